@@ -3,23 +3,12 @@
 // the reply carries in a scratch repository, into a table it holds or into a new one. Only the
 // program's exceptions may come out, and a refused reply leaves the rows and the continuation
 // pointer exactly as they were.
-#include <cstdlib>
 #include <string>
 
-#include "FuzzSupport.h"
-#include "config/RegisterConfig.h"
-#include "hl7/HL7RegistrarFake.h"
-#include "hl7/RegisterHL7.h"
-#include "json/RegisterJSON.h"
+#include "RepositoryFuzzSupport.h"
 #include "repository/DataRepositoryHL7Producer.h"
-#include "repository/DataRepositoryPool.h"
 #include "repository/DataRepositorySQLite.h"
 #include "repository/DataRepositoryTypes.h"
-#include "repository/RegisterRepository.h"
-#include "support/FakeHL7Connection.h"
-#include "support/FakeStore.h"
-#include "support/LinesLog.h"
-#include "support/TestFramework.h"
 
 using namespace halyard;
 
@@ -30,43 +19,18 @@ constexpr const char* kSyncFuzzHeader = "MSH|^~\\&|SRV|FAC||C|20260101||SPR^Z22|
 constexpr const char* kSyncFuzzHeld = "Held";
 constexpr const char* kSyncFuzzNew = "Fresh";
 
-class TSyncFuzzServer : public TStubConnectionManager {
- public:
-  TRef<TFakeHL7Connection> Server = MakeRef<TFakeHL7Connection>("Fuzz");
-  // Emptied after every input: the traces of every exchange would otherwise pile up.
-  TRef<TLinesLog> Log = MakeRef<TLinesLog>();
-  TRef<IHL7Connect> ServerConnection(const std::string&) override { return Server; }
-};
-
-TSyncFuzzServer& SyncFuzzServer() {
-  static TRef<TSyncFuzzServer> manager = [] {
-    static TRef<TFakeStore> store = MakeRef<TFakeStore>();
-    TRef<TSyncFuzzServer> made = MakeRef<TSyncFuzzServer>();
-    TTestServices services;
-    services.Log = made->Log;
-    services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
-    services.GlobalStorage = store->Global();
-    services.UserStorage = store->User();
-    services.Store = store;
-    services.BaseDirectory = fuzz::ScratchFolder("repository-sync");
-    RegisterJSON();
-    RegisterHL7();
-    RegisterConfig();
-    RegisterRepository();
-    StartTestFramework(services);
-    SetConnectionManagerAccessor([made] { return TRef<IConnectionManager>(made); });
+fuzz::TRepositoryFuzzWorld& SyncFuzzServer() {
+  static fuzz::TRepositoryFuzzWorld& world = [] () -> fuzz::TRepositoryFuzzWorld& {
+    fuzz::TRepositoryFuzzWorld& made = fuzz::RepositoryFuzzWorld("repository-sync");
     TRef<IDataRepositoryWriter> writer = DataRepositoryWriter();
     TDataRepositorySQLiteTable& database = writer->Database();
     database.AddTable(kSyncFuzzHeld, "RDF|2|Key^ST~DeleteDate^TS~Name^ST", true, "G1");
     database.AddData(kSyncFuzzHeld, 1, "RDT|1||one");
     database.AddData(kSyncFuzzHeld, 2, "RDT|2||two");
     database.UpdateContinuationPointerMetadata(kSyncFuzzHeld, "P0");
-    // The pools go before the repository's own statics, which their connections still use
-    // when they close (registered after those statics were made, so it runs first).
-    std::atexit(FreeDataRepositoryPools);
     return made;
   }();
-  return *manager;
+  return world;
 }
 
 // The live rows as text, and the pointer.
@@ -81,7 +45,7 @@ std::string SyncFuzzState(TDataRepositorySQLiteTable& database, const std::strin
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  TSyncFuzzServer& manager = SyncFuzzServer();
+  fuzz::TRepositoryFuzzWorld& manager = SyncFuzzServer();
   FuzzedDataProvider input(data, size);
   const std::string table = input.ConsumeBool() ? kSyncFuzzHeld : kSyncFuzzNew;
   std::string body = input.ConsumeRemainingBytesAsString();

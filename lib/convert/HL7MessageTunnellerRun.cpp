@@ -130,6 +130,20 @@ TRef<IPKICertificates> PKICertificates(IPKI& pki, const std::string& commonName,
   throw EHL7EncryptionError(Format(kTunnelNoCertificates, {commonName}));
 }
 
+// The message squeezed to the 8-bit code page receiving servers read; the characters it lacks
+// become "?", and how many were lost is logged.
+std::string EightBitText(const std::string& message, const std::string& controlID) {
+  const std::string bytes = EncodeText(message, teWindows1252);
+  std::int64_t lost = 0;
+  for (char ch : bytes) lost += ch == '?';
+  for (char ch : message) lost -= ch == '?';
+  if (lost > 0)
+    if (TRef<IebLog> log = FrameworkLog())
+      log->SendFmtMsg(2, mtWarning, kTunnelLostCharacters,
+                      {static_cast<int>(lost), controlID});
+  return bytes;
+}
+
 std::string SMIMEEncryptMessage(const std::string& message, const std::string& keyName,
                                 const std::string& signer, const std::string& address,
                                 const std::string& subject, const std::string& senderID) {
@@ -151,22 +165,11 @@ std::string SMIMEEncryptMessage(const std::string& message, const std::string& k
   mime->SetAddressedTo(address);
   mime->SetSubject(subject);
   mime->SetFrom(senderID + "@" + HL7RegistrarServices()->MyAssigningFacility()->GetNameSpaceID());
+  // The attachment travels in the same 8-bit code page as the other engines' texts; what it
+  // cannot hold is reported the same way.
   mime->AddAttachment(message, "", "text/plain");
+  (void)EightBitText(message, subject);
   return pki->MimeEncode(mime);
-}
-
-// The message squeezed to the 8-bit code page receiving servers read; the characters it lacks
-// become "?", and how many were lost is logged.
-std::string EightBitText(const std::string& message, const std::string& controlID) {
-  const std::string bytes = EncodeText(message, teWindows1252);
-  std::int64_t lost = 0;
-  for (char ch : bytes) lost += ch == '?';
-  for (char ch : message) lost -= ch == '?';
-  if (lost > 0)
-    if (TRef<IebLog> log = FrameworkLog())
-      log->SendFmtMsg(2, mtWarning, kTunnelLostCharacters,
-                      {static_cast<int>(lost), controlID});
-  return bytes;
 }
 
 bool HasSegment(THL7ComboBase& combo, const char* name) {

@@ -1,19 +1,24 @@
-// Report shortcuts kept in the local shortcut file.
+// Report shortcuts kept in the local shortcut file and in step with the server's table.
 #include "repository/ReportShortcuts.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 
 #include "config/ConfigObjects.h"
 #include "config/FrameworkConfigIntf.h"
 #include "config/HL7Identity.h"
+#include "core/Encoding.h"
+#include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "core/ebHL7RegistrarIntf.h"
 #include "core/ebLogIntf.h"
+#include "core/ebStorageIntf.h"
 #include "hl7/IZSCGen.h"
+#include "hl7/er7/HL7DecoderComponent.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/segments/HL7ZSCMessageObjects.h"
@@ -22,6 +27,8 @@
 #include "hl7/types/HL7TypesAssign.h"
 #include "hl7/types/HL7Validators.h"
 #include "hl7/util/HL7RegistrarCallsIntf.h"
+#include "hl7client/HL7ClientDataSet.h"
+#include "platform/AtomicFile.h"
 #include "repository/RepositoryExceptions.h"
 
 namespace halyard {
@@ -48,6 +55,58 @@ bool ShortcutOwn(const TRef<IZSC>& zsc) {
 }
 
 std::string NowStamp() { return NowAsHL7TS(5, true); }
+
+constexpr const char* kKeyField = "GUID_KEY";
+constexpr const char* kShortcutField = "SHORTCUT";
+constexpr const char* kSegmentField = "SEGMENT_STRING";
+constexpr const char* kUpdateField = "UPDATE_DATE";
+constexpr const char* kDeleteField = "DELETE_DATE";
+
+// A ZSC date as the clock time written, its zone ignored; 0 when empty or unreadable.
+TDateTime LocalShortcutDate(const std::string& text) {
+  TDateTime value = 0;
+  if (text.empty()) return 0;
+  try {
+    if (!TryHL7TSToDateTime(text, value, 0) || value <= 0) return 0;
+  } catch (const Exception&) {
+    return 0;
+  }
+  return value;
+}
+
+TDateTime RowDate(const TClientTable& table, std::int32_t record, std::int32_t field) {
+  const TVariant& value = table.RowValue(record, field);
+  if (value.VType == varNull || value.VType == varEmpty) return 0;
+  return value.Float;
+}
+
+std::string RowText(const TClientTable& table, std::int32_t record, std::int32_t field) {
+  return VariantAsString(table.RowValue(record, field),
+                         table.FieldDefs()[static_cast<std::size_t>(field)].DataType);
+}
+
+// The server's shortcut of a row as the index keys it; empty for a blank one.
+std::string RowShortcut(const TClientTable& table, std::int32_t record) {
+  return UpperCase(Trim(RowText(table, record, table.FieldIndex(kShortcutField))));
+}
+
+// A server segment text is taken only when it is one ZSC segment.
+bool UsableSegmentString(const std::string& text) {
+  return text.size() > 4 && text.compare(0, 4, "ZSC|") == 0 &&
+         text.find_first_of("\r\n") == std::string::npos;
+}
+
+TVariant DateValue(TDateTime value) {
+  TVariant date = TVariant::OfKind(varDate);
+  date.Float = value;
+  return date;
+}
+
+TVariant TextValue(const std::string& text) {
+  TVariant value = TVariant::OfKind(varString);
+  value.Text = text;
+  return value;
+}
 
 }  // namespace
 
@@ -83,10 +142,178 @@ int ReportShortcutsServerVersion() {
 TReportShortcuts::TReportShortcuts()
     : FFilePath(Framework()->Base_Directory() + kReportShortcutsFile),
       FCombo(std::make_unique<THL7ComboBase>()) {
+  if (TRef<IebStorage> storage = Framework()->GlobalStorage())
+    FAutoSynch = storage->ReadBool(kReportShortcutsSection, kReportShortcutsAutoSynch, false);
   NewMessage(*FCombo);
+  if (FAutoSynch) {
+    try {
+      PrepareServerDataSet();
+    } catch (const Exception& e) {
+      // The local shortcuts stay usable; the next operation that needs the server tries again
+      // and reports the fault to its caller.
+      if (TRef<IebLog> log = FrameworkLog())
+        log->SendException(e, "TReportShortcuts.Create", false);
+    }
+  }
 }
 
 TReportShortcuts::~TReportShortcuts() = default;
+
+void TReportShortcuts::PrepareServerDataSet() {
+  if (FClientDataSet) return;
+  if (ReportShortcutsServerVersion() < kReportShortcutsServerVersion) return;
+  auto dataSet = std::make_unique<THL7ClientDataSet>();
+  dataSet->SetTableName(kReportShortcutsTable);
+  dataSet->AddSelectionCriteria("Delete_Date", "EQ", "", "");
+  dataSet->SetLoadSegmentStringOnDemand(true);
+  FClientDataSet = std::move(dataSet);
+}
+
+std::int32_t TReportShortcuts::ServerRow(const std::string& shortCut) const {
+  if (!FClientDataSet || !FClientDataSet->Active()) return -1;
+  const std::string wanted = UpperCase(Trim(shortCut));
+  for (std::int32_t record = 0; record < FClientDataSet->RecordCount(); ++record)
+    if (RowShortcut(*FClientDataSet, record) == wanted) return record;
+  return -1;
+}
+
+void TReportShortcuts::Reparse() {
+  FCombo->LoadFromString(FCombo->AsString());
+  RebuildIndex();
+}
+
+bool TReportShortcuts::MergeServer() {
+  THL7ClientDataSet& data = *FClientDataSet;
+  const std::int32_t segmentField = data.FieldIndex(kSegmentField);
+  const std::int32_t updateField = data.FieldIndex(kUpdateField);
+  bool changed = false;
+  for (std::int32_t record = 0; record < data.RecordCount(); ++record) {
+    const std::string shortcut = RowShortcut(data, record);
+    if (shortcut.size() <= 2) continue;
+    const std::string text = RowText(data, record, segmentField);
+    if (!UsableSegmentString(text)) continue;
+    auto found = FIndex.find(shortcut);
+    if (found == FIndex.end()) {
+      if (FCombo->HL7Decoder().AddNewSegmentFromString("ZSC", text)) {
+        // Known from now on: a second row of the same shortcut does not append it again.
+        FIndex.emplace(shortcut, SegmentCount() - 2);
+        changed = true;
+      }
+      continue;
+    }
+    TRef<IZSC> local = Segment(found->second + 1);
+    if (local && LocalShortcutDate(local->getUpdate_Date()) < RowDate(data, record, updateField)) {
+      FCombo->HL7Message().SetHL7SegmentString(found->second + 1, text);
+      changed = true;
+    }
+  }
+  if (changed) {
+    Reparse();
+    FLocalCacheUpdated = true;
+  }
+  return changed;
+}
+
+void TReportShortcuts::FetchNeededSegmentStrings() {
+  THL7ClientDataSet& data = *FClientDataSet;
+  const std::int32_t segmentField = data.FieldIndex(kSegmentField);
+  const std::int32_t updateField = data.FieldIndex(kUpdateField);
+  for (const auto& [key, position] : FIndex) {
+    const std::int32_t record = ServerRow(key);
+    if (record < 0 || !RowText(data, record, segmentField).empty()) continue;
+    TRef<IZSC> local = Segment(position + 1);
+    if (!local || LocalShortcutDate(local->getUpdate_Date()) >= RowDate(data, record, updateField))
+      continue;
+    data.SetRecNo(record);
+    data.LoadSegmentString();
+  }
+  for (std::int32_t record = 0; record < data.RecordCount(); ++record) {
+    const std::string shortcut = RowShortcut(data, record);
+    if (shortcut.empty() || FIndex.count(shortcut)) continue;
+    data.SetRecNo(record);
+    data.LoadSegmentString();
+  }
+}
+
+bool TReportShortcuts::DropServerDeleted() {
+  bool deleted = false;
+  for (std::int32_t number = SegmentCount() - 1; number >= 1; --number) {
+    TRef<IZSC> zsc = Segment(number);
+    if (ShortcutValid(zsc)) {
+      if (ServerRow(zsc->getShortcut()) >= 0) continue;
+      // Deleted on the server after its last change here: it goes here too; otherwise it is a
+      // local shortcut the server has not seen yet (or saw before a later local change).
+      THL7ClientDataSet deletions;
+      deletions.SetTableName(kReportShortcutsTable);
+      deletions.AddSelectionCriteria(kShortcutField, "EQ", Trim(zsc->getShortcut()), "");
+      deletions.AddSelectionCriteria(kDeleteField, "NE", "", "AND");
+      deletions.SetLoadSegmentStringOnDemand(true);
+      deletions.Open();
+      TDateTime latest = 0;
+      const std::int32_t deleteField = deletions.FindField(kDeleteField);
+      for (std::int32_t record = 0; deleteField >= 0 && record < deletions.RecordCount();
+           ++record)
+        latest = std::max(latest, RowDate(deletions, record, deleteField));
+      if (!(LocalShortcutDate(zsc->getUpdate_Date()) < latest)) continue;
+    }
+    FCombo->HL7Decoder().DeleteSegment(number);
+    deleted = true;
+  }
+  if (deleted) {
+    Reparse();
+    FLocalCacheUpdated = true;
+  }
+  return deleted;
+}
+
+void TReportShortcuts::Upload() {
+  THL7ClientDataSet& data = *FClientDataSet;
+  const std::int32_t keyField = data.FieldIndex(kKeyField);
+  const std::int32_t shortcutField = data.FieldIndex(kShortcutField);
+  const std::int32_t segmentField = data.FieldIndex(kSegmentField);
+  const std::int32_t updateField = data.FieldIndex(kUpdateField);
+  for (std::int32_t record = data.RecordCount() - 1; record >= 0; --record) {
+    if (!RowShortcut(data, record).empty()) continue;
+    data.SetRecNo(record);
+    data.Delete();
+  }
+  // New rows take keys below every key the table holds, staged ones included, so two uploads
+  // before the changes are sent never give two rows one key.
+  std::int64_t lowest = 0;
+  for (std::int32_t record = 0; record < data.RecordCount(); ++record) {
+    std::int64_t key = 0;
+    if (TryStrToInt64(RowText(data, record, keyField), key)) lowest = std::min(lowest, key);
+  }
+  for (std::int32_t number = 1; number < SegmentCount(); ++number) {
+    TRef<IZSC> zsc = Segment(number);
+    if (!ShortcutValid(zsc) || !ShortcutOwn(zsc)) continue;
+    const std::string segment = FCombo->HL7Message().GetHL7SegmentString(number);
+    const std::string update = zsc->getUpdate_Date();
+    const std::int32_t record = ServerRow(zsc->getShortcut());
+    if (record >= 0 && !(LocalShortcutDate(update) > RowDate(data, record, updateField)))
+      continue;
+    // Converted before the row is touched: a date that is no timestamp raises and stages nothing.
+    const TDateTime date = HL7TSToDateTime(update, 0);
+    if (record >= 0) {
+      data.SetRecNo(record);
+      data.Edit();
+      data.SetValue(segmentField, TextValue(segment));
+      data.SetValue(updateField, DateValue(date));
+      data.Post();
+      continue;
+    }
+    data.Append();
+    data.SetAsString(keyField, IntToStr(--lowest));
+    data.SetValue(shortcutField, TextValue(zsc->getShortcut()));
+    data.SetValue(segmentField, TextValue(segment));
+    data.SetValue(updateField, DateValue(date));
+    data.Post();
+  }
+}
+
+void TReportShortcuts::ApplyServerChanges() {
+  if (FClientDataSet && FClientDataSet->ChangeCount() > 0) FClientDataSet->ApplyUpdates(0);
+}
 
 void TReportShortcuts::NewMessage(THL7ComboBase& message) {
   message.Clear();
@@ -175,7 +402,17 @@ void TReportShortcuts::RemoveDuplicates() {
 }
 
 void TReportShortcuts::WriteFile(THL7ComboBase& message) {
-  message.SaveToFile(FFilePath);
+  // The message names no character set, which would write it as ASCII and turn every other
+  // character into "?". A file of other characters is written in UTF-8 behind a byte-order
+  // mark: the loader takes the mark at its word, where unmarked 8-bit text could be read back
+  // in another code page. Ill-formed text read from a damaged file is written as U+FFFD.
+  const std::string text = message.AsString();
+  bool ascii = true;
+  for (unsigned char c : text) ascii = ascii && c < 0x80;
+  if (ascii)
+    WriteFileAtomically(FFilePath, text);
+  else
+    WriteFileAtomically(FFilePath, "\xEF\xBB\xBF" + EncodeText(text, teUTF8));
   FPartiallyLoaded = false;
 }
 
@@ -190,8 +427,25 @@ void TReportShortcuts::Load(bool forceLoad) {
     RemoveDuplicates();
     RebuildIndex();
     FLoaded = true;
+    Synchronise(false);
   } else {
     FLoaded = true;
+    PrepareServerDataSet();
+    if (FClientDataSet) {
+      // A first start takes every shortcut with its text in one query.
+      THL7ClientDataSet& data = *FClientDataSet;
+      data.Close();
+      data.SetLoadSegmentStringOnDemand(false);
+      try {
+        data.Open();
+        MergeServer();
+        data.Close();
+      } catch (...) {
+        data.SetLoadSegmentStringOnDemand(true);
+        throw;
+      }
+      data.SetLoadSegmentStringOnDemand(true);
+    }
   }
   bool any = false;
   for (std::int32_t number = 1; number < SegmentCount() && !any; ++number)
@@ -203,12 +457,16 @@ void TReportShortcuts::Load(bool forceLoad) {
     sample->setAssigning_Facility(OwnFacility());
     sample->setUpdate_Date(NowStamp());
     RebuildIndex();
+    FLoaded = true;
+    Synchronise(false);
   }
   if (FLocalCacheUpdated) {
     // Merged as Save merges: the other facilities' shortcuts, dropped from memory above, stay
     // in the file.
-    Save();
+    WriteMergedFile();
+    FLocalCacheUpdated = false;
   }
+  ApplyServerChanges();
   FPartiallyLoaded = true;
 }
 
@@ -217,10 +475,19 @@ void TReportShortcuts::Synchronise(bool saveLocal) {
     Load(false);
     return;
   }
-  // The server's table is reached only from its database version 52 on; a version that is no
-  // integer raises here.
-  (void)ReportShortcutsServerVersion();
-  if (saveLocal && !FAutoSynch) WriteFile(*FCombo);
+  PrepareServerDataSet();
+  if (FClientDataSet) {
+    THL7ClientDataSet& data = *FClientDataSet;
+    if (!data.Active())
+      data.Open();
+    else if (data.ChangeCount() == 0)
+      data.Refresh();
+    FetchNeededSegmentStrings();
+    MergeServer();
+    DropServerDeleted();
+    Upload();
+  }
+  if (saveLocal && !FAutoSynch) WriteMergedFile();
 }
 
 TRef<IZSC> TReportShortcuts::GetZSC(std::int32_t index) { return Segment(index + 1); }
@@ -276,12 +543,22 @@ void TReportShortcuts::Add(const TRef<IZSC>& zsc) {
 }
 
 void TReportShortcuts::Delete(std::int32_t index) {
-  if (!Segment(index + 1)) return;
+  TRef<IZSC> zsc = Segment(index + 1);
+  if (!zsc) return;
+  PrepareServerDataSet();
+  if (FClientDataSet) {
+    if (!FClientDataSet->Active()) FClientDataSet->Open();
+    const std::int32_t record = ServerRow(zsc->getShortcut());
+    if (record >= 0) {
+      FClientDataSet->SetRecNo(record);
+      FClientDataSet->Delete();
+    }
+  }
   FCombo->HL7Decoder().DeleteSegment(index + 1);
-  RebuildIndex();
+  Reparse();
 }
 
-void TReportShortcuts::Save() {
+void TReportShortcuts::WriteMergedFile() {
   THL7ComboBase merged;
   std::error_code error;
   bool loaded = false;
@@ -303,7 +580,22 @@ void TReportShortcuts::Save() {
     if (TRef<IZSC> zsc = Segment(number))
       CopyZSCFields(zsc, Supports<IZSC>(merged.AddSegment("ZSC")));
   WriteFile(merged);
+}
+
+void TReportShortcuts::Save() {
+  // The user's changes reach the file even when the server cannot be reached or its version
+  // cannot be read; that failure is reported after the file is written.
+  try {
+    PrepareServerDataSet();
+    if (FClientDataSet) Synchronise(false);
+  } catch (...) {
+    WriteMergedFile();
+    FLocalCacheUpdated = false;
+    throw;
+  }
+  WriteMergedFile();
   FLocalCacheUpdated = false;
+  ApplyServerChanges();
 }
 
 void TReportShortcuts::Sort() {

@@ -5,10 +5,13 @@
 #include <QMouseEvent>
 
 #include "core/StrCase.h"
+#include "core/UserMessages.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "core/ebHL7RegistrarIntf.h"
 #include "core/ebSecurityIntf.h"
+#include "ebobj/ebFrameUtil.h"
+#include "hl7/types/HL7DTTextConversions.h"
 #include "hl7client/HL7RegistrarCodeSetsIntf.h"
 #include "hl7/util/HL7UtilMessages.h"
 #include "repository/DataRepositoryServices.h"
@@ -216,6 +219,15 @@ void TReportTitleComboBox::mousePressEvent(QMouseEvent* event) {
     selectAll();
     FSelect = false;
   }
+}
+
+void TReportTitleComboBox::mouseDoubleClickEvent(QMouseEvent* event) {
+  TqdSelectionComboBase::mouseDoubleClickEvent(event);
+  if (!IsDeveloperMode()) return;
+  const std::string source =
+      UsesRepository() ? kReportTitleSourceRepository : kReportTitleSourceRegistrar;
+  ShowMessageBox(TMsgDlgType::mtInformation, source + "\r\n" + CEToText(FSelectedCE->CE()) +
+                                                 "\r\nType: " + FSelectedCE->ReportTitleType());
 }
 
 void TReportTitleComboBox::focusOutEvent(QFocusEvent* event) {

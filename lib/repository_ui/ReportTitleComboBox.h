@@ -13,6 +13,8 @@ namespace halyard {
 
 inline constexpr const char* kCustomReportTitleIdentifier = "<custom_report_title>";
 inline constexpr const char* kUseCustomReportTitle = "Use \"%s\"...";
+inline constexpr const char* kReportTitleSourceRepository = "Source: data repository.";
+inline constexpr const char* kReportTitleSourceRegistrar = "Source: HL7 registrar.";
 inline constexpr const char* kSuggestReportTitle =
     "The report title \"%s\" isn't known to the system; would you like it to be considered for "
     "addition to the system?";
@@ -46,6 +48,8 @@ class TReportTitleComboBox : public TqdSelectionComboBase {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  // In developer mode only: where the titles come from and the selected title as HL7 text.
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   bool UsesRepository();

@@ -181,6 +181,37 @@ TEST_F(PKIKeyRingImportTest, NamesAreFoundOnlyAsWritten) {
       << "the type test applies";
 }
 
+// A recipient is usually on the ring with its certificate alone: the look-up by usage must offer
+// it for enciphering, also once the ring has been saved and opened again.
+TEST_F(PKIKeyRingImportTest, APublicOnlyCertificateIsFoundByItsUsageAlsoAfterReopening) {
+  FService->ImportCertificateintoStore(Bytes(Issue({.CommonName = "Recipient"})->Der()), 0);
+  FService->ImportCertificateintoStore(
+      Bytes(Issue({.CommonName = "Signs Only", .KeyUsage = "digitalSignature"})->Der()), 0);
+  struct Case {
+    const char* Name;
+    TCertificateType Type;
+    bool Found;
+  };
+  const Case cases[] = {
+      {"Recipient", TCertificateType::ctEncryption, true},
+      {"Recipient", TCertificateType::ctSigning, true},
+      {"Signs Only", TCertificateType::ctEncryption, false},
+      {"Signs Only", TCertificateType::ctSigning, true},
+  };
+  TRef<TPKIService> reopened = Reopened(Ring());
+  for (TPKIService* service : {FService.get(), reopened.get()}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (service == FService.get() ? "" : " reopened"));
+      auto list = MakeRef<TPKIFreeCertificates>();
+      EXPECT_EQ(service->FindCertificates(c.Name, c.Type, list), c.Found);
+      ASSERT_EQ(list->Count(), c.Found ? 1 : 0);
+      if (c.Found) {
+        EXPECT_FALSE(list->GetCertificate(0)->IsPrivateKeyAvailable());
+      }
+    }
+  }
+}
+
 TEST_F(PKIKeyRingImportTest, KeyListsByKeyType) {
   ImportP12(*Issue({.CommonName = "Signer", .KeyUsage = "digitalSignature"}));
   FService->ImportCertificateintoStore(

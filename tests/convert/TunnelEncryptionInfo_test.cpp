@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "PKI/PKIGlobal.h"
 #include "collections/HDValue.h"
 #include "convert/ConvertTestSupport.h"
 #include "encrypt/NullEncryptionEngine.h"
@@ -72,7 +73,11 @@ class TunnelEncryptionInfoTest : public ::testing::Test {
     };
     FSources.Now = [this] { return FNow; };
   }
-  ~TunnelEncryptionInfoTest() override { ShutdownEncryptionManager(); }
+  ~TunnelEncryptionInfoTest() override {
+    ShutdownEncryptionManager();
+    // The key-ring check made the process PKI; later tests set their own.
+    ReleasePKIGlobals();
+  }
 
   TConvertTestFramework FFramework;
   TEncryptionInfoSources FSources;

@@ -279,5 +279,75 @@ TEST_F(ServicesTest, TheConfigurationPagesAdministration) {
   EXPECT_EQ(cleaned, "ab");
 }
 
+// A pooled reader that was lent before a reset must not keep reading (or a writer keep writing)
+// the deleted file: the new database is the one every later handle and a fresh process sees.
+TEST_F(ServicesTest, AResetOrDeletionLeavesNoConnectionOnTheOldFile) {
+  TRef<IDataRepositoryAdmin> admin = DataRepositoryAdmin();
+  for (const bool fullReset : {true, false}) {
+    SCOPED_TRACE(fullReset ? "full reset" : "delete, then create");
+    admin->AddTable("Old", "RDF|3|Key^ST~DeleteDate^TS~Name^ST", true, "G0");
+    {
+      // Two connections of the pool that have read the old file.
+      TRef<IDataRepositoryReader> first = DataRepositoryReader();
+      TRef<IDataRepositoryReader> second = DataRepositoryReader();
+      EXPECT_TRUE(first->Database().TableExists("Old"));
+      EXPECT_TRUE(second->Database().TableExists("Old"));
+    }
+    if (fullReset) {
+      admin->FullReset();
+    } else {
+      admin->DeleteDatabase();
+      EXPECT_FALSE(admin->DatabaseExists());
+      admin->CreateDatabase();
+    }
+    EXPECT_TRUE(admin->DatabaseExists());
+    admin->AddTable("New", "RDF|3|Key^ST~DeleteDate^TS~Name^ST", true, "G1");
+    {
+      TRef<IDataRepositoryWriter> writer = DataRepositoryWriter();
+      writer->Database().AddData("New", 1, "RDT|1||one");
+    }
+    {
+      TRef<IDataRepositoryReader> first = DataRepositoryReader();
+      TRef<IDataRepositoryReader> second = DataRepositoryReader();
+      for (IDataRepositoryReader* reader : {first.get(), second.get()}) {
+        EXPECT_FALSE(reader->Database().TableExists("Old"));
+        EXPECT_TRUE(reader->Database().TableExists("New"));
+      }
+    }
+    // Every connection closed: what was written is in the file itself.
+    FreeDataRepositoryPools();
+    EXPECT_TRUE(admin->TableExists("New"));
+    EXPECT_EQ(admin->TableToRDT("New", "").size(), 2u);
+    admin->DeleteTable("New");
+  }
+}
+
+TEST_F(ServicesTest, FullTextSearchSwitchedOffAndOnStillFindsTheRows) {
+  TRef<IDataRepositoryAdmin> admin = DataRepositoryAdmin();
+  admin->AddTable("Words", "RDF|3|Key^ST~DeleteDate^TS~Name^ST", false, "G0");
+  {
+    TRef<IDataRepositoryWriter> writer = DataRepositoryWriter();
+    writer->Database().AddData("Words", 1, "RDT|1||apple pie");
+    writer->Database().AddData("Words", 2, "RDT|2||banana");
+  }
+  struct Case {
+    const char* Step;
+    bool FullText;
+  };
+  for (const Case& c : {Case{"on", true}, Case{"off", false}, Case{"on again", true}}) {
+    SCOPED_TRACE(c.Step);
+    if (c.FullText)
+      admin->EnableFullTextSearch("Words");
+    else
+      admin->DisableFullTextSearch("Words");
+    const std::vector<TDataRepositoryTableMetaData> items = admin->TableMetaData(false);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].FullTextSearch, c.FullText);
+    EXPECT_EQ(admin->TableToRDT("Words", "apple"),
+              (std::vector<std::string>{"RDF|3|Key^ST~DeleteDate^TS~Name^ST", "RDT|1||apple pie"}));
+    EXPECT_EQ(admin->TableToRDT("Words", "").size(), 3u) << "an empty search reads every row";
+  }
+}
+
 }  // namespace
 }  // namespace halyard

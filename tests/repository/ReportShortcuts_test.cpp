@@ -123,6 +123,62 @@ TEST_F(ReportShortcutsTest, AddingSavingAndSorting) {
   EXPECT_EQ(Text(*shortcuts, "abc"), "<none>");
 }
 
+TEST_F(ReportShortcutsTest, TextsOutsideASCIISurviveSavingAndLoading) {
+  const std::string own = Own();
+  struct Case {
+    const char* Text;
+    bool Marked;  // the file is UTF-8 behind a byte-order mark
+  };
+  const Case cases[] = {
+      {"plain", false},
+      {"caf\xc3\xa9", true},
+      // 8-bit text that would also read as UTF-8 ("\xc3\xa9" in the code page).
+      {"\xc3\x83\xc2\xa9", true},
+      {"M\xc4\x81ori \xe4\xb8\xad", true},  // beyond the 8-bit code page
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    std::filesystem::remove(File());
+    {
+      TRef<TReportShortcuts> shortcuts = MakeRef<TReportShortcuts>();
+      shortcuts->Load(false);
+      TRef<IZSC> added = Supports<IZSC>(THL7ComboBase::NewSegment("ZSC"));
+      added->setShortcut("txt");
+      added->setShortcut_Text(c.Text);
+      added->setUpdate_Date("20260101");
+      added->setAssigning_Facility(FrameworkConfig()->Identity()->GetMyAssigningFacility());
+      shortcuts->Add(added);
+      shortcuts->Save();
+    }
+    const std::string file = ReadFile();
+    EXPECT_EQ(file.rfind("\xef\xbb\xbfMSH|", 0) == 0, c.Marked) << file;
+    EXPECT_NE(file.find(c.Text), std::string::npos) << file;
+    TRef<TReportShortcuts> again = MakeRef<TReportShortcuts>();
+    again->Load(false);
+    EXPECT_EQ(Text(*again, "txt"), c.Text);
+  }
+}
+
+TEST_F(ReportShortcutsTest, IllFormedTextOfADamagedFileIsFiledSoItReadsBackAsWritten) {
+  {
+    // Marked as UTF-8, with a byte that is not.
+    std::ofstream(File(), std::ios::binary)
+        << "\xef\xbb\xbfMSH|^~\\&|A|B\r" << Zsc("bad", "x\x94y", "20260101", Own());
+  }
+  {
+    TRef<TReportShortcuts> shortcuts = MakeRef<TReportShortcuts>();
+    shortcuts->Load(false);
+    shortcuts->Save();
+  }
+  EXPECT_NE(ReadFile().find("x\xef\xbf\xbdy"), std::string::npos) << ReadFile();
+  for (int round = 0; round < 2; ++round) {
+    TRef<TReportShortcuts> again = MakeRef<TReportShortcuts>();
+    again->Load(false);
+    EXPECT_EQ(Text(*again, "bad"), "x\xef\xbf\xbdy") << round;
+    again->Save();
+  }
+}
+
 TEST_F(ReportShortcutsTest, AnUnreadableFileIsKeptAside) {
   {
     std::ofstream(File(), std::ios::binary) << "not an hl7 message";

@@ -6,16 +6,54 @@
 
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QMouseEvent>
+
+#include <vector>
 
 #include "RepositoryFixture.h"
+#include "core/UserMessages.h"
+#include "hl7/HL7RegistrarFake.h"
 #include "hl7/util/HL7UtilMessages.h"
+#include "hl7client/HL7RegistrarCodeSetsIntf.h"
+#include "platform/KeyStore.h"
 #include "repository/DataRepositoryPool.h"
 #include "repository/DataRepositoryServices.h"
 #include "repository/DataRepositorySQLite.h"
+#include "support/TestFramework.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {
 namespace {
+
+// The fake registrar with a catalogue of report types; its other code-set calls are unused here.
+class TReportTitleComboRegistrar : public TFakeHL7Registrar, public virtual IHL7RegistrarCodeSets {
+ public:
+  std::vector<std::pair<std::string, std::string>> Procedures;  // identifier, text
+  void AddDefaultProcedureCodes(const TRef<IHL7CEList>& list) override {
+    for (const auto& [identifier, text] : Procedures) {
+      list->Add(NewCE(identifier, text, "L"));
+    }
+  }
+  void ExpandLocalCode(const std::string&, const std::string&, TStringList&) override {}
+  void ExpandLocalCodebyIndex(const std::string&, std::int32_t, TStringList&) override {}
+  void GetCodeSelectionList(const std::string&, TStringList&, bool) override {}
+  void ConfigurationEdited(const std::string&) override {}
+  void ExpandServiceID(const TRef<IHL7CE>&, TStringList&) override {}
+  void ExpandProviderNumber(const std::string&, TStringList&) override {}
+  void ServiceIDLocalName(const TRef<IHL7CE>&, std::string&, std::string&) override {}
+  void MasterCodeFromCode(const std::string&, const std::string&, std::string&,
+                          std::string&) override {}
+  std::string LOINCLocalName(const std::string&, const std::string& name) override {
+    return name;
+  }
+  TRef<ILOINCNameManager> LOINCNameManager() override { return nullptr; }
+  bool IsLOINCCodeComment(const TRef<IHL7CE>&) override { return false; }
+  bool IsLOINCIDComment(const std::string&) override { return false; }
+  TCXDefaultsTable& CX_Defaults() override { std::abort(); }
+  void RefreshCX_Defaults() override {}
+  std::string CXDescription(const std::string&) override { return {}; }
+  bool IsCXTrusted(const TRef<IHL7CX>&) override { return false; }
+};
 
 class ReportTitleComboTest : public RepositoryTest {
  protected:
@@ -142,6 +180,127 @@ TEST_F(ReportTitleComboTest, LeavingAfterAnEditPicksTheRowOrClears) {
     EXPECT_EQ(combo.SelectedCE()->GetIdentifier() + "^" + combo.SelectedCE()->GetText(),
               c.Expected);
   }
+}
+
+// The registrar's catalogue serves when the control does not use the repository, or when the
+// repository lacks the table.
+class ReportTitleComboRegistrarTest : public RepositoryTest {
+ protected:
+  void SetUp() override {
+    RepositoryTest::SetUp();
+    EnsureApplication();
+    Registrar->Procedures = {{"R1", "Chest X Ray"}, {"R2", "chest ct"}, {"R3", "Abdomen CT"},
+                             {"R4", "Chest Xray follow-up"}, {"R3", "Abdominal US"}};
+    FKeptRegistrar = RunningTestFramework().FHL7Registrar;
+    RunningTestFramework().FHL7Registrar = Registrar;
+  }
+  void TearDown() override {
+    RunningTestFramework().FHL7Registrar = FKeptRegistrar;
+    SetReportTitleQuestionHook(nullptr);
+    FreeDataRepositoryPools();
+    RepositoryTest::TearDown();
+  }
+  static std::string Entries(TReportTitleComboBox& combo) {
+    std::string texts;
+    for (int i = 0; i < combo.Count(); ++i) {
+      std::string text;
+      combo.Box()->DoNeedDisplayText(i, 0, text);
+      texts += text + ";";
+    }
+    return texts;
+  }
+
+  TRef<TReportTitleComboRegistrar> Registrar = MakeRef<TReportTitleComboRegistrar>();
+  TRef<IHL7Registrar> FKeptRegistrar;
+};
+
+TEST_F(ReportTitleComboRegistrarTest, TheFilterIgnoresCaseAndSpacesAndTheTitlesSortByCode) {
+  for (const bool repositorySource : {true, false}) {
+    SCOPED_TRACE(repositorySource ? "repository without the table" : "registrar chosen");
+    TReportTitleComboBox combo;
+    combo.SetDataRepositorySource(repositorySource);
+    combo.SetFilter("CHESTX");
+    EXPECT_EQ(Entries(combo), "Chest X Ray;Chest Xray follow-up;");
+    combo.SetFilter("");
+    EXPECT_EQ(Entries(combo),
+              "Abdomen CT;Abdominal US;Chest X Ray;Chest Xray follow-up;chest ct;");
+    combo.SetFilter("Skull");
+    EXPECT_EQ(Entries(combo), "Use \"Skull\"...;");
+    bool asked = false;
+    SetReportTitleQuestionHook([&](const std::string&) { return asked = true; });
+    combo.Box()->SetLastSelectedIndex(0);
+    combo.Box()->DoItemSelected();
+    EXPECT_EQ(combo.SelectedCE()->GetText(), "Skull");
+    EXPECT_FALSE(asked) << "nothing to suggest the title to without the repository";
+  }
+}
+
+TEST_F(ReportTitleComboRegistrarTest, LoadFindsTheDefaultInTheCatalogue) {
+  struct Case {
+    const char* Identifier;
+    const char* Text;
+    const char* Expected;  // identifier^text shown
+  };
+  const Case cases[] = {
+      {"r3", "ABDOMINAL US", "R3^Abdominal US"},  // same text in other case
+      {"R3", "Abdominal", "R3^Abdominal US"},     // the later title that begins with it
+      {"R3", "Head", "R3^Abdomen CT"},            // the first of the identifier
+      {"R9", "Head", "R9^Head"},                  // unknown: taken as given
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Identifier) + " " + c.Text);
+    TReportTitleComboBox combo;
+    combo.Load(nullptr, c.Identifier, c.Text);
+    EXPECT_EQ(combo.SelectedCE()->GetIdentifier() + "^" + combo.text().toStdString(),
+              c.Expected);
+  }
+}
+
+TEST_F(ReportTitleComboRegistrarTest, ADoubleClickNamesTheSourceOnlyInDeveloperMode) {
+  const std::string userFile = Base() + "user.registry";
+  const std::string machineFile = Base() + "machine.registry";
+  SetKeyStoreFiles(userFile, machineFile);
+  std::vector<std::string> shown;
+  SetMessageBoxHook([&](TMsgDlgType, const std::string& text) { shown.push_back(text); });
+  struct TRestore {
+    ~TRestore() {
+      SetMessageBoxHook(nullptr);
+      SetKeyStoreFiles({}, {});
+    }
+  } restore;
+  auto doubleClick = [](TReportTitleComboBox& combo) {
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&combo, &click);
+  };
+  {
+    TReportTitleComboBox combo;
+    combo.Load(nullptr, "R1", "Chest X Ray");
+    doubleClick(combo);
+    EXPECT_TRUE(shown.empty()) << "not a developer";
+  }
+  TKeyStore(krCurrentUser).WriteString("Software\\Quandrel", "developermode", "WQZ");
+  {
+    TReportTitleComboBox combo;
+    combo.Load(nullptr, "R1", "Chest X Ray");
+    doubleClick(combo);
+  }
+  {
+    // With the table in the repository.
+    TRef<IDataRepositoryWriter> writer = DataRepositoryWriter();
+    AddReportTitlesTable(writer->Database());
+    writer->Database().AddData(kReportTitlesTable, 1, "RDT|1||Chest X-ray|XR||SCT||111");
+  }
+  {
+    TReportTitleComboBox combo;
+    combo.SetFilter("Chest");
+    combo.Box()->SetLastSelectedIndex(0);
+    combo.Box()->DoItemSelected();
+    doubleClick(combo);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{
+                       "Source: HL7 registrar.\r\nR1^Chest X Ray^L\r\nType: ",
+                       "Source: data repository.\r\n111^Chest X-ray^SCT\r\nType: XR"}));
 }
 
 }  // namespace
