@@ -135,7 +135,7 @@ TfrmHDLookup::TfrmHDLookup(QWidget* parent)
   ebButtons->SetDeleteButton(false);
   actAcceptForm = new QAction(QStringLiteral("&OK"), this);
   connect(actAcceptForm, &QAction::triggered, this, [this] { AcceptForm(); });
-  ebButtons->SetButtonAction(TebButtons::biOK, actAcceptForm);
+  ebButtons->SetOnOKButtonClick([this](TebButtons*) { actAcceptForm->trigger(); });
   ebButtons->SetOnCancelButtonClick([this](TebButtons*) { reject(); });
   ebButtons->SetDefaultButton(true);
   layout->addWidget(ebButtons);
@@ -275,8 +275,10 @@ void TfrmHDLookup::SearchArrived(std::uint64_t generation, const std::string& re
 }
 
 void TfrmHDLookup::UpdateActions() {
-  actAcceptForm->setEnabled(FHaveResults && ListView->currentItem() &&
-                            ListView->currentItem()->isSelected());
+  const bool canAccept =
+      FHaveResults && ListView->currentItem() && ListView->currentItem()->isSelected();
+  actAcceptForm->setEnabled(canAccept);
+  ebButtons->btnOKButton()->setEnabled(canAccept);
 }
 
 void TfrmHDLookup::AcceptForm() {
@@ -293,9 +295,9 @@ void TfrmHDLookup::AcceptForm() {
 bool TfrmHDLookup::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
-  // The dialog's own copy of a key already seen at a control is let through.
-  if (watched == this && focusWidget() && focusWidget() != this) return false;
-  if (edSearch->hasFocus()) {
+  // A key a control left unhandled reaches the dialog too: it was seen at the control.
+  if (watched == this) return false;
+  if (watched == edSearch) {
     switch (key->key()) {
       case Qt::Key_Return:
       case Qt::Key_Enter:

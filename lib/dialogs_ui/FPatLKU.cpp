@@ -594,7 +594,8 @@ bool TfrmPatLKU::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
   auto& key = *static_cast<QKeyEvent*>(event);
   if (watched == edSearch) return HandleSearchKey(key);
-  if (watched != focusWidget()) return false;
+  // A key a control left unhandled reaches the dialog too: it was seen at the control.
+  if (watched == this) return false;
   if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
   if (key.key() == Qt::Key_F5) {
     ToggleDetails();
