@@ -111,8 +111,11 @@ std::vector<const TPatientSearchKind*> OfferedPatientSearchKinds() {
   return offered;
 }
 
-void SplitPatientSearchText(const std::string& text, std::string& surname,
+void SplitPatientSearchText(const std::string& searchText, std::string& surname,
                             std::string& firstname) {
+  // A blank typed before the surname would otherwise leave the surname empty and search the
+  // whole text as the first name.
+  const std::string text = Trim(searchText);
   const std::size_t blank = text.find(' ');
   if (blank == std::string::npos) {
     surname = Trim(text);

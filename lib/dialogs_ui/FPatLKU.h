@@ -64,7 +64,8 @@ const std::vector<TPatientSearchKind>& PatientSearchKinds();
 // The kinds offered by the running installation.
 std::vector<const TPatientSearchKind*> OfferedPatientSearchKinds();
 
-// Surname and first name of a search text: split at the first blank, both trimmed.
+// Surname and first name of a search text: the trimmed text split at its first blank, both
+// parts trimmed.
 void SplitPatientSearchText(const std::string& text, std::string& surname,
                             std::string& firstname);
 // Fills the request's names, identifier and laboratory number from the search text for the

@@ -47,8 +47,14 @@ class TDialogsLoopbackTest : public THL7LoopbackTest {
     }
     return done();
   }
-  // The whole field `field` of the first `segment` line of an ER7 text; "" when absent.
   static std::string DialogsField(const std::string& message, const std::string& segment,
+                                  std::size_t field) {
+    return DialogsFieldOf(message, segment, field);
+  }
+
+ public:
+  // The whole field `field` of the first `segment` line of an ER7 text; "" when absent.
+  static std::string DialogsFieldOf(const std::string& message, const std::string& segment,
                                   std::size_t field) {
     std::size_t start = 0;
     while (start < message.size()) {
