@@ -383,8 +383,8 @@ THL7HDButtonEdit::THL7HDButtonEdit(QWidget* parent)
 bool THL7HDButtonEdit::EditHD() {
   const THDEditor editor = HDEditor();
   if (!editor) return false;
-  TRef<IHL7HD> edited = MakeRef<TDefaultHD>(FHD->GetNameSpaceID(), FHD->GetUniversalID(),
-                                            FHD->GetUniversalIDType());
+  TRef<IHL7HD> edited =
+      MakeRef<TDefaultHD>(FHD->GetNameSpaceID(), FHD->GetUniversalID(), FHD->GetUniversalIDType());
   if (!editor(edited, true, true)) return false;
   SetHD(edited);
   return true;

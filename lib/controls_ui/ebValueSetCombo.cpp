@@ -62,8 +62,7 @@ void TebValueSetCombo::SetProviderID(const std::string& value) {
   if (count() > 0) BuildItemsList();
 }
 
-void TebValueSetCombo::BuildItemsList(const std::string& valueSet,
-                                      const std::string& providerID) {
+void TebValueSetCombo::BuildItemsList(const std::string& valueSet, const std::string& providerID) {
   if (!valueSet.empty()) FValueSet = valueSet;
   if (!providerID.empty()) FProviderID = providerID;
   if (FSource) {
@@ -72,8 +71,8 @@ void TebValueSetCombo::BuildItemsList(const std::string& valueSet,
   }
   ReleaseSubscriber();
   const std::string request = ValueSetRequestText(FValueSet, FProviderID);
-  FSubscriber = TSubscriber::CreateForEvent(
-      [this](const std::string&, ISignalServer&) { ReplyArrived(); });
+  FSubscriber =
+      TSubscriber::CreateForEvent([this](const std::string&, ISignalServer&) { ReplyArrived(); });
   FWaiting = true;
   GetThreadedLookup()->ExecuteHL7InThread(FSubscriber, request, THL7MessageType::mtORU_R);
 }

@@ -55,8 +55,8 @@ TfrmAdvancedPatientSearch::TfrmAdvancedPatientSearch(QWidget* parent) : QDialog(
   edMiddlename = edit("edMiddlename", "M&iddle name");
   cbxMatch = new QComboBox(this);
   cbxMatch->setObjectName(QStringLiteral("cbxMatch"));
-  cbxMatch->addItems({QStringLiteral("Exact"), QStringLiteral("Sounds Like"),
-                      QStringLiteral("Partial")});
+  cbxMatch->addItems(
+      {QStringLiteral("Exact"), QStringLiteral("Sounds Like"), QStringLiteral("Partial")});
   cbxMatch->setEditable(true);
   cbxMatch->setCurrentIndex(-1);
   cbxMatch->setEditText(QStringLiteral("Partial"));
@@ -75,10 +75,9 @@ TfrmAdvancedPatientSearch::TfrmAdvancedPatientSearch(QWidget* parent) : QDialog(
   auto* birth = new QGroupBox(QStringLiteral("Date of birth"), this);
   auto* birthLayout = new QFormLayout(birth);
   // Only digits are taken; Backspace and Delete still edit.
-  auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")),
-                                                 this);
-  auto dateEdit = [birth, birthLayout, digits](const char* name, const char* caption,
-                                               int length) {
+  auto* digits =
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
+  auto dateEdit = [birth, birthLayout, digits](const char* name, const char* caption, int length) {
     auto* line = new QLineEdit(birth);
     line->setObjectName(QString::fromLatin1(name));
     line->setValidator(digits);
@@ -93,6 +92,8 @@ TfrmAdvancedPatientSearch::TfrmAdvancedPatientSearch(QWidget* parent) : QDialog(
   layout->addLayout(row);
 
   ebButtons = new TebButtons(this);
+  ebButtons->SetOKButton(true);
+  ebButtons->SetCancelButton(true);
   ebButtons->SetAddButton(false);
   ebButtons->SetDeleteButton(false);
   ebButtons->SetOnOKButtonClick([this](TebButtons*) { OKClick(); });
@@ -110,8 +111,7 @@ TfrmAdvancedPatientSearch::TfrmAdvancedPatientSearch(QWidget* parent) : QDialog(
 TfrmAdvancedPatientSearch::~TfrmAdvancedPatientSearch() {
   try {
     if (TRef<IebStorage> user = AdvancedSearchUserStorage())
-      user->WriteInteger(kAdvancedSearchSection, kAdvancedSearchMatchKey,
-                         cbxMatch->currentIndex());
+      user->WriteInteger(kAdvancedSearchSection, kAdvancedSearchMatchKey, cbxMatch->currentIndex());
   } catch (const Exception&) {
     // The saved kind is a convenience; nothing else is lost without it.
   }

@@ -19,6 +19,8 @@ TfrmHDEdit::TfrmHDEdit(QWidget* parent) : QDialog(parent) {
   FrHDEdit1->SetShowMyAssigningFacility(true);
   layout->addWidget(FrHDEdit1, 1);
   ebButtons1 = new TebButtons(this);
+  ebButtons1->SetOKButton(true);
+  ebButtons1->SetCancelButton(true);
   ebButtons1->SetAddButton(false);
   ebButtons1->SetDeleteButton(false);
   ebButtons1->setFixedHeight(32);

@@ -131,6 +131,8 @@ TfrmHDLookup::TfrmHDLookup(QWidget* parent)
   layout->addWidget(ListView, 1);
 
   ebButtons = new TebButtons(this);
+  ebButtons->SetOKButton(true);
+  ebButtons->SetCancelButton(true);
   ebButtons->SetAddButton(false);
   ebButtons->SetDeleteButton(false);
   actAcceptForm = new QAction(QStringLiteral("&OK"), this);
@@ -189,9 +191,9 @@ void TfrmHDLookup::UpdateActiveOnlyVisible() {
 void TfrmHDLookup::SetUseLookupList(bool value) {
   FUseLookupList = value;
   if (!value) return;
-  for (QWidget* control : {static_cast<QWidget*>(edSearch), static_cast<QWidget*>(btnLookup),
-                           static_cast<QWidget*>(cbxLookupType),
-                           static_cast<QWidget*>(lblSearchBy)})
+  for (QWidget* control :
+       {static_cast<QWidget*>(edSearch), static_cast<QWidget*>(btnLookup),
+        static_cast<QWidget*>(cbxLookupType), static_cast<QWidget*>(lblSearchBy)})
     control->hide();
   FTopPanel->setFixedHeight(kHDLookupListMode);
   FHaveResults = true;
@@ -242,8 +244,8 @@ void TfrmHDLookup::Lookup() {
   };
   bool dispatched = false;
   try {
-    dispatched = DispatchToGlobalThreadPool(MakeRef<THDLookupSearchThread>(
-        query, QPointer<TfrmHDLookup>(this), deliver));
+    dispatched = DispatchToGlobalThreadPool(
+        MakeRef<THDLookupSearchThread>(query, QPointer<TfrmHDLookup>(this), deliver));
   } catch (const Exception&) {
     dispatched = false;
   }

@@ -207,10 +207,14 @@ TfrmPatLKU::TfrmPatLKU(QWidget* parent)
   lvPatients->setSelectionBehavior(QAbstractItemView::SelectRows);
   lvPatients->setSelectionMode(QAbstractItemView::SingleSelection);
   lvPatients->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lvPatients->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("DOB"),
-                               QStringLiteral("Sex"), QStringLiteral("Medicare No"),
-                               QStringLiteral("Address")});
-  const int widths[] = {180, 70, 40, 100, 212};
+  lvPatients->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("DOB"), QStringLiteral("Sex"),
+                               QStringLiteral("Medicare No"), QStringLiteral("Address")});
+  // The design's widths, widened where the font's date or number would not fit.
+  const QFontMetrics metrics = lvPatients->fontMetrics();
+  const int pad = 2 * metrics.horizontalAdvance(QLatin1Char(' '));
+  const int widths[] = {
+      180, std::max(70, metrics.horizontalAdvance(QStringLiteral("31.12.2000")) + pad), 40,
+      std::max(100, metrics.horizontalAdvance(QStringLiteral("Medicare No")) + pad), 212};
   for (int column = 0; column < 5; ++column) lvPatients->setColumnWidth(column, widths[column]);
   layout->addWidget(lvPatients, 1);
 
@@ -227,6 +231,8 @@ TfrmPatLKU::TfrmPatLKU(QWidget* parent)
   // Adding a patient opens the patient details editor, which is wired in elsewhere.
   btnAdd->hide();
   ebButtons = new TebButtons(this);
+  ebButtons->SetOKButton(true);
+  ebButtons->SetCancelButton(true);
   ebButtons->SetAddButton(false);
   ebButtons->SetDeleteButton(false);
   ebButtons->SetOnOKButtonClick([this](TebButtons*) { Acceptform(); });
@@ -408,7 +414,8 @@ void TfrmPatLKU::AdvancedSearch() {
   TfrmAdvancedPatientSearch advanced(this);
   ClearList();
   const int kindIndex = advanced.cbxMatch->findText(cbxMatch->currentText(), Qt::MatchExactly);
-  if (cbxMatch->currentIndex() >= 0 && kindIndex >= 0) advanced.cbxMatch->setCurrentIndex(kindIndex);
+  if (cbxMatch->currentIndex() >= 0 && kindIndex >= 0)
+    advanced.cbxMatch->setCurrentIndex(kindIndex);
   if (advanced.exec() != QDialog::Accepted) return;
   auto request = MakeRef<TProducePatientLookup>(kPatientSearchToken, THL7MessageType::mtORU_R);
   request->SetConnection(FConnection);

@@ -66,8 +66,7 @@ std::vector<const TPatientSearchKind*> OfferedPatientSearchKinds();
 
 // Surname and first name of a search text: the trimmed text split at its first blank, both
 // parts trimmed.
-void SplitPatientSearchText(const std::string& text, std::string& surname,
-                            std::string& firstname);
+void SplitPatientSearchText(const std::string& text, std::string& surname, std::string& firstname);
 // Fills the request's names, identifier and laboratory number from the search text for the
 // kind named `kindText`; "Invalid search type" for a text that names none of the seven.
 void FillPatientSearch(TProducePatientLookup& request, const std::string& kindText,

@@ -63,9 +63,8 @@ TFrHDEdit::TFrHDEdit(QWidget* parent) : QWidget(parent) {
   FPopupMenu->addAction(actMyAssigningFacility);
   for (QWidget* owner : {static_cast<QWidget*>(this), static_cast<QWidget*>(edUniversalID)}) {
     owner->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(owner, &QWidget::customContextMenuRequested, this, [this, owner](const QPoint& at) {
-      FPopupMenu->popup(owner->mapToGlobal(at));
-    });
+    connect(owner, &QWidget::customContextMenuRequested, this,
+            [this, owner](const QPoint& at) { FPopupMenu->popup(owner->mapToGlobal(at)); });
   }
 
   ErrorHandler = new TRzErrorHandler(this);

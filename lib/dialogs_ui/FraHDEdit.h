@@ -25,7 +25,8 @@ inline constexpr const char* kHDNamespaceOutsideASCII =
     "Namespace ID contains characters outside the allowed ASCII displayable set";
 inline constexpr const char* kHDUniversalIDOutsideASCII =
     "Universal ID contains characters outside the allowed ASCII displayable set";
-inline constexpr const char* kHDNamespaceUsuallyAssigned = "Namespace ID is usually assigned a value";
+inline constexpr const char* kHDNamespaceUsuallyAssigned =
+    "Namespace ID is usually assigned a value";
 inline constexpr const char* kHDUniversalIDPair =
     "Both Universal ID and ID Type must be defined or blank";
 inline constexpr const char* kHDWriteToNil = "Passed nil HD into TFrHDEdit.WriteToHD";

@@ -36,8 +36,7 @@ bool THL7PatientLookup::Execute(const std::string& searchString, const std::stri
   return Take(*dialog);
 }
 
-bool THL7PatientLookup::SilentExecute(const std::string& searchString,
-                                      const std::string& match) {
+bool THL7PatientLookup::SilentExecute(const std::string& searchString, const std::string& match) {
   if (searchString.empty()) return false;
   std::unique_ptr<TfrmPatLKU> dialog = MakeDialog();
   dialog->SetSearchText(searchString);

@@ -7,12 +7,12 @@
 
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/HL7RegistrarFake.h"
-#include "hl7client/DThreadedLookup.h"
-#include "hl7client/HL7InThreadIntf.h"
-#include "support/TestFramework.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/types/HL7Contrns.h"
+#include "hl7client/DThreadedLookup.h"
+#include "hl7client/HL7InThreadIntf.h"
 #include "hl7client/ebValueSet.h"
+#include "support/TestFramework.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {

@@ -55,7 +55,7 @@ class TDialogsLoopbackTest : public THL7LoopbackTest {
  public:
   // The whole field `field` of the first `segment` line of an ER7 text; "" when absent.
   static std::string DialogsFieldOf(const std::string& message, const std::string& segment,
-                                  std::size_t field) {
+                                    std::size_t field) {
     std::size_t start = 0;
     while (start < message.size()) {
       std::size_t end = message.find('\r', start);
@@ -65,8 +65,7 @@ class TDialogsLoopbackTest : public THL7LoopbackTest {
       if (line.rfind(segment + "|", 0) != 0) continue;
       std::vector<std::string> fields;
       std::size_t from = 0;
-      for (std::size_t bar = line.find('|'); bar != std::string::npos;
-           bar = line.find('|', from)) {
+      for (std::size_t bar = line.find('|'); bar != std::string::npos; bar = line.find('|', from)) {
         fields.push_back(line.substr(from, bar - from));
         from = bar + 1;
       }

@@ -60,8 +60,7 @@ TEST_F(HDLookupTest, EnterInAnEmptySearchListsAllAndAClickAcceptsTheRow) {
   EXPECT_EQ(DialogsField(request, "QRD", 10), "HD_LOOKUP") << request;
   EXPECT_EQ(request.find("ROUTABLE"), std::string::npos);
   ASSERT_EQ(dialog.ListView->topLevelItemCount(), 3);
-  EXPECT_EQ(HDLookupRow(*dialog.ListView, 1),
-            (QStringList{"SOUTH_LAB", "1.2.36.1.2", "ISO"}));
+  EXPECT_EQ(HDLookupRow(*dialog.ListView, 1), (QStringList{"SOUTH_LAB", "1.2.36.1.2", "ISO"}));
   EXPECT_EQ(dialog.ListView->currentItem(), dialog.ListView->topLevelItem(0));
   EXPECT_TRUE(dialog.ebButtons->btnOKButton()->isEnabled());
 

@@ -34,7 +34,8 @@ constexpr const char* kPatientReplyHead =
 constexpr const char* kPatientSmith =
     "PID|1||2123456701^^^AUSHIC^MC~55^^^HOME^MR||SMITH^John||19700102|M|||"
     "1 Main St^^SYDNEY^NSW^2000||||||||SSN111\r";
-constexpr const char* kPatientJones = "PID|2||77^^^HOME^MR||JONES^Mary||19851231|F|||||||||||SSN999\r";
+constexpr const char* kPatientJones =
+    "PID|2||77^^^HOME^MR||JONES^Mary||19851231|F|||||||||||SSN999\r";
 constexpr const char* kPatientOdd = "PID|3||||NOBODY^||19701399|U\r";
 
 std::vector<std::string> PatientComponents(const std::string& field, std::size_t count) {
@@ -42,8 +43,7 @@ std::vector<std::string> PatientComponents(const std::string& field, std::size_t
   std::size_t from = 0;
   for (std::size_t index = 0; index < count; ++index) {
     const std::size_t hat = field.find('^', from);
-    parts.push_back(field.substr(from, hat == std::string::npos ? std::string::npos
-                                                                : hat - from));
+    parts.push_back(field.substr(from, hat == std::string::npos ? std::string::npos : hat - from));
     from = hat == std::string::npos ? field.size() : hat + 1;
   }
   return parts;
@@ -74,8 +74,7 @@ class PatientLookupTest : public TDialogsLoopbackTest {
   // Starts `start` and waits until the dialog has shown an answer.
   static void PatientAwait(TfrmPatLKU& dialog, const std::function<void()>& start) {
     bool done = false;
-    auto connection =
-        QObject::connect(&dialog, &TfrmPatLKU::SearchDone, [&done] { done = true; });
+    auto connection = QObject::connect(&dialog, &TfrmPatLKU::SearchDone, [&done] { done = true; });
     start();
     EXPECT_TRUE(DialogsPump([&done] { return done; }));
     QObject::disconnect(connection);
@@ -93,9 +92,9 @@ TEST_F(PatientLookupTest, EachSearchKindFillsItsRequestFields) {
     const char* kind;
     const char* text;
     std::vector<std::string> who;  // ID number, family name, given name
-    const char* subject;            // QRD-9 identifier
-    const char* lab;                // QRD-11
-    const char* mode;               // QRF-4's first repetition
+    const char* subject;           // QRD-9 identifier
+    const char* lab;               // QRD-11
+    const char* mode;              // QRF-4's first repetition
   };
   const Case cases[] = {
       {"Partial", "SMITH John", {"", "SMITH", "John"}, "APN", "", "PARTIAL"},
@@ -259,9 +258,9 @@ TEST_F(PatientLookupTest, OtherInstallationsOfferTwoKindsAndTheKeysKeepThem) {
   dialog.SetMatchString("Lab Number");
   EXPECT_EQ(dialog.MatchString(), "Partial");
   dialog.SetSearchText("SMITH");
-  for (Qt::KeyboardModifiers held : {Qt::KeyboardModifiers(Qt::ShiftModifier),
-                                     Qt::KeyboardModifiers(Qt::AltModifier),
-                                     Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+  for (Qt::KeyboardModifiers held :
+       {Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::KeyboardModifiers(Qt::AltModifier),
+        Qt::KeyboardModifiers(Qt::ControlModifier)}) {
     PatientAwait(dialog, [&] { QTest::keyClick(dialog.edSearch, Qt::Key_Return, held); });
     EXPECT_EQ(dialog.MatchString(), "Partial");
     EXPECT_EQ(PatientMode(Bodies().back()), "PARTIAL");
@@ -283,7 +282,8 @@ TEST_F(PatientLookupTest, KeysChooseKindsAndLettersGoToTheSearchBox) {
   EXPECT_EQ(dialog.edSearch->text(), QStringLiteral("4"));
   // The instructions are not changed by that choice.
   EXPECT_EQ(dialog.lblInstructions->text(), QString::fromLatin1(kNameInstructions));
-  PatientAwait(dialog, [&] { QTest::keyClick(dialog.edSearch, Qt::Key_Return, Qt::ShiftModifier); });
+  PatientAwait(dialog,
+               [&] { QTest::keyClick(dialog.edSearch, Qt::Key_Return, Qt::ShiftModifier); });
   EXPECT_EQ(dialog.MatchString(), "Lab Number");
   EXPECT_EQ(dialog.lblInstructions->text(), QString::fromLatin1(kNumberInstructions));
   EXPECT_EQ(DialogsField(Bodies().back(), "QRD", 11), "4");
