@@ -59,7 +59,8 @@ void TebValueSetCombo::ReleaseSubscriber() {
 
 void TebValueSetCombo::SetProviderID(const std::string& value) {
   FProviderID = value;
-  if (count() > 0) BuildItemsList();
+  // A request under way for the old provider is replaced too.
+  if (count() > 0 || FWaiting) BuildItemsList();
 }
 
 void TebValueSetCombo::BuildItemsList(const std::string& valueSet, const std::string& providerID) {

@@ -30,7 +30,7 @@ class TebValueSetCombo : public QComboBox {
   const std::string& ValueSet() const { return FValueSet; }
   void SetValueSet(const std::string& value) { FValueSet = value; }
   const std::string& ProviderID() const { return FProviderID; }
-  // Rebuilds the items when there are any.
+  // Rebuilds the items when there are any or a request for them is under way.
   void SetProviderID(const std::string& value);
   bool ShowValue() const { return FShowValue; }
   void SetShowValue(bool value) { FShowValue = value; }

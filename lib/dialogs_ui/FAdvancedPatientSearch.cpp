@@ -16,18 +16,11 @@
 #include "core/UserMessages.h"
 #include "core/ebFrame.h"
 #include "core/ebStorageIntf.h"
+#include "dialogs_ui/DialogsUserStorage.h"
 
 namespace halyard {
 
 namespace {
-
-TRef<IebStorage> AdvancedSearchUserStorage() {
-  try {
-    return Framework()->UserStorage();
-  } catch (const Exception&) {
-    return nullptr;
-  }
-}
 
 // The number in an edit, or -1 when it holds none.
 int DateEditNumber(const QLineEdit& edit) {
@@ -100,7 +93,7 @@ TfrmAdvancedPatientSearch::TfrmAdvancedPatientSearch(QWidget* parent) : QDialog(
   ebButtons->SetOnCancelButtonClick([this](TebButtons*) { reject(); });
   layout->addWidget(ebButtons);
 
-  if (TRef<IebStorage> user = AdvancedSearchUserStorage()) {
+  if (TRef<IebStorage> user = DialogsUserStorage()) {
     const int saved = user->ReadInteger(kAdvancedSearchSection, kAdvancedSearchMatchKey, -1);
     if (saved >= 0 && saved < cbxMatch->count()) cbxMatch->setCurrentIndex(saved);
   }
@@ -110,7 +103,7 @@ TfrmAdvancedPatientSearch::TfrmAdvancedPatientSearch(QWidget* parent) : QDialog(
 
 TfrmAdvancedPatientSearch::~TfrmAdvancedPatientSearch() {
   try {
-    if (TRef<IebStorage> user = AdvancedSearchUserStorage())
+    if (TRef<IebStorage> user = DialogsUserStorage())
       user->WriteInteger(kAdvancedSearchSection, kAdvancedSearchMatchKey, cbxMatch->currentIndex());
   } catch (const Exception&) {
     // The saved kind is a convenience; nothing else is lost without it.

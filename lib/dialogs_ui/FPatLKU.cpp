@@ -22,6 +22,7 @@
 #include "core/UserMessages.h"
 #include "core/ebFrame.h"
 #include "core/ebStorageIntf.h"
+#include "dialogs_ui/DialogsUserStorage.h"
 #include "dialogs_ui/FAdvancedPatientSearch.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IERRGen.h"
@@ -39,14 +40,6 @@ namespace halyard {
 namespace {
 
 constexpr const char* kPatientDOBFormat = "d.m.yyyy";
-
-TRef<IebStorage> PatLKUUserStorage() {
-  try {
-    return Framework()->UserStorage();
-  } catch (const Exception&) {
-    return nullptr;
-  }
-}
 
 const TPatientSearchKind* FindPatientSearchKind(const std::string& text) {
   for (const TPatientSearchKind& kind : PatientSearchKinds())
@@ -269,7 +262,7 @@ TfrmPatLKU::TfrmPatLKU(QWidget* parent)
         RequestEnded(success, token, response);
       });
 
-  if (TRef<IebStorage> user = PatLKUUserStorage()) {
+  if (TRef<IebStorage> user = DialogsUserStorage()) {
     if (!user->ReadBool(kOptionsSection, kPatLKUHotTrackKey, true))
       lvPatients->setMouseTracking(false);
     const int saved = user->ReadInteger(kPatLKUSection, kPatLKUMatchesKey, 0);

@@ -89,8 +89,9 @@ TEST(ValueSetComboTest, AsksThroughTheThreadedLookupAndDropsAReplacedRequestsAns
     EXPECT_TRUE(combo.Waiting());
     EXPECT_EQ(combo.count(), 0);
 
-    combo.BuildItemsList("", "P2");
+    combo.SetProviderID("P2");
     ASSERT_EQ(requests->Requests.size(), 2u);
+    EXPECT_NE(requests->Requests[1].Message.find("P2"), std::string::npos);
     const std::string header = "MSH|^~\\&|S|F||C|20240601||MFR^M05|R1|P|2.3.1\rMSA|AA|1\r";
     requests->Answer(requests->Requests[0], header + ValueSetComboRow("Old", "OLD"));
     EXPECT_EQ(combo.count(), 0);
