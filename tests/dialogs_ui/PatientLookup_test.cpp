@@ -25,6 +25,9 @@
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/metadata/HL7ProductKind.h"
 #include "hl7client/HL7LookupProducers.h"
+#include "html_ui/PatientDetailsHTMLViewer.h"
+#include "support/FakeStorage.h"
+#include "support/TestFramework.h"
 
 namespace halyard {
 namespace {
@@ -302,6 +305,41 @@ TEST_F(PatientLookupTest, KeysChooseKindsAndLettersGoToTheSearchBox) {
   EXPECT_EQ(dialog.edSearch->text(), QStringLiteral("SMITHj"));
   QTest::keyClick(dialog.lvPatients, Qt::Key_Backspace);
   EXPECT_TRUE(dialog.edSearch->text().isEmpty());
+}
+
+TEST_F(PatientLookupTest, DetailsShowTheChosenPatientAndTheMaximumIsKept) {
+  RunningTestFramework().FUserStorage = MakeRef<TFakeStorage>();
+  Script("QRY", std::string(kPatientReplyHead) + kPatientSmith + kPatientJones);
+  {
+    TfrmPatLKU dialog;
+    dialog.show();
+    EXPECT_FALSE(dialog.btnMoreDetail->isEnabled());
+    dialog.edMatches->setText(QStringLiteral("12"));
+    dialog.SetSearchText("SMITH");
+    PatientAwait(dialog, [&dialog] { dialog.Search(); });
+    EXPECT_EQ(PatientComponents(DialogsField(Bodies().back(), "QRD", 7), 1)[0], "12");
+    EXPECT_TRUE(dialog.btnMoreDetail->isEnabled());
+    const int height = dialog.height();
+    QTest::keyClick(dialog.lvPatients, Qt::Key_F5);
+    EXPECT_TRUE(dialog.Viewer->isVisible());
+    EXPECT_TRUE(dialog.btnMoreDetail->isChecked());
+    EXPECT_GT(dialog.height(), height);
+    ASSERT_NE(dialog.Viewer->PIDPage(), nullptr);
+    const TRef<IHTMLPage> first = dialog.Viewer->PIDPage();
+    dialog.lvPatients->setCurrentItem(dialog.lvPatients->topLevelItem(1));
+    EXPECT_NE(dialog.Viewer->PIDPage(), first);
+    dialog.ToggleDetails();
+    EXPECT_FALSE(dialog.Viewer->isVisible());
+    EXPECT_EQ(dialog.height(), height);
+  }
+  {
+    TfrmPatLKU again;
+    EXPECT_EQ(again.edMatches->text(), QStringLiteral("12"));
+    again.edMatches->setText(QStringLiteral("many"));
+  }
+  TfrmPatLKU third;
+  EXPECT_EQ(third.edMatches->text(), QStringLiteral("50"));
+  RunningTestFramework().FUserStorage = nullptr;
 }
 
 TEST_F(PatientLookupTest, WhileASearchRunsTheDialogIsBusyAndStopDropsTheAnswer) {
