@@ -156,14 +156,17 @@ TEST_F(HDLookupTest, AFailedSearchShowsNothingAndKeepsOKDisabled) {
 
 TEST_F(HDLookupTest, AnAnswerAfterTheDialogOrANewerSearchIsDropped) {
   Script("MFQ", kHDLookupReply);
-  // A search without text answers late with one row; the others answer at once.
+  // A search without text answers at once with one row; one for "SOUTH" answers late from the
+  // script, so the earlier search's answer comes first.
   FResponder = [](const std::string&, const std::string& body) {
-    if (DialogsField(body, "QRD", 9) != "fldNamespaceID") return std::string();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (DialogsField(body, "QRD", 9) != "fldNamespaceID") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      return std::string();
+    }
     return std::string(
         "MSH|^~\\&|SRV|FAC||C|20240601||MFR^M01|R1|P|2.3.1\rMSA|AA|1\rQAK|HD|OK\r"
         "RDF|3|Namespace ID^ST^20~Universal ID^ST^20~Universal ID Type^ST^10\r"
-        "RDT|LATE|9|L\r");
+        "RDT|EARLY|9|L\r");
   };
   {
     auto dialog = std::make_unique<TfrmHDLookup>();
@@ -179,10 +182,8 @@ TEST_F(HDLookupTest, AnAnswerAfterTheDialogOrANewerSearchIsDropped) {
   dialog.Lookup();
   dialog.edSearch->setText(QStringLiteral("SOUTH"));
   dialog.Lookup();
+  // The first search's answer, though it comes first, is not the one waited for.
   ASSERT_TRUE(DialogsPump([&dialog] { return !dialog.Searching(); }));
-  EXPECT_EQ(dialog.ListView->topLevelItemCount(), 3);
-  // The late answer of the first search changes nothing.
-  DialogsPump([] { return false; }, std::chrono::milliseconds(500));
   ASSERT_EQ(dialog.ListView->topLevelItemCount(), 3);
   EXPECT_EQ(dialog.ListView->topLevelItem(0)->text(0), QStringLiteral("NORTH_PATH"));
   EXPECT_EQ(Bodies().size(), 3u);
