@@ -24,6 +24,7 @@
 #include "dialogs_ui/HL7PatientLookup.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/metadata/HL7ProductKind.h"
+#include "hl7client/HL7Combo.h"
 #include "hl7client/HL7LookupProducers.h"
 #include "html_ui/PatientDetailsHTMLViewer.h"
 #include "support/FakeStorage.h"
@@ -411,6 +412,21 @@ TEST_F(PatientLookupTest, TheComponentChoosesModallyOrSilently) {
   AnswerNextModal([](QWidget& shown) { static_cast<QDialog&>(shown).reject(); });
   EXPECT_FALSE(lookup.Execute("", "Partial"));
   EXPECT_EQ(lookup.PIDResult()->GetPatient_Name(0)->GetFamilyName(), "JONES");
+
+  // A query the caller ran: its patients offered, nothing chosen until the user does.
+  THL7Combo reply;
+  reply.LoadFromString(std::string(kPatientReplyHead) + kPatientJones + kPatientSmith);
+  const std::size_t asked = Bodies().size();
+  AnswerNextModal([](QWidget& shown) {
+    auto* dialog = qobject_cast<TfrmPatLKU*>(&shown);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->lvPatients->topLevelItemCount(), 2);
+    dialog->lvPatients->setCurrentItem(dialog->lvPatients->topLevelItem(1));
+    dialog->ebButtons->btnOKButton()->click();
+  });
+  ASSERT_TRUE(lookup.ExecutePIDSelection(reply));
+  EXPECT_EQ(lookup.PIDResult()->GetPatient_Name(0)->GetFamilyName(), "SMITH");
+  EXPECT_EQ(Bodies().size(), asked);
 
   TdmPIDStore empty;
   EXPECT_THROW(empty.PID(), EAssertionFailed);
