@@ -376,12 +376,18 @@ void TfrmPatLKU::Clear() {
 }
 
 TRef<IPID> TfrmPatLKU::SelectedPID() {
-  if (FPIDIndex < 0) return nullptr;
+  return PIDAt(FPIDIndex);
+}
+
+TRef<IPID> TfrmPatLKU::PIDAt(int row) {
+  if (row < 0) return nullptr;
+  // Counted as the list was filled: the PID segments, in order.
   THL7MsgTranslator& translator = FReply->HL7Decoder();
   int seen = 0;
   for (std::int32_t index = 0; index < translator.GetCount(); ++index) {
     if (translator.GetSegmentName(index) != "PID") continue;
-    if (seen++ == FPIDIndex) return Supports<IPID>(translator.GetSegment(index));
+    TRef<IPID> pid = Supports<IPID>(translator.GetSegment(index));
+    if (pid && seen++ == row) return pid;
   }
   return nullptr;
 }
@@ -544,11 +550,7 @@ void TfrmPatLKU::ShowSelectedDetails() {
   if (!Viewer->isVisible() || FHaveResults != hrResults) return;
   QTreeWidgetItem* item = lvPatients->currentItem();
   if (!item) return;
-  const int saved = FPIDIndex;
-  FPIDIndex = lvPatients->indexOfTopLevelItem(item);
-  TRef<IPID> pid = SelectedPID();
-  FPIDIndex = saved;
-  if (pid) Viewer->SetPID(pid);
+  if (TRef<IPID> pid = PIDAt(lvPatients->indexOfTopLevelItem(item))) Viewer->SetPID(pid);
 }
 
 void TfrmPatLKU::showEvent(QShowEvent* event) {

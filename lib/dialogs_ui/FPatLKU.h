@@ -89,6 +89,8 @@ class TfrmPatLKU : public QDialog {
 
   // The chosen PID of the reply; null when none is chosen.
   TRef<IPID> SelectedPID();
+  // The PID of a row of the list; null outside the rows of patients.
+  TRef<IPID> PIDAt(int row);
   void Clear();
   void Acceptform();
   // Shows the patients of the reply; ERR stops with its text in an error box.

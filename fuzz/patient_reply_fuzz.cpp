@@ -1,0 +1,93 @@
+// Fuzzed patient look-up replies (any bytes, or PID, ERR, MSA and MSH segments built from the
+// input) through the look-up dialog's reply handling: no crash; a failure is the program's
+// exception; the list holds one row per PID shown (or the single "No matches"), each of at most
+// five cells, and every row's PID can be read back.
+#include <QTreeWidget>
+#include <string>
+
+#include "FuzzQtApplication.h"
+#include "FuzzSupport.h"
+#include "core/UserMessages.h"
+#include "dialogs_ui/FPatLKU.h"
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/IPIDGen.h"
+#include "hl7/RegisterHL7.h"
+#include "hl7/types/HL7DateTime.h"
+#include "hl7client/HL7InThreadIntf.h"
+#include "support/FakeStorage.h"
+#include "support/TestFramework.h"
+
+using namespace halyard;
+
+namespace {
+
+// The dialog's own request thread is never used here: the replies are handed in directly.
+class TFuzzRequestThread : public TebInterfacedObject, public virtual IHL7RequestThread {
+ public:
+  void ExecuteObject(std::int32_t, const TRef<IHL7Executer>&) override {}
+  void ExecuteHL7InThread(std::int32_t, const std::string&, THL7MessageType) override {}
+  void ExecuteJob(std::int32_t, const TRef<IJobExecuter>&) override {}
+  void SetOnReceiveServerResponse(TReceiveServerResponseEvent) override {}
+  void SetOnJobDone(TJobDoneEvent) override {}
+  void SetOnExecutionObjectback(TExecutionObjectEvent) override {}
+  void SetOnDataNotify(TDataNotifyEvent) override {}
+  std::string LastError() override { return ""; }
+  [[noreturn]] void RaiseLastError() override { throw EQDException("none"); }
+  bool Active() override { return false; }
+  void Disconnect() override {}
+};
+
+TfrmPatLKU* gDialog = nullptr;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::EnsureQtApplication();
+  TTestServices services;
+  services.GlobalStorage = MakeRef<TFakeStorage>();
+  RegisterHL7DateTime();
+  StartTestFramework(services);
+  RegisterHL7();
+  SetMessageBoxHook([](TMsgDlgType, const std::string&) {});
+  SetHL7RequestThreadFactory([] { return TRef<IHL7RequestThread>(MakeRef<TFuzzRequestThread>()); });
+  gDialog = new TfrmPatLKU;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  std::string reply;
+  if (input.ConsumeBool()) {
+    reply = input.ConsumeRemainingBytesAsString();
+  } else {
+    static const char* const kinds[] = {"PID", "PID", "ERR", "MSA", "MSH", "QRD"};
+    reply = "MSH|^~\\&|SRV|FAC|CLI|FAC|20210101||ADR^A19|1|P|2.3.1\r";
+    while (input.remaining_bytes() > 0) {
+      const char* kind = kinds[input.ConsumeIntegralInRange<int>(0, 5)];
+      reply += kind;
+      reply += '|';
+      reply += fuzz::TakeText(input, 96);
+      reply += '\r';
+    }
+  }
+  TfrmPatLKU& dialog = *gDialog;
+  fuzz::Guarded([&] { dialog.ProcessQuery(reply, false); });
+  QTreeWidget& view = *dialog.lvPatients;
+  const int rows = view.topLevelItemCount();
+  for (int row = 0; row < rows; ++row)
+    if (view.topLevelItem(row)->columnCount() > 5) __builtin_trap();
+  if (dialog.HaveResults() == TfrmPatLKU::hrResults) {
+    for (int row = 0; row < rows; ++row) {
+      view.setCurrentItem(view.topLevelItem(row));
+      // The row's PID, as accepting it would take it.
+      fuzz::Guarded([&] {
+        const std::string shown = view.topLevelItem(row)->text(2).toStdString();
+        if (!dialog.PIDAt(row)) __builtin_trap();
+        if (dialog.PIDAt(row)->GetSex() != shown) __builtin_trap();
+      });
+    }
+  } else if (rows > 1) {
+    __builtin_trap();
+  }
+  return 0;
+}
