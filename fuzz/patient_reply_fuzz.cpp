@@ -81,9 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       view.setCurrentItem(view.topLevelItem(row));
       // The row's PID, as accepting it would take it.
       fuzz::Guarded([&] {
-        const std::string shown = view.topLevelItem(row)->text(2).toStdString();
+        // Compared as shown: bytes that are not UTF-8 are shown replaced.
+        const QString shown = view.topLevelItem(row)->text(2);
         if (!dialog.PIDAt(row)) __builtin_trap();
-        if (dialog.PIDAt(row)->GetSex() != shown) __builtin_trap();
+        if (QString::fromStdString(dialog.PIDAt(row)->GetSex()) != shown) __builtin_trap();
       });
     }
   } else if (rows > 1) {

@@ -11,6 +11,7 @@
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "core/ebHL7RegistrarIntf.h"
+#include "dialogs_ui/FHDLookup.h"
 #include "dialogs_ui/HL7HDLookup.h"
 #include "hl7/types/HL7DTTextConversions.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
