@@ -21,8 +21,10 @@
 #include "controls_ui/ebframeButton.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
+#include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 #include "core/ebPxaThread.h"
+#include "core/ebThreadManagerIntf.h"
 #include "hl7/HL7EnumsGen.h"
 #include "hl7client/DMFQCreate.h"
 #include "ui/ebDialogs.h"
@@ -62,16 +64,24 @@ class THDLookupSearchThread : public TPxaThreadHandler {
   THDLookupSearchThread(THDLookupQuery query, QPointer<TfrmHDLookup> dialog,
                         std::function<void(TfrmHDLookup&, const THDLookupAnswer&)> deliver)
       : FQuery(std::move(query)), FDialog(std::move(dialog)), FDeliver(std::move(deliver)) {}
-  void ExecuteInThread(TPxaThread&) override {
+  void ExecuteInThread(TPxaThread& thread) override {
+    // Registered, so that the program's shut-down knows of the search under way.
+    TRef<IThreadManager> threads;
+    try {
+      threads = Framework()->ThreadManager();
+    } catch (const Exception&) {
+    }
+    if (threads) threads->RegisterThread(&thread, kHDLookupTask);
     THDLookupAnswer answer = RunHDLookupQuery(FQuery);
     QPointer<TfrmHDLookup> dialog = FDialog;
     auto deliver = FDeliver;
-    QMetaObject::invokeMethod(
+    const bool posted = QMetaObject::invokeMethod(
         qApp,
         [dialog, deliver, answer] {
           if (dialog) deliver(*dialog, answer);
         },
         Qt::QueuedConnection);
+    if (threads) threads->UnRegisterThread(&thread, posted, "");
   }
 
  private:

@@ -35,6 +35,7 @@ inline constexpr std::int32_t kHDLookupMaxMatches = 1000;
 inline constexpr const char* kHDLookupGuidPattern =
     "(^\\{?[A-Z0-9]{8}-[A-Z0-9]{4}-[A-Z0-9]{4}-[A-Z0-9]{4}-[A-Z0-9]{12}\\}?)$";
 inline constexpr const char* kHDLookupLocation = "TfrmHDLookup.actLookup";
+inline constexpr const char* kHDLookupTask = "Lookup HD Values";
 
 // What one search asks of the server.
 struct THDLookupQuery {
