@@ -13,29 +13,13 @@
 #include "hl7/IPIDGen.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/types/HL7DateTime.h"
-#include "hl7client/HL7InThreadIntf.h"
 #include "support/FakeStorage.h"
+#include "support/RecordingRequestThread.h"
 #include "support/TestFramework.h"
 
 using namespace halyard;
 
 namespace {
-
-// The dialog's own request thread is never used here: the replies are handed in directly.
-class TFuzzRequestThread : public TebInterfacedObject, public virtual IHL7RequestThread {
- public:
-  void ExecuteObject(std::int32_t, const TRef<IHL7Executer>&) override {}
-  void ExecuteHL7InThread(std::int32_t, const std::string&, THL7MessageType) override {}
-  void ExecuteJob(std::int32_t, const TRef<IJobExecuter>&) override {}
-  void SetOnReceiveServerResponse(TReceiveServerResponseEvent) override {}
-  void SetOnJobDone(TJobDoneEvent) override {}
-  void SetOnExecutionObjectback(TExecutionObjectEvent) override {}
-  void SetOnDataNotify(TDataNotifyEvent) override {}
-  std::string LastError() override { return ""; }
-  [[noreturn]] void RaiseLastError() override { throw EQDException("none"); }
-  bool Active() override { return false; }
-  void Disconnect() override {}
-};
 
 TfrmPatLKU* gDialog = nullptr;
 
@@ -49,27 +33,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   StartTestFramework(services);
   RegisterHL7();
   SetMessageBoxHook([](TMsgDlgType, const std::string&) {});
-  SetHL7RequestThreadFactory([] { return TRef<IHL7RequestThread>(MakeRef<TFuzzRequestThread>()); });
+  // The dialog's request thread is never used: the replies are handed in directly.
+  SetHL7RequestThreadFactory(
+      [] { return TRef<IHL7RequestThread>(MakeRef<TRecordingRequestThread>()); });
   gDialog = new TfrmPatLKU;
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
-  std::string reply;
-  if (input.ConsumeBool()) {
-    reply = input.ConsumeRemainingBytesAsString();
-  } else {
-    static const char* const kinds[] = {"PID", "PID", "ERR", "MSA", "MSH", "QRD"};
-    reply = "MSH|^~\\&|SRV|FAC|CLI|FAC|20210101||ADR^A19|1|P|2.3.1\r";
-    while (input.remaining_bytes() > 0) {
-      const char* kind = kinds[input.ConsumeIntegralInRange<int>(0, 5)];
-      reply += kind;
-      reply += '|';
-      reply += fuzz::TakeText(input, 96);
-      reply += '\r';
-    }
-  }
+  const std::string reply =
+      fuzz::ReplyFromInput(input, "MSH|^~\\&|SRV|FAC|CLI|FAC|20210101||ADR^A19|1|P|2.3.1\r",
+                           {"PID", "PID", "ERR", "MSA", "MSH", "QRD"}, 96);
   TfrmPatLKU& dialog = *gDialog;
   fuzz::Guarded([&] { dialog.ProcessQuery(reply, false); });
   QTreeWidget& view = *dialog.lvPatients;

@@ -12,6 +12,7 @@
 #include "hl7client/DThreadedLookup.h"
 #include "hl7client/HL7InThreadIntf.h"
 #include "hl7client/ebValueSet.h"
+#include "support/RecordingRequestThread.h"
 #include "support/TestFramework.h"
 #include "ui/UiTestSupport.h"
 
@@ -30,39 +31,6 @@ TRef<IebValueSet> ValueSetComboEntry(const std::string& type, const std::string&
   return entry;
 }
 
-// A request thread that keeps the requests it is given; the test answers them.
-class TValueSetComboRequests : public TebInterfacedObject, public virtual IHL7RequestThread {
- public:
-  struct TRequest {
-    std::int32_t Token;
-    std::string Message;
-  };
-  void ExecuteObject(std::int32_t, const TRef<IHL7Executer>&) override {}
-  void ExecuteHL7InThread(std::int32_t token, const std::string& hl7Message,
-                          THL7MessageType) override {
-    Requests.push_back({token, hl7Message});
-  }
-  void ExecuteJob(std::int32_t, const TRef<IJobExecuter>&) override {}
-  void SetOnReceiveServerResponse(TReceiveServerResponseEvent event) override {
-    FResponse = std::move(event);
-  }
-  void SetOnJobDone(TJobDoneEvent) override {}
-  void SetOnExecutionObjectback(TExecutionObjectEvent) override {}
-  void SetOnDataNotify(TDataNotifyEvent) override {}
-  std::string LastError() override { return ""; }
-  [[noreturn]] void RaiseLastError() override { throw EQDException("none"); }
-  bool Active() override { return false; }
-  void Disconnect() override {}
-  void Answer(const TRequest& request, const std::string& reply) {
-    if (FResponse) FResponse(nullptr, true, request.Token, reply);
-  }
-
-  std::vector<TRequest> Requests;
-
- private:
-  TReceiveServerResponseEvent FResponse;
-};
-
 // A reply row of the value set: description, data type and, for CE, the identifier.
 std::string ValueSetComboRow(const std::string& description, const std::string& identifier) {
   return "RDT|ALERTS|1|0|" + description + "|CE" + std::string(16, '|') + identifier + "\r";
@@ -76,7 +44,7 @@ TEST(ValueSetComboTest, AsksThroughTheThreadedLookupAndDropsAReplacedRequestsAns
   services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
   StartTestFramework(services);
   RegisterHL7();
-  auto requests = MakeRef<TValueSetComboRequests>();
+  auto requests = MakeRef<TRecordingRequestThread>();
   SetHL7RequestThreadFactory([requests] { return TRef<IHL7RequestThread>(requests); });
   {
     TebValueSetCombo combo;
