@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "core/Exception.h"
@@ -27,6 +28,23 @@ void Guarded(F&& call) {
 // A text of at most `maxLength` bytes taken from the input.
 inline std::string TakeText(FuzzedDataProvider& input, std::size_t maxLength = 256) {
   return input.ConsumeRandomLengthString(maxLength);
+}
+
+// A reply for the readers of replies: with the input's first choice the rest of it as it is,
+// otherwise `header` followed by segments whose names are drawn from `kinds` and whose fields are
+// texts of at most `maxLength` bytes from the input.
+inline std::string ReplyFromInput(FuzzedDataProvider& input, const std::string& header,
+                                  std::initializer_list<const char*> kinds, std::size_t maxLength) {
+  if (input.ConsumeBool()) return input.ConsumeRemainingBytesAsString();
+  std::string reply = header;
+  const int last = static_cast<int>(kinds.size()) - 1;
+  while (input.remaining_bytes() > 0) {
+    reply += *(kinds.begin() + input.ConsumeIntegralInRange<int>(0, last));
+    reply += '|';
+    reply += TakeText(input, maxLength);
+    reply += '\r';
+  }
+  return reply;
 }
 
 // A scratch folder of this process under the temporary folder ("<tmp>/halyard-<name>-<pid>/"),

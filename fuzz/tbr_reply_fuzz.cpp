@@ -26,20 +26,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
-  std::string reply;
-  if (input.ConsumeBool()) {
-    reply = input.ConsumeRemainingBytesAsString();
-  } else {
-    static const char* const kinds[] = {"RDF", "RDT", "QAK", "ERR", "MSA", "MSH"};
-    reply = "MSH|^~\\&|SRV|FAC|CLI|FAC|20210101||TBR^R08|1|P|2.3.1\r";
-    while (input.remaining_bytes() > 0) {
-      const char* kind = kinds[input.ConsumeIntegralInRange<int>(0, 5)];
-      reply += kind;
-      reply += '|';
-      reply += fuzz::TakeText(input, 64);
-      reply += '\r';
-    }
-  }
+  const std::string reply =
+      fuzz::ReplyFromInput(input, "MSH|^~\\&|SRV|FAC|CLI|FAC|20210101||TBR^R08|1|P|2.3.1\r",
+                           {"RDF", "RDT", "QAK", "ERR", "MSA", "MSH"}, 64);
   QTreeWidget first;
   QTreeWidget second;
   TTBRViewer viewer;
@@ -47,9 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   viewer.SetOnNeedViewer([&](QObject*, const std::string& tag, QTreeWidget*& view) {
     if (!tag.empty() && tag[0] == 'B') view = &second;
   });
-  viewer.SetOnTranslateStatus([](QObject*, const std::string&, int& index, std::string& c) {
-    c = std::to_string(index);
-  });
+  viewer.SetOnTranslateStatus(
+      [](QObject*, const std::string&, int& index, std::string& c) { c = std::to_string(index); });
   fuzz::Guarded([&] { viewer.TBRtoListView(reply); });
   for (QTreeWidget* view : {&first, &second})
     for (int row = 0; row < view->topLevelItemCount(); ++row)

@@ -12,6 +12,7 @@
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
+#include "editing/EditingHook.h"
 #include "editing/HL7EditingModel.h"
 #include "editing/HL7FieldLink.h"
 #include "hl7/HL7AssignGen.h"
@@ -357,8 +358,37 @@ void THL7ButtonEdit::DoHL7Validation() {
   Validate(text().toStdString());
 }
 
+namespace {
+
+TEditingHook<THDEditor>& HDEditorSlot() {
+  static TEditingHook<THDEditor> slot;
+  return slot;
+}
+
+}  // namespace
+
+void SetHDEditor(THDEditor editor) {
+  HDEditorSlot().Set(std::move(editor));
+}
+
+THDEditor HDEditor() {
+  return HDEditorSlot().Get();
+}
+
 THL7HDButtonEdit::THL7HDButtonEdit(QWidget* parent)
-    : THL7ButtonEdit(parent, {THL7DataType::dtHL7HD}), FHD(MakeRef<TDefaultHD>()) {}
+    : THL7ButtonEdit(parent, {THL7DataType::dtHL7HD}), FHD(MakeRef<TDefaultHD>()) {
+  connect(Button(), &QAction::triggered, this, [this] { EditHD(); });
+}
+
+bool THL7HDButtonEdit::EditHD() {
+  const THDEditor editor = HDEditor();
+  if (!editor) return false;
+  TRef<IHL7HD> edited =
+      MakeRef<TDefaultHD>(FHD->GetNameSpaceID(), FHD->GetUniversalID(), FHD->GetUniversalIDType());
+  if (!editor(edited, true, true)) return false;
+  SetHD(edited);
+  return true;
+}
 
 void THL7HDButtonEdit::SetHD(const TRef<IHL7HD>& value) {
   AssignHD(value, FHD, THL7Version::hl7v_unknown);

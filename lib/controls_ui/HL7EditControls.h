@@ -208,7 +208,15 @@ class THL7ButtonEdit : public QLineEdit, public THL7ControlBinding {
   QAction* FButton = nullptr;
 };
 
-// Shows an HD's namespace ID; typed text never becomes an HD: it is emptied on leaving.
+// The editor an HD button edit opens: edits `hd` in place and is true when the user accepted.
+// The dialogs library installs it (empty until then, and empty again with an empty function).
+using THDEditor = std::function<bool(const TRef<IHL7HD>& hd, bool showMyAssigningFacility,
+                                     bool showMyAssigningAuthority)>;
+void SetHDEditor(THDEditor editor);
+THDEditor HDEditor();
+
+// Shows an HD's namespace ID; typed text never becomes an HD: it is emptied on leaving. Its
+// button opens the installed HD editor.
 class THL7HDButtonEdit : public THL7ButtonEdit {
   Q_OBJECT
  public:
@@ -216,6 +224,9 @@ class THL7HDButtonEdit : public THL7ButtonEdit {
   const TRef<IHL7HD>& HD() const { return FHD; }
   // Copies all three components and shows the namespace ID (which writes the field).
   void SetHD(const TRef<IHL7HD>& value);
+  // Runs the installed HD editor over a copy of the held HD and takes the copy on OK; false
+  // (nothing changed) on Cancel or without an editor.
+  bool EditHD();
   void DoHL7Load() override;
   void DoHL7Save() override;
 

@@ -1,9 +1,16 @@
 #include "controls_ui/ebValueSetCombo.h"
 
 #include "collections/HDValue.h"
+#include "core/Exception.h"
+#include "core/ebSubNotify.h"
 #include "hl7/HL7DataTypesGen.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/HL7MsgTran.h"
+#include "hl7/model/HL7RDTIntf.h"
+#include "hl7client/DMFQCreate.h"
+#include "hl7client/DThreadedLookup.h"
+#include "hl7client/ebValueSet.h"
 #include "hl7client/ebValueSetIntf.h"
-#include "hl7client/ebValueSetModel.h"
 
 namespace halyard {
 namespace {
@@ -18,21 +25,78 @@ std::string ValueSetEntryValue(IebValueSet& entry) {
   return "";
 }
 
+// The value-set query as the master-file query builds it, taken before it is sent.
+std::string ValueSetRequestText(const std::string& valueSet, const std::string& providerID) {
+  std::string request;
+  TMFQCreate query;
+  query.SetOnCustomExecute([&request](THL7Combo& combo, THL7MessageType, const std::string&) {
+    request = combo.AsString();
+    combo.Clear();
+  });
+  query.ValueSet(valueSet, providerID);
+  return request;
+}
+
 }  // namespace
 
 TebValueSetCombo::TebValueSetCombo(QWidget* parent) : QComboBox(parent) {}
 
-void TebValueSetCombo::SetProviderID(const std::string& value) {
-  FProviderID = value;
-  if (count() > 0) BuildItemsList();
+TebValueSetCombo::~TebValueSetCombo() {
+  ReleaseSubscriber();
 }
 
-void TebValueSetCombo::BuildItemsList(const std::string& valueSet,
-                                      const std::string& providerID) {
+void TebValueSetCombo::ReleaseSubscriber() {
+  if (!FSubscriber) return;
+  try {
+    GetThreadedLookup()->UnregisterObject(FSubscriber);
+  } catch (const Exception&) {
+    // No broker (already gone at shut-down): nothing can reach this control.
+  }
+  FSubscriber->RemoveEvent();
+  FSubscriber = nullptr;
+  FWaiting = false;
+}
+
+void TebValueSetCombo::SetProviderID(const std::string& value) {
+  FProviderID = value;
+  // A request under way for the old provider is replaced too.
+  if (count() > 0 || FWaiting) BuildItemsList();
+}
+
+void TebValueSetCombo::BuildItemsList(const std::string& valueSet, const std::string& providerID) {
   if (!valueSet.empty()) FValueSet = valueSet;
   if (!providerID.empty()) FProviderID = providerID;
-  FValueList = FSource ? FSource(FValueSet, FProviderID)
-                       : GetValueSetModel().GetSingleValueSet(FValueSet, FProviderID);
+  if (FSource) {
+    ShowEntries(FSource(FValueSet, FProviderID));
+    return;
+  }
+  ReleaseSubscriber();
+  const std::string request = ValueSetRequestText(FValueSet, FProviderID);
+  FSubscriber =
+      TSubscriber::CreateForEvent([this](const std::string&, ISignalServer&) { ReplyArrived(); });
+  FWaiting = true;
+  GetThreadedLookup()->ExecuteHL7InThread(FSubscriber, request, THL7MessageType::mtORU_R);
+}
+
+void TebValueSetCombo::ReplyArrived() {
+  if (!FSubscriber) return;
+  const std::string reply = GetThreadedLookup()->GetResponse(FSubscriber);
+  FWaiting = false;
+  auto message = std::make_unique<THL7ComboBase>();
+  std::vector<TRef<IebValueSet>> entries;
+  if (!reply.empty()) {
+    message->LoadFromString(reply);
+    THL7MsgTranslator& rows = message->HL7Decoder();
+    for (std::int32_t index = 0; index < rows.GetCount(); ++index)
+      if (rows.GetSegmentName(index) == "RDT")
+        entries.push_back(TebValueSet::CreateForRDT(Supports<IRDT>(rows.GetSegment(index))));
+  }
+  ShowEntries(std::move(entries));
+  FReply = std::move(message);
+}
+
+void TebValueSetCombo::ShowEntries(std::vector<TRef<IebValueSet>> entries) {
+  FValueList = std::move(entries);
   clear();
   FValues.clear();
   for (const TRef<IebValueSet>& entry : FValueList) {
@@ -51,7 +115,7 @@ TRef<IebValueSet> TebValueSetCombo::SelectedValueSet() const {
 }
 
 void TebValueSetCombo::focusInEvent(QFocusEvent* event) {
-  if (count() == 0) BuildItemsList();
+  if (count() == 0 && !FWaiting) BuildItemsList();
   QComboBox::focusInEvent(event);
 }
 

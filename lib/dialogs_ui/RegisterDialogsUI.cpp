@@ -1,6 +1,8 @@
 #include "dialogs_ui/RegisterDialogsUI.h"
 
+#include "controls_ui/HL7EditControls.h"
 #include "core/LibraryRegistration.h"
+#include "dialogs_ui/FHDEdit.h"
 
 namespace halyard {
 
@@ -11,11 +13,11 @@ TLibraryRegistration gDialogsUIRegistration;
 }  // namespace
 
 void RegisterDialogsUI() {
-  gDialogsUIRegistration.Register([] {});
+  gDialogsUIRegistration.Register([] { SetHDEditor(&TfrmHDEdit::EditHD); });
 }
 
 void UnregisterDialogsUI() {
-  gDialogsUIRegistration.Unregister([] {});
+  gDialogsUIRegistration.Unregister([] { SetHDEditor(nullptr); });
 }
 
 }  // namespace halyard

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QTest>
 #include <QTextCursor>
 
@@ -184,6 +185,31 @@ TEST_F(BoundControlsTest, EveryEdgeOfTheBindingHoldsItsValue) {
          hd->SetUniversalID("7.7");
          app->SetHD(hd);
          EXPECT_EQ(t.Model->MSH_Text().substr(0, 21), "MSH|^~\\&|LAB^7.7^ISO");
+       }},
+      {"HD edit button: the installed editor edits a copy, OK writes it, Cancel changes nothing",
+       [](BoundControlsTest& t) {
+         t.Model->SetMSH_Text("MSH|^~\\&|APP^1.2.3^ISO");
+         auto app = t.Bound<THL7HDButtonEdit>(THL7SegmentType::sMSH, "Sending_Application");
+         t.Model->Load();
+         EXPECT_FALSE(app->EditHD());  // no editor installed
+         bool accept = false;
+         std::string seen;
+         SetHDEditor([&](const TRef<IHL7HD>& hd, bool facility, bool authority) {
+           seen = hd->GetNameSpaceID() + "^" + hd->GetUniversalID() + (facility ? "|F" : "") +
+                  (authority ? "|A" : "");
+           EXPECT_NE(hd.get(), app->HD().get());
+           hd->SetNameSpaceID("NEW");
+           return accept;
+         });
+         app->Button()->trigger();
+         EXPECT_EQ(seen, "APP^1.2.3|F|A");
+         EXPECT_EQ(app->text(), QStringLiteral("APP"));
+         EXPECT_EQ(app->HD()->GetNameSpaceID(), "APP");
+         accept = true;
+         EXPECT_TRUE(app->EditHD());
+         EXPECT_EQ(app->text(), QStringLiteral("NEW"));
+         EXPECT_EQ(t.Model->MSH_Text().substr(0, 22), "MSH|^~\\&|NEW^1.2.3^ISO");
+         SetHDEditor(nullptr);
        }},
       {"rich text carrying the report: an empty RTF loads empty, every SAVE rebuilds",
        [](BoundControlsTest& t) {
