@@ -323,6 +323,8 @@ TRef<ISTF> THL7StaffPreview::STF() {
 }
 
 int THL7StaffPreview::Execute(const TRef<ISTF>& stf) {
+  // The kept form goes first: it may be the active window the new one would be parented to.
+  FForm.reset();
   FForm = std::make_unique<TFrmStaffPreview>(QApplication::activeWindow());
   UpdateForm();
   FForm->FormText()->clear();
@@ -334,6 +336,7 @@ int THL7StaffPreview::Execute(const TRef<ISTF>& stf) {
 
 bool THL7StaffPreview::ShowFound(int& modalResult) {
   if (FQuerySTFIndex <= 0) return false;
+  FForm.reset();
   FForm = std::make_unique<TFrmStaffPreview>(QApplication::activeWindow());
   UpdateForm();
   FForm->SetSTF(STF());

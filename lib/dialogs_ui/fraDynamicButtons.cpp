@@ -94,6 +94,15 @@ void TFraDynamicButtons::MakeCancel(QPushButton* button) {
   button->setProperty(kCancelProperty, true);
 }
 
+void TFraDynamicButtons::ClearRoles() {
+  // A role left from an earlier set-up would let Enter or Escape press a button that no longer
+  // means OK or Cancel.
+  for (QPushButton* button : FButtons) {
+    button->setDefault(false);
+    button->setProperty(kCancelProperty, false);
+  }
+}
+
 void TFraDynamicButtons::ButtonClick(QPushButton* button) {
   FClickedButton = button;
   emit ButtonClicked(ModalResult(button));
@@ -107,6 +116,7 @@ void TFraDynamicButtons::ShowKind(QPushButton* button, TMsgDlgBtn kind) {
 
 void TFraDynamicButtons::SetupButtonsBySet(const TMsgDlgButtons& buttons,
                                            TMsgDlgBtn cancelButton, TMsgDlgBtn defaultButton) {
+  ClearRoles();
   std::size_t next = 0;
   for (TMsgDlgBtn kind : kSetOrder) {
     if (!buttons.contains(kind)) continue;
@@ -121,6 +131,7 @@ void TFraDynamicButtons::SetupButtonsBySet(const TMsgDlgButtons& buttons,
 
 void TFraDynamicButtons::SetupButtonsByButton(const std::vector<TMsgDlgBtn>& buttons,
                                               TMsgDlgBtn defaultButton) {
+  ClearRoles();
   for (std::size_t index = 0; index < FButtons.size(); ++index) {
     QPushButton* button = FButtons[index];
     if (index >= buttons.size()) {
@@ -136,6 +147,7 @@ void TFraDynamicButtons::SetupButtonsByButton(const std::vector<TMsgDlgBtn>& but
 
 void TFraDynamicButtons::SetupButtonsByIndex(const std::vector<TButtonEntry>& buttons,
                                              int defaultIndex) {
+  ClearRoles();
   for (std::size_t index = 0; index < FButtons.size(); ++index) {
     QPushButton* button = FButtons[index];
     if (index >= buttons.size()) {
@@ -164,6 +176,7 @@ void TFraDynamicButtons::SetupButtonsByIndex(const std::vector<TButtonEntry>& bu
 
 void TFraDynamicButtons::SetupCustomButtons(const std::vector<std::string>& captions,
                                             int defaultButton) {
+  ClearRoles();
   for (QPushButton* button : FButtons) button->setVisible(false);
   for (std::size_t index = 0; index < captions.size() && index < FButtons.size(); ++index) {
     QPushButton* button = FButtons[index];

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/ebDialogs.h"
+
 class QPushButton;
 
 namespace halyard {
@@ -21,10 +23,7 @@ enum class TMsgDlgBtn : std::uint8_t {
 };
 using TMsgDlgButtons = std::set<TMsgDlgBtn>;
 
-// Modal results of the standard kinds.
-inline constexpr int mrNone = 0;
-inline constexpr int mrOk = 1;
-inline constexpr int mrCancel = 2;
+// Modal results of the standard kinds (mrNone, mrOk and mrCancel are the program's own).
 inline constexpr int mrAbort = 3;
 inline constexpr int mrRetry = 4;
 inline constexpr int mrIgnore = 5;
@@ -89,6 +88,8 @@ class TFraDynamicButtons : public QWidget {
   void ShowKind(QPushButton* button, TMsgDlgBtn kind);
   static void SetModalResult(QPushButton* button, int result);
   static void MakeCancel(QPushButton* button);
+  // Each set-up gives the default and cancel roles afresh.
+  void ClearRoles();
 
   std::array<QPushButton*, kDynamicButtonCount> FButtons{};
   QPushButton* FClickedButton = nullptr;
