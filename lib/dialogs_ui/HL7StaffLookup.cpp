@@ -141,7 +141,7 @@ void THL7StaffLookup::Configure(TFrmStaffLookup& dialog, const std::string& sear
     dialog.UseCentralRadio()->setChecked(true);
   dialog.StaffListView()->setSelectionMode(MultiSelect ? QAbstractItemView::ExtendedSelection
                                                        : QAbstractItemView::SingleSelection);
-  dialog.pnlAdd()->setVisible(ShowAddButton);
+  dialog.pnlAdd()->setVisible(ShowAddButton && AddStaffRecordHandler());
   dialog.SetAddStaffOffered(ShowAddButton);
 
   if (DownloadData) {

@@ -93,7 +93,12 @@ TAddressBookWriter& WriterSlot() {
 // The country list of the search: all countries first, then Australia and New Zealand.
 class TStaffCountryCombo : public THL7LookupComboBox {
  public:
-  using THL7LookupComboBox::THL7LookupComboBox;
+  explicit TStaffCountryCombo(QWidget* parent) : THL7LookupComboBox(parent) {
+    // A default country the table lacks leaves the search on all countries, never on none.
+    connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+      if (index < 0 && count() > 0) setCurrentIndex(0);
+    });
+  }
 
  protected:
   void FilterList(TStringList& list) override {
@@ -164,6 +169,7 @@ TFrmStaffLookup::TFrmStaffLookup(QWidget* parent)
     FcomboCountry->setProperty("defaultCountry", "AUS");
   }
   SetupDisplay();
+  UpdateAddPanel();
   UpdateActions();
 }
 
@@ -239,6 +245,10 @@ void TFrmStaffLookup::BuildControls() {
   auto* options = new QGridLayout;
   auto* country = new TStaffCountryCombo(this);
   country->setObjectName("comboCountry");
+  // Until the country table arrives the search goes to all countries.
+  country->SetAllowBlankItem(false);
+  country->addItem(kAllCountries);
+  country->setMinimumWidth(150);
   FcomboCountry = country;
   FUseLocalRadio = new QRadioButton("Local Providers", this);
   FUseCentralRadio = new QRadioButton("Master Directory", this);
@@ -328,7 +338,8 @@ void TFrmStaffLookup::BuildControls() {
   layout->addLayout(options);
   layout->addWidget(FHtmlSplitter, 1);
   setMinimumSize(kMinimumWidth, kMinimumHeight);
-  resize(kMinimumWidth, 420);
+  // Wide enough for every column, the provider ID included.
+  resize(900, 420);
 
   connect(FEdit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
   connect(FedtPostCode, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
@@ -429,6 +440,11 @@ bool TFrmStaffLookup::LookupActionEnabled() const {
 
 bool TFrmStaffLookup::AcceptFormActionEnabled() const {
   return !FisSocketActive && FHaveResults != 0;
+}
+
+void TFrmStaffLookup::UpdateAddPanel() {
+  // Adding needs the staff record editor; until one is installed the button is not offered.
+  if (!AddStaffRecordHandler()) FpnlAdd->setVisible(false);
 }
 
 bool TFrmStaffLookup::AddStaffActionEnabled() const {
@@ -708,6 +724,8 @@ void TFrmStaffLookup::showEvent(QShowEvent* event) {
       if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, "TFrmStaffLookup", false);
     }
     country->SetHL7Code(country->property("defaultCountry").toString().toStdString());
+    // The default country applies when the table comes; until then all countries show.
+    if (country->currentIndex() < 0 && country->count() > 0) country->setCurrentIndex(0);
   }
   FAddOffered = FAddOffered && UserMayEditStaff();
   UpdateActions();

@@ -145,6 +145,7 @@ class TFrmStaffLookup : public QDialog {
   void SavePlacement();
   bool HandleKey(QObject* watched, int key, Qt::KeyboardModifiers modifiers);
   void SetStatus(const std::string& text);
+  void UpdateAddPanel();
 
   std::unique_ptr<TMFQCreate> FMFQCreate;
   std::unique_ptr<TThreadedExchange> FExchange;
