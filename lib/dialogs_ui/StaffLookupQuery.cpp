@@ -184,11 +184,11 @@ bool WithRoutingRetries(const std::function<void()>& search) {
   }
 }
 
-TStaffRow StaffRow(const TRef<ISTF>& stf) {
+TStaffRow StaffRow(const TRef<ISTF>& stf, const TRef<ISTFCache>& cache) {
   TStaffRow row;
   const TRef<IHL7XPN> name = stf->GetStaff_Name();
   row.Caption = Format("%s, %s", {name->GetFamilyName(), name->GetGivenName()});
-  row.Online = StaffUserOnline(stf);
+  row.Online = cache ? cache->UserOnline(stf) : StaffUserOnline(stf);
   row.JobTitle = stf->GetJob_Title();
   if (const TRef<IHL7XAD> address = FirstAddress(stf)) {
     const TRef<IXADDisplay> display = TXADDisplay::CreateInterface(address, TWorkHomeBias::biasHome);
@@ -210,8 +210,9 @@ TStaffRow StaffRow(const TRef<ISTF>& stf) {
 bool StaffUserOnline(const TRef<ISTF>& stf) { return HL7STFCache()->UserOnline(stf); }
 
 bool VisitStaffReply(THL7MsgTranslator& reply, std::int32_t first, bool onlineOnly,
-                     const std::function<void(std::int32_t, const TStaffRow&)>& addRow) {
-  const TRef<ISTFCache> cache = HL7STFCache();
+                     const std::function<void(std::int32_t, const TStaffRow&)>& addRow,
+                     const TRef<ISTFCache>& cacheToUse) {
+  const TRef<ISTFCache> cache = cacheToUse ? cacheToUse : HL7STFCache();
   const TRef<ISTFCacheBatchUpdate> batch = Supports<ISTFCacheBatchUpdate>(cache);
   if (batch) batch->BeginUpdate();
   bool sawSTF = false;
@@ -222,7 +223,7 @@ bool VisitStaffReply(THL7MsgTranslator& reply, std::int32_t first, bool onlineOn
         sawSTF = true;
         const TRef<ISTF> stf = Supports<ISTF>(reply.GetSegment(index));
         cache->AddSTF(stf);
-        const TStaffRow row = StaffRow(stf);
+        const TStaffRow row = StaffRow(stf, cache);
         if (!onlineOnly || row.Online) addRow(index, row);
       } else if (name == "ERR") {
         const TRef<IERR> err = Supports<IERR>(reply.GetSegment(index));

@@ -13,6 +13,7 @@
 namespace halyard {
 
 class ISTF;
+class ISTFCache;
 class TMFQCreate;
 class THL7MsgTranslator;
 class TebErrorHandler;
@@ -106,16 +107,18 @@ struct TStaffRow {
   std::string Address;
   std::string ProviderID;
 };
-TStaffRow StaffRow(const TRef<ISTF>& stf);
+// `cache` answers whether the record is online (null: the program's provider cache).
+TStaffRow StaffRow(const TRef<ISTF>& stf, const TRef<ISTFCache>& cache = nullptr);
 // The provider cache's view of whether the record is online.
 bool StaffUserOnline(const TRef<ISTF>& stf);
 
-// Visits the reply from `first` on inside a batch of the provider cache: each STF is cached and,
+// Visits the reply from `first` on inside a batch of the provider cache (null: the program's): each STF is cached and,
 // unless `onlineOnly` drops it, handed to `addRow` with its segment index; an ERR raises an
 // Exception with the server's text after the rows before it were handed over. True when an STF
 // was seen.
 bool VisitStaffReply(THL7MsgTranslator& reply, std::int32_t first, bool onlineOnly,
-                     const std::function<void(std::int32_t, const TStaffRow&)>& addRow);
+                     const std::function<void(std::int32_t, const TStaffRow&)>& addRow,
+                     const TRef<ISTFCache>& cache = nullptr);
 
 // The address book of the reply's routable STF records; false with the failure's text.
 bool TryWriteSTFToXMLGenie(THL7MsgTranslator& translator, std::string& xml, std::string& error);

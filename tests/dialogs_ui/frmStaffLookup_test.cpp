@@ -3,7 +3,9 @@
 // download mode's address book, and the keys of the search edit and the list.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
+#include <thread>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,6 +16,7 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include "StaffLookupTestSupport.h"
@@ -210,6 +213,31 @@ TEST_F(StaffLookupDialogTest, ThreeRoutingFailuresEndWithAnEmptyListAndTheStatus
   Script("MFQ", std::string(kStaffReplyHeader) + "ERR|^^^EHL7UnknownMethod&No such query\r");
   EXPECT_THROW(dialog.LookupActionExecute(), EHL7ResponseException);
   EXPECT_EQ(MFQBodies().size(), 1u);
+}
+
+TEST_F(StaffLookupDialogTest, CancelAbandonsARunningQueryAndItsLateReplyIsDropped) {
+  FResponder = [](const std::string&, const std::string&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    return StaffFixtureReply({kStaffLookupJones});
+  };
+  TFrmStaffLookup dialog;
+  dialog.Edit1()->setText("jones");
+  bool disabledMeanwhile = false;
+  QTimer::singleShot(50, &dialog, [&] {
+    disabledMeanwhile = dialog.SocketActive() && !dialog.LookupActionEnabled() &&
+                        !dialog.AcceptFormActionEnabled() && !dialog.AddStaffActionEnabled();
+    dialog.CancelActionExecute();
+  });
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_THROW(dialog.LookupActionExecute(), EAbort);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(350));
+  EXPECT_TRUE(disabledMeanwhile);
+  EXPECT_FALSE(dialog.SocketActive());
+  EXPECT_TRUE(dialog.LookupActionEnabled());
+  // The reply that comes after the cancel reaches nobody.
+  QTest::qWait(600);
+  EXPECT_EQ(dialog.StaffListModel()->rowCount(), 0);
+  EXPECT_EQ(dialog.HaveResults(), 0);
 }
 
 TEST_F(StaffLookupDialogTest, ASpecialtySearchNeedsItsThreeFieldsBeforeAQueryGoes) {
