@@ -29,8 +29,9 @@ const std::string& LookupsBenchReply() {
     for (int record = 0; record < kLookupsBenchRecords; ++record) {
       const std::string n = std::to_string(100000 + record);
       text += "STF|PK" + n + "|" + n + "1A^^^AUSHICPR^UPIN|Family" + n + "^Given^^^Dr||||A||" +
-              (record % 2 ? "1" : "0") + "^^QD_ROUTABLE|^WPN^PH^^^^029999" + n.substr(2) +
-              "|" + n + " Long Street^Practice " + n + "^Sydney^NSW^2000|||||||General "
+              (record % 2 ? "1" : "0") + "^^QD_ROUTABLE|^WPN^PH^^^^029999" + n.substr(2) + "|" + n +
+              " Long Street^Practice " + n +
+              "^Sydney^NSW^2000|||||||General "
               "practitioner\r";
     }
     return text;

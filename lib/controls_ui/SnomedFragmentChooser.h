@@ -31,9 +31,8 @@ class ISnomedFragmentChooser {
   virtual void SetOnChange(std::function<void()> handler) = 0;
 };
 
-using TSnomedFragmentChooserFactory =
-    std::function<std::unique_ptr<ISnomedFragmentChooser>(const std::string& fragment,
-                                                          QWidget* parent)>;
+using TSnomedFragmentChooserFactory = std::function<std::unique_ptr<ISnomedFragmentChooser>(
+    const std::string& fragment, QWidget* parent)>;
 // An empty factory restores the fallback.
 void SetSnomedFragmentChooserFactory(TSnomedFragmentChooserFactory factory);
 std::unique_ptr<ISnomedFragmentChooser> CreateSnomedFragmentChooser(const std::string& fragment,

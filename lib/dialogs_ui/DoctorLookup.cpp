@@ -41,7 +41,6 @@ constexpr const char* kDoctorListHint =
     "Results of Search are shown here, press enter to select,  ESC to abort - Press Right Arrow "
     "for details";
 
-
 }  // namespace
 
 void DoctorQueryParams(const std::string& searchText, TStringList& params) {
@@ -203,12 +202,12 @@ void TfrmDoctorLKU::ProcessQuery() {
     FExchange->Exchange(*FVQQGenerate, THL7MessageType::mtORU_W, "RDT");
     FResult = FVQQGenerate->AsString();
     FIsSocketActive = false;
-    VisitDoctorReply(FVQQGenerate->HL7Decoder(),
-                     [this](const std::string& caption, const std::string& providerNumber) {
-                       FHaveResults = true;
-                       FModel->appendRow({new QStandardItem(QString::fromStdString(caption)),
-                                          new QStandardItem(QString::fromStdString(providerNumber))});
-                     });
+    VisitDoctorReply(FVQQGenerate->HL7Decoder(), [this](const std::string& caption,
+                                                        const std::string& providerNumber) {
+      FHaveResults = true;
+      FModel->appendRow({new QStandardItem(QString::fromStdString(caption)),
+                         new QStandardItem(QString::fromStdString(providerNumber))});
+    });
   } catch (...) {
     FIsSocketActive = false;
     if (FModel->rowCount() > 0) finish();
@@ -219,8 +218,7 @@ void TfrmDoctorLKU::ProcessQuery() {
 }
 
 void TfrmDoctorLKU::AcceptFormActionExecute() {
-  if (FHaveResults && !FlvDoctors->selectionModel()->selectedRows().isEmpty() &&
-      !FIsSocketActive)
+  if (FHaveResults && !FlvDoctors->selectionModel()->selectedRows().isEmpty() && !FIsSocketActive)
     Acceptform();
 }
 

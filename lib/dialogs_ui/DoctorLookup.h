@@ -34,8 +34,13 @@ inline constexpr const char* kDoctorNoMatches = "No matches";
 
 // The reply's columns.
 enum TDoctorColumn : int {
-  dcProviderNumber = 0, dcSurname = 1, dcFirstName = 2, dcSecondName = 3, dcPrefix = 4,
-  dcDegree = 5, dcSuffix = 6,
+  dcProviderNumber = 0,
+  dcSurname = 1,
+  dcFirstName = 2,
+  dcSecondName = 3,
+  dcPrefix = 4,
+  dcDegree = 5,
+  dcSuffix = 6,
 };
 
 // "SURNAME=" with the text up to the first blank and "FIRSTNAME=" with the text after it, each

@@ -90,7 +90,9 @@ std::string WithoutFinalLineBreak(std::string text) {
 
 }  // namespace
 
-void SetStaffProductKinds(TStaffProductKinds kinds) { KindsSlot() = std::move(kinds); }
+void SetStaffProductKinds(TStaffProductKinds kinds) {
+  KindsSlot() = std::move(kinds);
+}
 
 // ---------------------------------------------------------------------------------------------
 // THL7StaffLookup
@@ -210,14 +212,18 @@ bool THL7StaffLookup::ExecuteQuiet(const std::string& searchString, int searchTy
   }
 }
 
-void THL7StaffLookup::KeepSTF(const TRef<ISTF>& stf) { WriteOnly(*FHL7Combo, stf); }
+void THL7StaffLookup::KeepSTF(const TRef<ISTF>& stf) {
+  WriteOnly(*FHL7Combo, stf);
+}
 
 TRef<ISTF> THL7StaffLookup::SelectedSTF() {
   if (FHL7Combo->HL7Decoder().GetCount() == 0) throw EExternal(kCallExecuteFirst);
   return Supports<ISTF>(FHL7Combo->HL7Decoder().GetSegment(0));
 }
 
-TRef<IHL7XCN> THL7StaffLookup::SelectedXCN() { return SelectedSTF()->GetAsXCN(); }
+TRef<IHL7XCN> THL7StaffLookup::SelectedXCN() {
+  return SelectedSTF()->GetAsXCN();
+}
 
 TRef<ISTFList> THL7StaffLookup::SelectedSTFList() {
   if (!FSelectedSTFList) throw EExternal(kCallExecuteFirst);
@@ -264,7 +270,9 @@ THL7StaffPreview::THL7StaffPreview(TComponent* owner) : TComponent(owner) {}
 
 THL7StaffPreview::~THL7StaffPreview() = default;
 
-void THL7StaffPreview::ResetForm() { FForm.reset(); }
+void THL7StaffPreview::ResetForm() {
+  FForm.reset();
+}
 
 void THL7StaffPreview::SetCustomButtons(const TStringList& value) {
   FCustomButtons.Assign(value);

@@ -115,8 +115,7 @@ THL7MessageType StaffSearchMessageType(bool localVisible, bool masterChecked) {
 }
 
 std::int32_t QuerySTF(TMFQCreate& query, TStaffSearch& search, THL7MessageType messageType,
-                      const std::string& staffNumberCode, TebErrorHandler* errors,
-                      bool& proceed) {
+                      const std::string& staffNumberCode, TebErrorHandler* errors, bool& proceed) {
   proceed = true;
   const std::string upperText = Trim(UpperCase(search.Text));
   search.SearchType = AutomaticSearchType(upperText, search.SearchType);
@@ -191,7 +190,8 @@ TStaffRow StaffRow(const TRef<ISTF>& stf, const TRef<ISTFCache>& cache) {
   row.Online = cache ? cache->UserOnline(stf) : StaffUserOnline(stf);
   row.JobTitle = stf->GetJob_Title();
   if (const TRef<IHL7XAD> address = FirstAddress(stf)) {
-    const TRef<IXADDisplay> display = TXADDisplay::CreateInterface(address, TWorkHomeBias::biasHome);
+    const TRef<IXADDisplay> display =
+        TXADDisplay::CreateInterface(address, TWorkHomeBias::biasHome);
     row.PracticeName = display->GetPracticeName();
     row.Address = display->CityAndStreet();
   }
@@ -207,7 +207,9 @@ TStaffRow StaffRow(const TRef<ISTF>& stf, const TRef<ISTFCache>& cache) {
   return row;
 }
 
-bool StaffUserOnline(const TRef<ISTF>& stf) { return HL7STFCache()->UserOnline(stf); }
+bool StaffUserOnline(const TRef<ISTF>& stf) {
+  return HL7STFCache()->UserOnline(stf);
+}
 
 bool VisitStaffReply(THL7MsgTranslator& reply, std::int32_t first, bool onlineOnly,
                      const std::function<void(std::int32_t, const TStaffRow&)>& addRow,

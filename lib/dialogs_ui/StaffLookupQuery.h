@@ -88,8 +88,7 @@ struct TStaffSearch {
 // the specialty checks stopped the query (their entries go to `errors`, which presents them).
 // The search type the text decided is written back into `search`.
 std::int32_t QuerySTF(TMFQCreate& query, TStaffSearch& search, THL7MessageType messageType,
-                      const std::string& staffNumberCode, TebErrorHandler* errors,
-                      bool& proceed);
+                      const std::string& staffNumberCode, TebErrorHandler* errors, bool& proceed);
 // The whole search: the local one, then the master directory when the local one found nothing
 // (unless site-only or the master directory was asked for already).
 std::int32_t RunStaffSearch(TMFQCreate& query, TStaffSearch& search, TebErrorHandler* errors);
@@ -112,10 +111,10 @@ TStaffRow StaffRow(const TRef<ISTF>& stf, const TRef<ISTFCache>& cache = nullptr
 // The provider cache's view of whether the record is online.
 bool StaffUserOnline(const TRef<ISTF>& stf);
 
-// Visits the reply from `first` on inside a batch of the provider cache (null: the program's): each STF is cached and,
-// unless `onlineOnly` drops it, handed to `addRow` with its segment index; an ERR raises an
-// Exception with the server's text after the rows before it were handed over. True when an STF
-// was seen.
+// Visits the reply from `first` on inside a batch of the provider cache (null: the program's): each
+// STF is cached and, unless `onlineOnly` drops it, handed to `addRow` with its segment index; an
+// ERR raises an Exception with the server's text after the rows before it were handed over. True
+// when an STF was seen.
 bool VisitStaffReply(THL7MsgTranslator& reply, std::int32_t first, bool onlineOnly,
                      const std::function<void(std::int32_t, const TStaffRow&)>& addRow,
                      const TRef<ISTFCache>& cache = nullptr);

@@ -10,8 +10,8 @@
 #include "hl7client/DThreadedLookup.h"
 #include "hl7client/HL7Combo.h"
 #include "hl7client/HL7Executer.h"
-#include "util/ebCommon.h"
 #include "util/UtilExceptions.h"
+#include "util/ebCommon.h"
 
 namespace halyard {
 
@@ -31,7 +31,9 @@ bool HoldsSegment(THL7Combo& combo, const std::string& name) {
 
 }  // namespace
 
-TThreadedExchange::~TThreadedExchange() { Abandon(); }
+TThreadedExchange::~TThreadedExchange() {
+  Abandon();
+}
 
 void TThreadedExchange::Abandon() {
   if (!FLoop) return;
@@ -90,11 +92,10 @@ void TThreadedExchange::Exchange(THL7Combo& combo, THL7MessageType messageType,
 }
 
 void TThreadedExchange::Attach(TMFQCreate& query, const std::string& rowSegment) {
-  query.SetOnCustomExecute(
-      [this, rowSegment](THL7Combo& combo, THL7MessageType messageType,
-                         const std::string& serverName) {
-        Exchange(combo, messageType, rowSegment, serverName);
-      });
+  query.SetOnCustomExecute([this, rowSegment](THL7Combo& combo, THL7MessageType messageType,
+                                              const std::string& serverName) {
+    Exchange(combo, messageType, rowSegment, serverName);
+  });
 }
 
 }  // namespace halyard

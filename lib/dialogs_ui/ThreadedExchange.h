@@ -31,8 +31,8 @@ class TThreadedExchange {
   // that holds segments named `rowSegment` keeps them for the caller to read up to its ERR,
   // unless the server reports a routing failure, which raises at once. A failed exchange raises
   // the worker's exception; an abandoned one raises EAbort.
-  void Exchange(THL7Combo& combo, THL7MessageType messageType,
-                const std::string& rowSegment = {}, const std::string& serverName = "DEFAULT");
+  void Exchange(THL7Combo& combo, THL7MessageType messageType, const std::string& rowSegment = {},
+                const std::string& serverName = "DEFAULT");
   // Routes every query `query` executes through Exchange.
   void Attach(TMFQCreate& query, const std::string& rowSegment = "STF");
 

@@ -22,26 +22,38 @@ struct TKindRow {
 
 // By TMsgDlgBtn.
 constexpr TKindRow kKinds[] = {
-    {"&Yes", mrYes},      {"&No", mrNo},          {"OK", mrOk},          {"Cancel", mrCancel},
-    {"&Abort", mrAbort},  {"&Retry", mrRetry},    {"&Ignore", mrIgnore}, {"&All", mrAll},
-    {"N&o to All", mrNoToAll}, {"Yes to &All", mrYesToAll}, {"&Help", mrNone},
+    {"&Yes", mrYes},
+    {"&No", mrNo},
+    {"OK", mrOk},
+    {"Cancel", mrCancel},
+    {"&Abort", mrAbort},
+    {"&Retry", mrRetry},
+    {"&Ignore", mrIgnore},
+    {"&All", mrAll},
+    {"N&o to All", mrNoToAll},
+    {"Yes to &All", mrYesToAll},
+    {"&Help", mrNone},
     {"&Close", mrClose},
 };
 
 // The order in which the kinds of a set take the buttons from the left.
 constexpr TMsgDlgBtn kSetOrder[] = {
-    TMsgDlgBtn::mbAbort, TMsgDlgBtn::mbRetry,   TMsgDlgBtn::mbIgnore, TMsgDlgBtn::mbAll,
-    TMsgDlgBtn::mbYesToAll, TMsgDlgBtn::mbYes,  TMsgDlgBtn::mbNoToAll, TMsgDlgBtn::mbNo,
-    TMsgDlgBtn::mbOK,    TMsgDlgBtn::mbCancel,  TMsgDlgBtn::mbClose,  TMsgDlgBtn::mbHelp,
+    TMsgDlgBtn::mbAbort,    TMsgDlgBtn::mbRetry,  TMsgDlgBtn::mbIgnore,  TMsgDlgBtn::mbAll,
+    TMsgDlgBtn::mbYesToAll, TMsgDlgBtn::mbYes,    TMsgDlgBtn::mbNoToAll, TMsgDlgBtn::mbNo,
+    TMsgDlgBtn::mbOK,       TMsgDlgBtn::mbCancel, TMsgDlgBtn::mbClose,   TMsgDlgBtn::mbHelp,
 };
 
-constexpr const char* kIdCaptions[] = {"OK", "Cancel", "&Abort", "&Retry", "&Ignore", "&Yes",
-                                       "&No"};
+constexpr const char* kIdCaptions[] = {"OK",      "Cancel", "&Abort", "&Retry",
+                                       "&Ignore", "&Yes",   "&No"};
 
 }  // namespace
 
-const char* ButtonKindCaption(TMsgDlgBtn kind) { return kKinds[static_cast<int>(kind)].Caption; }
-int ButtonKindResult(TMsgDlgBtn kind) { return kKinds[static_cast<int>(kind)].Result; }
+const char* ButtonKindCaption(TMsgDlgBtn kind) {
+  return kKinds[static_cast<int>(kind)].Caption;
+}
+int ButtonKindResult(TMsgDlgBtn kind) {
+  return kKinds[static_cast<int>(kind)].Result;
+}
 
 std::string FindButtonCaption(int id) {
   if (id < 1 || id > 7) throw EQDException(kButtonIdNotFound, {std::to_string(id)});
@@ -62,8 +74,7 @@ TFraDynamicButtons::TFraDynamicButtons(QWidget* parent) : QWidget(parent) {
     connect(button, &QPushButton::clicked, this, [this, button] { ButtonClick(button); });
     FButtons[static_cast<std::size_t>(index)] = button;
   }
-  for (QPushButton* button : FButtons)
-    HALYARD_ASSERT(button != nullptr, "Dynamic button missing");
+  for (QPushButton* button : FButtons) HALYARD_ASSERT(button != nullptr, "Dynamic button missing");
   SetupButtonsBySet(FVisibleButtons, TMsgDlgBtn::mbCancel, TMsgDlgBtn::mbOK);
 }
 
@@ -114,8 +125,8 @@ void TFraDynamicButtons::ShowKind(QPushButton* button, TMsgDlgBtn kind) {
   SetModalResult(button, ButtonKindResult(kind));
 }
 
-void TFraDynamicButtons::SetupButtonsBySet(const TMsgDlgButtons& buttons,
-                                           TMsgDlgBtn cancelButton, TMsgDlgBtn defaultButton) {
+void TFraDynamicButtons::SetupButtonsBySet(const TMsgDlgButtons& buttons, TMsgDlgBtn cancelButton,
+                                           TMsgDlgBtn defaultButton) {
   ClearRoles();
   std::size_t next = 0;
   for (TMsgDlgBtn kind : kSetOrder) {

@@ -18,8 +18,18 @@ namespace halyard {
 
 // The standard button kinds, in the platform's order.
 enum class TMsgDlgBtn : std::uint8_t {
-  mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll,
-  mbHelp, mbClose,
+  mbYes,
+  mbNo,
+  mbOK,
+  mbCancel,
+  mbAbort,
+  mbRetry,
+  mbIgnore,
+  mbAll,
+  mbNoToAll,
+  mbYesToAll,
+  mbHelp,
+  mbClose,
 };
 using TMsgDlgButtons = std::set<TMsgDlgBtn>;
 
@@ -46,8 +56,15 @@ std::string FindButtonCaption(int id);
 
 // One entry of SetupButtonsByIndex, kinds numbered as the class library's open-array entries.
 struct TButtonEntry {
-  enum TKind : int { vtInteger = 0, vtBoolean = 1, vtChar = 2, vtExtended = 3, vtString = 4,
-                     vtPointer = 5, vtUnicodeString = 17 };
+  enum TKind : int {
+    vtInteger = 0,
+    vtBoolean = 1,
+    vtChar = 2,
+    vtExtended = 3,
+    vtString = 4,
+    vtPointer = 5,
+    vtUnicodeString = 17
+  };
   TKind VType = vtInteger;
   int Id = 0;
   std::string Text;

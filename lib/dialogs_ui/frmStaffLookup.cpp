@@ -24,22 +24,22 @@
 
 #include "Ldap_ui/QtFormGeometry.h"
 #include "config/ConfigObjects.h"
-#include "config/MessageOptionsConfig.h"
 #include "config/FrameworkConfigIntf.h"
+#include "config/MessageOptionsConfig.h"
 #include "controls_ui/HL7LookupComboBox.h"
 #include "controls_ui/SnomedFragmentChooser.h"
 #include "controls_ui/ebButtons.h"
 #include "controls_ui/ebframeButton.h"
 #include "core/Component.h"
 #include "core/Exception.h"
-#include "core/StringList.h"
+#include "core/FrameworkLog.h"
 #include "core/StrCase.h"
+#include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "core/UserMessages.h"
-#include "core/FrameworkLog.h"
 #include "core/ebCommon.h"
-#include "core/ebLogIntf.h"
 #include "core/ebFrame.h"
+#include "core/ebLogIntf.h"
 #include "core/ebSecurityIntf.h"
 #include "core/ebStorageIntf.h"
 #include "dialogs_ui/DialogActions.h"
@@ -77,8 +77,9 @@ constexpr int kSegmentRole = Qt::UserRole + 1;
 constexpr int kMinimumWidth = 814;
 constexpr int kMinimumHeight = 280;
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 TAddStaffRecordHandler& AddHandlerSlot() {
   static TAddStaffRecordHandler handler;
@@ -130,9 +131,13 @@ void SetAddStaffRecordHandler(TAddStaffRecordHandler handler) {
   AddHandlerSlot() = std::move(handler);
 }
 
-const TAddStaffRecordHandler& AddStaffRecordHandler() { return AddHandlerSlot(); }
+const TAddStaffRecordHandler& AddStaffRecordHandler() {
+  return AddHandlerSlot();
+}
 
-void SetAddressBookWriter(TAddressBookWriter writer) { WriterSlot() = std::move(writer); }
+void SetAddressBookWriter(TAddressBookWriter writer) {
+  WriterSlot() = std::move(writer);
+}
 
 TFrmStaffLookup::TFrmStaffLookup(QWidget* parent)
     : QDialog(parent),
@@ -178,9 +183,8 @@ TFrmStaffLookup::~TFrmStaffLookup() {
   SavePlacement();
   try {
     if (TRef<IebSettings> settings = Framework()->Settings()) {
-      settings->SaveComponentSetting(*FMatchesSetting,
-                                     StrToIntDef(FedMatches->text().toStdString(),
-                                                 kDefaultMaxMatches));
+      settings->SaveComponentSetting(
+          *FMatchesSetting, StrToIntDef(FedMatches->text().toStdString(), kDefaultMaxMatches));
       if (TRef<IebStorage> user = Framework()->UserStorage()) user->UpdateFile();
     }
   } catch (const std::exception&) {
@@ -355,10 +359,9 @@ void TFrmStaffLookup::BuildControls() {
           [this] { ReportedDialogAction([this] { MoreDetailActionExecute(); }); });
   connect(FStaffListView, &QTreeView::clicked, this, [this] { AcceptFormActionExecute(); });
   connect(FStaffListView, &QTreeView::doubleClicked, this, [this] { AcceptFormActionExecute(); });
-  connect(FStaffListView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this] {
-            if (P1Visible()) ReportedDialogAction([this] { ShowSelectedRow(); });
-          });
+  connect(FStaffListView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+    if (P1Visible()) ReportedDialogAction([this] { ShowSelectedRow(); });
+  });
   connect(FStaffListView->header(), &QHeaderView::sectionClicked, this,
           [this](int column) { StaffListViewColumnClick(column); });
   FButtons->SetOnOKButtonClick([this](TebButtons*) { AcceptFormActionExecute(); });
@@ -381,16 +384,24 @@ void TFrmStaffLookup::BuildControls() {
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 }
 
-std::string TFrmStaffLookup::ServerName() const { return FMFQCreate->ServerName(); }
+std::string TFrmStaffLookup::ServerName() const {
+  return FMFQCreate->ServerName();
+}
 void TFrmStaffLookup::SetServerName(const std::string& value) {
   FMFQCreate->SetServerName(value);
 }
 
-bool TFrmStaffLookup::P1Visible() const { return FHTMLViewer->isVisibleTo(this); }
+bool TFrmStaffLookup::P1Visible() const {
+  return FHTMLViewer->isVisibleTo(this);
+}
 
-std::string TFrmStaffLookup::StatusText() const { return FlbStatus->text().toStdString(); }
+std::string TFrmStaffLookup::StatusText() const {
+  return FlbStatus->text().toStdString();
+}
 
-void TFrmStaffLookup::SetStatus(const std::string& text) { FlbStatus->setText(Q(text)); }
+void TFrmStaffLookup::SetStatus(const std::string& text) {
+  FlbStatus->setText(Q(text));
+}
 
 void TFrmStaffLookup::SetAddStaffOffered(bool value) {
   FAddOffered = value;
@@ -409,7 +420,9 @@ void TFrmStaffLookup::SetupDisplay() {
   Edit1Change();
 }
 
-bool TFrmStaffLookup::UserOnline(const TRef<ISTF>& stf) { return StaffUserOnline(stf); }
+bool TFrmStaffLookup::UserOnline(const TRef<ISTF>& stf) {
+  return StaffUserOnline(stf);
+}
 
 void TFrmStaffLookup::ClearList() {
   FModel->removeRows(0, FModel->rowCount());
@@ -432,9 +445,8 @@ void TFrmStaffLookup::Edit1Change() {
 
 bool TFrmStaffLookup::LookupActionEnabled() const {
   if (FisSocketActive) return false;
-  const std::string text = FpnlSpecialtyLookup->isVisibleTo(this)
-                               ? FedJobTitle->Text()
-                               : FEdit1->text().toStdString();
+  const std::string text =
+      FpnlSpecialtyLookup->isVisibleTo(this) ? FedJobTitle->Text() : FEdit1->text().toStdString();
   return !text.empty();
 }
 
@@ -464,10 +476,10 @@ TStaffSearch TFrmStaffLookup::CurrentSearch() const {
   search.SearchType = FcbxIdentifier->currentIndex();
   auto* country = static_cast<THL7LookupComboBox*>(FcomboCountry);
   const int index = country->currentIndex();
-  search.Country = country->count() == 0
-                       ? std::string(kAllCountriesCode)
-                       : StaffSearchCountry(index, country->currentText().toStdString(),
-                                            country->HL7Code());
+  search.Country =
+      country->count() == 0
+          ? std::string(kAllCountriesCode)
+          : StaffSearchCountry(index, country->currentText().toStdString(), country->HL7Code());
   search.MaxMatches = FedMatches->text().toStdString();
   search.ShowInactive = FcbxInactive->isChecked();
   search.SiteOnly = FcbxSiteOnly->isChecked();
@@ -551,27 +563,24 @@ void TFrmStaffLookup::FillList(std::int32_t first) {
   };
   if (first >= 0) {
     try {
-      VisitStaffReply(FMFQCreate->HL7Decoder(), first, FcbOnlineOnly->isChecked(),
-                      [this](std::int32_t segment, const TStaffRow& row) {
-                        FHaveResults = 1;
-                        auto* caption = new QStandardItem(Q(row.Caption));
-                        caption->setData(segment, kSegmentRole);
-                        if (row.Online)
-                          caption->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-                        FModel->appendRow({caption, new QStandardItem(Q(row.JobTitle)),
-                                           new QStandardItem(Q(row.PracticeName)),
-                                           new QStandardItem(Q(row.Phone)),
-                                           new QStandardItem(Q(row.Address)),
-                                           new QStandardItem(Q(row.ProviderID))});
-                      });
+      VisitStaffReply(
+          FMFQCreate->HL7Decoder(), first, FcbOnlineOnly->isChecked(),
+          [this](std::int32_t segment, const TStaffRow& row) {
+            FHaveResults = 1;
+            auto* caption = new QStandardItem(Q(row.Caption));
+            caption->setData(segment, kSegmentRole);
+            if (row.Online) caption->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+            FModel->appendRow({caption, new QStandardItem(Q(row.JobTitle)),
+                               new QStandardItem(Q(row.PracticeName)),
+                               new QStandardItem(Q(row.Phone)), new QStandardItem(Q(row.Address)),
+                               new QStandardItem(Q(row.ProviderID))});
+          });
     } catch (...) {
       if (FModel->rowCount() > 0) finish();
       throw;
     }
     // Offline records only, with the online filter on: the reply had records all the same.
-    if (FModel->rowCount() == 0 &&
-        FMFQCreate->FindFirst("STF", first) >= 0)
-      FHaveResults = 1;
+    if (FModel->rowCount() == 0 && FMFQCreate->FindFirst("STF", first) >= 0) FHaveResults = 1;
   }
   finish();
 }
@@ -593,8 +602,7 @@ TRef<ISTF> TFrmStaffLookup::SelectedSTF() {
   }
   if (!stf) return nullptr;
   THL7Combo copy;
-  return Supports<ISTF>(copy.HL7Decoder().WriteSegment("STF", stf, false,
-                                                       THL7Version::hl7v2_3_1));
+  return Supports<ISTF>(copy.HL7Decoder().WriteSegment("STF", stf, false, THL7Version::hl7v2_3_1));
 }
 
 TRef<ISTFList> TFrmStaffLookup::SelectedSTFList() {
@@ -694,8 +702,7 @@ void TFrmStaffLookup::StaffListViewColumnClick(int column) {
   std::vector<QList<QStandardItem*>> rows;
   while (FModel->rowCount() > 0) rows.push_back(FModel->takeRow(0));
   std::stable_sort(rows.begin(), rows.end(), [this, column](const auto& a, const auto& b) {
-    const int order = CompareText(a[column]->text().toStdString(),
-                                  b[column]->text().toStdString());
+    const int order = CompareText(a[column]->text().toStdString(), b[column]->text().toStdString());
     return FDescending ? order > 0 : order < 0;
   });
   for (auto& row : rows) FModel->appendRow(row);
@@ -730,8 +737,9 @@ void TFrmStaffLookup::showEvent(QShowEvent* event) {
   FAddOffered = FAddOffered && UserMayEditStaff();
   UpdateActions();
   if (!FEdit1->text().isEmpty())
-    QMetaObject::invokeMethod(this, [this] { ReportedDialogAction([this] { LookupActionExecute(); }); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { ReportedDialogAction([this] { LookupActionExecute(); }); },
+        Qt::QueuedConnection);
 }
 
 void TFrmStaffLookup::resizeEvent(QResizeEvent* event) {
@@ -761,9 +769,9 @@ bool TFrmStaffLookup::HandleKey(QObject* watched, int key, Qt::KeyboardModifiers
   if (searchEdit) {
     if (enter) {
       if (FpnlRegularSearches->isVisibleTo(this) && !FEdit1->text().isEmpty()) {
-        const int switched = SearchTypeForModifiers(
-            FcbxIdentifier->currentIndex(), modifiers & Qt::ShiftModifier,
-            modifiers & Qt::ControlModifier, modifiers & Qt::AltModifier);
+        const int switched =
+            SearchTypeForModifiers(FcbxIdentifier->currentIndex(), modifiers & Qt::ShiftModifier,
+                                   modifiers & Qt::ControlModifier, modifiers & Qt::AltModifier);
         if (switched != FcbxIdentifier->currentIndex()) {
           const QString text = FEdit1->text();
           FcbxIdentifier->setCurrentIndex(switched);

@@ -66,8 +66,7 @@ TEST_F(DoctorLookupTest, TheQueryCarriesTheCriteriaAndTheReplyFillsTheList) {
   const std::string vtq = StaffFixtureSegment(Bodies()[0], "VTQ");
   EXPECT_NE(vtq.find("PROVIDERS"), std::string::npos) << vtq;
   EXPECT_NE(vtq.find("SURNAME^^Jones~FIRSTNAME^^Ann"), std::string::npos) << vtq;
-  EXPECT_EQ(Rows(dialog),
-            (std::vector<std::string>{"Jones, Ann 0001234W", "Jones, Bea 0004567F"}));
+  EXPECT_EQ(Rows(dialog), (std::vector<std::string>{"Jones, Ann 0001234W", "Jones, Bea 0004567F"}));
   EXPECT_TRUE(dialog.AcceptFormActionEnabled());
 
   Script("VQQ", kDoctorReplyHead + "BTS\rFTS\r");
@@ -87,8 +86,7 @@ TEST_F(DoctorLookupTest, AnErrorAfterSomeRowsKeepsThemAndRaisesTheServersText) {
   TfrmDoctorLKU dialog;
   dialog.Edit1()->setText("Jones");
   ExpectRaises<Exception>([&] { dialog.LookupActionExecute(); }, "Table is locked");
-  EXPECT_EQ(Rows(dialog),
-            (std::vector<std::string>{"Jones, Ann 0001234W", "Jones, Bea 0004567F"}));
+  EXPECT_EQ(Rows(dialog), (std::vector<std::string>{"Jones, Ann 0001234W", "Jones, Bea 0004567F"}));
   EXPECT_TRUE(dialog.LookupActionEnabled());
 }
 
@@ -97,10 +95,13 @@ TEST_F(DoctorLookupTest, TheComponentHandsBackAllSevenPartsOrNothingWhenCancelle
   THL7DoctorLookup lookup;
   lookup.OnDialogReady = [](TfrmDoctorLKU& dialog) {
     dialog.Edit1()->setText("Jones");
-    QMetaObject::invokeMethod(&dialog, [&dialog] {
-      dialog.LookupActionExecute();
-      dialog.AcceptFormActionExecute();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &dialog,
+        [&dialog] {
+          dialog.LookupActionExecute();
+          dialog.AcceptFormActionExecute();
+        },
+        Qt::QueuedConnection);
   };
   ASSERT_TRUE(lookup.Execute());
   EXPECT_EQ(lookup.ProviderNo(), "0001234W");
@@ -116,8 +117,8 @@ TEST_F(DoctorLookupTest, TheComponentHandsBackAllSevenPartsOrNothingWhenCancelle
   EXPECT_EQ(xcn->GetSuffix(), "Jr");
 
   lookup.OnDialogReady = [](TfrmDoctorLKU& dialog) {
-    QMetaObject::invokeMethod(&dialog, [&dialog] { dialog.CancelActionExecute(); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &dialog, [&dialog] { dialog.CancelActionExecute(); }, Qt::QueuedConnection);
   };
   EXPECT_FALSE(lookup.Execute());
   EXPECT_EQ(lookup.ProviderNo(), "");

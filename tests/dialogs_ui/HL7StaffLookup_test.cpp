@@ -8,13 +8,13 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <memory>
 #include <QTreeView>
+#include <memory>
 
 #include "StaffLookupTestSupport.h"
 #include "dialogs_ui/HL7StaffLookup.h"
@@ -28,8 +28,16 @@
 namespace halyard {
 namespace {
 
-const TStaffFixtureRecord kComponentFirst{"Jones", "Ann", "0001234W", true, "GP", "Harbour"};
-const TStaffFixtureRecord kComponentSecond{"Jones", "Bea", "0004567F", true, "GP", "Bay"};
+const TStaffFixtureRecord kComponentFirst{.Family = "Jones",
+                                          .Given = "Ann",
+                                          .ProviderNumber = "0001234W",
+                                          .JobTitle = "GP",
+                                          .Practice = "Harbour"};
+const TStaffFixtureRecord kComponentSecond{.Family = "Jones",
+                                           .Given = "Bea",
+                                           .ProviderNumber = "0004567F",
+                                           .JobTitle = "GP",
+                                           .Practice = "Bay"};
 
 class StaffComponentTest : public TStaffLoopbackTest {
  protected:
@@ -183,8 +191,8 @@ TEST_F(StaffComponentTest, ThePreviewShowsTheFormTextOnlyForItsLookUps) {
     for (int index = 0; index < kDynamicButtonCount; ++index)
       if (form.FraDynamicButtons()->Buttons(index)->isVisibleTo(&form))
         buttons.push_back(form.FraDynamicButtons()->Buttons(index)->text().toStdString());
-    QMetaObject::invokeMethod(&form, [&form] { form.FraDynamicButtons()->Buttons(1)->click(); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &form, [&form] { form.FraDynamicButtons()->Buttons(1)->click(); }, Qt::QueuedConnection);
   };
   int result = -1;
   ASSERT_TRUE(preview.ExecuteLookup("0001234W", result));

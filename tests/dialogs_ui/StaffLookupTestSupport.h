@@ -50,8 +50,8 @@ inline std::string StaffFixtureSTF(const TStaffFixtureRecord& r) {
   return "STF|" + r.PrimaryKey + "|" + ids + "|" + r.Family + "^" + r.Given + "^^^" + r.Prefix +
          "||||" + r.Active + "||" + (r.Routable ? "1" : "0") + "^^QD_ROUTABLE|" +
          (r.WorkPhone.empty() ? std::string() : "^WPN^PH^^^^" + r.WorkPhone) + "|" + r.Street +
-         "^" + r.Practice + "^" + r.City + "^" + r.State + "^" + r.PostCode +
-         "|||||||" + r.JobTitle + "\r";
+         "^" + r.Practice + "^" + r.City + "^" + r.State + "^" + r.PostCode + "|||||||" +
+         r.JobTitle + "\r";
 }
 
 inline std::string StaffFixtureReply(const std::vector<TStaffFixtureRecord>& records,

@@ -25,12 +25,12 @@
 namespace halyard {
 namespace {
 
-const TStaffFixtureRecord kSmokeFirst{"Jones", "Ann", "0001234W", true, "General Practitioner",
-                                      "Harbour Clinic", "1 Quay St", "Sydney", "NSW", "2000",
-                                      "0299991111"};
-const TStaffFixtureRecord kSmokeSecond{"Jones", "Bea", "0004567F", false, "Cardiologist",
-                                       "Bay Heart Centre", "9 Bay Rd", "Manly", "NSW", "2095",
-                                       "0299992222"};
+const TStaffFixtureRecord kSmokeFirst{
+    "Jones",  "Ann", "0001234W", true,        "General Practitioner", "Harbour Clinic", "1 Quay St",
+    "Sydney", "NSW", "2000",     "0299991111"};
+const TStaffFixtureRecord kSmokeSecond{
+    "Jones",    "Bea",   "0004567F", false,  "Cardiologist", "Bay Heart Centre",
+    "9 Bay Rd", "Manly", "NSW",      "2095", "0299992222"};
 
 bool SmokeHasDisplay() {
   const char* display = std::getenv("DISPLAY");
@@ -69,8 +69,9 @@ TEST_F(StaffSmokeTest, StaffPreviewShowsTheRecordAndThreeButtons) {
   reply.LoadFromString(StaffFixtureReply({kSmokeFirst}));
   TFrmStaffPreview form;
   form.SetSTF(Supports<ISTF>(reply.HL7Decoder().GetSegment(2)));
-  form.FormText()->setText("The provider number 0001234W is already used by this record.\n"
-                           "Keep it, change it, or stop?");
+  form.FormText()->setText(
+      "The provider number 0001234W is already used by this record.\n"
+      "Keep it, change it, or stop?");
   form.FraDynamicButtons()->SetupCustomButtons({"Keep", "Change", "Stop"}, 0);
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));

@@ -26,21 +26,21 @@
 #include "dialogs_ui/frmStaffLookup.h"
 #include "hl7/ISTFGen.h"
 #include "hl7client/DMFQCreate.h"
-#include "support/TestHelpers.h"
+#include "hl7client/HL7Combo.h"
 #include "htmlview_ui/HTMLView.h"
+#include "support/TestHelpers.h"
 #include "ui/ClientErrHnd.h"
 #include "util/UtilExceptions.h"
 #include "util/ebCommon.h"
-#include "hl7client/HL7Combo.h"
 
 namespace halyard {
 namespace {
 
-const TStaffFixtureRecord kStaffLookupJones{"Jones", "Ann", "0001234W", true, "GP",
-                                            "Harbour Clinic", "1 Quay St", "Sydney", "NSW",
-                                            "2000", "(02) 9999 1111"};
-const TStaffFixtureRecord kStaffLookupSmith{"Smith", "Bob", "", false, "Surgeon", "", "", "",
-                                            "", "", "", "PK77"};
+const TStaffFixtureRecord kStaffLookupJones{
+    "Jones", "Ann",  "0001234W",      true, "GP", "Harbour Clinic", "1 Quay St", "Sydney",
+    "NSW",   "2000", "(02) 9999 1111"};
+const TStaffFixtureRecord kStaffLookupSmith{"Smith", "Bob", "", false, "Surgeon", "",
+                                            "",      "",    "", "",    "",        "PK77"};
 
 class StaffLookupDialogTest : public TStaffLoopbackTest {
  protected:
@@ -74,16 +74,16 @@ TEST_F(StaffLookupDialogTest, TheSearchTextAndSwitchesDecideTheQuery) {
   };
   const Case cases[] = {
       // Two words: surname and first name in the case typed, with the staff-number code.
-      {"smith Jo", stName, false, false, false,
-       "QRD|||||||50|^smith^Jo|UPIN||ACTIVE~LOCAL~---", ""},
+      {"smith Jo", stName, false, false, false, "QRD|||||||50|^smith^Jo|UPIN||ACTIVE~LOCAL~---",
+       ""},
       {"smith Jo", stName, true, true, true,
        "QRD|||||||50|^smith^Jo|UPIN||INACTIVE~MASTER~---~SITEONLY", ""},
       // Four digits search by postcode, whatever type was chosen (but specialty).
       {"2000", stName, false, false, false, "QRD|||||||50||2000|POSTCODE|~LOCAL~---",
        "QRF||18991230000000"},
       // A valid provider number switches to the provider-number search, upper-cased.
-      {"0001234w", stPKIKeyName, false, false, false,
-       "QRD||||0001234W|||50|0001234W|||~LOCAL~---", ""},
+      {"0001234w", stPKIKeyName, false, false, false, "QRD||||0001234W|||50|0001234W|||~LOCAL~---",
+       ""},
       // The organisation and key names go as typed.
       {"Quay Health", stOrganisationName, false, false, false,
        "QRD|||||||50||Quay Health|OTHER_DESIGNATION|ACTIVE~LOCAL~---~STARTINGWITH", "QRF|"},
@@ -318,9 +318,12 @@ TEST(StaffLookupQueryTest, SearchTypesCountriesAndUnknownTypes) {
     int Type;
     int Expected;
   };
-  const Case cases[] = {{"2000", stName, stPostCode},        {"2000", stSpecialty, stSpecialty},
-                        {"20000", stName, stName},           {"0001234W", stName, stProviderNumber},
-                        {"0001234W", stSpecialty, stProviderNumber}, {"ABCD", stName, stName}};
+  const Case cases[] = {{"2000", stName, stPostCode},
+                        {"2000", stSpecialty, stSpecialty},
+                        {"20000", stName, stName},
+                        {"0001234W", stName, stProviderNumber},
+                        {"0001234W", stSpecialty, stProviderNumber},
+                        {"ABCD", stName, stName}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
     EXPECT_EQ(AutomaticSearchType(c.Text, c.Type), c.Expected);
