@@ -1,6 +1,6 @@
 // The provider look-up's list fill: a 500-record staff reply loaded, every record cached and
-// turned into a list row of the result model (as "Lookup Provider" fills its list), beside
-// loading the same reply into a message container alone.
+// turned into a list row of the result model (as "Lookup Provider" fills its list), its two
+// halves apart, beside loading the same reply into a message container alone.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -10,11 +10,14 @@
 #include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
 #include "dialogs_ui/StaffLookupQuery.h"
+#include "hl7/ISTFGen.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
+#include "hl7client/HL7Registrar.h"
 #include "hl7client/USTFCache.h"
 #include "support/FakeStorage.h"
+#include "support/FakeStore.h"
 #include "support/ScopedFolder.h"
 #include "support/TestFramework.h"
 
@@ -62,6 +65,36 @@ void StaffReplyIntoList(benchmark::State& state) {
 }
 BENCHMARK(StaffReplyIntoList)->Unit(benchmark::kMillisecond);
 
+// The two halves of the fill: the rows' texts alone, and the cache's additions alone.
+void StaffReplyRowsOnly(benchmark::State& state) {
+  auto cache = MakeRef<TSTFCache>();
+  for (auto _ : state) {
+    THL7ComboBase reply;
+    reply.LoadFromString(LookupsBenchReply());
+    THL7MsgTranslator& translator = reply.HL7Decoder();
+    for (int index = 2; index < translator.GetCount(); ++index)
+      benchmark::DoNotOptimize(
+          StaffRow(Supports<ISTF>(translator.GetSegment(index)), cache).Caption);
+  }
+  state.SetItemsProcessed(state.iterations() * kLookupsBenchRecords);
+}
+BENCHMARK(StaffReplyRowsOnly)->Unit(benchmark::kMillisecond);
+
+void StaffReplyCacheOnly(benchmark::State& state) {
+  auto cache = MakeRef<TSTFCache>();
+  for (auto _ : state) {
+    THL7ComboBase reply;
+    reply.LoadFromString(LookupsBenchReply());
+    THL7MsgTranslator& translator = reply.HL7Decoder();
+    cache->BeginUpdate();
+    for (int index = 2; index < translator.GetCount(); ++index)
+      cache->AddSTF(Supports<ISTF>(translator.GetSegment(index)));
+    cache->EndUpdate();
+  }
+  state.SetItemsProcessed(state.iterations() * kLookupsBenchRecords);
+}
+BENCHMARK(StaffReplyCacheOnly)->Unit(benchmark::kMillisecond);
+
 void StaffReplyLoadReference(benchmark::State& state) {
   for (auto _ : state) {
     THL7ComboBase reply;
@@ -86,11 +119,16 @@ int main(int argc, char** argv) {
   services.GlobalStorage = MakeRef<TFakeStorage>();
   services.BaseDirectory = data.Path() + "/";
   StartTestFramework(services);
+  // The provider cache normalises provider numbers through the registrar.
+  RunningTestFramework().FStore = MakeRef<TFakeStore>();
+  RunningTestFramework().FHL7Registrar = MakeRef<THL7Registrar>();
   SetSTFCacheDispatcher([](const TRef<IPxaThreadHandler>&) { return false; });
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   SetSTFCacheDispatcher(nullptr);
+  RunningTestFramework().FHL7Registrar = nullptr;
+  RunningTestFramework().FStore = nullptr;
   ReleaseFrameworkConfig();
   StopTestFramework();
   return 0;

@@ -28,6 +28,7 @@
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/ISTFGen.h"
 #include "hl7/model/HL7MsgTran.h"
+#include "hl7/model/HL7SegmentViews.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "hl7client/DMFQCreate.h"
 #include "hl7client/HL7Combo.h"

@@ -5,6 +5,7 @@
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
+#include "core/Utf8.h"
 #include "core/ebLogIntf.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IERRGen.h"
@@ -50,6 +51,23 @@ TRef<IHL7XAD> FirstAddress(const TRef<ISTF>& stf) {
   return stf->Office_Home_Address_count() > 0 ? stf->getOffice_Home_Address(0) : nullptr;
 }
 
+// A record's value as XML 1.0 can carry it: ill-formed UTF-8 becomes U+FFFD and the characters
+// XML refuses (controls other than tab and line ends, U+FFFE, U+FFFF) are left out, so that one
+// odd byte in a reply cannot make the whole address book unreadable.
+std::string AddressBookText(std::string_view value) {
+  const std::string text = Utf8Sanitize(value);
+  std::string kept;
+  kept.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    const char32_t c = Utf8DecodeNext(text, pos);
+    const bool allowed =
+        c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c != 0xFFFE && c != 0xFFFF);
+    if (allowed) kept.append(text, start, pos - start);
+  }
+  return kept;
+}
+
 // Throws what a failure while building would have thrown, for the callers that log it.
 void BuildAddressBook(THL7MsgTranslator& translator, TXMLDoc& doc) {
   TXMLNode* root = doc.Root();
@@ -76,7 +94,8 @@ void BuildAddressBook(THL7MsgTranslator& translator, TXMLDoc& doc) {
         {"active", "true"},
         {"current", stf->GetActive_Inactive_Flag() == "A" ? "true" : "false"},
     };
-    for (const auto& [element, value] : values) entry->NodeNew(element)->SetValueAsString(value);
+    for (const auto& [element, value] : values)
+      entry->NodeNew(element)->SetValueAsString(AddressBookText(value));
   }
 }
 

@@ -9,11 +9,11 @@
 
 #include "core/ebInterface.h"
 #include "ebobj/HL7MessageType.h"
+#include "hl7/util/HL7RegistrarServicesIntf.h"
 
 namespace halyard {
 
 class ISTF;
-class ISTFCache;
 class TMFQCreate;
 class THL7MsgTranslator;
 class TebErrorHandler;

@@ -47,6 +47,7 @@
 #include "hl7/IPIDGen.h"
 #include "hl7/ISTFGen.h"
 #include "hl7/model/HL7MsgTran.h"
+#include "hl7/model/HL7SegmentViews.h"
 #include "hl7client/DMFQCreate.h"
 #include "hl7client/HL7Combo.h"
 #include "hl7client/ebSTFList.h"

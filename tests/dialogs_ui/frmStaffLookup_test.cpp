@@ -364,6 +364,21 @@ TEST_F(StaffAddressBookTest, TheRoutableRecordsBecomeTheAddressBookInElementOrde
   EXPECT_NO_THROW(parsed.LoadFromString(xml));
 }
 
+TEST_F(StaffAddressBookTest, OddBytesInARecordStillGiveReadableXML) {
+  TStaffFixtureRecord odd = kStaffLookupJones;
+  odd.Family = "Jo\xC0nes";     // not UTF-8
+  odd.Given = "An\x01n";        // a control XML 1.0 cannot carry
+  odd.City = "M\xC3\xBCnster";  // UTF-8 stays
+  THL7Combo reply;
+  reply.LoadFromString(StaffFixtureReply({odd}));
+  const std::string xml = WriteSTFToXMLGenie(reply.HL7Decoder());
+  EXPECT_NE(xml.find("<surname>Jo\xEF\xBF\xBDnes</surname>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<first_name>Ann</first_name>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<suburb>M\xC3\xBCnster</suburb>"), std::string::npos) << xml;
+  TLibXMLDoc parsed;
+  EXPECT_NO_THROW(parsed.LoadFromString(xml));
+}
+
 TEST_F(StaffAddressBookTest, DownloadModePutsTheBookOnTheClipboardOrSaysWhyNot) {
   Script("MFQ", StaffFixtureReply({kStaffLookupJones}));
   TMessageBoxCapture boxes;
