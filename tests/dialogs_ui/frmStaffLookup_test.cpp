@@ -25,6 +25,7 @@
 #include "dialogs_ui/StaffLookupQuery.h"
 #include "dialogs_ui/frmStaffLookup.h"
 #include "hl7/ISTFGen.h"
+#include "hl7/model/HL7MsgTran.h"
 #include "hl7client/DMFQCreate.h"
 #include "hl7client/HL7Combo.h"
 #include "htmlview_ui/HTMLView.h"
@@ -297,6 +298,39 @@ TEST_F(StaffLookupDialogTest, KeysOutsideTheSearchEditTypeClearOrOpenTheDetails)
   dialog.edMatches()->setCursorPosition(2);
   QTest::keyClick(dialog.edMatches(), Qt::Key_Backspace);
   EXPECT_EQ(dialog.edMatches()->text().toStdString(), "2");
+}
+
+TEST_F(StaffLookupDialogTest, AddIsOfferedOnceAnEditorIsInstalledAndItsRecordIsTheChoice) {
+  {
+    TFrmStaffLookup without;
+    EXPECT_FALSE(without.pnlAdd()->isVisibleTo(&without));
+    EXPECT_FALSE(without.AddStaffActionEnabled());
+  }
+  THL7Combo made;
+  made.LoadFromString(StaffFixtureReply({kStaffLookupSmith}));
+  const TRef<ISTF> added = Supports<ISTF>(made.HL7Decoder().GetSegment(2));
+  bool answer = false;
+  int asked = 0;
+  SetAddStaffRecordHandler([&]() -> TRef<ISTF> {
+    ++asked;
+    return answer ? added : nullptr;
+  });
+  TFrmStaffLookup dialog;
+  dialog.show();
+  EXPECT_TRUE(dialog.pnlAdd()->isVisibleTo(&dialog));
+  ASSERT_TRUE(dialog.AddStaffActionEnabled());
+  dialog.AddStaffActionExecute();
+  EXPECT_TRUE(dialog.isVisible()) << "nothing added: the dialog shows again";
+  EXPECT_EQ(dialog.HaveResults(), 0);
+  answer = true;
+  dialog.AddStaffActionExecute();
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.HaveResults(), 2);
+  ASSERT_TRUE(dialog.SelectedSTF());
+  EXPECT_EQ(dialog.SelectedSTF()->GetStaff_Name()->GetFamilyName(), "Smith");
+  EXPECT_EQ(dialog.SelectedSTFList()->Count(), 1);
+  SetAddStaffRecordHandler(nullptr);
 }
 
 TEST(StaffLookupQueryTest, SearchTypesCountriesAndUnknownTypes) {
