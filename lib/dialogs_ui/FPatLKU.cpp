@@ -182,7 +182,7 @@ TfrmPatLKU::TfrmPatLKU(QWidget* parent)
     cbxMatch->addItem(QString::fromLatin1(kind->Text));
   cbxMatch->setCurrentIndex(0);
   auto* maxLabel = new QLabel(QStringLiteral("Max."), this);
-  edMatches = new QLineEdit(QString::number(kDefaultMaxMatches), this);
+  edMatches = new QLineEdit(QString::number(kPatientLookupMaxMatches), this);
   edMatches->setObjectName(QString::fromLatin1(kPatLKUMatchesKey));
   edMatches->setMaximumWidth(48);
   searchRow->addWidget(edSearch, 1);
@@ -343,7 +343,7 @@ void TfrmPatLKU::UpdateInstructions() {
 int TfrmPatLKU::MaxMatches() const {
   bool ok = false;
   const int value = edMatches->text().toInt(&ok);
-  return ok ? value : kDefaultMaxMatches;
+  return ok ? value : kPatientLookupMaxMatches;
 }
 
 bool TfrmPatLKU::Busy() const {

@@ -44,7 +44,7 @@ inline constexpr const char* kNumberInstructions = "&Enter Numbers <Return>";
 inline constexpr const char* kNumberSearchHint =
     "Enter the appropriate numeric value then press Enter to lookup patient";
 inline constexpr const char* kStopTransferHint = "Stop Current Transfer";
-inline constexpr int kDefaultMaxMatches = 50;
+inline constexpr int kPatientLookupMaxMatches = 50;
 
 // The request tokens: a search shown without choosing, and the look-up after adding a patient,
 // whose single match is chosen at once.

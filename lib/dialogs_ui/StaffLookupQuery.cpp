@@ -138,7 +138,7 @@ std::int32_t QuerySTF(TMFQCreate& query, TStaffSearch& search, THL7MessageType m
   proceed = true;
   const std::string upperText = Trim(UpperCase(search.Text));
   search.SearchType = AutomaticSearchType(upperText, search.SearchType);
-  const int maxMatches = StrToIntDef(Trim(search.MaxMatches), kDefaultMaxMatches);
+  const int maxMatches = StrToIntDef(Trim(search.MaxMatches), kStaffLookupMaxMatches);
   const std::string& country = search.Country;
   switch (search.SearchType) {
     case stName: {

@@ -33,7 +33,7 @@ inline constexpr const char* kDistanceMissing = "Distance Missing";
 inline constexpr const char* kUnknownSearchType = "Unknown Search Type";
 inline constexpr const char* kNotImplemented = "Not Implemented";
 inline constexpr const char* kStaffNumberCode = "UPIN";
-inline constexpr int kDefaultMaxMatches = 50;
+inline constexpr int kStaffLookupMaxMatches = 50;
 inline constexpr int kDefaultDistanceKm = 10;
 inline constexpr int kStaffLookupTries = 3;
 

@@ -185,7 +185,7 @@ TFrmStaffLookup::~TFrmStaffLookup() {
   try {
     if (TRef<IebSettings> settings = Framework()->Settings()) {
       settings->SaveComponentSetting(
-          *FMatchesSetting, StrToIntDef(FedMatches->text().toStdString(), kDefaultMaxMatches));
+          *FMatchesSetting, StrToIntDef(FedMatches->text().toStdString(), kStaffLookupMaxMatches));
       if (TRef<IebStorage> user = Framework()->UserStorage()) user->UpdateFile();
     }
   } catch (const std::exception&) {
