@@ -1,6 +1,8 @@
 #include "dialogs_ui/RegisterDialogsUI.h"
 
 #include "core/LibraryRegistration.h"
+#include "dialogs_ui/FServerDiscoveryChooser.h"
+#include "images/uImageServerDiscoverer.h"
 
 namespace halyard {
 
@@ -11,11 +13,15 @@ TLibraryRegistration gDialogsUIRegistration;
 }  // namespace
 
 void RegisterDialogsUI() {
-  gDialogsUIRegistration.Register([] {});
+  gDialogsUIRegistration.Register([] {
+    SetImageServerDiscoveryPrompts(CreateImageServerDiscoveryDialogs());
+  });
 }
 
 void UnregisterDialogsUI() {
-  gDialogsUIRegistration.Unregister([] {});
+  gDialogsUIRegistration.Unregister([] {
+    SetImageServerDiscoveryPrompts(nullptr);
+  });
 }
 
 }  // namespace halyard

@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "config/ImageServerConfig.h"
 #include "core/ebInterfaceBase.h"
 
 namespace halyard {
-
-class IImageSizes;
 
 inline constexpr const char* kImageSizeMaxSize = "Max Size";
 

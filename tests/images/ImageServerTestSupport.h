@@ -13,6 +13,7 @@
 #include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
 #include "connection/ebHTTPSPoolSingleton.h"
+#include "hl7/HL7RegistrarFake.h"
 #include "XML/RegisterXML.h"
 #include "images/ResultImageOutput.h"
 #include "support/FakeStorage.h"
@@ -54,6 +55,7 @@ class ImageServerTest : public ::testing::Test {
     services.Log = Log;
     services.GlobalStorage = Global;
     services.UserStorage = User;
+    services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
     StartTestFramework(services);
     ReleaseFrameworkConfig();
     CreateHTTPSClientPool();
