@@ -380,7 +380,10 @@ void TebImageClientFrame::ClearImageList() {
   if (FQueue) FQueue->Cancel();
   FLink = MakeRef<TNotifyObject>([this](TImageDownload& download) { ImageArrived(download); });
   FQueue = MakeRef<TImageDownloadQueue>(
-      FLink, [client = Client()](const std::string& url) { return client.FetchImage(url); },
+      FLink,
+      [client = Client()](const std::string& name) {
+        return client.FetchImage(client.BaseURL() + name);
+      },
       [](std::function<void()> call) {
         QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
       });
@@ -406,7 +409,7 @@ void TebImageClientFrame::RebuildThumbnails() {
     for (const std::string& id : FIDs)
       if (ticked.count(id) == 0) FUnticked.insert(id);
   }
-  const std::string html = BuildThumbnailHTML(Client().BaseURL(), FIDs, FImageSize,
+  const std::string html = BuildThumbnailHTML(std::string(), FIDs, FImageSize,
                                               FViewer->viewport()->width(), FUnticked);
   FViewer->SetHTML(FIDs.empty() ? std::string() : html);
   FText->setPlainText(QString::fromStdString(html));
@@ -436,7 +439,7 @@ std::set<std::string> TebImageClientFrame::TickedIdentifiers() const {
 void TebImageClientFrame::CheckAll(bool ticked) {
   FUnticked.clear();
   if (!ticked) FUnticked.insert(FIDs.begin(), FIDs.end());
-  const std::string html = BuildThumbnailHTML(Client().BaseURL(), FIDs, FImageSize,
+  const std::string html = BuildThumbnailHTML(std::string(), FIDs, FImageSize,
                                               FViewer->viewport()->width(), FUnticked);
   FViewer->SetHTML(FIDs.empty() ? std::string() : html);
 }
@@ -539,7 +542,9 @@ void TebImageClientFrame::init() {
     RefreshRooms();
     LoadSettings();
     RefreshProcedureList();
-    ShowStatus(0, kImageServerPrefix + ImageServerDiscoverer()->ServerDetails());
+    // The server in use, as the discoverer describes it, shown before any image is taken.
+    ShowStatus(0, kImageServerPrefix + Client().ServerName() + " (" + FHost + ":" +
+                      std::to_string(FPort) + ")");
   } catch (const Exception& e) {
     ShowMessageBox(TMsgDlgType::mtError, std::string(kInitializationProblem) + "\r" + e.Message());
   }

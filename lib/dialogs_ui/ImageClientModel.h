@@ -21,7 +21,9 @@ inline constexpr const char* kImageClientCaption = "Image Client ";
 // The link a thumbnail carries, followed by its identifier.
 inline constexpr const char* kThumbnailPreviewLink = "preview:";
 
-// The thumbnail table: a row holds as many cells as fit in `viewerWidth` less 55 pixels at
+// The thumbnail table: each image named `baseURL` + "imagefile?ID=" + identifier (the viewer
+// shows no remote resource, so the frame gives an empty base and fetches the names itself); a
+// row holds as many cells as fit in `viewerWidth` less 55 pixels at
 // `imageSize` + 15 pixels each; every image with its tick box ("chk" + identifier), ticked
 // unless its identifier is in `unticked`.
 std::string BuildThumbnailHTML(const std::string& baseURL, const std::vector<std::string>& ids,
