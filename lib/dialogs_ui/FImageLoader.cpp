@@ -24,6 +24,7 @@
 #include "config/FrameworkConfigIntf.h"
 #include "config/ImageServerConfig.h"
 #include "controls_ui/ebButtons.h"
+#include "controls_ui/ebframeButton.h"
 #include "core/Exception.h"
 #include "core/UserMessages.h"
 #include "dialogs_ui/FImageCapture.h"
@@ -131,6 +132,7 @@ void TfrmImageLoader::BuildForm() {
 
   auto* middle = new QSplitter(Qt::Horizontal, this);
   FImages = new QListWidget(middle);
+  FImages->setMinimumWidth(110);
   FImages->setMaximumWidth(160);
   connect(FImages, &QListWidget::currentRowChanged, this, [this](int row) {
     if (row != FModel.Selected()) {
@@ -155,6 +157,7 @@ void TfrmImageLoader::BuildForm() {
   middle->addWidget(FImages);
   middle->addWidget(viewPane);
   middle->setStretchFactor(1, 1);
+  middle->setSizes({140, 600});
   layout->addWidget(middle, 1);
 
   auto* commentLabel = new QLabel("Co&mment", this);
@@ -181,6 +184,12 @@ void TfrmImageLoader::BuildForm() {
   connect(FActCancel, &QAction::triggered, this, [this] { reject(); });
   FButtons->SetButtonAction(TebButtons::biOK, FActOK);
   FButtons->SetButtonAction(TebButtons::biCancel, FActCancel);
+  FButtons->SetOKButton(true);
+  FButtons->SetCancelButton(true);
+  FButtons->SetDefaultButton(true);
+  // The panel's OK follows its action: enabled while the list holds an image.
+  connect(FActOK, &QAction::changed, FButtons,
+          [this] { FButtons->btnOKButton()->setEnabled(FActOK->isEnabled()); });
   bottom->addWidget(FProgress);
   bottom->addWidget(FStatus, 1);
   bottom->addWidget(FButtons);
