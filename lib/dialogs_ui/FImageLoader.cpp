@@ -27,6 +27,8 @@
 #include "controls_ui/ebframeButton.h"
 #include "core/Exception.h"
 #include "core/UserMessages.h"
+#include "core/ebFrame.h"
+#include "core/ebStorageIntf.h"
 #include "dialogs_ui/FImageCapture.h"
 #include "editing/HL7EditingModel.h"
 #include "hl7/model/HL7MsgTran.h"
@@ -38,6 +40,9 @@ namespace halyard {
 namespace {
 
 constexpr int kMinimumLoaderWidth = 670;
+// Where the state of the scanner switch is kept: the form's section, the control's key.
+constexpr const char* kLoaderSettingsSection = "frmImageLoader";
+constexpr const char* kScanningKey = "cbScanning";
 
 std::string ImportFolderSetting(bool bulk) {
   TRef<IImageImport> folders = FrameworkConfig()->ImageImportConfig();
@@ -58,6 +63,12 @@ TfrmImageLoader::TfrmImageLoader(QWidget* parent) : QDialog(parent) {
   connect(FQuality, &QComboBox::currentIndexChanged, this,
           [this](int index) { FModel.SetSizeIndex(index); });
   SetScannerControls(false);
+  try {
+    if (Framework()->UserStorage()->ReadInteger(kLoaderSettingsSection, kScanningKey, -1) == 1)
+      FScanning->setChecked(true);
+  } catch (const Exception&) {
+    // Without stored settings the scanner controls start off.
+  }
   UpdateActions();
 }
 
@@ -390,6 +401,12 @@ void TfrmImageLoader::done(int result) {
     FModel.RestoreOnCancel();
     FModel.StoreSizeIndex(false);
   }
+  try {
+    Framework()->UserStorage()->WriteInteger(kLoaderSettingsSection, kScanningKey,
+                                             FScanning->isChecked() ? 1 : 0);
+  } catch (const Exception&) {
+    // The switch is a convenience; nothing else is lost.
+  }
   const int row = FSource->currentIndex();
   if (FScanning->isChecked() || row >= 0)
     FModel.SaveDefaultSource(row >= 0 && static_cast<std::size_t>(row) < FSources.size()
@@ -436,6 +453,16 @@ bool TfrmImageLoader::EditImageList(const TRef<IHL7ImageList>& list) {
   TfrmImageLoader dialog(QApplication::activeWindow());
   dialog.SetHL7ImageList(list, false);
   return dialog.exec() == QDialog::Accepted;
+}
+
+void TfrmImageLoader::WriteToCombo(TImageLoaderModel& model, THL7Combo& combo,
+                                   std::int32_t subID) {
+  TRef<IHL7Image> image = model.SelectedImage();
+  HALYARD_ASSERT(static_cast<bool>(image), "No image selected to write");
+  TRef<IHL7ImageList> one = MakeRef<THL7ImageList>();
+  one->AddImage(image);
+  std::int32_t obxID = 1;
+  one->WriteToHL7(obxID, subID, combo.HL7Decoder());
 }
 
 void TfrmImageLoader::CaptureImageOnClipboard(THL7EditingModel& model) {

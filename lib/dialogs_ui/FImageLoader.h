@@ -40,6 +40,8 @@ class TfrmImageLoader : public QDialog {
   // Nothing is undone on Cancel.
   static bool EditImageList(const TRef<IHL7ImageList>& list);
   static void CaptureImageOnClipboard(THL7EditingModel& model);
+  // The selected image as its OBX segments (caption, image, comment) with sub-ID `subID`.
+  static void WriteToCombo(TImageLoaderModel& model, THL7Combo& combo, std::int32_t subID);
 
   TImageLoaderModel& Model() { return FModel; }
   void SetHL7ImageList(const TRef<IHL7ImageList>& list, bool undoOnCancel);

@@ -242,6 +242,12 @@ void TebImageClientFrame::BuildForm() {
   });
 }
 
+void TebImageClientFrame::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The rows hold as many thumbnails as the new width takes.
+  if (!FIDs.empty()) RebuildThumbnails();
+}
+
 void TebImageClientFrame::Guarded(const std::function<void()>& call) {
   try {
     call();

@@ -81,6 +81,9 @@ class TebImageClientFrame : public QWidget {
   // The identifiers whose tick box is ticked.
   std::set<std::string> TickedIdentifiers() const;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void BuildForm();
   TImageServerClient Client() const;

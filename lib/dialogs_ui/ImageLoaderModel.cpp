@@ -76,57 +76,6 @@ bool IsDroppablePicture(const std::string& fileName) {
   return std::find(known.begin(), known.end(), extension) != known.end();
 }
 
-QImage DecodePicture(const std::string& bytes) {
-  if (bytes.empty()) return {};
-  QImageReader::setAllocationLimit(kPictureAllocationLimitMB);
-  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  reader.setDecideFormatFromContent(true);
-  QImage picture = reader.read();
-  // A deep copy: the reader's buffer borrows `bytes`.
-  return picture.isNull() ? QImage() : picture.copy();
-}
-
-QImage PrepareStoredPicture(const QImage& picture) {
-  if (picture.isNull()) return {};
-  // Through the colour table, so a 4-bit colour or grey picture keeps its content and a 1-bit
-  // page stays black on white.
-  QImage stored = picture.convertToFormat(QImage::Format_RGB32);
-  const auto [width, height] = StoredImageSize(stored.width(), stored.height());
-  if (height != stored.height())
-    stored = stored.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  return stored;
-}
-
-QImage TurnPicture(const QImage& picture, TImageProcess process) {
-  switch (process) {
-    case imRotateLeft:
-      return picture.transformed(QTransform().rotate(90));
-    case imFlip:
-      return picture.transformed(QTransform().rotate(180));
-    case imRotateRight:
-      break;
-  }
-  return picture;
-}
-
-std::string EncodeStoredPicture(const QImage& picture, std::int64_t limit) {
-  const QImage rows = picture.convertToFormat(QImage::Format_RGB32);
-  if (rows.isNull()) return {};
-  // RGB32 rows are whole 32-bit pixels without padding, as the encoder reads them.
-  const TImagePixels pixels{rows.width(), rows.height(),
-                            reinterpret_cast<const std::uint32_t*>(rows.constBits())};
-  return EncodeWithinSizeStep(pixels, limit).Bytes;
-}
-
-std::string ImportPictureBytes(const std::string& bytes, std::int64_t limit) {
-  const QImage picture = DecodePicture(bytes);
-  if (picture.isNull()) return {};
-  return EncodeStoredPicture(PrepareStoredPicture(picture), limit);
-}
-
 // ---------------------------------------------------------------------------------------------
 // TImageLoaderModel
 
@@ -223,6 +172,10 @@ int TImageLoaderModel::ImportFolder(const std::string& chosenFile) {
     if (entry.is_regular_file(error) && LowerCase(entry.path().extension().string()) == extension)
       files.push_back(entry.path().string());
   }
+  return ImportFirstTen(files);
+}
+
+int TImageLoaderModel::ImportFirstTen(std::vector<std::string> files) {
   std::sort(files.begin(), files.end());
   int imported = 0;
   for (std::size_t index = 0; index < files.size() && index < kMaxFolderImages; ++index)
@@ -359,13 +312,7 @@ int TImageLoaderModel::Scan(IImageScanner* scanner, const std::string& source,
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
       if (entry.is_regular_file(error) && IsDroppablePicture(entry.path().string()))
         files.push_back(entry.path().string());
-    std::sort(files.begin(), files.end());
-    int imported = 0;
-    for (std::size_t index = 0; index < files.size() && index < kMaxFolderImages; ++index)
-      if (ImportFile(files[index])) ++imported;
-    if (files.size() > kMaxFolderImages)
-      ShowMessageBox(TMsgDlgType::mtInformation, kOnlyFirstTenLoaded);
-    return imported;
+    return ImportFirstTen(std::move(files));
   }
   if (!scanner) {
     ShowMessageBox(TMsgDlgType::mtError, kNoValidScanner);

@@ -14,13 +14,12 @@
 
 #include "core/ebInterfaceBase.h"
 #include "images/HL7ImageList.h"
+#include "dialogs_ui/ImagePictures.h"
 #include "images/UImageSizer.h"
 
 namespace halyard {
 
 class IImageScanner;
-
-enum TImageProcess { imRotateLeft, imRotateRight, imFlip };
 
 inline constexpr int kMaxFolderImages = 10;
 inline constexpr const char* kOnlyFirstTenLoaded = "Only first 10 images have been loaded";
@@ -38,27 +37,10 @@ inline constexpr const char* kImageLoaderSection = "IMAGE_LOADER";
 // A camera folder among the sources: this prefix and the folder.
 inline constexpr const char* kCameraFolderPrefix = "DCIM:";
 inline constexpr int kMaxScannedPages = 100;
-// The largest picture file read, and the most memory one decoded picture may take.
-inline constexpr std::int64_t kMaxPictureFileBytes = 256LL << 20;
-inline constexpr int kPictureAllocationLimitMB = 512;
 
 // The extensions a dropped file must have to be imported (compared without case).
 const std::vector<std::string>& DroppablePictureExtensions();
 bool IsDroppablePicture(const std::string& fileName);
-
-// Decodes picture bytes (any format Qt's readers know, detected from the content) under the
-// allocation limit; a null image when they do not decode.
-QImage DecodePicture(const std::string& bytes);
-// The picture as it is stored: palette and grey pictures converted through their colour table
-// to 24-bit colour, at most 1753 pixels high.
-QImage PrepareStoredPicture(const QImage& picture);
-// `picture` turned: imRotateLeft 90 degrees clockwise, imFlip 180 degrees, imRotateRight not at
-// all.
-QImage TurnPicture(const QImage& picture, TImageProcess process);
-// The stored picture as a progressive JPEG within `limit` bytes (-1: none).
-std::string EncodeStoredPicture(const QImage& picture, std::int64_t limit);
-// Decode, prepare and encode in one: empty when the bytes are no picture.
-std::string ImportPictureBytes(const std::string& bytes, std::int64_t limit);
 
 // Where mounted volumes are looked for camera folders.
 std::vector<std::string> DefaultMountRoots();
@@ -122,6 +104,8 @@ class TImageLoaderModel {
 
  private:
   struct TSavedImage;
+  // Imports the first ten of `files` in name order; more than ten is said.
+  int ImportFirstTen(std::vector<std::string> files);
   bool AddPicture(const std::string& jpeg, const std::string& date, THL7ED_Type type,
                   const std::string& caption);
 

@@ -14,6 +14,8 @@
 
 #include "core/DateUtils.h"
 #include "hl7/types/HL7DateTime.h"
+#include "dialogs_ui/FImageLoader.h"
+#include "hl7client/HL7Combo.h"
 #include "images/ImageScanner.h"
 #include "images/ImageServerTestSupport.h"
 #include "support/ScopedFolder.h"
@@ -276,6 +278,21 @@ TEST_F(ImageLoaderModelTest, SizeStepsComeFromTheSettingsAndAreStored) {
   EXPECT_EQ(TebImageSizer().Index(), 2);
   model.StoreSizeIndex(true);
   EXPECT_EQ(TebImageSizer().Index(), 9);
+}
+
+TEST_F(ImageLoaderModelTest, TheSelectedImageWrittenIntoAMessageAsItsSegments) {
+  TImageLoaderModel model;
+  model.SetHL7ImageList(MakeRef<THL7ImageList>(), false);
+  ASSERT_TRUE(model.ImportFile(Save(ImageLoaderTwoColours(8, 8), "w.png", "PNG")));
+  model.SetCaption("knee");
+  model.SetComment("left");
+  THL7Combo combo;
+  combo.LoadFromString("MSH|^~\\&|A|B||C|20240601||ORU^R01|X|P|2.3.1\rOBR|1\r");
+  TfrmImageLoader::WriteToCombo(model, combo, 4);
+  const std::string message = combo.AsString();
+  EXPECT_NE(message.find("OBX|1|ST|QD_IMAGE_TITLE^^L|4|Knee||||||F"), std::string::npos) << message;
+  EXPECT_NE(message.find("|ED|QD_IMAGE^^L|4|"), std::string::npos);
+  EXPECT_NE(message.find("|FT|QD_IMAGE_COMMENT^^L|4|left"), std::string::npos);
 }
 
 // Delivers scripted pages, or fails after them.

@@ -14,6 +14,7 @@
 #include "config/RegisterConfig.h"
 #include "connection/ebHTTPSPoolSingleton.h"
 #include "hl7/HL7RegistrarFake.h"
+#include "hl7/RegisterHL7.h"
 #include "XML/RegisterXML.h"
 #include "images/ResultImageOutput.h"
 #include "support/FakeStorage.h"
@@ -47,6 +48,7 @@ class ImageServerTest : public ::testing::Test {
   void SetUp() override {
     RegisterConfig();
     RegisterXML();
+    RegisterHL7();
     RegisterGlobalThreadPool();
     Global = MakeRef<TFakeStorage>();
     User = MakeRef<TFakeStorage>();

@@ -1,0 +1,63 @@
+// Decoding, preparing, turning and encoding the pictures stored in messages.
+#include "dialogs_ui/ImagePictures.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QTransform>
+
+#include "images/ImageSizeSteps.h"
+
+namespace halyard {
+
+QImage DecodePicture(const std::string& bytes) {
+  if (bytes.empty()) return {};
+  QImageReader::setAllocationLimit(kPictureAllocationLimitMB);
+  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setDecideFormatFromContent(true);
+  QImage picture = reader.read();
+  // A deep copy: the reader's buffer borrows `bytes`.
+  return picture.isNull() ? QImage() : picture.copy();
+}
+
+QImage PrepareStoredPicture(const QImage& picture) {
+  if (picture.isNull()) return {};
+  // Through the colour table, so a 4-bit colour or grey picture keeps its content and a 1-bit
+  // page stays black on white.
+  QImage stored = picture.convertToFormat(QImage::Format_RGB32);
+  const auto [width, height] = StoredImageSize(stored.width(), stored.height());
+  if (height != stored.height())
+    stored = stored.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return stored;
+}
+
+QImage TurnPicture(const QImage& picture, TImageProcess process) {
+  switch (process) {
+    case imRotateLeft:
+      return picture.transformed(QTransform().rotate(90));
+    case imFlip:
+      return picture.transformed(QTransform().rotate(180));
+    case imRotateRight:
+      break;
+  }
+  return picture;
+}
+
+std::string EncodeStoredPicture(const QImage& picture, std::int64_t limit) {
+  const QImage rows = picture.convertToFormat(QImage::Format_RGB32);
+  if (rows.isNull()) return {};
+  // RGB32 rows are whole 32-bit pixels without padding, as the encoder reads them.
+  const TImagePixels pixels{rows.width(), rows.height(),
+                            reinterpret_cast<const std::uint32_t*>(rows.constBits())};
+  return EncodeWithinSizeStep(pixels, limit).Bytes;
+}
+
+std::string ImportPictureBytes(const std::string& bytes, std::int64_t limit) {
+  const QImage picture = DecodePicture(bytes);
+  if (picture.isNull()) return {};
+  return EncodeStoredPicture(PrepareStoredPicture(picture), limit);
+}
+
+}  // namespace halyard
