@@ -21,6 +21,7 @@
 #include "hl7/types/HL7DateTime.h"
 #include "images/ImageScanner.h"
 #include "images/ImageSizeSteps.h"
+#include "util/ebCmdLine.h"
 #include "util/ebString.h"
 
 namespace halyard {
@@ -48,6 +49,14 @@ std::string TodayAsHL7() { return DateTimeToHL7TS(Date(), 2, false); }
 void FillStream(TMemoryStream& stream, const std::string& bytes) {
   if (!bytes.empty()) stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
   stream.SetPosition(0);
+}
+
+// Appends a line to the acquisition log named by the "twain_logfile" switch, when there is one.
+void AcquisitionLog(const std::string& line) {
+  std::string path;
+  if (!GetCmdLineSwitchValue(kAcquisitionLogSwitch, path) || path.empty()) return;
+  std::ofstream log(path, std::ios::app);
+  if (log) log << FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()) << " " << line << "\n";
 }
 
 }  // namespace
@@ -289,6 +298,7 @@ std::vector<std::string> TImageLoaderModel::ReadSources(IImageScanner* scanner,
       if (!stored.empty() && sources[index] == stored) defaultIndex = static_cast<int>(index);
   } catch (const Exception& e) {
     LogFailure(e, "TfrmImageLoader.ReadTwainSettings");
+    AcquisitionLog("Sources could not be read: " + e.Message());
   }
   return sources;
 }
@@ -320,6 +330,7 @@ int TImageLoaderModel::Scan(IImageScanner* scanner, const std::string& source,
   }
   std::vector<TScannedPage> pages;
   status("");
+  AcquisitionLog("Acquiring from " + source);
   try {
     scanner->Acquire(source, kMaxScannedPages, [&](TScannedPage&& page) {
       pages.push_back(std::move(page));
@@ -328,7 +339,9 @@ int TImageLoaderModel::Scan(IImageScanner* scanner, const std::string& source,
   } catch (const Exception& e) {
     // The pages delivered before the failure are still loaded.
     LogFailure(e, "TfrmImageLoader.Scan");
+    AcquisitionLog("Acquisition failed: " + e.Message());
   }
+  AcquisitionLog(Format("Pages delivered: %d", {static_cast<std::int64_t>(pages.size())}));
   status("Loading pages...");
   int loaded = 0;
   for (TScannedPage& page : pages) {

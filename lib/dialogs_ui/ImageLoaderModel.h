@@ -37,6 +37,8 @@ inline constexpr const char* kImageLoaderSection = "IMAGE_LOADER";
 // A camera folder among the sources: this prefix and the folder.
 inline constexpr const char* kCameraFolderPrefix = "DCIM:";
 inline constexpr int kMaxScannedPages = 100;
+// The command-line switch ("-twain_logfile=<path>") naming the file acquisition lines go to.
+inline constexpr const char* kAcquisitionLogSwitch = "twain_logfile";
 
 // The extensions a dropped file must have to be imported (compared without case).
 const std::vector<std::string>& DroppablePictureExtensions();

@@ -19,6 +19,7 @@
 #include "images/ImageScanner.h"
 #include "images/ImageServerTestSupport.h"
 #include "support/ScopedFolder.h"
+#include "util/ebCmdLine.h"
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
 
@@ -328,12 +329,20 @@ TEST_F(ImageLoaderModelTest, ScannedPagesAreStoredAsScannedDocuments) {
 
   std::vector<std::string> statuses;
   scanner.FailAfter = true;
+  const std::string logFile = (Folder / "twain.log").string();
+  SetCmdLineParams(std::vector<std::string>{"-twain_logfile=" + logFile});
   EXPECT_EQ(model.Scan(&scanner, "fake:feeder",
                        [&](const std::string& text) { statuses.push_back(text); }),
             2);
   EXPECT_EQ(statuses, (std::vector<std::string>{"", "Pages Scanned: 1", "Pages Scanned: 2",
                                                 "Loading pages...", "Pages loaded: 1",
                                                 "Pages loaded: 2"}));
+  SetCmdLineParams(std::vector<std::string>{});
+  std::ifstream logged(logFile);
+  const std::string logText((std::istreambuf_iterator<char>(logged)), {});
+  EXPECT_NE(logText.find(" Acquiring from fake:feeder\n"), std::string::npos) << logText;
+  EXPECT_NE(logText.find(" Acquisition failed: paper jam\n"), std::string::npos);
+  EXPECT_NE(logText.find(" Pages delivered: 2\n"), std::string::npos);
   ASSERT_EQ(model.Count(), 2);
   TRef<IHL7Image> page = model.HL7ImageList()->GetHL7Image(0);
   EXPECT_EQ(page->GetImage_Type(), THL7ED_Type::edScannedDocument);
