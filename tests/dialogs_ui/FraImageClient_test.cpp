@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,11 +19,13 @@
 
 #include "controls_ui/UebControlState.h"
 #include "dialogs_ui/FGetHost.h"
+#include "dialogs_ui/FImageCapture.h"
 #include "dialogs_ui/FServerDiscoveryChooser.h"
 #include "dialogs_ui/ImageClientModel.h"
 #include "dialogs_ui/fSetLIstViewColumns.h"
 #include "images/ImageServerTestSupport.h"
 #include "support/TestHelpers.h"
+#include "support/net/UdpResponder.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {
@@ -181,6 +185,33 @@ TEST_F(ImageClientFrameTest, SettingsSavedWhenTheFrameGoes) {
   EXPECT_EQ(User->ReadString("IMAGECLIENT", "ImageWidth", ""), "300");
   EXPECT_EQ(User->ReadString("IMAGECLIENT", "Status", ""), "ALL");
   EXPECT_EQ(User->ReadString("IMAGECLIENT", "ColumnVisibility", "").substr(0, 11), "False,False");
+}
+
+TEST_F(ImageClientFrameTest, NoServerFoundSaysSoAfterPlacingTheWindowForFirstUse) {
+  TMessageBoxCapture boxes;
+  testnet::TUdpResponder silent({}, std::chrono::milliseconds(5000));
+  auto* discoverer = dynamic_cast<TebImageServerDiscoverer*>(ImageServerDiscoverer().get());
+  ASSERT_NE(discoverer, nullptr);
+  const int port = silent.Port();
+  discoverer->SetClientFactory([port](int, const std::string& key) {
+    auto client = MakeRef<TebDiscoveryClient>(port, key);
+    client->SetTargets([] { return std::vector<std::string>{"127.0.0.1"}; });
+    return TRef<IebDiscoveryClient>(client);
+  });
+  discoverer->SetDiscoveryKey("image-key-13c");
+  discoverer->SetServer(nullptr);
+  {
+    TfrmQDImageClient dialog;
+    EXPECT_FALSE(dialog.LookforImageServer());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(dialog.geometry(), QRect(10, 10, screen.width() - 20, screen.height() - 100));
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Image Client ");
+    EXPECT_EQ(dialog.Frame(), nullptr);
+  }
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].second, "No image servers found on the network");
+  EXPECT_FALSE(TfrmQDImageClient::Execute(MakeRef<THL7ImageList>()));
+  discoverer->SetClientFactory(nullptr);
 }
 
 TEST(ImageClientThumbnails, RowsHoldWhatFitsAndEveryImageStartsTicked) {
