@@ -314,11 +314,8 @@ void TfrmImageLoader::RefactorImage(TImageProcess process) {
   setEnabled(false);
   try {
     FModel.RefactorImage(process);
-  } catch (...) {
-    QApplication::restoreOverrideCursor();
-    FProgress->hide();
-    setEnabled(true);
-    throw;
+  } catch (const Exception& e) {
+    ShowMessageBox(TMsgDlgType::mtError, e.Message());
   }
   QApplication::restoreOverrideCursor();
   FProgress->hide();

@@ -235,7 +235,12 @@ int TImageLoaderModel::OpenDroppedFiles(const std::vector<std::string>& fileName
 }
 
 bool TImageLoaderModel::SaveScannedPage(const QImage& page) {
-  const std::string jpeg = EncodeStoredPicture(PrepareStoredPicture(page), SizeLimit());
+  std::string jpeg;
+  try {
+    jpeg = EncodeStoredPicture(PrepareStoredPicture(page), SizeLimit());
+  } catch (const Exception& e) {
+    LogFailure(e, "TfrmImageLoader.SaveImage");
+  }
   if (jpeg.empty()) {
     ShowMessageBox(TMsgDlgType::mtInformation, kScanConversionError);
     return false;

@@ -4,6 +4,10 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QTransform>
+#include <algorithm>
+#include <climits>
+
+#include "core/Exception.h"
 
 #include "images/ImageSizeSteps.h"
 
@@ -17,6 +21,10 @@ QImage DecodePicture(const std::string& bytes) {
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
   reader.setDecideFormatFromContent(true);
+  // A picture that could not be stored is not decoded at all: after the height limit it would
+  // still be wider than a JPEG may be.
+  const QSize declared = reader.size();
+  if (declared.isValid() && !StorablePictureSize(declared.width(), declared.height())) return {};
   QImage picture = reader.read();
   // A deep copy: the reader's buffer borrows `bytes`.
   return picture.isNull() ? QImage() : picture.copy();
@@ -54,10 +62,23 @@ std::string EncodeStoredPicture(const QImage& picture, std::int64_t limit) {
   return EncodeWithinSizeStep(pixels, limit).Bytes;
 }
 
+bool StorablePictureSize(std::int64_t width, std::int64_t height) {
+  if (width <= 0 || height <= 0) return false;
+  const auto [storedWidth, storedHeight] = StoredImageSize(
+      static_cast<std::int32_t>(std::min<std::int64_t>(width, INT32_MAX)),
+      static_cast<std::int32_t>(std::min<std::int64_t>(height, INT32_MAX)));
+  return storedWidth <= kMaxJPEGSide && storedHeight <= kMaxJPEGSide;
+}
+
 std::string ImportPictureBytes(const std::string& bytes, std::int64_t limit) {
   const QImage picture = DecodePicture(bytes);
-  if (picture.isNull()) return {};
-  return EncodeStoredPicture(PrepareStoredPicture(picture), limit);
+  if (picture.isNull() || !StorablePictureSize(picture.width(), picture.height())) return {};
+  try {
+    return EncodeStoredPicture(PrepareStoredPicture(picture), limit);
+  } catch (const Exception&) {
+    // The encoder's refusal: the picture is not stored, like one that does not decode.
+    return {};
+  }
 }
 
 }  // namespace halyard

@@ -14,6 +14,12 @@ enum TImageProcess { imRotateLeft, imRotateRight, imFlip };
 // The largest picture file read, and the most memory one decoded picture may take.
 inline constexpr std::int64_t kMaxPictureFileBytes = 256LL << 20;
 inline constexpr int kPictureAllocationLimitMB = 256;
+// The widest and tallest picture a JPEG can hold.
+inline constexpr std::int64_t kMaxJPEGSide = 65500;
+
+// Whether a picture of this size can be stored: after the height limit both sides must fit a
+// JPEG.
+bool StorablePictureSize(std::int64_t width, std::int64_t height);
 
 // Decodes picture bytes (any format Qt's readers know, detected from the content) under the
 // allocation limit; a null image when they do not decode.
@@ -26,7 +32,8 @@ QImage PrepareStoredPicture(const QImage& picture);
 QImage TurnPicture(const QImage& picture, TImageProcess process);
 // The stored picture as a progressive JPEG within `limit` bytes (-1: none).
 std::string EncodeStoredPicture(const QImage& picture, std::int64_t limit);
-// Decode, prepare and encode in one: empty when the bytes are no picture.
+// Decode, prepare and encode in one: empty when the bytes are no picture or one that cannot be
+// stored.
 std::string ImportPictureBytes(const std::string& bytes, std::int64_t limit);
 
 }  // namespace halyard

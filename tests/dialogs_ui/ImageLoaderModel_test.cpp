@@ -119,8 +119,34 @@ TEST_F(ImageLoaderModelTest, AFileThatIsNoPictureAddsNothingAndSaysSo) {
   const std::string path = Write("broken.jpg", "\xFF\xD8 not really a jpeg");
   EXPECT_FALSE(model.ImportFile(path));
   EXPECT_FALSE(model.ImportFile((Folder / "missing.png").string()));
+  // A picture wider than any JPEG even after the height limit (1-bit, 70000 × 2 pixels).
+  const std::int32_t width = 70000, height = 2, row = ((width + 31) / 32) * 4;
+  std::string bmp = "BM";
+  auto put = [&bmp](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) bmp += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  put(62 + row * height, 4);
+  put(0, 4);
+  put(62, 4);
+  put(40, 4);
+  put(width, 4);
+  put(height, 4);
+  put(1, 2);
+  put(1, 2);
+  put(0, 4);
+  put(row * height, 4);
+  put(2835, 4);
+  put(2835, 4);
+  put(2, 4);
+  put(0, 4);
+  put(0x00FFFFFF, 4);
+  put(0, 4);
+  bmp += std::string(static_cast<std::size_t>(row) * height, '\x55');
+  EXPECT_FALSE(model.ImportFile(Write("panorama.bmp", bmp)));
   EXPECT_EQ(model.Count(), 0);
-  ASSERT_EQ(boxes.Shown().size(), 2u);
+  EXPECT_FALSE(StorablePictureSize(70000, 2));
+  EXPECT_TRUE(StorablePictureSize(100000, 3000));  // 58433 wide once 1753 high
+  ASSERT_EQ(boxes.Shown().size(), 3u);
   EXPECT_EQ(boxes.Shown()[0].second, "The file " + path + " could not be read as a picture.");
 }
 
