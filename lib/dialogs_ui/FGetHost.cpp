@@ -54,11 +54,17 @@ bool TfrmHostIP::Execute(const std::string& ipAddress, int port) {
   return exec() == QDialog::Accepted;
 }
 
-std::string TfrmHostIP::Host() const { return RemoveSpaces(FIP->text().toStdString()); }
+std::string TfrmHostIP::Host() const {
+  return RemoveSpaces(FIP->text().toStdString());
+}
 
-int TfrmHostIP::Port() const { return StrToIntDef(Trim(FPort->text().toStdString()), 0); }
+int TfrmHostIP::Port() const {
+  return StrToIntDef(Trim(FPort->text().toStdString()), 0);
+}
 
-bool TfrmHostIP::OKEnabled() const { return FOK->isEnabled(); }
+bool TfrmHostIP::OKEnabled() const {
+  return FOK->isEnabled();
+}
 
 void TfrmHostIP::UpdateOK() {
   int port = 0;

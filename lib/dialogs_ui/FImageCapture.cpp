@@ -21,7 +21,9 @@ namespace halyard {
 
 namespace {
 
-TRef<IImageClientConfig> ClientSettings() { return FrameworkConfig()->ImageClientConfig(); }
+TRef<IImageClientConfig> ClientSettings() {
+  return FrameworkConfig()->ImageClientConfig();
+}
 
 }  // namespace
 

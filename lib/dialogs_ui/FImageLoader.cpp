@@ -222,8 +222,7 @@ void TfrmImageLoader::SetHL7ImageList(const TRef<IHL7ImageList>& list, bool undo
 void TfrmImageLoader::UpdateDisplay(int selectedIndex) {
   FShowing = true;
   FImages->clear();
-  for (int row = 0; row < FModel.Count(); ++row)
-    FImages->addItem(QString("Image %1").arg(row + 1));
+  for (int row = 0; row < FModel.Count(); ++row) FImages->addItem(QString("Image %1").arg(row + 1));
   FShowing = false;
   FModel.Select(selectedIndex < FModel.Count() ? selectedIndex : -1);
   ShowSelected();
@@ -264,9 +263,8 @@ void TfrmImageLoader::ShowPicture() {
     FView->setPixmap(QPixmap());
     return;
   }
-  FView->setPixmap(QPixmap::fromImage(FPicture.scaled(FView->size() - QSize(4, 4),
-                                                      Qt::KeepAspectRatio,
-                                                      Qt::SmoothTransformation)));
+  FView->setPixmap(QPixmap::fromImage(
+      FPicture.scaled(FView->size() - QSize(4, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void TfrmImageLoader::UpdateActions() {
@@ -351,8 +349,8 @@ void TfrmImageLoader::LoadDirectory() {
 }
 
 void TfrmImageLoader::LoadDICOM() {
-  const QStringList files = QFileDialog::getOpenFileNames(
-      this, "Dicom", QString(), "Dicom (*.dcm);;All Files (*.*)");
+  const QStringList files =
+      QFileDialog::getOpenFileNames(this, "Dicom", QString(), "Dicom (*.dcm);;All Files (*.*)");
   for (const QString& file : files)
     if (FModel.ImportDICOM(file.toStdString())) UpdateDisplay(FModel.Count() - 1);
 }
@@ -452,8 +450,7 @@ bool TfrmImageLoader::EditImageList(const TRef<IHL7ImageList>& list) {
   return dialog.exec() == QDialog::Accepted;
 }
 
-void TfrmImageLoader::WriteToCombo(TImageLoaderModel& model, THL7Combo& combo,
-                                   std::int32_t subID) {
+void TfrmImageLoader::WriteToCombo(TImageLoaderModel& model, THL7Combo& combo, std::int32_t subID) {
   TRef<IHL7Image> image = model.SelectedImage();
   HALYARD_ASSERT(static_cast<bool>(image), "No image selected to write");
   TRef<IHL7ImageList> one = MakeRef<THL7ImageList>();

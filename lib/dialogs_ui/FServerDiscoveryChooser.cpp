@@ -62,7 +62,9 @@ int TfrmServerDiscoveryChooser::Index() const {
   return item ? FServers->indexOfTopLevelItem(item) : -1;
 }
 
-bool TfrmServerDiscoveryChooser::Remember() const { return FRemember->isChecked(); }
+bool TfrmServerDiscoveryChooser::Remember() const {
+  return FRemember->isChecked();
+}
 
 void TfrmServerDiscoveryChooser::SetRememberChoice(bool value) {
   if (FRemember->isChecked() != value) FRemember->setChecked(value);

@@ -229,7 +229,8 @@ void TebImageClientFrame::BuildForm() {
     if (!FFilling) Guarded([this] { RefreshProcedureList(); });
   });
   connect(FReported, &QComboBox::currentIndexChanged, this, [this] {
-    if (!FFilling) Guarded([this] {
+    if (!FFilling)
+      Guarded([this] {
         RefreshProcedureList();
         RefreshRooms();
       });
@@ -261,8 +262,8 @@ void TebImageClientFrame::Guarded(const std::function<void()>& call) {
 void TebImageClientFrame::SetebControlState(TebControlState* state) {
   FControlState = state;
   if (!state) return;
-  for (QWidget* control : std::initializer_list<QWidget*>{FRooms, FDoctors, FExamDates,
-                                                          FProcedures, FReported, FOK, FCancel})
+  for (QWidget* control : std::initializer_list<QWidget*>{FRooms, FDoctors, FExamDates, FProcedures,
+                                                          FReported, FOK, FCancel})
     state->Controls().emplace_back(control);
 }
 
@@ -351,8 +352,7 @@ void TebImageClientFrame::RefreshProcedureList() {
     throw;
   }
   FLoadingProcedureList = false;
-  if (FSorted->rowCount() > 0)
-    FList->setCurrentIndex(FSorted->index(FSorted->rowCount() - 1, 0));
+  if (FSorted->rowCount() > 0) FList->setCurrentIndex(FSorted->index(FSorted->rowCount() - 1, 0));
   ShowCurrentProcedure();
 }
 
@@ -415,8 +415,8 @@ void TebImageClientFrame::RebuildThumbnails() {
     for (const std::string& id : FIDs)
       if (ticked.count(id) == 0) FUnticked.insert(id);
   }
-  const std::string html = BuildThumbnailHTML(std::string(), FIDs, FImageSize,
-                                              FViewer->viewport()->width(), FUnticked);
+  const std::string html =
+      BuildThumbnailHTML(std::string(), FIDs, FImageSize, FViewer->viewport()->width(), FUnticked);
   FViewer->SetHTML(FIDs.empty() ? std::string() : html);
   FText->setPlainText(QString::fromStdString(html));
 }
@@ -445,8 +445,8 @@ std::set<std::string> TebImageClientFrame::TickedIdentifiers() const {
 void TebImageClientFrame::CheckAll(bool ticked) {
   FUnticked.clear();
   if (!ticked) FUnticked.insert(FIDs.begin(), FIDs.end());
-  const std::string html = BuildThumbnailHTML(std::string(), FIDs, FImageSize,
-                                              FViewer->viewport()->width(), FUnticked);
+  const std::string html =
+      BuildThumbnailHTML(std::string(), FIDs, FImageSize, FViewer->viewport()->width(), FUnticked);
   FViewer->SetHTML(FIDs.empty() ? std::string() : html);
 }
 

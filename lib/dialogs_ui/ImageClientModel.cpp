@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "core/StringList.h"
 #include "core/Streams.h"
+#include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "util/ebString.h"
 
@@ -99,10 +99,9 @@ TRef<IHL7ImageList> TickedImages(const std::map<std::string, std::string>& downl
 }
 
 const std::vector<std::string>& ProcedureListColumns() {
-  static const std::vector<std::string> columns{"Key",       "Room",      "Clinic",
-                                                "Doctor",    "Exam Date", "ExamTime",
-                                                "Procedure", "PatientName", "PatientDOB",
-                                                "Patient"};
+  static const std::vector<std::string> columns{
+      "Key",      "Room",      "Clinic",      "Doctor",     "Exam Date",
+      "ExamTime", "Procedure", "PatientName", "PatientDOB", "Patient"};
   return columns;
 }
 
@@ -127,7 +126,8 @@ std::vector<int> ReadColumnWidths(const std::string& stored, std::size_t columns
   std::vector<int> widths(columns, 0);
   for (int index = 0; index < items.Count() && static_cast<std::size_t>(index) < columns; ++index) {
     int width = 0;
-    if (TryStrToInt(items[index], width) && width > 0) widths[static_cast<std::size_t>(index)] = width;
+    if (TryStrToInt(items[index], width) && width > 0)
+      widths[static_cast<std::size_t>(index)] = width;
   }
   return widths;
 }

@@ -44,7 +44,9 @@ bool ReadPictureFile(const std::string& fileName, std::string& bytes) {
   return static_cast<std::size_t>(file.gcount()) == bytes.size();
 }
 
-std::string TodayAsHL7() { return DateTimeToHL7TS(Date(), 2, false); }
+std::string TodayAsHL7() {
+  return DateTimeToHL7TS(Date(), 2, false);
+}
 
 void FillStream(TMemoryStream& stream, const std::string& bytes) {
   if (!bytes.empty()) stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
@@ -73,9 +75,8 @@ struct TImageLoaderModel::TSavedImage {
 };
 
 const std::vector<std::string>& DroppablePictureExtensions() {
-  static const std::vector<std::string> extensions{".gif", ".ani", ".gif", ".jpg",
-                                                   ".jpeg", ".tif", ".bmp", ".png",
-                                                   ".ico", ".emf", ".wmf"};
+  static const std::vector<std::string> extensions{".gif", ".ani", ".gif", ".jpg", ".jpeg", ".tif",
+                                                   ".bmp", ".png", ".ico", ".emf", ".wmf"};
   return extensions;
 }
 
@@ -104,8 +105,7 @@ void TImageLoaderModel::SetHL7ImageList(const TRef<IHL7ImageList>& list, bool un
     for (int index = 0; index < FList->Count(); ++index) {
       TRef<IHL7Image> image = FList->GetHL7Image(index);
       FSaved.push_back({image, image->GetTitle(), image->GetComment(), image->GetImage(),
-                        image->GetImage_Date(), image->GetImage_Type(),
-                        image->GetImage_SubType()});
+                        image->GetImage_Date(), image->GetImage_Type(), image->GetImage_SubType()});
     }
   }
   FSelected = Count() > 0 ? 0 : -1;
@@ -136,7 +136,9 @@ void TImageLoaderModel::StoreSizeIndex(bool atOK) {
   if (FSizeIndex >= 0 && (atOK || !maxSize)) FSizer->SetIndex(FSizeIndex);
 }
 
-void TImageLoaderModel::Select(int index) { FSelected = index >= 0 && index < Count() ? index : -1; }
+void TImageLoaderModel::Select(int index) {
+  FSelected = index >= 0 && index < Count() ? index : -1;
+}
 
 TRef<IHL7Image> TImageLoaderModel::SelectedImage() const {
   return FSelected >= 0 && FSelected < Count() ? FList->GetHL7Image(FSelected) : nullptr;
@@ -163,8 +165,8 @@ bool TImageLoaderModel::AddPicture(const std::string& jpeg, const std::string& d
 
 bool TImageLoaderModel::ImportFile(const std::string& fileName) {
   std::string bytes;
-  const std::string jpeg = ReadPictureFile(fileName, bytes) ? ImportPictureBytes(bytes, SizeLimit())
-                                                            : std::string();
+  const std::string jpeg =
+      ReadPictureFile(fileName, bytes) ? ImportPictureBytes(bytes, SizeLimit()) : std::string();
   if (jpeg.empty()) {
     ShowMessageBox(TMsgDlgType::mtError, Format(kFileNotAPicture, {fileName}));
     return false;
@@ -284,8 +286,7 @@ void TImageLoaderModel::DeleteSelected() {
   if (FSelected >= Count()) FSelected = Count() - 1;
 }
 
-std::vector<std::string> TImageLoaderModel::ReadSources(IImageScanner* scanner,
-                                                        int& defaultIndex) {
+std::vector<std::string> TImageLoaderModel::ReadSources(IImageScanner* scanner, int& defaultIndex) {
   defaultIndex = -1;
   std::vector<std::string> sources;
   try {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/ebInterfaceBase.h"
-#include "images/HL7ImageList.h"
 #include "dialogs_ui/ImagePictures.h"
+#include "images/HL7ImageList.h"
 #include "images/UImageSizer.h"
 
 namespace halyard {

@@ -64,9 +64,9 @@ std::string EncodeStoredPicture(const QImage& picture, std::int64_t limit) {
 
 bool StorablePictureSize(std::int64_t width, std::int64_t height) {
   if (width <= 0 || height <= 0) return false;
-  const auto [storedWidth, storedHeight] = StoredImageSize(
-      static_cast<std::int32_t>(std::min<std::int64_t>(width, INT32_MAX)),
-      static_cast<std::int32_t>(std::min<std::int64_t>(height, INT32_MAX)));
+  const auto [storedWidth, storedHeight] =
+      StoredImageSize(static_cast<std::int32_t>(std::min<std::int64_t>(width, INT32_MAX)),
+                      static_cast<std::int32_t>(std::min<std::int64_t>(height, INT32_MAX)));
   return storedWidth <= kMaxJPEGSide && storedHeight <= kMaxJPEGSide;
 }
 

@@ -32,8 +32,8 @@ void TImageDownloadQueue::StartWaiting() {
     TPending next = std::move(FWaiting.front());
     FWaiting.pop_front();
     ++FRunning;
-    if (!DispatchToGlobalThreadPool(MakeRef<TImageThread>(TRef<TImageDownloadQueue>(this),
-                                                          next.ID, next.URL)))
+    if (!DispatchToGlobalThreadPool(
+            MakeRef<TImageThread>(TRef<TImageDownloadQueue>(this), next.ID, next.URL)))
       --FRunning;
   }
 }

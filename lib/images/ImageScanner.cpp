@@ -66,8 +66,8 @@ TScannedPage ReadSaneFrame(SANE_Handle handle) {
   }
   const std::int32_t height = static_cast<std::int32_t>(data.size() / bytesPerLine);
   if (height <= 0) throw EQDException("The scanner delivered an empty page");
-  TScannedPage page{width, height, std::vector<std::uint32_t>(
-                                       static_cast<std::size_t>(width) * height)};
+  TScannedPage page{width, height,
+                    std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height)};
   const bool rgb = parameters.format == SANE_FRAME_RGB;
   const int sampleBytes = parameters.depth == 16 ? 2 : 1;
   for (std::int32_t y = 0; y < height; ++y) {
@@ -113,7 +113,8 @@ class TSaneImageScanner : public IImageScanner {
     for (int index = 0; devices && devices[index]; ++index) {
       const std::string type = devices[index]->type ? devices[index]->type : "";
       const bool camera = type.find("camera") != std::string::npos;
-      if (camera ? interfaces.Cameras : interfaces.Scanners) sources.push_back(devices[index]->name);
+      if (camera ? interfaces.Cameras : interfaces.Scanners)
+        sources.push_back(devices[index]->name);
     }
     return sources;
   }

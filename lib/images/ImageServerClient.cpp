@@ -132,7 +132,9 @@ std::vector<std::string> ExamDatesForDisplay(const std::vector<std::string>& ite
   return shown;
 }
 
-std::string TImageProcedure::Patient() const { return PatientName + " (" + PatientDOB + ")"; }
+std::string TImageProcedure::Patient() const {
+  return PatientName + " (" + PatientDOB + ")";
+}
 
 std::vector<TImageProcedure> ReadProcedureList(const std::string& xml) {
   TXMLDoc document;

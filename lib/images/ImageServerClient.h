@@ -56,7 +56,7 @@ struct TImageProcedure {
   std::int32_t Key = 0;
   std::string Room;
   std::string Clinic;
-  std::string Doctor;  // name-cased
+  std::string Doctor;    // name-cased
   std::string ExamDate;  // as sent, "YYYY/MM/DD"
   std::string ExamTime;
   std::string Procedure;    // name-cased
@@ -107,7 +107,6 @@ class TImageServerClient {
 
 // The name an image server gives itself at `host`:`port` (its address when it answers with
 // nothing), over plain HTTP unless `useHTTPS`.
-std::string RequestImageServerName(const std::string& host, const std::string& port,
-                                   bool useHTTPS);
+std::string RequestImageServerName(const std::string& host, const std::string& port, bool useHTTPS);
 
 }  // namespace halyard

@@ -63,10 +63,9 @@ TSizedJPEG EncodeWithinSizeStep(const TImagePixels& image, std::int64_t limit, i
 
 std::string ExifDateTimeAsHL7(const std::string& bytes) {
   if (bytes.empty()) return {};
-  std::unique_ptr<ExifData, TExifDataDeleter> data(
-      exif_data_new_from_data(reinterpret_cast<const unsigned char*>(bytes.data()),
-                              static_cast<unsigned int>(std::min<std::size_t>(bytes.size(),
-                                                                              0x7fffffff))));
+  std::unique_ptr<ExifData, TExifDataDeleter> data(exif_data_new_from_data(
+      reinterpret_cast<const unsigned char*>(bytes.data()),
+      static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), 0x7fffffff))));
   if (!data) return {};
   ExifEntry* entry = exif_data_get_entry(data.get(), EXIF_TAG_DATE_TIME_ORIGINAL);
   if (!entry) entry = exif_data_get_entry(data.get(), EXIF_TAG_DATE_TIME);

@@ -36,8 +36,12 @@ std::int64_t TebImageSizer::ReduceImageTo(std::int32_t index) const {
   return limits[static_cast<std::size_t>(index)];
 }
 
-std::int32_t TebImageSizer::Index() const { return FSizes->GetIndex(); }
+std::int32_t TebImageSizer::Index() const {
+  return FSizes->GetIndex();
+}
 
-void TebImageSizer::SetIndex(std::int32_t value) { FSizes->SetIndex(value); }
+void TebImageSizer::SetIndex(std::int32_t value) {
+  FSizes->SetIndex(value);
+}
 
 }  // namespace halyard

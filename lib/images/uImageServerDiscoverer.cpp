@@ -24,7 +24,9 @@ TRef<IImageServerDiscoverer> gDiscoverer;
 std::mutex gPromptsLock;
 std::unique_ptr<IImageServerDiscoveryPrompts> gPrompts;
 
-std::string EntryAddress(const std::string& entry) { return entry.substr(0, entry.rfind(':')); }
+std::string EntryAddress(const std::string& entry) {
+  return entry.substr(0, entry.rfind(':'));
+}
 std::string EntryPort(const std::string& entry) {
   const std::size_t colon = entry.rfind(':');
   return colon == std::string::npos ? std::string() : entry.substr(colon + 1);
@@ -37,12 +39,11 @@ TebImageServerDiscoverer::TebImageServerDiscoverer() = default;
 bool TebImageServerDiscoverer::Execute(int port, TebImageServerDiscovererConnectType connectType) {
   if (!(FServer && connectType == ctDefault)) {
     FHost.clear();
-    const std::string key = FDiscoveryKey ? *FDiscoveryKey
-                                          : FrameworkConfig()->ImageClientConfig()->GetDiscoveryKey();
-    TRef<IebDiscoveryClient> client = FClientFactory
-                                          ? FClientFactory(port, key)
-                                          : TRef<IebDiscoveryClient>(
-                                                MakeRef<TebDiscoveryClient>(port, key));
+    const std::string key =
+        FDiscoveryKey ? *FDiscoveryKey : FrameworkConfig()->ImageClientConfig()->GetDiscoveryKey();
+    TRef<IebDiscoveryClient> client =
+        FClientFactory ? FClientFactory(port, key)
+                       : TRef<IebDiscoveryClient>(MakeRef<TebDiscoveryClient>(port, key));
     FAnswers.clear();
     client->FindServers(FAnswers);
     std::vector<TEntry> entries;
@@ -180,6 +181,8 @@ bool IsThisMachinesAddress(const std::string& address) {
   return false;
 }
 
-bool ImageClientUsesHTTPS() { return FrameworkConfig()->ImageClientConfig()->GetUseHTTPS(); }
+bool ImageClientUsesHTTPS() {
+  return FrameworkConfig()->ImageClientConfig()->GetUseHTTPS();
+}
 
 }  // namespace halyard

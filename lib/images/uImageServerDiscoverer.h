@@ -74,8 +74,7 @@ class IImageServerDiscoverer : public virtual IInterface {
 class TebImageServerDiscoverer : public TebInterfacedObject, public virtual IImageServerDiscoverer {
  public:
   // The discovery client for a search on `port` with `key`.
-  using TClientFactory =
-      std::function<TRef<IebDiscoveryClient>(int port, const std::string& key)>;
+  using TClientFactory = std::function<TRef<IebDiscoveryClient>(int port, const std::string& key)>;
   // The name a server at `host`:`port` gives itself.
   using TNameRequest = std::function<std::string(const std::string& host, const std::string& port)>;
   // Whether an address belongs to this machine.

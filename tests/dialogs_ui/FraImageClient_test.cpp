@@ -9,10 +9,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTreeWidget>
@@ -226,8 +226,9 @@ TEST(ImageClientThumbnails, RowsHoldWhatFitsAndEveryImageStartsTicked) {
   EXPECT_LT(html.find("ID=3\""), html.find("</TR><TR>"));
   EXPECT_GT(html.find("ID=4\""), html.find("</TR><TR>"));
   EXPECT_EQ(html.rfind("<Table border = 0><TR>", 0), 0u);
-  EXPECT_NE(html.find("src=\"http://h:1/rest/images/imagefile?ID=2\"  width=\"150\" height=\"150\""),
-            std::string::npos);
+  EXPECT_NE(
+      html.find("src=\"http://h:1/rest/images/imagefile?ID=2\"  width=\"150\" height=\"150\""),
+      std::string::npos);
   EXPECT_NE(html.find("name=\"chk5\" CHECKED OnClick=\"display\"/> Select"), std::string::npos);
   const std::string unticked = BuildThumbnailHTML("b/", {"7"}, 150, 700, {"7"});
   EXPECT_EQ(unticked.find("CHECKED"), std::string::npos);
@@ -252,8 +253,10 @@ TEST(ImageClientSmallWindows, HostEntryChecksItsFields) {
     const char* IP;
     const char* Port;
     bool OK;
-  } cases[] = {{" 10.1. 2.3 ", "8080", true}, {"10.1.2.3", "80a", false},
-               {"", "80", false},           {"10.1.2.3", " ", false}};
+  } cases[] = {{" 10.1. 2.3 ", "8080", true},
+               {"10.1.2.3", "80a", false},
+               {"", "80", false},
+               {"10.1.2.3", " ", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Port);
     dialog.IPEdit()->setText(c.IP);

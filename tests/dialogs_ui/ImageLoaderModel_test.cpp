@@ -13,15 +13,15 @@
 #include <fstream>
 
 #include "core/DateUtils.h"
-#include "hl7/types/HL7DateTime.h"
 #include "dialogs_ui/FImageLoader.h"
+#include "hl7/types/HL7DateTime.h"
 #include "hl7client/HL7Combo.h"
 #include "images/ImageScanner.h"
 #include "images/ImageServerTestSupport.h"
 #include "support/ScopedFolder.h"
-#include "util/ebCmdLine.h"
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
+#include "util/ebCmdLine.h"
 
 namespace halyard {
 namespace {
@@ -360,9 +360,9 @@ TEST_F(ImageLoaderModelTest, ScannedPagesAreStoredAsScannedDocuments) {
   EXPECT_EQ(model.Scan(&scanner, "fake:feeder",
                        [&](const std::string& text) { statuses.push_back(text); }),
             2);
-  EXPECT_EQ(statuses, (std::vector<std::string>{"", "Pages Scanned: 1", "Pages Scanned: 2",
-                                                "Loading pages...", "Pages loaded: 1",
-                                                "Pages loaded: 2"}));
+  EXPECT_EQ(statuses,
+            (std::vector<std::string>{"", "Pages Scanned: 1", "Pages Scanned: 2",
+                                      "Loading pages...", "Pages loaded: 1", "Pages loaded: 2"}));
   SetCmdLineParams(std::vector<std::string>{});
   std::ifstream logged(logFile);
   const std::string logText((std::istreambuf_iterator<char>(logged)), {});

@@ -58,7 +58,8 @@ TEST(ImageServerQuery, FiltersInOrderPercentEncodedWithTheStatusCode) {
     TImageQueryFilters filters{"Room 2", "O'Neil & Co", "CT=head", status.Reported, "TODAY"};
     EXPECT_EQ(BuildImageQuery(filters, TFormatSettings{}),
               std::string("?Room=Room%202&Doctor=O%27Neil%20%26%20Co&MedicalProcedure=CT%3Dhead"
-                          "&Reported=") + status.Code + "&ExamDate=TODAY");
+                          "&Reported=") +
+                  status.Code + "&ExamDate=TODAY");
   }
 }
 
@@ -94,7 +95,8 @@ TEST(ImageServerAnswers, ProcedureListReadFromItemsOnlyAndNameCased) {
 
 TEST_F(ImageServerClientTest, RequestsAndAnswersOverLoopback) {
   TImageServerClient client("127.0.0.1", Server.Port(), false);
-  EXPECT_EQ(client.BaseURL(), "http://127.0.0.1:" + std::to_string(Server.Port()) + "/rest/images/");
+  EXPECT_EQ(client.BaseURL(),
+            "http://127.0.0.1:" + std::to_string(Server.Port()) + "/rest/images/");
   const std::string query =
       BuildImageQuery({"Room 2", "ALL", "ALL", "Unreported", "03/03/2024"}, TFormatSettings{});
   EXPECT_EQ(client.List("rooms", query), (std::vector<std::string>{"ALL", "R1", "Room 2"}));
@@ -104,8 +106,9 @@ TEST_F(ImageServerClientTest, RequestsAndAnswersOverLoopback) {
   client.ReportRecord("");
   EXPECT_EQ(client.ServerName(), "Imaging One");
   const std::vector<std::string> targets = Targets();
-  EXPECT_EQ(targets[0], "/rest/images/rooms?Room=Room%202&Doctor=ALL&MedicalProcedure=ALL"
-                        "&Reported=0&ExamDate=2024/03/03");
+  EXPECT_EQ(targets[0],
+            "/rest/images/rooms?Room=Room%202&Doctor=ALL&MedicalProcedure=ALL"
+            "&Reported=0&ExamDate=2024/03/03");
   EXPECT_EQ(targets[2], "/rest/images/imagelist?ProcedureID=7");
   EXPECT_EQ(targets[3], "/rest/images/imagefile?ID=1");
   EXPECT_EQ(targets[4], "/rest/images/reportrecord?ID=");

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "XML/RegisterXML.h"
 #include "collections/ebPxaPool.h"
 #include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
 #include "connection/ebHTTPSPoolSingleton.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
-#include "XML/RegisterXML.h"
 #include "images/ResultImageOutput.h"
 #include "support/FakeStorage.h"
 #include "support/LinesLog.h"
@@ -29,8 +29,7 @@ namespace net = testnet;
 // A JPEG `width` × `height` of one colour (0xRRGGBB).
 inline std::string ImageServerTestJPEG(std::int32_t width, std::int32_t height,
                                        std::uint32_t colour) {
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height,
-                                    0xFF000000u | colour);
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0xFF000000u | colour);
   return EncodeJPEG({width, height, pixels.data()}, 90, std::string());
 }
 

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "ImageServerTestSupport.h"
 #include "config/ImageServerConfig.h"
 #include "core/SysUtils.h"
 #include "images/UImageSizer.h"
-#include "ImageServerTestSupport.h"
 
 namespace halyard {
 namespace {
@@ -23,10 +23,9 @@ std::vector<std::string> ImageSizerTexts(const TebImageSizer& sizer) {
 TEST_F(ImageSizerTest, ChoicesAndLimitsOfTheStoredList) {
   TebImageSizer sizer;
   EXPECT_EQ(ImageSizerTexts(sizer),
-            (std::vector<std::string>{"Size to 50kb", "Size to 60kb", "Size to 70kb",
-                                      "Size to 80kb", "Size to 90kb", "Size to 100kb",
-                                      "Size to 110kb", "Size to 200kb", "Size to 500kb",
-                                      "Max Size"}));
+            (std::vector<std::string>{
+                "Size to 50kb", "Size to 60kb", "Size to 70kb", "Size to 80kb", "Size to 90kb",
+                "Size to 100kb", "Size to 110kb", "Size to 200kb", "Size to 500kb", "Max Size"}));
   const struct {
     std::int32_t Index;
     std::int64_t Limit;
@@ -64,9 +63,9 @@ TEST(ImageSizeSteps, QualitySearchSteps) {
   const Case cases[] = {
       {90, 900000, 12},  // above 7 × 100000
       {90, 650000, 15},  // above 6 ×
-      {90, 550000, 18}, {90, 450000, 22}, {90, 350000, 30}, {90, 250000, 45},
-      {90, 200000, 85},  // exactly 2 × is not above it
-      {90, 150000, 85}, {12, 900000, 5}, {8, 110000, 5},
+      {90, 550000, 18}, {90, 450000, 22}, {90, 350000, 30},
+      {90, 250000, 45}, {90, 200000, 85},  // exactly 2 × is not above it
+      {90, 150000, 85}, {12, 900000, 5},  {8, 110000, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Size);
@@ -114,11 +113,11 @@ TEST(ImageSizeSteps, RealPictureFitsItsStepAsProgressiveJPEG) {
 // A JPEG whose APP1 carries an EXIF block with DateTimeOriginal `text`.
 std::string ImageSizeStepsExifJPEG(const std::string& text) {
   std::string tiff = std::string("II*\0", 4) + std::string("\x08\0\0\0", 4);
-  tiff += std::string("\x01\0", 2);                                     // one IFD0 entry
-  tiff += std::string("\x69\x87\x04\0\x01\0\0\0\x1A\0\0\0", 12);        // Exif IFD at 26
+  tiff += std::string("\x01\0", 2);                               // one IFD0 entry
+  tiff += std::string("\x69\x87\x04\0\x01\0\0\0\x1A\0\0\0", 12);  // Exif IFD at 26
   tiff += std::string("\0\0\0\0", 4);
-  tiff += std::string("\x01\0", 2);                                     // one Exif entry
-  tiff += std::string("\x03\x90\x02\0\x14\0\0\0\x2C\0\0\0", 12);        // DateTimeOriginal at 44
+  tiff += std::string("\x01\0", 2);                               // one Exif entry
+  tiff += std::string("\x03\x90\x02\0\x14\0\0\0\x2C\0\0\0", 12);  // DateTimeOriginal at 44
   tiff += std::string("\0\0\0\0", 4);
   tiff += text;
   tiff.resize(44 + 20, '\0');

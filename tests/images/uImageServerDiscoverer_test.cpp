@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "ImageServerTestSupport.h"
-#include "util/UtilExceptions.h"
 #include "support/net/UdpResponder.h"
+#include "util/UtilExceptions.h"
 
 namespace halyard {
 namespace {
@@ -162,9 +162,8 @@ TEST_F(ImageServerDiscovererTest, WithoutAKeyNothingIsSent) {
   testnet::TUdpResponder responder({"127.0.0.1:8001 a"}, kDiscovererTestIdle);
   auto discoverer = Make(responder);
   discoverer->SetDiscoveryKey("");
-  ExpectRaises<EHL7Exception>(
-      [&] { discoverer->Execute(kImageServerDiscoveryPort, ctDefault); },
-      kDiscoveryKeyNotConfigured);
+  ExpectRaises<EHL7Exception>([&] { discoverer->Execute(kImageServerDiscoveryPort, ctDefault); },
+                              kDiscoveryKeyNotConfigured);
   EXPECT_TRUE(responder.ReceivedSoFar().empty());
 }
 
