@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/DateUtils.h"
+#include "core/StringList.h"
 #include "dialogs_ui/ImageLoaderModel.h"
 #include "images/ImageSizeSteps.h"
 
@@ -116,8 +117,20 @@ void TfrmImageViewer::ShowImage(const std::string& fileName, bool setup) {
     bytes = file.readAll().toStdString();
   FBitmap = DecodePicture(bytes);
   FInfo->clear();
+  TStringList description;
+  description.SetCommaText(FBitmap.text("Description").toStdString());
+  for (int line = 0; line < description.Count(); ++line)
+    FInfo->addItem(QString::fromStdString(description[line]));
+  // The EXIF date-time as a local date and time ("YYYYMMDDHHNN" read back).
   const std::string exif = ExifDateTimeAsHL7(bytes);
-  FInfo->addItem(QString::fromStdString("DateTime=" + exif));
+  std::string shown;
+  TDateTime taken = 0;
+  if (exif.size() == 12 &&
+      TryEncodeDateTime(std::stoi(exif.substr(0, 4)), std::stoi(exif.substr(4, 2)),
+                        std::stoi(exif.substr(6, 2)), std::stoi(exif.substr(8, 2)),
+                        std::stoi(exif.substr(10, 2)), 0, 0, taken))
+    shown = DateTimeToStr(taken);
+  FInfo->addItem(QString::fromStdString("DateTime=" + shown));
   FInfo->addItem(QString::fromStdString("FileName=" + fileName));
   FInfo->show();
   if (setup) {

@@ -16,6 +16,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTreeWidget>
+#include <filesystem>
 
 #include "controls_ui/UebControlState.h"
 #include "dialogs_ui/FGetHost.h"
@@ -320,6 +321,25 @@ TEST(ImageClientSmallWindows, PreviewSizesToItsFirstPicture) {
   viewer.ShowImage(QImage(100, 100, QImage::Format_RGB32), false);
   EXPECT_EQ(viewer.size(), QSize(650, 490));
   viewer.close();
+}
+
+TEST(ImageClientSmallWindows, PreviewOfAFileListsItsInformation) {
+  EnsureApplication();
+  QImage picture(200, 100, QImage::Format_RGB32);
+  picture.fill(Qt::darkYellow);
+  picture.setText("Description", "Knee,Left");
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "image_viewer_info.png").string();
+  ASSERT_TRUE(picture.save(QString::fromStdString(path)));
+  TfrmImageViewer viewer;
+  viewer.ShowImage(path, true);
+  std::vector<std::string> lines;
+  for (int row = 0; row < viewer.Info()->count(); ++row)
+    lines.push_back(viewer.Info()->item(row)->text().toStdString());
+  EXPECT_EQ(lines, (std::vector<std::string>{"Knee", "Left", "DateTime=", "FileName=" + path}));
+  EXPECT_EQ(viewer.size(), QSize(210, 100 + viewer.Info()->maximumHeight() + 10));
+  viewer.close();
+  std::filesystem::remove(path);
 }
 
 }  // namespace

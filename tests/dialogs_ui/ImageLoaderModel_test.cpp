@@ -312,14 +312,16 @@ TEST_F(ImageLoaderModelTest, TheSelectedImageWrittenIntoAMessageAsItsSegments) {
   model.SetHL7ImageList(MakeRef<THL7ImageList>(), false);
   ASSERT_TRUE(model.ImportFile(Save(ImageLoaderTwoColours(8, 8), "w.png", "PNG")));
   model.SetCaption("knee");
-  model.SetComment("left");
+  model.SetComment("left|knee \\ side");
   THL7Combo combo;
   combo.LoadFromString("MSH|^~\\&|A|B||C|20240601||ORU^R01|X|P|2.3.1\rOBR|1\r");
   TfrmImageLoader::WriteToCombo(model, combo, 4);
   const std::string message = combo.AsString();
   EXPECT_NE(message.find("OBX|1|ST|QD_IMAGE_TITLE^^L|4|Knee||||||F"), std::string::npos) << message;
   EXPECT_NE(message.find("|ED|QD_IMAGE^^L|4|"), std::string::npos);
-  EXPECT_NE(message.find("|FT|QD_IMAGE_COMMENT^^L|4|left"), std::string::npos);
+  // The comment's own delimiters are escaped, so the segment keeps its fields.
+  EXPECT_NE(message.find("|FT|QD_IMAGE_COMMENT^^L|4|left\\F\\knee \\E\\ side|"), std::string::npos)
+      << message.substr(message.find("QD_IMAGE_COMMENT"));
 }
 
 // Delivers scripted pages, or fails after them.
