@@ -33,12 +33,16 @@ QImage DecodePicture(const std::string& bytes) {
 QImage PrepareStoredPicture(const QImage& picture) {
   if (picture.isNull()) return {};
   // Through the colour table, so a 4-bit colour or grey picture keeps its content and a 1-bit
-  // page stays black on white.
-  QImage stored = picture.convertToFormat(QImage::Format_RGB32);
-  const auto [width, height] = StoredImageSize(stored.width(), stored.height());
+  // page stays black on white. A grey palette (a scanned page) is scaled as 8-bit grey, a
+  // quarter of the memory of colour, before it becomes 24-bit colour.
+  const auto [width, height] = StoredImageSize(picture.width(), picture.height());
+  const bool greyPalette = picture.colorCount() > 0 && picture.isGrayscale();
+  QImage stored = picture.convertToFormat(greyPalette && height != picture.height()
+                                              ? QImage::Format_Grayscale8
+                                              : QImage::Format_RGB32);
   if (height != stored.height())
     stored = stored.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  return stored;
+  return stored.convertToFormat(QImage::Format_RGB32);
 }
 
 QImage TurnPicture(const QImage& picture, TImageProcess process) {
