@@ -3,6 +3,8 @@
 #include "controls_ui/HL7EditControls.h"
 #include "core/LibraryRegistration.h"
 #include "dialogs_ui/FHDEdit.h"
+#include "dialogs_ui/FServerDiscoveryChooser.h"
+#include "images/uImageServerDiscoverer.h"
 
 namespace halyard {
 
@@ -13,11 +15,17 @@ TLibraryRegistration gDialogsUIRegistration;
 }  // namespace
 
 void RegisterDialogsUI() {
-  gDialogsUIRegistration.Register([] { SetHDEditor(&TfrmHDEdit::EditHD); });
+  gDialogsUIRegistration.Register([] {
+    SetHDEditor(&TfrmHDEdit::EditHD);
+    SetImageServerDiscoveryPrompts(CreateImageServerDiscoveryDialogs());
+  });
 }
 
 void UnregisterDialogsUI() {
-  gDialogsUIRegistration.Unregister([] { SetHDEditor(nullptr); });
+  gDialogsUIRegistration.Unregister([] {
+    SetImageServerDiscoveryPrompts(nullptr);
+    SetHDEditor(nullptr);
+  });
 }
 
 }  // namespace halyard

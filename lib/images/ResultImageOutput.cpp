@@ -211,7 +211,8 @@ int NextJPEGQuality(int quality, std::size_t size, std::size_t limit) {
   return size > 2 * limit ? quality - 10 : quality - 5;
 }
 
-std::string EncodeJPEG(const TImagePixels& image, int quality, const std::string& description) {
+std::string EncodeJPEG(const TImagePixels& image, int quality, const std::string& description,
+                       bool progressive) {
   if (!HasPixels(image)) throw Exception("No picture to write as JPEG");
   jpeg_compress_struct info{};
   TJPEGErrorTrap trap;
@@ -233,6 +234,7 @@ std::string EncodeJPEG(const TImagePixels& image, int quality, const std::string
   info.in_color_space = JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, std::clamp(quality, 1, 100), TRUE);
+  if (progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   if (!description.empty())
     jpeg_write_marker(&info, JPEG_COM, reinterpret_cast<const JOCTET*>(description.data()),

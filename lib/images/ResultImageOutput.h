@@ -49,8 +49,10 @@ void CheckDocumentRasterSize(std::int64_t width, std::int64_t height);
 // more than twice the limit, else 5 lower.
 int NextJPEGQuality(int quality, std::size_t size, std::size_t limit);
 
-// The picture as JPEG at `quality` (1 to 100), with `description` as its comment when not empty.
-std::string EncodeJPEG(const TImagePixels& image, int quality, const std::string& description);
+// The picture as JPEG at `quality` (1 to 100), with `description` as its comment when not empty;
+// progressive (several scans) when asked, baseline otherwise.
+std::string EncodeJPEG(const TImagePixels& image, int quality, const std::string& description,
+                       bool progressive = false);
 
 // Writes the picture as JPEG into `stream` from its position, within `maxImageSize` kilobytes
 // of 1000 bytes: quality 100 first, then lower (NextJPEGQuality) while the JPEG is too large and
