@@ -26,6 +26,7 @@
 #include "dialogs_ui/frmStaffLookup.h"
 #include "hl7/ISTFGen.h"
 #include "hl7/model/HL7MsgTran.h"
+#include "hl7/model/HL7SegmentViews.h"
 #include "hl7client/DMFQCreate.h"
 #include "hl7client/HL7Combo.h"
 #include "htmlview_ui/HTMLView.h"
