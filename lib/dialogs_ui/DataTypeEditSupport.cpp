@@ -19,6 +19,8 @@
 #include "core/ebPxaThread.h"
 #include "editing/HL7EditingModel.h"
 #include "editing/HL7EditingModelBase.h"
+#include "hl7/HL7AssignGen.h"
+#include "hl7/types/HL7Contrns.h"
 
 namespace halyard {
 
@@ -125,6 +127,20 @@ TRef<IHL7XPN> LookupPatientName(QWidget* parent) {
 }
 
 void SetPatientNameLookup(TPatientNameLookup lookup) { PatientNameLookup() = std::move(lookup); }
+
+void AssignXPNDetached(const TRef<IHL7XPN>& source, const TRef<IHL7XPN>& dest) {
+  AssignXPN(source, dest);
+  if (!source || !dest) return;
+  TRef<IHL7FN> familyName = MakeRef<TDefaultFN>();
+  AssignFN(source->GetFamilyNameEx(), familyName);
+  dest->SetFamilyNameEx(familyName);
+}
+
+TRef<IHL7XPN> DetachedXPNCopy(const TRef<IHL7XPN>& source) {
+  TRef<IHL7XPN> copy = MakeRef<TDefaultXPN>();
+  AssignXPNDetached(source, copy);
+  return copy;
+}
 
 void SilentAbort() { throw EAbort(""); }
 

@@ -58,6 +58,12 @@ using TPatientNameLookup = std::function<TRef<IHL7XPN>(QWidget* parent)>;
 TRef<IHL7XPN> LookupPatientName(QWidget* parent);
 void SetPatientNameLookup(TPatientNameLookup lookup);
 
+// A person name copied into `dest` with a family name of its own: a free-standing name adopts
+// the family name object it is given, so an edited copy would otherwise change its source.
+void AssignXPNDetached(const TRef<IHL7XPN>& source, const TRef<IHL7XPN>& dest);
+// A free-standing copy of `source` (made empty for null).
+TRef<IHL7XPN> DetachedXPNCopy(const TRef<IHL7XPN>& source);
+
 // The silent end of an action whose check the user did not get past.
 [[noreturn]] void SilentAbort();
 // Runs `action`; false when it ended with the silent abort.

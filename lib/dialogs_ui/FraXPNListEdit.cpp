@@ -86,8 +86,7 @@ void TFraXPNList::Insert() {
 void TFraXPNList::Edit() {
   const int index = ItemIndex();
   if (index < 0) return;
-  TRef<IHL7XPN> copy = MakeRef<TDefaultXPN>();
-  AssignXPN(FXPNList->GetItem(index), copy);
+  TRef<IHL7XPN> copy = DetachedXPNCopy(FXPNList->GetItem(index));
   if (!TFrmXPNEdit::EditXPN(copy, true)) return;
   const int selected = ItemIndex();
   AssignXPN(copy, FXPNList->GetItem(selected >= 0 ? selected : index));

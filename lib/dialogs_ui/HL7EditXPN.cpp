@@ -77,7 +77,7 @@ void TEditXPN::UpdateActions() {
 
 void TEditXPN::SetXPN(const TRef<IHL7XPN>& value) {
   if (value)
-    AssignXPN(value, FDefaultXPN);
+    AssignXPNDetached(value, FDefaultXPN);
   else
     EmptyXPN(FDefaultXPN);
   setPlainText(QString::fromStdString(XPNToDisplayText(FDefaultXPN)));
@@ -97,8 +97,7 @@ void TEditXPN::ChangeSteps() {
 }
 
 void TEditXPN::Edit() {
-  TRef<IHL7XPN> copy = MakeRef<TDefaultXPN>();
-  AssignXPN(FDefaultXPN, copy);
+  TRef<IHL7XPN> copy = DetachedXPNCopy(FDefaultXPN);
   if (TFrmXPNEdit::EditXPN(copy, true)) SetXPN(copy);
 }
 
