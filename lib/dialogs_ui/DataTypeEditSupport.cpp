@@ -168,6 +168,26 @@ TebButtons* NewOKCancelPanel(QDialog* dialog, std::function<void()> okClick) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// TDataTypeCodeCombo
+
+TDataTypeCodeCombo::TDataTypeCodeCombo(QWidget* parent, std::int32_t table)
+    : THL7LookupComboBox(parent) {
+  SetAllowBlankItem(true);
+  SetDisplayHL7Code(false);
+  SetSynchronousLoad(true);
+  SetHL7Table(table);
+  connect(this, qOverload<int>(&QComboBox::activated), this, [this] { FKept = false; });
+}
+
+void TDataTypeCodeCombo::ShowCode(const std::string& code) {
+  SetHL7Code(code);
+  FKeptCode = code;
+  FKept = FKeepsUnknownCodes && !code.empty() && IndexOfHL7Code(code) < 0;
+}
+
+std::string TDataTypeCodeCombo::Code() { return FKept ? FKeptCode : HL7Code(); }
+
+// ---------------------------------------------------------------------------------------------
 // TDataTypeRowModel
 
 QVariant TDataTypeRowModel::data(const QModelIndex& index, int role) const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/ebInterface.h"
+#include "controls_ui/HL7LookupComboBox.h"
 #include "editing/HL7FieldLink.h"
 #include "hl7/HL7DataTypesGen.h"
 
@@ -73,6 +74,27 @@ bool RunsToTheEnd(const std::function<void()>& action);
 // dialog; Add and Delete hidden.
 class TebButtons;
 TebButtons* NewOKCancelPanel(QDialog* dialog, std::function<void()> okClick);
+
+// ---------------------------------------------------------------------------------------------
+// Code-table combos
+
+// A code-table combo that keeps a code the table does not hold: it is given back until the user
+// picks an entry, so a value read from a message survives an edit (or a table that could not be
+// loaded) unchanged.
+class TDataTypeCodeCombo : public THL7LookupComboBox {
+  Q_OBJECT
+ public:
+  explicit TDataTypeCodeCombo(QWidget* parent, std::int32_t table);
+  void ShowCode(const std::string& code);
+  std::string Code();
+  // Off: a code the table does not hold selects nothing and reads as empty.
+  void SetKeepsUnknownCodes(bool value) { FKeepsUnknownCodes = value; }
+
+ private:
+  std::string FKeptCode;
+  bool FKept = false;
+  bool FKeepsUnknownCodes = true;
+};
 
 // ---------------------------------------------------------------------------------------------
 // List frames

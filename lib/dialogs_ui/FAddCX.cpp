@@ -98,13 +98,9 @@ TfrmAddCX::TfrmAddCX(QWidget* parent) : QDialog(parent) {
 
   pnlDetails = new QWidget(this);
   lbIdentifierType = new QLabel("Identifier type", pnlDetails);
-  edIdentifierType = new THL7LookupComboBox(pnlDetails);
+  edIdentifierType = new TDataTypeCodeCombo(pnlDetails, 203);
   edIdentifierType->setObjectName("edIdentifierType");
-  edIdentifierType->SetAllowBlankItem(true);
   edIdentifierType->SetAllowDuplicates(true);
-  edIdentifierType->SetDisplayHL7Code(false);
-  edIdentifierType->SetSynchronousLoad(true);
-  edIdentifierType->SetHL7Table(203);
   auto* authority = new QGroupBox("Assigning Authority", pnlDetails);
   FAA = new TAddCXHDFields(authority);
   (new QVBoxLayout(authority))->addWidget(FAA);
@@ -160,7 +156,7 @@ void TfrmAddCX::SetViewMode(TfrmAddCXViewMode value) {
 void TfrmAddCX::PrepareFor(TCXType cxType) {
   FAA->ReadFromHD(FCXResult->GetAssigningAuthority());
   FAF->ReadFromHD(FCXResult->GetAssigningFacility());
-  edIdentifierType->SetHL7Code(FCXResult->GetIdentifierTypeCode());
+  edIdentifierType->ShowCode(FCXResult->GetIdentifierTypeCode());
   const std::string description = CXTypeToDescription(cxType);
   lbIdentifierType->setText(QString::fromStdString("Identifier type (" + description + ")"));
   edIdentifier->setText(QString::fromStdString(FCXResult->GetIDNumber()));
@@ -217,7 +213,7 @@ void TfrmAddCX::ExecuteOK() {
   }
   FAA->WriteToHD(FCXResult->GetAssigningAuthority());
   FAF->WriteToHD(FCXResult->GetAssigningFacility());
-  FCXResult->SetIdentifierTypeCode(edIdentifierType->HL7Code());
+  FCXResult->SetIdentifierTypeCode(edIdentifierType->Code());
   FCXResult->SetIDNumber(text);
   accept();
 }

@@ -20,7 +20,7 @@ namespace halyard {
 
 class TebButtons;
 class THL7Edit;
-class THL7LookupComboBox;
+class TDataTypeCodeCombo;
 
 inline constexpr const char* kIdentifierIsInvalid = "Identifier is invalid";
 
@@ -68,7 +68,7 @@ class TfrmAddCX : public QDialog {
   QToolButton* tbPKI = nullptr;
   QWidget* pnlDetails = nullptr;
   QLabel* lbIdentifierType = nullptr;
-  THL7LookupComboBox* edIdentifierType = nullptr;
+  TDataTypeCodeCombo* edIdentifierType = nullptr;
   TAddCXHDFields* FAA = nullptr;
   TAddCXHDFields* FAF = nullptr;
   TebButtons* ebButtons1 = nullptr;

@@ -124,7 +124,7 @@ int TFraCXList::IconIndex(TCXType cxType) {
 QString TFraCXList::RowText(int row) const {
   TRef<IHL7CX> cx = FCXList->GetItem(row);
   TCXType kind = TCXType::cxNone;
-  const std::string description = CXToDisplayText(cx, kind, false);
+  const std::string description = Trim(CXToDisplayText(cx, kind, false));
   return QString::fromStdString(cx->GetIDNumber() + "    " + description);
 }
 

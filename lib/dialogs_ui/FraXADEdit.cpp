@@ -87,15 +87,10 @@ TfrXADEdit::TfrXADEdit(QWidget* parent) : QWidget(parent) {
   // Only digits reach the postcode; a fifth is refused by the length.
   cbxPostcode->setValidator(
       new QRegularExpressionValidator(QRegularExpression("[0-9]{0,4}"), cbxPostcode));
-  cbxCountry = new THL7LookupComboBox(this);
-  cbxAddressType = new THL7LookupComboBox(this);
-  for (THL7LookupComboBox* combo : {cbxCountry, cbxAddressType}) {
-    combo->SetAllowBlankItem(true);
-    combo->SetDisplayHL7Code(false);
-    combo->SetSynchronousLoad(true);
-  }
-  cbxCountry->SetHL7Table(399);
-  cbxAddressType->SetHL7Table(190);
+  cbxCountry = new TDataTypeCodeCombo(this, 399);
+  cbxAddressType = new TDataTypeCodeCombo(this, 190);
+  // The type must be one of the table's: the check below reports a type the table lacks.
+  cbxAddressType->SetKeepsUnknownCodes(false);
   edStreet->setObjectName("edStreet");
   edOtherDesignation->setObjectName("edOtherDesignation");
   edCity->setObjectName("edCity");
@@ -166,17 +161,17 @@ TRef<IPostCode> TfrXADEdit::PostCodeService() {
 
 TXADParts TfrXADEdit::Shown() {
   return {Text(edStreet), Text(edOtherDesignation), Text(edCity), Text(cbxState),
-          Text(cbxPostcode), cbxCountry->HL7Code(), cbxAddressType->HL7Code()};
+          Text(cbxPostcode), cbxCountry->Code(), cbxAddressType->Code()};
 }
 
 void TfrXADEdit::Show(const TXADParts& parts) {
   edStreet->setText(QString::fromStdString(parts.Street));
   edOtherDesignation->setText(QString::fromStdString(parts.OtherDesignation));
-  cbxAddressType->SetHL7Code(parts.AddressType);
+  cbxAddressType->ShowCode(parts.AddressType);
   edCity->setText(QString::fromStdString(parts.City));
   SetComboText(cbxState, parts.State);
   SetComboText(cbxPostcode, parts.PostCode);
-  cbxCountry->SetHL7Code(parts.Country);
+  cbxCountry->ShowCode(parts.Country);
   FEdited = false;
 }
 
@@ -255,7 +250,7 @@ void TfrXADEdit::CityExit() {
     TStringList PostCodes, States;
   };
   auto answer = std::make_shared<TCityAnswer>();
-  const std::string country = cbxCountry->HL7Code();
+  const std::string country = cbxCountry->Code();
   const std::string city = Text(edCity);
   RunDataTypeLookup(
       this,
@@ -330,7 +325,7 @@ void TfrXADEdit::Validate() {
 void TfrXADEdit::Clear() {
   edStreet->clear();
   edOtherDesignation->clear();
-  cbxAddressType->SetHL7Code("");
+  cbxAddressType->ShowCode("");
   edCity->clear();
   SetComboText(cbxState, "");
   SetComboText(cbxPostcode, "");

@@ -16,7 +16,7 @@ class QLineEdit;
 namespace halyard {
 
 class THL7ButtonEdit;
-class THL7LookupComboBox;
+class TDataTypeCodeCombo;
 class TRzErrorHandler;
 
 inline constexpr const char* kAddressIsBlank = "The address is blank";
@@ -68,8 +68,8 @@ class TfrXADEdit : public QWidget {
   THL7ButtonEdit* edCity = nullptr;
   QComboBox* cbxState = nullptr;
   QComboBox* cbxPostcode = nullptr;
-  THL7LookupComboBox* cbxCountry = nullptr;
-  THL7LookupComboBox* cbxAddressType = nullptr;
+  TDataTypeCodeCombo* cbxCountry = nullptr;
+  TDataTypeCodeCombo* cbxAddressType = nullptr;
 
  private:
   TXADParts Shown();

@@ -44,8 +44,8 @@ class TFrXPNEditName : public TebInterfacedObject, public virtual IHL7XPN {
   void SetNameContext(const TRef<IHL7CE>&) override {}
   std::string GetNameRepresentationCode() override { return {}; }
   void SetNameRepresentationCode(const std::string&) override {}
-  std::string GetNameTypeCode() override { return F->cbxNameType->HL7Code(); }
-  void SetNameTypeCode(const std::string& value) override { F->cbxNameType->SetHL7Code(value); }
+  std::string GetNameTypeCode() override { return F->cbxNameType->Code(); }
+  void SetNameTypeCode(const std::string& value) override { F->cbxNameType->ShowCode(value); }
   TRef<IHL7DR> GetNameValidityRange() override { return nullptr; }
   void SetNameValidityRange(const TRef<IHL7DR>&) override {}
 
@@ -73,11 +73,7 @@ TFrXPNEdit::TFrXPNEdit(QWidget* parent) : QWidget(parent) {
   cbxPrefix->setEditable(true);
   edSuffix = new QLineEdit(this);
   edDegree = new QLineEdit(this);
-  cbxNameType = new THL7LookupComboBox(this);
-  cbxNameType->SetAllowBlankItem(true);
-  cbxNameType->SetDisplayHL7Code(false);
-  cbxNameType->SetSynchronousLoad(true);
-  cbxNameType->SetHL7Table(200);
+  cbxNameType = new TDataTypeCodeCombo(this, 200);
   edSurname->setObjectName("edSurname");
   edFirstname->setObjectName("edFirstname");
   edMiddleName->setObjectName("edMiddleName");

@@ -14,7 +14,7 @@ class QLineEdit;
 
 namespace halyard {
 
-class THL7LookupComboBox;
+class TDataTypeCodeCombo;
 class TRzErrorHandler;
 
 inline constexpr const char* kMustSpecifySurname = "You must specify the Surname";
@@ -52,7 +52,7 @@ class TFrXPNEdit : public QWidget {
   QComboBox* cbxPrefix = nullptr;
   QLineEdit* edSuffix = nullptr;
   QLineEdit* edDegree = nullptr;
-  THL7LookupComboBox* cbxNameType = nullptr;
+  TDataTypeCodeCombo* cbxNameType = nullptr;
   QLabel* TypeOfNameLabel = nullptr;
 
  private:

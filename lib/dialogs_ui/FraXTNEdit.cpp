@@ -25,19 +25,19 @@ class TFrXTNEditNumber : public TebInterfacedObject, public virtual IHL7XTN {
   std::string GetFullNumber() override { return F->FullNumber(); }
   void SetFullNumber(const std::string& value) override { F->FullNumber() = value; }
   std::string GetTelecommunicationUseCode() override {
-    return F->lbTelecommunicationsType->HL7Code();
+    return F->lbTelecommunicationsType->Code();
   }
   void SetTelecommunicationUseCode(const std::string& value) override {
-    F->lbTelecommunicationsType->SetHL7Code(value);
+    F->lbTelecommunicationsType->ShowCode(value);
     F->UpdateLayout();
   }
   std::string GetTelecommunicationEquipmentType() override {
-    return F->IsNetwork() ? F->lbEmailAddressType->HL7Code()
-                          : F->lbTelecommunicationsEquipmentType->HL7Code();
+    return F->IsNetwork() ? F->lbEmailAddressType->Code()
+                          : F->lbTelecommunicationsEquipmentType->Code();
   }
   void SetTelecommunicationEquipmentType(const std::string& value) override {
-    F->lbEmailAddressType->SetHL7Code(value);
-    F->lbTelecommunicationsEquipmentType->SetHL7Code(value);
+    F->lbEmailAddressType->ShowCode(value);
+    F->lbTelecommunicationsEquipmentType->ShowCode(value);
   }
   std::string GetEmailAddress() override { return Get(F->edEmailAddress); }
   void SetEmailAddress(const std::string& value) override { Set(F->edEmailAddress, value); }
@@ -65,11 +65,10 @@ class TFrXTNEditNumber : public TebInterfacedObject, public virtual IHL7XTN {
   TFrXTNEdit* F;
 };
 
-THL7LookupComboBox* NewTableCombo(QWidget* parent, int table, const char* name) {
-  auto* combo = new THL7LookupComboBox(parent);
+TDataTypeCodeCombo* NewTableCombo(QWidget* parent, int table, const char* name) {
+  auto* combo = new TDataTypeCodeCombo(parent, table);
   combo->setObjectName(name);
-  combo->SetSynchronousLoad(true);
-  combo->SetHL7Table(table);
+  combo->SetAllowBlankItem(false);
   return combo;
 }
 
@@ -136,7 +135,7 @@ TFrXTNEdit::~TFrXTNEdit() = default;
 
 TRef<IHL7XTN> TFrXTNEdit::AsXTN() { return MakeRef<TFrXTNEditNumber>(this); }
 
-bool TFrXTNEdit::IsNetwork() { return lbTelecommunicationsType->HL7Code() == kNetworkUseCode; }
+bool TFrXTNEdit::IsNetwork() { return lbTelecommunicationsType->Code() == kNetworkUseCode; }
 
 void TFrXTNEdit::ReadFromXTN(const TRef<IHL7XTN>& xtn) {
   AssignXTN(xtn, AsXTN());

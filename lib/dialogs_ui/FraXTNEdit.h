@@ -15,7 +15,7 @@ class QLineEdit;
 
 namespace halyard {
 
-class THL7LookupComboBox;
+class TDataTypeCodeCombo;
 class TRzErrorHandler;
 
 inline constexpr const char* kEnterValidEmail = "Please enter a valid email address.";
@@ -43,13 +43,13 @@ class TFrXTNEdit : public QWidget {
   std::string& FullNumber() { return FFullNumber; }
 
   QLabel* lblTelecommunicationsType = nullptr;
-  THL7LookupComboBox* lbTelecommunicationsType = nullptr;
+  TDataTypeCodeCombo* lbTelecommunicationsType = nullptr;
   QGroupBox* grpNet = nullptr;
   QLineEdit* edEmailAddress = nullptr;
-  THL7LookupComboBox* lbEmailAddressType = nullptr;
+  TDataTypeCodeCombo* lbEmailAddressType = nullptr;
   QLineEdit* edAnyText2 = nullptr;
   QGroupBox* grpTelephony = nullptr;
-  THL7LookupComboBox* lbTelecommunicationsEquipmentType = nullptr;
+  TDataTypeCodeCombo* lbTelecommunicationsEquipmentType = nullptr;
   QLineEdit* edCountryCode = nullptr;
   QLineEdit* edAreaCode = nullptr;
   QLineEdit* edTelephoneNumber = nullptr;

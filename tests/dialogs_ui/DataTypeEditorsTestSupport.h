@@ -167,6 +167,7 @@ class TDataTypeEditorsTest : public TEditingTest {
     });
   }
 
+ public:
   // Clicks the OK button of a dialog's button panel.
   static void ClickOK(QWidget& dialog) {
     dialog.findChild<TebButtons*>()->btnOKButton()->click();
@@ -175,6 +176,7 @@ class TDataTypeEditorsTest : public TEditingTest {
     dialog.findChild<TebButtons*>()->btnCancel()->click();
   }
 
+ protected:
   ScopedFolder FData{"halyard-datatypes"};
   bool HoldLookups = false;
   std::vector<std::function<void()>> Held;

@@ -77,7 +77,7 @@ TEST_F(XADEditTest, EditAddressShowsTheDefaultCountryAndWritesOnlyOnOK) {
     AnswerNextModal([&](QWidget& dialog) {
       auto& edit = dynamic_cast<TfrmXADEdit&>(dialog);
       EXPECT_EQ(edit.windowTitle(), "Edit Address");
-      shown = edit.frXADEdit1->cbxCountry->HL7Code();
+      shown = edit.frXADEdit1->cbxCountry->Code();
       if (c.ok) {
         // OK keeps the dialog open while the blank address cannot proceed; Cancel ends it.
         AnswerErrorLists(edit.frXADEdit1->ErrorHandler(), true);
@@ -211,7 +211,7 @@ TEST_F(XADEditTest, MissingTypeIsAnErrorOnlyWhenTheTableHasNoC) {
   WriteTable(std::filesystem::path(FData.Path()) / "cache/cds", "190", {"H|Home", "M|Mailing"});
   TfrXADEdit frame;
   frame.ReadFromXAD(XADTestAddress("1 Main St", "RICHMOND", "VIC", "3121"));
-  frame.cbxAddressType->SetHL7Code("");
+  frame.cbxAddressType->ShowCode("");
   AnswerErrorLists(frame.ErrorHandler(), true);
   EXPECT_FALSE(RunsToTheEnd([&] { frame.Validate(); }));
   EXPECT_EQ(Lists, std::vector<std::vector<std::string>>{{kNeedAddressType}});

@@ -71,7 +71,7 @@ TEST_F(XPNEditTest, FixValuesTidiesTheNameTheUserTyped) {
     frame.edFirstname->setText(c.first);
     frame.cbxPrefix->setEditText(c.prefix);
     frame.edDegree->setText(c.degree);
-    frame.cbxNameType->SetHL7Code(c.type);
+    frame.cbxNameType->ShowCode(c.type);
     frame.Fixvalues();
     EXPECT_EQ(XPNTestText(frame.AsXPN()), c.fixed);
   }
