@@ -24,6 +24,7 @@
 #include "dialogs_ui/DataTypeEditSupport.h"
 #include "editing/EditingTestSupport.h"
 #include "hl7client/DLookupTables.h"
+#include "parsers/RegisterParsers.h"
 #include "support/ScopedFolder.h"
 #include "ui/ClientErrDlg.h"
 #include "ui/ClientErrHnd.h"
@@ -91,6 +92,8 @@ class TDataTypeEditorsTest : public TEditingTest {
   void SetUp() override {
     EnsureApplication();
     RegisterLookupTables();
+    // The date fields read what is typed through the date-entry grammar.
+    RegisterParsers();
     TEditingTest::SetUp();
     RunningTestFramework().FBaseDirectory = FData.Path();
     const std::filesystem::path cache = std::filesystem::path(FData.Path()) / "cache/cds";

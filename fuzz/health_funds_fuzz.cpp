@@ -1,0 +1,42 @@
+// Fuzzed "PrivateHealthFunds.txt" files read into the health-fund dialog's list: no crash, every
+// fund line becomes one entry "code - name" with a code free of commas, and the funds and the
+// skipped lines never outnumber the file's lines.
+#include <QComboBox>
+#include <algorithm>
+#include <string>
+
+#include "FuzzQtApplication.h"
+#include "FuzzSupport.h"
+#include "dialogs_ui/FAddCXHealthFund.h"
+
+using namespace halyard;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::EnsureQtApplication();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  int skipped = 0;
+  std::string firstSkipped;
+  const std::vector<THealthFund> funds = ParsePrivateHealthFunds(text, skipped, firstSkipped);
+  const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+  if (funds.size() + static_cast<std::size_t>(skipped) > lines) __builtin_trap();
+  if ((skipped > 0) == firstSkipped.empty()) __builtin_trap();
+  for (const THealthFund& fund : funds)
+    if (fund.Code.find(',') != std::string::npos) __builtin_trap();
+
+  static TfrmAddCXHealthFund* dialog = new TfrmAddCXHealthFund();
+  SetHealthFundsSource([&text] { return text; });
+  dialog->PopulateList();
+  SetHealthFundsSource(nullptr);
+  if (dialog->cmbHealthFund->count() != static_cast<int>(funds.size())) __builtin_trap();
+  for (std::size_t index = 0; index < funds.size(); ++index) {
+    const auto line = static_cast<int>(index);
+    if (dialog->cmbHealthFund->itemData(line).toString().toStdString() !=
+        QString::fromStdString(funds[index].Code).toStdString())
+      __builtin_trap();
+  }
+  return 0;
+}
