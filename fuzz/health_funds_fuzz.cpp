@@ -11,8 +11,18 @@
 
 using namespace halyard;
 
+namespace {
+
+TfrmAddCXHealthFund* gHealthFundDialog = nullptr;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::EnsureQtApplication();
+  // Made once before the first input: the widgets' font set-up is not an input's leak.
+  gHealthFundDialog = new TfrmAddCXHealthFund();
+  gHealthFundDialog->cmbHealthFund->addItem(QStringLiteral("MBF - Medibank Private"));
+  static_cast<void>(gHealthFundDialog->sizeHint());
   return 0;
 }
 
@@ -27,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const THealthFund& fund : funds)
     if (fund.Code.find(',') != std::string::npos) __builtin_trap();
 
-  static TfrmAddCXHealthFund* dialog = new TfrmAddCXHealthFund();
+  TfrmAddCXHealthFund* dialog = gHealthFundDialog;
   SetHealthFundsSource([&text] { return text; });
   dialog->PopulateList();
   SetHealthFundsSource(nullptr);

@@ -121,14 +121,17 @@ TfrmAddCX::TfrmAddCX(QWidget* parent) : QDialog(parent) {
   connect(edIdentifier, &QLineEdit::textChanged, this, [this] { UpdateOK(); });
 
   ebButtons1 = NewOKCancelPanel(this, [this] { OKClick(); });
-  btnDetails = new QPushButton("Details", ebButtons1);
+  btnDetails = new QPushButton("Details", this);
   btnDetails->setObjectName("btnDetails");
-  btnDetails->move(4, 4);
   connect(btnDetails, &QPushButton::clicked, this, [this] { ToggleDetails(); });
+  auto* bottom = new QHBoxLayout();
+  bottom->addWidget(btnDetails);
+  bottom->addWidget(ebButtons1, 1);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(pnlTop);
   layout->addWidget(pnlDetails, 1);
-  layout->addWidget(ebButtons1);
+  layout->addLayout(bottom);
+  setMinimumWidth(380);
   UpdateOK();
 }
 

@@ -39,10 +39,11 @@ TFraXADList::TFraXADList(QWidget* parent)
   actMoveDown->setToolTip("Move this entry down");
   actClean = AddAction("Rationalise", [this] { Clean(); });
   ListBox()->addActions({actMoveUp, actMoveDown, actClean});
+  int place = 0;
   for (QAction* move : {actMoveUp, actMoveDown}) {
     auto* button = new QToolButton(this);
     button->setDefaultAction(move);
-    ButtonRow()->insertWidget(0, button);
+    ButtonRow()->insertWidget(place++, button);
   }
   AddButton(actDelete);
   AddButton(actEdit);

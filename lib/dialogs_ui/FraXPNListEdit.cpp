@@ -30,10 +30,11 @@ TFraXPNList::TFraXPNList(QWidget* parent)
   actLookup = AddAction("&Lookup", [this] { Lookup(); });
   actLookup->setToolTip("Lookup an existing patient");
   ListBox()->addActions({actMoveUp, actMoveDown});
+  int place = 0;
   for (QAction* move : {actMoveUp, actMoveDown}) {
     auto* button = new QToolButton(this);
     button->setDefaultAction(move);
-    ButtonRow()->insertWidget(0, button);
+    ButtonRow()->insertWidget(place++, button);
   }
   AddButton(actDelete);
   AddButton(actEdit);
