@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 
 #include "collections/ebPxaPool.h"
-#include "core/Exception.h"
 #include "controls_ui/ebButtons.h"
+#include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/ebLogIntf.h"
 #include "core/ebPxaThread.h"
@@ -60,7 +60,11 @@ class TDataTypeLookupJob : public TPxaThreadHandler {
     QPointer<QObject> context = FContext;
     std::function<void()> done = FDone;
     QMetaObject::invokeMethod(
-        qApp, [context, done] { if (context) done(); }, Qt::QueuedConnection);
+        qApp,
+        [context, done] {
+          if (context) done();
+        },
+        Qt::QueuedConnection);
   }
 
  private:
@@ -88,7 +92,9 @@ void RunDataTypeLookup(QObject* context, std::function<void()> work, std::functi
   done();
 }
 
-void SetDataTypeLookupRunner(TBackgroundRunner runner) { LookupRunner() = std::move(runner); }
+void SetDataTypeLookupRunner(TBackgroundRunner runner) {
+  LookupRunner() = std::move(runner);
+}
 
 TYesNoCancel AskYesNoCancel(const std::string& text) {
   if (YesNoCancelHook()) return YesNoCancelHook()(text);
@@ -100,7 +106,9 @@ TYesNoCancel AskYesNoCancel(const std::string& text) {
   return TYesNoCancel::Cancel;
 }
 
-void SetYesNoCancelHook(TYesNoCancelHook hook) { YesNoCancelHook() = std::move(hook); }
+void SetYesNoCancelHook(TYesNoCancelHook hook) {
+  YesNoCancelHook() = std::move(hook);
+}
 
 int PickFromList(const std::string& caption, const std::vector<std::string>& items) {
   if (PickListHook()) return PickListHook()(caption, items);
@@ -108,14 +116,16 @@ int PickFromList(const std::string& caption, const std::vector<std::string>& ite
   QStringList lines;
   for (const std::string& item : items) lines << QString::fromStdString(item);
   bool chosen = false;
-  const QString picked = QInputDialog::getItem(QApplication::activeWindow(),
-                                               QString::fromStdString(caption), QString(), lines,
-                                               -1, false, &chosen);
+  const QString picked =
+      QInputDialog::getItem(QApplication::activeWindow(), QString::fromStdString(caption),
+                            QString(), lines, -1, false, &chosen);
   if (!chosen) return -1;
   return static_cast<int>(lines.indexOf(picked));
 }
 
-void SetPickListHook(TPickListHook hook) { PickListHook() = std::move(hook); }
+void SetPickListHook(TPickListHook hook) {
+  PickListHook() = std::move(hook);
+}
 
 TPatientNameLookup& PatientNameLookup() {
   static TPatientNameLookup lookup;
@@ -126,7 +136,9 @@ TRef<IHL7XPN> LookupPatientName(QWidget* parent) {
   return PatientNameLookup() ? PatientNameLookup()(parent) : nullptr;
 }
 
-void SetPatientNameLookup(TPatientNameLookup lookup) { PatientNameLookup() = std::move(lookup); }
+void SetPatientNameLookup(TPatientNameLookup lookup) {
+  PatientNameLookup() = std::move(lookup);
+}
 
 void AssignXPNDetached(const TRef<IHL7XPN>& source, const TRef<IHL7XPN>& dest) {
   AssignXPN(source, dest);
@@ -142,7 +154,9 @@ TRef<IHL7XPN> DetachedXPNCopy(const TRef<IHL7XPN>& source) {
   return copy;
 }
 
-void SilentAbort() { throw EAbort(""); }
+void SilentAbort() {
+  throw EAbort("");
+}
 
 bool RunsToTheEnd(const std::function<void()>& action) {
   try {
@@ -185,7 +199,9 @@ void TDataTypeCodeCombo::ShowCode(const std::string& code) {
   FKept = FKeepsUnknownCodes && !code.empty() && IndexOfHL7Code(code) < 0;
 }
 
-std::string TDataTypeCodeCombo::Code() { return FKept ? FKeptCode : HL7Code(); }
+std::string TDataTypeCodeCombo::Code() {
+  return FKept ? FKeptCode : HL7Code();
+}
 
 // ---------------------------------------------------------------------------------------------
 // TDataTypeRowModel
@@ -226,7 +242,9 @@ TDataTypeListFrame::TDataTypeListFrame(THL7DataType dataType, bool sorted, QWidg
       [this](TObject*, const std::string& key, ISignalServer&) { SignalFired(key); });
 }
 
-TDataTypeListFrame::~TDataTypeListFrame() { FHL7FieldLink.SetModel(nullptr); }
+TDataTypeListFrame::~TDataTypeListFrame() {
+  FHL7FieldLink.SetModel(nullptr);
+}
 
 int TDataTypeListFrame::ItemIndex() const {
   const QModelIndex current = FListBox->currentIndex();

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ebInterface.h"
 #include "controls_ui/HL7LookupComboBox.h"
+#include "core/ebInterface.h"
 #include "editing/HL7FieldLink.h"
 #include "hl7/HL7DataTypesGen.h"
 

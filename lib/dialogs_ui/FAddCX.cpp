@@ -19,12 +19,12 @@
 #include "controls_ui/HL7EditControls.h"
 #include "controls_ui/HL7LookupComboBox.h"
 #include "controls_ui/ebButtons.h"
+#include "core/UserMessages.h"
 #include "dialogs_ui/DataTypeEditSupport.h"
 #include "hl7/HL7AssignGen.h"
 #include "hl7/types/HL7CXTypes.h"
 #include "hl7/types/HL7Validators.h"
 #include "hl7/util/HL7UtilDisplay.h"
-#include "core/UserMessages.h"
 #include "util/ebString.h"
 
 namespace halyard {
@@ -135,7 +135,9 @@ TfrmAddCX::TfrmAddCX(QWidget* parent) : QDialog(parent) {
   UpdateOK();
 }
 
-bool TfrmAddCX::DetailsShown() const { return FDetails; }
+bool TfrmAddCX::DetailsShown() const {
+  return FDetails;
+}
 
 void TfrmAddCX::ToggleDetails() {
   FDetails = FViewMode == TfrmAddCXViewMode::acxEditor ? true : !FDetails;
@@ -190,8 +192,7 @@ void TfrmAddCX::SetupExistingCX(TCXType cxType, const TRef<IHL7CX>& cx) {
 }
 
 void TfrmAddCX::UpdateOK() {
-  actOK->setEnabled(!edIdentifier->text().isEmpty() ||
-                    FViewMode == TfrmAddCXViewMode::acxEditor);
+  actOK->setEnabled(!edIdentifier->text().isEmpty() || FViewMode == TfrmAddCXViewMode::acxEditor);
 }
 
 void TfrmAddCX::OKClick() {

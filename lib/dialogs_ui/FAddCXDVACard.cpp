@@ -128,8 +128,8 @@ bool TfrmAddCXDVACard::EditDVACard(THL7EditingModel& model) {
   TRef<IHL7CXList> identifiers = pid->GetInternal_ID_List();
   TCXType found = TCXType::cxNone;
   TRef<IHL7CX> card;
-  for (TCXType kind : {TCXType::cxDVAGold, TCXType::cxDVAOrange, TCXType::cxDVAWhite,
-                       TCXType::cxDVA})
+  for (TCXType kind :
+       {TCXType::cxDVAGold, TCXType::cxDVAOrange, TCXType::cxDVAWhite, TCXType::cxDVA})
     if (identifiers->FindCompatibleItem(kind, card)) {
       found = kind;
       break;

@@ -68,7 +68,9 @@ std::vector<THealthFund> ParsePrivateHealthFunds(std::string_view text, int& ski
   return funds;
 }
 
-void SetHealthFundsSource(THealthFundsSource source) { HealthFundsSource() = std::move(source); }
+void SetHealthFundsSource(THealthFundsSource source) {
+  HealthFundsSource() = std::move(source);
+}
 
 TfrmAddCXHealthFund::TfrmAddCXHealthFund(QWidget* parent) : QDialog(parent) {
   setObjectName("frmAddCXHealthFund");
@@ -109,8 +111,9 @@ void TfrmAddCXHealthFund::PopulateList() {
   FPrivateHealthFunds = ParsePrivateHealthFunds(ReadHealthFunds(), skipped, firstSkipped);
   if (skipped > 0)
     if (TRef<IebLog> log = FrameworkLog())
-      log->SendMsg(llError, 0,
-                   Format(kHealthFundLineSkipped, {kPrivateHealthFundsFile, skipped, firstSkipped}));
+      log->SendMsg(
+          llError, 0,
+          Format(kHealthFundLineSkipped, {kPrivateHealthFundsFile, skipped, firstSkipped}));
   cmbHealthFund->clear();
   for (const THealthFund& fund : FPrivateHealthFunds)
     cmbHealthFund->addItem(QString::fromStdString(fund.Code + " - " + fund.Name),
@@ -125,8 +128,8 @@ void TfrmAddCXHealthFund::SelectFromList() {
     cmbHealthFund->setCurrentIndex(cmbHealthFund->findData(QString::fromStdString(universalID)));
   } else {
     cmbHealthFund->setCurrentIndex(-1);
-    cmbHealthFund->setEditText(
-        authority ? QString::fromStdString(authority->GetNameSpaceID()) : QString());
+    cmbHealthFund->setEditText(authority ? QString::fromStdString(authority->GetNameSpaceID())
+                                         : QString());
   }
 }
 

@@ -42,8 +42,7 @@ bool IsDVAKind(TCXType cxType) {
 }
 
 TFraCXList::TFraCXList(QWidget* parent)
-    : TDataTypeListFrame(THL7DataType::dtCXList, false, parent),
-      FCXList(MakeRef<TCXDecoder>()) {
+    : TDataTypeListFrame(THL7DataType::dtCXList, false, parent), FCXList(MakeRef<TCXDecoder>()) {
   setObjectName("FraCXList");
   mnuRevalidate = AddAction("Re-validate..", [this] {
     if (FValidateIHI) FValidateIHI(mnuRevalidate);
@@ -89,7 +88,9 @@ void TFraCXList::AddCXTypestoMenu() {
   }
 }
 
-TCXType TFraCXList::CurrentType() const { return GetCXType(FCXList->GetItem(ItemIndex())); }
+TCXType TFraCXList::CurrentType() const {
+  return GetCXType(FCXList->GetItem(ItemIndex()));
+}
 
 int TFraCXList::IconIndex(TCXType cxType) {
   switch (cxType) {
@@ -150,9 +151,9 @@ void TFraCXList::CXAddEvent(TCXType cxType) {
   if (cxType == TCXType::cxAUNationalUniqueIndividualIdentifier) {
     TRef<IHL7CX> existing;
     if (FCXList->FindCompatibleItem(cxType, existing)) {
-      ShowMessageBox(TMsgDlgType::mtWarning,
-                     Format(kAlreadyHasIdentifier, {CXTypeToDescription(cxType)}) + "\n" +
-                         kDeleteOldIHI);
+      ShowMessageBox(
+          TMsgDlgType::mtWarning,
+          Format(kAlreadyHasIdentifier, {CXTypeToDescription(cxType)}) + "\n" + kDeleteOldIHI);
       return;
     }
   }

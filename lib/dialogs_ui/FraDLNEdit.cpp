@@ -42,7 +42,9 @@ TFrDLNEdit::TFrDLNEdit(QWidget* parent) : QWidget(parent) {
   addRow("&Expiration Date", ExpirationDateEdit);
 }
 
-std::string TFrDLNEdit::LicenseNumber() const { return LicenseNumberEdit->text().toStdString(); }
+std::string TFrDLNEdit::LicenseNumber() const {
+  return LicenseNumberEdit->text().toStdString();
+}
 
 void TFrDLNEdit::SetLicenseNumber(const std::string& value) {
   LicenseNumberEdit->setText(QString::fromStdString(value));
@@ -56,7 +58,9 @@ void TFrDLNEdit::SetIssuingState(const std::string& value) {
   IssuingStateEdit->setEditText(QString::fromStdString(value));
 }
 
-std::string TFrDLNEdit::ExpirationDate() const { return ExpirationDateEdit->HL7DateTime(); }
+std::string TFrDLNEdit::ExpirationDate() const {
+  return ExpirationDateEdit->HL7DateTime();
+}
 
 void TFrDLNEdit::SetExpirationDate(const std::string& value) {
   if (IsValidHL7TS(value))

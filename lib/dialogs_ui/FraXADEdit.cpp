@@ -52,8 +52,12 @@ void SetComboText(QComboBox* combo, const std::string& text) {
   combo->setEditText(QString::fromStdString(text));
 }
 
-std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
-std::string Text(const QComboBox* combo) { return combo->currentText().toStdString(); }
+std::string Text(const QLineEdit* edit) {
+  return edit->text().toStdString();
+}
+std::string Text(const QComboBox* combo) {
+  return combo->currentText().toStdString();
+}
 
 void FillCombo(QComboBox* combo, const TStringList& lines) {
   const QString typed = combo->currentText();
@@ -118,12 +122,12 @@ TfrXADEdit::TfrXADEdit(QWidget* parent) : QWidget(parent) {
     connect(edit, &QLineEdit::textEdited, this, edited);
   for (QComboBox* combo : {cbxState, cbxPostcode})
     connect(combo, &QComboBox::editTextChanged, this, edited);
-  for (QComboBox* combo : {static_cast<QComboBox*>(cbxCountry),
-                           static_cast<QComboBox*>(cbxAddressType)})
+  for (QComboBox* combo :
+       {static_cast<QComboBox*>(cbxCountry), static_cast<QComboBox*>(cbxAddressType)})
     connect(combo, qOverload<int>(&QComboBox::activated), this, edited);
 
-  for (QLineEdit* edit : {edStreet, edOtherDesignation, cbxState->lineEdit(),
-                          cbxPostcode->lineEdit()})
+  for (QLineEdit* edit :
+       {edStreet, edOtherDesignation, cbxState->lineEdit(), cbxPostcode->lineEdit()})
     connect(edit, &QLineEdit::editingFinished, this, [this] { FixAddress(); });
   connect(edCity, &QLineEdit::editingFinished, this, [this] { CityExit(); });
   connect(edCity->Button(), &QAction::triggered, this, [this] { SearchCity(); });
@@ -160,8 +164,8 @@ TRef<IPostCode> TfrXADEdit::PostCodeService() {
 }
 
 TXADParts TfrXADEdit::Shown() {
-  return {Text(edStreet), Text(edOtherDesignation), Text(edCity), Text(cbxState),
-          Text(cbxPostcode), cbxCountry->Code(), cbxAddressType->Code()};
+  return {Text(edStreet),    Text(edOtherDesignation), Text(edCity),          Text(cbxState),
+          Text(cbxPostcode), cbxCountry->Code(),       cbxAddressType->Code()};
 }
 
 void TfrXADEdit::Show(const TXADParts& parts) {

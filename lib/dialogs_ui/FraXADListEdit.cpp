@@ -27,8 +27,7 @@ std::string HL7TableDescription(const char* table, const std::string& code) {
 }
 
 TFraXADList::TFraXADList(QWidget* parent)
-    : TDataTypeListFrame(THL7DataType::dtXADList, false, parent),
-      FXADList(MakeRef<TXADDecoder>()) {
+    : TDataTypeListFrame(THL7DataType::dtXADList, false, parent), FXADList(MakeRef<TXADDecoder>()) {
   setObjectName("FraXADList");
   actDelete = AddAction("&Delete", [this] { DeleteSelected(); });
   actEdit = AddAction("&Edit", [this] { Edit(); });
@@ -56,8 +55,8 @@ TFraXADList::TFraXADList(QWidget* parent)
 
 QString TFraXADList::RowText(int row) const {
   TRef<IHL7XAD> xad = FXADList->GetItem(row);
-  const std::string text = XADToDisplayText(xad, false) + " (" +
-                           HL7TableDescription("190", xad->GetAddressType()) + ")";
+  const std::string text =
+      XADToDisplayText(xad, false) + " (" + HL7TableDescription("190", xad->GetAddressType()) + ")";
   return QString::fromStdString(text);
 }
 

@@ -8,10 +8,10 @@
 
 #include "controls_ui/HL7LookupComboBox.h"
 #include "core/StringList.h"
+#include "core/SysUtils.h"
 #include "dialogs_ui/DataTypeEditSupport.h"
 #include "hl7/structures/HL7Fixers.h"
 #include "ui/ClientErrHnd.h"
-#include "core/SysUtils.h"
 
 namespace halyard {
 
@@ -113,7 +113,9 @@ TFrXPNEdit::TFrXPNEdit(QWidget* parent) : QWidget(parent) {
 
 TFrXPNEdit::~TFrXPNEdit() = default;
 
-TRef<IHL7XPN> TFrXPNEdit::AsXPN() { return MakeRef<TFrXPNEditName>(this); }
+TRef<IHL7XPN> TFrXPNEdit::AsXPN() {
+  return MakeRef<TFrXPNEditName>(this);
+}
 
 void TFrXPNEdit::SetShowNameType(bool value) {
   FShowNameType = value;
@@ -148,7 +150,9 @@ void TFrXPNEdit::WriteToXPN(const TRef<IHL7XPN>& xpn) {
   xpn->SetDegree(shown->GetDegree());
 }
 
-void TFrXPNEdit::Fixvalues() { FixXPN(AsXPN(), kDefaultNameType); }
+void TFrXPNEdit::Fixvalues() {
+  FixXPN(AsXPN(), kDefaultNameType);
+}
 
 void TFrXPNEdit::AddValidationEntries(TRzErrorHandler* errorHandler) {
   if (Trim(edSurname->text().toStdString()).empty())

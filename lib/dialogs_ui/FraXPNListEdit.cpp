@@ -17,8 +17,7 @@
 namespace halyard {
 
 TFraXPNList::TFraXPNList(QWidget* parent)
-    : TDataTypeListFrame(THL7DataType::dtXPNList, true, parent),
-      FXPNList(MakeRef<TXPNDecoder>()) {
+    : TDataTypeListFrame(THL7DataType::dtXPNList, true, parent), FXPNList(MakeRef<TXPNDecoder>()) {
   setObjectName("FraXPNList");
   actDelete = AddAction("&Delete", [this] { DeleteSelected(); });
   actEdit = AddAction("&Edit", [this] { Edit(); });

@@ -2,8 +2,8 @@
 
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QLabel>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -24,9 +24,7 @@ class TFrXTNEditNumber : public TebInterfacedObject, public virtual IHL7XTN {
 
   std::string GetFullNumber() override { return F->FullNumber(); }
   void SetFullNumber(const std::string& value) override { F->FullNumber() = value; }
-  std::string GetTelecommunicationUseCode() override {
-    return F->lbTelecommunicationsType->Code();
-  }
+  std::string GetTelecommunicationUseCode() override { return F->lbTelecommunicationsType->Code(); }
   void SetTelecommunicationUseCode(const std::string& value) override {
     F->lbTelecommunicationsType->ShowCode(value);
     F->UpdateLayout();
@@ -133,16 +131,22 @@ TFrXTNEdit::TFrXTNEdit(QWidget* parent) : QWidget(parent) {
 
 TFrXTNEdit::~TFrXTNEdit() = default;
 
-TRef<IHL7XTN> TFrXTNEdit::AsXTN() { return MakeRef<TFrXTNEditNumber>(this); }
+TRef<IHL7XTN> TFrXTNEdit::AsXTN() {
+  return MakeRef<TFrXTNEditNumber>(this);
+}
 
-bool TFrXTNEdit::IsNetwork() { return lbTelecommunicationsType->Code() == kNetworkUseCode; }
+bool TFrXTNEdit::IsNetwork() {
+  return lbTelecommunicationsType->Code() == kNetworkUseCode;
+}
 
 void TFrXTNEdit::ReadFromXTN(const TRef<IHL7XTN>& xtn) {
   AssignXTN(xtn, AsXTN());
   UpdateLayout();
 }
 
-void TFrXTNEdit::WriteToXTN(const TRef<IHL7XTN>& xtn) { AssignXTN(AsXTN(), xtn); }
+void TFrXTNEdit::WriteToXTN(const TRef<IHL7XTN>& xtn) {
+  AssignXTN(AsXTN(), xtn);
+}
 
 void TFrXTNEdit::SetShowTelecommunicationUseCode(bool value) {
   FShowTelecommunicationUseCode = value;

@@ -47,10 +47,15 @@ constexpr TXTNAddItem kXTNAddItems[] = {
 };
 
 // The model fields whose change reloads the list.
-constexpr const char* kXTNFieldsToLoadOn[] = {
-    "Phone_Home_AreaCode", "Phone_Home",   "Phone_Work_AreaCode",
-    "Phone_Work",          "Email_Address", "Phone_Mobile",
-    "Beeper",              "Fax_Number",    "Fax_Number_Area_Code"};
+constexpr const char* kXTNFieldsToLoadOn[] = {"Phone_Home_AreaCode",
+                                              "Phone_Home",
+                                              "Phone_Work_AreaCode",
+                                              "Phone_Work",
+                                              "Email_Address",
+                                              "Phone_Mobile",
+                                              "Beeper",
+                                              "Fax_Number",
+                                              "Fax_Number_Area_Code"};
 
 TXTNTypes DefaultXTNItems() {
   TXTNTypes types;
@@ -61,8 +66,7 @@ TXTNTypes DefaultXTNItems() {
 }
 
 bool TakesCountryCode(TXTNType kind) {
-  return kind != TXTNType::xtOtherPhone && kind != TXTNType::xtEMail &&
-         kind != TXTNType::xtX400;
+  return kind != TXTNType::xtOtherPhone && kind != TXTNType::xtEMail && kind != TXTNType::xtX400;
 }
 
 bool TakesAreaCode(TXTNType kind) {
@@ -131,8 +135,7 @@ TRef<IHL7XTN> NewXTNOfKind(TXTNType xtnType) {
 }
 
 TFraXTNList::TFraXTNList(QWidget* parent)
-    : TDataTypeListFrame(THL7DataType::dtXTNList, false, parent),
-      FXTNList(MakeRef<TXTNDecoder>()) {
+    : TDataTypeListFrame(THL7DataType::dtXTNList, false, parent), FXTNList(MakeRef<TXTNDecoder>()) {
   setObjectName("FraXTNList");
   actClean = AddAction("Rationalise", [this] { Clean(); });
   ListBox()->addAction(actClean);
@@ -176,9 +179,15 @@ void TFraXTNList::SetAvailableXTNItems(const TXTNTypes& value) {
   for (const auto& [kind, action] : FAddActions) action->setVisible(value.Contains(kind));
 }
 
-void TFraXTNList::SetBtnsShowAdd(bool value) { ContactDetailsAddButton->setVisible(value); }
-void TFraXTNList::SetBtnsShowEdit(bool value) { FEditButton->setVisible(value); }
-void TFraXTNList::SetBtnsShowDelete(bool value) { FDeleteButton->setVisible(value); }
+void TFraXTNList::SetBtnsShowAdd(bool value) {
+  ContactDetailsAddButton->setVisible(value);
+}
+void TFraXTNList::SetBtnsShowEdit(bool value) {
+  FEditButton->setVisible(value);
+}
+void TFraXTNList::SetBtnsShowDelete(bool value) {
+  FDeleteButton->setVisible(value);
+}
 
 QString TFraXTNList::RowText(int row) const {
   TRef<IHL7XTN> xtn = FXTNList->GetItem(row);

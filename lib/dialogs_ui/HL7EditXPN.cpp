@@ -33,8 +33,7 @@ void EmptyXPN(const TRef<IHL7XPN>& xpn) {
 
 }  // namespace
 
-TEditXPN::TEditXPN(QWidget* parent)
-    : QPlainTextEdit(parent), FDefaultXPN(MakeRef<TDefaultXPN>()) {
+TEditXPN::TEditXPN(QWidget* parent) : QPlainTextEdit(parent), FDefaultXPN(MakeRef<TDefaultXPN>()) {
   setReadOnly(true);
   setToolTip(kUseAlterButton);
   setFixedHeight(21 + 6);
@@ -67,7 +66,9 @@ TEditXPN::TEditXPN(QWidget* parent)
   UpdateActions();
 }
 
-TEditXPN::~TEditXPN() { FHL7FieldLink.SetModel(nullptr); }
+TEditXPN::~TEditXPN() {
+  FHL7FieldLink.SetModel(nullptr);
+}
 
 void TEditXPN::UpdateActions() {
   const bool shown = !toPlainText().isEmpty();

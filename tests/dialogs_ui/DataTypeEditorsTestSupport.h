@@ -62,8 +62,8 @@ class TDataTypeFakePostCode : public TebInterfacedObject, public virtual IPostCo
     for (const std::string& state : found->second.States) states.Add(state);
     return !found->second.States.empty();
   }
-  bool GetCityStateForPostcode(const std::string&, const std::string& postalCode,
-                               std::string& city, std::string& state) override {
+  bool GetCityStateForPostcode(const std::string&, const std::string& postalCode, std::string& city,
+                               std::string& state) override {
     ++Calls;
     auto found = LocationOf.find(postalCode);
     if (found == LocationOf.end()) return false;
@@ -101,26 +101,27 @@ class TDataTypeEditorsTest : public TEditingTest {
     WriteTable(cache, "190", {"C|Current Or Temporary", "H|Home", "M|Mailing", "B|Business"});
     WriteTable(cache, "399", {"AUS|Australia", "NZL|New Zealand", "GBR|United Kingdom"});
     WriteTable(cache, "200", {"L|Legal Name", "A|Alias Name", "M|Maiden Name", "X|Other"});
-    WriteTable(cache, "203", {"MC|Medicare", "MB|Member Number", "NI|National Identifier",
-                              "XR|External", "MR|Medical Record"});
-    WriteTable(cache, "201", {"PRN|Primary Residence", "WPN|Work Number", "NET|Network",
-                              "ORN|Other Residence", "VHN|Vacation Home", "EMR|Emergency",
-                              "BPN|Beeper"});
+    WriteTable(cache, "203",
+               {"MC|Medicare", "MB|Member Number", "NI|National Identifier", "XR|External",
+                "MR|Medical Record"});
+    WriteTable(cache, "201",
+               {"PRN|Primary Residence", "WPN|Work Number", "NET|Network", "ORN|Other Residence",
+                "VHN|Vacation Home", "EMR|Emergency", "BPN|Beeper"});
     WriteTable(cache, "2021", {"Internet|Internet Address", "X.400|X.400 Address"});
     WriteTable(cache, "2022", {"PH|Telephone", "FX|Fax", "CP|Cellular Phone", "BP|Beeper"});
-    SetDataTypeLookupRunner([this](QObject* context, std::function<void()> work,
-                                   std::function<void()> done) {
-      if (!HoldLookups) {
-        work();
-        done();
-        return;
-      }
-      QPointer<QObject> alive(context);
-      Held.push_back([alive, work, done] {
-        work();
-        if (alive) done();
-      });
-    });
+    SetDataTypeLookupRunner(
+        [this](QObject* context, std::function<void()> work, std::function<void()> done) {
+          if (!HoldLookups) {
+            work();
+            done();
+            return;
+          }
+          QPointer<QObject> alive(context);
+          Held.push_back([alive, work, done] {
+            work();
+            if (alive) done();
+          });
+        });
     SetYesNoCancelHook([this](const std::string& text) {
       Questions.push_back(text);
       return Answer;
@@ -130,9 +131,8 @@ class TDataTypeEditorsTest : public TEditingTest {
       PickItems = items;
       return PickAnswer;
     });
-    SetMessageBoxHook([this](TMsgDlgType kind, const std::string& text) {
-      Boxes.emplace_back(kind, text);
-    });
+    SetMessageBoxHook(
+        [this](TMsgDlgType kind, const std::string& text) { Boxes.emplace_back(kind, text); });
   }
   void TearDown() override {
     SetDataTypeLookupRunner(nullptr);
@@ -172,9 +172,7 @@ class TDataTypeEditorsTest : public TEditingTest {
 
  public:
   // Clicks the OK button of a dialog's button panel.
-  static void ClickOK(QWidget& dialog) {
-    dialog.findChild<TebButtons*>()->btnOKButton()->click();
-  }
+  static void ClickOK(QWidget& dialog) { dialog.findChild<TebButtons*>()->btnOKButton()->click(); }
   static void ClickCancel(QWidget& dialog) {
     dialog.findChild<TebButtons*>()->btnCancel()->click();
   }

@@ -34,8 +34,9 @@ constexpr const char* kCXTestOtherMedicare = "3123456711";
 constexpr const char* kCXTestIHI = "8003608166690503";
 constexpr const char* kCXTestPID =
     "PID|1||2123456701^^^AUSHIC^MC~NX123456^^^AUSDVA^DVG~UR1^^^^UR||SMITH^John";
-constexpr const char* kCXTestFunds = "MBF,Medibank Private\r\nBUPA,Bupa Australia, Pty Ltd\r\n"
-                                     "\r\nno comma here\r\nHCF,HCF\r\njust text\r\n";
+constexpr const char* kCXTestFunds =
+    "MBF,Medibank Private\r\nBUPA,Bupa Australia, Pty Ltd\r\n"
+    "\r\nno comma here\r\nHCF,HCF\r\njust text\r\n";
 
 // The Add menu's item for a kind.
 QAction* CXTestAddItem(TFraCXList& list, TCXType cxType) {
@@ -92,7 +93,7 @@ TEST(CXUniqueStatusTest, HealthFundMedicareAndTheDVAKindsAreUnique) {
   TCXUniqueStatusList statuses;
   ASSERT_EQ(statuses.Count(), 6);
   const TCXType unique[] = {TCXType::cxHealthFund, TCXType::cxMedicare, TCXType::cxDVA,
-                            TCXType::cxDVAGold, TCXType::cxDVAWhite, TCXType::cxDVAOrange};
+                            TCXType::cxDVAGold,    TCXType::cxDVAWhite, TCXType::cxDVAOrange};
   for (int index = 0; index < 6; ++index) {
     EXPECT_EQ(statuses.CXTypeList(index)->CXType(), unique[index]);
     EXPECT_TRUE(statuses.DoesCXTypeNeedToBeUnique(unique[index]));
@@ -110,7 +111,8 @@ TEST(CXUniqueStatusTest, HealthFundMedicareAndTheDVAKindsAreUnique) {
 
 TEST_F(CXListTest, LoadsTheModelsIdentifiersAndOffersTheAllowedKinds) {
   ASSERT_EQ(FList->Count(), 3);
-  EXPECT_EQ(FList->LineText(0).toStdString(), std::string(kCXTestMedicare) + "    (Medicare Number)");
+  EXPECT_EQ(FList->LineText(0).toStdString(),
+            std::string(kCXTestMedicare) + "    (Medicare Number)");
   EXPECT_EQ(CXTestAddItem(*FList, TCXType::cxExternal), nullptr);
   EXPECT_EQ(CXTestAddItem(*FList, TCXType::cxQuandrel), nullptr);
   ASSERT_NE(CXTestAddItem(*FList, TCXType::cxMedicare), nullptr);
@@ -229,8 +231,8 @@ TEST_F(CXListTest, DVAOKWaitsForAValidNumber) {
     const char* number;
     bool ok;
   };
-  const Case cases[] = {{"", false},         {"NX12", false},      {"NX123456", true},
-                        {"NX123456A", true}, {"AX123456", false},  {"NX1234567", false},
+  const Case cases[] = {{"", false},         {"NX12", false},     {"NX123456", true},
+                        {"NX123456A", true}, {"AX123456", false}, {"NX1234567", false},
                         {" NX123456", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);

@@ -48,14 +48,14 @@ TEST_F(DLNEditTest, LicenceNumberTakesDigitsAndBlanks) {
   std::vector<std::string> states;
   for (int line = 0; line < frame.IssuingStateEdit->count(); ++line)
     states.push_back(frame.IssuingStateEdit->itemText(line).toStdString());
-  EXPECT_EQ(states, (std::vector<std::string>{"", "VIC", "ACT", "TAS", "QLD", "NSW", "WA", "SA",
-                                              "NT"}));
+  EXPECT_EQ(states,
+            (std::vector<std::string>{"", "VIC", "ACT", "TAS", "QLD", "NSW", "WA", "SA", "NT"}));
 }
 
 TEST_F(DLNEditTest, EditDLNWritesOnlyOnOKAndChecksTheDate) {
   struct Case {
     const char* name;
-    const char* stored;  // number^state^expiry
+    const char* stored;     // number^state^expiry
     const char* typedDate;  // null: leave the date as shown
     bool ok;
     std::vector<std::string> boxes;
@@ -64,9 +64,19 @@ TEST_F(DLNEditTest, EditDLNWritesOnlyOnOKAndChecksTheDate) {
   };
   const Case cases[] = {
       {"no date", "123^VIC^", nullptr, true, {}, {}, "123^VIC^"},
-      {"a state not in the list", "123^QUEENSLAND^20300101", nullptr, true, {}, {},
+      {"a state not in the list",
+       "123^QUEENSLAND^20300101",
+       nullptr,
+       true,
+       {},
+       {},
        "123^QUEENSLAND^20300101"},
-      {"a bad stored date", "123^NSW^2030XX01", nullptr, true, {kExpirationDateInvalid}, {},
+      {"a bad stored date",
+       "123^NSW^2030XX01",
+       nullptr,
+       true,
+       {kExpirationDateInvalid},
+       {},
        "123^NSW^"},
       {"cancelled", "123^NSW^20300101", nullptr, false, {}, {}, "123^NSW^20300101"},
       {"a typed date", "123^NSW^", "1/2/2031", true, {}, {}, "123^NSW^20310201"},

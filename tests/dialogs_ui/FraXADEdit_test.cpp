@@ -143,8 +143,8 @@ TEST_F(XADEditTest, LeavingTheCityFillsStateAndPostcodeLists) {
     int states;
   };
   // One answer is selected; several are offered in the drop-down only.
-  const Case cases[] = {{"RICHMOND", "VIC", "3121", 1}, {"SPRINGFIELD", "", "", 2},
-                        {"NOWHERE", "", "", 0}};
+  const Case cases[] = {
+      {"RICHMOND", "VIC", "3121", 1}, {"SPRINGFIELD", "", "", 2}, {"NOWHERE", "", "", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.city);
     TfrXADEdit frame;

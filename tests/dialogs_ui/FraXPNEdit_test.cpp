@@ -56,8 +56,7 @@ TEST_F(XPNEditTest, FixValuesTidiesTheNameTheUserTyped) {
     const char* fixed;  // prefix|given|middle|family|degree|type
   };
   const Case cases[] = {
-      {"surname capitals without digits", "smi7th", "jOHN", "mr", "", "A",
-       "Mr|John||SMITH||A"},
+      {"surname capitals without digits", "smi7th", "jOHN", "mr", "", "A", "Mr|John||SMITH||A"},
       {"the doctor's prefix", "SMITH", "Ann", "dr.", " phd ", "L", "Dr|Ann||SMITH|PHD|L"},
       {"an unknown prefix", "SMITH", "Ann", "Captain", "", "M", "|Ann||SMITH||M"},
       {"a type the fix-up does not know", "SMITH", "Ann", "", "", "X", "|Ann||SMITH||L"},
@@ -95,8 +94,12 @@ TEST_F(XPNEditTest, ValidateRefusesAMissingSurnameAndWarnsOfTheRest) {
   };
   const Case cases[] = {
       {"no surname", "", "Ann", "Ms", {{kMustSpecifySurname}}, false},
-      {"warnings only", "SMITH", " ", "", {{"Proceed", kShouldSpecifyFirstName,
-                                            kIdeallySpecifyPrefix}}, true},
+      {"warnings only",
+       "SMITH",
+       " ",
+       "",
+       {{"Proceed", kShouldSpecifyFirstName, kIdeallySpecifyPrefix}},
+       true},
       {"complete", "SMITH", "Ann", "Ms", {}, true},
   };
   for (const Case& c : cases) {

@@ -66,8 +66,8 @@ TEST_F(XTNEditTest, EachKindShowsItsGroupAndKeepsItsComment) {
     const char* equipment;
     bool net;
   };
-  for (const Case& c : {Case{"NET", "Internet", true}, Case{"PRN", "PH", false},
-                        Case{"WPN", "CP", false}}) {
+  for (const Case& c :
+       {Case{"NET", "Internet", true}, Case{"PRN", "PH", false}, Case{"WPN", "CP", false}}) {
     SCOPED_TRACE(c.use);
     TFrXTNEdit frame;
     TRef<IHL7XTN> xtn = XTNTestNumber(c.use, c.equipment);
@@ -99,8 +99,10 @@ TEST_F(XTNEditTest, AnInvalidEmailAddressIsAnErrorUntilCorrectedOrEmptied) {
     const char* address;
     bool passes;
   };
-  const Case cases[] = {{"NET", "not an address", false}, {"NET", "", true},
-                        {"NET", "jo@example.com.au", true}, {"PRN", "not an address", true}};
+  const Case cases[] = {{"NET", "not an address", false},
+                        {"NET", "", true},
+                        {"NET", "jo@example.com.au", true},
+                        {"PRN", "not an address", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.use) + " " + c.address);
     Lists.clear();
@@ -120,10 +122,10 @@ TEST_F(XTNEditTest, KindsAreListedWithTheirLabels) {
     const char* equipment;
     const char* label;
   };
-  const Case cases[] = {{"PRN", "PH", "Home phone"},   {"PRN", "CP", "Private mobile"},
-                        {"WPN", "CP", "Work mobile"},  {"NET", "Internet", "Email address"},
+  const Case cases[] = {{"PRN", "PH", "Home phone"},       {"PRN", "CP", "Private mobile"},
+                        {"WPN", "CP", "Work mobile"},      {"NET", "Internet", "Email address"},
                         {"NET", "X.400", "X.400 address"}, {"NET", "FX", "Unspecified"},
-                        {"BPN", "BP", "Beeper"},        {"EMR", "PH", "Emergency phone"}};
+                        {"BPN", "BP", "Beeper"},           {"EMR", "PH", "Emergency phone"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_STREQ(XTNKindLabel(GetXTNType(XTNTestNumber(c.use, c.equipment))).Label, c.label);
