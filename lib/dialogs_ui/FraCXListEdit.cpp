@@ -1,9 +1,12 @@
 #include "dialogs_ui/FraCXListEdit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QListView>
 #include <QMenu>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 #include "controls_ui/HL7MenuButton.h"
 #include "core/SysUtils.h"
@@ -34,6 +37,41 @@ TCXTypes DefaultCXTypes() {
   return types;
 }
 
+// Paints a line as the ID in bold and the kind's description beside it, in a column of its own
+// while the ID is narrow.
+class TCXLineDelegate : public QStyledItemDelegate {
+ public:
+  using TParts = std::function<std::pair<QString, QString>(int row)>;
+  TCXLineDelegate(TParts parts, QObject* parent)
+      : QStyledItemDelegate(parent), FParts(std::move(parts)) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem background = option;
+    initStyleOption(&background, index);
+    background.text.clear();
+    QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &background, painter);
+    const auto [id, description] = FParts(index.row());
+    const bool selected = option.state & QStyle::State_Selected;
+    painter->save();
+    painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    QFont bold = option.font;
+    bold.setBold(true);
+    const QRect text = option.rect.adjusted(2, 0, 0, 0);
+    painter->setFont(bold);
+    painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, id);
+    const int idWidth = QFontMetrics(bold).horizontalAdvance(id);
+    const int descriptionLeft = idWidth <= 98 ? 100 : idWidth + 20;
+    painter->setFont(option.font);
+    painter->drawText(text.adjusted(descriptionLeft, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                      description);
+    painter->restore();
+  }
+
+ private:
+  TParts FParts;
+};
+
 }  // namespace
 
 bool IsDVAKind(TCXType cxType) {
@@ -62,6 +100,14 @@ TFraCXList::TFraCXList(QWidget* parent)
   AddButton(actDelete);
   AddButton(actEdit);
   connect(ListBox(), &QListView::clicked, this, [this] { UpdateActions(); });
+  ListBox()->setItemDelegate(new TCXLineDelegate(
+      [this](int row) {
+        TRef<IHL7CX> cx = FCXList->GetItem(row);
+        TCXType kind = TCXType::cxNone;
+        return std::make_pair(QString::fromStdString(cx->GetIDNumber()),
+                              QString::fromStdString(Trim(CXToDisplayText(cx, kind, false))));
+      },
+      this));
   SetAvailableCXTypes(DefaultCXTypes());
   UpdateActions();
 }

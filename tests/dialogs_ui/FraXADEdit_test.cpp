@@ -289,3 +289,30 @@ TEST_F(XADEditTest, ListLoadDropsBlankAddressesAndEditSavesInPlace) {
 }
 
 }  // namespace halyard
+
+namespace halyard {
+
+TEST_F(XADEditTest, RationaliseDropsARepeatedAddressAndSaves) {
+  THL7EditingModel model;
+  model.SetPID_Text(
+      "PID|1||123||SMITH^John||19700102|M|||1 Main St^^MELBOURNE^VIC^3000^AUS^H~"
+      "2 High St^^SYDNEY^NSW^2000^AUS^M~1 Main St^^MELBOURNE^VIC^3000^AUS^H");
+  TFraXADList list;
+  list.SetHL7Model(&model);
+  list.SetHL7Segment(THL7SegmentType::sPID);
+  list.SetHL7Fieldname("Patient_Address_List");
+  model.Load();
+  ASSERT_EQ(list.Count(), 3);
+  list.SetItemIndex(2);
+  list.actClean->trigger();
+  ASSERT_EQ(list.Count(), 2);
+  // The old line is gone: the last one is selected.
+  EXPECT_EQ(list.ItemIndex(), 1);
+  EXPECT_EQ(model.PID_Text().find("~1 Main St", 20), std::string::npos) << model.PID_Text();
+  // Nothing left to remove: nothing saved.
+  const int edits = model.EditCounter();
+  list.actClean->trigger();
+  EXPECT_EQ(model.EditCounter(), edits);
+}
+
+}  // namespace halyard

@@ -200,3 +200,25 @@ TEST_F(XTNEditTest, AvailableKindsDecideTheAddMenu) {
 }
 
 }  // namespace halyard
+
+namespace halyard {
+
+TEST_F(XTNEditTest, RationaliseCleansTheNumbersAndSaves) {
+  THL7EditingModel model;
+  model.SetPID_Text(
+      "PID|1||123||SMITH^John||19700102|M|||||^PRN^PH^^61^3^98765432~^PRN^PH^^61^3^98765432");
+  TFraXTNList list;
+  list.SetHL7Model(&model);
+  list.SetHL7Segment(THL7SegmentType::sPID);
+  list.SetHL7Fieldname("Phone_Number_Home_List");
+  model.Load();
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_TRUE(list.actClean->isEnabled());
+  list.SetItemIndex(1);
+  list.actClean->trigger();
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.ItemIndex(), 0);
+  EXPECT_EQ(model.PID_Text().find("~"), std::string::npos) << model.PID_Text();
+}
+
+}  // namespace halyard
