@@ -37,15 +37,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const THealthFund& fund : funds)
     if (fund.Code.find(',') != std::string::npos) __builtin_trap();
 
+  // The list gets the same lines with the bytes above ASCII replaced: a character the default
+  // font lacks sends Qt to fontconfig for a fallback, whose caches outlive the run and would be
+  // reported as this input's leak.
+  std::string ascii = text;
+  for (char& c : ascii)
+    if (static_cast<unsigned char>(c) >= 0x80) c = '?';
   TfrmAddCXHealthFund* dialog = gHealthFundDialog;
-  SetHealthFundsSource([&text] { return text; });
+  SetHealthFundsSource([&ascii] { return ascii; });
   dialog->PopulateList();
   SetHealthFundsSource(nullptr);
-  if (dialog->cmbHealthFund->count() != static_cast<int>(funds.size())) __builtin_trap();
-  for (std::size_t index = 0; index < funds.size(); ++index) {
+  const std::vector<THealthFund> shown = ParsePrivateHealthFunds(ascii, skipped, firstSkipped);
+  if (shown.size() != funds.size()) __builtin_trap();
+  if (dialog->cmbHealthFund->count() != static_cast<int>(shown.size())) __builtin_trap();
+  for (std::size_t index = 0; index < shown.size(); ++index) {
     const auto line = static_cast<int>(index);
     if (dialog->cmbHealthFund->itemData(line).toString().toStdString() !=
-        QString::fromStdString(funds[index].Code).toStdString())
+        QString::fromStdString(shown[index].Code).toStdString())
       __builtin_trap();
   }
   return 0;
