@@ -37,12 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const THealthFund& fund : funds)
     if (fund.Code.find(',') != std::string::npos) __builtin_trap();
 
-  // The list gets the same lines with the bytes above ASCII replaced: a character the default
-  // font lacks sends Qt to fontconfig for a fallback, whose caches outlive the run and would be
-  // reported as this input's leak.
+  // The list gets the same lines with the bytes outside printable ASCII (line ends kept)
+  // replaced: a character the default font lacks sends Qt to fontconfig for a fallback, whose
+  // caches outlive the run and would be reported as a leak.
   std::string ascii = text;
-  for (char& c : ascii)
-    if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+  for (char& c : ascii) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\r' && c != '\n') || byte >= 0x7f) c = '?';
+  }
   TfrmAddCXHealthFund* dialog = gHealthFundDialog;
   SetHealthFundsSource([&ascii] { return ascii; });
   dialog->PopulateList();
