@@ -92,7 +92,15 @@ struct TDecoderRules<IHL7XPN> {
     return CarrierAs<IZZ3>(s).getXPN(i);
   }
   static std::int32_t Count(const TRef<IInterface>& s) { return CarrierAs<IZZ3>(s).XPN_count(); }
-  static void Copy(const TRef<IHL7XPN>& from, const TRef<IHL7XPN>& to) { AssignXPN(from, to); }
+  // A free-standing name adopts the family name object it is given, and the item's is a view
+  // that moves with the one item object: the copy takes a family name of its own.
+  static void Copy(const TRef<IHL7XPN>& from, const TRef<IHL7XPN>& to) {
+    AssignXPN(from, to);
+    if (!from || !to) return;
+    TRef<IHL7FN> familyName = MakeRef<TDefaultFN>();
+    AssignFN(from->GetFamilyNameEx(), familyName);
+    to->SetFamilyNameEx(familyName);
+  }
   static std::string Display(const TRef<IHL7XPN>& item) { return XPNToDisplayText(item); }
   static TRef<IHL7XPN> NewValue() { return MakeRef<TDefaultXPN>(); }
   static int Compare(const TRef<IHL7XPN>& a, const TRef<IHL7XPN>& b, bool descending) {

@@ -257,6 +257,15 @@ TEST_F(HL7DTDecoderTest, TelecomDeleteTakesTheFirstMatchWhileIdentifierDeleteTak
 }
 
 TEST_F(HL7DTDecoderTest, CompareWithOrdersTwoItemsOfTheOneItemObject) {
+  // Person names too: their free-standing copy must not follow the item object to the second
+  // index (it shares the family name it is given).
+  auto names = MakeRef<TXPNDecoder>();
+  names->SetasText("Brown^Anne~Adams^Zoe");
+  EXPECT_GT(names->CompareWith(0, 1, 0), 0);
+  EXPECT_LT(names->CompareWith(1, 0, 0), 0);
+  EXPECT_LT(names->CompareWith(0, 1, 1), 0);
+  EXPECT_EQ(names->CompareWith(1, 1, 0), 0);
+
   auto decoder = MakeRef<TXCNDecoder>("^Brown^Anne~^Adams^Zoe");
   EXPECT_GT(decoder->CompareWith(0, 1, 0), 0);
   EXPECT_LT(decoder->CompareWith(0, 1, 1), 0);
