@@ -46,29 +46,6 @@ bool IsPKIKind(TCXType cxType) {
 
 }  // namespace
 
-TAddCXHDFields::TAddCXHDFields(QWidget* parent) : QWidget(parent) {
-  edNamespaceID = new QLineEdit(this);
-  edUniversalID = new QLineEdit(this);
-  edUniversalIDType = new QLineEdit(this);
-  auto* form = new QFormLayout(this);
-  form->addRow("Namespace ID", edNamespaceID);
-  form->addRow("Universal ID", edUniversalID);
-  form->addRow("Universal ID type", edUniversalIDType);
-}
-
-void TAddCXHDFields::ReadFromHD(const TRef<IHL7HD>& hd) {
-  edNamespaceID->setText(hd ? QString::fromStdString(hd->GetNameSpaceID()) : QString());
-  edUniversalID->setText(hd ? QString::fromStdString(hd->GetUniversalID()) : QString());
-  edUniversalIDType->setText(hd ? QString::fromStdString(hd->GetUniversalIDType()) : QString());
-}
-
-void TAddCXHDFields::WriteToHD(const TRef<IHL7HD>& hd) {
-  if (!hd) return;
-  hd->SetNameSpaceID(edNamespaceID->text().toStdString());
-  hd->SetUniversalID(edUniversalID->text().toStdString());
-  hd->SetUniversalIDType(edUniversalIDType->text().toStdString());
-}
-
 TfrmAddCX::TfrmAddCX(QWidget* parent) : QDialog(parent) {
   setObjectName("frmAddCX");
   setWindowTitle("Identifier");
@@ -102,10 +79,12 @@ TfrmAddCX::TfrmAddCX(QWidget* parent) : QDialog(parent) {
   edIdentifierType->setObjectName("edIdentifierType");
   edIdentifierType->SetAllowDuplicates(true);
   auto* authority = new QGroupBox("Assigning Authority", pnlDetails);
-  FAA = new TAddCXHDFields(authority);
+  FAA = new TFrHDEdit(authority);
+  FAA->SetShowMyAssigningFacility(false);
   (new QVBoxLayout(authority))->addWidget(FAA);
   auto* facility = new QGroupBox("Assigning Facility", pnlDetails);
-  FAF = new TAddCXHDFields(facility);
+  FAF = new TFrHDEdit(facility);
+  FAF->SetShowMyAssigningAuthority(false);
   (new QVBoxLayout(facility))->addWidget(FAF);
   auto* details = new QGridLayout(pnlDetails);
   details->addWidget(lbIdentifierType, 0, 0);

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include "core/ebInterface.h"
+#include "dialogs_ui/FraHDEdit.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/HL7EnumsGen.h"
 
@@ -25,18 +26,6 @@ class TDataTypeCodeCombo;
 inline constexpr const char* kIdentifierIsInvalid = "Identifier is invalid";
 
 enum class TfrmAddCXViewMode { acxNormal, acxEditor };
-
-// The three parts of one HD, each in an edit of its own.
-class TAddCXHDFields : public QWidget {
-  Q_OBJECT
- public:
-  explicit TAddCXHDFields(QWidget* parent = nullptr);
-  void ReadFromHD(const TRef<IHL7HD>& hd);
-  void WriteToHD(const TRef<IHL7HD>& hd);
-  QLineEdit* edNamespaceID = nullptr;
-  QLineEdit* edUniversalID = nullptr;
-  QLineEdit* edUniversalIDType = nullptr;
-};
 
 class TfrmAddCX : public QDialog {
   Q_OBJECT
@@ -69,8 +58,8 @@ class TfrmAddCX : public QDialog {
   QWidget* pnlDetails = nullptr;
   QLabel* lbIdentifierType = nullptr;
   TDataTypeCodeCombo* edIdentifierType = nullptr;
-  TAddCXHDFields* FAA = nullptr;
-  TAddCXHDFields* FAF = nullptr;
+  TFrHDEdit* FAA = nullptr;
+  TFrHDEdit* FAF = nullptr;
   TebButtons* ebButtons1 = nullptr;
   QPushButton* btnDetails = nullptr;
   QAction* actOK = nullptr;

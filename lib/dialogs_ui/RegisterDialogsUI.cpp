@@ -3,7 +3,10 @@
 #include "controls_ui/HL7EditControls.h"
 #include "core/LibraryRegistration.h"
 #include "dialogs_ui/FHDEdit.h"
+#include "dialogs_ui/DataTypeEditSupport.h"
 #include "dialogs_ui/FServerDiscoveryChooser.h"
+#include "dialogs_ui/HL7PatientLookup.h"
+#include "hl7/IPIDGen.h"
 #include "images/uImageServerDiscoverer.h"
 
 namespace halyard {
@@ -12,11 +15,20 @@ namespace {
 
 TLibraryRegistration gDialogsUIRegistration;
 
+// The name editors' look-up: a partial search with no text, the chosen patient's first name.
+TRef<IHL7XPN> LookUpPatientName(QWidget* parent) {
+  THL7PatientLookup lookup(parent);
+  if (!lookup.Execute("", "Partial")) return nullptr;
+  const TRef<IPID> pid = lookup.PIDResult();
+  return pid ? pid->GetPatient_Name(0) : nullptr;
+}
+
 }  // namespace
 
 void RegisterDialogsUI() {
   gDialogsUIRegistration.Register([] {
     SetHDEditor(&TfrmHDEdit::EditHD);
+    SetPatientNameLookup(&LookUpPatientName);
     SetImageServerDiscoveryPrompts(CreateImageServerDiscoveryDialogs());
   });
 }
@@ -24,6 +36,7 @@ void RegisterDialogsUI() {
 void UnregisterDialogsUI() {
   gDialogsUIRegistration.Unregister([] {
     SetImageServerDiscoveryPrompts(nullptr);
+    SetPatientNameLookup(nullptr);
     SetHDEditor(nullptr);
   });
 }
