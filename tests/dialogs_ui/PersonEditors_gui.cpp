@@ -82,6 +82,12 @@ TEST_F(PersonEditorsSmokeTest, AnAddressAMedicareNumberAndAMobileAreAddedToThePa
     QTest::keyClicks(add.edIdentifier, "2123 45670 1");
     QTest::qWait(50);
     dialog.grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/person_editors_identifier.png"));
+    // The details: identifier type, assigning authority and facility as HD edit frames.
+    add.ToggleDetails();
+    QTest::qWait(50);
+    dialog.grab().save(
+        QStringLiteral(HALYARD_SCREENSHOT_DIR "/person_editors_identifier_details.png"));
+    add.ToggleDetails();
     ClickOK(dialog);
   });
   for (QAction* item : identifiers->pmuCX->actions())
