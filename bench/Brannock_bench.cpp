@@ -73,9 +73,8 @@ void BM_BrannockExecute1000Results(benchmark::State& state) {
     if (config->SuccessCount != kBenchMessages) state.SkipWithError("not every message accepted");
   }
   state.SetItemsProcessed(state.iterations() * kBenchMessages);
-  state.counters["messages/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * kBenchMessages),
-                         benchmark::Counter::kIsRate);
+  state.counters["messages/s"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * kBenchMessages), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BrannockExecute1000Results)->Unit(benchmark::kMillisecond)->UseRealTime();
 

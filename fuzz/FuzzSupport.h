@@ -50,8 +50,8 @@ inline std::string ReplyFromInput(FuzzedDataProvider& input, const std::string& 
 // A scratch folder of this process under the temporary folder ("<tmp>/halyard-<name>-<pid>/"),
 // made on first use; the path ends in a delimiter.
 inline std::string ScratchFolder(const std::string& name) {
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("halyard-" + name + "-" + std::to_string(::getpid()));
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("halyard-" + name + "-" + std::to_string(::getpid()));
   std::filesystem::create_directories(path);
   return path.string() + "/";
 }

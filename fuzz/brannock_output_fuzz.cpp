@@ -126,8 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     combo.HL7Decoder().SetIndividualMessages(true);
     if (combo.HL7Decoder().MessageCount() == 0) return;
     combo.HL7Decoder().SetMessageIndex(0);
-    process->SaveOriginalSenderForMessage(combo.HL7Decoder(),
-                                          TRef<IBrannockProcessConfig>(config));
+    process->SaveOriginalSenderForMessage(combo.HL7Decoder(), TRef<IBrannockProcessConfig>(config));
     THL7ComboBase ack;
     process->InitialiseACK(ack);
     process->ProcessNormalMessage(combo, ack, addACKS, world.Out, route == 1, "S", route == 2);

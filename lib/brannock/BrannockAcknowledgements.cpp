@@ -40,10 +40,9 @@ void TBrannockProcess::InitialiseACK(THL7ComboBase& ack) {
 }
 
 void TBrannockProcess::AddAckMessage(THL7ComboBase& ack, const TRef<IMSH>& originalMSH,
-                                     const std::string& messageID,
-                                     const std::string& messageType,
-                                     const std::string& triggerEvent,
-                                     const std::string& ackCode, const std::string* errorText) {
+                                     const std::string& messageID, const std::string& messageType,
+                                     const std::string& triggerEvent, const std::string& ackCode,
+                                     const std::string* errorText) {
   // Whole-batch mode, so the new message goes after everything already in the batch.
   ack.HL7Decoder().SetIndividualMessages(false);
   TRef<IMSH> msh = ack.AddMSH(messageType, triggerEvent);
@@ -85,8 +84,7 @@ void AddErrorSegment(THL7ComboBase& ack, const std::string& errorMessage) {
 }  // namespace
 
 void TBrannockProcess::AddErrorAck(THL7ComboBase& ack, const std::string& messageID,
-                                   const std::string& errorMessage,
-                                   const TRef<IMSH>& originalMSH) {
+                                   const std::string& errorMessage, const TRef<IMSH>& originalMSH) {
   const TRef<IInterface> trace = Trace("AddErrorAck");
   AddAckMessage(ack, originalMSH, messageID, "ACK", "R01", "AE", &errorMessage);
   AddErrorSegment(ack, errorMessage);
@@ -162,12 +160,11 @@ void TBrannockProcess::AddEncapsulatedDataToACKManagerAndArchive(const std::stri
       msh->SetSending_Facility(facility);
       GetACKManager()->AddMessageToMonitor(msh, fileName, FOriginalMessageType,
                                            FOriginalTriggerEvent);
-      const std::string archiveName =
-          MakeMessageFileName(Trim(msh->GetMessage_Control_ID()),
-                              "." + msh->GetMessage_Type()->GetMessageType());
+      const std::string archiveName = MakeMessageFileName(
+          Trim(msh->GetMessage_Control_ID()), "." + msh->GetMessage_Type()->GetMessageType());
       std::string realFileName;
-      GetTolvaneArchiver()->AddIncomingFile(sender, translator.ExtractCurrentMessage(),
-                                            archiveName, realFileName);
+      GetTolvaneArchiver()->AddIncomingFile(sender, translator.ExtractCurrentMessage(), archiveName,
+                                            realFileName);
     }
   } catch (const Exception& e) {
     if (FLog) FLog->SendException(e, kEncapsulatedDataLocation, false);

@@ -30,7 +30,8 @@ constexpr std::size_t kDocumentBaseNameLength = 230;
 }  // namespace
 
 std::int64_t TBrannockProcess::MaxMessageSizeBytes() {
-  return static_cast<std::int64_t>(FrameworkConfig()->GeneralConfig()->GetRevisedMD3FileSizeLimit()) *
+  return static_cast<std::int64_t>(
+             FrameworkConfig()->GeneralConfig()->GetRevisedMD3FileSizeLimit()) *
          1048576;
 }
 
@@ -54,8 +55,9 @@ std::string TBrannockProcess::DocumentFileBaseName(THL7ComboBase& combo) {
     }
   }
   const std::string base = family + "_" + given + "_" + birth + "_" + service;
-  return Utf8Length(base) > kDocumentBaseNameLength - 1 ? Utf8Truncate(base, kDocumentBaseNameLength)
-                                                        : base;
+  return Utf8Length(base) > kDocumentBaseNameLength - 1
+             ? Utf8Truncate(base, kDocumentBaseNameLength)
+             : base;
 }
 
 void TBrannockProcess::DetachLargeDocuments(THL7ComboBase& combo) {
@@ -75,13 +77,13 @@ void TBrannockProcess::DetachLargeDocuments(THL7ComboBase& combo) {
     const TBrannockRawTextOff rawOff(obx);
     TRef<IHL7ED> ed = Supports<IHL7ED>(obx->GetObservation_Value(0));
     if (!ed) continue;
-    const std::string name = RemoveInvalidFileNameCharsAndSpaces(
-        DocumentFileBaseName(combo) + "." + LowerCase(ed->GetDataSubType()));
+    const std::string name = RemoveInvalidFileNameCharsAndSpaces(DocumentFileBaseName(combo) + "." +
+                                                                 LowerCase(ed->GetDataSubType()));
     ForceDirectories(folder);
     const std::string path = MakeOutputFileName(name, folder);
     const std::vector<std::uint8_t> bytes = ed->LoadDataTBytes();
-    BrannockWriteFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                               bytes.size()));
+    BrannockWriteFile(path,
+                      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     const std::string fileName = ExtractFileName(path);
     TRef<IHL7CE> code = obx->GetObservation_Identifier();
     if (medicalDirector) {
@@ -90,8 +92,7 @@ void TBrannockProcess::DetachLargeDocuments(THL7ComboBase& combo) {
       code->SetText("");
       code->SetNameOfCodingSystem("LN");
       if (TRef<IHL7SimpleTypes> value = Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0)))
-        value->SetSimpleTypeValue(kBrannockDisplayInFile +
-                                  HyperlinkToFile(path, fileName, false));
+        value->SetSimpleTypeValue(kBrannockDisplayInFile + HyperlinkToFile(path, fileName, false));
       moved = true;
     } else {
       obx->SetValue_Type("RP");

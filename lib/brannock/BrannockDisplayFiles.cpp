@@ -60,14 +60,19 @@ bool TBrannockProcess::IsDetachableDisplaySegment(const TRef<IOBX>& obx, std::st
   if (code->GetNameOfCodingSystem() == "AUSPDI") {
     format = UpperCase(code->GetIdentifier());
     const TpmsApplication application = MessageModifierFactory()->ConfiguredApplication();
-    const bool showsDisplays = BrannockAppIn(application, {TpmsApplication::pmsMD, TpmsApplication::pmsBP,
-                                                   TpmsApplication::pmsGenie});
-    const bool showsRTF = BrannockAppIn(application, {TpmsApplication::pmsMD, TpmsApplication::pmsBP});
+    const bool showsDisplays = BrannockAppIn(
+        application, {TpmsApplication::pmsMD, TpmsApplication::pmsBP, TpmsApplication::pmsGenie});
+    const bool showsRTF =
+        BrannockAppIn(application, {TpmsApplication::pmsMD, TpmsApplication::pmsBP});
     const TRef<IBrannockProcessConfig> config = FBrannockConfig;
-    if (format == "PDF") result = config && config->DetachPDFDisplay() && !showsDisplays;
-    else if (format == "HTML") result = config && config->DetachHTMLDisplay() && !showsDisplays;
-    else if (format == "RTF") result = config && config->DetachRTFDisplay() && !showsRTF;
-    else if (format == "XFDF") result = true;
+    if (format == "PDF")
+      result = config && config->DetachPDFDisplay() && !showsDisplays;
+    else if (format == "HTML")
+      result = config && config->DetachHTMLDisplay() && !showsDisplays;
+    else if (format == "RTF")
+      result = config && config->DetachRTFDisplay() && !showsRTF;
+    else if (format == "XFDF")
+      result = true;
   }
   if (result)
     ShowRoutingStatus("Detaching %s content. %s in use.", {format, ModifierInUseText()});
@@ -148,8 +153,7 @@ class TPackageImageList {
 
 }  // namespace
 
-void TBrannockProcess::ExtractOBXDisplaydataToFile(const TRef<IOBX>& obx,
-                                                   const std::string& folder,
+void TBrannockProcess::ExtractOBXDisplaydataToFile(const TRef<IOBX>& obx, const std::string& folder,
                                                    const std::string& fileName,
                                                    std::int32_t obxCount) {
   const TRef<IInterface> trace = Trace("ExtractImages");
@@ -197,8 +201,7 @@ void TBrannockProcess::ExtractOBXDisplaydataToFile(const TRef<IOBX>& obx,
   RewriteDetachedOBX(obx, path, obxCount);
 }
 
-void TBrannockProcess::ExtractOBXDisplaydataToFile(THL7ComboBase& combo,
-                                                   const std::string& folder,
+void TBrannockProcess::ExtractOBXDisplaydataToFile(THL7ComboBase& combo, const std::string& folder,
                                                    const std::string& fileName,
                                                    std::int32_t segmentIndex,
                                                    std::int32_t obxCount) {

@@ -107,11 +107,11 @@ std::string TBrannockProcess::FolderPathForMessage(const TRef<IBrannockProcessCo
   const TRef<IZME> rule = SourceExceptionRule(config);
   if (rule && !Trim(rule->GetSave_Path()).empty()) result = rule->GetSave_Path();
   if (FLog) {
-    FLog->SendString(4, "TBrannockProcess.FolderPathForMessage "
-                        "ABrannockConfig.OriginalMessageSourceHD",
+    FLog->SendString(4,
+                     "TBrannockProcess.FolderPathForMessage "
+                     "ABrannockConfig.OriginalMessageSourceHD",
                      HDToText(config->OriginalMessageSourceHD()));
-    FLog->SendString(4, "TBrannockProcess.FolderPathForMessage Found ZME",
-                     rule ? "True" : "False");
+    FLog->SendString(4, "TBrannockProcess.FolderPathForMessage Found ZME", rule ? "True" : "False");
     FLog->SendString(4, "TBrannockProcess.FolderPathForMessage Result", result);
   }
   return result;
@@ -162,10 +162,10 @@ std::string TBrannockProcess::FilenameFromPatientName(THL7ComboBase& combo,
     if (general->GetUseShortURLsForLinks()) {
       name = JoinNonEmpty({FirstCharacter(family), FirstCharacter(given)}, "_");
     } else {
-      name = JoinNonEmpty({family, given,
-                           scanning->GetIncludeDOBInFileName() ? pid->GetDate_Of_Birth()
-                                                               : std::string()},
-                          "_");
+      name = JoinNonEmpty(
+          {family, given,
+           scanning->GetIncludeDOBInFileName() ? pid->GetDate_Of_Birth() : std::string()},
+          "_");
     }
   }
   name = RemoveInvalidFileNameCharsAndSpaces(name);

@@ -198,7 +198,8 @@ void TBrannockProcess::AddXHTMLDisplaySegment(THL7ComboBase& combo) {
   params->SetForMedicalDirector(application == TpmsApplication::pmsMD);
   params->SetAllowInsecureRP_URI_Links(true);
   THL7MsgTranslator& translator = combo.HL7Decoder();
-  AddHTMLDisplaySegments(translator, encoding, params, TAddHTMLDisplaySegmentMode::addHTMLIfNotPresentAndOBXRP_URIPresent);
+  AddHTMLDisplaySegments(translator, encoding, params,
+                         TAddHTMLDisplaySegmentMode::addHTMLIfNotPresentAndOBXRP_URIPresent);
   TRef<THTMLModifierPostProcessing> post = MakeRef<THTMLModifierPostProcessing>();
   post->Init();
   post->PostProcessHTMLDisplayAgainstModifiers(translator, true);

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "PKI/PKISignORU.h"
 #include "brannock/HL7BrannockProcessMessage.h"
 #include "config/ConfigObjects.h"
 #include "config/GeneralConfig.h"
 #include "config/ScanReportsConfig.h"
-#include "PKI/PKISignORU.h"
 #include "convert/HL7REF2ORU.h"
 #include "convert/SignatureUtil.h"
 #include "core/Exception.h"
@@ -50,8 +50,8 @@ void TBrannockProcess::ProcessClinicalMessage(THL7ComboBase& combo, THL7ComboBas
   if (config->ConvertClinicalToRSD()) ConvertToRSD(combo);
   const std::string folder =
       config->ClinicalToRadiologyFolder() ? config->RadiologyFolder() : config->SaveFolder();
-  ProcessNormalMessage(combo, ack, addACKS, folder, config->ConvertToPIT(),
-                       config->PITSurgeryID(), config->ConvertToXML());
+  ProcessNormalMessage(combo, ack, addACKS, folder, config->ConvertToPIT(), config->PITSurgeryID(),
+                       config->ConvertToXML());
 }
 
 void TBrannockProcess::ProcessClinicalREFMessage(THL7ComboBase& combo, THL7ComboBase& ack,
@@ -63,8 +63,8 @@ void TBrannockProcess::ProcessClinicalREFMessage(THL7ComboBase& combo, THL7Combo
     return;
   }
   if (!config->ConvertToPIT()) {
-    ProcessNormalMessage(combo, ack, addACKS, config->SaveFolder(), false,
-                         config->PITSurgeryID(), config->ConvertToXML());
+    ProcessNormalMessage(combo, ack, addACKS, config->SaveFolder(), false, config->PITSurgeryID(),
+                         config->ConvertToXML());
     return;
   }
   THL7ComboBase letters;

@@ -86,13 +86,17 @@ std::string TBrannockProcess::PITPracticeName(THL7ComboBase& combo) {
         FrameworkConfig()->GeneralConfig()->GetPreserveSendingFaciliityInPITHeader();
     const TRef<IZME> rule = MsgSrcExceptions()->Rule(filler);
     const TRef<IHL7HD> target = rule ? rule->GetTarget_ID() : nullptr;
-    if (target && !target->GetNameSpaceID().empty()) practice = target->GetNameSpaceID();
+    if (target && !target->GetNameSpaceID().empty())
+      practice = target->GetNameSpaceID();
     else if (ns == "Southernex Imaging" ||
              filler->GetUniversalID() == "CE8C9DC1-0618-46D1-9779-1AEFEB0AC23B")
       practice = "Radiology Reports";
-    else if (preserve && !ns.empty() && ns != "NATA") practice = ns;
-    else if (preserve && ns == "NATA") practice = HL7RegistrarServices()->HD_DisplayName(filler, true);
-    else practice = kDefaultPracticeName;
+    else if (preserve && !ns.empty() && ns != "NATA")
+      practice = ns;
+    else if (preserve && ns == "NATA")
+      practice = HL7RegistrarServices()->HD_DisplayName(filler, true);
+    else
+      practice = kDefaultPracticeName;
   }
   if (Trim(practice).empty()) practice = kDefaultPracticeName;
   if (FLog) FLog->SendString(4, "Practice Name for PIT", practice);
@@ -117,10 +121,9 @@ void TBrannockProcess::AnswerSavedFile(THL7ComboBase& ack, const TRef<IMSH>& msh
   GetACKManager()->AddMessageToMonitor(msh, fileName, FOriginalMessageType, FOriginalTriggerEvent);
 }
 
-void TBrannockProcess::ProcessNormalMessage(THL7ComboBase& combo, THL7ComboBase& ack,
-                                            bool addACKS, const std::string& folder,
-                                            bool convertToPIT, const std::string& pitSurgeryID,
-                                            bool convertToXML) {
+void TBrannockProcess::ProcessNormalMessage(THL7ComboBase& combo, THL7ComboBase& ack, bool addACKS,
+                                            const std::string& folder, bool convertToPIT,
+                                            const std::string& pitSurgeryID, bool convertToXML) {
   const TRef<IInterface> trace = Trace("ProcessNormalMessage");
   const std::string target = FolderPathForMessage(FBrannockConfig, folder);
   const bool rtfOnly = IsRTFOnlyMessage(combo);
@@ -152,9 +155,9 @@ void TBrannockProcess::ProcessNormalMessage(THL7ComboBase& combo, THL7ComboBase&
     options.PreferenceTXTAUSPDIDisplaySegmentOverAtomicForPIT =
         FBrannockConfig->PreferenceTXTAUSPDIDisplaySegmentOverAtomicForPIT();
     std::string pitName = fileName;
-    const std::string pit = CreateHL72PIT(practice, run)
-                                ->ConvertHL72PIT(translator.ExtractCurrentMessage(), pitName,
-                                                 options);
+    const std::string pit =
+        CreateHL72PIT(practice, run)
+            ->ConvertHL72PIT(translator.ExtractCurrentMessage(), pitName, options);
     // PIT text is written as UTF-8, as the program holds it.
     HALYARD_ASSERT(!pit.empty(), "Assertion failure");
     AnswerSavedFile(ack, msh, pit, SaveMessageAndReRead(pit, fileName), fileName,
@@ -180,16 +183,20 @@ void TBrannockProcess::ProcessNormalMessage(THL7ComboBase& combo, THL7ComboBase&
       FLog->SendString(4, "TBrannockProcess.ProcessNormalMessage - Normal HL7 Processing", "");
     const std::string type = msh->GetMessage_Type()->GetMessageType();
     std::string extension = type;
-    if (type == "ORU") extension = general->GetFileExtension_ORU();
-    else if (type == "ORM") extension = general->GetFileExtension_ORM();
-    else if (type == "REF") extension = general->GetFileExtension_REF();
+    if (type == "ORU")
+      extension = general->GetFileExtension_ORU();
+    else if (type == "ORM")
+      extension = general->GetFileExtension_ORM();
+    else if (type == "REF")
+      extension = general->GetFileExtension_REF();
     if (extension.empty() || SameText(extension, "RSD")) extension = "hl7";
     fileName = GetFilenameForCurrentMessage(combo, "." + extension, target, FBrannockConfig);
     AddXHTMLDisplaySegment(combo);
     std::string text = translator.ExtractCurrentMessage();
     if ((FBrannockConfig->AddPITDisplay() || FFilepathCreated) &&
         (type == "ORU" || type == "RSD") && !FAddedRawRTF) {
-      text = MessageModifierFactory()->CreateSingleDecorator(text, "TAddPITDisplay")
+      text = MessageModifierFactory()
+                 ->CreateSingleDecorator(text, "TAddPITDisplay")
                  ->HL7Response(true);
     }
     if (general->GetUseHL7HeaderSegments()) text = AddHL7HeaderSegments(text);

@@ -44,8 +44,7 @@ class TRunConfigGuard {
 }  // namespace
 
 bool TBrannockProcess::Execute(const std::string& hl7Message,
-                               const TRef<IBrannockProcessConfig>& config,
-                               const TRef<IMSH>& msh) {
+                               const TRef<IBrannockProcessConfig>& config, const TRef<IMSH>& msh) {
   const TRef<IInterface> trace = Trace("Execute(String)");
   const std::string characterSet = TextCharacterSet(hl7Message);
   auto combo = std::make_unique<THL7ComboBase>();
@@ -90,7 +89,8 @@ bool TBrannockProcess::Execute(THL7ComboBase* combo, const TRef<IBrannockProcess
 }
 
 void TBrannockProcess::ProcessIndividualMessage(THL7ComboBase& combo, THL7ComboBase& ack,
-                                                std::int32_t, const TRef<IBrannockProcessConfig>& config,
+                                                std::int32_t,
+                                                const TRef<IBrannockProcessConfig>& config,
                                                 bool addACKS, THL7ResultTypes excluded,
                                                 const TRef<IMSH>& carrier) {
   const TRef<IInterface> trace = Trace("ProcessIndividualMessage");

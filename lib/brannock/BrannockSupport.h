@@ -33,8 +33,7 @@ class TBrannockRawTextOff {
 // fails removes the reservation, so the practice system never finds an empty message file.
 void BrannockWriteFile(const std::string& path, std::string_view data);
 
-inline bool BrannockAppIn(TpmsApplication application,
-                          std::initializer_list<TpmsApplication> set) {
+inline bool BrannockAppIn(TpmsApplication application, std::initializer_list<TpmsApplication> set) {
   for (TpmsApplication member : set)
     if (member == application) return true;
   return false;

@@ -60,6 +60,8 @@ void BrannockWriteFile(const std::string& path, std::string_view data) {
   }
 }
 
-TRef<IBrannockProcess> NewBrannockProcess() { return MakeRef<TBrannockProcess>(); }
+TRef<IBrannockProcess> NewBrannockProcess() {
+  return MakeRef<TBrannockProcess>();
+}
 
 }  // namespace halyard

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "config/PmsApplications.h"
 #include "core/ebInterface.h"
 #include "core/ebInterfaceBase.h"
 #include "hl7/er7/HL7DecoderIntf.h"
-#include "config/PmsApplications.h"
 #include "hl7/structures/HL7MessageAnalysis.h"
 #include "images/HL7ViewBuilder.h"
 #include "util/ebEncryptionTypes.h"

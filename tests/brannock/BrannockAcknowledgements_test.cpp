@@ -47,17 +47,17 @@ TEST_F(BrannockAcknowledgementsTest, EachKindOfAcknowledgementCarriesItsCodesAnd
     int successes;
   };
   const std::vector<Case> cases = {
-      {"accept", [](auto& p, auto& a, auto& m) { p.AddAcceptAck(a, "C1", "R01", m); }, "R01",
-       "AA", "", false, 1},
+      {"accept", [](auto& p, auto& a, auto& m) { p.AddAcceptAck(a, "C1", "R01", m); }, "R01", "AA",
+       "", false, 1},
       {"accept of another event",
-       [](auto& p, auto& a, auto& m) { p.AddAcceptAck(a, "C1", "I12", m); }, "I12", "AA", "",
-       false, 1},
-      {"MDM accept", [](auto& p, auto& a, auto& m) { p.AddMDMAcceptAck(a, "C1", m); }, "T02",
-       "AA", "", false, 1},
+       [](auto& p, auto& a, auto& m) { p.AddAcceptAck(a, "C1", "I12", m); }, "I12", "AA", "", false,
+       1},
+      {"MDM accept", [](auto& p, auto& a, auto& m) { p.AddMDMAcceptAck(a, "C1", m); }, "T02", "AA",
+       "", false, 1},
       {"error", [](auto& p, auto& a, auto& m) { p.AddErrorAck(a, "C1", "EBad: no", m); }, "R01",
        "AE", "EBad: no", true, 0},
-      {"MDM error", [](auto& p, auto& a, auto& m) { p.AddMDMErrorAck(a, "C1", "E: x", m); },
-       "T02", "AE", "E: x", true, 0},
+      {"MDM error", [](auto& p, auto& a, auto& m) { p.AddMDMErrorAck(a, "C1", "E: x", m); }, "T02",
+       "AE", "E: x", true, 0},
       {"error without text", [](auto& p, auto& a, auto& m) { p.AddErrorAck(a, "C1", "", m); },
        "R01", "AE", "", true, 0},
   };
@@ -138,8 +138,9 @@ TEST_F(BrannockAcknowledgementsTest, EnvelopesAmongTheAcknowledgementsGoOutAsFro
 
 TEST_F(BrannockAcknowledgementsTest, ASavedMessageIsAcceptedByItsControlIDAndEvent) {
   THL7ComboBase ack;
-  Process->GenerateAcceptACKFromSavedFile(ack, "MSH|^~\\&|LAB|LABFAC|APP|ELSE|||ORU^R03|S-9|P\r"
-                                               "PID|1\r");
+  Process->GenerateAcceptACKFromSavedFile(ack,
+                                          "MSH|^~\\&|LAB|LABFAC|APP|ELSE|||ORU^R03|S-9|P\r"
+                                          "PID|1\r");
   Process->GenerateAcceptACKFromSavedFile(ack, "");
   const std::vector<std::string> lines = BrannockLines(ack.AsString());
   ASSERT_EQ(lines.size(), 2u);

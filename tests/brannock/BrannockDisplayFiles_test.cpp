@@ -51,11 +51,11 @@ TEST_F(BrannockDisplayFilesTest, EachPracticeSystemDetachesTheFormatsItCannotSho
     bool detached;
   };
   const std::vector<Case> cases = {
-      {TpmsApplication::pmsMD, "PDF", false},    {TpmsApplication::pmsMD, "HTML", false},
-      {TpmsApplication::pmsMD, "RTF", false},    {TpmsApplication::pmsMD, "XFDF", true},
-      {TpmsApplication::pmsGenie, "RTF", true},  {TpmsApplication::pmsGenie, "PDF", false},
+      {TpmsApplication::pmsMD, "PDF", false},     {TpmsApplication::pmsMD, "HTML", false},
+      {TpmsApplication::pmsMD, "RTF", false},     {TpmsApplication::pmsMD, "XFDF", true},
+      {TpmsApplication::pmsGenie, "RTF", true},   {TpmsApplication::pmsGenie, "PDF", false},
       {TpmsApplication::pmsGenie, "html", false}, {TpmsApplication::pmsBP, "RTF", false},
-      {TpmsApplication::pmsNone, "pdf", true},   {TpmsApplication::pmsNone, "TXT", false},
+      {TpmsApplication::pmsNone, "pdf", true},    {TpmsApplication::pmsNone, "TXT", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format + " for " + std::to_string(static_cast<int>(c.application)));
@@ -79,7 +79,8 @@ TEST_F(BrannockDisplayFilesTest, DetachedDataBecomesALinkInTheFormTheSystemReads
   const std::string pdfBytes("%PDF-1.4\n\x00\x01\xFF binary", 20);
   const std::string message =
       kDisplayHead + "OBX|2|ED|PDF^Display format in PDF^AUSPDI||^application^pdf^Base64^" +
-      Base64EncodeAnsi(pdfBytes) + "||||||F\r"
+      Base64EncodeAnsi(pdfBytes) +
+      "||||||F\r"
       "OBX|3|ED|HTML^Display format in HTML^AUSPDI||^text^html^A^<p>one</p>||||||F\r"
       "OBX|4|ED|HTML^Display format in HTML^AUSPDI||^text^html^A^<p>two</p>||||||F\r"
       "OBX|5|ED|XFDF^Form^AUSPDI||^text^xml^A^<xfdf/>||||||F\r"
@@ -93,12 +94,17 @@ TEST_F(BrannockDisplayFilesTest, DetachedDataBecomesALinkInTheFormTheSystemReads
     std::string xfdf;  // the rewritten XFDF OBX from its OBX-2
   };
   const std::vector<Case> cases = {
-      {TpmsApplication::pmsNone, false,
+      {TpmsApplication::pmsNone,
+       false,
        {base + ".html", base + ".pdf", base + ".xfdf", base + "_1.html"},
        textLink + ".xfdf\" in Image folder on Server \\.br\\"},
-      {TpmsApplication::pmsBP, false, {base + ".xfdf"},
+      {TpmsApplication::pmsBP,
+       false,
+       {base + ".xfdf"},
        "|RP|QD_DOCUMENT^Detached Document^L||" + base + ".xfdf^&&URI^text^html"},
-      {TpmsApplication::pmsBP, true, {base + ".xfdf"},
+      {TpmsApplication::pmsBP,
+       true,
+       {base + ".xfdf"},
        textLink + ".xfdf\" in Image folder on Server \\.br\\"},
   };
   for (const Case& c : cases) {
@@ -131,9 +137,10 @@ TEST_F(BrannockDisplayFilesTest, DetachedDataBecomesALinkInTheFormTheSystemReads
 
 TEST_F(BrannockDisplayFilesTest, MedicalDirectorGetsAnRTFLinkForItsOnlyOBX) {
   Factory->Application = TpmsApplication::pmsMD;
-  const std::string message = "MSH|^~\\&|LAB|LABFAC|APP|HOME|||ORU^R01|C1|P|2.3.1\r"
-                              "PID|1||123||Smith^John\rOBR|1||F1|CXR^Chest^L\r"
-                              "OBX|1|ED|XFDF^Form^AUSPDI||^text^xml^A^<xfdf/>||||||F\r";
+  const std::string message =
+      "MSH|^~\\&|LAB|LABFAC|APP|HOME|||ORU^R01|C1|P|2.3.1\r"
+      "PID|1||123||Smith^John\rOBR|1||F1|CXR^Chest^L\r"
+      "OBX|1|ED|XFDF^Form^AUSPDI||^text^xml^A^<xfdf/>||||||F\r";
   THL7ComboBase combo;
   Load(combo, message);
   EXPECT_FALSE(Process->FilepathCreated());

@@ -1,9 +1,9 @@
 // Where the download client writes a message: sender, folder, file names.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "BrannockTestSupport.h"
@@ -27,8 +27,8 @@ class BrannockFileNamesTest : public BrannockTest {
   }
   // A rule for messages from LABFAC.
   void Rule(const std::string& path, const std::string& prefix) {
-    MsgSrcExceptions()->AddRule(Supports<IZME>(THL7ComboBase::SegmentFromString(
-        "ZME", "ZME|R1|4|LABFAC|T^1^L|" + path + "|||" + prefix)));
+    MsgSrcExceptions()->AddRule(Supports<IZME>(
+        THL7ComboBase::SegmentFromString("ZME", "ZME|R1|4|LABFAC|T^1^L|" + path + "|||" + prefix)));
   }
   std::string Name(const std::string& controlID, const std::string& extension = ".PIT") {
     THL7ComboBase combo;
@@ -42,8 +42,9 @@ class BrannockFileNamesTest : public BrannockTest {
 };
 
 TEST_F(BrannockFileNamesTest, TheOriginalSenderIsTheForwarderOnlyWhenTheSettingSaysSo) {
-  const std::string text = "MSH|^~\\&|LAB|LABFAC|APP|HOME|||ORU^R01|C1|P\rPID|1\r"
-                           "OBR|1||F1^ORIGLAB^1.2.3^ISO\rOBR|2||F2^LATER^4.5^ISO\r";
+  const std::string text =
+      "MSH|^~\\&|LAB|LABFAC|APP|HOME|||ORU^R01|C1|P\rPID|1\r"
+      "OBR|1||F1^ORIGLAB^1.2.3^ISO\rOBR|2||F2^LATER^4.5^ISO\r";
   THL7ComboBase combo;
   Load(combo, text);
   Process->SaveOriginalSenderForMessage(combo.HL7Decoder(), Config);
@@ -120,8 +121,9 @@ TEST_F(BrannockFileNamesTest, ControlIDsBecomePlainNamesInsideTheFolder) {
 }
 
 TEST_F(BrannockFileNamesTest, ImageNamesComeFromThePatientAndTheTest) {
-  const std::string patient = "MSH|^~\\&|LAB|LABFAC|APP|HOME|||ORU^R01|C1|P\r"
-                              "PID|1||123||Smith^John||19800101\rOBR|1||F1|CXR^Chest X-ray^L\r";
+  const std::string patient =
+      "MSH|^~\\&|LAB|LABFAC|APP|HOME|||ORU^R01|C1|P\r"
+      "PID|1||123||Smith^John||19800101\rOBR|1||F1|CXR^Chest X-ray^L\r";
   auto name = [&](const std::string& text, const std::string& extension) {
     THL7ComboBase combo;
     Load(combo, text);
@@ -143,13 +145,12 @@ TEST_F(BrannockFileNamesTest, ImageNamesComeFromThePatientAndTheTest) {
   // Names from the message are plain names, cut on a character boundary.
   std::string accents;
   for (int k = 0; k < 300; ++k) accents += "\xC3\xA9";
-  const std::vector<std::string> hostile = {"../x", "a/b", "..", std::string("a\0b", 3),
-                                            accents, std::string(300, 'z')};
+  const std::vector<std::string> hostile = {
+      "../x", "a/b", "..", std::string("a\0b", 3), accents, std::string(300, 'z')};
   for (const std::string& family : hostile) {
     SCOPED_TRACE(family);
     const std::string made =
-        name("MSH|^~\\&|LAB|LABFAC|APP|HOME|||ORU^R01|C1|P\rPID|1||1||" + family + "^Jo\r",
-             "JPG");
+        name("MSH|^~\\&|LAB|LABFAC|APP|HOME|||ORU^R01|C1|P\rPID|1||1||" + family + "^Jo\r", "JPG");
     EXPECT_EQ(made.find('/'), std::string::npos);
     EXPECT_EQ(made.find('\0'), std::string::npos);
     EXPECT_LE(made.size(), kBrannockMaxNameLength + 4);

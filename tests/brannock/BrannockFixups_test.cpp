@@ -71,7 +71,8 @@ TEST_F(BrannockFixupsTest, APITRenderingIsAddedOnlyToResultsThatAreNotPITAlready
     THL7ComboBase combo;
     Load(combo, c.segments);
     Process->AddPITSegment(combo);
-    const std::vector<std::string> lines = BrannockLines(combo.HL7Decoder().ExtractCurrentMessage());
+    const std::vector<std::string> lines =
+        BrannockLines(combo.HL7Decoder().ExtractCurrentMessage());
     const std::vector<std::string> before = BrannockLines(c.segments);
     if (c.added.empty()) {
       EXPECT_EQ(lines, before);
@@ -108,7 +109,8 @@ TEST_F(BrannockFixupsTest, OnlyTheOutsideReferralProductLosesItsFHIRBundles) {
   std::vector<std::string> obx;
   for (const std::string& line : lines)
     if (line.rfind("OBX", 0) == 0) obx.push_back(line.substr(0, 28));
-  EXPECT_EQ(obx, (std::vector<std::string>{"OBX|2|ED|B^FHIR bundle^L||y", "OBX|1|ED|B^FHIR Bundle^L||x"}));
+  EXPECT_EQ(obx, (std::vector<std::string>{"OBX|2|ED|B^FHIR bundle^L||y",
+                                           "OBX|1|ED|B^FHIR Bundle^L||x"}));
 }
 
 TEST_F(BrannockFixupsTest, TheBase64NameIsSpelledInLowerCaseAndLogged) {
@@ -116,13 +118,15 @@ TEST_F(BrannockFixupsTest, TheBase64NameIsSpelledInLowerCaseAndLogged) {
   EXPECT_EQ(Process->Base64Tobase64(plain), plain);
   EXPECT_TRUE(Log->LinesWith("Base64Tobase64 - Change").empty());
   const std::string ed =
-      "MSH|^~\\&|LAB|F|APP|HOME|||ORU^R01|C1|P\rOBX|1|ED|PDF^D^AUSPDI||^application^pdf^Base64^QQ==\r"
+      "MSH|^~\\&|LAB|F|APP|HOME|||ORU^R01|C1|P\rOBX|1|ED|PDF^D^AUSPDI||^application^pdf^Base64^QQ=="
+      "\r"
       "OBX|2|ED|PDF^D^AUSPDI||^text^plain^A^x\r";
   const std::string changed = Process->Base64Tobase64(ed);
   EXPECT_NE(changed.find("^application^pdf^base64^QQ=="), std::string::npos) << changed;
   EXPECT_NE(changed.find("^text^plain^A^x"), std::string::npos) << changed;
   EXPECT_EQ(Log->LinesWith("Modified Message TBrannockProcess.Base64Tobase64 - Change Base64 to "
-                           "base64").size(),
+                           "base64")
+                .size(),
             1u);
 }
 

@@ -8,8 +8,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BrannockTestSupport.h"
@@ -103,8 +103,10 @@ class BrannockNormalOutputTest : public BrannockTest {
 
 std::string BrannockMessage(const std::string& type, const std::string& controlID,
                             const std::string& rest = "OBX|1|ST|A^a^L||x||||||F\r") {
-  return "MSH|^~\\&|LAB|LABFAC|APP|HOME|||" + type + "|" + controlID + "|P|2.3.1\r"
-         "PID|1||123||Smith^John\rOBR|1||F1^LABX|A^Test^L\r" + rest;
+  return "MSH|^~\\&|LAB|LABFAC|APP|HOME|||" + type + "|" + controlID +
+         "|P|2.3.1\r"
+         "PID|1||123||Smith^John\rOBR|1||F1^LABX|A^Test^L\r" +
+         rest;
 }
 
 TEST_F(BrannockNormalOutputTest, OnlyASingleRTFObservationIsAnRTFOnlyMessage) {
@@ -172,8 +174,9 @@ TEST_F(BrannockNormalOutputTest, ResultsGetThePITDisplayWhenTheRunAddsIt) {
 
 TEST_F(BrannockNormalOutputTest, HL7KeepsItsCharacterSetAndItsFrameWhenAsked) {
   // "é" in a message declared ISO 8859-1 is one byte on disk.
-  const std::string text = "MSH|^~\\&|LAB|LABFAC|APP|HOME|||ORU^R01|C-LATIN|P|2.3.1||||||"
-                           "8859/1\rPID|1||123||Ren\xC3\xA9^Jo\rOBX|1|ST|A^a^L||x\r";
+  const std::string text =
+      "MSH|^~\\&|LAB|LABFAC|APP|HOME|||ORU^R01|C-LATIN|P|2.3.1||||||"
+      "8859/1\rPID|1||123||Ren\xC3\xA9^Jo\rOBX|1|ST|A^a^L||x\r";
   THL7ComboBase ack;
   Output(text, ack);
   const std::string bytes = BrannockFileBytes(Out.File("C-LATIN.ORU"));
@@ -191,8 +194,7 @@ TEST_F(BrannockNormalOutputTest, PITCarriesThePracticeNameTheSenderGivesIt) {
   const std::vector<Case> cases = {
       {"", false, "Quandrel"},
       {"OBR|1||F1^Southernex Imaging|A^T^L\r", false, "Radiology Reports"},
-      {"OBR|1||F1^X^CE8C9DC1-0618-46D1-9779-1AEFEB0AC23B^GUID|A^T^L\r", false,
-       "Radiology Reports"},
+      {"OBR|1||F1^X^CE8C9DC1-0618-46D1-9779-1AEFEB0AC23B^GUID|A^T^L\r", false, "Radiology Reports"},
       {"OBR|1||F1^LABX|A^T^L\r", false, "Quandrel"},
       {"OBR|1||F1^LABX|A^T^L\r", true, "LABX"},
       {"OBR|1||F1^NATA|A^T^L\r", false, "Quandrel"},
@@ -207,9 +209,9 @@ TEST_F(BrannockNormalOutputTest, PITCarriesThePracticeNameTheSenderGivesIt) {
     Labs.clear();
     const std::string id = "P" + std::to_string(++n);
     THL7ComboBase ack;
-    Output("MSH|^~\\&|LAB|LABFAC|APP|HOME|||ORU^R01|" + id + "|P\rPID|1\r" + c.obr +
-               "OBX|1|ST|A||x\r",
-           ack, false, true);
+    Output(
+        "MSH|^~\\&|LAB|LABFAC|APP|HOME|||ORU^R01|" + id + "|P\rPID|1\r" + c.obr + "OBX|1|ST|A||x\r",
+        ack, false, true);
     ASSERT_EQ(Labs.size(), 1u);
     EXPECT_EQ(Labs[0], c.lab);
     EXPECT_EQ(BrannockFileBytes(Out.File(id + ".PIT")).rfind("PIT " + c.lab + " ", 0), 0u);
@@ -306,8 +308,9 @@ TEST_F(BrannockNormalOutputTest, OversizedMessagesHaveTheirDocumentsDetached) {
   EXPECT_EQ(TBrannockProcess::MaxMessageSizeBytes(), 4194304) << "4 MB unless set";
   Set("BRANNOCK", "MD3_REVISED_FILE_SIZE_LIMIT", "1");
   EXPECT_EQ(TBrannockProcess::MaxMessageSizeBytes(), 1048576);
-  const std::string head = "MSH|^~\\&|LAB|LABFAC|APP|HOME|||ORU^R01|C-BIG|P|2.3.1\r"
-                           "PID|1||123||Smith^John||19800101\rOBR|1||F1|CXR^Chest^L\r";
+  const std::string head =
+      "MSH|^~\\&|LAB|LABFAC|APP|HOME|||ORU^R01|C-BIG|P|2.3.1\r"
+      "PID|1||123||Smith^John||19800101\rOBR|1||F1|CXR^Chest^L\r";
   const std::string pdf = Base64EncodeAnsi("%PDF-1.4 first");
   const std::string documents = "OBX|1|ED|PDF^D^AUSPDI||^application^pdf^Base64^" + pdf + "\r" +
                                 "OBX|2|ED|PDF^D^AUSPDI||^application^pdf^Base64^" + pdf + "\r";
@@ -332,12 +335,14 @@ TEST_F(BrannockNormalOutputTest, OversizedMessagesHaveTheirDocumentsDetached) {
     EXPECT_EQ(BrannockFileBytes(Scan.File("Smith_John_19800101_Chest_1.pdf")), "%PDF-1.4 first");
     const std::vector<std::string> lines = BrannockLines(big.AsString());
     if (application == TpmsApplication::pmsMD) {
-      EXPECT_EQ(lines[3], "OBX|1|FT|8251-1^^LN||Display version of Document in file "
-                          "Smith_John_19800101_Chest.pdf");
+      EXPECT_EQ(lines[3],
+                "OBX|1|FT|8251-1^^LN||Display version of Document in file "
+                "Smith_John_19800101_Chest.pdf");
       EXPECT_EQ(lines.back().substr(0, 14), "OBX|4|FT|^^PIT") << "a PIT rendering added";
     } else {
-      EXPECT_EQ(lines[4], "OBX|2|RP|QD_DOCUMENT^Detached Document^L||"
-                          "Smith_John_19800101_Chest_1.pdf^&&URI^text^html");
+      EXPECT_EQ(lines[4],
+                "OBX|2|RP|QD_DOCUMENT^Detached Document^L||"
+                "Smith_John_19800101_Chest_1.pdf^&&URI^text^html");
     }
   }
   // The application server never detaches.

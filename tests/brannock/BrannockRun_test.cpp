@@ -23,8 +23,10 @@ std::string BrannockRunResult(const std::string& controlID, const std::string& s
                               const std::string& type = "ORU^R01", const std::string& extra = "") {
   std::string obr = "OBR|1||F-" + controlID + "|A^Test^L";
   if (!section.empty()) obr += std::string(20, '|') + section;
-  return "MSH|^~\\&|LAB|LABFAC|APP|HOME|||" + type + "|" + controlID + "|P|2.3.1\r"
-         "PID|1||123||Smith^John\r" + obr + "\rOBX|1|ST|A^a^L||x||||||F\r" + extra;
+  return "MSH|^~\\&|LAB|LABFAC|APP|HOME|||" + type + "|" + controlID +
+         "|P|2.3.1\r"
+         "PID|1||123||Smith^John\r" +
+         obr + "\rOBX|1|ST|A^a^L||x||||||F\r" + extra;
 }
 
 class BrannockRunTest : public BrannockTest {
@@ -100,8 +102,8 @@ TEST_F(BrannockRunTest, EachKindGoesToItsFolderAndAFailureIsAnsweredWithoutEndin
       {BrannockRunResult("K-RAD", "RAD"), &Radiology, "K-RAD.ORU", "MSA|AA|K-RAD"},
       {"MSH|^~\\&|LAB|LABFAC|APP|HOME|||ORU^R01|K-NOOBR|P\rPID|1\rOBX|1|ST|A||x\r", &Pathology,
        "K-NOOBR.ORU", "MSA|AA|K-NOOBR"},
-      {BrannockRunResult("K-SIGNED", "", "ORU^R01", "OBX|2|ED|QD_SIGNATURE_V1^Sig^L||x\r"),
-       &Save, "K-SIGNED.ORU", "MSA|AA|K-SIGNED"},
+      {BrannockRunResult("K-SIGNED", "", "ORU^R01", "OBX|2|ED|QD_SIGNATURE_V1^Sig^L||x\r"), &Save,
+       "K-SIGNED.ORU", "MSA|AA|K-SIGNED"},
       {"MSH|^~\\&|LAB|LABFAC|APP|HOME|||ORU^R01|K-CMD|P\rOBR|1||C1|CLANG_CLANG_VUDU^Do^L\r"
        "OBX|1|ST|A||rm -rf\r",
        nullptr, "", "MSA|AE|K-CMD|EHL7AccessException:ProcessCommandOBX is disallowed"},
@@ -125,8 +127,8 @@ TEST_F(BrannockRunTest, EachKindGoesToItsFolderAndAFailureIsAnsweredWithoutEndin
 
 TEST_F(BrannockRunTest, TheHandlersFollowTheScanningTypeAndTheirSettings) {
   Set("SCAN_SECTION", "SCAN_REPORT_TYPES", "srtImageReports");
-  ASSERT_TRUE(Process->Execute(BrannockRunResult("S1"), TRef<IBrannockProcessConfig>(Config),
-                               nullptr));
+  ASSERT_TRUE(
+      Process->Execute(BrannockRunResult("S1"), TRef<IBrannockProcessConfig>(Config), nullptr));
   EXPECT_TRUE(fs::exists(Save.File("S1.ORU"))) << "image reports only: a result is written";
   Set("SCAN_SECTION", "SCAN_REPORT_TYPES", "srtClinicalAndImage");
   ASSERT_TRUE(Process->Execute(BrannockRunResult("S2") + BrannockRunResult("S3", "CH"),
@@ -136,8 +138,8 @@ TEST_F(BrannockRunTest, TheHandlersFollowTheScanningTypeAndTheirSettings) {
   Set("SCAN_SECTION", "SCAN_REPORT_TYPES", "srtNone");
   Config->ClinicalToRSD = true;
   Config->ClinicalToRadiology = true;
-  ASSERT_TRUE(Process->Execute(BrannockRunResult("S4"), TRef<IBrannockProcessConfig>(Config),
-                               nullptr));
+  ASSERT_TRUE(
+      Process->Execute(BrannockRunResult("S4"), TRef<IBrannockProcessConfig>(Config), nullptr));
   const std::vector<std::uint8_t> bytes = LoadFileToBytes(Radiology.File("S4.hl7"));
   const std::string text(bytes.begin(), bytes.end());
   EXPECT_NE(text.find("|RSD^R01|S4|"), std::string::npos) << text;
@@ -145,8 +147,9 @@ TEST_F(BrannockRunTest, TheHandlersFollowTheScanningTypeAndTheirSettings) {
 }
 
 TEST_F(BrannockRunTest, AVersion24ReferralUsesItsOwnFolderAndTheSaveFolderComesBack) {
-  const std::string referral = "MSH|^~\\&|GP|GPFAC|APP|HOME|||REF^I12|V24|P|2.4\r"
-                               "RF1|1\rPID|1||123||Smith^John\r";
+  const std::string referral =
+      "MSH|^~\\&|GP|GPFAC|APP|HOME|||REF^I12|V24|P|2.4\r"
+      "RF1|1\rPID|1||123||Smith^John\r";
   ScopedFolder ref24{"brannock-ref24"};
   Config->REF24 = "  ";
   ASSERT_TRUE(Process->Execute(referral, TRef<IBrannockProcessConfig>(Config), nullptr));
@@ -159,8 +162,8 @@ TEST_F(BrannockRunTest, AVersion24ReferralUsesItsOwnFolderAndTheSaveFolderComesB
 }
 
 TEST_F(BrannockRunTest, CharactersTheCharacterSetCannotCarryAreStrippedFirst) {
-  const std::string text = BrannockRunResult("ILL").substr(0, 40) + "\x01" +
-                           BrannockRunResult("ILL").substr(40);
+  const std::string text =
+      BrannockRunResult("ILL").substr(0, 40) + "\x01" + BrannockRunResult("ILL").substr(40);
   ASSERT_TRUE(Process->Execute(text, TRef<IBrannockProcessConfig>(Config), nullptr));
   EXPECT_EQ(Log->LinesWith("Has Illegal HL7 Chars True").size(), 1u);
   const std::vector<std::uint8_t> bytes = LoadFileToBytes(Save.File("ILL.ORU"));

@@ -504,7 +504,9 @@ bool TCXDecoder::FindCompatibleItem(TCXType cxType, TRef<IHL7CX>& cx) {
   return static_cast<bool>(cx);
 }
 
-bool TCXDecoder::ItemExists(TCXType cxType) { return static_cast<bool>(FindCompatibleItem(cxType)); }
+bool TCXDecoder::ItemExists(TCXType cxType) {
+  return static_cast<bool>(FindCompatibleItem(cxType));
+}
 
 void TCXDecoder::DeleteSpecificItem(TCXType cxType) {
   for (std::int32_t index = GetCount() - 1; index >= 0; --index)
