@@ -46,11 +46,13 @@
 #include "core/ebPopupIntf.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
+#include "dialogs_ui/HL7StaffLookup.h"
 #include "ebobj/ebFrameUtil.h"
 #include "ebobj/ebTransportServices.h"
 #include "config/ConfigObjects.h"
 #include "config/EditingModelConfig.h"
 #include "config/HeartbeatConfig.h"
+#include "editing/HL7EditingModel.h"
 #include "hl7/HL7AssignGen.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IOBRGen.h"
@@ -415,7 +417,7 @@ void TfrmHalyard::Execute(const std::string& action) {
   } else if (action == "actSTFEdit" || action == "actSTFAdd") {
     ProviderEntry(action);
   } else if (action == "actSTFLookup") {
-    RequireServerOrToken(false, kSelectServerBeforeLookup);
+    ProviderLookup();
   } else if (action == "actCreateOrder") {
     RequireServerOrToken(true, kSelectServerBeforeOrder);
   } else if (action == "Stop_TransferAction") {
@@ -440,8 +442,24 @@ void TfrmHalyard::LoadSiteCertificate() {
   TfrmLoadPKISite::Execute(signer, TRef<IPKIKeys>(&PKI()), GetPKIConfig());
 }
 
-// The provider record's editor and request come with the editing model; until then the token
-// they are for is chosen and connected.
+namespace {
+
+// The main window's provider look-up: one record, no Add, the inactive box, the central
+// provider server.
+void ConfigureMainStaffLookup(THL7StaffLookup& lookup) {
+  lookup.MultiSelect = false;
+  lookup.ShowAddButton = false;
+  lookup.ShowInactiveCheckbox = true;
+  lookup.UseCentralStaffServer = true;
+}
+
+constexpr int kStaffSearchByName = 0;
+constexpr int kStaffSearchByPKIKeyName = 3;
+
+}  // namespace
+
+// The user's own provider record, found by the token's name as a PKI key name and edited through
+// the editing model's staff record editor; the request for a new entry comes with that editor.
 void TfrmHalyard::ProviderEntry(const std::string& action) {
   std::string commonName;
   TRef<IPKIToken> token;
@@ -452,17 +470,38 @@ void TfrmHalyard::ProviderEntry(const std::string& action) {
     } restore;
     token = ChooseProviderToken(PKI(), commonName);
   }
-  if (token) LogNotServedYet(action + " " + commonName);
+  if (!token) return;
+  if (action != "actSTFEdit") {
+    LogNotServedYet(action + " " + commonName);
+    return;
+  }
+  THL7StaffLookup lookup;
+  ConfigureMainStaffLookup(lookup);
+  if (!lookup.Execute(commonName, kStaffSearchByPKIKeyName)) return;
+  THL7EditingModel model;
+  model.SetSTF(lookup.SelectedSTF());
+  if (model.EditUsersSTFRecord())
+    ShowMessageBox(TMsgDlgType::mtInformation, "Your Provider entry has been updated.");
 }
 
-// The provider look-up and the order entry open once their dialogs exist; until then only the
-// server and token they need are made ready.
+void TfrmHalyard::ProviderLookup() {
+  if (!FPresenter.PrepareServerAndToken(false)) {
+    ShowMessageBox(TMsgDlgType::mtError, kSelectServerBeforeLookup);
+    return;
+  }
+  THL7StaffLookup lookup;
+  ConfigureMainStaffLookup(lookup);
+  lookup.Execute("", kStaffSearchByName);
+}
+
+// The order entry opens once its dialog exists; until then only the server and token it needs
+// are made ready.
 void TfrmHalyard::RequireServerOrToken(bool login, const char* failureText) {
   if (!FPresenter.PrepareServerAndToken(login)) {
     ShowMessageBox(TMsgDlgType::mtError, failureText);
     return;
   }
-  LogNotServedYet(login ? "actCreateOrder" : "actSTFLookup");
+  LogNotServedYet("actCreateOrder");
 }
 
 void TfrmHalyard::Capture() {

@@ -191,6 +191,7 @@ class TfrmHalyard : public QMainWindow,
   void LoadSiteCertificate();
   void RequireServerOrToken(bool login, const char* failureText);
   void ProviderEntry(const std::string& action);
+  void ProviderLookup();
   // "Create new message (PDF)": the file chosen, its checks, then the PDF message.
   void ChoosePDFMessage();
   // The checks of a PDF to attach with their dialogs; true when it is attached.
