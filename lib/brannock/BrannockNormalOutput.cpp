@@ -2,6 +2,7 @@
 // XML or HL7, read back to prove the write, acknowledged and handed to the acknowledgement
 // manager.
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "brannock/BrannockSupport.h"
@@ -42,7 +43,34 @@ constexpr const char* kNormalMessageLocation = "TBrannockProcess.ProcessNormalMe
 // The status line's glyph for a saved file.
 constexpr int kSavedFileStatusTarget = 2330;
 
+std::mutex& ReadBackLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+TBrannockReadBack& InstalledReadBack() {
+  static TBrannockReadBack reader;
+  return reader;
+}
+
+// Read back as bytes: a message in a single-byte character set must compare as written.
+std::string ReadBack(const std::string& fileName) {
+  TBrannockReadBack reader;
+  {
+    std::lock_guard<std::mutex> guard(ReadBackLock());
+    reader = InstalledReadBack();
+  }
+  if (reader) return reader(fileName);
+  const std::vector<std::uint8_t> bytes = LoadFileToBytes(fileName);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 }  // namespace
+
+void SetBrannockReadBack(TBrannockReadBack reader) {
+  std::lock_guard<std::mutex> guard(ReadBackLock());
+  InstalledReadBack() = std::move(reader);
+}
 
 bool TBrannockProcess::IsRTFOnlyMessage(THL7ComboBase& combo) {
   THL7MsgTranslator& translator = combo.HL7Decoder();
@@ -65,9 +93,7 @@ std::string TBrannockProcess::SaveMessageAndReRead(const std::string& buffer,
   const TRef<IInterface> trace = Trace("SaveMessageAndReRead");
   // Replaced whole: the practice system never reads half a message.
   BrannockWriteFile(fileName, buffer);
-  // Read back as bytes: a message in a single-byte character set must compare as written.
-  const std::vector<std::uint8_t> bytes = LoadFileToBytes(fileName);
-  const std::string readBack(bytes.begin(), bytes.end());
+  const std::string readBack = ReadBack(fileName);
   if (FBrannockConfig) FBrannockConfig->WrittenFiles().Add(fileName);
   if (TRef<IFramework> framework = Framework())
     if (TRef<IStatusManager> status = framework->StatusManager())

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "config/PmsApplications.h"
@@ -270,6 +271,11 @@ class TBrannockProcess : public TebInterfacedObject, public virtual IBrannockPro
 };
 
 TRef<IBrannockProcess> NewBrannockProcess();
+
+// How a saved file is read back to prove the write: its bytes from the disk. Tests put a reader
+// that gives other bytes, as a failing disk would; an empty reader restores the disk's.
+using TBrannockReadBack = std::function<std::string(const std::string& fileName)>;
+void SetBrannockReadBack(TBrannockReadBack reader);
 
 // A path built from `folder` and `name` that stays inside `folder`: `name` reduced to its last
 // component, "." and ".." refused (EHL7FailedMethod "Output file name outside its folder: %s").

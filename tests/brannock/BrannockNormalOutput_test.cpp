@@ -220,6 +220,26 @@ TEST_F(BrannockNormalOutputTest, PITCarriesThePracticeNameTheSenderGivesIt) {
   }
 }
 
+TEST_F(BrannockNormalOutputTest, AReadBackThatDiffersIsAnsweredAsNotReloaded) {
+  // A disk that gives back other bytes than were written.
+  SetBrannockReadBack([](const std::string&) { return std::string("damaged"); });
+  struct Case {
+    bool pit, xml;
+    std::string file, text;
+  };
+  for (const Case& c : std::vector<Case>{{true, false, "C-BAD.PIT", kBrannockPITNotReloaded},
+                                         {false, true, "C-BAD.xml", kBrannockXMLNotReloaded}}) {
+    SCOPED_TRACE(c.file);
+    THL7ComboBase ack;
+    Output(BrannockMessage("ORU^R01", "C-BAD"), ack, false, c.pit, c.xml);
+    EXPECT_EQ(Answers(ack),
+              (std::vector<std::string>{"MSA|AE|C-BAD|" + c.text, "ERR|^^^&" + c.text}));
+    EXPECT_TRUE(fs::exists(Out.File(c.file))) << "the written file stays";
+    EXPECT_EQ(GetACKManager()->CurrentMonitoredFiles().find("C-BAD"), std::string::npos);
+    EXPECT_FALSE(Log->LinesWith("Save incoming message FAILED: '" + Out.File(c.file)).empty());
+  }
+}
+
 TEST_F(BrannockNormalOutputTest, AnRTFOnlyMessageGoesToPITWhenTheRunSavesRTFAsPIT) {
   Process->SetSaveRTFToPIT(true);
   THL7ComboBase ack;

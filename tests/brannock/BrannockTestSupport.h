@@ -58,6 +58,7 @@ class BrannockTest : public ::testing::Test {
   void TearDown() override {
     Process = nullptr;
     SetHL72PITMaker(nullptr);
+    SetBrannockReadBack(nullptr);
     SetMessageModifierFactory(nullptr);
     ReleaseACKManager();
     ReleaseTolvaneArchiver();
