@@ -9,9 +9,11 @@
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
 #include "hl7/HL7DataTypesGen.h"
+#include "hl7/er7/HL7DecoderComponent.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/util/HL7UtilMessages.h"
+#include "util/UtilExceptions.h"
 
 namespace halyard {
 
