@@ -25,6 +25,7 @@
 #include "hl7/util/HL7UtilFiles.h"
 #include "hl7/util/HL7UtilSegments.h"
 #include "hl7server/HL7MessageModifier.h"
+#include "platform/Paths.h"
 #include "routing/RoutingStatus.h"
 #include "routing/TolvaneACKManager.h"
 #include "util/UtilExceptions.h"

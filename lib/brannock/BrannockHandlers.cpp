@@ -15,6 +15,7 @@
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "hl7/HL7DataTypesGen.h"
+#include "hl7/er7/HL7DecoderComponent.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "util/UtilExceptions.h"

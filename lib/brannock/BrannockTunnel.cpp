@@ -9,6 +9,7 @@
 #include "PKI/IPKI.h"
 #include "PKI/PKIGlobal.h"
 #include "PKI/PKIObjects.h"
+#include "convert/HL7EncryptionInfo.h"
 #include "convert/HL7MessageTunneller.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"

@@ -181,6 +181,8 @@ class TBrannockProcess : public TebInterfacedObject, public virtual IBrannockPro
                                                  const std::string& fileName,
                                                  const TRef<IHL7HD>& sender);
   int SuccessCounter() const { return FSuccessCounter; }
+  // How many messages deep the message being processed lies (0 outside any).
+  int NestingDepth() const { return FDepth; }
   void ClearSuccessCounter();
 
   // ---- Fix-ups before a message is written

@@ -110,6 +110,17 @@ class TBrannockTunnelMarkEngine : public TNullEncryptionEngine {
   }
 };
 
+// Keeps each original message source a run sets, by its namespace.
+class TBrannockTunnelSourcesConfig : public TFakeBrannockConfig {
+ public:
+  void SetOriginalMessageSourceHD(const TRef<IHL7HD>& value) override {
+    // A source is cleared before it is set.
+    if (value && !value->GetNameSpaceID().empty()) Sources.push_back(value->GetNameSpaceID());
+    TFakeBrannockConfig::SetOriginalMessageSourceHD(value);
+  }
+  std::vector<std::string> Sources;
+};
+
 class BrannockTunnelTest : public BrannockBatchTest {
  protected:
   std::vector<std::string> SavedNames() const {
@@ -140,6 +151,15 @@ TEST_F(BrannockTunnelTest, APlainEnvelopeOfTwoMessagesIsSavedAndAnsweredThroughE
         << back[index].Carried;
   }
   EXPECT_TRUE(Mailer->Sent.empty());
+
+  // Each inner message is taken as from its own sender.
+  std::string second = BrannockBatchResult("T4");
+  second.replace(second.find("|LABFAC|"), 8, "|OTHERLAB|");
+  TRef<TBrannockTunnelSourcesConfig> sources = MakeRef<TBrannockTunnelSourcesConfig>();
+  sources->Folder = Save.Path();
+  ASSERT_TRUE(Process->Execute(BrannockTunnelEnvelope(BrannockBatchResult("T3") + second, etNone),
+                               TRef<IBrannockProcessConfig>(sources), nullptr));
+  EXPECT_EQ(sources->Sources, (std::vector<std::string>{"LABFAC", "OTHERLAB"}));
 }
 
 TEST_F(BrannockTunnelTest, AnswersAreEncipheredOnlyWhenTheConfigurationSaysSo) {
@@ -237,7 +257,8 @@ class BrannockTunnelSMIMETest : public BrannockTunnelTest {
     BrannockTunnelTest::TearDown();
   }
   // `message` enciphered for `recipient` and signed by the practice's key, from the sender.
-  std::string SMIME(const std::string& message, const std::string& recipient) {
+  std::string SMIME(const std::string& message, const std::string& recipient,
+                    bool secondPart = false) {
     TPKILockBracket lock;
     TRef<IPKICertificate> to;
     TRef<IPKICertificate> signing;
@@ -250,6 +271,7 @@ class BrannockTunnelSMIMETest : public BrannockTunnelTest {
     mail->SetFrom(std::string(kBrannockTunnelSender) + "@lab.example");
     mail->SetSubject("Tunnelled");
     mail->AddAttachment(message, "", "text/plain");
+    if (secondPart) mail->AddAttachment("a note", "note.txt", "text/plain");
     return Ring->MimeEncode(mail);
   }
 
@@ -285,6 +307,17 @@ TEST_F(BrannockTunnelSMIMETest, AnSMIMEEnvelopeOpensWithThePracticesKeyOrGoesBac
   EXPECT_NE(admin.find("Practice Key"), std::string::npos) << admin;
   EXPECT_EQ(admin.find("PRIVATE KEY"), std::string::npos) << admin;
   EXPECT_EQ(admin.find("send-ring-pass"), std::string::npos);
+
+  // A mail of two parts is not one message.
+  Mailer->Sent.clear();
+  ASSERT_TRUE(Run(BrannockTunnelEnvelope(SMIME(BrannockBatchResult("M4"), "Practice Key", true),
+                                         etPKI, true)));
+  EXPECT_FALSE(fs::exists(Save.File("M4.ORU")));
+  back = BrannockAnswerEnvelopes(Config->ACK);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].Error,
+            "EHL7EncryptionError:Failed to extract single message from MIME Message");
+  EXPECT_EQ(Mailer->Sent.size(), 1u);
 }
 
 }  // namespace
