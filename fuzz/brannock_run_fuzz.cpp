@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "BrannockFuzzSupport.h"
 #include "FuzzSupport.h"
 #include "brannock/HL7BrannockProcessMessage.h"
 #include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
-#include "core/ebLogBase.h"
 #include "encrypt/ebEncrypt.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
@@ -35,21 +35,6 @@ using namespace halyard;
 namespace {
 
 namespace fs = std::filesystem;
-
-class TQuietRunLog : public TebConsoleLog {
- public:
-  TQuietRunLog() : TebConsoleLog(llNone) {}
-
- protected:
-  void WriteLine(int, const std::string&) override {}
-};
-
-class TRunFuzzPIT : public TebInterfacedObject, public virtual IHL72PIT {
- public:
-  std::string Convert(const std::string& message, std::string&, const std::string&) override {
-    return "PIT\r\n" + message.substr(0, 64);
-  }
-};
 
 // Traps when a message is taken further in than the bound (the handlers that unwrap re-enter
 // through here; a wrapped message's own process starts at this one's depth).
@@ -83,35 +68,18 @@ struct TRunFuzzWorld {
     TTestServices services;
     services.GlobalStorage = Storage;
     services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
-    services.Log = MakeRef<TQuietRunLog>();
+    services.Log = MakeRef<fuzz::TQuietBrannockLog>();
     services.BaseDirectory = Base + "base/";
     StartTestFramework(services);
     StartEncryptionManager();
     SetMessageModifierFactory(Factory);
-    SetHL72PITMaker([](const std::string&, int) { return MakeRef<TRunFuzzPIT>(); });
+    SetHL72PITMaker([](const std::string&, int) { return MakeRef<fuzz::TBrannockFuzzPIT>(); });
   }
 };
 
 TRunFuzzWorld& World() {
   static TRunFuzzWorld world;
   return world;
-}
-
-// Traps unless every file under the scratch folder lies in one of the run's folders or, for the
-// acknowledgement manager's and archive's own files, under the base directory.
-void TrapUnlessContained(const TRunFuzzWorld& world) {
-  std::vector<fs::path> allowed;
-  for (const std::string& folder : world.Folders) allowed.push_back(fs::weakly_canonical(folder));
-  const fs::path base = fs::weakly_canonical(world.Base + "base");
-  for (const auto& entry : fs::recursive_directory_iterator(world.Base)) {
-    if (!entry.is_regular_file()) continue;
-    const fs::path parent = fs::weakly_canonical(entry.path().parent_path());
-    bool inside = false;
-    for (const fs::path& folder : allowed) inside = inside || parent == folder;
-    const std::string relative = parent.lexically_relative(base).string();
-    inside = inside || (!relative.empty() && relative.rfind("..", 0) != 0);
-    if (!inside) __builtin_trap();
-  }
 }
 
 }  // namespace
@@ -148,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (ack.rfind("FHS", 0) != 0) __builtin_trap();
   });
-  TrapUnlessContained(world);
+  fuzz::TrapUnlessBrannockFilesContained(world.Base, world.Folders, world.Base + "base");
   ReleaseACKManager();
   ReleaseTolvaneArchiver();
   ReleaseRunNumberManager();
