@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BrannockBatchTest.h"
+#include "hl7/IZMEGen.h"
 #include "util/ebMD5.h"
 
 namespace halyard {
@@ -123,6 +124,18 @@ TEST_F(BrannockFileTransferTest, FoldersFollowTheOBRAndATakenNameGetsTheNextFree
   EXPECT_EQ(Files(Radiology), (std::vector<std::string>{"scan.jpg"}));
   EXPECT_EQ(Files(Pathology), (std::vector<std::string>{"scan.jpg"}));
   EXPECT_EQ(Answers().size(), 4u);
+  // The sender's message-source rule names the folder once an OBR has been read.
+  ScopedFolder ruled{"brannock-ruled"};
+  MsgSrcExceptions()->AddRule(Supports<IZME>(THL7ComboBase::SegmentFromString(
+      "ZME", "ZME|R1|4|SENDFAC|T^1^L|" + ruled.Path() + "|||")));
+  Config->OriginalSource = MakeRef<TDefaultHD>("SENDFAC", "", "");
+  const std::string early = BrannockBatchEDOBX(1, "X^early.txt^L", "e");
+  std::string message = BrannockTransferMessage("F6", BrannockBatchEDOBX(2, "X^late.txt^L", "l"));
+  message.insert(message.find("OBR|"), early);
+  ASSERT_TRUE(Run(message));
+  EXPECT_TRUE(fs::exists(Save.File("early.txt")));
+  EXPECT_EQ(Files(ruled), (std::vector<std::string>{"late.txt"}));
+  Config->OriginalSource = nullptr;
   // Types other than ED carry no file.
   ASSERT_TRUE(Run(BrannockTransferMessage("F5", "OBX|1|ST|X^other.txt^L||text||||||F\r")));
   EXPECT_TRUE(Answers().empty());
