@@ -150,7 +150,8 @@ TEST_F(BrannockFileTransferTest, WrappedMessagesGoThroughTheModifierAndFailuresA
     return at == std::string::npos ? text : text.substr(0, at) + "|W2-MOD|" + text.substr(at + 4);
   };
   ASSERT_TRUE(Run(BrannockTransferMessage(
-      "FT2", BrannockBatchEDOBX(1, "INTERNAL_WRAPPED_MESSAGE^m.hl7^L", BrannockBatchResult("W2")))));
+      "FT2",
+      BrannockBatchEDOBX(1, "INTERNAL_WRAPPED_MESSAGE^m.hl7^L", BrannockBatchResult("W2")))));
   EXPECT_TRUE(fs::exists(Save.File("W2-MOD.ORU")));
   EXPECT_EQ(Answers(), (std::vector<std::string>{"MSA|AA|FT2"}));
   // A wrapped command is refused inside, so the transfer is answered as failed.
