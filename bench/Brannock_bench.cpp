@@ -60,20 +60,26 @@ TBrannockBenchWorld& World() {
   return world;
 }
 
+// One Execute of `batch` into an emptied `out`, only the run itself timed; its success count.
+int BenchTimedRun(benchmark::State& state, const std::string& out, const std::string& batch) {
+  state.PauseTiming();
+  fs::remove_all(out);
+  fs::create_directories(out);
+  ReleaseACKManager();
+  TRef<TFakeBrannockConfig> config = MakeRef<TFakeBrannockConfig>();
+  config->Folder = out;
+  TRef<TBrannockProcess> process = MakeRef<TBrannockProcess>();
+  state.ResumeTiming();
+  process->Execute(batch, TRef<IBrannockProcessConfig>(config), nullptr);
+  return config->SuccessCount;
+}
+
 void BM_BrannockExecute1000Results(benchmark::State& state) {
   TBrannockBenchWorld& world = World();
   const std::string out = world.Base.Path() + "/out";
   for (auto _ : state) {
-    state.PauseTiming();
-    fs::remove_all(out);
-    fs::create_directories(out);
-    ReleaseACKManager();
-    TRef<TFakeBrannockConfig> config = MakeRef<TFakeBrannockConfig>();
-    config->Folder = out;
-    TRef<TBrannockProcess> process = MakeRef<TBrannockProcess>();
-    state.ResumeTiming();
-    process->Execute(world.Text, TRef<IBrannockProcessConfig>(config), nullptr);
-    if (config->SuccessCount != kBenchMessages) state.SkipWithError("not every message accepted");
+    if (BenchTimedRun(state, out, world.Text) != kBenchMessages)
+      state.SkipWithError("not every message accepted");
   }
   state.SetItemsProcessed(state.iterations() * kBenchMessages);
   state.counters["messages/s"] =
@@ -127,16 +133,7 @@ void BM_BrannockFileTransfer4MiB(benchmark::State& state) {
   const std::string out = world.Base.Path() + "/files";
   const std::string& message = BenchTransferMessage();
   for (auto _ : state) {
-    state.PauseTiming();
-    fs::remove_all(out);
-    fs::create_directories(out);
-    ReleaseACKManager();
-    TRef<TFakeBrannockConfig> config = MakeRef<TFakeBrannockConfig>();
-    config->Folder = out;
-    TRef<TBrannockProcess> process = MakeRef<TBrannockProcess>();
-    state.ResumeTiming();
-    process->Execute(message, TRef<IBrannockProcessConfig>(config), nullptr);
-    if (config->SuccessCount != 1) state.SkipWithError("the file was not accepted");
+    if (BenchTimedRun(state, out, message) != 1) state.SkipWithError("the file was not accepted");
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kBenchFileBytes));
 }
