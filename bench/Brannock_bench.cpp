@@ -1,6 +1,7 @@
 // The download client's run: Execute over a batch of 1,000 results into a scratch folder on the
 // HL7 path, every file written whole and durable (fsync, rename), beside loading the batch and
-// taking each message out of it alone in the same run.
+// taking each message out of it alone in the same run; and a file transfer of a 4 MiB PDF beside
+// loading the message and decoding its ED alone.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "HL7BenchMessages.h"
 #include "brannock/HL7BrannockProcessMessage.h"
 #include "config/RegisterConfig.h"
+#include "hl7/HL7DataTypesGen.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
@@ -22,6 +24,7 @@
 #include "support/LinesLog.h"
 #include "support/ScopedFolder.h"
 #include "support/TestFramework.h"
+#include "util/ebBase64.h"
 
 namespace halyard {
 namespace {
@@ -57,20 +60,26 @@ TBrannockBenchWorld& World() {
   return world;
 }
 
+// One Execute of `batch` into an emptied `out`, only the run itself timed; its success count.
+int BenchTimedRun(benchmark::State& state, const std::string& out, const std::string& batch) {
+  state.PauseTiming();
+  fs::remove_all(out);
+  fs::create_directories(out);
+  ReleaseACKManager();
+  TRef<TFakeBrannockConfig> config = MakeRef<TFakeBrannockConfig>();
+  config->Folder = out;
+  TRef<TBrannockProcess> process = MakeRef<TBrannockProcess>();
+  state.ResumeTiming();
+  process->Execute(batch, TRef<IBrannockProcessConfig>(config), nullptr);
+  return config->SuccessCount;
+}
+
 void BM_BrannockExecute1000Results(benchmark::State& state) {
   TBrannockBenchWorld& world = World();
   const std::string out = world.Base.Path() + "/out";
   for (auto _ : state) {
-    state.PauseTiming();
-    fs::remove_all(out);
-    fs::create_directories(out);
-    ReleaseACKManager();
-    TRef<TFakeBrannockConfig> config = MakeRef<TFakeBrannockConfig>();
-    config->Folder = out;
-    TRef<TBrannockProcess> process = MakeRef<TBrannockProcess>();
-    state.ResumeTiming();
-    process->Execute(world.Text, TRef<IBrannockProcessConfig>(config), nullptr);
-    if (config->SuccessCount != kBenchMessages) state.SkipWithError("not every message accepted");
+    if (BenchTimedRun(state, out, world.Text) != kBenchMessages)
+      state.SkipWithError("not every message accepted");
   }
   state.SetItemsProcessed(state.iterations() * kBenchMessages);
   state.counters["messages/s"] = benchmark::Counter(
@@ -96,6 +105,56 @@ void BM_BrannockExecute1000Results_ReferenceLoadAndSplit(benchmark::State& state
   state.SetItemsProcessed(state.iterations() * kBenchMessages);
 }
 BENCHMARK(BM_BrannockExecute1000Results_ReferenceLoadAndSplit)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A file transfer carrying one 4 MiB PDF (base64 in an ED OBX), written as its bytes.
+constexpr std::size_t kBenchFileBytes = 4u << 20;
+
+std::string BenchTransferFile() {
+  std::string bytes(kBenchFileBytes, '\0');
+  for (std::size_t index = 0; index < bytes.size(); ++index)
+    bytes[index] = static_cast<char>((index * 131u) >> 3);
+  return bytes;
+}
+
+const std::string& BenchTransferMessage() {
+  static const std::string message =
+      "MSH|^~\\&|SENDER|SENDFAC|APP|HOME|||ORU^R01|FTB|P|2.3.1\rPID|1\r"
+      "OBR|1||FTBF|QD_FILE^File transfer^L\rOBX|1|ED|WRAPPED_MESSAGE^big.pdf^L||^TX^Octet-stream"
+      "^Base64^" +
+      Base64EncodeAnsi(BenchTransferFile()) + "||||||F\r";
+  return message;
+}
+
+void BM_BrannockFileTransfer4MiB(benchmark::State& state) {
+  TBrannockBenchWorld& world = World();
+  const std::string out = world.Base.Path() + "/files";
+  const std::string& message = BenchTransferMessage();
+  for (auto _ : state) {
+    if (BenchTimedRun(state, out, message) != 1) state.SkipWithError("the file was not accepted");
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kBenchFileBytes));
+}
+BENCHMARK(BM_BrannockFileTransfer4MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reference: the same message loaded and its ED decoded, nothing written.
+void BM_BrannockFileTransfer4MiB_ReferenceLoadAndDecode(benchmark::State& state) {
+  World();
+  const std::string& message = BenchTransferMessage();
+  for (auto _ : state) {
+    THL7ComboBase combo;
+    combo.LoadFromString(message);
+    THL7MsgTranslator& translator = combo.HL7Decoder();
+    translator.SetIndividualMessages(true);
+    translator.SetMessageIndex(0);
+    TRef<IOBX> obx;
+    translator.FirstOfSegmentType<IOBX>("OBX", obx);
+    benchmark::DoNotOptimize(Supports<IHL7ED>(obx->GetObservation_Value(0))->LoadDataTBytes());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kBenchFileBytes));
+}
+BENCHMARK(BM_BrannockFileTransfer4MiB_ReferenceLoadAndDecode)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "BrannockFuzzSupport.h"
 #include "FuzzSupport.h"
 #include "brannock/HL7BrannockProcessMessage.h"
 #include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
-#include "core/ebLogBase.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
@@ -31,21 +31,6 @@ using namespace halyard;
 namespace {
 
 namespace fs = std::filesystem;
-
-class TQuietBrannockLog : public TebConsoleLog {
- public:
-  TQuietBrannockLog() : TebConsoleLog(llNone) {}
-
- protected:
-  void WriteLine(int, const std::string&) override {}
-};
-
-class TFuzzPIT : public TebInterfacedObject, public virtual IHL72PIT {
- public:
-  std::string Convert(const std::string& message, std::string&, const std::string&) override {
-    return "PIT\r\n" + message.substr(0, 64);
-  }
-};
 
 struct TFuzzWorld {
   TRef<TFakeStorage> Storage = MakeRef<TFakeStorage>();
@@ -69,34 +54,17 @@ struct TFuzzWorld {
     TTestServices services;
     services.GlobalStorage = Storage;
     services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
-    services.Log = MakeRef<TQuietBrannockLog>();
+    services.Log = MakeRef<fuzz::TQuietBrannockLog>();
     services.BaseDirectory = Base + "base/";
     StartTestFramework(services);
     SetMessageModifierFactory(Factory);
-    SetHL72PITMaker([](const std::string&, int) { return MakeRef<TFuzzPIT>(); });
+    SetHL72PITMaker([](const std::string&, int) { return MakeRef<fuzz::TBrannockFuzzPIT>(); });
   }
 };
 
 TFuzzWorld& World() {
   static TFuzzWorld world;
   return world;
-}
-
-// Traps unless every file under the scratch folder lies in the output, scan or base folders.
-void TrapUnlessContained(const TFuzzWorld& world) {
-  const std::vector<fs::path> allowed = {fs::weakly_canonical(world.Out),
-                                         fs::weakly_canonical(world.Scan)};
-  const fs::path base = fs::weakly_canonical(world.Base + "base");
-  for (const auto& entry : fs::recursive_directory_iterator(world.Base)) {
-    if (!entry.is_regular_file()) continue;
-    const fs::path parent = fs::weakly_canonical(entry.path().parent_path());
-    bool inside = false;
-    for (const fs::path& folder : allowed) inside = inside || parent == folder;
-    // The acknowledgement manager and archive keep their own files under the base directory.
-    const std::string relative = parent.lexically_relative(base).string();
-    inside = inside || (!relative.empty() && relative.rfind("..", 0) != 0);
-    if (!inside) __builtin_trap();
-  }
 }
 
 }  // namespace
@@ -132,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     process->ProcessNormalMessage(combo, ack, addACKS, world.Out, route == 1, "S", route == 2);
     process->FinaliseACK(ack);
   });
-  TrapUnlessContained(world);
+  fuzz::TrapUnlessBrannockFilesContained(world.Base, {world.Out, world.Scan}, world.Base + "base");
   ReleaseACKManager();
   ReleaseTolvaneArchiver();
   return 0;

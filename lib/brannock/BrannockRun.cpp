@@ -123,7 +123,8 @@ void TBrannockProcess::ProcessIndividualMessage(THL7ComboBase& combo, THL7ComboB
       case THL7ResultType::rtImage:
         NotProcessedYet("Image messages");
       case THL7ResultType::rtTunnelled:
-        NotProcessedYet("Tunnelled messages");
+        ProcessTunnelledMessage(combo, ack, config, addACKS);
+        break;
       case THL7ResultType::rtMDM:
         NotProcessedYet("Document (MDM) messages");
       case THL7ResultType::rtREF_2_4:
@@ -136,12 +137,14 @@ void TBrannockProcess::ProcessIndividualMessage(THL7ComboBase& combo, THL7ComboB
         ProcessSignatureMessage(combo, ack, config, addACKS);
         break;
       case THL7ResultType::rtFile:
-        NotProcessedYet("File transfers");
+        ProcessFileMessage(combo, ack, config, addACKS);
+        break;
       case THL7ResultType::rtInvestigation:
         ProcessInvestigationMessage(combo, ack, config, addACKS);
         break;
       case THL7ResultType::rtEncapsulatedPIT:
-        NotProcessedYet("Encapsulated PIT reports");
+        ProcessEncapsulatedPIT(combo, ack, config, addACKS);
+        break;
       case THL7ResultType::rtCommand:
         ProcessCommandMessage(combo, ack, config);
         break;

@@ -28,6 +28,10 @@ TBrannockProcess::TBrannockProcess()
   AssignHD(HL7RegistrarServices()->MyAssigningFacility(), FServerHD, THL7Version::hl7v_unknown);
 }
 
+TBrannockProcess::TBrannockProcess(int nestingDepth) : TBrannockProcess() {
+  FDepth = nestingDepth;
+}
+
 TBrannockProcess::~TBrannockProcess() = default;
 
 TRef<IInterface> TBrannockProcess::Trace(const char* method) {

@@ -43,6 +43,18 @@ inline constexpr const char* kBrannockUnknownResultType = "Unknown Result type";
 inline constexpr const char* kBrannockCommandDisallowed = "ProcessCommandOBX is disallowed";
 inline constexpr const char* kBrannockNestedTooDeeply = "Messages nested too deeply";
 inline constexpr const char* kBrannockNotProcessedYet = "%s: not processed by this version";
+inline constexpr const char* kBrannockInvalidFileName = "Invalid file name";
+inline constexpr const char* kBrannockExecutableRefused = "Executable files cannot be sent!";
+inline constexpr const char* kBrannockExecutableSubject = "Executable file found";
+inline constexpr const char* kBrannockWrappedFailed = "Failed to process incoming messages";
+inline constexpr const char* kBrannockPITDigestDiffers =
+    "Failed to reload PIT File - MD5 Hash not the same";
+inline constexpr const char* kBrannockNoPITMessage = "Failed to extract PIT Message";
+inline constexpr const char* kBrannockBadTunnelled = "Bad tunnelled message";
+inline constexpr const char* kBrannockUnknownEncryption = "Unknown encryption type";
+inline constexpr const char* kBrannockNoSingleMIME =
+    "Failed to extract single message from MIME Message";
+inline constexpr const char* kBrannockTunnelDecryptionError = "Tunnel Decryption error";
 // How often handlers may unwrap a message inside another.
 inline constexpr int kBrannockMaxNesting = 8;
 inline constexpr const char* kBrannockBase64Changed =
@@ -75,6 +87,8 @@ class TBrannockProcess : public TebInterfacedObject, public virtual IBrannockPro
   // Takes the home facility and server directory entry from the HL7 registrar and the
   // framework's log.
   TBrannockProcess();
+  // A process for a message unwrapped inside others: its messages start `nestingDepth` deep.
+  explicit TBrannockProcess(int nestingDepth);
   ~TBrannockProcess() override;
 
   bool Execute(const std::string& hl7Message, const TRef<IBrannockProcessConfig>& config,
@@ -107,6 +121,36 @@ class TBrannockProcess : public TebInterfacedObject, public virtual IBrannockPro
                              const TRef<IBrannockProcessConfig>& config);
   void ProcessREF24Message(THL7ComboBase& combo, THL7ComboBase& ack,
                            const TRef<IBrannockProcessConfig>& config, bool addACKS);
+  // ---- Files carried in messages
+  // Saves the files of a file-transfer message (the decoded bytes unchanged, under the plain
+  // name the sender gave, never an executable) and runs a wrapped message in a new process.
+  void ProcessFileMessage(THL7ComboBase& combo, THL7ComboBase& ack,
+                          const TRef<IBrannockProcessConfig>& config, bool addACKS);
+  // Saves the PIT report of an encapsulated-PIT message, checks it against its MD5 digest and
+  // copies the acknowledgement batch it carries into `ack`.
+  void ProcessEncapsulatedPIT(THL7ComboBase& combo, THL7ComboBase& ack,
+                              const TRef<IBrannockProcessConfig>& config, bool addACKS);
+  // The plain file name of a transferred file from the name its sender gave: the last path
+  // component, cleaned of characters that cannot stand in a name ("" for none usable).
+  static std::string TransferFileName(const std::string& senderName);
+  // Whether a transferred file is refused as executable, by its extension (any case) or by
+  // content that starts as an ELF binary or a script.
+  static bool IsExecutableTransfer(const std::string& fileName, const std::string& content);
+
+  // ---- Tunnel envelopes
+  // Opens an envelope and processes its inner messages; a failure is answered (with `addACKS`)
+  // or raised again.
+  void ProcessTunnelledMessage(THL7ComboBase& combo, THL7ComboBase& ack,
+                               const TRef<IBrannockProcessConfig>& config, bool addACKS);
+  // Deciphers the payload of the envelope, runs every inner message through the dispatch and
+  // tunnels their acknowledgements back to the sender; an envelope that cannot be opened is
+  // returned to its sender.
+  void DecryptOneTunneledMessage(THL7ComboBase& combo, THL7ComboBase& ack,
+                                 const TRef<IBrannockProcessConfig>& config, bool addACKS);
+  // The one part of an S/MIME text, opened by the PKI under its lock; `signer` the common name
+  // of its first signer. Raises EHL7EncryptionError unless there is exactly one part.
+  THL7EncodedData ExtractSMIMEMessage(const std::string& smimeText, std::string& signer);
+
   // A result made a discharge summary: MSH-9.1 "RSD", the first OBR-4 text "DISCHARGE SUMMARY".
   static void ConvertToRSD(THL7ComboBase& combo);
   // The practice systems the settings name as taking MDM documents.
@@ -138,6 +182,8 @@ class TBrannockProcess : public TebInterfacedObject, public virtual IBrannockPro
                                                  const std::string& fileName,
                                                  const TRef<IHL7HD>& sender);
   int SuccessCounter() const { return FSuccessCounter; }
+  // How many messages deep the message being processed lies (0 outside any).
+  int NestingDepth() const { return FDepth; }
   void ClearSuccessCounter();
 
   // ---- Fix-ups before a message is written
@@ -254,6 +300,22 @@ class TBrannockProcess : public TebInterfacedObject, public virtual IBrannockPro
   void SaveImageForScanning(THL7ComboBase& combo, THL7ComboBase& ack,
                             const TRef<IBrannockProcessConfig>& config);
   [[noreturn]] static void NotProcessedYet(const char* kind);
+  // One transferred file (an ED OBX of a file-transfer message) saved or refused.
+  void SaveTransferredFile(const TRef<IOBX>& obx, THL7ComboBase& ack, const TRef<IMSH>& msh,
+                           const std::string& folder, const TRef<IBrannockProcessConfig>& config,
+                           bool addACKS);
+  void RunWrappedMessage(const std::string& content, THL7ComboBase& ack, const TRef<IMSH>& msh,
+                         const TRef<IBrannockProcessConfig>& config, bool addACKS);
+  // The inner messages of a deciphered envelope through the dispatch, their answers tunnelled.
+  void ProcessDecryptedMessages(const THL7EncodedData& decrypted, THL7ComboBase& ack,
+                                const TRef<IMSH>& envelope, const std::string& senderID,
+                                const std::string& payload, TEncryptionType encryptionType,
+                                bool isSMIME, const TRef<IBrannockProcessConfig>& config,
+                                bool addACKS);
+  // A message text through the configuration's incoming modifier, when one is named.
+  static std::string ApplyIncomingModifier(const std::string& text,
+                                           const TRef<IBrannockProcessConfig>& config,
+                                           bool singleMessageOnly);
 
   TRef<IProvideEncryptionInfo> FEncryptionInfo;
   TRef<IProvideEncryptionInfo> FACKEncryptionInfo;

@@ -73,7 +73,9 @@ TEST_F(BrannockAcknowledgementsTest, EachKindOfAcknowledgementCarriesItsCodesAnd
     EXPECT_EQ(lines[1].substr(0, 3), "BHS");
     EXPECT_NE(lines[2].find("|ACK^" + c.trigger + "|"), std::string::npos) << lines[2];
     EXPECT_EQ(lines[3], "MSA|" + c.code + "|C1" + (c.text.empty() ? "" : "|" + c.text));
-    if (c.err) EXPECT_EQ(lines[4], c.text.empty() ? std::string("ERR|") : "ERR|^^^&" + c.text);
+    if (c.err) {
+      EXPECT_EQ(lines[4], c.text.empty() ? std::string("ERR|") : "ERR|^^^&" + c.text);
+    }
     EXPECT_EQ(lines[lines.size() - 2].substr(0, 3), "BTS");
     EXPECT_EQ(lines.back().substr(0, 3), "FTS");
     EXPECT_EQ(Process->SuccessCounter(), c.successes);

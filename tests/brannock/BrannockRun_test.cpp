@@ -119,7 +119,9 @@ TEST_F(BrannockRunTest, EachKindGoesToItsFolderAndAFailureIsAnsweredWithoutEndin
     expected.push_back(c.answer);
     if (c.answer.find("|AE|") != std::string::npos)
       expected.push_back("ERR|^^^&EHL7AccessException:ProcessCommandOBX is disallowed");
-    if (c.folder) EXPECT_TRUE(fs::exists(c.folder->File(c.file))) << c.file;
+    if (c.folder) {
+      EXPECT_TRUE(fs::exists(c.folder->File(c.file))) << c.file;
+    }
   }
   EXPECT_EQ(Answers(), expected);
   EXPECT_EQ(Config->SuccessCount, static_cast<int>(cases.size()) - 1);
