@@ -239,21 +239,30 @@ void TFormatSegmentsForMedTechNZPDFCompatibility::ConvertCurrentMessage(
         hasOther = true;
     }
   }
-  if (letter && hasPDF && hasOther) {
-    for (std::int32_t index = count - 1; index >= 0; --index) {
-      const std::string name = source.GetSegmentName(index);
-      if (name == "RF1" && !title.empty()) {
-        if (TRef<IRF1> rf1 = Supports<IRF1>(source.GetSegment(index)))
-          rf1->getReferral_Type()->SetText(title);
-      } else if (name == "OBX") {
-        TRef<IOBX> obx = Supports<IOBX>(source.GetSegment(index));
-        if (!obx || !IsNZPDFDisplayCode(obx->GetObservation_Identifier()))
-          source.DeleteSegment(index);
-      }
-    }
-    RenumberOBXsInCurrentMessage(source);
+  if (!(letter && hasPDF && hasOther)) {
+    CopyCurrentMessage(source);
+    return;
   }
-  CopyCurrentMessage(source);
+  // The message is edited in a copy of its own: segments are deleted by their place in the
+  // whole text there.
+  THL7Combo scratch;
+  scratch.LoadFromString(source.ExtractCurrentMessage());
+  THL7MsgTranslator& edited = scratch.HL7Decoder();
+  for (std::int32_t index = edited.GetCount() - 1; index >= 0; --index) {
+    const std::string name = edited.GetSegmentName(index);
+    if (name == "RF1" && !title.empty()) {
+      if (TRef<IRF1> rf1 = Supports<IRF1>(edited.GetSegment(index)))
+        rf1->getReferral_Type()->SetText(title);
+    } else if (name == "OBX") {
+      TRef<IOBX> obx = Supports<IOBX>(edited.GetSegment(index));
+      if (!obx || !IsNZPDFDisplayCode(obx->GetObservation_Identifier()))
+        edited.DeleteSegment(index);
+    }
+  }
+  edited.SetIndividualMessages(true);
+  edited.SetMessageIndex(0);
+  RenumberOBXsInCurrentMessage(edited);
+  CopyCurrentMessage(edited);
 }
 
 std::string TConvertMDM2ORU::ModifyMessage(THL7MsgTranslator*& translator,

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "modifiers/DisplayDecorators.h"
 
@@ -87,16 +88,14 @@ class TConvertMDM2ORU : public TDecoratorOf<TConvertMDM2ORU, TIndividualMessageD
   static std::string DisplayName() {
     return "Convert MDM 2 ORU (Depends on Display Segments config)";
   }
-
- protected:
-  std::string ModifyMessage(THL7MsgTranslator*& translator, bool singleMessageOnly) override;
-  void DoProcessIndividualMessage(THL7MsgTranslator*& translator) override;
-
- private:
   // Writes the files into the scan-report folder, each under the last component of its name
   // ("_1", "_2" ... before the extension when taken), never over an existing file; the display
   // HTML is made to name the files written.
   void SaveMDMAttachments(THL7Combo& output, std::vector<TCDAPackageFile>& attachments);
+
+ protected:
+  std::string ModifyMessage(THL7MsgTranslator*& translator, bool singleMessageOnly) override;
+  void DoProcessIndividualMessage(THL7MsgTranslator*& translator) override;
 };
 
 // Whether an OBX is a display segment ("AUSPDI") that the configured system takes detached, and

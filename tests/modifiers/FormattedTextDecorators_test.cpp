@@ -110,10 +110,19 @@ TEST_F(FormattedTextDecoratorsTest, SubstitutesCharactersTheDeclaredSetLacks) {
 }
 
 TEST_F(FormattedTextDecoratorsTest, ReplacesFTAndCFByTheirDisplayText) {
+  // The display text of FT is its word-wrapped text (85 characters a line by default).
+  std::string words;
+  for (int word = 0; word < 20; ++word) words += (word ? " " : "") + std::string(4, 'w');
+  const std::string shown = words.substr(0, 85) + "\\.br\\" + words.substr(85);
   ExpectDecoratorCases({
-      {"FT as its display text, AUSPDI display left", "TCompensateForFTEscaping",
-       FTTestHead() + "OBX|1|FT|K||a\\.br\\b\rOBX|2|FT|HTML^^AUSPDI||a\\.br\\b\r", false,
-       FTTestHead() + "OBX|1|FT|K||a\\.br\\b\rOBX|2|FT|HTML^^AUSPDI||a\\.br\\b\r"},
+      // The display text of a CF is its formatted text as it is.
+      {"FT and CF as their display text, displays of the sender left",
+       "TCompensateForFTEscaping",
+       FTTestHead() + "OBX|1|FT|K||" + words + "\rOBX|2|CF|K||C^" + words +
+           "\rOBX|3|FT|HTML^^AUSPDI||" + words + "\rOBX|4|ST|K||" + words + "\r",
+       false,
+       FTTestHead() + "OBX|1|FT|K||" + shown + "\rOBX|2|CF|K||C^" + words +
+           "\rOBX|3|FT|HTML^^AUSPDI||" + words + "\rOBX|4|ST|K||" + words + "\r"},
   });
 }
 

@@ -74,6 +74,8 @@ TEST_F(OBXValueDecoratorsTest, ConvertsValueTypes) {
       {"units coding system removed", "TRemoveOBXUnitCodingSystem", "NM|K||5|mmol/L^mmol/L^UCUM",
        "NM|K||5|mmol/L^mmol/L"},
       {"TX rebuilt as FT", "TOBX_TX_To_FT", "TX|K||some text", "FT|K||some text"},
+      {"every segment rebuilt: TX written as FT", "TUseCustomAssignMethods", "TX|K||a",
+       "FT|K||a"},
       {"ST and FT left by TX to FT", "TOBX_TX_To_FT", "ST|K||a\rOBX|2|FT|K||b",
        "ST|K||a\rOBX|2|FT|K||b"},
   };
