@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "config/ConfigObjects.h"
 #include "config/FrameworkConfigIntf.h"
 #include "config/ServerParameters.h"
 #include "convert/HL7RTFConvertBinaryToAscii.h"
@@ -83,6 +84,12 @@ std::string SubstituteInER7(std::string_view text, TTransliterationTarget target
   out.reserve(text.size());
   std::string replacement;
   for (std::size_t pos = 0; pos < text.size();) {
+    // Runs of ASCII are copied whole: only the other characters can need a look-alike.
+    std::size_t run = pos;
+    while (run < text.size() && static_cast<unsigned char>(text[run]) < 0x80) ++run;
+    out.append(text.substr(pos, run - pos));
+    pos = run;
+    if (pos == text.size()) break;
     const std::size_t start = pos;
     const char32_t character = Utf8DecodeNext(text, pos);
     if (character < 0x80 || !TryGetTransliteration(target, character, replacement)) {
@@ -101,6 +108,12 @@ std::string SubstituteInER7(std::string_view text, TTransliterationTarget target
     }
   }
   return out;
+}
+
+bool IsAllASCII(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
 }
 
 }  // namespace
@@ -198,7 +211,10 @@ void TSubstituteCharactersIncompatibleWithMSH18Charset::DoProcessIndividualMessa
   }
   const std::string text = source.ExtractCurrentMessage();
   THL7Combo scratch;
-  scratch.LoadFromString(RoundTripThroughCharset(target, SubstituteInER7(text, target)));
+  std::string substituted = SubstituteInER7(text, target);
+  // Every one of the sets holds ASCII, so text that is all ASCII passes through unchanged.
+  if (!IsAllASCII(substituted)) substituted = RoundTripThroughCharset(target, substituted);
+  scratch.LoadFromString(substituted);
   CopyCurrentMessage(scratch.HL7Decoder());
 }
 
