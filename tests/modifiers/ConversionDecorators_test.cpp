@@ -19,6 +19,7 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7client/DORXHandler.h"
 #include "hl7client/HL7Combo.h"
+#include "html/CDATestSupport.h"
 #include "html/HL7CDAToHTML.h"
 #include "modifiers/HL7OutgoingMessageModify.h"
 #include "support/ScopedFolder.h"
@@ -221,6 +222,28 @@ TEST_F(ConversionAttachmentsTest, SavesFilesUnderFreeNamesInsideTheScanFolder) {
   TRef<IOBX> display = Supports<IOBX>(output.HL7Decoder().GetSegment(1));
   const std::string html = Supports<IHL7ED>(display->GetObservation_Value(0))->LoadDataString();
   EXPECT_NE(html.find("src=\"scan_1.jpg\""), std::string::npos) << html;
+}
+
+TEST_F(ConversionAttachmentsTest, ConvertsADocumentWithItsFilesLinked) {
+  ScopedFolder folder("mdmlink");
+  FGlobal->Set("SCAN_SECTION", "SCAN_SAVE_PATH", folder.Path());
+  FGlobal->Set("BRANNOCK", "CONVERT_MDM_HTML", "1");
+  FGlobal->Set("SERVER", "INLINE_HTML_IMAGES", "0");
+  const std::string package =
+      ZipOf({{"IHE_XDM/SUBSET01/CDA_ROOT.XML",
+              SmallCDADocument("1.2.36.1.2001.1003.0.8003619900015717",
+                               "<text><paragraph>Seen in clinic</paragraph></text>")},
+             {"IHE_XDM/SUBSET01/scan.png", "not really a picture"}});
+  const std::string mdm =
+      "MSH|^~\\&|CDAAPP|LAB^1.2.3^ISO|HALYARD|GP|20240102030405||MDM^T02|MSG1|P|2.3.1\r"
+      "EVN|T02|20240101120000\rPID|1||123||SMITH^JOHN\rPV1|1|O\rTXA|1|CN|TX\r"
+      "OBX|1|ED|18842-5^Discharge summary^LN||^application^zip^Base64^" +
+      Base64EncodeAnsi(package) + "||||||F\r";
+  const std::string oru = Run("TConvertMDM2ORU", mdm);
+  EXPECT_NE(oru.find("||ORU^R01|MSG1|"), std::string::npos) << oru.substr(0, 300);
+  EXPECT_NE(oru.find("|HTML^Display format in HTML^AUSPDI|"), std::string::npos);
+  EXPECT_EQ(FileText(folder.File("scan.png")), "not really a picture");
+  EXPECT_FALSE(FLog->LinesWith("Link to Images & Attachments").empty());
 }
 
 }  // namespace
