@@ -123,6 +123,20 @@ bool WriteAttachmentFile(const std::string& path, TStream& stream, std::string& 
   return written;
 }
 
+// The display HTML made to name `written` where it named `original`: image sources, then links.
+void RenameInDisplay(const TRef<IOBX>& display, const TStringList& names,
+                     const std::string& original, const std::string& written) {
+  TRef<IHL7ED> ed = Supports<IHL7ED>(display->GetObservation_Value(0));
+  if (!ed) return;
+  TRef<IHTMLImageInjector> images = MakeRef<THTMLImageInjector>();
+  images->Load(ed->LoadDataString());
+  const std::string withImages = images->UpdateFilenames(original, written);
+  TRef<IHTMLHrefPayloadInjector> links = MakeRef<THTMLHrefPayloadInjector>();
+  links->Load(withImages, names);
+  ed->AddString(links->UpdateHrefFilename(original, written), THL7ED_Type::edMimeText,
+                THL7ED_SubType::stHTML, THL7ED_Encoding::enBase64);
+}
+
 std::string TrimBlanksOf(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
@@ -326,26 +340,15 @@ void TConvertMDM2ORU::SaveMDMAttachments(THL7Combo& output, TCDAPackageFiles& at
       LogLine(2, context, kBlankAttachmentName);
       continue;
     }
+    HALYARD_ASSERT(file.Content, kAttachmentWithoutData);
     try {
       ForceDirectories(folder);
       std::string path;
       const bool numbered = MakeNumberedFileName(name, folder, path);
-      const std::string written = ExtractFileName(path);
-      if (numbered || written != file.Name) {
-        TRef<IHL7ED> ed = Supports<IHL7ED>(display->GetObservation_Value(0));
-        if (ed) {
-          TRef<IHTMLImageInjector> images = MakeRef<THTMLImageInjector>();
-          images->Load(ed->LoadDataString());
-          const std::string withImages = images->UpdateFilenames(file.Name, written);
-          TRef<IHTMLHrefPayloadInjector> links = MakeRef<THTMLHrefPayloadInjector>();
-          links->Load(withImages, names);
-          ed->AddString(links->UpdateHrefFilename(file.Name, written), THL7ED_Type::edMimeText,
-                        THL7ED_SubType::stHTML, THL7ED_Encoding::enBase64);
-        }
-      }
-      HALYARD_ASSERT(file.Content, kAttachmentNotAStream);
       std::string failure;
       if (!WriteAttachmentFile(path, *file.Content, failure)) LogLine(2, context, failure);
+      const std::string written = ExtractFileName(path);
+      if (numbered || written != file.Name) RenameInDisplay(display, names, file.Name, written);
     } catch (const EAssertionFailed&) {
       throw;
     } catch (const Exception& e) {

@@ -17,7 +17,8 @@ struct TCDAPackageFile;
 
 inline constexpr const char* kSaveMDMAttachmentsContext = "%s.SaveMDMAttachments";
 inline constexpr const char* kBlankAttachmentName = "Filename supplied for saving is blank";
-inline constexpr const char* kAttachmentNotAStream = "The Object supplied is not of type TStream";
+// Every attachment is a stream by its type; one without its stream is a programming error.
+inline constexpr const char* kAttachmentWithoutData = "Attachment supplied without its data";
 
 // As the individual-message base; outside single-message mode a result with an OBR and no OBX
 // first gains an empty OBX, so that the conversion has an observation to carry.
