@@ -5,6 +5,8 @@
 // copying every segment once through WriteSegment (what a rebuilding decorator does at least).
 // Then the XHTML display decorators over a result whose display is a 5 MB XHTML document, beside
 // the same load and copy, and the character-reference conversion beside decoding the display.
+// Then the conversion and renumbering decorators beside the load and copy, and the line wrap and
+// character substitution over a result with a 1 MB FT report beside its load and copy.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -15,6 +17,7 @@
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
+#include "hl7client/DORXHandler.h"
 #include "modifiers/HL7OutgoingMessageModify.h"
 #include "modifiers/HTMLDisplayDecorators.h"
 #include "support/FakeStore.h"
@@ -235,6 +238,66 @@ void BM_CharacterReferences_ReferenceBase64Decode(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * LargeXHTML().size()));
 }
 BENCHMARK(BM_CharacterReferences_ReferenceBase64Decode)->Unit(benchmark::kMillisecond);
+
+// The conversion and renumbering decorators over the 3 KB result and the batch (beside the load
+// and copy reference above). The texts hold no referral, so the referral conversion copies.
+const char* const kConversionBenchDecorators[] = {"TConvertREF2ORU", "TConvertClinicalORU2REF",
+                                                  "TRenumberOBXs"};
+
+void BM_ConversionDecorator(benchmark::State& state) {
+  TMessageModifierFactory& factory = BenchFactory();
+  // The result-to-referral conversion reads results through the ORX access.
+  static const bool orxAccess = [] {
+    RegisterORXAccess();
+    return true;
+  }();
+  benchmark::DoNotOptimize(orxAccess);
+  const std::string& text = BenchText(static_cast<int>(state.range(0)));
+  const char* decorator = kConversionBenchDecorators[state.range(1)];
+  for (auto _ : state)
+    benchmark::DoNotOptimize(factory.CreateSingleDecorator(text, decorator)->HL7Response(false));
+  Label(state, text);
+  state.SetLabel(std::string(state.range(0) == 0 ? "ORU 3 KB " : "batch of 50 ") + decorator);
+}
+BENCHMARK(BM_ConversionDecorator)->ArgsProduct({{0, 1}, {0, 1, 2}});
+
+// The 3 KB result with a 1 MB FT report in one line, with characters ASCII lacks.
+const std::string& LargeFTResult() {
+  static const std::string text = [] {
+    std::string report;
+    while (report.size() < 1024 * 1024)
+      report += "Serum potassium \xE2\x89\xA4 5.0 mmol/L, reviewed \xC2\xA9 lab; ";
+    // Declared ASCII, so that the substitution has characters to replace.
+    std::string head = BenchText(0);
+    const std::size_t charset = head.find("|UNICODE UTF-8\r");
+    if (charset != std::string::npos) head.replace(charset, 15, "|ASCII\r");
+    return head + "OBX|99|FT|REPORT^Report^L||" + report + "||||||F\r";
+  }();
+  return text;
+}
+
+const char* const kLargeFTDecorators[] = {"TLineWrapFTFields",
+                                          "TSubstituteCharactersIncompatibleWithMSH18Charset"};
+
+void BM_LargeFTDecorator(benchmark::State& state) {
+  TMessageModifierFactory& factory = BenchFactory();
+  const std::string& text = LargeFTResult();
+  const char* decorator = kLargeFTDecorators[state.range(0)];
+  for (auto _ : state)
+    benchmark::DoNotOptimize(factory.CreateSingleDecorator(text, decorator)->HL7Response(false));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetLabel(std::string("1 MB FT ") + decorator);
+}
+BENCHMARK(BM_LargeFTDecorator)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+// Reference: the 1 MB FT result loaded and every segment copied once.
+void BM_LargeFT_ReferenceLoadAndCopy(benchmark::State& state) {
+  BenchFactory();
+  const std::string& text = LargeFTResult();
+  for (auto _ : state) benchmark::DoNotOptimize(LoadAndCopy(text));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_LargeFT_ReferenceLoadAndCopy)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace halyard

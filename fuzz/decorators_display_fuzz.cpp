@@ -1,7 +1,8 @@
-// Fuzzed ER7 batches through the display, link, header and charset decorators, whole and
-// single-message, under fuzzed display settings: only the program's exceptions; a second reply
-// is the first; a single-message reply is one message; a whole batch that opened with FHS still
-// opens with it after the run.
+// Fuzzed ER7 batches through the display, link, header, charset, conversion, value-type and
+// text decorators, whole and single-message, under fuzzed display settings: only the program's
+// exceptions; a second reply is the first; a single-message reply is one message; a whole batch
+// that opened with FHS still opens with it after the run.
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/ebInterfaceBase.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
+#include "hl7client/DORXHandler.h"
 #include "modifiers/DecoratedMessage.h"
 #include "modifiers/HL7OutgoingMessageModify.h"
 #include "routing/EMailConnections.h"
@@ -34,7 +36,10 @@ class TDisplayFuzzPIT : public TebInterfacedObject, public virtual IHL72PIT {
 const char* const kDisplaySettings[][2] = {{"BRANNOCK", "STRIP_RTF_DISPLAY"},
                                            {"BRANNOCK", "USE_RTF_DISPLAY"},
                                            {"BRANNOCK", "BADRTF"},
-                                           {"SERVER", "CONVERT_TO_PIT"}};
+                                           {"SERVER", "CONVERT_TO_PIT"},
+                                           {"BRANNOCK", "CONVERT_MDM_HTML"},
+                                           {"SERVER", "INLINE_HTML_IMAGES"},
+                                           {"SERVER", "DETACH_HTML_DISPLAY"}};
 
 TRef<TFakeGlobalStorage>& DisplayFuzzStore() {
   static TRef<TFakeGlobalStorage> store = MakeRef<TFakeGlobalStorage>();
@@ -76,7 +81,30 @@ const char* const kDisplayDecorators[] = {"TSelectOnlyHTMLDisplaySegmentIfPresen
                                           "TRemoveRTFDisplaySegment",
                                           "TUseRTFDisplaySegment",
                                           "TConvertTXTAUSPDItoREPORTLN",
-                                          "TIfHTMLDisplaySegmentIfPresentDontUseREPORTLN_InOBX3"};
+                                          "TIfHTMLDisplaySegmentIfPresentDontUseREPORTLN_InOBX3",
+                                          "TConvertREF2ORU",
+                                          "TConvertClinicalORU2REF",
+                                          "TConvertNZPDFORU2REF",
+                                          "TFormatSegmentsForMedTechNZPDFCompatibility",
+                                          "TConvertMDM2ORU",
+                                          "TRemoveOBXUnitCodingSystem",
+                                          "TConvertOBX_CEtoST",
+                                          "TConvertOBX_TStoST",
+                                          "TConvertOBX_TMtoST",
+                                          "TConvertOBX_NMtoAppropriateDatatype",
+                                          "TConvertOBX_SNtoPMSRequirement",
+                                          "TEnsureOBXSetIdIsUnique",
+                                          "TRemoveTimezones",
+                                          "TOBX_TX_To_FT",
+                                          "TUseCustomAssignMethods",
+                                          "TRenumberOBXs",
+                                          "TStripNonFTBoldCodes",
+                                          "TBalanceBoldCodes",
+                                          "TLineWrapFTFields",
+                                          "TCompensateForFTEscaping",
+                                          "TConvertAnd",
+                                          "THL7RTFConvertBinaryToASCIIHex",
+                                          "TSubstituteCharactersIncompatibleWithMSH18Charset"};
 
 }  // namespace
 
@@ -89,6 +117,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // A log that keeps nothing: the runs' lines would pile up over the session.
   services.Log = MakeRef<TLinesLog>(llNone);
   StartTestFramework(services);
+  // The result-to-referral conversions read results through the ORX access; a converted
+  // document's files go into a folder under the run's own (fuzzers run from a scratch folder).
+  RegisterORXAccess();
+  DisplayFuzzStore()->Set("SCAN_SECTION", "SCAN_SAVE_PATH",
+                          std::filesystem::current_path().string() + "/scans");
   SetHL72PITMaker([](const std::string&, int runNumber) -> TRef<IHL72PIT> {
     if (runNumber != -1) return nullptr;
     return MakeRef<TDisplayFuzzPIT>();

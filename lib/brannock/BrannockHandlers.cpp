@@ -173,15 +173,7 @@ void TBrannockProcess::ConvertToRSD(THL7ComboBase& combo) {
 }
 
 TpmsApplications TBrannockProcess::ConfiguredMDMCompatiblePMS() {
-  TStringList lines;
-  FrameworkConfig()->GeneralConfig()->GetMDMCompatiblePMS(lines);
-  TpmsApplications result;
-  for (int index = 0; index < lines.Count(); ++index) {
-    if (lines.ValueFromIndex(index) != "1") continue;
-    const TpmsApplication application = StrToPmsApplication(lines.Names(index));
-    if (static_cast<int>(application) <= 63) result.Include(application);
-  }
-  return result;
+  return halyard::ConfiguredMDMCompatiblePMS();
 }
 
 }  // namespace halyard

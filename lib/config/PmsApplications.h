@@ -28,4 +28,7 @@ inline const char* PmsApplicationName(TpmsApplication application) {
 // ASCII letters; pmsUnknown when none does. Names compare whole, never by prefix.
 TpmsApplication StrToPmsApplication(std::string_view name);
 
+// The systems the general settings list as accepting MDM documents (entries "<name>=1").
+TpmsApplications ConfiguredMDMCompatiblePMS();
+
 }  // namespace halyard

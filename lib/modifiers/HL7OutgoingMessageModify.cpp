@@ -19,14 +19,17 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "modifiers/AttachmentDecorators.h"
+#include "modifiers/ConversionDecorators.h"
 #include "modifiers/DecoratedMessage.h"
 #include "modifiers/DecoratorClasses.h"
 #include "modifiers/DisplayDecorators.h"
+#include "modifiers/FormattedTextDecorators.h"
 #include "modifiers/HTMLDisplayDecorators.h"
 #include "modifiers/HeaderDecorators.h"
 #include "modifiers/MSH18Decorators.h"
 #include "modifiers/ModifierPresets.h"
 #include "modifiers/ModifiersExceptions.h"
+#include "modifiers/OBXValueDecorators.h"
 #include "modifiers/PITRTFDisplayDecorators.h"
 #include "modifiers/SettingSwitchDecorators.h"
 #include "util/ebCommon.h"
@@ -311,6 +314,9 @@ void RegisterModifiers() {
     RegisterMSH18Decorators();
     RegisterHTMLDisplayDecorators();
     RegisterPITRTFDisplayDecorators();
+    RegisterConversionDecorators();
+    RegisterOBXValueDecorators();
+    RegisterFormattedTextDecorators();
     FrameworkReg().RegisterStartupShutDownProcedure(kModifierStartupPriority, kModifierUnitName,
                                                     StartModifierFactory, StopModifierFactory);
   });

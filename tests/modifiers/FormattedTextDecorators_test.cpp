@@ -1,0 +1,141 @@
+// The formatted-text and character decorators: each case a message before and after.
+#include "modifiers/FormattedTextDecorators.h"
+
+#include <gtest/gtest.h>
+
+#include "ModifierTestSupport.h"
+#include "modifiers/HL7OutgoingMessageModify.h"
+#include "util/ebBase64.h"
+
+namespace halyard {
+namespace {
+
+// The header of a message whose MSH-18 is `charset`.
+std::string FTTestHead(const std::string& charset = "") {
+  return "MSH|^~\\&|Lab|LabFac|PMS|Clinic|20240301||ORU^R01|M1|P|2.3.1||||||" + charset +
+         "\rOBR|1||F1^Path|GLU^Glucose^LN|||20240301\r";
+}
+
+std::string FTTestOBX(const std::string& fields) {
+  return "OBX|1|" + fields + "\r";
+}
+
+class FormattedTextDecoratorsTest : public TModifierFrameworkTest {
+ protected:
+  void SetUp() override {
+    RegisterModifiers();
+    TModifierFrameworkTest::SetUp();
+  }
+};
+
+TEST_F(FormattedTextDecoratorsTest, AdjustsObservationText) {
+  const std::string hundred(100, 'a');
+  std::string wrapped;
+  for (int word = 0; word < 20; ++word) wrapped += (word ? " " : "") + std::string(4, 'w');
+  // 20 words of 4 letters: 99 characters; one more makes the value longer than 100.
+  const std::string longer = wrapped + " ab";
+  struct Case {
+    const char* Label;
+    const char* Decorator;
+    std::string Before;
+    std::string After;
+  };
+  const Case cases[] = {
+      {"bold balanced: second start dropped, closed at the end", "TBalanceBoldCodes",
+       "FT|K||a\\H\\b\\H\\c", "FT|K||a\\H\\bc\\N\\"},
+      {"bold balanced: stray end dropped", "TBalanceBoldCodes", "FT|K||a\\N\\b", "FT|K||ab"},
+      {"bold balanced: open start closed", "TBalanceBoldCodes", "FT|K||x\\H\\y",
+       "FT|K||x\\H\\y\\N\\"},
+      {"bold balance leaves a PIT display", "TBalanceBoldCodes", "FT|PIT||x\\H\\y",
+       "FT|PIT||x\\H\\y"},
+      {"bold balance leaves ST", "TBalanceBoldCodes", "ST|K||x\\H\\y", "ST|K||x\\H\\y"},
+      {"bold stripped from ST", "TStripNonFTBoldCodes", "ST|K||a\\H\\b\\N\\", "ST|K||ab"},
+      {"bold stripped from CE text", "TStripNonFTBoldCodes", "CE|K||P^\\H\\Pos\\N\\^L",
+       "CE|K||P^Pos^L"},
+      {"bold kept in FT", "TStripNonFTBoldCodes", "FT|K||a\\H\\b\\N\\", "FT|K||a\\H\\b\\N\\"},
+      {"ampersand spelt out", "TConvertAnd", "FT|K||Smith \\T\\ Jones", "FT|K||Smith and Jones"},
+      {"ampersand spelt out without blanks", "TConvertAnd", "FT|K||A\\T\\B", "FT|K||AandB"},
+      {"ampersand left in a PIT display", "TConvertAnd", "FT|^^PIT||A\\T\\B",
+       "FT|^^PIT||A\\T\\B"},
+      {"ampersand left in ST", "TConvertAnd", "ST|K||A\\T\\B", "ST|K||A\\T\\B"},
+      {"100 characters not wrapped", "TLineWrapFTFields", "FT|K||" + hundred,
+       "FT|K||" + hundred},
+      {"101 characters wrapped", "TLineWrapFTFields", "FT|K||" + longer,
+       "FT|K||" + wrapped.substr(0, 85) + "\\.br\\" + wrapped.substr(85) + " ab"},
+      {"wrap leaves an HTML display", "TLineWrapFTFields", "FT|HTML||" + longer,
+       "FT|HTML||" + longer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Label);
+    EXPECT_EQ(MessageModifierFactory()
+                  ->CreateSingleDecorator(FTTestHead() + FTTestOBX(c.Before), c.Decorator)
+                  ->HL7Response(false),
+              FTTestHead() + FTTestOBX(c.After));
+  }
+}
+
+TEST_F(FormattedTextDecoratorsTest, SubstitutesCharactersTheDeclaredSetLacks) {
+  // Less-or-equal is in no single-byte set; the euro sign is in Windows-1252 only; the broken
+  // bar is missing only from ASCII, and its look-alike is the field separator; e acute has no
+  // look-alike.
+  const std::string text = "FT|K||a\xE2\x89\xA4" "b\xE2\x82\xAC" "c\xC2\xA6" "d\xC3\xA9";
+  struct Case {
+    const char* Label;
+    std::string Charset;
+    std::string After;
+  };
+  const Case cases[] = {
+      {"ascii in any case, a separator look-alike escaped", "ascii", "FT|K||a<=bEc\\F\\d?"},
+      {"Windows-1252 keeps what it holds", "WINDOWS-1252",
+       "FT|K||a<=b\xE2\x82\xAC" "c\xC2\xA6" "d\xC3\xA9"},
+      {"8859/1", "8859/1", "FT|K||a<=bEc\xC2\xA6" "d\xC3\xA9"},
+      {"UNICODE UTF-8 copied", "UNICODE UTF-8", text},
+      {"unicode utf-8 in lower case names no set: copied", "unicode utf-8", text},
+  };
+  // The empty MSH-18 is ASCII (the empty fields at the end of MSH are not written back).
+  EXPECT_EQ(MessageModifierFactory()
+                ->CreateSingleDecorator(FTTestHead() + FTTestOBX(text),
+                                        "TSubstituteCharactersIncompatibleWithMSH18Charset")
+                ->HL7Response(false),
+            "MSH|^~\\&|Lab|LabFac|PMS|Clinic|20240301||ORU^R01|M1|P|2.3.1\r"
+            "OBR|1||F1^Path|GLU^Glucose^LN|||20240301\r" + FTTestOBX("FT|K||a<=bEc\\F\\d?"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Label);
+    EXPECT_EQ(MessageModifierFactory()
+                  ->CreateSingleDecorator(FTTestHead(c.Charset) + FTTestOBX(text),
+                                          "TSubstituteCharactersIncompatibleWithMSH18Charset")
+                  ->HL7Response(false),
+              FTTestHead(c.Charset) + FTTestOBX(c.After));
+  }
+}
+
+TEST_F(FormattedTextDecoratorsTest, ReplacesFTAndCFByTheirDisplayText) {
+  // The display text of FT is its word-wrapped text (85 characters a line by default).
+  std::string words;
+  for (int word = 0; word < 20; ++word) words += (word ? " " : "") + std::string(4, 'w');
+  const std::string shown = words.substr(0, 85) + "\\.br\\" + words.substr(85);
+  ExpectDecoratorCases({
+      // The display text of a CF is its formatted text as it is.
+      {"FT and CF as their display text, displays of the sender left",
+       "TCompensateForFTEscaping",
+       FTTestHead() + "OBX|1|FT|K||" + words + "\rOBX|2|CF|K||C^" + words +
+           "\rOBX|3|FT|HTML^^AUSPDI||" + words + "\rOBX|4|ST|K||" + words + "\r",
+       false,
+       FTTestHead() + "OBX|1|FT|K||" + shown + "\rOBX|2|CF|K||C^" + words +
+           "\rOBX|3|FT|HTML^^AUSPDI||" + words + "\rOBX|4|ST|K||" + words + "\r"},
+  });
+}
+
+TEST_F(FormattedTextDecoratorsTest, RewritesRTFBinaryDataAsHex) {
+  const std::string rtf = "{\\rtf1 {\\pict\\bin3 \x01\x02\x03}}";
+  const std::string before =
+      FTTestHead() + "OBX|1|ED|RTF^^AUSPDI||Lab^TEXT^RTF^Base64^" + Base64EncodeString(rtf) + "\r";
+  const std::string after = MessageModifierFactory()
+                                ->CreateSingleDecorator(before, "THL7RTFConvertBinaryToASCIIHex")
+                                ->HL7Response(false);
+  EXPECT_NE(after, before);
+  EXPECT_EQ(after.find(Base64EncodeString(rtf)), std::string::npos);
+}
+
+}  // namespace
+}  // namespace halyard
