@@ -28,6 +28,8 @@
 #include "modifiers/ModifierPresets.h"
 #include "modifiers/ModifiersExceptions.h"
 #include "modifiers/PITRTFDisplayDecorators.h"
+#include "modifiers/PatientOrderDecorators.h"
+#include "modifiers/ProviderDecorators.h"
 #include "modifiers/SettingSwitchDecorators.h"
 #include "util/ebCommon.h"
 
@@ -311,6 +313,8 @@ void RegisterModifiers() {
     RegisterMSH18Decorators();
     RegisterHTMLDisplayDecorators();
     RegisterPITRTFDisplayDecorators();
+    RegisterPatientOrderDecorators();
+    RegisterProviderDecorators();
     FrameworkReg().RegisterStartupShutDownProcedure(kModifierStartupPriority, kModifierUnitName,
                                                     StartModifierFactory, StopModifierFactory);
   });
