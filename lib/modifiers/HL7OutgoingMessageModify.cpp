@@ -31,6 +31,7 @@
 #include "modifiers/PatientOrderDecorators.h"
 #include "modifiers/ProviderDecorators.h"
 #include "modifiers/SettingSwitchDecorators.h"
+#include "modifiers/SignatureDecorators.h"
 #include "util/ebCommon.h"
 
 namespace halyard {
@@ -315,6 +316,7 @@ void RegisterModifiers() {
     RegisterPITRTFDisplayDecorators();
     RegisterPatientOrderDecorators();
     RegisterProviderDecorators();
+    RegisterSignatureDecorators();
     FrameworkReg().RegisterStartupShutDownProcedure(kModifierStartupPriority, kModifierUnitName,
                                                     StartModifierFactory, StopModifierFactory);
   });
