@@ -21,12 +21,14 @@
 #include "modifiers/AttachmentDecorators.h"
 #include "modifiers/DecoratedMessage.h"
 #include "modifiers/DecoratorClasses.h"
+#include "modifiers/DeliveryDecorators.h"
 #include "modifiers/DisplayDecorators.h"
 #include "modifiers/HTMLDisplayDecorators.h"
 #include "modifiers/HeaderDecorators.h"
 #include "modifiers/MSH18Decorators.h"
 #include "modifiers/ModifierPresets.h"
 #include "modifiers/ModifiersExceptions.h"
+#include "modifiers/PITOutputDecorators.h"
 #include "modifiers/PITRTFDisplayDecorators.h"
 #include "modifiers/PatientOrderDecorators.h"
 #include "modifiers/ProviderDecorators.h"
@@ -317,6 +319,8 @@ void RegisterModifiers() {
     RegisterPatientOrderDecorators();
     RegisterProviderDecorators();
     RegisterSignatureDecorators();
+    RegisterDeliveryDecorators();
+    RegisterPITOutputDecorators();
     FrameworkReg().RegisterStartupShutDownProcedure(kModifierStartupPriority, kModifierUnitName,
                                                     StartModifierFactory, StopModifierFactory);
   });
