@@ -1,4 +1,5 @@
-// Fuzzed ER7 batches through the display, link, header and charset decorators, whole and
+// Fuzzed ER7 batches through the display, link, header, charset, patient, order, provider,
+// signature, archetype and PIT decorators (and some setting switches), whole and
 // single-message, under fuzzed display settings: only the program's exceptions; a second reply
 // is the first; a single-message reply is one message; a whole batch that opened with FHS still
 // opens with it after the run.
@@ -7,9 +8,11 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "PKI/PKISignORU.h"
 #include "core/ebInterfaceBase.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
+#include "hl7client/DORXHandler.h"
 #include "modifiers/DecoratedMessage.h"
 #include "modifiers/HL7OutgoingMessageModify.h"
 #include "routing/EMailConnections.h"
@@ -34,7 +37,8 @@ class TDisplayFuzzPIT : public TebInterfacedObject, public virtual IHL72PIT {
 const char* const kDisplaySettings[][2] = {{"BRANNOCK", "STRIP_RTF_DISPLAY"},
                                            {"BRANNOCK", "USE_RTF_DISPLAY"},
                                            {"BRANNOCK", "BADRTF"},
-                                           {"SERVER", "CONVERT_TO_PIT"}};
+                                           {"SERVER", "CONVERT_TO_PIT"},
+                                           {"SERVER", "XCN_DRNAME_DISPLAYFORMAT"}};
 
 TRef<TFakeGlobalStorage>& DisplayFuzzStore() {
   static TRef<TFakeGlobalStorage> store = MakeRef<TFakeGlobalStorage>();
@@ -76,13 +80,40 @@ const char* const kDisplayDecorators[] = {"TSelectOnlyHTMLDisplaySegmentIfPresen
                                           "TRemoveRTFDisplaySegment",
                                           "TUseRTFDisplaySegment",
                                           "TConvertTXTAUSPDItoREPORTLN",
-                                          "TIfHTMLDisplaySegmentIfPresentDontUseREPORTLN_InOBX3"};
+                                          "TIfHTMLDisplaySegmentIfPresentDontUseREPORTLN_InOBX3",
+                                          "TPID2ToPID3",
+                                          "TCopyMedicareNumberToOBRSSNfield",
+                                          "TCopyPIDSurgeryReferenceToOBRPlacerOrderID",
+                                          "TPopulateEmptyPatientName",
+                                          "TCleanPIDPhoneNumbers",
+                                          "TCleanNonPIDPhoneNumbers",
+                                          "TQualifyAUSIHI",
+                                          "TOverrideOBRFillerOrderHDWithSourceExceptions",
+                                          "TPopulateEmptyOBRUniversalServiceIdentifierText",
+                                          "TCommunicareREFReportTitleCustomisation",
+                                          "TFormatXCN",
+                                          "THelixXCNNameLengthLimit",
+                                          "TReorderPRDRoles",
+                                          "TPRDSegmentPerRole",
+                                          "TRestrictCopyDoctorsTo5",
+                                          "TPopulateNZORUOrderingProviderFromFirstCopyDoctor",
+                                          "TMedTechPutProviderIDinCheckDigitField",
+                                          "TRemoveSignature",
+                                          "TReplaceSignatureWithEvaluation",
+                                          "TRemoveArchetypeInformation",
+                                          "TConvertPIT2HL7AndStrip",
+                                          "TConvertPIT2HL7AndStripUnlessSpecificHD",
+                                          "TConvertToPITOnAPPSendingFacilityHD",
+                                          "TConvert2PITPreserveSendingFacility",
+                                          "TSetReportScanningHTML"};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   RegisterHL7();
   RegisterModifiers();
+  RegisterORXAccess();
+  RegisterPKISigner();
   TTestServices services;
   services.GlobalStorage = DisplayFuzzStore();
   services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
