@@ -102,6 +102,7 @@ const char* const kDisplayDecorators[] = {"TSelectOnlyHTMLDisplaySegmentIfPresen
                                           "TReplaceSignatureWithEvaluation",
                                           "TRemoveArchetypeInformation",
                                           "TConvertPIT2HL7AndStrip",
+                                          "TPITAndACKinMessage",
                                           "TConvertPIT2HL7AndStripUnlessSpecificHD",
                                           "TConvertToPITOnAPPSendingFacilityHD",
                                           "TConvert2PITPreserveSendingFacility",

@@ -6,13 +6,17 @@
 #include "config/FrameworkConfigIntf.h"
 #include "config/ServerParameters.h"
 #include "core/Exception.h"
+#include "core/Streams.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IMSHGen.h"
+#include "hl7/IOBRGen.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "hl7/structures/HL7MessageAnalysisREFAccess.h"
+#include "hl7/types/HL7DateTime.h"
 #include "hl7/types/HL7Validators.h"
+#include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "hl7/util/HL7UtilCompare.h"
 #include "hl7/util/HL7UtilValues.h"
 #include "hl7client/DREFHandler.h"
@@ -20,6 +24,10 @@
 #include "html/UOBXValueDisplay.h"
 #include "modifiers/DecoratorClasses.h"
 #include "modifiers/DeliveryDecorators.h"
+#include "modifiers/ModifierRunSettings.h"
+#include "routing/DORUPusher.h"
+#include "routing/EMailConnections.h"
+#include "util/ebMD5.h"
 
 namespace halyard {
 
@@ -32,7 +40,61 @@ std::string PITOutputFirstValue(const TRef<IOBX>& obx) {
   return value ? value->GetSimpleTypeValue(false) : std::string();
 }
 
+// Sets `obx` to an ED of machine-readable octets carrying `text` in base64.
+void PITOutputSetEDText(const TRef<IOBX>& obx, const std::string& text) {
+  obx->SetValue_Type("ED");
+  obx->SetObserv_Results_Status("F");
+  const TRef<IHL7ED> value = Supports<IHL7ED>(obx->GetObservation_Value(0));
+  if (!value) return;
+  TStringStream stream(text);
+  stream.SetPosition(0);
+  value->AddStream(stream, THL7ED_Type::edMachineReadableText, THL7ED_SubType::stOctetStream,
+                   THL7ED_Encoding::enBase64);
+}
+
 }  // namespace
+
+void TPITAndACKinMessage::DoProcessIndividualMessage(THL7MsgTranslator*& translator) {
+  const std::string message = translator->ExtractCurrentMessage();
+  THL7ToPITConfig config;
+  config.SurgeryID = "QDPIT";
+  config.PreferenceTXTAUSPDIDisplaySegmentOverAtomicForPIT =
+      TModifierRunSettings::Read(TRunSetting::PreferenceTXTAUSPDIDisplaySegmentOverAtomicForPIT) !=
+      0;
+  std::string fileName;
+  const std::string pit =
+      CreateHL72PIT(kPITLaboratoryName, -1)->ConvertHL72PIT(message, fileName, config);
+  std::string ack;
+  TdmORUPusher pusher;
+  pusher.Generate_ACK(message, NowAsHL7TS(4, false), ack, TACKType::atOther, std::string());
+  if (ack.empty()) throw EAssertionFailed(kPITACKEmpty);
+
+  THL7Combo& output = Output();
+  output.AddMSH("ORU", "PIT");
+  const TRef<IOBR> obr = output.AddOBR();
+  obr->SetSet_ID("1");
+  const TRef<IHL7EI> filler = obr->GetFiller_Order_No();
+  filler->SetEntityIdentifier(fileName);
+  if (const TRef<IHL7HD> own = HL7RegistrarServices()->MyAssigningFacility()) {
+    filler->SetNameSpaceID(own->GetNameSpaceID());
+    filler->SetUniversalID(own->GetUniversalID());
+    filler->SetUniversalIDType(own->GetUniversalIDType());
+  }
+  const TRef<IHL7CE> service = obr->GetUniversal_Service_ID();
+  service->SetIdentifier("PIT");
+  service->SetText("PIT Version of Messages");
+  service->SetNameOfCodingSystem("L");
+  obr->SetRequested_Date(NowAsHL7TS(5, true));
+  const TRef<IOBX> pitOBX = output.AddOBX(1);
+  pitOBX->GetObservation_Identifier()->SetText(MD5HexOfString(pit));
+  pitOBX->GetObservation_Identifier()->SetNameOfCodingSystem("PIT");
+  PITOutputSetEDText(pitOBX, pit);
+  const TRef<IOBX> ackOBX = output.AddOBX(2);
+  ackOBX->GetObservation_Identifier()->SetIdentifier("ACK");
+  ackOBX->GetObservation_Identifier()->SetText("HL7 ACK");
+  ackOBX->GetObservation_Identifier()->SetNameOfCodingSystem("L");
+  PITOutputSetEDText(ackOBX, ack);
+}
 
 void TConvertPIT2HL7AndStrip::DoProcessIndividualMessage(THL7MsgTranslator*& translator) {
   ProcessCurrentMessage(*translator);
@@ -136,6 +198,7 @@ void RegisterPITOutputDecorators() {
   RegisterDecoratorClass<TConvertPIT2HL7AndStrip>("TConvertPIT2HL7AndStrip");
   RegisterDecoratorClass<TConvertPIT2HL7AndStripUnlessSpecificHD>(
       "TConvertPIT2HL7AndStripUnlessSpecificHD");
+  RegisterDecoratorClass<TPITAndACKinMessage>("TPITAndACKinMessage");
   RegisterDecoratorClass<TConvertToPITOnAPPSendingFacilityHD>(
       "TConvertToPITOnAPPSendingFacilityHD");
   RegisterDecoratorClass<TConvert2PITUseQDSendingFacility>("TConvert2PITUseQDSendingFacility");

@@ -41,6 +41,19 @@ class TConvertPIT2HL7AndStripUnlessSpecificHD
   void ProcessCurrentMessage(THL7MsgTranslator& translator) override;
 };
 
+inline constexpr const char* kPITACKEmpty = "The acknowledgement of the PIT message is empty";
+
+// Each message replaced by an ORU^PIT whose OBX carry the message as PIT text and its
+// acknowledgement, both base64 encoded.
+class TPITAndACKinMessage : public TDecoratorOf<TPITAndACKinMessage, TIndividualMessageDecorator> {
+ public:
+  using TDecoratorOf::TDecoratorOf;
+  static std::string DisplayName() { return "PIT Conversion for Ostrel"; }
+
+ protected:
+  void DoProcessIndividualMessage(THL7MsgTranslator*& translator) override;
+};
+
 // Adds the facilities of SendingFacilityHDs to "ConvertToPITOnSpecificSendingFacilityHDs" once
 // each; the message passes untouched.
 class TConvertToPITOnSpecificSendingFacilityHDs : public TDecoratorModifier {

@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "ModifierTestSupport.h"
+#include "core/ebInterfaceBase.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7client/DORXHandler.h"
 #include "modifiers/DecoratedMessage.h"
 #include "modifiers/HL7OutgoingMessageModify.h"
+#include "routing/EMailConnections.h"
+#include "util/ebBase64.h"
+#include "util/ebMD5.h"
 
 namespace halyard {
 namespace {
@@ -99,6 +103,55 @@ TEST_F(PITOutputDecoratorsTest, OutputSwitchesWriteOnlyWhatDiffers) {
       EXPECT_EQ(FCounting->Writes(keys[key]) - writes[key], c.Before[key] == c.After[key] ? 0 : 1)
           << keys[key];
     }
+  }
+}
+
+// The PIT text of a message: its control ID, and the file name it chose.
+class TPITOutputConverter : public TebInterfacedObject, public virtual IHL72PIT {
+ public:
+  std::string Convert(const std::string& message, std::string& fileName,
+                      const std::string&) override {
+    const std::size_t at = message.find("|P|");
+    fileName = "pit" + message.substr(at - 2, 2) + ".pit";
+    return "001 " + message.substr(at - 2, 2) + "\r\n";
+  }
+};
+
+TEST_F(PITOutputDecoratorsTest, EachMessageBecomesAPITMessageWithItsAcknowledgement) {
+  SetHL72PITMaker(
+      [](const std::string&, int) -> TRef<IHL72PIT> { return MakeRef<TPITOutputConverter>(); });
+  const std::string first = "MSH|^~\\&|Lab|LabFac|PMS|Clinic|20240301||ORU^R01|M1|P|2.3.1\r" +
+                            kPITOutputBody + kPITOutputPIT;
+  const std::string second =
+      "MSH|^~\\&|Lab|LabFac|PMS|Clinic|20240301||ORU^R01|M2|P|2.3.1\r" + kPITOutputBody;
+  const std::string reply =
+      Run("FHS|^~\\&|Lab\rBHS|^~\\&|Lab\r" + first + second + "BTS|2\rFTS|1\r",
+          {"TPITAndACKinMessage"});
+  SetHL72PITMaker(nullptr);
+  const std::vector<std::string> lines = [&] {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t end; (end = reply.find('\r', start)) != std::string::npos; start = end + 1)
+      out.push_back(reply.substr(start, end - start));
+    return out;
+  }();
+  ASSERT_EQ(lines.size(), 12u) << reply;
+  EXPECT_EQ(lines[0], "FHS|^~\\&|Lab");
+  EXPECT_EQ(lines[1], "BHS|^~\\&|Lab");
+  EXPECT_EQ(lines[10], "BTS|2");
+  EXPECT_EQ(lines[11], "FTS|1");
+  for (int message = 0; message < 2; ++message) {
+    SCOPED_TRACE(message);
+    const std::string id = "M" + std::to_string(message + 1);
+    const std::string pit = "001 " + id + "\r\n";
+    const std::size_t at = 2 + message * 4;
+    EXPECT_NE(lines[at].find("|ORU^PIT|"), std::string::npos) << lines[at];
+    EXPECT_EQ(lines[at + 1].rfind("OBR|1||pit" + id + ".pit^", 0), 0u) << lines[at + 1];
+    EXPECT_NE(lines[at + 1].find("|PIT^PIT Version of Messages^L|"), std::string::npos);
+    EXPECT_EQ(lines[at + 2].rfind("OBX|1|ED|^" + MD5HexOfString(pit) + "^PIT||", 0), 0u)
+        << lines[at + 2];
+    EXPECT_NE(lines[at + 2].find(Base64EncodeString(pit)), std::string::npos) << lines[at + 2];
+    EXPECT_EQ(lines[at + 3].rfind("OBX|2|ED|ACK^HL7 ACK^L||", 0), 0u) << lines[at + 3];
   }
 }
 

@@ -205,6 +205,7 @@ TEST(RegisteredDecorators, DisplayNamesAreTheTextsUsersPickFrom) {
       {"TReplaceSignatureWithEvaluation", "Replace PKI Signature with Evaluation"},
       {"TRemoveSignature", "Remove Signature Segments"},
       {"TRemoveArchetypeInformation", "Remove Archetype information"},
+      {"TPITAndACKinMessage", "PIT Conversion for Ostrel"},
       {"TConvertPIT2HL7AndStrip", "Strip PIT. If only PIT available convert to FT"},
       {"TConvertPIT2HL7AndStripUnlessSpecificHD",
        "Strip PIT. If only PIT available convert to FT. Only do this if not specific HD."},
