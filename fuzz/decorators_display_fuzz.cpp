@@ -1,13 +1,15 @@
-// Fuzzed ER7 batches through the display, link, header, charset, conversion, value-type and
-// text decorators, whole and single-message, under fuzzed display settings: only the program's
-// exceptions; a second reply is the first; a single-message reply is one message; a whole batch
-// that opened with FHS still opens with it after the run.
+// Fuzzed ER7 batches through the display, link, header, charset, conversion, value-type, text,
+// patient, order, provider, signature, archetype and PIT decorators (and some setting switches),
+// whole and single-message, under fuzzed display settings: only the program's exceptions; a
+// second reply is the first; a single-message reply is one message; a whole batch that opened
+// with FHS still opens with it after the run.
 #include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "PKI/PKISignORU.h"
 #include "core/ebInterfaceBase.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
@@ -39,7 +41,8 @@ const char* const kDisplaySettings[][2] = {{"BRANNOCK", "STRIP_RTF_DISPLAY"},
                                            {"SERVER", "CONVERT_TO_PIT"},
                                            {"BRANNOCK", "CONVERT_MDM_HTML"},
                                            {"SERVER", "INLINE_HTML_IMAGES"},
-                                           {"SERVER", "DETACH_HTML_DISPLAY"}};
+                                           {"SERVER", "DETACH_HTML_DISPLAY"},
+                                           {"SERVER", "XCN_DRNAME_DISPLAYFORMAT"}};
 
 TRef<TFakeGlobalStorage>& DisplayFuzzStore() {
   static TRef<TFakeGlobalStorage> store = MakeRef<TFakeGlobalStorage>();
@@ -104,13 +107,41 @@ const char* const kDisplayDecorators[] = {"TSelectOnlyHTMLDisplaySegmentIfPresen
                                           "TCompensateForFTEscaping",
                                           "TConvertAnd",
                                           "THL7RTFConvertBinaryToASCIIHex",
-                                          "TSubstituteCharactersIncompatibleWithMSH18Charset"};
+                                          "TSubstituteCharactersIncompatibleWithMSH18Charset",
+                                          "TPID2ToPID3",
+                                          "TCopyMedicareNumberToOBRSSNfield",
+                                          "TCopyPIDSurgeryReferenceToOBRPlacerOrderID",
+                                          "TPopulateEmptyPatientName",
+                                          "TCleanPIDPhoneNumbers",
+                                          "TCleanNonPIDPhoneNumbers",
+                                          "TQualifyAUSIHI",
+                                          "TOverrideOBRFillerOrderHDWithSourceExceptions",
+                                          "TPopulateEmptyOBRUniversalServiceIdentifierText",
+                                          "TCommunicareREFReportTitleCustomisation",
+                                          "TFormatXCN",
+                                          "THelixXCNNameLengthLimit",
+                                          "TReorderPRDRoles",
+                                          "TPRDSegmentPerRole",
+                                          "TRestrictCopyDoctorsTo5",
+                                          "TPopulateNZORUOrderingProviderFromFirstCopyDoctor",
+                                          "TMedTechPutProviderIDinCheckDigitField",
+                                          "TRemoveSignature",
+                                          "TReplaceSignatureWithEvaluation",
+                                          "TRemoveArchetypeInformation",
+                                          "TConvertPIT2HL7AndStrip",
+                                          "TPITAndACKinMessage",
+                                          "TConvertPIT2HL7AndStripUnlessSpecificHD",
+                                          "TConvertToPITOnAPPSendingFacilityHD",
+                                          "TConvert2PITPreserveSendingFacility",
+                                          "TSetReportScanningHTML"};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   RegisterHL7();
   RegisterModifiers();
+  RegisterORXAccess();
+  RegisterPKISigner();
   TTestServices services;
   services.GlobalStorage = DisplayFuzzStore();
   services.HL7Registrar = MakeRef<TFakeHL7Registrar>();

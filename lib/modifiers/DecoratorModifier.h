@@ -71,6 +71,18 @@ class TDecoratorOf : public Base {
   bool InstanceWritesSettings() const override { return Derived::WritesSettings(); }
 };
 
+// Declares a decorator class `Name` with the display name `Text` whose change is its own
+// ModifyMessage.
+#define HALYARD_INPLACE_DECORATOR(Name, Text)                                        \
+  class Name : public TDecoratorOf<Name> {                                           \
+   public:                                                                           \
+    using TDecoratorOf::TDecoratorOf;                                                \
+    static std::string DisplayName() { return Text; }                                \
+                                                                                     \
+   protected:                                                                        \
+    std::string ModifyMessage(THL7MsgTranslator*& translator, bool single) override; \
+  };
+
 // The decorator that changes nothing: the chain when no decorator is named.
 class TNullDecorator : public TDecoratorOf<TNullDecorator> {
  public:

@@ -22,6 +22,7 @@
 #include "modifiers/ConversionDecorators.h"
 #include "modifiers/DecoratedMessage.h"
 #include "modifiers/DecoratorClasses.h"
+#include "modifiers/DeliveryDecorators.h"
 #include "modifiers/DisplayDecorators.h"
 #include "modifiers/FormattedTextDecorators.h"
 #include "modifiers/HTMLDisplayDecorators.h"
@@ -30,8 +31,12 @@
 #include "modifiers/ModifierPresets.h"
 #include "modifiers/ModifiersExceptions.h"
 #include "modifiers/OBXValueDecorators.h"
+#include "modifiers/PITOutputDecorators.h"
 #include "modifiers/PITRTFDisplayDecorators.h"
+#include "modifiers/PatientOrderDecorators.h"
+#include "modifiers/ProviderDecorators.h"
 #include "modifiers/SettingSwitchDecorators.h"
+#include "modifiers/SignatureDecorators.h"
 #include "util/ebCommon.h"
 
 namespace halyard {
@@ -317,6 +322,11 @@ void RegisterModifiers() {
     RegisterConversionDecorators();
     RegisterOBXValueDecorators();
     RegisterFormattedTextDecorators();
+    RegisterPatientOrderDecorators();
+    RegisterProviderDecorators();
+    RegisterSignatureDecorators();
+    RegisterDeliveryDecorators();
+    RegisterPITOutputDecorators();
     FrameworkReg().RegisterStartupShutDownProcedure(kModifierStartupPriority, kModifierUnitName,
                                                     StartModifierFactory, StopModifierFactory);
   });

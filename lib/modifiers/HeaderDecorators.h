@@ -48,15 +48,7 @@ inline constexpr const char* kNoMSHToAssignNonClinical = "No MSH to assign Facil
 
 // A header fix-up: `Change` runs for each MSH or OBR the translator shows (as `Names` asks), and
 // ends the walk when it answers true with the single-message flag set.
-#define HALYARD_HEADER_FIXUP(Name, Text)                                             \
-  class Name : public TDecoratorOf<Name> {                                           \
-   public:                                                                           \
-    using TDecoratorOf::TDecoratorOf;                                                \
-    static std::string DisplayName() { return Text; }                                \
-                                                                                     \
-   protected:                                                                        \
-    std::string ModifyMessage(THL7MsgTranslator*& translator, bool single) override; \
-  };
+#define HALYARD_HEADER_FIXUP(Name, Text) HALYARD_INPLACE_DECORATOR(Name, Text)
 // MSH-4 from OBR-3 where the OBR is no clinical document (OBR-3 without universal ID, or a
 // pathology or imaging result); the last such OBR wins. One before any MSH raises
 // EAssertionFailed "No MSH to assign Facility to".

@@ -4,6 +4,7 @@
 #include "config/ConfigObjects.h"
 #include "config/FrameworkConfigIntf.h"
 #include "config/GeneralConfig.h"
+#include "config/ScanReportsConfig.h"
 #include "config/ServerParameters.h"
 #include "core/Exception.h"
 
@@ -32,6 +33,36 @@ int StoredValue(TRunSetting setting) {
       return config->GeneralConfig()->GetBase64Tobase64();
     case TRunSetting::PreferenceTXTAUSPDIDisplaySegmentOverAtomicForPIT:
       return config->ServerParameters()->GetPreferenceTXTAUSPDIDisplaySegmentOverAtomicForPIT();
+    case TRunSetting::ConvertOutputToPIT:
+      return config->ServerParameters()->GetConvertOutputToPIT();
+    case TRunSetting::PreserveSendingFacilityInPITHeader:
+      return config->GeneralConfig()->GetPreserveSendingFaciliityInPITHeader();
+    case TRunSetting::ConvertHL7ToHL7V2XML:
+      return config->ServerParameters()->GetConvertHL7ToHL7V2XML();
+    case TRunSetting::UseHL7HeaderSegments:
+      return config->GeneralConfig()->GetUseHL7HeaderSegments();
+    case TRunSetting::ConvertMDMHTML:
+      return config->GeneralConfig()->GetConvertMDMHTML();
+    case TRunSetting::ConvertMDMPDF:
+      return config->GeneralConfig()->GetConvertMDMPDF();
+    case TRunSetting::DetachRTFDisplay:
+      return config->ServerParameters()->GetDetachRTFDisplaySegments();
+    case TRunSetting::DetachPDFDisplay:
+      return config->ServerParameters()->GetDetachPDFDisplaySegments();
+    case TRunSetting::DetachHTMLDisplay:
+      return config->ServerParameters()->GetDetachHTMLDisplaySegments();
+    case TRunSetting::SaveRTFOnlyAsPIT:
+      return config->ServerParameters()->GetSaveRTFOnlyMessagesasPIT();
+    case TRunSetting::InlineHTMLImages:
+      return config->ServerParameters()->GetInlineHTMLImages();
+    case TRunSetting::ExportACKs:
+      return config->ServerParameters()->GetTolvaneExportExternalACKS();
+    case TRunSetting::NoORRInbound:
+      return config->ServerParameters()->GetNoORRInbound();
+    case TRunSetting::ScanReportType:
+      return static_cast<int>(config->ScanReportsConfig()->GetScanReportType());
+    case TRunSetting::ScanTargetFormat:
+      return static_cast<int>(config->ScanReportsConfig()->GetTargetFormat());
   }
   return 0;
 }
@@ -55,6 +86,37 @@ void StoreValue(TRunSetting setting, int value) {
     case TRunSetting::PreferenceTXTAUSPDIDisplaySegmentOverAtomicForPIT:
       return config->ServerParameters()->SetPreferenceTXTAUSPDIDisplaySegmentOverAtomicForPIT(
           value != 0);
+    case TRunSetting::ConvertOutputToPIT:
+      return config->ServerParameters()->SetConvertOutputToPIT(value != 0);
+    case TRunSetting::PreserveSendingFacilityInPITHeader:
+      return config->GeneralConfig()->SetPreserveSendingFaciliityInPITHeader(value != 0);
+    case TRunSetting::ConvertHL7ToHL7V2XML:
+      return config->ServerParameters()->SetConvertHL7ToHL7V2XML(value != 0);
+    case TRunSetting::UseHL7HeaderSegments:
+      return config->GeneralConfig()->SetUseHL7HeaderSegments(value != 0);
+    case TRunSetting::ConvertMDMHTML:
+      return config->GeneralConfig()->SetConvertMDMHTML(value != 0);
+    case TRunSetting::ConvertMDMPDF:
+      return config->GeneralConfig()->SetConvertMDMPDF(value != 0);
+    case TRunSetting::DetachRTFDisplay:
+      return config->ServerParameters()->SetDetachRTFDisplaySegments(value != 0);
+    case TRunSetting::DetachPDFDisplay:
+      return config->ServerParameters()->SetDetachPDFDisplaySegments(value != 0);
+    case TRunSetting::DetachHTMLDisplay:
+      return config->ServerParameters()->SetDetachHTMLDisplaySegments(value != 0);
+    case TRunSetting::SaveRTFOnlyAsPIT:
+      return config->ServerParameters()->SetSaveRTFOnlyMessagesasPIT(value != 0);
+    case TRunSetting::InlineHTMLImages:
+      return config->ServerParameters()->SetInlineHTMLImages(value != 0);
+    case TRunSetting::ExportACKs:
+      return config->ServerParameters()->SetTolvaneExportExternalACKS(value != 0);
+    case TRunSetting::NoORRInbound:
+      return config->ServerParameters()->SetNoORRInbound(value != 0);
+    case TRunSetting::ScanReportType:
+      return config->ScanReportsConfig()->SetScanReportType(static_cast<TScanReportType>(value));
+    case TRunSetting::ScanTargetFormat:
+      return config->ScanReportsConfig()->SetTargetFormat(
+          static_cast<TScanReportTargetFormat>(value));
   }
 }
 

@@ -23,8 +23,24 @@ enum class TRunSetting : std::uint8_t {
   DetachAUSPDIFromFilesOverConfigLimit,
   Base64Tobase64,
   PreferenceTXTAUSPDIDisplaySegmentOverAtomicForPIT,
+  ConvertOutputToPIT,
+  PreserveSendingFacilityInPITHeader,
+  ConvertHL7ToHL7V2XML,
+  UseHL7HeaderSegments,
+  ConvertMDMHTML,
+  ConvertMDMPDF,
+  DetachRTFDisplay,
+  DetachPDFDisplay,
+  DetachHTMLDisplay,
+  SaveRTFOnlyAsPIT,
+  InlineHTMLImages,
+  ExportACKs,
+  NoORRInbound,
+  // The TScanReportType and TScanReportTargetFormat ordinals.
+  ScanReportType,
+  ScanTargetFormat,
 };
-inline constexpr std::size_t kRunSettingCount = 7;
+inline constexpr std::size_t kRunSettingCount = 22;
 
 class TModifierRunSettings {
  public:

@@ -53,7 +53,6 @@ HALYARD_SETTING_SWITCH(TShortURLs, UseShortURLsForLinks, 1, "Use short URLs for 
 HALYARD_SETTING_SWITCH(TTurnOnPreferenceTXTAUSPDIDisplaySegmentOverAtomicForPIT,
                        PreferenceTXTAUSPDIDisplaySegmentOverAtomicForPIT, 1,
                        "Turn On PreferenceTXTAUSPDIDisplaySegmentOverAtomicForPIT Option")
-#undef HALYARD_SETTING_SWITCH
 
 // Not in the application-server product, where the setting is left as it is.
 class TDetachAUSPDIFromFilesOver5mb

@@ -234,19 +234,18 @@ TEST_F(ModifierPresetsTest, OffersEveryRegisteredClassInItsOrder) {
   ASSERT_EQ(classes.Count(), 135);
   EXPECT_EQ(classes[0].rfind("TSetMSHAcceptAckTypeToAlwaysIfUnvalued=", 0), 0u);
   EXPECT_EQ(classes.Values("TRemoveBatchNumbers"), "Remove batch Numbers");
-  EXPECT_EQ(classes[134], "TQualifyAUSIHI=Stand-in");
+  EXPECT_EQ(classes[134],
+            "TQualifyAUSIHI=Qualify PID-3 Australian IHI in each individual message");
   EXPECT_EQ(classes.IndexOfName("TPRDSegmentPerRole"), -1);
 }
 
 TEST_F(ModifierPresetsTest, ClassesNamedOnlyInPresetsWorkOnceRegistered) {
   FGlobal->Set("CUSTOM_MODIFIERS", "Roles", "TPRDSegmentPerRole");
   FFactory->ReloadModifiers();
-  ExpectRaises<EClassNotFound>([&] { FFactory->CreateModifier(TestMessage("M1"), "Roles", false); },
-                               "Class TPRDSegmentPerRole not found");
   ExpectRaises<EClassNotFound>(
       [&] { FFactory->CreateModifier(TestMessage("M1"), "Tolvane Modifier", false); },
       "Class " + FirstUnbuiltClass(List("Tolvane Modifier")) + " not found");
-  TStandInClasses standIns({"TPRDSegmentPerRole"});
+  // Never offered, yet made from its registered class: a result passes its PRD fix-up as it is.
   EXPECT_EQ(FFactory->CreateModifier(TestMessage("M1"), "Roles", false)->HL7Response(false),
             TestMessage("M1"));
 }

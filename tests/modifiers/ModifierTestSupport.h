@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,28 @@ class TStandInClasses {
 
  private:
   std::vector<std::string> FAdded;
+};
+
+// Counts the writes of each "Section/Key" (every typed write of the store is a string write).
+class TSwitchCountingStore : public TFakeGlobalStorage {
+ public:
+  void WriteString(const std::string& section, const std::string& ident,
+                   const std::string& value) override {
+    Count(section, ident);
+    TFakeGlobalStorage::WriteString(section, ident, value);
+  }
+  int Writes(const std::string& key) {
+    std::lock_guard<std::mutex> lock(FCountLock);
+    return FWrites[key];
+  }
+
+ private:
+  void Count(const std::string& section, const std::string& ident) {
+    std::lock_guard<std::mutex> lock(FCountLock);
+    ++FWrites[section + "/" + ident];
+  }
+  std::mutex FCountLock;
+  std::map<std::string, int> FWrites;
 };
 
 // The framework the factory reads its settings through: a fake global store and a log that

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <map>
-#include <mutex>
 #include <thread>
 
 #include "ModifierTestSupport.h"
@@ -19,31 +17,6 @@
 
 namespace halyard {
 namespace {
-
-// Counts the writes of each "Section/Key".
-class TSwitchCountingStore : public TFakeGlobalStorage {
- public:
-  void WriteBool(const std::string& section, const std::string& ident, bool value) override {
-    Count(section, ident);
-    TFakeGlobalStorage::WriteBool(section, ident, value);
-  }
-  void WriteInteger(const std::string& section, const std::string& ident, int value) override {
-    Count(section, ident);
-    TFakeGlobalStorage::WriteInteger(section, ident, value);
-  }
-  int Writes(const std::string& key) {
-    std::lock_guard<std::mutex> lock(FCountLock);
-    return FWrites[key];
-  }
-
- private:
-  void Count(const std::string& section, const std::string& ident) {
-    std::lock_guard<std::mutex> lock(FCountLock);
-    ++FWrites[section + "/" + ident];
-  }
-  std::mutex FCountLock;
-  std::map<std::string, int> FWrites;
-};
 
 // In UTF-8, the display's own encoding, so that an ASCII display stays text.
 const std::string kSwitchTestMessage =

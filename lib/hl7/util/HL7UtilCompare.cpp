@@ -296,6 +296,26 @@ bool XCNInList(const TRef<IHL7XCN>& xcn, const TRef<IHL7XCNList>& list) {
   return false;
 }
 
+bool CXInList(const TRef<IHL7CX>& cx, const TRef<IHL7CXList>& list) {
+  const std::string id = cx->GetIDNumber();
+  const std::string type = cx->GetIdentifierTypeCode();
+  const TRef<IHL7HD> authority = cx->GetAssigningAuthority();
+  const std::string nameSpaceID = authority ? authority->GetNameSpaceID() : std::string();
+  const std::string universalID = authority ? authority->GetUniversalID() : std::string();
+  const std::string universalIDType = authority ? authority->GetUniversalIDType() : std::string();
+  const std::int32_t count = list->GetCount();
+  for (std::int32_t index = 0; index < count; ++index) {
+    const TRef<IHL7CX> item = list->GetItem(index);
+    if (!item || item->GetIDNumber() != id || item->GetIdentifierTypeCode() != type) continue;
+    const TRef<IHL7HD> other = item->GetAssigningAuthority();
+    if ((other ? other->GetNameSpaceID() : std::string()) == nameSpaceID &&
+        (other ? other->GetUniversalID() : std::string()) == universalID &&
+        (other ? other->GetUniversalIDType() : std::string()) == universalIDType)
+      return true;
+  }
+  return false;
+}
+
 bool IndexOfHD(const TRef<IHL7HD>& hd, const TRef<IHL7HDList>& list, std::int32_t& index) {
   const std::int32_t count = list->GetCount();
   for (std::int32_t item = 0; item < count; ++item) {

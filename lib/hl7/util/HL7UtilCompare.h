@@ -94,6 +94,9 @@ bool IsSNOMEDTrueCE(const TRef<IHL7CE>& ce);
 bool XCNListHasID(const std::string& id, const TRef<IHL7XCNList>& list);
 // Some item SameXCN(xcn, item, quick form).
 bool XCNInList(const TRef<IHL7XCN>& xcn, const TRef<IHL7XCNList>& list);
+// Some item with the same ID number, assigning authority (all three components) and identifier
+// type code as `cx`, each compared exactly.
+bool CXInList(const TRef<IHL7CX>& cx, const TRef<IHL7CXList>& list);
 // True with `index` set at the first SameHD item; false with `index` unchanged.
 bool IndexOfHD(const TRef<IHL7HD>& hd, const TRef<IHL7HDList>& list, std::int32_t& index);
 bool HDInList(const TRef<IHL7HD>& hd, const TRef<IHL7HDList>& list);
