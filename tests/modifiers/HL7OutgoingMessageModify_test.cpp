@@ -67,12 +67,18 @@ TEST_F(ModifierFactoryTest, MSH12DecidesWhichPresetFamilyIsSearched) {
         ChainClasses(Factory()->CreateModifier(TestMessage("M1", c.Version), c.Preset, false)),
         c.Chain);
   }
-  // The general preset of that name is a list of many classes, most not built yet: asked for
-  // under 2.3.1 it fails loudly on its first unbuilt class instead of skipping it.
+  // Under 2.3.1 the general preset of that name is made, a chain of many classes.
   EXPECT_GT(general.size(), 1u);
+  EXPECT_EQ(
+      ChainClasses(Factory()->CreateModifier(TestMessage("M1", "2.3.1"), "VIP.net NZ", false))
+          .size(),
+      general.size());
+  // A class no one registered fails loudly instead of being skipped.
+  FGlobal->Set(kCustomSection, "Broken", "TSetMSHIDToQuandrel,TNoSuchDecorator");
+  Factory()->ReloadModifiers();
   ExpectRaises<EClassNotFound>(
-      [&] { Factory()->CreateModifier(TestMessage("M1", "2.3.1"), "VIP.net NZ", false); },
-      "Class " + FirstUnbuiltClass(general) + " not found");
+      [&] { Factory()->CreateModifier(TestMessage("M1", "2.3.1"), "Broken", false); },
+      "Class TNoSuchDecorator not found");
 }
 
 TEST_F(ModifierFactoryTest, EmptyTextTakesTheBareHeaderAndTheCallersVersionFlag) {
@@ -80,12 +86,9 @@ TEST_F(ModifierFactoryTest, EmptyTextTakesTheBareHeaderAndTheCallersVersionFlag)
   TRef<IMessage_modifier> modifier = Factory()->CreateModifier("", "VIP.net NZ", true);
   EXPECT_EQ(ChainClasses(modifier), std::vector<std::string>{"TUpperCaseMSH4"});
   EXPECT_EQ(modifier->HL7Response(false), "MSH|^~\\&|\r");
-  // Without the flag the general preset of that name is used, whose innermost class is made
-  // first and is not built yet.
-  const std::string unbuilt =
-      FirstUnbuiltClass(*Factory()->DecoratorListForName("VIP.net NZ", false));
-  ExpectRaises<EClassNotFound>([&] { Factory()->CreateModifier("", "VIP.net NZ", false); },
-                               "Class " + unbuilt + " not found");
+  // Without the flag the general preset of that name is used.
+  EXPECT_EQ(ChainClasses(Factory()->CreateModifier("", "VIP.net NZ", false)).size(),
+            Factory()->DecoratorListForName("VIP.net NZ", false)->size());
 }
 
 TEST_F(ModifierFactoryTest, TextOrTranslatorWithoutLeadingMSHMakesNoModifier) {
@@ -252,11 +255,9 @@ TEST_F(ModifierFactoryTest, OffersRegisteredClassesOnlyAndLogsTheOthers) {
   for (const char* line : {"TRemoveBatchNumbers=Remove batch Numbers",
                            "TSetMSHIDToQuandrel=Set MSH Sending facility to Quandrel"})
     EXPECT_NE(std::find(offered.begin(), offered.end(), line), offered.end()) << line;
-  // An offered class not built yet is logged once.
-  const std::string unbuilt = FirstUnbuiltClass(OfferedModifierClasses());
-  ASSERT_FALSE(unbuilt.empty());
-  EXPECT_EQ(FLog->CallsWith(2, "Decorator class " + unbuilt + " is not registered").size(), 1u);
-  EXPECT_TRUE(FLog->CallsWith(2, "Decorator class TRemoveBatchNumbers ").empty());
+  // Every offered class is built: none is logged as missing.
+  EXPECT_TRUE(FirstUnbuiltClass(OfferedModifierClasses()).empty());
+  EXPECT_TRUE(FLog->CallsWith(2, " is not registered").empty());
 }
 
 TEST_F(ModifierFactoryTest, ListsStayReadableWhileAnotherThreadReloads) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ModifierTestSupport.h"
+#include "hl7/er7/HL7DecoderComponent.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "modifiers/DecoratedMessage.h"
 #include "modifiers/HL7OutgoingMessageModify.h"

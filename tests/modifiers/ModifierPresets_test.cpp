@@ -242,9 +242,7 @@ TEST_F(ModifierPresetsTest, OffersEveryRegisteredClassInItsOrder) {
 TEST_F(ModifierPresetsTest, ClassesNamedOnlyInPresetsWorkOnceRegistered) {
   FGlobal->Set("CUSTOM_MODIFIERS", "Roles", "TPRDSegmentPerRole");
   FFactory->ReloadModifiers();
-  ExpectRaises<EClassNotFound>(
-      [&] { FFactory->CreateModifier(TestMessage("M1"), "Tolvane Modifier", false); },
-      "Class " + FirstUnbuiltClass(List("Tolvane Modifier")) + " not found");
+  EXPECT_NO_THROW(FFactory->CreateModifier(TestMessage("M1"), "Tolvane Modifier", false));
   // Never offered, yet made from its registered class: a result passes its PRD fix-up as it is.
   EXPECT_EQ(FFactory->CreateModifier(TestMessage("M1"), "Roles", false)->HL7Response(false),
             TestMessage("M1"));
