@@ -34,7 +34,7 @@ class BrannockAcknowledgementsTest : public BrannockTest {
   std::vector<std::string> Finished(THL7ComboBase& ack) {
     Process->FinaliseACK(ack);
     ack.HL7Decoder().SetIndividualMessages(false);
-    return BrannockLines(ack.AsString());
+    return ER7SegmentLines(ack.AsString());
   }
 };
 
@@ -144,7 +144,7 @@ TEST_F(BrannockAcknowledgementsTest, ASavedMessageIsAcceptedByItsControlIDAndEve
                                           "MSH|^~\\&|LAB|LABFAC|APP|ELSE|||ORU^R03|S-9|P\r"
                                           "PID|1\r");
   Process->GenerateAcceptACKFromSavedFile(ack, "");
-  const std::vector<std::string> lines = BrannockLines(ack.AsString());
+  const std::vector<std::string> lines = ER7SegmentLines(ack.AsString());
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0].find("|ACK^R03|"), std::string::npos) << lines[0];
   EXPECT_EQ(lines[1], "MSA|AA|S-9");

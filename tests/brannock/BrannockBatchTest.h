@@ -66,7 +66,7 @@ class BrannockBatchTest : public BrannockTest {
   // The MSA lines of the configuration's acknowledgement text.
   std::vector<std::string> Answers() const {
     std::vector<std::string> answers;
-    for (const std::string& line : BrannockLines(Config->ACK))
+    for (const std::string& line : ER7SegmentLines(Config->ACK))
       if (line.rfind("MSA", 0) == 0) answers.push_back(line);
     return answers;
   }

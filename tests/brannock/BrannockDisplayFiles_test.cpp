@@ -120,7 +120,7 @@ TEST_F(BrannockDisplayFilesTest, DetachedDataBecomesALinkInTheFormTheSystemReads
     EXPECT_EQ(Files(), c.files);
     EXPECT_EQ(Config->SavedFiles.Count(), static_cast<int>(c.files.size()));
     const std::vector<std::string> lines =
-        BrannockLines(combo.HL7Decoder().ExtractCurrentMessage());
+        ER7SegmentLines(combo.HL7Decoder().ExtractCurrentMessage());
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines[7].substr(5, c.xfdf.size()), c.xfdf) << lines[7];
     EXPECT_EQ(lines[8].substr(0, 22), "OBX|6|CE|XFDF^Form^AUS") << "nothing written for a CE";
@@ -146,7 +146,7 @@ TEST_F(BrannockDisplayFilesTest, MedicalDirectorGetsAnRTFLinkForItsOnlyOBX) {
   EXPECT_FALSE(Process->FilepathCreated());
   EXPECT_TRUE(Process->ProcessDisplaySegments(combo, Out.Path()));
   EXPECT_TRUE(Process->FilepathCreated());
-  const std::vector<std::string> lines = BrannockLines(combo.HL7Decoder().ExtractCurrentMessage());
+  const std::vector<std::string> lines = ER7SegmentLines(combo.HL7Decoder().ExtractCurrentMessage());
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[3].substr(0, 19), "OBX|1|FT|RTF^^RTF||") << lines[3];
   EXPECT_NE(lines[3].find("Display version of Document in file Smith_John_DOB__Chest.xfdf"),

@@ -36,7 +36,7 @@ class BrannockFixupsTest : public BrannockTest {
 
 TEST_F(BrannockFixupsTest, AMessageIsFramedAsAFileAndBatchOnce) {
   const std::string message = "MSH|^~\\&|LAB|LABFAC^1.2^ISO|APP|HOME|||ORU^R01|C1|P|2.3.1\rPID|1\r";
-  const std::vector<std::string> lines = BrannockLines(Process->AddHL7HeaderSegments(message));
+  const std::vector<std::string> lines = ER7SegmentLines(Process->AddHL7HeaderSegments(message));
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0].substr(0, 24), "FHS|^~\\&|Quandrel|LABFAC");
   EXPECT_EQ(lines[1].substr(0, 24), "BHS|^~\\&|Quandrel|LABFAC");
@@ -72,8 +72,8 @@ TEST_F(BrannockFixupsTest, APITRenderingIsAddedOnlyToResultsThatAreNotPITAlready
     Load(combo, c.segments);
     Process->AddPITSegment(combo);
     const std::vector<std::string> lines =
-        BrannockLines(combo.HL7Decoder().ExtractCurrentMessage());
-    const std::vector<std::string> before = BrannockLines(c.segments);
+        ER7SegmentLines(combo.HL7Decoder().ExtractCurrentMessage());
+    const std::vector<std::string> before = ER7SegmentLines(c.segments);
     if (c.added.empty()) {
       EXPECT_EQ(lines, before);
     } else {
@@ -105,7 +105,7 @@ TEST_F(BrannockFixupsTest, OnlyTheOutsideReferralProductLosesItsFHIRBundles) {
   const std::string other =
       "MSH|^~\\&|ELSE|F|APP|HOME|||REF^I12|R2|P\rRF1|1\rOBX|1|ED|B^FHIR Bundle^L||x\r";
   const std::vector<std::string> lines =
-      BrannockLines(Process->StripMEDreferFHIRSegments(medrefer + other));
+      ER7SegmentLines(Process->StripMEDreferFHIRSegments(medrefer + other));
   std::vector<std::string> obx;
   for (const std::string& line : lines)
     if (line.rfind("OBX", 0) == 0) obx.push_back(line.substr(0, 28));

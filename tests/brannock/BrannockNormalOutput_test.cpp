@@ -82,7 +82,7 @@ class BrannockNormalOutputTest : public BrannockTest {
   static std::vector<std::string> Answers(THL7ComboBase& ack) {
     ack.HL7Decoder().SetIndividualMessages(false);
     std::vector<std::string> answers;
-    for (const std::string& line : BrannockLines(ack.AsString()))
+    for (const std::string& line : ER7SegmentLines(ack.AsString()))
       if (line.rfind("MSA", 0) == 0 || line.rfind("ERR", 0) == 0) answers.push_back(line);
     return answers;
   }
@@ -353,7 +353,7 @@ TEST_F(BrannockNormalOutputTest, OversizedMessagesHaveTheirDocumentsDetached) {
     EXPECT_EQ(Files(Scan), (std::vector<std::string>{"Smith_John_19800101_Chest.pdf",
                                                      "Smith_John_19800101_Chest_1.pdf"}));
     EXPECT_EQ(BrannockFileBytes(Scan.File("Smith_John_19800101_Chest_1.pdf")), "%PDF-1.4 first");
-    const std::vector<std::string> lines = BrannockLines(big.AsString());
+    const std::vector<std::string> lines = ER7SegmentLines(big.AsString());
     if (application == TpmsApplication::pmsMD) {
       EXPECT_EQ(lines[3],
                 "OBX|1|FT|8251-1^^LN||Display version of Document in file "
@@ -395,7 +395,7 @@ TEST_F(BrannockNormalOutputTest, SmallMembers) {
       << "no encryption engine here";
   THL7ComboBase returned;
   Process->ReturnToSender(returned, "ENCRYPTED", "ORU", "DEST-1", etNone, false, "Cannot open");
-  const std::vector<std::string> lines = BrannockLines(returned.AsString());
+  const std::vector<std::string> lines = ER7SegmentLines(returned.AsString());
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front().substr(0, 3), "MSH");
   EXPECT_EQ(lines.back(), "OBX|2|ST|15431-0^^LN||Cannot open");

@@ -50,7 +50,7 @@ class BrannockRunTest : public BrannockTest {
   // The MSA and ERR lines of the configuration's acknowledgement text.
   std::vector<std::string> Answers() {
     std::vector<std::string> answers;
-    for (const std::string& line : BrannockLines(Config->ACK))
+    for (const std::string& line : ER7SegmentLines(Config->ACK))
       if (line.rfind("MSA", 0) == 0 || line.rfind("ERR", 0) == 0) answers.push_back(line);
     return answers;
   }
@@ -68,7 +68,7 @@ TEST_F(BrannockRunTest, TwoResultsBecomeTwoFilesAndTwoAcceptedAnswers) {
   EXPECT_EQ(Files(Save), (std::vector<std::string>{"R1.ORU", "R2.ORU"}));
   EXPECT_EQ(Config->SuccessCount, 2);
   EXPECT_EQ(Answers(), (std::vector<std::string>{"MSA|AA|R1", "MSA|AA|R2"}));
-  const std::vector<std::string> lines = BrannockLines(Config->ACK);
+  const std::vector<std::string> lines = ER7SegmentLines(Config->ACK);
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines.front().substr(0, 3), "FHS");
   EXPECT_EQ(lines.back().substr(0, 3), "FTS");

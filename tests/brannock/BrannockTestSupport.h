@@ -24,21 +24,9 @@
 #include "support/LinesLog.h"
 #include "support/ScopedFolder.h"
 #include "support/TestFramework.h"
+#include "support/TestHelpers.h"
 
 namespace halyard {
-
-// The segments of ER7 `text` (CR ends), empty lines left out.
-inline std::vector<std::string> BrannockLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\r', start);
-    if (end == std::string::npos) end = text.size();
-    if (end > start) lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
 
 class BrannockTest : public ::testing::Test {
  protected:

@@ -40,7 +40,7 @@ std::string BrannockTunnelEnvelope(const std::string& carried, TEncryptionType t
 
 // Field `number` of the first `name` segment of `text`.
 std::string BrannockTunnelField(const std::string& text, const std::string& name, int number) {
-  for (const std::string& line : BrannockLines(text)) {
+  for (const std::string& line : ER7SegmentLines(text)) {
     if (line.rfind(name + "|", 0) != 0) continue;
     std::vector<std::string> fields;
     std::size_t start = 0;

@@ -43,7 +43,7 @@ class TDisplaySegmentsMessage {
     Decoder().SetMessageIndex(0);
   }
   THL7MsgTranslator& Decoder() { return FCombo.HL7Decoder(); }
-  std::vector<std::string> Segments() { return ConvertSegmentLines(FCombo.AsString()); }
+  std::vector<std::string> Segments() { return ER7SegmentLines(FCombo.AsString()); }
   // The lines of the named segments only, each cut after `fields` fields.
   std::vector<std::string> Lines(const std::string& name, int fields = 99) {
     return ConvertSegmentsNamed(Segments(), name, fields);

@@ -43,7 +43,7 @@ std::string HL7MDM2ORUMessage(const std::map<std::string, std::string>& replaced
 }
 
 std::vector<std::string> HL7MDM2ORUSegments(const std::string& text) {
-  return ConvertSegmentLines(text);
+  return ER7SegmentLines(text);
 }
 
 std::vector<std::string> HL7MDM2ORUNames(const std::string& text) {

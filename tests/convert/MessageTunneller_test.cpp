@@ -69,7 +69,7 @@ std::string TunnellerORU(const std::string& id, const std::string& pv19 = "25406
 
 std::vector<std::string> TunnellerNames(const std::string& text) {
   std::vector<std::string> names;
-  for (const std::string& line : ConvertSegmentLines(text)) names.push_back(line.substr(0, 3));
+  for (const std::string& line : ER7SegmentLines(text)) names.push_back(line.substr(0, 3));
   return names;
 }
 
@@ -77,7 +77,7 @@ std::vector<std::string> TunnellerNames(const std::string& text) {
 std::vector<std::string> TunnellerFields(const std::string& text, const std::string& name,
                                          int number) {
   std::vector<std::string> fields;
-  for (const std::string& line : ConvertSegmentsNamed(ConvertSegmentLines(text), name))
+  for (const std::string& line : ConvertSegmentsNamed(ER7SegmentLines(text), name))
     fields.push_back(ConvertLineField(line, name, number));
   return fields;
 }
@@ -165,7 +165,7 @@ TEST_F(MessageTunnellerTest, EnvelopeCarriesTheEncipheredMessageForItsDestinatio
 TEST_F(MessageTunnellerTest, AlreadyTunnelledIsCopiedAndIDsMayBePreserved) {
   const std::string once = Tunnel(TunnellerORU("M1"));
   FKeys->Asked.clear();
-  EXPECT_EQ(ConvertSegmentLines(Tunnel(once)), ConvertSegmentLines(once));
+  EXPECT_EQ(ER7SegmentLines(Tunnel(once)), ER7SegmentLines(once));
   EXPECT_TRUE(FKeys->Asked.empty());
 
   const std::string preserved = Tunnel(TunnellerORU("M7"), true);

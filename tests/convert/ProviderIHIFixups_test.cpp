@@ -21,7 +21,7 @@ constexpr const char* kProviderIHIMSH =
 constexpr const char* kProviderIHIValid = "8003601234567894";
 
 std::vector<std::string> ProviderIHILines(THL7ComboBase& combo, const std::string& name) {
-  return ConvertSegmentsNamed(ConvertSegmentLines(combo.AsString()), name);
+  return ConvertSegmentsNamed(ER7SegmentLines(combo.AsString()), name);
 }
 
 class ProviderIHIFixupsTest : public ::testing::Test {

@@ -52,7 +52,7 @@ class TSignatureUtilSigner : public TebInterfacedObject, public virtual IPKISign
 };
 
 std::vector<std::string> SignatureUtilOBX(const std::string& text, int fields = 99) {
-  return ConvertSegmentsNamed(ConvertSegmentLines(text), "OBX", fields);
+  return ConvertSegmentsNamed(ER7SegmentLines(text), "OBX", fields);
 }
 
 class SignatureUtilTest : public ::testing::Test {
@@ -118,7 +118,7 @@ TEST_F(SignatureUtilTest, EvaluationStatesTheVerdictAndTheSigner) {
 
 TEST_F(SignatureUtilTest, MessageWithoutSignaturePassesUnchanged) {
   const std::string text = std::string(kSignatureUtilHead) + "OBX|1|ST|A||x\rOBX|2|ST|B||y\r";
-  EXPECT_EQ(ConvertSegmentLines(Replace(text)), ConvertSegmentLines(text));
+  EXPECT_EQ(ER7SegmentLines(Replace(text)), ER7SegmentLines(text));
   EXPECT_EQ(FSigner->Checks, 1);
   THL7ComboBase combo;
   combo.LoadFromString(text);
@@ -145,7 +145,7 @@ TEST_F(SignatureUtilTest, ABatchNeedsIndividualMessagesForAnEvaluation) {
   combo.HL7Decoder().SetMessageIndex(1);
   CreateRemoveSignature(FSigner)->ReplaceSignatureWithEvaluation(combo.HL7Decoder(),
                                                                  out.HL7Decoder());
-  const std::vector<std::string> lines = ConvertSegmentLines(out.AsString());
+  const std::vector<std::string> lines = ER7SegmentLines(out.AsString());
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_NE(lines[0].find("|M2|"), std::string::npos);
   EXPECT_EQ(lines[3], "OBX|1|ST|C||z");
@@ -161,7 +161,7 @@ TEST_F(SignatureUtilTest, RemovalOfABatchTakesTheSignaturesOfEveryMessage) {
   combo.HL7Decoder().SetIndividualMessages(true);
   const std::string text = CreateRemoveSignature(FSigner)->RemoveSignatures(combo.HL7Decoder());
   std::vector<std::string> names;
-  for (const std::string& line : ConvertSegmentLines(text)) names.push_back(line.substr(0, 3));
+  for (const std::string& line : ER7SegmentLines(text)) names.push_back(line.substr(0, 3));
   EXPECT_EQ(names, (std::vector<std::string>{"FHS", "BHS", "MSH", "PID", "OBR", "OBX", "MSH",
                                              "PID", "OBR", "OBX", "BTS", "FTS"}));
   EXPECT_EQ(SignatureUtilOBX(text, 3), (std::vector<std::string>{"OBX|1|ST|A", "OBX|2|ST|C"}));

@@ -41,7 +41,7 @@ class TunnelEnvelopeTest : public ::testing::Test {
     THL7ComboBase combo;
     TunnellEnvelopeEncryptedMessage(combo.HL7Decoder(), carried, params);
     FLastText = combo.AsString();
-    return ConvertSegmentLines(FLastText);
+    return ER7SegmentLines(FLastText);
   }
   TRef<ITunnellParams> ReadBack(const std::string& text) {
     THL7ComboBase combo;
@@ -233,7 +233,7 @@ TEST_F(TunnelEnvelopeTest, MIMEHeaderReader) {
 TEST_F(TunnelEnvelopeTest, WrappedMIMEMessage) {
   const std::string ok = "Message-Id: <m1@x>\r\nTo: 2540617F@pki.example\r\n"
                          "From: 7654321B@pki.example\r\n\r\nbody";
-  const std::vector<std::string> lines = ConvertSegmentLines(WrapMIMEMessage(ok));
+  const std::vector<std::string> lines = ER7SegmentLines(WrapMIMEMessage(ok));
   EXPECT_EQ(TunnelEnvelopeField(lines, "PV1", 9), "2540617F^DEST^DORA");
   EXPECT_EQ(TunnelEnvelopeField(lines, "OBR", 32), "7654321B");
   EXPECT_EQ(TunnelEnvelopeField(lines, "OBR", 3), "<m1@x>^HOMEAF^1.2.3^ISO");
@@ -243,7 +243,7 @@ TEST_F(TunnelEnvelopeTest, WrappedMIMEMessage) {
 
   // A To without "@" is taken whole.
   const std::string bare = "Message-Id: <m2@x>\r\nTo: 2540617F\r\nReply-To: r@x\r\n\r\nbody";
-  EXPECT_EQ(TunnelEnvelopeField(ConvertSegmentLines(WrapMIMEMessage(bare)), "PV1", 9),
+  EXPECT_EQ(TunnelEnvelopeField(ER7SegmentLines(WrapMIMEMessage(bare)), "PV1", 9),
             "2540617F^DEST^DORA");
 
   ExpectRaisesPrefix<EHL7RoutingException>(
@@ -263,7 +263,7 @@ TEST_F(TunnelEnvelopeTest, SpecialMailboxStandsForItsProvider) {
   FFramework.Storage->WriteString("EMAIL", "TUNNEL_SPECIAL_MAILBOX", "hub@example.org");
   FFramework.Storage->WriteString("EMAIL", "TUNNEL_SPECIAL_PROVIDER", "2540617F");
   ReleaseFrameworkConfig();
-  EXPECT_EQ(TunnelEnvelopeField(ConvertSegmentLines(WrapMIMEMessage(mail)), "PV1", 9),
+  EXPECT_EQ(TunnelEnvelopeField(ER7SegmentLines(WrapMIMEMessage(mail)), "PV1", 9),
             "2540617F^DEST^DORA");
 }
 

@@ -19,7 +19,7 @@ namespace {
 
 // Field `number` of the first `name` line ("<no X>" when absent).
 std::string TunnelFileField(const std::string& text, const std::string& name, int number) {
-  for (const std::string& line : ConvertSegmentLines(text))
+  for (const std::string& line : ER7SegmentLines(text))
     if (line.rfind(name + "|", 0) == 0) return ConvertLineField(line, name, number);
   return "<no " + name + ">";
 }
@@ -71,7 +71,7 @@ TEST_F(TunnelFileORUTest, FileCarriedInBase64ForItsTarget) {
   const std::string text =
       FTunneller->CreateTunnelledFileORU(bytes, "/home/u/out/report.pdf", target, "7654321B");
   std::vector<std::string> names;
-  for (const std::string& line : ConvertSegmentLines(text)) names.push_back(line.substr(0, 3));
+  for (const std::string& line : ER7SegmentLines(text)) names.push_back(line.substr(0, 3));
   EXPECT_EQ(names, (std::vector<std::string>{"MSH", "PID", "PV1", "ORC", "OBR", "OBX"}));
   EXPECT_EQ(TunnelFileField(text, "MSH", 9), "ORU^R01");
   EXPECT_EQ(TunnelFileField(text, "PID", 1), "1");

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "core/Exception.h"
 #include "core/Streams.h"
@@ -26,6 +27,19 @@ struct TestTimeouts {
 };
 
 // The whole content of `stream` as bytes, wherever its position stands.
+// The segments of ER7 `text` (CR ends each), empty lines left out.
+inline std::vector<std::string> ER7SegmentLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\r', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
 inline std::string StreamText(TMemoryStream& stream) {
   return std::string(stream.Memory(), static_cast<std::size_t>(stream.Size()));
 }
