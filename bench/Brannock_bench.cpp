@@ -67,7 +67,8 @@ int BenchTimedRun(benchmark::State& state, const std::string& out, const std::st
   fs::create_directories(out);
   ReleaseACKManager();
   TRef<TFakeBrannockConfig> config = MakeRef<TFakeBrannockConfig>();
-  config->Folder = out;
+  // Results of every kind (clinical, investigation, radiology) land in the scratch folder.
+  config->Folder = config->Pathology = config->Radiology = out;
   TRef<TBrannockProcess> process = MakeRef<TBrannockProcess>();
   state.ResumeTiming();
   process->Execute(batch, TRef<IBrannockProcessConfig>(config), nullptr);
