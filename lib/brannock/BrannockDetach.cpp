@@ -68,7 +68,10 @@ void TBrannockProcess::DetachLargeDocuments(THL7ComboBase& combo) {
   const std::string folder = FrameworkConfig()->ScanReportsConfig()->GetSavePath();
   const bool medicalDirector =
       MessageModifierFactory()->ConfiguredApplication() == TpmsApplication::pmsMD;
+  // Every document of the message is named after the same patient and test.
+  const std::string baseName = DocumentFileBaseName(combo);
   bool moved = false;
+  bool folderMade = false;
   const std::int32_t segments = translator.GetCount();
   for (std::int32_t index = 0; index < segments; ++index) {
     if (translator.GetSegmentName(index) != "OBX") continue;
@@ -77,9 +80,12 @@ void TBrannockProcess::DetachLargeDocuments(THL7ComboBase& combo) {
     const TBrannockRawTextOff rawOff(obx);
     TRef<IHL7ED> ed = Supports<IHL7ED>(obx->GetObservation_Value(0));
     if (!ed) continue;
-    const std::string name = RemoveInvalidFileNameCharsAndSpaces(DocumentFileBaseName(combo) + "." +
-                                                                 LowerCase(ed->GetDataSubType()));
-    ForceDirectories(folder);
+    const std::string name =
+        RemoveInvalidFileNameCharsAndSpaces(baseName + "." + LowerCase(ed->GetDataSubType()));
+    if (!folderMade) {
+      ForceDirectories(folder);
+      folderMade = true;
+    }
     const std::string path = MakeOutputFileName(name, folder);
     const std::vector<std::uint8_t> bytes = ed->LoadDataTBytes();
     BrannockWriteFile(path,

@@ -26,6 +26,7 @@
 #include "html/HL7CDAToHTML.h"
 #include "html/UHTMLImageInjector.h"
 #include "html/UHTMLToXHTML.h"
+#include "modifiers/ConversionDecorators.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "routing/RoutingStatus.h"
@@ -59,20 +60,11 @@ bool TBrannockProcess::IsDetachableDisplaySegment(const TRef<IOBX>& obx, std::st
   const TRef<IHL7CE> code = obx->GetObservation_Identifier();
   if (code->GetNameOfCodingSystem() == "AUSPDI") {
     format = UpperCase(code->GetIdentifier());
-    const TpmsApplication application = MessageModifierFactory()->ConfiguredApplication();
-    const bool showsDisplays = BrannockAppIn(
-        application, {TpmsApplication::pmsMD, TpmsApplication::pmsBP, TpmsApplication::pmsGenie});
-    const bool showsRTF =
-        BrannockAppIn(application, {TpmsApplication::pmsMD, TpmsApplication::pmsBP});
     const TRef<IBrannockProcessConfig> config = FBrannockConfig;
-    if (format == "PDF")
-      result = config && config->DetachPDFDisplay() && !showsDisplays;
-    else if (format == "HTML")
-      result = config && config->DetachHTMLDisplay() && !showsDisplays;
-    else if (format == "RTF")
-      result = config && config->DetachRTFDisplay() && !showsRTF;
-    else if (format == "XFDF")
-      result = true;
+    result = DisplayFormatDetached(format, MessageModifierFactory()->ConfiguredApplication(),
+                                   config && config->DetachPDFDisplay(),
+                                   config && config->DetachHTMLDisplay(),
+                                   config && config->DetachRTFDisplay());
   }
   if (result)
     ShowRoutingStatus("Detaching %s content. %s in use.", {format, ModifierInUseText()});
@@ -157,8 +149,26 @@ void TBrannockProcess::ExtractOBXDisplaydataToFile(const TRef<IOBX>& obx, const 
                                                    const std::string& fileName,
                                                    std::int32_t obxCount) {
   const TRef<IInterface> trace = Trace("ExtractImages");
+  ExtractDisplayData(obx, nullptr, folder, fileName, obxCount);
+}
+
+void TBrannockProcess::ExtractOBXDisplaydataToFile(THL7ComboBase& combo, const std::string& folder,
+                                                   const std::string& fileName,
+                                                   std::int32_t segmentIndex,
+                                                   std::int32_t obxCount) {
+  const TRef<IInterface> trace = Trace("ExtractImages");
+  TRef<IOBX> obx = Supports<IOBX>(combo.HL7Decoder().GetSegment(segmentIndex));
+  if (obx) ExtractDisplayData(obx, &combo, folder, fileName, obxCount);
+}
+
+// With the message (`combo`), HTML gets the images of its other OBX too and other ED data is
+// written as its decoded bytes (a PDF stays a PDF); without it, as decoded text.
+void TBrannockProcess::ExtractDisplayData(const TRef<IOBX>& obx, THL7ComboBase* combo,
+                                          const std::string& folder, const std::string& fileName,
+                                          std::int32_t obxCount) {
   ForceDirectories(folder);
   const bool inlineImages = FBrannockConfig && FBrannockConfig->InlineHTMLImages();
+  const bool htmlDisplay = IsHTMLDisplayCode(obx->GetObservation_Identifier());
   std::string path;
   const std::string type = obx->GetValue_Type();
   if (type == "ED") {
@@ -178,17 +188,21 @@ void TBrannockProcess::ExtractOBXDisplaydataToFile(const TRef<IOBX>& obx, const 
         html = injector->InjectImages();
       }
       path = WriteDisplayFile(folder, fileName, html);
-    } else if (inlineImages && IsHTMLDisplayCode(obx->GetObservation_Identifier())) {
+    } else if (inlineImages && htmlDisplay) {
       TRef<THTMLImageInjector> injector = MakeRef<THTMLImageInjector>();
       injector->Load(ed->LoadDataString());
-      path = WriteDisplayFile(folder, fileName, injector->InjectImages());
+      path = WriteDisplayFile(folder, fileName,
+                              combo ? injector->InjectOBXImages(*combo) : injector->InjectImages());
+    } else if (combo) {
+      const std::vector<std::uint8_t> bytes = ed->LoadDataTBytes();
+      path = WriteDisplayFile(folder, fileName, std::string(bytes.begin(), bytes.end()));
     } else {
       path = WriteDisplayFile(folder, fileName, ed->LoadDataString());
     }
     ed->Clear();
   } else if (type == "FT" || type == "ST") {
     std::string text = SimpleText(obx);
-    if (type == "FT" && inlineImages && IsHTMLDisplayCode(obx->GetObservation_Identifier())) {
+    if (type == "FT" && inlineImages && htmlDisplay) {
       TRef<THTMLImageInjector> injector = MakeRef<THTMLImageInjector>();
       injector->Load(text);
       text = injector->InjectImages();
@@ -198,42 +212,6 @@ void TBrannockProcess::ExtractOBXDisplaydataToFile(const TRef<IOBX>& obx, const 
   } else {
     return;
   }
-  RewriteDetachedOBX(obx, path, obxCount);
-}
-
-void TBrannockProcess::ExtractOBXDisplaydataToFile(THL7ComboBase& combo, const std::string& folder,
-                                                   const std::string& fileName,
-                                                   std::int32_t segmentIndex,
-                                                   std::int32_t obxCount) {
-  const TRef<IInterface> trace = Trace("ExtractImages");
-  TRef<IOBX> obx = Supports<IOBX>(combo.HL7Decoder().GetSegment(segmentIndex));
-  if (!obx) return;
-  const std::string type = obx->GetValue_Type();
-  const bool inlineImages = FBrannockConfig && FBrannockConfig->InlineHTMLImages();
-  const bool htmlDisplay = IsHTMLDisplayCode(obx->GetObservation_Identifier());
-  TRef<IHL7ED> ed = type == "ED" ? Supports<IHL7ED>(obx->GetObservation_Value(0)) : nullptr;
-  const bool package = ed && LowerCase(ed->GetMainTypeData()) == "application" &&
-                       LowerCase(ed->GetDataSubType()) == "zip";
-  if (!ed || package || (inlineImages && htmlDisplay)) {
-    // What differs from the single OBX is only the images of the message's other OBX.
-    if (ed && !package && inlineImages && htmlDisplay) {
-      ForceDirectories(folder);
-      TRef<THTMLImageInjector> injector = MakeRef<THTMLImageInjector>();
-      injector->Load(ed->LoadDataString());
-      const std::string path = WriteDisplayFile(folder, fileName, injector->InjectOBXImages(combo));
-      ed->Clear();
-      RewriteDetachedOBX(obx, path, obxCount);
-      return;
-    }
-    ExtractOBXDisplaydataToFile(obx, folder, fileName, obxCount);
-    return;
-  }
-  // The decoded bytes as they are (a PDF stays a PDF).
-  ForceDirectories(folder);
-  const std::vector<std::uint8_t> bytes = ed->LoadDataTBytes();
-  const std::string path = WriteDisplayFile(
-      folder, fileName, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  ed->Clear();
   RewriteDetachedOBX(obx, path, obxCount);
 }
 

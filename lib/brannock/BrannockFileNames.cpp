@@ -32,7 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Folder parts joined as the program writes them.
+// The parts that are not empty, `separator` between them.
 std::string JoinNonEmpty(std::initializer_list<std::string> parts, const std::string& separator) {
   std::string joined;
   for (const std::string& part : parts) {
@@ -41,10 +41,6 @@ std::string JoinNonEmpty(std::initializer_list<std::string> parts, const std::st
     joined += part;
   }
   return joined;
-}
-
-std::string FirstCharacter(const std::string& text) {
-  return text.empty() ? std::string() : Utf8Truncate(text, 1);
 }
 
 }  // namespace
@@ -160,7 +156,7 @@ std::string TBrannockProcess::FilenameFromPatientName(THL7ComboBase& combo,
     const std::string family = RemoveInvalidFileNameCharsAndSpaces(patient->GetFamilyName());
     const std::string given = RemoveInvalidFileNameCharsAndSpaces(patient->GetGivenName());
     if (general->GetUseShortURLsForLinks()) {
-      name = JoinNonEmpty({FirstCharacter(family), FirstCharacter(given)}, "_");
+      name = JoinNonEmpty({Utf8Truncate(family, 1), Utf8Truncate(given, 1)}, "_");
     } else {
       name = JoinNonEmpty(
           {family, given,

@@ -1,7 +1,6 @@
 // A run over a received batch: the text cleaned of characters its character set cannot carry,
 // every message classified and handed to the handler of its kind, one acknowledgement batch.
 #include <cstdint>
-#include <memory>
 
 #include "brannock/HL7BrannockProcessMessage.h"
 #include "config/ScanReportsConfig.h"
@@ -21,9 +20,8 @@ namespace {
 
 constexpr const char* kIndividualMessageLocation = "TBrannockProcess.ProcessIndividualMessage";
 
-std::string TextCharacterSet(const std::string& text) {
-  THL7ComboBase combo;
-  combo.LoadFromString(text);
+// MSH-18's first repetition of the loaded text, empty without a leading MSH.
+std::string TextCharacterSet(THL7ComboBase& combo) {
   THL7MsgTranslator& translator = combo.HL7Decoder();
   translator.SetIndividualMessages(false);
   if (translator.GetCount() == 0 || translator.GetSegmentName(0) != "MSH") return std::string();
@@ -48,16 +46,15 @@ class TRunConfigGuard {
 bool TBrannockProcess::Execute(const std::string& hl7Message,
                                const TRef<IBrannockProcessConfig>& config, const TRef<IMSH>& msh) {
   const TRef<IInterface> trace = Trace("Execute(String)");
-  const std::string characterSet = TextCharacterSet(hl7Message);
-  auto combo = std::make_unique<THL7ComboBase>();
+  THL7ComboBase combo;
+  combo.LoadFromString(hl7Message);
+  const std::string characterSet = TextCharacterSet(combo);
   if (HasCharsOutsideCharacterSet(hl7Message, characterSet)) {
     if (FLog) FLog->SendString(4, "Has Illegal HL7 Chars True", hl7Message);
-    combo->LoadFromString(StripCharsOutsideCharacterSet(hl7Message, characterSet));
-    if (FLog) FLog->SendString(4, "StripIllegalChars result", combo->AsString());
-  } else {
-    combo->LoadFromString(hl7Message);
+    combo.LoadFromString(StripCharsOutsideCharacterSet(hl7Message, characterSet));
+    if (FLog) FLog->SendString(4, "StripIllegalChars result", combo.AsString());
   }
-  return Execute(combo.get(), config, msh);
+  return Execute(&combo, config, msh);
 }
 
 bool TBrannockProcess::Execute(THL7ComboBase* combo, const TRef<IBrannockProcessConfig>& config,

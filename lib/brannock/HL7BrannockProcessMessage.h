@@ -289,6 +289,8 @@ class TBrannockProcess : public TebInterfacedObject, public virtual IBrannockPro
   // Writes `data` into a new file named after `fileName` in `folder`; its path.
   std::string WriteDisplayFile(const std::string& folder, const std::string& fileName,
                                const std::string& data);
+  void ExtractDisplayData(const TRef<IOBX>& obx, THL7ComboBase* combo, const std::string& folder,
+                          const std::string& fileName, std::int32_t obxCount);
   void RewriteDetachedOBX(const TRef<IOBX>& obx, const std::string& path, std::int32_t obxCount);
   // The practice name a PIT report's header carries.
   std::string PITPracticeName(THL7ComboBase& combo);

@@ -21,9 +21,9 @@
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
+#include "core/Streams.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
-#include "core/Streams.h"
 #include "core/ebLogIntf.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IMSHGen.h"
@@ -56,8 +56,7 @@ void LogLine(int level, const std::string& text, const std::string& value = {}) 
 }
 
 // Whether the segment at `index` is an MSH of message type `type` and trigger `trigger`.
-bool IsMSHOf(THL7MsgTranslator& source, std::int32_t index, const char* type,
-             const char* trigger) {
+bool IsMSHOf(THL7MsgTranslator& source, std::int32_t index, const char* type, const char* trigger) {
   if (source.GetSegmentName(index) != "MSH") return false;
   TRef<IMSH> msh = Supports<IMSH>(source.GetSegment(index));
   return msh && msh->GetMessage_Type()->GetMessageType() == type &&
@@ -72,8 +71,7 @@ bool HasMessageOf(THL7MsgTranslator& source, const char* type, const char* trigg
 }
 
 TRef<IOBX> OBXSegmentAt(THL7MsgTranslator& source, std::int32_t index) {
-  return source.GetSegmentName(index) == "OBX" ? Supports<IOBX>(source.GetSegment(index))
-                                               : nullptr;
+  return source.GetSegmentName(index) == "OBX" ? Supports<IOBX>(source.GetSegment(index)) : nullptr;
 }
 
 // The index of the first segment after an ORU^R01 header that `hit` accepts, or -1.
@@ -154,22 +152,25 @@ std::string SafeAttachmentName(const std::string& name) {
   return last;
 }
 
+bool DisplayFormatDetached(const std::string& format, TpmsApplication application, bool detachPDF,
+                           bool detachHTML, bool detachRTF) {
+  const bool mdOrBP =
+      application == TpmsApplication::pmsMD || application == TpmsApplication::pmsBP;
+  if (format == "PDF") return detachPDF && !mdOrBP && application != TpmsApplication::pmsGenie;
+  if (format == "HTML") return detachHTML && !mdOrBP && application != TpmsApplication::pmsGenie;
+  if (format == "RTF") return detachRTF && !mdOrBP;
+  return format == "XFDF";
+}
+
 bool IsDetachedDisplaySegment(const TRef<IOBX>& obx, std::string& kind) {
   TRef<IHL7CE> code = obx->GetObservation_Identifier();
   if (code->GetNameOfCodingSystem() != "AUSPDI") return false;
   kind = UpperCase(code->GetIdentifier());
-  const TpmsApplication application = MessageModifierFactory()->ConfiguredApplication();
-  const bool mdOrBP =
-      application == TpmsApplication::pmsMD || application == TpmsApplication::pmsBP;
   TRef<IServerParameters> server = FrameworkConfig()->ServerParameters();
-  if (kind == "PDF")
-    return server->GetDetachPDFDisplaySegments() && !mdOrBP &&
-           application != TpmsApplication::pmsGenie;
-  if (kind == "HTML")
-    return server->GetDetachHTMLDisplaySegments() && !mdOrBP &&
-           application != TpmsApplication::pmsGenie;
-  if (kind == "RTF") return server->GetDetachRTFDisplaySegments() && !mdOrBP;
-  return kind == "XFDF";
+  return DisplayFormatDetached(kind, MessageModifierFactory()->ConfiguredApplication(),
+                               server->GetDetachPDFDisplaySegments(),
+                               server->GetDetachHTMLDisplaySegments(),
+                               server->GetDetachRTFDisplaySegments());
 }
 
 void TResultConversionDecorator::DoProcessIndividualMessage(THL7MsgTranslator*& translator) {
@@ -179,8 +180,7 @@ void TResultConversionDecorator::DoProcessIndividualMessage(THL7MsgTranslator*& 
   ConvertCurrentMessage(source);
 }
 
-std::string TConvertREF2ORU::ModifyMessage(THL7MsgTranslator*& translator,
-                                           bool singleMessageOnly) {
+std::string TConvertREF2ORU::ModifyMessage(THL7MsgTranslator*& translator, bool singleMessageOnly) {
   LogLine(3, "About to run Conversion to ORU if needed");
   return TIndividualMessageDecorator::ModifyMessage(translator, singleMessageOnly);
 }
@@ -226,12 +226,11 @@ void TConvertNZPDFORU2REF::ConvertCurrentMessage(THL7MsgTranslator& source) {
     CopyCurrentMessage(source);
     return;
   }
-  THL7ConvertNZORU_REF::ConvertMsg2Ref(source.ExtractCurrentMessage(), Output().HL7Decoder(),
-                                       true, nullptr);
+  THL7ConvertNZORU_REF::ConvertMsg2Ref(source.ExtractCurrentMessage(), Output().HL7Decoder(), true,
+                                       nullptr);
 }
 
-void TFormatSegmentsForMedTechNZPDFCompatibility::ConvertCurrentMessage(
-    THL7MsgTranslator& source) {
+void TFormatSegmentsForMedTechNZPDFCompatibility::ConvertCurrentMessage(THL7MsgTranslator& source) {
   std::string title;
   bool letter = false;
   bool hasPDF = false;
@@ -279,8 +278,7 @@ void TFormatSegmentsForMedTechNZPDFCompatibility::ConvertCurrentMessage(
   CopyCurrentMessage(edited);
 }
 
-std::string TConvertMDM2ORU::ModifyMessage(THL7MsgTranslator*& translator,
-                                           bool singleMessageOnly) {
+std::string TConvertMDM2ORU::ModifyMessage(THL7MsgTranslator*& translator, bool singleMessageOnly) {
   LogLine(3, "About to run MDM Conversion to ORU if needed");
   return TIndividualMessageDecorator::ModifyMessage(translator, singleMessageOnly);
 }

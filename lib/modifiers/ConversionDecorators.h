@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "config/PmsApplications.h"
 #include "modifiers/DisplayDecorators.h"
 
 namespace halyard {
@@ -99,6 +100,11 @@ class TConvertMDM2ORU : public TDecoratorOf<TConvertMDM2ORU, TIndividualMessageD
   void DoProcessIndividualMessage(THL7MsgTranslator*& translator) override;
 };
 
+// Whether a display of `format` ("PDF", "HTML", "RTF", "XFDF"; upper case) goes to a file for
+// `application`, given which formats are to be detached: Medical Director and Best Practice show
+// all but XFDF themselves, Genie shows PDF and HTML; XFDF is always detached.
+bool DisplayFormatDetached(const std::string& format, TpmsApplication application,
+                           bool detachPDF, bool detachHTML, bool detachRTF);
 // Whether an OBX is a display segment ("AUSPDI") that the configured system takes detached, and
 // its kind ("PDF", "HTML", "RTF", "XFDF").
 bool IsDetachedDisplaySegment(const TRef<IOBX>& obx, std::string& kind);
