@@ -4,6 +4,7 @@
 #include "core/LibraryRegistration.h"
 #include "dialogs_ui/FHDEdit.h"
 #include "dialogs_ui/DataTypeEditSupport.h"
+#include "dialogs_ui/EditingModelDialogsUI.h"
 #include "dialogs_ui/FServerDiscoveryChooser.h"
 #include "dialogs_ui/HL7PatientLookup.h"
 #include "hl7/IPIDGen.h"
@@ -30,11 +31,14 @@ void RegisterDialogsUI() {
     SetHDEditor(&TfrmHDEdit::EditHD);
     SetPatientNameLookup(&LookUpPatientName);
     SetImageServerDiscoveryPrompts(CreateImageServerDiscoveryDialogs());
+    SetEditingModelDialogs(CreateEditingModelDialogsUI());
   });
 }
 
 void UnregisterDialogsUI() {
   gDialogsUIRegistration.Unregister([] {
+    SetEditingModelDialogs(nullptr);
+    EditingModelDialogEntries() = {};
     SetImageServerDiscoveryPrompts(nullptr);
     SetPatientNameLookup(nullptr);
     SetHDEditor(nullptr);
