@@ -5,6 +5,7 @@
 #include "core/ebFrame.h"
 #include "core/ebSubNotify.h"
 #include "editing/EditingHook.h"
+#include "editing/ModelComposedDocument.h"
 #include "editing/HL7EditingModel.h"
 #include "editing/ModelPrinterIntf.h"
 #include "editing/RegisterEditing.h"
@@ -66,6 +67,7 @@ class TModelSTFRecordEditor : public TebInterfacedObject, public virtual IEditST
 
 void RegisterEditing() {
   SetEditSTFRecord(MakeRef<TModelSTFRecordEditor>());
+  SetComposedDocumentFactory(&CreateModelComposedDocument);
 }
 
 void SetEditingModelDialogs(TRef<IEditingModelDialogs> dialogs) {

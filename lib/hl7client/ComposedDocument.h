@@ -1,8 +1,8 @@
 // A document composed in the main window, as the send road needs it: the patient, the order and
 // visit it belongs to, the addressee, the report title, the copies-to list, the body as HL7
 // formatted text and an optional attached PDF; and the result message (ORU) made from them into
-// a message container. The plain implementation below holds the parts as given; a richer
-// editing model may be installed through SetComposedDocumentFactory.
+// a message container. The editing library installs the documents, held in editing models,
+// through SetComposedDocumentFactory.
 #pragma once
 
 #include <functional>
@@ -70,11 +70,13 @@ class IComposedDocument : public virtual IInterface {
 
 using TComposedDocumentFactory = std::function<TRef<IComposedDocument>()>;
 
-// Installs the factory CreateComposedDocument uses; an empty one restores the plain document.
+inline constexpr const char* kNoComposedDocumentFactory =
+    "No document composition is installed";
+
+// Installs the factory CreateComposedDocument uses; an empty one removes it.
 void SetComposedDocumentFactory(TComposedDocumentFactory factory);
-// A new, empty document from the installed factory (the plain document when none is).
+// A new, empty document from the installed factory. Raises Exception
+// kNoComposedDocumentFactory when none is installed.
 TRef<IComposedDocument> CreateComposedDocument();
-// A new plain document, whatever factory is installed.
-TRef<IComposedDocument> CreatePlainComposedDocument();
 
 }  // namespace halyard

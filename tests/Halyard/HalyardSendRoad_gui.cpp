@@ -26,6 +26,7 @@
 #include "Halyard/FHalyardMain.h"
 #include "PKI/PKIConfig.h"
 #include "XML/RegisterXML.h"
+#include "editing/RegisterEditing.h"
 #include "html/RegisterHTML.h"
 #include "html_ui/MessagePreview.h"
 #include "hl7/types/HL7DTTextConversions.h"
@@ -58,6 +59,7 @@ class SendRoadGui : public ::testing::Test, public TSendRoadWorld {
     RegisterXML();
     RegisterHTML();
     RegisterHTMLUI();
+    RegisterEditing();
     if (!Start()) GTEST_SKIP() << "SoftHSM is not installed";
     InstallQtMainThreadDispatcher();
     RunningTestFramework().FStatusManager = MakeRef<TStatusManager>();

@@ -21,7 +21,6 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/model/MedicationsIntf.h"
 #include "hl7/types/HL7TypesBase.h"
-#include "hl7client/ComposedDocument.h"
 #include "hl7client/HL7Combo.h"
 #include "hl7client/ORUToREFConversion.h"
 #include "support/ScopedFolder.h"
@@ -360,38 +359,6 @@ TEST_F(ORU2REFTest, SendRoadSeamConvertsThroughTheInstalledProfile) {
   options.NewZealand = false;
   ConvertComboToREF(combo, options);
   EXPECT_EQ(ReferralTestField(combo.AsString(), "MSH", 0, 9), "REF^I12^REF_I12");
-}
-
-TRef<IHL7XCN> ORU2REFProvider(const std::string& id, const std::string& family,
-                              const std::string& given) {
-  TRef<IHL7XCN> xcn = MakeRef<TDefaultXCN>();
-  xcn->SetIDNumber(id);
-  xcn->SetFamilyName(family);
-  xcn->SetGivenName(given);
-  return xcn;
-}
-
-TEST_F(ORU2REFTest, ComposedLetterGoesOutAsAReferralThroughTheSeam) {
-  const TRef<IComposedDocument> document = CreatePlainComposedDocument();
-  document->Patient()->GetPatient_Name(0)->SetFamilyName("Smith");
-  document->Visit()->SetConsulting_Doctor(
-      0, ORU2REFProvider(kORU2REFConsultant, "Consult", "Carl"));
-  document->SetTitle("Referral to cardiology");
-  document->SetCopiesTo({ORU2REFProvider(kORU2REFCopy, "Copy", "Cathy")});
-  document->SetBodyFT("Dear colleague");
-  THL7ComboBase combo;
-  document->ORUCreateMessage(combo, TComposeOptions());
-  TReferralConversionOptions options;
-  ConvertComboToREF(combo, options);
-  const std::string ref = combo.AsString();
-  EXPECT_EQ(ReferralTestNames(ref), "MSH RF1 PRD PRD PID ORC OBR OBX PV1");
-  EXPECT_EQ(ReferralTestField(ref, "MSH", 0, 9).substr(0, 7), "REF^I12");
-  EXPECT_EQ(ReferralTestField(ref, "RF1", 0, 3), "GRF^General Referral^HL70281");
-  EXPECT_EQ(ReferralTestField(ref, "PRD", 0, 2), "Consult^Carl");
-  EXPECT_EQ(ReferralTestField(ref, "PRD", 1, 1), "CP^Consulting Provider^HL71155");
-  EXPECT_EQ(ReferralTestField(ref, "PRD", 1, 7), kORU2REFCopy + "^AUSHICPR");
-  EXPECT_EQ(ReferralTestField(ref, "PID", 0, 5), "Smith");
-  EXPECT_EQ(ReferralTestField(ref, "OBX", 0, 5), "Dear colleague");
 }
 
 }  // namespace

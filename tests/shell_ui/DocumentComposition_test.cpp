@@ -8,8 +8,10 @@
 
 #include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
+#include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/types/HL7DTTextConversions.h"
+#include "editing/ModelComposedDocument.h"
 #include "shell_ui/DocumentComposition.h"
 #include "support/FakeStorage.h"
 #include "support/ScopedFolder.h"
@@ -84,6 +86,7 @@ class DocumentCompositionTest : public ::testing::Test {
     RegisterHL7();
     TTestServices services;
     services.GlobalStorage = MakeRef<TFakeStorage>();
+    services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
     StartTestFramework(services);
     ReleaseFrameworkConfig();
   }
@@ -96,7 +99,7 @@ class DocumentCompositionTest : public ::testing::Test {
 TEST_F(DocumentCompositionTest, ExtractedCopiesAreDroppedUnlessAutomaticDetectionIsAllowed) {
   for (bool allowed : {false, true}) {
     SCOPED_TRACE(allowed);
-    TRef<IComposedDocument> document = CreatePlainComposedDocument();
+    TRef<IComposedDocument> document = CreateModelComposedDocument();
     document->SetCopiesTo({TextToXCN("111^Copy^One"), TextToXCN("222^Copy^Two")});
     ApplyCopiesToRule(*document, allowed);
     EXPECT_EQ(document->CopiesTo().size(), allowed ? 2u : 0u);

@@ -15,6 +15,7 @@
 #include "hl7/IPIDGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/types/HL7DTTextConversions.h"
+#include "editing/ModelComposedDocument.h"
 #include "hl7client/ComposedDocument.h"
 #include "shell_ui/ReferralSend.h"
 #include "support/MainThreadQueue.h"
@@ -141,7 +142,7 @@ class TBackgroundSendSite : public TRecordingSendSite {
 // A complete referral: Jane Citizen, born 1970, to Sam Specialist, titled "Referral Letter",
 // written by Alice Author.
 inline void FillReferralDocument(TRecordingSendSite& site) {
-  site.Document = CreatePlainComposedDocument();
+  site.Document = CreateModelComposedDocument();
   site.User = TextToXCN("0487654A^Author^Alice");
   IComposedDocument& document = *site.Document;
   TRef<IHL7XPN> name = document.Patient()->GetPatient_Name(0);

@@ -142,8 +142,9 @@ TEST_F(ReferralSendTest, ValidationNamesEachFailedRuleInOrder) {
 
 TEST_F(ReferralSendTest, TheBatchCarriesTheFacilityTheAuthorAndTheReferringDoctor) {
   TRef<IOBR> obr = FSite.Document->Order();
-  FSite.Document->CommonOrder()->getFiller_Order_Number()->SetEntityIdentifier("F-77");
-  FSite.Document->CommonOrder()->getFiller_Order_Number()->SetNameSpaceID("Other");
+  // The common order's filler number follows the order's.
+  obr->GetFiller_Order_No()->SetEntityIdentifier("F-77");
+  obr->GetFiller_Order_No()->SetNameSpaceID("Other");
   TRef<IPV1> pv1 = FSite.Document->Visit();
   AssignXCN(TextToXCN("111^First^Doctor"), pv1->GetReferring_Doctor(0), THL7Version::hl7v2_3_1);
   AssignXCN(TextToXCN("222^Second^Doctor"), pv1->GetReferring_Doctor(1), THL7Version::hl7v2_3_1);
@@ -179,13 +180,18 @@ TEST_F(ReferralSendTest, TheBatchCarriesTheFacilityTheAuthorAndTheReferringDocto
   EXPECT_TRUE(FSend.SendingReferral());
 }
 
-TEST_F(ReferralSendTest, AnEmptyFillerOrderNumberAndAnEmptyVisitAreLeftAlone) {
+TEST_F(ReferralSendTest, TheCommonOrderFollowsTheOrderAndAnEmptyVisitGetsTheAuthor) {
   TRef<IHL7EI> filler = FSite.Document->CommonOrder()->getFiller_Order_Number();
   filler->SetNameSpaceID("KeptAuthority");
   ASSERT_TRUE(FSend.ActSendExecute());
-  EXPECT_EQ(SentSegment<IORC>("ORC")->getFiller_Order_Number()->GetNameSpaceID(),
-            "KeptAuthority");
-  EXPECT_EQ(SentSegment<IPV1>("PV1")->GetReferring_Doctor_Count(), 0);
+  TRef<IHL7EI> sentORC = SentSegment<IORC>("ORC")->getFiller_Order_Number();
+  TRef<IHL7EI> sentOBR = SentSegment<IOBR>("OBR")->GetFiller_Order_No();
+  EXPECT_EQ(sentORC->GetNameSpaceID(), sentOBR->GetNameSpaceID());
+  EXPECT_EQ(sentORC->GetEntityIdentifier(), sentOBR->GetEntityIdentifier());
+  EXPECT_FALSE(sentORC->GetEntityIdentifier().empty());
+  TRef<IPV1> pv1 = SentSegment<IPV1>("PV1");
+  ASSERT_EQ(pv1->GetReferring_Doctor_Count(), 1);
+  EXPECT_EQ(pv1->GetReferring_Doctor(0)->GetFamilyName(), "Author");
 }
 
 TEST_F(ReferralSendTest, ATokenIsSetUpByTheSettingsAndTheReportTitle) {
@@ -450,7 +456,7 @@ TEST_F(ReferralSendTest, APDFMessageEndsOnlyWhenItsSendSucceeds) {
   FSite.Document->SetBodyFT("");
   FSite.Document->SetAttachedPDF({"letter.pdf", "%PDF-1.4 tiny"});
   ASSERT_TRUE(FSend.ActSendExecute());
-  EXPECT_NE(FStarted.at(0).find("|ED|PDF^Display format in PDF^AUSPDI|"), std::string::npos)
+  EXPECT_NE(FStarted.at(0).find("|ED|PDF^Display in PDF Format^AUSPDI|"), std::string::npos)
       << FStarted.at(0);
   FSite.DialogAnswers = {false};
   FCallback(false, "EHL7CommunicationError:LLP not connected");

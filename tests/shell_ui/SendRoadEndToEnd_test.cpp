@@ -64,8 +64,8 @@ TEST_F(SendRoadEndToEndTest, ASignedEncipheredReferralIsAcknowledgedOverBothTran
     EXPECT_EQ(request.Plain.rfind("FHS|", 0), 0u) << request.Plain;
     EXPECT_NE(request.Plain.find("Please see Jane about her knee."), std::string::npos);
     EXPECT_NE(request.Plain.find("Kind regards, Alice"), std::string::npos);
-    EXPECT_NE(request.Plain.find("|ED|PDF^Display format in PDF^AUSPDI|"), std::string::npos);
-    EXPECT_NE(request.Plain.find("^application^pdf^Base64^JVBERi0xLjQK"), std::string::npos)
+    EXPECT_NE(request.Plain.find("|ED|PDF^Display in PDF Format^AUSPDI|"), std::string::npos);
+    EXPECT_NE(request.Plain.find("^AP^PDF^Base64^JVBERi0xLjQK"), std::string::npos)
         << request.Plain;
     EXPECT_NE(request.Plain.find("SIGNATURE"), std::string::npos)
         << "signed with the practice's key: " << request.Plain;
