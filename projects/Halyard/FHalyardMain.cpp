@@ -35,12 +35,14 @@
 #include <exception>
 #include <thread>
 
+#include "Ldap/hicLdapUtils.h"
 #include "PKI/IPKIKeys.h"
 #include "PKI/PKIComponent.h"
 #include "PKI/PKIGlobal.h"
 #include "PKI/PKIObjects.h"
 #include "PKI_ui/LoadPKISitefrm.h"
 #include "core/Exception.h"
+#include "core/StrCase.h"
 #include "core/StringList.h"
 #include "core/UserMessages.h"
 #include "core/ebPopupIntf.h"
@@ -53,10 +55,14 @@
 #include "config/EditingModelConfig.h"
 #include "config/HeartbeatConfig.h"
 #include "editing/HL7EditingModel.h"
+#include "editing/ModelComposedDocument.h"
 #include "hl7/HL7AssignGen.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IOBRGen.h"
 #include "hl7/IPIDGen.h"
+#include "hl7/ISTFGen.h"
+#include "hl7client/HL7Finders.h"
+#include "hl7/types/HL7CXTypes.h"
 #include "hl7/types/HL7DTTextConversions.h"
 #include "hl7/types/HL7Validators.h"
 #include "html_ui/MessagePreview.h"
@@ -409,6 +415,8 @@ void TfrmHalyard::Execute(const std::string& action) {
     ShowWindow(false);
   } else if (action == "actLogout") {
     FPresenter.Logout();
+    FPatientFinderEnabled = false;
+    if (THL7EditingModel* model = HL7Model()) model->HL7PatientFinder().SetEnabled(false);
     RefreshActions();
   } else if (action == "actPassword") {
     ChangePassword();
@@ -472,7 +480,7 @@ void TfrmHalyard::ProviderEntry(const std::string& action) {
   }
   if (!token) return;
   if (action != "actSTFEdit") {
-    LogNotServedYet(action + " " + commonName);
+    AddProviderEntry(commonName);
     return;
   }
   THL7StaffLookup lookup;
@@ -482,6 +490,25 @@ void TfrmHalyard::ProviderEntry(const std::string& action) {
   model.SetSTF(lookup.SelectedSTF());
   if (model.EditUsersSTFRecord())
     ShowMessageBox(TMsgDlgType::mtInformation, "Your Provider entry has been updated.");
+}
+
+// The request for a new entry: the token's name split into the provider's name, the name in
+// upper case as the PKI key name, sent through the staff record editor.
+void TfrmHalyard::AddProviderEntry(const std::string& commonName) {
+  std::string surname, firstName, initial, pkiNumber;
+  THicLdap::ExtractName(commonName, surname, firstName, initial, pkiNumber);
+  THL7EditingModel model;
+  TRef<ISTF> stf = model.STF();
+  TRef<IHL7XPN> name = stf->GetStaff_Name();
+  name->SetFamilyName(UpperCase(surname));
+  name->SetGivenName(firstName);
+  name->SetMiddleName(initial);
+  TRef<IHL7CX> key = MakeRef<TSpecificCX>(TCXType::cxPKIKeyName);
+  key->SetIDNumber(UpperCase(commonName));
+  stf->setStaff_ID_Code(stf->Staff_ID_Code_count(), key);
+  if (model.AddUsersSTFRecord())
+    ShowMessageBox(TMsgDlgType::mtInformation,
+                   "The request for adding a provider has been sent to Helpdesk!");
 }
 
 void TfrmHalyard::ProviderLookup() {
@@ -554,6 +581,7 @@ void TfrmHalyard::ClearControls() {
   FPDF = {};
   FPDFSending = false;
   FAutoSend.Reset();
+  FDocument = nullptr;
 }
 
 void TfrmHalyard::ShowWindow(bool stayOnTop) {
@@ -649,8 +677,24 @@ void TfrmHalyard::ReferToChanged() {
 
 void TfrmHalyard::SetupEnvironment() { SetupHalyardEnvironment(); }
 
+IComposedDocument& TfrmHalyard::Document() {
+  if (!FDocument) {
+    FDocument = CreateComposedDocument();
+    if (THL7EditingModel* model = HL7Model()) {
+      model->SetConnection(FModelConnection);
+      model->HL7PatientFinder().SetServerConnection(FModelConnection);
+      model->HL7PatientFinder().SetEnabled(FPatientFinderEnabled);
+    }
+  }
+  return *FDocument;
+}
+
+THL7EditingModel* TfrmHalyard::HL7Model() {
+  return FDocument ? ComposedDocumentModel(*FDocument) : nullptr;
+}
+
 TRef<IComposedDocument> TfrmHalyard::ComposeDocument() {
-  TRef<IComposedDocument> document = CreateComposedDocument();
+  TRef<IComposedDocument> document(&Document());
   TRef<IPID> pid = document->Patient();
   pid->SetSetID("1");
   TRef<IHL7XPN> name = pid->GetPatient_Name(0);
@@ -850,8 +894,15 @@ int TfrmHalyard::SelectServer(const std::vector<std::string>& lines, const std::
 
 void TfrmHalyard::CaptionChanged(const std::string& caption) { setWindowTitle(MainText(caption)); }
 
-// The editing model and its patient finder take the connection once they exist.
-void TfrmHalyard::ServerConnected(const TRef<IHL7Connect>&) {
+// The editing model and its patient finder take the connection of the server just chosen.
+void TfrmHalyard::ServerConnected(const TRef<IHL7Connect>& connection) {
+  FModelConnection = connection;
+  FPatientFinderEnabled = true;
+  if (THL7EditingModel* model = HL7Model()) {
+    model->SetConnection(connection);
+    model->HL7PatientFinder().SetServerConnection(connection);
+    model->HL7PatientFinder().SetEnabled(true);
+  }
   // The server's user messages, once for each connection.
   StartUserMessageTask();
   RefreshActions();

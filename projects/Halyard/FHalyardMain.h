@@ -34,6 +34,7 @@ class QWidget;
 namespace halyard {
 
 class IPKIKeys;
+class THL7EditingModel;
 class TRzErrorHandler;
 class TStatusClient;
 
@@ -113,6 +114,8 @@ class TfrmHalyard : public QMainWindow,
   // The PDF attached to the message; empty while the document is text.
   const TAttachedPDF& AttachedPDF() const { return FPDF; }
   bool AutoSendOfferedAlready() const { return FAutoSend.OfferedAlready(); }
+  // The editing model of the document being composed; null before the document is made.
+  THL7EditingModel* HL7Model();
 
   // IReferralSendSite
   void SetupEnvironment() override;
@@ -191,7 +194,11 @@ class TfrmHalyard : public QMainWindow,
   void LoadSiteCertificate();
   void RequireServerOrToken(bool login, const char* failureText);
   void ProviderEntry(const std::string& action);
+  void AddProviderEntry(const std::string& commonName);
   void ProviderLookup();
+  // The document being composed, held in an editing model; made when first asked for and again
+  // after the window is cleared, with the server's connection and the patient finder's state.
+  IComposedDocument& Document();
   // "Create new message (PDF)": the file chosen, its checks, then the PDF message.
   void ChoosePDFMessage();
   // The checks of a PDF to attach with their dialogs; true when it is attached.
@@ -215,6 +222,9 @@ class TfrmHalyard : public QMainWindow,
   TAutoSendGate FAutoSend;
   TAttachedPDF FPDF;
   bool FPDFSending = false;
+  TRef<IComposedDocument> FDocument;
+  TRef<IHL7Connect> FModelConnection;
+  bool FPatientFinderEnabled = false;
   bool FInsideReferToChanged = false;
   // The user's document while the editor shows the sending page: its rich text and whether
   // editing was restricted.

@@ -22,6 +22,11 @@
 #include "Halyard/FHalyardMain.h"
 #include "PKI/PKIGlobal.h"
 #include "core/ebFrame.h"
+#include "editing/HL7EditingModel.h"
+#include "editing/RegisterEditing.h"
+#include "hl7/RegisterHL7.h"
+#include "hl7client/HL7Finders.h"
+#include "hl7client/HL7Registrar.h"
 #include "core/ebStatusIntf.h"
 #include "logging/ebStatusManager.h"
 #include "support/TestHelpers.h"
@@ -157,6 +162,30 @@ TEST_F(MainWindowTest, BackgroundWorkKeepsTheEventLoopAnsweringAndRaisesItsFailu
 
   ExpectRaises<Exception>([&] { window.RunInBackground([] { throw Exception("no server"); }); },
                           "no server");
+}
+
+TEST_F(MainWindowTest, TheDocumentsPatientFinderFollowsTheServerAndLogout) {
+  RegisterHL7();
+  RegisterHL7Registrar();
+  RegisterEditing();
+  TfrmHalyard window(Host(true));
+  EXPECT_EQ(window.HL7Model(), nullptr);
+  window.ComposeDocument();
+  ASSERT_NE(window.HL7Model(), nullptr);
+  EXPECT_FALSE(window.HL7Model()->HL7PatientFinder().Enabled()) << "no server chosen yet";
+  window.ServerConnected(nullptr);
+  EXPECT_TRUE(window.HL7Model()->HL7PatientFinder().Enabled());
+  window.ClearControls();
+  window.ComposeDocument();
+  EXPECT_TRUE(window.HL7Model()->HL7PatientFinder().Enabled()) << "a new document keeps it";
+  window.ActionByName("actLogout")->setEnabled(true);
+  window.ActionByName("actLogout")->trigger();
+  QApplication::processEvents();
+  EXPECT_FALSE(window.HL7Model()->HL7PatientFinder().Enabled());
+  window.ClearControls();
+  window.ComposeDocument();
+  EXPECT_FALSE(window.HL7Model()->HL7PatientFinder().Enabled());
+  SetComposedDocumentFactory(nullptr);
 }
 
 TEST_F(MainWindowTest, WithoutATokenThePasswordPaneShowsItsErrorAndTheTokenActionsAreOff) {
