@@ -10,6 +10,7 @@
 #include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
 #include "dialogs_ui/StaffLookupQuery.h"
+#include "hl7/HL7TestIdentifiers.h"
 #include "hl7/ISTFGen.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
@@ -31,7 +32,10 @@ const std::string& LookupsBenchReply() {
     std::string text = "MSH|^~\\&|SRV|FAC||C|20240601||MFR^M02|R1|P|2.3.1\rMSA|AA\r";
     for (int record = 0; record < kLookupsBenchRecords; ++record) {
       const std::string n = std::to_string(100000 + record);
-      text += "STF|PK" + n + "|" + n + "1A^^^AUSHICPR^UPIN|Family" + n + "^Given^^^Dr||||A||" +
+      // A valid provider number, as a server sends: the cache indexes it and a second fill
+      // refreshes the same records instead of adding them again.
+      text += "STF|PK" + n + "|" + ProviderNumber(n, '1') + "^^^AUSHICPR^UPIN|Family" + n +
+              "^Given^^^Dr||||A||" +
               (record % 2 ? "1" : "0") + "^^QD_ROUTABLE|^WPN^PH^^^^029999" + n.substr(2) + "|" + n +
               " Long Street^Practice " + n +
               "^Sydney^NSW^2000|||||||General "
@@ -92,6 +96,7 @@ void StaffReplyCacheOnly(benchmark::State& state) {
     cache->EndUpdate();
   }
   state.SetItemsProcessed(state.iterations() * kLookupsBenchRecords);
+  state.counters["cached"] = static_cast<double>(cache->Count());
 }
 BENCHMARK(StaffReplyCacheOnly)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,11 @@
 // The provider cache.
 #include "hl7client/USTFCache.h"
 
+#include <algorithm>
+
+
 #include "collections/ebPxaPool.h"
+#include "core/CharClass.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
@@ -218,7 +222,7 @@ void TSTFCache::EndUpdate() {
 // =============================================================================================
 // The index
 
-void TSTFCache::IndexRecord(std::int32_t segment) {
+void TSTFCache::CollectEntries(std::int32_t segment, std::vector<TIndexEntry>& entries) {
   TRef<ISTF> stf = Supports<ISTF>(Fcombo->HL7Decoder().GetSegment(segment));
   if (!stf) return;
   const std::int32_t count = stf->Staff_ID_Code_count();
@@ -237,15 +241,53 @@ void TSTFCache::IndexRecord(std::int32_t segment) {
     } else {
       continue;
     }
-    FNames.emplace(UpperCase(name), FProviderNumbers.size());
-    FProviderNumbers.push_back({name, cx->GetAssigningAuthority()->GetNameSpaceID(), segment});
+    entries.push_back({std::move(name), cx->GetAssigningAuthority()->GetNameSpaceID(), segment});
   }
+}
+
+void TSTFCache::AddName(const std::string& name, std::size_t position) {
+  ++FNames.try_emplace(UpperCase(name), TNameSlot{position, 0}).first->second.Count;
+}
+
+void TSTFCache::AppendEntries(std::vector<TIndexEntry>& entries) {
+  for (TIndexEntry& entry : entries) {
+    AddName(entry.Name, FProviderNumbers.size());
+    FProviderNumbers.push_back(std::move(entry));
+  }
+}
+
+void TSTFCache::IndexRecord(std::int32_t segment) {
+  std::vector<TIndexEntry> entries;
+  CollectEntries(segment, entries);
+  AppendEntries(entries);
+}
+
+bool TSTFCache::UpdateEntriesInPlace(std::int32_t segment, const std::vector<TIndexEntry>& fresh) {
+  std::vector<std::size_t> own;
+  for (std::size_t position = 0; position < FProviderNumbers.size(); ++position)
+    if (FProviderNumbers[position].Segment == segment) own.push_back(position);
+  if (own.size() != fresh.size()) return false;
+  for (std::size_t index = 0; index < own.size(); ++index)
+    if (FProviderNumbers[own[index]].Name != fresh[index].Name) return false;
+  // A name another record shares decides which record a look-up finds: the full rebuild orders
+  // that.
+  for (const TIndexEntry& entry : fresh) {
+    const auto slot = FNames.find(UpperCase(entry.Name));
+    if (slot == FNames.end()) return false;
+    const auto here = std::count_if(fresh.begin(), fresh.end(), [&](const TIndexEntry& other) {
+      return CompareText(other.Name, entry.Name) == 0;
+    });
+    if (slot->second.Count != here) return false;
+  }
+  for (std::size_t index = 0; index < own.size(); ++index)
+    FProviderNumbers[own[index]].Namespace = fresh[index].Namespace;
+  return true;
 }
 
 void TSTFCache::RebuildNameMap() {
   FNames.clear();
   for (std::size_t position = 0; position < FProviderNumbers.size(); ++position)
-    FNames.emplace(UpperCase(FProviderNumbers[position].Name), position);
+    AddName(FProviderNumbers[position].Name, position);
 }
 
 void TSTFCache::RebuildIndex() {
@@ -260,7 +302,7 @@ void TSTFCache::RebuildIndex() {
 
 std::int32_t TSTFCache::FindName(const std::string& name) {
   auto found = FNames.find(UpperCase(name));
-  return found == FNames.end() ? -1 : FProviderNumbers[found->second].Segment;
+  return found == FNames.end() ? -1 : FProviderNumbers[found->second.First].Segment;
 }
 
 std::int32_t TSTFCache::FindCachedIndex(const TRef<ISTF>& stf, std::string& key) {
@@ -315,6 +357,26 @@ void TSTFCache::InternalAddSTF(const TRef<ISTF>& stf) {
   }
 }
 
+namespace {
+
+// Whether "<name>=<namespace>" of `entry` begins with `key`, case ignored. Compared from the
+// end of the key: the cache's identifiers differ mostly in their last characters.
+template <class TEntry>
+bool EntryTextStartsWith(const TEntry& entry, std::string_view key) {
+  const std::string_view name = entry.Name;
+  const std::string_view space = entry.Namespace;
+  if (name.size() + 1 + space.size() < key.size()) return false;
+  for (std::size_t index = key.size(); index-- > 0;) {
+    const char c = index < name.size()    ? name[index]
+                   : index == name.size() ? '='
+                                          : space[index - name.size() - 1];
+    if (AsciiToUpper(c) != AsciiToUpper(key[index])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void TSTFCache::ReplaceAndDeduplicate(std::int32_t segment, const TRef<ISTF>& stf,
                                       const std::string& key) {
   THL7Message& message = Fcombo->HL7Message();
@@ -322,17 +384,21 @@ void TSTFCache::ReplaceAndDeduplicate(std::int32_t segment, const TRef<ISTF>& st
   TRef<ISTF> target = Supports<ISTF>(Fcombo->HL7Decoder().GetSegment(segment));
   if (!target) throw EInvalidCast("Interface not supported");
   AssignSTF(stf, target, false, THL7Version::hl7v2_3_1);
-  std::erase_if(FProviderNumbers, [segment](const TIndexEntry& entry) {
-    return entry.Segment == segment;
-  });
-  RebuildNameMap();
-  IndexRecord(segment);
+  // A record that comes back with the same identifiers (a look-up's answer refreshing the
+  // cache) keeps its index entries; otherwise they are made again at the end.
+  std::vector<TIndexEntry> fresh;
+  CollectEntries(segment, fresh);
+  if (!UpdateEntriesInPlace(segment, fresh)) {
+    std::erase_if(FProviderNumbers, [segment](const TIndexEntry& entry) {
+      return entry.Segment == segment;
+    });
+    RebuildNameMap();
+    AppendEntries(fresh);
+  }
   if (key.empty()) return;
   // One stale copy of the same provider elsewhere in the cache goes.
   for (const TIndexEntry& entry : FProviderNumbers) {
-    if (entry.Segment == segment) continue;
-    const std::string text = entry.Name + "=" + entry.Namespace;
-    if (text.size() < key.size() || CompareText(text.substr(0, key.size()), key) != 0) continue;
+    if (entry.Segment == segment || !EntryTextStartsWith(entry, key)) continue;
     message.DeleteSegment(entry.Segment);
     Fcombo->HL7Decoder().ReadData(THL7ChangeType::hl7DeleteSegment);
     RebuildIndex();

@@ -117,7 +117,13 @@ class TSTFCache : public TebInterfacedObject,
   void InternalAddSTF(const TRef<ISTF>& stf);
   void ReplaceAndDeduplicate(std::int32_t segment, const TRef<ISTF>& stf, const std::string& key);
   std::int32_t FindCachedIndex(const TRef<ISTF>& stf, std::string& key);
+  // The index entries of the record in `segment`, in its order.
+  void CollectEntries(std::int32_t segment, std::vector<TIndexEntry>& entries);
+  void AppendEntries(std::vector<TIndexEntry>& entries);
   void IndexRecord(std::int32_t segment);
+  // Gives the entries of `segment` the namespaces of `fresh` when both hold the same names in
+  // the same order and no other record holds one of them; false (nothing changed) otherwise.
+  bool UpdateEntriesInPlace(std::int32_t segment, const std::vector<TIndexEntry>& fresh);
   void RebuildIndex();
   void RebuildNameMap();
   std::int32_t FindName(const std::string& name);
@@ -133,8 +139,14 @@ class TSTFCache : public TebInterfacedObject,
 
   std::unique_ptr<THL7Combo> Fcombo;
   std::vector<TIndexEntry> FProviderNumbers;
-  // Upper-case name -> position of its first entry in FProviderNumbers, for the look-ups.
-  std::unordered_map<std::string, std::size_t> FNames;
+  // Upper-case name -> position of its first entry in FProviderNumbers, for the look-ups, and
+  // how many entries carry it.
+  struct TNameSlot {
+    std::size_t First = 0;
+    std::int32_t Count = 0;
+  };
+  std::unordered_map<std::string, TNameSlot> FNames;
+  void AddName(const std::string& name, std::size_t position);
   std::atomic<TDateTime> FLastRefresh{0};
   bool FInitialised = false;
   bool FIdx_Built = false;

@@ -189,6 +189,17 @@ TEST_F(TSTFCacheTest, ARecordReceivedAgainReplacesItsCopyInPlace) {
   EXPECT_EQ(Key(cache->GetSTF(0)), "PK1-NEW");
   EXPECT_EQ(Key(cache->GetSTF(1)), "PK4");
   EXPECT_TRUE(cache->HaveProviderinCache(maker));
+  // Refreshed again and again with the same identifiers, a record stays one record, found by
+  // each of them; one that gains an identifier is found by the new one too.
+  for (int round = 0; round < 3; ++round)
+    cache->AddSTF(STF(STFLine("PK4", MakerCX(maker) + "~" + ProviderCX("2540617F"))));
+  const std::string second = MakerID(13);
+  cache->AddSTF(STF(STFLine("PK1-NEW", ProviderCX("0001234W") + "~" + MakerCX(second))));
+  ASSERT_EQ(cache->Count(), 2);
+  EXPECT_EQ(Key(cache->GetSTF(1)), "PK4");
+  for (const std::string& id : {maker, std::string("2540617F"), second})
+    EXPECT_TRUE(cache->HaveProviderinCache(id)) << id;
+  EXPECT_TRUE(cache->HaveProviderinCache("0001234W"));
 }
 
 // A staff record whose identifiers cannot be read: adding it fails half-way.
