@@ -11,6 +11,7 @@ packages=(
   libssl-dev libsystemd-dev qt6-base-dev libzip-dev unzip libzint-dev libpng-dev
   liblitehtml-dev libgumbo-dev fonts-liberation2 qt6-pdf-dev libtiff-dev libqpdf-dev poppler-utils
   libpoppler-cpp-dev
+  libhunspell-dev libmythes-dev hunspell-en-au hunspell-en-gb mythes-en-au mythes-en-us
   libexif-dev libsane-dev qt6-image-formats-plugins
   libldap-dev slapd ldap-utils
   libp11-dev softhsm2 xmlsec1

@@ -26,6 +26,7 @@
 #include "config_ui/RegisterConfigUI.h"
 #include "dialogs_ui/RegisterDialogsUI.h"
 #include "editing/RegisterEditing.h"
+#include "spelling/RegisterSpelling.h"
 #include "editing_ui/QtMimeDataSource.h"
 #include "connection/ClientObj.h"
 #include "convert/RegisterConvert.h"
@@ -188,6 +189,7 @@ void RegisterServices() {
   // The clipboard the editing model imports letters from, and its staff-record editor.
   RegisterEditingUI();
   RegisterEditing();
+  RegisterSpelling();
   RegisterPKIConfigFrames();
   RegisterClientFrameClasses();
   // Status reports, a second copy's commands and the look-ups' replies reach the windows on the
