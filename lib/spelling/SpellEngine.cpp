@@ -242,7 +242,9 @@ void TSpellEngine::LoadDictionaries() {
     }
     FDictionaries.push_back(std::move(dictionary));
   }
-  FCustomWords = ParseCustomDictionary(ReadIfPresent(CustomDictionaryFile()));
+  const std::string custom = ReadIfPresent(CustomDictionaryFile());
+  FCustomWords = ParseCustomDictionary(custom);
+  FAutoCorrect = ParseAutoCorrections(custom);
   FLearned = ParseLearningList(ReadIfPresent(LearningListFile()));
   for (const std::string& word : FCustomWords)
     for (const auto& dictionary : FDictionaries) {
@@ -389,8 +391,27 @@ void TSpellEngine::AddToUserDictionary(const std::string& word) {
     if (dictionary->Encode(word, encoded)) dictionary->Checker->add(encoded);
   }
   FVerdicts.clear();
+  SaveCustomDictionary();
+}
+
+void TSpellEngine::SaveCustomDictionary() {
   if (!FSettings.UserFolder.empty())
-    WriteFileAtomically(CustomDictionaryFile(), FormatCustomDictionary(FCustomWords));
+    WriteFileAtomically(CustomDictionaryFile(), FormatCustomDictionary(FCustomWords, FAutoCorrect));
+}
+
+void TSpellEngine::AddAutoCorrection(const std::string& word, const std::string& replacement) {
+  std::lock_guard<std::recursive_mutex> guard(FLock);
+  if (!IsStorableSpellWord(word) || !IsStorableSpellWord(replacement)) return;
+  std::erase_if(FAutoCorrect, [&](const TLearnedReplacement& pair) { return pair.first == word; });
+  FAutoCorrect.emplace_back(word, replacement);
+  SaveCustomDictionary();
+}
+
+std::string TSpellEngine::AutoCorrection(const std::string& word) const {
+  std::lock_guard<std::recursive_mutex> guard(FLock);
+  for (const auto& [misspelling, replacement] : FAutoCorrect)
+    if (misspelling == word) return replacement;
+  return {};
 }
 
 void TSpellEngine::IgnoreAll(const std::string& word) {

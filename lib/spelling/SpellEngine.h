@@ -72,6 +72,11 @@ class TSpellEngine : public TebInterfacedObject, public virtual ISpellChecker {
   void IgnoreAll(const std::string& word);
   // A replacement chosen for a misspelling ranks first among its suggestions from now on.
   void LearnReplacement(const std::string& word, const std::string& replacement);
+  // The auto-correct list, kept in the user's custom dictionary: live correction (with
+  // soLiveCorrect) and every later check change the misspelling without asking.
+  void AddAutoCorrection(const std::string& word, const std::string& replacement);
+  // The replacement of `word`, empty when it has none.
+  std::string AutoCorrection(const std::string& word) const;
 
   // The configuration, written to the file at each change (there is nothing to cancel).
   std::vector<TSpellDictionaryInfo> AvailableMainDictionaries() const;
@@ -100,6 +105,8 @@ class TSpellEngine : public TebInterfacedObject, public virtual ISpellChecker {
   std::vector<std::unique_ptr<TDictionary>> FDictionaries;
   std::unique_ptr<TThesaurus> FThesaurus;
   std::vector<std::string> FCustomWords;
+  std::vector<TLearnedReplacement> FAutoCorrect;
+  void SaveCustomDictionary();
   std::vector<TLearnedReplacement> FLearned;
   std::unordered_set<std::string> FIgnored;
   std::unordered_map<std::string, bool> FVerdicts;

@@ -40,11 +40,16 @@ std::vector<std::string> ParseCustomDictionary(std::string_view bytes) {
   return words;
 }
 
-std::string FormatCustomDictionary(const std::vector<std::string>& words) {
+std::string FormatCustomDictionary(const std::vector<std::string>& words,
+                                   const std::vector<TLearnedReplacement>& corrections) {
   std::string text;
   for (const std::string& word : words)
     if (IsStorableSpellWord(word)) text += word + "\n";
-  return text;
+  return text + FormatLearningList(corrections);
+}
+
+std::vector<TLearnedReplacement> ParseAutoCorrections(std::string_view bytes) {
+  return ParseLearningList(bytes);
 }
 
 std::vector<TLearnedReplacement> ParseLearningList(std::string_view bytes) {

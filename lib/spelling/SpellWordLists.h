@@ -18,10 +18,15 @@ inline constexpr std::size_t kSpellWordLimit = 100;
 // characters, no control character and no byte-order mark.
 bool IsStorableSpellWord(std::string_view word);
 
-std::vector<std::string> ParseCustomDictionary(std::string_view bytes);
-std::string FormatCustomDictionary(const std::vector<std::string>& words);
-
 using TLearnedReplacement = std::pair<std::string, std::string>;
+
+// The custom dictionary's words; its auto-corrections are its lines with a tab (misspelling,
+// tab, replacement), which the word list skips.
+std::vector<std::string> ParseCustomDictionary(std::string_view bytes);
+std::vector<TLearnedReplacement> ParseAutoCorrections(std::string_view bytes);
+std::string FormatCustomDictionary(const std::vector<std::string>& words,
+                                   const std::vector<TLearnedReplacement>& corrections = {});
+
 std::vector<TLearnedReplacement> ParseLearningList(std::string_view bytes);
 std::string FormatLearningList(const std::vector<TLearnedReplacement>& pairs);
 
