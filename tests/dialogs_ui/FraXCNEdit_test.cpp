@@ -173,7 +173,7 @@ TEST_F(XCNFrameTest, LeavingTheIdentifierSelectsAndAppliesTheSchemeItIs) {
       {"a provider number", "2540617f", kSchemeProviderNumber, "AUSHICPR|UPIN|AUSHICPR^^|^^"},
       {"the system's own identifier", kXCNFrameQuandrelID, kSchemeQuandrelID,
        "QDPN|UPIN|HOMEAA^1.2.36.1^ISO|^^"},
-      {"the short form is not taken", "AB401234G", kSchemeLocal, untouched},
+      {"the short form is not taken", "AB40001230", kSchemeLocal, untouched},
       {"an HPI-I at an HPI-O", kXCNFrameHPIIAtHPIO, kSchemeHPIIAtHPIO,
        "QDPN|NPIO|AUSHICPR^^|^^"},
       {"an unrecognised identifier", "NOTANID", kSchemeLocal, untouched},
