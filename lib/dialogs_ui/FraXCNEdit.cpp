@@ -48,11 +48,6 @@ void ForceUpperCase(QLineEdit* edit) {
   });
 }
 
-void SetHDNamespace(const TRef<IHL7HD>& hd, const std::string& nameSpaceID) {
-  ClearHD(hd);
-  hd->SetNameSpaceID(nameSpaceID);
-}
-
 std::string LineText(const QLineEdit* edit) {
   return edit->text().toStdString();
 }
@@ -251,42 +246,36 @@ std::string TFrXCNEdit::ComboText() const {
 }
 
 void TFrXCNEdit::ApplyScheme(int row) {
-  switch (row) {
-    case srProviderNumber:
-      FSourceTable = "AUSHICPR";
-      FIdentifierTypeCode = kProviderIdentifierTypeCode;
-      SetHDNamespace(FAssigningAuthority, "AUSHICPR");
-      ClearHD(FAssigningFacility);
-      break;
-    case srPrescriberNumber:
-      FSourceTable = "AUSHIC";
-      FIdentifierTypeCode = "PRES";
-      SetHDNamespace(FAssigningAuthority, "AUSHIC");
-      ClearHD(FAssigningFacility);
-      break;
-    case srQuandrelID:
-      FSourceTable = "QDPN";
-      FIdentifierTypeCode = kProviderIdentifierTypeCode;
-      AssignHD(HL7RegistrarServices()->MyAssigningAuthority(), FAssigningAuthority,
-               THL7Version::hl7v_unknown);
-      ClearHD(FAssigningFacility);
-      break;
-    case srHPIIAtHPIO:
-      FSourceTable = "QDPN";
-      FIdentifierTypeCode = "NPIO";
-      SetHDNamespace(FAssigningAuthority, "AUSHICPR");
-      ClearHD(FAssigningFacility);
-      break;
-    case srPracticeFacility:
-      FSourceTable = "LOCAL";
-      FIdentifierTypeCode = "LOCALPIN";
-      ClearHD(FAssigningAuthority);
-      AssignHD(HL7RegistrarServices()->MyAssigningFacility(), FAssigningFacility,
-               THL7Version::hl7v_unknown);
-      break;
-    default:
-      break;
-  }
+  // Where a scheme's authority and facility come from: a fixed namespace, or the practice's own.
+  enum class THDFrom { Cleared, Namespace, OwnAuthority, OwnFacility };
+  struct TScheme {
+    const char* SourceTable;
+    const char* IdentifierTypeCode;
+    THDFrom Authority;
+    const char* AuthorityNamespace;
+    THDFrom Facility;
+  };
+  static constexpr TScheme kSchemes[] = {
+      {"AUSHICPR", kProviderIdentifierTypeCode, THDFrom::Namespace, "AUSHICPR", THDFrom::Cleared},
+      {"AUSHIC", "PRES", THDFrom::Namespace, "AUSHIC", THDFrom::Cleared},
+      {"QDPN", kProviderIdentifierTypeCode, THDFrom::OwnAuthority, "", THDFrom::Cleared},
+      {"QDPN", "NPIO", THDFrom::Namespace, "AUSHICPR", THDFrom::Cleared},
+      {"LOCAL", "LOCALPIN", THDFrom::Cleared, "", THDFrom::OwnFacility},
+  };
+  if (row < srProviderNumber || row > srPracticeFacility) return;
+  const TScheme& scheme = kSchemes[row - srProviderNumber];
+  auto fill = [](const TRef<IHL7HD>& hd, THDFrom from, const char* nameSpaceID) {
+    ClearHD(hd);
+    if (from == THDFrom::Namespace) hd->SetNameSpaceID(nameSpaceID);
+    if (from == THDFrom::OwnAuthority)
+      AssignHD(HL7RegistrarServices()->MyAssigningAuthority(), hd, THL7Version::hl7v_unknown);
+    if (from == THDFrom::OwnFacility)
+      AssignHD(HL7RegistrarServices()->MyAssigningFacility(), hd, THL7Version::hl7v_unknown);
+  };
+  FSourceTable = scheme.SourceTable;
+  FIdentifierTypeCode = scheme.IdentifierTypeCode;
+  fill(FAssigningAuthority, scheme.Authority, scheme.AuthorityNamespace);
+  fill(FAssigningFacility, scheme.Facility, "");
 }
 
 void TFrXCNEdit::ApplySchemeOfCombo(TSchemeRows rows) {

@@ -9,7 +9,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
-#include "controls_ui/DImages.h"
 #include "controls_ui/HL7MenuButton.h"
 #include "core/Exception.h"
 #include "core/ebCommon.h"
@@ -36,8 +35,6 @@ namespace halyard {
 
 namespace {
 
-constexpr int kXCNLookupGlyph = 24;
-
 bool UserMayAddStaffRecords() {
   try {
     const TRef<IebLogin> login = Framework()->Security();
@@ -60,21 +57,13 @@ TEditXCN::TEditXCN(QWidget* parent)
       FDefaultXCN(MakeRef<TDefaultXCN>()),
       FHL7StaffLookup(std::make_unique<THL7StaffLookup>()),
       FHL7DoctorLookup(std::make_unique<THL7DoctorLookup>()) {
-  setToolTip(kXCNUseAlterButton);
-  setFixedHeight(21 + 6);
-  setLineWrapMode(QPlainTextEdit::NoWrap);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  SetUpValueTextBox(this);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setTabChangesFocus(true);
   FHL7FieldLink.SetDataTypes({THL7DataType::dtHL7XCN});
-  FHL7FieldLink.SetOnSignalFired([this](TObject*, const std::string& key, ISignalServer&) {
-    if (key == kLoadSignal)
-      DoHL7Load();
-    else if (key == kSaveSignal)
-      DoHL7Save();
-    else if (key == kValidateSignal)
-      DoHL7Validation();
-  });
+  AnswerValueSignals(
+      FHL7FieldLink, [this] { DoHL7Load(); }, [this] { DoHL7Save(); },
+      [this] { DoHL7Validation(); });
   const std::pair<const char*, std::function<void()>> actions[] = {
       {"Lookup &Providers", [this] { LookupSTF(); }},
       {"E&xisting Doctors", [this] { LookupXCN(); }},
@@ -238,17 +227,9 @@ QMimeData* TEditXCN::NewDragMimeData() const {
 
 void TEditXCN::keyPressEvent(QKeyEvent* event) {
   // The look-up keys, whatever the menu offers; Enter never starts a second line.
-  switch (event->key()) {
-    case Qt::Key_F2:
-    case Qt::Key_F4:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      event->accept();
-      LookupSTF();
-      return;
-    default:
-      QPlainTextEdit::keyPressEvent(event);
-  }
+  if (!IsValueLookupKey(event->key())) return QPlainTextEdit::keyPressEvent(event);
+  event->accept();
+  LookupSTF();
 }
 
 void TEditXCN::contextMenuEvent(QContextMenuEvent* event) {
@@ -281,14 +262,7 @@ void TEditXCN::mouseMoveEvent(QMouseEvent* event) {
 // TXCNEditButton
 
 TXCNEditButton::TXCNEditButton(QWidget* parent) : QWidget(parent) {
-  setFixedSize(45, 28);
-  FButton = new THL7SpeedButton(this);
-  FButton->setGeometry(0, 0, 28, 28);
-  const TPngImageList& glyphs = ImagesDM().ListboxImages();
-  if (kXCNLookupGlyph < static_cast<int>(glyphs.Images.size()))
-    FButton->setIcon(QIcon(QPixmap::fromImage(glyphs.Images[kXCNLookupGlyph])));
-  FMenuButton = new THL7MenuButton(this);
-  FMenuButton->setGeometry(28, 0, 17, 28);
+  BuildValueButtonBlock(this, FButton, FMenuButton);
   connect(FButton, &QToolButton::clicked, this, [this] {
     if (!FHL7XCNEdit || !FHL7XCNEdit->LookupEnabled()) return;
     FHL7XCNEdit->LookupSTFAction()->trigger();

@@ -31,7 +31,6 @@ class THL7SpeedButton;
 class THL7StaffLookup;
 class TRzErrorHandler;
 
-inline constexpr const char* kXCNUseAlterButton = "Use alter button to change";
 inline constexpr const char* kSelectProviderCaption = "Select Provider";
 
 enum class TXCNEditType { xLookupSTF, xLookupXCN, xAddSTF, xAddXCN, xEdit, xPractice, xClear };

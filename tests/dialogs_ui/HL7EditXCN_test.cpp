@@ -345,28 +345,6 @@ const TStaffFixtureRecord kXCNLookupJones{.Family = "JONES",
                                           .JobTitle = "GP",
                                           .Practice = "Harbour"};
 
-// Waits (in the dialog's own event loop) for the results, then accepts the first row.
-void XCNLookupAcceptFirstRow(QWidget& window) {
-  auto& dialog = dynamic_cast<TFrmStaffLookup&>(window);
-  auto* poll = new QTimer(&dialog);
-  auto rounds = std::make_shared<int>(0);
-  QObject::connect(poll, &QTimer::timeout, &dialog, [&dialog, poll, rounds] {
-    if (dialog.HaveResults() != 1) {
-      if (++*rounds > 500) {
-        ADD_FAILURE() << "no results";
-        dialog.reject();
-      }
-      return;
-    }
-    poll->stop();
-    dialog.StaffListView()->selectionModel()->setCurrentIndex(
-        dialog.StaffListModel()->index(0, 0),
-        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    dialog.AcceptFormActionExecute();
-  });
-  poll->start(10);
-}
-
 }  // namespace
 
 class XCNLookupTest : public TStaffLoopbackTest {};
@@ -376,7 +354,7 @@ TEST_F(XCNLookupTest, EnterSearchesForTheTypedTextOrForNothingOnceAProviderIsHel
   TEditXCN edit;
   edit.setFocus();
   QTest::keyClicks(&edit, "jones");
-  AnswerNextModal(&XCNLookupAcceptFirstRow);
+  AnswerNextModal([](QWidget& dialog) { StaffLookupAcceptRowWhenFound(dialog, 0); });
   QTest::keyClick(&edit, Qt::Key_Return);
   EXPECT_EQ(edit.StaffLookup().LastSearchString(), "jones");
   EXPECT_EQ(edit.toPlainText().toStdString(), "Dr Ann JONES (0001234W)");
@@ -410,7 +388,7 @@ TEST_F(XCNLookupTest, ACancelledLookUpOfTypedTextShowsTheHeldProviderAgain) {
 TEST_F(XCNLookupTest, ALookUpByTextUsesTheCentralServerAndCachesTheChosenRecord) {
   Script("MFQ", StaffFixtureReply({kXCNLookupJones}));
   TEditXCN edit;
-  AnswerNextModal(&XCNLookupAcceptFirstRow);
+  AnswerNextModal([](QWidget& dialog) { StaffLookupAcceptRowWhenFound(dialog, 0); });
   edit.LookupSTFViaSearchString("jon");
   EXPECT_TRUE(edit.StaffLookup().UseCentralStaffServer);
   EXPECT_EQ(edit.StaffLookup().LastSearchString(), "jon");

@@ -6,10 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QItemSelectionModel>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QTreeView>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "collections/ebPxaPool.h"
+#include "dialogs_ui/frmStaffLookup.h"
 #include "hl7client/DLookupTables.h"
 #include "hl7client/DThreadedLookup.h"
 #include "hl7client/HL7InThread.h"
@@ -68,6 +74,30 @@ inline std::string StaffFixtureSegment(const std::string& body, const std::strin
   if (body[at] == '\r') ++at;
   const std::size_t end = body.find('\r', at);
   return body.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// Answers a shown "Lookup Provider" once its results are in: selects `row` and accepts it. The
+// look-up waits in an event loop of its own, so the answer polls instead of waiting in another;
+// without results after about five seconds the test fails and the dialog is cancelled.
+inline void StaffLookupAcceptRowWhenFound(QWidget& window, int row) {
+  auto& dialog = dynamic_cast<TFrmStaffLookup&>(window);
+  auto* poll = new QTimer(&dialog);
+  auto rounds = std::make_shared<int>(0);
+  QObject::connect(poll, &QTimer::timeout, &dialog, [&dialog, poll, rounds, row] {
+    if (dialog.HaveResults() != 1) {
+      if (++*rounds > 500) {
+        ADD_FAILURE() << "no results";
+        dialog.reject();
+      }
+      return;
+    }
+    poll->stop();
+    dialog.StaffListView()->selectionModel()->setCurrentIndex(
+        dialog.StaffListModel()->index(row, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    dialog.AcceptFormActionExecute();
+  });
+  poll->start(10);
 }
 
 class TStaffLoopbackTest : public THL7LoopbackTest {
