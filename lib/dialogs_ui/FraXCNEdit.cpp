@@ -11,6 +11,7 @@
 #include "collections/HDValue.h"
 #include "core/SysUtils.h"
 #include "dialogs_ui/DataTypeEditSupport.h"
+#include "dialogs_ui/DialogActions.h"
 #include "dialogs_ui/FXCNAdvanced.h"
 #include "hl7/HL7AssignGen.h"
 #include "hl7/structures/HL7Fixers.h"
@@ -54,6 +55,12 @@ std::string LineText(const QLineEdit* edit) {
 
 void SetLineText(QLineEdit* edit, const std::string& value) {
   edit->setText(QString::fromStdString(value));
+}
+
+// The namespace ID of the practice's own facility; the registrar's failure propagates.
+std::string PracticeFacilityNamespace() {
+  const TRef<IHL7HD> facility = HL7RegistrarServices()->MyAssigningFacility();
+  return facility ? facility->GetNameSpaceID() : std::string();
 }
 
 void ShowComboText(QComboBox* combo, const std::string& text) {
@@ -139,7 +146,7 @@ TFrXCNEdit::TFrXCNEdit(QWidget* parent)
       FAssigningAuthority(MakeRef<TDefaultHD>()),
       FAssigningFacility(MakeRef<TDefaultHD>()) {
   setObjectName("FrXCNEdit");
-  FPracticeFacilityName = HL7RegistrarServices()->MyAssigningFacility()->GetNameSpaceID();
+  FPracticeFacilityName = PracticeFacilityNamespace();
 
   edProvNo = new QLineEdit(this);
   cbxCoding = new QComboBox(this);
@@ -208,8 +215,11 @@ TFrXCNEdit::TFrXCNEdit(QWidget* parent)
 
   edProvNo->installEventFilter(this);
   cbxCoding->installEventFilter(this);
-  connect(cbxCoding, qOverload<int>(&QComboBox::activated), this, [this] { CodingChosen(); });
-  connect(btnAdvanced, &QPushButton::clicked, this, [this] { Advanced(); });
+  // The registrar's failures reach the user as an error box, not the event loop.
+  connect(cbxCoding, qOverload<int>(&QComboBox::activated), this,
+          [this] { ReportedDialogAction([this] { CodingChosen(); }); });
+  connect(btnAdvanced, &QPushButton::clicked, this,
+          [this] { ReportedDialogAction([this] { Advanced(); }); });
 }
 
 TFrXCNEdit::~TFrXCNEdit() = default;
@@ -234,8 +244,8 @@ bool TFrXCNEdit::eventFilter(QObject* watched, QEvent* event) {
     // dialog would otherwise reopen itself as it takes the focus.
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
-      if (watched == edProvNo) ProviderNumberLeft();
-      if (watched == cbxCoding) CodingChosen();
+      if (watched == edProvNo) ReportedDialogAction([this] { ProviderNumberLeft(); });
+      if (watched == cbxCoding) ReportedDialogAction([this] { CodingChosen(); });
     }
   }
   return QWidget::eventFilter(watched, event);
@@ -285,8 +295,7 @@ void TFrXCNEdit::ApplySchemeOfCombo(TSchemeRows rows) {
   for (int row = srProviderNumber; row <= srHPIIAtHPIO; ++row)
     if (text == named[row - 1]) return ApplyScheme(row);
   if (rows != TSchemeRows::WithPracticeFacility || text.empty()) return;
-  if (text == HL7RegistrarServices()->MyAssigningFacility()->GetNameSpaceID())
-    ApplyScheme(srPracticeFacility);
+  if (text == PracticeFacilityNamespace()) ApplyScheme(srPracticeFacility);
 }
 
 void TFrXCNEdit::CodingChosen() {
@@ -337,7 +346,7 @@ void TFrXCNEdit::ReadFromXCN(const TRef<IHL7XCN>& xcn) {
   } else {
     const TRef<IHL7RegistrarServices> registrar = HL7RegistrarServices();
     const TRef<IHL7HD> facility = registrar->MyAssigningFacility();
-    if (SameHD(FAssigningFacility, facility) &&
+    if (facility && SameHD(FAssigningFacility, facility) &&
         SameHD(FAssigningAuthority, registrar->MyAssigningAuthority()))
       scheme = facility->GetNameSpaceID();
   }

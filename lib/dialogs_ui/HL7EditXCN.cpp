@@ -15,6 +15,7 @@
 #include "core/ebFrame.h"
 #include "core/ebSecurityIntf.h"
 #include "dialogs_ui/DataTypeEditSupport.h"
+#include "dialogs_ui/DialogActions.h"
 #include "dialogs_ui/DoctorLookup.h"
 #include "dialogs_ui/EditingModelDialogsUI.h"
 #include "dialogs_ui/FXCN.h"
@@ -75,9 +76,11 @@ TEditXCN::TEditXCN(QWidget* parent)
   };
   FPopupMenu = new QMenu(this);
   int slot = 0;
-  for (const auto& [caption, run] : actions) {
-    QAction* action = new QAction(caption, this);
-    connect(action, &QAction::triggered, this, run);
+  for (const auto& entry : actions) {
+    QAction* action = new QAction(entry.first, this);
+    std::function<void()> run = entry.second;
+    // A failed look-up or registrar reaches the user as an error box, not the event loop.
+    connect(action, &QAction::triggered, this, [run] { ReportedDialogAction(run); });
     FPopupMenu->addAction(action);
     FActions[slot++] = action;
   }
@@ -229,7 +232,7 @@ void TEditXCN::keyPressEvent(QKeyEvent* event) {
   // The look-up keys, whatever the menu offers; Enter never starts a second line.
   if (!IsValueLookupKey(event->key())) return QPlainTextEdit::keyPressEvent(event);
   event->accept();
-  LookupSTF();
+  ReportedDialogAction([this] { LookupSTF(); });
 }
 
 void TEditXCN::contextMenuEvent(QContextMenuEvent* event) {

@@ -42,11 +42,12 @@ constexpr const char* kXCNControlOBR =
 // Rights that allow editing staff records or not, and nothing else.
 class TXCNControlRights : public TebInterfacedObject, public virtual IHL7Security {
  public:
+  static constexpr const char* kStaffRight = "CanEdit_STF_Records";
   explicit TXCNControlRights(bool mayEditStaff) : FMayEditStaff(mayEditStaff) {}
 #define HL7_PERMISSION(Bit, Value, Key, Caption, Description, Query, Wrapped) \
   HL7_SECURITY_QUERY_##Wrapped(Query)
 #define HL7_SECURITY_QUERY_yes(Query) \
-  bool Query() override { return std::string_view(#Query) == "CanEdit_STF_Records" && FMayEditStaff; }
+  bool Query() override { return FMayEditStaff && std::string_view(#Query) == kStaffRight; }
 #define HL7_SECURITY_QUERY_no(Query)
 #include "security/HL7Permissions.def"
 #undef HL7_SECURITY_QUERY_no
@@ -262,6 +263,14 @@ TEST_F(XCNControlTest, PracticeDoctorsOffersThePracticeListAndChoosingNoneChange
   edit.PracticeAction()->trigger();
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(edit.toPlainText().toStdString(), "Dr John SMITH (2540617F)");
+
+  // Without a registrar the failure reaches the user as an error box; nothing changes.
+  RunningTestFramework().FHL7Registrar = nullptr;
+  edit.PracticeAction()->trigger();
+  RunningTestFramework().FHL7Registrar = Registrar;
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0].first, TMsgDlgType::mtError);
+  EXPECT_EQ(changes, 1);
 }
 
 TEST_F(XCNControlTest, AddProviderShowsTheRecordTheStaffEditorAdded) {
@@ -339,11 +348,8 @@ TEST_F(XCNControlTest, TheButtonBlockRunsTheLookUpOnlyWhenEnabledAndForgetsAFree
 
 namespace {
 
-const TStaffFixtureRecord kXCNLookupJones{.Family = "JONES",
-                                          .Given = "Ann",
-                                          .ProviderNumber = "0001234W",
-                                          .JobTitle = "GP",
-                                          .Practice = "Harbour"};
+const TStaffFixtureRecord kXCNLookupJones =
+    StaffFixtureProvider("JONES", "Ann", "0001234W", "GP", "Harbour");
 
 }  // namespace
 

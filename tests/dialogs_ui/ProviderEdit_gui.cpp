@@ -27,12 +27,6 @@
 namespace halyard {
 namespace {
 
-const TStaffFixtureRecord kProviderSmokeRecord{.Family = "JONES",
-                                               .Given = "Ann",
-                                               .ProviderNumber = "0001234W",
-                                               .JobTitle = "General Practitioner",
-                                               .Practice = "Harbour Clinic"};
-
 bool ProviderSmokeHasDisplay() {
   const char* display = std::getenv("DISPLAY");
   return display != nullptr && *display != '\0';
@@ -42,7 +36,8 @@ class ProviderEditSmokeTest : public TStaffLoopbackTest {};
 
 TEST_F(ProviderEditSmokeTest, LookUpAProviderThenTypeANewDoctorsProviderNumber) {
   if (!ProviderSmokeHasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
-  Script("MFQ", StaffFixtureReply({kProviderSmokeRecord}));
+  Script("MFQ", StaffFixtureReply({StaffFixtureProvider("JONES", "Ann", "0001234W",
+                                                       "General Practitioner", "Harbour Clinic")}));
   QWidget form;
   form.setWindowTitle("Referral");
   auto* row = new QHBoxLayout(&form);

@@ -12,6 +12,7 @@
 #include <QTreeView>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "collections/ebPxaPool.h"
@@ -49,6 +50,21 @@ struct TStaffFixtureRecord {
   std::string Prefix = "Dr";
   std::string Active = "A";
 };
+
+// A routable record with the name, provider number, job title and practice given (the other
+// fields left at their defaults, so no initialiser is missing for the compilers' checks).
+inline TStaffFixtureRecord StaffFixtureProvider(std::string family, std::string given,
+                                                std::string providerNumber,
+                                                std::string jobTitle = {},
+                                                std::string practice = {}) {
+  TStaffFixtureRecord record;
+  record.Family = std::move(family);
+  record.Given = std::move(given);
+  record.ProviderNumber = std::move(providerNumber);
+  record.JobTitle = std::move(jobTitle);
+  record.Practice = std::move(practice);
+  return record;
+}
 
 inline std::string StaffFixtureSTF(const TStaffFixtureRecord& r) {
   const std::string ids =
