@@ -242,7 +242,9 @@ void TEditXCN::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void TEditXCN::mousePressEvent(QMouseEvent* event) {
-  FDragArmed = event->button() == Qt::LeftButton && !toPlainText().isEmpty();
+  // Only a shown provider drags; typed search text selects as in any text box.
+  FDragArmed = event->button() == Qt::LeftButton && !toPlainText().isEmpty() &&
+               XCNHasContent(FDefaultXCN);
   FDragStart = event->position().toPoint();
   QPlainTextEdit::mousePressEvent(event);
 }

@@ -1,7 +1,8 @@
-// Real-window smoke test (Xvfb, CTest label gui): a form with a provider edit control and its
+// Real-window smoke tests (Xvfb, CTest label gui): a form with a provider edit control and its
 // button block against the loopback server: a name typed and looked up with Enter, then "New
-// Doctor" from the control's menu with a provider number typed; saves new_doctor.png and
-// provider_edit.png in the build folder.
+// Doctor" from the control's menu with a provider number typed (new_doctor.png,
+// provider_edit.png); and "Edit Coding Scheme Manually" opened by choosing "Local"
+// (xcn_advanced.png). The screenshots go to the build folder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,9 +21,14 @@
 #include "controls_ui/ebButtons.h"
 #include "controls_ui/ebframeButton.h"
 #include "dialogs_ui/FXCN.h"
+#include "dialogs_ui/FXCNAdvanced.h"
+#include "dialogs_ui/FraHDEdit.h"
 #include "dialogs_ui/FraXCNEdit.h"
 #include "dialogs_ui/HL7EditXCN.h"
 #include "dialogs_ui/frmStaffLookup.h"
+#include "hl7/types/HL7Contrns.h"
+#include "ui/ClientErrDlg.h"
+#include "ui/ClientErrHnd.h"
 
 namespace halyard {
 namespace {
@@ -82,6 +88,42 @@ TEST_F(ProviderEditSmokeTest, LookUpAProviderThenTypeANewDoctorsProviderNumber) 
   EXPECT_EQ(edit->XCN()->GetSourceTable(), "AUSHICPR");
   QTest::qWait(100);
   ASSERT_TRUE(form.grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR) + "/provider_edit.png"));
+}
+
+TEST_F(ProviderEditSmokeTest, ChoosingLocalOpensTheManualCodingWhoseValuesAreKept) {
+  if (!ProviderSmokeHasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
+  TRef<IHL7XCN> xcn = MakeRef<TDefaultXCN>();
+  xcn->SetIDNumber("2540617F");
+  xcn->SetFamilyName("SMITH");
+  xcn->SetGivenName("JOHN");
+  bool saved = false;
+  AnswerNextModal([&](QWidget& dialog) {
+    auto& doctor = dynamic_cast<TfrmXCN&>(dialog);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&doctor));
+    QComboBox* coding = doctor.FrXCNEdit1->cbxCoding;
+    AnswerNextModal([&](QWidget& window) {
+      auto& advanced = dynamic_cast<TfrmXCNAdvanced&>(window);
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(&advanced));
+      advanced.edSourceTable->setFocus();
+      advanced.edSourceTable->selectAll();
+      QTest::keyClicks(advanced.edSourceTable, "HANDMADE");
+      QTest::keyClicks(advanced.FHDFacility->edNamespaceID, "CLINIC");
+      QTest::qWait(200);
+      saved = advanced.grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR) + "/xcn_advanced.png");
+      // The empty namespace of the authority is a warning: proceed past it.
+      advanced.ErrorHandler()->SetDialogRunner([](TFrmErrorDlg&) { return mrProceed; });
+      QTest::mouseClick(advanced.ebButtons1->btnOKButton(), Qt::LeftButton);
+    });
+    const int local = coding->findText(kSchemeLocal);
+    coding->setCurrentIndex(local);
+    emit coding->activated(local);
+    doctor.FrXCNEdit1->ErrorHandler()->SetDialogRunner([](TFrmErrorDlg&) { return mrProceed; });
+    QTest::mouseClick(doctor.ebButtons1->btnOKButton(), Qt::LeftButton);
+  });
+  ASSERT_TRUE(TfrmXCN::EditXCN(xcn));
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(xcn->GetSourceTable(), "HANDMADE");
+  EXPECT_EQ(xcn->GetAssigningFacility()->GetNameSpaceID(), "CLINIC");
 }
 
 }  // namespace
