@@ -7,11 +7,14 @@
 #include <QInputDialog>
 #include <QListView>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "collections/ebPxaPool.h"
+#include "controls_ui/DImages.h"
+#include "controls_ui/HL7MenuButton.h"
 #include "controls_ui/ebButtons.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
@@ -179,6 +182,46 @@ TebButtons* NewOKCancelPanel(QDialog* dialog, std::function<void()> okClick) {
   buttons->SetOnOKButtonClick([okClick = std::move(okClick)](TebButtons*) { okClick(); });
   buttons->SetOnCancelButtonClick([dialog](TebButtons*) { dialog->reject(); });
   return buttons;
+}
+
+// ---------------------------------------------------------------------------------------------
+// One-value controls
+
+void AnswerValueSignals(THL7FieldLink& link, std::function<void()> load, std::function<void()> save,
+                        std::function<void()> validate) {
+  link.SetOnSignalFired([load = std::move(load), save = std::move(save),
+                         validate = std::move(validate)](TObject*, const std::string& key,
+                                                         ISignalServer&) {
+    if (key == kLoadSignal)
+      load();
+    else if (key == kSaveSignal)
+      save();
+    else if (key == kValidateSignal)
+      validate();
+  });
+}
+
+void SetUpValueTextBox(QPlainTextEdit* edit) {
+  edit->setToolTip(kUseAlterButton);
+  edit->setFixedHeight(21 + 6);
+  edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+  edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+bool IsValueLookupKey(int key) {
+  return key == Qt::Key_F2 || key == Qt::Key_F4 || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+void BuildValueButtonBlock(QWidget* block, THL7SpeedButton*& button, THL7MenuButton*& menuButton) {
+  constexpr int kLookupGlyph = 24;
+  block->setFixedSize(45, 28);
+  button = new THL7SpeedButton(block);
+  button->setGeometry(0, 0, 28, 28);
+  const TPngImageList& glyphs = ImagesDM().ListboxImages();
+  if (kLookupGlyph < static_cast<int>(glyphs.Images.size()))
+    button->setIcon(QIcon(QPixmap::fromImage(glyphs.Images[kLookupGlyph])));
+  menuButton = new THL7MenuButton(block);
+  menuButton->setGeometry(28, 0, 17, 28);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@ class QAction;
 class QDialog;
 class QHBoxLayout;
 class QListView;
+class QPlainTextEdit;
 class QMenu;
 class QPushButton;
 
@@ -25,6 +26,8 @@ namespace halyard {
 
 class TRzErrorHandler;
 class THL7EditingModel;
+class THL7MenuButton;
+class THL7SpeedButton;
 
 // ---------------------------------------------------------------------------------------------
 // Background look-ups
@@ -74,6 +77,23 @@ bool RunsToTheEnd(const std::function<void()>& action);
 // dialog; Add and Delete hidden.
 class TebButtons;
 TebButtons* NewOKCancelPanel(QDialog* dialog, std::function<void()> okClick);
+
+// ---------------------------------------------------------------------------------------------
+// One-value controls (a person name, a provider) and the button block beside them
+
+inline constexpr const char* kUseAlterButton = "Use alter button to change";
+// The field link answers "LOAD", "SAVE" and "VALIDATE" with the three calls; other keys are
+// ignored.
+void AnswerValueSignals(THL7FieldLink& link, std::function<void()> load, std::function<void()> save,
+                        std::function<void()> validate);
+// A framed one-line box showing one value: the hint, 21 px of text, no wrapping, no vertical
+// scroll bar.
+void SetUpValueTextBox(QPlainTextEdit* edit);
+// F2, F4 and Enter: the keys that start a one-value control's look-up.
+bool IsValueLookupKey(int key);
+// Fills the 45 x 28 block: the 28 x 28 look-up button with the list glyph 24 at the left and the
+// 17 x 28 menu button beside it.
+void BuildValueButtonBlock(QWidget* block, THL7SpeedButton*& button, THL7MenuButton*& menuButton);
 
 // ---------------------------------------------------------------------------------------------
 // Code-table combos

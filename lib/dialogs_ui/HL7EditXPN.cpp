@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 
-#include "controls_ui/DImages.h"
 #include "controls_ui/HL7MenuButton.h"
 #include "dialogs_ui/DataTypeEditSupport.h"
 #include "dialogs_ui/FXPNEdit.h"
@@ -18,8 +17,6 @@
 namespace halyard {
 
 namespace {
-
-constexpr int kLookupGlyph = 24;
 
 void EmptyXPN(const TRef<IHL7XPN>& xpn) {
   xpn->SetFamilyName("");
@@ -35,19 +32,11 @@ void EmptyXPN(const TRef<IHL7XPN>& xpn) {
 
 TEditXPN::TEditXPN(QWidget* parent) : QPlainTextEdit(parent), FDefaultXPN(MakeRef<TDefaultXPN>()) {
   setReadOnly(true);
-  setToolTip(kUseAlterButton);
-  setFixedHeight(21 + 6);
-  setLineWrapMode(QPlainTextEdit::NoWrap);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  SetUpValueTextBox(this);
   FHL7FieldLink.SetDataTypes({THL7DataType::dtHL7XPN});
-  FHL7FieldLink.SetOnSignalFired([this](TObject*, const std::string& key, ISignalServer&) {
-    if (key == kLoadSignal)
-      DoHL7Load();
-    else if (key == kSaveSignal)
-      DoHL7Save();
-    else if (key == kValidateSignal)
-      DoHL7Validation();
-  });
+  AnswerValueSignals(
+      FHL7FieldLink, [this] { DoHL7Load(); }, [this] { DoHL7Save(); },
+      [this] { DoHL7Validation(); });
   FLookupXPNAction = new QAction("E&xisting Patients", this);
   FAddXPNAction = new QAction("Add Name", this);
   FEditAction = new QAction("&Edit", this);
@@ -113,17 +102,9 @@ void TEditXPN::LookupXPN() {
 
 void TEditXPN::keyPressEvent(QKeyEvent* event) {
   // The look-up keys, Enter among them: the text never takes a new line.
-  switch (event->key()) {
-    case Qt::Key_F2:
-    case Qt::Key_F4:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      event->accept();
-      LookupXPN();
-      return;
-    default:
-      QPlainTextEdit::keyPressEvent(event);
-  }
+  if (!IsValueLookupKey(event->key())) return QPlainTextEdit::keyPressEvent(event);
+  event->accept();
+  LookupXPN();
 }
 
 void TEditXPN::contextMenuEvent(QContextMenuEvent* event) {
@@ -151,14 +132,7 @@ void TEditXPN::DoHL7Validation() {
 // TXPNEditButton
 
 TXPNEditButton::TXPNEditButton(QWidget* parent) : QWidget(parent) {
-  setFixedSize(45, 28);
-  FButton = new THL7SpeedButton(this);
-  FButton->setGeometry(0, 0, 28, 28);
-  const TPngImageList& glyphs = ImagesDM().ListboxImages();
-  if (kLookupGlyph < static_cast<int>(glyphs.Images.size()))
-    FButton->setIcon(QIcon(QPixmap::fromImage(glyphs.Images[kLookupGlyph])));
-  FMenuButton = new THL7MenuButton(this);
-  FMenuButton->setGeometry(28, 0, 17, 28);
+  BuildValueButtonBlock(this, FButton, FMenuButton);
   connect(FButton, &QToolButton::clicked, this, [this] {
     if (FHL7XPNEdit && FHL7XPNEdit->LookupEnabled()) FHL7XPNEdit->LookupXPNAction()->trigger();
   });

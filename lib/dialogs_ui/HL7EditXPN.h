@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "core/ebInterface.h"
+#include "dialogs_ui/DataTypeEditSupport.h"
 #include "editing/HL7FieldLink.h"
 #include "hl7/HL7DataTypesGen.h"
 
@@ -21,8 +22,6 @@ class THL7EditingModel;
 class THL7MenuButton;
 class THL7SpeedButton;
 class TRzErrorHandler;
-
-inline constexpr const char* kUseAlterButton = "Use alter button to change";
 
 class TEditXPN : public QPlainTextEdit {
   Q_OBJECT

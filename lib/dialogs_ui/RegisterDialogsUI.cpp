@@ -1,11 +1,13 @@
 #include "dialogs_ui/RegisterDialogsUI.h"
 
 #include "controls_ui/HL7EditControls.h"
+#include "controls_ui/XCNDialogs.h"
 #include "core/LibraryRegistration.h"
 #include "dialogs_ui/FHDEdit.h"
 #include "dialogs_ui/DataTypeEditSupport.h"
 #include "dialogs_ui/EditingModelDialogsUI.h"
 #include "dialogs_ui/FServerDiscoveryChooser.h"
+#include "dialogs_ui/FXCN.h"
 #include "dialogs_ui/HL7PatientLookup.h"
 #include "hl7/IPIDGen.h"
 #include "images/uImageServerDiscoverer.h"
@@ -32,11 +34,13 @@ void RegisterDialogsUI() {
     SetPatientNameLookup(&LookUpPatientName);
     SetImageServerDiscoveryPrompts(CreateImageServerDiscoveryDialogs());
     SetEditingModelDialogs(CreateEditingModelDialogsUI());
+    SetXCNDialogs(&TfrmXCN::EditXCN, &TfrmXCN::CreateXCN);
   });
 }
 
 void UnregisterDialogsUI() {
   gDialogsUIRegistration.Unregister([] {
+    SetXCNDialogs(nullptr, nullptr);
     SetEditingModelDialogs(nullptr);
     EditingModelDialogEntries() = {};
     SetImageServerDiscoveryPrompts(nullptr);

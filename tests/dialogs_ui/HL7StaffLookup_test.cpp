@@ -121,28 +121,7 @@ TEST_F(StaffComponentTest, ThisProgramAlwaysAsksTheMasterDirectoryForOnlineProvi
 TEST_F(StaffComponentTest, AChosenRecordFromTheShownDialogIsKeptAndItsNumberOnTheClipboard) {
   Script("MFQ", StaffFixtureReply({kComponentFirst, kComponentSecond}));
   THL7StaffLookup lookup;
-  AnswerNextModal([](QWidget& window) {
-    auto& dialog = dynamic_cast<TFrmStaffLookup&>(window);
-    // The text the component passed is looked up once the dialog shows; the look-up waits in an
-    // event loop of its own, so the answer polls instead of waiting in another.
-    auto* poll = new QTimer(&dialog);
-    auto rounds = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, &dialog, [&dialog, poll, rounds] {
-      if (dialog.HaveResults() != 1) {
-        if (++*rounds > 500) {
-          ADD_FAILURE() << "no results";
-          dialog.reject();
-        }
-        return;
-      }
-      poll->stop();
-      dialog.StaffListView()->selectionModel()->setCurrentIndex(
-          dialog.StaffListModel()->index(1, 0),
-          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-      dialog.AcceptFormActionExecute();
-    });
-    poll->start(10);
-  });
+  AnswerNextModal([](QWidget& dialog) { StaffLookupAcceptRowWhenFound(dialog, 1); });
   ASSERT_TRUE(lookup.Execute("jones", stName));
   EXPECT_EQ(lookup.SelectedXCN()->GetIDNumber(), "0004567F");
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "0004567F");

@@ -6,10 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QItemSelectionModel>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QTreeView>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "collections/ebPxaPool.h"
+#include "dialogs_ui/frmStaffLookup.h"
 #include "hl7client/DLookupTables.h"
 #include "hl7client/DThreadedLookup.h"
 #include "hl7client/HL7InThread.h"
@@ -44,6 +51,21 @@ struct TStaffFixtureRecord {
   std::string Active = "A";
 };
 
+// A routable record with the name, provider number, job title and practice given (the other
+// fields left at their defaults, so no initialiser is missing for the compilers' checks).
+inline TStaffFixtureRecord StaffFixtureProvider(std::string family, std::string given,
+                                                std::string providerNumber,
+                                                std::string jobTitle = {},
+                                                std::string practice = {}) {
+  TStaffFixtureRecord record;
+  record.Family = std::move(family);
+  record.Given = std::move(given);
+  record.ProviderNumber = std::move(providerNumber);
+  record.JobTitle = std::move(jobTitle);
+  record.Practice = std::move(practice);
+  return record;
+}
+
 inline std::string StaffFixtureSTF(const TStaffFixtureRecord& r) {
   const std::string ids =
       r.ProviderNumber.empty() ? std::string() : r.ProviderNumber + "^^^AUSHICPR^UPIN";
@@ -68,6 +90,30 @@ inline std::string StaffFixtureSegment(const std::string& body, const std::strin
   if (body[at] == '\r') ++at;
   const std::size_t end = body.find('\r', at);
   return body.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// Answers a shown "Lookup Provider" once its results are in: selects `row` and accepts it. The
+// look-up waits in an event loop of its own, so the answer polls instead of waiting in another;
+// without results after about five seconds the test fails and the dialog is cancelled.
+inline void StaffLookupAcceptRowWhenFound(QWidget& window, int row) {
+  auto& dialog = dynamic_cast<TFrmStaffLookup&>(window);
+  auto* poll = new QTimer(&dialog);
+  auto rounds = std::make_shared<int>(0);
+  QObject::connect(poll, &QTimer::timeout, &dialog, [&dialog, poll, rounds, row] {
+    if (dialog.HaveResults() != 1) {
+      if (++*rounds > 500) {
+        ADD_FAILURE() << "no results";
+        dialog.reject();
+      }
+      return;
+    }
+    poll->stop();
+    dialog.StaffListView()->selectionModel()->setCurrentIndex(
+        dialog.StaffListModel()->index(row, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    dialog.AcceptFormActionExecute();
+  });
+  poll->start(10);
 }
 
 class TStaffLoopbackTest : public THL7LoopbackTest {
