@@ -1,5 +1,8 @@
 #include "hl7client/OnlineCache.h"
 
+#include <chrono>
+#include <thread>
+
 #include "collections/ebPxaPool.h"
 #include "core/CharClass.h"
 #include "core/Exception.h"
@@ -44,6 +47,8 @@ std::uint8_t StatusOf(TisOnline online) {
   }
 }
 
+constexpr std::chrono::milliseconds kGatherTime{30};
+
 // The check a map starts itself for IDs first asked for after it was initialised. It takes
 // the queue when it runs, so IDs asked for while it waits for a worker join the same query.
 class TFollowUpCheck : public TPxaThreadHandler {
@@ -53,6 +58,9 @@ class TFollowUpCheck : public TPxaThreadHandler {
       : FOnlineCache(std::move(onlineCache)), FTakeQueue(std::move(takeQueue)) {}
 
   void ExecuteInThread(TPxaThread&) override {
+    // One paint of a list asks for its rows one by one: those asked for in the next moments
+    // join this query instead of starting one each.
+    std::this_thread::sleep_for(kGatherTime);
     TRef<TCheckProviderList> check =
         TCheckProviderList::CreateFoRequester(FTakeQueue(), TRef<IOnlineCache>(FOnlineCache));
     TOnLineCache* map = FOnlineCache.get();
