@@ -18,6 +18,7 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <array>
 
 #include "controls_ui/DImages.h"
 #include "controls_ui/HL7MenuButton.h"
@@ -76,8 +77,7 @@ bool Confirm(const std::string& text) {
   }
   if (hook) return hook(text);
   return QMessageBox::question(QApplication::activeWindow(), QString(),
-                               QString::fromStdString(text),
-                               QMessageBox::Ok | QMessageBox::Cancel,
+                               QString::fromStdString(text), QMessageBox::Ok | QMessageBox::Cancel,
                                QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
@@ -90,8 +90,8 @@ bool AskText(const std::string& caption, const std::string& prompt, std::string&
   if (hook) return hook(caption, prompt, text);
   bool ok = false;
   const QString answer = QInputDialog::getText(
-      QApplication::activeWindow(), QString::fromStdString(caption),
-      QString::fromStdString(prompt), QLineEdit::Normal, QString::fromStdString(text), &ok);
+      QApplication::activeWindow(), QString::fromStdString(caption), QString::fromStdString(prompt),
+      QLineEdit::Normal, QString::fromStdString(text), &ok);
   if (ok) text = answer.toStdString();
   return ok;
 }
@@ -142,8 +142,18 @@ class TXCNRowDelegate : public TDataTypeRowDelegate {
     return size;
   }
 
+  // Kept in the painter's own pixel format, so drawing a row converts nothing.
   static const QImage& StatusImage(std::uint8_t status) {
-    return ImagesDM().GLIFSmallN().Images[static_cast<std::size_t>(kStatusGlyphs[status])];
+    static const std::array<QImage, 3> images = [] {
+      std::array<QImage, 3> converted;
+      for (std::size_t at = 0; at < converted.size(); ++at)
+        converted[at] = ImagesDM()
+                            .GLIFSmallN()
+                            .Images[static_cast<std::size_t>(kStatusGlyphs[at])]
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      return converted;
+    }();
+    return images[status];
   }
 
  private:
@@ -151,10 +161,15 @@ class TXCNRowDelegate : public TDataTypeRowDelegate {
 };
 
 QToolButton* NewPanelButton(QWidget* parent, QAction* action, const QImage& image) {
+  // Bound by hand rather than as the default action, which would replace the picture.
   auto* button = new QToolButton(parent);
-  button->setDefaultAction(action);
   if (!image.isNull()) button->setIcon(QIcon(QPixmap::fromImage(image)));
   button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  button->setToolTip(action->toolTip());
+  button->setEnabled(action->isEnabled());
+  QObject::connect(button, &QToolButton::clicked, action, &QAction::trigger);
+  QObject::connect(action, &QAction::changed, button,
+                   [button, action] { button->setEnabled(action->isEnabled()); });
   const int side = DPIUtil().ScaleInt(28);
   button->setFixedSize(side, side);
   return button;
@@ -217,8 +232,8 @@ void TFraXCNList::BuildControls() {
   actInsertSTF->setToolTip("Add a STF record to Database");
   actSorted = AddAction("Sorted", [this] { SortedExecute(); });
   actSorted->setCheckable(true);
-  actOnlineStatus = AddAction("Show Online Status",
-                              [this] { SetShowOnlineStatus(!ShowOnlineStatus()); });
+  actOnlineStatus =
+      AddAction("Show Online Status", [this] { SetShowOnlineStatus(!ShowOnlineStatus()); });
   actOnlineStatus->setCheckable(true);
   actPlus = AddAction("", [this] {
     if (DefaultToAddXCN)
@@ -286,14 +301,14 @@ void TFraXCNList::BuildControls() {
   auto* bottom = new QHBoxLayout(pnlBottom);
   bottom->setContentsMargins(0, 0, 0, 0);
   const QImage& down = images.ListboxImages().Images[26];
-  auto* upButton = new QToolButton(pnlBottom);
-  upButton->setDefaultAction(actMoveUp);
-  upButton->setIcon(QIcon(QPixmap::fromImage(down.mirrored(false, true))));
-  auto* downButton = new QToolButton(pnlBottom);
-  downButton->setDefaultAction(actMoveDown);
-  downButton->setIcon(QIcon(QPixmap::fromImage(down)));
-  for (QToolButton* button : {upButton, downButton}) {
+  actMoveUp->setIcon(QIcon(QPixmap::fromImage(down.mirrored(false, true))));
+  actMoveDown->setIcon(QIcon(QPixmap::fromImage(down)));
+  for (QAction* action : {actMoveUp, actMoveDown}) {
+    auto* button = new QToolButton(pnlBottom);
+    button->setDefaultAction(action);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    connect(action, &QAction::changed, button,
+            [button, action] { button->setVisible(action->isVisible()); });
     bottom->addWidget(button);
   }
   for (QAction* action : {actDelete, actEdit}) {
@@ -321,8 +336,10 @@ void TFraXCNList::BuildControls() {
   lookupMenu->addAction(actGetXCNForZDL);
   btnLookup->SetDropDownMenu(lookupMenu);
   connect(btnLookup, &QToolButton::clicked, btnLookup, &THL7MenuButton::DoDropDown);
-  bottom->addWidget(btnInsert);
-  bottom->addWidget(btnLookup);
+  for (THL7MenuButton* button : {btnInsert, btnLookup}) {
+    button->setFixedWidth(button->sizeHint().width() + DPIUtil().ScaleInt(24));
+    bottom->addWidget(button);
+  }
   bottom->addStretch(1);
   ButtonRow()->addWidget(pnlBottom, 1);
 }
@@ -620,10 +637,11 @@ void TFraXCNList::AddSTFRecords(const TRef<ISTFList>& records) {
         std::uint8_t kind = 0;
         ClassifyProviderIdentifier(id, kind);
         if (AddAllRoutingIDs) {
-          const bool routing = (kind == 1 && id != kPlaceholderProvider) || kind == 2 ||
-                               kind == 4 || kind == 7;
-          if (routing) addIdentifier(provider, id, cx->GetAssigningAuthority(), status,
-                                     kind != 2 && kind != 4);
+          const bool routing =
+              (kind == 1 && id != kPlaceholderProvider) || kind == 2 || kind == 4 || kind == 7;
+          if (routing)
+            addIdentifier(provider, id, cx->GetAssigningAuthority(), status,
+                          kind != 2 && kind != 4);
         } else if (kind == 2 || kind == 3) {
           addIdentifier(provider, id, nullptr, status, kind != 2);
         }
@@ -781,8 +799,7 @@ void TFraXCNList::SearchFor(const std::string& text) {
 
 void TFraXCNList::SearchStep(int direction) {
   const std::string lower = Lower(FSearchText);
-  for (int row = ItemIndex() + direction; row >= 0 && row < FXCNList->GetCount();
-       row += direction)
+  for (int row = ItemIndex() + direction; row >= 0 && row < FXCNList->GetCount(); row += direction)
     if (ItemMatches(row, lower)) {
       FocusRow(row);
       return;
@@ -822,8 +839,8 @@ bool TFraXCNList::DropFrom(QObject* source, int targetRow) {
   if (!control) return false;
   const TRef<IHL7XCN> xcn = control->DraggedXCN();
   // A control that shows nothing has nothing to give.
-  if (!xcn || (xcn->GetIDNumber().empty() && xcn->GetFamilyName().empty() &&
-               xcn->GetGivenName().empty()))
+  if (!xcn ||
+      (xcn->GetIDNumber().empty() && xcn->GetFamilyName().empty() && xcn->GetGivenName().empty()))
     return false;
   if (IndexOfProvider(xcn) < 0) {
     AppendProvider(xcn);

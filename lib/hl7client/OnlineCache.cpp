@@ -36,6 +36,13 @@ void LogCheckFailure(const Exception& e) {
   if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, kCheckProviderListFailed, true);
 }
 
+// The map's key of an ID; short IDs stay in the string's own buffer.
+std::string ProviderKey(const std::string& idNumber) {
+  std::string key = idNumber;
+  for (char& c : key) c = AsciiToUpper(c);
+  return key;
+}
+
 std::uint8_t StatusOf(TisOnline online) {
   switch (online) {
     case TisOnline::onTrue:
@@ -64,9 +71,8 @@ class TFollowUpCheck : public TPxaThreadHandler {
     TRef<TCheckProviderList> check =
         TCheckProviderList::CreateFoRequester(FTakeQueue(), TRef<IOnlineCache>(FOnlineCache));
     TOnLineCache* map = FOnlineCache.get();
-    check->SetOnFetchFailed([map](const std::vector<std::string>& ids) {
-      map->ForgetRequests(ids);
-    });
+    check->SetOnFetchFailed(
+        [map](const std::vector<std::string>& ids) { map->ForgetRequests(ids); });
     check->Run();
   }
 
@@ -80,25 +86,6 @@ class TFollowUpCheck : public TPxaThreadHandler {
 void SetProviderCheckDispatcher(std::function<bool(const TRef<IPxaThreadHandler>&)> dispatcher) {
   std::lock_guard<std::mutex> guard(DispatcherLock());
   DispatcherHook() = std::move(dispatcher);
-}
-
-// ---------------------------------------------------------------------------------------------
-// IDs without regard to case
-
-std::size_t TProviderIDHash::operator()(std::string_view id) const noexcept {
-  std::size_t hash = 14695981039346656037ull;
-  for (char c : id) {
-    hash ^= static_cast<unsigned char>(AsciiToUpper(c));
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
-bool TProviderIDEqual::operator()(std::string_view a, std::string_view b) const noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiToUpper(a[i]) != AsciiToUpper(b[i])) return false;
-  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -118,14 +105,11 @@ void TOnLineCache::SetonUpdate(TOnlineNotifyEvent value) {
 }
 
 void TOnLineCache::AddStatus(const std::string& idNumber, std::uint8_t status) {
+  std::string key = ProviderKey(idNumber);
   {
-    std::lock_guard<std::mutex> guard(FLock);
-    auto found = FKnowIDs.find(std::string_view(idNumber));
-    if (found == FKnowIDs.end())
-      FKnowIDs.emplace(idNumber, status);
-    else
-      found->second = status;
-    FRequested.erase(idNumber);
+    std::unique_lock<std::shared_mutex> guard(FLock);
+    FRequested.erase(key);
+    FKnowIDs.insert_or_assign(std::move(key), status);
   }
   Notify();
 }
@@ -139,11 +123,18 @@ void TOnLineCache::EndUpdate() {
 }
 
 std::uint8_t TOnLineCache::ProviderIsOnline(const std::string& idNumber) {
+  std::string key = ProviderKey(idNumber);
   {
-    std::lock_guard<std::mutex> guard(FLock);
-    auto found = FKnowIDs.find(std::string_view(idNumber));
+    std::shared_lock<std::shared_mutex> guard(FLock);
+    const auto found = FKnowIDs.find(key);
     if (found != FKnowIDs.end()) return found->second;
-    if (!FInitialised.load() || !FRequested.insert(idNumber).second) return kProviderStatusUnknown;
+  }
+  if (!FInitialised.load()) return kProviderStatusUnknown;
+  {
+    std::unique_lock<std::shared_mutex> guard(FLock);
+    const auto found = FKnowIDs.find(key);
+    if (found != FKnowIDs.end()) return found->second;
+    if (!FRequested.insert(std::move(key)).second) return kProviderStatusUnknown;
     FQueued.push_back(idNumber);
     if (FCheckQueued) return kProviderStatusUnknown;
     FCheckQueued = true;
@@ -151,7 +142,7 @@ std::uint8_t TOnLineCache::ProviderIsOnline(const std::string& idNumber) {
   // The provider cache may have to ask the server: never on the caller's thread, which is
   // usually painting.
   auto takeQueue = [this] {
-    std::lock_guard<std::mutex> guard(FLock);
+    std::unique_lock<std::shared_mutex> guard(FLock);
     FCheckQueued = false;
     return std::exchange(FQueued, {});
   };
@@ -165,8 +156,8 @@ TRef<ISTFCache> TOnLineCache::ProviderCache() const {
 }
 
 void TOnLineCache::ForgetRequests(const std::vector<std::string>& idNumbers) {
-  std::lock_guard<std::mutex> guard(FLock);
-  for (const std::string& id : idNumbers) FRequested.erase(id);
+  std::unique_lock<std::shared_mutex> guard(FLock);
+  for (const std::string& id : idNumbers) FRequested.erase(ProviderKey(id));
 }
 
 void TOnLineCache::Notify() {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -49,16 +49,6 @@ class IOnlineCache : public virtual IInterface {
   virtual void SetonUpdate(TOnlineNotifyEvent value) = 0;
 };
 
-// IDs compared without regard to letter case (ASCII), without copying them.
-struct TProviderIDHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view id) const noexcept;
-};
-struct TProviderIDEqual {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const noexcept;
-};
-
 class TOnLineCache : public TebInterfacedObject, public virtual IOnlineCache {
  public:
   // `providerCache` answers the checks; null asks HL7STFCache() at each check.
@@ -85,9 +75,12 @@ class TOnLineCache : public TebInterfacedObject, public virtual IOnlineCache {
   const TRef<ISTFCache> FProviderCache;
   std::atomic<bool> FInitialised{false};
   std::atomic<std::int32_t> FupdateCount{0};
-  std::mutex FLock;  // guards FKnowIDs, FRequested, FQueued and FCheckQueued only
-  std::unordered_map<std::string, std::uint8_t, TProviderIDHash, TProviderIDEqual> FKnowIDs;
-  std::unordered_set<std::string, TProviderIDHash, TProviderIDEqual> FRequested;
+  // Guards FKnowIDs, FRequested, FQueued and FCheckQueued only. Readers of known IDs share it,
+  // so the painting thread and a check do not queue behind each other's reads.
+  std::shared_mutex FLock;
+  // Keyed by the upper-cased ID: IDs differing only in letter case share a status.
+  std::unordered_map<std::string, std::uint8_t> FKnowIDs;
+  std::unordered_set<std::string> FRequested;
   std::vector<std::string> FQueued;
   bool FCheckQueued = false;
   std::mutex FEventLock;  // guards FonUpdate, which a pool thread reads while the owner clears it

@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "StaffLookupTestSupport.h"
+#include "collections/HDValue.h"
 #include "controls_ui/XCNDialogs.h"
 #include "core/Exception.h"
 #include "core/UserMessages.h"
@@ -84,20 +85,10 @@ class TXCNListTestSource : public QWidget, public IXCNDragSource {
   int Cleared = 0;
 };
 
-TStaffFixtureRecord XCNListRecord(const std::string& family, const std::string& given,
-                                  const std::string& number, bool routable,
-                                  const std::string& key = "PK1") {
-  TStaffFixtureRecord record;
-  record.Family = family;
-  record.Given = given;
-  record.ProviderNumber = number;
-  record.Routable = routable;
-  record.PrimaryKey = key;
-  return record;
-}
-
-const TStaffFixtureRecord kXCNListAnn = XCNListRecord("Abbott", "Ann", "0001234W", true, "PK1");
-const TStaffFixtureRecord kXCNListBob = XCNListRecord("Baker", "Bob", "0004567F", false, "PK2");
+const TStaffFixtureRecord kXCNListAnn =
+    StaffFixtureRecordOf("Abbott", "Ann", "0001234W", true, "PK1");
+const TStaffFixtureRecord kXCNListBob =
+    StaffFixtureRecordOf("Baker", "Bob", "0004567F", false, "PK2");
 
 }  // namespace
 
@@ -151,8 +142,7 @@ class XCNListTest : public TStaffLoopbackTest {
     return ids;
   }
   std::string ModelIDs() {
-    const TRef<IHL7XCNList> list = Supports<IHL7XCNList>(
-        Frame->FieldLink().GetModelValue());
+    const TRef<IHL7XCNList> list = Supports<IHL7XCNList>(Frame->FieldLink().GetModelValue());
     std::string ids;
     for (int row = 0; list && row < list->GetCount(); ++row)
       ids += (row ? "," : "") + list->GetItem(row)->GetIDNumber();
@@ -460,6 +450,28 @@ TEST_F(XCNListTest, EditorButtonsShowThePanelsTheirValueNames) {
   EXPECT_EQ(Frame->EditorButtons(), TEditorButtons::ebBottom);
 }
 
+TEST_F(XCNListTest, ARoutingRecordAddsItsDoctorsNotYetListedOrFailsWithoutARecord) {
+  TRef<IHL7HD> server = MakeRef<TDefaultHD>();
+  server->SetNameSpaceID("OTHERSRV");
+  Script("MFQ", std::string(kStaffReplyHeader));
+  Changes = 0;
+  ExpectRaisesPrefix<EAssertionFailed>([&] { Frame->AddFromRoutingRecord(server); },
+                                       "No routing record for the chosen server "
+                                       "(lib/dialogs_ui/FraXCNListEdit.cpp, line");
+  EXPECT_EQ(IDs(), "0001234W,0004567F");
+  EXPECT_EQ(Changes, 0);
+
+  Script("MFQ", std::string(kStaffReplyHeader) + "ZDL|OTHERSRV" + std::string(9, '|') +
+                    "0004567F^Baker^Bob~0007777K^Cole^Cat~0001234W^Abbott^Ann\r");
+  Frame->AddFromRoutingRecord(server);
+  EXPECT_EQ(IDs(), "0001234W,0004567F,0007777K");
+  EXPECT_EQ(ModelIDs(), "0001234W,0004567F,0007777K");
+  EXPECT_EQ(Changes, 1);
+  EXPECT_TRUE(Boxes.empty()) << "duplicates are skipped silently";
+  // Asked for active records only.
+  EXPECT_EQ(MFQBodies().back().find("ANY"), std::string::npos) << MFQBodies().back();
+}
+
 // ---------------------------------------------------------------------------------------------
 // The online check
 
@@ -468,8 +480,8 @@ TEST_F(XCNListTest, AShown200EntryListIsCheckedInOneQueryAndPaintedFromTheAnswer
   std::vector<std::string> repeats;
   for (int serial = 0; serial < 200; ++serial) {
     const std::string number = XCNListNumber(serial);
-    records.push_back(XCNListRecord("Family" + std::to_string(serial), "Given", number,
-                                    serial % 3 == 0, "PK" + std::to_string(serial)));
+    records.push_back(StaffFixtureRecordOf("Family" + std::to_string(serial), "Given", number,
+                                           serial % 3 == 0, "PK" + std::to_string(serial)));
     repeats.push_back(number + "^Family" + std::to_string(serial));
   }
   Script("MFQ", StaffFixtureReply(records));
@@ -501,9 +513,8 @@ TEST_F(XCNListTest, AnEmptyShownListStartsNoCheckAndLaterProvidersArePaintedFrom
   Frame->SetXCNList(XCNListOf({"0001234W^Abbott^Ann", "0004567F^Baker^Bob"}));
   Frame->grab();  // paints with "unknown", queueing both for one check
   EXPECT_EQ(Frame->ProviderIsOnline("0001234W"), kProviderStatusUnknown);
-  ASSERT_TRUE(WaitUntil([&] {
-    return Frame->ProviderIsOnline("0004567F") != kProviderStatusUnknown;
-  }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return Frame->ProviderIsOnline("0004567F") != kProviderStatusUnknown; }));
   EXPECT_EQ(Frame->ProviderIsOnline("0001234W"), kProviderOnline);
   EXPECT_EQ(Frame->ProviderIsOnline("0004567F"), kProviderNotOnline);
   EXPECT_EQ(MFQBodies().size(), 1u);
@@ -518,8 +529,7 @@ TEST_F(XCNListTest, AnEmptyShownListStartsNoCheckAndLaterProvidersArePaintedFrom
 TEST(XCNListCopyTo, OrderingProviderAndInterpreterAreRemovedOthersKeptInOrder) {
   TRef<IOBR> obr = Supports<IOBR>(THL7ComboBase::SegmentFromString(
       "OBR", std::string("OBR|1") + std::string(15, '|') + "A1^Ord" + std::string(12, '|') +
-                 "A1^Ord~C3^Keep~B2^Int~D4^Keep~a1^Case~A1^Ord" + std::string(4, '|') +
-                 "B2&Int"));
+                 "A1^Ord~C3^Keep~B2^Int~D4^Keep~a1^Case~A1^Ord" + std::string(4, '|') + "B2&Int"));
   ASSERT_TRUE(obr);
   ASSERT_EQ(obr->GetOrdering_Provider(0)->GetIDNumber(), "A1");
   ASSERT_EQ(obr->GetPrincipal_Result_Interpreter()->GetName()->GetIDNumber(), "B2");

@@ -224,8 +224,7 @@ TEST_F(TOnlineCacheTest, ProvidersFirstAskedAfterTheCheckAreFetchedTogetherInThe
 // A provider cache whose fetch blocks until the test lets it go.
 class TOnlineCacheBlockingSTFCache : public TebInterfacedObject, public virtual ISTFCache {
  public:
-  TRef<IInterface> STFFromProviderNo(const std::string&, const std::string&, bool,
-                                     bool) override {
+  TRef<IInterface> STFFromProviderNo(const std::string&, const std::string&, bool, bool) override {
     return nullptr;
   }
   bool CompleteXCN(const TRef<IHL7XCN>&, bool) override { return false; }
