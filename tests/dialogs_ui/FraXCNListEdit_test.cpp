@@ -179,6 +179,14 @@ TEST_F(XCNListTest, LoadsTheFieldSortedWithoutEmptyEntriesAndSavesEveryEdit) {
   Frame->SetXCNList(XCNListOf({"7^Xray"}));
   EXPECT_EQ(ModelIDs(), "8,9");
   EXPECT_EQ(Changes, 1);
+  // The first entry of the same provider goes, saved and announced.
+  EXPECT_FALSE(Frame->RemoveXCNAlreadyExist(XCNListOf({"6^Xray"})->GetItem(0)));
+  EXPECT_EQ(Changes, 1);
+  EXPECT_TRUE(Frame->RemoveXCNAlreadyExist(XCNListOf({"7^Other"})->GetItem(0)));
+  EXPECT_EQ(Frame->Count(), 0);
+  EXPECT_EQ(ModelIDs(), "");
+  EXPECT_EQ(Changes, 2);
+  Frame->SetXCNList(XCNListOf({"7^Xray"}));
   Frame->Clear();
   EXPECT_EQ(Frame->asText(), "");
   EXPECT_EQ(Frame->Count(), 0);
@@ -285,6 +293,9 @@ TEST_F(XCNListTest, RoutingIdentifiersAreAddedOnceAndOnlySomeKindsReportedAgain)
 
 TEST_F(XCNListTest, SearchSelectsEveryMatchAndStepsThroughThem) {
   Frame->SetXCNList(XCNListOf({"1^Abbott^Ann", "2^Baker^Bob", "3^Carter^Joanne"}));
+  EXPECT_EQ(Frame->actSearch->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+  EXPECT_EQ(Frame->actSearchNext->shortcut(), QKeySequence(Qt::Key_F3));
+  EXPECT_EQ(Frame->actSearchPrevious->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F3));
   SearchAnswer = "ANN";
   Frame->actSearch->trigger();
   EXPECT_EQ(Frame->SelectedRows(), (std::vector<int>{0, 2}));
@@ -526,7 +537,7 @@ TEST_F(XCNListTest, AnEmptyShownListStartsNoCheckAndLaterProvidersArePaintedFrom
 
 // ---------------------------------------------------------------------------------------------
 
-TEST(XCNListCopyTo, OrderingProviderAndInterpreterAreRemovedOthersKeptInOrder) {
+TEST_F(XCNListTest, CopyToCleanUpRemovesTheOrderingProviderAndInterpreterKeepsOthersInOrder) {
   TRef<IOBR> obr = Supports<IOBR>(THL7ComboBase::SegmentFromString(
       "OBR", std::string("OBR|1") + std::string(15, '|') + "A1^Ord" + std::string(12, '|') +
                  "A1^Ord~C3^Keep~B2^Int~D4^Keep~a1^Case~A1^Ord" + std::string(4, '|') + "B2&Int"));
