@@ -592,7 +592,8 @@ void TFraXCNList::STFLookupExecute() {
 }
 
 void TFraXCNList::AddSTFRecords(const TRef<ISTFList>& records) {
-  const TRef<ISTFCache> providerCache = HL7STFCache();
+  // The process's cache itself, which brackets the additions so its file is written once.
+  const TRef<ISTFCache> providerCache = GetSTFCache();
   const TRef<ISTFCacheBatchUpdate> batch = Supports<ISTFCacheBatchUpdate>(providerCache);
   std::string lines;
   bool added = false;
@@ -923,10 +924,6 @@ void TFraXCNList::focusInEvent(QFocusEvent* event) {
 void TFraXCNList::showEvent(QShowEvent* event) {
   TDataTypeListFrame::showEvent(event);
   StartOnlineCheck();
-}
-
-void TFraXCNList::hideEvent(QHideEvent* event) {
-  TDataTypeListFrame::hideEvent(event);
 }
 
 void TFraXCNList::StartOnlineCheck() {

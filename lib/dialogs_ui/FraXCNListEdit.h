@@ -37,8 +37,6 @@ inline constexpr const char* kSearchCaption = "Search";
 inline constexpr const char* kSearchPrompt = "Enter text string to search for";
 inline constexpr const char* kSearchTextNotFound = "Search text not found";
 inline constexpr const char* kNoRoutingRecord = "No routing record for the chosen server";
-// The window message a list posts itself when new online states arrived.
-inline constexpr int kXCNListOnlineMessage = 1702;
 
 enum class TEditorButtons { ebRight, ebBottom, ebNone, ebSimple };
 
@@ -159,7 +157,6 @@ class TFraXCNList : public TDataTypeListFrame {
   void DeleteInvalidItems() override { FXCNList->Delete_Invalid_Items(); }
   void LoadFromModelValue(const TRef<IInterface>& value) override;
   void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
 

@@ -15,6 +15,7 @@
 #include "StaffLookupTestSupport.h"
 #include "collections/HDValue.h"
 #include "controls_ui/XCNDialogs.h"
+#include "dialogs_ui/frmStaffLookup.h"
 #include "core/Exception.h"
 #include "core/UserMessages.h"
 #include "editing/HL7EditingModel.h"
@@ -240,6 +241,22 @@ TEST_F(XCNListTest, StaffRecordsAreAddedOnceWithTheirStatusAndDuplicatesReported
   EXPECT_EQ(Frame->ProviderIsOnline("0004567F"), kProviderNotOnline);
   EXPECT_TRUE(HL7STFCache()->HaveProviderinCache("0004567F"));
   EXPECT_TRUE(MFQBodies().empty());
+}
+
+TEST_F(XCNListTest, AStaffRecordAddedThroughTheEditorIsFocusedOnceAndRefusedTwice) {
+  EXPECT_FALSE(Frame->actInsertSTF->isVisible()) << "no staff record editor installed";
+  const TStaffFixtureRecord cat = StaffFixtureRecordOf("Cole", "Cat", "0007777K", true, "PK3");
+  SetAddStaffRecordHandler([&cat] { return XCNListSTF(cat); });
+  Frame->UpdateActions();
+  EXPECT_TRUE(Frame->actInsertSTF->isVisible());
+  Frame->actInsertSTF->trigger();
+  EXPECT_EQ(IDs(), "0001234W,0004567F,0007777K");
+  EXPECT_EQ(Frame->ItemIndex(), 2);
+  EXPECT_TRUE(Boxes.empty());
+  Frame->actInsertSTF->trigger();
+  EXPECT_EQ(IDs(), "0001234W,0004567F,0007777K");
+  EXPECT_EQ(Boxes, (std::vector<std::string>{kProviderAlreadyInList}));
+  SetAddStaffRecordHandler(nullptr);
 }
 
 TEST_F(XCNListTest, RoutingIdentifiersAreAddedOnceAndOnlySomeKindsReportedAgain) {
