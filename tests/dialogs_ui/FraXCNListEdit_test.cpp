@@ -15,9 +15,9 @@
 #include "StaffLookupTestSupport.h"
 #include "collections/HDValue.h"
 #include "controls_ui/XCNDialogs.h"
-#include "dialogs_ui/frmStaffLookup.h"
 #include "core/Exception.h"
 #include "core/UserMessages.h"
+#include "dialogs_ui/frmStaffLookup.h"
 #include "editing/HL7EditingModel.h"
 #include "hl7/IOBRGen.h"
 #include "hl7/ISTFGen.h"
@@ -245,16 +245,17 @@ TEST_F(XCNListTest, StaffRecordsAreAddedOnceWithTheirStatusAndDuplicatesReported
 
 TEST_F(XCNListTest, AStaffRecordAddedThroughTheEditorIsFocusedOnceAndRefusedTwice) {
   EXPECT_FALSE(Frame->actInsertSTF->isVisible()) << "no staff record editor installed";
-  const TStaffFixtureRecord cat = StaffFixtureRecordOf("Cole", "Cat", "0007777K", true, "PK3");
+  const std::string number = XCNListNumber(7);
+  const TStaffFixtureRecord cat = StaffFixtureRecordOf("Cole", "Cat", number, true, "PK3");
   SetAddStaffRecordHandler([&cat] { return XCNListSTF(cat); });
   Frame->UpdateActions();
   EXPECT_TRUE(Frame->actInsertSTF->isVisible());
   Frame->actInsertSTF->trigger();
-  EXPECT_EQ(IDs(), "0001234W,0004567F,0007777K");
+  EXPECT_EQ(IDs(), "0001234W,0004567F," + number);
   EXPECT_EQ(Frame->ItemIndex(), 2);
   EXPECT_TRUE(Boxes.empty());
   Frame->actInsertSTF->trigger();
-  EXPECT_EQ(IDs(), "0001234W,0004567F,0007777K");
+  EXPECT_EQ(IDs(), "0001234W,0004567F," + number);
   EXPECT_EQ(Boxes, (std::vector<std::string>{kProviderAlreadyInList}));
   SetAddStaffRecordHandler(nullptr);
 }
