@@ -221,7 +221,9 @@ TEST_F(XCNListTest, DeletingSelectedItemsAsksForSeveralAndPlacesTheFocus) {
     EXPECT_EQ(IDs(), c.Left);
     EXPECT_EQ(Frame->ItemIndex(), c.Focus);
     EXPECT_EQ(Questions.empty() ? "" : Questions[0], c.Question);
-    if (c.Confirm) EXPECT_EQ(ModelIDs(), c.Left);
+    if (c.Confirm) {
+      EXPECT_EQ(ModelIDs(), c.Left);
+    }
   }
 }
 
@@ -385,7 +387,9 @@ TEST_F(XCNListTest, DropsOfAProviderControlAndWithinTheList) {
     EXPECT_EQ(IDs(), c.After);
     EXPECT_EQ(source.Cleared, c.Cleared);
     EXPECT_EQ(Changes, c.Taken ? 1 : 0);
-    if (c.Taken) EXPECT_EQ(ModelIDs(), c.After);
+    if (c.Taken) {
+      EXPECT_EQ(ModelIDs(), c.After);
+    }
   }
   // Within the list: the focused item and the one under the mouse change places.
   Frame->SetSortedList(false);
@@ -472,7 +476,9 @@ TEST_F(XCNListTest, EditorButtonsShowThePanelsTheirValueNames) {
     Frame->SetEditorButtons(c.Value);
     EXPECT_EQ(Frame->pnlRight->isVisibleTo(Frame.get()), c.Right);
     EXPECT_EQ(Frame->pnlBottom->isVisibleTo(Frame.get()), c.Bottom);
-    if (c.Right) EXPECT_EQ(Frame->sbOtherOptions->isVisibleTo(Frame.get()), c.Other);
+    if (c.Right) {
+      EXPECT_EQ(Frame->sbOtherOptions->isVisibleTo(Frame.get()), c.Other);
+    }
   }
   Frame->SetEditorButtons(TEditorButtons::ebRight);
   Frame->sbOtherOptions->click();
