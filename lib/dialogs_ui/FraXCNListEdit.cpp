@@ -506,7 +506,9 @@ void TFraXCNList::UpdateActions() {
   actSorted->setChecked(Sorted());
   actOnlineStatus->setChecked(FShowOnlineStatus);
   actInsertSTF->setVisible(AddStaffRecordHandler() != nullptr);
-  if (Sorted()) FMoveHidden = true;
+  // The move actions are offered as placed until the frame, shown, is sorted once; from then
+  // on they stay hidden, whatever Sorted becomes.
+  if (Sorted() && isVisible()) FMoveHidden = true;
   if (FMoveHidden) {
     actMoveUp->setVisible(false);
     actMoveDown->setVisible(false);
@@ -923,6 +925,7 @@ void TFraXCNList::focusInEvent(QFocusEvent* event) {
 
 void TFraXCNList::showEvent(QShowEvent* event) {
   TDataTypeListFrame::showEvent(event);
+  UpdateActions();
   StartOnlineCheck();
 }
 

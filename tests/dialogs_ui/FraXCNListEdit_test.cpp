@@ -344,19 +344,38 @@ TEST_F(XCNListTest, SearchSelectsEveryMatchAndStepsThroughThem) {
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "Ann Abbott (1)\nJoanne Carter (3)");
 }
 
-TEST_F(XCNListTest, SortedOffAndOnResortsAnnouncesAndKeepsTheMoveActionsHidden) {
+TEST_F(XCNListTest, MovingUntilSortedAndSortingOffAndOnAgain) {
+  // A host that places the list unsorted is offered the move actions.
+  Frame->actSorted->trigger();
+  EXPECT_FALSE(Frame->Sorted());
+  Frame->XCNCheckInitiated = true;
+  Frame->show();
+  Frame->SetXCNList(XCNListOf({"2^Bravo", "1^Alpha", "3^Charlie"}));
+  Frame->SetItemIndex(0);
+  EXPECT_TRUE(Frame->actMoveUp->isVisible());
+  EXPECT_FALSE(Frame->actMoveUp->isEnabled()) << "the first item cannot go up";
+  Changes = 0;
+  Frame->actMoveDown->trigger();
+  EXPECT_EQ(IDs(), "1,2,3");
+  EXPECT_EQ(Frame->ItemIndex(), 1);
+  EXPECT_EQ(ModelIDs(), "1,2,3");
+  EXPECT_EQ(Changes, 1);
+  Frame->SetItemIndex(2);
+  EXPECT_FALSE(Frame->actMoveDown->isEnabled()) << "nor the last down";
+  Frame->actMoveUp->trigger();
+  EXPECT_EQ(IDs(), "1,3,2");
+
+  // Sorted again: sorted, announced, not saved; the move actions go for good.
+  const std::string saved = ModelIDs();
+  Changes = 0;
+  Frame->actSorted->trigger();
+  EXPECT_TRUE(Frame->actSorted->isChecked());
+  EXPECT_EQ(IDs(), "1,2,3");
+  EXPECT_EQ(Changes, 1);
+  EXPECT_EQ(ModelIDs(), saved) << "sorting is not saved";
   EXPECT_FALSE(Frame->actMoveUp->isVisible());
   Frame->actSorted->trigger();
   EXPECT_FALSE(Frame->Sorted());
-  Frame->SetXCNList(XCNListOf({"2^Bravo", "1^Alpha"}));
-  EXPECT_EQ(IDs(), "2,1");
-  Changes = 0;
-  const std::string saved = ModelIDs();
-  Frame->actSorted->trigger();
-  EXPECT_TRUE(Frame->actSorted->isChecked());
-  EXPECT_EQ(IDs(), "1,2");
-  EXPECT_EQ(Changes, 1);
-  EXPECT_EQ(ModelIDs(), saved) << "sorting is not saved";
   EXPECT_FALSE(Frame->actMoveUp->isVisible());
   EXPECT_FALSE(Frame->actMoveDown->isVisible());
 }
