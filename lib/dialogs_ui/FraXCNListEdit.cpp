@@ -358,12 +358,6 @@ void TFraXCNList::ConnectOnlineCache() {
   });
 }
 
-void TFraXCNList::SetOnlineCache(const TRef<TOnLineCache>& cache) {
-  FOnlinecache->SetonUpdate(nullptr);
-  FOnlinecache = cache;
-  ConnectOnlineCache();
-}
-
 // ---- Properties
 
 void TFraXCNList::SetXCNList(const TRef<IHL7XCNList>& value) {

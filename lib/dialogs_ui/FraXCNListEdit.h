@@ -96,9 +96,8 @@ class TFraXCNList : public TDataTypeListFrame {
   bool AllowSearchForInactiveProviders() const;
   void SetAllowSearchForInactiveProviders(bool value);
   const TRef<TOnLineCache>& OnlineCache() const { return FOnlinecache; }
-  // Replaces the frame's online cache (tests give one over their own provider cache).
-  void SetOnlineCache(const TRef<TOnLineCache>& cache);
 
+  // The look-up components, for hosts that set them up (server, filters).
   THL7StaffLookup& StaffLookup() { return *FStaffLookup; }
   THL7DoctorLookup& DoctorLookup() { return *FDoctorLookup; }
   THL7HDLookup& HDLookup() { return *FHDLookup; }
