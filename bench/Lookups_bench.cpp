@@ -1,21 +1,32 @@
 // The provider look-up's list fill: a 500-record staff reply loaded, every record cached and
 // turned into a list row of the result model (as "Lookup Provider" fills its list), its two
-// halves apart, beside loading the same reply into a message container alone.
+// halves apart, beside loading the same reply into a message container alone. The provider
+// list's online statuses: a million reads of 500 known providers from two threads beside a
+// locked hash map, and painting 40 visible rows of a 1,000-entry list with and without them.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QListView>
 #include <QStandardItemModel>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
+#include "dialogs_ui/FraXCNListEdit.h"
 #include "dialogs_ui/StaffLookupQuery.h"
 #include "hl7/HL7TestIdentifiers.h"
 #include "hl7/ISTFGen.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
+#include "hl7/types/HL7ContrnsLists.h"
 #include "hl7client/HL7Registrar.h"
+#include "hl7client/OnlineCache.h"
 #include "hl7client/USTFCache.h"
 #include "support/FakeStorage.h"
 #include "support/FakeStore.h"
@@ -109,6 +120,89 @@ void StaffReplyLoadReference(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kLookupsBenchRecords);
 }
 BENCHMARK(StaffReplyLoadReference)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------------------------
+// Online statuses
+
+constexpr int kOnlineBenchIDs = 500;
+constexpr int kOnlineBenchCalls = 1000000;
+
+std::vector<std::string> OnlineBenchIDs() {
+  std::vector<std::string> ids;
+  for (int n = 0; n < kOnlineBenchIDs; ++n) ids.push_back(std::to_string(100000 + n) + "1A");
+  return ids;
+}
+
+// Half of the calls on each of two threads; `read` answers one ID.
+template <typename Read>
+void OnlineBenchTwoThreads(const std::vector<std::string>& ids, Read read) {
+  auto half = [&ids, &read](int offset) {
+    for (int call = 0; call < kOnlineBenchCalls / 2; ++call) {
+      const auto at = static_cast<std::size_t>((call + offset) % kOnlineBenchIDs);
+      benchmark::DoNotOptimize(read(ids[at]));
+    }
+  };
+  std::thread second(half, 250);
+  half(0);
+  second.join();
+}
+
+void OnlineStatusKnownIDs(benchmark::State& state) {
+  const std::vector<std::string> ids = OnlineBenchIDs();
+  auto map = MakeRef<TOnLineCache>();
+  for (std::size_t n = 0; n < ids.size(); ++n)
+    map->AddStatus(ids[n], n % 2 ? kProviderOnline : kProviderNotOnline);
+  map->SetInitialised(true);
+  for (auto _ : state)
+    OnlineBenchTwoThreads(ids,
+                          [&map](const std::string& id) { return map->ProviderIsOnline(id); });
+  state.SetItemsProcessed(state.iterations() * kOnlineBenchCalls);
+}
+BENCHMARK(OnlineStatusKnownIDs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference: the same reads of a plain hash map under a mutex, IDs compared exactly.
+void OnlineStatusLockedMapReference(benchmark::State& state) {
+  const std::vector<std::string> ids = OnlineBenchIDs();
+  std::unordered_map<std::string, std::uint8_t> statuses;
+  for (std::size_t n = 0; n < ids.size(); ++n) statuses[ids[n]] = n % 2 ? 0 : 1;
+  std::mutex lock;
+  for (auto _ : state)
+    OnlineBenchTwoThreads(ids, [&](const std::string& id) {
+      std::lock_guard<std::mutex> guard(lock);
+      const auto found = statuses.find(id);
+      return found == statuses.end() ? std::uint8_t(2) : found->second;
+    });
+  state.SetItemsProcessed(state.iterations() * kOnlineBenchCalls);
+}
+BENCHMARK(OnlineStatusLockedMapReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Painting the 40 rows a 1,000-entry list shows, statuses known; argument 1 with the status
+// pictures, 0 without them (the reference).
+void ProviderListPaint(benchmark::State& state) {
+  const bool withStatus = state.range(0) != 0;
+  std::string text;
+  for (int n = 0; n < 1000; ++n)
+    text += (n ? "~" : "") + std::to_string(100000 + n) + "1A^Family" + std::to_string(n) +
+            "^Given^^^Dr";
+  TFraXCNList frame;
+  frame.SetXCNList(MakeRef<TDefaultXCNList>(text));
+  frame.XCNCheckInitiated = true;  // no background check: every status is stored below
+  for (int n = 0; n < 1000; ++n)
+    frame.OnlineCache()->AddStatus(std::to_string(100000 + n) + "1A", n % 3 ? 0 : 1);
+  frame.SetShowOnlineStatus(withStatus);
+  QListView* list = frame.ListBox();
+  const int rowHeight = list->sizeHintForRow(0);
+  frame.resize(420, rowHeight * 40 + 60);
+  frame.show();
+  const QSize size(list->viewport()->width(), rowHeight * 40);
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    list->viewport()->render(&image);
+    benchmark::DoNotOptimize(image.bits());
+  }
+  state.SetItemsProcessed(state.iterations() * 40);
+}
+BENCHMARK(ProviderListPaint)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace halyard

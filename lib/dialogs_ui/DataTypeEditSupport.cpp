@@ -262,6 +262,17 @@ void TDataTypeRowModel::SetCount(int count) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// TDataTypeRowDelegate
+
+void TDataTypeRowDelegate::PaintBackground(QPainter* painter, const QStyleOptionViewItem& option,
+                                           const QModelIndex& index) const {
+  QStyleOptionViewItem background = option;
+  initStyleOption(&background, index);
+  background.text.clear();
+  QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &background, painter);
+}
+
+// ---------------------------------------------------------------------------------------------
 // TDataTypeListFrame
 
 TDataTypeListFrame::TDataTypeListFrame(THL7DataType dataType, bool sorted, QWidget* parent)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QStyledItemDelegate>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -134,6 +135,17 @@ class TDataTypeRowModel : public QAbstractListModel {
  private:
   TRowText FRowText;
   int FCount = 0;
+};
+
+// A row painter of the list frames: the row's background and selection as the style draws
+// them, the text left to the heir.
+class TDataTypeRowDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void PaintBackground(QPainter* painter, const QStyleOptionViewItem& option,
+                       const QModelIndex& index) const;
 };
 
 // The frame a list of values binds with: a list box over the frame's working list, a button row

@@ -39,18 +39,15 @@ TCXTypes DefaultCXTypes() {
 
 // Paints a line as the ID in bold and the kind's description beside it, in a column of its own
 // while the ID is narrow.
-class TCXLineDelegate : public QStyledItemDelegate {
+class TCXLineDelegate : public TDataTypeRowDelegate {
  public:
   using TParts = std::function<std::pair<QString, QString>(int row)>;
   TCXLineDelegate(TParts parts, QObject* parent)
-      : QStyledItemDelegate(parent), FParts(std::move(parts)) {}
+      : TDataTypeRowDelegate(parent), FParts(std::move(parts)) {}
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
-    QStyleOptionViewItem background = option;
-    initStyleOption(&background, index);
-    background.text.clear();
-    QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &background, painter);
+    PaintBackground(painter, option, index);
     const auto [id, description] = FParts(index.row());
     const bool selected = option.state & QStyle::State_Selected;
     painter->save();

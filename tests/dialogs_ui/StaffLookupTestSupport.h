@@ -66,6 +66,19 @@ inline TStaffFixtureRecord StaffFixtureProvider(std::string family, std::string 
   return record;
 }
 
+// A record of a name, a provider number, its routable flag and its primary key.
+inline TStaffFixtureRecord StaffFixtureRecordOf(const std::string& family, const std::string& given,
+                                                const std::string& number, bool routable,
+                                                const std::string& primaryKey) {
+  TStaffFixtureRecord record;
+  record.Family = family;
+  record.Given = given;
+  record.ProviderNumber = number;
+  record.Routable = routable;
+  record.PrimaryKey = primaryKey;
+  return record;
+}
+
 inline std::string StaffFixtureSTF(const TStaffFixtureRecord& r) {
   const std::string ids =
       r.ProviderNumber.empty() ? std::string() : r.ProviderNumber + "^^^AUSHICPR^UPIN";
