@@ -12,6 +12,8 @@ struct TMessageBoxTargets {
   std::mutex lock;
   TMessageBoxHook hook;
   TMessageBoxHook presenter;
+  TInputQueryHook queryHook;
+  TInputQueryHook queryPresenter;
 };
 
 TMessageBoxTargets& Targets() {
@@ -54,6 +56,29 @@ void ShowMessageBox(TMsgDlgType kind, const std::string& text) {
     return;
   }
   std::fprintf(stderr, "%s: %s\n", KindText(kind), text.c_str());
+}
+
+void SetInputQueryHook(TInputQueryHook hook) {
+  std::lock_guard<std::mutex> guard(Targets().lock);
+  Targets().queryHook = std::move(hook);
+}
+
+void SetInputQueryPresenter(TInputQueryHook presenter) {
+  std::lock_guard<std::mutex> guard(Targets().lock);
+  Targets().queryPresenter = std::move(presenter);
+}
+
+bool InputQuery(const std::string& title, const std::string& prompt, std::string& text) {
+  TInputQueryHook ask;
+  {
+    std::lock_guard<std::mutex> guard(Targets().lock);
+    ask = Targets().queryHook ? Targets().queryHook : Targets().queryPresenter;
+  }
+  if (!ask) return false;
+  std::string answer = text;
+  if (!ask(title, prompt, answer)) return false;
+  text = std::move(answer);
+  return true;
 }
 
 }  // namespace halyard

@@ -24,6 +24,7 @@ void RegisterUI() {
     RegisterCloseThreadsDialog();
     // Messages of the services below the user interface open a modal box from here on.
     SetMessageBoxPresenter(ShowModalMessageBox);
+    SetInputQueryPresenter(ShowModalInputQuery);
     RegisterExceptionTable();
   });
 }
@@ -31,6 +32,7 @@ void RegisterUI() {
 void UnregisterUI() {
   gRegistration.Unregister([] {
     SetMessageBoxPresenter(nullptr);
+    SetInputQueryPresenter(nullptr);
     UnregisterUiServices();
   });
 }

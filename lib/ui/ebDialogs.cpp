@@ -1,7 +1,9 @@
-// Modal results and message boxes of the user-interface services.
+// Modal results, message boxes and input questions of the user-interface services.
 #include "ui/ebDialogs.h"
 
 #include <QCoreApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QString>
 #include <QWidget>
@@ -20,6 +22,16 @@ void ShowModalMessageBox(TMsgDlgType kind, const std::string& text) {
   QMessageBox box(icon, QString::fromStdString(ApplicationTitle()), QString::fromStdString(text),
                   QMessageBox::Ok);
   box.exec();
+}
+
+bool ShowModalInputQuery(const std::string& title, const std::string& prompt, std::string& text) {
+  bool accepted = false;
+  const QString answer =
+      QInputDialog::getText(nullptr, QString::fromStdString(title), QString::fromStdString(prompt),
+                            QLineEdit::Normal, QString::fromStdString(text), &accepted);
+  if (!accepted) return false;
+  text = answer.toStdString();
+  return true;
 }
 
 void ProcessEventsWhileVisible(const QWidget& widget, int maxRounds) {

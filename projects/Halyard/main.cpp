@@ -198,6 +198,7 @@ void RegisterServices() {
   // Offscreen nobody could answer a box: the texts go to stderr instead.
   if (!PlatformShowsMessageBoxes(QGuiApplication::platformName().toStdString())) {
     SetMessageBoxPresenter(nullptr);
+    SetInputQueryPresenter(nullptr);
     return;
   }
   // Work that runs away from the main thread while it serves its loop (signing a batch) may ask

@@ -40,5 +40,31 @@ TEST(UserMessages, HookThenPresenterThenStderr) {
   EXPECT_EQ(shown[1].text, "second");
 }
 
+// The question takes the same road; a cancelled or unanswerable question leaves the text as it was.
+TEST(UserMessages, InputQueryAsksTheHookThenThePresenterAndKeepsTheTextOnCancel) {
+  std::vector<std::string> asked;
+  SetInputQueryPresenter(
+      [&](const std::string& title, const std::string& prompt, std::string& text) {
+        asked.push_back("presenter " + title + "|" + prompt + "|" + text);
+        text = "from presenter";
+        return true;
+      });
+  SetInputQueryHook([&](const std::string& title, const std::string&, std::string& text) {
+    asked.push_back("hook " + title + "|" + text);
+    text = "half typed";
+    return false;
+  });
+  std::string text = "start";
+  EXPECT_FALSE(InputQuery("Title", "Prompt:", text));
+  EXPECT_EQ(text, "start");
+  SetInputQueryHook(nullptr);
+  EXPECT_TRUE(InputQuery("Title", "Prompt:", text));
+  EXPECT_EQ(text, "from presenter");
+  SetInputQueryPresenter(nullptr);
+  EXPECT_FALSE(InputQuery("Title", "Prompt:", text));
+  EXPECT_EQ(text, "from presenter");
+  EXPECT_EQ(asked, (std::vector<std::string>{"hook Title|start", "presenter Title|Prompt:|start"}));
+}
+
 }  // namespace
 }  // namespace halyard
