@@ -48,7 +48,8 @@ struct TFormMatch {
 
 TFormFieldRegex::TFormFieldRegex(std::string_view pattern, bool notEmpty, bool multiLine)
     : FPattern(pattern), FMatchOptions(notEmpty ? PCRE2_NOTEMPTY : 0) {
-  std::uint32_t flags = PCRE2_UTF;
+  // A subject that is not valid UTF-8 still matches where it can.
+  std::uint32_t flags = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
   if (multiLine) flags |= PCRE2_MULTILINE;
   int errorCode = 0;
   PCRE2_SIZE errorOffset = 0;

@@ -116,6 +116,18 @@ TEST_F(OrderFormRoutinesMessageTest, ObservationsBecomeNumberedOBXSegments) {
   EXPECT_EQ(subIDBase, 35);
   EXPECT_EQ(items.Count(), 6u);  // the empty cluster heading was pruned
 
+  TOBXItemList simple;
+  for (const char* subID : {"2", "1.1", "1"}) simple.Add(TOBXItem("ST", "1^X^LN", subID, "v", false));
+  THL7Combo third;
+  setID = 1;
+  subIDBase = 5;
+  AddOBXItemsToCombo(third, simple, setID, subIDBase);
+  std::string subIDs;
+  for (const std::string& line : ER7SegmentLines(third.AsString()))
+    if (line.compare(0, 4, "OBX|") == 0) subIDs += line.substr(line.find("LN|") + 3, 4) + " ";
+  EXPECT_EQ(subIDs, "5|v| 5.1| 6|v| ");
+  EXPECT_EQ(subIDBase, 7);
+
   TOBXItemList headings;
   headings.Add(TOBXItem("CE", cluster, "3", "", true));
   headings.Add(TOBXItem("ST", "9^Other^LN", "3.1", "x", false));

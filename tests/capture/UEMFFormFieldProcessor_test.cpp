@@ -182,6 +182,8 @@ std::unique_ptr<TEMFFormProcessor> FormClassifierTestProcessor(const std::string
 TEST(FormClassifier, FieldTestsDecideWhetherAPageIsAForm) {
   const std::string page = FormProcessorTestPage({{{100, 100, 300, 140}, u"abc"}});
   const std::string straddling = FormProcessorTestStraddlingPage();
+  const std::string runaway =
+      FormProcessorTestPage({{{100, 100, 900, 140}, u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaac"}});
   struct Case {
     const char* Name;
     std::string Field;
@@ -201,6 +203,7 @@ TEST(FormClassifier, FieldTestsDecideWhetherAPageIsAForm) {
       {"exact point missed by one", "F,50,50,500,500,0,0,,0,-1,101,100", page, false},
       {"exact point within (2, 3)", "F,50,50,500,500,0,0,,0,-1,102,97,,0,2,3", page, true},
       {"exact point beyond (2, 3)", "F,50,50,500,500,0,0,,0,-1,102,96,,0,2,3", page, false},
+      {"pattern reaching the match limit", "F,50,50,1000,500,0,0,(a+)+$", runaway, false},
       {"font height filtered out", "F,50,50,500,500,0,-1,,0,0,-1,-1,,0,0,0,,,,0,-42", page,
        false},
   };

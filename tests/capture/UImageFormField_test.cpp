@@ -175,6 +175,29 @@ TEST(FormFieldDefinitions, BadDefinitionsAreRefusedNamingTheLine) {
   ExpectRaises<EArgumentException>([&] { definition.Items(1); }, "Argument out of range");
 }
 
+TEST(FormFieldDefinitions, PatternsTellTheMatchLimitFromNoMatch) {
+  const std::string runaway = std::string(30, 'a') + "c";
+  const TFormFieldRegex nested("(a+)+$", true);
+  std::string result;
+  EXPECT_EQ(nested.IsMatch(runaway), TFormRegexResult::LimitReached);
+  EXPECT_EQ(nested.ReplaceAll(runaway, "x", result), TFormRegexResult::LimitReached);
+  EXPECT_EQ(nested.IsMatch("caa"), TFormRegexResult::Match);
+
+  const TFormFieldRegex notEmpty("a*", true);
+  const TFormFieldRegex emptyAllowed("a*", false);
+  EXPECT_EQ(notEmpty.IsMatch("bbb"), TFormRegexResult::NoMatch);
+  EXPECT_EQ(emptyAllowed.IsMatch("bbb"), TFormRegexResult::Match);
+
+  // Groups by number; an unknown one gives nothing; UTF-8 texts match by character.
+  const TFormFieldRegex groups("(\\w)(\\d)", true);
+  ASSERT_EQ(groups.ReplaceAll("a1 b2", "$2$1$9", result), TFormRegexResult::Match);
+  EXPECT_EQ(result, "1a 2b");
+  const TFormFieldRegex oneCharacter("^.$", true);
+  EXPECT_EQ(oneCharacter.IsMatch("\xC3\xA9"), TFormRegexResult::Match);
+  ExpectRaisesPrefix<EQDException>([&] { groups.ReplaceAll("a1", "${1", result); },
+                                   "Invalid replacement \"${1\" for \"(\\w)(\\d)\": ");
+}
+
 TEST(FormFieldDefinitions, FileHoldsAByteOrderMarkAndCRLFLines) {
   const ScopedFolder folder("ffd");
   const std::string fileName = folder.File("form.ffd");
