@@ -22,14 +22,26 @@ class TFuzzPageText : public ICapturedPageText {
  public:
   void Process(const TRect& interestRect, const TCapturedTextHandler& handler) override {
     static const std::vector<TCapturedTextPiece> pieces = {
-        {"PATHOLOGY REQUEST", {100, 100, 900, 140}, "PATHOLOGY REQUEST", {100, 100, 900, 140},
-         -40, 11},
+        {"PATHOLOGY REQUEST",
+         {100, 100, 900, 140},
+         "PATHOLOGY REQUEST",
+         {100, 100, 900, 140},
+         -40,
+         11},
         {"SMITH, John", {300, 300, 600, 340}, "SMITH, John", {300, 300, 600, 340}, -40, 11},
         {"12 Smith St", {300, 400, 600, 440}, "12 Smith St", {300, 400, 600, 440}, -42, 12},
-        {"Brisbane QLD 4000", {300, 450, 700, 490}, "Brisbane QLD 4000", {300, 450, 700, 490},
-         -40, 1},
-        {"FBE, UEC; Chlamydia PCR, Urine", {0, 600, 1200, 640}, "PCR, Urine",
-         {800, 600, 1200, 640}, -40, 0},
+        {"Brisbane QLD 4000",
+         {300, 450, 700, 490},
+         "Brisbane QLD 4000",
+         {300, 450, 700, 490},
+         -40,
+         1},
+        {"FBE, UEC; Chlamydia PCR, Urine",
+         {0, 600, 1200, 640},
+         "PCR, Urine",
+         {800, 600, 1200, 640},
+         -40,
+         0},
     };
     for (const TCapturedTextPiece& piece : pieces) {
       const TRect& rect = piece.FullRect;

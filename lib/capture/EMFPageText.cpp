@@ -16,8 +16,8 @@ void TEMFPageText::Process(const TRect& interestRect, const TCapturedTextHandler
   processor.OnStringFound = [&handler](TEMFProcessor&, const std::string& fullText,
                                        const TRect& fullRect, const std::string& interestText,
                                        const TRect& insideRect, int fontHeight, int spaceWidth) {
-    handler(TCapturedTextPiece{fullText, fullRect, interestText, insideRect, fontHeight,
-                               spaceWidth});
+    handler(
+        TCapturedTextPiece{fullText, fullRect, interestText, insideRect, fontHeight, spaceWidth});
   };
   FLastFailure.clear();
   processor.Process(FPage, *FDC, interestRect);

@@ -110,7 +110,8 @@ void PruneEmptyHeadings(std::vector<TOBXItem>& items) {
 void SetOBXValue(IOBX& obx, const TOBXItem& item) {
   const std::string& type = item.OBX2;
   if (type == "CE" || type == "CWE" || type == "CNE") {
-    AssignCE(TextToCE(item.OBX5), Supports<IHL7CE>(obx.GetObservation_Value(0)), THL7Version::hl7v_unknown);
+    AssignCE(TextToCE(item.OBX5), Supports<IHL7CE>(obx.GetObservation_Value(0)),
+             THL7Version::hl7v_unknown);
   } else if (type == "RP") {
     AssignRP(TextToRP(item.OBX5), Supports<IHL7RP>(obx.GetObservation_Value(0)));
   } else if (type == "ST" || type == "FT" || type == "DT" || type == "TM") {
@@ -205,8 +206,7 @@ void SplitOrderNames(const std::string& text, std::vector<std::string>& list) {
   }
 }
 
-void AddOBXItemsToCombo(THL7ComboBase& message, TOBXItemList& items, int& setID,
-                        int& subIDBase) {
+void AddOBXItemsToCombo(THL7ComboBase& message, TOBXItemList& items, int& setID, int& subIDBase) {
   items.Sort();
   PruneEmptyHeadings(items.Items());
   bool anySubID = false;

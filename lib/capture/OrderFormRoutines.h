@@ -26,7 +26,6 @@ void SplitOrderNames(const std::string& text, std::vector<std::string>& list);
 // per remaining item (an item equal to the one before it is skipped) to `message`, numbering
 // OBX-1 from `setID` and moving sub-IDs past `subIDBase`. Raises EQDException "Unhandled OBX-3
 // Datatype: %s" for a value type it cannot write (the segment begun stays in the message).
-void AddOBXItemsToCombo(THL7ComboBase& message, TOBXItemList& items, int& setID,
-                        int& subIDBase);
+void AddOBXItemsToCombo(THL7ComboBase& message, TOBXItemList& items, int& setID, int& subIDBase);
 
 }  // namespace halyard

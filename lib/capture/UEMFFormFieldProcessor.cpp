@@ -47,8 +47,8 @@ bool ReplaceInFirstMatch(const TFormFieldRegex& regex, const std::string& text,
   std::size_t end = 0;
   TFormRegexResult found = regex.Find(text, start, end);
   if (found == TFormRegexResult::Match)
-    found = regex.ReplaceAll(std::string_view(text).substr(start, end - start), replacement,
-                             result);
+    found =
+        regex.ReplaceAll(std::string_view(text).substr(start, end - start), replacement, result);
   if (found == TFormRegexResult::LimitReached) defs.NoteMatchLimit(regex.Pattern());
   return found == TFormRegexResult::Match;
 }
@@ -70,6 +70,7 @@ void TEMFFormProcessorBase::SetFormFieldDefs(TFormFieldsDefinition& defs) {
 }
 
 void TEMFFormProcessorBase::SetFormFieldDefs(std::unique_ptr<TFormFieldsDefinition> defs) {
+  if (!defs) defs = std::make_unique<TFormFieldsDefinition>();
   FFormFieldDefs = defs.get();
   FOwnedDefs = std::move(defs);
 }
@@ -106,16 +107,14 @@ void TEMFFormFieldProcessor::ProcessFields(ICapturedPageText& page, bool produce
   const TFormFieldsDefinition& defs = FormFieldDefs();
   for (const TFieldSelection& field : defs.FieldSelectionList) {
     FSelField = &field;
-    RunEMFPass(page, field.Selection, [this](const TCapturedTextPiece& piece) {
-      StringFound(piece);
-    });
+    RunEMFPass(page, field.Selection,
+               [this](const TCapturedTextPiece& piece) { StringFound(piece); });
     FSelField = nullptr;
     const auto found = FFields->find(field.FieldName);
     TImageTextList* pieces = found == FFields->end() ? nullptr : &found->second;
     if (pieces) SortLines(*pieces);
     if (produceAtomicOBXs)
-      ProcessAtomicOBXMappings(field.RegexAtomicOBXMapList(), pieces,
-                               field.MultiLineInputStrategy);
+      ProcessAtomicOBXMappings(field.RegexAtomicOBXMapList(), pieces, field.MultiLineInputStrategy);
     if (FOutputFields) {
       TImageTextList values =
           ComputeOutputValues(field, JoinTextLines(pieces, field.MultiLineInputStrategy), defs);
@@ -132,8 +131,7 @@ void TEMFFormFieldProcessor::StringFound(const TCapturedTextPiece& piece) {
   if (field.FontHeightToMatch(height) && height != piece.FontHeight) return;
   // The list exists once a string of the right height touched the field, kept or not.
   TImageTextList& list = (*FFields)[field.FieldName];
-  const bool topLeftInside =
-      RectContains(field.Selection, piece.FullRect.Left, piece.FullRect.Top);
+  const bool topLeftInside = RectContains(field.Selection, piece.FullRect.Left, piece.FullRect.Top);
   const std::string* text = nullptr;
   const TRect* rect = nullptr;
   if (field.Enclosed && !field.EnclosedTopLeft) {
@@ -189,8 +187,7 @@ void TEMFFormFieldProcessor::ApplyAtomicOBXMap(const TAtomicFieldOBXMap& map,
       FAtomicOBXs->Add(TOBXItem(map.OBX2, map.OBX3, map.OBX4, map.OBX5, map.Prunable));
       return;
     case TValueCaptureStrategy::Captured:
-      FAtomicOBXs->Add(TOBXItem(map.OBX2, map.OBX3, map.OBX4, TrimLinesRight(text),
-                                map.Prunable));
+      FAtomicOBXs->Add(TOBXItem(map.OBX2, map.OBX3, map.OBX4, TrimLinesRight(text), map.Prunable));
       return;
     case TValueCaptureStrategy::RegexReplacement:
     case TValueCaptureStrategy::MultilineRegexReplacement: {
@@ -216,8 +213,8 @@ TImageTextList JoinTextLines(const TImageTextList* list, TMultilineInputStratagy
   int lineFontHeight = fontHeight;
   for (std::size_t i = 1; i < list->size(); ++i) {
     const TImageText& piece = (*list)[i];
-    const bool joins = mode == misSpace || piece.Rect().Top == rect.Top ||
-                       OverlapsVertically(rect, piece.Rect());
+    const bool joins =
+        mode == misSpace || piece.Rect().Top == rect.Top || OverlapsVertically(rect, piece.Rect());
     if (!joins) {
       lines.emplace_back(std::move(text), rect, lineFontHeight, spaceWidth);
       text = piece.Text();
@@ -254,16 +251,15 @@ TImageTextList ComputeOutputValues(const TFieldSelection& field, const TImageTex
         if (ReplaceInFirstMatch(*field.OutputValueRegex(), line.Text(),
                                 field.OutputValueReplacementString, defs, value) &&
             !value.empty())
-          values.emplace_back(std::move(value), line.Rect(), line.FontHeight(),
-                              line.SpaceWidth());
+          values.emplace_back(std::move(value), line.Rect(), line.FontHeight(), line.SpaceWidth());
       }
       return values;
     case TValueCaptureStrategy::MultilineRegexReplacement: {
       if (lines.empty()) return values;
       const std::string joined = JoinedTexts(lines, kFormLineBreak);
       std::string value;
-      if (ReplaceInFirstMatch(*field.OutputValueRegex(), joined,
-                              field.OutputValueReplacementString, defs, value) &&
+      if (ReplaceInFirstMatch(*field.OutputValueRegex(), joined, field.OutputValueReplacementString,
+                              defs, value) &&
           !value.empty())
         values.emplace_back(std::move(value), UnionOfRects(lines), 0, 0);
       return values;
@@ -307,9 +303,8 @@ bool TEMFFormProcessor::DoesMetaFileMatchFormDefinition(ICapturedPageText& page,
     const TFieldSelection& field = fields[index];
     ClearFields();
     FFormField = &field;
-    RunEMFPass(page, field.Selection, [this](const TCapturedTextPiece& piece) {
-      CollectString(piece);
-    });
+    RunEMFPass(page, field.Selection,
+               [this](const TCapturedTextPiece& piece) { CollectString(piece); });
     SortTopLeft(FImageTextList);
     if (result) result = FieldMatches(field, fieldProcessor);
     if (ShortCircuitEvaluation && !result) {
@@ -329,8 +324,7 @@ void TEMFFormProcessor::CollectString(const TCapturedTextPiece& piece) {
     FImageTextList.emplace_back(piece.InterestText, piece.InterestRect, piece.FontHeight,
                                 piece.SpaceWidth);
   else
-    FImageTextList.emplace_back(piece.FullText, piece.FullRect, piece.FontHeight,
-                                piece.SpaceWidth);
+    FImageTextList.emplace_back(piece.FullText, piece.FullRect, piece.FontHeight, piece.SpaceWidth);
 }
 
 bool TEMFFormProcessor::FieldMatches(const TFieldSelection& field,

@@ -29,13 +29,13 @@ class TEMFFormProcessorBase {
   const TFormFieldsDefinition& FormFieldDefs() const { return *FFormFieldDefs; }
   // Uses `defs` without owning it; it must outlive its use here.
   void SetFormFieldDefs(TFormFieldsDefinition& defs);
+  // Kept and freed with the processor; null stands for an empty definition.
   void SetFormFieldDefs(std::unique_ptr<TFormFieldsDefinition> defs);
   bool FreeFormFieldDefs() const { return FOwnedDefs != nullptr; }
 
   // One pass over `page` with `rect` as the rectangle of interest. A handler that raises ends
   // the pass: the pieces after it are not handed on, and the failure is logged.
-  void RunEMFPass(ICapturedPageText& page, const TRect& rect,
-                  const TCapturedTextHandler& handler);
+  void RunEMFPass(ICapturedPageText& page, const TRect& rect, const TCapturedTextHandler& handler);
 
  private:
   std::unique_ptr<TFormFieldsDefinition> FOwnedDefs;
@@ -130,8 +130,7 @@ class TEMFFormClassifier {
 
   // The first processor whose definition the page matches; false and null when none does. A
   // failing definition (an invalid pattern or strategy) raises and ends the search.
-  bool TryFindFormDefinitionForMetafile(ICapturedPageText& page,
-                                        TEMFFormProcessor*& formProcessor);
+  bool TryFindFormDefinitionForMetafile(ICapturedPageText& page, TEMFFormProcessor*& formProcessor);
 
  private:
   std::vector<TEMFFormProcessor*> FFormProcessors;

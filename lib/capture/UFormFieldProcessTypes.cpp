@@ -45,8 +45,7 @@ int CompareDottedSubIDs(const std::string& a, const std::string& b) {
 }
 
 int CompareTopLeft(const TImageText& a, const TImageText& b) {
-  if (a.Rect().Top != b.Rect().Top)
-    return Sign(std::int64_t{a.Rect().Top} - b.Rect().Top);
+  if (a.Rect().Top != b.Rect().Top) return Sign(std::int64_t{a.Rect().Top} - b.Rect().Top);
   return Sign(std::int64_t{a.Rect().Left} - b.Rect().Left);
 }
 
@@ -72,9 +71,8 @@ void SortTopLeft(TImageTextList& list) {
 }
 
 void SortLines(TImageTextList& list) {
-  std::stable_sort(list.begin(), list.end(), [](const TImageText& a, const TImageText& b) {
-    return CompareLine(a, b) < 0;
-  });
+  std::stable_sort(list.begin(), list.end(),
+                   [](const TImageText& a, const TImageText& b) { return CompareLine(a, b) < 0; });
 }
 
 }  // namespace halyard

@@ -14,8 +14,7 @@ namespace halyard {
 class TImageText {
  public:
   TImageText(std::string aText, const TRect& aRect, int aFontHeight, int aSpaceWidth)
-      : FText(std::move(aText)), FRect(aRect), FFontHeight(aFontHeight),
-        FSpaceWidth(aSpaceWidth) {}
+      : FText(std::move(aText)), FRect(aRect), FFontHeight(aFontHeight), FSpaceWidth(aSpaceWidth) {}
 
   // The font record's height (negative: character height), 0 for the device's default font.
   int FontHeight() const { return FFontHeight; }

@@ -67,8 +67,8 @@ TFormFieldRegex::~TFormFieldRegex() {
 TFormRegexResult TFormFieldRegex::Find(std::string_view subject, std::size_t& start,
                                        std::size_t& end) const {
   TFormMatch match(FCode);
-  const int rc = pcre2_match(FCode, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
-                             0, FMatchOptions, match.Data, match.Context);
+  const int rc = pcre2_match(FCode, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0,
+                             FMatchOptions, match.Data, match.Context);
   if (rc > 0) {
     const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(match.Data);
     start = offsets[0];
@@ -86,8 +86,7 @@ TFormRegexResult TFormFieldRegex::IsMatch(std::string_view subject) const {
   return Find(subject, start, end);
 }
 
-TFormRegexResult TFormFieldRegex::ReplaceAll(std::string_view subject,
-                                             std::string_view replacement,
+TFormRegexResult TFormFieldRegex::ReplaceAll(std::string_view subject, std::string_view replacement,
                                              std::string& result) const {
   TFormMatch match(FCode);
   const std::uint32_t options = FMatchOptions | PCRE2_SUBSTITUTE_GLOBAL |
@@ -97,9 +96,9 @@ TFormRegexResult TFormFieldRegex::ReplaceAll(std::string_view subject,
   for (int attempt = 0; attempt < 2; ++attempt) {
     PCRE2_SIZE length = buffer.size();
     const int rc = pcre2_substitute(
-        FCode, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, options,
-        match.Data, match.Context, reinterpret_cast<PCRE2_SPTR>(replacement.data()),
-        replacement.size(), reinterpret_cast<PCRE2_UCHAR*>(buffer.data()), &length);
+        FCode, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, options, match.Data,
+        match.Context, reinterpret_cast<PCRE2_SPTR>(replacement.data()), replacement.size(),
+        reinterpret_cast<PCRE2_UCHAR*>(buffer.data()), &length);
     if (rc >= 0) {
       result.assign(buffer.data(), length);
       return TFormRegexResult::Match;

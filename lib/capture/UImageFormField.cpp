@@ -50,10 +50,14 @@ bool TryReadFormBoolean(const std::string& text, bool& value) {
 
 const char* CaptureKey(TValueCaptureStrategy strategy) {
   switch (strategy) {
-    case TValueCaptureStrategy::Literal: return "L";
-    case TValueCaptureStrategy::Captured: return "C";
-    case TValueCaptureStrategy::RegexReplacement: return "R";
-    case TValueCaptureStrategy::MultilineRegexReplacement: return "M";
+    case TValueCaptureStrategy::Literal:
+      return "L";
+    case TValueCaptureStrategy::Captured:
+      return "C";
+    case TValueCaptureStrategy::RegexReplacement:
+      return "R";
+    case TValueCaptureStrategy::MultilineRegexReplacement:
+      return "M";
   }
   return "C";
 }
@@ -192,9 +196,14 @@ TAtomicFieldOBXMap::TAtomicFieldOBXMap(std::string regex, std::string aOBX2, std
                                        std::string aOBX4, std::string aOBX5,
                                        TValueCaptureStrategy aOBX5Strategy, bool prunable,
                                        TValueMatchStrategy matchStrategy)
-    : OBX2(std::move(aOBX2)), OBX3(std::move(aOBX3)), OBX4(std::move(aOBX4)),
-      OBX5(std::move(aOBX5)), Prunable(prunable), MatchStrategy(matchStrategy),
-      FRegexString(std::move(regex)), FOBX5Strategy(aOBX5Strategy) {
+    : OBX2(std::move(aOBX2)),
+      OBX3(std::move(aOBX3)),
+      OBX4(std::move(aOBX4)),
+      OBX5(std::move(aOBX5)),
+      Prunable(prunable),
+      MatchStrategy(matchStrategy),
+      FRegexString(std::move(regex)),
+      FOBX5Strategy(aOBX5Strategy) {
   Compile();
 }
 
@@ -262,24 +271,28 @@ std::string SerialiseAtomicFieldOBXMapList(const TAtomicFieldOBXMapList& list) {
 // ---------------------------------------------------------------------------------------------
 // TFieldSelection
 
-TFieldSelection::TFieldSelection(std::string fieldName, const TRect& selection,
-                                 TFieldType fieldType, bool enclosed, bool featureRequired,
-                                 const std::string& featureRegex, bool featureExactPointMatch,
-                                 const TPoint& featureExactPointCoord,
-                                 const std::string& regexAtomicTranslationMap,
-                                 TMultilineInputStratagy multilineInputStrategy,
-                                 const TPoint& featureExactPointPixelTollerance,
-                                 bool enclosedTopLeft, std::string matchFontHeight,
-                                 bool matchYModulus, int matchYModulusDivisor,
-                                 int matchYModulusRemainder, int pageNo)
-    : Selection(selection), FieldName(std::move(fieldName)), FieldType(fieldType),
-      Enclosed(enclosed), EnclosedTopLeft(enclosedTopLeft), FeatureRequired(featureRequired),
+TFieldSelection::TFieldSelection(
+    std::string fieldName, const TRect& selection, TFieldType fieldType, bool enclosed,
+    bool featureRequired, const std::string& featureRegex, bool featureExactPointMatch,
+    const TPoint& featureExactPointCoord, const std::string& regexAtomicTranslationMap,
+    TMultilineInputStratagy multilineInputStrategy, const TPoint& featureExactPointPixelTollerance,
+    bool enclosedTopLeft, std::string matchFontHeight, bool matchYModulus, int matchYModulusDivisor,
+    int matchYModulusRemainder, int pageNo)
+    : Selection(selection),
+      FieldName(std::move(fieldName)),
+      FieldType(fieldType),
+      Enclosed(enclosed),
+      EnclosedTopLeft(enclosedTopLeft),
+      FeatureRequired(featureRequired),
       FeatureExactPointMatch(featureExactPointMatch),
       FeatureExactPointCoord(featureExactPointCoord),
       FeatureExactPointPixelTollerance(featureExactPointPixelTollerance),
-      MatchFontHeight(std::move(matchFontHeight)), MatchYModulus(matchYModulus),
-      MatchYModulusDivisor(matchYModulusDivisor), MatchYModulusRemainder(matchYModulusRemainder),
-      MultiLineInputStrategy(multilineInputStrategy), PageNo(pageNo) {
+      MatchFontHeight(std::move(matchFontHeight)),
+      MatchYModulus(matchYModulus),
+      MatchYModulusDivisor(matchYModulusDivisor),
+      MatchYModulusRemainder(matchYModulusRemainder),
+      MultiLineInputStrategy(multilineInputStrategy),
+      PageNo(pageNo) {
   SetFeatureRegexString(featureRegex);
   SetRegexAtomicTranslationMap(regexAtomicTranslationMap);
 }
@@ -349,8 +362,8 @@ std::string TFieldSelection::Serialise() const {
 }
 
 std::string TFieldSelection::DisplayNameAndRegion() const {
-  return Format("%s - [%d, %d]-[%d,%d]", {FieldName, Selection.Left, Selection.Top,
-                                          Selection.Right, Selection.Bottom});
+  return Format("%s - [%d, %d]-[%d,%d]",
+                {FieldName, Selection.Left, Selection.Top, Selection.Right, Selection.Bottom});
 }
 
 void TFieldSelection::SetFeatureRegexString(const std::string& regex) {
@@ -452,7 +465,7 @@ void TFormFieldsDefinition::LoadFormDefinitionFromStrings(const std::vector<std:
       FieldSelectionList.push_back(std::move(selection));
     } catch (const Exception& e) {
       RaiseOuterException(EQDException("Form field definition line %d: %s",
-                                        {static_cast<int>(lineIndex + 1), e.Message()}));
+                                       {static_cast<int>(lineIndex + 1), e.Message()}));
     }
   }
 }
@@ -460,7 +473,8 @@ void TFormFieldsDefinition::LoadFormDefinitionFromStrings(const std::vector<std:
 void TFormFieldsDefinition::SaveFieldDefinition(std::vector<std::string>& lines) const {
   lines.clear();
   lines.push_back(std::string(kFormFieldDefinitionName) + "=" + kFormFieldDefinitionVersion);
-  for (const TFieldSelection& selection : FieldSelectionList) lines.push_back(selection.Serialise());
+  for (const TFieldSelection& selection : FieldSelectionList)
+    lines.push_back(selection.Serialise());
 }
 
 std::string TFormFieldsDefinition::SaveToText() const {
@@ -478,8 +492,10 @@ void TFormFieldsDefinition::SaveToFile(const std::string& fileName) const {
 void TFormFieldsDefinition::NoteMatchLimit(const std::string& pattern) const {
   if (FMatchLimitLogged.exchange(true)) return;
   if (TRef<IebLog> log = FrameworkLog())
-    log->SendString(2, "Print capture: a form pattern reached the match limit and counts as no "
-                       "match", pattern);
+    log->SendString(2,
+                    "Print capture: a form pattern reached the match limit and counts as no "
+                    "match",
+                    pattern);
 }
 
 }  // namespace halyard

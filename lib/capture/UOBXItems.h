@@ -12,8 +12,11 @@ class TOBXItem {
   TOBXItem() = default;
   TOBXItem(std::string aOBX2, std::string aOBX3, std::string aOBX4, std::string aOBX5,
            bool prunable)
-      : OBX2(std::move(aOBX2)), OBX3(std::move(aOBX3)), OBX4(std::move(aOBX4)),
-        OBX5(std::move(aOBX5)), Prunable(prunable) {}
+      : OBX2(std::move(aOBX2)),
+        OBX3(std::move(aOBX3)),
+        OBX4(std::move(aOBX4)),
+        OBX5(std::move(aOBX5)),
+        Prunable(prunable) {}
 
   // Equal value type, identifier, sub-ID and value as exact texts; Prunable is not compared.
   bool SameAs(const TOBXItem& item) const;

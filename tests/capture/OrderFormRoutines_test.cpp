@@ -26,14 +26,13 @@ TEST(OrderFormRoutines, AddressesSplitIntoTheirComponents) {
   };
   const Case cases[] = {
       {"12 Smith St, Brisbane QLD 4000", false, "12 Smith St", "", "Brisbane", "QLD", "4000"},
-      {"Unit 5, 12 Smith St, Brisbane QLD 4000", false, "Unit 5", "12 Smith St", "Brisbane",
-       "QLD", "4000"},
+      {"Unit 5, 12 Smith St, Brisbane QLD 4000", false, "Unit 5", "12 Smith St", "Brisbane", "QLD",
+       "4000"},
       {"Flat 1, Unit 5, 12 Smith St, Brisbane QLD 4000", false, "Flat 1", "Unit 5, 12 Smith St",
        "Brisbane", "QLD", "4000"},
       {"12 Smith St\r\nBrisbane\r\nQLD 4000", true, "12 Smith St", "", "Brisbane", "QLD", "4000"},
       // Run together, the lines split only at the double blank left by "St " + CR LF.
-      {"12 Smith St \r\nBrisbane QLD\r\n4000", false, "12 Smith St", "", "Brisbane", "QLD",
-       "4000"},
+      {"12 Smith St \r\nBrisbane QLD\r\n4000", false, "12 Smith St", "", "Brisbane", "QLD", "4000"},
       {"Brisbane. 4000", false, "", "", "Brisbane", "", "4000"},
       {"1 Main Rd, SALISBURY 5108", false, "1 Main Rd", "", "", "SA", "5108"},
       {"1 Main Rd, Salisbury 5108", false, "1 Main Rd", "", "Salisbury", "", "5108"},
@@ -99,7 +98,7 @@ TEST_F(OrderFormRoutinesMessageTest, ObservationsBecomeNumberedOBXSegments) {
   items.Add(TOBXItem("CE", entry, "1", "", true));
   items.Add(TOBXItem("CE", "1234-5^Blood count^LN", "2", "FBE^Full blood count^LN", false));
   items.Add(TOBXItem("CE", "1234-5^Blood count^LN", "2", "FBE^Full blood count^LN", true));
-  items.Add(TOBXItem("CE", cluster, "3", "", true));     // heads nothing: dropped
+  items.Add(TOBXItem("CE", cluster, "3", "", true));            // heads nothing: dropped
   items.Add(TOBXItem("ST", "9^Other^LN", "30.1", "x", false));  // not under 3
   items.Add(TOBXItem("RP", "11^Image^LN", "", "img1^IMAGE^JPEG", false));
   THL7Combo combo;
@@ -117,7 +116,8 @@ TEST_F(OrderFormRoutinesMessageTest, ObservationsBecomeNumberedOBXSegments) {
   EXPECT_EQ(items.Count(), 6u);  // the empty cluster heading was pruned
 
   TOBXItemList simple;
-  for (const char* subID : {"2", "1.1", "1"}) simple.Add(TOBXItem("ST", "1^X^LN", subID, "v", false));
+  for (const char* subID : {"2", "1.1", "1"})
+    simple.Add(TOBXItem("ST", "1^X^LN", subID, "v", false));
   THL7Combo third;
   setID = 1;
   subIDBase = 5;

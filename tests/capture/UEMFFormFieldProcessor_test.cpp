@@ -7,6 +7,8 @@
 #include "capture/CaptureFormFixtures.h"
 #include "capture/EMFPageText.h"
 #include "support/EMFPageWriter.h"
+#include "support/LinesLog.h"
+#include "support/TestFramework.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
@@ -33,7 +35,8 @@ std::string FormProcessorTestItems(const TOBXItemList& items) {
 }
 
 // Arial -40 selected, then `texts` as whole records at their bounds.
-std::string FormProcessorTestPage(const std::vector<std::pair<TEMFTestRect, std::u16string>>& texts) {
+std::string FormProcessorTestPage(
+    const std::vector<std::pair<TEMFTestRect, std::u16string>>& texts) {
   TEMFPageWriter page;
   page.CreateFont(1, -40, u"Arial");
   page.SelectObject(1);
@@ -100,14 +103,12 @@ TEST(FormFieldProcessor, FieldsGiveTheirOutputValuesAndObservations) {
        "<a>|<d>|", ""},
       {"replacement over the joined lines", field + "0,0,,1,0,-1,-1,,0,0,0,M,$1+$2,(c)\\s+(d)",
        twoLines, "c+d|", ""},
-      {"no replacement without a match", field + "0,0,,1,0,-1,-1,,0,0,0,R,x,zzz", twoLines, "",
-       ""},
-      {"lines on a y modulus", field + "0,0,,1,0,-1,-1,,0,0,0,C,,,0,,200,0", twoLines, "def|",
-       ""},
+      {"no replacement without a match", field + "0,0,,1,0,-1,-1,,0,0,0,R,x,zzz", twoLines, "", ""},
+      {"lines on a y modulus", field + "0,0,,1,0,-1,-1,,0,0,0,C,,,0,,200,0", twoLines, "def|", ""},
       {"a divisor of 0 ends the pass", field + "0,0,,1,0,-1,-1,,0,0,0,C,,,0,,0,0", twoLines, "",
        ""},
-      {"captured mapping over two lines", field + "0,0,,1,0,-1,-1,|ST|1^X|1||C", twoLines, "abc |def|",
-       "1=abc\r\ndef\r\n|"},
+      {"captured mapping over two lines", field + "0,0,,1,0,-1,-1,|ST|1^X|1||C", twoLines,
+       "abc |def|", "1=abc\r\ndef\r\n|"},
       {"pattern-less literal over the joined text", field + "0,0,,1,0,-1,-1,|ST|1^X|1|v", twoLines,
        "abc |def|", "1=v|"},
       {"pattern-less literal on each line", field + "0,0,,1,0,-1,-1,|ST|1^X|1|v|L|0|A", twoLines,
@@ -118,8 +119,9 @@ TEST(FormFieldProcessor, FieldsGiveTheirOutputValuesAndObservations) {
        FormProcessorTestStraddlingPage(), "", ""},
       {"enclosed keeps the characters inside", "FFD=1\r\nF,50,50,1000,1000,-1,0,,1",
        FormProcessorTestStraddlingPage(), "DEFGH|", ""},
-      {"enclosed top-left keeps none of them", "FFD=1\r\nF,50,50,1000,1000,-1,0,,1,0,-1,-1,,0,0,0,,,,-1",
-       FormProcessorTestStraddlingPage(), "", ""},
+      {"enclosed top-left keeps none of them",
+       "FFD=1\r\nF,50,50,1000,1000,-1,0,,1,0,-1,-1,,0,0,0,,,,-1", FormProcessorTestStraddlingPage(),
+       "", ""},
       {"mapping replacement with an empty result",
        field + "0,0,,1,0,-1,-1,def|ST|1^X|2|$9|R;abc|ST|1^X|1.1|[$0]|M", twoLines, "abc |def|",
        "1.1=[abc]|2=|"},
@@ -166,8 +168,7 @@ TEST(FormFieldProcessor, TwoFieldsOfOneNameFailTheRun) {
   TEMFFormFieldProcessor processor;
   processor.SetFormFieldDefs(std::move(definition));
   TEMFPageText page{TMetafile(FormProcessorTestPage({}))};
-  ExpectRaises<EListError>([&] { processor.ProcessFields(page, false); },
-                           "Duplicates not allowed");
+  ExpectRaises<EListError>([&] { processor.ProcessFields(page, false); }, "Duplicates not allowed");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -204,8 +205,7 @@ TEST(FormClassifier, FieldTestsDecideWhetherAPageIsAForm) {
       {"exact point within (2, 3)", "F,50,50,500,500,0,0,,0,-1,102,97,,0,2,3", page, true},
       {"exact point beyond (2, 3)", "F,50,50,500,500,0,0,,0,-1,102,96,,0,2,3", page, false},
       {"pattern reaching the match limit", "F,50,50,1000,500,0,0,(a+)+$", runaway, false},
-      {"font height filtered out", "F,50,50,500,500,0,-1,,0,0,-1,-1,,0,0,0,,,,0,-42", page,
-       false},
+      {"font height filtered out", "F,50,50,500,500,0,-1,,0,0,-1,-1,,0,0,0,,,,0,-42", page, false},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.Name);
@@ -250,6 +250,25 @@ TEST(FormClassifier, ShortCircuitRecordsTheFailedField) {
   EXPECT_FALSE(processor->DoesMetaFileMatchFormDefinition(page, &failed));
   EXPECT_TRUE(failed.empty());
   EXPECT_TRUE(processor->ImageTextList().empty());  // field C collected, not tested
+}
+
+TEST(FormClassifier, MatchLimitIsLoggedOncePerDefinition) {
+  TTestServices services;
+  TRef<TLinesLog> log = MakeRef<TLinesLog>();
+  services.Log = log;
+  StartTestFramework(services);
+  const std::string runaway = "FFD=1\r\nF,50,50,1000,500,0,0,(a+)+$\r\n";
+  TEMFPageText page{TMetafile(
+      FormProcessorTestPage({{{100, 100, 900, 140}, u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaac"}}))};
+  auto first = FormClassifierTestProcessor(runaway);
+  auto second = FormClassifierTestProcessor(runaway);
+  for (int run = 0; run < 3; ++run)
+    EXPECT_FALSE(first->DoesMetaFileMatchFormDefinition(page, nullptr));
+  EXPECT_FALSE(second->DoesMetaFileMatchFormDefinition(page, nullptr));
+  const std::vector<TLoggedCall> calls = log->CallsWith(2, "match limit");
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].Value, "(a+)+$");
+  StopTestFramework();
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ TEST(FormFieldValueTypes, DottedNumbersCompareByComponent) {
     int Expected;
   };
   const Case cases[] = {
-      {"1.10", "1.9", 1}, {"2", "10", -1},  {"1", "1.0", -1}, {"", "1", -1},
+      {"1.10", "1.9", 1}, {"2", "10", -1},   {"1", "1.0", -1},  {"", "1", -1},
       {"01", "1", 0},     {"abc", "abc", 0}, {"1.2", "1.2", 0}, {"3.1.10", "3.1.2", 1},
   };
   for (const Case& test : cases) {

@@ -21,9 +21,8 @@ TFormFieldsDefinition FormDefinitionTestLoad(const std::string& text) {
 }
 
 TEST(FormFieldDefinitions, WrittenTextReadsBackToTheSameText) {
-  for (const char* fixture :
-       {CaptureFormPathologyDefinition(), CaptureFormRadiologyDefinition(),
-        CaptureFormAnyPageDefinition()}) {
+  for (const char* fixture : {CaptureFormPathologyDefinition(), CaptureFormRadiologyDefinition(),
+                              CaptureFormAnyPageDefinition()}) {
     const std::string written = FormDefinitionTestLoad(fixture).SaveToText();
     EXPECT_EQ(FormDefinitionTestLoad(written).SaveToText(), written);
   }
@@ -78,7 +77,7 @@ TEST(FormFieldDefinitions, BooleansKeysAndModulusItemsReadAsWritten) {
       // A literal value is no pattern: brackets need not balance.
       {"A,0,0,9,9,0,0,,0,0,-1,-1,,0,0,0,L,,((,", "A,0,0,9,9,0,0,,0,0,-1,-1,,0,0,0,L,,((,0,,,,1"},
       // Mappings: missing key gives Literal, missing or invalid Prunable gives true.
-      {"A,0,0,9,9,0,0,,0,0,-1,-1,x|ST|1^X|3|v|C|maybe", 
+      {"A,0,0,9,9,0,0,,0,0,-1,-1,x|ST|1^X|3|v|C|maybe",
        "A,0,0,9,9,0,0,,0,0,-1,-1,x|ST|1^X|3|v|C|-1|C,0,0,0,C,,,0,,,,1"},
       {"A,0,0,9,9,0,0,,0,0,-1,-1,\"a,b|ST|1^X|3|\"\"q\"\"|M|0|A\"",
        "A,0,0,9,9,0,0,,0,0,-1,-1,\"a,b|ST|1^X|3|q|M|0|A\",0,0,0,C,,,0,,,,1"},
@@ -92,8 +91,7 @@ TEST(FormFieldDefinitions, BooleansKeysAndModulusItemsReadAsWritten) {
   // Delimiters and quotes of every level inside a mapping survive the three levels of quoting.
   TFieldSelection awkward("A,0,0,9,9");
   const TAtomicFieldOBXMap map("a,b;c|d\"e", "ST", "1^X", "3", "say \"q\"; then, |",
-                               TValueCaptureStrategy::Literal, false,
-                               TValueMatchStrategy::AnyLine);
+                               TValueCaptureStrategy::Literal, false, TValueMatchStrategy::AnyLine);
   awkward.SetRegexAtomicTranslationMap(SerialiseAtomicFieldOBXMapList({map}));
   const TFieldSelection read(awkward.Serialise());
   ASSERT_NE(read.RegexAtomicOBXMapList(), nullptr);
@@ -135,9 +133,9 @@ TEST(FormFieldDefinitions, BadDefinitionsAreRefusedNamingTheLine) {
       {"", "Invalid Form field defintion"},
       {"FFD=2\r\n", "Unknown field definition version \"2\""},
       {"FFD\r\nA,0,0,1,1\r\n", "Form field definition version not found"},
-      {"FFD=1\r\n\r\nA,0,0,1\r\n", "Form field definition line 3: Field selection serialisation invalid"},
-      {"FFD=1\r\nA,0,x,1,1\r\n",
-       "Form field definition line 2: 'x' is not a valid integer value"},
+      {"FFD=1\r\n\r\nA,0,0,1\r\n",
+       "Form field definition line 3: Field selection serialisation invalid"},
+      {"FFD=1\r\nA,0,x,1,1\r\n", "Form field definition line 2: 'x' is not a valid integer value"},
       {"FFD=1\r\nA,0,0,1,1,yes\r\n",
        "Form field definition line 2: Selection Enclosed parameter incorrect"},
       {"FFD=1\r\nA,0,0,1,1,0,maybe\r\n",
@@ -155,8 +153,9 @@ TEST(FormFieldDefinitions, BadDefinitionsAreRefusedNamingTheLine) {
       {"FFD=1\r\nA,0,0,1,1,0,0,(abc\r\n",
        "Form field definition line 2: Invalid regular expression \"(abc\" at offset 4: missing "
        "closing parenthesis"},
-      {"FFD=1\r\n\"A,0,0,1,1\r\n", "Form field definition line 2: Quote not closed in "
-                                   "\"\"A,0,0,1,1\""},
+      {"FFD=1\r\n\"A,0,0,1,1\r\n",
+       "Form field definition line 2: Quote not closed in "
+       "\"\"A,0,0,1,1\""},
       {"FFD=1\r\nA,0,0,1,1\r\nB,0,0,1,1\r\nA,5,5,9,9\r\n",
        "Form field definition line 4: Duplicate field name \"A\""},
   };
@@ -166,7 +165,9 @@ TEST(FormFieldDefinitions, BadDefinitionsAreRefusedNamingTheLine) {
   }
   // Letter case counts in field names; the fields before a bad line stay loaded.
   TFormFieldsDefinition definition;
-  definition.LoadFormDefinitionFromText("\xEF\xBB\xBF" "FFD=1\nA,0,0,1,1\na,0,0,1,1\n");
+  definition.LoadFormDefinitionFromText(
+      "\xEF\xBB\xBF"
+      "FFD=1\nA,0,0,1,1\na,0,0,1,1\n");
   EXPECT_EQ(definition.Count(), 2);
   EXPECT_THROW(definition.LoadFormDefinitionFromText("FFD=1\r\nB,0,0,1,1\r\nC,0\r\n"),
                EQDException);
