@@ -44,6 +44,10 @@ int CompareDottedSubIDs(const std::string& a, const std::string& b) {
   return 0;
 }
 
+void CheckDottedSubID(const std::string& subID) {
+  for (const std::string& component : DottedComponents(subID)) StrToInt(component);
+}
+
 int CompareTopLeft(const TImageText& a, const TImageText& b) {
   if (a.Rect().Top != b.Rect().Top) return Sign(std::int64_t{a.Rect().Top} - b.Rect().Top);
   return Sign(std::int64_t{a.Rect().Left} - b.Rect().Left);

@@ -42,6 +42,9 @@ using TFieldDictionary = std::map<std::string, TImageTextList>;
 // texts give 0 unparsed; a component that is not an integer raises EConvertError.
 int CompareDottedSubIDs(const std::string& a, const std::string& b);
 
+// Raises EConvertError unless `subID` is empty or dotted integers.
+void CheckDottedSubID(const std::string& subID);
+
 // By top, then by left (the difference of the values, as a sign).
 int CompareTopLeft(const TImageText& a, const TImageText& b);
 // Reading order: pieces whose vertical extents overlap strictly are on one line and go by left;

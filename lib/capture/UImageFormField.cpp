@@ -239,6 +239,9 @@ void TAtomicFieldOBXMap::SetRegexString(const std::string& regex) {
 }
 
 void TAtomicFieldOBXMap::Compile() {
+  // Sub-IDs sort and number the observations: one that is no dotted number could only fail
+  // once a page is read.
+  CheckDottedSubID(OBX4);
   FRegex.reset();
   if (FRegexString.empty()) return;
   FRegex = CompileFormRegex(FRegexString, false,

@@ -150,6 +150,8 @@ TEST(FormFieldDefinitions, BadDefinitionsAreRefusedNamingTheLine) {
        "Form field definition line 2: List index out of bounds (4)"},
       {"FFD=1\r\nA,0,0,1,1,0,0,,0,0,-1,-1,x|ST|1|a|v;y|ST|1|2|v\r\n",
        "Form field definition line 2: 'a' is not a valid integer value"},
+      {"FFD=1\r\nA,0,0,1,1,0,0,,0,0,-1,-1,x|ST|1|2.b|v\r\n",
+       "Form field definition line 2: 'b' is not a valid integer value"},
       {"FFD=1\r\nA,0,0,1,1,0,0,(abc\r\n",
        "Form field definition line 2: Invalid regular expression \"(abc\" at offset 4: missing "
        "closing parenthesis"},
