@@ -208,9 +208,8 @@ TImageTextList JoinTextLines(const TImageTextList* list, TMultilineInputStratagy
   if (!list || list->empty() || (mode != misLineBreak && mode != misSpace)) return lines;
   std::string text = list->front().Text();
   TRect rect = list->front().Rect();
-  const int fontHeight = list->front().FontHeight();
   int spaceWidth = list->front().SpaceWidth();
-  int lineFontHeight = fontHeight;
+  int lineFontHeight = list->front().FontHeight();
   for (std::size_t i = 1; i < list->size(); ++i) {
     const TImageText& piece = (*list)[i];
     const bool joins =
