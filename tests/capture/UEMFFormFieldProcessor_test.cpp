@@ -161,6 +161,23 @@ TEST(FormFieldProcessor, PathologyFormGivesItsFieldsAndObservations) {
   EXPECT_EQ(processor.Fields().at("Doctor").size(), 1u);
 }
 
+TEST(FormFieldProcessor, FailingRecordEndsOnlyThatFieldsPass) {
+  TEMFPageWriter writer;
+  writer.CreateFont(1, -40, u"Arial");
+  writer.SelectObject(1);
+  writer.ExtTextOutW({100, 100, 300, 140}, 100, 130, u"before");
+  writer.DeleteObject(0);  // a record that fails
+  writer.ExtTextOutW({100, 200, 300, 240}, 100, 230, u"after");
+  TEMFFormFieldProcessor processor;
+  processor.SetFormFieldDefs(FormProcessorTestDefinition(
+      "FFD=1\r\nA,0,0,1000,1000\r\nB,0,0,1,1,0,0,,1,0,-1,-1,,0,0,0,L,,v\r\n"));
+  TEMFPageText page{TMetafile(writer.Finish())};
+  processor.ProcessFields(page, false);
+  EXPECT_EQ(FormProcessorTestValues(processor.OutputFields()->at("A")), "before|");
+  EXPECT_EQ(FormProcessorTestValues(processor.OutputFields()->at("B")), "v|");
+  EXPECT_EQ(page.LastFailure(), "ProcessDeleteObject 0 not allowed");
+}
+
 TEST(FormFieldProcessor, TwoFieldsOfOneNameFailTheRun) {
   auto definition = std::make_unique<TFormFieldsDefinition>();
   definition->FieldSelectionList.emplace_back("A,0,0,10,10");
