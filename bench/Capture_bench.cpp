@@ -1,6 +1,7 @@
 // Print capture's figures: a 20 MB job through the capture pipe beside a plain write/read loop
-// over a socket pair in the same run, and the text of a page of 2,000 text records beside a walk
-// over 2,000 records that carry no text.
+// over a socket pair in the same run, the text of a page of 2,000 text records beside a walk
+// over 2,000 records that carry no text, and an order-form page classified against 50
+// definitions beside one pass of the page's text alone.
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,8 +12,11 @@
 
 #include "capture/EMFFontFaces.h"
 #include "capture/EMFMetafile.h"
+#include "capture/EMFPageText.h"
 #include "capture/QDPrnProtocolServer.h"
+#include "capture/UEMFFormFieldProcessor.h"
 #include "capture/UEMFProcessor.h"
+#include "capture/CaptureFormFixtures.h"
 #include "support/EMFPageWriter.h"
 
 namespace halyard {
@@ -118,6 +122,51 @@ void BM_PageWalkOf2000PlainRecords(benchmark::State& state) {
   RunPass(state, false);
 }
 BENCHMARK(BM_PageWalkOf2000PlainRecords)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------------------------
+// Classification
+
+constexpr int kFormDefinitions = 50;
+
+// The reference: one pass of the page's text over the whole page.
+void BM_FormPageTextOnePass(benchmark::State& state) {
+  TEMFPageText page{TMetafile(CaptureFormPathologyPage())};
+  std::size_t pieces = 0;
+  for (auto _ : state) {
+    page.Process({0, 0, 5000, 5000}, [&](const TCapturedTextPiece&) { ++pieces; });
+    benchmark::DoNotOptimize(pieces);
+  }
+}
+BENCHMARK(BM_FormPageTextOnePass)->Unit(benchmark::kMillisecond);
+
+// 49 forms of six fields whose title does not match, tried before the one the page is: each
+// costs a pass per field for its field values and one for its title.
+void BM_ClassifyFormPageAgainst50Definitions(benchmark::State& state) {
+  TEMFFormClassifier classifier;
+  std::string pathology = CaptureFormPathologyDefinition();
+  for (int form = 0; form + 1 < kFormDefinitions; ++form) {
+    std::string other = pathology;
+    other.replace(other.find("PATHOLOGY"), 9, "FORM " + std::to_string(form));
+    auto processor = std::make_unique<TEMFFormProcessor>();
+    auto definition = std::make_unique<TFormFieldsDefinition>();
+    definition->LoadFormDefinitionFromText(other);
+    processor->SetFormFieldDefs(std::move(definition));
+    classifier.Add(std::move(processor));
+  }
+  auto last = std::make_unique<TEMFFormProcessor>();
+  auto definition = std::make_unique<TFormFieldsDefinition>();
+  definition->LoadFormDefinitionFromText(pathology);
+  last->SetFormFieldDefs(std::move(definition));
+  TEMFFormProcessor* expected = last.get();
+  classifier.Add(std::move(last));
+  TEMFPageText page{TMetafile(CaptureFormPathologyPage())};
+  for (auto _ : state) {
+    TEMFFormProcessor* found = nullptr;
+    if (!classifier.TryFindFormDefinitionForMetafile(page, found) || found != expected)
+      state.SkipWithError("wrong form");
+  }
+}
+BENCHMARK(BM_ClassifyFormPageAgainst50Definitions)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace halyard
