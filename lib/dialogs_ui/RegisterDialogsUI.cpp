@@ -3,6 +3,7 @@
 #include "controls_ui/HL7EditControls.h"
 #include "core/LibraryRegistration.h"
 #include "dialogs_ui/FHDEdit.h"
+#include "dialogs_ui/FSTFEdit.h"
 #include "dialogs_ui/DataTypeEditSupport.h"
 #include "dialogs_ui/EditingModelDialogsUI.h"
 #include "dialogs_ui/FServerDiscoveryChooser.h"
@@ -32,11 +33,13 @@ void RegisterDialogsUI() {
     SetPatientNameLookup(&LookUpPatientName);
     SetImageServerDiscoveryPrompts(CreateImageServerDiscoveryDialogs());
     SetEditingModelDialogs(CreateEditingModelDialogsUI());
+    RegisterSTFEditor();
   });
 }
 
 void UnregisterDialogsUI() {
   gDialogsUIRegistration.Unregister([] {
+    UnregisterSTFEditor();
     SetEditingModelDialogs(nullptr);
     EditingModelDialogEntries() = {};
     SetImageServerDiscoveryPrompts(nullptr);
