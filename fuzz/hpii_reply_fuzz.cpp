@@ -24,7 +24,9 @@ TfrmLookupHPIIFromHI* gDialog = nullptr;
 
 // A character the default font lacks sends Qt to fontconfig for a fallback; fontconfig keeps
 // what it matched for the life of the process, which is no leak of the dialog.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::EnsureQtApplication();
@@ -49,10 +51,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
-  const std::string reply = fuzz::ReplyFromInput(
-      input, "MSH|^~\\&|SRV|FAC|CLI|FAC|20210101||TBR^Z21|1|P|2.3.1\rMSA|AA|1\r"
-             "QAK|1|OK\rRDF|4|RESULT^ST^10~STATUS^ST^20~HPII^ST^16~MESSAGE^ST^200\r",
-      {"RDT", "RDT", "RDF", "QAK", "ERR", "MSA"}, 96);
+  const std::string reply =
+      fuzz::ReplyFromInput(input,
+                           "MSH|^~\\&|SRV|FAC|CLI|FAC|20210101||TBR^Z21|1|P|2.3.1\rMSA|AA|1\r"
+                           "QAK|1|OK\rRDF|4|RESULT^ST^10~STATUS^ST^20~HPII^ST^16~MESSAGE^ST^200\r",
+                           {"RDT", "RDT", "RDF", "QAK", "ERR", "MSA"}, 96);
   TfrmLookupHPIIFromHI& dialog = *gDialog;
   // A look-up runs only while there is no result: the state each reply meets.
   dialog.edHPIILookup->setText("8003610000000000");

@@ -43,10 +43,18 @@ constexpr int kLatestMonths = 12;
 
 const char* const kHPIISuburbLabel = "&Suburb";
 
-std::string HPIIText(const QLineEdit* edit) { return edit->text().toStdString(); }
-std::string HPIIText(const QComboBox* combo) { return combo->currentText().toStdString(); }
-std::string HPIITrimmed(const QLineEdit* edit) { return Trim(HPIIText(edit)); }
-std::string HPIITrimmed(const QComboBox* combo) { return Trim(HPIIText(combo)); }
+std::string HPIIText(const QLineEdit* edit) {
+  return edit->text().toStdString();
+}
+std::string HPIIText(const QComboBox* combo) {
+  return combo->currentText().toStdString();
+}
+std::string HPIITrimmed(const QLineEdit* edit) {
+  return Trim(HPIIText(edit));
+}
+std::string HPIITrimmed(const QComboBox* combo) {
+  return Trim(HPIIText(combo));
+}
 
 void HPIISetText(QLineEdit* edit, const std::string& value) {
   edit->setText(QString::fromStdString(value));
@@ -118,9 +126,8 @@ bool WithPostCodeService(const std::function<void(IPostCode& service)>& call) {
 std::string PickMatchingCity(const std::string& country, const std::string& typed,
                              const std::string& caption) {
   TStringList cities;
-  if (!WithPostCodeService([&](IPostCode& service) {
-        service.GetMatchingCities(country, "", typed, cities);
-      }))
+  if (!WithPostCodeService(
+          [&](IPostCode& service) { service.GetMatchingCities(country, "", typed, cities); }))
     return {};
   std::vector<std::string> items(cities.begin(), cities.end());
   std::sort(items.begin(), items.end());
@@ -129,6 +136,7 @@ std::string PickMatchingCity(const std::string& country, const std::string& type
 }
 
 const std::vector<std::pair<const char*, const char*>>& HPIIStreetTypes() {
+  // clang-format off
   static const std::vector<std::pair<const char*, const char*>> types = {
       {"Access", "ACCS"}, {"Alley", "ALLY"}, {"Alleyway", "ALWY"}, {"Amble", "AMBL"},
       {"Anchorage", "ANCG"}, {"Approach", "APP"}, {"Arcade", "ARC"}, {"Artery", "ART"},
@@ -179,6 +187,7 @@ const std::vector<std::pair<const char*, const char*>>& HPIIStreetTypes() {
       {"View", "VIEW"}, {"Villas", "VLLS"}, {"Vista", "VSTA"}, {"Wade", "WADE"}, {"Walk", "WALK"},
       {"Walkway", "WKWY"}, {"Way", "WAY"}, {"Wharf", "WHRF"}, {"Wynd", "WYND"}, {"Yard", "YARD"},
   };
+  // clang-format on
   return types;
 }
 
@@ -276,8 +285,7 @@ TfrmLookupHPIIFromHI::TfrmLookupHPIIFromHI(QWidget* parent) : QDialog(parent) {
   status->addWidget(imgIcon, 0, Qt::AlignTop);
   status->addWidget(pnlMessage, 1);
   auto* resultLayout = new QVBoxLayout(result);
-  resultLayout->addWidget(
-      new QLabel("Individual Health Care Provider Identifier (HPI-I)", result));
+  resultLayout->addWidget(new QLabel("Individual Health Care Provider Identifier (HPI-I)", result));
   resultLayout->addWidget(edHPIIResult);
   resultLayout->addLayout(status);
 
@@ -310,13 +318,17 @@ TfrmLookupHPIIFromHI::TfrmLookupHPIIFromHI(QWidget* parent) : QDialog(parent) {
 
 TfrmLookupHPIIFromHI::~TfrmLookupHPIIFromHI() = default;
 
-bool TfrmLookupHPIIFromHI::Execute() { return exec() == QDialog::Accepted; }
+bool TfrmLookupHPIIFromHI::Execute() {
+  return exec() == QDialog::Accepted;
+}
 
 void TfrmLookupHPIIFromHI::keyPressEvent(QKeyEvent* event) {
   if (!ebButtons1->KeyDown(event->key())) QDialog::keyPressEvent(event);
 }
 
-void TfrmLookupHPIIFromHI::EditChange() { edHPIIResult->clear(); }
+void TfrmLookupHPIIFromHI::EditChange() {
+  edHPIIResult->clear();
+}
 
 void TfrmLookupHPIIFromHI::SetStatus(char type, const std::string& message) {
   if (type == ' ') {
@@ -334,7 +346,9 @@ void TfrmLookupHPIIFromHI::SetStatus(char type, const std::string& message) {
 // ---------------------------------------------------------------------------------------------
 // Properties
 
-TDateTime TfrmLookupHPIIFromHI::DateOfBirth() const { return HPIIFromQDate(edDateOfBirth->date()); }
+TDateTime TfrmLookupHPIIFromHI::DateOfBirth() const {
+  return HPIIFromQDate(edDateOfBirth->date());
+}
 
 void TfrmLookupHPIIFromHI::SetDateOfBirth(TDateTime value) {
   const TDateTime today = Date();
@@ -344,32 +358,62 @@ void TfrmLookupHPIIFromHI::SetDateOfBirth(TDateTime value) {
   cbDateOfBirth->setChecked(true);
 }
 
-std::string TfrmLookupHPIIFromHI::FamilyName() const { return HPIIText(edFamilyName); }
+std::string TfrmLookupHPIIFromHI::FamilyName() const {
+  return HPIIText(edFamilyName);
+}
 void TfrmLookupHPIIFromHI::SetFamilyName(const std::string& value) {
   HPIISetText(edFamilyName, value);
 }
-std::string TfrmLookupHPIIFromHI::GivenName() const { return HPIIText(edGivenName); }
-void TfrmLookupHPIIFromHI::SetGivenName(const std::string& value) { HPIISetText(edGivenName, value); }
-std::string TfrmLookupHPIIFromHI::StreetNo() const { return HPIIText(edStreetNo); }
-void TfrmLookupHPIIFromHI::SetStreetNo(const std::string& value) { HPIISetText(edStreetNo, value); }
-std::string TfrmLookupHPIIFromHI::StreetName() const { return HPIIText(edStreetName); }
+std::string TfrmLookupHPIIFromHI::GivenName() const {
+  return HPIIText(edGivenName);
+}
+void TfrmLookupHPIIFromHI::SetGivenName(const std::string& value) {
+  HPIISetText(edGivenName, value);
+}
+std::string TfrmLookupHPIIFromHI::StreetNo() const {
+  return HPIIText(edStreetNo);
+}
+void TfrmLookupHPIIFromHI::SetStreetNo(const std::string& value) {
+  HPIISetText(edStreetNo, value);
+}
+std::string TfrmLookupHPIIFromHI::StreetName() const {
+  return HPIIText(edStreetName);
+}
 void TfrmLookupHPIIFromHI::SetStreetName(const std::string& value) {
   HPIISetText(edStreetName, value);
 }
-std::string TfrmLookupHPIIFromHI::Sex() const { return HPIIText(edSex); }
-void TfrmLookupHPIIFromHI::SetSex(const std::string& value) { HPIISetComboText(edSex, value); }
-std::string TfrmLookupHPIIFromHI::State() const { return HPIIText(edState); }
-void TfrmLookupHPIIFromHI::SetState(const std::string& value) { HPIISetComboText(edState, value); }
-std::string TfrmLookupHPIIFromHI::PostCode() const { return HPIIText(edPostCode); }
-void TfrmLookupHPIIFromHI::SetPostCode(const std::string& value) { HPIISetText(edPostCode, value); }
-std::string TfrmLookupHPIIFromHI::City() const { return HPIIText(edCity); }
-void TfrmLookupHPIIFromHI::SetCity(const std::string& value) { HPIISetText(edCity, value); }
+std::string TfrmLookupHPIIFromHI::Sex() const {
+  return HPIIText(edSex);
+}
+void TfrmLookupHPIIFromHI::SetSex(const std::string& value) {
+  HPIISetComboText(edSex, value);
+}
+std::string TfrmLookupHPIIFromHI::State() const {
+  return HPIIText(edState);
+}
+void TfrmLookupHPIIFromHI::SetState(const std::string& value) {
+  HPIISetComboText(edState, value);
+}
+std::string TfrmLookupHPIIFromHI::PostCode() const {
+  return HPIIText(edPostCode);
+}
+void TfrmLookupHPIIFromHI::SetPostCode(const std::string& value) {
+  HPIISetText(edPostCode, value);
+}
+std::string TfrmLookupHPIIFromHI::City() const {
+  return HPIIText(edCity);
+}
+void TfrmLookupHPIIFromHI::SetCity(const std::string& value) {
+  HPIISetText(edCity, value);
+}
 
 std::string TfrmLookupHPIIFromHI::HPII() const {
   return edHPIIResult->text().isEmpty() ? HPIIText(edHPIILookup) : HPIIText(edHPIIResult);
 }
 
-void TfrmLookupHPIIFromHI::SetHPII(const std::string& value) { HPIISetText(edHPIILookup, value); }
+void TfrmLookupHPIIFromHI::SetHPII(const std::string& value) {
+  HPIISetText(edHPIILookup, value);
+}
 
 void TfrmLookupHPIIFromHI::SetUnstructuredAddress(const std::string& value) {
   if (value.empty()) return;

@@ -32,6 +32,7 @@
 #include "core/ebFrame.h"
 #include "core/ebHL7RegistrarIntf.h"
 #include "core/ebPostCodeIntf.h"
+#include "core/ebStorageIntf.h"
 #include "dialogs_ui/DataTypeEditSupport.h"
 #include "dialogs_ui/DialogActions.h"
 #include "dialogs_ui/EditingModelDialogsUI.h"
@@ -39,6 +40,7 @@
 #include "dialogs_ui/FLookupHPIIFromHI.h"
 #include "dialogs_ui/FraCXListEdit.h"
 #include "dialogs_ui/FraXTNListEdit.h"
+#include "dialogs_ui/HL7HDLookup.h"
 #include "dialogs_ui/HL7StaffLookup.h"
 #include "dialogs_ui/ThreadedExchange.h"
 #include "dialogs_ui/fraDynamicButtons.h"
@@ -64,12 +66,11 @@
 #include "hl7client/HL7MFNCreate.h"
 #include "hl7client/HL7SPRProcess.h"
 #include "hl7client/USTFCache.h"
-#include "core/ebStorageIntf.h"
-#include "util/UtilExceptions.h"
-#include "util/ebCommon.h"
 #include "ui/ClientErrHnd.h"
 #include "ui/VCLUtilUI.h"
 #include "util/Geocode.h"
+#include "util/UtilExceptions.h"
+#include "util/ebCommon.h"
 #include "util/ebString.h"
 
 namespace halyard {
@@ -96,11 +97,20 @@ TSTFEditAnswer Ask(TMsgDlgType kind, const std::string& text,
   QMessageBox::StandardButtons shown;
   for (TSTFEditAnswer button : buttons) {
     switch (button) {
-      case TSTFEditAnswer::Yes: shown |= QMessageBox::Yes; break;
-      case TSTFEditAnswer::No: shown |= QMessageBox::No; break;
-      case TSTFEditAnswer::OK: shown |= QMessageBox::Ok; break;
-      case TSTFEditAnswer::Ignore: shown |= QMessageBox::Ignore; break;
-      case TSTFEditAnswer::Closed: break;
+      case TSTFEditAnswer::Yes:
+        shown |= QMessageBox::Yes;
+        break;
+      case TSTFEditAnswer::No:
+        shown |= QMessageBox::No;
+        break;
+      case TSTFEditAnswer::OK:
+        shown |= QMessageBox::Ok;
+        break;
+      case TSTFEditAnswer::Ignore:
+        shown |= QMessageBox::Ignore;
+        break;
+      case TSTFEditAnswer::Closed:
+        break;
     }
   }
   const QMessageBox::Icon icon = kind == TMsgDlgType::mtError     ? QMessageBox::Critical
@@ -109,15 +119,22 @@ TSTFEditAnswer Ask(TMsgDlgType kind, const std::string& text,
   QMessageBox box(icon, kSTFEditorCaption, QString::fromStdString(text), shown,
                   QApplication::activeWindow());
   switch (box.exec()) {
-    case QMessageBox::Yes: return TSTFEditAnswer::Yes;
-    case QMessageBox::No: return TSTFEditAnswer::No;
-    case QMessageBox::Ok: return TSTFEditAnswer::OK;
-    case QMessageBox::Ignore: return TSTFEditAnswer::Ignore;
-    default: return TSTFEditAnswer::Closed;
+    case QMessageBox::Yes:
+      return TSTFEditAnswer::Yes;
+    case QMessageBox::No:
+      return TSTFEditAnswer::No;
+    case QMessageBox::Ok:
+      return TSTFEditAnswer::OK;
+    case QMessageBox::Ignore:
+      return TSTFEditAnswer::Ignore;
+    default:
+      return TSTFEditAnswer::Closed;
   }
 }
 
-std::string STFText(const QLineEdit* edit) { return edit->text().toStdString(); }
+std::string STFText(const QLineEdit* edit) {
+  return edit->text().toStdString();
+}
 
 void STFSetText(QLineEdit* edit, const std::string& value) {
   edit->setText(QString::fromStdString(value));
@@ -179,7 +196,9 @@ std::int32_t NumberOrMinusOne(const std::string& text) {
 
 }  // namespace
 
-void SetSTFEditQuestionHook(TSTFEditQuestion hook) { QuestionHook() = std::move(hook); }
+void SetSTFEditQuestionHook(TSTFEditQuestion hook) {
+  QuestionHook() = std::move(hook);
+}
 
 namespace {
 
@@ -205,9 +224,13 @@ void RegisterSTFEditor() {
   SetAddStaffRecordHandler(&AddStaffRecordThroughEditor);
 }
 
-void UnregisterSTFEditor() { SetAddStaffRecordHandler(nullptr); }
+void UnregisterSTFEditor() {
+  SetAddStaffRecordHandler(nullptr);
+}
 
-void TFrmSTFEdit::SetDialogRunner(TDialogRunner runner) { DialogRunner() = std::move(runner); }
+void TFrmSTFEdit::SetDialogRunner(TDialogRunner runner) {
+  DialogRunner() = std::move(runner);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Creation
@@ -293,10 +316,9 @@ TFrmSTFEdit::TFrmSTFEdit(QWidget* parent)
       (void)index;
     });
   });
-  for (QWidget* watched :
-       std::initializer_list<QWidget*>{edProviderNumber, edAUHPII, edAUHPIO, edNZ_CPN,
-                                       edNZ_FacilityId, edNZ_OrgId, edCity, edState, edStreet,
-                                       edFirstName, edMiddleName, edFamilyName, edDegree})
+  for (QWidget* watched : std::initializer_list<QWidget*>{
+           edProviderNumber, edAUHPII, edAUHPIO, edNZ_CPN, edNZ_FacilityId, edNZ_OrgId, edCity,
+           edState, edStreet, edFirstName, edMiddleName, edFamilyName, edDegree})
     watched->installEventFilter(this);
   pcMain->tabBar()->installEventFilter(this);
 }
@@ -389,8 +411,8 @@ void TFrmSTFEdit::BuildSummaryPage(QWidget* page) {
   edPostCode->setEditable(true);
   edCountry = tableCombo(399, "Practice_Address.Country");
   pnlGeocode = new QWidget(page);
-  edtGeocode = Bound(new THL7Edit(pnlGeocode), model,
-                     "Practice_Address.OtherGeographicDesignation");
+  edtGeocode =
+      Bound(new THL7Edit(pnlGeocode), model, "Practice_Address.OtherGeographicDesignation");
   lblGeocode = Buddy("Geocode", edtGeocode, pnlGeocode);
   lblGeocode->installEventFilter(this);
   auto* geocodeRow = new QHBoxLayout(pnlGeocode);
@@ -457,8 +479,7 @@ void TFrmSTFEdit::BuildSummaryPage(QWidget* page) {
   edNZ_OrgId = Bound(new THL7Edit(pnlNZIdentifiers), model, "NZ_HPI_ORGANISATION_ID");
   auto* nz = new QFormLayout(pnlNZIdentifiers);
   nz->addRow(Buddy("Common Person Number", edNZ_CPN, pnlNZIdentifiers), edNZ_CPN);
-  nz->addRow(Buddy("HPI Facility Identifier", edNZ_FacilityId, pnlNZIdentifiers),
-             edNZ_FacilityId);
+  nz->addRow(Buddy("HPI Facility Identifier", edNZ_FacilityId, pnlNZIdentifiers), edNZ_FacilityId);
   nz->addRow(Buddy("HPI Organisation Identifier", edNZ_OrgId, pnlNZIdentifiers), edNZ_OrgId);
 
   auto* identifiers = new QVBoxLayout;
@@ -474,8 +495,8 @@ void TFrmSTFEdit::BuildSummaryPage(QWidget* page) {
   // The identifiers show whole: an HPI-I is sixteen digits.
   const int identifierWidth = fontMetrics().horizontalAdvance(QStringLiteral("8003610000000000")) +
                               fontMetrics().averageCharWidth() * 3;
-  for (THL7Edit* edit : {edProviderNumber, edAUHPII, edAUHPIO, edQDNumber, edPrimaryKey,
-                         edNZ_CPN, edNZ_FacilityId, edNZ_OrgId})
+  for (THL7Edit* edit : {edProviderNumber, edAUHPII, edAUHPIO, edQDNumber, edPrimaryKey, edNZ_CPN,
+                         edNZ_FacilityId, edNZ_OrgId})
     edit->setMinimumWidth(identifierWidth);
   edPriority->setMinimumWidth(fontMetrics().averageCharWidth() * 8);
 
@@ -500,9 +521,8 @@ void TFrmSTFEdit::BuildSummaryPage(QWidget* page) {
       CityExit();
     });
   });
-  connect(edProviderNumber, &QLineEdit::textEdited, this, [this] {
-    FProviderNumberChecked = false;
-  });
+  connect(edProviderNumber, &QLineEdit::textEdited, this,
+          [this] { FProviderNumberChecked = false; });
   const auto auTyped = [this] {
     FAU_NPIOChecked = false;
     const std::string combined = Trim(STFText(edAUHPII)) + "@" + Trim(STFText(edAUHPIO));
@@ -517,8 +537,9 @@ void TFrmSTFEdit::BuildSummaryPage(QWidget* page) {
     RewriteCombined(TCXType::cxNewZealandHPIForRoutingIndividualAtOrgOrFacility, combined,
                     IsValidNZCPNAtFacility(combined));
   };
-  for (QLineEdit* edit : {static_cast<QLineEdit*>(edNZ_CPN), static_cast<QLineEdit*>(edNZ_FacilityId),
-                          static_cast<QLineEdit*>(edNZ_OrgId)})
+  for (QLineEdit* edit :
+       {static_cast<QLineEdit*>(edNZ_CPN), static_cast<QLineEdit*>(edNZ_FacilityId),
+        static_cast<QLineEdit*>(edNZ_OrgId)})
     connect(edit, &QLineEdit::textEdited, this, nzTyped);
   const auto trackSurname = [this] { UpdateOKEnabled(); };
   connect(edFamilyName, &QLineEdit::textChanged, this, trackSurname);
@@ -549,10 +570,9 @@ void TFrmSTFEdit::BuildOtherPages() {
   auto* identifiers = new QWidget(pcMain);
   FraCXList1 = new TFraCXList(identifiers);
   FraCXList1->SetAvailableCXTypes(
-      {TCXType::cxQuandrel, TCXType::cxProviderNumber, TCXType::cxExternal,
-       TCXType::cxPKIKeyName, TCXType::cxPKIFacilityKey, TCXType::cxPrescriber,
-       TCXType::cxPharmacist, TCXType::cxAUNationalProviderIdentifier,
-       TCXType::cxAUNationalOrganisationIdentifier,
+      {TCXType::cxQuandrel, TCXType::cxProviderNumber, TCXType::cxExternal, TCXType::cxPKIKeyName,
+       TCXType::cxPKIFacilityKey, TCXType::cxPrescriber, TCXType::cxPharmacist,
+       TCXType::cxAUNationalProviderIdentifier, TCXType::cxAUNationalOrganisationIdentifier,
        TCXType::cxAUNationalProviderOrganisationIdentifier,
        TCXType::cxNewZealandHPIForCommonPersonNumber, TCXType::cxNewZealandHPIForOrganisation,
        TCXType::cxNewZealandHPIForFacility,
@@ -568,8 +588,8 @@ void TFrmSTFEdit::BuildOtherPages() {
   FraCXList1->SetOnChange([this](QObject*) { UpdateOKEnabled(); });
 
   auto* other = new QWidget(pcMain);
-  DriversLicenseButtonEdit = Bound(new THL7ButtonEdit(other), model,
-                                   "Drivers_License_Staff.LicenseNumber");
+  DriversLicenseButtonEdit =
+      Bound(new THL7ButtonEdit(other), model, "Drivers_License_Staff.LicenseNumber");
   cbCopyOfAutoInsuranceHeldOnFile = Bound(new THL7CheckBox(other), model, "Copy_Auto_Ins");
   cbCopyOfAutoInsuranceHeldOnFile->setText("Copy of Auto Insurance held on file");
   cbPracticeNamedAsAdditionalInsuredOnStaffMembersInsurance =
@@ -655,6 +675,17 @@ void TFrmSTFEdit::BuildOtherPages() {
   lifetimeLayout->addStretch(1);
   pcMain->addTab(lifetime, "Lifetime");
   connect(edInactivationDate, &QLineEdit::textEdited, this, [this] { FCityChanged = true; });
+  // The routing HDs are looked up on the server rather than typed.
+  for (THL7HDButtonEdit* hdEdit : {edZDLActivationHD, edZDLInactivationHD}) {
+    QObject::disconnect(hdEdit->Button(), &QAction::triggered, hdEdit, nullptr);
+    connect(hdEdit->Button(), &QAction::triggered, this, [this, hdEdit] {
+      ReportedDialogAction([this, hdEdit] {
+        THL7HDLookup lookup(this);
+        if (lookup.Execute(STFText(hdEdit), "DEFAULT") && lookup.Result())
+          hdEdit->SetHD(lookup.Result());
+      });
+    });
+  }
   connect(edZDLInactivationDate, &QLineEdit::editingFinished, this,
           [this] { ReportedDialogAction([this] { InactivationDateChanged(); }); });
 }
@@ -685,8 +716,7 @@ void TFrmSTFEdit::BindValidations() {
   identifier(edAUHPIO, au, kNoHPIO, &IsValidHPIO, kHPIOInvalid);
   identifier(edNZ_CPN, nzl, kNoNZCPN, &IsValidNZHPICPN, kNZCPNInvalid);
   identifier(edNZ_FacilityId, nzl, kNoNZFacility, &IsValidNZHPIFacility, kNZFacilityInvalid);
-  identifier(edNZ_OrgId, nzl, kNoNZOrganisation, &IsValidNZHPIOrganisation,
-             kNZOrganisationInvalid);
+  identifier(edNZ_OrgId, nzl, kNoNZOrganisation, &IsValidNZHPIOrganisation, kNZOrganisationInvalid);
   on(edPostCode, [this](TRzErrorHandler* h, const std::string& text) {
     if (FAllowFreeSTFEditing) return;
     if (Trim(text).empty() || !IsAllDigits(Trim(text))) h->Add(kMustEnterPostcode, etValidation);
@@ -773,7 +803,9 @@ void TFrmSTFEdit::AcceptModel(THL7EditingModel& model) {
   LoadModel();
 }
 
-TRef<ISTF> TFrmSTFEdit::STF() const { return HL7EditingModel1->STF(); }
+TRef<ISTF> TFrmSTFEdit::STF() const {
+  return HL7EditingModel1->STF();
+}
 
 int TFrmSTFEdit::EditCounter() const {
   return HL7EditingModel1->EditCounter() + FJobTitleEdits - FEditBaseline;
@@ -867,7 +899,9 @@ void TFrmSTFEdit::AfterSave() {
   STF()->SetJob_Title(selected ? selected->GetText() : edJobTitle->Text());
 }
 
-std::string TFrmSTFEdit::CountryCode() const { return Trim(edCountry->HL7Code()); }
+std::string TFrmSTFEdit::CountryCode() const {
+  return Trim(edCountry->HL7Code());
+}
 
 void TFrmSTFEdit::UpdateCountryPanels() {
   const std::string country = CountryCode();
@@ -910,9 +944,8 @@ void TFrmSTFEdit::SiteChanged() {
 
 void TFrmSTFEdit::UpdateSiteFields() {
   const bool personal = !chkSite->isChecked();
-  for (QWidget* control : std::initializer_list<QWidget*>{edMiddleName, edTitle, edDegree,
-                                                          DateOfBirthHL7DateEdit, edSex,
-                                                          edmaritalStatus})
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           edMiddleName, edTitle, edDegree, DateOfBirthHL7DateEdit, edSex, edmaritalStatus})
     control->setVisible(personal);
   for (QLabel* label : findChildren<QLabel*>())
     if (label->property("personal").toBool()) label->setVisible(personal);
@@ -1075,10 +1108,9 @@ void TFrmSTFEdit::NZIdentifiersExit() {
 void TFrmSTFEdit::NameCheck() {
   FProviderNameChecked = true;
   int result = 0;
-  if (!HL7StaffPreview->ExecuteLookupByNameAndPostCode(Trim(STFText(edFamilyName)),
-                                                       Trim(STFText(edFirstName)),
-                                                       Trim(edPostCode->currentText().toStdString()),
-                                                       result))
+  if (!HL7StaffPreview->ExecuteLookupByNameAndPostCode(
+          Trim(STFText(edFamilyName)), Trim(STFText(edFirstName)),
+          Trim(edPostCode->currentText().toStdString()), result))
     return;
   if (result != mrYes) return;
   TakeOver(HL7StaffPreview->STF(), false);
@@ -1124,9 +1156,8 @@ void TFrmSTFEdit::StateExit() {
   const std::string city = Trim(STFText(edCity));
   if (state.empty() || city.empty()) return;
   std::string postCode;
-  if (!WithPostCodeService([&](IPostCode& service) {
-        postCode = service.GetPostCode(CountryCode(), state, city);
-      }))
+  if (!WithPostCodeService(
+          [&](IPostCode& service) { postCode = service.GetPostCode(CountryCode(), state, city); }))
     return;
   edPostCode->setEditText(QString::fromStdString(postCode));
   edPostCode->DoHL7Save();
@@ -1218,6 +1249,11 @@ void TFrmSTFEdit::InactivationDateChanged() {
   }
 }
 
+void TFrmSTFEdit::OKButtonClick() {
+  HL7EditingModel1->Save();
+  ShowMessageBox(TMsgDlgType::mtInformation, Supports<IHL7Segment>(STF())->GetSegmentString());
+}
+
 bool TFrmSTFEdit::ValidateHPIIWithHI() {
   TRef<ISTF> stf = STF();
   const std::string hpii = CXOfKind(stf, TCXType::cxAUNationalProviderIdentifier);
@@ -1236,8 +1272,8 @@ bool TFrmSTFEdit::ValidateHPIIWithHI() {
     return Ask(kind, Format(text, {hpii}), {TSTFEditAnswer::Yes, TSTFEditAnswer::No}) ==
            TSTFEditAnswer::Yes;
   };
-  if (SameText(status, "Retired")) return question(TMsgDlgType::mtInformation,
-                                                   kHPIIRetiredQuestion);
+  if (SameText(status, "Retired"))
+    return question(TMsgDlgType::mtInformation, kHPIIRetiredQuestion);
   if (SameText(status, "Deactivated"))
     return question(TMsgDlgType::mtInformation, kHPIIDeactivatedQuestion);
   if (SameText(status, "Resolved")) return question(TMsgDlgType::mtWarning, kHPIIResolvedQuestion);
@@ -1323,8 +1359,7 @@ void TFrmSTFEdit::SendUpdate() {
     TRef<IMFI> mfi;
     TRef<IInterface> segment;
     if (update.HL7Decoder().FirstOfSegmentType("MFI", segment)) mfi = Supports<IMFI>(segment);
-    if (mfi)
-      key = NumberOrMinusOne(mfi->GetMF_Identifier()->GetIdentifier());
+    if (mfi) key = NumberOrMinusOne(mfi->GetMF_Identifier()->GetIdentifier());
   } else {
     key = StrToInt(Trim(stf->GetPrimary_Key_Value_STF()->GetIdentifier()));
   }
@@ -1335,7 +1370,8 @@ void TFrmSTFEdit::SendUpdate() {
     const std::int32_t index = reload.GetSTFByPrimaryKey(IntToStr(key), FSaveConnectionType);
     if (index > 0) stored = reload.GetSTF(index);
   }
-  if (!stored) ExceptionFactory().RaiseException(this, ExceptionClass<EHL7FailedMethod>(), kNoKeyReturned);
+  if (!stored)
+    ExceptionFactory().RaiseException(this, ExceptionClass<EHL7FailedMethod>(), kNoKeyReturned);
   AssignSTF(stored, stf, false, THL7EditingModelBase::kSegmentCopyVersion);
 }
 

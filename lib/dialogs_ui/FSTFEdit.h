@@ -97,8 +97,8 @@ inline constexpr int kMaxGeocodeLength = 25;
 
 // The answers of the editor's own questions; Closed when the box was shut without one.
 enum class TSTFEditAnswer { Yes, No, OK, Ignore, Closed };
-using TSTFEditQuestion = std::function<TSTFEditAnswer(
-    TMsgDlgType kind, const std::string& text, const std::vector<TSTFEditAnswer>& buttons)>;
+using TSTFEditQuestion = std::function<TSTFEditAnswer(TMsgDlgType kind, const std::string& text,
+                                                      const std::vector<TSTFEditAnswer>& buttons)>;
 // Tests answer in place of a user (an empty function restores the message box).
 void SetSTFEditQuestionHook(TSTFEditQuestion hook);
 
@@ -155,7 +155,11 @@ class TFrmSTFEdit : public QDialog {
   void LoadDemographicsClick();
   void BackupPersonClick();
   void InactivationDateChanged();
+  // The record with the HI service: false when it could not be validated or the user stops
+  // at a retired, deactivated or resolved HPI-I.
   bool ValidateHPIIWithHI();
+  // The record's STF as text, in a message.
+  void OKButtonClick();
 
   // Called with the HPI-I dialog before it runs; its result decides like Execute's.
   std::function<bool(TfrmLookupHPIIFromHI& dialog)> OnRunHPIILookup;

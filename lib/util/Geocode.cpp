@@ -36,11 +36,17 @@ bool ReadAngle(std::string_view text, double& value, const TFormatSettings& sett
 
 }  // namespace
 
-TGeocode::TGeocode(const TRef<IGeocode>& geocode) { Load(geocode); }
+TGeocode::TGeocode(const TRef<IGeocode>& geocode) {
+  Load(geocode);
+}
 
-TGeocode::TGeocode(double latitude, double longitude) { Load(latitude, longitude); }
+TGeocode::TGeocode(double latitude, double longitude) {
+  Load(latitude, longitude);
+}
 
-TGeocode::TGeocode(std::string_view text) { LoadFromString(text); }
+TGeocode::TGeocode(std::string_view text) {
+  LoadFromString(text);
+}
 
 TGeocode::TGeocode(std::string_view latitudeText, std::string_view longitudeText) {
   LoadFromString(latitudeText, longitudeText);
@@ -58,9 +64,13 @@ double TGeocode::WrapAngle(double value, double limit) {
   return result;
 }
 
-void TGeocode::SetLatitude(double value) { FLatitude = WrapAngle(value, kLatitudeLimit); }
+void TGeocode::SetLatitude(double value) {
+  FLatitude = WrapAngle(value, kLatitudeLimit);
+}
 
-void TGeocode::SetLongitude(double value) { FLongitude = WrapAngle(value, kLongitudeLimit); }
+void TGeocode::SetLongitude(double value) {
+  FLongitude = WrapAngle(value, kLongitudeLimit);
+}
 
 double TGeocode::LatitudePrecisionMM() const {
   const std::string text = FloatToStr(FLatitude, PointSettings());
@@ -81,7 +91,9 @@ bool TGeocode::Equals(const TRef<IGeocode>& geocode) const {
 }
 
 // NaN compares unequal to 0, so it counts as set, as any other non-zero value.
-bool TGeocode::IsValid() const { return FLatitude != 0 && FLongitude != 0; }
+bool TGeocode::IsValid() const {
+  return FLatitude != 0 && FLongitude != 0;
+}
 
 std::string TGeocode::AsString() const {
   if (!IsValid()) return {};

@@ -80,11 +80,14 @@ TEST_F(LookupHPIIDialog, RequestsAndRefusalsTable) {
        },
        "LOOKUP_HPII_BY_ID^^L|LOCAL_ID^QD77~REGISTRATION_ID^MED0001234567~FAMILY_NAME^Jones",
        {}},
-      {"a valid HPI-I alone", [](TfrmLookupHPIIFromHI& d) { d.SetHPII(kHPIIDialogValidHPII); },
+      {"a valid HPI-I alone",
+       [](TfrmLookupHPIIFromHI& d) { d.SetHPII(kHPIIDialogValidHPII); },
        std::string("LOOKUP_HPII_BY_ID^^L|LOCAL_ID^QD77~HPII^") + kHPIIDialogValidHPII +
            "~FAMILY_NAME^Jones",
        {}},
-      {"an invalid HPI-I", [](TfrmLookupHPIIFromHI& d) { d.SetHPII("8003610000000015"); }, "",
+      {"an invalid HPI-I",
+       [](TfrmLookupHPIIFromHI& d) { d.SetHPII("8003610000000015"); },
+       "",
        {kInvalidHPIIEntered}},
       {"neither identifier", [](TfrmLookupHPIIFromHI&) {}, "", {kAHPRAOrHPIIRequired}},
       {"no surname, a given name of 41",
@@ -120,7 +123,8 @@ TEST_F(LookupHPIIDialog, RequestsAndRefusalsTable) {
        std::string("LOOKUP_HPII_BY_ID^^L|LOCAL_ID^QD77~HPII^") + kHPIIDialogValidHPII +
            "~FAMILY_NAME^Jones~GIVEN_NAME^Ann~DOB^19700304~SEX^F",
        {}},
-      {"demographics", &HPIIDialogDemographics,
+      {"demographics",
+       &HPIIDialogDemographics,
        "LOOKUP_HPII_BY_ADDRESS^^L|STREET_NO^12~CITY^Toowong~STATE^QLD~POSTCODE^4066~"
        "STREET_NAME^Smith~STREET_TYPE^Street~FAMILY_NAME^Jones~DOB^19700304~SEX^F",
        {}},
@@ -143,7 +147,9 @@ TEST_F(LookupHPIIDialog, RequestsAndRefusalsTable) {
     const bool built = dialog.BuildLookupRequest(request);
     EXPECT_EQ(built, c.refused.empty());
     EXPECT_EQ(HPIIDialogEntries(*dialog.RzErrorHandler), c.refused);
-    if (built) EXPECT_EQ(HPIIDialogSPR(request.AsString()), "HI_SERVICE|" + c.spr);
+    if (built) {
+      EXPECT_EQ(HPIIDialogSPR(request.AsString()), "HI_SERVICE|" + c.spr);
+    }
   }
 }
 
@@ -207,8 +213,8 @@ TEST_F(LookupHPIIDialog, DateOfBirthWithinOneHundredAndThirtyYears) {
     int months;  // from today
     bool taken;
   };
-  const Case cases[] = {{-1560, true}, {-1572, false}, {-1561, false}, {12, true},
-                        {13, false},   {-240, true}};
+  const Case cases[] = {{-1560, true}, {-1572, false}, {-1561, false},
+                        {12, true},    {13, false},    {-240, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.months);
     TfrmLookupHPIIFromHI dialog;
@@ -238,22 +244,45 @@ TEST_F(LookupHPIIDialogLoopback, AnswersOfTheHIServiceTable) {
     std::string lookup;
     std::vector<std::string> boxes;
   };
-  const std::string resolved = Format(kHPIIResolved, {kHPIIDialogValidHPII,
-                                                      kHPIIDialogResolvedHPII});
+  const std::string resolved =
+      Format(kHPIIResolved, {kHPIIDialogValidHPII, kHPIIDialogResolvedHPII});
   const Case cases[] = {
-      {"active", Reply(std::string("OK|Active|") + kHPIIDialogValidHPII + "|"), 'I',
-       kHPIISuccess, kHPIIDialogValidHPII, kHPIIDialogValidHPII, {}},
-      {"retired", Reply(std::string("OK|RETIRED|") + kHPIIDialogValidHPII + "|"), 'W',
-       kHPIIRetired, kHPIIDialogValidHPII, kHPIIDialogValidHPII, {}},
-      {"deactivated", Reply(std::string("OK|deactivated|") + kHPIIDialogValidHPII + "|"), 'W',
-       kHPIIDeactivated, kHPIIDialogValidHPII, kHPIIDialogValidHPII, {}},
-      {"resolved: a new HPI-I to query with",
-       Reply(std::string("OK|Resolved|") + kHPIIDialogResolvedHPII + "|"), 'E', resolved, "",
-       kHPIIDialogResolvedHPII, {}},
-      {"refused", Reply("fail|||No provider matches"), 'E', "No provider matches", "",
-       kHPIIDialogValidHPII, {kUnableToLookupHPII}},
-      {"server exception", "", 'E', "No procedure LOOKUP_HPII_BY_ID", "", kHPIIDialogValidHPII,
+      {"active",
+       Reply(std::string("OK|Active|") + kHPIIDialogValidHPII + "|"),
+       'I',
+       kHPIISuccess,
+       kHPIIDialogValidHPII,
+       kHPIIDialogValidHPII,
        {}},
+      {"retired",
+       Reply(std::string("OK|RETIRED|") + kHPIIDialogValidHPII + "|"),
+       'W',
+       kHPIIRetired,
+       kHPIIDialogValidHPII,
+       kHPIIDialogValidHPII,
+       {}},
+      {"deactivated",
+       Reply(std::string("OK|deactivated|") + kHPIIDialogValidHPII + "|"),
+       'W',
+       kHPIIDeactivated,
+       kHPIIDialogValidHPII,
+       kHPIIDialogValidHPII,
+       {}},
+      {"resolved: a new HPI-I to query with",
+       Reply(std::string("OK|Resolved|") + kHPIIDialogResolvedHPII + "|"),
+       'E',
+       resolved,
+       "",
+       kHPIIDialogResolvedHPII,
+       {}},
+      {"refused",
+       Reply("fail|||No provider matches"),
+       'E',
+       "No provider matches",
+       "",
+       kHPIIDialogValidHPII,
+       {kUnableToLookupHPII}},
+      {"server exception", "", 'E', "No procedure LOOKUP_HPII_BY_ID", "", kHPIIDialogValidHPII, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

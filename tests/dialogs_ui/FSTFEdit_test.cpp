@@ -8,14 +8,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <functional>
-#include <mutex>
-#include <tuple>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "DialogsLoopbackFixture.h"
@@ -26,6 +26,7 @@
 #include "controls_ui/HL7LookupComboBox.h"
 #include "controls_ui/ebButtons.h"
 #include "controls_ui/ebframeButton.h"
+#include "core/SysUtils.h"
 #include "core/UserMessages.h"
 #include "dialogs_ui/DataTypeEditSupport.h"
 #include "dialogs_ui/DialogActions.h"
@@ -38,8 +39,8 @@
 #include "dialogs_ui/frmStaffPreview.h"
 #include "editing/HL7EditingModel.h"
 #include "editing/RegisterEditing.h"
-#include "html/UPersonHTMLPages.h"
 #include "hl7/ISTFGen.h"
+#include "html/UPersonHTMLPages.h"
 #include "parsers/RegisterParsers.h"
 #include "ui/ClientErrHnd.h"
 #include "ui/UiTestSupport.h"
@@ -84,11 +85,11 @@ class STFEditorTest : public TStaffLoopbackTest {
         << "id,code,text,scheme\n1,AUS,Australia,HL7\n2,NZL,New Zealand,HL7\n3,GBR,United "
            "Kingdom,HL7\n";
     std::ofstream(cache / "1.csv") << "id,code,text,scheme\n1,F,Female,HL7\n2,M,Male,HL7\n";
-    SetSTFEditQuestionHook([this](TMsgDlgType, const std::string& text,
-                                  const std::vector<TSTFEditAnswer>&) {
-      Questions.push_back(text);
-      return Answer;
-    });
+    SetSTFEditQuestionHook(
+        [this](TMsgDlgType, const std::string& text, const std::vector<TSTFEditAnswer>&) {
+          Questions.push_back(text);
+          return Answer;
+        });
   }
   void TearDown() override {
     TFrmSTFEdit::SetDialogRunner(nullptr);
@@ -275,8 +276,8 @@ TEST_F(STFEditorTest, EventKeyAndFailureOfTheUpdateTable) {
       PressOK(editor);
     });
     EXPECT_EQ(accepted, c.failure.empty());
-    EXPECT_EQ(Failures, c.failure.empty() ? std::vector<std::string>{}
-                                          : std::vector<std::string>{c.failure});
+    EXPECT_EQ(Failures,
+              c.failure.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.failure});
     const std::vector<std::string> updates = Requests("MFN");
     ASSERT_EQ(updates.size(), 1U);
     EXPECT_EQ(TDialogsLoopbackTest::DialogsFieldOf(updates[0], "MFE", 1), c.event);
@@ -325,8 +326,9 @@ TEST_F(STFEditorTest, CountryPanelsAndTheirIdentifiers) {
     EXPECT_EQ(editor.edNZ_FacilityId->text(), QString());
     TRef<IHL7CX> cpn;
     if (editor.STF()->GetStaff_ID_Code_List()->FindCompatibleItem(
-            TCXType::cxNewZealandHPIForCommonPersonNumber, cpn))
+            TCXType::cxNewZealandHPIForCommonPersonNumber, cpn)) {
       EXPECT_EQ(cpn->GetIDNumber(), "");
+    }
   });
 }
 
@@ -346,18 +348,45 @@ TEST_F(STFEditorTest, AnIdentifierInUseIsOfferedForTakeOverTable) {
   };
   const std::vector<std::string> differ{kEnterDifferentIdentifier};
   const Case cases[] = {
-      {"Yes takes the found record over", "0001234W", true, mrYes, TSTFEditAnswer::OK, true,
-       "0001234W", "Server", true, {}, 0},
+      {"Yes takes the found record over",
+       "0001234W",
+       true,
+       mrYes,
+       TSTFEditAnswer::OK,
+       true,
+       "0001234W",
+       "Server",
+       true,
+       {},
+       0},
       {"No and OK empties the identifier", "0001234W", true, mrNo, TSTFEditAnswer::OK, false, "",
        "Ann", false, differ, 0},
-      {"No and Ignore keeps it", "0001234W", true, mrNo, TSTFEditAnswer::Ignore, true,
-       "0001234W", "Ann", false, differ, 0},
+      {"No and Ignore keeps it", "0001234W", true, mrNo, TSTFEditAnswer::Ignore, true, "0001234W",
+       "Ann", false, differ, 0},
       {"closed without an answer is No", "0001234W", true, 0, TSTFEditAnswer::Ignore, true,
        "0001234W", "Ann", false, differ, 0},
-      {"nobody holds it", "0001234W", false, mrYes, TSTFEditAnswer::OK, true, "0001234W", "Ann",
-       false, {}, 0},
-      {"an invalid number stops at once", "2540617A", true, mrYes, TSTFEditAnswer::OK, false,
-       "2540617A", "Ann", false, {}, 1},
+      {"nobody holds it",
+       "0001234W",
+       false,
+       mrYes,
+       TSTFEditAnswer::OK,
+       true,
+       "0001234W",
+       "Ann",
+       false,
+       {},
+       0},
+      {"an invalid number stops at once",
+       "2540617A",
+       true,
+       mrYes,
+       TSTFEditAnswer::OK,
+       false,
+       "2540617A",
+       "Ann",
+       false,
+       {},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -379,9 +408,12 @@ TEST_F(STFEditorTest, AnIdentifierInUseIsOfferedForTakeOverTable) {
       EXPECT_EQ(editor.NewRecord(), c.newRecordAfter);
       EXPECT_EQ(Questions, c.questions);
       EXPECT_EQ(ErrorLists, c.errorLists);
-      if (c.errorLists > 0)
+      if (c.errorLists > 0) {
         EXPECT_EQ(Entries(editor), (std::vector<std::string>{kProviderNumberInvalid}));
-      if (c.preview == mrYes && c.found && c.errorLists == 0) EXPECT_EQ(editor.EditCounter(), 1);
+      }
+      if (c.preview == mrYes && c.found && c.errorLists == 0) {
+        EXPECT_EQ(editor.EditCounter(), 1);
+      }
     });
   }
 }
@@ -399,7 +431,9 @@ TEST_F(STFEditorTest, HPIIAndHPIOAreCheckedTogether) {
   const Case cases[] = {
       {badHPII.c_str(), kSTFEditHPIO, false, {"AU HPI-I \"" + badHPII + "\" is invalid"}, false},
       {kSTFEditHPII, badHPIO.c_str(), false, {"AU HPI-O \"" + badHPIO + "\" is invalid"}, false},
-      {badHPII.c_str(), badHPIO.c_str(), false,
+      {badHPII.c_str(),
+       badHPIO.c_str(),
+       false,
        {"AU HPI-I \"" + badHPII + "\" is invalid", "AU HPI-O \"" + badHPIO + "\" is invalid"},
        false},
       {kSTFEditHPII, kSTFEditHPIO, true, {}, true},
@@ -422,12 +456,15 @@ TEST_F(STFEditorTest, HPIIAndHPIOAreCheckedTogether) {
       const std::vector<std::string> lookups = Requests("MFQ");
       EXPECT_EQ(!lookups.empty(), c.lookedUp);
       const std::string combined = std::string(c.hpii) + "@" + c.hpio;
-      if (c.lookedUp) EXPECT_NE(lookups[0].find(combined), std::string::npos);
+      if (c.lookedUp) {
+        EXPECT_NE(lookups[0].find(combined), std::string::npos);
+      }
       // Typing rewrote the combined identifier: the pair when valid, else an empty number.
       TRef<IHL7CX> pair;
       if (editor.STF()->GetStaff_ID_Code_List()->FindCompatibleItem(
-              TCXType::cxAUNationalProviderOrganisationIdentifier, pair))
+              TCXType::cxAUNationalProviderOrganisationIdentifier, pair)) {
         EXPECT_EQ(pair->GetIDNumber(), c.runsToTheEnd && *c.hpio ? combined : "");
+      }
     });
   }
 }
@@ -442,35 +479,56 @@ TEST_F(STFEditorTest, RecordChecksTable) {
   const Case cases[] = {
       {"a good geocode",
        [](TFrmSTFEdit& e) { STFEditType(e.edtGeocode, "-26.671773,153.084908"); },
-       THL7MessageType::mtORU_W, {}},
-      {"latitude zero", [](TFrmSTFEdit& e) { STFEditType(e.edtGeocode, "0,153.084908"); },
-       THL7MessageType::mtORU_W, {kGeocodeNotValid}},
-      {"geocode without comma", [](TFrmSTFEdit& e) { STFEditType(e.edtGeocode, "-26.67"); },
-       THL7MessageType::mtORU_W, {kGeocodeNotValid}},
+       THL7MessageType::mtORU_W,
+       {}},
+      {"latitude zero",
+       [](TFrmSTFEdit& e) { STFEditType(e.edtGeocode, "0,153.084908"); },
+       THL7MessageType::mtORU_W,
+       {kGeocodeNotValid}},
+      {"geocode without comma",
+       [](TFrmSTFEdit& e) { STFEditType(e.edtGeocode, "-26.67"); },
+       THL7MessageType::mtORU_W,
+       {kGeocodeNotValid}},
       {"geocode of 26 characters",
        [](TFrmSTFEdit& e) { STFEditType(e.edtGeocode, "-26.6717731,153.0849081234"); },
-       THL7MessageType::mtORU_W, {"Geocode can't be more than 25 characters in length."}},
-      {"long first name", [](TFrmSTFEdit& e) { STFEditType(e.edFirstName, std::string(49, 'a')); },
-       THL7MessageType::mtORU_W, {kFirstNameTooLong}},
-      {"no first name", [](TFrmSTFEdit& e) { STFEditType(e.edFirstName, ""); },
-       THL7MessageType::mtORU_W, {kFirstNameBlank}},
-      {"blank surname", [](TFrmSTFEdit& e) { STFEditType(e.edFamilyName, "  "); },
-       THL7MessageType::mtORU_W, {kMustEnterSurname}},
+       THL7MessageType::mtORU_W,
+       {"Geocode can't be more than 25 characters in length."}},
+      {"long first name",
+       [](TFrmSTFEdit& e) { STFEditType(e.edFirstName, std::string(49, 'a')); },
+       THL7MessageType::mtORU_W,
+       {kFirstNameTooLong}},
+      {"no first name",
+       [](TFrmSTFEdit& e) { STFEditType(e.edFirstName, ""); },
+       THL7MessageType::mtORU_W,
+       {kFirstNameBlank}},
+      {"blank surname",
+       [](TFrmSTFEdit& e) { STFEditType(e.edFamilyName, "  "); },
+       THL7MessageType::mtORU_W,
+       {kMustEnterSurname}},
       {"long middle name",
        [](TFrmSTFEdit& e) { STFEditType(e.edMiddleName, std::string(49, 'm')); },
-       THL7MessageType::mtORU_W, {kMiddleNameTooLong}},
-      {"letters in the postcode", [](TFrmSTFEdit& e) { e.edPostCode->setEditText("40A6"); },
-       THL7MessageType::mtORU_W, {kMustEnterPostcode}},
+       THL7MessageType::mtORU_W,
+       {kMiddleNameTooLong}},
+      {"letters in the postcode",
+       [](TFrmSTFEdit& e) { e.edPostCode->setEditText("40A6"); },
+       THL7MessageType::mtORU_W,
+       {kMustEnterPostcode}},
       {"invalid provider number",
        [](TFrmSTFEdit& e) { STFEditType(e.edProviderNumber, "2540617A"); },
-       THL7MessageType::mtORU_W, {kProviderNumberInvalid}},
-      {"own record without work phone", [](TFrmSTFEdit& e) { STFEditType(e.edWorkPhone, ""); },
-       THL7MessageType::mtPKISTF, {kMustEnterPhone}},
-      {"inactive", [](TFrmSTFEdit& e) { e.cbActive->click(); }, THL7MessageType::mtORU_W,
+       THL7MessageType::mtORU_W,
+       {kProviderNumberInvalid}},
+      {"own record without work phone",
+       [](TFrmSTFEdit& e) { STFEditType(e.edWorkPhone, ""); },
+       THL7MessageType::mtPKISTF,
+       {kMustEnterPhone}},
+      {"inactive",
+       [](TFrmSTFEdit& e) { e.cbActive->click(); },
+       THL7MessageType::mtORU_W,
        {kEntryInactive}},
       {"routing activation without HD",
        [](TFrmSTFEdit& e) { STFEditType(e.edZDLActivationDate, "01/01/2030"); },
-       THL7MessageType::mtORU_W, {kZDLActivationWithoutHD}},
+       THL7MessageType::mtORU_W,
+       {kZDLActivationWithoutHD}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -566,9 +624,9 @@ TEST_F(STFEditorTest, TheEditingModelAndTheResultsInboxOpenTheEditor) {
   ASSERT_TRUE(EditSTFRecord());
   EXPECT_FALSE(EditSTFRecord()->Edit(stf, false));
   const std::vector<std::tuple<THL7MessageType, bool, bool>> expected{
-      {THL7MessageType::mtORU_W, false, false},  {THL7MessageType::mtORU_W, false, true},
-      {THL7MessageType::mtPKISTF, false, true},  {THL7MessageType::mtPKISTF, false, false},
-      {THL7MessageType::mtORU_W, true, false},   {THL7MessageType::mtORU_W, false, false}};
+      {THL7MessageType::mtORU_W, false, false}, {THL7MessageType::mtORU_W, false, true},
+      {THL7MessageType::mtPKISTF, false, true}, {THL7MessageType::mtPKISTF, false, false},
+      {THL7MessageType::mtORU_W, true, false},  {THL7MessageType::mtORU_W, false, false}};
   ASSERT_EQ(opened.size(), expected.size());
   for (std::size_t index = 0; index < expected.size(); ++index) {
     SCOPED_TRACE(index);
@@ -577,6 +635,123 @@ TEST_F(STFEditorTest, TheEditingModelAndTheResultsInboxOpenTheEditor) {
     EXPECT_EQ(opened[index].newRecord, std::get<2>(expected[index]));
   }
   UnregisterDialogsUI();
+}
+
+TEST_F(STFEditorTest, OKLooksForTheNameWhenThereIsNoIdentifierTable) {
+  // No provider number and no primary key: OK asks the directory for the name first.
+  const std::string unnamed =
+      "STF|||Jones^Ann^^^Dr^^L||F|19700304|A|||^WPN^PH^^61^07^33334444|"
+      "12 Smith St^Toowong Clinic^Toowong^QLD^4066^AUS^O";
+  struct Case {
+    const char* name;
+    int preview;
+    bool stillOpen;
+    const char* event;  // of the update sent, "" for none
+  };
+  const Case cases[] = {
+      {"Yes shows the found record first", mrYes, true, ""},
+      {"No adds the record as new", mrNo, false, "MAD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::lock_guard<std::mutex> guard(FLock);
+      FBodies.clear();
+    }
+    PreviewAnswer = c.preview;
+    ErrorAnswer = mrProceed;
+    FResponder = [](const std::string& key, const std::string& body) -> std::string {
+      if (key == "MFN") return STFEditMFNReply("77");
+      if (key != "MFQ") return {};
+      return body.find("Jones") != std::string::npos ? STFEditFound("Server")
+                                                     : STFEditFound("Stored");
+    };
+    RunEditor(unnamed, true, [&](TFrmSTFEdit& editor) {
+      STFEditType(editor.edDegree, "MBBS");
+      PressOK(editor);
+      EXPECT_EQ(editor.result() != QDialog::Accepted, c.stillOpen);
+      EXPECT_EQ(Requests("MFN").empty(), std::string(c.event).empty());
+      if (!Requests("MFN").empty()) {
+        EXPECT_EQ(TDialogsLoopbackTest::DialogsFieldOf(Requests("MFN")[0], "MFE", 1), c.event);
+      }
+      if (c.stillOpen) {
+        EXPECT_EQ(editor.STF()->GetStaff_Name()->GetGivenName(), "Server");
+        EXPECT_FALSE(editor.NewRecord());
+        EXPECT_FALSE(editor.pnlQDIdentifiers->isHidden());
+        // The second OK does not ask again and updates the record it took over.
+        PressOK(editor);
+        ASSERT_EQ(Requests("MFN").size(), 1U);
+        EXPECT_EQ(TDialogsLoopbackTest::DialogsFieldOf(Requests("MFN")[0], "MFE", 1), "MUP");
+        EXPECT_EQ(editor.result(), QDialog::Accepted);
+      }
+    });
+  }
+}
+
+TEST_F(STFEditorTest, TheHPIIIsValidatedWithTheHIServiceTable) {
+  struct Case {
+    const char* name;
+    const char* hpii;
+    std::string row;  // the service's answer
+    TSTFEditAnswer answer;
+    bool result;
+    std::vector<std::string> questions;
+  };
+  const std::string hpii = kSTFEditHPII;
+  const Case cases[] = {
+      {"no HPI-I asks nothing", "", "", TSTFEditAnswer::Yes, true, {}},
+      {"active", kSTFEditHPII, "OK|Active|", TSTFEditAnswer::No, true, {}},
+      {"retired and continued",
+       kSTFEditHPII,
+       "OK|retired|",
+       TSTFEditAnswer::Yes,
+       true,
+       {Format(kHPIIRetiredQuestion, {hpii})}},
+      {"retired and stopped",
+       kSTFEditHPII,
+       "OK|Retired|",
+       TSTFEditAnswer::No,
+       false,
+       {Format(kHPIIRetiredQuestion, {hpii})}},
+      {"deactivated",
+       kSTFEditHPII,
+       "OK|Deactivated|",
+       TSTFEditAnswer::Yes,
+       true,
+       {Format(kHPIIDeactivatedQuestion, {hpii})}},
+      {"resolved",
+       kSTFEditHPII,
+       "OK|RESOLVED|",
+       TSTFEditAnswer::No,
+       false,
+       {Format(kHPIIResolvedQuestion, {hpii})}},
+      {"refused",
+       kSTFEditHPII,
+       "FAIL||Not known to the service",
+       TSTFEditAnswer::OK,
+       false,
+       {Format(kUnableToValidateHPII, {"Not known to the service"})}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::lock_guard<std::mutex> guard(FLock);
+      FBodies.clear();
+    }
+    Questions.clear();
+    Answer = c.answer;
+    FResponder = [&c](const std::string& key, const std::string&) -> std::string {
+      if (key != "LOOKUP_HPII_BY_ID") return {};
+      return std::string(kLoopbackReplyHeader) + "QAK|1|OK\rRDF|3|RESULT^ST^10~STATUS^ST^20~" +
+             "MESSAGE^ST^200\rRDT|" + c.row + "\r";
+    };
+    RunEditor(kSTFEditRecord, false, [&](TFrmSTFEdit& editor) {
+      STFEditType(editor.edAUHPII, c.hpii);
+      EXPECT_EQ(editor.ValidateHPIIWithHI(), c.result);
+      EXPECT_EQ(Questions, c.questions);
+      EXPECT_EQ(Requests("SPQ").size(), *c.hpii ? 1U : 0U);
+    });
+  }
 }
 
 }  // namespace

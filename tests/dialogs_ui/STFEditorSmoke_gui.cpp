@@ -87,8 +87,7 @@ TEST_F(STFEditorSmokeTest, AProviderNumberAndAnHPIIFromTheHIServiceAreSaved) {
       ASSERT_TRUE(QTest::qWaitFor([&] { return !lookup->edHPIIResult->text().isEmpty(); }));
       EXPECT_EQ(lookup->ebButtons1->btnOKButton()->text(), QStringLiteral("&OK"));
       QTest::qWait(200);
-      EXPECT_TRUE(
-          lookup->grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR) + "/hpii_lookup.png"));
+      EXPECT_TRUE(lookup->grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR) + "/hpii_lookup.png"));
       lookedUp = true;
       QTest::mouseClick(lookup->ebButtons1->btnOKButton(), Qt::LeftButton);
     });
@@ -101,7 +100,8 @@ TEST_F(STFEditorSmokeTest, AProviderNumberAndAnHPIIFromTheHIServiceAreSaved) {
   });
   EXPECT_TRUE(TFrmSTFEdit::EditSTF(nullptr, model, false, THL7MessageType::mtORU_W));
   EXPECT_TRUE(lookedUp);
-  EXPECT_EQ(model.STF()->GetStaff_ID_Code_List()
+  EXPECT_EQ(model.STF()
+                ->GetStaff_ID_Code_List()
                 ->GetSpecificItem(TCXType::cxProviderNumber)
                 ->GetIDNumber(),
             "2540617F");

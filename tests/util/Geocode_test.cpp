@@ -14,7 +14,7 @@ TEST(Geocode, LoadFromStringTable) {
   struct Case {
     const char* text;
     bool result;
-    double latitude;   // after the load; the start is (1, 2)
+    double latitude;  // after the load; the start is (1, 2)
     double longitude;
     const char* asString;
   };
@@ -52,10 +52,9 @@ TEST(Geocode, AnglesWrapByWholeTurnsKeepingTheFraction) {
     double longitude;
   };
   const Case cases[] = {
-      {90, 90, 90},          {-90, -90, -90},       {180, 0, 180},
-      {-180, 0, -180},       {190, 10, -170},       {-190, -10, 170},
-      {540, 0, 180},         {90.5, -89.5, 90.5},   {100, -80, 100},
-      {-100, 80, -100},      {720.25, 0.25, 0.25},  {-359.75, 0.25, 0.25},
+      {90, 90, 90},    {-90, -90, -90},  {180, 0, 180},        {-180, 0, -180},
+      {190, 10, -170}, {-190, -10, 170}, {540, 0, 180},        {90.5, -89.5, 90.5},
+      {100, -80, 100}, {-100, 80, -100}, {720.25, 0.25, 0.25}, {-359.75, 0.25, 0.25},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -109,8 +108,7 @@ TEST(Geocode, LatitudePrecisionFollowsTheDecimalsWritten) {
     double millimetres;
   };
   const Case cases[] = {
-      {-27, 111000000}, {-27.5, 11100000}, {-27.123, 111000}, {-26.671773, 111},
-      {0, 111000000},
+      {-27, 111000000}, {-27.5, 11100000}, {-27.123, 111000}, {-26.671773, 111}, {0, 111000000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.latitude);
