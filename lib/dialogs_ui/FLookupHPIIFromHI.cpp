@@ -104,10 +104,23 @@ QLabel* HPIIBuddyLabel(const char* caption, QWidget* buddy, QWidget* parent) {
 
 }  // namespace
 
+namespace {
+
+TRef<IPostCode>& FormsPostCodeService() {
+  static TRef<IPostCode> service;
+  return service;
+}
+
+}  // namespace
+
+void SetFormsPostCodeService(TRef<IPostCode> service) {
+  FormsPostCodeService() = std::move(service);
+}
+
 bool WithPostCodeService(const std::function<void(IPostCode& service)>& call) {
-  TRef<IPostCode> service;
+  TRef<IPostCode> service = FormsPostCodeService();
   try {
-    service = Framework()->PostCode();
+    if (!service) service = Framework()->PostCode();
   } catch (const Exception&) {
     return false;
   }

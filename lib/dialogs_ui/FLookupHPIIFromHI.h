@@ -55,8 +55,9 @@ inline constexpr const char* kHPIISuccess = "Success.";
 
 class IPostCode;
 
-// Runs `call` on the framework's postcode service under its lock; false, without calling, when
-// there is no service.
+// Runs `call` on the postcode service under its lock; false, without calling, when there is no
+// service. The service is the framework's unless one is set here (tests; null restores it).
+void SetFormsPostCodeService(TRef<IPostCode> service);
 bool WithPostCodeService(const std::function<void(IPostCode& service)>& call);
 // The cities of `country` the postcode service matches to `typed`, sorted and offered in the pick
 // list `caption`: the chosen one, or "" when none was chosen.

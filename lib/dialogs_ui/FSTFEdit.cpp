@@ -297,6 +297,11 @@ TFrmSTFEdit::TFrmSTFEdit(QWidget* parent)
   layout->addLayout(bottom);
 
   BindValidations();
+  // Text typed into an editable list box is written at once, as every other bound control does,
+  // so that a reload (a page change, a fix-up) cannot drop it.
+  for (THL7STComboBox* combo : {edTitle, edState, edPostCode}) {
+    connect(combo->lineEdit(), &QLineEdit::textEdited, this, [combo] { combo->DoHL7Save(); });
+  }
   // OK follows the edits: each control saves first (its own connection), then this runs.
   for (QLineEdit* edit : findChildren<QLineEdit*>())
     connect(edit, &QLineEdit::textChanged, this, [this] { UpdateOKEnabled(); });

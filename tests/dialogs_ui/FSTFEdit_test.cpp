@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "DataTypeEditorsTestSupport.h"
 #include "DialogsLoopbackFixture.h"
 #include "StaffLookupTestSupport.h"
 #include "controls_ui/HL7DTComboBox.h"
@@ -752,6 +753,81 @@ TEST_F(STFEditorTest, TheHPIIIsValidatedWithTheHIServiceTable) {
       EXPECT_EQ(Requests("SPQ").size(), *c.hpii ? 1U : 0U);
     });
   }
+}
+
+TEST_F(STFEditorTest, CityStateAndPostcodeCompletionTable) {
+  auto postCodes = MakeRef<TDataTypeFakePostCode>();
+  postCodes->Cities["RICHMOND"] = {{"3121"}, {"VIC"}};
+  postCodes->Cities["SPRINGFIELD"] = {{"4300", "2250"}, {"QLD", "NSW"}};
+  postCodes->PostCodeOf["SPRINGFIELD/QLD"] = "4300";
+  SetFormsPostCodeService(postCodes);
+  postCodes->Cities["RICHMOND NORTH"] = {{"3121"}, {"VIC"}};
+  std::vector<std::string> picked;
+  SetPickListHook([&](const std::string& caption, const std::vector<std::string>& items) {
+    picked.push_back(caption);
+    picked.insert(picked.end(), items.begin(), items.end());
+    return items.empty() ? -1 : 0;
+  });
+  struct Case {
+    const char* name;
+    bool freeEditing;
+    std::function<void(TFrmSTFEdit&)> steps;
+    const char* state;
+    const char* postCode;
+    const char* city;
+  };
+  const Case cases[] = {
+      {"one match fills state and postcode", false,
+       [](TFrmSTFEdit& e) {
+         STFEditType(e.edCity, "RICHMOND");
+         e.CityExit();
+       },
+       "VIC", "3121", "RICHMOND"},
+      {"several matches leave both to the user, the state then gives the postcode", false,
+       [](TFrmSTFEdit& e) {
+         STFEditType(e.edCity, "SPRINGFIELD");
+         e.CityExit();
+         EXPECT_EQ(e.edState->currentText(), QString());
+         EXPECT_EQ(e.edPostCode->currentText(), QString());
+         STFEditType(e.edState->lineEdit(), "QLD");
+         e.StateExit();
+       },
+       "QLD", "4300", "SPRINGFIELD"},
+      {"an unchanged city asks nothing", false, [](TFrmSTFEdit& e) { e.CityExit(); }, "QLD", "4066",
+       "Toowong"},
+      {"free editing asks nothing", true,
+       [](TFrmSTFEdit& e) {
+         STFEditType(e.edCity, "RICHMOND");
+         e.CityExit();
+       },
+       "QLD", "4066", "RICHMOND"},
+      {"F2 offers the matching cities, sorted", false,
+       [](TFrmSTFEdit& e) {
+         STFEditType(e.edCity, "RICH");
+         e.edCity->Button()->trigger();
+       },
+       "VIC", "3121", "RICHMOND"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FGlobal->Set("GENERAL", "AllowFreeSTFEditing", c.freeEditing ? "True" : "False");
+    postCodes->Calls = 0;
+    RunEditor(kSTFEditRecord, false, [&](TFrmSTFEdit& editor) {
+      c.steps(editor);
+      EXPECT_EQ(editor.edState->currentText().toStdString(), c.state);
+      EXPECT_EQ(editor.edPostCode->currentText().toStdString(), c.postCode);
+      EXPECT_EQ(editor.edCity->text().toStdString(), c.city);
+      TRef<IHL7XAD> address = editor.STF()->getOffice_Home_Address(0);
+      EXPECT_EQ(address->GetState(), c.state);
+      EXPECT_EQ(address->GetPostCode(), c.postCode);
+      if (c.freeEditing) {
+        EXPECT_EQ(postCodes->Calls, 0);
+      }
+    });
+  }
+  EXPECT_EQ(picked, (std::vector<std::string>{"Choose city", "RICHMOND", "RICHMOND NORTH"}));
+  SetPickListHook(nullptr);
+  SetFormsPostCodeService(nullptr);
 }
 
 }  // namespace
