@@ -42,6 +42,7 @@
 #include "dialogs_ui/FraXTNListEdit.h"
 #include "dialogs_ui/HL7HDLookup.h"
 #include "dialogs_ui/HL7StaffLookup.h"
+#include "dialogs_ui/StaffLookupQuery.h"
 #include "dialogs_ui/ThreadedExchange.h"
 #include "dialogs_ui/fraDynamicButtons.h"
 #include "dialogs_ui/frmStaffLookup.h"
@@ -1201,7 +1202,7 @@ void TFrmSTFEdit::LookupHPIIClick() {
 }
 
 void TFrmSTFEdit::LoadDemographicsClick() {
-  if (!HL7StaffLookup->Execute("", 0)) return;
+  if (!HL7StaffLookup->Execute("", stName)) return;
   TRef<ISTF> found = HL7StaffLookup->SelectedSTF();
   if (!found) return;
   HL7EditingModel1->Save();
@@ -1223,7 +1224,7 @@ void TFrmSTFEdit::LoadDemographicsClick() {
 
 void TFrmSTFEdit::BackupPersonClick() {
   TRef<IHL7CEList> backups = STF()->GetBackup_Person_ID_List();
-  if (HL7StaffLookup->Execute("", 0)) {
+  if (HL7StaffLookup->Execute("", stName)) {
     TRef<IHL7XCN> chosen = HL7StaffLookup->SelectedXCN();
     TRef<IHL7CE> first = STF()->getBackup_Person_ID(0);
     first->SetIdentifier(chosen->GetIDNumber());

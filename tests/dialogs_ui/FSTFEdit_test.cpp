@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,7 @@
 #include "dialogs_ui/HL7StaffLookup.h"
 #include "dialogs_ui/RegisterDialogsUI.h"
 #include "dialogs_ui/fraDynamicButtons.h"
+#include "dialogs_ui/frmStaffLookup.h"
 #include "dialogs_ui/frmStaffPreview.h"
 #include "editing/HL7EditingModel.h"
 #include "editing/RegisterEditing.h"
@@ -828,6 +830,47 @@ TEST_F(STFEditorTest, CityStateAndPostcodeCompletionTable) {
   EXPECT_EQ(picked, (std::vector<std::string>{"Choose city", "RICHMOND", "RICHMOND NORTH"}));
   SetPickListHook(nullptr);
   SetFormsPostCodeService(nullptr);
+}
+
+TEST_F(STFEditorTest, LoadDemographicsTakesAnotherRecordsAddressesAndPhones) {
+  TStaffFixtureRecord other;
+  other.Family = "Smith";
+  other.Given = "Bea";
+  other.ProviderNumber = "0001234W";
+  other.Practice = "Harbour Clinic";
+  other.Street = "1 Quay St";
+  other.City = "Sydney";
+  other.State = "NSW";
+  other.PostCode = "2000";
+  other.WorkPhone = "0299991111";
+  Script("MFQ", StaffFixtureReply({other}));
+  ErrorAnswer = mrProceed;
+  RunEditor(kSTFEditRecord, false, [&](TFrmSTFEdit& editor) {
+    STFEditType(editor.edtGeocode, "-26.671773,153.084908");
+    editor.HL7StaffLookup->OnDialogReady = [](TFrmStaffLookup& dialog) {
+      QTimer::singleShot(0, &dialog, [&dialog] {
+        QTest::keyClicks(dialog.Edit1(), "smith");
+        QTest::keyClick(dialog.Edit1(), Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.HaveResults() == 1; }));
+        QTest::mouseClick(dialog.Buttons()->btnOKButton(), Qt::LeftButton);
+      });
+    };
+    const int before = editor.EditCounter();
+    editor.LoadDemographicsClick();
+    TRef<ISTF> stf = editor.STF();
+    TRef<IHL7XAD> address = stf->getOffice_Home_Address(0);
+    EXPECT_EQ(address->GetStreetAddress(), "1 Quay St");
+    EXPECT_EQ(address->GetCity(), "Sydney");
+    EXPECT_EQ(address->GetCountry(), "AUS");
+    // The geocode belongs to the other practice.
+    EXPECT_EQ(address->GetOtherGeographicDesignation(), "");
+    EXPECT_EQ(editor.edCity->text().toStdString(), "Sydney");
+    EXPECT_EQ(editor.edWorkPhone->text().toStdString(), "0299991111");
+    // The person stays who they were.
+    EXPECT_EQ(stf->GetStaff_Name()->GetFamilyName(), "Jones");
+    EXPECT_EQ(editor.edProviderNumber->text().toStdString(), "2540617F");
+    EXPECT_GT(editor.EditCounter(), before);
+  });
 }
 
 }  // namespace
