@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -985,6 +986,11 @@ bool TFrmSTFEdit::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::FocusIn && watched == edCity) FCityChanged = false;
   if (event->type() != QEvent::FocusOut || FInCheck) return QDialog::eventFilter(watched, event);
+  // Only leaving a field for another of the form counts: not another window or a menu taking
+  // the focus for a while, nor the form closing.
+  const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+  if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || !isVisible())
+    return QDialog::eventFilter(watched, event);
   ReportedDialogAction([this, watched] {
     if (watched == edProviderNumber) {
       ProviderNumberExit();

@@ -105,10 +105,15 @@ TEST_F(STFEditorSmokeTest, AProviderNumberAndAnHPIIFromTheHIServiceAreSaved) {
                 ->GetSpecificItem(TCXType::cxProviderNumber)
                 ->GetIDNumber(),
             "2540617F");
+  bool checked = false;
   bool sentHPII = false;
-  for (const std::string& body : Bodies())
+  for (const std::string& body : Bodies()) {
+    if (body.find("|MFQ^") != std::string::npos && body.find("2540617F") != std::string::npos)
+      checked = true;
     if (body.find("|MFN^") != std::string::npos && body.find(kSTFSmokeHPII) != std::string::npos)
       sentHPII = true;
+  }
+  EXPECT_TRUE(checked);
   EXPECT_TRUE(sentHPII);
 }
 
