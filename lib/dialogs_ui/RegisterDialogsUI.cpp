@@ -4,6 +4,7 @@
 #include "controls_ui/XCNDialogs.h"
 #include "core/LibraryRegistration.h"
 #include "dialogs_ui/FHDEdit.h"
+#include "dialogs_ui/FSTFEdit.h"
 #include "dialogs_ui/DataTypeEditSupport.h"
 #include "dialogs_ui/EditingModelDialogsUI.h"
 #include "dialogs_ui/FServerDiscoveryChooser.h"
@@ -35,12 +36,14 @@ void RegisterDialogsUI() {
     SetImageServerDiscoveryPrompts(CreateImageServerDiscoveryDialogs());
     SetEditingModelDialogs(CreateEditingModelDialogsUI());
     SetXCNDialogs(&TfrmXCN::EditXCN, &TfrmXCN::CreateXCN);
+    RegisterSTFEditor();
   });
 }
 
 void UnregisterDialogsUI() {
   gDialogsUIRegistration.Unregister([] {
     SetXCNDialogs(nullptr, nullptr);
+    UnregisterSTFEditor();
     SetEditingModelDialogs(nullptr);
     EditingModelDialogEntries() = {};
     SetImageServerDiscoveryPrompts(nullptr);

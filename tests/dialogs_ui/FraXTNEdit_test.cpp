@@ -10,8 +10,8 @@
 #include <QMenu>
 
 #include "DataTypeEditorsTestSupport.h"
-#include "dialogs_ui/FXTNEdit.h"
 #include "controls_ui/HL7MenuButton.h"
+#include "dialogs_ui/FXTNEdit.h"
 #include "dialogs_ui/FraXTNListEdit.h"
 #include "hl7/metadata/HL7MetadataAccess.h"
 #include "hl7/types/HL7Contrns.h"
