@@ -20,6 +20,13 @@ bool PDFFuzzWithin(const TRect& rect) {
 
 }  // namespace
 
+// Poppler finds the fonts a page names through fontconfig, which keeps what it set up for the
+// process and leaves it at exit: no input leaks (the per-input check stays on), only the exit
+// check would count the set-up.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string pdf(reinterpret_cast<const char*>(data), size);
   TPDFPageText page(pdf);
