@@ -104,7 +104,9 @@ TEST(PDFPageText, WordsOfOneBaselineAndFontMakeOneRun) {
       EXPECT_GT(pieces[i].FullRect.Bottom, baseline);
     }
     EXPECT_EQ(pieces.front().FullRect.Left, PDFTextUnits(72));
-    if (c.Right != 0) EXPECT_EQ(pieces.front().FullRect.Right, c.Right);
+    if (c.Right != 0) {
+      EXPECT_EQ(pieces.front().FullRect.Right, c.Right);
+    }
   }
 }
 

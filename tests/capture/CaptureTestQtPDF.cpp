@@ -1,4 +1,4 @@
-// Test PDF pages drawn with QPdfWriter.
+// Test PDF pages drawn with QPdfWriter (a unit of its own with Qt).
 #include "capture/CaptureTestQtPDF.h"
 
 #include <QBuffer>
