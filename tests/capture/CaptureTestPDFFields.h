@@ -1,5 +1,5 @@
-// Form fields added to a test PDF with qpdf. This support unit sees only the standard library
-// (qpdf's headers build as C++17 only with the clang in use).
+// Form fields added to a test PDF with qpdf, and test PDFs encrypted with it. This support unit
+// sees only the standard library (qpdf's headers build as C++17 only with the clang in use).
 #pragma once
 
 #include <string>
@@ -28,5 +28,9 @@ struct TCaptureTestField {
 // `pdf` with an interactive form of `fields` (text fields, one widget each).
 std::string CaptureAddPDFTextFields(const std::string& pdf,
                                     const std::vector<TCaptureTestField>& fields);
+
+// `pdf` encrypted (AES-256); an empty user password opens it without asking.
+std::string CaptureEncryptTestPDF(const std::string& pdf, const std::string& userPassword,
+                                  const std::string& ownerPassword);
 
 }  // namespace halyard

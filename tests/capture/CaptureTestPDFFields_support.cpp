@@ -1,5 +1,5 @@
 // Form fields added to a test PDF with qpdf: each a text field merged with its one widget, with an
-// appearance that draws the value in Helvetica or draws nothing.
+// appearance that draws the value in Helvetica or draws nothing. And test PDFs encrypted.
 #include "capture/CaptureTestPDFFields.h"
 
 #define POINTERHOLDER_TRANSITION 4
@@ -15,6 +15,13 @@
 namespace halyard {
 
 namespace {
+
+std::string CaptureTestPDFWritten(QPDFWriter& writer) {
+  writer.setOutputMemory();
+  writer.write();
+  std::unique_ptr<Buffer> buffer(writer.getBuffer());
+  return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+}
 
 QPDFObjectHandle CaptureTestFieldRect(const TCaptureTestField& field) {
   return QPDFObjectHandle::newArray(
@@ -81,10 +88,17 @@ std::string CaptureAddPDFTextFields(const std::string& bytes,
   form.replaceKey("/DA", QPDFObjectHandle::newString("/Helv 0 Tf 0 g"));
   pdf.getRoot().replaceKey("/AcroForm", pdf.makeIndirectObject(form));
   QPDFWriter writer(pdf);
-  writer.setOutputMemory();
-  writer.write();
-  std::unique_ptr<Buffer> buffer(writer.getBuffer());
-  return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+  return CaptureTestPDFWritten(writer);
+}
+
+std::string CaptureEncryptTestPDF(const std::string& bytes, const std::string& userPassword,
+                                  const std::string& ownerPassword) {
+  QPDF pdf;
+  pdf.processMemoryFile("plain", bytes.data(), bytes.size());
+  QPDFWriter writer(pdf);
+  writer.setR6EncryptionParameters(userPassword.c_str(), ownerPassword.c_str(), true, true, true,
+                                   true, true, true, qpdf_r3p_full, true);
+  return CaptureTestPDFWritten(writer);
 }
 
 }  // namespace halyard

@@ -280,6 +280,26 @@ TEST(PDFPageText, ADamagedDocumentGivesNoPiecesAndALoggedReason) {
   }
 }
 
+// A document that asks for a password to open gives no pieces; one that only restricts what may
+// be done with it is read.
+TEST(PDFPageText, AnEncryptedDocumentIsReadOnlyWhenItOpensWithoutAPassword) {
+  const std::string plain = PDFTextEvenPage("BT /F1 10 Tf 72 700 Td (Patient Name) Tj ET");
+  {
+    TScopedLogFramework framework;
+    TPDFPageText page(CaptureEncryptTestPDF(plain, "user", "owner"));
+    EXPECT_TRUE(PDFTextPieces(page, kPDFTextWholePage).empty());
+    EXPECT_EQ(page.LastFailure(), "The PDF is encrypted");
+    EXPECT_EQ(framework.Log().CallsWith(3, "Print capture: PDF").size(), 1u);
+  }
+  TPDFPageText page(CaptureEncryptTestPDF(plain, "", "owner"));
+  EXPECT_EQ(page.LastFailure(), "");
+  const std::vector<TCapturedTextPiece> pieces = PDFTextPieces(page, kPDFTextWholePage);
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_EQ(pieces.front().FullText, "Patient Name");
+  // The font's widths are read through the encryption too.
+  EXPECT_EQ(pieces.front().SpaceWidth, PDFTextUnits(2.5));
+}
+
 // A handler that fails ends the pass; the pieces before it stay with the caller.
 TEST(PDFPageText, AFailingHandlerEndsThePass) {
   TPDFPageText page(
