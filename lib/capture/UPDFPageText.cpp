@@ -230,10 +230,11 @@ void PDFReportRun(const TPDFTextRun& run, const TRect& rect, const TCapturedText
   if (run.Text.empty()) return;
   if (run.Xs.empty()) {
     if (!PDFContains(rect, run.Bounds.Left, run.Bounds.Top)) return;
-    const std::string text = PDFUtf8Of(run.Text);
-    handler({text, run.Bounds, text, run.Bounds, run.FontHeight, run.SpaceWidth});
+    handler({run.FullText, run.Bounds, run.FullText, run.Bounds, run.FontHeight, run.SpaceWidth});
     return;
   }
+  // Every position of a run stands on its top: a rectangle missing the top takes nothing.
+  if (run.Bounds.Top < rect.Top || run.Bounds.Top >= rect.Bottom) return;
   const TCapturedInterest<std::u32string> interest = CapturedInterestOf(
       run.Text, run.Xs,
       [&](std::size_t i) { return PDFContains(rect, run.Xs[i], run.Bounds.Top); });
@@ -241,7 +242,7 @@ void PDFReportRun(const TPDFTextRun& run, const TRect& rect, const TCapturedText
   // The interest text's advances are the consecutive ones from the first inside position.
   const auto from = static_cast<std::size_t>(interest.Start);
   TCapturedTextPiece piece;
-  piece.FullText = PDFUtf8Of(PDFCorrectForGaps(run.Text, run.Xs, run.Widths, 0));
+  piece.FullText = run.FullText;
   piece.FullRect = run.Bounds;
   piece.InterestText = PDFUtf8Of(PDFCorrectForGaps(interest.Text, run.Xs, run.Widths, from));
   piece.InterestRect = TRect{static_cast<int>(interest.Left), run.Bounds.Top,
@@ -287,6 +288,9 @@ void TPDFPageText::Read(const std::string& pdf) {
   FRuns = TPDFRunBuilder(words, objects.Fonts).Build();
   for (const TCapturePDFField& field : objects.Fields)
     if (!PDFShownAsText(field, words)) FRuns.push_back(PDFFieldRun(field));
+  for (TPDFTextRun& run : FRuns)
+    run.FullText =
+        PDFUtf8Of(run.Xs.empty() ? run.Text : PDFCorrectForGaps(run.Text, run.Xs, run.Widths, 0));
 }
 
 void TPDFPageText::Process(const TRect& interestRect, const TCapturedTextHandler& handler) {

@@ -22,6 +22,8 @@ struct TPDFTextRun {
   std::vector<std::int64_t> Xs;
   // Each character's own width in its font (the space between words: the font's space width).
   std::vector<std::int32_t> Widths;
+  // The text as reported whole (UTF-8, spaces added for gaps), made once.
+  std::string FullText;
 };
 
 class TPDFPageText : public ICapturedPageText {
