@@ -23,6 +23,8 @@ struct TCaptureTestField {
   bool Hidden = false;
   // The default appearance's font size; 0 sizes the text to the field.
   int FontSize = 12;
+  // A check box instead of a text field: on in the state named by Value, off when Value is "Off".
+  bool CheckBox = false;
 };
 
 // `pdf` with an interactive form of `fields` (text fields, one widget each).

@@ -64,16 +64,27 @@ std::string CaptureAddPDFTextFields(const std::string& bytes,
     QPDFObjectHandle widget = QPDFObjectHandle::newDictionary();
     widget.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
     widget.replaceKey("/Subtype", QPDFObjectHandle::newName("/Widget"));
-    widget.replaceKey("/FT", QPDFObjectHandle::newName("/Tx"));
+    widget.replaceKey("/FT", QPDFObjectHandle::newName(field.CheckBox ? "/Btn" : "/Tx"));
     widget.replaceKey("/T", QPDFObjectHandle::newUnicodeString(field.Name));
-    widget.replaceKey("/V", QPDFObjectHandle::newUnicodeString(field.Value));
+    widget.replaceKey("/V", field.CheckBox ? QPDFObjectHandle::newName("/" + field.Value)
+                                           : QPDFObjectHandle::newUnicodeString(field.Value));
+    if (field.CheckBox) widget.replaceKey("/AS", QPDFObjectHandle::newName("/" + field.Value));
     widget.replaceKey("/Rect", CaptureTestFieldRect(field));
     widget.replaceKey("/P", page);
     widget.replaceKey("/F", QPDFObjectHandle::newInteger(field.Hidden ? 4 | 2 : 4));
     widget.replaceKey(
         "/DA", QPDFObjectHandle::newString("/Helv " + std::to_string(field.FontSize) + " Tf 0 g"));
     QPDFObjectHandle appearance = QPDFObjectHandle::newDictionary();
-    appearance.replaceKey("/N", CaptureTestFieldAppearance(pdf, field, fonts));
+    if (field.CheckBox) {
+      // One appearance per state, as check boxes have.
+      QPDFObjectHandle states = QPDFObjectHandle::newDictionary();
+      states.replaceKey("/" + field.Value, CaptureTestFieldAppearance(pdf, field, fonts));
+      if (field.Value != "Off")
+        states.replaceKey("/Off", CaptureTestFieldAppearance(pdf, field, fonts));
+      appearance.replaceKey("/N", states);
+    } else {
+      appearance.replaceKey("/N", CaptureTestFieldAppearance(pdf, field, fonts));
+    }
     widget.replaceKey("/AP", appearance);
     widget = pdf.makeIndirectObject(widget);
     if (!page.getKey("/Annots").isArray()) page.replaceKey("/Annots", QPDFObjectHandle::newArray());

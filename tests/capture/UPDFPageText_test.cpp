@@ -235,6 +235,24 @@ TEST(PDFPageText, FormFieldValuesArePiecesAtTheirWidgetsOnce) {
   }
 }
 
+// A check box that is on shows its state's name; one that is off, and fields of later pages,
+// show nothing.
+TEST(PDFPageText, ACheckBoxOnShowsItsStateAndLaterPagesShowNoFields) {
+  TCaptureTestField on{"Urgent", "Yes", 300, 690, 320, 710, TCaptureTestFieldLook::DrawsNothing};
+  on.CheckBox = true;
+  TCaptureTestField off{"Fasting", "Off", 300, 650, 320, 670, TCaptureTestFieldLook::DrawsNothing};
+  off.CheckBox = true;
+  TCaptureTestField later{
+      "Later", "Second page", 300, 600, 400, 620, TCaptureTestFieldLook::DrawsNothing, 1};
+  TPDFPageText page(CaptureAddPDFTextFields(CaptureTestPDF(2), {on, off, later}));
+  const std::vector<TCapturedTextPiece> pieces = PDFTextPieces(page, kPDFTextWholePage);
+  ASSERT_EQ(pieces.size(), 2u) << PDFTextJoined(pieces);
+  EXPECT_EQ(pieces[0].FullText, "Page 1");
+  EXPECT_EQ(pieces[1].FullText, "Yes");
+  ExpectPDFTextRect(pieces[1].FullRect, {PDFTextUnits(300), PDFTextUnits(842 - 710),
+                                         PDFTextUnits(320), PDFTextUnits(842 - 690)});
+}
+
 // On a turned page the widget's rectangle turns with the page, as the page's own text does.
 TEST(PDFPageText, AFieldOnATurnedPageStandsWhereItsAppearanceDoes) {
   for (int rotate : {90, 180, 270}) {
