@@ -174,8 +174,11 @@ class TPDFRunBuilder {
       return run;
     }
     run.Xs.push_back(PDFFrameUnits(right));
-    run.Bounds = TRect{static_cast<int>(run.Xs.front()), PDFFrameUnits(top),
-                       static_cast<int>(run.Xs.back()), PDFFrameUnits(bottom)};
+    // Left to right the first position and the last; characters set right to left keep the
+    // rectangle the right way round.
+    const auto [leftmost, rightmost] = std::minmax_element(run.Xs.begin(), run.Xs.end());
+    run.Bounds = TRect{static_cast<int>(*leftmost), PDFFrameUnits(top),
+                       static_cast<int>(*rightmost), PDFFrameUnits(bottom)};
     return run;
   }
 
