@@ -1,11 +1,15 @@
 // Print capture's figures: a 20 MB job through the capture pipe beside a plain write/read loop
 // over a socket pair in the same run, the text of a page of 2,000 text records beside a walk
-// over 2,000 records that carry no text, and an order-form page classified against 50
-// definitions beside one pass of the page's text alone.
+// over 2,000 records that carry no text, an order-form page classified against 50
+// definitions beside one pass of the page's text alone, and a PDF page's text read and passed
+// over beside poppler's plain text of the same page.
 #include <benchmark/benchmark.h>
+#include <poppler-document.h>
+#include <poppler-page.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,9 +18,11 @@
 #include "capture/EMFMetafile.h"
 #include "capture/EMFPageText.h"
 #include "capture/QDPrnProtocolServer.h"
+#include "capture/CaptureFormFixtures.h"
+#include "capture/CaptureTestPDF.h"
 #include "capture/UEMFFormFieldProcessor.h"
 #include "capture/UEMFProcessor.h"
-#include "capture/CaptureFormFixtures.h"
+#include "capture/UPDFPageText.h"
 #include "support/EMFPageWriter.h"
 
 namespace halyard {
@@ -167,6 +173,51 @@ void BM_ClassifyFormPageAgainst50Definitions(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ClassifyFormPageAgainst50Definitions)->Unit(benchmark::kMillisecond);
+
+// An A4 page of 60 lines of six words in Helvetica.
+std::string BenchPDFPage() {
+  std::string content;
+  for (int line = 0; line < 60; ++line)
+    content += "BT /F1 9 Tf 40 " + std::to_string(800 - 12 * line) +
+               " Td (Sample 123 Patient Smith 0412 555) Tj ET\n";
+  return CaptureTestPDFPage(content, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+}
+
+// The reference: poppler reads the same page's plain text.
+void BM_PDFPagePlainText(benchmark::State& state) {
+  const std::string pdf = BenchPDFPage();
+  std::size_t characters = 0;
+  for (auto _ : state) {
+    std::unique_ptr<poppler::document> document(
+        poppler::document::load_from_raw_data(pdf.data(), static_cast<int>(pdf.size())));
+    std::unique_ptr<poppler::page> page(document->create_page(0));
+    characters += page->text().size();
+  }
+  state.counters["characters_per_read"] = static_cast<double>(characters) / state.iterations();
+}
+BENCHMARK(BM_PDFPagePlainText)->Unit(benchmark::kMillisecond);
+
+// The page read into runs (word boxes, fonts and fields) and one pass over the whole page.
+void BM_PDFPageTextReadAndPass(benchmark::State& state) {
+  const std::string pdf = BenchPDFPage();
+  std::size_t pieces = 0;
+  for (auto _ : state) {
+    TPDFPageText page(pdf);
+    page.Process(TRect{0, 0, 21000, 29700}, [&](const TCapturedTextPiece&) { ++pieces; });
+  }
+  state.counters["pieces_per_pass"] = static_cast<double>(pieces) / state.iterations();
+}
+BENCHMARK(BM_PDFPageTextReadAndPass)->Unit(benchmark::kMillisecond);
+
+// One more pass over a page already read, with a field's rectangle over a quarter of the page.
+void BM_PDFPageTextPass(benchmark::State& state) {
+  TPDFPageText page(BenchPDFPage());
+  std::size_t pieces = 0;
+  for (auto _ : state)
+    page.Process(TRect{0, 0, 10500, 14850}, [&](const TCapturedTextPiece&) { ++pieces; });
+  state.counters["pieces_per_pass"] = static_cast<double>(pieces) / state.iterations();
+}
+BENCHMARK(BM_PDFPageTextPass)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace halyard

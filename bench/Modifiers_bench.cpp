@@ -6,13 +6,20 @@
 // Then the XHTML display decorators over a result whose display is a 5 MB XHTML document, beside
 // the same load and copy, and the character-reference conversion beside decoding the display.
 // Then the conversion and renumbering decorators beside the load and copy, and the line wrap and
-// character substitution over a result with a 1 MB FT report beside its load and copy.
+// character substitution over a result with a 1 MB FT report beside its load and copy. Last the
+// whole "Tolvane Modifier" preset with the registered signer and a directory that answers every
+// look-up, beside the unmodified message's assembly (loaded and every segment copied once).
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
+#include <array>
+#include <filesystem>
 #include <random>
 #include <string>
 
 #include "HL7BenchMessages.h"
+#include "PKI/PKISignORU.h"
+#include "ebobj/ebTransportServices.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
@@ -20,6 +27,7 @@
 #include "hl7client/DORXHandler.h"
 #include "modifiers/HL7OutgoingMessageModify.h"
 #include "modifiers/HTMLDisplayDecorators.h"
+#include "support/FakeHL7Connection.h"
 #include "support/FakeStore.h"
 #include "support/LinesLog.h"
 #include "support/TestFramework.h"
@@ -298,6 +306,86 @@ void BM_LargeFT_ReferenceLoadAndCopy(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_LargeFT_ReferenceLoadAndCopy)->Unit(benchmark::kMillisecond);
+
+// Every server name answers with one fake connection whose reply is a directory record of the
+// results' sender.
+class TTolvaneBenchServers : public TStubConnectionManager {
+ public:
+  TRef<IHL7Connect> ServerConnection(const std::string&) override { return Server; }
+  TRef<TFakeHL7Connection> Server = MakeRef<TFakeHL7Connection>("DEFAULT");
+};
+
+constexpr const char* kTolvaneBenchSender = "PATHLAB^1.2.36.1.2001.1005.11^ISO";
+
+// The bench texts with the sending facility the directory knows.
+const std::string& TolvaneBenchText(int kind) {
+  static const std::array<std::string, 2> texts = [] {
+    std::array<std::string, 2> made = {BenchText(0), BenchText(1)};
+    for (std::string& text : made)
+      for (std::size_t at = 0; (at = text.find("|PATHLAB|HALYARD|", at)) != std::string::npos;)
+        text.replace(at + 1, 7, kTolvaneBenchSender);
+    return made;
+  }();
+  return texts[static_cast<std::size_t>(kind)];
+}
+
+// The preset's world, made once: the signer, the directory, and a scan folder of its own under
+// the temporary folder (no document is converted, so nothing lands there).
+void TolvaneBenchWorld() {
+  static const bool made = [] {
+    BenchFactory();
+    RegisterPKISigner();
+    RegisterORXAccess();
+    static TRef<TTolvaneBenchServers> servers = MakeRef<TTolvaneBenchServers>();
+    // A record that styles the display: a style sheet for the sender.
+    std::string zdl = "ZDL|Pathology Lab|" + std::string(kTolvaneBenchSender);
+    for (int field = 3; field < 47; ++field) zdl += "|";
+    zdl += "|" + Base64EncodeString("p{color:navy}") + "^" + kTolvaneBenchSender;
+    servers->Server->DefaultReply =
+        "MSH|^~\\&|SRV|REMOTEFAC^1.2.3^ISO||C|20240601||MFR^M02|R1|P|2.3.1\rMSA|AA\r" + zdl + "\r";
+    SetConnectionManagerAccessor([] { return TRef<IConnectionManager>(servers); });
+    static std::string scans =
+        (std::filesystem::temp_directory_path() / "tolvane-bench-XXXXXX").string();
+    if (::mkdtemp(scans.data())) {
+      BenchStore()->Set("SCAN_SECTION", "SCAN_SAVE_PATH", scans);
+      std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(scans, ignored);
+      });
+    }
+    return true;
+  }();
+  benchmark::DoNotOptimize(made);
+}
+
+void BM_TolvanePreset(benchmark::State& state) {
+  TolvaneBenchWorld();
+  TMessageModifierFactory& factory = BenchFactory();
+  const std::string& text = TolvaneBenchText(static_cast<int>(state.range(0)));
+  std::string reply;
+  for (auto _ : state) {
+    reply = factory.CreateModifier(text, "Tolvane Modifier", false)->HL7Response(false);
+    benchmark::DoNotOptimize(reply);
+  }
+  // The directory's record styles an XHTML display the preset adds to every result.
+  if (reply.find("|HTML^Display format in HTML^AUSPDI|") == std::string::npos)
+    state.SkipWithError("no display added");
+  Label(state, text);
+}
+BENCHMARK(BM_TolvanePreset)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Reference: the unmodified message's assembly, the text loaded and every segment copied once
+// (loading alone parses nothing until a segment is read).
+void BM_TolvanePreset_ReferenceUnmodifiedAssembly(benchmark::State& state) {
+  TolvaneBenchWorld();
+  const std::string& text = TolvaneBenchText(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(LoadAndCopy(text));
+  Label(state, text);
+}
+BENCHMARK(BM_TolvanePreset_ReferenceUnmodifiedAssembly)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace halyard

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 
+#include "capture/CapturedTextInterest.h"
 #include "capture/EMFFontFaces.h"
 #include "capture/EMFMetafile.h"
 #include "core/Encoding.h"
@@ -262,31 +263,15 @@ void TEMFProcessor::ProcessExtTextOutW(const std::uint8_t* record, std::uint32_t
     return xs[i] >= FInterestRect.Left && xs[i] < FInterestRect.Right &&
            ys[i] >= FInterestRect.Top && ys[i] < FInterestRect.Bottom;
   };
-  std::int64_t start = -1;
-  std::int64_t interestLeft = 0;
-  std::int64_t interestRight = 0;
-  bool rightSet = false;
-  std::u16string interestText;
-  for (std::size_t i = 0; i <= count; ++i) {
-    if (inside(i)) {
-      if (start < 0) {
-        start = static_cast<std::int64_t>(i);
-        interestLeft = xs[i];
-      }
-      if (i < count) interestText += text[i];
-    } else if (start >= 0 && !rightSet) {
-      interestRight = xs[i];
-      rightSet = true;
-    }
-  }
-  if (start >= 0 && !rightSet) interestRight = xs[count];
+  const TCapturedInterest<std::u16string> interest = CapturedInterestOf(text, xs, inside);
+  const std::u16string& interestText = interest.Text;
   if (interestText.empty()) return;
   const std::vector<std::int32_t> interestAdvances(
-      advances.begin() + start,
-      advances.begin() + start + static_cast<std::int64_t>(interestText.size()));
+      advances.begin() + interest.Start,
+      advances.begin() + interest.Start + static_cast<std::int64_t>(interestText.size()));
   const std::u16string corrected = CorrectForGaps(interestText, interestAdvances);
-  const TRect interestRect{ClampedCoordinate(interestLeft), bounds.Top,
-                           ClampedCoordinate(interestRight), bounds.Bottom};
+  const TRect interestRect{ClampedCoordinate(interest.Left), bounds.Top,
+                           ClampedCoordinate(interest.Right), bounds.Bottom};
   Report(fullText, bounds, corrected, interestRect, spaceWidth);
   Log(Format("EMREXTTEXTOUTW x=%d,y=%d, nChars=%d, ETO_GLYPH_INDEX=%s, Typeface=%s, FontHeight=%d, "
              "TextP=%s :: %s",

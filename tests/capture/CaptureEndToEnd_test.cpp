@@ -9,7 +9,9 @@
 #include <mutex>
 
 #include "capture/CaptureTestPDF.h"
+#include "capture/CaptureTestPDFFields.h"
 #include "capture/QdPrnPassThroughPages.h"
+#include "capture/UPDFPageText.h"
 #include "core/Streams.h"
 #include "support/Cupsd.h"
 #include "support/TestHelpers.h"
@@ -48,11 +50,12 @@ class CaptureEndToEnd : public ::testing::Test {
         << output;
     TPrintTargetEvents events;
     events.OnReceivedSpoolStreamEvent = [this](TStream& stream) {
-      std::string head(5, '\0');
+      std::string page(static_cast<std::size_t>(stream.Size()), '\0');
       stream.SetPosition(0);
-      head.resize(static_cast<std::size_t>(stream.Read(head.data(), 5)));
+      page.resize(static_cast<std::size_t>(stream.Read(page.data(), stream.Size())));
       std::lock_guard<std::mutex> guard(FLock);
-      FReceived.push_back(head);
+      FReceived.push_back(page.substr(0, 5));
+      FReceivedPages.push_back(page);
     };
     FReceiver = MakeRef<TCapturePrintTargetServer>();
     FReceiver->SetEvents(events);
@@ -103,6 +106,7 @@ class CaptureEndToEnd : public ::testing::Test {
   TRef<TCapturePrintTargetServer> FReceiver;
   std::mutex FLock;
   std::vector<std::string> FReceived;
+  std::vector<std::string> FReceivedPages;
 };
 
 TEST_F(CaptureEndToEnd, PrintedDocumentsReachTheReceiverAsPDFAndComeOutWhole) {
@@ -123,6 +127,33 @@ TEST_F(CaptureEndToEnd, PrintedDocumentsReachTheReceiverAsPDFAndComeOutWhole) {
     EXPECT_EQ(FReceived.back(), "%PDF-");
   }
   EXPECT_EQ(FCupsd->ErrorLog().find("forwarded unchanged"), std::string::npos);
+}
+
+// A filled form as a program prints it: its fields drawing their values. Whatever the print path
+// makes of the fields (kept, or drawn into the page), the page the receiver reads gives each
+// value once.
+TEST_F(CaptureEndToEnd, AFilledFormGivesEachValueOnce) {
+  const std::vector<std::string> values = {"Smith", "Anna", "2123456701"};
+  std::vector<TCaptureTestField> fields;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const double top = 700 - 40.0 * static_cast<double>(i);
+    fields.push_back({"Field" + std::to_string(i), values[i], 300, top - 20, 450, top});
+  }
+  const std::string form = CaptureAddPDFTextFields(CaptureTestPDF(1), fields);
+  const std::string forwarded = Print("form.pdf", form);
+  ASSERT_EQ(forwarded.substr(0, 5), "%PDF-") << FCupsd->ErrorLog();
+  std::lock_guard<std::mutex> guard(FLock);
+  ASSERT_EQ(FReceivedPages.size(), 1u) << FCupsd->ErrorLog();
+  TPDFPageText page(FReceivedPages.front());
+  std::string texts;
+  page.Process({0, 0, 21000, 29700},
+               [&](const TCapturedTextPiece& piece) { texts += "[" + piece.FullText + "]"; });
+  EXPECT_NE(texts.find("[Page 1]"), std::string::npos) << texts;
+  for (const std::string& value : values) {
+    const std::size_t first = texts.find(value);
+    EXPECT_NE(first, std::string::npos) << value << " " << texts;
+    EXPECT_EQ(texts.find(value, first + 1), std::string::npos) << value << " " << texts;
+  }
 }
 
 TEST_F(CaptureEndToEnd, WithoutAReceiverTheJobIsForwardedUnchanged) {
