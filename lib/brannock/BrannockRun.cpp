@@ -123,7 +123,8 @@ void TBrannockProcess::ProcessIndividualMessage(THL7ComboBase& combo, THL7ComboB
         ProcessTunnelledMessage(combo, ack, config, addACKS);
         break;
       case THL7ResultType::rtMDM:
-        NotProcessedYet("Document (MDM) messages");
+        ProcessMDMMessage(combo, ack, config, addACKS);
+        break;
       case THL7ResultType::rtREF_2_4:
         ProcessREF24Message(combo, ack, config, addACKS);
         break;

@@ -12,6 +12,7 @@
 #include "core/ebInterfaceBase.h"
 #include "hl7/er7/HL7DecoderIntf.h"
 #include "hl7/structures/HL7MessageAnalysis.h"
+#include "html/HL7CDAToHTML.h"
 #include "images/HL7ViewBuilder.h"
 #include "util/ebEncryptionTypes.h"
 
@@ -150,6 +151,17 @@ class TBrannockProcess : public TebInterfacedObject, public virtual IBrannockPro
   // The one part of an S/MIME text, opened by the PKI under its lock; `signer` the common name
   // of its first signer. Raises EHL7EncryptionError unless there is exactly one part.
   THL7EncodedData ExtractSMIMEMessage(const std::string& smimeText, std::string& signer);
+
+  // ---- Document (MDM) messages
+  // Rendered for scanning ("all reports"), saved as they came for a practice system that reads
+  // MDM (or when no conversion is on), else converted to a result for the normal output.
+  void ProcessMDMMessage(THL7ComboBase& combo, THL7ComboBase& ack,
+                         const TRef<IBrannockProcessConfig>& config, bool addACKS);
+  // The package's pictures of a converted document into the report-scanning folder, each under
+  // a free name; the first detachable display points to the names they got.
+  void SaveMDMImages(THL7ComboBase& combo, TCDAPackageFiles& attachments);
+  // The target takes the source's individual-messages mode (and message index) when they differ.
+  static void CopyIndividualMessagesMode(THL7MsgTranslator& source, THL7MsgTranslator& target);
 
   // A result made a discharge summary: MSH-9.1 "RSD", the first OBR-4 text "DISCHARGE SUMMARY".
   static void ConvertToRSD(THL7ComboBase& combo);
@@ -302,6 +314,9 @@ class TBrannockProcess : public TebInterfacedObject, public virtual IBrannockPro
   void SaveImageForScanning(THL7ComboBase& combo, THL7ComboBase& ack,
                             const TRef<IBrannockProcessConfig>& config);
   [[noreturn]] static void NotProcessedYet(const char* kind);
+  // The current document message saved as it came (header segments, character set).
+  void SaveMDMUnchanged(THL7ComboBase& combo, THL7ComboBase& ack,
+                        const TRef<IBrannockProcessConfig>& config, bool addACKS);
   // One transferred file (an ED OBX of a file-transfer message) saved or refused.
   void SaveTransferredFile(const TRef<IOBX>& obx, THL7ComboBase& ack, const TRef<IMSH>& msh,
                            const std::string& folder, const TRef<IBrannockProcessConfig>& config,
@@ -340,6 +355,12 @@ TRef<IBrannockProcess> NewBrannockProcess();
 // that gives other bytes, as a failing disk would; an empty reader restores the disk's.
 using TBrannockReadBack = std::function<std::string(const std::string& fileName)>;
 void SetBrannockReadBack(TBrannockReadBack reader);
+
+// How document messages are converted to results: CreateMDMToORUConverter() unless a test puts
+// one with its own renderer; an empty maker restores the default.
+class IConvertMDM2ORU;
+using TBrannockMDMConverter = std::function<TRef<IConvertMDM2ORU>()>;
+void SetBrannockMDMConverter(TBrannockMDMConverter maker);
 
 // A path built from `folder` and `name` that stays inside `folder`: `name` reduced to its last
 // component, "." and ".." refused (EHL7FailedMethod "Output file name outside its folder: %s").
