@@ -19,6 +19,8 @@
 namespace halyard {
 
 class IHL7HD;
+class IHL7HTMLBuilder;
+class IORUMessageImage;
 class IMSH;
 class IOBX;
 class IProvideEncryptionInfo;
@@ -151,6 +153,27 @@ class TBrannockProcess : public TebInterfacedObject, public virtual IBrannockPro
   // The one part of an S/MIME text, opened by the PKI under its lock; `signer` the common name
   // of its first signer. Raises EHL7EncryptionError unless there is exactly one part.
   THL7EncodedData ExtractSMIMEMessage(const std::string& smimeText, std::string& signer);
+
+  // ---- Report scanning
+  // The current message as document files in the report-scanning folder: one per OBR battery
+  // of a result, one for a document; each registered, the message acknowledged. The last file.
+  std::string SaveImageForScanning(THL7ComboBase& combo, THL7ComboBase& ack,
+                                   const TRef<IBrannockProcessConfig>& config);
+  // The battery whose segments start at `firstSegmentAfterOBR`: one OBX only, a "PDF" that is
+  // no "PDF Attachment"; an image ED among its OBX; an OBX that is no display segment.
+  bool OBRBatteryIsPDFOnly(THL7ComboBase& combo, std::int32_t firstSegmentAfterOBR);
+  bool OBRBatteryContainsImages(THL7ComboBase& combo, std::int32_t firstSegmentAfterOBR);
+  bool OBRBatteryHasAtomicResults(THL7ComboBase& combo, std::int32_t firstSegmentAfterOBR);
+  // Accepts the message a written picture names in its description (the part before "="),
+  // else the one named by the file's path without extension.
+  void ReadImageAndAddAck(THL7ComboBase& ack, const std::string& fileName,
+                          const std::string& triggerEvent, const TRef<IMSH>& msh);
+  // The HTML renderer, made on first use, and the picture and PDF renderer (the installed
+  // display image builder unless one was set).
+  TRef<IHL7HTMLBuilder> GetHtmlBuilder();
+  void SetHtmlBuilder(const TRef<IHL7HTMLBuilder>& value);
+  TRef<IORUMessageImage> ImageBuilder();
+  void SetImageBuilder(const TRef<IORUMessageImage>& value);
 
   // ---- Document (MDM) messages
   // Rendered for scanning ("all reports"), saved as they came for a practice system that reads
@@ -310,9 +333,6 @@ class TBrannockProcess : public TebInterfacedObject, public virtual IBrannockPro
                        const std::string& readBack, const std::string& fileName,
                        const char* notReloaded);
   void ShowStatus(const std::string& format, const std::string& value);
-  // Report scanning of the current message; the kinds still to come answer as not processed.
-  void SaveImageForScanning(THL7ComboBase& combo, THL7ComboBase& ack,
-                            const TRef<IBrannockProcessConfig>& config);
   [[noreturn]] static void NotProcessedYet(const char* kind);
   // The current document message saved as it came (header segments, character set).
   void SaveMDMUnchanged(THL7ComboBase& combo, THL7ComboBase& ack,
@@ -335,6 +355,8 @@ class TBrannockProcess : public TebInterfacedObject, public virtual IBrannockPro
                                            bool singleMessageOnly);
 
   TRef<IProvideEncryptionInfo> FEncryptionInfo;
+  TRef<IHL7HTMLBuilder> FHtmlBuilder;
+  TRef<IORUMessageImage> FImageBuilder;
   TRef<IProvideEncryptionInfo> FACKEncryptionInfo;
   TRef<IBrannockProcessConfig> FBrannockConfig;
   int FSuccessCounter = 0;
