@@ -26,8 +26,10 @@
 #include "hl7/util/HL7UtilFiles.h"
 #include "hl7server/HL7MessageModifier.h"
 #include "html/UHTMLImageInjector.h"
+#include "platform/Paths.h"
 #include "routing/RoutingStatus.h"
 #include "routing/TolvaneACKManager.h"
+#include "util/ebString.h"
 
 namespace halyard {
 namespace {

@@ -414,7 +414,8 @@ std::string TScanningRun::PDFBattery(const std::string& name, std::int32_t first
     if (segment == "OBR") break;
     if (segment != "OBX") continue;
     const TRef<IOBX> obx = Supports<IOBX>(rows.GetSegment(index));
-    if (obx->GetValue_Type() == "ED" && obx->GetObservation_Identifier()->GetIdentifier() == "PDF") {
+    const std::string identifier = obx->GetObservation_Identifier()->GetIdentifier();
+    if (obx->GetValue_Type() == "ED" && identifier == "PDF") {
       Write(name, DecodedEDBytes(obx));
       Note("ED PDF Used");
       return name;

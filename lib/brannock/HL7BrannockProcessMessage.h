@@ -45,7 +45,6 @@ inline constexpr const char* kBrannockMDMOBRNeedsMSH = "MSH required for MDM OBR
 inline constexpr const char* kBrannockUnknownResultType = "Unknown Result type";
 inline constexpr const char* kBrannockCommandDisallowed = "ProcessCommandOBX is disallowed";
 inline constexpr const char* kBrannockNestedTooDeeply = "Messages nested too deeply";
-inline constexpr const char* kBrannockNotProcessedYet = "%s: not processed by this version";
 inline constexpr const char* kBrannockInvalidFileName = "Invalid file name";
 inline constexpr const char* kBrannockExecutableRefused = "Executable files cannot be sent!";
 inline constexpr const char* kBrannockExecutableSubject = "Executable file found";
@@ -174,6 +173,17 @@ class TBrannockProcess : public TebInterfacedObject, public virtual IBrannockPro
   void SetHtmlBuilder(const TRef<IHL7HTMLBuilder>& value);
   TRef<IORUMessageImage> ImageBuilder();
   void SetImageBuilder(const TRef<IORUMessageImage>& value);
+
+  // ---- Messages with pictures
+  // An image message: handed on as any other when the display shows the pictures itself (or
+  // nothing is scanned), rendered for scanning, or its pictures made files (SaveImageLink).
+  void ProcessImageMessage(THL7ComboBase& combo, THL7ComboBase& ack,
+                           const TRef<IBrannockProcessConfig>& config, bool addACKS);
+  // The pictures written to the report-scanning folder (or the report rendered for scanning),
+  // the image OBX rewritten to point at them and the display's image links corrected; then the
+  // normal output by the message's kind.
+  void SaveImageLink(THL7ComboBase& combo, THL7ComboBase& ack,
+                     const TRef<IBrannockProcessConfig>& config, bool addACKS);
 
   // ---- Document (MDM) messages
   // Rendered for scanning ("all reports"), saved as they came for a practice system that reads
@@ -333,7 +343,6 @@ class TBrannockProcess : public TebInterfacedObject, public virtual IBrannockPro
                        const std::string& readBack, const std::string& fileName,
                        const char* notReloaded);
   void ShowStatus(const std::string& format, const std::string& value);
-  [[noreturn]] static void NotProcessedYet(const char* kind);
   // The current document message saved as it came (header segments, character set).
   void SaveMDMUnchanged(THL7ComboBase& combo, THL7ComboBase& ack,
                         const TRef<IBrannockProcessConfig>& config, bool addACKS);
