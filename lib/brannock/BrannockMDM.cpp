@@ -26,6 +26,7 @@
 #include "hl7/util/HL7UtilFiles.h"
 #include "hl7server/HL7MessageModifier.h"
 #include "html/UHTMLImageInjector.h"
+#include "images/HL7ImageBuilderIntf.h"
 #include "platform/Paths.h"
 #include "routing/RoutingStatus.h"
 #include "routing/TolvaneACKManager.h"
@@ -97,18 +98,25 @@ void TBrannockProcess::ProcessMDMMessage(THL7ComboBase& combo, THL7ComboBase& ac
   try {
     const TRef<IConvertMDM2ORU> converter =
         MDMConverterMaker() ? MDMConverterMaker()() : CreateMDMToORUConverter();
-    const TRef<IMDMAccess> access = CreateMDMAccess(combo.AsString());
+    // The container may hold a whole batch: only the current document is converted, so the
+    // result holds that one message and takes the reading mode at it.
+    const std::string document = translator.ExtractCurrentMessage();
+    THL7ComboBase source;
+    source.LoadFromString(document);
+    source.HL7Decoder().SetIndividualMessages(translator.IndividualMessages());
+    if (translator.IndividualMessages()) source.HL7Decoder().SetMessageIndex(0);
+    const TRef<IMDMAccess> access = CreateMDMAccess(document);
     const bool detached = !config->InlineHTMLImages() &&
                           FrameworkConfig()->ServerParameters()->GetDetachHTMLDisplaySegments();
     if (detached) {
       TCDAPackageFiles attachments;
       converter->ConvertMDM2ORUWithAttachments(access->MDM(), result.HL7Decoder(), attachments,
                                                false);
-      CopyIndividualMessagesMode(translator, result.HL7Decoder());
+      CopyIndividualMessagesMode(source.HL7Decoder(), result.HL7Decoder());
       SaveMDMImages(result, attachments);
     } else {
       converter->ConvertMDM2ORU(access->MDM(), result.HL7Decoder(), false);
-      CopyIndividualMessagesMode(translator, result.HL7Decoder());
+      CopyIndividualMessagesMode(source.HL7Decoder(), result.HL7Decoder());
     }
   } catch (const Exception& e) {
     const std::string controlID = msh->GetMessage_Control_ID();

@@ -2,17 +2,19 @@
 // practice system imports like a scanned letter, from the best content the sender supplied (a
 // PDF, an HTML or RTF display, a PIT display) or else rendered from the results; each file is
 // registered and the message acknowledged.
-#include <jpeglib.h>
-#include <tiffio.h>
-
 #include <csetjmp>
-#include <filesystem>
-#include <system_error>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
+
+// libjpeg's header needs size_t and FILE declared before it.
+#include <jpeglib.h>
+#include <tiffio.h>
 
 #include "brannock/BrannockSupport.h"
 #include "brannock/HL7BrannockProcessMessage.h"
@@ -20,6 +22,7 @@
 #include "config/ScanReportsConfig.h"
 #include "convert/DisplayImageBuilder.h"
 #include "core/Exception.h"
+#include "core/StrCase.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"

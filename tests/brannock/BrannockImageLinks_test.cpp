@@ -133,8 +133,9 @@ TEST_F(BrannockImageLinksTest, TheImageOBXIsWhatThePracticeSystemReads) {
     EXPECT_EQ(Files(Scan), std::vector<std::string>{"Smith_John.JPG"});
     const std::string text = combo.AsString();
     EXPECT_NE(text.find(c.obxStart), std::string::npos) << text;
-    if (c.application == TpmsApplication::pmsMD)
+    if (c.application == TpmsApplication::pmsMD) {
       EXPECT_EQ(text.find("\"\\.br\\"), std::string::npos) << text;
+    }
     EXPECT_EQ(Process->FilepathCreated(), c.filepathCreated);
   }
 }

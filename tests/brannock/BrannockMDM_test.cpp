@@ -134,6 +134,16 @@ TEST_F(BrannockMDMTest, TheConvertedDocumentsPicturesAreWrittenApartUnderFreeNam
   EXPECT_TRUE(fs::exists(Save.File("P2.ORU")));
 }
 
+TEST_F(BrannockMDMTest, EachDocumentOfABatchIsConvertedOnItsOwn) {
+  ASSERT_TRUE(Run(BrannockMDMMessage("B1") + BrannockMDMMessage("B2") + BrannockMDMMessage("B3")));
+  EXPECT_EQ(Answers(), (std::vector<std::string>{"MSA|AA|B1", "MSA|AA|B2", "MSA|AA|B3"}));
+  for (const char* id : {"B1", "B2", "B3"}) {
+    const std::string text = Bytes(Save.File(std::string(id) + ".ORU"));
+    EXPECT_NE(text.find(std::string("|ORU^R01|") + id + "|"), std::string::npos) << text;
+    EXPECT_EQ(text.find("MDM^T02"), std::string::npos) << "one document per result";
+  }
+}
+
 TEST_F(BrannockMDMTest, AFailedConversionIsAnsweredOrWithoutAnswersKeptAsItCame) {
   FailRendering = true;
   ASSERT_TRUE(Run(BrannockMDMMessage("F1")));

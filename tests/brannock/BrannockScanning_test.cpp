@@ -158,7 +158,9 @@ TEST_F(BrannockScanningTest, EachBatteryGivesTheBestContentItCarries) {
     EXPECT_EQ(Scan1(ScanResult(id, {c.battery})), Scan.File(c.file));
     EXPECT_EQ(Files(Scan), std::vector<std::string>{c.file}) << "no reservation left behind";
     EXPECT_EQ(Calls(), c.calls);
-    if (!c.content.empty()) EXPECT_EQ(Bytes(Scan.File(c.file)), c.content);
+    if (!c.content.empty()) {
+      EXPECT_EQ(Bytes(Scan.File(c.file)), c.content);
+    }
     EXPECT_EQ(Log->CallsWith(2, "Segment used for Report Scanning").size(), 1u);
     bool noted = false;
     for (const TLoggedCall& call : Log->CallsWith(2, "Segment used for Report Scanning"))
