@@ -94,9 +94,15 @@ TEST_F(BrannockScanningTest, TwoBatteriesBecomeTwoRegisteredFilesUnderFreeNames)
   ASSERT_GE(written.Count(), 2);
   EXPECT_EQ(written[written.Count() - 2], Scan.File("Smith_John.pdf"));
   EXPECT_EQ(written[written.Count() - 1], Scan.File("Smith_John_1.pdf"));
+  // Each message of a batch is scanned on its own.
+  Images->Calls.clear();
+  ASSERT_TRUE(Run(ScanResult("S3", {kScanAtomic}) + ScanResult("S4", {kScanAtomic})));
+  EXPECT_EQ(Answers(), (std::vector<std::string>{"MSA|AA|S3", "MSA|AA|S4"}));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"pdf a=0 g=0", "pdf a=0 g=0"}));
+  EXPECT_EQ(Files(Scan).size(), 4u);
   // The output is the last file.
   Images->Calls.clear();
-  EXPECT_EQ(Scan1(ScanResult("S2", {kScanAtomic, kScanAtomic})), Scan.File("Smith_John_3.pdf"));
+  EXPECT_EQ(Scan1(ScanResult("S2", {kScanAtomic, kScanAtomic})), Scan.File("Smith_John_5.pdf"));
 }
 
 TEST_F(BrannockScanningTest, EachBatteryGivesTheBestContentItCarries) {
