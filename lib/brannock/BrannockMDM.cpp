@@ -149,15 +149,7 @@ void TBrannockProcess::SaveMDMUnchanged(THL7ComboBase& combo, THL7ComboBase& ack
     fileName = GetFilenameForCurrentMessage(combo, "." + extension, config->SaveFolder(), config);
     std::string text = translator.ExtractCurrentMessage();
     if (general->GetUseHL7HeaderSegments()) text = AddHL7HeaderSegments(text);
-    const THL7EncodedData bytes = THL7Message::ConvertFromStringToTHL7EncodedData(
-        text, std::nullopt, false, false,
-        THL7Message_ChangeMSH18RuleStrategy::NoChangeIfCurrentEncodingIsSubsetOfTargetMSH18);
-    const THL7EncodedData saved = SaveMessageAndReRead(bytes, fileName);
-    if (addACKS) GenerateAcceptACKFromSavedFile(ack, saved);
-    GetACKManager()->AddMessageToMonitor(msh, fileName, FOriginalMessageType,
-                                         FOriginalTriggerEvent);
-    ShowStatus(kBrannockSaved, fileName);
-    if (FLog) FLog->SendString(2, "Saved incoming message:", fileName);
+    SaveHL7MessageText(ack, msh, text, fileName, addACKS);
   } catch (const Exception& e) {
     if (!addACKS) throw;
     const std::string controlID = msh ? msh->GetMessage_Control_ID() : std::string();

@@ -103,6 +103,21 @@ std::string DisplayHTML(const TRef<IOBX>& obx) {
   return ed->GetData();
 }
 
+// Calls `visit` with each OBX of the battery whose segments start at `first` and the OBX's
+// position in it (from 0), until the next OBR or until `visit` answers true; whether it did.
+template <class TVisit>
+bool EachBatteryOBX(THL7MsgTranslator& rows, std::int32_t first, TVisit&& visit) {
+  std::int32_t position = -1;
+  for (std::int32_t index = first; index < rows.GetCount(); ++index) {
+    const std::string name = rows.GetSegmentName(index);
+    if (name == "OBR") break;
+    if (name != "OBX") continue;
+    const TRef<IOBX> obx = Supports<IOBX>(rows.GetSegment(index));
+    if (obx && visit(obx, ++position)) return true;
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The description a written picture carries
 
@@ -169,16 +184,13 @@ std::string PictureDescription(const std::string& fileName) {
 bool TBrannockProcess::OBRBatteryIsPDFOnly(THL7ComboBase& combo,
                                            std::int32_t firstSegmentAfterOBR) {
   const TRef<IInterface> trace = Trace("OBRBatteryIsPDFOnly");
-  THL7MsgTranslator& rows = combo.HL7Decoder();
   TRef<IOBX> only;
-  for (std::int32_t index = firstSegmentAfterOBR; index < rows.GetCount(); ++index) {
-    const std::string name = rows.GetSegmentName(index);
-    if (name == "OBR") break;
-    if (name != "OBX") continue;
-    if (only) return false;
-    only = Supports<IOBX>(rows.GetSegment(index));
-  }
-  if (!only) return false;
+  const bool second = EachBatteryOBX(combo.HL7Decoder(), firstSegmentAfterOBR,
+                                     [&only](const TRef<IOBX>& obx, std::int32_t position) {
+                                       only = obx;
+                                       return position > 0;
+                                     });
+  if (!only || second) return false;
   const TRef<IHL7CE> code = only->GetObservation_Identifier();
   return code->GetIdentifier() == "PDF" && code->GetAlternateIdentifier() != "PDF Attachment";
 }
@@ -186,18 +198,13 @@ bool TBrannockProcess::OBRBatteryIsPDFOnly(THL7ComboBase& combo,
 bool TBrannockProcess::OBRBatteryContainsImages(THL7ComboBase& combo,
                                                 std::int32_t firstSegmentAfterOBR) {
   const TRef<IInterface> trace = Trace("OBRBatteryContainsImages");
-  THL7MsgTranslator& rows = combo.HL7Decoder();
-  for (std::int32_t index = firstSegmentAfterOBR; index < rows.GetCount(); ++index) {
-    const std::string name = rows.GetSegmentName(index);
-    if (name == "OBR") break;
-    if (name != "OBX") continue;
-    const TRef<IOBX> obx = Supports<IOBX>(rows.GetSegment(index));
-    if (obx->GetValue_Type() != "ED") continue;
-    const TRef<IHL7ED> ed = FirstED(obx);
-    if (ed && (SameText(ed->GetMainTypeData(), "IM") || SameText(ed->GetMainTypeData(), "image")))
-      return true;
-  }
-  return false;
+  return EachBatteryOBX(combo.HL7Decoder(), firstSegmentAfterOBR,
+                        [](const TRef<IOBX>& obx, std::int32_t) {
+                          if (obx->GetValue_Type() != "ED") return false;
+                          const TRef<IHL7ED> ed = FirstED(obx);
+                          return ed && (SameText(ed->GetMainTypeData(), "IM") ||
+                                        SameText(ed->GetMainTypeData(), "image"));
+                        });
 }
 
 bool TBrannockProcess::OBRBatteryHasAtomicResults(THL7ComboBase& combo,
@@ -206,14 +213,11 @@ bool TBrannockProcess::OBRBatteryHasAtomicResults(THL7ComboBase& combo,
   TRef<IHL7HD> facility;
   TRef<IMSH> msh;
   if (rows.FirstOfSegmentType<IMSH>("MSH", msh)) facility = msh->GetSending_Facility();
-  for (std::int32_t index = firstSegmentAfterOBR; index < rows.GetCount(); ++index) {
-    const std::string name = rows.GetSegmentName(index);
-    if (name == "OBR") break;
-    if (name != "OBX") continue;
-    const TRef<IOBX> obx = Supports<IOBX>(rows.GetSegment(index));
-    if (!IsDisplayObservationCode(obx->GetObservation_Identifier(), facility)) return true;
-  }
-  return false;
+  return EachBatteryOBX(rows, firstSegmentAfterOBR,
+                        [&facility](const TRef<IOBX>& obx, std::int32_t) {
+                          return !IsDisplayObservationCode(obx->GetObservation_Identifier(),
+                                                           facility);
+                        });
 }
 
 void TBrannockProcess::ReadImageAndAddAck(THL7ComboBase& ack, const std::string& fileName,
@@ -336,59 +340,55 @@ std::string TScanningRun::Battery(const std::string& name, std::int32_t first, s
 std::string TScanningRun::HTMLBattery(const std::string& name, std::int32_t first,
                                       std::int32_t obr) {
   THL7MsgTranslator& rows = Combo.HL7Decoder();
-  for (std::int32_t index = first; index < rows.GetCount(); ++index) {
-    const std::string segment = rows.GetSegmentName(index);
-    if (segment == "OBR") break;
-    if (segment != "OBX") continue;
-    const TRef<IOBX> obx = Supports<IOBX>(rows.GetSegment(index));
+  std::string result;
+  const auto sent = [&](const TRef<IOBX>& obx, std::int32_t) {
     const std::string type = obx->GetValue_Type();
     if (obx->GetObservation_Identifier()->GetIdentifier() != "HTML" ||
         (type != "ED" && type != "FT"))
-      continue;
+      return false;
     Write(name, DisplayHTML(obx));
     Note(type == "ED" ? "ED HTML Used" : "FT HTML Used");
-    return name;
-  }
+    result = name;
+    return true;
+  };
+  if (EachBatteryOBX(rows, first, sent)) return result;
   const bool images = Process.OBRBatteryContainsImages(Combo, first);
-  std::int32_t position = -1;
-  for (std::int32_t index = first; index < rows.GetCount(); ++index) {
-    const std::string segment = rows.GetSegmentName(index);
-    if (segment == "OBR") break;
-    if (segment != "OBX") continue;
-    ++position;
-    const TRef<IOBX> obx = Supports<IOBX>(rows.GetSegment(index));
+  std::int32_t last = -1;
+  const auto best = [&](const TRef<IOBX>& obx, std::int32_t position) {
+    last = position;
     const std::string type = obx->GetValue_Type();
     const TRef<IHL7CE> code = obx->GetObservation_Identifier();
     const std::string identifier = code->GetIdentifier();
     if (type == "ED" && identifier == "PDF") {
-      const std::string path = FreeName(name, ".pdf");
-      Write(path, DecodedEDBytes(obx));
+      result = FreeName(name, ".pdf");
+      Write(result, DecodedEDBytes(obx));
       Note("ED PDF Used");
-      return path;
+      return true;
     }
-    if (images) continue;
+    if (images) return false;
     if (type == "ED" && identifier == "RTF") {
-      const std::string path = FreeName(name, ".rtf");
-      Write(path, DecodedEDBytes(obx));
+      result = FreeName(name, ".rtf");
+      Write(result, DecodedEDBytes(obx));
       Note("ED RTF Used");
-      return path;
+      return true;
     }
     if (type == "FT" && identifier == "RTF") {
-      const std::string path = FreeName(name, ".rtf");
-      Write(path, ConvertFTToRTF(BrannockOBXText(obx)));
+      result = FreeName(name, ".rtf");
+      Write(result, ConvertFTToRTF(BrannockOBXText(obx)));
       Note("FT RTF Used");
-      return path;
+      return true;
     }
-    if (IsPITCode(code)) {
-      RenderHTML(name, position, obr);
-      Note("PIT Used");
-      return name;
-    }
-  }
+    if (!IsPITCode(code)) return false;
+    RenderHTML(name, position, obr);
+    Note("PIT Used");
+    result = name;
+    return true;
+  };
+  if (EachBatteryOBX(rows, first, best)) return result;
   if (images)
     RenderHTML(name, -1, -1);
   else
-    RenderHTML(name, position, obr);
+    RenderHTML(name, last, obr);
   Note(kScanningRendered);
   return name;
 }
@@ -401,65 +401,50 @@ std::string TScanningRun::PDFBattery(const std::string& name, std::int32_t first
     if (Log) Log->SendString(2, "Preference Atomic for PDF Chosen", kScanningRendered);
     return name;
   }
-  if (Process.OBRBatteryIsPDFOnly(Combo, first)) {
-    for (std::int32_t index = first; index < rows.GetCount(); ++index) {
-      if (rows.GetSegmentName(index) != "OBX") continue;
-      const TRef<IOBX> obx = Supports<IOBX>(rows.GetSegment(index));
-      if (obx->GetValue_Type() != "ED")
-        throw EQDException("PDF supplied not stored in an ED segment");
-      Write(name, DecodedEDBytes(obx));
-      Note("ED PDF Used");
-      return name;
-    }
-  }
-  for (std::int32_t index = first; index < rows.GetCount(); ++index) {
-    const std::string segment = rows.GetSegmentName(index);
-    if (segment == "OBR") break;
-    if (segment != "OBX") continue;
-    const TRef<IOBX> obx = Supports<IOBX>(rows.GetSegment(index));
-    const std::string identifier = obx->GetObservation_Identifier()->GetIdentifier();
-    if (obx->GetValue_Type() == "ED" && identifier == "PDF") {
-      Write(name, DecodedEDBytes(obx));
-      Note("ED PDF Used");
-      return name;
-    }
-  }
+  const bool pdfOnly = Process.OBRBatteryIsPDFOnly(Combo, first);
+  const auto sendersPDF = [&](const TRef<IOBX>& obx, std::int32_t) {
+    if (pdfOnly && obx->GetValue_Type() != "ED")
+      throw EQDException("PDF supplied not stored in an ED segment");
+    if (obx->GetValue_Type() != "ED" || obx->GetObservation_Identifier()->GetIdentifier() != "PDF")
+      return false;
+    Write(name, DecodedEDBytes(obx));
+    Note("ED PDF Used");
+    return true;
+  };
+  if (EachBatteryOBX(rows, first, sendersPDF)) return name;
   const bool images = Process.OBRBatteryContainsImages(Combo, first);
-  std::int32_t position = -1;
-  for (std::int32_t index = first; index < rows.GetCount(); ++index) {
-    const std::string segment = rows.GetSegmentName(index);
-    if (segment == "OBR") break;
-    if (segment != "OBX") continue;
-    ++position;
-    const TRef<IOBX> obx = Supports<IOBX>(rows.GetSegment(index));
+  std::int32_t last = -1;
+  const auto best = [&](const TRef<IOBX>& obx, std::int32_t position) {
+    last = position;
     const std::string type = obx->GetValue_Type();
     const TRef<IHL7CE> code = obx->GetObservation_Identifier();
     const std::string identifier = code->GetIdentifier();
-    if (identifier == "HTML" && (type == "ED" || type == "FT")) {
+    const bool textual = type == "ED" || type == "FT";
+    if (identifier == "HTML" && textual) {
       HTMLToPDF(name, DisplayHTML(obx));
       Note(type == "ED" ? "ED HTML Used" : "FT HTML Used");
-      return name;
+      return true;
     }
-    if (!images && identifier == "RTF" && (type == "ED" || type == "FT")) {
-      if (type == "ED") {
-        const std::vector<std::uint8_t> rtf = Base64DecodeToBytes(FirstED(obx)->GetData());
-        Process.ImageBuilder()->RTF2PDF(rtf, name, Profile);
-      } else {
+    if (images) return false;
+    if (identifier == "RTF" && textual) {
+      if (type == "ED")
+        Process.ImageBuilder()->RTF2PDF(Base64DecodeToBytes(FirstED(obx)->GetData()), name,
+                                        Profile);
+      else
         Process.ImageBuilder()->RTF2PDF(BrannockOBXText(obx), name, Profile);
-      }
       Note(type == "ED" ? "ED RTF Used" : "FT RTF Used");
-      return name;
+      return true;
     }
-    if (!images && IsPITCode(code)) {
-      RenderPDF(name, position, obr);
-      Note("PIT Used");
-      return name;
-    }
-  }
+    if (!IsPITCode(code)) return false;
+    RenderPDF(name, position, obr);
+    Note("PIT Used");
+    return true;
+  };
+  if (EachBatteryOBX(rows, first, best)) return name;
   if (images)
     RenderPDF(name, -1, -1);
   else
-    RenderPDF(name, position, obr);
+    RenderPDF(name, last, obr);
   Note(kScanningRendered);
   return name;
 }

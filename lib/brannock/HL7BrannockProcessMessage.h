@@ -343,6 +343,10 @@ class TBrannockProcess : public TebInterfacedObject, public virtual IBrannockPro
                        const std::string& readBack, const std::string& fileName,
                        const char* notReloaded);
   void ShowStatus(const std::string& format, const std::string& value);
+  // An HL7 text in the bytes of its MSH-18 character set into `fileName`, read back, accepted
+  // (with `addACKS`) and registered with the acknowledgement manager.
+  void SaveHL7MessageText(THL7ComboBase& ack, const TRef<IMSH>& msh, const std::string& text,
+                          const std::string& fileName, bool addACKS);
   // The current document message saved as it came (header segments, character set).
   void SaveMDMUnchanged(THL7ComboBase& combo, THL7ComboBase& ack,
                         const TRef<IBrannockProcessConfig>& config, bool addACKS);
