@@ -18,6 +18,7 @@
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DTDecoder.h"
 #include "hl7/util/HL7UtilMessages.h"
+#include "hl7client/HL7RegistrarCodeSetsIntf.h"
 #include "support/LinesLog.h"
 #include "ui/UiTestSupport.h"
 
@@ -79,10 +80,41 @@ class TCodedComboLogin : public TEditingLogin {
   bool Fail = false;
 };
 
+// The editing registrar with the program's default procedure codes (two).
+class TCodedComboRegistrar : public TEditingRegistrar, public virtual IHL7RegistrarCodeSets {
+ public:
+  void ExpandLocalCode(const std::string&, const std::string&, TStringList&) override {}
+  void ExpandLocalCodebyIndex(const std::string&, std::int32_t, TStringList&) override {}
+  void GetCodeSelectionList(const std::string&, TStringList&, bool) override {}
+  void ConfigurationEdited(const std::string&) override {}
+  void ExpandServiceID(const TRef<IHL7CE>&, TStringList&) override {}
+  void ExpandProviderNumber(const std::string&, TStringList&) override {}
+  void ServiceIDLocalName(const TRef<IHL7CE>&, std::string&, std::string&) override {}
+  void MasterCodeFromCode(const std::string&, const std::string&, std::string&,
+                          std::string&) override {}
+  std::string LOINCLocalName(const std::string&, const std::string& name) override {
+    return name;
+  }
+  TRef<ILOINCNameManager> LOINCNameManager() override { return nullptr; }
+  bool IsLOINCCodeComment(const TRef<IHL7CE>&) override { return false; }
+  bool IsLOINCIDComment(const std::string&) override { return false; }
+  TCXDefaultsTable& CX_Defaults() override { throw EQDException("No identifier types here"); }
+  void RefreshCX_Defaults() override {}
+  std::string CXDescription(const std::string&) override { return {}; }
+  bool IsCXTrusted(const TRef<IHL7CX>&) override { return false; }
+  void AddDefaultProcedureCodes(const TRef<IHL7CEList>& list) override {
+    AssignCE(NewCE("QD2", "Second", "QD"), list->GetItem(list->GetCount()),
+             THL7Version::hl7v_unknown);
+    AssignCE(NewCE("QD1", "First", "QD"), list->GetItem(list->GetCount()),
+             THL7Version::hl7v_unknown);
+  }
+};
+
 class CodedComboTest : public TEditingTest {
  protected:
   void SetUp() override {
     EnsureApplication();
+    Registrar = MakeRef<TCodedComboRegistrar>();
     TEditingTest::SetUp();
     RunningTestFramework().FLog = Log;
     Login = MakeRef<TCodedComboLogin>();
@@ -221,6 +253,15 @@ TEST_F(CodedComboTest, ElementsGoInAndOutOfTheField) {
   combo->setCurrentIndex(0);
   emit combo->activated(0);
   EXPECT_EQ(OBRField(4), "456^Lipids^B") << Model->OBR_Text();
+}
+
+TEST_F(CodedComboTest, TheProgramsProcedureCodesReplaceTheItemsSorted) {
+  THL7CEComboBox combo;
+  combo.AddCE(NewCE("OLD", "Old", "L"));
+  combo.SetCESource(THL7CEComboBoxSource::cecbxQDCode);
+  EXPECT_EQ(Items(combo), (QStringList{"First", "Second"}));
+  combo.setCurrentIndex(1);
+  EXPECT_EQ(combo.CE()->GetIdentifier(), "QD2");
 }
 
 TEST_F(CodedComboTest, TheSameSourceTwiceLoadsOnlyWhenTheListIsEmpty) {
