@@ -3,6 +3,7 @@
 // RTF display, a PIT display) before the rendered results; pictures acknowledged by the message
 // their description names; a document rendered whole; and the three battery tests.
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "BrannockBatchTest.h"
 #include "BrannockScanningSupport.h"
+#include "brannock/BrannockSupport.h"
 #include "convert/RegisterConvert.h"
 
 namespace halyard {
@@ -213,6 +215,30 @@ TEST_F(BrannockScanningTest, APictureIsAcknowledgedByTheMessageItsDescriptionNam
     EXPECT_EQ(AckAnswers(), std::vector<std::string>{"MSA|AA|" + withoutExtension});
     EXPECT_EQ(file.substr(file.size() - 4), ".pdf");
   }
+}
+
+TEST_F(BrannockScanningTest, ATIFFsDescriptionNamesItsMessage) {
+  const std::string path = Scan.File("page.tif");
+  {
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 1u);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 1u);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_IMAGEDESCRIPTION, "T42=Smith, John");
+    std::uint8_t pixel = 0x80;
+    ASSERT_EQ(TIFFWriteScanline(tiff, &pixel, 0, 0), 1);
+    TIFFClose(tiff);
+  }
+  Process->ReadImageAndAddAck(Ack, path, "R01", nullptr);
+  // A file that is no picture: its name without extension.
+  const std::string other = Scan.File("other.bin");
+  BrannockWriteFile(other, "not a picture");
+  Process->ReadImageAndAddAck(Ack, other, "R01", nullptr);
+  EXPECT_EQ(AckAnswers(),
+            (std::vector<std::string>{"MSA|AA|T42", "MSA|AA|" + Scan.File("other")}));
 }
 
 TEST_F(BrannockScanningTest, ADocumentIsRenderedWholeWhenAllReportsAreScanned) {
