@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BrannockBatchTest.h"
+#include "BrannockScanningSupport.h"
 #include "convert/HL7MDM2ORU.h"
 #include "convert/RegisterConvert.h"
 #include "images/HL7ImageBuilderIntf.h"
@@ -54,7 +55,7 @@ class BrannockMDMTest : public BrannockBatchTest {
           attachments.push_back({name, std::move(stream)});
         }
         return "<html><body><p>Summary</p><img src=\"scan.png\"/></body></html>";
-      });
+      }, Images);
     });
   }
   void TearDown() override {
@@ -77,6 +78,7 @@ class BrannockMDMTest : public BrannockBatchTest {
   }
 
   ScopedFolder Scan{"brannock-scan"};
+  TRef<TBrannockScanningImages> Images = MakeRef<TBrannockScanningImages>();
   bool FailRendering = false;
 };
 
@@ -95,6 +97,7 @@ TEST_F(BrannockMDMTest, APracticeSystemThatReadsMDMOrNoConversionKeepsTheDocumen
       {"another reader of MDM", TpmsApplication::pmsBP, "1", "0", false},
       {"no conversion on", TpmsApplication::pmsGenericHL7, "0", "0", false},
       {"HTML conversion", TpmsApplication::pmsGenericHL7, "1", "0", true},
+      {"PDF conversion, the default", TpmsApplication::pmsGenericHL7, "0", "1", true},
   };
   int run = 0;
   for (const Case& c : cases) {
