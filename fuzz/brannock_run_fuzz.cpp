@@ -1,5 +1,6 @@
-// Fuzzed batches through the download client's whole run (Execute), report scanning off or on,
-// with a stand-in PIT converter and only the null encryption engine, into a scratch folder.
+// Fuzzed batches through the download client's whole run (Execute), under each report-scanning
+// type and a few practice systems, with stand-in PIT, picture and PDF renderers and only the null
+// encryption engine, into a scratch folder.
 // Only the program's exceptions may come out; every file written lies inside the run's folders;
 // the acknowledgement batch handed back parses; no message is processed deeper than the nesting
 // bound allows.
@@ -9,9 +10,12 @@
 
 #include "BrannockFuzzSupport.h"
 #include "FuzzSupport.h"
+#include "brannock/BrannockScanningSupport.h"
 #include "brannock/HL7BrannockProcessMessage.h"
 #include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
+#include "convert/DisplayImageBuilder.h"
+#include "convert/RegisterConvert.h"
 #include "encrypt/ebEncrypt.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
@@ -60,6 +64,7 @@ struct TRunFuzzWorld {
     RegisterHL7();
     RegisterHL7Client();
     RegisterHL7XML();
+    RegisterConvert();
     Base = fuzz::ScratchFolder("brannock_run");
     for (const char* name : {"save", "path", "rad", "scan"}) Folders.push_back(Base + name);
     fs::create_directories(Base + "base");
@@ -74,7 +79,9 @@ struct TRunFuzzWorld {
     StartEncryptionManager();
     SetMessageModifierFactory(Factory);
     SetHL72PITMaker([](const std::string&, int) { return MakeRef<fuzz::TBrannockFuzzPIT>(); });
+    SetDisplayImageBuilder(Images);
   }
+  TRef<TBrannockScanningImages> Images = MakeRef<TBrannockScanningImages>();
 };
 
 TRunFuzzWorld& World() {
@@ -87,11 +94,20 @@ TRunFuzzWorld& World() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   TRunFuzzWorld& world = World();
   FuzzedDataProvider input(data, size);
-  const bool scanning = input.ConsumeBool();
+  static const char* const kScanTypes[] = {"srtNone", "srtImageReports", "srtClinicalAndImage",
+                                           "srtAllReports", "srtImagesLink"};
+  static const char* const kTargets[] = {"tfPDF", "tfHTML", "tfMHTML"};
+  static const TpmsApplication kSystems[] = {TpmsApplication::pmsGenericHL7,
+                                             TpmsApplication::pmsMD, TpmsApplication::pmsBP};
+  const std::uint8_t choice = input.ConsumeIntegral<std::uint8_t>();
   const bool toPIT = input.ConsumeBool();
   const bool encryptACKs = input.ConsumeBool();
+  const bool inlineImages = input.ConsumeBool();
   const std::string batch = input.ConsumeRemainingBytesAsString();
-  world.Storage->Set("SCAN_SECTION", "SCAN_REPORT_TYPES", scanning ? "srtAllReports" : "srtNone");
+  world.Storage->Set("SCAN_SECTION", "SCAN_REPORT_TYPES", kScanTypes[choice % 5]);
+  world.Storage->Set("SCAN_SECTION", "SCAN_TARGET_TYPE", kTargets[(choice / 5) % 3]);
+  world.Factory->Application = kSystems[(choice / 15) % 3];
+  world.Images->Calls.clear();
   ReleaseFrameworkConfig();
   for (const std::string& folder : world.Folders) {
     fs::remove_all(folder);
@@ -103,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   config->Radiology = world.Folders[2];
   config->PIT = toPIT;
   config->EncryptACKs = encryptACKs;
+  config->InlineImages = inlineImages;
   TRef<TDepthWatchedProcess> process = MakeRef<TDepthWatchedProcess>();
   fuzz::Guarded([&] {
     process->Execute(batch, TRef<IBrannockProcessConfig>(config), nullptr);

@@ -34,21 +34,6 @@
 
 namespace halyard {
 
-namespace {
-
-std::string SimpleText(const TRef<IOBX>& obx) {
-  if (obx->GetObservation_Value_Count() == 0) return std::string();
-  TRef<IHL7SimpleTypes> value = Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0));
-  return value ? value->GetSimpleTypeValue(false) : std::string();
-}
-
-void SetSimpleText(const TRef<IOBX>& obx, const std::string& text) {
-  if (TRef<IHL7SimpleTypes> value = Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0)))
-    value->SetSimpleTypeValue(text);
-}
-
-}  // namespace
-
 std::string TBrannockProcess::ModifierInUseText() {
   const std::string modifier = FrameworkConfig()->ServerParameters()->GetTolvaneModifier();
   return modifier.find("Modifier") != std::string::npos ? modifier : modifier + " Modifier";
@@ -201,14 +186,14 @@ void TBrannockProcess::ExtractDisplayData(const TRef<IOBX>& obx, THL7ComboBase* 
     }
     ed->Clear();
   } else if (type == "FT" || type == "ST") {
-    std::string text = SimpleText(obx);
+    std::string text = BrannockOBXText(obx);
     if (type == "FT" && inlineImages && htmlDisplay) {
       TRef<THTMLImageInjector> injector = MakeRef<THTMLImageInjector>();
       injector->Load(text);
       text = injector->InjectImages();
     }
     path = WriteDisplayFile(folder, fileName, text);
-    SetSimpleText(obx, "");
+    SetBrannockOBXText(obx, "");
   } else {
     return;
   }
@@ -238,11 +223,11 @@ void TBrannockProcess::RewriteDetachedOBX(const TRef<IOBX>& obx, const std::stri
       code->SetNameOfCodingSystem("RTF");
     }
     const std::string text = std::string(kBrannockDisplayInFile) + fileName;
-    SetSimpleText(obx, obxCount == 1 ? HyperlinkToFile(path, FileLinkRTF(text), false)
+    SetBrannockOBXText(obx, obxCount == 1 ? HyperlinkToFile(path, FileLinkRTF(text), false)
                                      : HyperlinkToFile(path, text, false));
     FFilepathCreated = true;
   } else {
-    SetSimpleText(obx, std::string(kBrannockDisplayInFile) + "\"" + fileName +
+    SetBrannockOBXText(obx, std::string(kBrannockDisplayInFile) + "\"" + fileName +
                            "\" in Image folder on Server \r\n" + HyperlinkToFile(path, "", false));
   }
   ShowRoutingStatus("Extracted display data to a file");

@@ -35,11 +35,6 @@ TScanReportType ScanType(const TRef<IBrannockProcessConfig>& config) {
 
 }  // namespace
 
-void TBrannockProcess::SaveImageForScanning(THL7ComboBase&, THL7ComboBase&,
-                                            const TRef<IBrannockProcessConfig>&) {
-  NotProcessedYet("Reports for scanning");
-}
-
 void TBrannockProcess::ProcessClinicalMessage(THL7ComboBase& combo, THL7ComboBase& ack,
                                               const TRef<IBrannockProcessConfig>& config,
                                               bool addACKS) {

@@ -147,6 +147,20 @@ void TBrannockProcess::AnswerSavedFile(THL7ComboBase& ack, const TRef<IMSH>& msh
   GetACKManager()->AddMessageToMonitor(msh, fileName, FOriginalMessageType, FOriginalTriggerEvent);
 }
 
+void TBrannockProcess::SaveHL7MessageText(THL7ComboBase& ack, const TRef<IMSH>& msh,
+                                          const std::string& text, const std::string& fileName,
+                                          bool addACKS) {
+  const THL7EncodedData bytes = THL7Message::ConvertFromStringToTHL7EncodedData(
+      text, std::nullopt, false, false,
+      THL7Message_ChangeMSH18RuleStrategy::NoChangeIfCurrentEncodingIsSubsetOfTargetMSH18);
+  const THL7EncodedData saved = SaveMessageAndReRead(bytes, fileName);
+  if (addACKS) GenerateAcceptACKFromSavedFile(ack, saved);
+  GetACKManager()->AddMessageToMonitor(msh, fileName, FOriginalMessageType,
+                                       FOriginalTriggerEvent);
+  ShowStatus(kBrannockSaved, fileName);
+  if (FLog) FLog->SendString(2, "Saved incoming message:", fileName);
+}
+
 void TBrannockProcess::ProcessNormalMessage(THL7ComboBase& combo, THL7ComboBase& ack, bool addACKS,
                                             const std::string& folder, bool convertToPIT,
                                             const std::string& pitSurgeryID, bool convertToXML) {
@@ -229,15 +243,7 @@ void TBrannockProcess::ProcessNormalMessage(THL7ComboBase& combo, THL7ComboBase&
     if (FrameworkConfig()->ServerParameters()->GetStripMEDreferFHIRPayloads())
       text = StripMEDreferFHIRSegments(text);
     if (general->GetBase64Tobase64()) text = Base64Tobase64(text);
-    const THL7EncodedData bytes = THL7Message::ConvertFromStringToTHL7EncodedData(
-        text, std::nullopt, false, false,
-        THL7Message_ChangeMSH18RuleStrategy::NoChangeIfCurrentEncodingIsSubsetOfTargetMSH18);
-    const THL7EncodedData saved = SaveMessageAndReRead(bytes, fileName);
-    if (addACKS) GenerateAcceptACKFromSavedFile(ack, saved);
-    GetACKManager()->AddMessageToMonitor(msh, fileName, FOriginalMessageType,
-                                         FOriginalTriggerEvent);
-    ShowStatus(kBrannockSaved, fileName);
-    if (FLog) FLog->SendString(2, "Saved incoming message:", fileName);
+    SaveHL7MessageText(ack, msh, text, fileName, addACKS);
   } catch (const Exception& e) {
     if (FLog) FLog->SendException(e, kNormalMessageLocation, true);
     if (!addACKS) throw;

@@ -118,12 +118,14 @@ void TBrannockProcess::ProcessIndividualMessage(THL7ComboBase& combo, THL7ComboB
         ProcessClinicalMessage(combo, ack, config, addACKS);
         break;
       case THL7ResultType::rtImage:
-        NotProcessedYet("Image messages");
+        ProcessImageMessage(combo, ack, config, addACKS);
+        break;
       case THL7ResultType::rtTunnelled:
         ProcessTunnelledMessage(combo, ack, config, addACKS);
         break;
       case THL7ResultType::rtMDM:
-        NotProcessedYet("Document (MDM) messages");
+        ProcessMDMMessage(combo, ack, config, addACKS);
+        break;
       case THL7ResultType::rtREF_2_4:
         ProcessREF24Message(combo, ack, config, addACKS);
         break;
@@ -157,10 +159,6 @@ void TBrannockProcess::ProcessIndividualMessage(THL7ComboBase& combo, THL7ComboB
                 e.ClassName() + ":" + e.Message(), msh);
   }
   FOriginalMessageType.clear();
-}
-
-void TBrannockProcess::NotProcessedYet(const char* kind) {
-  throw EHL7FailedMethod(Format(kBrannockNotProcessedYet, {std::string(kind)}));
 }
 
 bool TBrannockProcess::IsReportScanning(const TRef<IBrannockProcessConfig>& config) {

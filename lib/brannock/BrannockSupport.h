@@ -12,6 +12,8 @@
 
 namespace halyard {
 
+class IOBX;
+
 // Makes the owning message of a segment assemble from its segment objects when the scope ends,
 // so a change made through an OBX shows in the saved text also when it failed half-way.
 class TBrannockRawTextOff {
@@ -32,6 +34,10 @@ class TBrannockRawTextOff {
 // Replaces `path` whole with `data`. The output names are reserved as empty files; a write that
 // fails removes the reservation, so the practice system never finds an empty message file.
 void BrannockWriteFile(const std::string& path, std::string_view data);
+
+// The text of an OBX's first value ("" when it has none or the value is not text).
+std::string BrannockOBXText(const TRef<IOBX>& obx);
+void SetBrannockOBXText(const TRef<IOBX>& obx, const std::string& text);
 
 inline bool BrannockAppIn(TpmsApplication application, std::initializer_list<TpmsApplication> set) {
   for (TpmsApplication member : set)

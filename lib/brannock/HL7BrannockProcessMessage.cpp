@@ -12,10 +12,13 @@
 #include "core/FrameworkLog.h"
 #include "core/ebLogIntf.h"
 #include "hl7/HL7AssignGen.h"
+#include "hl7/IOBXGen.h"
 #include "hl7/IZDLGen.h"
 #include "hl7/IZMEGen.h"
 #include "hl7/util/HL7RegistrarCallsIntf.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
+#include "images/HL7HTMLBuilder.h"
+#include "images/HL7ImageBuilderIntf.h"
 #include "platform/AtomicFile.h"
 
 namespace halyard {
@@ -50,6 +53,17 @@ void TBrannockProcess::SetEncryptionInfo(const TRef<IProvideEncryptionInfo>& val
 void TBrannockProcess::ClearSuccessCounter() {
   const TRef<IInterface> trace = Trace("clear");
   FSuccessCounter = 0;
+}
+
+std::string BrannockOBXText(const TRef<IOBX>& obx) {
+  if (obx->GetObservation_Value_Count() == 0) return std::string();
+  TRef<IHL7SimpleTypes> value = Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0));
+  return value ? value->GetSimpleTypeValue(false) : std::string();
+}
+
+void SetBrannockOBXText(const TRef<IOBX>& obx, const std::string& text) {
+  if (TRef<IHL7SimpleTypes> value = Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0)))
+    value->SetSimpleTypeValue(text);
 }
 
 void BrannockWriteFile(const std::string& path, std::string_view data) {

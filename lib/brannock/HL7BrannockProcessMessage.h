@@ -12,12 +12,15 @@
 #include "core/ebInterfaceBase.h"
 #include "hl7/er7/HL7DecoderIntf.h"
 #include "hl7/structures/HL7MessageAnalysis.h"
+#include "html/HL7CDAToHTML.h"
 #include "images/HL7ViewBuilder.h"
 #include "util/ebEncryptionTypes.h"
 
 namespace halyard {
 
 class IHL7HD;
+class IHL7HTMLBuilder;
+class IORUMessageImage;
 class IMSH;
 class IOBX;
 class IProvideEncryptionInfo;
@@ -42,7 +45,6 @@ inline constexpr const char* kBrannockMDMOBRNeedsMSH = "MSH required for MDM OBR
 inline constexpr const char* kBrannockUnknownResultType = "Unknown Result type";
 inline constexpr const char* kBrannockCommandDisallowed = "ProcessCommandOBX is disallowed";
 inline constexpr const char* kBrannockNestedTooDeeply = "Messages nested too deeply";
-inline constexpr const char* kBrannockNotProcessedYet = "%s: not processed by this version";
 inline constexpr const char* kBrannockInvalidFileName = "Invalid file name";
 inline constexpr const char* kBrannockExecutableRefused = "Executable files cannot be sent!";
 inline constexpr const char* kBrannockExecutableSubject = "Executable file found";
@@ -150,6 +152,49 @@ class TBrannockProcess : public TebInterfacedObject, public virtual IBrannockPro
   // The one part of an S/MIME text, opened by the PKI under its lock; `signer` the common name
   // of its first signer. Raises EHL7EncryptionError unless there is exactly one part.
   THL7EncodedData ExtractSMIMEMessage(const std::string& smimeText, std::string& signer);
+
+  // ---- Report scanning
+  // The current message as document files in the report-scanning folder: one per OBR battery
+  // of a result, one for a document; each registered, the message acknowledged. The last file.
+  std::string SaveImageForScanning(THL7ComboBase& combo, THL7ComboBase& ack,
+                                   const TRef<IBrannockProcessConfig>& config);
+  // The battery whose segments start at `firstSegmentAfterOBR`: one OBX only, a "PDF" that is
+  // no "PDF Attachment"; an image ED among its OBX; an OBX that is no display segment.
+  bool OBRBatteryIsPDFOnly(THL7ComboBase& combo, std::int32_t firstSegmentAfterOBR);
+  bool OBRBatteryContainsImages(THL7ComboBase& combo, std::int32_t firstSegmentAfterOBR);
+  bool OBRBatteryHasAtomicResults(THL7ComboBase& combo, std::int32_t firstSegmentAfterOBR);
+  // Accepts the message a written picture names in its description (the part before "="),
+  // else the one named by the file's path without extension.
+  void ReadImageAndAddAck(THL7ComboBase& ack, const std::string& fileName,
+                          const std::string& triggerEvent, const TRef<IMSH>& msh);
+  // The HTML renderer, made on first use, and the picture and PDF renderer (the installed
+  // display image builder unless one was set).
+  TRef<IHL7HTMLBuilder> GetHtmlBuilder();
+  void SetHtmlBuilder(const TRef<IHL7HTMLBuilder>& value);
+  TRef<IORUMessageImage> ImageBuilder();
+  void SetImageBuilder(const TRef<IORUMessageImage>& value);
+
+  // ---- Messages with pictures
+  // An image message: handed on as any other when the display shows the pictures itself (or
+  // nothing is scanned), rendered for scanning, or its pictures made files (SaveImageLink).
+  void ProcessImageMessage(THL7ComboBase& combo, THL7ComboBase& ack,
+                           const TRef<IBrannockProcessConfig>& config, bool addACKS);
+  // The pictures written to the report-scanning folder (or the report rendered for scanning),
+  // the image OBX rewritten to point at them and the display's image links corrected; then the
+  // normal output by the message's kind.
+  void SaveImageLink(THL7ComboBase& combo, THL7ComboBase& ack,
+                     const TRef<IBrannockProcessConfig>& config, bool addACKS);
+
+  // ---- Document (MDM) messages
+  // Rendered for scanning ("all reports"), saved as they came for a practice system that reads
+  // MDM (or when no conversion is on), else converted to a result for the normal output.
+  void ProcessMDMMessage(THL7ComboBase& combo, THL7ComboBase& ack,
+                         const TRef<IBrannockProcessConfig>& config, bool addACKS);
+  // The package's pictures of a converted document into the report-scanning folder, each under
+  // a free name; the first detachable display points to the names they got.
+  void SaveMDMImages(THL7ComboBase& combo, TCDAPackageFiles& attachments);
+  // The target takes the source's individual-messages mode (and message index) when they differ.
+  static void CopyIndividualMessagesMode(THL7MsgTranslator& source, THL7MsgTranslator& target);
 
   // A result made a discharge summary: MSH-9.1 "RSD", the first OBR-4 text "DISCHARGE SUMMARY".
   static void ConvertToRSD(THL7ComboBase& combo);
@@ -298,10 +343,13 @@ class TBrannockProcess : public TebInterfacedObject, public virtual IBrannockPro
                        const std::string& readBack, const std::string& fileName,
                        const char* notReloaded);
   void ShowStatus(const std::string& format, const std::string& value);
-  // Report scanning of the current message; the kinds still to come answer as not processed.
-  void SaveImageForScanning(THL7ComboBase& combo, THL7ComboBase& ack,
-                            const TRef<IBrannockProcessConfig>& config);
-  [[noreturn]] static void NotProcessedYet(const char* kind);
+  // An HL7 text in the bytes of its MSH-18 character set into `fileName`, read back, accepted
+  // (with `addACKS`) and registered with the acknowledgement manager.
+  void SaveHL7MessageText(THL7ComboBase& ack, const TRef<IMSH>& msh, const std::string& text,
+                          const std::string& fileName, bool addACKS);
+  // The current document message saved as it came (header segments, character set).
+  void SaveMDMUnchanged(THL7ComboBase& combo, THL7ComboBase& ack,
+                        const TRef<IBrannockProcessConfig>& config, bool addACKS);
   // One transferred file (an ED OBX of a file-transfer message) saved or refused.
   void SaveTransferredFile(const TRef<IOBX>& obx, THL7ComboBase& ack, const TRef<IMSH>& msh,
                            const std::string& folder, const TRef<IBrannockProcessConfig>& config,
@@ -320,6 +368,8 @@ class TBrannockProcess : public TebInterfacedObject, public virtual IBrannockPro
                                            bool singleMessageOnly);
 
   TRef<IProvideEncryptionInfo> FEncryptionInfo;
+  TRef<IHL7HTMLBuilder> FHtmlBuilder;
+  TRef<IORUMessageImage> FImageBuilder;
   TRef<IProvideEncryptionInfo> FACKEncryptionInfo;
   TRef<IBrannockProcessConfig> FBrannockConfig;
   int FSuccessCounter = 0;
@@ -340,6 +390,12 @@ TRef<IBrannockProcess> NewBrannockProcess();
 // that gives other bytes, as a failing disk would; an empty reader restores the disk's.
 using TBrannockReadBack = std::function<std::string(const std::string& fileName)>;
 void SetBrannockReadBack(TBrannockReadBack reader);
+
+// How document messages are converted to results: CreateMDMToORUConverter() unless a test puts
+// one with its own renderer; an empty maker restores the default.
+class IConvertMDM2ORU;
+using TBrannockMDMConverter = std::function<TRef<IConvertMDM2ORU>()>;
+void SetBrannockMDMConverter(TBrannockMDMConverter maker);
 
 // A path built from `folder` and `name` that stays inside `folder`: `name` reduced to its last
 // component, "." and ".." refused (EHL7FailedMethod "Output file name outside its folder: %s").

@@ -27,40 +27,19 @@ std::string ValueSetEntryValue(IebValueSet& entry) {
 
 // The value-set query as the master-file query builds it, taken before it is sent.
 std::string ValueSetRequestText(const std::string& valueSet, const std::string& providerID) {
-  std::string request;
-  TMFQCreate query;
-  query.SetOnCustomExecute([&request](THL7Combo& combo, THL7MessageType, const std::string&) {
-    request = combo.AsString();
-    combo.Clear();
-  });
-  query.ValueSet(valueSet, providerID);
-  return request;
+  return CapturedMFQText([&](TMFQCreate& query) { query.ValueSet(valueSet, providerID); });
 }
 
 }  // namespace
 
 TebValueSetCombo::TebValueSetCombo(QWidget* parent) : QComboBox(parent) {}
 
-TebValueSetCombo::~TebValueSetCombo() {
-  ReleaseSubscriber();
-}
-
-void TebValueSetCombo::ReleaseSubscriber() {
-  if (!FSubscriber) return;
-  try {
-    GetThreadedLookup()->UnregisterObject(FSubscriber);
-  } catch (const Exception&) {
-    // No broker (already gone at shut-down): nothing can reach this control.
-  }
-  FSubscriber->RemoveEvent();
-  FSubscriber = nullptr;
-  FWaiting = false;
-}
+TebValueSetCombo::~TebValueSetCombo() = default;
 
 void TebValueSetCombo::SetProviderID(const std::string& value) {
   FProviderID = value;
   // A request under way for the old provider is replaced too.
-  if (count() > 0 || FWaiting) BuildItemsList();
+  if (count() > 0 || FRequest.Waiting()) BuildItemsList();
 }
 
 void TebValueSetCombo::BuildItemsList(const std::string& valueSet, const std::string& providerID) {
@@ -70,18 +49,11 @@ void TebValueSetCombo::BuildItemsList(const std::string& valueSet, const std::st
     ShowEntries(FSource(FValueSet, FProviderID));
     return;
   }
-  ReleaseSubscriber();
-  const std::string request = ValueSetRequestText(FValueSet, FProviderID);
-  FSubscriber =
-      TSubscriber::CreateForEvent([this](const std::string&, ISignalServer&) { ReplyArrived(); });
-  FWaiting = true;
-  GetThreadedLookup()->ExecuteHL7InThread(FSubscriber, request, THL7MessageType::mtORU_R);
+  FRequest.Send(ValueSetRequestText(FValueSet, FProviderID), THL7MessageType::mtORU_R,
+                [this](const std::string& reply) { ReplyArrived(reply); });
 }
 
-void TebValueSetCombo::ReplyArrived() {
-  if (!FSubscriber) return;
-  const std::string reply = GetThreadedLookup()->GetResponse(FSubscriber);
-  FWaiting = false;
+void TebValueSetCombo::ReplyArrived(const std::string& reply) {
   auto message = std::make_unique<THL7ComboBase>();
   std::vector<TRef<IebValueSet>> entries;
   if (!reply.empty()) {
@@ -115,7 +87,7 @@ TRef<IebValueSet> TebValueSetCombo::SelectedValueSet() const {
 }
 
 void TebValueSetCombo::focusInEvent(QFocusEvent* event) {
-  if (count() == 0 && !FWaiting) BuildItemsList();
+  if (count() == 0 && !FRequest.Waiting()) BuildItemsList();
   QComboBox::focusInEvent(event);
 }
 

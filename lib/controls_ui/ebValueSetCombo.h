@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "controls_ui/HL7ComboRequest.h"
 #include "core/ebInterface.h"
 #include "hl7client/ebValueSetIntf.h"
 
 namespace halyard {
 
-class ISubScribe;
 class THL7ComboBase;
 
 class TebValueSetCombo : public QComboBox {
@@ -40,10 +40,8 @@ class TebValueSetCombo : public QComboBox {
   // A non-empty argument first replaces the set or the provider. Without a source the items
   // are rebuilt when the server's answer comes; an answer to an earlier request is dropped.
   void BuildItemsList(const std::string& valueSet = "", const std::string& providerID = "");
-  // The background answer has come: the items are rebuilt from its rows.
-  void ReplyArrived();
   // True while a background request has not answered.
-  bool Waiting() const { return FWaiting; }
+  bool Waiting() const { return FRequest.Waiting(); }
   // The selected entry; null when none is selected.
   TRef<IebValueSet> SelectedValueSet() const;
   // The values, at the items' positions.
@@ -53,8 +51,9 @@ class TebValueSetCombo : public QComboBox {
   void focusInEvent(QFocusEvent* event) override;
 
  private:
+  // The background answer has come: the items are rebuilt from its rows.
+  void ReplyArrived(const std::string& reply);
   void ShowEntries(std::vector<TRef<IebValueSet>> entries);
-  void ReleaseSubscriber();
 
   std::string FValueSet;
   std::string FProviderID;
@@ -63,10 +62,9 @@ class TebValueSetCombo : public QComboBox {
   QStringList FValues;
   TValueSetSource FSource;
   // One subscriber per request, so that the answer of a replaced request finds no one.
-  TRef<ISubScribe> FSubscriber;
+  TCodedComboRequest FRequest;
   // The reply the entries are views of.
   std::unique_ptr<THL7ComboBase> FReply;
-  bool FWaiting = false;
 };
 
 }  // namespace halyard

@@ -369,6 +369,14 @@ class THL7LookupTables : public THL7LookupTablesBase, public virtual IHL7TableLo
   }
 
   void FetchTableInBackground(const std::string& tableName) override;
+  bool TableAtHand(const std::string& tableName) override {
+    {
+      std::shared_lock<std::shared_mutex> hold(FSynch);
+      if (FindTable(tableName)) return true;
+    }
+    return !CacheFile(tableName, kVQQExtension).empty() ||
+           !CacheFile(tableName, kCSVExtension).empty();
+  }
 
  private:
   TStoredLookupTable* Table(const std::string& tableName, bool inThread);

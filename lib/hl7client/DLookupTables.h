@@ -59,6 +59,8 @@ class IHL7TableLookupService : public virtual IHL7TableLookup {
   virtual bool CodeExists(const std::string& tableName, const std::string& code) = 0;
   // Loads the table on a worker of the global thread pool; nothing once the pool is shut down.
   virtual void FetchTableInBackground(const std::string& tableName) = 0;
+  // True when the table is held in memory or in the cache folder, so reading it asks no server.
+  virtual bool TableAtHand(const std::string& tableName) = 0;
 };
 
 // The time cache files are compared with when the service ends (a test clock may replace it).

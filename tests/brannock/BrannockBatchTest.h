@@ -31,6 +31,16 @@ inline std::string BrannockBatchEDOBX(int setID, const std::string& code,
          Base64EncodeAnsi(bytes) + "||||||F\r";
 }
 
+// An encapsulated PIT report: its PIT part with `digest`, then its acknowledgement part.
+inline std::string BrannockEncapsulatedPIT(const std::string& controlID, const std::string& pit,
+                                    const std::string& digest, const std::string& ackBatch) {
+  std::string text = "MSH|^~\\&|LAB|LABFAC|APP|HOME|||ORU^PIT|" + controlID + "|P|2.3.1\r"
+                     "PID|1||123||Smith^John\rOBR|1||" + controlID + "F|PIT^Report^L\r" +
+                     BrannockBatchEDOBX(1, "REPORT^" + digest + "^PIT", pit);
+  if (!ackBatch.empty()) text += BrannockBatchEDOBX(2, "ACK^Acknowledgement^L", ackBatch);
+  return text;
+}
+
 class BrannockBatchTest : public BrannockTest {
  protected:
   void SetUp() override {

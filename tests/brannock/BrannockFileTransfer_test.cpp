@@ -186,16 +186,6 @@ TEST_F(BrannockFileTransferTest, WrappedMessagesInsideEachOtherStopAtTheNestingB
   EXPECT_TRUE(fs::exists(Save.File("SHALLOW.ORU")));
 }
 
-// An encapsulated PIT report: its PIT part with `digest`, then its acknowledgement part.
-std::string BrannockEncapsulatedPIT(const std::string& controlID, const std::string& pit,
-                                    const std::string& digest, const std::string& ackBatch) {
-  std::string text = "MSH|^~\\&|LAB|LABFAC|APP|HOME|||ORU^PIT|" + controlID + "|P|2.3.1\r"
-                     "PID|1||123||Smith^John\rOBR|1||" + controlID + "F|PIT^Report^L\r" +
-                     BrannockBatchEDOBX(1, "REPORT^" + digest + "^PIT", pit);
-  if (!ackBatch.empty()) text += BrannockBatchEDOBX(2, "ACK^Acknowledgement^L", ackBatch);
-  return text;
-}
-
 TEST_F(BrannockFileTransferTest, EncapsulatedPITIsSavedCheckedAndItsAnswersCopied) {
   const std::string pit = "100 Smith John \xc3\xa9t\xc3\xa9\r\n200 Result\r\n";
   const std::string answers =

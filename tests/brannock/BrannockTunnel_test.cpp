@@ -21,6 +21,7 @@
 #include "platform/MachineSecretKey.h"
 #include "support/PKISendWorld.h"
 #include "util/UtilExceptions.h"
+#include "util/ebMD5.h"
 
 namespace halyard {
 namespace {
@@ -318,6 +319,58 @@ TEST_F(BrannockTunnelSMIMETest, AnSMIMEEnvelopeOpensWithThePracticesKeyOrGoesBac
   EXPECT_EQ(back[0].Error,
             "EHL7EncryptionError:Failed to extract single message from MIME Message");
   EXPECT_EQ(Mailer->Sent.size(), 1u);
+}
+
+
+TEST_F(BrannockTunnelTest, AnEnvelopeIsMonitoredWhenItsInnerAnswerAccepts) {
+  const std::string pit = "100 Smith John\r\n";
+  struct Case {
+    const char* code;
+    bool monitored;
+  };
+  const Case cases[] = {{"ca", true}, {"AA", true}, {"AE", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    ReleaseACKManager();
+    const std::string answers = std::string("MSH|^~\\&|APP|HOME|LAB|LABFAC|||ACK^R01|A1|P|2.3.1\r"
+                                            "MSA|") + c.code + "|X1\r";
+    const std::string envelope = BrannockTunnelEnvelope(
+        BrannockEncapsulatedPIT("P1", pit, MD5HexOfString(pit), answers), etNone);
+    ASSERT_TRUE(Run(envelope));
+    const std::string monitored = GetACKManager()->CurrentMonitoredFiles();
+    const std::string envelopeID = "|" + BrannockTunnelField(envelope, "MSH", 10) + "|";
+    EXPECT_EQ(monitored.find(envelopeID) != std::string::npos, c.monitored) << monitored;
+  }
+}
+
+TEST_F(BrannockTunnelTest, AnInnerFailureWithoutAnswersIsLoggedOnceAndAnsweredForTheEnvelope) {
+  Config->Modifier = "TIncomingFixups";
+  Factory->TextReply = [](const std::string&, const std::string&, bool) -> std::string {
+    throw EQDException("Modifier failed");
+  };
+  const std::string envelope = BrannockTunnelEnvelope(BrannockBatchResult("W1"), etNone);
+  // With answers the payload goes back to its sender with the error.
+  ASSERT_TRUE(Run(envelope));
+  const std::vector<TBrannockAnswerEnvelope> back = BrannockAnswerEnvelopes(Config->ACK);
+  ASSERT_EQ(back.size(), 1u) << Config->ACK;
+  EXPECT_EQ(back[0].Error, "EQDException:Modifier failed");
+  // Without answers the payload is not returned; the envelope gets one error answer instead,
+  // so the failure is neither lost nor answered twice, and it is logged once.
+  Log->Clear();
+  THL7ComboBase combo;
+  THL7ComboBase ack;
+  Load(combo, envelope);
+  Process->SetBrannockConfig(TRef<IBrannockProcessConfig>(Config));
+  EXPECT_NO_THROW(Process->ProcessTunnelledMessage(combo, ack,
+                                                   TRef<IBrannockProcessConfig>(Config), false));
+  std::vector<std::string> answers;
+  for (const std::string& line : ER7SegmentLines(ack.AsString()))
+    if (line.rfind("MSA", 0) == 0) answers.push_back(line);
+  EXPECT_EQ(answers, std::vector<std::string>{"MSA|AE|" + BrannockTunnelField(envelope, "MSH", 10) +
+                                              "|EQDException:Modifier failed"});
+  EXPECT_TRUE(BrannockAnswerEnvelopes(ack.AsString()).empty());
+  EXPECT_EQ(Log->CallsWith(llError, "EQDException.DecryptOneTunneledMessage").size(), 1u);
+  EXPECT_TRUE(Files(Save).empty());
 }
 
 }  // namespace
