@@ -4,14 +4,17 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QInputDialog>
 #include <QListView>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "collections/ebPxaPool.h"
+#include "ui/DPIUtil.h"
 #include "controls_ui/ebButtons.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
@@ -324,6 +327,11 @@ QPushButton* TDataTypeListFrame::AddButton(QAction* action) {
   });
   FButtonRow->addWidget(button);
   return button;
+}
+
+QIcon ImageListIcon(const TPngImageList& list, int index) {
+  if (index < 0 || index >= static_cast<int>(list.Images.size())) return {};
+  return QIcon(QPixmap::fromImage(list.Images[static_cast<std::size_t>(index)]));
 }
 
 }  // namespace halyard

@@ -15,6 +15,7 @@
 #include "hl7/HL7DataTypesGen.h"
 
 class QAction;
+class QIcon;
 class QDialog;
 class QHBoxLayout;
 class QListView;
@@ -64,6 +65,10 @@ void SetPatientNameLookup(TPatientNameLookup lookup);
 void AssignXPNDetached(const TRef<IHL7XPN>& source, const TRef<IHL7XPN>& dest);
 // A free-standing copy of `source` (made empty for null).
 TRef<IHL7XPN> DetachedXPNCopy(const TRef<IHL7XPN>& source);
+
+// Picture `index` of a shared image list as an icon; an empty icon outside the list.
+struct TPngImageList;
+QIcon ImageListIcon(const TPngImageList& list, int index);
 
 // The silent end of an action whose check the user did not get past.
 [[noreturn]] void SilentAbort();

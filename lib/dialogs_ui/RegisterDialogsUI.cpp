@@ -5,6 +5,7 @@
 #include "dialogs_ui/FHDEdit.h"
 #include "dialogs_ui/DataTypeEditSupport.h"
 #include "dialogs_ui/EditingModelDialogsUI.h"
+#include "dialogs_ui/FPIDEdit.h"
 #include "dialogs_ui/FServerDiscoveryChooser.h"
 #include "dialogs_ui/HL7PatientLookup.h"
 #include "hl7/IPIDGen.h"
@@ -32,6 +33,8 @@ void RegisterDialogsUI() {
     SetPatientNameLookup(&LookUpPatientName);
     SetImageServerDiscoveryPrompts(CreateImageServerDiscoveryDialogs());
     SetEditingModelDialogs(CreateEditingModelDialogsUI());
+    EditingModelDialogEntries().editPID = &EditPIDOfModel;
+    EditingModelDialogEntries().executePIDSelection = &SelectPIDFromReply;
   });
 }
 

@@ -1,0 +1,105 @@
+#include "dialogs_ui/PIDEditRules.h"
+
+#include "core/CharClass.h"
+#include "core/DateUtils.h"
+#include "core/StringList.h"
+#include "core/SysUtils.h"
+#include "hl7/IPIDGen.h"
+#include "util/LevenshteinDistance.h"
+
+namespace halyard {
+
+namespace {
+
+bool IsSurnameCharacter(char c) {
+  return IsAsciiLetter(c) || c == ' ' || c == '\'' || c == '-';
+}
+
+bool IsApostropheOrHyphen(char c) {
+  return c == '\'' || c == '-';
+}
+
+}  // namespace
+
+std::vector<std::string> SurnameCharacterErrors(const std::string& surname) {
+  std::vector<std::string> errors;
+  for (char c : surname)
+    if (!IsSurnameCharacter(c)) {
+      errors.emplace_back(kSurnameIllegalCharacters);
+      break;
+    }
+  if (!surname.empty() && IsApostropheOrHyphen(surname.front()))
+    errors.emplace_back(kSurnameBadStart);
+  if (surname.size() > 1 && IsApostropheOrHyphen(surname.back()))
+    errors.emplace_back(kSurnameBadEnd);
+  return errors;
+}
+
+std::string MoveFutureDateBackACentury(const std::string& hl7Date,
+                                       const std::string& todayYYYYMMDD) {
+  if (hl7Date.size() < 8) return hl7Date;
+  for (std::size_t index = 0; index < 8; ++index)
+    if (!IsAsciiDigit(hl7Date[index])) return hl7Date;
+  if (hl7Date.substr(0, 8) <= todayYYYYMMDD) return hl7Date;
+  const int year = std::stoi(hl7Date.substr(0, 4)) - 100;
+  if (year < 1) return hl7Date;
+  std::string moved = hl7Date;
+  const std::string yearText = std::to_string(year);
+  moved.replace(0, 4, std::string(4 - yearText.size(), '0') + yearText);
+  if (moved.compare(4, 4, "0229") == 0 && !IsLeapYear(year)) moved[7] = '8';
+  return moved;
+}
+
+std::string TodayYYYYMMDD() {
+  return FormatDateTime("yyyymmdd", Date());
+}
+
+bool SamePatient(const TRef<IPID>& left, const TRef<IPID>& right) {
+  if (!left || !right) return false;
+  const TRef<IHL7XPN> leftName = left->GetPatient_Name(0);
+  const TRef<IHL7XPN> rightName = right->GetPatient_Name(0);
+  if (leftName->GetGivenName() != rightName->GetGivenName() ||
+      leftName->GetFamilyName() != rightName->GetFamilyName() ||
+      left->GetDate_Of_Birth() != right->GetDate_Of_Birth())
+    return false;
+  const TRef<IHL7CXList> leftIDs = left->GetInternal_ID_List();
+  const TRef<IHL7CXList> rightIDs = right->GetInternal_ID_List();
+  if (leftIDs->GetCount() != rightIDs->GetCount()) return false;
+  for (std::int32_t index = 0; index < leftIDs->GetCount(); ++index)
+    if (leftIDs->GetItem(index)->GetIDNumber() != rightIDs->GetItem(index)->GetIDNumber())
+      return false;
+  return true;
+}
+
+std::string DuplicateAddressLine(const TRef<IHL7XAD>& xad) {
+  const std::string parts[] = {xad->GetStreetAddress(), xad->GetOtherDesignation(),
+                               xad->GetCity(),          xad->GetState(),
+                               xad->GetPostCode(),      xad->GetCountry()};
+  std::string line;
+  for (const std::string& part : parts) {
+    if (Trim(part).empty()) continue;
+    if (!line.empty()) line += ',';
+    line += part;
+  }
+  return line;
+}
+
+std::vector<std::string> DuplicateAddressHTMLLines(IListMatcher& matcher) {
+  std::vector<std::string> lines;
+  const TRef<ISimilarGroupList> groups = matcher.GetGroupedList();
+  for (int group = 0; groups && group < groups->Count(); ++group) {
+    lines.emplace_back(kPossibleDuplicatesHeader);
+    const std::unique_ptr<TStringList> similar = matcher.GetSimilarList(group);
+    for (int index = 0; index < similar->Count(); ++index) {
+      const std::string& address = (*similar)[index];
+      if (index % 2 == 0)
+        lines.push_back("<FONT face=\"Tahoma\" size=\"8\"><IND x=\"8\">" + address + "</FONT>");
+      else
+        lines.push_back("<BODY bgcolor=\"#F8F8F8\"><FONT face=\"Tahoma\" size=\"8\"><IND x=\"8\">" +
+                        address + "</FONT></BODY>");
+    }
+  }
+  return lines;
+}
+
+}  // namespace halyard
