@@ -3,6 +3,7 @@
 #include "core/CharClass.h"
 #include "core/DateUtils.h"
 #include "core/StringList.h"
+#include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "hl7/IPIDGen.h"
 #include "util/LevenshteinDistance.h"
@@ -100,6 +101,31 @@ std::vector<std::string> DuplicateAddressHTMLLines(IListMatcher& matcher) {
     }
   }
   return lines;
+}
+
+std::string ContactKindText(const std::string& useCode, const std::string& equipmentType) {
+  struct TKind {
+    const char* Use;
+    const char* Equipment;  // null: any
+    const char* Text;
+  };
+  static constexpr TKind kKinds[] = {
+      {"PRN", "PH", "Home phone number"},     {"PRN", "FX", "Home fax number"},
+      {"PRN", "CP", "Private mobile number"}, {"WPN", "PH", "Work phone number"},
+      {"WPN", "FX", "Work fax number"},       {"WPN", "CP", "Work mobile number"},
+      {"ORN", "PH", "Other phone number"},    {"VHN", "PH", "Vacation phone number"},
+      {"EMR", "PH", "Emergency phone number"}, {"BPN", nullptr, "Beeper number"},
+      {"NET", "Internet", "Email address"},   {"NET", "X.400", "X.400 address"},
+  };
+  for (const TKind& kind : kKinds) {
+    if (useCode != kind.Use) continue;
+    if (!kind.Equipment) return kind.Text;
+    // The e-mail kinds' equipment is written in any case.
+    const bool same = std::string_view(kind.Use) == "NET" ? SameText(equipmentType, kind.Equipment)
+                                                          : equipmentType == kind.Equipment;
+    if (same) return kind.Text;
+  }
+  return "Unknown";
 }
 
 }  // namespace halyard

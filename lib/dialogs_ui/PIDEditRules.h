@@ -18,6 +18,8 @@ inline constexpr const char* kSurnameIllegalCharacters =
     "Surnames can't contain numbers or other illegal characters";
 inline constexpr const char* kSurnameBadStart = "Surnames can't begin with an ' or -";
 inline constexpr const char* kSurnameBadEnd = "Surnames can't end with an ' or -";
+inline constexpr const char* kMustSupplyDOB = "You must supply a DOB";
+inline constexpr const char* kSupplyDOBIfRelevant = "Supply a DOB if relevant";
 inline constexpr const char* kPossibleDuplicatesHeader =
     "<BODY bgcolor=\"#3b8ace\"><FONT face=\"Tahoma\" size=\"9\" color=\"clWhite\"><B>&nbsp;"
     "Possible duplicates</B></FONT></BODY>";
@@ -44,5 +46,9 @@ std::string DuplicateAddressLine(const TRef<IHL7XAD>& xad);
 // The duplicate list's lines: per group of similar addresses a header, then the addresses,
 // every second one shaded.
 std::vector<std::string> DuplicateAddressHTMLLines(IListMatcher& matcher);
+
+// What a telecom entry of a use code and equipment type is called ("Private mobile number"
+// for "PRN" with "CP"); "Unknown" for any other pair.
+std::string ContactKindText(const std::string& useCode, const std::string& equipmentType);
 
 }  // namespace halyard

@@ -10,6 +10,7 @@
 #include <QMenu>
 
 #include "DataTypeEditorsTestSupport.h"
+#include "controls_ui/HL7MenuButton.h"
 #include "dialogs_ui/FXTNEdit.h"
 #include "dialogs_ui/FraXTNListEdit.h"
 #include "hl7/metadata/HL7MetadataAccess.h"
