@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPixmap>
@@ -332,6 +333,16 @@ QPushButton* TDataTypeListFrame::AddButton(QAction* action) {
 QIcon ImageListIcon(const TPngImageList& list, int index) {
   if (index < 0 || index >= static_cast<int>(list.Images.size())) return {};
   return QIcon(QPixmap::fromImage(list.Images[static_cast<std::size_t>(index)]));
+}
+
+void UpperCaseTyping(QLineEdit* edit) {
+  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+    const QString upper = text.toUpper();
+    if (upper == text) return;
+    const int cursor = edit->cursorPosition();
+    edit->setText(upper);
+    edit->setCursorPosition(cursor);
+  });
 }
 
 }  // namespace halyard

@@ -16,6 +16,7 @@
 
 class QAction;
 class QIcon;
+class QLineEdit;
 class QDialog;
 class QHBoxLayout;
 class QListView;
@@ -65,6 +66,17 @@ void SetPatientNameLookup(TPatientNameLookup lookup);
 void AssignXPNDetached(const TRef<IHL7XPN>& source, const TRef<IHL7XPN>& dest);
 // A free-standing copy of `source` (made empty for null).
 TRef<IHL7XPN> DetachedXPNCopy(const TRef<IHL7XPN>& source);
+
+// A bound control (or list frame) joined to a field of the model's segment.
+template <class C>
+C* BoundToField(C* control, THL7EditingModel* model, THL7SegmentType segment, const char* field) {
+  control->SetHL7Model(model);
+  control->SetHL7Segment(segment);
+  control->SetHL7Fieldname(field);
+  return control;
+}
+// Typed letters are shown and stored in capitals.
+void UpperCaseTyping(QLineEdit* edit);
 
 // Picture `index` of a shared image list as an icon; an empty icon outside the list.
 struct TPngImageList;

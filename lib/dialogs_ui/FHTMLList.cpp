@@ -7,7 +7,6 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-
 namespace halyard {
 
 namespace {

@@ -23,12 +23,12 @@
 #include "controls_ui/HL7LookupComboBox.h"
 #include "controls_ui/ebFormManager.h"
 #include "convert/ebPIDCleaner.h"
-#include "core/ebSubNotify.h"
 #include "core/Exception.h"
-#include "core/StringList.h"
 #include "core/StrCase.h"
+#include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "core/UserMessages.h"
+#include "core/ebSubNotify.h"
 #include "dialogs_ui/DataTypeEditSupport.h"
 #include "dialogs_ui/DialogActions.h"
 #include "dialogs_ui/FAddCXDVACard.h"
@@ -67,33 +67,6 @@ constexpr const char* kDuplicatesLink = "viewDuplicates";
 std::vector<TFrmPIDEdit*>& OpenEditors() {
   static std::vector<TFrmPIDEdit*> editors;
   return editors;
-}
-
-template <class C>
-C* Bound(C* control, THL7EditingModel* model, const char* field) {
-  control->SetHL7Model(model);
-  control->SetHL7Segment(THL7SegmentType::sPID);
-  control->SetHL7Fieldname(field);
-  return control;
-}
-
-template <class F>
-F* BoundFrame(F* frame, THL7EditingModel* model, const char* field) {
-  frame->SetHL7Model(model);
-  frame->SetHL7Segment(THL7SegmentType::sPID);
-  frame->SetHL7Fieldname(field);
-  return frame;
-}
-
-// Typed letters shown and stored in capitals.
-void MakeUpperCase(QLineEdit* edit) {
-  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-    const QString upper = text.toUpper();
-    if (upper == text) return;
-    const int cursor = edit->cursorPosition();
-    edit->setText(upper);
-    edit->setCursorPosition(cursor);
-  });
 }
 
 QLabel* Caption(const char* text, QWidget* parent) {
@@ -197,7 +170,7 @@ void TFrmPIDEdit::BuildSummaryPage() {
   FirstNameEdit = new THL7Edit(page);
   MiddleNameEdit = new THL7Edit(page);
   SurnameEdit = new THL7Edit(page);
-  MakeUpperCase(SurnameEdit);
+  UpperCaseTyping(SurnameEdit);
   HL7Edit1 = new THL7Edit(page);
   SexLookupComboBox = new THL7LookupComboBox(page);
   MaritalStatLookup = new THL7LookupComboBox(page);
@@ -238,8 +211,8 @@ void TFrmPIDEdit::BuildSummaryPage() {
   edAU_IHI->setReadOnly(true);
   edAU_IHI->setToolTip(QStringLiteral("Individual Healthcare Identifier"));
 
-  for (QLineEdit* edit : {HomePhoneAreaCodeDBEdit, WorkPhoneAreaCodeDBEdit,
-                          MobilePhoneAreaCodeDBEdit})
+  for (QLineEdit* edit :
+       {HomePhoneAreaCodeDBEdit, WorkPhoneAreaCodeDBEdit, MobilePhoneAreaCodeDBEdit})
     edit->setMaximumWidth(48);
   auto pair = [page](QWidget* first, QWidget* second) {
     auto* holder = new QWidget(page);
@@ -250,11 +223,17 @@ void TFrmPIDEdit::BuildSummaryPage() {
     return holder;
   };
   int row = 0;
+  // A caption with a mnemonic moves the focus to its field.
+  auto captionFor = [page](const char* text, QWidget* field) {
+    QLabel* label = Caption(text, page);
+    label->setBuddy(field);
+    return label;
+  };
   auto add = [&](const char* caption, QWidget* left, const char* caption2, QWidget* right) {
-    grid->addWidget(Caption(caption, page), row, 0);
+    grid->addWidget(captionFor(caption, left), row, 0);
     grid->addWidget(left, row, 1);
     if (right) {
-      grid->addWidget(Caption(caption2, page), row, 2);
+      grid->addWidget(captionFor(caption2, right), row, 2);
       grid->addWidget(right, row, 3);
     }
     ++row;
@@ -399,67 +378,66 @@ void TFrmPIDEdit::BuildButtons() {
   row->addWidget(btnCancel);
   row->addWidget(btnOK);
   row->addWidget(btnApply);
-  connect(btnAutoFix, &QPushButton::clicked, this, [this] { ReportedDialogAction([this] {
-            AutoFix();
-          }); });
-  connect(btnTestView, &QPushButton::clicked, this, [this] {
-    ShowMessageBox(TMsgDlgType::mtInformation, TestViewText());
-  });
+  connect(btnAutoFix, &QPushButton::clicked, this,
+          [this] { ReportedDialogAction([this] { AutoFix(); }); });
+  connect(btnTestView, &QPushButton::clicked, this,
+          [this] { ShowMessageBox(TMsgDlgType::mtInformation, TestViewText()); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { CancelClick(); });
-  connect(btnOK, &QPushButton::clicked, this, [this] { ReportedDialogAction([this] {
-            OKClick();
-          }); });
-  connect(btnApply, &QPushButton::clicked, this, [this] { ReportedDialogAction([this] {
-            Apply();
-          }); });
+  connect(btnOK, &QPushButton::clicked, this,
+          [this] { ReportedDialogAction([this] { OKClick(); }); });
+  connect(btnApply, &QPushButton::clicked, this,
+          [this] { ReportedDialogAction([this] { Apply(); }); });
 }
 
 void TFrmPIDEdit::BindControls() {
   THL7EditingModel* model = HL7EditingModel1.get();
-  Bound(edTitle, model, "Patients_Legal_Name.Prefix");
-  Bound(FirstNameEdit, model, "Patients_Legal_Name.GivenName")
+  BoundToField(edTitle, model, THL7SegmentType::sPID, "Patients_Legal_Name.Prefix");
+  // A typed title counts as much as a picked one.
+  connect(edTitle->lineEdit(), &QLineEdit::textEdited, this, [this] { edTitle->DoHL7Save(); });
+  BoundToField(FirstNameEdit, model, THL7SegmentType::sPID, "Patients_Legal_Name.GivenName")
       ->SetHL7Validate([this](QObject*, TRzErrorHandler* handler, const std::string& text) {
         CheckFirstName(handler, text);
       });
-  Bound(MiddleNameEdit, model, "Patients_Legal_Name.MiddleName");
-  Bound(SurnameEdit, model, "Patients_Legal_Name.FamilyName")
+  BoundToField(MiddleNameEdit, model, THL7SegmentType::sPID, "Patients_Legal_Name.MiddleName");
+  BoundToField(SurnameEdit, model, THL7SegmentType::sPID, "Patients_Legal_Name.FamilyName")
       ->SetHL7Validate([this](QObject*, TRzErrorHandler* handler, const std::string& text) {
         CheckSurname(handler, text);
       });
-  Bound(HL7Edit1, model, "Primary_Alias.GivenName");
-  Bound(SexLookupComboBox, model, "Sex");
+  BoundToField(HL7Edit1, model, THL7SegmentType::sPID, "Primary_Alias.GivenName");
+  BoundToField(SexLookupComboBox, model, THL7SegmentType::sPID, "Sex");
   SexLookupComboBox->SetAllowBlankItem(true);
   SexLookupComboBox->SetDisplayHL7Code(false);
   SexLookupComboBox->SetHL7Table(1);
-  Bound(MaritalStatLookup, model, "Marital_Status");
+  BoundToField(MaritalStatLookup, model, THL7SegmentType::sPID, "Marital_Status");
   MaritalStatLookup->SetAllowBlankItem(true);
   MaritalStatLookup->SetDisplayHL7Code(false);
   MaritalStatLookup->SetHL7Table(2);
-  Bound(edDOB, model, "Date_Of_Birth");
-  Bound(AddressEdit, model, "Home_Address.StreetAddress");
-  Bound(CityEdit, model, "Home_Address.City");
-  Bound(StateComboBox, model, "Home_Address.State");
-  Bound(PostcodeEdit, model, "Home_Address.PostCode");
-  Bound(HomePhoneAreaCodeDBEdit, model, "Phone_Home_AreaCode");
-  Bound(HomePhoneDBEdit, model, "Phone_Home");
-  Bound(WorkPhoneAreaCodeDBEdit, model, "Phone_Work_AreaCode");
-  Bound(WorkPhoneDBEdit, model, "Phone_Work");
-  Bound(MobilePhoneAreaCodeDBEdit, model, "Phone_Mobile_AreaCode");
-  Bound(MobileDBEdit, model, "Phone_Mobile");
-  Bound(EmailEdit, model, "Email_Address")
+  BoundToField(edDOB, model, THL7SegmentType::sPID, "Date_Of_Birth");
+  BoundToField(AddressEdit, model, THL7SegmentType::sPID, "Home_Address.StreetAddress");
+  BoundToField(CityEdit, model, THL7SegmentType::sPID, "Home_Address.City");
+  BoundToField(StateComboBox, model, THL7SegmentType::sPID, "Home_Address.State");
+  BoundToField(PostcodeEdit, model, THL7SegmentType::sPID, "Home_Address.PostCode");
+  BoundToField(HomePhoneAreaCodeDBEdit, model, THL7SegmentType::sPID, "Phone_Home_AreaCode");
+  BoundToField(HomePhoneDBEdit, model, THL7SegmentType::sPID, "Phone_Home");
+  BoundToField(WorkPhoneAreaCodeDBEdit, model, THL7SegmentType::sPID, "Phone_Work_AreaCode");
+  BoundToField(WorkPhoneDBEdit, model, THL7SegmentType::sPID, "Phone_Work");
+  BoundToField(MobilePhoneAreaCodeDBEdit, model, THL7SegmentType::sPID, "Phone_Mobile_AreaCode");
+  BoundToField(MobileDBEdit, model, THL7SegmentType::sPID, "Phone_Mobile");
+  BoundToField(EmailEdit, model, THL7SegmentType::sPID, "Email_Address")
       ->SetHL7Validate([this](QObject*, TRzErrorHandler* handler, const std::string& text) {
         CheckEmail(handler, text);
       });
-  Bound(MedicareEdit, model, "Medicare_Number");
-  Bound(edtDVACard, model, "Veterans_DVA_Number");
-  Bound(HealthFundEdit, model, "Titled_Private_Health_Fund");
-  Bound(edAU_IHI, model, "AU_IHI");
-  Bound(LegalNameRzButtonEdit, model, "Patients_Legal_Name.DisplayOnly");
-  BoundFrame(FraXPNList1, model, "Patient_Alias_List");
-  Bound(edMother, model, "Mothers_Maiden_Name");
-  BoundFrame(FraXADList, model, "Patient_Address_List");
+  BoundToField(MedicareEdit, model, THL7SegmentType::sPID, "Medicare_Number");
+  BoundToField(edtDVACard, model, THL7SegmentType::sPID, "Veterans_DVA_Number");
+  BoundToField(HealthFundEdit, model, THL7SegmentType::sPID, "Titled_Private_Health_Fund");
+  BoundToField(edAU_IHI, model, THL7SegmentType::sPID, "AU_IHI");
+  BoundToField(LegalNameRzButtonEdit, model, THL7SegmentType::sPID,
+               "Patients_Legal_Name.DisplayOnly");
+  BoundToField(FraXPNList1, model, THL7SegmentType::sPID, "Patient_Alias_List");
+  BoundToField(edMother, model, THL7SegmentType::sPID, "Mothers_Maiden_Name");
+  BoundToField(FraXADList, model, THL7SegmentType::sPID, "Patient_Address_List");
   FraXADList->SetOnChange([this](QObject*) { UpdateDuplicateAddresses(); });
-  BoundFrame(FraInternalCXList, model, "Internal_ID_List");
+  BoundToField(FraInternalCXList, model, THL7SegmentType::sPID, "Internal_ID_List");
   FraInternalCXList->SetAvailableCXTypes(
       {TCXType::cxMedicare, TCXType::cxProviderNumber, TCXType::cxDVA, TCXType::cxDVAGold,
        TCXType::cxDVAOrange, TCXType::cxDVAWhite, TCXType::cxPension, TCXType::cxHCCard,
@@ -467,20 +445,23 @@ void TFrmPIDEdit::BindControls() {
        TCXType::cxHealthFund, TCXType::cxHomeMedicalRecordNumber,
        TCXType::cxOtherMedicalRecordNumber, TCXType::cxAUNationalUniqueIndividualIdentifier});
   FraInternalCXList->SetValidateIHI([this](QObject*) { ValidateIHI(); });
-  BoundFrame(FraHomeXTNList, model, "Phone_Number_Home_List");
-  BoundFrame(FraBusinessXTNList, model, "Phone_Number_Business_List");
-  Bound(PrimaryLanguageHL7LookupComboBox, model, "Primary_Language.Identifier");
+  BoundToField(FraHomeXTNList, model, THL7SegmentType::sPID, "Phone_Number_Home_List");
+  BoundToField(FraBusinessXTNList, model, THL7SegmentType::sPID, "Phone_Number_Business_List");
+  BoundToField(PrimaryLanguageHL7LookupComboBox, model, THL7SegmentType::sPID,
+               "Primary_Language.Identifier");
   PrimaryLanguageHL7LookupComboBox->SetHL7Table(296);
-  Bound(NationalityHL7LookupComboBox, model, "Nationality.Identifier");
+  BoundToField(NationalityHL7LookupComboBox, model, THL7SegmentType::sPID,
+               "Nationality.Identifier");
   NationalityHL7LookupComboBox->SetHL7Table(212);
   ReligionHL7LookupComboBox->SetHL7Table(6);
   EthnicGroupHL7LookupComboBox->SetHL7Table(189);
-  Bound(BirthPlaceRzDBButtonEdit, model, "Birth_Place");
-  Bound(DriversLicenseButtonEdit, model, "Drivers_License_Number.LicenseNumber");
-  Bound(MultipleBirthRzDBCheckBox, model, "Multiple_Birth_Indicator");
-  Bound(BirthOrderRzSpinEdit, model, "Birth_Order");
-  Bound(DeceasedRzDBCheckBox, model, "Patient_Death_Indicator");
-  Bound(hl7dfDateofDeath, model, "Patient_Death_Date");
+  BoundToField(BirthPlaceRzDBButtonEdit, model, THL7SegmentType::sPID, "Birth_Place");
+  BoundToField(DriversLicenseButtonEdit, model, THL7SegmentType::sPID,
+               "Drivers_License_Number.LicenseNumber");
+  BoundToField(MultipleBirthRzDBCheckBox, model, THL7SegmentType::sPID, "Multiple_Birth_Indicator");
+  BoundToField(BirthOrderRzSpinEdit, model, THL7SegmentType::sPID, "Birth_Order");
+  BoundToField(DeceasedRzDBCheckBox, model, THL7SegmentType::sPID, "Patient_Death_Indicator");
+  BoundToField(hl7dfDateofDeath, model, THL7SegmentType::sPID, "Patient_Death_Date");
 
   for (THL7Edit* edit : {FirstNameEdit, MiddleNameEdit, SurnameEdit, HL7Edit1})
     OnLeave(edit, [this] { Apply(); });
@@ -488,12 +469,10 @@ void TFrmPIDEdit::BindControls() {
   OnLeave(MedicareEdit, [this] { MedicareExit(); });
   connect(MedicareEdit, &QLineEdit::textChanged, this, [this] { MedicareChanged(); });
   connect(DeceasedRzDBCheckBox, &QCheckBox::clicked, this, [this] { DeceasedClicked(); });
-  connect(MultipleBirthRzDBCheckBox, &QCheckBox::clicked, this,
-          [this] { MultipleBirthClicked(); });
+  connect(MultipleBirthRzDBCheckBox, &QCheckBox::clicked, this, [this] { MultipleBirthClicked(); });
   connect(edtDVACard->Button(), &QAction::triggered, this, [this] { EditDVACard(); });
   connect(HealthFundEdit->Button(), &QAction::triggered, this, [this] { EditHealthFund(); });
-  connect(LegalNameRzButtonEdit->Button(), &QAction::triggered, this,
-          [this] { EditLegalName(); });
+  connect(LegalNameRzButtonEdit->Button(), &QAction::triggered, this, [this] { EditLegalName(); });
   connect(DriversLicenseButtonEdit->Button(), &QAction::triggered, this,
           [this] { EditDriversLicense(); });
   for (THL7ButtonEdit* edit :
@@ -628,8 +607,7 @@ int TFrmPIDEdit::OpenEditorCount() {
 }
 
 void TFrmPIDEdit::SaveCurrentPID() {
-  if (FOriginalPID)
-    AssignPID(HL7EditingModel1->PID(), FOriginalPID, false, THL7Version::hl7v2_3_1);
+  if (FOriginalPID) AssignPID(HL7EditingModel1->PID(), FOriginalPID, false, THL7Version::hl7v2_3_1);
   HL7EditingModel1->SaveCurrentPIDToServer(true, false);
 }
 
@@ -648,9 +626,9 @@ void TFrmPIDEdit::Apply() {
   // The form's name fields edit the first name, typed or not; reading the legal slot of a list
   // whose first name has no type would only find an empty name appended for it.
   const TRef<IHL7XPN> first = pid->GetPatient_Name(0);
-  const TRef<IHL7XPN> legal = IsXPNAssigned(first)
-                                  ? first
-                                  : pid->GetPatient_Name_List()->GetSpecificItem(TXPNType::xpnLegal);
+  const TRef<IHL7XPN> legal =
+      IsXPNAssigned(first) ? first
+                           : pid->GetPatient_Name_List()->GetSpecificItem(TXPNType::xpnLegal);
   if (Trim(alias->GetGivenName()).empty())
     alias->SetFamilyName("");
   else if (Trim(alias->GetFamilyName()).empty())
@@ -771,7 +749,8 @@ void TFrmPIDEdit::UpdateDuplicateAddresses() {
   const bool similar = FAddressMatcher->GetHasSimilarItems();
   pnlDuplicateAddresses->setVisible(similar);
   const int page = PageControl1->indexOf(FraXADList->parentWidget());
-  PageControl1->setTabIcon(page, similar ? ImageListIcon(ImagesDM().Images(), kDuplicateAddressImage) : QIcon());
+  PageControl1->setTabIcon(
+      page, similar ? ImageListIcon(ImagesDM().Images(), kDuplicateAddressImage) : QIcon());
 }
 
 void TFrmPIDEdit::ShowDuplicateAddresses() {
@@ -824,8 +803,8 @@ void TFrmPIDEdit::UpdateCaption() {
   const std::string given = name->GetGivenName();
   setWindowTitle(QString::fromStdString(
       Format("%s - %s, %s", {FOrigFormCaption, name->GetFamilyName(), given})));
-  FFrmClient->SetDisplayName(Format("%s - %s %s.", {FFrmClient->DisplayName(),
-                                                    name->GetFamilyName(), given.substr(0, 1)}));
+  FFrmClient->SetDisplayName(Format(
+      "%s - %s %s.", {FFrmClient->DisplayName(), name->GetFamilyName(), given.substr(0, 1)}));
 }
 
 void TFrmPIDEdit::ShowDeathDate(bool shown) {
@@ -899,8 +878,8 @@ void TFrmPIDEdit::EditHealthFund() {
   if (!TfrmAddCXHealthFund::EditCX(cx)) return;
   FraInternalCXList->ApplySummaryCXEdit(cx, TCXType::cxHealthFund);
   FraInternalCXList->SaveToModel();
-  HealthFundEdit->setText(QString::fromStdString(
-      cx->GetAssigningAuthority()->GetUniversalID() + " (" + cx->GetIDNumber() + ")"));
+  HealthFundEdit->setText(QString::fromStdString(cx->GetAssigningAuthority()->GetUniversalID() +
+                                                 " (" + cx->GetIDNumber() + ")"));
 }
 
 void TFrmPIDEdit::EditDVACard() {
@@ -938,13 +917,7 @@ void TFrmPIDEdit::CheckFirstName(TRzErrorHandler* handler, const std::string& te
 }
 
 void TFrmPIDEdit::CheckSurname(TRzErrorHandler* handler, const std::string& text) {
-  const std::string surname = Trim(text);
-  if (surname.empty()) {
-    handler->Add(kMustEnterSurname, etValidation);
-    return;
-  }
-  for (const std::string& error : SurnameCharacterErrors(surname))
-    handler->Add(error, etValidation);
+  AddSurnameErrors(*handler, text, kMustEnterSurname);
 }
 
 void TFrmPIDEdit::CheckDOB(TRzErrorHandler* handler) {
@@ -956,18 +929,10 @@ void TFrmPIDEdit::CheckDOB(TRzErrorHandler* handler) {
   }
   if (!entered.empty()) {
     // Text the date grammar cannot read is reported by the date edit itself.
-    if (dob.empty()) return;
-    TebErrorList errors;
-    ValidateDateOfBirth(dob, &errors, false);
-    for (int index = 0; index < errors.ErrorCount(); ++index)
-      handler->Add(errors.GetError(index).ErrorText(), errors.GetError(index).ErrorType());
+    if (!dob.empty()) AddDateOfBirthEntries(*handler, dob);
     return;
   }
-  const TRef<IHL7EditingConfig>& config = HL7EditingModel1->EditingConfig();
-  if (!config || config->GetDOBRequired())
-    handler->Add(kMustSupplyDOB, etValidation);
-  else
-    handler->Add(kSupplyDOBIfRelevant, etWarning);
+  AddMissingDateOfBirthEntry(*handler, HL7EditingModel1->EditingConfig());
 }
 
 void TFrmPIDEdit::CheckEmail(TRzErrorHandler* handler, const std::string& text) {

@@ -48,7 +48,8 @@ inline constexpr const char* kFirstNameBlank = "First name is blank";
 inline constexpr const char* kMustEnterSurname = "You must enter a Surname";
 inline constexpr const char* kDOBInFuture = "Date of Birth cannot be in the future";
 inline constexpr const char* kInvalidEmail = "Please enter a valid email address.";
-inline constexpr const char* kDeathBeforeBirth = "Date of Death cannot be before the date of birth.";
+inline constexpr const char* kDeathBeforeBirth =
+    "Date of Death cannot be before the date of birth.";
 inline constexpr const char* kDeathInFuture = "Date of Death cannot be in the future.";
 inline constexpr const char* kMedicareNumberInvalid = "Medicare Number \"%s\" is invalid";
 inline constexpr const char* kDuplicateAddressesCaption = "Possible duplicate addresses";

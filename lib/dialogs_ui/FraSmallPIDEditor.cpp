@@ -22,6 +22,7 @@
 #include "core/SysUtils.h"
 #include "core/UserMessages.h"
 #include "core/ebCommon.h"
+#include "core/ebFrame.h"
 #include "core/ebPostCodeIntf.h"
 #include "core/ebStorageIntf.h"
 #include "dialogs_ui/DataTypeEditSupport.h"
@@ -53,24 +54,6 @@ constexpr const char* kGeneralSection = "GENERAL";
 constexpr const char* kMedicalRecordType = "MR";
 constexpr int kCtrlV = 22;
 constexpr int kBackspace = 8;
-
-template <class C>
-C* BoundToPID(C* control, THL7EditingModel* model, const char* field) {
-  control->SetHL7Model(model);
-  control->SetHL7Segment(THL7SegmentType::sPID);
-  control->SetHL7Fieldname(field);
-  return control;
-}
-
-void UpperCaseTyping(QLineEdit* edit) {
-  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-    const QString upper = text.toUpper();
-    if (upper == text) return;
-    const int cursor = edit->cursorPosition();
-    edit->setText(upper);
-    edit->setCursorPosition(cursor);
-  });
-}
 
 bool ShowMedicalRecordNumber() {
   try {
@@ -112,8 +95,8 @@ TfraSmallPIDEditor::TfraSmallPIDEditor(QWidget* parent)
   edSurname = new THL7ButtonEdit(this);
   edSurname->Button()->setText(QStringLiteral("Search"));
   edSurname->Button()->setToolTip(QStringLiteral("Look up the patient"));
-  actSurnameAlternative = edSurname->addAction(edSurname->Button()->icon(),
-                                               QLineEdit::TrailingPosition);
+  actSurnameAlternative =
+      edSurname->addAction(edSurname->Button()->icon(), QLineEdit::TrailingPosition);
   actSurnameAlternative->setText(QStringLiteral("Details"));
   actSurnameAlternative->setToolTip(QStringLiteral("Patient details"));
   actSurnameAlternative->setVisible(false);
@@ -203,55 +186,44 @@ TfraSmallPIDEditor::~TfraSmallPIDEditor() = default;
 
 void TfraSmallPIDEditor::BindControls() {
   THL7EditingModel* model = FPIDFrameModel.get();
-  BoundToPID(edSurname, model, "Patients_Legal_Name.FamilyName")
+  BoundToField(edSurname, model, THL7SegmentType::sPID, "Patients_Legal_Name.FamilyName")
       ->SetHL7Validate([](QObject*, TRzErrorHandler* handler, const std::string& text) {
-        const std::string surname = Trim(text);
-        if (surname.empty()) {
-          handler->Add(kMustSupplySurname, etValidation);
-          return;
-        }
-        for (const std::string& error : SurnameCharacterErrors(surname))
-          handler->Add(error, etValidation);
+        AddSurnameErrors(*handler, text, kMustSupplySurname);
       });
-  BoundToPID(edFirstname, model, "Patients_Legal_Name.GivenName");
-  BoundToPID(edMiddlename, model, "Patients_Legal_Name.MiddleName");
-  BoundToPID(edStreet, model, "Home_Address.StreetAddress");
-  BoundToPID(edEmail, model, "Email_Address");
-  BoundToPID(edMobilePhone, model, "Phone_Mobile_Combined");
-  BoundToPID(edMedicare, model, "Medicare_Number")
+  BoundToField(edFirstname, model, THL7SegmentType::sPID, "Patients_Legal_Name.GivenName");
+  BoundToField(edMiddlename, model, THL7SegmentType::sPID, "Patients_Legal_Name.MiddleName");
+  BoundToField(edStreet, model, THL7SegmentType::sPID, "Home_Address.StreetAddress");
+  BoundToField(edEmail, model, THL7SegmentType::sPID, "Email_Address");
+  BoundToField(edMobilePhone, model, THL7SegmentType::sPID, "Phone_Mobile_Combined");
+  BoundToField(edMedicare, model, THL7SegmentType::sPID, "Medicare_Number")
       ->SetHL7Validate([](QObject*, TRzErrorHandler* handler, const std::string& text) {
         if (!Trim(text).empty() && !IsValidMedicareNumber(Trim(text)))
           handler->Add(kMedicareNumberIsInvalid, etValidation);
       });
-  BoundToPID(edSex, model, "Sex");
+  BoundToField(edSex, model, THL7SegmentType::sPID, "Sex");
   edSex->SetAllowBlankItem(true);
   edSex->SetDisplayHL7Code(false);
   edSex->SetHL7Table(1);
-  BoundToPID(edDOB, model, "Date_Of_Birth")
+  BoundToField(edDOB, model, THL7SegmentType::sPID, "Date_Of_Birth")
       ->SetHL7Validate([this](QObject*, TRzErrorHandler* handler, const std::string& dob) {
         if (Trim(edDOB->text().toStdString()).empty()) {
-          const TRef<IHL7EditingConfig>& config = FPIDFrameModel->EditingConfig();
-          if (!config || config->GetDOBRequired())
-            handler->Add(kMustSupplyDOB, etValidation);
-          else
-            handler->Add(kSupplyDOBIfRelevant, etWarning);
+          AddMissingDateOfBirthEntry(*handler, FPIDFrameModel->EditingConfig());
           return;
         }
         if (dob.empty()) return;
-        TebErrorList errors;
-        if (ValidateDateOfBirth(dob, &errors, false) && dob.substr(0, 8) > TodayYYYYMMDD())
+        if (AddDateOfBirthEntries(*handler, dob) && dob.substr(0, 8) > TodayYYYYMMDD())
           handler->Add(kDOBIsIncorrect, etValidation);
-        for (int index = 0; index < errors.ErrorCount(); ++index)
-          handler->Add(errors.GetError(index).ErrorText(), errors.GetError(index).ErrorType());
       });
-  BoundToPID(edHealthFund, model, "Titled_Private_Health_Fund");
-  BoundToPID(edDVA, model, "Veterans_DVA_Number");
-  BoundToPID(edCity, model, "Home_Address.City");
-  BoundToPID(edPostcode, model, "Home_Address.PostCode");
-  BoundToPID(edState, model, "Home_Address.State");
+  BoundToField(edHealthFund, model, THL7SegmentType::sPID, "Titled_Private_Health_Fund");
+  BoundToField(edDVA, model, THL7SegmentType::sPID, "Veterans_DVA_Number");
+  BoundToField(edCity, model, THL7SegmentType::sPID, "Home_Address.City");
+  BoundToField(edPostcode, model, THL7SegmentType::sPID, "Home_Address.PostCode");
+  connect(edPostcode->lineEdit(), &QLineEdit::textEdited, this,
+          [this] { edPostcode->DoHL7Save(); });
+  BoundToField(edState, model, THL7SegmentType::sPID, "Home_Address.State");
   for (const char* state : {"ACT", "NSW", "NT", "QLD", "SA", "TAS", "VIC", "WA"})
     edState->addItem(QString::fromLatin1(state));
-  BoundToPID(edCountry, model, "Home_Address.Country");
+  BoundToField(edCountry, model, THL7SegmentType::sPID, "Home_Address.Country");
   edCountry->SetAllowBlankItem(true);
   edCountry->SetDisplayHL7Code(false);
   edCountry->SetHL7Table(399);
@@ -278,9 +250,9 @@ void TfraSmallPIDEditor::BindControls() {
   connect(edCity, &QLineEdit::textEdited, this, [this] { FCityChanged = true; });
   connect(edHealthFund->Button(), &QAction::triggered, this, [this] { EditHealthFund(); });
   connect(edDVA->Button(), &QAction::triggered, this, [this] { EditDVA(); });
-  for (QWidget* watched : std::initializer_list<QWidget*>{
-           edCity, edState, edStreet, edFirstname, edDOB, edMedicare, edDVA, edMobilePhone,
-           edHealthFund})
+  for (QWidget* watched :
+       std::initializer_list<QWidget*>{edCity, edState, edStreet, edFirstname, edDOB, edMedicare,
+                                       edDVA, edMobilePhone, edHealthFund})
     watched->installEventFilter(this);
 }
 
@@ -366,8 +338,8 @@ bool TfraSmallPIDEditor::PatientHasAlerts(const TRef<IPID>& pid) const {
 void TfraSmallPIDEditor::EnableFields(bool enabled) {
   FFieldsEnabled = enabled;
   for (QLineEdit* edit : std::initializer_list<QLineEdit*>{
-           edFirstname, edMiddlename, edStreet, edEmail, edMobilePhone, edPracticeID,
-           edMedicare, edDOB, edHealthFund, edCity}) {
+           edFirstname, edMiddlename, edStreet, edEmail, edMobilePhone, edPracticeID, edMedicare,
+           edDOB, edHealthFund, edCity}) {
     edit->setReadOnly(!enabled);
     edit->setFocusPolicy(enabled ? Qt::StrongFocus : Qt::NoFocus);
   }
@@ -434,7 +406,8 @@ void TfraSmallPIDEditor::ChooseCity() {
   const std::string country = CountryCode();
   auto cities = std::make_shared<TStringList>();
   RunDataTypeLookup(
-      this, [service, country, city, cities] { service->GetMatchingCities(country, "", city, *cities); },
+      this,
+      [service, country, city, cities] { service->GetMatchingCities(country, "", city, *cities); },
       [this, cities, country] {
         const std::vector<std::string> items = SortedUnique(*cities);
         const int chosen = PickFromList(kChooseCity, items);
@@ -538,8 +511,8 @@ void TfraSmallPIDEditor::EditHealthFund() {
     cx->SetIDNumber(edHealthFund->text().toStdString());
   }
   if (!TfrmAddCXHealthFund::EditCX(cx)) return;
-  edHealthFund->setText(QString::fromStdString(
-      cx->GetAssigningAuthority()->GetUniversalID() + " (" + cx->GetIDNumber() + ")"));
+  edHealthFund->setText(QString::fromStdString(cx->GetAssigningAuthority()->GetUniversalID() +
+                                               " (" + cx->GetIDNumber() + ")"));
   ids->SetSpecificItem(TCXType::cxHealthFund, cx);
 }
 
@@ -605,8 +578,7 @@ void TfraSmallPIDEditor::WriteRecordNumber() {
   if (TRef<IHL7RegistrarServices> registrar = HL7RegistrarServices()) {
     AssignHD(registrar->MyAssigningAuthority(), cx->GetAssigningAuthority(),
              THL7Version::hl7v2_3_1);
-    AssignHD(registrar->MyAssigningFacility(), cx->GetAssigningFacility(),
-             THL7Version::hl7v2_3_1);
+    AssignHD(registrar->MyAssigningFacility(), cx->GetAssigningFacility(), THL7Version::hl7v2_3_1);
   }
   ids->Add(cx);
 }
@@ -626,13 +598,20 @@ bool TfraSmallPIDEditor::eventFilter(QObject* watched, QEvent* event) {
   }
   if (type == QEvent::FocusOut) {
     ReportedDialogAction([this, watched] {
-      if (watched == edCity) CityExit();
-      else if (watched == edState) StateExit();
-      else if (watched == edStreet) StreetExit();
-      else if (watched == edFirstname) FirstNameExit();
-      else if (watched == edDOB) DOBExit();
-      else if (watched == edMedicare) MedicareExit();
-      else if (watched == edDVA) DVAExit();
+      if (watched == edCity)
+        CityExit();
+      else if (watched == edState)
+        StateExit();
+      else if (watched == edStreet)
+        StreetExit();
+      else if (watched == edFirstname)
+        FirstNameExit();
+      else if (watched == edDOB)
+        DOBExit();
+      else if (watched == edMedicare)
+        MedicareExit();
+      else if (watched == edDVA)
+        DVAExit();
     });
   }
   return QWidget::eventFilter(watched, event);

@@ -1,12 +1,16 @@
 #include "dialogs_ui/PIDEditRules.h"
 
+#include "config/EditingModelConfig.h"
 #include "core/CharClass.h"
 #include "core/DateUtils.h"
-#include "core/StringList.h"
 #include "core/StrCase.h"
+#include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "hl7/IPIDGen.h"
+#include "hl7/types/HL7Validators.h"
+#include "ui/ClientErrHnd.h"
 #include "util/LevenshteinDistance.h"
+#include "util/ebError.h"
 
 namespace halyard {
 
@@ -34,6 +38,31 @@ std::vector<std::string> SurnameCharacterErrors(const std::string& surname) {
   if (surname.size() > 1 && IsApostropheOrHyphen(surname.back()))
     errors.emplace_back(kSurnameBadEnd);
   return errors;
+}
+
+void AddSurnameErrors(TRzErrorHandler& handler, const std::string& surname,
+                      const char* blankMessage) {
+  const std::string trimmed = Trim(surname);
+  if (trimmed.empty()) {
+    handler.Add(blankMessage, etValidation);
+    return;
+  }
+  for (const std::string& error : SurnameCharacterErrors(trimmed)) handler.Add(error, etValidation);
+}
+
+bool AddDateOfBirthEntries(TRzErrorHandler& handler, const std::string& hl7Date) {
+  TebErrorList errors;
+  const bool valid = ValidateDateOfBirth(hl7Date, &errors, false);
+  for (int index = 0; index < errors.ErrorCount(); ++index)
+    handler.Add(errors.GetError(index).ErrorText(), errors.GetError(index).ErrorType());
+  return valid;
+}
+
+void AddMissingDateOfBirthEntry(TRzErrorHandler& handler, const TRef<IHL7EditingConfig>& config) {
+  if (!config || config->GetDOBRequired())
+    handler.Add(kMustSupplyDOB, etValidation);
+  else
+    handler.Add(kSupplyDOBIfRelevant, etWarning);
 }
 
 std::string MoveFutureDateBackACentury(const std::string& hl7Date,
@@ -110,12 +139,12 @@ std::string ContactKindText(const std::string& useCode, const std::string& equip
     const char* Text;
   };
   static constexpr TKind kKinds[] = {
-      {"PRN", "PH", "Home phone number"},     {"PRN", "FX", "Home fax number"},
-      {"PRN", "CP", "Private mobile number"}, {"WPN", "PH", "Work phone number"},
-      {"WPN", "FX", "Work fax number"},       {"WPN", "CP", "Work mobile number"},
-      {"ORN", "PH", "Other phone number"},    {"VHN", "PH", "Vacation phone number"},
+      {"PRN", "PH", "Home phone number"},      {"PRN", "FX", "Home fax number"},
+      {"PRN", "CP", "Private mobile number"},  {"WPN", "PH", "Work phone number"},
+      {"WPN", "FX", "Work fax number"},        {"WPN", "CP", "Work mobile number"},
+      {"ORN", "PH", "Other phone number"},     {"VHN", "PH", "Vacation phone number"},
       {"EMR", "PH", "Emergency phone number"}, {"BPN", nullptr, "Beeper number"},
-      {"NET", "Internet", "Email address"},   {"NET", "X.400", "X.400 address"},
+      {"NET", "Internet", "Email address"},    {"NET", "X.400", "X.400 address"},
   };
   for (const TKind& kind : kKinds) {
     if (useCode != kind.Use) continue;

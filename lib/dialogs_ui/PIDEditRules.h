@@ -11,8 +11,10 @@
 
 namespace halyard {
 
+class IHL7EditingConfig;
 class IPID;
 class IListMatcher;
+class TRzErrorHandler;
 
 inline constexpr const char* kSurnameIllegalCharacters =
     "Surnames can't contain numbers or other illegal characters";
@@ -28,6 +30,16 @@ inline constexpr const char* kPossibleDuplicatesHeader =
 // own message): letters, blanks, apostrophes and hyphens only; no apostrophe or hyphen first;
 // none last when it has more than one character.
 std::vector<std::string> SurnameCharacterErrors(const std::string& surname);
+
+// The surname checks as errors: `blankMessage` for a blank surname, else the character rules.
+void AddSurnameErrors(TRzErrorHandler& handler, const std::string& surname,
+                      const char* blankMessage);
+// A date of birth that was typed: its own checks (`ValidateDateOfBirth`) into the handler;
+// true when they passed.
+bool AddDateOfBirthEntries(TRzErrorHandler& handler, const std::string& hl7Date);
+// No date of birth: an error when the configuration requires one (or there is none), else a
+// warning.
+void AddMissingDateOfBirthEntry(TRzErrorHandler& handler, const TRef<IHL7EditingConfig>& config);
 
 // An HL7 date ("yyyymmdd…") after `todayYYYYMMDD` moved back 1200 months (a 29 February that
 // lands in a common year becomes the 28th); any other text as it is.

@@ -10,26 +10,28 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include "DataTypeEditorsTestSupport.h"
 #include "DialogsLoopbackFixture.h"
 #include "controls_ui/HL7DateEdit.h"
 #include "controls_ui/HL7EditControls.h"
-#include "dialogs_ui/EditingModelDialogsUI.h"
 #include "controls_ui/ebFormManager.h"
+#include "dialogs_ui/EditingModelDialogsUI.h"
 #include "dialogs_ui/FAddCXHealthFund.h"
-#include "dialogs_ui/FraCXListEdit.h"
-#include "dialogs_ui/PatientAlertsUI.h"
 #include "dialogs_ui/FHTMLList.h"
 #include "dialogs_ui/FPatLKU.h"
+#include "dialogs_ui/FraCXListEdit.h"
 #include "dialogs_ui/PIDEditRules.h"
+#include "dialogs_ui/PatientAlertsUI.h"
 #include "editing/HL7EditingModel.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/model/HL7ComboBase.h"
+#include "hl7client/DLookupTables.h"
 #include "hl7client/HL7SPRProcess.h"
+#include "parsers/RegisterParsers.h"
 #include "util/LevenshteinDistance.h"
 
 namespace halyard {
@@ -242,8 +244,7 @@ TEST_F(PIDEditTest, AFutureBirthDateMovesBackACenturyOnLeaving) {
 }
 
 TEST_F(PIDEditTest, UncheckingDeceasedClearsTheDeathDate) {
-  auto editor = Editor(
-      "PID|1||UR1^^^^UR||SMITH^John||19700102|M|||||||||||||||||||||20200101|Y");
+  auto editor = Editor("PID|1||UR1^^^^UR||SMITH^John||19700102|M|||||||||||||||||||||20200101|Y");
   editor->LoadForOpener();
   ASSERT_TRUE(editor->DeceasedRzDBCheckBox->isChecked());
   EXPECT_FALSE(editor->hl7dfDateofDeath->isHidden());
@@ -290,8 +291,7 @@ TEST_F(PIDEditTest, AutoFixIsOfferedForMoreThanOneEntryInAList) {
       {kPIDEditPatient, false},
       {kPIDEditTwoAddresses, true},
       {"PID|1||UR1^^^^UR||SMITH^John||19700102|M|||||0298765432^PRN^PH~0412345678^PRN^CP", true},
-      {"PID|1||UR1^^^^UR||SMITH^John||19700102|M||||||0298765432^WPN^PH~0298765433^WPN^PH",
-       true},
+      {"PID|1||UR1^^^^UR||SMITH^John||19700102|M||||||0298765432^WPN^PH~0298765433^WPN^PH", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.PID);
@@ -318,7 +318,10 @@ TEST_F(PIDEditTest, ApplyIsEnabledOnlyWhileEditsArePendingAndFollowsKnownAs) {
   EXPECT_EQ(alias->GetFamilyName(), "SMITH");
   Type(editor->HL7Edit1, "");
   editor->Apply();
-  EXPECT_EQ(editor->Model().PID()->GetPatient_Alias_List()->GetSpecificItem(TXPNType::xpnAlias)
+  EXPECT_EQ(editor->Model()
+                .PID()
+                ->GetPatient_Alias_List()
+                ->GetSpecificItem(TXPNType::xpnAlias)
                 ->GetFamilyName(),
             "");
 }
@@ -378,11 +381,11 @@ class PIDEditLoopbackTest : public TDialogsLoopbackTest {
   void SetUp() override {
     TDialogsLoopbackTest::SetUp();
     RegisterLookupTables();
+    RegisterParsers();
     SetEditingModelDialogs(CreateEditingModelDialogsUI());
     SetHealthFundsSource([] { return std::string(); });
-    SetMessageBoxHook([this](TMsgDlgType kind, const std::string& text) {
-      Boxes.emplace_back(kind, text);
-    });
+    SetMessageBoxHook(
+        [this](TMsgDlgType kind, const std::string& text) { Boxes.emplace_back(kind, text); });
   }
   void TearDown() override {
     SetMessageBoxHook(nullptr);
@@ -464,8 +467,9 @@ TEST_F(PIDEditLoopbackTest, AddInThePatientLookUpSavesTheNewPatientAndChoosesIt)
     return true;
   };
   Script("ADT", kLoopbackReplyHeader);
-  Script("QRY", "MSH|^~\\&|SRV|FAC||C|20240601||ADR^A19|R1|P|2.3.1\rMSA|AA|1\r"
-                "PID|1||77^^^HOME^MR||NEWMAN^Alice^B||19800304|F\r");
+  Script("QRY",
+         "MSH|^~\\&|SRV|FAC||C|20240601||ADR^A19|R1|P|2.3.1\rMSA|AA|1\r"
+         "PID|1||77^^^HOME^MR||NEWMAN^Alice^B||19800304|F\r");
   TfrmPatLKU dialog;
   EXPECT_FALSE(dialog.btnAdd->isHidden());
   bool done = false;

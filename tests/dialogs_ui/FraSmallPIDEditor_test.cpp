@@ -78,9 +78,9 @@ TEST_F(SmallPIDEditorTest, AChosenPatientFillsAndLocksTheFields) {
   EXPECT_EQ(Frame->edStreet->text().toStdString(), "1 Main St");
   EXPECT_EQ(Caller->PID()->GetPatient_Name(0)->GetFamilyName(), "SMITH");
   EXPECT_FALSE(Frame->FieldsEnabled());
-  for (QLineEdit* edit : {static_cast<QLineEdit*>(Frame->edFirstname),
-                          static_cast<QLineEdit*>(Frame->edMedicare),
-                          static_cast<QLineEdit*>(Frame->edDOB)})
+  for (QLineEdit* edit :
+       {static_cast<QLineEdit*>(Frame->edFirstname), static_cast<QLineEdit*>(Frame->edMedicare),
+        static_cast<QLineEdit*>(Frame->edDOB)})
     EXPECT_TRUE(edit->isReadOnly());
   // Without alert checking the surname stays open for the next patient.
   EXPECT_FALSE(Frame->edSurname->isReadOnly());
@@ -100,13 +100,11 @@ TEST_F(SmallPIDEditorTest, AnotherSurnameClearsEveryFieldAndTheCallersPatient) {
   Events.clear();
   Frame->edSurname->setText(QStringLiteral("BROWN"));
   EXPECT_TRUE(Frame->FieldsEnabled());
-  for (QLineEdit* edit : {static_cast<QLineEdit*>(Frame->edFirstname),
-                          static_cast<QLineEdit*>(Frame->edMiddlename),
-                          static_cast<QLineEdit*>(Frame->edStreet),
-                          static_cast<QLineEdit*>(Frame->edMedicare),
-                          static_cast<QLineEdit*>(Frame->edMobilePhone),
-                          static_cast<QLineEdit*>(Frame->edDOB),
-                          static_cast<QLineEdit*>(Frame->edCity)}) {
+  for (QLineEdit* edit :
+       {static_cast<QLineEdit*>(Frame->edFirstname), static_cast<QLineEdit*>(Frame->edMiddlename),
+        static_cast<QLineEdit*>(Frame->edStreet), static_cast<QLineEdit*>(Frame->edMedicare),
+        static_cast<QLineEdit*>(Frame->edMobilePhone), static_cast<QLineEdit*>(Frame->edDOB),
+        static_cast<QLineEdit*>(Frame->edCity)}) {
     EXPECT_TRUE(edit->text().isEmpty()) << edit->text().toStdString();
     EXPECT_FALSE(edit->isReadOnly());
   }
