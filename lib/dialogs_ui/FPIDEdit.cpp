@@ -73,6 +73,14 @@ QLabel* Caption(const char* text, QWidget* parent) {
   return new QLabel(QString::fromUtf8(text), parent);
 }
 
+// The legal name as the form edits it: the first name, typed or not. The list's legal slot of a
+// patient whose first name has no type would only be an empty name appended for it.
+TRef<IHL7XPN> LegalName(const TRef<IPID>& pid) {
+  const TRef<IHL7XPN> first = pid->GetPatient_Name(0);
+  return IsXPNAssigned(first) ? first
+                              : pid->GetPatient_Name_List()->GetSpecificItem(TXPNType::xpnLegal);
+}
+
 TRef<IHL7XPN> FirstName(const TRef<IPID>& pid) {
   return pid && pid->GetPatient_Name_Count() > 0 ? pid->GetPatient_Name(0) : nullptr;
 }
@@ -623,12 +631,7 @@ void TFrmPIDEdit::Apply() {
   SavePendingEdits();
   const TRef<IPID> pid = HL7EditingModel1->PID();
   const TRef<IHL7XPN> alias = pid->GetPatient_Alias_List()->GetSpecificItem(TXPNType::xpnAlias);
-  // The form's name fields edit the first name, typed or not; reading the legal slot of a list
-  // whose first name has no type would only find an empty name appended for it.
-  const TRef<IHL7XPN> first = pid->GetPatient_Name(0);
-  const TRef<IHL7XPN> legal =
-      IsXPNAssigned(first) ? first
-                           : pid->GetPatient_Name_List()->GetSpecificItem(TXPNType::xpnLegal);
+  const TRef<IHL7XPN> legal = LegalName(pid);
   if (Trim(alias->GetGivenName()).empty())
     alias->SetFamilyName("");
   else if (Trim(alias->GetFamilyName()).empty())
@@ -888,9 +891,7 @@ void TFrmPIDEdit::EditDVACard() {
 }
 
 void TFrmPIDEdit::EditLegalName() {
-  const TRef<IHL7XPN> legal =
-      HL7EditingModel1->PID()->GetPatient_Name_List()->GetSpecificItem(TXPNType::xpnLegal);
-  if (TFrmXPNEdit::EditXPN(legal, true)) HL7EditingModel1->Load();
+  if (TFrmXPNEdit::EditXPN(LegalName(HL7EditingModel1->PID()), true)) HL7EditingModel1->Load();
 }
 
 void TFrmPIDEdit::EditDriversLicense() {
