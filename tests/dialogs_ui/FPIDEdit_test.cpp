@@ -29,6 +29,7 @@
 #include "editing/HL7EditingModel.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/model/HL7ComboBase.h"
+#include "hl7/types/HL7CXTypes.h"
 #include "hl7client/DLookupTables.h"
 #include "hl7client/HL7SPRProcess.h"
 #include "parsers/RegisterParsers.h"
@@ -324,6 +325,54 @@ TEST_F(PIDEditTest, ApplyIsEnabledOnlyWhileEditsArePendingAndFollowsKnownAs) {
                 ->GetSpecificItem(TXPNType::xpnAlias)
                 ->GetFamilyName(),
             "");
+}
+
+TEST_F(PIDEditTest, MedicareTypedOnTheSummaryReachesTheIdentifiersAndDVAShowsItsColour) {
+  struct Case {
+    const char* PID;
+    const char* Colour;
+  };
+  const Case cases[] = {
+      {"PID|1||NX123456^^^AUSDVA^DVG||SMITH^John||19700102", "(Gold)"},
+      {"PID|1||NX123456^^^AUSDVA^DVO||SMITH^John||19700102", "(Orange)"},
+      {"PID|1||NX123456^^^AUSDVA^DVW||SMITH^John||19700102", "(White)"},
+      {kPIDEditPatient, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.PID);
+    auto editor = Editor(c.PID);
+    editor->UpdateDVAColour();
+    EXPECT_EQ(editor->lblDVAColor->text().toStdString(), c.Colour);
+  }
+  auto editor = Editor();
+  Type(editor->MedicareEdit, "3123456");
+  EXPECT_FALSE(editor->lblMedicareInvalid->isHidden());
+  Type(editor->MedicareEdit, "3123456711");
+  EXPECT_TRUE(editor->lblMedicareInvalid->isHidden());
+  const TRef<IHL7CXList> ids = editor->Model().PID()->GetInternal_ID_List();
+  ASSERT_NE(ids->FindCompatibleItem(TCXType::cxMedicare), nullptr);
+  EXPECT_EQ(ids->FindCompatibleItem(TCXType::cxMedicare)->GetIDNumber(), "3123456711");
+  // Leaving an invalid number lists it and applies nothing.
+  Type(editor->MedicareEdit, "3123456791");
+  Lists.clear();
+  editor->MedicareExit();
+  ASSERT_EQ(Lists.size(), 1u);
+  EXPECT_EQ(Lists[0], (std::vector<std::string>{"Medicare Number \"3123456791\" is invalid"}));
+}
+
+TEST_F(PIDEditTest, APageChangeWaitsForTheChecksToPass) {
+  auto editor = Editor();
+  Type(editor->SurnameEdit, "");
+  editor->SavePendingEdits();
+  Lists.clear();
+  editor->PageControl1->setCurrentIndex(2);
+  EXPECT_EQ(editor->PageControl1->currentIndex(), 0);
+  ASSERT_EQ(Lists.size(), 1u);
+  EXPECT_EQ(Lists[0], (std::vector<std::string>{kMustEnterSurname}));
+  Type(editor->SurnameEdit, "JONES");
+  editor->PageControl1->setCurrentIndex(2);
+  EXPECT_EQ(editor->PageControl1->currentIndex(), 2);
+  EXPECT_EQ(editor->Model().PID()->GetPatient_Name(0)->GetFamilyName(), "JONES");
 }
 
 TEST_F(PIDEditTest, TheHealthFundAndAlertsFollowWhatIsInstalled) {
