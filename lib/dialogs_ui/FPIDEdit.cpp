@@ -43,6 +43,7 @@
 #include "dialogs_ui/HL7EditXPN.h"
 #include "dialogs_ui/PIDEditRules.h"
 #include "dialogs_ui/PatientAlertsUI.h"
+#include "dialogs_ui/ThreadedExchange.h"
 #include "editing/HL7EditingModel.h"
 #include "hl7/HL7ClassesAssignGen.h"
 #include "hl7/IPIDGen.h"
@@ -84,6 +85,20 @@ TRef<IHL7XPN> LegalName(const TRef<IPID>& pid) {
 TRef<IHL7XPN> FirstName(const TRef<IPID>& pid) {
   return pid && pid->GetPatient_Name_Count() > 0 ? pid->GetPatient_Name(0) : nullptr;
 }
+
+// The health-identifier calls sent through the threaded look-up instead of on this thread.
+class TThreadedSPRCreate : public THL7SPRCreate {
+ public:
+  explicit TThreadedSPRCreate(TThreadedExchange& exchange) : FExchange(exchange) {}
+  std::string Execute(THL7MessageType messageType, const std::string& serverName) override {
+    if (ForceSync()) ForceMSHControlIDsToForceSync(HL7Decoder());
+    FExchange.Exchange(*this, messageType, "RDT", serverName);
+    return AsString();
+  }
+
+ private:
+  TThreadedExchange& FExchange;
+};
 
 }  // namespace
 
@@ -900,11 +915,20 @@ void TFrmPIDEdit::EditDriversLicense() {
 }
 
 void TFrmPIDEdit::ValidateIHI() {
-  THL7SPRCreate call;
-  TValidateIHIResponse response;
+  TThreadedExchange exchange;
+  TThreadedSPRCreate call(exchange);
   ReportedDialogAction([&] {
+    // The form waits for the answer; the call runs on the threaded look-up.
     TRef<IInterface> wait = AutoWaitCursor();
-    response = call.ValidateIHI(HL7EditingModel1->PID()->GetExternal_PID()->GetIDNumber());
+    setEnabled(false);
+    TValidateIHIResponse response;
+    try {
+      response = call.ValidateIHI(HL7EditingModel1->PID()->GetExternal_PID()->GetIDNumber());
+    } catch (...) {
+      setEnabled(true);
+      throw;
+    }
+    setEnabled(true);
     ShowMessageBox(response.Success ? TMsgDlgType::mtInformation : TMsgDlgType::mtWarning,
                    response.DisplayMessage);
   });
