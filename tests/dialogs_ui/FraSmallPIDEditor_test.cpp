@@ -10,16 +10,21 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTreeWidget>
 
 #include "DataTypeEditorsTestSupport.h"
+#include "DialogsLoopbackFixture.h"
 #include "controls_ui/HL7DTComboBox.h"
 #include "controls_ui/HL7DateEdit.h"
 #include "controls_ui/HL7EditControls.h"
 #include "dialogs_ui/EditingModelDialogsUI.h"
 #include "dialogs_ui/FAddCXHealthFund.h"
+#include "dialogs_ui/FPatLKU.h"
 #include "dialogs_ui/PIDEditRules.h"
 #include "editing/HL7EditingModel.h"
 #include "hl7/IPIDGen.h"
+#include "hl7client/DLookupTables.h"
+#include "parsers/RegisterParsers.h"
 
 namespace halyard {
 
@@ -249,6 +254,57 @@ TEST_F(SmallPIDEditorTest, TheSurnameAndMedicareChecksGoToTheCallersHandler) {
     EXPECT_EQ(errors, c.Errors);
   }
   Caller->SetErrorHandler(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The look-up against the loopback messaging server
+
+class SmallPIDEditorLoopbackTest : public TDialogsLoopbackTest {
+ protected:
+  void SetUp() override {
+    TDialogsLoopbackTest::SetUp();
+    RegisterLookupTables();
+    RegisterParsers();
+    SetHealthFundsSource([] { return std::string(); });
+  }
+  void TearDown() override {
+    SetHealthFundsSource(nullptr);
+    TDialogsLoopbackTest::TearDown();
+  }
+};
+
+TEST_F(SmallPIDEditorLoopbackTest, TheSearchButtonLooksUpTheSurnameAndACancelLeavesTheFieldsOpen) {
+  Script("QRY",
+         "MSH|^~\\&|SRV|FAC||C|20240601||ADR^A19|R1|P|2.3.1\rMSA|AA|1\r"
+         "PID|1||2123456701^^^AUSHIC^MC||SMITH^John||19700102|M|||1 Main St^^SYDNEY^NSW^2000\r");
+  THL7EditingModel caller;
+  TfraSmallPIDEditor frame;
+  frame.SetHL7Model(&caller);
+  frame.edSurname->setText(QStringLiteral("SMI"));
+  AnswerNextModal([](QWidget& shown) {
+    auto& dialog = dynamic_cast<TfrmPatLKU&>(shown);
+    EXPECT_EQ(dialog.edSearch->text().toStdString(), "SMI");
+    dialog.reject();
+  });
+  frame.edSurname->Button()->trigger();
+  EXPECT_TRUE(frame.FieldsEnabled());
+  EXPECT_EQ(caller.PID()->GetPatient_Name(0)->GetGivenName(), "");
+
+  AnswerNextModal([](QWidget& shown) {
+    auto& dialog = dynamic_cast<TfrmPatLKU&>(shown);
+    bool done = false;
+    QObject::connect(&dialog, &TfrmPatLKU::SearchDone, [&done] { done = true; });
+    dialog.Search();
+    ASSERT_TRUE(DialogsPump([&done] { return done; }));
+    dialog.lvPatients->setCurrentItem(dialog.lvPatients->topLevelItem(0));
+    dialog.Acceptform();
+  });
+  frame.edSurname->Button()->trigger();
+  EXPECT_FALSE(frame.FieldsEnabled());
+  EXPECT_EQ(frame.edFirstname->text().toStdString(), "John");
+  EXPECT_EQ(caller.PID()->GetPatient_Name(0)->GetFamilyName(), "SMITH");
+  EXPECT_EQ(caller.PID()->GetDate_Of_Birth(), "19700102");
+  EXPECT_EQ(DialogsField(Bodies().back(), "QRD", 8), "^SMI");
 }
 
 }  // namespace halyard
