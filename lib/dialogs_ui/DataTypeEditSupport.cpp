@@ -4,10 +4,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -15,6 +18,7 @@
 #include "collections/ebPxaPool.h"
 #include "controls_ui/DImages.h"
 #include "controls_ui/HL7MenuButton.h"
+#include "ui/DPIUtil.h"
 #include "controls_ui/ebButtons.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
@@ -378,6 +382,21 @@ QPushButton* TDataTypeListFrame::AddButton(QAction* action) {
   });
   FButtonRow->addWidget(button);
   return button;
+}
+
+QIcon ImageListIcon(const TPngImageList& list, int index) {
+  if (index < 0 || index >= static_cast<int>(list.Images.size())) return {};
+  return QIcon(QPixmap::fromImage(list.Images[static_cast<std::size_t>(index)]));
+}
+
+void UpperCaseTyping(QLineEdit* edit) {
+  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+    const QString upper = text.toUpper();
+    if (upper == text) return;
+    const int cursor = edit->cursorPosition();
+    edit->setText(upper);
+    edit->setCursorPosition(cursor);
+  });
 }
 
 }  // namespace halyard

@@ -16,6 +16,8 @@
 #include "hl7/HL7DataTypesGen.h"
 
 class QAction;
+class QIcon;
+class QLineEdit;
 class QDialog;
 class QHBoxLayout;
 class QListView;
@@ -69,6 +71,21 @@ void AssignXPNDetached(const TRef<IHL7XPN>& source, const TRef<IHL7XPN>& dest);
 // A free-standing copy of `source` (made empty for null).
 TRef<IHL7XPN> DetachedXPNCopy(const TRef<IHL7XPN>& source);
 
+// A bound control (or list frame) joined to a field of the model's segment.
+template <class C>
+C* BoundToField(C* control, THL7EditingModel* model, THL7SegmentType segment, const char* field) {
+  control->SetHL7Model(model);
+  control->SetHL7Segment(segment);
+  control->SetHL7Fieldname(field);
+  return control;
+}
+// Typed letters are shown and stored in capitals.
+void UpperCaseTyping(QLineEdit* edit);
+
+// Picture `index` of a shared image list as an icon; an empty icon outside the list.
+struct TPngImageList;
+QIcon ImageListIcon(const TPngImageList& list, int index);
+
 // The silent end of an action whose check the user did not get past.
 [[noreturn]] void SilentAbort();
 // Runs `action`; false when it ended with the silent abort.
@@ -83,6 +100,9 @@ TebButtons* NewOKCancelPanel(QDialog* dialog, std::function<void()> okClick);
 // One-value controls (a person name, a provider) and the button block beside them
 
 inline constexpr const char* kUseAlterButton = "Use alter button to change";
+// The name checks the patient and staff editors share.
+inline constexpr const char* kFirstNameBlank = "First name is blank";
+inline constexpr const char* kMustEnterSurname = "You must enter a Surname";
 // The field link answers "LOAD", "SAVE" and "VALIDATE" with the three calls; other keys are
 // ignored.
 void AnswerValueSignals(THL7FieldLink& link, std::function<void()> load, std::function<void()> save,

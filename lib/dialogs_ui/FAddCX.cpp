@@ -35,11 +35,6 @@ constexpr int kDetailsShownGlyph = 38;
 constexpr int kDetailsHiddenGlyph = 37;
 constexpr int kPKIGlyph = 24;
 
-QIcon SharedIcon(const TPngImageList& list, int index) {
-  if (index < 0 || index >= static_cast<int>(list.Images.size())) return {};
-  return QIcon(QPixmap::fromImage(list.Images[static_cast<std::size_t>(index)]));
-}
-
 bool IsPKIKind(TCXType cxType) {
   return cxType == TCXType::cxPKIKeyName || cxType == TCXType::cxPKIFacilityKey;
 }
@@ -123,7 +118,7 @@ void TfrmAddCX::ToggleDetails() {
   pnlDetails->setVisible(FDetails);
   btnDetails->setText(FDetails ? "Simple" : "Details");
   btnDetails->setIcon(
-      SharedIcon(ImagesDM().Images(), FDetails ? kDetailsShownGlyph : kDetailsHiddenGlyph));
+      ImageListIcon(ImagesDM().Images(), FDetails ? kDetailsShownGlyph : kDetailsHiddenGlyph));
   adjustSize();
 }
 
@@ -149,7 +144,7 @@ void TfrmAddCX::PrepareFor(TCXType cxType) {
     lblIdentifierType->setText(QString::fromStdString(description));
     edIdentifier->setFixedWidth(321);
     tbPKI->setVisible(true);
-    actLDAPLookup->setIcon(SharedIcon(ImagesDM().GLIFSmallN(), kPKIGlyph));
+    actLDAPLookup->setIcon(ImageListIcon(ImagesDM().GLIFSmallN(), kPKIGlyph));
   }
   FCXType = cxType;
   ToggleDetails();

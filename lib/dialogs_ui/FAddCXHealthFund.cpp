@@ -31,7 +31,9 @@ THealthFundsSource& HealthFundsSource() {
   return source;
 }
 
-std::string ReadHealthFunds() {
+}  // namespace
+
+std::string ReadPrivateHealthFunds() {
   if (HealthFundsSource()) return HealthFundsSource()();
   // A missing or unreadable file leaves the list empty: a fund can still be typed.
   try {
@@ -42,8 +44,6 @@ std::string ReadHealthFunds() {
     return {};
   }
 }
-
-}  // namespace
 
 std::vector<THealthFund> ParsePrivateHealthFunds(std::string_view text, int& skipped,
                                                  std::string& firstSkipped) {
@@ -108,7 +108,7 @@ void TfrmAddCXHealthFund::SetupCX(const TRef<IHL7CX>& cx) {
 void TfrmAddCXHealthFund::PopulateList() {
   int skipped = 0;
   std::string firstSkipped;
-  FPrivateHealthFunds = ParsePrivateHealthFunds(ReadHealthFunds(), skipped, firstSkipped);
+  FPrivateHealthFunds = ParsePrivateHealthFunds(ReadPrivateHealthFunds(), skipped, firstSkipped);
   if (skipped > 0)
     if (TRef<IebLog> log = FrameworkLog())
       log->SendMsg(

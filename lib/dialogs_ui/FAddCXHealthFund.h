@@ -38,6 +38,8 @@ std::vector<THealthFund> ParsePrivateHealthFunds(std::string_view text, int& ski
 // Where the dialog reads the list file's text; the client's virtual files by default.
 using THealthFundsSource = std::function<std::string()>;
 void SetHealthFundsSource(THealthFundsSource source);
+// The list file's text; "" when it is missing or cannot be read (the failure is logged).
+std::string ReadPrivateHealthFunds();
 
 class TfrmAddCXHealthFund : public QDialog {
   Q_OBJECT

@@ -22,10 +22,14 @@
 #include "core/UserMessages.h"
 #include "core/ebFrame.h"
 #include "core/ebStorageIntf.h"
+#include "dialogs_ui/DialogActions.h"
 #include "dialogs_ui/DialogsUserStorage.h"
+#include "dialogs_ui/EditingModelDialogsUI.h"
 #include "dialogs_ui/FAdvancedPatientSearch.h"
 #include "hl7/HL7DataTypesGen.h"
+#include "editing/HL7EditingModel.h"
 #include "hl7/IERRGen.h"
+#include "hl7/IPIDGen.h"
 #include "hl7/metadata/HL7ProductKind.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
@@ -154,7 +158,9 @@ void FillPatientSearch(TProducePatientLookup& request, const std::string& kindTe
 // The dialog
 
 TfrmPatLKU::TfrmPatLKU(QWidget* parent)
-    : QDialog(parent), FReply(std::make_unique<THL7ComboBase>()) {
+    : QDialog(parent),
+      FReply(std::make_unique<THL7ComboBase>()),
+      FModel(std::make_unique<THL7EditingModel>()) {
   setWindowTitle(QString::fromLatin1(kPatLKUCaption));
   setObjectName(QString::fromLatin1(kPatLKUSection));
   auto* layout = new QVBoxLayout(this);
@@ -221,8 +227,11 @@ TfrmPatLKU::TfrmPatLKU(QWidget* parent)
   btnMoreDetail->setText(QStringLiteral("&More Detail"));
   btnMoreDetail->setCheckable(true);
   btnAdd = new QPushButton(QStringLiteral("&Add..."), this);
-  // Adding a patient opens the patient details editor, which is wired in elsewhere.
-  btnAdd->hide();
+  // Adding a patient needs the patient details editor.
+  btnAdd->setVisible(static_cast<bool>(EditingModelDialogEntries().editPID));
+  connect(btnAdd, &QPushButton::clicked, this, [this] { ReportedDialogAction([this] {
+            AddPatient();
+          }); });
   ebButtons = new TebButtons(this);
   ebButtons->SetOKButton(true);
   ebButtons->SetCancelButton(true);
@@ -437,6 +446,34 @@ void TfrmPatLKU::AdvancedSearch() {
   request->SetDOB(advanced.HL7Date());
   request->SetSex(advanced.Sex());
   StartRequest(kPatientSearchToken, request);
+}
+
+void TfrmPatLKU::AddPatient() {
+  if (Busy()) return;
+  if (!FModel->AddPID()) {
+    raise();
+    activateWindow();
+    return;
+  }
+  {
+    TRef<IInterface> wait = AutoWaitCursor();
+    FModel->SaveCurrentPIDToServer(true, true);
+    FModel->Load();
+  }
+  ClearList();
+  FHaveResults = hrPatientAdded;
+  const TRef<IPID> pid = FModel->PID();
+  const TRef<IHL7XPN> name = pid->GetPatient_Name(0);
+  auto request = MakeRef<TProducePatientLookup>(kAddedPatientToken, THL7MessageType::mtORU_R);
+  request->SetConnection(FConnection);
+  request->SetSurname(name->GetFamilyName());
+  request->SetFirstname(name->GetGivenName());
+  request->SetMiddleName(name->GetMiddleName());
+  request->SetMaxMatches(kPatientLookupMaxMatches);
+  request->SetMatchType(TLookupMatchType::mtExact);
+  request->SetDOB(pid->GetDate_Of_Birth());
+  request->SetSex(pid->GetSex());
+  StartRequest(kAddedPatientToken, request);
 }
 
 void TfrmPatLKU::StopTransfer() {

@@ -25,6 +25,7 @@ namespace halyard {
 
 class IPID;
 class THL7ComboBase;
+class THL7EditingModel;
 class TPatientDetailsHTMLViewer;
 class TProducePatientLookup;
 class TQtFormGeometry;
@@ -103,6 +104,9 @@ class TfrmPatLKU : public QDialog {
   void AdvancedSearch();
   // Forgets the searches under way; their answers are not shown.
   void StopTransfer();
+  // "&Add...": a new patient through the patient details editor, saved to the server and then
+  // looked up, so that the dialog closes on it.
+  void AddPatient();
   void ToggleDetails();
 
   THaveResults HaveResults() const { return FHaveResults; }
@@ -147,6 +151,7 @@ class TfrmPatLKU : public QDialog {
 
   TRef<IHL7Connect> FConnection;
   std::unique_ptr<THL7ComboBase> FReply;
+  std::unique_ptr<THL7EditingModel> FModel;
   TRef<IHL7RequestThread> FRequestThread;
   TRef<TProducePatientLookup> FLastRequest;
   std::unique_ptr<TQtFormGeometry> FGeometry;

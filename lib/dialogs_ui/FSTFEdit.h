@@ -12,6 +12,7 @@
 
 #include "core/UserMessages.h"
 #include "core/ebInterface.h"
+#include "dialogs_ui/DataTypeEditSupport.h"
 #include "ebobj/HL7MessageType.h"
 #include "hl7/HL7EnumsGen.h"
 
@@ -51,9 +52,7 @@ inline constexpr const char* kEnterDifferentIdentifier =
 inline constexpr const char* kNoProviderNumber = "No Provider number specified";
 inline constexpr const char* kProviderNumberInvalid = "Provider number is invalid";
 inline constexpr const char* kMustEnterPostcode = "You must enter a postcode";
-inline constexpr const char* kFirstNameBlank = "First name is blank";
 inline constexpr const char* kFirstNameTooLong = "Firstname is longer than 48 characters";
-inline constexpr const char* kMustEnterSurname = "You must enter a Surname";
 inline constexpr const char* kSurnameTooLong = "Surname is longer than 48 characters";
 inline constexpr const char* kMiddleNameTooLong = "Middle name is longer than 48 characters";
 inline constexpr const char* kMustEnterPhone = "You must enter a Phone number";

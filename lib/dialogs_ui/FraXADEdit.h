@@ -35,6 +35,8 @@ struct TXADParts {
 class TfrXADEdit : public QWidget {
   Q_OBJECT
  public:
+  // The editing defaults' country, "AUS" without them.
+  static std::string DefaultCountry();
   explicit TfrXADEdit(QWidget* parent = nullptr);
   ~TfrXADEdit() override;
 
@@ -75,7 +77,6 @@ class TfrXADEdit : public QWidget {
   TXADParts Shown();
   void Show(const TXADParts& parts);
   TRef<IPostCode> PostCodeService();
-  std::string DefaultCountry();
 
   TRzErrorHandler* FErrorHandler = nullptr;
   TRef<IPostCode> FPostCode;

@@ -57,4 +57,12 @@ TRef<IPID> THL7PatientLookup::PIDResult() {
   return FStore->PID();
 }
 
+bool SelectPIDFromReply(const TRef<IHL7Connect>& connection, THL7Combo& reply, TRef<IPID>& pid) {
+  THL7PatientLookup lookup;
+  lookup.SetConnection(connection);
+  if (!lookup.ExecutePIDSelection(reply)) return false;
+  pid = lookup.PIDResult();
+  return true;
+}
+
 }  // namespace halyard

@@ -44,4 +44,8 @@ class THL7PatientLookup : public QObject {
   std::unique_ptr<TdmPIDStore> FStore;
 };
 
+// The editing model's choice among the patients of a reply: the look-up over the reply on
+// `connection`; true with `pid` set when one was chosen.
+bool SelectPIDFromReply(const TRef<IHL7Connect>& connection, THL7Combo& reply, TRef<IPID>& pid);
+
 }  // namespace halyard

@@ -7,6 +7,7 @@
 #include "dialogs_ui/FSTFEdit.h"
 #include "dialogs_ui/DataTypeEditSupport.h"
 #include "dialogs_ui/EditingModelDialogsUI.h"
+#include "dialogs_ui/FPIDEdit.h"
 #include "dialogs_ui/FServerDiscoveryChooser.h"
 #include "dialogs_ui/FXCN.h"
 #include "dialogs_ui/HL7PatientLookup.h"
@@ -37,6 +38,8 @@ void RegisterDialogsUI() {
     SetEditingModelDialogs(CreateEditingModelDialogsUI());
     SetXCNDialogs(&TfrmXCN::EditXCN, &TfrmXCN::CreateXCN);
     RegisterSTFEditor();
+    EditingModelDialogEntries().editPID = &EditPIDOfModel;
+    EditingModelDialogEntries().executePIDSelection = &SelectPIDFromReply;
   });
 }
 
