@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -483,16 +484,32 @@ std::string TBrannockProcess::SaveImageForScanning(THL7ComboBase& combo, THL7Com
     GetACKManager()->AddMessageToMonitor(msh, path, FOriginalMessageType, FOriginalTriggerEvent);
     (FBrannockConfig ? FBrannockConfig : config)->WrittenFiles().Add(path);
   };
+  // A name reserved for a report whose drawing fails is removed again, so that no empty report
+  // is left for the practice system to take.
+  const auto drawn = [](const std::string& reserved, const std::function<std::string()>& draw) {
+    try {
+      return draw();
+    } catch (...) {
+      std::error_code error;
+      if (std::filesystem::is_regular_file(reserved, error) &&
+          std::filesystem::file_size(reserved, error) == 0)
+        std::filesystem::remove(reserved, error);
+      throw;
+    }
+  };
   if (msh->GetMessage_Type()->GetMessageType() == "MDM") {
     const std::string path = MakeOutputFileName(firstName, run.Folder);
-    if (IsImageTarget(run.Format))
-      run.RenderPicture(path, -1);
-    else if (run.Format == TScanReportTargetFormat::tfPDF)
-      run.RenderPDF(path, -1, -1);
-    else if (run.Format == TScanReportTargetFormat::tfMHTML)
-      run.RenderMHTML(path, -1);
-    else
-      run.RenderHTML(path, -1, -1);
+    drawn(path, [&] {
+      if (IsImageTarget(run.Format))
+        run.RenderPicture(path, -1);
+      else if (run.Format == TScanReportTargetFormat::tfPDF)
+        run.RenderPDF(path, -1, -1);
+      else if (run.Format == TScanReportTargetFormat::tfMHTML)
+        run.RenderMHTML(path, -1);
+      else
+        run.RenderHTML(path, -1, -1);
+      return path;
+    });
     record(path);
     run.Note("MDM converted to PDF");
   } else {
@@ -500,7 +517,8 @@ std::string TBrannockProcess::SaveImageForScanning(THL7ComboBase& combo, THL7Com
     for (std::int32_t index = 0; index < rows.GetCount(); ++index) {
       if (rows.GetSegmentName(index) != "OBR") continue;
       ++obr;
-      record(run.Battery(MakeOutputFileName(firstName, run.Folder), index + 1, obr));
+      const std::string reserved = MakeOutputFileName(firstName, run.Folder);
+      record(drawn(reserved, [&] { return run.Battery(reserved, index + 1, obr); }));
     }
   }
   const TScanReportType type = scanning->GetScanReportType();
