@@ -4,6 +4,8 @@
 #include "controls_ui/XCNDialogs.h"
 #include "core/LibraryRegistration.h"
 #include "dialogs_ui/FHDEdit.h"
+#include "dialogs_ui/FManageOrderNumbers.h"
+#include "dialogs_ui/FraPRDSegment.h"
 #include "dialogs_ui/DataTypeEditSupport.h"
 #include "dialogs_ui/EditingModelDialogsUI.h"
 #include "dialogs_ui/FServerDiscoveryChooser.h"
@@ -35,6 +37,8 @@ void RegisterDialogsUI() {
     SetImageServerDiscoveryPrompts(CreateImageServerDiscoveryDialogs());
     SetEditingModelDialogs(CreateEditingModelDialogsUI());
     SetXCNDialogs(&TfrmXCN::EditXCN, &TfrmXCN::CreateXCN);
+    EditingModelDialogEntries().selectOrderNumbers = &TfrmManageOrderNumbers::SelectOrderNumbers;
+    RegisterPRDSegmentPanel();
   });
 }
 
