@@ -227,8 +227,13 @@ bool TfrPRDSegment::eventFilter(QObject* watched, QEvent* event) {
 TebPRDSegmentPanel::TebPRDSegmentPanel(QWidget* parent) : TebControlPanel(parent) {
   // The grid's own focus notices come only from the row itself; a row is also chosen while the
   // focus is in one of its frame's controls.
-  connect(qApp, &QApplication::focusChanged, this,
-          [this](QWidget* from, QWidget* to) { FocusMoved(from, to); });
+  FFocusConnection = connect(qApp, &QApplication::focusChanged, this,
+                             [this](QWidget* from, QWidget* to) { FocusMoved(from, to); });
+}
+
+TebPRDSegmentPanel::~TebPRDSegmentPanel() {
+  // The focus leaves the row while the widget bases are torn down; this part is gone by then.
+  disconnect(FFocusConnection);
 }
 
 void TebPRDSegmentPanel::Initialise() {

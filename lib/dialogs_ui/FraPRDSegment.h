@@ -88,6 +88,7 @@ class TebPRDSegmentPanel : public TebControlPanel {
   Q_OBJECT
  public:
   explicit TebPRDSegmentPanel(QWidget* parent = nullptr);
+  ~TebPRDSegmentPanel() override;
 
   TfrPRDSegment* Frame() const { return FFrame; }
   // Makes the row's frame, as wide as the row; the row then follows the frame's height.
@@ -103,6 +104,7 @@ class TebPRDSegmentPanel : public TebControlPanel {
   bool Holds(const QWidget* widget) const;
 
   TfrPRDSegment* FFrame = nullptr;
+  QMetaObject::Connection FFocusConnection;
 };
 
 // Registers TebPRDSegmentPanel with the control grid under its class name (once is enough;

@@ -74,6 +74,15 @@ TEST_F(PRDListSmokeTest, ARowIsAddedGivenTwoRolesAndReadBack) {
   ASSERT_EQ(received->Role_count(), 1);
   EXPECT_EQ(received->getRole(0)->GetIdentifier(), "RT");
   EXPECT_EQ(received->getEffective_Start_Date_of_Role(), "20230701");
+
+  // The focused row goes with Delete on the toolbar; the received one stays.
+  frame.edXCN->setFocus();
+  QTest::qWait(50);
+  ASSERT_TRUE(list->actDelete->isEnabled());
+  QTest::mouseClick(list->RzToolbar1->widgetForAction(list->actDelete), Qt::LeftButton);
+  QTest::qWait(50);
+  ASSERT_EQ(list->Count(), 1);
+  EXPECT_EQ(list->RetrievePRD(0)->getRole(0)->GetIdentifier(), "RT");
 }
 
 }  // namespace halyard
