@@ -5,6 +5,8 @@
 #include "core/LibraryRegistration.h"
 #include "dialogs_ui/FHDEdit.h"
 #include "dialogs_ui/FSTFEdit.h"
+#include "dialogs_ui/FManageOrderNumbers.h"
+#include "dialogs_ui/FraPRDSegment.h"
 #include "dialogs_ui/DataTypeEditSupport.h"
 #include "dialogs_ui/EditingModelDialogsUI.h"
 #include "dialogs_ui/FPIDEdit.h"
@@ -40,6 +42,8 @@ void RegisterDialogsUI() {
     RegisterSTFEditor();
     EditingModelDialogEntries().editPID = &EditPIDOfModel;
     EditingModelDialogEntries().executePIDSelection = &SelectPIDFromReply;
+    EditingModelDialogEntries().selectOrderNumbers = &TfrmManageOrderNumbers::SelectOrderNumbers;
+    RegisterPRDSegmentPanel();
   });
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "EditingOrderNumbersFake.h"
 #include "EditingTestSupport.h"
 #include "core/ebSubNotify.h"
 #include "editing/HL7EditingModel.h"
@@ -49,46 +50,13 @@ TRef<IOBX> MessagesOBX(const std::string& er7) {
 }
 
 // Orders given by the test; the first `selected` of them selected.
-class TMessagesOrders : public TebInterfacedObject, public virtual IOrderNumberList {
+class TMessagesOrders : public TFakeOrderNumberList {
  public:
   TMessagesOrders(const std::vector<std::pair<std::string, std::string>>& orders, int selected,
-                  std::string baseLabNumber)
-      : FBaseLabNumber(std::move(baseLabNumber)) {
-    for (const auto& [placer, lab] : orders) {
-      TRef<TOrderNumber> order = MakeRef<TOrderNumber>();
-      order->GetEI()->SetEntityIdentifier(placer);
-      order->GetEI()->SetNameSpaceID("LAB");
-      order->SetOurLabNumber(lab);
-      order->SetSelected(static_cast<int>(FOrders.size()) < selected);
-      FOrders.push_back(order);
-    }
+                  const std::string& baseLabNumber) {
+    SetBaseLabNumber(baseLabNumber);
+    for (const auto& [placer, lab] : orders) Add(placer, {}, Count() < selected, lab);
   }
-  TRef<IOrderNumber> GetOrder(std::int32_t index) override { return FOrders.at(index); }
-  bool AllSelected() override {
-    for (const auto& order : FOrders)
-      if (!order->GetSelected()) return false;
-    return true;
-  }
-  bool AnySelected(std::int32_t& first) override {
-    for (std::size_t index = 0; index < FOrders.size(); ++index)
-      if (FOrders[index]->GetSelected()) {
-        first = static_cast<std::int32_t>(index);
-        return true;
-      }
-    first = -1;
-    return false;
-  }
-  void Clear() override { FOrders.clear(); }
-  std::int32_t Count() override { return static_cast<std::int32_t>(FOrders.size()); }
-  std::string GetBaseLabNumber() override { return FBaseLabNumber; }
-  bool GetOrdersRead() override { return true; }
-  bool RetrievePossibleOrders(const TRef<IPID>&) override { return false; }
-  void SetBaseLabNumber(const std::string& value) override { FBaseLabNumber = value; }
-  void SetOrdersRead(bool) override {}
-
- private:
-  std::vector<TRef<TOrderNumber>> FOrders;
-  std::string FBaseLabNumber;
 };
 
 class TMessagesPIT : public TebInterfacedObject, public virtual IHL72PIT {
