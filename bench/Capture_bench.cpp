@@ -183,6 +183,36 @@ std::string BenchPDFPage() {
   return CaptureTestPDFPage(content, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
 }
 
+// A PDF page read and classified against 50 definitions: 49 whose title pattern the page does
+// not hold, each with five fields over the page, then the one it is.
+void BM_ClassifyPDFPageAgainst50Definitions(benchmark::State& state) {
+  TEMFFormClassifier classifier;
+  const auto definitionOf = [](const std::string& title) {
+    std::string text = "FFD=1\r\nTitle,0,0,21000,3000,0,-1," + title + "\r\n";
+    for (int field = 0; field < 5; ++field)
+      text += "F" + std::to_string(field) + ",0," + std::to_string(3000 + 4000 * field) +
+              ",21000," + std::to_string(7000 + 4000 * field) + ",0,0,,1\r\n";
+    auto processor = std::make_unique<TEMFFormProcessor>();
+    auto definition = std::make_unique<TFormFieldsDefinition>();
+    definition->LoadFormDefinitionFromText(text);
+    processor->SetFormFieldDefs(std::move(definition));
+    return processor;
+  };
+  for (int form = 0; form + 1 < kFormDefinitions; ++form)
+    classifier.Add(definitionOf("^FORM " + std::to_string(form)));
+  auto last = definitionOf("^Sample 123");
+  TEMFFormProcessor* expected = last.get();
+  classifier.Add(std::move(last));
+  const std::string pdf = BenchPDFPage();
+  for (auto _ : state) {
+    TPDFPageText page(pdf);
+    TEMFFormProcessor* found = nullptr;
+    if (!classifier.TryFindFormDefinitionForMetafile(page, found) || found != expected)
+      state.SkipWithError("wrong form");
+  }
+}
+BENCHMARK(BM_ClassifyPDFPageAgainst50Definitions)->Unit(benchmark::kMillisecond);
+
 // The reference: poppler reads the same page's plain text.
 void BM_PDFPagePlainText(benchmark::State& state) {
   const std::string pdf = BenchPDFPage();
