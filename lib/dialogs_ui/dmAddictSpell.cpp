@@ -64,13 +64,16 @@ bool TdmAddictSpell::Check(QTextEdit* editor, TSpellCheckType type) {
               editor->setTextCursor(restored);
             }
             disconnect(dialog, &QDialog::finished, this, nullptr);
+            if (dialog->windowHandle()) FDialogPosition = dialog->pos();
             RefreshLiveControls();
             dialog->deleteLater();
             if (result == QDialog::Accepted)
               ShowMessageBox(TMsgDlgType::mtInformation, kSpellCheckComplete);
           });
   dialog->Start(std::move(text), type, selectionStart, selectionEnd, cursor);
-  if (dialog->Checking()) dialog->show();
+  if (!dialog->Checking()) return true;
+  if (FDialogPosition) dialog->move(*FDialogPosition);
+  dialog->show();
   return true;
 }
 

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <map>
+#include <optional>
 
 #include "spelling/SpellCheckSession.h"
 
@@ -45,6 +47,8 @@ class TdmAddictSpell : public QObject {
 
   std::map<QTextEdit*, QPointer<TSpellHighlighter>> FLive;
   QPointer<TebSpellDialog> FDialog;
+  // Where the user left the spelling dialog last; it opens there again.
+  std::optional<QPoint> FDialogPosition;
 };
 
 }  // namespace halyard

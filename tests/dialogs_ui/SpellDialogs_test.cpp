@@ -12,6 +12,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <fstream>
@@ -424,10 +427,21 @@ TEST_F(SpellDialogsTest, UntickingAMainDictionaryTakesItOutOfTheConfigurationAtO
   EXPECT_NE(stored.find(FFolder.File("en_AU.dic")), std::string::npos) << stored;
   EXPECT_FALSE(FEngine->CheckWord("femur"));
 
-  // A click on the row beside the box ticks it again.
-  emit list->itemClicked(list->topLevelItem(1), 1);
+  // A click on the row beside the box ticks it again; a click on the box itself toggles once.
+  dialog.show();
+  const QRect row = list->visualItemRect(list->topLevelItem(1));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    QPoint(list->columnViewportPosition(1) + 10, row.center().y()));
   EXPECT_EQ(list->topLevelItem(1)->checkState(0), Qt::Checked);
   EXPECT_TRUE(FEngine->CheckWord("femur"));
+  QStyleOptionButton box;
+  const int indicator = list->style()->pixelMetric(QStyle::PM_IndicatorWidth, &box, list);
+  const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    QPoint(row.left() + margin + 1 + indicator / 2, row.center().y()));
+  EXPECT_EQ(list->topLevelItem(1)->checkState(0), Qt::Unchecked);
+  EXPECT_FALSE(FEngine->CheckWord("femur"));
+  list->topLevelItem(1)->setCheckState(0, Qt::Checked);
 
   // Reset: the defaults, and the lists show them.
   list->topLevelItem(0)->setCheckState(0, Qt::Unchecked);

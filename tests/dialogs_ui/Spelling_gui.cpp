@@ -76,6 +76,13 @@ TEST(SpellingSmoke, CheckChangeAddAndOpenTheOptions) {
   EXPECT_EQ(dialog->NotFoundEdit()->text(), "hre");
   QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton);
   EXPECT_EQ(editor->toPlainText(), "The cat sat on the mat.\nHello, zat dog is hre.");
+  // The next check opens where the user left the dialog.
+  const QPoint left = dialog->pos();
+  editor->setPlainText("hre");
+  ASSERT_TRUE(module.Check(editor, TSpellCheckType::ctAll));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(module.SpellDialog()));
+  EXPECT_EQ(module.SpellDialog()->pos(), left);
+  QTest::mouseClick(module.SpellDialog()->CancelButton(), Qt::LeftButton);
   module.RemoveLiveControl(editor);
   SetSpellChecker(nullptr);
 }
