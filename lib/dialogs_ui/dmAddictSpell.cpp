@@ -1,6 +1,7 @@
 #include "dialogs_ui/dmAddictSpell.h"
 
 #include <QCoreApplication>
+#include <QScreen>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -17,6 +18,28 @@
 #include "spelling/RegisterSpelling.h"
 
 namespace halyard {
+
+namespace {
+
+// Moves the dialog off the selected word: below it, or above when the screen has no room below.
+void AvoidSelection(QWidget& dialog, QTextEdit& editor) {
+  const QTextCursor selection = editor.textCursor();
+  QTextCursor start(selection), end(selection);
+  start.setPosition(selection.selectionStart());
+  end.setPosition(selection.selectionEnd());
+  const QRect local = editor.cursorRect(start).united(editor.cursorRect(end));
+  const QRect word(editor.viewport()->mapToGlobal(local.topLeft()), local.size());
+  const QRect frame = dialog.frameGeometry();
+  if (!frame.intersects(word)) return;
+  constexpr int kGap = 8;
+  const QRect screen = dialog.screen()->availableGeometry();
+  if (word.bottom() + kGap + frame.height() <= screen.bottom())
+    dialog.move(frame.x(), word.bottom() + kGap);
+  else
+    dialog.move(frame.x(), std::max(screen.top(), word.top() - kGap - frame.height()));
+}
+
+}  // namespace
 
 TdmAddictSpell::TdmAddictSpell(QObject* parent) : QObject(parent) {
   setObjectName("dmAddictSpell");
@@ -53,6 +76,9 @@ bool TdmAddictSpell::Check(QTextEdit* editor, TSpellCheckType type) {
     dialog->reject();
   });
   connect(dialog, &TebSpellDialog::SpellingChanged, this, &TdmAddictSpell::RefreshLiveControls);
+  connect(dialog, &TebSpellDialog::WordShown, dialog, [dialog, editor, editorGone] {
+    if (!*editorGone && dialog->isVisible()) AvoidSelection(*dialog, *editor);
+  });
   connect(dialog, &QDialog::finished, this,
           [this, dialog, editor, editorGone, engine, originalPosition, originalAnchor](int result) {
             if (!*editorGone) {
@@ -74,6 +100,7 @@ bool TdmAddictSpell::Check(QTextEdit* editor, TSpellCheckType type) {
   if (!dialog->Checking()) return true;
   if (FDialogPosition) dialog->move(*FDialogPosition);
   dialog->show();
+  AvoidSelection(*dialog, *editor);
   return true;
 }
 

@@ -238,10 +238,12 @@ void TebSpellDialog::Answer(F command) {
 void TebSpellDialog::Advance() {
   if (!FSession) return;
   TSpellPrompt prompt;
-  if (FSession->Next(prompt))
+  if (FSession->Next(prompt)) {
     Prompt(prompt, prompt.Repeated);
-  else
+    emit WordShown();
+  } else {
     Finish(false);
+  }
 }
 
 void TebSpellDialog::Finish(bool cancelled) {

@@ -62,6 +62,8 @@ class TebSpellDialog : public QDialog {
  signals:
   // The user's words or the options changed: live spelling should look again.
   void SpellingChanged();
+  // A word is shown, selected in the text.
+  void WordShown();
 
  protected:
   void changeEvent(QEvent* event) override;

@@ -76,13 +76,25 @@ TEST(SpellingSmoke, CheckChangeAddAndOpenTheOptions) {
   EXPECT_EQ(dialog->NotFoundEdit()->text(), "hre");
   QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton);
   EXPECT_EQ(editor->toPlainText(), "The cat sat on the mat.\nHello, zat dog is hre.");
-  // The next check opens where the user left the dialog.
-  const QPoint left = dialog->pos();
-  editor->setPlainText("hre");
+  // The next check opens where the user left the dialog, unless it would cover the word: here
+  // the user left it over the start of the text.
+  editor->setPlainText("hre cat");
   ASSERT_TRUE(module.Check(editor, TSpellCheckType::ctAll));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(module.SpellDialog()));
-  EXPECT_EQ(module.SpellDialog()->pos(), left);
+  EXPECT_EQ(module.SpellDialog()->pos(), QPoint(620, 40));
+  module.SpellDialog()->move(30, 30);
+  QTest::qWait(100);
   QTest::mouseClick(module.SpellDialog()->CancelButton(), Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(module.Check(editor, TSpellCheckType::ctAll));
+  TebSpellDialog* again = module.SpellDialog();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(again));
+  QTest::qWait(100);
+  const QRect word(editor->viewport()->mapToGlobal(editor->cursorRect().topLeft()),
+                   editor->cursorRect().size());
+  EXPECT_EQ(again->frameGeometry().x(), 30);
+  EXPECT_FALSE(again->frameGeometry().intersects(word));
+  QTest::mouseClick(again->CancelButton(), Qt::LeftButton);
   module.RemoveLiveControl(editor);
   SetSpellChecker(nullptr);
 }
