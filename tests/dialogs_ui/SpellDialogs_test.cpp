@@ -468,6 +468,28 @@ TEST_F(SpellDialogsTest, ThesaurusOffersSynonymsAndGoesBack) {
   EXPECT_FALSE(dialog.PreviousButton()->isEnabled());
 }
 
+TEST_F(SpellDialogsTest, LookupReplacesTheWordAtTheCursorWithTheChosenSynonym) {
+  QTextEdit editor;
+  editor.setPlainText("I am happy today");
+  QTextCursor cursor(editor.document());
+  cursor.setPosition(7);
+  editor.setTextCursor(cursor);
+  AnswerNextModal([](QWidget& shown) {
+    auto* dialog = qobject_cast<TebThesaurusDialog*>(&shown);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->LookedUpEdit()->text(), "happy");
+    dialog->SynonymsList()->setCurrentRow(1);
+    emit dialog->SynonymsList()->itemClicked(dialog->SynonymsList()->item(1));
+    dialog->ReplaceButton()->click();
+  });
+  TdmAddictSpell::Singleton().Lookup(&editor);
+  EXPECT_EQ(editor.toPlainText(), "I am content today");
+  // Close leaves the text alone.
+  AnswerNextModal([](QWidget& shown) { static_cast<QDialog&>(shown).reject(); });
+  TdmAddictSpell::Singleton().Lookup(&editor);
+  EXPECT_EQ(editor.toPlainText(), "I am content today");
+}
+
 TEST_F(SpellDialogsTest, NothingHappensWithoutASpellChecker) {
   SetSpellChecker(nullptr);
   QTextEdit editor;
