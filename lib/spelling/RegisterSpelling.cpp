@@ -26,11 +26,12 @@ class TLazySpellChecker : public TebInterfacedObject, public virtual ISpellCheck
     return Engine().Synonyms(word);
   }
 
- private:
   TSpellEngine& Engine() {
     std::call_once(FMade, [this] { FEngine = MakeRef<TSpellEngine>(ProgramSpellSettings()); });
     return *FEngine;
   }
+
+ private:
   std::once_flag FMade;
   TRef<TSpellEngine> FEngine;
 };
@@ -47,6 +48,13 @@ TSpellEngineSettings ProgramSpellSettings() {
   settings.UserFolder = data;
   settings.UserName = GetCurrentUserName();
   return settings;
+}
+
+TRef<TSpellEngine> SpellEngineOf(const TRef<ISpellChecker>& checker) {
+  if (auto* engine = dynamic_cast<TSpellEngine*>(checker.get())) return TRef<TSpellEngine>(engine);
+  if (auto* lazy = dynamic_cast<TLazySpellChecker*>(checker.get()))
+    return TRef<TSpellEngine>(&lazy->Engine());
+  return nullptr;
 }
 
 void RegisterSpelling() {

@@ -12,6 +12,10 @@ namespace halyard {
 // configuration under the system user name.
 TSpellEngineSettings ProgramSpellSettings();
 
+// The engine behind `checker`: the checker itself when it is one, the program's engine (made
+// now if need be) when it is the program's checker; null for any other checker.
+TRef<TSpellEngine> SpellEngineOf(const TRef<ISpellChecker>& checker);
+
 void RegisterSpelling();
 void UnregisterSpelling();
 

@@ -21,13 +21,16 @@ TSpellOptions OptionsOf(std::initializer_list<TSpellOption> list) {
 }
 
 // Letters of any script: the ASCII letters and the code points from U+00C0 on, less the
-// multiplication and division signs and the punctuation, symbol and ideographic-punctuation
-// blocks.
+// multiplication and division signs, the punctuation, symbol and ideographic-punctuation
+// blocks, the private-use area, the variation selectors and the emoji and pictograph planes.
 bool IsWordLetter(char32_t c) {
   if (c < 0x80) return IsAsciiLetter(static_cast<char>(c));
   if (c < 0xC0 || c == 0xD7 || c == 0xF7) return false;
   if (c >= 0x2000 && c <= 0x2BFF) return false;
   if (c >= 0x3000 && c <= 0x303F) return false;
+  if (c >= 0xE000 && c <= 0xF8FF) return false;
+  if (c >= 0xFE00 && c <= 0xFE0F) return false;
+  if (c >= 0x1F000 && c <= 0x1FAFF) return false;
   return c != 0xFFFD;
 }
 

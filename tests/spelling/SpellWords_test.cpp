@@ -37,6 +37,8 @@ TEST(SpellWords, SplitsLettersDigitsAndInnerApostrophes) {
         "quoted"}},
       {"", {}},
       {"\xFF\xFE bad bytes", {"bad", "bytes"}},
+      // Emoji (with a variation selector) and private-use signs are no words.
+      {"ok \xF0\x9F\x98\x80 \xE2\x9D\xA4\xEF\xB8\x8F \xEE\x80\x81 fine", {"ok", "fine"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
