@@ -26,6 +26,7 @@ namespace halyard {
 namespace {
 
 constexpr const char* kLogLocation = "TSpellEngine";
+constexpr std::size_t kSpellVerdictCacheLimit = 50000;
 
 void LogSkipped(const std::string& what, const std::string& fileName) {
   if (TRef<IebLog> log = FrameworkLog())
@@ -344,6 +345,9 @@ bool TSpellEngine::CheckLocked(const std::string& word) {
   const auto cached = FVerdicts.find(word);
   if (cached != FVerdicts.end()) return cached->second;
   const bool right = DictionaryKnows(word);
+  // Letters hold a few thousand distinct words; text that is no prose (a pasted table, a
+  // binary) would otherwise grow the cache without end.
+  if (FVerdicts.size() >= kSpellVerdictCacheLimit) FVerdicts.clear();
   FVerdicts.emplace(word, right);
   return right;
 }
