@@ -299,7 +299,8 @@ TEST_F(MapMetafileFormFieldToORMTest, KeyAndPlacerGroupFollowTheMessage) {
 TEST_F(MapMetafileFormFieldToORMTest, FormObservationsConsentAndTermMapGoAfterTheFirstOrder) {
   Form({{"Patient Family names", {"SMITH"}},
         {"Ordered Tests", {"fbc ; UEC"}},
-        {"Do not send reports to My Health Record (BP)", {"\xEF\x83\xBE"}}});
+        {"Do not send reports to My Health Record (BP)", {"\xEF\x83\xBE"}},
+        {"Order Copy Doctors", {"Dr B Jones", "Dr A Smith, 1 Main St Brisbane QLD 4000"}}});
   TOBXItemList items;
   items.Add(TOBXItem("ST", "CODE1^Fasting^L", "", "Yes", false));
   TOrderedTestsTermMap terms;
@@ -308,11 +309,17 @@ TEST_F(MapMetafileFormFieldToORMTest, FormObservationsConsentAndTermMapGoAfterTh
   ASSERT_TRUE(Own->FieldsAndModelToHL7("NONCE", nullptr, items));
   const std::string text = OrderMapLines(Own->OrderMessage());
   EXPECT_NE(text.find("\nOBR|1|AAAAAAIAAAAAAAAAAAAAAAAAAA-1^HOMEAF||^fbc^^26604007^Full blood "
-                      "count^SCT\n"),
+                      "count^SCT|"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("\nOBR|2|AAAAAAIAAAAAAAAAAAAAAAAAAA-2^HOMEAF||^UEC\n"), std::string::npos);
+  EXPECT_NE(text.find("\nOBR|2|AAAAAAIAAAAAAAAAAAAAAAAAAA-2^HOMEAF||^UEC|"), std::string::npos);
   EXPECT_NE(text.find("\nOBX|2|ST|CODE1^Fasting^L||Yes||||||F\n"), std::string::npos) << text;
+  // The copy-to addresses stand at the index of their doctor in OBR-28.
+  EXPECT_NE(text.find("|^Jones^B^^^Dr~^Smith^A^^^Dr\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nOBX|4|XAD|OBR28_XAD_LIST^Result copies to Addresses^L||~1 Main St "
+                      "Brisbane^^^QLD^4000||||||F\n"),
+            std::string::npos)
+      << text;
   // The consent group follows the form's observations, numbered on from them.
   const std::size_t consent = text.find("\nOBX|5|");
   const std::size_t second = text.find("\nORC|NW|AAAAAAIAAAAAAAAAAAAAAAAAAA-2");
