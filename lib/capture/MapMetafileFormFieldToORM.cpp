@@ -35,44 +35,44 @@ namespace halyard {
 
 namespace {
 
-constexpr THL7Version kCopyVersion = THL7Version::hl7v2_3_1;
+constexpr THL7Version kOrderMapCopyVersion = THL7Version::hl7v2_3_1;
 
 // The request of a form that names no test.
-constexpr const char* kUnspecifiedTestCode = "10003008";
-constexpr const char* kUnspecifiedTestText = "Unspecified";
-constexpr const char* kUnspecifiedTestScheme = "SCT";
+constexpr const char* kOrderMapUnspecifiedCode = "10003008";
+constexpr const char* kOrderMapUnspecifiedText = "Unspecified";
+constexpr const char* kOrderMapUnspecifiedScheme = "SCT";
 
-const char* const kShortMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kOrderMapMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // Tick characters the recogniser returns for the consent boxes (symbol-font private use codes
 // among them), as UTF-8.
-constexpr const char* kTickBoxCheckedBP = "\xEF\x83\xBE";     // U+F0FE
-constexpr const char* kTickBoxEmptyBP = "\xEF\x81\xAF";       // U+F06F
-constexpr const char* kTickBoxCrossSymbol = "\xEF\x81\xB8";   // U+F078
-constexpr const char* kTickBoxWhiteSquare = "\xE2\x96\xA1";   // U+25A1
-constexpr const char* kTickBoxEmptySymbol = "\xEF\x82\xA8";   // U+F0A8
-constexpr const char* kTickBoxCheckedGenie = "\xE4\xBE\x8B";  // U+4F8B
-constexpr const char* kTickBoxEmptyGenie = "\xE4\xBE\x8A";    // U+4F8A
+constexpr const char* kOrderMapTickCheckedBP = "\xEF\x83\xBE";     // U+F0FE
+constexpr const char* kOrderMapTickEmptyBP = "\xEF\x81\xAF";       // U+F06F
+constexpr const char* kOrderMapTickCrossSymbol = "\xEF\x81\xB8";   // U+F078
+constexpr const char* kOrderMapTickWhiteSquare = "\xE2\x96\xA1";   // U+25A1
+constexpr const char* kOrderMapTickEmptySymbol = "\xEF\x82\xA8";   // U+F0A8
+constexpr const char* kOrderMapTickCheckedGenie = "\xE4\xBE\x8B";  // U+4F8B
+constexpr const char* kOrderMapTickEmptyGenie = "\xE4\xBE\x8A";    // U+4F8A
 
-TRef<IHL7CE> NewCE(const std::string& identifier, const std::string& text,
-                   const std::string& codingSystem) {
+TRef<IHL7CE> OrderMapCE(const std::string& identifier, const std::string& text,
+                        const std::string& codingSystem) {
   return MakeRef<TDefaultCE>(identifier, text, codingSystem, "", "", "");
 }
 
-void AddCWE(IMSH& msh, const std::string& identifier, const std::string& codingSystem) {
+void OrderMapAddCWE(IMSH& msh, const std::string& identifier, const std::string& codingSystem) {
   msh.GetSecurity_Handling_Instructions_List()->Add(
       MakeRef<TDefaultCWE>(identifier, "", codingSystem, "", "", ""));
 }
 
-void CopyHDParts(const TRef<IHL7HD>& hd, const TRef<IHL7EI>& ei) {
+void OrderMapCopyHD(const TRef<IHL7HD>& hd, const TRef<IHL7EI>& ei) {
   ei->SetNameSpaceID(hd->GetNameSpaceID());
   ei->SetUniversalID(hd->GetUniversalID());
   ei->SetUniversalIDType(hd->GetUniversalIDType());
 }
 
 // Splits at `delimiter` only; every piece kept, the empty ones too.
-std::vector<std::string> SplitAtChar(const std::string& text, char delimiter) {
+std::vector<std::string> OrderMapSplit(const std::string& text, char delimiter) {
   std::vector<std::string> parts;
   std::size_t start = 0;
   for (;;) {
@@ -84,12 +84,12 @@ std::vector<std::string> SplitAtChar(const std::string& text, char delimiter) {
 }
 
 // A printed list on one line: its line breaks become blanks, its blank runs one blank.
-std::string OneLine(const std::string& text) {
+std::string OrderMapOneLine(const std::string& text) {
   return CollapseWhitespace(ReplaceAll(text, "\r\n", " "));
 }
 
 // The first character of a UTF-8 text and the number of characters it holds.
-std::string FirstCharacter(const std::string& text, std::size_t& count) {
+std::string OrderMapFirstCharacter(const std::string& text, std::size_t& count) {
   count = 0;
   std::string first;
   for (std::size_t index = 0; index < text.size(); ++index) {
@@ -100,7 +100,7 @@ std::string FirstCharacter(const std::string& text, std::size_t& count) {
   return first;
 }
 
-std::string CurrentTimeWithZone() {
+std::string OrderMapNow() {
   return NowAsHL7TS(4, true);
 }
 
@@ -203,14 +203,14 @@ bool TMetafileOrderFormORMMapper::YesNoField(const std::string& fieldName) const
 
 bool TMetafileOrderFormORMMapper::TryParseDayMonthNameYear(const std::string& text,
                                                            TDateTime& date) {
-  std::vector<std::string> parts = SplitAtChar(CollapseWhitespace(text), ' ');
+  std::vector<std::string> parts = OrderMapSplit(CollapseWhitespace(text), ' ');
   parts.resize(std::max<std::size_t>(parts.size(), 3));
   int day = 0;
   int year = 0;
   if (!TryStrToInt(parts[0], day) || !TryStrToInt(parts[2], year)) return false;
   int month = 0;
   for (int index = 0; index < 12 && month == 0; ++index)
-    if (CompareText(parts[1], kShortMonthNames[index]) == 0) month = index + 1;
+    if (CompareText(parts[1], kOrderMapMonthNames[index]) == 0) month = index + 1;
   if (month == 0) return false;
   return TryEncodeDate(year, month, day, date);
 }
@@ -274,7 +274,7 @@ std::string TMetafileOrderFormORMMapper::OrderdateField() const {
              TryParseDayMonthNameYear(text, date)) {
     return DateTimeToHL7TS(date, 2, false);
   }
-  return FNowSource ? FNowSource() : CurrentTimeWithZone();
+  return FNowSource ? FNowSource() : OrderMapNow();
 }
 
 std::string TMetafileOrderFormORMMapper::ClinicalNotes() const {
@@ -330,26 +330,26 @@ TPEHRConsentIndicationStatus TMetafileOrderFormORMMapper::PCEHRWithdrawConsent()
   static const TConsentBox kBoxes[] = {
       {"Do not send reports to My Health Record (BP)",
        false,
-       {kTickBoxCheckedBP},
-       {kTickBoxEmptyBP}},
+       {kOrderMapTickCheckedBP},
+       {kOrderMapTickEmptyBP}},
       {"Do not send reports to My Health Record (MD)",
        false,
-       {"x", kTickBoxCrossSymbol},
-       {kTickBoxWhiteSquare, kTickBoxEmptySymbol}},
+       {"x", kOrderMapTickCrossSymbol},
+       {kOrderMapTickWhiteSquare, kOrderMapTickEmptySymbol}},
       {"MyHealthRecord Consent Withdrawal (MD)",
        false,
-       {kTickBoxCrossSymbol},
-       {kTickBoxEmptySymbol}},
+       {kOrderMapTickCrossSymbol},
+       {kOrderMapTickEmptySymbol}},
       {"Do not send reports to My Health Record (Genie)",
        true,
-       {kTickBoxCheckedGenie},
-       {kTickBoxEmptyGenie}},
+       {kOrderMapTickCheckedGenie},
+       {kOrderMapTickEmptyGenie}},
   };
   std::string text;
   for (const TConsentBox& box : kBoxes) {
     if (!TryGetField(box.Field, text, true)) continue;
     std::size_t count = 0;
-    const std::string first = FirstCharacter(text, count);
+    const std::string first = OrderMapFirstCharacter(text, count);
     if (box.FirstCharacterDecides ? count < 1 : count != 1) continue;
     for (const std::string& tick : box.Withdrawn)
       if (first == tick) return withdrawn;
@@ -380,15 +380,15 @@ void TMetafileOrderFormORMMapper::AddRequests(const std::string& placerGroup,
     entries = TextLines(text);
   } else if (TryGetField("Ordered Tests (Comma separated) - (Best Practice)", text, true)) {
     std::vector<std::string> names;
-    SplitOrderNames(OneLine(text), names);
+    SplitOrderNames(OrderMapOneLine(text), names);
     std::string joined;
     for (std::size_t index = 0; index < names.size(); ++index)
       joined += (index ? ";" : "") + names[index];
-    entries = SplitAtChar(joined, ';');
+    entries = OrderMapSplit(joined, ';');
   } else if (TryGetField("Ordered Tests (Comma separated)", text, true)) {
-    entries = SplitAtChar(OneLine(text), ',');
+    entries = OrderMapSplit(OrderMapOneLine(text), ',');
   } else if (TryGetField("Ordered Tests", text, true)) {
-    entries = SplitAtChar(OneLine(text), ';');
+    entries = OrderMapSplit(OrderMapOneLine(text), ';');
   } else {
     found = false;
   }
@@ -403,8 +403,8 @@ void TMetafileOrderFormORMMapper::AddRequests(const std::string& placerGroup,
     FSelected->AddRequest(item);
   };
   if (FTestsOriginal.empty()) {
-    add(TRequestItem::CreateValued(kUnspecifiedTestCode, kUnspecifiedTestText,
-                                   kUnspecifiedTestScheme, ""),
+    add(TRequestItem::CreateValued(kOrderMapUnspecifiedCode, kOrderMapUnspecifiedText,
+                                   kOrderMapUnspecifiedScheme, ""),
         1);
     return;
   }
@@ -504,9 +504,9 @@ void TMetafileOrderFormORMMapper::AppendFormObservations(TStream* pdf, TOBXItemL
 
   {
     TRef<IOBX> notes = Supports<IOBX>(combo.AddSegment("OBX"));
-    AssignOBX(FHL7Model->OBX_Simple(), notes, false, kCopyVersion);
+    AssignOBX(FHL7Model->OBX_Simple(), notes, false, kOrderMapCopyVersion);
     notes->SetSet_ID(IntToStr(setID++));
-    AssignCE(NewCE("11492-6", "History and Physical Notes", "LN"),
+    AssignCE(OrderMapCE("11492-6", "History and Physical Notes", "LN"),
              notes->GetObservation_Identifier(), THL7Version::hl7v_unknown);
     notes->SetValue_Type("FT");
     notes->SetObserv_Results_Status("F");
@@ -519,7 +519,7 @@ void TMetafileOrderFormORMMapper::AppendFormObservations(TStream* pdf, TOBXItemL
     setText(obx, FTestsOriginal);
   }
   if (pdf && pdf->Size() > 0) {
-    TRef<IOBX> obx = append("ED", NewCE("PDF", "", "AUSPDI"));
+    TRef<IOBX> obx = append("ED", OrderMapCE("PDF", "", "AUSPDI"));
     pdf->SetPosition(0);
     Supports<IHL7ED>(obx->GetObservation_Value(0))
         ->AddStream(*pdf, THL7ED_Type::edMimeApplication, THL7ED_SubType::stPDF,
@@ -527,14 +527,15 @@ void TMetafileOrderFormORMMapper::AppendFormObservations(TStream* pdf, TOBXItemL
   }
   const std::string facility = RequestToProviderName();
   if (!facility.empty()) {
-    TRef<IOBX> obx =
-        append("ST", NewCE("Request_To_Provider_Facility", "Request To Provider Facility", "L"));
+    TRef<IOBX> obx = append(
+        "ST", OrderMapCE("Request_To_Provider_Facility", "Request To Provider Facility", "L"));
     setText(obx, facility);
   }
-  TRef<IOBX> copies = append("XAD", NewCE("OBR28_XAD_LIST", "Result copies to Addresses", "L"));
+  TRef<IOBX> copies =
+      append("XAD", OrderMapCE("OBR28_XAD_LIST", "Result copies to Addresses", "L"));
   for (std::int32_t index = 0; index < copyAddresses->GetCount(); ++index)
     AssignXAD(copyAddresses->GetItem(index), Supports<IHL7XAD>(copies->GetObservation_Value(index)),
-              kCopyVersion);
+              kOrderMapCopyVersion);
 }
 
 bool TMetafileOrderFormORMMapper::FieldsAndModelToHL7(const std::string& nonce, TStream* pdf,
@@ -560,24 +561,24 @@ bool TMetafileOrderFormORMMapper::FieldsAndModelToHL7(const std::string& nonce, 
   version->SetVersionID("2.4");
   const std::string country = GetCountry();
   if (country == "NZL") {
-    AssignCE(NewCE("NZL", "New Zealand", "ISO3166_1"), version->GetInternationalization_Code(),
+    AssignCE(OrderMapCE("NZL", "New Zealand", "ISO3166_1"), version->GetInternationalization_Code(),
              THL7Version::hl7v_unknown);
     version->GetInternational_VersionID()->SetIdentifier("HISO 10008.2:2015");
   } else if (country == "AUS") {
-    AssignCE(NewCE("AUS", "Australia", "ISO3166_1"), version->GetInternationalization_Code(),
+    AssignCE(OrderMapCE("AUS", "Australia", "ISO3166_1"), version->GetInternationalization_Code(),
              THL7Version::hl7v_unknown);
     version->GetInternational_VersionID()->SetIdentifier("HL7AU-OO-ORM-201701");
     msh->GetMessage_Profile_Identifier(0)->SetEntityIdentifier("HL7AUSD-STD-OO-ADRM-2021.1");
   }
   msh->SetSecurity(nonce.empty() ? model.MSH()->GetSecurity() : nonce);
-  if (!nonce.empty()) AddCWE(*msh, nonce, "QD_NONCE");
+  if (!nonce.empty()) OrderMapAddCWE(*msh, nonce, "QD_NONCE");
 
-  AssignPID(model.PID(), Supports<IPID>(combo.AddSegment("PID")), false, kCopyVersion);
+  AssignPID(model.PID(), Supports<IPID>(combo.AddSegment("PID")), false, kOrderMapCopyVersion);
   TRef<IPV1> pv1 = model.PV1();
   pv1->GetFinancial_Class(0)->SetFinancialClass(FinancialClassHL7Code());
   pv1->SetVIP_Indicator(GetVIPStatus());
   if (model.PV1_Text().size() > 4)
-    AssignPV1(pv1, Supports<IPV1>(combo.AddSegment("PV1")), false, kCopyVersion);
+    AssignPV1(pv1, Supports<IPV1>(combo.AddSegment("PV1")), false, kOrderMapCopyVersion);
 
   if (!FSelected->ExistingOrder()) FSelected->SetPlacerOrderID(HL7RegistrarCalls()->NewOrderID());
   const TRef<IHL7HD> siteFacility = HL7RegistrarServices()->MyAssigningFacility();
@@ -597,21 +598,22 @@ bool TMetafileOrderFormORMMapper::FieldsAndModelToHL7(const std::string& nonce, 
     int subID = 1;
     if (index == 0) AppendFormObservations(pdf, obxList, setID, subID, copyAddresses);
 
-    AssignORC(model.ORC(), orc, false, kCopyVersion);
+    AssignORC(model.ORC(), orc, false, kOrderMapCopyVersion);
     orc->setOrder_Control(request->Cancelled() ? "CA" : "NW");
     TRef<IHL7EI> placer = orc->getPlacer_Order_Number();
     placer->SetEntityIdentifier(request->PlacerOrderID());
-    CopyHDParts(placerHD, placer);
+    OrderMapCopyHD(placerHD, placer);
     TRef<IHL7EI> group = orc->getPlacer_Group_Number();
     group->SetEntityIdentifier(FSelected->PlacerOrderID());
-    CopyHDParts(placerHD, group);
+    OrderMapCopyHD(placerHD, group);
     orc->setDate_Of_Transaction(transactionTime);
     orc->setOrder_Effective_Date(request->RequestDate());
     orc->getOrdering_Facility_Name()->SetOrganisationName(
         siteFacility ? siteFacility->GetNameSpaceID() : std::string());
 
-    AssignOBR(model.OBR(), obr, false, kCopyVersion);
-    AssignXCN(model.ORC()->getOrdering_Provider(), obr->GetOrdering_Provider(0), kCopyVersion);
+    AssignOBR(model.OBR(), obr, false, kOrderMapCopyVersion);
+    AssignXCN(model.ORC()->getOrdering_Provider(), obr->GetOrdering_Provider(0),
+              kOrderMapCopyVersion);
     obr->SetSet_ID(IntToStr(index + 1));
     TRef<IHL7CE> service = obr->GetUniversal_Service_ID();
     service->SetIdentifier(request->Code());
@@ -632,7 +634,7 @@ bool TMetafileOrderFormORMMapper::FieldsAndModelToHL7(const std::string& nonce, 
     obr->GetTransport_Logistic(0)->SetText(taken ? request->SpecimenTransport() : "");
     obr->SetSpecimen_Received_Date(taken ? request->SpecimenTakenDate() : "");
 
-    AssignEI(placer, obr->GetPlacer_Order_No(), kCopyVersion);
+    AssignEI(placer, obr->GetPlacer_Order_No(), kOrderMapCopyVersion);
     obr->GetQuantityTiming(0)->SetPriority(PriorityString());
     if (index == 0) {
       const TPEHRConsentIndicationStatus consent = PCEHRWithdrawConsent();
@@ -643,9 +645,9 @@ bool TMetafileOrderFormORMMapper::FieldsAndModelToHL7(const std::string& nonce, 
   }
 
   const TRef<IORMAccess> handler = CreateORMHandlerAccess(combo.AsString());
-  AddCWE(*msh, MessageKeyHash(handler->ORM()), "QD_DATA_ACCESS_KEY");
+  OrderMapAddCWE(*msh, MessageKeyHash(handler->ORM()), "QD_DATA_ACCESS_KEY");
   const std::string barcode = BarcodeField();
-  if (!barcode.empty()) AddCWE(*msh, barcode, "BARCODE");
+  if (!barcode.empty()) OrderMapAddCWE(*msh, barcode, "BARCODE");
   FOrderMessage = combo.AsString();
   return result;
 }
