@@ -54,7 +54,8 @@ THL7RequestData::THL7RequestData(bool loadValues, TRef<IFileManager> files,
       FAll(std::make_shared<TAusPathList>()),
       FCompositeCodeList(MakeRef<TCompositeCodeList>()),
       FFiles(std::move(files)),
-      FSettings(settings ? std::move(settings) : TRequestDataSettingsReader(ReadRequestDataSettings)) {
+      FSettings(settings ? std::move(settings)
+                         : TRequestDataSettingsReader(ReadRequestDataSettings)) {
   FMRUList = std::make_shared<TAusPathMRUList>(FLaboratory.get(), kMRUMaxEntries);
   if (HasMainThreadDispatcherFactory()) FDispatcher = CreateMainThreadDispatcher();
   if (loadValues) DoThreadedLoad();
