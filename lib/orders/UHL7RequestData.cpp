@@ -168,15 +168,18 @@ void THL7RequestData::LoadLists(TPxaThread* thread) {
   // Laboratory text and its coding scheme.
   std::string scheme = kAusPathCodingScheme;
   std::string text;
-  if (settings.NEHTAPathCodes) {
+  if (settings.NEHTAPathCodes) text = files->LoadFileAsString(kNEHTAPathFile);
+  // The analytes join the national list only when there is one: on their own their first two
+  // lines would be taken for the list's headings.
+  if (!text.empty()) {
     scheme = kNEHTAPathCodingScheme;
-    text = files->LoadFileAsString(kNEHTAPathFile);
+    if (text.back() != '\n' && text.back() != '\r') text += "\r\n";
     if (composites)
       for (std::int32_t i = 0; i < composites->Count(); ++i)
         text += composites->GetItem(i)->Analytes()->AsCompositeString();
-    if (text.empty()) scheme = kAusPathCodingScheme;
+  } else {
+    text = files->LoadFileAsString(kAusPathFile);
   }
-  if (text.empty()) text = files->LoadFileAsString(kAusPathFile);
 
   if (!text.empty()) {
     std::shared_ptr<TAusPathList> laboratory = ListFromText(text);
@@ -208,7 +211,10 @@ void THL7RequestData::LoadLists(TPxaThread* thread) {
   if (Stopped(thread)) return;
   Notify(thread);
 
+  // The combined list has its own headings: without them its first two rows would be read as
+  // headings and drop out of it.
   auto all = std::make_shared<TAusPathList>();
+  all->AddHeaders();
   for (const std::vector<std::string>* rows : {&FLaboratoryRows, &FClinicalRows, &FRadiologyRows})
     for (const std::string& row : *rows) all->AddItem(row);
   Publish(FAll, std::move(all));

@@ -119,7 +119,9 @@ TEST(UCSVCompositeCodesTest, ShortAnalyteLineFailsTheWholeLoadNamingFileAndLine)
   const TRef<TCompositeCode> composite = MakeRef<TCompositeCode>();
   composite->SetCode("KEPT");
   ExpectRaises<EListError>(
-      [&] { LoadCompositeCodeFromText(*composite, "Heading\nP,One\nm,A,a,,1,c\nm,B\n", "one.csv"); },
+      [&] {
+        LoadCompositeCodeFromText(*composite, "Heading\nP,One\nm,A,a,,1,c\nm,B\n", "one.csv");
+      },
       "Composite test file one.csv, line 3: six fields expected");
   EXPECT_EQ(composite->Code(), "KEPT");
   EXPECT_EQ(composite->Analytes()->Count(), 0);
