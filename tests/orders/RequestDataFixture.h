@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7client/DataRepositoryFiles.h"
 #include "hl7client/HL7VirtualFiles.h"
@@ -132,6 +133,7 @@ class RequestDataFixture : public ::testing::Test {
     services.GlobalStorage = Settings;
     services.StorageSync = MakeRef<TCountingSync>();
     services.Log = Log = MakeRef<TLinesLog>();
+    RegisterHL7();
     StartTestFramework(services);
     Files = MakeRef<THL7Files>();
     Repository = MakeRef<TRequestDataFakeRepository>();
