@@ -53,6 +53,8 @@ std::vector<std::string> SplitAnalyteLine(const std::string& line) {
 
 TAnalyte::TAnalyte() : FConcept(MakeRef<TDefaultCE>()) {}
 
+TAnalyte::~TAnalyte() = default;
+
 TRef<TAnalyte> TAnalyte::CreateFromRow(const std::string& csvRow, const std::string& error) {
   TRef<TAnalyte> analyte = MakeRef<TAnalyte>();
   const std::vector<std::string> values = SplitAnalyteLine(csvRow);
@@ -67,6 +69,10 @@ TRef<TAnalyte> TAnalyte::CreateFromRow(const std::string& csvRow, const std::str
   analyte->FConcept->SetIdentifier(values[4]);
   analyte->FConcept->SetText(values[5]);
   return analyte;
+}
+
+TRef<IHL7CE> TAnalyte::Concept() {
+  return FConcept;
 }
 
 void TAnalyte::SetConcept(const TRef<IHL7CE>& value) {

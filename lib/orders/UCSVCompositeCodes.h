@@ -74,13 +74,14 @@ class ICompositeCodeList : public virtual IInterface {
 class TAnalyte : public TebInterfacedObject, public virtual IAnalyte {
  public:
   TAnalyte();
+  ~TAnalyte() override;
   // From one analyte line split at every comma, quotes kept: marker, code, description, unused,
   // concept identifier, concept text. A line of no fields gives an empty analyte; one with
   // fewer than six raises EListError `error` (or a plain index error without one).
   static TRef<TAnalyte> CreateFromRow(const std::string& csvRow, const std::string& error = {});
 
   std::string Code() override { return FCode; }
-  TRef<IHL7CE> Concept() override { return FConcept; }
+  TRef<IHL7CE> Concept() override;
   std::string Description() override { return FDescription; }
   std::string HL7Date() override { return FHL7Date; }
   void SetCode(const std::string& value) override { FCode = value; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include "RequestDataFixture.h"
@@ -136,6 +137,18 @@ TEST_F(UHL7RequestDataTest, EmptyLaboratoryFileKeepsTheListAndSendsNoNotice) {
   EXPECT_EQ(data->Laboratory()->Count(), 0);
   EXPECT_EQ(RequestDataCodes(*data->All()),
             (std::vector<std::string>{"ECG", "SPIRO", "HOLTER", "CXR", "USABD"}));
+
+  // A laboratory list loaded before stays, in its own list and in the combined one.
+  AddVirtualFile(kAusPathFile, RequestDataCatalogue({"1,FBE,\"Full blood count\",path"}));
+  data->Load();
+  EXPECT_EQ(notices, 7);
+  const std::shared_ptr<TAusPathList> loaded = data->Laboratory();
+  std::remove(Folder.File("vf-AUSPATH").c_str());
+  data->Load();
+  EXPECT_EQ(notices, 10);
+  EXPECT_EQ(data->Laboratory().get(), loaded.get());
+  EXPECT_EQ(RequestDataCodes(*data->All()),
+            (std::vector<std::string>{"FBE", "ELFTS", "ECG", "SPIRO", "HOLTER", "CXR", "USABD"}));
 }
 
 TEST_F(UHL7RequestDataTest, MissingClinicalAndRadiologyFilesAreBuiltAndRegistered) {
