@@ -175,7 +175,6 @@ void THL7RequestSelector::DoCustomItemSelected(const std::string& customString) 
   request->SetDescription(customString);
   DoRequestMade(FDisplayedType, request);
   SetFilter("");
-  TebSelectionBox::DoCustomItemSelected(customString);
 }
 
 void THL7RequestSelector::DoRequestMade(THL7OrderRequestType requestType,

@@ -105,6 +105,12 @@ TRef<ICompositeCodeList> THL7RequestData::CompositeCodeList() {
 
 void THL7RequestData::DoThreadedLoad() {
   if (FLoaded.load()) return;
+  {
+    // Made here, on the main thread, when the instance came before the user interface did.
+    std::lock_guard<std::mutex> guard(FLock);
+    if (!FDispatcher && HasMainThreadDispatcherFactory())
+      FDispatcher = CreateMainThreadDispatcher();
+  }
   DispatchToGlobalThreadPool(TRef<IPxaThreadHandler>(this));
 }
 
@@ -148,9 +154,10 @@ void THL7RequestData::Notify(TPxaThread* thread) {
   };
   if (!thread) {
     notice();
-  } else if (FDispatcher) {
-    FDispatcher->Post(std::move(notice));
+    return;
   }
+  std::lock_guard<std::mutex> guard(FLock);
+  if (FDispatcher) FDispatcher->Post(std::move(notice));
 }
 
 void THL7RequestData::LoadLists(TPxaThread* thread) {

@@ -105,7 +105,7 @@ class THL7RequestData : public TPxaThreadHandler, public virtual IHL7RequestData
   void Notify(TPxaThread* thread);
   TRef<IFileManager> Files();
 
-  std::mutex FLock;  // guards the published lists, the composites and the callback
+  std::mutex FLock;  // guards the published lists, the composites, the callback, the dispatcher
   std::mutex FLoadLock;  // one load at a time; guards the lines below
   std::shared_ptr<TAusPathList> FLaboratory;
   std::shared_ptr<TAusPathList> FClinical;

@@ -89,7 +89,8 @@ TEST_F(HL7RequestSelectorTest, SearchesOrderCodesWhileTheRepositoryHoldsThem) {
   Selector->SetDisplayedType(THL7OrderRequestType::rtClinical);
   EXPECT_EQ(Repository->Searches,
             (std::vector<std::string>{"Order Codes:|PATH", "Order Codes:glu*|PATH",
-                                      "Order Codes:glu*", "Order Codes:", "Order Codes:|CLINICAL"}));
+                                      "Order Codes:glu*", "Order Codes:",
+                                      "Order Codes:|CLINICAL"}));
 
   // The row that names no known coding system is skipped.
   const std::shared_ptr<TAusPathList> clinical = Data->Clinical();
