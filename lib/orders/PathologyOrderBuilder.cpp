@@ -11,6 +11,7 @@
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/HL7EnumsGen.h"
 #include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/HL7MsgTran.h"
 #include "hl7/model/HL7SegmentViews.h"
 #include "hl7/structures/HL7Fixers.h"
 #include "hl7/structures/HL7MessageAnalysisORMAccess.h"
@@ -19,9 +20,11 @@
 #include "hl7/util/HL7RegistrarCallsIntf.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "hl7client/HL7RepositoryConsent.h"
+#include "hl7client/ORMHandler.h"
 #include "orders/OrderHubConsent.h"
 #include "repository/ebAUSPathListRequests.h"
 #include "util/UtilExceptions.h"
+#include "util/ebCommon.h"
 
 namespace halyard {
 
@@ -209,7 +212,10 @@ void TPathologyOrderBuilder::BuildInto(THL7ComboBase& combo) {
   TRef<IORC> modelORC = FModel.ORC();
   TRef<IOBR> modelOBR = FModel.OBR();
   if (!FSelected.ExistingOrder()) {
-    FSelected.SetPlacerOrderID(HL7RegistrarCalls()->NewOrderID());
+    // One number per order: a second build (after an abandoned preview) keeps the number its
+    // items were already given, so that every ORC-2 still starts with the ORC-4 beside it.
+    if (FSelected.PlacerOrderID().empty())
+      FSelected.SetPlacerOrderID(HL7RegistrarCalls()->NewOrderID());
   } else {
     // A loaded order keeps its group number; new items of it are numbered from it.
     FSelected.SetPlacerOrderID(modelORC->getPlacer_Group_Number()->GetEntityIdentifier());
@@ -428,8 +434,16 @@ void TPathologyOrderBuilder::HL7ModelAfterLoad() {
 }
 
 void TPathologyOrderBuilder::LoadMessage(const std::string& hl7Message) {
-  TRef<IORMAccess> access = CreateORMAccess(hl7Message);
-  if (access->MessageCount() == 0) throw EHL7ParameterError(kNoMessagesInOrder);
+  TRef<IORMAccess> access;
+  try {
+    access = CreateORMAccess(hl7Message);
+  } catch (const EHL7ResponseException& e) {
+    // The access refuses a text without segments before it can be asked for its messages.
+    if (e.Message() == kEmptyORMMessage) throw EHL7ParameterError(kNoMessagesInOrder);
+    throw;
+  }
+  if (access->MessageCount() == 0 || access->HL7Decoder().GetCount() == 0)
+    throw EHL7ParameterError(kNoMessagesInOrder);
   access->SetMessageIndex(0);
   access->CheckMessageIsValid();
   LoadMessage(access->ORM());

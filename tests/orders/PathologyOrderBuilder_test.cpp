@@ -133,7 +133,10 @@ class PathologyOrderBuilderTest : public TEditingTest {
   }
 
   void Add(const TOrderMsgTest& test) {
-    TRef<TRequestItem> item = TRequestItem::CreateValued(test.Code, test.Description, "L", "");
+    // Adding "NOS" would ask the user to name the test; these are named already.
+    const bool unspecified = test.Code == kUnspecifiedRequestCode;
+    TRef<TRequestItem> item =
+        TRequestItem::CreateValued(unspecified ? "" : test.Code, test.Description, "L", "");
     item->SetRequestDate("202403011030");
     item->SetHL7OrderRequestType(test.Type);
     if (test.SpecimenTaken) {
@@ -147,6 +150,7 @@ class PathologyOrderBuilderTest : public TEditingTest {
       item->SetSpecimenTakenDate("202403010900");
     }
     Selected->AddRequest(item);
+    item->SetCode(test.Code);
   }
 
   // A fresh model, list and builder for the next case of a table.
@@ -185,6 +189,36 @@ class PathologyOrderBuilderTest : public TEditingTest {
     Model->SetSimpleOBXString("Tired all the time");
   }
   static std::vector<TOrderMsgBuildCase> OrderMsgBuildCases();
+
+  // Loads `order` into a fresh model, list and builder, as a form opened on it.
+  void Reload(std::string order) {
+    const int orderIDs = Registrar->FOrderIDs;
+    SetUpCase();
+    Registrar->FOrderIDs = orderIDs;
+    Builder->LoadMessage(order);
+  }
+
+  // One field of every segment `name` of the last build, joined with " ".
+  std::string Fields(const std::string& name, std::size_t field) {
+    std::string result;
+    std::size_t start = 0;
+    const std::string& er7 = Builder->OrderMessage();
+    while (start < er7.size()) {
+      std::size_t end = er7.find('\r', start);
+      if (end == std::string::npos) end = er7.size();
+      const std::string line = er7.substr(start, end - start);
+      if (line.rfind(name + "|", 0) == 0) {
+        std::size_t at = 0;
+        for (std::size_t skip = 0; skip < field && at != std::string::npos; ++skip)
+          at = line.find('|', at + 1);
+        std::string value;
+        if (at != std::string::npos) value = line.substr(at + 1, line.find('|', at + 1) - at - 1);
+        result += (result.empty() ? "" : " ") + value;
+      }
+      start = end + 1;
+    }
+    return result;
+  }
 
   std::string Build() {
     Builder->FieldsAndModelToHL7();
@@ -331,6 +365,229 @@ TEST_F(PathologyOrderBuilderTest, BuildsTheOrderFromModelListAndPrompts) {
     SetUpCase();
     buildCase.Arrange(*this);
     EXPECT_EQ(Build(), buildCase.Expected);
+  }
+}
+
+TEST_F(PathologyOrderBuilderTest, TwoBuildsInARowGiveOneOrderWithOneNumber) {
+  Add({"FBC", "Full blood count"});
+  Add({"ECG", "Electrocardiogram", THL7OrderRequestType::rtClinical});
+  const std::string first = Build();
+  const std::string second = Build();
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(Fields("ORC", 2), "ORDER1-1^HOMEAF ORDER1-2^HOMEAF");
+  EXPECT_EQ(Fields("ORC", 4), "ORDER1^HOMEAF ORDER1^HOMEAF");
+  EXPECT_EQ(Builder->Combo().AsString(), Builder->OrderMessage());
+  EXPECT_EQ(Registrar->FOrderIDs, 1);
+}
+
+TEST_F(PathologyOrderBuilderTest, FailedBuildKeepsTheLastOrder) {
+  Registrar->FailOrderIDs = true;
+  Add({"FBC", "Full blood count"});
+  ExpectRaises<EHL7Exception>([&] { Builder->FieldsAndModelToHL7(); }, "No GUID could be made");
+  EXPECT_EQ(Builder->OrderMessage(), "");
+  EXPECT_EQ(Builder->Combo().AsString(), "");
+
+  Registrar->FailOrderIDs = false;
+  Builder->FieldsAndModelToHL7();
+  const std::string good = Builder->OrderMessage();
+  Selected->SetPlacerOrderID("");
+  Registrar->FailOrderIDs = true;
+  ExpectRaises<EHL7Exception>([&] { Builder->FieldsAndModelToHL7(); }, "No GUID could be made");
+  EXPECT_EQ(Builder->OrderMessage(), good);
+  EXPECT_EQ(Builder->Combo().AsString(), good);
+}
+
+TEST_F(PathologyOrderBuilderTest, LoadedOrderKeepsItsNumbersAndCancelsInsteadOfRemoving) {
+  Add({"FBC", "Full blood count", THL7OrderRequestType::rtLaboratory, true});
+  Add({"NOS", "Vitamin D"});
+  Add({"CXR", "Chest X-ray", THL7OrderRequestType::rtRadiology});
+  Builder->FieldsAndModelToHL7();
+  const std::string built = Builder->OrderMessage();
+
+  int refreshed = 0;
+  Reload(built);
+  Builder->SetOnSelectedChanged([&refreshed] { ++refreshed; });
+  Builder->LoadMessage(built);
+  EXPECT_EQ(refreshed, 1);
+  ASSERT_EQ(Selected->Count(), 3);
+  EXPECT_TRUE(Selected->ExistingOrder());
+  // A test that is not otherwise specified keeps its loaded name without asking for one.
+  EXPECT_EQ(Selected->Item(1)->Code(), "NOS");
+  EXPECT_EQ(Selected->Item(1)->Description(), "Vitamin D");
+  TRef<TRequestItem> first = Selected->Item(0);
+  EXPECT_TRUE(first->Existing());
+  EXPECT_EQ(first->PlacerOrderID(), "ORDER1-1");
+  EXPECT_EQ(first->RequestDate(), "202403011030+1100");
+  EXPECT_TRUE(first->SpecimenTaken());
+  EXPECT_EQ(first->SpecimenSource() + "/" + first->SpecimenSourceHL7Code() + "/" +
+                first->SpecimenBodySite() + "/" + first->SpecimenBodySiteHL7Code() + "/" +
+                std::to_string(first->SpecimenNoContainers()) + "/" +
+                first->SpecimenTransport() + "/" + first->SpecimenTakenDate(),
+            "Blood/BLD/Left arm/LA/2/Courier/202403010900");
+  EXPECT_FALSE(Selected->Item(2)->SpecimenTaken());
+
+  EXPECT_FALSE(Selected->Delete(1));
+  Add({"UEC", "Urea and electrolytes"});
+  Builder->FieldsAndModelToHL7();
+  EXPECT_EQ(Fields("ORC", 1), "NW CA NW NW");
+  EXPECT_EQ(Fields("ORC", 2), "ORDER1-1^HOMEAF ORDER1-2^HOMEAF ORDER1-3^HOMEAF ORDER1-4^HOMEAF");
+  EXPECT_EQ(Fields("ORC", 4), "ORDER1^HOMEAF ORDER1^HOMEAF ORDER1^HOMEAF ORDER1^HOMEAF");
+  EXPECT_EQ(Fields("OBR", 1), "1 2 3 4");
+  EXPECT_EQ(Registrar->FOrderIDs, 1);
+
+  // Cancelled on loading stays cancelled.
+  Reload(Builder->OrderMessage());
+  ASSERT_EQ(Selected->Count(), 4);
+  EXPECT_TRUE(Selected->Item(1)->Cancelled());
+  EXPECT_TRUE(Selected->Item(1)->CancelledInitially());
+  EXPECT_FALSE(Selected->Item(3)->Cancelled());
+}
+
+TEST_F(PathologyOrderBuilderTest, UrgentCallbackNumbersAndWantedByTimeRoundTrip) {
+  Prompts.Urgent = true;
+  Prompts.UrgentPhone = true;
+  Prompts.UrgentPhoneNumber = "0298765432";
+  Prompts.UrgentFax = true;
+  Prompts.UrgentFaxNumber = "0298760000";
+  Prompts.UrgentByTime = true;
+  Prompts.UrgentByTimeTime = EncodeDateTime(2024, 3, 2, 14, 30, 0, 0);
+  Add({"FBC", "Full blood count"});
+  const std::string built = Build();
+  EXPECT_EQ(Fields("OBR", 17),
+            "^WPN^PH^^^^0298765432^^Wanted by: 02/03/2024 14:30:00~"
+            "^WPN^FX^^^^0298760000^^Wanted by: 02/03/2024 14:30:00");
+
+  Reload(Builder->OrderMessage());
+  EXPECT_TRUE(Prompts.Urgent);
+  EXPECT_TRUE(Prompts.UrgentPhone);
+  EXPECT_EQ(Prompts.UrgentPhoneNumber, "0298765432");
+  EXPECT_TRUE(Prompts.UrgentFax);
+  EXPECT_EQ(Prompts.UrgentFaxNumber, "0298760000");
+  EXPECT_TRUE(Prompts.UrgentByTime);
+  EXPECT_DOUBLE_EQ(Prompts.UrgentByTimeTime, EncodeDateTime(2024, 3, 2, 14, 30, 0, 0));
+  EXPECT_EQ(Build(), built);
+}
+
+TEST_F(PathologyOrderBuilderTest, UnreadableWantedByTextLoadsWithoutTheTime) {
+  Prompts.Urgent = true;
+  Prompts.UrgentPhone = true;
+  Prompts.UrgentPhoneNumber = "0298765432";
+  Add({"FBC", "Full blood count"});
+  Builder->FieldsAndModelToHL7();
+  std::string order = Builder->OrderMessage();
+  const std::string number = "0298765432";
+  order.insert(order.find(number) + number.size(), "^^Wanted by: after lunch");
+
+  Reload(order);
+  EXPECT_TRUE(Prompts.UrgentPhone);
+  EXPECT_FALSE(Prompts.UrgentByTime);
+  EXPECT_EQ(Model->OBR()->GetOrder_Callback_Phone_No(0)->GetAnyText(),
+            "Wanted by: after lunch");
+}
+
+TEST_F(PathologyOrderBuilderTest, PromptValuesTravelInTheOrderAndLoadBack) {
+  Prompts.CervicalSmearChecked = true;
+  Prompts.CervicalSmearCytologySite = "Cervix";
+  Prompts.CervicalSmearCytologyAppearance = "Normal";
+  Prompts.CervicalSmeariucd = true;
+  Prompts.CervicalSmearPostNatal = true;
+  Prompts.PregnantChecked = true;
+  Prompts.Pregnantlnmp = "20240105";
+  Prompts.PregnantGestationalAgeWeeks = 8;
+  Prompts.CautionChecked = true;
+  Prompts.CautionHIV = true;
+  Prompts.CautionHepC = true;
+  Prompts.CautionOther = true;
+  Prompts.CautionOtherDetails = "MRSA";
+  Prompts.Fasting = true;
+  Prompts.HormonalTherapy = true;
+  Add({"PAP", "Cervical smear"});
+  Add({"HCG", "Pregnancy test"});
+  const std::string built = Build();
+  EXPECT_EQ(Fields("OBR", 12), "^HIV,\"Hepatitis C\",MRSA ^HIV,\"Hepatitis C\",MRSA");
+
+  Reload(Builder->OrderMessage());
+  EXPECT_TRUE(Prompts.CervicalSmearChecked);
+  EXPECT_TRUE(Prompts.CervicalSmear);
+  EXPECT_EQ(Prompts.CervicalSmearCytologySite, "Cervix");
+  EXPECT_EQ(Prompts.CervicalSmearCytologyAppearance, "Normal");
+  EXPECT_TRUE(Prompts.CervicalSmeariucd);
+  EXPECT_FALSE(Prompts.CervicalSmearAbnormalBleeding);
+  EXPECT_TRUE(Prompts.CervicalSmearPostNatal);
+  EXPECT_FALSE(Prompts.CervicalSmearPostMonopausal);
+  EXPECT_TRUE(Prompts.PregnantChecked);
+  EXPECT_EQ(Prompts.Pregnantlnmp, "20240105");
+  EXPECT_EQ(Prompts.PregnantGestationalAgeWeeks, 8);
+  EXPECT_TRUE(Prompts.CautionChecked);
+  EXPECT_TRUE(Prompts.CautionHIV);
+  EXPECT_FALSE(Prompts.CautionHepB);
+  EXPECT_TRUE(Prompts.CautionHepC);
+  EXPECT_TRUE(Prompts.CautionOther);
+  EXPECT_EQ(Prompts.CautionOtherDetails, "MRSA");
+  EXPECT_TRUE(Prompts.Fasting);
+  EXPECT_FALSE(Prompts.RadioTherapy);
+  EXPECT_TRUE(Prompts.HormonalTherapy);
+  EXPECT_FALSE(Prompts.Urgent);
+  EXPECT_EQ(Build(), built);
+}
+
+TEST_F(PathologyOrderBuilderTest, ConsentsAreWrittenPerGroupAndReadBack) {
+  Builder->Form().PCEHRWithdrawConsent = true;
+  Builder->Form().UploadOrderHubWithdrawConsent = true;
+  Builder->Form().EMailAddress = "john@example.org";
+  Builder->Form().MobileNumber = "0412345678";
+  Builder->Form().FinancialClass = "MC";
+  Add({"FBC", "Full blood count"});
+  Add({"ECG", "Electrocardiogram"});
+  Builder->FieldsAndModelToHL7();
+  const std::string built = Builder->OrderMessage();
+  EXPECT_EQ(HubConsent->Written, (std::vector<std::string>{"0:no,john@example.org,0412345678",
+                                                          "1:no,john@example.org,0412345678"}));
+  EXPECT_EQ(Fields("PV1", 20), "MC");
+
+  HubConsent->Withdrawn = false;
+  Reload(built);
+  EXPECT_TRUE(Builder->Form().PCEHRWithdrawConsent);
+  EXPECT_FALSE(Builder->Form().UploadOrderHubWithdrawConsent);
+  EXPECT_EQ(Builder->Form().FinancialClass, "MC");
+
+  // Without an installed writer an order carries no order-hub consent and reads as withdrawn.
+  SetOrderHubConsent(nullptr);
+  Reload(built);
+  EXPECT_TRUE(Builder->Form().UploadOrderHubWithdrawConsent);
+}
+
+TEST_F(PathologyOrderBuilderTest, LoadFailuresRaiseAndKeepTheOrderMessage) {
+  Add({"FBC", "Full blood count"});
+  Builder->FieldsAndModelToHL7();
+  const std::string good = Builder->OrderMessage();
+  const std::string header = "MSH|^~\\&|LAB|X|HALYARD|HOMEAF|20240301||ORM^O01|9|P|2.3.1\r";
+  const std::string patient = "PID|1||123^^^HOMEAA^MR||CITIZEN^John\r";
+  struct TLoadCase {
+    const char* Name;
+    std::string Text;
+    std::string Message;
+  };
+  const TLoadCase cases[] = {
+      {"no message", "", kNoMessagesInOrder},
+      {"no order group", header + patient, kNotAnOrderMessage},
+      {"a medication group first", header + patient + "ORC|NW|1\rRXO|ASPIRIN\r",
+       kNotAnOrderMessage},
+  };
+  for (const TLoadCase& loadCase : cases) {
+    SCOPED_TRACE(loadCase.Name);
+    try {
+      Builder->LoadMessage(loadCase.Text);
+      ADD_FAILURE() << "nothing raised";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message().substr(0, loadCase.Message.size()), loadCase.Message);
+      const bool parameterError = dynamic_cast<const EHL7ParameterError*>(&e) != nullptr;
+      const bool assertion = dynamic_cast<const EAssertionFailed*>(&e) != nullptr;
+      EXPECT_TRUE(loadCase.Message == kNoMessagesInOrder ? parameterError : assertion)
+          << e.ClassName();
+    }
+    EXPECT_EQ(Builder->OrderMessage(), good);
+    EXPECT_FALSE(Builder->Loading());
   }
 }
 
