@@ -63,19 +63,10 @@ std::string OrderServiceSection(THL7OrderRequestType type) {
   }
 }
 
-template <class Count, class Delete>
-void OrderDeleteAllLastFirst(Count count, Delete remove) {
-  for (std::int32_t index = count() - 1; index >= 0; --index) remove(index);
-}
-
-void ClearCallbackPhones(IOBR& obr) {
-  TRef<IHL7XTNList> list = obr.GetOrder_Callback_Phone_No_List();
-  OrderDeleteAllLastFirst([&] { return list->GetCount(); }, [&](std::int32_t i) { list->Delete(i); });
-}
-
-void ClearOrderingProviders(IOBR& obr) {
-  TRef<IHL7XCNList> list = obr.GetOrdering_Provider_List();
-  OrderDeleteAllLastFirst([&] { return list->GetCount(); }, [&](std::int32_t i) { list->Delete(i); });
+// Every repeat of a list, last first.
+template <class List>
+void OrderDeleteEveryRepeat(const TRef<List>& list) {
+  for (std::int32_t index = list->GetCount() - 1; index >= 0; --index) list->Delete(index);
 }
 
 void SetOrderSpecimen(IOBR& obr, TRequestItem& item) {
@@ -285,7 +276,8 @@ void TPathologyOrderBuilder::BuildInto(THL7ComboBase& combo) {
     obr->GetQuantityTiming(0)->SetPriority(PriorityCode());
     if (obr->Order_Callback_Phone_No_Count() == 0) {
       if (orc->Call_Back_Phone_Number_count() > 0)
-        AssignXTNList(orc->GetCall_Back_Phone_Number_List(), obr->GetOrder_Callback_Phone_No_List());
+        AssignXTNList(orc->GetCall_Back_Phone_Number_List(),
+                      obr->GetOrder_Callback_Phone_No_List());
       else if (practicePhone)
         AssignXTN(practicePhone, obr->GetOrder_Callback_Phone_No(0));
     }
@@ -333,7 +325,7 @@ void TPathologyOrderBuilder::HL7ModelBeforeSave() {
     orders->SetHormonal_Therapy(FPrompts.HormonalTherapy);
   }
 
-  ClearCallbackPhones(*obr);
+  OrderDeleteEveryRepeat(obr->GetOrder_Callback_Phone_No_List());
   if (FPrompts.Urgent) {
     // The program's one format profile, so that the text reads back on any desktop.
     const std::string wantedBy =
@@ -352,8 +344,8 @@ void TPathologyOrderBuilder::HL7ModelBeforeSave() {
       fax->SetAnyText(wantedBy);
     }
   } else {
-    ClearOrderingProviders(*obr);
-    ClearCallbackPhones(*obr);
+    OrderDeleteEveryRepeat(obr->GetOrdering_Provider_List());
+    OrderDeleteEveryRepeat(obr->GetOrder_Callback_Phone_No_List());
   }
 }
 

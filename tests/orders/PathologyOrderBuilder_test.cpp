@@ -20,10 +20,9 @@
 #include "support/TestHelpers.h"
 
 namespace halyard {
+namespace {
 
 class PathologyOrderBuilderTest;
-
-namespace {
 
 // Records each group's consent as a line "i:upload,mail,mobile"; every order reads as withdrawn
 // unless Withdrawn is cleared.
@@ -111,8 +110,6 @@ struct TOrderMsgBuildCase {
   std::function<void(PathologyOrderBuilderTest&)> Arrange;
   std::string Expected;
 };
-
-}  // namespace
 
 class PathologyOrderBuilderTest : public TEditingTest {
  protected:
@@ -591,4 +588,5 @@ TEST_F(PathologyOrderBuilderTest, LoadFailuresRaiseAndKeepTheOrderMessage) {
   }
 }
 
+}  // namespace
 }  // namespace halyard
