@@ -444,8 +444,10 @@ void TPathologyOrderBuilder::LoadMessage(const std::string& hl7Message) {
 void TPathologyOrderBuilder::LoadMessage(const TRef<IMESSAGE_ORM>& orm) {
   TOrderLoadingScope loading(FLoading);
   FModel.ClearAll();
-  // The order replaces whatever the list held.
+  // The order replaces whatever the list and the prompts held, so that nothing of an order
+  // loaded before (an urgent fax number, say) travels on with this one.
   FSelected.Clear();
+  FPrompts = TOrderPromptValues();
   FSelected.SetExistingOrder(true);
   orm->SetORCIndex(0);
 

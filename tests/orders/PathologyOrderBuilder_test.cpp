@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -463,6 +462,16 @@ TEST_F(PathologyOrderBuilderTest, UrgentCallbackNumbersAndWantedByTimeRoundTrip)
   EXPECT_TRUE(Prompts.UrgentByTime);
   EXPECT_DOUBLE_EQ(Prompts.UrgentByTimeTime, EncodeDateTime(2024, 3, 2, 14, 30, 0, 0));
   EXPECT_EQ(Build(), built);
+
+  // A routine order loaded next takes nothing over from the urgent one.
+  Prompts.Urgent = false;
+  Builder->FieldsAndModelToHL7();
+  Builder->LoadMessage(Builder->OrderMessage());
+  EXPECT_FALSE(Prompts.Urgent);
+  EXPECT_FALSE(Prompts.UrgentPhone);
+  EXPECT_FALSE(Prompts.UrgentFax);
+  EXPECT_FALSE(Prompts.UrgentByTime);
+  EXPECT_EQ(Fields("OBR", 17), "^WPN^PH^^^^98765432");
 }
 
 TEST_F(PathologyOrderBuilderTest, UnreadableWantedByTextLoadsWithoutTheTime) {
