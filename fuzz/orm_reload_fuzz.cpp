@@ -7,6 +7,7 @@
 #include <string>
 
 #include "EditingFuzzSupport.h"
+#include "core/Utf8.h"
 #include "FuzzSupport.h"
 #include "editing/HL7EditingModel.h"
 #include "hl7client/ORMHandler.h"
@@ -75,9 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   auto first = std::make_unique<TOrmReloadForm>();
   const std::string built = first->LoadAndBuild(order);
-  // A NUL byte is written as the hex escape \X00\ and read back as nothing (the ER7 layer's
-  // rule), so an order holding one cannot come back the same; it still must not crash.
-  if (built.empty() || built.find("\\X00\\") != std::string::npos) return 0;
+  // Two rules of the ER7 layer keep some built texts from coming back byte for byte: a NUL byte
+  // is written as the hex escape \X00\ and read back as nothing, and a UTF-8 message's invalid
+  // sequences are read back as U+FFFD. Those orders still must not crash.
+  if (built.empty() || built.find("\\X00\\") != std::string::npos || !Utf8IsValid(built))
+    return 0;
   auto second = std::make_unique<TOrmReloadForm>();
   const std::string rebuilt = second->LoadAndBuild(built);
   if (WithoutClock(rebuilt) != WithoutClock(built)) {
