@@ -15,6 +15,7 @@
 #include "orders/OrderHubConsent.h"
 #include "orders/PathologyOrderBuilder.h"
 #include "repository/ebAUSPathListRequests.h"
+#include "support/LinesLog.h"
 #include "support/ScopedEnv.h"
 #include "support/TestHelpers.h"
 
@@ -484,9 +485,13 @@ TEST_F(PathologyOrderBuilderTest, UnreadableWantedByTextLoadsWithoutTheTime) {
   const std::string number = "0298765432";
   order.insert(order.find(number) + number.size(), "^^Wanted by: after lunch");
 
+  auto* log = dynamic_cast<TLinesLog*>(RunningTestFramework().FLog.get());
+  ASSERT_NE(log, nullptr);
+  log->Clear();
   Reload(order);
   EXPECT_TRUE(Prompts.UrgentPhone);
   EXPECT_FALSE(Prompts.UrgentByTime);
+  EXPECT_EQ(log->CallsWith(2, "Wanted by").size(), 1u);
   EXPECT_EQ(Model->OBR()->GetOrder_Callback_Phone_No(0)->GetAnyText(),
             "Wanted by: after lunch");
 }
