@@ -174,7 +174,12 @@ void TPathologyOrderBuilder::FieldsAndModelToHL7() {
     BuildInto(*FCombo);
   } catch (...) {
     FCombo->Clear();
-    if (!FOrderMessage.empty()) FCombo->LoadFromString(FOrderMessage);
+    try {
+      if (!FOrderMessage.empty()) FCombo->LoadFromString(FOrderMessage);
+    } catch (...) {
+      // The build's own failure is the one the caller hears of.
+      FCombo->Clear();
+    }
     throw;
   }
   // Signing belongs to the send: the preview, consent and contact edits work on this text.
