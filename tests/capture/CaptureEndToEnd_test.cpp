@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "capture/CaptureTestPDF.h"
-#include "capture/QdPrnPassThroughPages.h"
+#include "capture/QdPrnHalyardServer.h"
 #include "core/Streams.h"
 #include "support/Cupsd.h"
 #include "support/TestHelpers.h"
@@ -54,13 +54,14 @@ class CaptureEndToEnd : public ::testing::Test {
       std::lock_guard<std::mutex> guard(FLock);
       FReceived.push_back(head);
     };
-    FReceiver = MakeRef<TCapturePrintTargetServer>();
+    // No definitions and no mapper: every page passes through.
+    FReceiver = MakeRef<TQdPrnTargetServer>(nullptr, nullptr);
     FReceiver->SetEvents(events);
     FReceiver->Start(FTarget);
   }
 
   void TearDown() override {
-    if (FReceiver) FReceiver->Stop();
+    if (FReceiver) FReceiver->StopPrintReceiver();
   }
 
   std::string ForwardFile() const { return FCupsd->File("spool/tmp/forward.pdf"); }
@@ -100,7 +101,7 @@ class CaptureEndToEnd : public ::testing::Test {
 
   std::string FTarget;
   std::unique_ptr<TCupsd> FCupsd;
-  TRef<TCapturePrintTargetServer> FReceiver;
+  TRef<TQdPrnTargetServer> FReceiver;
   std::mutex FLock;
   std::vector<std::string> FReceived;
 };
@@ -126,7 +127,7 @@ TEST_F(CaptureEndToEnd, PrintedDocumentsReachTheReceiverAsPDFAndComeOutWhole) {
 }
 
 TEST_F(CaptureEndToEnd, WithoutAReceiverTheJobIsForwardedUnchanged) {
-  FReceiver->Stop();
+  FReceiver->StopPrintReceiver();
   const std::string forwarded = Print("two-pages.pdf", CaptureTestPDF(2));
   ASSERT_EQ(forwarded.substr(0, 5), "%PDF-") << FCupsd->ErrorLog();
   ExpectTwoPages();

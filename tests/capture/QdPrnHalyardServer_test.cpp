@@ -1,0 +1,282 @@
+// The print target server's page pipeline over a fake definitions table, a fake order mapper and
+// a recording send: recognised, built, sent and stamped; and each way a page goes back unstamped.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "capture/CaptureFormFixtures.h"
+#include "capture/CaptureQtApplication.h"
+#include "capture/EMFPageText.h"
+#include "capture/OrderStamp.h"
+#include "capture/QdPrnHalyardServer.h"
+#include "capture/RegisterCapture.h"
+#include "core/Exception.h"
+#include "core/Streams.h"
+#include "hl7/RegisterHL7.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "hl7/structures/HL7MessageAnalysisORMAccess.h"
+#include "hl7client/MessageKey.h"
+#include "hl7client/ORMHandler.h"
+#include "support/FakeStorage.h"
+#include "support/LinesLog.h"
+#include "support/TestFramework.h"
+#include "util/ebBase64.h"
+
+namespace halyard {
+namespace {
+
+constexpr const char* kTargetServerStampLines =
+    "Quandrel Retrieval Code,1500,100,2400,160,0,0,,1\r\n"
+    "Quandrel Placer Order Group Identifier Text,1500,200,2400,260,0,0,,1\r\n"
+    "Quandrel Retrieval QR Code,1500,300,1800,600,0,0,,1\r\n"
+    "Quandrel Placer Order Group Identifier Barcode,1500,650,2160,790,0,0,,1\r\n";
+
+class TTargetServerDefinitions : public IOrderFormDefinitionSource {
+ public:
+  void Subscribe() override { ++Subscribed; }
+  bool TableExists() override { return Exists; }
+  std::vector<TOrderFormDefinitionRow> Rows() override { return TableRows; }
+
+  int Subscribed = 0;
+  bool Exists = true;
+  std::vector<TOrderFormDefinitionRow> TableRows;
+};
+
+struct TTargetServerMapperLog {
+  int Built = 0;
+  std::string Nonce;
+  std::string PDFHead;
+  std::string Patient;
+  std::string ProviderNo;
+};
+
+// Builds a small ORM^O01 whose PID-5 is the form's "Patient" value.
+class TTargetServerFakeMapper : public ICapturedOrderMapper {
+ public:
+  TTargetServerFakeMapper(TTargetServerMapperLog& log, bool result) : FLog(log), FResult(result) {}
+  bool BuildOrder(const TCapturedOrderRequest& request, THL7ComboBase& order,
+                  std::string& placerGroupNumber) override {
+    ++FLog.Built;
+    FLog.Nonce = request.Nonce;
+    std::string head(5, '\0');
+    head.resize(static_cast<std::size_t>(request.PagePDF->Read(head.data(), 5)));
+    FLog.PDFHead = head;
+    auto patient = request.Fields->find("Patient");
+    if (patient != request.Fields->end() && !patient->second.empty())
+      FLog.Patient = patient->second.front().Text();
+    std::string providerNo = "0123456A";
+    request.PatchOrderingProviderNo(providerNo);
+    FLog.ProviderNo = providerNo;
+    if (!FResult) return false;
+    order.LoadFromString("MSH|^~\\&|Halyard|PRACTICE|LAB|LAB|20260101120000|" + request.Nonce +
+                         "|ORM^O01|1|P|2.4\rPID|1||||SMITH^John\r"
+                         "ORC|NW|P1||G-777^PRACTICE\rOBR|1|P1||FBE^Full blood count^LN\r");
+    placerGroupNumber = "G-777";
+    return true;
+  }
+
+ private:
+  TTargetServerMapperLog& FLog;
+  bool FResult;
+};
+
+class QdPrnTargetServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CaptureEnsureQtApplication();
+    RegisterHL7();
+    RegisterCapture();
+    InstallMessageKeyHash();
+    TTestServices services;
+    services.GlobalStorage = FStorage;
+    services.Log = FLog;
+    StartTestFramework(services);
+    auto definitions = std::make_unique<TTargetServerDefinitions>();
+    FDefinitions = definitions.get();
+    FServer = MakeRef<TQdPrnTargetServer>(
+        [this] { return std::make_unique<TTargetServerFakeMapper>(FMapperLog, FMapperResult); },
+        std::move(definitions));
+    TPrintTargetEvents events;
+    events.OnSendOrderMessage = [this](THL7ComboBase& order) {
+      FSent.push_back(order.AsString());
+      return FSendResult;
+    };
+    events.OnLogProducedPDFToFile = [this](TStream&) { ++FPDFsLogged; };
+    FServer->SetEvents(events);
+  }
+  void TearDown() override {
+    FServer = nullptr;
+    StopTestFramework();
+  }
+
+  static TOrderFormDefinitionRow Row(const std::string& name, const std::string& text) {
+    return {name, Base64EncodeString(text)};
+  }
+  void UsePathologyForm(const std::string& extraLines = kTargetServerStampLines) {
+    FDefinitions->TableRows = {Row("Radiology", CaptureFormRadiologyDefinition()),
+                               Row("Pathology", CaptureFormPathologyDefinition() + extraLines)};
+  }
+
+  // Runs one job's first page and gives the texts of the page that goes back.
+  std::vector<std::string> RunPage(TMetafile& page) {
+    FServer->ReceivedMetafileEvent(page);
+    TEMFPageText text(page);
+    std::vector<std::string> pieces;
+    text.Process({0, 0, 100000, 100000},
+                 [&](const TCapturedTextPiece& piece) { pieces.push_back(piece.FullText); });
+    return pieces;
+  }
+
+  std::string SentRetrievalKey() const {
+    TRef<TdmORMHandler> handler = MakeRef<TdmORMHandler>();
+    handler->ProcessMessage(FSent.front());
+    return MessageKeyHash(handler->ORM());
+  }
+
+  TRef<TFakeStorage> FStorage = MakeRef<TFakeStorage>();
+  TRef<TLinesLog> FLog = MakeRef<TLinesLog>();
+  TTargetServerDefinitions* FDefinitions = nullptr;
+  TRef<TQdPrnTargetServer> FServer;
+  TTargetServerMapperLog FMapperLog;
+  bool FMapperResult = true;
+  bool FSendResult = true;
+  std::vector<std::string> FSent;
+  int FPDFsLogged = 0;
+};
+
+const std::vector<std::string> kTargetServerPageTexts = {
+    "PATHOLOGY REQUEST", "SMITH, John", "12 Smith St", "Brisbane QLD 4000",
+    "FBE, UEC; Chlamydia PCR, Urine", "Dr Jones", "Dr Brown"};
+
+TEST_F(QdPrnTargetServerTest, RecognisedPageIsBuiltSentAndStamped) {
+  UsePathologyForm();
+  TMetafile page(CaptureFormPathologyPage());
+  const std::vector<std::string> texts = RunPage(page);
+  EXPECT_EQ(FDefinitions->Subscribed, 1);
+  EXPECT_EQ(FServer->Classifier().FormProcessors().size(), 2u);
+  EXPECT_EQ(FMapperLog.Built, 1);
+  EXPECT_EQ(FMapperLog.Patient, "SMITH, John");
+  EXPECT_EQ(FMapperLog.PDFHead, "%PDF-");
+  EXPECT_EQ(FMapperLog.Nonce.size(), 40u);
+  EXPECT_EQ(FMapperLog.ProviderNo, "0123456A");
+  EXPECT_EQ(FPDFsLogged, 1);
+  ASSERT_EQ(FSent.size(), 1u);
+  const std::string key = SentRetrievalKey();
+  ASSERT_EQ(key.size(), 40u);
+  std::vector<std::string> expected = kTargetServerPageTexts;
+  expected.push_back(key);
+  expected.push_back("G-777");
+  EXPECT_EQ(texts, expected);
+}
+
+TEST_F(QdPrnTargetServerTest, PageGoesBackUnstampedWhenNoOrderIsSent) {
+  struct Case {
+    const char* name;
+    bool tableExists;
+    bool mapperResult;
+    bool sendResult;
+    std::string extraLines;
+    int built;
+    std::size_t sent;
+  };
+  const Case cases[] = {
+      {"no definitions table", false, true, true, kTargetServerStampLines, 0, 0},
+      {"the mapper builds no order", true, false, true, kTargetServerStampLines, 1, 0},
+      {"the send fails", true, true, false, kTargetServerStampLines, 1, 1},
+      {"no special fields", true, true, true, "", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UsePathologyForm(c.extraLines);
+    FDefinitions->Exists = c.tableExists;
+    FMapperResult = c.mapperResult;
+    FSendResult = c.sendResult;
+    FMapperLog = {};
+    FSent.clear();
+    const std::string original = CaptureFormPathologyPage();
+    TMetafile page(original);
+    RunPage(page);
+    EXPECT_EQ(page.Bytes(), original);
+    EXPECT_EQ(FMapperLog.Built, c.built);
+    EXPECT_EQ(FSent.size(), c.sent);
+  }
+}
+
+TEST_F(QdPrnTargetServerTest, BadDefinitionRowsAreLoggedAndSkipped) {
+  FDefinitions->TableRows = {{"Broken Base64", "@@not base64@@"},
+                             Row("Short line", "FFD=1\r\nTitle,50,50\r\n"),
+                             Row("Pathology", CaptureFormPathologyDefinition())};
+  TMetafile page(CaptureFormPathologyPage());
+  RunPage(page);
+  EXPECT_EQ(FServer->Classifier().FormProcessors().size(), 1u);
+  EXPECT_EQ(FMapperLog.Built, 1);
+  // One entry for each bad row (the loader's own reason follows as its inner exception).
+  for (const char* name : {"Broken Base64", "Short line"}) {
+    const auto lines = FLog->LinesWith(
+        "at ReLoadOrderFormDefinitionFromDataRepositoryIfChanged - FormName: \"" +
+        std::string(name) + "\"");
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.rfind("Exception", 0) == 0; }),
+              1)
+        << name;
+  }
+
+  // Once the table is gone the definitions already loaded stay in use.
+  FDefinitions->Exists = false;
+  FDefinitions->TableRows.clear();
+  RunPage(page);
+  EXPECT_EQ(FServer->Classifier().FormProcessors().size(), 1u);
+}
+
+TEST_F(QdPrnTargetServerTest, PageMatchingNothingPassesUnchanged) {
+  FDefinitions->TableRows = {Row("Radiology", CaptureFormRadiologyDefinition())};
+  const std::string original = CaptureFormPathologyPage();
+  TMetafile page(original);
+  RunPage(page);
+  EXPECT_EQ(page.Bytes(), original);
+  EXPECT_EQ(FMapperLog.Built, 0);
+  EXPECT_EQ(FPDFsLogged, 0);
+}
+
+TEST_F(QdPrnTargetServerTest, OverrideStarProviderNumberReplacesTheMappersNumber) {
+  struct Case {
+    const char* setting;
+    const char* expected;
+  };
+  const Case cases[] = {{"", "0123456A"}, {"9999999Z", "9999999Z"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    FStorage->WriteString("ORDER_PRINT_CAPTURE", "OverrideStarProviderNumber", c.setting);
+    std::string number = "0123456A";
+    TQdPrnTargetServer::PatchOrderProviderNoCallback(number);
+    EXPECT_EQ(number, c.expected);
+  }
+  UsePathologyForm();
+  TMetafile page(CaptureFormPathologyPage());
+  RunPage(page);
+  EXPECT_EQ(FMapperLog.ProviderNo, "9999999Z");
+}
+
+TEST(QdPrnTargetServer, FirstSpecialFieldOfANameGivesTheRectangle) {
+  TFormFieldsDefinition defs;
+  for (const char* line : {"Patient,250,250,1000,350,0,0,,1",
+                           "Quandrel Retrieval Code,10,20,30,40,0,0,,1",
+                           "Quandrel Retrieval Code,50,60,70,80,0,0,,1",
+                           "Quandrel Placer Order Group Identifier Barcode,1,2,3,4,0,0,,1"})
+    defs.FieldSelectionList.emplace_back(line);
+  const TOrderStamp stamp = OrderStampFor(defs, "KEY", "G-1");
+  EXPECT_EQ(stamp.Code.Text, "KEY");
+  EXPECT_EQ(stamp.Code.Rect.Left, 10);
+  EXPECT_EQ(stamp.Code.Rect.Bottom, 40);
+  EXPECT_EQ(stamp.Barcode.Text, "G-1");
+  EXPECT_EQ(stamp.Barcode.Rect.Right, 3);
+  // Texts without their field are not drawn.
+  EXPECT_TRUE(stamp.QRCode.Text.empty());
+  EXPECT_TRUE(stamp.Group.Text.empty());
+  EXPECT_TRUE(OrderStampFor(TFormFieldsDefinition{}, "KEY", "G-1").Empty());
+}
+
+}  // namespace
+}  // namespace halyard
