@@ -107,7 +107,9 @@ std::string CaptureOverlayFirstPDFPage(const std::string& pdf, const std::string
 
 std::string CaptureFirstPDFPageWithInfo(const std::string& pdf, const std::string& title,
                                         const std::string& creator) {
-  auto document = ReadCapturedPDF(CaptureFirstPDFPage(pdf), "page");
+  // qpdf reads from the bytes it is given for as long as the document lives.
+  const std::string firstPage = CaptureFirstPDFPage(pdf);
+  auto document = ReadCapturedPDF(firstPage, "page");
   QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
   info.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(title));
   info.replaceKey("/Creator", QPDFObjectHandle::newUnicodeString(creator));

@@ -1,6 +1,7 @@
 // The capture printer end to end: a private cupsd with the built backend and PPD, a file queue
 // "Forward", and the receiver of this test. What is printed reaches the receiver as PDF and comes
-// out on "Forward" whole; with no receiver it comes out unchanged.
+// out on "Forward" whole; with no receiver it comes out unchanged. On the main road a printed
+// order form is sent once and comes out stamped with its retrieval key.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,10 +9,23 @@
 #include <fstream>
 #include <mutex>
 
+#include <poppler-document.h>
+#include <poppler-page.h>
+
+#include "capture/CaptureOrderFakes.h"
+#include "capture/CaptureQtApplication.h"
 #include "capture/CaptureTestPDF.h"
 #include "capture/QdPrnHalyardServer.h"
 #include "core/Streams.h"
+#include "hl7/RegisterHL7.h"
+#include "hl7/structures/HL7MessageAnalysisORMAccess.h"
+#include "hl7client/MessageKey.h"
+#include "hl7client/ORMHandler.h"
+#include "images/PDFReadBack.h"
+#include "util/ebBase64.h"
 #include "support/Cupsd.h"
+#include "support/FakeStorage.h"
+#include "support/TestFramework.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
@@ -54,14 +68,18 @@ class CaptureEndToEnd : public ::testing::Test {
       std::lock_guard<std::mutex> guard(FLock);
       FReceived.push_back(head);
     };
-    // No definitions and no mapper: every page passes through.
-    FReceiver = MakeRef<TQdPrnTargetServer>(nullptr, nullptr);
+    FReceiver = MakeReceiver(events);
     FReceiver->SetEvents(events);
     FReceiver->Start(FTarget);
   }
 
   void TearDown() override {
     if (FReceiver) FReceiver->StopPrintReceiver();
+  }
+
+  // No definitions and no mapper: every page passes through.
+  virtual TRef<TQdPrnTargetServer> MakeReceiver(TPrintTargetEvents&) {
+    return MakeRef<TQdPrnTargetServer>(nullptr, nullptr);
   }
 
   std::string ForwardFile() const { return FCupsd->File("spool/tmp/forward.pdf"); }
@@ -134,6 +152,108 @@ TEST_F(CaptureEndToEnd, WithoutAReceiverTheJobIsForwardedUnchanged) {
   EXPECT_NE(FCupsd->ErrorLog().find("Halyard capture: forwarded unchanged ("),
             std::string::npos);
   EXPECT_TRUE(FReceived.empty());
+}
+
+// The page text of a printed order form as the PDF page text would give it, found by poppler's
+// plain text of the page: the title and the patient, in 1/100 mm from the top left.
+class TEndToEndFormText : public ICapturedPageText {
+ public:
+  explicit TEndToEndFormText(const std::string& pdf) {
+    std::unique_ptr<poppler::document> document(
+        poppler::document::load_from_raw_data(pdf.data(), static_cast<int>(pdf.size())));
+    if (!document || document->pages() < 1) return;
+    std::unique_ptr<poppler::page> page(document->create_page(0));
+    if (!page) return;
+    const poppler::byte_array text = page->text().to_utf8();
+    FIsForm = std::string(text.begin(), text.end()).find("PATHOLOGY REQUEST") != std::string::npos;
+  }
+  void Process(const TRect& interest, const TCapturedTextHandler& handler) override {
+    if (!FIsForm) return;
+    const TCapturedTextPiece pieces[] = {
+        {"PATHOLOGY REQUEST", {2540, 2540, 10000, 3400}, "PATHOLOGY REQUEST",
+         {2540, 2540, 10000, 3400}, -850, 240},
+        {"SMITH, John", {2540, 5000, 8000, 5600}, "SMITH, John", {2540, 5000, 8000, 5600}, -850,
+         240},
+    };
+    for (const TCapturedTextPiece& piece : pieces)
+      if (piece.FullRect.Left < interest.Right && interest.Left < piece.FullRect.Right &&
+          piece.FullRect.Top < interest.Bottom && interest.Top < piece.FullRect.Bottom)
+        handler(piece);
+  }
+
+ private:
+  bool FIsForm = false;
+};
+
+// The main road: a repository row with one PDF definition, the form recognised, the order built
+// (fake mapper) and sent (recording handler), and the page stamped on its way to "Forward".
+class CaptureMainRoad : public CaptureEndToEnd {
+ protected:
+  void SetUp() override {
+    CaptureEnsureQtApplication();
+    RegisterHL7();
+    InstallMessageKeyHash();
+    TTestServices services;
+    services.GlobalStorage = MakeRef<TFakeStorage>();
+    StartTestFramework(services);
+    CaptureEndToEnd::SetUp();
+  }
+  void TearDown() override {
+    CaptureEndToEnd::TearDown();
+    StopTestFramework();
+  }
+
+  TRef<TQdPrnTargetServer> MakeReceiver(TPrintTargetEvents& events) override {
+    auto definitions = std::make_unique<TCaptureFakeDefinitions>();
+    const std::string definition =
+        "FFD=1\r\n"
+        "Title,2000,2000,12000,4000,0,-1,^PATHOLOGY REQUEST\\r\\n$\r\n"
+        "Patient,2000,4800,12000,6000,0,0,,1\r\n"
+        "Quandrel Retrieval Code,2000,20000,19000,21000,0,0,,1\r\n"
+        "Quandrel Placer Order Group Identifier Text,2000,22000,19000,23000,0,0,,1\r\n";
+    definitions->TableRows = {{"Pathology", Base64EncodeString(definition)}};
+    events.OnSendOrderMessage = [this](THL7ComboBase& order) {
+      std::lock_guard<std::mutex> guard(FLock);
+      FSent.push_back(order.AsString());
+      return true;
+    };
+    return MakeRef<TQdPrnTargetServer>(
+        [this] { return std::make_unique<TCaptureFakeOrderMapper>(FMapperLog, true); },
+        std::move(definitions),
+        [](const std::string& pdf) { return std::make_unique<TEndToEndFormText>(pdf); });
+  }
+
+  std::string RetrievalKeyOf(const std::string& order) {
+    TRef<IORMAccess> access = CreateORMHandlerAccess(order);
+    return MessageKeyHash(access->ORM());
+  }
+
+  TCaptureFakeMapperLog FMapperLog;
+  std::vector<std::string> FSent;
+};
+
+TEST_F(CaptureMainRoad, PrintedOrderFormIsSentOnceAndComesOutStamped) {
+  const std::string forwarded = Print("order.pdf", testing::HandMadePDF("PATHOLOGY REQUEST", 1));
+  ASSERT_EQ(forwarded.substr(0, 5), "%PDF-") << FCupsd->ErrorLog();
+  std::lock_guard<std::mutex> guard(FLock);
+  ASSERT_EQ(FSent.size(), 1u) << FCupsd->ErrorLog();
+  EXPECT_NE(FSent.front().find("\rPID|1||||SMITH^John\r"), std::string::npos) << FSent.front();
+  EXPECT_NE(FSent.front().find("\rORC|NW|P1||G-777"), std::string::npos);
+  EXPECT_EQ(FMapperLog.PDFHead, "%PDF-");
+  const std::string key = RetrievalKeyOf(FSent.front());
+  const std::string text = Tool({"/usr/bin/pdftotext", ForwardFile(), "-"});
+  EXPECT_NE(text.find("PATHOLOGY REQUEST 1"), std::string::npos) << text;
+  EXPECT_NE(text.find(key), std::string::npos) << key << " in " << text;
+  EXPECT_NE(text.find("G-777"), std::string::npos) << text;
+}
+
+TEST_F(CaptureMainRoad, PageMatchingNoFormComesOutWholeAndNothingIsSent) {
+  const std::string forwarded = Print("two-pages.pdf", CaptureTestPDF(2));
+  ASSERT_EQ(forwarded.substr(0, 5), "%PDF-") << FCupsd->ErrorLog();
+  ExpectTwoPages();
+  std::lock_guard<std::mutex> guard(FLock);
+  EXPECT_TRUE(FSent.empty());
+  EXPECT_EQ(FMapperLog.Built, 0);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "capture/CaptureFormFixtures.h"
+#include "capture/CaptureOrderFakes.h"
 #include "capture/CaptureQtApplication.h"
+#include "capture/CaptureTestPDF.h"
 #include "capture/EMFPageText.h"
 #include "capture/OrderStamp.h"
 #include "capture/QdPrnHalyardServer.h"
@@ -19,8 +21,10 @@
 #include "hl7/structures/HL7MessageAnalysisORMAccess.h"
 #include "hl7client/MessageKey.h"
 #include "hl7client/ORMHandler.h"
+#include "images/PDFReadBack.h"
 #include "support/FakeStorage.h"
 #include "support/LinesLog.h"
+#include "support/ScopedFolder.h"
 #include "support/TestFramework.h"
 #include "util/ebBase64.h"
 
@@ -33,55 +37,6 @@ constexpr const char* kTargetServerStampLines =
     "Quandrel Retrieval QR Code,1500,300,1800,600,0,0,,1\r\n"
     "Quandrel Placer Order Group Identifier Barcode,1500,650,2160,790,0,0,,1\r\n";
 
-class TTargetServerDefinitions : public IOrderFormDefinitionSource {
- public:
-  void Subscribe() override { ++Subscribed; }
-  bool TableExists() override { return Exists; }
-  std::vector<TOrderFormDefinitionRow> Rows() override { return TableRows; }
-
-  int Subscribed = 0;
-  bool Exists = true;
-  std::vector<TOrderFormDefinitionRow> TableRows;
-};
-
-struct TTargetServerMapperLog {
-  int Built = 0;
-  std::string Nonce;
-  std::string PDFHead;
-  std::string Patient;
-  std::string ProviderNo;
-};
-
-// Builds a small ORM^O01 whose PID-5 is the form's "Patient" value.
-class TTargetServerFakeMapper : public ICapturedOrderMapper {
- public:
-  TTargetServerFakeMapper(TTargetServerMapperLog& log, bool result) : FLog(log), FResult(result) {}
-  bool BuildOrder(const TCapturedOrderRequest& request, THL7ComboBase& order,
-                  std::string& placerGroupNumber) override {
-    ++FLog.Built;
-    FLog.Nonce = request.Nonce;
-    std::string head(5, '\0');
-    head.resize(static_cast<std::size_t>(request.PagePDF->Read(head.data(), 5)));
-    FLog.PDFHead = head;
-    auto patient = request.Fields->find("Patient");
-    if (patient != request.Fields->end() && !patient->second.empty())
-      FLog.Patient = patient->second.front().Text();
-    std::string providerNo = "0123456A";
-    request.PatchOrderingProviderNo(providerNo);
-    FLog.ProviderNo = providerNo;
-    if (!FResult) return false;
-    order.LoadFromString("MSH|^~\\&|Halyard|PRACTICE|LAB|LAB|20260101120000|" + request.Nonce +
-                         "|ORM^O01|1|P|2.4\rPID|1||||SMITH^John\r"
-                         "ORC|NW|P1||G-777^PRACTICE\rOBR|1|P1||FBE^Full blood count^LN\r");
-    placerGroupNumber = "G-777";
-    return true;
-  }
-
- private:
-  TTargetServerMapperLog& FLog;
-  bool FResult;
-};
-
 class QdPrnTargetServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -93,10 +48,10 @@ class QdPrnTargetServerTest : public ::testing::Test {
     services.GlobalStorage = FStorage;
     services.Log = FLog;
     StartTestFramework(services);
-    auto definitions = std::make_unique<TTargetServerDefinitions>();
+    auto definitions = std::make_unique<TCaptureFakeDefinitions>();
     FDefinitions = definitions.get();
     FServer = MakeRef<TQdPrnTargetServer>(
-        [this] { return std::make_unique<TTargetServerFakeMapper>(FMapperLog, FMapperResult); },
+        [this] { return std::make_unique<TCaptureFakeOrderMapper>(FMapperLog, FMapperResult); },
         std::move(definitions));
     TPrintTargetEvents events;
     events.OnSendOrderMessage = [this](THL7ComboBase& order) {
@@ -137,14 +92,22 @@ class QdPrnTargetServerTest : public ::testing::Test {
 
   TRef<TFakeStorage> FStorage = MakeRef<TFakeStorage>();
   TRef<TLinesLog> FLog = MakeRef<TLinesLog>();
-  TTargetServerDefinitions* FDefinitions = nullptr;
+  TCaptureFakeDefinitions* FDefinitions = nullptr;
   TRef<TQdPrnTargetServer> FServer;
-  TTargetServerMapperLog FMapperLog;
+  TCaptureFakeMapperLog FMapperLog;
   bool FMapperResult = true;
   bool FSendResult = true;
   std::vector<std::string> FSent;
   int FPDFsLogged = 0;
 };
+
+// The value of one line of pdfinfo's report.
+std::string TargetServerPDFInfo(const std::string& info, const std::string& key) {
+  const std::size_t at = info.find(key + ":");
+  if (at == std::string::npos) return "";
+  const std::size_t start = info.find_first_not_of(' ', at + key.size() + 1);
+  return info.substr(start, info.find('\n', start) - start);
+}
 
 const std::vector<std::string> kTargetServerPageTexts = {
     "PATHOLOGY REQUEST", "SMITH, John", "12 Smith St", "Brisbane QLD 4000",
@@ -257,6 +220,38 @@ TEST_F(QdPrnTargetServerTest, OverrideStarProviderNumberReplacesTheMappersNumber
   TMetafile page(CaptureFormPathologyPage());
   RunPage(page);
   EXPECT_EQ(FMapperLog.ProviderNo, "9999999Z");
+}
+
+TEST_F(QdPrnTargetServerTest, PageOfTheOrderIsOnePDFPageWithItsTextAndInformation) {
+  ScopedFolder folder("target-server-pdf");
+  TMetafile metafile(CaptureFormPathologyPage());
+  std::string pdfPage = CaptureTestPDF(2);
+  struct Case {
+    const char* name;
+    TCapturedPage page;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {"metafile", {&metafile, nullptr}, {"PATHOLOGY REQUEST", "SMITH, John", "Dr Brown"}},
+      {"PDF", {nullptr, &pdfPage}, {"Page 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMemoryStream stream;
+    FServer->DoPDF(c.page, stream);
+    EXPECT_EQ(stream.Position(), 0);
+    const std::string path = folder.Write(std::string(c.name) + ".pdf",
+                                          std::string(stream.Memory(), stream.Size()));
+    const std::string info = testing::ToolOutput("pdfinfo '" + path + "'");
+    EXPECT_EQ(TargetServerPDFInfo(info, "Title"), "Referral") << info;
+    EXPECT_EQ(TargetServerPDFInfo(info, "Creator"), "Quandrel Halyard") << info;
+    EXPECT_EQ(TargetServerPDFInfo(info, "Pages"), "1") << info;
+    const std::string text = testing::ToolOutput("pdftotext '" + path + "' -");
+    for (const std::string& expected : c.texts)
+      EXPECT_NE(text.find(expected), std::string::npos) << expected << " in " << text;
+    EXPECT_EQ(text.find("Page 2"), std::string::npos);
+  }
+  EXPECT_EQ(FPDFsLogged, 2);
 }
 
 TEST(QdPrnTargetServer, FirstSpecialFieldOfANameGivesTheRectangle) {
