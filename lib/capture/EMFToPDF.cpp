@@ -9,6 +9,7 @@
 #include <QPdfWriter>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -24,6 +25,10 @@ namespace {
 
 constexpr double kEMFToPDFUnitsPerInch = 2540.0;  // painter units: 1/100 mm
 constexpr std::uint32_t kStockBit = 0x80000000;
+// A page side beyond 10 m (in 1/100 mm) is no page.
+constexpr double kEMFToPDFMaxPageSide = 1000000.0;
+// Fonts are drawn at most this many painter units high.
+constexpr double kEMFToPDFMaxFontPixels = 65536.0;
 // A picture side beyond this is not drawn.
 constexpr std::int32_t kEMFToPDFMaxPictureSide = 16384;
 
@@ -250,7 +255,9 @@ class TEMFPDFPlayer {
     for (std::uint32_t i = 0; i < count; ++i)
       text[i] = static_cast<char16_t>(units[2 * i] | (units[2 * i + 1] << 8));
     QFont font = FState.Font;
-    font.setPixelSize(std::max(1, static_cast<int>(MapLength(FState.FontHeight))));
+    // A font is drawn at most as high as the text extraction measures one.
+    font.setPixelSize(static_cast<int>(std::clamp(MapLength(FState.FontHeight), 1.0,
+                                                  kEMFToPDFMaxFontPixels)));
     FPainter.setFont(font);
     FPainter.setPen(FState.TextColor);
     const QFontMetricsF metrics(font, FPainter.device());
@@ -292,7 +299,8 @@ class TEMFPDFPlayer {
     }
     const std::uint32_t headerSize = r.U32(offBmi);
     std::uint32_t colours = bits <= 8 ? r.U32(offBmi + 32) : 0;
-    if (bits <= 8 && colours == 0) colours = 1u << bits;
+    // A palette holds at most the entries the bit depth can index.
+    if (bits <= 8 && (colours == 0 || colours > (1u << bits))) colours = 1u << bits;
     const std::size_t stride = ((static_cast<std::size_t>(width) * bits + 31) / 32) * 4;
     const unsigned char* palette = r.Bytes(offBmi + headerSize, colours * 4);
     const unsigned char* data = r.Bytes(offBits, stride * static_cast<std::size_t>(height));
@@ -341,13 +349,16 @@ std::string MetafileToPDF(const TMetafile& page, const std::string& title,
   double unitsPerLogical = 1.0;
   if (deviceWidth > 0 && millimetresWidth > 0)
     unitsPerLogical = 100.0 * millimetresWidth / deviceWidth;
-  double pageWidth = frameRight - frameLeft;
-  double pageHeight = frameBottom - frameTop;
+  double pageWidth = static_cast<double>(frameRight) - frameLeft;
+  double pageHeight = static_cast<double>(frameBottom) - frameTop;
   if (pageWidth <= 0 || pageHeight <= 0) {
-    pageWidth = (header.BoundsRight - header.BoundsLeft + 1) * unitsPerLogical;
-    pageHeight = (header.BoundsBottom - header.BoundsTop + 1) * unitsPerLogical;
+    pageWidth = (static_cast<double>(header.BoundsRight) - header.BoundsLeft + 1) * unitsPerLogical;
+    pageHeight =
+        (static_cast<double>(header.BoundsBottom) - header.BoundsTop + 1) * unitsPerLogical;
   }
-  if (pageWidth <= 0 || pageHeight <= 0) throw Exception("Invalid metafile");
+  if (!(pageWidth > 0 && pageHeight > 0 && pageWidth <= kEMFToPDFMaxPageSide &&
+        pageHeight <= kEMFToPDFMaxPageSide))
+    throw Exception("Invalid metafile");
 
   QByteArray pdf;
   int skipped = 0;
@@ -362,7 +373,7 @@ std::string MetafileToPDF(const TMetafile& page, const std::string& title,
     writer.setTitle(QString::fromStdString(title));
     writer.setCreator(QString::fromStdString(creator));
     QPainter painter(&writer);
-    painter.translate(-frameLeft, -frameTop);
+    painter.translate(-static_cast<double>(frameLeft), -static_cast<double>(frameTop));
     TEMFPDFPlayer player(painter, unitsPerLogical);
     std::size_t offset = 0;
     const std::size_t end = std::min<std::size_t>(bytes.size(), header.Bytes);

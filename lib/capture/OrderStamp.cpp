@@ -9,6 +9,8 @@
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -65,6 +67,12 @@ void SetU32At(std::string& bytes, std::size_t offset, std::uint32_t value) {
 std::uint16_t U16At(const std::string& bytes, std::size_t offset) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[offset]) |
                                     (static_cast<unsigned char>(bytes[offset + 1]) << 8));
+}
+
+// The extent from `from` to `to`, in 32 bits whatever the rectangle.
+std::int32_t Span(std::int32_t from, std::int32_t to) {
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(static_cast<std::int64_t>(to) - from, INT32_MIN, INT32_MAX));
 }
 
 // The height of a font of `points` on the 96 dpi reference, as a logical font gives it.
@@ -129,8 +137,8 @@ class TStampRecords {
     PutU32(body, static_cast<std::uint32_t>(bits.size()));
     PutU32(body, 0);  // DIB_RGB_COLORS
     PutU32(body, kSrcCopy);
-    PutI32(body, rect.Right - rect.Left);
-    PutI32(body, rect.Bottom - rect.Top);
+    PutI32(body, Span(rect.Left, rect.Right));
+    PutI32(body, Span(rect.Top, rect.Bottom));
     Record(kEmrStretchDIBits, body + info + bits);
   }
 
@@ -158,7 +166,9 @@ class TStampRecords {
     std::memcpy(&scaleBits, &scale, sizeof scaleBits);
     PutU32(body, scaleBits);
     PutU32(body, scaleBits);
-    PutI32(body, centred ? rect.Left + (rect.Right - rect.Left) / 2 : rect.Left);
+    PutI32(body, centred ? static_cast<std::int32_t>(
+                               (static_cast<std::int64_t>(rect.Left) + rect.Right) / 2)
+                         : rect.Left);
     PutI32(body, rect.Top);
     PutU32(body, static_cast<std::uint32_t>(units.size()));
     PutU32(body, kStringOffset);
@@ -236,8 +246,8 @@ QImage ImageOf(const TBarcodeBitmap& bitmap) {
   return image;
 }
 
-QRect QRectOf(const TRect& rect) {
-  return QRect(QPoint(rect.Left, rect.Top), QPoint(rect.Right - 1, rect.Bottom - 1));
+QRectF QRectOf(const TRect& rect) {
+  return QRectF(QPointF(rect.Left, rect.Top), QPointF(rect.Right, rect.Bottom));
 }
 
 void PaintStampText(QPainter& painter, const TOrderStampItem& item, int points, bool centred) {

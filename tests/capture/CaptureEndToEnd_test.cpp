@@ -9,9 +9,6 @@
 #include <fstream>
 #include <mutex>
 
-#include <poppler-document.h>
-#include <poppler-page.h>
-
 #include "capture/CaptureOrderFakes.h"
 #include "capture/CaptureQtApplication.h"
 #include "capture/CaptureTestPDF.h"
@@ -154,37 +151,6 @@ TEST_F(CaptureEndToEnd, WithoutAReceiverTheJobIsForwardedUnchanged) {
   EXPECT_TRUE(FReceived.empty());
 }
 
-// The page text of a printed order form as the PDF page text would give it, found by poppler's
-// plain text of the page: the title and the patient, in 1/100 mm from the top left.
-class TEndToEndFormText : public ICapturedPageText {
- public:
-  explicit TEndToEndFormText(const std::string& pdf) {
-    std::unique_ptr<poppler::document> document(
-        poppler::document::load_from_raw_data(pdf.data(), static_cast<int>(pdf.size())));
-    if (!document || document->pages() < 1) return;
-    std::unique_ptr<poppler::page> page(document->create_page(0));
-    if (!page) return;
-    const poppler::byte_array text = page->text().to_utf8();
-    FIsForm = std::string(text.begin(), text.end()).find("PATHOLOGY REQUEST") != std::string::npos;
-  }
-  void Process(const TRect& interest, const TCapturedTextHandler& handler) override {
-    if (!FIsForm) return;
-    const TCapturedTextPiece pieces[] = {
-        {"PATHOLOGY REQUEST", {2540, 2540, 10000, 3400}, "PATHOLOGY REQUEST",
-         {2540, 2540, 10000, 3400}, -850, 240},
-        {"SMITH, John", {2540, 5000, 8000, 5600}, "SMITH, John", {2540, 5000, 8000, 5600}, -850,
-         240},
-    };
-    for (const TCapturedTextPiece& piece : pieces)
-      if (piece.FullRect.Left < interest.Right && interest.Left < piece.FullRect.Right &&
-          piece.FullRect.Top < interest.Bottom && interest.Top < piece.FullRect.Bottom)
-        handler(piece);
-  }
-
- private:
-  bool FIsForm = false;
-};
-
 // The main road: a repository row with one PDF definition, the form recognised, the order built
 // (fake mapper) and sent (recording handler), and the page stamped on its way to "Forward".
 class CaptureMainRoad : public CaptureEndToEnd {
@@ -205,13 +171,7 @@ class CaptureMainRoad : public CaptureEndToEnd {
 
   TRef<TQdPrnTargetServer> MakeReceiver(TPrintTargetEvents& events) override {
     auto definitions = std::make_unique<TCaptureFakeDefinitions>();
-    const std::string definition =
-        "FFD=1\r\n"
-        "Title,2000,2000,12000,4000,0,-1,^PATHOLOGY REQUEST\\r\\n$\r\n"
-        "Patient,2000,4800,12000,6000,0,0,,1\r\n"
-        "Quandrel Retrieval Code,2000,20000,19000,21000,0,0,,1\r\n"
-        "Quandrel Placer Order Group Identifier Text,2000,22000,19000,23000,0,0,,1\r\n";
-    definitions->TableRows = {{"Pathology", Base64EncodeString(definition)}};
+    definitions->TableRows = {{"Pathology", Base64EncodeString(kCaptureFakePDFFormDefinition)}};
     events.OnSendOrderMessage = [this](THL7ComboBase& order) {
       std::lock_guard<std::mutex> guard(FLock);
       FSent.push_back(order.AsString());
@@ -220,7 +180,7 @@ class CaptureMainRoad : public CaptureEndToEnd {
     return MakeRef<TQdPrnTargetServer>(
         [this] { return std::make_unique<TCaptureFakeOrderMapper>(FMapperLog, true); },
         std::move(definitions),
-        [](const std::string& pdf) { return std::make_unique<TEndToEndFormText>(pdf); });
+        [](const std::string& pdf) { return std::make_unique<TCaptureFakePDFFormText>(pdf); });
   }
 
   std::string RetrievalKeyOf(const std::string& order) {

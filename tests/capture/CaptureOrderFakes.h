@@ -1,10 +1,15 @@
-// Fakes of the print target server's seams: a definitions table held in memory and an order
-// mapper that builds a small ORM^O01 from the form's "Patient" field.
+// Fakes of the print target server's seams: a definitions table held in memory, an order mapper
+// that builds a small ORM^O01 from the form's "Patient" field, and the text of a PDF order form.
 #pragma once
 
+#include <poppler-document.h>
+#include <poppler-page.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "capture/CapturedPageText.h"
 #include "capture/QdPrnHalyardServer.h"
 #include "core/Streams.h"
 #include "hl7/model/HL7ComboBase.h"
@@ -66,6 +71,45 @@ class TCaptureFakeOrderMapper : public ICapturedOrderMapper {
 
   TCaptureFakeMapperLog& FLog;
   bool FResult;
+};
+
+// A PDF order form's definition in 1/100 mm: the title, the patient and two stamp fields.
+inline constexpr const char* kCaptureFakePDFFormDefinition =
+    "FFD=1\r\n"
+    "Title,2000,2000,12000,4000,0,-1,^PATHOLOGY REQUEST\\r\\n$\r\n"
+    "Patient,2000,4800,12000,6000,0,0,,1\r\n"
+    "Quandrel Retrieval Code,2000,20000,19000,21000,0,0,,1\r\n"
+    "Quandrel Placer Order Group Identifier Text,2000,22000,19000,23000,0,0,,1\r\n";
+
+// The page text of a printed order form as the PDF page text would give it, found by poppler's
+// plain text of the page: the title and the patient, in 1/100 mm from the top left.
+class TCaptureFakePDFFormText : public ICapturedPageText {
+ public:
+  explicit TCaptureFakePDFFormText(const std::string& pdf) {
+    std::unique_ptr<poppler::document> document(
+        poppler::document::load_from_raw_data(pdf.data(), static_cast<int>(pdf.size())));
+    if (!document || document->pages() < 1) return;
+    std::unique_ptr<poppler::page> page(document->create_page(0));
+    if (!page) return;
+    const poppler::byte_array text = page->text().to_utf8();
+    FIsForm = std::string(text.begin(), text.end()).find("PATHOLOGY REQUEST") != std::string::npos;
+  }
+  void Process(const TRect& interest, const TCapturedTextHandler& handler) override {
+    if (!FIsForm) return;
+    const TCapturedTextPiece pieces[] = {
+        {"PATHOLOGY REQUEST", {2540, 2540, 10000, 3400}, "PATHOLOGY REQUEST",
+         {2540, 2540, 10000, 3400}, -850, 240},
+        {"SMITH, John", {2540, 5000, 8000, 5600}, "SMITH, John", {2540, 5000, 8000, 5600}, -850,
+         240},
+    };
+    for (const TCapturedTextPiece& piece : pieces)
+      if (piece.FullRect.Left < interest.Right && interest.Left < piece.FullRect.Right &&
+          piece.FullRect.Top < interest.Bottom && interest.Top < piece.FullRect.Bottom)
+        handler(piece);
+  }
+
+ private:
+  bool FIsForm = false;
 };
 
 }  // namespace halyard

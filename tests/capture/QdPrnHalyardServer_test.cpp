@@ -254,6 +254,25 @@ TEST_F(QdPrnTargetServerTest, PageOfTheOrderIsOnePDFPageWithItsTextAndInformatio
   EXPECT_EQ(FPDFsLogged, 2);
 }
 
+TEST(QdPrnTargetServer, MetafilePageWithExtremeRecordsStillGivesItsPDF) {
+  CaptureEnsureQtApplication();
+  // A font ten thousand times the page's height, a picture header with no bits behind it.
+  TEMFPageWriter page;
+  page.CreateFont(1, -2000000000, u"Arial");
+  page.SelectObject(1);
+  page.ExtTextOutW({0, 0, 100, 100}, 10, 10, u"Huge");
+  page.Raw(81, std::string(72, '\0') + EMFTestU32(40) + std::string(8, '\0'));
+  page.CreateFont(2, -40, u"Arial");
+  page.SelectObject(2);
+  page.ExtTextOutW({0, 200, 100, 300}, 10, 200, u"After");
+  std::string bytes = page.Finish();
+  const std::string pdf = MetafileToPDF(TMetafile(bytes), "Referral", "Quandrel Halyard");
+  EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+  // A frame from the far end of the coordinates to the other is no page.
+  bytes.replace(24, 4, EMFTestU32(0x80000200));
+  EXPECT_THROW(MetafileToPDF(TMetafile(bytes), "Referral", "Quandrel Halyard"), Exception);
+}
+
 TEST(QdPrnTargetServer, FirstSpecialFieldOfANameGivesTheRectangle) {
   TFormFieldsDefinition defs;
   for (const char* line : {"Patient,250,250,1000,350,0,0,,1",
