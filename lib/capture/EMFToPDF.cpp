@@ -3,6 +3,7 @@
 // header's device size in pixels and millimetres and the window and viewport the records set.
 #include <QBuffer>
 #include <QFont>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -62,6 +63,19 @@ class TEMFRecordReader {
   const unsigned char* FData;
   std::uint32_t FSize;
 };
+
+// The installed family a page's face name is drawn in: the face itself when installed, the
+// Liberation face that stands for Arial, Times New Roman and Courier New, else Liberation Sans.
+// Only installed families are asked for, so that the names a page carries do not each grow the
+// font matcher's caches.
+QString InstalledFamily(const QString& face) {
+  static const QStringList installed = QFontDatabase::families();
+  if (!face.isEmpty() && installed.contains(face, Qt::CaseInsensitive)) return face;
+  const QString lower = face.toLower();
+  if (lower == QLatin1String("times new roman")) return QStringLiteral("Liberation Serif");
+  if (lower == QLatin1String("courier new")) return QStringLiteral("Liberation Mono");
+  return QStringLiteral("Liberation Sans");
+}
 
 QColor ColorOf(std::uint32_t colorRef) {
   return QColor(static_cast<int>(colorRef & 0xFF), static_cast<int>((colorRef >> 8) & 0xFF),
@@ -204,8 +218,7 @@ class TEMFPDFPlayer {
       if (unit == 0) break;
       face.push_back(unit);
     }
-    QFont font(face.empty() ? QStringLiteral("Liberation Sans")
-                            : QString::fromStdU16String(face));
+    QFont font(InstalledFamily(QString::fromStdU16String(face)));
     const std::int32_t weight = r.I32(12 + 16);
     if (weight > 0 && weight <= 1000) font.setWeight(static_cast<QFont::Weight>(weight));
     font.setItalic(r.Bytes(12 + 20, 1)[0] != 0);

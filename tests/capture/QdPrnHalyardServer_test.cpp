@@ -265,9 +265,18 @@ TEST(QdPrnTargetServer, MetafilePageWithExtremeRecordsStillGivesItsPDF) {
   page.CreateFont(2, -40, u"Arial");
   page.SelectObject(2);
   page.ExtTextOutW({0, 200, 100, 300}, 10, 200, u"After");
+  // A face that is not installed is drawn in Liberation Sans.
+  page.CreateFont(3, -40, u"No Such Face 0xE9");
+  page.SelectObject(3);
+  page.ExtTextOutW({0, 400, 100, 500}, 10, 400, u"Fallback");
   std::string bytes = page.Finish();
   const std::string pdf = MetafileToPDF(TMetafile(bytes), "Referral", "Quandrel Halyard");
   EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+  ScopedFolder folder("target-server-fonts");
+  const std::string fonts =
+      testing::ToolOutput("pdffonts '" + folder.Write("extreme.pdf", pdf) + "'");
+  EXPECT_NE(fonts.find("LiberationSans"), std::string::npos) << fonts;
+  EXPECT_EQ(fonts.find("No Such"), std::string::npos) << fonts;
   // A frame from the far end of the coordinates to the other is no page.
   bytes.replace(24, 4, EMFTestU32(0x80000200));
   EXPECT_THROW(MetafileToPDF(TMetafile(bytes), "Referral", "Quandrel Halyard"), Exception);
