@@ -22,7 +22,19 @@
 #include "capture/CaptureTestPDF.h"
 #include "capture/UEMFFormFieldProcessor.h"
 #include "capture/UEMFProcessor.h"
+#include "capture/CaptureFormFixtures.h"
+#include "capture/CaptureOrderFakes.h"
+#include "capture/CapturePDFPages.h"
+#include "capture/CaptureQtApplication.h"
+#include "capture/QdPrnHalyardServer.h"
+#include "capture/RegisterCapture.h"
 #include "capture/UPDFPageText.h"
+#include "hl7/RegisterHL7.h"
+#include "hl7client/MessageKey.h"
+#include "images/PDFReadBack.h"
+#include "support/FakeStorage.h"
+#include "support/TestFramework.h"
+#include "util/ebBase64.h"
 #include "support/EMFPageWriter.h"
 
 namespace halyard {
@@ -248,6 +260,70 @@ void BM_PDFPageTextPass(benchmark::State& state) {
   state.counters["pieces_per_pass"] = static_cast<double>(pieces) / state.iterations();
 }
 BENCHMARK(BM_PDFPageTextPass)->Unit(benchmark::kMicrosecond);
+
+// The page pipeline of a received one-page PDF order form against 20 definitions (19 whose
+// title does not match first): the page's text, recognition, the fields, the page as a PDF, the
+// order (fake mapper), its retrieval key, the send (faked) and the stamp over the page.
+constexpr int kPipelineDefinitions = 20;
+
+class TCapturePipelineBenchWorld {
+ public:
+  TCapturePipelineBenchWorld() {
+    CaptureEnsureQtApplication();
+    RegisterHL7();
+    RegisterCapture();
+    InstallMessageKeyHash();
+    TTestServices services;
+    services.GlobalStorage = MakeRef<TFakeStorage>();
+    StartTestFramework(services);
+    auto definitions = std::make_unique<TCaptureFakeDefinitions>();
+    for (int form = 0; form + 1 < kPipelineDefinitions; ++form) {
+      std::string other = kCaptureFakePDFFormDefinition;
+      other.replace(other.find("PATHOLOGY"), 9, "FORM " + std::to_string(form));
+      definitions->TableRows.push_back({"Other", Base64EncodeString(other)});
+    }
+    definitions->TableRows.push_back(
+        {"Pathology", Base64EncodeString(kCaptureFakePDFFormDefinition)});
+    Server = MakeRef<TQdPrnTargetServer>(
+        [this] { return std::make_unique<TCaptureFakeOrderMapper>(MapperLog, true); },
+        std::move(definitions),
+        [](const std::string& pdf) { return std::make_unique<TCaptureFakePDFFormText>(pdf); });
+    TPrintTargetEvents events;
+    events.OnSendOrderMessage = [this](THL7ComboBase&) { return ++Sent > 0; };
+    Server->SetEvents(events);
+    Page = CaptureFirstPDFPage(testing::HandMadePDF("PATHOLOGY REQUEST", 1));
+  }
+  ~TCapturePipelineBenchWorld() {
+    Server = nullptr;
+    StopTestFramework();
+  }
+
+  TCaptureFakeMapperLog MapperLog;
+  TRef<TQdPrnTargetServer> Server;
+  std::string Page;
+  int Sent = 0;
+};
+
+void BM_CapturedPDFOrderPagePipeline(benchmark::State& state) {
+  TCapturePipelineBenchWorld world;
+  for (auto _ : state) {
+    std::string page = world.Page;
+    world.Server->ReceivedPDFPageEvent(page);
+    benchmark::DoNotOptimize(page);
+  }
+  if (world.Sent != static_cast<int>(state.iterations())) state.SkipWithError("not sent");
+}
+BENCHMARK(BM_CapturedPDFOrderPagePipeline)->Unit(benchmark::kMillisecond);
+
+// The reference: what the receiver does with any PDF job anyway, page 1 split off and put back.
+void BM_CapturedPDFPageSplitAndReplace(benchmark::State& state) {
+  const std::string job = testing::HandMadePDF("PATHOLOGY REQUEST", 1);
+  for (auto _ : state) {
+    std::string reply = CaptureReplaceFirstPDFPage(job, CaptureFirstPDFPage(job));
+    benchmark::DoNotOptimize(reply);
+  }
+}
+BENCHMARK(BM_CapturedPDFPageSplitAndReplace)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace halyard

@@ -8,6 +8,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <memory>
@@ -64,6 +65,55 @@ std::string CaptureReplaceFirstPDFPage(const std::string& pdf, const std::string
   // The returned page goes in first, copied from its own document, before the old one leaves.
   helper.addPageAt(newPages.front(), true, pages.front());
   helper.removePage(pages.front());
+  return WriteCapturedPDF(*document);
+}
+
+TCapturePDFBox CaptureFirstPDFPageBox(const std::string& pdf) {
+  auto document = ReadCapturedPDF(pdf, "page");
+  std::vector<QPDFPageObjectHelper> pages = PagesOf(*document);
+  const QPDFObjectHandle::Rectangle box = pages.front().getMediaBox().getArrayAsRectangle();
+  if (!(box.urx > box.llx) || !(box.ury > box.lly))
+    throw std::runtime_error("the page has no media box");
+  return {box.llx, box.lly, box.urx, box.ury};
+}
+
+std::string CaptureOverlayFirstPDFPage(const std::string& pdf, const std::string& overlay) {
+  auto document = ReadCapturedPDF(pdf, "page");
+  auto stamp = ReadCapturedPDF(overlay, "overlay");
+  QPDFPageObjectHelper page = PagesOf(*document).front();
+  QPDFPageObjectHelper stampPage = PagesOf(*stamp).front();
+  QPDFObjectHandle form = document->copyForeignObject(stampPage.getFormXObjectForPage());
+  QPDFObjectHandle resources = page.getAttribute("/Resources", true);
+  if (!resources.isDictionary()) {
+    resources = QPDFObjectHandle::newDictionary();
+    page.getObjectHandle().replaceKey("/Resources", resources);
+  }
+  QPDFObjectHandle xobjects = resources.getKey("/XObject");
+  if (!xobjects.isDictionary()) {
+    xobjects = QPDFObjectHandle::newDictionary();
+    resources.replaceKey("/XObject", xobjects);
+  }
+  int suffix = 0;
+  const std::string name = resources.getUniqueResourceName("/HalyardStamp", suffix);
+  xobjects.replaceKey(name, form);
+  const QPDFObjectHandle::Rectangle box = page.getMediaBox().getArrayAsRectangle();
+  // The page's own drawing is closed in its own graphics state, so that the stamp is placed
+  // whatever state the page leaves behind.
+  page.addPageContents(QPDFObjectHandle::newStream(document.get(), "q\n"), true);
+  const std::string place = page.placeFormXObject(form, name, box, true, true, true);
+  page.addPageContents(QPDFObjectHandle::newStream(document.get(), "\nQ\n" + place), false);
+  return WriteCapturedPDF(*document);
+}
+
+std::string CaptureFirstPDFPageWithInfo(const std::string& pdf, const std::string& title,
+                                        const std::string& creator) {
+  // qpdf reads from the bytes it is given for as long as the document lives.
+  const std::string firstPage = CaptureFirstPDFPage(pdf);
+  auto document = ReadCapturedPDF(firstPage, "page");
+  QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
+  info.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(title));
+  info.replaceKey("/Creator", QPDFObjectHandle::newUnicodeString(creator));
+  document->getTrailer().replaceKey("/Info", document->makeIndirectObject(info));
   return WriteCapturedPDF(*document);
 }
 

@@ -14,4 +14,17 @@ std::string CaptureFirstPDFPage(const std::string& pdf);
 // The job with the first page of `firstPage` in place of its own first page, the others kept.
 std::string CaptureReplaceFirstPDFPage(const std::string& pdf, const std::string& firstPage);
 
+// A page's media box in points.
+struct TCapturePDFBox {
+  double Left = 0, Bottom = 0, Right = 0, Top = 0;
+};
+// The media box of the first page; raises when there is none.
+TCapturePDFBox CaptureFirstPDFPageBox(const std::string& pdf);
+// The document with the first page of `overlay` drawn over its first page, fitted to that page's
+// media box; the page's own content is kept as it is.
+std::string CaptureOverlayFirstPDFPage(const std::string& pdf, const std::string& overlay);
+// The first page alone, with the document information's title and creator set.
+std::string CaptureFirstPDFPageWithInfo(const std::string& pdf, const std::string& title,
+                                        const std::string& creator);
+
 }  // namespace halyard

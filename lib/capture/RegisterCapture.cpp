@@ -2,7 +2,7 @@
 #include "capture/RegisterCapture.h"
 
 #include "capture/CaptureExceptions.h"
-#include "capture/QdPrnPassThroughPages.h"
+#include "capture/QdPrnHalyardServer.h"
 #include "capture/UNamedPipeCommon.h"
 #include "core/LibraryRegistration.h"
 #include "ebobj/PrintTargetServer.h"
@@ -20,9 +20,7 @@ TLibraryRegistration gCaptureRegistration;
 void RegisterCapture() {
   gCaptureRegistration.Register([] {
     RegisterExceptionTable();
-    SetPrintTargetServerMaker([] {
-      return TRef<IPrintTargetServer>(MakeRef<TCapturePrintTargetServer>());
-    });
+    SetPrintTargetServerMaker([] { return CreateQdPrnTargetServer(); });
   });
 }
 

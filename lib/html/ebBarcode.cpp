@@ -25,6 +25,7 @@ constexpr const char* kBarcodeInvalidType = "invalid barcode type";
 constexpr const char* kBarcodePictureSizeInvalid = "Barcode picture size is invalid";
 // zint's option_1 for QR code: 1 L, 2 M, 3 Q, 4 H.
 constexpr int kBarcodeQRLevelM = 2;
+constexpr int kBarcodeQRLevelL = 1;
 // The text under the bars needs at least two pixels a module (zint's raster hides it below),
 // and its raster is made at most this many pixels a module and this high, then fitted.
 constexpr int kBarcodeTextMinimumModulePixels = 2;
@@ -41,7 +42,8 @@ bool BarcodeModuleIsSet(const zint_symbol& symbol, int row, int column) {
 }
 
 // The symbol of a non-empty text; a text the symbology cannot take raises.
-TZintSymbolPtr EncodeBarcodeSymbol(std::string_view text, int symbology) {
+TZintSymbolPtr EncodeBarcodeSymbol(std::string_view text, int symbology,
+                                   int qrLevel = kBarcodeQRLevelM) {
   if (symbology == BARCODE_CODE128) {
     if (std::any_of(text.begin(), text.end(),
                     [](char c) { return static_cast<unsigned char>(c) > 127; }))
@@ -54,7 +56,7 @@ TZintSymbolPtr EncodeBarcodeSymbol(std::string_view text, int symbology) {
   symbol->symbology = symbology;
   symbol->input_mode = DATA_MODE;
   symbol->show_hrt = 0;
-  if (symbology == BARCODE_QRCODE) symbol->option_1 = kBarcodeQRLevelM;
+  if (symbology == BARCODE_QRCODE) symbol->option_1 = qrLevel;
   const int result = ZBarcode_Encode(symbol.get(),
                                      reinterpret_cast<const unsigned char*>(text.data()),
                                      static_cast<int>(text.size()));
@@ -206,6 +208,19 @@ void Code128ToPNGStream(std::string_view text, TStream& stream, bool showText, i
   TBarcodeBitmap bitmap(width, height);
   DrawCode128OnBitmap(text, bitmap, showText);
   WriteBarcodeBitmapPNG(bitmap, stream);
+}
+
+TBarcodeBitmap QRCodeModuleBitmap(std::string_view text, int quietZone) {
+  if (text.empty() || quietZone < 0) throw Exception(kBarcodeTextCannotBeEncoded);
+  TZintSymbolPtr symbol = EncodeBarcodeSymbol(text, BARCODE_QRCODE, kBarcodeQRLevelL);
+  const int side = symbol->width + 2 * quietZone;
+  CheckBarcodePictureSize(side, symbol->rows + 2 * quietZone);
+  TBarcodeBitmap bitmap(side, symbol->rows + 2 * quietZone);
+  for (int row = 0; row < symbol->rows; ++row)
+    for (int column = 0; column < symbol->width; ++column)
+      if (BarcodeModuleIsSet(*symbol, row, column))
+        bitmap.SetBlack(column + quietZone, row + quietZone);
+  return bitmap;
 }
 
 }  // namespace halyard

@@ -62,6 +62,10 @@ void Code128ToPNGStream(std::string_view text, TStream& stream, bool showText, i
 // raises Exception "Barcode text cannot be encoded" and leaves the bitmap white.
 void DrawCode128OnBitmap(std::string_view text, TBarcodeBitmap& bitmap, bool showText);
 
+// The QR code of a non-empty text at error correction level L, one pixel a module, with
+// `quietZone` white modules around it. Fails as RenderBarcodePNG.
+TBarcodeBitmap QRCodeModuleBitmap(std::string_view text, int quietZone);
+
 // Appends the bitmap to the stream as an 8-bit grey PNG picture.
 void WriteBarcodeBitmapPNG(const TBarcodeBitmap& bitmap, TStream& stream);
 

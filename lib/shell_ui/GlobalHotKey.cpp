@@ -1,16 +1,20 @@
 // The X11 hot key: XGrabKey on the root window with every lock-key combination, the key press
-// read from Qt's XCB event stream, and key strokes sent with XTest.
+// read from Qt's XCB event stream, and the keystroke sender's key events sent with XTest.
 #include "shell_ui/GlobalHotKey.h"
 
 #include <QGuiApplication>
 #include <QKeySequence>
 
 #include <atomic>
+#include <memory>
 
+#include "core/UserMessages.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
+#include "shell_ui/SendKeys.h"
 
 // Last: Xlib's macros (Success, None, Bool) would break the program's own headers.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -40,15 +44,87 @@ void ReportHotKeyUnavailable() {
   if (TRef<IebLog> log = Framework()->Log()) log->SendString(llInfo, kHotKeyNotAvailableText, "");
 }
 
-void SendKey(Display* display, KeySym symbol, bool withControl) {
-  const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
-  const KeyCode key = XKeysymToKeycode(display, symbol);
-  if (withControl) XTestFakeKeyEvent(display, control, True, CurrentTime);
-  XTestFakeKeyEvent(display, key, True, CurrentTime);
-  XTestFakeKeyEvent(display, key, False, CurrentTime);
-  if (withControl) XTestFakeKeyEvent(display, control, False, CurrentTime);
-  XSync(display, False);
+// The X key of a virtual-key code.
+KeySym KeySymOfVirtualKey(std::uint8_t code) {
+  if (code >= 'A' && code <= 'Z') return XK_a + (code - 'A');
+  if (code >= '0' && code <= '9') return XK_0 + (code - '0');
+  if (code >= 112 && code <= 127) return XK_F1 + (code - 112);
+  switch (code) {
+    case 3: return XK_Break;
+    case 8: return XK_BackSpace;
+    case 9: return XK_Tab;
+    case 12: return XK_Clear;
+    case 13: return XK_Return;
+    case 16: return XK_Shift_L;
+    case 17: return XK_Control_L;
+    case 18: return XK_Alt_L;
+    case 20: return XK_Caps_Lock;
+    case 27: return XK_Escape;
+    case 32: return XK_space;
+    case 33: return XK_Prior;
+    case 34: return XK_Next;
+    case 35: return XK_End;
+    case 36: return XK_Home;
+    case 37: return XK_Left;
+    case 38: return XK_Up;
+    case 39: return XK_Right;
+    case 40: return XK_Down;
+    case 42: return XK_Print;
+    case 45: return XK_Insert;
+    case 46: return XK_Delete;
+    case 47: return XK_Help;
+    case 144: return XK_Num_Lock;
+    case 145: return XK_Scroll_Lock;
+    case 0xBA: return XK_semicolon;
+    case 0xBB: return XK_equal;
+    case 0xBC: return XK_comma;
+    case 0xBD: return XK_minus;
+    case 0xBE: return XK_period;
+    case 0xBF: return XK_slash;
+    case 0xC0: return XK_grave;
+    case 0xDB: return XK_bracketleft;
+    case 0xDC: return XK_backslash;
+    case 0xDD: return XK_bracketright;
+    case 0xDE: return XK_apostrophe;
+    default: return NoSymbol;
+  }
 }
+
+// Key events through XTest, each flushed to the server; waiting also runs one pass of the event
+// loop, so that the program's own windows handle them.
+class TXTestKeyEventSink : public IKeyEventSink {
+ public:
+  explicit TXTestKeyEventSink(Display* display) : FDisplay(display) {}
+
+  void KeyEvent(std::uint8_t code, bool down, bool) override {
+    const KeySym symbol = KeySymOfVirtualKey(code);
+    const KeyCode key = symbol == NoSymbol ? 0 : XKeysymToKeycode(FDisplay, symbol);
+    if (key == 0) return;
+    XTestFakeKeyEvent(FDisplay, key, down ? True : False, CurrentTime);
+    XFlush(FDisplay);
+  }
+
+  void ToggleNumLock() override {
+    const unsigned mask = XkbKeysymToModifiers(FDisplay, XK_Num_Lock);
+    if (mask == 0) return;
+    XkbStateRec state;
+    if (XkbGetState(FDisplay, XkbUseCoreKbd, &state) != 0) return;
+    XkbLockModifiers(FDisplay, XkbUseCoreKbd, mask, (state.locked_mods & mask) ? 0 : mask);
+    XSync(FDisplay, False);
+  }
+
+  void Drain() override {
+    XSync(FDisplay, False);
+    QCoreApplication::processEvents();
+  }
+
+  void ShowError(const std::string& text) override {
+    ShowMessageBox(TMsgDlgType::mtError, text);
+  }
+
+ private:
+  Display* FDisplay;
+};
 
 }  // namespace
 
@@ -131,12 +207,18 @@ bool TGlobalHotKey::nativeEventFilter(const QByteArray& eventType, void* message
 }
 
 bool TGlobalHotKey::SendSelectAllCopyEnd() {
-  Display* display = HotKeyDisplay();
-  if (!display) return false;
-  SendKey(display, XK_a, true);
-  SendKey(display, XK_c, true);
-  SendKey(display, XK_End, false);
+  if (!SendKeys("^a", true)) return false;
+  SendKeys("^c)", true);
+  SendKeys("{END}", true);
   return true;
+}
+
+std::unique_ptr<IKeyEventSink> MakeXTestKeyEventSink() {
+  Display* display = HotKeyDisplay();
+  if (!display) return nullptr;
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (!XTestQueryExtension(display, &event, &error, &major, &minor)) return nullptr;
+  return std::make_unique<TXTestKeyEventSink>(display);
 }
 
 }  // namespace halyard

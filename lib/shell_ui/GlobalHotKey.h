@@ -27,8 +27,8 @@ class TGlobalHotKey : public QObject, public QAbstractNativeEventFilter {
 
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
-  // Ctrl+A, Ctrl+C and End to the window with the keyboard focus, each flushed to the server
-  // before the next; false without an X11 display.
+  // "^a", "^c)" and "{END}" through SendKeys to the window with the keyboard focus, each
+  // handled before the next; false where keys cannot be sent.
   static bool SendSelectAllCopyEnd();
 
  signals:

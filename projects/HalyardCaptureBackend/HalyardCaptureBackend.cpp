@@ -16,7 +16,7 @@
 
 #include "capture/CapturePDFPages.h"
 #include "capture/QDPrnProtocolServer.h"
-#include "capture/QdPrnPassThroughPages.h"
+#include "capture/QdPrnReceiverSettings.h"
 #include "core/CharClass.h"
 #include "core/Exception.h"
 #include "core/ScopedFd.h"

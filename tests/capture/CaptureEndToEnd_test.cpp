@@ -1,6 +1,7 @@
 // The capture printer end to end: a private cupsd with the built backend and PPD, a file queue
 // "Forward", and the receiver of this test. What is printed reaches the receiver as PDF and comes
-// out on "Forward" whole; with no receiver it comes out unchanged.
+// out on "Forward" whole; with no receiver it comes out unchanged. On the main road a printed
+// order form is sent once and comes out stamped with its retrieval key.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,12 +9,22 @@
 #include <fstream>
 #include <mutex>
 
+#include "capture/CaptureOrderFakes.h"
+#include "capture/CaptureQtApplication.h"
 #include "capture/CaptureTestPDF.h"
 #include "capture/CaptureTestPDFFields.h"
-#include "capture/QdPrnPassThroughPages.h"
 #include "capture/UPDFPageText.h"
+#include "capture/QdPrnHalyardServer.h"
 #include "core/Streams.h"
+#include "hl7/RegisterHL7.h"
+#include "hl7/structures/HL7MessageAnalysisORMAccess.h"
+#include "hl7client/MessageKey.h"
+#include "hl7client/ORMHandler.h"
+#include "images/PDFReadBack.h"
+#include "util/ebBase64.h"
 #include "support/Cupsd.h"
+#include "support/FakeStorage.h"
+#include "support/TestFramework.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
@@ -57,13 +68,18 @@ class CaptureEndToEnd : public ::testing::Test {
       FReceived.push_back(page.substr(0, 5));
       FReceivedPages.push_back(page);
     };
-    FReceiver = MakeRef<TCapturePrintTargetServer>();
+    FReceiver = MakeReceiver(events);
     FReceiver->SetEvents(events);
     FReceiver->Start(FTarget);
   }
 
   void TearDown() override {
-    if (FReceiver) FReceiver->Stop();
+    if (FReceiver) FReceiver->StopPrintReceiver();
+  }
+
+  // No definitions and no mapper: every page passes through.
+  virtual TRef<TQdPrnTargetServer> MakeReceiver(TPrintTargetEvents&) {
+    return MakeRef<TQdPrnTargetServer>(nullptr, nullptr);
   }
 
   std::string ForwardFile() const { return FCupsd->File("spool/tmp/forward.pdf"); }
@@ -103,7 +119,7 @@ class CaptureEndToEnd : public ::testing::Test {
 
   std::string FTarget;
   std::unique_ptr<TCupsd> FCupsd;
-  TRef<TCapturePrintTargetServer> FReceiver;
+  TRef<TQdPrnTargetServer> FReceiver;
   std::mutex FLock;
   std::vector<std::string> FReceived;
   std::vector<std::string> FReceivedPages;
@@ -157,13 +173,78 @@ TEST_F(CaptureEndToEnd, AFilledFormGivesEachValueOnce) {
 }
 
 TEST_F(CaptureEndToEnd, WithoutAReceiverTheJobIsForwardedUnchanged) {
-  FReceiver->Stop();
+  FReceiver->StopPrintReceiver();
   const std::string forwarded = Print("two-pages.pdf", CaptureTestPDF(2));
   ASSERT_EQ(forwarded.substr(0, 5), "%PDF-") << FCupsd->ErrorLog();
   ExpectTwoPages();
   EXPECT_NE(FCupsd->ErrorLog().find("Halyard capture: forwarded unchanged ("),
             std::string::npos);
   EXPECT_TRUE(FReceived.empty());
+}
+
+// The main road: a repository row with one PDF definition, the form recognised, the order built
+// (fake mapper) and sent (recording handler), and the page stamped on its way to "Forward".
+class CaptureMainRoad : public CaptureEndToEnd {
+ protected:
+  void SetUp() override {
+    CaptureEnsureQtApplication();
+    RegisterHL7();
+    InstallMessageKeyHash();
+    TTestServices services;
+    services.GlobalStorage = MakeRef<TFakeStorage>();
+    StartTestFramework(services);
+    CaptureEndToEnd::SetUp();
+  }
+  void TearDown() override {
+    CaptureEndToEnd::TearDown();
+    StopTestFramework();
+  }
+
+  TRef<TQdPrnTargetServer> MakeReceiver(TPrintTargetEvents& events) override {
+    auto definitions = std::make_unique<TCaptureFakeDefinitions>();
+    definitions->TableRows = {{"Pathology", Base64EncodeString(kCaptureFakePDFFormDefinition)}};
+    events.OnSendOrderMessage = [this](THL7ComboBase& order) {
+      std::lock_guard<std::mutex> guard(FLock);
+      FSent.push_back(order.AsString());
+      return true;
+    };
+    return MakeRef<TQdPrnTargetServer>(
+        [this] { return std::make_unique<TCaptureFakeOrderMapper>(FMapperLog, true); },
+        std::move(definitions),
+        [](const std::string& pdf) { return std::make_unique<TCaptureFakePDFFormText>(pdf); });
+  }
+
+  std::string RetrievalKeyOf(const std::string& order) {
+    TRef<IORMAccess> access = CreateORMHandlerAccess(order);
+    return MessageKeyHash(access->ORM());
+  }
+
+  TCaptureFakeMapperLog FMapperLog;
+  std::vector<std::string> FSent;
+};
+
+TEST_F(CaptureMainRoad, PrintedOrderFormIsSentOnceAndComesOutStamped) {
+  const std::string forwarded = Print("order.pdf", testing::HandMadePDF("PATHOLOGY REQUEST", 1));
+  ASSERT_EQ(forwarded.substr(0, 5), "%PDF-") << FCupsd->ErrorLog();
+  std::lock_guard<std::mutex> guard(FLock);
+  ASSERT_EQ(FSent.size(), 1u) << FCupsd->ErrorLog();
+  EXPECT_NE(FSent.front().find("\rPID|1||||SMITH^John\r"), std::string::npos) << FSent.front();
+  EXPECT_NE(FSent.front().find("\rORC|NW|P1||G-777"), std::string::npos);
+  EXPECT_EQ(FMapperLog.PDFHead, "%PDF-");
+  const std::string key = RetrievalKeyOf(FSent.front());
+  const std::string text = Tool({"/usr/bin/pdftotext", ForwardFile(), "-"});
+  EXPECT_NE(text.find("PATHOLOGY REQUEST 1"), std::string::npos) << text;
+  EXPECT_NE(text.find(key), std::string::npos) << key << " in " << text;
+  EXPECT_NE(text.find("G-777"), std::string::npos) << text;
+}
+
+TEST_F(CaptureMainRoad, PageMatchingNoFormComesOutWholeAndNothingIsSent) {
+  const std::string forwarded = Print("two-pages.pdf", CaptureTestPDF(2));
+  ASSERT_EQ(forwarded.substr(0, 5), "%PDF-") << FCupsd->ErrorLog();
+  ExpectTwoPages();
+  std::lock_guard<std::mutex> guard(FLock);
+  EXPECT_TRUE(FSent.empty());
+  EXPECT_EQ(FMapperLog.Built, 0);
 }
 
 }  // namespace

@@ -12,10 +12,13 @@
 #include "capture/CaptureTestPDF.h"
 #include "capture/EMFMetafile.h"
 #include "capture/QDPrnProtocolServer.h"
-#include "capture/QdPrnPassThroughPages.h"
+#include "capture/QdPrnReceiverSettings.h"
+#include "ebobj/PrintTargetServer.h"
 #include "capture/RegisterCapture.h"
 #include "capture/UNamedPipeCommon.h"
 #include "support/EMFPageWriter.h"
+#include "support/FakeStore.h"
+#include "support/TestFramework.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
@@ -253,8 +256,23 @@ TEST(PrintReceiver, StopEndsAConnectionWaitingForItsNextMessage) {
   EXPECT_FALSE(rig.Handler.DocStarted()) << "the open job is dropped";
 }
 
+// A framework with a settings store of its own for one test.
+struct TReceiverTestFramework {
+  TReceiverTestFramework() {
+    TTestServices services;
+    services.GlobalStorage = FStore->Global();
+    services.UserStorage = FStore->User();
+    services.Store = FStore;
+    StartTestFramework(services);
+  }
+  ~TReceiverTestFramework() { StopTestFramework(); }
+  TRef<TFakeStore> FStore = MakeRef<TFakeStore>();
+};
+
 TEST(PrintReceiver, TrayStartsTheReceiverOfItsUserThroughTheSeam) {
   RegisterCapture();
+  // The program's server looks for order-form definitions in the repository, which is off here.
+  TReceiverTestFramework framework;
   TRef<IPrintTargetServer> server = CreatePrintTargetServer();
   ASSERT_TRUE(server);
   std::vector<std::uint8_t> header = server->SpoolHeader(1);

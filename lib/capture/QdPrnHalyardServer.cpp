@@ -1,0 +1,329 @@
+// The print target server's page pipeline and the receiver it starts for the tray window.
+#include "capture/QdPrnHalyardServer.h"
+
+#include <unistd.h>
+
+#include <mutex>
+#include <stdexcept>
+
+#include "capture/EMFPageText.h"
+#include "capture/OrderStamp.h"
+#include "capture/CapturePDFPages.h"
+#include "capture/QDPrnProtocolServer.h"
+#include "capture/QdPrnReceiverSettings.h"
+#include "capture/UQdPrnThreadedServer.h"
+#include "config/ConfigObjects.h"
+#include "config/FrameworkConfigIntf.h"
+#include "config/MessageOptionsConfig.h"
+#include "core/FrameworkLog.h"
+#include "core/Streams.h"
+#include "core/SysUtils.h"
+#include "core/ebFrame.h"
+#include "core/ebLogIntf.h"
+#include "core/ebStorageIntf.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/HL7RDTIntf.h"
+#include "hl7/model/HL7SegmentViews.h"
+#include "hl7/structures/HL7MessageAnalysisORMAccess.h"
+#include "hl7client/HL7Combo.h"
+#include "hl7client/MessageKey.h"
+#include "hl7client/ORMHandler.h"
+#include "repository/DataRepositoryServices.h"
+#include "util/ebBase64.h"
+
+namespace halyard {
+namespace {
+
+// RDT fields of a definition row (0-based): the sort column, the name and the Base64 text.
+constexpr std::int32_t kDefinitionSortField = 2;
+constexpr std::int32_t kDefinitionNameField = 3;
+constexpr std::int32_t kDefinitionTextField = 4;
+
+void LogServerException(const Exception& e, const std::string& location) {
+  if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, location, false);
+}
+
+class TRepositoryOrderFormDefinitions : public IOrderFormDefinitionSource {
+ public:
+  void Subscribe() override { SubscribeDataRepositoryTable(kPrintCaptureFFDTable); }
+  bool TableExists() override { return RepositoryTableExists(kPrintCaptureFFDTable); }
+  std::vector<TOrderFormDefinitionRow> Rows() override {
+    std::vector<TOrderFormDefinitionRow> rows;
+    TRef<IRDTAdapter> adapter = DataRepositoryRDTAdapter(kPrintCaptureFFDTable, "");
+    if (!adapter) return rows;
+    adapter->Sort(kDefinitionSortField, true);
+    for (std::int32_t i = 0; i < adapter->GetRowCount(); ++i) {
+      TRef<IRDT> rdt = adapter->GetRDT(i);
+      rows.push_back({rdt->GetField_Value(kDefinitionNameField),
+                      rdt->GetField_Value(kDefinitionTextField)});
+    }
+    return rows;
+  }
+};
+
+std::string DefaultCountryHL7Code() {
+  try {
+    return FrameworkConfig()->EditingDefaults()->GetCountryCode();
+  } catch (const Exception& e) {
+    LogServerException(e, "TQdPrnTargetServer.DefaultCountryHL7Code");
+    return "";
+  }
+}
+
+std::mutex gMakersLock;
+TCapturedOrderMapperMaker gMapperMaker;
+TPDFPageTextMaker gPDFPageTextMaker;
+
+}  // namespace
+
+void SetCapturedOrderMapperMaker(TCapturedOrderMapperMaker maker) {
+  std::lock_guard<std::mutex> guard(gMakersLock);
+  gMapperMaker = std::move(maker);
+}
+
+void SetCapturedPDFPageTextMaker(TPDFPageTextMaker maker) {
+  std::lock_guard<std::mutex> guard(gMakersLock);
+  gPDFPageTextMaker = std::move(maker);
+}
+
+TRef<IPrintTargetServer> CreateQdPrnTargetServer() {
+  std::lock_guard<std::mutex> guard(gMakersLock);
+  return TRef<IPrintTargetServer>(MakeRef<TQdPrnTargetServer>(
+      gMapperMaker, RepositoryOrderFormDefinitions(), gPDFPageTextMaker));
+}
+
+std::unique_ptr<IOrderFormDefinitionSource> RepositoryOrderFormDefinitions() {
+  return std::make_unique<TRepositoryOrderFormDefinitions>();
+}
+
+TOrderStamp OrderStampFor(const TFormFieldsDefinition& defs, const std::string& retrievalKey,
+                          const std::string& placerGroupNumber) {
+  TOrderStamp stamp;
+  // Backwards, so that the first field of a name is the one that stays.
+  const auto& fields = defs.FieldSelectionList;
+  for (auto field = fields.rbegin(); field != fields.rend(); ++field) {
+    if (field->FieldName == kRetrievalQRCodeField)
+      stamp.QRCode = {retrievalKey, field->Selection};
+    else if (field->FieldName == kRetrievalCodeField)
+      stamp.Code = {retrievalKey, field->Selection};
+    else if (field->FieldName == kPlacerGroupBarcodeField)
+      stamp.Barcode = {placerGroupNumber, field->Selection};
+    else if (field->FieldName == kPlacerGroupTextField)
+      stamp.Group = {placerGroupNumber, field->Selection};
+  }
+  return stamp;
+}
+
+TQdPrnTargetServer::TQdPrnTargetServer(TCapturedOrderMapperMaker mapperMaker,
+                                       std::unique_ptr<IOrderFormDefinitionSource> definitions,
+                                       TPDFPageTextMaker pdfPageText)
+    : FMapperMaker(std::move(mapperMaker)),
+      FDefinitions(std::move(definitions)),
+      FPDFPageText(std::move(pdfPageText)) {}
+
+TQdPrnTargetServer::~TQdPrnTargetServer() {
+  try {
+    StopPrintReceiver();
+  } catch (...) {
+    // A destructor never raises; the receiver's thread is gone either way.
+  }
+}
+
+void TQdPrnTargetServer::SetEvents(const TPrintTargetEvents& events) { FEvents = events; }
+
+void TQdPrnTargetServer::StartPrintReceiver(const std::string& receiverName) {
+  Start(PrintTargetName(receiverName, static_cast<std::uint32_t>(::getuid())));
+}
+
+void TQdPrnTargetServer::Start(const std::string& targetName) {
+  StopPrintReceiver();
+  FServer = std::make_unique<TQdPrnProtocolServer>(targetName, kPrintReceiverBufferSize,
+                                                   kPrintReceiverTimeoutMs);
+  FHandler = std::make_unique<TQdPrnServerHandler>();
+  FHandler->SetServer(FServer.get());
+  FHandler->SetMaxJobBytes(ReadMaxJobBytes());
+  FHandler->OnReceivedMetafile = [this](TQdPrnServerHandler&, TMetafile& page) {
+    ReceivedMetafileEvent(page);
+  };
+  FHandler->OnReceivedPDFPage = [this](TQdPrnServerHandler&, std::string& page) {
+    ReceivedPDFPageEvent(page);
+  };
+  // Copied now: a later change of the events does not reach a running receiver.
+  if (auto logSpool = FEvents.OnReceivedSpoolStreamEvent)
+    FHandler->OnReceivedSpoolStream = [logSpool](TQdPrnServerHandler&, TStream& stream) {
+      logSpool(stream);
+    };
+  FHandler->OnNotifyException = [](TQdPrnServerHandler&, const Exception& e,
+                                   const std::string& location) {
+    LogServerException(e, location);
+  };
+  FThread = std::make_unique<TQdPrnServerThread>();
+  FThread->SetHandler(FHandler.get());
+  FThread->Start();
+}
+
+void TQdPrnTargetServer::StopPrintReceiver() {
+  if (FThread) {
+    FThread->Terminate();
+    FThread->WaitFor();
+  }
+  FHandler.reset();
+  FThread.reset();
+  FServer.reset();
+}
+
+std::vector<std::uint8_t> TQdPrnTargetServer::SpoolHeader(int recordKind) {
+  std::vector<std::uint8_t> header(16, 0);
+  const auto version = static_cast<std::uint32_t>(recordKind) << 16;
+  for (int i = 0; i < 4; ++i) header[i] = static_cast<std::uint8_t>(version >> (8 * i));
+  header[4] = 16;
+  return header;
+}
+
+void TQdPrnTargetServer::ReceivedMetafileEvent(TMetafile& page) {
+  TEMFPageText text(page);
+  RunPipeline({&page, nullptr}, text);
+}
+
+void TQdPrnTargetServer::ReceivedPDFPageEvent(std::string& page) {
+  if (!FPDFPageText) return;
+  std::unique_ptr<ICapturedPageText> text = FPDFPageText(page);
+  if (text) RunPipeline({nullptr, &page}, *text);
+}
+
+void TQdPrnTargetServer::RunPipeline(const TCapturedPage& page, ICapturedPageText& text) {
+  ReLoadOrderFormDefinitionFromDataRepositoryIfChanged();
+  TEMFFormProcessor* form = nullptr;
+  if (!FClassifier.TryFindFormDefinitionForMetafile(text, form) || !form) return;
+  ProcessOrderForm(page, text, *form);
+}
+
+void TQdPrnTargetServer::ReLoadOrderFormDefinitionFromDataRepositoryIfChanged() {
+  if (!FDefinitions) return;
+  try {
+    FDefinitions->Subscribe();
+  } catch (const Exception& e) {
+    // The server may be out of reach; the table held locally still serves.
+    LogServerException(e, "TQdPrnTargetServer.SubscribeDataRepositoryTable");
+  }
+  if (!FDefinitions->TableExists()) return;
+  std::vector<TOrderFormDefinitionRow> rows = FDefinitions->Rows();
+  FClassifier.Clear();
+  for (const TOrderFormDefinitionRow& row : rows) {
+    try {
+      // A row that does not decode is as bad as one that does not load: it alone is skipped.
+      const std::string text = Base64DecodeAnsi(row.Base64Text);
+      TMemoryStream stream;
+      stream.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
+      stream.SetPosition(0);
+      auto processor = std::make_unique<TEMFFormProcessor>();
+      auto defs = std::make_unique<TFormFieldsDefinition>();
+      defs->LoadFormDefinitionFromStream(stream);
+      processor->SetFormFieldDefs(std::move(defs));
+      FClassifier.Add(std::move(processor));
+    } catch (const Exception& e) {
+      LogServerException(e, Format(kOrderFormDefinitionLoadFailed, {row.Name}));
+    }
+  }
+}
+
+void TQdPrnTargetServer::ProcessOrderForm(const TCapturedPage& page, ICapturedPageText& text,
+                                          TEMFFormProcessor& form) {
+  if (!FMapperMaker) return;
+  TEMFFormFieldProcessor fields;
+  std::unique_ptr<ICapturedOrderMapper> mapper = FMapperMaker();
+  if (!mapper) return;
+  fields.SetFormFieldDefs(form.FormFieldDefs());
+  fields.ProcessFields(text, true);
+  THL7Combo order;
+  std::string retrievalKey;
+  std::string placerGroupNumber;
+  if (!BuildOrderMessage(page, fields, *mapper, order, retrievalKey, placerGroupNumber)) return;
+  if (!DoSendOrderMessage(order)) return;
+  try {
+    StampOrderCodes(page, retrievalKey, placerGroupNumber, fields.FormFieldDefs());
+  } catch (const Exception& e) {
+    // The order is on its way; the page goes back as it came.
+    LogServerException(e, kCapturedOrderStampFailed);
+    throw;
+  }
+}
+
+bool TQdPrnTargetServer::BuildOrderMessage(const TCapturedPage& page,
+                                           TEMFFormFieldProcessor& fields,
+                                           ICapturedOrderMapper& mapper, THL7ComboBase& order,
+                                           std::string& retrievalKey,
+                                           std::string& placerGroupNumber) {
+  retrievalKey.clear();
+  placerGroupNumber.clear();
+  TMemoryStream pdf;
+  DoPDF(page, pdf);
+  TCapturedOrderRequest request;
+  request.Fields = fields.OutputFields();
+  request.AtomicOBXs = &fields.AtomicOBXs();
+  request.PagePDF = &pdf;
+  request.Nonce = NewMessageNonce();
+  request.DefaultCountryHL7Code = DefaultCountryHL7Code();
+  request.PatchOrderingProviderNo = &TQdPrnTargetServer::PatchOrderProviderNoCallback;
+  if (!mapper.BuildOrder(request, order, placerGroupNumber)) return false;
+  TRef<TdmORMHandler> handler = MakeRef<TdmORMHandler>();
+  handler->ProcessMessage(order.AsString());
+  retrievalKey = MessageKeyHash(handler->ORM());
+  return true;
+}
+
+bool TQdPrnTargetServer::DoSendOrderMessage(THL7ComboBase& order) {
+  return FEvents.OnSendOrderMessage ? FEvents.OnSendOrderMessage(order) : false;
+}
+
+void TQdPrnTargetServer::StampOrderCodes(const TCapturedPage& page,
+                                         const std::string& retrievalKey,
+                                         const std::string& placerGroupNumber,
+                                         const TFormFieldsDefinition& defs) {
+  const TOrderStamp stamp = OrderStampFor(defs, retrievalKey, placerGroupNumber);
+  if (stamp.Empty()) return;
+  if (page.Metafile) {
+    const TMetafile drawing = DrawOrderStamp(stamp, *page.Metafile);
+    TEMFMerger::Merge(*page.Metafile, drawing, *page.Metafile);
+  } else if (page.PDF) {
+    *page.PDF = StampPDFPage(*page.PDF, stamp);
+  }
+}
+
+void TQdPrnTargetServer::DoPDF(const TCapturedPage& page, TStream& stream) {
+  std::string pdf;
+  if (page.Metafile) {
+    pdf = MetafileToPDF(*page.Metafile, kCapturedPDFTitle, kCapturedPDFCreator);
+  } else if (page.PDF) {
+    try {
+      pdf = CaptureFirstPDFPageWithInfo(*page.PDF, kCapturedPDFTitle, kCapturedPDFCreator);
+    } catch (const std::runtime_error& e) {
+      throw Exception(std::string("Cannot read the captured PDF page: ") + e.what());
+    }
+  }
+  stream.SetSize(0);
+  stream.WriteBuffer(pdf.data(), static_cast<std::int64_t>(pdf.size()));
+  stream.SetPosition(0);
+  if (FEvents.OnLogProducedPDFToFile) {
+    FEvents.OnLogProducedPDFToFile(stream);
+    stream.SetPosition(0);
+  }
+}
+
+void TQdPrnTargetServer::PatchOrderProviderNoCallback(std::string& providerNo) {
+  TRef<IebStorage> storage = Framework()->GlobalStorage();
+  if (!storage) return;
+  TRef<ISync> sync = Framework()->StorageSync();
+  if (sync) sync->BeginRead();
+  std::string value;
+  try {
+    value = storage->ReadString(kPrintCaptureSection, kOverrideStarProviderNumberKey, "");
+  } catch (...) {
+    if (sync) sync->EndRead();
+    throw;
+  }
+  if (sync) sync->EndRead();
+  if (!value.empty()) providerNo = value;
+}
+
+}  // namespace halyard
