@@ -10,6 +10,9 @@
 #include <mutex>
 
 #include "capture/CaptureOrderFakes.h"
+#include "capture/CaptureTestQtPDF.h"
+#include "capture/CapturedOrderMapper.h"
+#include "editing/EditingTestSupport.h"
 #include "capture/CaptureQtApplication.h"
 #include "capture/CaptureTestPDF.h"
 #include "capture/CaptureTestPDFFields.h"
@@ -245,6 +248,74 @@ TEST_F(CaptureMainRoad, PageMatchingNoFormComesOutWholeAndNothingIsSent) {
   std::lock_guard<std::mutex> guard(FLock);
   EXPECT_TRUE(FSent.empty());
   EXPECT_EQ(FMapperLog.Built, 0);
+}
+
+
+// The main road with the program's own pieces: the form's PDF page read by the PDF page text,
+// recognised by its definition, mapped into the editing model's ORM^O01 by the order mapper,
+// sent and stamped.
+class CaptureMainRoadReal : public CaptureEndToEnd {
+ protected:
+  void SetUp() override {
+    CaptureEnsureQtApplication();
+    TTestServices services;
+    services.HL7Registrar = MakeRef<TEditingRegistrar>();
+    services.GlobalStorage = MakeRef<TFakeStorage>();
+    StartTestFramework(services);
+    RunningTestFramework().FSecurity = MakeRef<TEditingLogin>();
+    RegisterHL7();
+    RegisterORMAccess();
+    InstallMessageKeyHash();
+    CaptureEndToEnd::SetUp();
+  }
+  void TearDown() override {
+    CaptureEndToEnd::TearDown();
+    SetMessageKeyHashFunction(nullptr);
+    UnregisterORMAccess();
+    StopTestFramework();
+  }
+
+  TRef<TQdPrnTargetServer> MakeReceiver(TPrintTargetEvents& events) override {
+    auto definitions = std::make_unique<TCaptureFakeDefinitions>();
+    definitions->TableRows = {{"Pathology", Base64EncodeString(kRealFormDefinition)}};
+    events.OnSendOrderMessage = [this](THL7ComboBase& order) {
+      std::lock_guard<std::mutex> guard(FLock);
+      FSent.push_back(order.AsString());
+      return true;
+    };
+    return MakeRef<TQdPrnTargetServer>(
+        [] { return NewCapturedOrderMapper(); }, std::move(definitions),
+        [](const std::string& pdf) { return std::make_unique<TPDFPageText>(pdf); });
+  }
+
+  // The title, the patient's family name and the tests at known places on an A4 page.
+  static constexpr const char* kRealFormDefinition =
+      "FFD=1\r\n"
+      "Title,500,500,12000,2000,0,-1,^PATHOLOGY REQUEST\\r\\n$\r\n"
+      "Patient Family names,2500,2500,12000,3500,0,0,,1\r\n"
+      "Ordered Tests,2500,5500,15000,6500,0,0,,1\r\n"
+      "Quandrel Retrieval Code,2000,20000,19000,21000,0,0,,1\r\n"
+      "Quandrel Placer Order Group Identifier Text,2000,22000,19000,23000,0,0,,1\r\n";
+  std::vector<std::string> FSent;
+};
+
+TEST_F(CaptureMainRoadReal, APrintedFormBecomesTheMappersOrderAndComesOutStamped) {
+  const std::string form = CaptureQtPDF({{"PATHOLOGY REQUEST", 1000, 1300},
+                                         {"CITIZEN", 3000, 3300},
+                                         {"FBC", 3000, 6300}});
+  const std::string forwarded = Print("order.pdf", form);
+  ASSERT_EQ(forwarded.substr(0, 5), "%PDF-") << FCupsd->ErrorLog();
+  std::lock_guard<std::mutex> guard(FLock);
+  ASSERT_EQ(FSent.size(), 1u) << FCupsd->ErrorLog();
+  const std::string& order = FSent.front();
+  EXPECT_NE(order.find("ORM^O01"), std::string::npos) << order;
+  EXPECT_NE(order.find("|CITIZEN"), std::string::npos) << order;
+  EXPECT_NE(order.find("FBC"), std::string::npos) << order;
+  TRef<IORMAccess> access = CreateORMHandlerAccess(order);
+  const std::string key = MessageKeyHash(access->ORM());
+  const std::string text = Tool({"/usr/bin/pdftotext", ForwardFile(), "-"});
+  EXPECT_NE(text.find("CITIZEN"), std::string::npos) << text;
+  EXPECT_NE(text.find(key), std::string::npos) << key << " in " << text;
 }
 
 }  // namespace
