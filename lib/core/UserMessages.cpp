@@ -12,6 +12,7 @@ struct TMessageBoxTargets {
   std::mutex lock;
   TMessageBoxHook hook;
   TMessageBoxHook presenter;
+  TCaptionedMessageBoxPresenter captioned;
   TInputQueryHook queryHook;
   TInputQueryHook queryPresenter;
 };
@@ -56,6 +57,31 @@ void ShowMessageBox(TMsgDlgType kind, const std::string& text) {
     return;
   }
   std::fprintf(stderr, "%s: %s\n", KindText(kind), text.c_str());
+}
+
+void SetCaptionedMessageBoxPresenter(TCaptionedMessageBoxPresenter presenter) {
+  std::lock_guard<std::mutex> guard(Targets().lock);
+  Targets().captioned = std::move(presenter);
+}
+
+void ShowMessageBox(TMsgDlgType kind, const std::string& caption, const std::string& text) {
+  TMessageBoxHook show;
+  TCaptionedMessageBoxPresenter captioned;
+  {
+    std::lock_guard<std::mutex> guard(Targets().lock);
+    show = Targets().hook;
+    if (!show) captioned = Targets().captioned;
+    if (!show && !captioned) show = Targets().presenter;
+  }
+  if (captioned) {
+    captioned(kind, caption, text);
+    return;
+  }
+  if (show) {
+    show(kind, text);
+    return;
+  }
+  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }
 
 void SetInputQueryHook(TInputQueryHook hook) {

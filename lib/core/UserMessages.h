@@ -23,6 +23,16 @@ void SetMessageBoxHook(TMessageBoxHook hook);
 // The user-interface library's modal box (an empty function removes it).
 void SetMessageBoxPresenter(TMessageBoxHook presenter);
 
+// As ShowMessageBox, the box titled `caption`: the hook sees the text alone; without a captioned
+// presenter the plain one shows it; a program without either writes "caption: text" to stderr.
+void ShowMessageBox(TMsgDlgType kind, const std::string& caption, const std::string& text);
+
+using TCaptionedMessageBoxPresenter =
+    std::function<void(TMsgDlgType kind, const std::string& caption, const std::string& text)>;
+
+// The user-interface library's modal box with a caption (an empty function removes it).
+void SetCaptionedMessageBoxPresenter(TCaptionedMessageBoxPresenter presenter);
+
 // Asks for one line of text in a box titled `title` with `prompt`, starting from `text`: true with
 // the answer in `text` for OK, false (and `text` as it was) for cancel. Through the hook when one
 // is set, else through the presenter the user-interface library installed; a program without

@@ -119,7 +119,7 @@ class TXTestKeyEventSink : public IKeyEventSink {
   }
 
   void ShowError(const std::string& text) override {
-    ShowMessageBox(TMsgDlgType::mtError, text);
+    ShowMessageBox(TMsgDlgType::mtError, kSendKeysCaption, text);
   }
 
  private:

@@ -23,7 +23,12 @@ void RegisterUI() {
     RegisterUiServices();
     RegisterCloseThreadsDialog();
     // Messages of the services below the user interface open a modal box from here on.
-    SetMessageBoxPresenter(ShowModalMessageBox);
+    SetMessageBoxPresenter(
+        [](TMsgDlgType kind, const std::string& text) { ShowModalMessageBox(kind, text); });
+    SetCaptionedMessageBoxPresenter(
+        [](TMsgDlgType kind, const std::string& caption, const std::string& text) {
+          ShowModalMessageBox(kind, caption, text);
+        });
     SetInputQueryPresenter(ShowModalInputQuery);
     RegisterExceptionTable();
   });
@@ -32,6 +37,7 @@ void RegisterUI() {
 void UnregisterUI() {
   gRegistration.Unregister([] {
     SetMessageBoxPresenter(nullptr);
+    SetCaptionedMessageBoxPresenter(nullptr);
     SetInputQueryPresenter(nullptr);
     UnregisterUiServices();
   });

@@ -15,13 +15,17 @@ std::string ApplicationTitle() {
   return name.isEmpty() ? std::string("Halyard") : name.toStdString();
 }
 
-void ShowModalMessageBox(TMsgDlgType kind, const std::string& text) {
+void ShowModalMessageBox(TMsgDlgType kind, const std::string& caption, const std::string& text) {
   QMessageBox::Icon icon = kind == TMsgDlgType::mtInformation ? QMessageBox::Information
                            : kind == TMsgDlgType::mtWarning   ? QMessageBox::Warning
                                                               : QMessageBox::Critical;
-  QMessageBox box(icon, QString::fromStdString(ApplicationTitle()), QString::fromStdString(text),
+  QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text),
                   QMessageBox::Ok);
   box.exec();
+}
+
+void ShowModalMessageBox(TMsgDlgType kind, const std::string& text) {
+  ShowModalMessageBox(kind, ApplicationTitle(), text);
 }
 
 bool ShowModalInputQuery(const std::string& title, const std::string& prompt, std::string& text) {

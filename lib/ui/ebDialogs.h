@@ -20,6 +20,8 @@ inline constexpr int mrProceed = 20;
 // ShowMessageBox, SetMessageBoxHook and TMsgDlgType come from core/UserMessages.h. This library
 // presents them as a modal box with an OK button.
 void ShowModalMessageBox(TMsgDlgType kind, const std::string& text);
+// The same box titled `caption`.
+void ShowModalMessageBox(TMsgDlgType kind, const std::string& caption, const std::string& text);
 // InputQuery of core/UserMessages.h as a modal one-line input dialog.
 bool ShowModalInputQuery(const std::string& title, const std::string& prompt, std::string& text);
 

@@ -198,6 +198,7 @@ void RegisterServices() {
   // Offscreen nobody could answer a box: the texts go to stderr instead.
   if (!PlatformShowsMessageBoxes(QGuiApplication::platformName().toStdString())) {
     SetMessageBoxPresenter(nullptr);
+    SetCaptionedMessageBoxPresenter(nullptr);
     SetInputQueryPresenter(nullptr);
     return;
   }
@@ -213,6 +214,17 @@ void RegisterServices() {
         application, [kind, &text] { ShowModalMessageBox(kind, text); },
         Qt::BlockingQueuedConnection);
   });
+  SetCaptionedMessageBoxPresenter(
+      [](TMsgDlgType kind, const std::string& caption, const std::string& text) {
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application || QThread::currentThread() == application->thread()) {
+          ShowModalMessageBox(kind, caption, text);
+          return;
+        }
+        QMetaObject::invokeMethod(
+            application, [kind, &caption, &text] { ShowModalMessageBox(kind, caption, text); },
+            Qt::BlockingQueuedConnection);
+      });
 }
 
 // Makes the process's application object on the session's display, or offscreen when there is

@@ -40,6 +40,29 @@ TEST(UserMessages, HookThenPresenterThenStderr) {
   EXPECT_EQ(shown[1].text, "second");
 }
 
+// A captioned box: the hook still sees the text; then the captioned presenter, then the plain
+// one, then stderr with the caption.
+TEST(UserMessages, ACaptionedBoxTakesTheSameRoadWithItsCaption) {
+  std::vector<std::string> shown;
+  SetMessageBoxPresenter(
+      [&](TMsgDlgType, const std::string& text) { shown.push_back("plain " + text); });
+  SetCaptionedMessageBoxPresenter(
+      [&](TMsgDlgType, const std::string& caption, const std::string& text) {
+        shown.push_back(caption + " " + text);
+      });
+  SetMessageBoxHook([&](TMsgDlgType, const std::string& text) { shown.push_back("hook " + text); });
+  ShowMessageBox(TMsgDlgType::mtError, "SendKeys", "one");
+  SetMessageBoxHook(nullptr);
+  ShowMessageBox(TMsgDlgType::mtError, "SendKeys", "two");
+  SetCaptionedMessageBoxPresenter(nullptr);
+  ShowMessageBox(TMsgDlgType::mtError, "SendKeys", "three");
+  SetMessageBoxPresenter(nullptr);
+  testing::internal::CaptureStderr();
+  ShowMessageBox(TMsgDlgType::mtError, "SendKeys", "No Close");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "SendKeys: No Close\n");
+  EXPECT_EQ(shown, (std::vector<std::string>{"hook one", "SendKeys two", "plain three"}));
+}
+
 // The question takes the same road; a cancelled or unanswerable question leaves the text as it was.
 TEST(UserMessages, InputQueryAsksTheHookThenThePresenterAndKeepsTheTextOnCancel) {
   std::vector<std::string> asked;
