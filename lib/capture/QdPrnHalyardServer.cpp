@@ -172,11 +172,18 @@ void TQdPrnTargetServer::StopPrintReceiver() {
   FServer.reset();
 }
 
+// The print-job log's header: "QDPT", its size 56, the first value (one byte widened to 32
+// bits), the second and third values and a zero word, then the name as UTF-16LE in 32 bytes
+// (none here), all little-endian.
 std::vector<std::uint8_t> TQdPrnTargetServer::SpoolHeader(int recordKind) {
-  std::vector<std::uint8_t> header(16, 0);
-  const auto version = static_cast<std::uint32_t>(recordKind) << 16;
-  for (int i = 0; i < 4; ++i) header[i] = static_cast<std::uint8_t>(version >> (8 * i));
-  header[4] = 16;
+  constexpr std::size_t kHeaderSize = 56;
+  std::vector<std::uint8_t> header(kHeaderSize, 0);
+  header[0] = 'Q';
+  header[1] = 'D';
+  header[2] = 'P';
+  header[3] = 'T';
+  header[4] = static_cast<std::uint8_t>(kHeaderSize);
+  header[8] = static_cast<std::uint8_t>(recordKind);
   return header;
 }
 

@@ -31,8 +31,8 @@ class IPrintTargetServer : public virtual IInterface {
   virtual void StartPrintReceiver(const std::string& receiverName) = 0;
   // Stops the receiver; it stops too when the server is released.
   virtual void StopPrintReceiver() = 0;
-  // The spool format's header record of the kind given, every other field zero and no name: the
-  // start of a logged spool file.
+  // The header of a logged print job: the 56-byte "QDPT" header with `recordKind` as its first
+  // value, every other value zero and no name.
   virtual std::vector<std::uint8_t> SpoolHeader(int recordKind) = 0;
 };
 

@@ -277,7 +277,8 @@ TEST(PrintReceiver, TrayStartsTheReceiverOfItsUserThroughTheSeam) {
   ASSERT_TRUE(server);
   std::vector<std::uint8_t> header = server->SpoolHeader(1);
   EXPECT_EQ(std::string(header.begin(), header.end()),
-            EMFTestU32(0x00010000) + EMFTestU32(16) + EMFTestU32(0) + EMFTestU32(0));
+            "QDPT" + EMFTestU32(56) + EMFTestU32(1) + EMFTestU32(0) + EMFTestU32(0) +
+                EMFTestU32(0) + std::string(32, '\0'));
   int logged = 0;
   TPrintTargetEvents events;
   events.OnReceivedSpoolStreamEvent = [&](TStream&) { ++logged; };
