@@ -14,7 +14,9 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "controls_ui/HL7DateEdit.h"
@@ -378,6 +380,9 @@ TfrmSpecimenTakenDialog::TfrmSpecimenTakenDialog(QWidget* parent) : QDialog(pare
   cbxBodySite->setObjectName("cbxBodySite");
   cbxBodySite->SetAllowBlankItem(true);
   cbxBodySite->SetHL7Table(kBodySiteTable);
+  // Wide enough for the tables' descriptions.
+  cbxSpecimenSource->setMinimumWidth(240);
+  cbxBodySite->setMinimumWidth(240);
   edTransport = new QLineEdit(this);
   edTransport->setMaxLength(kTransportMaxLength);
   seContainers = new QSpinBox(this);

@@ -12,6 +12,8 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimeEdit>
+#include <cmath>
+#include <functional>
 
 #include "DataTypeEditorsTestSupport.h"
 #include "controls_ui/HL7DateEdit.h"
