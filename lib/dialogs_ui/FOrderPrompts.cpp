@@ -426,8 +426,13 @@ TSpecimenPrompt TfrmSpecimenTakenDialog::Prompt() const {
 }
 
 void TfrmSpecimenTakenDialog::ebButtons1OKButtonClick() {
-  OrderPromptFinish(this, ErrorHandler,
-                    SpecimenPromptErrors(Prompt(), FormatDateTime("yyyymmdd", Date())));
+  const TSpecimenPrompt prompt = Prompt();
+  std::vector<std::string> errors =
+      SpecimenPromptErrors(prompt, FormatDateTime("yyyymmdd", Date()));
+  // Typed text the date edit cannot read gives no HL7 date at all; say so rather than drop it.
+  if (prompt.DateTaken.empty() && !dtpSpecimenDate->text().trimmed().isEmpty())
+    errors.emplace_back(kSpecimenDateInvalid);
+  OrderPromptFinish(this, ErrorHandler, errors);
 }
 
 void TfrmSpecimenTakenDialog::keyPressEvent(QKeyEvent* event) {

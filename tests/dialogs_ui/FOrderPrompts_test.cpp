@@ -229,11 +229,18 @@ TEST_F(OrderPromptsTest, SpecimenDialogShowsTheItemAndChecksOnOK) {
   EXPECT_EQ(Lists[0], (std::vector<std::string>{kSpecimenNoSource, kSpecimenNoContainers}));
   EXPECT_NE(dialog.result(), QDialog::Accepted);
 
+  // A date typed that cannot be read is refused, not dropped.
   dialog.cbxSpecimenSource->SetHL7Code("BLDV");
   dialog.seContainers->setValue(1);
+  dialog.dtpSpecimenDate->setText("next blue moon");
+  dialog.ebButtons1OKButtonClick();
+  ASSERT_EQ(Lists.size(), 2u);
+  EXPECT_EQ(Lists[1], std::vector<std::string>{kSpecimenDateInvalid});
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+
   dialog.dtpSpecimenDate->SetHL7DateTime("");
   dialog.ebButtons1OKButtonClick();
-  EXPECT_EQ(Lists.size(), 1u);
+  EXPECT_EQ(Lists.size(), 2u);
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
