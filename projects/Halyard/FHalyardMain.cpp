@@ -416,7 +416,7 @@ void TfrmHalyard::Execute(const std::string& action) {
   } else if (action == "actLogout") {
     FPresenter.Logout();
     FPatientFinderEnabled = false;
-    if (THL7EditingModel* model = HL7Model()) model->HL7PatientFinder().SetEnabled(false);
+    ApplyServerToModel();
     RefreshActions();
   } else if (action == "actPassword") {
     ChangePassword();
@@ -680,13 +680,17 @@ void TfrmHalyard::SetupEnvironment() { SetupHalyardEnvironment(); }
 IComposedDocument& TfrmHalyard::Document() {
   if (!FDocument) {
     FDocument = CreateComposedDocument();
-    if (THL7EditingModel* model = HL7Model()) {
-      model->SetConnection(FModelConnection);
-      model->HL7PatientFinder().SetServerConnection(FModelConnection);
-      model->HL7PatientFinder().SetEnabled(FPatientFinderEnabled);
-    }
+    ApplyServerToModel();
   }
   return *FDocument;
+}
+
+void TfrmHalyard::ApplyServerToModel() {
+  THL7EditingModel* model = HL7Model();
+  if (!model) return;
+  model->SetConnection(FModelConnection);
+  model->HL7PatientFinder().SetServerConnection(FModelConnection);
+  model->HL7PatientFinder().SetEnabled(FPatientFinderEnabled);
 }
 
 THL7EditingModel* TfrmHalyard::HL7Model() {
@@ -898,11 +902,7 @@ void TfrmHalyard::CaptionChanged(const std::string& caption) { setWindowTitle(Ma
 void TfrmHalyard::ServerConnected(const TRef<IHL7Connect>& connection) {
   FModelConnection = connection;
   FPatientFinderEnabled = true;
-  if (THL7EditingModel* model = HL7Model()) {
-    model->SetConnection(connection);
-    model->HL7PatientFinder().SetServerConnection(connection);
-    model->HL7PatientFinder().SetEnabled(true);
-  }
+  ApplyServerToModel();
   // The server's user messages, once for each connection.
   StartUserMessageTask();
   RefreshActions();

@@ -199,6 +199,8 @@ class TfrmHalyard : public QMainWindow,
   // The document being composed, held in an editing model; made when first asked for and again
   // after the window is cleared, with the server's connection and the patient finder's state.
   IComposedDocument& Document();
+  // The chosen server's connection and the patient finder's state into the document's model.
+  void ApplyServerToModel();
   // "Create new message (PDF)": the file chosen, its checks, then the PDF message.
   void ChoosePDFMessage();
   // The checks of a PDF to attach with their dialogs; true when it is attached.
