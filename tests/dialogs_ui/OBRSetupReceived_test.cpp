@@ -35,7 +35,8 @@
 
 namespace halyard {
 
-namespace {
+// A named namespace of the file: the unity batches join test files.
+namespace obrrecvtest {
 
 // ---------------------------------------------------------------------------------------------
 // Fakes
@@ -182,17 +183,17 @@ class TPracticeToken : public TebInterfacedObject, public virtual IPKIToken {
     return {};                  \
   }
   HALYARD_EMPTY(Model)
-  HALYARD_EMPTY(Vendor) HALYARD_EMPTY(SlotID) HALYARD_EMPTY(IsLoggedIn)
-      HALYARD_EMPTY(IsHardwareToken) HALYARD_EMPTY(IsRemoveableToken)
-          HALYARD_EMPTY(IsWriteProtected) HALYARD_EMPTY(IsUserLoginRequired)
-              HALYARD_EMPTY(IsUserPINSet) HALYARD_EMPTY(IsProtected) HALYARD_EMPTY(MaximumSessions)
-                  HALYARD_EMPTY(OpenSessions) HALYARD_EMPTY(MaximumPINLength)
-                      HALYARD_EMPTY(MinimumPINLength) HALYARD_EMPTY(TotalPublicMemory)
-                          HALYARD_EMPTY(FreePublicMemory) HALYARD_EMPTY(HardwareVersion)
-                              HALYARD_EMPTY(FirmwareVersion) HALYARD_EMPTY(FreePrivateMemory)
-                                  HALYARD_EMPTY(TotalPrivateMemory)
+  HALYARD_EMPTY(Vendor)
+  HALYARD_EMPTY(SlotID) HALYARD_EMPTY(IsLoggedIn) HALYARD_EMPTY(IsHardwareToken)
+      HALYARD_EMPTY(IsRemoveableToken) HALYARD_EMPTY(IsWriteProtected)
+          HALYARD_EMPTY(IsUserLoginRequired) HALYARD_EMPTY(IsUserPINSet) HALYARD_EMPTY(IsProtected)
+              HALYARD_EMPTY(MaximumSessions) HALYARD_EMPTY(OpenSessions)
+                  HALYARD_EMPTY(MaximumPINLength) HALYARD_EMPTY(MinimumPINLength)
+                      HALYARD_EMPTY(TotalPublicMemory) HALYARD_EMPTY(FreePublicMemory)
+                          HALYARD_EMPTY(HardwareVersion) HALYARD_EMPTY(FirmwareVersion)
+                              HALYARD_EMPTY(FreePrivateMemory) HALYARD_EMPTY(TotalPrivateMemory)
 #undef HALYARD_EMPTY
-                                      void ValueList(TStringList&) override {
+                                  void ValueList(TStringList&) override {
   }
   bool Connected() override {
     return true;
@@ -415,8 +416,6 @@ class OBRSetupReceivedTest : public TEditingTest {
   std::unique_ptr<TFakeController> ControllerHolder;
   std::string NewMessage = "stale", ResultStatus = "stale";
 };
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // The decisions
@@ -966,4 +965,5 @@ TEST_F(OBRSetupReceivedTest, RegistrationInstallsTheNonModalAccept) {
   EXPECT_FALSE(static_cast<bool>(OBRSetupNonModalAccept()));
 }
 
+}  // namespace obrrecvtest
 }  // namespace halyard
