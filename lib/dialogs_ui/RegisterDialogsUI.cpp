@@ -13,6 +13,7 @@
 #include "dialogs_ui/FServerDiscoveryChooser.h"
 #include "dialogs_ui/FXCN.h"
 #include "dialogs_ui/HL7PatientLookup.h"
+#include "dialogs_ui/OBRSetupReceived.h"
 #include "hl7/IPIDGen.h"
 #include "images/uImageServerDiscoverer.h"
 
@@ -44,11 +45,13 @@ void RegisterDialogsUI() {
     EditingModelDialogEntries().executePIDSelection = &SelectPIDFromReply;
     EditingModelDialogEntries().selectOrderNumbers = &TfrmManageOrderNumbers::SelectOrderNumbers;
     RegisterPRDSegmentPanel();
+    RegisterOBRSetupEntries();
   });
 }
 
 void UnregisterDialogsUI() {
   gDialogsUIRegistration.Unregister([] {
+    UnregisterOBRSetupEntries();
     SetXCNDialogs(nullptr, nullptr);
     UnregisterSTFEditor();
     SetEditingModelDialogs(nullptr);
