@@ -10,9 +10,10 @@ namespace {
 
 TLibraryRegistration gShellUIRegistration;
 
+// Called on the main thread: each send posts its outcome through a port of its own, made here.
 bool StartOrderSendingThread(const TOrderSendJob& job, TOrderSendDone done) {
   return THalyardSendingThread::Create(std::move(done), job.HL7Message, job.Host, job.Port,
-                                       job.UnicodeAware);
+                                       job.UnicodeAware, MakeRef<TSendCompletionPort>());
 }
 
 }  // namespace
