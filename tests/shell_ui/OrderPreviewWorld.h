@@ -34,7 +34,8 @@ inline const std::string kPreviewWorldAck =
 inline const std::string kPreviewWorldRefusal =
     "MSH|^~\\&|SRV|FAC||C|20261201||ACK|A1|P|2.3.1\rMSA|AE|M1|Lab closed\rERR|^^^&Lab closed\r";
 
-// Each group's consent as an NTE of the message: "consent group:mail,sms,address,mobile".
+// Each group's consent as an OBX at the end of the message: "consent group:mail,sms,address,
+// mobile".
 class TPreviewWorldConsent : public TebInterfacedObject, public virtual IOrderHubConsent {
  public:
   void Write(THL7ComboBase& combo, std::int32_t groupIndex,
@@ -43,7 +44,9 @@ class TPreviewWorldConsent : public TebInterfacedObject, public virtual IOrderHu
                              (values.EmailConsent ? "yes" : "no") + "," +
                              (values.SMSConsent ? "yes" : "no") + "," + values.EMailAddress +
                              "," + values.MobileNumber;
-    combo.HL7Decoder().AddNewSegmentFromString("NTE", "NTE|1||consent " + line);
+    combo.HL7Decoder().AddNewSegmentFromString(
+        "OBX", "OBX|" + std::to_string(groupIndex + 1) + "|ST|CONSENT^Consent^L||consent " +
+                   line + "||||||F");
   }
   bool UploadWithdrawn(const TRef<IMESSAGE_ORM>&) override { return false; }
 };
