@@ -10,21 +10,12 @@
 namespace halyard {
 namespace {
 
-class TSendView : public IOrderPreviewView {
- public:
-  void ShowHTML(const std::string&) override {}
-  void StateChanged() override {}
-  bool CanProceed(const std::vector<std::string>& errors) override { return errors.empty(); }
-  void ShowError(const std::string& text) override { Errors.push_back(text); }
-  std::vector<std::string> Errors;
-};
-
 class OrderPreviewSendTest : public TOrderPreviewWorldTest {
  protected:
   bool AwaitOutcome(TOrderPreviewPresenter& presenter) {
     return FMainThread.PumpUntil([&] { return !presenter.Sending(); }, std::chrono::seconds(10));
   }
-  TSendView View;
+  TPreviewWorldView View;
 };
 
 TEST_F(OrderPreviewSendTest, TheServerReceivesTheOrderWithTheEdits) {

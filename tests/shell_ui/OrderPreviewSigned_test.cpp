@@ -16,15 +16,6 @@
 namespace halyard {
 namespace {
 
-class TSignedSendView : public IOrderPreviewView {
- public:
-  void ShowHTML(const std::string&) override {}
-  void StateChanged() override {}
-  bool CanProceed(const std::vector<std::string>& errors) override { return errors.empty(); }
-  void ShowError(const std::string& text) override { Errors.push_back(text); }
-  std::vector<std::string> Errors;
-};
-
 class OrderPreviewSignedTest : public TSendRoadWorldTest {
  protected:
   void SetUp() override {
@@ -47,9 +38,7 @@ class OrderPreviewSignedTest : public TSendRoadWorldTest {
 
 TEST_F(OrderPreviewSignedTest, TheServerReceivesTheEditedOrderSignedOnce) {
   UseServer(kSendRoadMllpServer);
-  TOrderPreviewRequest request;
-  request.orderMessage = kPreviewWorldOrder;
-  request.orderCountRequested = 2;
+  const TOrderPreviewRequest request = PreviewWorldRequest();
   auto printer = std::make_shared<TPreviewWorldPrinter>();
   TOrderPreviewServices services;
   services.Printer = printer;
@@ -62,7 +51,7 @@ TEST_F(OrderPreviewSignedTest, TheServerReceivesTheEditedOrderSignedOnce) {
     return settings;
   };
   TOrderPreviewPresenter p(request, std::move(services));
-  TSignedSendView view;
+  TPreviewWorldView view;
   p.SetView(&view);
   p.Show();
   p.EmailChoiceClicked(TConsentChoice::Yes);

@@ -63,6 +63,24 @@ class TPreviewWorldPrinter : public IOrderPreviewPrinter {
   std::vector<std::string> Printed;
 };
 
+// The form of the send tests: validation errors stop the send, shown errors are kept.
+class TPreviewWorldView : public IOrderPreviewView {
+ public:
+  void ShowHTML(const std::string&) override {}
+  void StateChanged() override {}
+  bool CanProceed(const std::vector<std::string>& errors) override { return errors.empty(); }
+  void ShowError(const std::string& text) override { Errors.push_back(text); }
+  std::vector<std::string> Errors;
+};
+
+// The request the tests open the preview with: the fixture order of two groups.
+inline TOrderPreviewRequest PreviewWorldRequest() {
+  TOrderPreviewRequest request;
+  request.orderMessage = kPreviewWorldOrder;
+  request.orderCountRequested = 2;
+  return request;
+}
+
 class TOrderPreviewWorldTest : public THL7LoopbackTest {
  protected:
   void SetUp() override {
@@ -83,12 +101,7 @@ class TOrderPreviewWorldTest : public THL7LoopbackTest {
     UnregisterORMAccess();
     THL7LoopbackTest::TearDown();
   }
-  TOrderPreviewRequest Request() const {
-    TOrderPreviewRequest request;
-    request.orderMessage = kPreviewWorldOrder;
-    request.orderCountRequested = 2;
-    return request;
-  }
+  TOrderPreviewRequest Request() const { return PreviewWorldRequest(); }
   // The services of the running program but the printer and the stored printer name; the
   // sending thread is the shell's.
   TOrderPreviewServices Services(TOrderSigner signer = {}) {
