@@ -109,6 +109,10 @@ void TOrderPreviewPrinting::PrintHTML(const std::string& html, const TOrderPrint
     }
   }
   file.flush();
+  if (FOutput) {
+    FOutput(file.fileName().toStdString(), kOrderPreviewJobTitle);
+    return;
+  }
   auto cups = Supports<TCupsPrinterSystem>(PrinterSystem());
   if (!cups) throw EQDPrinterException("No printer to print the order on");
   cups->PrintFile(file.fileName().toStdString(), kOrderPreviewJobTitle);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,12 +29,19 @@ class TRzErrorHandler;
 // renderer cuts the document into A4 pages, which go to the current CUPS printer.
 class TOrderPreviewPrinting : public IOrderPreviewPrinter {
  public:
+  // Where the finished PDF goes (its path and the job's title); empty: the current CUPS printer.
+  using TOutput = std::function<void(const std::string& pdfFile, const std::string& title)>;
+  explicit TOrderPreviewPrinting(TOutput output = {}) : FOutput(std::move(output)) {}
+
   void ResetCurrentPrinterToSessionDefault() override;
   void ApplyPrinterSetup(const std::string& printerName) override;
   int CurrentPrinterIndex() override;
   void SetLastSelectedPrinter(int index) override;
   void PrintHTML(const std::string& html, const TOrderPrintMargins& margins, int fromPage,
                  int toPage) override;
+
+ private:
+  TOutput FOutput;
 };
 
 class TFrmOrderPreview : public QDialog, public IOrderPreviewView {
