@@ -38,7 +38,9 @@ namespace {
 constexpr int kOrderPreviewPrintDpi = 300;
 constexpr const char* kOrderPreviewJobTitle = "Order";
 
-QString OrderPreviewText(const std::string& text) { return QString::fromStdString(text); }
+QString OrderPreviewText(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 QRadioButton* OrderPreviewChoice(QWidget* parent, QHBoxLayout* row, const char* caption) {
   auto* button = new QRadioButton(caption, parent);
@@ -74,7 +76,9 @@ void TOrderPreviewPrinting::ApplyPrinterSetup(const std::string& printerName) {
   PrinterManager()->ApplyPrinterSetup(printerName);
 }
 
-int TOrderPreviewPrinting::CurrentPrinterIndex() { return PrinterSystem()->PrinterIndex(); }
+int TOrderPreviewPrinting::CurrentPrinterIndex() {
+  return PrinterSystem()->PrinterIndex();
+}
 
 void TOrderPreviewPrinting::SetLastSelectedPrinter(int index) {
   PrinterManager()->SetLastSelectedPrinter(index);
@@ -148,7 +152,9 @@ TFrmOrderPreview::TFrmOrderPreview(QWidget* owner, const std::string& html,
   FPresenter->SetView(this);
 }
 
-TFrmOrderPreview::~TFrmOrderPreview() { FPresenter->SetView(nullptr); }
+TFrmOrderPreview::~TFrmOrderPreview() {
+  FPresenter->SetView(nullptr);
+}
 
 void TFrmOrderPreview::BuildControls() {
   setWindowTitle(kOrderPreviewCaption);
@@ -209,9 +215,8 @@ void TFrmOrderPreview::BuildControls() {
     options->addWidget(group, 2);
     return group;
   };
-  rgConsentEmailNotification = consentGroup("Send Email Notification To Patient",
-                                            "Email Address", rbEmailYes, rbEmailNo, lblEMail,
-                                            edEMail);
+  rgConsentEmailNotification = consentGroup("Send Email Notification To Patient", "Email Address",
+                                            rbEmailYes, rbEmailNo, lblEMail, edEMail);
   edEMail->setObjectName("edEMail");
   rgConsentSMSNotification = consentGroup("Send SMS Notification To Patient", "Mobile Number",
                                           rbSMSYes, rbSMSNo, lblMobile, edMobile);
@@ -304,7 +309,8 @@ void TFrmOrderPreview::showEvent(QShowEvent* event) {
 void TFrmOrderPreview::FillPrinters() {
   FSyncing = true;
   rcbPrinters->clear();
-  for (const std::string& name : TOrderPreviewPresenter::PrinterList(PrinterSystem()->PrinterNames()))
+  for (const std::string& name :
+       TOrderPreviewPresenter::PrinterList(PrinterSystem()->PrinterNames()))
     rcbPrinters->addItem(OrderPreviewText(name));
   const int stored = rcbPrinters->findText(OrderPreviewText(FPresenter->ChosenPrinter()));
   rcbPrinters->setCurrentIndex(std::max(stored, 0));
@@ -332,7 +338,9 @@ void TFrmOrderPreview::DoSendComplete(bool success, const std::string& errorMess
   FPresenter->DoSendComplete(success, errorMessage);
 }
 
-void TFrmOrderPreview::ShowHTML(const std::string& html) { HTMLViewer1->SetHTML(html); }
+void TFrmOrderPreview::ShowHTML(const std::string& html) {
+  HTMLViewer1->SetHTML(html);
+}
 
 void TFrmOrderPreview::StateChanged() {
   FSyncing = true;

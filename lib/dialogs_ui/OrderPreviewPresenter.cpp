@@ -411,6 +411,10 @@ void TOrderPreviewPresenter::StoreOrdersPrinter() {
 bool TOrderPreviewPresenter::OK() {
   if (FIsPreviewOnly) return true;
   if (FSending) return false;
+  if (FOrderHL7String.empty()) {
+    if (FView) FView->ShowError(kNoOrderToSend);
+    return false;
+  }
   if (FView && !FView->CanProceed(ConsentErrors())) return false;
   if (FSendComplete) {
     // A reprint: what was sent, on the printer chosen now.

@@ -31,6 +31,7 @@ inline constexpr const char* kConfirmSMSConsent =
 inline constexpr const char* kEnterValidMobile = "Please enter a valid mobile number.";
 inline constexpr const char* kUnableToSendMessage = "Unable to send message: ";
 inline constexpr const char* kOrderNotSigned = "The order could not be signed: %s";
+inline constexpr const char* kNoOrderToSend = "There is no order to send.";
 inline constexpr const char* kSendCaption = "Send";
 inline constexpr const char* kSendingCaption = "Sending...";
 inline constexpr const char* kReprintCaption = "Reprint";
@@ -69,10 +70,11 @@ class IOrderPreviewPrinter {
 };
 
 struct TOrderPreviewSettings {
-  TConsentDefault EmailDefault = TConsentDefault::cdUndefined;  // "ORDER_SETUP" "DEFAULT_SEND_EMAIL"
-  TConsentDefault SMSDefault = TConsentDefault::cdUndefined;    // "ORDER_SETUP" "DEFAULT_SEND_SMS"
-  std::string OrdersPrinter = kDefaultOrdersPrinter;  // "VIRTUALPRINTER" "OrdersPrinter"
-  bool SignMessages = false;                          // "PKI_SignMessages"
+  TConsentDefault EmailDefault =
+      TConsentDefault::cdUndefined;                           // "ORDER_SETUP" "DEFAULT_SEND_EMAIL"
+  TConsentDefault SMSDefault = TConsentDefault::cdUndefined;  // "ORDER_SETUP" "DEFAULT_SEND_SMS"
+  std::string OrdersPrinter = kDefaultOrdersPrinter;          // "VIRTUALPRINTER" "OrdersPrinter"
+  bool SignMessages = false;                                  // "PKI_SignMessages"
   TSignatureType SignatureType = TSignatureType::sgETAV1;
   bool MaySendMedicalReports = false;  // the user's right to send medical reports
 };
@@ -149,7 +151,9 @@ class TOrderPreviewPresenter {
   TConsentChoice SMSChoice() const { return FSMSChoice; }
   bool EmailEditReadOnly() const { return FEmailChoice != TConsentChoice::Yes; }
   bool SMSEditReadOnly() const { return FSMSChoice != TConsentChoice::Yes; }
-  bool EmailControlsEnabled() const { return FConsentEnabled && FEmailChoice != TConsentChoice::No; }
+  bool EmailControlsEnabled() const {
+    return FConsentEnabled && FEmailChoice != TConsentChoice::No;
+  }
   bool SMSControlsEnabled() const { return FConsentEnabled && FSMSChoice != TConsentChoice::No; }
   bool ConsentGroupsEnabled() const { return FConsentEnabled; }
   bool ConsentVisible() const { return !FOrderHubUploadConsentWithdrawn; }

@@ -76,8 +76,8 @@ TEST_F(FOrderPreviewTest, TheMobileEditTakesDigitsOnly) {
 }
 
 TEST_F(FOrderPreviewTest, TheWithdrawnUploadHidesTheConsentGroups) {
-  auto form = std::make_unique<TFrmOrderPreview>(nullptr, Request(PreviewOrder(), true),
-                                                 Services());
+  auto form =
+      std::make_unique<TFrmOrderPreview>(nullptr, Request(PreviewOrder(), true), Services());
   form->show();
   EXPECT_FALSE(form->rgConsentEmailNotification->isVisible());
   EXPECT_FALSE(form->rgConsentSMSNotification->isVisible());

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "OrderPreviewTestSupport.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "orders/OrderHubConsent.h"
-#include "OrderPreviewTestSupport.h"
 
 namespace halyard {
 namespace {
@@ -81,9 +81,21 @@ TEST_F(OrderPreviewPresenterTest, SettingsAndTheUploadDecideTheConsentGroups) {
   };
   const Case cases[] = {
       {"no defaults", "0", "0", false, TConsentChoice::None, TConsentChoice::None, false, {}},
-      {"default 2 chooses No", "2", "2", false, TConsentChoice::No, TConsentChoice::No, true,
+      {"default 2 chooses No",
+       "2",
+       "2",
+       false,
+       TConsentChoice::No,
+       TConsentChoice::No,
+       true,
        {"0:yes,no,no,jo@old.example,0411112222", "1:yes,no,no,jo@old.example,0411112222"}},
-      {"both Yes", "1", "1", false, TConsentChoice::Yes, TConsentChoice::Yes, true,
+      {"both Yes",
+       "1",
+       "1",
+       false,
+       TConsentChoice::Yes,
+       TConsentChoice::Yes,
+       true,
        {"0:yes,yes,yes,jo@old.example,0411112222", "1:yes,yes,yes,jo@old.example,0411112222"}},
       {"upload withdrawn", "1", "1", true, TConsentChoice::None, TConsentChoice::None, false, {}},
   };
@@ -162,18 +174,18 @@ TEST_F(OrderPreviewPresenterTest, MobileEditsAreNormalisedCheckedAndWritten) {
     const char* name;
     std::string typed;
     int key;
-    std::string edit;       // the edit afterwards
-    std::string stored;     // PID-13 home mobile, area code and number
+    std::string edit;    // the edit afterwards
+    std::string stored;  // PID-13 home mobile, area code and number
     bool caretToEnd;
   };
   const Case cases[] = {
-      {"international form on Ctrl release", "+61 412 345 678", kOrderPreviewCtrlKey,
-       "61412345678", "04^12345678", false},
-      {"typed national number", "0433334444", '4', "0433334444", "04^33334444", false},
-      {"international form before Ctrl", "+61 412 345 678", 'V', "+61 412 345 678",
+      {"international form on Ctrl release", "+61 412 345 678", kOrderPreviewCtrlKey, "61412345678",
        "04^12345678", false},
-      {"subscriber part of nine digits refused", "04123456789", '9', "0411112222",
-       "04^11112222", true},
+      {"typed national number", "0433334444", '4', "0433334444", "04^33334444", false},
+      {"international form before Ctrl", "+61 412 345 678", 'V', "+61 412 345 678", "04^12345678",
+       false},
+      {"subscriber part of nine digits refused", "04123456789", '9', "0411112222", "04^11112222",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -192,7 +204,7 @@ TEST_F(OrderPreviewPresenterTest, MobileEditsAreNormalisedCheckedAndWritten) {
 }
 
 TEST_F(OrderPreviewPresenterTest, OnlyDigitsBackspaceAndPasteReachTheMobileEdit) {
-  const std::pair<int, bool> keys[] = {{'0', true}, {'9', true}, {8, true},   {22, true},
+  const std::pair<int, bool> keys[] = {{'0', true},  {'9', true},  {8, true},    {22, true},
                                        {'a', false}, {'+', false}, {' ', false}, {3, false}};
   for (const auto& [key, accepted] : keys)
     EXPECT_EQ(TOrderPreviewPresenter::MobileKeyAccepted(key), accepted) << key;
@@ -232,13 +244,29 @@ TEST_F(OrderPreviewPresenterTest, TheConsentCheckNamesWhatIsMissing) {
     std::vector<std::string> errors;
   };
   const Case cases[] = {
-      {"both confirmed and valid", TConsentChoice::Yes, "jo@old.example", TConsentChoice::Yes,
-       "0411112222", {}},
-      {"details without a choice", TConsentChoice::None, "jo@old.example", TConsentChoice::None,
-       "0411112222", {kConfirmEmailConsent, kConfirmSMSConsent}},
-      {"Yes with bad details", TConsentChoice::Yes, "jo@", TConsentChoice::Yes, "0211112222",
+      {"both confirmed and valid",
+       TConsentChoice::Yes,
+       "jo@old.example",
+       TConsentChoice::Yes,
+       "0411112222",
+       {}},
+      {"details without a choice",
+       TConsentChoice::None,
+       "jo@old.example",
+       TConsentChoice::None,
+       "0411112222",
+       {kConfirmEmailConsent, kConfirmSMSConsent}},
+      {"Yes with bad details",
+       TConsentChoice::Yes,
+       "jo@",
+       TConsentChoice::Yes,
+       "0211112222",
        {kEnterValidEmailAddress, kEnterValidMobile}},
-      {"Yes with nothing", TConsentChoice::Yes, "", TConsentChoice::Yes, "",
+      {"Yes with nothing",
+       TConsentChoice::Yes,
+       "",
+       TConsentChoice::Yes,
+       "",
        {kEnterValidEmailAddress, kEnterValidMobile}},
       {"No needs nothing", TConsentChoice::No, "", TConsentChoice::No, "", {}},
   };
@@ -374,8 +402,8 @@ TEST_F(OrderPreviewPresenterTest, SigningComesBeforePrintingAndSending) {
     EXPECT_EQ(signCalls, signs ? 1 : 0);
     EXPECT_EQ(Jobs.size(), c.sent ? 1u : 0u);
     EXPECT_EQ(Printer->Printed.size(), c.sent ? 1u : 0u) << "nothing printed unsigned";
-    EXPECT_EQ(View.Errors, c.error.empty() ? std::vector<std::string>{}
-                                           : std::vector<std::string>{c.error});
+    EXPECT_EQ(View.Errors,
+              c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error});
     if (!c.sent) {
       EXPECT_EQ(p.OKCaption(), "Send");
       EXPECT_TRUE(p.OKEnabled());
@@ -386,6 +414,23 @@ TEST_F(OrderPreviewPresenterTest, SigningComesBeforePrintingAndSending) {
     EXPECT_NE(Jobs[0].HL7Message.find("consent 0:yes,yes,no"), std::string::npos);
     EXPECT_EQ(Jobs[0].HL7Message.find("SIGNED") != std::string::npos, signs);
     EXPECT_EQ(p.SentMessage(), Jobs[0].HL7Message);
+  }
+}
+
+TEST_F(OrderPreviewPresenterTest, BadOrderTextsAreRefusedWithAClearError) {
+  // An empty order shows nothing and sends nothing.
+  TOrderPreviewPresenter& p = Open("");
+  EXPECT_TRUE(p.OrderHTMLString().empty());
+  EXPECT_FALSE(p.OK());
+  EXPECT_EQ(View.Errors, std::vector<std::string>{"There is no order to send."});
+  EXPECT_TRUE(Jobs.empty());
+  EXPECT_TRUE(Printer->Printed.empty());
+  // A text that is no order is refused by the order access with its reason.
+  try {
+    Open("not an order");
+    ADD_FAILURE() << "the text was taken as an order";
+  } catch (const Exception& e) {
+    EXPECT_FALSE(e.Message().empty());
   }
 }
 

@@ -11,9 +11,9 @@
 #include "dialogs_ui/OrderPreviewPresenter.h"
 #include "editing/EditingTestSupport.h"
 #include "hl7/IPIDGen.h"
-#include "hl7client/ORMHandler.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
+#include "hl7client/ORMHandler.h"
 #include "orders/OrderHubConsent.h"
 
 namespace halyard {
@@ -44,8 +44,8 @@ class TPreviewHubConsent : public TebInterfacedObject, public virtual IOrderHubC
                              yn(values.EmailConsent) + "," + yn(values.SMSConsent) + "," +
                              values.EMailAddress + "," + values.MobileNumber;
     Written.push_back(line);
-    combo.HL7Decoder().AddNewSegmentFromString("NTE", "NTE|" + std::to_string(groupIndex + 1) +
-                                                          "||consent " + line);
+    combo.HL7Decoder().AddNewSegmentFromString(
+        "NTE", "NTE|" + std::to_string(groupIndex + 1) + "||consent " + line);
   }
   bool UploadWithdrawn(const TRef<IMESSAGE_ORM>&) override { return false; }
   std::vector<std::string> Written;

@@ -84,7 +84,8 @@ TEST_F(OrderPreviewSendTest, AnOrderThatCannotBeSignedGoesNowhere) {
   p.Show();
   p.OK();
   EXPECT_FALSE(p.Sending());
-  EXPECT_EQ(View.Errors, std::vector<std::string>{"The order could not be signed: PKI Signing Failed"});
+  EXPECT_EQ(View.Errors,
+            std::vector<std::string>{"The order could not be signed: PKI Signing Failed"});
   EXPECT_TRUE(Bodies().empty());
   EXPECT_TRUE(Printer->Printed.empty());
   EXPECT_EQ(p.OKCaption(), "Send");

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "OrderPreviewWorld.h"
-#include "PKI/PKIGlobal.h"
 #include "PKI/PKIConfig.h"
+#include "PKI/PKIGlobal.h"
 #include "PKI/PKISignORU.h"
 #include "hl7/structures/HL7MessageAnalysisORMAccess.h"
 #include "shell_ui/SendRoadWorld.h"

@@ -40,13 +40,12 @@ class TPreviewWorldConsent : public TebInterfacedObject, public virtual IOrderHu
  public:
   void Write(THL7ComboBase& combo, std::int32_t groupIndex,
              const TOrderHubConsentValues& values) override {
-    const std::string line = std::to_string(groupIndex) + ":" +
-                             (values.EmailConsent ? "yes" : "no") + "," +
-                             (values.SMSConsent ? "yes" : "no") + "," + values.EMailAddress +
-                             "," + values.MobileNumber;
-    combo.HL7Decoder().AddNewSegmentFromString(
-        "OBX", "OBX|" + std::to_string(groupIndex + 1) + "|ST|CONSENT^Consent^L||consent " +
-                   line + "||||||F");
+    const std::string line =
+        std::to_string(groupIndex) + ":" + (values.EmailConsent ? "yes" : "no") + "," +
+        (values.SMSConsent ? "yes" : "no") + "," + values.EMailAddress + "," + values.MobileNumber;
+    combo.HL7Decoder().AddNewSegmentFromString("OBX", "OBX|" + std::to_string(groupIndex + 1) +
+                                                          "|ST|CONSENT^Consent^L||consent " + line +
+                                                          "||||||F");
   }
   bool UploadWithdrawn(const TRef<IMESSAGE_ORM>&) override { return false; }
 };
