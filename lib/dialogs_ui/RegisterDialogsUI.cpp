@@ -6,6 +6,7 @@
 #include "dialogs_ui/FHDEdit.h"
 #include "dialogs_ui/FSTFEdit.h"
 #include "dialogs_ui/FManageOrderNumbers.h"
+#include "dialogs_ui/FOrderPreview.h"
 #include "dialogs_ui/FraPRDSegment.h"
 #include "dialogs_ui/DataTypeEditSupport.h"
 #include "dialogs_ui/EditingModelDialogsUI.h"
@@ -46,12 +47,14 @@ void RegisterDialogsUI() {
     EditingModelDialogEntries().selectOrderNumbers = &TfrmManageOrderNumbers::SelectOrderNumbers;
     RegisterPRDSegmentPanel();
     RegisterOBRSetupEntries();
+    OrderPreviewEntry() = &TFrmOrderPreview::Run;
   });
 }
 
 void UnregisterDialogsUI() {
   gDialogsUIRegistration.Unregister([] {
     UnregisterOBRSetupEntries();
+    OrderPreviewEntry() = nullptr;
     SetXCNDialogs(nullptr, nullptr);
     UnregisterSTFEditor();
     SetEditingModelDialogs(nullptr);
