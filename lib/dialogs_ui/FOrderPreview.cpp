@@ -1,5 +1,7 @@
 #include "dialogs_ui/FOrderPreview.h"
 
+#include <QCloseEvent>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -334,6 +336,19 @@ void TFrmOrderPreview::RzDialogButtons1ClickOk() {
   if (FPresenter->OK()) accept();
 }
 
+void TFrmOrderPreview::reject() {
+  if (FPresenter && FPresenter->Sending()) return;
+  QDialog::reject();
+}
+
+void TFrmOrderPreview::closeEvent(QCloseEvent* event) {
+  if (FPresenter && FPresenter->Sending()) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
 void TFrmOrderPreview::DoSendComplete(bool success, const std::string& errorMessage) {
   FPresenter->DoSendComplete(success, errorMessage);
 }
@@ -348,6 +363,7 @@ void TFrmOrderPreview::StateChanged() {
   btnOK->setText(OrderPreviewText(p.OKCaption()));
   btnOK->setEnabled(p.OKEnabled());
   btnCancel->setText(OrderPreviewText(p.CancelCaption()));
+  btnCancel->setEnabled(!p.Sending());
   btnOK->setDefault(!p.CancelIsDefault());
   btnCancel->setDefault(p.CancelIsDefault());
   rbPlainPaper->setChecked(p.PlainPaper());

@@ -52,6 +52,8 @@ class TFrmOrderPreview : public QDialog, public IOrderPreviewView {
   // The preview-only form.
   TFrmOrderPreview(QWidget* owner, const std::string& html, TOrderPreviewServices services = {});
   ~TFrmOrderPreview() override;
+  // Refused while the order is on its way (see closeEvent).
+  void reject() override;
 
   // The preview-only form over `html`, owned by the application; true when it closed with OK.
   static bool PreviewOrder(const std::string& html);
@@ -91,6 +93,9 @@ class TFrmOrderPreview : public QDialog, public IOrderPreviewView {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // While the order is on its way the form stays open: closing it then would report an order
+  // that may still arrive as not sent.
+  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

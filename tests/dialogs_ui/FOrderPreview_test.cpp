@@ -64,6 +64,25 @@ TEST_F(FOrderPreviewTest, TheFormShowsThePresentersState) {
   EXPECT_FALSE(form->rgConsentSMSNotification->isEnabled());
 }
 
+TEST_F(FOrderPreviewTest, TheFormStaysOpenWhileTheOrderIsOnItsWay) {
+  const auto form = Show();
+  form->rbEmailNo->click();
+  form->rbSMSNo->click();
+  form->btnOK->click();
+  ASSERT_EQ(Jobs.size(), 1u);
+  EXPECT_FALSE(form->btnCancel->isEnabled());
+  form->reject();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(form->close());
+  EXPECT_TRUE(form->isVisible());
+
+  form->DoSendComplete(false, "Connection refused");
+  EXPECT_TRUE(form->btnCancel->isEnabled());
+  form->reject();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(form->result(), QDialog::Rejected);
+}
+
 TEST_F(FOrderPreviewTest, TheMobileEditTakesDigitsOnly) {
   const auto form = Show();
   form->rbSMSYes->click();
