@@ -157,6 +157,7 @@ class TAusPathSelectPresenter {
   TPathologyOrderBuilder& Builder() { return *FBuilder; }
   TOrderFormValues& Form() { return FBuilder->Form(); }
   TRzErrorHandler& ErrorHandler() const { return *FErrorHandler; }
+  TAusPathSelectDialogs& Dialogs() { return FDialogs; }
   // The built order, as the preview last gave it back.
   const std::string& OrderMessage() const { return FOrderMessage; }
   bool IsRCPABulkOrder() const { return FIsRCPABulkOrder; }

@@ -411,7 +411,12 @@ void TfrmAusPathSelect::showEvent(QShowEvent* event) {
 
 void TfrmAusPathSelect::DeferredLoad() {
   try {
-    FPresenter->DeferredLoad(metaObject()->className(), [this] {
+    // The class name as the log has always shown it, without the namespace.
+    std::string formClass = metaObject()->className();
+    formClass = formClass.substr(formClass.rfind(':') == std::string::npos
+                                     ? 0
+                                     : formClass.rfind(':') + 1);
+    FPresenter->DeferredLoad(formClass, [this] {
       HL7RequestSelector1->SetClearFilterOnSelect(false);
       HL7RequestSelector1->Retrievedata();
     });

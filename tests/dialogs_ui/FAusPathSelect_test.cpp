@@ -1,0 +1,220 @@
+// The request form's window over the loopback messaging server: the load after showing (the
+// catalogues, the recipients asked of the server, the times logged), "Add New Recipient...",
+// adding every row of a catalogue, the OK road into a fake preview, and the entry points.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QListWidget>
+#include <QTabBar>
+
+#include "collections/HDValue.h"
+#include "config/ConfigObjects.h"
+#include "config/DataRepositoryConfig.h"
+#include "config/FrameworkConfigIntf.h"
+#include "controls_ui/HL7DTComboBox.h"
+#include "controls_ui/HL7EditControls.h"
+#include "DialogsLoopbackFixture.h"
+#include "dialogs_ui/FAddCXHealthFund.h"
+#include "dialogs_ui/FAusPathSelect.h"
+#include "dialogs_ui/FraSmallPIDEditor.h"
+#include "dialogs_ui/HL7RequestSelector.h"
+#include "dialogs_ui/OrderPreviewEntry.h"
+#include "editing/HL7EditingModel.h"
+#include "hl7/model/HL7SegmentViews.h"
+#include "hl7/types/HL7DTTextConversions.h"
+#include "hl7client/DLookupTables.h"
+#include "hl7client/ORMHandler.h"
+#include "orders/OrderHubConsent.h"
+#include "orders/RequestDataFixture.h"
+#include "parsers/RegisterParsers.h"
+#include "support/LinesLog.h"
+
+namespace halyard {
+namespace {
+
+class TAusPathFormHubConsent : public TebInterfacedObject, public virtual IOrderHubConsent {
+ public:
+  void Write(THL7ComboBase&, std::int32_t, const TOrderHubConsentValues&) override {}
+  bool UploadWithdrawn(const TRef<IMESSAGE_ORM>&) override { return false; }
+};
+
+inline constexpr const char* kAusPathRecipientsReply =
+    "MSH|^~\\&|SRV|FAC||C|20240601||SPR^Z01|R1|P|2.3.1\rMSA|AA\r"
+    "RDF|1|RESULT^ST^4000\r"
+    "RDT|PATHLAB\\S\\1.2.36.1\\S\\ISO\\X0D\\\\X0A\\RADLAB\r";
+
+class AusPathSelectFormTest : public TDialogsLoopbackTest {
+ protected:
+  void SetUp() override {
+    TDialogsLoopbackTest::SetUp();
+    RegisterLookupTables();
+    RegisterParsers();
+    SetHealthFundsSource([] { return std::string(); });
+    RegisterORMAccess();
+    SetOrderHubConsent(MakeRef<TAusPathFormHubConsent>());
+    FrameworkConfig()->DataRepositoryConfig()->SetEnabled(false);
+    Files = MakeRef<THL7Files>();
+    for (const auto& [name, text] :
+         {std::pair{std::string(kAusPathFile), RequestDataLaboratoryText()},
+          std::pair{std::string(kClinicalFile), RequestDataClinicalText()},
+          std::pair{std::string(kRadiologyFile), RequestDataRadiologyText()}})
+      Files->AddVirtualFile(name, Folder.Write("vf-" + name, text), "hash");
+    Data = MakeRef<THL7RequestData>(false, Files, [] { return TRequestDataSettings(); });
+    Data->Load();
+    Script("GetOrderRecipients", kAusPathRecipientsReply);
+    // The home server's practice profile, asked for its doctors: none.
+    Script("MFQ", "MSH|^~\\&|SRV|FAC||C|20240601||MFR^M01|R1|P|2.3.1\rMSA|AA\rZDL|1\r");
+    SetMessageBoxHook([this](TMsgDlgType, const std::string& text) { Shown.push_back(text); });
+    OrderPreviewEntry() = [this](QWidget*, const TOrderPreviewRequest& request) {
+      Previewed.push_back(request.orderMessage);
+      TOrderPreviewOutcome outcome;
+      outcome.accepted = true;
+      return outcome;
+    };
+  }
+  void TearDown() override {
+    OrderPreviewEntry() = nullptr;
+    SetAddOrderRecipient(nullptr);
+    TfrmAusPathSelect::SetFormRunner(nullptr);
+    SetMessageBoxHook(nullptr);
+    SetOrderHubConsent(nullptr);
+    UnregisterORMAccess();
+    Data = nullptr;
+    SetHealthFundsSource(nullptr);
+    TDialogsLoopbackTest::TearDown();
+  }
+  // The lab box's entries, as HD texts.
+  static std::vector<std::string> LabEntries(TfrmAusPathSelect& form) {
+    std::vector<std::string> entries;
+    const TRef<IHL7HDList> items = form.cbxFiller->HDItems();
+    for (std::int32_t i = 0; items && i < items->GetCount(); ++i)
+      entries.push_back(HDToText(items->GetItem(i)));
+    return entries;
+  }
+
+  // The recipients asked of the server so far, each an SPQ^Z01.
+  int Recipients() {
+    int count = 0;
+    const std::vector<std::string> bodies = Bodies();
+    for (const std::string& body : bodies) {
+      if (LoopbackRequestKey(body) != "GetOrderRecipients") continue;
+      EXPECT_EQ(LoopbackFieldOf(body, "MSH", 9), "SPQ");
+      ++count;
+    }
+    return count;
+  }
+
+  ScopedFolder Folder{"aus_path_form"};
+  TRef<THL7Files> Files;
+  TRef<THL7RequestData> Data;
+  std::vector<std::string> Shown;
+  std::vector<std::string> Previewed;
+};
+
+TEST_F(AusPathSelectFormTest, TheLoadAfterShowingAsksForRecipientsAndLogsItsTimes) {
+  TfrmAusPathSelect form(nullptr, Data);
+  form.DeferredLoad();
+  EXPECT_TRUE(Shown.empty()) << Shown.front();
+  EXPECT_EQ(Recipients(), 1);
+  EXPECT_EQ(LabEntries(form), (std::vector<std::string>{"PATHLAB^1.2.36.1^ISO", "RADLAB",
+                                                        kAddNewRecipient}));
+  for (const char* what : {"Form", "Codes"}) {
+    const std::vector<std::string> lines =
+        FLog->LinesWith(std::string("Order (TfrmAusPathSelect) ") + what +
+                        " Load (milliseconds): ");
+    EXPECT_EQ(lines.size(), 1u) << what;
+  }
+  // Choosing "Add New Recipient..." opens the recipients' page and asks again.
+  int pages = 0;
+  SetAddOrderRecipient([&] {
+    ++pages;
+    return true;
+  });
+  form.cbxFiller->setCurrentIndex(form.cbxFiller->count() - 1);
+  emit form.cbxFiller->activated(form.cbxFiller->count() - 1);
+  EXPECT_EQ(pages, 1);
+  EXPECT_EQ(Recipients(), 2);
+  EXPECT_EQ(LabEntries(form), (std::vector<std::string>{kAddNewRecipient,
+                                                        "PATHLAB^1.2.36.1^ISO", "RADLAB"}));
+  EXPECT_TRUE(form.Presenter().LabEmpty());
+
+  // A server that fails leaves the form usable, with the failure shown.
+  GoSilent();
+  TfrmAusPathSelect second(nullptr, Data);
+  second.DeferredLoad();
+  EXPECT_EQ(Shown.size(), 1u);
+  EXPECT_TRUE(second.DeferredLoadDone());
+  EXPECT_EQ(second.tcSource->currentIndex(), 0);
+}
+
+TEST_F(AusPathSelectFormTest, AddingAllRowsOfTheCombinedListAsksFirst) {
+  TfrmAusPathSelect form(nullptr, Data);
+  form.DeferredLoad();
+  // Every catalogue's rows, the laboratory's composite among them.
+  ASSERT_TRUE(DialogsPump([&] { return form.HL7RequestSelector1->Count() == 18; }));
+  std::vector<std::string> asked;
+  bool answer = false;
+  form.Presenter().Dialogs().ConfirmYesCancel = [&](const std::string& text) {
+    asked.push_back(text);
+    return answer;
+  };
+  form.HL7RequestSelector1->VST()->selectAll();
+  form.actAddAllTestsExecute();
+  EXPECT_EQ(asked, (std::vector<std::string>{
+                       "You're attempting to add 18 tests; are you sure you want to continue?"}));
+  EXPECT_EQ(form.tlbSelected->count(), 0);
+  answer = true;
+  form.actAddAllTestsExecute();
+  EXPECT_EQ(form.tlbSelected->count(), 18);
+  EXPECT_EQ(form.tlbSelected->currentRow(), 17);
+
+  // A filtered catalogue adds every row it shows; two rows ask nothing.
+  form.tcSource->setCurrentIndex(1);
+  form.HL7RequestSelector1->ChangeFilterValue("Gl");
+  ASSERT_EQ(form.HL7RequestSelector1->Count(), 2);
+  asked.clear();
+  form.actAddAllTestsExecute();
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(form.tlbSelected->count(), 20);
+  EXPECT_EQ(form.tlbSelected->item(19)->text(), QStringLiteral("Glycated haemoglobin"));
+}
+
+TEST_F(AusPathSelectFormTest, EntryPointsHandTheOrderBackOnlyWhenOK) {
+  TRef<IHL7XCN> user = TextToXCN("0487654A^Author^Alice");
+  std::vector<std::string> seen;
+  TfrmAusPathSelect::SetFormRunner([&](TfrmAusPathSelect& form) {
+    THL7EditingModel& model = form.Presenter().Model();
+    seen.push_back(model.ORC()->getOrdering_Provider()->GetIDNumber());
+    EXPECT_TRUE(model.Connection());
+    form.DeferredLoad();
+    model.SetPID_Text("PID|1||123||CITIZEN^John||19700101|M");
+    model.SetSimpleOBXString("Tired");
+    form.fraSmallPIDEditor1->edSurname->setText(QStringLiteral("CITIZEN"));
+    form.fraSmallPIDEditor1->edFirstname->setText(QStringLiteral("John"));
+    // The process's catalogues are empty here: the test is requested directly.
+    form.Presenter().RequestMade(THL7OrderRequestType::rtLaboratory,
+                                 TRequestItem::CreateValued("FBE", "Full blood count", "L", ""));
+    EXPECT_EQ(form.tlbSelected->count(), 1);
+    EXPECT_TRUE(form.HavePatient());
+    form.actOKExecute();
+    EXPECT_TRUE(Shown.empty()) << Shown.front();
+    return form.result();
+  });
+  std::string order = "untouched";
+  TRef<IHL7Connect> connection = FManager->ServerConnection("Loop");
+  EXPECT_TRUE(TfrmAusPathSelect::ConstructOrderHalyard(user, order, connection));
+  EXPECT_EQ(seen, (std::vector<std::string>{"0487654A"}));
+  ASSERT_EQ(Previewed.size(), 1u);
+  EXPECT_EQ(order, Previewed[0]);
+  EXPECT_NE(order.find("ORM^O01"), std::string::npos);
+
+  TfrmAusPathSelect::SetFormRunner([](TfrmAusPathSelect&) { return int(QDialog::Rejected); });
+  std::string cancelled = "untouched";
+  EXPECT_FALSE(TfrmAusPathSelect::ConstructOrderHalyard(user, cancelled, connection));
+  EXPECT_EQ(cancelled, "untouched");
+}
+
+}  // namespace
+}  // namespace halyard
