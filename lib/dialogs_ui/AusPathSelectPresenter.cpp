@@ -617,7 +617,7 @@ bool TAusPathSelectPresenter::PreviewOrderMessage(QWidget* owner) {
     if (!outcome.accepted) FBuilder->Combo().Clear();
     return true;
   }
-  ShowMessageBox(TMsgDlgType::mtInformation, kMessageNotSent);
+  ShowMessageBox(TMsgDlgType::mtInformation, kOrderNotSent);
   FBuilder->Combo().Clear();
   return false;
 }

@@ -53,8 +53,7 @@ inline constexpr const char* kInvalidEMail = "Please enter a valid email address
 inline constexpr const char* kInvalidMobile = "Please enter a valid mobile number.";
 inline constexpr const char* kDuplicateTests =
     "There are duplicate ordered tests. Would you like to remove these duplicates?";
-inline constexpr const char* kMessageNotSent = "Message has not been sent!";
-inline constexpr const char* kCloseCaption = "Close";
+inline constexpr const char* kOrderNotSent = "Message has not been sent!";
 inline constexpr const char* kFormLoadLog = "Order (%s) Form Load (milliseconds): %d.";
 inline constexpr const char* kCodesLoadLog = "Order (%s) Codes Load (milliseconds): %d.";
 inline constexpr const char* kConsentNotGivenHint = "Patient Does NOT Consent To Upload";

@@ -525,7 +525,7 @@ TEST_F(AusPathSelectPresenterTest, ThePreviewDecidesWhetherTheFormCloses) {
   };
   const std::vector<TCase> cases = {
       {"cancelled before sending", {false, false, false, "changed"}, false, false,
-       {kMessageNotSent}},
+       {kOrderNotSent}},
       {"closed after sending", {false, true, true, "changed"}, true, true, {}},
       {"accepted with a consent change", {true, false, true, "changed"}, true, true, {}},
       {"accepted as built", {true, false, false, "changed"}, true, false, {}},
