@@ -176,7 +176,7 @@ void TfrmAusPathSelect::BuildControls() {
   ebSelectionEdit1->SetSelectionBox(HL7RequestSelector1);
   searchRow->addWidget(ebSelectionEdit1, 1);
   catalogue->addLayout(searchRow);
-  HL7RequestSelector1->setMinimumHeight(160);
+  HL7RequestSelector1->setMinimumHeight(220);
   catalogue->addWidget(HL7RequestSelector1, 1);
 
   auto* moves = new QVBoxLayout;
@@ -221,6 +221,8 @@ void TfrmAusPathSelect::BuildControls() {
   auto* notesLayout = new QVBoxLayout(notesBox);
   HL7RichEdit1 = new THL7RichEdit(notesBox);
   HL7RichEdit1->setMinimumHeight(110);
+  // The catalogue and the requested list take the height the form gains.
+  notesBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   notesLayout->addWidget(HL7RichEdit1);
   bottom->addWidget(notesBox, 3);
 
@@ -300,7 +302,7 @@ void TfrmAusPathSelect::BindControls() {
   HL7CheckBox1->SetHL7UncheckedValueCanBeEmpty(true);
   BoundToField(HL7CheckBox2, model, THL7SegmentType::sPV1, "Patient_Class");
   HL7CheckBox2->SetHL7CheckedValue("I");
-  HL7CheckBox2->SetHL7UncheckedValue("O");
+  HL7CheckBox2->SetHL7UncheckedValueCanBeEmpty(true);
   BoundToField(cbxFiller, model, THL7SegmentType::sMSH, "Receiving_Facility");
   fraSmallPIDEditor1->SetHL7Model(model);
   cbxFinancialClass->SetHL7Table(kAusPathFinancialClassTable);
