@@ -83,9 +83,9 @@ bool AusPathMentionsFasting(const std::string& description) {
 
 void AusPathLog(const char* format, const std::string& formClass, TDateTime since) {
   if (TRef<IebLog> log = FrameworkLog())
-    log->SendString(llInfo,
-                    Format(format, {formClass, static_cast<int>(MilliSecondsBetween(Now(), since))}),
-                    std::string());
+    log->SendString(
+        llInfo, Format(format, {formClass, static_cast<int>(MilliSecondsBetween(Now(), since))}),
+        std::string());
 }
 
 }  // namespace
@@ -154,7 +154,9 @@ bool AddOrderRecipient() {
 
 TAusPathSelectPresenter::TAusPathSelectPresenter(IAusPathSelectView& view,
                                                  TAusPathSelectDialogs dialogs)
-    : FView(view), FDialogs(std::move(dialogs)), FModel(std::make_unique<THL7EditingModel>()),
+    : FView(view),
+      FDialogs(std::move(dialogs)),
+      FModel(std::make_unique<THL7EditingModel>()),
       FSelected(MakeRef<TRequestList>()),
       FErrorHandler(std::make_unique<TRzErrorHandler>()) {
   FBuilder = std::make_unique<TPathologyOrderBuilder>(*FModel, *FSelected, FPrompts);
@@ -289,8 +291,7 @@ void TAusPathSelectPresenter::RequestMade(THL7OrderRequestType type,
   ItemsAdded(type, request);
 }
 
-void TAusPathSelectPresenter::RequestsMade(THL7OrderRequestType type,
-                                           TRequestList& requests) {
+void TAusPathSelectPresenter::RequestsMade(THL7OrderRequestType type, TRequestList& requests) {
   TRef<TRequestItem> last;
   for (std::int32_t index = 0; index < requests.Count(); ++index) {
     const TRef<TRequestItem> item = requests.Item(index);
@@ -410,29 +411,28 @@ bool TAusPathSelectPresenter::UrgentClicked(bool checked) {
   return FPrompts.Urgent;
 }
 
-bool TAusPathSelectPresenter::CervicalSmearClicked(bool checked) {
+bool TAusPathSelectPresenter::PromptBoxClicked(
+    bool checked, bool& flag, const std::function<bool(TOrderPromptValues&)>& dialog) {
   if (FBuilder->Loading()) return checked;
-  FPrompts.CervicalSmearChecked = checked;
-  if (checked && !(FDialogs.CervicalSmear && FDialogs.CervicalSmear(FPrompts)))
-    FPrompts.CervicalSmearChecked = false;
-  FPrompts.CervicalSmear = FPrompts.CervicalSmearChecked;
-  return FPrompts.CervicalSmearChecked;
+  flag = checked;
+  // The flag is cleared by a cancel, and by a prompt the form has no dialog for.
+  if (checked && !(dialog && dialog(FPrompts))) flag = false;
+  return flag;
+}
+
+bool TAusPathSelectPresenter::CervicalSmearClicked(bool checked) {
+  const bool kept =
+      PromptBoxClicked(checked, FPrompts.CervicalSmearChecked, FDialogs.CervicalSmear);
+  if (!FBuilder->Loading()) FPrompts.CervicalSmear = kept;
+  return kept;
 }
 
 bool TAusPathSelectPresenter::PregnantClicked(bool checked) {
-  if (FBuilder->Loading()) return checked;
-  FPrompts.PregnantChecked = checked;
-  if (checked && !(FDialogs.Pregnant && FDialogs.Pregnant(FPrompts)))
-    FPrompts.PregnantChecked = false;
-  return FPrompts.PregnantChecked;
+  return PromptBoxClicked(checked, FPrompts.PregnantChecked, FDialogs.Pregnant);
 }
 
 bool TAusPathSelectPresenter::CautionClicked(bool checked) {
-  if (FBuilder->Loading()) return checked;
-  FPrompts.CautionChecked = checked;
-  if (checked && !(FDialogs.Caution && FDialogs.Caution(FPrompts)))
-    FPrompts.CautionChecked = false;
-  return FPrompts.CautionChecked;
+  return PromptBoxClicked(checked, FPrompts.CautionChecked, FDialogs.Caution);
 }
 
 bool TAusPathSelectPresenter::SpecimenClicked(bool checked) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ebInterface.h"
 #include "core/ExtendedBoolean.h"
+#include "core/ebInterface.h"
 #include "dialogs_ui/OrderPreviewEntry.h"
 #include "hl7client/UHL7OrderRequestType.h"
 #include "orders/PathologyOrderBuilder.h"
@@ -223,6 +223,8 @@ class TAusPathSelectPresenter {
 
  private:
   void ItemsAdded(THL7OrderRequestType type, const TRef<TRequestItem>& item);
+  bool PromptBoxClicked(bool checked, bool& flag,
+                        const std::function<bool(TOrderPromptValues&)>& dialog);
   void FillDefaultReceiver();
   void ShowList();
   void UpdateFastingFromList();

@@ -47,9 +47,9 @@
 #include "editing/HL7EditingModel.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/types/HL7DTTextConversions.h"
+#include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "hl7client/HL7Finders.h"
 #include "hl7client/HL7RegistrarDirectory.h"
-#include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "security/HL7SecurityIntf.h"
 #include "store/ebStorageBase.h"
 
@@ -239,8 +239,9 @@ void TfrmAusPathSelect::BuildControls() {
   HL7CheckBox1->setText(QStringLiteral("Confidential"));
   HL7CheckBox2 = new THL7CheckBox(details);
   HL7CheckBox2->setText(QStringLiteral("Inpatient..."));
-  const QCheckBox* boxes[] = {cbUrgent,      cbCaution, cbCervicalSmear, cbPregnant,    cbHormTherapy,
-                              cbFasting,     cbRadioTherapy, HL7CheckBox1, HL7CheckBox2};
+  const QCheckBox* boxes[] = {cbUrgent,       cbCaution,     cbCervicalSmear,
+                              cbPregnant,     cbHormTherapy, cbFasting,
+                              cbRadioTherapy, HL7CheckBox1,  HL7CheckBox2};
   int at = 0;
   for (const QCheckBox* box : boxes) {
     grid->addWidget(const_cast<QCheckBox*>(box), at % 5, at / 5);
@@ -355,9 +356,8 @@ void TfrmAusPathSelect::ConnectControls() {
           [this](bool checked) { FPresenter->Prompts().RadioTherapy = checked; });
   connect(cbPCEHRWithdrawConsent, &QCheckBox::clicked, this,
           [this](bool checked) { FPresenter->PCEHRWithdrawConsentClicked(checked); });
-  connect(cbUploadOrderHubWithdrawConsent, &QCheckBox::clicked, this, [this](bool checked) {
-    FPresenter->Form().UploadOrderHubWithdrawConsent = checked;
-  });
+  connect(cbUploadOrderHubWithdrawConsent, &QCheckBox::clicked, this,
+          [this](bool checked) { FPresenter->Form().UploadOrderHubWithdrawConsent = checked; });
   connect(cbxFiller, &QComboBox::activated, this, [this] { LabChosen(); });
   cbxFiller->installEventFilter(this);
   connect(actPopupAddToCommon, &QAction::triggered, this,
@@ -384,8 +384,7 @@ void TfrmAusPathSelect::SetUp(const TAusPathSelectSetup& setup) {
   bool nonMedical = false;
   if (TRef<IebLogin> security = Framework()->Security()) {
     if (!setup.UserXCN) user = security->UserXCN();
-    if (TRef<IHL7Security> rights = security->UserRights())
-      nonMedical = rights->isNonMedicalUser();
+    if (TRef<IHL7Security> rights = security->UserRights()) nonMedical = rights->isNonMedicalUser();
   }
   FPresenter->SetUp(setup, user, nonMedical);
   cbPCEHRWithdrawConsent->setToolTip(AusPathText(FPresenter->PCEHRConsentHint()));
@@ -415,9 +414,8 @@ void TfrmAusPathSelect::DeferredLoad() {
   try {
     // The class name as the log has always shown it, without the namespace.
     std::string formClass = metaObject()->className();
-    formClass = formClass.substr(formClass.rfind(':') == std::string::npos
-                                     ? 0
-                                     : formClass.rfind(':') + 1);
+    formClass =
+        formClass.substr(formClass.rfind(':') == std::string::npos ? 0 : formClass.rfind(':') + 1);
     FPresenter->DeferredLoad(formClass, [this] {
       HL7RequestSelector1->SetClearFilterOnSelect(false);
       HL7RequestSelector1->Retrievedata();
@@ -587,7 +585,8 @@ void TfrmAusPathSelect::ApplyAllFilter(const TRef<TRequestItem>& item) {
 
 void TfrmAusPathSelect::MoveCatalogueRowDown() {
   const int row = HL7RequestSelector1->ItemIndex();
-  if (row >= 0 && row < HL7RequestSelector1->Count() - 1) HL7RequestSelector1->SetItemIndex(row + 1);
+  if (row >= 0 && row < HL7RequestSelector1->Count() - 1)
+    HL7RequestSelector1->SetItemIndex(row + 1);
 }
 
 void TfrmAusPathSelect::ClearSearchFilter() {

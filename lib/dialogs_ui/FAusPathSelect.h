@@ -50,7 +50,8 @@ class TfrmAusPathSelect : public QDialog, public IAusPathSelectView {
   Q_OBJECT
  public:
   // Null `requestData` takes the process's request catalogues.
-  explicit TfrmAusPathSelect(QWidget* parent = nullptr, TRef<IHL7RequestData> requestData = nullptr);
+  explicit TfrmAusPathSelect(QWidget* parent = nullptr,
+                             TRef<IHL7RequestData> requestData = nullptr);
   ~TfrmAusPathSelect() override;
 
   // Each opens the form modally and is true, with the order in `orderMessage`, only when the
@@ -61,8 +62,7 @@ class TfrmAusPathSelect : public QDialog, public IAusPathSelectView {
                              const TRef<IHL7Connect>& serverConnection,
                              TExtendedBoolean pcehrPatientConsent);
   static bool ConstructRCPABulkOrder(const TRef<IPID>& pid, const TRef<IOBR>& obr,
-                                     std::string& orderMessage,
-                                     const TRef<IHL7XCN>& rcpaProvider);
+                                     std::string& orderMessage, const TRef<IHL7XCN>& rcpaProvider);
   static bool ConstructOrderHalyard(const TRef<IHL7XCN>& userXCN, std::string& orderMessage,
                                     const TRef<IHL7Connect>& serverConnection);
   static bool EditOrder(const TRef<IMESSAGE_ORM>& orm, std::string& orderMessage);

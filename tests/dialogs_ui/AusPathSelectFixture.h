@@ -12,13 +12,13 @@
 #include <QListWidget>
 #include <QTabBar>
 
+#include "DialogsLoopbackFixture.h"
 #include "collections/HDValue.h"
 #include "config/ConfigObjects.h"
 #include "config/DataRepositoryConfig.h"
 #include "config/FrameworkConfigIntf.h"
 #include "controls_ui/HL7DTComboBox.h"
 #include "controls_ui/HL7EditControls.h"
-#include "DialogsLoopbackFixture.h"
 #include "dialogs_ui/FAddCXHealthFund.h"
 #include "dialogs_ui/FAusPathSelect.h"
 #include "dialogs_ui/FraSmallPIDEditor.h"

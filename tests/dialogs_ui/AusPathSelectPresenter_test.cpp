@@ -144,13 +144,10 @@ class AusPathSelectPresenterTest : public TEditingTest {
   }
   std::vector<std::string> Texts() {
     std::vector<std::string> texts;
-    for (int i = 0; i < Presenter->Selected().Count(); ++i)
-      texts.push_back(Presenter->ItemText(i));
+    for (int i = 0; i < Presenter->Selected().Count(); ++i) texts.push_back(Presenter->ItemText(i));
     return texts;
   }
-  std::string Lab() {
-    return HDToText(Presenter->Model().MSH()->GetReceiving_Facility());
-  }
+  std::string Lab() { return HDToText(Presenter->Model().MSH()->GetReceiving_Facility()); }
   // OK as the form runs it: false also when a check ended it.
   bool RunOK(const TAusPathPatientEntry& patient = {"CITIZEN", "John", "", ""}) {
     bool close = false;
@@ -169,9 +166,7 @@ class AusPathSelectPresenterTest : public TEditingTest {
     return result;
   }
 
-  std::function<bool(TOrderPromptValues&)> UrgentAnswer = [](TOrderPromptValues&) {
-    return true;
-  };
+  std::function<bool(TOrderPromptValues&)> UrgentAnswer = [](TOrderPromptValues&) { return true; };
   TAusPathFakeView View;
   std::unique_ptr<TAusPathSelectPresenter> Presenter;
   std::vector<std::string> Shown;
@@ -205,9 +200,8 @@ TEST_F(AusPathSelectPresenterTest, TabsTheirRequestTypesAndTheirLaboratories) {
     EXPECT_EQ(HDToText(DefaultReceiverForTab(c.Tab)), c.Lab);
     Fresh();
     Presenter->TabChanged(c.Tab);
-    Add("FBE", "Full blood count", c.Type == THL7OrderRequestType::rtAll
-                                         ? THL7OrderRequestType::rtLaboratory
-                                         : c.Type);
+    Add("FBE", "Full blood count",
+        c.Type == THL7OrderRequestType::rtAll ? THL7OrderRequestType::rtLaboratory : c.Type);
     EXPECT_EQ(Lab(), c.Lab);
   }
   for (const int bad : {-1, 5}) {
@@ -241,10 +235,9 @@ TEST_F(AusPathSelectPresenterTest, RequestsJoinTheListAndMoveTheCatalogueOn) {
   xray->SetHL7OrderRequestType(THL7OrderRequestType::rtRadiology);
   Presenter->RequestMade(THL7OrderRequestType::rtAll, xray);
   EXPECT_EQ(Presenter->Tab(), 4);
-  EXPECT_EQ(View.Calls,
-            (std::vector<std::string>{"item " + Presenter->Selected().DefaultDate(),
-                                      "type radiology", "tab 4", "all filter CXR",
-                                      "clear search", "lab"}));
+  EXPECT_EQ(View.Calls, (std::vector<std::string>{"item " + Presenter->Selected().DefaultDate(),
+                                                  "type radiology", "tab 4", "all filter CXR",
+                                                  "clear search", "lab"}));
   EXPECT_EQ(Lab(), "XRAYLAB^1.2.36.2^ISO");
 
   // A typed request takes the shown type; several at once select the last.
@@ -278,8 +271,7 @@ TEST_F(AusPathSelectPresenterTest, AddingAllAsksFromSixteenRows) {
   const std::vector<TCase> cases = {
       {15, false, true, nullptr},
       {16, true, true, "You're attempting to add 16 tests; are you sure you want to continue?"},
-      {16, false, false,
-       "You're attempting to add 16 tests; are you sure you want to continue?"},
+      {16, false, false, "You're attempting to add 16 tests; are you sure you want to continue?"},
       {40, true, true, "You're attempting to add 40 tests; are you sure you want to continue?"},
   };
   for (const TCase& c : cases) {
@@ -326,7 +318,8 @@ TEST_F(AusPathSelectPresenterTest, ItemsOfALoadedOrderAreCancelledAndUncancelled
   EXPECT_EQ(OrderControls(), "NW NW NW");
   // The third test arrives cancelled, the second completed.
   std::string order = Presenter->OrderMessage();
-  const std::size_t third = order.find("ORC|NW", order.find("ORC|NW", order.find("ORC|NW") + 1) + 1);
+  const std::size_t third =
+      order.find("ORC|NW", order.find("ORC|NW", order.find("ORC|NW") + 1) + 1);
   order.replace(third, 6, "ORC|CA");
 
   Fresh();
@@ -350,8 +343,8 @@ TEST_F(AusPathSelectPresenterTest, ItemsOfALoadedOrderAreCancelledAndUncancelled
   Presenter->RemoveSelected();
   Presenter->SelectItem(2);
   Presenter->RemoveSelected();
-  EXPECT_EQ(Shown, (std::vector<std::string>{kCompletedCannotBeCancelled,
-                                             kCancelledCannotBeUncancelled}));
+  EXPECT_EQ(Shown,
+            (std::vector<std::string>{kCompletedCannotBeCancelled, kCancelledCannotBeUncancelled}));
   EXPECT_EQ(Presenter->Selected().Count(), 3);
   EXPECT_EQ(Presenter->ItemText(2), "Thyroid stimulating hormone (Cancelled)");
 }
@@ -364,8 +357,7 @@ TEST_F(AusPathSelectPresenterTest, ValidationCollectsWhatStopsTheOrder) {
     std::vector<std::string> Listed;
   };
   const std::vector<TCase> cases = {
-      {"nothing requested", [] {}, {"CITIZEN", "John", "", ""},
-       {kNothingRequested}},
+      {"nothing requested", [] {}, {"CITIZEN", "John", "", ""}, {kNothingRequested}},
       {"no first name and no birth date",
        [this] {
          Add("FBE", "Full blood count");
@@ -502,9 +494,8 @@ TEST_F(AusPathSelectPresenterTest, SpecimenBelongsToTheSelectedTest) {
   const TRef<TRequestItem> item = Presenter->Selected().Item(1);
   EXPECT_TRUE(item->SpecimenTaken());
   EXPECT_EQ(item->SpecimenSource(), "Venous blood");
-  EXPECT_EQ(Presenter->SpecimenHint(),
-            "Source: Venous blood\rContainers: 2\rDate: " +
-                FormatHL7Date(TodayYYYYMMDD(), "dd/mm/yyyy"));
+  EXPECT_EQ(Presenter->SpecimenHint(), "Source: Venous blood\rContainers: 2\rDate: " +
+                                           FormatHL7Date(TodayYYYYMMDD(), "dd/mm/yyyy"));
   EXPECT_FALSE(Presenter->Selected().Item(0)->SpecimenTaken());
 
   // Asked again, the item's own values come first; a cancel drops the specimen.
@@ -524,8 +515,7 @@ TEST_F(AusPathSelectPresenterTest, ThePreviewDecidesWhetherTheFormCloses) {
     std::vector<std::string> Shown;
   };
   const std::vector<TCase> cases = {
-      {"cancelled before sending", {false, false, false, "changed"}, false, false,
-       {kOrderNotSent}},
+      {"cancelled before sending", {false, false, false, "changed"}, false, false, {kOrderNotSent}},
       {"closed after sending", {false, true, true, "changed"}, true, true, {}},
       {"accepted with a consent change", {true, false, true, "changed"}, true, true, {}},
       {"accepted as built", {true, false, false, "changed"}, true, false, {}},
@@ -589,10 +579,11 @@ TEST_F(AusPathSelectPresenterTest, BulkOrdersNeedNoPatientAndSkipValidation) {
 
 TEST_F(AusPathSelectPresenterTest, TheNationalRecordIsACopyOnlyWithConsent) {
   THL7ComboBase segments;
-  segments.LoadFromString("MSH|^~\\&|A|B|C|D|20240101||ADT^A28|1|P|2.3.1\r"
-                          "STF|1|XM4558000H8^^^^UPIN|MY HEALTH^RECORD\r"
-                          "OBR|1|||||||||||||||||||||||||||0499999A^CITIZEN^Jane~"
-                          "XM4558000H8^RECORD~0422222B^OTHER^Olive\r");
+  segments.LoadFromString(
+      "MSH|^~\\&|A|B|C|D|20240101||ADT^A28|1|P|2.3.1\r"
+      "STF|1|XM4558000H8^^^^UPIN|MY HEALTH^RECORD\r"
+      "OBR|1|||||||||||||||||||||||||||0499999A^CITIZEN^Jane~"
+      "XM4558000H8^RECORD~0422222B^OTHER^Olive\r");
   THL7MsgTranslator& translator = segments.HL7Decoder();
   const TRef<IOBR> callerOBR = Supports<IOBR>(translator.GetSegment(2));
   struct TCase {
@@ -603,10 +594,16 @@ TEST_F(AusPathSelectPresenterTest, TheNationalRecordIsACopyOnlyWithConsent) {
     std::vector<std::string> Copies;
   };
   const std::vector<TCase> cases = {
-      {"consent given", TExtendedBoolean::ebTrue, true, kConsentGivenHint,
+      {"consent given",
+       TExtendedBoolean::ebTrue,
+       true,
+       kConsentGivenHint,
        {"0422222B", "XM4558000H8"}},
       {"consent refused", TExtendedBoolean::ebFalse, true, kConsentNotGivenHint, {"0422222B"}},
-      {"consent unknown, setting sends", TExtendedBoolean::ebUnknown, true, kConsentUnknownHint,
+      {"consent unknown, setting sends",
+       TExtendedBoolean::ebUnknown,
+       true,
+       kConsentUnknownHint,
        {"0422222B", "XM4558000H8"}},
       {"no record of it", TExtendedBoolean::ebTrue, false, kConsentGivenHint, {"0422222B"}},
   };
@@ -645,7 +642,7 @@ TEST_F(AusPathSelectPresenterTest, TheNationalRecordIsACopyOnlyWithConsent) {
   EXPECT_EQ(View.Calls.back(), "copies");
 }
 
-TEST(AusPathSelectRecipientsTest, TheLabBoxListKeepsAddNewRecipientOnce) {
+TEST_F(AusPathSelectPresenterTest, TheLabBoxListKeepsAddNewRecipientOnce) {
   const std::vector<TRef<IHL7HD>> first = RecipientsFromText("LABA^1.2.3^ISO\r\n\r\nLABB\n");
   ASSERT_EQ(first.size(), 2u);
   EXPECT_EQ(HDToText(first[1]), "LABB");

@@ -16,12 +16,11 @@ TEST_F(AusPathSelectFormTest, TheLoadAfterShowingAsksForRecipientsAndLogsItsTime
   form.DeferredLoad();
   EXPECT_TRUE(Shown.empty()) << Shown.front();
   EXPECT_EQ(Recipients(), 1);
-  EXPECT_EQ(LabEntries(form), (std::vector<std::string>{"PATHLAB^1.2.36.1^ISO", "RADLAB",
-                                                        kAddNewRecipient}));
+  EXPECT_EQ(LabEntries(form),
+            (std::vector<std::string>{"PATHLAB^1.2.36.1^ISO", "RADLAB", kAddNewRecipient}));
   for (const char* what : {"Form", "Codes"}) {
-    const std::vector<std::string> lines =
-        FLog->LinesWith(std::string("Order (TfrmAusPathSelect) ") + what +
-                        " Load (milliseconds): ");
+    const std::vector<std::string> lines = FLog->LinesWith(
+        std::string("Order (TfrmAusPathSelect) ") + what + " Load (milliseconds): ");
     EXPECT_EQ(lines.size(), 1u) << what;
   }
   // Choosing "Add New Recipient..." opens the recipients' page and asks again.
@@ -34,8 +33,8 @@ TEST_F(AusPathSelectFormTest, TheLoadAfterShowingAsksForRecipientsAndLogsItsTime
   emit form.cbxFiller->activated(form.cbxFiller->count() - 1);
   EXPECT_EQ(pages, 1);
   EXPECT_EQ(Recipients(), 2);
-  EXPECT_EQ(LabEntries(form), (std::vector<std::string>{kAddNewRecipient,
-                                                        "PATHLAB^1.2.36.1^ISO", "RADLAB"}));
+  EXPECT_EQ(LabEntries(form),
+            (std::vector<std::string>{kAddNewRecipient, "PATHLAB^1.2.36.1^ISO", "RADLAB"}));
   EXPECT_TRUE(form.Presenter().LabEmpty());
 
   // A server that fails leaves the form usable, with the failure shown.

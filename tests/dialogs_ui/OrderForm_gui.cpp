@@ -50,8 +50,7 @@ TEST_F(OrderFormSmokeTest, APatientTwoTestsAndAnUrgentPhoneGoToThePreview) {
   EXPECT_EQ(form.fraSmallPIDEditor1->edFirstname->text(), QStringLiteral("John"));
 
   // Two tests from "Path": the catalogue moves to the next row after each.
-  QTest::mouseClick(form.tcSource, Qt::LeftButton, {},
-                    form.tcSource->tabRect(1).center());
+  QTest::mouseClick(form.tcSource, Qt::LeftButton, {}, form.tcSource->tabRect(1).center());
   ASSERT_TRUE(DialogsPump([&] { return form.HL7RequestSelector1->Count() > 2; }));
   form.HL7RequestSelector1->SetItemIndex(0);
   QTest::mouseClick(form.btnAdd, Qt::LeftButton);
