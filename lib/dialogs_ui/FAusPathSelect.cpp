@@ -1,7 +1,11 @@
 #include "dialogs_ui/FAusPathSelect.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,6 +16,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTabBar>
@@ -60,6 +66,10 @@ namespace {
 constexpr const char* kAusPathFormSection = "frmAusPathSelect";
 constexpr const char* kAusPathCaption = "Select Items to Request";
 constexpr int kAusPathFinancialClassTable = 64;
+// A row dragged between the catalogue and the requested list names the list it left.
+constexpr const char* kAusPathRowMime = "application/x-halyard-order-row";
+constexpr const char* kAusPathFromCatalogue = "HL7RequestSelector1";
+constexpr const char* kAusPathFromSelected = "tlbSelected";
 
 TfrmAusPathSelect::TFormRunner& AusPathFormRunner() {
   static TfrmAusPathSelect::TFormRunner runner;
@@ -119,8 +129,16 @@ TfrmAusPathSelect::TfrmAusPathSelect(QWidget* parent, TRef<IHL7RequestData> requ
 TfrmAusPathSelect::~TfrmAusPathSelect() {
   try {
     TRef<IFramework> framework = Framework();
-    if (TRef<IebSettings> settings = framework->Settings()) settings->SaveForm(*FGeometry);
-    if (TRef<IebStorage> user = framework->UserStorage()) user->UpdateFile();
+    TRef<IebStore> store = framework->Store();
+    if (store) store->BeginWrite();
+    try {
+      if (TRef<IebSettings> settings = framework->Settings()) settings->SaveForm(*FGeometry);
+      if (TRef<IebStorage> user = framework->UserStorage()) user->UpdateFile();
+    } catch (...) {
+      if (store) store->EndWrite();
+      throw;
+    }
+    if (store) store->EndWrite();
   } catch (const std::exception&) {
     // Losing the placement never stops the form from closing.
   }
@@ -348,6 +366,10 @@ void TfrmAusPathSelect::ConnectControls() {
     cbSpecimenTaken->setChecked(FPresenter->SpecimenClicked(!cbSpecimenTaken->isChecked()));
   });
   lbSpecimenTaken->installEventFilter(this);
+  for (QWidget* list : {HL7RequestSelector1->VST()->viewport(), tlbSelected->viewport()}) {
+    list->setAcceptDrops(true);
+    list->installEventFilter(this);
+  }
   connect(cbFasting, &QCheckBox::clicked, this,
           [this](bool checked) { FPresenter->Prompts().Fasting = checked; });
   connect(cbHormTherapy, &QCheckBox::clicked, this,
@@ -502,7 +524,111 @@ void TfrmAusPathSelect::keyPressEvent(QKeyEvent* event) {
   if (!ebButtons1->KeyDown(event->key())) QDialog::keyPressEvent(event);
 }
 
+const char* TfrmAusPathSelect::DragSourceName(const QMimeData* data) const {
+  if (!data || !data->hasFormat(QString::fromLatin1(kAusPathRowMime))) return nullptr;
+  const QByteArray from = data->data(QString::fromLatin1(kAusPathRowMime));
+  if (from == kAusPathFromCatalogue) return kAusPathFromCatalogue;
+  if (from == kAusPathFromSelected) return kAusPathFromSelected;
+  return nullptr;
+}
+
+bool TfrmAusPathSelect::ListDragEvent(QWidget* list, QEvent* event) {
+  const bool ontoSelected = list == tlbSelected->viewport();
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      // A press on a row already selected may start a drag; elsewhere the press selects, and
+      // a move extends the selection as usual.
+      QAbstractItemView* view =
+          ontoSelected ? static_cast<QAbstractItemView*>(tlbSelected) : HL7RequestSelector1->VST();
+      const QModelIndex row = view->indexAt(mouse->position().toPoint());
+      FDragArmed = mouse->button() == Qt::LeftButton && row.isValid() &&
+                   view->selectionModel()->isSelected(row);
+      FDragStart = mouse->position().toPoint();
+      return false;
+    }
+    case QEvent::MouseMove: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (!FDragArmed || !(mouse->buttons() & Qt::LeftButton) ||
+          (mouse->position().toPoint() - FDragStart).manhattanLength() <
+              QApplication::startDragDistance())
+        return false;
+      const bool fromSelected = ontoSelected;
+      if (fromSelected ? tlbSelected->currentRow() < 0 : HL7RequestSelector1->ItemIndex() < 0)
+        return false;
+      auto* data = new QMimeData;
+      data->setData(QString::fromLatin1(kAusPathRowMime),
+                    fromSelected ? kAusPathFromSelected : kAusPathFromCatalogue);
+      auto* drag = new QDrag(list);
+      drag->setMimeData(data);
+      FDragArmed = false;
+      drag->exec(Qt::MoveAction);
+      // A list that refused the row hears no leave: the caption comes back when the drag ends.
+      EndDragFeedback();
+      return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDragMoveEvent*>(event);
+      const char* from = DragSourceName(drag->mimeData());
+      // Only the form's own rows are taken, and only they change the caption.
+      if (!from) {
+        drag->ignore();
+        return true;
+      }
+      // Each list takes rows of the other one only.
+      const bool accept = ontoSelected ? std::string(from) == kAusPathFromCatalogue
+                                       : std::string(from) == kAusPathFromSelected;
+      if (FCaptionBeforeDrag.isNull()) FCaptionBeforeDrag = windowTitle();
+      setWindowTitle(AusPathText(DragFeedbackCaption(ontoSelected, accept, from)));
+      if (accept) {
+        drag->setDropAction(Qt::MoveAction);
+        drag->accept();
+      } else {
+        drag->ignore();
+      }
+      return true;
+    }
+    case QEvent::DragLeave:
+      EndDragFeedback();
+      return true;
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      const char* from = DragSourceName(drop->mimeData());
+      EndDragFeedback();
+      if (!from) return true;
+      if (ontoSelected && std::string(from) == kAusPathFromCatalogue) actAddExecute();
+      if (!ontoSelected && std::string(from) == kAusPathFromSelected) actRemoveExecute();
+      drop->acceptProposedAction();
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+std::string TfrmAusPathSelect::DragFeedbackCaption(bool ontoSelected, bool accept,
+                                                   const char* source) const {
+  // The source by its class, as the list widgets are named in the form.
+  std::string sourceClass = "nil";
+  if (source)
+    sourceClass =
+        std::string(source) == kAusPathFromCatalogue ? "THL7RequestSelector" : "TRzTabbedListBox";
+  return std::string(ontoSelected ? "HL7RequestSelector1.Accept = "
+                                  : "HL7RequestSelector1DragOver.Accept = ") +
+         (accept ? "True" : "False") + "!  Source.ClassName = " + sourceClass;
+}
+
+void TfrmAusPathSelect::EndDragFeedback() {
+  // The diagnostic line goes when the drag does; the form's own caption comes back.
+  if (FCaptionBeforeDrag.isNull()) return;
+  setWindowTitle(FCaptionBeforeDrag);
+  FCaptionBeforeDrag = QString();
+}
+
 bool TfrmAusPathSelect::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == HL7RequestSelector1->VST()->viewport() || watched == tlbSelected->viewport())
+    if (ListDragEvent(static_cast<QWidget*>(watched), event)) return true;
   if (watched == lbSpecimenTaken && event->type() == QEvent::Enter)
     lbSpecimenTaken->setToolTip(AusPathText(FPresenter->SpecimenHint()).replace('\r', '\n'));
   if (watched == cbxFiller && event->type() == QEvent::KeyPress) {

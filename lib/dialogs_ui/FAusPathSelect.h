@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QPoint>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@
 class QAction;
 class QCheckBox;
 class QLabel;
+class QMimeData;
 class QListWidget;
 class QPushButton;
 class QTabBar;
@@ -82,6 +85,8 @@ class TfrmAusPathSelect : public QDialog, public IAusPathSelectView {
   bool HavePatient() const;
   const std::string& OrderMessage() const { return FPresenter->OrderMessage(); }
   void UpdateActions();
+  // The caption shown while a row is dragged over a list.
+  std::string DragFeedbackCaption(bool ontoSelected, bool accept, const char* source) const;
 
   // Actions.
   void actAddExecute();
@@ -151,12 +156,19 @@ class TfrmAusPathSelect : public QDialog, public IAusPathSelectView {
   void ConnectControls();
   void LabChosen();
   void PromptBoxClicked(QCheckBox* box, bool (TAusPathSelectPresenter::*click)(bool));
+  // Rows dragged between the catalogue and the requested list; true when the event was used.
+  bool ListDragEvent(QWidget* list, QEvent* event);
+  const char* DragSourceName(const QMimeData* data) const;
+  void EndDragFeedback();
 
   std::unique_ptr<TAusPathSelectPresenter> FPresenter;
   std::unique_ptr<TQtFormGeometry> FGeometry;
   bool FDeferredLoadPosted = false;
   bool FDeferredLoadDone = false;
   bool FShowing = false;  // the form itself writes into its controls
+  QPoint FDragStart;
+  bool FDragArmed = false;
+  QString FCaptionBeforeDrag;
 };
 
 }  // namespace halyard

@@ -3,7 +3,11 @@
 // adding every row of a catalogue, the OK road into a fake preview, and the entry points.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QListWidget>
+#include <QMimeData>
 #include <QTabBar>
 
 #include "AusPathSelectFixture.h"
@@ -111,6 +115,111 @@ TEST_F(AusPathSelectFormTest, EntryPointsHandTheOrderBackOnlyWhenOK) {
   std::string cancelled = "untouched";
   EXPECT_FALSE(TfrmAusPathSelect::ConstructOrderHalyard(user, cancelled, connection));
   EXPECT_EQ(cancelled, "untouched");
+}
+
+// A drag event of a row that left `from` ("" for a drag of something else), sent to `list`;
+// whether the list took it.
+bool AusPathDragTo(QWidget* list, const char* from, QEvent::Type type) {
+  QMimeData data;
+  if (*from) data.setData(QStringLiteral("application/x-halyard-order-row"), from);
+  const QPointF at(10, 10);
+  if (type == QEvent::Drop) {
+    QDropEvent drop(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list, &drop);
+    return drop.isAccepted();
+  }
+  QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+  enter.ignore();
+  QApplication::sendEvent(list, &enter);
+  return enter.isAccepted();
+}
+
+TEST_F(AusPathSelectFormTest, RowsDraggedBetweenTheListsAreAddedAndRemoved) {
+  TfrmAusPathSelect form(nullptr, Data);
+  form.DeferredLoad();
+  form.tcSource->setCurrentIndex(1);
+  ASSERT_TRUE(DialogsPump([&] { return form.HL7RequestSelector1->Count() > 2; }));
+  QWidget* catalogue = form.HL7RequestSelector1->VST()->viewport();
+  QWidget* selected = form.tlbSelected->viewport();
+  const QString caption = form.windowTitle();
+  EXPECT_EQ(caption, QStringLiteral("Select Items to Request"));
+
+  struct TCase {
+    QWidget* Onto;
+    const char* From;
+    bool Accepted;
+    const char* Caption;
+  };
+  const std::vector<TCase> cases = {
+      // Something else dragged in is refused without a word.
+      {catalogue, "", false, "Select Items to Request"},
+      {selected, "HL7RequestSelector1", true,
+       "HL7RequestSelector1.Accept = True!  Source.ClassName = THL7RequestSelector"},
+      {selected, "tlbSelected", false,
+       "HL7RequestSelector1.Accept = False!  Source.ClassName = TRzTabbedListBox"},
+      {catalogue, "tlbSelected", true,
+       "HL7RequestSelector1DragOver.Accept = True!  Source.ClassName = TRzTabbedListBox"},
+      {catalogue, "HL7RequestSelector1", false,
+       "HL7RequestSelector1DragOver.Accept = False!  Source.ClassName = THL7RequestSelector"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Caption);
+    EXPECT_EQ(AusPathDragTo(c.Onto, c.From, QEvent::DragEnter), c.Accepted);
+    EXPECT_EQ(form.windowTitle().toStdString(), c.Caption);
+  }
+  // Leaving, or dropping, brings the form's caption back.
+  AusPathDragTo(catalogue, "tlbSelected", QEvent::DragEnter);
+  QDragLeaveEvent leave;
+  QApplication::sendEvent(catalogue, &leave);
+  EXPECT_EQ(form.windowTitle(), caption);
+
+  form.HL7RequestSelector1->SetItemIndex(0);
+  AusPathDragTo(selected, "HL7RequestSelector1", QEvent::DragEnter);
+  AusPathDragTo(selected, "HL7RequestSelector1", QEvent::Drop);
+  EXPECT_EQ(form.windowTitle(), caption);
+  ASSERT_EQ(form.tlbSelected->count(), 1);
+  EXPECT_EQ(form.tlbSelected->item(0)->text(), QStringLiteral("Full blood count"));
+  // A requested row dropped on its own list stays; on the catalogue it goes.
+  AusPathDragTo(selected, "tlbSelected", QEvent::Drop);
+  EXPECT_EQ(form.tlbSelected->count(), 1);
+  AusPathDragTo(catalogue, "tlbSelected", QEvent::DragEnter);
+  AusPathDragTo(catalogue, "tlbSelected", QEvent::Drop);
+  EXPECT_EQ(form.tlbSelected->count(), 0);
+}
+
+TEST_F(AusPathSelectFormTest, AnExistingOrderOpensWithItsTestsAndComesBackEdited) {
+  std::string order;
+  {
+    TfrmAusPathSelect form(nullptr, Data);
+    THL7EditingModel& model = form.Presenter().Model();
+    model.SetPID_Text("PID|1||123||CITIZEN^John||19700101|M");
+    model.SetSimpleOBXString("Tired");
+    for (const char* code : {"FBE", "TSH"})
+      form.Presenter().RequestMade(THL7OrderRequestType::rtLaboratory,
+                                   TRequestItem::CreateValued(code, code, "L", ""));
+    form.Presenter().Builder().FieldsAndModelToHL7();
+    order = form.Presenter().Builder().OrderMessage();
+  }
+  const TRef<IORMAccess> access = CreateORMAccess(order);
+  access->SetMessageIndex(0);
+  std::vector<std::string> shown;
+  TfrmAusPathSelect::SetFormRunner([&](TfrmAusPathSelect& form) {
+    for (int row = 0; row < form.tlbSelected->count(); ++row)
+      shown.push_back(form.tlbSelected->item(row)->text().toStdString());
+    form.fraSmallPIDEditor1->edSurname->setText(QStringLiteral("CITIZEN"));
+    form.fraSmallPIDEditor1->edFirstname->setText(QStringLiteral("John"));
+    form.tlbSelected->setCurrentRow(1);
+    form.actRemoveExecute();
+    form.actOKExecute();
+    return form.result();
+  });
+  std::string edited;
+  ASSERT_TRUE(TfrmAusPathSelect::EditOrder(access->ORM(), edited));
+  EXPECT_EQ(shown, (std::vector<std::string>{"FBE", "TSH"}));
+  // The group number stays; the second test goes out cancelled.
+  EXPECT_EQ(LoopbackFieldOf(edited, "ORC", 4), LoopbackFieldOf(order, "ORC", 4));
+  EXPECT_NE(edited.find("ORC|NW|"), std::string::npos);
+  EXPECT_NE(edited.find("ORC|CA|"), std::string::npos);
 }
 
 }  // namespace
