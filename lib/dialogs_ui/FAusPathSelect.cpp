@@ -503,6 +503,7 @@ void TfrmAusPathSelect::actRemoveExecute() {
 
 void TfrmAusPathSelect::actOKExecute() {
   if (!FPresenter->OKEnabled(PatientEntry())) return;
+  FPresenter->Form().FinancialClass = cbxFinancialClass->HL7Code();
   bool close = false;
   const bool ran = RunsToTheEnd([&] { close = FPresenter->OK(PatientEntry(), this); });
   if (ran && close) accept();
