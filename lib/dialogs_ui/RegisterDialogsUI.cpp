@@ -6,6 +6,7 @@
 #include "dialogs_ui/FHDEdit.h"
 #include "dialogs_ui/FSTFEdit.h"
 #include "dialogs_ui/FManageOrderNumbers.h"
+#include "dialogs_ui/FOrderPreview.h"
 #include "dialogs_ui/FraPRDSegment.h"
 #include "dialogs_ui/DataTypeEditSupport.h"
 #include "dialogs_ui/EditingModelDialogsUI.h"
@@ -13,6 +14,7 @@
 #include "dialogs_ui/FServerDiscoveryChooser.h"
 #include "dialogs_ui/FXCN.h"
 #include "dialogs_ui/HL7PatientLookup.h"
+#include "dialogs_ui/OBRSetupReceived.h"
 #include "hl7/IPIDGen.h"
 #include "images/uImageServerDiscoverer.h"
 
@@ -44,11 +46,15 @@ void RegisterDialogsUI() {
     EditingModelDialogEntries().executePIDSelection = &SelectPIDFromReply;
     EditingModelDialogEntries().selectOrderNumbers = &TfrmManageOrderNumbers::SelectOrderNumbers;
     RegisterPRDSegmentPanel();
+    RegisterOBRSetupEntries();
+    OrderPreviewEntry() = &TFrmOrderPreview::Run;
   });
 }
 
 void UnregisterDialogsUI() {
   gDialogsUIRegistration.Unregister([] {
+    UnregisterOBRSetupEntries();
+    OrderPreviewEntry() = nullptr;
     SetXCNDialogs(nullptr, nullptr);
     UnregisterSTFEditor();
     SetEditingModelDialogs(nullptr);

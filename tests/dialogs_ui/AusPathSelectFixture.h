@@ -69,6 +69,7 @@ class AusPathSelectFormTest : public TDialogsLoopbackTest {
     // The home server's practice profile, asked for its doctors: none.
     Script("MFQ", "MSH|^~\\&|SRV|FAC||C|20240601||MFR^M01|R1|P|2.3.1\rMSA|AA\rZDL|1\r");
     SetMessageBoxHook([this](TMsgDlgType, const std::string& text) { Shown.push_back(text); });
+    FInstalledPreview = OrderPreviewEntry();
     OrderPreviewEntry() = [this](QWidget*, const TOrderPreviewRequest& request) {
       Previewed.push_back(request.orderMessage);
       TOrderPreviewOutcome outcome;
@@ -77,7 +78,7 @@ class AusPathSelectFormTest : public TDialogsLoopbackTest {
     };
   }
   void TearDown() override {
-    OrderPreviewEntry() = nullptr;
+    OrderPreviewEntry() = FInstalledPreview;
     SetAddOrderRecipient(nullptr);
     TfrmAusPathSelect::SetFormRunner(nullptr);
     SetMessageBoxHook(nullptr);
@@ -113,6 +114,7 @@ class AusPathSelectFormTest : public TDialogsLoopbackTest {
   TRef<THL7RequestData> Data;
   std::vector<std::string> Shown;
   std::vector<std::string> Previewed;
+  TOrderPreviewRun FInstalledPreview;
 };
 
 }  // namespace halyard

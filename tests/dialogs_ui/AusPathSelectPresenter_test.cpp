@@ -539,6 +539,8 @@ TEST_F(AusPathSelectPresenterTest, ThePreviewDecidesWhetherTheFormCloses) {
   }
   // Without a preview the order is not lost: the form stays open with a message.
   Fresh();
+  const TOrderPreviewRun installed = OrderPreviewEntry();
+  OrderPreviewEntry() = nullptr;
   TAusPathSelectDialogs none;
   TAusPathFakeView view;
   TAusPathSelectPresenter bare(view, none);
@@ -552,6 +554,7 @@ TEST_F(AusPathSelectPresenterTest, ThePreviewDecidesWhetherTheFormCloses) {
   EXPECT_FALSE(close);
   EXPECT_EQ(Shown, (std::vector<std::string>{"The order preview is not available"}));
   EXPECT_EQ(bare.Selected().Count(), 1);
+  OrderPreviewEntry() = installed;
 }
 
 TEST_F(AusPathSelectPresenterTest, BulkOrdersNeedNoPatientAndSkipValidation) {
