@@ -15,7 +15,6 @@
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/UserMessages.h"
-#include "core/ebEditConfigIntf.h"
 #include "core/ebException.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
@@ -64,7 +63,6 @@ constexpr const char* kAusPathNameType = "L";
 constexpr const char* kAusPathRecipientsTag = "IORDERCONF";
 constexpr const char* kAusPathRecipientsMethod = "GetOrderRecipients";
 constexpr const char* kAusPathRecipientsTrigger = "Z01";
-constexpr const char* kAusPathRecipientsPage = "TOrderRecipientsConfig";
 constexpr const char* kAusPathNoPreview = "The order preview is not available";
 
 TAddOrderRecipient& AusPathAddRecipientSeam() {
@@ -144,10 +142,8 @@ void SetAddOrderRecipient(TAddOrderRecipient run) {
 }
 
 bool AddOrderRecipient() {
-  if (const TAddOrderRecipient& run = AusPathAddRecipientSeam()) return run();
-  const TRef<IEditConfig> editor = Framework()->Config();
-  if (!editor) throw Exception(kNoEditConfigList);
-  return editor->EditSpecific(kAusPathRecipientsPage);
+  const TAddOrderRecipient& run = AusPathAddRecipientSeam();
+  return run && run();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -137,8 +137,8 @@ struct TAusPathPatientEntry {
 };
 
 // The order recipients' page of the configuration editor, opened for "Add New Recipient...";
-// true when it closed with OK. The configuration library (or the program) installs it; unset,
-// the framework's configuration editor opens the page.
+// true when it closed with OK. The configuration library installs it (it sits above this one);
+// unset, nothing opens and the list is only asked for again.
 using TAddOrderRecipient = std::function<bool()>;
 void SetAddOrderRecipient(TAddOrderRecipient run);
 bool AddOrderRecipient();
