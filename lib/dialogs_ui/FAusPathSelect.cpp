@@ -115,6 +115,8 @@ TfrmAusPathSelect::TfrmAusPathSelect(QWidget* parent, TRef<IHL7RequestData> requ
   ConnectControls();
   FPresenter->Model().SetErrorHandler(&FPresenter->ErrorHandler());
   FPresenter->InitialiseNew();
+  // The date new requests get, until a request is selected.
+  dtpRequestdate->SetHL7DateTime(FPresenter->Selected().DefaultDate());
   ShowPromptBoxes();
   UpdateActions();
 
