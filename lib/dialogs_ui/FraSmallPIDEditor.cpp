@@ -256,6 +256,10 @@ void TfraSmallPIDEditor::BindControls() {
     watched->installEventFilter(this);
 }
 
+void TfraSmallPIDEditor::SetLookupConnection(const TRef<IHL7Connect>& connection) {
+  FLookup->SetConnection(connection);
+}
+
 void TfraSmallPIDEditor::SetHL7Model(THL7EditingModel* model) {
   FHL7Model = model;
   FPIDFrameModel->AcceptModel(model);

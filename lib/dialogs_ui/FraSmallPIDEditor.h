@@ -18,6 +18,7 @@ class QLineEdit;
 
 namespace halyard {
 
+class IHL7Connect;
 class IPID;
 class IPostCode;
 class THL7ButtonEdit;
@@ -61,6 +62,8 @@ class TfraSmallPIDEditor : public QWidget {
   TNotifyEvent OnFieldsDisabled;
   TNotifyEvent OnPatientAssigned;
 
+  // The server the patient look-up searches.
+  void SetLookupConnection(const TRef<IHL7Connect>& connection);
   // The search button: the patient look-up over the surname.
   void LookupPatient();
   // A chosen patient into the caller's PID: the fields reload and lock, then the contact checks.

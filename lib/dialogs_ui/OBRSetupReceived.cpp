@@ -14,6 +14,7 @@
 #include "core/UserMessages.h"
 #include "core/ebCommon.h"
 #include "core/ebFrame.h"
+#include "core/ebLogIntf.h"
 #include "core/ebSecurityIntf.h"
 #include "dialogs_ui/XCNCopyToProviders.h"
 #include "editing/EHRObjectIntf.h"

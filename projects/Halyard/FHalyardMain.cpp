@@ -48,6 +48,7 @@
 #include "core/ebPopupIntf.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
+#include "dialogs_ui/FAusPathSelect.h"
 #include "dialogs_ui/HL7StaffLookup.h"
 #include "ebobj/ebFrameUtil.h"
 #include "ebobj/ebTransportServices.h"
@@ -427,7 +428,7 @@ void TfrmHalyard::Execute(const std::string& action) {
   } else if (action == "actSTFLookup") {
     ProviderLookup();
   } else if (action == "actCreateOrder") {
-    RequireServerOrToken(true, kSelectServerBeforeOrder);
+    CreateOrder();
   } else if (action == "Stop_TransferAction") {
     if (TRef<IConnectionManager> manager = GetConnectionManager()) manager->DisconnectAll();
   } else {
@@ -521,14 +522,16 @@ void TfrmHalyard::ProviderLookup() {
   lookup.Execute("", kStaffSearchByName);
 }
 
-// The order entry opens once its dialog exists; until then only the server and token it needs
-// are made ready.
-void TfrmHalyard::RequireServerOrToken(bool login, const char* failureText) {
-  if (!FPresenter.PrepareServerAndToken(login)) {
-    ShowMessageBox(TMsgDlgType::mtError, failureText);
+// An order for the logged-in provider on the editing model's server; the order form previews,
+// prints and sends it itself, so its text is not needed here.
+void TfrmHalyard::CreateOrder() {
+  if (!FPresenter.PrepareServerAndToken(true)) {
+    ShowMessageBox(TMsgDlgType::mtError, kSelectServerBeforeOrder);
     return;
   }
-  LogNotServedYet("actCreateOrder");
+  std::string orderMessage;
+  TfrmAusPathSelect::ConstructOrderHalyard(FPresenter.LoggedInUser(), orderMessage,
+                                           FModelConnection);
 }
 
 void TfrmHalyard::Capture() {

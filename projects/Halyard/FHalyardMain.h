@@ -192,7 +192,7 @@ class TfrmHalyard : public QMainWindow,
   // The token and provider actions; what they raise is the application's to show.
   void ChangePassword();
   void LoadSiteCertificate();
-  void RequireServerOrToken(bool login, const char* failureText);
+  void CreateOrder();
   void ProviderEntry(const std::string& action);
   void AddProviderEntry(const std::string& commonName);
   void ProviderLookup();

@@ -1,7 +1,8 @@
 // The editor's items and list offscreen: one item per class with the first caption, the
 // one-page editor found whatever the case, the empty list, pages made when first shown (and the
 // errors of making them), Cancel only for opened pages, the storage roll-back of a page whose
-// save fails half-way, the help addresses, the private one-page lists and their placing.
+// save fails half-way, the help addresses, the private one-page lists and their placing, and
+// the order recipients' page the request form opens for a new recipient.
 #include "config_ui/ebconf.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "core/StringList.h"
 #include "core/ebRegistrar.h"
 #include "core/ebSecurityIntf.h"
+#include "dialogs_ui/AusPathSelectPresenter.h"
 #include "support/FakeLogin.h"
 #include "support/TestHelpers.h"
 
@@ -349,6 +351,31 @@ TEST_F(ConfigItemListTest, TheFrameworksEditorIsTheRegisteredList) {
   ExpectRaises<Exception>([] { EditConfigTabbed("TTestProxyPage", "Proxy", nullptr, nullptr); },
                           "Configuration editor not available");
   RegisterConfigUI();
+}
+
+// The framework's editor as the request form reaches it: which pages were asked for.
+class TRecipientsPageEditor : public TebInterfacedObject, public virtual IEditConfig {
+ public:
+  bool Edit() override { return false; }
+  void AddEditor(const std::string&, const std::string&, const TRef<IInterface>&) override {}
+  bool EditSpecific(const std::string& configClassName) override {
+    Asked.push_back(configClassName);
+    return true;
+  }
+  bool EditTabbed(std::optional<TPosition>) override { return false; }
+  std::vector<std::string> Asked;
+};
+
+TEST_F(ConfigItemListTest, TheRequestFormsNewRecipientOpensTheOrderRecipientsPage) {
+  const TRef<TRecipientsPageEditor> editor = MakeRef<TRecipientsPageEditor>();
+  RunningTestFramework().FConfig = editor;
+  EXPECT_TRUE(AddOrderRecipient());
+  EXPECT_EQ(editor->Asked, std::vector<std::string>{"TOrderRecipientsConfig"});
+  UnregisterConfigUI();
+  EXPECT_FALSE(AddOrderRecipient());
+  EXPECT_EQ(editor->Asked.size(), 1u);
+  RegisterConfigUI();
+  RunningTestFramework().FConfig = nullptr;
 }
 
 }  // namespace
