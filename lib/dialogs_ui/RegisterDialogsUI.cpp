@@ -6,6 +6,7 @@
 #include "dialogs_ui/FHDEdit.h"
 #include "dialogs_ui/FSTFEdit.h"
 #include "dialogs_ui/FManageOrderNumbers.h"
+#include "dialogs_ui/FOBRSetup.h"
 #include "dialogs_ui/FraPRDSegment.h"
 #include "dialogs_ui/DataTypeEditSupport.h"
 #include "dialogs_ui/EditingModelDialogsUI.h"
@@ -44,6 +45,7 @@ void RegisterDialogsUI() {
     EditingModelDialogEntries().executePIDSelection = &SelectPIDFromReply;
     EditingModelDialogEntries().selectOrderNumbers = &TfrmManageOrderNumbers::SelectOrderNumbers;
     RegisterPRDSegmentPanel();
+    TfrmOBRSetup::RegisterEntries();
   });
 }
 
@@ -53,6 +55,7 @@ void UnregisterDialogsUI() {
     UnregisterSTFEditor();
     SetEditingModelDialogs(nullptr);
     EditingModelDialogEntries() = {};
+    OBRSetupFormFactory() = nullptr;
     SetImageServerDiscoveryPrompts(nullptr);
     SetPatientNameLookup(nullptr);
     SetHDEditor(nullptr);
