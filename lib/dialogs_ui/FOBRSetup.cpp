@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
-#include <QTemporaryFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -16,6 +15,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QTemporaryFile>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,10 +27,9 @@
 #include "controls_ui/HL7LookupComboBox.h"
 #include "controls_ui/ebButtons.h"
 #include "core/Exception.h"
+#include "core/UserMessages.h"
 #include "core/ebFrame.h"
 #include "core/ebStorageIntf.h"
-#include "core/UserMessages.h"
-#include "hl7/types/HL7ContrnsLists.h"
 #include "dialogs_ui/AttachData.h"
 #include "dialogs_ui/DialogActions.h"
 #include "dialogs_ui/EditingModelDialogsUI.h"
@@ -49,6 +48,7 @@
 #include "hl7/IPIDGen.h"
 #include "hl7/IPV1Gen.h"
 #include "hl7/types/HL7Contrns.h"
+#include "hl7/types/HL7ContrnsLists.h"
 #include "htmlview_ui/HTMLView.h"
 #include "platform/Paths.h"
 #include "repository_ui/ReportTitleComboBox.h"
@@ -87,7 +87,9 @@ void SetAbnormalFlag(THL7EditingModel& model) {
   if (const TRef<IOBX> obx = model.OBX_Simple()) obx->SetAbnormal_Flags(0, "A");
 }
 
-std::string FirstComponent(const std::string& text) { return text.substr(0, text.find('^')); }
+std::string FirstComponent(const std::string& text) {
+  return text.substr(0, text.find('^'));
+}
 
 void RequireModel(THL7EditingModel* model, const char* text) {
   if (!model) throw EAssertionFailed(text);
@@ -244,7 +246,7 @@ void TfrmOBRSetup::BuildWidgets() {
   OrderNumberEdit = new THL7Edit(pnlDetails);
   OrderNumberEdit->setObjectName("OrderNumberEdit");
   OrderNumberEdit->setReadOnly(true);
-  actOrderNumber = new QAction("...", this);
+  actOrderNumber = new QAction(QString::fromUtf8("\u2026"), this);
   actOrderNumber->setObjectName("actOrderNumber");
   auto* PngSpeedButton1 = new QToolButton(pnlDetails);
   PngSpeedButton1->setObjectName("PngSpeedButton1");
@@ -463,7 +465,9 @@ void TfrmOBRSetup::BuildToolbar() {
   UpdateActions();
 }
 
-std::string TfrmOBRSetup::ToolbarIniPath() { return ConfigHome() + "/halyard/" + kToolbarIniName; }
+std::string TfrmOBRSetup::ToolbarIniPath() {
+  return ConfigHome() + "/halyard/" + kToolbarIniName;
+}
 
 void TfrmOBRSetup::RestoreToolbarState() {
   try {
@@ -489,8 +493,8 @@ void TfrmOBRSetup::SaveToolbarState() {
 
 void TfrmOBRSetup::UpdateActions() {
   const bool editor = HL7RichText != nullptr;
-  for (QAction* action : {actBold, actSpellcheck, actSaveas, actRtfPrint, actCopy, actPaste,
-                          actCut, actLiveSpelling})
+  for (QAction* action :
+       {actBold, actSpellcheck, actSaveas, actRtfPrint, actCopy, actPaste, actCut, actLiveSpelling})
     action->setEnabled(editor);
   actAddImages->setEnabled(FAllowImages);
   actRemoveAttachment->setEnabled(!listAttachments->selectedItems().isEmpty());
@@ -575,15 +579,18 @@ void TfrmOBRSetup::cbxEditableClick() {
   HL7Model->Load();
 }
 
-bool TfrmOBRSetup::EditPaneVisible() const { return FEditPaneVisible; }
+bool TfrmOBRSetup::EditPaneVisible() const {
+  return FEditPaneVisible;
+}
 
 void TfrmOBRSetup::SetEditPaneVisible(bool value) {
   FEditPaneVisible = value;
   pnlSimpleEdit->setVisible(value);
   cbxEditable->setVisible(value);
   adjustSize();
-  if (value) resize(std::max(width(), 760), std::max(height(), pnlDetails->sizeHint().height() +
-                                                                     ebButtons1->height() + 250));
+  if (value)
+    resize(std::max(width(), 760),
+           std::max(height(), pnlDetails->sizeHint().height() + ebButtons1->height() + 250));
 }
 
 void TfrmOBRSetup::SetAllowEHREditing(bool value) {
@@ -598,15 +605,33 @@ void TfrmOBRSetup::BeforeExitRTF() {
 
 // ---- Boxes --------------------------------------------------------------------------------------
 
-void TfrmOBRSetup::SetEditableBoxVisible(bool value) { cbxEditable->setVisible(value); }
-void TfrmOBRSetup::SetApprovalBoxVisible(bool value) { cbxForEditing->setVisible(value); }
-void TfrmOBRSetup::SetApprovalChecked(bool value) { cbxForEditing->setChecked(value); }
-bool TfrmOBRSetup::ApprovalChecked() const { return cbxForEditing->isChecked(); }
-void TfrmOBRSetup::SetApprovalEnabled(bool value) { cbxForEditing->setEnabled(value); }
-void TfrmOBRSetup::SetAbnormalBoxVisible(bool value) { cbxAbnormal->setVisible(value); }
-bool TfrmOBRSetup::AbnormalBoxVisible() const { return !cbxAbnormal->isHidden(); }
-bool TfrmOBRSetup::AbnormalChecked() const { return cbxAbnormal->isChecked(); }
-bool TfrmOBRSetup::UrgentResultChecked() const { return cbxUrgentResult->isChecked(); }
+void TfrmOBRSetup::SetEditableBoxVisible(bool value) {
+  cbxEditable->setVisible(value);
+}
+void TfrmOBRSetup::SetApprovalBoxVisible(bool value) {
+  cbxForEditing->setVisible(value);
+}
+void TfrmOBRSetup::SetApprovalChecked(bool value) {
+  cbxForEditing->setChecked(value);
+}
+bool TfrmOBRSetup::ApprovalChecked() const {
+  return cbxForEditing->isChecked();
+}
+void TfrmOBRSetup::SetApprovalEnabled(bool value) {
+  cbxForEditing->setEnabled(value);
+}
+void TfrmOBRSetup::SetAbnormalBoxVisible(bool value) {
+  cbxAbnormal->setVisible(value);
+}
+bool TfrmOBRSetup::AbnormalBoxVisible() const {
+  return !cbxAbnormal->isHidden();
+}
+bool TfrmOBRSetup::AbnormalChecked() const {
+  return cbxAbnormal->isChecked();
+}
+bool TfrmOBRSetup::UrgentResultChecked() const {
+  return cbxUrgentResult->isChecked();
+}
 
 void TfrmOBRSetup::SetOkCaption(const std::string& caption) {
   actAcceptForm->setText(QString::fromStdString(caption));
@@ -617,7 +642,9 @@ void TfrmOBRSetup::ApplyApprovalDefault(bool tolvaneRule) {
   if (!FPresenter->ApprovalDefault(tolvaneRule)) cbxForEditing->setVisible(false);
 }
 
-void TfrmOBRSetup::cbxForEditingClick() { FPresenter->ApprovalClicked(); }
+void TfrmOBRSetup::cbxForEditingClick() {
+  FPresenter->ApprovalClicked();
+}
 
 // ---- Editor -------------------------------------------------------------------------------------
 
@@ -659,8 +686,8 @@ void TfrmOBRSetup::InitialiseOnFirstShow() {
   const std::string reportCode = FPresenter->Services().ReportCode();
   const TRef<IOBR> obr = HL7Model->OBR();
   try {
-    cbReportTitle->Load(obr ? obr->GetUniversal_Service_ID() : nullptr,
-                        FirstComponent(reportCode), FPresenter->Services().ReportCodeName());
+    cbReportTitle->Load(obr ? obr->GetUniversal_Service_ID() : nullptr, FirstComponent(reportCode),
+                        FPresenter->Services().ReportCodeName());
   } catch (const Exception&) {
     // Without the repository the box keeps what it shows; the title is checked on accept.
   }
@@ -679,10 +706,11 @@ void TfrmOBRSetup::InitialiseOnFirstShow() {
     const int family = HL7Model->Fieldvalues().IndexOfName("DOC_FAMILY");
     if (first && first->GetIDNumber().empty() && family >= 0) {
       std::string text = HL7Model->Fieldvalues().ValueFromIndex(family);
-      text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '.' || c == ','; }),
-                 text.end());
-      XCN_Ordering_Provider->LookupSTFViaSearchString(
-          text + " " + HL7Model->Fieldvalues().Values("DOC_GIVEN"));
+      text.erase(
+          std::remove_if(text.begin(), text.end(), [](char c) { return c == '.' || c == ','; }),
+          text.end());
+      XCN_Ordering_Provider->LookupSTFViaSearchString(text + " " +
+                                                      HL7Model->Fieldvalues().Values("DOC_GIVEN"));
     }
   }
   FPresenter->CheckSender();
@@ -771,7 +799,9 @@ void TfrmOBRSetup::actCancelFormExecute() {
     reject();
 }
 
-bool TfrmOBRSetup::ExecModal() { return exec() == QDialog::Accepted; }
+bool TfrmOBRSetup::ExecModal() {
+  return exec() == QDialog::Accepted;
+}
 
 void TfrmOBRSetup::ShowNonModal() {
   FIsNonModal = true;
@@ -787,9 +817,13 @@ void TfrmOBRSetup::ShowAgain() {
 
 // ---- Actions ------------------------------------------------------------------------------------
 
-void TfrmOBRSetup::tbItemAddPDFClick() { FPresenter->AddPDF(FPDFAdded); }
+void TfrmOBRSetup::tbItemAddPDFClick() {
+  FPresenter->AddPDF(FPDFAdded);
+}
 
-void TfrmOBRSetup::actRemoveAttachmentExecute() { FPresenter->RemoveSelectedAttachments(); }
+void TfrmOBRSetup::actRemoveAttachmentExecute() {
+  FPresenter->RemoveSelectedAttachments();
+}
 
 void TfrmOBRSetup::actPrintExecute() {
   HL7Model->Save();
@@ -855,12 +889,14 @@ void TfrmOBRSetup::AddAttachmentItem(const std::string& path, std::int64_t size)
   item->setData(Qt::UserRole, QString::fromStdString(path));
   item->setToolTip(QString::fromStdString(path));
   pnlAttachments->setVisible(true);
-  listAttachments->setFixedHeight(
-      listAttachments->sizeHintForRow(0) * std::min(listAttachments->count(), 3) + 4 +
-      2 * listAttachments->frameWidth());
+  listAttachments->setFixedHeight(listAttachments->sizeHintForRow(0) *
+                                      std::min(listAttachments->count(), 3) +
+                                  4 + 2 * listAttachments->frameWidth());
 }
 
-void TfrmOBRSetup::DeleteAttachmentItem(int index) { delete listAttachments->takeItem(index); }
+void TfrmOBRSetup::DeleteAttachmentItem(int index) {
+  delete listAttachments->takeItem(index);
+}
 
 // ---- View: providers ----------------------------------------------------------------------------
 
@@ -870,9 +906,13 @@ TRef<IHL7XCN> TfrmOBRSetup::Addressee() {
   return xcn;
 }
 
-void TfrmOBRSetup::SetAddressee(const TRef<IHL7XCN>& xcn) { XCN_Ordering_Provider->SetXCN(xcn); }
+void TfrmOBRSetup::SetAddressee(const TRef<IHL7XCN>& xcn) {
+  XCN_Ordering_Provider->SetXCN(xcn);
+}
 
-TRef<IHL7XCNList> TfrmOBRSetup::Copies() { return FraXCNList1->XCNList(); }
+TRef<IHL7XCNList> TfrmOBRSetup::Copies() {
+  return FraXCNList1->XCNList();
+}
 
 void TfrmOBRSetup::AppendCopy(const TRef<IHL7XCN>& xcn) {
   if (const TRef<IXCNEdit> list = Supports<IXCNEdit>(FraXCNList1->XCNList())) list->Add(xcn);
@@ -904,10 +944,18 @@ void TfrmOBRSetup::SetOnlineState(int state) {
 
 // ---- View: My Health Record, title --------------------------------------------------------------
 
-bool TfrmOBRSetup::UploadBoxVisible() const { return !pnlPatientConsentUpload->isHidden(); }
-void TfrmOBRSetup::SetUploadBoxVisible(bool value) { pnlPatientConsentUpload->setVisible(value); }
-bool TfrmOBRSetup::UploadBoxChecked() const { return cbDoNotUploadMyHR->isChecked(); }
-void TfrmOBRSetup::SetUploadBoxChecked(bool value) { cbDoNotUploadMyHR->setChecked(value); }
+bool TfrmOBRSetup::UploadBoxVisible() const {
+  return !pnlPatientConsentUpload->isHidden();
+}
+void TfrmOBRSetup::SetUploadBoxVisible(bool value) {
+  pnlPatientConsentUpload->setVisible(value);
+}
+bool TfrmOBRSetup::UploadBoxChecked() const {
+  return cbDoNotUploadMyHR->isChecked();
+}
+void TfrmOBRSetup::SetUploadBoxChecked(bool value) {
+  cbDoNotUploadMyHR->setChecked(value);
+}
 
 void TfrmOBRSetup::ShowConsent(const std::string& text, bool consents) {
   lblPatientConsent->setText(QString::fromStdString(text));
@@ -915,7 +963,9 @@ void TfrmOBRSetup::ShowConsent(const std::string& text, bool consents) {
   lblPatientConsent->setStyleSheet(consents ? "color: green" : "color: red");
 }
 
-bool TfrmOBRSetup::TitleHasText() const { return !cbReportTitle->text().trimmed().isEmpty(); }
+bool TfrmOBRSetup::TitleHasText() const {
+  return !cbReportTitle->text().trimmed().isEmpty();
+}
 
 TRef<IHL7CE> TfrmOBRSetup::SelectedTitle() const {
   const TRef<IHL7CE> ce = cbReportTitle->SelectedCE();
@@ -929,11 +979,15 @@ std::string TfrmOBRSetup::SelectedTitleType() const {
   return SelectedTitle() ? cbReportTitle->SelectedType() : std::string();
 }
 
-void TfrmOBRSetup::SetClinicalArea(const std::string& code) { cbxDiagSection->SetHL7Code(code); }
+void TfrmOBRSetup::SetClinicalArea(const std::string& code) {
+  cbxDiagSection->SetHL7Code(code);
+}
 
 // ---- The entries --------------------------------------------------------------------------------
 
-void TfrmOBRSetup::AcceptModel(THL7EditingModel& model) { HL7Model->AcceptModel(&model); }
+void TfrmOBRSetup::AcceptModel(THL7EditingModel& model) {
+  HL7Model->AcceptModel(&model);
+}
 
 bool TfrmOBRSetup::RunModal(TfrmOBRSetup& form, TORUSetupMode showMode) {
   form.SetSetupMode(showMode);
@@ -966,8 +1020,8 @@ bool TfrmOBRSetup::ShowORUSetup(QWidget* owner, THL7EditingModel* model, TORUSet
   if (!RunModal(*form, showMode)) return false;
   own.Save();
   CopySegments(own, *model, {false, true, true, true, true, true});
-  const TSetupOutcome outcome = form->FPresenter->SetupOutcome(
-      form->ApprovalChecked(), !originalStatus.empty(), showMode);
+  const TSetupOutcome outcome =
+      form->FPresenter->SetupOutcome(form->ApprovalChecked(), !originalStatus.empty(), showMode);
   model->OBR()->SetResult_Status(outcome.ResultStatus);
   forApproval = outcome.ForApproval;
   if (showAbnormal) isAbnormal = form->AbnormalChecked();
@@ -1015,7 +1069,8 @@ bool TfrmOBRSetup::ShowORUSetupForWord(QWidget* owner, THL7EditingModel* model,
   model->SetPDFAttached(own.PDFAttached());
   model->SetOrderNumberManager(own.OrderNumberManager());
   const TRef<IEHRObject> ehr = own.EHRObject();
-  if (!ehr) throw EAssertionFailed("TfrmOBRSetup.ShowORUSetupForWord, frm.HL7Model.EHRObject is nil");
+  if (!ehr)
+    throw EAssertionFailed("TfrmOBRSetup.ShowORUSetupForWord, frm.HL7Model.EHRObject is nil");
   // The report's rich text for the word processor to import, in a private temporary file.
   QTemporaryFile file(QDir::tempPath() + "/halyard-report-XXXXXX.rtf");
   file.setAutoRemove(false);
@@ -1235,16 +1290,13 @@ void TfrmOBRSetup::RegisterEntries() {
   entries.editSimpleORU = [](THL7EditingModel& model, TORUSetupMode mode, bool newMessage) {
     return EditSimpleORUMessageModal(QApplication::activeWindow(), &model, mode, newMessage);
   };
-  entries.editRTFORUNoFreeText = [](THL7EditingModel& model, TORUSetupMode mode,
-                                    bool newMessage) {
-    return EditRTFORUMessageModalNoFreeText(QApplication::activeWindow(), &model, mode,
-                                            newMessage);
+  entries.editRTFORUNoFreeText = [](THL7EditingModel& model, TORUSetupMode mode, bool newMessage) {
+    return EditRTFORUMessageModalNoFreeText(QApplication::activeWindow(), &model, mode, newMessage);
   };
   entries.showORUFromClipboard = [](THL7EditingModel& model, TORUSetupMode mode) {
     return ShowORUFromClipboard(QApplication::activeWindow(), &model, mode);
   };
-  entries.showORUFromRTF = [](THL7EditingModel& model, const std::string& rtf,
-                              TORUSetupMode mode) {
+  entries.showORUFromRTF = [](THL7EditingModel& model, const std::string& rtf, TORUSetupMode mode) {
     return ShowORUFromRTF(QApplication::activeWindow(), &model, mode, rtf);
   };
   entries.showORUFromRTFNoFT = [](THL7EditingModel& model, const std::string& rtf,

@@ -50,15 +50,14 @@ class TfrmOBRSetup : public QDialog, public IOBRSetupFormHost, public IOBRSetupV
   // ---- The modal entries; each makes its own form and frees it before returning.
   static bool ShowORUSetup(QWidget* owner, THL7EditingModel* model, TORUSetupMode showMode,
                            bool& forApproval, bool showAbnormal, bool& isAbnormal);
-  static bool ShowORUSetupForWord(QWidget* owner, THL7EditingModel* model,
-                                  TORUSetupMode showMode, const std::string& wordData,
-                                  bool isRTF, std::string& rtfImportFileName);
-  static bool ShowORUFromClipboard(QWidget* owner, THL7EditingModel* model,
-                                   TORUSetupMode showMode);
+  static bool ShowORUSetupForWord(QWidget* owner, THL7EditingModel* model, TORUSetupMode showMode,
+                                  const std::string& wordData, bool isRTF,
+                                  std::string& rtfImportFileName);
+  static bool ShowORUFromClipboard(QWidget* owner, THL7EditingModel* model, TORUSetupMode showMode);
   static bool ShowORUFromRTF(QWidget* owner, THL7EditingModel* model, TORUSetupMode showMode,
                              const std::string& rtf);
-  static bool ShowORUFromRTFNoFT(QWidget* owner, THL7EditingModel* model,
-                                 TORUSetupMode showMode, const std::string& rtf);
+  static bool ShowORUFromRTFNoFT(QWidget* owner, THL7EditingModel* model, TORUSetupMode showMode,
+                                 const std::string& rtf);
   static bool EditSimpleORUMessageModal(QWidget* owner, THL7EditingModel* model,
                                         TORUSetupMode showMode, bool newMessage);
   static bool EditRTFORUMessageModalNoFreeText(QWidget* owner, THL7EditingModel* model,

@@ -11,11 +11,11 @@
 #include "convert/RTF2QD.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
-#include "core/ebLogIntf.h"
 #include "core/StrCase.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
+#include "core/ebLogIntf.h"
 #include "core/ebSecurityIntf.h"
 #include "editing/HL7EditingModel.h"
 #include "hl7/HL7AssignGen.h"
@@ -44,7 +44,9 @@ TOBRSetupServices*& InstalledServices() {
   return installed;
 }
 
-TRef<IFrameworkConfig> Config() { return FrameworkConfig(); }
+TRef<IFrameworkConfig> Config() {
+  return FrameworkConfig();
+}
 
 TRef<IHL7Security> Rights() {
   const TRef<IFramework> framework = Framework();
@@ -56,10 +58,14 @@ void LogOBRSetupFailure(const Exception& e, const char* where) {
   if (const TRef<IebLog> log = FrameworkLog()) log->SendException(e, where, false);
 }
 
-std::string Trimmed(const std::string& text) { return Trim(text); }
+std::string Trimmed(const std::string& text) {
+  return Trim(text);
+}
 
 // The Tolvane namespace compared without regard to case.
-bool IsTolvaneName(const std::string& name) { return SameText(name, kTolvaneNamespace); }
+bool IsTolvaneName(const std::string& name) {
+  return SameText(name, kTolvaneNamespace);
+}
 
 std::string Extension(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -74,8 +80,12 @@ using namespace obr_setup_presenter;
 
 // ---- Services ---------------------------------------------------------------------------------
 
-bool TOBRSetupServices::IsTolvaneProduct() { return IsConfiguredProduct(qdApp_TOLVANE); }
-bool TOBRSetupServices::IsPellionProduct() { return IsConfiguredProduct(qdApp_PELLION); }
+bool TOBRSetupServices::IsTolvaneProduct() {
+  return IsConfiguredProduct(qdApp_TOLVANE);
+}
+bool TOBRSetupServices::IsPellionProduct() {
+  return IsConfiguredProduct(qdApp_PELLION);
+}
 
 bool TOBRSetupServices::CanSendMedicalReports() {
   const TRef<IHL7Security> rights = Rights();
@@ -150,7 +160,9 @@ bool TOBRSetupServices::ForceNotForRelease() {
 void TOBRSetupServices::SetForceNotForRelease(bool value) {
   Config()->EditingConfig()->SetForceNotForRelease(value);
 }
-int TOBRSetupServices::PDFMaximumSize() { return Config()->EditingConfig()->GetPDFMaximumSize(); }
+int TOBRSetupServices::PDFMaximumSize() {
+  return Config()->EditingConfig()->GetPDFMaximumSize();
+}
 bool TOBRSetupServices::AttachPDFEnabled() {
   return Config()->EditingConfig()->GetAttachPDFEnabled();
 }
@@ -163,7 +175,9 @@ bool TOBRSetupServices::UseLoggedInUserAsSender() {
 std::string TOBRSetupServices::CurrentSendingXCN() {
   return Config()->EditingConfig()->GetCurrentSendingXCN();
 }
-std::string TOBRSetupServices::ReportCode() { return Config()->EditingConfig()->GetReportCode(); }
+std::string TOBRSetupServices::ReportCode() {
+  return Config()->EditingConfig()->GetReportCode();
+}
 std::string TOBRSetupServices::ReportCodeName() {
   return Config()->EditingConfig()->GetReportCodeName();
 }
@@ -176,7 +190,9 @@ bool TOBRSetupServices::ShowProviderIDInXCN() {
 bool TOBRSetupServices::DefaultDoNotSendMyHR() {
   return Config()->OrderConfig()->GetDefaultDoNotSendMyHR();
 }
-bool TOBRSetupServices::LookupByID() { return Config()->PIDConfig()->GetLookupByID(); }
+bool TOBRSetupServices::LookupByID() {
+  return Config()->PIDConfig()->GetLookupByID();
+}
 
 TOBRSetupServices& OBRSetupServices() {
   static TOBRSetupServices defaults;
@@ -184,7 +200,9 @@ TOBRSetupServices& OBRSetupServices() {
   return installed ? *installed : defaults;
 }
 
-void SetOBRSetupServices(TOBRSetupServices* services) { InstalledServices() = services; }
+void SetOBRSetupServices(TOBRSetupServices* services) {
+  InstalledServices() = services;
+}
 
 bool OBRSetupProviderIDInvalid(const TRef<IHL7XCN>& xcn) {
   const std::string id = xcn ? xcn->GetIDNumber() : std::string();
@@ -198,8 +216,7 @@ TOBRSetupPresenter::TOBRSetupPresenter(THL7EditingModel& model, IOBRSetupView& v
                                        TOBRSetupServices& services)
     : FModel(model), FView(view), FServices(services) {}
 
-bool TOBRSetupPresenter::CheckSendingPermission(TOBRSetupServices& services,
-                                                IOBRSetupView* view) {
+bool TOBRSetupPresenter::CheckSendingPermission(TOBRSetupServices& services, IOBRSetupView* view) {
   if (!services.IsTolvaneProduct() || services.CanSendMedicalReports()) return true;
   if (view) view->Inform(kNoSendingPermissions);
   return false;
@@ -254,7 +271,9 @@ std::string TOBRSetupPresenter::OkCaption() {
   return ResultIsForEditing() ? kSaveCaption : kOKCaption;
 }
 
-void TOBRSetupPresenter::UpdateOkCaption() { FView.SetOkCaption(OkCaption()); }
+void TOBRSetupPresenter::UpdateOkCaption() {
+  FView.SetOkCaption(OkCaption());
+}
 
 // ---- Attachments --------------------------------------------------------------------------------
 
@@ -312,9 +331,8 @@ void TOBRSetupPresenter::RemoveSelectedAttachments() {
 }
 
 bool TOBRSetupPresenter::IsImageFile(const std::string& path) {
-  static const char* const kImageExtensions[] = {".gif", ".ani", ".jpg", ".jpeg",
-                                                 ".tif", ".bmp", ".png", ".ico",
-                                                 ".emf", ".wmf", ".tiff"};
+  static const char* const kImageExtensions[] = {".gif", ".ani", ".jpg", ".jpeg", ".tif", ".bmp",
+                                                 ".png", ".ico", ".emf", ".wmf",  ".tiff"};
   const std::string extension = Extension(path);
   return std::any_of(std::begin(kImageExtensions), std::end(kImageExtensions),
                      [&](const char* known) { return extension == known; });
@@ -330,7 +348,9 @@ int TOBRSetupPresenter::AddresseeOnlineState() {
   return FServices.ProviderOnline(id) ? kOnlineYes : kOnlineUnknown;
 }
 
-void TOBRSetupPresenter::CheckTargetXCNOnlineStatus() { FView.SetOnlineState(AddresseeOnlineState()); }
+void TOBRSetupPresenter::CheckTargetXCNOnlineStatus() {
+  FView.SetOnlineState(AddresseeOnlineState());
+}
 
 void TOBRSetupPresenter::CheckCCDoctorAlreadyExist() {
   const TRef<IHL7XCN> addressee = FView.Addressee();
@@ -501,27 +521,26 @@ bool TOBRSetupPresenter::ValidateForm(bool silent, TRzErrorHandler& handler) {
   return true;
 }
 
-void TOBRSetupPresenter::ValidateAddressee(TRzErrorHandler& handler,
-                                           const TRef<IHL7XCN>& addressee, bool tolvane) {
+void TOBRSetupPresenter::ValidateAddressee(TRzErrorHandler& handler, const TRef<IHL7XCN>& addressee,
+                                           bool tolvane) {
   if (!addressee) {
     handler.Add(kNotAddressed, tolvane ? etValidation : etWarning);
     return;
   }
   if (OBRSetupProviderIDInvalid(addressee))
-    handler.Add(kInvalidOrderingProvider +
-                    XCNToDisplayText(addressee, false, true, false, false, false),
-                etValidation);
+    handler.Add(
+        kInvalidOrderingProvider + XCNToDisplayText(addressee, false, true, false, false, false),
+        etValidation);
 }
 
-void TOBRSetupPresenter::ValidateCopies(TRzErrorHandler& handler,
-                                        const TRef<IHL7XCNList>& copies) {
+void TOBRSetupPresenter::ValidateCopies(TRzErrorHandler& handler, const TRef<IHL7XCNList>& copies) {
   const std::int32_t count = copies ? copies->GetCount() : 0;
   for (std::int32_t index = 0; index < count; ++index) {
     const TRef<IHL7XCN> copy = copies->GetItem(index);
     if (OBRSetupProviderIDInvalid(copy))
-      handler.Add(kInvalidOrderingProvider +
-                      XCNToDisplayText(copy, false, true, false, false, false),
-                  etValidation);
+      handler.Add(
+          kInvalidOrderingProvider + XCNToDisplayText(copy, false, true, false, false, false),
+          etValidation);
   }
 }
 

@@ -230,9 +230,9 @@ TEST_F(OBRSetupPresenterTest, SendingGateRefusesOnlyTheMessagingServerWithoutThe
     Services.MayReport = c.MayReport;
     View.Messages.clear();
     EXPECT_EQ(TOBRSetupPresenter::CheckSendingPermission(Services, &View), c.Passes);
-    EXPECT_EQ(View.Messages, c.Passes ? std::vector<std::string>{}
-                                      : std::vector<std::string>{"info:" +
-                                                                 std::string(kNoSendingPermissions)});
+    EXPECT_EQ(View.Messages,
+              c.Passes ? std::vector<std::string>{}
+                       : std::vector<std::string>{"info:" + std::string(kNoSendingPermissions)});
   }
 }
 
@@ -261,8 +261,10 @@ TEST_F(OBRSetupPresenterTest, ApprovalBoxDefaultsLockingAndCaption) {
     const char* Status;
     bool Force, MayType, Checked, Enabled;
   } setups[] = {
-      {"F", false, true, false, true}, {"R", false, true, true, true},
-      {"F", true, true, true, false},  {"", false, false, true, false},
+      {"F", false, true, false, true},
+      {"R", false, true, true, true},
+      {"F", true, true, true, false},
+      {"", false, false, true, false},
   };
   for (const auto& c : setups) {
     Services.Force = c.Force;
@@ -309,27 +311,40 @@ TEST_F(OBRSetupPresenterTest, ControlChecks) {
     std::vector<std::string> Entries;
     bool Blocks;
   } cases[] = {
-      {"no addressee", [](auto& h) { TOBRSetupPresenter::ValidateAddressee(h, nullptr, false); },
-       {kNotAddressed}, false},
+      {"no addressee",
+       [](auto& h) { TOBRSetupPresenter::ValidateAddressee(h, nullptr, false); },
+       {kNotAddressed},
+       false},
       {"no addressee on the messaging server",
        [](auto& h) { TOBRSetupPresenter::ValidateAddressee(h, nullptr, true); },
-       {kNotAddressed}, true},
+       {kNotAddressed},
+       true},
       {"unknown provider number",
        [](auto& h) {
          TOBRSetupPresenter::ValidateAddressee(h, Provider(kUnknownProviderID, "SMITH"), false);
        },
-       {std::string(kInvalidOrderingProvider) + "Ann SMITH (0000000Y)"}, true},
-      {"author User", [](auto& h) { TOBRSetupPresenter::ValidateAuthor(h, Provider("1", "User")); },
-       {}, false},
-      {"author user", [](auto& h) { TOBRSetupPresenter::ValidateAuthor(h, Provider("1", "user")); },
-       {kSpecifyAuthor}, true},
+       {std::string(kInvalidOrderingProvider) + "Ann SMITH (0000000Y)"},
+       true},
+      {"author User",
+       [](auto& h) { TOBRSetupPresenter::ValidateAuthor(h, Provider("1", "User")); },
+       {},
+       false},
+      {"author user",
+       [](auto& h) { TOBRSetupPresenter::ValidateAuthor(h, Provider("1", "user")); },
+       {kSpecifyAuthor},
+       true},
       {"author without name",
        [](auto& h) { TOBRSetupPresenter::ValidateAuthor(h, Provider("1", "")); },
-       {kSpecifyAuthor}, true},
-      {"no report date", [](auto& h) { TOBRSetupPresenter::ValidateReportDate(h, " "); },
-       {kSpecifyReportDate}, true},
-      {"no request date", [](auto& h) { TOBRSetupPresenter::ValidateRequestDate(h, ""); },
-       {kSpecifyRequestDate}, false},
+       {kSpecifyAuthor},
+       true},
+      {"no report date",
+       [](auto& h) { TOBRSetupPresenter::ValidateReportDate(h, " "); },
+       {kSpecifyReportDate},
+       true},
+      {"no request date",
+       [](auto& h) { TOBRSetupPresenter::ValidateRequestDate(h, ""); },
+       {kSpecifyRequestDate},
+       false},
   };
   for (const auto& c : cases) {
     TRzErrorHandler handler;
@@ -339,8 +354,7 @@ TEST_F(OBRSetupPresenterTest, ControlChecks) {
       entries.push_back(handler.GetError(index).ErrorText());
     EXPECT_EQ(entries, c.Entries) << c.Name;
     if (!c.Entries.empty())
-      EXPECT_EQ(handler.GetTypeOfErrors() != veWarningsOnly, c.Blocks)
-          << c.Name;
+      EXPECT_EQ(handler.GetTypeOfErrors() != veWarningsOnly, c.Blocks) << c.Name;
   }
 }
 
@@ -362,17 +376,52 @@ TEST_F(OBRSetupPresenterTest, FormValidationOfBodyAndTitle) {
     std::vector<std::string> Shown;  // empty: passed without a list
     bool Accepted;
   } cases[] = {
-      {"empty report in the editor", true, emptyRTF, false, true, "Consultation Note", true,
-       {kNothingToSend}, false},
-      {"empty report for approval", true, emptyRTF, true, true, "Consultation Note", true, {},
+      {"empty report in the editor",
+       true,
+       emptyRTF,
+       false,
+       true,
+       "Consultation Note",
+       true,
+       {kNothingToSend},
+       false},
+      {"empty report for approval",
+       true,
+       emptyRTF,
+       true,
+       true,
+       "Consultation Note",
+       true,
+       {},
        true},
-      {"empty report, validation off", true, emptyRTF, false, false, "Consultation Note", true,
-       {}, true},
-      {"empty report in the HTML view", false, emptyRTF, false, true, "Consultation Note", true,
-       {}, true},
+      {"empty report, validation off",
+       true,
+       emptyRTF,
+       false,
+       false,
+       "Consultation Note",
+       true,
+       {},
+       true},
+      {"empty report in the HTML view",
+       false,
+       emptyRTF,
+       false,
+       true,
+       "Consultation Note",
+       true,
+       {},
+       true},
       {"report with text", true, textRTF, false, true, "Consultation Note", true, {}, true},
-      {"typed title not in the list", true, textRTF, false, true, "My own", false,
-       {kSupplyReportTitle}, false},
+      {"typed title not in the list",
+       true,
+       textRTF,
+       false,
+       true,
+       "My own",
+       false,
+       {kSupplyReportTitle},
+       false},
       {"no title", true, textRTF, false, true, "", false, {kSupplyReportTitle}, false},
   };
   for (const auto& c : cases) {
@@ -476,8 +525,8 @@ TEST_F(OBRSetupPresenterTest, DroppedFilesAreImagesByExtension) {
   const struct {
     const char* Path;
     bool Image;
-  } cases[] = {{"/tmp/scan.PNG", true}, {"/tmp/a.jpeg", true}, {"/tmp/a.TIFF", true},
-               {"/tmp/notes.txt", false}, {"/tmp/letter.rtf", false}, {"/tmp/png", false},
+  } cases[] = {{"/tmp/scan.PNG", true},     {"/tmp/a.jpeg", true},      {"/tmp/a.TIFF", true},
+               {"/tmp/notes.txt", false},   {"/tmp/letter.rtf", false}, {"/tmp/png", false},
                {"/tmp/x.png/readme", false}};
   for (const auto& c : cases) EXPECT_EQ(TOBRSetupPresenter::IsImageFile(c.Path), c.Image) << c.Path;
 }
