@@ -5,8 +5,8 @@
 #include "connection/RemoteProcedure.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
-#include "core/ebLogIntf.h"
 #include "core/SysUtils.h"
+#include "core/ebLogIntf.h"
 #include "hl7/model/HL7RDTIntf.h"
 
 namespace halyard {
@@ -30,8 +30,7 @@ TExtendedBoolean Ask(const std::string& server, std::vector<TStoredProcedurePara
     if (answer == "Yes") return ebTrue;
     if (answer == "No") return ebFalse;
   } catch (const Exception& e) {
-    if (const TRef<IebLog> log = FrameworkLog())
-      log->SendException(e, kConsentLookupFailed, false);
+    if (const TRef<IebLog> log = FrameworkLog()) log->SendException(e, kConsentLookupFailed, false);
   }
   return ebUnknown;
 }

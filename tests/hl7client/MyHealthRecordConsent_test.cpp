@@ -37,11 +37,9 @@ TEST_F(MyHealthRecordConsentTest, AnswersOfTheFirstRow) {
     const char* Rows;
     TExtendedBoolean Expected;
   } cases[] = {
-      {"RDT|Yes\rRDT|No\r", ebTrue},
-      {"RDT|No\r", ebFalse},
+      {"RDT|Yes\rRDT|No\r", ebTrue}, {"RDT|No\r", ebFalse},
       {"RDT|yes\r", ebUnknown},  // the server's words are compared exactly
-      {"RDT|Maybe\r", ebUnknown},
-      {"", ebUnknown},
+      {"RDT|Maybe\r", ebUnknown},    {"", ebUnknown},
   };
   for (const auto& c : cases) {
     Main->QueueReply(std::string(kConsentReplyHeader) + c.Rows);
@@ -69,8 +67,7 @@ TEST_F(MyHealthRecordConsentTest, AFailedCallAnswersUnknown) {
   Main->QueueFailure([] { throw EHL7Exception("connection lost"); });
   EXPECT_EQ(TMyHealthRecordConsentRetriever().RetrieveByID(7), ebUnknown);
   // A rejecting server too.
-  Main->QueueReply(
-      "MSH|^~\\&|SRV^1.2^ISO|FAC||C|20240601||SPR^Z01|R1|P|2.3.1\rMSA|AA\rQAK||AE\r");
+  Main->QueueReply("MSH|^~\\&|SRV^1.2^ISO|FAC||C|20240601||SPR^Z01|R1|P|2.3.1\rMSA|AA\rQAK||AE\r");
   EXPECT_EQ(TMyHealthRecordConsentRetriever().RetrieveByID(7), ebUnknown);
 }
 
