@@ -37,6 +37,7 @@
 #include "dialogs_ui/FraSmallPIDEditor.h"
 #include "dialogs_ui/FraXCNListEdit.h"
 #include "dialogs_ui/HL7EditXCN.h"
+#include "dialogs_ui/OBRSetupPrinter.h"
 #include "editing/EHRObjectIntf.h"
 #include "editing/HL7EditingModel.h"
 #include "hl7/HL7AssignGen.h"
@@ -1303,6 +1304,7 @@ void TfrmOBRSetup::RegisterEntries() {
                                   TORUSetupMode mode) {
     return ShowORUFromRTFNoFT(QApplication::activeWindow(), &model, mode, rtf);
   };
+  SetModelPrinter(MakeRef<TOBRSetupModelPrinter>());
   OBRSetupFormFactory() = [](QWidget* owner) -> IOBRSetupFormHost* {
     return new TfrmOBRSetup(owner);
   };

@@ -3,17 +3,18 @@
 #include "controls_ui/HL7EditControls.h"
 #include "controls_ui/XCNDialogs.h"
 #include "core/LibraryRegistration.h"
-#include "dialogs_ui/FHDEdit.h"
-#include "dialogs_ui/FSTFEdit.h"
-#include "dialogs_ui/FManageOrderNumbers.h"
-#include "dialogs_ui/FOBRSetup.h"
-#include "dialogs_ui/FraPRDSegment.h"
 #include "dialogs_ui/DataTypeEditSupport.h"
 #include "dialogs_ui/EditingModelDialogsUI.h"
+#include "dialogs_ui/FHDEdit.h"
+#include "dialogs_ui/FManageOrderNumbers.h"
+#include "dialogs_ui/FOBRSetup.h"
 #include "dialogs_ui/FPIDEdit.h"
+#include "dialogs_ui/FSTFEdit.h"
 #include "dialogs_ui/FServerDiscoveryChooser.h"
 #include "dialogs_ui/FXCN.h"
+#include "dialogs_ui/FraPRDSegment.h"
 #include "dialogs_ui/HL7PatientLookup.h"
+#include "editing/ModelPrinterIntf.h"
 #include "hl7/IPIDGen.h"
 #include "images/uImageServerDiscoverer.h"
 
@@ -56,6 +57,7 @@ void UnregisterDialogsUI() {
     SetEditingModelDialogs(nullptr);
     EditingModelDialogEntries() = {};
     OBRSetupFormFactory() = nullptr;
+    SetModelPrinter(nullptr);
     SetImageServerDiscoveryPrompts(nullptr);
     SetPatientNameLookup(nullptr);
     SetHDEditor(nullptr);
