@@ -13,6 +13,7 @@
 #include "dialogs_ui/FServerDiscoveryChooser.h"
 #include "dialogs_ui/FXCN.h"
 #include "dialogs_ui/HL7PatientLookup.h"
+#include "dialogs_ui/OBRSetupReceived.h"
 #include "dialogs_ui/FOBRSetup.h"
 #include "editing/ModelPrinterIntf.h"
 #include "hl7/IPIDGen.h"
@@ -46,12 +47,14 @@ void RegisterDialogsUI() {
     EditingModelDialogEntries().executePIDSelection = &SelectPIDFromReply;
     EditingModelDialogEntries().selectOrderNumbers = &TfrmManageOrderNumbers::SelectOrderNumbers;
     RegisterPRDSegmentPanel();
+    RegisterOBRSetupEntries();
     TfrmOBRSetup::RegisterEntries();
   });
 }
 
 void UnregisterDialogsUI() {
   gDialogsUIRegistration.Unregister([] {
+    UnregisterOBRSetupEntries();
     SetXCNDialogs(nullptr, nullptr);
     UnregisterSTFEditor();
     SetEditingModelDialogs(nullptr);
