@@ -999,7 +999,7 @@ bool TfrmOBRSetup::RunModal(TfrmOBRSetup& form, TORUSetupMode showMode) {
 bool TfrmOBRSetup::ShowORUSetup(QWidget* owner, THL7EditingModel* model, TORUSetupMode showMode,
                                 bool& forApproval, bool showAbnormal, bool& isAbnormal) {
   forApproval = false;
-  RequireModel(model, kNilModelPassedToORUSetup);
+  RequireModel(model, kNilModelPassed);
   if (!TOBRSetupPresenter::CheckSendingPermission(OBRSetupServices(), nullptr)) {
     ShowMessageBox(TMsgDlgType::mtInformation, kNoSendingPermissions);
     return false;
@@ -1033,7 +1033,7 @@ bool TfrmOBRSetup::ShowORUSetup(QWidget* owner, THL7EditingModel* model, TORUSet
 bool TfrmOBRSetup::ShowORUSetupForWord(QWidget* owner, THL7EditingModel* model,
                                        TORUSetupMode showMode, const std::string& wordData,
                                        bool isRTF, std::string& rtfImportFileName) {
-  RequireModel(model, kNilModelPassedToORUSetup);
+  RequireModel(model, kNilModelPassed);
   if (!TOBRSetupPresenter::CheckSendingPermission(OBRSetupServices(), nullptr)) {
     ShowMessageBox(TMsgDlgType::mtInformation, kNoSendingPermissions);
     return false;
@@ -1106,7 +1106,7 @@ void CopyResultBack(TfrmOBRSetup& form, THL7EditingModel& own, THL7EditingModel&
 
 bool TfrmOBRSetup::ShowORUFromClipboard(QWidget* owner, THL7EditingModel* model,
                                         TORUSetupMode showMode) {
-  RequireModel(model, kNilModelPassedToORUSetup);
+  RequireModel(model, kNilModelPassed);
   if (!TOBRSetupPresenter::CheckSendingPermission(OBRSetupServices(), nullptr)) {
     ShowMessageBox(TMsgDlgType::mtInformation, kNoSendingPermissions);
     return false;
@@ -1136,7 +1136,7 @@ bool TfrmOBRSetup::ShowORUFromClipboard(QWidget* owner, THL7EditingModel* model,
 
 bool TfrmOBRSetup::ShowORUFromRTF(QWidget* owner, THL7EditingModel* model, TORUSetupMode showMode,
                                   const std::string& rtf) {
-  RequireModel(model, kNilModelPassedToORUSetup);
+  RequireModel(model, kNilModelPassed);
   if (!TOBRSetupPresenter::CheckSendingPermission(OBRSetupServices(), nullptr)) {
     ShowMessageBox(TMsgDlgType::mtInformation, kNoSendingPermissions);
     return false;
@@ -1159,7 +1159,7 @@ bool TfrmOBRSetup::ShowORUFromRTF(QWidget* owner, THL7EditingModel* model, TORUS
 
 bool TfrmOBRSetup::ShowORUFromRTFNoFT(QWidget* owner, THL7EditingModel* model,
                                       TORUSetupMode showMode, const std::string& rtf) {
-  RequireModel(model, kNilModelPassedToORUSetup);
+  RequireModel(model, kNilModelPassed);
   if (!TOBRSetupPresenter::CheckSendingPermission(OBRSetupServices(), nullptr)) {
     ShowMessageBox(TMsgDlgType::mtInformation, kNoSendingPermissions);
     return false;
@@ -1190,7 +1190,7 @@ bool TfrmOBRSetup::ShowORUFromRTFNoFT(QWidget* owner, THL7EditingModel* model,
 
 bool TfrmOBRSetup::EditSimpleORUMessageModal(QWidget* owner, THL7EditingModel* model,
                                              TORUSetupMode showMode, bool newMessage) {
-  RequireModel(model, kNilModelPassedToORUSetup);
+  RequireModel(model, kNilModelPassed);
   if (!TOBRSetupPresenter::CheckSendingPermission(OBRSetupServices(), nullptr)) {
     ShowMessageBox(TMsgDlgType::mtInformation, kNoSendingPermissions);
     return false;
@@ -1219,7 +1219,7 @@ bool TfrmOBRSetup::EditSimpleORUMessageModal(QWidget* owner, THL7EditingModel* m
 
 bool TfrmOBRSetup::EditRTFORUMessageModalNoFreeText(QWidget* owner, THL7EditingModel* model,
                                                     TORUSetupMode showMode, bool newMessage) {
-  RequireModel(model, kNilModelPassedToORUSetup);
+  RequireModel(model, kNilModelPassed);
   if (!TOBRSetupPresenter::CheckSendingPermission(OBRSetupServices(), nullptr)) {
     ShowMessageBox(TMsgDlgType::mtInformation, kNoSendingPermissions);
     return false;

@@ -13,6 +13,8 @@
 #include "core/ExtendedBoolean.h"
 #include "core/ebInterface.h"
 #include "dialogs_ui/OBRSetupFormHost.h"
+// The texts the received-result entries share with the form.
+#include "dialogs_ui/OBRSetupReceived.h"
 
 namespace halyard {
 
@@ -24,10 +26,7 @@ class TRzErrorHandler;
 
 inline constexpr const char* kOBRSetupCaption = "Report Details";
 inline constexpr const char* kOBRSetupWindowListName = "Editing Report";
-inline constexpr const char* kNoSendingPermissions = "You do not have sending permissions.";
-inline constexpr const char* kNilModelPassedToORUSetup = "Nil Model passed to ORUSetup";
 inline constexpr const char* kNilModelPassedToOBRSetup = "Nil Model passed to OBRSetup";
-inline constexpr const char* kBlankResultStatus = "Blank result status";
 inline constexpr const char* kNoValidDocument = "You have not selected a valid document to send";
 inline constexpr const char* kValidationErrorCaption = "Validation Error";
 inline constexpr const char* kNothingToSend = "Nothing to send!";
@@ -51,9 +50,7 @@ inline constexpr const char* kConsentUnknown = "Patient Consent Unknown";
 inline constexpr const char* kMyHealthRecordProviderID = "XM4558000H8";
 inline constexpr const char* kUnknownProviderID = "0000000Y";
 inline constexpr const char* kTolvaneNamespace = "TOLVANE";
-inline constexpr const char* kSaveCaption = "&Save";
 inline constexpr const char* kOKCaption = "&OK";
-inline constexpr const char* kSendCaption = "Send";
 
 // The online indicator's states (the image drawn).
 inline constexpr int kOnlineNone = 0;
