@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragMoveEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -15,9 +16,14 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTemporaryFile>
+#include <QTextDocumentFragment>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "Ldap_ui/QtFormGeometry.h"
@@ -27,6 +33,8 @@
 #include "controls_ui/HL7LookupComboBox.h"
 #include "controls_ui/ebButtons.h"
 #include "core/Exception.h"
+#include "core/StrCase.h"
+#include "core/Streams.h"
 #include "core/UserMessages.h"
 #include "core/ebFrame.h"
 #include "core/ebStorageIntf.h"
@@ -38,8 +46,11 @@
 #include "dialogs_ui/FraXCNListEdit.h"
 #include "dialogs_ui/HL7EditXCN.h"
 #include "dialogs_ui/OBRSetupPrinter.h"
+#include "dialogs_ui/dmAddictSpell.h"
+#include "dialogs_ui/ebSpellDialog.h"
 #include "editing/EHRObjectIntf.h"
 #include "editing/HL7EditingModel.h"
+#include "editing/SpellCheckerIntf.h"
 #include "hl7/HL7AssignGen.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IMSHGen.h"
@@ -50,8 +61,11 @@
 #include "hl7/IPV1Gen.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7ContrnsLists.h"
+#include "html/UDisplayImages.h"
+#include "html_ui/HTMLPanelWidgets.h"
 #include "htmlview_ui/HTMLView.h"
 #include "platform/Paths.h"
+#include "repository_ui/ReportShortcutText.h"
 #include "repository_ui/ReportTitleComboBox.h"
 #include "rtf_ui/RTFToTextDocument.h"
 #include "rtf_ui/TextDocumentToRTF.h"
@@ -166,6 +180,7 @@ TfrmOBRSetup::~TfrmOBRSetup() {
   HTMLViewer = nullptr;
   delete pnlDetails;
   pnlDetails = nullptr;
+  FreeImages();
   HL7Model->SetErrorHandler(nullptr);
 }
 
@@ -367,6 +382,9 @@ void TfrmOBRSetup::BuildWidgets() {
   connect(listAttachments, &QListWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
   cbReportTitle->OnAfterItemSelected = [this] { FPresenter->TitleChosen(); };
   XCN_Ordering_Provider->SetOnXCNChanged([this](QObject*) { FPresenter->AddresseeChanged(); });
+  XCN_Ordering_Provider->setAcceptDrops(true);
+  XCN_Ordering_Provider->installEventFilter(this);
+  XCN_Ordering_Provider->viewport()->installEventFilter(this);
   PatientClassLookup->setFocus();
 }
 
@@ -436,6 +454,7 @@ void TfrmOBRSetup::BuildToolbar() {
   add(actCopy, "Copy", "actCopy");
   add(actPaste, "Paste", "actPaste");
   add(actCut, "Cut", "actCut");
+  add(actTheosaurus, "Theosaurus", "actTheosaurus");
   add(actLiveSpelling, "Spell as you go", "actLiveSpelling");
   actLiveSpelling->setCheckable(true);
   actLiveSpelling->setChecked(true);
@@ -445,9 +464,23 @@ void TfrmOBRSetup::BuildToolbar() {
   tbItemAddPDF->setVisible(false);
   add(actPrint, "Print", "actPrint");
   tbEditReport->setVisible(false);
-  actBold->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
-  actBold->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   connect(actBold, &QAction::triggered, this, [this] { actBoldExecute(); });
+  connect(actOpen, &QAction::triggered, this,
+          [this] { ReportedDialogAction([this] { actOpenExecute(); }); });
+  connect(actSaveas, &QAction::triggered, this,
+          [this] { ReportedDialogAction([this] { actSaveasExecute(); }); });
+  connect(actRtfPrint, &QAction::triggered, this, [this] { actRtfPrintExecute(); });
+  connect(actSpellcheck, &QAction::triggered, this, [this] { actSpellcheckExecute(); });
+  connect(actTheosaurus, &QAction::triggered, this, [this] {
+    if (HL7RichText) TdmAddictSpell::Singleton().Lookup(HL7RichText);
+  });
+  connect(actLiveSpelling, &QAction::toggled, this, [this](bool on) {
+    if (!HL7RichText) return;
+    if (on)
+      TdmAddictSpell::Singleton().AddLiveControl(HL7RichText);
+    else
+      TdmAddictSpell::Singleton().RemoveLiveControl(HL7RichText);
+  });
   connect(actCopy, &QAction::triggered, this, [this] {
     if (HL7RichText) HL7RichText->copy();
   });
@@ -495,8 +528,9 @@ void TfrmOBRSetup::SaveToolbarState() {
 void TfrmOBRSetup::UpdateActions() {
   const bool editor = HL7RichText != nullptr;
   for (QAction* action :
-       {actBold, actSpellcheck, actSaveas, actRtfPrint, actCopy, actPaste, actCut, actLiveSpelling})
+       {actBold, actSpellcheck, actSaveas, actRtfPrint, actCopy, actPaste, actCut, actTheosaurus})
     action->setEnabled(editor);
+  actLiveSpelling->setEnabled(editor && SpellChecker()->IsAvailable());
   actAddImages->setEnabled(FAllowImages);
   actRemoveAttachment->setEnabled(!listAttachments->selectedItems().isEmpty());
   actOrderNumber->setEnabled(FPresenter->OrderNumberEnabled());
@@ -507,6 +541,7 @@ void TfrmOBRSetup::UpdateActions() {
 void TfrmOBRSetup::DestroyEditor(bool save) {
   if (!HL7RichText) return;
   if (save) HL7RichText->SaveIfChanged();
+  TdmAddictSpell::Singleton().RemoveLiveControl(HL7RichText);
   delete HL7RichText;
   HL7RichText = nullptr;
 }
@@ -519,6 +554,13 @@ void TfrmOBRSetup::DestroyViewer() {
 void TfrmOBRSetup::MakeViewer() {
   HTMLViewer = new THTMLView(pnlEditDock);
   HTMLViewer->setObjectName("HTMLViewer");
+  HTMLViewer->SetImageProvider(
+      [this](const std::string& name) { return ResolveImageRequest(FImageStringList, name); });
+  HTMLViewer->SetPanelFactory([this](const THTMLPanelBox& panel, QWidget* parent) {
+    THTMLPanelSources sources;
+    sources.RTFText = HL7Model->RTF();
+    return CreateHTMLPanelWidget(panel, sources, parent);
+  });
   pnlEditDock->setCentralWidget(HTMLViewer);
   ReloadHTML();
 }
@@ -531,13 +573,20 @@ void TfrmOBRSetup::MakeEditor() {
   HL7RichText->SetHL7Segment(THL7SegmentType::sOBX);
   HL7RichText->SetHL7Fieldname("Freetext_value");
   HL7RichText->setAcceptDrops(true);
+  HL7RichText->installEventFilter(this);
+  HL7RichText->viewport()->installEventFilter(this);
   HL7RichText->DoHL7Load();
   pnlEditDock->setCentralWidget(HL7RichText);
+  const bool spelling = SpellChecker()->IsAvailable();
+  actLiveSpelling->setEnabled(spelling);
+  if (!spelling) actLiveSpelling->setChecked(false);
+  if (spelling && actLiveSpelling->isChecked())
+    TdmAddictSpell::Singleton().AddLiveControl(HL7RichText);
 }
 
 void TfrmOBRSetup::ReloadHTML() {
   if (!HTMLViewer) return;
-  FImageStringList.Clear();
+  FreeImages();
   HTMLViewer->SetHTML(HL7Model->asHTML(&FImageStringList, true));
 }
 
@@ -982,6 +1031,165 @@ std::string TfrmOBRSetup::SelectedTitleType() const {
 
 void TfrmOBRSetup::SetClinicalArea(const std::string& code) {
   cbxDiagSection->SetHL7Code(code);
+}
+
+// ---- Images of the HTML view, editor commands, drops and keys --------------------------------
+
+std::optional<QByteArray> TfrmOBRSetup::ResolveImageRequest(const TStringList& images,
+                                                            const std::string& name) {
+  const int index = images.IndexOf(name);
+  if (index >= 0) {
+    auto* stream = static_cast<TMemoryStream*>(images.Objects(index));
+    // A name the page lists without a picture shows nothing; the page itself still shows.
+    if (!stream) return std::nullopt;
+    return QByteArray(stream->Memory(), static_cast<qsizetype>(stream->Size()));
+  }
+  try {
+    if (TMemoryStream* shared = DisplayImages()->HTMLImage(name))
+      return QByteArray(shared->Memory(), static_cast<qsizetype>(shared->Size()));
+  } catch (const Exception&) {
+  }
+  return std::nullopt;
+}
+
+void TfrmOBRSetup::FreeImages() {
+  for (int index = 0; index < FImageStringList.Count(); ++index)
+    delete static_cast<TMemoryStream*>(FImageStringList.Objects(index));
+  FImageStringList.Clear();
+}
+
+std::string TfrmOBRSetup::ChooseRTFFileToOpen() {
+  return QFileDialog::getOpenFileName(this, "Open File", QString(),
+                                      "Rich Text (*.rtf);;Text (*.txt)")
+      .toStdString();
+}
+
+std::string TfrmOBRSetup::ChooseRTFFileToSave() {
+  return QFileDialog::getSaveFileName(this, "Save as", QString(), "Rich Text (*.rtf)")
+      .toStdString();
+}
+
+void TfrmOBRSetup::LoadFileIntoEditor(const std::string& fileName) {
+  // Read as data only: a file is never opened by its type's program.
+  const std::string bytes = ReadFileToString(fileName);
+  if (!HL7RichText) return;
+  if (LowerCase(QFileInfo(QString::fromStdString(fileName)).suffix().toStdString()) == "rtf") {
+    HL7RichText->Clear();
+    RTFToTextDocument(bytes, *HL7RichText->document());
+  } else {
+    HL7RichText->setPlainText(
+        QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  }
+  HL7RichText->document()->setModified(true);
+  HL7RichText->DoHL7Save();
+}
+
+void TfrmOBRSetup::actOpenExecute() {
+  SetViewControl(vcRTF);
+  if (!HL7RichText) return;
+  HL7RichText->setFocus();
+  const std::string fileName = ChooseRTFFileToOpen();
+  if (!fileName.empty()) LoadFileIntoEditor(fileName);
+}
+
+void TfrmOBRSetup::actSaveasExecute() {
+  if (!HL7RichText) return;
+  const std::string fileName = ChooseRTFFileToSave();
+  if (!fileName.empty()) WriteStringToFile(fileName, EditorRTF());
+}
+
+void TfrmOBRSetup::actRtfPrintExecute() {
+  if (!HL7RichText) return;
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() == QDialog::Accepted) HL7RichText->document()->print(&printer);
+}
+
+void TfrmOBRSetup::actSpellcheckExecute() {
+  if (!HL7RichText) return;
+  if (!SpellChecker()->IsAvailable()) {
+    Inform(kSpellCheckingNotAvailable);
+    return;
+  }
+  HL7RichText->moveCursor(QTextCursor::Start);
+  TdmAddictSpell::Singleton().Check(HL7RichText, TSpellCheckType::ctSmart);
+}
+
+bool TfrmOBRSetup::ExpandReportShortcut() {
+  if (!HL7RichText) return false;
+  QTextCursor cursor = HL7RichText->textCursor();
+  if (cursor.hasSelection()) return false;
+  cursor.movePosition(QTextCursor::StartOfWord, QTextCursor::KeepAnchor);
+  const std::string word = cursor.selectedText().trimmed().toStdString();
+  if (word.empty()) return false;
+  std::string replacement;
+  bool inheritFont = false;
+  if (!FPresenter->Services().ReportShortcut(word, replacement, inheritFont)) return false;
+  cursor.removeSelectedText();
+  if (inheritFont) {
+    ReplaceSelectedStringAndKeepTargetFormat(replacement, cursor);
+  } else {
+    QTextDocument fragment;
+    RTFToTextDocument(replacement, fragment);
+    cursor.insertFragment(QTextDocumentFragment(&fragment));
+  }
+  HL7RichText->setTextCursor(cursor);
+  return true;
+}
+
+bool TfrmOBRSetup::eventFilter(QObject* watched, QEvent* event) {
+  const bool addressee =
+      watched == XCN_Ordering_Provider || watched == XCN_Ordering_Provider->viewport();
+  if (addressee && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
+    auto* drag = static_cast<QDragMoveEvent*>(event);
+    // Only a provider of the copies list is taken.
+    if (drag->source() == FraXCNList1->ListBox())
+      drag->acceptProposedAction();
+    else
+      drag->ignore();
+    return true;
+  }
+  if (addressee && event->type() == QEvent::Drop) {
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (drop->source() != FraXCNList1->ListBox()) return true;
+    FPresenter->DropCopyOnAddressee(FraXCNList1->ItemIndex());
+    drop->acceptProposedAction();
+    return true;
+  }
+  const bool editor = HL7RichText && (watched == HL7RichText || watched == HL7RichText->viewport());
+  if (editor && event->type() == QEvent::Drop) {
+    auto* drop = static_cast<QDropEvent*>(event);
+    bool handled = false;
+    for (const QUrl& url : drop->mimeData()->urls()) {
+      if (!url.isLocalFile()) continue;
+      const std::string fileName = url.toLocalFile().toStdString();
+      bool image = false;
+      ReportedDialogAction([&] { EditorDropFile(fileName, image); });
+      const std::string suffix = LowerCase(QFileInfo(url.toLocalFile()).suffix().toStdString());
+      if (!image && (suffix == "txt" || suffix == "rtf"))
+        ReportedDialogAction([&] { LoadFileIntoEditor(fileName); });
+      handled = handled || image || suffix == "txt" || suffix == "rtf";
+    }
+    if (handled) {
+      drop->acceptProposedAction();
+      return true;
+    }
+    return false;
+  }
+  if (editor && watched == HL7RichText && event->type() == QEvent::FocusOut) BeforeExitRTF();
+  if (editor && watched == HL7RichText && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    // Ctrl+B toggles bold and is not typed.
+    if (key->key() == Qt::Key_B && (key->modifiers() & Qt::ControlModifier)) {
+      actBoldExecute();
+      return true;
+    }
+    const QString text = key->text();
+    // A word ends with a blank, a line end or a punctuation mark: it may be a shortcut.
+    if (!text.isEmpty() && (text[0].isSpace() || text[0].isPunct()))
+      ReportedDialogAction([this] { ExpandReportShortcut(); });
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 // ---- The entries --------------------------------------------------------------------------------

@@ -4,8 +4,10 @@
 // accepts. Its rules live in TOBRSetupPresenter; this class holds the widgets and the entries.
 #pragma once
 
+#include <QByteArray>
 #include <QDialog>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/StringList.h"
@@ -87,6 +89,17 @@ class TfrmOBRSetup : public QDialog, public IOBRSetupFormHost, public IOBRSetupV
   void actOrderNumberExecute();
   void actAddImagesExecute();
   void EditorDropFile(const std::string& fileName, bool& handled);
+  void actOpenExecute();
+  void actSaveasExecute();
+  void actRtfPrintExecute();
+  void actSpellcheckExecute();
+  // The word before the caret replaced when it is a report shortcut; true when it was.
+  bool ExpandReportShortcut();
+  // An .rtf or .txt file read into the editor.
+  void LoadFileIntoEditor(const std::string& fileName);
+  // The picture the HTML view asks for by name: the page's own, else the program's.
+  static std::optional<QByteArray> ResolveImageRequest(const TStringList& images,
+                                                       const std::string& name);
   void BeforeExitRTF();
   // The window list asks the form to close: true when it may.
   bool CloseRequested();
@@ -217,11 +230,16 @@ class TfrmOBRSetup : public QDialog, public IOBRSetupFormHost, public IOBRSetupV
   QAction* actPaste = nullptr;
   QAction* actCut = nullptr;
   QAction* actLiveSpelling = nullptr;
+  QAction* actTheosaurus = nullptr;
   QAction* actAddImages = nullptr;
   QAction* actPrint = nullptr;
   QAction* tbItemAddPDF = nullptr;
 
  protected:
+  // The file dialogs of Open File and Save as ("" when none was chosen).
+  virtual std::string ChooseRTFFileToOpen();
+  virtual std::string ChooseRTFFileToSave();
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -237,6 +255,7 @@ class TfrmOBRSetup : public QDialog, public IOBRSetupFormHost, public IOBRSetupV
   void MakeViewer();
   void MakeEditor();
   void UpdateActions();
+  void FreeImages();
   // Runs `prepare`, shows the form and runs `copyBack` when it was accepted; the form is freed.
   static bool RunModal(TfrmOBRSetup& form, TORUSetupMode showMode);
 

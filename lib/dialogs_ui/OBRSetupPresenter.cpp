@@ -32,6 +32,7 @@
 #include "hl7/util/HL7UtilValues.h"
 #include "hl7client/MyHealthRecordConsent.h"
 #include "hl7client/USTFCache.h"
+#include "repository/ReportShortcuts.h"
 #include "security/HL7SecurityIntf.h"
 #include "ui/ClientErrHnd.h"
 
@@ -142,6 +143,19 @@ TRef<IHL7XCN> TOBRSetupServices::CachedProvider(const std::string& idNumber) {
     LogOBRSetupFailure(e, "TfrmOBRSetup.RetrieveXCN");
   }
   return nullptr;
+}
+
+bool TOBRSetupServices::ReportShortcut(const std::string& word, std::string& rtf,
+                                       bool& inheritFont) {
+  try {
+    const TRef<IReportShortcuts> shortcuts = ReportShortcuts();
+    if (!shortcuts || !shortcuts->ReplaceShortcutText(word, rtf)) return false;
+    inheritFont = shortcuts->InheritParentFont(word);
+    return true;
+  } catch (const Exception& e) {
+    LogOBRSetupFailure(e, "TfrmOBRSetup.ExpandReportShortcut");
+    return false;
+  }
 }
 
 TExtendedBoolean TOBRSetupServices::ConsentByID(std::int32_t pidKey) {

@@ -75,6 +75,9 @@ class TOBRSetupServices {
   // Failures of the provider cache are logged and answer not online / not found.
   virtual bool ProviderOnline(const std::string& idNumber);
   virtual TRef<IHL7XCN> CachedProvider(const std::string& idNumber);
+  // The report shortcut `word` stands for: its stored RTF and whether it takes the surrounding
+  // font. False for a word that is no shortcut (or when the shortcuts cannot be read).
+  virtual bool ReportShortcut(const std::string& word, std::string& rtf, bool& inheritFont);
   virtual TExtendedBoolean ConsentByID(std::int32_t pidKey);
   virtual TExtendedBoolean ConsentByName(const std::string& given, const std::string& family,
                                          const std::string& dateOfBirth);

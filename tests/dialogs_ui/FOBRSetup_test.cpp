@@ -5,15 +5,20 @@
 
 #include <QCheckBox>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
+#include <fstream>
 
 #include "DataTypeEditorsTestSupport.h"
 #include "config/ConfigObjects.h"
 #include "config/DataRepositoryConfig.h"
 #include "controls_ui/HL7CodedComboBoxes.h"
 #include "controls_ui/HL7EditControls.h"
+#include "core/Streams.h"
 #include "dialogs_ui/FOBRSetup.h"
 #include "editing/HL7EditingModel.h"
+#include "editing/SpellCheckerIntf.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IOBRGen.h"
 #include "hl7/IPIDGen.h"
@@ -28,6 +33,31 @@ class TFormTestServices : public TOBRSetupServices {
  public:
   bool MayType = true;
   bool MaySendReportType(const TRef<IHL7CE>&) override { return MayType; }
+  // "cx" stands for a sentence in the surrounding font, "sig" for one of its own.
+  bool ReportShortcut(const std::string& word, std::string& rtf, bool& inheritFont) override {
+    if (word == "cx") {
+      rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Courier;}}\\f0 The chest is clear.}";
+      inheritFont = true;
+      return true;
+    }
+    if (word == "sig") {
+      rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\b Dr Anne Citizen}";
+      inheritFont = false;
+      return true;
+    }
+    return false;
+  }
+};
+
+// A form whose file dialogs answer with the test's names.
+class TFileAnsweringForm : public TfrmOBRSetup {
+ public:
+  std::string OpenName, SaveName;
+  using TfrmOBRSetup::eventFilter;
+
+ protected:
+  std::string ChooseRTFFileToOpen() override { return OpenName; }
+  std::string ChooseRTFFileToSave() override { return SaveName; }
 };
 
 class FOBRSetupTest : public TDataTypeEditorsTest {
@@ -157,6 +187,91 @@ TEST_F(FOBRSetupTest, EntriesRefuseANilModelAndCancelLeavesTheModel) {
   EXPECT_FALSE(TfrmOBRSetup::ShowORUSetup(nullptr, &model, smSend, forApproval, false, abnormal));
   EXPECT_FALSE(forApproval);
   EXPECT_EQ(model.OBR()->GetResult_Status(), "F");
+}
+
+TEST_F(FOBRSetupTest, ReportShortcutsExpandWhenTheWordEnds) {
+  TfrmOBRSetup form;
+  form.SetEditPaneVisible(true);
+  form.SetViewControl(vcRTF);
+  QTest::keyClicks(form.HL7RichText, "Findings: cx and sig.");
+  const QString text = form.HL7RichText->toPlainText();
+  EXPECT_TRUE(text.contains("Findings: The chest is clear. and Dr Anne Citizen."))
+      << text.toStdString();
+  // An ordinary word stays.
+  QTest::keyClicks(form.HL7RichText, " cxr ");
+  EXPECT_TRUE(form.HL7RichText->toPlainText().endsWith(" cxr "))
+      << form.HL7RichText->toPlainText().toStdString();
+}
+
+TEST_F(FOBRSetupTest, EditorCommandsBoldSpellingOpenAndSave) {
+  TFileAnsweringForm form;
+  form.SetEditPaneVisible(true);
+  form.SetViewControl(vcRTF);
+  form.show();
+  form.HL7RichText->setFocus();
+
+  // Ctrl+B toggles bold for what is typed next.
+  QTest::keyClick(form.HL7RichText, Qt::Key_B, Qt::ControlModifier);
+  QTest::keyClicks(form.HL7RichText, "Bold");
+  EXPECT_GE(form.HL7RichText->fontWeight(), QFont::Bold);
+  QTest::keyClick(form.HL7RichText, Qt::Key_B, Qt::ControlModifier);
+  EXPECT_LT(form.HL7RichText->fontWeight(), QFont::Bold);
+
+  // Without a spell checker: the check says so and live spelling is off.
+  std::string said;
+  AnswerNextModal([&](QWidget& box) {
+    said = dynamic_cast<QMessageBox&>(box).text().toStdString();
+    dynamic_cast<QMessageBox&>(box).accept();
+  });
+  form.actSpellcheck->trigger();
+  EXPECT_EQ(said, kSpellCheckingNotAvailable);
+  EXPECT_FALSE(form.actLiveSpelling->isEnabled()) << SpellChecker()->IsAvailable();
+
+  // Save as writes the editor's RTF; Open reads it back as data.
+  form.SaveName = Config.Path() + "/letter.rtf";
+  form.actSaveas->trigger();
+  form.HL7RichText->clear();
+  form.OpenName = form.SaveName;
+  form.actOpen->trigger();
+  EXPECT_TRUE(form.HL7RichText->toPlainText().contains("Bold"));
+  EXPECT_NE(form.Model().RTF().find("Bold"), std::string::npos);
+
+  // A file that cannot be read: the error is shown and the text stays.
+  form.OpenName = Config.Path() + "/missing.rtf";
+  form.actOpen->trigger();
+  ASSERT_FALSE(Boxes.empty());
+  EXPECT_EQ(Boxes.back().first, TMsgDlgType::mtError);
+  EXPECT_TRUE(form.HL7RichText->toPlainText().contains("Bold"));
+}
+
+TEST_F(FOBRSetupTest, DroppedTextFileIsReadIntoTheEditor) {
+  TFileAnsweringForm form;
+  form.SetEditPaneVisible(true);
+  form.SetViewControl(vcRTF);
+  const std::string path = Config.Path() + "/notes.TXT";
+  {
+    std::ofstream file(path);
+    file << "Dropped notes";
+  }
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  EXPECT_TRUE(form.eventFilter(form.HL7RichText->viewport(), &drop));
+  EXPECT_TRUE(drop.isAccepted());
+  EXPECT_EQ(form.HL7RichText->toPlainText().toStdString(), "Dropped notes");
+}
+
+TEST_F(FOBRSetupTest, HTMLImagesComeFromThePageListFirst) {
+  TStringList images;
+  auto* stream = new TMemoryStream();
+  stream->Write("PNGDATA", 7);
+  images.AddObject("OBX-1.png", stream);
+  images.AddObject("empty.png", nullptr);
+  const std::optional<QByteArray> found = TfrmOBRSetup::ResolveImageRequest(images, "OBX-1.png");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->toStdString(), "PNGDATA");
+  EXPECT_FALSE(TfrmOBRSetup::ResolveImageRequest(images, "empty.png"));
+  delete stream;
 }
 
 }  // namespace
