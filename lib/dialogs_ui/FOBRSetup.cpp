@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QDragMoveEvent>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QTemporaryFile>
 #include <QTextDocumentFragment>
 #include <QToolBar>
@@ -32,11 +35,13 @@
 #include "controls_ui/HL7EditControls.h"
 #include "controls_ui/HL7LookupComboBox.h"
 #include "controls_ui/ebButtons.h"
+#include "controls_ui/ebFormManager.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/Streams.h"
 #include "core/UserMessages.h"
 #include "core/ebFrame.h"
+#include "core/ebStatusIntf.h"
 #include "core/ebStorageIntf.h"
 #include "dialogs_ui/AttachData.h"
 #include "dialogs_ui/DialogActions.h"
@@ -77,6 +82,8 @@ namespace halyard {
 namespace fobr_setup {
 
 constexpr const char* kToolbarStateKey = "State";
+// The status event the main program's status clients take as "an editing form is active".
+constexpr int kOBRSetupActivatedStatusEvent = 18;
 
 QLabel* Caption(const char* text, QWidget* buddy, QWidget* parent) {
   auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -160,9 +167,19 @@ TfrmOBRSetup::TfrmOBRSetup(QWidget* owner) : QDialog(owner) {
   } catch (const std::exception&) {
     // A store that cannot give the placement leaves the default one.
   }
+  FrmClient1 = std::make_unique<TFrmClient>(this);
+  FrmClient1->SetDisplayName(kOBRSetupWindowListName);
+  FrmClient1->OnCloseRequested = [this](TFrmClient*) {
+    // A refused close stays refused; the window list goes on.
+    ReportedDialogAction([this] {
+      if (!CloseRequested()) throw EAbort("");
+    });
+  };
+  FrmClient1->Loaded();
 }
 
 TfrmOBRSetup::~TfrmOBRSetup() {
+  FrmClient1.reset();
   HL7Model->SetOnSelectPIDFromMultiplePatients(nullptr);
   SaveToolbarState();
   try {
@@ -232,6 +249,8 @@ void TfrmOBRSetup::BuildWidgets() {
   FraXCNList1->SetSortedList(true);
   FraXCNList1->SetAllowSearchForInactiveProviders(false);
   FraXCNList1->setMinimumHeight(FraXCNList1->fontMetrics().height() * 4);
+  // A few rows of copies; the report body takes the height that is left.
+  FraXCNList1->setMaximumHeight(FraXCNList1->fontMetrics().height() * 7);
   form->addRow(Caption("C&opies to", FraXCNList1, pnlDetails), FraXCNList1);
 
   pnlPatientConsentUpload = new QWidget(pnlDetails);
@@ -324,6 +343,7 @@ void TfrmOBRSetup::BuildWidgets() {
 
   pnlSimpleEdit = new QWidget(this);
   pnlSimpleEdit->setObjectName("pnlSimpleEdit");
+  pnlSimpleEdit->setMinimumHeight(250);
   auto* body = new QVBoxLayout(pnlSimpleEdit);
   body->setContentsMargins(0, 0, 0, 0);
   pnlEditDock = new QMainWindow(pnlSimpleEdit);
@@ -359,6 +379,8 @@ void TfrmOBRSetup::BuildWidgets() {
   ebButtons1->SetOK_Caption("&OK");
   ebButtons1->SetButtonAction(TebButtons::biOK, actAcceptForm);
   ebButtons1->SetButtonAction(TebButtons::biCancel, actCancelForm);
+  // The bar has no layout of its own: its height is kept when the form is made small.
+  ebButtons1->setMinimumHeight(ebButtons1->sizeHint().height());
   root->addWidget(ebButtons1);
 
   actRemoveAttachment = new QAction("Remove", this);
@@ -637,10 +659,27 @@ void TfrmOBRSetup::SetEditPaneVisible(bool value) {
   FEditPaneVisible = value;
   pnlSimpleEdit->setVisible(value);
   cbxEditable->setVisible(value);
-  adjustSize();
-  if (value)
-    resize(std::max(width(), 760),
-           std::max(height(), pnlDetails->sizeHint().height() + ebButtons1->height() + 250));
+  layout()->activate();
+  const QRect workArea =
+      (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
+  if (!value) {
+    // The details only: as tall as they need.
+    resize(std::max(width(), sizeHint().width()), sizeHint().height());
+  } else {
+    resize(std::max(width(), minimumSizeHint().width()),
+           std::max(height(), minimumSizeHint().height()));
+    // A body of at least 250 pixels; the form grows to the work area less 100 when it is short.
+    const int details = pnlDetails->sizeHint().height() + ebButtons1->sizeHint().height();
+    if (details + 250 >= height() && height() < workArea.bottom() - 100)
+      resize(width(), workArea.bottom() - 100);
+  }
+  CentreVertically();
+}
+
+void TfrmOBRSetup::CentreVertically() {
+  const QRect workArea =
+      (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
+  move(x(), std::max(workArea.top(), (workArea.bottom() - frameGeometry().height()) / 2));
 }
 
 void TfrmOBRSetup::SetAllowEHREditing(bool value) {
@@ -777,8 +816,11 @@ void TfrmOBRSetup::showEvent(QShowEvent* event) {
 
 void TfrmOBRSetup::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow() && fInitialized)
-    FPresenter->UpdateOkCaption();
+  if (event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
+  if (!IsFrameworkStopped())
+    if (const TRef<IStatusManager> manager = Framework()->StatusManager())
+      manager->TriggerStatusEvent(kOBRSetupActivatedStatusEvent, std::string(), 1, nullptr);
+  if (fInitialized) FPresenter->UpdateOkCaption();
 }
 
 void TfrmOBRSetup::keyPressEvent(QKeyEvent* event) {
@@ -935,10 +977,14 @@ std::vector<int> TfrmOBRSetup::SelectedAttachments() const {
 void TfrmOBRSetup::AddAttachmentItem(const std::string& path, std::int64_t size) {
   TAttachData data(path);
   data.SetSize(static_cast<std::int32_t>(size));
-  auto* item = new QListWidgetItem(QString::fromStdString(data.DisplayName()), listAttachments);
+  auto* item =
+      new QListWidgetItem(QFileIconProvider().icon(QFileInfo(QString::fromStdString(path))),
+                          QString::fromStdString(data.DisplayName()), listAttachments);
   item->setData(Qt::UserRole, QString::fromStdString(path));
   item->setToolTip(QString::fromStdString(path));
   pnlAttachments->setVisible(true);
+  layout()->activate();
+  if (height() < minimumSizeHint().height()) resize(width(), minimumSizeHint().height());
   listAttachments->setFixedHeight(listAttachments->sizeHintForRow(0) *
                                       std::min(listAttachments->count(), 3) +
                                   4 + 2 * listAttachments->frameWidth());
@@ -1027,6 +1073,11 @@ TRef<IHL7CE> TfrmOBRSetup::SelectedTitle() const {
 
 std::string TfrmOBRSetup::SelectedTitleType() const {
   return SelectedTitle() ? cbReportTitle->SelectedType() : std::string();
+}
+
+void TfrmOBRSetup::SetWindowListName(const std::string& name) {
+  FWindowListName = name;
+  if (FrmClient1) FrmClient1->SetDisplayName(name);
 }
 
 void TfrmOBRSetup::SetClinicalArea(const std::string& code) {

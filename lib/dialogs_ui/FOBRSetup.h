@@ -25,6 +25,7 @@ class QWidget;
 namespace halyard {
 
 class TEditXCN;
+class TFrmClient;
 class TFraXCNList;
 class THL7CheckBox;
 class THL7DateEdit;
@@ -168,7 +169,7 @@ class TfrmOBRSetup : public QDialog, public IOBRSetupFormHost, public IOBRSetupV
   TRef<IHL7CE> SelectedTitle() const override;
   std::string SelectedTitleType() const override;
   void SetClinicalArea(const std::string& code) override;
-  void SetWindowListName(const std::string& name) override { FWindowListName = name; }
+  void SetWindowListName(const std::string& name) override;
   TORUViewControl CurrentView() const override { return FViewControl; }
   void ReloadHTML() override;
   bool EditorExists() const override { return HL7RichText != nullptr; }
@@ -215,6 +216,7 @@ class TfrmOBRSetup : public QDialog, public IOBRSetupFormHost, public IOBRSetupV
   QListWidget* listAttachments = nullptr;
   THTMLView* HTMLViewer = nullptr;
   THL7RichText* HL7RichText = nullptr;
+  std::unique_ptr<TFrmClient> FrmClient1;
 
   QAction* actAcceptForm = nullptr;
   QAction* actCancelForm = nullptr;
@@ -256,6 +258,7 @@ class TfrmOBRSetup : public QDialog, public IOBRSetupFormHost, public IOBRSetupV
   void MakeEditor();
   void UpdateActions();
   void FreeImages();
+  void CentreVertically();
   // Runs `prepare`, shows the form and runs `copyBack` when it was accepted; the form is freed.
   static bool RunModal(TfrmOBRSetup& form, TORUSetupMode showMode);
 

@@ -15,6 +15,7 @@
 #include "config/DataRepositoryConfig.h"
 #include "controls_ui/HL7CodedComboBoxes.h"
 #include "controls_ui/HL7EditControls.h"
+#include "controls_ui/ebFormManager.h"
 #include "core/Streams.h"
 #include "dialogs_ui/FOBRSetup.h"
 #include "editing/HL7EditingModel.h"
@@ -113,6 +114,18 @@ TEST_F(FOBRSetupTest, WindowListCloseAnsweredCancelKeepsTheForm) {
   EXPECT_FALSE(form.CloseRequested());
   EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(form.result(), QDialog::Rejected);
+}
+
+TEST_F(FOBRSetupTest, WindowListNameFollowsTheChosenTitle) {
+  TfrmOBRSetup form;
+  ASSERT_TRUE(form.FrmClient1);
+  EXPECT_EQ(form.FrmClient1->DisplayName(), kOBRSetupWindowListName);
+  form.SetViewControl(vcHTML);
+  PickTitle(form);
+  form.cbReportTitle->OnAfterItemSelected();
+  EXPECT_EQ(form.FrmClient1->DisplayName(), "Consultation Note");
+  // In the HTML view the title goes into OBR-4 at once.
+  EXPECT_EQ(form.Model().OBR()->GetUniversal_Service_ID()->GetIdentifier(), "11488-4");
 }
 
 TEST_F(FOBRSetupTest, RefusedAcceptKeepsTheFormAndF6NeedsAnEnabledOK) {
