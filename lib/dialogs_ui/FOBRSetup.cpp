@@ -1249,6 +1249,16 @@ void TfrmOBRSetup::AcceptModel(THL7EditingModel& model) {
   HL7Model->AcceptModel(&model);
 }
 
+std::unique_ptr<TfrmOBRSetup> TfrmOBRSetup::MakeForEntry(QWidget* owner, THL7EditingModel* model,
+                                                         const char* nilModelText) {
+  RequireModel(model, nilModelText);
+  if (!TOBRSetupPresenter::CheckSendingPermission(OBRSetupServices(), nullptr)) {
+    ShowMessageBox(TMsgDlgType::mtInformation, kNoSendingPermissions);
+    return nullptr;
+  }
+  return std::unique_ptr<TfrmOBRSetup>(new TfrmOBRSetup(owner));
+}
+
 bool TfrmOBRSetup::RunModal(TfrmOBRSetup& form, TORUSetupMode showMode) {
   form.SetSetupMode(showMode);
   if (showMode == smSend) form.SetOkCaption(kSendCaption);
@@ -1258,13 +1268,10 @@ bool TfrmOBRSetup::RunModal(TfrmOBRSetup& form, TORUSetupMode showMode) {
 bool TfrmOBRSetup::ShowORUSetup(QWidget* owner, THL7EditingModel* model, TORUSetupMode showMode,
                                 bool& forApproval, bool showAbnormal, bool& isAbnormal) {
   forApproval = false;
-  RequireModel(model, kNilModelPassed);
-  if (!TOBRSetupPresenter::CheckSendingPermission(OBRSetupServices(), nullptr)) {
-    ShowMessageBox(TMsgDlgType::mtInformation, kNoSendingPermissions);
-    return false;
-  }
+  std::unique_ptr<TfrmOBRSetup> form = MakeForEntry(owner, model, kNilModelPassed);
+  if (!form) return false;
+  // Remembered before anything is copied: an earlier status makes the result a correction.
   const std::string originalStatus = model->OBR()->GetResult_Status();
-  std::unique_ptr<TfrmOBRSetup> form(new TfrmOBRSetup(owner));
   THL7EditingModel& own = *form->HL7Model;
   CopySegments(*model, own, {true, true, true, true, true, true});
   own.SetHL7ImageList(model->HL7ImageList());
@@ -1292,12 +1299,8 @@ bool TfrmOBRSetup::ShowORUSetup(QWidget* owner, THL7EditingModel* model, TORUSet
 bool TfrmOBRSetup::ShowORUSetupForWord(QWidget* owner, THL7EditingModel* model,
                                        TORUSetupMode showMode, const std::string& wordData,
                                        bool isRTF, std::string& rtfImportFileName) {
-  RequireModel(model, kNilModelPassed);
-  if (!TOBRSetupPresenter::CheckSendingPermission(OBRSetupServices(), nullptr)) {
-    ShowMessageBox(TMsgDlgType::mtInformation, kNoSendingPermissions);
-    return false;
-  }
-  std::unique_ptr<TfrmOBRSetup> form(new TfrmOBRSetup(owner));
+  std::unique_ptr<TfrmOBRSetup> form = MakeForEntry(owner, model, kNilModelPassed);
+  if (!form) return false;
   THL7EditingModel& own = *form->HL7Model;
   CopySegments(*model, own, {true, true, true, true, true, true});
   own.SetPDFAttachmentFilename(model->PDFAttachmentFilename());
@@ -1365,12 +1368,8 @@ void CopyResultBack(TfrmOBRSetup& form, THL7EditingModel& own, THL7EditingModel&
 
 bool TfrmOBRSetup::ShowORUFromClipboard(QWidget* owner, THL7EditingModel* model,
                                         TORUSetupMode showMode) {
-  RequireModel(model, kNilModelPassed);
-  if (!TOBRSetupPresenter::CheckSendingPermission(OBRSetupServices(), nullptr)) {
-    ShowMessageBox(TMsgDlgType::mtInformation, kNoSendingPermissions);
-    return false;
-  }
-  std::unique_ptr<TfrmOBRSetup> form(new TfrmOBRSetup(owner));
+  std::unique_ptr<TfrmOBRSetup> form = MakeForEntry(owner, model, kNilModelPassed);
+  if (!form) return false;
   THL7EditingModel& own = *form->HL7Model;
   CopySegments(*model, own, {true, true, true, true, false, true});
   own.SetOBX_Simple(model->OBX_Simple());
@@ -1395,12 +1394,8 @@ bool TfrmOBRSetup::ShowORUFromClipboard(QWidget* owner, THL7EditingModel* model,
 
 bool TfrmOBRSetup::ShowORUFromRTF(QWidget* owner, THL7EditingModel* model, TORUSetupMode showMode,
                                   const std::string& rtf) {
-  RequireModel(model, kNilModelPassed);
-  if (!TOBRSetupPresenter::CheckSendingPermission(OBRSetupServices(), nullptr)) {
-    ShowMessageBox(TMsgDlgType::mtInformation, kNoSendingPermissions);
-    return false;
-  }
-  std::unique_ptr<TfrmOBRSetup> form(new TfrmOBRSetup(owner));
+  std::unique_ptr<TfrmOBRSetup> form = MakeForEntry(owner, model, kNilModelPassed);
+  if (!form) return false;
   THL7EditingModel& own = *form->HL7Model;
   CopySegments(*model, own, {true, true, true, true, false, true});
   form->SetAllowImages(true);
@@ -1418,12 +1413,8 @@ bool TfrmOBRSetup::ShowORUFromRTF(QWidget* owner, THL7EditingModel* model, TORUS
 
 bool TfrmOBRSetup::ShowORUFromRTFNoFT(QWidget* owner, THL7EditingModel* model,
                                       TORUSetupMode showMode, const std::string& rtf) {
-  RequireModel(model, kNilModelPassed);
-  if (!TOBRSetupPresenter::CheckSendingPermission(OBRSetupServices(), nullptr)) {
-    ShowMessageBox(TMsgDlgType::mtInformation, kNoSendingPermissions);
-    return false;
-  }
-  std::unique_ptr<TfrmOBRSetup> form(new TfrmOBRSetup(owner));
+  std::unique_ptr<TfrmOBRSetup> form = MakeForEntry(owner, model, kNilModelPassed);
+  if (!form) return false;
   THL7EditingModel& own = *form->HL7Model;
   CopySegments(*model, own, {true, true, true, true, false, true});
   own.SetHL7ImageList(model->HL7ImageList());
@@ -1449,12 +1440,8 @@ bool TfrmOBRSetup::ShowORUFromRTFNoFT(QWidget* owner, THL7EditingModel* model,
 
 bool TfrmOBRSetup::EditSimpleORUMessageModal(QWidget* owner, THL7EditingModel* model,
                                              TORUSetupMode showMode, bool newMessage) {
-  RequireModel(model, kNilModelPassed);
-  if (!TOBRSetupPresenter::CheckSendingPermission(OBRSetupServices(), nullptr)) {
-    ShowMessageBox(TMsgDlgType::mtInformation, kNoSendingPermissions);
-    return false;
-  }
-  std::unique_ptr<TfrmOBRSetup> form(new TfrmOBRSetup(owner));
+  std::unique_ptr<TfrmOBRSetup> form = MakeForEntry(owner, model, kNilModelPassed);
+  if (!form) return false;
   THL7EditingModel& own = *form->HL7Model;
   CopySegments(*model, own, {true, true, true, true, false, false});
   form->SetEditPaneVisible(true);
@@ -1478,12 +1465,8 @@ bool TfrmOBRSetup::EditSimpleORUMessageModal(QWidget* owner, THL7EditingModel* m
 
 bool TfrmOBRSetup::EditRTFORUMessageModalNoFreeText(QWidget* owner, THL7EditingModel* model,
                                                     TORUSetupMode showMode, bool newMessage) {
-  RequireModel(model, kNilModelPassed);
-  if (!TOBRSetupPresenter::CheckSendingPermission(OBRSetupServices(), nullptr)) {
-    ShowMessageBox(TMsgDlgType::mtInformation, kNoSendingPermissions);
-    return false;
-  }
-  std::unique_ptr<TfrmOBRSetup> form(new TfrmOBRSetup(owner));
+  std::unique_ptr<TfrmOBRSetup> form = MakeForEntry(owner, model, kNilModelPassed);
+  if (!form) return false;
   THL7EditingModel& own = *form->HL7Model;
   CopySegments(*model, own, {true, true, true, true, false, false});
   own.SetRTF(model->RTF());
@@ -1508,12 +1491,8 @@ bool TfrmOBRSetup::EditRTFORUMessageModalNoFreeText(QWidget* owner, THL7EditingM
 int TfrmOBRSetup::ShowSimpleMessageForEditing(QWidget* owner, THL7EditingModel* model,
                                               TORUSetupMode showMode,
                                               std::string& simpleHL7FreeText) {
-  RequireModel(model, kNilModelPassedToOBRSetup);
-  if (!TOBRSetupPresenter::CheckSendingPermission(OBRSetupServices(), nullptr)) {
-    ShowMessageBox(TMsgDlgType::mtInformation, kNoSendingPermissions);
-    return QDialog::Rejected;
-  }
-  std::unique_ptr<TfrmOBRSetup> form(new TfrmOBRSetup(owner));
+  std::unique_ptr<TfrmOBRSetup> form = MakeForEntry(owner, model, kNilModelPassedToOBRSetup);
+  if (!form) return QDialog::Rejected;
   form->AcceptModel(*model);
   form->SetEditPaneVisible(true);
   form->SetSetupMode(showMode);

@@ -259,7 +259,11 @@ class TfrmOBRSetup : public QDialog, public IOBRSetupFormHost, public IOBRSetupV
   void UpdateActions();
   void FreeImages();
   void CentreVertically();
-  // Runs `prepare`, shows the form and runs `copyBack` when it was accepted; the form is freed.
+  // The form of an entry: null (after the message) when the sending gate refuses; a null model
+  // fails the assertion `nilModelText`.
+  static std::unique_ptr<TfrmOBRSetup> MakeForEntry(QWidget* owner, THL7EditingModel* model,
+                                                    const char* nilModelText);
+  // Sets the mode and its caption and shows the form modally: true when it was accepted.
   static bool RunModal(TfrmOBRSetup& form, TORUSetupMode showMode);
 
   std::unique_ptr<TOBRSetupPresenter> FPresenter;

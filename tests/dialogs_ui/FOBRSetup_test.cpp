@@ -10,7 +10,7 @@
 #include <QUrl>
 #include <fstream>
 
-#include "DataTypeEditorsTestSupport.h"
+#include "OBRSetupFormTestSupport.h"
 #include "config/ConfigObjects.h"
 #include "config/DataRepositoryConfig.h"
 #include "controls_ui/HL7CodedComboBoxes.h"
@@ -30,10 +30,8 @@
 namespace halyard {
 namespace {
 
-class TFormTestServices : public TOBRSetupServices {
+class TFormTestServices : public TOBRSetupFormServices {
  public:
-  bool MayType = true;
-  bool MaySendReportType(const TRef<IHL7CE>&) override { return MayType; }
   // "cx" stands for a sentence in the surrounding font, "sig" for one of its own.
   bool ReportShortcut(const std::string& word, std::string& rtf, bool& inheritFont) override {
     if (word == "cx") {
@@ -61,19 +59,8 @@ class TFileAnsweringForm : public TfrmOBRSetup {
   std::string ChooseRTFFileToSave() override { return SaveName; }
 };
 
-class FOBRSetupTest : public TDataTypeEditorsTest {
+class FOBRSetupTest : public TOBRSetupFormTest<TFormTestServices> {
  protected:
-  void SetUp() override {
-    setenv("XDG_CONFIG_HOME", Config.Path().c_str(), 1);
-    TDataTypeEditorsTest::SetUp();
-    SetOBRSetupServices(&Services);
-    FrameworkConfig()->DataRepositoryConfig()->SetEnabled(false);
-  }
-  void TearDown() override {
-    SetOBRSetupServices(nullptr);
-    TDataTypeEditorsTest::TearDown();
-    unsetenv("XDG_CONFIG_HOME");
-  }
   static void PickTitle(TfrmOBRSetup& form) {
     TRef<IHL7CE> title = MakeRef<TDefaultCE>();
     title->SetIdentifier("11488-4");
@@ -81,8 +68,6 @@ class FOBRSetupTest : public TDataTypeEditorsTest {
     title->SetNameOfCodingSystem("LN");
     form.cbReportTitle->SetSelectedCE(title);
   }
-  ScopedFolder Config;
-  TFormTestServices Services;
 };
 
 TEST_F(FOBRSetupTest, TogglingEditableTwiceKeepsTheEditedText) {

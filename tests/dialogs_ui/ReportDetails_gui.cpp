@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "DataTypeEditorsTestSupport.h"
+#include "OBRSetupFormTestSupport.h"
 #include "config/ConfigObjects.h"
 #include "config/DataRepositoryConfig.h"
 #include "controls_ui/HL7CodedComboBoxes.h"
@@ -26,30 +26,13 @@
 
 namespace halyard {
 
-// A user allowed to send every report type.
-class TReportDetailsServices : public TOBRSetupServices {
- public:
-  bool MaySendReportType(const TRef<IHL7CE>&) override { return true; }
-};
-
-class ReportDetailsSmokeTest : public TDataTypeEditorsTest {
+class ReportDetailsSmokeTest : public TOBRSetupFormTest<> {
  protected:
-  void SetUp() override {
-    setenv("XDG_CONFIG_HOME", Config.Path().c_str(), 1);
-    TDataTypeEditorsTest::SetUp();
-    SetOBRSetupServices(&Services);
-    // The titles come from the box's own list, not the local data repository.
-    FrameworkConfig()->DataRepositoryConfig()->SetEnabled(false);
-  }
   void TearDown() override {
-    SetOBRSetupServices(nullptr);
     SetEditingModelDialogs(nullptr);
     EditingModelDialogEntries() = {};
-    TDataTypeEditorsTest::TearDown();
-    unsetenv("XDG_CONFIG_HOME");
+    TOBRSetupFormTest::TearDown();
   }
-  ScopedFolder Config;
-  TReportDetailsServices Services;
 };
 
 TEST_F(ReportDetailsSmokeTest, TitlePickedAndAcceptedWithF6) {
