@@ -184,16 +184,16 @@ class TPracticeToken : public TebInterfacedObject, public virtual IPKIToken {
   }
   HALYARD_EMPTY(Model)
   HALYARD_EMPTY(Vendor)
-  HALYARD_EMPTY(SlotID)
-  HALYARD_EMPTY(IsLoggedIn) HALYARD_EMPTY(IsHardwareToken) HALYARD_EMPTY(IsRemoveableToken)
-      HALYARD_EMPTY(IsWriteProtected) HALYARD_EMPTY(IsUserLoginRequired) HALYARD_EMPTY(IsUserPINSet)
-          HALYARD_EMPTY(IsProtected) HALYARD_EMPTY(MaximumSessions) HALYARD_EMPTY(OpenSessions)
-              HALYARD_EMPTY(MaximumPINLength) HALYARD_EMPTY(MinimumPINLength)
-                  HALYARD_EMPTY(TotalPublicMemory) HALYARD_EMPTY(FreePublicMemory)
-                      HALYARD_EMPTY(HardwareVersion) HALYARD_EMPTY(FirmwareVersion)
-                          HALYARD_EMPTY(FreePrivateMemory) HALYARD_EMPTY(TotalPrivateMemory)
+  HALYARD_EMPTY(SlotID) HALYARD_EMPTY(IsLoggedIn) HALYARD_EMPTY(IsHardwareToken)
+      HALYARD_EMPTY(IsRemoveableToken) HALYARD_EMPTY(IsWriteProtected)
+          HALYARD_EMPTY(IsUserLoginRequired) HALYARD_EMPTY(IsUserPINSet) HALYARD_EMPTY(IsProtected)
+              HALYARD_EMPTY(MaximumSessions) HALYARD_EMPTY(OpenSessions)
+                  HALYARD_EMPTY(MaximumPINLength) HALYARD_EMPTY(MinimumPINLength)
+                      HALYARD_EMPTY(TotalPublicMemory) HALYARD_EMPTY(FreePublicMemory)
+                          HALYARD_EMPTY(HardwareVersion) HALYARD_EMPTY(FirmwareVersion)
+                              HALYARD_EMPTY(FreePrivateMemory) HALYARD_EMPTY(TotalPrivateMemory)
 #undef HALYARD_EMPTY
-                              void ValueList(TStringList&) override {
+                                  void ValueList(TStringList&) override {
   }
   bool Connected() override {
     return true;
