@@ -405,7 +405,7 @@ void TOBRSetupEntries::PrepareNewComplexMessage(IOBRSetupFormHost& form, THL7Edi
   // The modal form offers approval; the non-modal one decides it on accept.
   form.SetApprovalBoxVisible(modal);
   form.SetSetupMode(smSend);
-  form.SetOkCaption(kSendCaption);
+  form.SetOkCaption(kReportSendCaption);
   model.Load();
 }
 
@@ -475,7 +475,7 @@ void TOBRSetupEntries::EditSimpleORUMessageNonModal(ISimpleHL7Message* controlle
     form.SetViewControl(vcRTF);
     if (!freeText.empty()) form.EditorSetRTF(ConvertFTToRTF(freeText));
     form.SetSetupMode(smSend);
-    form.SetOkCaption(kSendCaption);
+    form.SetOkCaption(kReportSendCaption);
     form.SetIsForUserEdit(true);
     form.SetAbnormalBoxVisible(true);
     HALYARD_ASSERT(!model.OBR()->GetResult_Status().empty(), kBlankResultStatus);
@@ -500,7 +500,7 @@ void TOBRSetupEntries::ShowORUFromClipboardNonModal(ISimpleHL7Message* controlle
     form.SetViewControl(vcHTML);
     model.Load();
     form.SetSetupMode(smSend);
-    form.SetOkCaption(kSendCaption);
+    form.SetOkCaption(kReportSendCaption);
     form.ApplyApprovalDefault(true);
     form.SetAbnormalBoxVisible(true);
   });

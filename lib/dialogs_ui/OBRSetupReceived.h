@@ -34,7 +34,7 @@ inline constexpr const char* kOBRSetupFormMissing =
     "The report editing form is not available (its library is not registered)";
 inline constexpr const char* kUrgentPrefix = "URGENT: ";
 inline constexpr const char* kSaveCaption = "&Save";
-inline constexpr const char* kSendCaption = "Send";
+inline constexpr const char* kReportSendCaption = "Send";
 
 // What the PKI configuration says about signing.
 struct TOBRSetupSigning {

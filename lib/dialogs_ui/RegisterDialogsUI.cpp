@@ -6,6 +6,7 @@
 #include "dialogs_ui/FHDEdit.h"
 #include "dialogs_ui/FSTFEdit.h"
 #include "dialogs_ui/FManageOrderNumbers.h"
+#include "dialogs_ui/FOrderPreview.h"
 #include "dialogs_ui/FraPRDSegment.h"
 #include "dialogs_ui/DataTypeEditSupport.h"
 #include "dialogs_ui/EditingModelDialogsUI.h"
@@ -48,6 +49,7 @@ void RegisterDialogsUI() {
     EditingModelDialogEntries().selectOrderNumbers = &TfrmManageOrderNumbers::SelectOrderNumbers;
     RegisterPRDSegmentPanel();
     RegisterOBRSetupEntries();
+    OrderPreviewEntry() = &TFrmOrderPreview::Run;
     TfrmOBRSetup::RegisterEntries();
   });
 }
@@ -55,6 +57,7 @@ void RegisterDialogsUI() {
 void UnregisterDialogsUI() {
   gDialogsUIRegistration.Unregister([] {
     UnregisterOBRSetupEntries();
+    OrderPreviewEntry() = nullptr;
     SetXCNDialogs(nullptr, nullptr);
     UnregisterSTFEditor();
     SetEditingModelDialogs(nullptr);

@@ -45,6 +45,8 @@ bool SystemPageSetupDialog(QWidget* parent) {
   return true;
 }
 
+}  // namespace
+
 bool ShowPrinterSettingsDialog(QWidget* parent) {
   TPrinterSettingsDialog dialog;
   {
@@ -53,8 +55,6 @@ bool ShowPrinterSettingsDialog(QWidget* parent) {
   }
   return dialog ? dialog(parent) : SystemPageSetupDialog(parent);
 }
-
-}  // namespace
 
 void SetPrinterSettingsDialog(TPrinterSettingsDialog dialog) {
   std::lock_guard<std::mutex> guard(SettingsDialogLock());

@@ -19,6 +19,8 @@ class TPrintSetup;
 // headless runs replace it.
 using TPrinterSettingsDialog = std::function<bool(QWidget* parent)>;
 void SetPrinterSettingsDialog(TPrinterSettingsDialog dialog);
+// The installed dialog (the system's page set-up dialog without one) for the current printer.
+bool ShowPrinterSettingsDialog(QWidget* parent);
 
 class TfrmPrintSetup : public QDialog {
   Q_OBJECT

@@ -85,6 +85,7 @@
 #include "platform/ebMM.h"
 #include "security/RegisterSecurity.h"
 #include "security/UserSubsystemIntf.h"
+#include "shell_ui/RegisterShellUI.h"
 #include "shell_ui/UNotifications.h"
 #include "snmp/ebInetMib1.h"
 #include "store/RegisterStore.h"
@@ -186,6 +187,8 @@ void RegisterServices() {
   RegisterConfigUI();
   // The editors and look-up dialogs behind the controls' and pages' seams.
   RegisterDialogsUI();
+  // The order preview sends its orders on the shell's sending thread.
+  RegisterShellUI();
   // The clipboard the editing model imports letters from, and its staff-record editor.
   RegisterEditingUI();
   RegisterEditing();
