@@ -1261,7 +1261,7 @@ std::unique_ptr<TfrmOBRSetup> TfrmOBRSetup::MakeForEntry(QWidget* owner, THL7Edi
 
 bool TfrmOBRSetup::RunModal(TfrmOBRSetup& form, TORUSetupMode showMode) {
   form.SetSetupMode(showMode);
-  if (showMode == smSend) form.SetOkCaption(kSendCaption);
+  if (showMode == smSend) form.SetOkCaption(kReportSendCaption);
   return form.ExecModal();
 }
 
