@@ -24,6 +24,7 @@
 #include <QScreen>
 #include <QTemporaryFile>
 #include <QTextDocumentFragment>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -176,6 +177,11 @@ TfrmOBRSetup::TfrmOBRSetup(QWidget* owner) : QDialog(owner) {
     });
   };
   FrmClient1->Loaded();
+  // The order-number button follows the patient's name and date of birth as they are typed.
+  auto* refresh = new QTimer(this);
+  refresh->setInterval(500);
+  connect(refresh, &QTimer::timeout, this, [this] { UpdateActions(); });
+  refresh->start();
 }
 
 TfrmOBRSetup::~TfrmOBRSetup() {

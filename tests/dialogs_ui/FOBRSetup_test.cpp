@@ -185,6 +185,17 @@ TEST_F(FOBRSetupTest, EntriesRefuseANilModelAndCancelLeavesTheModel) {
   EXPECT_FALSE(TfrmOBRSetup::ShowORUSetup(nullptr, &model, smSend, forApproval, false, abnormal));
   EXPECT_FALSE(forApproval);
   EXPECT_EQ(model.OBR()->GetResult_Status(), "F");
+
+  // On the messaging server without the right to send: told so, no form, nothing changed.
+  Services.Tolvane = true;
+  Services.MayReport = false;
+  Boxes.clear();
+  EXPECT_FALSE(TfrmOBRSetup::EditSimpleORUMessageModal(nullptr, &model, smSend, true));
+  EXPECT_EQ(TfrmOBRSetup::ShowSimpleMessageForEditing(nullptr, &model, smSend, text),
+            QDialog::Rejected);
+  EXPECT_EQ(Boxes.size(), 2u);
+  for (const auto& [kind, said] : Boxes) EXPECT_EQ(said, kNoSendingPermissions);
+  EXPECT_EQ(model.OBR()->GetResult_Status(), "F");
 }
 
 TEST_F(FOBRSetupTest, ReportShortcutsExpandWhenTheWordEnds) {

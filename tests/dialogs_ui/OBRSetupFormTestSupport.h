@@ -17,7 +17,12 @@ namespace halyard {
 class TOBRSetupFormServices : public TOBRSetupServices {
  public:
   bool MayType = true;
+  // The messaging server's product, and whether the user may send medical reports there.
+  bool Tolvane = false;
+  bool MayReport = true;
   bool MaySendReportType(const TRef<IHL7CE>&) override { return MayType; }
+  bool IsTolvaneProduct() override { return Tolvane; }
+  bool CanSendMedicalReports() override { return MayReport; }
 };
 
 template <class TServices = TOBRSetupFormServices>
