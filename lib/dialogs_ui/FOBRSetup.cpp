@@ -399,9 +399,8 @@ void TfrmOBRSetup::BuildWidgets() {
   connect(actOrderNumber, &QAction::triggered, this,
           [this] { ReportedDialogAction([this] { actOrderNumberExecute(); }); });
   connect(actRemoveAttachment, &QAction::triggered, this, [this] { actRemoveAttachmentExecute(); });
-  connect(actEditEHRData, &QAction::triggered, this, [this] {
-    if (!HL7Model->isPIDValid()) Inform(kEnterPatientFirst);
-  });
+  connect(actEditEHRData, &QAction::triggered, this,
+          [this] { ReportedDialogAction([this] { actEditPastHistoryExecute(); }); });
   connect(cbxForEditing, &QCheckBox::clicked, this, [this] { cbxForEditingClick(); });
   connect(cbxEditable, &QCheckBox::clicked, this, [this] { cbxEditableClick(); });
   connect(cbxAbnormal, &QCheckBox::clicked, this, [this] { cbxEditableClick(); });
@@ -688,10 +687,31 @@ void TfrmOBRSetup::CentreVertically() {
   move(x(), std::max(workArea.top(), (workArea.bottom() - frameGeometry().height()) / 2));
 }
 
+TOBRSetupPastHistoryEditor& TfrmOBRSetup::PastHistoryEditor() {
+  static TOBRSetupPastHistoryEditor editor;
+  return editor;
+}
+
 void TfrmOBRSetup::SetAllowEHREditing(bool value) {
   FAllowEHREditing = value;
-  pnlEHREditing->setVisible(value);
-  actEditEHRData->setVisible(value);
+  // Without a past-history editor in the program there is nothing the button could open.
+  const bool shown = value && static_cast<bool>(PastHistoryEditor());
+  pnlEHREditing->setVisible(shown);
+  actEditEHRData->setVisible(shown);
+}
+
+void TfrmOBRSetup::actEditPastHistoryExecute() {
+  if (!FAllowEHREditing || !PastHistoryEditor()) return;
+  if (!HL7Model->isPIDValid()) {
+    Inform(kEnterPatientFirst);
+    return;
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const TRef<IEHRObject> ehr = HL7Model->EHRObject();
+  QApplication::restoreOverrideCursor();
+  if (!ehr) return;
+  std::string edited;
+  if (PastHistoryEditor()(*ehr, edited)) ehr->SaveEditedMessage(edited);
 }
 
 void TfrmOBRSetup::BeforeExitRTF() {

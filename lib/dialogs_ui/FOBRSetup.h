@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,12 @@ class TfraSmallPIDEditor;
 inline constexpr const char* kToolbarIniName = "Toolbar.ini";
 inline constexpr const char* kToolbarSection = "ORU-TOOLBARS";
 inline constexpr const char* kOBRSetupFormName = "frmOBRSetup";
+
+class IEHRObject;
+
+// The past-history editor of the patient-history subsystem ("EHR"): true with the edited message
+// when the user saved. Installed by that subsystem; empty, the form hides its "EHR" button.
+using TOBRSetupPastHistoryEditor = std::function<bool(IEHRObject& ehr, std::string& edited)>;
 
 class TfrmOBRSetup : public QDialog, public IOBRSetupFormHost, public IOBRSetupView {
   Q_OBJECT
@@ -89,6 +96,9 @@ class TfrmOBRSetup : public QDialog, public IOBRSetupFormHost, public IOBRSetupV
   void actBoldExecute();
   void actOrderNumberExecute();
   void actAddImagesExecute();
+  // "EHR": the patient's past history in the installed editor, the edits sent on.
+  void actEditPastHistoryExecute();
+  static TOBRSetupPastHistoryEditor& PastHistoryEditor();
   void EditorDropFile(const std::string& fileName, bool& handled);
   void actOpenExecute();
   void actSaveasExecute();

@@ -18,6 +18,7 @@
 #include "controls_ui/ebFormManager.h"
 #include "core/Streams.h"
 #include "dialogs_ui/FOBRSetup.h"
+#include "editing/EHRObjectIntf.h"
 #include "editing/HL7EditingModel.h"
 #include "editing/SpellCheckerIntf.h"
 #include "hl7/HL7DataTypesGen.h"
@@ -268,6 +269,55 @@ TEST_F(FOBRSetupTest, DroppedTextFileIsReadIntoTheEditor) {
   EXPECT_TRUE(form.eventFilter(form.HL7RichText->viewport(), &drop));
   EXPECT_TRUE(drop.isAccepted());
   EXPECT_EQ(form.HL7RichText->toPlainText().toStdString(), "Dropped notes");
+}
+
+// A patient history that keeps what it is asked to send.
+class TRecordingEHR : public TebInterfacedObject, public virtual IEHRObject {
+ public:
+  bool IsNullObject() override { return false; }
+  void UpdatePID(const TRef<IPID>&) override {}
+  TRef<ITextTable> PastHistory() override { return nullptr; }
+  void SaveEditedMessage(const std::string& message) override { Sent.push_back(message); }
+  std::vector<std::string> Sent;
+};
+
+TEST_F(FOBRSetupTest, PastHistoryNeedsItsEditorThePermissionAndAPatient) {
+  {
+    TfrmOBRSetup form;
+    form.SetAllowEHREditing(true);
+    EXPECT_TRUE(form.pnlEHREditing->isHidden());  // no editor in the program
+  }
+  int runs = 0;
+  TfrmOBRSetup::PastHistoryEditor() = [&](IEHRObject&, std::string& edited) {
+    ++runs;
+    edited = "MSH|edited history";
+    return true;
+  };
+  TfrmOBRSetup form;
+  TRef<TRecordingEHR> ehr = MakeRef<TRecordingEHR>();
+  form.Model().SetEHRObject(ehr);
+  form.SetAllowEHREditing(false);
+  EXPECT_TRUE(form.pnlEHREditing->isHidden());
+  form.SetAllowEHREditing(true);
+  EXPECT_FALSE(form.pnlEHREditing->isHidden());
+
+  std::string said;
+  AnswerNextModal([&](QWidget& box) {
+    said = dynamic_cast<QMessageBox&>(box).text().toStdString();
+    dynamic_cast<QMessageBox&>(box).accept();
+  });
+  form.actEditEHRData->trigger();
+  EXPECT_EQ(said, kEnterPatientFirst);
+  EXPECT_EQ(runs, 0);
+
+  TRef<IPID> pid = form.Model().PID();
+  pid->GetPatient_Name(0)->SetFamilyName("CITIZEN");
+  pid->GetPatient_Name(0)->SetGivenName("Jane");
+  pid->SetDate_Of_Birth("19700101");
+  form.actEditEHRData->trigger();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(ehr->Sent, std::vector<std::string>{"MSH|edited history"});
+  TfrmOBRSetup::PastHistoryEditor() = nullptr;
 }
 
 TEST_F(FOBRSetupTest, HTMLImagesComeFromThePageListFirst) {
