@@ -10,6 +10,7 @@
 #include "convert/SignatureUtil.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
+#include "core/ebLogIntf.h"
 #include "core/StrCase.h"
 #include "core/UserMessages.h"
 #include "core/ebCommon.h"

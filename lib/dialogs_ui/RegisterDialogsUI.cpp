@@ -15,6 +15,8 @@
 #include "dialogs_ui/FXCN.h"
 #include "dialogs_ui/HL7PatientLookup.h"
 #include "dialogs_ui/OBRSetupReceived.h"
+#include "dialogs_ui/FOBRSetup.h"
+#include "editing/ModelPrinterIntf.h"
 #include "hl7/IPIDGen.h"
 #include "images/uImageServerDiscoverer.h"
 
@@ -48,6 +50,7 @@ void RegisterDialogsUI() {
     RegisterPRDSegmentPanel();
     RegisterOBRSetupEntries();
     OrderPreviewEntry() = &TFrmOrderPreview::Run;
+    TfrmOBRSetup::RegisterEntries();
   });
 }
 
@@ -59,6 +62,8 @@ void UnregisterDialogsUI() {
     UnregisterSTFEditor();
     SetEditingModelDialogs(nullptr);
     EditingModelDialogEntries() = {};
+    OBRSetupFormFactory() = nullptr;
+    SetModelPrinter(nullptr);
     SetImageServerDiscoveryPrompts(nullptr);
     SetPatientNameLookup(nullptr);
     SetHDEditor(nullptr);
