@@ -36,6 +36,12 @@ class TDialogsLoopbackTest : public THL7LoopbackTest {
     SetMainThreadDispatcherFactory(nullptr);
     THL7LoopbackTest::TearDown();
   }
+  static std::string DialogsField(const std::string& message, const std::string& segment,
+                                  std::size_t field) {
+    return DialogsFieldOf(message, segment, field);
+  }
+
+ public:
   // Runs the event loop until `done` holds or the time is up; whether it held.
   static bool DialogsPump(const std::function<bool()>& done,
                           std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
@@ -47,12 +53,6 @@ class TDialogsLoopbackTest : public THL7LoopbackTest {
     }
     return done();
   }
-  static std::string DialogsField(const std::string& message, const std::string& segment,
-                                  std::size_t field) {
-    return DialogsFieldOf(message, segment, field);
-  }
-
- public:
   // The whole field `field` of the first `segment` line of an ER7 text; "" when absent.
   static std::string DialogsFieldOf(const std::string& message, const std::string& segment,
                                     std::size_t field) {
