@@ -3,9 +3,13 @@
 // that cannot be signed reaches neither the server nor the printer.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <chrono>
+#include <thread>
 
 #include "OrderPreviewWorld.h"
+#include "ui/UiTestSupport.h"
+#include "ui/ebMainThreadDispatcher.h"
 
 namespace halyard {
 namespace {
@@ -89,6 +93,31 @@ TEST_F(OrderPreviewSendTest, AnOrderThatCannotBeSignedGoesNowhere) {
   EXPECT_TRUE(Bodies().empty());
   EXPECT_TRUE(Printer->Printed.empty());
   EXPECT_EQ(p.OKCaption(), "Send");
+}
+
+// The running program's dispatcher is Qt's: work queued through a port whose dispatcher is
+// gone is dropped, and the sending thread lets go of its port as soon as it has posted. The
+// outcome must still arrive, or the preview would wait on "Sending..." for good.
+TEST_F(OrderPreviewSendTest, TheOutcomeArrivesThroughTheQtEventLoop) {
+  EnsureApplication();
+  InstallQtMainThreadDispatcher();
+  Script("ORM", kPreviewWorldAck);
+  TOrderPreviewPresenter p(Request(), Services());
+  p.SetView(&View);
+  p.Show();
+  p.EmailChoiceClicked(TConsentChoice::No);
+  p.SMSChoiceClicked(TConsentChoice::No);
+  p.OK();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (p.Sending() && std::chrono::steady_clock::now() < until) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_FALSE(p.Sending());
+  EXPECT_TRUE(p.SendComplete()) << (View.Errors.empty() ? "" : View.Errors.front());
+  EXPECT_EQ(Bodies().size(), 1u);
+  // The port is let go of on a later turn of the loop, without touching the finished send.
+  QCoreApplication::processEvents();
 }
 
 }  // namespace
