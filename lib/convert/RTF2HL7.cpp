@@ -144,7 +144,6 @@ TebRTFReader::TebRTFReader(const TRTFReaderSettings& settings)
     }
   }
   FBuffer.reserve(kRTFReaderRunLength + 4);
-  FRun.reserve(kRTFReaderRunLength + 4);
 }
 
 TebRTFReader::~TebRTFReader() = default;
@@ -250,7 +249,14 @@ void TebRTFReader::DispatchOpeningControl(std::string_view AControl,
 std::string_view TebRTFReader::RawParameter(const TRTFToken& token) const {
   const std::size_t letters = token.Kind == TRTFTokenKind::Binary ? 3 : token.Text.size();
   const std::size_t start = token.Offset + 1 + letters;
-  std::size_t end = start;
+  // A word's digits end its token (or the blank after them does); only a "-" right after them
+  // carries the parameter on, as far as the digits and signs that follow.
+  std::size_t end = token.Kind == TRTFTokenKind::Binary
+                        ? start
+                        : token.Offset + token.Length - (token.Delimiter == ' ' ? 1 : 0);
+  if (token.Kind != TRTFTokenKind::Binary && token.Delimiter != '-') {
+    return FRTFString.substr(start, end - start);
+  }
   while (end < FRTFString.size() &&
          (FRTFString[end] == '-' || (FRTFString[end] >= '0' && FRTFString[end] <= '9'))) {
     ++end;
@@ -292,9 +298,9 @@ void TebRTFReader::AppendToBuffer(std::string_view character) {
 
 void TebRTFReader::FlushBuffer() {
   if (FBuffer.empty()) return;
-  FRun.swap(FBuffer);
+  // No operation writes into the buffer while its run is delivered.
+  BufferOutput(FBuffer);
   FBuffer.clear();
-  BufferOutput(FRun);
 }
 
 void TebRTFReader::BufferOutput(const std::string& AText) { OutputText(AText, otText); }
