@@ -29,6 +29,9 @@ constexpr const char* kRTFReaderSkippedGroups[] = {
 constexpr const char* kRTFReaderSkipSection = "RTF";
 constexpr const char* kRTFReaderSkipKey = "SKIP";
 constexpr const char* kRTFReaderSkipSeparators = " ;,:|";
+// The texts of "par" and "page", made once.
+const std::string kRTFReaderParText = "\r\n";
+const std::string kRTFReaderPageText = "\r\n\r\n";
 
 bool IsRTFReaderLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -271,8 +274,9 @@ void TebRTFReader::HandleTextRun(std::string_view text) {
       // Plain text goes in whole stretches up to the run length, never splitting a character.
       if (FBuffer.size() >= kRTFReaderRunLength) FlushBuffer();
       std::size_t end = std::min(text.size(), pos + (kRTFReaderRunLength - FBuffer.size()));
-      const std::size_t nul = text.find('\0', pos);
-      if (nul < end) end = nul;
+      if (const void* nul = ::memchr(text.data() + pos, '\0', end - pos)) {
+        end = static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
+      }
       while (end < text.size() && end > pos && Utf8IsContinuationByte(text[end])) --end;
       if (end > pos) {
         FBuffer.append(text.substr(pos, end - pos));
@@ -360,8 +364,8 @@ bool TebRTFReader::BuiltInTextControl(std::string_view AControl,
       return true;
     case 3:
       if (IsRTFWord(AControl, "par")) {
-        OutputText("\r\n", otNewLine);
-        OutputText("\r\n", otNewLine);
+        OutputText(kRTFReaderParText, otNewLine);
+        OutputText(kRTFReaderParText, otNewLine);
         return true;
       }
       if (!IsRTFWord(AControl, "tab")) return false;
@@ -373,7 +377,7 @@ bool TebRTFReader::BuiltInTextControl(std::string_view AControl,
         return true;
       }
       if (!IsRTFWord(AControl, "page")) return false;
-      OutputText("\r\n\r\n", otNewLine);
+      OutputText(kRTFReaderPageText, otNewLine);
       return true;
     case 6:
       if (IsRTFWord(AControl, "emdash") || IsRTFWord(AControl, "endash")) {

@@ -23,6 +23,10 @@ constexpr const char* kRTFEndHeader = "//endheader";
 constexpr const char* kRTF2QDLogLocation = "TRTF2QD.HandleControl";
 constexpr const char* kRTFRowOutsideTable = "should be in table when try and leave one";
 constexpr const char* kRTFNoCurrentField = "Current field is nil";
+// Texts handed out again and again, made once.
+const std::string kQDBoldOn(1, '\x02');
+const std::string kQDBoldOff(1, '\x03');
+const std::string kQDDash(1, '-');
 
 // Embedded segments start a parameter of their own; other texts continue the last one.
 constexpr std::pair<const char*, const char*> kRTFEmbeddedSegments[] = {
@@ -288,7 +292,7 @@ bool TRTF2QD::HandleControl(std::string_view AControl, std::string_view AControl
       }
       return true;
     case TQDControl::EnDash:
-      FCurrentSection->AddText("-", otText);
+      FCurrentSection->AddText(kQDDash, otText);
       return true;
     case TQDControl::Hex:
       FCurrentSection->AddText(RTFHexEscapeToText(AControlParam, PerformCharSubstitutions()),
@@ -330,10 +334,10 @@ void TRTF2QD::CharStateChanged(const TebRTFCharState& AOldState,
                                const TebRTFCharState& ANewState) {
   if (AOldState.Bold() == ANewState.Bold()) return;
   if (ANewState.Bold() && (FBoldState == ftbsNone || FBoldState == ftbsNormal)) {
-    DocumentOutput("\x02", otFormat);
+    DocumentOutput(kQDBoldOn, otFormat);
     FBoldState = ftbsBold;
   } else if (!ANewState.Bold() && FBoldState == ftbsBold) {
-    DocumentOutput("\x03", otFormat);
+    DocumentOutput(kQDBoldOff, otFormat);
     FBoldState = ftbsNormal;
   }
 }
@@ -341,7 +345,7 @@ void TRTF2QD::CharStateChanged(const TebRTFCharState& AOldState,
 void TRTF2QD::DocumentOutput(const std::string& AText, TOutputType AOutputType) {
   FlushPendingSurrogate();
   // The first text after a table ends it; bold markers alone do not.
-  if (!FInTable && FCurrentSection->GetRTFType() == rtfTable && AOutputType != otFormat) {
+  if (!FInTable && AOutputType != otFormat && FCurrentSection->GetRTFType() == rtfTable) {
     NewParagraph();
   }
   FCurrentSection->AddText(AText, AOutputType);

@@ -208,7 +208,7 @@ void AppendAlignedSectionText(std::string& out, std::basic_string_view<C> rest, 
     out.append(static_cast<std::size_t>((width - breakLength) / divisor), ' ');
     const auto taken = static_cast<std::size_t>(breakLength);
     AppendSectionText(out, rest.substr(0, taken));
-    out += "\r\n";
+    out.append("\r\n", 2);
     rest.remove_prefix(std::min(taken, rest.size()));
   }
   out.append(static_cast<std::size_t>((width - static_cast<long long>(rest.size())) / divisor),
@@ -516,8 +516,8 @@ void TRTFParagraph::AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionLis
     default:
       throw EQDException(kUnknownAlignType);
   }
-  ABuffer += "\r\n";
-  if (!FLineFollows && lineCount > 1) ABuffer += "\r\n";
+  ABuffer.append("\r\n", 2);
+  if (!FLineFollows && lineCount > 1) ABuffer.append("\r\n", 2);
 }
 
 // ---- TRTFSectionList

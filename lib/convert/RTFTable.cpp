@@ -65,8 +65,9 @@ TRTFTable::TRTFTable(int ALineLength, int configuredWidth)
     : TRTFSectionItem(ALineLength, configuredWidth) {
   // Room for a small table at once: most tables of a letter have a few rows of a few cells.
   FRowList.reserve(kTableRowsReserved);
-  FRowList.emplace_back(1);
+  FRowList.emplace_back();
   FRowList.back().reserve(kTableCellsReserved);
+  FRowList.back().emplace_back();
 }
 
 void TRTFTable::AddText(const std::string& AText, TOutputType OutputType) {
@@ -211,6 +212,7 @@ std::vector<std::string> TRTFTable::CellLines(const std::string& text, int width
 
 void TRTFTable::MeasureColumns() {
   FFieldwidths.assign(static_cast<std::size_t>(Width()), 0);
+  FCellCharacters.clear();
   for (const TRTFTableRow& row : FRowList) {
     for (std::size_t i = 0; i < row.size(); ++i) {
       int width = 0;
@@ -218,8 +220,10 @@ void TRTFTable::MeasureColumns() {
         for (const std::string& line : SplitTableLines(row[i].Text)) {
           width = std::max(width, CharacterLength(line));
         }
+        FCellCharacters.push_back(-1);
       } else {
         width = CharacterLength(row[i].Text);
+        FCellCharacters.push_back(width);
       }
       FFieldwidths[i] = std::max(FFieldwidths[i], width);
     }
@@ -284,21 +288,24 @@ void TRTFTable::AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, i
   MeasureColumns();
   FPrintingFieldWidths = FFieldwidths;
   FitColumns();
+  std::size_t firstCell = 0;  // of the row in FCellCharacters
   for (int r = 0; r < RowCount(); ++r) {
     const TRTFTableRow& row = FRowList[static_cast<std::size_t>(r)];
+    const int* characters = FCellCharacters.data() + firstCell;
+    firstCell += row.size();
     // A cell without line breaks whose characters fit its column is its only line; a row of
     // them is written as it is.
     const auto singleLine = [&](std::size_t i) {
-      const std::string& text = row[i].Text;
-      const int width = FPrintingFieldWidths[i];
-      return width > 0 && !HasTableLineBreak(text) &&
-             (static_cast<long long>(text.size()) <= width || CharacterLength(text) <= width);
+      return FPrintingFieldWidths[i] > 0 && characters[i] >= 0 &&
+             characters[i] <= FPrintingFieldWidths[i];
     };
     std::size_t singleLineCells = 0;
     while (singleLineCells < row.size() && singleLine(singleLineCells)) ++singleLineCells;
     if (singleLineCells == row.size()) {
-      for (std::size_t i = 0; i < row.size(); ++i) AppendCellLine(ABuffer, r, i, row[i].Text);
-      ABuffer += "\r\n";
+      for (std::size_t i = 0; i < row.size(); ++i) {
+        AppendCellLine(ABuffer, r, i, row[i].Text, characters[i]);
+      }
+      ABuffer.append("\r\n", 2);
       continue;
     }
     // The lines of each cell; kept from row to row so that their room is reused.
@@ -318,7 +325,7 @@ void TRTFTable::AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, i
       for (std::size_t i = 0; i < row.size(); ++i) {
         AppendCellLine(ABuffer, r, i, k < cells[i].size() ? cells[i][k] : std::string_view());
       }
-      ABuffer += "\r\n";
+      ABuffer.append("\r\n", 2);
     }
   }
 }
@@ -326,8 +333,13 @@ void TRTFTable::AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, i
 // One line of a cell padded to its column: right and centred cells on the left.
 void TRTFTable::AppendCellLine(std::string& ABuffer, int row, std::size_t cell,
                                std::string_view text) const {
-  const int padding = FPrintingFieldWidths[cell] - CharacterLength(text);
-  const TAlignment align = CellAlignment(row, static_cast<int>(cell));
+  AppendCellLine(ABuffer, row, cell, text, CharacterLength(text));
+}
+
+void TRTFTable::AppendCellLine(std::string& ABuffer, int row, std::size_t cell,
+                               std::string_view text, int characters) const {
+  const int padding = FPrintingFieldWidths[cell] - characters;
+  const TAlignment align = FCellAlign.empty() ? alLeft : CellAlignment(row, static_cast<int>(cell));
   if (align == alRight || align == alCentre) {
     ABuffer.append(static_cast<std::size_t>(std::max(padding - 1, 0)), ' ');
     ABuffer += text;

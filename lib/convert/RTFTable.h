@@ -72,12 +72,17 @@ class TRTFTable : public TRTFSectionItem {
   TAlignment CellAlignment(int row, int cell) const;
   void AppendCellLine(std::string& ABuffer, int row, std::size_t cell,
                       std::string_view text) const;
+  void AppendCellLine(std::string& ABuffer, int row, std::size_t cell, std::string_view text,
+                      int characters) const;
 
   std::vector<TRTFTableRow> FRowList;
   std::vector<int> FFieldwidths;
   std::vector<int> FPrintingFieldWidths;
   std::map<std::pair<int, int>, TAlignment> FCellAlign;
   std::vector<std::vector<std::string>> FCellLines;  // scratch of AddOutPut
+  // Scratch of AddOutPut: the characters of each cell, row after row, as MeasureColumns found
+  // them; -1 for a cell with line breaks.
+  std::vector<int> FCellCharacters;
   TRef<ITabManager> FTabManager;
 };
 
