@@ -26,6 +26,7 @@ constexpr int kTwipsPerFTLine = 8000;
 constexpr int kMaxSectionWidth = 200;
 constexpr int kSectionSizeHintWidth = 1024;
 constexpr int kMaxRenderedEmptySections = 3;
+constexpr std::size_t kParagraphFirstRoom = 96;
 constexpr const char* kUnknownOutputType = "Unknown or unhandled output type";
 constexpr const char* kUnknownAlignType = "Unknown Align Type";
 
@@ -407,6 +408,12 @@ bool TRTFSectionItem::CanFitToLine(std::string_view S, int DesiredLength,
 // ---- TRTFParagraph
 
 void TRTFParagraph::AddText(const std::string& AText, TOutputType OutputType) {
+  // A paragraph that outgrows the string's own room mostly goes on for a line or more: room for
+  // one line at once spares it the first steps of doubling.
+  if (OutputType != otNewLine && FText.capacity() < kParagraphFirstRoom &&
+      FText.size() + AText.size() > FText.capacity()) {
+    FText.reserve(std::max(FText.size() + AText.size(), kParagraphFirstRoom));
+  }
   switch (OutputType) {
     case otText: {
       const std::size_t added = AppendSectionUtf8(FText, AText);

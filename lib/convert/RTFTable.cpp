@@ -70,27 +70,33 @@ TRTFTable::TRTFTable(int ALineLength, int configuredWidth)
   FRowList.back().emplace_back();
 }
 
+TRTFTableRow& TRTFTable::RowForCells() {
+  TRTFTableRow& row = CurrentRow();
+  if (row.capacity() == 0) row.reserve(FRowCellsHint);
+  return row;
+}
+
 void TRTFTable::AddText(const std::string& AText, TOutputType OutputType) {
   TRTFTableRow& row = CurrentRow();
-  if (row.empty()) row.emplace_back();
+  if (row.empty()) RowForCells().emplace_back();
   row.back().Text += AText;
 }
 
 bool TRTFTable::HandleControl(std::string_view AControl, std::string_view AControlParam) {
   if (IsRTFWord(AControl, "row") || IsRTFWord(AControl, "lastrow")) {
-    // Rows of a table mostly have as many cells as the one before.
-    const std::size_t cells = CurrentRow().size();
+    // Rows of a table mostly have as many cells as the one before; the room is taken with the
+    // first cell, as the row after the last one stays empty.
+    FRowCellsHint = std::max<std::size_t>(CurrentRow().size(), 1);
     FRowList.emplace_back();
-    FRowList.back().reserve(cells);
   } else if (IsRTFWord(AControl, "cell")) {
-    CurrentRow().emplace_back();
+    RowForCells().emplace_back();
   } else if (IsRTFWord(AControl, "par")) {
     AddText("\r\n", otNewLine);
   } else if (IsRTFWord(AControl, "specialtab")) {
     if (!FTabManager) FTabManager = MakeRef<TTabManager>(FConfiguredWidth);
     const int position = FTabManager->GetTabstop(static_cast<int>(CurrentRow().size()) - 1);
     AlignToTab(position);
-    CurrentRow().push_back({"", position});
+    RowForCells().push_back({"", position});
   } else {
     return false;
   }
@@ -105,14 +111,17 @@ void TRTFTable::AlignToTab(int tabPosition) {
     const TRTFTableRow& above = FRowList[static_cast<std::size_t>(row)];
     for (std::size_t m = 0; m < above.size(); ++m) {
       if (above[m].TabPosition != tabPosition) continue;
-      while (CurrentRow().size() < m) CurrentRow().emplace_back();
+      while (CurrentRow().size() < m) RowForCells().emplace_back();
       return;
     }
   }
 }
 
 void TRTFTable::SetAlign(TAlignment AAlign) {
-  FCellAlign[{RowCount() - 1, static_cast<int>(CurrentRow().size()) - 1}] = AAlign;
+  // Left is what a cell without an entry has.
+  const std::pair<int, int> cell{RowCount() - 1, static_cast<int>(CurrentRow().size()) - 1};
+  if (AAlign == alLeft) FCellAlign.erase(cell);
+  else FCellAlign[cell] = AAlign;
 }
 
 TAlignment TRTFTable::CellAlignment(int row, int cell) const {
