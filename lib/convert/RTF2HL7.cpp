@@ -29,6 +29,9 @@ constexpr const char* kRTFReaderSkippedGroups[] = {
 constexpr const char* kRTFReaderSkipSection = "RTF";
 constexpr const char* kRTFReaderSkipKey = "SKIP";
 constexpr const char* kRTFReaderSkipSeparators = " ;,:|";
+// The texts of "par" and "page", made once.
+const std::string kRTFReaderParText = "\r\n";
+const std::string kRTFReaderPageText = "\r\n\r\n";
 
 bool IsRTFReaderLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -144,7 +147,6 @@ TebRTFReader::TebRTFReader(const TRTFReaderSettings& settings)
     }
   }
   FBuffer.reserve(kRTFReaderRunLength + 4);
-  FRun.reserve(kRTFReaderRunLength + 4);
 }
 
 TebRTFReader::~TebRTFReader() = default;
@@ -250,7 +252,14 @@ void TebRTFReader::DispatchOpeningControl(std::string_view AControl,
 std::string_view TebRTFReader::RawParameter(const TRTFToken& token) const {
   const std::size_t letters = token.Kind == TRTFTokenKind::Binary ? 3 : token.Text.size();
   const std::size_t start = token.Offset + 1 + letters;
-  std::size_t end = start;
+  // A word's digits end its token (or the blank after them does); only a "-" right after them
+  // carries the parameter on, as far as the digits and signs that follow.
+  std::size_t end = token.Kind == TRTFTokenKind::Binary
+                        ? start
+                        : token.Offset + token.Length - (token.Delimiter == ' ' ? 1 : 0);
+  if (token.Kind != TRTFTokenKind::Binary && token.Delimiter != '-') {
+    return FRTFString.substr(start, end - start);
+  }
   while (end < FRTFString.size() &&
          (FRTFString[end] == '-' || (FRTFString[end] >= '0' && FRTFString[end] <= '9'))) {
     ++end;
@@ -265,8 +274,9 @@ void TebRTFReader::HandleTextRun(std::string_view text) {
       // Plain text goes in whole stretches up to the run length, never splitting a character.
       if (FBuffer.size() >= kRTFReaderRunLength) FlushBuffer();
       std::size_t end = std::min(text.size(), pos + (kRTFReaderRunLength - FBuffer.size()));
-      const std::size_t nul = text.find('\0', pos);
-      if (nul < end) end = nul;
+      if (const void* nul = ::memchr(text.data() + pos, '\0', end - pos)) {
+        end = static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
+      }
       while (end < text.size() && end > pos && Utf8IsContinuationByte(text[end])) --end;
       if (end > pos) {
         FBuffer.append(text.substr(pos, end - pos));
@@ -292,9 +302,9 @@ void TebRTFReader::AppendToBuffer(std::string_view character) {
 
 void TebRTFReader::FlushBuffer() {
   if (FBuffer.empty()) return;
-  FRun.swap(FBuffer);
+  // No operation writes into the buffer while its run is delivered.
+  BufferOutput(FBuffer);
   FBuffer.clear();
-  BufferOutput(FRun);
 }
 
 void TebRTFReader::BufferOutput(const std::string& AText) { OutputText(AText, otText); }
@@ -354,8 +364,8 @@ bool TebRTFReader::BuiltInTextControl(std::string_view AControl,
       return true;
     case 3:
       if (IsRTFWord(AControl, "par")) {
-        OutputText("\r\n", otNewLine);
-        OutputText("\r\n", otNewLine);
+        OutputText(kRTFReaderParText, otNewLine);
+        OutputText(kRTFReaderParText, otNewLine);
         return true;
       }
       if (!IsRTFWord(AControl, "tab")) return false;
@@ -367,7 +377,7 @@ bool TebRTFReader::BuiltInTextControl(std::string_view AControl,
         return true;
       }
       if (!IsRTFWord(AControl, "page")) return false;
-      OutputText("\r\n\r\n", otNewLine);
+      OutputText(kRTFReaderPageText, otNewLine);
       return true;
     case 6:
       if (IsRTFWord(AControl, "emdash") || IsRTFWord(AControl, "endash")) {

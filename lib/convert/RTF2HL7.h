@@ -119,9 +119,8 @@ class TebRTFReader {
   void EnterIgnoredDestination();
   void ChangeCharState(std::string_view AControl, std::string_view AControlParam);
 
+  // Keeps its capacity from run to run.
   std::string FBuffer;
-  // The run being delivered; both keep their capacity from run to run.
-  std::string FRun;
   std::string_view FRTFString;
   std::string FPrepared;
   int FGroupCount = 0;

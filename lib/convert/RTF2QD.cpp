@@ -23,6 +23,10 @@ constexpr const char* kRTFEndHeader = "//endheader";
 constexpr const char* kRTF2QDLogLocation = "TRTF2QD.HandleControl";
 constexpr const char* kRTFRowOutsideTable = "should be in table when try and leave one";
 constexpr const char* kRTFNoCurrentField = "Current field is nil";
+// Texts handed out again and again, made once.
+const std::string kQDBoldOn(1, '\x02');
+const std::string kQDBoldOff(1, '\x03');
+const std::string kQDDash(1, '-');
 
 // Embedded segments start a parameter of their own; other texts continue the last one.
 constexpr std::pair<const char*, const char*> kRTFEmbeddedSegments[] = {
@@ -48,11 +52,11 @@ std::string TypographicSubstitute(char32_t c) {
   return Utf8Encode(c);
 }
 
-// The words HandleControl acts on; a letter's other words (fonts, sizes, spacing, cells) go
-// straight to the section.
+// The words HandleControl acts on, and those the sections take ("tab" in a paragraph, cells in a
+// table); a letter's other words (fonts, sizes, spacing) are the reader's.
 enum class TQDControl {
   Other, Field, UC, U, Par, Line, TRowD, Row, InTbl, Right, Left, Centre, ParD, Tx, EnDash, Hex,
-  Annotation
+  Annotation, Tab, Section
 };
 
 TQDControl QDControlOf(std::string_view word) {
@@ -73,10 +77,12 @@ TQDControl QDControlOf(std::string_view word) {
     case 3:
       if (IsRTFWord(word, "par")) return TQDControl::Par;
       if (IsRTFWord(word, "row")) return TQDControl::Row;
+      if (IsRTFWord(word, "tab")) return TQDControl::Tab;
       break;
     case 4:
       if (IsRTFWord(word, "line")) return TQDControl::Line;
       if (IsRTFWord(word, "pard")) return TQDControl::ParD;
+      if (IsRTFWord(word, "cell")) return TQDControl::Section;
       break;
     case 5:
       if (IsRTFWord(word, "field")) return TQDControl::Field;
@@ -86,8 +92,12 @@ TQDControl QDControlOf(std::string_view word) {
     case 6:
       if (IsRTFWord(word, "endash")) return TQDControl::EnDash;
       break;
+    case 7:
+      if (IsRTFWord(word, "lastrow")) return TQDControl::Section;
+      break;
     case 10:
       if (IsRTFWord(word, "annotation")) return TQDControl::Annotation;
+      if (IsRTFWord(word, "specialtab")) return TQDControl::Section;
       break;
     default:
       break;
@@ -156,8 +166,7 @@ std::string TRTF2QD::Convert(std::string_view ARTF) {
   FRTFSectionList.Clear();
   FCurrentTabs = MakeRef<TTabManager>(FLineWidth);
   FParams.clear();
-  FCurrentSection = std::make_unique<TRTFParagraph>(ParagraphLineLength(), FLineWidth);
-  FCurrentSection->AddTabmanager(FCurrentTabs);
+  FCurrentSection = NewParagraphSection();
   FLastParamName.clear();
   FLastWPParam.clear();
   FlastWPParamCounter = 0;
@@ -196,10 +205,13 @@ void TRTF2QD::AddCurrentSection() {
   if (FCurrentSection) FRTFSectionList.Add(std::move(FCurrentSection));
 }
 
+std::unique_ptr<TRTFSectionItem> TRTF2QD::NewParagraphSection() {
+  return FRTFSectionList.MakeSection<TRTFParagraph>(ParagraphLineLength(), FLineWidth);
+}
+
 void TRTF2QD::NewParagraph() {
   AddCurrentSection();
-  FCurrentSection = std::make_unique<TRTFParagraph>(ParagraphLineLength(), FLineWidth);
-  FCurrentSection->AddTabmanager(FCurrentTabs);
+  FCurrentSection = NewParagraphSection();
   FCurrentSection->SetAlign(FAlign);
 }
 
@@ -212,6 +224,13 @@ bool TRTF2QD::HandleControl(std::string_view AControl, std::string_view AControl
   if (FCurrentField) FCurrentField->HandleControl(AControl, AControlParam);
   switch (QDControlOf(AControl)) {
     case TQDControl::Other:
+      return false;
+    case TQDControl::Tab:
+      // The current section's stops are always the current ones; a paragraph is given them only
+      // when it has a tab to place.
+      FCurrentSection->AddTabmanager(FCurrentTabs);
+      return FCurrentSection->HandleControl(AControl, AControlParam);
+    case TQDControl::Section:
       return FCurrentSection->HandleControl(AControl, AControlParam);
     case TQDControl::Field:
       FCurrentField = MakeRef<TRTFField>(GroupCount(), FFieldPopup);
@@ -234,7 +253,8 @@ bool TRTF2QD::HandleControl(std::string_view AControl, std::string_view AControl
       if (FInTable) return true;
       if (FCurrentSection->GetRTFType() != rtfTable) {
         AddCurrentSection();
-        FCurrentSection = std::make_unique<TRTFTable>(FRTFSectionList.LineLength(), FLineWidth);
+        FCurrentSection =
+            FRTFSectionList.MakeSection<TRTFTable>(FRTFSectionList.LineLength(), FLineWidth);
         FCurrentSection->SetAlign(FAlign);
       }
       FInTable = true;
@@ -262,7 +282,6 @@ bool TRTF2QD::HandleControl(std::string_view AControl, std::string_view AControl
       if (FCurrentTabs->Count() > 0 || FCurrentTabs->GetHaveRealTabs()) {
         FCurrentTabs = MakeRef<TTabManager>(FLineWidth);
       }
-      FCurrentSection->AddTabmanager(FCurrentTabs);
       return true;
     case TQDControl::Tx:
       if (FInTable) return true;
@@ -273,7 +292,7 @@ bool TRTF2QD::HandleControl(std::string_view AControl, std::string_view AControl
       }
       return true;
     case TQDControl::EnDash:
-      FCurrentSection->AddText("-", otText);
+      FCurrentSection->AddText(kQDDash, otText);
       return true;
     case TQDControl::Hex:
       FCurrentSection->AddText(RTFHexEscapeToText(AControlParam, PerformCharSubstitutions()),
@@ -315,10 +334,10 @@ void TRTF2QD::CharStateChanged(const TebRTFCharState& AOldState,
                                const TebRTFCharState& ANewState) {
   if (AOldState.Bold() == ANewState.Bold()) return;
   if (ANewState.Bold() && (FBoldState == ftbsNone || FBoldState == ftbsNormal)) {
-    DocumentOutput("\x02", otFormat);
+    DocumentOutput(kQDBoldOn, otFormat);
     FBoldState = ftbsBold;
   } else if (!ANewState.Bold() && FBoldState == ftbsBold) {
-    DocumentOutput("\x03", otFormat);
+    DocumentOutput(kQDBoldOff, otFormat);
     FBoldState = ftbsNormal;
   }
 }
@@ -326,7 +345,7 @@ void TRTF2QD::CharStateChanged(const TebRTFCharState& AOldState,
 void TRTF2QD::DocumentOutput(const std::string& AText, TOutputType AOutputType) {
   FlushPendingSurrogate();
   // The first text after a table ends it; bold markers alone do not.
-  if (!FInTable && FCurrentSection->GetRTFType() == rtfTable && AOutputType != otFormat) {
+  if (!FInTable && AOutputType != otFormat && FCurrentSection->GetRTFType() == rtfTable) {
     NewParagraph();
   }
   FCurrentSection->AddText(AText, AOutputType);

@@ -87,6 +87,7 @@ class TRTF2QD : public TebRTFReader {
  private:
   int ParagraphLineLength() const;
   bool HasTableSections() const;
+  std::unique_ptr<TRTFSectionItem> NewParagraphSection();
   void NewParagraph();
   void AddCurrentSection();
   void SetSectionAlign(TAlignment align);

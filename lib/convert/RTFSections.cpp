@@ -1,8 +1,11 @@
 #include "convert/RTFSections.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "convert/RTFTable.h"
 #include "core/StringList.h"
@@ -23,6 +26,7 @@ constexpr int kTwipsPerFTLine = 8000;
 constexpr int kMaxSectionWidth = 200;
 constexpr int kSectionSizeHintWidth = 1024;
 constexpr int kMaxRenderedEmptySections = 3;
+constexpr std::size_t kParagraphFirstRoom = 96;
 constexpr const char* kUnknownOutputType = "Unknown or unhandled output type";
 constexpr const char* kUnknownAlignType = "Unknown Align Type";
 
@@ -205,12 +209,89 @@ void AppendAlignedSectionText(std::string& out, std::basic_string_view<C> rest, 
     out.append(static_cast<std::size_t>((width - breakLength) / divisor), ' ');
     const auto taken = static_cast<std::size_t>(breakLength);
     AppendSectionText(out, rest.substr(0, taken));
-    out += "\r\n";
+    out.append("\r\n", 2);
     rest.remove_prefix(std::min(taken, rest.size()));
   }
   out.append(static_cast<std::size_t>((width - static_cast<long long>(rest.size())) / divisor),
              ' ');
   AppendSectionText(out, rest);
+}
+
+}  // namespace
+
+// Memory for sections in blocks, pieces of each size handed back on delete and reused. Counts the
+// pieces in use: it goes when its list is gone and the last of them is deleted.
+class TRTFSectionPool {
+ public:
+  void* Allocate(std::size_t bytes) {
+    ++FLive;
+    for (TFreeList& list : FFree) {
+      if (list.Bytes == bytes && list.Head != nullptr) {
+        TFreePiece* piece = list.Head;
+        list.Head = piece->Next;
+        return piece;
+      }
+    }
+    if (static_cast<std::size_t>(FEnd - FNext) < bytes) {
+      const std::size_t blockBytes = std::max(bytes, kBlockBytes);
+      FBlocks.emplace_back(new std::byte[blockBytes]);  // not cleared: pieces are constructed
+      FNext = FBlocks.back().get();
+      FEnd = FNext + blockBytes;
+    }
+    void* piece = FNext;
+    FNext += bytes;
+    return piece;
+  }
+
+  void Release(void* memory, std::size_t bytes) noexcept {
+    if (--FLive == 0 && FOrphaned) {
+      delete this;
+      return;
+    }
+    for (TFreeList& list : FFree) {
+      if (list.Bytes == 0) list.Bytes = bytes;
+      if (list.Bytes != bytes) continue;
+      list.Head = new (memory) TFreePiece{list.Head};
+      return;
+    }
+    // A size beyond the lists: its memory comes back with the blocks.
+  }
+
+  // The list is gone.
+  void Orphan() noexcept {
+    FOrphaned = true;
+    if (FLive == 0) delete this;
+  }
+
+ private:
+  static constexpr std::size_t kBlockBytes = 32 * 1024;
+  struct TFreePiece {
+    TFreePiece* Next;
+  };
+  struct TFreeList {
+    std::size_t Bytes = 0;
+    TFreePiece* Head = nullptr;
+  };
+
+  std::vector<std::unique_ptr<std::byte[]>> FBlocks;
+  std::byte* FNext = nullptr;
+  std::byte* FEnd = nullptr;
+  std::array<TFreeList, 4> FFree{};
+  std::size_t FLive = 0;
+  bool FOrphaned = false;
+};
+
+namespace {
+
+// Every section starts with where its memory came from (null: the heap) and how much it is.
+struct alignas(std::max_align_t) TRTFSectionHeader {
+  TRTFSectionPool* Pool;
+  std::size_t Bytes;
+};
+
+void* PlaceRTFSectionHeader(void* memory, TRTFSectionPool* pool, std::size_t bytes) {
+  auto* header = new (memory) TRTFSectionHeader{pool, bytes};
+  return header + 1;
 }
 
 }  // namespace
@@ -251,6 +332,30 @@ void TTabManager::CopyFrom(const ITabManager& Source) {
 }
 
 // ---- TRTFSectionItem
+
+void* TRTFSectionItem::operator new(std::size_t size) {
+  const std::size_t bytes = sizeof(TRTFSectionHeader) + size;
+  return PlaceRTFSectionHeader(::operator new(bytes), nullptr, bytes);
+}
+
+void* TRTFSectionItem::operator new(std::size_t size, TRTFSectionPool& pool) {
+  // Pieces stay aligned as every piece's size is a multiple of the alignment.
+  constexpr std::size_t align = alignof(TRTFSectionHeader);
+  const std::size_t bytes = (sizeof(TRTFSectionHeader) + size + align - 1) / align * align;
+  return PlaceRTFSectionHeader(pool.Allocate(bytes), &pool, bytes);
+}
+
+void TRTFSectionItem::operator delete(void* memory) noexcept {
+  if (memory == nullptr) return;
+  TRTFSectionHeader* header = static_cast<TRTFSectionHeader*>(memory) - 1;
+  const TRTFSectionHeader taken = *header;
+  if (taken.Pool != nullptr) taken.Pool->Release(header, taken.Bytes);
+  else ::operator delete(header);
+}
+
+void TRTFSectionItem::operator delete(void* memory, TRTFSectionPool&) noexcept {
+  operator delete(memory);
+}
 
 TRTFSectionItem::TRTFSectionItem(int ALineLength, int configuredWidth)
     : FLineLength(ALineLength), FConfiguredWidth(configuredWidth) {}
@@ -303,6 +408,12 @@ bool TRTFSectionItem::CanFitToLine(std::string_view S, int DesiredLength,
 // ---- TRTFParagraph
 
 void TRTFParagraph::AddText(const std::string& AText, TOutputType OutputType) {
+  // A paragraph that outgrows the string's own room mostly goes on for a line or more: room for
+  // one line at once spares it the first steps of doubling.
+  if (OutputType != otNewLine && FText.capacity() < kParagraphFirstRoom &&
+      FText.size() + AText.size() > FText.capacity()) {
+    FText.reserve(std::max(FText.size() + AText.size(), kParagraphFirstRoom));
+  }
   switch (OutputType) {
     case otText: {
       const std::size_t added = AppendSectionUtf8(FText, AText);
@@ -412,13 +523,24 @@ void TRTFParagraph::AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionLis
     default:
       throw EQDException(kUnknownAlignType);
   }
-  ABuffer += "\r\n";
-  if (!FLineFollows && lineCount > 1) ABuffer += "\r\n";
+  ABuffer.append("\r\n", 2);
+  if (!FLineFollows && lineCount > 1) ABuffer.append("\r\n", 2);
 }
 
 // ---- TRTFSectionList
 
+TRTFSectionList::TRTFSectionList(int lineLength)
+    : FPool(new TRTFSectionPool), FLineLength(lineLength) {}
+
+TRTFSectionList::~TRTFSectionList() {
+  FList.clear();
+  FPool->Orphan();
+}
+
 int TRTFSectionList::Add(std::unique_ptr<TRTFSectionItem> section) {
+  // Taken while the section is fresh in the cache; a section changed afterwards only makes the
+  // reservation less exact.
+  FSizeHint += section->OutputSizeHint();
   FList.push_back(std::move(section));
   return Count() - 1;
 }
@@ -434,6 +556,7 @@ int TRTFSectionList::Indexof(const TRTFSectionItem* section) const {
 
 void TRTFSectionList::Clear() {
   FList.clear();
+  FSizeHint = 0;
   FTableList.clear();
   FTableListBuilt = false;
 }
@@ -443,10 +566,8 @@ std::string TRTFSectionList::DataString() {
   while (first < Count() && !GetSection(first).HaveOutput()) ++first;
   int last = Count() - 1;
   while (last > 0 && !GetSection(last).HaveOutput()) --last;
-  std::size_t size = 0;
-  for (int i = first; i <= last; ++i) size += GetSection(i).OutputSizeHint();
   std::string buffer;
-  buffer.reserve(size);
+  buffer.reserve(FSizeHint);
   int emptyRun = 0;
   for (int i = first; i <= last; ++i) {
     TRTFSectionItem& section = GetSection(i);

@@ -60,10 +60,18 @@ class TTabManager : public TebInterfacedObject, public virtual ITabManager {
 };
 
 class TRTFSectionList;
+class TRTFSectionPool;
 
 // The base of paragraphs and tables.
 class TRTFSectionItem {
  public:
+  // A section made with plain new lives on the heap, one made by TRTFSectionList::MakeSection in
+  // the list's pool; delete gives the memory back to where it came from.
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, TRTFSectionPool& pool);
+  static void operator delete(void* memory) noexcept;
+  static void operator delete(void* memory, TRTFSectionPool& pool) noexcept;
+
   // `ALineLength`: the width in characters; `configuredWidth`: the formatted-text line width.
   TRTFSectionItem(int ALineLength, int configuredWidth);
   virtual ~TRTFSectionItem() = default;
@@ -110,7 +118,9 @@ class TRTFParagraph : public TRTFSectionItem {
   // "tab" pads to the next tab column or squeezes the text when it is already past it.
   bool HandleControl(std::string_view AControl, std::string_view AControlParam) override;
   void AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, int MyIndex) override;
-  void AddTabmanager(const TRef<ITabManager>& ATabManager) override { FTabManager = ATabManager; }
+  void AddTabmanager(const TRef<ITabManager>& ATabManager) override {
+    if (FTabManager != ATabManager) FTabManager = ATabManager;
+  }
   // False when the text is only blanks and line breaks (bold markers alone count as output).
   bool HaveOutput() const override;
   std::size_t OutputSizeHint() const override;
@@ -134,7 +144,16 @@ class TRTFParagraph : public TRTFSectionItem {
 // The sections of one document in order; renders them into one text.
 class TRTFSectionList {
  public:
-  explicit TRTFSectionList(int lineLength) : FLineLength(lineLength) {}
+  explicit TRTFSectionList(int lineLength);
+  TRTFSectionList(const TRTFSectionList&) = delete;
+  TRTFSectionList& operator=(const TRTFSectionList&) = delete;
+
+  // A section in the list's pool, which keeps its memory for as long as the list or one of its
+  // sections lives: a letter's many paragraphs cost no heap allocation each.
+  template <class T, class... Args>
+  std::unique_ptr<T> MakeSection(Args&&... args) {
+    return std::unique_ptr<T>(new (*FPool) T(std::forward<Args>(args)...));
+  }
 
   // Takes ownership; returns the index.
   int Add(std::unique_ptr<TRTFSectionItem> section);
@@ -145,7 +164,7 @@ class TRTFSectionList {
   TRTFSectionType GetSectionType(int index) const { return FList.at(index)->GetRTFType(); }
   virtual void Clear();
   int LineLength() const { return FLineLength; }
-  virtual ~TRTFSectionList() = default;
+  virtual ~TRTFSectionList();
 
   // The sections from the first to the last with output; of a run of sections without output
   // only the first three are written.
@@ -166,7 +185,10 @@ class TRTFSectionList {
  private:
   const std::vector<TRef<IDataTable>>& Tables();
 
+  TRTFSectionPool* FPool;  // shared with the sections made in it
   std::vector<std::unique_ptr<TRTFSectionItem>> FList;
+  // The output size hints of the sections as they were added.
+  std::size_t FSizeHint = 0;
   int FLineLength;
   TDataTableSettings FDataTableSettings;
   std::vector<TRef<IDataTable>> FTableList;

@@ -65,31 +65,38 @@ TRTFTable::TRTFTable(int ALineLength, int configuredWidth)
     : TRTFSectionItem(ALineLength, configuredWidth) {
   // Room for a small table at once: most tables of a letter have a few rows of a few cells.
   FRowList.reserve(kTableRowsReserved);
-  FRowList.emplace_back(1);
+  FRowList.emplace_back();
   FRowList.back().reserve(kTableCellsReserved);
+  FRowList.back().emplace_back();
+}
+
+TRTFTableRow& TRTFTable::RowForCells() {
+  TRTFTableRow& row = CurrentRow();
+  if (row.capacity() == 0) row.reserve(FRowCellsHint);
+  return row;
 }
 
 void TRTFTable::AddText(const std::string& AText, TOutputType OutputType) {
   TRTFTableRow& row = CurrentRow();
-  if (row.empty()) row.emplace_back();
+  if (row.empty()) RowForCells().emplace_back();
   row.back().Text += AText;
 }
 
 bool TRTFTable::HandleControl(std::string_view AControl, std::string_view AControlParam) {
   if (IsRTFWord(AControl, "row") || IsRTFWord(AControl, "lastrow")) {
-    // Rows of a table mostly have as many cells as the one before.
-    const std::size_t cells = CurrentRow().size();
+    // Rows of a table mostly have as many cells as the one before; the room is taken with the
+    // first cell, as the row after the last one stays empty.
+    FRowCellsHint = std::max<std::size_t>(CurrentRow().size(), 1);
     FRowList.emplace_back();
-    FRowList.back().reserve(cells);
   } else if (IsRTFWord(AControl, "cell")) {
-    CurrentRow().emplace_back();
+    RowForCells().emplace_back();
   } else if (IsRTFWord(AControl, "par")) {
     AddText("\r\n", otNewLine);
   } else if (IsRTFWord(AControl, "specialtab")) {
     if (!FTabManager) FTabManager = MakeRef<TTabManager>(FConfiguredWidth);
     const int position = FTabManager->GetTabstop(static_cast<int>(CurrentRow().size()) - 1);
     AlignToTab(position);
-    CurrentRow().push_back({"", position});
+    RowForCells().push_back({"", position});
   } else {
     return false;
   }
@@ -104,14 +111,17 @@ void TRTFTable::AlignToTab(int tabPosition) {
     const TRTFTableRow& above = FRowList[static_cast<std::size_t>(row)];
     for (std::size_t m = 0; m < above.size(); ++m) {
       if (above[m].TabPosition != tabPosition) continue;
-      while (CurrentRow().size() < m) CurrentRow().emplace_back();
+      while (CurrentRow().size() < m) RowForCells().emplace_back();
       return;
     }
   }
 }
 
 void TRTFTable::SetAlign(TAlignment AAlign) {
-  FCellAlign[{RowCount() - 1, static_cast<int>(CurrentRow().size()) - 1}] = AAlign;
+  // Left is what a cell without an entry has.
+  const std::pair<int, int> cell{RowCount() - 1, static_cast<int>(CurrentRow().size()) - 1};
+  if (AAlign == alLeft) FCellAlign.erase(cell);
+  else FCellAlign[cell] = AAlign;
 }
 
 TAlignment TRTFTable::CellAlignment(int row, int cell) const {
@@ -211,6 +221,7 @@ std::vector<std::string> TRTFTable::CellLines(const std::string& text, int width
 
 void TRTFTable::MeasureColumns() {
   FFieldwidths.assign(static_cast<std::size_t>(Width()), 0);
+  FCellCharacters.clear();
   for (const TRTFTableRow& row : FRowList) {
     for (std::size_t i = 0; i < row.size(); ++i) {
       int width = 0;
@@ -218,8 +229,10 @@ void TRTFTable::MeasureColumns() {
         for (const std::string& line : SplitTableLines(row[i].Text)) {
           width = std::max(width, CharacterLength(line));
         }
+        FCellCharacters.push_back(-1);
       } else {
         width = CharacterLength(row[i].Text);
+        FCellCharacters.push_back(width);
       }
       FFieldwidths[i] = std::max(FFieldwidths[i], width);
     }
@@ -284,21 +297,24 @@ void TRTFTable::AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, i
   MeasureColumns();
   FPrintingFieldWidths = FFieldwidths;
   FitColumns();
+  std::size_t firstCell = 0;  // of the row in FCellCharacters
   for (int r = 0; r < RowCount(); ++r) {
     const TRTFTableRow& row = FRowList[static_cast<std::size_t>(r)];
+    const int* characters = FCellCharacters.data() + firstCell;
+    firstCell += row.size();
     // A cell without line breaks whose characters fit its column is its only line; a row of
     // them is written as it is.
     const auto singleLine = [&](std::size_t i) {
-      const std::string& text = row[i].Text;
-      const int width = FPrintingFieldWidths[i];
-      return width > 0 && !HasTableLineBreak(text) &&
-             (static_cast<long long>(text.size()) <= width || CharacterLength(text) <= width);
+      return FPrintingFieldWidths[i] > 0 && characters[i] >= 0 &&
+             characters[i] <= FPrintingFieldWidths[i];
     };
     std::size_t singleLineCells = 0;
     while (singleLineCells < row.size() && singleLine(singleLineCells)) ++singleLineCells;
     if (singleLineCells == row.size()) {
-      for (std::size_t i = 0; i < row.size(); ++i) AppendCellLine(ABuffer, r, i, row[i].Text);
-      ABuffer += "\r\n";
+      for (std::size_t i = 0; i < row.size(); ++i) {
+        AppendCellLine(ABuffer, r, i, row[i].Text, characters[i]);
+      }
+      ABuffer.append("\r\n", 2);
       continue;
     }
     // The lines of each cell; kept from row to row so that their room is reused.
@@ -318,7 +334,7 @@ void TRTFTable::AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, i
       for (std::size_t i = 0; i < row.size(); ++i) {
         AppendCellLine(ABuffer, r, i, k < cells[i].size() ? cells[i][k] : std::string_view());
       }
-      ABuffer += "\r\n";
+      ABuffer.append("\r\n", 2);
     }
   }
 }
@@ -326,8 +342,13 @@ void TRTFTable::AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, i
 // One line of a cell padded to its column: right and centred cells on the left.
 void TRTFTable::AppendCellLine(std::string& ABuffer, int row, std::size_t cell,
                                std::string_view text) const {
-  const int padding = FPrintingFieldWidths[cell] - CharacterLength(text);
-  const TAlignment align = CellAlignment(row, static_cast<int>(cell));
+  AppendCellLine(ABuffer, row, cell, text, CharacterLength(text));
+}
+
+void TRTFTable::AppendCellLine(std::string& ABuffer, int row, std::size_t cell,
+                               std::string_view text, int characters) const {
+  const int padding = FPrintingFieldWidths[cell] - characters;
+  const TAlignment align = FCellAlign.empty() ? alLeft : CellAlignment(row, static_cast<int>(cell));
   if (align == alRight || align == alCentre) {
     ABuffer.append(static_cast<std::size_t>(std::max(padding - 1, 0)), ' ');
     ABuffer += text;

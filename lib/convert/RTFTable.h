@@ -69,15 +69,23 @@ class TRTFTable : public TRTFSectionItem {
   void MeasureColumns();
   void FitColumns();
   void AlignToTab(int tabPosition);
+  // The current row, with room for as many cells as the row before had once it takes any.
+  TRTFTableRow& RowForCells();
   TAlignment CellAlignment(int row, int cell) const;
   void AppendCellLine(std::string& ABuffer, int row, std::size_t cell,
                       std::string_view text) const;
+  void AppendCellLine(std::string& ABuffer, int row, std::size_t cell, std::string_view text,
+                      int characters) const;
 
   std::vector<TRTFTableRow> FRowList;
   std::vector<int> FFieldwidths;
   std::vector<int> FPrintingFieldWidths;
   std::map<std::pair<int, int>, TAlignment> FCellAlign;
+  std::size_t FRowCellsHint = 1;
   std::vector<std::vector<std::string>> FCellLines;  // scratch of AddOutPut
+  // Scratch of AddOutPut: the characters of each cell, row after row, as MeasureColumns found
+  // them; -1 for a cell with line breaks.
+  std::vector<int> FCellCharacters;
   TRef<ITabManager> FTabManager;
 };
 

@@ -197,5 +197,32 @@ TEST(RTFSectionList, WritesFromFirstToLastTextAndAtMostThreeEmptyLines) {
   }
 }
 
+// Sections from a list's pool sit beside sections from the heap, their memory is taken again after
+// Clear, and one that outlives its list stays whole until it is deleted.
+TEST(RTFSectionList, KeepsPooledSectionsWhole) {
+  std::unique_ptr<TRTFParagraph> survivor;
+  {
+    TRTFSectionList list(85);
+    for (int round = 0; round < 2; ++round) {
+      list.Clear();
+      for (int i = 0; i < 300; ++i) {
+        auto pooled = list.MakeSection<TRTFParagraph>(85, 85);
+        pooled->AddText("p" + std::to_string(i), otText);
+        list.Add(std::move(pooled));
+        list.Add(MakeParagraph("h" + std::to_string(i)));
+      }
+      const std::string text = list.DataString();
+      EXPECT_EQ(list.Count(), 600);
+      EXPECT_EQ(text.substr(0, 12), "p0\r\nh0\r\np1\r\n");
+      EXPECT_EQ(text.substr(text.size() - 14), "\r\np299\r\nh299\r\n");
+    }
+    survivor = list.MakeSection<TRTFParagraph>(85, 85);
+    survivor->AddText(std::string(40, 'x'), otText);
+  }
+  survivor->AddText("y", otText);
+  EXPECT_EQ(Render(*survivor), std::string(40, 'x') + "y\r\n");
+  survivor.reset();
+}
+
 }  // namespace
 }  // namespace halyard::rtf2hl7
