@@ -52,6 +52,7 @@
 #include "dialogs_ui/FraXCNListEdit.h"
 #include "dialogs_ui/HL7EditXCN.h"
 #include "dialogs_ui/OBRSetupPrinter.h"
+#include "dialogs_ui/OBRSetupReceived.h"
 #include "dialogs_ui/dmAddictSpell.h"
 #include "dialogs_ui/ebSpellDialog.h"
 #include "editing/EHRObjectIntf.h"
@@ -652,6 +653,9 @@ void TfrmOBRSetup::SetViewControl(TORUViewControl value) {
 }
 
 void TfrmOBRSetup::cbxEditableClick() {
+  // The reload below refreshes the editor from the model: what was typed since the editor last
+  // handed its text over goes into the model first, whether or not the click moved the focus.
+  BeforeExitRTF();
   SetViewControl(cbxEditable->isChecked() ? vcRTF : vcHTML);
   HL7Model->Load();
 }
@@ -712,6 +716,11 @@ void TfrmOBRSetup::actEditPastHistoryExecute() {
   if (!ehr) return;
   std::string edited;
   if (PastHistoryEditor()(*ehr, edited)) ehr->SaveEditedMessage(edited);
+}
+
+void TfrmOBRSetup::SetController(ISimpleHL7Message* controller) {
+  FController = controller;
+  cbxUrgentResult->setVisible(controller != nullptr);
 }
 
 void TfrmOBRSetup::BeforeExitRTF() {
@@ -1537,6 +1546,46 @@ int TfrmOBRSetup::ShowSimpleMessageForEditing(QWidget* owner, THL7EditingModel* 
   form->DestroyEditor(false);
   form->HL7Model->AcceptModel(nullptr);
   return result;
+}
+
+bool TfrmOBRSetup::ShowComplexMessageForEditing(THL7ComboBase& combo, bool updateOBRStatus,
+                                                TORUSetupMode showMode, std::string& newMessage,
+                                                std::string& resultStatus, bool automateForm) {
+  return TOBRSetupEntries().ShowComplexMessageForEditing(combo, updateOBRStatus, showMode,
+                                                         newMessage, resultStatus, automateForm);
+}
+
+bool TfrmOBRSetup::ShowComplexMessageForEditing(const TRef<IMESSAGE_ORX>& orx,
+                                                bool updateOBRStatus, TORUSetupMode showMode,
+                                                std::string& newMessage,
+                                                std::string& resultStatus, bool automateForm) {
+  return TOBRSetupEntries().ShowComplexMessageForEditing(orx, updateOBRStatus, showMode,
+                                                         newMessage, resultStatus, automateForm);
+}
+
+bool TfrmOBRSetup::ShowComplexMessageForEditing(const std::string& hl7Message,
+                                                bool updateOBRStatus, TORUSetupMode showMode,
+                                                std::string& newMessage,
+                                                std::string& resultStatus, bool automateForm) {
+  return TOBRSetupEntries().ShowComplexMessageForEditing(hl7Message, updateOBRStatus, showMode,
+                                                         newMessage, resultStatus, automateForm);
+}
+
+bool TfrmOBRSetup::ShowORUNewComplexMessageModal(ISimpleHL7Message* controller,
+                                                 bool& forApproval) {
+  return TOBRSetupEntries().ShowORUNewComplexMessageModal(controller, forApproval);
+}
+
+void TfrmOBRSetup::ShowORUNewComplexMessageNonModal(ISimpleHL7Message* controller) {
+  TOBRSetupEntries().ShowORUNewComplexMessageNonModal(controller);
+}
+
+void TfrmOBRSetup::EditSimpleORUMessageNonModal(ISimpleHL7Message* controller) {
+  TOBRSetupEntries().EditSimpleORUMessageNonModal(controller);
+}
+
+void TfrmOBRSetup::ShowORUFromClipboardNonModal(ISimpleHL7Message* controller) {
+  TOBRSetupEntries().ShowORUFromClipboardNonModal(controller);
 }
 
 void TfrmOBRSetup::RegisterEntries() {

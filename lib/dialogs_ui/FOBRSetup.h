@@ -25,10 +25,12 @@ class QWidget;
 
 namespace halyard {
 
+class IMESSAGE_ORX;
 class TEditXCN;
 class TFrmClient;
 class TFraXCNList;
 class THL7CheckBox;
+class THL7ComboBase;
 class THL7DateEdit;
 class THL7Edit;
 class THL7EditingModel;
@@ -75,6 +77,20 @@ class TfrmOBRSetup : public QDialog, public IOBRSetupFormHost, public IOBRSetupV
   // The modal result (QDialog::Accepted or Rejected; Rejected when the gate refuses).
   static int ShowSimpleMessageForEditing(QWidget* owner, THL7EditingModel* model,
                                          TORUSetupMode showMode, std::string& simpleHL7FreeText);
+  // ---- The received-result and controller entries (their rules are TOBRSetupEntries').
+  static bool ShowComplexMessageForEditing(THL7ComboBase& combo, bool updateOBRStatus,
+                                           TORUSetupMode showMode, std::string& newMessage,
+                                           std::string& resultStatus, bool automateForm);
+  static bool ShowComplexMessageForEditing(const TRef<IMESSAGE_ORX>& orx, bool updateOBRStatus,
+                                           TORUSetupMode showMode, std::string& newMessage,
+                                           std::string& resultStatus, bool automateForm);
+  static bool ShowComplexMessageForEditing(const std::string& hl7Message, bool updateOBRStatus,
+                                           TORUSetupMode showMode, std::string& newMessage,
+                                           std::string& resultStatus, bool automateForm);
+  static bool ShowORUNewComplexMessageModal(ISimpleHL7Message* controller, bool& forApproval);
+  static void ShowORUNewComplexMessageNonModal(ISimpleHL7Message* controller);
+  static void EditSimpleORUMessageNonModal(ISimpleHL7Message* controller);
+  static void ShowORUFromClipboardNonModal(ISimpleHL7Message* controller);
   // Installs the entries in the editing model's dialogs and the host factory.
   static void RegisterEntries();
 
@@ -126,7 +142,9 @@ class TfrmOBRSetup : public QDialog, public IOBRSetupFormHost, public IOBRSetupV
   void SetIsForUserEdit(bool value) override { FIsForUserEdit = value; }
   void SetIsNonModal(bool value) override { FIsNonModal = value; }
   bool IsNonModal() const override { return FIsNonModal; }
-  void SetController(ISimpleHL7Message* controller) override { FController = controller; }
+  // "Urgent Result" means something only to a controller (its accept marks the title), so the
+  // box shows while the form has one.
+  void SetController(ISimpleHL7Message* controller) override;
   ISimpleHL7Message* Controller() const override { return FController; }
   void SetEditableBoxVisible(bool value) override;
   void SetApprovalBoxVisible(bool value) override;
