@@ -2,6 +2,7 @@
 // verifies, changes that matter break the signature and others do not, the header and signature
 // OBX stand where they should, and the display verdicts.
 #include "PKI/PKISignORU.h"
+#include "TestKeySignature.h"
 
 #include <gtest/gtest.h>
 
@@ -107,24 +108,12 @@ class TFakeSigning : public TebInterfacedObject, public virtual IPKISigningServi
   TPKISignatureBytes SignDetached(const TPKISignatureBytes& message,
                                   const TRef<IPKICertificate>&) override {
     if (OnSign) OnSign();
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    std::size_t length = 0;
-    EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, Key());
-    EVP_DigestSign(ctx, nullptr, &length, message.data(), message.size());
-    TPKISignatureBytes signature(length);
-    EVP_DigestSign(ctx, signature.data(), &length, message.data(), message.size());
-    EVP_MD_CTX_free(ctx);
-    signature.resize(length);
-    return signature;
+    return SignWithTestKey(Key(), message);
   }
   bool SignatureOK(const TPKISignatureBytes& message, const TPKISignatureBytes& signature,
                    std::string& signer, std::string& signingTime) override {
     if (signature.empty()) throw EPKIException("The signature is empty");
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    EVP_DigestVerifyInit(ctx, nullptr, EVP_sha256(), nullptr, Key());
-    bool ok = EVP_DigestVerify(ctx, signature.data(), signature.size(), message.data(),
-                               message.size()) == 1;
-    EVP_MD_CTX_free(ctx);
+    const bool ok = VerifyWithTestKey(Key(), message, signature);
     signer = "Dr Test Signer";
     signingTime = "19/12/2026 08:00:00";
     return ok;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "PKI/PKISignORU.h"
+#include "PKI/TestKeySignature.h"
 #include "PKI/PKITokens.h"
 #include "PKI/RegisterPKI.h"
 #include "PKI/SignatureStrategies.h"
@@ -217,23 +218,11 @@ class TTestKeySigning : public TebInterfacedObject, public virtual IPKISigningSe
   void RefreshTokenKeys(const TRef<IPKIToken>&) override {}
   TPKISignatureBytes SignDetached(const TPKISignatureBytes& message,
                                   const TRef<IPKICertificate>&) override {
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    std::size_t length = 0;
-    EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, Key());
-    EVP_DigestSign(ctx, nullptr, &length, message.data(), message.size());
-    TPKISignatureBytes signature(length);
-    EVP_DigestSign(ctx, signature.data(), &length, message.data(), message.size());
-    EVP_MD_CTX_free(ctx);
-    signature.resize(length);
-    return signature;
+    return SignWithTestKey(Key(), message);
   }
   bool SignatureOK(const TPKISignatureBytes& message, const TPKISignatureBytes& signature,
                    std::string& signer, std::string& signingTime) override {
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    EVP_DigestVerifyInit(ctx, nullptr, EVP_sha256(), nullptr, Key());
-    const bool ok = EVP_DigestVerify(ctx, signature.data(), signature.size(), message.data(),
-                                     message.size()) == 1;
-    EVP_MD_CTX_free(ctx);
+    const bool ok = VerifyWithTestKey(Key(), message, signature);
     signer = "Practice Key";
     signingTime = "19/12/2026 08:00:00";
     return ok;

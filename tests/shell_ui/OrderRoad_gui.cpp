@@ -12,6 +12,7 @@
 #include <QTest>
 #include <cstdlib>
 
+#include "OrderPreviewWorld.h"
 #include "PKI/RegisterPKI.h"
 #include "dialogs_ui/AusPathSelectDrive.h"
 #include "dialogs_ui/FOrderPreview.h"
@@ -22,18 +23,6 @@
 
 namespace halyard {
 namespace {
-
-class OrderRoadPrinter : public IOrderPreviewPrinter {
- public:
-  void ResetCurrentPrinterToSessionDefault() override {}
-  void ApplyPrinterSetup(const std::string&) override {}
-  int CurrentPrinterIndex() override { return -1; }
-  void SetLastSelectedPrinter(int) override {}
-  void PrintHTML(const std::string& html, const TOrderPrintMargins&, int, int) override {
-    Printed.push_back(html);
-  }
-  std::vector<std::string> Printed;
-};
 
 class OrderRoadSmokeTest : public AusPathSelectFormTest {
  protected:
@@ -82,7 +71,7 @@ class OrderRoadSmokeTest : public AusPathSelectFormTest {
   }
 
   TRef<TRecordingThreadManager> FThreads = MakeRef<TRecordingThreadManager>();
-  std::shared_ptr<OrderRoadPrinter> Printer = std::make_shared<OrderRoadPrinter>();
+  std::shared_ptr<TPreviewWorldPrinter> Printer = std::make_shared<TPreviewWorldPrinter>();
 };
 
 TEST_F(OrderRoadSmokeTest, AnUrgentOrderOfTwoTestsIsPreviewedSentAndCloses) {
