@@ -74,20 +74,22 @@ bool StartsWebAddress(std::basic_string_view<TChar> text, std::size_t pos) {
   return StartsWithNoCase(text, pos, "HTTP://") || StartsWithNoCase(text, pos, "HTTPS://");
 }
 
-// Both conversions take ASCII, by far the most common text, byte by byte.
+// Both conversions take ASCII, by far the most common text, byte by byte, writing through a
+// pointer into room made beforehand.
 std::u32string ToU32(std::string_view utf8) {
-  std::u32string result;
-  result.reserve(utf8.size());
+  std::u32string result(utf8.size(), U'\0');
+  char32_t* out = result.data();
   std::size_t pos = 0;
   while (pos < utf8.size()) {
     auto byte = static_cast<unsigned char>(utf8[pos]);
     if (byte < 0x80) {
-      result.push_back(byte);
+      *out++ = byte;
       ++pos;
     } else {
-      result.push_back(Utf8DecodeNext(utf8, pos));
+      *out++ = Utf8DecodeNext(utf8, pos);
     }
   }
+  result.resize(static_cast<std::size_t>(out - result.data()));
   return result;
 }
 
@@ -95,14 +97,42 @@ void AppendLine(std::string& out, const std::string& text) {
   out += text;
 }
 
+// Writes the UTF-8 form of a decoded character (one of ToU32 or of a hexadecimal escape, both
+// Unicode scalar values) and returns the byte after it.
+char* PutFTCharacter(char* next, char32_t ch) {
+  if (ch > kMaxCodePoint || (ch >= 0xD800 && ch <= 0xDFFF)) ch = kReplacementCharacter;
+  if (ch < 0x80) {
+    *next++ = static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    *next++ = static_cast<char>(0xC0 | (ch >> 6));
+    *next++ = static_cast<char>(0x80 | (ch & 0x3F));
+  } else if (ch < 0x10000) {
+    *next++ = static_cast<char>(0xE0 | (ch >> 12));
+    *next++ = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    *next++ = static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    *next++ = static_cast<char>(0xF0 | (ch >> 18));
+    *next++ = static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    *next++ = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    *next++ = static_cast<char>(0x80 | (ch & 0x3F));
+  }
+  return next;
+}
+
 void AppendLine(std::string& out, const std::u32string& text) {
-  out.reserve(out.size() + text.size());
+  const std::size_t at = out.size();
+  // Four bytes at most for each character; the room grows as a string's does.
+  const std::size_t most = at + 4 * text.size();
+  if (out.capacity() < most) out.reserve(std::max(2 * out.capacity(), most));
+  out.resize(most);
+  char* next = out.data() + at;
   for (char32_t ch : text) {
     if (ch < 0x80)
-      out.push_back(static_cast<char>(ch));
+      *next++ = static_cast<char>(ch);
     else
-      Utf8Append(out, ch);
+      next = PutFTCharacter(next, ch);
   }
+  out.resize(static_cast<std::size_t>(next - out.data()));
 }
 
 // Whether an escape sequence of `input` is a character-set switch (\C..\ or \M..\), which only
@@ -306,8 +336,10 @@ void TFTConverter::decodeFTInto(std::string_view input, bool wordWrap, std::stri
   }
   bool hasEscape = input.find(FEscChar) != std::string_view::npos;
   if (!hasEscape) {
-    if (!wordWrap || input.size() < static_cast<std::size_t>(FLineLength) ||
-        Utf8Length(input) < static_cast<std::size_t>(FLineLength)) {
+    // A character takes at most four bytes: text of four bytes a column or more is long enough.
+    const auto lineLength = static_cast<std::size_t>(FLineLength);
+    if (!wordWrap || input.size() < lineLength ||
+        (input.size() < 4 * lineLength && Utf8Length(input) < lineLength)) {
       output.assign(input);
       return;
     }
