@@ -899,6 +899,13 @@ struct TFTConverter::TDecodeState {
     if (LineLen() + static_cast<int>(rest.size()) + WordwrapIndent < LineLength)
       Line.append(static_cast<std::size_t>(WordwrapIndent), TChar(' '));
     for (std::size_t i = 0; i < rest.size(); ++i) {
+      // Under a deep indent each character of the rest may wrap onto a line of its own: past the
+      // budget the rest stays on this line as it is.
+      if (OverBudget()) {
+        Line.append(rest, i, TText::npos);
+        LineCursor += static_cast<int>(rest.size() - i);
+        return;
+      }
       CheckForURLStart(rest, i);
       AddChar(CodeOf(rest[i]));
     }

@@ -362,6 +362,10 @@ TEST(HL7FTConverterTest, ManyCommandsTogetherStayWithinTheOutputBudget) {
       {"the same after line skips", "\\.in200\\\\0sp10\\\\.s" + std::string(120, '\xa7'), 168,
        true},
       {"a long unwrapped line repeated by skips", wide + skips, 85, false},
+      // The words after the last space of a full line wrap again under the indent, each
+      // character onto a line of its own, all in one wrap.
+      {"a wrap under a deep indent",
+       "a\\.in200\\" + std::string(100, 'b') + " " + std::string(100, 'c'), 200, true},
       {"repeated indents", [] {
          std::string text;
          for (int i = 0; i < 5000; ++i) text += "\\.ti84\\";
