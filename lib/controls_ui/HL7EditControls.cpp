@@ -1,10 +1,15 @@
 #include "controls_ui/HL7EditControls.h"
 
 #include <QAction>
+#include <QEnterEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <cmath>
 
 #include "collections/HDValue.h"
@@ -328,6 +333,91 @@ void THL7CheckBox::DoHL7Save() {
 
 void THL7CheckBox::DoHL7Validation() {
   Validate("");
+}
+
+namespace {
+
+QColor CheckBoxQColour(TColor colour) {
+  const TColor rgb = ColorToRGB(colour);
+  return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+}  // namespace
+
+void THL7CheckBox::SetFrameColor(TColor value) {
+  FFrameColor = value;
+  update();
+}
+
+void THL7CheckBox::SetHighlightColor(TColor value) {
+  FHighlightColor = value;
+  update();
+}
+
+void THL7CheckBox::SetHotTrack(bool value) {
+  FHotTrack = value;
+  update();
+}
+
+void THL7CheckBox::SetHotTrackColor(TColor value) {
+  FHotTrackColor = value;
+  update();
+}
+
+void THL7CheckBox::enterEvent(QEnterEvent* event) {
+  FMouseInControl = true;
+  update();
+  QCheckBox::enterEvent(event);
+}
+
+void THL7CheckBox::leaveEvent(QEvent* event) {
+  FMouseInControl = false;
+  update();
+  QCheckBox::leaveEvent(event);
+}
+
+// The caption and focus frame come from the style; the box is drawn in the control's colours.
+void THL7CheckBox::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  QStyleOptionButton caption = option;
+  caption.rect = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
+  painter.drawControl(QStyle::CE_CheckBoxLabel, caption);
+  if (option.state & QStyle::State_HasFocus) {
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = style()->subElementRect(QStyle::SE_CheckBoxFocusRect, &option, this);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+  }
+
+  const QRect box = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+  const bool enabled = isEnabled();
+  const QColor disabled = palette().color(QPalette::Disabled, QPalette::WindowText);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.fillRect(box, palette().color(enabled ? QPalette::Active : QPalette::Disabled,
+                                        QPalette::Base));
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(enabled ? CheckBoxQColour(HotTracking() ? FHotTrackColor : FFrameColor)
+                              : disabled,
+                      1));
+  painter.drawRect(box.adjusted(0, 0, -1, -1));
+  if (HotTracking()) painter.drawRect(box.adjusted(1, 1, -2, -2));
+
+  const QColor mark = enabled ? CheckBoxQColour(FHighlightColor) : disabled;
+  const QRect inside = box.adjusted(3, 3, -3, -3);
+  if (checkState() == Qt::PartiallyChecked) {
+    painter.fillRect(inside, mark);
+  } else if (checkState() == Qt::Checked) {
+    const int w = inside.width();
+    const int h = inside.height();
+    QPen pen(mark, std::max(2, w / 4), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    painter.setPen(pen);
+    const QPoint points[] = {QPoint(inside.left(), inside.top() + h / 2),
+                             QPoint(inside.left() + w / 3, inside.bottom() - 1),
+                             QPoint(inside.right(), inside.top())};
+    painter.drawPolyline(points, 3);
+  }
 }
 
 // ----------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "controls_ui/HL7FTtoUIParser.h"
 #include "controls_ui/WPHL7RichEdit.h"
 #include "core/DateUtils.h"
+#include "core/Graphics.h"
 #include "core/ebInterface.h"
 #include "hl7/HL7EnumsGen.h"
 
@@ -184,7 +185,33 @@ class THL7CheckBox : public QCheckBox, public THL7ControlBinding {
   void DoHL7Save() override;
   void DoHL7Validation() override;
 
+  // The box's own colours ($00BBGGRR): its frame, its check mark, and the frame it shows while
+  // the mouse is over it when hot tracking is on.
+  static constexpr TColor kFrameColour = 8409372;
+  static constexpr TColor kHighlightColour = 2203937;
+  static constexpr TColor kHotTrackColour = 3983359;
+  TColor FrameColor() const { return FFrameColor; }
+  void SetFrameColor(TColor value);
+  TColor HighlightColor() const { return FHighlightColor; }
+  void SetHighlightColor(TColor value);
+  bool HotTrack() const { return FHotTrack; }
+  void SetHotTrack(bool value);
+  TColor HotTrackColor() const { return FHotTrackColor; }
+  void SetHotTrackColor(TColor value);
+  // True while the mouse is over the box and hot tracking is on: the box shows its hot frame.
+  bool HotTracking() const { return FHotTrack && FMouseInControl && isEnabled(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
  private:
+  TColor FFrameColor = kFrameColour;
+  TColor FHighlightColor = kHighlightColour;
+  bool FHotTrack = true;
+  TColor FHotTrackColor = kHotTrackColour;
+  bool FMouseInControl = false;
   std::string FHL7CheckedValue = "Y";
   std::string FHL7UncheckedValue = "N";
   bool FHL7UncheckedValueCanBeEmpty = false;

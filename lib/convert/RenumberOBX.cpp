@@ -19,8 +19,12 @@ void RenumberOBXsInCurrentMessage(THL7MsgTranslator& translator) {
     if (name == "OBR") {
       setID = 1;
     } else if (name == "OBX") {
-      if (TRef<IOBX> obx = Supports<IOBX>(translator.GetSegment(index)))
-        obx->SetSet_ID(IntToStr(setID));
+      // A set ID that is right already is left alone: the received segment is then copied as
+      // it came, without being split into its fields.
+      if (TRef<IOBX> obx = Supports<IOBX>(translator.GetSegment(index))) {
+        const std::string wanted = IntToStr(setID);
+        if (obx->GetSet_ID() != wanted) obx->SetSet_ID(wanted);
+      }
       ++setID;
     }
   }

@@ -138,7 +138,10 @@ void TBalanceBoldCodes::VisitSegment(THL7MsgTranslator& translator, std::int32_t
 
 void TLineWrapFTFields::VisitSegment(THL7MsgTranslator& translator, std::int32_t index) {
   TRef<IHL7SimpleTypes> value = FTReportValue(translator, index);
-  if (!value || Utf16Length(value->GetSimpleTypeValue(false)) <= kFTWrapThreshold) return;
+  if (!value) return;
+  // Each UTF-16 unit takes at most three bytes (four for a pair): longer text needs no count.
+  const std::string text = value->GetSimpleTypeValue(false);
+  if (text.size() <= 3 * kFTWrapThreshold && Utf16Length(text) <= kFTWrapThreshold) return;
   value->SetSimpleTypeValue(value->GetSimpleTypeValue(true));
 }
 

@@ -62,6 +62,9 @@ TEST_F(ControlsKitSmokeTest, AFormOfBoundControlsIsFilledAndConfirmedWithF6) {
   fields->addRow(QStringLiteral("Family name"), family);
   fields->addRow(QStringLiteral("Date of birth"), born);
   fields->addRow(QString(), vip);
+  auto* hovered = new THL7CheckBox;
+  hovered->setText(QStringLiteral("Copy to the practice"));
+  fields->addRow(QString(), hovered);
   auto* search = new TebSelectionEdit;
   auto* box = new TebSelectionBox;
   fields->addRow(QStringLiteral("Look up"), search);
@@ -129,6 +132,10 @@ TEST_F(ControlsKitSmokeTest, AFormOfBoundControlsIsFilledAndConfirmedWithF6) {
   EXPECT_NE(model.PV1_Text().find("|V1"), std::string::npos) << model.PV1_Text();
   EXPECT_NE(model.SimpleOBXString().find("Repeat tomorrow."), std::string::npos)
       << model.SimpleOBXString();
+  // The mouse over the second box shows its hot frame; the first keeps its frame and its mark.
+  QTest::mouseMove(hovered, QPoint(8, hovered->height() / 2));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return hovered->HotTracking(); }, 2000));
+  EXPECT_FALSE(vip->HotTracking());
   const QString shot = QStringLiteral(HALYARD_SCREENSHOT_DIR "/controls_kit.png");
   EXPECT_TRUE(window.grab().save(shot));
 }

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QEnterEvent>
+#include <QImage>
+#include <QSet>
 #include <QTest>
 #include <QTextCursor>
 
@@ -285,6 +288,68 @@ TEST_F(BoundControlsTest, AControlThatFailsDuringABroadcastCostsTheOthersNothing
   EXPECT_EQ(Errors.GetError(0).ErrorText(),
             "Could not store the value of : the form's store is read-only");
   EXPECT_EQ(Errors.GetError(0).ErrorType(), etCritical);
+}
+
+namespace {
+
+QSet<QRgb> PaintedColours(QWidget& widget) {
+  const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QSet<QRgb> colours;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y) | 0xFF000000u);
+  return colours;
+}
+
+}  // namespace
+
+// The box is painted in its own frame, check-mark and hot-track colours, read back from the
+// grabbed pixels: red 28 green 81 blue 128, red 33 green 161 blue 33, red 255 green 199 blue 60.
+TEST(BoundCheckBoxLook, TheBoxIsPaintedInItsFrameHighlightAndHotTrackColours) {
+  EnsureApplication();
+  const QRgb frame = qRgb(28, 81, 128);
+  const QRgb mark = qRgb(33, 161, 33);
+  const QRgb hot = qRgb(255, 199, 60);
+  const QRgb custom = qRgb(0x12, 0x34, 0x56);
+  struct Case {
+    const char* name;
+    bool checked, mouseOver, hotTrack, enabled, customFrame;
+    std::vector<QRgb> shown, notShown;
+  };
+  const std::vector<Case> cases = {
+      {"unchecked", false, false, true, true, false, {frame}, {mark, hot}},
+      {"checked", true, false, true, true, false, {frame, mark}, {hot}},
+      {"unchecked under the mouse", false, true, true, true, false, {hot}, {frame, mark}},
+      {"checked under the mouse", true, true, true, true, false, {hot, mark}, {frame}},
+      {"hot tracking off", true, true, false, true, false, {frame, mark}, {hot}},
+      {"disabled", true, true, true, false, false, {}, {frame, mark, hot}},
+      {"frame colour set by the form", false, false, true, true, true, {custom}, {frame}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    THL7CheckBox box;
+    box.setText(QStringLiteral("Confidential"));
+    box.resize(box.sizeHint());
+    box.setChecked(c.checked);
+    box.SetHotTrack(c.hotTrack);
+    box.setEnabled(c.enabled);
+    if (c.customFrame) box.SetFrameColor(0x563412);
+    if (c.mouseOver) {
+      QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+      QApplication::sendEvent(&box, &enter);
+    }
+    EXPECT_EQ(box.HotTracking(), c.mouseOver && c.hotTrack && c.enabled);
+    const QSet<QRgb> colours = PaintedColours(box);
+    for (QRgb colour : c.shown) EXPECT_TRUE(colours.contains(colour)) << std::hex << colour;
+    for (QRgb colour : c.notShown) EXPECT_FALSE(colours.contains(colour)) << std::hex << colour;
+  }
+  THL7CheckBox box;
+  box.resize(box.sizeHint());
+  QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+  QApplication::sendEvent(&box, &enter);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&box, &leave);
+  EXPECT_FALSE(box.HotTracking());
+  EXPECT_TRUE(PaintedColours(box).contains(frame));
 }
 
 }  // namespace halyard

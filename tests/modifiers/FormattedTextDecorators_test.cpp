@@ -34,6 +34,11 @@ TEST_F(FormattedTextDecoratorsTest, AdjustsObservationText) {
   for (int word = 0; word < 20; ++word) wrapped += (word ? " " : "") + std::string(4, 'w');
   // 20 words of 4 letters: 99 characters; one more makes the value longer than 100.
   const std::string longer = wrapped + " ab";
+  const auto euros = [](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "\xE2\x82\xAC";
+    return text;
+  };
   struct Case {
     const char* Label;
     const char* Decorator;
@@ -64,6 +69,11 @@ TEST_F(FormattedTextDecoratorsTest, AdjustsObservationText) {
        "FT|K||" + wrapped.substr(0, 85) + "\\.br\\" + wrapped.substr(85) + " ab"},
       {"wrap leaves an HTML display", "TLineWrapFTFields", "FT|HTML||" + longer,
        "FT|HTML||" + longer},
+      // Counted in characters, not bytes: 100 euro signs (300 bytes) stay, 101 are wrapped.
+      {"100 characters of three bytes not wrapped", "TLineWrapFTFields", "FT|K||" + euros(100),
+       "FT|K||" + euros(100)},
+      {"101 characters of three bytes wrapped", "TLineWrapFTFields", "FT|K||" + euros(101),
+       "FT|K||" + euros(85) + "\\.br\\" + euros(16)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Label);

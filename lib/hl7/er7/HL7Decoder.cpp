@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -1116,6 +1117,14 @@ void THL7_Message::SetFieldValue(const TVariant& value) {
 }
 
 void THL7_Message::SetHL7FieldText(const std::string& value) {
+  StoreFieldText(value, nullptr);
+}
+
+void THL7_Message::SetHL7FieldText(std::string&& value) {
+  StoreFieldText(value, &value);
+}
+
+void THL7_Message::StoreFieldText(const std::string& value, std::string* movable) {
   ++FChangeNumber;
   using TLevel = THL7List::TLevel;
   if (FHL7SegmentIndex == -1) return;
@@ -1165,16 +1174,23 @@ void THL7_Message::SetHL7FieldText(const std::string& value) {
     entry->Text = {FSeparators.Component, FSeparators.Repetition, FSeparators.Escape,
                    FSeparators.SubComponent};
   } else {
-    entry->Text =
-        FRaw ? value
-        : own == FSeparators
-            ? FTConverter().encodeFT(value)
-            : [&] {
-                // A segment of a batch keeps the separators of its own header.
-                const char delimitors[] = {own.Field, own.Component, own.Repetition, own.Escape,
-                                           own.SubComponent};
-                return TFTConverter(std::string_view(delimitors, 5), true).encodeFT(value);
-              }();
+    // A segment of a batch keeps the separators of its own header.
+    const char delimitors[] = {own.Field, own.Component, own.Repetition, own.Escape,
+                               own.SubComponent};
+    std::optional<TFTConverter> ownConverter;
+    auto converter = [&]() -> TFTConverter& {
+      if (own == FSeparators) return FTConverter();
+      if (!ownConverter) ownConverter.emplace(std::string_view(delimitors, 5), true);
+      return *ownConverter;
+    };
+    if (FRaw) {
+      entry->Text = movable ? std::move(*movable) : value;
+    } else if (movable && !converter().NeedsEncoding(value)) {
+      // Text with nothing to escape (Base64 data, most prose) is taken as it is.
+      entry->Text = std::move(*movable);
+    } else {
+      entry->Text = converter().encodeFT(value);
+    }
     if (FRewritable) entry->Child.reset();
   }
 }

@@ -148,6 +148,8 @@ class THL7_Message : public TebInterfacedObject,
     return FieldViewInLine(scratch);
   }
   void SetHL7FieldText(const std::string& value) override;
+  // The same, taking the text's buffer when it needs no escaping (large Base64 data).
+  void SetHL7FieldText(std::string&& value);
   // Every value of segment `index` in order, as a caller walking it with the counts reads them:
   // for each field (from field 2 in MSH, FHS and BHS, whose field 1 holds the encoding
   // characters), each repeat, component and sub-component up to the counts, at least one of
@@ -317,6 +319,8 @@ class THL7_Message : public TebInterfacedObject,
 
  private:
   struct TSegment;  // HL7DecoderSegment.h
+  // SetHL7FieldText's work; `movable`, when given, is `value` itself, which may be taken.
+  void StoreFieldText(const std::string& value, std::string* movable);
   // One received field of a line: its offset in the line, and the length of its first part
   // (the text before its first repetition, component or sub-component separator) shifted left
   // by 2 with TSegment::kFieldSplit and kFieldEscaped in the low bits. The fields of all lines

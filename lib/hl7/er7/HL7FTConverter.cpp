@@ -8,6 +8,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/CharClass.h"
 #include "core/Exception.h"
 #include "core/SysUtils.h"
@@ -70,20 +74,22 @@ bool StartsWebAddress(std::basic_string_view<TChar> text, std::size_t pos) {
   return StartsWithNoCase(text, pos, "HTTP://") || StartsWithNoCase(text, pos, "HTTPS://");
 }
 
-// Both conversions take ASCII, by far the most common text, byte by byte.
+// Both conversions take ASCII, by far the most common text, byte by byte, writing through a
+// pointer into room made beforehand.
 std::u32string ToU32(std::string_view utf8) {
-  std::u32string result;
-  result.reserve(utf8.size());
+  std::u32string result(utf8.size(), U'\0');
+  char32_t* out = result.data();
   std::size_t pos = 0;
   while (pos < utf8.size()) {
     auto byte = static_cast<unsigned char>(utf8[pos]);
     if (byte < 0x80) {
-      result.push_back(byte);
+      *out++ = byte;
       ++pos;
     } else {
-      result.push_back(Utf8DecodeNext(utf8, pos));
+      *out++ = Utf8DecodeNext(utf8, pos);
     }
   }
+  result.resize(static_cast<std::size_t>(out - result.data()));
   return result;
 }
 
@@ -91,14 +97,42 @@ void AppendLine(std::string& out, const std::string& text) {
   out += text;
 }
 
+// Writes the UTF-8 form of a decoded character (one of ToU32 or of a hexadecimal escape, both
+// Unicode scalar values) and returns the byte after it.
+char* PutFTCharacter(char* next, char32_t ch) {
+  if (ch > kMaxCodePoint || (ch >= 0xD800 && ch <= 0xDFFF)) ch = kReplacementCharacter;
+  if (ch < 0x80) {
+    *next++ = static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    *next++ = static_cast<char>(0xC0 | (ch >> 6));
+    *next++ = static_cast<char>(0x80 | (ch & 0x3F));
+  } else if (ch < 0x10000) {
+    *next++ = static_cast<char>(0xE0 | (ch >> 12));
+    *next++ = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    *next++ = static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    *next++ = static_cast<char>(0xF0 | (ch >> 18));
+    *next++ = static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    *next++ = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    *next++ = static_cast<char>(0x80 | (ch & 0x3F));
+  }
+  return next;
+}
+
 void AppendLine(std::string& out, const std::u32string& text) {
-  out.reserve(out.size() + text.size());
+  const std::size_t at = out.size();
+  // Four bytes at most for each character; the room grows as a string's does.
+  const std::size_t most = at + 4 * text.size();
+  if (out.capacity() < most) out.reserve(std::max(2 * out.capacity(), most));
+  out.resize(most);
+  char* next = out.data() + at;
   for (char32_t ch : text) {
     if (ch < 0x80)
-      out.push_back(static_cast<char>(ch));
+      *next++ = static_cast<char>(ch);
     else
-      Utf8Append(out, ch);
+      next = PutFTCharacter(next, ch);
   }
+  out.resize(static_cast<std::size_t>(next - out.data()));
 }
 
 // Whether an escape sequence of `input` is a character-set switch (\C..\ or \M..\), which only
@@ -155,31 +189,68 @@ std::string TFTConverter::SingleDecode(std::string_view input) {
 // ---------------------------------------------------------------------------------------------
 // Encoding
 
-std::string TFTConverter::encodeFT(std::string_view input) const {
-  // Which bytes go out as they came: everything but line breaks, tabs, control characters, the
-  // highlight markers and this converter's separators. Long runs of them (a Base64 PDF of many
-  // megabytes, most prose) are found eight bytes at a time and copied a run at a time.
-  const char separators[] = {FEscChar, FComponentChar, FSubComponentChar, FFieldChar,
-                             FRepeatChar};
-  bool plain[256];
-  for (int byte = 0; byte < 256; ++byte) plain[byte] = byte >= 0x20;
-  for (char ch : separators) plain[static_cast<unsigned char>(ch)] = false;
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-  std::uint64_t separatorWords[5];
-  for (int k = 0; k < 5; ++k)
-    separatorWords[k] = kOnes * static_cast<unsigned char>(separators[k]);
+// Which bytes go out as they came: everything but line breaks, tabs, control characters, the
+// highlight markers and the converter's separators. Long runs of them (a Base64 PDF of many
+// megabytes, most prose) are found eight bytes at a time.
+struct TFTConverter::TPlainScanner {
+  static constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  static constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  bool Plain[256];
+  std::uint64_t SeparatorWords[5];
+
+  explicit TPlainScanner(const TFTConverter& owner) {
+    const char separators[] = {owner.FEscChar, owner.FComponentChar, owner.FSubComponentChar,
+                               owner.FFieldChar, owner.FRepeatChar};
+    for (int byte = 0; byte < 256; ++byte) Plain[byte] = byte >= 0x20;
+    for (char ch : separators) Plain[static_cast<unsigned char>(ch)] = false;
+    for (int k = 0; k < 5; ++k)
+      SeparatorWords[k] = kOnes * static_cast<unsigned char>(separators[k]);
+  }
+  bool IsPlain(char ch) const { return Plain[static_cast<unsigned char>(ch)]; }
   // Whether any of the eight bytes is not plain: a byte below 0x20, or a byte equal to a
   // separator (a zero byte once the separator is taken away). Both tests are exact.
-  auto blockHasSpecial = [&](std::uint64_t word) {
+  bool BlockHasSpecial(std::uint64_t word) const {
     std::uint64_t found = (word - kOnes * 0x20) & ~word;
-    for (std::uint64_t separatorWord : separatorWords) {
+    for (std::uint64_t separatorWord : SeparatorWords) {
       const std::uint64_t equal = word ^ separatorWord;
       found |= (equal - kOnes) & ~equal;
     }
     return (found & kHighBits) != 0;
-  };
+  }
+  // The end of the run of plain bytes that starts at `from`.
+  std::size_t PlainRunEnd(std::string_view input, std::size_t from) const {
+    const std::size_t size = input.size();
+    std::size_t i = from;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where the processor has the instructions: a byte at most 0x1F, or
+    // one equal to a separator. The block that holds one is finished below.
+    const __m128i control = _mm_set1_epi8(0x1F);
+    __m128i separators[5];
+    for (int k = 0; k < 5; ++k)
+      separators[k] = _mm_set1_epi8(static_cast<char>(SeparatorWords[k] & 0xFF));
+    for (; i + 16 <= size; i += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input.data() + i));
+      __m128i special = _mm_cmpeq_epi8(_mm_max_epu8(block, control), control);
+      for (const __m128i& separator : separators)
+        special = _mm_or_si128(special, _mm_cmpeq_epi8(block, separator));
+      if (_mm_movemask_epi8(special) != 0) break;
+    }
+#endif
+    for (std::uint64_t word; i + 8 <= size; i += 8) {
+      std::memcpy(&word, input.data() + i, 8);
+      if (BlockHasSpecial(word)) break;
+    }
+    while (i < size && IsPlain(input[i])) ++i;
+    return i;
+  }
+};
 
+bool TFTConverter::NeedsEncoding(std::string_view input) const {
+  return TPlainScanner(*this).PlainRunEnd(input, 0) != input.size();
+}
+
+std::string TFTConverter::encodeFT(std::string_view input) const {
+  const TPlainScanner scanner(*this);
   std::string result;
   result.reserve(input.size() + input.size() / 4);
   // Columns of the current line, for tab stops: one for each character (not each byte). The
@@ -196,11 +267,7 @@ std::string TFTConverter::encodeFT(std::string_view input) const {
   std::size_t i = 0;
   while (i < size) {
     const std::size_t runStart = i;
-    for (std::uint64_t word; i + 8 <= size; i += 8) {
-      std::memcpy(&word, input.data() + i, 8);
-      if (blockHasSpecial(word)) break;
-    }
-    while (i < size && plain[static_cast<unsigned char>(input[i])]) ++i;
+    i = scanner.PlainRunEnd(input, i);
     if (i > runStart) result.append(input.substr(runStart, i - runStart));
     if (i == size) break;
     const char ch = input[i];
@@ -226,7 +293,7 @@ std::string TFTConverter::encodeFT(std::string_view input) const {
       escaped("R");
     } else if (ch == '\t') {
       for (std::size_t k = columnsFrom; k < i; ++k)
-        if (plain[static_cast<unsigned char>(input[k])] && !Utf8IsContinuationByte(input[k]))
+        if (scanner.IsPlain(input[k]) && !Utf8IsContinuationByte(input[k]))
           ++linePosition;
       columnsFrom = i + 1;
       const std::size_t spaces = 8 - linePosition % 8;
@@ -269,8 +336,10 @@ void TFTConverter::decodeFTInto(std::string_view input, bool wordWrap, std::stri
   }
   bool hasEscape = input.find(FEscChar) != std::string_view::npos;
   if (!hasEscape) {
-    if (!wordWrap || input.size() < static_cast<std::size_t>(FLineLength) ||
-        Utf8Length(input) < static_cast<std::size_t>(FLineLength)) {
+    // A character takes at most four bytes: text of four bytes a column or more is long enough.
+    const auto lineLength = static_cast<std::size_t>(FLineLength);
+    if (!wordWrap || input.size() < lineLength ||
+        (input.size() < 4 * lineLength && Utf8Length(input) < lineLength)) {
       output.assign(input);
       return;
     }
@@ -354,13 +423,21 @@ bool TFTConverter::QuickDecode(std::string_view input, std::string& output) cons
     std::size_t end = input.find(escape, i);
     if (end == std::string_view::npos) end = input.size();
     std::size_t from = i;
-    for (; i < end; ++i) {
+    while (i < end) {
       const auto ch = static_cast<unsigned char>(input[i]);
-      if (ch >= 0x80) return false;
+      if (ch >= 0x80) {
+        // A well-formed sequence reads back as the same bytes; an ill-formed one becomes U+FFFD
+        // in the general decode.
+        bool valid = false;
+        Utf8DecodeNext(input, i, &valid);
+        if (!valid) return false;
+        continue;
+      }
       if (ch <= 31) {
         output.append(input.data() + from, i - from);
         from = i + 1;
       }
+      ++i;
     }
     output.append(input.data() + from, end - from);
     if (end == input.size()) break;
@@ -544,6 +621,7 @@ struct TFTConverter::TDecodeState {
         if (Cursor < Input.size()) EscapeSequence();
         continue;
       }
+      if (AddPlainRun()) continue;
       CheckForURLStart(Input, Cursor);
       char32_t ch = CodeOf(Input[Cursor]);
       if (Input[Cursor] == Escape) {
@@ -556,6 +634,32 @@ struct TFTConverter::TDecodeState {
     bool onlyIndent = Indent != 0 && LineLen() == std::max(Indent, 0) &&
                       std::all_of(Line.begin(), Line.end(), [](TChar c) { return c == TChar(' '); });
     if (!onlyIndent) AppendLine(Output, Line);
+  }
+
+  // Adds the run of plain characters at the cursor that fits the rest of the line, all at once:
+  // what the character path would do with each of them, as no wrap, no web address start or end
+  // and no budget check falls inside it. False when there is no such run.
+  bool AddPlainRun() {
+    if (BusyProcessingURL()) return false;
+    const std::size_t used = Output.size() + Line.size();
+    std::size_t room = used < Budget ? Budget - used : 0;
+    if (FillWrap) {
+      const int length = LineLen();
+      room = std::min<std::size_t>(room, length < LineLength ? LineLength - length : 0);
+    }
+    const std::size_t limit = Cursor + std::min(room, Input.size() - Cursor);
+    std::size_t stop = Cursor;
+    for (; stop < limit; ++stop) {
+      const char32_t ch = CodeOf(Input[stop]);
+      // Control characters are dropped, and an "h" may start a web address: the character path
+      // takes them.
+      if (ch <= 31 || Input[stop] == Escape || ch == U'h' || ch == U'H') break;
+    }
+    if (stop == Cursor) return false;
+    Line.append(Input.data() + Cursor, stop - Cursor);
+    LineCursor += static_cast<int>(stop - Cursor);
+    Cursor = stop;
+    return true;
   }
 
   void EscapeSequence() {
@@ -795,6 +899,13 @@ struct TFTConverter::TDecodeState {
     if (LineLen() + static_cast<int>(rest.size()) + WordwrapIndent < LineLength)
       Line.append(static_cast<std::size_t>(WordwrapIndent), TChar(' '));
     for (std::size_t i = 0; i < rest.size(); ++i) {
+      // Under a deep indent each character of the rest may wrap onto a line of its own: past the
+      // budget the rest stays on this line as it is.
+      if (OverBudget()) {
+        Line.append(rest, i, TText::npos);
+        LineCursor += static_cast<int>(rest.size() - i);
+        return;
+      }
       CheckForURLStart(rest, i);
       AddChar(CodeOf(rest[i]));
     }

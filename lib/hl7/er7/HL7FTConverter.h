@@ -84,12 +84,15 @@ class TFTConverter {
   // Escaped text of plain text: separators, the escape character and the highlight markers
   // escaped, line breaks as "\.br\", tabs expanded to the next multiple of 8.
   std::string encodeFT(std::string_view input) const;
+  // Whether encodeFT would change the text: false when it holds none of the bytes it escapes or
+  // expands.
+  bool NeedsEncoding(std::string_view input) const;
   // Decodes with "|^~\&", highlight kept, word wrap on, no error location.
   static std::string SingleDecode(std::string_view input);
 
-  // Unwrapped ASCII text whose escapes are highlights, separators, the escape character and line
-  // breaks, decoded in one pass exactly as the general decode reads it; false (the output
-  // unspecified) for any other text.
+  // Unwrapped well-formed UTF-8 text whose escapes are highlights, separators, the escape
+  // character and line breaks, decoded in one pass exactly as the general decode reads it; false
+  // (the output unspecified) for any other text.
   bool QuickDecode(std::string_view input, std::string& output) const;
 
   int LineLength() const { return FLineLength; }
@@ -101,6 +104,7 @@ class TFTConverter {
  private:
   template <class TChar>
   struct TDecodeState;
+  struct TPlainScanner;
   void SimpleDecode(std::string_view input, const std::string& errorMessage,
                     std::string& result) const;
 

@@ -10,6 +10,7 @@
 #include "core/FrameworkLog.h"
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
+#include "hl7/er7/HL7Decoder.h"
 #include "util/ebString.h"
 
 namespace halyard {
@@ -183,6 +184,23 @@ void THL7MessageBase::SetHL7Value(const std::string& text, std::int32_t componen
     try {
       Position(*message, GetSegmentIndex(), component, subComponent);
       message->SetHL7FieldText(text);
+    } catch (...) {
+      ReturnToFirstRepeat();
+      throw;
+    }
+  }
+  ReturnToFirstRepeat();
+}
+
+void THL7MessageBase::SetHL7Value(std::string&& text, std::int32_t component,
+                                  std::int32_t subComponent) {
+  IHL7Message* message = Message();
+  auto* store = dynamic_cast<THL7_Message*>(message);
+  if (!store) return SetHL7Value(static_cast<const std::string&>(text), component, subComponent);
+  if (!text.empty() || message->GetRewritable()) {
+    try {
+      Position(*message, GetSegmentIndex(), component, subComponent);
+      store->SetHL7FieldText(std::move(text));
     } catch (...) {
       ReturnToFirstRepeat();
       throw;

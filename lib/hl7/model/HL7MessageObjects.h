@@ -68,6 +68,8 @@ class THL7MessageBase : public THL7Object {
   // Writes the text; an empty text is skipped unless the message is Rewritable. A segment object
   // returns to repeat 1 either way, also when the message raises.
   void SetHL7Value(const std::string& text, std::int32_t component, std::int32_t subComponent);
+  // The same, letting the message take the text's buffer (large data that needs no escaping).
+  void SetHL7Value(std::string&& text, std::int32_t component, std::int32_t subComponent);
   // For an object that fills component `startPosition` of its field (0: the whole field), its
   // component is a sub-component of that component.
   std::string GetValueAt(std::int32_t startPosition, std::int32_t component,

@@ -92,6 +92,11 @@ void THL7ED::SetData(const std::string& value) {
   SetHL7Value(value, kDataComponent, 0);
 }
 
+void THL7ED::StoreEncodedData(std::string&& value) {
+  TWordwrapFTGuard wordwrap(*Message(), false);
+  SetHL7Value(std::move(value), kDataComponent, 0);
+}
+
 THL7ED_Encoding THL7ED::GetEncodingType() {
   const std::string encoding = GetEncoding();
   if (SameText(encoding, kEDEncodingBase64)) return THL7ED_Encoding::enBase64;
@@ -139,9 +144,9 @@ void THL7ED::AddStream(TStream& stream, const std::string& type, const std::stri
     SetData(DecodeBufferText(bytes, teANSI));
     SetEncoding(kEDEncodingASCII);
   } else {
-    const std::string encoded = Base64EncodeStream(stream);
+    std::string encoded = Base64EncodeStream(stream);
     if (!encoded.empty()) {
-      SetData(encoded);
+      StoreEncodedData(std::move(encoded));
       SetEncoding(kEDEncodingBase64);
     }
   }
@@ -159,7 +164,7 @@ void THL7ED::AddString(const std::string& s, THL7ED_Type type, THL7ED_SubType su
   SetMainTypeData(typeText);
   SetDataSubType(subTypeText);
   if (encoding == THL7ED_Encoding::enBase64) {
-    SetData(Base64EncodeString(s));
+    StoreEncodedData(Base64EncodeString(s));
     SetEncoding(kEDEncodingBase64);
   } else {
     SetData(s);

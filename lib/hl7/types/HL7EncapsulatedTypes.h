@@ -80,6 +80,8 @@ class THL7ED : public THL7EDGen, public THL7HDParts {
   }
 
  private:
+  // SetData for the Base64 text this object made, whose buffer the message may take.
+  void StoreEncodedData(std::string&& value);
   // Calls `sink` once with the decoded bytes (none for an empty document).
   template <class Sink>
   void DecodeData(Sink&& sink);

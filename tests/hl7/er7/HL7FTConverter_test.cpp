@@ -132,16 +132,31 @@ TEST(HL7FTConverterTest, EncodeMatchesTheCharacterAtATimeEncoder) {
     for (std::size_t i = 0; i < length; ++i) text += alphabet[random() % (sizeof alphabet - 1)];
     randomInputs.push_back(text);
   }
+  // One byte to escape at every place of a run that spans several blocks of the scan.
+  const char specials[] = {'\x1F', '\0', '\r', '|', '^', '~', '\\', '&', '#', '*', '\x01', '\xA9'};
+  std::vector<std::string> placedInputs;
+  for (char special : specials)
+    for (std::size_t at = 0; at < 40; ++at) {
+      std::string text(40, 'a');
+      text[at] = special;
+      placedInputs.push_back(text);
+    }
   for (const std::string& delims : delimiterSets) {
     SCOPED_TRACE(::testing::PrintToString(delims));
     TFTConverter converter(delims, true, 85);
     for (const std::string& input : inputs) {
       SCOPED_TRACE(::testing::PrintToString(input.substr(0, 60)));
-      EXPECT_EQ(converter.encodeFT(input), HL7FTConverterTestReferenceEncode(input, delims));
+      const std::string expected = HL7FTConverterTestReferenceEncode(input, delims);
+      EXPECT_EQ(converter.encodeFT(input), expected);
+      EXPECT_EQ(converter.NeedsEncoding(input), expected != input);
     }
-    for (const std::string& input : randomInputs)
-      ASSERT_EQ(converter.encodeFT(input), HL7FTConverterTestReferenceEncode(input, delims))
-          << ::testing::PrintToString(input);
+    for (const auto* list : {&randomInputs, &placedInputs})
+      for (const std::string& input : *list) {
+        const std::string expected = HL7FTConverterTestReferenceEncode(input, delims);
+        ASSERT_EQ(converter.encodeFT(input), expected) << ::testing::PrintToString(input);
+        ASSERT_EQ(converter.NeedsEncoding(input), expected != input)
+            << ::testing::PrintToString(input);
+      }
   }
 }
 
@@ -210,10 +225,13 @@ TEST(HL7FTConverterTest, OnePassDecodeMatchesTheGeneralDecode) {
        "control\x7f kept"),
       "",
       "no escape at all",
+      "caf\xc3\xa9 \\H\\ \xe2\x89\xa4 5 \xf0\x9f\x98\x80\\.br\\\xc2\xb5g",
   };
   const char* refused[] = {
       "\\X41\\", "\\.sp\\", "\\.in4\\x", "\\Zlocal\\", "\\C2842\\", "\\M2442\\",
-      "open \\H", "\\HX\\", "\\H!\\", "caf\xc3\xa9 \\H\\", "\\.ce\\", "\\.fi\\",
+      "open \\H", "\\HX\\", "\\H!\\", "\\.ce\\", "\\.fi\\", "\\H\xc3\xa9\\",
+      // Ill-formed UTF-8 reads as U+FFFD in the general decode.
+      "caf\xc3 \\H\\", "\xff", "\xed\xa0\x80", "\xe2\x89",
   };
   for (bool leaveBold : {true, false}) {
     TFTConverter converter(kDelims, leaveBold, 85);
@@ -344,6 +362,10 @@ TEST(HL7FTConverterTest, ManyCommandsTogetherStayWithinTheOutputBudget) {
       {"the same after line skips", "\\.in200\\\\0sp10\\\\.s" + std::string(120, '\xa7'), 168,
        true},
       {"a long unwrapped line repeated by skips", wide + skips, 85, false},
+      // The words after the last space of a full line wrap again under the indent, each
+      // character onto a line of its own, all in one wrap.
+      {"a wrap under a deep indent",
+       "a\\.in200\\" + std::string(100, 'b') + " " + std::string(100, 'c'), 200, true},
       {"repeated indents", [] {
          std::string text;
          for (int i = 0; i < 5000; ++i) text += "\\.ti84\\";
