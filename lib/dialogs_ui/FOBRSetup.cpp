@@ -29,6 +29,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "Ldap_ui/QtFormGeometry.h"
 #include "controls_ui/HL7CodedComboBoxes.h"
@@ -78,6 +79,7 @@
 #include "rtf_ui/TextDocumentToRTF.h"
 #include "store/IniFiles.h"
 #include "ui/ClientErrHnd.h"
+#include "ui/DPIUtil.h"
 
 namespace halyard {
 
@@ -465,6 +467,10 @@ void TfrmOBRSetup::BindControls() {
   HL7Model->SetAfterLoad([this](TObject&) { FPresenter->CheckTargetXCNOnlineStatus(); });
 }
 
+bool OBRSetupToolbarTakesLargeImages(int pixelsPerInch) {
+  return std::lround(pixelsPerInch * 100.0 / TDPIUtil::kDesignDPI) > 150;
+}
+
 void TfrmOBRSetup::BuildToolbar() {
   tbEditReport = new QToolBar("Edit Options", pnlEditDock);
   tbEditReport->setObjectName("tbEditReport");
@@ -492,6 +498,9 @@ void TfrmOBRSetup::BuildToolbar() {
   tbItemAddPDF->setVisible(false);
   add(actPrint, "Print", "actPrint");
   tbEditReport->setVisible(false);
+  // The large toolbar pictures only above 150 % (144 pixels per inch still takes the small).
+  const int extent = OBRSetupToolbarTakesLargeImages(DPIUtil().DPI()) ? 32 : 16;
+  tbEditReport->setIconSize(QSize(extent, extent));
   connect(actBold, &QAction::triggered, this, [this] { actBoldExecute(); });
   connect(actOpen, &QAction::triggered, this,
           [this] { ReportedDialogAction([this] { actOpenExecute(); }); });

@@ -49,6 +49,10 @@ inline constexpr const char* kOBRSetupFormName = "frmOBRSetup";
 
 class IEHRObject;
 
+// The editor's toolbar takes the large picture set when the screen's scale, in whole per cent,
+// is above 150.
+bool OBRSetupToolbarTakesLargeImages(int pixelsPerInch);
+
 // The past-history editor of the patient-history subsystem ("EHR"): true with the edited message
 // when the user saved. Installed by that subsystem; empty, the form hides its "EHR" button.
 using TOBRSetupPastHistoryEditor = std::function<bool(IEHRObject& ehr, std::string& edited)>;

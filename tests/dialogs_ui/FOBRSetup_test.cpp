@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
+#include <QToolBar>
 #include <QUrl>
 #include <fstream>
 
@@ -27,6 +28,7 @@
 #include "hl7/types/HL7Contrns.h"
 #include "repository_ui/ReportTitleComboBox.h"
 #include "support/ScopedFolder.h"
+#include "ui/DPIUtil.h"
 
 namespace halyard {
 namespace {
@@ -70,6 +72,17 @@ class FOBRSetupTest : public TOBRSetupFormTest<TFormTestServices> {
     form.cbReportTitle->SetSelectedCE(title);
   }
 };
+
+// The large toolbar pictures come only above 150 %: 144 pixels per inch is exactly 150.
+TEST_F(FOBRSetupTest, TheToolbarTakesLargePicturesOnlyAboveOneHundredAndFiftyPerCent) {
+  const int designed = DPIUtil().DPI();
+  for (const auto& [dpi, extent] : {std::pair{96, 16}, {144, 16}, {145, 32}, {192, 32}}) {
+    DPIUtil().SetDPI(dpi);
+    TfrmOBRSetup form;
+    EXPECT_EQ(form.tbEditReport->iconSize(), QSize(extent, extent)) << dpi;
+  }
+  DPIUtil().SetDPI(designed);
+}
 
 TEST_F(FOBRSetupTest, TogglingEditableTwiceKeepsTheEditedText) {
   TfrmOBRSetup form;
