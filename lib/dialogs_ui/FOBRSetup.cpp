@@ -1364,6 +1364,14 @@ bool TfrmOBRSetup::ShowORUSetupForWord(QWidget* owner, THL7EditingModel* model,
   form->SetEditPaneVisible(true);
   form->SetViewControl(vcHTML);
   form->cbxEditable->setVisible(false);
+  // A word-processor document comes from another program: the main window comes to the front
+  // first, so that the dialog opens over the program rather than behind the word processor.
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top == form.get() || !top->isVisible() || !qobject_cast<QMainWindow*>(top)) continue;
+    top->raise();
+    top->activateWindow();
+    break;
+  }
   if (!RunModal(*form, showMode)) return false;
   own.Save();
   if (form->ResultIsForEditing()) own.OBR()->SetResult_Status("R");
