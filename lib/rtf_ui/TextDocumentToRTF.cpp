@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "rtf/RTFWriter.h"
 #include "rtf_ui/RTFToTextDocument.h"
@@ -95,8 +97,8 @@ class TRTFExporter {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
       if (!fragment.isValid()) continue;
-      const QTextCharFormat charFormat = fragment.charFormat();
-      const QString instruction = charFormat.property(kRTFFieldInstructionProperty).toString();
+      const TRTFExportRunFormat& run = RunFormat(fragment);
+      const QString& instruction = run.Instruction;
       if (fieldOpen && instruction != fieldInstruction) {
         FWriter.CloseGroup();
         FWriter.CloseGroup();
@@ -111,7 +113,7 @@ class TRTFExporter {
         fieldOpen = true;
         fieldInstruction = instruction;
       }
-      WriteFragment(fragment, charFormat);
+      WriteFragment(fragment, run);
     }
     if (fieldOpen) {
       FWriter.CloseGroup();
@@ -119,31 +121,71 @@ class TRTFExporter {
     }
   }
 
-  void WriteFragment(const QTextFragment& fragment, const QTextCharFormat& format) {
-    FWriter.OpenGroup();
+  // What a fragment's character format writes, read once per format of the document. The font
+  // and colours are numbered when the format is first met, as they would be fragment by fragment.
+  struct TRTFExportRunFormat {
+    QString Instruction;
+    int Font = -1;
+    int Size = -1;
+    int Foreground = -1;
+    int Background = -1;
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    bool StrikeOut = false;
+    bool SuperScript = false;
+    bool SubScript = false;
+    bool Image = false;
+  };
+
+  const TRTFExportRunFormat& RunFormat(const QTextFragment& fragment) {
+    const auto index = static_cast<std::size_t>(std::max(fragment.charFormatIndex(), 0));
+    if (index >= FRunFormats.size()) FRunFormats.resize(index + 1);
+    std::optional<TRTFExportRunFormat>& slot = FRunFormats[index];
+    if (slot) return *slot;
+    const QTextCharFormat format = fragment.charFormat();
+    TRTFExportRunFormat run;
+    run.Instruction = format.property(kRTFFieldInstructionProperty).toString();
     const QStringList families = format.fontFamilies().toStringList();
     if (!families.isEmpty() && !families.first().isEmpty()) {
-      FWriter.Word("f", FWriter.Font(RTFUtf8(families.first())));
+      run.Font = FWriter.Font(RTFUtf8(families.first()));
     }
     if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0) {
-      FWriter.Word("fs", static_cast<int>(format.fontPointSize() * 2 + 0.5));
+      run.Size = static_cast<int>(format.fontPointSize() * 2 + 0.5);
     }
-    if (format.fontWeight() >= QFont::Bold) FWriter.Word("b");
-    if (format.fontItalic()) FWriter.Word("i");
-    if (format.fontUnderline()) FWriter.Word("ul");
-    if (format.fontStrikeOut()) FWriter.Word("strike");
-    if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript) FWriter.Word("super");
-    if (format.verticalAlignment() == QTextCharFormat::AlignSubScript) FWriter.Word("sub");
+    run.Bold = format.fontWeight() >= QFont::Bold;
+    run.Italic = format.fontItalic();
+    run.Underline = format.fontUnderline();
+    run.StrikeOut = format.fontStrikeOut();
+    run.SuperScript = format.verticalAlignment() == QTextCharFormat::AlignSuperScript;
+    run.SubScript = format.verticalAlignment() == QTextCharFormat::AlignSubScript;
     if (format.hasProperty(QTextFormat::ForegroundBrush)) {
       const QColor color = format.foreground().color();
-      FWriter.Word("cf", FWriter.Color(color.red(), color.green(), color.blue()));
+      run.Foreground = FWriter.Color(color.red(), color.green(), color.blue());
     }
     if (format.hasProperty(QTextFormat::BackgroundBrush)) {
       const QColor color = format.background().color();
-      FWriter.Word("highlight", FWriter.Color(color.red(), color.green(), color.blue()));
+      run.Background = FWriter.Color(color.red(), color.green(), color.blue());
     }
-    if (format.isImageFormat()) {
-      WriteImage(format.toImageFormat());
+    run.Image = format.isImageFormat();
+    slot = std::move(run);
+    return *slot;
+  }
+
+  void WriteFragment(const QTextFragment& fragment, const TRTFExportRunFormat& run) {
+    FWriter.OpenGroup();
+    if (run.Font >= 0) FWriter.Word("f", run.Font);
+    if (run.Size >= 0) FWriter.Word("fs", run.Size);
+    if (run.Bold) FWriter.Word("b");
+    if (run.Italic) FWriter.Word("i");
+    if (run.Underline) FWriter.Word("ul");
+    if (run.StrikeOut) FWriter.Word("strike");
+    if (run.SuperScript) FWriter.Word("super");
+    if (run.SubScript) FWriter.Word("sub");
+    if (run.Foreground >= 0) FWriter.Word("cf", run.Foreground);
+    if (run.Background >= 0) FWriter.Word("highlight", run.Background);
+    if (run.Image) {
+      WriteImage(fragment.charFormat().toImageFormat());
     } else {
       QString text = fragment.text();
       text.replace(QChar::LineSeparator, QLatin1Char('\n'));
@@ -222,6 +264,7 @@ class TRTFExporter {
 
   const QTextDocument& FDocument;
   TRTFWriter FWriter;
+  std::vector<std::optional<TRTFExportRunFormat>> FRunFormats;
 };
 
 }  // namespace
