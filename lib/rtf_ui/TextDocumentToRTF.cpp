@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "rtf/RTFWriter.h"
@@ -70,28 +71,52 @@ class TRTFExporter {
 
   void WriteFrame(QTextFrame* frame, int level) { WriteFlow(frame->begin(), level); }
 
-  void WriteBlock(const QTextBlock& block, int level) {
+  // What a block's format writes after "\\pard", read once per format of the document.
+  struct TRTFExportBlockFormat {
+    std::vector<std::pair<const char*, std::int64_t>> Measures;  // words with parameters
+    const char* Alignment = nullptr;
+    bool PageBreak = false;
+  };
+
+  const TRTFExportBlockFormat& BlockFormat(const QTextBlock& block) {
+    const auto index = static_cast<std::size_t>(std::max(block.blockFormatIndex(), 0));
+    if (index >= FBlockFormats.size()) FBlockFormats.resize(index + 1);
+    std::optional<TRTFExportBlockFormat>& slot = FBlockFormats[index];
+    if (slot) return *slot;
     const QTextBlockFormat format = block.blockFormat();
+    TRTFExportBlockFormat paragraph;
+    paragraph.PageBreak = format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+    const Qt::Alignment alignment = format.alignment() & Qt::AlignHorizontal_Mask;
+    if (alignment & Qt::AlignHCenter)
+      paragraph.Alignment = "qc";
+    else if (alignment & Qt::AlignRight)
+      paragraph.Alignment = "qr";
+    else if (alignment & Qt::AlignJustify)
+      paragraph.Alignment = "qj";
+    const auto measure = [&paragraph](const char* word, double pixels) {
+      if (pixels != 0) paragraph.Measures.emplace_back(word, PixelsToTwips(pixels));
+    };
+    measure("li", format.leftMargin());
+    measure("ri", format.rightMargin());
+    measure("fi", format.textIndent());
+    measure("sb", format.topMargin());
+    measure("sa", format.bottomMargin());
+    for (const QTextOption::Tab& tab : format.tabPositions())
+      paragraph.Measures.emplace_back("tx", PixelsToTwips(tab.position));
+    slot = std::move(paragraph);
+    return *slot;
+  }
+
+  void WriteBlock(const QTextBlock& block, int level) {
+    const TRTFExportBlockFormat& format = BlockFormat(block);
     FWriter.Word("pard");
     if (level > 0) {
       FWriter.Word("intbl");
       FWriter.Word("itap", level);
     }
-    if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) FWriter.Word("pagebb");
-    const Qt::Alignment alignment = format.alignment() & Qt::AlignHorizontal_Mask;
-    if (alignment & Qt::AlignHCenter)
-      FWriter.Word("qc");
-    else if (alignment & Qt::AlignRight)
-      FWriter.Word("qr");
-    else if (alignment & Qt::AlignJustify)
-      FWriter.Word("qj");
-    if (format.leftMargin() != 0) FWriter.Word("li", PixelsToTwips(format.leftMargin()));
-    if (format.rightMargin() != 0) FWriter.Word("ri", PixelsToTwips(format.rightMargin()));
-    if (format.textIndent() != 0) FWriter.Word("fi", PixelsToTwips(format.textIndent()));
-    if (format.topMargin() != 0) FWriter.Word("sb", PixelsToTwips(format.topMargin()));
-    if (format.bottomMargin() != 0) FWriter.Word("sa", PixelsToTwips(format.bottomMargin()));
-    for (const QTextOption::Tab& tab : format.tabPositions())
-      FWriter.Word("tx", PixelsToTwips(tab.position));
+    if (format.PageBreak) FWriter.Word("pagebb");
+    if (format.Alignment) FWriter.Word(format.Alignment);
+    for (const auto& [word, parameter] : format.Measures) FWriter.Word(word, parameter);
     QString fieldInstruction;
     bool fieldOpen = false;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -265,6 +290,7 @@ class TRTFExporter {
   const QTextDocument& FDocument;
   TRTFWriter FWriter;
   std::vector<std::optional<TRTFExportRunFormat>> FRunFormats;
+  std::vector<std::optional<TRTFExportBlockFormat>> FBlockFormats;
 };
 
 }  // namespace
