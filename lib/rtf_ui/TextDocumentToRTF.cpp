@@ -43,6 +43,9 @@ class TRTFExporter {
       : FDocument(document), FWriter(RTFUtf8(document.defaultFont().family())) {}
 
   std::string Write() {
+    // The text itself and, per paragraph, "\pard", "\par" and a group or two.
+    FWriter.Reserve(static_cast<std::size_t>(FDocument.characterCount()) +
+                    static_cast<std::size_t>(FDocument.blockCount()) * 24);
     WriteFrame(FDocument.rootFrame(), 0);
     return FWriter.Document();
   }
