@@ -36,6 +36,14 @@ std::string RTFUtf8(const QString& text) {
   return text.toStdString();
 }
 
+// The place of a format's entry in a cache indexed by the document's format numbers.
+template <class T>
+std::optional<T>& RTFExportSlot(std::vector<std::optional<T>>& cache, int formatIndex) {
+  const auto index = static_cast<std::size_t>(std::max(formatIndex, 0));
+  if (index >= cache.size()) cache.resize(index + 1);
+  return cache[index];
+}
+
 class TRTFExporter {
  public:
   // The document's default font is font 0, the default of text without a font of its own.
@@ -74,7 +82,7 @@ class TRTFExporter {
 
   void WriteFrame(QTextFrame* frame, int level) { WriteFlow(frame->begin(), level); }
 
-  // What a block's format writes after "\\pard", read once per format of the document.
+  // What a block's format writes after "\pard", read once per format of the document.
   struct TRTFExportBlockFormat {
     std::vector<std::pair<const char*, std::int64_t>> Measures;  // words with parameters
     const char* Alignment = nullptr;
@@ -82,9 +90,8 @@ class TRTFExporter {
   };
 
   const TRTFExportBlockFormat& BlockFormat(const QTextBlock& block) {
-    const auto index = static_cast<std::size_t>(std::max(block.blockFormatIndex(), 0));
-    if (index >= FBlockFormats.size()) FBlockFormats.resize(index + 1);
-    std::optional<TRTFExportBlockFormat>& slot = FBlockFormats[index];
+    std::optional<TRTFExportBlockFormat>& slot =
+        RTFExportSlot(FBlockFormats, block.blockFormatIndex());
     if (slot) return *slot;
     const QTextBlockFormat format = block.blockFormat();
     TRTFExportBlockFormat paragraph;
@@ -167,9 +174,8 @@ class TRTFExporter {
   };
 
   const TRTFExportRunFormat& RunFormat(const QTextFragment& fragment) {
-    const auto index = static_cast<std::size_t>(std::max(fragment.charFormatIndex(), 0));
-    if (index >= FRunFormats.size()) FRunFormats.resize(index + 1);
-    std::optional<TRTFExportRunFormat>& slot = FRunFormats[index];
+    std::optional<TRTFExportRunFormat>& slot =
+        RTFExportSlot(FRunFormats, fragment.charFormatIndex());
     if (slot) return *slot;
     const QTextCharFormat format = fragment.charFormat();
     TRTFExportRunFormat run;
