@@ -213,11 +213,10 @@ std::string MimeDataToHL7FT(const QMimeData& data) {
   throw EQDException(kNoCompatibleFormats);
 }
 
+// The edit's RTF goes straight to the conversion, as pasted RTF would, without the copies a
+// clipboard object makes.
 std::string RichEditContentToHL7FT(const QTextEdit& richEdit) {
-  QMimeData data;
-  data.setData(QStringLiteral("text/rtf"),
-               QByteArray::fromStdString(TextDocumentToRTF(*richEdit.document())));
-  return MimeDataToHL7FT(data);
+  return TextDocumentToHL7FT(*richEdit.document(), true);
 }
 
 std::string RichEditToHL7FT(const QTextEdit& richEdit) {
@@ -226,9 +225,7 @@ std::string RichEditToHL7FT(const QTextEdit& richEdit) {
   QTextDocument range;
   range.setDefaultFont(richEdit.document()->defaultFont());
   QTextCursor(&range).insertFragment(cursor.selection());
-  QMimeData data;
-  data.setData(QStringLiteral("text/rtf"), QByteArray::fromStdString(TextDocumentToRTF(range)));
-  return MimeDataToHL7FT(data);
+  return TextDocumentToHL7FT(range, true);
 }
 
 }  // namespace halyard

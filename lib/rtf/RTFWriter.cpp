@@ -83,9 +83,26 @@ void TRTFWriter::Delimit(char next) {
   FAfterWord = false;
 }
 
+namespace {
+
+// Printable ASCII that goes into the body as it is.
+constexpr bool RTFPlainByte(char c) {
+  return c >= 0x20 && c < 0x7F && c != '\\' && c != '{' && c != '}';
+}
+
+}  // namespace
+
 void TRTFWriter::Text(std::string_view utf8) {
   std::size_t position = 0;
   while (position < utf8.size()) {
+    // A stretch of plain characters is copied at once; only its first may need a delimiter.
+    if (RTFPlainByte(utf8[position])) {
+      const std::size_t start = position;
+      while (position < utf8.size() && RTFPlainByte(utf8[position])) ++position;
+      Delimit(utf8[start]);
+      FBody.append(utf8.data() + start, position - start);
+      continue;
+    }
     const char32_t codePoint = Utf8DecodeNext(utf8, position);
     if (codePoint == U'\t') {
       Word("tab");
@@ -135,6 +152,8 @@ void TRTFWriter::Hex(std::string_view bytes) {
 
 std::string TRTFWriter::Document() const {
   std::string document = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl";
+  // The body is most of the document: room for it and the tables at once.
+  document.reserve(FBody.size() + 64 * (FFonts.size() + FColors.size()) + 64);
   for (std::size_t index = 0; index < FFonts.size(); ++index) {
     document += "{\\f" + std::to_string(index) + "\\fnil\\fcharset0 " + FFonts[index] + ";}";
   }

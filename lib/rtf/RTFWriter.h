@@ -19,6 +19,9 @@ class TRTFWriter {
   int Font(std::string_view name);
   int Color(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
+  // Room for a body of about `bytes`, so that a long document is not copied as it grows.
+  void Reserve(std::size_t bytes) { FBody.reserve(bytes); }
+
   void OpenGroup();
   void CloseGroup();
   // "{\word" or, ignorable, "{\*\word".

@@ -10,6 +10,9 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "rtf/RTFWriter.h"
 #include "rtf_ui/RTFToTextDocument.h"
@@ -33,6 +36,14 @@ std::string RTFUtf8(const QString& text) {
   return text.toStdString();
 }
 
+// The place of a format's entry in a cache indexed by the document's format numbers.
+template <class T>
+std::optional<T>& RTFExportSlot(std::vector<std::optional<T>>& cache, int formatIndex) {
+  const auto index = static_cast<std::size_t>(std::max(formatIndex, 0));
+  if (index >= cache.size()) cache.resize(index + 1);
+  return cache[index];
+}
+
 class TRTFExporter {
  public:
   // The document's default font is font 0, the default of text without a font of its own.
@@ -40,6 +51,9 @@ class TRTFExporter {
       : FDocument(document), FWriter(RTFUtf8(document.defaultFont().family())) {}
 
   std::string Write() {
+    // The text itself and, per paragraph, "\pard", "\par" and a group or two.
+    FWriter.Reserve(static_cast<std::size_t>(FDocument.characterCount()) +
+                    static_cast<std::size_t>(FDocument.blockCount()) * 24);
     WriteFrame(FDocument.rootFrame(), 0);
     return FWriter.Document();
   }
@@ -68,35 +82,58 @@ class TRTFExporter {
 
   void WriteFrame(QTextFrame* frame, int level) { WriteFlow(frame->begin(), level); }
 
-  void WriteBlock(const QTextBlock& block, int level) {
+  // What a block's format writes after "\pard", read once per format of the document.
+  struct TRTFExportBlockFormat {
+    std::vector<std::pair<const char*, std::int64_t>> Measures;  // words with parameters
+    const char* Alignment = nullptr;
+    bool PageBreak = false;
+  };
+
+  const TRTFExportBlockFormat& BlockFormat(const QTextBlock& block) {
+    std::optional<TRTFExportBlockFormat>& slot =
+        RTFExportSlot(FBlockFormats, block.blockFormatIndex());
+    if (slot) return *slot;
     const QTextBlockFormat format = block.blockFormat();
+    TRTFExportBlockFormat paragraph;
+    paragraph.PageBreak = format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+    const Qt::Alignment alignment = format.alignment() & Qt::AlignHorizontal_Mask;
+    if (alignment & Qt::AlignHCenter)
+      paragraph.Alignment = "qc";
+    else if (alignment & Qt::AlignRight)
+      paragraph.Alignment = "qr";
+    else if (alignment & Qt::AlignJustify)
+      paragraph.Alignment = "qj";
+    const auto measure = [&paragraph](const char* word, double pixels) {
+      if (pixels != 0) paragraph.Measures.emplace_back(word, PixelsToTwips(pixels));
+    };
+    measure("li", format.leftMargin());
+    measure("ri", format.rightMargin());
+    measure("fi", format.textIndent());
+    measure("sb", format.topMargin());
+    measure("sa", format.bottomMargin());
+    for (const QTextOption::Tab& tab : format.tabPositions())
+      paragraph.Measures.emplace_back("tx", PixelsToTwips(tab.position));
+    slot = std::move(paragraph);
+    return *slot;
+  }
+
+  void WriteBlock(const QTextBlock& block, int level) {
+    const TRTFExportBlockFormat& format = BlockFormat(block);
     FWriter.Word("pard");
     if (level > 0) {
       FWriter.Word("intbl");
       FWriter.Word("itap", level);
     }
-    if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) FWriter.Word("pagebb");
-    const Qt::Alignment alignment = format.alignment() & Qt::AlignHorizontal_Mask;
-    if (alignment & Qt::AlignHCenter)
-      FWriter.Word("qc");
-    else if (alignment & Qt::AlignRight)
-      FWriter.Word("qr");
-    else if (alignment & Qt::AlignJustify)
-      FWriter.Word("qj");
-    if (format.leftMargin() != 0) FWriter.Word("li", PixelsToTwips(format.leftMargin()));
-    if (format.rightMargin() != 0) FWriter.Word("ri", PixelsToTwips(format.rightMargin()));
-    if (format.textIndent() != 0) FWriter.Word("fi", PixelsToTwips(format.textIndent()));
-    if (format.topMargin() != 0) FWriter.Word("sb", PixelsToTwips(format.topMargin()));
-    if (format.bottomMargin() != 0) FWriter.Word("sa", PixelsToTwips(format.bottomMargin()));
-    for (const QTextOption::Tab& tab : format.tabPositions())
-      FWriter.Word("tx", PixelsToTwips(tab.position));
+    if (format.PageBreak) FWriter.Word("pagebb");
+    if (format.Alignment) FWriter.Word(format.Alignment);
+    for (const auto& [word, parameter] : format.Measures) FWriter.Word(word, parameter);
     QString fieldInstruction;
     bool fieldOpen = false;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
       if (!fragment.isValid()) continue;
-      const QTextCharFormat charFormat = fragment.charFormat();
-      const QString instruction = charFormat.property(kRTFFieldInstructionProperty).toString();
+      const TRTFExportRunFormat& run = RunFormat(fragment);
+      const QString& instruction = run.Instruction;
       if (fieldOpen && instruction != fieldInstruction) {
         FWriter.CloseGroup();
         FWriter.CloseGroup();
@@ -111,7 +148,7 @@ class TRTFExporter {
         fieldOpen = true;
         fieldInstruction = instruction;
       }
-      WriteFragment(fragment, charFormat);
+      WriteFragment(fragment, run);
     }
     if (fieldOpen) {
       FWriter.CloseGroup();
@@ -119,31 +156,70 @@ class TRTFExporter {
     }
   }
 
-  void WriteFragment(const QTextFragment& fragment, const QTextCharFormat& format) {
-    FWriter.OpenGroup();
+  // What a fragment's character format writes, read once per format of the document. The font
+  // and colours are numbered when the format is first met, as they would be fragment by fragment.
+  struct TRTFExportRunFormat {
+    QString Instruction;
+    int Font = -1;
+    int Size = -1;
+    int Foreground = -1;
+    int Background = -1;
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    bool StrikeOut = false;
+    bool SuperScript = false;
+    bool SubScript = false;
+    bool Image = false;
+  };
+
+  const TRTFExportRunFormat& RunFormat(const QTextFragment& fragment) {
+    std::optional<TRTFExportRunFormat>& slot =
+        RTFExportSlot(FRunFormats, fragment.charFormatIndex());
+    if (slot) return *slot;
+    const QTextCharFormat format = fragment.charFormat();
+    TRTFExportRunFormat run;
+    run.Instruction = format.property(kRTFFieldInstructionProperty).toString();
     const QStringList families = format.fontFamilies().toStringList();
     if (!families.isEmpty() && !families.first().isEmpty()) {
-      FWriter.Word("f", FWriter.Font(RTFUtf8(families.first())));
+      run.Font = FWriter.Font(RTFUtf8(families.first()));
     }
     if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0) {
-      FWriter.Word("fs", static_cast<int>(format.fontPointSize() * 2 + 0.5));
+      run.Size = static_cast<int>(format.fontPointSize() * 2 + 0.5);
     }
-    if (format.fontWeight() >= QFont::Bold) FWriter.Word("b");
-    if (format.fontItalic()) FWriter.Word("i");
-    if (format.fontUnderline()) FWriter.Word("ul");
-    if (format.fontStrikeOut()) FWriter.Word("strike");
-    if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript) FWriter.Word("super");
-    if (format.verticalAlignment() == QTextCharFormat::AlignSubScript) FWriter.Word("sub");
+    run.Bold = format.fontWeight() >= QFont::Bold;
+    run.Italic = format.fontItalic();
+    run.Underline = format.fontUnderline();
+    run.StrikeOut = format.fontStrikeOut();
+    run.SuperScript = format.verticalAlignment() == QTextCharFormat::AlignSuperScript;
+    run.SubScript = format.verticalAlignment() == QTextCharFormat::AlignSubScript;
     if (format.hasProperty(QTextFormat::ForegroundBrush)) {
       const QColor color = format.foreground().color();
-      FWriter.Word("cf", FWriter.Color(color.red(), color.green(), color.blue()));
+      run.Foreground = FWriter.Color(color.red(), color.green(), color.blue());
     }
     if (format.hasProperty(QTextFormat::BackgroundBrush)) {
       const QColor color = format.background().color();
-      FWriter.Word("highlight", FWriter.Color(color.red(), color.green(), color.blue()));
+      run.Background = FWriter.Color(color.red(), color.green(), color.blue());
     }
-    if (format.isImageFormat()) {
-      WriteImage(format.toImageFormat());
+    run.Image = format.isImageFormat();
+    slot = std::move(run);
+    return *slot;
+  }
+
+  void WriteFragment(const QTextFragment& fragment, const TRTFExportRunFormat& run) {
+    FWriter.OpenGroup();
+    if (run.Font >= 0) FWriter.Word("f", run.Font);
+    if (run.Size >= 0) FWriter.Word("fs", run.Size);
+    if (run.Bold) FWriter.Word("b");
+    if (run.Italic) FWriter.Word("i");
+    if (run.Underline) FWriter.Word("ul");
+    if (run.StrikeOut) FWriter.Word("strike");
+    if (run.SuperScript) FWriter.Word("super");
+    if (run.SubScript) FWriter.Word("sub");
+    if (run.Foreground >= 0) FWriter.Word("cf", run.Foreground);
+    if (run.Background >= 0) FWriter.Word("highlight", run.Background);
+    if (run.Image) {
+      WriteImage(fragment.charFormat().toImageFormat());
     } else {
       QString text = fragment.text();
       text.replace(QChar::LineSeparator, QLatin1Char('\n'));
@@ -222,6 +298,8 @@ class TRTFExporter {
 
   const QTextDocument& FDocument;
   TRTFWriter FWriter;
+  std::vector<std::optional<TRTFExportRunFormat>> FRunFormats;
+  std::vector<std::optional<TRTFExportBlockFormat>> FBlockFormats;
 };
 
 }  // namespace
