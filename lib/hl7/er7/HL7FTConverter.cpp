@@ -594,7 +594,11 @@ struct TFTConverter::TDecodeState {
   // The character at `pos` of well-formed text, and the position after it.
   static char32_t NextChar(TView text, std::size_t& pos) {
     if constexpr (kBytes) {
-      if (static_cast<unsigned char>(text[pos]) < 0x80) return static_cast<unsigned char>(text[pos++]);
+      const auto byte = static_cast<unsigned char>(text[pos]);
+      if (byte < 0x80) {
+        ++pos;
+        return byte;
+      }
       return Utf8DecodeNext(text, pos);
     } else {
       return text[pos++];
@@ -738,10 +742,37 @@ struct TFTConverter::TDecodeState {
     std::size_t stop = Cursor;
     std::size_t chars = 0;
     if constexpr (kBytes) {
-      // A character of several bytes never ends a run (all its bytes are 0x80 or more).
-      for (; stop < Input.size() && chars < room; ++chars) {
-        if (ends(Input[stop])) break;
-        stop += SequenceLength(Input[stop]);
+      // A character of several bytes never ends a run (all its bytes are 0x80 or more): the
+      // characters are counted by their first bytes, the run stopping before one when the room
+      // is full.
+      const std::size_t size = Input.size();
+#if defined(__SSE2__)
+      // Sixteen bytes at a time while none of them ends the run and their characters fit.
+      const __m128i control = _mm_set1_epi8(0x1F);
+      const __m128i escape = _mm_set1_epi8(Escape);
+      const __m128i lower = _mm_set1_epi8('h');
+      const __m128i upper = _mm_set1_epi8('H');
+      const __m128i firstLead = _mm_set1_epi8(static_cast<char>(0xC0));
+      while (stop + 16 <= size) {
+        const __m128i block =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(Input.data() + stop));
+        __m128i special = _mm_cmpeq_epi8(_mm_max_epu8(block, control), control);
+        special = _mm_or_si128(special, _mm_cmpeq_epi8(block, escape));
+        special = _mm_or_si128(special, _mm_cmpeq_epi8(block, lower));
+        special = _mm_or_si128(special, _mm_cmpeq_epi8(block, upper));
+        if (_mm_movemask_epi8(special) != 0) break;
+        // Continuation bytes (0x80 to 0xBF) are the signed bytes below 0xC0.
+        const int continuations = _mm_movemask_epi8(_mm_cmplt_epi8(block, firstLead));
+        const auto starts = static_cast<std::size_t>(16 - __builtin_popcount(continuations));
+        if (chars + starts > room) break;
+        chars += starts;
+        stop += 16;
+      }
+#endif
+      for (; stop < size; ++stop) {
+        if (Utf8IsContinuationByte(Input[stop])) continue;
+        if (chars == room || ends(Input[stop])) break;
+        ++chars;
       }
       LineChars += chars;
     } else {
