@@ -38,17 +38,13 @@ std::string Located(const char* text, const std::string& errorMessage) {
   return std::string(text) + errorMessage;
 }
 
-bool IsASCII(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
-}
-
 bool IsAddressChar(char32_t ch) {
   return ch == '!' || (ch >= '#' && ch <= ';') || ch == '=' || (ch >= '?' && ch <= '[') ||
          ch == ']' || ch == '_' || (ch >= 'a' && ch <= 'z') || ch == '~';
 }
 
-// A character of decoded text as a code point: the text is UTF-32, or ASCII bytes.
+// A character of decoded text as a code point: the text is UTF-32, or UTF-8 bytes (where a byte
+// of 0x80 or more is only part of a character).
 char32_t CodeOf(char32_t ch) {
   return ch;
 }
@@ -72,6 +68,29 @@ bool StartsWebAddress(std::basic_string_view<TChar> text, std::size_t pos) {
   // Asked at every character: most are not an "h".
   if (pos >= text.size() || (CodeOf(text[pos]) != U'h' && CodeOf(text[pos]) != U'H')) return false;
   return StartsWithNoCase(text, pos, "HTTP://") || StartsWithNoCase(text, pos, "HTTPS://");
+}
+
+// Whether the text is well-formed UTF-8. Runs of ASCII are passed eight bytes at a time.
+bool FTIsWellFormedUtf8(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (pos + 8 <= text.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + pos, 8);
+      if ((word & 0x8080808080808080u) == 0) {
+        pos += 8;
+        continue;
+      }
+    }
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    bool valid = false;
+    Utf8DecodeNext(text, pos, &valid);
+    if (!valid) return false;
+  }
+  return true;
 }
 
 // Both conversions take ASCII, by far the most common text, byte by byte, writing through a
@@ -504,7 +523,9 @@ struct TFTConverter::TDecodeState {
   using TView = std::basic_string_view<TChar>;
 
   const TFTConverter& Owner;
-  const TText Storage;  // the input as UTF-32; empty for bytes
+  // The input as UTF-32; for bytes, the input with ill-formed sequences replaced (empty when it
+  // has none).
+  const TText Storage;
   const TView Input;
   const TChar Escape;
   const std::string& ErrorMessage;
@@ -512,7 +533,8 @@ struct TFTConverter::TDecodeState {
   const int LineLength;  // INT_MAX without word wrap
   std::string Output;
   TText Line;
-  std::size_t Cursor = 0;  // 0-based position in Input
+  std::size_t LineChars = 0;  // characters of Line, for bytes
+  std::size_t Cursor = 0;     // 0-based position in Input
   int Indent = 0;
   int LineCursor = 0;
   int WordwrapIndent = 0;
@@ -534,20 +556,21 @@ struct TFTConverter::TDecodeState {
         WordWrap(wordWrap),
         LineLength(wordWrap ? owner.FLineLength : INT_MAX),
         Budget(FTDecodeOutputBudget(input.size(), owner.FLineLength)) {
-    Output.reserve(input.size() + 16);
+    // Wrapped lines are at least as long as the lowest break column: room for their line ends.
+    Output.reserve(input.size() + (wordWrap ? input.size() / 16 : 0) + 16);
     Line.reserve(std::min<std::size_t>(input.size(), static_cast<std::size_t>(owner.FLineLength)) +
                  16);
   }
 
   static TText MakeStorage(std::string_view input) {
     if constexpr (kBytes)
-      return {};
+      return FTIsWellFormedUtf8(input) ? TText() : Utf8Sanitize(input);
     else
       return ToU32(input);
   }
   TView InputView(std::string_view input) const {
     if constexpr (kBytes)
-      return input;
+      return Storage.empty() ? input : TView(Storage);
     else
       return Storage;
   }
@@ -557,15 +580,69 @@ struct TFTConverter::TDecodeState {
         Line.push_back(static_cast<char>(ch));
       else
         Utf8Append(Line, ch);
+      ++LineChars;
     } else {
       Line.push_back(ch);
     }
   }
 
+  // The bytes of a well-formed UTF-8 character from its first byte.
+  static std::size_t SequenceLength(TChar lead) {
+    const auto byte = static_cast<unsigned char>(lead);
+    return byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+  }
+  // The character at `pos` of well-formed text, and the position after it.
+  static char32_t NextChar(TView text, std::size_t& pos) {
+    if constexpr (kBytes) {
+      const auto byte = static_cast<unsigned char>(text[pos]);
+      if (byte < 0x80) {
+        ++pos;
+        return byte;
+      }
+      return Utf8DecodeNext(text, pos);
+    } else {
+      return text[pos++];
+    }
+  }
+  // The characters of well-formed text.
+  static std::size_t CharCount(TView text) {
+    if constexpr (kBytes) {
+      std::size_t count = 0;
+      for (char byte : text) count += !Utf8IsContinuationByte(byte);
+      return count;
+    } else {
+      return text.size();
+    }
+  }
+  // The position in Line of its character `column` (0-based; the end for LineLen()).
+  std::size_t LinePosition(std::size_t column) const {
+    if constexpr (kBytes) {
+      if (LineChars == Line.size()) return column;
+      std::size_t pos = 0;
+      for (; column > 0; --column) pos += SequenceLength(Line[pos]);
+      return pos;
+    } else {
+      return column;
+    }
+  }
+  void AppendToLine(TView text) {
+    Line.append(text);
+    if constexpr (kBytes) LineChars += CharCount(text);
+  }
+  void AppendSpaces(std::size_t count) {
+    Line.append(count, TChar(' '));
+    if constexpr (kBytes) LineChars += count;
+  }
+  // Keeps the first `columns` characters of the line.
+  void CutLine(std::size_t columns) {
+    Line.resize(LinePosition(columns));
+    if constexpr (kBytes) LineChars = columns;
+  }
+
   // In characters.
   int LineLen() const {
     if constexpr (kBytes)
-      return static_cast<int>(Utf8Length(Line));
+      return static_cast<int>(LineChars);
     else
       return static_cast<int>(Line.size());
   }
@@ -590,12 +667,15 @@ struct TFTConverter::TDecodeState {
     for (int i = 0; i < count; ++i) AddChar(U' ');
   }
 
-  bool OverBudget() const { return Output.size() + Line.size() > Budget; }
+  bool OverBudget() const {
+    return Output.size() + static_cast<std::size_t>(LineLen()) > Budget;
+  }
 
   // The budget is spent: the line so far and the rest of the input as it was received.
   void KeepRestAsText() {
     AppendLine(Output, Line);
     Line.clear();
+    LineChars = 0;
     AppendLine(Output, TText(Input.substr(Cursor)));
     Cursor = Input.size();
   }
@@ -614,8 +694,15 @@ struct TFTConverter::TDecodeState {
         while (Cursor < end) {
           std::size_t stop = Cursor;
           while (stop < end && CodeOf(Input[stop]) > 31) ++stop;
-          Line.append(Input.data() + Cursor, stop - Cursor);
-          LineCursor += static_cast<int>(stop - Cursor);
+          const TView run = Input.substr(Cursor, stop - Cursor);
+          Line.append(run);
+          if constexpr (kBytes) {
+            const std::size_t chars = CharCount(run);
+            LineChars += chars;
+            LineCursor += static_cast<int>(chars);
+          } else {
+            LineCursor += static_cast<int>(run.size());
+          }
           Cursor = stop < end ? stop + 1 : stop;
         }
         if (Cursor < Input.size()) EscapeSequence();
@@ -623,11 +710,10 @@ struct TFTConverter::TDecodeState {
       }
       if (AddPlainRun()) continue;
       CheckForURLStart(Input, Cursor);
-      char32_t ch = CodeOf(Input[Cursor]);
       if (Input[Cursor] == Escape) {
         EscapeSequence();
       } else {
-        ++Cursor;
+        const char32_t ch = NextChar(Input, Cursor);
         if (ch > 31) AddChar(ch);
       }
     }
@@ -641,23 +727,63 @@ struct TFTConverter::TDecodeState {
   // and no budget check falls inside it. False when there is no such run.
   bool AddPlainRun() {
     if (BusyProcessingURL()) return false;
-    const std::size_t used = Output.size() + Line.size();
+    const std::size_t used = Output.size() + static_cast<std::size_t>(LineLen());
     std::size_t room = used < Budget ? Budget - used : 0;
     if (FillWrap) {
       const int length = LineLen();
       room = std::min<std::size_t>(room, length < LineLength ? LineLength - length : 0);
     }
-    const std::size_t limit = Cursor + std::min(room, Input.size() - Cursor);
+    // Control characters are dropped, and an "h" may start a web address: the character path
+    // takes them.
+    auto ends = [this](TChar unit) {
+      const char32_t ch = CodeOf(unit);
+      return ch <= 31 || unit == Escape || ch == U'h' || ch == U'H';
+    };
     std::size_t stop = Cursor;
-    for (; stop < limit; ++stop) {
-      const char32_t ch = CodeOf(Input[stop]);
-      // Control characters are dropped, and an "h" may start a web address: the character path
-      // takes them.
-      if (ch <= 31 || Input[stop] == Escape || ch == U'h' || ch == U'H') break;
+    std::size_t chars = 0;
+    if constexpr (kBytes) {
+      // A character of several bytes never ends a run (all its bytes are 0x80 or more): the
+      // characters are counted by their first bytes, the run stopping before one when the room
+      // is full.
+      const std::size_t size = Input.size();
+#if defined(__SSE2__)
+      // Sixteen bytes at a time while none of them ends the run and their characters fit.
+      const __m128i control = _mm_set1_epi8(0x1F);
+      const __m128i escape = _mm_set1_epi8(Escape);
+      const __m128i lower = _mm_set1_epi8('h');
+      const __m128i upper = _mm_set1_epi8('H');
+      const __m128i firstLead = _mm_set1_epi8(static_cast<char>(0xC0));
+      while (stop + 16 <= size) {
+        const __m128i block =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(Input.data() + stop));
+        __m128i special = _mm_cmpeq_epi8(_mm_max_epu8(block, control), control);
+        special = _mm_or_si128(special, _mm_cmpeq_epi8(block, escape));
+        special = _mm_or_si128(special, _mm_cmpeq_epi8(block, lower));
+        special = _mm_or_si128(special, _mm_cmpeq_epi8(block, upper));
+        if (_mm_movemask_epi8(special) != 0) break;
+        // Continuation bytes (0x80 to 0xBF) are the signed bytes below 0xC0.
+        const int continuations = _mm_movemask_epi8(_mm_cmplt_epi8(block, firstLead));
+        const auto starts = static_cast<std::size_t>(16 - __builtin_popcount(continuations));
+        if (chars + starts > room) break;
+        chars += starts;
+        stop += 16;
+      }
+#endif
+      for (; stop < size; ++stop) {
+        if (Utf8IsContinuationByte(Input[stop])) continue;
+        if (chars == room || ends(Input[stop])) break;
+        ++chars;
+      }
+      LineChars += chars;
+    } else {
+      const std::size_t limit = Cursor + std::min(room, Input.size() - Cursor);
+      for (; stop < limit && !ends(Input[stop]); ++stop) {
+      }
+      chars = stop - Cursor;
     }
     if (stop == Cursor) return false;
     Line.append(Input.data() + Cursor, stop - Cursor);
-    LineCursor += static_cast<int>(stop - Cursor);
+    LineCursor += static_cast<int>(chars);
     Cursor = stop;
     return true;
   }
@@ -668,9 +794,10 @@ struct TFTConverter::TDecodeState {
       // An escape that is never closed is kept as text: dropping the rest would lose the value.
       // Wrapped under a deep indent every character may make a line, so the budget holds here
       // too.
-      for (; Cursor < Input.size(); ++Cursor) {
+      while (Cursor < Input.size()) {
         if (OverBudget()) return KeepRestAsText();
-        if (CodeOf(Input[Cursor]) > 31) AddChar(CodeOf(Input[Cursor]));
+        const char32_t ch = NextChar(Input, Cursor);
+        if (ch > 31) AddChar(ch);
       }
       return;
     }
@@ -699,8 +826,8 @@ struct TFTConverter::TDecodeState {
         throw EFTInvalidDataInHexField(Located("Invalid data in Hex Field", ErrorMessage));
     } else {
       std::string numberText;
-      for (TChar rawChar : raw) {
-        char32_t ch = CodeOf(rawChar);
+      for (std::size_t i = 0; i < raw.size();) {
+        const char32_t ch = NextChar(raw, i);
         char c = ch <= 0x7F ? static_cast<char>(ch) : '\0';
         if (ch <= 0x7F && IsAsciiLetter(c)) {
           code += AsciiToUpper(c);
@@ -754,7 +881,7 @@ struct TFTConverter::TDecodeState {
           number = Clamped(number);
           // Never as deep as a whole line: every character would then wrap onto a line of its own.
           Indent = std::min(Indent + number, Owner.FLineLength - 1);
-          if (LineCursor == 0) Line.append(static_cast<std::size_t>(number), TChar(' '));
+          if (LineCursor == 0) AppendSpaces(static_cast<std::size_t>(number));
         } else {
           if (-static_cast<long long>(number) > LineLen())
             throw EFTCannotIndentToNegativeNumber(
@@ -765,10 +892,11 @@ struct TFTConverter::TDecodeState {
       case TFormattedText::ftTempIndent:
         if (LineCursor == 0) {
           if (number > 0) {
-            Line.append(static_cast<std::size_t>(Clamped(number)), TChar(' '));
+            AppendSpaces(static_cast<std::size_t>(Clamped(number)));
           } else {
-            std::size_t cut = std::min<std::size_t>(Line.size(), -static_cast<long long>(number));
-            Line.resize(Line.size() - cut);
+            const auto length = static_cast<std::size_t>(LineLen());
+            std::size_t cut = std::min<std::size_t>(length, -static_cast<long long>(number));
+            CutLine(length - cut);
           }
         }
         break;
@@ -825,6 +953,7 @@ struct TFTConverter::TDecodeState {
     Output += "\r\n";
     OnlySpacesKnown = false;
     Line.assign(static_cast<std::size_t>(std::max(Indent, 0)), TChar(' '));
+    LineChars = Line.size();
     IsCentred = CentreNextLine;
     CentreNextLine = false;
     LineCursor = 0;
@@ -851,8 +980,8 @@ struct TFTConverter::TDecodeState {
   }
 
   void AddChar(char32_t ch) {
-    if constexpr (kBytes) {
-      // Bytes are decoded only unwrapped: nothing but the line changes.
+    if (kBytes && !WordWrap) {
+      // Unwrapped, nothing but the line changes.
       Put(ch);
       ++LineCursor;
       return;
@@ -877,10 +1006,24 @@ struct TFTConverter::TDecodeState {
     // A break inside the leading indent would leave the line as long as it was.
     int lowest = std::max(kLowestBreakColumn, leadingSpaces + 1);
     int breakColumn = 0;
-    for (int column = std::min(LineLength, LineLen()); column >= lowest; --column) {
-      char32_t ch = CodeOf(Line[static_cast<std::size_t>(column - 1)]);
+    // The line is read from its end: `end` is where the character of `column` ends. The breaking
+    // characters are ASCII, so for bytes the first byte of each character tells.
+    std::size_t end = Line.size();
+    std::size_t cut = 0;
+    int column = LineLen();
+    auto back = [&] {
+      --end;
+      if constexpr (kBytes)
+        while (end > 0 && Utf8IsContinuationByte(Line[end])) --end;
+    };
+    for (const int highest = std::min(LineLength, LineLen()); column > highest; --column) back();
+    for (; column >= lowest; --column) {
+      const std::size_t after = end;
+      back();
+      char32_t ch = CodeOf(Line[end]);
       if ((ch == U' ' || ch == U',' || ch == U'-' || ch == U'.') && !IsPositionInURL(column)) {
         breakColumn = column;
+        cut = after;
         break;
       }
     }
@@ -893,28 +1036,47 @@ struct TFTConverter::TDecodeState {
       }
     }
     breakColumn = std::min(breakColumn, LineLen());
-    TText rest = Line.substr(static_cast<std::size_t>(breakColumn));
-    Line.resize(static_cast<std::size_t>(breakColumn));
+    const int restChars = LineLen() - breakColumn;
+    if (cut == 0) cut = LinePosition(static_cast<std::size_t>(breakColumn));
+    TText rest = Line.substr(cut);
+    Line.resize(cut);
+    LineChars = static_cast<std::size_t>(breakColumn);
     LineBreak(false);
-    if (LineLen() + static_cast<int>(rest.size()) + WordwrapIndent < LineLength)
-      Line.append(static_cast<std::size_t>(WordwrapIndent), TChar(' '));
-    for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (LineLen() + restChars + WordwrapIndent < LineLength)
+      AppendSpaces(static_cast<std::size_t>(WordwrapIndent));
+    const TView restView(rest);
+    // Where the rest fits the new line within the budget and cannot start a web address (the
+    // break has ended any), the character path would only append it: it is taken at once.
+    const auto restSize = static_cast<std::size_t>(restChars);
+    if (!URLStarted() && Output.size() + static_cast<std::size_t>(LineLen()) + restSize <= Budget &&
+        LineLen() + restChars <= LineLength &&
+        std::none_of(restView.begin(), restView.end(),
+                     [](TChar unit) { return unit == TChar('h') || unit == TChar('H'); })) {
+      Line.append(restView);
+      LineChars += restSize;
+      LineCursor += restChars;
+      return;
+    }
+    for (std::size_t i = 0, done = 0; i < restView.size(); ++done) {
       // Under a deep indent each character of the rest may wrap onto a line of its own: past the
       // budget the rest stays on this line as it is.
       if (OverBudget()) {
-        Line.append(rest, i, TText::npos);
-        LineCursor += static_cast<int>(rest.size() - i);
+        Line.append(restView.substr(i));
+        LineChars += static_cast<std::size_t>(restChars) - done;
+        LineCursor += restChars - static_cast<int>(done);
         return;
       }
-      CheckForURLStart(rest, i);
-      AddChar(CodeOf(rest[i]));
+      CheckForURLStart(restView, i);
+      AddChar(NextChar(restView, i));
     }
   }
 };
 
 std::string TFTConverter::FullDecode(std::string_view input, bool wordWrap,
                                      const std::string& errorMessage) {
-  if (!wordWrap && IsASCII(input)) {
+  // The text is decoded as UTF-8 bytes unless the escape character is beyond ASCII (it then
+  // stands for that code point, which only the UTF-32 form holds as one unit).
+  if (static_cast<unsigned char>(FEscChar) < 0x80) {
     TDecodeState<char> state(*this, input, errorMessage, wordWrap);
     state.Run();
     return std::move(state.Output);

@@ -411,6 +411,50 @@ TEST(HL7FTConverterTest, WordWrapBreaksAtTheLastSpaceAndKeepsWebAddressesWhole) 
   EXPECT_EQ(Decode(solid), std::string(85, 'y') + "\r\n" + std::string(15, 'y') + "\r\n");
 }
 
+// Wrapping counts characters, not bytes: text whose "q"s are characters of two, three or four
+// bytes, or ill-formed bytes (each read as one replacement character), breaks at the same columns
+// as the text of single "q"s, through indents, centring, skips and web addresses.
+TEST(HL7FTConverterTest, WordWrapCountsCharactersOfEveryWidth) {
+  std::string prose;
+  for (int i = 0; i < 12; ++i) prose += "qqqq qq,qqq-qq.q qqqqqqq ";
+  const std::vector<std::string> texts = {
+      prose,
+      std::string(230, 'q') + " qq",
+      "\\.in+6\\" + prose + "\\.ti-3\\qq\\.br\\    " + prose,
+      "\\.ce\\qqq qq\\.br\\" + prose + "\\.sp2\\qq" + prose,
+      prose.substr(0, 50) + "http://example.org/path/to/ " + prose + " see https://x.org/",
+      "qq\\X20AC\\qq " + prose + "\\Xq\\",
+      "qq\\.sk3\\" + prose + "\\.in-2\\q",
+  };
+  const std::vector<std::string> widths = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+  auto replaced = [](std::string text, const std::string& by) {
+    for (std::size_t at = text.find('q'); at != std::string::npos; at = text.find('q', at))
+      text.replace(at, 1, by), at += by.size();
+    return text;
+  };
+  auto outcome = [](TFTConverter& converter, const std::string& text, bool general) {
+    try {
+      return general ? converter.decodeFTGeneral(text, true) : converter.decodeFT(text, true);
+    } catch (const EFTException& e) {
+      return std::string("error: ") + e.what();
+    }
+  };
+  for (int lineLength : {20, 41, 85}) {
+    TFTConverter converter(kDelims, true, lineLength);
+    for (const std::string& text : texts) {
+      for (bool general : {false, true}) {
+        const std::string ascii = outcome(converter, text, general);
+        for (const std::string& by : widths)
+          EXPECT_EQ(outcome(converter, replaced(text, by), general), replaced(ascii, by))
+              << lineLength << " " << by.size() << " " << text;
+        EXPECT_EQ(outcome(converter, replaced(text, "\xFF"), general),
+                  replaced(ascii, "\xEF\xBF\xBD"))
+            << lineLength << " ill-formed " << text;
+      }
+    }
+  }
+}
+
 TEST(HL7FTConverterTest, LineLengthComesFromTheCommonHL7Settings) {
   auto storage = MakeRef<TFakeStorage>();
   storage->Set("COMMON_HL7_SETTINGS_SECTION", "FT_WORD_WRAP_MAXIMUM_CHARACTERS", "50");
