@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string_view>
@@ -107,6 +108,38 @@ std::string WithoutClassPrefix(const std::string& line) {
   return result;
 }
 
+// The built-in templates of one kind, made once per process: the compiled-in texts never
+// change, and every page rendered from a message starts from them.
+struct TBuiltInStyleSheets {
+  std::shared_ptr<const TStringList> Main;
+  std::shared_ptr<const TStringList> Web;
+  std::shared_ptr<const TStringList> NHS;
+};
+
+TBuiltInStyleSheets MakeBuiltInStyleSheets(TpmsApplication kind) {
+  TStringList main = TemplateLinesForKind(ResultStyleSheetTemplate(), kind);
+  if (IsImportingPMS(kind)) {
+    for (int index = 0; index < main.Count(); ++index) {
+      main.Put(index, WithoutClassPrefix(main[index]));
+    }
+    main.Put(0, kStyleSheetFirstLine);
+  }
+  return {std::make_shared<const TStringList>(std::move(main)),
+          std::make_shared<const TStringList>(TemplateLinesForKind(WebStyleSheetTemplate(), kind)),
+          std::make_shared<const TStringList>(TemplateLinesForKind(NHSStylesTemplate(), kind))};
+}
+
+// The templates differ only for the two importing systems; every other kind has the generic
+// ones.
+const TBuiltInStyleSheets& BuiltInStyleSheets(TpmsApplication kind) {
+  static const TBuiltInStyleSheets bestPractice = MakeBuiltInStyleSheets(TpmsApplication::pmsBP);
+  static const TBuiltInStyleSheets medicalDirector = MakeBuiltInStyleSheets(TpmsApplication::pmsMD);
+  static const TBuiltInStyleSheets generic = MakeBuiltInStyleSheets(TpmsApplication::pmsUnknown);
+  if (kind == TpmsApplication::pmsBP) return bestPractice;
+  if (kind == TpmsApplication::pmsMD) return medicalDirector;
+  return generic;
+}
+
 int FindStyleSheetLine(const TStringList& lines, const std::string& key) {
   const std::string trimmedKey = Trim(key);
   for (int index = 0; index < lines.Count(); ++index) {
@@ -152,16 +185,10 @@ TdmHTMLORXStyleSheet::TdmHTMLORXStyleSheet(TpmsApplication practiceSoftware)
     setup.Producer.Name = setup.Name;
     setup.Producer.OnNeedContentProcedure = needContent;
   }
-  TStringList main = TemplateLinesForKind(ResultStyleSheetTemplate(), practiceSoftware);
-  if (IsImportingPMS(practiceSoftware)) {
-    for (int index = 0; index < main.Count(); ++index) {
-      main.Put(index, WithoutClassPrefix(main[index]));
-    }
-    main.Put(0, kStyleSheetFirstLine);
-  }
-  FStyleSheetPageProducer.SetHTMLDoc(main);
-  FWebStyleSheet.SetHTMLDoc(TemplateLinesForKind(WebStyleSheetTemplate(), practiceSoftware));
-  FNHSStyles.SetHTMLDoc(TemplateLinesForKind(NHSStylesTemplate(), practiceSoftware));
+  const TBuiltInStyleSheets& builtIn = BuiltInStyleSheets(practiceSoftware);
+  FStyleSheetPageProducer.SetSharedHTMLDoc(builtIn.Main);
+  FWebStyleSheet.SetSharedHTMLDoc(builtIn.Web);
+  FNHSStyles.SetSharedHTMLDoc(builtIn.NHS);
   ReadHTMLSettings();
   LoadWebStyleSheet();
   LoadPrintPageStyleSheetProducer();
@@ -364,7 +391,7 @@ void TdmHTMLORXStyleSheet::LoadPrintPageStyleSheetProducer() {
   if (ReadStyleSheetFile(TargetFolderForTemplates() + kPrintPageFile, lines)) {
     FStyleSheetPrintPageProducer.SetHTMLDoc(lines);
   } else {
-    FStyleSheetPrintPageProducer.SetHTMLDoc(FStyleSheetPageProducer.HTMLDoc());
+    FStyleSheetPrintPageProducer.ShareHTMLDoc(FStyleSheetPageProducer);
   }
 }
 

@@ -272,18 +272,40 @@ void TEventContentList::DoNeedContentHandler(TTagItem& tagItem) {
 // ---------------------------------------------------------------------------------------------
 // The producer
 
-THL7ContentProducer::THL7ContentProducer() = default;
+THL7ContentProducer::THL7ContentProducer() : FHTMLDoc(std::make_shared<TStringList>()) {}
 
 THL7ContentProducer::~THL7ContentProducer() = default;
 
 void THL7ContentProducer::SetHTMLDoc(const TStringList& lines) {
-  FHTMLDoc.Assign(lines);
+  auto copy = std::make_shared<TStringList>();
+  copy->Assign(lines);
+  FHTMLDoc = std::move(copy);
+  FParsed.reset();
+}
+
+void THL7ContentProducer::SetSharedHTMLDoc(std::shared_ptr<const TStringList> lines) {
+  if (!lines) {
+    FHTMLDoc = std::make_shared<TStringList>();
+  } else {
+    // Shared lines are only read: EditHTMLDoc copies them before any change.
+    FHTMLDoc = std::const_pointer_cast<TStringList>(std::move(lines));
+  }
+  FParsed.reset();
+}
+
+void THL7ContentProducer::ShareHTMLDoc(const THL7ContentProducer& other) {
+  FHTMLDoc = other.FHTMLDoc;
   FParsed.reset();
 }
 
 TStringList& THL7ContentProducer::EditHTMLDoc() {
   FParsed.reset();
-  return FHTMLDoc;
+  if (FHTMLDoc.use_count() > 1) {
+    auto copy = std::make_shared<TStringList>();
+    copy->Assign(*FHTMLDoc);
+    FHTMLDoc = std::move(copy);
+  }
+  return *FHTMLDoc;
 }
 
 // The parsed list is kept even when parsing raised: until the lines change, productions give
@@ -291,9 +313,10 @@ TStringList& THL7ContentProducer::EditHTMLDoc() {
 TEventContentList& THL7ContentProducer::Parsed() {
   if (!FParsed) {
     std::string text;
-    for (int index = 0; index < FHTMLDoc.Count(); ++index) {
+    const TStringList& lines = *FHTMLDoc;
+    for (int index = 0; index < lines.Count(); ++index) {
       if (index) text += "\r\n";
-      text += FHTMLDoc[index];
+      text += lines[index];
     }
     FParsed = std::make_unique<TEventContentList>(std::move(text));
     FParsed->TrimWhiteSpace = TrimWhiteSpace;

@@ -137,8 +137,13 @@ class THL7ContentProducer {
   std::int32_t BufferGrowSize = 4096;
   bool TrimWhiteSpace = true;
 
-  const TStringList& HTMLDoc() const { return FHTMLDoc; }
+  const TStringList& HTMLDoc() const { return *FHTMLDoc; }
   void SetHTMLDoc(const TStringList& lines);
+  // Takes lines that other producers (or a cache) may hold too: nobody changes shared lines,
+  // EditHTMLDoc copies them first.
+  void SetSharedHTMLDoc(std::shared_ptr<const TStringList> lines);
+  // The same lines as `other`'s, shared until either is edited.
+  void ShareHTMLDoc(const THL7ContentProducer& other);
   // The lines for editing: the parsed form is dropped, so the next production parses again.
   TStringList& EditHTMLDoc();
 
@@ -149,7 +154,8 @@ class THL7ContentProducer {
 
  private:
   TEventContentList& Parsed();
-  TStringList FHTMLDoc;
+  // Never null; written only while this producer is its one owner.
+  std::shared_ptr<TStringList> FHTMLDoc;
   std::unique_ptr<TEventContentList> FParsed;
   std::int32_t FEfficiency = 0;
 };

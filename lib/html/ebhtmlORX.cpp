@@ -62,9 +62,15 @@ std::string PatientFileName(const TRef<IMESSAGE_ORX>& orx) {
 }
 
 TebORXhtmlGeneration::TebORXhtmlGeneration(TpmsApplication practiceSoftware)
-    : FStyleSheet(std::make_unique<TdmHTMLORXStyleSheet>(practiceSoftware)) {}
+    : FPracticeSoftware(practiceSoftware) {}
 
 TebORXhtmlGeneration::~TebORXhtmlGeneration() = default;
+
+// Made when a page first needs it: a page whose display brings its own style sheet never does.
+TdmHTMLORXStyleSheet& TebORXhtmlGeneration::StyleSheet() {
+  if (!FStyleSheet) FStyleSheet = std::make_unique<TdmHTMLORXStyleSheet>(FPracticeSoftware);
+  return *FStyleSheet;
+}
 
 TRef<IHTMLforORX> CreateORXHTMLGenerator(TpmsApplication practiceSoftware) {
   return MakeRef<TebORXhtmlGeneration>(practiceSoftware);
@@ -76,8 +82,8 @@ std::string TebORXhtmlGeneration::RenderHTML(const TRef<IHTMLDisplayParams>& dis
   if (!params->GetStylesheetOverride().empty()) {
     FOverridenStylesheet = params->GetStylesheetOverride();
   } else {
-    FStyleSheet->PreferredMonospacedFont = params->GetPreferredMonospacedFont();
-    FStyleSheet->PreferredProportionalFont = params->GetPreferredProportionalFont();
+    FPreferredMonospacedFont = params->GetPreferredMonospacedFont();
+    FPreferredProportionalFont = params->GetPreferredProportionalFont();
   }
   if (params->GetForWeb()) {
     HALYARD_ASSERT(FORX, "Assertion failure");
@@ -110,8 +116,14 @@ void TebORXhtmlGeneration::BuildHTML(TXMLDoc* doc, const TRef<IMESSAGE_ORX>& orx
     resolver->LookupHD(obr->GetFiller_Order_No());
   TXMLNode* style = head->NodeNew("style");
   style->AttributeAdd("type", "text/css");
-  style->AddTextNode(FOverridenStylesheet.empty() ? FStyleSheet->asString(true)
-                                                  : FOverridenStylesheet);
+  if (FOverridenStylesheet.empty()) {
+    TdmHTMLORXStyleSheet& sheet = StyleSheet();
+    sheet.PreferredMonospacedFont = FPreferredMonospacedFont;
+    sheet.PreferredProportionalFont = FPreferredProportionalFont;
+    style->AddTextNode(sheet.asString(true));
+  } else {
+    style->AddTextNode(FOverridenStylesheet);
+  }
   TXMLNode* body = ORXPageElement(doc->Root(), "body", "QDR");
   BuildBody(body, displayParams);
   FORX = nullptr;

@@ -67,11 +67,16 @@ class TebORXhtmlGeneration : public TebhtmlHL7Message, public virtual IHTMLforOR
   void BuildClinicalInformation(TXMLNode* container, const TRef<IHTMLDisplayParams>& params);
   TXMLNode* BuildSendingAuthorityFooter(TXMLNode* body, const TRef<IHTMLDisplayParams>& params);
   void BuildCDSComments(TXMLNode* body, const TRef<IHTMLDisplayParams>& params);
+  TdmHTMLORXStyleSheet& StyleSheet();
 
   TRef<IOBXSequence> FCDSComments;
   TBuildLinksEvent FOnBuildLinksEvent;
   TRef<IMESSAGE_ORX> FORX;
   std::string FOverridenStylesheet;
+  TpmsApplication FPracticeSoftware;
+  // The fonts RenderHTML was given, for the style sheet of the next full page.
+  std::string FPreferredMonospacedFont;
+  std::string FPreferredProportionalFont;
   std::unique_ptr<TdmHTMLORXStyleSheet> FStyleSheet;
 };
 

@@ -11,14 +11,18 @@ namespace halyard {
 
 namespace {
 constexpr std::size_t kSegmentNameLength = 3;
+
+// Two segment objects of the same message at the same index.
+bool SegmentCopySameSlot(THL7MessageSegment* from, THL7MessageSegment* to) {
+  return from && to && from->HL7Message().get() == to->HL7Message().get() &&
+         from->GetSegmentIndex() == to->GetSegmentIndex();
+}
 }  // namespace
 
 bool HL7SameSegment(IInterface* source, IInterface* dest) {
   if (SameObject(source, dest)) return true;
-  auto* from = dynamic_cast<THL7MessageSegment*>(source);
-  auto* to = dynamic_cast<THL7MessageSegment*>(dest);
-  return from && to && from->HL7Message().get() == to->HL7Message().get() &&
-         from->GetSegmentIndex() == to->GetSegmentIndex();
+  return SegmentCopySameSlot(dynamic_cast<THL7MessageSegment*>(source),
+                             dynamic_cast<THL7MessageSegment*>(dest));
 }
 
 void HL7FieldCopyStarts(IInterface* dest) {
@@ -26,12 +30,23 @@ void HL7FieldCopyStarts(IInterface* dest) {
     if (TRef<IHL7Message> message = segment->HL7Message()) message->SetRewritable(true);
 }
 
+// Every segment is copied through here, so each side is cast once: a message's segment object
+// is its own IHL7Segment, and only other objects need the cross cast.
 bool HL7SegmentCopyDone(IInterface* source, IInterface* dest, bool customWrite) {
-  if (!source || !dest || HL7SameSegment(source, dest)) return true;
-  auto* from = dynamic_cast<IHL7Segment*>(source);
-  auto* to = dynamic_cast<IHL7Segment*>(dest);
+  if (!source || !dest || SameObject(source, dest)) return true;
+  auto* fromSegment = dynamic_cast<THL7MessageSegment*>(source);
+  auto* toSegment = dynamic_cast<THL7MessageSegment*>(dest);
+  if (SegmentCopySameSlot(fromSegment, toSegment)) return true;
+  IHL7Segment* from =
+      fromSegment ? static_cast<IHL7Segment*>(fromSegment) : dynamic_cast<IHL7Segment*>(source);
+  IHL7Segment* to =
+      toSegment ? static_cast<IHL7Segment*>(toSegment) : dynamic_cast<IHL7Segment*>(dest);
   if (customWrite || !from || !to) {
-    HL7FieldCopyStarts(dest);
+    if (toSegment) {
+      if (TRef<IHL7Message> message = toSegment->HL7Message()) message->SetRewritable(true);
+    } else {
+      HL7FieldCopyStarts(dest);
+    }
     return false;
   }
   std::string text = from->GetSegmentString();

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include "core/CharClass.h"
 #include "core/Exception.h"
@@ -220,7 +221,7 @@ std::string JoinTokens(const TStringArray& tokens, std::size_t first, std::size_
 
 // The format without the tokens of the groups in `lacking`, and without a separator left
 // between two literals by a dropped token; leading and trailing literals go as well.
-std::string DropFormatParts(const std::string& format, const std::array<bool, 8>& lacking) {
+std::string BuildReducedFormat(const std::string& format, const std::array<bool, 8>& lacking) {
   TStringArray tokens = SplitDateFormat(format);
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (!lacking[GroupOf(tokens[i])] || GroupOf(tokens[i]) == fgNone) continue;
@@ -239,6 +240,27 @@ std::string DropFormatParts(const std::string& format, const std::array<bool, 8>
   }
   if (first == joined.size()) return "";
   return JoinTokens(joined, first, last);
+}
+
+// BuildReducedFormat remembered per thread: a display shows the same few formats over and over,
+// and splitting a format into tokens twice costs far more than the date it formats.
+std::string DropFormatParts(const std::string& format, const std::array<bool, 8>& lacking) {
+  struct TReducedFormat {
+    std::string Format;
+    unsigned Lacking;
+    std::string Reduced;
+  };
+  constexpr std::size_t kRememberedFormats = 16;
+  thread_local std::vector<TReducedFormat> remembered;
+  unsigned mask = 0;
+  for (std::size_t group = 0; group < lacking.size(); ++group)
+    if (lacking[group]) mask |= 1u << group;
+  for (const TReducedFormat& entry : remembered)
+    if (entry.Lacking == mask && entry.Format == format) return entry.Reduced;
+  std::string reduced = BuildReducedFormat(format, lacking);
+  if (remembered.size() >= kRememberedFormats) remembered.erase(remembered.begin());
+  remembered.push_back({format, mask, reduced});
+  return reduced;
 }
 
 std::atomic<bool> GShowTimeZone{false};
