@@ -563,27 +563,35 @@ void TFrmStaffLookup::FillList(std::int32_t first) {
     ok->setDefault(true);
   };
   if (first >= 0) {
+    const int rowsBefore = FModel->rowCount();
     try {
-      VisitStaffReply(
-          FMFQCreate->HL7Decoder(), first, FcbOnlineOnly->isChecked(),
-          [this](std::int32_t segment, const TStaffRow& row) {
-            FHaveResults = 1;
-            auto* caption = new QStandardItem(Q(row.Caption));
-            caption->setData(segment, kSegmentRole);
-            if (row.Online) caption->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-            FModel->appendRow({caption, new QStandardItem(Q(row.JobTitle)),
-                               new QStandardItem(Q(row.PracticeName)),
-                               new QStandardItem(Q(row.Phone)), new QStandardItem(Q(row.Address)),
-                               new QStandardItem(Q(row.ProviderID))});
-          });
+      AppendStaffRows(*FModel, FMFQCreate->HL7Decoder(), first, FcbOnlineOnly->isChecked(),
+                      style()->standardIcon(QStyle::SP_DialogApplyButton));
     } catch (...) {
+      if (FModel->rowCount() > rowsBefore) FHaveResults = 1;
       if (FModel->rowCount() > 0) finish();
       throw;
     }
+    if (FModel->rowCount() > rowsBefore) FHaveResults = 1;
     // Offline records only, with the online filter on: the reply had records all the same.
     if (FModel->rowCount() == 0 && FMFQCreate->FindFirst("STF", first) >= 0) FHaveResults = 1;
   }
   finish();
+}
+
+bool AppendStaffRows(QStandardItemModel& model, THL7MsgTranslator& reply, std::int32_t first,
+                     bool onlineOnly, const QIcon& onlineIcon, const TRef<ISTFCache>& cache) {
+  return VisitStaffReply(
+      reply, first, onlineOnly,
+      [&](std::int32_t segment, const TStaffRow& row) {
+        auto* caption = new QStandardItem(Q(row.Caption));
+        caption->setData(segment, kSegmentRole);
+        if (row.Online) caption->setIcon(onlineIcon);
+        model.appendRow({caption, new QStandardItem(Q(row.JobTitle)),
+                         new QStandardItem(Q(row.PracticeName)), new QStandardItem(Q(row.Phone)),
+                         new QStandardItem(Q(row.Address)), new QStandardItem(Q(row.ProviderID))});
+      },
+      cache);
 }
 
 TRef<ISTF> TFrmStaffLookup::RowSTF(int row) {
