@@ -420,8 +420,7 @@ void TSTFCache::ReplaceAndDeduplicate(std::int32_t segment, const TRef<ISTF>& st
   }
 }
 
-const TSTFCache::TIndexEntry* TSTFCache::StaleEntry(std::int32_t segment,
-                                                    const std::string& key) {
+const TSTFCache::TIndexEntry* TSTFCache::StaleEntry(std::int32_t segment, const std::string& key) {
   // The index holds provider numbers as eight characters beginning with six digits, maker
   // identifiers as eleven beginning with two letters, and empty names. Such a key begins the
   // text of an entry only when it is the entry's whole name, so the name map finds the first

@@ -69,8 +69,12 @@ class TCXReading {
  public:
   explicit TCXReading(const TRef<IHL7CX>& cx) : FCX(cx) {}
 
-  const std::string& Type() { return Once(FType, [&] { return FCX->GetIdentifierTypeCode(); }); }
-  const std::string& ID() { return Once(FID, [&] { return FCX->GetIDNumber(); }); }
+  const std::string& Type() {
+    return Once(FType, [&] { return FCX->GetIdentifierTypeCode(); });
+  }
+  const std::string& ID() {
+    return Once(FID, [&] { return FCX->GetIDNumber(); });
+  }
   // CX-4.1, empty without an authority.
   const std::string& Authority() {
     return Once(FAuthority, [&] {
@@ -169,9 +173,7 @@ bool IsHomeQDPatientID(TCXReading& cx) {
   return cx.HomeAuthority() && cx.FacilityInServerGroup() && TypeIs(cx, "SR");
 }
 bool IsOtherQDPatientID(TCXReading& cx) {
-  return cx.HomeAuthority() &&
-         !cx.HomeFacility() &&
-         TypeIs(cx, "SR");
+  return cx.HomeAuthority() && !cx.HomeFacility() && TypeIs(cx, "SR");
 }
 bool IsHomeMedicalRecordNumber(TCXReading& cx) {
   return cx.HomeAuthority() && cx.FacilityInServerGroup() && TypeIs(cx, "MR");
@@ -324,7 +326,7 @@ TRef<IHL7HD> KindHD(TCXKindHD source, const char* text) {
 // ---------------------------------------------------------------------------------------------
 // The published tests, each on a reading of its own
 
-#define HALYARD_CX_TEST(name)       \
+#define HALYARD_CX_TEST(name)         \
   bool name(const TRef<IHL7CX>& cx) { \
     TCXReading reading(cx);           \
     return name(reading);             \
