@@ -1,9 +1,9 @@
 // The provider look-up's list fill: a 500-record staff reply loaded, every record cached and
 // turned into a row of the provider list (a model under a tree view, filled as "Lookup
-// Provider" fills it), its two halves apart, beside loading the same reply into a message
-// container alone. The provider list's online statuses: a million reads of 500 known providers
-// from two threads beside a locked hash map, and painting 40 visible rows of a 1,000-entry list
-// with and without them.
+// Provider" fills it), its two halves apart and the additions into an empty cache, beside
+// loading the same reply into a message container alone. The provider list's online statuses: a
+// million reads of 500 known providers from two threads beside a locked hash map, and painting
+// 40 visible rows of a 1,000-entry list with and without them.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -112,6 +112,23 @@ void StaffReplyCacheOnly(benchmark::State& state) {
   state.counters["cached"] = static_cast<double>(cache->Count());
 }
 BENCHMARK(StaffReplyCacheOnly)->Unit(benchmark::kMillisecond);
+
+// The cache's additions into an empty cache: every record new to it, as at the first look-up.
+void StaffReplyIntoEmptyCache(benchmark::State& state) {
+  for (auto _ : state) {
+    auto cache = MakeRef<TSTFCache>();
+    THL7ComboBase reply;
+    reply.LoadFromString(LookupsBenchReply());
+    THL7MsgTranslator& translator = reply.HL7Decoder();
+    cache->BeginUpdate();
+    for (int index = 2; index < translator.GetCount(); ++index)
+      cache->AddSTF(Supports<ISTF>(translator.GetSegment(index)));
+    cache->EndUpdate();
+    benchmark::DoNotOptimize(cache->Count());
+  }
+  state.SetItemsProcessed(state.iterations() * kLookupsBenchRecords);
+}
+BENCHMARK(StaffReplyIntoEmptyCache)->Unit(benchmark::kMillisecond);
 
 void StaffReplyLoadReference(benchmark::State& state) {
   for (auto _ : state) {

@@ -23,6 +23,7 @@
 #include "hl7/ISTFGen.h"
 #include "hl7/IZDLGen.h"
 #include "hl7/er7/HL7DecoderComponent.h"
+#include "hl7/model/HL7MessageObjects.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/structures/HL7Fixers.h"
 #include "hl7/types/HL7CXTypes.h"
@@ -224,7 +225,11 @@ void TSTFCache::EndUpdate() {
 // The index
 
 void TSTFCache::CollectEntries(std::int32_t segment, std::vector<TIndexEntry>& entries) {
-  TRef<ISTF> stf = Supports<ISTF>(Fcombo->HL7Decoder().GetSegment(segment));
+  CollectEntries(Supports<ISTF>(Fcombo->HL7Decoder().GetSegment(segment)), segment, entries);
+}
+
+void TSTFCache::CollectEntries(const TRef<ISTF>& stf, std::int32_t segment,
+                               std::vector<TIndexEntry>& entries) {
   if (!stf) return;
   const std::int32_t count = stf->Staff_ID_Code_count();
   for (std::int32_t index = 0; index < count; ++index) {
@@ -355,10 +360,7 @@ void TSTFCache::InternalAddSTF(const TRef<ISTF>& stf) {
     std::string key;
     const std::int32_t segment = FindCachedIndex(stf, key);
     if (segment < 0) {
-      TRef<ISTF> added = Supports<ISTF>(Fcombo->AddSegment("STF"));
-      if (!added) throw EInvalidCast("Interface not supported");
-      AssignSTF(stf, added, false, THL7Version::hl7v2_3_1);
-      IndexRecord(Fcombo->HL7Decoder().GetCount() - 1);
+      AppendRecord(stf);
     } else {
       ReplaceAndDeduplicate(segment, stf, key);
     }
@@ -371,6 +373,31 @@ void TSTFCache::InternalAddSTF(const TRef<ISTF>& stf) {
       // The empty cache is written again at the next save.
     }
   }
+}
+
+void TSTFCache::AppendRecord(const TRef<ISTF>& stf) {
+  THL7MsgTranslator& decoder = Fcombo->HL7Decoder();
+  if (decoder.IndividualMessages()) {
+    TRef<ISTF> added = Supports<ISTF>(Fcombo->AddSegment("STF"));
+    if (!added) throw EInvalidCast("Interface not supported");
+    AssignSTF(stf, added, false, THL7Version::hl7v2_3_1);
+    IndexRecord(decoder.GetCount() - 1);
+    return;
+  }
+  // Added, written and indexed through a segment object of its own rather than through the
+  // translator: writing a new segment's first text counts as a change of the message, after
+  // which the translator reads every segment name again, so a batch of new records would cost
+  // time in the square of the cache's size. The translator catches up once, when next used.
+  const TRef<IHL7Message> message = Fcombo->HL7Message().HeldHL7Message();
+  const std::int32_t segment = message->AddSegment("STF");
+  const TRef<THL7MessageSegment> object = CreateHL7Segment("THL7STF", message);
+  object->SetSegmentIndex(segment);
+  const TRef<ISTF> added = Supports<ISTF>(TRef<IInterface>(static_cast<IHL7Segment*>(object.get())));
+  if (!added) throw EInvalidCast("Interface not supported");
+  AssignSTF(stf, added, false, THL7Version::hl7v2_3_1);
+  std::vector<TIndexEntry> entries;
+  CollectEntries(added, segment, entries);
+  AppendEntries(segment, entries);
 }
 
 namespace {

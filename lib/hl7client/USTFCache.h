@@ -115,10 +115,15 @@ class TSTFCache : public TebInterfacedObject,
   // The record in `segment`; call under the lock.
   const TRecordText& RecordText(std::int32_t segment);
   void InternalAddSTF(const TRef<ISTF>& stf);
+  // Adds a record new to the cache at the end of the message and indexes it.
+  void AppendRecord(const TRef<ISTF>& stf);
   void ReplaceAndDeduplicate(std::int32_t segment, const TRef<ISTF>& stf, const std::string& key);
   std::int32_t FindCachedIndex(const TRef<ISTF>& stf, std::string& key);
   // The index entries of the record in `segment`, in its order.
   void CollectEntries(std::int32_t segment, std::vector<TIndexEntry>& entries);
+  // The same, read through `stf`, the record in `segment`.
+  void CollectEntries(const TRef<ISTF>& stf, std::int32_t segment,
+                      std::vector<TIndexEntry>& entries);
   // Appends the entries of the record in `segment` (made by CollectEntries) as its run.
   void AppendEntries(std::int32_t segment, std::vector<TIndexEntry>& entries);
   void IndexRecord(std::int32_t segment);

@@ -242,6 +242,31 @@ TEST_F(TSTFCacheTest, AStaleCopyGoesUnderEitherKindOfIdentifier) {
   }
 }
 
+// New records, a refresh and a stale copy's removal in one batch: the records read, are found
+// and are written to the file as added.
+TEST_F(TSTFCacheTest, ABatchOfNewAndRefreshedRecordsIsStoredAsAdded) {
+  const std::string maker = MakerID(30);
+  const std::string kept1 = STFLine("PK2-NEW", ProviderCX("2540617F"), kRoutable, "Renamed");
+  const std::string kept0 = STFLine("PK4", MakerCX(maker) + "~" + ProviderCX("1234W"));
+  TRef<TSTFCache> cache = MakeRef<TSTFCache>();
+  cache->BeginUpdate();
+  for (const std::string& line :
+       {STFLine("PK1", ProviderCX("1234W")), STFLine("PK2", ProviderCX("2540617F")),
+        STFLine("PK3", MakerCX(maker)), kept1, kept0})
+    cache->AddSTF(STF(line));
+  ASSERT_EQ(cache->Count(), 2);
+  EXPECT_EQ(Key(cache->GetSTF(0)), "PK4");
+  EXPECT_EQ(cache->GetSTF(1)->GetStaff_Name()->GetFamilyName(), "Renamed");
+  for (const std::string& id : {maker, std::string("0001234W"), std::string("2540617F")})
+    EXPECT_TRUE(cache->HaveProviderinCache(id)) << id;
+  cache->EndUpdate();
+  std::ifstream file(CacheFile(), std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::size_t records = text.find('\r') + 1;
+  EXPECT_EQ(text.substr(records), kept0 + "\r" + kept1 + "\r");
+  EXPECT_EQ(NewCache()->Count(), 2);
+}
+
 // A staff record whose identifiers cannot be read: adding it fails half-way.
 class TUnreadableSTF : public THL7STF {
  public:
