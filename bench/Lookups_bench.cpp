@@ -97,17 +97,20 @@ void StaffReplyRowsOnly(benchmark::State& state) {
 }
 BENCHMARK(StaffReplyRowsOnly)->Unit(benchmark::kMillisecond);
 
+// The reply loaded and every record added to `cache` in one batch.
+void AddStaffReplyToCache(TSTFCache& cache) {
+  THL7ComboBase reply;
+  reply.LoadFromString(LookupsBenchReply());
+  THL7MsgTranslator& translator = reply.HL7Decoder();
+  cache.BeginUpdate();
+  for (int index = 2; index < translator.GetCount(); ++index)
+    cache.AddSTF(Supports<ISTF>(translator.GetSegment(index)));
+  cache.EndUpdate();
+}
+
 void StaffReplyCacheOnly(benchmark::State& state) {
   auto cache = MakeRef<TSTFCache>();
-  for (auto _ : state) {
-    THL7ComboBase reply;
-    reply.LoadFromString(LookupsBenchReply());
-    THL7MsgTranslator& translator = reply.HL7Decoder();
-    cache->BeginUpdate();
-    for (int index = 2; index < translator.GetCount(); ++index)
-      cache->AddSTF(Supports<ISTF>(translator.GetSegment(index)));
-    cache->EndUpdate();
-  }
+  for (auto _ : state) AddStaffReplyToCache(*cache);
   state.SetItemsProcessed(state.iterations() * kLookupsBenchRecords);
   state.counters["cached"] = static_cast<double>(cache->Count());
 }
@@ -117,13 +120,7 @@ BENCHMARK(StaffReplyCacheOnly)->Unit(benchmark::kMillisecond);
 void StaffReplyIntoEmptyCache(benchmark::State& state) {
   for (auto _ : state) {
     auto cache = MakeRef<TSTFCache>();
-    THL7ComboBase reply;
-    reply.LoadFromString(LookupsBenchReply());
-    THL7MsgTranslator& translator = reply.HL7Decoder();
-    cache->BeginUpdate();
-    for (int index = 2; index < translator.GetCount(); ++index)
-      cache->AddSTF(Supports<ISTF>(translator.GetSegment(index)));
-    cache->EndUpdate();
+    AddStaffReplyToCache(*cache);
     benchmark::DoNotOptimize(cache->Count());
   }
   state.SetItemsProcessed(state.iterations() * kLookupsBenchRecords);
