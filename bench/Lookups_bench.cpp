@@ -1,14 +1,17 @@
 // The provider look-up's list fill: a 500-record staff reply loaded, every record cached and
-// turned into a list row of the result model (as "Lookup Provider" fills its list), its two
-// halves apart, beside loading the same reply into a message container alone. The provider
-// list's online statuses: a million reads of 500 known providers from two threads beside a
-// locked hash map, and painting 40 visible rows of a 1,000-entry list with and without them.
+// turned into a row of the provider list (a model under a tree view, filled as "Lookup
+// Provider" fills it), its two halves apart and the additions into an empty cache, beside
+// loading the same reply into a message container alone. The provider list's online statuses: a
+// million reads of 500 known providers from two threads beside a locked hash map, and painting
+// 40 visible rows of a 1,000-entry list with and without them.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QListView>
 #include <QStandardItemModel>
+#include <QStyle>
+#include <QTreeView>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,6 +22,7 @@
 #include "config/RegisterConfig.h"
 #include "dialogs_ui/FraXCNListEdit.h"
 #include "dialogs_ui/StaffLookupQuery.h"
+#include "dialogs_ui/frmStaffLookup.h"
 #include "hl7/HL7TestIdentifiers.h"
 #include "hl7/ISTFGen.h"
 #include "hl7/RegisterHL7.h"
@@ -59,21 +63,19 @@ const std::string& LookupsBenchReply() {
 
 void StaffReplyIntoList(benchmark::State& state) {
   auto cache = MakeRef<TSTFCache>();
+  // The provider list as the dialog keeps it: one six-column model under a tree view, emptied
+  // before each fill.
+  QStandardItemModel model(0, 6);
+  QTreeView view;
+  view.setModel(&model);
+  view.setRootIsDecorated(false);
+  view.setUniformRowHeights(true);
+  const QIcon onlineIcon = view.style()->standardIcon(QStyle::SP_DialogApplyButton);
   for (auto _ : state) {
     THL7ComboBase reply;
     reply.LoadFromString(LookupsBenchReply());
-    QStandardItemModel model(0, 6);
-    VisitStaffReply(
-        reply.HL7Decoder(), 2, false,
-        [&model](std::int32_t, const TStaffRow& row) {
-          model.appendRow({new QStandardItem(QString::fromStdString(row.Caption)),
-                           new QStandardItem(QString::fromStdString(row.JobTitle)),
-                           new QStandardItem(QString::fromStdString(row.PracticeName)),
-                           new QStandardItem(QString::fromStdString(row.Phone)),
-                           new QStandardItem(QString::fromStdString(row.Address)),
-                           new QStandardItem(QString::fromStdString(row.ProviderID))});
-        },
-        cache);
+    model.removeRows(0, model.rowCount());
+    AppendStaffRows(model, reply.HL7Decoder(), 2, false, onlineIcon, cache);
     benchmark::DoNotOptimize(model.rowCount());
   }
   state.SetItemsProcessed(state.iterations() * kLookupsBenchRecords);
@@ -95,21 +97,35 @@ void StaffReplyRowsOnly(benchmark::State& state) {
 }
 BENCHMARK(StaffReplyRowsOnly)->Unit(benchmark::kMillisecond);
 
+// The reply loaded and every record added to `cache` in one batch.
+void AddStaffReplyToCache(TSTFCache& cache) {
+  THL7ComboBase reply;
+  reply.LoadFromString(LookupsBenchReply());
+  THL7MsgTranslator& translator = reply.HL7Decoder();
+  cache.BeginUpdate();
+  for (int index = 2; index < translator.GetCount(); ++index)
+    cache.AddSTF(Supports<ISTF>(translator.GetSegment(index)));
+  cache.EndUpdate();
+}
+
 void StaffReplyCacheOnly(benchmark::State& state) {
   auto cache = MakeRef<TSTFCache>();
-  for (auto _ : state) {
-    THL7ComboBase reply;
-    reply.LoadFromString(LookupsBenchReply());
-    THL7MsgTranslator& translator = reply.HL7Decoder();
-    cache->BeginUpdate();
-    for (int index = 2; index < translator.GetCount(); ++index)
-      cache->AddSTF(Supports<ISTF>(translator.GetSegment(index)));
-    cache->EndUpdate();
-  }
+  for (auto _ : state) AddStaffReplyToCache(*cache);
   state.SetItemsProcessed(state.iterations() * kLookupsBenchRecords);
   state.counters["cached"] = static_cast<double>(cache->Count());
 }
 BENCHMARK(StaffReplyCacheOnly)->Unit(benchmark::kMillisecond);
+
+// The cache's additions into an empty cache: every record new to it, as at the first look-up.
+void StaffReplyIntoEmptyCache(benchmark::State& state) {
+  for (auto _ : state) {
+    auto cache = MakeRef<TSTFCache>();
+    AddStaffReplyToCache(*cache);
+    benchmark::DoNotOptimize(cache->Count());
+  }
+  state.SetItemsProcessed(state.iterations() * kLookupsBenchRecords);
+}
+BENCHMARK(StaffReplyIntoEmptyCache)->Unit(benchmark::kMillisecond);
 
 void StaffReplyLoadReference(benchmark::State& state) {
   for (auto _ : state) {

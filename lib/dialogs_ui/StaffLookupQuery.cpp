@@ -205,7 +205,7 @@ bool WithRoutingRetries(const std::function<void()>& search) {
 TStaffRow StaffRow(const TRef<ISTF>& stf, const TRef<ISTFCache>& cache) {
   TStaffRow row;
   const TRef<IHL7XPN> name = stf->GetStaff_Name();
-  row.Caption = Format("%s, %s", {name->GetFamilyName(), name->GetGivenName()});
+  row.Caption = name->GetFamilyName() + ", " + name->GetGivenName();
   row.Online = cache ? cache->UserOnline(stf) : StaffUserOnline(stf);
   row.JobTitle = stf->GetJob_Title();
   if (const TRef<IHL7XAD> address = FirstAddress(stf)) {

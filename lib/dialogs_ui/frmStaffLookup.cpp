@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -21,6 +22,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 #include "Ldap_ui/QtFormGeometry.h"
 #include "config/ConfigObjects.h"
@@ -563,27 +565,68 @@ void TFrmStaffLookup::FillList(std::int32_t first) {
     ok->setDefault(true);
   };
   if (first >= 0) {
+    const int rowsBefore = FModel->rowCount();
     try {
-      VisitStaffReply(
-          FMFQCreate->HL7Decoder(), first, FcbOnlineOnly->isChecked(),
-          [this](std::int32_t segment, const TStaffRow& row) {
-            FHaveResults = 1;
-            auto* caption = new QStandardItem(Q(row.Caption));
-            caption->setData(segment, kSegmentRole);
-            if (row.Online) caption->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-            FModel->appendRow({caption, new QStandardItem(Q(row.JobTitle)),
-                               new QStandardItem(Q(row.PracticeName)),
-                               new QStandardItem(Q(row.Phone)), new QStandardItem(Q(row.Address)),
-                               new QStandardItem(Q(row.ProviderID))});
-          });
+      AppendStaffRows(*FModel, FMFQCreate->HL7Decoder(), first, FcbOnlineOnly->isChecked(),
+                      style()->standardIcon(QStyle::SP_DialogApplyButton));
     } catch (...) {
+      if (FModel->rowCount() > rowsBefore) FHaveResults = 1;
       if (FModel->rowCount() > 0) finish();
       throw;
     }
+    if (FModel->rowCount() > rowsBefore) FHaveResults = 1;
     // Offline records only, with the online filter on: the reply had records all the same.
     if (FModel->rowCount() == 0 && FMFQCreate->FindFirst("STF", first) >= 0) FHaveResults = 1;
   }
   finish();
+}
+
+namespace {
+
+// Appends whole rows at once: the rows are inserted empty in one step and their items set
+// without a signal each (every single setItem would announce a layout change), then the view is
+// told of the new rows' data in one dataChanged.
+void AppendModelRows(QStandardItemModel& model, std::vector<QList<QStandardItem*>>& rows) {
+  if (rows.empty()) return;
+  const int start = model.rowCount();
+  const int count = static_cast<int>(rows.size());
+  int columns = model.columnCount();
+  for (const QList<QStandardItem*>& row : rows) columns = std::max(columns, int(row.size()));
+  if (columns > model.columnCount()) model.setColumnCount(columns);
+  model.insertRows(start, count);
+  {
+    const QSignalBlocker blocker(&model);
+    for (int row = 0; row < count; ++row)
+      for (int column = 0; column < rows[row].size(); ++column)
+        model.setItem(start + row, column, rows[row][column]);
+  }
+  rows.clear();
+  emit model.dataChanged(model.index(start, 0), model.index(start + count - 1, columns - 1));
+}
+
+}  // namespace
+
+bool AppendStaffRows(QStandardItemModel& model, THL7MsgTranslator& reply, std::int32_t first,
+                     bool onlineOnly, const QIcon& onlineIcon, const TRef<ISTFCache>& cache) {
+  std::vector<QList<QStandardItem*>> rows;
+  const auto addRow = [&](std::int32_t segment, const TStaffRow& row) {
+    auto* caption = new QStandardItem(Q(row.Caption));
+    caption->setData(segment, kSegmentRole);
+    if (row.Online) caption->setIcon(onlineIcon);
+    rows.push_back({caption, new QStandardItem(Q(row.JobTitle)),
+                    new QStandardItem(Q(row.PracticeName)), new QStandardItem(Q(row.Phone)),
+                    new QStandardItem(Q(row.Address)), new QStandardItem(Q(row.ProviderID))});
+  };
+  bool sawSTF = false;
+  try {
+    sawSTF = VisitStaffReply(reply, first, onlineOnly, addRow, cache);
+  } catch (...) {
+    // The rows before a server error are listed all the same.
+    AppendModelRows(model, rows);
+    throw;
+  }
+  AppendModelRows(model, rows);
+  return sawSTF;
 }
 
 TRef<ISTF> TFrmStaffLookup::RowSTF(int row) {
@@ -706,7 +749,7 @@ void TFrmStaffLookup::StaffListViewColumnClick(int column) {
     const int order = CompareText(a[column]->text().toStdString(), b[column]->text().toStdString());
     return FDescending ? order > 0 : order < 0;
   });
-  for (auto& row : rows) FModel->appendRow(row);
+  AppendModelRows(*FModel, rows);
 }
 
 void TFrmStaffLookup::SavePlacement() {

@@ -15,6 +15,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -54,6 +55,14 @@ const TAddStaffRecordHandler& AddStaffRecordHandler();
 using TAddressBookWriter =
     std::function<bool(THL7MsgTranslator& translator, std::string& xml, std::string& error)>;
 void SetAddressBookWriter(TAddressBookWriter writer);
+
+// Appends to `model` (six columns) a row for every staff record of the reply from `first` on, as
+// VisitStaffReply hands them over (null `cache`: the program's provider cache): the caption
+// carries the segment index in the provider list's segment role and, for an online record,
+// `onlineIcon`. True when an STF was seen; an ERR raises after the rows before it were appended.
+bool AppendStaffRows(QStandardItemModel& model, THL7MsgTranslator& reply, std::int32_t first,
+                     bool onlineOnly, const QIcon& onlineIcon,
+                     const TRef<ISTFCache>& cache = nullptr);
 
 class TFrmStaffLookup : public QDialog {
   Q_OBJECT

@@ -23,6 +23,7 @@
 #include "hl7/ISTFGen.h"
 #include "hl7/IZDLGen.h"
 #include "hl7/er7/HL7DecoderComponent.h"
+#include "hl7/model/HL7MessageObjects.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/structures/HL7Fixers.h"
 #include "hl7/types/HL7CXTypes.h"
@@ -148,6 +149,7 @@ void TSTFCache::ResetMessage() {
   Fcombo->AddMSH();  // MSH-7: now, to the second, with the zone
   FProviderNumbers.clear();
   FNames.clear();
+  FRuns.clear();
 }
 
 void TSTFCache::Clear() {
@@ -223,7 +225,11 @@ void TSTFCache::EndUpdate() {
 // The index
 
 void TSTFCache::CollectEntries(std::int32_t segment, std::vector<TIndexEntry>& entries) {
-  TRef<ISTF> stf = Supports<ISTF>(Fcombo->HL7Decoder().GetSegment(segment));
+  CollectEntries(Supports<ISTF>(Fcombo->HL7Decoder().GetSegment(segment)), segment, entries);
+}
+
+void TSTFCache::CollectEntries(const TRef<ISTF>& stf, std::int32_t segment,
+                               std::vector<TIndexEntry>& entries) {
   if (!stf) return;
   const std::int32_t count = stf->Staff_ID_Code_count();
   for (std::int32_t index = 0; index < count; ++index) {
@@ -249,7 +255,14 @@ void TSTFCache::AddName(const std::string& name, std::size_t position) {
   ++FNames.try_emplace(UpperCase(name), TNameSlot{position, 0}).first->second.Count;
 }
 
-void TSTFCache::AppendEntries(std::vector<TIndexEntry>& entries) {
+void TSTFCache::SetRun(std::int32_t segment, std::size_t first, std::size_t count) {
+  const auto slot = static_cast<std::size_t>(segment);
+  if (slot >= FRuns.size()) FRuns.resize(slot + 1);
+  FRuns[slot] = {first, count};
+}
+
+void TSTFCache::AppendEntries(std::int32_t segment, std::vector<TIndexEntry>& entries) {
+  SetRun(segment, FProviderNumbers.size(), entries.size());
   for (TIndexEntry& entry : entries) {
     AddName(entry.Name, FProviderNumbers.size());
     FProviderNumbers.push_back(std::move(entry));
@@ -259,40 +272,48 @@ void TSTFCache::AppendEntries(std::vector<TIndexEntry>& entries) {
 void TSTFCache::IndexRecord(std::int32_t segment) {
   std::vector<TIndexEntry> entries;
   CollectEntries(segment, entries);
-  AppendEntries(entries);
+  AppendEntries(segment, entries);
 }
 
 bool TSTFCache::UpdateEntriesInPlace(std::int32_t segment, const std::vector<TIndexEntry>& fresh) {
-  std::vector<std::size_t> own;
-  for (std::size_t position = 0; position < FProviderNumbers.size(); ++position)
-    if (FProviderNumbers[position].Segment == segment) own.push_back(position);
-  if (own.size() != fresh.size()) return false;
-  for (std::size_t index = 0; index < own.size(); ++index)
-    if (FProviderNumbers[own[index]].Name != fresh[index].Name) return false;
+  const auto slot = static_cast<std::size_t>(segment);
+  const TRecordRun own = slot < FRuns.size() ? FRuns[slot] : TRecordRun{};
+  if (own.Count != fresh.size()) return false;
+  for (std::size_t index = 0; index < own.Count; ++index)
+    if (FProviderNumbers[own.First + index].Name != fresh[index].Name) return false;
   // A name another record shares decides which record a look-up finds: the full rebuild orders
   // that.
   for (const TIndexEntry& entry : fresh) {
-    const auto slot = FNames.find(UpperCase(entry.Name));
-    if (slot == FNames.end()) return false;
+    const auto name = FNames.find(UpperCase(entry.Name));
+    if (name == FNames.end()) return false;
     const auto here = std::count_if(fresh.begin(), fresh.end(), [&](const TIndexEntry& other) {
       return CompareText(other.Name, entry.Name) == 0;
     });
-    if (slot->second.Count != here) return false;
+    if (name->second.Count != here) return false;
   }
-  for (std::size_t index = 0; index < own.size(); ++index)
-    FProviderNumbers[own[index]].Namespace = fresh[index].Namespace;
+  for (std::size_t index = 0; index < own.Count; ++index)
+    FProviderNumbers[own.First + index].Namespace = fresh[index].Namespace;
   return true;
 }
 
 void TSTFCache::RebuildNameMap() {
   FNames.clear();
-  for (std::size_t position = 0; position < FProviderNumbers.size(); ++position)
-    AddName(FProviderNumbers[position].Name, position);
+  FRuns.clear();
+  for (std::size_t position = 0; position < FProviderNumbers.size(); ++position) {
+    const TIndexEntry& entry = FProviderNumbers[position];
+    AddName(entry.Name, position);
+    const auto slot = static_cast<std::size_t>(entry.Segment);
+    if (slot < FRuns.size() && FRuns[slot].Count > 0)
+      ++FRuns[slot].Count;
+    else
+      SetRun(entry.Segment, position, 1);
+  }
 }
 
 void TSTFCache::RebuildIndex() {
   FProviderNumbers.clear();
   FNames.clear();
+  FRuns.clear();
   THL7MsgTranslator& decoder = Fcombo->HL7Decoder();
   const std::int32_t count = decoder.GetCount();
   for (std::int32_t segment = 0; segment < count; ++segment)
@@ -339,10 +360,7 @@ void TSTFCache::InternalAddSTF(const TRef<ISTF>& stf) {
     std::string key;
     const std::int32_t segment = FindCachedIndex(stf, key);
     if (segment < 0) {
-      TRef<ISTF> added = Supports<ISTF>(Fcombo->AddSegment("STF"));
-      if (!added) throw EInvalidCast("Interface not supported");
-      AssignSTF(stf, added, false, THL7Version::hl7v2_3_1);
-      IndexRecord(Fcombo->HL7Decoder().GetCount() - 1);
+      AppendRecord(stf);
     } else {
       ReplaceAndDeduplicate(segment, stf, key);
     }
@@ -355,6 +373,31 @@ void TSTFCache::InternalAddSTF(const TRef<ISTF>& stf) {
       // The empty cache is written again at the next save.
     }
   }
+}
+
+void TSTFCache::AppendRecord(const TRef<ISTF>& stf) {
+  THL7MsgTranslator& decoder = Fcombo->HL7Decoder();
+  if (decoder.IndividualMessages()) {
+    TRef<ISTF> added = Supports<ISTF>(Fcombo->AddSegment("STF"));
+    if (!added) throw EInvalidCast("Interface not supported");
+    AssignSTF(stf, added, false, THL7Version::hl7v2_3_1);
+    IndexRecord(decoder.GetCount() - 1);
+    return;
+  }
+  // Added, written and indexed through a segment object of its own rather than through the
+  // translator: writing a new segment's first text counts as a change of the message, after
+  // which the translator reads every segment name again, so a batch of new records would cost
+  // time in the square of the cache's size. The translator catches up once, when next used.
+  const TRef<IHL7Message> message = Fcombo->HL7Message().HeldHL7Message();
+  const std::int32_t segment = message->AddSegment("STF");
+  const TRef<THL7MessageSegment> object = CreateHL7Segment("THL7STF", message);
+  object->SetSegmentIndex(segment);
+  const TRef<ISTF> added = Supports<ISTF>(TRef<IInterface>(static_cast<IHL7Segment*>(object.get())));
+  if (!added) throw EInvalidCast("Interface not supported");
+  AssignSTF(stf, added, false, THL7Version::hl7v2_3_1);
+  std::vector<TIndexEntry> entries;
+  CollectEntries(added, segment, entries);
+  AppendEntries(segment, entries);
 }
 
 namespace {
@@ -393,17 +436,38 @@ void TSTFCache::ReplaceAndDeduplicate(std::int32_t segment, const TRef<ISTF>& st
       return entry.Segment == segment;
     });
     RebuildNameMap();
-    AppendEntries(fresh);
+    AppendEntries(segment, fresh);
   }
   if (key.empty()) return;
   // One stale copy of the same provider elsewhere in the cache goes.
-  for (const TIndexEntry& entry : FProviderNumbers) {
-    if (entry.Segment == segment || !EntryTextStartsWith(entry, key)) continue;
-    message.DeleteSegment(entry.Segment);
+  if (const TIndexEntry* stale = StaleEntry(segment, key)) {
+    message.DeleteSegment(stale->Segment);
     Fcombo->HL7Decoder().ReadData(THL7ChangeType::hl7DeleteSegment);
     RebuildIndex();
-    return;
   }
+}
+
+const TSTFCache::TIndexEntry* TSTFCache::StaleEntry(std::int32_t segment, const std::string& key) {
+  // The index holds provider numbers as eight characters beginning with six digits, maker
+  // identifiers as eleven beginning with two letters, and empty names. Such a key begins the
+  // text of an entry only when it is the entry's whole name, so the name map finds the first
+  // entry of that name; any other key is compared with every entry.
+  const bool indexForm = (key.size() == 8 && IsValidProviderNumber(key)) ||
+                         (key.size() == 11 && IsValidQuandrelID(key, false));
+  std::size_t from = 0;
+  if (indexForm) {
+    const auto name = FNames.find(UpperCase(key));
+    if (name == FNames.end()) return nullptr;
+    const TIndexEntry& first = FProviderNumbers[name->second.First];
+    if (first.Segment != segment) return &first;
+    if (name->second.Count == 1) return nullptr;
+    from = name->second.First + 1;
+  }
+  for (std::size_t position = from; position < FProviderNumbers.size(); ++position) {
+    const TIndexEntry& entry = FProviderNumbers[position];
+    if (entry.Segment != segment && EntryTextStartsWith(entry, key)) return &entry;
+  }
+  return nullptr;
 }
 
 void TSTFCache::AddSTF(const TRef<ISTF>& stf) {

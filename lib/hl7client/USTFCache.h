@@ -115,17 +115,27 @@ class TSTFCache : public TebInterfacedObject,
   // The record in `segment`; call under the lock.
   const TRecordText& RecordText(std::int32_t segment);
   void InternalAddSTF(const TRef<ISTF>& stf);
+  // Adds a record new to the cache at the end of the message and indexes it.
+  void AppendRecord(const TRef<ISTF>& stf);
   void ReplaceAndDeduplicate(std::int32_t segment, const TRef<ISTF>& stf, const std::string& key);
   std::int32_t FindCachedIndex(const TRef<ISTF>& stf, std::string& key);
   // The index entries of the record in `segment`, in its order.
   void CollectEntries(std::int32_t segment, std::vector<TIndexEntry>& entries);
-  void AppendEntries(std::vector<TIndexEntry>& entries);
+  // The same, read through `stf`, the record in `segment`.
+  void CollectEntries(const TRef<ISTF>& stf, std::int32_t segment,
+                      std::vector<TIndexEntry>& entries);
+  // Appends the entries of the record in `segment` (made by CollectEntries) as its run.
+  void AppendEntries(std::int32_t segment, std::vector<TIndexEntry>& entries);
   void IndexRecord(std::int32_t segment);
   // Gives the entries of `segment` the namespaces of `fresh` when both hold the same names in
   // the same order and no other record holds one of them; false (nothing changed) otherwise.
   bool UpdateEntriesInPlace(std::int32_t segment, const std::vector<TIndexEntry>& fresh);
   void RebuildIndex();
+  // The name map and the records' runs, after entries were taken out.
   void RebuildNameMap();
+  // The first entry of another record than `segment` whose "<name>=<namespace>" begins with
+  // `key` (case ignored), or null.
+  const TIndexEntry* StaleEntry(std::int32_t segment, const std::string& key);
   std::int32_t FindName(const std::string& name);
   void ResetMessage();
   // Removes every segment after the header that is no STF.
@@ -147,6 +157,14 @@ class TSTFCache : public TebInterfacedObject,
   };
   std::unordered_map<std::string, TNameSlot> FNames;
   void AddName(const std::string& name, std::size_t position);
+  // Where the entries of each record lie in FProviderNumbers, by segment: a record's entries are
+  // always added together and taken out together, so they stay next to each other.
+  struct TRecordRun {
+    std::size_t First = 0;
+    std::size_t Count = 0;
+  };
+  std::vector<TRecordRun> FRuns;
+  void SetRun(std::int32_t segment, std::size_t first, std::size_t count);
   std::atomic<TDateTime> FLastRefresh{0};
   bool FInitialised = false;
   bool FIdx_Built = false;

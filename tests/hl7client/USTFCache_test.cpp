@@ -202,6 +202,71 @@ TEST_F(TSTFCacheTest, ARecordReceivedAgainReplacesItsCopyInPlace) {
   EXPECT_TRUE(cache->HaveProviderinCache("0001234W"));
 }
 
+// A record refreshed under an identifier another record also holds drops that other copy,
+// whatever case the copy's identifier is in.
+TEST_F(TSTFCacheTest, AStaleCopyGoesUnderEitherKindOfIdentifier) {
+  const std::string maker = MakerID(21);
+  std::string lowerMaker = maker;
+  for (char& c : lowerMaker) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Lines;  // added in turn
+    std::vector<std::string> Keys;   // the records left, in order
+    std::string Found;               // still found after the other copy went
+  };
+  const TCase cases[] = {
+      // PK2 comes back under the maker identifier PK1 holds in lower case and the provider
+      // number it holds itself: PK1 goes.
+      {"maker identifier in another case",
+       {STFLine("PK1", MakerCX(lowerMaker)), STFLine("PK2", ProviderCX("2540617F")),
+        STFLine("PK2", MakerCX(maker) + "~" + ProviderCX("2540617F"))},
+       {"PK2"},
+       maker},
+      // PK2 gains PK1's provider number, so both are indexed under it; PK1 refreshed drops PK2.
+      {"provider number",
+       {STFLine("PK1", ProviderCX("1234W")), STFLine("PK2", ProviderCX("2540617F")),
+        STFLine("PK2", ProviderCX("2540617F") + "~" + ProviderCX("1234W")),
+        STFLine("PK1", ProviderCX("1234W"))},
+       {"PK1"},
+       "0001234W"},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Name);
+    TRef<TSTFCache> cache = MakeRef<TSTFCache>();
+    for (const std::string& line : test.Lines) cache->AddSTF(STF(line));
+    std::vector<std::string> keys;
+    for (std::int32_t index = 0; index < cache->Count(); ++index)
+      keys.push_back(Key(cache->GetSTF(index)));
+    EXPECT_EQ(keys, test.Keys);
+    EXPECT_TRUE(cache->HaveProviderinCache(test.Found));
+  }
+}
+
+// New records, a refresh and a stale copy's removal in one batch: the records read, are found
+// and are written to the file as added.
+TEST_F(TSTFCacheTest, ABatchOfNewAndRefreshedRecordsIsStoredAsAdded) {
+  const std::string maker = MakerID(30);
+  const std::string kept1 = STFLine("PK2-NEW", ProviderCX("2540617F"), kRoutable, "Renamed");
+  const std::string kept0 = STFLine("PK4", MakerCX(maker) + "~" + ProviderCX("1234W"));
+  TRef<TSTFCache> cache = MakeRef<TSTFCache>();
+  cache->BeginUpdate();
+  for (const std::string& line :
+       {STFLine("PK1", ProviderCX("1234W")), STFLine("PK2", ProviderCX("2540617F")),
+        STFLine("PK3", MakerCX(maker)), kept1, kept0})
+    cache->AddSTF(STF(line));
+  ASSERT_EQ(cache->Count(), 2);
+  EXPECT_EQ(Key(cache->GetSTF(0)), "PK4");
+  EXPECT_EQ(cache->GetSTF(1)->GetStaff_Name()->GetFamilyName(), "Renamed");
+  for (const std::string& id : {maker, std::string("0001234W"), std::string("2540617F")})
+    EXPECT_TRUE(cache->HaveProviderinCache(id)) << id;
+  cache->EndUpdate();
+  std::ifstream file(CacheFile(), std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::size_t records = text.find('\r') + 1;
+  EXPECT_EQ(text.substr(records), kept0 + "\r" + kept1 + "\r");
+  EXPECT_EQ(NewCache()->Count(), 2);
+}
+
 // A staff record whose identifiers cannot be read: adding it fails half-way.
 class TUnreadableSTF : public THL7STF {
  public:

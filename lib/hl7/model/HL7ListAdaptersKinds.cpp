@@ -193,11 +193,12 @@ bool TGenericCXListAdapter::GetProviderID(std::string& idNumber, TCXType& idType
   for (std::int32_t index = 0; index < count; ++index) {
     TRef<IHL7CX> item = Item(index);
     std::string number = item->GetIDNumber();
-    if (TSpecificCX::isCompatibleCX(item, TCXType::cxProviderNumber)) {
+    const TCXType kind = GetCXType(item);
+    if (kind == TCXType::cxProviderNumber) {
       providerNumber = index;
       break;
     }
-    if (TSpecificCX::isCompatibleCX(item, TCXType::cxQuandrel)) {
+    if (kind == TCXType::cxQuandrel) {
       if (IsProviderIdentifier(number)) ownProvider = index;
       if (IsValidQuandrelID(number, false)) ownValid = index;
     }

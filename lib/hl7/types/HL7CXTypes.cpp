@@ -2,6 +2,8 @@
 #include "hl7/types/HL7CXTypes.h"
 
 #include <array>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/Exception.h"
@@ -60,41 +62,192 @@ TRef<IHL7HD> HDOrEmpty(const TRef<IHL7HD>& hd) {
   return hd ? hd : NullHD();
 }
 
-std::string Authority(const TRef<IHL7CX>& cx) {
-  TRef<IHL7HD> hd = cx->GetAssigningAuthority();
-  return hd ? hd->GetNameSpaceID() : std::string();
+// One identifier as the tests read it: each value read once, when a test first asks for it (the
+// classifier's tests ask for the same few values again and again, and every read of a segment's
+// identifier goes through the message).
+class TCXReading {
+ public:
+  explicit TCXReading(const TRef<IHL7CX>& cx) : FCX(cx) {}
+
+  const std::string& Type() {
+    return Once(FType, [&] { return FCX->GetIdentifierTypeCode(); });
+  }
+  const std::string& ID() {
+    return Once(FID, [&] { return FCX->GetIDNumber(); });
+  }
+  // CX-4.1, empty without an authority.
+  const std::string& Authority() {
+    return Once(FAuthority, [&] {
+      const TRef<IHL7HD> hd = FCX->GetAssigningAuthority();
+      return hd ? hd->GetNameSpaceID() : std::string();
+    });
+  }
+  bool HomeAuthority() {
+    return Once(FHomeAuthority, [&] {
+      return SameHD(HDOrEmpty(FCX->GetAssigningAuthority()),
+                    HDOrEmpty(HL7RegistrarServices()->MyAssigningAuthority()));
+    });
+  }
+  bool HomeFacility() {
+    return Once(FHomeFacility, [&] {
+      return SameHD(HDOrEmpty(FCX->GetAssigningFacility()),
+                    HDOrEmpty(HL7RegistrarServices()->MyAssigningFacility()));
+    });
+  }
+  bool FacilityInServerGroup() {
+    return Once(FInServerGroup, [&] {
+      return HL7RegistrarServices()->IsInMyServerHDGroup(HDOrEmpty(FCX->GetAssigningFacility()));
+    });
+  }
+
+ private:
+  template <class TValue, class TRead>
+  static const TValue& Once(std::optional<TValue>& slot, TRead read) {
+    if (!slot) slot.emplace(read());
+    return *slot;
+  }
+
+  const TRef<IHL7CX>& FCX;
+  std::optional<std::string> FType, FID, FAuthority;
+  std::optional<bool> FHomeAuthority, FHomeFacility, FInServerGroup;
+};
+
+bool TypeIs(TCXReading& cx, std::string_view type) {
+  return cx.Type() == type;
 }
 
-bool TypeIs(const TRef<IHL7CX>& cx, std::string_view type) {
-  return cx->GetIdentifierTypeCode() == type;
+bool AuthorityIs(TCXReading& cx, std::string_view authority) {
+  return cx.Authority() == authority;
 }
 
-bool AuthorityIs(const TRef<IHL7CX>& cx, std::string_view authority) {
-  return Authority(cx) == authority;
-}
-
-bool TypeAndAuthority(const TRef<IHL7CX>& cx, std::string_view type, std::string_view authority) {
+bool TypeAndAuthority(TCXReading& cx, std::string_view type, std::string_view authority) {
   return TypeIs(cx, type) && AuthorityIs(cx, authority);
 }
 
-bool IDStartsWith(const TRef<IHL7CX>& cx, std::string_view prefix) {
-  return cx->GetIDNumber().starts_with(prefix);
+bool IDStartsWith(TCXReading& cx, std::string_view prefix) {
+  return cx.ID().starts_with(prefix);
 }
 
-bool IsHomeAuthority(const TRef<IHL7CX>& cx) {
-  return SameHD(HDOrEmpty(cx->GetAssigningAuthority()),
-                HDOrEmpty(HL7RegistrarServices()->MyAssigningAuthority()));
+bool DVACard(TCXReading& cx, std::string_view type) {
+  return SameText(cx.Authority(), kAuthorityAUSDVA) && SameText(cx.Type(), type);
 }
 
-bool FacilityInServerGroup(const TRef<IHL7CX>& cx) {
-  return HL7RegistrarServices()->IsInMyServerHDGroup(HDOrEmpty(cx->GetAssigningFacility()));
+// ---------------------------------------------------------------------------------------------
+// The tests
+
+// Each test on a reading, so that the classifier reads each value once for all of them.
+bool IsAUNationalUniqueIndividualIdentifier(TCXReading& cx) {
+  return TypeIs(cx, "NI");
+}
+bool IsAUNationalProviderIdentifier(TCXReading& cx) {
+  return TypeAndAuthority(cx, "NPI", kAuthorityAUSHIC);
+}
+bool IsAUContractedServiceProvider(TCXReading& cx) {
+  return TypeIs(cx, "NOI") && IDStartsWith(cx, "800363");
+}
+bool IsAUGeneralSupportingOrganisations(TCXReading& cx) {
+  return TypeIs(cx, "NOI") && IDStartsWith(cx, "800364");
+}
+bool IsAUNationalOrganisationIdentifier(TCXReading& cx) {
+  return TypeAndAuthority(cx, "NOI", kAuthorityAUSHIC);
+}
+bool IsAUNationalProviderOrganisationIdentifier(TCXReading& cx) {
+  return TypeAndAuthority(cx, "NPOI", kAuthorityAUSHIC);
+}
+bool IsNewZealandHPIForCommonPersonNumber(TCXReading& cx) {
+  return TypeAndAuthority(cx, "NPI", kAuthorityNZLMOH);
+}
+bool IsNewZealandHPIForOrganisation(TCXReading& cx) {
+  return TypeAndAuthority(cx, "NOI", kAuthorityNZLMOH);
+}
+bool IsNewZealandHPIForFacility(TCXReading& cx) {
+  return TypeAndAuthority(cx, "FI", kAuthorityNZLMOH);
+}
+bool IsNewZealandHPIForRoutingIndividualAtOrgOrFacility(TCXReading& cx) {
+  return TypeAndAuthority(cx, "UPIN", kAuthorityNZLMOH);
+}
+bool IsQuandrel(TCXReading& cx) {
+  return cx.HomeAuthority() && (TypeIs(cx, "UPIN") || TypeIs(cx, "L"));
+}
+bool IsHomeQDPatientID(TCXReading& cx) {
+  return cx.HomeAuthority() && cx.FacilityInServerGroup() && TypeIs(cx, "SR");
+}
+bool IsOtherQDPatientID(TCXReading& cx) {
+  return cx.HomeAuthority() && !cx.HomeFacility() && TypeIs(cx, "SR");
+}
+bool IsHomeMedicalRecordNumber(TCXReading& cx) {
+  return cx.HomeAuthority() && cx.FacilityInServerGroup() && TypeIs(cx, "MR");
+}
+bool IsOtherMedicalRecordNumber(TCXReading& cx) {
+  return TypeIs(cx, "MR") && !IsHomeMedicalRecordNumber(cx);
+}
+bool IsMedicare(TCXReading& cx) {
+  return AuthorityIs(cx, kAuthorityAUSHIC) && IsValidMedicareNumber(cx.ID());
+}
+bool IsProviderNumber(TCXReading& cx) {
+  return AuthorityIs(cx, kAuthorityAUSHICPR);
+}
+bool IsDVAGold(TCXReading& cx) {
+  return DVACard(cx, "DVG");
+}
+bool IsDVAOrange(TCXReading& cx) {
+  return DVACard(cx, "DVO");
+}
+bool IsDVAWhite(TCXReading& cx) {
+  return DVACard(cx, "DVW");
+}
+bool IsDVA(TCXReading& cx) {
+  if (!AuthorityIs(cx, kAuthorityAUSDVA)) return false;
+  const std::string& type = cx.Type();
+  return type.empty() || SameText(type, "DV") || SameText(type, "MSN") || SameText(type, "DVA");
+}
+bool IsPension(TCXReading& cx) {
+  return AuthorityIs(cx, kAuthorityAUSLINK) && (TypeIs(cx, "PEN") || TypeIs(cx, "PN"));
+}
+bool IsHCCard(TCXReading& cx) {
+  return TypeAndAuthority(cx, "HC", kAuthorityAUSLINK);
+}
+bool IsSafetyNet(TCXReading& cx) {
+  return TypeAndAuthority(cx, "SN", kAuthorityAUSLINK);
+}
+bool IsUnitRecord(TCXReading& cx) {
+  return TypeIs(cx, "UR");
+}
+bool IsExternal(TCXReading& cx) {
+  return TypeIs(cx, "XR");
+}
+bool IsWorkersComp(TCXReading& cx) {
+  return TypeIs(cx, "WC") || TypeIs(cx, "WCN");
+}
+bool IsOtherSurgeryReference(TCXReading& cx) {
+  return TypeIs(cx, "SR") && !cx.HomeAuthority();
+}
+bool IsNATA(TCXReading& cx) {
+  return AuthorityIs(cx, kAuthorityAUSNATA) || AuthorityIs(cx, kAuthorityNATA);
+}
+bool IsPKIKeyName(TCXReading& cx) {
+  return AuthorityIs(cx, kAuthorityAUSPKIKEY);
+}
+bool IsPKIFacilityKey(TCXReading& cx) {
+  return AuthorityIs(cx, kAuthorityAUSPKIFACILITYKEY);
+}
+bool IsMyPracticeID(TCXReading& cx) {
+  return TypeIs(cx, "FI");
+}
+bool IsHealthFund(TCXReading& cx) {
+  return TypeIs(cx, "MB");
+}
+bool IsPrescriber(TCXReading& cx) {
+  return TypeIs(cx, "PRES");
+}
+bool IsPharmacist(TCXReading& cx) {
+  return TypeIs(cx, "PHARM");
+}
+bool IsAHPRARegistrationNumber(TCXReading& cx) {
+  return TypeAndAuthority(cx, "MD", kAuthorityAHPRA);
 }
 
-bool DVACard(const TRef<IHL7CX>& cx, std::string_view type) {
-  return SameText(Authority(cx), kAuthorityAUSDVA) && SameText(cx->GetIdentifierTypeCode(), type);
-}
-
-using TCXTest = bool (*)(const TRef<IHL7CX>&);
+using TCXTest = bool (*)(TCXReading&);
 
 struct TCXTestRow {
   TCXType Kind;
@@ -171,129 +324,59 @@ TRef<IHL7HD> KindHD(TCXKindHD source, const char* text) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// The tests
+// The published tests, each on a reading of its own
 
-bool IsAUNationalUniqueIndividualIdentifier(const TRef<IHL7CX>& cx) {
-  return TypeIs(cx, "NI");
-}
-bool IsAUNationalProviderIdentifier(const TRef<IHL7CX>& cx) {
-  return TypeAndAuthority(cx, "NPI", kAuthorityAUSHIC);
-}
-bool IsAUContractedServiceProvider(const TRef<IHL7CX>& cx) {
-  return TypeIs(cx, "NOI") && IDStartsWith(cx, "800363");
-}
-bool IsAUGeneralSupportingOrganisations(const TRef<IHL7CX>& cx) {
-  return TypeIs(cx, "NOI") && IDStartsWith(cx, "800364");
-}
-bool IsAUNationalOrganisationIdentifier(const TRef<IHL7CX>& cx) {
-  return TypeAndAuthority(cx, "NOI", kAuthorityAUSHIC);
-}
-bool IsAUNationalProviderOrganisationIdentifier(const TRef<IHL7CX>& cx) {
-  return TypeAndAuthority(cx, "NPOI", kAuthorityAUSHIC);
-}
-bool IsNewZealandHPIForCommonPersonNumber(const TRef<IHL7CX>& cx) {
-  return TypeAndAuthority(cx, "NPI", kAuthorityNZLMOH);
-}
-bool IsNewZealandHPIForOrganisation(const TRef<IHL7CX>& cx) {
-  return TypeAndAuthority(cx, "NOI", kAuthorityNZLMOH);
-}
-bool IsNewZealandHPIForFacility(const TRef<IHL7CX>& cx) {
-  return TypeAndAuthority(cx, "FI", kAuthorityNZLMOH);
-}
-bool IsNewZealandHPIForRoutingIndividualAtOrgOrFacility(const TRef<IHL7CX>& cx) {
-  return TypeAndAuthority(cx, "UPIN", kAuthorityNZLMOH);
-}
-bool IsQuandrel(const TRef<IHL7CX>& cx) {
-  return IsHomeAuthority(cx) && (TypeIs(cx, "UPIN") || TypeIs(cx, "L"));
-}
-bool IsHomeQDPatientID(const TRef<IHL7CX>& cx) {
-  return IsHomeAuthority(cx) && FacilityInServerGroup(cx) && TypeIs(cx, "SR");
-}
-bool IsOtherQDPatientID(const TRef<IHL7CX>& cx) {
-  return IsHomeAuthority(cx) &&
-         !SameHD(HDOrEmpty(cx->GetAssigningFacility()),
-                 HDOrEmpty(HL7RegistrarServices()->MyAssigningFacility())) &&
-         TypeIs(cx, "SR");
-}
-bool IsHomeMedicalRecordNumber(const TRef<IHL7CX>& cx) {
-  return IsHomeAuthority(cx) && FacilityInServerGroup(cx) && TypeIs(cx, "MR");
-}
-bool IsOtherMedicalRecordNumber(const TRef<IHL7CX>& cx) {
-  return TypeIs(cx, "MR") && !IsHomeMedicalRecordNumber(cx);
-}
-bool IsMedicare(const TRef<IHL7CX>& cx) {
-  return AuthorityIs(cx, kAuthorityAUSHIC) && IsValidMedicareNumber(cx->GetIDNumber());
-}
-bool IsProviderNumber(const TRef<IHL7CX>& cx) {
-  return AuthorityIs(cx, kAuthorityAUSHICPR);
-}
-bool IsDVAGold(const TRef<IHL7CX>& cx) {
-  return DVACard(cx, "DVG");
-}
-bool IsDVAOrange(const TRef<IHL7CX>& cx) {
-  return DVACard(cx, "DVO");
-}
-bool IsDVAWhite(const TRef<IHL7CX>& cx) {
-  return DVACard(cx, "DVW");
-}
-bool IsDVA(const TRef<IHL7CX>& cx) {
-  if (!AuthorityIs(cx, kAuthorityAUSDVA)) return false;
-  const std::string type = cx->GetIdentifierTypeCode();
-  return type.empty() || SameText(type, "DV") || SameText(type, "MSN") || SameText(type, "DVA");
-}
-bool IsPension(const TRef<IHL7CX>& cx) {
-  return AuthorityIs(cx, kAuthorityAUSLINK) && (TypeIs(cx, "PEN") || TypeIs(cx, "PN"));
-}
-bool IsHCCard(const TRef<IHL7CX>& cx) {
-  return TypeAndAuthority(cx, "HC", kAuthorityAUSLINK);
-}
-bool IsSafetyNet(const TRef<IHL7CX>& cx) {
-  return TypeAndAuthority(cx, "SN", kAuthorityAUSLINK);
-}
-bool IsUnitRecord(const TRef<IHL7CX>& cx) {
-  return TypeIs(cx, "UR");
-}
-bool IsExternal(const TRef<IHL7CX>& cx) {
-  return TypeIs(cx, "XR");
-}
-bool IsWorkersComp(const TRef<IHL7CX>& cx) {
-  return TypeIs(cx, "WC") || TypeIs(cx, "WCN");
-}
-bool IsOtherSurgeryReference(const TRef<IHL7CX>& cx) {
-  return TypeIs(cx, "SR") && !IsHomeAuthority(cx);
-}
-bool IsNATA(const TRef<IHL7CX>& cx) {
-  return AuthorityIs(cx, kAuthorityAUSNATA) || AuthorityIs(cx, kAuthorityNATA);
-}
-bool IsPKIKeyName(const TRef<IHL7CX>& cx) {
-  return AuthorityIs(cx, kAuthorityAUSPKIKEY);
-}
-bool IsPKIFacilityKey(const TRef<IHL7CX>& cx) {
-  return AuthorityIs(cx, kAuthorityAUSPKIFACILITYKEY);
-}
-bool IsMyPracticeID(const TRef<IHL7CX>& cx) {
-  return TypeIs(cx, "FI");
-}
-bool IsHealthFund(const TRef<IHL7CX>& cx) {
-  return TypeIs(cx, "MB");
-}
-bool IsPrescriber(const TRef<IHL7CX>& cx) {
-  return TypeIs(cx, "PRES");
-}
-bool IsPharmacist(const TRef<IHL7CX>& cx) {
-  return TypeIs(cx, "PHARM");
-}
-bool IsAHPRARegistrationNumber(const TRef<IHL7CX>& cx) {
-  return TypeAndAuthority(cx, "MD", kAuthorityAHPRA);
-}
+#define HALYARD_CX_TEST(name)         \
+  bool name(const TRef<IHL7CX>& cx) { \
+    TCXReading reading(cx);           \
+    return name(reading);             \
+  }
+HALYARD_CX_TEST(IsAUNationalUniqueIndividualIdentifier)
+HALYARD_CX_TEST(IsAUNationalProviderIdentifier)
+HALYARD_CX_TEST(IsAUContractedServiceProvider)
+HALYARD_CX_TEST(IsAUGeneralSupportingOrganisations)
+HALYARD_CX_TEST(IsAUNationalOrganisationIdentifier)
+HALYARD_CX_TEST(IsAUNationalProviderOrganisationIdentifier)
+HALYARD_CX_TEST(IsNewZealandHPIForCommonPersonNumber)
+HALYARD_CX_TEST(IsNewZealandHPIForOrganisation)
+HALYARD_CX_TEST(IsNewZealandHPIForFacility)
+HALYARD_CX_TEST(IsNewZealandHPIForRoutingIndividualAtOrgOrFacility)
+HALYARD_CX_TEST(IsQuandrel)
+HALYARD_CX_TEST(IsHomeQDPatientID)
+HALYARD_CX_TEST(IsOtherQDPatientID)
+HALYARD_CX_TEST(IsHomeMedicalRecordNumber)
+HALYARD_CX_TEST(IsOtherMedicalRecordNumber)
+HALYARD_CX_TEST(IsMedicare)
+HALYARD_CX_TEST(IsProviderNumber)
+HALYARD_CX_TEST(IsDVAGold)
+HALYARD_CX_TEST(IsDVAOrange)
+HALYARD_CX_TEST(IsDVAWhite)
+HALYARD_CX_TEST(IsDVA)
+HALYARD_CX_TEST(IsPension)
+HALYARD_CX_TEST(IsHCCard)
+HALYARD_CX_TEST(IsSafetyNet)
+HALYARD_CX_TEST(IsUnitRecord)
+HALYARD_CX_TEST(IsExternal)
+HALYARD_CX_TEST(IsWorkersComp)
+HALYARD_CX_TEST(IsOtherSurgeryReference)
+HALYARD_CX_TEST(IsNATA)
+HALYARD_CX_TEST(IsPKIKeyName)
+HALYARD_CX_TEST(IsPKIFacilityKey)
+HALYARD_CX_TEST(IsMyPracticeID)
+HALYARD_CX_TEST(IsHealthFund)
+HALYARD_CX_TEST(IsPrescriber)
+HALYARD_CX_TEST(IsPharmacist)
+HALYARD_CX_TEST(IsAHPRARegistrationNumber)
+#undef HALYARD_CX_TEST
 
 // ---------------------------------------------------------------------------------------------
 // Classification
 
 TCXType CXTypeCheck(const TRef<IHL7CX>& cx) {
   HALYARD_ASSERT(cx, "Assertion failure");
+  TCXReading reading(cx);
   for (const TCXTestRow& row : kCXTests)
-    if (row.Test(cx)) return row.Kind;
+    if (row.Test(reading)) return row.Kind;
   return TCXType::cxNone;
 }
 

@@ -533,12 +533,13 @@ bool TCXDecoder::GetProviderID(std::string& idNumber, TCXType& idType) {
   const std::int32_t count = GetCount();
   for (std::int32_t index = 0; index < count; ++index) {
     TRef<IHL7CX> item = GetItem(index);
-    if (TSpecificCX::isCompatibleCX(item, TCXType::cxProviderNumber)) {
+    const TCXType kind = GetCXType(item);
+    if (kind == TCXType::cxProviderNumber) {
       idNumber = item->GetIDNumber();
       idType = TCXType::cxProviderNumber;
       return true;
     }
-    if (TSpecificCX::isCompatibleCX(item, TCXType::cxQuandrel)) {
+    if (kind == TCXType::cxQuandrel) {
       idNumber = item->GetIDNumber();
       idType = TCXType::cxQuandrel;
       found = true;
