@@ -195,9 +195,12 @@ TRef<IOBX> AppendDisplayOBX(THL7MsgTranslator& translator, const std::string& id
   return obx;
 }
 
-void AddHTMLDisplayOBX(THL7MsgTranslator& translator, THL7ED_Encoding encoding,
-                       const TRef<IHTMLDisplayParams>& displayParams,
-                       const TDisplayPageRenderer& renderer) {
+namespace {
+
+// The display of the current message, made ready to append.
+THTMLDisplayOBX MakeHTMLDisplayOBX(THL7MsgTranslator& translator, THL7ED_Encoding encoding,
+                                   const TRef<IHTMLDisplayParams>& displayParams,
+                                   const TDisplayPageRenderer& renderer) {
   RequireIndividualMessages(translator);
   const std::string charset = CurrentMessageCharacterEncoding(translator);
   for (const TRef<IOBX>& obx : CurrentOBXs(translator)) {
@@ -207,10 +210,11 @@ void AddHTMLDisplayOBX(THL7MsgTranslator& translator, THL7ED_Encoding encoding,
     TRef<IHL7SimpleTypes> value = Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0));
     if (value) value->SetSimpleTypeValue(BalanceBoldCodes(value->GetSimpleTypeValue(false)));
   }
-  const std::string messageCode = CurrentMessageCode(translator);
-  if (messageCode != "REF" && messageCode != "ORU")
-    throw EQDException(kHTMLDisplayUnsupportedType, {messageCode});
-  const std::string html = renderer(messageCode, translator.ExtractCurrentMessage(), displayParams);
+  THTMLDisplayOBX display;
+  display.MessageCode = CurrentMessageCode(translator);
+  if (display.MessageCode != "REF" && display.MessageCode != "ORU")
+    throw EQDException(kHTMLDisplayUnsupportedType, {display.MessageCode});
+  display.Page = renderer(display.MessageCode, translator.ExtractCurrentMessage(), displayParams);
 
   const std::optional<std::string> encodingName = HL7CharsetToEncodingName(charset);
   if (!encodingName) {
@@ -219,32 +223,61 @@ void AddHTMLDisplayOBX(THL7MsgTranslator& translator, THL7ED_Encoding encoding,
              (!displayParams || !SameText(displayParams->GetEncodingString(), *encodingName))) {
     encoding = THL7ED_Encoding::enBase64;
   }
-  const std::int32_t firstPV1 = translator.IndexOfFirst("PV1");
-  TRef<IOBX> obx =
-      AppendDisplayOBX(translator, "HTML", "Display format in HTML", NextOBXSetID(translator));
-  const std::int32_t displayIndex = translator.GetCount() - 1;
+  display.Encoding = encoding;
+  display.SetID = NextOBXSetID(translator);
+  // The display's own status is empty, so it would not change the overall one.
+  display.ResultStatus = OverallResultStatus(translator);
+  return display;
+}
+
+// Whether the mode gives the current message a display.
+bool TakesHTMLDisplay(THL7MsgTranslator& translator, TAddHTMLDisplaySegmentMode mode) {
+  switch (mode) {
+    case TAddHTMLDisplaySegmentMode::addHTMLIfNotPresent:
+      return !HasHTMLDisplaySegment(translator);
+    case TAddHTMLDisplaySegmentMode::addHTMLIfNotPresentAndOBXRP_URIPresent:
+      return !HasHTMLDisplaySegment(translator) && HasOBXRPURI(translator);
+  }
+  throw EAddHTMLDisplaySegments_InvalidMode(kHTMLDisplayInvalidMode);
+}
+
+}  // namespace
+
+TRef<IOBX> AppendHTMLDisplayOBX(THL7MsgTranslator& translator, const THTMLDisplayOBX& display) {
+  TRef<IOBX> obx = AppendDisplayOBX(translator, "HTML", "Display format in HTML", display.SetID);
   Supports<IHL7ED>(obx->GetObservation_Value(0))
-      ->AddString(html, THL7ED_Type::edMimeText, THL7ED_SubType::stHTML, encoding);
-  obx->SetObserv_Results_Status(OverallResultStatus(translator));
-  if (messageCode == "REF" && firstPV1 >= 0 && firstPV1 < displayIndex)
+      ->AddString(display.Page, THL7ED_Type::edMimeText, THL7ED_SubType::stHTML, display.Encoding);
+  obx->SetObserv_Results_Status(display.ResultStatus);
+  return obx;
+}
+
+void AddHTMLDisplayOBX(THL7MsgTranslator& translator, THL7ED_Encoding encoding,
+                       const TRef<IHTMLDisplayParams>& displayParams,
+                       const TDisplayPageRenderer& renderer) {
+  const THTMLDisplayOBX display = MakeHTMLDisplayOBX(translator, encoding, displayParams, renderer);
+  const std::int32_t firstPV1 = translator.IndexOfFirst("PV1");
+  AppendHTMLDisplayOBX(translator, display);
+  const std::int32_t displayIndex = translator.GetCount() - 1;
+  if (display.MessageCode == "REF" && firstPV1 >= 0 && firstPV1 < displayIndex)
     translator.MoveSegment(displayIndex, firstPV1);
+}
+
+std::optional<THTMLDisplayOBX> MakeHTMLDisplaySegment(THL7MsgTranslator& translator,
+                                                      THL7ED_Encoding encoding,
+                                                      const TRef<IHTMLDisplayParams>& displayParams,
+                                                      TAddHTMLDisplaySegmentMode mode,
+                                                      const TDisplayPageRenderer& renderer) {
+  RequireIndividualMessages(translator);
+  if (!TakesHTMLDisplay(translator, mode)) return std::nullopt;
+  return MakeHTMLDisplayOBX(translator, encoding, displayParams, renderer);
 }
 
 void AddHTMLDisplaySegments(THL7MsgTranslator& translator, THL7ED_Encoding encoding,
                             const TRef<IHTMLDisplayParams>& displayParams,
                             TAddHTMLDisplaySegmentMode mode, const TDisplayPageRenderer& renderer) {
   RequireIndividualMessages(translator);
-  switch (mode) {
-    case TAddHTMLDisplaySegmentMode::addHTMLIfNotPresent:
-      if (!HasHTMLDisplaySegment(translator))
-        AddHTMLDisplayOBX(translator, encoding, displayParams, renderer);
-      return;
-    case TAddHTMLDisplaySegmentMode::addHTMLIfNotPresentAndOBXRP_URIPresent:
-      if (!HasHTMLDisplaySegment(translator) && HasOBXRPURI(translator))
-        AddHTMLDisplayOBX(translator, encoding, displayParams, renderer);
-      return;
-  }
-  throw EAddHTMLDisplaySegments_InvalidMode(kHTMLDisplayInvalidMode);
+  if (TakesHTMLDisplay(translator, mode))
+    AddHTMLDisplayOBX(translator, encoding, displayParams, renderer);
 }
 
 }  // namespace halyard

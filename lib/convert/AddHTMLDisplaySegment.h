@@ -48,6 +48,25 @@ void AddHTMLDisplaySegments(THL7MsgTranslator& translator, THL7ED_Encoding encod
 void AddHTMLDisplayOBX(THL7MsgTranslator& translator, THL7ED_Encoding encoding,
                        const TRef<IHTMLDisplayParams>& displayParams,
                        const TDisplayPageRenderer& renderer = RenderDisplayPage);
+
+// The display OBX AddHTMLDisplayOBX appends, made without appending it: the page, the encoding
+// it is stored in, its set ID and result status, and the code of the message it shows.
+struct THTMLDisplayOBX {
+  std::string MessageCode;
+  std::string Page;
+  THL7ED_Encoding Encoding = THL7ED_Encoding::enBase64;
+  std::int32_t SetID = 1;
+  std::string ResultStatus;
+};
+// As AddHTMLDisplaySegments up to the OBX itself (the message's FT reports balanced, the page
+// rendered); none when the mode gives the message no display.
+std::optional<THTMLDisplayOBX> MakeHTMLDisplaySegment(
+    THL7MsgTranslator& translator, THL7ED_Encoding encoding,
+    const TRef<IHTMLDisplayParams>& displayParams, TAddHTMLDisplaySegmentMode mode,
+    const TDisplayPageRenderer& renderer = RenderDisplayPage);
+// Appends the display as AddHTMLDisplayOBX does, at the end of the translator (of its current
+// message in individual-message mode; a referral's display is not moved in front of its PV1).
+TRef<IOBX> AppendHTMLDisplayOBX(THL7MsgTranslator& translator, const THTMLDisplayOBX& display);
 bool HasHTMLDisplaySegment(THL7MsgTranslator& translator);
 // Some OBX has an RP value whose application ID has universal ID type "URI".
 bool HasOBXRPURI(THL7MsgTranslator& translator);

@@ -78,7 +78,8 @@ void BuildDisplaySegmentTypes(const TRef<IOBXSequence>& sequence,
       AddDisplaySegmentType(list, kind, index, params, true);
     } else {
       anyAtomic = true;
-      if (!Trim(obx->ValueAsString()).empty()) anyAtomicContent = true;
+      // Once one observation has content the others' values need not be read.
+      if (!anyAtomicContent && !Trim(obx->ValueAsString()).empty()) anyAtomicContent = true;
     }
   }
   if (anyAtomic) AddAtomicDisplaySegmentType(list, anyAtomicContent);

@@ -2,6 +2,7 @@
 #include "html/UHL7ContentProducer.h"
 
 #include <cassert>
+#include <mutex>
 
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
@@ -29,6 +30,67 @@ std::string StripTagParamQuotes(std::string param) {
     param.erase(opening, 1);
   }
   return param;
+}
+
+// The template text of a producer's lines: the lines joined by CR LF.
+std::string JoinedTemplateLines(const TStringList& lines) {
+  std::string text;
+  for (int index = 0; index < lines.Count(); ++index) {
+    if (index) text += "\r\n";
+    text += lines[index];
+  }
+  return text;
+}
+
+// The parses of shared template lines, one per lines object and white-space switch, made once
+// and only read afterwards. An entry whose lines are gone is dropped when the next is added.
+struct TSharedTemplateParse {
+  std::weak_ptr<const TStringList> Lines;
+  bool TrimWhiteSpace;
+  std::shared_ptr<const TContentList> Parsed;
+};
+
+std::mutex& SharedTemplateParsesLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::vector<TSharedTemplateParse>& SharedTemplateParses() {
+  static std::vector<TSharedTemplateParse> parses;
+  return parses;
+}
+
+bool SameSharedLines(const std::weak_ptr<const TStringList>& cached,
+                     const std::shared_ptr<const TStringList>& lines) {
+  return !cached.owner_before(lines) && !lines.owner_before(cached);
+}
+
+// The parse of shared `lines`, made now when there is none yet; null when the text does not
+// parse (the producer then parses it itself and keeps what it read).
+std::shared_ptr<const TContentList> SharedTemplateParse(
+    const std::shared_ptr<const TStringList>& lines, bool trimWhiteSpace) {
+  {
+    std::lock_guard<std::mutex> guard(SharedTemplateParsesLock());
+    for (const TSharedTemplateParse& entry : SharedTemplateParses())
+      if (entry.TrimWhiteSpace == trimWhiteSpace && SameSharedLines(entry.Lines, lines))
+        return entry.Parsed;
+  }
+  auto parsed = std::make_shared<TContentList>(JoinedTemplateLines(*lines));
+  parsed->TrimWhiteSpace = trimWhiteSpace;
+  try {
+    parsed->ParseIt();
+  } catch (const EHTMLError&) {
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> guard(SharedTemplateParsesLock());
+  std::vector<TSharedTemplateParse>& parses = SharedTemplateParses();
+  std::erase_if(parses, [](const TSharedTemplateParse& entry) { return entry.Lines.expired(); });
+  // Another thread may have parsed the same lines meanwhile: the first parse stays.
+  for (const TSharedTemplateParse& entry : parses)
+    if (entry.TrimWhiteSpace == trimWhiteSpace && SameSharedLines(entry.Lines, lines))
+      return entry.Parsed;
+  parses.push_back({lines, trimWhiteSpace, parsed});
+  return parsed;
 }
 
 }  // namespace
@@ -236,6 +298,24 @@ void TContentList::ParseIt() {
   FItems.clear();
   FItems.reserve(256);
   TParser(*this).Run();
+  AttachItems();
+}
+
+void TContentList::CopyParsedItems(const TContentList& parsed) {
+  FItems.clear();
+  FItems.reserve(parsed.FItems.size());
+  // The parser makes only literal runs and tag items; a run is made again over this list's text.
+  for (const std::unique_ptr<TContentItem>& item : parsed.FItems) {
+    if (const auto* run = dynamic_cast<const THTMLItem*>(item.get())) {
+      FItems.push_back(std::make_unique<THTMLItem>(FTemplate, run->StartPos(), run->Length()));
+    } else if (const auto* tag = dynamic_cast<const TTagItem*>(item.get())) {
+      FItems.push_back(std::make_unique<TTagItem>(tag->TagName(), tag->Params()));
+    }
+  }
+  AttachItems();
+}
+
+void TContentList::AttachItems() {
   for (const std::unique_ptr<TContentItem>& item : FItems) item->Check();
   for (const std::unique_ptr<TContentItem>& item : FItems) {
     if (auto* tag = dynamic_cast<TTagItem*>(item.get())) DoNeedContentHandler(*tag);
@@ -280,27 +360,33 @@ void THL7ContentProducer::SetHTMLDoc(const TStringList& lines) {
   auto copy = std::make_shared<TStringList>();
   copy->Assign(lines);
   FHTMLDoc = std::move(copy);
+  FSharedDoc = false;
   FParsed.reset();
 }
 
 void THL7ContentProducer::SetSharedHTMLDoc(std::shared_ptr<const TStringList> lines) {
   if (!lines) {
     FHTMLDoc = std::make_shared<TStringList>();
+    FSharedDoc = false;
   } else {
     // Shared lines are only read: EditHTMLDoc copies them before any change.
     FHTMLDoc = std::const_pointer_cast<TStringList>(std::move(lines));
+    FSharedDoc = true;
   }
   FParsed.reset();
 }
 
 void THL7ContentProducer::ShareHTMLDoc(const THL7ContentProducer& other) {
   FHTMLDoc = other.FHTMLDoc;
+  FSharedDoc = other.FSharedDoc;
   FParsed.reset();
 }
 
 TStringList& THL7ContentProducer::EditHTMLDoc() {
   FParsed.reset();
-  if (FHTMLDoc.use_count() > 1) {
+  // Shared lines are copied even with no other holder left: their parse may be kept.
+  if (FHTMLDoc.use_count() > 1 || FSharedDoc) {
+    FSharedDoc = false;
     auto copy = std::make_shared<TStringList>();
     copy->Assign(*FHTMLDoc);
     FHTMLDoc = std::move(copy);
@@ -312,16 +398,17 @@ TStringList& THL7ContentProducer::EditHTMLDoc() {
 // the items read before the error.
 TEventContentList& THL7ContentProducer::Parsed() {
   if (!FParsed) {
-    std::string text;
-    const TStringList& lines = *FHTMLDoc;
-    for (int index = 0; index < lines.Count(); ++index) {
-      if (index) text += "\r\n";
-      text += lines[index];
-    }
-    FParsed = std::make_unique<TEventContentList>(std::move(text));
+    const std::shared_ptr<const TContentList> shared =
+        FSharedDoc ? SharedTemplateParse(FHTMLDoc, TrimWhiteSpace) : nullptr;
+    FParsed = std::make_unique<TEventContentList>(shared ? shared->ContentTemplate()
+                                                         : JoinedTemplateLines(*FHTMLDoc));
     FParsed->TrimWhiteSpace = TrimWhiteSpace;
     FParsed->OnNeedContentHandlers = OnNeedContentProcedure;
-    FParsed->ParseIt();
+    if (shared) {
+      FParsed->CopyParsedItems(*shared);
+    } else {
+      FParsed->ParseIt();
+    }
   }
   return *FParsed;
 }

@@ -98,6 +98,9 @@ class TContentList {
   // Raises EHTMLError "Tag not closed properly: " + the last completed tag name (as written) when
   // the text ends inside a tag, a quoted parameter or a comment; the items read before stay.
   void ParseIt();
+  // The items of `parsed`, a list parsed from the same template text with the same switches,
+  // taken as ParseIt would make them (handlers asked for again); `parsed` is only read.
+  void CopyParsedItems(const TContentList& parsed);
   void Content(TStringBuffer& buffer);
   std::string Content();
 
@@ -109,6 +112,8 @@ class TContentList {
 
  private:
   class TParser;
+  // Checks the items and asks for the tags' handlers (the end of ParseIt and CopyParsedItems).
+  void AttachItems();
   std::string FTemplate;
   std::vector<std::unique_ptr<TContentItem>> FItems;
   TTagEventData FEvent;
@@ -125,7 +130,8 @@ class TEventContentList : public TContentList {
 };
 
 // Holds a template as lines, parses it on first use (and again after any edit of the lines) and
-// produces it.
+// produces it. Shared lines (SetSharedHTMLDoc) are parsed once per process: each producer over
+// them copies that parse's items and asks for its own handlers.
 class THL7ContentProducer {
  public:
   THL7ContentProducer();
@@ -156,6 +162,8 @@ class THL7ContentProducer {
   TEventContentList& Parsed();
   // Never null; written only while this producer is its one owner.
   std::shared_ptr<TStringList> FHTMLDoc;
+  // Whether FHTMLDoc came from SetSharedHTMLDoc (directly or through ShareHTMLDoc) unedited.
+  bool FSharedDoc = false;
   std::unique_ptr<TEventContentList> FParsed;
   std::int32_t FEfficiency = 0;
 };

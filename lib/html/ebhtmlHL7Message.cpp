@@ -65,25 +65,47 @@ std::string HL7PageText(const std::string& text, bool boldIsRed) {
 }
 
 // A reference in message text is itself escaped ("&amp;#1;"), so every "&#n;" here is the
-// writer's.
+// writer's. Most pages hold nothing to take out: the text goes back as it came, and otherwise
+// only the stretches between the characters taken out are copied.
 std::string WithoutXMLControlCharacters(std::string text) {
+  const std::size_t size = text.size();
+  // A form feed is rare: without one, only the references need looking at (a byte search).
+  const bool hasFormFeed = text.find('\f') != std::string::npos;
+  const auto nextCandidate = [&](std::size_t from) {
+    return hasFormFeed ? text.find_first_of("\f&", from) : text.find('&', from);
+  };
   std::string result;
-  result.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\f') continue;
-    if (text[i] == '&' && i + 3 < text.size() && text[i + 1] == '#') {
+  bool removed = false;
+  // The text before `kept` is in `result` once something was removed.
+  std::size_t kept = 0;
+  for (std::size_t i = nextCandidate(0); i != std::string::npos; i = nextCandidate(i)) {
+    // One past the last character taken out at `i`, or `i` when it stays.
+    std::size_t removedEnd = i;
+    if (text[i] == '\f') {
+      removedEnd = i + 1;
+    } else if (i + 3 < size && text[i + 1] == '#') {
       std::size_t end = i + 2;
       int code = 0;
-      while (end < text.size() && end < i + 5 && text[end] >= '0' && text[end] <= '9')
+      while (end < size && end < i + 5 && text[end] >= '0' && text[end] <= '9')
         code = code * 10 + (text[end++] - '0');
-      if (end > i + 2 && end < text.size() && text[end] == ';' && code < 32 && code != 9 &&
-          code != 10 && code != 13) {
-        i = end;
-        continue;
-      }
+      if (end > i + 2 && end < size && text[end] == ';' && code < 32 && code != 9 && code != 10 &&
+          code != 13)
+        removedEnd = end + 1;
     }
-    result += text[i];
+    if (removedEnd == i) {
+      ++i;
+      continue;
+    }
+    if (!removed) {
+      result.reserve(size);
+      removed = true;
+    }
+    result.append(text, kept, i - kept);
+    kept = removedEnd;
+    i = removedEnd;
   }
+  if (!removed) return text;
+  result.append(text, kept, std::string::npos);
   return result;
 }
 

@@ -19,6 +19,7 @@
 #include "html/ebhtmlOBX.h"
 #include "html/ebhtmlOBXSection.h"
 #include "html/ebhtmlPatientHeader.h"
+#include "util/ParseArena.h"
 
 namespace halyard {
 namespace {
@@ -85,6 +86,10 @@ std::string TebORXhtmlGeneration::RenderHTML(const TRef<IHTMLDisplayParams>& dis
     FPreferredMonospacedFont = params->GetPreferredMonospacedFont();
     FPreferredProportionalFont = params->GetPreferredProportionalFont();
   }
+  // The page's nodes, attributes and lists are cut from the arena's blocks and freed together
+  // with the page, instead of one heap allocation and one free each.
+  TParseArenaFreeBatch freeBatch;
+  TParseArena arena;
   if (params->GetForWeb()) {
     HALYARD_ASSERT(FORX, "Assertion failure");
     TXMLNode fragment("div");

@@ -2,6 +2,7 @@
 #include "modifiers/DisplayDecorators.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "collections/HDValue.h"
@@ -236,8 +237,18 @@ void TAddXHTMLDisplay::AddDisplaySegment(THL7MsgTranslator*& translator, const T
   const TRef<IZDL> record =
       zdl || !sender ? zdl : SharedRemoteConnectionFactory()->SpecificZDL(sender, false, false);
   if (record) ApplyDirectoryStyling(*params, record, sender ? sender : record->GetPractice_ID());
-  AddHTMLDisplaySegments(*translator, encoding, params, FAddMode);
+  // A result's display goes straight onto the end of its copy: the page is by far the largest
+  // segment, and adding it to the message first would have it copied (and read again) with the
+  // rest. A referral's display stands in front of its PV1, so it is added in place and copied.
+  if (CurrentMessageCode(*translator) != "ORU") {
+    AddHTMLDisplaySegments(*translator, encoding, params, FAddMode);
+    CopyCurrentMessage(*translator);
+    return;
+  }
+  const std::optional<THTMLDisplayOBX> display =
+      MakeHTMLDisplaySegment(*translator, encoding, params, FAddMode);
   CopyCurrentMessage(*translator);
+  if (display) AppendHTMLDisplayOBX(Output().HL7Decoder(), *display);
 }
 
 void TZDLDrivenAddXHTMLDisplay::DoProcessIndividualMessage(THL7MsgTranslator*& translator) {

@@ -3,6 +3,7 @@
 // per OBR group with a result image builder double.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,58 @@ TEST_F(DisplaySegmentsTest, HTMLDisplayGoesBeforeAReferralsVisitElseLast) {
       DisplaySegmentsText(kDisplaySegmentsORUHead, {"PV1|1|O", "OBR|1", "OBX|1|ST|A||x"}));
   AddHTML(result);
   EXPECT_EQ(result.Names(), (std::vector<std::string>{"MSH", "PID", "PV1", "OBR", "OBX", "OBX"}));
+}
+
+// Rebuilders append a result's display to their copy of the message; the copy ends as the
+// message with the display added in place and then copied would.
+TEST_F(DisplaySegmentsTest, HTMLDisplayAppendedToACopyMatchesTheOneAddedBeforeCopying) {
+  struct Case {
+    std::string text;
+    THL7ED_Encoding encoding;
+    const char* paramsEncoding;
+  };
+  const std::string head = "MSH|^~\\&|LAB|LABFAC|GP|GPFAC|20240101||ORU^R01|M1|P|";
+  const Case cases[] = {
+      {head + "2.3.1\rPID|1\rOBR|1\rOBX|1|ST|A||x||||||F\rNTE|1||after\r", THL7ED_Encoding::enASCII,
+       "US-ASCII"},
+      {head + "2.4||||||UNICODE UTF-8\rPID|1\rOBR|1" + std::string(24, '|') +
+           "C\rOBX|4|FT|D||\\H\\bold||||||F\r",
+       THL7ED_Encoding::enASCII, "UTF-8"},
+      {head + "2.5||||||8859/1\rPID|1\rOBR|1\rOBX|1|ST|A||x\r", THL7ED_Encoding::enBase64,
+       "ISO-8859-1"},
+      {head + "2.3.1||||||KOI8-R\rPID|1\rOBR|1\rOBX|1|ST|A||x\r", THL7ED_Encoding::enASCII,
+       "KOI8-R"},
+  };
+  FRenderer = [](const std::string&, const std::string&, const TRef<IHTMLDisplayParams>&) {
+    return std::string("<p class=\"a\">x|y^z~w\\v&amp;</p>\r\n<p>Caf\xC3\xA9</p>");
+  };
+  const auto copyOf = [](THL7MsgTranslator& source, THL7ComboBase& copy) {
+    for (std::int32_t index = 0; index < source.GetCount(); ++index)
+      copy.HL7Decoder().WriteSegment(source.GetSegmentName(index), source.GetSegment(index), false,
+                                     THL7Version::hl7v2_3_1);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    FParams->SetEncodingString(c.paramsEncoding);
+    TDisplaySegmentsMessage inPlace(c.text);
+    AddHTML(inPlace, TAddHTMLDisplaySegmentMode::addHTMLIfNotPresent, c.encoding);
+    THL7ComboBase copiedAfter;
+    copyOf(inPlace.Decoder(), copiedAfter);
+
+    TDisplaySegmentsMessage source(c.text);
+    const std::optional<THTMLDisplayOBX> display =
+        MakeHTMLDisplaySegment(source.Decoder(), c.encoding, FParams,
+                               TAddHTMLDisplaySegmentMode::addHTMLIfNotPresent, FRenderer);
+    ASSERT_TRUE(display);
+    THL7ComboBase appendedTo;
+    copyOf(source.Decoder(), appendedTo);
+    AppendHTMLDisplayOBX(appendedTo.HL7Decoder(), *display);
+    EXPECT_EQ(appendedTo.AsString(), copiedAfter.AsString());
+    // A message that has its display already gets none.
+    EXPECT_FALSE(MakeHTMLDisplaySegment(inPlace.Decoder(), c.encoding, FParams,
+                                        TAddHTMLDisplaySegmentMode::addHTMLIfNotPresent,
+                                        FRenderer));
+  }
 }
 
 TEST_F(DisplaySegmentsTest, HTMLDisplayRefusesWhatItCannotDo) {

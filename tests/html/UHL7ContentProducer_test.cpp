@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "core/StrCase.h"
@@ -19,13 +20,23 @@ void EchoTagParams(TTagItem&, TTagEventData& e) {
   e.Write("]");
 }
 
-std::string Produce(const std::string& text, bool removeComments, bool withHandler) {
+// The text produced from the template parsed, and (`copied`) from a list taking the items of
+// another list's parse, as producers over shared lines do.
+std::string Produce(const std::string& text, bool removeComments, bool withHandler,
+                    bool copied = false) {
+  TContentList parsed(text);
+  parsed.RemoveComments = removeComments;
+  if (copied) parsed.ParseIt();
   TEventContentList list(text);
   list.RemoveComments = removeComments;
   if (withHandler) {
     list.OnNeedContentHandlers = [](TTagItem& item) { item.ContentHandler = EchoTagParams; };
   }
-  list.ParseIt();
+  if (copied) {
+    list.CopyParsedItems(parsed);
+  } else {
+    list.ParseIt();
+  }
   return list.Content();
 }
 
@@ -61,6 +72,7 @@ TEST(TagTemplates, ParsingAndProducing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Produce(c.text, c.removeComments, c.withHandler), c.expected);
+    EXPECT_EQ(Produce(c.text, c.removeComments, c.withHandler, true), c.expected);
   }
 }
 
@@ -143,6 +155,62 @@ TEST_F(ContentProducerTest, CountsHowOftenTheBufferGrew) {
   Producer.AddContent(buffer);
   EXPECT_EQ(Producer.Efficiency(), 0);
   EXPECT_EQ(buffer.Data(), "before <p>Smith\r\n</p>");
+}
+
+// Producers over the same shared lines: parsed once between them, each with its own handlers,
+// and an edit of one leaves the lines the others read as they were.
+TEST(SharedTemplateProducers, ShareTheLinesButNotTheirHandlers) {
+  auto lines = std::make_shared<TStringList>();
+  lines->Add("<p>");
+  lines->Add("<#Name>");
+  lines->Add("</p>");
+  const std::shared_ptr<const TStringList> shared = lines;
+  const auto namedBy = [](THL7ContentProducer& producer, std::string name, int& requests) {
+    producer.OnNeedContentProcedure = [name, &requests](TTagItem& item) {
+      ++requests;
+      item.ContentHandler = [name](TTagItem&, TTagEventData& e) { e.Write(name); };
+    };
+  };
+  THL7ContentProducer first;
+  THL7ContentProducer second;
+  THL7ContentProducer third;
+  int firstRequests = 0;
+  int secondRequests = 0;
+  int thirdRequests = 0;
+  namedBy(first, "Smith", firstRequests);
+  namedBy(second, "Jones", secondRequests);
+  namedBy(third, "Brown", thirdRequests);
+  first.SetSharedHTMLDoc(shared);
+  second.SetSharedHTMLDoc(shared);
+  third.ShareHTMLDoc(second);
+  EXPECT_EQ(first.Content(), "<p>Smith</p>");
+  EXPECT_EQ(second.Content(), "<p>Jones</p>");
+  EXPECT_EQ(third.Content(), "<p>Brown</p>");
+  EXPECT_EQ(first.Content(), "<p>Smith</p>");
+  EXPECT_EQ(firstRequests, 1);
+  EXPECT_EQ(secondRequests, 1);
+
+  second.EditHTMLDoc().Put(0, "<div>");
+  EXPECT_EQ(second.Content(), "<div>Jones</p>");
+  EXPECT_EQ((*lines)[0], "<p>");
+  THL7ContentProducer later;
+  int laterRequests = 0;
+  namedBy(later, "White", laterRequests);
+  later.SetSharedHTMLDoc(shared);
+  EXPECT_EQ(later.Content(), "<p>White</p>");
+  EXPECT_EQ(first.Content(), "<p>Smith</p>");
+  EXPECT_EQ(third.Content(), "<p>Brown</p>");
+}
+
+TEST(SharedTemplateProducers, SharedLinesThatDoNotParseKeepTheItemsReadBeforeTheError) {
+  auto lines = std::make_shared<TStringList>();
+  lines->Add("<p><#Name></p>");
+  lines->Add("<#Broken x");
+  THL7ContentProducer producer;
+  producer.SetSharedHTMLDoc(lines);
+  ExpectRaises<EHTMLError>([&] { producer.Content(); },
+                           std::string(kTagNotClosedProperly) + "Broken");
+  EXPECT_EQ(producer.Content(), "<p><b>NAME</b></p>");
 }
 
 TEST_F(ContentProducerTest, AFailedParseKeepsTheItemsReadBeforeIt) {

@@ -81,5 +81,33 @@ TEST_F(AlternateViewLinksTest, ActivePositionAndIcons) {
   EXPECT_EQ(TebhtmlHL7Message::ActiveDisplayTypeIndex(list), 0);
 }
 
+// Form feeds and references to control characters (other than tab, line feed and carriage
+// return, in at most three digits) go; everything else stays as written.
+TEST(WrittenPages, LoseTheControlCharactersXMLCannotCarry) {
+  struct Case {
+    std::string page;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"<p>plain &amp; &nbsp; text</p>", "<p>plain &amp; &nbsp; text</p>"},
+      {"a\fb\f", "ab"},
+      {"\f\f", ""},
+      {"<p>&#1;x&#31;y&#0;</p>", "<p>xy</p>"},
+      {"&#9;&#10;&#13;&#32;&#127;", "&#9;&#10;&#13;&#32;&#127;"},
+      {"&#001;&#0001;", "&#0001;"},
+      {"&#1", "&#1"},
+      {"&#;&#x1;&#1x;", "&#;&#x1;&#1x;"},
+      {"&&#2;#3;", "&#3;"},
+      {"&amp;#1;", "&amp;#1;"},
+      {"\f&#5;\f&#12;z", "z"},
+      {"end &#7;", "end "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    EXPECT_EQ(WithoutXMLControlCharacters(c.page), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace halyard

@@ -45,11 +45,6 @@ bool SameHDOrEmpty(const TRef<IHL7HD>& a, const TRef<IHL7HD>& b) {
   return SameHD(HDOrEmpty(a), HDOrEmpty(b));
 }
 
-bool SameCode(const std::string& identifier, const std::string& codingSystem,
-              const std::string& code, const std::string& system) {
-  return SameText(identifier, code) && SameText(codingSystem, system);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -161,13 +156,17 @@ bool SameEI(const TRef<IHL7EI>& a, const TRef<IHL7EI>& b) {
          a->GetUniversalIDType() == b->GetUniversalIDType();
 }
 
+// Each component is read once, a coding system only after its code matched, and the hashed
+// form of the coding system made only when the plain one did not match.
 bool CEHasCode(const TRef<IHL7CE>& ce, const std::string& code, const std::string& codingSystem,
                bool tryHashedSystem) {
-  if (SameCode(ce->GetIdentifier(), ce->GetNameOfCodingSystem(), code, codingSystem) ||
-      SameCode(ce->GetAlternateIdentifier(), ce->GetNameOfAlternateCodingSystem(), code,
-               codingSystem))
-    return true;
-  return tryHashedSystem && CEHasCode(ce, code, TextToHashCode(codingSystem), false);
+  const auto systemMatches = [&](const std::string& system) {
+    return SameText(system, codingSystem) ||
+           (tryHashedSystem && SameText(system, TextToHashCode(codingSystem)));
+  };
+  return (SameText(ce->GetIdentifier(), code) && systemMatches(ce->GetNameOfCodingSystem())) ||
+         (SameText(ce->GetAlternateIdentifier(), code) &&
+          systemMatches(ce->GetNameOfAlternateCodingSystem()));
 }
 
 bool CodeMatchesCE(const std::string& code, const std::string& codingSystem,

@@ -56,10 +56,15 @@ bool IsCode(const TRef<IHL7CE>& ce, const char* identifier, const char* codingSy
 
 }  // namespace
 
+// The coding system and the code are read once each for the three tests (the display system,
+// IsPITCode, the full report's code).
 bool IsDisplayObservationCode(const TRef<IHL7CE>& observationID, const TRef<IHL7HD>& facility) {
-  if (observationID->GetNameOfCodingSystem() == kDisplayCodingSystem || IsPITCode(observationID))
-    return true;
-  if (!IsCode(observationID, kFullReportCode, kLOINCCodingSystem)) return false;
+  const std::string system = observationID->GetNameOfCodingSystem();
+  if (system == kDisplayCodingSystem || SameText(system, "PIT")) return true;
+  const std::string identifier = observationID->GetIdentifier();
+  if (SameText(identifier, "PIT") && SameText(system, kDisplayCodingSystem)) return true;
+  if (CompareText(identifier, kFullReportCode) != 0 || CompareText(system, kLOINCCodingSystem) != 0)
+    return false;
   return !facility || facility->GetNameSpaceID() == kFullReportFacility;
 }
 

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "core/CharClass.h"
+#include "core/StrCase.h"
 #include "core/Utf8.h"
 #include "hl7/types/HL7CXTypes.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
@@ -96,12 +97,34 @@ std::string GetOBXArchetypeID(const TRef<IOBX>& obx) {
   return identifier->GetNameOfAlternateCodingSystem();
 }
 
+// The identifier's four parts are read once for all three archetype codes, and the codes'
+// hashed coding systems made once (CEHasCode with the hashed system tried, three times over).
 bool IsArchetypeObservation(const TRef<IOBX>& obx) {
+  struct TArchetypeCode {
+    const char* Code;
+    const char* System;
+    std::string HashedSystem;
+  };
+  static const TArchetypeCode kCodes[] = {
+      {kArchetypeEntryAltCode, kArchetypeEntryAltCodingSystem,
+       TextToHashCode(kArchetypeEntryAltCodingSystem)},
+      {kArchetypeEntryHeaderCode, kLOINCCodingSystem, TextToHashCode(kLOINCCodingSystem)},
+      {kArchetypeMarker, kArchetypeMarkerCodingSystem,
+       TextToHashCode(kArchetypeMarkerCodingSystem)}};
   TRef<IHL7CE> identifier = obx->GetObservation_Identifier();
-  return CEHasCode(identifier, kArchetypeEntryAltCode, kArchetypeEntryAltCodingSystem, true) ||
-         CEHasCode(identifier, kArchetypeEntryHeaderCode, kLOINCCodingSystem, true) ||
-         CEHasCode(identifier, kArchetypeMarker, kArchetypeMarkerCodingSystem, true) ||
-         identifier->GetNameOfAlternateCodingSystem() == kArchetypeMarker;
+  const std::string code = identifier->GetIdentifier();
+  const std::string system = identifier->GetNameOfCodingSystem();
+  const std::string alternateCode = identifier->GetAlternateIdentifier();
+  const std::string alternateSystem = identifier->GetNameOfAlternateCodingSystem();
+  const auto matches = [](const std::string& partCode, const std::string& partSystem,
+                          const TArchetypeCode& archetype) {
+    return SameText(partCode, archetype.Code) &&
+           (SameText(partSystem, archetype.System) || SameText(partSystem, archetype.HashedSystem));
+  };
+  for (const TArchetypeCode& archetype : kCodes)
+    if (matches(code, system, archetype) || matches(alternateCode, alternateSystem, archetype))
+      return true;
+  return alternateSystem == kArchetypeMarker;
 }
 
 bool GetArchetypeObservationValue(const TRef<IOBX>& obx, std::string& value) {

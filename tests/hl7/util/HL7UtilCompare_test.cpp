@@ -127,6 +127,12 @@ TEST(HL7UtilCompare, CodeMatching) {
   TRef<IHL7CE> entry = CE("ENTRY", TextToHashCode("EN 13606"));
   EXPECT_TRUE(CEHasCode(entry, "entry", "EN 13606", true));
   EXPECT_FALSE(CEHasCode(entry, "ENTRY", "EN 13606", false));
+  // The alternate code, under either name of the system; a code matching in one part and the
+  // system in the other is no match.
+  EXPECT_TRUE(CEHasCode(CE("X", "L", "entry", "en 13606"), "ENTRY", "EN 13606", false));
+  EXPECT_TRUE(
+      CEHasCode(CE("X", "L", "ENTRY", TextToHashCode("EN 13606")), "ENTRY", "EN 13606", true));
+  EXPECT_FALSE(CEHasCode(CE("ENTRY", "L", "X", "EN 13606"), "ENTRY", "EN 13606", true));
   EXPECT_TRUE(CodeMatchesCE("ENTRY", "EN 13606", entry, true));
   EXPECT_TRUE(SameCE(CE("ENTRY", "EN 13606"), entry, false));
 
