@@ -53,6 +53,14 @@ bool IsV21Header(const TRef<IMSH>& msh) {
   return version && version->GetVersionID() == kV21VersionID;
 }
 
+// MSH-12.1, the version ID (field 11), of the MSH at `index`, read as the header's version
+// object reads it, without making that object.
+constexpr std::int32_t kVersionIDField = 11;
+
+bool IsV21HeaderAt(THL7MsgTranslator& translator, std::int32_t index) {
+  return translator.FieldText(index, kVersionIDField, 1, 1) == kV21VersionID;
+}
+
 // The header the factory needs at the translator's first position.
 TRef<IMSH> LeadingMSH(THL7MsgTranslator& translator) {
   TRef<IMSH> msh;
@@ -251,10 +259,12 @@ TRef<IMessage_modifier> TMessageModifierFactory::CreateModifier(const std::strin
     combo->LoadFromString(kEmptyModifierMessage);
   } else {
     combo->LoadFromString(hl7Message);
+    THL7MsgTranslator& translator = combo->HL7Decoder();
+    const std::int32_t header = translator.IndexOfFirst("MSH");
     TRef<IMSH> msh;
-    if (!combo->HL7Decoder().FirstOfSegmentType<IMSH>("MSH", msh))
+    if (header < 0 || !translator.RetrieveSegment<IMSH>(header, msh))
       throw EAssertionFailed(kCreateModifierRequiresMSH);
-    v21 = IsV21Header(msh);
+    v21 = IsV21HeaderAt(translator, header);
   }
   return TDecoratedMessage::CreateFromCombowithDecorators(ListForMSHVersion(modifierClass, v21),
                                                           std::move(combo));
