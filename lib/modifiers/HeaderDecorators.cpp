@@ -172,12 +172,16 @@ std::string TSetMSHSendingFacilityToOBRValue::ModifyMessage(THL7MsgTranslator*& 
   THeaderNameProvides<IOBR> orders;
   std::int32_t headerIndex = -1;
   std::int32_t producerIndex = -1;
+  std::string producerNameSpace;
   const auto assignProducer = [&] {
-    if (headerIndex >= 0 && producerIndex >= 0)
-      SetSendingFacility(*translator, message, headerIndex,
-                         translator->FieldText(producerIndex, kFillerOrderNumberField, 2, 0),
-                         translator->FieldText(producerIndex, kFillerOrderNumberField, 3, 0),
-                         translator->FieldText(producerIndex, kFillerOrderNumberField, 4, 0));
+    if (headerIndex >= 0 && producerIndex >= 0) {
+      const std::string universalID =
+          translator->FieldText(producerIndex, kFillerOrderNumberField, 3, 0);
+      const std::string universalIDType =
+          translator->FieldText(producerIndex, kFillerOrderNumberField, 4, 0);
+      SetSendingFacility(*translator, message, headerIndex, producerNameSpace, universalID,
+                         universalIDType);
+    }
     producerIndex = -1;
   };
   for (const THeaderSegmentAt& segment : HeaderSegmentsNamed(*translator, {"MSH", "OBR"})) {
@@ -189,8 +193,10 @@ std::string TSetMSHSendingFacilityToOBRValue::ModifyMessage(THL7MsgTranslator*& 
     if (headerIndex < 0)
       throw EAssertionFailed(kNoMSHToAssignFacility + std::to_string(segment.Index));
     if (!orders.At(*translator, segment.Index)) continue;
-    if (!Trim(translator->FieldText(segment.Index, kFillerOrderNumberField, 2, 0)).empty())
-      producerIndex = segment.Index;
+    std::string nameSpace = translator->FieldText(segment.Index, kFillerOrderNumberField, 2, 0);
+    if (Trim(nameSpace).empty()) continue;
+    producerIndex = segment.Index;
+    producerNameSpace = std::move(nameSpace);
   }
   assignProducer();
   return {};
