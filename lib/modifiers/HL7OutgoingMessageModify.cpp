@@ -106,8 +106,18 @@ void TMessageModifierFactory::PublishTable(Change change) {
   std::lock_guard<std::mutex> guard(FWriteLock);
   auto table = std::make_unique<TPresetTable>(Table());
   change(*table);
+  IndexPresetNames(*table);
   FTables.push_back(std::move(table));
   FTable.store(FTables.back().get(), std::memory_order_release);
+}
+
+void TMessageModifierFactory::IndexPresetNames(TPresetTable& table) {
+  for (auto [presets, byName] :
+       {std::pair{&table.General, &table.GeneralByName}, std::pair{&table.V21, &table.V21ByName}}) {
+    byName->clear();
+    for (std::size_t index = 0; index < presets->size(); ++index)
+      byName->emplace(UpperCase((*presets)[index].Name), index);
+  }
 }
 
 void TMessageModifierFactory::RegisterPreset(TPresetTable& table, const std::string& name,
@@ -186,9 +196,10 @@ void TMessageModifierFactory::RegisterModifiers(const std::vector<std::string>& 
 const std::vector<std::string>* TMessageModifierFactory::DecoratorListForName(
     const std::string& name, bool v21Modifier) {
   const TPresetTable& table = Table();
-  for (const TPreset& preset : v21Modifier ? table.V21 : table.General)
-    if (SameText(preset.Name, name)) return &preset.Decorators;
-  return nullptr;
+  const auto& byName = v21Modifier ? table.V21ByName : table.GeneralByName;
+  const auto found = byName.find(UpperCase(name));
+  if (found == byName.end()) return nullptr;
+  return &(v21Modifier ? table.V21 : table.General)[found->second].Decorators;
 }
 
 TpmsApplication TMessageModifierFactory::DecoratorTypeForName(const std::string& name) {
