@@ -77,19 +77,24 @@ std::string TDecoratedMessage::HL7Response(bool singleMessageOnly) {
   // A run that raised has left the message part-changed: it is not run over again either.
   if (FRunStarted) {
     if (FRunSingleMessage != singleMessageOnly) throw EAssertionFailed(kDecoratedMessageAlreadyRun);
-    return FResponse;
+    // A container of the object's own is changed by nothing after the run, so its text is the
+    // first result again; the caller's translator may have been changed since, so the first
+    // result over it is kept.
+    return FOptionalCombo ? FDecorators->ModifiedMessage() : FResponse;
   }
   FRunStarted = true;
   {
     TModifierRunSettings::TScope settings(FDecorators->ChainWritesSettings());
     FDecorators->ProcessMessage(FTranslator, singleMessageOnly);
   }
-  FResponse = FDecorators->ModifiedMessage();
+  std::string response = FDecorators->ModifiedMessage();
   FRunSingleMessage = singleMessageOnly;
   if (HL7LogFlag())
     if (const TRef<IebLog> log = FrameworkLog())
-      log->SendString(3, "Message after Modification", FResponse);
-  return FResponse;
+      log->SendString(3, "Message after Modification", response);
+  // No copy of a batch's text kept for a second call that seldom comes.
+  if (!FOptionalCombo) FResponse = response;
+  return response;
 }
 
 THL7EncodedData TDecoratedMessage::EncodedHL7Response(THL7Encoding encoding, bool singleMessageOnly,

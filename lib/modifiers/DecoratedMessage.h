@@ -68,6 +68,7 @@ class TDecoratedMessage : public TebInterfacedObject,
   bool FRunStarted = false;
   // The flag of the run that finished; empty while none has.
   std::optional<bool> FRunSingleMessage;
+  // The first result, kept over the caller's translator only.
   std::string FResponse;
 };
 

@@ -53,6 +53,14 @@ bool IsV21Header(const TRef<IMSH>& msh) {
   return version && version->GetVersionID() == kV21VersionID;
 }
 
+// MSH-12.1, the version ID (field 11), of the MSH at `index`, read as the header's version
+// object reads it, without making that object.
+constexpr std::int32_t kVersionIDField = 11;
+
+bool IsV21HeaderAt(THL7MsgTranslator& translator, std::int32_t index) {
+  return translator.FieldText(index, kVersionIDField, 1, 1) == kV21VersionID;
+}
+
 // The header the factory needs at the translator's first position.
 TRef<IMSH> LeadingMSH(THL7MsgTranslator& translator) {
   TRef<IMSH> msh;
@@ -98,8 +106,18 @@ void TMessageModifierFactory::PublishTable(Change change) {
   std::lock_guard<std::mutex> guard(FWriteLock);
   auto table = std::make_unique<TPresetTable>(Table());
   change(*table);
+  IndexPresetNames(*table);
   FTables.push_back(std::move(table));
   FTable.store(FTables.back().get(), std::memory_order_release);
+}
+
+void TMessageModifierFactory::IndexPresetNames(TPresetTable& table) {
+  for (auto [presets, byName] :
+       {std::pair{&table.General, &table.GeneralByName}, std::pair{&table.V21, &table.V21ByName}}) {
+    byName->clear();
+    for (std::size_t index = 0; index < presets->size(); ++index)
+      byName->emplace(UpperCase((*presets)[index].Name), index);
+  }
 }
 
 void TMessageModifierFactory::RegisterPreset(TPresetTable& table, const std::string& name,
@@ -178,9 +196,10 @@ void TMessageModifierFactory::RegisterModifiers(const std::vector<std::string>& 
 const std::vector<std::string>* TMessageModifierFactory::DecoratorListForName(
     const std::string& name, bool v21Modifier) {
   const TPresetTable& table = Table();
-  for (const TPreset& preset : v21Modifier ? table.V21 : table.General)
-    if (SameText(preset.Name, name)) return &preset.Decorators;
-  return nullptr;
+  const auto& byName = v21Modifier ? table.V21ByName : table.GeneralByName;
+  const auto found = byName.find(UpperCase(name));
+  if (found == byName.end()) return nullptr;
+  return &(v21Modifier ? table.V21 : table.General)[found->second].Decorators;
 }
 
 TpmsApplication TMessageModifierFactory::DecoratorTypeForName(const std::string& name) {
@@ -251,10 +270,12 @@ TRef<IMessage_modifier> TMessageModifierFactory::CreateModifier(const std::strin
     combo->LoadFromString(kEmptyModifierMessage);
   } else {
     combo->LoadFromString(hl7Message);
+    THL7MsgTranslator& translator = combo->HL7Decoder();
+    const std::int32_t header = translator.IndexOfFirst("MSH");
     TRef<IMSH> msh;
-    if (!combo->HL7Decoder().FirstOfSegmentType<IMSH>("MSH", msh))
+    if (header < 0 || !translator.RetrieveSegment<IMSH>(header, msh))
       throw EAssertionFailed(kCreateModifierRequiresMSH);
-    v21 = IsV21Header(msh);
+    v21 = IsV21HeaderAt(translator, header);
   }
   return TDecoratedMessage::CreateFromCombowithDecorators(ListForMSHVersion(modifierClass, v21),
                                                           std::move(combo));

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/StringList.h"
@@ -69,11 +70,16 @@ class TMessageModifierFactory : public TebInterfacedObject, public virtual IMess
     std::vector<TPreset> General;
     std::vector<TPreset> V21;
     std::map<std::string, TpmsApplication> Types;
+    // The position of the first preset of each name, under the upper-cased name (presets are
+    // found ignoring case); made when the table is published.
+    std::unordered_map<std::string, std::size_t> GeneralByName;
+    std::unordered_map<std::string, std::size_t> V21ByName;
   };
 
   void LoadPresets(TPresetTable& table);
   void LoadV21Presets(TPresetTable& table);
   void LoadCustomPresets(TPresetTable& table);
+  static void IndexPresetNames(TPresetTable& table);
   static void RegisterPreset(TPresetTable& table, const std::string& name,
                              std::vector<std::string> decorators, TpmsApplication application,
                              bool v21);

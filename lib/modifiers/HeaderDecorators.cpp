@@ -1,6 +1,8 @@
 // The header decorators: each walks the segments the translator shows and edits them in place.
 #include "modifiers/HeaderDecorators.h"
 
+#include <array>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -33,70 +35,109 @@ struct THeaderSegmentAt {
   std::size_t Name;
 };
 
-// Segment names are three letters: compared in place, a call of memcmp per segment and name
-// was a tenth of the chain's run.
-bool IsSegmentNamed(const std::string& segmentName, std::string_view name) {
-  if (segmentName.size() != 3 || name.size() != 3) return segmentName == name;
-  return segmentName[0] == name[0] && segmentName[1] == name[1] && segmentName[2] == name[2];
+// A three-letter segment name as one number: its bytes and the terminating null the string
+// holds after them (a std::string's data ends in one), so that a name is compared in one step.
+std::uint32_t HeaderNameCode(const char* name) {
+  std::uint32_t code = 0;
+  std::memcpy(&code, name, sizeof code);
+  return code;
 }
 
-// The positions, in order, of the segments the translator shows under one of `names`. Field
-// writes leave positions as they are, so the walk reads the names once, before any write.
+// The positions, in order, of the segments the translator shows under one of `names` (each of
+// three letters). Field writes leave positions as they are, so the walk reads the names once,
+// before any write. Each name is compared as one number: a call of memcmp per segment and name
+// was a tenth of the chain's run, and a byte at a time still a tenth of a batch's.
 std::vector<THeaderSegmentAt> HeaderSegmentsNamed(THL7MsgTranslator& translator,
-                                                  std::initializer_list<std::string_view> names) {
+                                                  std::initializer_list<const char*> names) {
+  std::array<std::uint32_t, 3> codes{};
+  std::size_t asked = 0;
+  for (const char* name : names) {
+    HALYARD_ASSERT(std::strlen(name) == 3 && asked < codes.size(),
+                   "A header name of three letters");
+    codes[asked++] = HeaderNameCode(name);
+  }
   std::vector<THeaderSegmentAt> found;
   std::int32_t count = 0;
   const std::string* segmentNames = translator.SegmentNames(count);
   for (std::int32_t index = 0; index < count; ++index) {
-    std::size_t which = 0;
-    for (std::string_view name : names) {
-      if (IsSegmentNamed(segmentNames[index], name)) {
+    const std::string& segmentName = segmentNames[index];
+    if (segmentName.size() != 3) continue;
+    const std::uint32_t code = HeaderNameCode(segmentName.c_str());
+    for (std::size_t which = 0; which < asked; ++which) {
+      if (code == codes[which]) {
         found.push_back({index, which});
         break;
       }
-      ++which;
     }
   }
   return found;
 }
 
 // MSH-4, the sending facility: field 3 of the segment, whose field 1 holds the encoding
-// characters.
+// characters. MSH-13, the sequence number, is field 12; OBR-3, the filler order number, field 3.
 constexpr std::int32_t kSendingFacilityField = 3;
+constexpr std::int32_t kSequenceNumberField = 12;
+constexpr std::int32_t kFillerOrderNumberField = 3;
 
-// Copies all three components of `source` into `dest`, the sending facility of the MSH at
-// `index` of the translator, as the HD copy at hl7v_unknown does; each component is written
-// only when it differs, since every write re-renders the field. Written into the received line
-// where the message can give the same text that way (a tree of the line costs far more than
-// the line), else through `dest`.
-void CopyHDIfDifferent(const TRef<IHL7HD>& source, const TRef<IHL7HD>& dest,
-                       THL7MsgTranslator& translator, std::int32_t index) {
+constexpr std::size_t kMSHName = 0;
+
+// Whether the segments of one name the walk meets give the interface I. Every segment of a name
+// is an object of the one class the translator keeps for the name, so the first segment asked
+// answers for all of them; the others are read through the translator's FieldText, which reads
+// what the object's getters read without making or binding an object.
+template <class I>
+class THeaderNameProvides {
+ public:
+  bool At(THL7MsgTranslator& translator, std::int32_t index) {
+    if (FAnswer < 0) {
+      TRef<I> segment;
+      FAnswer = translator.RetrieveSegment<I>(index, segment) ? 1 : 0;
+    }
+    return FAnswer == 1;
+  }
+
+ private:
+  int FAnswer = -1;
+};
+
+// The message store under the translator, when it is one that can take written components.
+THL7_Message* HeaderMessageStore(THL7MsgTranslator& translator) {
+  return dynamic_cast<THL7_Message*>(translator.GetHL7Message().get());
+}
+
+// Sets all three components of the sending facility of the MSH at `index` of the translator, as
+// the HD copy at hl7v_unknown does; each component is written only when it differs, since every
+// write re-renders the field. Written into the received line where the message can give the same
+// text that way (a tree of the line costs far more than the line), else through the MSH's HD.
+void SetSendingFacility(THL7MsgTranslator& translator, THL7_Message* message, std::int32_t index,
+                        const std::string& nameSpaceID, const std::string& universalID,
+                        const std::string& universalIDType) {
+  if (message &&
+      message->SetComponentsAsText(translator.ToAbsoluteIndex(index), kSendingFacilityField,
+                                   {nameSpaceID, universalID, universalIDType}))
+    return;
+  TRef<IMSH> msh;
+  if (!translator.RetrieveSegment<IMSH>(index, msh)) return;
+  const TRef<IHL7HD> dest = msh->GetSending_Facility();
   if (!dest) return;
-  const std::string nameSpaceID = source->GetNameSpaceID();
-  const std::string universalID = source->GetUniversalID();
-  const std::string universalIDType = source->GetUniversalIDType();
-  if (auto* message = dynamic_cast<THL7_Message*>(translator.GetHL7Message().get()))
-    if (message->SetComponentsAsText(translator.ToAbsoluteIndex(index), kSendingFacilityField,
-                                     {nameSpaceID, universalID, universalIDType}))
-      return;
   if (dest->GetNameSpaceID() != nameSpaceID) dest->SetNameSpaceID(nameSpaceID);
   if (dest->GetUniversalID() != universalID) dest->SetUniversalID(universalID);
   if (dest->GetUniversalIDType() != universalIDType) dest->SetUniversalIDType(universalIDType);
 }
-
-constexpr std::size_t kMSHName = 0;
 
 }  // namespace
 
 std::string TRemoveBatchNumbers::ModifyMessage(THL7MsgTranslator*& translator,
                                                bool singleMessageOnly) {
   translator->GetHL7Message()->SetRewritable(true);
+  THeaderNameProvides<IMSH> header;
   for (const THeaderSegmentAt& segment : HeaderSegmentsNamed(*translator, {"MSH", "FHS", "BHS"})) {
     if (segment.Name == kMSHName) {
-      TRef<IMSH> msh;
-      if (translator->RetrieveSegment<IMSH>(segment.Index, msh) &&
-          !msh->GetSequence_Number().empty())
-        msh->SetSequence_Number({});
+      if (header.At(*translator, segment.Index) &&
+          !translator->FieldText(segment.Index, kSequenceNumberField, 0, 0).empty()) {
+        TRef<IMSH> msh;
+        if (translator->RetrieveSegment<IMSH>(segment.Index, msh)) msh->SetSequence_Number({});
+      }
       if (singleMessageOnly) break;
     } else if (segment.Name == 1) {
       TRef<IFHS> fhs;
@@ -111,12 +152,13 @@ std::string TRemoveBatchNumbers::ModifyMessage(THL7MsgTranslator*& translator,
 
 std::string TSetMSHIDToQuandrel::ModifyMessage(THL7MsgTranslator*& translator,
                                                bool singleMessageOnly) {
-  const TRef<IHL7HD> quandrel =
-      MakeRef<TDefaultHD>(kQuandrelFacility, kQuandrelFacility, kQuandrelFacilityType);
+  const std::string facility = kQuandrelFacility;
+  const std::string facilityType = kQuandrelFacilityType;
+  THL7_Message* const message = HeaderMessageStore(*translator);
+  THeaderNameProvides<IMSH> header;
   for (const THeaderSegmentAt& segment : HeaderSegmentsNamed(*translator, {"MSH"})) {
-    TRef<IMSH> msh;
-    if (translator->RetrieveSegment<IMSH>(segment.Index, msh))
-      CopyHDIfDifferent(quandrel, msh->GetSending_Facility(), *translator, segment.Index);
+    if (header.At(*translator, segment.Index))
+      SetSendingFacility(*translator, message, segment.Index, facility, facility, facilityType);
     if (singleMessageOnly) break;
   }
   return {};
@@ -124,27 +166,37 @@ std::string TSetMSHIDToQuandrel::ModifyMessage(THL7MsgTranslator*& translator,
 
 std::string TSetMSHSendingFacilityToOBRValue::ModifyMessage(THL7MsgTranslator*& translator, bool) {
   // Each OBR with a namespace overwrites its message's MSH-4, so only the last one of each
-  // message is written.
-  TRef<IMSH> header;
+  // message is written: the assigning authority of its OBR-3 (components 2 to 4).
+  THL7_Message* const message = HeaderMessageStore(*translator);
+  THeaderNameProvides<IMSH> headers;
+  THeaderNameProvides<IOBR> orders;
   std::int32_t headerIndex = -1;
-  TRef<IHL7EI> producer;
+  std::int32_t producerIndex = -1;
+  std::string producerNameSpace;
   const auto assignProducer = [&] {
-    if (header && producer)
-      CopyHDIfDifferent(producer, header->GetSending_Facility(), *translator, headerIndex);
-    producer = nullptr;
+    if (headerIndex >= 0 && producerIndex >= 0) {
+      const std::string universalID =
+          translator->FieldText(producerIndex, kFillerOrderNumberField, 3, 0);
+      const std::string universalIDType =
+          translator->FieldText(producerIndex, kFillerOrderNumberField, 4, 0);
+      SetSendingFacility(*translator, message, headerIndex, producerNameSpace, universalID,
+                         universalIDType);
+    }
+    producerIndex = -1;
   };
   for (const THeaderSegmentAt& segment : HeaderSegmentsNamed(*translator, {"MSH", "OBR"})) {
     if (segment.Name == kMSHName) {
       assignProducer();
-      translator->RetrieveSegment<IMSH>(segment.Index, header);
-      headerIndex = segment.Index;
+      headerIndex = headers.At(*translator, segment.Index) ? segment.Index : -1;
       continue;
     }
-    if (!header) throw EAssertionFailed(kNoMSHToAssignFacility + std::to_string(segment.Index));
-    TRef<IOBR> obr;
-    if (!translator->RetrieveSegment<IOBR>(segment.Index, obr)) continue;
-    TRef<IHL7EI> filler = obr->GetFiller_Order_No();
-    if (filler && !Trim(filler->GetNameSpaceID()).empty()) producer = std::move(filler);
+    if (headerIndex < 0)
+      throw EAssertionFailed(kNoMSHToAssignFacility + std::to_string(segment.Index));
+    if (!orders.At(*translator, segment.Index)) continue;
+    std::string nameSpace = translator->FieldText(segment.Index, kFillerOrderNumberField, 2, 0);
+    if (Trim(nameSpace).empty()) continue;
+    producerIndex = segment.Index;
+    producerNameSpace = std::move(nameSpace);
   }
   assignProducer();
   return {};

@@ -126,13 +126,11 @@ void WriteIfDifferent(TRunSetting setting, int value) {
 
 }  // namespace
 
-TModifierRunSettings::TModifierRunSettings() {
-  try {
-    Load();
-  } catch (const Exception&) {
-    // Read when first asked for, where the failure then reaches the decorator that asked.
-  }
-}
+// The copy is read when a decorator of the run first asks (most chains hold no decorator that
+// does, and reading every setting was most of such a chain's run); no decorator of a run
+// writes these settings but through the run, so that copy is what one read at the start gives.
+// A failure to read then reaches the decorator that asked.
+TModifierRunSettings::TModifierRunSettings() = default;
 
 void TModifierRunSettings::Load() {
   for (std::size_t index = 0; index < kRunSettingCount; ++index)

@@ -1,4 +1,5 @@
-// The settings a chain run reads and its setting switches write, read once when the run starts.
+// The settings a chain run reads and its setting switches write, read once in a run, when one of
+// its decorators first asks.
 // The switches write into the run's copy and, when the stored value differs, into the store, so
 // a switch that runs before a reader of the same run steers it, and the value stays in force
 // for later runs and the rest of the program. A run whose chain holds a switch holds one
@@ -77,8 +78,7 @@ class TModifierRunSettings {
   static std::size_t Index(TRunSetting setting) { return static_cast<std::size_t>(setting); }
   void Load();
   std::array<int, kRunSettingCount> FValues{};
-  // False while the settings could not be read (a run with no framework, which reads none
-  // unless a decorator asks).
+  // False until a decorator of the run asks (or while the settings could not be read).
   bool FLoaded = false;
 };
 

@@ -4,14 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "ModifierTestSupport.h"
+#include "core/SysUtils.h"
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/IMSHGen.h"
+#include "hl7/IOBRGen.h"
 #include "hl7/er7/HL7DecoderComponent.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "modifiers/DecoratedMessage.h"
 #include "modifiers/HL7OutgoingMessageModify.h"
 #include "support/TestHelpers.h"
+#include "util/ebString.h"
 
 namespace halyard {
 namespace {
@@ -191,6 +198,85 @@ TEST_F(HeaderDecoratorsTest, FixupsChangeOnlyTheFirstOfThreeInSingleMessageMode)
     EXPECT_EQ(after.find(FixupMSH("lab^1^ISO", "ORU^R01", "2.5") + FixupOBR("F1^rad", "X^Letter")),
               std::string::npos);
   }
+}
+
+// `text` with MSH-4 of each MSH written through the header's HD object, each component only
+// where it reads otherwise: the values `facility` gives for the MSH's position (none: left).
+using TFacilityOf =
+    std::function<std::optional<std::vector<std::string>>(THL7MsgTranslator&, std::int32_t)>;
+std::string FacilityWrittenThroughObjects(const std::string& text, const TFacilityOf& facility) {
+  THL7ComboBase combo;
+  combo.LoadFromString(text);
+  THL7MsgTranslator& translator = combo.HL7Decoder();
+  for (std::int32_t index = 0; index < translator.GetCount(); ++index) {
+    TRef<IMSH> msh;
+    if (translator.GetSegmentName(index) != "MSH" || !translator.RetrieveSegment(index, msh))
+      continue;
+    const std::optional<std::vector<std::string>> values = facility(translator, index);
+    if (!values) continue;
+    const TRef<IHL7HD> hd = msh->GetSending_Facility();
+    if (hd->GetNameSpaceID() != (*values)[0]) hd->SetNameSpaceID((*values)[0]);
+    if (hd->GetUniversalID() != (*values)[1]) hd->SetUniversalID((*values)[1]);
+    if (hd->GetUniversalIDType() != (*values)[2]) hd->SetUniversalIDType((*values)[2]);
+  }
+  return combo.AsString();
+}
+
+// The facility decorators read the fields through the translator and write MSH-4 into the
+// received line where they can: whatever the header and the OBR hold (escapes, repeats, parts
+// beyond the third, sub-components, no MSH-4 at all, other line breaks), the reply is the one the
+// segment and HD objects give.
+TEST_F(HeaderDecoratorsTest, FacilityWritesGiveWhatTheHeaderObjectsGive) {
+  const std::vector<std::string> facilities = {"LabFac",   "Lab\\T\\Fac^1.2^ISO",
+                                               "A~B",      "A&B^C",
+                                               "A^B^C^D",  "Quandrel^Quandrel^L",
+                                               "",         "^^L",
+                                               "Lab\\F\\", "\\X41\\^2"};
+  const std::vector<std::string> fillers = {"F^Path",      "F^Path^2.9^ISO", "F^Pa\\T\\th^1",
+                                            "F^ ^2.9",     "F^Rad&X^2.4",    "F^Rad~G^Lab",
+                                            "F^Path^^ISO", "F^Rad^2.4^DNS^Z"};
+  const auto obrFacility = [](THL7MsgTranslator& translator,
+                              std::int32_t header) -> std::optional<std::vector<std::string>> {
+    // The last OBR of the header's message with a namespace.
+    std::optional<std::vector<std::string>> found;
+    for (std::int32_t index = header + 1;
+         index < translator.GetCount() && translator.GetSegmentName(index) != "MSH"; ++index) {
+      TRef<IOBR> obr;
+      if (!translator.RetrieveSegment(index, obr)) continue;
+      const TRef<IHL7EI> filler = obr->GetFiller_Order_No();
+      if (!Trim(filler->GetNameSpaceID()).empty())
+        found = {
+            {filler->GetNameSpaceID(), filler->GetUniversalID(), filler->GetUniversalIDType()}};
+    }
+    return found;
+  };
+  const auto quandrel = [](THL7MsgTranslator&, std::int32_t) {
+    return std::optional<std::vector<std::string>>({"Quandrel", "Quandrel", "L"});
+  };
+  for (const std::string& facility : facilities) {
+    for (const std::string& filler : fillers) {
+      for (const char* lineBreak : {"\r", "\n"}) {
+        std::string text = MSH(facility, "1", "") + OBR(filler) + MSH(facility, "2", "") +
+                           OBR("G^Other") + OBR(filler);
+        text = ReplaceAll(text, "\r", lineBreak);
+        SCOPED_TRACE(text);
+        EXPECT_EQ(MessageModifierFactory()
+                      ->CreateSingleDecorator(text, "TSetMSHSendingFacilityToOBRValue")
+                      ->HL7Response(false),
+                  FacilityWrittenThroughObjects(text, obrFacility));
+        EXPECT_EQ(MessageModifierFactory()
+                      ->CreateSingleDecorator(text, "TSetMSHIDToQuandrel")
+                      ->HL7Response(false),
+                  FacilityWrittenThroughObjects(text, quandrel));
+      }
+    }
+  }
+  // A header with no MSH-4 at all.
+  const std::string shortHeader = "MSH|^~\\&|Lab\r" + OBR("F^Path^2.9^ISO");
+  EXPECT_EQ(MessageModifierFactory()
+                ->CreateSingleDecorator(shortHeader, "TSetMSHSendingFacilityToOBRValue")
+                ->HL7Response(false),
+            FacilityWrittenThroughObjects(shortHeader, obrFacility));
 }
 
 TEST_F(HeaderDecoratorsTest, NonClinicalProducerBeforeAnyHeaderIsAnAssertion) {

@@ -179,8 +179,7 @@ bool SpareFits(std::size_t capacity, std::size_t bytes) {
 bool IsPlainSegmentNameFor(std::string_view name, const THL7Separators& separators) {
   for (const char ch : name)
     if (static_cast<unsigned char>(ch) >= 0x80 || ch == separators.Field ||
-        ch == separators.Component || ch == separators.Repetition ||
-        ch == separators.SubComponent)
+        ch == separators.Component || ch == separators.Repetition || ch == separators.SubComponent)
       return false;
   return true;
 }
@@ -889,8 +888,7 @@ bool THL7_Message::ReadLineValues(const TSegment& segment, THL7Values& values) {
   // walk is made for either, so that a value costs no test of it.
   const bool clearNulls =
       FClearNullFieldValues &&
-      (FRaw ||
-       (!FWordwrapFT && segment.Separators.Escape != '"' && FSeparators.Escape != '"'));
+      (FRaw || (!FWordwrapFT && segment.Separators.Escape != '"' && FSeparators.Escape != '"'));
   return clearNulls ? ReadLineValuesWith<true>(segment, values)
                     : ReadLineValuesWith<false>(segment, values);
 }
@@ -1555,35 +1553,26 @@ bool EditedPartHasData(std::string_view text, const THL7Separators& separators) 
   return false;
 }
 
-// Whether the tree entry MakeHL7Entry makes of `text` in a list of `level` assembles to `text`:
-// a list assembles without its trailing entries that hold no data, and an entry whose list
-// holds none is written empty.
-bool EditedEntryAssemblesAsItself(std::string_view text, THL7List::TLevel level,
-                                  const THL7Separators& separators) {
-  using TLevel = THL7List::TLevel;
-  if (level == TLevel::SubComponent) return true;
-  bool split = false;
-  for (const char ch : text)
-    split |=
-        ch == separators.Repetition || ch == separators.Component || ch == separators.SubComponent;
-  if (!split) return true;
-  if (!EditedPartHasData(text, separators)) return false;
-  TLevel childLevel = TLevel::Component;
-  char delimiter = separators.Component;
-  if (level == TLevel::Component) {
-    childLevel = TLevel::SubComponent;
-    delimiter = separators.SubComponent;
-  } else if (level == TLevel::Field && text.find(separators.Repetition) != std::string_view::npos) {
-    childLevel = TLevel::Repeat;
-    delimiter = separators.Repetition;
+// Whether the tree entry MakeHL7Entry makes of the field `text` assembles to `text`: a list
+// assembles without its trailing entries that hold no data, and an entry whose list holds none
+// is written empty. That is so exactly when no separator ends the part it divides: a
+// sub-component separator is followed by neither a component nor a repetition separator nor the
+// end, a component separator by neither a repetition separator nor the end, a repetition
+// separator not by the end (the three separators distinct, as the caller makes sure). One pass:
+// splitting the parts level by level read each byte several times.
+bool EditedFieldAssemblesAsItself(std::string_view text, const THL7Separators& separators) {
+  const char repetition = separators.Repetition;
+  const char component = separators.Component;
+  const char subComponent = separators.SubComponent;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char ch = text[at];
+    if (ch != repetition && ch != component && ch != subComponent) continue;
+    if (at + 1 == text.size()) return false;
+    const char next = text[at + 1];
+    if ((ch != repetition && next == repetition) || (ch == subComponent && next == component))
+      return false;
   }
-  for (std::size_t start = 0;;) {
-    const std::size_t end = text.find(delimiter, start);
-    const std::string_view part = text.substr(start, end - std::min(end, start));
-    if (!EditedEntryAssemblesAsItself(part, childLevel, separators)) return false;
-    if (end == std::string_view::npos) return EditedPartHasData(part, separators);
-    start = end + 1;
-  }
+  return true;
 }
 
 }  // namespace
@@ -1599,9 +1588,7 @@ bool THL7_Message::AssemblesAsItsTree(const TSegment& segment) const {
     const std::string_view text(TextAt(segment.Begin) + at.Start, at.End - at.Start);
     // A header's encoding characters are one entry, never split.
     const bool encodingCharacters = segment.Header && field == 1;
-    if (!encodingCharacters &&
-        !EditedEntryAssemblesAsItself(text, THL7List::TLevel::Field, separators))
-      return false;
+    if (!encodingCharacters && !EditedFieldAssemblesAsItself(text, separators)) return false;
     if (field == fields &&
         (encodingCharacters ? text.empty() : !EditedPartHasData(text, separators)))
       return false;
@@ -1646,7 +1633,11 @@ bool THL7_Message::SetComponentsAsText(std::int32_t index, std::int32_t fieldNo,
   // received fields counts the field.
   if (fieldNo > fields) segment.ReadFieldCount = std::max(segment.ReadFieldCount, fieldNo);
   const std::string_view field = fieldNo <= fields ? FieldView(segment, fieldNo) : "";
-  std::vector<std::string_view> parts;
+  // The parts of the field, in room kept by the thread: the call is made per header of a batch,
+  // and a vector of its own cost an allocation each time.
+  thread_local std::vector<std::string_view> partsRoom;
+  std::vector<std::string_view>& parts = partsRoom;
+  parts.clear();
   for (std::size_t start = 0;;) {
     const std::size_t end = field.find(own.Component, start);
     parts.push_back(field.substr(start, end - std::min(end, start)));
@@ -1670,21 +1661,24 @@ bool THL7_Message::SetComponentsAsText(std::int32_t index, std::int32_t fieldNo,
   // the last holding data (a tree keeps trailing empty parts until it is assembled, and a value
   // written into a field without parts makes a list of one where the text has none).
   if (parts.size() < 2 || parts.back().empty() || !AssemblesAsItsTree(segment)) return false;
-  const std::int32_t last = std::max(fields, fieldNo);
+  // The line is its name, its separator and its fields joined by it: the received text before
+  // the field and after it stays as it is, and a field past the last comes after empty ones.
   const std::string_view received(TextAt(segment.Begin), segment.Length);
-  std::string line(received.substr(0, 4));
-  line.reserve(segment.Length + 16);
-  for (std::int32_t at = 1; at <= last; ++at) {
-    if (at > 1) line += own.Field;
-    if (at == fieldNo) {
-      for (std::size_t part = 0; part < parts.size(); ++part) {
-        if (part > 0) line += own.Component;
-        line += parts[part];
-      }
-    } else if (at <= fields) {
-      line += FieldView(segment, at);
-    }
+  std::size_t before = received.size();
+  std::size_t after = received.size();
+  if (fieldNo <= fields) {
+    before = static_cast<std::size_t>(field.data() - received.data());
+    after = before + field.size();
   }
+  std::string line;
+  line.reserve(segment.Length + 16);
+  line.append(received, 0, before);
+  if (fieldNo > fields) line.append(static_cast<std::size_t>(fieldNo - fields), own.Field);
+  for (std::size_t part = 0; part < parts.size(); ++part) {
+    if (part > 0) line += own.Component;
+    line += parts[part];
+  }
+  line.append(received, after, std::string_view::npos);
   ++FChangeNumber;
   ForgetCursorField();
   FParts.Forget();

@@ -185,6 +185,12 @@ TEST(HL7DecoderSegmentTextTest, ComponentsWrittenIntoTheLineGiveWhatTheCursorsWr
       {"MSH|^~\\&|APP|FAC|A~&|R\r", 0, 3, quandrel, false},
       {"MSH|^~\\&|APP|FAC|A^B&|R\r", 0, 3, quandrel, false},
       {"MSH|^~\\&|APP|FAC|A~B^C&D|R\r", 0, 3, quandrel, true},
+      // Another field assembles as its tree only where no separator ends the part it divides.
+      {"MSH|^~\\&|APP|FAC|A&^B|R\r", 0, 3, quandrel, false},
+      {"MSH|^~\\&|APP|FAC|A^~B|R\r", 0, 3, quandrel, false},
+      {"MSH|^~\\&|APP|FAC|A&~B|R\r", 0, 3, quandrel, false},
+      {"MSH|^~\\&|APP|FAC|A~|R\r", 0, 3, quandrel, false},
+      {"MSH|^~\\&|APP|FAC|~A^&B~~C&&D|R\r", 0, 3, quandrel, true},
       {"MSH|$~\\&|APP|A$B|R\r", 0, 3, {"X", "Y", "Z"}, true, true, true},
       {"MSH|^^\\&|APP|FAC|R\r", 0, 3, quandrel, false, true, true},
       {"MSH|\0~\\&|APP|FAC|R\r"s, 0, 3, {"", "C", "A"}, false, true, true},
