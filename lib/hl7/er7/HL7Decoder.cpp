@@ -547,8 +547,11 @@ THL7List& THL7_Message::SegmentTree(TSegment& segment) {
     auto& items = segment.Tree->Items();
     items.reserve(static_cast<std::size_t>(std::max(textFields, segment.ReadFieldCount)));
     for (std::int32_t field = 1; field <= textFields; ++field) {
-      std::string_view text = FieldView(segment, field);
-      if (segment.Header && field == 1)
+      const TFieldAt at = FieldAt(segment, field);
+      const std::string_view text(TextAt(segment.Begin) + at.Start, at.End - at.Start);
+      // The index knows which fields hold a part separator: the others (a long report among
+      // them) are plain entries without being read again.
+      if ((segment.Header && field == 1) || !(at.Flags & TSegment::kFieldSplit))
         items.push_back(THL7List::TEntry{std::string(text), nullptr});
       else
         items.push_back(MakeHL7Entry(text, THL7List::TLevel::Field, segment.Separators));
