@@ -18,6 +18,7 @@
 #include "core/Utf8.h"
 #include "core/ebFrame.h"
 #include "core/ebStorageIntf.h"
+#include "hl7/er7/HL7ByteBlocks.h"
 
 namespace halyard {
 
@@ -35,13 +36,6 @@ constexpr int kMaximumContinuationIndent = 20;
 constexpr int kMaximumHexDigits = 6;
 
 #if defined(__SSE2__)
-// Sixteen copies of a byte, made from a general register (a byte stored and read back as a
-// wider load would stall on the store).
-inline __m128i FTBroadcastByte(char ch) {
-  const auto byte = static_cast<unsigned char>(ch);
-  return _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(byte * 0x01010101u)), 0);
-}
-
 // The set bits of a 16-bit mask, without the library call a processor without the population
 // count instruction would take.
 inline int FTCountBits16(unsigned mask) {
@@ -264,7 +258,7 @@ struct TFTConverter::TPlainScanner {
     const __m128i control = _mm_set1_epi8(0x1F);
     __m128i separators[5];
     for (int k = 0; k < 5; ++k)
-      separators[k] = FTBroadcastByte(static_cast<char>(SeparatorWords[k] & 0xFF));
+      separators[k] = BroadcastByte(static_cast<char>(SeparatorWords[k] & 0xFF));
     for (; i + 16 <= size; i += 16) {
       const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input.data() + i));
       __m128i special = _mm_cmpeq_epi8(_mm_max_epu8(block, control), control);
@@ -769,7 +763,7 @@ struct TFTConverter::TDecodeState {
 #if defined(__SSE2__)
       // Sixteen bytes at a time while none of them ends the run and their characters fit.
       const __m128i control = _mm_set1_epi8(0x1F);
-      const __m128i escape = FTBroadcastByte(Escape);
+      const __m128i escape = BroadcastByte(Escape);
       const __m128i lower = _mm_set1_epi8('h');
       const __m128i upper = _mm_set1_epi8('H');
       const __m128i firstLead = _mm_set1_epi8(static_cast<char>(0xC0));
