@@ -20,6 +20,7 @@
 #include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
+#include "hl7/er7/HL7ByteBlocks.h"
 #include "hl7/er7/HL7DecoderSegment.h"
 #include "hl7/er7/HL7FTConverter.h"
 #include "platform/DeferredRelease.h"
@@ -42,15 +43,6 @@ bool Contains(std::string_view text, char ch) {
 }
 
 constexpr std::uint8_t kSplit = 1, kEscaped = 2;
-
-#if defined(__SSE2__)
-// `ch` in every byte, made in registers: a broadcast loaded from a byte just stored would wait
-// for the store.
-inline __m128i Broadcast(char ch) {
-  const auto byte = static_cast<unsigned char>(ch);
-  return _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(byte * 0x01010101u)), 0);
-}
-#endif
 
 // The field separators, part separators (repetition, component, sub-component) and escape
 // characters of 64 bytes of a line as bit masks, bit i for byte i. A byte that is the field
@@ -99,9 +91,9 @@ class TSeparatorMasks {
   __attribute__((always_inline)) TBlock Full(const char* data, unsigned chunks) const {
     TBlock block{0, 0, 0};
 #if defined(__SSE2__)
-    const __m128i field = Broadcast(FField), repetition = Broadcast(FRepetition),
-                  component = Broadcast(FComponent), subComponent = Broadcast(FSubComponent),
-                  escape = Broadcast(FEscape);
+    const __m128i field = BroadcastByte(FField), repetition = BroadcastByte(FRepetition),
+                  component = BroadcastByte(FComponent),
+                  subComponent = BroadcastByte(FSubComponent), escape = BroadcastByte(FEscape);
     for (unsigned k = 0; k < chunks; ++k) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * k));
       const __m128i split = _mm_or_si128(
@@ -546,8 +538,11 @@ THL7List& THL7_Message::SegmentTree(TSegment& segment) {
     auto& items = segment.Tree->Items();
     items.reserve(static_cast<std::size_t>(std::max(textFields, segment.ReadFieldCount)));
     for (std::int32_t field = 1; field <= textFields; ++field) {
-      std::string_view text = FieldView(segment, field);
-      if (segment.Header && field == 1)
+      const TFieldAt at = FieldAt(segment, field);
+      const std::string_view text(TextAt(segment.Begin) + at.Start, at.End - at.Start);
+      // The index knows which fields hold a part separator: the others (a long report among
+      // them) are plain entries without being read again.
+      if ((segment.Header && field == 1) || !(at.Flags & TSegment::kFieldSplit))
         items.push_back(THL7List::TEntry{std::string(text), nullptr});
       else
         items.push_back(MakeHL7Entry(text, THL7List::TLevel::Field, segment.Separators));

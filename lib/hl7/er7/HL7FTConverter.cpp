@@ -18,6 +18,7 @@
 #include "core/Utf8.h"
 #include "core/ebFrame.h"
 #include "core/ebStorageIntf.h"
+#include "hl7/er7/HL7ByteBlocks.h"
 
 namespace halyard {
 
@@ -33,6 +34,17 @@ constexpr int kLowestBreakColumn = 41;
 constexpr int kMaximumContinuationIndent = 20;
 // A hexadecimal character has at most this many digits (U+10FFFF).
 constexpr int kMaximumHexDigits = 6;
+
+#if defined(__SSE2__)
+// The set bits of a 16-bit mask, without the library call a processor without the population
+// count instruction would take.
+inline int FTCountBits16(unsigned mask) {
+  mask = mask - ((mask >> 1) & 0x5555u);
+  mask = (mask & 0x3333u) + ((mask >> 2) & 0x3333u);
+  mask = (mask + (mask >> 4)) & 0x0F0Fu;
+  return static_cast<int>((mask + (mask >> 8)) & 0x1Fu);
+}
+#endif
 
 std::string Located(const char* text, const std::string& errorMessage) {
   return std::string(text) + errorMessage;
@@ -242,17 +254,18 @@ struct TFTConverter::TPlainScanner {
     std::size_t i = from;
 #if defined(__SSE2__)
     // Sixteen bytes at a time where the processor has the instructions: a byte at most 0x1F, or
-    // one equal to a separator. The block that holds one is finished below.
+    // one equal to a separator. The first such byte of a block ends the run.
     const __m128i control = _mm_set1_epi8(0x1F);
     __m128i separators[5];
     for (int k = 0; k < 5; ++k)
-      separators[k] = _mm_set1_epi8(static_cast<char>(SeparatorWords[k] & 0xFF));
+      separators[k] = BroadcastByte(static_cast<char>(SeparatorWords[k] & 0xFF));
     for (; i + 16 <= size; i += 16) {
       const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input.data() + i));
       __m128i special = _mm_cmpeq_epi8(_mm_max_epu8(block, control), control);
       for (const __m128i& separator : separators)
         special = _mm_or_si128(special, _mm_cmpeq_epi8(block, separator));
-      if (_mm_movemask_epi8(special) != 0) break;
+      if (const int found = _mm_movemask_epi8(special); found != 0)
+        return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
     }
 #endif
     for (std::uint64_t word; i + 8 <= size; i += 8) {
@@ -746,10 +759,11 @@ struct TFTConverter::TDecodeState {
       // characters are counted by their first bytes, the run stopping before one when the room
       // is full.
       const std::size_t size = Input.size();
+      bool ended = false;
 #if defined(__SSE2__)
       // Sixteen bytes at a time while none of them ends the run and their characters fit.
       const __m128i control = _mm_set1_epi8(0x1F);
-      const __m128i escape = _mm_set1_epi8(Escape);
+      const __m128i escape = BroadcastByte(Escape);
       const __m128i lower = _mm_set1_epi8('h');
       const __m128i upper = _mm_set1_epi8('H');
       const __m128i firstLead = _mm_set1_epi8(static_cast<char>(0xC0));
@@ -760,16 +774,31 @@ struct TFTConverter::TDecodeState {
         special = _mm_or_si128(special, _mm_cmpeq_epi8(block, escape));
         special = _mm_or_si128(special, _mm_cmpeq_epi8(block, lower));
         special = _mm_or_si128(special, _mm_cmpeq_epi8(block, upper));
-        if (_mm_movemask_epi8(special) != 0) break;
-        // Continuation bytes (0x80 to 0xBF) are the signed bytes below 0xC0.
-        const int continuations = _mm_movemask_epi8(_mm_cmplt_epi8(block, firstLead));
-        const auto starts = static_cast<std::size_t>(16 - __builtin_popcount(continuations));
-        if (chars + starts > room) break;
-        chars += starts;
-        stop += 16;
+        const int specials = _mm_movemask_epi8(special);
+        if (specials == 0) {
+          // Continuation bytes (0x80 to 0xBF) are the signed bytes below 0xC0.
+          const int continuations = _mm_movemask_epi8(_mm_cmplt_epi8(block, firstLead));
+          const auto starts = static_cast<std::size_t>(16 - FTCountBits16(continuations));
+          if (chars + starts <= room) {
+            chars += starts;
+            stop += 16;
+            continue;
+          }
+        }
+        // The run ends in this block. In a block of ASCII, one byte a character, it ends at the
+        // first byte that ends it or does not fit, whichever comes first.
+        if (_mm_movemask_epi8(block) == 0) {
+          const auto taken = std::min<std::size_t>(
+              specials == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(specials)),
+              room - chars);
+          chars += taken;
+          stop += taken;
+          ended = true;
+        }
+        break;
       }
 #endif
-      for (; stop < size; ++stop) {
+      for (; !ended && stop < size; ++stop) {
         if (Utf8IsContinuationByte(Input[stop])) continue;
         if (chars == room || ends(Input[stop])) break;
         ++chars;

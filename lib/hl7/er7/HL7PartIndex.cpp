@@ -1,22 +1,11 @@
 // Locating the parts of a received field.
 #include "hl7/er7/HL7PartIndex.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "hl7/er7/HL7ByteBlocks.h"
 
 namespace halyard {
 
 namespace {
-
-#if defined(__SSE2__)
-// `ch` in every byte, made in registers: a broadcast loaded from a byte just stored would wait
-// for the store.
-inline __m128i BroadcastByte(char ch) {
-  const auto byte = static_cast<unsigned char>(ch);
-  return _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(byte * 0x01010101u)), 0);
-}
-#endif
 
 // Calls `visit(offset)` for each byte of `text` that is one of `a`, `b`, `c`, in order: sixteen
 // bytes compared at a time where the processor allows, so long runs of plain text (a Base64

@@ -9,6 +9,7 @@
 
 #include "hl7/HL7SegmentFixtures.h"
 #include "hl7/er7/HL7Decoder.h"
+#include "hl7/er7/HL7List.h"
 
 namespace halyard {
 namespace {
@@ -88,6 +89,54 @@ TEST(HL7DecoderFieldIndexTest, ReadsInAnyOrderBeforeAndAfterExtensionsAnswerAsTh
     if (testing::Test::HasFatalFailure()) return;
     ASSERT_EQ(messages.FromText->GetHL7MessageString(), ParsedMessage(text)->GetHL7MessageString());
   }
+}
+
+// Whether two trees have the same levels, entries and texts throughout.
+bool SameTree(const THL7List& a, const THL7List& b) {
+  if (a.Level() != b.Level() || a.Delimiter() != b.Delimiter() || a.Count() != b.Count())
+    return false;
+  for (std::int32_t i = 0; i < a.Count(); ++i) {
+    const THL7List::TEntry& x = a.Item(i);
+    const THL7List::TEntry& y = b.Item(i);
+    if (x.Text != y.Text || (x.Child == nullptr) != (y.Child == nullptr)) return false;
+    if (x.Child && !SameTree(*x.Child, *y.Child)) return false;
+  }
+  return true;
+}
+
+// The tree a received line becomes (its fields taken from the line's index, those without part
+// separators as plain text) is the one its text splits into, whether the line was indexed partly
+// or not at all before.
+TEST(HL7DecoderFieldIndexTest, ALinesTreeIsTheTreeItsTextSplitsInto) {
+  std::mt19937 random(2024);
+  const char* pieces[] = {"a", "bc", "^", "~", "&", "|", "|", "\\T\\", "\\", "\xC3\xA9"};
+  THL7Separators separators;
+  for (int round = 0; round < 60; ++round) {
+    std::string line = "OBX|";
+    const int length = static_cast<int>(random() % 400);
+    for (int i = 0; i < length;) {
+      const std::string piece = pieces[random() % std::size(pieces)];
+      line += piece;
+      i += static_cast<int>(piece.size());
+    }
+    SCOPED_TRACE(line);
+    auto message = ParsedMessage("MSH|^~\\&|A\r" + line + "\r");
+    // Its first field's repeats counted: the line indexed up to there only (a read past the
+    // last field would widen the tree).
+    if (round % 2 != 0) {
+      message->RestorePosition({1, 1, 0, 0, 0});
+      message->GetHL7RepeatCount();
+    }
+    THL7List expected(THL7List::TLevel::Field, '|');
+    expected.SetHL7MessageString(std::string_view(line).substr(4), separators, false);
+    const THL7List* tree = message->InternalSegmentList(1);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(SameTree(*tree, expected));
+  }
+  auto message = ParsedMessage("MSH|^~\\&|A|B^C\r");
+  THL7List expected(THL7List::TLevel::Field, '|');
+  expected.SetHL7MessageString("^~\\&|A|B^C", separators, true);
+  EXPECT_TRUE(SameTree(*message->InternalSegmentList(0), expected));
 }
 
 // A line indexed partly, then changed or moved: what is read afterwards is what the line's tree
