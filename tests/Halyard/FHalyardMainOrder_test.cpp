@@ -32,6 +32,8 @@ namespace {
 class MainWindowOrderTest : public TTolvaneTest {
  protected:
   void SetUp() override {
+    // Registered before the framework starts, so that its shut-down drops the service.
+    RegisterLookupTables();
     TTolvaneTest::SetUp();
     EnsureApplication();
     RunningTestFramework().FStatusManager = MakeRef<TStatusManager>();
@@ -39,7 +41,6 @@ class MainWindowOrderTest : public TTolvaneTest {
     RegisterEditing();
     // The catalogue's search table is not kept here.
     FrameworkConfig()->DataRepositoryConfig()->SetEnabled(false);
-    RegisterLookupTables();
     RegisterParsers();
     SetHealthFundsSource([] { return std::string(); });
     TfrmAusPathSelect::SetFormRunner([this](TfrmAusPathSelect& form) {

@@ -50,8 +50,9 @@ inline constexpr const char* kAusPathRecipientsReply =
 class AusPathSelectFormTest : public TDialogsLoopbackTest {
  protected:
   void SetUp() override {
-    TDialogsLoopbackTest::SetUp();
+    // Registered before the framework starts, so that its shut-down drops the service.
     RegisterLookupTables();
+    TDialogsLoopbackTest::SetUp();
     RegisterParsers();
     SetHealthFundsSource([] { return std::string(); });
     RegisterORMAccess();

@@ -428,8 +428,9 @@ TEST_F(PIDEditTest, AModelessCloseRequestAsksToSave) {
 class PIDEditLoopbackTest : public TDialogsLoopbackTest {
  protected:
   void SetUp() override {
-    TDialogsLoopbackTest::SetUp();
+    // Registered before the framework starts, so that its shut-down drops the service.
     RegisterLookupTables();
+    TDialogsLoopbackTest::SetUp();
     RegisterParsers();
     SetEditingModelDialogs(CreateEditingModelDialogsUI());
     SetHealthFundsSource([] { return std::string(); });

@@ -262,8 +262,9 @@ TEST_F(SmallPIDEditorTest, TheSurnameAndMedicareChecksGoToTheCallersHandler) {
 class SmallPIDEditorLoopbackTest : public TDialogsLoopbackTest {
  protected:
   void SetUp() override {
-    TDialogsLoopbackTest::SetUp();
+    // Registered before the framework starts, so that its shut-down drops the service.
     RegisterLookupTables();
+    TDialogsLoopbackTest::SetUp();
     RegisterParsers();
     SetHealthFundsSource([] { return std::string(); });
   }

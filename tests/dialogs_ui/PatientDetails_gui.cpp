@@ -37,8 +37,9 @@ namespace halyard {
 class PatientDetailsSmokeTest : public TDialogsLoopbackTest {
  protected:
   void SetUp() override {
-    TDialogsLoopbackTest::SetUp();
+    // Registered before the framework starts, so that its shut-down drops the service.
     RegisterLookupTables();
+    TDialogsLoopbackTest::SetUp();
     RegisterParsers();
     // The code tables the editors show, as the look-up service's cache holds them.
     RunningTestFramework().FBaseDirectory = FData.Path();
