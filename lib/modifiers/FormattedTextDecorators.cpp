@@ -1,7 +1,11 @@
 // The formatted-text and character decorators.
 #include "modifiers/FormattedTextDecorators.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "config/ConfigObjects.h"
 #include "config/FrameworkConfigIntf.h"
@@ -70,6 +74,18 @@ bool SubstitutionTarget(const std::string& charset, TTransliterationTarget& targ
   return true;
 }
 
+// The length of the run of ASCII bytes at the start of `text`, eight bytes at a time.
+std::size_t AsciiRunLength(std::string_view text) {
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t block;
+    std::memcpy(&block, text.data() + at, 8);
+    if (block & 0x8080808080808080ULL) break;
+  }
+  while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+  return at;
+}
+
 // The ER7 text with each character the target lacks replaced by its look-alike; a look-alike
 // character that is one of the message's delimiters is written as its escape, as a value written
 // back through its field would be.
@@ -80,40 +96,59 @@ std::string SubstituteInER7(std::string_view text, TTransliterationTarget target
   const char escape = delimiters[3];
   // The escape letter of each delimiter, in the order of MSH-1 and MSH-2.
   static constexpr std::string_view kEscapeLetters = "FSRET";
+  // A text mostly repeats a few characters beyond ASCII: the written form (or that it stays)
+  // of the first few met is kept; others are worked out each time.
+  struct TWritten {
+    char32_t Character;
+    bool Replaced;
+    std::string Text;
+  };
+  constexpr std::size_t kKeptForms = 32;
+  std::vector<TWritten> written;
+  written.reserve(kKeptForms);
+  TWritten unkept;
+  std::string replacement;
+  auto writtenFormOf = [&](char32_t character) -> const TWritten& {
+    for (const TWritten& known : written)
+      if (known.Character == character) return known;
+    TWritten& form = written.size() < kKeptForms ? written.emplace_back() : unkept;
+    form = TWritten{character, false, {}};
+    if (character >= 0x80 && TryGetTransliteration(target, character, replacement)) {
+      form.Replaced = true;
+      for (char c : replacement) {
+        const std::size_t delimiter = delimiters.find(c);
+        if (delimiter == std::string::npos && c != '\r') {
+          form.Text += c;
+        } else if (delimiter != std::string::npos) {
+          form.Text += escape;
+          form.Text += kEscapeLetters[delimiter];
+          form.Text += escape;
+        }
+      }
+    }
+    return form;
+  };
   std::string out;
   out.reserve(text.size());
-  std::string replacement;
   for (std::size_t pos = 0; pos < text.size();) {
     // Runs of ASCII are copied whole: only the other characters can need a look-alike.
-    std::size_t run = pos;
-    while (run < text.size() && static_cast<unsigned char>(text[run]) < 0x80) ++run;
-    out.append(text.substr(pos, run - pos));
-    pos = run;
+    const std::size_t run = AsciiRunLength(text.substr(pos));
+    out.append(text.substr(pos, run));
+    pos += run;
     if (pos == text.size()) break;
     const std::size_t start = pos;
     const char32_t character = Utf8DecodeNext(text, pos);
-    if (character < 0x80 || !TryGetTransliteration(target, character, replacement)) {
+    const TWritten& form = writtenFormOf(character);
+    if (form.Replaced)
+      out.append(form.Text);
+    else
       out.append(text.substr(start, pos - start));
-      continue;
-    }
-    for (char c : replacement) {
-      const std::size_t delimiter = delimiters.find(c);
-      if (delimiter == std::string::npos && c != '\r') {
-        out += c;
-      } else if (delimiter != std::string::npos) {
-        out += escape;
-        out += kEscapeLetters[delimiter];
-        out += escape;
-      }
-    }
   }
   return out;
 }
 
 bool IsAllASCII(std::string_view text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
+  return AsciiRunLength(text) == text.size();
 }
 
 }  // namespace
@@ -217,7 +252,7 @@ void TSubstituteCharactersIncompatibleWithMSH18Charset::DoProcessIndividualMessa
   std::string substituted = SubstituteInER7(text, target);
   // Every one of the sets holds ASCII, so text that is all ASCII passes through unchanged.
   if (!IsAllASCII(substituted)) substituted = RoundTripThroughCharset(target, substituted);
-  scratch.LoadFromString(substituted);
+  scratch.LoadFromString(std::move(substituted));
   CopyCurrentMessage(scratch.HL7Decoder());
 }
 

@@ -2,6 +2,8 @@
 // saving.
 #include "hl7/model/HL7ComboBase.h"
 
+#include <utility>
+
 #include "core/Exception.h"
 #include "core/SysUtils.h"
 #include "hl7/er7/HL7DecoderComponent.h"
@@ -214,6 +216,10 @@ void THL7ComboBase::Load(F&& load) {
 
 void THL7ComboBase::LoadFromString(const std::string& hl7Message) {
   Load([&] { FHL7Message->SetHL7MessageString(hl7Message); });
+}
+
+void THL7ComboBase::LoadFromString(std::string&& hl7Message) {
+  Load([&] { FHL7Message->SetHL7MessageString(std::move(hl7Message)); });
 }
 
 void THL7ComboBase::LoadFromStream(TStream& stream, THL7Encoding encoding) {

@@ -114,6 +114,8 @@ class THL7ComboBase : public TComponent {
   // ---- Loading and saving. Every load re-reads the translator's map, also when it raises
   // (the message is then empty).
   void LoadFromString(const std::string& hl7Message);
+  // The same, taking the text over instead of copying it.
+  void LoadFromString(std::string&& hl7Message);
   void LoadFromStream(TStream& stream, THL7Encoding encoding = std::nullopt);
   void LoadFromFile(const std::string& fileName, THL7Encoding encoding = std::nullopt);
   void LoadFromHL7EncodedData(const THL7EncodedData& hl7EncodedMessage,
