@@ -119,6 +119,34 @@ TEST_F(FormattedTextDecoratorsTest, SubstitutesCharactersTheDeclaredSetLacks) {
   }
 }
 
+// A long text of many different characters gives what each character gives alone: more kinds
+// of character than the substitution keeps written forms for, each met twice, after runs of
+// plain text of every length around the eight-byte blocks.
+TEST_F(FormattedTextDecoratorsTest, ALongTextOfManyCharactersSubstitutesAsEachAlone) {
+  const auto substituted = [](const std::string& value) {
+    const std::string reply =
+        MessageModifierFactory()
+            ->CreateSingleDecorator(FTTestHead("ASCII") + FTTestOBX("FT|K||" + value),
+                                    "TSubstituteCharactersIncompatibleWithMSH18Charset")
+            ->HL7Response(false);
+    const std::string head = FTTestHead("ASCII") + "OBX|1|FT|K||";
+    EXPECT_EQ(reply.substr(0, head.size()), head);
+    return reply.substr(head.size(), reply.size() - head.size() - 1);
+  };
+  std::string text;
+  std::string expected;
+  for (char32_t character = 0xA1; character <= 0xFF; ++character) {
+    std::string encoded;
+    encoded += static_cast<char>(0xC0 | (character >> 6));
+    encoded += static_cast<char>(0x80 | (character & 0x3F));
+    const std::string alone = substituted(encoded);
+    const std::string plain(character % 18, 'x');
+    text += plain + encoded + encoded;
+    expected += plain + alone + alone;
+  }
+  EXPECT_EQ(substituted(text), expected);
+}
+
 TEST_F(FormattedTextDecoratorsTest, ReplacesFTAndCFByTheirDisplayText) {
   // The display text of FT is its word-wrapped text (85 characters a line by default).
   std::string words;
