@@ -119,7 +119,7 @@ enum class TSectionLineFit { Fits, Reduced, TooLong };
 
 // What FitSectionLine keeps at least of ASCII text without bold markers: every character that
 // is no blank or underscore, and one before each of them that follows a blank or underscore, but
-// for the leading ones.
+// for the leading ones. -1 when the text has bold markers.
 long long UnmarkedSectionLineMinimum(std::string_view text) {
   const char* const data = text.data();
   const std::size_t size = text.size();
@@ -130,6 +130,8 @@ long long UnmarkedSectionLineMinimum(std::string_view text) {
   // the block one byte on tells. The counts go per byte, summed before they can overflow.
   const __m128i blank = _mm_set1_epi8(' ');
   const __m128i underscore = _mm_set1_epi8('_');
+  const __m128i boldOn = _mm_set1_epi8(2);
+  const __m128i boldOff = _mm_set1_epi8(3);
   const __m128i zero = _mm_setzero_si128();
   __m128i fillCounts = zero;
   __m128i gapCounts = zero;
@@ -141,6 +143,9 @@ long long UnmarkedSectionLineMinimum(std::string_view text) {
   for (; i + 17 <= size; i += 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
+    const __m128i marker =
+        _mm_or_si128(_mm_cmpeq_epi8(block, boldOn), _mm_cmpeq_epi8(block, boldOff));
+    if (_mm_movemask_epi8(marker) != 0) return -1;
     const __m128i fill =
         _mm_or_si128(_mm_cmpeq_epi8(block, blank), _mm_cmpeq_epi8(block, underscore));
     const __m128i nextFill =
@@ -158,7 +163,9 @@ long long UnmarkedSectionLineMinimum(std::string_view text) {
   gaps += sum(gapCounts);
 #endif
   for (; i < size; ++i) {
-    if (!IsFTFill(static_cast<unsigned char>(data[i]))) continue;
+    const auto c = static_cast<unsigned char>(data[i]);
+    if (IsFTBoldMarker(c)) return -1;
+    if (!IsFTFill(c)) continue;
     ++fills;
     if (i + 1 < size && !IsFTFill(static_cast<unsigned char>(data[i + 1]))) ++gaps;
   }
@@ -173,6 +180,8 @@ long long UnmarkedSectionLineMinimum(std::string_view text) {
 // character after it, so the text counts as without them, but for the fill that ends the leading
 // run: FitSectionLine keeps it when a marker comes before it.
 long long SectionLineMinimum(std::string_view text) {
+  const long long unmarked = UnmarkedSectionLineMinimum(text);
+  if (unmarked >= 0) return unmarked;
   const char* const data = text.data();
   const char* const end = data + text.size();
   const auto find = [end](const char* from, int marker) {
@@ -181,7 +190,6 @@ long long SectionLineMinimum(std::string_view text) {
   };
   const char* nextBold = find(data, 2);
   const char* nextNormal = find(data, 3);
-  if (nextBold == end && nextNormal == end) return UnmarkedSectionLineMinimum(text);
   const char* const firstMarker = std::min(nextBold, nextNormal);
   const char* lastLeadingFill = nullptr;
   for (const char* p = data; p < end; ++p) {
@@ -194,12 +202,12 @@ long long SectionLineMinimum(std::string_view text) {
   const char* read = data;
   while (nextBold != end || nextNormal != end) {
     const char* marker = std::min(nextBold, nextNormal);
-    stripped.append(read, marker);
+    stripped.append(read, static_cast<std::size_t>(marker - read));
     read = marker + 1;
     if (marker == nextBold) nextBold = find(read, 2);
     else nextNormal = find(read, 3);
   }
-  stripped.append(read, end);
+  stripped.append(read, static_cast<std::size_t>(end - read));
   // The stripped text has lost that fill's gap when it is followed by a character of its own.
   std::size_t lead = 0;
   while (lead < stripped.size() && IsFTFill(static_cast<unsigned char>(stripped[lead]))) ++lead;
