@@ -11,6 +11,7 @@
 #include "core/CharClass.h"
 #include "core/Encoding.h"
 #include "core/Utf8.h"
+#include "util/ConfigList.h"
 #include "util/UnicodeCharMap.h"
 
 #if defined(__SSE2__)
@@ -38,6 +39,26 @@ bool IsParagraphFTPlainQuad(std::uint64_t units) {
           ((units + kOnes) & 0x0080008000800080ull)) == 0;
 }
 
+// The words of the RTF of plain paragraphs that the converter leaves to the reader: one of them in
+// the settings' words to skip would take a run's group, or the whole document, away.
+constexpr std::string_view kParagraphFTReaderWords[] = {
+    "rtf",  "ansi",   "ansicpg", "deff",  "f",   "fnil", "fcharset", "red", "green",
+    "blue", "pagebb", "li",      "ri",    "fi",  "sb",   "sa",       "fs",  "b",
+    "i",    "ul",     "strike",  "super", "sub", "cf",   "highlight"};
+
+bool SkipsParagraphFTWords(const std::string& skipGroups) {
+  TConfigList words;
+  words.ReadLine(skipGroups, " ;,:|");
+  for (int i = 0; i < words.Count(); ++i) {
+    std::string word = words[i];
+    for (char& c : word) c = AsciiToLower(c);
+    for (const std::string_view used : kParagraphFTReaderWords) {
+      if (word == used) return true;
+    }
+  }
+  return false;
+}
+
 constexpr bool kParagraphFTLittleEndian = std::endian::native == std::endian::little;
 
 // Code points of UTF-8 text: the bytes that are not continuation bytes.
@@ -50,7 +71,7 @@ std::size_t ParagraphFTCodePoints(std::string_view text) {
 }  // namespace
 
 TParagraphFTWriter::TParagraphFTWriter(const TRTFReaderSettings& settings, int lineLength)
-    : FUsable(settings.SkipGroups.find_first_not_of(" ;,:|") == std::string::npos),
+    : FUsable(!SkipsParagraphFTWords(settings.SkipGroups)),
       FSubstitutions(settings.PerformCharSubstitutions),
       FLineLength(lineLength) {}
 

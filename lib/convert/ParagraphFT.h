@@ -22,7 +22,8 @@ class TParagraphFTWriter {
   // kRTFUnwrappedLineLength without word wrapping.
   TParagraphFTWriter(const TRTFReaderSettings& settings, int lineLength);
 
-  // False when the settings name words to skip, which could take a run's group away.
+  // False when the settings' words to skip hold a word of the RTF, which could take a run's
+  // group away.
   bool Usable() const { return FUsable; }
   void Reserve(std::size_t bytes) { FOut.reserve(bytes); }
 

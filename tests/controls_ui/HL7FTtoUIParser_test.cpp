@@ -307,7 +307,9 @@ TEST_F(FTParserTest, TheDocumentsFTFollowsTheReadersSettings) {
   ExpectFTAsThroughRTF(document);
   FrameworkConfig()->EditingConfig()->SetRTF_To_FT_PerformCharacterSubstitutions(false);
   // A word to skip could take a run's group away.
-  Framework()->GlobalStorage()->WriteString("RTF", "SKIP", "b");
+  Framework()->GlobalStorage()->WriteString("RTF", "SKIP", "pntext");
+  ExpectFTAsThroughRTF(document);
+  Framework()->GlobalStorage()->WriteString("RTF", "SKIP", "pntext; B");
   ExpectFTAsThroughRTF(document);
   EXPECT_EQ(FTParserLines(TextDocumentToHL7FT(document, true)),
             "plain  \xE2\x80\x93 "
