@@ -224,8 +224,9 @@ TSectionLineFit FitSectionLine(std::basic_string_view<C> text, int DesiredLength
   const long long length = static_cast<long long>(text.size());
   if (length - DesiredLength < 1) return TSectionLineFit::Fits;
   if constexpr (std::is_same_v<C, char>) {
-    // Most long lines have single blanks only and cannot be made to fit: known in one pass.
-    if (SectionLineMinimum(text) > DesiredLength) return TSectionLineFit::TooLong;
+    // Most long lines have single blanks only and cannot be made to fit: known in one pass. (The
+    // scan below finds empty text never too long, whatever the width.)
+    if (length > 0 && SectionLineMinimum(text) > DesiredLength) return TSectionLineFit::TooLong;
   }
   long long lead = 0;
   for (C c : text) {

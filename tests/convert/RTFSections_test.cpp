@@ -181,6 +181,8 @@ TEST(RTFSectionItem, CanFitToLine) {
       {"aaaa \x02 bbbb cccc dddd", 19, true, "aaaa\x02 bbbb cccc dddd"},
       {"aaaa \x02 bbbb cccc dddd", 18, false, ""},
       {"aaaa__bbbb_ cccc dddd___", 19, true, "aaaa_bbbb cccc dddd"},
+      {"", -1, true, ""},
+      {"\x02", -1, false, ""},
   };
   TRTFParagraph item(85, 85);
   for (const Case& c : cases) {
