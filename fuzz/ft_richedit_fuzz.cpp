@@ -1,13 +1,16 @@
 // Formatted text of any bytes into a rich-text document and back: no crash, runs never longer
-// than the walker's buffer, and what comes back holds no control character but the highlight
-// marks (2 and 3) and line ends (CR, or CR LF).
+// than the walker's buffer, what comes back holds no control character but the highlight marks
+// (2 and 3) and line ends (CR, or CR LF), and the document's FT written straight from its blocks
+// is the FT of its RTF.
 #include <QApplication>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <optional>
 #include <string>
 
 #include "controls_ui/HL7FTtoUIParser.h"
 #include "convert/RTF2QD.h"
+#include "convert/RTFSections.h"
 #include "rtf_ui/TextDocumentToRTF.h"
 
 using namespace halyard;
@@ -24,10 +27,22 @@ void EnsureFTFuzzApplication() {
 }
 
 // The way back as the editor goes it, with fixed reader settings instead of the framework's.
-std::string FTFuzzBack(const QTextDocument& document, bool wordWrap) {
-  rtf2hl7::TRTF2QD converter(rtf2hl7::TRTFReaderSettings{}, 85, rtf2hl7::TDataTableSettings{});
+std::string FTFuzzBack(const QTextDocument& document, bool wordWrap, bool substitutions) {
+  rtf2hl7::TRTFReaderSettings settings;
+  settings.PerformCharSubstitutions = substitutions;
+  rtf2hl7::TRTF2QD converter(settings, 85, rtf2hl7::TDataTableSettings{});
   converter.SetWordWrapParagraphs(wordWrap);
   return converter.Convert(TextDocumentToRTF(document));
+}
+
+// The document written straight from its blocks, where it can be, gives the same FT.
+void FTFuzzCheckDirect(const QTextDocument& document, bool wordWrap, bool substitutions,
+                       const std::string& back) {
+  rtf2hl7::TRTFReaderSettings settings;
+  settings.PerformCharSubstitutions = substitutions;
+  const std::optional<std::string> direct =
+      PlainDocumentToHL7FT(document, settings, wordWrap ? 85 : rtf2hl7::kRTFUnwrappedLineLength);
+  if (direct && *direct != back) __builtin_trap();
 }
 
 void FTFuzzCheck(const std::string& ft) {
@@ -57,8 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   QTextDocument document;
   WriteHL7FTToDocument(ft, document);
-  FTFuzzCheck(FTFuzzBack(document, false));
-  FTFuzzCheck(FTFuzzBack(document, true));
+  for (const bool wordWrap : {false, true}) {
+    for (const bool substitutions : {false, true}) {
+      const std::string back = FTFuzzBack(document, wordWrap, substitutions);
+      FTFuzzCheck(back);
+      FTFuzzCheckDirect(document, wordWrap, substitutions, back);
+    }
+  }
 
   QTextEdit edit;
   edit.setPlainText(QStringLiteral("tail"));

@@ -1,13 +1,20 @@
 #include "controls_ui/HL7FTtoUIParser.h"
 
 #include <QMimeData>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <QTextFrame>
+#include <algorithm>
+#include <optional>
+#include <vector>
 
+#include "convert/ParagraphFT.h"
 #include "convert/RTF2QD.h"
 #include "core/Exception.h"
+#include "rtf_ui/RTFToTextDocument.h"
 #include "rtf_ui/TextDocumentToRTF.h"
 
 namespace halyard {
@@ -200,7 +207,88 @@ void THL7FTtoUIParser_ToRichEdit::NewParagraph() {
 // ----------------------------------------------------------------------------
 // Back to FT
 
+namespace {
+
+// What a character format means to the formatted text.
+enum class TFTRunKind : signed char { Unknown, Plain, Bold, Other };
+
+// The reader rewrites "u8226 ?" anywhere in the RTF, the font table included.
+bool IsFTRewrittenFont(const QString& family) {
+  return family.contains(QLatin1String("8226"));
+}
+
+TFTRunKind FTRunKind(const QTextCharFormat& format) {
+  if (format.isImageFormat()) return TFTRunKind::Other;
+  if (!format.property(kRTFFieldInstructionProperty).toString().isEmpty()) return TFTRunKind::Other;
+  const QStringList families = format.fontFamilies().toStringList();
+  if (!families.isEmpty() && IsFTRewrittenFont(families.first())) return TFTRunKind::Other;
+  return format.fontWeight() >= QFont::Bold ? TFTRunKind::Bold : TFTRunKind::Plain;
+}
+
+template <class T>
+T& FTFormatSlot(std::vector<T>& cache, int formatIndex) {
+  const auto index = static_cast<std::size_t>(std::max(formatIndex, 0));
+  if (index >= cache.size()) cache.resize(index + 1, T{});
+  return cache[index];
+}
+
+}  // namespace
+
+std::optional<std::string> PlainDocumentToHL7FT(const QTextDocument& document,
+                                                const rtf2hl7::TRTFReaderSettings& settings,
+                                                int lineLength) {
+  if (!document.rootFrame()->childFrames().isEmpty()) return std::nullopt;
+  if (IsFTRewrittenFont(document.defaultFont().family())) return std::nullopt;
+  rtf2hl7::TParagraphFTWriter writer(settings, lineLength);
+  if (!writer.Usable()) return std::nullopt;
+  // The text, and per paragraph its line ends (doubled after a line that does not fit) and a
+  // pair of bold markers.
+  writer.Reserve(static_cast<std::size_t>(document.characterCount()) +
+                 static_cast<std::size_t>(document.blockCount()) * 6);
+  std::vector<TFTRunKind> runKinds;
+  std::vector<signed char> alignedBlocks;  // 1 left-aligned, -1 not, 0 not yet looked at
+  // The text of all blocks at once, each block followed by its separator but the last: blocks
+  // are cut from it by their lengths, their runs by their fragments' lengths.
+  const QString text = document.toRawText();
+  const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+  qsizetype offset = 0;
+  bool first = true;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    if (!first) writer.EndParagraph();
+    first = false;
+    signed char& left = FTFormatSlot(alignedBlocks, block.blockFormatIndex());
+    if (left == 0) {
+      const Qt::Alignment alignment = block.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+      left = alignment & (Qt::AlignHCenter | Qt::AlignRight) ? -1 : 1;
+    }
+    if (left < 0) return std::nullopt;
+    const qsizetype blockEnd = offset + block.length() - 1;
+    if (blockEnd > text.size()) return std::nullopt;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.isValid()) continue;
+      TFTRunKind& kind = FTFormatSlot(runKinds, fragment.charFormatIndex());
+      if (kind == TFTRunKind::Unknown) kind = FTRunKind(fragment.charFormat());
+      const qsizetype length = fragment.length();
+      if (kind == TFTRunKind::Other || length > blockEnd - offset) return std::nullopt;
+      const std::u16string_view run(units + offset, static_cast<std::size_t>(length));
+      if (!writer.Run(run, kind == TFTRunKind::Bold)) return std::nullopt;
+      offset += length;
+    }
+    if (offset != blockEnd) return std::nullopt;
+    offset = blockEnd + 1;  // past the separator
+  }
+  return writer.Finish();
+}
+
+// Most documents are plain paragraphs, written without the RTF between; the rest go through RTF.
 std::string TextDocumentToHL7FT(const QTextDocument& document, bool wordWrap) {
+  const int lineLength =
+      wordWrap ? rtf2hl7::RTFLineWidthSetting() : rtf2hl7::kRTFUnwrappedLineLength;
+  if (std::optional<std::string> ft = PlainDocumentToHL7FT(
+          document, rtf2hl7::TRTFReaderSettings::FromFramework(), lineLength)) {
+    return std::move(*ft);
+  }
   return rtf2hl7::RTFToHL7FT(TextDocumentToRTF(document), wordWrap);
 }
 

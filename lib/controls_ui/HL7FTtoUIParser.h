@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTextCharFormat>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,10 @@ class QMimeData;
 class QTextCursor;
 class QTextDocument;
 class QTextEdit;
+
+namespace halyard::rtf2hl7 {
+struct TRTFReaderSettings;
+}
 
 namespace halyard {
 
@@ -111,8 +116,15 @@ std::string RichEditContentToHL7FT(const QTextEdit& richEdit);
 // FT of clipboard or drag data: "text/rtf" through the conversion with paragraphs wrapped, plain
 // text as it is; raises EQDException "IDataObject contains no compatible formats" otherwise.
 std::string MimeDataToHL7FT(const QMimeData& data);
-// The document's content as FT (RTF through the conversion, without wrapping).
+// The document's content as FT, as its RTF converts (paragraphs wrapped with `wordWrap`).
 std::string TextDocumentToHL7FT(const QTextDocument& document, bool wordWrap);
+// The document's FT written straight from its blocks, with the reader's settings and the line
+// width (kRTFUnwrappedLineLength without wrapping) given: the text its RTF converts to. Nothing
+// when it is more than left-aligned paragraphs of plain and bold text: tables, centred or
+// right-aligned paragraphs, pictures, fields, tabs.
+std::optional<std::string> PlainDocumentToHL7FT(const QTextDocument& document,
+                                                const rtf2hl7::TRTFReaderSettings& settings,
+                                                int lineLength);
 // `ft` written at the end of `document`.
 void WriteHL7FTToDocument(std::string_view ft, QTextDocument& document);
 

@@ -40,18 +40,6 @@ std::string LowerParamName(std::string_view name) {
   return lower;
 }
 
-// Typographic blanks, dashes and quotation marks as plain characters.
-std::string TypographicSubstitute(char32_t c) {
-  if (c == 0x00A0 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F) return " ";
-  if (c == 0x200B) return "";
-  if (c >= 0x2010 && c <= 0x2015) return "-";
-  if (c == 0x2018 || c == 0x2019 || c == 0x201B || c == 0x2032 || c == 0x2035) return "'";
-  if (c == 0x201C || c == 0x201D || c == 0x201F || c == 0x2033 || c == 0x2036) return "\"";
-  if (c == 0x2039) return "<";
-  if (c == 0x203A) return ">";
-  return Utf8Encode(c);
-}
-
 // The words HandleControl acts on, and those the sections take ("tab" in a paragraph, cells in a
 // table); a letter's other words (fonts, sizes, spacing) are the reader's.
 enum class TQDControl {
@@ -141,6 +129,18 @@ void LogIgnoredTabStop(const Exception& e) {
 }
 
 }  // namespace
+
+std::string RTFUnicodeCharacterText(char32_t c, bool substitutions) {
+  if (!substitutions) return Utf8Encode(c);
+  if (c == 0x00A0 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F) return " ";
+  if (c == 0x200B) return "";
+  if (c >= 0x2010 && c <= 0x2015) return "-";
+  if (c == 0x2018 || c == 0x2019 || c == 0x201B || c == 0x2032 || c == 0x2035) return "'";
+  if (c == 0x201C || c == 0x201D || c == 0x201F || c == 0x2033 || c == 0x2036) return "\"";
+  if (c == 0x2039) return "<";
+  if (c == 0x203A) return ">";
+  return Utf8Encode(c);
+}
 
 TRTF2QD::TRTF2QD()
     : TRTF2QD(TRTFReaderSettings::FromFramework(), RTFLineWidthSetting(),
@@ -318,8 +318,7 @@ void TRTF2QD::UnicodeCharacter(std::string_view AControlParam) {
     FPendingHighSurrogate = 0;
     DocumentOutput(Utf8Encode(character), otText);
   } else {
-    DocumentOutput(PerformCharSubstitutions() ? TypographicSubstitute(unit) : Utf8Encode(unit),
-                   otText);
+    DocumentOutput(RTFUnicodeCharacterText(unit, PerformCharSubstitutions()), otText);
   }
   SkipCharsAfterUnicode(CharacterState().AnsiCharsToSkipAfterUnicodeCharacter());
 }

@@ -117,6 +117,10 @@ class TRTF2QD : public TebRTFReader {
   char32_t FPendingHighSurrogate = 0;
 };
 
+// A character of the basic plane given as "\u": its UTF-8, or with `substitutions` typographic
+// blanks, dashes and quotation marks as plain characters.
+std::string RTFUnicodeCharacterText(char32_t character, bool substitutions);
+
 // Converts one letter with a converter made for it.
 std::string RTFToHL7FT(std::string_view rtf, bool wordWrap);
 

@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "convert/RTFTable.h"
 #include "core/StringList.h"
@@ -112,6 +117,105 @@ bool IsBlankSectionChar(char32_t c) { return c == ' ' || c == '\t' || c == '\r' 
 
 enum class TSectionLineFit { Fits, Reduced, TooLong };
 
+// What FitSectionLine keeps at least of ASCII text without bold markers: every character that
+// is no blank or underscore, and one before each of them that follows a blank or underscore, but
+// for the leading ones. -1 when the text has bold markers.
+long long UnmarkedSectionLineMinimum(std::string_view text) {
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  long long fills = 0, gaps = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: a fill is the last of its run when the byte after it is none, which
+  // the block one byte on tells. The counts go per byte, summed before they can overflow.
+  const __m128i blank = _mm_set1_epi8(' ');
+  const __m128i underscore = _mm_set1_epi8('_');
+  const __m128i boldOn = _mm_set1_epi8(2);
+  const __m128i boldOff = _mm_set1_epi8(3);
+  const __m128i zero = _mm_setzero_si128();
+  __m128i fillCounts = zero;
+  __m128i gapCounts = zero;
+  int rounds = 0;
+  const auto sum = [&zero](__m128i counts) {
+    const __m128i halves = _mm_sad_epu8(counts, zero);
+    return _mm_cvtsi128_si32(halves) + _mm_extract_epi16(halves, 4);
+  };
+  for (; i + 17 <= size; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
+    const __m128i marker =
+        _mm_or_si128(_mm_cmpeq_epi8(block, boldOn), _mm_cmpeq_epi8(block, boldOff));
+    if (_mm_movemask_epi8(marker) != 0) return -1;
+    const __m128i fill =
+        _mm_or_si128(_mm_cmpeq_epi8(block, blank), _mm_cmpeq_epi8(block, underscore));
+    const __m128i nextFill =
+        _mm_or_si128(_mm_cmpeq_epi8(next, blank), _mm_cmpeq_epi8(next, underscore));
+    fillCounts = _mm_sub_epi8(fillCounts, fill);
+    gapCounts = _mm_sub_epi8(gapCounts, _mm_andnot_si128(nextFill, fill));
+    if (++rounds == 255) {
+      fills += sum(fillCounts);
+      gaps += sum(gapCounts);
+      fillCounts = gapCounts = zero;
+      rounds = 0;
+    }
+  }
+  fills += sum(fillCounts);
+  gaps += sum(gapCounts);
+#endif
+  for (; i < size; ++i) {
+    const auto c = static_cast<unsigned char>(data[i]);
+    if (IsFTBoldMarker(c)) return -1;
+    if (!IsFTFill(c)) continue;
+    ++fills;
+    if (i + 1 < size && !IsFTFill(static_cast<unsigned char>(data[i + 1]))) ++gaps;
+  }
+  // The run that leads the text keeps none.
+  std::size_t lead = 0;
+  while (lead < size && IsFTFill(static_cast<unsigned char>(data[lead]))) ++lead;
+  if (lead > 0 && lead < size) --gaps;
+  return static_cast<long long>(size) - fills + gaps;
+}
+
+// The same for any ASCII text. Bold markers take no room and do not part a fill from the
+// character after it, so the text counts as without them, but for the fill that ends the leading
+// run: FitSectionLine keeps it when a marker comes before it.
+long long SectionLineMinimum(std::string_view text) {
+  const long long unmarked = UnmarkedSectionLineMinimum(text);
+  if (unmarked >= 0) return unmarked;
+  const char* const data = text.data();
+  const char* const end = data + text.size();
+  const auto find = [end](const char* from, int marker) {
+    const void* found = std::memchr(from, marker, static_cast<std::size_t>(end - from));
+    return found ? static_cast<const char*>(found) : end;
+  };
+  const char* nextBold = find(data, 2);
+  const char* nextNormal = find(data, 3);
+  const char* const firstMarker = std::min(nextBold, nextNormal);
+  const char* lastLeadingFill = nullptr;
+  for (const char* p = data; p < end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (IsFTFill(c)) lastLeadingFill = p;
+    else if (!IsFTBoldMarker(c)) break;
+  }
+  std::string stripped;
+  stripped.reserve(text.size());
+  const char* read = data;
+  while (nextBold != end || nextNormal != end) {
+    const char* marker = std::min(nextBold, nextNormal);
+    stripped.append(read, static_cast<std::size_t>(marker - read));
+    read = marker + 1;
+    if (marker == nextBold) nextBold = find(read, 2);
+    else nextNormal = find(read, 3);
+  }
+  stripped.append(read, static_cast<std::size_t>(end - read));
+  // The stripped text has lost that fill's gap when it is followed by a character of its own.
+  std::size_t lead = 0;
+  while (lead < stripped.size() && IsFTFill(static_cast<unsigned char>(stripped[lead]))) ++lead;
+  const bool keptLeadingGap = lastLeadingFill != nullptr && firstMarker < lastLeadingFill &&
+                              lead < stripped.size();
+  return UnmarkedSectionLineMinimum(stripped) + (keptLeadingGap ? 1 : 0);
+}
+
 // CanFitToLine on code points: one unit of `text` is one character, so text that is not all
 // ASCII comes as UTF-32. `reduced` is filled only for Reduced.
 template <class C>
@@ -119,6 +223,11 @@ TSectionLineFit FitSectionLine(std::basic_string_view<C> text, int DesiredLength
                                std::basic_string<C>& reduced) {
   const long long length = static_cast<long long>(text.size());
   if (length - DesiredLength < 1) return TSectionLineFit::Fits;
+  if constexpr (std::is_same_v<C, char>) {
+    // Most long lines have single blanks only and cannot be made to fit: known in one pass. (The
+    // scan below finds empty text never too long, whatever the width.)
+    if (length > 0 && SectionLineMinimum(text) > DesiredLength) return TSectionLineFit::TooLong;
+  }
   long long lead = 0;
   for (C c : text) {
     if (IsFTFill(c)) ++lead;
@@ -473,10 +582,7 @@ void TRTFParagraph::Squeeze(int N) {
   FCodePoints = squeezed.size();
 }
 
-bool TRTFParagraph::HaveOutput() const {
-  return std::any_of(FText.begin(), FText.end(),
-                     [](char c) { return !IsBlankSectionChar(static_cast<unsigned char>(c)); });
-}
+bool TRTFParagraph::HaveOutput() const { return ParagraphTextHasOutput(FText); }
 
 std::size_t TRTFParagraph::OutputSizeHint() const {
   // Aligned text is padded to the line.
@@ -486,45 +592,57 @@ std::size_t TRTFParagraph::OutputSizeHint() const {
 }
 
 void TRTFParagraph::AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, int MyIndex) {
-  const long long width = FLineLength > kMaxSectionWidth ? FConfiguredWidth : FLineLength;
-  const bool ascii = FCodePoints == FText.size();
-  int lineCount = 1;
   switch (FAlign) {
     case alLeft: {
-      TSectionLineFit fit = TSectionLineFit::Fits;
-      if (static_cast<long long>(FCodePoints) <= FLineLength) {
-        ABuffer += FText;
-      } else if (ascii) {
-        std::string reduced;
-        fit = FitSectionLine(std::string_view(FText), FLineLength, reduced);
-        ABuffer += fit == TSectionLineFit::Reduced ? reduced : FText;
-      } else {
-        const std::u32string text = SectionTextToCodePoints(FText);
-        std::u32string reduced;
-        fit = FitSectionLine(std::u32string_view(text), FLineLength, reduced);
-        if (fit == TSectionLineFit::Reduced) AppendSectionText(ABuffer, reduced);
-        else ABuffer += FText;
-      }
-      if (fit == TSectionLineFit::TooLong) lineCount = 2;
-      break;
+      const std::size_t start = ABuffer.size();
+      ABuffer += FText;
+      EndLeftParagraph(ABuffer, start, FCodePoints, FLineLength, FLineFollows);
+      return;
     }
     case alRight:
     case alCentre: {
+      const long long width = FLineLength > kMaxSectionWidth ? FConfiguredWidth : FLineLength;
       const long long divisor = FAlign == alRight ? 1 : 2;
-      if (ascii) {
+      if (FCodePoints == FText.size()) {
         AppendAlignedSectionText(ABuffer, std::string_view(FText), width, divisor);
       } else {
         const std::u32string text = SectionTextToCodePoints(FText);
         AppendAlignedSectionText(ABuffer, std::u32string_view(text), width, divisor);
       }
-      lineCount = 0;
-      break;
+      ABuffer.append("\r\n", 2);
+      return;
     }
-    default:
-      throw EQDException(kUnknownAlignType);
   }
-  ABuffer.append("\r\n", 2);
-  if (!FLineFollows && lineCount > 1) ABuffer.append("\r\n", 2);
+  throw EQDException(kUnknownAlignType);
+}
+
+bool ParagraphTextHasOutput(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return !IsBlankSectionChar(static_cast<unsigned char>(c)); });
+}
+
+void EndLeftParagraph(std::string& out, std::size_t start, std::size_t codePoints, int lineLength,
+                      bool lineFollows) {
+  TSectionLineFit fit = TSectionLineFit::Fits;
+  if (static_cast<long long>(codePoints) > lineLength) {
+    const std::string_view text = std::string_view(out).substr(start);
+    if (codePoints == text.size()) {
+      std::string reduced;
+      fit = FitSectionLine(text, lineLength, reduced);
+      if (fit == TSectionLineFit::Reduced) out.replace(start, std::string::npos, reduced);
+    } else {
+      const std::u32string wide = SectionTextToCodePoints(text);
+      std::u32string reduced;
+      fit = FitSectionLine(std::u32string_view(wide), lineLength, reduced);
+      if (fit == TSectionLineFit::Reduced) {
+        out.resize(start);
+        AppendSectionText(out, reduced);
+      }
+    }
+  }
+  out.append("\r\n", 2);
+  // A paragraph too long for the line is followed by an empty one, unless a line break ended it.
+  if (!lineFollows && fit == TSectionLineFit::TooLong) out.append("\r\n", 2);
 }
 
 // ---- TRTFSectionList

@@ -141,6 +141,15 @@ class TRTFParagraph : public TRTFSectionItem {
   TRef<ITabManager> FTabManager;
 };
 
+// False when a paragraph's text is only blanks and line breaks.
+bool ParagraphTextHasOutput(std::string_view text);
+// Ends the left-aligned paragraph whose text runs from `start` to the end of `out` (`codePoints`
+// characters, bold markers included) as it is written into formatted text: as it is when it
+// fits `lineLength`, else with surplus blanks taken out; when even that is too long, as it is
+// and followed by an empty line unless a line break ended it (`lineFollows`).
+void EndLeftParagraph(std::string& out, std::size_t start, std::size_t codePoints, int lineLength,
+                      bool lineFollows);
+
 // The sections of one document in order; renders them into one text.
 class TRTFSectionList {
  public:

@@ -8,10 +8,16 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextTable>
 
 #include "ControlsUiTestSupport.h"
+#include "config/EditingModelConfig.h"
 #include "controls_ui/WPHL7RichEdit.h"
+#include "convert/RTF2QD.h"
 #include "core/Exception.h"
+#include "core/ebFrame.h"
+#include "core/ebStorageIntf.h"
+#include "rtf_ui/TextDocumentToRTF.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
@@ -184,6 +190,131 @@ TEST_F(FTParserTest, TheWayBackReadsTheSelectionOrTheWholeTextAndLeavesTheSelect
             "bold\x03");
   EXPECT_EQ(editor.textCursor().selectionStart(), 6);
   EXPECT_EQ(editor.textCursor().selectionEnd(), 10);
+}
+
+// Paragraphs of runs, a run in [] bold and one in {} bold and italic (a format of its own), as
+// the document's way back meets them.
+void FTParserFillDocument(QTextDocument& document, const std::vector<std::u16string>& paragraphs) {
+  QTextCursor cursor(&document);
+  QTextCharFormat plain;
+  plain.setFontWeight(QFont::Normal);
+  QTextCharFormat bold;
+  bold.setFontWeight(QFont::Bold);
+  QTextCharFormat boldItalic = bold;
+  boldItalic.setFontItalic(true);
+  for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+    if (i > 0) cursor.insertBlock();
+    const QTextCharFormat* format = &plain;
+    QString run;
+    const auto flush = [&] {
+      if (!run.isEmpty()) cursor.insertText(run, *format);
+      run.clear();
+    };
+    for (const char16_t unit : paragraphs[i]) {
+      if (unit == u'[' || unit == u'{' || unit == u']' || unit == u'}') {
+        flush();
+        format = unit == u'[' ? &bold : unit == u'{' ? &boldItalic : &plain;
+        continue;
+      }
+      run += QChar(unit);
+    }
+    flush();
+  }
+}
+
+std::string FTParserThroughRTF(const QTextDocument& document, bool wordWrap) {
+  return rtf2hl7::RTFToHL7FT(TextDocumentToRTF(document), wordWrap);
+}
+
+// The document's FT is what its RTF converts to, however it is made, wrapped and unwrapped.
+void ExpectFTAsThroughRTF(const QTextDocument& document) {
+  for (const bool wrap : {true, false}) {
+    SCOPED_TRACE(wrap ? "wrapped" : "unwrapped");
+    EXPECT_EQ(TextDocumentToHL7FT(document, wrap), FTParserThroughRTF(document, wrap));
+  }
+}
+
+TEST_F(FTParserTest, TheDocumentsFTIsWhatItsRTFConvertsTo) {
+  const std::u16string longLine =
+      u"Line 12: Serum potassium [6.1] mmol/L (3.5 - 5.2), collected 08:30, reported by the lab.";
+  const std::u16string spaced =
+      u"Result    of  the   test   is   [normal]   and   needs   no   further   action   at   all.";
+  const struct {
+    const char* name;
+    std::vector<std::u16string> paragraphs;
+  } cases[] = {
+      {"empty document", {u""}},
+      {"plain and bold", {u"first [bold] last", u"[all bold]", u"x"}},
+      {"adjacent bold runs of two formats", {u"a[b]{c}[d]e"}},
+      {"bold run at the edges", {u"[start] mid [end]"}},
+      {"empty paragraphs between, before and after",
+       {u"", u"", u"one", u"", u"two", u"", u"", u"", u"", u"", u"three", u"", u""}},
+      {"blank paragraphs", {u"one", u"   ", u"____", std::u16string(120, u' '), u"two"}},
+      {"long lines: single blanks, surplus blanks, underscores",
+       {longLine, spaced, std::u16string(90, u'x'), u"__" + std::u16string(100, u'_') + u"a"}},
+      {"leading blanks with markers",
+       {u"[  ]" + longLine, u"  [x]" + spaced, u"[ ] " + std::u16string(90, u'y'),
+        u"[   " + spaced + u"]"}},
+      {"line separators",
+       {u"one\u2028two", u"[bold\u2028still bold]", u"\u2028", longLine + u"\u2028"}},
+      {"Windows-1252 characters", {u"caf\u00E9 \u20AC5 \u2013 \u201Cq\u201D \u00A0nbsp \u0081"}},
+      {"characters past Windows-1252",
+       {u"\u2011 \u2002 \u200B \u2032 \u4E2D\u6587 \u03A9 \uFFFD \u2029"}},
+      {"surrogates",
+       {u"emoji \U0001F600 ok", u"lone \xD800 high", u"lone \xDC00 low", u"end \xD83D"}},
+      {"control characters and the object replacement", {u"a\x01" u"b\x7F c\uFFFCd\x1B"}},
+      {"text before the header end is dropped", {u"header //endheader body", u"rest"}},
+      {"the bullet text the reader rewrites", {u"item u8226 ? and U8226 ?"}},
+      {"tabs", {u"a\tb [c\td]", std::u16string(40, u'z') + u"\t" + std::u16string(60, u'w')}},
+      {"RTF specials", {u"back\\slash and braces"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTextDocument document;
+    FTParserFillDocument(document, c.paragraphs);
+    ExpectFTAsThroughRTF(document);
+  }
+}
+
+TEST_F(FTParserTest, DocumentsTheDirectWayDoesNotTakeGiveTheirRTFsFT) {
+  QTextDocument centred;
+  FTParserFillDocument(centred, {u"left", u"centred", u"left again"});
+  QTextBlockFormat centre;
+  centre.setAlignment(Qt::AlignHCenter);
+  QTextCursor(centred.findBlockByNumber(1)).setBlockFormat(centre);
+  ExpectFTAsThroughRTF(centred);
+
+  QTextDocument table;
+  FTParserFillDocument(table, {u"before"});
+  QTextCursor cursor(&table);
+  cursor.movePosition(QTextCursor::End);
+  QTextTable* cells = cursor.insertTable(2, 2);
+  cells->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("cell"));
+  ExpectFTAsThroughRTF(table);
+
+  QTextDocument oddFont;
+  FTParserFillDocument(oddFont, {u"text"});
+  QTextCharFormat font;
+  font.setFontFamilies({QStringLiteral("u8226 ?")});
+  QTextCursor(&oddFont).insertText(QStringLiteral("u8226 x"), font);
+  ExpectFTAsThroughRTF(oddFont);
+}
+
+TEST_F(FTParserTest, TheDocumentsFTFollowsTheReadersSettings) {
+  QTextDocument document;
+  FTParserFillDocument(document, {u"plain [bold] \u2013 \u2011 \u00A9 \u2018q\u2019", u"two"});
+  FrameworkConfig()->EditingConfig()->SetRTF_To_FT_PerformCharacterSubstitutions(true);
+  ExpectFTAsThroughRTF(document);
+  FrameworkConfig()->EditingConfig()->SetRTF_To_FT_PerformCharacterSubstitutions(false);
+  // A word to skip could take a run's group away.
+  Framework()->GlobalStorage()->WriteString("RTF", "SKIP", "pntext");
+  ExpectFTAsThroughRTF(document);
+  Framework()->GlobalStorage()->WriteString("RTF", "SKIP", "pntext; B");
+  ExpectFTAsThroughRTF(document);
+  EXPECT_EQ(FTParserLines(TextDocumentToHL7FT(document, true)),
+            "plain  \xE2\x80\x93 "
+            "\xE2\x80\x91 \xC2\xA9 \xE2\x80\x98q\xE2\x80\x99\rtwo");
+  Framework()->GlobalStorage()->WriteString("RTF", "SKIP", "");
 }
 
 TEST_F(FTParserTest, ClipboardDataIsReadAsRTFThenAsTextElseRefused) {

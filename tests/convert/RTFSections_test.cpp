@@ -168,6 +168,21 @@ TEST(RTFSectionItem, CanFitToLine) {
       {"abc", 3, true, "abc"},      {"  ab  cd  ", 6, true, " ab cd"},
       {"\x02" "ab\x03  c", 4, true, "\x02" "ab\x03 c"},
       {"  a  b", 3, true, "a b"},
+      // Lines long enough to be measured in blocks, each at the least width it fits and one less.
+      {"aaaa bbbb cccc dddd  eeee", 24, true, "aaaa bbbb cccc dddd eeee"},
+      {"aaaa bbbb cccc dddd  eeee", 23, false, ""},
+      {"   aaaa bbbb cccc dddd", 19, true, "aaaa bbbb cccc dddd"},
+      {"   aaaa bbbb cccc dddd", 18, false, ""},
+      // A marker before the leading blanks keeps the last of them; one after them does not.
+      {"\x02   aaaa bbbb cccc dddd", 20, true, "\x02 aaaa bbbb cccc dddd"},
+      {"\x02   aaaa bbbb cccc dddd", 19, false, ""},
+      {"   \x02" "aaaa bbbb cccc dddd", 19, true, "\x02" "aaaa bbbb cccc dddd"},
+      // Blanks on both sides of a marker are one run.
+      {"aaaa \x02 bbbb cccc dddd", 19, true, "aaaa\x02 bbbb cccc dddd"},
+      {"aaaa \x02 bbbb cccc dddd", 18, false, ""},
+      {"aaaa__bbbb_ cccc dddd___", 19, true, "aaaa_bbbb cccc dddd"},
+      {"", -1, true, ""},
+      {"\x02", -1, false, ""},
   };
   TRTFParagraph item(85, 85);
   for (const Case& c : cases) {
@@ -176,6 +191,18 @@ TEST(RTFSectionItem, CanFitToLine) {
     EXPECT_EQ(item.CanFitToLine(c.text, c.width, reduced), c.fits);
     EXPECT_EQ(reduced, c.reduced);
   }
+  // Thousands of blanks and letters.
+  std::string wide, narrow;
+  for (int i = 0; i < 2000; ++i) {
+    wide += "a  ";
+    narrow += i == 0 ? "a" : " a";
+  }
+  std::string reduced;
+  EXPECT_TRUE(item.CanFitToLine(wide, 3999, reduced));
+  EXPECT_EQ(reduced, narrow);
+  EXPECT_FALSE(item.CanFitToLine(wide, 3998, reduced));
+  EXPECT_TRUE(item.CanFitToLine("a" + std::string(5000, ' ') + "a", 3, reduced));
+  EXPECT_EQ(reduced, "a a");
 }
 
 TEST(RTFSectionList, WritesFromFirstToLastTextAndAtMostThreeEmptyLines) {
