@@ -30,7 +30,8 @@ void EnsureApplication() {
 
 // The log passes formatted calls at llError and above; it keeps every plain call whatever its
 // level.
-TUiFramework::TUiFramework() : FRoot(MakeTestFolder("fw")), FLog(MakeRef<TLinesLog>(llError)) {
+TUiFramework::TUiFramework(const std::function<void()>& beforeStart)
+    : FRoot(MakeTestFolder("fw")), FLog(MakeRef<TLinesLog>(llError)) {
   EnsureApplication();
   setenv("XDG_DATA_HOME", (FRoot / "data").c_str(), 1);
   SetCmdLineParams(std::vector<std::string>{});
@@ -41,6 +42,7 @@ TUiFramework::TUiFramework() : FRoot(MakeTestFolder("fw")), FLog(MakeRef<TLinesL
   Registrar().RegisterObject("IebLog", "TLinesLog", "ANY", TBaseClass::bcebObject);
   RegisterEbobj();
   RegisterUI();
+  if (beforeStart) beforeStart();
   StartFramework();
   FLog->Clear();
 }
