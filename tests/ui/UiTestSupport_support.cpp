@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "core/Exception.h"
 #include "core/ebRegistrar.h"
 #include "ebobj/RegisterEbobj.h"
 #include "ebobj/ebClientFramework.h"
+#include "platform/TempFiles.h"
 #include "store/RegisterStore.h"
 #include "store/ebIniStore.h"
 #include "ui/RegisterUI.h"
@@ -50,6 +52,13 @@ TUiFramework::TUiFramework(const std::function<void()>& beforeStart)
 TUiFramework::~TUiFramework() {
   if (!IsFrameworkStopped()) StopFramework();
   FinalizeFramework();
+  // The framework keeps the temporary-files base while it lives: still assigned, something holds
+  // the framework. Taken back here, so that only the test that left it fails.
+  try {
+    UnregisterTempBaseDirectoryFunction();
+    ADD_FAILURE() << "the framework outlived its stop: something still holds it";
+  } catch (const Exception&) {
+  }
   std::error_code ignored;
   fs::remove_all(FRoot, ignored);
 }
