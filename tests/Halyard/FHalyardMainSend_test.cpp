@@ -8,6 +8,7 @@
 #include <QTextEdit>
 
 #include "Halyard/FHalyardMain.h"
+#include "PKI/PKIGlobal.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {
@@ -16,6 +17,9 @@ namespace {
 class MainWindowCompositionTest : public ::testing::Test {
  protected:
   void SetUp() override { EnsureApplication(); }
+  // The window reads the PKI configuration, which keeps the framework alive until the PKI
+  // globals are released.
+  void TearDown() override { ReleasePKIGlobals(); }
   TUiFramework FFramework;
 };
 

@@ -21,6 +21,7 @@
 
 #include "Halyard/FHalyardMain.h"
 #include "PKI/PKIGlobal.h"
+#include "config/RegisterConfig.h"
 #include "core/ebFrame.h"
 #include "editing/HL7EditingModel.h"
 #include "editing/RegisterEditing.h"
@@ -57,7 +58,9 @@ class MainWindowTest : public ::testing::Test {
     QGuiApplication::clipboard()->setMimeData(data);
   }
 
-  TUiFramework FFramework;
+  // The document's editing model reads the held configuration, which the configuration's
+  // shut-down procedure drops.
+  TUiFramework FFramework{RegisterConfig};
   int FCleared = 0;
 };
 

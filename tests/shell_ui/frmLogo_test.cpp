@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "config/RegisterConfig.h"
 #include "shell_ui/ShapedImageForm.h"
 #include "shell_ui/frmLogo.h"
 #include "ui/UiTestSupport.h"
@@ -39,7 +40,9 @@ class TrayFormWidgetTest : public ::testing::Test {
     return host;
   }
 
-  TUiFramework FFramework;
+  // The form reads its settings through the held configuration, which the configuration's
+  // shut-down procedure drops.
+  TUiFramework FFramework{RegisterConfig};
   TRecordingMainWindow FMainWindow;
 };
 

@@ -21,9 +21,12 @@ void EnsureApplication();
 
 // A running client framework with an in-memory store, the recording log and the user-interface
 // services; stopped again on destruction. The log holds only what was sent after the start.
+// `beforeStart` registers the further libraries the test's code uses; registered before the
+// start, their shut-down procedures run at the stop and drop what they hold of the framework.
+// A framework that outlives its test fails that test (the next one could not start its own).
 class TUiFramework {
  public:
-  TUiFramework();
+  explicit TUiFramework(const std::function<void()>& beforeStart = nullptr);
   ~TUiFramework();
   TUiFramework(const TUiFramework&) = delete;
   TUiFramework& operator=(const TUiFramework&) = delete;

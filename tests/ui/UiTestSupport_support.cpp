@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "core/Exception.h"
 #include "core/ebRegistrar.h"
 #include "ebobj/RegisterEbobj.h"
 #include "ebobj/ebClientFramework.h"
+#include "platform/TempFiles.h"
 #include "store/RegisterStore.h"
 #include "store/ebIniStore.h"
 #include "ui/RegisterUI.h"
@@ -30,7 +32,8 @@ void EnsureApplication() {
 
 // The log passes formatted calls at llError and above; it keeps every plain call whatever its
 // level.
-TUiFramework::TUiFramework() : FRoot(MakeTestFolder("fw")), FLog(MakeRef<TLinesLog>(llError)) {
+TUiFramework::TUiFramework(const std::function<void()>& beforeStart)
+    : FRoot(MakeTestFolder("fw")), FLog(MakeRef<TLinesLog>(llError)) {
   EnsureApplication();
   setenv("XDG_DATA_HOME", (FRoot / "data").c_str(), 1);
   SetCmdLineParams(std::vector<std::string>{});
@@ -41,6 +44,7 @@ TUiFramework::TUiFramework() : FRoot(MakeTestFolder("fw")), FLog(MakeRef<TLinesL
   Registrar().RegisterObject("IebLog", "TLinesLog", "ANY", TBaseClass::bcebObject);
   RegisterEbobj();
   RegisterUI();
+  if (beforeStart) beforeStart();
   StartFramework();
   FLog->Clear();
 }
@@ -48,6 +52,13 @@ TUiFramework::TUiFramework() : FRoot(MakeTestFolder("fw")), FLog(MakeRef<TLinesL
 TUiFramework::~TUiFramework() {
   if (!IsFrameworkStopped()) StopFramework();
   FinalizeFramework();
+  // The framework keeps the temporary-files base while it lives: still assigned, something holds
+  // the framework. Taken back here, so that only the test that left it fails.
+  try {
+    UnregisterTempBaseDirectoryFunction();
+    ADD_FAILURE() << "the framework outlived its stop: something still holds it";
+  } catch (const Exception&) {
+  }
   std::error_code ignored;
   fs::remove_all(FRoot, ignored);
 }
