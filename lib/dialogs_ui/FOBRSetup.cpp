@@ -38,6 +38,7 @@
 #include "controls_ui/HL7LookupComboBox.h"
 #include "controls_ui/ebButtons.h"
 #include "controls_ui/ebFormManager.h"
+#include "controls_ui/ebframeButton.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/Streams.h"

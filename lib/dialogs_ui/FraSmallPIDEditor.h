@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/ebInterface.h"
+#include "core/ebPostCodeIntf.h"
 
 class QAction;
 class QKeyEvent;
@@ -20,7 +21,6 @@ namespace halyard {
 
 class IHL7Connect;
 class IPID;
-class IPostCode;
 class THL7ButtonEdit;
 class THL7DateEdit;
 class THL7Edit;
