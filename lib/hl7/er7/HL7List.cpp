@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "core/SysUtils.h"
-#include "hl7/er7/HL7ByteBlocks.h"
 #include "util/ebCommon.h"
 
 namespace halyard {
@@ -12,36 +11,10 @@ namespace halyard {
 namespace {
 
 bool HasSeparator(std::string_view text, const THL7Separators& separators) {
-  const char* data = text.data();
-  const std::size_t size = text.size();
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  // Sixteen bytes at a time: a display's text runs to tens of kilobytes without a separator.
-  if (size >= 16) {
-    const __m128i field = BroadcastByte(separators.Field);
-    const __m128i repetition = BroadcastByte(separators.Repetition);
-    const __m128i component = BroadcastByte(separators.Component);
-    const __m128i subComponent = BroadcastByte(separators.SubComponent);
-    auto hit = [&](std::size_t at) __attribute__((always_inline)) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-      const __m128i outer =
-          _mm_or_si128(_mm_cmpeq_epi8(block, field), _mm_cmpeq_epi8(block, repetition));
-      const __m128i inner =
-          _mm_or_si128(_mm_cmpeq_epi8(block, component), _mm_cmpeq_epi8(block, subComponent));
-      return _mm_movemask_epi8(_mm_or_si128(outer, inner)) != 0;
-    };
-    for (; i + 16 <= size; i += 16)
-      if (hit(i)) return true;
-    // The last block overlaps the one before: its bytes lie inside the text.
-    return i < size && hit(size - 16);
-  }
-#endif
-  for (; i < size; ++i) {
-    const char ch = data[i];
+  for (char ch : text)
     if (ch == separators.Field || ch == separators.Repetition || ch == separators.Component ||
         ch == separators.SubComponent)
       return true;
-  }
   return false;
 }
 

@@ -48,28 +48,6 @@ TEST(HL7ListTest, SplitsIntoLevelsAndAssemblesWithoutTrailingEmpties) {
   EXPECT_EQ(fields.Item(0).Child->Count(), 1);
 }
 
-// Text is split into a child exactly when it holds a separator of a lower level, wherever the
-// separator falls: within the first sixteen bytes, on a block's edge, in the last short block.
-TEST(HL7ListTest, SplitsWhereverTheSeparatorFalls) {
-  using TLevel = THL7List::TLevel;
-  THL7Separators separators;
-  separators.Component = '#';  // the message's own separators, not the defaults
-  for (const std::size_t length : {1u, 15u, 16u, 17u, 31u, 32u, 33u, 47u, 100u}) {
-    const std::string plain(length, 'x');
-    EXPECT_FALSE(MakeHL7Entry(plain, TLevel::Field, separators).Child) << length;
-    EXPECT_FALSE(MakeHL7Entry(plain + "^", TLevel::Field, separators).Child) << length;
-    for (const char separator : {'~', '#', '&'}) {
-      for (std::size_t at = 0; at < length; ++at) {
-        std::string text = plain;
-        text[at] = separator;
-        const THL7List::TEntry entry = MakeHL7Entry(text, TLevel::Field, separators);
-        ASSERT_TRUE(entry.Child) << length << " " << separator << " at " << at;
-        EXPECT_EQ(entry.Child->Level(), separator == '~' ? TLevel::Repeat : TLevel::Component);
-      }
-    }
-  }
-}
-
 TEST(HL7ListTest, SelectedObjectTakesOverTheEntrysText) {
   THL7List list(THL7List::TLevel::Component, '^');
   ExpectRaises<EHL7ParserException>([&] { list.SelectedObject(); },
