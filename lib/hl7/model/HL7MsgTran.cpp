@@ -668,6 +668,13 @@ TRef<IInterface> THL7MsgTranslator::WriteSegment(const std::string& segmentName,
   TRef<IHL7Assign> assign = Supports<IHL7Assign>(segment);
   if (assign) {
     assign->HL7Assign(newSegment, customWrite, hl7Version);
+    // The list stays in step with the message while the write kept to the added segment: the
+    // next call then needs no new read of every segment name (which made a copy of n segments
+    // read n²/2 names).
+    const std::int32_t count = FHL7Message->GetSegmentCount();
+    if (count == static_cast<std::int32_t>(FSegmentList.size()) && position == count - 1 &&
+        FHL7Message->GetSegmentName(position) == FSegmentList.back())
+      FLastUpdateNumber = FHL7Message->GetUpdateNumber();
   } else {
     FErrorSegments.Add(" Segment: " + segmentName + " Segment No: " + std::to_string(position + 1) +
                        " does not support HL7Assign");

@@ -501,6 +501,45 @@ TEST_F(HL7MsgTranTest, WriteSegmentOfANonSegmentSourceLeavesAnEmptySegment) {
   EXPECT_EQ(Component.Message->GetHL7SegmentString(5), "ZXY|");
 }
 
+// The target's view after each write (names, message map, segment objects, including those
+// handed back by earlier writes and still held) is what a translator attached afresh to the
+// same message sees.
+TEST_F(HL7MsgTranTest, ViewAfterWritesMatchesAFreshRead) {
+  Load({"FHS", "BHS", "MSH", "PID", "OBX", "MSH", "OBR", "OBX", "OBX", "BTS", "FTS"});
+  TTestMessageComponent targetComponent;
+  THL7MsgTranslator target;
+  target.SetMessageComponent(&targetComponent);
+  target.SetIndividualMessages(true);
+  auto view = [](THL7MsgTranslator& translator) {
+    std::string text = std::to_string(translator.MessageCount()) + ":";
+    for (std::int32_t i = 0; i < translator.Count(); ++i)
+      text += translator.GetSegmentName(i) + "=" + TranSegText(translator.GetSegment(i)) + ";";
+    return text;
+  };
+  std::vector<TRef<IInterface>> held;
+  Translator.SetIndividualMessages(true);
+  for (std::int32_t m = 0; m < Translator.MessageCount(); ++m) {
+    Translator.SetMessageIndex(m);
+    for (std::int32_t i = 0; i < Translator.Count(); ++i) {
+      held.push_back(target.WriteSegment(Translator.GetSegmentName(i), Translator.GetSegment(i),
+                                         false, THL7Version::hl7v2_3_1));
+      SCOPED_TRACE(Names(*targetComponent.Message));
+      if (target.MessageIndex() < 0) target.SetMessageIndex(0);
+      THL7MsgTranslator fresh;
+      fresh.SetMessageComponent(&targetComponent);
+      fresh.SetIndividualMessages(true);
+      fresh.SetMessageIndex(target.MessageIndex());
+      EXPECT_EQ(view(target), view(fresh));
+    }
+    target.SetMessageIndex(m);
+  }
+  EXPECT_EQ(Names(*targetComponent.Message), "MSH,PID,OBX,MSH,OBR,OBX,OBX");
+  const char* written[] = {"MSH|^~\\&|MSH-app", "PID|PID-1", "OBX|OBX-1", "MSH|^~\\&|MSH-app",
+                           "OBR|OBR-1",          "OBX|OBX-1", "OBX|OBX-1"};
+  ASSERT_EQ(held.size(), std::size(written));
+  for (std::size_t i = 0; i < held.size(); ++i) EXPECT_EQ(TranSegText(held[i]), written[i]);
+}
+
 TEST_F(HL7MsgTranTest, ExtractsOneMessageAndRestoresTheView) {
   Load({"FHS", "BHS", "MSH", "PID", "MSH", "OBR", "OBX", "MSH", "NTE", "BTS", "FTS"});
   struct Case {
