@@ -33,6 +33,9 @@ constexpr const char* kRTFReaderSkipSeparators = " ;,:|";
 const std::string kRTFReaderParText = "\r\n";
 const std::string kRTFReaderPageText = "\r\n\r\n";
 
+// Text runs up to this long are searched for NUL byte by byte.
+constexpr std::size_t kRTFReaderShortScan = 32;
+
 bool IsRTFReaderLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 std::uint32_t SkippedGroupStartBit(char lowerFirst) {
@@ -274,7 +277,15 @@ void TebRTFReader::HandleTextRun(std::string_view text) {
       // Plain text goes in whole stretches up to the run length, never splitting a character.
       if (FBuffer.size() >= kRTFReaderRunLength) FlushBuffer();
       std::size_t end = std::min(text.size(), pos + (kRTFReaderRunLength - FBuffer.size()));
-      if (const void* nul = ::memchr(text.data() + pos, '\0', end - pos)) {
+      // Runs between controls are mostly short, for which a plain scan beats the call.
+      if (end - pos <= kRTFReaderShortScan) {
+        for (std::size_t at = pos; at < end; ++at) {
+          if (text[at] == '\0') {
+            end = at;
+            break;
+          }
+        }
+      } else if (const void* nul = ::memchr(text.data() + pos, '\0', end - pos)) {
         end = static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
       }
       while (end < text.size() && end > pos && Utf8IsContinuationByte(text[end])) --end;

@@ -82,6 +82,10 @@ TEST(RTFReader, HandsTheDocumentToItsOperations) {
       {"\\unknown12 x\\'41", "t(x)t(A)"},
       {"\\'e9\\'0d\\'09\\'zzq", "t(\xC3\xA9)t(R)t()t()t(q)"},
       {"a\0b"sv, "t(ab)"},
+      // NUL bytes leave runs of any length: the last of 32 bytes, and inside a longer run.
+      {"0123456789012345678901234567890\0z"sv, "t(0123456789012345678901234567890z)"},
+      {"0123456789012345678901234567890123456789\0z"sv,
+       "t(0123456789012345678901234567890123456789z)"},
       {"x\r\ny", "t(xy)"},
       // The fallback after a Unicode character is dropped only when "\uc" asks for it.
       {"\\uc1\\u233 ?x", "t(<u233>)t(x)"},
