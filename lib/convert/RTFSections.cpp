@@ -78,18 +78,6 @@ std::string SectionCodePointsToText(std::u32string_view text) {
   return out;
 }
 
-// The bytes of the ASCII stretch that `text` starts with, read eight at a time.
-std::size_t LeadingASCIILength(std::string_view text) {
-  std::size_t length = 0;
-  for (; length + 8 <= text.size(); length += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + length, sizeof word);
-    if ((word & 0x8080808080808080ull) != 0) break;
-  }
-  while (length < text.size() && static_cast<unsigned char>(text[length]) < 0x80) ++length;
-  return length;
-}
-
 bool IsASCIISectionText(std::string_view text) { return LeadingASCIILength(text) == text.size(); }
 
 // Appends `text` as well-formed UTF-8 (each ill-formed sequence as U+FFFD) and answers how many

@@ -2,6 +2,9 @@
 // well-formed prefix of a broken sequence becomes one U+FFFD.
 #include "core/Utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace halyard {
 
 namespace {
@@ -14,6 +17,17 @@ inline unsigned char Byte(std::string_view text, std::size_t pos) {
 constexpr char32_t kInvalidByteBase = kMaxCodePoint + 1;
 
 }  // namespace
+
+std::size_t LeadingASCIILength(std::string_view text) {
+  std::size_t length = 0;
+  for (; length + 8 <= text.size(); length += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + length, sizeof word);
+    if ((word & 0x8080808080808080ull) != 0) break;
+  }
+  while (length < text.size() && static_cast<unsigned char>(text[length]) < 0x80) ++length;
+  return length;
+}
 
 char32_t Utf8DecodeNext(std::string_view text, std::size_t& pos, bool* valid) {
   const unsigned char lead = Byte(text, pos);

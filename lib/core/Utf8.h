@@ -30,6 +30,8 @@ std::string Utf8Encode(char32_t codePoint);
 
 // Number of code points; each ill-formed sequence counts as one (the U+FFFD it decodes to).
 std::size_t Utf8Length(std::string_view text);
+// The bytes of the ASCII stretch `text` starts with, read eight at a time.
+std::size_t LeadingASCIILength(std::string_view text);
 // Number of UTF-16 code units the text takes: two for a code point above U+FFFF, one for any
 // other (an ill-formed sequence counts as the one U+FFFD it decodes to). Limits that other
 // programs count in UTF-16 characters are measured with it.

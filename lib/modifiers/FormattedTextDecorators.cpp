@@ -1,8 +1,6 @@
 // The formatted-text and character decorators.
 #include "modifiers/FormattedTextDecorators.h"
 
-#include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -74,18 +72,6 @@ bool SubstitutionTarget(const std::string& charset, TTransliterationTarget& targ
   return true;
 }
 
-// The length of the run of ASCII bytes at the start of `text`, eight bytes at a time.
-std::size_t AsciiRunLength(std::string_view text) {
-  std::size_t at = 0;
-  for (; at + 8 <= text.size(); at += 8) {
-    std::uint64_t block;
-    std::memcpy(&block, text.data() + at, 8);
-    if (block & 0x8080808080808080ULL) break;
-  }
-  while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
-  return at;
-}
-
 // The ER7 text with each character the target lacks replaced by its look-alike; a look-alike
 // character that is one of the message's delimiters is written as its escape, as a value written
 // back through its field would be.
@@ -132,7 +118,7 @@ std::string SubstituteInER7(std::string_view text, TTransliterationTarget target
   out.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
     // Runs of ASCII are copied whole: only the other characters can need a look-alike.
-    const std::size_t run = AsciiRunLength(text.substr(pos));
+    const std::size_t run = LeadingASCIILength(text.substr(pos));
     out.append(text.substr(pos, run));
     pos += run;
     if (pos == text.size()) break;
@@ -148,7 +134,7 @@ std::string SubstituteInER7(std::string_view text, TTransliterationTarget target
 }
 
 bool IsAllASCII(std::string_view text) {
-  return AsciiRunLength(text) == text.size();
+  return LeadingASCIILength(text) == text.size();
 }
 
 }  // namespace
