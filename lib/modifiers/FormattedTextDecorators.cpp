@@ -160,20 +160,24 @@ std::string SubstituteCharactersInER7(std::string_view text, TTransliterationTar
     }
   };
   std::array<TSubstitutionForm, std::size_t{1} << kSubstitutionFormBits> forms{};
-  allASCII = true;
+  // Kept in locals: the writes through `buffer` could otherwise change them for the compiler.
+  bool ascii = true;
   // Written through a pointer into room made ahead: the rest of the text, a kept form and the
   // sixteen bytes an ASCII block may write past its run.
   constexpr std::size_t kSlack = kSubstitutionFormSize + 16;
   std::string out(text.size() + kSlack, '\0');
+  char* buffer = out.data();
   std::size_t used = 0;
   const auto makeRoom = [&](std::size_t needed) {
-    if (used + needed > out.size()) out.resize(std::max(out.size() * 2, used + needed));
+    if (used + needed <= out.size()) return;
+    out.resize(std::max(out.size() * 2, used + needed));
+    buffer = out.data();
   };
   const char* const data = text.data();
   for (std::size_t pos = 0; pos < text.size();) {
     makeRoom(text.size() - pos + kSlack);
     // Runs of ASCII are copied whole: only the other characters can need a look-alike.
-    const std::size_t run = CopyLeadingASCII(data + pos, text.size() - pos, out.data() + used);
+    const std::size_t run = CopyLeadingASCII(data + pos, text.size() - pos, buffer + used);
     pos += run;
     used += run;
     if (pos == text.size()) break;
@@ -190,9 +194,9 @@ std::string SubstituteCharactersInER7(std::string_view text, TTransliterationTar
       }
       form = &forms[(key * 2654435761u) >> (32 - kSubstitutionFormBits)];
       if (form->Key == key) {
-        std::memcpy(out.data() + used, form->Text, kSubstitutionFormSize);
+        std::memcpy(buffer + used, form->Text, kSubstitutionFormSize);
         used += form->Length;
-        allASCII = allASCII && form->ASCII;
+        ascii = ascii && form->ASCII;
         pos += length;
         continue;
       }
@@ -201,20 +205,21 @@ std::string SubstituteCharactersInER7(std::string_view text, TTransliterationTar
     bool valid = false;
     const char32_t character = Utf8DecodeNext(text, pos, &valid);
     writtenFormOf(character, start, pos);
-    const bool ascii = LeadingASCIILength(written) == written.size();
-    allASCII = allASCII && ascii;
+    const bool writtenASCII = LeadingASCIILength(written) == written.size();
+    ascii = ascii && writtenASCII;
     makeRoom(written.size());
-    std::memcpy(out.data() + used, written.data(), written.size());
+    std::memcpy(buffer + used, written.data(), written.size());
     used += written.size();
     // Only a well-formed sequence is known by its bytes alone.
     if (form && valid && pos - start == length && written.size() <= kSubstitutionFormSize) {
       form->Key = key;
       form->Length = static_cast<std::uint8_t>(written.size());
-      form->ASCII = ascii;
+      form->ASCII = writtenASCII;
       std::memcpy(form->Text, written.data(), written.size());
     }
   }
   out.resize(used);
+  allASCII = ascii;
   return out;
 }
 
