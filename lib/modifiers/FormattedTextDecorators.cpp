@@ -1,9 +1,17 @@
 // The formatted-text and character decorators.
 #include "modifiers/FormattedTextDecorators.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
-#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "config/ConfigObjects.h"
 #include "config/FrameworkConfigIntf.h"
@@ -72,72 +80,148 @@ bool SubstitutionTarget(const std::string& charset, TTransliterationTarget& targ
   return true;
 }
 
-// The ER7 text with each character the target lacks replaced by its look-alike; a look-alike
-// character that is one of the message's delimiters is written as its escape, as a value written
-// back through its field would be.
-std::string SubstituteInER7(std::string_view text, TTransliterationTarget target) {
+// The written form of one UTF-8 sequence, kept for the next time the same bytes come: the text
+// mostly repeats a few characters beyond ASCII.
+constexpr std::size_t kSubstitutionFormSize = 32;
+struct TSubstitutionForm {
+  // The sequence's bytes, the first lowest; 0 for a free slot (no sequence beyond ASCII
+  // packs to 0).
+  std::uint32_t Key = 0;
+  std::uint8_t Length = 0;
+  bool ASCII = true;
+  char Text[kSubstitutionFormSize];
+};
+constexpr std::size_t kSubstitutionFormBits = 6;
+
+// The byte count of the well-formed sequence `lead` can start, or 0 for a byte that starts none.
+inline std::size_t SubstitutionSequenceLength(unsigned char lead) {
+  if (lead < 0xC2 || lead > 0xF4) return 0;
+  return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+}
+
+// Copies the ASCII bytes `from` starts with to `to` and returns their number. Reads no further
+// than `size` bytes; writes up to sixteen bytes past the run.
+inline std::size_t CopyLeadingASCII(const char* from, std::size_t size, char* to) {
+  std::size_t length = 0;
+#if defined(__SSE2__)
+  for (; length + 16 <= size; length += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + length));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + length), block);
+    if (const int high = _mm_movemask_epi8(block); high != 0)
+      return length + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(high)));
+  }
+#else
+  for (; length + 8 <= size; length += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, from + length, sizeof word);
+    std::memcpy(to + length, &word, sizeof word);
+    if (const std::uint64_t high = word & 0x8080808080808080ull; high != 0) {
+      const std::uint64_t first = std::endian::native == std::endian::little
+                                      ? std::uint64_t{std::countr_zero(high)}
+                                      : std::uint64_t{std::countl_zero(high)};
+      return length + first / 8;
+    }
+  }
+#endif
+  for (; length < size && static_cast<unsigned char>(from[length]) < 0x80; ++length)
+    to[length] = from[length];
+  return length;
+}
+
+}  // namespace
+
+std::string SubstituteCharactersInER7(std::string_view text, TTransliterationTarget target,
+                                      bool& allASCII) {
   // MSH-1 and MSH-2: the field separator, then component, repetition, escape, sub-component.
   std::string delimiters = "|^~\\&";
   if (text.size() >= 8 && text.starts_with("MSH")) delimiters = std::string(text.substr(3, 5));
   const char escape = delimiters[3];
   // The escape letter of each delimiter, in the order of MSH-1 and MSH-2.
   static constexpr std::string_view kEscapeLetters = "FSRET";
-  // A text mostly repeats a few characters beyond ASCII: the written form (or that it stays)
-  // of the first few met is kept; others are worked out each time.
-  struct TWritten {
-    char32_t Character;
-    bool Replaced;
-    std::string Text;
-  };
-  constexpr std::size_t kKeptForms = 32;
-  std::vector<TWritten> written;
-  written.reserve(kKeptForms);
-  TWritten unkept;
   std::string replacement;
-  auto writtenFormOf = [&](char32_t character) -> const TWritten& {
-    for (const TWritten& known : written)
-      if (known.Character == character) return known;
-    TWritten& form = written.size() < kKeptForms ? written.emplace_back() : unkept;
-    form = TWritten{character, false, {}};
+  std::string written;
+  // The written form of the character at `start`, decoded up to `pos`: its look-alike, each
+  // delimiter in it as its escape and each carriage return dropped, or its own bytes.
+  auto writtenFormOf = [&](char32_t character, std::size_t start, std::size_t pos) {
+    written.clear();
     if (character >= 0x80 && TryGetTransliteration(target, character, replacement)) {
-      form.Replaced = true;
       for (char c : replacement) {
         const std::size_t delimiter = delimiters.find(c);
         if (delimiter == std::string::npos && c != '\r') {
-          form.Text += c;
+          written += c;
         } else if (delimiter != std::string::npos) {
-          form.Text += escape;
-          form.Text += kEscapeLetters[delimiter];
-          form.Text += escape;
+          written += escape;
+          written += kEscapeLetters[delimiter];
+          written += escape;
         }
       }
+    } else {
+      written.assign(text.substr(start, pos - start));
     }
-    return form;
   };
-  std::string out;
-  out.reserve(text.size());
+  std::array<TSubstitutionForm, std::size_t{1} << kSubstitutionFormBits> forms{};
+  // Kept in locals: the writes through `buffer` could otherwise change them for the compiler.
+  bool ascii = true;
+  // Written through a pointer into room made ahead: the rest of the text, a kept form and the
+  // sixteen bytes an ASCII block may write past its run.
+  constexpr std::size_t kSlack = kSubstitutionFormSize + 16;
+  std::string out(text.size() + kSlack, '\0');
+  char* buffer = out.data();
+  std::size_t used = 0;
+  const auto makeRoom = [&](std::size_t needed) {
+    if (used + needed <= out.size()) return;
+    out.resize(std::max(out.size() * 2, used + needed));
+    buffer = out.data();
+  };
+  const char* const data = text.data();
   for (std::size_t pos = 0; pos < text.size();) {
+    makeRoom(text.size() - pos + kSlack);
     // Runs of ASCII are copied whole: only the other characters can need a look-alike.
-    const std::size_t run = LeadingASCIILength(text.substr(pos));
-    out.append(text.substr(pos, run));
+    const std::size_t run = CopyLeadingASCII(data + pos, text.size() - pos, buffer + used);
     pos += run;
+    used += run;
     if (pos == text.size()) break;
+    const std::size_t length = SubstitutionSequenceLength(static_cast<unsigned char>(data[pos]));
+    std::uint32_t key = 0;
+    TSubstitutionForm* form = nullptr;
+    if (length != 0 && pos + length <= text.size()) {
+      if (std::endian::native == std::endian::little && pos + 4 <= text.size()) {
+        std::memcpy(&key, data + pos, sizeof key);
+        if (length < 4) key &= (std::uint32_t{1} << (8 * length)) - 1;
+      } else {
+        for (std::size_t at = 0; at < length; ++at)
+          key |= std::uint32_t{static_cast<unsigned char>(data[pos + at])} << (8 * at);
+      }
+      form = &forms[(key * 2654435761u) >> (32 - kSubstitutionFormBits)];
+      if (form->Key == key) {
+        std::memcpy(buffer + used, form->Text, kSubstitutionFormSize);
+        used += form->Length;
+        ascii = ascii && form->ASCII;
+        pos += length;
+        continue;
+      }
+    }
     const std::size_t start = pos;
-    const char32_t character = Utf8DecodeNext(text, pos);
-    const TWritten& form = writtenFormOf(character);
-    if (form.Replaced)
-      out.append(form.Text);
-    else
-      out.append(text.substr(start, pos - start));
+    bool valid = false;
+    const char32_t character = Utf8DecodeNext(text, pos, &valid);
+    writtenFormOf(character, start, pos);
+    const bool writtenASCII = LeadingASCIILength(written) == written.size();
+    ascii = ascii && writtenASCII;
+    makeRoom(written.size());
+    std::memcpy(buffer + used, written.data(), written.size());
+    used += written.size();
+    // Only a well-formed sequence is known by its bytes alone.
+    if (form && valid && pos - start == length && written.size() <= kSubstitutionFormSize) {
+      form->Key = key;
+      form->Length = static_cast<std::uint8_t>(written.size());
+      form->ASCII = writtenASCII;
+      std::memcpy(form->Text, written.data(), written.size());
+    }
   }
+  out.resize(used);
+  allASCII = ascii;
   return out;
 }
-
-bool IsAllASCII(std::string_view text) {
-  return LeadingASCIILength(text) == text.size();
-}
-
-}  // namespace
 
 void TStripNonFTBoldCodes::VisitSegment(THL7MsgTranslator& translator, std::int32_t index) {
   TRef<IOBX> obx = TextOBXAt(translator, index);
@@ -235,9 +319,10 @@ void TSubstituteCharactersIncompatibleWithMSH18Charset::DoProcessIndividualMessa
   }
   const std::string text = source.ExtractCurrentMessage();
   THL7Combo scratch;
-  std::string substituted = SubstituteInER7(text, target);
+  bool allASCII = true;
+  std::string substituted = SubstituteCharactersInER7(text, target, allASCII);
   // Every one of the sets holds ASCII, so text that is all ASCII passes through unchanged.
-  if (!IsAllASCII(substituted)) substituted = RoundTripThroughCharset(target, substituted);
+  if (!allASCII) substituted = RoundTripThroughCharset(target, substituted);
   scratch.LoadFromString(std::move(substituted));
   CopyCurrentMessage(scratch.HL7Decoder());
 }

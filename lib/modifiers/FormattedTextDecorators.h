@@ -6,8 +6,10 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "modifiers/OBXValueDecorators.h"
+#include "util/UnicodeCharMap.h"
 
 namespace halyard {
 
@@ -99,6 +101,13 @@ class TSubstituteCharactersIncompatibleWithMSH18Charset
  protected:
   void DoProcessIndividualMessage(THL7MsgTranslator*& translator) override;
 };
+
+// The ER7 text with each character the target lacks replaced by its look-alike; a look-alike
+// character that is one of the message's delimiters (MSH-1 and MSH-2 when the text starts with an
+// MSH) is written as its escape, as a value written back through its field would be, and a
+// carriage return in a look-alike is dropped. `allASCII` tells whether the result is all ASCII.
+std::string SubstituteCharactersInER7(std::string_view text, TTransliterationTarget target,
+                                      bool& allASCII);
 
 void RegisterFormattedTextDecorators();
 

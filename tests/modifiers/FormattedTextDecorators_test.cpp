@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "ModifierTestSupport.h"
+#include "core/Utf8.h"
 #include "modifiers/HL7OutgoingMessageModify.h"
+#include "util/UnicodeCharMap.h"
 #include "util/ebBase64.h"
 
 namespace halyard {
@@ -145,6 +149,84 @@ TEST_F(FormattedTextDecoratorsTest, ALongTextOfManyCharactersSubstitutesAsEachAl
     expected += plain + alone + alone;
   }
   EXPECT_EQ(substituted(text), expected);
+}
+
+// The substitution one character at a time: each decoded on its own and written as its
+// look-alike (delimiters as their escapes, carriage returns dropped) or as its own bytes.
+std::string SubstitutedOneByOne(std::string_view text, TTransliterationTarget target) {
+  std::string delimiters = "|^~\\&";
+  if (text.size() >= 8 && text.starts_with("MSH")) delimiters = std::string(text.substr(3, 5));
+  std::string out;
+  std::string replacement;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    const char32_t character = Utf8DecodeNext(text, pos);
+    if (character < 0x80 || !TryGetTransliteration(target, character, replacement)) {
+      out.append(text.substr(start, pos - start));
+      continue;
+    }
+    for (char c : replacement) {
+      const std::size_t delimiter = delimiters.find(c);
+      if (delimiter != std::string::npos)
+        out += std::string{delimiters[3], "FSRET"[delimiter], delimiters[3]};
+      else if (c != '\r')
+        out += c;
+    }
+  }
+  return out;
+}
+
+// The block scan, the written forms kept by their bytes and the growing output give what one
+// character at a time gives: sequences broken or cut off by the end or by a delimiter, more
+// kinds of character than forms are kept, look-alikes much longer than their character, and
+// delimiters of the message's own, each after plain text of every length around the blocks.
+TEST(SubstituteCharactersInER7, GivesWhatOneCharacterAtATimeGives) {
+  std::string manyKinds;
+  for (char32_t character = 0xA0; character < 0x800; character += 7)
+    Utf8Append(manyKinds, character);
+  for (char32_t character = 0x2070; character < 0x2270; character += 3)
+    Utf8Append(manyKinds, character);
+  // Almost equal to, and the square root.
+  std::string longer;
+  for (int i = 0; i < 200; ++i) longer += "\xE2\x89\x88\xE2\x88\x9A";
+  struct Case {
+    const char* Label;
+    std::string Body;
+  };
+  const Case cases[] = {
+      {"nothing", ""},
+      {"plain text across blocks", std::string(40, 'p')},
+      {"a few characters met often",
+       "a\xE2\x89\xA4" "b\xC2\xA9\xC2\xA9 \xE2\x82\xAC\xC2\xA6\xC3\xA9\xE2\x80\xA6 end"},
+      {"more kinds than kept forms, twice", manyKinds + "x" + manyKinds},
+      {"four-byte sequences", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80"},
+      {"broken sequences",
+       "\x80" "a\xC0\xAF" "b\xE0\x80\x80" "c\xED\xA0\x80" "d\xF4\x90\x80\x80" "e\xF5\x80" "f\xFF"},
+      {"a sequence cut short between known ones", "\xE2\x89\xA4\xE2\x89" "A\xE2\x89\xA4"},
+      {"sequences cut by delimiters", "\xE2\x89|\xC2^\xA9"},
+      {"look-alikes longer than their characters", longer},
+      {"a sequence cut off by the end", "x\xE2\x89\xA4\xE2\x89"},
+      {"a lead byte at the end", "\xC2\xA9\xC2"},
+  };
+  // A message whose delimiters are in the look-alikes ("<" and "(" written as escapes), and one
+  // whose delimiters are letters, so that a look-alike's written form outgrows the kept forms.
+  const std::string heads[] = {"", "MSH|^~\\&|", "MSH#<>$(#", "MSHEQUAL"};
+  const TTransliterationTarget targets[] = {ttASCII, ttWindows1252, ttISO8859_1};
+  for (const Case& c : cases) {
+    for (const std::string& head : heads) {
+      for (std::size_t plain = 0; plain <= 17; ++plain) {
+        for (TTransliterationTarget target : targets) {
+          SCOPED_TRACE(std::string(c.Label) + ", head \"" + head + "\", " +
+                       std::to_string(plain) + " plain bytes, target " + std::to_string(target));
+          const std::string text = head + std::string(plain, 'x') + c.Body + "\rOBX|" + c.Body;
+          bool allASCII = false;
+          const std::string expected = SubstitutedOneByOne(text, target);
+          EXPECT_EQ(SubstituteCharactersInER7(text, target, allASCII), expected);
+          EXPECT_EQ(allASCII, LeadingASCIILength(expected) == expected.size());
+        }
+      }
+    }
+  }
 }
 
 TEST_F(FormattedTextDecoratorsTest, ReplacesFTAndCFByTheirDisplayText) {
