@@ -1,8 +1,8 @@
 // The shared controls' speed: a 1 MB formatted-text report into a rich-text document beside
-// QTextDocument::setPlainText of the same text, the way back to formatted text beside
-// toPlainText, and a selection box of 100,000 rows from a filter change to its first screen
-// painted beside a bare model reset; a 5,000-row code table into the code-table combo beside
-// QComboBox::addItems of the same texts.
+// QTextDocument::setPlainText of the same text, the way back to formatted text (with and without
+// the highlights) beside toPlainText, and a selection box of 100,000 rows from a filter change to
+// its first screen painted beside a bare model reset; a 5,000-row code table into the code-table
+// combo beside QComboBox::addItems of the same texts.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -85,6 +85,20 @@ void RichEditBackToFT(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(RichEditToHL7FT(editor).size());
 }
 BENCHMARK(RichEditBackToFT)->Unit(benchmark::kMillisecond);
+
+// The same report without its highlights: nothing bold, so no block's fragments need a walk.
+// Its plain text is that of the report, so ToPlainTextReference is its reference too.
+void RichEditUnhighlightedBackToFT(benchmark::State& state) {
+  static QTextEdit* editor = [] {
+    std::string report = ControlsBenchReport();
+    std::erase_if(report, [](char c) { return c == '\x02' || c == '\x03'; });
+    auto* edit = new QTextEdit;
+    WriteHL7FTToDocument(report, *edit->document());
+    return edit;
+  }();
+  for (auto _ : state) benchmark::DoNotOptimize(RichEditToHL7FT(*editor).size());
+}
+BENCHMARK(RichEditUnhighlightedBackToFT)->Unit(benchmark::kMillisecond);
 
 void ToPlainTextReference(benchmark::State& state) {
   QTextEdit& editor = ControlsBenchEditor();

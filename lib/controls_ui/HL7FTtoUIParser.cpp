@@ -11,6 +11,10 @@
 #include <optional>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "convert/ParagraphFT.h"
 #include "convert/RTF2QD.h"
 #include "core/Exception.h"
@@ -232,6 +236,43 @@ T& FTFormatSlot(std::vector<T>& cache, int formatIndex) {
   return cache[index];
 }
 
+// What each character format of the document means, by the number its fragments carry; true
+// when every one of them is plain. The formats are those the document ever held, in use or not.
+bool FTRunKindsOfDocument(const QTextDocument& document, std::vector<TFTRunKind>& kinds) {
+  const QList<QTextFormat> formats = document.allFormats();
+  kinds.assign(static_cast<std::size_t>(formats.size()), TFTRunKind::Unknown);
+  bool allPlain = true;
+  for (qsizetype i = 0; i < formats.size(); ++i) {
+    if (!formats[i].isCharFormat()) continue;
+    const TFTRunKind kind = FTRunKind(formats[i].toCharFormat());
+    kinds[static_cast<std::size_t>(i)] = kind;
+    allPlain = allPlain && kind == TFTRunKind::Plain;
+  }
+  return allPlain;
+}
+
+// A surrogate of the text: a pair could be parted between two fragments, each half of which the
+// way through RTF writes as a character of its own.
+bool FTTextHasSurrogates(const char16_t* units, qsizetype size) {
+  qsizetype i = 0;
+#if defined(__SSE2__)
+  // Sixteen units looked at together: their top five bits 11011.
+  const __m128i top = _mm_set1_epi16(static_cast<short>(0xF800));
+  const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+  for (; size - i >= 16; i += 16) {
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
+    const __m128i found = _mm_or_si128(_mm_cmpeq_epi16(_mm_and_si128(first, top), surrogate),
+                                       _mm_cmpeq_epi16(_mm_and_si128(second, top), surrogate));
+    if (_mm_movemask_epi8(found) != 0) return true;
+  }
+#endif
+  for (; i < size; ++i) {
+    if ((units[i] & 0xF800) == 0xD800) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::string> PlainDocumentToHL7FT(const QTextDocument& document,
@@ -246,11 +287,16 @@ std::optional<std::string> PlainDocumentToHL7FT(const QTextDocument& document,
   writer.Reserve(static_cast<std::size_t>(document.characterCount()) +
                  static_cast<std::size_t>(document.blockCount()) * 6);
   std::vector<TFTRunKind> runKinds;
+  const bool allPlain = FTRunKindsOfDocument(document, runKinds);
   std::vector<signed char> alignedBlocks;  // 1 left-aligned, -1 not, 0 not yet looked at
   // The text of all blocks at once, each block followed by its separator but the last: blocks
   // are cut from it by their lengths, their runs by their fragments' lengths.
   const QString text = document.toRawText();
   const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+  // When nothing is bold, the runs of a block write as its whole text does: its fragments need
+  // not be walked (the costly part, a search of the document per block), but for text with
+  // surrogates.
+  const bool wholeBlocks = allPlain && !FTTextHasSurrogates(units, text.size());
   qsizetype offset = 0;
   bool first = true;
   for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -264,6 +310,12 @@ std::optional<std::string> PlainDocumentToHL7FT(const QTextDocument& document,
     if (left < 0) return std::nullopt;
     const qsizetype blockEnd = offset + block.length() - 1;
     if (blockEnd > text.size()) return std::nullopt;
+    if (wholeBlocks) {
+      const std::u16string_view run(units + offset, static_cast<std::size_t>(blockEnd - offset));
+      if (!run.empty() && !writer.Run(run, false)) return std::nullopt;
+      offset = blockEnd + 1;
+      continue;
+    }
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
       if (!fragment.isValid()) continue;

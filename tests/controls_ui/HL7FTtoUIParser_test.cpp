@@ -9,6 +9,9 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextTable>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "ControlsUiTestSupport.h"
 #include "config/EditingModelConfig.h"
@@ -17,6 +20,7 @@
 #include "core/Exception.h"
 #include "core/ebFrame.h"
 #include "core/ebStorageIntf.h"
+#include "rtf_ui/RTFToTextDocument.h"
 #include "rtf_ui/TextDocumentToRTF.h"
 #include "support/TestHelpers.h"
 
@@ -298,6 +302,123 @@ TEST_F(FTParserTest, DocumentsTheDirectWayDoesNotTakeGiveTheirRTFsFT) {
   font.setFontFamilies({QStringLiteral("u8226 ?")});
   QTextCursor(&oddFont).insertText(QStringLiteral("u8226 x"), font);
   ExpectFTAsThroughRTF(oddFont);
+}
+
+// Paragraphs of runs, each in a format named by a letter: 'd' the document's own, 'p' plain,
+// 'i' italic, 'u' underlined in red, 'f' another font and size, 'b' bold, 'e' bold italic,
+// 'o' a font whose name the reader rewrites, 'l' a field's result.
+using FTParserRuns = std::vector<std::pair<char, std::u16string>>;
+
+QTextCharFormat FTParserRunFormat(char name) {
+  QTextCharFormat format;
+  switch (name) {
+    case 'p': format.setFontWeight(QFont::Normal); break;
+    case 'i': format.setFontItalic(true); break;
+    case 'u':
+      format.setFontUnderline(true);
+      format.setForeground(QColor(Qt::red));
+      break;
+    case 'f':
+      format.setFontFamilies({QStringLiteral("Courier New")});
+      format.setFontPointSize(14);
+      break;
+    case 'b': format.setFontWeight(QFont::Bold); break;
+    case 'e':
+      format.setFontWeight(QFont::Bold);
+      format.setFontItalic(true);
+      break;
+    case 'o': format.setFontFamilies({QStringLiteral("u8226 ?")}); break;
+    case 'l': format.setProperty(kRTFFieldInstructionProperty, QStringLiteral("PAGE")); break;
+    default: break;
+  }
+  return format;
+}
+
+void FTParserFillRuns(QTextDocument& document, const std::vector<FTParserRuns>& paragraphs) {
+  QTextCursor cursor(&document);
+  for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+    if (i > 0) cursor.insertBlock(QTextBlockFormat(), FTParserRunFormat('d'));
+    for (const auto& [name, text] : paragraphs[i])
+      cursor.insertText(QString::fromStdU16String(text), FTParserRunFormat(name));
+  }
+}
+
+// The document written straight from its blocks, where it is, is what its RTF converts to;
+// `direct` tells the documents it must take.
+void ExpectDirectFTAsThroughRTF(const QTextDocument& document, bool direct) {
+  for (const bool wrap : {true, false}) {
+    SCOPED_TRACE(wrap ? "wrapped" : "unwrapped");
+    const std::optional<std::string> ft = PlainDocumentToHL7FT(
+        document, rtf2hl7::TRTFReaderSettings::FromFramework(),
+        wrap ? rtf2hl7::RTFLineWidthSetting() : rtf2hl7::kRTFUnwrappedLineLength);
+    EXPECT_EQ(ft.has_value(), direct);
+    if (ft) EXPECT_EQ(*ft, FTParserThroughRTF(document, wrap));
+    EXPECT_EQ(TextDocumentToHL7FT(document, wrap), FTParserThroughRTF(document, wrap));
+  }
+}
+
+TEST_F(FTParserTest, DocumentsOfManyFormatsGiveTheirRTFsFT) {
+  const std::u16string spaced = u"Result    of  the   test   is   normal   and   needs   no   "
+                                u"further   action   at   all,   none.";
+  const struct {
+    const char* name;
+    std::vector<FTParserRuns> paragraphs;
+    bool direct;
+  } cases[] = {
+      {"plain formats side by side",
+       {{{'p', u"one "}, {'i', u"two"}, {'u', u" three "}, {'f', u"four"}}, {{'d', u"five"}}},
+       true},
+      {"empty paragraphs among formats",
+       {{}, {{'i', u"x"}}, {}, {}, {{'f', u"y"}, {'p', u"z"}}, {}, {}, {}, {}, {{'u', u"w"}}, {}},
+       true},
+      {"a long line cut into formats",
+       {{{'p', spaced.substr(0, 20)}, {'i', spaced.substr(20, 33)}, {'u', spaced.substr(53)}},
+        {{'f', std::u16string(50, u'x')}, {'p', std::u16string(50, u'y')}}},
+       true},
+      {"characters past ASCII at the edges of formats",
+       {{{'p', u"caf\u00E9"}, {'i', u"\u20AC5 \u2013"}, {'u', u"\u4E2D\u2028\u6587"}},
+        {{'f', u"\uFFFCobject\u00A0"}, {'p', u"\x01 \x7F"}}},
+       true},
+      {"a surrogate pair parted between two formats",
+       {{{'p', u"emoji \xD83D"}, {'i', u"\xDE00 parted"}}, {{'u', u"\U0001F600 whole"}}},
+       true},
+      {"surrogates in one format", {{{'p', u"\U0001F600 and \xD800 lone"}}, {{'i', u"x"}}}, true},
+      {"the header end parted between formats",
+       {{{'p', u"head //end"}, {'i', u"header body"}}, {{'u', u"rest"}}},
+       true},
+      {"bold among plain formats", {{{'p', u"a "}, {'b', u"B"}, {'i', u" c"}, {'e', u"D"}}}, true},
+      {"bold in one paragraph of many",
+       {{{'i', u"one"}}, {{'p', u"two "}, {'b', u"three"}}, {{'f', u"four"}}},
+       true},
+      {"a font the reader rewrites", {{{'p', u"text "}, {'o', u"u8226 x"}}}, false},
+      {"a field", {{{'p', u"page "}, {'l', u"7"}}}, false},
+      {"a tab in a plain format", {{{'p', u"a"}, {'i', u"b\tc"}}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTextDocument document;
+    FTParserFillRuns(document, c.paragraphs);
+    ExpectDirectFTAsThroughRTF(document, c.direct);
+  }
+}
+
+// The document keeps the formats it once held: bold typed and taken away again leaves plain
+// text only, bold typed over leaves one bold character.
+TEST_F(FTParserTest, FormatsTheDocumentNoLongerUsesChangeNothing) {
+  for (const int keep : {0, 1}) {
+    SCOPED_TRACE(keep);
+    QTextDocument document;
+    FTParserFillRuns(document, {{{'p', u"before "}, {'b', u"bold"}, {'i', u" after"}}, {}});
+    QTextCursor cursor(&document);
+    cursor.setPosition(7);
+    cursor.setPosition(11 - keep, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    ExpectDirectFTAsThroughRTF(document, true);
+    const std::string expected = keep ? "before \x02"
+                                        "d\x03 after"
+                                      : "before  after";
+    EXPECT_EQ(FTParserLines(TextDocumentToHL7FT(document, true)), expected);
+  }
 }
 
 TEST_F(FTParserTest, TheDocumentsFTFollowsTheReadersSettings) {
