@@ -60,6 +60,18 @@ std::vector<std::string> SplitTableLines(std::string_view text) {
 
 bool HasTableLineBreak(std::string_view text) { return text.find("\r\n") != std::string::npos; }
 
+// The characters of an ASCII cell without a CR LF, bold markers not counted, in one pass (most
+// cells are a few plain words); -1 for any other cell.
+int PlainTableCellCharacters(std::string_view text) {
+  int characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80 || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) return -1;
+    characters += c == 2 || c == 3 ? 0 : 1;
+  }
+  return characters;
+}
+
 }  // namespace
 
 TRTFTable::TRTFTable(int ALineLength, int configuredWidth, std::pmr::memory_resource* textMemory)
@@ -229,8 +241,11 @@ void TRTFTable::MeasureColumns() {
   FCellCharacters.reserve(cells);
   for (const TRTFTableRow& row : FRowList) {
     for (std::size_t i = 0; i < row.size(); ++i) {
-      int width = 0;
-      if (HasTableLineBreak(row[i].Text)) {
+      int width = PlainTableCellCharacters(row[i].Text);
+      if (width >= 0) {
+        FCellCharacters.push_back(width);
+      } else if (HasTableLineBreak(row[i].Text)) {
+        width = 0;
         for (const std::string& line : SplitTableLines(row[i].Text)) {
           width = std::max(width, CharacterLength(line));
         }

@@ -109,6 +109,41 @@ TEST(RTFTable, PooledTablesPrintAsHeapTables) {
   }
 }
 
+// A column is as wide as its widest trimmed cell in characters: bold markers take no room, a
+// UTF-8 character or an ill-formed byte is one, a lone CR or LF is one, a CR LF parts lines.
+TEST(RTFTable, MeasuresCellsInCharacters) {
+  struct Case {
+    std::string cell;
+    int width;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"abc", 3},
+      {"\x02" "ab\x03", 2},
+      {"caf\xC3\xA9", 4},
+      {"\xFF" "a\x02", 2},
+      {"x\ry", 3},
+      {"x\ny\nz", 5},
+      {"  ab \t", 2},
+      {"ab\r\ncdef\r\ng", 4},
+      {"\x02" "abcdefghij\x03\r\n", 10},
+      {"\xE2\x82\xAC\r\n\x02xy", 2},
+      {std::string(40, 'w') + "\x02", 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    auto table = std::make_unique<TRTFTable>(200, 200);
+    table->AddText(c.cell, otText);
+    table->HandleControl("cell", "");
+    table->AddText("z", otText);
+    table->HandleControl("cell", "");
+    table->HandleControl("row", "");
+    RenderTable(*table);
+    ASSERT_EQ(table->FieldWidths().size(), 3u);
+    EXPECT_EQ(table->FieldWidths()[0], c.width);
+  }
+}
+
 TEST(RTFTable, CountsRowsAndCells) {
   auto table = MakeTable("A|B|/C|D|/");
   EXPECT_EQ(table->RowCount(), 3);
