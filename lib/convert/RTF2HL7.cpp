@@ -3,6 +3,11 @@
 #include <string.h>
 
 #include <algorithm>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "config/ConfigObjects.h"
 #include "config/EditingModelConfig.h"
@@ -52,33 +57,8 @@ std::string LowerCaseWord(std::string_view word) {
 
 // Word processors write a bullet after a tab as "\u8226 ?" or "\tab\bullet"; both become a dot.
 // True when the text has a bullet to rewrite; `prepared` then holds the rewritten text.
-bool RTFTextContains(std::string_view rtf, std::string_view pattern) {
-  // The patterns begin with characters that are common in RTF, which a search by first
-  // character stops at again and again.
-  return ::memmem(rtf.data(), rtf.size(), pattern.data(), pattern.size()) != nullptr;
-}
-
-// The same for a pattern with a byte that is rare in RTF at `anchor` ("?" of "u8226 ?"): the
-// search runs from one such byte to the next, faster than memmem over a whole letter.
-bool RTFTextContainsAround(std::string_view rtf, std::string_view pattern, std::size_t anchor) {
-  const char* const end = rtf.data() + rtf.size();
-  const char* from = rtf.data() + std::min(anchor, rtf.size());
-  while (from < end) {
-    const void* found = ::memchr(from, pattern[anchor], static_cast<std::size_t>(end - from));
-    if (found == nullptr) return false;
-    const char* start = static_cast<const char*>(found) - anchor;
-    if (static_cast<std::size_t>(end - start) >= pattern.size() &&
-        std::char_traits<char>::compare(start, pattern.data(), pattern.size()) == 0) {
-      return true;
-    }
-    from = static_cast<const char*>(found) + 1;
-  }
-  return false;
-}
-
 bool PrepareRTFText(std::string_view rtf, std::string& prepared) {
-  const bool bullet = RTFTextContainsAround(rtf, "u8226 ?", 6);
-  const bool tabBullet = RTFTextContains(rtf, "\\tab\\bullet");
+  const auto [bullet, tabBullet] = FindRTFBullets(rtf);
   if (!bullet && !tabBullet) return false;
   prepared = rtf;
   if (bullet) {
@@ -91,6 +71,38 @@ bool PrepareRTFText(std::string_view rtf, std::string& prepared) {
 }
 
 }  // namespace
+
+TRTFBullets FindRTFBullets(std::string_view rtf) {
+  TRTFBullets found;
+  const auto look = [&](std::size_t at) {
+    const std::string_view rest = rtf.substr(at);
+    if (!found.Bullet && rest.starts_with(kRTFBulletText)) found.Bullet = true;
+    if (!found.TabBullet && rest.starts_with(kRTFTabBulletText)) found.TabBullet = true;
+  };
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  // Sixteen places at a time, each looked at closely only when it could start either text: a
+  // "?" six bytes on, or a "\" with a "t" ten bytes on (where both are common, seldom both).
+  static_assert(kRTFBulletText.size() == 7 && kRTFTabBulletText.size() == 11);
+  const __m128i question = _mm_set1_epi8('?');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i t = _mm_set1_epi8('t');
+  const char* const data = rtf.data();
+  for (; at + 10 + 16 <= rtf.size(); at += 16) {
+    const auto load = [data, at](std::size_t offset) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + offset));
+    };
+    const __m128i bulletEnd = _mm_cmpeq_epi8(load(6), question);
+    const __m128i tabBulletEnds =
+        _mm_and_si128(_mm_cmpeq_epi8(load(0), backslash), _mm_cmpeq_epi8(load(10), t));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(bulletEnd, tabBulletEnds)));
+    for (; mask != 0; mask &= mask - 1) look(at + static_cast<std::size_t>(std::countr_zero(mask)));
+    if (found.Bullet && found.TabBullet) return found;
+  }
+#endif
+  for (; at < rtf.size(); ++at) look(at);
+  return found;
+}
 
 // ---- TebRTFCharState
 

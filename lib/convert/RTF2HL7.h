@@ -151,6 +151,17 @@ inline bool IsRTFWord(std::string_view word, const char (&expected)[N]) {
          std::char_traits<char>::compare(word.data(), expected, N - 1) == 0;
 }
 
+// The two ways word processors write a bullet after a tab, which the reader rewrites as a dot.
+inline constexpr std::string_view kRTFBulletText = "u8226 ?";
+inline constexpr std::string_view kRTFTabBulletText = "\\tab\\bullet";
+
+struct TRTFBullets {
+  bool Bullet = false;     // kRTFBulletText
+  bool TabBullet = false;  // kRTFTabBulletText
+};
+// Which of the two the text holds (exactly as written), in one pass.
+TRTFBullets FindRTFBullets(std::string_view rtf);
+
 // The length of the text runs the reader delivers.
 inline constexpr std::size_t kRTFReaderRunLength = 512;
 

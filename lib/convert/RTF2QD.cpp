@@ -415,6 +415,12 @@ void TRTF2QD::DestinationChanged(bool AEntered) {
   FlastWPParamCounter = 0;
 }
 
+void TRTF2QD::BufferOutput(const std::string& AText) {
+  BeforeOutput(AText, otText);
+  if (Destination() == rtfOther) DestinationOutput(AText);
+  else DocumentOutput(AText, otText);
+}
+
 void TRTF2QD::BeforeOutput(const std::string& AText, TOutputType AOutputType) {
   if (FCurrentField) FCurrentField->HandleText(AText, AOutputType);
 }

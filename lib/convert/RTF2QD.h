@@ -29,7 +29,7 @@ enum TRTFParamState {
 };
 
 // One letter per converter: make it, Convert, read what it collected, free it.
-class TRTF2QD : public TebRTFReader {
+class TRTF2QD final : public TebRTFReader {
  public:
   TRTF2QD();
   // `lineWidth`: the formatted-text line width (the settings' when made without it).
@@ -74,6 +74,9 @@ class TRTF2QD : public TebRTFReader {
   void SetFieldPopup(TRef<IebPopup> popup) { FFieldPopup = std::move(popup); }
 
  protected:
+  // The reader's own order (BeforeOutput, then the destination's or the document's output) with
+  // the calls made directly: most of a letter comes this way.
+  void BufferOutput(const std::string& AText) override;
   void BeforeOutput(const std::string& AText, TOutputType AOutputType) override;
   bool HandleControl(std::string_view AControl, std::string_view AControlParam) override;
   void CharStateChanged(const TebRTFCharState& AOldState,

@@ -82,7 +82,8 @@ bool IsASCIISectionText(std::string_view text) { return LeadingASCIILength(text)
 
 // Appends `text` as well-formed UTF-8 (each ill-formed sequence as U+FFFD) and answers how many
 // code points it has.
-std::size_t AppendSectionUtf8(std::string& out, std::string_view text) {
+template <class S>
+std::size_t AppendSectionUtf8(S& out, std::string_view text) {
   std::size_t count = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -95,7 +96,7 @@ std::size_t AppendSectionUtf8(std::string& out, std::string_view text) {
     bool valid = true;
     Utf8DecodeNext(text, pos, &valid);
     if (valid) out.append(text.substr(start, pos - start));
-    else Utf8Append(out, kReplacementCharacter);
+    else out.append(Utf8Encode(kReplacementCharacter));
     ++count;
   }
   return count;
@@ -265,9 +266,10 @@ TSectionLineFit FitSectionLine(std::basic_string_view<C> text, int DesiredLength
 
 // Takes out at most N trailing blanks and underscores, then every second blank of the run that
 // starts at `column` (1-based), one unit a character as FitSectionLine.
-template <class C>
-std::basic_string<C> SqueezeSectionText(std::basic_string<C> text, int N, std::size_t column) {
-  if (text.find(C(' ')) == std::basic_string<C>::npos) return text;
+template <class S>
+S SqueezeSectionText(S text, int N, std::size_t column) {
+  using C = typename S::value_type;
+  if (text.find(C(' ')) == S::npos) return text;
   int removed = 0;
   while (removed < N && !text.empty() && IsFTFill(text.back())) {
     text.pop_back();
@@ -276,7 +278,7 @@ std::basic_string<C> SqueezeSectionText(std::basic_string<C> text, int N, std::s
   if (removed >= N) return text;
   // Each blank taken at the column brings the next character under it and the column moves on
   // by one: the blanks go at every second place of the original text, in one pass.
-  std::basic_string<C> squeezed;
+  S squeezed(text.get_allocator());
   squeezed.reserve(text.size());
   std::size_t next = column - 1;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -316,9 +318,11 @@ void AppendAlignedSectionText(std::string& out, std::basic_string_view<C> rest, 
 
 }  // namespace
 
-// Memory for sections in blocks, pieces of each size handed back on delete and reused. Counts the
-// pieces in use: it goes when its list is gone and the last of them is deleted.
-class TRTFSectionPool {
+// Memory for sections in blocks, pieces of each size handed back on delete and reused, and for
+// their text, which is never handed back one piece at a time: text lives only in sections, so
+// when the last section is deleted all blocks are taken again from the start. Counts the
+// sections: it goes when its list is gone and the last of them is deleted.
+class TRTFSectionPool : public std::pmr::memory_resource {
  public:
   void* Allocate(std::size_t bytes) {
     ++FLive;
@@ -329,20 +333,13 @@ class TRTFSectionPool {
         return piece;
       }
     }
-    if (static_cast<std::size_t>(FEnd - FNext) < bytes) {
-      const std::size_t blockBytes = std::max(bytes, kBlockBytes);
-      FBlocks.emplace_back(new std::byte[blockBytes]);  // not cleared: pieces are constructed
-      FNext = FBlocks.back().get();
-      FEnd = FNext + blockBytes;
-    }
-    void* piece = FNext;
-    FNext += bytes;
-    return piece;
+    return Take(bytes);
   }
 
   void Release(void* memory, std::size_t bytes) noexcept {
-    if (--FLive == 0 && FOrphaned) {
-      delete this;
+    if (--FLive == 0) {
+      if (FOrphaned) delete this;
+      else Restart();
       return;
     }
     for (TFreeList& list : FFree) {
@@ -362,6 +359,7 @@ class TRTFSectionPool {
 
  private:
   static constexpr std::size_t kBlockBytes = 32 * 1024;
+  static constexpr std::size_t kPieceAlign = alignof(std::max_align_t);
   struct TFreePiece {
     TFreePiece* Next;
   };
@@ -370,7 +368,45 @@ class TRTFSectionPool {
     TFreePiece* Head = nullptr;
   };
 
-  std::vector<std::unique_ptr<std::byte[]>> FBlocks;
+  // Every piece a multiple of the alignment, so that all stay aligned.
+  void* do_allocate(std::size_t bytes, std::size_t) override {
+    return Take((bytes + kPieceAlign - 1) / kPieceAlign * kPieceAlign);
+  }
+  void do_deallocate(void*, std::size_t, std::size_t) override {}
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+    return this == &other;
+  }
+
+  void* Take(std::size_t bytes) {
+    if (static_cast<std::size_t>(FEnd - FNext) < bytes) {
+      // The next block kept from before when it is large enough, else a new one in its place.
+      const std::size_t blockBytes = std::max(bytes, kBlockBytes);
+      if (FInUse == FBlocks.size()) FBlocks.emplace_back();
+      TBlock& block = FBlocks[FInUse++];
+      if (block.Bytes < blockBytes) {
+        block.Memory.reset(new std::byte[blockBytes]);  // not cleared: pieces are constructed
+        block.Bytes = blockBytes;
+      }
+      FNext = block.Memory.get();
+      FEnd = FNext + block.Bytes;
+    }
+    void* piece = FNext;
+    FNext += bytes;
+    return piece;
+  }
+
+  void Restart() noexcept {
+    FFree = {};
+    FInUse = 0;
+    FNext = FEnd = nullptr;
+  }
+
+  struct TBlock {
+    std::unique_ptr<std::byte[]> Memory;
+    std::size_t Bytes = 0;
+  };
+  std::vector<TBlock> FBlocks;
+  std::size_t FInUse = 0;  // blocks taken since the pool was last empty
   std::byte* FNext = nullptr;
   std::byte* FEnd = nullptr;
   std::array<TFreeList, 4> FFree{};
@@ -504,6 +540,11 @@ bool TRTFSectionItem::CanFitToLine(std::string_view S, int DesiredLength,
 
 // ---- TRTFParagraph
 
+TRTFParagraph::TRTFParagraph(int ALineLength, int configuredWidth,
+                             std::pmr::memory_resource* textMemory)
+    : TRTFSectionItem(ALineLength, configuredWidth),
+      FText(textMemory != nullptr ? textMemory : std::pmr::new_delete_resource()) {}
+
 void TRTFParagraph::AddText(const std::string& AText, TOutputType OutputType) {
   // A paragraph that outgrows the string's own room mostly goes on for a line or more: room for
   // one line at once spares it the first steps of doubling.
@@ -636,7 +677,7 @@ void EndLeftParagraph(std::string& out, std::size_t start, std::size_t codePoint
 // ---- TRTFSectionList
 
 TRTFSectionList::TRTFSectionList(int lineLength)
-    : FPool(new TRTFSectionPool), FLineLength(lineLength) {}
+    : FPool(new TRTFSectionPool), FPoolMemory(FPool), FLineLength(lineLength) {}
 
 TRTFSectionList::~TRTFSectionList() {
   FList.clear();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,7 +111,9 @@ class TRTFSectionItem {
 
 class TRTFParagraph : public TRTFSectionItem {
  public:
-  using TRTFSectionItem::TRTFSectionItem;
+  // `textMemory`: where the text is kept (null: the heap).
+  TRTFParagraph(int ALineLength, int configuredWidth,
+                std::pmr::memory_resource* textMemory = nullptr);
 
   TRTFSectionType GetRTFType() const override { return rtfParagraph; }
   // Text counts towards the line, format markers do not, line breaks are dropped.
@@ -126,13 +129,13 @@ class TRTFParagraph : public TRTFSectionItem {
   std::size_t OutputSizeHint() const override;
 
   // UTF-8, every ill-formed sequence of the text given replaced by U+FFFD.
-  const std::string& Text() const { return FText; }
+  std::string_view Text() const { return FText; }
 
  private:
   void Tab();
   void Squeeze(int N);
 
-  std::string FText;
+  std::pmr::string FText;
   // Code points in FText: the text is measured in them, and when there are as many as bytes it
   // is handled byte by byte.
   std::size_t FCodePoints = 0;
@@ -158,10 +161,11 @@ class TRTFSectionList {
   TRTFSectionList& operator=(const TRTFSectionList&) = delete;
 
   // A section in the list's pool, which keeps its memory for as long as the list or one of its
-  // sections lives: a letter's many paragraphs cost no heap allocation each.
+  // sections lives: a letter's many paragraphs cost no heap allocation each, nor does their
+  // text (the pool is given to the section's constructor after `args`).
   template <class T, class... Args>
   std::unique_ptr<T> MakeSection(Args&&... args) {
-    return std::unique_ptr<T>(new (*FPool) T(std::forward<Args>(args)...));
+    return std::unique_ptr<T>(new (*FPool) T(std::forward<Args>(args)..., FPoolMemory));
   }
 
   // Takes ownership; returns the index.
@@ -195,6 +199,7 @@ class TRTFSectionList {
   const std::vector<TRef<IDataTable>>& Tables();
 
   TRTFSectionPool* FPool;  // shared with the sections made in it
+  std::pmr::memory_resource* FPoolMemory;  // the same pool, for the sections' text
   std::vector<std::unique_ptr<TRTFSectionItem>> FList;
   // The output size hints of the sections as they were added.
   std::size_t FSizeHint = 0;

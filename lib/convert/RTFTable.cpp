@@ -34,7 +34,8 @@ std::string TrimTableText(std::string_view text) {
   return std::string(text.substr(start, end - start));
 }
 
-void TrimTableTextInPlace(std::string& text) {
+template <class S>
+void TrimTableTextInPlace(S& text) {
   std::size_t end = text.size();
   while (end > 0 && IsTableTrimmedChar(text[end - 1])) --end;
   text.resize(end);
@@ -59,10 +60,23 @@ std::vector<std::string> SplitTableLines(std::string_view text) {
 
 bool HasTableLineBreak(std::string_view text) { return text.find("\r\n") != std::string::npos; }
 
+// The characters of an ASCII cell without a CR LF, bold markers not counted, in one pass (most
+// cells are a few plain words); -1 for any other cell.
+int PlainTableCellCharacters(std::string_view text) {
+  int characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80 || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) return -1;
+    characters += c == 2 || c == 3 ? 0 : 1;
+  }
+  return characters;
+}
+
 }  // namespace
 
-TRTFTable::TRTFTable(int ALineLength, int configuredWidth)
-    : TRTFSectionItem(ALineLength, configuredWidth) {
+TRTFTable::TRTFTable(int ALineLength, int configuredWidth, std::pmr::memory_resource* textMemory)
+    : TRTFSectionItem(ALineLength, configuredWidth),
+      FRowList(textMemory != nullptr ? textMemory : std::pmr::new_delete_resource()) {
   // Room for a small table at once: most tables of a letter have a few rows of a few cells.
   FRowList.reserve(kTableRowsReserved);
   FRowList.emplace_back();
@@ -96,7 +110,7 @@ bool TRTFTable::HandleControl(std::string_view AControl, std::string_view AContr
     if (!FTabManager) FTabManager = MakeRef<TTabManager>(FConfiguredWidth);
     const int position = FTabManager->GetTabstop(static_cast<int>(CurrentRow().size()) - 1);
     AlignToTab(position);
-    RowForCells().push_back({"", position});
+    RowForCells().emplace_back(std::string_view(), position);
   } else {
     return false;
   }
@@ -137,7 +151,8 @@ int TRTFTable::Width() const {
 
 std::string TRTFTable::Cell(int row, int cell) const {
   if (row < 0 || row >= RowCount()) return {};
-  return FRowList[static_cast<std::size_t>(row)].at(static_cast<std::size_t>(cell)).Text;
+  const TRTFTableRow& cells = FRowList[static_cast<std::size_t>(row)];
+  return std::string(cells.at(static_cast<std::size_t>(cell)).Text);
 }
 
 void TRTFTable::UpdateCell(int row, int cell, const std::string& text) {
@@ -145,9 +160,8 @@ void TRTFTable::UpdateCell(int row, int cell, const std::string& text) {
 }
 
 void TRTFTable::AddRow(const std::vector<std::string>& cells) {
-  TRTFTableRow row;
-  for (const std::string& text : cells) row.push_back({text, 0});
-  FRowList.push_back(std::move(row));
+  TRTFTableRow& row = FRowList.emplace_back();
+  for (const std::string& text : cells) row.emplace_back(text, 0);
 }
 
 void TRTFTable::RemoveLeadingTrailingSpacesFromTable() {
@@ -168,12 +182,12 @@ void TRTFTable::RemoveLeadingTrailingSpacesFromTable() {
 
 // The printed lines of `s` at `width`: one line when it fits (blanks squeezed), else broken at
 // the last blank, comma, hyphen or full stop in the last 30 % of the width, or hard at the width.
-std::vector<std::string> TRTFTable::WrapText(const std::string& s, int width) const {
+std::vector<std::string> TRTFTable::WrapText(std::string_view s, int width) const {
   if (width <= 0) return {std::string()};
   // No text has more characters than bytes.
-  if (static_cast<long long>(s.size()) <= width) return {s};
+  if (static_cast<long long>(s.size()) <= width) return {std::string(s)};
   std::vector<std::string> lines;
-  std::string rest = s;
+  std::string rest(s);
   for (;;) {
     std::string reduced;
     if (CanFitToLine(rest, width, reduced)) {
@@ -210,7 +224,7 @@ std::string TRTFTable::WordwrappedLineString(const std::string& s, int TextWidth
   return lines[static_cast<std::size_t>(DesiredSubRow)];
 }
 
-std::vector<std::string> TRTFTable::CellLines(const std::string& text, int width) const {
+std::vector<std::string> TRTFTable::CellLines(std::string_view text, int width) const {
   if (!HasTableLineBreak(text)) return WrapText(text, width);
   std::vector<std::string> printed;
   for (const std::string& line : SplitTableLines(text)) {
@@ -222,10 +236,16 @@ std::vector<std::string> TRTFTable::CellLines(const std::string& text, int width
 void TRTFTable::MeasureColumns() {
   FFieldwidths.assign(static_cast<std::size_t>(Width()), 0);
   FCellCharacters.clear();
+  std::size_t cells = 0;
+  for (const TRTFTableRow& row : FRowList) cells += row.size();
+  FCellCharacters.reserve(cells);
   for (const TRTFTableRow& row : FRowList) {
     for (std::size_t i = 0; i < row.size(); ++i) {
-      int width = 0;
-      if (HasTableLineBreak(row[i].Text)) {
+      int width = PlainTableCellCharacters(row[i].Text);
+      if (width >= 0) {
+        FCellCharacters.push_back(width);
+      } else if (HasTableLineBreak(row[i].Text)) {
+        width = 0;
         for (const std::string& line : SplitTableLines(row[i].Text)) {
           width = std::max(width, CharacterLength(line));
         }
@@ -373,7 +393,7 @@ std::string TRTFTable::WriteToXML() const {
     TXMLNode* tr = table->NodeNew("tr");
     tr->AttributeAdd("class", r % 2 == 1 ? "odd" : "even");
     for (const TRTFTableCell& cell : FRowList[static_cast<std::size_t>(r)]) {
-      std::string text = cell.Text;
+      std::string text(cell.Text);
       std::erase_if(text, [](char c) { return c == '\x02' || c == '\x03'; });
       tr->NodeNew("td")->AddTextNode(text);
     }

@@ -13,17 +13,34 @@
 namespace halyard::rtf2hl7 {
 
 // One cell: its text (bold markers and CR LF paragraph ends included) and the tab position of a
-// cell opened by "specialtab" (0 otherwise).
+// cell opened by "specialtab" (0 otherwise). Its text is kept where its row keeps its cells.
 struct TRTFTableCell {
-  std::string Text;
+  using allocator_type = std::pmr::polymorphic_allocator<char>;
+
+  TRTFTableCell() = default;
+  explicit TRTFTableCell(const allocator_type& memory) : Text(memory) {}
+  TRTFTableCell(std::string_view text, int tabPosition, const allocator_type& memory = {})
+      : Text(text, memory), TabPosition(tabPosition) {}
+  TRTFTableCell(const TRTFTableCell& other) = default;
+  TRTFTableCell(TRTFTableCell&& other) noexcept = default;
+  TRTFTableCell(const TRTFTableCell& other, const allocator_type& memory)
+      : Text(other.Text, memory), TabPosition(other.TabPosition) {}
+  TRTFTableCell(TRTFTableCell&& other, const allocator_type& memory)
+      : Text(std::move(other.Text), memory), TabPosition(other.TabPosition) {}
+  TRTFTableCell& operator=(const TRTFTableCell& other) = default;
+  TRTFTableCell& operator=(TRTFTableCell&& other) = default;
+
+  std::pmr::string Text;
   int TabPosition = 0;
 };
-using TRTFTableRow = std::vector<TRTFTableCell>;
+using TRTFTableRow = std::pmr::vector<TRTFTableCell>;
 
 class TRTFTable : public TRTFSectionItem {
  public:
-  // A new table holds one row with one empty cell.
-  TRTFTable(int ALineLength, int configuredWidth);
+  // A new table holds one row with one empty cell. `textMemory`: where the rows and cells are
+  // kept (null: the heap).
+  TRTFTable(int ALineLength, int configuredWidth,
+            std::pmr::memory_resource* textMemory = nullptr);
 
   TRTFSectionType GetRTFType() const override { return rtfTable; }
   // Appended to the last cell of the last row, whatever the type.
@@ -64,8 +81,8 @@ class TRTFTable : public TRTFSectionItem {
   TRef<IDataTable> DataTable(TRTFSectionList& ParentList) const;
 
  private:
-  std::vector<std::string> WrapText(const std::string& s, int width) const;
-  std::vector<std::string> CellLines(const std::string& text, int width) const;
+  std::vector<std::string> WrapText(std::string_view s, int width) const;
+  std::vector<std::string> CellLines(std::string_view text, int width) const;
   void MeasureColumns();
   void FitColumns();
   void AlignToTab(int tabPosition);
@@ -77,7 +94,7 @@ class TRTFTable : public TRTFSectionItem {
   void AppendCellLine(std::string& ABuffer, int row, std::size_t cell, std::string_view text,
                       int characters) const;
 
-  std::vector<TRTFTableRow> FRowList;
+  std::pmr::vector<TRTFTableRow> FRowList;
   std::vector<int> FFieldwidths;
   std::vector<int> FPrintingFieldWidths;
   std::map<std::pair<int, int>, TAlignment> FCellAlign;

@@ -128,6 +128,33 @@ TEST(RTFReader, SkipSettingAddsIgnoredDestinations) {
   EXPECT_EQ(reader.Trace, "+d(a)-+d(b)-+d(c)-t(d)");
 }
 
+// The bullets are found as a plain search finds them, wherever they sit in the blocks the text
+// is read in: at the very start, straddling a block, ending the text, cut short, in other case,
+// one beside the other, or among the bytes the search looks at closely ("?", "\" and "t").
+TEST(RTFReader, FindsBulletsAsAPlainSearch) {
+  const std::string fillers[] = {"", "x", "\\par\\tab ?t", std::string(37, 'q'),
+                                 std::string(70, '\\'), "tttt????\\\\\\\\tttt????"};
+  const std::string marks[] = {"u8226 ?", "\\tab\\bullet", "u8226 !", "\\tab\\bulle", "U8226 ?",
+                               "\\TAB\\bullet", "u8226 ?\\tab\\bullet", "\\tab\\bulletu8226 ?",
+                               ""};
+  for (const std::string& filler : fillers) {
+    for (const std::string& mark : marks) {
+      for (std::size_t at = 0; at <= 40; ++at) {
+        for (std::size_t after : {std::size_t{0}, std::size_t{3}, std::size_t{30}}) {
+          std::string text;
+          while (text.size() < at) text += filler.empty() ? std::string("a") : filler;
+          text.resize(at);
+          text += mark + std::string(after, '.');
+          SCOPED_TRACE(text);
+          const TRTFBullets found = FindRTFBullets(text);
+          EXPECT_EQ(found.Bullet, text.find(kRTFBulletText) != std::string::npos);
+          EXPECT_EQ(found.TabBullet, text.find(kRTFTabBulletText) != std::string::npos);
+        }
+      }
+    }
+  }
+}
+
 TEST(RTFReader, RefusesWhatItCannotRead) {
   TTracingRTFReader reader;
   ExpectRaises<EConvertError>([&] { reader.ParseRTF("\\bin99999999999 x"); },

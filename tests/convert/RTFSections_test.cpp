@@ -7,23 +7,27 @@
 namespace halyard::rtf2hl7 {
 namespace {
 
-// A paragraph fed as the converter feeds it: text runs, "\t" for a tab control.
-std::unique_ptr<TRTFParagraph> MakeParagraph(std::string_view pieces, int lineLength = 85,
-                                             int configuredWidth = 85,
-                                             TRef<ITabManager> tabs = nullptr) {
-  auto paragraph = std::make_unique<TRTFParagraph>(lineLength, configuredWidth);
-  if (tabs) paragraph->AddTabmanager(tabs);
+// Feeds a paragraph as the converter does: text runs, "\t" for a tab control.
+void FeedParagraph(TRTFParagraph& paragraph, std::string_view pieces) {
   std::string run;
   for (char c : pieces) {
     if (c != '\t') {
       run += c;
       continue;
     }
-    paragraph->AddText(run, otText);
+    paragraph.AddText(run, otText);
     run.clear();
-    paragraph->HandleControl("tab", "");
+    paragraph.HandleControl("tab", "");
   }
-  paragraph->AddText(run, otText);
+  paragraph.AddText(run, otText);
+}
+
+std::unique_ptr<TRTFParagraph> MakeParagraph(std::string_view pieces, int lineLength = 85,
+                                             int configuredWidth = 85,
+                                             TRef<ITabManager> tabs = nullptr) {
+  auto paragraph = std::make_unique<TRTFParagraph>(lineLength, configuredWidth);
+  if (tabs) paragraph->AddTabmanager(tabs);
+  FeedParagraph(*paragraph, pieces);
   return paragraph;
 }
 
@@ -249,6 +253,46 @@ TEST(RTFSectionList, KeepsPooledSectionsWhole) {
   survivor->AddText("y", otText);
   EXPECT_EQ(Render(*survivor), std::string(40, 'x') + "y\r\n");
   survivor.reset();
+}
+
+// Paragraphs whose text is kept in the list's pool read as those on the heap, while they grow
+// side by side, when they are squeezed at tabs, when one outgrows a whole block, when others are
+// deleted beside them, and after Clear has the pool's memory taken again from the start.
+TEST(RTFSectionList, PooledParagraphTextReadsAsHeapText) {
+  const std::string pieces[] = {
+      "",
+      "short",
+      std::string(95, 'a') + "\t" + std::string(200, 'b'),
+      "Address__    \tx\tcaf\xC3\xA9 \xFF end",
+      std::string(30000, 'w') + " " + std::string(9000, 'v'),
+      "    abcdefgh\t\t\tx",
+      std::string(300, ' ') + "\x02" "bold\x03",
+  };
+  TRTFSectionList list(85);
+  for (int round = 0; round < 3; ++round) {
+    list.Clear();
+    std::vector<std::unique_ptr<TRTFParagraph>> heap;
+    for (int i = 0; i < 60; ++i) {
+      auto pooled = list.MakeSection<TRTFParagraph>(85, 85);
+      heap.push_back(std::make_unique<TRTFParagraph>(85, 85));
+      list.Add(std::move(pooled));
+    }
+    // Texts of many lengths, added a piece at a time to every paragraph in turn.
+    for (int step = 0; step < 3; ++step) {
+      for (int i = 0; i < list.Count(); ++i) {
+        const std::string& text =
+            pieces[static_cast<std::size_t>(i * 3 + step + round) % std::size(pieces)];
+        FeedParagraph(static_cast<TRTFParagraph&>(list.GetSection(i)), text);
+        FeedParagraph(*heap[static_cast<std::size_t>(i)], text);
+      }
+      list.Delete(step);
+      heap.erase(heap.begin() + step);
+    }
+    for (int i = 0; i < list.Count(); ++i) {
+      SCOPED_TRACE(std::to_string(round) + "/" + std::to_string(i));
+      EXPECT_EQ(Render(list.GetSection(i)), Render(*heap[static_cast<std::size_t>(i)]));
+    }
+  }
 }
 
 }  // namespace

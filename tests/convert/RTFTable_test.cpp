@@ -8,23 +8,27 @@ namespace {
 
 // Feeds a table as the converter does: "|" ends a cell, "/" ends a row, ">" right-aligns the
 // cell being written, "^" is a paragraph end inside a cell.
-std::unique_ptr<TRTFTable> MakeTable(std::string_view script, int lineLength = 85) {
-  auto table = std::make_unique<TRTFTable>(lineLength, 85);
+void FeedTable(TRTFTable& table, std::string_view script) {
   std::string run;
   const auto flush = [&] {
-    if (!run.empty()) table->AddText(run, otText);
+    if (!run.empty()) table.AddText(run, otText);
     run.clear();
   };
   for (char c : script) {
     switch (c) {
-      case '|': flush(); table->HandleControl("cell", ""); break;
-      case '/': flush(); table->HandleControl("row", ""); break;
-      case '^': flush(); table->HandleControl("par", ""); break;
-      case '>': table->SetAlign(alRight); break;
+      case '|': flush(); table.HandleControl("cell", ""); break;
+      case '/': flush(); table.HandleControl("row", ""); break;
+      case '^': flush(); table.HandleControl("par", ""); break;
+      case '>': table.SetAlign(alRight); break;
       default: run += c;
     }
   }
   flush();
+}
+
+std::unique_ptr<TRTFTable> MakeTable(std::string_view script, int lineLength = 85) {
+  auto table = std::make_unique<TRTFTable>(lineLength, 85);
+  FeedTable(*table, script);
   return table;
 }
 
@@ -47,11 +51,96 @@ TEST(RTFTable, PrintsRowsAsFixedWidthLines) {
       // A right-aligned cell is padded on the left and followed by one blank.
       {"a|>7|/b|wide|/", 10, "a   7    \r\nb wide    \r\n\r\n"},
       {" left  |  r^two |/", 10, "left r    \r\n     two  \r\n\r\n"},
+      // Rows of more cells than the first had room for keep every cell's text.
+      {"a|b|c|d|e|f|/1|2|3|4|5|6|7|8|/", 20,
+       "a b c d e f   \r\n1 2 3 4 5 6 7 8     \r\n\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     auto table = MakeTable(c.script, c.lineLength);
     EXPECT_EQ(RenderTable(*table), c.expected);
+  }
+}
+
+// Tables whose rows and cells are kept in a section list's pool print as those on the heap:
+// rows and cells added to many tables in turn (so that their room grows apart), a cell larger
+// than a whole block, cells added for tab positions, rows added whole, and again after Clear.
+TEST(RTFTable, PooledTablesPrintAsHeapTables) {
+  const std::string scripts[] = {
+      "A|B|/C|D|/",
+      " left  |  r^two |/x|>7|/",
+      std::string(300, 'e') + "^f|/",
+      "1|2|3|4|5|6|7|8|9|/a|b|c|d|e|f|g|h|i|/",
+      "",
+  };
+  TRTFSectionList list(85);
+  for (int round = 0; round < 2; ++round) {
+    list.Clear();
+    std::vector<std::unique_ptr<TRTFTable>> heap;
+    for (int i = 0; i < 20; ++i) {
+      list.Add(list.MakeSection<TRTFTable>(85, 85));
+      heap.push_back(std::make_unique<TRTFTable>(85, 85));
+    }
+    for (int step = 0; step < 3; ++step) {
+      for (int i = 0; i < 20; ++i) {
+        const std::string& script =
+            scripts[static_cast<std::size_t>(i + step + round) % std::size(scripts)];
+        auto& pooled = static_cast<TRTFTable&>(list.GetSection(i));
+        for (TRTFTable* table : {&pooled, heap[static_cast<std::size_t>(i)].get()}) {
+          if (i == round && step == 0) FeedTable(*table, std::string(33000, 'c') + "|d|/");
+          // A tab-positioned cell that moves as its row grows.
+          FeedTable(*table, "t|");
+          table->HandleControl("specialtab", "");
+          table->AddText("tabbed", otText);
+          FeedTable(*table, script);
+          table->AddRow({"whole", std::string(20, 'r')});
+        }
+      }
+    }
+    for (int i = 0; i < 20; ++i) {
+      SCOPED_TRACE(std::to_string(round) + "/" + std::to_string(i));
+      auto& pooled = static_cast<TRTFTable&>(list.GetSection(i));
+      TRTFTable& onHeap = *heap[static_cast<std::size_t>(i)];
+      EXPECT_EQ(pooled.RowCount(), onHeap.RowCount());
+      EXPECT_EQ(pooled.Cell(0, 0), onHeap.Cell(0, 0));
+      EXPECT_EQ(RenderTable(pooled), RenderTable(onHeap));
+      EXPECT_EQ(pooled.WriteToXML(), onHeap.WriteToXML());
+    }
+  }
+}
+
+// A column is as wide as its widest trimmed cell in characters: bold markers take no room, a
+// UTF-8 character or an ill-formed byte is one, a lone CR or LF is one, a CR LF parts lines.
+TEST(RTFTable, MeasuresCellsInCharacters) {
+  struct Case {
+    std::string cell;
+    int width;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"abc", 3},
+      {"\x02" "ab\x03", 2},
+      {"caf\xC3\xA9", 4},
+      {"\xFF" "a\x02", 2},
+      {"x\ry", 3},
+      {"x\ny\nz", 5},
+      {"  ab \t", 2},
+      {"ab\r\ncdef\r\ng", 4},
+      {"\x02" "abcdefghij\x03\r\n", 10},
+      {"\xE2\x82\xAC\r\n\x02xy", 2},
+      {std::string(40, 'w') + "\x02", 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    auto table = std::make_unique<TRTFTable>(200, 200);
+    table->AddText(c.cell, otText);
+    table->HandleControl("cell", "");
+    table->AddText("z", otText);
+    table->HandleControl("cell", "");
+    table->HandleControl("row", "");
+    RenderTable(*table);
+    ASSERT_EQ(table->FieldWidths().size(), 3u);
+    EXPECT_EQ(table->FieldWidths()[0], c.width);
   }
 }
 
