@@ -550,7 +550,7 @@ THL7List& THL7_Message::SegmentTree(TSegment& segment) {
     if (segment.ReadFieldCount > textFields)
       items.resize(static_cast<std::size_t>(segment.ReadFieldCount));
     segment.Tree->SetItemIndex(segment.Tree->Count() - 1);
-    segment.HasText = false;
+    segment.HasText = segment.StandsForTree = false;
     segment.IndexedFields = 0;
   }
   return *segment.Tree;
@@ -1492,7 +1492,7 @@ void THL7_Message::SetHL7SegmentString(std::int32_t index, const std::string& va
   if (!segment.Tree && !segment.HasText) RaiseUpdateNumber();
   // The text is in the message's separators, whatever the segment was received with.
   segment.Separators = FSeparators;
-  segment.HasText = false;
+  segment.HasText = segment.StandsForTree = false;
   segment.ReadFieldCount = 0;
   segment.IndexedFields = 0;
   segment.Tree = std::make_unique<THL7List>(THL7List::TLevel::Field, FSeparators.Field);
@@ -1570,6 +1570,20 @@ bool EditedFieldAssemblesAsItself(std::string_view text, const THL7Separators& s
   return true;
 }
 
+// Whether a line in `separators` may stand for the tree made of it: separators that are
+// printable, distinct and no quotation mark (a tree takes a null character for no separator at
+// all).
+bool LineSeparatorsStandForTree(const THL7Separators& separators) {
+  const char marks[] = {separators.Field, separators.Component, separators.Repetition,
+                        separators.Escape, separators.SubComponent};
+  for (std::size_t i = 0; i < std::size(marks); ++i) {
+    if (marks[i] <= ' ' || marks[i] > '~' || marks[i] == '"') return false;
+    for (std::size_t j = i + 1; j < std::size(marks); ++j)
+      if (marks[i] == marks[j]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool THL7_Message::AssemblesAsItsTree(const TSegment& segment) const {
@@ -1601,14 +1615,7 @@ bool THL7_Message::SetComponentsAsText(std::int32_t index, std::int32_t fieldNo,
   if (segment.Tree || !segment.HasText || (segment.Header && fieldNo == 1) ||
       !(own == FSeparators) || segment.Length < 4)
     return false;
-  // Separators that are printable, distinct and no quotation mark (a tree takes a null
-  // character for no separator at all).
-  const char marks[] = {own.Field, own.Component, own.Repetition, own.Escape, own.SubComponent};
-  for (std::size_t i = 0; i < std::size(marks); ++i) {
-    if (marks[i] <= ' ' || marks[i] > '~' || marks[i] == '"') return false;
-    for (std::size_t j = i + 1; j < std::size(marks); ++j)
-      if (marks[i] == marks[j]) return false;
-  }
+  if (!LineSeparatorsStandForTree(own)) return false;
   // A component written as it stands, read as it is written: printable ASCII that is neither a
   // separator, the escape character nor a quotation mark (a null value).
   auto plain = [&](std::string_view text) {
@@ -1680,8 +1687,68 @@ bool THL7_Message::SetComponentsAsText(std::int32_t index, std::int32_t fieldNo,
   segment.Begin = kEditedText + FEditedLines.size();
   segment.Length = line.size();
   segment.FieldIndexBegin = segment.IndexedFields = 0;
-  segment.WideIndex = segment.FullyIndexed = false;
+  segment.WideIndex = segment.FullyIndexed = segment.StandsForTree = false;
   FEditedLines += line;
+  return true;
+}
+
+bool THL7_Message::CopySegmentLine(std::int32_t index, THL7_Message& source,
+                                   std::int32_t sourceIndex) {
+  TSegment& segment = Segment(index);
+  TSegment& from = source.Segment(sourceIndex);
+  const std::string_view name = SegmentName(segment);
+  if ((!from.Tree && (!from.HasText || from.Length < 4)) || name.size() != 3 ||
+      source.SegmentName(from) != name || !(source.FSeparators == FSeparators) ||
+      !(from.Separators == FSeparators) || !LineSeparatorsStandForTree(FSeparators))
+    return false;
+  // The line is appended before the record changes: it may be this message's own.
+  const std::size_t mark = FEditedLines.size();
+  if (from.Tree) {
+    // A tree's text is the one its copy would be parsed from; whether that line stands for
+    // the tree parsed from it is known once it is indexed.
+    FEditedLines += name;
+    FEditedLines += FSeparators.Field;
+    from.Tree->BufferedHL7MessageString(FEditedLines);
+    try {
+      RefuseLineBreaks(std::string_view(FEditedLines).substr(mark));
+    } catch (...) {
+      FEditedLines.resize(mark);
+      throw;
+    }
+  } else {
+    const std::string_view line(source.TextAt(from.Begin), from.Length);
+    if (line.substr(0, 3) != name || line[3] != FSeparators.Field) return false;
+    if (!from.StandsForTree) {
+      if (!source.AssemblesAsItsTree(from)) return false;
+      from.StandsForTree = true;
+    }
+    FEditedLines.append(line);
+    // As its assembly does (AppendSegment).
+    if (from.Begin >= kEditedText) from.ReadFieldCount = 0;
+  }
+  const bool wasTree = from.Tree != nullptr;
+  ++FChangeNumber;
+  ForgetCursorField();
+  FParts.Forget();
+  if (!segment.Tree && !segment.HasText) RaiseUpdateNumber();
+  segment.Tree.reset();
+  segment.HasText = true;
+  segment.Separators = FSeparators;
+  segment.Begin = kEditedText + mark;
+  segment.Length = FEditedLines.size() - mark;
+  segment.ReadFieldCount = 0;
+  segment.FieldIndexBegin = segment.IndexedFields = 0;
+  segment.WideIndex = segment.FullyIndexed = false;
+  segment.StandsForTree = false;
+  if (wasTree && !AssemblesAsItsTree(segment)) {
+    // The tree's text holds parts a tree would drop or write otherwise: parsed, as its copy
+    // through the text is.
+    std::string text = FEditedLines.substr(mark);
+    FEditedLines.resize(mark);
+    SetHL7SegmentString(index, text);
+    return true;
+  }
+  segment.StandsForTree = true;
   return true;
 }
 

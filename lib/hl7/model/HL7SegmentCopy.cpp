@@ -49,6 +49,7 @@ bool HL7SegmentCopyDone(IInterface* source, IInterface* dest, bool customWrite) 
     }
     return false;
   }
+  if (fromSegment && toSegment && toSegment->CopyLineFrom(*fromSegment)) return true;
   std::string text = from->GetSegmentString();
   // A segment without fields reads as its bare name, which the destination would take for the
   // text of its first field.
