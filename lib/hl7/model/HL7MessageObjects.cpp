@@ -328,13 +328,13 @@ void THL7MessageSegment::SetSegmentString(const std::string& value) {
 }
 
 bool THL7MessageSegment::CopyLineFrom(THL7MessageSegment& source) {
-  auto* in = dynamic_cast<THL7_Message*>(source.FHL7Message.get());
-  auto* out = dynamic_cast<THL7_Message*>(FHL7Message.get());
+  auto* in = InterfaceCast<THL7_Message>(source.FHL7Message.get());
+  auto* out = InterfaceCast<THL7_Message>(FHL7Message.get());
   return in && out && out->CopySegmentLine(FSegmentIndex, *in, source.FSegmentIndex);
 }
 
 void THL7MessageSegment::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
-  auto* from = dynamic_cast<THL7MessageSegment*>(source.get());
+  auto* from = InterfaceCast<THL7MessageSegment>(source.get());
   if (!from || from == this || !from->FHL7Message || !FHL7Message) return;
   IHL7Message& in = *from->FHL7Message;
   IHL7Message& out = *FHL7Message;
