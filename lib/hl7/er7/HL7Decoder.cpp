@@ -1554,18 +1554,37 @@ bool EditedPartHasData(std::string_view text, const THL7Separators& separators) 
 // sub-component separator is followed by neither a component nor a repetition separator nor the
 // end, a component separator by neither a repetition separator nor the end, a repetition
 // separator not by the end (the three separators distinct, as the caller makes sure). One pass:
-// splitting the parts level by level read each byte several times.
+// splitting the parts level by level read each byte several times. The separators are found
+// sixteen bytes at a time (a display's long value holds few).
 bool EditedFieldAssemblesAsItself(std::string_view text, const THL7Separators& separators) {
   const char repetition = separators.Repetition;
   const char component = separators.Component;
   const char subComponent = separators.SubComponent;
-  for (std::size_t at = 0; at < text.size(); ++at) {
+  // Whether the separator at `at` ends the part it divides.
+  const auto endsItsPart = [&](std::size_t at) {
+    if (at + 1 == text.size()) return true;
+    const char ch = text[at];
+    const char next = text[at + 1];
+    return (ch != repetition && next == repetition) || (ch == subComponent && next == component);
+  };
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  const __m128i repetitions = BroadcastByte(repetition);
+  const __m128i components = BroadcastByte(component);
+  const __m128i subComponents = BroadcastByte(subComponent);
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const __m128i found = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(block, repetitions), _mm_cmpeq_epi8(block, components)),
+        _mm_cmpeq_epi8(block, subComponents));
+    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(found)); mask != 0; mask &= mask - 1)
+      if (endsItsPart(at + static_cast<std::size_t>(__builtin_ctz(mask)))) return false;
+  }
+#endif
+  for (; at < text.size(); ++at) {
     const char ch = text[at];
     if (ch != repetition && ch != component && ch != subComponent) continue;
-    if (at + 1 == text.size()) return false;
-    const char next = text[at + 1];
-    if ((ch != repetition && next == repetition) || (ch == subComponent && next == component))
-      return false;
+    if (endsItsPart(at)) return false;
   }
   return true;
 }
