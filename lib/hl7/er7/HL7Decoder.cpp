@@ -1713,8 +1713,9 @@ bool THL7_Message::SetComponentsAsText(std::int32_t index, std::int32_t fieldNo,
 
 bool THL7_Message::CopySegmentLine(std::int32_t index, THL7_Message& source,
                                    std::int32_t sourceIndex) {
-  TSegment& segment = Segment(index);
+  // The source first: a copy through the text reads it before it writes.
   TSegment& from = source.Segment(sourceIndex);
+  TSegment& segment = Segment(index);
   const std::string_view name = SegmentName(segment);
   if ((!from.Tree && (!from.HasText || from.Length < 4)) || name.size() != 3 ||
       source.SegmentName(from) != name || !(source.FSeparators == FSeparators) ||
