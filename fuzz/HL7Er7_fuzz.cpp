@@ -2,8 +2,9 @@
 // unchanged message parses back to the same assembly, and nothing grows far beyond the input.
 // Reads and counts of the received text agree with those of the same segments made trees, a read
 // as a view agrees with a read as a string, every value of a segment read in one call agrees with
-// the cursor walk of it, a copy of the segment list assembles the same, and components written
-// into a received line assemble as the same writes through the cursor.
+// the cursor walk of it, a copy of the segment list assembles the same, a segment copied as its
+// line reads and assembles as its copy through the text, and components written into a received
+// line assemble as the same writes through the cursor.
 #include <algorithm>
 #include <string>
 
@@ -129,6 +130,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto copy = MakeRef<THL7_Message>();
   copy->SetHL7Segments(message->GetHL7Segments());
   if (copy->GetHL7MessageString() != message->GetHL7MessageString()) __builtin_trap();
+
+  // A segment copied as its line (where it is taken) reads and assembles as its copy through
+  // the text, from the received lines and from the trees, into a message of the same separators.
+  auto copiedSegment = [&](THL7_Message& from, int s, bool asLine) {
+    auto into = MakeRef<THL7_Message>();
+    into->SetReadDelimitors(readDelimitors);
+    into->SetWordwrapFT(wordWrap);
+    std::string outcome;
+    try {
+      into->SetHL7MessageString(text);
+      const int at = into->AddSegment(from.GetSegmentName(s));
+      if (!asLine || !into->CopySegmentLine(at, from, s)) {
+        std::string line = from.GetHL7SegmentString(s);
+        if (line.size() <= 3) line.clear();
+        into->SetHL7SegmentString(at, line);
+      }
+      outcome = into->GetHL7SegmentString(at) + "\n" + cursorWalk(*into, at) +
+                segmentValues(*into, at) + into->GetHL7MessageString();
+    } catch (const Exception& e) {
+      outcome += "failed: " + e.Message();
+    }
+    return outcome;
+  };
+  for (int s = 0; s < segments && s < 8; ++s)
+    for (THL7_Message* from : {message.get(), tree.get()}) {
+      const std::string throughText = copiedSegment(*from, s, false);
+      if (copiedSegment(*from, s, true) != throughText) __builtin_trap();
+    }
 
   // Components written into a received line give what the writes through the cursor give
   // (which make the line a tree): three values cut from the fuzzed one, plain letters when its

@@ -550,7 +550,7 @@ THL7List& THL7_Message::SegmentTree(TSegment& segment) {
     if (segment.ReadFieldCount > textFields)
       items.resize(static_cast<std::size_t>(segment.ReadFieldCount));
     segment.Tree->SetItemIndex(segment.Tree->Count() - 1);
-    segment.HasText = false;
+    segment.HasText = segment.StandsForTree = false;
     segment.IndexedFields = 0;
   }
   return *segment.Tree;
@@ -1492,7 +1492,7 @@ void THL7_Message::SetHL7SegmentString(std::int32_t index, const std::string& va
   if (!segment.Tree && !segment.HasText) RaiseUpdateNumber();
   // The text is in the message's separators, whatever the segment was received with.
   segment.Separators = FSeparators;
-  segment.HasText = false;
+  segment.HasText = segment.StandsForTree = false;
   segment.ReadFieldCount = 0;
   segment.IndexedFields = 0;
   segment.Tree = std::make_unique<THL7List>(THL7List::TLevel::Field, FSeparators.Field);
@@ -1554,18 +1554,51 @@ bool EditedPartHasData(std::string_view text, const THL7Separators& separators) 
 // sub-component separator is followed by neither a component nor a repetition separator nor the
 // end, a component separator by neither a repetition separator nor the end, a repetition
 // separator not by the end (the three separators distinct, as the caller makes sure). One pass:
-// splitting the parts level by level read each byte several times.
+// splitting the parts level by level read each byte several times. The separators are found
+// sixteen bytes at a time (a display's long value holds few).
 bool EditedFieldAssemblesAsItself(std::string_view text, const THL7Separators& separators) {
   const char repetition = separators.Repetition;
   const char component = separators.Component;
   const char subComponent = separators.SubComponent;
-  for (std::size_t at = 0; at < text.size(); ++at) {
+  // Whether the separator at `at` ends the part it divides.
+  const auto endsItsPart = [&](std::size_t at) {
+    if (at + 1 == text.size()) return true;
+    const char ch = text[at];
+    const char next = text[at + 1];
+    return (ch != repetition && next == repetition) || (ch == subComponent && next == component);
+  };
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  const __m128i repetitions = BroadcastByte(repetition);
+  const __m128i components = BroadcastByte(component);
+  const __m128i subComponents = BroadcastByte(subComponent);
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const __m128i found = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(block, repetitions), _mm_cmpeq_epi8(block, components)),
+        _mm_cmpeq_epi8(block, subComponents));
+    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(found)); mask != 0; mask &= mask - 1)
+      if (endsItsPart(at + static_cast<std::size_t>(__builtin_ctz(mask)))) return false;
+  }
+#endif
+  for (; at < text.size(); ++at) {
     const char ch = text[at];
     if (ch != repetition && ch != component && ch != subComponent) continue;
-    if (at + 1 == text.size()) return false;
-    const char next = text[at + 1];
-    if ((ch != repetition && next == repetition) || (ch == subComponent && next == component))
-      return false;
+    if (endsItsPart(at)) return false;
+  }
+  return true;
+}
+
+// Whether a line in `separators` may stand for the tree made of it: separators that are
+// printable, distinct and no quotation mark (a tree takes a null character for no separator at
+// all).
+bool LineSeparatorsStandForTree(const THL7Separators& separators) {
+  const char marks[] = {separators.Field, separators.Component, separators.Repetition,
+                        separators.Escape, separators.SubComponent};
+  for (std::size_t i = 0; i < std::size(marks); ++i) {
+    if (marks[i] <= ' ' || marks[i] > '~' || marks[i] == '"') return false;
+    for (std::size_t j = i + 1; j < std::size(marks); ++j)
+      if (marks[i] == marks[j]) return false;
   }
   return true;
 }
@@ -1601,14 +1634,7 @@ bool THL7_Message::SetComponentsAsText(std::int32_t index, std::int32_t fieldNo,
   if (segment.Tree || !segment.HasText || (segment.Header && fieldNo == 1) ||
       !(own == FSeparators) || segment.Length < 4)
     return false;
-  // Separators that are printable, distinct and no quotation mark (a tree takes a null
-  // character for no separator at all).
-  const char marks[] = {own.Field, own.Component, own.Repetition, own.Escape, own.SubComponent};
-  for (std::size_t i = 0; i < std::size(marks); ++i) {
-    if (marks[i] <= ' ' || marks[i] > '~' || marks[i] == '"') return false;
-    for (std::size_t j = i + 1; j < std::size(marks); ++j)
-      if (marks[i] == marks[j]) return false;
-  }
+  if (!LineSeparatorsStandForTree(own)) return false;
   // A component written as it stands, read as it is written: printable ASCII that is neither a
   // separator, the escape character nor a quotation mark (a null value).
   auto plain = [&](std::string_view text) {
@@ -1680,8 +1706,69 @@ bool THL7_Message::SetComponentsAsText(std::int32_t index, std::int32_t fieldNo,
   segment.Begin = kEditedText + FEditedLines.size();
   segment.Length = line.size();
   segment.FieldIndexBegin = segment.IndexedFields = 0;
-  segment.WideIndex = segment.FullyIndexed = false;
+  segment.WideIndex = segment.FullyIndexed = segment.StandsForTree = false;
   FEditedLines += line;
+  return true;
+}
+
+bool THL7_Message::CopySegmentLine(std::int32_t index, THL7_Message& source,
+                                   std::int32_t sourceIndex) {
+  // The source first: a copy through the text reads it before it writes.
+  TSegment& from = source.Segment(sourceIndex);
+  TSegment& segment = Segment(index);
+  const std::string_view name = SegmentName(segment);
+  if ((!from.Tree && (!from.HasText || from.Length < 4)) || name.size() != 3 ||
+      source.SegmentName(from) != name || !(source.FSeparators == FSeparators) ||
+      !(from.Separators == FSeparators) || !LineSeparatorsStandForTree(FSeparators))
+    return false;
+  // The line is appended before the record changes: it may be this message's own.
+  const std::size_t mark = FEditedLines.size();
+  if (from.Tree) {
+    // A tree's text is the one its copy would be parsed from; whether that line stands for
+    // the tree parsed from it is known once it is indexed.
+    FEditedLines += name;
+    FEditedLines += FSeparators.Field;
+    from.Tree->BufferedHL7MessageString(FEditedLines);
+    try {
+      RefuseLineBreaks(std::string_view(FEditedLines).substr(mark));
+    } catch (...) {
+      FEditedLines.resize(mark);
+      throw;
+    }
+  } else {
+    const std::string_view line(source.TextAt(from.Begin), from.Length);
+    if (line.substr(0, 3) != name || line[3] != FSeparators.Field) return false;
+    if (!from.StandsForTree) {
+      if (!source.AssemblesAsItsTree(from)) return false;
+      from.StandsForTree = true;
+    }
+    FEditedLines.append(line);
+    // As its assembly does (AppendSegment).
+    if (from.Begin >= kEditedText) from.ReadFieldCount = 0;
+  }
+  const bool wasTree = from.Tree != nullptr;
+  ++FChangeNumber;
+  ForgetCursorField();
+  FParts.Forget();
+  if (!segment.Tree && !segment.HasText) RaiseUpdateNumber();
+  segment.Tree.reset();
+  segment.HasText = true;
+  segment.Separators = FSeparators;
+  segment.Begin = kEditedText + mark;
+  segment.Length = FEditedLines.size() - mark;
+  segment.ReadFieldCount = 0;
+  segment.FieldIndexBegin = segment.IndexedFields = 0;
+  segment.WideIndex = segment.FullyIndexed = false;
+  segment.StandsForTree = false;
+  if (wasTree && !AssemblesAsItsTree(segment)) {
+    // The tree's text holds parts a tree would drop or write otherwise: parsed, as its copy
+    // through the text is.
+    std::string text = FEditedLines.substr(mark);
+    FEditedLines.resize(mark);
+    SetHL7SegmentString(index, text);
+    return true;
+  }
+  segment.StandsForTree = true;
   return true;
 }
 

@@ -285,6 +285,14 @@ class THL7_Message : public TebInterfacedObject,
   // then writes through the cursor.
   bool SetComponentsAsText(std::int32_t index, std::int32_t fieldNo,
                            std::initializer_list<std::string_view> values);
+  // Sets segment `index` to the received or edited line of segment `sourceIndex` of `source`
+  // (this message or another), as setting its ER7 text would, without making a tree: the line
+  // goes into the store of edited lines and reads and assembles as the tree would. False, with
+  // nothing changed, where the tree could read or assemble otherwise than the line (the source
+  // is a tree or no line; the names differ or are not three bytes; the separators of either
+  // message or of the line differ or could not stand for a tree; the line holds parts a tree
+  // would drop or write otherwise): the caller then sets the text.
+  bool CopySegmentLine(std::int32_t index, THL7_Message& source, std::int32_t sourceIndex);
   // One entry per segment (its ER7 text), or the message parsed from the non-empty lines.
   std::vector<std::string> GetLines();
   void SetLines(const std::vector<std::string>& lines);

@@ -45,7 +45,7 @@ struct THL7_Message::TSegment {
     Separators = separators;
     Header = IsHeaderName(std::string_view(name, 3));
     HasText = true;
-    WideIndex = FullyIndexed = false;
+    WideIndex = FullyIndexed = StandsForTree = false;
   }
 
   // MSH, FHS or BHS in exact case (compared byte by byte: every line of a parse asks).
@@ -84,6 +84,9 @@ struct THL7_Message::TSegment {
   bool HasText : 1 = false;
   mutable bool WideIndex : 1 = false;
   mutable bool FullyIndexed : 1 = false;
+  // The line is known to read and assemble as the tree made of it (AssemblesAsItsTree held):
+  // kept while its text stands, so a line copied on and on is checked once.
+  bool StandsForTree : 1 = false;
   static constexpr std::uint8_t kFieldSplit = 1;    // holds a repetition, component or
                                                     // sub-component separator
   static constexpr std::uint8_t kFieldEscaped = 2;  // holds the escape character

@@ -327,14 +327,21 @@ void THL7MessageSegment::SetSegmentString(const std::string& value) {
   FHL7Message->SetHL7SegmentString(FSegmentIndex, value);
 }
 
+bool THL7MessageSegment::CopyLineFrom(THL7MessageSegment& source) {
+  auto* in = InterfaceCast<THL7_Message>(source.FHL7Message.get());
+  auto* out = InterfaceCast<THL7_Message>(FHL7Message.get());
+  return in && out && out->CopySegmentLine(FSegmentIndex, *in, source.FSegmentIndex);
+}
+
 void THL7MessageSegment::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {
-  auto* from = dynamic_cast<THL7MessageSegment*>(source.get());
+  auto* from = InterfaceCast<THL7MessageSegment>(source.get());
   if (!from || from == this || !from->FHL7Message || !FHL7Message) return;
   IHL7Message& in = *from->FHL7Message;
   IHL7Message& out = *FHL7Message;
   if (from->FSegmentIndex < 0 || from->FSegmentIndex >= in.GetSegmentCount()) return;
   const std::string name = out.GetSegmentName(FSegmentIndex);
   if (in.GetSegmentName(from->FSegmentIndex) != name) return;
+  if (CopyLineFrom(*from)) return;
   std::string text = in.GetHL7SegmentString(from->FSegmentIndex);
   const char inSeps[] = {in.GetField_Sep(), in.GetComponent_Sep(), in.GetRepetition_Sep(),
                          in.GetEscape_Char(), in.GetSubComponent_Sep()};

@@ -170,6 +170,10 @@ class THL7MessageSegment : public THL7MessageBase, public virtual IHL7Segment {
                         std::int32_t subComponent) override;
   std::string GetSegmentString() override;
   void SetSegmentString(const std::string& value) override;
+  // Takes the line of `source`'s segment as this segment's text where the line reads and
+  // assembles as the tree its text would make (THL7_Message::CopySegmentLine): no text written
+  // out, no tree parsed. False, with nothing changed, otherwise.
+  bool CopyLineFrom(THL7MessageSegment& source);
   // A segment class without a copy routine of its own copies the whole text (fields, repeats
   // and escapes as they stand) of a segment of the same name, in this message's separators; any
   // other source leaves it unchanged.

@@ -21,8 +21,8 @@ bool SegmentCopySameSlot(THL7MessageSegment* from, THL7MessageSegment* to) {
 
 bool HL7SameSegment(IInterface* source, IInterface* dest) {
   if (SameObject(source, dest)) return true;
-  return SegmentCopySameSlot(dynamic_cast<THL7MessageSegment*>(source),
-                             dynamic_cast<THL7MessageSegment*>(dest));
+  return SegmentCopySameSlot(InterfaceCast<THL7MessageSegment>(source),
+                             InterfaceCast<THL7MessageSegment>(dest));
 }
 
 void HL7FieldCopyStarts(IInterface* dest) {
@@ -30,12 +30,13 @@ void HL7FieldCopyStarts(IInterface* dest) {
     if (TRef<IHL7Message> message = segment->HL7Message()) message->SetRewritable(true);
 }
 
-// Every segment is copied through here, so each side is cast once: a message's segment object
-// is its own IHL7Segment, and only other objects need the cross cast.
+// Every segment is copied through here, so each side is cast once (through the cast cache: a
+// cast through the segment classes' virtual bases walks their class graph): a message's segment
+// object is its own IHL7Segment, and only other objects need the cross cast.
 bool HL7SegmentCopyDone(IInterface* source, IInterface* dest, bool customWrite) {
   if (!source || !dest || SameObject(source, dest)) return true;
-  auto* fromSegment = dynamic_cast<THL7MessageSegment*>(source);
-  auto* toSegment = dynamic_cast<THL7MessageSegment*>(dest);
+  auto* fromSegment = InterfaceCast<THL7MessageSegment>(source);
+  auto* toSegment = InterfaceCast<THL7MessageSegment>(dest);
   if (SegmentCopySameSlot(fromSegment, toSegment)) return true;
   IHL7Segment* from =
       fromSegment ? static_cast<IHL7Segment*>(fromSegment) : dynamic_cast<IHL7Segment*>(source);
@@ -49,6 +50,7 @@ bool HL7SegmentCopyDone(IInterface* source, IInterface* dest, bool customWrite) 
     }
     return false;
   }
+  if (fromSegment && toSegment && toSegment->CopyLineFrom(*fromSegment)) return true;
   std::string text = from->GetSegmentString();
   // A segment without fields reads as its bare name, which the destination would take for the
   // text of its first field.

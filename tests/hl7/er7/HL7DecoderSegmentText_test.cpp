@@ -1,6 +1,7 @@
 // Segments given as text and segments of batches: text that would add segment breaks or bad
-// names is refused, a batch segment keeps the separators of its own header when written, and
-// the text copy between messages with different separators keeps every value.
+// names is refused, a batch segment keeps the separators of its own header when written, the
+// text copy between messages with different separators keeps every value, and a copy taken as
+// the source's line gives what the copy through its text gives.
 #include "hl7/er7/HL7Decoder.h"
 
 #include <gtest/gtest.h>
@@ -290,6 +291,198 @@ TEST(HL7DecoderSegmentTextTest, ASegmentLineKeptAsTextReadsAsTheParsedSegment) {
   EXPECT_EQ(message->AddSegmentLine("ZZ1|c"), 3);
   EXPECT_EQ(ValuesOf(*message, 1), before);
   EXPECT_EQ(message->GetHL7MessageString(), "MSH|^~\\&|A\rPID|1|x\rNTE|1|a~b\rZZ1|c\r");
+}
+
+// A segment's copy as it is made through its text: the source's ER7 read out and set as the
+// target's text (a segment without fields taken as empty), which parses it into a tree.
+void CopyThroughText(THL7_Message& target, std::int32_t index, THL7_Message& source,
+                     std::int32_t sourceIndex) {
+  std::string text = source.GetHL7SegmentString(sourceIndex);
+  if (text.size() <= 3) text.clear();
+  target.SetHL7SegmentString(index, text);
+}
+
+// The line a copy target holds before the copy.
+std::string TargetLine(const std::string& name) {
+  return name + (name == "MSH" ? "|^~\\&|old|x" : "|old|x");
+}
+
+// A target message holding a header and a received segment named `name` to copy over.
+TRef<THL7_Message> CopyTarget(const std::string& name) {
+  return ParsedWithSeparators("MSH|^~\\&|T\r" + TargetLine(name) + "\r");
+}
+
+// Segment `index` of two messages read every way a reader reads it: its text, its values, and
+// at the cursor each place's text and counts, also past its last field.
+std::string ReadEveryWay(THL7_Message& message, std::int32_t index) {
+  std::string text = message.GetHL7SegmentString(index) + "\n" + ValuesOf(message, index);
+  for (std::int32_t field = 1; field <= 9; ++field)
+    for (std::int32_t component = 0; component <= 3; ++component) {
+      try {
+        message.RestorePosition({index, field, 0, component, 0});
+        text += "\n" + message.GetHL7FieldText();
+        message.RestorePosition({index, field, 0, component, 0});
+        text += "/" + std::to_string(message.GetHL7RepeatCount()) + "/" +
+                std::to_string(message.GetHL7ComponentCount());
+      } catch (const Exception& e) {
+        text += "\nfailed: " + e.Message();
+      }
+    }
+  return text + "\n" + message.GetHL7MessageString();
+}
+
+// A segment copied as its line (CopySegmentLine) reads, assembles, is written and is copied on
+// exactly as its copy through its text, which makes a tree; where the line could differ from
+// that tree, nothing is taken and the caller copies through the text.
+TEST(HL7DecoderSegmentTextTest, ASegmentCopiedAsItsLineGivesWhatTheCopyThroughItsTextGives) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* Name;
+    std::string Source;
+    std::int32_t Index;
+    bool Taken;
+    std::function<void(THL7_Message&)> Change = nullptr;
+    std::string TargetName = "";
+  } cases[] = {
+      {"plain fields and components", "MSH|^~\\&|A\rOBX|1|NM|718-7^Hb^LN||120|g/L|F\r", 1, true},
+      {"repetitions, sub-components and escapes",
+       "MSH|^~\\&|A\rNTE|1||a\\.br\\b~c&d^e|\\H\\x\\N\\\r", 1, true},
+      {"bytes beyond ASCII and a control character", "MSH|^~\\&|A\rNTE|1|caf\xC3\xA9\x01|x\r", 1,
+       true},
+      {"the header", "MSH|^~\\&|APP|FAC^1.2^ISO||R|20240601\rPID|1\r", 0, true},
+      {"long values with parts across sixteen-byte blocks",
+       "MSH|^~\\&|A\rOBX|1|ED|x||" + std::string(15, 'a') + "^" + std::string(16, 'b') + "~" +
+           std::string(15, 'c') + "&" + std::string(20, 'd') + "|F\r",
+       1, true},
+      {"a long value whose part ends at the edge of a block",
+       "MSH|^~\\&|A\rOBX|1|ED|x||" + std::string(15, 'a') + "^~" + std::string(20, 'b') + "\r", 1,
+       false},
+      {"a long value ending in a separator",
+       "MSH|^~\\&|A\rNTE|1|" + std::string(31, 'a') + "^|x\r", 1, false},
+      {"a long value with an empty sub-component before a component",
+       "MSH|^~\\&|A\rNTE|1|" + std::string(47, 'a') + "&^" + std::string(20, 'b') + "\r", 1,
+       false},
+      {"trailing empty fields", "MSH|^~\\&|A\rOBX|1|NM|x||\r", 1, false},
+      {"a trailing empty component", "MSH|^~\\&|A\rPID|1|a^\r", 1, false},
+      {"a part of separators alone", "MSH|^~\\&|A\rPID|1|^~&|x\r", 1, false},
+      {"an empty sub-component before a component", "MSH|^~\\&|A\rPID|1|a&^b\r", 1, false},
+      {"a header of separators alone", "MSH|^~\\&|A|||\r", 0, false},
+      {"a segment without fields", "MSH|^~\\&|A\rPID\rNTE|1\r", 1, false},
+      {"another name", "MSH|^~\\&|A\rPID|1|x\r", 1, false, nullptr, "ZZZ"},
+      {"other separators", "MSH|#~\\&|A\rPID|1|a#b\r", 1, false},
+      {"a batch message under a header of other separators",
+       "FHS|^~\\&|F\rBHS|^~\\&|B\rMSH|^~\\&|A\rPID|1\rMSH#$~\\&#C\rPID#1#d$e\rBTS#1\r", 5, false},
+      {"a batch message under a first header with other parts",
+       "FHS|^~\\&|F\rBHS|^~\\&|B\rMSH|$~\\&|A\rPID|1|a^\rMSH|^~\\&|C\rPID|1\rBTS|1\r", 3, false},
+      {"a batch message whose header has other parts",
+       "FHS|^~\\&|F\rBHS|^~\\&|B\rMSH|^~\\&|A\rPID|1\rMSH|$~\\&|C\rPID|1|a^\rBTS|1\r", 5, false},
+      {"a tree written through the cursor", "MSH|^~\\&|A\rPID|1|a^b\r", 1, true,
+       [](THL7_Message& m) {
+         m.RestorePosition({1, 4, 0, 2, 0});
+         m.SetHL7FieldText("x&y");
+       }},
+      {"a tree whose raw value ends in a separator", "MSH|^~\\&|A\rPID|1|a^b\r", 1, true,
+       [](THL7_Message& m) {
+         m.SetRaw(true);
+         m.RestorePosition({1, 3, 0, 0, 0});
+         m.SetHL7FieldText("c^");
+         m.SetRaw(false);
+       }},
+      {"a tree emptied", "MSH|^~\\&|A\rPID|1|a^b\r", 1, true,
+       [](THL7_Message& m) { m.SetHL7SegmentString(1, "PID|"); }},
+      {"a line with components written into it", "MSH|^~\\&|A|FAC|R\r", 0, true,
+       [](THL7_Message& m) { ASSERT_TRUE(m.SetComponentsAsText(0, 3, {"Q", "Q", "L"})); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto source = ParsedWithSeparators(c.Source);
+    auto textSource = ParsedWithSeparators(c.Source);
+    if (c.Change) {
+      c.Change(*source);
+      c.Change(*textSource);
+    }
+    const std::string name =
+        c.TargetName.empty() ? source->GetSegmentName(c.Index) : c.TargetName;
+    auto asLine = CopyTarget(name);
+    auto throughText = CopyTarget(name);
+    // Both sides read past their last field first.
+    for (auto* message : {source.get(), textSource.get()}) {
+      message->RestorePosition({c.Index, 12, 0, 0, 0});
+      message->GetHL7FieldText();
+    }
+    for (auto* message : {asLine.get(), throughText.get()}) {
+      message->RestorePosition({1, 12, 0, 0, 0});
+      message->GetHL7FieldText();
+    }
+    const bool taken = asLine->CopySegmentLine(1, *source, c.Index);
+    EXPECT_EQ(taken, c.Taken);
+    if (!taken) {
+      EXPECT_EQ(asLine->GetHL7SegmentString(1), TargetLine(name));
+      CopyThroughText(*asLine, 1, *source, c.Index);
+    }
+    CopyThroughText(*throughText, 1, *textSource, c.Index);
+    EXPECT_EQ(ReadEveryWay(*asLine, 1), ReadEveryWay(*throughText, 1));
+    EXPECT_EQ(ReadEveryWay(*source, c.Index), ReadEveryWay(*textSource, c.Index));
+    // Copied on: the copy's line is the source of the next copy, also within one message.
+    auto nextAsLine = CopyTarget(name);
+    auto nextThroughText = CopyTarget(name);
+    if (!nextAsLine->CopySegmentLine(1, *asLine, 1)) CopyThroughText(*nextAsLine, 1, *asLine, 1);
+    CopyThroughText(*nextThroughText, 1, *throughText, 1);
+    EXPECT_EQ(ReadEveryWay(*nextAsLine, 1), ReadEveryWay(*nextThroughText, 1));
+    const std::int32_t again = nextAsLine->AddSegment(name);
+    nextThroughText->AddSegment(name);
+    if (!nextAsLine->CopySegmentLine(again, *nextAsLine, 1))
+      CopyThroughText(*nextAsLine, again, *nextAsLine, 1);
+    CopyThroughText(*nextThroughText, again, *nextThroughText, 1);
+    EXPECT_EQ(ReadEveryWay(*nextAsLine, again), ReadEveryWay(*nextThroughText, again));
+    // Written through the cursor after the copy, and read past its end first.
+    for (auto* message : {asLine.get(), throughText.get()}) {
+      message->RestorePosition({1, 12, 0, 0, 0});
+      message->GetHL7FieldText();
+    }
+    EXPECT_EQ(asLine->GetHL7MessageString(), throughText->GetHL7MessageString());
+    for (auto* message : {asLine.get(), throughText.get()}) {
+      message->RestorePosition({1, 2, 0, 2, 0});
+      message->SetHL7FieldText("w");
+    }
+    EXPECT_EQ(ReadEveryWay(*asLine, 1), ReadEveryWay(*throughText, 1));
+  }
+}
+
+// A line known to stand for its tree is known so only while its text stands: the source loaded
+// again with a line that does not is copied through its text.
+TEST(HL7DecoderSegmentTextTest, ALineCopiedOnceIsCheckedAgainWhenItsTextChanges) {
+  auto source = ParsedWithSeparators("MSH|^~\\&|A\rPID|1|a^b\r");
+  auto first = CopyTarget("PID");
+  ASSERT_TRUE(first->CopySegmentLine(1, *source, 1));
+  source->SetHL7MessageString("MSH|^~\\&|A\rPID|1|a^\r");
+  auto second = CopyTarget("PID");
+  EXPECT_FALSE(second->CopySegmentLine(1, *source, 1));
+  EXPECT_EQ(second->GetHL7SegmentString(1), "PID|old|x");
+}
+
+// Segment objects copy through the line where it stands for its tree: both the copy of a class
+// without a routine of its own and the first step of every copy routine, between segments at
+// other places in their messages.
+TEST(HL7DecoderSegmentTextTest, SegmentObjectsCopyTheLineOfTheirSource) {
+  const std::string sourceText = "MSH|^~\\&|A\rZXY|1|x\rZXY|2|b^c~d\rOBX|1|NM|y^z||5|F\r";
+  for (const char* name : {"ZXY", "OBX"}) {
+    SCOPED_TRACE(name);
+    const std::int32_t at = std::string(name) == "ZXY" ? 2 : 3;
+    auto source = ParsedWithSeparators(sourceText);
+    auto target = ParsedWithSeparators("MSH|^~\\&|T\rPID|1\r");
+    target->AddSegment(name);
+    target->AddSegment("ZZZ");
+    auto from = LibrarySegment<IHL7Segment>(source, name, at);
+    auto to = LibrarySegment<IHL7Segment>(target, name, 2);
+    dynamic_cast<THL7MessageSegment*>(to.get())->HL7Assign(from, false, THL7Version::hl7v2_3_1);
+    auto expected = ParsedWithSeparators("MSH|^~\\&|T\rPID|1\r");
+    expected->AddSegment(name);
+    expected->AddSegment("ZZZ");
+    CopyThroughText(*expected, 2, *ParsedWithSeparators(sourceText), at);
+    EXPECT_EQ(ReadEveryWay(*target, 2), ReadEveryWay(*expected, 2));
+    EXPECT_EQ(target->GetHL7SegmentString(2), source->GetHL7SegmentString(at));
+  }
 }
 
 TEST(HL7DecoderSegmentTextTest, ASegmentLineThatIsNoPlainSegmentIsNotTaken) {
