@@ -5,6 +5,7 @@
 
 #include <time.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -635,9 +636,16 @@ TEST(DateUtils, NowFollowsTheLocalZoneOffset) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.zone);
     TScopedTimeZone zone(c.zone);
-    const std::int64_t utcBefore = ::time(nullptr);
+    // The same clock as Now(): time() reads a coarser one, which can still show the last second
+    // just after Now() has seen the next.
+    const auto utcSeconds = [] {
+      return std::chrono::duration_cast<std::chrono::seconds>(
+                 std::chrono::system_clock::now().time_since_epoch())
+          .count();
+    };
+    const std::int64_t utcBefore = utcSeconds();
     const std::int64_t local = DateTimeToUnix(Now());
-    const std::int64_t utcAfter = ::time(nullptr);
+    const std::int64_t utcAfter = utcSeconds();
     EXPECT_GE(local - c.offsetSeconds, utcBefore);
     EXPECT_LE(local - c.offsetSeconds, utcAfter);
   }
