@@ -6,7 +6,8 @@
 // parts), into a kept message object and into a new one; FHS/BHS batches of 1,000 to 50,000
 // messages parsed, assembled and selected and read through the translator; and the peak memory of
 // the largest cases. Beside them, in the same run, the references: a memchr count of the CR and
-// '|' bytes of the same text, a count of every separator, a walk of field entries.
+// '|' bytes of the same text, a count of every separator, a walk of field entries, and a memcpy of
+// a received copy of the payload or batch (what its assembly costs the memory system).
 //
 // This file replaces the global allocation functions of the benchmark program with counting ones
 // (a thread-local counter; the allocation itself is malloc's).
@@ -237,6 +238,33 @@ void BM_PayloadReference(benchmark::State& state) {
   SetBytes(state, text.size());
 }
 BENCHMARK(BM_PayloadReference)->Apply(PayloadSizes);
+
+// The memory system's share of an assembly: the received copy (made outside the timing, as the
+// parse cases make it) copied once with memcpy into a buffer of its size kept from run to run.
+void CopyReceivedCase(benchmark::State& state, const std::string& text) {
+  std::string output(text.size(), '\0');
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string received = text;
+    state.ResumeTiming();
+    std::memcpy(output.data(), received.data(), received.size());
+    benchmark::DoNotOptimize(output.data());
+    benchmark::ClobberMemory();
+  }
+  SetBytes(state, text.size());
+}
+
+void BM_PayloadCopyReference(benchmark::State& state) {
+  CopyReceivedCase(state, PayloadMessage(static_cast<std::size_t>(state.range(0)) << 20));
+}
+BENCHMARK(BM_PayloadCopyReference)->Apply(PayloadSizes);
+
+void BM_BatchCopyReference(benchmark::State& state) {
+  const std::string text = Batch(static_cast<int>(state.range(0)));
+  CopyReceivedCase(state, text);
+  SetBatchFigures(state, text.size());
+}
+BENCHMARK(BM_BatchCopyReference)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_BatchReference(benchmark::State& state) {
   const std::string text = Batch(static_cast<int>(state.range(0)));

@@ -161,6 +161,35 @@ std::string_view SplitValue(std::string_view field, const THL7Separators& seps,
 // Buffers from this size on are kept for reuse: below it the allocator reuses memory itself.
 constexpr std::size_t kSpareMinimum = std::size_t(1) << 20;
 
+// From this size on, an assembly that is one copy of the received text streams it into the
+// spare (see AssembleReceivedRun): below it the spare and the text are mostly still in the
+// caches, and a plain copy is faster.
+constexpr std::size_t kStreamedRunFrom = std::size_t(6) << 20;
+
+// Copies `size` bytes to `to` with stores that bypass the caches where the processor has them.
+void StreamBytes(char* to, const char* from, std::size_t size) {
+#if defined(__SSE2__)
+  const std::size_t head =
+      std::min(size, (64 - (reinterpret_cast<std::uintptr_t>(to) & 63)) & std::size_t{63});
+  std::memcpy(to, from, head);
+  to += head;
+  from += head;
+  size -= head;
+  for (; size >= 64; size -= 64, to += 64, from += 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 48));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to), a);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + 16), b);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + 32), c);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + 48), d);
+  }
+  _mm_sfence();
+#endif
+  std::memcpy(to, from, size);
+}
+
 // Whether a spare of `capacity` bytes serves the assembly of about `bytes`.
 bool SpareFits(std::size_t capacity, std::size_t bytes) {
   return capacity >= kSpareMinimum && capacity / 2 <= bytes;
@@ -504,6 +533,32 @@ std::string THL7_Message::OutputBuffer(std::size_t bytes) {
     output.reserve(bytes);
     if (output.capacity() >= kLargeBufferSize) AdviseLargePages(output.data(), output.capacity());
   }
+  return output;
+}
+
+std::string THL7_Message::AssembleReceivedRun() {
+  const TSegment& first = FSegments.front();
+  const TSegment& last = FSegments.back();
+  const std::string_view run(FBuffer.data() + first.Begin, last.Begin + last.Length - first.Begin);
+  const std::size_t bytes = run.size() + 1;
+  std::string output;
+  if (FSpare.capacity() >= bytes && SpareFits(FSpare.capacity(), bytes)) output.swap(FSpare);
+  // A large run is streamed into the spare past the caches: a plain copy would read every line
+  // of the spare from memory before writing it. The spare's own bytes are the room (sizing a
+  // string up writes every byte it adds), so it streams only when they are nearly enough.
+  if (bytes >= kStreamedRunFrom && output.size() >= bytes - bytes / 8) {
+    output.resize(bytes);
+    StreamBytes(output.data(), run.data(), run.size());
+    output[run.size()] = '\r';
+    return output;
+  }
+  output.clear();
+  if (output.capacity() < bytes) {
+    output.reserve(bytes);
+    if (output.capacity() >= kLargeBufferSize) AdviseLargePages(output.data(), output.capacity());
+  }
+  output.append(run);
+  output += '\r';
   return output;
 }
 
@@ -1798,14 +1853,8 @@ std::string THL7_Message::GetHL7MessageStringEncoded(THL7Encoding encoding) {
   if (FOneRunChangeNumber == FChangeNumber && !protect && count > 0 &&
       NoSeparatorIsAlphanumeric(FSeparators)) {
     // No letter or digit is a separator, so no received name holds one.
-    const TSegment& first = FSegments.front();
-    const TSegment& last = FSegments.back();
-    const std::size_t length = last.Begin + last.Length - first.Begin;
-    std::string result = OutputBuffer(length + 1);
     FBufferExpansions = 0;
-    result.append(FBuffer, first.Begin, length);
-    result += '\r';
-    return result;
+    return AssembleReceivedRun();
   }
   std::size_t bytes = 0;
   std::size_t run = 0;  // the leading segments that are one run of received lines, names checked
@@ -1824,15 +1873,9 @@ std::string THL7_Message::GetHL7MessageStringEncoded(THL7Encoding encoding) {
       CheckSegmentName(SegmentName(segment), static_cast<std::int32_t>(i), *encoding);
     run = i + 1;
   }
-  std::string result = OutputBuffer(bytes);
   FBufferExpansions = 0;
-  if (run == count && count > 0) {
-    const TSegment& first = FSegments.front();
-    const TSegment& last = FSegments.back();
-    result.append(FBuffer, first.Begin, last.Begin + last.Length - first.Begin);
-    result += '\r';
-    return result;
-  }
+  if (run == count && count > 0) return AssembleReceivedRun();
+  std::string result = OutputBuffer(bytes);
   std::size_t capacity = result.capacity();
   for (std::size_t i = 0; i < count; ++i) {
     const TSegment& first = FSegments[i];

@@ -504,6 +504,9 @@ class THL7_Message : public TebInterfacedObject,
   void ReplaceBuffer(std::string&& text);
   // An empty string to assemble `bytes` into: the spare when it fits, else a new one.
   std::string OutputBuffer(std::size_t bytes);
+  // The assembly of a message whose segments are one run of received lines (see
+  // FOneRunChangeNumber): the run and a CR, into the spare when it fits.
+  std::string AssembleReceivedRun();
   // The ER7 text at a position (a view into the buffer or the tree, valid until the next
   // change); repeat, component and sub-component 0 become 1. `mayHoldEscapes` is false when
   // the value is known to hold no escape character.

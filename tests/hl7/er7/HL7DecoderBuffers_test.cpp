@@ -3,6 +3,7 @@
 // end parse to the same segments, and assembly into a reused buffer gives the text itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -195,6 +196,138 @@ TEST(HL7DecoderBuffersTest, AssemblyIntoAReusedBufferGivesTheTextItself) {
   EXPECT_EQ(message->GetHL7MessageString(), changed);
   message->SetHL7MessageString("MSH|^~\\&|A\rPID|1\r");
   EXPECT_EQ(message->GetHL7MessageString(), "MSH|^~\\&|A\rPID|1\r");
+}
+
+// A batch of about `bytes` bytes (several megabytes: its assembly as it came is one copy past the
+// caches) of lines of every length from a few bytes to a few kilobytes.
+std::string LargeBatch(std::size_t bytes, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string text = "FHS|^~\\&|F\rBHS|^~\\&|B\r";
+  for (int message = 1; text.size() < bytes; ++message) {
+    text += "MSH|^~\\&|A|B|||20240601||ORU^R01|" + std::to_string(message) + "|P|2.5\r";
+    for (int obx = 1 + static_cast<int>(random() % 5); obx > 0; --obx)
+      text += "OBX|" + std::to_string(obx) + "|ST|c^d||" +
+              std::string(random() % (random() % 8 == 0 ? 5000 : 90), 'a' + obx) + "\r";
+  }
+  return text + "BTS|1\rFTS|1\r";
+}
+
+// The message's assembly segment by segment, the way every changed message is assembled.
+std::string SegmentBySegment(THL7_Message& message) {
+  std::string text;
+  for (int i = 0; i < message.GetSegmentCount(); ++i) text += message.GetHL7SegmentString(i) + '\r';
+  return text;
+}
+
+// Large texts loaded one after another into one message, each assembled into the buffer of the
+// text before, which may be longer or shorter than the new text and of any alignment: every
+// assembly gives the text itself, and the output handed out before stays as its caller left it.
+TEST(HL7DecoderBuffersTest, LargeTextsAssembleIntoTheBufferBeforeAsThemselves) {
+  const std::string base = LargeBatch(std::size_t(7) << 20, 5);
+  // Each text is `base` with its first OBX-5 longer by `change` bytes, or, for a negative
+  // change, with about as many bytes of whole messages cut from it; with `mark`, it is received
+  // as bytes after a byte-order mark (its lines then start 3 bytes into the buffer).
+  struct Case {
+    const char* name;
+    std::ptrdiff_t change;
+    bool mark;
+  } cases[] = {
+      {"first", 0, false},
+      {"same length again", 0, false},
+      {"after a byte-order mark", 17, true},
+      {"one byte longer", 1, false},
+      {"63 bytes longer", 63, false},
+      {"a few percent longer", 200 << 10, false},
+      {"shorter", -(1 << 20), false},
+      {"far longer", 5 << 20, false},
+      {"much shorter again", -(3 << 20), false},
+  };
+  auto message = MakeRef<THL7_Message>();
+  std::string kept, keptExpected;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = base;
+    const std::size_t value = text.find("||", text.find("\rOBX|")) + 2;
+    const std::size_t valueEnd = text.find('\r', value);
+    if (c.change >= 0) {
+      text.insert(valueEnd, static_cast<std::size_t>(c.change), 'p');
+    } else {
+      // Whole messages are cut from the second on.
+      const std::size_t from = text.find("\rMSH|", valueEnd) + 1;
+      const auto cut = static_cast<std::size_t>(-c.change);
+      const std::size_t to = text.find("\rMSH|", from - 1 + cut) + 1;
+      text.erase(from, to - from);
+    }
+    if (c.mark)
+      message->SetHL7MessageRawString("\xEF\xBB\xBF" + text, teUTF8);
+    else
+      message->SetHL7MessageString(std::string(text));
+    std::string assembled = message->GetHL7MessageRawString(teUTF8);
+    ASSERT_EQ(assembled.size(), text.size());
+    EXPECT_TRUE(assembled == text);
+    // The assembly with a read flag changed (the records as they were) is the same copy.
+    message->SetClearNullFieldValues(false);
+    EXPECT_TRUE(message->GetHL7MessageString() == text);
+    message->SetClearNullFieldValues(true);
+    EXPECT_TRUE(kept == keptExpected);
+    kept = std::move(assembled);
+    keptExpected = text;
+    kept[kept.size() / 2] = keptExpected[keptExpected.size() / 2] = '#';
+    EXPECT_TRUE(ReadAt(*message, 3, 5, 0, 0, 0) ==
+                text.substr(value, text.find('\r', value) - value));
+  }
+}
+
+// A large batch edited in one place assembles as its segments one by one, and as the received
+// text with that one change made in it.
+TEST(HL7DecoderBuffersTest, AnEditOfOneMessageOfALargeBatchShowsInItsAssembly) {
+  const std::string received = LargeBatch(std::size_t(7) << 20, 9);
+  struct Case {
+    const char* name;
+    std::function<void(THL7_Message&)> edit;
+    // The received text with the edit made in it.
+    std::function<std::string(std::string)> expected;
+  } cases[] = {
+      {"none", [](THL7_Message&) {}, [](std::string text) { return text; }},
+      {"a value of the first message",
+       [](THL7_Message& m) {
+         m.RestorePosition({2, 9, 1, 1, 1});
+         m.SetHL7FieldText("X1");
+       },
+       [](std::string text) { return text.replace(text.find("|1|P|"), 2, "|X1"); }},
+      {"a value of the last message",
+       [](THL7_Message& m) {
+         m.RestorePosition({m.GetSegmentCount() - 3, 3, 1, 2, 1});
+         m.SetHL7FieldText("e");
+       },
+       [](std::string text) {
+         const std::size_t line = text.rfind("\rOBX|") + 1;
+         return text.replace(text.find("^d|", line), 2, "^e");
+       }},
+      {"a segment deleted in the middle",
+       [](THL7_Message& m) { m.DeleteSegment(m.GetSegmentCount() / 2); },
+       [](std::string text) {
+         const auto middle = std::count(text.begin(), text.end(), '\r') / 2;
+         std::size_t at = 0;
+         for (std::ptrdiff_t i = 0; i < middle; ++i) at = text.find('\r', at) + 1;
+         return text.erase(at, text.find('\r', at) + 1 - at);
+       }},
+      {"a segment added", [](THL7_Message& m) { m.AddSegmentLine("ZZ1|q"); },
+       [](std::string text) { return text + "ZZ1|q\r"; }},
+  };
+  auto message = MakeRef<THL7_Message>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each case loads the batch into the message that assembled the one before.
+    message->SetHL7MessageString(received);
+    EXPECT_TRUE(message->GetHL7MessageString() == received);
+    c.edit(*message);
+    const std::string expected = c.expected(received);
+    const std::string assembled = message->GetHL7MessageRawString(teUTF8);
+    ASSERT_EQ(assembled.size(), expected.size());
+    EXPECT_TRUE(assembled == expected);
+    EXPECT_TRUE(SegmentBySegment(*message) == expected);
+  }
 }
 
 // A received message is assembled as one copy of its text while it stands: every kind of edit
