@@ -195,6 +195,11 @@ bool SpareFits(std::size_t capacity, std::size_t bytes) {
   return capacity >= kSpareMinimum && capacity / 2 <= bytes;
 }
 
+// Whether `spare` holds the assembly of `bytes` and is a fit for it.
+bool SpareServes(const std::string& spare, std::size_t bytes) {
+  return spare.capacity() >= bytes && SpareFits(spare.capacity(), bytes);
+}
+
 // Whether a segment name is ASCII without any of the separators: written as it stands in any
 // encoding (the check the assembly makes of every name, kept where it is inlined).
 bool IsPlainSegmentNameFor(std::string_view name, const THL7Separators& separators) {
@@ -525,7 +530,7 @@ void THL7_Message::ReplaceBuffer(std::string&& text) {
 std::string THL7_Message::OutputBuffer(std::size_t bytes) {
   std::string output;
   // The spare is handed out only when the output fills most of it: the caller keeps it.
-  if (FSpare.capacity() >= bytes && SpareFits(FSpare.capacity(), bytes)) {
+  if (SpareServes(FSpare, bytes)) {
     output.swap(FSpare);
     output.clear();
   }
@@ -541,22 +546,19 @@ std::string THL7_Message::AssembleReceivedRun() {
   const TSegment& last = FSegments.back();
   const std::string_view run(FBuffer.data() + first.Begin, last.Begin + last.Length - first.Begin);
   const std::size_t bytes = run.size() + 1;
-  std::string output;
-  if (FSpare.capacity() >= bytes && SpareFits(FSpare.capacity(), bytes)) output.swap(FSpare);
   // A large run is streamed into the spare past the caches: a plain copy would read every line
   // of the spare from memory before writing it. The spare's own bytes are the room (sizing a
   // string up writes every byte it adds), so it streams only when they are nearly enough.
-  if (bytes >= kStreamedRunFrom && output.size() >= bytes - bytes / 8) {
+  if (bytes >= kStreamedRunFrom && SpareServes(FSpare, bytes) &&
+      FSpare.size() >= bytes - bytes / 8) {
+    std::string output;
+    output.swap(FSpare);
     output.resize(bytes);
     StreamBytes(output.data(), run.data(), run.size());
     output[run.size()] = '\r';
     return output;
   }
-  output.clear();
-  if (output.capacity() < bytes) {
-    output.reserve(bytes);
-    if (output.capacity() >= kLargeBufferSize) AdviseLargePages(output.data(), output.capacity());
-  }
+  std::string output = OutputBuffer(bytes);
   output.append(run);
   output += '\r';
   return output;
