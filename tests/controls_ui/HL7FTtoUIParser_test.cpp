@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -390,8 +391,13 @@ TEST_F(FTParserTest, DocumentsOfManyFormatsGiveTheirRTFsFT) {
        true},
       {"surrogates in one format", {{{'p', u"\U0001F600 and \xD800 lone"}}, {{'i', u"x"}}}, true},
       {"bold across paragraphs, a paragraph of bold alone, empty ones between",
-       {{{'p', u"start "}, {'b', u"bold"}}, {{'b', u"still bold"}}, {}, {{'b', u"and"}, {'p', u" end"}},
-        {}, {{'e', u"x"}}, {}},
+       {{{'p', u"start "}, {'b', u"bold"}},
+        {{'b', u"still bold"}},
+        {},
+        {{'b', u"and"}, {'p', u" end"}},
+        {},
+        {{'e', u"x"}},
+        {}},
        true},
       {"the header end parted between formats",
        {{{'p', u"head //end"}, {'i', u"header body"}}, {{'u', u"rest"}}},
@@ -412,24 +418,26 @@ TEST_F(FTParserTest, DocumentsOfManyFormatsGiveTheirRTFsFT) {
   }
 }
 
+// Text units as they are, those past ASCII in hex.
+void FTParserAppendUnits(std::string& out, std::u16string_view units) {
+  for (const char16_t unit : units) {
+    if (unit >= 0x20 && unit < 0x7F)
+      out += static_cast<char>(unit);
+    else
+      out += "<" + QString::number(unit, 16).toStdString() + ">";
+  }
+}
+
 // The document's blocks and runs as QTextBlock and its iterator give them: per block its format
-// number, then each run's format number and text (units past ASCII in hex).
+// number, then each run's format number and text.
 std::string FTParserBlocksDescribed(const QTextDocument& document) {
   std::string out;
-  const auto text = [&out](std::u16string_view units) {
-    for (const char16_t unit : units) {
-      if (unit >= 0x20 && unit < 0x7F)
-        out += static_cast<char>(unit);
-      else
-        out += "<" + QString::number(unit, 16).toStdString() + ">";
-    }
-  };
   for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
     out += "|" + std::to_string(block.blockFormatIndex()) + ":";
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
       out += "(" + std::to_string(fragment.charFormatIndex()) + ")";
-      text(fragment.text().toStdU16String());
+      FTParserAppendUnits(out, fragment.text().toStdU16String());
     }
   }
   return out;
@@ -445,12 +453,7 @@ std::string FTParserPiecesDescribed(const QTextDocument& document) {
     out += "|" + std::to_string(block.Format) + ":";
     while (blocks.NextRun(run)) {
       out += "(" + std::to_string(run.Format) + ")";
-      for (const char16_t unit : run.Text) {
-        if (unit >= 0x20 && unit < 0x7F)
-          out += static_cast<char>(unit);
-        else
-          out += "<" + QString::number(unit, 16).toStdString() + ">";
-      }
+      FTParserAppendUnits(out, run.Text);
     }
   }
   if (blocks.Failed()) out += "|failed";
@@ -537,26 +540,37 @@ TEST_F(FTParserTest, EditedDocumentsAreWalkedInTheirOrderAndGiveTheirRTFsFT) {
       {"bold typed into the middle of plain", {line}, {insert(3, u"B", 'b')}, false},
       {"bold typed into the middle of bold", {line, line}, {insert(42, u"B", 'b')}, true},
       {"plain typed into the middle of bold", {line}, {insert(14, u"p", 'p')}, false},
-      {"typed at the start and the end", {line, {}},
-       {insert(0, u"start ", 0), insert(24, u" end", 'b')}, true},
+      {"typed at the start and the end",
+       {line, {}},
+       {insert(0, u"start ", 0), insert(24, u" end", 'b')},
+       true},
       {"a paragraph broken in a bold run", {line}, {breakAt(14)}, false},
-      {"a bold run typed across a new paragraph", {line, line},
-       {insert(30, u"x", 'b'), breakAt(31), insert(31, u"y", 'b')}, true},
+      {"a bold run typed across a new paragraph",
+       {line, line},
+       {insert(30, u"x", 'b'), breakAt(31), insert(31, u"y", 'b')},
+       true},
       {"two paragraphs joined", {line, {{'b', u"second"}}}, {remove(20, 30)}, false},
       {"a bold range set and undone", {line}, {embolden(2, 20), undo}, false},
-      {"a bold range set over an edit", {line, line}, {insert(5, u"new ", 'i'), embolden(2, 40)},
+      {"a bold range set over an edit",
+       {line, line},
+       {insert(5, u"new ", 'i'), embolden(2, 40)},
        false},
       {"an insertion undone", {line}, {insert(6, u"gone ", 'b'), undo}, false},
-      {"an insertion undone and done again", {line}, {insert(6, u"back ", 'b'), undo, redo},
-       false},
+      {"an insertion undone and done again", {line}, {insert(6, u"back ", 'b'), undo, redo}, false},
       {"a removal undone", {line, line}, {remove(3, 30), undo}, false},
-      {"a surrogate pair typed apart", {{{'p', u"pair: , done"}}},
-       {insert(6, u"\xDE00", 'b'), insert(6, u"\xD83D", 'p')}, true},
-      {"empty paragraphs made and removed", {line, {}, line},
-       {breakAt(5), breakAt(5), remove(28, 29), undo}, false},
+      {"a surrogate pair typed apart",
+       {{{'p', u"pair: , done"}}},
+       {insert(6, u"\xDE00", 'b'), insert(6, u"\xD83D", 'p')},
+       true},
+      {"empty paragraphs made and removed",
+       {line, {}, line},
+       {breakAt(5), breakAt(5), remove(28, 29), undo},
+       false},
       {"typed about", {line, line, {}, line}, {typedAbout}, true},
-      {"typed about, then half of it undone", {line, line, {}, line},
-       {typedAbout, undo, undo, undo}, true},
+      {"typed about, then half of it undone",
+       {line, line, {}, line},
+       {typedAbout, undo, undo, undo},
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
