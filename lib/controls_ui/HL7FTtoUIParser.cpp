@@ -1,11 +1,11 @@
 #include "controls_ui/HL7FTtoUIParser.h"
 
 #include <QMimeData>
-#include <QTextFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <QTextFormat>
 #include <QTextFrame>
 #include <algorithm>
 #include <optional>
