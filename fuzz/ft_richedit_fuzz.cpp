@@ -1,8 +1,9 @@
 // Formatted text of any bytes into a rich-text document and back: no crash, runs never longer
 // than the walker's buffer, what comes back holds no control character but the highlight marks
 // (2 and 3) and line ends (CR, or CR LF), and the document's FT written straight from its blocks
-// is the FT of its RTF.
+// is the FT of its RTF, after an edit in its middle and its undo too.
 #include <QApplication>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <optional>
@@ -77,6 +78,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::string back = FTFuzzBack(document, wordWrap, substitutions);
       FTFuzzCheck(back);
       FTFuzzCheckDirect(document, wordWrap, substitutions, back);
+    }
+  }
+
+  // An edit puts its text at the end of the document's buffer, wherever it goes, and its undo
+  // leaves it there: the document's order is no longer the buffer's.
+  if (size >= 2) {
+    QTextCursor cursor(&document);
+    cursor.setPosition(static_cast<int>((data[0] | data[1] << 8) % document.characterCount()));
+    const QString text = QStringLiteral("ed\u2029it");
+    if (data[0] & 2) {
+      cursor.insertText(text);  // in the format where it goes
+    } else {
+      QTextCharFormat format;
+      format.setFontWeight(data[0] & 1 ? QFont::Bold : QFont::Normal);
+      cursor.insertText(text, format);
+    }
+    for (const bool undone : {false, true}) {
+      if (undone) document.undo();
+      const bool wordWrap = data[1] & 1;
+      const std::string back = FTFuzzBack(document, wordWrap, false);
+      FTFuzzCheck(back);
+      FTFuzzCheckDirect(document, wordWrap, false, back);
     }
   }
 

@@ -1,20 +1,19 @@
 #include "controls_ui/HL7FTtoUIParser.h"
 
 #include <QMimeData>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <QTextFormat>
 #include <QTextFrame>
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "controls_ui/TextPieces.h"
 #include "convert/ParagraphFT.h"
 #include "convert/RTF2QD.h"
 #include "core/Exception.h"
@@ -236,41 +235,19 @@ T& FTFormatSlot(std::vector<T>& cache, int formatIndex) {
   return cache[index];
 }
 
-// What each character format of the document means, by the number its fragments carry; true
-// when every one of them is plain. The formats are those the document ever held, in use or not.
-bool FTRunKindsOfDocument(const QTextDocument& document, std::vector<TFTRunKind>& kinds) {
-  const QList<QTextFormat> formats = document.allFormats();
+// What each character format of the document means, by the number its fragments carry. The
+// formats are those the document ever held, in use or not.
+void FTRunKindsOfDocument(const QList<QTextFormat>& formats, std::vector<TFTRunKind>& kinds) {
   kinds.assign(static_cast<std::size_t>(formats.size()), TFTRunKind::Unknown);
-  bool allPlain = true;
   for (qsizetype i = 0; i < formats.size(); ++i) {
-    if (!formats[i].isCharFormat()) continue;
-    const TFTRunKind kind = FTRunKind(formats[i].toCharFormat());
-    kinds[static_cast<std::size_t>(i)] = kind;
-    allPlain = allPlain && kind == TFTRunKind::Plain;
+    if (formats[i].isCharFormat())
+      kinds[static_cast<std::size_t>(i)] = FTRunKind(formats[i].toCharFormat());
   }
-  return allPlain;
 }
 
-// A surrogate of the text: a pair could be parted between two fragments, each half of which the
-// way through RTF writes as a character of its own.
-bool FTTextHasSurrogates(const char16_t* units, qsizetype size) {
-  qsizetype i = 0;
-#if defined(__SSE2__)
-  // Sixteen units looked at together: their top five bits 11011.
-  const __m128i top = _mm_set1_epi16(static_cast<short>(0xF800));
-  const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
-  for (; size - i >= 16; i += 16) {
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
-    const __m128i found = _mm_or_si128(_mm_cmpeq_epi16(_mm_and_si128(first, top), surrogate),
-                                       _mm_cmpeq_epi16(_mm_and_si128(second, top), surrogate));
-    if (_mm_movemask_epi8(found) != 0) return true;
-  }
-#endif
-  for (; i < size; ++i) {
-    if ((units[i] & 0xF800) == 0xD800) return true;
-  }
-  return false;
+// The format of a number as the document reads it: none past its formats.
+QTextFormat FTFormatAt(const QList<QTextFormat>& formats, int index) {
+  return index >= 0 && index < formats.size() ? formats[index] : QTextFormat();
 }
 
 }  // namespace
@@ -286,50 +263,33 @@ std::optional<std::string> PlainDocumentToHL7FT(const QTextDocument& document,
   // pair of bold markers.
   writer.Reserve(static_cast<std::size_t>(document.characterCount()) +
                  static_cast<std::size_t>(document.blockCount()) * 6);
+  const QList<QTextFormat> formats = document.allFormats();
   std::vector<TFTRunKind> runKinds;
-  const bool allPlain = FTRunKindsOfDocument(document, runKinds);
+  FTRunKindsOfDocument(formats, runKinds);
   std::vector<signed char> alignedBlocks;  // 1 left-aligned, -1 not, 0 not yet looked at
-  // The text of all blocks at once, each block followed by its separator but the last: blocks
-  // are cut from it by their lengths, their runs by their fragments' lengths.
-  const QString text = document.toRawText();
-  const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
-  // When nothing is bold, the runs of a block write as its whole text does: its fragments need
-  // not be walked (the costly part, a search of the document per block), but for text with
-  // surrogates.
-  const bool wholeBlocks = allPlain && !FTTextHasSurrogates(units, text.size());
-  qsizetype offset = 0;
+  TTextBlockRuns blocks(document);
+  TTextPieces::TBlock block;
+  TTextBlockRuns::TRun run;
   bool first = true;
-  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+  while (blocks.NextBlock(block)) {
     if (!first) writer.EndParagraph();
     first = false;
-    signed char& left = FTFormatSlot(alignedBlocks, block.blockFormatIndex());
+    signed char& left = FTFormatSlot(alignedBlocks, block.Format);
     if (left == 0) {
-      const Qt::Alignment alignment = block.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+      const Qt::Alignment alignment =
+          FTFormatAt(formats, block.Format).toBlockFormat().alignment() & Qt::AlignHorizontal_Mask;
       left = alignment & (Qt::AlignHCenter | Qt::AlignRight) ? -1 : 1;
     }
     if (left < 0) return std::nullopt;
-    const qsizetype blockEnd = offset + block.length() - 1;
-    if (blockEnd > text.size()) return std::nullopt;
-    if (wholeBlocks) {
-      const std::u16string_view run(units + offset, static_cast<std::size_t>(blockEnd - offset));
-      if (!run.empty() && !writer.Run(run, false)) return std::nullopt;
-      offset = blockEnd + 1;
-      continue;
+    while (blocks.NextRun(run)) {
+      TFTRunKind& kind = FTFormatSlot(runKinds, run.Format);
+      if (kind == TFTRunKind::Unknown)
+        kind = FTRunKind(FTFormatAt(formats, run.Format).toCharFormat());
+      if (kind == TFTRunKind::Other || !writer.Run(run.Text, kind == TFTRunKind::Bold))
+        return std::nullopt;
     }
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-      const QTextFragment fragment = it.fragment();
-      if (!fragment.isValid()) continue;
-      TFTRunKind& kind = FTFormatSlot(runKinds, fragment.charFormatIndex());
-      if (kind == TFTRunKind::Unknown) kind = FTRunKind(fragment.charFormat());
-      const qsizetype length = fragment.length();
-      if (kind == TFTRunKind::Other || length > blockEnd - offset) return std::nullopt;
-      const std::u16string_view run(units + offset, static_cast<std::size_t>(length));
-      if (!writer.Run(run, kind == TFTRunKind::Bold)) return std::nullopt;
-      offset += length;
-    }
-    if (offset != blockEnd) return std::nullopt;
-    offset = blockEnd + 1;  // past the separator
   }
+  if (blocks.Failed()) return std::nullopt;
   return writer.Finish();
 }
 

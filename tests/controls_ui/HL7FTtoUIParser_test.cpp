@@ -9,12 +9,16 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextTable>
+#include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "ControlsUiTestSupport.h"
 #include "config/EditingModelConfig.h"
+#include "controls_ui/TextPieces.h"
 #include "controls_ui/WPHL7RichEdit.h"
 #include "convert/RTF2QD.h"
 #include "core/Exception.h"
@@ -382,7 +386,19 @@ TEST_F(FTParserTest, DocumentsOfManyFormatsGiveTheirRTFsFT) {
       {"a surrogate pair parted between two formats",
        {{{'p', u"emoji \xD83D"}, {'i', u"\xDE00 parted"}}, {{'u', u"\U0001F600 whole"}}},
        true},
+      {"a surrogate pair parted between plain and bold",
+       {{{'p', u"emoji \xD83D"}, {'b', u"\xDE00 parted"}}, {{'b', u"\xD83D"}, {'p', u"\xDE00"}}},
+       true},
       {"surrogates in one format", {{{'p', u"\U0001F600 and \xD800 lone"}}, {{'i', u"x"}}}, true},
+      {"bold across paragraphs, a paragraph of bold alone, empty ones between",
+       {{{'p', u"start "}, {'b', u"bold"}},
+        {{'b', u"still bold"}},
+        {},
+        {{'b', u"and"}, {'p', u" end"}},
+        {},
+        {{'e', u"x"}},
+        {}},
+       true},
       {"the header end parted between formats",
        {{{'p', u"head //end"}, {'i', u"header body"}}, {{'u', u"rest"}}},
        true},
@@ -399,6 +415,171 @@ TEST_F(FTParserTest, DocumentsOfManyFormatsGiveTheirRTFsFT) {
     QTextDocument document;
     FTParserFillRuns(document, c.paragraphs);
     ExpectDirectFTAsThroughRTF(document, c.direct);
+  }
+}
+
+// Text units as they are, those past ASCII in hex.
+void FTParserAppendUnits(std::string& out, std::u16string_view units) {
+  for (const char16_t unit : units) {
+    if (unit >= 0x20 && unit < 0x7F)
+      out += static_cast<char>(unit);
+    else
+      out += "<" + QString::number(unit, 16).toStdString() + ">";
+  }
+}
+
+// The document's blocks and runs as QTextBlock and its iterator give them: per block its format
+// number, then each run's format number and text.
+std::string FTParserBlocksDescribed(const QTextDocument& document) {
+  std::string out;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    out += "|" + std::to_string(block.blockFormatIndex()) + ":";
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      out += "(" + std::to_string(fragment.charFormatIndex()) + ")";
+      FTParserAppendUnits(out, fragment.text().toStdU16String());
+    }
+  }
+  return out;
+}
+
+// The same as the piece table's walk gives them.
+std::string FTParserPiecesDescribed(const QTextDocument& document) {
+  std::string out;
+  TTextBlockRuns blocks(document);
+  TTextPieces::TBlock block;
+  TTextBlockRuns::TRun run;
+  while (blocks.NextBlock(block)) {
+    out += "|" + std::to_string(block.Format) + ":";
+    while (blocks.NextRun(run)) {
+      out += "(" + std::to_string(run.Format) + ")";
+      FTParserAppendUnits(out, run.Text);
+    }
+  }
+  if (blocks.Failed()) out += "|failed";
+  return out;
+}
+
+// True when two fragments next to each other in the document, in one format and neither a
+// separator, hold text apart in the buffer: a run of the walk gathered from pieces.
+bool FTParserPiecesGathered(const QTextDocument& document) {
+  TTextPieces pieces(document);
+  TTextPieces::TFragment fragment;
+  TTextPieces::TFragment last;
+  const auto separator = [](const TTextPieces::TFragment& f) {
+    return f.Length == 1 && *f.Text == u'\u2029';
+  };
+  bool first = true;
+  while (pieces.NextFragment(fragment)) {
+    if (!first && fragment.Format == last.Format && !separator(fragment) && !separator(last) &&
+        fragment.Text != last.Text + last.Length)
+      return true;
+    first = false;
+    last = fragment;
+  }
+  return false;
+}
+
+// Edits put text at the buffer's end, wherever it goes in the document, and undo leaves the
+// buffer as it was: the walk reads the document's order, runs of one format gathered across
+// pieces of the buffer, and gives what the blocks give, as FT what the RTF converts to.
+TEST_F(FTParserTest, EditedDocumentsAreWalkedInTheirOrderAndGiveTheirRTFsFT) {
+  const auto insert = [](int position, const char16_t* text, char format) {
+    return [=](QTextDocument& document) {
+      QTextCursor cursor(&document);
+      cursor.setPosition(position);
+      if (format == 0)
+        cursor.insertText(QString::fromStdU16String(text));
+      else
+        cursor.insertText(QString::fromStdU16String(text), FTParserRunFormat(format));
+    };
+  };
+  const auto remove = [](int from, int to) {
+    return [=](QTextDocument& document) {
+      QTextCursor cursor(&document);
+      cursor.setPosition(from);
+      cursor.setPosition(to, QTextCursor::KeepAnchor);
+      cursor.removeSelectedText();
+    };
+  };
+  const auto embolden = [](int from, int to) {
+    return [=](QTextDocument& document) {
+      QTextCursor cursor(&document);
+      cursor.setPosition(from);
+      cursor.setPosition(to, QTextCursor::KeepAnchor);
+      cursor.mergeCharFormat(FTParserRunFormat('b'));
+    };
+  };
+  const auto breakAt = [](int position) {
+    return [=](QTextDocument& document) {
+      QTextCursor cursor(&document);
+      cursor.setPosition(position);
+      cursor.insertBlock();
+    };
+  };
+  const auto undo = [](QTextDocument& document) { document.undo(); };
+  const auto redo = [](QTextDocument& document) { document.redo(); };
+  // Typed at many places, in turn plain and bold, each word where the one before it went.
+  const auto typedAbout = [](QTextDocument& document) {
+    QTextCursor cursor(&document);
+    for (int i = 0; i < 24; ++i) {
+      cursor.setPosition((i * 37) % (document.characterCount() - 1));
+      cursor.insertText(QStringLiteral("w%1 ").arg(i), FTParserRunFormat(i % 3 ? 'p' : 'b'));
+      if (i % 5 == 4) cursor.insertBlock();
+    }
+  };
+  using TEdit = std::function<void(QTextDocument&)>;
+  const FTParserRuns line = {{'p', u"first plain "}, {'b', u"bold"}, {'p', u" last plain"}};
+  const struct {
+    const char* name;
+    std::vector<FTParserRuns> paragraphs;
+    std::vector<TEdit> edits;
+    bool gathered;  // a run is gathered from pieces of the buffer
+  } cases[] = {
+      {"typed into the middle of a run", {line, line}, {insert(6, u"typed ", 0)}, true},
+      {"bold typed into the middle of plain", {line}, {insert(3, u"B", 'b')}, false},
+      {"bold typed into the middle of bold", {line, line}, {insert(42, u"B", 'b')}, true},
+      {"plain typed into the middle of bold", {line}, {insert(14, u"p", 'p')}, false},
+      {"typed at the start and the end",
+       {line, {}},
+       {insert(0, u"start ", 0), insert(24, u" end", 'b')},
+       true},
+      {"a paragraph broken in a bold run", {line}, {breakAt(14)}, false},
+      {"a bold run typed across a new paragraph",
+       {line, line},
+       {insert(30, u"x", 'b'), breakAt(31), insert(31, u"y", 'b')},
+       true},
+      {"two paragraphs joined", {line, {{'b', u"second"}}}, {remove(20, 30)}, false},
+      {"a bold range set and undone", {line}, {embolden(2, 20), undo}, false},
+      {"a bold range set over an edit",
+       {line, line},
+       {insert(5, u"new ", 'i'), embolden(2, 40)},
+       false},
+      {"an insertion undone", {line}, {insert(6, u"gone ", 'b'), undo}, false},
+      {"an insertion undone and done again", {line}, {insert(6, u"back ", 'b'), undo, redo}, false},
+      {"a removal undone", {line, line}, {remove(3, 30), undo}, false},
+      {"a surrogate pair typed apart",
+       {{{'p', u"pair: , done"}}},
+       {insert(6, u"\xDE00", 'b'), insert(6, u"\xD83D", 'p')},
+       true},
+      {"empty paragraphs made and removed",
+       {line, {}, line},
+       {breakAt(5), breakAt(5), remove(28, 29), undo},
+       false},
+      {"typed about", {line, line, {}, line}, {typedAbout}, true},
+      {"typed about, then half of it undone",
+       {line, line, {}, line},
+       {typedAbout, undo, undo, undo},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTextDocument document;
+    FTParserFillRuns(document, c.paragraphs);
+    for (const TEdit& edit : c.edits) edit(document);
+    EXPECT_EQ(FTParserPiecesGathered(document), c.gathered);
+    EXPECT_EQ(FTParserPiecesDescribed(document), FTParserBlocksDescribed(document));
+    ExpectDirectFTAsThroughRTF(document, true);
   }
 }
 
