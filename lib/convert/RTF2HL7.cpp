@@ -41,6 +41,15 @@ const std::string kRTFReaderPageText = "\r\n\r\n";
 // Text runs up to this long are searched for NUL byte by byte.
 constexpr std::size_t kRTFReaderShortScan = 32;
 
+// Runs between controls are mostly short, for which a plain scan beats the call.
+bool HasNulByte(std::string_view text) {
+  if (text.size() > kRTFReaderShortScan) return ::memchr(text.data(), '\0', text.size()) != nullptr;
+  for (char c : text) {
+    if (c == '\0') return true;
+  }
+  return false;
+}
+
 bool IsRTFReaderLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 std::uint32_t SkippedGroupStartBit(char lowerFirst) {
@@ -174,6 +183,7 @@ void TebRTFReader::ParseRTF(std::string_view ARTF) {
   FSkipCharsOrRTFControls = 0;
   FCharStateStack.clear();
   FBuffer.clear();
+  FPending = {};
   FResumeAt = 0;
   FNextControlAsText = false;
   // The caller's text is read in place unless it has to be rewritten.
@@ -283,6 +293,14 @@ std::string_view TebRTFReader::RawParameter(const TRTFToken& token) const {
 }
 
 void TebRTFReader::HandleTextRun(std::string_view text) {
+  // The common run: nothing buffered or to be skipped, no NUL, no longer than a run; kept where
+  // it stands until the next flush.
+  if (FPending.empty() && FBuffer.empty() && FSkipCharsOrRTFControls == 0 &&
+      text.size() <= kRTFReaderRunLength && !HasNulByte(text)) {
+    FPending = text;
+    return;
+  }
+  TakePending();
   std::size_t pos = 0;
   while (pos < text.size()) {
     if (FSkipCharsOrRTFControls == 0 && text[pos] != '\0') {
@@ -323,14 +341,24 @@ void TebRTFReader::AppendToBuffer(std::string_view character) {
   FBuffer.append(character);
 }
 
-void TebRTFReader::FlushBuffer() {
-  if (FBuffer.empty()) return;
+void TebRTFReader::TakePending() {
+  if (FPending.empty()) return;
+  FBuffer.assign(FPending);
+  FPending = {};
+}
+
+void TebRTFReader::DeliverBuffer() {
   // No operation writes into the buffer while its run is delivered.
+  if (!FPending.empty()) {
+    BufferOutput(FPending);
+    FPending = {};
+    return;
+  }
   BufferOutput(FBuffer);
   FBuffer.clear();
 }
 
-void TebRTFReader::BufferOutput(const std::string& AText) { OutputText(AText, otText); }
+void TebRTFReader::BufferOutput(std::string_view AText) { OutputText(std::string(AText), otText); }
 
 void TebRTFReader::OutputText(const std::string& AText, TOutputType AOutputType) {
   BeforeOutput(AText, AOutputType);

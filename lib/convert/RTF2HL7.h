@@ -77,8 +77,9 @@ class TebRTFReader {
   void SetPerformCharSubstitutions(bool value) { FPerformCharSubstitutions = value; }
 
  protected:
-  // Runs of text arrive here, at most kRTFReaderRunLength characters each and split anywhere.
-  virtual void BufferOutput(const std::string& AText);
+  // Runs of text arrive here, at most kRTFReaderRunLength characters each and split anywhere;
+  // the text lasts for the call only.
+  virtual void BufferOutput(std::string_view AText);
   virtual void BeforeOutput(const std::string& AText, TOutputType AOutputType) {}
   // True when the derived reader handled the control itself.
   virtual bool HandleControl(std::string_view AControl, std::string_view AControlParam) {
@@ -108,7 +109,12 @@ class TebRTFReader {
   void HandleTextRun(std::string_view text);
   std::string_view RawParameter(const TRTFToken& token) const;
   void AppendToBuffer(std::string_view character);
-  void FlushBuffer();
+  // The pending run copied into the buffer, before anything is added to it.
+  void TakePending();
+  void FlushBuffer() {
+    if (!FPending.empty() || !FBuffer.empty()) DeliverBuffer();
+  }
+  void DeliverBuffer();
   void DispatchControl(std::string_view AControl, std::string_view AControlParam);
   void DispatchOpeningControl(std::string_view AControl, std::string_view AControlParam,
                               bool endedByBackslash);
@@ -121,6 +127,9 @@ class TebRTFReader {
 
   // Keeps its capacity from run to run.
   std::string FBuffer;
+  // A run taken as it stands in the source while nothing else is buffered (FBuffer is empty
+  // then): most runs reach BufferOutput without being copied.
+  std::string_view FPending;
   std::string_view FRTFString;
   std::string FPrepared;
   int FGroupCount = 0;

@@ -166,7 +166,7 @@ std::string TRTF2QD::Convert(std::string_view ARTF) {
   FRTFSectionList.Clear();
   FCurrentTabs = MakeRef<TTabManager>(FLineWidth);
   FParams.clear();
-  FCurrentSection = NewParagraphSection();
+  SetCurrentSection(NewParagraphSection());
   FLastParamName.clear();
   FLastWPParam.clear();
   FlastWPParamCounter = 0;
@@ -211,8 +211,13 @@ std::unique_ptr<TRTFSectionItem> TRTF2QD::NewParagraphSection() {
 
 void TRTF2QD::NewParagraph() {
   AddCurrentSection();
-  FCurrentSection = NewParagraphSection();
+  SetCurrentSection(NewParagraphSection());
   FCurrentSection->SetAlign(FAlign);
+}
+
+void TRTF2QD::SetCurrentSection(std::unique_ptr<TRTFSectionItem> section) {
+  FCurrentSection = std::move(section);
+  FCurrentIsTable = FCurrentSection->GetRTFType() == rtfTable;
 }
 
 void TRTF2QD::SetSectionAlign(TAlignment align) {
@@ -251,10 +256,10 @@ bool TRTF2QD::HandleControl(std::string_view AControl, std::string_view AControl
       return true;
     case TQDControl::TRowD:
       if (FInTable) return true;
-      if (FCurrentSection->GetRTFType() != rtfTable) {
+      if (!FCurrentIsTable) {
         AddCurrentSection();
-        FCurrentSection =
-            FRTFSectionList.MakeSection<TRTFTable>(FRTFSectionList.LineLength(), FLineWidth);
+        SetCurrentSection(
+            FRTFSectionList.MakeSection<TRTFTable>(FRTFSectionList.LineLength(), FLineWidth));
         FCurrentSection->SetAlign(FAlign);
       }
       FInTable = true;
@@ -342,11 +347,13 @@ void TRTF2QD::CharStateChanged(const TebRTFCharState& AOldState,
 }
 
 void TRTF2QD::DocumentOutput(const std::string& AText, TOutputType AOutputType) {
-  FlushPendingSurrogate();
+  DocumentText(AText, AOutputType);
+}
+
+void TRTF2QD::DocumentText(std::string_view AText, TOutputType AOutputType) {
+  if (FPendingHighSurrogate != 0) FlushPendingSurrogate();
   // The first text after a table ends it; bold markers alone do not.
-  if (!FInTable && AOutputType != otFormat && FCurrentSection->GetRTFType() == rtfTable) {
-    NewParagraph();
-  }
+  if (!FInTable && AOutputType != otFormat && FCurrentIsTable) NewParagraph();
   FCurrentSection->AddText(AText, AOutputType);
 }
 
@@ -415,10 +422,16 @@ void TRTF2QD::DestinationChanged(bool AEntered) {
   FlastWPParamCounter = 0;
 }
 
-void TRTF2QD::BufferOutput(const std::string& AText) {
-  BeforeOutput(AText, otText);
-  if (Destination() == rtfOther) DestinationOutput(AText);
-  else DocumentOutput(AText, otText);
+void TRTF2QD::BufferOutput(std::string_view AText) {
+  // Document text outside a field goes to the section as it is.
+  if (FCurrentField || Destination() == rtfOther) {
+    const std::string text(AText);
+    BeforeOutput(text, otText);
+    if (Destination() == rtfOther) DestinationOutput(text);
+    else DocumentOutput(text, otText);
+    return;
+  }
+  DocumentText(AText, otText);
 }
 
 void TRTF2QD::BeforeOutput(const std::string& AText, TOutputType AOutputType) {

@@ -76,7 +76,7 @@ class TRTF2QD final : public TebRTFReader {
  protected:
   // The reader's own order (BeforeOutput, then the destination's or the document's output) with
   // the calls made directly: most of a letter comes this way.
-  void BufferOutput(const std::string& AText) override;
+  void BufferOutput(std::string_view AText) override;
   void BeforeOutput(const std::string& AText, TOutputType AOutputType) override;
   bool HandleControl(std::string_view AControl, std::string_view AControlParam) override;
   void CharStateChanged(const TebRTFCharState& AOldState,
@@ -92,6 +92,9 @@ class TRTF2QD final : public TebRTFReader {
   bool HasTableSections() const;
   std::unique_ptr<TRTFSectionItem> NewParagraphSection();
   void NewParagraph();
+  void SetCurrentSection(std::unique_ptr<TRTFSectionItem> section);
+  // DocumentOutput for any text.
+  void DocumentText(std::string_view AText, TOutputType AOutputType);
   void AddCurrentSection();
   void SetSectionAlign(TAlignment align);
   void UnicodeCharacter(std::string_view AControlParam);
@@ -105,6 +108,7 @@ class TRTF2QD final : public TebRTFReader {
   int FLineWidth;
   TRTFSectionList FRTFSectionList;
   std::unique_ptr<TRTFSectionItem> FCurrentSection;
+  bool FCurrentIsTable = false;  // FCurrentSection is a table
   TAlignment FAlign = alLeft;
   TRef<IRTFField> FCurrentField;
   std::vector<TRef<IRTFField>> FFieldList;

@@ -80,6 +80,22 @@ std::string SectionCodePointsToText(std::u32string_view text) {
 
 bool IsASCIISectionText(std::string_view text) { return LeadingASCIILength(text) == text.size(); }
 
+// A run of text of at most a reader's run length that is all ASCII, tested in words of eight
+// bytes without a call.
+bool IsShortASCIIRun(std::string_view text) {
+  if (text.size() > kRTFReaderRunLength) return IsASCIISectionText(text);
+  const char* const data = text.data();
+  std::uint64_t high = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data + i, sizeof word);
+    high |= word;
+  }
+  for (; i < text.size(); ++i) high |= static_cast<unsigned char>(data[i]);
+  return (high & 0x8080808080808080ull) == 0;
+}
+
 // Appends `text` as well-formed UTF-8 (each ill-formed sequence as U+FFFD) and answers how many
 // code points it has.
 template <class S>
@@ -545,7 +561,7 @@ TRTFParagraph::TRTFParagraph(int ALineLength, int configuredWidth,
     : TRTFSectionItem(ALineLength, configuredWidth),
       FText(textMemory != nullptr ? textMemory : std::pmr::new_delete_resource()) {}
 
-void TRTFParagraph::AddText(const std::string& AText, TOutputType OutputType) {
+void TRTFParagraph::AddText(std::string_view AText, TOutputType OutputType) {
   // A paragraph that outgrows the string's own room mostly goes on for a line or more: room for
   // one line at once spares it the first steps of doubling.
   if (OutputType != otNewLine && FText.capacity() < kParagraphFirstRoom &&
@@ -554,6 +570,13 @@ void TRTFParagraph::AddText(const std::string& AText, TOutputType OutputType) {
   }
   switch (OutputType) {
     case otText: {
+      // Most runs are plain ASCII: taken whole, each byte a character.
+      if (IsShortASCIIRun(AText)) {
+        FText.append(AText);
+        FCodePoints += AText.size();
+        FCurrentLineLength += static_cast<int>(AText.size());
+        return;
+      }
       const std::size_t added = AppendSectionUtf8(FText, AText);
       FCodePoints += added;
       FCurrentLineLength += static_cast<int>(added);

@@ -90,7 +90,7 @@ TRTFTableRow& TRTFTable::RowForCells() {
   return row;
 }
 
-void TRTFTable::AddText(const std::string& AText, TOutputType OutputType) {
+void TRTFTable::AddText(std::string_view AText, TOutputType OutputType) {
   TRTFTableRow& row = CurrentRow();
   if (row.empty()) RowForCells().emplace_back();
   row.back().Text += AText;
