@@ -41,15 +41,6 @@ const std::string kRTFReaderPageText = "\r\n\r\n";
 // Text runs up to this long are searched for NUL byte by byte.
 constexpr std::size_t kRTFReaderShortScan = 32;
 
-// Runs between controls are mostly short, for which a plain scan beats the call.
-bool HasNulByte(std::string_view text) {
-  if (text.size() > kRTFReaderShortScan) return ::memchr(text.data(), '\0', text.size()) != nullptr;
-  for (char c : text) {
-    if (c == '\0') return true;
-  }
-  return false;
-}
-
 bool IsRTFReaderLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 std::uint32_t SkippedGroupStartBit(char lowerFirst) {
@@ -205,7 +196,7 @@ void TebRTFReader::ParseRTF(std::string_view ARTF) {
   FlushBuffer();
 }
 
-void TebRTFReader::HandleToken(const TRTFToken& token) {
+inline void TebRTFReader::HandleToken(const TRTFToken& token) {
   const bool controlAsText = FNextControlAsText;
   FNextControlAsText = false;
   switch (token.Kind) {
@@ -264,7 +255,7 @@ void TebRTFReader::HandleToken(const TRTFToken& token) {
 // A word that opens an ignored destination leaves the reader in plain text, so when "\" ended it
 // the control after it is read as text: "{\*\fldinst MERGEFIELD Name}" gives the destination
 // text "fldinst MERGEFIELD Name".
-void TebRTFReader::DispatchOpeningControl(std::string_view AControl,
+inline void TebRTFReader::DispatchOpeningControl(std::string_view AControl,
                                           std::string_view AControlParam,
                                           bool endedByBackslash) {
   FOpenedDestination = false;
@@ -273,12 +264,12 @@ void TebRTFReader::DispatchOpeningControl(std::string_view AControl,
   FOpenedDestination = false;
 }
 
-// The parameter as written, so that one past the integer range reaches the handlers unclamped.
-std::string_view TebRTFReader::RawParameter(const TRTFToken& token) const {
+// The parameter as written, so that one past the integer range reaches the handlers unclamped:
+// that of "\bin", or of a word whose digits a "-" carries on, as far as the digits and signs
+// that follow.
+std::string_view TebRTFReader::RawParameterCarriedOn(const TRTFToken& token) const {
   const std::size_t letters = token.Kind == TRTFTokenKind::Binary ? 3 : token.Text.size();
   const std::size_t start = token.Offset + 1 + letters;
-  // A word's digits end its token (or the blank after them does); only a "-" right after them
-  // carries the parameter on, as far as the digits and signs that follow.
   std::size_t end = token.Kind == TRTFTokenKind::Binary
                         ? start
                         : token.Offset + token.Length - (token.Delimiter == ' ' ? 1 : 0);
@@ -292,14 +283,8 @@ std::string_view TebRTFReader::RawParameter(const TRTFToken& token) const {
   return FRTFString.substr(start, end - start);
 }
 
-void TebRTFReader::HandleTextRun(std::string_view text) {
-  // The common run: nothing buffered or to be skipped, no NUL, no longer than a run; kept where
-  // it stands until the next flush.
-  if (FPending.empty() && FBuffer.empty() && FSkipCharsOrRTFControls == 0 &&
-      text.size() <= kRTFReaderRunLength && !HasNulByte(text)) {
-    FPending = text;
-    return;
-  }
+// A run that joins others in the buffer.
+void TebRTFReader::BufferTextRun(std::string_view text) {
   TakePending();
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -336,6 +321,15 @@ void TebRTFReader::HandleTextRun(std::string_view text) {
   }
 }
 
+// Runs between controls are mostly short, for which a plain scan beats the call.
+bool TebRTFReader::HasNulByte(std::string_view text) {
+  if (text.size() > kRTFReaderShortScan) return ::memchr(text.data(), '\0', text.size()) != nullptr;
+  for (char c : text) {
+    if (c == '\0') return true;
+  }
+  return false;
+}
+
 void TebRTFReader::AppendToBuffer(std::string_view character) {
   if (FBuffer.size() + character.size() > kRTFReaderRunLength) FlushBuffer();
   FBuffer.append(character);
@@ -368,7 +362,7 @@ void TebRTFReader::OutputText(const std::string& AText, TOutputType AOutputType)
 
 void TebRTFReader::SkipCharsAfterUnicode(int N) { FSkipCharsOrRTFControls = N + 1; }
 
-void TebRTFReader::DispatchControl(std::string_view AControl,
+inline void TebRTFReader::DispatchControl(std::string_view AControl,
                                    std::string_view AControlParam) {
   if (FSkipCharsOrRTFControls == 0) {
     if (FRTFDestination == rtfDocument) {

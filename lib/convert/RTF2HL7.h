@@ -57,6 +57,9 @@ struct TRTFReaderSettings {
   static TRTFReaderSettings FromFramework();
 };
 
+// The length of the text runs the reader delivers.
+inline constexpr std::size_t kRTFReaderRunLength = 512;
+
 // Reads RTF and hands text, controls and groups to the virtual operations; builds nothing itself.
 class TebRTFReader {
  public:
@@ -105,9 +108,32 @@ class TebRTFReader {
   TebBoldState FBoldState = ftbsNone;
 
  private:
-  void HandleToken(const TRTFToken& token);
-  void HandleTextRun(std::string_view text);
-  std::string_view RawParameter(const TRTFToken& token) const;
+  // Inlined into the loop over the tokens, as are the steps of the dispatch of a control: most
+  // of a letter's tokens take no more than them.
+  [[gnu::always_inline]] inline void HandleToken(const TRTFToken& token);
+  void HandleTextRun(std::string_view text) {
+    // The common run: nothing buffered or to be skipped, no NUL, no longer than a run; kept
+    // where it stands until the next flush.
+    if (FPending.empty() && FBuffer.empty() && FSkipCharsOrRTFControls == 0 &&
+        text.size() <= kRTFReaderRunLength && !HasNulByte(text)) {
+      FPending = text;
+      return;
+    }
+    BufferTextRun(text);
+  }
+  void BufferTextRun(std::string_view text);
+  static bool HasNulByte(std::string_view text);
+  std::string_view RawParameter(const TRTFToken& token) const {
+    // A word's digits end its token (or the blank after them does); only a "-" right after
+    // them carries the parameter on.
+    if (token.Kind == TRTFTokenKind::ControlWord && token.Delimiter != '-') {
+      const std::size_t start = token.Offset + 1 + token.Text.size();
+      const std::size_t end = token.Offset + token.Length - (token.Delimiter == ' ' ? 1 : 0);
+      return FRTFString.substr(start, end - start);
+    }
+    return RawParameterCarriedOn(token);
+  }
+  std::string_view RawParameterCarriedOn(const TRTFToken& token) const;
   void AppendToBuffer(std::string_view character);
   // The pending run copied into the buffer, before anything is added to it.
   void TakePending();
@@ -115,9 +141,11 @@ class TebRTFReader {
     if (!FPending.empty() || !FBuffer.empty()) DeliverBuffer();
   }
   void DeliverBuffer();
-  void DispatchControl(std::string_view AControl, std::string_view AControlParam);
-  void DispatchOpeningControl(std::string_view AControl, std::string_view AControlParam,
-                              bool endedByBackslash);
+  [[gnu::always_inline]] inline void DispatchControl(std::string_view AControl,
+                                                    std::string_view AControlParam);
+  [[gnu::always_inline]] inline void DispatchOpeningControl(std::string_view AControl,
+                                                           std::string_view AControlParam,
+                                                           bool endedByBackslash);
   void BuiltInControl(std::string_view AControl, std::string_view AControlParam);
   // True when the word was one that stands for text and was written.
   bool BuiltInTextControl(std::string_view AControl, std::string_view AControlParam);
@@ -170,8 +198,5 @@ struct TRTFBullets {
 };
 // Which of the two the text holds (exactly as written), in one pass.
 TRTFBullets FindRTFBullets(std::string_view rtf);
-
-// The length of the text runs the reader delivers.
-inline constexpr std::size_t kRTFReaderRunLength = 512;
 
 }  // namespace halyard::rtf2hl7
