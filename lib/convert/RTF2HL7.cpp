@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -88,16 +90,29 @@ TRTFBullets FindRTFBullets(std::string_view rtf) {
   const __m128i backslash = _mm_set1_epi8('\\');
   const __m128i t = _mm_set1_epi8('t');
   const char* const data = rtf.data();
-  for (; at + 10 + 16 <= rtf.size(); at += 16) {
-    const auto load = [data, at](std::size_t offset) {
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + offset));
+  const auto candidates = [&](std::size_t from) {
+    const auto load = [data, from](std::size_t offset) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + offset));
     };
     const __m128i bulletEnd = _mm_cmpeq_epi8(load(6), question);
     const __m128i tabBulletEnds =
         _mm_and_si128(_mm_cmpeq_epi8(load(0), backslash), _mm_cmpeq_epi8(load(10), t));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(bulletEnd, tabBulletEnds)));
-    for (; mask != 0; mask &= mask - 1) look(at + static_cast<std::size_t>(std::countr_zero(mask)));
-    if (found.Bullet && found.TabBullet) return found;
+    return _mm_or_si128(bulletEnd, tabBulletEnds);
+  };
+  const auto lookAll = [&](std::size_t from, unsigned mask) {
+    for (; mask != 0; mask &= mask - 1) look(from + static_cast<std::size_t>(std::countr_zero(mask)));
+    return found.Bullet && found.TabBullet;
+  };
+  // Two blocks a round, looked into only when either has a place (seldom).
+  for (; at + 10 + 32 <= rtf.size(); at += 32) {
+    const __m128i first = candidates(at);
+    const __m128i second = candidates(at + 16);
+    if (_mm_movemask_epi8(_mm_or_si128(first, second)) == 0) continue;
+    if (lookAll(at, static_cast<unsigned>(_mm_movemask_epi8(first)))) return found;
+    if (lookAll(at + 16, static_cast<unsigned>(_mm_movemask_epi8(second)))) return found;
+  }
+  for (; at + 10 + 16 <= rtf.size(); at += 16) {
+    if (lookAll(at, static_cast<unsigned>(_mm_movemask_epi8(candidates(at))))) return found;
   }
 #endif
   for (; at < rtf.size(); ++at) look(at);
@@ -321,13 +336,27 @@ void TebRTFReader::BufferTextRun(std::string_view text) {
   }
 }
 
-// Runs between controls are mostly short, for which a plain scan beats the call.
+// Runs between controls are mostly short, for which eight bytes at a time beat the call (the
+// last eight overlap those before them).
 bool TebRTFReader::HasNulByte(std::string_view text) {
-  if (text.size() > kRTFReaderShortScan) return ::memchr(text.data(), '\0', text.size()) != nullptr;
-  for (char c : text) {
-    if (c == '\0') return true;
+  const std::size_t size = text.size();
+  if (size > kRTFReaderShortScan) return ::memchr(text.data(), '\0', size) != nullptr;
+  const char* const data = text.data();
+  if (size < 8) {
+    for (std::size_t i = 0; i < size; ++i) {
+      if (data[i] == '\0') return true;
+    }
+    return false;
   }
-  return false;
+  const auto hasZero = [data](std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, data + at, sizeof word);
+    return ((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0;
+  };
+  for (std::size_t at = 0; at + 8 < size; at += 8) {
+    if (hasZero(at)) return true;
+  }
+  return hasZero(size - 8);
 }
 
 void TebRTFReader::AppendToBuffer(std::string_view character) {

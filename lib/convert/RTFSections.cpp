@@ -83,16 +83,22 @@ bool IsASCIISectionText(std::string_view text) { return LeadingASCIILength(text)
 // A run of text of at most a reader's run length that is all ASCII, tested in words of eight
 // bytes without a call.
 bool IsShortASCIIRun(std::string_view text) {
-  if (text.size() > kRTFReaderRunLength) return IsASCIISectionText(text);
+  const std::size_t size = text.size();
+  if (size > kRTFReaderRunLength) return IsASCIISectionText(text);
   const char* const data = text.data();
   std::uint64_t high = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, data + i, sizeof word);
-    high |= word;
+  if (size < 8) {
+    for (std::size_t i = 0; i < size; ++i) high |= static_cast<unsigned char>(data[i]);
+    return (high & 0x80) == 0;
   }
-  for (; i < text.size(); ++i) high |= static_cast<unsigned char>(data[i]);
+  const auto load = [data](std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, data + at, sizeof word);
+    return word;
+  };
+  // The last word overlaps the one before it.
+  for (std::size_t i = 0; i + 8 < size; i += 8) high |= load(i);
+  high |= load(size - 8);
   return (high & 0x8080808080808080ull) == 0;
 }
 
