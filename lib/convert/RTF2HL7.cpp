@@ -431,6 +431,10 @@ void TebRTFReader::BuiltInControl(std::string_view AControl,
 // The words that stand for text, looked up by their length first.
 bool TebRTFReader::BuiltInTextControl(std::string_view AControl,
                                       std::string_view AControlParam) {
+  static constexpr TRTFWordStarts kTextWords{
+      "'",      "par",     "tab",     "line",      "page",     "emdash", "endash",
+      "lquote", "rquote",  "emspace", "enspace",   "ldblquote", "rdblquote"};
+  if (!kTextWords.MayHold(AControl)) return false;
   switch (AControl.size()) {
     case 1:
       if (!IsRTFWord(AControl, "'")) return false;

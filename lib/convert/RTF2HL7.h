@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -178,6 +179,25 @@ class TebRTFReader {
   // control is read as text.
   bool FNextControlAsText = false;
   bool FOpenedDestination = false;
+};
+
+// The lengths and first characters of a handler's words: most other words are told apart from
+// all of them with one test, before the handler looks for the word itself.
+class TRTFWordStarts {
+ public:
+  constexpr TRTFWordStarts(std::initializer_list<std::string_view> words) {
+    for (std::string_view word : words) FBits[word.size()] |= Bit(word[0]);
+  }
+  // False when `word` is none of the words.
+  bool MayHold(std::string_view word) const {
+    return !word.empty() && word.size() < FBits.size() && (FBits[word.size()] & Bit(word[0])) != 0;
+  }
+
+ private:
+  static constexpr std::uint32_t Bit(char c) {
+    return c >= 'a' && c <= 'z' ? 1u << (c - 'a') : 1u << 26;
+  }
+  std::array<std::uint32_t, 16> FBits{};
 };
 
 // `word` is exactly `expected`, compared inline: the handlers test every control word against

@@ -48,6 +48,11 @@ enum class TQDControl {
 };
 
 TQDControl QDControlOf(std::string_view word) {
+  static constexpr TRTFWordStarts kWords{
+      "u",    "'",     "uc",    "qr",    "ql",     "qj",      "qd",         "qc",
+      "tx",   "par",   "row",   "tab",   "line",   "pard",    "cell",       "field",
+      "trowd", "intbl", "endash", "lastrow", "annotation", "specialtab"};
+  if (!kWords.MayHold(word)) return TQDControl::Other;
   switch (word.size()) {
     case 1:
       if (IsRTFWord(word, "u")) return TQDControl::U;
@@ -166,7 +171,7 @@ std::string TRTF2QD::Convert(std::string_view ARTF) {
   FRTFSectionList.Clear();
   FCurrentTabs = MakeRef<TTabManager>(FLineWidth);
   FParams.clear();
-  SetCurrentSection(NewParagraphSection());
+  SetCurrentSection(NewParagraphSection(), false);
   FLastParamName.clear();
   FLastWPParam.clear();
   FlastWPParamCounter = 0;
@@ -211,13 +216,13 @@ std::unique_ptr<TRTFSectionItem> TRTF2QD::NewParagraphSection() {
 
 void TRTF2QD::NewParagraph() {
   AddCurrentSection();
-  SetCurrentSection(NewParagraphSection());
+  SetCurrentSection(NewParagraphSection(), false);
   FCurrentSection->SetAlign(FAlign);
 }
 
-void TRTF2QD::SetCurrentSection(std::unique_ptr<TRTFSectionItem> section) {
+void TRTF2QD::SetCurrentSection(std::unique_ptr<TRTFSectionItem> section, bool isTable) {
   FCurrentSection = std::move(section);
-  FCurrentIsTable = FCurrentSection->GetRTFType() == rtfTable;
+  FCurrentIsTable = isTable;
 }
 
 void TRTF2QD::SetSectionAlign(TAlignment align) {
@@ -259,7 +264,8 @@ bool TRTF2QD::HandleControl(std::string_view AControl, std::string_view AControl
       if (!FCurrentIsTable) {
         AddCurrentSection();
         SetCurrentSection(
-            FRTFSectionList.MakeSection<TRTFTable>(FRTFSectionList.LineLength(), FLineWidth));
+            FRTFSectionList.MakeSection<TRTFTable>(FRTFSectionList.LineLength(), FLineWidth),
+            true);
         FCurrentSection->SetAlign(FAlign);
       }
       FInTable = true;

@@ -92,7 +92,7 @@ class TRTF2QD final : public TebRTFReader {
   bool HasTableSections() const;
   std::unique_ptr<TRTFSectionItem> NewParagraphSection();
   void NewParagraph();
-  void SetCurrentSection(std::unique_ptr<TRTFSectionItem> section);
+  void SetCurrentSection(std::unique_ptr<TRTFSectionItem> section, bool isTable);
   // DocumentOutput for any text.
   void DocumentText(std::string_view AText, TOutputType AOutputType);
   void AddCurrentSection();
