@@ -72,7 +72,74 @@ bool PrepareRTFText(std::string_view rtf, std::string& prepared) {
   return true;
 }
 
+// The offset of the first "{", "}" or "\\" at or after `from`, or the size of the text.
+std::size_t NextRTFGroupByte(std::string_view rtf, std::size_t from) {
+  const char* const data = rtf.data();
+#if defined(__SSE2__)
+  const __m128i open = _mm_set1_epi8('{');
+  const __m128i close = _mm_set1_epi8('}');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  for (; from + 16 <= rtf.size(); from += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+    const __m128i found = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(block, open), _mm_cmpeq_epi8(block, close)),
+        _mm_cmpeq_epi8(block, backslash));
+    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(found)); mask != 0) {
+      return from + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+  }
+#endif
+  for (; from < rtf.size(); ++from) {
+    if (data[from] == '{' || data[from] == '}' || data[from] == '\\') return from;
+  }
+  return rtf.size();
+}
+
 }  // namespace
+
+std::size_t FindRTFGroupEnd(std::string_view rtf, std::size_t from, int depthLeft,
+                            std::initializer_list<std::string_view> stopWords) {
+  constexpr std::size_t npos = std::string_view::npos;
+  int depth = 0;
+  for (std::size_t at = NextRTFGroupByte(rtf, from); at < rtf.size();
+       at = NextRTFGroupByte(rtf, at)) {
+    switch (rtf[at]) {
+      case '{':
+        if (++depth > depthLeft) return npos;
+        ++at;
+        continue;
+      case '}':
+        if (depth == 0) return at;
+        --depth;
+        ++at;
+        continue;
+      default:
+        break;
+    }
+    // A control: a symbol takes the byte after the backslash, a word its letters (as many as
+    // the tokens take; more letters are text), whatever follows them is text.
+    if (at + 1 >= rtf.size()) return npos;
+    const char next = rtf[at + 1];
+    if (next == '\'') return npos;
+    if (!IsRTFReaderLetter(next)) {
+      at += 2;
+      continue;
+    }
+    const std::size_t start = at + 1;
+    std::size_t end = start;
+    while (end < rtf.size() && end - start < kRTFMaxControlWordLetters &&
+           IsRTFReaderLetter(rtf[end])) {
+      ++end;
+    }
+    const std::string_view word = rtf.substr(start, end - start);
+    if (word == "bin") return npos;
+    for (std::string_view stop : stopWords) {
+      if (word == stop) return npos;
+    }
+    at = end;
+  }
+  return npos;
+}
 
 TRTFBullets FindRTFBullets(std::string_view rtf) {
   TRTFBullets found;
@@ -195,9 +262,13 @@ void TebRTFReader::ParseRTF(std::string_view ARTF) {
   // The caller's text is read in place unless it has to be rewritten.
   FPrepared.clear();
   FRTFString = PrepareRTFText(ARTF, FPrepared) ? std::string_view(FPrepared) : ARTF;
+  FEnteredSkippedGroup = false;
+  FSkipTo = 0;
   TRTFTokenizer tokenizer(FRTFString);
+  std::size_t tokenizerStart = 0;  // where in the text the tokenizer's source starts
   TRTFToken token;
   while (tokenizer.Next(token)) {
+    token.Offset += tokenizerStart;
     if (token.Offset + token.Length <= FResumeAt) continue;
     if (token.Offset < FResumeAt) {
       // Only a text run can straddle the resume point.
@@ -207,8 +278,33 @@ void TebRTFReader::ParseRTF(std::string_view ARTF) {
       continue;
     }
     HandleToken(token);
+    if (FSkipTo != 0) {
+      // A skipped group's content passed by: its closing brace is the next token.
+      tokenizerStart = FSkipTo;
+      tokenizer = TRTFTokenizer(FRTFString.substr(tokenizerStart));
+      FSkipTo = 0;
+    }
   }
   FlushBuffer();
+}
+
+void TebRTFReader::PassSkippedGroup(const TRTFToken& token) {
+  FEnteredSkippedGroup = false;
+  // A word outside any group leaves the rest of the document ignored.
+  if (FGroupCount == 0 || !SkipsIgnoredGroups()) return;
+  std::size_t from = token.Offset + token.Length;
+  if (FNextControlAsText) {
+    // The control after the word is text of the group, as far as its token goes.
+    TRTFTokenizer next(FRTFString.substr(from));
+    TRTFToken control;
+    if (!next.Next(control)) return;
+    from += control.Length;
+  }
+  const std::size_t end = FindRTFGroupEnd(FRTFString, from, kRTFMaxGroupDepth - FGroupCount,
+                                          {"propname", "title", "author", "proptype", "staticval"});
+  if (end == std::string_view::npos) return;
+  FSkipTo = end;
+  FNextControlAsText = false;
 }
 
 inline void TebRTFReader::HandleToken(const TRTFToken& token) {
@@ -250,6 +346,7 @@ inline void TebRTFReader::HandleToken(const TRTFToken& token) {
       // A length past the integer range raises the conversion error.
       if (token.Overflow) StrToInt(RawParameter(token));
       DispatchControl("bin", std::to_string(token.Parameter));
+      FEnteredSkippedGroup = false;
       return;
     case TRTFTokenKind::ControlSymbol:
       if (token.Text.empty()) return;
@@ -261,6 +358,7 @@ inline void TebRTFReader::HandleToken(const TRTFToken& token) {
       DispatchOpeningControl(token.Text,
                              token.HasParameter ? RawParameter(token) : std::string_view(),
                              token.Delimiter == '\\');
+      if (FEnteredSkippedGroup) PassSkippedGroup(token);
       return;
     default:
       return;
@@ -421,8 +519,11 @@ void TebRTFReader::BuiltInControl(std::string_view AControl,
   }
   if (BuiltInTextControl(AControl, AControlParam)) return;
   if (IsRTFWord(AControl, "*") || IsRTFWord(AControl, "info") ||
-      IsRTFWord(AControl, "annotation") || IsSkippedGroup(AControl)) {
+      IsRTFWord(AControl, "annotation")) {
     EnterIgnoredDestination();
+  } else if (IsSkippedGroup(AControl)) {
+    EnterIgnoredDestination();
+    FEnteredSkippedGroup = true;
   } else if (IsRTFWord(AControl, "b") || IsRTFWord(AControl, "i") || IsRTFWord(AControl, "plain")) {
     ChangeCharState(AControl, AControlParam);
   }

@@ -98,6 +98,11 @@ class TebRTFReader {
   virtual void DestinationControl(std::string_view AControl, std::string_view AControlParam) {}
   virtual void DestinationChanged(bool AEntered) {}
   virtual void GroupLevelChanged(int ALevel) {}
+  // True when the group of a skipped word (the font table, a picture...) may be passed by whole:
+  // when the destination operations would do nothing with its content, as it holds no word
+  // that names a document property. Its braces and nesting are read as the tokens would be;
+  // binary data and hexadecimal escapes in it have it read token by token.
+  virtual bool SkipsIgnoredGroups() const { return false; }
 
   // BeforeOutput, then DestinationOutput inside an ignored destination or DocumentOutput.
   void OutputText(const std::string& AText, TOutputType AOutputType);
@@ -152,6 +157,8 @@ class TebRTFReader {
   bool BuiltInTextControl(std::string_view AControl, std::string_view AControlParam);
   bool IsSkippedGroup(std::string_view word) const;
   void EnterIgnoredDestination();
+  // After `token`, the word that opened a skipped group: the group passed by when it may be.
+  void PassSkippedGroup(const TRTFToken& token);
   void ChangeCharState(std::string_view AControl, std::string_view AControlParam);
 
   // Keeps its capacity from run to run.
@@ -179,7 +186,17 @@ class TebRTFReader {
   // control is read as text.
   bool FNextControlAsText = false;
   bool FOpenedDestination = false;
+  // The control just dispatched was a skipped word.
+  bool FEnteredSkippedGroup = false;
+  // Where reading goes on after a skipped group's content (its closing brace); 0 for none.
+  std::size_t FSkipTo = 0;
 };
+
+// Where the group that `from` lies in closes (the offset of its "}"), found as the tokens would
+// find it, or npos when the group holds a "\bin", a hexadecimal escape or one of `stopWords`,
+// nests more than `depthLeft` groups deep or does not close.
+std::size_t FindRTFGroupEnd(std::string_view rtf, std::size_t from, int depthLeft,
+                            std::initializer_list<std::string_view> stopWords);
 
 // The lengths and first characters of a handler's words: most other words are told apart from
 // all of them with one test, before the handler looks for the word itself.

@@ -86,6 +86,8 @@ class TRTF2QD final : public TebRTFReader {
   void DestinationControl(std::string_view AControl, std::string_view AControlParam) override;
   void DestinationChanged(bool AEntered) override;
   void GroupLevelChanged(int ALevel) override;
+  // Outside fields and property values, the content of a skipped group changes nothing.
+  bool SkipsIgnoredGroups() const override { return !FCurrentField && FParamState == psNone; }
 
  private:
   int ParagraphLineLength() const;
