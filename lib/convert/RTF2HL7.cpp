@@ -40,8 +40,6 @@ constexpr const char* kRTFReaderSkipSeparators = " ;,:|";
 const std::string kRTFReaderParText = "\r\n";
 const std::string kRTFReaderPageText = "\r\n\r\n";
 
-// Text runs up to this long are searched for NUL byte by byte.
-constexpr std::size_t kRTFReaderShortScan = 32;
 
 bool IsRTFReaderLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -406,7 +404,7 @@ void TebRTFReader::BufferTextRun(std::string_view text) {
       if (FBuffer.size() >= kRTFReaderRunLength) FlushBuffer();
       std::size_t end = std::min(text.size(), pos + (kRTFReaderRunLength - FBuffer.size()));
       // Runs between controls are mostly short, for which a plain scan beats the call.
-      if (end - pos <= kRTFReaderShortScan) {
+      if (end - pos <= kShortScan) {
         for (std::size_t at = pos; at < end; ++at) {
           if (text[at] == '\0') {
             end = at;
@@ -432,29 +430,6 @@ void TebRTFReader::BufferTextRun(std::string_view text) {
     }
     AppendToBuffer(text.substr(start, pos - start));
   }
-}
-
-// Runs between controls are mostly short, for which eight bytes at a time beat the call (the
-// last eight overlap those before them).
-bool TebRTFReader::HasNulByte(std::string_view text) {
-  const std::size_t size = text.size();
-  if (size > kRTFReaderShortScan) return ::memchr(text.data(), '\0', size) != nullptr;
-  const char* const data = text.data();
-  if (size < 8) {
-    for (std::size_t i = 0; i < size; ++i) {
-      if (data[i] == '\0') return true;
-    }
-    return false;
-  }
-  const auto hasZero = [data](std::size_t at) {
-    std::uint64_t word;
-    std::memcpy(&word, data + at, sizeof word);
-    return ((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0;
-  };
-  for (std::size_t at = 0; at + 8 < size; at += 8) {
-    if (hasZero(at)) return true;
-  }
-  return hasZero(size - 8);
 }
 
 void TebRTFReader::AppendToBuffer(std::string_view character) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -128,7 +129,29 @@ class TebRTFReader {
     BufferTextRun(text);
   }
   void BufferTextRun(std::string_view text);
-  static bool HasNulByte(std::string_view text);
+  // Runs between controls are mostly short (at most kShortScan bytes), for which eight bytes at
+  // a time beat the call (the last eight overlap those before them).
+  static constexpr std::size_t kShortScan = 32;
+  static bool HasNulByte(std::string_view text) {
+    const std::size_t size = text.size();
+    if (size > kShortScan) return std::memchr(text.data(), '\0', size) != nullptr;
+    const char* const data = text.data();
+    if (size < 8) {
+      for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == '\0') return true;
+      }
+      return false;
+    }
+    const auto hasZero = [data](std::size_t at) {
+      std::uint64_t word;
+      std::memcpy(&word, data + at, sizeof word);
+      return ((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0;
+    };
+    for (std::size_t at = 0; at + 8 < size; at += 8) {
+      if (hasZero(at)) return true;
+    }
+    return hasZero(size - 8);
+  }
   std::string_view RawParameter(const TRTFToken& token) const {
     // A word's digits end its token (or the blank after them does); only a "-" right after
     // them carries the parameter on.

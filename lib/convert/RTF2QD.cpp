@@ -352,15 +352,15 @@ void TRTF2QD::CharStateChanged(const TebRTFCharState& AOldState,
   }
 }
 
-void TRTF2QD::DocumentOutput(const std::string& AText, TOutputType AOutputType) {
-  DocumentText(AText, AOutputType);
-}
-
-void TRTF2QD::DocumentText(std::string_view AText, TOutputType AOutputType) {
+inline void TRTF2QD::DocumentText(std::string_view AText, TOutputType AOutputType) {
   if (FPendingHighSurrogate != 0) FlushPendingSurrogate();
   // The first text after a table ends it; bold markers alone do not.
   if (!FInTable && AOutputType != otFormat && FCurrentIsTable) NewParagraph();
   FCurrentSection->AddText(AText, AOutputType);
+}
+
+void TRTF2QD::DocumentOutput(const std::string& AText, TOutputType AOutputType) {
+  DocumentText(AText, AOutputType);
 }
 
 void TRTF2QD::DestinationControl(std::string_view AControl,

@@ -95,8 +95,9 @@ class TRTF2QD final : public TebRTFReader {
   std::unique_ptr<TRTFSectionItem> NewParagraphSection();
   void NewParagraph();
   void SetCurrentSection(std::unique_ptr<TRTFSectionItem> section, bool isTable);
-  // DocumentOutput for any text.
-  void DocumentText(std::string_view AText, TOutputType AOutputType);
+  // DocumentOutput for any text; inlined where the reader's runs arrive.
+  [[gnu::always_inline]] inline void DocumentText(std::string_view AText,
+                                                  TOutputType AOutputType);
   void AddCurrentSection();
   void SetSectionAlign(TAlignment align);
   void UnicodeCharacter(std::string_view AControlParam);
