@@ -140,47 +140,55 @@ std::size_t FindRTFGroupEnd(std::string_view rtf, std::size_t from, int depthLef
 }
 
 TRTFBullets FindRTFBullets(std::string_view rtf) {
-  TRTFBullets found;
-  const auto look = [&](std::size_t at) {
-    const std::string_view rest = rtf.substr(at);
-    if (!found.Bullet && rest.starts_with(kRTFBulletText)) found.Bullet = true;
-    if (!found.TabBullet && rest.starts_with(kRTFTabBulletText)) found.TabBullet = true;
-  };
-  std::size_t at = 0;
-#if defined(__SSE2__)
-  // Sixteen places at a time, each looked at closely only when it could start either text: a
-  // "?" six bytes on, or a "\" with a "t" ten bytes on (where both are common, seldom both).
   static_assert(kRTFBulletText.size() == 7 && kRTFTabBulletText.size() == 11);
-  const __m128i question = _mm_set1_epi8('?');
+  TRTFBullets found;
+  // The first text ends in the rare "?": its places are found by the library's search.
+  const char* const data = rtf.data();
+  for (std::size_t from = 6; from < rtf.size() && !found.Bullet;) {
+    const void* question = std::memchr(data + from, '?', rtf.size() - from);
+    if (question == nullptr) break;
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(question) - data);
+    found.Bullet = rtf.substr(at - 6).starts_with(kRTFBulletText);
+    from = at + 1;
+  }
+  // The second starts with a "\" that has a "t" ten bytes on (both common, seldom both).
+  std::size_t at = 0;
+  const auto look = [&](std::size_t place) {
+    return rtf.substr(place).starts_with(kRTFTabBulletText);
+  };
+#if defined(__SSE2__)
   const __m128i backslash = _mm_set1_epi8('\\');
   const __m128i t = _mm_set1_epi8('t');
-  const char* const data = rtf.data();
   const auto candidates = [&](std::size_t from) {
     const auto load = [data, from](std::size_t offset) {
       return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + offset));
     };
-    const __m128i bulletEnd = _mm_cmpeq_epi8(load(6), question);
-    const __m128i tabBulletEnds =
-        _mm_and_si128(_mm_cmpeq_epi8(load(0), backslash), _mm_cmpeq_epi8(load(10), t));
-    return _mm_or_si128(bulletEnd, tabBulletEnds);
+    return _mm_and_si128(_mm_cmpeq_epi8(load(0), backslash), _mm_cmpeq_epi8(load(10), t));
   };
   const auto lookAll = [&](std::size_t from, unsigned mask) {
-    for (; mask != 0; mask &= mask - 1) look(from + static_cast<std::size_t>(std::countr_zero(mask)));
-    return found.Bullet && found.TabBullet;
+    for (; mask != 0; mask &= mask - 1) {
+      if (look(from + static_cast<std::size_t>(std::countr_zero(mask)))) return true;
+    }
+    return false;
   };
-  // Two blocks a round, looked into only when either has a place (seldom).
+  // Two blocks a round, looked into only when either has a place.
   for (; at + 10 + 32 <= rtf.size(); at += 32) {
     const __m128i first = candidates(at);
     const __m128i second = candidates(at + 16);
     if (_mm_movemask_epi8(_mm_or_si128(first, second)) == 0) continue;
-    if (lookAll(at, static_cast<unsigned>(_mm_movemask_epi8(first)))) return found;
-    if (lookAll(at + 16, static_cast<unsigned>(_mm_movemask_epi8(second)))) return found;
-  }
-  for (; at + 10 + 16 <= rtf.size(); at += 16) {
-    if (lookAll(at, static_cast<unsigned>(_mm_movemask_epi8(candidates(at))))) return found;
+    if (lookAll(at, static_cast<unsigned>(_mm_movemask_epi8(first))) ||
+        lookAll(at + 16, static_cast<unsigned>(_mm_movemask_epi8(second)))) {
+      found.TabBullet = true;
+      return found;
+    }
   }
 #endif
-  for (; at < rtf.size(); ++at) look(at);
+  for (; at < rtf.size(); ++at) {
+    if (look(at)) {
+      found.TabBullet = true;
+      break;
+    }
+  }
   return found;
 }
 
