@@ -484,15 +484,15 @@ inline void TebRTFReader::DispatchControl(std::string_view AControl,
   if (FSkipCharsOrRTFControls > 0) --FSkipCharsOrRTFControls;
 }
 
-void TebRTFReader::BuiltInControl(std::string_view AControl,
-                                  std::string_view AControlParam) {
+inline void TebRTFReader::BuiltInControl(std::string_view AControl,
+                                         std::string_view AControlParam) {
   const bool isSymbol = AControl.size() == 1 && AControlParam.empty() &&
                         !IsRTFWord(AControl, "*") && !IsRTFWord(AControl, "'") &&
                         !IsRTFReaderLetter(AControl[0]);
   if (isSymbol) {
     const char symbol = AControl[0];
     if (symbol == '\r' || symbol == '\n') {
-      DispatchControl("par", "");
+      DispatchLineBreakPar();
       return;
     }
     if (symbol == '-' || symbol == '\\' || symbol == '{' || symbol == '}') FBuffer = AControl;
@@ -512,13 +512,16 @@ void TebRTFReader::BuiltInControl(std::string_view AControl,
   }
 }
 
-// The words that stand for text, looked up by their length first.
-bool TebRTFReader::BuiltInTextControl(std::string_view AControl,
-                                      std::string_view AControlParam) {
+inline bool TebRTFReader::BuiltInTextControl(std::string_view AControl,
+                                             std::string_view AControlParam) {
   static constexpr TRTFWordStarts kTextWords{
       "'",      "par",     "tab",     "line",      "page",     "emdash", "endash",
       "lquote", "rquote",  "emspace", "enspace",   "ldblquote", "rdblquote"};
-  if (!kTextWords.MayHold(AControl)) return false;
+  return kTextWords.MayHold(AControl) && BuiltInTextWord(AControl, AControlParam);
+}
+
+// The words that stand for text, looked up by their length first.
+bool TebRTFReader::BuiltInTextWord(std::string_view AControl, std::string_view AControlParam) {
   switch (AControl.size()) {
     case 1:
       if (!IsRTFWord(AControl, "'")) return false;
@@ -562,13 +565,17 @@ bool TebRTFReader::BuiltInTextControl(std::string_view AControl,
   }
 }
 
-bool TebRTFReader::IsSkippedGroup(std::string_view word) const {
+inline bool TebRTFReader::IsSkippedGroup(std::string_view word) const {
   if (word.size() < FSkippedGroupStarts.size()) {
     const char first = word.empty() ? '\0' : word[0];
     const char lowerFirst = first >= 'A' && first <= 'Z' ? static_cast<char>(first - 'A' + 'a')
                                                          : first;
     if ((FSkippedGroupStarts[word.size()] & SkippedGroupStartBit(lowerFirst)) == 0) return false;
   }
+  return IsSkippedGroupWord(word);
+}
+
+bool TebRTFReader::IsSkippedGroupWord(std::string_view word) const {
   // Control words are short: lower-cased on the stack, not in a new string.
   char lower[32];
   if (word.size() > sizeof lower) {
@@ -581,6 +588,9 @@ bool TebRTFReader::IsSkippedGroup(std::string_view word) const {
   return std::binary_search(FSkippedGroups.begin(), FSkippedGroups.end(),
                             std::string_view(lower, word.size()), std::less<>());
 }
+
+// "\" before a line break.
+void TebRTFReader::DispatchLineBreakPar() { DispatchControl("par", ""); }
 
 void TebRTFReader::EnterIgnoredDestination() {
   FRTFDestination = rtfOther;

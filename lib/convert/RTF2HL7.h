@@ -175,10 +175,16 @@ class TebRTFReader {
   [[gnu::always_inline]] inline void DispatchOpeningControl(std::string_view AControl,
                                                            std::string_view AControlParam,
                                                            bool endedByBackslash);
-  void BuiltInControl(std::string_view AControl, std::string_view AControlParam);
+  // These three inlined into the dispatch, their searches not.
+  [[gnu::always_inline]] inline void BuiltInControl(std::string_view AControl,
+                                                    std::string_view AControlParam);
+  void DispatchLineBreakPar();
   // True when the word was one that stands for text and was written.
-  bool BuiltInTextControl(std::string_view AControl, std::string_view AControlParam);
-  bool IsSkippedGroup(std::string_view word) const;
+  [[gnu::always_inline]] inline bool BuiltInTextControl(std::string_view AControl,
+                                                        std::string_view AControlParam);
+  bool BuiltInTextWord(std::string_view AControl, std::string_view AControlParam);
+  [[gnu::always_inline]] inline bool IsSkippedGroup(std::string_view word) const;
+  bool IsSkippedGroupWord(std::string_view word) const;
   void EnterIgnoredDestination();
   // After `token`, the word that opened a skipped group: the group passed by when it may be.
   void PassSkippedGroup(const TRTFToken& token);
