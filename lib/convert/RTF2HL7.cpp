@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -38,8 +40,6 @@ constexpr const char* kRTFReaderSkipSeparators = " ;,:|";
 const std::string kRTFReaderParText = "\r\n";
 const std::string kRTFReaderPageText = "\r\n\r\n";
 
-// Text runs up to this long are searched for NUL byte by byte.
-constexpr std::size_t kRTFReaderShortScan = 32;
 
 bool IsRTFReaderLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -70,37 +70,125 @@ bool PrepareRTFText(std::string_view rtf, std::string& prepared) {
   return true;
 }
 
-}  // namespace
-
-TRTFBullets FindRTFBullets(std::string_view rtf) {
-  TRTFBullets found;
-  const auto look = [&](std::size_t at) {
-    const std::string_view rest = rtf.substr(at);
-    if (!found.Bullet && rest.starts_with(kRTFBulletText)) found.Bullet = true;
-    if (!found.TabBullet && rest.starts_with(kRTFTabBulletText)) found.TabBullet = true;
-  };
-  std::size_t at = 0;
-#if defined(__SSE2__)
-  // Sixteen places at a time, each looked at closely only when it could start either text: a
-  // "?" six bytes on, or a "\" with a "t" ten bytes on (where both are common, seldom both).
-  static_assert(kRTFBulletText.size() == 7 && kRTFTabBulletText.size() == 11);
-  const __m128i question = _mm_set1_epi8('?');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  const __m128i t = _mm_set1_epi8('t');
+// The offset of the first "{", "}" or "\\" at or after `from`, or the size of the text.
+std::size_t NextRTFGroupByte(std::string_view rtf, std::size_t from) {
   const char* const data = rtf.data();
-  for (; at + 10 + 16 <= rtf.size(); at += 16) {
-    const auto load = [data, at](std::size_t offset) {
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + offset));
-    };
-    const __m128i bulletEnd = _mm_cmpeq_epi8(load(6), question);
-    const __m128i tabBulletEnds =
-        _mm_and_si128(_mm_cmpeq_epi8(load(0), backslash), _mm_cmpeq_epi8(load(10), t));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(bulletEnd, tabBulletEnds)));
-    for (; mask != 0; mask &= mask - 1) look(at + static_cast<std::size_t>(std::countr_zero(mask)));
-    if (found.Bullet && found.TabBullet) return found;
+#if defined(__SSE2__)
+  const __m128i open = _mm_set1_epi8('{');
+  const __m128i close = _mm_set1_epi8('}');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  for (; from + 16 <= rtf.size(); from += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+    const __m128i found = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(block, open), _mm_cmpeq_epi8(block, close)),
+        _mm_cmpeq_epi8(block, backslash));
+    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(found)); mask != 0) {
+      return from + static_cast<std::size_t>(std::countr_zero(mask));
+    }
   }
 #endif
-  for (; at < rtf.size(); ++at) look(at);
+  for (; from < rtf.size(); ++from) {
+    if (data[from] == '{' || data[from] == '}' || data[from] == '\\') return from;
+  }
+  return rtf.size();
+}
+
+}  // namespace
+
+std::size_t FindRTFGroupEnd(std::string_view rtf, std::size_t from, int depthLeft,
+                            std::initializer_list<std::string_view> stopWords) {
+  constexpr std::size_t npos = std::string_view::npos;
+  int depth = 0;
+  for (std::size_t at = NextRTFGroupByte(rtf, from); at < rtf.size();
+       at = NextRTFGroupByte(rtf, at)) {
+    switch (rtf[at]) {
+      case '{':
+        if (++depth > depthLeft) return npos;
+        ++at;
+        continue;
+      case '}':
+        if (depth == 0) return at;
+        --depth;
+        ++at;
+        continue;
+      default:
+        break;
+    }
+    // A control: a symbol takes the byte after the backslash, a word its letters (as many as
+    // the tokens take; more letters are text), whatever follows them is text.
+    if (at + 1 >= rtf.size()) return npos;
+    const char next = rtf[at + 1];
+    if (next == '\'') return npos;
+    if (!IsRTFReaderLetter(next)) {
+      at += 2;
+      continue;
+    }
+    const std::size_t start = at + 1;
+    std::size_t end = start;
+    while (end < rtf.size() && end - start < kRTFMaxControlWordLetters &&
+           IsRTFReaderLetter(rtf[end])) {
+      ++end;
+    }
+    const std::string_view word = rtf.substr(start, end - start);
+    if (word == "bin") return npos;
+    for (std::string_view stop : stopWords) {
+      if (word == stop) return npos;
+    }
+    at = end;
+  }
+  return npos;
+}
+
+TRTFBullets FindRTFBullets(std::string_view rtf) {
+  static_assert(kRTFBulletText.size() == 7 && kRTFTabBulletText.size() == 11);
+  TRTFBullets found;
+  // The first text ends in the rare "?": its places are found by the library's search.
+  const char* const data = rtf.data();
+  for (std::size_t from = 6; from < rtf.size() && !found.Bullet;) {
+    const void* question = std::memchr(data + from, '?', rtf.size() - from);
+    if (question == nullptr) break;
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(question) - data);
+    found.Bullet = rtf.substr(at - 6).starts_with(kRTFBulletText);
+    from = at + 1;
+  }
+  // The second starts with a "\" that has a "t" ten bytes on (both common, seldom both).
+  std::size_t at = 0;
+  const auto look = [&](std::size_t place) {
+    return rtf.substr(place).starts_with(kRTFTabBulletText);
+  };
+#if defined(__SSE2__)
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i t = _mm_set1_epi8('t');
+  const auto candidates = [&](std::size_t from) {
+    const auto load = [data, from](std::size_t offset) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + offset));
+    };
+    return _mm_and_si128(_mm_cmpeq_epi8(load(0), backslash), _mm_cmpeq_epi8(load(10), t));
+  };
+  const auto lookAll = [&](std::size_t from, unsigned mask) {
+    for (; mask != 0; mask &= mask - 1) {
+      if (look(from + static_cast<std::size_t>(std::countr_zero(mask)))) return true;
+    }
+    return false;
+  };
+  // Two blocks a round, looked into only when either has a place.
+  for (; at + 10 + 32 <= rtf.size(); at += 32) {
+    const __m128i first = candidates(at);
+    const __m128i second = candidates(at + 16);
+    if (_mm_movemask_epi8(_mm_or_si128(first, second)) == 0) continue;
+    if (lookAll(at, static_cast<unsigned>(_mm_movemask_epi8(first))) ||
+        lookAll(at + 16, static_cast<unsigned>(_mm_movemask_epi8(second)))) {
+      found.TabBullet = true;
+      return found;
+    }
+  }
+#endif
+  for (; at < rtf.size(); ++at) {
+    if (look(at)) {
+      found.TabBullet = true;
+      break;
+    }
+  }
   return found;
 }
 
@@ -174,14 +262,19 @@ void TebRTFReader::ParseRTF(std::string_view ARTF) {
   FSkipCharsOrRTFControls = 0;
   FCharStateStack.clear();
   FBuffer.clear();
+  FPending = {};
   FResumeAt = 0;
   FNextControlAsText = false;
   // The caller's text is read in place unless it has to be rewritten.
   FPrepared.clear();
   FRTFString = PrepareRTFText(ARTF, FPrepared) ? std::string_view(FPrepared) : ARTF;
+  FEnteredSkippedGroup = false;
+  FSkipTo = 0;
   TRTFTokenizer tokenizer(FRTFString);
+  std::size_t tokenizerStart = 0;  // where in the text the tokenizer's source starts
   TRTFToken token;
   while (tokenizer.Next(token)) {
+    token.Offset += tokenizerStart;
     if (token.Offset + token.Length <= FResumeAt) continue;
     if (token.Offset < FResumeAt) {
       // Only a text run can straddle the resume point.
@@ -191,11 +284,36 @@ void TebRTFReader::ParseRTF(std::string_view ARTF) {
       continue;
     }
     HandleToken(token);
+    if (FSkipTo != 0) {
+      // A skipped group's content passed by: its closing brace is the next token.
+      tokenizerStart = FSkipTo;
+      tokenizer = TRTFTokenizer(FRTFString.substr(tokenizerStart));
+      FSkipTo = 0;
+    }
   }
   FlushBuffer();
 }
 
-void TebRTFReader::HandleToken(const TRTFToken& token) {
+void TebRTFReader::PassSkippedGroup(const TRTFToken& token) {
+  FEnteredSkippedGroup = false;
+  // A word outside any group leaves the rest of the document ignored.
+  if (FGroupCount == 0 || !SkipsIgnoredGroups()) return;
+  std::size_t from = token.Offset + token.Length;
+  if (FNextControlAsText) {
+    // The control after the word is text of the group, as far as its token goes.
+    TRTFTokenizer next(FRTFString.substr(from));
+    TRTFToken control;
+    if (!next.Next(control)) return;
+    from += control.Length;
+  }
+  const std::size_t end = FindRTFGroupEnd(FRTFString, from, kRTFMaxGroupDepth - FGroupCount,
+                                          {"propname", "title", "author", "proptype", "staticval"});
+  if (end == std::string_view::npos) return;
+  FSkipTo = end;
+  FNextControlAsText = false;
+}
+
+inline void TebRTFReader::HandleToken(const TRTFToken& token) {
   const bool controlAsText = FNextControlAsText;
   FNextControlAsText = false;
   switch (token.Kind) {
@@ -234,6 +352,7 @@ void TebRTFReader::HandleToken(const TRTFToken& token) {
       // A length past the integer range raises the conversion error.
       if (token.Overflow) StrToInt(RawParameter(token));
       DispatchControl("bin", std::to_string(token.Parameter));
+      FEnteredSkippedGroup = false;
       return;
     case TRTFTokenKind::ControlSymbol:
       if (token.Text.empty()) return;
@@ -245,6 +364,7 @@ void TebRTFReader::HandleToken(const TRTFToken& token) {
       DispatchOpeningControl(token.Text,
                              token.HasParameter ? RawParameter(token) : std::string_view(),
                              token.Delimiter == '\\');
+      if (FEnteredSkippedGroup) PassSkippedGroup(token);
       return;
     default:
       return;
@@ -254,7 +374,7 @@ void TebRTFReader::HandleToken(const TRTFToken& token) {
 // A word that opens an ignored destination leaves the reader in plain text, so when "\" ended it
 // the control after it is read as text: "{\*\fldinst MERGEFIELD Name}" gives the destination
 // text "fldinst MERGEFIELD Name".
-void TebRTFReader::DispatchOpeningControl(std::string_view AControl,
+inline void TebRTFReader::DispatchOpeningControl(std::string_view AControl,
                                           std::string_view AControlParam,
                                           bool endedByBackslash) {
   FOpenedDestination = false;
@@ -263,12 +383,12 @@ void TebRTFReader::DispatchOpeningControl(std::string_view AControl,
   FOpenedDestination = false;
 }
 
-// The parameter as written, so that one past the integer range reaches the handlers unclamped.
-std::string_view TebRTFReader::RawParameter(const TRTFToken& token) const {
+// The parameter as written, so that one past the integer range reaches the handlers unclamped:
+// that of "\bin", or of a word whose digits a "-" carries on, as far as the digits and signs
+// that follow.
+std::string_view TebRTFReader::RawParameterCarriedOn(const TRTFToken& token) const {
   const std::size_t letters = token.Kind == TRTFTokenKind::Binary ? 3 : token.Text.size();
   const std::size_t start = token.Offset + 1 + letters;
-  // A word's digits end its token (or the blank after them does); only a "-" right after them
-  // carries the parameter on, as far as the digits and signs that follow.
   std::size_t end = token.Kind == TRTFTokenKind::Binary
                         ? start
                         : token.Offset + token.Length - (token.Delimiter == ' ' ? 1 : 0);
@@ -282,7 +402,9 @@ std::string_view TebRTFReader::RawParameter(const TRTFToken& token) const {
   return FRTFString.substr(start, end - start);
 }
 
-void TebRTFReader::HandleTextRun(std::string_view text) {
+// A run that joins others in the buffer.
+void TebRTFReader::BufferTextRun(std::string_view text) {
+  TakePending();
   std::size_t pos = 0;
   while (pos < text.size()) {
     if (FSkipCharsOrRTFControls == 0 && text[pos] != '\0') {
@@ -290,7 +412,7 @@ void TebRTFReader::HandleTextRun(std::string_view text) {
       if (FBuffer.size() >= kRTFReaderRunLength) FlushBuffer();
       std::size_t end = std::min(text.size(), pos + (kRTFReaderRunLength - FBuffer.size()));
       // Runs between controls are mostly short, for which a plain scan beats the call.
-      if (end - pos <= kRTFReaderShortScan) {
+      if (end - pos <= kShortScan) {
         for (std::size_t at = pos; at < end; ++at) {
           if (text[at] == '\0') {
             end = at;
@@ -323,14 +445,24 @@ void TebRTFReader::AppendToBuffer(std::string_view character) {
   FBuffer.append(character);
 }
 
-void TebRTFReader::FlushBuffer() {
-  if (FBuffer.empty()) return;
+void TebRTFReader::TakePending() {
+  if (FPending.empty()) return;
+  FBuffer.assign(FPending);
+  FPending = {};
+}
+
+void TebRTFReader::DeliverBuffer() {
   // No operation writes into the buffer while its run is delivered.
+  if (!FPending.empty()) {
+    BufferOutput(FPending);
+    FPending = {};
+    return;
+  }
   BufferOutput(FBuffer);
   FBuffer.clear();
 }
 
-void TebRTFReader::BufferOutput(const std::string& AText) { OutputText(AText, otText); }
+void TebRTFReader::BufferOutput(std::string_view AText) { OutputText(std::string(AText), otText); }
 
 void TebRTFReader::OutputText(const std::string& AText, TOutputType AOutputType) {
   BeforeOutput(AText, AOutputType);
@@ -340,7 +472,7 @@ void TebRTFReader::OutputText(const std::string& AText, TOutputType AOutputType)
 
 void TebRTFReader::SkipCharsAfterUnicode(int N) { FSkipCharsOrRTFControls = N + 1; }
 
-void TebRTFReader::DispatchControl(std::string_view AControl,
+inline void TebRTFReader::DispatchControl(std::string_view AControl,
                                    std::string_view AControlParam) {
   if (FSkipCharsOrRTFControls == 0) {
     if (FRTFDestination == rtfDocument) {
@@ -352,15 +484,15 @@ void TebRTFReader::DispatchControl(std::string_view AControl,
   if (FSkipCharsOrRTFControls > 0) --FSkipCharsOrRTFControls;
 }
 
-void TebRTFReader::BuiltInControl(std::string_view AControl,
-                                  std::string_view AControlParam) {
+inline void TebRTFReader::BuiltInControl(std::string_view AControl,
+                                         std::string_view AControlParam) {
   const bool isSymbol = AControl.size() == 1 && AControlParam.empty() &&
                         !IsRTFWord(AControl, "*") && !IsRTFWord(AControl, "'") &&
                         !IsRTFReaderLetter(AControl[0]);
   if (isSymbol) {
     const char symbol = AControl[0];
     if (symbol == '\r' || symbol == '\n') {
-      DispatchControl("par", "");
+      DispatchLineBreakPar();
       return;
     }
     if (symbol == '-' || symbol == '\\' || symbol == '{' || symbol == '}') FBuffer = AControl;
@@ -370,16 +502,26 @@ void TebRTFReader::BuiltInControl(std::string_view AControl,
   }
   if (BuiltInTextControl(AControl, AControlParam)) return;
   if (IsRTFWord(AControl, "*") || IsRTFWord(AControl, "info") ||
-      IsRTFWord(AControl, "annotation") || IsSkippedGroup(AControl)) {
+      IsRTFWord(AControl, "annotation")) {
     EnterIgnoredDestination();
+  } else if (IsSkippedGroup(AControl)) {
+    EnterIgnoredDestination();
+    FEnteredSkippedGroup = true;
   } else if (IsRTFWord(AControl, "b") || IsRTFWord(AControl, "i") || IsRTFWord(AControl, "plain")) {
     ChangeCharState(AControl, AControlParam);
   }
 }
 
+inline bool TebRTFReader::BuiltInTextControl(std::string_view AControl,
+                                             std::string_view AControlParam) {
+  static constexpr TRTFWordStarts kTextWords{
+      "'",      "par",     "tab",     "line",      "page",     "emdash", "endash",
+      "lquote", "rquote",  "emspace", "enspace",   "ldblquote", "rdblquote"};
+  return kTextWords.MayHold(AControl) && BuiltInTextWord(AControl, AControlParam);
+}
+
 // The words that stand for text, looked up by their length first.
-bool TebRTFReader::BuiltInTextControl(std::string_view AControl,
-                                      std::string_view AControlParam) {
+bool TebRTFReader::BuiltInTextWord(std::string_view AControl, std::string_view AControlParam) {
   switch (AControl.size()) {
     case 1:
       if (!IsRTFWord(AControl, "'")) return false;
@@ -423,13 +565,17 @@ bool TebRTFReader::BuiltInTextControl(std::string_view AControl,
   }
 }
 
-bool TebRTFReader::IsSkippedGroup(std::string_view word) const {
+inline bool TebRTFReader::IsSkippedGroup(std::string_view word) const {
   if (word.size() < FSkippedGroupStarts.size()) {
     const char first = word.empty() ? '\0' : word[0];
     const char lowerFirst = first >= 'A' && first <= 'Z' ? static_cast<char>(first - 'A' + 'a')
                                                          : first;
     if ((FSkippedGroupStarts[word.size()] & SkippedGroupStartBit(lowerFirst)) == 0) return false;
   }
+  return IsSkippedGroupWord(word);
+}
+
+bool TebRTFReader::IsSkippedGroupWord(std::string_view word) const {
   // Control words are short: lower-cased on the stack, not in a new string.
   char lower[32];
   if (word.size() > sizeof lower) {
@@ -442,6 +588,9 @@ bool TebRTFReader::IsSkippedGroup(std::string_view word) const {
   return std::binary_search(FSkippedGroups.begin(), FSkippedGroups.end(),
                             std::string_view(lower, word.size()), std::less<>());
 }
+
+// "\" before a line break.
+void TebRTFReader::DispatchLineBreakPar() { DispatchControl("par", ""); }
 
 void TebRTFReader::EnterIgnoredDestination() {
   FRTFDestination = rtfOther;

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +59,9 @@ struct TRTFReaderSettings {
   static TRTFReaderSettings FromFramework();
 };
 
+// The length of the text runs the reader delivers.
+inline constexpr std::size_t kRTFReaderRunLength = 512;
+
 // Reads RTF and hands text, controls and groups to the virtual operations; builds nothing itself.
 class TebRTFReader {
  public:
@@ -77,8 +82,9 @@ class TebRTFReader {
   void SetPerformCharSubstitutions(bool value) { FPerformCharSubstitutions = value; }
 
  protected:
-  // Runs of text arrive here, at most kRTFReaderRunLength characters each and split anywhere.
-  virtual void BufferOutput(const std::string& AText);
+  // Runs of text arrive here, at most kRTFReaderRunLength characters each and split anywhere;
+  // the text lasts for the call only.
+  virtual void BufferOutput(std::string_view AText);
   virtual void BeforeOutput(const std::string& AText, TOutputType AOutputType) {}
   // True when the derived reader handled the control itself.
   virtual bool HandleControl(std::string_view AControl, std::string_view AControlParam) {
@@ -93,6 +99,11 @@ class TebRTFReader {
   virtual void DestinationControl(std::string_view AControl, std::string_view AControlParam) {}
   virtual void DestinationChanged(bool AEntered) {}
   virtual void GroupLevelChanged(int ALevel) {}
+  // True when the group of a skipped word (the font table, a picture...) may be passed by whole:
+  // when the destination operations would do nothing with its content, as it holds no word
+  // that names a document property. Its braces and nesting are read as the tokens would be;
+  // binary data and hexadecimal escapes in it have it read token by token.
+  virtual bool SkipsIgnoredGroups() const { return false; }
 
   // BeforeOutput, then DestinationOutput inside an ignored destination or DocumentOutput.
   void OutputText(const std::string& AText, TOutputType AOutputType);
@@ -104,23 +115,86 @@ class TebRTFReader {
   TebBoldState FBoldState = ftbsNone;
 
  private:
-  void HandleToken(const TRTFToken& token);
-  void HandleTextRun(std::string_view text);
-  std::string_view RawParameter(const TRTFToken& token) const;
+  // Inlined into the loop over the tokens, as are the steps of the dispatch of a control: most
+  // of a letter's tokens take no more than them.
+  [[gnu::always_inline]] inline void HandleToken(const TRTFToken& token);
+  void HandleTextRun(std::string_view text) {
+    // The common run: nothing buffered or to be skipped, no NUL, no longer than a run; kept
+    // where it stands until the next flush.
+    if (FPending.empty() && FBuffer.empty() && FSkipCharsOrRTFControls == 0 &&
+        text.size() <= kRTFReaderRunLength && !HasNulByte(text)) {
+      FPending = text;
+      return;
+    }
+    BufferTextRun(text);
+  }
+  void BufferTextRun(std::string_view text);
+  // Runs between controls are mostly short (at most kShortScan bytes), for which eight bytes at
+  // a time beat the call (the last eight overlap those before them).
+  static constexpr std::size_t kShortScan = 32;
+  static bool HasNulByte(std::string_view text) {
+    const std::size_t size = text.size();
+    if (size > kShortScan) return std::memchr(text.data(), '\0', size) != nullptr;
+    const char* const data = text.data();
+    if (size < 8) {
+      for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == '\0') return true;
+      }
+      return false;
+    }
+    const auto hasZero = [data](std::size_t at) {
+      std::uint64_t word;
+      std::memcpy(&word, data + at, sizeof word);
+      return ((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0;
+    };
+    for (std::size_t at = 0; at + 8 < size; at += 8) {
+      if (hasZero(at)) return true;
+    }
+    return hasZero(size - 8);
+  }
+  std::string_view RawParameter(const TRTFToken& token) const {
+    // A word's digits end its token (or the blank after them does); only a "-" right after
+    // them carries the parameter on.
+    if (token.Kind == TRTFTokenKind::ControlWord && token.Delimiter != '-') {
+      const std::size_t start = token.Offset + 1 + token.Text.size();
+      const std::size_t end = token.Offset + token.Length - (token.Delimiter == ' ' ? 1 : 0);
+      return FRTFString.substr(start, end - start);
+    }
+    return RawParameterCarriedOn(token);
+  }
+  std::string_view RawParameterCarriedOn(const TRTFToken& token) const;
   void AppendToBuffer(std::string_view character);
-  void FlushBuffer();
-  void DispatchControl(std::string_view AControl, std::string_view AControlParam);
-  void DispatchOpeningControl(std::string_view AControl, std::string_view AControlParam,
-                              bool endedByBackslash);
-  void BuiltInControl(std::string_view AControl, std::string_view AControlParam);
+  // The pending run copied into the buffer, before anything is added to it.
+  void TakePending();
+  void FlushBuffer() {
+    if (!FPending.empty() || !FBuffer.empty()) DeliverBuffer();
+  }
+  void DeliverBuffer();
+  [[gnu::always_inline]] inline void DispatchControl(std::string_view AControl,
+                                                    std::string_view AControlParam);
+  [[gnu::always_inline]] inline void DispatchOpeningControl(std::string_view AControl,
+                                                           std::string_view AControlParam,
+                                                           bool endedByBackslash);
+  // These three inlined into the dispatch, their searches not.
+  [[gnu::always_inline]] inline void BuiltInControl(std::string_view AControl,
+                                                    std::string_view AControlParam);
+  void DispatchLineBreakPar();
   // True when the word was one that stands for text and was written.
-  bool BuiltInTextControl(std::string_view AControl, std::string_view AControlParam);
-  bool IsSkippedGroup(std::string_view word) const;
+  [[gnu::always_inline]] inline bool BuiltInTextControl(std::string_view AControl,
+                                                        std::string_view AControlParam);
+  bool BuiltInTextWord(std::string_view AControl, std::string_view AControlParam);
+  [[gnu::always_inline]] inline bool IsSkippedGroup(std::string_view word) const;
+  bool IsSkippedGroupWord(std::string_view word) const;
   void EnterIgnoredDestination();
+  // After `token`, the word that opened a skipped group: the group passed by when it may be.
+  void PassSkippedGroup(const TRTFToken& token);
   void ChangeCharState(std::string_view AControl, std::string_view AControlParam);
 
   // Keeps its capacity from run to run.
   std::string FBuffer;
+  // A run taken as it stands in the source while nothing else is buffered (FBuffer is empty
+  // then): most runs reach BufferOutput without being copied.
+  std::string_view FPending;
   std::string_view FRTFString;
   std::string FPrepared;
   int FGroupCount = 0;
@@ -141,6 +215,35 @@ class TebRTFReader {
   // control is read as text.
   bool FNextControlAsText = false;
   bool FOpenedDestination = false;
+  // The control just dispatched was a skipped word.
+  bool FEnteredSkippedGroup = false;
+  // Where reading goes on after a skipped group's content (its closing brace); 0 for none.
+  std::size_t FSkipTo = 0;
+};
+
+// Where the group that `from` lies in closes (the offset of its "}"), found as the tokens would
+// find it, or npos when the group holds a "\bin", a hexadecimal escape or one of `stopWords`,
+// nests more than `depthLeft` groups deep or does not close.
+std::size_t FindRTFGroupEnd(std::string_view rtf, std::size_t from, int depthLeft,
+                            std::initializer_list<std::string_view> stopWords);
+
+// The lengths and first characters of a handler's words: most other words are told apart from
+// all of them with one test, before the handler looks for the word itself.
+class TRTFWordStarts {
+ public:
+  constexpr TRTFWordStarts(std::initializer_list<std::string_view> words) {
+    for (std::string_view word : words) FBits[word.size()] |= Bit(word[0]);
+  }
+  // False when `word` is none of the words.
+  bool MayHold(std::string_view word) const {
+    return !word.empty() && word.size() < FBits.size() && (FBits[word.size()] & Bit(word[0])) != 0;
+  }
+
+ private:
+  static constexpr std::uint32_t Bit(char c) {
+    return c >= 'a' && c <= 'z' ? 1u << (c - 'a') : 1u << 26;
+  }
+  std::array<std::uint32_t, 16> FBits{};
 };
 
 // `word` is exactly `expected`, compared inline: the handlers test every control word against
@@ -161,8 +264,5 @@ struct TRTFBullets {
 };
 // Which of the two the text holds (exactly as written), in one pass.
 TRTFBullets FindRTFBullets(std::string_view rtf);
-
-// The length of the text runs the reader delivers.
-inline constexpr std::size_t kRTFReaderRunLength = 512;
 
 }  // namespace halyard::rtf2hl7

@@ -48,6 +48,11 @@ enum class TQDControl {
 };
 
 TQDControl QDControlOf(std::string_view word) {
+  static constexpr TRTFWordStarts kWords{
+      "u",    "'",     "uc",    "qr",    "ql",     "qj",      "qd",         "qc",
+      "tx",   "par",   "row",   "tab",   "line",   "pard",    "cell",       "field",
+      "trowd", "intbl", "endash", "lastrow", "annotation", "specialtab"};
+  if (!kWords.MayHold(word)) return TQDControl::Other;
   switch (word.size()) {
     case 1:
       if (IsRTFWord(word, "u")) return TQDControl::U;
@@ -166,7 +171,7 @@ std::string TRTF2QD::Convert(std::string_view ARTF) {
   FRTFSectionList.Clear();
   FCurrentTabs = MakeRef<TTabManager>(FLineWidth);
   FParams.clear();
-  FCurrentSection = NewParagraphSection();
+  SetCurrentSection(NewParagraphSection(), false);
   FLastParamName.clear();
   FLastWPParam.clear();
   FlastWPParamCounter = 0;
@@ -211,8 +216,13 @@ std::unique_ptr<TRTFSectionItem> TRTF2QD::NewParagraphSection() {
 
 void TRTF2QD::NewParagraph() {
   AddCurrentSection();
-  FCurrentSection = NewParagraphSection();
+  SetCurrentSection(NewParagraphSection(), false);
   FCurrentSection->SetAlign(FAlign);
+}
+
+void TRTF2QD::SetCurrentSection(std::unique_ptr<TRTFSectionItem> section, bool isTable) {
+  FCurrentSection = std::move(section);
+  FCurrentIsTable = isTable;
 }
 
 void TRTF2QD::SetSectionAlign(TAlignment align) {
@@ -251,10 +261,11 @@ bool TRTF2QD::HandleControl(std::string_view AControl, std::string_view AControl
       return true;
     case TQDControl::TRowD:
       if (FInTable) return true;
-      if (FCurrentSection->GetRTFType() != rtfTable) {
+      if (!FCurrentIsTable) {
         AddCurrentSection();
-        FCurrentSection =
-            FRTFSectionList.MakeSection<TRTFTable>(FRTFSectionList.LineLength(), FLineWidth);
+        SetCurrentSection(
+            FRTFSectionList.MakeSection<TRTFTable>(FRTFSectionList.LineLength(), FLineWidth),
+            true);
         FCurrentSection->SetAlign(FAlign);
       }
       FInTable = true;
@@ -341,13 +352,15 @@ void TRTF2QD::CharStateChanged(const TebRTFCharState& AOldState,
   }
 }
 
-void TRTF2QD::DocumentOutput(const std::string& AText, TOutputType AOutputType) {
-  FlushPendingSurrogate();
+inline void TRTF2QD::DocumentText(std::string_view AText, TOutputType AOutputType) {
+  if (FPendingHighSurrogate != 0) FlushPendingSurrogate();
   // The first text after a table ends it; bold markers alone do not.
-  if (!FInTable && AOutputType != otFormat && FCurrentSection->GetRTFType() == rtfTable) {
-    NewParagraph();
-  }
+  if (!FInTable && AOutputType != otFormat && FCurrentIsTable) NewParagraph();
   FCurrentSection->AddText(AText, AOutputType);
+}
+
+void TRTF2QD::DocumentOutput(const std::string& AText, TOutputType AOutputType) {
+  DocumentText(AText, AOutputType);
 }
 
 void TRTF2QD::DestinationControl(std::string_view AControl,
@@ -415,10 +428,16 @@ void TRTF2QD::DestinationChanged(bool AEntered) {
   FlastWPParamCounter = 0;
 }
 
-void TRTF2QD::BufferOutput(const std::string& AText) {
-  BeforeOutput(AText, otText);
-  if (Destination() == rtfOther) DestinationOutput(AText);
-  else DocumentOutput(AText, otText);
+void TRTF2QD::BufferOutput(std::string_view AText) {
+  // Document text outside a field goes to the section as it is.
+  if (FCurrentField || Destination() == rtfOther) {
+    const std::string text(AText);
+    BeforeOutput(text, otText);
+    if (Destination() == rtfOther) DestinationOutput(text);
+    else DocumentOutput(text, otText);
+    return;
+  }
+  DocumentText(AText, otText);
 }
 
 void TRTF2QD::BeforeOutput(const std::string& AText, TOutputType AOutputType) {

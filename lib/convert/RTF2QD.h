@@ -76,7 +76,7 @@ class TRTF2QD final : public TebRTFReader {
  protected:
   // The reader's own order (BeforeOutput, then the destination's or the document's output) with
   // the calls made directly: most of a letter comes this way.
-  void BufferOutput(const std::string& AText) override;
+  void BufferOutput(std::string_view AText) override;
   void BeforeOutput(const std::string& AText, TOutputType AOutputType) override;
   bool HandleControl(std::string_view AControl, std::string_view AControlParam) override;
   void CharStateChanged(const TebRTFCharState& AOldState,
@@ -86,12 +86,18 @@ class TRTF2QD final : public TebRTFReader {
   void DestinationControl(std::string_view AControl, std::string_view AControlParam) override;
   void DestinationChanged(bool AEntered) override;
   void GroupLevelChanged(int ALevel) override;
+  // Outside fields and property values, the content of a skipped group changes nothing.
+  bool SkipsIgnoredGroups() const override { return !FCurrentField && FParamState == psNone; }
 
  private:
   int ParagraphLineLength() const;
   bool HasTableSections() const;
   std::unique_ptr<TRTFSectionItem> NewParagraphSection();
   void NewParagraph();
+  void SetCurrentSection(std::unique_ptr<TRTFSectionItem> section, bool isTable);
+  // DocumentOutput for any text; inlined where the reader's runs arrive.
+  [[gnu::always_inline]] inline void DocumentText(std::string_view AText,
+                                                  TOutputType AOutputType);
   void AddCurrentSection();
   void SetSectionAlign(TAlignment align);
   void UnicodeCharacter(std::string_view AControlParam);
@@ -105,6 +111,7 @@ class TRTF2QD final : public TebRTFReader {
   int FLineWidth;
   TRTFSectionList FRTFSectionList;
   std::unique_ptr<TRTFSectionItem> FCurrentSection;
+  bool FCurrentIsTable = false;  // FCurrentSection is a table
   TAlignment FAlign = alLeft;
   TRef<IRTFField> FCurrentField;
   std::vector<TRef<IRTFField>> FFieldList;

@@ -80,6 +80,28 @@ std::string SectionCodePointsToText(std::u32string_view text) {
 
 bool IsASCIISectionText(std::string_view text) { return LeadingASCIILength(text) == text.size(); }
 
+// A run of text of at most a reader's run length that is all ASCII, tested in words of eight
+// bytes without a call.
+bool IsShortASCIIRun(std::string_view text) {
+  const std::size_t size = text.size();
+  if (size > kRTFReaderRunLength) return IsASCIISectionText(text);
+  const char* const data = text.data();
+  std::uint64_t high = 0;
+  if (size < 8) {
+    for (std::size_t i = 0; i < size; ++i) high |= static_cast<unsigned char>(data[i]);
+    return (high & 0x80) == 0;
+  }
+  const auto load = [data](std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, data + at, sizeof word);
+    return word;
+  };
+  // The last word overlaps the one before it.
+  for (std::size_t i = 0; i + 8 < size; i += 8) high |= load(i);
+  high |= load(size - 8);
+  return (high & 0x8080808080808080ull) == 0;
+}
+
 // Appends `text` as well-formed UTF-8 (each ill-formed sequence as U+FFFD) and answers how many
 // code points it has.
 template <class S>
@@ -545,7 +567,7 @@ TRTFParagraph::TRTFParagraph(int ALineLength, int configuredWidth,
     : TRTFSectionItem(ALineLength, configuredWidth),
       FText(textMemory != nullptr ? textMemory : std::pmr::new_delete_resource()) {}
 
-void TRTFParagraph::AddText(const std::string& AText, TOutputType OutputType) {
+void TRTFParagraph::AddText(std::string_view AText, TOutputType OutputType) {
   // A paragraph that outgrows the string's own room mostly goes on for a line or more: room for
   // one line at once spares it the first steps of doubling.
   if (OutputType != otNewLine && FText.capacity() < kParagraphFirstRoom &&
@@ -554,6 +576,13 @@ void TRTFParagraph::AddText(const std::string& AText, TOutputType OutputType) {
   }
   switch (OutputType) {
     case otText: {
+      // Most runs are plain ASCII: taken whole, each byte a character.
+      if (IsShortASCIIRun(AText)) {
+        FText.append(AText);
+        FCodePoints += AText.size();
+        FCurrentLineLength += static_cast<int>(AText.size());
+        return;
+      }
       const std::size_t added = AppendSectionUtf8(FText, AText);
       FCodePoints += added;
       FCurrentLineLength += static_cast<int>(added);

@@ -82,7 +82,7 @@ class TRTFSectionItem {
   virtual TRTFSectionType GetRTFType() const = 0;
   TAlignment Align() const { return FAlign; }
   virtual void SetAlign(TAlignment AAlign) { FAlign = AAlign; }
-  virtual void AddText(const std::string& AText, TOutputType OutputType) = 0;
+  virtual void AddText(std::string_view AText, TOutputType OutputType) = 0;
   virtual bool HandleControl(std::string_view AControl, std::string_view AControlParam) = 0;
   // Renders the section into `ABuffer`.
   virtual void AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, int MyIndex) {}
@@ -117,7 +117,7 @@ class TRTFParagraph : public TRTFSectionItem {
 
   TRTFSectionType GetRTFType() const override { return rtfParagraph; }
   // Text counts towards the line, format markers do not, line breaks are dropped.
-  void AddText(const std::string& AText, TOutputType OutputType) override;
+  void AddText(std::string_view AText, TOutputType OutputType) override;
   // "tab" pads to the next tab column or squeezes the text when it is already past it.
   bool HandleControl(std::string_view AControl, std::string_view AControlParam) override;
   void AddOutPut(std::string& ABuffer, TRTFSectionList& ASectionList, int MyIndex) override;

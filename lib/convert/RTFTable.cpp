@@ -1,6 +1,8 @@
 #include "convert/RTFTable.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "XML/XMLLiteNode.h"
 #include "core/Exception.h"
@@ -64,7 +66,22 @@ bool HasTableLineBreak(std::string_view text) { return text.find("\r\n") != std:
 // cells are a few plain words); -1 for any other cell.
 int PlainTableCellCharacters(std::string_view text) {
   int characters = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  std::size_t i = 0;
+  // Eight bytes at a time while they hold no byte above ASCII, CR or bold marker.
+  const auto hasByte = [](std::uint64_t word, std::uint64_t ones) {
+    const std::uint64_t x = word ^ ones;
+    return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+  };
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if ((word & 0x8080808080808080ull) != 0 || hasByte(word, 0x0D0D0D0D0D0D0D0Dull) ||
+        hasByte(word, 0x0202020202020202ull) || hasByte(word, 0x0303030303030303ull)) {
+      break;
+    }
+    characters += 8;
+  }
+  for (; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80 || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) return -1;
     characters += c == 2 || c == 3 ? 0 : 1;
@@ -90,7 +107,7 @@ TRTFTableRow& TRTFTable::RowForCells() {
   return row;
 }
 
-void TRTFTable::AddText(const std::string& AText, TOutputType OutputType) {
+void TRTFTable::AddText(std::string_view AText, TOutputType OutputType) {
   TRTFTableRow& row = CurrentRow();
   if (row.empty()) RowForCells().emplace_back();
   row.back().Text += AText;

@@ -44,7 +44,7 @@ class TRTFTable : public TRTFSectionItem {
 
   TRTFSectionType GetRTFType() const override { return rtfTable; }
   // Appended to the last cell of the last row, whatever the type.
-  void AddText(const std::string& AText, TOutputType OutputType) override;
+  void AddText(std::string_view AText, TOutputType OutputType) override;
   // "row"/"lastrow", "cell", "par" and "specialtab".
   bool HandleControl(std::string_view AControl, std::string_view AControlParam) override;
   // For the last cell of the current row.

@@ -63,6 +63,42 @@ TEST(RTF2QD, ConvertsLettersToFormattedText) {
   }
 }
 
+// The groups of skipped words (pictures, font tables...) are passed by whole when nothing in
+// them counts: their end is where the tokens would close them, through nested and escaped braces,
+// and binary data, hexadecimal escapes and property words have them read token by token.
+TEST(RTF2QD, PassesSkippedGroupsWhereTheirTokensEnd) {
+  struct Case {
+    const char* rtf;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"{\\rtf1{\\pict\\picw4 89{ab}cd}after\\par}", "after\r\n"},
+      {"{\\rtf1{\\pict{\\*\\blipuid 12}{{x}}y}after\\par}", "after\r\n"},
+      {"{\\rtf1{\\pict 89\\}ab}after\\par}", "after\r\n"},
+      {"{\\rtf1{\\pict a\\{b}after\\par}", "after\r\n"},
+      {"{\\rtf1{\\pict a\\\\}after\\par}", "after\r\n"},
+      // Binary data, also when the word before it makes it text, holds braces.
+      {"{\\rtf1{\\pict \\bin2 }{x}after\\par}", "after\r\n"},
+      {"{\\rtf1{\\pict\\bin2 }{x}after\\par}", "after\r\n"},
+      // "\'" takes the two bytes after it, but not as the text after a destination word.
+      {"{\\rtf1{\\pict \\'}x}after\\par}", "after\r\n"},
+      {"{\\rtf1{\\pict\\'}x}after\\par}", "xafter\r\n"},
+      {"{\\rtf1{\\pict \\'7d x}after\\par}", "after\r\n"},
+      {"{\\rtf1{\\fonttbl{\\f0\\fswiss Arial;}{\\f1 Times;}}{\\colortbl;\\red0\\green0\\blue0;}"
+       "{\\stylesheet{\\s0 Normal;}}body\\par}",
+       "body\r\n"},
+      {"{\\rtf1\\b bold {\\pict x} still\\b0  plain\\par}", "\x02" "bold  still\x03" " plain\r\n"},
+      {"{\\rtf1{\\pict{x}", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rtf);
+    EXPECT_EQ(ConvertLetter(c.rtf), c.expected);
+  }
+  TRTF2QD converter({}, 85);
+  EXPECT_EQ(converter.Convert("{\\rtf1{\\header{\\title T}}x\\par}"), "x\r\n");
+  EXPECT_EQ(converter.GetParam("title"), "T");
+}
+
 TEST(RTF2QD, TablesBecomeTextAndDropTheBoldMarkers) {
   const std::string table =
       "\\trowd\\cellx1000\\cellx2000\\intbl A\\cell B\\cell\\row"
