@@ -43,10 +43,6 @@ const std::string kRTFReaderPageText = "\r\n\r\n";
 
 bool IsRTFReaderLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-std::uint32_t SkippedGroupStartBit(char lowerFirst) {
-  return lowerFirst >= 'a' && lowerFirst <= 'z' ? 1u << (lowerFirst - 'a') : 1u << 26;
-}
-
 std::string LowerCaseWord(std::string_view word) {
   std::string lower(word);
   for (char& c : lower) {
@@ -96,7 +92,7 @@ std::size_t NextRTFGroupByte(std::string_view rtf, std::size_t from) {
 }  // namespace
 
 std::size_t FindRTFGroupEnd(std::string_view rtf, std::size_t from, int depthLeft,
-                            std::initializer_list<std::string_view> stopWords) {
+                            std::span<const std::string_view> stopWords) {
   constexpr std::size_t npos = std::string_view::npos;
   int depth = 0;
   for (std::size_t at = NextRTFGroupByte(rtf, from); at < rtf.size();
@@ -244,11 +240,7 @@ TebRTFReader::TebRTFReader(const TRTFReaderSettings& settings)
   std::sort(FSkippedGroups.begin(), FSkippedGroups.end());
   FSkippedGroups.erase(std::unique(FSkippedGroups.begin(), FSkippedGroups.end()),
                        FSkippedGroups.end());
-  for (const std::string& word : FSkippedGroups) {
-    if (word.size() < FSkippedGroupStarts.size()) {
-      FSkippedGroupStarts[word.size()] |= SkippedGroupStartBit(word.empty() ? '\0' : word[0]);
-    }
-  }
+  for (const std::string& word : FSkippedGroups) FSkippedGroupStarts.Add(word);
   FBuffer.reserve(kRTFReaderRunLength + 4);
 }
 
@@ -306,8 +298,8 @@ void TebRTFReader::PassSkippedGroup(const TRTFToken& token) {
     if (!next.Next(control)) return;
     from += control.Length;
   }
-  const std::size_t end = FindRTFGroupEnd(FRTFString, from, kRTFMaxGroupDepth - FGroupCount,
-                                          {"propname", "title", "author", "proptype", "staticval"});
+  const std::size_t end =
+      FindRTFGroupEnd(FRTFString, from, kRTFMaxGroupDepth - FGroupCount, DestinationWords());
   if (end == std::string_view::npos) return;
   FSkipTo = end;
   FNextControlAsText = false;
@@ -566,13 +558,7 @@ bool TebRTFReader::BuiltInTextWord(std::string_view AControl, std::string_view A
 }
 
 inline bool TebRTFReader::IsSkippedGroup(std::string_view word) const {
-  if (word.size() < FSkippedGroupStarts.size()) {
-    const char first = word.empty() ? '\0' : word[0];
-    const char lowerFirst = first >= 'A' && first <= 'Z' ? static_cast<char>(first - 'A' + 'a')
-                                                         : first;
-    if ((FSkippedGroupStarts[word.size()] & SkippedGroupStartBit(lowerFirst)) == 0) return false;
-  }
-  return IsSkippedGroupWord(word);
+  return FSkippedGroupStarts.MayHold(word) && IsSkippedGroupWord(word);
 }
 
 bool TebRTFReader::IsSkippedGroupWord(std::string_view word) const {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,37 @@ struct TRTFReaderSettings {
 // The length of the text runs the reader delivers.
 inline constexpr std::size_t kRTFReaderRunLength = 512;
 
+// The lengths and first characters (letters without case) of a set of control words: most
+// other words are told apart from all of them with one test, before the word itself is looked
+// for. Words of 32 letters or more are not told apart.
+class TRTFWordStarts {
+ public:
+  constexpr TRTFWordStarts() = default;
+  constexpr TRTFWordStarts(std::initializer_list<std::string_view> words) {
+    for (std::string_view word : words) Add(word);
+  }
+  constexpr void Add(std::string_view word) {
+    if (word.size() >= FBits.size()) FLong = true;
+    else FBits[word.size()] |= Bit(word);
+  }
+  // False when `word` is none of the words.
+  bool MayHold(std::string_view word) const {
+    if (word.size() >= FBits.size()) return FLong;
+    return (FBits[word.size()] & Bit(word)) != 0;
+  }
+
+ private:
+  // Bit 26 for any first character but a letter.
+  static constexpr std::uint32_t Bit(std::string_view word) {
+    const char c = word.empty() ? '\0' : word[0];
+    if (c >= 'a' && c <= 'z') return 1u << (c - 'a');
+    if (c >= 'A' && c <= 'Z') return 1u << (c - 'A');
+    return 1u << 26;
+  }
+  std::array<std::uint32_t, 32> FBits{};
+  bool FLong = false;
+};
+
 // Reads RTF and hands text, controls and groups to the virtual operations; builds nothing itself.
 class TebRTFReader {
  public:
@@ -104,6 +136,9 @@ class TebRTFReader {
   // that names a document property. Its braces and nesting are read as the tokens would be;
   // binary data and hexadecimal escapes in it have it read token by token.
   virtual bool SkipsIgnoredGroups() const { return false; }
+  // The words whose presence has a skipped group read token by token all the same: those the
+  // destination operations act on.
+  virtual std::span<const std::string_view> DestinationWords() const { return {}; }
 
   // BeforeOutput, then DestinationOutput inside an ignored destination or DocumentOutput.
   void OutputText(const std::string& AText, TOutputType AOutputType);
@@ -205,9 +240,8 @@ class TebRTFReader {
   bool FPerformCharSubstitutions = false;
   int FSkipCharsOrRTFControls = 0;
   std::vector<std::string> FSkippedGroups;  // sorted, lower case
-  // Per length up to 31, the first letters (bit 26: any other first character) of the skipped
-  // words: most control words are answered without a search.
-  std::array<std::uint32_t, 32> FSkippedGroupStarts{};
+  // Most control words are answered without a search.
+  TRTFWordStarts FSkippedGroupStarts;
   // Source offset before which tokens are not read again ("\'" takes its two characters even
   // when they are not hexadecimal digits).
   std::size_t FResumeAt = 0;
@@ -225,26 +259,7 @@ class TebRTFReader {
 // find it, or npos when the group holds a "\bin", a hexadecimal escape or one of `stopWords`,
 // nests more than `depthLeft` groups deep or does not close.
 std::size_t FindRTFGroupEnd(std::string_view rtf, std::size_t from, int depthLeft,
-                            std::initializer_list<std::string_view> stopWords);
-
-// The lengths and first characters of a handler's words: most other words are told apart from
-// all of them with one test, before the handler looks for the word itself.
-class TRTFWordStarts {
- public:
-  constexpr TRTFWordStarts(std::initializer_list<std::string_view> words) {
-    for (std::string_view word : words) FBits[word.size()] |= Bit(word[0]);
-  }
-  // False when `word` is none of the words.
-  bool MayHold(std::string_view word) const {
-    return !word.empty() && word.size() < FBits.size() && (FBits[word.size()] & Bit(word[0])) != 0;
-  }
-
- private:
-  static constexpr std::uint32_t Bit(char c) {
-    return c >= 'a' && c <= 'z' ? 1u << (c - 'a') : 1u << 26;
-  }
-  std::array<std::uint32_t, 16> FBits{};
-};
+                            std::span<const std::string_view> stopWords);
 
 // `word` is exactly `expected`, compared inline: the handlers test every control word against
 // their whole list.

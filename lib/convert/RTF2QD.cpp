@@ -23,6 +23,9 @@ constexpr const char* kRTFEndHeader = "//endheader";
 constexpr const char* kRTF2QDLogLocation = "TRTF2QD.HandleControl";
 constexpr const char* kRTFRowOutsideTable = "should be in table when try and leave one";
 constexpr const char* kRTFNoCurrentField = "Current field is nil";
+// The words of the document properties that DestinationControl acts on.
+constexpr std::string_view kRTFPropertyWords[] = {"propname", "title", "author", "proptype",
+                                                  "staticval"};
 // Texts handed out again and again, made once.
 const std::string kQDBoldOn(1, '\x02');
 const std::string kQDBoldOff(1, '\x03');
@@ -383,6 +386,8 @@ void TRTF2QD::DestinationControl(std::string_view AControl,
     FParamState = psNone;
   }
 }
+
+std::span<const std::string_view> TRTF2QD::DestinationWords() const { return kRTFPropertyWords; }
 
 void TRTF2QD::DestinationOutput(const std::string& AText) {
   switch (FParamState) {

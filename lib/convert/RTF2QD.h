@@ -88,6 +88,7 @@ class TRTF2QD final : public TebRTFReader {
   void GroupLevelChanged(int ALevel) override;
   // Outside fields and property values, the content of a skipped group changes nothing.
   bool SkipsIgnoredGroups() const override { return !FCurrentField && FParamState == psNone; }
+  std::span<const std::string_view> DestinationWords() const override;
 
  private:
   int ParagraphLineLength() const;
