@@ -20,6 +20,7 @@
 #include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
+#include "core/Utf8.h"
 #include "hl7/er7/HL7ByteBlocks.h"
 #include "hl7/er7/HL7DecoderSegment.h"
 #include "hl7/er7/HL7FTConverter.h"
@@ -1174,7 +1175,34 @@ void THL7_Message::SetHL7FieldText(std::string&& value) {
   StoreFieldText(value, &value);
 }
 
-void THL7_Message::StoreFieldText(const std::string& value, std::string* movable) {
+bool THL7_Message::WordwrapPlainText(std::size_t units) {
+  if (FRaw || FHL7SegmentIndex < 0 || FHL7SegmentIndex >= GetSegmentCount() ||
+      !(Segment(FHL7SegmentIndex).Separators == FSeparators))
+    return false;
+  // The reading is the first sub-component followed by each one from the second up to the
+  // first empty one: with the second empty, it is the first.
+  bool mayHoldEscapes;
+  std::int32_t repeatNo = FHL7RepeatNo, componentNo = FHL7Component, subComponentNo = 2;
+  if (!ReadValue(FHL7SegmentIndex, FHL7Field, repeatNo, componentNo, subComponentNo, mayHoldEscapes)
+           .empty())
+    return false;
+  repeatNo = FHL7RepeatNo;
+  componentNo = FHL7Component;
+  subComponentNo = 1;
+  const std::string_view text =
+      ReadValue(FHL7SegmentIndex, FHL7Field, repeatNo, componentNo, subComponentNo, mayHoldEscapes);
+  // Without the escape character the unwrapped reading is the text itself (or empty for the
+  // null value). A character takes at most three bytes a UTF-16 unit: longer text needs no
+  // count.
+  if (text.size() <= 3 * units && !Contains(text, FSeparators.Escape) && Utf16Length(text) <= units)
+    return true;
+  std::string wrapped;
+  if (!FTConverter().EncodeWrappedPlainText(text, wrapped)) return false;
+  StoreFieldText(wrapped, &wrapped, true);
+  return true;
+}
+
+void THL7_Message::StoreFieldText(const std::string& value, std::string* movable, bool escaped) {
   ++FChangeNumber;
   using TLevel = THL7List::TLevel;
   if (FHL7SegmentIndex == -1) return;
@@ -1233,8 +1261,12 @@ void THL7_Message::StoreFieldText(const std::string& value, std::string* movable
       if (!ownConverter) ownConverter.emplace(std::string_view(delimitors, 5), true);
       return *ownConverter;
     };
-    if (FRaw) {
-      entry->Text = movable ? std::move(*movable) : value;
+    if (FRaw || escaped) {
+      // Apart: as one conditional expression the move would be a copy of a const temporary.
+      if (movable)
+        entry->Text = std::move(*movable);
+      else
+        entry->Text = value;
     } else if (movable && !converter().NeedsEncoding(value)) {
       // Text with nothing to escape (Base64 data, most prose) is taken as it is.
       entry->Text = std::move(*movable);
