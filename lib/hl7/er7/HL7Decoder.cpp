@@ -586,7 +586,7 @@ inline std::string_view THL7_Message::FieldView(const TSegment& segment,
   return std::string_view(TextAt(segment.Begin) + field.Start, field.End - field.Start);
 }
 
-THL7List& THL7_Message::SegmentTree(TSegment& segment) {
+THL7List& THL7_Message::SegmentTree(TSegment& segment, std::int32_t replacedField) {
   if (segment.Tree) return *segment.Tree;
   ForgetCursorField();
   segment.Tree = std::make_unique<THL7List>(THL7List::TLevel::Field, segment.Separators.Field);
@@ -600,7 +600,9 @@ THL7List& THL7_Message::SegmentTree(TSegment& segment) {
       const std::string_view text(TextAt(segment.Begin) + at.Start, at.End - at.Start);
       // The index knows which fields hold a part separator: the others (a long report among
       // them) are plain entries without being read again.
-      if ((segment.Header && field == 1) || !(at.Flags & TSegment::kFieldSplit))
+      if (field == replacedField && !segment.Header && !(at.Flags & TSegment::kFieldSplit))
+        items.emplace_back();
+      else if ((segment.Header && field == 1) || !(at.Flags & TSegment::kFieldSplit))
         items.push_back(THL7List::TEntry{std::string(text), nullptr});
       else
         items.push_back(MakeHL7Entry(text, THL7List::TLevel::Field, segment.Separators));
@@ -1211,7 +1213,12 @@ void THL7_Message::StoreFieldText(const std::string& value, std::string* movable
     ExceptionFactory().RaiseException(this, ExceptionClass<EHL7ParameterError>(),
                                       std::string(kRawValueLineBreak));
   TSegment& segment = Segment(FHL7SegmentIndex);
-  THL7List& fields = SegmentTree(segment);
+  // ER7 text written at the first part of a field (at each level) replaces all a field without
+  // part separators holds: its old text is not copied into the tree.
+  const bool firstPart =
+      (static_cast<std::uint32_t>(FHL7RepeatNo) | static_cast<std::uint32_t>(FHL7Component) |
+       static_cast<std::uint32_t>(FHL7SubComponent)) <= 1;
+  THL7List& fields = SegmentTree(segment, escaped && firstPart ? FHL7Field : 0);
   const THL7Separators& own = segment.Separators;
   if (FHL7Field == 0)
     ExceptionFactory().RaiseException(&fields, ExceptionClass<EHL7ParserException>(),

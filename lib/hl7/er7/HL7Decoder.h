@@ -414,8 +414,10 @@ class THL7_Message : public TebInterfacedObject,
   std::string_view DecodedView(std::string_view text, std::string& scratch);
   // The decoded text of `input` (which needs decoding) into `output`, keeping its room.
   void DecodeInto(std::string_view input, std::string& output);
-  // The field list of a segment as a tree, made from its text on first use.
-  THL7List& SegmentTree(TSegment& segment);
+  // The field list of a segment as a tree, made from its text on first use. `replacedField`:
+  // a field whose whole text the caller replaces next, left empty rather than copied when it
+  // holds no part separator.
+  THL7List& SegmentTree(TSegment& segment, std::int32_t replacedField = 0);
   // Indexes the fields of a received line up to field `fieldNo` (kWholeLine: to its end) when
   // they are not yet (inline: every read asks).
   static constexpr std::int32_t kWholeLine = std::numeric_limits<std::int32_t>::max();

@@ -220,6 +220,38 @@ bool HoldsWebAddress(std::string_view text) {
   return false;
 }
 
+// Where the character after the first `count` characters from `from` starts in well-formed
+// UTF-8, or the text's end when it has no more. Sixteen bytes at a time where the processor has
+// the instructions: a character starts at each byte that is no continuation byte.
+std::size_t CharacterAfter(std::string_view text, std::size_t from, std::size_t count) {
+  const std::size_t size = text.size();
+  std::size_t pos = from;
+#if defined(__SSE2__)
+  const __m128i firstLead = _mm_set1_epi8(static_cast<char>(0xC0));
+  for (; pos + 16 <= size; pos += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+    // Continuation bytes (0x80 to 0xBF) are the signed bytes below 0xC0.
+    const auto continuations =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(block, firstLead)));
+    std::size_t inBlock = 16;
+    for (unsigned rest = continuations; rest != 0; rest &= rest - 1) --inBlock;
+    if (inBlock <= count) {
+      count -= inBlock;
+      continue;
+    }
+    unsigned starts = ~continuations & 0xFFFFu;
+    for (; count > 0; --count) starts &= starts - 1;
+    return pos + static_cast<std::size_t>(__builtin_ctz(starts));
+  }
+#endif
+  for (; pos < size; ++pos) {
+    if (Utf8IsContinuationByte(text[pos])) continue;
+    if (count == 0) return pos;
+    --count;
+  }
+  return size;
+}
+
 }  // namespace
 
 int FTWordWrapMaximumCharacters() {
@@ -286,16 +318,12 @@ struct TFTConverter::TPlainScanner {
     }
     return (found & kHighBits) != 0;
   }
-  // Where the character after the first `count` characters from `from` starts, or the text's
-  // end when it has no more. Every byte read on the way is checked to be plain and every
-  // sequence beyond ASCII that starts there to be well-formed UTF-8 (the separators being
-  // ASCII): `plain` becomes false, the position unspecified, at the first that is not.
-  // `from` is the start of a character. Sixteen bytes at a time where the processor has the
-  // instructions: a character starts at each byte that is no continuation byte.
-  std::size_t CharacterAfter(std::string_view input, std::size_t from, std::size_t count,
-                             bool& plain) const {
+  // Whether every byte of the text is plain and the text is well-formed UTF-8 (the separators
+  // being ASCII). Sixteen bytes at a time where the processor has the instructions, each
+  // sequence beyond ASCII checked whole from its first byte.
+  bool PlainAndWellFormed(std::string_view input) const {
     const std::size_t size = input.size();
-    std::size_t pos = from;
+    std::size_t pos = 0;
     // The continuation bytes at the start of the next block, of a sequence that began before.
     unsigned owed = 0;
 #if defined(__SSE2__)
@@ -309,67 +337,37 @@ struct TFTConverter::TPlainScanner {
       __m128i special = _mm_cmpeq_epi8(_mm_max_epu8(block, control), control);
       for (const __m128i& separator : separators)
         special = _mm_or_si128(special, _mm_cmpeq_epi8(block, separator));
-      if (_mm_movemask_epi8(special) != 0) {
-        plain = false;
-        return size;
-      }
+      if (_mm_movemask_epi8(special) != 0) return false;
       const auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
-      if ((high | owed) == 0) {
-        if (count < 16) return pos + count;
-        count -= 16;
-        continue;
-      }
-      // Continuation bytes (0x80 to 0xBF) are the signed bytes below 0xC0.
+      if ((high | owed) == 0) continue;
+      // Continuation bytes (0x80 to 0xBF) are the signed bytes below 0xC0; they must be exactly
+      // those of the sequences that start here (one may end in the next block) and before.
       const auto continuations =
           static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(block, firstLead)));
-      // Each sequence that starts here is checked whole (it may end in the next block); the
-      // continuation bytes must then be exactly those the sequences own.
       unsigned expected = owed;
       for (unsigned leads = high & ~continuations; leads != 0; leads &= leads - 1) {
         const auto at = static_cast<unsigned>(__builtin_ctz(leads));
         const std::size_t length = MultiByteSequenceAt(input, pos + at);
-        if (length == 0) {
-          plain = false;
-          return size;
-        }
+        if (length == 0) return false;
         expected |= ((1u << (length - 1)) - 1) << (at + 1);
       }
-      if ((expected & 0xFFFFu) != continuations) {
-        plain = false;
-        return size;
-      }
+      if ((expected & 0xFFFFu) != continuations) return false;
       owed = expected >> 16;
-      std::size_t inBlock = 16;
-      for (unsigned rest = continuations; rest != 0; rest &= rest - 1) --inBlock;
-      if (inBlock <= count) {
-        count -= inBlock;
-        continue;
-      }
-      unsigned starts = ~continuations & 0xFFFFu;
-      for (; count > 0; --count) starts &= starts - 1;
-      return pos + static_cast<std::size_t>(__builtin_ctz(starts));
     }
 #endif
     // Those of the last block's sequence were checked with it.
     for (; (owed & 1u) != 0; owed >>= 1) ++pos;
     while (pos < size) {
-      if (!IsPlain(input[pos])) {
-        plain = false;
-        return size;
+      if (!IsPlain(input[pos])) return false;
+      if (static_cast<unsigned char>(input[pos]) < 0x80) {
+        ++pos;
+        continue;
       }
-      std::size_t length = 1;
-      if (static_cast<unsigned char>(input[pos]) >= 0x80) {
-        length = MultiByteSequenceAt(input, pos);
-        if (length == 0) {
-          plain = false;
-          return size;
-        }
-      }
-      if (count == 0) return pos;
-      --count;
+      const std::size_t length = MultiByteSequenceAt(input, pos);
+      if (length == 0) return false;
       pos += length;
     }
-    return size;
+    return true;
   }
   // The end of the run of plain bytes that starts at `from`.
   std::size_t PlainRunEnd(std::string_view input, std::size_t from) const {
@@ -475,9 +473,7 @@ std::string TFTConverter::encodeFT(std::string_view input) const {
 bool TFTConverter::EncodeWrappedPlainText(std::string_view input, std::string& output) const {
   for (char separator : {FEscChar, FComponentChar, FSubComponentChar, FFieldChar, FRepeatChar})
     if (static_cast<unsigned char>(separator) >= 0x80) return false;
-  if (HoldsWebAddress(input)) return false;
-  const TPlainScanner scanner(*this);
-  bool plain = true;
+  if (!TPlainScanner(*this).PlainAndWellFormed(input) || HoldsWebAddress(input)) return false;
   const auto lineLength = static_cast<std::size_t>(FLineLength);
   const auto lowestBreak = static_cast<std::size_t>(kLowestBreakColumn);
   const char lineBreak[] = {FEscChar, '.', 'b', 'r', FEscChar};
@@ -487,8 +483,7 @@ bool TFTConverter::EncodeWrappedPlainText(std::string_view input, std::string& o
   output.reserve(size + sizeof lineBreak * (size / std::min(lineLength, lowestBreak) + 1));
   std::size_t start = 0;
   for (;;) {
-    const std::size_t full = scanner.CharacterAfter(input, start, lineLength, plain);
-    if (!plain) return false;
+    const std::size_t full = CharacterAfter(input, start, lineLength);
     std::size_t next = full;
     while (next < size && input[next] == ' ') ++next;
     if (next >= size) break;
@@ -507,12 +502,7 @@ bool TFTConverter::EncodeWrappedPlainText(std::string_view input, std::string& o
       }
     }
     if (cut == 0) {
-      if (lineLength <= leadingSpaces) {
-        // The rest is read only for its check.
-        scanner.CharacterAfter(input, full, size, plain);
-        if (!plain) return false;
-        break;
-      }
+      if (lineLength <= leadingSpaces) break;
       cut = full;
     }
     output.append(input.data() + start, cut - start);
