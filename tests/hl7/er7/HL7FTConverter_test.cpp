@@ -514,6 +514,24 @@ TEST(HL7FTConverterTest, OnePassWrapOfPlainTextIsTheWrappedDecodeEncoded) {
       "see http://x.org/" + tail,
       tail + "HTTPS://X.ORG",
   };
+  // The sequences at the edges of their ranges, at every place of a block of sixteen bytes and
+  // across the next.
+  const char* const wellFormed[] = {"\xC2\x80",         "\xDF\xBF",        "\xE0\xA0\x80",
+                                    "\xED\x9F\xBF",     "\xEE\x80\x80",    "\xF0\x90\x80\x80",
+                                    "\xF4\x8F\xBF\xBF", "\xF3\xBF\xBF\xBF"};
+  const char* const illFormed[] = {
+      "\xC0\x80",         "\xC1\xBF",         "\xE0\x9F\xBF", "\xED\xA0\x80", "\xF0\x8F\xBF\xBF",
+      "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xE2\x82",     "\x80",         "\xE2\x28\xA1"};
+  std::vector<std::string> refusedAnywhere;
+  for (std::size_t offset = 0; offset < 20; ++offset) {
+    for (const char* sequence : wellFormed)
+      taken.push_back(repeated("a ", 50).substr(0, offset) + sequence + repeated(" b", 60));
+    for (const char* sequence : illFormed) {
+      refusedAnywhere.push_back(repeated("a ", 50).substr(0, offset) + sequence +
+                                repeated(" b", 60));
+      refusedAnywhere.push_back(repeated("a ", 60).substr(0, 100 + offset) + sequence);
+    }
+  }
   for (const char* delimitors : {kDelims, "#$%@!"}) {
     for (int lineLength : {1, 10, 41, 60, 85, 200}) {
       TFTConverter converter(delimitors, true, lineLength);
@@ -531,6 +549,10 @@ TEST(HL7FTConverterTest, OnePassWrapOfPlainTextIsTheWrappedDecodeEncoded) {
       for (const std::string& text : refused) {
         SCOPED_TRACE(std::to_string(lineLength) + " " + text);
         if (delimitors != kDelims && text.find_first_of("|^~&\\") != std::string::npos) continue;
+        EXPECT_FALSE(converter.EncodeWrappedPlainText(text, wrapped));
+      }
+      for (const std::string& text : refusedAnywhere) {
+        SCOPED_TRACE(std::to_string(lineLength) + " " + text);
         EXPECT_FALSE(converter.EncodeWrappedPlainText(text, wrapped));
       }
     }
