@@ -318,6 +318,24 @@ struct TFTConverter::TPlainScanner {
     }
     return (found & kHighBits) != 0;
   }
+#if defined(__SSE2__)
+  // The bytes of a block that are not plain, one bit each: a byte at most 0x1F, or one equal to
+  // a separator.
+  struct TSpecialBytes {
+    __m128i Control = _mm_set1_epi8(0x1F);
+    __m128i Separators[5];
+    explicit TSpecialBytes(const TPlainScanner& scanner) {
+      for (int k = 0; k < 5; ++k)
+        Separators[k] = BroadcastByte(static_cast<char>(scanner.SeparatorWords[k] & 0xFF));
+    }
+    unsigned Of(__m128i block) const {
+      __m128i special = _mm_cmpeq_epi8(_mm_max_epu8(block, Control), Control);
+      for (const __m128i& separator : Separators)
+        special = _mm_or_si128(special, _mm_cmpeq_epi8(block, separator));
+      return static_cast<unsigned>(_mm_movemask_epi8(special));
+    }
+  };
+#endif
   // Whether every byte of the text is plain and the text is well-formed UTF-8 (the separators
   // being ASCII). Sixteen bytes at a time where the processor has the instructions, each
   // sequence beyond ASCII checked whole from its first byte.
@@ -327,17 +345,11 @@ struct TFTConverter::TPlainScanner {
     // The continuation bytes at the start of the next block, of a sequence that began before.
     unsigned owed = 0;
 #if defined(__SSE2__)
-    const __m128i control = _mm_set1_epi8(0x1F);
+    const TSpecialBytes special(*this);
     const __m128i firstLead = _mm_set1_epi8(static_cast<char>(0xC0));
-    __m128i separators[5];
-    for (int k = 0; k < 5; ++k)
-      separators[k] = BroadcastByte(static_cast<char>(SeparatorWords[k] & 0xFF));
     for (; pos + 16 <= size; pos += 16) {
       const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input.data() + pos));
-      __m128i special = _mm_cmpeq_epi8(_mm_max_epu8(block, control), control);
-      for (const __m128i& separator : separators)
-        special = _mm_or_si128(special, _mm_cmpeq_epi8(block, separator));
-      if (_mm_movemask_epi8(special) != 0) return false;
+      if (special.Of(block) != 0) return false;
       const auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
       if ((high | owed) == 0) continue;
       // Continuation bytes (0x80 to 0xBF) are the signed bytes below 0xC0; they must be exactly
@@ -374,19 +386,13 @@ struct TFTConverter::TPlainScanner {
     const std::size_t size = input.size();
     std::size_t i = from;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time where the processor has the instructions: a byte at most 0x1F, or
-    // one equal to a separator. The first such byte of a block ends the run.
-    const __m128i control = _mm_set1_epi8(0x1F);
-    __m128i separators[5];
-    for (int k = 0; k < 5; ++k)
-      separators[k] = BroadcastByte(static_cast<char>(SeparatorWords[k] & 0xFF));
+    // Sixteen bytes at a time where the processor has the instructions: the first byte of a
+    // block that is not plain ends the run.
+    const TSpecialBytes special(*this);
     for (; i + 16 <= size; i += 16) {
       const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input.data() + i));
-      __m128i special = _mm_cmpeq_epi8(_mm_max_epu8(block, control), control);
-      for (const __m128i& separator : separators)
-        special = _mm_or_si128(special, _mm_cmpeq_epi8(block, separator));
-      if (const int found = _mm_movemask_epi8(special); found != 0)
-        return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+      if (const unsigned found = special.Of(block); found != 0)
+        return i + static_cast<std::size_t>(__builtin_ctz(found));
     }
 #endif
     for (std::uint64_t word; i + 8 <= size; i += 8) {
