@@ -1,6 +1,6 @@
 // Formatted-text decoding of random text with random separators, line lengths and word wrap:
-// errors are the converter's own exceptions, and the output stays within the decode's output
-// budget.
+// errors are the converter's own exceptions, the output stays within the decode's output budget,
+// and the one-pass decodes and wraps give what the general decode gives.
 #include <string>
 
 #include "FuzzSupport.h"
@@ -38,6 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       if (quick != general) __builtin_trap();
     }
+  }
+  // The one-pass wrap of text that decodes to itself gives the encoded wrapped decode.
+  std::string wrapped;
+  if (converter.EncodeWrappedPlainText(text, wrapped)) {
+    std::string general;
+    try {
+      general = converter.encodeFT(converter.decodeFTGeneral(text, true));
+    } catch (...) {
+      __builtin_trap();
+    }
+    if (wrapped != general) __builtin_trap();
   }
   fuzz::Guarded([&] { TFTConverter::SingleDecode(text); });
   BalanceBoldCodes(text);

@@ -25,6 +25,7 @@
 #include "hl7/IOBXGen.h"
 #include "hl7/er7/HL7FTConverter.h"
 #include "hl7/model/HL7MsgTran.h"
+#include "hl7/types/HL7EncapsulatedTypes.h"
 #include "hl7/util/HL7UtilMessages.h"
 #include "hl7client/HL7Combo.h"
 #include "html/UOBXValueDisplay.h"
@@ -244,6 +245,9 @@ void TBalanceBoldCodes::VisitSegment(THL7MsgTranslator& translator, std::int32_t
 void TLineWrapFTFields::VisitSegment(THL7MsgTranslator& translator, std::int32_t index) {
   TRef<IHL7SimpleTypes> value = FTReportValue(translator, index);
   if (!value) return;
+  // Most text is wrapped where it lies in the message.
+  if (auto* ft = dynamic_cast<THL7FT*>(value.get()); ft && ft->WordwrapPlainText(kFTWrapThreshold))
+    return;
   // Each UTF-16 unit takes at most three bytes (four for a pair): longer text needs no count.
   const std::string text = value->GetSimpleTypeValue(false);
   if (text.size() <= 3 * kFTWrapThreshold && Utf16Length(text) <= kFTWrapThreshold) return;

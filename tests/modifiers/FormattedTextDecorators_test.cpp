@@ -7,6 +7,11 @@
 
 #include "ModifierTestSupport.h"
 #include "core/Utf8.h"
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/IOBXGen.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/HL7MsgTran.h"
+#include "hl7/types/HL7EncapsulatedTypes.h"
 #include "modifiers/HL7OutgoingMessageModify.h"
 #include "util/UnicodeCharMap.h"
 #include "util/ebBase64.h"
@@ -85,6 +90,71 @@ TEST_F(FormattedTextDecoratorsTest, AdjustsObservationText) {
                   ->CreateSingleDecorator(FTTestHead() + FTTestOBX(c.Before), c.Decorator)
                   ->HL7Response(false),
               FTTestHead() + FTTestOBX(c.After));
+  }
+}
+
+// The wrap made where the value lies in the message gives what reading the value wrapped and
+// writing it back gives, whatever else the field holds and however the segment stands; what it
+// cannot make so is left to that road.
+TEST_F(FormattedTextDecoratorsTest, WrapInPlaceMatchesReadingWrappedAndWritingBack) {
+  std::string prose;
+  for (int i = 0; i < 8; ++i)
+    prose += "Serum potassium \xE2\x89\xA4 5.0 mmol/L, reviewed \xC2\xA9 lab; ";
+  struct Case {
+    const char* Label;
+    std::string Value;
+    bool InPlace;
+  };
+  const Case cases[] = {
+      {"prose", prose, true},
+      {"second component kept", prose + "^more", true},
+      {"later repeat kept", prose + "~more " + prose, true},
+      {"empty first repeat", "~" + prose, true},
+      {"sub-components after an empty second dropped", prose + "&&third", true},
+      {"second sub-component joined", prose + "&second", false},
+      {"escapes", "\\H\\" + prose + "\\N\\", false},
+      {"a web address", "see http://lab.example/r " + prose, false},
+      {"a control character", prose + "\x01" + prose, false},
+      {"ill-formed UTF-8", prose + "\xC3(" + prose, false},
+      {"null value", "\"\"", true},
+      {"100 characters", std::string(100, 'a'), true},
+      {"101 characters", std::string(101, 'a'), true},
+      {"empty", "", true},
+  };
+  const auto valueOf = [](THL7ComboBase& combo) {
+    TRef<IOBX> obx = Supports<IOBX>(combo.HL7Decoder().GetSegment(2));
+    return Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0));
+  };
+  const auto readWrappedAndWriteBack = [](IHL7SimpleTypes& value) {
+    const std::string read = value.GetSimpleTypeValue(false);
+    if (read.size() > 300 || Utf16Length(read) > 100)
+      value.SetSimpleTypeValue(value.GetSimpleTypeValue(true));
+  };
+  for (const Case& c : cases) {
+    for (bool edited : {false, true}) {
+      SCOPED_TRACE(std::string(c.Label) + (edited ? ", segment edited before" : ""));
+      const std::string text = FTTestHead() + FTTestOBX("FT|K||" + c.Value + "||||||F");
+      THL7ComboBase general, inPlace;
+      general.LoadFromString(text);
+      inPlace.LoadFromString(text);
+      if (edited) {
+        for (THL7ComboBase* combo : {&general, &inPlace})
+          Supports<IOBX>(combo->HL7Decoder().GetSegment(2))->SetValue_Type("FT");
+      }
+      readWrappedAndWriteBack(*valueOf(general));
+      TRef<IHL7SimpleTypes> value = valueOf(inPlace);
+      auto* ft = dynamic_cast<THL7FT*>(value.get());
+      ASSERT_NE(ft, nullptr);
+      const bool took = ft->WordwrapPlainText(100);
+      EXPECT_EQ(took, c.InPlace);
+      if (!took) readWrappedAndWriteBack(*value);
+      EXPECT_EQ(inPlace.AsString(), general.AsString());
+      if (!edited)
+        EXPECT_EQ(MessageModifierFactory()
+                      ->CreateSingleDecorator(text, "TLineWrapFTFields")
+                      ->HL7Response(false),
+                  general.AsString());
+    }
   }
 }
 

@@ -20,6 +20,7 @@
 #include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
+#include "core/Utf8.h"
 #include "hl7/er7/HL7ByteBlocks.h"
 #include "hl7/er7/HL7DecoderSegment.h"
 #include "hl7/er7/HL7FTConverter.h"
@@ -585,7 +586,7 @@ inline std::string_view THL7_Message::FieldView(const TSegment& segment,
   return std::string_view(TextAt(segment.Begin) + field.Start, field.End - field.Start);
 }
 
-THL7List& THL7_Message::SegmentTree(TSegment& segment) {
+THL7List& THL7_Message::SegmentTree(TSegment& segment, std::int32_t replacedField) {
   if (segment.Tree) return *segment.Tree;
   ForgetCursorField();
   segment.Tree = std::make_unique<THL7List>(THL7List::TLevel::Field, segment.Separators.Field);
@@ -599,7 +600,9 @@ THL7List& THL7_Message::SegmentTree(TSegment& segment) {
       const std::string_view text(TextAt(segment.Begin) + at.Start, at.End - at.Start);
       // The index knows which fields hold a part separator: the others (a long report among
       // them) are plain entries without being read again.
-      if ((segment.Header && field == 1) || !(at.Flags & TSegment::kFieldSplit))
+      if (field == replacedField && !segment.Header && !(at.Flags & TSegment::kFieldSplit))
+        items.emplace_back();
+      else if ((segment.Header && field == 1) || !(at.Flags & TSegment::kFieldSplit))
         items.push_back(THL7List::TEntry{std::string(text), nullptr});
       else
         items.push_back(MakeHL7Entry(text, THL7List::TLevel::Field, segment.Separators));
@@ -1174,7 +1177,34 @@ void THL7_Message::SetHL7FieldText(std::string&& value) {
   StoreFieldText(value, &value);
 }
 
-void THL7_Message::StoreFieldText(const std::string& value, std::string* movable) {
+bool THL7_Message::WordwrapPlainText(std::size_t units) {
+  if (FRaw || FHL7SegmentIndex < 0 || FHL7SegmentIndex >= GetSegmentCount() ||
+      !(Segment(FHL7SegmentIndex).Separators == FSeparators))
+    return false;
+  // The reading is the first sub-component followed by each one from the second up to the
+  // first empty one: with the second empty, it is the first.
+  bool mayHoldEscapes;
+  std::int32_t repeatNo = FHL7RepeatNo, componentNo = FHL7Component, subComponentNo = 2;
+  if (!ReadValue(FHL7SegmentIndex, FHL7Field, repeatNo, componentNo, subComponentNo, mayHoldEscapes)
+           .empty())
+    return false;
+  repeatNo = FHL7RepeatNo;
+  componentNo = FHL7Component;
+  subComponentNo = 1;
+  const std::string_view text =
+      ReadValue(FHL7SegmentIndex, FHL7Field, repeatNo, componentNo, subComponentNo, mayHoldEscapes);
+  // Without the escape character the unwrapped reading is the text itself (or empty for the
+  // null value). A character takes at most three bytes a UTF-16 unit: longer text needs no
+  // count.
+  if (text.size() <= 3 * units && !Contains(text, FSeparators.Escape) && Utf16Length(text) <= units)
+    return true;
+  std::string wrapped;
+  if (!FTConverter().EncodeWrappedPlainText(text, wrapped)) return false;
+  StoreFieldText(wrapped, &wrapped, true);
+  return true;
+}
+
+void THL7_Message::StoreFieldText(const std::string& value, std::string* movable, bool escaped) {
   ++FChangeNumber;
   using TLevel = THL7List::TLevel;
   if (FHL7SegmentIndex == -1) return;
@@ -1183,7 +1213,12 @@ void THL7_Message::StoreFieldText(const std::string& value, std::string* movable
     ExceptionFactory().RaiseException(this, ExceptionClass<EHL7ParameterError>(),
                                       std::string(kRawValueLineBreak));
   TSegment& segment = Segment(FHL7SegmentIndex);
-  THL7List& fields = SegmentTree(segment);
+  // ER7 text written at the first part of a field (at each level) replaces all a field without
+  // part separators holds: its old text is not copied into the tree.
+  const bool firstPart =
+      (static_cast<std::uint32_t>(FHL7RepeatNo) | static_cast<std::uint32_t>(FHL7Component) |
+       static_cast<std::uint32_t>(FHL7SubComponent)) <= 1;
+  THL7List& fields = SegmentTree(segment, escaped && firstPart ? FHL7Field : 0);
   const THL7Separators& own = segment.Separators;
   if (FHL7Field == 0)
     ExceptionFactory().RaiseException(&fields, ExceptionClass<EHL7ParserException>(),
@@ -1233,8 +1268,12 @@ void THL7_Message::StoreFieldText(const std::string& value, std::string* movable
       if (!ownConverter) ownConverter.emplace(std::string_view(delimitors, 5), true);
       return *ownConverter;
     };
-    if (FRaw) {
-      entry->Text = movable ? std::move(*movable) : value;
+    if (FRaw || escaped) {
+      // Apart: as one conditional expression the move would be a copy of a const temporary.
+      if (movable)
+        entry->Text = std::move(*movable);
+      else
+        entry->Text = value;
     } else if (movable && !converter().NeedsEncoding(value)) {
       // Text with nothing to escape (Base64 data, most prose) is taken as it is.
       entry->Text = std::move(*movable);

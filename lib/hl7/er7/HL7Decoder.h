@@ -150,6 +150,14 @@ class THL7_Message : public TebInterfacedObject,
   void SetHL7FieldText(const std::string& value) override;
   // The same, taking the text's buffer when it needs no escaping (large Base64 data).
   void SetHL7FieldText(std::string&& value);
+  // Word-wraps the formatted text at the cursor's component (sub-component 0) when its reading
+  // is longer than `units` UTF-16 units, as writing back its word-wrapped reading would, in one
+  // pass over its ER7 text. True when that is done or the reading is not longer; false, with
+  // nothing read but what that reading reads and nothing changed, unless the reading is the ER7
+  // text as it stands (its second sub-component empty, the read not raw, the segment's
+  // separators the message's) and its wrap only breaks lines (see
+  // TFTConverter::EncodeWrappedPlainText): the caller then reads and writes.
+  bool WordwrapPlainText(std::size_t units);
   // Every value of segment `index` in order, as a caller walking it with the counts reads them:
   // for each field (from field 2 in MSH, FHS and BHS, whose field 1 holds the encoding
   // characters), each repeat, component and sub-component up to the counts, at least one of
@@ -328,7 +336,8 @@ class THL7_Message : public TebInterfacedObject,
  private:
   struct TSegment;  // HL7DecoderSegment.h
   // SetHL7FieldText's work; `movable`, when given, is `value` itself, which may be taken.
-  void StoreFieldText(const std::string& value, std::string* movable);
+  // `escaped`: the value is ER7 text to be written as it is (without the raw write's checks).
+  void StoreFieldText(const std::string& value, std::string* movable, bool escaped = false);
   // One received field of a line: its offset in the line, and the length of its first part
   // (the text before its first repetition, component or sub-component separator) shifted left
   // by 2 with TSegment::kFieldSplit and kFieldEscaped in the low bits. The fields of all lines
@@ -405,8 +414,10 @@ class THL7_Message : public TebInterfacedObject,
   std::string_view DecodedView(std::string_view text, std::string& scratch);
   // The decoded text of `input` (which needs decoding) into `output`, keeping its room.
   void DecodeInto(std::string_view input, std::string& output);
-  // The field list of a segment as a tree, made from its text on first use.
-  THL7List& SegmentTree(TSegment& segment);
+  // The field list of a segment as a tree, made from its text on first use. `replacedField`:
+  // a field whose whole text the caller replaces next, left empty rather than copied when it
+  // holds no part separator.
+  THL7List& SegmentTree(TSegment& segment, std::int32_t replacedField = 0);
   // Indexes the fields of a received line up to field `fieldNo` (kWholeLine: to its end) when
   // they are not yet (inline: every read asks).
   static constexpr std::int32_t kWholeLine = std::numeric_limits<std::int32_t>::max();

@@ -182,6 +182,76 @@ bool HoldsCharacterSetSwitch(std::string_view input, char escape) {
   return false;
 }
 
+// The length of the well-formed UTF-8 sequence of two bytes or more at `pos`, or 0: the range of
+// the first continuation byte excludes overlong forms, surrogates and values above U+10FFFF.
+inline std::size_t MultiByteSequenceAt(std::string_view text, std::size_t pos) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  unsigned char low = 0x80, high = 0xBF;
+  std::size_t length;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() - pos < length) return 0;
+  const auto first = static_cast<unsigned char>(text[pos + 1]);
+  if (first < low || first > high) return 0;
+  for (std::size_t at = 2; at < length; ++at)
+    if (!Utf8IsContinuationByte(text[pos + at])) return 0;
+  return length;
+}
+
+// Whether a web address starts anywhere in the text, as the wrap finds one: "http://" or
+// "https://" in any case. Found from their "://", which prose seldom holds.
+bool HoldsWebAddress(std::string_view text) {
+  for (std::size_t colon = text.find("://"); colon != std::string_view::npos;
+       colon = text.find("://", colon + 1)) {
+    for (std::size_t letters : {std::size_t{4}, std::size_t{5}})
+      if (colon >= letters && StartsWebAddress(text, colon - letters)) return true;
+  }
+  return false;
+}
+
+// Where the character after the first `count` characters from `from` starts in well-formed
+// UTF-8, or the text's end when it has no more. Sixteen bytes at a time where the processor has
+// the instructions: a character starts at each byte that is no continuation byte.
+std::size_t CharacterAfter(std::string_view text, std::size_t from, std::size_t count) {
+  const std::size_t size = text.size();
+  std::size_t pos = from;
+#if defined(__SSE2__)
+  const __m128i firstLead = _mm_set1_epi8(static_cast<char>(0xC0));
+  for (; pos + 16 <= size; pos += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+    // Continuation bytes (0x80 to 0xBF) are the signed bytes below 0xC0.
+    const auto continuations =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(block, firstLead)));
+    std::size_t inBlock = 16;
+    for (unsigned rest = continuations; rest != 0; rest &= rest - 1) --inBlock;
+    if (inBlock <= count) {
+      count -= inBlock;
+      continue;
+    }
+    unsigned starts = ~continuations & 0xFFFFu;
+    for (; count > 0; --count) starts &= starts - 1;
+    return pos + static_cast<std::size_t>(__builtin_ctz(starts));
+  }
+#endif
+  for (; pos < size; ++pos) {
+    if (Utf8IsContinuationByte(text[pos])) continue;
+    if (count == 0) return pos;
+    --count;
+  }
+  return size;
+}
+
 }  // namespace
 
 int FTWordWrapMaximumCharacters() {
@@ -248,24 +318,81 @@ struct TFTConverter::TPlainScanner {
     }
     return (found & kHighBits) != 0;
   }
+#if defined(__SSE2__)
+  // The bytes of a block that are not plain, one bit each: a byte at most 0x1F, or one equal to
+  // a separator.
+  struct TSpecialBytes {
+    __m128i Control = _mm_set1_epi8(0x1F);
+    __m128i Separators[5];
+    explicit TSpecialBytes(const TPlainScanner& scanner) {
+      for (int k = 0; k < 5; ++k)
+        Separators[k] = BroadcastByte(static_cast<char>(scanner.SeparatorWords[k] & 0xFF));
+    }
+    unsigned Of(__m128i block) const {
+      __m128i special = _mm_cmpeq_epi8(_mm_max_epu8(block, Control), Control);
+      for (const __m128i& separator : Separators)
+        special = _mm_or_si128(special, _mm_cmpeq_epi8(block, separator));
+      return static_cast<unsigned>(_mm_movemask_epi8(special));
+    }
+  };
+#endif
+  // Whether every byte of the text is plain and the text is well-formed UTF-8 (the separators
+  // being ASCII). Sixteen bytes at a time where the processor has the instructions, each
+  // sequence beyond ASCII checked whole from its first byte.
+  bool PlainAndWellFormed(std::string_view input) const {
+    const std::size_t size = input.size();
+    std::size_t pos = 0;
+    // The continuation bytes at the start of the next block, of a sequence that began before.
+    unsigned owed = 0;
+#if defined(__SSE2__)
+    const TSpecialBytes special(*this);
+    const __m128i firstLead = _mm_set1_epi8(static_cast<char>(0xC0));
+    for (; pos + 16 <= size; pos += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input.data() + pos));
+      if (special.Of(block) != 0) return false;
+      const auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
+      if ((high | owed) == 0) continue;
+      // Continuation bytes (0x80 to 0xBF) are the signed bytes below 0xC0; they must be exactly
+      // those of the sequences that start here (one may end in the next block) and before.
+      const auto continuations =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(block, firstLead)));
+      unsigned expected = owed;
+      for (unsigned leads = high & ~continuations; leads != 0; leads &= leads - 1) {
+        const auto at = static_cast<unsigned>(__builtin_ctz(leads));
+        const std::size_t length = MultiByteSequenceAt(input, pos + at);
+        if (length == 0) return false;
+        expected |= ((1u << (length - 1)) - 1) << (at + 1);
+      }
+      if ((expected & 0xFFFFu) != continuations) return false;
+      owed = expected >> 16;
+    }
+#endif
+    // Those of the last block's sequence were checked with it.
+    for (; (owed & 1u) != 0; owed >>= 1) ++pos;
+    while (pos < size) {
+      if (!IsPlain(input[pos])) return false;
+      if (static_cast<unsigned char>(input[pos]) < 0x80) {
+        ++pos;
+        continue;
+      }
+      const std::size_t length = MultiByteSequenceAt(input, pos);
+      if (length == 0) return false;
+      pos += length;
+    }
+    return true;
+  }
   // The end of the run of plain bytes that starts at `from`.
   std::size_t PlainRunEnd(std::string_view input, std::size_t from) const {
     const std::size_t size = input.size();
     std::size_t i = from;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time where the processor has the instructions: a byte at most 0x1F, or
-    // one equal to a separator. The first such byte of a block ends the run.
-    const __m128i control = _mm_set1_epi8(0x1F);
-    __m128i separators[5];
-    for (int k = 0; k < 5; ++k)
-      separators[k] = BroadcastByte(static_cast<char>(SeparatorWords[k] & 0xFF));
+    // Sixteen bytes at a time where the processor has the instructions: the first byte of a
+    // block that is not plain ends the run.
+    const TSpecialBytes special(*this);
     for (; i + 16 <= size; i += 16) {
       const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input.data() + i));
-      __m128i special = _mm_cmpeq_epi8(_mm_max_epu8(block, control), control);
-      for (const __m128i& separator : separators)
-        special = _mm_or_si128(special, _mm_cmpeq_epi8(block, separator));
-      if (const int found = _mm_movemask_epi8(special); found != 0)
-        return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+      if (const unsigned found = special.Of(block); found != 0)
+        return i + static_cast<std::size_t>(__builtin_ctz(found));
     }
 #endif
     for (std::uint64_t word; i + 8 <= size; i += 8) {
@@ -342,6 +469,54 @@ std::string TFTConverter::encodeFT(std::string_view input) const {
     ++i;
   }
   return result;
+}
+
+// The wrap of text that decodes to itself, as the full decode makes it: a line that has reached
+// the line length breaks before the next character that is no space, after the last space,
+// comma, hyphen or full stop up to the line length and from column 41 on (or past the line's
+// leading spaces), else at the line length; the rest of the line begins the next one. A line
+// that begins with a line length of spaces never breaks.
+bool TFTConverter::EncodeWrappedPlainText(std::string_view input, std::string& output) const {
+  for (char separator : {FEscChar, FComponentChar, FSubComponentChar, FFieldChar, FRepeatChar})
+    if (static_cast<unsigned char>(separator) >= 0x80) return false;
+  if (!TPlainScanner(*this).PlainAndWellFormed(input) || HoldsWebAddress(input)) return false;
+  const auto lineLength = static_cast<std::size_t>(FLineLength);
+  const auto lowestBreak = static_cast<std::size_t>(kLowestBreakColumn);
+  const char lineBreak[] = {FEscChar, '.', 'b', 'r', FEscChar};
+  const std::size_t size = input.size();
+  output.clear();
+  // Every line but the last holds at least the lowest break column or the line length.
+  output.reserve(size + sizeof lineBreak * (size / std::min(lineLength, lowestBreak) + 1));
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t full = CharacterAfter(input, start, lineLength);
+    std::size_t next = full;
+    while (next < size && input[next] == ' ') ++next;
+    if (next >= size) break;
+    std::size_t leadingSpaces = 0;
+    while (input[start + leadingSpaces] == ' ') ++leadingSpaces;
+    const std::size_t lowest = std::max(lowestBreak, leadingSpaces + 1);
+    std::size_t cut = 0;
+    std::size_t pos = full;
+    for (std::size_t column = lineLength; column >= lowest; --column) {
+      do --pos;
+      while (Utf8IsContinuationByte(input[pos]));
+      const char ch = input[pos];
+      if (ch == ' ' || ch == ',' || ch == '-' || ch == '.') {
+        cut = pos + 1;
+        break;
+      }
+    }
+    if (cut == 0) {
+      if (lineLength <= leadingSpaces) break;
+      cut = full;
+    }
+    output.append(input.data() + start, cut - start);
+    output.append(lineBreak, sizeof lineBreak);
+    start = cut;
+  }
+  output.append(input.data() + start, size - start);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -87,6 +87,11 @@ class TFTConverter {
   // Whether encodeFT would change the text: false when it holds none of the bytes it escapes or
   // expands.
   bool NeedsEncoding(std::string_view input) const;
+  // The escaped text of the word-wrapped decode of `input` (encodeFT of decodeFT with word wrap)
+  // in one pass, for input that decodes to itself unwrapped: well-formed UTF-8 without the
+  // escape character, a separator, a control character or a web address. Its wrap only breaks
+  // lines, each break becoming "\.br\". False, `output` unspecified, for any other input.
+  bool EncodeWrappedPlainText(std::string_view input, std::string& output) const;
   // Decodes with "|^~\&", highlight kept, word wrap on, no error location.
   static std::string SingleDecode(std::string_view input);
 

@@ -348,6 +348,23 @@ void THL7FT::SetSimpleTypeValue(const std::string& value) {
   SetHL7Value(value, 1, 0);
 }
 
+bool THL7FT::WordwrapPlainText(std::size_t units) {
+  auto* store = dynamic_cast<THL7_Message*>(Message());
+  if (store == nullptr) return false;
+  const std::int32_t segmentIndex = GetSegmentIndex();
+  if (segmentIndex >= store->GetSegmentCount()) return false;
+  bool done;
+  try {
+    Position(*store, segmentIndex, 1, 0);
+    done = store->WordwrapPlainText(units);
+  } catch (...) {
+    ReturnToFirstRepeat();
+    throw;
+  }
+  ReturnToFirstRepeat();
+  return done;
+}
+
 std::string THL7TX::GetSimpleTypeValue(bool wordwrapped) {
   const std::int32_t repeatCount = HL7RepeatCount();
   if (repeatCount == 0) return std::string();

@@ -2,6 +2,7 @@
 // types that add behaviour to their generated members (tables/encapsulated.tsv).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -119,6 +120,10 @@ class THL7FT : public THL7MessageBase,
   std::string GetBad_Text_for_And_Error() override;
   std::string GetSimpleTypeValue(bool wordwrapped) override;
   void SetSimpleTypeValue(const std::string& value) override;
+  // SetSimpleTypeValue(GetSimpleTypeValue(true)) when the value reads longer than `units`
+  // UTF-16 units, in one pass over its ER7 text where the message can make it so (see
+  // THL7_Message::WordwrapPlainText); false, with nothing changed, where it cannot.
+  bool WordwrapPlainText(std::size_t units);
 };
 
 // Text: every repeat of component 1, joined by CR LF.

@@ -455,6 +455,114 @@ TEST(HL7FTConverterTest, WordWrapCountsCharactersOfEveryWidth) {
   }
 }
 
+TEST(HL7FTConverterTest, OnePassWrapOfPlainTextIsTheWrappedDecodeEncoded) {
+  auto repeated = [](const std::string& piece, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += piece;
+    return text;
+  };
+  const std::string e = "\xC3\xA9", euro = "\xE2\x82\xAC", clef = "\xF0\x9D\x84\x9E";
+  // Breaks before, at and after the column, every break character, no break at all, characters
+  // of every width where the line fills, leading spaces of the line, runs of spaces past it.
+  std::vector<std::string> taken = {
+      "",
+      "short",
+      repeated("qqqq qq,qqq-qq.q qqqqqqq ", 12),
+      repeated("word, ", 40),
+      repeated("a", 300),
+      repeated("a", 84) + e + repeated("b", 100),
+      repeated("a", 84) + clef + " " + repeated("b", 100),
+      repeated(euro, 101),
+      repeated("x" + clef + " ", 90),
+      repeated(" ", 90) + repeated("ab ", 60),
+      repeated(" ", 50) + repeated("abc ", 60),
+      repeated("abcdefghi ", 8) + repeated(" ", 30) + repeated("z", 40),
+      repeated("abcdefghi ", 9) + repeated(" ", 30),
+      repeated("q", 85),
+      repeated("q", 86),
+      repeated("q", 100) + "~" + repeated("q", 5),  // "~" is no separator of "#$%@!"
+      repeated("Serum potassium \xE2\x89\xA4 5.0 mmol/L, reviewed \xC2\xA9 lab; ", 60),
+      "ftp://example.org/ " + repeated("http:/ ", 30),
+  };
+  // Plain text made of a few characters of every kind, at random.
+  const std::string pieces[] = {"a", "b", " ", ",", "-", ".", e, euro, clef, "  ", "h"};
+  std::mt19937 random(2024);
+  for (int text = 0; text < 60; ++text) {
+    std::string made;
+    const std::size_t length = random() % 700;
+    for (std::size_t i = 0; i < length; ++i) made += pieces[random() % std::size(pieces)];
+    taken.push_back(made);
+  }
+  // What the wrap leaves to the general road: escapes, separators, control characters,
+  // ill-formed UTF-8 and web addresses.
+  const std::string tail = repeated(" abcdefg", 30);
+  const std::vector<std::string> refused = {
+      "a\\E\\b" + tail,
+      "a|b" + tail,
+      "a^b" + tail,
+      "a~b" + tail,
+      "a&b" + tail,
+      "tab\t" + tail,
+      "cr\r" + tail,
+      "\x02-bold" + tail,
+      "bad\xC3(" + tail,
+      tail + "\xE2\x82",
+      "\xC0\xAF" + tail,
+      "\xED\xA0\x80" + tail,
+      "\xF4\x90\x80\x80" + tail,
+      tail + "\x80",
+      "see http://x.org/" + tail,
+      tail + "HTTPS://X.ORG",
+  };
+  // The sequences at the edges of their ranges, at every place of a block of sixteen bytes and
+  // across the next.
+  const char* const wellFormed[] = {"\xC2\x80",         "\xDF\xBF",        "\xE0\xA0\x80",
+                                    "\xED\x9F\xBF",     "\xEE\x80\x80",    "\xF0\x90\x80\x80",
+                                    "\xF4\x8F\xBF\xBF", "\xF3\xBF\xBF\xBF"};
+  const char* const illFormed[] = {
+      "\xC0\x80",         "\xC1\xBF",         "\xE0\x9F\xBF", "\xED\xA0\x80", "\xF0\x8F\xBF\xBF",
+      "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xE2\x82",     "\x80",         "\xE2\x28\xA1"};
+  std::vector<std::string> refusedAnywhere;
+  for (std::size_t offset = 0; offset < 20; ++offset) {
+    for (const char* sequence : wellFormed)
+      taken.push_back(repeated("a ", 50).substr(0, offset) + sequence + repeated(" b", 60));
+    for (const char* sequence : illFormed) {
+      refusedAnywhere.push_back(repeated("a ", 50).substr(0, offset) + sequence +
+                                repeated(" b", 60));
+      refusedAnywhere.push_back(repeated("a ", 60).substr(0, 100 + offset) + sequence);
+    }
+  }
+  for (const char* delimitors : {kDelims, "#$%@!"}) {
+    for (int lineLength : {1, 10, 41, 60, 85, 200}) {
+      TFTConverter converter(delimitors, true, lineLength);
+      std::string wrapped = "room kept";
+      for (const std::string& text : taken) {
+        SCOPED_TRACE(std::string(delimitors) + " " + std::to_string(lineLength) + " " + text);
+        // The separators of "#$%@!" are plain characters of "|^~\&" text and the other way
+        // round: only text holding none of them is taken.
+        if (text.find_first_of("#$%@!|^\\&") != std::string::npos) continue;
+        const bool tilde = text.find('~') != std::string::npos;
+        const bool result = converter.EncodeWrappedPlainText(text, wrapped);
+        EXPECT_EQ(result, !(tilde && delimitors == kDelims));
+        if (result) EXPECT_EQ(wrapped, converter.encodeFT(converter.decodeFTGeneral(text, true)));
+      }
+      for (const std::string& text : refused) {
+        SCOPED_TRACE(std::to_string(lineLength) + " " + text);
+        if (delimitors != kDelims && text.find_first_of("|^~&\\") != std::string::npos) continue;
+        EXPECT_FALSE(converter.EncodeWrappedPlainText(text, wrapped));
+      }
+      for (const std::string& text : refusedAnywhere) {
+        SCOPED_TRACE(std::to_string(lineLength) + " " + text);
+        EXPECT_FALSE(converter.EncodeWrappedPlainText(text, wrapped));
+      }
+    }
+  }
+  // The breaks as the wrap makes them, written as escapes of the converter's own.
+  std::string out;
+  ASSERT_TRUE(TFTConverter("#$%@!", true, 10).EncodeWrappedPlainText("abc defgh ijkl", out));
+  EXPECT_EQ(out, "abc defgh @.br@ijkl");
+}
+
 TEST(HL7FTConverterTest, LineLengthComesFromTheCommonHL7Settings) {
   auto storage = MakeRef<TFakeStorage>();
   storage->Set("COMMON_HL7_SETTINGS_SECTION", "FT_WORD_WRAP_MAXIMUM_CHARACTERS", "50");
