@@ -207,6 +207,7 @@ std::string TXMLWriter::IndentString() const {
 
 TXMLStringWriter::TXMLStringWriter(int initialSize, int /*stepSize*/) {
   FBuf.reserve(static_cast<std::size_t>(std::max(initialSize, 0)));
+  FText = &FBuf;
 }
 
 TXMLStreamWriter::TXMLStreamWriter(TStream& stream, TXMLFormatType format, TTextEncoding encoding)
@@ -354,15 +355,15 @@ std::string TXMLAttribute::GetNamespaceURI() const {
 }
 
 void TXMLAttribute::Encode(TXMLWriter& writer) const {
-  writer.AddString(FName);
-  writer.AddString("=\"");
+  writer.Put(FName);
+  writer.Put("=\"");
   // A value read from single quotes may hold a double quote; written raw it would end the value.
   if (FValueDirect.find('"') == std::string::npos) {
-    writer.AddValue(FValueDirect);
+    writer.PutValue(FValueDirect);
   } else {
-    writer.AddValue(StringReplace(FValueDirect, "\"", "&quot;", rfReplaceAll));
+    writer.PutValue(StringReplace(FValueDirect, "\"", "&quot;", rfReplaceAll));
   }
-  writer.AddChar('"');
+  writer.PutChar('"');
 }
 
 // ---- TXMLAttributeList --------------------------------------------------------------------------
@@ -442,7 +443,7 @@ std::unique_ptr<TXMLAttributeList> TXMLAttributeList::Clone() const {
 
 void TXMLAttributeList::Encode(TXMLWriter& writer) const {
   for (const auto& attribute : FItems) {
-    writer.AddChar(' ');
+    writer.PutChar(' ');
     attribute->Encode(writer);
   }
 }
@@ -1032,17 +1033,17 @@ void TXMLNode::WriteBool(std::string_view name, bool value) {
 }
 
 void TXMLNode::Encode(TXMLWriter& writer) const {
-  writer.AddChar('<');
-  writer.AddString(FName);
+  writer.PutChar('<');
+  writer.Put(FName);
   if (FAttributes) FAttributes->Encode(writer);
   if ((FNodes && FNodes->HaveContent()) || FHasCloseNode) {
-    writer.AddChar('>');
+    writer.PutChar('>');
     if (FNodes) FNodes->Encode(writer);
-    writer.AddString("</");
-    writer.AddString(FName);
-    writer.AddChar('>');
+    writer.Put("</");
+    writer.Put(FName);
+    writer.PutChar('>');
   } else {
-    writer.AddString(" />");
+    writer.Put(" />");
   }
 }
 
@@ -1143,7 +1144,7 @@ void TXMLTextNode::SetName(std::string_view) {
 }
 
 void TXMLTextNode::Encode(TXMLWriter& writer) const {
-  writer.AddValue(FValueDirect);
+  writer.PutValue(FValueDirect);
 }
 
 TXMLCDATANode::TXMLCDATANode(std::string_view text)
