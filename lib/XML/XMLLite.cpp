@@ -3,7 +3,9 @@
 #include "XML/XMLLite.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <typeinfo>
 
 #include "core/CharClass.h"
@@ -66,40 +68,58 @@ std::string FloatText(double value) {
 
 // ---- Escaping -----------------------------------------------------------------------------------
 
+namespace {
+
+// What XMLEscape does with each byte: 0 keeps it, 1 drops it, 2 writes a character reference,
+// anything else is the index + 3 of its entity.
+constexpr std::string_view kXMLEntities[] = {"&amp;", "&quot;", "&apos;", "&lt;", "&gt;"};
+
+constexpr std::array<std::uint8_t, 256> MakeXMLEscapeActions() {
+  std::array<std::uint8_t, 256> actions{};
+  for (int code = 1; code < 32; ++code)
+    if (code != '\t' && code != '\n' && code != '\f' && code != '\r') actions[code] = 2;
+  actions[0] = 1;
+  actions['&'] = 3;
+  actions['"'] = 4;
+  actions['\''] = 5;
+  actions['<'] = 6;
+  actions['>'] = 7;
+  return actions;
+}
+
+constexpr std::array<std::uint8_t, 256> kXMLEscapeActions = MakeXMLEscapeActions();
+
+std::size_t NextToEscape(std::string_view text, std::size_t from) {
+  while (from < text.size() && kXMLEscapeActions[static_cast<unsigned char>(text[from])] == 0)
+    ++from;
+  return from;
+}
+
+}  // namespace
+
+// Most text holds nothing to escape and is copied whole; otherwise the runs between the bytes
+// that change are copied as they are.
 std::string XMLEscape(std::string_view text) {
+  std::size_t at = NextToEscape(text, 0);
+  if (at == text.size()) return std::string(text);
   std::string result;
-  result.reserve(text.size() + text.size() / 8);
-  for (const char ch : text) {
-    switch (ch) {
-      case '&':
-        result += "&amp;";
-        break;
-      case '"':
-        result += "&quot;";
-        break;
-      case '\'':
-        result += "&apos;";
-        break;
-      case '<':
-        result += "&lt;";
-        break;
-      case '>':
-        result += "&gt;";
-        break;
-      case '\0':
-        break;  // XML cannot carry it
-      default: {
-        const auto code = static_cast<unsigned char>(ch);
-        if (code < 32 && code != '\t' && code != '\n' && code != '\f' && code != '\r') {
-          result += "&#";
-          result += std::to_string(code);
-          result += ';';
-        } else {
-          result += ch;
-        }
-      }
+  result.reserve(text.size() + text.size() / 8 + 8);
+  std::size_t from = 0;
+  while (at < text.size()) {
+    result.append(text.data() + from, at - from);
+    const auto code = static_cast<unsigned char>(text[at]);
+    const std::uint8_t action = kXMLEscapeActions[code];
+    if (action == 2) {
+      result += "&#";
+      result += std::to_string(code);
+      result += ';';
+    } else if (action >= 3) {
+      result.append(kXMLEntities[action - 3]);
     }
+    from = at + 1;
+    at = NextToEscape(text, from);
   }
+  result.append(text.data() + from, text.size() - from);
   return result;
 }
 
@@ -187,6 +207,7 @@ std::string TXMLWriter::IndentString() const {
 
 TXMLStringWriter::TXMLStringWriter(int initialSize, int /*stepSize*/) {
   FBuf.reserve(static_cast<std::size_t>(std::max(initialSize, 0)));
+  FText = &FBuf;
 }
 
 TXMLStreamWriter::TXMLStreamWriter(TStream& stream, TXMLFormatType format, TTextEncoding encoding)
@@ -334,15 +355,15 @@ std::string TXMLAttribute::GetNamespaceURI() const {
 }
 
 void TXMLAttribute::Encode(TXMLWriter& writer) const {
-  writer.AddString(FName);
-  writer.AddString("=\"");
+  writer.Put(FName);
+  writer.Put("=\"");
   // A value read from single quotes may hold a double quote; written raw it would end the value.
   if (FValueDirect.find('"') == std::string::npos) {
-    writer.AddValue(FValueDirect);
+    writer.PutValue(FValueDirect);
   } else {
-    writer.AddValue(StringReplace(FValueDirect, "\"", "&quot;", rfReplaceAll));
+    writer.PutValue(StringReplace(FValueDirect, "\"", "&quot;", rfReplaceAll));
   }
-  writer.AddChar('"');
+  writer.PutChar('"');
 }
 
 // ---- TXMLAttributeList --------------------------------------------------------------------------
@@ -422,7 +443,7 @@ std::unique_ptr<TXMLAttributeList> TXMLAttributeList::Clone() const {
 
 void TXMLAttributeList::Encode(TXMLWriter& writer) const {
   for (const auto& attribute : FItems) {
-    writer.AddChar(' ');
+    writer.PutChar(' ');
     attribute->Encode(writer);
   }
 }
@@ -593,7 +614,11 @@ std::string TXMLNodeList::ValueDirect() const {
   return node ? node->ValueDirect() : std::string();
 }
 void TXMLNodeList::SetValueDirect(std::string_view value) {
-  TextNode()->SetValueDirect(value);
+  if (TXMLNode* node = FindTextNode()) {
+    node->SetValueDirect(value);
+    return;
+  }
+  FItems.push_back(std::make_unique<TXMLTextNode>(std::string(value)));
 }
 
 void TXMLNodeList::Encode(TXMLWriter& writer) const {
@@ -607,7 +632,7 @@ TXMLNode::TXMLNode(std::string_view name, std::string_view value, bool hasCloseN
       FHasCloseNode(hasCloseNode),
       FNodes(std::make_unique<TXMLNodeList>()) {
   FName = name;
-  if (!value.empty()) FNodes->TextNode()->SetValueDirect(value);
+  if (!value.empty()) FNodes->SetValueDirect(value);
 }
 
 TXMLNode::TXMLNode(std::string name, std::unique_ptr<TXMLAttributeList> attributes,
@@ -801,27 +826,32 @@ int TXMLNode::NodeRemove(const TXMLNode* node) {
 }
 
 void TXMLNode::AttributeAdd(std::string_view name, std::string_view value) {
-  AttributeAddDirect(name, XMLEscape(value));
+  AddAttributeDirect(name, XMLEscape(value));
 }
 
 void TXMLNode::AttributeAdd(std::string_view name, int value) {
-  AttributeAddDirect(name, IntToStr(value));
+  AddAttributeDirect(name, IntToStr(value));
 }
 
 void TXMLNode::AttributeAdd(std::string_view name, std::int64_t value) {
-  AttributeAddDirect(name, IntToStr(value));
+  AddAttributeDirect(name, IntToStr(value));
 }
 
 void TXMLNode::AttributeAdd(std::string_view name, double value) {
-  AttributeAddDirect(name, XMLEscape(FloatText(value)));
+  AddAttributeDirect(name, XMLEscape(FloatText(value)));
 }
 
 void TXMLNode::AttributeAddDirect(std::string_view name, std::string_view valueDirect) {
+  AddAttributeDirect(name, std::string(valueDirect));
+}
+
+void TXMLNode::AddAttributeDirect(std::string_view name, std::string&& valueDirect) {
   if (!FAttributes) {
     if (!IsElement()) throw EXMLAttributeNotSupported(kAttributesNotSupported);
     FAttributes = std::make_unique<TXMLAttributeList>();
   }
-  auto attribute = std::make_unique<TXMLAttribute>(name, valueDirect);
+  auto attribute = std::make_unique<TXMLAttribute>(name, std::string_view());
+  attribute->TakeValueDirect(std::move(valueDirect));
   attribute->SetParent(this);
   FAttributes->Add(std::move(attribute));
 }
@@ -1003,17 +1033,17 @@ void TXMLNode::WriteBool(std::string_view name, bool value) {
 }
 
 void TXMLNode::Encode(TXMLWriter& writer) const {
-  writer.AddChar('<');
-  writer.AddString(FName);
+  writer.PutChar('<');
+  writer.Put(FName);
   if (FAttributes) FAttributes->Encode(writer);
   if ((FNodes && FNodes->HaveContent()) || FHasCloseNode) {
-    writer.AddChar('>');
+    writer.PutChar('>');
     if (FNodes) FNodes->Encode(writer);
-    writer.AddString("</");
-    writer.AddString(FName);
-    writer.AddChar('>');
+    writer.Put("</");
+    writer.Put(FName);
+    writer.PutChar('>');
   } else {
-    writer.AddString(" />");
+    writer.Put(" />");
   }
 }
 
@@ -1114,7 +1144,7 @@ void TXMLTextNode::SetName(std::string_view) {
 }
 
 void TXMLTextNode::Encode(TXMLWriter& writer) const {
-  writer.AddValue(FValueDirect);
+  writer.PutValue(FValueDirect);
 }
 
 TXMLCDATANode::TXMLCDATANode(std::string_view text)

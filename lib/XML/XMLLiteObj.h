@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "XML/XMLExceptions.h"
@@ -63,6 +64,8 @@ class TXMLAttribute : public TXMLObj {
   void SetDocument(TXMLDoc* document) { FDocument = document; }
   const std::string& ValueDirect() const { return FValueDirect; }
   void SetValueDirect(std::string_view value) { FValueDirect = value; }
+  // SetValueDirect taking the text over.
+  void TakeValueDirect(std::string&& value) { FValueDirect = std::move(value); }
   std::string ValueAsString() const;
   void SetValueAsString(std::string_view value);
   std::u16string ValueAsWideString() const;

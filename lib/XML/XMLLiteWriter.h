@@ -39,6 +39,27 @@ class TXMLWriter {
   virtual void AddValue(std::string_view text) { AddString(text); }
   virtual void AddCRLF() = 0;
 
+  // What the model's encoders write through: straight into the text of a writer that collects
+  // it in memory (AddValue is AddString there), else through the calls above.
+  void Put(std::string_view text) {
+    if (FText)
+      FText->append(text);
+    else
+      AddString(text);
+  }
+  void PutChar(char ch) {
+    if (FText)
+      FText->push_back(ch);
+    else
+      AddChar(ch);
+  }
+  void PutValue(std::string_view text) {
+    if (FText)
+      FText->append(text);
+    else
+      AddValue(text);
+  }
+
   TXMLFormatType Format() const { return FFormat; }
   void SetFormat(TXMLFormatType format) { FFormat = format; }
   int IndentSize() const { return FIndentSize; }
@@ -51,10 +72,12 @@ class TXMLWriter {
   TXMLFormatType FFormat = xfCompact;
   int FIndent = 0;
   int FIndentSize = 2;
+  // Set by a writer whose AddChar, AddString and AddValue only append to this text.
+  std::string* FText = nullptr;
 };
 
 // Collects the text in memory.
-class TXMLStringWriter : public TXMLWriter {
+class TXMLStringWriter final : public TXMLWriter {
  public:
   TXMLStringWriter(int initialSize, int stepSize);
 

@@ -1,6 +1,7 @@
 // The HTML display segment and the rules the display segments share.
 #include "convert/AddHTMLDisplaySegment.h"
 
+#include <utility>
 #include <vector>
 
 #include "convert/ConvertExceptions.h"
@@ -62,6 +63,12 @@ constexpr TCharsetName kCharsetNames[] = {
     {"WINDOWS-1258", "WINDOWS-1258"},
 };
 
+constexpr std::int32_t kOBXSetIDField = 1;
+constexpr std::int32_t kOBXValueTypeField = 2;
+constexpr std::int32_t kOBXIdentifierField = 3;
+constexpr std::int32_t kOBXStatusField = 11;
+constexpr std::int32_t kOBRStatusField = 25;
+
 // The OBX segments of the current message, in order.
 std::vector<TRef<IOBX>> CurrentOBXs(THL7MsgTranslator& translator) {
   std::vector<TRef<IOBX>> result;
@@ -71,6 +78,28 @@ std::vector<TRef<IOBX>> CurrentOBXs(THL7MsgTranslator& translator) {
     if (TRef<IOBX> obx = Supports<IOBX>(translator.GetSegment(index))) result.push_back(obx);
   }
   return result;
+}
+
+// The indexes of the current message's OBX segments, in order. The searches below read their
+// few fields straight from the message, as the segment objects would read them, instead of
+// making an object of every OBX.
+std::vector<std::int32_t> CurrentOBXIndexes(THL7MsgTranslator& translator) {
+  std::vector<std::int32_t> result;
+  std::int32_t count = 0;
+  const std::string* names = translator.SegmentNames(count);
+  for (std::int32_t index = 0; index < count; ++index)
+    if (names[index] == "OBX") result.push_back(index);
+  return result;
+}
+
+// OBX-3 matches the HTML display's code, HTML^^AUSPDI, as CECodesMatch compares them: by its
+// code or by its alternate code.
+bool IsHTMLDisplayCodeAt(THL7MsgTranslator& translator, std::int32_t index) {
+  if (translator.FieldText(index, kOBXIdentifierField, 1, 0) == "HTML" &&
+      translator.FieldText(index, kOBXIdentifierField, 3, 0) == kAUSPDI)
+    return true;
+  return translator.FieldText(index, kOBXIdentifierField, 4, 0) == "HTML" &&
+         translator.FieldText(index, kOBXIdentifierField, 6, 0) == kAUSPDI;
 }
 
 }  // namespace
@@ -110,9 +139,8 @@ std::string RenderDisplayPage(const std::string& messageCode, const std::string&
 
 bool HasHTMLDisplaySegment(THL7MsgTranslator& translator) {
   RequireIndividualMessages(translator);
-  TRef<IHL7CE> code = NewCE("HTML", "", kAUSPDI);
-  for (const TRef<IOBX>& obx : CurrentOBXs(translator))
-    if (CECodesMatch(obx->GetObservation_Identifier(), code)) return true;
+  for (const std::int32_t index : CurrentOBXIndexes(translator))
+    if (IsHTMLDisplayCodeAt(translator, index)) return true;
   return false;
 }
 
@@ -129,8 +157,9 @@ bool HasOBXRPURI(THL7MsgTranslator& translator) {
 std::int32_t NextOBXSetID(THL7MsgTranslator& translator) {
   RequireIndividualMessages(translator);
   std::int32_t highest = 0;
-  for (const TRef<IOBX>& obx : CurrentOBXs(translator)) {
-    const std::int32_t setID = StrToIntDef(obx->GetSet_ID(), 0);
+  for (const std::int32_t index : CurrentOBXIndexes(translator)) {
+    const std::int32_t setID =
+        StrToIntDef(translator.FieldText(index, kOBXSetIDField, 0, 0), 0);
     if (setID > highest) highest = setID;
   }
   return highest + 1;
@@ -138,19 +167,19 @@ std::int32_t NextOBXSetID(THL7MsgTranslator& translator) {
 
 std::string OverallResultStatus(THL7MsgTranslator& translator) {
   RequireIndividualMessages(translator);
-  const std::int32_t count = translator.GetCount();
+  // The status fields, found before any is read: the names are the translator's own.
+  std::vector<std::pair<std::int32_t, std::int32_t>> statuses;
+  std::int32_t count = 0;
+  const std::string* names = translator.SegmentNames(count);
   for (std::int32_t index = 0; index < count; ++index) {
-    const std::string name = translator.GetSegmentName(index);
-    std::string status;
-    if (name == "OBR") {
-      if (TRef<IOBR> obr = Supports<IOBR>(translator.GetSegment(index)))
-        status = obr->GetResult_Status();
-    } else if (name == "OBX") {
-      if (TRef<IOBX> obx = Supports<IOBX>(translator.GetSegment(index)))
-        status = obx->GetObserv_Results_Status();
+    if (names[index] == "OBR") {
+      statuses.emplace_back(index, kOBRStatusField);
+    } else if (names[index] == "OBX") {
+      statuses.emplace_back(index, kOBXStatusField);
     }
-    if (Trim(status) == "C") return "C";
   }
+  for (const auto& [index, field] : statuses)
+    if (Trim(translator.FieldText(index, field, 0, 0)) == "C") return "C";
   return "F";
 }
 
@@ -203,8 +232,12 @@ THTMLDisplayOBX MakeHTMLDisplayOBX(THL7MsgTranslator& translator, THL7ED_Encodin
                                    const TDisplayPageRenderer& renderer) {
   RequireIndividualMessages(translator);
   const std::string charset = CurrentMessageCharacterEncoding(translator);
-  for (const TRef<IOBX>& obx : CurrentOBXs(translator)) {
-    if (obx->GetValue_Type() != "FT" || !IsNonDisplayObservation(obx) ||
+  for (const std::int32_t index : CurrentOBXIndexes(translator)) {
+    // Formatted text reads "FT" or "TX" in OBX-2; only those need the segment object.
+    const std::string valueType = translator.FieldText(index, kOBXValueTypeField, 0, 0);
+    if (valueType != "FT" && valueType != "TX") continue;
+    const TRef<IOBX> obx = Supports<IOBX>(translator.GetSegment(index));
+    if (!obx || obx->GetValue_Type() != "FT" || !IsNonDisplayObservation(obx) ||
         obx->GetObservation_Value_Count() == 0)
       continue;
     TRef<IHL7SimpleTypes> value = Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0));

@@ -190,6 +190,16 @@ MSH
 )" + kResultGroups;
 }
 
+// The library's lines, read once: every handler starts from its own copy.
+const TStringList& ORXTemplateLines() {
+  static const TStringList lines = [] {
+    TStringList read;
+    read.SetText(ORXTemplates());
+    return read;
+  }();
+  return lines;
+}
+
 constexpr const char* kORXTemplateAliases[] = {
     "//The left side is the bad name, the right side is the good one",
     "ORURO1=ORUR01",
@@ -209,7 +219,7 @@ TdmORXHandler::TdmORXHandler()
   FHL7MsgTranslator->SetName("HL7MsgTranslator");
   FHL7Map->SetName("HL7Map");
   FHL7MsgTranslator->SetMessageComponent(FHL7Message.get());
-  FHL7Map->AllTemplates().SetText(ORXTemplates());
+  FHL7Map->AllTemplates() = ORXTemplateLines();
   for (const char* alias : kORXTemplateAliases) FHL7Map->TemplateMaps().Add(alias);
   SetHandlerDelimiters(*FHL7Message);
 }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 #include "config/ConfigObjects.h"
 #include "config/HTMLConfig.h"
@@ -140,6 +141,52 @@ const TBuiltInStyleSheets& BuiltInStyleSheets(TpmsApplication kind) {
   return generic;
 }
 
+// The tag handlers every producer of a sheet is made with.
+struct TSheetTagHandlers {
+  TdmHTMLORXStyleSheet* Sheet;
+  void operator()(TTagItem& item) const { Sheet->StyleSheetPageProducerNeedContentProcedure(item); }
+};
+
+// Main style sheet texts produced from the built-in templates, by everything the production
+// reads. Pages rendered one after another produce the same text again and again.
+class TProducedStyleSheets {
+ public:
+  bool Find(const std::string& key, std::string& text) {
+    std::lock_guard<std::mutex> guard(FLock);
+    for (const TEntry& entry : FEntries) {
+      if (entry.Key != key) continue;
+      text = entry.Text;
+      return true;
+    }
+    return false;
+  }
+  void Store(std::string key, std::string text) {
+    std::lock_guard<std::mutex> guard(FLock);
+    if (FEntries.size() >= kCapacity) FEntries.erase(FEntries.begin());
+    FEntries.push_back({std::move(key), std::move(text)});
+  }
+
+ private:
+  static constexpr std::size_t kCapacity = 16;
+  struct TEntry {
+    std::string Key;
+    std::string Text;
+  };
+  std::mutex FLock;
+  std::vector<TEntry> FEntries;
+};
+
+TProducedStyleSheets& ProducedStyleSheets() {
+  static TProducedStyleSheets sheets;
+  return sheets;
+}
+
+bool ProducesWithSheetHandlers(const THL7ContentProducer& producer,
+                               const TdmHTMLORXStyleSheet* sheet) {
+  const TSheetTagHandlers* handlers = producer.OnNeedContentProcedure.target<TSheetTagHandlers>();
+  return handlers && handlers->Sheet == sheet;
+}
+
 int FindStyleSheetLine(const TStringList& lines, const std::string& key) {
   const std::string trimmedKey = Trim(key);
   for (int index = 0; index < lines.Count(); ++index) {
@@ -171,9 +218,7 @@ void SetStyleSheetScreenScaling(std::function<std::int32_t(std::int32_t)> scalin
 
 TdmHTMLORXStyleSheet::TdmHTMLORXStyleSheet(TpmsApplication practiceSoftware)
     : FPracticeSoftware(practiceSoftware) {
-  const auto needContent = [this](TTagItem& item) {
-    StyleSheetPageProducerNeedContentProcedure(item);
-  };
+  const TSheetTagHandlers needContent{this};
   struct TProducerSetup {
     THL7ContentProducer& Producer;
     const char* Name;
@@ -331,6 +376,12 @@ const std::string& TdmHTMLORXStyleSheet::IndentRules() {
 
 std::string TdmHTMLORXStyleSheet::asString(bool excludeNHS) {
   RefreshForProduction();
+  const std::string key = ProductionKey(excludeNHS);
+  std::string text;
+  if (!key.empty() && ProducedStyleSheets().Find(key, text)) {
+    ExcludeNHSStyles = false;
+    return text;
+  }
   struct TRestoreNHS {
     bool& Exclude;
     ~TRestoreNHS() { Exclude = false; }
@@ -338,7 +389,39 @@ std::string TdmHTMLORXStyleSheet::asString(bool excludeNHS) {
   TStringBuffer buffer(4096, 4096);
   ExcludeNHSStyles = excludeNHS;
   FStyleSheetPageProducer.AddContent(buffer);
-  return buffer.Data();
+  text = buffer.Data();
+  if (!key.empty()) ProducedStyleSheets().Store(key, text);
+  return text;
+}
+
+// Everything the main template's production reads once the settings are refreshed; "" when the
+// templates or their handlers are not the built-in ones, whose text is then produced every time.
+std::string TdmHTMLORXStyleSheet::ProductionKey(bool excludeNHS) const {
+  const TBuiltInStyleSheets& builtIn = BuiltInStyleSheets(FPracticeSoftware);
+  if (!FStyleSheetPageProducer.ReadsSharedHTMLDoc(builtIn.Main.get()) ||
+      !FNHSStyles.ReadsSharedHTMLDoc(builtIn.NHS.get()) ||
+      !ProducesWithSheetHandlers(FStyleSheetPageProducer, this) ||
+      !ProducesWithSheetHandlers(FNHSStyles, this))
+    return {};
+  std::string key;
+  const auto add = [&key](std::string_view part) {
+    key.append(part);
+    key += '\x1f';
+  };
+  // Kinds sharing the generic templates still differ in their indentation rules.
+  add(std::to_string(static_cast<int>(FPracticeSoftware)));
+  add(excludeNHS ? "1" : "0");
+  add(FStyleSheetPageProducer.TrimWhiteSpace ? "1" : "0");
+  add(FNHSStyles.TrimWhiteSpace ? "1" : "0");
+  add(FSettings.UseNHSHeaders ? "1" : "0");
+  for (const std::string* part :
+       {&CellPadding, &RowColorOdd, &RowColorEven, &RowColorDefault, &RowColorModified,
+        &FSettings.MonospacedFonts, &FSettings.ProportionalFonts, &FSettings.DisplayWidth,
+        &FSettings.WindowLeft, &FSettings.WindowTop, &FSettings.WindowWidth,
+        &FSettings.WindowHeight})
+    add(*part);
+  for (const std::string& colour : FPossibleColours) add(colour);
+  return key;
 }
 
 void TdmHTMLORXStyleSheet::RenderHTML(TStringBuffer& buffer, const std::string& resultStatus) {

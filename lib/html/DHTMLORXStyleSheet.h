@@ -92,6 +92,7 @@ class TdmHTMLORXStyleSheet {
   };
   void ReadHTMLSettings();
   void LoadPossibleColours();
+  std::string ProductionKey(bool excludeNHS) const;
   void RefreshForProduction();
   std::string FontList(const char* const* fixed, std::size_t count, const std::string& configured,
                        const std::string& preferred) const;

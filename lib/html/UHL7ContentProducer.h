@@ -152,6 +152,10 @@ class THL7ContentProducer {
   void ShareHTMLDoc(const THL7ContentProducer& other);
   // The lines for editing: the parsed form is dropped, so the next production parses again.
   TStringList& EditHTMLDoc();
+  // Whether the producer reads exactly these shared lines, unedited.
+  bool ReadsSharedHTMLDoc(const TStringList* lines) const {
+    return FSharedDoc && FHTMLDoc.get() == lines;
+  }
 
   std::string Content();
   void AddContent(TStringBuffer& buffer);

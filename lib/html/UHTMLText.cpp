@@ -2,6 +2,7 @@
 // replacement table (every replaced character is below 64).
 #include "html/UHTMLText.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -80,11 +81,28 @@ bool HTMLTextAddressStartsAt(std::string_view text, std::size_t index) {
   return startsWith("http://") || startsWith("https://");
 }
 
+// Nothing in the text is replaced (a space counts only without plainSpaces) and no address
+// starts in it: the text is its own markup.
+bool IsPlainHTMLText(std::string_view text, bool plainSpaces) {
+  for (std::size_t index = 0; index < text.size(); ++index) {
+    const char ch = text[index];
+    const std::uint8_t textClass = HTMLTextClass(ch);
+    if (textClass & kHTMLTextReplaced) {
+      if (ch == ' ' && plainSpaces) continue;
+      return false;
+    }
+    if ((textClass & kHTMLTextAddressStart) && HTMLTextAddressStartsAt(text, index)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string TextToHTML(std::string_view text, bool boldIsRed, bool plainSpaces,
                        IHTMLLinkEvaluator* linkEvaluator) {
   if (text.empty()) return {};
+  // Most cell texts: copied whole instead of into a buffer sized for replacements.
+  if (IsPlainHTMLText(text, plainSpaces)) return std::string(text);
   const std::size_t length = text.size();
   std::string output;
   output.reserve(length <= 200 ? 3 * length + 30 : 4 * length + 50);
@@ -235,8 +253,12 @@ std::string BalancedTextMarkers(std::string_view text) {
 
 std::string WellFormedTextToHTML(std::string_view text, bool boldIsRed, bool plainSpaces,
                                  IHTMLLinkEvaluator* linkEvaluator) {
+  // The markers are control characters: text without any is balanced as it stands.
+  const bool anyControl = std::any_of(
+      text.begin(), text.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20; });
   std::string markup =
-      TextToHTML(BalancedTextMarkers(text), boldIsRed, plainSpaces, linkEvaluator);
+      anyControl ? TextToHTML(BalancedTextMarkers(text), boldIsRed, plainSpaces, linkEvaluator)
+                 : TextToHTML(text, boldIsRed, plainSpaces, linkEvaluator);
   std::erase_if(markup, [](char ch) {
     const auto byte = static_cast<unsigned char>(ch);
     return byte < 0x20 && ch != '\t' && ch != '\n' && ch != '\r';

@@ -198,7 +198,9 @@ std::string TOBXValueDisplay::DisplayLabelRaw() {
 std::string TOBXValueDisplay::DisplayLabel(bool firstInGroup) {
   if (LabelSuppressed()) return "";
   if (!firstInGroup) return "&nbsp;";
-  return WellFormedTextToHTML(DisplayLabelRaw(), false, true);
+  // DisplayLabelRaw, the suppression already asked.
+  TRef<IHL7CE> identifier = FOBX->GetObservation_Identifier();
+  return WellFormedTextToHTML(identifier ? identifier->GetText() : "", false, true);
 }
 
 std::string TOBXValueDisplay::DataClass() {

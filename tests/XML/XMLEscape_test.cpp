@@ -22,6 +22,13 @@ TEST(XMLEscape, EscapesMarkupAndControlsAndDropsOnlyNul) {
       {"\t\n\f\r", "\t\n\f\r"},
       {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
       {std::string("a\0b<", 4), "ab&lt;"},  // the text after a NUL is kept
+      // Runs of plain text around what changes, at either end and between neighbours.
+      {"<plain text of a cell, longer than one word>",
+       "&lt;plain text of a cell, longer than one word&gt;"},
+      {"a long run of plain text before the end&", "a long run of plain text before the end&amp;"},
+      {"&&<<>>\"'", "&amp;&amp;&lt;&lt;&gt;&gt;&quot;&apos;"},
+      {std::string("\0\0x\0", 4), "x"},
+      {"\x7F\xFF\x80 kept", "\x7F\xFF\x80 kept"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Escaped);

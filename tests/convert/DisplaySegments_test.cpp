@@ -3,6 +3,7 @@
 // per OBR group with a result image builder double.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,12 @@
 #include "convert/ConvertExceptions.h"
 #include "convert/RenumberOBX.h"
 #include "core/Exception.h"
+#include "hl7/IOBRGen.h"
+#include "hl7/IOBXGen.h"
+#include "hl7/util/HL7UtilCompare.h"
+#include "hl7/util/HL7UtilMessages.h"
+#include "core/SysUtils.h"
+#include "hl7/HL7DataTypesGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "html/UHTMLDisplayParams.h"
@@ -188,6 +195,103 @@ TEST_F(DisplaySegmentsTest, HTMLDisplayEncodingFollowsTheMessageCharacterSet) {
   }
   EXPECT_EQ(HL7CharsetToEncodingName(" windows-1250 "), std::optional<std::string>("WINDOWS-1250"));
   EXPECT_EQ(HL7CharsetToEncodingName("8859/10"), std::nullopt);
+}
+
+// What the searches of the current message answer when every OBX and OBR is read through its
+// segment object, as the generated accessors read them.
+struct TObjectSearches {
+  bool HasHTMLDisplay = false;
+  std::int32_t NextSetID = 1;
+  std::string Status = "F";
+};
+
+TObjectSearches SearchThroughObjects(THL7MsgTranslator& translator) {
+  TObjectSearches found;
+  const TRef<IHL7CE> display = NewCE("HTML", "", "AUSPDI");
+  std::int32_t highest = 0;
+  for (std::int32_t index = 0; index < translator.GetCount(); ++index) {
+    const std::string name = translator.GetSegmentName(index);
+    std::string status;
+    if (name == "OBR") {
+      status = Supports<IOBR>(translator.GetSegment(index))->GetResult_Status();
+    } else if (name == "OBX") {
+      const TRef<IOBX> obx = Supports<IOBX>(translator.GetSegment(index));
+      if (CECodesMatch(obx->GetObservation_Identifier(), display)) found.HasHTMLDisplay = true;
+      highest = std::max(highest, StrToIntDef(obx->GetSet_ID(), 0));
+      status = obx->GetObserv_Results_Status();
+    }
+    if (found.Status == "F" && Trim(status) == "C") found.Status = "C";
+  }
+  found.NextSetID = highest + 1;
+  return found;
+}
+
+// The searches read the few fields they need straight from the message: they must answer as the
+// segment objects do, whatever the fields hold.
+TEST_F(DisplaySegmentsTest, MessageSearchesAnswerAsTheSegmentObjects) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> tail;
+  };
+  const Case cases[] = {
+      {"no display", {"OBR|1", "OBX|1|ST|A^B^L||x||||||F"}},
+      {"display", {"OBR|1", "OBX|1|ED|HTML^Page^AUSPDI||||||||F"}},
+      {"display by the alternate code", {"OBR|1", "OBX|2|ED|X^Page^L^HTML^^AUSPDI"}},
+      {"alternate code of another system", {"OBR|1", "OBX|2|ED|X^Page^L^HTML^^L"}},
+      {"code in another case", {"OBR|1", "OBX|1|ED|html^Page^AUSPDI"}},
+      {"code escaped", {"OBR|1", "OBX|1|ED|HTM\\X4C\\^Page^AUSPDI"}},
+      {"system with a sub-component", {"OBR|1", "OBX|1|ED|HTML^Page^AUSPDI&X"}},
+      {"code with a sub-component", {"OBR|1", "OBX|1|ED|HTML&X^Page^AUSPDI"}},
+      {"display in the second repeat", {"OBR|1", "OBX|1|ED|A^B^L~HTML^^AUSPDI"}},
+      {"display code outside OBX", {"OBR|1", "NTE|1|HTML^^AUSPDI", "OBX|3|ST|A||x"}},
+      {"set IDs that are no numbers and spaces",
+       {"OBR|1", "OBX|x|ST|A", "OBX| 7|ST|B", "OBX|12 |ST|C", "OBX||ST|D", "OBX|-4|ST|E"}},
+      {"escaped set ID", {"OBR|1", "OBX|\\X39\\|ST|A"}},
+      {"corrected observation", {"OBR|1", "OBX|1|ST|A||x||||||F", "OBX|2|ST|B||y|||||| C "}},
+      {"corrected order", {"OBR|1" + std::string(24, '|') + "C", "OBX|1|ST|A||x||||||F"}},
+      {"status in other letters", {"OBR|1" + std::string(24, '|') + "c", "OBX|1|ST|A||||||||CF"}},
+      {"status with components", {"OBR|1" + std::string(24, '|') + "C^X", "OBX|1|ST|A"}},
+      {"no OBX", {"OBR|1", "NTE|1||text"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDisplaySegmentsMessage message(DisplaySegmentsText(kDisplaySegmentsORUHead, c.tail));
+    THL7MsgTranslator& translator = message.Decoder();
+    const TObjectSearches expected = SearchThroughObjects(translator);
+    EXPECT_EQ(HasHTMLDisplaySegment(translator), expected.HasHTMLDisplay);
+    EXPECT_EQ(NextOBXSetID(translator), expected.NextSetID);
+    EXPECT_EQ(OverallResultStatus(translator), expected.Status);
+  }
+  // In a batch the current message alone is searched, by its own segments.
+  const std::string second = DisplaySegmentsText(
+      kDisplaySegmentsORUHead, {"OBR|1" + std::string(24, '|') + "C", "OBX|9|ED|HTML^^AUSPDI"});
+  TDisplaySegmentsMessage batch(
+      DisplaySegmentsText(kDisplaySegmentsORUHead, {"OBR|1", "OBX|2|ST|A||x||||||F"}) + second);
+  for (std::int32_t selected : {0, 1}) {
+    SCOPED_TRACE(selected);
+    THL7MsgTranslator& translator = batch.Decoder();
+    translator.SetMessageIndex(selected);
+    const TObjectSearches expected = SearchThroughObjects(translator);
+    EXPECT_EQ(expected.HasHTMLDisplay, selected == 1);
+    EXPECT_EQ(HasHTMLDisplaySegment(translator), expected.HasHTMLDisplay);
+    EXPECT_EQ(NextOBXSetID(translator), expected.NextSetID);
+    EXPECT_EQ(OverallResultStatus(translator), expected.Status);
+  }
+}
+
+// Formatted text reads "FT" or "TX" in OBX-2: both have their highlights closed before the page
+// is made; other types and the reports' own text are left alone.
+TEST_F(DisplaySegmentsTest, HTMLDisplayClosesTheHighlightsOfFormattedAndTextValues) {
+  TDisplaySegmentsMessage message(DisplaySegmentsText(
+      kDisplaySegmentsORUHead, {"OBR|1", "OBX|1|FT|A||\\H\\a", "OBX|2|TX|B||\\H\\b",
+                                "OBX|3|ST|C||\\H\\c", "OBX|4|TX|RTF^R^L||\\H\\d"}));
+  AddHTML(message);
+  const std::vector<std::string> obx = message.Lines("OBX");
+  ASSERT_EQ(obx.size(), 5u);
+  EXPECT_EQ(obx[0], "OBX|1|FT|A||\\H\\a\\N\\");
+  EXPECT_EQ(obx[1], "OBX|2|TX|B||\\H\\b\\N\\");
+  EXPECT_EQ(obx[2], "OBX|3|ST|C||\\H\\c");
+  EXPECT_EQ(obx[3], "OBX|4|TX|RTF^R^L||\\H\\d");
 }
 
 TEST_F(DisplaySegmentsTest, HTMLDisplayGoesBeforeAReferralsVisitElseLast) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -339,6 +340,110 @@ TEST_F(StyleSheetTest, PrintPageTemplateIsSavedWithABackup) {
   EXPECT_TRUE(
       html.starts_with("<style type=\"text/css\">\r\np { padding: 2px; }table.patientHeader"))
       << html.substr(0, 80);
+}
+
+// Where two productions part, for a short failure message.
+std::string FirstDifference(const std::string& got, const std::string& expected) {
+  if (got == expected) return "";
+  std::size_t at = 0;
+  while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
+  const std::size_t from = at < 40 ? 0 : at - 40;
+  return "at " + std::to_string(at) + ": got \"" + got.substr(from, 80) + "\", expected \"" +
+         expected.substr(from, 80) + "\"";
+}
+
+// A sheet of the same lines as the built-in template, as a copy: always produced afresh.
+void UseCopyOfTemplate(TdmHTMLORXStyleSheet& sheet) {
+  sheet.StyleSheetPageProducer().SetHTMLDoc(sheet.StyleSheetPageProducer().HTMLDoc());
+}
+
+// A page's sheet is made afresh for every page while its text depends only on the settings, so
+// the text is kept between pages: a sheet of the built-in template must still give what a sheet
+// of a copy of its lines gives, whenever any setting changes and back, for sheets made before
+// the change (which read some settings only when made) and after it.
+TEST_F(StyleSheetTest, SettingsChangesReachTheKeptText) {
+  struct Step {
+    const char* change;
+    std::function<void(TdmHTMLORXStyleSheet&)> sheetChange;
+    std::function<void()> settingsChange;
+  };
+  const auto noSheetChange = [](TdmHTMLORXStyleSheet&) {};
+  const auto noSettingsChange = [] {};
+  const Step steps[] = {
+      {"as installed", noSheetChange, noSettingsChange},
+      // Before the odd colour moves off the configured one: from then on every production
+      // reads the settings again, which sets these two back.
+      {"cell padding", [](TdmHTMLORXStyleSheet& sheet) { sheet.CellPadding = "4px"; },
+       noSettingsChange},
+      {"even rows", [](TdmHTMLORXStyleSheet& sheet) { sheet.RowColorEven = "EEEEEE"; },
+       noSettingsChange},
+      {"odd row colour", noSheetChange, [this] { HTML()->SetRowColour("F0FFF0"); }},
+      {"no alternate colour", noSheetChange, [this] { HTML()->SetUseAlternateRowColor(false); }},
+      {"modified colour", noSheetChange, [this] { HTML()->SetRowColourModified("AAAAAA"); }},
+      {"odd row colour again", noSheetChange, [this] { HTML()->SetRowColour("FFF0F0"); }},
+      {"configured fonts", noSheetChange,
+       [this] {
+         HTML()->SetMonoSpacedFontName("Fira Mono");
+         HTML()->SetProportionalFontName("Inter");
+       }},
+      {"preferred fonts",
+       [](TdmHTMLORXStyleSheet& sheet) {
+         sheet.PreferredMonospacedFont = "Mono";
+         sheet.PreferredProportionalFont = "Sans";
+       },
+       noSettingsChange},
+      {"render width", noSheetChange, [this] { HTML()->SetRenderWidth(700); }},
+      {"screen scale", noSheetChange,
+       [] { SetStyleSheetScreenScaling([](std::int32_t pixels) { return pixels * 2; }); }},
+      {"viewer size", noSheetChange, [] { UserMessages()->SetViewerWidth(900); }},
+      {"NHS headers", noSheetChange, [this] { HTML()->SetUseNHSHeaders(true); }},
+      {"every setting back", noSheetChange,
+       [this] {
+         HTML()->SetRowColour("F0F0FF");
+         HTML()->SetUseAlternateRowColor(true);
+         HTML()->SetRowColourModified("FFC0CB");
+         HTML()->SetMonoSpacedFontName("");
+         HTML()->SetProportionalFontName("");
+         HTML()->SetRenderWidth(850);
+         SetStyleSheetScreenScaling({});
+         UserMessages()->SetViewerWidth(450);
+         HTML()->SetUseNHSHeaders(false);
+       }},
+  };
+  for (TpmsApplication kind :
+       {TpmsApplication::pmsUnknown, TpmsApplication::pmsBP, TpmsApplication::pmsMD}) {
+    SCOPED_TRACE(PmsApplicationName(kind));
+    TdmHTMLORXStyleSheet kept(kind);
+    TdmHTMLORXStyleSheet keptCopy(kind);
+    UseCopyOfTemplate(keptCopy);
+    std::string installed;
+    for (std::size_t index = 0; index < std::size(steps); ++index) {
+      const Step& step = steps[index];
+      SCOPED_TRACE(step.change);
+      step.settingsChange();
+      step.sheetChange(kept);
+      step.sheetChange(keptCopy);
+      // The sheet changes of a step stay for the steps after it, as the settings do.
+      TdmHTMLORXStyleSheet fresh(kind);
+      TdmHTMLORXStyleSheet freshCopy(kind);
+      UseCopyOfTemplate(freshCopy);
+      for (std::size_t applied = 0; applied <= index; ++applied) {
+        steps[applied].sheetChange(fresh);
+        steps[applied].sheetChange(freshCopy);
+      }
+      for (bool excludeNHS : {true, false}) {
+        SCOPED_TRACE(excludeNHS ? "NHS excluded" : "NHS allowed");
+        const std::string expected = freshCopy.asString(excludeNHS);
+        EXPECT_EQ(FirstDifference(fresh.asString(excludeNHS), expected), "");
+        EXPECT_EQ(FirstDifference(fresh.asString(excludeNHS), expected), "") << "again";
+        EXPECT_EQ(FirstDifference(kept.asString(excludeNHS), keptCopy.asString(excludeNHS)), "");
+      }
+      if (index == 0) installed = freshCopy.asString(true);
+    }
+    // The settings are back, the sheet changes are not.
+    EXPECT_NE(kept.asString(true), installed);
+    EXPECT_EQ(FirstDifference(TdmHTMLORXStyleSheet(kind).asString(true), installed), "");
+  }
 }
 
 TEST_F(StyleSheetTest, EditsOfTheMainTemplate) {
