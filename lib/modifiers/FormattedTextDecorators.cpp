@@ -6,8 +6,10 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -128,50 +130,110 @@ inline std::size_t CopyLeadingASCII(const char* from, std::size_t size, char* to
   return length;
 }
 
-}  // namespace
+// The delimiters a substitution writes as escapes: MSH-1 and MSH-2 (the field separator, then
+// component, repetition, escape and sub-component) when the text starts with an MSH, else the
+// usual ones.
+std::string_view ER7Delimiters(std::string_view text) {
+  return text.size() >= 8 && text.starts_with("MSH") ? text.substr(3, 5) : "|^~\\&";
+}
 
-std::string SubstituteCharactersInER7(std::string_view text, TTransliterationTarget target,
-                                      bool& allASCII) {
-  // MSH-1 and MSH-2: the field separator, then component, repetition, escape, sub-component.
-  std::string delimiters = "|^~\\&";
-  if (text.size() >= 8 && text.starts_with("MSH")) delimiters = std::string(text.substr(3, 5));
-  const char escape = delimiters[3];
+// The substitution of one text given in pieces, each appended as it comes: a piece is
+// substituted as it would be as part of the whole text (a UTF-8 sequence never takes an ASCII
+// byte in, so a piece ending in ASCII is cut at a character boundary).
+class TER7Substitution {
+ public:
+  // `expected`: the bytes the pieces are likely to come to.
+  TER7Substitution(std::string_view delimiters, TTransliterationTarget target,
+                   std::size_t expected)
+      : FDelimiters(delimiters), FTarget(target), FOut(expected + kSlack, '\0') {}
+
+  void Append(std::string_view text);
+  // Ends a line with a CR, once the text since the last line passed through the target's set
+  // when it is not all ASCII (ASCII passes through every one of the sets unchanged), and notes
+  // where the line ends.
+  void EndLine();
+  // Whether a look-alike written so far holds a line feed.
+  bool WroteLineFeed() const { return FWroteLineFeed; }
+  const std::vector<std::size_t>& LineEnds() const { return FLineEnds; }
+  // The substituted text; `allASCII` tells whether it is all ASCII.
+  std::string Take(bool& allASCII) {
+    FOut.resize(FUsed);
+    allASCII = FASCII;
+    return std::move(FOut);
+  }
+
+ private:
+  // Room made ahead of each write: a kept form and the sixteen bytes an ASCII block may write
+  // past its run.
+  static constexpr std::size_t kSlack = kSubstitutionFormSize + 16;
+  // The written form of the character at `start` of `text`, decoded up to `pos`: its look-alike,
+  // each delimiter in it as its escape and each carriage return dropped, or its own bytes.
+  void WrittenFormOf(std::string_view text, char32_t character, std::size_t start,
+                     std::size_t pos);
+
+  std::string FDelimiters;
+  TTransliterationTarget FTarget;
+  std::string FOut;
+  std::size_t FUsed = 0;
+  bool FASCII = true;
+  // Whether the text since the last line end is all ASCII.
+  bool FLineASCII = true;
+  bool FWroteLineFeed = false;
+  std::vector<std::size_t> FLineEnds;
+  std::string FReplacement;
+  std::string FWritten;
+  std::array<TSubstitutionForm, std::size_t{1} << kSubstitutionFormBits> FForms{};
+};
+
+void TER7Substitution::EndLine() {
+  const std::size_t begin = FLineEnds.empty() ? 0 : FLineEnds.back() + 1;
+  if (!FLineASCII) {
+    const std::string passed =
+        RoundTripThroughCharset(FTarget, std::string_view(FOut).substr(begin, FUsed - begin));
+    FUsed = begin;
+    if (FUsed + passed.size() + 1 + kSlack > FOut.size())
+      FOut.resize(std::max(FOut.size() * 2, FUsed + passed.size() + 1 + kSlack));
+    std::memcpy(FOut.data() + FUsed, passed.data(), passed.size());
+    FUsed += passed.size();
+    FLineASCII = true;
+  }
+  if (FUsed + 1 > FOut.size()) FOut.resize(std::max(FOut.size() * 2, FUsed + 1 + kSlack));
+  FLineEnds.push_back(FUsed);
+  FOut[FUsed++] = '\r';
+}
+
+void TER7Substitution::WrittenFormOf(std::string_view text, char32_t character,
+                                     std::size_t start, std::size_t pos) {
   // The escape letter of each delimiter, in the order of MSH-1 and MSH-2.
   static constexpr std::string_view kEscapeLetters = "FSRET";
-  std::string replacement;
-  std::string written;
-  // The written form of the character at `start`, decoded up to `pos`: its look-alike, each
-  // delimiter in it as its escape and each carriage return dropped, or its own bytes.
-  auto writtenFormOf = [&](char32_t character, std::size_t start, std::size_t pos) {
-    written.clear();
-    if (character >= 0x80 && TryGetTransliteration(target, character, replacement)) {
-      for (char c : replacement) {
-        const std::size_t delimiter = delimiters.find(c);
-        if (delimiter == std::string::npos && c != '\r') {
-          written += c;
-        } else if (delimiter != std::string::npos) {
-          written += escape;
-          written += kEscapeLetters[delimiter];
-          written += escape;
-        }
+  FWritten.clear();
+  if (character >= 0x80 && TryGetTransliteration(FTarget, character, FReplacement)) {
+    const char escape = FDelimiters[3];
+    for (char c : FReplacement) {
+      const std::size_t delimiter = FDelimiters.find(c);
+      if (delimiter == std::string::npos && c != '\r') {
+        FWroteLineFeed = FWroteLineFeed || c == '\n';
+        FWritten += c;
+      } else if (delimiter != std::string::npos) {
+        FWritten += escape;
+        FWritten += kEscapeLetters[delimiter];
+        FWritten += escape;
       }
-    } else {
-      written.assign(text.substr(start, pos - start));
     }
-  };
-  std::array<TSubstitutionForm, std::size_t{1} << kSubstitutionFormBits> forms{};
+  } else {
+    FWritten.assign(text.substr(start, pos - start));
+  }
+}
+
+void TER7Substitution::Append(std::string_view text) {
   // Kept in locals: the writes through `buffer` could otherwise change them for the compiler.
   bool ascii = true;
-  // Written through a pointer into room made ahead: the rest of the text, a kept form and the
-  // sixteen bytes an ASCII block may write past its run.
-  constexpr std::size_t kSlack = kSubstitutionFormSize + 16;
-  std::string out(text.size() + kSlack, '\0');
-  char* buffer = out.data();
-  std::size_t used = 0;
+  char* buffer = FOut.data();
+  std::size_t used = FUsed;
   const auto makeRoom = [&](std::size_t needed) {
-    if (used + needed <= out.size()) return;
-    out.resize(std::max(out.size() * 2, used + needed));
-    buffer = out.data();
+    if (used + needed <= FOut.size()) return;
+    FOut.resize(std::max(FOut.size() * 2, used + needed));
+    buffer = FOut.data();
   };
   const char* const data = text.data();
   for (std::size_t pos = 0; pos < text.size();) {
@@ -192,7 +254,7 @@ std::string SubstituteCharactersInER7(std::string_view text, TTransliterationTar
         for (std::size_t at = 0; at < length; ++at)
           key |= std::uint32_t{static_cast<unsigned char>(data[pos + at])} << (8 * at);
       }
-      form = &forms[(key * 2654435761u) >> (32 - kSubstitutionFormBits)];
+      form = &FForms[(key * 2654435761u) >> (32 - kSubstitutionFormBits)];
       if (form->Key == key) {
         std::memcpy(buffer + used, form->Text, kSubstitutionFormSize);
         used += form->Length;
@@ -204,23 +266,32 @@ std::string SubstituteCharactersInER7(std::string_view text, TTransliterationTar
     const std::size_t start = pos;
     bool valid = false;
     const char32_t character = Utf8DecodeNext(text, pos, &valid);
-    writtenFormOf(character, start, pos);
-    const bool writtenASCII = LeadingASCIILength(written) == written.size();
+    WrittenFormOf(text, character, start, pos);
+    const bool writtenASCII = LeadingASCIILength(FWritten) == FWritten.size();
     ascii = ascii && writtenASCII;
-    makeRoom(written.size());
-    std::memcpy(buffer + used, written.data(), written.size());
-    used += written.size();
+    makeRoom(FWritten.size());
+    std::memcpy(buffer + used, FWritten.data(), FWritten.size());
+    used += FWritten.size();
     // Only a well-formed sequence is known by its bytes alone.
-    if (form && valid && pos - start == length && written.size() <= kSubstitutionFormSize) {
+    if (form && valid && pos - start == length && FWritten.size() <= kSubstitutionFormSize) {
       form->Key = key;
-      form->Length = static_cast<std::uint8_t>(written.size());
+      form->Length = static_cast<std::uint8_t>(FWritten.size());
       form->ASCII = writtenASCII;
-      std::memcpy(form->Text, written.data(), written.size());
+      std::memcpy(form->Text, FWritten.data(), FWritten.size());
     }
   }
-  out.resize(used);
-  allASCII = ascii;
-  return out;
+  FUsed = used;
+  FLineASCII = FLineASCII && ascii;
+  FASCII = FASCII && ascii;
+}
+
+}  // namespace
+
+std::string SubstituteCharactersInER7(std::string_view text, TTransliterationTarget target,
+                                      bool& allASCII) {
+  TER7Substitution substitution(ER7Delimiters(text), target, text.size());
+  substitution.Append(text);
+  return substitution.Take(allASCII);
 }
 
 void TStripNonFTBoldCodes::VisitSegment(THL7MsgTranslator& translator, std::int32_t index) {
@@ -317,13 +388,41 @@ void TSubstituteCharactersIncompatibleWithMSH18Charset::DoProcessIndividualMessa
     CopyCurrentMessage(source);
     return;
   }
-  const std::string text = source.ExtractCurrentMessage();
-  THL7Combo scratch;
+  // The message's text is substituted segment by segment, straight from the segments' lines,
+  // and loaded line by line: the same bytes, and the same segments, as the text of the whole
+  // message substituted and parsed would give (no character taken from one line into the next).
+  std::vector<std::string_view> lines;
+  std::deque<std::string> assemblies;
+  source.CurrentMessageTexts(lines, assemblies);
+  std::size_t bytes = 0;
+  std::string head;  // the text's first bytes, as many as name its delimiters
+  for (std::string_view line : lines) {
+    bytes += line.size() + 1;
+    if (head.size() < 8) {
+      head.append(line.substr(0, 8 - head.size()));
+      if (head.size() < 8) head += '\r';
+    }
+  }
+  TER7Substitution substitution(ER7Delimiters(head), target, bytes);
+  for (std::string_view line : lines) {
+    substitution.Append(line);
+    substitution.EndLine();
+  }
+  // A line holds no line break, but an assembly or a look-alike might: the text is then split
+  // where it breaks.
+  const bool breaks =
+      substitution.WroteLineFeed() ||
+      std::any_of(assemblies.begin(), assemblies.end(), [](const std::string& text) {
+        return text.find_first_of("\r\n") != std::string::npos;
+      });
   bool allASCII = true;
-  std::string substituted = SubstituteCharactersInER7(text, target, allASCII);
-  // Every one of the sets holds ASCII, so text that is all ASCII passes through unchanged.
-  if (!allASCII) substituted = RoundTripThroughCharset(target, substituted);
-  scratch.LoadFromString(std::move(substituted));
+  const std::vector<std::size_t> lineEnds = substitution.LineEnds();
+  std::string substituted = substitution.Take(allASCII);
+  THL7Combo scratch;
+  if (breaks)
+    scratch.LoadFromString(std::move(substituted));
+  else
+    scratch.LoadFromLines(std::move(substituted), lineEnds);
   CopyCurrentMessage(scratch.HL7Decoder());
 }
 

@@ -1840,6 +1840,18 @@ void THL7_Message::BufferedHL7SegmentString(std::int32_t index, std::string& buf
   AppendSegment(buffer, Segment(index), index, encoding);
 }
 
+std::string_view THL7_Message::HL7SegmentText(std::int32_t index, std::string& scratch) {
+  TSegment& segment = Segment(index);
+  if (segment.Tree || !segment.HasText) {
+    scratch.clear();
+    AppendSegment(scratch, segment, index, std::nullopt);
+    return scratch;
+  }
+  // As its assembly does (AppendSegment).
+  if (segment.Begin >= kEditedText) segment.ReadFieldCount = 0;
+  return std::string_view(TextAt(segment.Begin), segment.Length);
+}
+
 std::string THL7_Message::GetHL7MessageString() {
   return GetHL7MessageStringEncoded(std::nullopt);
 }

@@ -257,8 +257,15 @@ class THL7_Message : public TebInterfacedObject,
   void SetHL7SegmentString(std::int32_t index, const std::string& value) override;
   void BufferedHL7SegmentString(std::int32_t index, std::string& buffer,
                                 THL7Encoding encoding) override;
+  // The text GetHL7SegmentString gives for segment `index`, without a copy where the segment is
+  // a received or edited line: a view of the line (valid until the message changes), else of
+  // the segment's assembly in `scratch` (valid until `scratch` changes).
+  std::string_view HL7SegmentText(std::int32_t index, std::string& scratch);
   std::string GetHL7MessageString() override;
   void SetHL7MessageString(std::string value) override;
+  // As SetHL7MessageString, for a text that is lines each ended by a single CR, the CRs at
+  // `lineEnds` in turn, holding no other CR or LF: the text is not searched for its breaks.
+  void SetHL7MessageLines(std::string value, const std::vector<std::size_t>& lineEnds);
   // The whole message with values protected for `encoding` (see the assembly notes).
   std::string GetHL7MessageStringEncoded(THL7Encoding encoding);
   // How many times the text buffer had to grow while the whole message was last assembled (a
@@ -370,7 +377,9 @@ class THL7_Message : public TebInterfacedObject,
   // RestorePosition of a position with a negative number: sets the cursor up to it and raises.
   [[noreturn]] void RestoreNegativePosition(const THL7MessagePosition& messagePosition);
   // Parses FBuffer from `start`; MSH-18 is consulted when OriginalEncoding is none.
-  bool Parse(THL7ParseFailureReason& reason, std::size_t start);
+  // `lineEnds`, when given, are where the lines end (see SetHL7MessageLines).
+  bool Parse(THL7ParseFailureReason& reason, std::size_t start,
+             const std::vector<std::size_t>* lineEnds = nullptr);
   void ParseLine(std::size_t begin, std::size_t length, bool consultMSH18,
                  std::string& characterSet);
   // The `count` blank lines from `begin` as segments (between two segments they are some).

@@ -4,6 +4,7 @@
 
 #include "core/Exception.h"
 #include "core/StrCase.h"
+#include "hl7/er7/HL7Decoder.h"
 #include "hl7/types/HL7DateTime.h"
 #include "hl7/HL7Exceptions.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
@@ -723,6 +724,36 @@ std::string THL7MsgTranslator::ExtractCurrentMessage() {
     result += '\r';
   }
   return result;
+}
+
+void THL7MsgTranslator::CurrentMessageTexts(std::vector<std::string_view>& texts,
+                                            std::deque<std::string>& assemblies) {
+  const std::int32_t count = GetCount();
+  if (!FIndividualMessages)
+    HALYARD_ASSERT(FSegmentList.empty() || Upper(FSegmentList[0]) != "FHS",
+                   "ExtractCurrentMessage of a batch needs IndividualMessages");
+  auto* message = InterfaceCast<THL7_Message>(FHL7Message.get());
+  auto* internal = dynamic_cast<IHL7Message_Internal*>(FHL7Message.get());
+  texts.clear();
+  texts.reserve(static_cast<std::size_t>(count));
+  std::string scratch;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::int32_t p = ToAbsoluteIndex(i);
+    if (message) {
+      const std::string_view text = message->HL7SegmentText(p, scratch);
+      if (text.data() != scratch.data()) {
+        texts.push_back(text);
+        continue;
+      }
+      assemblies.push_back(std::move(scratch));
+      scratch = std::string();
+    } else if (internal) {
+      internal->BufferedHL7SegmentString(p, assemblies.emplace_back(), THL7Encoding{});
+    } else {
+      assemblies.push_back(FHL7Message->GetHL7SegmentString(p));
+    }
+    texts.push_back(assemblies.back());
+  }
 }
 
 std::string THL7MsgTranslator::ExtractSingleMessage(std::int32_t index) {

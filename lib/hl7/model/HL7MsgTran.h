@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/StringList.h"
@@ -155,6 +157,12 @@ class THL7MsgTranslator : public THL7Translator {
   void CopyCurrentMessage(THL7Translator& target) override;
   void DeleteSegment(std::int32_t index) override;
   std::string ExtractCurrentMessage() override;
+  // The ER7 text of each segment of the current message in turn, as ExtractCurrentMessage
+  // puts them together (each followed by a CR there), into `texts`: a view of the segment's
+  // line where it is a received or edited one, which stays valid until the message changes, else
+  // of its assembly kept in `assemblies`.
+  void CurrentMessageTexts(std::vector<std::string_view>& texts,
+                           std::deque<std::string>& assemblies);
   TRef<IInterface> WriteSegment(const std::string& segmentName, const TRef<IInterface>& newSegment,
                                 bool customWrite, THL7Version hl7Version) override;
   TRef<IFHS> FHS() override;
