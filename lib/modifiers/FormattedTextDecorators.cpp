@@ -82,12 +82,12 @@ bool SubstitutionTarget(const std::string& charset, TTransliterationTarget& targ
   return true;
 }
 
-// The written form of one UTF-8 sequence, kept for the next time the same bytes come: the text
-// mostly repeats a few characters beyond ASCII.
+// The written form of a run of up to four bytes beyond ASCII (one UTF-8 sequence, as a rule),
+// kept for the next time the same bytes come: the text mostly repeats a few characters beyond
+// ASCII.
 constexpr std::size_t kSubstitutionFormSize = 32;
 struct TSubstitutionForm {
-  // The sequence's bytes, the first lowest; 0 for a free slot (no sequence beyond ASCII
-  // packs to 0).
+  // The run's bytes, the first lowest; 0 for a free slot (no run beyond ASCII packs to 0).
   std::uint32_t Key = 0;
   std::uint8_t Length = 0;
   bool ASCII = true;
@@ -101,33 +101,34 @@ inline std::size_t SubstitutionSequenceLength(unsigned char lead) {
   return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
 }
 
-// Copies the ASCII bytes `from` starts with to `to` and returns their number. Reads no further
-// than `size` bytes; writes up to sixteen bytes past the run.
-inline std::size_t CopyLeadingASCII(const char* from, std::size_t size, char* to) {
-  std::size_t length = 0;
+// The bytes beyond ASCII among the first 64 of `data` (all of them when `size` is smaller), bit i
+// for byte i.
+inline std::uint64_t HighBytesOf64(const char* data, std::size_t size) {
+  std::uint64_t high = 0;
 #if defined(__SSE2__)
-  for (; length + 16 <= size; length += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + length));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + length), block);
-    if (const int high = _mm_movemask_epi8(block); high != 0)
-      return length + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(high)));
-  }
-#else
-  for (; length + 8 <= size; length += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, from + length, sizeof word);
-    std::memcpy(to + length, &word, sizeof word);
-    if (const std::uint64_t high = word & 0x8080808080808080ull; high != 0) {
-      const std::uint64_t first = std::endian::native == std::endian::little
-                                      ? std::uint64_t{std::countr_zero(high)}
-                                      : std::uint64_t{std::countl_zero(high)};
-      return length + first / 8;
+  if (size >= 64) {
+    for (int part = 0; part < 4; ++part) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * part));
+      high |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(block))} << (16 * part);
     }
+    return high;
   }
 #endif
-  for (; length < size && static_cast<unsigned char>(from[length]) < 0x80; ++length)
-    to[length] = from[length];
-  return length;
+  for (std::size_t at = 0; at < std::min<std::size_t>(size, 64); ++at)
+    if (static_cast<unsigned char>(data[at]) >= 0x80) high |= std::uint64_t{1} << at;
+  return high;
+}
+
+// The bytes of a run of up to four, the first lowest (no run beyond ASCII packs to 0).
+inline std::uint32_t RunKey(const char* data, std::size_t length, std::size_t available) {
+  std::uint32_t key = 0;
+  if (std::endian::native == std::endian::little && available >= 4) {
+    std::memcpy(&key, data, sizeof key);
+    return key & (0xFFFFFFFFu >> (32 - 8 * length));
+  }
+  for (std::size_t at = 0; at < length; ++at)
+    key |= std::uint32_t{static_cast<unsigned char>(data[at])} << (8 * at);
+  return key;
 }
 
 // The delimiters a substitution writes as escapes: MSH-1 and MSH-2 (the field separator, then
@@ -163,9 +164,17 @@ class TER7Substitution {
   }
 
  private:
-  // Room made ahead of each write: a kept form and the sixteen bytes an ASCII block may write
-  // past its run.
-  static constexpr std::size_t kSlack = kSubstitutionFormSize + 16;
+  // ASCII is copied in blocks of this many bytes, the last reaching past its run.
+  static constexpr std::size_t kCopyBlock = 32;
+  // Room made ahead of each write: a kept form, or the bytes an ASCII block may write past its
+  // run.
+  static constexpr std::size_t kSlack = kSubstitutionFormSize + kCopyBlock;
+  // The written forms of the characters of the run of bytes beyond ASCII from `start` to `end`
+  // of `text`, into FRun.
+  void SubstituteRun(std::string_view text, std::size_t start, std::size_t end);
+  TSubstitutionForm& FormOf(std::uint32_t key) {
+    return FForms[(key * 2654435761u) >> (32 - kSubstitutionFormBits)];
+  }
   // The written form of the character at `start` of `text`, decoded up to `pos`: its look-alike,
   // each delimiter in it as its escape and each carriage return dropped, or its own bytes.
   void WrittenFormOf(std::string_view text, char32_t character, std::size_t start,
@@ -182,6 +191,7 @@ class TER7Substitution {
   std::vector<std::size_t> FLineEnds;
   std::string FReplacement;
   std::string FWritten;
+  std::string FRun;
   std::array<TSubstitutionForm, std::size_t{1} << kSubstitutionFormBits> FForms{};
 };
 
@@ -225,6 +235,38 @@ void TER7Substitution::WrittenFormOf(std::string_view text, char32_t character,
   }
 }
 
+void TER7Substitution::SubstituteRun(std::string_view text, std::size_t start,
+                                     std::size_t end) {
+  FRun.clear();
+  const char* const data = text.data();
+  for (std::size_t pos = start; pos < end;) {
+    const std::size_t length = SubstitutionSequenceLength(static_cast<unsigned char>(data[pos]));
+    std::uint32_t key = 0;
+    TSubstitutionForm* form = nullptr;
+    if (length != 0 && pos + length <= end) {
+      key = RunKey(data + pos, length, text.size() - pos);
+      form = &FormOf(key);
+      if (form->Key == key) {
+        FRun.append(form->Text, form->Length);
+        pos += length;
+        continue;
+      }
+    }
+    const std::size_t at = pos;
+    bool valid = false;
+    const char32_t character = Utf8DecodeNext(text, pos, &valid);
+    WrittenFormOf(text, character, at, pos);
+    FRun += FWritten;
+    // Only a well-formed sequence is known by its bytes alone.
+    if (form && valid && pos - at == length && FWritten.size() <= kSubstitutionFormSize) {
+      form->Key = key;
+      form->Length = static_cast<std::uint8_t>(FWritten.size());
+      form->ASCII = LeadingASCIILength(FWritten) == FWritten.size();
+      std::memcpy(form->Text, FWritten.data(), FWritten.size());
+    }
+  }
+}
+
 void TER7Substitution::Append(std::string_view text) {
   // Kept in locals: the writes through `buffer` could otherwise change them for the compiler.
   bool ascii = true;
@@ -236,50 +278,60 @@ void TER7Substitution::Append(std::string_view text) {
     buffer = FOut.data();
   };
   const char* const data = text.data();
-  for (std::size_t pos = 0; pos < text.size();) {
-    makeRoom(text.size() - pos + kSlack);
-    // Runs of ASCII are copied whole: only the other characters can need a look-alike.
-    const std::size_t run = CopyLeadingASCII(data + pos, text.size() - pos, buffer + used);
-    pos += run;
-    used += run;
-    if (pos == text.size()) break;
-    const std::size_t length = SubstitutionSequenceLength(static_cast<unsigned char>(data[pos]));
-    std::uint32_t key = 0;
-    TSubstitutionForm* form = nullptr;
-    if (length != 0 && pos + length <= text.size()) {
-      if (std::endian::native == std::endian::little && pos + 4 <= text.size()) {
-        std::memcpy(&key, data + pos, sizeof key);
-        if (length < 4) key &= (std::uint32_t{1} << (8 * length)) - 1;
+  const std::size_t size = text.size();
+  // The bytes of `text` written so far.
+  std::size_t pos = 0;
+  // The runs of bytes beyond ASCII are found 64 bytes at a time, and only they can need a
+  // look-alike: the ASCII between them is copied whole. The written form of a run of up to four
+  // bytes (a character, as a rule) is kept by its bytes: it depends on them alone, since a UTF-8
+  // sequence never takes an ASCII byte in.
+  for (std::size_t block = 0; block < size; block += 64) {
+    std::uint64_t high = HighBytesOf64(data + block, size - block);
+    // The bytes of a run written with an earlier block.
+    if (pos > block) high &= pos - block >= 64 ? 0 : ~std::uint64_t{0} << (pos - block);
+    while (high != 0) {
+      const auto bit = static_cast<unsigned>(std::countr_zero(high));
+      const std::size_t start = block + bit;
+      std::size_t end = start + static_cast<unsigned>(std::countr_zero(~(high >> bit)));
+      if (end == block + 64)
+        while (end < size && static_cast<unsigned char>(data[end]) >= 0x80) ++end;
+      makeRoom(size - pos + kSlack);
+      const std::size_t gap = start - pos;
+      if (start + kCopyBlock <= size) {
+        for (std::size_t at = 0; at < gap; at += kCopyBlock)
+          std::memcpy(buffer + used + at, data + pos + at, kCopyBlock);
       } else {
-        for (std::size_t at = 0; at < length; ++at)
-          key |= std::uint32_t{static_cast<unsigned char>(data[pos + at])} << (8 * at);
+        std::memcpy(buffer + used, data + pos, gap);
       }
-      form = &FForms[(key * 2654435761u) >> (32 - kSubstitutionFormBits)];
-      if (form->Key == key) {
-        std::memcpy(buffer + used, form->Text, kSubstitutionFormSize);
-        used += form->Length;
-        ascii = ascii && form->ASCII;
-        pos += length;
-        continue;
+      used += gap;
+      const std::size_t length = end - start;
+      const std::uint32_t key = length <= 4 ? RunKey(data + start, length, size - start) : 0;
+      TSubstitutionForm& form = FormOf(key);
+      if (key != 0 && form.Key == key) {
+        std::memcpy(buffer + used, form.Text, kSubstitutionFormSize);
+        used += form.Length;
+        ascii = ascii && form.ASCII;
+      } else {
+        SubstituteRun(text, start, end);
+        const bool runASCII = LeadingASCIILength(FRun) == FRun.size();
+        ascii = ascii && runASCII;
+        makeRoom(FRun.size() + kSlack);
+        std::memcpy(buffer + used, FRun.data(), FRun.size());
+        used += FRun.size();
+        if (key != 0 && FRun.size() <= kSubstitutionFormSize) {
+          form.Key = key;
+          form.Length = static_cast<std::uint8_t>(FRun.size());
+          form.ASCII = runASCII;
+          std::memcpy(form.Text, FRun.data(), FRun.size());
+        }
       }
-    }
-    const std::size_t start = pos;
-    bool valid = false;
-    const char32_t character = Utf8DecodeNext(text, pos, &valid);
-    WrittenFormOf(text, character, start, pos);
-    const bool writtenASCII = LeadingASCIILength(FWritten) == FWritten.size();
-    ascii = ascii && writtenASCII;
-    makeRoom(FWritten.size());
-    std::memcpy(buffer + used, FWritten.data(), FWritten.size());
-    used += FWritten.size();
-    // Only a well-formed sequence is known by its bytes alone.
-    if (form && valid && pos - start == length && FWritten.size() <= kSubstitutionFormSize) {
-      form->Key = key;
-      form->Length = static_cast<std::uint8_t>(FWritten.size());
-      form->ASCII = writtenASCII;
-      std::memcpy(form->Text, FWritten.data(), FWritten.size());
+      pos = end;
+      high = end - block >= 64 ? 0 : high & (~std::uint64_t{0} << (end - block));
     }
   }
+  makeRoom(size - pos + kSlack);
+  std::memcpy(buffer + used, data + pos, size - pos);
+  used += size - pos;
   FUsed = used;
   FLineASCII = FLineASCII && ascii;
   FASCII = FASCII && ascii;
