@@ -82,18 +82,30 @@ bool SubstitutionTarget(const std::string& charset, TTransliterationTarget& targ
   return true;
 }
 
-// The written form of a run of up to four bytes beyond ASCII (one UTF-8 sequence, as a rule),
+// The written forms of runs of up to four bytes beyond ASCII (one UTF-8 sequence, as a rule),
 // kept for the next time the same bytes come: the text mostly repeats a few characters beyond
-// ASCII.
+// ASCII. A run is known by its bytes, the first lowest (no run packs to 0, a free slot's key);
+// the slot of a key is a hash of it.
 constexpr std::size_t kSubstitutionFormSize = 32;
-struct TSubstitutionForm {
-  // The run's bytes, the first lowest; 0 for a free slot (no run beyond ASCII packs to 0).
-  std::uint32_t Key = 0;
-  std::uint8_t Length = 0;
-  bool ASCII = true;
-  char Text[kSubstitutionFormSize];
-};
 constexpr std::size_t kSubstitutionFormBits = 6;
+constexpr std::size_t kSubstitutionForms = std::size_t{1} << kSubstitutionFormBits;
+// A form's length, with this bit when it is not all ASCII.
+constexpr std::uint8_t kFormNotASCII = 0x80;
+struct TSubstitutionForms {
+  std::uint32_t Keys[kSubstitutionForms] = {};
+  std::uint8_t Info[kSubstitutionForms] = {};
+  char Texts[kSubstitutionForms][kSubstitutionFormSize] = {};
+
+  static std::size_t SlotOf(std::uint32_t key) {
+    return (key * 2654435761u) >> (32 - kSubstitutionFormBits);
+  }
+  void Keep(std::size_t slot, std::uint32_t key, std::string_view text) {
+    Keys[slot] = key;
+    Info[slot] = static_cast<std::uint8_t>(
+        text.size() | (LeadingASCIILength(text) == text.size() ? 0 : kFormNotASCII));
+    std::memcpy(Texts[slot], text.data(), text.size());
+  }
+};
 
 // The byte count of the well-formed sequence `lead` can start, or 0 for a byte that starts none.
 inline std::size_t SubstitutionSequenceLength(unsigned char lead) {
@@ -146,7 +158,7 @@ class TER7Substitution {
   // `expected`: the bytes the pieces are likely to come to.
   TER7Substitution(std::string_view delimiters, TTransliterationTarget target,
                    std::size_t expected)
-      : FDelimiters(delimiters), FTarget(target), FOut(expected + kSlack, '\0') {}
+      : FDelimiters(delimiters), FTarget(target), FOut(expected + kBlockRoom, '\0') {}
 
   void Append(std::string_view text);
   // Ends a line with a CR, once the text since the last line passed through the target's set
@@ -169,12 +181,21 @@ class TER7Substitution {
   // Room made ahead of each write: a kept form, or the bytes an ASCII block may write past its
   // run.
   static constexpr std::size_t kSlack = kSubstitutionFormSize + kCopyBlock;
+  // Room made ahead of the runs of a block of 64 bytes: each takes at most one kept form more
+  // than its bytes.
+  static constexpr std::size_t kBlockRoom = kSlack + 64 * kSubstitutionFormSize;
   // The written forms of the characters of the run of bytes beyond ASCII from `start` to `end`
   // of `text`, into FRun.
   void SubstituteRun(std::string_view text, std::size_t start, std::size_t end);
-  TSubstitutionForm& FormOf(std::uint32_t key) {
-    return FForms[(key * 2654435761u) >> (32 - kSubstitutionFormBits)];
-  }
+  // Writes the written form of the run from `start` to `end` of `text` at `used`, making room
+  // for it and for the rest of the text; where the output ends then.
+  struct TWritten {
+    std::size_t Used;
+    std::uint8_t Info;  // kFormNotASCII when the form is not all ASCII
+  };
+  __attribute__((noinline)) TWritten WriteRun(std::string_view text, std::size_t start,
+                                              std::size_t end, std::size_t used);
+
   // The written form of the character at `start` of `text`, decoded up to `pos`: its look-alike,
   // each delimiter in it as its escape and each carriage return dropped, or its own bytes.
   void WrittenFormOf(std::string_view text, char32_t character, std::size_t start,
@@ -192,7 +213,7 @@ class TER7Substitution {
   std::string FReplacement;
   std::string FWritten;
   std::string FRun;
-  std::array<TSubstitutionForm, std::size_t{1} << kSubstitutionFormBits> FForms{};
+  TSubstitutionForms FForms;
 };
 
 void TER7Substitution::EndLine() {
@@ -242,12 +263,12 @@ void TER7Substitution::SubstituteRun(std::string_view text, std::size_t start,
   for (std::size_t pos = start; pos < end;) {
     const std::size_t length = SubstitutionSequenceLength(static_cast<unsigned char>(data[pos]));
     std::uint32_t key = 0;
-    TSubstitutionForm* form = nullptr;
+    std::size_t slot = 0;
     if (length != 0 && pos + length <= end) {
       key = RunKey(data + pos, length, text.size() - pos);
-      form = &FormOf(key);
-      if (form->Key == key) {
-        FRun.append(form->Text, form->Length);
+      slot = TSubstitutionForms::SlotOf(key);
+      if (FForms.Keys[slot] == key) {
+        FRun.append(FForms.Texts[slot], FForms.Info[slot] & ~kFormNotASCII);
         pos += length;
         continue;
       }
@@ -258,29 +279,41 @@ void TER7Substitution::SubstituteRun(std::string_view text, std::size_t start,
     WrittenFormOf(text, character, at, pos);
     FRun += FWritten;
     // Only a well-formed sequence is known by its bytes alone.
-    if (form && valid && pos - at == length && FWritten.size() <= kSubstitutionFormSize) {
-      form->Key = key;
-      form->Length = static_cast<std::uint8_t>(FWritten.size());
-      form->ASCII = LeadingASCIILength(FWritten) == FWritten.size();
-      std::memcpy(form->Text, FWritten.data(), FWritten.size());
-    }
+    if (key != 0 && valid && pos - at == length && FWritten.size() <= kSubstitutionFormSize)
+      FForms.Keep(slot, key, FWritten);
   }
 }
 
+TER7Substitution::TWritten TER7Substitution::WriteRun(std::string_view text, std::size_t start,
+                                                      std::size_t end, std::size_t used) {
+  const std::size_t length = end - start;
+  const std::uint32_t key = length <= 4 ? RunKey(text.data() + start, length, text.size() - start)
+                                        : 0;
+  const std::size_t slot = TSubstitutionForms::SlotOf(key);
+  if (key != 0 && FForms.Keys[slot] == key) {
+    std::memcpy(FOut.data() + used, FForms.Texts[slot], kSubstitutionFormSize);
+    const std::uint8_t info = FForms.Info[slot];
+    return {used + (info & ~kFormNotASCII), static_cast<std::uint8_t>(info & kFormNotASCII)};
+  }
+  SubstituteRun(text, start, end);
+  const std::size_t needed = used + FRun.size() + (text.size() - end) + kBlockRoom;
+  if (needed > FOut.size()) FOut.resize(std::max(FOut.size() * 2, needed));
+  std::memcpy(FOut.data() + used, FRun.data(), FRun.size());
+  if (key != 0 && FRun.size() <= kSubstitutionFormSize) FForms.Keep(slot, key, FRun);
+  return {used + FRun.size(), LeadingASCIILength(FRun) == FRun.size() ? std::uint8_t{0} : kFormNotASCII};
+}
+
 void TER7Substitution::Append(std::string_view text) {
-  // Kept in locals: the writes through `buffer` could otherwise change them for the compiler.
-  bool ascii = true;
-  char* buffer = FOut.data();
-  std::size_t used = FUsed;
-  const auto makeRoom = [&](std::size_t needed) {
-    if (used + needed <= FOut.size()) return;
-    FOut.resize(std::max(FOut.size() * 2, used + needed));
-    buffer = FOut.data();
-  };
+  // The masks of the bytes of a run of one to four.
+  static constexpr std::uint32_t kRunMasks[5] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF};
   const char* const data = text.data();
   const std::size_t size = text.size();
   // The bytes of `text` written so far.
   std::size_t pos = 0;
+  // Kept in locals: the writes through `buffer` could otherwise change them for the compiler.
+  std::size_t used = FUsed;
+  char* buffer = FOut.data();
+  std::uint8_t notASCII = 0;
   // The runs of bytes beyond ASCII are found 64 bytes at a time, and only they can need a
   // look-alike: the ASCII between them is copied whole. The written form of a run of up to four
   // bytes (a character, as a rule) is kept by its bytes: it depends on them alone, since a UTF-8
@@ -289,50 +322,61 @@ void TER7Substitution::Append(std::string_view text) {
     std::uint64_t high = HighBytesOf64(data + block, size - block);
     // The bytes of a run written with an earlier block.
     if (pos > block) high &= pos - block >= 64 ? 0 : ~std::uint64_t{0} << (pos - block);
-    while (high != 0) {
+    if (high == 0) continue;
+    if (used + (size - pos) + kBlockRoom > FOut.size()) {
+      FOut.resize(std::max(FOut.size() * 2, used + (size - pos) + kBlockRoom));
+      buffer = FOut.data();
+    }
+    // Whether an ASCII block copied from a run of this block could reach past the text.
+    const bool nearEnd = block + 64 + kCopyBlock > size;
+    do {
       const auto bit = static_cast<unsigned>(std::countr_zero(high));
       const std::size_t start = block + bit;
-      std::size_t end = start + static_cast<unsigned>(std::countr_zero(~(high >> bit)));
-      if (end == block + 64)
-        while (end < size && static_cast<unsigned char>(data[end]) >= 0x80) ++end;
-      makeRoom(size - pos + kSlack);
+      const std::size_t length = static_cast<unsigned>(std::countr_zero(~(high >> bit)));
+      std::size_t end = start + length;
       const std::size_t gap = start - pos;
-      if (start + kCopyBlock <= size) {
-        for (std::size_t at = 0; at < gap; at += kCopyBlock)
-          std::memcpy(buffer + used + at, data + pos + at, kCopyBlock);
-      } else {
+      if (nearEnd || length > 4 || end >= block + 64) [[unlikely]] {
+        // A run that may go on into the next block, a long one, or one near the end.
+        while (end < size && static_cast<unsigned char>(data[end]) >= 0x80) ++end;
         std::memcpy(buffer + used, data + pos, gap);
-      }
-      used += gap;
-      const std::size_t length = end - start;
-      const std::uint32_t key = length <= 4 ? RunKey(data + start, length, size - start) : 0;
-      TSubstitutionForm& form = FormOf(key);
-      if (key != 0 && form.Key == key) {
-        std::memcpy(buffer + used, form.Text, kSubstitutionFormSize);
-        used += form.Length;
-        ascii = ascii && form.ASCII;
+        const TWritten written = WriteRun(text, start, end, used + gap);
+        used = written.Used;
+        notASCII |= written.Info;
+        buffer = FOut.data();
+        pos = end;
+        if (end - block >= 64) break;
       } else {
-        SubstituteRun(text, start, end);
-        const bool runASCII = LeadingASCIILength(FRun) == FRun.size();
-        ascii = ascii && runASCII;
-        makeRoom(FRun.size() + kSlack);
-        std::memcpy(buffer + used, FRun.data(), FRun.size());
-        used += FRun.size();
-        if (key != 0 && FRun.size() <= kSubstitutionFormSize) {
-          form.Key = key;
-          form.Length = static_cast<std::uint8_t>(FRun.size());
-          form.ASCII = runASCII;
-          std::memcpy(form.Text, FRun.data(), FRun.size());
+        std::memcpy(buffer + used, data + pos, kCopyBlock);
+        for (std::size_t at = kCopyBlock; at < gap; at += kCopyBlock)
+          std::memcpy(buffer + used + at, data + pos + at, kCopyBlock);
+        used += gap;
+        std::uint32_t key;
+        std::memcpy(&key, data + start, sizeof key);
+        if constexpr (std::endian::native == std::endian::big) key = __builtin_bswap32(key);
+        key &= kRunMasks[length];
+        const std::size_t slot = TSubstitutionForms::SlotOf(key);
+        if (FForms.Keys[slot] == key) [[likely]] {
+          std::memcpy(buffer + used, FForms.Texts[slot], kSubstitutionFormSize);
+          const std::uint8_t info = FForms.Info[slot];
+          used += info & ~kFormNotASCII;
+          notASCII |= info;
+        } else {
+          const TWritten written = WriteRun(text, start, end, used);
+          used = written.Used;
+          notASCII |= written.Info;
+          buffer = FOut.data();
         }
+        pos = end;
       }
-      pos = end;
-      high = end - block >= 64 ? 0 : high & (~std::uint64_t{0} << (end - block));
-    }
+      // `end` is past the run's first byte and inside the block.
+      high &= (~std::uint64_t{0} << (end - block - 1)) << 1;
+    } while (high != 0);
   }
-  makeRoom(size - pos + kSlack);
-  std::memcpy(buffer + used, data + pos, size - pos);
+  if (used + (size - pos) + kSlack > FOut.size()) FOut.resize(used + (size - pos) + kSlack);
+  std::memcpy(FOut.data() + used, data + pos, size - pos);
   used += size - pos;
   FUsed = used;
+  const bool ascii = (notASCII & kFormNotASCII) == 0;
   FLineASCII = FLineASCII && ascii;
   FASCII = FASCII && ascii;
 }
