@@ -26,6 +26,7 @@
 #include "hl7/IMSHGen.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/er7/HL7FTConverter.h"
+#include "hl7/er7/HL7List.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/util/HL7UtilMessages.h"
 #include "hl7client/HL7Combo.h"
@@ -158,15 +159,16 @@ class TER7Substitution {
   // `expected`: the bytes the pieces are likely to come to.
   TER7Substitution(std::string_view delimiters, TTransliterationTarget target,
                    std::size_t expected)
-      : FDelimiters(delimiters), FTarget(target), FOut(expected + kBlockRoom, '\0') {}
+      : FDelimiters(delimiters), FTarget(target), FOut(expected + kSlack, '\0') {}
 
   void Append(std::string_view text);
   // Ends a line with a CR, once the text since the last line passed through the target's set
   // when it is not all ASCII (ASCII passes through every one of the sets unchanged), and notes
   // where the line ends.
   void EndLine();
-  // Whether a look-alike written so far holds a line feed.
-  bool WroteLineFeed() const { return FWroteLineFeed; }
+  // Appends the substituted `line` to `out` (no CR), passed through the target's set when not
+  // all ASCII, as the same line appended and ended would be.
+  void AppendLineTo(std::string& out, std::string_view line);
   const std::vector<std::size_t>& LineEnds() const { return FLineEnds; }
   // The substituted text; `allASCII` tells whether it is all ASCII.
   std::string Take(bool& allASCII) {
@@ -181,9 +183,6 @@ class TER7Substitution {
   // Room made ahead of each write: a kept form, or the bytes an ASCII block may write past its
   // run.
   static constexpr std::size_t kSlack = kSubstitutionFormSize + kCopyBlock;
-  // Room made ahead of the runs of a block of 64 bytes: each takes at most one kept form more
-  // than its bytes.
-  static constexpr std::size_t kBlockRoom = kSlack + 64 * kSubstitutionFormSize;
   // The written forms of the characters of the run of bytes beyond ASCII from `start` to `end`
   // of `text`, into FRun.
   void SubstituteRun(std::string_view text, std::size_t start, std::size_t end);
@@ -196,6 +195,8 @@ class TER7Substitution {
   __attribute__((noinline)) TWritten WriteRun(std::string_view text, std::size_t start,
                                               std::size_t end, std::size_t used);
 
+  // The text written since `begin` passed through the target's set when it is not all ASCII.
+  void PassThroughSet(std::size_t begin);
   // The written form of the character at `start` of `text`, decoded up to `pos`: its look-alike,
   // each delimiter in it as its escape and each carriage return dropped, or its own bytes.
   void WrittenFormOf(std::string_view text, char32_t character, std::size_t start,
@@ -208,7 +209,6 @@ class TER7Substitution {
   bool FASCII = true;
   // Whether the text since the last line end is all ASCII.
   bool FLineASCII = true;
-  bool FWroteLineFeed = false;
   std::vector<std::size_t> FLineEnds;
   std::string FReplacement;
   std::string FWritten;
@@ -216,8 +216,24 @@ class TER7Substitution {
   TSubstitutionForms FForms;
 };
 
-void TER7Substitution::EndLine() {
-  const std::size_t begin = FLineEnds.empty() ? 0 : FLineEnds.back() + 1;
+void TER7Substitution::AppendLineTo(std::string& out, std::string_view line) {
+  // `out` stands in for the text so far while the line is written.
+  std::swap(FOut, out);
+  const std::size_t used = FUsed;
+  const bool lineASCII = FLineASCII;
+  const std::size_t begin = FOut.size();
+  FUsed = begin;
+  FLineASCII = true;
+  FOut.resize(begin + line.size() + kSlack);
+  Append(line);
+  PassThroughSet(begin);
+  FOut.resize(FUsed);
+  std::swap(FOut, out);
+  FUsed = used;
+  FLineASCII = lineASCII;
+}
+
+void TER7Substitution::PassThroughSet(std::size_t begin) {
   if (!FLineASCII) {
     const std::string passed =
         RoundTripThroughCharset(FTarget, std::string_view(FOut).substr(begin, FUsed - begin));
@@ -228,6 +244,10 @@ void TER7Substitution::EndLine() {
     FUsed += passed.size();
     FLineASCII = true;
   }
+}
+
+void TER7Substitution::EndLine() {
+  PassThroughSet(FLineEnds.empty() ? 0 : FLineEnds.back() + 1);
   if (FUsed + 1 > FOut.size()) FOut.resize(std::max(FOut.size() * 2, FUsed + 1 + kSlack));
   FLineEnds.push_back(FUsed);
   FOut[FUsed++] = '\r';
@@ -243,7 +263,6 @@ void TER7Substitution::WrittenFormOf(std::string_view text, char32_t character,
     for (char c : FReplacement) {
       const std::size_t delimiter = FDelimiters.find(c);
       if (delimiter == std::string::npos && c != '\r') {
-        FWroteLineFeed = FWroteLineFeed || c == '\n';
         FWritten += c;
       } else if (delimiter != std::string::npos) {
         FWritten += escape;
@@ -296,7 +315,7 @@ TER7Substitution::TWritten TER7Substitution::WriteRun(std::string_view text, std
     return {used + (info & ~kFormNotASCII), static_cast<std::uint8_t>(info & kFormNotASCII)};
   }
   SubstituteRun(text, start, end);
-  const std::size_t needed = used + FRun.size() + (text.size() - end) + kBlockRoom;
+  const std::size_t needed = used + FRun.size() + (text.size() - end) + kSlack;
   if (needed > FOut.size()) FOut.resize(std::max(FOut.size() * 2, needed));
   std::memcpy(FOut.data() + used, FRun.data(), FRun.size());
   if (key != 0 && FRun.size() <= kSubstitutionFormSize) FForms.Keep(slot, key, FRun);
@@ -323,10 +342,6 @@ void TER7Substitution::Append(std::string_view text) {
     // The bytes of a run written with an earlier block.
     if (pos > block) high &= pos - block >= 64 ? 0 : ~std::uint64_t{0} << (pos - block);
     if (high == 0) continue;
-    if (used + (size - pos) + kBlockRoom > FOut.size()) {
-      FOut.resize(std::max(FOut.size() * 2, used + (size - pos) + kBlockRoom));
-      buffer = FOut.data();
-    }
     // Whether an ASCII block copied from a run of this block could reach past the text.
     const bool nearEnd = block + 64 + kCopyBlock > size;
     do {
@@ -335,6 +350,11 @@ void TER7Substitution::Append(std::string_view text) {
       const std::size_t length = static_cast<unsigned>(std::countr_zero(~(high >> bit)));
       std::size_t end = start + length;
       const std::size_t gap = start - pos;
+      // Room for the rest of the text as it stands: each form written takes at most the slack.
+      if (used + (size - pos) + kSlack > FOut.size()) [[unlikely]] {
+        FOut.resize(std::max(FOut.size() * 2, used + (size - pos) + kSlack));
+        buffer = FOut.data();
+      }
       if (nearEnd || length > 4 || end >= block + 64) [[unlikely]] {
         // A run that may go on into the next block, a long one, or one near the end.
         while (end < size && static_cast<unsigned char>(data[end]) >= 0x80) ++end;
@@ -486,7 +506,8 @@ void TSubstituteCharactersIncompatibleWithMSH18Charset::DoProcessIndividualMessa
   }
   // The message's text is substituted segment by segment, straight from the segments' lines,
   // and loaded line by line: the same bytes, and the same segments, as the text of the whole
-  // message substituted and parsed would give (no character taken from one line into the next).
+  // message substituted and parsed would give (no character is taken from one line into the
+  // next).
   std::vector<std::string_view> lines;
   std::deque<std::string> assemblies;
   source.CurrentMessageTexts(lines, assemblies);
@@ -499,27 +520,54 @@ void TSubstituteCharactersIncompatibleWithMSH18Charset::DoProcessIndividualMessa
       if (head.size() < 8) head += '\r';
     }
   }
-  TER7Substitution substitution(ER7Delimiters(head), target, bytes);
-  for (std::string_view line : lines) {
-    substitution.Append(line);
-    substitution.EndLine();
-  }
   // A line holds no line break, but an assembly or a look-alike might: the text is then split
-  // where it breaks.
+  // where it breaks, as a whole.
   const bool breaks =
-      substitution.WroteLineFeed() ||
+      AnyTransliterationHolds('\n') ||
       std::any_of(assemblies.begin(), assemblies.end(), [](const std::string& text) {
         return text.find_first_of("\r\n") != std::string::npos;
       });
+  // The OBX lines after the first line (the parse would read each as a plain segment of its
+  // own) are substituted straight into the output: an OBX is copied as its whole text, so that
+  // writing the substituted line in place is what copying it from the parsed text does. The
+  // others go through the parse.
+  const THL7Separators parsed;  // the separators of a message the parse makes
+  std::vector<bool> written(lines.size(), false);
+  std::size_t writtenBytes = 0;
+  if (!breaks)
+    for (std::size_t i = 1; i < lines.size(); ++i)
+      if (lines[i].size() >= 4 && lines[i].starts_with("OBX") && lines[i][3] == parsed.Field) {
+        written[i] = true;
+        writtenBytes += lines[i].size() + 1;
+      }
+  TER7Substitution substitution(ER7Delimiters(head), target, bytes - writtenBytes);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (written[i]) continue;
+    substitution.Append(lines[i]);
+    substitution.EndLine();
+  }
   bool allASCII = true;
   const std::vector<std::size_t> lineEnds = substitution.LineEnds();
   std::string substituted = substitution.Take(allASCII);
   THL7Combo scratch;
-  if (breaks)
+  if (breaks) {
     scratch.LoadFromString(std::move(substituted));
-  else
-    scratch.LoadFromLines(std::move(substituted), lineEnds);
-  CopyCurrentMessage(scratch.HL7Decoder());
+    CopyCurrentMessage(scratch.HL7Decoder());
+    return;
+  }
+  scratch.LoadFromLines(std::move(substituted), lineEnds);
+  THL7MsgTranslator& parse = scratch.HL7Decoder();
+  THL7MsgTranslator& output = Output().HL7Decoder();
+  std::int32_t next = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!written[i]) {
+      CopySegmentAt(parse, next++);
+      continue;
+    }
+    output.WriteSegmentLine("OBX", parsed, [&](std::string& out) {
+      substitution.AppendLineTo(out, lines[i]);
+    });
+  }
 }
 
 void RegisterFormattedTextDecorators() {

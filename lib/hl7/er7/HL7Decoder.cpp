@@ -1829,6 +1829,47 @@ bool THL7_Message::CopySegmentLine(std::int32_t index, THL7_Message& source,
   return true;
 }
 
+void THL7_Message::SetSegmentLine(std::int32_t index, const THL7Separators& separators,
+                                  const std::function<void(std::string& lines)>& append) {
+  TSegment& segment = Segment(index);
+  const std::size_t mark = FEditedLines.size();
+  append(FEditedLines);
+  const std::string_view line = std::string_view(FEditedLines).substr(mark);
+#ifndef NDEBUG
+  HALYARD_ASSERT(line.find_first_of("\r\n") == std::string_view::npos,
+                 "SetSegmentLine: a line break in the line");
+#endif
+  // The line road of CopySegmentLine, as from a received line that does not yet stand for its
+  // tree: the same conditions, then the same record.
+  const std::string_view name = SegmentName(segment);
+  const bool lineRoad = line.size() >= 4 && name.size() == 3 && separators == FSeparators &&
+                        LineSeparatorsStandForTree(FSeparators) && line.substr(0, 3) == name &&
+                        line[3] == FSeparators.Field;
+  if (lineRoad) {
+    ++FChangeNumber;
+    ForgetCursorField();
+    FParts.Forget();
+    if (!segment.Tree && !segment.HasText) RaiseUpdateNumber();
+    segment.Tree.reset();
+    segment.HasText = true;
+    segment.Separators = FSeparators;
+    segment.Begin = kEditedText + mark;
+    segment.Length = line.size();
+    segment.ReadFieldCount = 0;
+    segment.FieldIndexBegin = segment.IndexedFields = 0;
+    segment.WideIndex = segment.FullyIndexed = false;
+    segment.StandsForTree = false;
+    if (AssemblesAsItsTree(segment)) {
+      segment.StandsForTree = true;
+      return;
+    }
+  }
+  // The copy through the text: a line of a name alone would be taken for a first field's text.
+  std::string text = line.size() <= 3 ? std::string() : std::string(line);
+  FEditedLines.resize(mark);
+  SetHL7SegmentString(index, text);
+}
+
 std::string THL7_Message::GetHL7SegmentString(std::int32_t index) {
   std::string result;
   BufferedHL7SegmentString(index, result, std::nullopt);

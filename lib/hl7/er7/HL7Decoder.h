@@ -300,6 +300,13 @@ class THL7_Message : public TebInterfacedObject,
   // message or of the line differ or could not stand for a tree; the line holds parts a tree
   // would drop or write otherwise): the caller then sets the text.
   bool CopySegmentLine(std::int32_t index, THL7_Message& source, std::int32_t sourceIndex);
+  // Sets segment `index` to the line `append` adds to the end of the string it is handed (the
+  // store of edited lines: the line is written in place, never copied), as CopySegmentLine from
+  // a received line of that text in a message whose separators are `separators` does, or else
+  // the copy through the text (the line's text set, none for a line of a name alone). The line
+  // must hold no line break.
+  void SetSegmentLine(std::int32_t index, const THL7Separators& separators,
+                      const std::function<void(std::string& lines)>& append);
   // One entry per segment (its ER7 text), or the message parsed from the non-empty lines.
   std::vector<std::string> GetLines();
   void SetLines(const std::vector<std::string>& lines);

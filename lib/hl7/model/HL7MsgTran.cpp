@@ -683,6 +683,37 @@ TRef<IInterface> THL7MsgTranslator::WriteSegment(const std::string& segmentName,
   return TRef<IInterface>(static_cast<IHL7Segment*>(segment.get()));
 }
 
+TRef<IInterface> THL7MsgTranslator::WriteSegmentLine(
+    const std::string& segmentName, const THL7Separators& separators,
+    const std::function<void(std::string& lines)>& append) {
+  PrepareMessage();
+  HALYARD_ASSERT(FHL7Message != nullptr, "No message interface in WriteSegment");
+  FMapUptoDate = false;
+  TRef<THL7MessageSegment> segment = FSegmentStore.SegmentFor(segmentName, FHL7Message, "");
+  const std::int32_t position = FHL7Message->AddSegment(Upper(segmentName));
+  FSegmentList.push_back(Upper(segmentName));
+  segment->SetSegmentIndex(position);
+  FHL7Message->SetHL7SegmentIndex(position);
+  if (Supports<IHL7Assign>(segment)) {
+    if (auto* message = InterfaceCast<THL7_Message>(FHL7Message.get())) {
+      message->SetSegmentLine(position, separators, append);
+    } else {
+      std::string text;
+      append(text);
+      FHL7Message->SetHL7SegmentString(position, text.size() <= 3 ? std::string() : text);
+    }
+    // As WriteSegment: the list stays in step with the message.
+    const std::int32_t count = FHL7Message->GetSegmentCount();
+    if (count == static_cast<std::int32_t>(FSegmentList.size()) && position == count - 1 &&
+        FHL7Message->GetSegmentName(position) == FSegmentList.back())
+      FLastUpdateNumber = FHL7Message->GetUpdateNumber();
+  } else {
+    FErrorSegments.Add(" Segment: " + segmentName + " Segment No: " + std::to_string(position + 1) +
+                       " does not support HL7Assign");
+  }
+  return TRef<IInterface>(static_cast<IHL7Segment*>(segment.get()));
+}
+
 void THL7MsgTranslator::WriteCurrentMessageInto(THL7Translator& target) {
   const std::int32_t count = GetCount();
   for (std::int32_t i = 0; i < count; ++i)

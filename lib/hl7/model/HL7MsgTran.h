@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/StringList.h"
+#include "hl7/er7/HL7List.h"
 #include "hl7/model/HL7MessageObjects.h"
 #include "hl7/types/HL7TypesBase.h"
 
@@ -165,6 +167,13 @@ class THL7MsgTranslator : public THL7Translator {
                            std::deque<std::string>& assemblies);
   TRef<IInterface> WriteSegment(const std::string& segmentName, const TRef<IInterface>& newSegment,
                                 bool customWrite, THL7Version hl7Version) override;
+  // WriteSegment of a segment read from the line `append` adds to the end of the string it is
+  // handed (the line written in place into the message's store of edited lines, see
+  // THL7_Message::SetSegmentLine), in a message whose separators are `separators`, for a
+  // segment class whose copy takes the whole text of its source (the generated copy routines).
+  TRef<IInterface> WriteSegmentLine(const std::string& segmentName,
+                                    const THL7Separators& separators,
+                                    const std::function<void(std::string& lines)>& append);
   TRef<IFHS> FHS() override;
   TRef<IInterface> GetSegmentOverloaded(std::int32_t index,
                                         const std::string& nonStandardHL7Class) override;
