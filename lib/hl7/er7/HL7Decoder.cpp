@@ -1768,6 +1768,22 @@ bool THL7_Message::SetComponentsAsText(std::int32_t index, std::int32_t fieldNo,
   return true;
 }
 
+void THL7_Message::TakeEditedLine(TSegment& segment, std::size_t mark) {
+  ++FChangeNumber;
+  ForgetCursorField();
+  FParts.Forget();
+  if (!segment.Tree && !segment.HasText) RaiseUpdateNumber();
+  segment.Tree.reset();
+  segment.HasText = true;
+  segment.Separators = FSeparators;
+  segment.Begin = kEditedText + mark;
+  segment.Length = FEditedLines.size() - mark;
+  segment.ReadFieldCount = 0;
+  segment.FieldIndexBegin = segment.IndexedFields = 0;
+  segment.WideIndex = segment.FullyIndexed = false;
+  segment.StandsForTree = false;
+}
+
 bool THL7_Message::CopySegmentLine(std::int32_t index, THL7_Message& source,
                                    std::int32_t sourceIndex) {
   // The source first: a copy through the text reads it before it writes.
@@ -1804,19 +1820,7 @@ bool THL7_Message::CopySegmentLine(std::int32_t index, THL7_Message& source,
     if (from.Begin >= kEditedText) from.ReadFieldCount = 0;
   }
   const bool wasTree = from.Tree != nullptr;
-  ++FChangeNumber;
-  ForgetCursorField();
-  FParts.Forget();
-  if (!segment.Tree && !segment.HasText) RaiseUpdateNumber();
-  segment.Tree.reset();
-  segment.HasText = true;
-  segment.Separators = FSeparators;
-  segment.Begin = kEditedText + mark;
-  segment.Length = FEditedLines.size() - mark;
-  segment.ReadFieldCount = 0;
-  segment.FieldIndexBegin = segment.IndexedFields = 0;
-  segment.WideIndex = segment.FullyIndexed = false;
-  segment.StandsForTree = false;
+  TakeEditedLine(segment, mark);
   if (wasTree && !AssemblesAsItsTree(segment)) {
     // The tree's text holds parts a tree would drop or write otherwise: parsed, as its copy
     // through the text is.
@@ -1846,19 +1850,7 @@ void THL7_Message::SetSegmentLine(std::int32_t index, const THL7Separators& sepa
                         LineSeparatorsStandForTree(FSeparators) && line.substr(0, 3) == name &&
                         line[3] == FSeparators.Field;
   if (lineRoad) {
-    ++FChangeNumber;
-    ForgetCursorField();
-    FParts.Forget();
-    if (!segment.Tree && !segment.HasText) RaiseUpdateNumber();
-    segment.Tree.reset();
-    segment.HasText = true;
-    segment.Separators = FSeparators;
-    segment.Begin = kEditedText + mark;
-    segment.Length = line.size();
-    segment.ReadFieldCount = 0;
-    segment.FieldIndexBegin = segment.IndexedFields = 0;
-    segment.WideIndex = segment.FullyIndexed = false;
-    segment.StandsForTree = false;
+    TakeEditedLine(segment, mark);
     if (AssemblesAsItsTree(segment)) {
       segment.StandsForTree = true;
       return;

@@ -375,6 +375,9 @@ class THL7_Message : public TebInterfacedObject,
   std::size_t TextAfter(std::size_t at) const {
     return at < kEditedText ? FBuffer.size() - at : FEditedLines.size() - (at - kEditedText);
   }
+  // Makes `segment` the edited line from `mark` to the end of FEditedLines, in the message's
+  // separators, not yet known to stand for its tree.
+  void TakeEditedLine(TSegment& segment, std::size_t mark);
   // Whether received line `segment` would assemble to its own text through a tree (which drops
   // a trailing empty part and writes a part made of separators alone as empty).
   bool AssemblesAsItsTree(const TSegment& segment) const;

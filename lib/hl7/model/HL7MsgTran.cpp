@@ -655,9 +655,9 @@ void THL7MsgTranslator::InitialiseNewSegment(const std::string& name, std::int32
   FLastUpdateNumber = message.GetUpdateNumber();
 }
 
-TRef<IInterface> THL7MsgTranslator::WriteSegment(const std::string& segmentName,
-                                                 const TRef<IInterface>& newSegment,
-                                                 bool customWrite, THL7Version hl7Version) {
+template <class Write>
+TRef<IInterface> THL7MsgTranslator::WriteSegmentWith(const std::string& segmentName,
+                                                     Write&& write) {
   PrepareMessage();
   HALYARD_ASSERT(FHL7Message != nullptr, "No message interface in WriteSegment");
   FMapUptoDate = false;
@@ -668,7 +668,7 @@ TRef<IInterface> THL7MsgTranslator::WriteSegment(const std::string& segmentName,
   FHL7Message->SetHL7SegmentIndex(position);
   TRef<IHL7Assign> assign = Supports<IHL7Assign>(segment);
   if (assign) {
-    assign->HL7Assign(newSegment, customWrite, hl7Version);
+    write(*assign, position);
     // The list stays in step with the message while the write kept to the added segment: the
     // next call then needs no new read of every segment name (which made a copy of n segments
     // read n²/2 names).
@@ -683,35 +683,26 @@ TRef<IInterface> THL7MsgTranslator::WriteSegment(const std::string& segmentName,
   return TRef<IInterface>(static_cast<IHL7Segment*>(segment.get()));
 }
 
+TRef<IInterface> THL7MsgTranslator::WriteSegment(const std::string& segmentName,
+                                                 const TRef<IInterface>& newSegment,
+                                                 bool customWrite, THL7Version hl7Version) {
+  return WriteSegmentWith(segmentName, [&](IHL7Assign& assign, std::int32_t) {
+    assign.HL7Assign(newSegment, customWrite, hl7Version);
+  });
+}
+
 TRef<IInterface> THL7MsgTranslator::WriteSegmentLine(
     const std::string& segmentName, const THL7Separators& separators,
     const std::function<void(std::string& lines)>& append) {
-  PrepareMessage();
-  HALYARD_ASSERT(FHL7Message != nullptr, "No message interface in WriteSegment");
-  FMapUptoDate = false;
-  TRef<THL7MessageSegment> segment = FSegmentStore.SegmentFor(segmentName, FHL7Message, "");
-  const std::int32_t position = FHL7Message->AddSegment(Upper(segmentName));
-  FSegmentList.push_back(Upper(segmentName));
-  segment->SetSegmentIndex(position);
-  FHL7Message->SetHL7SegmentIndex(position);
-  if (Supports<IHL7Assign>(segment)) {
+  return WriteSegmentWith(segmentName, [&](IHL7Assign&, std::int32_t position) {
     if (auto* message = InterfaceCast<THL7_Message>(FHL7Message.get())) {
       message->SetSegmentLine(position, separators, append);
-    } else {
-      std::string text;
-      append(text);
-      FHL7Message->SetHL7SegmentString(position, text.size() <= 3 ? std::string() : text);
+      return;
     }
-    // As WriteSegment: the list stays in step with the message.
-    const std::int32_t count = FHL7Message->GetSegmentCount();
-    if (count == static_cast<std::int32_t>(FSegmentList.size()) && position == count - 1 &&
-        FHL7Message->GetSegmentName(position) == FSegmentList.back())
-      FLastUpdateNumber = FHL7Message->GetUpdateNumber();
-  } else {
-    FErrorSegments.Add(" Segment: " + segmentName + " Segment No: " + std::to_string(position + 1) +
-                       " does not support HL7Assign");
-  }
-  return TRef<IInterface>(static_cast<IHL7Segment*>(segment.get()));
+    std::string text;
+    append(text);
+    FHL7Message->SetHL7SegmentString(position, text.size() <= 3 ? std::string() : text);
+  });
 }
 
 void THL7MsgTranslator::WriteCurrentMessageInto(THL7Translator& target) {

@@ -302,6 +302,9 @@ class THL7MsgTranslator : public THL7Translator {
                             THL7Version versionID);
   IHL7Message_Internal& Internal();
   void WriteCurrentMessageInto(THL7Translator& target);
+  // WriteSegment's work, the copy into the added segment (at its position) made by `write`.
+  template <class Write>
+  TRef<IInterface> WriteSegmentWith(const std::string& segmentName, Write&& write);
 
   TStringList FErrorSegments;
   TComponent* FHL7MessageComponent = nullptr;
