@@ -7,6 +7,7 @@
 #include "FuzzSupport.h"
 #include "hl7/RegisterHL7.h"
 #include "modifiers/DecoratedMessage.h"
+#include "modifiers/DecoratorClasses.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "modifiers/HL7OutgoingMessageModify.h"
 #include "support/FakeStore.h"

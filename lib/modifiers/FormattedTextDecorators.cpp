@@ -164,8 +164,8 @@ class TER7Substitution {
   void Append(std::string_view text);
   // Ends a line with a CR, once the text since the last line passed through the target's set
   // when it is not all ASCII (ASCII passes through every one of the sets unchanged), and notes
-  // where the line ends.
-  void EndLine();
+  // where the line ends. Whether the line is blank (no byte above a space), as a parse sees it.
+  bool EndLine();
   // Appends the substituted `line` to `out` (no CR), passed through the target's set when not
   // all ASCII, as the same line appended and ended would be.
   void AppendLineTo(std::string& out, std::string_view line);
@@ -246,11 +246,16 @@ void TER7Substitution::PassThroughSet(std::size_t begin) {
   }
 }
 
-void TER7Substitution::EndLine() {
-  PassThroughSet(FLineEnds.empty() ? 0 : FLineEnds.back() + 1);
+bool TER7Substitution::EndLine() {
+  const std::size_t begin = FLineEnds.empty() ? 0 : FLineEnds.back() + 1;
+  PassThroughSet(begin);
   if (FUsed + 1 > FOut.size()) FOut.resize(std::max(FOut.size() * 2, FUsed + 1 + kSlack));
+  const bool blank = std::all_of(FOut.begin() + static_cast<std::ptrdiff_t>(begin),
+                                 FOut.begin() + static_cast<std::ptrdiff_t>(FUsed),
+                                 [](char c) { return static_cast<unsigned char>(c) <= ' '; });
   FLineEnds.push_back(FUsed);
   FOut[FUsed++] = '\r';
+  return blank;
 }
 
 void TER7Substitution::WrittenFormOf(std::string_view text, char32_t character,
@@ -541,22 +546,36 @@ void TSubstituteCharactersIncompatibleWithMSH18Charset::DoProcessIndividualMessa
         writtenBytes += lines[i].size() + 1;
       }
   TER7Substitution substitution(ER7Delimiters(head), target, bytes - writtenBytes);
+  bool blank = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (written[i]) continue;
     substitution.Append(lines[i]);
-    substitution.EndLine();
+    blank = substitution.EndLine() || blank;
   }
-  bool allASCII = true;
-  const std::vector<std::size_t> lineEnds = substitution.LineEnds();
-  std::string substituted = substitution.Take(allASCII);
   THL7Combo scratch;
-  if (breaks) {
-    scratch.LoadFromString(std::move(substituted));
-    CopyCurrentMessage(scratch.HL7Decoder());
+  THL7MsgTranslator& parse = scratch.HL7Decoder();
+  bool allASCII = true;
+  if (breaks || blank) {
+    // A line the substitution left blank is no segment, or one, or fails, by the lines around
+    // it (blank lines at either end are dropped): the lines taken out could change that, so they
+    // are parsed with the rest, and the parse's segments copied.
+    if (writtenBytes != 0) {
+      substitution = TER7Substitution(ER7Delimiters(head), target, bytes);
+      for (std::string_view line : lines) {
+        substitution.Append(line);
+        substitution.EndLine();
+      }
+    }
+    const std::vector<std::size_t> lineEnds = substitution.LineEnds();
+    if (breaks)
+      scratch.LoadFromString(substitution.Take(allASCII));
+    else
+      scratch.LoadFromLines(substitution.Take(allASCII), lineEnds);
+    CopyCurrentMessage(parse);
     return;
   }
-  scratch.LoadFromLines(std::move(substituted), lineEnds);
-  THL7MsgTranslator& parse = scratch.HL7Decoder();
+  const std::vector<std::size_t> lineEnds = substitution.LineEnds();
+  scratch.LoadFromLines(substitution.Take(allASCII), lineEnds);
   THL7MsgTranslator& output = Output().HL7Decoder();
   std::int32_t next = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {

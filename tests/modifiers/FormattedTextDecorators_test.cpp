@@ -252,8 +252,14 @@ TEST_F(FormattedTextDecoratorsTest, SubstitutesAsTheWholeTextSubstitutedAndParse
       {"ill-formed UTF-8 in 8859/1",
        head("8859/1") + "OBX|1|FT|K||\x80 a\xC0\xAF b\xE2\x89 \xFF\r"},
       {"fields a tree drops and empty parts",
-       head("") + "OBX|1|FT|K||\xE2\x80\x82^\xE2\x80\x82||^~&|||\r" "NTE|1|||||\r" "NTE\r"},
+       head("") + "OBX|1|FT|K||\xE2\x80\x82^\xE2\x80\x82||^~&|||\r" "NTE|1|||||\r" "NTE\r"
+                  "OBX|\r" "OBX\r" "OBX|2|FT|K||\xC2\xA9~\r"},
       {"a long report", head("ASCII") + "OBX|1|FT|K||" + longText + "\rNTE|1||" + mixed + "\r"},
+      {"a segment the substitution leaves blank, last or before a report",
+       head("8859/1") + "OBR|1\r" "OBX|1|FT|K||\xC2\xA9\r" "\xE2\x80\x82\r"},
+      {"a segment the substitution leaves blank between others",
+       head("") + "OBR|1\r" "\xE2\x80\x82\r" "OBX|1|FT|K||\xC2\xA9\r" "NTE|1\r"},
+      {"a header left blank", "\xE2\x80\x82\r" + head("") + "OBX|1|FT|K||\xC2\xA9\r"},
       {"no header", "PID|1||\xC2\xA9\r"},
       {"a message of one segment", head("")},
   };
