@@ -90,7 +90,11 @@ bool SubstitutionTarget(const std::string& charset, TTransliterationTarget& targ
 constexpr std::size_t kSubstitutionFormSize = 32;
 constexpr std::size_t kSubstitutionFormBits = 6;
 constexpr std::size_t kSubstitutionForms = std::size_t{1} << kSubstitutionFormBits;
-// A form's length, with this bit when it is not all ASCII.
+// A form's length, with a bit for a form of one well-formed sequence (the character it decodes
+// to wherever it stands: a run of other bytes may read otherwise inside a longer run) and one for
+// a form that is not all ASCII.
+constexpr std::uint8_t kFormLength = 0x3F;
+constexpr std::uint8_t kFormOneCharacter = 0x40;
 constexpr std::uint8_t kFormNotASCII = 0x80;
 struct TSubstitutionForms {
   std::uint32_t Keys[kSubstitutionForms] = {};
@@ -100,10 +104,11 @@ struct TSubstitutionForms {
   static std::size_t SlotOf(std::uint32_t key) {
     return (key * 2654435761u) >> (32 - kSubstitutionFormBits);
   }
-  void Keep(std::size_t slot, std::uint32_t key, std::string_view text) {
+  void Keep(std::size_t slot, std::uint32_t key, std::string_view text, bool oneCharacter) {
     Keys[slot] = key;
     Info[slot] = static_cast<std::uint8_t>(
-        text.size() | (LeadingASCIILength(text) == text.size() ? 0 : kFormNotASCII));
+        text.size() | (oneCharacter ? kFormOneCharacter : 0) |
+        (LeadingASCIILength(text) == text.size() ? 0 : kFormNotASCII));
     std::memcpy(Texts[slot], text.data(), text.size());
   }
 };
@@ -151,12 +156,12 @@ std::string_view ER7Delimiters(std::string_view text) {
   return text.size() >= 8 && text.starts_with("MSH") ? text.substr(3, 5) : "|^~\\&";
 }
 
-// The substitution of one text given in pieces, each appended as it comes: a piece is
-// substituted as it would be as part of the whole text (a UTF-8 sequence never takes an ASCII
-// byte in, so a piece ending in ASCII is cut at a character boundary).
+// The substitution of one text handed over in parts, each appended as it comes: a part followed
+// in the whole text by an ASCII byte (a line by its CR) is substituted as it would be within the
+// whole text, since a UTF-8 sequence never takes an ASCII byte in.
 class TER7Substitution {
  public:
-  // `expected`: the bytes the pieces are likely to come to.
+  // `expected`: the bytes the parts are likely to come to.
   TER7Substitution(std::string_view delimiters, TTransliterationTarget target,
                    std::size_t expected)
       : FDelimiters(delimiters), FTarget(target), FOut(expected + kSlack, '\0') {}
@@ -291,8 +296,8 @@ void TER7Substitution::SubstituteRun(std::string_view text, std::size_t start,
     if (length != 0 && pos + length <= end) {
       key = RunKey(data + pos, length, text.size() - pos);
       slot = TSubstitutionForms::SlotOf(key);
-      if (FForms.Keys[slot] == key) {
-        FRun.append(FForms.Texts[slot], FForms.Info[slot] & ~kFormNotASCII);
+      if (FForms.Keys[slot] == key && (FForms.Info[slot] & kFormOneCharacter)) {
+        FRun.append(FForms.Texts[slot], FForms.Info[slot] & kFormLength);
         pos += length;
         continue;
       }
@@ -304,7 +309,7 @@ void TER7Substitution::SubstituteRun(std::string_view text, std::size_t start,
     FRun += FWritten;
     // Only a well-formed sequence is known by its bytes alone.
     if (key != 0 && valid && pos - at == length && FWritten.size() <= kSubstitutionFormSize)
-      FForms.Keep(slot, key, FWritten);
+      FForms.Keep(slot, key, FWritten, true);
   }
 }
 
@@ -317,13 +322,13 @@ TER7Substitution::TWritten TER7Substitution::WriteRun(std::string_view text, std
   if (key != 0 && FForms.Keys[slot] == key) {
     std::memcpy(FOut.data() + used, FForms.Texts[slot], kSubstitutionFormSize);
     const std::uint8_t info = FForms.Info[slot];
-    return {used + (info & ~kFormNotASCII), static_cast<std::uint8_t>(info & kFormNotASCII)};
+    return {used + (info & kFormLength), static_cast<std::uint8_t>(info & kFormNotASCII)};
   }
   SubstituteRun(text, start, end);
   const std::size_t needed = used + FRun.size() + (text.size() - end) + kSlack;
   if (needed > FOut.size()) FOut.resize(std::max(FOut.size() * 2, needed));
   std::memcpy(FOut.data() + used, FRun.data(), FRun.size());
-  if (key != 0 && FRun.size() <= kSubstitutionFormSize) FForms.Keep(slot, key, FRun);
+  if (key != 0 && FRun.size() <= kSubstitutionFormSize) FForms.Keep(slot, key, FRun, false);
   return {used + FRun.size(), LeadingASCIILength(FRun) == FRun.size() ? std::uint8_t{0} : kFormNotASCII};
 }
 
@@ -383,7 +388,7 @@ void TER7Substitution::Append(std::string_view text) {
         if (FForms.Keys[slot] == key) [[likely]] {
           std::memcpy(buffer + used, FForms.Texts[slot], kSubstitutionFormSize);
           const std::uint8_t info = FForms.Info[slot];
-          used += info & ~kFormNotASCII;
+          used += info & kFormLength;
           notASCII |= info;
         } else {
           const TWritten written = WriteRun(text, start, end, used);

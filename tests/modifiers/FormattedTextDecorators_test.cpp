@@ -183,6 +183,8 @@ TEST(SubstituteCharactersInER7, GivesWhatOneCharacterAtATimeGives) {
       {"look-alikes longer than their characters", longer},
       {"a sequence cut off by the end", "x\xE2\x89\xA4\xE2\x89"},
       {"a lead byte at the end", "\xC2\xA9\xC2"},
+      // Ill-formed bytes met alone, then starting a longer run where they read otherwise.
+      {"a broken run, then its bytes before a character", "\xE2\x80\xCB" "2 \xE2\x80\xCB\x9C"},
   };
   // A message whose delimiters are in the look-alikes ("<" and "(" written as escapes), and one
   // whose delimiters are letters, so that a look-alike's written form outgrows the kept forms.
