@@ -540,7 +540,8 @@ void TSubstituteCharactersIncompatibleWithMSH18Charset::DoProcessIndividualMessa
   // The OBX lines after the first line (the parse would read each as a plain segment of its
   // own) are substituted straight into the output: an OBX is copied as its whole text, so that
   // writing the substituted line in place is what copying it from the parsed text does. The
-  // others go through the parse.
+  // others go through the parse, where a bare OBX holds each written line's place (the segments
+  // keep their positions, which the copy's failures name).
   const THL7Separators parsed;  // the separators of a message the parse makes
   std::vector<bool> written(lines.size(), false);
   std::size_t writtenBytes = 0;
@@ -550,11 +551,11 @@ void TSubstituteCharactersIncompatibleWithMSH18Charset::DoProcessIndividualMessa
         written[i] = true;
         writtenBytes += lines[i].size() + 1;
       }
+  constexpr std::string_view kPlaceHolder = "OBX|";
   TER7Substitution substitution(ER7Delimiters(head), target, bytes - writtenBytes);
   bool blank = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (written[i]) continue;
-    substitution.Append(lines[i]);
+    substitution.Append(written[i] ? kPlaceHolder : lines[i]);
     blank = substitution.EndLine() || blank;
   }
   THL7Combo scratch;
@@ -582,10 +583,9 @@ void TSubstituteCharactersIncompatibleWithMSH18Charset::DoProcessIndividualMessa
   const std::vector<std::size_t> lineEnds = substitution.LineEnds();
   scratch.LoadFromLines(substitution.Take(allASCII), lineEnds);
   THL7MsgTranslator& output = Output().HL7Decoder();
-  std::int32_t next = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (!written[i]) {
-      CopySegmentAt(parse, next++);
+      CopySegmentAt(parse, static_cast<std::int32_t>(i));
       continue;
     }
     output.WriteSegmentLine("OBX", parsed, [&](std::string& out) {

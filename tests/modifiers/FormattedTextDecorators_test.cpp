@@ -262,6 +262,8 @@ TEST_F(FormattedTextDecoratorsTest, SubstitutesAsTheWholeTextSubstitutedAndParse
       {"a segment the substitution leaves blank between others",
        head("") + "OBR|1\r" "\xE2\x80\x82\r" "OBX|1|FT|K||\xC2\xA9\r" "NTE|1\r"},
       {"a header left blank", "\xE2\x80\x82\r" + head("") + "OBX|1|FT|K||\xC2\xA9\r"},
+      {"a copy that fails after a report, naming the segment's place",
+       head("") + "OBX|1|FT|K||\xC2\xA9\r" "OM1|P|\\\\\\\\\r"},
       {"no header", "PID|1||\xC2\xA9\r"},
       {"a message of one segment", head("")},
   };
