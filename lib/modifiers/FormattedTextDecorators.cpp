@@ -6,8 +6,10 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -24,6 +26,7 @@
 #include "hl7/IMSHGen.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/er7/HL7FTConverter.h"
+#include "hl7/er7/HL7List.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7EncapsulatedTypes.h"
 #include "hl7/util/HL7UtilMessages.h"
@@ -81,18 +84,35 @@ bool SubstitutionTarget(const std::string& charset, TTransliterationTarget& targ
   return true;
 }
 
-// The written form of one UTF-8 sequence, kept for the next time the same bytes come: the text
-// mostly repeats a few characters beyond ASCII.
+// The written forms of runs of up to four bytes beyond ASCII (one UTF-8 sequence, as a rule),
+// kept for the next time the same bytes come: the text mostly repeats a few characters beyond
+// ASCII. A run is known by its bytes, the first lowest (no run packs to 0, a free slot's key);
+// the slot of a key is a hash of it.
 constexpr std::size_t kSubstitutionFormSize = 32;
-struct TSubstitutionForm {
-  // The sequence's bytes, the first lowest; 0 for a free slot (no sequence beyond ASCII
-  // packs to 0).
-  std::uint32_t Key = 0;
-  std::uint8_t Length = 0;
-  bool ASCII = true;
-  char Text[kSubstitutionFormSize];
-};
 constexpr std::size_t kSubstitutionFormBits = 6;
+constexpr std::size_t kSubstitutionForms = std::size_t{1} << kSubstitutionFormBits;
+// A form's length, with a bit for a form of one well-formed sequence (the character it decodes
+// to wherever it stands: a run of other bytes may read otherwise inside a longer run) and one for
+// a form that is not all ASCII.
+constexpr std::uint8_t kFormLength = 0x3F;
+constexpr std::uint8_t kFormOneCharacter = 0x40;
+constexpr std::uint8_t kFormNotASCII = 0x80;
+struct TSubstitutionForms {
+  std::uint32_t Keys[kSubstitutionForms] = {};
+  std::uint8_t Info[kSubstitutionForms] = {};
+  char Texts[kSubstitutionForms][kSubstitutionFormSize] = {};
+
+  static std::size_t SlotOf(std::uint32_t key) {
+    return (key * 2654435761u) >> (32 - kSubstitutionFormBits);
+  }
+  void Keep(std::size_t slot, std::uint32_t key, std::string_view text, bool oneCharacter) {
+    Keys[slot] = key;
+    Info[slot] = static_cast<std::uint8_t>(
+        text.size() | (oneCharacter ? kFormOneCharacter : 0) |
+        (LeadingASCIILength(text) == text.size() ? 0 : kFormNotASCII));
+    std::memcpy(Texts[slot], text.data(), text.size());
+  }
+};
 
 // The byte count of the well-formed sequence `lead` can start, or 0 for a byte that starts none.
 inline std::size_t SubstitutionSequenceLength(unsigned char lead) {
@@ -100,128 +120,305 @@ inline std::size_t SubstitutionSequenceLength(unsigned char lead) {
   return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
 }
 
-// Copies the ASCII bytes `from` starts with to `to` and returns their number. Reads no further
-// than `size` bytes; writes up to sixteen bytes past the run.
-inline std::size_t CopyLeadingASCII(const char* from, std::size_t size, char* to) {
-  std::size_t length = 0;
+// The bytes beyond ASCII among the first 64 of `data` (all of them when `size` is smaller), bit i
+// for byte i.
+inline std::uint64_t HighBytesOf64(const char* data, std::size_t size) {
+  std::uint64_t high = 0;
 #if defined(__SSE2__)
-  for (; length + 16 <= size; length += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + length));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + length), block);
-    if (const int high = _mm_movemask_epi8(block); high != 0)
-      return length + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(high)));
-  }
-#else
-  for (; length + 8 <= size; length += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, from + length, sizeof word);
-    std::memcpy(to + length, &word, sizeof word);
-    if (const std::uint64_t high = word & 0x8080808080808080ull; high != 0) {
-      const std::uint64_t first = std::endian::native == std::endian::little
-                                      ? std::uint64_t{std::countr_zero(high)}
-                                      : std::uint64_t{std::countl_zero(high)};
-      return length + first / 8;
+  if (size >= 64) {
+    for (int part = 0; part < 4; ++part) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * part));
+      high |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(block))} << (16 * part);
     }
+    return high;
   }
 #endif
-  for (; length < size && static_cast<unsigned char>(from[length]) < 0x80; ++length)
-    to[length] = from[length];
-  return length;
+  for (std::size_t at = 0; at < std::min<std::size_t>(size, 64); ++at)
+    if (static_cast<unsigned char>(data[at]) >= 0x80) high |= std::uint64_t{1} << at;
+  return high;
+}
+
+// The bytes of a run of up to four, the first lowest (no run beyond ASCII packs to 0).
+inline std::uint32_t RunKey(const char* data, std::size_t length, std::size_t available) {
+  std::uint32_t key = 0;
+  if (std::endian::native == std::endian::little && available >= 4) {
+    std::memcpy(&key, data, sizeof key);
+    return key & (0xFFFFFFFFu >> (32 - 8 * length));
+  }
+  for (std::size_t at = 0; at < length; ++at)
+    key |= std::uint32_t{static_cast<unsigned char>(data[at])} << (8 * at);
+  return key;
+}
+
+// The delimiters a substitution writes as escapes: MSH-1 and MSH-2 (the field separator, then
+// component, repetition, escape and sub-component) when the text starts with an MSH, else the
+// usual ones.
+std::string_view ER7Delimiters(std::string_view text) {
+  return text.size() >= 8 && text.starts_with("MSH") ? text.substr(3, 5) : "|^~\\&";
+}
+
+// The substitution of one text handed over in parts, each appended as it comes: a part followed
+// in the whole text by an ASCII byte (a line by its CR) is substituted as it would be within the
+// whole text, since a UTF-8 sequence never takes an ASCII byte in.
+class TER7Substitution {
+ public:
+  // `expected`: the bytes the parts are likely to come to.
+  TER7Substitution(std::string_view delimiters, TTransliterationTarget target,
+                   std::size_t expected)
+      : FDelimiters(delimiters), FTarget(target), FOut(expected + kSlack, '\0') {}
+
+  void Append(std::string_view text);
+  // Ends a line with a CR, once the text since the last line passed through the target's set
+  // when it is not all ASCII (ASCII passes through every one of the sets unchanged), and notes
+  // where the line ends. Whether the line is blank (no byte above a space), as a parse sees it.
+  bool EndLine();
+  // Appends the substituted `line` to `out` (no CR), passed through the target's set when not
+  // all ASCII, as the same line appended and ended would be.
+  void AppendLineTo(std::string& out, std::string_view line);
+  const std::vector<std::size_t>& LineEnds() const { return FLineEnds; }
+  // The substituted text; `allASCII` tells whether it is all ASCII.
+  std::string Take(bool& allASCII) {
+    FOut.resize(FUsed);
+    allASCII = FASCII;
+    return std::move(FOut);
+  }
+
+ private:
+  // ASCII is copied in blocks of this many bytes, the last reaching past its run.
+  static constexpr std::size_t kCopyBlock = 32;
+  // Room made ahead of each write: a kept form, or the bytes an ASCII block may write past its
+  // run.
+  static constexpr std::size_t kSlack = kSubstitutionFormSize + kCopyBlock;
+  // The written forms of the characters of the run of bytes beyond ASCII from `start` to `end`
+  // of `text`, into FRun.
+  void SubstituteRun(std::string_view text, std::size_t start, std::size_t end);
+  // Writes the written form of the run from `start` to `end` of `text` at `used`, making room
+  // for it and for the rest of the text; where the output ends then.
+  struct TWritten {
+    std::size_t Used;
+    std::uint8_t Info;  // kFormNotASCII when the form is not all ASCII
+  };
+  __attribute__((noinline)) TWritten WriteRun(std::string_view text, std::size_t start,
+                                              std::size_t end, std::size_t used);
+
+  // The text written since `begin` passed through the target's set when it is not all ASCII.
+  void PassThroughSet(std::size_t begin);
+  // The written form of the character at `start` of `text`, decoded up to `pos`: its look-alike,
+  // each delimiter in it as its escape and each carriage return dropped, or its own bytes.
+  void WrittenFormOf(std::string_view text, char32_t character, std::size_t start,
+                     std::size_t pos);
+
+  std::string FDelimiters;
+  TTransliterationTarget FTarget;
+  std::string FOut;
+  std::size_t FUsed = 0;
+  bool FASCII = true;
+  // Whether the text since the last line end is all ASCII.
+  bool FLineASCII = true;
+  std::vector<std::size_t> FLineEnds;
+  std::string FReplacement;
+  std::string FWritten;
+  std::string FRun;
+  TSubstitutionForms FForms;
+};
+
+void TER7Substitution::AppendLineTo(std::string& out, std::string_view line) {
+  // `out` stands in for the text so far while the line is written.
+  std::swap(FOut, out);
+  const std::size_t used = FUsed;
+  const bool lineASCII = FLineASCII;
+  const std::size_t begin = FOut.size();
+  FUsed = begin;
+  FLineASCII = true;
+  FOut.resize(begin + line.size() + kSlack);
+  Append(line);
+  PassThroughSet(begin);
+  FOut.resize(FUsed);
+  std::swap(FOut, out);
+  FUsed = used;
+  FLineASCII = lineASCII;
+}
+
+void TER7Substitution::PassThroughSet(std::size_t begin) {
+  if (!FLineASCII) {
+    const std::string passed =
+        RoundTripThroughCharset(FTarget, std::string_view(FOut).substr(begin, FUsed - begin));
+    FUsed = begin;
+    if (FUsed + passed.size() + 1 + kSlack > FOut.size())
+      FOut.resize(std::max(FOut.size() * 2, FUsed + passed.size() + 1 + kSlack));
+    std::memcpy(FOut.data() + FUsed, passed.data(), passed.size());
+    FUsed += passed.size();
+    FLineASCII = true;
+  }
+}
+
+bool TER7Substitution::EndLine() {
+  const std::size_t begin = FLineEnds.empty() ? 0 : FLineEnds.back() + 1;
+  PassThroughSet(begin);
+  if (FUsed + 1 > FOut.size()) FOut.resize(std::max(FOut.size() * 2, FUsed + 1 + kSlack));
+  const bool blank = std::all_of(FOut.begin() + static_cast<std::ptrdiff_t>(begin),
+                                 FOut.begin() + static_cast<std::ptrdiff_t>(FUsed),
+                                 [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+  FLineEnds.push_back(FUsed);
+  FOut[FUsed++] = '\r';
+  return blank;
+}
+
+void TER7Substitution::WrittenFormOf(std::string_view text, char32_t character,
+                                     std::size_t start, std::size_t pos) {
+  // The escape letter of each delimiter, in the order of MSH-1 and MSH-2.
+  static constexpr std::string_view kEscapeLetters = "FSRET";
+  FWritten.clear();
+  if (character >= 0x80 && TryGetTransliteration(FTarget, character, FReplacement)) {
+    const char escape = FDelimiters[3];
+    for (char c : FReplacement) {
+      const std::size_t delimiter = FDelimiters.find(c);
+      if (delimiter == std::string::npos && c != '\r') {
+        FWritten += c;
+      } else if (delimiter != std::string::npos) {
+        FWritten += escape;
+        FWritten += kEscapeLetters[delimiter];
+        FWritten += escape;
+      }
+    }
+  } else {
+    FWritten.assign(text.substr(start, pos - start));
+  }
+}
+
+void TER7Substitution::SubstituteRun(std::string_view text, std::size_t start,
+                                     std::size_t end) {
+  FRun.clear();
+  const char* const data = text.data();
+  for (std::size_t pos = start; pos < end;) {
+    const std::size_t length = SubstitutionSequenceLength(static_cast<unsigned char>(data[pos]));
+    std::uint32_t key = 0;
+    std::size_t slot = 0;
+    if (length != 0 && pos + length <= end) {
+      key = RunKey(data + pos, length, text.size() - pos);
+      slot = TSubstitutionForms::SlotOf(key);
+      if (FForms.Keys[slot] == key && (FForms.Info[slot] & kFormOneCharacter)) {
+        FRun.append(FForms.Texts[slot], FForms.Info[slot] & kFormLength);
+        pos += length;
+        continue;
+      }
+    }
+    const std::size_t at = pos;
+    bool valid = false;
+    const char32_t character = Utf8DecodeNext(text, pos, &valid);
+    WrittenFormOf(text, character, at, pos);
+    FRun += FWritten;
+    // Only a well-formed sequence is known by its bytes alone.
+    if (key != 0 && valid && pos - at == length && FWritten.size() <= kSubstitutionFormSize)
+      FForms.Keep(slot, key, FWritten, true);
+  }
+}
+
+TER7Substitution::TWritten TER7Substitution::WriteRun(std::string_view text, std::size_t start,
+                                                      std::size_t end, std::size_t used) {
+  const std::size_t length = end - start;
+  const std::uint32_t key = length <= 4 ? RunKey(text.data() + start, length, text.size() - start)
+                                        : 0;
+  const std::size_t slot = TSubstitutionForms::SlotOf(key);
+  if (key != 0 && FForms.Keys[slot] == key) {
+    std::memcpy(FOut.data() + used, FForms.Texts[slot], kSubstitutionFormSize);
+    const std::uint8_t info = FForms.Info[slot];
+    return {used + (info & kFormLength), static_cast<std::uint8_t>(info & kFormNotASCII)};
+  }
+  SubstituteRun(text, start, end);
+  const std::size_t needed = used + FRun.size() + (text.size() - end) + kSlack;
+  if (needed > FOut.size()) FOut.resize(std::max(FOut.size() * 2, needed));
+  std::memcpy(FOut.data() + used, FRun.data(), FRun.size());
+  if (key != 0 && FRun.size() <= kSubstitutionFormSize) FForms.Keep(slot, key, FRun, false);
+  return {used + FRun.size(), LeadingASCIILength(FRun) == FRun.size() ? std::uint8_t{0} : kFormNotASCII};
+}
+
+void TER7Substitution::Append(std::string_view text) {
+  // The masks of the bytes of a run of one to four.
+  static constexpr std::uint32_t kRunMasks[5] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF};
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  // The bytes of `text` written so far.
+  std::size_t pos = 0;
+  // Kept in locals: the writes through `buffer` could otherwise change them for the compiler.
+  std::size_t used = FUsed;
+  char* buffer = FOut.data();
+  std::uint8_t notASCII = 0;
+  // The runs of bytes beyond ASCII are found 64 bytes at a time, and only they can need a
+  // look-alike: the ASCII between them is copied whole. The written form of a run of up to four
+  // bytes (a character, as a rule) is kept by its bytes: it depends on them alone, since a UTF-8
+  // sequence never takes an ASCII byte in.
+  for (std::size_t block = 0; block < size; block += 64) {
+    std::uint64_t high = HighBytesOf64(data + block, size - block);
+    // The bytes of a run written with an earlier block.
+    if (pos > block) high &= pos - block >= 64 ? 0 : ~std::uint64_t{0} << (pos - block);
+    if (high == 0) continue;
+    // Whether an ASCII block copied from a run of this block could reach past the text.
+    const bool nearEnd = block + 64 + kCopyBlock > size;
+    do {
+      const auto bit = static_cast<unsigned>(std::countr_zero(high));
+      const std::size_t start = block + bit;
+      const std::size_t length = static_cast<unsigned>(std::countr_zero(~(high >> bit)));
+      std::size_t end = start + length;
+      const std::size_t gap = start - pos;
+      // Room for the rest of the text as it stands: each form written takes at most the slack.
+      if (used + (size - pos) + kSlack > FOut.size()) [[unlikely]] {
+        FOut.resize(std::max(FOut.size() * 2, used + (size - pos) + kSlack));
+        buffer = FOut.data();
+      }
+      if (nearEnd || length > 4 || end >= block + 64) [[unlikely]] {
+        // A run that may go on into the next block, a long one, or one near the end.
+        while (end < size && static_cast<unsigned char>(data[end]) >= 0x80) ++end;
+        std::memcpy(buffer + used, data + pos, gap);
+        const TWritten written = WriteRun(text, start, end, used + gap);
+        used = written.Used;
+        notASCII |= written.Info;
+        buffer = FOut.data();
+        pos = end;
+        if (end - block >= 64) break;
+      } else {
+        std::memcpy(buffer + used, data + pos, kCopyBlock);
+        for (std::size_t at = kCopyBlock; at < gap; at += kCopyBlock)
+          std::memcpy(buffer + used + at, data + pos + at, kCopyBlock);
+        used += gap;
+        std::uint32_t key;
+        std::memcpy(&key, data + start, sizeof key);
+        if constexpr (std::endian::native == std::endian::big) key = __builtin_bswap32(key);
+        key &= kRunMasks[length];
+        const std::size_t slot = TSubstitutionForms::SlotOf(key);
+        if (FForms.Keys[slot] == key) [[likely]] {
+          std::memcpy(buffer + used, FForms.Texts[slot], kSubstitutionFormSize);
+          const std::uint8_t info = FForms.Info[slot];
+          used += info & kFormLength;
+          notASCII |= info;
+        } else {
+          const TWritten written = WriteRun(text, start, end, used);
+          used = written.Used;
+          notASCII |= written.Info;
+          buffer = FOut.data();
+        }
+        pos = end;
+      }
+      // `end` is past the run's first byte and inside the block.
+      high &= (~std::uint64_t{0} << (end - block - 1)) << 1;
+    } while (high != 0);
+  }
+  if (used + (size - pos) + kSlack > FOut.size()) FOut.resize(used + (size - pos) + kSlack);
+  std::memcpy(FOut.data() + used, data + pos, size - pos);
+  used += size - pos;
+  FUsed = used;
+  const bool ascii = (notASCII & kFormNotASCII) == 0;
+  FLineASCII = FLineASCII && ascii;
+  FASCII = FASCII && ascii;
 }
 
 }  // namespace
 
 std::string SubstituteCharactersInER7(std::string_view text, TTransliterationTarget target,
                                       bool& allASCII) {
-  // MSH-1 and MSH-2: the field separator, then component, repetition, escape, sub-component.
-  std::string delimiters = "|^~\\&";
-  if (text.size() >= 8 && text.starts_with("MSH")) delimiters = std::string(text.substr(3, 5));
-  const char escape = delimiters[3];
-  // The escape letter of each delimiter, in the order of MSH-1 and MSH-2.
-  static constexpr std::string_view kEscapeLetters = "FSRET";
-  std::string replacement;
-  std::string written;
-  // The written form of the character at `start`, decoded up to `pos`: its look-alike, each
-  // delimiter in it as its escape and each carriage return dropped, or its own bytes.
-  auto writtenFormOf = [&](char32_t character, std::size_t start, std::size_t pos) {
-    written.clear();
-    if (character >= 0x80 && TryGetTransliteration(target, character, replacement)) {
-      for (char c : replacement) {
-        const std::size_t delimiter = delimiters.find(c);
-        if (delimiter == std::string::npos && c != '\r') {
-          written += c;
-        } else if (delimiter != std::string::npos) {
-          written += escape;
-          written += kEscapeLetters[delimiter];
-          written += escape;
-        }
-      }
-    } else {
-      written.assign(text.substr(start, pos - start));
-    }
-  };
-  std::array<TSubstitutionForm, std::size_t{1} << kSubstitutionFormBits> forms{};
-  // Kept in locals: the writes through `buffer` could otherwise change them for the compiler.
-  bool ascii = true;
-  // Written through a pointer into room made ahead: the rest of the text, a kept form and the
-  // sixteen bytes an ASCII block may write past its run.
-  constexpr std::size_t kSlack = kSubstitutionFormSize + 16;
-  std::string out(text.size() + kSlack, '\0');
-  char* buffer = out.data();
-  std::size_t used = 0;
-  const auto makeRoom = [&](std::size_t needed) {
-    if (used + needed <= out.size()) return;
-    out.resize(std::max(out.size() * 2, used + needed));
-    buffer = out.data();
-  };
-  const char* const data = text.data();
-  for (std::size_t pos = 0; pos < text.size();) {
-    makeRoom(text.size() - pos + kSlack);
-    // Runs of ASCII are copied whole: only the other characters can need a look-alike.
-    const std::size_t run = CopyLeadingASCII(data + pos, text.size() - pos, buffer + used);
-    pos += run;
-    used += run;
-    if (pos == text.size()) break;
-    const std::size_t length = SubstitutionSequenceLength(static_cast<unsigned char>(data[pos]));
-    std::uint32_t key = 0;
-    TSubstitutionForm* form = nullptr;
-    if (length != 0 && pos + length <= text.size()) {
-      if (std::endian::native == std::endian::little && pos + 4 <= text.size()) {
-        std::memcpy(&key, data + pos, sizeof key);
-        if (length < 4) key &= (std::uint32_t{1} << (8 * length)) - 1;
-      } else {
-        for (std::size_t at = 0; at < length; ++at)
-          key |= std::uint32_t{static_cast<unsigned char>(data[pos + at])} << (8 * at);
-      }
-      form = &forms[(key * 2654435761u) >> (32 - kSubstitutionFormBits)];
-      if (form->Key == key) {
-        std::memcpy(buffer + used, form->Text, kSubstitutionFormSize);
-        used += form->Length;
-        ascii = ascii && form->ASCII;
-        pos += length;
-        continue;
-      }
-    }
-    const std::size_t start = pos;
-    bool valid = false;
-    const char32_t character = Utf8DecodeNext(text, pos, &valid);
-    writtenFormOf(character, start, pos);
-    const bool writtenASCII = LeadingASCIILength(written) == written.size();
-    ascii = ascii && writtenASCII;
-    makeRoom(written.size());
-    std::memcpy(buffer + used, written.data(), written.size());
-    used += written.size();
-    // Only a well-formed sequence is known by its bytes alone.
-    if (form && valid && pos - start == length && written.size() <= kSubstitutionFormSize) {
-      form->Key = key;
-      form->Length = static_cast<std::uint8_t>(written.size());
-      form->ASCII = writtenASCII;
-      std::memcpy(form->Text, written.data(), written.size());
-    }
-  }
-  out.resize(used);
-  allASCII = ascii;
-  return out;
+  TER7Substitution substitution(ER7Delimiters(text), target, text.size());
+  substitution.Append(text);
+  return substitution.Take(allASCII);
 }
 
 void TStripNonFTBoldCodes::VisitSegment(THL7MsgTranslator& translator, std::int32_t index) {
@@ -321,14 +518,84 @@ void TSubstituteCharactersIncompatibleWithMSH18Charset::DoProcessIndividualMessa
     CopyCurrentMessage(source);
     return;
   }
-  const std::string text = source.ExtractCurrentMessage();
+  // The message's text is substituted segment by segment, straight from the segments' lines,
+  // and loaded line by line: the same bytes, and the same segments, as the text of the whole
+  // message substituted and parsed would give (no character is taken from one line into the
+  // next).
+  std::vector<std::string_view> lines;
+  std::deque<std::string> assemblies;
+  source.CurrentMessageTexts(lines, assemblies);
+  std::size_t bytes = 0;
+  std::string head;  // the text's first bytes, as many as name its delimiters
+  for (std::string_view line : lines) {
+    bytes += line.size() + 1;
+    if (head.size() < 8) {
+      head.append(line.substr(0, 8 - head.size()));
+      if (head.size() < 8) head += '\r';
+    }
+  }
+  // A line holds no line break, but an assembly or a look-alike might: the text is then split
+  // where it breaks, as a whole.
+  const bool breaks =
+      AnyTransliterationHolds('\n') ||
+      std::any_of(assemblies.begin(), assemblies.end(), [](const std::string& text) {
+        return text.find_first_of("\r\n") != std::string::npos;
+      });
+  // The OBX lines after the first line (the parse would read each as a plain segment of its
+  // own) are substituted straight into the output: an OBX is copied as its whole text, so that
+  // writing the substituted line in place is what copying it from the parsed text does. The
+  // others go through the parse, where a bare OBX holds each written line's place (the segments
+  // keep their positions, which the copy's failures name).
+  const THL7Separators parsed;  // the separators of a message the parse makes
+  std::vector<bool> written(lines.size(), false);
+  std::size_t writtenBytes = 0;
+  if (!breaks)
+    for (std::size_t i = 1; i < lines.size(); ++i)
+      if (lines[i].size() >= 4 && lines[i].starts_with("OBX") && lines[i][3] == parsed.Field) {
+        written[i] = true;
+        writtenBytes += lines[i].size() + 1;
+      }
+  constexpr std::string_view kPlaceHolder = "OBX|";
+  TER7Substitution substitution(ER7Delimiters(head), target, bytes - writtenBytes);
+  bool blank = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    substitution.Append(written[i] ? kPlaceHolder : lines[i]);
+    blank = substitution.EndLine() || blank;
+  }
   THL7Combo scratch;
+  THL7MsgTranslator& parse = scratch.HL7Decoder();
   bool allASCII = true;
-  std::string substituted = SubstituteCharactersInER7(text, target, allASCII);
-  // Every one of the sets holds ASCII, so text that is all ASCII passes through unchanged.
-  if (!allASCII) substituted = RoundTripThroughCharset(target, substituted);
-  scratch.LoadFromString(std::move(substituted));
-  CopyCurrentMessage(scratch.HL7Decoder());
+  if (breaks || blank) {
+    // A line the substitution left blank is no segment, or one, or fails, by the lines around
+    // it (blank lines at either end are dropped): the lines taken out could change that, so they
+    // are parsed with the rest, and the parse's segments copied.
+    if (writtenBytes != 0) {
+      substitution = TER7Substitution(ER7Delimiters(head), target, bytes);
+      for (std::string_view line : lines) {
+        substitution.Append(line);
+        substitution.EndLine();
+      }
+    }
+    const std::vector<std::size_t> lineEnds = substitution.LineEnds();
+    if (breaks)
+      scratch.LoadFromString(substitution.Take(allASCII));
+    else
+      scratch.LoadFromLines(substitution.Take(allASCII), lineEnds);
+    CopyCurrentMessage(parse);
+    return;
+  }
+  const std::vector<std::size_t> lineEnds = substitution.LineEnds();
+  scratch.LoadFromLines(substitution.Take(allASCII), lineEnds);
+  THL7MsgTranslator& output = Output().HL7Decoder();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!written[i]) {
+      CopySegmentAt(parse, static_cast<std::int32_t>(i));
+      continue;
+    }
+    output.WriteSegmentLine("OBX", parsed, [&](std::string& out) {
+      substitution.AppendLineTo(out, lines[i]);
+    });
+  }
 }
 
 void RegisterFormattedTextDecorators() {

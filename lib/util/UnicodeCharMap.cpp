@@ -108,6 +108,12 @@ bool HasTransliteration(TTransliterationTarget target, char32_t character) {
   return TransliterationMapOf(target).contains(character);
 }
 
+bool AnyTransliterationHolds(char c) {
+  for (const TUnicodeCharMap& record : kUnicodeCharMapTable)
+    if (record.s.find(c) != std::string_view::npos) return true;
+  return false;
+}
+
 bool NeedsTransliteration(TTransliterationTarget target, std::string_view text) {
   const TransliterationMap& map = TransliterationMapOf(target);
   for (char32_t codePoint : TUtf8CodePoints(text)) {

@@ -22,6 +22,8 @@ struct TUnicodeCharMap {
 bool TryGetTransliteration(TTransliterationTarget target, char32_t character,
                            std::string& replacement);
 bool HasTransliteration(TTransliterationTarget target, char32_t character);
+// Whether the replacement of any character, for any target, holds `c`.
+bool AnyTransliterationHolds(char c);
 // True as soon as one character of the UTF-8 text is in the target's map.
 bool NeedsTransliteration(TTransliterationTarget target, std::string_view text);
 // Every character in the target's map replaced by its look-alike; everything else, ill-formed

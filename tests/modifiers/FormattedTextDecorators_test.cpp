@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ModifierTestSupport.h"
+#include "support/WholeTextSubstitution.h"
 #include "core/Utf8.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IOBXGen.h"
@@ -221,31 +222,6 @@ TEST_F(FormattedTextDecoratorsTest, ALongTextOfManyCharactersSubstitutesAsEachAl
   EXPECT_EQ(substituted(text), expected);
 }
 
-// The substitution one character at a time: each decoded on its own and written as its
-// look-alike (delimiters as their escapes, carriage returns dropped) or as its own bytes.
-std::string SubstitutedOneByOne(std::string_view text, TTransliterationTarget target) {
-  std::string delimiters = "|^~\\&";
-  if (text.size() >= 8 && text.starts_with("MSH")) delimiters = std::string(text.substr(3, 5));
-  std::string out;
-  std::string replacement;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t start = pos;
-    const char32_t character = Utf8DecodeNext(text, pos);
-    if (character < 0x80 || !TryGetTransliteration(target, character, replacement)) {
-      out.append(text.substr(start, pos - start));
-      continue;
-    }
-    for (char c : replacement) {
-      const std::size_t delimiter = delimiters.find(c);
-      if (delimiter != std::string::npos)
-        out += std::string{delimiters[3], "FSRET"[delimiter], delimiters[3]};
-      else if (c != '\r')
-        out += c;
-    }
-  }
-  return out;
-}
-
 // The block scan, the written forms kept by their bytes and the growing output give what one
 // character at a time gives: sequences broken or cut off by the end or by a delimiter, more
 // kinds of character than forms are kept, look-alikes much longer than their character, and
@@ -277,6 +253,8 @@ TEST(SubstituteCharactersInER7, GivesWhatOneCharacterAtATimeGives) {
       {"look-alikes longer than their characters", longer},
       {"a sequence cut off by the end", "x\xE2\x89\xA4\xE2\x89"},
       {"a lead byte at the end", "\xC2\xA9\xC2"},
+      // Ill-formed bytes met alone, then starting a longer run where they read otherwise.
+      {"a broken run, then its bytes before a character", "\xE2\x80\xCB" "2 \xE2\x80\xCB\x9C"},
   };
   // A message whose delimiters are in the look-alikes ("<" and "(" written as escapes), and one
   // whose delimiters are letters, so that a look-alike's written form outgrows the kept forms.
@@ -297,6 +275,95 @@ TEST(SubstituteCharactersInER7, GivesWhatOneCharacterAtATimeGives) {
       }
     }
   }
+}
+
+// The reply of the substitution is the one the whole text substituted and parsed again gives,
+// after other decorators or alone, for the batch and for one message: batches of messages that
+// each declare their own set, characters beyond ASCII in the header, its delimiters and segment
+// names, look-alikes that are delimiters or nothing, escapes, ill-formed UTF-8, fields a tree
+// drops, and failures (the same exception).
+TEST_F(FormattedTextDecoratorsTest, SubstitutesAsTheWholeTextSubstitutedAndParsedAgain) {
+  RegisterDecoratorClass<TWholeTextSubstitution>("TTestWholeTextSubstitution");
+  const auto head = [](const std::string& charset, const std::string& sender = "Lab") {
+    return "MSH|^~\\&|" + sender + "|LabFac|PMS|Clinic|20240301||ORU^R01|M1|P|2.3.1||||||" +
+           charset + "\r";
+  };
+  const std::string mixed =
+      "Serum \xE2\x89\xA4 5 \xC2\xA9 lab \xC2\xA6 bar \xE2\x82\xAC euro \xC3\xA9t\xC3\xA9 "
+      "\xE2\x80\x82" "en space \xCB\x9C tilde \xCB\x86 caret \xF0\x9F\x98\x80 face";
+  std::string longText;
+  while (longText.size() < 70000) longText += "row \xC2\xB1 2 \xC2\xB0" "C; ";
+  const std::string batchHead = "FHS|^~\\&|Lab|LabFac|||||||F1\rBHS|^~\\&|Lab|LabFac|||||||B1\r";
+  const std::string message = "OBR|1||F1^Path|GLU^Glucose^LN\rOBX|1|FT|REPORT^Report^L||" +
+                              mixed + "||||||F\rNTE|1||" + mixed + "\r";
+  struct Case {
+    const char* Label;
+    std::string Text;
+  };
+  const Case cases[] = {
+      {"each set", head("ASCII") + message},
+      {"no set named", head("") + message},
+      {"8859/1", head("8859/1") + message},
+      {"Windows-1252", head("windows-1252") + message},
+      {"UTF-8 left", head("UNICODE UTF-8") + message},
+      {"a set not listed", head("UTF-16") + message},
+      {"a batch of messages in different sets",
+       batchHead + head("ASCII") + message + head("UNICODE UTF-8") + message + head("8859/1") +
+           message + head("") + message + "BTS|4\rFTS|1\r"},
+      {"a batch without trailers", batchHead + head("") + message + head("Windows-1252") + message},
+      {"in the header", head("", "L\xC3\xA4" "b\xC2\xA9\xC2\xA6") + message},
+      {"a header delimiter beyond ASCII",
+       "MSH|^~\\\xC2|Lab|LabFac|PMS|Clinic|20240301||ORU^R01|M1|P|2.3.1\r" + message},
+      {"a segment name beyond ASCII", head("") + "Z\xC2\xA9|1|x\r" + message},
+      {"a segment name the look-alike keeps", head("8859/1") + "Z\xC2\xA9|1|x\r" + message},
+      {"escapes and delimiter look-alikes",
+       head("") + "OBX|1|FT|K||a\\F\\\xC2\xA6\\E\\b\xCB\x9C^\xCB\x86~\\.br\\\xE2\x80\x82\r"},
+      {"ill-formed UTF-8",
+       head("") + "OBX|1|FT|K||\x80 a\xC0\xAF b\xE0\x80\x80 c\xED\xA0\x80 d\xF4\x90\x80\x80 e\xFF "
+                  "\xE2\x89\r" "NTE|1||\xC2\r" "NTE|2||\xE2\x89\xA4\xE2\x89|\xC2^\xA9\r"},
+      {"ill-formed UTF-8 in 8859/1",
+       head("8859/1") + "OBX|1|FT|K||\x80 a\xC0\xAF b\xE2\x89 \xFF\r"},
+      {"fields a tree drops and empty parts",
+       head("") + "OBX|1|FT|K||\xE2\x80\x82^\xE2\x80\x82||^~&|||\r" "NTE|1|||||\r" "NTE\r"
+                  "OBX|\r" "OBX\r" "OBX|2|FT|K||\xC2\xA9~\r"},
+      {"a long report", head("ASCII") + "OBX|1|FT|K||" + longText + "\rNTE|1||" + mixed + "\r"},
+      {"a segment the substitution leaves blank, last or before a report",
+       head("8859/1") + "OBR|1\r" "OBX|1|FT|K||\xC2\xA9\r" "\xE2\x80\x82\r"},
+      {"a segment the substitution leaves blank between others",
+       head("") + "OBR|1\r" "\xE2\x80\x82\r" "OBX|1|FT|K||\xC2\xA9\r" "NTE|1\r"},
+      {"a header left blank", "\xE2\x80\x82\r" + head("") + "OBX|1|FT|K||\xC2\xA9\r"},
+      {"a copy that fails after a report, naming the segment's place",
+       head("") + "OBX|1|FT|K||\xC2\xA9\r" "OM1|P|\\\\\\\\\r"},
+      {"no header", "PID|1||\xC2\xA9\r"},
+      {"a message of one segment", head("")},
+  };
+  const char* const before[] = {"", "TLineWrapFTFields,", "TSetMSHIDToQuandrel,",
+                                "TConvertAnd,TBalanceBoldCodes,"};
+  for (const char* chain : before) {
+    FGlobal->Set("CUSTOM_MODIFIERS", "Lines", std::string(chain) +
+                                                  "TSubstituteCharactersIncompatibleWithMSH18Charset");
+    FGlobal->Set("CUSTOM_MODIFIERS", "Whole", std::string(chain) + "TTestWholeTextSubstitution");
+    TRef<TMessageModifierFactory> factory = MakeRef<TMessageModifierFactory>();
+    factory->Init();
+    const auto reply = [&](const std::string& preset, const std::string& text, bool single) {
+      try {
+        return factory->CreateModifier(text, preset, false)->HL7Response(single);
+      } catch (const std::exception& e) {
+        return std::string("raised: ") + e.what();
+      }
+    };
+    // The chains are the presets named (not the empty chain of an unknown name).
+    EXPECT_NE(reply("Lines", cases[0].Text, false), reply("Whole", head("UNICODE UTF-8"), false));
+    for (const Case& c : cases) {
+      for (bool single : {false, true}) {
+        SCOPED_TRACE(std::string(c.Label) + ", after \"" + chain + "\"" +
+                     (single ? ", one message" : ""));
+        const std::string expected = reply("Whole", c.Text, single);
+        EXPECT_EQ(reply("Lines", c.Text, single), expected);
+      }
+    }
+  }
+  UnregisterDecoratorClasses({"TTestWholeTextSubstitution"});
 }
 
 TEST_F(FormattedTextDecoratorsTest, ReplacesFTAndCFByTheirDisplayText) {

@@ -1807,6 +1807,22 @@ bool THL7_Message::SetComponentsAsText(std::int32_t index, std::int32_t fieldNo,
   return true;
 }
 
+void THL7_Message::TakeEditedLine(TSegment& segment, std::size_t mark) {
+  ++FChangeNumber;
+  ForgetCursorField();
+  FParts.Forget();
+  if (!segment.Tree && !segment.HasText) RaiseUpdateNumber();
+  segment.Tree.reset();
+  segment.HasText = true;
+  segment.Separators = FSeparators;
+  segment.Begin = kEditedText + mark;
+  segment.Length = FEditedLines.size() - mark;
+  segment.ReadFieldCount = 0;
+  segment.FieldIndexBegin = segment.IndexedFields = 0;
+  segment.WideIndex = segment.FullyIndexed = false;
+  segment.StandsForTree = false;
+}
+
 bool THL7_Message::CopySegmentLine(std::int32_t index, THL7_Message& source,
                                    std::int32_t sourceIndex) {
   // The source first: a copy through the text reads it before it writes.
@@ -1843,19 +1859,7 @@ bool THL7_Message::CopySegmentLine(std::int32_t index, THL7_Message& source,
     if (from.Begin >= kEditedText) from.ReadFieldCount = 0;
   }
   const bool wasTree = from.Tree != nullptr;
-  ++FChangeNumber;
-  ForgetCursorField();
-  FParts.Forget();
-  if (!segment.Tree && !segment.HasText) RaiseUpdateNumber();
-  segment.Tree.reset();
-  segment.HasText = true;
-  segment.Separators = FSeparators;
-  segment.Begin = kEditedText + mark;
-  segment.Length = FEditedLines.size() - mark;
-  segment.ReadFieldCount = 0;
-  segment.FieldIndexBegin = segment.IndexedFields = 0;
-  segment.WideIndex = segment.FullyIndexed = false;
-  segment.StandsForTree = false;
+  TakeEditedLine(segment, mark);
   if (wasTree && !AssemblesAsItsTree(segment)) {
     // The tree's text holds parts a tree would drop or write otherwise: parsed, as its copy
     // through the text is.
@@ -1868,6 +1872,35 @@ bool THL7_Message::CopySegmentLine(std::int32_t index, THL7_Message& source,
   return true;
 }
 
+void THL7_Message::SetSegmentLine(std::int32_t index, const THL7Separators& separators,
+                                  const std::function<void(std::string& lines)>& append) {
+  TSegment& segment = Segment(index);
+  const std::size_t mark = FEditedLines.size();
+  append(FEditedLines);
+  const std::string_view line = std::string_view(FEditedLines).substr(mark);
+#ifndef NDEBUG
+  HALYARD_ASSERT(line.find_first_of("\r\n") == std::string_view::npos,
+                 "SetSegmentLine: a line break in the line");
+#endif
+  // The line road of CopySegmentLine, as from a received line that does not yet stand for its
+  // tree: the same conditions, then the same record.
+  const std::string_view name = SegmentName(segment);
+  const bool lineRoad = line.size() >= 4 && name.size() == 3 && separators == FSeparators &&
+                        LineSeparatorsStandForTree(FSeparators) && line.substr(0, 3) == name &&
+                        line[3] == FSeparators.Field;
+  if (lineRoad) {
+    TakeEditedLine(segment, mark);
+    if (AssemblesAsItsTree(segment)) {
+      segment.StandsForTree = true;
+      return;
+    }
+  }
+  // The copy through the text: a line of a name alone would be taken for a first field's text.
+  std::string text = line.size() <= 3 ? std::string() : std::string(line);
+  FEditedLines.resize(mark);
+  SetHL7SegmentString(index, text);
+}
+
 std::string THL7_Message::GetHL7SegmentString(std::int32_t index) {
   std::string result;
   BufferedHL7SegmentString(index, result, std::nullopt);
@@ -1877,6 +1910,18 @@ std::string THL7_Message::GetHL7SegmentString(std::int32_t index) {
 void THL7_Message::BufferedHL7SegmentString(std::int32_t index, std::string& buffer,
                                             THL7Encoding encoding) {
   AppendSegment(buffer, Segment(index), index, encoding);
+}
+
+std::string_view THL7_Message::HL7SegmentText(std::int32_t index, std::string& scratch) {
+  TSegment& segment = Segment(index);
+  if (segment.Tree || !segment.HasText) {
+    scratch.clear();
+    AppendSegment(scratch, segment, index, std::nullopt);
+    return scratch;
+  }
+  // As its assembly does (AppendSegment).
+  if (segment.Begin >= kEditedText) segment.ReadFieldCount = 0;
+  return std::string_view(TextAt(segment.Begin), segment.Length);
 }
 
 std::string THL7_Message::GetHL7MessageString() {

@@ -265,8 +265,15 @@ class THL7_Message : public TebInterfacedObject,
   void SetHL7SegmentString(std::int32_t index, const std::string& value) override;
   void BufferedHL7SegmentString(std::int32_t index, std::string& buffer,
                                 THL7Encoding encoding) override;
+  // The text GetHL7SegmentString gives for segment `index`, without a copy where the segment is
+  // a received or edited line: a view of the line (valid until the message changes), else of
+  // the segment's assembly in `scratch` (valid until `scratch` changes).
+  std::string_view HL7SegmentText(std::int32_t index, std::string& scratch);
   std::string GetHL7MessageString() override;
   void SetHL7MessageString(std::string value) override;
+  // As SetHL7MessageString, for a text that is lines each ended by a single CR, the CRs at
+  // `lineEnds` in turn, holding no other CR or LF: the text is not searched for its breaks.
+  void SetHL7MessageLines(std::string value, const std::vector<std::size_t>& lineEnds);
   // The whole message with values protected for `encoding` (see the assembly notes).
   std::string GetHL7MessageStringEncoded(THL7Encoding encoding);
   // How many times the text buffer had to grow while the whole message was last assembled (a
@@ -301,6 +308,13 @@ class THL7_Message : public TebInterfacedObject,
   // message or of the line differ or could not stand for a tree; the line holds parts a tree
   // would drop or write otherwise): the caller then sets the text.
   bool CopySegmentLine(std::int32_t index, THL7_Message& source, std::int32_t sourceIndex);
+  // Sets segment `index` to the line `append` adds to the end of the string it is handed (the
+  // store of edited lines: the line is written in place, never copied), as CopySegmentLine from
+  // a received line of that text in a message whose separators are `separators` does, or else
+  // the copy through the text (the line's text set, none for a line of a name alone). The line
+  // must hold no line break.
+  void SetSegmentLine(std::int32_t index, const THL7Separators& separators,
+                      const std::function<void(std::string& lines)>& append);
   // One entry per segment (its ER7 text), or the message parsed from the non-empty lines.
   std::vector<std::string> GetLines();
   void SetLines(const std::vector<std::string>& lines);
@@ -370,6 +384,9 @@ class THL7_Message : public TebInterfacedObject,
   std::size_t TextAfter(std::size_t at) const {
     return at < kEditedText ? FBuffer.size() - at : FEditedLines.size() - (at - kEditedText);
   }
+  // Makes `segment` the edited line from `mark` to the end of FEditedLines, in the message's
+  // separators, not yet known to stand for its tree.
+  void TakeEditedLine(TSegment& segment, std::size_t mark);
   // Whether received line `segment` would assemble to its own text through a tree (which drops
   // a trailing empty part and writes a part made of separators alone as empty).
   bool AssemblesAsItsTree(const TSegment& segment) const;
@@ -379,7 +396,9 @@ class THL7_Message : public TebInterfacedObject,
   // RestorePosition of a position with a negative number: sets the cursor up to it and raises.
   [[noreturn]] void RestoreNegativePosition(const THL7MessagePosition& messagePosition);
   // Parses FBuffer from `start`; MSH-18 is consulted when OriginalEncoding is none.
-  bool Parse(THL7ParseFailureReason& reason, std::size_t start);
+  // `lineEnds`, when given, are where the lines end (see SetHL7MessageLines).
+  bool Parse(THL7ParseFailureReason& reason, std::size_t start,
+             const std::vector<std::size_t>* lineEnds = nullptr);
   void ParseLine(std::size_t begin, std::size_t length, bool consultMSH18,
                  std::string& characterSet);
   // The `count` blank lines from `begin` as segments (between two segments they are some).

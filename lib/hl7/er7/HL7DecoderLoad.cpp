@@ -147,7 +147,8 @@ std::string FindCharacterEncodingForMSH(std::string_view line, char fieldSeparat
 // ---------------------------------------------------------------------------------------------
 // The parse
 
-bool THL7_Message::Parse(THL7ParseFailureReason& reason, std::size_t start) {
+bool THL7_Message::Parse(THL7ParseFailureReason& reason, std::size_t start,
+                         const std::vector<std::size_t>* lineEnds) {
   // The records of the last parse are filled again in place (the surplus dropped at the end).
   FParsedSegments = 0;
   ForgetFieldIndexes();
@@ -180,8 +181,9 @@ bool THL7_Message::Parse(THL7ParseFailureReason& reason, std::size_t start) {
   FOneRunChangeNumber = kNoOneRun;
   try {
     std::size_t pos = start;
+    std::size_t knownLine = 0;
     while (pos < size) {
-      std::size_t end = FindLineBreak(data, pos, size);
+      std::size_t end = lineEnds ? (*lineEnds)[knownLine++] : FindLineBreak(data, pos, size);
       const std::size_t lineBegin = pos, lineLength = end - pos;
       // The string's terminating null is read past the last line: it adds no bit.
       breakBits |= static_cast<unsigned char>(data[end]);
@@ -203,8 +205,10 @@ bool THL7_Message::Parse(THL7ParseFailureReason& reason, std::size_t start) {
       }
       if (FParsedSegments == FSegments.size() && FSegments.size() == FSegments.capacity() &&
           size - lineBegin >= kCountLinesFrom)
-        FSegments.reserve(FSegments.size() + blankLines +
-                          CountLines(std::string_view(data + lineBegin, size - lineBegin)));
+        FSegments.reserve(
+            FSegments.size() + blankLines +
+            (lineEnds ? lineEnds->size() - knownLine + 1
+                      : CountLines(std::string_view(data + lineBegin, size - lineBegin))));
       if (blankLines != 0) ParseBlankLines(blankBegin, blankLines, consultMSH18, characterSet);
       blankLines = 0;
       ParseLine(lineBegin, lineLength, consultMSH18, characterSet);
@@ -305,6 +309,24 @@ void THL7_Message::SetHL7MessageString(std::string value) {
   FOriginalEncoding = teUTF8;
   THL7ParseFailureReason reason;
   if (!Parse(reason, 0)) HandleParseFailure(reason);
+}
+
+void THL7_Message::SetHL7MessageLines(std::string value, const std::vector<std::size_t>& lineEnds) {
+  ++FChangeNumber;
+  ReplaceBuffer(std::move(value));
+  FOriginalEncoding = teUTF8;
+#ifndef NDEBUG
+  std::size_t begin = 0;
+  for (const std::size_t end : lineEnds) {
+    HALYARD_ASSERT(end < FBuffer.size() && FindLineBreak(FBuffer.data(), begin, FBuffer.size()) == end &&
+                       FBuffer[end] == '\r',
+                   "SetHL7MessageLines: a line end that is not a line's only break");
+    begin = end + 1;
+  }
+  HALYARD_ASSERT(begin == FBuffer.size(), "SetHL7MessageLines: text after the last line");
+#endif
+  THL7ParseFailureReason reason;
+  if (!Parse(reason, 0, &lineEnds)) HandleParseFailure(reason);
 }
 
 bool THL7_Message::TrySetHL7MessageRawString(THL7ParseFailureReason& reason,

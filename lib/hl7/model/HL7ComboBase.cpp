@@ -222,6 +222,11 @@ void THL7ComboBase::LoadFromString(std::string&& hl7Message) {
   Load([&] { FHL7Message->SetHL7MessageString(std::move(hl7Message)); });
 }
 
+void THL7ComboBase::LoadFromLines(std::string&& hl7Message,
+                                  const std::vector<std::size_t>& lineEnds) {
+  Load([&] { FHL7Message->ObjectMessage().SetHL7MessageLines(std::move(hl7Message), lineEnds); });
+}
+
 void THL7ComboBase::LoadFromStream(TStream& stream, THL7Encoding encoding) {
   Load([&] { FHL7Message->Loadfromstream(stream, encoding); });
 }

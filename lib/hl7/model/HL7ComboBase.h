@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Component.h"
 #include "core/ebInterface.h"
@@ -116,6 +117,9 @@ class THL7ComboBase : public TComponent {
   void LoadFromString(const std::string& hl7Message);
   // The same, taking the text over instead of copying it.
   void LoadFromString(std::string&& hl7Message);
+  // The same for a text that is lines each ended by a single CR, the CRs at `lineEnds` in turn,
+  // holding no other CR or LF (THL7_Message::SetHL7MessageLines).
+  void LoadFromLines(std::string&& hl7Message, const std::vector<std::size_t>& lineEnds);
   void LoadFromStream(TStream& stream, THL7Encoding encoding = std::nullopt);
   void LoadFromFile(const std::string& fileName, THL7Encoding encoding = std::nullopt);
   void LoadFromHL7EncodedData(const THL7EncodedData& hl7EncodedMessage,

@@ -4,6 +4,7 @@
 
 #include "core/Exception.h"
 #include "core/StrCase.h"
+#include "hl7/er7/HL7Decoder.h"
 #include "hl7/types/HL7DateTime.h"
 #include "hl7/HL7Exceptions.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
@@ -654,9 +655,9 @@ void THL7MsgTranslator::InitialiseNewSegment(const std::string& name, std::int32
   FLastUpdateNumber = message.GetUpdateNumber();
 }
 
-TRef<IInterface> THL7MsgTranslator::WriteSegment(const std::string& segmentName,
-                                                 const TRef<IInterface>& newSegment,
-                                                 bool customWrite, THL7Version hl7Version) {
+template <class Write>
+TRef<IInterface> THL7MsgTranslator::WriteSegmentWith(const std::string& segmentName,
+                                                     Write&& write) {
   PrepareMessage();
   HALYARD_ASSERT(FHL7Message != nullptr, "No message interface in WriteSegment");
   FMapUptoDate = false;
@@ -667,7 +668,7 @@ TRef<IInterface> THL7MsgTranslator::WriteSegment(const std::string& segmentName,
   FHL7Message->SetHL7SegmentIndex(position);
   TRef<IHL7Assign> assign = Supports<IHL7Assign>(segment);
   if (assign) {
-    assign->HL7Assign(newSegment, customWrite, hl7Version);
+    write(*assign, position);
     // The list stays in step with the message while the write kept to the added segment: the
     // next call then needs no new read of every segment name (which made a copy of n segments
     // read n²/2 names).
@@ -680,6 +681,28 @@ TRef<IInterface> THL7MsgTranslator::WriteSegment(const std::string& segmentName,
                        " does not support HL7Assign");
   }
   return TRef<IInterface>(static_cast<IHL7Segment*>(segment.get()));
+}
+
+TRef<IInterface> THL7MsgTranslator::WriteSegment(const std::string& segmentName,
+                                                 const TRef<IInterface>& newSegment,
+                                                 bool customWrite, THL7Version hl7Version) {
+  return WriteSegmentWith(segmentName, [&](IHL7Assign& assign, std::int32_t) {
+    assign.HL7Assign(newSegment, customWrite, hl7Version);
+  });
+}
+
+TRef<IInterface> THL7MsgTranslator::WriteSegmentLine(
+    const std::string& segmentName, const THL7Separators& separators,
+    const std::function<void(std::string& lines)>& append) {
+  return WriteSegmentWith(segmentName, [&](IHL7Assign&, std::int32_t position) {
+    if (auto* message = InterfaceCast<THL7_Message>(FHL7Message.get())) {
+      message->SetSegmentLine(position, separators, append);
+      return;
+    }
+    std::string text;
+    append(text);
+    FHL7Message->SetHL7SegmentString(position, text.size() <= 3 ? std::string() : text);
+  });
 }
 
 void THL7MsgTranslator::WriteCurrentMessageInto(THL7Translator& target) {
@@ -723,6 +746,36 @@ std::string THL7MsgTranslator::ExtractCurrentMessage() {
     result += '\r';
   }
   return result;
+}
+
+void THL7MsgTranslator::CurrentMessageTexts(std::vector<std::string_view>& texts,
+                                            std::deque<std::string>& assemblies) {
+  const std::int32_t count = GetCount();
+  if (!FIndividualMessages)
+    HALYARD_ASSERT(FSegmentList.empty() || Upper(FSegmentList[0]) != "FHS",
+                   "ExtractCurrentMessage of a batch needs IndividualMessages");
+  auto* message = InterfaceCast<THL7_Message>(FHL7Message.get());
+  auto* internal = dynamic_cast<IHL7Message_Internal*>(FHL7Message.get());
+  texts.clear();
+  texts.reserve(static_cast<std::size_t>(count));
+  std::string scratch;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::int32_t p = ToAbsoluteIndex(i);
+    if (message) {
+      const std::string_view text = message->HL7SegmentText(p, scratch);
+      if (text.data() != scratch.data()) {
+        texts.push_back(text);
+        continue;
+      }
+      assemblies.push_back(std::move(scratch));
+      scratch = std::string();
+    } else if (internal) {
+      internal->BufferedHL7SegmentString(p, assemblies.emplace_back(), THL7Encoding{});
+    } else {
+      assemblies.push_back(FHL7Message->GetHL7SegmentString(p));
+    }
+    texts.push_back(assemblies.back());
+  }
 }
 
 std::string THL7MsgTranslator::ExtractSingleMessage(std::int32_t index) {

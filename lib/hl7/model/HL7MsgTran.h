@@ -6,11 +6,15 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/StringList.h"
+#include "hl7/er7/HL7List.h"
 #include "hl7/model/HL7MessageObjects.h"
 #include "hl7/types/HL7TypesBase.h"
 
@@ -155,8 +159,21 @@ class THL7MsgTranslator : public THL7Translator {
   void CopyCurrentMessage(THL7Translator& target) override;
   void DeleteSegment(std::int32_t index) override;
   std::string ExtractCurrentMessage() override;
+  // The ER7 text of each segment of the current message in turn, as ExtractCurrentMessage
+  // puts them together (each followed by a CR there), into `texts`: a view of the segment's
+  // line where it is a received or edited one, which stays valid until the message changes, else
+  // of its assembly kept in `assemblies`.
+  void CurrentMessageTexts(std::vector<std::string_view>& texts,
+                           std::deque<std::string>& assemblies);
   TRef<IInterface> WriteSegment(const std::string& segmentName, const TRef<IInterface>& newSegment,
                                 bool customWrite, THL7Version hl7Version) override;
+  // WriteSegment of a segment read from the line `append` adds to the end of the string it is
+  // handed (the line written in place into the message's store of edited lines, see
+  // THL7_Message::SetSegmentLine), in a message whose separators are `separators`, for a
+  // segment class whose copy takes the whole text of its source (the generated copy routines).
+  TRef<IInterface> WriteSegmentLine(const std::string& segmentName,
+                                    const THL7Separators& separators,
+                                    const std::function<void(std::string& lines)>& append);
   TRef<IFHS> FHS() override;
   TRef<IInterface> GetSegmentOverloaded(std::int32_t index,
                                         const std::string& nonStandardHL7Class) override;
@@ -285,6 +302,9 @@ class THL7MsgTranslator : public THL7Translator {
                             THL7Version versionID);
   IHL7Message_Internal& Internal();
   void WriteCurrentMessageInto(THL7Translator& target);
+  // WriteSegment's work, the copy into the added segment (at its position) made by `write`.
+  template <class Write>
+  TRef<IInterface> WriteSegmentWith(const std::string& segmentName, Write&& write);
 
   TStringList FErrorSegments;
   TComponent* FHL7MessageComponent = nullptr;
