@@ -18,6 +18,33 @@ inline bool Utf8IsContinuationByte(char byte) {
   return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
+// The length of the well-formed sequence of two bytes or more at `p` (`available` bytes
+// readable), or 0: for a lead byte below 128, an ill-formed sequence, or one cut short. The range
+// of the first continuation byte excludes overlong forms, surrogates and values above U+10FFFF.
+inline std::size_t Utf8MultiByteSequenceLength(const unsigned char* p, std::size_t available) {
+  const unsigned char lead = p[0];
+  std::size_t length;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (available < length || p[1] < low || p[1] > high) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if (p[i] < 0x80 || p[i] > 0xBF) return 0;
+  return length;
+}
+
 // Decodes the code point that starts at byte `pos` and moves `pos` past it. An ill-formed
 // sequence gives U+FFFD and moves past its longest well-formed prefix (at least one byte), so a
 // damaged sequence never swallows the character after it. `valid` (when given) tells which case it

@@ -16,6 +16,7 @@
 #endif
 
 #include "core/CharClass.h"
+#include "core/Utf8.h"
 #include "core/Exception.h"
 #include "json/JSONTextConvert.h"
 #include "json/JSONValues.h"
@@ -184,32 +185,6 @@ inline void CopyText(char* to, const char* from, std::size_t size) {
   }
 }
 
-// The length of the well-formed UTF-8 sequence at `p` (lead byte from 128 up), or 0: no overlong
-// forms, surrogates or values above U+10FFFF.
-std::size_t Utf8SequenceLength(const unsigned char* p, std::size_t available) {
-  const unsigned char lead = p[0];
-  std::size_t length;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (available < length || p[1] < low || p[1] > high) return 0;
-  for (std::size_t i = 2; i < length; ++i)
-    if (p[i] < 0x80 || p[i] > 0xBF) return 0;
-  return length;
-}
-
 // The first byte from `p` on that is a quote, a backslash, a control byte or from 128 up, eight
 // bytes at a time: or where fewer than eight are left.
 inline const char* SkipPlain8(const char* p, const char* end) {
@@ -256,7 +231,7 @@ inline bool WellFormedHighBytes16(const char* p, unsigned high) {
   while (high != 0) {
     const unsigned at = static_cast<unsigned>(__builtin_ctz(high));
     const std::size_t length =
-        Utf8SequenceLength(reinterpret_cast<const unsigned char*>(p) + at, 16 - at);
+        Utf8MultiByteSequenceLength(reinterpret_cast<const unsigned char*>(p) + at, 16 - at);
     if (length == 0) return false;
     // A sequence's bytes are all from 128 up and so all flagged: clear them.
     high &= ~(((1u << length) - 1) << at);
@@ -344,7 +319,7 @@ bool TFastReader::ReadAnyString(TStringToken& token) {
       continue;
     }
     if (c >= 0x80) {
-      const std::size_t length = Utf8SequenceLength(reinterpret_cast<const unsigned char*>(p),
+      const std::size_t length = Utf8MultiByteSequenceLength(reinterpret_cast<const unsigned char*>(p),
                                                     static_cast<std::size_t>(FEnd - p));
       if (length == 0) return false;
       p += length;

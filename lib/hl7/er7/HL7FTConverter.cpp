@@ -182,31 +182,10 @@ bool HoldsCharacterSetSwitch(std::string_view input, char escape) {
   return false;
 }
 
-// The length of the well-formed UTF-8 sequence of two bytes or more at `pos`, or 0: the range of
-// the first continuation byte excludes overlong forms, surrogates and values above U+10FFFF.
+// The length of the well-formed UTF-8 sequence of two bytes or more at `pos`, or 0.
 inline std::size_t MultiByteSequenceAt(std::string_view text, std::size_t pos) {
-  const auto lead = static_cast<unsigned char>(text[pos]);
-  unsigned char low = 0x80, high = 0xBF;
-  std::size_t length;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() - pos < length) return 0;
-  const auto first = static_cast<unsigned char>(text[pos + 1]);
-  if (first < low || first > high) return 0;
-  for (std::size_t at = 2; at < length; ++at)
-    if (!Utf8IsContinuationByte(text[pos + at])) return 0;
-  return length;
+  return Utf8MultiByteSequenceLength(reinterpret_cast<const unsigned char*>(text.data()) + pos,
+                                     text.size() - pos);
 }
 
 // Whether a web address starts anywhere in the text, as the wrap finds one: "http://" or
