@@ -826,26 +826,26 @@ int TXMLNode::NodeRemove(const TXMLNode* node) {
 }
 
 void TXMLNode::AttributeAdd(std::string_view name, std::string_view value) {
-  AddAttributeDirect(name, XMLEscape(value));
+  TakeAttributeDirect(name, XMLEscape(value));
 }
 
 void TXMLNode::AttributeAdd(std::string_view name, int value) {
-  AddAttributeDirect(name, IntToStr(value));
+  TakeAttributeDirect(name, IntToStr(value));
 }
 
 void TXMLNode::AttributeAdd(std::string_view name, std::int64_t value) {
-  AddAttributeDirect(name, IntToStr(value));
+  TakeAttributeDirect(name, IntToStr(value));
 }
 
 void TXMLNode::AttributeAdd(std::string_view name, double value) {
-  AddAttributeDirect(name, XMLEscape(FloatText(value)));
+  TakeAttributeDirect(name, XMLEscape(FloatText(value)));
 }
 
 void TXMLNode::AttributeAddDirect(std::string_view name, std::string_view valueDirect) {
-  AddAttributeDirect(name, std::string(valueDirect));
+  TakeAttributeDirect(name, std::string(valueDirect));
 }
 
-void TXMLNode::AddAttributeDirect(std::string_view name, std::string&& valueDirect) {
+void TXMLNode::TakeAttributeDirect(std::string_view name, std::string&& valueDirect) {
   if (!FAttributes) {
     if (!IsElement()) throw EXMLAttributeNotSupported(kAttributesNotSupported);
     FAttributes = std::make_unique<TXMLAttributeList>();

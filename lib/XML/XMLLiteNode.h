@@ -148,7 +148,7 @@ class TXMLNode : public TXMLObj {
   // For the non-element nodes: a fixed name and no lists.
   TXMLNode(TXMLNodeKind kind, std::string_view fixedName);
   // AttributeAddDirect with the stored text taken over.
-  void AddAttributeDirect(std::string_view name, std::string&& valueDirect);
+  void TakeAttributeDirect(std::string_view name, std::string&& valueDirect);
   // The element's child list, made again when a caller set none.
   TXMLNodeList& EnsureNodes();
 

@@ -399,6 +399,8 @@ class THL7_Message : public TebInterfacedObject,
   // `lineEnds`, when given, are where the lines end (see SetHL7MessageLines).
   bool Parse(THL7ParseFailureReason& reason, std::size_t start,
              const std::vector<std::size_t>* lineEnds = nullptr);
+  // Takes `value` as the message's UTF-8 text and parses it (`lineEnds` as for Parse).
+  void LoadUTF8Text(std::string value, const std::vector<std::size_t>* lineEnds);
   void ParseLine(std::size_t begin, std::size_t length, bool consultMSH18,
                  std::string& characterSet);
   // The `count` blank lines from `begin` as segments (between two segments they are some).

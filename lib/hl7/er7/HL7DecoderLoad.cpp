@@ -304,29 +304,29 @@ void THL7_Message::HandleParseFailure(THL7ParseFailureReason reason) {
 // Loading
 
 void THL7_Message::SetHL7MessageString(std::string value) {
+  LoadUTF8Text(std::move(value), nullptr);
+}
+
+void THL7_Message::LoadUTF8Text(std::string value, const std::vector<std::size_t>* lineEnds) {
   ++FChangeNumber;
   ReplaceBuffer(std::move(value));
   FOriginalEncoding = teUTF8;
   THL7ParseFailureReason reason;
-  if (!Parse(reason, 0)) HandleParseFailure(reason);
+  if (!Parse(reason, 0, lineEnds)) HandleParseFailure(reason);
 }
 
 void THL7_Message::SetHL7MessageLines(std::string value, const std::vector<std::size_t>& lineEnds) {
-  ++FChangeNumber;
-  ReplaceBuffer(std::move(value));
-  FOriginalEncoding = teUTF8;
 #ifndef NDEBUG
   std::size_t begin = 0;
   for (const std::size_t end : lineEnds) {
-    HALYARD_ASSERT(end < FBuffer.size() && FindLineBreak(FBuffer.data(), begin, FBuffer.size()) == end &&
-                       FBuffer[end] == '\r',
+    HALYARD_ASSERT(end < value.size() && FindLineBreak(value.data(), begin, value.size()) == end &&
+                       value[end] == '\r',
                    "SetHL7MessageLines: a line end that is not a line's only break");
     begin = end + 1;
   }
-  HALYARD_ASSERT(begin == FBuffer.size(), "SetHL7MessageLines: text after the last line");
+  HALYARD_ASSERT(begin == value.size(), "SetHL7MessageLines: text after the last line");
 #endif
-  THL7ParseFailureReason reason;
-  if (!Parse(reason, 0, &lineEnds)) HandleParseFailure(reason);
+  LoadUTF8Text(std::move(value), &lineEnds);
 }
 
 bool THL7_Message::TrySetHL7MessageRawString(THL7ParseFailureReason& reason,

@@ -3,6 +3,7 @@
 #include "hl7/er7/HL7FTConverter.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -212,8 +213,7 @@ std::size_t CharacterAfter(std::string_view text, std::size_t from, std::size_t 
     // Continuation bytes (0x80 to 0xBF) are the signed bytes below 0xC0.
     const auto continuations =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(block, firstLead)));
-    std::size_t inBlock = 16;
-    for (unsigned rest = continuations; rest != 0; rest &= rest - 1) --inBlock;
+    const std::size_t inBlock = 16 - static_cast<std::size_t>(std::popcount(continuations));
     if (inBlock <= count) {
       count -= inBlock;
       continue;
