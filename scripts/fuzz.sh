@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets in build/fuzz (clang, AddressSanitizer, UndefinedBehaviorSanitizer)
-# and runs them: fuzz.sh [target|all] [seconds per target]
+# and runs them: fuzz.sh [target|all] [seconds per target]; a named target is the only one built
 #   HALYARD_FUZZ_JOBS  targets run at a time (default 1), each under nice -n 10
 #   HALYARD_BUILD_JOBS build jobs (default 4)
 # A target starts from its seeds in fuzz/corpus/<target>/ and keeps what it learns in
@@ -25,7 +25,10 @@ fi
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DHALYARD_FUZZ=ON -DHALYARD_TESTS=OFF >/dev/null
-cmake --build "$dir" -j"${HALYARD_BUILD_JOBS:-4}" --target halyard_fuzzers
+# One target named: build only that one (each is large; all of them take about 20 GB).
+build_target=halyard_fuzzers
+[[ "$target" != "all" ]] && build_target="fuzz_$target"
+cmake --build "$dir" -j"${HALYARD_BUILD_JOBS:-4}" --target "$build_target"
 
 if [[ "$target" == "all" ]]; then
   targets=()
