@@ -84,9 +84,30 @@ bool SameNameIgnoringCase(const std::string& upper, const std::string& name) {
   return true;
 }
 
+// A name of at most seven bytes as one word: its bytes, letters a to z upper-cased as
+// SameNameIgnoringCase compares them, and its length in the top byte (so that no two names of
+// different lengths meet); 0 for a longer name.
+constexpr std::size_t kPackedNameBytes = 7;
+
+std::uint64_t PackedSegmentName(const std::string& name, bool upperCase) {
+  if (name.empty() || name.size() > kPackedNameBytes) return 0;
+  std::uint64_t packed = static_cast<std::uint64_t>(name.size()) << 56;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (upperCase && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    packed |= static_cast<std::uint64_t>(static_cast<unsigned char>(c)) << (8 * i);
+  }
+  return packed;
+}
+
 }  // namespace
 
 TSegmentCache* TSegmentStore::CacheFor(const std::string& name) {
+  if (const std::uint64_t packed = PackedSegmentName(name, true)) {
+    for (std::size_t i = 0; i < FPackedNames.size(); ++i)
+      if (FPackedNames[i] == packed) return FSegmentStore[i].second.get();
+    return nullptr;
+  }
   for (auto& entry : FSegmentStore)
     if (SameNameIgnoringCase(entry.first, name)) return entry.second.get();
   return nullptr;
@@ -99,6 +120,8 @@ TSegmentCache& TSegmentStore::CacheOrNew(const std::string& name, const std::str
     const std::string className = "THL7" + classPrefix + key;
     FSegmentStore.emplace_back(
         key, std::make_unique<TSegmentCache>(className, FindHL7SegmentClass(className)));
+    // The key as it is stored: a packed query matches it exactly when SameNameIgnoringCase does.
+    FPackedNames.push_back(PackedSegmentName(key, false));
     cache = FSegmentStore.back().second.get();
   }
   return *cache;
@@ -661,9 +684,13 @@ TRef<IInterface> THL7MsgTranslator::WriteSegmentWith(const std::string& segmentN
   PrepareMessage();
   HALYARD_ASSERT(FHL7Message != nullptr, "No message interface in WriteSegment");
   FMapUptoDate = false;
-  TRef<THL7MessageSegment> segment = FSegmentStore.SegmentFor(segmentName, FHL7Message, "");
-  const std::int32_t position = FHL7Message->AddSegment(Upper(segmentName));
-  FSegmentList.push_back(Upper(segmentName));
+  TSegmentCache& cache = FSegmentStore.CacheOrNew(segmentName, "");
+  TRef<THL7MessageSegment> segment = cache.GetSegment(FHL7Message);
+  std::string name = Upper(segmentName);
+  const std::int32_t position = FHL7Message->AddSegment(name);
+  // The new position's pool is known: a later fetch of it needs no look-up by name.
+  if (FSegmentCaches.size() == FSegmentList.size()) FSegmentCaches.push_back(&cache);
+  FSegmentList.push_back(std::move(name));
   segment->SetSegmentIndex(position);
   FHL7Message->SetHL7SegmentIndex(position);
   TRef<IHL7Assign> assign = Supports<IHL7Assign>(segment);

@@ -108,6 +108,9 @@ class TSegmentStore {
 
  private:
   std::vector<std::pair<std::string, std::unique_ptr<TSegmentCache>>> FSegmentStore;
+  // The upper-cased name of each entry of FSegmentStore packed into one word with its length
+  // (PackedSegmentName), or 0 for a name too long to pack: most look-ups compare one word each.
+  std::vector<std::uint64_t> FPackedNames;
 };
 
 // Writes one value at (field, repeat, component, sub-component) of a segment through the

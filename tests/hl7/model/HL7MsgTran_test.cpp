@@ -611,6 +611,32 @@ TEST_F(HL7MsgTranTest, PoolsAtMostTwentyIdleObjectsPerName) {
   EXPECT_EQ(dynamic_cast<THL7MessageSegment*>(again.get())->GetSegmentIndex(), 7);
 }
 
+// A name finds the pool made for it whatever the case of its letters a to z, and no pool of
+// another name: one that differs in length only, in a byte beyond ASCII, or past seven bytes.
+TEST_F(HL7MsgTranTest, FindsThePoolOfANameIgnoringTheCaseOfItsLetters) {
+  TSegmentStore store;
+  const std::vector<std::string> made = {"OBX",      "zé",       "ABCDEFG", "ABCDEFGH",
+                                         "ZLONGNAME", "ZLONGNAMF", "A",       std::string("A\0", 2)};
+  std::vector<TSegmentCache*> pools;
+  for (const std::string& name : made) pools.push_back(&store.CacheOrNew(name, ""));
+  EXPECT_EQ(std::set<TSegmentCache*>(pools.begin(), pools.end()).size(), made.size());
+  struct Case {
+    std::string Name;
+    int Pool;  // its place in `made`, -1 for none
+  } cases[] = {
+      {"obx", 0},      {"oBx", 0},      {"OB", -1},       {"OBXX", -1},     {"Zé", 1},
+      {"ZÉ", -1},      {"abcdefg", 2},  {"abcdefgh", 3},  {"ABCDEFGHI", -1}, {"zlongname", 4},
+      {"ZLONGNAMf", 5}, {"a", 6},       {std::string("a\0", 2), 7},         {std::string(), -1},
+      {"OBX ", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Name));
+    EXPECT_EQ(store.CacheFor(c.Name), c.Pool < 0 ? nullptr : pools[static_cast<std::size_t>(c.Pool)]);
+  }
+  // A name made again in other letters is the same pool.
+  EXPECT_EQ(&store.CacheOrNew("Zlongname", ""), pools[4]);
+}
+
 TEST_F(HL7MsgTranTest, FieldTextReadsWhatTheSegmentObjectReads) {
   Component.Message->SetHL7MessageString(
       "MSH|^~\\&|LAB||||||ORU^R01|1||2.3.1\r"
