@@ -25,8 +25,14 @@ constexpr std::array<const char*, 6> kSignatureIdentifiers = {
     "QD_SIGNATURE_V1", "QD_SIGNATURE_V2", "AUSETAV1",
     "AUSMD5HASH",      "AUSSHA1HASH",     "SIGNATURE_HEADER"};
 
+// OBX-3, the observation identifier, and its code (the first component).
+constexpr std::int32_t kOBXIdentifierField = 3;
+
 bool IsSignatureSegment(THL7MsgTranslator& translator, std::int32_t index) {
   if (translator.GetSegmentName(index) != "OBX") return false;
+  // The code read straight from the message, as the identifier's object reads it: an OBX of
+  // another code needs no segment object.
+  if (!IsSignatureIdentifier(translator.FieldText(index, kOBXIdentifierField, 1, 0))) return false;
   TRef<IOBX> obx = Supports<IOBX>(translator.GetSegment(index));
   if (!obx) return false;
   TRef<IHL7CE> code = obx->GetObservation_Identifier();
