@@ -71,8 +71,7 @@ class TRemoveSignature : public TebInterfacedObject, public virtual IRemoveSigna
     for (std::int32_t index = 0; index < count; ++index) {
       if (containsSignature && IsSignatureSegment(translator, index)) continue;
       const std::string name = translator.GetSegmentName(index);
-      TRef<IInterface> copy = outTranslator.WriteSegment(name, translator.GetSegment(index), false,
-                                                         THL7Version::hl7v2_3_1);
+      TRef<IInterface> copy = outTranslator.CopySegmentFrom(translator, index);
       if (containsSignature && name == "OBX")
         if (TRef<IOBX> obx = Supports<IOBX>(copy)) lastSetID = obx->GetSet_ID();
     }

@@ -3,6 +3,7 @@
 // pools.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "hl7/IFHSGen.h"
 #include "hl7/IFTSGen.h"
 #include "hl7/IMSHGen.h"
+#include "hl7/IOBXGen.h"
 #include "hl7/RegisterHL7.h"
 #include "support/TestHelpers.h"
 #include "util/UtilExceptions.h"
@@ -635,6 +637,104 @@ TEST_F(HL7MsgTranTest, FindsThePoolOfANameIgnoringTheCaseOfItsLetters) {
   }
   // A name made again in other letters is the same pool.
   EXPECT_EQ(&store.CacheOrNew("Zlongname", ""), pools[4]);
+}
+
+// A copy of a segment of another translator's view writes what WriteSegment of the source's
+// segment object writes, through the line or the copy routine: the same message (then edited
+// through the copies, and copied once more), the same errors, the same exception.
+TEST_F(HL7MsgTranTest, CopySegmentFromWritesWhatWriteSegmentOfTheObjectWrites) {
+  const std::string head = "MSH|^~\\&|LAB|FAC|||20240101||ORU^R01|1|P|2.3.1\r";
+  struct Case {
+    const char* Label;
+    std::string Text;
+    // Run over the source before the copy; -1 from it copies one place past the view.
+    std::function<int(THL7MsgTranslator&)> Prepare;
+  };
+  const auto none = [](THL7MsgTranslator&) { return 0; };
+  const Case cases[] = {
+      {"a result", head + "PID|1||123^^^A~456||SMITH^J\rPV1|1|O\rORC|RE|1\rOBR|1||F1^Path|GLU\r"
+                          "OBX|1|ST|A^B^L||x\\T\\y~z||||||F\rOBX|2|FT|R^^L||a\\.br\\b\r"
+                          "NTE|1||note\rZXY|1|z^y&w\r",
+       none},
+      {"empty fields, trailing separators, bare names",
+       head + "PID||||||||\rOBX|1|ST||||\rNTE\rOBX|3|ST|A||a^^^\rZXY\rZXY|\r", none},
+      {"other separators", "MSH|#~\\&|LAB|FAC|||20240101||ORU#R01|1|P|2.3.1\rOBX|1|ST|A#B||x^y\r",
+       none},
+      {"a name not upper-cased", head + "Zxy|1\rOBX|1|ST|A||x\r", none},
+      {"the second message of a batch",
+       "FHS|^~\\&|F\rBHS|^~\\&|B\r" + head + "OBX|1|ST|A||x\r" + head +
+           "OBX|1|ST|B||y\rOBX|2|ST|C||z~w\rBTS|2\rFTS|1\r",
+       [](THL7MsgTranslator& source) {
+         source.SetIndividualMessages(true);
+         source.SetMessageIndex(1);
+         return 0;
+       }},
+      {"segments edited and added",
+       head + "OBX|1|ST|A||x\rOBX|2|ST|B||y\rZXY|1\r",
+       [](THL7MsgTranslator& source) {
+         TRef<IOBX> obx;
+         source.RetrieveSegment<IOBX>(1, obx);
+         obx->SetValue_Type("FT");
+         obx->SetObserv_Results_Status("F");
+         source.AddNewSegmentFromString("OBX|3|ST|C||a\\S\\b");
+         source.AddNewSegmentFromString("ZXY|2|q");
+         return 0;
+       }},
+      {"a source object of another class",
+       head + "OBX|1|ST|A||x\r",
+       [](THL7MsgTranslator& source) {
+         source.GetSegmentOverloaded(1, "XYZ");
+         return 0;
+       }},
+      {"a place past the view", head + "OBX|1|ST|A||x\r",
+       [](THL7MsgTranslator&) { return -1; }},
+  };
+  struct TRoad {
+    TTestMessageComponent SourceComponent, TargetComponent, SecondComponent;
+    THL7MsgTranslator Source, Target, Second;
+    std::string Outcome;
+  };
+  const auto run = [](const Case& c, bool direct, TRoad& road) {
+    road.SourceComponent.Message->SetHL7MessageString(c.Text);
+    road.Source.SetMessageComponent(&road.SourceComponent);
+    road.Target.SetMessageComponent(&road.TargetComponent);
+    road.Second.SetMessageComponent(&road.SecondComponent);
+    const auto copy = [direct](THL7MsgTranslator& from, THL7MsgTranslator& to, std::int32_t index) {
+      return direct ? to.CopySegmentFrom(from, index)
+                    : to.WriteSegment(from.GetSegmentName(index), from.GetSegment(index), false,
+                                      THL7Version::hl7v2_3_1);
+    };
+    std::string& outcome = road.Outcome;
+    try {
+      const int past = c.Prepare(road.Source);
+      const std::int32_t count = road.Source.GetCount();
+      for (std::int32_t index = 0; index < count; ++index) {
+        TRef<IInterface> written = copy(road.Source, road.Target, index);
+        outcome += TranSegText(written) + "\n";
+      }
+      if (past < 0) copy(road.Source, road.Target, count);
+    } catch (const Exception& e) {
+      outcome += "raised " + e.Message() + "\n";
+    }
+    outcome += road.Target.ErrorSegments().Text() + "|" +
+               road.TargetComponent.Message->GetHL7MessageString() + "\n";
+    // The copies edited, then copied again.
+    for (std::int32_t index = 0; index < road.Target.GetCount(); ++index) {
+      TRef<IOBX> obx;
+      if (road.Target.RetrieveSegment<IOBX>(index, obx)) obx->SetObservation_SubID("s");
+    }
+    for (std::int32_t index = 0; index < road.Target.GetCount(); ++index)
+      copy(road.Target, road.Second, index);
+    outcome += road.TargetComponent.Message->GetHL7MessageString() + "\n" +
+               road.SecondComponent.Message->GetHL7MessageString();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Label);
+    TRoad byObject, byCopy;
+    run(c, false, byObject);
+    run(c, true, byCopy);
+    EXPECT_EQ(byCopy.Outcome, byObject.Outcome);
+  }
 }
 
 TEST_F(HL7MsgTranTest, FieldTextReadsWhatTheSegmentObjectReads) {
