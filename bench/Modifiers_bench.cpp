@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "HL7BenchMessages.h"
 #include "PKI/PKISignORU.h"
@@ -25,6 +26,7 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7client/DORXHandler.h"
+#include "modifiers/DecoratedMessage.h"
 #include "modifiers/HL7OutgoingMessageModify.h"
 #include "modifiers/HTMLDisplayDecorators.h"
 #include "support/FakeHL7Connection.h"
@@ -373,6 +375,25 @@ void BM_TolvanePreset(benchmark::State& state) {
   Label(state, text);
 }
 BENCHMARK(BM_TolvanePreset)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The preset's classes less the XHTML display (and the link replacement the factory appends):
+// the rebuilding passes and the scans of the other classes alone.
+void BM_TolvanePreset_WithoutDisplay(benchmark::State& state) {
+  TolvaneBenchWorld();
+  const std::vector<std::string> names = {
+      "TSubstituteCharactersIncompatibleWithMSH18Charset", "TRemoveBatchNumbers",
+      "TRemoveOBXUnitCodingSystem", "TRemoveRTFDisplaySegment", "TConvertMDM2ORU",
+      "TReplaceSignatureWithEvaluation", "TOverridableSetMSH18CharsetLeaveAsIs",
+      "TReplaceInsecureOBXRPLinks"};
+  const std::string& text = TolvaneBenchText(static_cast<int>(state.range(0)));
+  std::string reply;
+  for (auto _ : state) {
+    reply = TDecoratedMessage::CreateFromMessagewithDecorators(&names, text)->HL7Response(false);
+    benchmark::DoNotOptimize(reply);
+  }
+  Label(state, text);
+}
+BENCHMARK(BM_TolvanePreset_WithoutDisplay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Reference: the unmodified message's assembly, the text loaded and every segment copied once
 // (loading alone parses nothing until a segment is read).

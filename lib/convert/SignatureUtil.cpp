@@ -25,8 +25,14 @@ constexpr std::array<const char*, 6> kSignatureIdentifiers = {
     "QD_SIGNATURE_V1", "QD_SIGNATURE_V2", "AUSETAV1",
     "AUSMD5HASH",      "AUSSHA1HASH",     "SIGNATURE_HEADER"};
 
+// OBX-3, the observation identifier, and its code (the first component).
+constexpr std::int32_t kOBXIdentifierField = 3;
+
 bool IsSignatureSegment(THL7MsgTranslator& translator, std::int32_t index) {
   if (translator.GetSegmentName(index) != "OBX") return false;
+  // The code read straight from the message, as the identifier's object reads it: an OBX of
+  // another code needs no segment object.
+  if (!IsSignatureIdentifier(translator.FieldText(index, kOBXIdentifierField, 1, 0))) return false;
   TRef<IOBX> obx = Supports<IOBX>(translator.GetSegment(index));
   if (!obx) return false;
   TRef<IHL7CE> code = obx->GetObservation_Identifier();
@@ -65,8 +71,7 @@ class TRemoveSignature : public TebInterfacedObject, public virtual IRemoveSigna
     for (std::int32_t index = 0; index < count; ++index) {
       if (containsSignature && IsSignatureSegment(translator, index)) continue;
       const std::string name = translator.GetSegmentName(index);
-      TRef<IInterface> copy = outTranslator.WriteSegment(name, translator.GetSegment(index), false,
-                                                         THL7Version::hl7v2_3_1);
+      TRef<IInterface> copy = outTranslator.CopySegmentFrom(translator, index);
       if (containsSignature && name == "OBX")
         if (TRef<IOBX> obx = Supports<IOBX>(copy)) lastSetID = obx->GetSet_ID();
     }

@@ -25,6 +25,8 @@ namespace halyard {
 
 namespace {
 
+constexpr std::int32_t kOBXValueTypeField = 2;
+
 // The OBX segments the translator shows, with their positions.
 std::vector<std::pair<std::int32_t, TRef<IOBX>>> AttachmentOBXs(THL7MsgTranslator& translator) {
   std::vector<std::pair<std::int32_t, TRef<IOBX>>> found;
@@ -187,7 +189,11 @@ void TReplaceInsecureOBXRPLinks::DoProcessIndividualMessage(THL7MsgTranslator*& 
   THL7MsgTranslator& source = *translator;
   const std::int32_t count = source.GetCount();
   for (std::int32_t index = 0; index < count; ++index) {
-    TRef<IOBX> copy = Supports<IOBX>(CopySegmentAt(source, index));
+    TRef<IInterface> copied = CopySegmentAt(source, index);
+    // Only a link can be insecure, and the copy holds the value type (OBX-2) of its source,
+    // read straight from the message: any other segment needs no object of its copy.
+    if (source.FieldText(index, kOBXValueTypeField, 0, 0) != "RP") continue;
+    TRef<IOBX> copy = Supports<IOBX>(copied);
     if (!copy) continue;
     std::optional<std::string> url = URILinkURL(copy);
     if (url && !IsHTTPSLink(*url)) SetOBXText(copy, "ST", kInsecureLinkNotice);

@@ -118,8 +118,7 @@ TIndividualMessageDecorator::~TIndividualMessageDecorator() = default;
 
 TRef<IInterface> TIndividualMessageDecorator::CopySegmentAt(THL7MsgTranslator& source,
                                                             std::int32_t index) {
-  return FOutPut->HL7Decoder().WriteSegment(source.GetSegmentName(index), source.GetSegment(index),
-                                            false, kDisplayCopyVersion);
+  return FOutPut->HL7Decoder().CopySegmentFrom(source, index);
 }
 
 void TIndividualMessageDecorator::CopyCurrentMessage(THL7MsgTranslator& source) {

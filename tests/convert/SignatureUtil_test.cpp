@@ -91,6 +91,12 @@ TEST_F(SignatureUtilTest, EvaluationTakesThePlaceOfTheSignatureAfterTheLastOBXKe
        {"OBX|1|ST|AUSETAV2||x", "OBX|2|ED|ausmd5hash||h"},
        {"OBX|1|ST|AUSETAV2", "OBX|2|ST|QD_INTEGRITY_EVALUATION^Quandrel Integrity "
                              "Evaluation^L"}},
+      // The code is OBX-3's first component of its first repeat, escapes decoded.
+      {"code with its text, a code in another component or repeat",
+       {"OBX|1|ST|X^QD_SIGNATURE_V1||x", "OBX|2|ST|X~AUSETAV1||y", "OBX|3|ST|AUS\\T\\MD5HASH||z",
+        "OBX|4|ED|QD_SIGNATURE_V1^Signature^L~X||sig"},
+       {"OBX|1|ST|X^QD_SIGNATURE_V1", "OBX|2|ST|X~AUSETAV1", "OBX|3|ST|AUS\\T\\MD5HASH",
+        "OBX|4|ST|QD_INTEGRITY_EVALUATION^Quandrel Integrity Evaluation^L"}},
       {"set ID not a number counts as 0",
        {"OBX|x|ST|A||x", "OBX|2|ED|AUSETAV1||s"},
        {"OBX|x|ST|A", "OBX|1|ST|QD_INTEGRITY_EVALUATION^Quandrel Integrity Evaluation^L"}},

@@ -59,6 +59,18 @@ TEST_F(AttachmentDecoratorsTest, ChangesAttachmentsAndLinks) {
       {"insecure links replaced, HTTPS capitals kept", "TReplaceInsecureOBXRPLinks",
        text + query + plain + capitals + other,
        text + query + AttachmentTestOBX(5, "ST", "LNK^Report^L", notice) + capitals + other},
+      // A link's value type is exactly "RP" in OBX-2's first component, escapes decoded; a
+      // segment of another name is no link whatever its fields hold.
+      {"insecure link's value type as the OBX reads it", "TReplaceInsecureOBXRPLinks",
+       AttachmentTestOBX(1, "rp", "LNK^Report^L", "r/7^Lab&http://lab.example/&uri") +
+           AttachmentTestOBX(2, "RP^x", "LNK^Report^L", "r/7^Lab&http://lab.example/&uri") +
+           AttachmentTestOBX(3, "R\\T\\P", "LNK^Report^L", "r/7^Lab&http://lab.example/&uri") +
+           "ZRP|1|RP|LNK||r/7^Lab&http://lab.example/&uri\r" + plain,
+       AttachmentTestOBX(1, "rp", "LNK^Report^L", "r/7^Lab&http://lab.example/&uri") +
+           AttachmentTestOBX(2, "ST", "LNK^Report^L", notice) +
+           AttachmentTestOBX(3, "R\\T\\P", "LNK^Report^L", "r/7^Lab&http://lab.example/&uri") +
+           "ZRP|1|RP|LNK||r/7^Lab&http://lab.example/&uri\r" +
+           AttachmentTestOBX(5, "ST", "LNK^Report^L", notice)},
       {"HTML display moved first", "TResequence_HTML_OBX_ToFirst", text + image + html,
        html + text + image},
       {"HTML display already first", "TResequence_HTML_OBX_ToFirst", html + text + image,
@@ -94,6 +106,24 @@ TEST_F(AttachmentDecoratorsTest, ChangesAttachmentsAndLinks) {
                   ->HL7Response(false),
               kAttachmentTestHead + c.After);
   }
+}
+
+// Each message of a batch has its own links replaced, the envelope kept.
+TEST_F(AttachmentDecoratorsTest, ReplacesTheInsecureLinksOfEveryMessageOfABatch) {
+  const std::string link = AttachmentTestOBX(2, "RP", "LNK^Report^L", "r/7^Lab&http://x/&URI");
+  const std::string secure = AttachmentTestOBX(2, "RP", "LNK^Report^L", "r/7^Lab&https://x/&URI");
+  const std::string replaced =
+      AttachmentTestOBX(2, "ST", "LNK^Report^L", std::string(kInsecureLinkNotice));
+  const std::string text = AttachmentTestOBX(1, "FT", "GLU^Glucose^LN", "report");
+  const std::string fhs = "FHS|^~\\&|Lab\rBHS|^~\\&|Lab\r";
+  const std::string trailer = "BTS|2\rFTS|1\r";
+  const std::string before = fhs + kAttachmentTestHead + secure + text + kAttachmentTestHead +
+                             text + link + trailer;
+  EXPECT_EQ(MessageModifierFactory()
+                ->CreateSingleDecorator(before, "TReplaceInsecureOBXRPLinks")
+                ->HL7Response(false),
+            fhs + kAttachmentTestHead + secure + text + kAttachmentTestHead + text + replaced +
+                trailer);
 }
 
 }  // namespace

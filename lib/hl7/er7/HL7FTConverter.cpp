@@ -389,6 +389,22 @@ bool TFTConverter::NeedsEncoding(std::string_view input) const {
 
 std::string TFTConverter::encodeFT(std::string_view input) const {
   const TPlainScanner scanner(*this);
+  const std::size_t size = input.size();
+#if defined(__SSE2__)
+  const TPlainScanner::TSpecialBytes special(scanner);
+#endif
+  // The end of the plain run from `from`: whole blocks against the block test made once for the
+  // text, the rest as PlainRunEnd reads it.
+  auto runEnd = [&](std::size_t from) {
+#if defined(__SSE2__)
+    for (; from + 16 <= size; from += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input.data() + from));
+      if (const unsigned found = special.Of(block); found != 0)
+        return from + static_cast<std::size_t>(__builtin_ctz(found));
+    }
+#endif
+    return scanner.PlainRunEnd(input, from);
+  };
   std::string result;
   result.reserve(input.size() + input.size() / 4);
   // Columns of the current line, for tab stops: one for each character (not each byte). The
@@ -396,22 +412,25 @@ std::string TFTConverter::encodeFT(std::string_view input) const {
   std::size_t linePosition = 0;
   std::size_t columnsFrom = 0;
   auto escaped = [&](std::string_view code) {
-    result += FEscChar;
-    result += code;
-    result += FEscChar;
+    // At most three letters between the escape characters, appended at once.
+    char text[5] = {FEscChar};
+    std::memcpy(text + 1, code.data(), code.size());
+    text[code.size() + 1] = FEscChar;
+    result.append(text, code.size() + 2);
     linePosition += code.size() + 2;
   };
-  const std::size_t size = input.size();
   std::size_t i = 0;
   while (i < size) {
     const std::size_t runStart = i;
-    i = scanner.PlainRunEnd(input, i);
-    if (i > runStart) result.append(input.substr(runStart, i - runStart));
+    i = runEnd(i);
+    if (i > runStart) result.append(input.data() + runStart, i - runStart);
     if (i == size) break;
     const char ch = input[i];
     if (ch == '\r' || (ch == '\n' && (i == 0 || input[i - 1] != '\r'))) {
       escaped(".br");
       linePosition = 0;
+      // The line feed of a CR LF pair is passed over with its CR.
+      if (ch == '\r' && i + 1 < size && input[i + 1] == '\n') ++i;
       columnsFrom = i + 1;
     } else if (ch == '\n') {
       // the line feed of a CR LF pair

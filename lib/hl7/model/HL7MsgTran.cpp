@@ -1,5 +1,6 @@
 #include "hl7/model/HL7MsgTran.h"
 
+#include <typeinfo>
 #include <utility>
 
 #include "core/Exception.h"
@@ -14,6 +15,13 @@
 #include "hl7/IBTSGen.h"
 #include "hl7/IFHSGen.h"
 #include "hl7/IFTSGen.h"
+#include "hl7/THL7PIDGen.h"
+#include "hl7/THL7PV1Gen.h"
+#include "hl7/segments/HL7MSHMessageObjects.h"
+#include "hl7/segments/HL7NoteMessageObjects.h"
+#include "hl7/segments/HL7OBRMessageObjects.h"
+#include "hl7/segments/HL7OBXMessageObjects.h"
+#include "hl7/segments/HL7ORCMessageObjects.h"
 
 namespace halyard {
 
@@ -84,9 +92,41 @@ bool SameNameIgnoringCase(const std::string& upper, const std::string& name) {
   return true;
 }
 
+// A name of at most seven bytes as one word: its bytes, letters a to z upper-cased as
+// SameNameIgnoringCase compares them, and its length in the top byte (so that no two names of
+// different lengths meet); 0 for a longer name.
+constexpr std::size_t kPackedNameBytes = 7;
+
+std::uint64_t PackedSegmentName(const std::string& name, bool upperCase) {
+  if (name.empty() || name.size() > kPackedNameBytes) return 0;
+  std::uint64_t packed = static_cast<std::uint64_t>(name.size()) << 56;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (upperCase && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    packed |= static_cast<std::uint64_t>(static_cast<unsigned char>(c)) << (8 * i);
+  }
+  return packed;
+}
+
 }  // namespace
 
+bool TSegmentCache::CopiesLineFirst(const THL7MessageSegment& object) {
+  if (FCopiesLineFirst < 0) {
+    const std::type_info& type = typeid(object);
+    FCopiesLineFirst = type == typeid(THL7MessageSegment) || type == typeid(THL7MSH) ||
+                       type == typeid(THL7PID) || type == typeid(THL7PV1) ||
+                       type == typeid(THL7ORC) || type == typeid(THL7OBR) ||
+                       type == typeid(THL7OBX) || type == typeid(THL7NTE);
+  }
+  return FCopiesLineFirst != 0;
+}
+
 TSegmentCache* TSegmentStore::CacheFor(const std::string& name) {
+  if (const std::uint64_t packed = PackedSegmentName(name, true)) {
+    for (std::size_t i = 0; i < FPackedNames.size(); ++i)
+      if (FPackedNames[i] == packed) return FSegmentStore[i].second.get();
+    return nullptr;
+  }
   for (auto& entry : FSegmentStore)
     if (SameNameIgnoringCase(entry.first, name)) return entry.second.get();
   return nullptr;
@@ -99,6 +139,8 @@ TSegmentCache& TSegmentStore::CacheOrNew(const std::string& name, const std::str
     const std::string className = "THL7" + classPrefix + key;
     FSegmentStore.emplace_back(
         key, std::make_unique<TSegmentCache>(className, FindHL7SegmentClass(className)));
+    // The key as it is stored: a packed query matches it exactly when SameNameIgnoringCase does.
+    FPackedNames.push_back(PackedSegmentName(key, false));
     cache = FSegmentStore.back().second.get();
   }
   return *cache;
@@ -661,14 +703,18 @@ TRef<IInterface> THL7MsgTranslator::WriteSegmentWith(const std::string& segmentN
   PrepareMessage();
   HALYARD_ASSERT(FHL7Message != nullptr, "No message interface in WriteSegment");
   FMapUptoDate = false;
-  TRef<THL7MessageSegment> segment = FSegmentStore.SegmentFor(segmentName, FHL7Message, "");
-  const std::int32_t position = FHL7Message->AddSegment(Upper(segmentName));
-  FSegmentList.push_back(Upper(segmentName));
+  TSegmentCache& cache = FSegmentStore.CacheOrNew(segmentName, "");
+  TRef<THL7MessageSegment> segment = cache.GetSegment(FHL7Message);
+  std::string name = Upper(segmentName);
+  const std::int32_t position = FHL7Message->AddSegment(name);
+  // The new position's pool is known: a later fetch of it needs no look-up by name.
+  if (FSegmentCaches.size() == FSegmentList.size()) FSegmentCaches.push_back(&cache);
+  FSegmentList.push_back(std::move(name));
   segment->SetSegmentIndex(position);
   FHL7Message->SetHL7SegmentIndex(position);
   TRef<IHL7Assign> assign = Supports<IHL7Assign>(segment);
   if (assign) {
-    write(*assign, position);
+    write(*assign, position, cache, *segment);
     // The list stays in step with the message while the write kept to the added segment: the
     // next call then needs no new read of every segment name (which made a copy of n segments
     // read n²/2 names).
@@ -686,15 +732,45 @@ TRef<IInterface> THL7MsgTranslator::WriteSegmentWith(const std::string& segmentN
 TRef<IInterface> THL7MsgTranslator::WriteSegment(const std::string& segmentName,
                                                  const TRef<IInterface>& newSegment,
                                                  bool customWrite, THL7Version hl7Version) {
-  return WriteSegmentWith(segmentName, [&](IHL7Assign& assign, std::int32_t) {
-    assign.HL7Assign(newSegment, customWrite, hl7Version);
+  return WriteSegmentWith(segmentName,
+                          [&](IHL7Assign& assign, std::int32_t, TSegmentCache&, THL7MessageSegment&) {
+                            assign.HL7Assign(newSegment, customWrite, hl7Version);
+                          });
+}
+
+TRef<IInterface> THL7MsgTranslator::CopySegmentFrom(THL7MsgTranslator& source, std::int32_t index) {
+  constexpr THL7Version kCopyVersion = THL7Version::hl7v2_3_1;
+  auto* in = InterfaceCast<THL7_Message>(source.FHL7Message.get());
+  if (&source == this || !in || in == InterfaceCast<THL7_Message>(FHL7Message.get()))
+    return WriteSegment(source.GetSegmentName(index), source.GetSegment(index), false, kCopyVersion);
+  // The source as GetSegment places it: prepared, the position checked, its pool found.
+  source.PrepareMessage();
+  const std::int32_t from = source.ToAbsoluteIndex(index);
+  if (from < 0 || from >= static_cast<std::int32_t>(source.FSegmentList.size()))
+    throw EListError("List index out of bounds (" + std::to_string(from) + ")");
+  const auto at = static_cast<std::size_t>(from);
+  const std::string name = source.FSegmentList[at];
+  if (source.FSegmentCaches.size() < source.FSegmentList.size())
+    source.FSegmentCaches.resize(source.FSegmentList.size());
+  TSegmentCache*& sourceCache = source.FSegmentCaches[at];
+  if (!sourceCache) sourceCache = &source.FSegmentStore.CacheOrNew(name, "");
+  const THL7SegmentFactory sourceClass = sourceCache->Factory();
+  return WriteSegmentWith(name, [&](IHL7Assign& assign, std::int32_t position, TSegmentCache& cache,
+                                    THL7MessageSegment& segment) {
+    // A failed line copy changes nothing, and the copy routine tries the same copy first.
+    auto* out = InterfaceCast<THL7_Message>(FHL7Message.get());
+    if (out && cache.Factory() == sourceClass && cache.CopiesLineFirst(segment) &&
+        out->CopySegmentLine(position, *in, from))
+      return;
+    assign.HL7Assign(source.GetSegment(index), false, kCopyVersion);
   });
 }
 
 TRef<IInterface> THL7MsgTranslator::WriteSegmentLine(
     const std::string& segmentName, const THL7Separators& separators,
     const std::function<void(std::string& lines)>& append) {
-  return WriteSegmentWith(segmentName, [&](IHL7Assign&, std::int32_t position) {
+  return WriteSegmentWith(segmentName, [&](IHL7Assign&, std::int32_t position, TSegmentCache&,
+                                           THL7MessageSegment&) {
     if (auto* message = InterfaceCast<THL7_Message>(FHL7Message.get())) {
       message->SetSegmentLine(position, separators, append);
       return;

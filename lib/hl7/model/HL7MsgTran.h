@@ -87,11 +87,18 @@ class TSegmentCache {
   TRef<THL7MessageSegment> GetSegment(const TRef<IHL7Message>& message);
   void Clear() { FSegments.clear(); }
   std::size_t PooledCount() const { return FSegments.size(); }
+  THL7SegmentFactory Factory() const { return FClassType; }
+  // Whether the copy routine of `object`, an object of this pool, from a segment object of the
+  // same class over another message (no custom write) takes the source's line wherever
+  // THL7_Message::CopySegmentLine can take it, before anything else: known of the plain segment
+  // and of the classes of a result's segments, whose routines start so. Found once per pool.
+  bool CopiesLineFirst(const THL7MessageSegment& object);
 
  private:
   std::string FClassName;
   THL7SegmentFactory FClassType;  // null: the plain THL7MessageSegment
   std::vector<TRef<THL7MessageSegment>> FSegments;
+  std::int8_t FCopiesLineFirst = -1;  // not yet known
 };
 
 class TSegmentStore {
@@ -108,6 +115,9 @@ class TSegmentStore {
 
  private:
   std::vector<std::pair<std::string, std::unique_ptr<TSegmentCache>>> FSegmentStore;
+  // The upper-cased name of each entry of FSegmentStore packed into one word with its length
+  // (PackedSegmentName), or 0 for a name too long to pack: most look-ups compare one word each.
+  std::vector<std::uint64_t> FPackedNames;
 };
 
 // Writes one value at (field, repeat, component, sub-component) of a segment through the
@@ -167,6 +177,11 @@ class THL7MsgTranslator : public THL7Translator {
                            std::deque<std::string>& assemblies);
   TRef<IInterface> WriteSegment(const std::string& segmentName, const TRef<IInterface>& newSegment,
                                 bool customWrite, THL7Version hl7Version) override;
+  // WriteSegment(source.GetSegmentName(index), source.GetSegment(index), false, hl7v2_3_1), the
+  // same segment written and the same raised: a segment whose class copies a line first (see
+  // TSegmentCache::CopiesLineFirst) takes the source's line without a segment object of the
+  // source where the line can be taken.
+  TRef<IInterface> CopySegmentFrom(THL7MsgTranslator& source, std::int32_t index);
   // WriteSegment of a segment read from the line `append` adds to the end of the string it is
   // handed (the line written in place into the message's store of edited lines, see
   // THL7_Message::SetSegmentLine), in a message whose separators are `separators`, for a
@@ -302,7 +317,8 @@ class THL7MsgTranslator : public THL7Translator {
                             THL7Version versionID);
   IHL7Message_Internal& Internal();
   void WriteCurrentMessageInto(THL7Translator& target);
-  // WriteSegment's work, the copy into the added segment (at its position) made by `write`.
+  // WriteSegment's work, the copy into the added segment made by `write` (given the segment's
+  // copy interface, its position, its pool and its object).
   template <class Write>
   TRef<IInterface> WriteSegmentWith(const std::string& segmentName, Write&& write);
 

@@ -3,6 +3,7 @@
 // pools.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "hl7/IFHSGen.h"
 #include "hl7/IFTSGen.h"
 #include "hl7/IMSHGen.h"
+#include "hl7/IOBXGen.h"
 #include "hl7/RegisterHL7.h"
 #include "support/TestHelpers.h"
 #include "util/UtilExceptions.h"
@@ -609,6 +611,130 @@ TEST_F(HL7MsgTranTest, PoolsAtMostTwentyIdleObjectsPerName) {
   EXPECT_EQ(again.get(), static_cast<IInterface*>(static_cast<IHL7Segment*>(pooled)));
   EXPECT_EQ(Supports<IHL7Segment>(again)->GetSegmentString(), "OBX|OBX-1");
   EXPECT_EQ(dynamic_cast<THL7MessageSegment*>(again.get())->GetSegmentIndex(), 7);
+}
+
+// A name finds the pool made for it whatever the case of its letters a to z, and no pool of
+// another name: one that differs in length only, in a byte beyond ASCII, or past seven bytes.
+TEST_F(HL7MsgTranTest, FindsThePoolOfANameIgnoringTheCaseOfItsLetters) {
+  TSegmentStore store;
+  const std::vector<std::string> made = {"OBX",      "zé",       "ABCDEFG", "ABCDEFGH",
+                                         "ZLONGNAME", "ZLONGNAMF", "A",       std::string("A\0", 2)};
+  std::vector<TSegmentCache*> pools;
+  for (const std::string& name : made) pools.push_back(&store.CacheOrNew(name, ""));
+  EXPECT_EQ(std::set<TSegmentCache*>(pools.begin(), pools.end()).size(), made.size());
+  struct Case {
+    std::string Name;
+    int Pool;  // its place in `made`, -1 for none
+  } cases[] = {
+      {"obx", 0},      {"oBx", 0},      {"OB", -1},       {"OBXX", -1},     {"Zé", 1},
+      {"ZÉ", -1},      {"abcdefg", 2},  {"abcdefgh", 3},  {"ABCDEFGHI", -1}, {"zlongname", 4},
+      {"ZLONGNAMf", 5}, {"a", 6},       {std::string("a\0", 2), 7},         {std::string(), -1},
+      {"OBX ", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Name));
+    EXPECT_EQ(store.CacheFor(c.Name), c.Pool < 0 ? nullptr : pools[static_cast<std::size_t>(c.Pool)]);
+  }
+  // A name made again in other letters is the same pool.
+  EXPECT_EQ(&store.CacheOrNew("Zlongname", ""), pools[4]);
+}
+
+// A copy of a segment of another translator's view writes what WriteSegment of the source's
+// segment object writes, through the line or the copy routine: the same message (then edited
+// through the copies, and copied once more), the same errors, the same exception.
+TEST_F(HL7MsgTranTest, CopySegmentFromWritesWhatWriteSegmentOfTheObjectWrites) {
+  const std::string head = "MSH|^~\\&|LAB|FAC|||20240101||ORU^R01|1|P|2.3.1\r";
+  struct Case {
+    const char* Label;
+    std::string Text;
+    // Run over the source before the copy; -1 from it copies one place past the view.
+    std::function<int(THL7MsgTranslator&)> Prepare;
+  };
+  const auto none = [](THL7MsgTranslator&) { return 0; };
+  const Case cases[] = {
+      {"a result", head + "PID|1||123^^^A~456||SMITH^J\rPV1|1|O\rORC|RE|1\rOBR|1||F1^Path|GLU\r"
+                          "OBX|1|ST|A^B^L||x\\T\\y~z||||||F\rOBX|2|FT|R^^L||a\\.br\\b\r"
+                          "NTE|1||note\rZXY|1|z^y&w\r",
+       none},
+      {"empty fields, trailing separators, bare names",
+       head + "PID||||||||\rOBX|1|ST||||\rNTE\rOBX|3|ST|A||a^^^\rZXY\rZXY|\r", none},
+      {"other separators", "MSH|#~\\&|LAB|FAC|||20240101||ORU#R01|1|P|2.3.1\rOBX|1|ST|A#B||x^y\r",
+       none},
+      {"a name not upper-cased", head + "Zxy|1\rOBX|1|ST|A||x\r", none},
+      {"the second message of a batch",
+       "FHS|^~\\&|F\rBHS|^~\\&|B\r" + head + "OBX|1|ST|A||x\r" + head +
+           "OBX|1|ST|B||y\rOBX|2|ST|C||z~w\rBTS|2\rFTS|1\r",
+       [](THL7MsgTranslator& source) {
+         source.SetIndividualMessages(true);
+         source.SetMessageIndex(1);
+         return 0;
+       }},
+      {"segments edited and added",
+       head + "OBX|1|ST|A||x\rOBX|2|ST|B||y\rZXY|1\r",
+       [](THL7MsgTranslator& source) {
+         TRef<IOBX> obx;
+         source.RetrieveSegment<IOBX>(1, obx);
+         obx->SetValue_Type("FT");
+         obx->SetObserv_Results_Status("F");
+         source.AddNewSegmentFromString("OBX|3|ST|C||a\\S\\b");
+         source.AddNewSegmentFromString("ZXY|2|q");
+         return 0;
+       }},
+      {"a source object of another class",
+       head + "OBX|1|ST|A||x\r",
+       [](THL7MsgTranslator& source) {
+         source.GetSegmentOverloaded(1, "XYZ");
+         return 0;
+       }},
+      {"a place past the view", head + "OBX|1|ST|A||x\r",
+       [](THL7MsgTranslator&) { return -1; }},
+  };
+  struct TRoad {
+    TTestMessageComponent SourceComponent, TargetComponent, SecondComponent;
+    THL7MsgTranslator Source, Target, Second;
+    std::string Outcome;
+  };
+  const auto run = [](const Case& c, bool direct, TRoad& road) {
+    road.SourceComponent.Message->SetHL7MessageString(c.Text);
+    road.Source.SetMessageComponent(&road.SourceComponent);
+    road.Target.SetMessageComponent(&road.TargetComponent);
+    road.Second.SetMessageComponent(&road.SecondComponent);
+    const auto copy = [direct](THL7MsgTranslator& from, THL7MsgTranslator& to, std::int32_t index) {
+      return direct ? to.CopySegmentFrom(from, index)
+                    : to.WriteSegment(from.GetSegmentName(index), from.GetSegment(index), false,
+                                      THL7Version::hl7v2_3_1);
+    };
+    std::string& outcome = road.Outcome;
+    try {
+      const int past = c.Prepare(road.Source);
+      const std::int32_t count = road.Source.GetCount();
+      for (std::int32_t index = 0; index < count; ++index) {
+        TRef<IInterface> written = copy(road.Source, road.Target, index);
+        outcome += TranSegText(written) + "\n";
+      }
+      if (past < 0) copy(road.Source, road.Target, count);
+    } catch (const Exception& e) {
+      outcome += "raised " + e.Message() + "\n";
+    }
+    outcome += road.Target.ErrorSegments().Text() + "|" +
+               road.TargetComponent.Message->GetHL7MessageString() + "\n";
+    // The copies edited, then copied again.
+    for (std::int32_t index = 0; index < road.Target.GetCount(); ++index) {
+      TRef<IOBX> obx;
+      if (road.Target.RetrieveSegment<IOBX>(index, obx)) obx->SetObservation_SubID("s");
+    }
+    for (std::int32_t index = 0; index < road.Target.GetCount(); ++index)
+      copy(road.Target, road.Second, index);
+    outcome += road.TargetComponent.Message->GetHL7MessageString() + "\n" +
+               road.SecondComponent.Message->GetHL7MessageString();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Label);
+    TRoad byObject, byCopy;
+    run(c, false, byObject);
+    run(c, true, byCopy);
+    EXPECT_EQ(byCopy.Outcome, byObject.Outcome);
+  }
 }
 
 TEST_F(HL7MsgTranTest, FieldTextReadsWhatTheSegmentObjectReads) {
