@@ -126,11 +126,12 @@ inline std::uint64_t HighBytesOf64(const char* data, std::size_t size) {
   std::uint64_t high = 0;
 #if defined(__SSE2__)
   if (size >= 64) {
-    for (int part = 0; part < 4; ++part) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * part));
-      high |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(block))} << (16 * part);
-    }
-    return high;
+    const auto part = [data](int at) {
+      return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(
+                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * at))))}
+             << (16 * at);
+    };
+    return part(0) | part(1) | part(2) | part(3);
   }
 #endif
   for (std::size_t at = 0; at < std::min<std::size_t>(size, 64); ++at)
@@ -343,28 +344,35 @@ void TER7Substitution::Append(std::string_view text) {
   // Kept in locals: the writes through `buffer` could otherwise change them for the compiler.
   std::size_t used = FUsed;
   char* buffer = FOut.data();
+  std::size_t room = FOut.size();
   std::uint8_t notASCII = 0;
   // The runs of bytes beyond ASCII are found 64 bytes at a time, and only they can need a
   // look-alike: the ASCII between them is copied whole. The written form of a run of up to four
   // bytes (a character, as a rule) is kept by its bytes: it depends on them alone, since a UTF-8
-  // sequence never takes an ASCII byte in.
+  // sequence never takes an ASCII byte in. The runs of a block are taken by their first bytes,
+  // so that finding the next one waits on nothing but the last one found.
   for (std::size_t block = 0; block < size; block += 64) {
     std::uint64_t high = HighBytesOf64(data + block, size - block);
     // The bytes of a run written with an earlier block.
     if (pos > block) high &= pos - block >= 64 ? 0 : ~std::uint64_t{0} << (pos - block);
     if (high == 0) continue;
+    // A run's first byte follows none beyond ASCII in the block (one that ends the block before
+    // belongs to a run written with it, whose bytes are out of `high`).
+    std::uint64_t starts = high & ~(high << 1);
     // Whether an ASCII block copied from a run of this block could reach past the text.
     const bool nearEnd = block + 64 + kCopyBlock > size;
     do {
-      const auto bit = static_cast<unsigned>(std::countr_zero(high));
+      const auto bit = static_cast<unsigned>(std::countr_zero(starts));
+      starts &= starts - 1;
       const std::size_t start = block + bit;
       const std::size_t length = static_cast<unsigned>(std::countr_zero(~(high >> bit)));
       std::size_t end = start + length;
       const std::size_t gap = start - pos;
       // Room for the rest of the text as it stands: each form written takes at most the slack.
-      if (used + (size - pos) + kSlack > FOut.size()) [[unlikely]] {
-        FOut.resize(std::max(FOut.size() * 2, used + (size - pos) + kSlack));
+      if (used + (size - pos) + kSlack > room) [[unlikely]] {
+        FOut.resize(std::max(room * 2, used + (size - pos) + kSlack));
         buffer = FOut.data();
+        room = FOut.size();
       }
       if (nearEnd || length > 4 || end >= block + 64) [[unlikely]] {
         // A run that may go on into the next block, a long one, or one near the end.
@@ -374,6 +382,7 @@ void TER7Substitution::Append(std::string_view text) {
         used = written.Used;
         notASCII |= written.Info;
         buffer = FOut.data();
+        room = FOut.size();
         pos = end;
         if (end - block >= 64) break;
       } else {
@@ -396,12 +405,11 @@ void TER7Substitution::Append(std::string_view text) {
           used = written.Used;
           notASCII |= written.Info;
           buffer = FOut.data();
+          room = FOut.size();
         }
         pos = end;
       }
-      // `end` is past the run's first byte and inside the block.
-      high &= (~std::uint64_t{0} << (end - block - 1)) << 1;
-    } while (high != 0);
+    } while (starts != 0);
   }
   if (used + (size - pos) + kSlack > FOut.size()) FOut.resize(used + (size - pos) + kSlack);
   std::memcpy(FOut.data() + used, data + pos, size - pos);

@@ -1685,6 +1685,59 @@ bool EditedFieldAssemblesAsItself(std::string_view text, const THL7Separators& s
   return true;
 }
 
+// Whether a line of a segment that is no header (a name, the field separator, the fields)
+// reads and assembles as the tree made of it, as AssemblesAsItsTree tells from the line's field
+// index, without one: every field assembles as itself (no part separator ends the part it
+// divides, the end of a field being a field separator or the line's end) and the last field
+// holds data. Most lines hold few part separators, so 64 bytes are passed at a time while none
+// is met.
+bool PlainLineAssemblesAsItsTree(std::string_view line, const THL7Separators& separators) {
+  const char field = separators.Field;
+  const char repetition = separators.Repetition;
+  const char component = separators.Component;
+  const char subComponent = separators.SubComponent;
+  const auto isPart = [&](char ch) {
+    return ch == repetition || ch == component || ch == subComponent;
+  };
+  // Whether the part separator at `at` ends the part it divides.
+  const auto endsItsPart = [&](std::size_t at) {
+    if (at + 1 == line.size()) return true;
+    const char ch = line[at];
+    const char next = line[at + 1];
+    return next == field || (ch != repetition && next == repetition) ||
+           (ch == subComponent && next == component);
+  };
+  constexpr std::size_t kFieldsStart = 4;
+  std::size_t at = kFieldsStart;
+#if defined(__SSE2__)
+  const __m128i repetitions = BroadcastByte(repetition);
+  const __m128i components = BroadcastByte(component);
+  const __m128i subComponents = BroadcastByte(subComponent);
+  const auto partsIn = [&](std::size_t from) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + from));
+    return _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(block, repetitions), _mm_cmpeq_epi8(block, components)),
+        _mm_cmpeq_epi8(block, subComponents));
+  };
+  for (; at + 64 <= line.size(); at += 64) {
+    const __m128i found = _mm_or_si128(_mm_or_si128(partsIn(at), partsIn(at + 16)),
+                                       _mm_or_si128(partsIn(at + 32), partsIn(at + 48)));
+    if (_mm_movemask_epi8(found) == 0) [[likely]]
+      continue;
+    for (std::size_t part = at; part < at + 64; part += 16)
+      for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(partsIn(part))); mask != 0;
+           mask &= mask - 1)
+        if (endsItsPart(part + static_cast<std::size_t>(__builtin_ctz(mask)))) return false;
+  }
+#endif
+  for (; at < line.size(); ++at)
+    if (isPart(line[at]) && endsItsPart(at)) return false;
+  // The last field holds data: a byte after the last field separator that is no part separator.
+  std::size_t last = line.size();
+  while (last > kFieldsStart && isPart(line[last - 1])) --last;
+  return last > kFieldsStart && line[last - 1] != field;
+}
+
 // Whether a line in `separators` may stand for the tree made of it: separators that are
 // printable, distinct and no quotation mark (a tree takes a null character for no separator at
 // all).
@@ -1890,7 +1943,15 @@ void THL7_Message::SetSegmentLine(std::int32_t index, const THL7Separators& sepa
                         line[3] == FSeparators.Field;
   if (lineRoad) {
     TakeEditedLine(segment, mark);
-    if (AssemblesAsItsTree(segment)) {
+    // A line that is no header's is checked without indexing its fields: they are indexed when
+    // first read, which a line written to be put together with the message may never be.
+    const bool standsForTree =
+        segment.Header ? AssemblesAsItsTree(segment) : PlainLineAssemblesAsItsTree(line, FSeparators);
+#ifndef NDEBUG
+    HALYARD_ASSERT(standsForTree == AssemblesAsItsTree(segment),
+                   "SetSegmentLine: the line check and the field index disagree");
+#endif
+    if (standsForTree) {
       segment.StandsForTree = true;
       return;
     }

@@ -449,6 +449,55 @@ TEST(HL7DecoderSegmentTextTest, ASegmentCopiedAsItsLineGivesWhatTheCopyThroughIt
   }
 }
 
+// A line written in place (SetSegmentLine) reads, assembles and is copied on exactly as its copy
+// through its text: where a tree would drop or write parts otherwise (a part that a separator
+// ends, a last field without data), wherever the part falls among the blocks the check passes.
+TEST(HL7DecoderSegmentTextTest, ASegmentLineWrittenInPlaceGivesWhatTheCopyThroughItsTextGives) {
+  std::vector<std::string> lines = {
+      "OBX|1|NM|718-7^Hb^LN||120|g/L|F",
+      "NTE|1||a\\.br\\b~c&d^e|\\H\\x",
+      "OBX|1|FT|x||a^",
+      "OBX|1|FT|x||a^|b",
+      "OBX|1|FT|x||a^~b",
+      "OBX|1|FT|x||a~^b",
+      "OBX|1|FT|x||a&^b",
+      "OBX|1|FT|x||a^&b",
+      "OBX|1|FT|x||a&~b",
+      "OBX|1|FT|x||a~~b",
+      "OBX|1|FT|x|",
+      "OBX|1|FT|x||^~&",
+      "OBX|1|FT|x||\\",
+      "OBX|^",
+      "OBX|",
+      "MSH|^~\\&|A|||",
+      "MSH|^~\\&|A|B",
+  };
+  // Each kind of part ended by a separator, and one that is not, before and after the edges of
+  // the blocks of 16 and 64 bytes.
+  for (const char* parts : {"^|", "^~", "&^", "~|", "^&"})
+    for (std::size_t plain : {10, 11, 12, 13, 14, 58, 59, 60, 61, 62, 63, 122, 123, 124})
+      lines.push_back("OBX|1|FT|x||" + std::string(plain, 'a') + parts + "b" +
+                      std::string(70, 'c') + "|F");
+  lines.push_back("OBX|1|FT|x||" + std::string(200, 'a') + "^");
+  lines.push_back("OBX|1|FT|x||" + std::string(200, 'a') + "|^^");
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    const std::string name = line.substr(0, 3);
+    auto source = ParsedWithSeparators("MSH|^~\\&|A\r" + line + "\r");
+    auto inPlace = CopyTarget(name);
+    auto throughText = CopyTarget(name);
+    inPlace->SetSegmentLine(1, THL7Separators(), [&](std::string& out) { out += line; });
+    CopyThroughText(*throughText, 1, *source, 1);
+    EXPECT_EQ(inPlace->GetHL7MessageString(), throughText->GetHL7MessageString());
+    EXPECT_EQ(ReadEveryWay(*inPlace, 1), ReadEveryWay(*throughText, 1));
+    auto next = CopyTarget(name);
+    auto nextThroughText = CopyTarget(name);
+    if (!next->CopySegmentLine(1, *inPlace, 1)) CopyThroughText(*next, 1, *inPlace, 1);
+    CopyThroughText(*nextThroughText, 1, *throughText, 1);
+    EXPECT_EQ(ReadEveryWay(*next, 1), ReadEveryWay(*nextThroughText, 1));
+  }
+}
+
 // A line known to stand for its tree is known so only while its text stands: the source loaded
 // again with a line that does not is copied through its text.
 TEST(HL7DecoderSegmentTextTest, ALineCopiedOnceIsCheckedAgainWhenItsTextChanges) {
