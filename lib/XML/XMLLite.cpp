@@ -205,9 +205,32 @@ std::string TXMLWriter::IndentString() const {
   return Spaces(FIndent * FIndentSize);
 }
 
+// Only a writer that collects in memory has room to make.
+void TXMLWriter::Grow(std::size_t) {}
+
 TXMLStringWriter::TXMLStringWriter(int initialSize, int /*stepSize*/) {
-  FBuf.reserve(static_cast<std::size_t>(std::max(initialSize, 0)));
-  FText = &FBuf;
+  const auto size = static_cast<std::size_t>(std::max(initialSize, 1));
+  FBuf.reset(new char[size]);
+  FInMemory = true;
+  FPut = FBuf.get();
+  FEnd = FPut + size;
+}
+
+void TXMLStringWriter::Grow(std::size_t needed) {
+  const std::size_t written = Written();
+  const std::size_t size =
+      std::max(static_cast<std::size_t>(FEnd - FBuf.get()) * 2, written + needed);
+  std::unique_ptr<char[]> grown(new char[size]);
+  std::memcpy(grown.get(), FBuf.get(), written);
+  FBuf = std::move(grown);
+  FPut = FBuf.get() + written;
+  FEnd = FBuf.get() + size;
+}
+
+std::string TXMLStringWriter::TakeData() {
+  std::string text(FBuf.get(), Written());
+  FPut = FBuf.get();
+  return text;
 }
 
 TXMLStreamWriter::TXMLStreamWriter(TStream& stream, TXMLFormatType format, TTextEncoding encoding)

@@ -2,7 +2,10 @@
 // itself into, the string and stream writers, and the escaping of stored text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -39,23 +42,22 @@ class TXMLWriter {
   virtual void AddValue(std::string_view text) { AddString(text); }
   virtual void AddCRLF() = 0;
 
-  // What the model's encoders write through: straight into the text of a writer that collects
-  // it in memory (AddValue is AddString there), else through the calls above.
+  // What the model's encoders write through: straight into the buffer of a writer that collects
+  // the text in memory (AddValue is AddString there), else through the calls above.
   void Put(std::string_view text) {
-    if (FText)
-      FText->append(text);
+    if (FInMemory)
+      Append(text.data(), text.size());
     else
       AddString(text);
   }
   void PutChar(char ch) {
-    if (FText)
-      FText->push_back(ch);
-    else
-      AddChar(ch);
+    if (!FInMemory) return AddChar(ch);
+    if (FPut == FEnd) Grow(1);
+    *FPut++ = ch;
   }
   void PutValue(std::string_view text) {
-    if (FText)
-      FText->append(text);
+    if (FInMemory)
+      Append(text.data(), text.size());
     else
       AddValue(text);
   }
@@ -72,8 +74,19 @@ class TXMLWriter {
   TXMLFormatType FFormat = xfCompact;
   int FIndent = 0;
   int FIndentSize = 2;
-  // Set by a writer whose AddChar, AddString and AddValue only append to this text.
-  std::string* FText = nullptr;
+  // A writer that collects the text in memory writes it from FPut on, up to FEnd, the end of the
+  // room it has; Grow makes room for `needed` more characters.
+  void Append(const char* data, std::size_t size) {
+    if (static_cast<std::size_t>(FEnd - FPut) < size) Grow(size);
+    if (size != 0) std::memcpy(FPut, data, size);
+    FPut += size;
+  }
+  virtual void Grow(std::size_t needed);
+
+  // Set by a writer whose AddChar, AddString and AddValue only append at FPut.
+  bool FInMemory = false;
+  char* FPut = nullptr;
+  char* FEnd = nullptr;
 };
 
 // Collects the text in memory.
@@ -81,15 +94,20 @@ class TXMLStringWriter final : public TXMLWriter {
  public:
   TXMLStringWriter(int initialSize, int stepSize);
 
-  void AddChar(char ch) override { FBuf += ch; }
-  void AddString(std::string_view text) override { FBuf.append(text); }
-  void AddCRLF() override { FBuf.append("\r\n"); }
+  void AddChar(char ch) override { PutChar(ch); }
+  void AddString(std::string_view text) override { Append(text.data(), text.size()); }
+  void AddCRLF() override { Append("\r\n", 2); }
 
-  const std::string& Data() const { return FBuf; }
-  std::string TakeData() { return std::move(FBuf); }
+  // The text written so far.
+  std::string_view Data() const { return {FBuf.get(), Written()}; }
+  std::string TakeData();
 
  private:
-  std::string FBuf;
+  void Grow(std::size_t needed) override;
+  std::size_t Written() const { return static_cast<std::size_t>(FPut - FBuf.get()); }
+
+  // The text, then the room after it (not cleared: only what is written is read).
+  std::unique_ptr<char[]> FBuf;
 };
 
 // Sends the text to a stream (not owned) in UTF-8, ISO 8859-1, Windows-1252 or ASCII, without a

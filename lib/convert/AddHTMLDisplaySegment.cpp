@@ -8,6 +8,7 @@
 #include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
+#include "core/ebRegistrar.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IMSHGen.h"
 #include "hl7/IOBRGen.h"
@@ -102,6 +103,48 @@ bool IsHTMLDisplayCodeAt(THL7MsgTranslator& translator, std::int32_t index) {
          translator.FieldText(index, kOBXIdentifierField, 6, 0) == kAUSPDI;
 }
 
+// The result access the pages of this thread read their messages through. A result text is
+// loaded into the access the last page used when nobody else holds it and the installed access
+// is still of its class: the access then finds the structure it read for the last message of
+// the same segments instead of reading it again (a batch holds few shapes of message). A text
+// the access refuses leaves no access kept.
+class TPageORXAccess {
+ public:
+  TRef<IORXAccess> Load(const std::string& messageText) {
+    std::vector<std::string> classes = Registrar().ClassesFor(kORXAccessInterface, "ANY");
+    if (FAccess && !classes.empty() && classes.front() == FClassName && Unshared()) {
+      try {
+        FAccess->ProcessMessage(messageText);
+      } catch (...) {
+        Forget();
+        throw;
+      }
+      return FAccess;
+    }
+    Forget();
+    TRef<IORXAccess> access = CreateORXAccess(messageText);
+    if (!classes.empty()) {
+      FAccess = access;
+      FClassName = std::move(classes.front());
+    }
+    return access;
+  }
+
+ private:
+  // Only the kept reference: no page, segment or caller still reads the access.
+  bool Unshared() const {
+    const auto* object = dynamic_cast<const TebInterfacedObject*>(FAccess.get());
+    return object && object->Refcount() == 1;
+  }
+  void Forget() {
+    FAccess = nullptr;
+    FClassName.clear();
+  }
+
+  TRef<IORXAccess> FAccess;
+  std::string FClassName;
+};
+
 }  // namespace
 
 void RequireIndividualMessages(THL7MsgTranslator& translator) {
@@ -124,7 +167,8 @@ std::string RenderDisplayPage(const std::string& messageCode, const std::string&
     return page->RenderHTML(displayParams);
   }
   if (messageCode == "ORU") {
-    TRef<IORXAccess> access = CreateORXAccess(messageText);
+    thread_local TPageORXAccess pageAccess;
+    TRef<IORXAccess> access = pageAccess.Load(messageText);
     TpmsApplication kind = TpmsApplication::pmsUnknown;
     if (displayParams && displayParams->GetForBestPractice())
       kind = TpmsApplication::pmsBP;

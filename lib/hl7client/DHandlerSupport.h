@@ -36,7 +36,7 @@ class TCursorIndex {
   const std::string& Text() const {
     if (FTextStale) {
       FText = IntToStr(FValue);
-      FTextStale = true;
+      FTextStale = false;
     }
     return FText;
   }

@@ -246,10 +246,14 @@ TRef<IMESSAGE_ORX> TdmORXHandler::SingleMessageAsORX(THL7Translator& decoder) {
 // Loading and selection
 
 void TdmORXHandler::ProcessMessage(const std::string& hl7Message) {
-  // A handler given a second text forgets the structure of the first, so that selecting the
-  // same message number reads the new text's structure.
+  // A handler given a second text reads it as a new handler would: it forgets the structure of
+  // the first, so that selecting the same message number reads the new text's structure, and
+  // its cursor is unset again.
   FMessageIndex = -1;
   FMessageType.clear();
+  FPIDIndex = TCursorIndex();
+  FOBRIndex = TCursorIndex();
+  FOBXIndex = TCursorIndex();
   FHL7Message->SetHL7MessageString(hl7Message);
   FHL7MsgTranslator->ReadData(THL7ChangeType::hl7NewMessage);
   FHL7MsgTranslator->SetIndividualMessages(true);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "XML/XMLLite.h"
 #include "XMLTestSupport.h"
 #include "core/Streams.h"
@@ -31,6 +34,61 @@ TEST_F(XMLLiteWriter, ExactOutputOfEachClass) {
   EXPECT_EQ(mixed.Attributes()->WriteToString(), "");
   TXMLAttribute attribute("q:n", "1&amp;2");
   EXPECT_EQ(attribute.WriteToString(), "q:n=\"1&amp;2\"");
+}
+
+// The string writer makes room as the text grows: writes that end at its room's end, one past
+// it, and one longer than twice the room, through each of its calls.
+TEST_F(XMLLiteWriter, StringWriterKeepsEveryWriteAsItsRoomGrows) {
+  struct Case {
+    int Room;
+    std::vector<std::string> Writes;
+  };
+  const Case cases[] = {
+      {4, {"ab", "cd"}},
+      {4, {"abcd", "e"}},
+      {3, {"a", std::string(20, 'x'), "", "b"}},
+      {1, {"", "", "z"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Room);
+    TXMLStringWriter writer(c.Room, c.Room);
+    std::string expected;
+    for (std::size_t i = 0; i < c.Writes.size(); ++i) {
+      const std::string& text = c.Writes[i];
+      switch (i % 4) {
+        case 0:
+          writer.Put(text);
+          break;
+        case 1:
+          writer.PutValue(text);
+          break;
+        case 2:
+          writer.AddString(text);
+          break;
+        default:
+          for (char ch : text) writer.PutChar(ch);
+      }
+      writer.AddCRLF();
+      expected += text + "\r\n";
+      EXPECT_EQ(writer.Data(), expected);
+    }
+    EXPECT_EQ(writer.TakeData(), expected);
+    // Taken, the text starts again.
+    writer.AddChar('q');
+    EXPECT_EQ(writer.TakeData(), "q");
+  }
+  // A document longer than the room an encoding starts with.
+  TXMLNode big("big");
+  std::string expected = "<big>";
+  for (int i = 0; i < 4000; ++i) {
+    big.NodeNew("row")->AttributeAdd("n", i);
+    big.AddTextNode("text &amp; more");
+    expected += "<row n=\"" + std::to_string(i) + "\" />text &amp; more";
+  }
+  expected += "</big>";
+  const std::string written = big.WriteToString();
+  EXPECT_EQ(written.size(), expected.size());
+  EXPECT_TRUE(written == expected);
 }
 
 TEST_F(XMLLiteWriter, DocumentOutputAndBothFormatsAlike) {

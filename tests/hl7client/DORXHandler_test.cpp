@@ -301,6 +301,35 @@ TEST_F(DORXHandlerTest, SecondTextIsReadWithItsOwnStructure) {
   EXPECT_EQ(orx->GetMessageType(), "TBR");
 }
 
+// Loaded again after its cursor moved, a handler reads as a new one: the patient, order and
+// observation it had selected are forgotten with the text.
+TEST_F(DORXHandlerTest, SecondTextReadsAsANewHandlerReadsIt) {
+  const std::string text = HandlerFixture("oru_two_patients.hl7");
+  struct Read {
+    const char* name;
+    std::string (*read)(TdmORXHandler& handler);
+  };
+  const Read reads[] = {
+      {"observation", [](TdmORXHandler& h) { return OBXValue(h.GetOBX()); }},
+      {"observation notes", [](TdmORXHandler& h) { return IntToStr(h.GetOBX_NTECount()); }},
+      {"observations", [](TdmORXHandler& h) { return IntToStr(h.GetOBXCount()); }},
+      {"order",
+       [](TdmORXHandler& h) { return h.GetOBR()->GetFiller_Order_No()->GetEntityIdentifier(); }},
+      {"patient", [](TdmORXHandler& h) { return h.GetPID()->GetPatient_Name(0)->GetFamilyName(); }},
+  };
+  TRef<IORXAccess> fresh = Load(text);
+  fresh->SetMessageIndex(0);
+  TRef<IORXAccess> loadedAgain = Load(text);
+  loadedAgain->ORX(0, 1, 1);
+  loadedAgain->SetOBXIndex(1);
+  loadedAgain->ProcessMessage(text);
+  loadedAgain->SetMessageIndex(0);
+  for (const Read& read : reads) {
+    SCOPED_TRACE(read.name);
+    EXPECT_EQ(read.read(*loadedAgain->GetORXHandler()), read.read(*fresh->GetORXHandler()));
+  }
+}
+
 TEST_F(DORXHandlerTest, SingleMessageAsORXCopiesTheDecodersCurrentMessage) {
   TRef<IORXAccess> batch = Load(HandlerFixture("batch_three_oru.hl7"));
   batch->SetMessageIndex(1);
