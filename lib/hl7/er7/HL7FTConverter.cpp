@@ -48,6 +48,7 @@ constexpr int kMaximumContinuationIndent = 20;
 // A hexadecimal character has at most this many digits (U+10FFFF).
 constexpr int kMaximumHexDigits = 6;
 
+#if defined(__SSE2__)
 // The set bits of a 16-bit mask, without the library call a processor without the population
 // count instruction would take.
 inline int FTCountBits16(unsigned mask) {
@@ -56,6 +57,7 @@ inline int FTCountBits16(unsigned mask) {
   mask = (mask + (mask >> 4)) & 0x0F0Fu;
   return static_cast<int>((mask + (mask >> 8)) & 0x1Fu);
 }
+#endif
 
 std::string Located(const char* text, const std::string& errorMessage) {
   return std::string(text) + errorMessage;
@@ -389,6 +391,8 @@ std::string TFTConverter::encodeFT(std::string_view input) const {
 struct TFTConverter::TPlainWrap {
   // The characters needed once the wrap has ended: no count reaches it.
   static constexpr std::size_t kNoMoreLines = SIZE_MAX;
+  // Where the blocks read end when the text is not taken.
+  static constexpr std::size_t kNotTaken = SIZE_MAX;
   // The set bits of each byte value.
   static constexpr auto kBitCounts = [] {
     std::array<unsigned char, 256> counts{};
@@ -653,7 +657,7 @@ struct TFTConverter::TPlainWrap {
   }
 
   // As Block for the whole blocks of 32 bytes from `pos` on; returns where they end, or
-  // kNoMoreLines when the text is not taken.
+  // kNotTaken.
   HALYARD_FT_WIDE std::size_t WideBlocks(std::size_t pos, unsigned& owed, std::size_t& needed) {
     const std::size_t size = Input.size();
     const __m256i highTable =
@@ -670,7 +674,7 @@ struct TFTConverter::TPlainWrap {
       if (!_mm256_testz_si256(kinds, kinds)) {
         for (std::size_t k = pos; k < pos + 32; ++k) {
           const char ch = Input[k];
-          if (!Scanner.IsPlain(ch) || (ch == ':' && WebAddressAt(k))) return kNoMoreLines;
+          if (!Scanner.IsPlain(ch) || (ch == ':' && WebAddressAt(k))) return kNotTaken;
         }
       }
       const auto high = static_cast<unsigned>(_mm256_movemask_epi8(block));
@@ -688,7 +692,7 @@ struct TFTConverter::TPlainWrap {
                               leads;
         const std::uint64_t expected =
             owed | std::uint64_t{leads} << 1 | std::uint64_t{three} << 2 | std::uint64_t{four} << 3;
-        if (static_cast<unsigned>(expected) != continuations) return kNoMoreLines;
+        if (static_cast<unsigned>(expected) != continuations) return kNotTaken;
         owed = static_cast<unsigned>(expected >> 32);
         const __m256i narrow = _mm256_or_si256(
             _mm256_or_si256(_mm256_cmpeq_epi8(block, _mm256_set1_epi8(static_cast<char>(0xE0))),
@@ -698,7 +702,7 @@ struct TFTConverter::TPlainWrap {
         for (unsigned rare = four | static_cast<unsigned>(_mm256_movemask_epi8(narrow)); rare != 0;
              rare &= rare - 1)
           if (MultiByteSequenceAt(Input, pos + static_cast<unsigned>(__builtin_ctz(rare))) == 0)
-            return kNoMoreLines;
+            return kNotTaken;
       }
       const unsigned starts = ~continuations;
       const auto count = static_cast<std::size_t>(__builtin_popcount(starts));
@@ -719,7 +723,7 @@ struct TFTConverter::TPlainWrap {
 #if defined(HALYARD_FT_WIDE_BLOCKS)
     if (wide && size >= 32) {
       pos = WideBlocks(0, owed, needed);
-      if (pos == kNoMoreLines) return false;
+      if (pos == kNotTaken) return false;
     }
 #else
     (void)wide;
@@ -758,8 +762,10 @@ bool TFTConverter::EncodeWrappedPlainText(std::string_view input, std::string& o
   output.resize(input.size() + 5 * (input.size() / std::min(lineLength, lowestBreak) + 1) + 16);
   TPlainWrap wrap(*this, input, output);
 #if defined(HALYARD_FT_WIDE_BLOCKS)
-  static const bool processorHasWideBlocks =
-      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  static const bool processorHasWideBlocks = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  }();
   const bool wide = processorHasWideBlocks && FTWideBlocks;
   if (wide) wrap.MakeStopTables(*this);
 #else
