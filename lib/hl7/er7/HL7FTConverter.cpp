@@ -381,8 +381,9 @@ std::string TFTConverter::encodeFT(std::string_view input) const {
 // The wrap of text that decodes to itself, as the full decode makes it: a line that has reached
 // the line length breaks before the next character that is no space, after the last space,
 // comma, hyphen or full stop up to the line length and from column 41 on (or past the line's
-// leading spaces), else at the line length; the rest of the line begins the next one. A line
-// that begins with a line length of spaces never breaks.
+// leading spaces), else at the line length; the rest of the line begins the next one, and the
+// character that made the break follows it without making another. A line that begins with a
+// line length of spaces never breaks.
 //
 // The text is read once, in blocks of 32 or sixteen bytes: each block is checked (plain bytes,
 // well-formed UTF-8, no web address) and its characters counted towards the end of the line, so
@@ -414,6 +415,10 @@ struct TFTConverter::TPlainWrap {
   // last.
   std::size_t ContentEnd;
   std::size_t LineStart = 0;
+  // The characters that made the breaks whose lines are being read again, the last first.
+  std::size_t Waiting[16];
+  std::size_t WaitingCount = 0;
+  bool Refused = false;
 
   TPlainWrap(const TFTConverter& owner, std::string_view input, std::string& output)
       : Scanner(owner),
@@ -445,6 +450,24 @@ struct TFTConverter::TPlainWrap {
   [[gnu::always_inline]] std::size_t EndLine(std::size_t full) {
     if (full >= ContentEnd) return kNoMoreLines;
     const char* text = Input.data();
+    // The line breaks as the first character from `full` on that is no space comes, unless that
+    // one made a break before and waits to be added after it as it came (the rest of the line
+    // it broke being read again first). The one that comes is the next to wait.
+    std::size_t coming = full;
+    for (;;) {
+      while (coming < ContentEnd && text[coming] == ' ') ++coming;
+      while (WaitingCount > 0 && Waiting[WaitingCount - 1] < coming) --WaitingCount;
+      if (WaitingCount == 0 || Waiting[WaitingCount - 1] != coming) break;
+      --WaitingCount;
+      ++coming;
+    }
+    if (coming >= ContentEnd) return kNoMoreLines;
+    // A deeper nest of breaks read again than this is left to the general decode.
+    if (WaitingCount == std::size(Waiting)) {
+      Refused = true;
+      return kNoMoreLines;
+    }
+    Waiting[WaitingCount++] = coming;
     std::size_t leadingSpaces = 0;
     while (text[LineStart + leadingSpaces] == ' ') ++leadingSpaces;
     const std::size_t lowest =
@@ -736,7 +759,7 @@ struct TFTConverter::TPlainWrap {
       std::memcpy(last, Input.data() + pos, size - pos);
       if (!Block(last, pos, (1u << (size - pos)) - 1, owed, needed)) return false;
     }
-    if (owed != 0) return false;
+    if (owed != 0 || Refused) return false;
     Put(size);
     return true;
   }

@@ -486,14 +486,22 @@ TEST(HL7FTConverterTest, OnePassWrapOfPlainTextIsTheWrappedDecodeEncoded) {
       // The only break at the lowest column, and past the leading spaces.
       repeated("a", 40) + " " + repeated("b", 60),
       repeated(" ", 44) + repeated("a", 5) + "-" + repeated("b", 60),
+      // The rest of a broken line, read again, is full before the character that broke it
+      // comes, which follows without breaking the line again.
+      "aS" + repeated(" ", 79) + "-" + repeated(" ", 11) + "0" + repeated(" ", 93) + "b",
   };
-  // Plain text made of a few characters of every kind, at random.
+  // Plain text made of a few characters of every kind, at random, and words between runs of
+  // spaces longer than lines.
   const std::string pieces[] = {"a", "b", " ", ",", "-", ".", e, euro, clef, "  ", "h"};
+  const std::string spaced[] = {
+      "a", "-", e, "0", repeated(" ", 30), repeated(" ", 55), repeated(" ", 90)};
   std::mt19937 random(2024);
-  for (int text = 0; text < 60; ++text) {
+  for (int text = 0; text < 90; ++text) {
     std::string made;
-    const std::size_t length = random() % 700;
-    for (std::size_t i = 0; i < length; ++i) made += pieces[random() % std::size(pieces)];
+    const std::size_t length = random() % (text < 60 ? 700 : 40);
+    for (std::size_t i = 0; i < length; ++i)
+      made +=
+          text < 60 ? pieces[random() % std::size(pieces)] : spaced[random() % std::size(spaced)];
     taken.push_back(made);
   }
   // What the wrap leaves to the general road: escapes, separators, control characters,
@@ -563,7 +571,7 @@ TEST(HL7FTConverterTest, OnePassWrapOfPlainTextIsTheWrappedDecodeEncoded) {
     SCOPED_TRACE(wide ? "32 bytes at a time" : "16 bytes at a time");
     const bool before = SetFTWrapWideBlocks(wide);
     for (const char* delimitors : {kDelims, "#$%@!"}) {
-      for (int lineLength : {1, 10, 41, 50, 60, 85, 200}) {
+      for (int lineLength : {1, 10, 41, 47, 50, 60, 85, 200}) {
         TFTConverter converter(delimitors, true, lineLength);
         std::string wrapped = "room kept";
         for (const std::string& text : taken) {
