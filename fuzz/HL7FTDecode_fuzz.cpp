@@ -50,6 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (wrapped != general) __builtin_trap();
   }
+  // Sixteen bytes at a time the wrap takes the same text and makes the same of it.
+  const bool wide = SetFTWrapWideBlocks(false);
+  std::string narrow;
+  const bool narrowTaken = converter.EncodeWrappedPlainText(text, narrow);
+  SetFTWrapWideBlocks(wide);
+  if (narrowTaken != converter.EncodeWrappedPlainText(text, wrapped) ||
+      (narrowTaken && narrow != wrapped))
+    __builtin_trap();
   fuzz::Guarded([&] { TFTConverter::SingleDecode(text); });
   BalanceBoldCodes(text);
   RemoveFTMarkerChars(text);

@@ -101,6 +101,10 @@ TEST_F(FormattedTextDecoratorsTest, WrapInPlaceMatchesReadingWrappedAndWritingBa
   std::string prose;
   for (int i = 0; i < 8; ++i)
     prose += "Serum potassium \xE2\x89\xA4 5.0 mmol/L, reviewed \xC2\xA9 lab; ";
+  // Five bytes a piece: the characters of three bytes lie at every place of the blocks the text
+  // is read in.
+  std::string euros;
+  for (int i = 0; i < 60; ++i) euros += "ab \xE2\x82\xAC";
   struct Case {
     const char* Label;
     std::string Value;
@@ -115,6 +119,9 @@ TEST_F(FormattedTextDecoratorsTest, WrapInPlaceMatchesReadingWrappedAndWritingBa
       {"second sub-component joined", prose + "&second", false},
       {"escapes", "\\H\\" + prose + "\\N\\", false},
       {"a web address", "see http://lab.example/r " + prose, false},
+      {"a web address across the edge of a block", std::string(29, 'a') + " http://l.x " + prose,
+       false},
+      {"characters of three bytes across the edges of blocks", euros, true},
       {"a control character", prose + "\x01" + prose, false},
       {"ill-formed UTF-8", prose + "\xC3(" + prose, false},
       {"null value", "\"\"", true},

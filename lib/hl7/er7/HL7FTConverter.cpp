@@ -3,6 +3,8 @@
 #include "hl7/er7/HL7FTConverter.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cstdint>
@@ -11,6 +13,13 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+#include <immintrin.h>
+// The one-pass wrap reads 32 bytes at a time where the processor has the instructions, which it
+// asks for when it runs.
+#define HALYARD_FT_WIDE_BLOCKS 1
+#define HALYARD_FT_WIDE __attribute__((target("avx2,popcnt")))
 #endif
 
 #include "core/CharClass.h"
@@ -32,6 +41,9 @@ constexpr std::string_view kCodes[] = {"SP", "BR", "FI", "NF", "IN", "TI", "SK",
 constexpr std::size_t kSimpleDecodeLimit = 79;
 // The lowest column a wrapped line may break at.
 constexpr int kLowestBreakColumn = 41;
+#if defined(HALYARD_FT_WIDE_BLOCKS)
+std::atomic<bool> FTWideBlocks{true};
+#endif
 constexpr int kMaximumContinuationIndent = 20;
 // A hexadecimal character has at most this many digits (U+10FFFF).
 constexpr int kMaximumHexDigits = 6;
@@ -189,48 +201,6 @@ inline std::size_t MultiByteSequenceAt(std::string_view text, std::size_t pos) {
                                      text.size() - pos);
 }
 
-// Whether a web address starts anywhere in the text, as the wrap finds one: "http://" or
-// "https://" in any case. Found from their "://", which prose seldom holds.
-bool HoldsWebAddress(std::string_view text) {
-  for (std::size_t colon = text.find("://"); colon != std::string_view::npos;
-       colon = text.find("://", colon + 1)) {
-    for (std::size_t letters : {std::size_t{4}, std::size_t{5}})
-      if (colon >= letters && StartsWebAddress(text, colon - letters)) return true;
-  }
-  return false;
-}
-
-// Where the character after the first `count` characters from `from` starts in well-formed
-// UTF-8, or the text's end when it has no more. Sixteen bytes at a time where the processor has
-// the instructions: a character starts at each byte that is no continuation byte.
-std::size_t CharacterAfter(std::string_view text, std::size_t from, std::size_t count) {
-  const std::size_t size = text.size();
-  std::size_t pos = from;
-#if defined(__SSE2__)
-  const __m128i firstLead = _mm_set1_epi8(static_cast<char>(0xC0));
-  for (; pos + 16 <= size; pos += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
-    // Continuation bytes (0x80 to 0xBF) are the signed bytes below 0xC0.
-    const auto continuations =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(block, firstLead)));
-    const std::size_t inBlock = 16 - static_cast<std::size_t>(std::popcount(continuations));
-    if (inBlock <= count) {
-      count -= inBlock;
-      continue;
-    }
-    unsigned starts = ~continuations & 0xFFFFu;
-    for (; count > 0; --count) starts &= starts - 1;
-    return pos + static_cast<std::size_t>(__builtin_ctz(starts));
-  }
-#endif
-  for (; pos < size; ++pos) {
-    if (Utf8IsContinuationByte(text[pos])) continue;
-    if (count == 0) return pos;
-    --count;
-  }
-  return size;
-}
-
 }  // namespace
 
 int FTWordWrapMaximumCharacters() {
@@ -307,59 +277,17 @@ struct TFTConverter::TPlainScanner {
       for (int k = 0; k < 5; ++k)
         Separators[k] = BroadcastByte(static_cast<char>(scanner.SeparatorWords[k] & 0xFF));
     }
-    unsigned Of(__m128i block) const {
+    __m128i Vector(__m128i block) const {
       __m128i special = _mm_cmpeq_epi8(_mm_max_epu8(block, Control), Control);
       for (const __m128i& separator : Separators)
         special = _mm_or_si128(special, _mm_cmpeq_epi8(block, separator));
-      return static_cast<unsigned>(_mm_movemask_epi8(special));
+      return special;
+    }
+    unsigned Of(__m128i block) const {
+      return static_cast<unsigned>(_mm_movemask_epi8(Vector(block)));
     }
   };
 #endif
-  // Whether every byte of the text is plain and the text is well-formed UTF-8 (the separators
-  // being ASCII). Sixteen bytes at a time where the processor has the instructions, each
-  // sequence beyond ASCII checked whole from its first byte.
-  bool PlainAndWellFormed(std::string_view input) const {
-    const std::size_t size = input.size();
-    std::size_t pos = 0;
-    // The continuation bytes at the start of the next block, of a sequence that began before.
-    unsigned owed = 0;
-#if defined(__SSE2__)
-    const TSpecialBytes special(*this);
-    const __m128i firstLead = _mm_set1_epi8(static_cast<char>(0xC0));
-    for (; pos + 16 <= size; pos += 16) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input.data() + pos));
-      if (special.Of(block) != 0) return false;
-      const auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
-      if ((high | owed) == 0) continue;
-      // Continuation bytes (0x80 to 0xBF) are the signed bytes below 0xC0; they must be exactly
-      // those of the sequences that start here (one may end in the next block) and before.
-      const auto continuations =
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(block, firstLead)));
-      unsigned expected = owed;
-      for (unsigned leads = high & ~continuations; leads != 0; leads &= leads - 1) {
-        const auto at = static_cast<unsigned>(__builtin_ctz(leads));
-        const std::size_t length = MultiByteSequenceAt(input, pos + at);
-        if (length == 0) return false;
-        expected |= ((1u << (length - 1)) - 1) << (at + 1);
-      }
-      if ((expected & 0xFFFFu) != continuations) return false;
-      owed = expected >> 16;
-    }
-#endif
-    // Those of the last block's sequence were checked with it.
-    for (; (owed & 1u) != 0; owed >>= 1) ++pos;
-    while (pos < size) {
-      if (!IsPlain(input[pos])) return false;
-      if (static_cast<unsigned char>(input[pos]) < 0x80) {
-        ++pos;
-        continue;
-      }
-      const std::size_t length = MultiByteSequenceAt(input, pos);
-      if (length == 0) return false;
-      pos += length;
-    }
-    return true;
-  }
   // The end of the run of plain bytes that starts at `from`.
   std::size_t PlainRunEnd(std::string_view input, std::size_t from) const {
     const std::size_t size = input.size();
@@ -472,49 +400,422 @@ std::string TFTConverter::encodeFT(std::string_view input) const {
 // The wrap of text that decodes to itself, as the full decode makes it: a line that has reached
 // the line length breaks before the next character that is no space, after the last space,
 // comma, hyphen or full stop up to the line length and from column 41 on (or past the line's
-// leading spaces), else at the line length; the rest of the line begins the next one. A line
-// that begins with a line length of spaces never breaks.
+// leading spaces), else at the line length; the rest of the line begins the next one, and the
+// character that made the break follows it without making another. A line that begins with a
+// line length of spaces never breaks.
+//
+// The text is read once, in blocks of 32 or sixteen bytes: each block is checked (plain bytes,
+// well-formed UTF-8, no web address) and its characters counted towards the end of the line, so
+// that a line is looked at only where it breaks, and the output written where it was made room
+// for once.
+struct TFTConverter::TPlainWrap {
+  // The characters needed once the wrap has ended: no count reaches it.
+  static constexpr std::size_t kNoMoreLines = SIZE_MAX;
+  // Where the blocks read end when the text is not taken.
+  static constexpr std::size_t kNotTaken = SIZE_MAX;
+  // The set bits of each byte value.
+  static constexpr auto kBitCounts = [] {
+    std::array<unsigned char, 256> counts{};
+    for (unsigned byte = 0; byte < 256; ++byte)
+      counts[byte] = static_cast<unsigned char>(std::popcount(byte));
+    return counts;
+  }();
+
+  const TPlainScanner Scanner;
+#if defined(__SSE2__)
+  const TPlainScanner::TSpecialBytes Special{Scanner};
+#endif
+  const std::string_view Input;
+  // Where the next output byte goes.
+  char* Out;
+  const std::size_t LineLength;
+  const char LineBreak[5];
+  // The end of the text without its trailing spaces: a line whose full length reaches it is the
+  // last.
+  std::size_t ContentEnd;
+  std::size_t LineStart = 0;
+  // The characters that made the breaks whose lines are being read again, the last first.
+  std::size_t Waiting[16];
+  std::size_t WaitingCount = 0;
+  bool Refused = false;
+
+  TPlainWrap(const TFTConverter& owner, std::string_view input, std::string& output)
+      : Scanner(owner),
+        Input(input),
+        Out(output.data()),
+        LineLength(static_cast<std::size_t>(owner.FLineLength)),
+        LineBreak{owner.FEscChar, '.', 'b', 'r', owner.FEscChar},
+        ContentEnd(input.size()) {
+    while (ContentEnd > 0 && input[ContentEnd - 1] == ' ') --ContentEnd;
+  }
+
+  static bool IsBreak(char ch) {
+    return ch == ' ' || ch == ',' || ch == '-' || ch == '.';
+  }
+  static std::size_t CountBits(unsigned mask) {
+    return static_cast<std::size_t>(kBitCounts[mask & 0xFFu] + kBitCounts[mask >> 8 & 0xFFu]);
+  }
+
+  // Whether a web address, as the decode finds one, has its "://" at `colon`.
+  bool WebAddressAt(std::size_t colon) const {
+    if (Input.substr(colon, 3) != "://") return false;
+    return (colon >= 4 && StartsWebAddress(Input, colon - 4)) ||
+           (colon >= 5 && StartsWebAddress(Input, colon - 5));
+  }
+
+  // Ends the line that is full at `full` (the first byte past its line length). Returns the
+  // characters from `full` on that fill the next line, or kNoMoreLines when the rest of the text
+  // is the last line.
+  [[gnu::always_inline]] std::size_t EndLine(std::size_t full) {
+    if (full >= ContentEnd) return kNoMoreLines;
+    const char* text = Input.data();
+    // The line breaks as the first character from `full` on that is no space comes, unless that
+    // one made a break before and waits to be added after it as it came (the rest of the line
+    // it broke being read again first). The one that comes is the next to wait.
+    std::size_t coming = full;
+    for (;;) {
+      while (coming < ContentEnd && text[coming] == ' ') ++coming;
+      while (WaitingCount > 0 && Waiting[WaitingCount - 1] < coming) --WaitingCount;
+      if (WaitingCount == 0 || Waiting[WaitingCount - 1] != coming) break;
+      --WaitingCount;
+      ++coming;
+    }
+    if (coming >= ContentEnd) return kNoMoreLines;
+    // A deeper nest of breaks read again than this is left to the general decode.
+    if (WaitingCount == std::size(Waiting)) {
+      Refused = true;
+      return kNoMoreLines;
+    }
+    Waiting[WaitingCount++] = coming;
+    std::size_t leadingSpaces = 0;
+    while (text[LineStart + leadingSpaces] == ' ') ++leadingSpaces;
+    const std::size_t lowest =
+        std::max(static_cast<std::size_t>(kLowestBreakColumn), leadingSpaces + 1);
+    std::size_t cut = full;
+    // The characters of the line after the cut.
+    std::size_t after = 0;
+    bool found = false;
+#if defined(__SSE2__)
+    // The last break before the full line is most often among its last sixteen bytes: whether
+    // it is a character of the search is told by the characters after it.
+    if (lowest <= LineLength && full - LineStart >= 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + full - 16));
+      const __m128i breaks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')),
+                                                       _mm_cmpeq_epi8(block, _mm_set1_epi8(','))),
+                                          _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('-')),
+                                                       _mm_cmpeq_epi8(block, _mm_set1_epi8('.'))));
+      if (const auto found16 = static_cast<unsigned>(_mm_movemask_epi8(breaks)); found16 != 0) {
+        const auto last = static_cast<unsigned>(31 - __builtin_clz(found16));
+        const auto continuations = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmplt_epi8(block, _mm_set1_epi8(static_cast<char>(0xC0)))));
+        const std::size_t charsAfter = 15 - last - CountBits(continuations >> (last + 1));
+        if (charsAfter <= LineLength - lowest) {
+          cut = full - 16 + last + 1;
+          after = charsAfter;
+          found = true;
+        }
+        return Ended(cut, after, found, leadingSpaces);
+      }
+    }
+#endif
+    if (lowest <= LineLength) {
+      std::size_t pos = full;
+      for (std::size_t back = 1; back <= LineLength - lowest + 1; ++back) {
+        do --pos;
+        while (Utf8IsContinuationByte(text[pos]));
+        if (IsBreak(text[pos])) {
+          cut = pos + 1;
+          after = back - 1;
+          found = true;
+          break;
+        }
+      }
+    }
+    return Ended(cut, after, found, leadingSpaces);
+  }
+
+  // The line ends at `cut`, `after` characters before the byte where it is full, after a break
+  // when `found`.
+  [[gnu::always_inline]] std::size_t Ended(std::size_t cut, std::size_t after, bool found,
+                                           std::size_t leadingSpaces) {
+    if (!found && LineLength <= leadingSpaces) return kNoMoreLines;
+    Put(cut);
+    std::memcpy(Out, LineBreak, sizeof LineBreak);
+    Out += sizeof LineBreak;
+    return LineLength - after;
+  }
+
+  // Writes the text from the line's start up to `end`, which starts the next line. Sixteen bytes
+  // at a time where they are there to read: the room holds sixteen bytes more than the output.
+  void Put(std::size_t end) {
+    const std::size_t length = end - LineStart;
+    const char* from = Input.data() + LineStart;
+#if defined(__SSE2__)
+    if (Input.size() - LineStart >= (length + 15) / 16 * 16) {
+      for (std::size_t k = 0; k < length; k += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + k),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
+    } else
+#endif
+    {
+      std::memcpy(Out, from, length);
+    }
+    Out += length;
+    LineStart = end;
+  }
+
+  // Ends the lines that fill up in the block at `pos`, whose characters start at the bits of
+  // `starts`, `needed` more filling the current line. Returns those needed after the block.
+  [[gnu::noinline]] std::size_t EndLines(std::size_t pos, unsigned starts, std::size_t needed) {
+    for (;;) {
+      const std::size_t count = CountBits(starts);
+      if (count <= needed) return needed - count;
+      unsigned rest = starts;
+      for (std::size_t k = needed; k > 0; --k) rest &= rest - 1;
+      const auto at = static_cast<unsigned>(__builtin_ctz(rest));
+      needed = EndLine(pos + at);
+      if (needed == kNoMoreLines) return needed;
+      // The next line's count starts at the full line's first byte.
+      starts &= ~0u << at;
+    }
+  }
+
+  // Checks and counts the block of sixteen bytes at `bytes`, which stand for the text's bytes
+  // from `pos` on: only those of `live` are the text's. `owed`: the continuation bytes at the
+  // block's start of a sequence that began before, then those at the next one's. False when the
+  // text is not taken.
+  [[gnu::always_inline]] bool Block(const char* bytes, std::size_t pos, unsigned live,
+                                    unsigned& owed, std::size_t& needed) {
+#if defined(__SSE2__)
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    const __m128i colons = _mm_cmpeq_epi8(block, _mm_set1_epi8(':'));
+    if (const unsigned stops =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(Special.Vector(block), colons))) &
+            live;
+        stops != 0) {
+      if ((Special.Of(block) & live) != 0) return false;
+      for (unsigned colon = stops; colon != 0; colon &= colon - 1)
+        if (WebAddressAt(pos + static_cast<unsigned>(__builtin_ctz(colon)))) return false;
+    }
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(block)) & live;
+    unsigned continuations = 0;
+    if ((high | owed) != 0) {
+      // Continuation bytes (0x80 to 0xBF) are the signed bytes below 0xC0; they must be exactly
+      // those the leads ask for (a lead from 0xE0 on asks for two, from 0xF0 on for three; the
+      // last may end in the next block). The leads whose sequences have a narrower range, or
+      // none, are checked whole.
+      auto bytesAbove = [&](int byte) {
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpgt_epi8(block, _mm_set1_epi8(static_cast<char>(byte)))));
+      };
+      continuations = static_cast<unsigned>(_mm_movemask_epi8(
+                          _mm_cmplt_epi8(block, _mm_set1_epi8(static_cast<char>(0xC0))))) &
+                      live;
+      const unsigned leads = high & ~continuations;
+      const unsigned three = bytesAbove(0xDF) & leads;
+      const unsigned four = bytesAbove(0xEF) & leads;
+      const unsigned expected = owed | leads << 1 | three << 2 | four << 3;
+      if ((expected & 0xFFFFu) != continuations) return false;
+      owed = expected >> 16;
+      const __m128i narrow =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(0xE0))),
+                                    _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(0xED)))),
+                       _mm_cmpeq_epi8(_mm_and_si128(block, _mm_set1_epi8(static_cast<char>(0xFE))),
+                                      _mm_set1_epi8(static_cast<char>(0xC0))));
+      for (unsigned rare = (four | static_cast<unsigned>(_mm_movemask_epi8(narrow))) & live;
+           rare != 0; rare &= rare - 1)
+        if (MultiByteSequenceAt(Input, pos + static_cast<unsigned>(__builtin_ctz(rare))) == 0)
+          return false;
+    }
+#else
+    unsigned continuations = 0;
+    for (unsigned k = 0; k < 16 && (live >> k & 1u) != 0; ++k) {
+      const char ch = bytes[k];
+      if (!Scanner.IsPlain(ch) || (ch == ':' && WebAddressAt(pos + k))) return false;
+      if (Utf8IsContinuationByte(ch)) {
+        continuations |= 1u << k;
+      } else if (static_cast<unsigned char>(ch) >= 0x80) {
+        const std::size_t length = MultiByteSequenceAt(Input, pos + k);
+        if (length == 0) return false;
+        owed |= ((1u << (length - 1)) - 1) << (k + 1);
+      }
+    }
+    if ((owed & 0xFFFFu) != continuations) return false;
+    owed >>= 16;
+#endif
+    const unsigned starts = ~continuations & live;
+    const std::size_t count = CountBits(starts);
+    if (count <= needed)
+      needed -= count;
+    else
+      needed = EndLines(pos, starts, needed);
+    return true;
+  }
+
+#if defined(HALYARD_FT_WIDE_BLOCKS)
+  // The bytes the wide road stops at, as two tables of sixteen bytes (the separators, control
+  // characters and the colon): a byte is one of them when the entry of its high four bits and
+  // that of its low four bits share a bit. Each high half of them has a bit of its own: they are
+  // ASCII, so there are at most eight.
+  alignas(16) unsigned char HighHalves[16] = {};
+  alignas(16) unsigned char LowHalves[16] = {};
+
+  void MakeStopTables(const TFTConverter& owner) {
+    auto add = [&](unsigned char byte) {
+      const unsigned bit = 1u << (byte >> 4);
+      HighHalves[byte >> 4] = static_cast<unsigned char>(bit);
+      LowHalves[byte & 0xF] = static_cast<unsigned char>(LowHalves[byte & 0xF] | bit);
+    };
+    for (int byte = 0; byte < 0x20; ++byte) add(static_cast<unsigned char>(byte));
+    for (char ch : {owner.FEscChar, owner.FComponentChar, owner.FSubComponentChar, owner.FFieldChar,
+                    owner.FRepeatChar, ':'})
+      add(static_cast<unsigned char>(ch));
+  }
+
+  // The `needed`-th character start of `starts` (from 0, fewer than its set bits).
+  HALYARD_FT_WIDE static unsigned NthStart(unsigned starts, std::size_t needed) {
+    // Halving the bits where it lies, without a branch to guess.
+    unsigned at = 0;
+    for (unsigned width : {16u, 8u, 4u, 2u, 1u}) {
+      const auto below = static_cast<std::size_t>(__builtin_popcount(starts & ((1u << width) - 1)));
+      const bool above = needed >= below;
+      needed -= above ? below : 0;
+      starts >>= above ? width : 0;
+      at += above ? width : 0;
+    }
+    return at;
+  }
+
+  // As EndLines for a block of 32 bytes.
+  HALYARD_FT_WIDE std::size_t EndWideLines(std::size_t pos, unsigned starts, std::size_t needed) {
+    for (;;) {
+      const auto count = static_cast<std::size_t>(__builtin_popcount(starts));
+      if (count <= needed) return needed - count;
+      const unsigned at = NthStart(starts, needed);
+      needed = EndLine(pos + at);
+      if (needed == kNoMoreLines) return needed;
+      starts &= ~0u << at;
+    }
+  }
+
+  // As Block for the whole blocks of 32 bytes from `pos` on; returns where they end, or
+  // kNotTaken.
+  HALYARD_FT_WIDE std::size_t WideBlocks(std::size_t pos, unsigned& owed, std::size_t& needed) {
+    const std::size_t size = Input.size();
+    const __m256i highTable =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(HighHalves)));
+    const __m256i lowTable =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(LowHalves)));
+    const __m256i halfMask = _mm256_set1_epi8(0x0F);
+    for (; pos + 32 <= size; pos += 32) {
+      const __m256i block =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Input.data() + pos));
+      const __m256i kinds = _mm256_and_si256(
+          _mm256_shuffle_epi8(highTable, _mm256_and_si256(_mm256_srli_epi16(block, 4), halfMask)),
+          _mm256_shuffle_epi8(lowTable, _mm256_and_si256(block, halfMask)));
+      if (!_mm256_testz_si256(kinds, kinds)) {
+        for (std::size_t k = pos; k < pos + 32; ++k) {
+          const char ch = Input[k];
+          if (!Scanner.IsPlain(ch) || (ch == ':' && WebAddressAt(k))) return kNotTaken;
+        }
+      }
+      const auto high = static_cast<unsigned>(_mm256_movemask_epi8(block));
+      unsigned continuations = 0;
+      if ((high | owed) != 0) {
+        // As in Block.
+        continuations = static_cast<unsigned>(_mm256_movemask_epi8(
+            _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0xC0)), block)));
+        const unsigned leads = high & ~continuations;
+        const unsigned three = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(
+                                   block, _mm256_set1_epi8(static_cast<char>(0xDF))))) &
+                               leads;
+        const unsigned four = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(
+                                  block, _mm256_set1_epi8(static_cast<char>(0xEF))))) &
+                              leads;
+        const std::uint64_t expected =
+            owed | std::uint64_t{leads} << 1 | std::uint64_t{three} << 2 | std::uint64_t{four} << 3;
+        if (static_cast<unsigned>(expected) != continuations) return kNotTaken;
+        owed = static_cast<unsigned>(expected >> 32);
+        const __m256i narrow = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi8(block, _mm256_set1_epi8(static_cast<char>(0xE0))),
+                            _mm256_cmpeq_epi8(block, _mm256_set1_epi8(static_cast<char>(0xED)))),
+            _mm256_cmpeq_epi8(_mm256_and_si256(block, _mm256_set1_epi8(static_cast<char>(0xFE))),
+                              _mm256_set1_epi8(static_cast<char>(0xC0))));
+        for (unsigned rare = four | static_cast<unsigned>(_mm256_movemask_epi8(narrow)); rare != 0;
+             rare &= rare - 1)
+          if (MultiByteSequenceAt(Input, pos + static_cast<unsigned>(__builtin_ctz(rare))) == 0)
+            return kNotTaken;
+      }
+      const unsigned starts = ~continuations;
+      const auto count = static_cast<std::size_t>(__builtin_popcount(starts));
+      if (count <= needed)
+        needed -= count;
+      else
+        needed = EndWideLines(pos, starts, needed);
+    }
+    return pos;
+  }
+#endif
+
+  bool Run(bool wide) {
+    const std::size_t size = Input.size();
+    std::size_t pos = 0;
+    unsigned owed = 0;
+    std::size_t needed = LineLength;
+#if defined(HALYARD_FT_WIDE_BLOCKS)
+    if (wide && size >= 32) {
+      pos = WideBlocks(0, owed, needed);
+      if (pos == kNotTaken) return false;
+    }
+#else
+    (void)wide;
+#endif
+    for (; pos + 16 <= size; pos += 16)
+      if (!Block(Input.data() + pos, pos, 0xFFFFu, owed, needed)) return false;
+    if (pos < size) {
+      char last[16];
+      std::memset(last, 'a', sizeof last);
+      std::memcpy(last, Input.data() + pos, size - pos);
+      if (!Block(last, pos, (1u << (size - pos)) - 1, owed, needed)) return false;
+    }
+    if (owed != 0 || Refused) return false;
+    Put(size);
+    return true;
+  }
+};
+
+bool SetFTWrapWideBlocks(bool allowed) {
+#if defined(HALYARD_FT_WIDE_BLOCKS)
+  return FTWideBlocks.exchange(allowed);
+#else
+  (void)allowed;
+  return false;
+#endif
+}
+
 bool TFTConverter::EncodeWrappedPlainText(std::string_view input, std::string& output) const {
   for (char separator : {FEscChar, FComponentChar, FSubComponentChar, FFieldChar, FRepeatChar})
     if (static_cast<unsigned char>(separator) >= 0x80) return false;
-  if (!TPlainScanner(*this).PlainAndWellFormed(input) || HoldsWebAddress(input)) return false;
   const auto lineLength = static_cast<std::size_t>(FLineLength);
   const auto lowestBreak = static_cast<std::size_t>(kLowestBreakColumn);
-  const char lineBreak[] = {FEscChar, '.', 'b', 'r', FEscChar};
-  const std::size_t size = input.size();
+  // Every line but the last holds at least the lowest break column or the line length. The
+  // writes of sixteen bytes go up to fifteen bytes past the output.
   output.clear();
-  // Every line but the last holds at least the lowest break column or the line length.
-  output.reserve(size + sizeof lineBreak * (size / std::min(lineLength, lowestBreak) + 1));
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t full = CharacterAfter(input, start, lineLength);
-    std::size_t next = full;
-    while (next < size && input[next] == ' ') ++next;
-    if (next >= size) break;
-    std::size_t leadingSpaces = 0;
-    while (input[start + leadingSpaces] == ' ') ++leadingSpaces;
-    const std::size_t lowest = std::max(lowestBreak, leadingSpaces + 1);
-    std::size_t cut = 0;
-    std::size_t pos = full;
-    for (std::size_t column = lineLength; column >= lowest; --column) {
-      do --pos;
-      while (Utf8IsContinuationByte(input[pos]));
-      const char ch = input[pos];
-      if (ch == ' ' || ch == ',' || ch == '-' || ch == '.') {
-        cut = pos + 1;
-        break;
-      }
-    }
-    if (cut == 0) {
-      if (lineLength <= leadingSpaces) break;
-      cut = full;
-    }
-    output.append(input.data() + start, cut - start);
-    output.append(lineBreak, sizeof lineBreak);
-    start = cut;
-  }
-  output.append(input.data() + start, size - start);
-  return true;
+  output.resize(input.size() + 5 * (input.size() / std::min(lineLength, lowestBreak) + 1) + 16);
+  TPlainWrap wrap(*this, input, output);
+#if defined(HALYARD_FT_WIDE_BLOCKS)
+  static const bool processorHasWideBlocks = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  }();
+  const bool wide = processorHasWideBlocks && FTWideBlocks;
+  if (wide) wrap.MakeStopTables(*this);
+#else
+  const bool wide = false;
+#endif
+  const bool taken = wrap.Run(wide);
+  output.resize(static_cast<std::size_t>(wrap.Out - output.data()));
+  return taken;
 }
 
 // ---------------------------------------------------------------------------------------------

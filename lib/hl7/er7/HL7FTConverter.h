@@ -60,6 +60,11 @@ constexpr std::size_t FTDecodeOutputBudget(std::size_t inputSize, int lineLength
 // running or the value is below 1.
 int FTWordWrapMaximumCharacters();
 
+// Whether TFTConverter::EncodeWrappedPlainText may read 32 bytes at a time where the processor
+// has the instructions (allowed unless set otherwise; tests take both roads). Returns the
+// setting before.
+bool SetFTWrapWideBlocks(bool allowed);
+
 // Decodes and encodes the escapes of one set of separators. Not thread-safe: a decode keeps its
 // state in the converter.
 class TFTConverter {
@@ -110,6 +115,7 @@ class TFTConverter {
   template <class TChar>
   struct TDecodeState;
   struct TPlainScanner;
+  struct TPlainWrap;
   void SimpleDecode(std::string_view input, const std::string& errorMessage,
                     std::string& result) const;
 

@@ -483,20 +483,31 @@ TEST(HL7FTConverterTest, OnePassWrapOfPlainTextIsTheWrappedDecodeEncoded) {
       repeated("q", 100) + "~" + repeated("q", 5),  // "~" is no separator of "#$%@!"
       repeated("Serum potassium \xE2\x89\xA4 5.0 mmol/L, reviewed \xC2\xA9 lab; ", 60),
       "ftp://example.org/ " + repeated("http:/ ", 30),
+      // The only break at the lowest column, and past the leading spaces.
+      repeated("a", 40) + " " + repeated("b", 60),
+      repeated(" ", 44) + repeated("a", 5) + "-" + repeated("b", 60),
+      // The rest of a broken line, read again, is full before the character that broke it
+      // comes, which follows without breaking the line again.
+      "aS" + repeated(" ", 79) + "-" + repeated(" ", 11) + "0" + repeated(" ", 93) + "b",
   };
-  // Plain text made of a few characters of every kind, at random.
+  // Plain text made of a few characters of every kind, at random, and words between runs of
+  // spaces longer than lines.
   const std::string pieces[] = {"a", "b", " ", ",", "-", ".", e, euro, clef, "  ", "h"};
+  const std::string spaced[] = {
+      "a", "-", e, "0", repeated(" ", 30), repeated(" ", 55), repeated(" ", 90)};
   std::mt19937 random(2024);
-  for (int text = 0; text < 60; ++text) {
+  for (int text = 0; text < 90; ++text) {
     std::string made;
-    const std::size_t length = random() % 700;
-    for (std::size_t i = 0; i < length; ++i) made += pieces[random() % std::size(pieces)];
+    const std::size_t length = random() % (text < 60 ? 700 : 40);
+    for (std::size_t i = 0; i < length; ++i)
+      made +=
+          text < 60 ? pieces[random() % std::size(pieces)] : spaced[random() % std::size(spaced)];
     taken.push_back(made);
   }
   // What the wrap leaves to the general road: escapes, separators, control characters,
   // ill-formed UTF-8 and web addresses.
   const std::string tail = repeated(" abcdefg", 30);
-  const std::vector<std::string> refused = {
+  std::vector<std::string> refused = {
       "a\\E\\b" + tail,
       "a|b" + tail,
       "a^b" + tail,
@@ -514,16 +525,39 @@ TEST(HL7FTConverterTest, OnePassWrapOfPlainTextIsTheWrappedDecodeEncoded) {
       "see http://x.org/" + tail,
       tail + "HTTPS://X.ORG",
   };
-  // The sequences at the edges of their ranges, at every place of a block of sixteen bytes and
-  // across the next.
+  // Breaks and characters of every width at the edges of the blocks the text is read in (16 and
+  // 32 bytes): lines of one block and less, a break as the last byte before a block, as the first
+  // of one, and a line full at a block's edge.
+  for (std::size_t length : {15, 16, 17, 31, 32, 33, 47, 48, 63, 64, 65, 96, 97}) {
+    for (const std::string& ch : {std::string("x"), e, euro, clef}) {
+      taken.push_back(repeated(ch, length));
+      for (std::size_t at : {15, 16, 31, 32, 33, 47, 63, 64})
+        for (const char* separator : {" ", ",", "-", "."}) {
+          std::string text = repeated("a", at) + separator + repeated(ch, length);
+          taken.push_back(text + " " + text);
+        }
+    }
+  }
+  // The sequences at the edges of their ranges, at every place of a block of sixteen or 32 bytes
+  // and across the next.
   const char* const wellFormed[] = {"\xC2\x80",         "\xDF\xBF",        "\xE0\xA0\x80",
                                     "\xED\x9F\xBF",     "\xEE\x80\x80",    "\xF0\x90\x80\x80",
                                     "\xF4\x8F\xBF\xBF", "\xF3\xBF\xBF\xBF"};
   const char* const illFormed[] = {
       "\xC0\x80",         "\xC1\xBF",         "\xE0\x9F\xBF", "\xED\xA0\x80", "\xF0\x8F\xBF\xBF",
       "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xE2\x82",     "\x80",         "\xE2\x28\xA1"};
+  // The bytes that stop the wrap, and web addresses across the edges of blocks.
+  // Separators stop only the wrap of their own delimitors.
+  const char* const stops[] = {"\x01", "\x1F", "\t", "http://x", "HTTPS://x"};
+  const char* const separators[] = {"|", "^", "~", "\\", "&"};
   std::vector<std::string> refusedAnywhere;
-  for (std::size_t offset = 0; offset < 20; ++offset) {
+  for (std::size_t offset = 0; offset < 40; ++offset) {
+    for (const char* stop : stops) {
+      refusedAnywhere.push_back(repeated("a ", 50).substr(0, offset) + stop + repeated(" b", 60));
+      refusedAnywhere.push_back(repeated("a ", 60).substr(0, 90 + offset) + stop);
+    }
+    for (const char* separator : separators)
+      refused.push_back(repeated("a ", 50).substr(0, offset) + separator + repeated(" b", 60));
     for (const char* sequence : wellFormed)
       taken.push_back(repeated("a ", 50).substr(0, offset) + sequence + repeated(" b", 60));
     for (const char* sequence : illFormed) {
@@ -532,30 +566,36 @@ TEST(HL7FTConverterTest, OnePassWrapOfPlainTextIsTheWrappedDecodeEncoded) {
       refusedAnywhere.push_back(repeated("a ", 60).substr(0, 100 + offset) + sequence);
     }
   }
-  for (const char* delimitors : {kDelims, "#$%@!"}) {
-    for (int lineLength : {1, 10, 41, 60, 85, 200}) {
-      TFTConverter converter(delimitors, true, lineLength);
-      std::string wrapped = "room kept";
-      for (const std::string& text : taken) {
-        SCOPED_TRACE(std::string(delimitors) + " " + std::to_string(lineLength) + " " + text);
-        // The separators of "#$%@!" are plain characters of "|^~\&" text and the other way
-        // round: only text holding none of them is taken.
-        if (text.find_first_of("#$%@!|^\\&") != std::string::npos) continue;
-        const bool tilde = text.find('~') != std::string::npos;
-        const bool result = converter.EncodeWrappedPlainText(text, wrapped);
-        EXPECT_EQ(result, !(tilde && delimitors == kDelims));
-        if (result) EXPECT_EQ(wrapped, converter.encodeFT(converter.decodeFTGeneral(text, true)));
-      }
-      for (const std::string& text : refused) {
-        SCOPED_TRACE(std::to_string(lineLength) + " " + text);
-        if (delimitors != kDelims && text.find_first_of("|^~&\\") != std::string::npos) continue;
-        EXPECT_FALSE(converter.EncodeWrappedPlainText(text, wrapped));
-      }
-      for (const std::string& text : refusedAnywhere) {
-        SCOPED_TRACE(std::to_string(lineLength) + " " + text);
-        EXPECT_FALSE(converter.EncodeWrappedPlainText(text, wrapped));
+  // Both roads: 32 bytes at a time (where the processor has the instructions) and sixteen.
+  for (bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "32 bytes at a time" : "16 bytes at a time");
+    const bool before = SetFTWrapWideBlocks(wide);
+    for (const char* delimitors : {kDelims, "#$%@!"}) {
+      for (int lineLength : {1, 10, 41, 47, 50, 60, 85, 200}) {
+        TFTConverter converter(delimitors, true, lineLength);
+        std::string wrapped = "room kept";
+        for (const std::string& text : taken) {
+          SCOPED_TRACE(std::string(delimitors) + " " + std::to_string(lineLength) + " " + text);
+          // The separators of "#$%@!" are plain characters of "|^~\&" text and the other way
+          // round: only text holding none of them is taken.
+          if (text.find_first_of("#$%@!|^\\&") != std::string::npos) continue;
+          const bool tilde = text.find('~') != std::string::npos;
+          const bool result = converter.EncodeWrappedPlainText(text, wrapped);
+          EXPECT_EQ(result, !(tilde && delimitors == kDelims));
+          if (result) EXPECT_EQ(wrapped, converter.encodeFT(converter.decodeFTGeneral(text, true)));
+        }
+        for (const std::string& text : refused) {
+          SCOPED_TRACE(std::to_string(lineLength) + " " + text);
+          if (delimitors != kDelims && text.find_first_of("|^~&\\") != std::string::npos) continue;
+          EXPECT_FALSE(converter.EncodeWrappedPlainText(text, wrapped));
+        }
+        for (const std::string& text : refusedAnywhere) {
+          SCOPED_TRACE(std::to_string(lineLength) + " " + text);
+          EXPECT_FALSE(converter.EncodeWrappedPlainText(text, wrapped));
+        }
       }
     }
+    SetFTWrapWideBlocks(before);
   }
   // The breaks as the wrap makes them, written as escapes of the converter's own.
   std::string out;
