@@ -255,6 +255,9 @@ struct TFTConverter::TPlainScanner {
     for (char ch : separators) Plain[static_cast<unsigned char>(ch)] = false;
     for (int k = 0; k < 5; ++k)
       SeparatorWords[k] = kOnes * static_cast<unsigned char>(separators[k]);
+#if defined(__SSE2__)
+    for (int k = 0; k < 5; ++k) Special.Separators[k] = BroadcastByte(separators[k]);
+#endif
   }
   bool IsPlain(char ch) const { return Plain[static_cast<unsigned char>(ch)]; }
   // Whether any of the eight bytes is not plain: a byte below 0x20, or a byte equal to a
@@ -273,10 +276,6 @@ struct TFTConverter::TPlainScanner {
   struct TSpecialBytes {
     __m128i Control = _mm_set1_epi8(0x1F);
     __m128i Separators[5];
-    explicit TSpecialBytes(const TPlainScanner& scanner) {
-      for (int k = 0; k < 5; ++k)
-        Separators[k] = BroadcastByte(static_cast<char>(scanner.SeparatorWords[k] & 0xFF));
-    }
     __m128i Vector(__m128i block) const {
       __m128i special = _mm_cmpeq_epi8(_mm_max_epu8(block, Control), Control);
       for (const __m128i& separator : Separators)
@@ -287,6 +286,8 @@ struct TFTConverter::TPlainScanner {
       return static_cast<unsigned>(_mm_movemask_epi8(Vector(block)));
     }
   };
+  // Made once with the scanner, for every run it finds.
+  TSpecialBytes Special;
 #endif
   // The end of the run of plain bytes that starts at `from`.
   std::size_t PlainRunEnd(std::string_view input, std::size_t from) const {
@@ -295,10 +296,9 @@ struct TFTConverter::TPlainScanner {
 #if defined(__SSE2__)
     // Sixteen bytes at a time where the processor has the instructions: the first byte of a
     // block that is not plain ends the run.
-    const TSpecialBytes special(*this);
     for (; i + 16 <= size; i += 16) {
       const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input.data() + i));
-      if (const unsigned found = special.Of(block); found != 0)
+      if (const unsigned found = Special.Of(block); found != 0)
         return i + static_cast<std::size_t>(__builtin_ctz(found));
     }
 #endif
@@ -318,21 +318,6 @@ bool TFTConverter::NeedsEncoding(std::string_view input) const {
 std::string TFTConverter::encodeFT(std::string_view input) const {
   const TPlainScanner scanner(*this);
   const std::size_t size = input.size();
-#if defined(__SSE2__)
-  const TPlainScanner::TSpecialBytes special(scanner);
-#endif
-  // The end of the plain run from `from`: whole blocks against the block test made once for the
-  // text, the rest as PlainRunEnd reads it.
-  auto runEnd = [&](std::size_t from) {
-#if defined(__SSE2__)
-    for (; from + 16 <= size; from += 16) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input.data() + from));
-      if (const unsigned found = special.Of(block); found != 0)
-        return from + static_cast<std::size_t>(__builtin_ctz(found));
-    }
-#endif
-    return scanner.PlainRunEnd(input, from);
-  };
   std::string result;
   result.reserve(input.size() + input.size() / 4);
   // Columns of the current line, for tab stops: one for each character (not each byte). The
@@ -350,7 +335,7 @@ std::string TFTConverter::encodeFT(std::string_view input) const {
   std::size_t i = 0;
   while (i < size) {
     const std::size_t runStart = i;
-    i = runEnd(i);
+    i = scanner.PlainRunEnd(input, i);
     if (i > runStart) result.append(input.data() + runStart, i - runStart);
     if (i == size) break;
     const char ch = input[i];
@@ -422,9 +407,6 @@ struct TFTConverter::TPlainWrap {
   }();
 
   const TPlainScanner Scanner;
-#if defined(__SSE2__)
-  const TPlainScanner::TSpecialBytes Special{Scanner};
-#endif
   const std::string_view Input;
   // Where the next output byte goes.
   char* Out;
@@ -588,12 +570,12 @@ struct TFTConverter::TPlainWrap {
                                     unsigned& owed, std::size_t& needed) {
 #if defined(__SSE2__)
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    const __m128i special = Scanner.Special.Vector(block);
     const __m128i colons = _mm_cmpeq_epi8(block, _mm_set1_epi8(':'));
     if (const unsigned stops =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(Special.Vector(block), colons))) &
-            live;
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(special, colons))) & live;
         stops != 0) {
-      if ((Special.Of(block) & live) != 0) return false;
+      if ((static_cast<unsigned>(_mm_movemask_epi8(special)) & live) != 0) return false;
       for (unsigned colon = stops; colon != 0; colon &= colon - 1)
         if (WebAddressAt(pos + static_cast<unsigned>(__builtin_ctz(colon)))) return false;
     }
