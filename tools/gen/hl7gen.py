@@ -376,6 +376,7 @@ class Owner:
         # inherited HL7Assign and its header states the rule.
         self.assign = None
         self.assign_rule = None
+        self.hand_line_first = False
         # None: the copy routine is generated whole; else one of ROUTINE_KINDS.
         self.routine_kind = None
         # A routine of the segment's own unit ("Routine:own"), written by hand, taking only the
@@ -389,11 +390,19 @@ class Owner:
             kinds = [option for option in options if option in ROUTINE_KINDS]
             if (style not in ASSIGN_STYLES or len(kinds) > 1
                     or len(options) != len(set(options))
-                    or any(o != "nil-raises" and o not in ROUTINE_KINDS for o in options)):
+                    or any(o not in ("nil-raises", "line-first") and o not in ROUTINE_KINDS
+                           for o in options)):
                 row.fail(f"copyform of a segment is one of {', '.join(ASSIGN_STYLES)}, optionally "
-                         f"followed by ',nil-raises' and one of ',{', ,'.join(ROUTINE_KINDS)}'")
+                         f"followed by ',nil-raises' and one of ',{', ,'.join(ROUTINE_KINDS)}' "
+                         "(with ',line-first')")
             if kinds and not row["copy"]:
                 row.fail(f"'{kinds[0]}' describes the copy routine named in 'copy'")
+            # A routine written by hand that starts with the shared first step
+            # (HL7SegmentCopyDone), as a generated one always does.
+            self.hand_line_first = "line-first" in options
+            if self.hand_line_first and not kinds:
+                row.fail("'line-first' describes a copy routine written by hand; a generated "
+                         "one starts with the line copy anyway")
             self.routine_kind = kinds[0] if kinds else None
             if kinds and self.own_routine:
                 row.fail(f"a routine of the segment's own unit is written by hand; '{kinds[0]}' "
@@ -796,6 +805,9 @@ def gen_class_header(ctx, owner):
         h.append("  // Copies a segment of the same kind into this one with its copy routine.\n"
                  "  void HL7Assign(const TRef<IInterface>& source, bool customWrite,\n"
                  "                 THL7Version hl7Version) override;\n")
+    if copies_line_first(owner):
+        h.append("  // The copy routine is generated whole and starts with the line copy.\n"
+                 "  bool CopiesLineFirst() const override;\n")
     h.append("  // Every text property as \"Owner.Property=value\" lines; secret ones read "
              f"{MASK}.\n  std::string DebugText();\n")
     if owner.start and not owner.inherits_start:
@@ -951,8 +963,27 @@ def gen_class_body(ctx, owner):
                    + "".join(f"  (void){name};\n" for name in ("customWrite", "hl7Version")
                              if name not in call)
                    + f"  {call}\n}}\n\n")
+    if copies_line_first(owner):
+        cls = owner.cls
+        out.append(f"bool {gen}::CopiesLineFirst() const {{\n"
+                   f"  // {cls} itself while its HL7Assign is this one: a class derived from it, or\n"
+                   "  // one with a copy of its own, may copy otherwise.\n"
+                   f"  if constexpr (std::is_same_v<decltype(&{cls}::HL7Assign), "
+                   f"decltype(&{gen}::HL7Assign)>)\n"
+                   f"    return typeid(*this) == typeid({cls});\n"
+                   "  else\n    return false;\n}\n\n")
     out.append(gen_debug_text(owner, gen))
     return "".join(out)
+
+
+def copies_line_first(owner):
+    """Whether the segment's HL7Assign, from an object of its own class and without customWrite,
+    runs a copy routine whose first step (HL7SegmentCopyDone) takes the source's line: every
+    routine generated whole, and one written by hand that its row marks 'line-first'; never a
+    call that fixes customWrite to true."""
+    return bool(owner.kind == "segment" and owner.assign and not owner.own_routine
+                and (owner.routine_kind is None or owner.hand_line_first)
+                and ", true, " not in owner.assign_call)
 
 
 def gen_list(owner, prop, gen):
@@ -995,7 +1026,8 @@ def gen_debug_text(owner, gen):
 
 def gen_table_cpp(ctx, path, owners):
     table = os.path.basename(path)
-    cpp = [BANNER.format(table=table), "\n#include <string>\n\n", '#include "core/Exception.h"\n',
+    cpp = [BANNER.format(table=table), "\n#include <string>\n#include <type_traits>\n#include <typeinfo>\n\n",
+           '#include "core/Exception.h"\n',
            '#include "hl7/model/HL7SegmentCopy.h"\n', '#include "hl7/types/HL7TypesAssign.h"\n']
     includes = set()
     for owner in owners:

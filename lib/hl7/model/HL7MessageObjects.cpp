@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <typeinfo>
 
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
@@ -331,6 +332,10 @@ bool THL7MessageSegment::CopyLineFrom(THL7MessageSegment& source) {
   auto* in = InterfaceCast<THL7_Message>(source.FHL7Message.get());
   auto* out = InterfaceCast<THL7_Message>(FHL7Message.get());
   return in && out && out->CopySegmentLine(FSegmentIndex, *in, source.FSegmentIndex);
+}
+
+bool THL7MessageSegment::CopiesLineFirst() const {
+  return typeid(*this) == typeid(THL7MessageSegment);
 }
 
 void THL7MessageSegment::HL7Assign(const TRef<IInterface>& source, bool, THL7Version) {

@@ -179,6 +179,12 @@ class THL7MessageSegment : public THL7MessageBase, public virtual IHL7Segment {
   // other source leaves it unchanged.
   void HL7Assign(const TRef<IInterface>& source, bool customWrite,
                  THL7Version hl7Version) override;
+  // Whether HL7Assign from a segment object of this same class over another message, without
+  // customWrite, takes the source's line by CopyLineFrom before anything else, so that a copier
+  // may take the line itself without making the source's object: true of the plain segment and
+  // of each class whose copy routine is generated whole (the generator says so per class); a
+  // class derived from one of those says false unless it says otherwise itself.
+  virtual bool CopiesLineFirst() const;
 
  protected:
   IHL7Message* Message() override { return FHL7Message.get(); }

@@ -1,6 +1,5 @@
 #include "hl7/model/HL7MsgTran.h"
 
-#include <typeinfo>
 #include <utility>
 
 #include "core/Exception.h"
@@ -15,13 +14,6 @@
 #include "hl7/IBTSGen.h"
 #include "hl7/IFHSGen.h"
 #include "hl7/IFTSGen.h"
-#include "hl7/THL7PIDGen.h"
-#include "hl7/THL7PV1Gen.h"
-#include "hl7/segments/HL7MSHMessageObjects.h"
-#include "hl7/segments/HL7NoteMessageObjects.h"
-#include "hl7/segments/HL7OBRMessageObjects.h"
-#include "hl7/segments/HL7OBXMessageObjects.h"
-#include "hl7/segments/HL7ORCMessageObjects.h"
 
 namespace halyard {
 
@@ -111,13 +103,7 @@ std::uint64_t PackedSegmentName(const std::string& name, bool upperCase) {
 }  // namespace
 
 bool TSegmentCache::CopiesLineFirst(const THL7MessageSegment& object) {
-  if (FCopiesLineFirst < 0) {
-    const std::type_info& type = typeid(object);
-    FCopiesLineFirst = type == typeid(THL7MessageSegment) || type == typeid(THL7MSH) ||
-                       type == typeid(THL7PID) || type == typeid(THL7PV1) ||
-                       type == typeid(THL7ORC) || type == typeid(THL7OBR) ||
-                       type == typeid(THL7OBX) || type == typeid(THL7NTE);
-  }
+  if (FCopiesLineFirst < 0) FCopiesLineFirst = object.CopiesLineFirst() ? 1 : 0;
   return FCopiesLineFirst != 0;
 }
 

@@ -90,8 +90,8 @@ class TSegmentCache {
   THL7SegmentFactory Factory() const { return FClassType; }
   // Whether the copy routine of `object`, an object of this pool, from a segment object of the
   // same class over another message (no custom write) takes the source's line wherever
-  // THL7_Message::CopySegmentLine can take it, before anything else: known of the plain segment
-  // and of the classes of a result's segments, whose routines start so. Found once per pool.
+  // THL7_Message::CopySegmentLine can take it, before anything else
+  // (THL7MessageSegment::CopiesLineFirst). Found once per pool.
   bool CopiesLineFirst(const THL7MessageSegment& object);
 
  private:

@@ -12,6 +12,7 @@
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "hl7/er7/HL7Decoder.h"
+#include "hl7/model/HL7MessageObjects.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/IBHSGen.h"
 #include "hl7/IBTSGen.h"
@@ -661,6 +662,8 @@ TEST_F(HL7MsgTranTest, CopySegmentFromWritesWhatWriteSegmentOfTheObjectWrites) {
       {"other separators", "MSH|#~\\&|LAB|FAC|||20240101||ORU#R01|1|P|2.3.1\rOBX|1|ST|A#B||x^y\r",
        none},
       {"a name not upper-cased", head + "Zxy|1\rOBX|1|ST|A||x\r", none},
+      {"classes whose copy never takes the line",
+       head + "ZUA|1|a^b|c\rZME|1|x&y\rDSC|p1|F\rOBX|1|ST|A||x\r", none},
       {"the second message of a batch",
        "FHS|^~\\&|F\rBHS|^~\\&|B\r" + head + "OBX|1|ST|A||x\r" + head +
            "OBX|1|ST|B||y\rOBX|2|ST|C||z~w\rBTS|2\rFTS|1\r",
@@ -734,6 +737,28 @@ TEST_F(HL7MsgTranTest, CopySegmentFromWritesWhatWriteSegmentOfTheObjectWrites) {
     run(c, false, byObject);
     run(c, true, byCopy);
     EXPECT_EQ(byCopy.Outcome, byObject.Outcome);
+  }
+}
+
+// A class says its copy takes the source's line first only where its copy routine does: the
+// plain segment, generated routines, hand-written ones that start with the shared first step;
+// not the routines that copy field by field whatever the source.
+TEST_F(HL7MsgTranTest, SegmentClassesSayWhetherTheirCopyTakesTheLineFirst) {
+  Component.Message->SetHL7MessageString("MSH|^~\\&|LAB||||||ORU^R01|1||2.3.1\r");
+  const struct {
+    const char* ClassName;
+    bool LineFirst;
+  } cases[] = {
+      {"", true},          {"THL7MSH", true},  {"THL7PID", true},  {"THL7PV1", true},
+      {"THL7ORC", true},   {"THL7OBR", true},  {"THL7OBX", true},  {"THL7NTE", true},
+      {"THL7MSA", true},   {"THL7ZDL", true},  {"THL7ZUA", false}, {"THL7ZME", false},
+      {"THL7DSC", false},  {"THL7ZDS", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ClassName);
+    TRef<THL7MessageSegment> segment = CreateHL7Segment(c.ClassName, Component.Message);
+    if (*c.ClassName) ASSERT_NE(FindHL7SegmentClass(c.ClassName), nullptr);
+    EXPECT_EQ(segment->CopiesLineFirst(), c.LineFirst);
   }
 }
 

@@ -412,6 +412,36 @@ class Generate(unittest.TestCase):
                 self.assertIn("  to.SetV(from.GetV());\n}", code)
                 self.assertIn('#include "hl7/Views.h"', code)
 
+    def test_a_class_says_it_copies_the_line_first_only_for_a_routine_that_does(self):
+        field = row(owner="ZQ1", interface="IZQ1", property="A", pattern="text", field="1")
+        # (copy, copyform, says so): generated routines start with the line copy; hand-written
+        # ones only when their row says so; a call fixing customWrite to true never takes it.
+        cases = [("AssignZQ1", "no-interface", True),
+                 ("AssignZQ1:false:hl7v2_3_1", "no-interface", True),
+                 ("AssignZQ1:true:", "no-interface", False),
+                 ("AssignZQ1", "no-interface,custom", False),
+                 ("AssignZQ1", "no-interface,custom,line-first", True),
+                 ("AssignZQ1", "should-support,custom-path,line-first", True),
+                 ("AssignZQ1:own", "no-interface", False)]
+        for copy, copyform, says in cases:
+            with self.subTest(copy=copy, copyform=copyform):
+                path = self.table(HEADER + row(owner="ZQ1", interface="IZQ1", pattern="segment",
+                                               copy=copy, copyform=copyform) + field, "zq1.tsv")
+                out = self.generate([path])
+                header, code = self.read(out, "THL7ZQ1Gen.h"), self.read(out, "Zq1Gen.cpp")
+                self.assertEqual("bool CopiesLineFirst() const override;" in header, says)
+                self.assertEqual("bool THL7ZQ1Gen::CopiesLineFirst() const {\n" in code, says)
+                if says:
+                    self.assertIn("decltype(&THL7ZQ1::HL7Assign), decltype(&THL7ZQ1Gen::HL7Assign)",
+                                  code)
+                    self.assertIn("return typeid(*this) == typeid(THL7ZQ1);", code)
+        path = self.table(HEADER + row(owner="ZQ1", interface="IZQ1", pattern="segment",
+                                       copy="AssignZQ1", copyform="no-interface,line-first")
+                          + field, "zq1.tsv")
+        with self.assertRaises(TableError) as caught:
+            self.generate([path])
+        self.assertIn("'line-first' describes a copy routine written by hand", str(caught.exception))
+
     def test_copy_form_mistakes_name_table_and_line(self):
         cases = [
             ({"pattern": "text", "copyform": "first"}, "copy form 'first' needs a repeating field"),
