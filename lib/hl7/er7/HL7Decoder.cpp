@@ -1495,8 +1495,16 @@ void THL7_Message::DeleteRepeat(std::int32_t segmentIdx, std::int32_t fieldNo,
                    "THL7_Message.DeleteRepeat: no such repeat");
     auto& repeats = field.Child->Items();
     repeats.erase(repeats.begin() + (repeatNo - 1));
-    if (field.Child->ItemIndex() >= field.Child->Count())
+    if (repeats.size() <= 1) {
+      // One repeat left, or none: the field holds it as the parse of its text would, so that it
+      // counts and reads as a field that never had repeats.
+      THL7List::TEntry left;
+      if (!repeats.empty()) left = std::move(repeats.front());
+      field.Text = std::move(left.Text);
+      field.Child = std::move(left.Child);
+    } else if (field.Child->ItemIndex() >= field.Child->Count()) {
       field.Child->SetItemIndex(field.Child->Count() - 1);
+    }
   } else if (field.Child) {
     HALYARD_ASSERT(repeatNo == 0 || repeatNo == 1,
                    "THL7_Message.DeleteRepeat: a field without repeats has only repeat 1");

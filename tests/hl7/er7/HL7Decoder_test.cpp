@@ -548,6 +548,47 @@ TEST(HL7DecoderTest, RepeatsAndFieldsAreDeletedAndSwapped) {
   ExpectRaises<EListError>([&] { message->SwapField(1, 1, 9); }, "List index out of bounds (8)");
 }
 
+// A field left with one repeat, or none, counts and reads as the same text freshly parsed: a
+// field that never had repeats counts no components for a plain value.
+TEST(HL7DecoderTest, AFieldLeftWithOneRepeatReadsAsItsTextParsed) {
+  const struct {
+    const char* Field;
+    int Repeat;
+    const char* Left;
+  } cases[] = {
+      {"6^7~8", 1, "8"},      {"6~8", 1, "8"},       {"6~8", 2, "6"},
+      {"6&1~8", 1, "8"},      {"6~8^9", 1, "8^9"},   {"6~8&1^9", 1, "8&1^9"},
+      {"6~", 1, ""},          {"~8", 2, ""},         {"6~8~9", 2, "6~9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Field) + " without repeat " + std::to_string(c.Repeat));
+    auto edited = Parsed(std::string("MSH|^~\\&|A\rZXY|") + c.Field + "|z\r");
+    edited->DeleteRepeat(1, 1, c.Repeat);
+    const std::string line = edited->GetHL7SegmentString(1);
+    EXPECT_EQ(line, std::string("ZXY|") + c.Left + "|z");
+    auto fresh = Parsed("MSH|^~\\&|A\r" + line + "\r");
+    for (const int repeat : {0, 1, 2}) {
+      for (const int component : {1, 2}) {
+        SCOPED_TRACE(std::to_string(repeat) + "." + std::to_string(component));
+        std::string counts[2];
+        int side = 0;
+        for (THL7_Message* message : {edited.get(), fresh.get()}) {
+          message->RestorePosition({1, 1, repeat, component, 1});
+          counts[side++] = std::to_string(message->GetHL7RepeatCount()) + "/" +
+                           std::to_string(message->GetHL7ComponentCount()) + "/" +
+                           std::to_string(message->GetHL7SubComponentCount()) + " " +
+                           Read(*message, 1, 1, repeat, component, 1);
+        }
+        EXPECT_EQ(counts[0], counts[1]);
+      }
+    }
+    // Written after the delete, it takes the value where the parsed text does.
+    Write(*edited, "w", 1, 1, 1, 2);
+    Write(*fresh, "w", 1, 1, 1, 2);
+    EXPECT_EQ(edited->GetHL7SegmentString(1), fresh->GetHL7SegmentString(1));
+  }
+}
+
 TEST(HL7DecoderTest, SegmentsMoveAsBlocksBothWays) {
   auto names = [](THL7_Message& message) {
     std::string result;
