@@ -318,29 +318,47 @@ bool TFTConverter::NeedsEncoding(std::string_view input) const {
 std::string TFTConverter::encodeFT(std::string_view input) const {
   const TPlainScanner scanner(*this);
   const std::size_t size = input.size();
+  const std::size_t firstSpecial = scanner.PlainRunEnd(input, 0);
+  if (firstSpecial == size) return std::string(input);
+  // Every byte goes straight to its place in the result, which is grown only where a run or an
+  // escape would not fit; a block of sixteen bytes may be written whole before its first byte
+  // that is not plain is known, the room after the output taking the rest.
+  constexpr std::size_t kSlack = 16;
   std::string result;
-  result.reserve(input.size() + input.size() / 4);
+  result.resize(size + size / 4 + kSlack);
+  char* out = result.data();
+  char* limit = result.data() + result.size();
+  auto room = [&](std::size_t needed) {
+    if (static_cast<std::size_t>(limit - out) >= needed) return;
+    const std::size_t used = static_cast<std::size_t>(out - result.data());
+    result.resize(std::max(result.size() * 2, used + needed));
+    out = result.data() + used;
+    limit = result.data() + result.size();
+  };
+  std::memcpy(out, input.data(), firstSpecial);
+  out += firstSpecial;
   // Columns of the current line, for tab stops: one for each character (not each byte). The
   // plain characters from `columnsFrom` on are counted only when a tab needs the column.
   std::size_t linePosition = 0;
   std::size_t columnsFrom = 0;
-  auto escaped = [&](std::string_view code) {
-    // At most three letters between the escape characters, appended at once.
-    char text[5] = {FEscChar};
-    std::memcpy(text + 1, code.data(), code.size());
-    text[code.size() + 1] = FEscChar;
-    result.append(text, code.size() + 2);
-    linePosition += code.size() + 2;
+  const char esc = FEscChar;
+  // At most three letters between the escape characters.
+  auto escaped = [&](char a, char b = 0, char c = 0) {
+    room(kSlack);
+    const std::size_t letters = 1 + (b != 0) + (c != 0);
+    out[0] = esc;
+    out[1] = a;
+    out[2] = b;
+    out[3] = c;
+    out[letters + 1] = esc;
+    out += letters + 2;
+    linePosition += letters + 2;
   };
-  std::size_t i = 0;
-  while (i < size) {
-    const std::size_t runStart = i;
-    i = scanner.PlainRunEnd(input, i);
-    if (i > runStart) result.append(input.data() + runStart, i - runStart);
-    if (i == size) break;
+  std::size_t i = firstSpecial;
+  for (;;) {
     const char ch = input[i];
     if (ch == '\r' || (ch == '\n' && (i == 0 || input[i - 1] != '\r'))) {
-      escaped(".br");
+      escaped('.', 'b', 'r');
       linePosition = 0;
       // The line feed of a CR LF pair is passed over with its CR.
       if (ch == '\r' && i + 1 < size && input[i + 1] == '\n') ++i;
@@ -348,37 +366,63 @@ std::string TFTConverter::encodeFT(std::string_view input) const {
     } else if (ch == '\n') {
       // the line feed of a CR LF pair
     } else if (ch == kFTHighlightOn) {
-      escaped("H");
+      escaped('H');
     } else if (ch == kFTHighlightOff) {
-      escaped("N");
+      escaped('N');
     } else if (ch == FEscChar) {
-      escaped("E");
+      escaped('E');
     } else if (ch == FComponentChar) {
-      escaped("S");
+      escaped('S');
     } else if (ch == FSubComponentChar) {
-      escaped("T");
+      escaped('T');
     } else if (ch == FFieldChar) {
-      escaped("F");
+      escaped('F');
     } else if (ch == FRepeatChar) {
-      escaped("R");
+      escaped('R');
     } else if (ch == '\t') {
       for (std::size_t k = columnsFrom; k < i; ++k)
-        if (scanner.IsPlain(input[k]) && !Utf8IsContinuationByte(input[k]))
-          ++linePosition;
+        if (scanner.IsPlain(input[k]) && !Utf8IsContinuationByte(input[k])) ++linePosition;
       columnsFrom = i + 1;
       const std::size_t spaces = 8 - linePosition % 8;
-      result.append(spaces, ' ');
+      room(kSlack);
+      std::memset(out, ' ', spaces);
+      out += spaces;
       linePosition += spaces;
     } else {
       // Any other control character as its code, so that it reads back whatever else the value
       // holds (a decode drops raw control characters). Every other byte is plain or was escaped
       // above.
       static constexpr char kHex[] = "0123456789ABCDEF";
-      const char code[] = {'X', kHex[(ch >> 4) & 0xF], kHex[ch & 0xF]};
-      escaped(std::string_view(code, 3));
+      escaped('X', kHex[(ch >> 4) & 0xF], kHex[ch & 0xF]);
     }
-    ++i;
+    if (++i == size) break;
+    // The run of plain bytes up to the next one to escape.
+#if defined(__SSE2__)
+    for (; i + 16 <= size; i += 16, out += 16) {
+      room(kSlack);
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input.data() + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+      if (const unsigned found = scanner.Special.Of(block); found != 0) {
+        const auto plain = static_cast<std::size_t>(__builtin_ctz(found));
+        i += plain;
+        out += plain;
+        goto next;
+      }
+    }
+#endif
+    {
+      const std::size_t runEnd = scanner.PlainRunEnd(input, i);
+      room(runEnd - i);
+      std::memcpy(out, input.data() + i, runEnd - i);
+      out += runEnd - i;
+      i = runEnd;
+      if (i == size) break;
+    }
+#if defined(__SSE2__)
+  next:;
+#endif
   }
+  result.resize(static_cast<std::size_t>(out - result.data()));
   return result;
 }
 
