@@ -343,9 +343,7 @@ std::string TXMLObj::LookupNamespace(std::string_view prefix) const {
 // ---- TXMLAttribute ------------------------------------------------------------------------------
 
 TXMLAttribute::TXMLAttribute(std::string_view name, std::string_view valueDirect)
-    : FValueDirect(valueDirect) {
-  FName = name;
-}
+    : TXMLObj(name), FValueDirect(valueDirect) {}
 
 std::string TXMLAttribute::ValueAsString() const {
   return XMLUnescape(FValueDirect);
@@ -651,10 +649,10 @@ void TXMLNodeList::Encode(TXMLWriter& writer) const {
 // ---- TXMLNode: construction, values, lists ------------------------------------------------------
 
 TXMLNode::TXMLNode(std::string_view name, std::string_view value, bool hasCloseNode)
-    : FAttributes(std::make_unique<TXMLAttributeList>()),
+    : TXMLObj(name),
+      FAttributes(std::make_unique<TXMLAttributeList>()),
       FHasCloseNode(hasCloseNode),
       FNodes(std::make_unique<TXMLNodeList>()) {
-  FName = name;
   if (!value.empty()) FNodes->SetValueDirect(value);
 }
 
@@ -666,9 +664,8 @@ TXMLNode::TXMLNode(std::string name, std::unique_ptr<TXMLAttributeList> attribut
   SetNodes(nodes ? std::move(nodes) : std::make_unique<TXMLNodeList>());
 }
 
-TXMLNode::TXMLNode(TXMLNodeKind kind, std::string_view fixedName) : FKind(kind) {
-  FName = fixedName;
-}
+TXMLNode::TXMLNode(TXMLNodeKind kind, std::string_view fixedName)
+    : TXMLObj(fixedName), FKind(kind) {}
 
 TXMLNode::~TXMLNode() {
   FNodes.reset();

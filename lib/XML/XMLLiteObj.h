@@ -24,6 +24,7 @@ class TXMLNode;
 class TXMLObj : public TParseArenaObject {
  public:
   TXMLObj() = default;
+  explicit TXMLObj(std::string_view name) : FName(name) {}
   TXMLObj(const TXMLObj&) = delete;
   TXMLObj& operator=(const TXMLObj&) = delete;
   virtual ~TXMLObj();

@@ -250,6 +250,26 @@ void TAddXHTMLDisplay::AddDisplaySegment(THL7MsgTranslator*& translator, const T
   if (display) AppendHTMLDisplayOBX(Output().HL7Decoder(), *display);
 }
 
+std::string TZDLDrivenAddXHTMLDisplay::ModifyMessage(THL7MsgTranslator*& translator,
+                                                     bool singleMessageOnly) {
+  FSenderRecords.clear();
+  return TAddXHTMLDisplay::ModifyMessage(translator, singleMessageOnly);
+}
+
+TRef<IZDL> TZDLDrivenAddXHTMLDisplay::SenderZDL(const TRef<IHL7HD>& hd) {
+  std::string nameSpaceID = hd->GetNameSpaceID();
+  std::string universalID = hd->GetUniversalID();
+  std::string universalIDType = hd->GetUniversalIDType();
+  for (const TSenderRecord& record : FSenderRecords)
+    if (record.NameSpaceID == nameSpaceID && record.UniversalID == universalID &&
+        record.UniversalIDType == universalIDType)
+      return record.ZDL;
+  TRef<IZDL> zdl = SharedRemoteConnectionFactory()->SpecificZDL(hd, false, false);
+  FSenderRecords.push_back(
+      {std::move(nameSpaceID), std::move(universalID), std::move(universalIDType), zdl});
+  return zdl;
+}
+
 void TZDLDrivenAddXHTMLDisplay::DoProcessIndividualMessage(THL7MsgTranslator*& translator) {
   THL7MsgTranslator& source = *translator;
   TRef<IMSH> msh;
@@ -259,7 +279,7 @@ void TZDLDrivenAddXHTMLDisplay::DoProcessIndividualMessage(THL7MsgTranslator*& t
     TRef<IZDL> zdl;
     const auto lookUp = [&](const TRef<IHL7HD>& hd) {
       if (zdl || !IsValidHD(hd)) return;
-      zdl = SharedRemoteConnectionFactory()->SpecificZDL(hd, false, false);
+      zdl = SenderZDL(hd);
       if (zdl) sender = hd;
     };
     TRef<IOBR> obr;

@@ -5,18 +5,19 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // Before the PDF adder: its default builder argument needs the complete interface.
 #include "images/HL7ImageBuilderIntf.h"
 
 #include "convert/AddHTMLDisplaySegment.h"
 #include "convert/AddPDFDisplaySegment.h"
+#include "hl7/IZDLGen.h"
 #include "modifiers/DecoratorModifier.h"
 
 namespace halyard {
 
 class IHL7HD;
-class IZDL;
 class THL7Combo;
 
 inline constexpr const char* kNoIndividualDataSource =
@@ -113,7 +114,22 @@ class TZDLDrivenAddXHTMLDisplay : public TDecoratorOf<TZDLDrivenAddXHTMLDisplay,
   }
 
  protected:
+  // Each run asks the directory afresh.
+  std::string ModifyMessage(THL7MsgTranslator*& translator, bool singleMessageOnly) override;
   void DoProcessIndividualMessage(THL7MsgTranslator*& translator) override;
+
+ private:
+  // The directory's record of a sender (null when it has none), asked for once a run: the
+  // messages of a batch mostly share their sender.
+  TRef<IZDL> SenderZDL(const TRef<IHL7HD>& hd);
+
+  struct TSenderRecord {
+    std::string NameSpaceID;
+    std::string UniversalID;
+    std::string UniversalIDType;
+    TRef<IZDL> ZDL;
+  };
+  std::vector<TSenderRecord> FSenderRecords;
 };
 
 // Adds the PDF display segment (always Base64) to each message that needs one.

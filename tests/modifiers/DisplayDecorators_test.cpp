@@ -275,6 +275,42 @@ TEST_F(DisplayDecoratorsDirectoryTest, OnlyAStylingRecordAddsTheDisplay) {
   EXPECT_EQ(Run("TZDLDrivenAddXHTMLDisplay", kDisplayTestResult), kDisplayTestResult);
 }
 
+TEST_F(DisplayDecoratorsDirectoryTest, EachSenderIsAskedForOnceARun) {
+  const auto from = [](const std::string& sender, const std::string& id) {
+    std::string message = kDisplayTestResult;
+    message.replace(message.find("LabFac^1.2.3^ISO"), 16, sender);
+    message.replace(message.find("|M1|"), 4, "|" + id + "|");
+    return message;
+  };
+  const std::string ours = "LabFac^1.2.3^ISO";
+  const std::string other = "Other^2.9^ISO";
+  const std::string batch =
+      from(ours, "M1") + from(ours, "M2") + from(other, "M3") + from(ours, "M4");
+  const auto displays = [](const std::string& reply) {
+    int count = 0;
+    for (std::size_t at = 0;
+         (at = reply.find("|HTML^Display format in HTML^AUSPDI||", at)) != std::string::npos; ++at)
+      ++count;
+    return count;
+  };
+  const auto& requests = [this] { return FServers->Server->Requests(); };
+  AnswerZDL({{1, "Lab"}, {2, ours}, {46, "Courier New"}});
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    const std::size_t asked = requests().size();
+    const std::string reply = Run("TZDLDrivenAddXHTMLDisplay", batch);
+    EXPECT_EQ(displays(reply), 4) << reply;
+    ASSERT_EQ(requests().size(), asked + 2);
+    EXPECT_NE(requests()[asked].Body.find("|1.2.3^LabFac^ISO|"), std::string::npos);
+    EXPECT_NE(requests()[asked + 1].Body.find("|2.9^Other^ISO|"), std::string::npos);
+  }
+  // A sender without a record is not asked for again either.
+  AnswerZDL({});
+  const std::size_t asked = requests().size();
+  EXPECT_EQ(Run("TZDLDrivenAddXHTMLDisplay", batch), batch);
+  EXPECT_EQ(requests().size(), asked + 2);
+}
+
 TEST_F(DisplayDecoratorsDirectoryTest, ThePDFDisplayIsARealRendering) {
   testing::EnsureImagesQtApplication();
   RegisterHTMLView();

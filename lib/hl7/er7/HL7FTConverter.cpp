@@ -315,70 +315,142 @@ bool TFTConverter::NeedsEncoding(std::string_view input) const {
   return TPlainScanner(*this).PlainRunEnd(input, 0) != input.size();
 }
 
+namespace {
+
+// Makes room for `needed` more bytes after `out` in `result`, whose bytes up to `out` are the
+// output so far; the new place of `out`.
+char* GrowEncodeOutput(std::string& result, char* out, std::size_t needed) {
+  const std::size_t used = static_cast<std::size_t>(out - result.data());
+  result.resize(std::max(result.size() * 2, used + needed));
+  return result.data() + used;
+}
+
+}  // namespace
+
 std::string TFTConverter::encodeFT(std::string_view input) const {
   const TPlainScanner scanner(*this);
   const std::size_t size = input.size();
+  const std::size_t firstSpecial = scanner.PlainRunEnd(input, 0);
+  if (firstSpecial == size) return std::string(input);
+  // Every byte goes straight to its place in the result, which is grown only where a run or an
+  // escape would not fit; a block of sixteen bytes may be written whole before its first byte
+  // that is not plain is known, the room after the output taking the rest.
+  constexpr std::size_t kSlack = 16;
   std::string result;
-  result.reserve(input.size() + input.size() / 4);
+  result.resize(size + size / 4 + kSlack);
+  char* out = result.data();
+  char* limit = out + result.size();
+  const auto room = [&result](char*& at, char*& end, std::size_t needed) {
+    if (static_cast<std::size_t>(end - at) >= needed) return;
+    at = GrowEncodeOutput(result, at, needed);
+    end = result.data() + result.size();
+  };
+  std::memcpy(out, input.data(), firstSpecial);
+  out += firstSpecial;
+#if defined(__SSE2__)
+  const __m128i control = _mm_set1_epi8(0x1F);
+  const __m128i separator0 = scanner.Special.Separators[0];
+  const __m128i separator1 = scanner.Special.Separators[1];
+  const __m128i separator2 = scanner.Special.Separators[2];
+  const __m128i separator3 = scanner.Special.Separators[3];
+  const __m128i separator4 = scanner.Special.Separators[4];
+#endif
   // Columns of the current line, for tab stops: one for each character (not each byte). The
   // plain characters from `columnsFrom` on are counted only when a tab needs the column.
   std::size_t linePosition = 0;
   std::size_t columnsFrom = 0;
-  auto escaped = [&](std::string_view code) {
-    // At most three letters between the escape characters, appended at once.
-    char text[5] = {FEscChar};
-    std::memcpy(text + 1, code.data(), code.size());
-    text[code.size() + 1] = FEscChar;
-    result.append(text, code.size() + 2);
-    linePosition += code.size() + 2;
-  };
-  std::size_t i = 0;
-  while (i < size) {
-    const std::size_t runStart = i;
-    i = scanner.PlainRunEnd(input, i);
-    if (i > runStart) result.append(input.data() + runStart, i - runStart);
-    if (i == size) break;
+  std::size_t i = firstSpecial;
+  for (;;) {
     const char ch = input[i];
+    // The escape's letters (at most three), none for a tab or the line feed of a CR LF pair.
+    char code[3] = {};
+    std::size_t letters = 1;
     if (ch == '\r' || (ch == '\n' && (i == 0 || input[i - 1] != '\r'))) {
-      escaped(".br");
-      linePosition = 0;
+      code[0] = '.';
+      code[1] = 'b';
+      code[2] = 'r';
+      letters = 3;
+      // A new line starts after the escape.
+      linePosition = static_cast<std::size_t>(0) - 5;
       // The line feed of a CR LF pair is passed over with its CR.
       if (ch == '\r' && i + 1 < size && input[i + 1] == '\n') ++i;
       columnsFrom = i + 1;
     } else if (ch == '\n') {
-      // the line feed of a CR LF pair
+      letters = 0;
     } else if (ch == kFTHighlightOn) {
-      escaped("H");
+      code[0] = 'H';
     } else if (ch == kFTHighlightOff) {
-      escaped("N");
+      code[0] = 'N';
     } else if (ch == FEscChar) {
-      escaped("E");
+      code[0] = 'E';
     } else if (ch == FComponentChar) {
-      escaped("S");
+      code[0] = 'S';
     } else if (ch == FSubComponentChar) {
-      escaped("T");
+      code[0] = 'T';
     } else if (ch == FFieldChar) {
-      escaped("F");
+      code[0] = 'F';
     } else if (ch == FRepeatChar) {
-      escaped("R");
+      code[0] = 'R';
     } else if (ch == '\t') {
+      letters = 0;
       for (std::size_t k = columnsFrom; k < i; ++k)
-        if (scanner.IsPlain(input[k]) && !Utf8IsContinuationByte(input[k]))
-          ++linePosition;
+        if (scanner.IsPlain(input[k]) && !Utf8IsContinuationByte(input[k])) ++linePosition;
       columnsFrom = i + 1;
       const std::size_t spaces = 8 - linePosition % 8;
-      result.append(spaces, ' ');
+      room(out, limit, kSlack);
+      std::memset(out, ' ', spaces);
+      out += spaces;
       linePosition += spaces;
     } else {
       // Any other control character as its code, so that it reads back whatever else the value
       // holds (a decode drops raw control characters). Every other byte is plain or was escaped
       // above.
       static constexpr char kHex[] = "0123456789ABCDEF";
-      const char code[] = {'X', kHex[(ch >> 4) & 0xF], kHex[ch & 0xF]};
-      escaped(std::string_view(code, 3));
+      code[0] = 'X';
+      code[1] = kHex[(ch >> 4) & 0xF];
+      code[2] = kHex[ch & 0xF];
+      letters = 3;
     }
-    ++i;
+    if (letters != 0) {
+      room(out, limit, kSlack);
+      out[0] = FEscChar;
+      std::memcpy(out + 1, code, 3);
+      out[letters + 1] = FEscChar;
+      out += letters + 2;
+      linePosition += letters + 2;
+    }
+    if (++i == size) break;
+    // The run of plain bytes up to the next one to escape.
+#if defined(__SSE2__)
+    bool special = false;
+    for (; i + 16 <= size; i += 16, out += 16) {
+      room(out, limit, kSlack);
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input.data() + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+      __m128i found = _mm_cmpeq_epi8(_mm_max_epu8(block, control), control);
+      found = _mm_or_si128(found, _mm_cmpeq_epi8(block, separator0));
+      found = _mm_or_si128(found, _mm_cmpeq_epi8(block, separator1));
+      found = _mm_or_si128(found, _mm_cmpeq_epi8(block, separator2));
+      found = _mm_or_si128(found, _mm_cmpeq_epi8(block, separator3));
+      found = _mm_or_si128(found, _mm_cmpeq_epi8(block, separator4));
+      if (const auto bits = static_cast<unsigned>(_mm_movemask_epi8(found)); bits != 0) {
+        const auto plain = static_cast<std::size_t>(__builtin_ctz(bits));
+        i += plain;
+        out += plain;
+        special = true;
+        break;
+      }
+    }
+    if (special) continue;
+#endif
+    const std::size_t runEnd = scanner.PlainRunEnd(input, i);
+    room(out, limit, runEnd - i);
+    std::memcpy(out, input.data() + i, runEnd - i);
+    out += runEnd - i;
+    i = runEnd;
+    if (i == size) break;
   }
+  result.resize(static_cast<std::size_t>(out - result.data()));
   return result;
 }
 

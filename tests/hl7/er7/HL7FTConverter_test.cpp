@@ -113,6 +113,14 @@ TEST(HL7FTConverterTest, EncodeMatchesTheCharacterAtATimeEncoder) {
       "#*@!%\t#",
       "x" + longRun + "\t|" + longRun + "é\t",
       longRun,
+      // Output many times the input's length, made room for in several steps, and lines of
+      // style-sheet text between line breaks, each shorter than a block of the scan.
+      std::string(5000, '\t'),
+      [] {
+        std::string mixed;
+        for (int n = 0; n < 700; ++n) mixed += n % 3 ? "\x01|" : "  color: blue;\r\n}\n&nbsp;";
+        return mixed;
+      }(),
   };
   const std::string delimiterSets[] = {
       "|^~\\&",
