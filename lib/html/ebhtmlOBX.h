@@ -56,6 +56,8 @@ class TebOBXHtmlLine : public TebInterfacedObject, public virtual IHtmlOBXLine {
   const TRef<IOBX>& OBX() const { return FOBX; }
   const TRef<IOBXSequence>& OBXSequence() const { return FOBXSequence; }
   TOBXValueDisplay& OBXValueDisplay() { return FOBXValueDisplay; }
+  // The fields of the OBX, each read once for the row.
+  TOBXRowReads& Reads() { return FOBXValueDisplay.Reads(); }
 
   // OBX-14 as "d.m.yyyy hh:nn" (cut to the day for pathology), or "" when it equals the report
   // date; a bad date gives the formatter's "Invalid date".
@@ -97,6 +99,7 @@ class TebOBXHtmlLine : public TebInterfacedObject, public virtual IHtmlOBXLine {
 std::string FormEncode(const std::string& text);
 // "hint=CODE:" and the observation identifier's key, form-encoded: the href of a label link.
 std::string ObservationHintHref(const TRef<IOBX>& obx);
+std::string ObservationHintHref(const TRef<IHL7CE>& identifier);
 
 // A save link appended to `parent`: an "a" of class `linkClass` to `href` holding "Save &nbsp; As"
 // and the 24 by 24 icon `iconSource`.
