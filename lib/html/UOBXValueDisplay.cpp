@@ -228,7 +228,8 @@ std::string TOBXValueDisplay::GetDisplayText() {
 }
 
 std::string TOBXValueDisplay::DisplayTextOfType() {
-  const std::string type = FReads.ValueType();
+  const std::string typeText = FReads.ValueType();
+  const std::string_view type = typeText;
   if (type == "SN") return FormatSN();
   if (type == "ST") return FormatSimpleText();
   if (type == "DT") return FormatDT();
@@ -237,7 +238,7 @@ std::string TOBXValueDisplay::DisplayTextOfType() {
   if (type == "TM") return FormatTM();
   if (type.empty()) return "X";
   if (type == "FT") return FormatSimpleText();
-  if (IsCodedDataType(type)) return FormatCE();
+  if (IsCodedDataType(typeText)) return FormatCE();
   if (type == "XCN") return FormatXCN();
   if (type == "XPN") return FormatXPN();
   if (type == "XAD") return FormatXAD();

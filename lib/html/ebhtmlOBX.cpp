@@ -144,13 +144,47 @@ bool TebOBXHtmlLine::IsAbnormal() { return FOBXValueDisplay.GetIsAbnormal(); }
 
 bool TebOBXHtmlLine::IsModified() { return FOBXValueDisplay.GetAlteredValue(); }
 
+namespace {
+
+// The last observation date a walk of rows formatted: the rows of a report mostly share theirs.
+struct TObservationDateMemo {
+  std::string Observed;
+  bool Pathology = false;
+  std::string Text;
+  bool Made = false;
+};
+
+thread_local TObservationDateMemo* GObservationDateMemo = nullptr;
+
+}  // namespace
+
+TOBXRowsDateMemo::TOBXRowsDateMemo() : FOuter(GObservationDateMemo) {
+  GObservationDateMemo = new TObservationDateMemo;
+}
+
+TOBXRowsDateMemo::~TOBXRowsDateMemo() {
+  delete GObservationDateMemo;
+  GObservationDateMemo = static_cast<TObservationDateMemo*>(FOuter);
+}
+
 std::string TebOBXHtmlLine::DateObservationIfNotSameAsOBRReported(
     const TRef<IHTMLDisplayParams>& displayParams) {
   const std::string& date = Reads().DateOfObservation();
   if (displayParams->GetReportDate() == date) return {};
-  std::string observed = date;
-  if (displayParams->GetIsPathology()) observed = TruncateHL7TS(observed, 2);
-  return FormatHL7TSSafe(observed, kOBXLineObservationDateFormat);
+  const bool pathology = displayParams->GetIsPathology();
+  const auto format = [&] {
+    return FormatHL7TSSafe(pathology ? TruncateHL7TS(date, 2) : date,
+                           kOBXLineObservationDateFormat);
+  };
+  TObservationDateMemo* memo = GObservationDateMemo;
+  if (!memo) return format();
+  if (!memo->Made || memo->Pathology != pathology || memo->Observed != date) {
+    memo->Text = format();
+    memo->Observed = date;
+    memo->Pathology = pathology;
+    memo->Made = true;
+  }
+  return memo->Text;
 }
 
 void TebOBXHtmlLine::AddClass(const std::string& className, TXMLNode* element) {
@@ -280,7 +314,22 @@ std::string ReceivedHTMLCellMarkup(const std::string& html) {
 }
 
 std::string FormEncode(const std::string& text) {
-  return ReplaceAll(PercentEncode(text, &OBXHintMustEscape), " ", "+");
+  static constexpr char kHexDigits[] = "0123456789ABCDEF";
+  std::string encoded;
+  encoded.reserve(text.size());
+  for (const char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte == ' ') {
+      encoded += '+';
+    } else if (OBXHintMustEscape(byte)) {
+      encoded += '%';
+      encoded += kHexDigits[byte >> 4];
+      encoded += kHexDigits[byte & 15];
+    } else {
+      encoded += ch;
+    }
+  }
+  return encoded;
 }
 
 std::string ObservationHintHref(const TRef<IOBX>& obx) {

@@ -94,6 +94,20 @@ class TebOBXHtmlLine : public TebInterfacedObject, public virtual IHtmlOBXLine {
   TOBXValueDisplay FOBXValueDisplay;
 };
 
+// While it lives, the rows of this thread format their observation dates through it: a date
+// formatted for one row is not formatted again for the next (the date settings do not change
+// while rows are rendered).
+class TOBXRowsDateMemo {
+ public:
+  TOBXRowsDateMemo();
+  ~TOBXRowsDateMemo();
+  TOBXRowsDateMemo(const TOBXRowsDateMemo&) = delete;
+  TOBXRowsDateMemo& operator=(const TOBXRowsDateMemo&) = delete;
+
+ private:
+  void* FOuter;
+};
+
 // Form encoding: letters, digits and ! $ ' ( ) * - . @ _ kept, a blank as "+", every other byte
 // as "%XX".
 std::string FormEncode(const std::string& text);

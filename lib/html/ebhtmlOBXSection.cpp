@@ -202,6 +202,7 @@ void TAtomicRowsWalk::RenderComments(std::int32_t index) {
 }
 
 void TAtomicRowsWalk::Render(std::int32_t start, std::int32_t stop) {
+  const TOBXRowsDateMemo dates;
   FProperties->SetAppending(false);
   std::string previousName;
   FProperties->GetIndentCalculator()->ParseOBXList(FOBXList);
