@@ -69,18 +69,167 @@ TRef<I> OBXValueAs(const TRef<IInterface>& value) {
   return typed;
 }
 
+// The coded element KeptCE gives.
+class TKeptCE final : public TebInterfacedObject, public virtual IHL7CE {
+ public:
+  explicit TKeptCE(TRef<IHL7CE> ce) : FCE(std::move(ce)) {}
+
+  std::string GetIdentifier() override { return Read(0, &IHL7CE::GetIdentifier); }
+  std::string GetText() override { return Read(1, &IHL7CE::GetText); }
+  std::string GetNameOfCodingSystem() override { return Read(2, &IHL7CE::GetNameOfCodingSystem); }
+  std::string GetAlternateIdentifier() override {
+    return Read(3, &IHL7CE::GetAlternateIdentifier);
+  }
+  std::string GetAlternateText() override { return Read(4, &IHL7CE::GetAlternateText); }
+  std::string GetNameOfAlternateCodingSystem() override {
+    return Read(5, &IHL7CE::GetNameOfAlternateCodingSystem);
+  }
+  std::string GetCodingSystemVersionID() override {
+    return Read(6, &IHL7CE::GetCodingSystemVersionID);
+  }
+  std::string GetAlternateCodingSystemVersionID() override {
+    return Read(7, &IHL7CE::GetAlternateCodingSystemVersionID);
+  }
+  std::string GetOriginalText() override { return Read(8, &IHL7CE::GetOriginalText); }
+
+  void SetIdentifier(const std::string& value) override { Write(&IHL7CE::SetIdentifier, value); }
+  void SetText(const std::string& value) override { Write(&IHL7CE::SetText, value); }
+  void SetNameOfCodingSystem(const std::string& value) override {
+    Write(&IHL7CE::SetNameOfCodingSystem, value);
+  }
+  void SetAlternateIdentifier(const std::string& value) override {
+    Write(&IHL7CE::SetAlternateIdentifier, value);
+  }
+  void SetAlternateText(const std::string& value) override {
+    Write(&IHL7CE::SetAlternateText, value);
+  }
+  void SetNameOfAlternateCodingSystem(const std::string& value) override {
+    Write(&IHL7CE::SetNameOfAlternateCodingSystem, value);
+  }
+  void SetCodingSystemVersionID(const std::string& value) override {
+    Write(&IHL7CE::SetCodingSystemVersionID, value);
+  }
+  void SetAlternateCodingSystemVersionID(const std::string& value) override {
+    Write(&IHL7CE::SetAlternateCodingSystemVersionID, value);
+  }
+  void SetOriginalText(const std::string& value) override {
+    Write(&IHL7CE::SetOriginalText, value);
+  }
+
+ private:
+  std::string Read(std::size_t part, std::string (IHL7CE::*read)()) {
+    std::optional<std::string>& slot = FParts[part];
+    if (!slot) slot = ((*FCE).*read)();
+    return *slot;
+  }
+  void Write(void (IHL7CE::*write)(const std::string&), const std::string& value) {
+    for (std::optional<std::string>& part : FParts) part.reset();
+    ((*FCE).*write)(value);
+  }
+
+  TRef<IHL7CE> FCE;
+  std::array<std::optional<std::string>, 9> FParts;
+};
+
 }  // namespace
+
+// ---- TOBXRowReads -------------------------------------------------------------------------------
+
+void TOBXRowReads::Keep() {
+  *this = TOBXRowReads(std::move(FOBX), true);
+}
+
+// Not kept, the field's slot takes each new reading.
+template <class TRead>
+const std::string& TOBXRowReads::Read(std::optional<std::string>& slot, TRead read) {
+  if (!slot || !FKeep) slot = read();
+  return *slot;
+}
+
+const TRef<IHL7CE>& TOBXRowReads::ReadCE(std::optional<TRef<IHL7CE>>& slot, TRef<IHL7CE> ce) {
+  slot = FKeep && ce ? KeptCE(ce) : std::move(ce);
+  return *slot;
+}
+
+const std::string& TOBXRowReads::ValueType() {
+  return Read(FValueType, [&] { return FOBX->GetValue_Type(); });
+}
+
+const std::string& TOBXRowReads::ImmutableValueType() {
+  return Read(FImmutableValueType, [&] { return FOBX->GetImmutable_Value_Type(); });
+}
+
+const std::string& TOBXRowReads::SubID() {
+  return Read(FSubID, [&] { return FOBX->GetObservation_SubID(); });
+}
+
+const std::string& TOBXRowReads::ReferencesRange() {
+  return Read(FReferencesRange, [&] { return FOBX->GetReferences_Range(); });
+}
+
+const std::string& TOBXRowReads::ResultStatus() {
+  return Read(FResultStatus, [&] { return FOBX->GetObserv_Results_Status(); });
+}
+
+const std::string& TOBXRowReads::DateOfObservation() {
+  return Read(FDateOfObservation, [&] { return FOBX->GetDate_Of_Observation(); });
+}
+
+std::int32_t TOBXRowReads::AbnormalFlagCount() {
+  if (!FKeep) return FOBX->GetAbnormal_Flags_Count();
+  if (!FAbnormalFlagCount) FAbnormalFlagCount = FOBX->GetAbnormal_Flags_Count();
+  return *FAbnormalFlagCount;
+}
+
+const std::string& TOBXRowReads::AbnormalFlag(std::int32_t index) {
+  if (index < 0) return FRead = FOBX->GetAbnormal_Flags(index);
+  const auto at = static_cast<std::size_t>(index);
+  if (FAbnormalFlags.size() <= at) FAbnormalFlags.resize(at + 1);
+  return Read(FAbnormalFlags[at], [&] { return FOBX->GetAbnormal_Flags(index); });
+}
+
+const TRef<IHL7CE>& TOBXRowReads::Identifier() {
+  if (FKeep && FIdentifier) return *FIdentifier;
+  return ReadCE(FIdentifier, FOBX->GetObservation_Identifier());
+}
+
+const TRef<IHL7CE>& TOBXRowReads::Units() {
+  if (FKeep && FUnits) return *FUnits;
+  return ReadCE(FUnits, FOBX->GetUnits());
+}
+
+TRef<IHL7CE> KeptCE(const TRef<IHL7CE>& ce) { return MakeRef<TKeptCE>(ce); }
+
+// ---- TOBXValueDisplay ---------------------------------------------------------------------------
 
 TOBXValueDisplay& TOBXValueDisplay::ConnectTo(const TRef<IOBX>& obx) {
   FWordwrapText = true;
   FOBX = obx;
+  FReads = TOBXRowReads(obx);
+  FDisplayText.reset();
   return *this;
+}
+
+void TOBXValueDisplay::AdoptReads(TOBXRowReads&& reads) {
+  FReads = std::move(reads);
+  if (!FReads.Keeps()) FReads.Keep();
+  FDisplayText.reset();
 }
 
 TRef<IInterface> TOBXValueDisplay::FirstValue() { return FOBX->GetObservation_Value(0); }
 
 std::string TOBXValueDisplay::GetDisplayText() {
-  const std::string type = FOBX->GetValue_Type();
+  if (!FReads.Keeps()) return DisplayTextOfType();
+  if (!FDisplayText || FDisplayTextWrapped != FWordwrapText) {
+    FDisplayText = DisplayTextOfType();
+    FDisplayTextWrapped = FWordwrapText;
+  }
+  return *FDisplayText;
+}
+
+std::string TOBXValueDisplay::DisplayTextOfType() {
+  const std::string typeText = FReads.ValueType();
+  const std::string_view type = typeText;
   if (type == "SN") return FormatSN();
   if (type == "ST") return FormatSimpleText();
   if (type == "DT") return FormatDT();
@@ -89,7 +238,7 @@ std::string TOBXValueDisplay::GetDisplayText() {
   if (type == "TM") return FormatTM();
   if (type.empty()) return "X";
   if (type == "FT") return FormatSimpleText();
-  if (IsCodedDataType(type)) return FormatCE();
+  if (IsCodedDataType(typeText)) return FormatCE();
   if (type == "XCN") return FormatXCN();
   if (type == "XPN") return FormatXPN();
   if (type == "XAD") return FormatXAD();
@@ -117,7 +266,7 @@ std::string TOBXValueDisplay::FormatSimpleText() {
   } catch (const Exception&) {
     // A value type the segment does not know has no value to read; shown as unsupported.
   }
-  if (!simple) return "Unsupported Datatype in Message \"" + FOBX->GetValue_Type() + "\"";
+  if (!simple) return "Unsupported Datatype in Message \"" + FReads.ValueType() + "\"";
   try {
     return simple->GetSimpleTypeValue(FWordwrapText);
   } catch (const std::exception&) {
@@ -182,7 +331,7 @@ std::string TOBXValueDisplay::FormatXPN() {
 }
 
 bool TOBXValueDisplay::LabelSuppressed() {
-  TRef<IHL7CE> identifier = FOBX->GetObservation_Identifier();
+  const TRef<IHL7CE>& identifier = FReads.Identifier();
   if (!identifier) return false;
   const std::string text = identifier->GetText();
   return SameText(text, "Interpretation") || SameText(text, "Report") ||
@@ -191,7 +340,7 @@ bool TOBXValueDisplay::LabelSuppressed() {
 
 std::string TOBXValueDisplay::DisplayLabelRaw() {
   if (LabelSuppressed()) return "";
-  TRef<IHL7CE> identifier = FOBX->GetObservation_Identifier();
+  const TRef<IHL7CE>& identifier = FReads.Identifier();
   return identifier ? identifier->GetText() : "";
 }
 
@@ -199,13 +348,13 @@ std::string TOBXValueDisplay::DisplayLabel(bool firstInGroup) {
   if (LabelSuppressed()) return "";
   if (!firstInGroup) return "&nbsp;";
   // DisplayLabelRaw, the suppression already asked.
-  TRef<IHL7CE> identifier = FOBX->GetObservation_Identifier();
+  const TRef<IHL7CE>& identifier = FReads.Identifier();
   return WellFormedTextToHTML(identifier ? identifier->GetText() : "", false, true);
 }
 
 std::string TOBXValueDisplay::DataClass() {
-  if (IsArchetypeObservation(FOBX)) return " class=\"dataheading\"";
-  TRef<IHL7CE> identifier = FOBX->GetObservation_Identifier();
+  const TRef<IHL7CE> identifier = FReads.Identifier();
+  if (IsArchetypeIdentifier(identifier)) return " class=\"dataheading\"";
   const std::string alternate = identifier ? identifier->GetAlternateIdentifier() : "";
   if (alternate == "CLUSTER") return " class=\"cluster\"";
   if (alternate == "ITEM_TREE") return " class=\"dataheading\"";
@@ -213,13 +362,13 @@ std::string TOBXValueDisplay::DataClass() {
     const bool hasText = !OBXValueAs<IHL7CE>(FirstValue())->GetText().empty();
     return hasText ? " class=\"dataheading\"" : "";
   }
-  if (IsCodedDataType(FOBX->GetValue_Type()))
-    return FOBX->GetObservation_SubID().size() > 1 ? " class=\"Snomed1\"" : " class=\"Snomed\"";
+  if (IsCodedDataType(FReads.ValueType()))
+    return FReads.SubID().size() > 1 ? " class=\"Snomed1\"" : " class=\"Snomed\"";
   return "";
 }
 
 std::string TOBXValueDisplay::SubIDText() {
-  const std::string subID = FOBX->GetObservation_SubID();
+  const std::string& subID = FReads.SubID();
   if (subID.empty()) return "";
   const char first = subID.front();
   const int number = first >= '0' && first <= '9' ? first - '0' : 0;
@@ -239,31 +388,31 @@ std::string TOBXValueDisplay::SubIDText() {
 }
 
 bool TOBXValueDisplay::GetIsAbnormal() {
-  if (FOBX->GetAbnormal_Flags_Count() == 0) return false;
-  const std::string flag = Trim(FOBX->GetAbnormal_Flags(0));
+  if (FReads.AbnormalFlagCount() == 0) return false;
+  const std::string flag = Trim(FReads.AbnormalFlag(0));
   return !flag.empty() && flag != "N" && flag != "S";
 }
 
 std::string TOBXValueDisplay::GetAbnormalFlagText() {
   std::string result;
-  const std::int32_t count = FOBX->GetAbnormal_Flags_Count();
+  const std::int32_t count = FReads.AbnormalFlagCount();
   for (std::int32_t index = 0; index < count; ++index) {
     if (index > 0) result += ',';
-    result += FOBX->GetAbnormal_Flags(index);
+    result += FReads.AbnormalFlag(index);
   }
   return result;
 }
 
 double TOBXValueDisplay::GetValue() { return StrToFloatDef(GetDisplayText(), 0); }
 
-bool TOBXValueDisplay::GetAlteredValue() { return SameText(FOBX->GetObserv_Results_Status(), "C"); }
+bool TOBXValueDisplay::GetAlteredValue() { return SameText(FReads.ResultStatus(), "C"); }
 
 std::string TOBXValueDisplay::GetDateofObservation() {
-  return FormatHL7TSSafe(FOBX->GetDate_Of_Observation(), kOBXObservationDateFormat);
+  return FormatHL7TSSafe(FReads.DateOfObservation(), kOBXObservationDateFormat);
 }
 
 std::string TOBXValueDisplay::GetHint() {
-  if (FOBX->GetValue_Type() != "CE") return "";
+  if (FReads.ValueType() != "CE") return "";
   TRef<IHL7CE> ce = OBXValueAs<IHL7CE>(FirstValue());
   return "(" + ce->GetIdentifier() + ":" + ce->GetNameOfCodingSystem() + ")";
 }

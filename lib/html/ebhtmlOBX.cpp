@@ -38,8 +38,8 @@ constexpr const char* kOBXLineUnknownFlag = "UNKNOWN";
 constexpr const char* kOBXLineAbnormalStyle = "color:red; font-weight:bold;";
 constexpr const char* kOBXLineObservationDateFormat = "d.m.yyyy hh:nn";
 
-std::string OBXLineFirstAbnormalFlag(const TRef<IOBX>& obx) {
-  return obx->GetAbnormal_Flags_Count() > 0 ? Trim(obx->GetAbnormal_Flags(0)) : std::string();
+std::string OBXLineFirstAbnormalFlag(TOBXRowReads& reads) {
+  return reads.AbnormalFlagCount() > 0 ? Trim(reads.AbnormalFlag(0)) : std::string();
 }
 
 bool OBXLineHighLightSUBID() {
@@ -104,7 +104,10 @@ TXMLNode* WriteFollowupAction(TXMLNode* cell, const TFollowupAction& action,
 // ---- TebOBXHtmlLine -----------------------------------------------------------------------------
 
 TebOBXHtmlLine::TebOBXHtmlLine(const TRef<IOBXSequence>& obxSequence)
-    : FOBX(obxSequence->GetOBX()), FOBXSequence(obxSequence), FOBXValueDisplay(FOBX) {}
+    : FOBX(obxSequence->GetOBX()), FOBXSequence(obxSequence), FOBXValueDisplay(FOBX) {
+  // A row is rendered from one state of the message: what it reads once it need not read again.
+  FOBXValueDisplay.Reads().Keep();
+}
 
 bool TebOBXHtmlLine::CanRender(const std::string&) { return false; }
 
@@ -129,7 +132,7 @@ void TebOBXHtmlLine::RenderHTML(TXMLNode* parentNode,
   TXMLNode* row = parentNode->NodeNew("tr");
   // The value type is message text: escaped, and the control characters XML cannot carry (the
   // writer would give them as character references no parser takes) left out.
-  std::string valueType = FOBX->GetValue_Type();
+  std::string valueType = Reads().ValueType();
   std::erase_if(valueType, [](char ch) {
     return static_cast<unsigned char>(ch) < 32 && ch != '\t' && ch != '\n' && ch != '\r';
   });
@@ -141,12 +144,47 @@ bool TebOBXHtmlLine::IsAbnormal() { return FOBXValueDisplay.GetIsAbnormal(); }
 
 bool TebOBXHtmlLine::IsModified() { return FOBXValueDisplay.GetAlteredValue(); }
 
+namespace {
+
+// The last observation date a walk of rows formatted: the rows of a report mostly share theirs.
+struct TObservationDateMemo {
+  std::string Observed;
+  bool Pathology = false;
+  std::string Text;
+  bool Made = false;
+};
+
+thread_local TObservationDateMemo* GObservationDateMemo = nullptr;
+
+}  // namespace
+
+TOBXRowsDateMemo::TOBXRowsDateMemo() : FOuter(GObservationDateMemo) {
+  GObservationDateMemo = new TObservationDateMemo;
+}
+
+TOBXRowsDateMemo::~TOBXRowsDateMemo() {
+  delete GObservationDateMemo;
+  GObservationDateMemo = static_cast<TObservationDateMemo*>(FOuter);
+}
+
 std::string TebOBXHtmlLine::DateObservationIfNotSameAsOBRReported(
     const TRef<IHTMLDisplayParams>& displayParams) {
-  std::string observed = FOBX->GetDate_Of_Observation();
-  if (displayParams->GetReportDate() == observed) return {};
-  if (displayParams->GetIsPathology()) observed = TruncateHL7TS(observed, 2);
-  return FormatHL7TSSafe(observed, kOBXLineObservationDateFormat);
+  const std::string& date = Reads().DateOfObservation();
+  if (displayParams->GetReportDate() == date) return {};
+  const bool pathology = displayParams->GetIsPathology();
+  const auto format = [&] {
+    return FormatHL7TSSafe(pathology ? TruncateHL7TS(date, 2) : date,
+                           kOBXLineObservationDateFormat);
+  };
+  TObservationDateMemo* memo = GObservationDateMemo;
+  if (!memo) return format();
+  if (!memo->Made || memo->Pathology != pathology || memo->Observed != date) {
+    memo->Text = format();
+    memo->Observed = date;
+    memo->Pathology = pathology;
+    memo->Made = true;
+  }
+  return memo->Text;
 }
 
 void TebOBXHtmlLine::AddClass(const std::string& className, TXMLNode* element) {
@@ -177,7 +215,7 @@ std::string TebOBXHtmlLine::RowClass(const TRef<IHTMLDisplayParams>& displayPara
   std::string rowClass = FOBXValueDisplay.GetAlteredValue()
                              ? std::string("modified")
                              : displayParams->GetOBXProperties()->GetRowclass();
-  const std::string subID = FOBX->GetObservation_SubID();
+  const std::string& subID = Reads().SubID();
   if (!subID.empty() && subID.find('.') == std::string::npos && OBXLineHighLightSUBID()) {
     const char first = subID.front();
     if (first >= '0' && first < '5') rowClass = std::string("SUBID") + first;
@@ -205,7 +243,7 @@ std::string TebOBXHtmlLine::IndentClass(const TRef<IHTMLDisplayParams>& displayP
 bool TebOBXHtmlLine::IsSnomedParent(const TRef<IHTMLDisplayParams>& displayParams) {
   TRef<IOBXDisplayParams> properties = displayParams->GetOBXProperties();
   if (!properties->GetNextOBXPresent()) return false;
-  return properties->GetNextOBXSubID().rfind(FOBX->GetObservation_SubID(), 0) == 0;
+  return properties->GetNextOBXSubID().rfind(Reads().SubID(), 0) == 0;
 }
 
 std::string TebOBXHtmlLine::ValueDisplayText() {
@@ -214,17 +252,17 @@ std::string TebOBXHtmlLine::ValueDisplayText() {
 }
 
 std::int32_t TebOBXHtmlLine::SubIDDepth() {
-  const std::string subID = FOBX->GetObservation_SubID();
+  const std::string& subID = Reads().SubID();
   return static_cast<std::int32_t>(std::count(subID.begin(), subID.end(), '.'));
 }
 
 std::string TebOBXHtmlLine::CodedValueClass() {
-  return IsCodedDataType(FOBX->GetValue_Type()) && SubIDDepth() > 0 ? std::string("CodedValue")
+  return IsCodedDataType(Reads().ValueType()) && SubIDDepth() > 0 ? std::string("CodedValue")
                                                                      : std::string();
 }
 
 std::string TebOBXHtmlLine::AbnormalFlagsAttribute() {
-  const std::string flag = OBXLineFirstAbnormalFlag(FOBX);
+  const std::string flag = OBXLineFirstAbnormalFlag(Reads());
   if (flag.empty()) return flag;
   for (const char* known : kOBXLineKnownAbnormalFlags) {
     if (SameText(flag, known)) return flag;
@@ -276,11 +314,30 @@ std::string ReceivedHTMLCellMarkup(const std::string& html) {
 }
 
 std::string FormEncode(const std::string& text) {
-  return ReplaceAll(PercentEncode(text, &OBXHintMustEscape), " ", "+");
+  static constexpr char kHexDigits[] = "0123456789ABCDEF";
+  std::string encoded;
+  encoded.reserve(text.size());
+  for (const char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte == ' ') {
+      encoded += '+';
+    } else if (OBXHintMustEscape(byte)) {
+      encoded += '%';
+      encoded += kHexDigits[byte >> 4];
+      encoded += kHexDigits[byte & 15];
+    } else {
+      encoded += ch;
+    }
+  }
+  return encoded;
 }
 
 std::string ObservationHintHref(const TRef<IOBX>& obx) {
-  return "hint=CODE:" + FormEncode(ObservationIdentifierKey(obx->GetObservation_Identifier()));
+  return ObservationHintHref(obx->GetObservation_Identifier());
+}
+
+std::string ObservationHintHref(const TRef<IHL7CE>& identifier) {
+  return "hint=CODE:" + FormEncode(ObservationIdentifierKey(identifier));
 }
 
 TXMLNode* AddSaveAsLink(TXMLNode* parent, const std::string& href, const char* linkClass,

@@ -56,6 +56,8 @@ class TebOBXHtmlLine : public TebInterfacedObject, public virtual IHtmlOBXLine {
   const TRef<IOBX>& OBX() const { return FOBX; }
   const TRef<IOBXSequence>& OBXSequence() const { return FOBXSequence; }
   TOBXValueDisplay& OBXValueDisplay() { return FOBXValueDisplay; }
+  // The fields of the OBX, each read once for the row.
+  TOBXRowReads& Reads() { return FOBXValueDisplay.Reads(); }
 
   // OBX-14 as "d.m.yyyy hh:nn" (cut to the day for pathology), or "" when it equals the report
   // date; a bad date gives the formatter's "Invalid date".
@@ -92,11 +94,26 @@ class TebOBXHtmlLine : public TebInterfacedObject, public virtual IHtmlOBXLine {
   TOBXValueDisplay FOBXValueDisplay;
 };
 
+// While it lives, the rows of this thread format their observation dates through it: a date
+// formatted for one row is not formatted again for the next (the date settings do not change
+// while rows are rendered).
+class TOBXRowsDateMemo {
+ public:
+  TOBXRowsDateMemo();
+  ~TOBXRowsDateMemo();
+  TOBXRowsDateMemo(const TOBXRowsDateMemo&) = delete;
+  TOBXRowsDateMemo& operator=(const TOBXRowsDateMemo&) = delete;
+
+ private:
+  void* FOuter;
+};
+
 // Form encoding: letters, digits and ! $ ' ( ) * - . @ _ kept, a blank as "+", every other byte
 // as "%XX".
 std::string FormEncode(const std::string& text);
 // "hint=CODE:" and the observation identifier's key, form-encoded: the href of a label link.
 std::string ObservationHintHref(const TRef<IOBX>& obx);
+std::string ObservationHintHref(const TRef<IHL7CE>& identifier);
 
 // A save link appended to `parent`: an "a" of class `linkClass` to `href` holding "Save &nbsp; As"
 // and the 24 by 24 icon `iconSource`.

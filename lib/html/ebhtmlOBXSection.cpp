@@ -105,7 +105,10 @@ class TAtomicRowsWalk {
     FProperties->SetOBXIndex(index);
   }
   bool OnlyTextDisplayData(std::int32_t start, std::int32_t stop);
-  TRef<IOBX> LookAhead(std::int32_t index, std::int32_t stop);
+  // The reads of the OBX at `index`, the current one: those LookAhead made when it was the next.
+  TOBXRowReads ReadsAt(std::int32_t index);
+  // The next OBX's reads (none past `stop`), its presence and sub-ID set in the properties.
+  TOBXRowReads* LookAhead(std::int32_t index, std::int32_t stop);
   std::int32_t RenderArchetypeGroup(const std::string& archetypeID, std::int32_t index);
   void AddBlankLine();
   void RenderComments(std::int32_t index);
@@ -114,6 +117,8 @@ class TAtomicRowsWalk {
   TRef<IOBXSequence> FOBXList;
   TRef<IHTMLDisplayParams> FParams;
   TRef<IOBXDisplayParams> FProperties;
+  TOBXRowReads FNext;
+  std::int32_t FNextIndex = -1;
 };
 
 // Text display data shows as atomic rows only where the range holds nothing else: display
@@ -137,18 +142,29 @@ bool TAtomicRowsWalk::OnlyTextDisplayData(std::int32_t start, std::int32_t stop)
   return anyText;
 }
 
-TRef<IOBX> TAtomicRowsWalk::LookAhead(std::int32_t index, std::int32_t stop) {
+TOBXRowReads TAtomicRowsWalk::ReadsAt(std::int32_t index) {
+  if (FNextIndex == index && FNext.OBX()) {
+    FNextIndex = -1;
+    return std::move(FNext);
+  }
+  return TOBXRowReads(FOBXList->GetOBX(), true);
+}
+
+TOBXRowReads* TAtomicRowsWalk::LookAhead(std::int32_t index, std::int32_t stop) {
   if (index + 1 > stop) {
     FProperties->SetNextOBXPresent(false);
     FProperties->SetNextOBXSubID("");
+    FNextIndex = -1;
+    FNext = TOBXRowReads();
     return nullptr;
   }
   FOBXList->SetOBXIndex(index + 1);
-  TRef<IOBX> next = FOBXList->GetOBX();
+  FNext = TOBXRowReads(FOBXList->GetOBX(), true);
+  FNextIndex = index + 1;
   FOBXList->SetOBXIndex(index);
   FProperties->SetNextOBXPresent(true);
-  FProperties->SetNextOBXSubID(next->GetObservation_SubID());
-  return next;
+  FProperties->SetNextOBXSubID(FNext.SubID());
+  return &FNext;
 }
 
 // The group's renderer leaves the position past the group; one that would not move it on is
@@ -186,6 +202,7 @@ void TAtomicRowsWalk::RenderComments(std::int32_t index) {
 }
 
 void TAtomicRowsWalk::Render(std::int32_t start, std::int32_t stop) {
+  const TOBXRowsDateMemo dates;
   FProperties->SetAppending(false);
   std::string previousName;
   FProperties->GetIndentCalculator()->ParseOBXList(FOBXList);
@@ -195,16 +212,17 @@ void TAtomicRowsWalk::Render(std::int32_t start, std::int32_t stop) {
   const bool showTextDisplay = onlyTextDisplayData && FParams->GetShowRPLinkAsText();
   for (std::int32_t index = start; index <= stop;) {
     MoveTo(index);
-    TRef<IOBX> obx = FOBXList->GetOBX();
-    TRef<IHL7CE> identifier = obx->GetObservation_Identifier();
+    TOBXRowReads reads = ReadsAt(index);
+    const TRef<IOBX> obx = reads.OBX();
+    const TRef<IHL7CE> identifier = reads.Identifier();
     if (IsDisplayObservationCode(identifier, FParams->GetReportID()) &&
         !(showTextDisplay && IsTextDisplayCode(identifier))) {
       ++index;
       continue;
     }
-    TRef<IOBX> next = LookAhead(index, stop);
+    TOBXRowReads* next = LookAhead(index, stop);
     std::string archetypeID;
-    GetArchetypeObservationValue(obx, archetypeID);
+    if (IsArchetypeIdentifier(identifier)) GetArchetypeObservationValue(obx, archetypeID);
     if (archetypeID == kFollowupArchetypeID || archetypeID == kHL7V2VMRArchetypeID) {
       index = RenderArchetypeGroup(archetypeID, index);
       continue;
@@ -229,8 +247,13 @@ void TAtomicRowsWalk::Render(std::int32_t start, std::int32_t stop) {
     FProperties->SetFirstInGroup(firstInGroup);
     previousName = name;
 
-    TRef<IHtmlOBXLine> line = CreateOBXLineRenderer(obx->GetImmutable_Value_Type(), FOBXList);
-    if (!FProperties->GetAppending() && IsPercentOfNextCount(obx, next)) {
+    TRef<IHtmlOBXLine> line = CreateOBXLineRendererForKey(
+        OBXLineRendererKey(reads.ImmutableValueType(), reads), FOBXList);
+    // The renderer's OBX is this segment: it goes on from what the walk has read.
+    auto* base = dynamic_cast<TebOBXHtmlLine*>(line.get());
+    if (base) base->OBXValueDisplay().AdoptReads(std::move(reads));
+    TOBXRowReads& row = base ? base->Reads() : reads;
+    if (!FProperties->GetAppending() && next && IsPercentOfNextCount(row, *next)) {
       FProperties->SetAppendedText("(" + obx->ValueAsString() + " %)");
       FProperties->SetAppending(true);
     } else {
@@ -394,11 +417,16 @@ void RenderNTECommentRow(TXMLNode* table, const TRef<IHTMLDisplayParams>& displa
 
 bool IsPercentOfNextCount(const TRef<IOBX>& obx, const TRef<IOBX>& nextOBX) {
   if (!obx || !nextOBX) return false;
-  TRef<IHL7CE> units = obx->GetUnits();
-  if (!units || units->GetIdentifier() != "%" || obx->GetValue_Type() != "NM") return false;
-  const std::string name = obx->GetObservation_Identifier()->GetText();
-  const std::string nextName = nextOBX->GetObservation_Identifier()->GetText();
-  const std::string nextType = nextOBX->GetValue_Type();
+  TOBXRowReads reads(obx), nextReads(nextOBX);
+  return IsPercentOfNextCount(reads, nextReads);
+}
+
+bool IsPercentOfNextCount(TOBXRowReads& obx, TOBXRowReads& next) {
+  const TRef<IHL7CE>& units = obx.Units();
+  if (!units || units->GetIdentifier() != "%" || obx.ValueType() != "NM") return false;
+  const std::string name = obx.Identifier()->GetText();
+  const std::string nextName = next.Identifier()->GetText();
+  const std::string nextType = next.ValueType();
   if (name.empty() || nextName.empty() || (nextType != "NM" && nextType != "SN")) return false;
   return SameText(name, nextName) || SameText(nextName, name.substr(0, name.size() - 1) + " Count");
 }

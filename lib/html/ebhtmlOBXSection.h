@@ -10,6 +10,8 @@
 
 namespace halyard {
 
+class TOBXRowReads;
+
 class INTE;
 class IOBX;
 class IOBXSequence;
@@ -62,5 +64,7 @@ void RemoveStaleFullHTMLFiles();
 // `obx` is a percentage (units "%", NM, named) and `nextOBX` its count: NM or SN, named like it
 // or with its name less the last character and " Count" (names compared without case).
 bool IsPercentOfNextCount(const TRef<IOBX>& obx, const TRef<IOBX>& nextOBX);
+// The same from reads of the two OBX.
+bool IsPercentOfNextCount(TOBXRowReads& obx, TOBXRowReads& next);
 
 }  // namespace halyard

@@ -68,7 +68,7 @@ void ValueLabelCell(TebOBXHtmlLine& line, TXMLNode* row, const TRef<IHTMLDisplay
   }
   TXMLNode* link = cell->NodeNew("a");
   if (style.ClassBeforeHref) link->AttributeAdd("class", "hint");
-  link->AttributeAdd("href", ObservationHintHref(line.OBX()));
+  link->AttributeAdd("href", ObservationHintHref(line.Reads().Identifier()));
   if (!style.ClassBeforeHref) link->AttributeAdd("class", "hint");
   const std::string abnormalStyle = line.AbnormalStyle();
   if (!abnormalStyle.empty() && !(style.LinkStyleUnlessAPUTS && params->GetAPUTSDisplay())) {
@@ -87,7 +87,7 @@ TXMLNode* ValueFlagCell(TebOBXHtmlLine& line, TXMLNode* row,
 
 TXMLNode* ValueReferenceCell(TebOBXHtmlLine& line, TXMLNode* row,
                              const TRef<IHTMLDisplayParams>& params) {
-  const std::string range = line.OBX()->GetReferences_Range();
+  const std::string& range = line.Reads().ReferencesRange();
   if (!params->GetAPUTSDisplay()) return ValueCell(row, ValueCellText(range));
   if (Trim(range).empty()) return ValueCell(row, "&nbsp;");
   const std::string aligned =
@@ -95,8 +95,8 @@ TXMLNode* ValueReferenceCell(TebOBXHtmlLine& line, TXMLNode* row,
   return ValueCell(row, ValueEscaped("(" + RemoveSpaces(aligned) + ")"));
 }
 
-std::string ValueUnitsIdentifier(const TRef<IOBX>& obx) {
-  TRef<IHL7CE> units = obx->GetUnits();
+std::string ValueUnitsIdentifier(TebOBXHtmlLine& line) {
+  const TRef<IHL7CE>& units = line.Reads().Units();
   return units ? units->GetIdentifier() : std::string();
 }
 
@@ -146,12 +146,14 @@ void ValueTrailingCells(TebOBXHtmlLine& line, TXMLNode* row,
 // ---- Keys ---------------------------------------------------------------------------------------
 
 std::string OBXLineRendererKey(const std::string& valueType, const TRef<IOBXSequence>& sequence) {
-  TRef<IOBX> obx = sequence->GetOBX();
+  TOBXRowReads reads(sequence->GetOBX());
+  return OBXLineRendererKey(valueType, reads);
+}
+
+std::string OBXLineRendererKey(const std::string& valueType, TOBXRowReads& reads) {
   std::string key = valueType;
-  if ((key == "ST" || key == "TX") && ValueIsNamedNonComment(obx->GetObservation_Identifier())) {
-    key += "E";
-  }
-  if (obx->GetValue_Type() == "ST") key = "STDATE";
+  if ((key == "ST" || key == "TX") && ValueIsNamedNonComment(reads.Identifier())) key += "E";
+  if (reads.ValueType() == "ST") key = "STDATE";
   return key;
 }
 
@@ -199,7 +201,7 @@ void TebHtmlOBXSimple::RenderHTML(TXMLNode* parentNode,
     value = ValueCell(row, ValueEscaped(displayText + properties->GetAppendedText()));
     value->AttributeAdd("align", "left");
   }
-  TRef<IHL7CE> units = OBX()->GetUnits();
+  const TRef<IHL7CE>& units = Reads().Units();
   ValueTrailingCells(*this, row, displayParams,
                      units ? CEToDisplayText(units, false, false) : std::string(), false);
 }
@@ -280,7 +282,7 @@ void TebHtmlOBXFT::RenderHTML(TXMLNode* parentNode,
   display.SetWordwrapText(properties->GetAllowWordWrapFT() &&
                           !displayParams->GetProfessionalPrint());
   std::string text = display.GetDisplayText();
-  TRef<IHL7CE> identifier = OBX()->GetObservation_Identifier();
+  const TRef<IHL7CE>& identifier = Reads().Identifier();
   const std::string code = identifier->GetIdentifier();
   std::string adapterText;
   const bool boldIsRed = displayParams->GetPITBoldisRed();
@@ -361,7 +363,7 @@ void TebhtmlOBXST::RenderHTML(TXMLNode* parentNode,
       row, ValueCellText(WrapText(OBXValueDisplay().GetDisplayText(), kValueSTWrapColumns)));
   if (label.empty()) value->AttributeAdd("colspan", 2);
   value->AttributeAdd("align", "left");
-  ValueTrailingCells(*this, row, displayParams, ValueUnitsIdentifier(OBX()),
+  ValueTrailingCells(*this, row, displayParams, ValueUnitsIdentifier(*this),
                      displayParams->GetAPUTSDisplay());
 }
 
@@ -377,7 +379,7 @@ void TebhtmlOBXCE::RenderHTML(TXMLNode* parentNode,
   TXMLNode* row = AddRow(parentNode, displayParams);
   const std::string label = ValueLabel(*this, displayParams);
   ValueLabelCell(*this, row, displayParams, label, {});
-  const bool observed = !OBX()->GetDate_Of_Observation().empty();
+  const bool observed = !Reads().DateOfObservation().empty();
   if (!label.empty()) {
     TRef<IHL7CE> coded = Supports<IHL7CE>(OBX()->GetObservation_Value(0));
     if (!coded) throw EInvalidCast("Interface not supported");
@@ -414,7 +416,7 @@ void TebhtmlOBXCE::RenderHTML(TXMLNode* parentNode,
   for (TResultColumn column : displayParams->GetResultColumnOrder()) {
     TXMLNode* cell;
     if (column == TResultColumn::rcUnits) {
-      const std::string units = ValueUnitsIdentifier(OBX());
+      const std::string units = ValueUnitsIdentifier(*this);
       cell = ValueCell(row, units.empty() ? std::string() : ValueCellText(units));
     } else {
       cell = ValueReferenceCell(*this, row, displayParams);
@@ -444,14 +446,14 @@ void TebhtmlOBXDR::RenderHTML(TXMLNode* parentNode,
   labelStyle.LinkStyleUnlessAPUTS = true;
   ValueLabelCell(*this, row, displayParams, label, labelStyle);
   // Units get a cell of their own; without units the range spans the units column.
-  const std::string units = ValueUnitsIdentifier(OBX());
+  const std::string units = ValueUnitsIdentifier(*this);
   if (!label.empty()) {
     TXMLNode* value = ValueCell(row, ValueCellText(display.GetDisplayText()));
     if (units.empty()) value->AttributeAdd("colspan", 2);
     value->AttributeAdd("align", "left");
     if (boldValue) value->AttributeAdd("style", kValueBold);
     AddClass(CodedValueClass(), value);
-  } else if (!OBX()->GetDate_Of_Observation().empty()) {
+  } else if (!Reads().DateOfObservation().empty()) {
     TXMLNode* value = ValueCell(row, ValueCellText(ValueDisplayText()));
     value->AttributeAdd("align", "left");
     if (boldValue) value->AttributeAdd("style", kValueBold);

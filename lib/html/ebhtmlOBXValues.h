@@ -11,6 +11,8 @@ namespace halyard {
 // The key the renderer table is asked with for the sequence's current OBX: "ST" or "TX" of a
 // named observation that is no LOINC comment code gains "E", and an ST observation is "STDATE".
 std::string OBXLineRendererKey(const std::string& valueType, const TRef<IOBXSequence>& sequence);
+// The same from reads of the sequence's current OBX.
+std::string OBXLineRendererKey(const std::string& valueType, TOBXRowReads& reads);
 // The renderer for the sequence's current OBX, chosen by OBXLineRendererKey.
 TRef<IHtmlOBXLine> CreateOBXLineRenderer(const std::string& valueType,
                                          const TRef<IOBXSequence>& sequence);

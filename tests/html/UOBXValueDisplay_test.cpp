@@ -194,6 +194,52 @@ TEST_F(OBXValueDisplayTest, ObservationDateAndReconnection) {
   EXPECT_EQ(display.GetDateofObservation(), "Invalid date");
 }
 
+TEST_F(OBXValueDisplayTest, RowReadsKeptAnswerTheirFirstReading) {
+  TRef<IOBX> obx = Observation("1|NM|GLU^Glucose^L|1.2|5.5|mmol/L^millimoles|3-6|H~L|||F|||2026");
+  TOBXRowReads reads(obx);
+  TOBXRowReads kept(obx, true);
+  const struct {
+    const char* name;
+    std::string (*read)(TOBXRowReads&);
+    std::string first;
+  } fields[] = {
+      {"value type", [](TOBXRowReads& r) { return r.ValueType(); }, "NM"},
+      {"sub-ID", [](TOBXRowReads& r) { return r.SubID(); }, "1.2"},
+      {"range", [](TOBXRowReads& r) { return r.ReferencesRange(); }, "3-6"},
+      {"status", [](TOBXRowReads& r) { return r.ResultStatus(); }, "F"},
+      {"date", [](TOBXRowReads& r) { return r.DateOfObservation(); }, "2026"},
+      {"second flag", [](TOBXRowReads& r) { return r.AbnormalFlag(1); }, "L"},
+      {"flag count", [](TOBXRowReads& r) { return std::to_string(r.AbnormalFlagCount()); }, "2"},
+      {"identifier", [](TOBXRowReads& r) { return r.Identifier()->GetText(); }, "Glucose"},
+      {"units", [](TOBXRowReads& r) { return r.Units()->GetText(); }, "millimoles"},
+  };
+  for (const auto& field : fields) {
+    SCOPED_TRACE(field.name);
+    EXPECT_EQ(field.read(reads), field.first);
+    EXPECT_EQ(field.read(kept), field.first);
+  }
+  obx->SetValue_Type("ST");
+  obx->SetObservation_SubID("2");
+  obx->SetReferences_Range("");
+  obx->SetObserv_Results_Status("C");
+  obx->SetDate_Of_Observation("2027");
+  obx->SetAbnormal_Flags(1, "HH");
+  obx->SetAbnormal_Flags(2, "A");
+  obx->GetObservation_Identifier()->SetText("Sugar");
+  obx->GetUnits()->SetText("mM");
+  const char* const changed[] = {"ST", "2", "", "C", "2027", "HH", "3", "Sugar", "mM"};
+  for (std::size_t index = 0; index < std::size(fields); ++index) {
+    SCOPED_TRACE(fields[index].name);
+    EXPECT_EQ(fields[index].read(reads), changed[index]) << "not kept: read again";
+    EXPECT_EQ(fields[index].read(kept), fields[index].first) << "kept: the first reading";
+  }
+  // A write through a kept coded element reaches the field and is read back.
+  kept.Identifier()->SetText("Glucose level");
+  EXPECT_EQ(obx->GetObservation_Identifier()->GetText(), "Glucose level");
+  EXPECT_EQ(kept.Identifier()->GetText(), "Glucose level");
+  EXPECT_EQ(kept.Identifier()->GetIdentifier(), "GLU");
+}
+
 TEST(PITText, RecordsAndMarkers) {
   struct Case {
     const char* name;

@@ -158,6 +158,46 @@ TEST_F(OBXSectionTest, RowClassesAlternateAndTheSectionNotesAbnormalAndModifiedV
   EXPECT_NE(plain.find(">140<"), std::string::npos);
 }
 
+// The observation-date cells of `markup` in order.
+std::vector<std::string> DateCells(const std::string& markup) {
+  const std::string open = "<td style=\"font-weight:normal;\">";
+  std::vector<std::string> cells;
+  for (std::size_t at = markup.find(open); at != std::string::npos; at = markup.find(open, at)) {
+    at += open.size();
+    cells.push_back(markup.substr(at, markup.find("</td>", at) - at));
+  }
+  return cells;
+}
+
+TEST_F(OBXSectionTest, EveryRowShowsItsOwnObservationDate) {
+  // Each date as its row shows it alone, against the rows of one walk, where one date follows
+  // another, repeats, equals the report's, and cannot be read.
+  const std::vector<std::string> dates = {"202601031200", "202601031200", "202601031900",
+                                          "202601021030", "20261340",     "202601031200",
+                                          "",             "202601041500"};
+  for (const bool pathology : {false, true}) {
+    SCOPED_TRACE(pathology ? "pathology" : "not pathology");
+    std::string observations;
+    std::vector<std::string> alone;
+    for (const std::string& date : dates) {
+      const std::string obx = "OBX|1|NM|NA^Sodium||140|mmol/L|135-145||||F|||" + date + "\r";
+      observations += obx;
+      Params = MakeRef<THtmlDisplayParams>();
+      Params->SetReportDate("202601021030");
+      Params->SetIsPathology(pathology);
+      const std::vector<std::string> cells = DateCells(Rows(obx));
+      ASSERT_EQ(cells.size(), 1u) << obx;
+      alone.push_back(cells[0]);
+    }
+    EXPECT_EQ(alone[0], pathology ? "3.1.2026" : "3.1.2026 12:00");
+    EXPECT_EQ(alone[3], "&nbsp;") << "the report's date";
+    Params = MakeRef<THtmlDisplayParams>();
+    Params->SetReportDate("202601021030");
+    Params->SetIsPathology(pathology);
+    EXPECT_EQ(DateCells(Rows(observations)), alone);
+  }
+}
+
 TEST_F(OBXSectionTest, CommentsFollowTheirObservation) {
   const std::string markup =
       Rows(std::string(kSodium) +

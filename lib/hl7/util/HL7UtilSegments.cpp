@@ -100,6 +100,10 @@ std::string GetOBXArchetypeID(const TRef<IOBX>& obx) {
 // The identifier's four parts are read once for all three archetype codes, and the codes'
 // hashed coding systems made once (CEHasCode with the hashed system tried, three times over).
 bool IsArchetypeObservation(const TRef<IOBX>& obx) {
+  return IsArchetypeIdentifier(obx->GetObservation_Identifier());
+}
+
+bool IsArchetypeIdentifier(const TRef<IHL7CE>& identifier) {
   struct TArchetypeCode {
     const char* Code;
     const char* System;
@@ -111,7 +115,6 @@ bool IsArchetypeObservation(const TRef<IOBX>& obx) {
       {kArchetypeEntryHeaderCode, kLOINCCodingSystem, TextToHashCode(kLOINCCodingSystem)},
       {kArchetypeMarker, kArchetypeMarkerCodingSystem,
        TextToHashCode(kArchetypeMarkerCodingSystem)}};
-  TRef<IHL7CE> identifier = obx->GetObservation_Identifier();
   const std::string code = identifier->GetIdentifier();
   const std::string system = identifier->GetNameOfCodingSystem();
   const std::string alternateCode = identifier->GetAlternateIdentifier();

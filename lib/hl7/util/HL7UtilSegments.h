@@ -37,6 +37,8 @@ std::string GetOBXArchetypeID(const TRef<IOBX>& obx);
 // (coding systems also under their hashed names), or its alternate coding system is exactly
 // "ARCHETYPE".
 bool IsArchetypeObservation(const TRef<IOBX>& obx);
+// The same test of an observation identifier.
+bool IsArchetypeIdentifier(const TRef<IHL7CE>& identifier);
 // False, `value` untouched, unless IsArchetypeObservation; then by value type: "CE" the first
 // value's identifier, "ST" its text, "RP" its pointer; any other type leaves `value`.
 bool GetArchetypeObservationValue(const TRef<IOBX>& obx, std::string& value);
