@@ -87,6 +87,34 @@ class TSeparatorMasks {
     return block;
   }
 
+  // Where the first block of 64 bytes from `base` on that holds a separator or the escape
+  // character begins, or the start of the last part of `text` shorter than 64 bytes: the blocks
+  // passed hold nothing to mark. A long value is mostly such blocks, told apart with one test
+  // each.
+  std::size_t SkipPlainBlocks(std::string_view text, std::size_t base) const {
+#if defined(__SSE2__)
+    const __m128i field = BroadcastByte(FField), repetition = BroadcastByte(FRepetition),
+                  component = BroadcastByte(FComponent),
+                  subComponent = BroadcastByte(FSubComponent), escape = BroadcastByte(FEscape);
+    const auto any = [&](const char* data) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+      return _mm_or_si128(
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, field), _mm_cmpeq_epi8(bytes, escape)),
+                       _mm_cmpeq_epi8(bytes, repetition)),
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, component), _mm_cmpeq_epi8(bytes, subComponent)));
+    };
+    for (; text.size() - base >= 64; base += 64) {
+      const char* data = text.data() + base;
+      const __m128i found = _mm_or_si128(_mm_or_si128(any(data), any(data + 16)),
+                                         _mm_or_si128(any(data + 32), any(data + 48)));
+      if (_mm_movemask_epi8(found) != 0) break;
+    }
+#else
+    (void)text;
+#endif
+    return base;
+  }
+
  private:
   // The masks of the first `chunks` 16 bytes of `data` (the other bits 0).
   __attribute__((always_inline)) TBlock Full(const char* data, unsigned chunks) const {
@@ -495,6 +523,8 @@ void THL7_Message::IndexLine(const TSegment& segment, TIndex& index, std::size_t
     const TSeparatorMasks masks(segment.Separators);
     const std::size_t readable = TextAfter(segment.Begin);
     for (std::size_t base = fieldStart; base < line.size(); base += 64) {
+      base = masks.SkipPlainBlocks(line, base);
+      if (base >= line.size()) break;
       TSeparatorMasks::TBlock block = masks.Of(line, readable, base);
       while (block.Field != 0) {
         const auto at = static_cast<unsigned>(__builtin_ctzll(block.Field));
