@@ -188,6 +188,9 @@ TEST_F(FormattedTextDecoratorsTest, WrapsEveryLongValueOfEachMessageInPlace) {
       FTTestHead() + FTTestOBX("FT|K||" + text(700000, "reviewed \xC2\xA9 lab; ") + "||||||F") +
           FTTestOBX("FT|K||" + text(200, "x") + "^second||||||F"),
       FTTestHead() + FTTestOBX("FT|K||" + text(5000, "a-b.c,d ") + "||||||F"),
+      // A large value after a small one, whose line is kept when the large one needs more room.
+      FTTestHead() + FTTestOBX("FT|K||" + text(3000, "small one, ") + "||||||F") +
+          FTTestOBX("FT|K||" + text(800000, "then \xE2\x82\xAC a large one; ") + "||||||F"),
   };
   for (const std::string& message : messages) {
     SCOPED_TRACE(message.substr(0, 160));
