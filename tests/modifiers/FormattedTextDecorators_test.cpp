@@ -109,10 +109,16 @@ TEST_F(FormattedTextDecoratorsTest, WrapInPlaceMatchesReadingWrappedAndWritingBa
     const char* Label;
     std::string Value;
     bool InPlace;
+    // The fields after the value.
+    std::string Tail = "||||||F";
   };
   const Case cases[] = {
       {"prose", prose, true},
+      {"the value the last field", prose, true, ""},
+      {"a field after it that the tree writes otherwise", prose, true, "||mg^||||F"},
       {"second component kept", prose + "^more", true},
+      {"parts of later components kept", prose + "^a&b^c", true},
+      {"a repeat after dropped sub-components", prose + "&&third~more", true},
       {"later repeat kept", prose + "~more " + prose, true},
       {"empty first repeat", "~" + prose, true},
       {"sub-components after an empty second dropped", prose + "&&third", true},
@@ -141,7 +147,7 @@ TEST_F(FormattedTextDecoratorsTest, WrapInPlaceMatchesReadingWrappedAndWritingBa
   for (const Case& c : cases) {
     for (bool edited : {false, true}) {
       SCOPED_TRACE(std::string(c.Label) + (edited ? ", segment edited before" : ""));
-      const std::string text = FTTestHead() + FTTestOBX("FT|K||" + c.Value + "||||||F");
+      const std::string text = FTTestHead() + FTTestOBX("FT|K||" + c.Value + c.Tail);
       THL7ComboBase general, inPlace;
       general.LoadFromString(text);
       inPlace.LoadFromString(text);
@@ -163,6 +169,48 @@ TEST_F(FormattedTextDecoratorsTest, WrapInPlaceMatchesReadingWrappedAndWritingBa
                       ->HL7Response(false),
                   general.AsString());
     }
+  }
+}
+
+TEST_F(FormattedTextDecoratorsTest, WrapsEveryLongValueOfEachMessageInPlace) {
+  // Large values, so that a message's wrapped lines take a room that the next message may use
+  // again; each message's values differ from the last one's.
+  const auto text = [](std::size_t bytes, const char* words) {
+    std::string value;
+    while (value.size() < bytes) value += words;
+    return value;
+  };
+  const std::string messages[] = {
+      FTTestHead() +
+          FTTestOBX("FT|K||" + text(1100000, "Serum \xE2\x89\xA4 5.0 mmol/L, ") + "||||||F") +
+          "OBX|2|FT|K||short||||||F\r" +
+          FTTestOBX("FT|K||" + text(3000, "ab \xE2\x82\xAC ") + "||||||F"),
+      FTTestHead() + FTTestOBX("FT|K||" + text(700000, "reviewed \xC2\xA9 lab; ") + "||||||F") +
+          FTTestOBX("FT|K||" + text(200, "x") + "^second||||||F"),
+      FTTestHead() + FTTestOBX("FT|K||" + text(5000, "a-b.c,d ") + "||||||F"),
+      // A large value after a small one, whose line is kept when the large one needs more room.
+      FTTestHead() + FTTestOBX("FT|K||" + text(3000, "small one, ") + "||||||F") +
+          FTTestOBX("FT|K||" + text(800000, "then \xE2\x82\xAC a large one; ") + "||||||F"),
+  };
+  for (const std::string& message : messages) {
+    SCOPED_TRACE(message.substr(0, 160));
+    THL7ComboBase general;
+    general.LoadFromString(message);
+    THL7MsgTranslator& translator = general.HL7Decoder();
+    for (std::int32_t index = 0; index < translator.GetCount(); ++index) {
+      TRef<IOBX> obx = translator.GetSegmentName(index) == "OBX"
+                           ? Supports<IOBX>(translator.GetSegment(index))
+                           : nullptr;
+      if (!obx) continue;
+      TRef<IHL7SimpleTypes> value = Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0));
+      const std::string read = value->GetSimpleTypeValue(false);
+      if (read.size() > 300 || Utf16Length(read) > 100)
+        value->SetSimpleTypeValue(value->GetSimpleTypeValue(true));
+    }
+    EXPECT_EQ(MessageModifierFactory()
+                  ->CreateSingleDecorator(message, "TLineWrapFTFields")
+                  ->HL7Response(false),
+              general.AsString());
   }
 }
 

@@ -87,6 +87,34 @@ class TSeparatorMasks {
     return block;
   }
 
+  // Where the first block of 64 bytes from `base` on that holds a separator or the escape
+  // character begins, or the start of the last part of `text` shorter than 64 bytes: the blocks
+  // passed hold nothing to mark. A long value is mostly such blocks, told apart with one test
+  // each.
+  std::size_t SkipPlainBlocks(std::string_view text, std::size_t base) const {
+#if defined(__SSE2__)
+    const __m128i field = BroadcastByte(FField), repetition = BroadcastByte(FRepetition),
+                  component = BroadcastByte(FComponent),
+                  subComponent = BroadcastByte(FSubComponent), escape = BroadcastByte(FEscape);
+    const auto any = [&](const char* data) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+      return _mm_or_si128(
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, field), _mm_cmpeq_epi8(bytes, escape)),
+                       _mm_cmpeq_epi8(bytes, repetition)),
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, component), _mm_cmpeq_epi8(bytes, subComponent)));
+    };
+    for (; text.size() - base >= 64; base += 64) {
+      const char* data = text.data() + base;
+      const __m128i found = _mm_or_si128(_mm_or_si128(any(data), any(data + 16)),
+                                         _mm_or_si128(any(data + 32), any(data + 48)));
+      if (_mm_movemask_epi8(found) != 0) break;
+    }
+#else
+    (void)text;
+#endif
+    return base;
+  }
+
  private:
   // The masks of the first `chunks` 16 bytes of `data` (the other bits 0).
   __attribute__((always_inline)) TBlock Full(const char* data, unsigned chunks) const {
@@ -219,6 +247,44 @@ bool NoSeparatorIsAlphanumeric(const THL7Separators& separators) {
          !alphanumeric(separators.Repetition) && !alphanumeric(separators.SubComponent);
 }
 
+// The room of a message's edited lines, kept by the thread when the message goes for the next
+// one's large wrap: a message is mostly made, edited, assembled and let go, and each large wrap
+// would otherwise write into memory fresh from the system (the allocator gives the top of the
+// heap back once a message's buffers are freed together). One room at most, no larger than the
+// largest block the allocator serves from its heap.
+constexpr std::size_t kKeptEditedRoomMaximum = std::size_t(32) << 20;
+// Set once the thread's kept room is gone (a message may be let go later, while the thread
+// ends).
+thread_local bool KeptEditedRoomGone = false;
+struct TKeptEditedRoom {
+  std::string Room;
+  ~TKeptEditedRoom() { KeptEditedRoomGone = true; }
+};
+TKeptEditedRoom& KeptEditedRoom() {
+  thread_local TKeptEditedRoom kept;
+  return kept;
+}
+
+// Keeps the room of `lines` (a message's edited lines, let go) when it is large and larger
+// than the room kept.
+void KeepEditedRoom(std::string& lines) noexcept {
+  if (KeptEditedRoomGone || lines.capacity() < kSpareMinimum ||
+      lines.capacity() > kKeptEditedRoomMaximum)
+    return;
+  std::string& kept = KeptEditedRoom().Room;
+  if (lines.capacity() > kept.capacity()) {
+    lines.clear();
+    kept.swap(lines);
+  }
+}
+
+// Gives empty `lines` the kept room when it holds `bytes` and is a fit for them.
+void TakeEditedRoom(std::string& lines, std::size_t bytes) {
+  if (KeptEditedRoomGone || !lines.empty()) return;
+  std::string& kept = KeptEditedRoom().Room;
+  if (SpareServes(kept, bytes)) lines.swap(kept);
+}
+
 [[noreturn]] void RaiseListIndex(std::int32_t index) {
   throw EListError(Format("List index out of bounds (%d)", {index}));
 }
@@ -227,7 +293,9 @@ bool NoSeparatorIsAlphanumeric(const THL7Separators& separators) {
 
 THL7_Message::THL7_Message() : FMessageOrigin(MakeRef<TDefaultHD>()) {}
 
-THL7_Message::~THL7_Message() = default;
+THL7_Message::~THL7_Message() {
+  KeepEditedRoom(FEditedLines);
+}
 
 inline THL7_Message::TSegment& THL7_Message::Segment(std::int32_t index) {
   if (static_cast<std::size_t>(static_cast<std::uint32_t>(index)) >= FSegments.size())
@@ -455,6 +523,8 @@ void THL7_Message::IndexLine(const TSegment& segment, TIndex& index, std::size_t
     const TSeparatorMasks masks(segment.Separators);
     const std::size_t readable = TextAfter(segment.Begin);
     for (std::size_t base = fieldStart; base < line.size(); base += 64) {
+      base = masks.SkipPlainBlocks(line, base);
+      if (base >= line.size()) break;
       TSeparatorMasks::TBlock block = masks.Of(line, readable, base);
       while (block.Field != 0) {
         const auto at = static_cast<unsigned>(__builtin_ctzll(block.Field));
@@ -1198,6 +1268,8 @@ bool THL7_Message::WordwrapPlainText(std::size_t units) {
   // count.
   if (text.size() <= 3 * units && !Contains(text, FSeparators.Escape) && Utf16Length(text) <= units)
     return true;
+  if (const TLineWrap inLine = WordwrapPlainTextInLine(text); inLine != TLineWrap::NoLine)
+    return inLine == TLineWrap::Wrapped;
   std::string wrapped;
   if (!FTConverter().EncodeWrappedPlainText(text, wrapped)) return false;
   StoreFieldText(wrapped, &wrapped, true);
@@ -1779,6 +1851,58 @@ bool THL7_Message::AssemblesAsItsTree(const TSegment& segment) const {
       return false;
   }
   return fields != 0;
+}
+
+THL7_Message::TLineWrap THL7_Message::WordwrapPlainTextInLine(std::string_view text) {
+  // A received line that assembles as its tree becomes an edited line: the text before the
+  // part written and after it as received, the part as its wrap, written straight into the
+  // store of edited lines. That is the line of the tree the write would make: it replaces the
+  // part's text and, the tree being rewritable, drops the part's sub-components.
+  TSegment& segment = Segment(FHL7SegmentIndex);
+  if (!FRewritable || segment.Tree || !segment.HasText || segment.Header ||
+      segment.Begin >= kEditedText || segment.Length < 4 ||
+      !LineSeparatorsStandForTree(segment.Separators) || !AssemblesAsItsTree(segment) ||
+      FHL7Field < 1 || static_cast<std::size_t>(FHL7Field) > segment.IndexedFields)
+    return TLineWrap::NoLine;
+  const std::string_view field = FieldView(segment, FHL7Field);
+  // The reading is the first sub-component of the part, where the part begins.
+  if (text.data() < field.data() || text.data() + text.size() > field.data() + field.size())
+    return TLineWrap::NoLine;
+  const THL7Separators& own = segment.Separators;
+  std::size_t end = static_cast<std::size_t>(text.data() + text.size() - field.data());
+  for (; end < field.size(); ++end) {
+    const char ch = field[end];
+    if (ch == own.Repetition || (FHL7Component != 0 && ch == own.Component) ||
+        (FHL7SubComponent != 0 && ch == own.SubComponent))
+      break;
+  }
+  const std::string_view line(TextAt(segment.Begin), segment.Length);
+  const std::size_t before = static_cast<std::size_t>(text.data() - line.data());
+  const std::size_t after = static_cast<std::size_t>(field.data() - line.data()) + end;
+  const std::size_t mark = FEditedLines.size();
+  const std::size_t room =
+      mark + before + FTConverter().WrappedPlainTextRoom(text.size()) + (line.size() - after);
+  if (FEditedLines.capacity() < room) TakeEditedRoom(FEditedLines, room);
+  if (FEditedLines.capacity() < room)
+    FEditedLines.reserve(std::max(room, 2 * FEditedLines.capacity()));
+  FEditedLines.append(line.substr(0, before));
+  if (!FTConverter().AppendWrappedPlainText(text, FEditedLines)) {
+    FEditedLines.resize(mark);
+    return TLineWrap::NotTaken;
+  }
+  FEditedLines.append(line.substr(after));
+  // Fields reached by reads past the line still count, as the tree's would.
+  const std::int32_t readFields = segment.ReadFieldCount;
+  TakeEditedLine(segment, mark);
+  segment.ReadFieldCount = readFields;
+  // The line's part separators and fields stand as they were, and the part written holds data
+  // and no separator.
+#ifndef NDEBUG
+  HALYARD_ASSERT(AssemblesAsItsTree(segment),
+                 "WordwrapPlainText: the wrapped line does not assemble as its tree");
+#endif
+  segment.StandsForTree = true;
+  return TLineWrap::Wrapped;
 }
 
 bool THL7_Message::SetComponentsAsText(std::int32_t index, std::int32_t fieldNo,

@@ -352,6 +352,12 @@ class THL7_Message : public TebInterfacedObject,
   // SetHL7FieldText's work; `movable`, when given, is `value` itself, which may be taken.
   // `escaped`: the value is ER7 text to be written as it is (without the raw write's checks).
   void StoreFieldText(const std::string& value, std::string* movable, bool escaped = false);
+  // WordwrapPlainText's write of the wrap of `text` (the reading, in the cursor's received
+  // line) as an edited line. NoLine, with nothing changed, where the tree could assemble
+  // otherwise than such a line (the caller writes through the tree); NotTaken, with nothing
+  // changed, where the wrap does not take the text.
+  enum class TLineWrap : std::uint8_t { Wrapped, NotTaken, NoLine };
+  TLineWrap WordwrapPlainTextInLine(std::string_view text);
   // One received field of a line: its offset in the line, and the length of its first part
   // (the text before its first repetition, component or sub-component separator) shifted left
   // by 2 with TSegment::kFieldSplit and kFieldEscaped in the low bits. The fields of all lines

@@ -493,10 +493,10 @@ struct TFTConverter::TPlainWrap {
   std::size_t WaitingCount = 0;
   bool Refused = false;
 
-  TPlainWrap(const TFTConverter& owner, std::string_view input, std::string& output)
+  TPlainWrap(const TFTConverter& owner, std::string_view input, char* output)
       : Scanner(owner),
         Input(input),
-        Out(output.data()),
+        Out(output),
         LineLength(static_cast<std::size_t>(owner.FLineLength)),
         LineBreak{owner.FEscChar, '.', 'b', 'r', owner.FEscChar},
         ContentEnd(input.size()) {
@@ -847,16 +847,25 @@ bool SetFTWrapWideBlocks(bool allowed) {
 #endif
 }
 
-bool TFTConverter::EncodeWrappedPlainText(std::string_view input, std::string& output) const {
-  for (char separator : {FEscChar, FComponentChar, FSubComponentChar, FFieldChar, FRepeatChar})
-    if (static_cast<unsigned char>(separator) >= 0x80) return false;
+std::size_t TFTConverter::WrappedPlainTextRoom(std::size_t inputSize) const {
   const auto lineLength = static_cast<std::size_t>(FLineLength);
   const auto lowestBreak = static_cast<std::size_t>(kLowestBreakColumn);
   // Every line but the last holds at least the lowest break column or the line length. The
   // writes of sixteen bytes go up to fifteen bytes past the output.
+  return inputSize + 5 * (inputSize / std::min(lineLength, lowestBreak) + 1) + 16;
+}
+
+bool TFTConverter::EncodeWrappedPlainText(std::string_view input, std::string& output) const {
   output.clear();
-  output.resize(input.size() + 5 * (input.size() / std::min(lineLength, lowestBreak) + 1) + 16);
-  TPlainWrap wrap(*this, input, output);
+  return AppendWrappedPlainText(input, output);
+}
+
+bool TFTConverter::AppendWrappedPlainText(std::string_view input, std::string& output) const {
+  const std::size_t before = output.size();
+  for (char separator : {FEscChar, FComponentChar, FSubComponentChar, FFieldChar, FRepeatChar})
+    if (static_cast<unsigned char>(separator) >= 0x80) return false;
+  output.resize(before + WrappedPlainTextRoom(input.size()));
+  TPlainWrap wrap(*this, input, output.data() + before);
 #if defined(HALYARD_FT_WIDE_BLOCKS)
   static const bool processorHasWideBlocks = [] {
     __builtin_cpu_init();
@@ -868,7 +877,7 @@ bool TFTConverter::EncodeWrappedPlainText(std::string_view input, std::string& o
   const bool wide = false;
 #endif
   const bool taken = wrap.Run(wide);
-  output.resize(static_cast<std::size_t>(wrap.Out - output.data()));
+  output.resize(taken ? static_cast<std::size_t>(wrap.Out - output.data()) : before);
   return taken;
 }
 

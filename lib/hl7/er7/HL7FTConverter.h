@@ -97,6 +97,11 @@ class TFTConverter {
   // escape character, a separator, a control character or a web address. Its wrap only breaks
   // lines, each break becoming "\.br\". False, `output` unspecified, for any other input.
   bool EncodeWrappedPlainText(std::string_view input, std::string& output) const;
+  // The same appended to `output`, which is left as it was (its size too) when false: `input`
+  // must not lie in it. Its room grows by WrappedPlainTextRoom(input.size()) for the pass.
+  bool AppendWrappedPlainText(std::string_view input, std::string& output) const;
+  // The room a pass over `inputSize` bytes writes in: more than its output can take.
+  std::size_t WrappedPlainTextRoom(std::size_t inputSize) const;
   // Decodes with "|^~\&", highlight kept, word wrap on, no error location.
   static std::string SingleDecode(std::string_view input);
 

@@ -574,6 +574,7 @@ TEST(HL7FTConverterTest, OnePassWrapOfPlainTextIsTheWrappedDecodeEncoded) {
       refusedAnywhere.push_back(repeated("a ", 60).substr(0, 100 + offset) + sequence);
     }
   }
+  const std::string kBefore = "OBX|1|FT|K||";
   // Both roads: 32 bytes at a time (where the processor has the instructions) and sixteen.
   for (bool wide : {true, false}) {
     SCOPED_TRACE(wide ? "32 bytes at a time" : "16 bytes at a time");
@@ -591,15 +592,26 @@ TEST(HL7FTConverterTest, OnePassWrapOfPlainTextIsTheWrappedDecodeEncoded) {
           const bool result = converter.EncodeWrappedPlainText(text, wrapped);
           EXPECT_EQ(result, !(tilde && delimitors == kDelims));
           if (result) EXPECT_EQ(wrapped, converter.encodeFT(converter.decodeFTGeneral(text, true)));
+          // Appended after text already there, which stays.
+          std::string appended = kBefore;
+          EXPECT_EQ(converter.AppendWrappedPlainText(text, appended), result);
+          EXPECT_EQ(appended, result ? kBefore + wrapped : kBefore);
         }
+        // Text not taken leaves what it would be appended to as it was.
+        const auto refuses = [&](const std::string& text) {
+          EXPECT_FALSE(converter.EncodeWrappedPlainText(text, wrapped));
+          std::string appended = kBefore;
+          EXPECT_FALSE(converter.AppendWrappedPlainText(text, appended));
+          EXPECT_EQ(appended, kBefore);
+        };
         for (const std::string& text : refused) {
           SCOPED_TRACE(std::to_string(lineLength) + " " + text);
           if (delimitors != kDelims && text.find_first_of("|^~&\\") != std::string::npos) continue;
-          EXPECT_FALSE(converter.EncodeWrappedPlainText(text, wrapped));
+          refuses(text);
         }
         for (const std::string& text : refusedAnywhere) {
           SCOPED_TRACE(std::to_string(lineLength) + " " + text);
-          EXPECT_FALSE(converter.EncodeWrappedPlainText(text, wrapped));
+          refuses(text);
         }
       }
     }
