@@ -314,21 +314,9 @@ std::string ReceivedHTMLCellMarkup(const std::string& html) {
 }
 
 std::string FormEncode(const std::string& text) {
-  static constexpr char kHexDigits[] = "0123456789ABCDEF";
-  std::string encoded;
-  encoded.reserve(text.size());
-  for (const char ch : text) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte == ' ') {
-      encoded += '+';
-    } else if (OBXHintMustEscape(byte)) {
-      encoded += '%';
-      encoded += kHexDigits[byte >> 4];
-      encoded += kHexDigits[byte & 15];
-    } else {
-      encoded += ch;
-    }
-  }
+  // Spaces are kept by the percent encoding, and no escape holds one.
+  std::string encoded = PercentEncode(text, &OBXHintMustEscape);
+  std::replace(encoded.begin(), encoded.end(), ' ', '+');
   return encoded;
 }
 
