@@ -180,7 +180,7 @@ class TER7Substitution {
   // `expected`: the bytes the parts are likely to come to.
   TER7Substitution(std::string_view delimiters, TTransliterationTarget target,
                    std::size_t expected)
-      : FDelimiters(delimiters), FTarget(target), FOut(expected + kSlack, '\0') {}
+      : FDelimiters(delimiters), FTarget(target), FOut(expected + kBlockSlack, '\0') {}
 
   void Append(std::string_view text);
   // Ends a line with a CR, once the text since the last line passed through the target's set
@@ -201,10 +201,15 @@ class TER7Substitution {
  private:
   // ASCII is copied in blocks of this many bytes, the last reaching past its run.
   static constexpr std::size_t kCopyBlock = 32;
-  // Room made ahead of the runs of each block of 64 bytes: at most 32 runs (each after an ASCII
-  // byte), each written form longer than its run by less than a kept form, and the bytes the
-  // writes of a kept form and of an ASCII block may store past what they write.
-  static constexpr std::size_t kSlack = 32 * kSubstitutionFormSize + 2 * kCopyBlock;
+  // Room made ahead of each write: a kept form, or the bytes an ASCII block may write past its
+  // run.
+  static constexpr std::size_t kSlack = kSubstitutionFormSize + kCopyBlock;
+  // Room made ahead of the runs of each block of 64 bytes the block scan writes (a text of more
+  // than kBlockText bytes): at most 32 runs (each after an ASCII byte), each written form longer
+  // than its run by less than a kept form, and the bytes the writes of a kept form and of an
+  // ASCII block may store past what they write.
+  static constexpr std::size_t kBlockSlack = 32 * kSubstitutionFormSize + 2 * kCopyBlock;
+  static constexpr std::size_t kBlockText = 64 + kCopyBlock;
   // The written forms of the characters of the run of bytes beyond ASCII from `start` to `end`
   // of `text`, into FRun.
   void SubstituteRun(std::string_view text, std::size_t start, std::size_t end);
@@ -246,7 +251,7 @@ void TER7Substitution::AppendLineTo(std::string& out, std::string_view line) {
   const std::size_t begin = FOut.size();
   FUsed = begin;
   FLineASCII = true;
-  FOut.resize(begin + line.size() + kSlack);
+  FOut.resize(begin + line.size() + (line.size() >= kBlockText ? kBlockSlack : kSlack));
   Append(line);
   PassThroughSet(begin);
   FOut.resize(FUsed);
@@ -368,9 +373,9 @@ void TER7Substitution::Append(std::string_view text) {
   std::uint8_t notASCII = 0;
   const TSubstitutionForms& forms = FForms;
   // Room for the rest of the text as it stands and for what one block's runs may add.
-  const auto makeRoom = [&] {
-    if (used + (size - pos) + kSlack > FOut.size()) [[unlikely]] {
-      FOut.resize(std::max(FOut.size() * 2, used + (size - pos) + kSlack));
+  const auto makeRoom = [&](std::size_t slack) {
+    if (used + (size - pos) + slack > FOut.size()) [[unlikely]] {
+      FOut.resize(std::max(FOut.size() * 2, used + (size - pos) + slack));
       buffer = FOut.data();
     }
   };
@@ -393,15 +398,15 @@ void TER7Substitution::Append(std::string_view text) {
   // on into the next, and is taken after the others.
   std::size_t block = 0;
   // The next block's bytes beyond ASCII are found before this block's runs are written.
-  std::uint64_t next = size >= 64 + kCopyBlock ? HighBytesOf64(data, 64) : 0;
-  for (; block + 64 + kCopyBlock <= size; block += 64) {
+  std::uint64_t next = size >= kBlockText ? HighBytesOf64(data, 64) : 0;
+  for (; block + kBlockText <= size; block += 64) {
     std::uint64_t high = next;
     if (block + 128 + kCopyBlock <= size) next = HighBytesOf64(data + block + 64, 64);
     // The bytes of a run written with an earlier block.
     if (pos > block) [[unlikely]]
       high &= pos - block >= 64 ? 0 : ~std::uint64_t{0} << (pos - block);
     if (high == 0) continue;
-    makeRoom();
+    makeRoom(kBlockSlack);
     // A run's first byte follows none beyond ASCII in the block (one that ends the block before
     // belongs to a run written with it, whose bytes are out of `high`).
     std::uint64_t starts = high & ~(high << 1);
@@ -439,6 +444,7 @@ void TER7Substitution::Append(std::string_view text) {
           pos = static_cast<std::size_t>(run - data);
           used = static_cast<std::size_t>(to - buffer);
           writeRun(pos, pos + length);
+          makeRoom(kBlockSlack);
           from = data + pos;
           to = buffer + used;
         }
@@ -457,7 +463,7 @@ void TER7Substitution::Append(std::string_view text) {
   for (; block < size; block += 64) {
     std::uint64_t high = HighBytesOf64(data + block, size - block);
     if (pos > block) high &= pos - block >= 64 ? 0 : ~std::uint64_t{0} << (pos - block);
-    makeRoom();
+    makeRoom(kSlack);
     for (std::uint64_t starts = high & ~(high << 1); starts != 0; starts &= starts - 1) {
       const std::size_t start = block + static_cast<unsigned>(std::countr_zero(starts));
       std::size_t end = start;
