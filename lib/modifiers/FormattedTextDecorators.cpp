@@ -86,8 +86,9 @@ bool SubstitutionTarget(const std::string& charset, TTransliterationTarget& targ
 
 // The written forms of runs of up to four bytes beyond ASCII (one UTF-8 sequence, as a rule),
 // kept for the next time the same bytes come: the text mostly repeats a few characters beyond
-// ASCII. A run is known by its bytes, the first lowest (no run packs to 0, a free slot's key);
-// the slot of a key is a hash of it.
+// ASCII. A run is known by its bytes, the first lowest; the slot of a key is a hash of it. No
+// run packs to a key whose first byte is ASCII: 1 is a free slot's key, and 0 is the key of a
+// run of more than four bytes, none of whose forms is kept.
 constexpr std::size_t kSubstitutionFormSize = 32;
 constexpr std::size_t kSubstitutionFormBits = 6;
 constexpr std::size_t kSubstitutionForms = std::size_t{1} << kSubstitutionFormBits;
@@ -97,16 +98,29 @@ constexpr std::size_t kSubstitutionForms = std::size_t{1} << kSubstitutionFormBi
 constexpr std::uint8_t kFormLength = 0x3F;
 constexpr std::uint8_t kFormOneCharacter = 0x40;
 constexpr std::uint8_t kFormNotASCII = 0x80;
+// Forms of this many bytes at most are written with one store of this size by the block scan.
+constexpr std::size_t kShortFormSize = 16;
 struct TSubstitutionForms {
-  std::uint32_t Keys[kSubstitutionForms] = {};
+  static constexpr std::uint32_t kFree = 1;
+  std::uint32_t Keys[kSubstitutionForms];
+  // The keys of the short forms (a free slot's key for a longer form), and the forms' lengths in
+  // full words: the block scan adds them as they are.
+  std::uint32_t ShortKeys[kSubstitutionForms];
+  std::uint64_t Lengths[kSubstitutionForms] = {};
   std::uint8_t Info[kSubstitutionForms] = {};
   char Texts[kSubstitutionForms][kSubstitutionFormSize] = {};
 
+  TSubstitutionForms() {
+    std::fill(std::begin(Keys), std::end(Keys), kFree);
+    std::fill(std::begin(ShortKeys), std::end(ShortKeys), kFree);
+  }
   static std::size_t SlotOf(std::uint32_t key) {
     return (key * 2654435761u) >> (32 - kSubstitutionFormBits);
   }
   void Keep(std::size_t slot, std::uint32_t key, std::string_view text, bool oneCharacter) {
     Keys[slot] = key;
+    ShortKeys[slot] = text.size() <= kShortFormSize ? key : kFree;
+    Lengths[slot] = text.size();
     Info[slot] = static_cast<std::uint8_t>(
         text.size() | (oneCharacter ? kFormOneCharacter : 0) |
         (LeadingASCIILength(text) == text.size() ? 0 : kFormNotASCII));
@@ -166,7 +180,7 @@ class TER7Substitution {
   // `expected`: the bytes the parts are likely to come to.
   TER7Substitution(std::string_view delimiters, TTransliterationTarget target,
                    std::size_t expected)
-      : FDelimiters(delimiters), FTarget(target), FOut(expected + kSlack, '\0') {}
+      : FDelimiters(delimiters), FTarget(target), FOut(expected + kBlockSlack, '\0') {}
 
   void Append(std::string_view text);
   // Ends a line with a CR, once the text since the last line passed through the target's set
@@ -190,6 +204,12 @@ class TER7Substitution {
   // Room made ahead of each write: a kept form, or the bytes an ASCII block may write past its
   // run.
   static constexpr std::size_t kSlack = kSubstitutionFormSize + kCopyBlock;
+  // Room made ahead of the runs of each block of 64 bytes the block scan writes (a text of more
+  // than kBlockText bytes): at most 32 runs (each after an ASCII byte), each written form longer
+  // than its run by less than a kept form, and the bytes the writes of a kept form and of an
+  // ASCII block may store past what they write.
+  static constexpr std::size_t kBlockSlack = 32 * kSubstitutionFormSize + 2 * kCopyBlock;
+  static constexpr std::size_t kBlockText = 64 + kCopyBlock;
   // The written forms of the characters of the run of bytes beyond ASCII from `start` to `end`
   // of `text`, into FRun.
   void SubstituteRun(std::string_view text, std::size_t start, std::size_t end);
@@ -231,7 +251,7 @@ void TER7Substitution::AppendLineTo(std::string& out, std::string_view line) {
   const std::size_t begin = FOut.size();
   FUsed = begin;
   FLineASCII = true;
-  FOut.resize(begin + line.size() + kSlack);
+  FOut.resize(begin + line.size() + (line.size() >= kBlockText ? kBlockSlack : kSlack));
   Append(line);
   PassThroughSet(begin);
   FOut.resize(FUsed);
@@ -335,8 +355,14 @@ TER7Substitution::TWritten TER7Substitution::WriteRun(std::string_view text, std
 }
 
 void TER7Substitution::Append(std::string_view text) {
-  // The masks of the bytes of a run of one to four.
-  static constexpr std::uint32_t kRunMasks[5] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF};
+  // The bytes of a run of each length kept by its bytes: none for a run of more than four, whose
+  // key (0) no kept form has.
+  static constexpr auto kRunMasks = [] {
+    std::array<std::uint32_t, 65> masks{};
+    for (std::size_t length = 1; length <= 4; ++length)
+      masks[length] = 0xFFFFFFFFu >> (32 - 8 * length);
+    return masks;
+  }();
   const char* const data = text.data();
   const std::size_t size = text.size();
   // The bytes of `text` written so far.
@@ -344,72 +370,106 @@ void TER7Substitution::Append(std::string_view text) {
   // Kept in locals: the writes through `buffer` could otherwise change them for the compiler.
   std::size_t used = FUsed;
   char* buffer = FOut.data();
-  std::size_t room = FOut.size();
   std::uint8_t notASCII = 0;
+  const TSubstitutionForms& forms = FForms;
+  // Room for the rest of the text as it stands and for what one block's runs may add.
+  const auto makeRoom = [&](std::size_t slack) {
+    if (used + (size - pos) + slack > FOut.size()) [[unlikely]] {
+      FOut.resize(std::max(FOut.size() * 2, used + (size - pos) + slack));
+      buffer = FOut.data();
+    }
+  };
+  // Writes the ASCII before the run from `start` to `end` and the run's written form, however
+  // it is found.
+  const auto writeRun = [&](std::size_t start, std::size_t end) {
+    std::memcpy(buffer + used, data + pos, start - pos);
+    const TWritten written = WriteRun(text, start, end, used + (start - pos));
+    used = written.Used;
+    notASCII |= written.Info;
+    buffer = FOut.data();
+    pos = end;
+  };
   // The runs of bytes beyond ASCII are found 64 bytes at a time, and only they can need a
-  // look-alike: the ASCII between them is copied whole. The written form of a run of up to four
-  // bytes (a character, as a rule) is kept by its bytes: it depends on them alone, since a UTF-8
-  // sequence never takes an ASCII byte in. The runs of a block are taken by their first bytes,
-  // so that finding the next one waits on nothing but the last one found.
-  for (std::size_t block = 0; block < size; block += 64) {
-    std::uint64_t high = HighBytesOf64(data + block, size - block);
+  // look-alike: the ASCII between them is copied whole, in blocks that may reach past it (the
+  // next write covers the rest). The written form of a run of up to four bytes (a character, as
+  // a rule) is kept by its bytes: it depends on them alone, since a UTF-8 sequence never takes
+  // an ASCII byte in. The runs of a block are taken by their first bytes, so that finding the
+  // next one waits on nothing but the last one found; a run that reaches the block's end may go
+  // on into the next, and is taken after the others.
+  std::size_t block = 0;
+  // The next block's bytes beyond ASCII are found before this block's runs are written.
+  std::uint64_t next = size >= kBlockText ? HighBytesOf64(data, 64) : 0;
+  for (; block + kBlockText <= size; block += 64) {
+    std::uint64_t high = next;
+    if (block + 128 + kCopyBlock <= size) next = HighBytesOf64(data + block + 64, 64);
     // The bytes of a run written with an earlier block.
-    if (pos > block) high &= pos - block >= 64 ? 0 : ~std::uint64_t{0} << (pos - block);
+    if (pos > block) [[unlikely]]
+      high &= pos - block >= 64 ? 0 : ~std::uint64_t{0} << (pos - block);
     if (high == 0) continue;
+    makeRoom(kBlockSlack);
     // A run's first byte follows none beyond ASCII in the block (one that ends the block before
     // belongs to a run written with it, whose bytes are out of `high`).
     std::uint64_t starts = high & ~(high << 1);
-    // Whether an ASCII block copied from a run of this block could reach past the text.
-    const bool nearEnd = block + 64 + kCopyBlock > size;
-    do {
-      const auto bit = static_cast<unsigned>(std::countr_zero(starts));
-      starts &= starts - 1;
-      const std::size_t start = block + bit;
-      const std::size_t length = static_cast<unsigned>(std::countr_zero(~(high >> bit)));
-      std::size_t end = start + length;
-      const std::size_t gap = start - pos;
-      // Room for the rest of the text as it stands: each form written takes at most the slack.
-      if (used + (size - pos) + kSlack > room) [[unlikely]] {
-        FOut.resize(std::max(room * 2, used + (size - pos) + kSlack));
-        buffer = FOut.data();
-        room = FOut.size();
-      }
-      if (nearEnd || length > 4 || end >= block + 64) [[unlikely]] {
-        // A run that may go on into the next block, a long one, or one near the end.
-        while (end < size && static_cast<unsigned char>(data[end]) >= 0x80) ++end;
-        std::memcpy(buffer + used, data + pos, gap);
-        const TWritten written = WriteRun(text, start, end, used + gap);
-        used = written.Used;
-        notASCII |= written.Info;
-        buffer = FOut.data();
-        room = FOut.size();
-        pos = end;
-        if (end - block >= 64) break;
-      } else {
-        std::memcpy(buffer + used, data + pos, kCopyBlock);
+    const std::uint64_t last =
+        high >> 63 ? std::uint64_t{1} << (63 - std::countl_zero(starts)) : 0;
+    starts ^= last;
+    if (starts != 0) {
+      // Where the next ASCII comes from and where it goes.
+      const char* from = data + pos;
+      char* to = buffer + used;
+      const char* const blockData = data + block;
+      do {
+        const auto bit = static_cast<unsigned>(__builtin_ctzll(starts));
+        starts &= starts - 1;
+        const char* const run = blockData + bit;
+        // The run ends before the block does (the one that may not is taken after the others).
+        const auto length = static_cast<unsigned>(__builtin_ctzll(~(high >> bit)));
+        const std::size_t gap = static_cast<std::size_t>(run - from);
+        std::memcpy(to, from, kCopyBlock);
         for (std::size_t at = kCopyBlock; at < gap; at += kCopyBlock)
-          std::memcpy(buffer + used + at, data + pos + at, kCopyBlock);
-        used += gap;
+          std::memcpy(to + at, from + at, kCopyBlock);
+        to += gap;
         std::uint32_t key;
-        std::memcpy(&key, data + start, sizeof key);
+        std::memcpy(&key, run, sizeof key);
         if constexpr (std::endian::native == std::endian::big) key = __builtin_bswap32(key);
         key &= kRunMasks[length];
         const std::size_t slot = TSubstitutionForms::SlotOf(key);
-        if (FForms.Keys[slot] == key) [[likely]] {
-          std::memcpy(buffer + used, FForms.Texts[slot], kSubstitutionFormSize);
-          const std::uint8_t info = FForms.Info[slot];
-          used += info & kFormLength;
-          notASCII |= info;
+        if (forms.ShortKeys[slot] == key) [[likely]] {
+          std::memcpy(to, forms.Texts[slot], kShortFormSize);
+          to += forms.Lengths[slot];
+          notASCII |= forms.Info[slot];
+          from = run + length;
         } else {
-          const TWritten written = WriteRun(text, start, end, used);
-          used = written.Used;
-          notASCII |= written.Info;
-          buffer = FOut.data();
-          room = FOut.size();
+          // The ASCII before the run is written.
+          pos = static_cast<std::size_t>(run - data);
+          used = static_cast<std::size_t>(to - buffer);
+          writeRun(pos, pos + length);
+          makeRoom(kBlockSlack);
+          from = data + pos;
+          to = buffer + used;
         }
-        pos = end;
-      }
-    } while (starts != 0);
+      } while (starts != 0);
+      pos = static_cast<std::size_t>(from - data);
+      used = static_cast<std::size_t>(to - buffer);
+    }
+    if (last != 0) [[unlikely]] {
+      const std::size_t start = block + 63 - static_cast<unsigned>(std::countl_zero(last));
+      std::size_t end = block + 64;
+      while (end < size && static_cast<unsigned char>(data[end]) >= 0x80) ++end;
+      writeRun(start, end);
+    }
+  }
+  // The last blocks, where a block of ASCII could reach past the text.
+  for (; block < size; block += 64) {
+    std::uint64_t high = HighBytesOf64(data + block, size - block);
+    if (pos > block) high &= pos - block >= 64 ? 0 : ~std::uint64_t{0} << (pos - block);
+    makeRoom(kSlack);
+    for (std::uint64_t starts = high & ~(high << 1); starts != 0; starts &= starts - 1) {
+      const std::size_t start = block + static_cast<unsigned>(std::countr_zero(starts));
+      std::size_t end = start;
+      while (end < size && static_cast<unsigned char>(data[end]) >= 0x80) ++end;
+      writeRun(start, end);
+    }
   }
   if (used + (size - pos) + kSlack > FOut.size()) FOut.resize(used + (size - pos) + kSlack);
   std::memcpy(FOut.data() + used, data + pos, size - pos);

@@ -332,6 +332,49 @@ TEST(SubstituteCharactersInER7, GivesWhatOneCharacterAtATimeGives) {
   }
 }
 
+// A run of bytes beyond ASCII at every offset of two blocks of 64 bytes and at the very end of
+// the text, met first and then again (its written form then kept): a run of each length from one
+// byte to one longer than a block, runs that touch, sequences cut short, and characters whose
+// written forms are short, longer than 16 bytes (a look-alike with its delimiters written as
+// escapes) and longer than a kept form.
+TEST(SubstituteCharactersInER7, GivesWhatOneCharacterAtATimeGivesForARunAtEveryOffset) {
+  std::string longRun;
+  while (longRun.size() < 70) longRun += "\xE2\x89\xA4\xC2\xA9";
+  const std::string runs[] = {
+      "\x80",                            // a continuation byte alone
+      "\xC2\xA9",                        // copyright
+      "\xE2\x89\xA4",                    // less than or equal to
+      "\xF0\x9F\x98\x80",                // a face, four bytes
+      "\xE2\x89\xA4\xC2\xA9",            // two characters that touch
+      "\xC2\xB0\xC2\xB0\xC2\xB0",        // three degree signs
+      "\xE2\x89",                        // a sequence cut short
+      "\xE2\x89\x88",                    // almost equal to
+      "\xE2\x89\x88\xE2\x89\x88",          // twice
+      longRun,
+  };
+  // Where the letters are delimiters, "ALMOST EQUAL TO" is written as 29 bytes (twice, more than
+  // a kept form holds) and "(degree)" as 20.
+  const std::string heads[] = {"MSH|^~\\&|", "MSHEQUAL", "MSHdegr\\|"};
+  const TTransliterationTarget targets[] = {ttASCII, ttISO8859_1};
+  for (const std::string& run : runs) {
+    for (const std::string& head : heads) {
+      for (TTransliterationTarget target : targets) {
+        for (std::size_t offset = 0; offset <= 130; ++offset) {
+          SCOPED_TRACE("run of " + std::to_string(run.size()) + " bytes at " +
+                       std::to_string(offset) + ", head \"" + head + "\", target " +
+                       std::to_string(target));
+          std::string text = head + std::string(offset, 'x') + run + std::string(150, 'y') + run;
+          text += std::string(offset % 67, 'z') + run;
+          bool allASCII = false;
+          const std::string expected = SubstitutedOneByOne(text, target);
+          EXPECT_EQ(SubstituteCharactersInER7(text, target, allASCII), expected);
+          EXPECT_EQ(allASCII, LeadingASCIILength(expected) == expected.size());
+        }
+      }
+    }
+  }
+}
+
 // The reply of the substitution is the one the whole text substituted and parsed again gives,
 // after other decorators or alone, for the batch and for one message: batches of messages that
 // each declare their own set, characters beyond ASCII in the header, its delimiters and segment
