@@ -303,7 +303,9 @@ TRef<IMessage_modifier> TMessageModifierFactory::CreateSingleDecorator(
 
 TRef<IMessage_modifier> TMessageModifierFactory::CreateSingleDecorator(
     const std::string& hl7Message, const std::string& decoratorModifierClass) {
-  const std::string& text = hl7Message.empty() ? std::string(kEmptyModifierMessage) : hl7Message;
+  // Both sides lvalues: the caller's text is read where it is, not copied (it may be megabytes).
+  static const std::string emptyMessage(kEmptyModifierMessage);
+  const std::string& text = hl7Message.empty() ? emptyMessage : hl7Message;
   if (decoratorModifierClass.empty())
     return TDecoratedMessage::CreateFromMessagewithDecorators(nullptr, text);
   return TDecoratedMessage::CreateFromMessagewithSingleDecorator(decoratorModifierClass, text);
