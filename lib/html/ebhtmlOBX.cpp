@@ -145,27 +145,17 @@ bool TebOBXHtmlLine::IsAbnormal() { return FOBXValueDisplay.GetIsAbnormal(); }
 bool TebOBXHtmlLine::IsModified() { return FOBXValueDisplay.GetAlteredValue(); }
 
 namespace {
-
-// The last observation date a walk of rows formatted: the rows of a report mostly share theirs.
-struct TObservationDateMemo {
-  std::string Observed;
-  bool Pathology = false;
-  std::string Text;
-  bool Made = false;
-};
-
-thread_local TObservationDateMemo* GObservationDateMemo = nullptr;
-
+// The memo of the walk of rows this thread is in, if any.
+thread_local TOBXRowsDateMemo* GObservationDateMemo = nullptr;
 }  // namespace
 
 TOBXRowsDateMemo::TOBXRowsDateMemo() : FOuter(GObservationDateMemo) {
-  GObservationDateMemo = new TObservationDateMemo;
+  GObservationDateMemo = this;
 }
 
-TOBXRowsDateMemo::~TOBXRowsDateMemo() {
-  delete GObservationDateMemo;
-  GObservationDateMemo = static_cast<TObservationDateMemo*>(FOuter);
-}
+TOBXRowsDateMemo::~TOBXRowsDateMemo() { GObservationDateMemo = FOuter; }
+
+TOBXRowsDateMemo* TOBXRowsDateMemo::Current() { return GObservationDateMemo; }
 
 std::string TebOBXHtmlLine::DateObservationIfNotSameAsOBRReported(
     const TRef<IHTMLDisplayParams>& displayParams) {
@@ -176,15 +166,8 @@ std::string TebOBXHtmlLine::DateObservationIfNotSameAsOBRReported(
     return FormatHL7TSSafe(pathology ? TruncateHL7TS(date, 2) : date,
                            kOBXLineObservationDateFormat);
   };
-  TObservationDateMemo* memo = GObservationDateMemo;
-  if (!memo) return format();
-  if (!memo->Made || memo->Pathology != pathology || memo->Observed != date) {
-    memo->Text = format();
-    memo->Observed = date;
-    memo->Pathology = pathology;
-    memo->Made = true;
-  }
-  return memo->Text;
+  TOBXRowsDateMemo* memo = TOBXRowsDateMemo::Current();
+  return memo ? memo->Text(date, pathology, format) : format();
 }
 
 void TebOBXHtmlLine::AddClass(const std::string& className, TXMLNode* element) {

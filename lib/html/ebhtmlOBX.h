@@ -104,8 +104,27 @@ class TOBXRowsDateMemo {
   TOBXRowsDateMemo(const TOBXRowsDateMemo&) = delete;
   TOBXRowsDateMemo& operator=(const TOBXRowsDateMemo&) = delete;
 
+  // The text of the observation date `observed` (cut to the day for pathology), from the last
+  // one formatted when it is the same, else made by `format` and kept.
+  template <class TFormat>
+  const std::string& Text(const std::string& observed, bool pathology, TFormat format) {
+    if (!FMade || FPathology != pathology || FObserved != observed) {
+      FText = format();
+      FObserved = observed;
+      FPathology = pathology;
+      FMade = true;
+    }
+    return FText;
+  }
+  // The memo of this thread's rows, or null.
+  static TOBXRowsDateMemo* Current();
+
  private:
-  void* FOuter;
+  TOBXRowsDateMemo* FOuter;
+  std::string FObserved;
+  bool FPathology = false;
+  std::string FText;
+  bool FMade = false;
 };
 
 // Form encoding: letters, digits and ! $ ' ( ) * - . @ _ kept, a blank as "+", every other byte

@@ -348,6 +348,8 @@ std::string TFTConverter::encodeFT(std::string_view input) const {
   std::memcpy(out, input.data(), firstSpecial);
   out += firstSpecial;
 #if defined(__SSE2__)
+  // The scanner's block test (TSpecialBytes::Of) written out over locals: through its array of
+  // separators the loop below keeps them in memory and runs about a quarter slower.
   const __m128i control = _mm_set1_epi8(0x1F);
   const __m128i separator0 = scanner.Special.Separators[0];
   const __m128i separator1 = scanner.Special.Separators[1];
