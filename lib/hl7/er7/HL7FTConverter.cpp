@@ -718,6 +718,22 @@ struct TFTConverter::TPlainWrap {
     return true;
   }
 
+  // Block for the blocks of sixteen bytes from `pos` to the end of the text (the last one made up
+  // of what is left); `pos` ends there.
+  bool Blocks(std::size_t& pos, unsigned& owed, std::size_t& needed) {
+    const std::size_t size = Input.size();
+    for (; pos + 16 <= size; pos += 16)
+      if (!Block(Input.data() + pos, pos, 0xFFFFu, owed, needed)) return false;
+    if (pos < size) {
+      char last[16];
+      std::memset(last, 'a', sizeof last);
+      std::memcpy(last, Input.data() + pos, size - pos);
+      if (!Block(last, pos, (1u << (size - pos)) - 1, owed, needed)) return false;
+      pos = size;
+    }
+    return true;
+  }
+
 #if defined(HALYARD_FT_WIDE_BLOCKS)
   // The bytes the wide road stops at, as two tables of sixteen bytes (the separators, control
   // characters and the colon): a byte is one of them when the entry of its high four bits and
@@ -932,16 +948,7 @@ struct TFTConverter::TPlainWrap {
       owed |= ((1u << (length - 1)) - 1) >> (pos - (k + 1));
     }
     std::size_t uncounted = kNoMoreLines;
-    for (; pos + 16 <= size; pos += 16)
-      if (!Block(Input.data() + pos, pos, 0xFFFFu, owed, uncounted)) return notTaken;
-    if (pos < size) {
-      char last[16];
-      std::memset(last, 'a', sizeof last);
-      std::memcpy(last, Input.data() + pos, size - pos);
-      if (!Block(last, pos, (1u << (size - pos)) - 1, owed, uncounted)) return notTaken;
-      pos = size;
-    }
-    if (owed != 0) return notTaken;
+    if (!Blocks(pos, owed, uncounted) || owed != 0) return notTaken;
     return check;
   }
 
@@ -988,15 +995,7 @@ struct TFTConverter::TPlainWrap {
     std::size_t pos = 0;
     unsigned owed = 0;
     std::size_t needed = LineLength;
-    for (; pos + 16 <= size; pos += 16)
-      if (!Block(Input.data() + pos, pos, 0xFFFFu, owed, needed)) return false;
-    if (pos < size) {
-      char last[16];
-      std::memset(last, 'a', sizeof last);
-      std::memcpy(last, Input.data() + pos, size - pos);
-      if (!Block(last, pos, (1u << (size - pos)) - 1, owed, needed)) return false;
-    }
-    if (owed != 0 || Refused) return false;
+    if (!Blocks(pos, owed, needed) || owed != 0 || Refused) return false;
     Put(size);
     return true;
   }
