@@ -463,11 +463,10 @@ std::string TFTConverter::encodeFT(std::string_view input) const {
 // character that made the break follows it without making another. A line that begins with a
 // line length of spaces never breaks.
 //
-// The text is read in blocks of sixteen bytes: each block is checked (plain bytes, well-formed
-// UTF-8, no web address) and its characters counted towards the end of the line, so that a line
-// is looked at only where it breaks, and the output written where it was made room for once.
-// Where the processor has the instructions, the blocks are of 32 bytes and only checked: a line
-// goes from the byte where the one before it was full straight to where it is full itself.
+// The text is read once, in blocks of 32 or sixteen bytes: each block is checked (plain bytes,
+// well-formed UTF-8, no web address) and its characters counted towards the end of the line, so
+// that a line is looked at only where it breaks, and the output written where it was made room
+// for once.
 struct TFTConverter::TPlainWrap {
   // The characters needed once the wrap has ended: no count reaches it.
   static constexpr std::size_t kNoMoreLines = SIZE_MAX;
@@ -530,15 +529,6 @@ struct TFTConverter::TPlainWrap {
     // one made a break before and waits to be added after it as it came (the rest of the line
     // it broke being read again first). The one that comes is the next to wait.
     std::size_t coming = full;
-#if defined(__SSE2__)
-    // Half the lines are full at a space: the first byte that is none is found without a guess.
-    if (full + 16 <= Input.size()) {
-      const auto spaces = static_cast<unsigned>(_mm_movemask_epi8(
-          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + full)),
-                         _mm_set1_epi8(' '))));
-      coming += static_cast<unsigned>(__builtin_ctz(~spaces));
-    }
-#endif
     for (;;) {
       while (coming < ContentEnd && text[coming] == ' ') ++coming;
       while (WaitingCount > 0 && Waiting[WaitingCount - 1] < coming) --WaitingCount;
@@ -718,22 +708,6 @@ struct TFTConverter::TPlainWrap {
     return true;
   }
 
-  // Block for the blocks of sixteen bytes from `pos` to the end of the text (the last one made up
-  // of what is left); `pos` ends there.
-  bool Blocks(std::size_t& pos, unsigned& owed, std::size_t& needed) {
-    const std::size_t size = Input.size();
-    for (; pos + 16 <= size; pos += 16)
-      if (!Block(Input.data() + pos, pos, 0xFFFFu, owed, needed)) return false;
-    if (pos < size) {
-      char last[16];
-      std::memset(last, 'a', sizeof last);
-      std::memcpy(last, Input.data() + pos, size - pos);
-      if (!Block(last, pos, (1u << (size - pos)) - 1, owed, needed)) return false;
-      pos = size;
-    }
-    return true;
-  }
-
 #if defined(HALYARD_FT_WIDE_BLOCKS)
   // The bytes the wide road stops at, as two tables of sixteen bytes (the separators, control
   // characters and the colon): a byte is one of them when the entry of its high four bits and
@@ -768,234 +742,99 @@ struct TFTConverter::TPlainWrap {
     return at;
   }
 
-  // The continuation bytes (0x80 to 0xBF, the signed bytes below 0xC0) of the 32 at `bytes`.
-  HALYARD_FT_WIDE static unsigned WideContinuationBits(const char* bytes) {
-    return static_cast<unsigned>(
-        _mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0xC0)),
-                                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(
-                                                   bytes)))));
-  }
-
-  // The continuation bytes among the `length` bytes from `from` on, which end before the text
-  // does.
-  HALYARD_FT_WIDE std::size_t WideContinuations(std::size_t from, std::size_t length) const {
-    const char* text = Input.data() + from;
-    std::size_t count = 0;
-    std::size_t k = 0;
-    for (; k + 32 <= length; k += 32)
-      count += static_cast<std::size_t>(__builtin_popcount(WideContinuationBits(text + k)));
-    if (const std::size_t rest = length - k; rest != 0) {
-      // The last of them as the high bits of the 32 bytes that end with them.
-      if (from + length >= 32) {
-        count += static_cast<std::size_t>(
-            __builtin_popcount(WideContinuationBits(text + length - 32) >> (32 - rest)));
-      } else {
-        for (; k < length; ++k) count += Utf8IsContinuationByte(text[k]) ? 1 : 0;
-      }
-    }
-    return count;
-  }
-
-  // The `needed`-th character start from `from` on (from 0), or kNoMoreLines when the text ends
-  // before it. The text is well-formed.
-  HALYARD_FT_WIDE std::size_t WideNthStart(std::size_t from, std::size_t needed) const {
-    const std::size_t size = Input.size();
-    const char* text = Input.data();
-    // The next `needed` bytes hold as many characters less their continuation bytes: most text
-    // has few, found in the bytes after them.
-    if (needed < size - from) {
-      const std::size_t continuations = WideContinuations(from, needed);
-      from += needed;
-      needed = continuations;
-    }
-    for (; from + 32 <= size; from += 32) {
-      const unsigned starts = ~WideContinuationBits(text + from);
+  // As EndLines for a block of 32 bytes.
+  HALYARD_FT_WIDE std::size_t EndWideLines(std::size_t pos, unsigned starts, std::size_t needed) {
+    for (;;) {
       const auto count = static_cast<std::size_t>(__builtin_popcount(starts));
-      if (count > needed) return from + NthStart(starts, needed);
-      needed -= count;
+      if (count <= needed) return needed - count;
+      const unsigned at = NthStart(starts, needed);
+      needed = EndLine(pos + at);
+      if (needed == kNoMoreLines) return needed;
+      starts &= ~0u << at;
     }
-    for (; from < size; ++from)
-      if (!Utf8IsContinuationByte(text[from]) && needed-- == 0) return from;
-    return kNoMoreLines;
   }
 
-  // The checks of well-formed UTF-8 on the wide road: a byte and the one before it break a rule
-  // when the entries of the high and the low four bits of the byte before and of the high four
-  // bits of the byte share a bit. The bits: a lead or ASCII after a lead (too short), a
-  // continuation after ASCII (too long), two continuations where the lead asks for one (two
-  // continuations; where it asks for two or three they are expected instead), an overlong form of
-  // two, three or four bytes, a surrogate, and a code point past U+10FFFF (too large, with the
-  // second byte from 0x80 on or from 0x90 on).
-  static constexpr unsigned char kTooShort = 1 << 0, kTooLong = 1 << 1, kOverlong3 = 1 << 2,
-                                 kTooLarge = 1 << 3, kSurrogate = 1 << 4, kOverlong2 = 1 << 5,
-                                 kTooLarge1000 = 1 << 6, kOverlong4 = 1 << 6, kTwoConts = 1 << 7;
-  static constexpr unsigned char kCarry = kTooShort | kTooLong | kTwoConts;
-  alignas(16) static constexpr unsigned char kBeforeHigh[16] = {
-      kTooLong,  kTooLong,  kTooLong,  kTooLong,  kTooLong,  kTooLong,
-      kTooLong,  kTooLong,  kTwoConts, kTwoConts, kTwoConts, kTwoConts,
-      kTooShort | kOverlong2,
-      kTooShort,
-      kTooShort | kOverlong3 | kSurrogate,
-      kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
-  alignas(16) static constexpr unsigned char kBeforeLow[16] = {
-      kCarry | kOverlong3 | kOverlong2 | kOverlong4,
-      kCarry | kOverlong2,
-      kCarry,
-      kCarry,
-      kCarry | kTooLarge,
-      kCarry | kTooLarge | kTooLarge1000,
-      kCarry | kTooLarge | kTooLarge1000,
-      kCarry | kTooLarge | kTooLarge1000,
-      kCarry | kTooLarge | kTooLarge1000,
-      kCarry | kTooLarge | kTooLarge1000,
-      kCarry | kTooLarge | kTooLarge1000,
-      kCarry | kTooLarge | kTooLarge1000,
-      kCarry | kTooLarge | kTooLarge1000,
-      kCarry | kTooLarge | kTooLarge1000 | kSurrogate,
-      kCarry | kTooLarge | kTooLarge1000,
-      kCarry | kTooLarge | kTooLarge1000};
-  alignas(16) static constexpr unsigned char kByteHigh[16] = {
-      kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
-      kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
-      kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
-      kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
-      kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
-      kTooShort, kTooShort, kTooShort, kTooShort};
-
-  // The tables the wide road looks bytes up in.
-  struct TWideTables {
-    __m256i StopHigh, StopLow, BeforeHigh, BeforeLow, ByteHigh;
-  };
-  HALYARD_FT_WIDE static __m256i WideTable(const unsigned char (&halves)[16]) {
-    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(halves)));
-  }
-  HALYARD_FT_WIDE TWideTables MakeWideTables() const {
-    return {WideTable(HighHalves), WideTable(LowHalves), WideTable(kBeforeHigh),
-            WideTable(kBeforeLow), WideTable(kByteHigh)};
-  }
-
-  // How far the wide road has checked the text: the block before, and the rules its bytes broke
-  // so far.
-  struct TWideCheck {
-    std::size_t End = 0;
-    __m256i Before;
-    __m256i Broken;
-    bool Finished = false;
-  };
-
-  // Checks the block of 32 bytes at `check.End`: its stop bytes at once (false when the text is
-  // not taken), its UTF-8 into `check.Broken`.
-  [[gnu::always_inline]] HALYARD_FT_WIDE bool WideBlock(TWideCheck& check,
-                                                        const TWideTables& tables) {
-    const std::size_t pos = check.End;
+  // As Block for the whole blocks of 32 bytes from `pos` on; returns where they end, or
+  // kNotTaken.
+  HALYARD_FT_WIDE std::size_t WideBlocks(std::size_t pos, unsigned& owed, std::size_t& needed) {
+    const std::size_t size = Input.size();
+    const __m256i highTable =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(HighHalves)));
+    const __m256i lowTable =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(LowHalves)));
     const __m256i halfMask = _mm256_set1_epi8(0x0F);
-    const __m256i block =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Input.data() + pos));
-    const __m256i highHalves = _mm256_and_si256(_mm256_srli_epi16(block, 4), halfMask);
-    const __m256i kinds =
-        _mm256_and_si256(_mm256_shuffle_epi8(tables.StopHigh, highHalves),
-                         _mm256_shuffle_epi8(tables.StopLow, _mm256_and_si256(block, halfMask)));
-    if (!_mm256_testz_si256(kinds, kinds)) {
-      for (std::size_t k = pos; k < pos + 32; ++k) {
-        const char ch = Input[k];
-        if (!Scanner.IsPlain(ch) || (ch == ':' && WebAddressAt(k))) return false;
+    for (; pos + 32 <= size; pos += 32) {
+      const __m256i block =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Input.data() + pos));
+      const __m256i kinds = _mm256_and_si256(
+          _mm256_shuffle_epi8(highTable, _mm256_and_si256(_mm256_srli_epi16(block, 4), halfMask)),
+          _mm256_shuffle_epi8(lowTable, _mm256_and_si256(block, halfMask)));
+      if (!_mm256_testz_si256(kinds, kinds)) {
+        for (std::size_t k = pos; k < pos + 32; ++k) {
+          const char ch = Input[k];
+          if (!Scanner.IsPlain(ch) || (ch == ':' && WebAddressAt(k))) return kNotTaken;
+        }
       }
-    }
-    // The bytes one, two and three before each byte.
-    const __m256i shifted = _mm256_permute2x128_si256(check.Before, block, 0x21);
-    const __m256i before1 = _mm256_alignr_epi8(block, shifted, 15);
-    const __m256i before2 = _mm256_alignr_epi8(block, shifted, 14);
-    const __m256i before3 = _mm256_alignr_epi8(block, shifted, 13);
-    const __m256i broken = _mm256_and_si256(
-        _mm256_and_si256(
-            _mm256_shuffle_epi8(tables.BeforeHigh,
-                                _mm256_and_si256(_mm256_srli_epi16(before1, 4), halfMask)),
-            _mm256_shuffle_epi8(tables.BeforeLow, _mm256_and_si256(before1, halfMask))),
-        _mm256_shuffle_epi8(tables.ByteHigh, highHalves));
-    // The third and fourth bytes of a sequence: continuations that a lead two or three bytes
-    // before asks for, where the tables found two in a row.
-    const __m256i expected = _mm256_and_si256(
-        _mm256_or_si256(_mm256_subs_epu8(before2, _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80))),
-                        _mm256_subs_epu8(before3, _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)))),
-        _mm256_set1_epi8(static_cast<char>(0x80)));
-    check.Broken = _mm256_or_si256(check.Broken, _mm256_xor_si256(broken, expected));
-    check.Before = block;
-    check.End = pos + 32;
-    return true;
-  }
-
-  // Checks the text from `check.End` on up to `end` at least; where fewer than 32 bytes are left,
-  // or at the end of the text, the rest as Block does (the continuations the last block's leads
-  // ask for owed at its first). End is kNotTaken when the text is not taken. (What the check
-  // keeps comes and goes by value: held where it is, it would be stored and loaded every block.)
-  [[gnu::noinline]] HALYARD_FT_WIDE TWideCheck CheckTo(std::size_t end, TWideCheck check) {
-    const std::size_t size = Input.size();
-    const TWideTables tables = MakeWideTables();
-    TWideCheck notTaken = check;
-    notTaken.End = kNotTaken;
-    while (check.End < end && check.End + 32 <= size)
-      if (!WideBlock(check, tables)) return notTaken;
-    if (!_mm256_testz_si256(check.Broken, check.Broken)) return notTaken;
-    if (check.Finished || (check.End >= end && end != size)) return check;
-    check.Finished = true;
-    std::size_t& pos = check.End;
-    unsigned owed = 0;
-    for (std::size_t k = pos - 3; k < pos; ++k) {
-      if (static_cast<unsigned char>(Input[k]) < 0xC0) continue;
-      const std::size_t length = MultiByteSequenceAt(Input, k);
-      if (length == 0) return notTaken;
-      // Its continuations from the first byte of the rest on (those before it were checked).
-      owed |= ((1u << (length - 1)) - 1) >> (pos - (k + 1));
-    }
-    std::size_t uncounted = kNoMoreLines;
-    if (!Blocks(pos, owed, uncounted) || owed != 0) return notTaken;
-    return check;
-  }
-
-  // The wrap 32 bytes at a time: each line's blocks are checked as the line is ended, going from
-  // the byte where one is full to where the next one is. The check goes a line length ahead each
-  // line, so that the processor does it while the line's end is still found (one waiting for the
-  // one before); a line ends only where the text before it was checked.
-  HALYARD_FT_WIDE bool WideRun() {
-    const std::size_t size = Input.size();
-    const TWideTables tables = MakeWideTables();
-    const std::size_t blocksPerLine = LineLength / 32 + 1;
-    TWideCheck check;
-    check.Before = _mm256_setzero_si256();
-    check.Broken = _mm256_setzero_si256();
-    std::size_t needed = LineLength;
-    for (std::size_t full = 0;;) {
-      for (std::size_t k = 0; k < blocksPerLine && check.End + 32 <= size; ++k)
-        if (!WideBlock(check, tables)) return false;
-      if (!_mm256_testz_si256(check.Broken, check.Broken)) return false;
-      full = WideNthStart(full, needed);
-      if (full == kNoMoreLines) break;
-      if (full > check.End) {
-        check = CheckTo(full, check);
-        if (check.End == kNotTaken) return false;
+      const auto high = static_cast<unsigned>(_mm256_movemask_epi8(block));
+      unsigned continuations = 0;
+      if ((high | owed) != 0) {
+        // As in Block.
+        continuations = static_cast<unsigned>(_mm256_movemask_epi8(
+            _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0xC0)), block)));
+        const unsigned leads = high & ~continuations;
+        const unsigned three = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(
+                                   block, _mm256_set1_epi8(static_cast<char>(0xDF))))) &
+                               leads;
+        const unsigned four = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(
+                                  block, _mm256_set1_epi8(static_cast<char>(0xEF))))) &
+                              leads;
+        const std::uint64_t expected =
+            owed | std::uint64_t{leads} << 1 | std::uint64_t{three} << 2 | std::uint64_t{four} << 3;
+        if (static_cast<unsigned>(expected) != continuations) return kNotTaken;
+        owed = static_cast<unsigned>(expected >> 32);
+        const __m256i narrow = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi8(block, _mm256_set1_epi8(static_cast<char>(0xE0))),
+                            _mm256_cmpeq_epi8(block, _mm256_set1_epi8(static_cast<char>(0xED)))),
+            _mm256_cmpeq_epi8(_mm256_and_si256(block, _mm256_set1_epi8(static_cast<char>(0xFE))),
+                              _mm256_set1_epi8(static_cast<char>(0xC0))));
+        for (unsigned rare = four | static_cast<unsigned>(_mm256_movemask_epi8(narrow)); rare != 0;
+             rare &= rare - 1)
+          if (MultiByteSequenceAt(Input, pos + static_cast<unsigned>(__builtin_ctz(rare))) == 0)
+            return kNotTaken;
       }
-      needed = EndLine(full);
-      if (needed == kNoMoreLines) break;
+      const unsigned starts = ~continuations;
+      const auto count = static_cast<std::size_t>(__builtin_popcount(starts));
+      if (count <= needed)
+        needed -= count;
+      else
+        needed = EndWideLines(pos, starts, needed);
     }
-    return CheckTo(size, check).End != kNotTaken;
+    return pos;
   }
 #endif
 
   bool Run(bool wide) {
     const std::size_t size = Input.size();
+    std::size_t pos = 0;
+    unsigned owed = 0;
+    std::size_t needed = LineLength;
 #if defined(HALYARD_FT_WIDE_BLOCKS)
     if (wide && size >= 32) {
-      if (!WideRun() || Refused) return false;
-      Put(size);
-      return true;
+      pos = WideBlocks(0, owed, needed);
+      if (pos == kNotTaken) return false;
     }
 #else
     (void)wide;
 #endif
-    std::size_t pos = 0;
-    unsigned owed = 0;
-    std::size_t needed = LineLength;
-    if (!Blocks(pos, owed, needed) || owed != 0 || Refused) return false;
+    for (; pos + 16 <= size; pos += 16)
+      if (!Block(Input.data() + pos, pos, 0xFFFFu, owed, needed)) return false;
+    if (pos < size) {
+      char last[16];
+      std::memset(last, 'a', sizeof last);
+      std::memcpy(last, Input.data() + pos, size - pos);
+      if (!Block(last, pos, (1u << (size - pos)) - 1, owed, needed)) return false;
+    }
+    if (owed != 0 || Refused) return false;
     Put(size);
     return true;
   }
