@@ -553,7 +553,8 @@ TEST(HL7FTConverterTest, OnePassWrapOfPlainTextIsTheWrappedDecodeEncoded) {
                                     "\xF4\x8F\xBF\xBF", "\xF3\xBF\xBF\xBF"};
   const char* const illFormed[] = {
       "\xC0\x80",         "\xC1\xBF",         "\xE0\x9F\xBF", "\xED\xA0\x80", "\xF0\x8F\xBF\xBF",
-      "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xE2\x82",     "\x80",         "\xE2\x28\xA1"};
+      "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xE2\x82",     "\x80",         "\xE2\x28\xA1",
+      "\xED\xBF\xBF",     "\xE0\x80\x80",     "\xF4\xA0\x80\x80", "\xF0\x80\x80\x80"};
   // The bytes that stop the wrap, and web addresses across the edges of blocks.
   // Separators stop only the wrap of their own delimitors.
   const char* const stops[] = {"\x01", "\x1F", "\t", "http://x", "HTTPS://x"};
@@ -566,8 +567,12 @@ TEST(HL7FTConverterTest, OnePassWrapOfPlainTextIsTheWrappedDecodeEncoded) {
     }
     for (const char* separator : separators)
       refused.push_back(repeated("a ", 50).substr(0, offset) + separator + repeated(" b", 60));
-    for (const char* sequence : wellFormed)
+    for (const char* sequence : wellFormed) {
       taken.push_back(repeated("a ", 50).substr(0, offset) + sequence + repeated(" b", 60));
+      // Across the last whole block of 32 bytes and the rest, and as the text's last bytes.
+      taken.push_back(repeated("a ", 70).substr(0, 90 + offset) + sequence);
+      taken.push_back(repeated("a ", 70).substr(0, 90 + offset) + sequence + "b");
+    }
     for (const char* sequence : illFormed) {
       refusedAnywhere.push_back(repeated("a ", 50).substr(0, offset) + sequence +
                                 repeated(" b", 60));
