@@ -187,6 +187,7 @@ inline bool HoldsPartSeparator64(const char* data, const THL7Separators& separat
 // The block scan's reads of 64 bytes, 16 at a time (or one by one).
 struct TNarrowBlocks {
   static std::uint64_t HighBytes(const char* data) { return HighBytesOf64(data, 64); }
+  static void Copy32(char* to, const char* from) { std::memcpy(to, from, 32); }
   static bool HoldsPartSeparator(const char* data, const THL7Separators& separators) {
     return HoldsPartSeparator64(data, separators);
   }
@@ -204,6 +205,11 @@ struct TWideBlocks {
            std::uint64_t{
                static_cast<unsigned>(_mm256_movemask_epi8(_mm256_loadu_si256(blocks + 1)))}
                << 32;
+  }
+  // One load and one store (the copy of the compiler may take two of each).
+  HALYARD_SUBSTITUTION_WIDE static void Copy32(char* to, const char* from) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
   }
   HALYARD_SUBSTITUTION_WIDE static bool HoldsPartSeparator(const char* data,
                                                            const THL7Separators& separators) {
@@ -572,9 +578,9 @@ bool TER7Substitution::AppendWith(std::string_view text, const THL7Separators& s
         // The run ends before the block does (the one that may not is taken after the others).
         const auto length = static_cast<unsigned>(__builtin_ctzll(~(high >> bit)));
         const std::size_t gap = static_cast<std::size_t>(run - from);
-        std::memcpy(to, from, kCopyBlock);
+        TBlocks::Copy32(to, from);
         for (std::size_t at = kCopyBlock; at < gap; at += kCopyBlock)
-          std::memcpy(to + at, from + at, kCopyBlock);
+          TBlocks::Copy32(to + at, from + at);
         to += gap;
         std::uint32_t key;
         std::memcpy(&key, run, sizeof key);
