@@ -20,7 +20,7 @@
 // The block scan reads 32 bytes at a time where the processor has the instructions, which it
 // asks for when it runs.
 #define HALYARD_SUBSTITUTION_WIDE_BLOCKS 1
-#define HALYARD_SUBSTITUTION_WIDE __attribute__((target("avx2,bmi,bmi2,popcnt")))
+#define HALYARD_SUBSTITUTION_WIDE __attribute__((target("avx2,bmi,bmi2")))
 #endif
 
 #include "config/ConfigObjects.h"
@@ -234,7 +234,7 @@ bool ProcessorHasWideBlocks() {
   static const bool has = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+           __builtin_cpu_supports("bmi2");
   }();
   return has;
 }
