@@ -490,7 +490,7 @@ bool TER7Substitution::AppendWith(std::string_view text, const THL7Separators& s
   // The bytes of a run of each length kept by its bytes: none for a run of more than four, whose
   // key (0) no kept form has.
   static constexpr auto kRunMasks = [] {
-    std::array<std::uint32_t, 65> masks{};
+    std::array<std::uint32_t, 129> masks{};
     for (std::size_t length = 1; length <= 4; ++length)
       masks[length] = 0xFFFFFFFFu >> (32 - 8 * length);
     return masks;
@@ -545,13 +545,16 @@ bool TER7Substitution::AppendWith(std::string_view text, const THL7Separators& s
   // a rule) is kept by its bytes: it depends on them alone, since a UTF-8 sequence never takes
   // an ASCII byte in. The runs of a block are taken by their first bytes, so that finding the
   // next one waits on nothing but the last one found; a run that reaches the block's end may go
-  // on into the next, and is taken after the others.
+  // on into the next, whose bytes beyond ASCII are known by then.
   std::size_t block = 0;
   // The next block's bytes beyond ASCII are found before this block's runs are written.
   std::uint64_t next = size >= kBlockText ? TBlocks::HighBytes(data) : 0;
   for (; block + kBlockText <= size; block += 64) {
     std::uint64_t high = next;
-    if (block + 128 + kCopyBlock <= size) next = TBlocks::HighBytes(data + block + 64);
+    // The next block's bytes beyond ASCII as read, or all of them where it is not read (a run
+    // that reaches this block's end then takes the long road).
+    std::uint64_t following = ~std::uint64_t{0};
+    if (block + 128 + kCopyBlock <= size) following = next = TBlocks::HighBytes(data + block + 64);
     if constexpr (CheckParts)
       if (partsEndNone && TBlocks::HoldsPartSeparator(data + block, parts)) [[unlikely]]
         partsEndNone = partsEndNoneIn(block, block + 64);
@@ -563,10 +566,7 @@ bool TER7Substitution::AppendWith(std::string_view text, const THL7Separators& s
     // A run's first byte follows none beyond ASCII in the block (one that ends the block before
     // belongs to a run written with it, whose bytes are out of `high`).
     std::uint64_t starts = high & ~(high << 1);
-    const std::uint64_t last =
-        high >> 63 ? std::uint64_t{1} << (63 - std::countl_zero(starts)) : 0;
-    starts ^= last;
-    if (starts != 0) {
+    {
       // Where the next ASCII comes from and where it goes.
       const char* from = data + pos;
       char* to = buffer + used;
@@ -575,8 +575,12 @@ bool TER7Substitution::AppendWith(std::string_view text, const THL7Separators& s
         const auto bit = static_cast<unsigned>(__builtin_ctzll(starts));
         starts &= starts - 1;
         const char* const run = blockData + bit;
-        // The run ends before the block does (the one that may not is taken after the others).
-        const auto length = static_cast<unsigned>(__builtin_ctzll(~(high >> bit)));
+        // A run that reaches the block's end goes on into the next block's bytes beyond ASCII;
+        // one that takes them all (or the next block's unread) is at least 128 bytes on from
+        // the block's start.
+        auto length = static_cast<unsigned>(std::countr_zero(~(high >> bit)));
+        if (bit + length == 64) [[unlikely]]
+          length += static_cast<unsigned>(std::countr_zero(~following));
         const std::size_t gap = static_cast<std::size_t>(run - from);
         TBlocks::Copy32(to, from);
         for (std::size_t at = kCopyBlock; at < gap; at += kCopyBlock)
@@ -596,7 +600,11 @@ bool TER7Substitution::AppendWith(std::string_view text, const THL7Separators& s
           // The ASCII before the run is written.
           pos = static_cast<std::size_t>(run - data);
           used = static_cast<std::size_t>(to - buffer);
-          writeRun(pos, pos + length);
+          std::size_t end = pos + length;
+          if (bit + length == 128) [[unlikely]]
+            for (end = block + 64; end < size && static_cast<unsigned char>(data[end]) >= 0x80;)
+              ++end;
+          writeRun(pos, end);
           makeRoom(kBlockSlack);
           from = data + pos;
           to = buffer + used;
@@ -604,12 +612,6 @@ bool TER7Substitution::AppendWith(std::string_view text, const THL7Separators& s
       } while (starts != 0);
       pos = static_cast<std::size_t>(from - data);
       used = static_cast<std::size_t>(to - buffer);
-    }
-    if (last != 0) [[unlikely]] {
-      const std::size_t start = block + 63 - static_cast<unsigned>(std::countl_zero(last));
-      std::size_t end = block + 64;
-      while (end < size && static_cast<unsigned char>(data[end]) >= 0x80) ++end;
-      writeRun(start, end);
     }
   }
   if constexpr (CheckParts) partsEndNone = partsEndNone && partsEndNoneIn(block, size);
