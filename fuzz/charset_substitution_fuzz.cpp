@@ -1,6 +1,7 @@
 // Fuzzed ER7 through the character-set substitution, alone or after a decorator that edits the
-// message first, whole and single-message: the reply (or the exception raised) is the one the
-// substitution worked out over each message's text as a whole and parsed again gives.
+// message first, whole and single-message, reading its blocks 16 or 32 bytes at a time: the
+// reply (or the exception raised) is the one the substitution worked out over each message's
+// text as a whole and parsed again gives.
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "hl7/RegisterHL7.h"
 #include "modifiers/DecoratedMessage.h"
 #include "modifiers/DecoratorClasses.h"
+#include "modifiers/FormattedTextDecorators.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "modifiers/HL7OutgoingMessageModify.h"
 #include "support/FakeStore.h"
@@ -54,6 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string before = kBefore[input.ConsumeIntegralInRange<int>(0, 3)];
   const char* charset = kCharsets[input.ConsumeIntegralInRange<int>(0, 5)];
   const bool single = input.ConsumeBool();
+  // The block scan 32 bytes at a time (where the processor has the instructions) or 16.
+  SetSubstitutionWideBlocks(input.ConsumeBool());
   std::string text = input.ConsumeRemainingBytesAsString();
   if (charset)
     text = std::string("MSH|^~\\&|Lab|Fac|PMS|Clinic|20240301||ORU^R01|M1|P|2.3.1||||||") +

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,13 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+#include <immintrin.h>
+// The block scan reads 32 bytes at a time where the processor has the instructions, which it
+// asks for when it runs.
+#define HALYARD_SUBSTITUTION_WIDE_BLOCKS 1
+#define HALYARD_SUBSTITUTION_WIDE __attribute__((target("avx2,bmi,bmi2")))
 #endif
 
 #include "config/ConfigObjects.h"
@@ -153,6 +161,85 @@ inline std::uint64_t HighBytesOf64(const char* data, std::size_t size) {
   return high;
 }
 
+// Whether a part separator of `separators` is among the 64 bytes at `data`.
+inline bool HoldsPartSeparator64(const char* data, const THL7Separators& separators) {
+#if defined(__SSE2__)
+  const __m128i repetitions = _mm_set1_epi8(separators.Repetition);
+  const __m128i components = _mm_set1_epi8(separators.Component);
+  const __m128i subComponents = _mm_set1_epi8(separators.SubComponent);
+  const auto part = [&](int at) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * at));
+    return _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(block, repetitions), _mm_cmpeq_epi8(block, components)),
+        _mm_cmpeq_epi8(block, subComponents));
+  };
+  return _mm_movemask_epi8(
+             _mm_or_si128(_mm_or_si128(part(0), part(1)), _mm_or_si128(part(2), part(3)))) != 0;
+#else
+  for (std::size_t at = 0; at < 64; ++at)
+    if (data[at] == separators.Repetition || data[at] == separators.Component ||
+        data[at] == separators.SubComponent)
+      return true;
+  return false;
+#endif
+}
+
+// The block scan's reads of 64 bytes, 16 at a time (or one by one).
+struct TNarrowBlocks {
+  static std::uint64_t HighBytes(const char* data) { return HighBytesOf64(data, 64); }
+  static void Copy32(char* to, const char* from) { std::memcpy(to, from, 32); }
+  static bool HoldsPartSeparator(const char* data, const THL7Separators& separators) {
+    return HoldsPartSeparator64(data, separators);
+  }
+};
+
+#if defined(HALYARD_SUBSTITUTION_WIDE_BLOCKS)
+std::atomic<bool> SubstitutionWideBlocks{true};
+
+// The same reads, 32 bytes at a time.
+struct TWideBlocks {
+  // (No lambdas here: they would not take the function's instructions.)
+  HALYARD_SUBSTITUTION_WIDE static std::uint64_t HighBytes(const char* data) {
+    const auto* blocks = reinterpret_cast<const __m256i*>(data);
+    return std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(_mm256_loadu_si256(blocks)))} |
+           std::uint64_t{
+               static_cast<unsigned>(_mm256_movemask_epi8(_mm256_loadu_si256(blocks + 1)))}
+               << 32;
+  }
+  // One load and one store (the copy of the compiler may take two of each).
+  HALYARD_SUBSTITUTION_WIDE static void Copy32(char* to, const char* from) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
+  }
+  HALYARD_SUBSTITUTION_WIDE static bool HoldsPartSeparator(const char* data,
+                                                           const THL7Separators& separators) {
+    const __m256i repetitions = _mm256_set1_epi8(separators.Repetition);
+    const __m256i components = _mm256_set1_epi8(separators.Component);
+    const __m256i subComponents = _mm256_set1_epi8(separators.SubComponent);
+    const auto* blocks = reinterpret_cast<const __m256i*>(data);
+    const __m256i first = _mm256_loadu_si256(blocks);
+    const __m256i second = _mm256_loadu_si256(blocks + 1);
+    const __m256i found =
+        _mm256_or_si256(_mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(first, repetitions),
+                                                        _mm256_cmpeq_epi8(first, components)),
+                                        _mm256_or_si256(_mm256_cmpeq_epi8(first, subComponents),
+                                                        _mm256_cmpeq_epi8(second, repetitions))),
+                        _mm256_or_si256(_mm256_cmpeq_epi8(second, components),
+                                        _mm256_cmpeq_epi8(second, subComponents)));
+    return _mm256_testz_si256(found, found) == 0;
+  }
+};
+
+bool ProcessorHasWideBlocks() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+           __builtin_cpu_supports("bmi2");
+  }();
+  return has;
+}
+#endif
+
 // The bytes of a run of up to four, the first lowest (no run beyond ASCII packs to 0).
 inline std::uint32_t RunKey(const char* data, std::size_t length, std::size_t available) {
   std::uint32_t key = 0;
@@ -182,14 +269,16 @@ class TER7Substitution {
                    std::size_t expected)
       : FDelimiters(delimiters), FTarget(target), FOut(expected + kBlockSlack, '\0') {}
 
-  void Append(std::string_view text);
+  void Append(std::string_view text) { AppendText<false>(text, THL7Separators()); }
   // Ends a line with a CR, once the text since the last line passed through the target's set
   // when it is not all ASCII (ASCII passes through every one of the sets unchanged), and notes
   // where the line ends. Whether the line is blank (no byte above a space), as a parse sees it.
   bool EndLine();
   // Appends the substituted `line` to `out` (no CR), passed through the target's set when not
-  // all ASCII, as the same line appended and ended would be.
-  void AppendLineTo(std::string& out, std::string_view line);
+  // all ASCII, as the same line appended and ended would be. True only where no part separator
+  // of `separators` in what it wrote ends the part it divides (is followed by the end, a field
+  // separator or a separator of a higher level); false where that is not known.
+  bool AppendLineTo(std::string& out, std::string_view line, const THL7Separators& separators);
   const std::vector<std::size_t>& LineEnds() const { return FLineEnds; }
   // The substituted text; `allASCII` tells whether it is all ASCII.
   std::string Take(bool& allASCII) {
@@ -210,6 +299,21 @@ class TER7Substitution {
   // ASCII block may store past what they write.
   static constexpr std::size_t kBlockSlack = 32 * kSubstitutionFormSize + 2 * kCopyBlock;
   static constexpr std::size_t kBlockText = 64 + kCopyBlock;
+  // Appends `text`. With `CheckParts`, whether each part separator of `separators` in it is
+  // followed by an ASCII byte (written next to it, as it stands) that does not end its part.
+  template <bool CheckParts>
+  bool AppendText(std::string_view text, const THL7Separators& separators);
+  // AppendText with the block reads of `TBlocks`.
+  template <bool CheckParts, class TBlocks>
+  __attribute__((always_inline)) inline bool AppendWith(std::string_view text,
+                                                        const THL7Separators& separators);
+#if defined(HALYARD_SUBSTITUTION_WIDE_BLOCKS)
+  template <bool CheckParts>
+  HALYARD_SUBSTITUTION_WIDE bool AppendWide(std::string_view text,
+                                            const THL7Separators& separators) {
+    return AppendWith<CheckParts, TWideBlocks>(text, separators);
+  }
+#endif
   // The written forms of the characters of the run of bytes beyond ASCII from `start` to `end`
   // of `text`, into FRun.
   void SubstituteRun(std::string_view text, std::size_t start, std::size_t end);
@@ -243,7 +347,8 @@ class TER7Substitution {
   TSubstitutionForms FForms;
 };
 
-void TER7Substitution::AppendLineTo(std::string& out, std::string_view line) {
+bool TER7Substitution::AppendLineTo(std::string& out, std::string_view line,
+                                    const THL7Separators& separators) {
   // `out` stands in for the text so far while the line is written.
   std::swap(FOut, out);
   const std::size_t used = FUsed;
@@ -252,12 +357,29 @@ void TER7Substitution::AppendLineTo(std::string& out, std::string_view line) {
   FUsed = begin;
   FLineASCII = true;
   FOut.resize(begin + line.size() + (line.size() >= kBlockText ? kBlockSlack : kSlack));
-  Append(line);
+  // A written form holds no part separator where these are the delimiters written as escapes
+  // and no escape holds one: the part separators of what is written are then the line's own
+  // ASCII ones, each followed by the byte after it in the line where that is ASCII.
+  const auto isPart = [&](char c) {
+    return c == separators.Repetition || c == separators.Component || c == separators.SubComponent;
+  };
+  const bool formsHoldNoPart =
+      FDelimiters == std::string{separators.Field, separators.Component, separators.Repetition,
+                                 separators.Escape, separators.SubComponent} &&
+      std::ranges::none_of(std::string_view("FSRET"), isPart) && !isPart(separators.Escape);
+  bool partsEndNone = false;
+  if (formsHoldNoPart)
+    partsEndNone = AppendText<true>(line, separators);
+  else
+    Append(line);
+  // A line passed through the set is not known.
+  partsEndNone = partsEndNone && FLineASCII;
   PassThroughSet(begin);
   FOut.resize(FUsed);
   std::swap(FOut, out);
   FUsed = used;
   FLineASCII = lineASCII;
+  return partsEndNone;
 }
 
 void TER7Substitution::PassThroughSet(std::size_t begin) {
@@ -354,11 +476,21 @@ TER7Substitution::TWritten TER7Substitution::WriteRun(std::string_view text, std
   return {used + FRun.size(), LeadingASCIILength(FRun) == FRun.size() ? std::uint8_t{0} : kFormNotASCII};
 }
 
-void TER7Substitution::Append(std::string_view text) {
+template <bool CheckParts>
+bool TER7Substitution::AppendText(std::string_view text, const THL7Separators& separators) {
+#if defined(HALYARD_SUBSTITUTION_WIDE_BLOCKS)
+  if (text.size() >= kBlockText && ProcessorHasWideBlocks() && SubstitutionWideBlocks)
+    return AppendWide<CheckParts>(text, separators);
+#endif
+  return AppendWith<CheckParts, TNarrowBlocks>(text, separators);
+}
+
+template <bool CheckParts, class TBlocks>
+bool TER7Substitution::AppendWith(std::string_view text, const THL7Separators& separators) {
   // The bytes of a run of each length kept by its bytes: none for a run of more than four, whose
   // key (0) no kept form has.
   static constexpr auto kRunMasks = [] {
-    std::array<std::uint32_t, 65> masks{};
+    std::array<std::uint32_t, 129> masks{};
     for (std::size_t length = 1; length <= 4; ++length)
       masks[length] = 0xFFFFFFFFu >> (32 - 8 * length);
     return masks;
@@ -372,6 +504,24 @@ void TER7Substitution::Append(std::string_view text) {
   char* buffer = FOut.data();
   std::uint8_t notASCII = 0;
   const TSubstitutionForms& forms = FForms;
+  // Whether each part separator met so far is followed by an ASCII byte that ends no part.
+  bool partsEndNone = true;
+  // A copy the compiler keeps in registers: the writes through `buffer` could otherwise change
+  // the separators for it.
+  const THL7Separators parts = separators;
+  const auto partsEndNoneIn = [data, size, &parts](std::size_t from, std::size_t to) {
+    for (std::size_t at = from; at < to; ++at) {
+      const char c = data[at];
+      if (c != parts.Repetition && c != parts.Component && c != parts.SubComponent) continue;
+      if (at + 1 == size) return false;
+      const char next = data[at + 1];
+      if (static_cast<unsigned char>(next) >= 0x80 || next == parts.Field ||
+          (c != parts.Repetition && next == parts.Repetition) ||
+          (c == parts.SubComponent && next == parts.Component))
+        return false;
+    }
+    return true;
+  };
   // Room for the rest of the text as it stands and for what one block's runs may add.
   const auto makeRoom = [&](std::size_t slack) {
     if (used + (size - pos) + slack > FOut.size()) [[unlikely]] {
@@ -395,13 +545,19 @@ void TER7Substitution::Append(std::string_view text) {
   // a rule) is kept by its bytes: it depends on them alone, since a UTF-8 sequence never takes
   // an ASCII byte in. The runs of a block are taken by their first bytes, so that finding the
   // next one waits on nothing but the last one found; a run that reaches the block's end may go
-  // on into the next, and is taken after the others.
+  // on into the next, whose bytes beyond ASCII are known by then.
   std::size_t block = 0;
   // The next block's bytes beyond ASCII are found before this block's runs are written.
-  std::uint64_t next = size >= kBlockText ? HighBytesOf64(data, 64) : 0;
+  std::uint64_t next = size >= kBlockText ? TBlocks::HighBytes(data) : 0;
   for (; block + kBlockText <= size; block += 64) {
     std::uint64_t high = next;
-    if (block + 128 + kCopyBlock <= size) next = HighBytesOf64(data + block + 64, 64);
+    // The next block's bytes beyond ASCII as read, or all of them where it is not read (a run
+    // that reaches this block's end then takes the long road).
+    std::uint64_t following = ~std::uint64_t{0};
+    if (block + 128 + kCopyBlock <= size) following = next = TBlocks::HighBytes(data + block + 64);
+    if constexpr (CheckParts)
+      if (partsEndNone && TBlocks::HoldsPartSeparator(data + block, parts)) [[unlikely]]
+        partsEndNone = partsEndNoneIn(block, block + 64);
     // The bytes of a run written with an earlier block.
     if (pos > block) [[unlikely]]
       high &= pos - block >= 64 ? 0 : ~std::uint64_t{0} << (pos - block);
@@ -410,10 +566,7 @@ void TER7Substitution::Append(std::string_view text) {
     // A run's first byte follows none beyond ASCII in the block (one that ends the block before
     // belongs to a run written with it, whose bytes are out of `high`).
     std::uint64_t starts = high & ~(high << 1);
-    const std::uint64_t last =
-        high >> 63 ? std::uint64_t{1} << (63 - std::countl_zero(starts)) : 0;
-    starts ^= last;
-    if (starts != 0) {
+    {
       // Where the next ASCII comes from and where it goes.
       const char* from = data + pos;
       char* to = buffer + used;
@@ -422,12 +575,16 @@ void TER7Substitution::Append(std::string_view text) {
         const auto bit = static_cast<unsigned>(__builtin_ctzll(starts));
         starts &= starts - 1;
         const char* const run = blockData + bit;
-        // The run ends before the block does (the one that may not is taken after the others).
-        const auto length = static_cast<unsigned>(__builtin_ctzll(~(high >> bit)));
+        // A run that reaches the block's end goes on into the next block's bytes beyond ASCII;
+        // one that takes them all (or the next block's unread) is at least 128 bytes on from
+        // the block's start.
+        auto length = static_cast<unsigned>(std::countr_zero(~(high >> bit)));
+        if (bit + length == 64) [[unlikely]]
+          length += static_cast<unsigned>(std::countr_zero(~following));
         const std::size_t gap = static_cast<std::size_t>(run - from);
-        std::memcpy(to, from, kCopyBlock);
+        TBlocks::Copy32(to, from);
         for (std::size_t at = kCopyBlock; at < gap; at += kCopyBlock)
-          std::memcpy(to + at, from + at, kCopyBlock);
+          TBlocks::Copy32(to + at, from + at);
         to += gap;
         std::uint32_t key;
         std::memcpy(&key, run, sizeof key);
@@ -443,7 +600,11 @@ void TER7Substitution::Append(std::string_view text) {
           // The ASCII before the run is written.
           pos = static_cast<std::size_t>(run - data);
           used = static_cast<std::size_t>(to - buffer);
-          writeRun(pos, pos + length);
+          std::size_t end = pos + length;
+          if (bit + length == 128) [[unlikely]]
+            for (end = block + 64; end < size && static_cast<unsigned char>(data[end]) >= 0x80;)
+              ++end;
+          writeRun(pos, end);
           makeRoom(kBlockSlack);
           from = data + pos;
           to = buffer + used;
@@ -452,13 +613,8 @@ void TER7Substitution::Append(std::string_view text) {
       pos = static_cast<std::size_t>(from - data);
       used = static_cast<std::size_t>(to - buffer);
     }
-    if (last != 0) [[unlikely]] {
-      const std::size_t start = block + 63 - static_cast<unsigned>(std::countl_zero(last));
-      std::size_t end = block + 64;
-      while (end < size && static_cast<unsigned char>(data[end]) >= 0x80) ++end;
-      writeRun(start, end);
-    }
   }
+  if constexpr (CheckParts) partsEndNone = partsEndNone && partsEndNoneIn(block, size);
   // The last blocks, where a block of ASCII could reach past the text.
   for (; block < size; block += 64) {
     std::uint64_t high = HighBytesOf64(data + block, size - block);
@@ -478,9 +634,19 @@ void TER7Substitution::Append(std::string_view text) {
   const bool ascii = (notASCII & kFormNotASCII) == 0;
   FLineASCII = FLineASCII && ascii;
   FASCII = FASCII && ascii;
+  return CheckParts && partsEndNone;
 }
 
 }  // namespace
+
+bool SetSubstitutionWideBlocks(bool allowed) {
+#if defined(HALYARD_SUBSTITUTION_WIDE_BLOCKS)
+  return SubstitutionWideBlocks.exchange(allowed);
+#else
+  (void)allowed;
+  return false;
+#endif
+}
 
 std::string SubstituteCharactersInER7(std::string_view text, TTransliterationTarget target,
                                       bool& allASCII) {
@@ -661,7 +827,7 @@ void TSubstituteCharactersIncompatibleWithMSH18Charset::DoProcessIndividualMessa
       continue;
     }
     output.WriteSegmentLine("OBX", parsed, [&](std::string& out) {
-      substitution.AppendLineTo(out, lines[i]);
+      return substitution.AppendLineTo(out, lines[i], parsed);
     });
   }
 }

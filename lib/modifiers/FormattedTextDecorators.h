@@ -108,6 +108,9 @@ class TSubstituteCharactersIncompatibleWithMSH18Charset
 // carriage return in a look-alike is dropped. `allASCII` tells whether the result is all ASCII.
 std::string SubstituteCharactersInER7(std::string_view text, TTransliterationTarget target,
                                       bool& allASCII);
+// Whether the character substitution may read 32 bytes at a time where the processor has the
+// instructions (allowed unless set otherwise; tests take both roads). Returns the setting before.
+bool SetSubstitutionWideBlocks(bool allowed);
 
 void RegisterFormattedTextDecorators();
 

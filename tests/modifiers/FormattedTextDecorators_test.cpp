@@ -30,6 +30,20 @@ std::string FTTestOBX(const std::string& fields) {
   return "OBX|1|" + fields + "\r";
 }
 
+// The substitution of `text` reading 16 bytes at a time and 32 (where the processor has the
+// instructions) gives `expected`, and tells whether it is all ASCII.
+void ExpectEachRoadGives(const std::string& text, TTransliterationTarget target,
+                         const std::string& expected) {
+  for (bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "32 bytes at a time" : "16 bytes at a time");
+    const bool before = SetSubstitutionWideBlocks(wide);
+    bool allASCII = false;
+    EXPECT_EQ(SubstituteCharactersInER7(text, target, allASCII), expected);
+    EXPECT_EQ(allASCII, LeadingASCIILength(expected) == expected.size());
+    SetSubstitutionWideBlocks(before);
+  }
+}
+
 class FormattedTextDecoratorsTest : public TModifierFrameworkTest {
  protected:
   void SetUp() override {
@@ -322,10 +336,7 @@ TEST(SubstituteCharactersInER7, GivesWhatOneCharacterAtATimeGives) {
           SCOPED_TRACE(std::string(c.Label) + ", head \"" + head + "\", " +
                        std::to_string(plain) + " plain bytes, target " + std::to_string(target));
           const std::string text = head + std::string(plain, 'x') + c.Body + "\rOBX|" + c.Body;
-          bool allASCII = false;
-          const std::string expected = SubstitutedOneByOne(text, target);
-          EXPECT_EQ(SubstituteCharactersInER7(text, target, allASCII), expected);
-          EXPECT_EQ(allASCII, LeadingASCIILength(expected) == expected.size());
+          ExpectEachRoadGives(text, target, SubstitutedOneByOne(text, target));
         }
       }
     }
@@ -365,10 +376,7 @@ TEST(SubstituteCharactersInER7, GivesWhatOneCharacterAtATimeGivesForARunAtEveryO
                        std::to_string(target));
           std::string text = head + std::string(offset, 'x') + run + std::string(150, 'y') + run;
           text += std::string(offset % 67, 'z') + run;
-          bool allASCII = false;
-          const std::string expected = SubstitutedOneByOne(text, target);
-          EXPECT_EQ(SubstituteCharactersInER7(text, target, allASCII), expected);
-          EXPECT_EQ(allASCII, LeadingASCIILength(expected) == expected.size());
+          ExpectEachRoadGives(text, target, SubstitutedOneByOne(text, target));
         }
       }
     }
@@ -398,7 +406,7 @@ TEST_F(FormattedTextDecoratorsTest, SubstitutesAsTheWholeTextSubstitutedAndParse
     const char* Label;
     std::string Text;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"each set", head("ASCII") + message},
       {"no set named", head("") + message},
       {"8859/1", head("8859/1") + message},
@@ -435,6 +443,20 @@ TEST_F(FormattedTextDecoratorsTest, SubstitutesAsTheWholeTextSubstitutedAndParse
       {"no header", "PID|1||\xC2\xA9\r"},
       {"a message of one segment", head("")},
   };
+  // Report lines long enough for the block scan, each with one part separator that ends its
+  // part or not (before a field separator, after a look-alike of nothing, before a character,
+  // at the end), about the edges of the blocks; the other lines of the message hold none.
+  const char* const partEnds[] = {
+      "^|", "^\xE2\x80\x82|", "^\xE2\x80\x82z", "^\xC2\xA9", "~^", "^~", "&^",
+      "&~", "\xCB\x86|",      "\xC2\xA9^"};
+  for (const char* end : partEnds) {
+    std::string text = head("") + "OBR|1\r";
+    for (std::size_t plain : {0, 40, 50, 51, 52, 53, 114, 115, 116, 117, 180, 250}) {
+      const std::string line = "OBX|1|FT|K||" + std::string(plain, 'a') + end;
+      text += line + std::string(150, 'b') + " \xC2\xA9|F\r" + line + "\r";
+    }
+    cases.push_back({end, text});
+  }
   const char* const before[] = {"", "TLineWrapFTFields,", "TSetMSHIDToQuandrel,",
                                 "TConvertAnd,TBalanceBoldCodes,"};
   for (const char* chain : before) {
@@ -457,7 +479,12 @@ TEST_F(FormattedTextDecoratorsTest, SubstitutesAsTheWholeTextSubstitutedAndParse
         SCOPED_TRACE(std::string(c.Label) + ", after \"" + chain + "\"" +
                      (single ? ", one message" : ""));
         const std::string expected = reply("Whole", c.Text, single);
-        EXPECT_EQ(reply("Lines", c.Text, single), expected);
+        for (bool wide : {false, true}) {
+          const bool was = SetSubstitutionWideBlocks(wide);
+          EXPECT_EQ(reply("Lines", c.Text, single), expected)
+              << (wide ? "32 bytes at a time" : "16 bytes at a time");
+          SetSubstitutionWideBlocks(was);
+        }
       }
     }
   }

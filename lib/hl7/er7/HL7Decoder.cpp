@@ -1765,6 +1765,18 @@ bool EditedFieldAssemblesAsItself(std::string_view text, const THL7Separators& s
   return true;
 }
 
+// Whether the last field of a line of a segment that is no header holds data: a byte after the
+// last field separator that is no part separator.
+bool PlainLineLastFieldHoldsData(std::string_view line, const THL7Separators& separators) {
+  constexpr std::size_t kFieldsStart = 4;
+  std::size_t last = line.size();
+  while (last > kFieldsStart &&
+         (line[last - 1] == separators.Repetition || line[last - 1] == separators.Component ||
+          line[last - 1] == separators.SubComponent))
+    --last;
+  return last > kFieldsStart && line[last - 1] != separators.Field;
+}
+
 // Whether a line of a segment that is no header (a name, the field separator, the fields)
 // reads and assembles as the tree made of it, as AssemblesAsItsTree tells from the line's field
 // index, without one: every field assembles as itself (no part separator ends the part it
@@ -1812,10 +1824,7 @@ bool PlainLineAssemblesAsItsTree(std::string_view line, const THL7Separators& se
 #endif
   for (; at < line.size(); ++at)
     if (isPart(line[at]) && endsItsPart(at)) return false;
-  // The last field holds data: a byte after the last field separator that is no part separator.
-  std::size_t last = line.size();
-  while (last > kFieldsStart && isPart(line[last - 1])) --last;
-  return last > kFieldsStart && line[last - 1] != field;
+  return PlainLineLastFieldHoldsData(line, separators);
 }
 
 // Whether a line in `separators` may stand for the tree made of it: separators that are
@@ -2058,10 +2067,10 @@ bool THL7_Message::CopySegmentLine(std::int32_t index, THL7_Message& source,
 }
 
 void THL7_Message::SetSegmentLine(std::int32_t index, const THL7Separators& separators,
-                                  const std::function<void(std::string& lines)>& append) {
+                                  const std::function<bool(std::string& lines)>& append) {
   TSegment& segment = Segment(index);
   const std::size_t mark = FEditedLines.size();
-  append(FEditedLines);
+  const bool partsEndNone = append(FEditedLines);
   const std::string_view line = std::string_view(FEditedLines).substr(mark);
 #ifndef NDEBUG
   HALYARD_ASSERT(line.find_first_of("\r\n") == std::string_view::npos,
@@ -2076,9 +2085,11 @@ void THL7_Message::SetSegmentLine(std::int32_t index, const THL7Separators& sepa
   if (lineRoad) {
     TakeEditedLine(segment, mark);
     // A line that is no header's is checked without indexing its fields: they are indexed when
-    // first read, which a line written to be put together with the message may never be.
-    const bool standsForTree =
-        segment.Header ? AssemblesAsItsTree(segment) : PlainLineAssemblesAsItsTree(line, FSeparators);
+    // first read, which a line written to be put together with the message may never be. Its
+    // part separators are not looked for again where the writer saw that none ends its part.
+    const bool standsForTree = segment.Header ? AssemblesAsItsTree(segment)
+                               : partsEndNone ? PlainLineLastFieldHoldsData(line, FSeparators)
+                                              : PlainLineAssemblesAsItsTree(line, FSeparators);
 #ifndef NDEBUG
     HALYARD_ASSERT(standsForTree == AssemblesAsItsTree(segment),
                    "SetSegmentLine: the line check and the field index disagree");

@@ -312,9 +312,11 @@ class THL7_Message : public TebInterfacedObject,
   // store of edited lines: the line is written in place, never copied), as CopySegmentLine from
   // a received line of that text in a message whose separators are `separators` does, or else
   // the copy through the text (the line's text set, none for a line of a name alone). The line
-  // must hold no line break.
+  // must hold no line break. `append` returns true only where it knows that no part separator of
+  // `separators` in the line ends the part it divides (is followed by the end, a field
+  // separator, or a separator of a higher level): the line's parts are then not checked again.
   void SetSegmentLine(std::int32_t index, const THL7Separators& separators,
-                      const std::function<void(std::string& lines)>& append);
+                      const std::function<bool(std::string& lines)>& append);
   // One entry per segment (its ER7 text), or the message parsed from the non-empty lines.
   std::vector<std::string> GetLines();
   void SetLines(const std::vector<std::string>& lines);

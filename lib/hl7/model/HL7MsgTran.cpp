@@ -754,7 +754,7 @@ TRef<IInterface> THL7MsgTranslator::CopySegmentFrom(THL7MsgTranslator& source, s
 
 TRef<IInterface> THL7MsgTranslator::WriteSegmentLine(
     const std::string& segmentName, const THL7Separators& separators,
-    const std::function<void(std::string& lines)>& append) {
+    const std::function<bool(std::string& lines)>& append) {
   return WriteSegmentWith(segmentName, [&](IHL7Assign&, std::int32_t position, TSegmentCache&,
                                            THL7MessageSegment&) {
     if (auto* message = InterfaceCast<THL7_Message>(FHL7Message.get())) {

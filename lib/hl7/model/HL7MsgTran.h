@@ -186,9 +186,10 @@ class THL7MsgTranslator : public THL7Translator {
   // handed (the line written in place into the message's store of edited lines, see
   // THL7_Message::SetSegmentLine), in a message whose separators are `separators`, for a
   // segment class whose copy takes the whole text of its source (the generated copy routines).
+  // `append` tells what SetSegmentLine's does.
   TRef<IInterface> WriteSegmentLine(const std::string& segmentName,
                                     const THL7Separators& separators,
-                                    const std::function<void(std::string& lines)>& append);
+                                    const std::function<bool(std::string& lines)>& append);
   TRef<IFHS> FHS() override;
   TRef<IInterface> GetSegmentOverloaded(std::int32_t index,
                                         const std::string& nonStandardHL7Class) override;

@@ -480,21 +480,34 @@ TEST(HL7DecoderSegmentTextTest, ASegmentLineWrittenInPlaceGivesWhatTheCopyThroug
                       std::string(70, 'c') + "|F");
   lines.push_back("OBX|1|FT|x||" + std::string(200, 'a') + "^");
   lines.push_back("OBX|1|FT|x||" + std::string(200, 'a') + "|^^");
-  for (const std::string& line : lines) {
-    SCOPED_TRACE(line);
-    const std::string name = line.substr(0, 3);
-    auto source = ParsedWithSeparators("MSH|^~\\&|A\r" + line + "\r");
-    auto inPlace = CopyTarget(name);
-    auto throughText = CopyTarget(name);
-    inPlace->SetSegmentLine(1, THL7Separators(), [&](std::string& out) { out += line; });
-    CopyThroughText(*throughText, 1, *source, 1);
-    EXPECT_EQ(inPlace->GetHL7MessageString(), throughText->GetHL7MessageString());
-    EXPECT_EQ(ReadEveryWay(*inPlace, 1), ReadEveryWay(*throughText, 1));
-    auto next = CopyTarget(name);
-    auto nextThroughText = CopyTarget(name);
-    if (!next->CopySegmentLine(1, *inPlace, 1)) CopyThroughText(*next, 1, *inPlace, 1);
-    CopyThroughText(*nextThroughText, 1, *throughText, 1);
-    EXPECT_EQ(ReadEveryWay(*next, 1), ReadEveryWay(*nextThroughText, 1));
+  // Lines none of whose part separators ends its part, also written by a writer that tells so:
+  // their last field is still checked.
+  const std::vector<std::string> partsEndingNone = {
+      "OBX|1|FT|x||a^b",   "OBX|1|FT|x||a^b|",
+      "OBX|1|FT|x|",       "OBX|",
+      "OBX|1|FT|x||a~^b|", "OBX|1|FT|x||" + std::string(200, 'a') + "&b|",
+  };
+  lines.insert(lines.end(), partsEndingNone.begin(), partsEndingNone.end());
+  for (bool told : {false, true}) {
+    for (const std::string& line : told ? partsEndingNone : lines) {
+      SCOPED_TRACE(line + (told ? ", told that no part ends" : ""));
+      const std::string name = line.substr(0, 3);
+      auto source = ParsedWithSeparators("MSH|^~\\&|A\r" + line + "\r");
+      auto inPlace = CopyTarget(name);
+      auto throughText = CopyTarget(name);
+      inPlace->SetSegmentLine(1, THL7Separators(), [&](std::string& out) {
+        out += line;
+        return told;
+      });
+      CopyThroughText(*throughText, 1, *source, 1);
+      EXPECT_EQ(inPlace->GetHL7MessageString(), throughText->GetHL7MessageString());
+      EXPECT_EQ(ReadEveryWay(*inPlace, 1), ReadEveryWay(*throughText, 1));
+      auto next = CopyTarget(name);
+      auto nextThroughText = CopyTarget(name);
+      if (!next->CopySegmentLine(1, *inPlace, 1)) CopyThroughText(*next, 1, *inPlace, 1);
+      CopyThroughText(*nextThroughText, 1, *throughText, 1);
+      EXPECT_EQ(ReadEveryWay(*next, 1), ReadEveryWay(*nextThroughText, 1));
+    }
   }
 }
 
