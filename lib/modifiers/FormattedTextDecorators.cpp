@@ -33,6 +33,7 @@
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IMSHGen.h"
 #include "hl7/IOBXGen.h"
+#include "hl7/er7/HL7ByteBlocks.h"
 #include "hl7/er7/HL7FTConverter.h"
 #include "hl7/er7/HL7List.h"
 #include "hl7/model/HL7MsgTran.h"
@@ -164,17 +165,8 @@ inline std::uint64_t HighBytesOf64(const char* data, std::size_t size) {
 // Whether a part separator of `separators` is among the 64 bytes at `data`.
 inline bool HoldsPartSeparator64(const char* data, const THL7Separators& separators) {
 #if defined(__SSE2__)
-  const __m128i repetitions = _mm_set1_epi8(separators.Repetition);
-  const __m128i components = _mm_set1_epi8(separators.Component);
-  const __m128i subComponents = _mm_set1_epi8(separators.SubComponent);
-  const auto part = [&](int at) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * at));
-    return _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(block, repetitions), _mm_cmpeq_epi8(block, components)),
-        _mm_cmpeq_epi8(block, subComponents));
-  };
-  return _mm_movemask_epi8(
-             _mm_or_si128(_mm_or_si128(part(0), part(1)), _mm_or_si128(part(2), part(3)))) != 0;
+  return TPartSeparatorBlocks(separators.Repetition, separators.Component, separators.SubComponent)
+      .AnyIn64(data);
 #else
   for (std::size_t at = 0; at < 64; ++at)
     if (data[at] == separators.Repetition || data[at] == separators.Component ||

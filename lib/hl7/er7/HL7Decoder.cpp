@@ -1745,17 +1745,10 @@ bool EditedFieldAssemblesAsItself(std::string_view text, const THL7Separators& s
   };
   std::size_t at = 0;
 #if defined(__SSE2__)
-  const __m128i repetitions = BroadcastByte(repetition);
-  const __m128i components = BroadcastByte(component);
-  const __m128i subComponents = BroadcastByte(subComponent);
-  for (; at + 16 <= text.size(); at += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    const __m128i found = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(block, repetitions), _mm_cmpeq_epi8(block, components)),
-        _mm_cmpeq_epi8(block, subComponents));
-    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(found)); mask != 0; mask &= mask - 1)
+  const TPartSeparatorBlocks parts(repetition, component, subComponent);
+  for (; at + 16 <= text.size(); at += 16)
+    for (unsigned mask = parts.MaskOf16(text.data() + at); mask != 0; mask &= mask - 1)
       if (endsItsPart(at + static_cast<std::size_t>(__builtin_ctz(mask)))) return false;
-  }
 #endif
   for (; at < text.size(); ++at) {
     const char ch = text[at];
@@ -1802,23 +1795,12 @@ bool PlainLineAssemblesAsItsTree(std::string_view line, const THL7Separators& se
   constexpr std::size_t kFieldsStart = 4;
   std::size_t at = kFieldsStart;
 #if defined(__SSE2__)
-  const __m128i repetitions = BroadcastByte(repetition);
-  const __m128i components = BroadcastByte(component);
-  const __m128i subComponents = BroadcastByte(subComponent);
-  const auto partsIn = [&](std::size_t from) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + from));
-    return _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(block, repetitions), _mm_cmpeq_epi8(block, components)),
-        _mm_cmpeq_epi8(block, subComponents));
-  };
+  const TPartSeparatorBlocks parts(repetition, component, subComponent);
   for (; at + 64 <= line.size(); at += 64) {
-    const __m128i found = _mm_or_si128(_mm_or_si128(partsIn(at), partsIn(at + 16)),
-                                       _mm_or_si128(partsIn(at + 32), partsIn(at + 48)));
-    if (_mm_movemask_epi8(found) == 0) [[likely]]
+    if (!parts.AnyIn64(line.data() + at)) [[likely]]
       continue;
     for (std::size_t part = at; part < at + 64; part += 16)
-      for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(partsIn(part))); mask != 0;
-           mask &= mask - 1)
+      for (unsigned mask = parts.MaskOf16(line.data() + part); mask != 0; mask &= mask - 1)
         if (endsItsPart(part + static_cast<std::size_t>(__builtin_ctz(mask)))) return false;
   }
 #endif
