@@ -235,16 +235,6 @@ std::string SubjectText(X509* certificate) {
   return std::string(data, static_cast<std::size_t>(length));
 }
 
-std::string UpperHex(const unsigned char* bytes, std::size_t length) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (std::size_t index = 0; index < length; ++index) {
-    text += kDigits[bytes[index] >> 4];
-    text += kDigits[bytes[index] & 0x0F];
-  }
-  return text;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Signer validation
 
@@ -483,16 +473,6 @@ void VerifyManifestSignature(const std::vector<X509*>& trusted, const std::strin
 // ---------------------------------------------------------------------------------------------
 // The manifest's file digests
 
-std::vector<unsigned char> DecodeHex(const std::string& text) {
-  std::vector<unsigned char> bytes;
-  for (std::size_t at = 0; at + 1 < text.size(); at += 2) {
-    if (!IsHexDigit(text[at]) || !IsHexDigit(text[at + 1])) break;
-    bytes.push_back(static_cast<unsigned char>(HexDigitValue(text[at]) * 16 +
-                                               HexDigitValue(text[at + 1])));
-  }
-  return bytes;
-}
-
 // A section names a file below "FILES\"; one that climbs out of it, starts at a root or holds a
 // NUL is no file of the package.
 bool SafePackagePath(const std::string& path) {
@@ -517,12 +497,11 @@ class TSHA256 {
   void Update(const char* data, std::size_t count) {
     EVP_DigestUpdate(FContext.get(), data, count);
   }
-  std::vector<unsigned char> Final() {
-    std::vector<unsigned char> digest(EVP_MAX_MD_SIZE);
+  std::string Final() {
+    unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned length = 0;
-    EVP_DigestFinal_ex(FContext.get(), digest.data(), &length);
-    digest.resize(length);
-    return digest;
+    EVP_DigestFinal_ex(FContext.get(), digest, &length);
+    return std::string(reinterpret_cast<const char*>(digest), length);
   }
 
  private:
@@ -541,9 +520,8 @@ void VerifyManifest(const std::string& manifest, const TPackageFileProvider& pro
     const std::string section = sections[index];
     const std::string fileName = section.substr(0, section.find('|'));
     const std::string written = ini.ReadString(section, "SHA256", "");
-    const std::vector<unsigned char> expected = DecodeHex(written);
-    if (expected.size() * 2 != written.size())
-      throw Exception(WithValues(kErrorDecodingHash, {"SHA256"}));
+    std::string expected;
+    if (!HexDecode(written, expected)) throw Exception(WithValues(kErrorDecodingHash, {"SHA256"}));
     if (!SafePackagePath(fileName)) {
       // Refused as a mismatch of that file, with nothing read.
       throw Exception(WithValues(kHashMismatch, {"SHA256", fileName, written, ""}));
@@ -562,10 +540,9 @@ void VerifyManifest(const std::string& manifest, const TPackageFileProvider& pro
       archive.ReadEach(archive.Locate("FILES\\" + fileName), UINT64_MAX,
                        [&](const char* data, std::size_t count) { digest.Update(data, count); });
     }
-    const std::vector<unsigned char> actual = digest.Final();
+    const std::string actual = digest.Final();
     if (actual != expected)
-      throw Exception(WithValues(kHashMismatch, {"SHA256", fileName, written,
-                                                 UpperHex(actual.data(), actual.size())}));
+      throw Exception(WithValues(kHashMismatch, {"SHA256", fileName, written, HexEncode(actual)}));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/CharClass.h"
 #include "core/Exception.h"
 #include "core/Streams.h"
 #include "util/ebBase64.h"
@@ -29,17 +30,6 @@ struct TMDContextFree {
   void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
-std::string LowerHex(const unsigned char* bytes, unsigned length) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(length * 2);
-  for (unsigned index = 0; index < length; ++index) {
-    text += kDigits[bytes[index] >> 4];
-    text += kDigits[bytes[index] & 0x0F];
-  }
-  return text;
-}
-
 }  // namespace
 
 std::string HashStream(TStream& stream, TebHashAlgorithm algorithm, TebHashEncoding encoding) {
@@ -59,7 +49,8 @@ std::string HashStream(TStream& stream, TebHashAlgorithm algorithm, TebHashEncod
     case heBase64:
       return Base64Encode(digest, length);
     case heHex:
-      return LowerHex(digest, length);
+      return HexEncode(std::string_view(reinterpret_cast<const char*>(digest), length),
+                       THexCase::Lower);
   }
   throw ENotSupportedException(kHashEncodingNotSupported);
 }

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/CharClass.h"
 #include "support/ScopedFolder.h"
 #include "support/net/TestPKICertFields.h"
 #include "support/net/TestPKIKeyring.h"
@@ -189,13 +190,8 @@ std::string Sha256Hex(const std::string& bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned length = 0;
   EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned index = 0; index < length; ++index) {
-    text += kDigits[digest[index] >> 4];
-    text += kDigits[digest[index] & 0x0F];
-  }
-  return text;
+  return HexEncode(std::string_view(reinterpret_cast<const char*>(digest), length),
+                   THexCase::Lower);
 }
 
 TPackageContent PackageWithFile(const std::string& path, const std::string& bytes,
