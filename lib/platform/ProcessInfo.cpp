@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace halyard {
 
@@ -44,6 +45,35 @@ constexpr std::uint64_t kUserAddressSpace = 1ull << 47;
 
 std::uint32_t CurrentProcessId() {
   return static_cast<std::uint32_t>(::getpid());
+}
+
+std::uint32_t ParentProcessId() {
+  // "pid (comm) state ppid ...": the command may hold blanks and parentheses, so the fields are
+  // counted from the last ")".
+  const std::string stat = ReadProcFile("/proc/self/stat");
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(close + 1));
+  std::string state;
+  std::uint32_t parent = 0;
+  if (!(fields >> state >> parent)) return 0;
+  return parent;
+}
+
+std::string ProcessExeName(std::uint32_t processId) {
+  if (processId == 0) return {};
+  const std::string link = "/proc/" + std::to_string(processId) + "/exe";
+  char target[4096];
+  const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+  if (length <= 0) return {};
+  std::string path(target, static_cast<std::size_t>(length));
+  // The kernel marks an executable replaced or removed since the start.
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (path.size() > kDeleted.size() && path.compare(path.size() - kDeleted.size(),
+                                                    kDeleted.size(), kDeleted) == 0)
+    path.resize(path.size() - kDeleted.size());
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 TSystemMemoryStatus SystemMemoryStatus() {

@@ -1,5 +1,5 @@
-// Facts about the running process that the logging chain records: the process id, the system's
-// memory figures and the C heap's statistics.
+// Facts about the running process that the logging chain and the upgrade record: the process id,
+// its parent's id and executable, the system's memory figures and the C heap's statistics.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,13 @@
 namespace halyard {
 
 std::uint32_t CurrentProcessId();
+
+// The parent of the running process as the kernel tells it now (/proc/self/stat), 0 when it
+// cannot be read.
+std::uint32_t ParentProcessId();
+// The base name of a process's executable (/proc/<id>/exe); "" when the process is gone or its
+// link cannot be read (another user's process).
+std::string ProcessExeName(std::uint32_t processId);
 
 // The system's memory figures in bytes, read from /proc/meminfo and the process's limits.
 struct TSystemMemoryStatus {

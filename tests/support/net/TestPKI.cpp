@@ -207,7 +207,7 @@ std::unique_ptr<TTestCert> TTestPKI::IssueVariant(const TTestCertRequest& reques
   spec.NotBeforeDays = request.NotBeforeDays;
   spec.NotAfterDays = request.NotAfterDays;
   spec.IsCA = request.IsCA;
-  spec.ExtendedKeyUsage = request.IsCA ? std::string() : request.ExtendedKeyUsage;
+  spec.ExtendedKeyUsage = request.IsCA ? request.CAExtendedKeyUsage : request.ExtendedKeyUsage;
   spec.SubjectAltName = request.SubjectAltName;
   spec.Base = request.Base;
   return Issue(spec, issuer);
