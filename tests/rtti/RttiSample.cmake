@@ -1,6 +1,7 @@
-# The native-invocation proof fixture (tests/rtti/tables/SampleQuantity.rtti.tsv) generated as a
-# library's interface would be, included as "rtti_test/ISampleQuantityGen.h". The tests, the
-# fuzz target and the benchmark include this file; the first one makes the library.
+# The native-invocation proof fixture: the interface of tests/rtti/tables/SampleQuantity.rtti.tsv,
+# generated as a library's would be ("rtti_test/ISampleQuantityGen.h"), and its native class
+# (sample/SampleQuantity.h). The tests, the fuzz target and the benchmark include this file; the
+# first one makes the library.
 if(NOT TARGET halyard_rtti_sample)
   set(rtti_sample_gen ${PROJECT_BINARY_DIR}/gen/rtti_test)
   set(rtti_sample_table ${PROJECT_SOURCE_DIR}/tests/rtti/tables/SampleQuantity.rtti.tsv)
@@ -13,7 +14,9 @@ if(NOT TARGET halyard_rtti_sample)
     COMMENT "Generating ISampleQuantityGen.h ISampleQuantityGen.cpp"
     VERBATIM)
   add_library(halyard_rtti_sample STATIC ${rtti_sample_gen}/ISampleQuantityGen.cpp
-              ${rtti_sample_gen}/ISampleQuantityGen.h)
-  target_include_directories(halyard_rtti_sample PUBLIC ${PROJECT_BINARY_DIR}/gen)
+              ${rtti_sample_gen}/ISampleQuantityGen.h
+              ${PROJECT_SOURCE_DIR}/tests/rtti/sample/SampleQuantity.cpp)
+  target_include_directories(halyard_rtti_sample PUBLIC ${PROJECT_BINARY_DIR}/gen
+                             ${PROJECT_SOURCE_DIR}/tests/rtti/sample)
   target_link_libraries(halyard_rtti_sample PUBLIC halyard_rtti)
 endif()

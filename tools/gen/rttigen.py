@@ -95,6 +95,9 @@ class Interface:
     def check_no_rows(self):
         with open(self.path, encoding="utf-8") as handle:
             for number, line in enumerate(handle, start=1):
+                cells = tuple(cell.strip() for cell in line.rstrip("\r\n").split("\t"))
+                if cells == COLUMNS:
+                    continue
                 if number > 1 and line.strip() and not line.lstrip().startswith("#"):
                     raise TableError(f"{self.path}:{number}: an interface without method information has no rows")
 
