@@ -21,7 +21,7 @@ const TNativeSlotTable& RootSlotTable() {
 
 // Whether a cell may be passed where `type` is declared: a Real takes an Integer, an interface
 // takes empty or a reference that supports it.
-bool Fits(const TNativeType& type, const TNativeValue& value) {
+bool Fits(const TNativeSlotType& type, const TNativeValue& value) {
   if (value.Kind() == type.Kind) {
     if (type.Kind != TNativeKind::Interface || !type.Interface) return true;
     return type.Interface().Supports(value.AsInterface());
@@ -58,7 +58,7 @@ void CheckArguments(const TNativeRef& self, const TNativeSlot& entry,
                                   static_cast<int>(args.size())});
   }
   for (std::size_t index = 0; index < args.size(); ++index) {
-    const TNativeType& type = entry.Params[index].Type;
+    const TNativeSlotType& type = entry.Params[index].Type;
     if (!Fits(type, args[index])) {
       throw EEbInvocationException(
           "argument %d of %s.%s must be %s, not %s",
@@ -136,9 +136,7 @@ int TNativeInterfaceDesc::OwnSlotCount() const {
   }
   int count = 0;
   for (const TNativeDescEntry& entry : Entries) {
-    if (!entry.Params.empty() && entry.Params[0].Name == "Self" && entry.Params[0].TypeName == Name) {
-      ++count;
-    }
+    if (EntryTakesSelf(entry, Name)) ++count;
   }
   return count;
 }
@@ -256,8 +254,7 @@ int ListInterfaceMethods(const TNativeInterfaceDesc& desc, std::vector<std::stri
     throw EEbInvocationException(kMethodCountMismatch, {desc.Name});
   }
   for (const TNativeDescEntry& entry : desc.Entries) {
-    bool withSelf = !entry.Params.empty() && entry.Params[0].Name == "Self" &&
-                    entry.Params[0].TypeName == desc.Name;
+    bool withSelf = EntryTakesSelf(entry, desc.Name);
     std::string text = entry.MethodKind == 0   ? "procedure "
                        : entry.MethodKind == 1 ? "function "
                                                : "";

@@ -24,7 +24,7 @@ class TNativeSlotTable;
 
 // A parameter or result type: a cell kind, and for an interface the identifier it must support
 // (null: any reference). `Name` is the table's spelling ("Real", "ISampleQuantity", "Instance").
-struct TNativeType {
+struct TNativeSlotType {
   TNativeKind Kind = TNativeKind::Empty;
   const TInterfaceID& (*Interface)() = nullptr;
   std::string_view Name;
@@ -32,7 +32,7 @@ struct TNativeType {
 
 struct TNativeParam {
   std::string_view Name;
-  TNativeType Type;
+  TNativeSlotType Type;
 };
 
 // Calls the slot's operation on `self` with arguments already checked against the slot.
@@ -53,7 +53,7 @@ struct TNativeSlot {
   std::string_view Property;  // for getters and setters the property: "Value"
   TNativeSlotKind Kind = TNativeSlotKind::Root;
   std::span<const TNativeParam> Params;
-  TNativeType Result;
+  TNativeSlotType Result;
   TNativeInvoke Invoke = nullptr;  // null: not callable
 };
 
@@ -78,6 +78,12 @@ struct TNativeDescEntry {
   std::string_view ResultTypeName;
   const TNativeInterfaceDesc* ResultDesc = nullptr;
 };
+
+// Whether the entry's first parameter is Self typed as the interface named: it has a slot.
+inline bool EntryTakesSelf(const TNativeDescEntry& entry, std::string_view interfaceName) {
+  return !entry.Params.empty() && entry.Params[0].Name == "Self" &&
+         entry.Params[0].TypeName == interfaceName;
+}
 
 constexpr std::uint8_t kNativeInterfaceKind = 15;
 constexpr std::uint16_t kNoMethodInfo = 65535;

@@ -413,7 +413,7 @@ const TNativeSlotTable* TRTTIClass::GetLazyLoaderVTable() {
     }
     TNativeSlot entry = FLazyLoadVTable->GetMethod(slot);
     entry.Invoke = thunk;
-    entry.Result = TNativeType{TNativeKind::Interface, nullptr, "Interface"};
+    entry.Result = TNativeSlotType{TNativeKind::Interface, nullptr, "Interface"};
     FLazyLoadVTable->SetMethod(slot, entry);
   }
   return FLazyLoadVTable.get();

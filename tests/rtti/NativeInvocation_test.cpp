@@ -8,6 +8,7 @@
 #include "core/Exception.h"
 #include "rtti/NativeClassCloner.h"
 #include "rtti/NativeInterface.h"
+#include "rtti/NativeInterfaceReader.h"
 #include "rtti/RTTIClass.h"
 #include "rtti/RTTIProperty.h"
 #include "rtti/RttiExceptions.h"
@@ -338,6 +339,81 @@ TEST_F(NativeInvocation, TheClonerNamesItselfAndSlotTablesCopy) {
   ExpectRaises<EEbInvocationException>(
       [&] { copy->OverrideMethod(describe, count, kISampleQuantity_Describe); },
       "TNativeClassCloner: unable to override method (reference not found)");
+}
+
+// Records what the class model hands a serializer.
+class TRecordingSerializer : public TebInterfacedObject, public virtual IRTTISerializer {
+ public:
+  void SerializeName(const std::string& name) override { Parts.push_back("name " + name); }
+  void SerializeReference(const TRef<IInterface>& item) override {
+    auto element = Supports<IRTTIElement>(item);
+    Parts.push_back("reference " + (element ? element->GetName() : item ? "object" : "null"));
+  }
+  void SerializeList(const TRef<IRTTIElementList>&) override { Parts.push_back("list"); }
+  void SerializeElement(const TRef<IRTTIElement>& element) override {
+    Parts.push_back("element " + element->GetName());
+  }
+  void SerializeInstance(const TRef<IRTTIClassInstance>&) override { Parts.push_back("instance"); }
+  std::vector<std::string> Parts;
+};
+
+TEST_F(NativeInvocation, TheInstanceBaseAnswersItsOwnOperationsAndRaisesForTheAbstractOnes) {
+  TRef<IRTTIClassInstance> instance = Quantity->CreateInstance();
+  ExpectRaises<EebRTTIException>([&] { instance->GetasString(); },
+                                 "abstract operation GetasString of TSampleQuantity");
+  ExpectRaises<EebRTTIException>([&] { instance->SetPropertyValue(0, nullptr); },
+                                 "abstract operation SetPropertyValue of TSampleQuantity");
+  auto serializer = MakeRef<TRecordingSerializer>();
+  instance->ReadSerializer(serializer);
+  instance->WriteSerializer(serializer);
+  TRTTIThunk_Getter getter = instance->GetInstanceGetter();
+  EXPECT_EQ(getter.Code(getter.Data), instance);
+  Dose->SerializeParts(serializer);
+  EXPECT_EQ(serializer->Parts, (std::vector<std::string>{
+                                   "reference object", "instance", "name Dose", "reference Dose",
+                                   "name route", "reference String", "name repeats",
+                                   "reference Integer", "reference Quantity", "reference null"}));
+}
+
+TEST_F(NativeInvocation, PreparingForThreadsFillsTheCachesOfEveryClass) {
+  auto scope = MakeRef<TRTTIScope>("Model", false);
+  scope->GetMembers()->Add(Quantity);
+  scope->GetMembers()->Add(Dose);
+  Dose->SetNativeType(&ISampleQuantityDesc);
+  auto* dose = dynamic_cast<TRTTIClass*>(Dose.get());
+  EXPECT_EQ(dose->ClonedImplementation(), nullptr);
+  scope->PrepareForMultiThreading();
+  EXPECT_NE(dose->ClonedImplementation(), nullptr);
+  EXPECT_EQ(Route->GetPropertyIndex(), 3);
+  EXPECT_NE(Dose->GetLazyLoaderVTable(), nullptr);
+}
+
+TEST_F(NativeInvocation, TheReaderListsEntriesWithTheirParametersAndCountsSlots) {
+  TRef<INativeInterface> sample = NewNativeInterface(ISampleQuantityDesc);
+  EXPECT_EQ(sample->GetGUID(), GUIDLiteral("7C2E5A41-9B3D-4F60-8E1A-2D4B6C8E0F13"));
+  EXPECT_EQ(sample->GetMethodCount(), 9);
+  const TNativeMethodList& methods = sample->GetMethodList();
+  ASSERT_EQ(methods.size(), 10u);
+  EXPECT_EQ(methods[5]->GetName(), "Add");
+  EXPECT_EQ(methods[5]->GetMethodKind(), 1);
+  ASSERT_EQ(methods[5]->GetParameters().size(), 2u);
+  EXPECT_EQ(methods[5]->GetParameters()[0]->GetName(), "Self");
+  EXPECT_EQ(methods[5]->GetParameters()[1]->GetParamType()->GetName(), "ISampleQuantity");
+  EXPECT_EQ(methods[5]->GetParameters()[1]->GetParamType()->GetTypeInfo(), &ISampleQuantityDesc);
+  EXPECT_EQ(methods[5]->GetResultType()->GetName(), "ISampleQuantity");
+  EXPECT_EQ(methods[6]->GetResultType()->GetName(), "");
+  TRef<INativeInterface> root = sample->GetAncestor();
+  ASSERT_TRUE(root);
+  EXPECT_EQ(&root->GetIntf(), &IInterfaceDesc);
+  EXPECT_TRUE(root->GetMethodList().empty());
+  EXPECT_EQ(root->GetMethodCount(), 3);
+  EXPECT_EQ(root->GetAncestor(), nullptr);
+  EXPECT_TRUE(sample->HasAncestor(IInterfaceDesc));
+  EXPECT_FALSE(sample->HasAncestor(ISampleQuantityDesc));
+  EXPECT_TRUE(InterfaceInheritsFrom(ISampleQuantityDesc, ISampleQuantityDesc));
+  EXPECT_FALSE(InterfaceInheritsFrom(IInterfaceDesc, ISampleQuantityDesc));
+  static constexpr TNativeInterfaceDesc notAnInterface{.Kind = 7, .Name = "TRecord"};
+  EXPECT_FALSE(InterfaceInheritsFrom(notAnInterface, notAnInterface));
 }
 
 }  // namespace
