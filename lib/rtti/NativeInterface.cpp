@@ -95,14 +95,6 @@ const TNativeSlot& CheckedGetter(const TNativeRef& self, int slot, TNativeKind k
   return entry;
 }
 
-TNativeValue CallGetter(const TNativeRef& self, int slot, TNativeKind kind,
-                        std::string_view wanted) {
-  const TNativeSlot& entry = CheckedGetter(self, slot, kind, wanted);
-  TNativeValue result;
-  entry.Invoke(self, {}, result);
-  return result;
-}
-
 template <int K>
 void LazyGetter(const TNativeRef& self, std::span<const TNativeValue>, TNativeValue& result) {
   IGetterThunk* thunk = InterfaceCast<IGetterThunk>(self.Object());
@@ -347,29 +339,28 @@ TNativeValue CallByName(const TNativeRef& self, std::string_view name,
   return Invoke(self, CheckedSlot(self, chosen), args);
 }
 
+namespace detail {
+
+TNativeValue CallTypedGetter(const TNativeRef& self, int slot, TNativeKind kind) {
+  const TNativeSlot& entry = CheckedGetter(self, slot, kind, NativeKindName(kind));
+  TNativeValue result;
+  entry.Invoke(self, {}, result);
+  return result;
+}
+
+}  // namespace detail
+
 TRef<IRTTIClassInstance> CallInterfaceGetter(const TNativeRef& self, int slot) {
-  TNativeValue value = CallGetter(self, slot, TNativeKind::Interface, "Instance");
+  TNativeValue value = detail::CallGetter(self, slot, TNativeKind::Interface);
   return TRef<IRTTIClassInstance>(InterfaceCast<IRTTIClassInstance>(value.AsInterface()));
 }
 
-std::int32_t CallIntegerGetter(const TNativeRef& self, int slot) {
-  return CallGetter(self, slot, TNativeKind::Integer, "Integer").AsInteger();
-}
-
-double CallFloatGetter(const TNativeRef& self, int slot) {
-  return CallGetter(self, slot, TNativeKind::Real, "Real").AsReal();
-}
-
-bool CallBooleanGetter(const TNativeRef& self, int slot) {
-  return CallGetter(self, slot, TNativeKind::Boolean, "Boolean").AsBoolean();
-}
-
 std::string CallStringGetter(const TNativeRef& self, int slot) {
-  return std::string(CallGetter(self, slot, TNativeKind::String, "String").AsString());
+  return std::string(detail::CallGetter(self, slot, TNativeKind::String).AsString());
 }
 
 TRef<IInterface> CallNativeInterfaceGetter(const TNativeRef& self, int slot) {
-  return TRef<IInterface>(CallGetter(self, slot, TNativeKind::Interface, "Interface").AsInterface());
+  return TRef<IInterface>(detail::CallGetter(self, slot, TNativeKind::Interface).AsInterface());
 }
 
 void CallInterfaceSetter(const TNativeRef& self, int slot, const TRef<IRTTIClassInstance>& value) {

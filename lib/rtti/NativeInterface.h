@@ -238,11 +238,37 @@ TNativeValue CallInterfaceMethod2(const TNativeRef& self, int slot, const TNativ
 TNativeValue CallByName(const TNativeRef& self, std::string_view name,
                         std::span<const TNativeValue> args);
 
-// Typed getters check the slot's result type first: "result of %s.%s is %s, not %s".
+// Typed getters check the slot's result type first: "result of %s.%s is %s, not %s". They are
+// the properties' fast path: a slot that fits is called inline, anything else goes to the
+// checking call, which raises.
+namespace detail {
+TNativeValue CallTypedGetter(const TNativeRef& self, int slot, TNativeKind kind);
+inline const TNativeSlot* FittingGetter(const TNativeRef& self, int slot, TNativeKind kind) {
+  const TNativeSlotTable& table = self.Table();
+  if (slot < 0 || slot >= table.Count()) return nullptr;
+  const TNativeSlot& entry = table[slot];
+  if (!entry.Invoke || entry.Result.Kind != kind || !entry.Params.empty()) return nullptr;
+  return &entry;
+}
+inline TNativeValue CallGetter(const TNativeRef& self, int slot, TNativeKind kind) {
+  const TNativeSlot* entry = FittingGetter(self, slot, kind);
+  if (!entry) [[unlikely]] return CallTypedGetter(self, slot, kind);
+  TNativeValue result;
+  entry->Invoke(self, {}, result);
+  return result;
+}
+}  // namespace detail
+
 TRef<IRTTIClassInstance> CallInterfaceGetter(const TNativeRef& self, int slot);
-std::int32_t CallIntegerGetter(const TNativeRef& self, int slot);
-double CallFloatGetter(const TNativeRef& self, int slot);
-bool CallBooleanGetter(const TNativeRef& self, int slot);
+inline std::int32_t CallIntegerGetter(const TNativeRef& self, int slot) {
+  return detail::CallGetter(self, slot, TNativeKind::Integer).AsInteger();
+}
+inline double CallFloatGetter(const TNativeRef& self, int slot) {
+  return detail::CallGetter(self, slot, TNativeKind::Real).AsReal();
+}
+inline bool CallBooleanGetter(const TNativeRef& self, int slot) {
+  return detail::CallGetter(self, slot, TNativeKind::Boolean).AsBoolean();
+}
 std::string CallStringGetter(const TNativeRef& self, int slot);
 TRef<IInterface> CallNativeInterfaceGetter(const TNativeRef& self, int slot);
 void CallInterfaceSetter(const TNativeRef& self, int slot, const TRef<IRTTIClassInstance>& value);

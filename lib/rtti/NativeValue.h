@@ -44,6 +44,12 @@ class TNativeValue {
     return *this;
   }
   TNativeValue& operator=(TNativeValue&& other) noexcept {
+    // The common case of a call's result: a plain value into an empty or plain cell.
+    if (FKind < TNativeKind::String && other.FKind < TNativeKind::String) {
+      FData = other.FData;
+      FKind = other.FKind;
+      return *this;
+    }
     TNativeValue(std::move(other)).swap(*this);
     return *this;
   }
