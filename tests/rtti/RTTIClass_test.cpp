@@ -180,8 +180,14 @@ TEST_F(RTTIClassModel, KindsElementTypesAndNamesComeFromTheChain) {
 }
 
 TEST_F(RTTIClassModel, AncestorCyclesAreTracedForSelfAndRefusedOtherwise) {
-  auto log = MakeRef<TTraceLog>();
-  SetQDLogger(log);
+  // An installed logger is kept for the rest of the process: this one is reachable from here.
+  static TTraceLog* log = [] {
+    auto* made = new TTraceLog;
+    made->_AddRef();
+    return made;
+  }();
+  log->Lines.clear();
+  SetQDLogger(TRef<IQDLogger>(log));
   auto a = NewClass("A");
   a->SetAncestor(a);
   EXPECT_EQ(a->GetAncestor(), nullptr);
