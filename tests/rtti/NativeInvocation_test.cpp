@@ -159,6 +159,8 @@ TEST_F(NativeInvocation, BadCallsRaiseBeforeAnythingIsCalled) {
     const char* message;
   } cases[] = {
       {[&] { CallByName(ref, "Mass", {}); }, "interface ISampleQuantity has no member Mass"},
+      {[&] { CallByName(ref, "Value", std::span<const TNativeValue>(sixteen).first(2)); },
+       "ISampleQuantity.GetValue takes 0 arguments, 2 given"},
       {[&] { CallInterfaceMethod0(ref, kISampleQuantity_Scale); },
        "ISampleQuantity.Scale takes 1 arguments, 0 given"},
       {[&] { CallByName(ref, "Scale", text); },
@@ -191,6 +193,31 @@ TEST_F(NativeInvocation, BadCallsRaiseBeforeAnythingIsCalled) {
   const std::array<TNativeValue, 1> empty = {TNativeValue()};
   ExpectRaises<EArgumentException>([&] { CallInterfaceMethod(ref, kISampleQuantity_Add, empty); },
                                    "Add: no quantity");
+}
+
+TEST(NativeValue, CellsShareTheirTextAndCountTheirReference) {
+  TRef<ISampleQuantity> quantity = MakeSampleQuantity(1, "g");
+  auto* object = dynamic_cast<TSampleQuantity*>(quantity.get());
+  {
+    TNativeValue cell(quantity);
+    EXPECT_EQ(object->Refcount(), 2);
+    TNativeValue copy = cell;
+    EXPECT_EQ(object->Refcount(), 3);
+    TNativeValue moved = std::move(copy);
+    EXPECT_TRUE(copy.IsEmpty());
+    EXPECT_EQ(object->Refcount(), 3);
+    moved = TNativeValue(2.5);
+    EXPECT_EQ(object->Refcount(), 2);
+    EXPECT_EQ(moved.AsReal(), 2.5);
+    TNativeValue text("route");
+    TNativeValue shared = text;
+    text = TNativeValue(std::int32_t{4});
+    EXPECT_EQ(shared.AsString(), "route");
+    EXPECT_EQ(text.AsReal(), 4.0);
+  }
+  EXPECT_EQ(object->Refcount(), 1);
+  EXPECT_TRUE(TNativeValue(static_cast<IInterface*>(nullptr)).IsEmpty());
+  EXPECT_EQ(NativeKindName(TNativeValue(std::int64_t{1}).Kind()), "Int64");
 }
 
 TEST_F(NativeInvocation, TheListingNamesEverySlotFromTheRoot) {
