@@ -27,11 +27,11 @@ class TNativeSlotTable;
 struct TNativeSlotType {
   TNativeKind Kind = TNativeKind::Empty;
   const TInterfaceID& (*Interface)() = nullptr;
-  std::string_view Name;
+  std::string_view Name{};
 };
 
 struct TNativeParam {
-  std::string_view Name;
+  std::string_view Name{};
   TNativeSlotType Type;
 };
 
@@ -63,7 +63,7 @@ struct TNativeSlot {
 // A parameter of a described entry. Flags and attribute data are carried for readers only.
 struct TNativeDescParam {
   std::uint8_t Flags = 0;
-  std::string_view Name;
+  std::string_view Name{};
   std::string_view TypeName;
   const TNativeInterfaceDesc* TypeDesc = nullptr;
 };
@@ -71,7 +71,7 @@ struct TNativeDescParam {
 // One described entry: an operation whose first parameter is Self (it has a slot), or a
 // property (none).
 struct TNativeDescEntry {
-  std::string_view Name;
+  std::string_view Name{};
   std::uint8_t MethodKind = 0;  // 0 procedure, 1 function
   std::uint8_t CallingConvention = 0;
   std::span<const TNativeDescParam> Params;
@@ -93,20 +93,20 @@ constexpr std::uint16_t kNoMethodInfo = 65535;
 class TNativeInterfaceDesc {
  public:
   std::uint8_t Kind = kNativeInterfaceKind;
-  std::string_view Name;
+  std::string_view Name{};
   const TNativeInterfaceDesc* Parent = nullptr;
   std::uint8_t Flags = 0;
-  TGUID Guid;
-  std::string_view UnitName;
+  TGUID Guid{};
+  std::string_view UnitName{};
   std::uint16_t MethodCount = 0;
   // kNoMethodInfo when the interface carries no method information, else MethodCount.
   std::uint16_t MethodInfoCount = 0;
-  std::span<const TNativeDescEntry> Entries;
+  std::span<const TNativeDescEntry> Entries{};
   const TInterfaceID& (*Id)() = nullptr;
   // The reference's pointer to this interface, or null when the object does not implement it.
   void* (*Cast)(IInterface* object) = nullptr;
   // The interface's own slots, after those of its ancestors.
-  std::span<const TNativeSlot> OwnSlots;
+  std::span<const TNativeSlot> OwnSlots{};
   // The full table, made once (generated: a function-local MakeSlotTable(desc)).
   const TNativeSlotTable& (*SlotTable)() = nullptr;
 
