@@ -1,0 +1,48 @@
+// The class-model library's one registration call.
+#include "rtti/RegisterRtti.h"
+
+#include "core/LibraryRegistration.h"
+#include "rtti/RTTIClass.h"
+#include "rtti/RTTIMethod.h"
+#include "rtti/RTTIProperty.h"
+#include "rtti/RttiExceptions.h"
+#include "util/ebCommon.h"
+
+namespace halyard {
+
+#define HALYARD_EXCEPTION_TABLE "rtti/RttiExceptions.def"
+#include "util/ExceptionTableRegistration.inc"
+
+namespace {
+
+TLibraryRegistration gRegistration;
+
+template <class T>
+TRef<IRTTIElement> MakeElement(const std::string& name) {
+  auto element = MakeRef<T>();
+  if (!name.empty()) element->SetName(name);
+  return element;
+}
+
+template <class T>
+void RegisterKind(const std::string& kind) {
+  // The registry is process-wide; a later registration round finds the kinds in place.
+  if (!ElementClassRegistered(kind)) RegisterElementClass(kind, &MakeElement<T>);
+}
+
+}  // namespace
+
+void RegisterRtti() {
+  gRegistration.Register([] {
+    RegisterExceptionTable();
+    RegisterKind<TRTTIElement>("Element");
+    RegisterKind<TRTTIScope>("Scope");
+    RegisterKind<TRTTIClass>("Class");
+    RegisterKind<TRTTIGeneric>("Generic");
+    RegisterKind<TRTTIMethod>("Method");
+    RegisterKind<TRTTIProperty>("Property");
+    RegisterKind<TRTTIScopedProperty>("ScopedProperty");
+  });
+}
+
+}  // namespace halyard
