@@ -1,6 +1,7 @@
 // The release download: its intermediate file, the server and URL sources in the record's
 // order, and the digest check that alone decides whether a download is the release.
 #include "upgrade/UUpgradeDownloader.h"
+#include "upgrade/UpgradeStatus.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,35 +30,6 @@ namespace {
 
 constexpr const char* kIntermediateSuffix = ".upgrade";
 constexpr int kURLTimeoutMs = 60000;
-
-TRef<IebLog> UpgradeLog() {
-  TRef<IFramework> framework = Framework();
-  return framework ? framework->Log() : nullptr;
-}
-
-void LogText(int level, const std::string& message, const std::string& value) {
-  if (TRef<IebLog> log = UpgradeLog()) log->SendString(level, message, value);
-}
-
-void LogError(const Exception& error, const std::string& location) {
-  try {
-    if (TRef<IebLog> log = UpgradeLog()) log->SendException(error, location, false);
-  } catch (...) {
-    // A failing log never changes the download's outcome.
-  }
-}
-
-void StatusText(const std::string& text, int glyph) {
-  TRef<IFramework> framework = Framework();
-  if (TRef<IStatusManager> status = framework ? framework->StatusManager() : nullptr)
-    status->SetStatusGylph(text, kUpgradeStatusTarget, glyph);
-}
-
-void StatusEvent(const std::string& text, int value) {
-  TRef<IFramework> framework = Framework();
-  if (TRef<IStatusManager> status = framework ? framework->StatusManager() : nullptr)
-    status->TriggerStatusEvent(kUpgradeStatusEvent, text, value, nullptr);
-}
 
 // The form encoding of the client name: letters, digits and ! $ ' ( ) * - . @ _ stay, a blank
 // is "+", every other byte "%XX".
@@ -106,7 +78,7 @@ TRef<IwltCertStorage> CreateTrustedRootStorage() {
   try {
     AddPKICACertificatesToStorage(storage);
   } catch (const Exception& error) {
-    LogError(error, "CreateTrustedRootStorage");
+    UpgradeLogError(error, "CreateTrustedRootStorage");
   }
   return storage;
 }
@@ -180,14 +152,14 @@ void TUpgradeDownloader::Download() {
       throw Exception(kRunningVersionByHash);
     std::error_code error;
     if (std::filesystem::exists(FTempFilename, error)) {
-      LogText(4, "Download temp filename", FTempFilename);
+      UpgradeLogText(4, "Download temp filename", FTempFilename);
       if (FileDigest(FTempFilename) == expected) {
         UpdateFileDate();
         return;
       }
     }
     CreatePrivateFile(FTempFilename);
-    LogText(3, "About to Download Client", FClientName);
+    UpgradeLogText(3, "About to Download Client", FClientName);
     {
       TFileStream output(FTempFilename, fmOpenReadWrite);
       if (!FPreferServerConnection) {
@@ -200,8 +172,8 @@ void TUpgradeDownloader::Download() {
     }
     if (!FTerminated) UpdateFileDate();
   } catch (const Exception& error) {
-    LogError(error, "TUpgradeDownloader.Download");
-    StatusEvent(kDownloadOfUpgradeFailed, kUpgradeFailed);
+    UpgradeLogError(error, "TUpgradeDownloader.Download");
+    UpgradeStatusEvent(kDownloadOfUpgradeFailed, kUpgradeFailed);
     throw;
   }
 }
@@ -210,7 +182,7 @@ bool TUpgradeDownloader::DownloadFromUpdateServer(const std::string& expected, T
   if (!FTryServerConnection) return false;
   output.SetSize(0);
   output.SetPosition(0);
-  LogText(3, "Downloading upgrade direct from server", FClientName);
+  UpgradeLogText(3, "Downloading upgrade direct from server", FClientName);
   try {
     TRef<IConnectionManager> manager = GetConnectionManager();
     if (!manager) throw Exception("No connection manager");
@@ -219,10 +191,10 @@ bool TUpgradeDownloader::DownloadFromUpdateServer(const std::string& expected, T
     server->SendAdminMessage(kDownloadRequest + EncodeClientName(FClientName), request,
                              FServerType, output);
   } catch (const Exception& error) {
-    LogError(error, "DownloadFromUpdateServer");
+    UpgradeLogError(error, "DownloadFromUpdateServer");
     return false;
   }
-  LogText(3, "Downloading Update complete verifying hash", FClientName);
+  UpgradeLogText(3, "Downloading Update complete verifying hash", FClientName);
   return ValidateDownloadedHash("Direct from Server", expected, output);
 }
 
@@ -260,13 +232,13 @@ bool TUpgradeDownloader::DownloadFromURLs(const std::string& expected, TStream& 
     for (const bool first : {true, false}) {
       output.SetSize(0);
       output.SetPosition(0);
-      StatusText("Downloading Update", kUpgradeProgressGlyph);
-      LogText(3, first ? "Downloading Update using WLT client" : "Downloading Update using WinInet client",
+      UpgradeStatusText("Downloading Update", kUpgradeProgressGlyph);
+      UpgradeLogText(3, first ? "Downloading Update using WLT client" : "Downloading Update using WinInet client",
               url);
       try {
         FetchWith(first, url, output);
       } catch (const Exception& error) {
-        LogError(error, "Error during downloading Update. Skipping source: " + url);
+        UpgradeLogError(error, "Error during downloading Update. Skipping source: " + url);
         continue;
       }
       if (ValidateDownloadedHash(url, expected, output)) return true;
@@ -277,21 +249,21 @@ bool TUpgradeDownloader::DownloadFromURLs(const std::string& expected, TStream& 
 
 bool TUpgradeDownloader::ValidateDownloadedHash(const std::string& source,
                                                 const std::string& expected, TStream& stream) {
-  LogText(3, "Downloading Update complete verifying hash", source);
+  UpgradeLogText(3, "Downloading Update complete verifying hash", source);
   stream.SetPosition(0);
   const bool empty = stream.Size() == 0;
   const std::string actual = HashStream(stream, haSHA256, heHex);
   if (empty) {
-    LogText(2, "Downloaded update is empty, skipping", "Download source: " + source + " ");
+    UpgradeLogText(2, "Downloaded update is empty, skipping", "Download source: " + source + " ");
     return false;
   }
   if (actual != expected) {
-    LogText(2, "Downloaded update has incorrect hash",
+    UpgradeLogText(2, "Downloaded update has incorrect hash",
             "Download source: " + source + " , Expected Hash: " + expected +
                 ", Actual Hash: " + actual);
     return false;
   }
-  LogText(3, "Update downloaded and hash valdidated", source);
+  UpgradeLogText(3, "Update downloaded and hash valdidated", source);
   return true;
 }
 
@@ -303,7 +275,7 @@ void TUpgradeDownloader::ForcedShutdown() {
   try {
     FRunningClient->AbortSession();
   } catch (const Exception& error) {
-    LogError(error, "TUpgradeDownloader.ForcedShutdown");
+    UpgradeLogError(error, "TUpgradeDownloader.ForcedShutdown");
   }
 }
 

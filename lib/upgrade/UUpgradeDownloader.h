@@ -30,15 +30,6 @@ inline constexpr const char* kDownloadOfUpgradeFailed = "Download of upgrade fai
 inline constexpr const char* kUpdateFileDateMissing =
     "TUpgradeDownloader.UpdateFileDate: File that we are supposed to be updating does not exist";
 inline constexpr const char* kDownloadRequest = "METHOD=CLIENT_DOWNLOAD&CLIENTNAME=";
-// The status panel of every upgrade text, and its glyphs.
-inline constexpr int kUpgradeStatusTarget = 10;
-inline constexpr int kUpgradeProgressGlyph = 0;
-inline constexpr int kUpgradeErrorGlyph = 1;
-// The upgrade status event and its values.
-inline constexpr int kUpgradeStatusEvent = 4;
-inline constexpr int kUpgradeNone = 0;
-inline constexpr int kUpgradeAvailable = 1;
-inline constexpr int kUpgradeFailed = 2;
 
 // One HTTP fetch of a URL into a stream; raises on failure. Tests replace the two clients.
 using TUpgradeURLFetch = std::function<void(const std::string& url, TStream& output)>;
