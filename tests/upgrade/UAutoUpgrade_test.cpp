@@ -21,6 +21,7 @@
 #include "upgrade/ReleasePackages.h"
 #include "upgrade/UAutoUpgrade.h"
 #include "upgrade/UUpgradeDownloader.h"
+#include "upgrade/UpgradeFixture.h"
 #include "upgrade/UpgradeVersionCheck.h"
 #include "util/ebBase64.h"
 
@@ -29,23 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testnet::TPackagePKI;
-
-class TEventStatus : public TStatusTexts {
- public:
-  using TStatusTexts::TriggerStatusEvent;
-  void TriggerStatusEvent(int type, const std::string& text, int value, TObject*) override {
-    std::lock_guard<std::mutex> guard(FLock);
-    FEvents.push_back(std::to_string(type) + " " + std::to_string(value) + " " + text);
-  }
-  std::vector<std::string> Events() {
-    std::lock_guard<std::mutex> guard(FLock);
-    return FEvents;
-  }
-
- private:
-  std::mutex FLock;
-  std::vector<std::string> FEvents;
-};
 
 std::string Description(const std::string& sha256, const std::string& profile = "") {
   const TPackagePKI& pki = TPackagePKI::Shared();
@@ -61,44 +45,16 @@ std::string Description(const std::string& sha256, const std::string& profile = 
       {{"META", manifest}, {"SIG\\a.p7s", testnet::SignDetached(manifest, request)}}));
 }
 
-class TAutoUpgradeTest : public ::testing::Test {
+class TAutoUpgradeTest : public TUpgradeFixture {
  protected:
   void SetUp() override {
-    RegisterHL7();
-    TTestServices services;
-    services.Log = Log;
-    services.GlobalStorage = MakeRef<TFakeStorage>();
-    services.StatusManager = Status;
-    services.HL7Registrar = Registrar;
-    services.BaseDirectory = Base.Path() + "/";
-    StartTestFramework(services);
-    RegisterTempBaseDirectoryFunction([this] { return Base.Path(); });
+    TUpgradeFixture::SetUp();
     SetMainThreadDispatcherFactory(
         [this] { return std::make_unique<TQueueDispatcher>(MainThread); });
-    Manager->Servers["Main"] = Main;
-    SetConnectionManagerAccessor([this] { return TRef<IConnectionManager>(Manager); });
-    SetPackageRootCertificate(TPackagePKI::Shared().Root->Der());
-    SetPackageTrustSources({[] { return std::vector<std::string>{}; }, [] {
-                              const TPackagePKI& shared = TPackagePKI::Shared();
-                              return std::vector<std::string>{shared.RootCrl,
-                                                              shared.IntermediateCrl};
-                            }});
-    SetUpgradeProcessHooks({[this](const TSpawnRequest& request) {
-                              Spawned.push_back(request.Arguments);
-                            },
-                            [] { return true; }, [this] { ++Terminations; },
-                            [this] { ++Halts; }});
-    Target = Base.Write("HALYARD", "#!/bin/sh\n");
   }
   void TearDown() override {
-    SetUpgradeProcessHooks({});
-    SetPackageTrustSources({});
-    SetPackageRootCertificate("");
-    SetConnectionManagerAccessor(nullptr);
     SetMainThreadDispatcherFactory(nullptr);
-    UnregisterTempBaseDirectoryFunction();
-    FinalizeTempFiles();
-    StopTestFramework();
+    TUpgradeFixture::TearDown();
   }
 
   void Offer(const std::string& description, const std::string& url,
@@ -113,18 +69,7 @@ class TAutoUpgradeTest : public ::testing::Test {
     return WaitUntil([&] { return Status->Events().size() >= count; }, std::chrono::seconds(10));
   }
 
-  ScopedFolder Base{"auto-upgrade"};
-  std::string Target;
   TMainThreadQueue MainThread;
-  TRef<TLinesLog> Log = MakeRef<TLinesLog>();
-  TRef<TEventStatus> Status = MakeRef<TEventStatus>();
-  TRef<TFakeHL7Registrar> Registrar = MakeRef<TFakeHL7Registrar>();
-  TRef<TNamedConnections> Manager = MakeRef<TNamedConnections>();
-  TRef<TFakeHL7Connection> Main = MakeRef<TFakeHL7Connection>("Main");
-  std::vector<std::vector<std::string>> Spawned;
-  int Terminations = 0;
-  int Halts = 0;
-  testnet::TFakeHttpServer Http;
 };
 
 TEST_F(TAutoUpgradeTest, TheVersionCheckAnswersWithTheStatusEvent) {

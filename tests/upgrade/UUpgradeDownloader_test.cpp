@@ -21,6 +21,7 @@
 #include "support/net/FakeHttpServer.h"
 #include "upgrade/ReleasePackages.h"
 #include "upgrade/UUpgradeDownloader.h"
+#include "upgrade/UpgradeFixture.h"
 
 namespace halyard {
 namespace {
@@ -30,38 +31,8 @@ using testnet::THttpReply;
 
 const std::string kRelease = "the new release's bytes";
 
-class TRecordingStatus : public TStatusTexts {
- public:
-  void TriggerStatusEvent(int type, const std::string& text, int value, TObject*) override {
-    std::lock_guard<std::mutex> guard(FEventLock);
-    Events.push_back(std::to_string(type) + " " + text + " " + std::to_string(value));
-  }
-  std::vector<std::string> Events;
-
- private:
-  std::mutex FEventLock;
-};
-
-class TUpgradeDownloaderTest : public ::testing::Test {
+class TUpgradeDownloaderTest : public TUpgradeFixture {
  protected:
-  void SetUp() override {
-    TTestServices services;
-    services.Log = Log;
-    services.GlobalStorage = MakeRef<TFakeStorage>();
-    services.StatusManager = Status;
-    services.HL7Registrar = Registrar;
-    StartTestFramework(services);
-    RegisterTempBaseDirectoryFunction([this] { return Base.Path(); });
-    Manager->Servers["Main"] = Main;
-    SetConnectionManagerAccessor([this] { return TRef<IConnectionManager>(Manager); });
-  }
-  void TearDown() override {
-    SetConnectionManagerAccessor(nullptr);
-    UnregisterTempBaseDirectoryFunction();
-    FinalizeTempFiles();
-    StopTestFramework();
-  }
-
   THashes Hashes(const std::string& sha256, const std::string& md5 = "") {
     THashes hashes;
     hashes[haMD5] = md5;
@@ -86,13 +57,6 @@ class TUpgradeDownloaderTest : public ::testing::Test {
     return bytes;
   }
 
-  ScopedFolder Base{"upgrade-base"};
-  TRef<TLinesLog> Log = MakeRef<TLinesLog>();
-  TRef<TRecordingStatus> Status = MakeRef<TRecordingStatus>();
-  TRef<TFakeHL7Registrar> Registrar = MakeRef<TFakeHL7Registrar>();
-  TRef<TNamedConnections> Manager = MakeRef<TNamedConnections>();
-  TRef<TFakeHL7Connection> Main = MakeRef<TFakeHL7Connection>("Main");
-  testnet::TFakeHttpServer Http;
 };
 
 TEST_F(TUpgradeDownloaderTest, IntermediateFileNames) {
@@ -123,9 +87,9 @@ TEST_F(TUpgradeDownloaderTest, OnlyTheSignedDigestDecides) {
   }
   EXPECT_TRUE(Http.Requests().empty());
   EXPECT_TRUE(Main->Requests().empty());
-  EXPECT_EQ(Status->Events,
-            (std::vector<std::string>{"4 Download of upgrade failed 2",
-                                      "4 Download of upgrade failed 2"}));
+  EXPECT_EQ(Status->Events(),
+            (std::vector<std::string>{"4 2 Download of upgrade failed",
+                                      "4 2 Download of upgrade failed"}));
 }
 
 TEST_F(TUpgradeDownloaderTest, TheRunningExecutableIsRefusedBeforeAnyRequest) {

@@ -21,6 +21,7 @@
 #include "upgrade/QDSecurePackageTrust.h"
 #include "upgrade/ReleasePackages.h"
 #include "upgrade/UUpgradeableClients.h"
+#include "upgrade/UpgradeFixture.h"
 #include "upgrade/UpgradeStatus.h"
 #include "upgrade/UpgradeVersionCheck.h"
 #include "util/ebBase64.h"
@@ -52,51 +53,8 @@ std::string MetadataKeys(const std::string& name, const std::string& platform,
          "ReleaseVersion=0\r\nBuildNumber=12\r\n" + extra;
 }
 
-// Keeps the glyph texts as "<target>: <text>".
-class TGlyphStatus : public TStatusTexts {
- public:
-  using TStatusTexts::SetStatusGylph;
-  void SetStatusGylph(const std::string& text, int target, int) override {
-    SetStatusText(text, target);
-  }
-};
-
-class TVersionCheckTest : public ::testing::Test {
+class TVersionCheckTest : public TUpgradeFixture {
  protected:
-  void SetUp() override {
-    RegisterHL7();
-    TTestServices services;
-    services.Log = Log;
-    services.GlobalStorage = MakeRef<TFakeStorage>();
-    services.StatusManager = Status;
-    services.HL7Registrar = Registrar;
-    StartTestFramework(services);
-    RegisterTempBaseDirectoryFunction([this] { return Base.Path(); });
-    Manager->Servers["Main"] = Main;
-    SetConnectionManagerAccessor([this] { return TRef<IConnectionManager>(Manager); });
-    const TPackagePKI& pki = TPackagePKI::Shared();
-    SetPackageRootCertificate(pki.Root->Der());
-    SetPackageTrustSources({[] { return std::vector<std::string>{}; }, [] {
-                              const TPackagePKI& shared = TPackagePKI::Shared();
-                              return std::vector<std::string>{shared.RootCrl,
-                                                              shared.IntermediateCrl};
-                            }});
-    SetUpgradeProcessHooks({[this](const TSpawnRequest& request) {
-                              Spawned.push_back(request.Arguments);
-                            },
-                            [] { return true; }, nullptr, [this] { ++Halts; }});
-    Target = Base.Write("HALYARD", "#!/bin/sh\necho the running version\n");
-  }
-  void TearDown() override {
-    SetUpgradeProcessHooks({});
-    SetPackageTrustSources({});
-    SetPackageRootCertificate("");
-    SetConnectionManagerAccessor(nullptr);
-    UnregisterTempBaseDirectoryFunction();
-    FinalizeTempFiles();
-    StopTestFramework();
-  }
-
   // The server's "Client_Version" row for a release described by `description`.
   void OfferRelease(const std::string& description, const std::vector<std::string>& urls) {
     std::string joined;
@@ -107,16 +65,6 @@ class TVersionCheckTest : public ::testing::Test {
         joined + "||" + description + "||||False\r");
   }
 
-  ScopedFolder Base{"upgrade-check"};
-  std::string Target;
-  TRef<TLinesLog> Log = MakeRef<TLinesLog>();
-  TRef<TGlyphStatus> Status = MakeRef<TGlyphStatus>();
-  TRef<TFakeHL7Registrar> Registrar = MakeRef<TFakeHL7Registrar>();
-  TRef<TNamedConnections> Manager = MakeRef<TNamedConnections>();
-  TRef<TFakeHL7Connection> Main = MakeRef<TFakeHL7Connection>("Main");
-  std::vector<std::vector<std::string>> Spawned;
-  int Halts = 0;
-  testnet::TFakeHttpServer Http;
 };
 
 TEST_F(TVersionCheckTest, AcceptanceOfARelease) {
@@ -236,10 +184,7 @@ TEST_F(TVersionCheckTest, NothingIsStartedForAReleaseThatIsNotNewerOrFailsItsDig
 }
 
 TEST_F(TVersionCheckTest, TheUpgradeTaskEndsOnceTheInstallerIsStarted) {
-  SetUpgradeProcessHooks({[this](const TSpawnRequest& request) {
-                            Spawned.push_back(request.Arguments);
-                          },
-                          [] { return false; }, nullptr, [this] { ++Halts; }});
+  HasMainWindow = false;
   const std::string release = "new";
   Http.On("GET", "/r", {testnet::THttpReply::Text(200, "OK", release)});
   OfferRelease(SignedDescription("HALYARD", MetadataKeys("HALYARD", UpgradeBuildPlatform(),
