@@ -1,6 +1,7 @@
 // Module versions: reading a program's version record, display and raw strings, comparisons.
 #include "platform/ModuleVersion.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -235,6 +236,25 @@ TDateTime GetFileLastWriteTime(const std::string& fileName) {
   return EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                         local.tm_min, std::min(local.tm_sec, 59),
                         static_cast<int>(info.st_mtim.tv_nsec / 1000000));
+}
+
+void SetFileLastWriteTime(const std::string& fileName, TDateTime localTime) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
+  DecodeDateTime(localTime, year, month, day, hour, minute, second, millisecond);
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  const timespec times[2] = {{0, UTIME_OMIT}, {std::mktime(&local), 0}};
+  if (::utimensat(AT_FDCWD, fileName.c_str(), times, 0) != 0) {
+    int error = errno;
+    throw EOSError("System Error.  Code: " + std::to_string(error) + ".\n" +
+                   std::system_category().message(error));
+  }
 }
 
 }  // namespace halyard

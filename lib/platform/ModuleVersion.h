@@ -79,5 +79,8 @@ std::string ReadBuildProfile(const std::string& modulePathName);
 // The file's last-write time as a local date-time. Raises EOSError "System Error.  Code: <n>.
 // <text>" when the file cannot be found.
 TDateTime GetFileLastWriteTime(const std::string& fileName);
+// Sets the file's last-write time from a local date-time (to the second). Raises EOSError as
+// GetFileLastWriteTime does when the file cannot be found.
+void SetFileLastWriteTime(const std::string& fileName, TDateTime localTime);
 
 }  // namespace halyard

@@ -24,6 +24,7 @@
 #include "core/Streams.h"
 #include "store/IniFiles.h"
 #include "upgrade/QDSecurePackageTrust.h"
+#include "upgrade/UpgradeStatus.h"
 #include "wlt/wltCertStorage.h"
 #include "wlt/wltX509.h"
 
@@ -194,14 +195,7 @@ class TPackageArchive {
   }
 
   [[noreturn]] static void WrongLength(const std::string& name) {
-    throw Exception(ReplaceFirst(kPayloadWrongLength, name));
-  }
-
-  static std::string ReplaceFirst(const char* format, const std::string& value) {
-    std::string text = format;
-    const std::size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, value);
-    return text;
+    throw Exception(FormatUpgradeText(kPayloadWrongLength, {name}));
   }
 
  private:
@@ -215,17 +209,6 @@ bool HasPrefixNoCase(const std::string& name, const char* prefix) {
 
 // ---------------------------------------------------------------------------------------------
 // Texts
-
-std::string WithValues(std::string format, const std::vector<std::string>& values) {
-  std::size_t from = 0;
-  for (const std::string& value : values) {
-    const std::size_t at = format.find("%s", from);
-    if (at == std::string::npos) break;
-    format.replace(at, 2, value);
-    from = at + value.size();
-  }
-  return format;
-}
 
 std::string SubjectText(X509* certificate) {
   TBioPtr out(BIO_new(BIO_s_mem()));
@@ -465,7 +448,7 @@ void VerifyManifestSignature(const std::vector<X509*>& trusted, const std::strin
   }
   if (!accepted) {
     if (failure.empty()) throw Exception(kNoValidSigner);
-    throw Exception(WithValues(kNoValidSignerWith, {failure}));
+    throw Exception(FormatUpgradeText(kNoValidSignerWith, {failure}));
   }
   if (checkTimestamp && timestamps.empty()) throw Exception(kNoValidTimestamp);
 }
@@ -521,10 +504,10 @@ void VerifyManifest(const std::string& manifest, const TPackageFileProvider& pro
     const std::string fileName = section.substr(0, section.find('|'));
     const std::string written = ini.ReadString(section, "SHA256", "");
     std::string expected;
-    if (!HexDecode(written, expected)) throw Exception(WithValues(kErrorDecodingHash, {"SHA256"}));
+    if (!HexDecode(written, expected)) throw Exception(FormatUpgradeText(kErrorDecodingHash, {"SHA256"}));
     if (!SafePackagePath(fileName)) {
       // Refused as a mismatch of that file, with nothing read.
-      throw Exception(WithValues(kHashMismatch, {"SHA256", fileName, written, ""}));
+      throw Exception(FormatUpgradeText(kHashMismatch, {"SHA256", fileName, written, ""}));
     }
     TSHA256 digest;
     if (provider) {
@@ -542,7 +525,7 @@ void VerifyManifest(const std::string& manifest, const TPackageFileProvider& pro
     }
     const std::string actual = digest.Final();
     if (actual != expected)
-      throw Exception(WithValues(kHashMismatch, {"SHA256", fileName, written, HexEncode(actual)}));
+      throw Exception(FormatUpgradeText(kHashMismatch, {"SHA256", fileName, written, HexEncode(actual)}));
   }
 }
 
@@ -611,7 +594,7 @@ void VerifyPackage(TStream& stream, IwltCertStorage& trusted, const TPackageFile
     } catch (const Exception& error) {
       if (onError) {
         try {
-          onError(WithValues(kUnableToVerifySignature, {name}), error);
+          onError(FormatUpgradeText(kUnableToVerifySignature, {name}), error);
         } catch (...) {
           // The caller's report may fail; the verification goes on.
         }

@@ -178,11 +178,25 @@ std::string ZipOf(const std::vector<std::pair<std::string, std::string>>& entrie
   int error = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (archive == nullptr) Fail("creating the archive");
+  struct TDiscard {
+    zip_t* Archive;
+    ~TDiscard() {
+      if (Archive != nullptr) zip_discard(Archive);
+    }
+  } discard{archive};
   for (const auto& [name, bytes] : entries) {
     zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-    if (zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_RAW) < 0) Fail("adding " + name);
+    if (source == nullptr) Fail("adding " + name);
+    if (zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_RAW) < 0) {
+      zip_source_free(source);
+      Fail("adding " + name);
+    }
   }
-  if (zip_close(archive) != 0) Fail("writing the archive");
+  discard.Archive = nullptr;
+  if (zip_close(archive) != 0) {
+    zip_discard(archive);
+    Fail("writing the archive");
+  }
   return ReadFile(path);
 }
 

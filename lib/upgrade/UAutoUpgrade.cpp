@@ -1,0 +1,224 @@
+// The background upgrade client: version check and download threads, the download's end on the
+// main thread, and the changeover.
+#include "upgrade/UAutoUpgrade.h"
+
+#include <filesystem>
+
+#include "core/Exception.h"
+#include "core/Streams.h"
+#include "core/SysUtils.h"
+#include "core/ebLogIntf.h"
+#include "hl7/types/HL7DateTime.h"
+#include "logging/ebStatusManager.h"
+#include "platform/AtomicFile.h"
+#include "platform/ModuleVersion.h"
+#include "platform/WinVer.h"
+#include "platform/ebSystemInfo.h"
+#include "upgrade/ProcessWalk.h"
+#include "upgrade/UUpgradeDownloader.h"
+#include "upgrade/UUpgradeableClients.h"
+#include "upgrade/UpgradeStatus.h"
+#include "upgrade/UpgradeVersionCheck.h"
+#include "util/ebCommon.h"
+
+namespace halyard {
+namespace {
+
+TDateTime ReleaseTime(const std::string& fileTS) {
+  std::string stamp = fileTS;
+  stamp.erase(std::min(stamp.find_first_of("+-"), stamp.size()));
+  return HL7TSToDateTime(stamp, 0);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The client
+
+TAutoUpgradeClient::TAutoUpgradeClient(const std::string& targetFilename)
+    : FLocalUpgradeTarget(targetFilename),
+      FClientName(MakeUpgradeClientName(std::filesystem::path(targetFilename).filename().string(),
+                                        UpgradeBuildPlatform(), targetFilename)),
+      FLocalUpgradeTempFile(TUpgradeDownloader::LocalUpgradeIntermediateTargetFilename(
+          targetFilename, FClientName, false, false)),
+      FServerVersion(std::make_unique<TUpgradeableClient>()) {}
+
+TAutoUpgradeClient::~TAutoUpgradeClient() = default;
+
+THL7MessageType TAutoUpgradeClient::UseServerType() {
+  return FServerVersion->UseServerType();
+}
+
+void TAutoUpgradeClient::SetUseServerType(THL7MessageType value) {
+  FServerVersion->SetUseServerType(value);
+}
+
+bool TAutoUpgradeClient::FetchServerVersion(TModuleVersion* version, TDateTime& remoteDateTime) {
+  FServerVersion->Clear();
+  UpgradeStatusText("Checking for Updates", kUpgradeProgressGlyph);
+  const bool ok = FServerVersion->LoadFromServer(FClientName, kDefaultUpgradeServer);
+  if (ok) {
+    ValidateUpgradeCandidate(FClientName, *FServerVersion, UpgradeBuildPlatform(),
+                             FLocalUpgradeTarget);
+    if (version != nullptr) version->SetRawVersionString(FServerVersion->RawVersionString());
+    remoteDateTime = ReleaseTime(FServerVersion->FileTS());
+    UpgradeLogText(3, "Version of remote file", FServerVersion->RawVersionString());
+    UpgradeLogText(3, "DateTime of remote file", DateTimeToStr(remoteDateTime));
+  }
+  return ok;
+}
+
+bool TAutoUpgradeClient::IsNewVersionAvailable() {
+  TModuleVersion local(FLocalUpgradeTarget);
+  local.SetTargetPlatform(UpgradeBuildPlatform());
+  TModuleVersion remote;
+  remote.SetTargetPlatform(UpgradeBuildPlatform());
+  TDateTime remoteDateTime = 0;
+  return FetchServerVersion(&remote, remoteDateTime) && remote.IsNewerThan(local);
+}
+
+void TAutoUpgradeClient::StartBackgroundVersionCheck() {
+  auto* thread = new TVersionCheckThread(TRef<IAutoUpgradeClient>(this));
+  thread->Start();
+  UpgradeLogText(4, "Check for Updates", "version check thread started");
+}
+
+void TAutoUpgradeClient::DownloadAsynch() {
+  TDateTime remoteDateTime = 0;
+  FetchServerVersion(nullptr, remoteDateTime);
+  auto downloader = std::make_unique<TUpgradeDownloader>(
+      FClientName, FServerVersion->HashesForServerVersion(), FServerVersion->URLs(),
+      TRef<IInterface>(static_cast<IAutoUpgradeClient*>(this)), remoteDateTime,
+      FServerVersion->TryServerConnection(), FServerVersion->PreferServerConnection(),
+      FLocalUpgradeTarget, "", false, FServerVersion->UseServerType());
+  if (!FDispatcher) FDispatcher = CreateMainThreadDispatcher();
+  IMainThreadDispatcher* dispatcher = FDispatcher.get();
+  TRef<TAutoUpgradeClient> self(this);
+  auto* thread = new TDownloadThread(
+      [dispatcher, self](const std::string& result) {
+        dispatcher->Post([self, result] { self->DownloadComplete(result); });
+      },
+      std::move(downloader));
+  thread->Start();
+}
+
+void TAutoUpgradeClient::DownloadComplete(const std::string& result) {
+  try {
+    if (!FOnDownloadComplete || result != "OK")
+      ExceptionFactory().RaiseException(nullptr, ExceptionClass<EHL7FailedMethod>(), result);
+    FOnDownloadComplete(*this);
+  } catch (const Exception& error) {
+    UpgradeLogError(error, "TAutoUpgradeClient.DownloadComplete");
+    UpgradeStatusEvent(kUpgradeFailedText, kUpgradeFailed);
+    UpgradeStatusText(error.Message(), kUpgradeErrorGlyph);
+  }
+}
+
+void TAutoUpgradeClient::InitiateChangeoverAndTerminateApplication() {
+  WriteUpgradeID();
+  const std::string parent = ParentProcessExeName();
+  LaunchUpgradeInstaller(FLocalUpgradeTempFile, FLocalUpgradeTarget, GetStartParams(),
+                         FServerVersion->FileSHA256Hash());
+  const TUpgradeProcessHooks hooks = UpgradeProcessHooks();
+  // Run by the service manager there is no session to end through: halt at once.
+  if (IsServiceManagerParent(parent)) {
+    if (hooks.Halt)
+      hooks.Halt();
+    else
+      std::_Exit(0);
+  } else if (hooks.Terminate) {
+    hooks.Terminate();
+  } else if (hooks.Halt) {
+    hooks.Halt();
+  } else {
+    std::_Exit(0);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The threads
+
+TVersionCheckThread::TVersionCheckThread(TRef<IAutoUpgradeClient> owner)
+    : TebThread(true), FOwner(std::move(owner)) {
+  SetTask("Check for new Client Version");
+  SetFreeOnTerminate(true);
+}
+
+void TVersionCheckThread::DoIt() {
+  try {
+    FThreadResult = "OK";
+    UpgradeLogText(3, "About to check for new client version", "");
+    if (FOwner->IsNewVersionAvailable())
+      UpgradeStatusEvent(kUpgradeIsAvailable, kUpgradeAvailable);
+    else
+      UpgradeStatusEvent(kNoUpgradesAvailable, kUpgradeNone);
+    UpgradeLogText(3, "Upgrade version Check complete", "");
+    SetCompletionMessage("Upgrade Version check successful");
+  } catch (const Exception& error) {
+    UpgradeStatusEvent(kUpgradeCheckFailed, kUpgradeFailed);
+    SetCompletionMessage("Error: " + error.Message());
+    FThreadResult = error.Message();
+    UpgradeLogError(error, "TVersionCheckThread.DoIt");
+  }
+}
+
+TDownloadThread::TDownloadThread(TComplete complete,
+                                 std::unique_ptr<TUpgradeDownloader> downloader)
+    : TebThread(true), FComplete(std::move(complete)), FDownloader(std::move(downloader)) {
+  SetTask("Download New Version of Application");
+  SetFreeOnTerminate(true);
+}
+
+TDownloadThread::~TDownloadThread() {
+  TerminateAndWait();
+}
+
+void TDownloadThread::DoIt() {
+  try {
+    FDownloader->Download();
+    FThreadResult = "OK";
+  } catch (const Exception& error) {
+    SetCompletionMessage("Error: " + error.Message());
+    FThreadResult = error.Message();
+    UpgradeLogError(error, "TUpgradeDownloader.Download");
+    throw;
+  }
+}
+
+void TDownloadThread::DoTerminate() {
+  TComplete complete;
+  {
+    std::lock_guard<std::mutex> guard(FCompleteLock);
+    complete = std::move(FComplete);
+  }
+  if (complete) complete(FThreadResult);
+  TebThread::DoTerminate();
+}
+
+void TDownloadThread::ForcedShutdown() {
+  TebThread::ForcedShutdown();
+  FDownloader->ForcedShutdown();
+  std::lock_guard<std::mutex> guard(FCompleteLock);
+  FComplete = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool IsServiceManagerParent(const std::string& parentExeName) {
+  return parentExeName == kServiceManagerProcess;
+}
+
+void WriteUpgradeID() {
+  TRef<IFramework> framework = Framework();
+  std::string base = framework ? framework->Base_Directory() : std::string();
+  if (!base.empty() && base.back() != '/') base += '/';
+  const std::string text =
+      "Date & Time:      " + DateTimeToStr(Now()) + "\r\n" +
+      "Computer name:    " + GetLocalComputerName() + "\r\n" +
+      "Base Directory:   " + base + "\r\n" +
+      "Removable Device: " + (IsOnRemovableDrive(base) ? "True" : "False") + "\r\n" +
+      "Operating System: " + GetWindowsVersionName(true) + "\r\n";
+  WriteFileAtomically(base + kUpgradeIDFileName, text);
+}
+
+}  // namespace halyard

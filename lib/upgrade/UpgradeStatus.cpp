@@ -1,0 +1,61 @@
+// The upgrade's status texts, events and log lines through the process framework.
+#include "upgrade/UpgradeStatus.h"
+
+#include "core/Exception.h"
+#include "core/ebFrame.h"
+#include "core/ebLogIntf.h"
+#include "core/ebStatusIntf.h"
+
+namespace halyard {
+namespace {
+
+TRef<IStatusManager> UpgradeStatusManager() {
+  TRef<IFramework> framework = Framework();
+  return framework ? framework->StatusManager() : nullptr;
+}
+
+TRef<IebLog> UpgradeLog() {
+  TRef<IFramework> framework = Framework();
+  return framework ? framework->Log() : nullptr;
+}
+
+}  // namespace
+
+std::string FormatUpgradeText(std::string format, const std::vector<std::string>& values) {
+  std::size_t from = 0;
+  for (const std::string& value : values) {
+    const std::size_t at = format.find("%s", from);
+    if (at == std::string::npos) break;
+    format.replace(at, 2, value);
+    from = at + value.size();
+  }
+  return format;
+}
+
+void UpgradeStatusText(const std::string& text, int glyph) {
+  if (TRef<IStatusManager> status = UpgradeStatusManager())
+    status->SetStatusGylph(text, kUpgradeStatusTarget, glyph);
+}
+
+void UpgradeStatusEvent(const std::string& text, int value) {
+  if (TRef<IStatusManager> status = UpgradeStatusManager())
+    status->TriggerStatusEvent(kUpgradeStatusEvent, text, value, nullptr);
+}
+
+void UpgradeLogText(int level, const std::string& message, const std::string& value) {
+  try {
+    if (TRef<IebLog> log = UpgradeLog()) log->SendString(level, message, value);
+  } catch (...) {
+    // The log may fail; the upgrade goes on.
+  }
+}
+
+void UpgradeLogError(const Exception& error, const std::string& location) {
+  try {
+    if (TRef<IebLog> log = UpgradeLog()) log->SendException(error, location, false);
+  } catch (...) {
+    // The log may fail; the upgrade's outcome stays.
+  }
+}
+
+}  // namespace halyard

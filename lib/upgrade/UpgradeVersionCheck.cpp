@@ -1,0 +1,397 @@
+// The synchronous upgrade check and the rules every upgrade path shares. Programs are started
+// with an argument vector, never through a shell; a package is unpacked only inside its own
+// folder, and nothing from it is executable but the install tool it names.
+#include "upgrade/UpgradeVersionCheck.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+
+#include "core/Exception.h"
+#include "core/RetryOnEintr.h"
+#include "core/ScopedFd.h"
+#include "core/StrCase.h"
+#include "core/Streams.h"
+#include "core/SysUtils.h"
+#include "core/ebFrame.h"
+#include "core/ebLogIntf.h"
+#include "core/ebStatusIntf.h"
+#include "hl7/types/HL7DateTime.h"
+#include "hl7/util/HL7RegistrarServicesIntf.h"
+#include "hl7/util/HL7UtilDisplay.h"
+#include "platform/ChildProcess.h"
+#include "platform/ModuleVersion.h"
+#include "platform/TempFiles.h"
+#include "upgrade/UUpgradeDownloader.h"
+#include "upgrade/UUpgradeableClients.h"
+#include "upgrade/UpgradeStatus.h"
+#include "upgrade/ebHash2.h"
+#include "upgrade/ebRecursiveFileUtils.h"
+#include "util/ebCmdLine.h"
+#include "util/ebCommon.h"
+
+namespace halyard {
+namespace {
+
+[[noreturn]] void RaiseParameterError(const std::string& message) {
+  ExceptionFactory().RaiseException(nullptr, ExceptionClass<EHL7ParameterError>(), message);
+}
+
+std::mutex& HooksLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+TUpgradeProcessHooks& Hooks() {
+  static TUpgradeProcessHooks hooks;
+  return hooks;
+}
+
+void Spawn(std::vector<std::string> arguments) {
+  TSpawnRequest request;
+  request.Arguments = std::move(arguments);
+  const TUpgradeProcessHooks hooks = UpgradeProcessHooks();
+  if (hooks.Spawn)
+    hooks.Spawn(request);
+  else
+    SpawnDetached(request);
+}
+
+// An empty argument is quoted too, so that it is not lost between its neighbours' blanks.
+bool NeedsQuotes(const std::string& argument) {
+  return argument.empty() || argument.find_first_of(" \"\\") != std::string::npos;
+}
+
+std::string ReplaceNoCase(std::string text, const std::string& from, const std::string& to) {
+  const std::string lowerFrom = LowerCase(from);
+  std::size_t at = LowerCase(text).find(lowerFrom);
+  while (at != std::string::npos) {
+    text.replace(at, from.size(), to);
+    at = LowerCase(text).find(lowerFrom, at + to.size());
+  }
+  return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Unpacking a package
+
+bool SafeEntryName(const std::string& name) {
+  if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find('\0') != std::string::npos)
+    return false;
+  if (name.size() > 1 && name[1] == ':') return false;  // a drive letter
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = name.find_first_of("/\\", start);
+    const std::string part = name.substr(start, end == std::string::npos ? end : end - start);
+    if (part == "..") return false;
+    if (end == std::string::npos) return true;
+    start = end + 1;
+  }
+}
+
+std::string ZipText(zip_t* archive) {
+  return zip_strerror(archive);
+}
+
+// Extracts every entry below `folder`, the tool alone executable. Refuses the whole package, with
+// nothing written, when an entry could reach outside the folder or is no plain file or folder.
+void ExtractPackage(const std::string& zipFile, const std::string& folder,
+                    const std::string& tool) {
+  int code = 0;
+  zip_t* archive = zip_open(zipFile.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  if (archive == nullptr) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    throw Exception(text);
+  }
+  struct TClose {
+    zip_t* Archive;
+    ~TClose() { zip_discard(Archive); }
+  } close{archive};
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  // Every entry is judged before anything is written.
+  for (zip_int64_t index = 0; index < count; ++index) {
+    const char* raw = zip_get_name(archive, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW);
+    const std::string name = raw != nullptr ? raw : "";
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    zip_file_get_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, &system,
+                                     &attributes);
+    const mode_t mode = system == ZIP_OPSYS_UNIX ? static_cast<mode_t>(attributes >> 16) : 0;
+    const bool special = mode != 0 && !S_ISREG(mode) && !S_ISDIR(mode);
+    if (!SafeEntryName(name) || special) throw Exception(FormatUpgradeText(kUnsafeZipEntry, {name}));
+  }
+  const std::filesystem::path root(folder);
+  for (zip_int64_t index = 0; index < count; ++index) {
+    std::string name = zip_get_name(archive, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW);
+    for (char& c : name)
+      if (c == '\\') c = '/';
+    const std::filesystem::path target = root / name;
+    if (!name.empty() && name.back() == '/') {
+      std::filesystem::create_directories(target);
+      continue;
+    }
+    std::filesystem::create_directories(target.parent_path());
+    const bool executable = name == tool;
+    TScopedFd out(RetryOnEintr([&] {
+      return ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    executable ? 0700 : 0600);
+    }));
+    if (out.Get() < 0)
+      throw EFCreateError("Cannot create file \"" + target.string() + "\". " +
+                          std::strerror(errno));
+    zip_file_t* entry = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
+    if (entry == nullptr) throw Exception(ZipText(archive));
+    char block[64 * 1024];
+    for (;;) {
+      const zip_int64_t got = zip_fread(entry, block, sizeof block);
+      if (got < 0) {
+        const std::string text = zip_file_strerror(entry);
+        zip_fclose(entry);
+        throw Exception(text);
+      }
+      if (got == 0) break;
+      const char* from = block;
+      zip_int64_t left = got;
+      while (left > 0) {
+        const ssize_t written = RetryOnEintr([&] { return ::write(out.Get(), from, left); });
+        if (written <= 0) {
+          zip_fclose(entry);
+          throw EWriteError("Stream write error");
+        }
+        from += written;
+        left -= written;
+      }
+    }
+    zip_fclose(entry);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+std::string UpgradeBuildPlatform() {
+  static const std::string platform = [] {
+    std::error_code error;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    return self.empty() ? std::string() : UpgradeTargetPlatform(self);
+  }();
+  return platform;
+}
+
+std::string MakeUpgradeClientName(const std::string& fileName, const std::string& platform,
+                                  const std::string& modulePath) {
+  return fileName + ":" + platform + "|" + ReadBuildProfile(modulePath);
+}
+
+bool ValidateUpgradeCandidate(const std::string& clientName, TUpgradeableClient& release,
+                              const std::string& expectedPlatform,
+                              const std::string& targetFilename) {
+  if (release.MajorVersion() == 0 && release.MinorVersion() == 0 &&
+      release.ReleaseVersion() == 0 && release.BuildNumber() == 0)
+    return false;
+  if (release.PackageDescription().empty()) throw Exception(kSecurePackageRequired);
+  release.LoadFromPackageDescription(clientName, release.PackageDescription(), true);
+  if (expectedPlatform != release.TargetPlatform())
+    RaiseParameterError(FormatUpgradeText(kIncorrectTargetPlatform, {expectedPlatform,
+                                                              release.TargetPlatform()}));
+  const std::string runningProfile = ReadBuildProfile(targetFilename);
+  if (runningProfile != release.BuildProfile())
+    RaiseParameterError(FormatUpgradeText(kProfileMismatch, {release.BuildProfile(), runningProfile}));
+  if (release.TargetEnvironment() != kRequiredEnvironment)
+    RaiseParameterError(
+        FormatUpgradeText(kEnvironmentMismatch, {release.TargetEnvironment(), kRequiredEnvironment}));
+  return true;
+}
+
+std::string JoinStartParams(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& argument : arguments) {
+    if (!NeedsQuotes(argument)) {
+      text += argument;
+    } else {
+      text += '"';
+      for (const char c : argument) {
+        if (c == '"' || c == '\\') text += '\\';
+        text += c;
+      }
+      text += '"';
+    }
+    text += ' ';
+  }
+  return text;
+}
+
+std::vector<std::string> SplitStartParams(const std::string& text) {
+  std::vector<std::string> arguments;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (text[at] == ' ') {
+      ++at;
+      continue;
+    }
+    std::string argument;
+    if (text[at] == '"') {
+      ++at;
+      while (at < text.size() && text[at] != '"') {
+        if (text[at] == '\\' && at + 1 < text.size()) ++at;
+        argument += text[at++];
+      }
+      ++at;  // the closing quote
+    } else {
+      while (at < text.size() && text[at] != ' ') argument += text[at++];
+    }
+    arguments.push_back(std::move(argument));
+  }
+  return arguments;
+}
+
+std::string GetStartParams() {
+  return JoinStartParams(CmdLineParams());
+}
+
+void LaunchUpgradeInstaller(const std::string& newExecutable, const std::string& target,
+                            const std::string& startParams, const std::string& expectedSHA256) {
+  if (!expectedSHA256.empty()) {
+    // The file could have been changed since it was checked: check it again, and only then let
+    // it run.
+    TFileStream file(newExecutable, fmOpenRead | fmShareDenyNone);
+    if (HashStream(file, haSHA256, heHex) != expectedSHA256) throw Exception(kReplacedBeforeStart);
+    if (::chmod(newExecutable.c_str(), 0700) != 0)
+      throw EOSError(OSErrorText(errno));
+  }
+  std::string nameSpaceID;
+  try {
+    nameSpaceID = HDToDisplayText(HL7RegistrarServices()->MyAssigningFacility());
+  } catch (const Exception& error) {
+    UpgradeLogError(error, "LaunchUpgradeInstaller");
+  }
+  Spawn({newExecutable, "install=" + target, "startparams=" + startParams,
+         "NameSpaceID=" + nameSpaceID});
+}
+
+void RunProgram(const std::string& fileName, const std::string& params) {
+  std::vector<std::string> arguments = {fileName};
+  for (std::string& argument : SplitStartParams(params)) arguments.push_back(std::move(argument));
+  Spawn(std::move(arguments));
+}
+
+void SetUpgradeProcessHooks(TUpgradeProcessHooks hooks) {
+  std::lock_guard<std::mutex> guard(HooksLock());
+  Hooks() = std::move(hooks);
+}
+
+TUpgradeProcessHooks UpgradeProcessHooks() {
+  std::lock_guard<std::mutex> guard(HooksLock());
+  return Hooks();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TSynchVersionCheckClient::TSynchVersionCheckClient(const std::string& serverName)
+    : TSynchVersionCheckClient(serverName,
+                               std::filesystem::read_symlink("/proc/self/exe").string(), "") {}
+
+TSynchVersionCheckClient::TSynchVersionCheckClient(const std::string& serverName,
+                                                   const std::string& targetFilename,
+                                                   const std::string& packageName)
+    : FLocalVersion(std::make_unique<TUpgradeableClient>()),
+      FServerName(serverName.empty() ? kDefaultUpgradeServer : serverName),
+      FTargetFilename(targetFilename) {
+  const std::string namePart = !packageName.empty()
+                                   ? packageName
+                                   : std::filesystem::path(targetFilename).filename().string();
+  FClientName = MakeUpgradeClientName(namePart, UpgradeBuildPlatform(), targetFilename);
+  FLocalVersion->ReadFromFile(targetFilename);
+  FLocalVersion->SetTargetPlatform(UpgradeBuildPlatform());
+}
+
+TSynchVersionCheckClient::~TSynchVersionCheckClient() = default;
+
+bool TSynchVersionCheckClient::CheckForUpdatesAndChangeover() {
+  try {
+    TUpgradeableClient release;
+    UpgradeStatusText("Checking for Updates", kUpgradeProgressGlyph);
+    release.LoadFromServer(FClientName, FServerName);
+    if (!ValidateUpgradeCandidate(FClientName, release, FLocalVersion->TargetPlatform(),
+                                  FTargetFilename) ||
+        !release.IsNewerThan(FLocalVersion.get()))
+      return false;
+    FTempFilename = release.PackageFlag()
+                        ? TUpgradeDownloader::LocalUpgradeIntermediateTargetFilename(
+                              release.PackagedFile(), FClientName, true, false)
+                        : TUpgradeDownloader::LocalUpgradeIntermediateTargetFilename(
+                              FTargetFilename, FClientName, false, false);
+    UpgradeStatusText("Downloading Update", kUpgradeProgressGlyph);
+    std::string stamp = release.FileTS();
+    stamp.erase(std::min(stamp.find_first_of("+-"), stamp.size()));
+    FRemoteDateTime = HL7TSToDateTime(stamp, 0);
+    if (!DownloadClient(release)) return false;
+    if (!release.PackageType().empty()) {
+      InstallZipPackage(release);
+      return true;
+    }
+    LaunchUpgradeInstaller(FTempFilename, FTargetFilename, GetStartParams(),
+                           release.FileSHA256Hash());
+    const TUpgradeProcessHooks hooks = UpgradeProcessHooks();
+    // The upgrade task has no window to wait in: it ends, and the new version takes over.
+    if (!(hooks.HasMainWindow && hooks.HasMainWindow())) {
+      if (hooks.Halt)
+        hooks.Halt();
+      else
+        std::_Exit(0);
+    }
+    return true;
+  } catch (const Exception& error) {
+    UpgradeStatusText("Error Updating Client: " + error.Message(), kUpgradeErrorGlyph);
+    UpgradeLogError(error, "TSynchVersionCheckClient.CheckForUpdatesAndChangeover");
+    return false;
+  }
+}
+
+bool TSynchVersionCheckClient::DownloadClient(TUpgradeableClient& release) {
+  try {
+    TUpgradeDownloader downloader(FClientName, release.HashesForServerVersion(), release.URLs(),
+                                  nullptr, FRemoteDateTime, release.TryServerConnection(),
+                                  release.PreferServerConnection(), release.PackagedFile(),
+                                  FServerName, false, release.UseServerType());
+    downloader.Download();
+    UpgradeStatusText("Updated client downloaded", kUpgradeProgressGlyph);
+    return true;
+  } catch (const Exception& error) {
+    UpgradeLogError(error, "TSynchVersionCheckClient.DownloadClient");
+    UpgradeStatusText("Error Downloading update: " + error.Message(), kUpgradeErrorGlyph);
+    return false;
+  }
+}
+
+void TSynchVersionCheckClient::InstallZipPackage(TUpgradeableClient& release) {
+  if (!SameText(release.PackageType(), kZipPackageType))
+    throw ENotSupportedException(FormatUpgradeText(kPackageTypeNotSupported, {release.PackageType()}));
+  const std::string folder =
+      GetTempDirectory() + "/" + std::filesystem::path(FTempFilename).stem().string();
+  std::error_code error;
+  if (std::filesystem::exists(folder, error)) DeleteDirectoryContents(folder);
+  std::filesystem::create_directories(folder, error);
+  if (!std::filesystem::is_directory(folder, error)) return;
+  const std::string tool = release.ZipPackageInstallTool();
+  if (tool.empty()) throw ENotSupportedException(kZipNeedsInstallTool);
+  if (tool.find("..") != std::string::npos) throw Exception(kInstallToolInZip);
+  std::string toolEntry = tool;
+  for (char& c : toolEntry)
+    if (c == '\\') c = '/';
+  ExtractPackage(FTempFilename, folder, toolEntry);
+  RunProgram(folder + "/" + toolEntry,
+             ReplaceNoCase(release.ZipPackageInstallToolParams(), kUnzipPlaceholder, folder));
+}
+
+}  // namespace halyard

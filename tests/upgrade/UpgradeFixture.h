@@ -1,0 +1,101 @@
+// The fixture of the upgrade tests that reach the server and the network: a test framework with a
+// settings store, a recording status manager and the fake registrar, the temporary folder under a
+// scoped base, the fake server connection "Main", a loopback HTTP server, the package PKI's root
+// and CRLs as the verification's trust, and recording process hooks.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "hl7client/HL7ClientFixture.h"
+#include "platform/ChildProcess.h"
+#include "platform/TempFiles.h"
+#include "support/FakeStorage.h"
+#include "support/LinesLog.h"
+#include "support/ScopedFolder.h"
+#include "support/TestFramework.h"
+#include "support/net/FakeHttpServer.h"
+#include "upgrade/QDSecurePackageTrust.h"
+#include "upgrade/ReleasePackages.h"
+#include "upgrade/UpgradeVersionCheck.h"
+
+namespace halyard {
+
+// Keeps the upgrade's glyph texts as "<target>: <text>" (through TStatusTexts) and its status
+// events as "<type> <value> <text>".
+class TUpgradeStatusRecorder : public TStatusTexts {
+ public:
+  using TStatusTexts::SetStatusGylph;
+  using TStatusTexts::TriggerStatusEvent;
+  void SetStatusGylph(const std::string& text, int target, int) override {
+    SetStatusText(text, target);
+  }
+  void TriggerStatusEvent(int type, const std::string& text, int value, TObject*) override {
+    std::lock_guard<std::mutex> guard(FLock);
+    FEvents.push_back(std::to_string(type) + " " + std::to_string(value) + " " + text);
+  }
+  std::vector<std::string> Events() {
+    std::lock_guard<std::mutex> guard(FLock);
+    return FEvents;
+  }
+
+ private:
+  std::mutex FLock;
+  std::vector<std::string> FEvents;
+};
+
+class TUpgradeFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterHL7();
+    TTestServices services;
+    services.Log = Log;
+    services.GlobalStorage = MakeRef<TFakeStorage>();
+    services.StatusManager = Status;
+    services.HL7Registrar = Registrar;
+    services.BaseDirectory = Base.Path() + "/";
+    StartTestFramework(services);
+    RegisterTempBaseDirectoryFunction([this] { return Base.Path(); });
+    Manager->Servers["Main"] = Main;
+    SetConnectionManagerAccessor([this] { return TRef<IConnectionManager>(Manager); });
+    SetPackageRootCertificate(testnet::TPackagePKI::Shared().Root->Der());
+    SetPackageTrustSources({[] { return std::vector<std::string>{}; }, [] {
+                              const testnet::TPackagePKI& shared = testnet::TPackagePKI::Shared();
+                              return std::vector<std::string>{shared.RootCrl,
+                                                              shared.IntermediateCrl};
+                            }});
+    SetUpgradeProcessHooks({[this](const TSpawnRequest& request) {
+                              Spawned.push_back(request.Arguments);
+                            },
+                            [this] { return HasMainWindow; }, [this] { ++Terminations; },
+                            [this] { ++Halts; }});
+    Target = Base.Write("HALYARD", "#!/bin/sh\necho the running version\n");
+  }
+  void TearDown() override {
+    SetUpgradeProcessHooks({});
+    SetPackageTrustSources({});
+    SetPackageRootCertificate("");
+    SetConnectionManagerAccessor(nullptr);
+    UnregisterTempBaseDirectoryFunction();
+    FinalizeTempFiles();
+    StopTestFramework();
+  }
+
+  ScopedFolder Base{"upgrade"};
+  std::string Target;
+  TRef<TLinesLog> Log = MakeRef<TLinesLog>();
+  TRef<TUpgradeStatusRecorder> Status = MakeRef<TUpgradeStatusRecorder>();
+  TRef<TFakeHL7Registrar> Registrar = MakeRef<TFakeHL7Registrar>();
+  TRef<TNamedConnections> Manager = MakeRef<TNamedConnections>();
+  TRef<TFakeHL7Connection> Main = MakeRef<TFakeHL7Connection>("Main");
+  testnet::TFakeHttpServer Http;
+  std::vector<std::vector<std::string>> Spawned;
+  bool HasMainWindow = true;
+  int Terminations = 0;
+  int Halts = 0;
+};
+
+}  // namespace halyard
