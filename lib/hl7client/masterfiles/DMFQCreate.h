@@ -1,8 +1,8 @@
 // The master-file queries ("MFQ"): each query method builds one query into the component's own
-// message from a row of hl7client/DMFQForms.def and the method's arguments, sends it (through
-// Execute, the direct send or a custom executor) and reads the reply the component then holds.
-// The provider, server, routing, statistics and key queries are defined in DMFQCreate.cpp; the
-// directory, HD, resource, observation, value-set, alert, reminder and postcode queries in
+// message from a row of hl7client/masterfiles/DMFQForms.def and the method's arguments, sends it
+// (through Execute, the direct send or a custom executor) and reads the reply the component then
+// holds. The provider, server, routing, statistics and key queries are defined in DMFQCreate.cpp;
+// the directory, HD, resource, observation, value-set, alert, reminder and postcode queries in
 // DMFQDirectory.cpp.
 #pragma once
 
@@ -52,7 +52,7 @@ inline constexpr const char* kArchetypeListsDiffer =
 // The segment a query form has after its QRD.
 enum class TMFQTail : std::uint8_t { None, QRF, DSC };
 
-// One row of hl7client/DMFQForms.def.
+// One row of hl7client/masterfiles/DMFQForms.def.
 struct TMFQForm {
   const char* Event;
   const char* QueryName;

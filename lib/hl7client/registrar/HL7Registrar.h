@@ -82,7 +82,7 @@ class THL7Registrar : public TebInterfacedObject,
   std::string ORUFilePrefix() override;
   THL7ServerType ServerType() override;
 
-  // ---- The look-up tables, served by the look-up table service (hl7client/DLookupTables)
+  // ---- The look-up tables, served by the look-up table service (hl7client/caches/DLookupTables)
   std::string LookupDescription(const std::string& tableName, const std::string& code) override;
   bool TryLookupDescription(const std::string& tableName, const std::string& code,
                             std::string& description) override;

@@ -14,7 +14,7 @@ namespace halyard {
 class TXMLDoc;
 class TXMLNode;
 
-// The attachment list is an image list (html/UHTMLImageInjector.h): names with `TStream*`
+// The attachment list is an image list (html/xhtml/UHTMLImageInjector.h): names with `TStream*`
 // objects the caller owns.
 class IHTMLHrefPayloadInjector : public virtual IInterface {
  public:
