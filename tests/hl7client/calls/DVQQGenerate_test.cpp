@@ -10,9 +10,9 @@
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7Contrns.h"
-#include "hl7client/calls/DVQQGenerate.h"
 #include "hl7client/HL7ClientFixture.h"
 #include "hl7client/VQQTestSupport.h"
+#include "hl7client/calls/DVQQGenerate.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "hl7client/calls/GetSecurityToken.h"
 #include "hl7client/HL7LoopbackFixture.h"
+#include "hl7client/calls/GetSecurityToken.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {

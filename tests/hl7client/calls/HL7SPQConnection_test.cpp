@@ -10,8 +10,8 @@
 #include "hl7client/HL7ClientFixture.h"
 #include "hl7client/calls/HL7SPQConnection.h"
 #include "hl7client/calls/HL7SPRProcess.h"
-#include "hl7client/send/RemoteRoutingIntf.h"
 #include "hl7client/calls/StoredProcedureClient.h"
+#include "hl7client/send/RemoteRoutingIntf.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {

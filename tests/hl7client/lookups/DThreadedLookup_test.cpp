@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/ebSubNotify.h"
-#include "hl7client/caches/DLookupTables.h"
-#include "hl7client/lookups/DThreadedLookup.h"
 #include "hl7client/FakeRequestThread.h"
 #include "hl7client/HL7ClientServicesFixture.h"
 #include "hl7client/VQQTestSupport.h"
+#include "hl7client/caches/DLookupTables.h"
+#include "hl7client/lookups/DThreadedLookup.h"
 
 namespace halyard {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "hl7client/lookups/DThreadedLookup.h"
 #include "hl7client/FakeRequestThread.h"
 #include "hl7client/HL7ClientServicesFixture.h"
+#include "hl7client/lookups/DThreadedLookup.h"
 #include "hl7client/lookups/HL7Executer.h"
 #include "support/FakeHL7Connection.h"
 #include "support/TestHelpers.h"

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "hl7/IPIDGen.h"
+#include "hl7client/RequestThreadLoopbackFixture.h"
 #include "hl7client/lookups/DThreadedLookup.h"
 #include "hl7client/lookups/HL7Finders.h"
 #include "hl7client/lookups/HL7InThread.h"
 #include "hl7client/lookups/HL7LookupProducers.h"
-#include "hl7client/RequestThreadLoopbackFixture.h"
 
 namespace halyard {
 namespace {

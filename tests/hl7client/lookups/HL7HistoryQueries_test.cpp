@@ -14,8 +14,8 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7DTTextConversions.h"
 #include "hl7client/HL7ClientServicesFixture.h"
-#include "hl7client/lookups/HL7HistoryQueries.h"
 #include "hl7client/HL7RegistrarFixture.h"
+#include "hl7client/lookups/HL7HistoryQueries.h"
 #include "support/FakeHL7Connection.h"
 #include "support/TestHelpers.h"
 

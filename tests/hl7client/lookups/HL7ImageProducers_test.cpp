@@ -9,8 +9,8 @@
 #include "connection/HL7MonitorIntf.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7client/HL7ClientExceptions.h"
-#include "hl7client/lookups/HL7ImageProducers.h"
 #include "hl7client/HL7LoopbackFixture.h"
+#include "hl7client/lookups/HL7ImageProducers.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {

@@ -5,9 +5,9 @@
 #include "hl7/ISTFGen.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DTTextConversions.h"
-#include "hl7client/masterfiles/DMFQCreate.h"
 #include "hl7client/HL7ClientFixture.h"
 #include "hl7client/MFQTestSupport.h"
+#include "hl7client/masterfiles/DMFQCreate.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {

@@ -10,10 +10,10 @@
 #include "hl7/IZDLGen.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DTDecoder.h"
-#include "hl7client/masterfiles/DMFQCreate.h"
 #include "hl7client/HL7ClientFixture.h"
 #include "hl7client/MFQTestSupport.h"
 #include "hl7client/caches/ebSTFList.h"
+#include "hl7client/masterfiles/DMFQCreate.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {

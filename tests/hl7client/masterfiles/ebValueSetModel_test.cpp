@@ -13,9 +13,9 @@
 
 #include "core/ebFrame.h"
 #include "hl7client/HL7ClientFixture.h"
-#include "hl7client/masterfiles/HL7MFNCreate.h"
 #include "hl7client/MFNTestSupport.h"
 #include "hl7client/MFQTestSupport.h"
+#include "hl7client/masterfiles/HL7MFNCreate.h"
 #include "hl7client/masterfiles/ebValueSet.h"
 #include "hl7client/masterfiles/ebValueSetModel.h"
 #include "support/LinesLog.h"

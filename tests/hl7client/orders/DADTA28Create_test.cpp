@@ -12,9 +12,9 @@
 #include "hl7/IMSHGen.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/RegisterHL7.h"
-#include "hl7client/orders/DADTA28Create.h"
-#include "hl7client/calls/HL7Combo.h"
 #include "hl7client/HL7LoopbackFixture.h"
+#include "hl7client/calls/HL7Combo.h"
+#include "hl7client/orders/DADTA28Create.h"
 
 namespace halyard {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DTDecoder.h"
-#include "hl7client/registrar/HL7LOINCNameManager.h"
 #include "hl7client/HL7RegistrarFixture.h"
+#include "hl7client/registrar/HL7LOINCNameManager.h"
 #include "support/TestHelpers.h"
 #include "util/ebCommon.h"
 

@@ -3,8 +3,8 @@
 // real connection manager.
 #include <gtest/gtest.h>
 
-#include "hl7client/calls/GetSecurityToken.h"
 #include "hl7client/HL7LoopbackFixture.h"
+#include "hl7client/calls/GetSecurityToken.h"
 #include "hl7client/calls/ServiceIDClient.h"
 
 namespace halyard {

@@ -12,8 +12,8 @@
 #include "core/StringList.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7client/HL7ClientServicesFixture.h"
-#include "hl7client/registrar/UHL7TypeDisplay.h"
 #include "hl7client/VQQTestSupport.h"
+#include "hl7client/registrar/UHL7TypeDisplay.h"
 #include "support/FakeStorage.h"
 #include "support/TestHelpers.h"
 
