@@ -15,7 +15,7 @@
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
-#include "hl7client/StoredProcedureClient.h"
+#include "hl7client/calls/StoredProcedureClient.h"
 #include "hl7server/HL7MessageModifier.h"
 #include "routing/TolvaneACKManager.h"
 #include "support/FakeBrannockConfig.h"

@@ -15,9 +15,9 @@
 #include "XML/RegisterXML.h"
 #include "core/ebLogBase.h"
 #include "hl7/HL7RegistrarFake.h"
-#include "html/HL7CDAToHTML.h"
 #include "html/RegisterHTML.h"
-#include "html/UCDAPackage.h"
+#include "html/cda/HL7CDAToHTML.h"
+#include "html/cda/UCDAPackage.h"
 #include "support/TestFramework.h"
 #include "util/ebBase64.h"
 

@@ -30,7 +30,7 @@
 #include "capture/RegisterCapture.h"
 #include "capture/UPDFPageText.h"
 #include "hl7/RegisterHL7.h"
-#include "hl7client/MessageKey.h"
+#include "hl7client/orders/MessageKey.h"
 #include "images/PDFReadBack.h"
 #include "support/FakeStorage.h"
 #include "support/TestFramework.h"

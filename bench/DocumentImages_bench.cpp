@@ -20,7 +20,7 @@
 #include "PKI/RegisterPKI.h"
 #include "QtBenchMain.h"
 #include "core/Streams.h"
-#include "hl7client/DORXHandler.h"
+#include "hl7client/handlers/DORXHandler.h"
 #include "html/PageTestFramework.h"
 #include "htmlview_ui/HTMLPageRenderer.h"
 #include "htmlview_ui/RegisterHTMLView.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "QtBenchMain.h"
-#include "html/HTMLPageRendererIntf.h"
+#include "html/seams/HTMLPageRendererIntf.h"
 #include "htmlview_ui/HTMLEngine.h"
 #include "htmlview_ui/HTMLPageRenderer.h"
 #include "htmlview_ui/HTMLPagination.h"

@@ -12,7 +12,7 @@
 #include "HL7ExchangeBenchWorld.h"
 #include "config/ConfigExclusiveLock.h"
 #include "core/DateUtils.h"
-#include "hl7client/HL7SPRProcess.h"
+#include "hl7client/calls/HL7SPRProcess.h"
 
 namespace halyard {
 namespace {

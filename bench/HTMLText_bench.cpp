@@ -7,10 +7,10 @@
 
 #include "XML/RegisterXML.h"
 #include "XML/XMLLite.h"
-#include "html/HTMLLinkEvaluatorIntf.h"
 #include "html/RegisterHTML.h"
-#include "html/UHTMLText.h"
-#include "html/UHTMLToXHTML.h"
+#include "html/xhtml/HTMLLinkEvaluatorIntf.h"
+#include "html/xhtml/UHTMLText.h"
+#include "html/xhtml/UHTMLToXHTML.h"
 
 namespace halyard {
 namespace {

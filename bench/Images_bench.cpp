@@ -6,7 +6,7 @@
 #include <QImage>
 #include <cstdint>
 
-#include "dialogs_ui/ImagePictures.h"
+#include "dialogs_ui/images/ImagePictures.h"
 #include "images/ImageSizeSteps.h"
 
 namespace {

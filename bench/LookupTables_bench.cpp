@@ -11,8 +11,8 @@
 #include "HL7ExchangeBenchWorld.h"
 #include "core/StringList.h"
 #include "hl7/HL7DataTypesGen.h"
-#include "hl7client/DLookupTables.h"
-#include "hl7client/DVQQGenerate.h"
+#include "hl7client/caches/DLookupTables.h"
+#include "hl7client/calls/DVQQGenerate.h"
 
 namespace halyard {
 namespace {

@@ -13,10 +13,10 @@
 #include "core/StringList.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IOBXGen.h"
-#include "hl7client/DORXHandler.h"
-#include "html/UDisplaySegmentTypes.h"
-#include "html/ebhtmlOBXSection.h"
-#include "html/ebhtmlOBXValues.h"
+#include "hl7client/handlers/DORXHandler.h"
+#include "html/obx/ebhtmlOBXSection.h"
+#include "html/obx/ebhtmlOBXValues.h"
+#include "html/style/UDisplaySegmentTypes.h"
 
 namespace halyard {
 namespace {

@@ -11,7 +11,7 @@
 #include "hl7/IOBXGen.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7MsgTran.h"
-#include "hl7client/DORXHandler.h"
+#include "hl7client/handlers/DORXHandler.h"
 
 namespace halyard {
 namespace {

@@ -11,8 +11,8 @@
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
-#include "hl7client/MessageKey.h"
-#include "hl7client/ORMHandler.h"
+#include "hl7client/handlers/ORMHandler.h"
+#include "hl7client/orders/MessageKey.h"
 #include "support/FakeStorage.h"
 #include "support/TestFramework.h"
 

@@ -12,10 +12,10 @@
 #include "ResultPageBenchFramework.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IOBXGen.h"
-#include "hl7client/DORXHandler.h"
-#include "hl7client/DREFHandler.h"
-#include "html/ebHTMLORXAdapter.h"
-#include "html/ebHTMLREFAdapter.h"
+#include "hl7client/handlers/DORXHandler.h"
+#include "hl7client/handlers/DREFHandler.h"
+#include "html/generators/ebHTMLORXAdapter.h"
+#include "html/generators/ebHTMLREFAdapter.h"
 
 namespace halyard {
 namespace {

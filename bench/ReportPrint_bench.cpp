@@ -11,7 +11,7 @@
 #include "QtBenchMain.h"
 #include "core/Streams.h"
 #include "core/StringList.h"
-#include "hl7client/DORXHandler.h"
+#include "hl7client/handlers/DORXHandler.h"
 #include "html/PageTestFramework.h"
 #include "htmlview_ui/HTMLPagination.h"
 #include "htmlview_ui/RegisterHTMLView.h"

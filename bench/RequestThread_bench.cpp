@@ -13,8 +13,8 @@
 #include "BenchLatencies.h"
 #include "HL7ExchangeBenchWorld.h"
 #include "collections/ebPxaPool.h"
-#include "hl7client/HL7Executer.h"
-#include "hl7client/HL7InThread.h"
+#include "hl7client/lookups/HL7Executer.h"
+#include "hl7client/lookups/HL7InThread.h"
 #include "logging/ebStatusManager.h"
 #include "support/MainThreadQueue.h"
 

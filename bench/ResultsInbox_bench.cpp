@@ -13,12 +13,12 @@
 #include "hl7/IORCGen.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/structures/HL7MessageAnalysisORMAccess.h"
-#include "hl7client/DORXHandler.h"
-#include "hl7client/DREFHandler.h"
-#include "hl7client/ORMHandler.h"
+#include "hl7client/handlers/DORXHandler.h"
+#include "hl7client/handlers/DREFHandler.h"
+#include "hl7client/handlers/ORMHandler.h"
 #include "html/PageTestFramework.h"
 #include "html/ResultsInboxTestSupport.h"
-#include "html/UORXManager.h"
+#include "html/lists/UORXManager.h"
 
 namespace halyard {
 namespace {

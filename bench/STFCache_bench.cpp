@@ -14,7 +14,7 @@
 #include "hl7/ISTFGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/types/HL7Validators.h"
-#include "hl7client/USTFCache.h"
+#include "hl7client/caches/USTFCache.h"
 #include "platform/AtomicFile.h"
 
 namespace halyard {

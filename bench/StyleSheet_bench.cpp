@@ -9,7 +9,7 @@
 #include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
 #include "hl7/RegisterHL7.h"
-#include "html/DHTMLORXStyleSheet.h"
+#include "html/style/DHTMLORXStyleSheet.h"
 #include "support/FakeStorage.h"
 #include "support/ScopedFolder.h"
 #include "support/TestFramework.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "dialogs_ui/ImagePictures.h"
+#include "dialogs_ui/images/ImagePictures.h"
 #include "images/ImageSizeSteps.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -12,7 +12,7 @@
 #include "hl7/IOBRGen.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
-#include "hl7client/DORXHandler.h"
+#include "hl7client/handlers/DORXHandler.h"
 #include "html/RegisterHTML.h"
 #include "print/ReportPlaceholders.h"
 #include "support/FakeStorage.h"

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "dialogs_ui/StaffLookupQuery.h"
+#include "dialogs_ui/lookups/StaffLookupQuery.h"
 #include "hl7/RegisterHL7.h"
-#include "hl7client/HL7Combo.h"
+#include "hl7client/calls/HL7Combo.h"
 
 using namespace halyard;
 

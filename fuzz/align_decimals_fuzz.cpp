@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 #include "core/CharClass.h"
-#include "html/UAlignNumberDecimals.h"
+#include "html/obx/UAlignNumberDecimals.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "FuzzSupport.h"
 #include "core/Streams.h"
-#include "html/ebBarcode.h"
+#include "html/style/ebBarcode.h"
 
 namespace {
 

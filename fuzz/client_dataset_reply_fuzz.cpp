@@ -7,7 +7,7 @@
 #include "FuzzSupport.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
-#include "hl7client/HL7ClientDataSet.h"
+#include "hl7client/datasets/HL7ClientDataSet.h"
 
 using namespace halyard;
 

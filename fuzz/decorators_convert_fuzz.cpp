@@ -24,7 +24,7 @@
 #include "ebobj/ebTransportServices.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
-#include "hl7client/DORXHandler.h"
+#include "hl7client/handlers/DORXHandler.h"
 #include "modifiers/DecoratedMessage.h"
 #include "modifiers/DecoratorClasses.h"
 #include "modifiers/HL7OutgoingMessageModify.h"

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "dialogs_ui/DoctorLookup.h"
+#include "dialogs_ui/lookups/DoctorLookup.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7MsgTran.h"
-#include "hl7client/HL7Combo.h"
+#include "hl7client/calls/HL7Combo.h"
 
 using namespace halyard;
 

@@ -7,7 +7,7 @@
 
 #include "FuzzQtApplication.h"
 #include "FuzzSupport.h"
-#include "dialogs_ui/FAddCXHealthFund.h"
+#include "dialogs_ui/datatypes/FAddCXHealthFund.h"
 
 using namespace halyard;
 

@@ -8,7 +8,7 @@
 #include "FuzzQtApplication.h"
 #include "FuzzSupport.h"
 #include "core/UserMessages.h"
-#include "dialogs_ui/FLookupHPIIFromHI.h"
+#include "dialogs_ui/lookups/FLookupHPIIFromHI.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/types/HL7DateTime.h"
 #include "support/FakeStorage.h"

@@ -10,7 +10,7 @@
 #include "core/StrCase.h"
 #include "html/HTMLExceptions.h"
 #include "html/RegisterHTML.h"
-#include "html/UHTMLToXHTML.h"
+#include "html/xhtml/UHTMLToXHTML.h"
 #include "util/ebString.h"
 
 namespace {

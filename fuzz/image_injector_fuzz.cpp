@@ -9,10 +9,10 @@
 #include "core/Streams.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
-#include "hl7client/DORXHandler.h"
+#include "hl7client/handlers/DORXHandler.h"
 #include "html/RegisterHTML.h"
-#include "html/UHTMLHrefPayloadInjector.h"
-#include "html/UHTMLImageInjector.h"
+#include "html/xhtml/UHTMLHrefPayloadInjector.h"
+#include "html/xhtml/UHTMLImageInjector.h"
 
 using namespace halyard;
 

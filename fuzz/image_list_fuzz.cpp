@@ -10,7 +10,7 @@
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
-#include "hl7client/DORXHandler.h"
+#include "hl7client/handlers/DORXHandler.h"
 #include "images/HL7ImageList.h"
 #include "support/FakeHL7Connection.h"
 #include "support/TestFramework.h"

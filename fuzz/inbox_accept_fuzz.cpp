@@ -11,10 +11,10 @@
 #include "hl7/IOBXGen.h"
 #include "hl7/IORCGen.h"
 #include "hl7/IPIDGen.h"
-#include "hl7client/ORMHandler.h"
+#include "hl7client/handlers/ORMHandler.h"
 #include "html/PageTestFramework.h"
 #include "html/ResultsInboxTestSupport.h"
-#include "html/UORXManager.h"
+#include "html/lists/UORXManager.h"
 
 using namespace halyard;
 

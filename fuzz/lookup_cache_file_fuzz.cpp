@@ -13,7 +13,7 @@
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
-#include "hl7client/DLookupTables.h"
+#include "hl7client/caches/DLookupTables.h"
 #include "support/TestFramework.h"
 
 using namespace halyard;

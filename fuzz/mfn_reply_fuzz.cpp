@@ -11,7 +11,7 @@
 #include "hl7/IMFAGen.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7MsgTran.h"
-#include "hl7client/HL7MFNCreate.h"
+#include "hl7client/masterfiles/HL7MFNCreate.h"
 #include "util/ebCommon.h"
 
 using namespace halyard;

@@ -9,8 +9,8 @@
 #include "hl7/ISTFGen.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7DTDecoder.h"
-#include "hl7client/DMFQCreate.h"
-#include "hl7client/ebSTFList.h"
+#include "hl7client/caches/ebSTFList.h"
+#include "hl7client/masterfiles/DMFQCreate.h"
 
 using namespace halyard;
 

@@ -8,9 +8,9 @@
 #include "HandlerFuzzSupport.h"
 #include "PageFuzzSupport.h"
 #include "XML/XMLLite.h"
-#include "hl7client/DORXHandler.h"
-#include "html/UDisplaySegmentTypes.h"
-#include "html/ebhtmlOBXSection.h"
+#include "hl7client/handlers/DORXHandler.h"
+#include "html/obx/ebhtmlOBXSection.h"
+#include "html/style/UDisplaySegmentTypes.h"
 #include "platform/TempFiles.h"
 
 using namespace halyard;

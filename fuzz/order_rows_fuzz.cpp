@@ -8,8 +8,8 @@
 #include "SecurityFuzzSupport.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/model/HL7MsgTran.h"
-#include "hl7client/MFQOrders.h"
-#include "hl7client/OrderNumbers.h"
+#include "hl7client/orders/MFQOrders.h"
+#include "hl7client/orders/OrderNumbers.h"
 
 using namespace halyard;
 

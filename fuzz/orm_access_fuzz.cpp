@@ -24,7 +24,7 @@
 #include "hl7/IRXCGen.h"
 #include "hl7/IRXOGen.h"
 #include "hl7/IRXRGen.h"
-#include "hl7client/ORMHandler.h"
+#include "hl7client/handlers/ORMHandler.h"
 
 using namespace halyard;
 

@@ -10,7 +10,7 @@
 #include "core/Utf8.h"
 #include "FuzzSupport.h"
 #include "editing/HL7EditingModel.h"
-#include "hl7client/ORMHandler.h"
+#include "hl7client/handlers/ORMHandler.h"
 #include "orders/PathologyOrderBuilder.h"
 #include "repository/ebAUSPathListRequests.h"
 

@@ -14,7 +14,7 @@
 #include "hl7/IPIDGen.h"
 #include "hl7/IPV1Gen.h"
 #include "hl7/IPV2Gen.h"
-#include "hl7client/DORXHandler.h"
+#include "hl7client/handlers/DORXHandler.h"
 
 using namespace halyard;
 

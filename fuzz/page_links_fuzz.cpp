@@ -10,9 +10,9 @@
 
 #include "core/Streams.h"
 #include "core/StrCase.h"
-#include "html/UFrameworkHTMLLinkEvaluator.h"
-#include "html/UHTMLPage.h"
-#include "html/UHTMLPageEvent.h"
+#include "html/xhtml/UFrameworkHTMLLinkEvaluator.h"
+#include "html/pages/UHTMLPage.h"
+#include "html/pages/UHTMLPageEvent.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "hl7/IOBRGen.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/IPV1Gen.h"
-#include "hl7client/DORXHandler.h"
+#include "hl7client/handlers/DORXHandler.h"
 #include "html/RegisterHTML.h"
-#include "html/ebhtmlPatientHeader.h"
+#include "html/generators/ebhtmlPatientHeader.h"
 #include "support/FakeStorage.h"
 #include "util/ebString.h"
 

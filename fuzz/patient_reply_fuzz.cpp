@@ -8,7 +8,7 @@
 #include "FuzzQtApplication.h"
 #include "FuzzSupport.h"
 #include "core/UserMessages.h"
-#include "dialogs_ui/FPatLKU.h"
+#include "dialogs_ui/lookups/FPatLKU.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/RegisterHL7.h"

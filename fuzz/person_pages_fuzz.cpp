@@ -14,13 +14,13 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/structures/HL7MessageAnalysisORMAccess.h"
 #include "hl7/structures/HL7MessageAnalysisREFAccess.h"
-#include "hl7client/DREFHandler.h"
-#include "html/ebhtmlAL1.h"
-#include "html/ebhtmlPID.h"
-#include "html/ebhtmlPRD.h"
-#include "html/ebhtmlREFPatientHeader.h"
-#include "html/ebhtmlRXO.h"
-#include "html/ebhtmlSTF.h"
+#include "hl7client/handlers/DREFHandler.h"
+#include "html/generators/ebhtmlAL1.h"
+#include "html/generators/ebhtmlPID.h"
+#include "html/generators/ebhtmlPRD.h"
+#include "html/generators/ebhtmlREFPatientHeader.h"
+#include "html/generators/ebhtmlRXO.h"
+#include "html/generators/ebhtmlSTF.h"
 
 using namespace halyard;
 

@@ -10,9 +10,9 @@
 #include "hl7/IOBXGen.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/types/HL7Contrns.h"
-#include "hl7client/GetSecurityToken.h"
-#include "hl7client/HL7Producer.h"
-#include "hl7client/SPRBase.h"
+#include "hl7client/calls/GetSecurityToken.h"
+#include "hl7client/lookups/HL7Producer.h"
+#include "hl7client/lookups/SPRBase.h"
 
 using namespace halyard;
 

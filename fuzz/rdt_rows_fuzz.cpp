@@ -11,8 +11,8 @@
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
-#include "hl7client/ebAlerts.h"
-#include "hl7client/ebValueSet.h"
+#include "hl7client/masterfiles/ebAlerts.h"
+#include "hl7client/masterfiles/ebValueSet.h"
 
 using namespace halyard;
 

@@ -23,7 +23,7 @@
 #include "hl7/IRXOGen.h"
 #include "hl7/IRXRGen.h"
 #include "hl7/IVARGen.h"
-#include "hl7client/DREFHandler.h"
+#include "hl7client/handlers/DREFHandler.h"
 
 using namespace halyard;
 

@@ -14,8 +14,8 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/model/MedicationsIntf.h"
-#include "hl7client/DORXHandler.h"
-#include "hl7client/HL7Combo.h"
+#include "hl7client/calls/HL7Combo.h"
+#include "hl7client/handlers/DORXHandler.h"
 #include "support/TestFramework.h"
 
 using namespace halyard;

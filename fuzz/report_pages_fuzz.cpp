@@ -14,11 +14,11 @@
 #include "PageFuzzSupport.h"
 #include "XML/LibxmlDocument.h"
 #include "core/Utf8.h"
-#include "hl7client/DORXHandler.h"
-#include "hl7client/DREFHandler.h"
-#include "html/UCreateHTML.h"
-#include "html/ebHTMLORXAdapter.h"
-#include "html/ebHTMLREFAdapter.h"
+#include "hl7client/handlers/DORXHandler.h"
+#include "hl7client/handlers/DREFHandler.h"
+#include "html/generators/ebHTMLORXAdapter.h"
+#include "html/generators/ebHTMLREFAdapter.h"
+#include "html/xhtml/UCreateHTML.h"
 #include "platform/TempFiles.h"
 
 using namespace halyard;

@@ -20,8 +20,8 @@
 #include "hl7/er7/HL7DecoderComponent.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7Contrns.h"
-#include "hl7client/HL7Combo.h"
-#include "hl7client/UTemplateIntf.h"
+#include "hl7client/calls/HL7Combo.h"
+#include "hl7client/templates/UTemplateIntf.h"
 #include "support/TestFramework.h"
 
 using namespace halyard;

@@ -13,9 +13,9 @@
 #include "hl7/IOBXGen.h"
 #include "hl7/IORCGen.h"
 #include "hl7/IPIDGen.h"
-#include "hl7client/ORMHandler.h"
-#include "html/UCreateHTML.h"
-#include "html/ebhtmlORM.h"
+#include "hl7client/handlers/ORMHandler.h"
+#include "html/generators/ebhtmlORM.h"
+#include "html/xhtml/UCreateHTML.h"
 
 using namespace halyard;
 

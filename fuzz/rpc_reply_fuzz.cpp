@@ -10,7 +10,7 @@
 #include "hl7/IRDFGen.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7MsgTran.h"
-#include "hl7client/HL7SPRProcess.h"
+#include "hl7client/calls/HL7SPRProcess.h"
 
 using namespace halyard;
 

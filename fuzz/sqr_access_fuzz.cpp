@@ -14,7 +14,7 @@
 #include "hl7/IPIDGen.h"
 #include "hl7/IRGSGen.h"
 #include "hl7/ISCHGen.h"
-#include "hl7client/DAppointHolder.h"
+#include "hl7client/handlers/DAppointHolder.h"
 
 using namespace halyard;
 

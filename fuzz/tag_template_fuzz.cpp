@@ -6,7 +6,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "html/UHL7ContentProducer.h"
+#include "html/xhtml/UHL7ContentProducer.h"
 
 namespace {
 

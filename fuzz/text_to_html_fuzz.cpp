@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "core/Utf8.h"
-#include "html/HTMLLinkEvaluatorIntf.h"
-#include "html/UHTMLText.h"
+#include "html/xhtml/HTMLLinkEvaluatorIntf.h"
+#include "html/xhtml/UHTMLText.h"
 #include "util/ebString.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "core/Streams.h"
 #include "core/ebLogBase.h"
 #include "core/StringList.h"
-#include "hl7client/DORXHandler.h"
+#include "hl7client/handlers/DORXHandler.h"
 #include "core/StrCase.h"
 #include "images/HL7HTMLBuilder.h"
 #include "images/HL7ORUImageBuilder.h"

@@ -12,7 +12,7 @@
 #include "core/StringList.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
-#include "hl7client/HL7VirtualFiles.h"
+#include "hl7client/datasets/HL7VirtualFiles.h"
 #include "support/FakeHL7Connection.h"
 #include "support/FakeStorage.h"
 #include "support/TestFramework.h"

@@ -9,7 +9,7 @@
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7MsgTran.h"
-#include "hl7client/DVQQGenerate.h"
+#include "hl7client/calls/DVQQGenerate.h"
 #include "support/FakeHL7Connection.h"
 #include "support/TestFramework.h"
 

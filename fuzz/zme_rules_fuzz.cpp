@@ -15,7 +15,7 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/segments/HL7ZMEMessageObjects.h"
-#include "hl7client/HL7MessageSourceExceptions.h"
+#include "hl7client/registrar/HL7MessageSourceExceptions.h"
 #include "support/FakeStorage.h"
 #include "support/LinesLog.h"
 

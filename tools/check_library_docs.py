@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
-"""Checks that every library has its README and its line on the map.
+"""Checks that every library has its README, naming its rooms, and its line on the map.
 
 Every folder directly under lib/ needs a lib/<folder>/README.md and a line under "## Floors" in
 docs/ARCHITECTURE.md that names it (a list item starting with `lib/<folder>`); the map names no
 folder that does not exist, and its libraries stand in the order lib/CMakeLists.txt adds them (a
 `*_ui` library may stand beside the library it serves instead). Usage: check_library_docs.py
 [repository root]; exit status 1 and one line per fault when any is found.
+
+A library's rooms (sub-folders of lib/<folder> that hold sources, .h or .cpp, and have no
+CMakeLists.txt of their own, such as lib/hl7/er7) are each named in its README, as `er7/` or
+`lib/hl7/er7`; data folders (no sources) and sub-libraries (their own CMakeLists.txt) are not rooms.
 """
 
 import os
@@ -15,6 +19,7 @@ import sys
 MAP = os.path.join("docs", "ARCHITECTURE.md")
 FLOORS_HEADING = "## Floors"
 FLOOR_LINE = re.compile(r"^\s*- `lib/([^`/]+)`")
+SOURCE_SUFFIXES = (".h", ".cpp")
 ORDER_LINE = re.compile(r"^\s*add_subdirectory\(\s*([^\s)]+)\s*\)", re.MULTILINE)
 
 
@@ -23,6 +28,25 @@ def library_folders(root):
     lib_folder = os.path.join(root, "lib")
     return sorted(name for name in os.listdir(lib_folder)
                   if os.path.isdir(os.path.join(lib_folder, name)))
+
+
+def rooms(root, name):
+    """The rooms of lib/<name>, sorted: sub-folders with sources and no CMakeLists.txt."""
+    folder = os.path.join(root, "lib", name)
+    found = []
+    for entry in sorted(os.listdir(folder)):
+        path = os.path.join(folder, entry)
+        if not os.path.isdir(path) or os.path.isfile(os.path.join(path, "CMakeLists.txt")):
+            continue
+        if any(file.endswith(SOURCE_SUFFIXES) for file in os.listdir(path)):
+            found.append(entry)
+    return found
+
+
+def names_room(readme_text, name, room):
+    """Whether a README names the room as `room/` or `lib/<name>/room` (with or without "/")."""
+    return any(form in readme_text for form in
+               (f"`{room}/`", f"`lib/{name}/{room}`", f"`lib/{name}/{room}/`"))
 
 
 def library_order(root):
@@ -47,7 +71,8 @@ def floors(root):
 
 
 def faults(root):
-    """One text per missing README, library missing from the map, stale or misplaced map line."""
+    """One text per missing README, room its README does not name, library missing from the map,
+    stale or misplaced map line."""
     found = []
     folders = library_folders(root)
     listed = floors(root)
@@ -55,6 +80,12 @@ def faults(root):
         readme = os.path.join(root, "lib", name, "README.md")
         if not os.path.isfile(readme) or os.path.getsize(readme) == 0:
             found.append(f"lib/{name}: no README.md")
+        else:
+            with open(readme, encoding="utf-8") as page:
+                text = page.read()
+            for room in rooms(root, name):
+                if not names_room(text, name, room):
+                    found.append(f"lib/{name}/{room}: a room its README.md does not name")
         if name not in listed:
             found.append(f"lib/{name}: not on the map ({MAP}, \"Floors\")")
     for name in listed:

@@ -83,6 +83,30 @@ class LibraryDocsTest(ScratchTreeTest):
                          ["lib/store: on the map before lib/core, which lib/CMakeLists.txt "
                           "adds first"])
 
+    def test_every_room_is_named_in_its_readme(self):
+        self.write("lib/store/settings/Store.cpp", "// unit\n")
+        self.write("lib/store/settings/Store.h", "// unit\n")
+        self.write("lib/store/views/View.h", "// unit\n")
+        self.assertEqual(check_library_docs.faults(self.root),
+                         ["lib/store/settings: a room its README.md does not name",
+                          "lib/store/views: a room its README.md does not name"])
+        self.write("lib/store/README.md",
+                   "# lib/store\n\nRooms: `settings/` (the stores), `lib/store/views`.\n")
+        self.assertEqual(check_library_docs.faults(self.root), [])
+        # A room is named by its folder: the word alone or another room's name does not count.
+        self.write("lib/store/README.md", "# lib/store\n\nThe settings, `views` and `settingsx/`.\n")
+        self.assertEqual(check_library_docs.faults(self.root),
+                         ["lib/store/settings: a room its README.md does not name",
+                          "lib/store/views: a room its README.md does not name"])
+
+    def test_data_folders_and_sub_libraries_are_not_rooms(self):
+        self.write("lib/core/data/table.tsv", "a\tb\n")
+        self.write("lib/core/builder/CMakeLists.txt", "halyard_library(core_builder)\n")
+        self.write("lib/core/builder/Builder.cpp", "// unit\n")
+        self.write("lib/core/empty/nested/Deep.cpp", "// unit\n")
+        self.assertEqual(check_library_docs.rooms(self.root, "core"), [])
+        self.assertEqual(self.run_script().returncode, 0)
+
     def test_floors_follow_the_listing(self):
         self.assertEqual(check_library_docs.floors(self.root),
                          ["core", "store", "store_ui", "routing"])

@@ -21,7 +21,7 @@
 #include "hl7/types/HL7DTTextConversions.h"
 #include "hl7/types/HL7Validators.h"
 #include "hl7/util/HL7UtilFiles.h"
-#include "hl7client/HL7MessageSourceExceptions.h"
+#include "hl7client/registrar/HL7MessageSourceExceptions.h"
 #include "util/UtilExceptions.h"
 #include "util/ebGUIDText.h"
 #include "util/ebString.h"

@@ -20,7 +20,7 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/util/HL7UtilMessages.h"
 #include "hl7server/HL7MessageModifier.h"
-#include "html/UHTMLDisplayParams.h"
+#include "html/style/UHTMLDisplayParams.h"
 #include "images/ebHTMLModifierPostProcessing.h"
 #include "routing/EMailConnections.h"
 

@@ -23,7 +23,7 @@
 #include "hl7/util/HL7UtilFiles.h"
 #include "hl7/util/HL7UtilMessages.h"
 #include "hl7server/HL7MessageModifier.h"
-#include "html/UHTMLImageInjector.h"
+#include "html/xhtml/UHTMLImageInjector.h"
 #include "platform/Paths.h"
 #include "util/UtilExceptions.h"
 #include "util/ebString.h"

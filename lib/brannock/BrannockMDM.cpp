@@ -25,7 +25,7 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/util/HL7UtilFiles.h"
 #include "hl7server/HL7MessageModifier.h"
-#include "html/UHTMLImageInjector.h"
+#include "html/xhtml/UHTMLImageInjector.h"
 #include "images/HL7ImageBuilderIntf.h"
 #include "platform/Paths.h"
 #include "routing/RoutingStatus.h"

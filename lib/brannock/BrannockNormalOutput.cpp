@@ -24,7 +24,7 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
-#include "hl7client/HL7MessageSourceExceptions.h"
+#include "hl7client/registrar/HL7MessageSourceExceptions.h"
 #include "hl7server/HL7MessageModifier.h"
 #include "hl7xml/HL7XMLConverter.h"
 #include "platform/AtomicFile.h"

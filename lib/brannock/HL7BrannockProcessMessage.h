@@ -12,7 +12,7 @@
 #include "core/ebInterfaceBase.h"
 #include "hl7/er7/HL7DecoderIntf.h"
 #include "hl7/structures/HL7MessageAnalysis.h"
-#include "html/HL7CDAToHTML.h"
+#include "html/cda/HL7CDAToHTML.h"
 #include "images/HL7ViewBuilder.h"
 #include "util/ebEncryptionTypes.h"
 

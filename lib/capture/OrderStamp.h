@@ -9,7 +9,7 @@
 
 #include "capture/EMFMetafile.h"
 #include "core/Graphics.h"
-#include "html/ebBarcode.h"
+#include "html/style/ebBarcode.h"
 
 namespace halyard {
 

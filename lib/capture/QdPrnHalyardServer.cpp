@@ -25,9 +25,9 @@
 #include "hl7/model/HL7RDTIntf.h"
 #include "hl7/model/HL7SegmentViews.h"
 #include "hl7/structures/HL7MessageAnalysisORMAccess.h"
-#include "hl7client/HL7Combo.h"
-#include "hl7client/MessageKey.h"
-#include "hl7client/ORMHandler.h"
+#include "hl7client/calls/HL7Combo.h"
+#include "hl7client/orders/MessageKey.h"
+#include "hl7client/handlers/ORMHandler.h"
 #include "repository/DataRepositoryServices.h"
 #include "util/ebBase64.h"
 

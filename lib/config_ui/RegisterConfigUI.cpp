@@ -5,7 +5,7 @@
 #include "config_ui/ebconf.h"
 #include "core/ebEditConfigIntf.h"
 #include "core/ebFrame.h"
-#include "dialogs_ui/AusPathSelectPresenter.h"
+#include "dialogs_ui/orders/AusPathSelectPresenter.h"
 #include "core/LibraryRegistration.h"
 #include "ui/ConfigurationFrame.h"
 

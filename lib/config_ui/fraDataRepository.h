@@ -11,7 +11,7 @@
 
 #include "config_ui/ClientConfigFrames.h"
 #include "core/UserMessages.h"
-#include "hl7client/DataRepositoryFiles.h"
+#include "hl7client/datasets/DataRepositoryFiles.h"
 
 class QAction;
 class QGroupBox;

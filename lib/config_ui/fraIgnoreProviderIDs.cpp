@@ -13,7 +13,7 @@
 #include "core/SysUtils.h"
 #include "hl7/segments/HL7STFMessageObjects.h"
 #include "hl7/types/HL7Validators.h"
-#include "hl7client/HL7Finders.h"
+#include "hl7client/lookups/HL7Finders.h"
 #include "ui/ClientErrHnd.h"
 
 namespace halyard {

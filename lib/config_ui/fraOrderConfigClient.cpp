@@ -22,7 +22,7 @@
 #include "config/OrderConfig.h"
 #include "core/StringList.h"
 #include "hl7/types/HL7Validators.h"
-#include "hl7client/DLookupTables.h"
+#include "hl7client/caches/DLookupTables.h"
 
 namespace halyard {
 

@@ -6,7 +6,7 @@
 
 #include "core/Exception.h"
 #include "core/SysUtils.h"
-#include "hl7client/HL7MFNOperations.h"
+#include "hl7client/masterfiles/HL7MFNOperations.h"
 
 namespace halyard {
 

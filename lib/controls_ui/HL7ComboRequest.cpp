@@ -4,8 +4,8 @@
 
 #include "core/Exception.h"
 #include "core/ebSubNotify.h"
-#include "hl7client/DMFQCreate.h"
-#include "hl7client/DThreadedLookup.h"
+#include "hl7client/lookups/DThreadedLookup.h"
+#include "hl7client/masterfiles/DMFQCreate.h"
 
 namespace halyard {
 

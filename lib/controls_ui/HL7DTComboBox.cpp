@@ -22,8 +22,8 @@
 #include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "hl7/util/HL7UtilCompare.h"
 #include "hl7/util/HL7UtilDisplay.h"
-#include "hl7client/HL7RegistrarDirectory.h"
-#include "hl7client/SortIntf.h"
+#include "hl7client/datasets/SortIntf.h"
+#include "hl7client/registrar/HL7RegistrarDirectory.h"
 
 namespace halyard {
 

@@ -16,8 +16,8 @@
 #include "editing/HL7FieldLink.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/types/HL7TypesAssign.h"
-#include "hl7client/DLookupTables.h"
-#include "hl7client/DThreadedLookup.h"
+#include "hl7client/caches/DLookupTables.h"
+#include "hl7client/lookups/DThreadedLookup.h"
 
 namespace halyard {
 namespace {

@@ -7,10 +7,10 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/model/HL7RDTIntf.h"
-#include "hl7client/DMFQCreate.h"
-#include "hl7client/DThreadedLookup.h"
-#include "hl7client/ebValueSet.h"
-#include "hl7client/ebValueSetIntf.h"
+#include "hl7client/lookups/DThreadedLookup.h"
+#include "hl7client/masterfiles/DMFQCreate.h"
+#include "hl7client/masterfiles/ebValueSet.h"
+#include "hl7client/masterfiles/ebValueSetIntf.h"
 
 namespace halyard {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "controls_ui/HL7ComboRequest.h"
 #include "core/ebInterface.h"
-#include "hl7client/ebValueSetIntf.h"
+#include "hl7client/masterfiles/ebValueSetIntf.h"
 
 namespace halyard {
 

@@ -20,10 +20,10 @@
 #include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "hl7/util/HL7UtilCompare.h"
 #include "hl7/util/HL7UtilMessages.h"
-#include "hl7client/DREFHandler.h"
-#include "html/UHTMLDisplayParams.h"
-#include "html/ebhtmlORX.h"
-#include "html/ebhtmlREF.h"
+#include "hl7client/handlers/DREFHandler.h"
+#include "html/generators/ebhtmlORX.h"
+#include "html/generators/ebhtmlREF.h"
+#include "html/style/UHTMLDisplayParams.h"
 #include "util/UtilExceptions.h"
 
 namespace halyard {

@@ -18,7 +18,7 @@
 #include "hl7/structures/HL7MessageAnalysisREFAccess.h"
 #include "hl7/util/HL7UtilCompare.h"
 #include "hl7/util/HL7UtilMessages.h"
-#include "hl7client/DREFHandler.h"
+#include "hl7client/handlers/DREFHandler.h"
 #include "images/HL7ImageBuilderIntf.h"
 
 namespace halyard {

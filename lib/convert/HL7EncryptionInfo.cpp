@@ -13,7 +13,7 @@
 #include "encrypt/ebEncrypt.h"
 #include "hl7/IZDLGen.h"
 #include "hl7/model/HL7MsgTran.h"
-#include "hl7client/DMFQCreate.h"
+#include "hl7client/masterfiles/DMFQCreate.h"
 #include "util/UtilExceptions.h"
 
 namespace halyard {

@@ -27,8 +27,8 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
-#include "html/UHTMLHrefPayloadInjector.h"
-#include "html/UHTMLImageInjector.h"
+#include "html/xhtml/UHTMLHrefPayloadInjector.h"
+#include "html/xhtml/UHTMLImageInjector.h"
 #include "images/HL7ImageBuilderIntf.h"
 #include "util/ebGUIDText.h"
 

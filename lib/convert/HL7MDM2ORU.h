@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/ebInterfaceBase.h"
-#include "html/HL7CDAToHTML.h"
+#include "html/cda/HL7CDAToHTML.h"
 
 namespace halyard {
 

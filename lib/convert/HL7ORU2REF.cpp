@@ -25,8 +25,8 @@
 #include "hl7/types/HL7CXTypes.h"
 #include "hl7/types/HL7Validators.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
-#include "hl7client/HL7Combo.h"
-#include "hl7client/ORUToREFConversion.h"
+#include "hl7client/calls/HL7Combo.h"
+#include "hl7client/send/ORUToREFConversion.h"
 #include "util/ebBase64.h"
 #include "util/ebGUIDText.h"
 

@@ -27,7 +27,7 @@
 #include "hl7/util/HL7REF2ORU.h"
 #include "hl7/util/HL7UtilCompare.h"
 #include "hl7/util/HL7UtilMessages.h"
-#include "hl7client/DREFHandler.h"
+#include "hl7client/handlers/DREFHandler.h"
 #include "util/ebGUIDText.h"
 
 namespace halyard {

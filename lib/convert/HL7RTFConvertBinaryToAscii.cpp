@@ -8,7 +8,7 @@
 #include "hl7/IOBXGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
-#include "hl7client/DHandlerSupport.h"
+#include "hl7client/handlers/DHandlerSupport.h"
 #include "rtf/ebRTFParser.h"
 #include "util/ebBase64.h"
 

@@ -11,7 +11,7 @@
 #include "hl7/metadata/HL7SegmentMetadataSet.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7Contrns.h"
-#include "hl7client/HL7Finders.h"
+#include "hl7client/lookups/HL7Finders.h"
 #include "ui/ClientErrHnd.h"
 #include "util/ebTable.h"
 

@@ -17,8 +17,8 @@
 #include "hl7/model/HL7SegmentCopy.h"
 #include "hl7/model/HL7SegmentViews.h"
 #include "hl7/segments/HL7RXDMessageObjects.h"
-#include "hl7client/OrderNumbers.h"
-#include "html/UCumulativeSpecification.h"
+#include "hl7client/orders/OrderNumbers.h"
+#include "html/matrix/UCumulativeSpecification.h"
 #include "images/HL7ImageList.h"
 #include "util/ebFormattedStringList.h"
 

@@ -16,8 +16,8 @@
 #include "editing/MedicationsIntf.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
-#include "hl7client/OrderNumbers.h"
-#include "html/UCumulativeSpecification.h"
+#include "hl7client/orders/OrderNumbers.h"
+#include "html/matrix/UCumulativeSpecification.h"
 #include "images/HL7ImageList.h"
 // The segment properties hand their segments out by value.
 #include "hl7/IARQGen.h"

@@ -14,8 +14,8 @@
 #include "hl7/types/HL7TypesAssign.h"
 #include "hl7/util/HL7RegistrarCallsIntf.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
-#include "hl7client/MessageKey.h"
-#include "hl7client/RequestListIntf.h"
+#include "hl7client/orders/MessageKey.h"
+#include "hl7client/orders/RequestListIntf.h"
 
 namespace halyard {
 

@@ -22,8 +22,8 @@
 #include "hl7/types/HL7Validators.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "hl7/util/HL7UtilCompare.h"
-#include "hl7client/HL7Finders.h"
-#include "hl7client/HL7RegistrarDirectory.h"
+#include "hl7client/lookups/HL7Finders.h"
+#include "hl7client/registrar/HL7RegistrarDirectory.h"
 #include "util/ebString.h"
 
 namespace halyard {

@@ -2,7 +2,7 @@
 // and write the model's segments, and the result message is the model's own.
 #pragma once
 
-#include "hl7client/ComposedDocument.h"
+#include "hl7client/send/ComposedDocument.h"
 
 namespace halyard {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
-#include "hl7client/DORUProcess.h"
+#include "hl7client/handlers/DORUProcess.h"
 
 namespace halyard {
 

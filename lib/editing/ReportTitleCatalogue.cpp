@@ -2,7 +2,7 @@
 
 #include "editing/EditingHook.h"
 #include "hl7/types/HL7Contrns.h"
-#include "hl7client/DLookupTables.h"
+#include "hl7client/caches/DLookupTables.h"
 
 namespace halyard {
 

@@ -3,11 +3,11 @@
 
 #include "core/LibraryRegistration.h"
 #include "html/HTMLExceptions.h"
-#include "html/ebhtmlOBXCD.h"
-#include "html/ebhtmlOBXED.h"
-#include "html/ebhtmlOBXRP.h"
-#include "html/ebhtmlOBXValues.h"
-#include "html/ebhtmlOBXXCN.h"
+#include "html/obx/ebhtmlOBXCD.h"
+#include "html/obx/ebhtmlOBXED.h"
+#include "html/obx/ebhtmlOBXRP.h"
+#include "html/obx/ebhtmlOBXValues.h"
+#include "html/obx/ebhtmlOBXXCN.h"
 #include "util/ebCommon.h"
 
 namespace halyard {

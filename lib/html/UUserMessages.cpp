@@ -7,7 +7,7 @@
 #include "core/StrCase.h"
 #include "core/ebFrame.h"
 #include "core/ebStatusIntf.h"
-#include "html/UHTMLText.h"
+#include "html/xhtml/UHTMLText.h"
 
 namespace halyard {
 

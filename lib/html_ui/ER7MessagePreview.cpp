@@ -10,12 +10,12 @@
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/util/HL7UtilMessages.h"
-#include "hl7client/DORXHandler.h"
-#include "html/UDisplaySegment.h"
-#include "html/UDisplaySegmentTypes.h"
-#include "html/UFrameworkHTMLLinkEvaluator.h"
-#include "html/UHTMLDisplayParams.h"
-#include "html/ebhtmlORX.h"
+#include "hl7client/handlers/DORXHandler.h"
+#include "html/pages/UDisplaySegment.h"
+#include "html/style/UDisplaySegmentTypes.h"
+#include "html/xhtml/UFrameworkHTMLLinkEvaluator.h"
+#include "html/style/UHTMLDisplayParams.h"
+#include "html/generators/ebhtmlORX.h"
 #include "util/ebCommon.h"
 
 namespace halyard {

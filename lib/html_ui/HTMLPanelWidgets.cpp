@@ -9,7 +9,7 @@
 
 #include "core/Exception.h"
 #include "core/Streams.h"
-#include "html/PDFDocumentStoreIntf.h"
+#include "html/seams/PDFDocumentStoreIntf.h"
 #include "html_ui/RTFMeasurement.h"
 #include "rtf/RTFExceptions.h"
 #include "rtf_ui/RTFToTextDocument.h"

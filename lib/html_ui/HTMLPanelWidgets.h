@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/ebInterface.h"
-#include "html/PDFDocumentStoreIntf.h"
+#include "html/seams/PDFDocumentStoreIntf.h"
 #include "htmlview_ui/HTMLView.h"
 
 namespace halyard {

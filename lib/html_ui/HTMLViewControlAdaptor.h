@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "html/UHTMLControlAdaptor.h"
-#include "html/UHTMLPageEvent.h"
+#include "html/pages/UHTMLControlAdaptor.h"
+#include "html/pages/UHTMLPageEvent.h"
 #include "htmlview_ui/HTMLView.h"
 
 namespace halyard {

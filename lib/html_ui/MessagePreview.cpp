@@ -11,8 +11,8 @@
 #include "core/Streams.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
-#include "html/UDisplayImages.h"
-#include "html/UFrameworkHTMLLinkEvaluator.h"
+#include "html/style/UDisplayImages.h"
+#include "html/xhtml/UFrameworkHTMLLinkEvaluator.h"
 #include "html_ui/HTMLPanelWidgets.h"
 #include "htmlview_ui/HTMLView.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/ebInterface.h"
-#include "html/UDisplaySegment.h"
+#include "html/pages/UDisplaySegment.h"
 
 class QLabel;
 class QToolButton;

@@ -4,8 +4,8 @@
 #include <QToolTip>
 
 #include "hl7/IPIDGen.h"
-#include "html/UHTMLPageEvent.h"
-#include "html/UPersonHTMLPages.h"
+#include "html/pages/UHTMLPageEvent.h"
+#include "html/pages/UPersonHTMLPages.h"
 #include "ui/VCLUtilUI.h"
 
 namespace halyard {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/ebInterface.h"
-#include "html/UHTMLPage.h"
+#include "html/pages/UHTMLPage.h"
 #include "htmlview_ui/HTMLView.h"
 
 namespace halyard {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "html/RTFMeasurementIntf.h"
+#include "html/seams/RTFMeasurementIntf.h"
 
 namespace halyard {
 

@@ -2,7 +2,7 @@
 #include "html_ui/RegisterHTMLUI.h"
 
 #include "core/LibraryRegistration.h"
-#include "html/RTFMeasurementIntf.h"
+#include "html/seams/RTFMeasurementIntf.h"
 #include "html_ui/RTFMeasurement.h"
 #include "rtf_ui/RTFLayout.h"
 

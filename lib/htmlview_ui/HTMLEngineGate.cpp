@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/CharClass.h"
-#include "html/UHTMLSanitiserRules.h"
-#include "html/UHTMLToXHTML.h"
+#include "html/xhtml/UHTMLSanitiserRules.h"
+#include "html/xhtml/UHTMLToXHTML.h"
 
 namespace halyard {
 

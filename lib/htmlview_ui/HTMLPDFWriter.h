@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "html/HTMLPDFWriterIntf.h"
-#include "html/HTMLPageRendererIntf.h"
+#include "html/seams/HTMLPDFWriterIntf.h"
+#include "html/seams/HTMLPageRendererIntf.h"
 
 namespace halyard {
 

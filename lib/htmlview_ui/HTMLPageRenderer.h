@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "html/HTMLPageRendererIntf.h"
+#include "html/seams/HTMLPageRendererIntf.h"
 
 class QPainter;
 class QRect;

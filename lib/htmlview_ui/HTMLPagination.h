@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "html/HTMLPageRendererIntf.h"
+#include "html/seams/HTMLPageRendererIntf.h"
 #include "htmlview_ui/HTMLEngine.h"
 
 class QPainter;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/StringList.h"
-#include "html/UHTMLControlAdaptor.h"
+#include "html/pages/UHTMLControlAdaptor.h"
 #include "htmlview_ui/HTMLEngine.h"
 
 namespace halyard {

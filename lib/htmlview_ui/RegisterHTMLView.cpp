@@ -1,9 +1,9 @@
 // Registration of the HTML engine's services with the layers below.
 #include "htmlview_ui/RegisterHTMLView.h"
 
-#include "html/HTMLPDFWriterIntf.h"
-#include "html/HTMLPageRendererIntf.h"
-#include "html/ebhtmlOBXCD.h"
+#include "html/obx/ebhtmlOBXCD.h"
+#include "html/seams/HTMLPDFWriterIntf.h"
+#include "html/seams/HTMLPageRendererIntf.h"
 #include "htmlview_ui/HTMLPDFWriter.h"
 #include "htmlview_ui/HTMLPageRenderer.h"
 #include "htmlview_ui/SeriesGrapher.h"

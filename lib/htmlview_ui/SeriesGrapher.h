@@ -3,7 +3,7 @@
 
 #include <QImage>
 
-#include "html/ebhtmlOBXCD.h"
+#include "html/obx/ebhtmlOBXCD.h"
 
 namespace halyard {
 

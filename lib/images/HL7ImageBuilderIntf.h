@@ -10,7 +10,7 @@
 #include "config/ConfigEnumsGen.h"
 #include "core/ebInterface.h"
 #include "hl7/HL7EnumsGen.h"
-#include "html/HTMLPageRendererIntf.h"
+#include "html/seams/HTMLPageRendererIntf.h"
 
 namespace halyard {
 

@@ -18,8 +18,8 @@
 #include "hl7/types/HL7TypesBase.h"
 #include "hl7/types/HL7TypesCodes.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
-#include "hl7client/HL7ImageProducers.h"
-#include "hl7client/HL7InThreadIntf.h"
+#include "hl7client/lookups/HL7ImageProducers.h"
+#include "hl7client/lookups/HL7InThreadIntf.h"
 #include "util/UtilExceptions.h"
 #include "util/ebCommon.h"
 

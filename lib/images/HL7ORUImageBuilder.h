@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/ebInterface.h"
-#include "html/HTMLPageRendererIntf.h"
+#include "html/seams/HTMLPageRendererIntf.h"
 #include "images/HL7ImageBuilderIntf.h"
 #include "images/HL7ViewBuilder.h"
 

@@ -11,11 +11,11 @@
 #include "hl7/IOBXGen.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "hl7/structures/HL7MessageAnalysisREFAccess.h"
-#include "html/HL7CDAToHTML.h"
-#include "html/UDisplayImages.h"
-#include "html/UDisplaySegmentTypes.h"
-#include "html/ebHTMLORXAdapter.h"
-#include "html/ebHTMLREFAdapter.h"
+#include "html/cda/HL7CDAToHTML.h"
+#include "html/style/UDisplayImages.h"
+#include "html/style/UDisplaySegmentTypes.h"
+#include "html/generators/ebHTMLORXAdapter.h"
+#include "html/generators/ebHTMLREFAdapter.h"
 #include "images/HL7ImageList.h"
 
 namespace halyard {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "html/PDFLinkArea.h"
+#include "html/seams/PDFLinkArea.h"
 
 namespace halyard {
 

@@ -16,8 +16,8 @@
 #include "hl7/types/HL7DTTextConversions.h"
 #include "hl7/util/HL7UtilCompare.h"
 #include "hl7/util/HL7UtilDisplay.h"
-#include "hl7client/HL7Combo.h"
-#include "html/ebhtmlOBXRP.h"
+#include "hl7client/calls/HL7Combo.h"
+#include "html/obx/ebhtmlOBXRP.h"
 #include "modifiers/DecoratorClasses.h"
 #include "util/ebBase64.h"
 

@@ -39,8 +39,8 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7EncapsulatedTypes.h"
 #include "hl7/util/HL7UtilMessages.h"
-#include "hl7client/HL7Combo.h"
-#include "html/UOBXValueDisplay.h"
+#include "hl7client/calls/HL7Combo.h"
+#include "html/obx/UOBXValueDisplay.h"
 #include "modifiers/DecoratorClasses.h"
 #include "util/UnicodeCharMap.h"
 

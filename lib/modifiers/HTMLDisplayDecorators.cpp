@@ -17,11 +17,11 @@
 #include "hl7/types/HL7DTTextConversions.h"
 #include "hl7/util/HL7REF2ORU.h"
 #include "hl7/util/HL7UtilCompare.h"
-#include "hl7client/HL7Combo.h"
+#include "hl7client/calls/HL7Combo.h"
 #include "hl7server/HL7MessageModifier.h"
-#include "html/UHTMLDisplayParams.h"
-#include "html/UXHTMLDocumentImplementation.h"
-#include "html/ebhtmlPatientHeader.h"
+#include "html/generators/ebhtmlPatientHeader.h"
+#include "html/style/UHTMLDisplayParams.h"
+#include "html/xhtml/UXHTMLDocumentImplementation.h"
 #include "modifiers/DecoratorClasses.h"
 
 namespace halyard {

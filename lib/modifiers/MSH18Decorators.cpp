@@ -11,7 +11,7 @@
 #include "hl7/er7/HL7MsgEncodings.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
-#include "hl7client/HL7Combo.h"
+#include "hl7client/calls/HL7Combo.h"
 #include "modifiers/DecoratorClasses.h"
 
 namespace halyard {

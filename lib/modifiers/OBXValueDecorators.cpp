@@ -24,7 +24,7 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7DateTime.h"
 #include "hl7/util/HL7UtilDisplay.h"
-#include "hl7client/HL7Combo.h"
+#include "hl7client/calls/HL7Combo.h"
 #include "modifiers/DecoratorClasses.h"
 
 namespace halyard {

@@ -20,7 +20,7 @@
 #include "hl7/util/HL7UtilCompare.h"
 #include "hl7/util/HL7UtilDisplay.h"
 #include "hl7/util/HL7UtilValues.h"
-#include "hl7client/HL7Combo.h"
+#include "hl7client/calls/HL7Combo.h"
 #include "modifiers/DecoratorClasses.h"
 #include "routing/EMailConnections.h"
 

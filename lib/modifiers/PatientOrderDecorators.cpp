@@ -19,7 +19,7 @@
 #include "hl7/types/HL7Validators.h"
 #include "hl7/util/HL7UtilCompare.h"
 #include "hl7/util/HL7UtilDisplay.h"
-#include "hl7client/HL7MessageSourceExceptions.h"
+#include "hl7client/registrar/HL7MessageSourceExceptions.h"
 #include "modifiers/DecoratorClasses.h"
 #include "util/ebString.h"
 

@@ -26,7 +26,7 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7Validators.h"
 #include "hl7/util/HL7UtilCompare.h"
-#include "hl7client/HL7Combo.h"
+#include "hl7client/calls/HL7Combo.h"
 #include "modifiers/DecoratorClasses.h"
 #include "util/ebString.h"
 

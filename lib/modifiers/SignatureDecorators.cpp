@@ -10,7 +10,7 @@
 #include "hl7/IOBXGen.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/util/HL7UtilSegments.h"
-#include "hl7client/HL7Combo.h"
+#include "hl7client/calls/HL7Combo.h"
 #include "modifiers/DecoratorClasses.h"
 
 namespace halyard {

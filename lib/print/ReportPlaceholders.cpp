@@ -20,9 +20,9 @@
 #include "hl7/types/HL7Validators.h"
 #include "hl7/util/HL7UtilMessages.h"
 #include "hl7/util/HL7UtilValues.h"
-#include "hl7client/UHL7TypeDisplay.h"
-#include "hl7client/USTFCache.h"
-#include "html/UHTMLText.h"
+#include "hl7client/caches/USTFCache.h"
+#include "hl7client/registrar/UHL7TypeDisplay.h"
+#include "html/xhtml/UHTMLText.h"
 #include "print/PrintStorage.h"
 #include "util/UDateTimeUtils.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/ebInterface.h"
-#include "html/UHL7ContentProducer.h"
+#include "html/xhtml/UHL7ContentProducer.h"
 
 namespace halyard {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/ebInterface.h"
-#include "html/PDFDocumentStoreIntf.h"
+#include "html/seams/PDFDocumentStoreIntf.h"
 #include "print/UFileRepository.h"
 
 namespace halyard {

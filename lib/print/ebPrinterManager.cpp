@@ -18,8 +18,8 @@
 #include "hl7/model/HL7RDTIntf.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "hl7/util/HL7UtilValues.h"
-#include "hl7client/HL7SPQConnection.h"
-#include "html/DHTMLORXStyleSheet.h"
+#include "hl7client/calls/HL7SPQConnection.h"
+#include "html/style/DHTMLORXStyleSheet.h"
 #include "print/PrintExceptions.h"
 #include "print/PrintStorage.h"
 

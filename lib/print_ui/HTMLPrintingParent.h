@@ -6,7 +6,7 @@
 #include <exception>
 #include <string>
 
-#include "html/HTMLPageRendererIntf.h"
+#include "html/seams/HTMLPageRendererIntf.h"
 
 namespace halyard {
 

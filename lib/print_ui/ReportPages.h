@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "html/HTMLPageRendererIntf.h"
+#include "html/seams/HTMLPageRendererIntf.h"
 
 class QImage;
 class QPainter;

@@ -4,7 +4,7 @@
 
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
-#include "hl7client/DataRepositoryFiles.h"
+#include "hl7client/datasets/DataRepositoryFiles.h"
 #include "repository/DataRepositoryPool.h"
 #include "repository/DataRepositoryServices.h"
 #include "repository/DataRepositorySQLite.h"

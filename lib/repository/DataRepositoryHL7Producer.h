@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/ebInterface.h"
-#include "hl7client/HL7SPQConnection.h"
+#include "hl7client/calls/HL7SPQConnection.h"
 
 namespace halyard {
 

@@ -17,7 +17,7 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7Contrns.h"
-#include "hl7client/DataRepositoryFiles.h"
+#include "hl7client/datasets/DataRepositoryFiles.h"
 #include "repository/DataRepositoryAdmin.h"
 #include "repository/DataRepositoryHL7Producer.h"
 #include "repository/DataRepositoryPool.h"

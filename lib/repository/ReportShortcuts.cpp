@@ -27,7 +27,7 @@
 #include "hl7/types/HL7TypesAssign.h"
 #include "hl7/types/HL7Validators.h"
 #include "hl7/util/HL7RegistrarCallsIntf.h"
-#include "hl7client/HL7ClientDataSet.h"
+#include "hl7client/datasets/HL7ClientDataSet.h"
 #include "platform/AtomicFile.h"
 #include "repository/RepositoryExceptions.h"
 

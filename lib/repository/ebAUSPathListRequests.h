@@ -10,8 +10,8 @@
 
 #include "core/ebInterface.h"
 #include "hl7/HL7DataTypesGen.h"
-#include "hl7client/RequestListIntf.h"
-#include "hl7client/UHL7OrderRequestType.h"
+#include "hl7client/orders/RequestListIntf.h"
+#include "hl7client/templates/UHL7OrderRequestType.h"
 
 namespace halyard {
 

@@ -12,7 +12,7 @@
 #include "core/ebSecurityIntf.h"
 #include "ebobj/ebFrameUtil.h"
 #include "hl7/types/HL7DTTextConversions.h"
-#include "hl7client/HL7RegistrarCodeSetsIntf.h"
+#include "hl7client/registrar/HL7RegistrarCodeSetsIntf.h"
 #include "hl7/util/HL7UtilMessages.h"
 #include "repository/DataRepositoryServices.h"
 

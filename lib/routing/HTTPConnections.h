@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "hl7client/HL7SPQConnection.h"
+#include "hl7client/calls/HL7SPQConnection.h"
 #include "routing/RoutingConnections.h"
 
 namespace halyard {

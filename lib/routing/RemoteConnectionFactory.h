@@ -9,7 +9,7 @@
 
 #include "core/ebServerNameIntf.h"
 #include "hl7/HL7EnumsGen.h"
-#include "hl7client/RemoteRoutingIntf.h"
+#include "hl7client/send/RemoteRoutingIntf.h"
 
 namespace halyard {
 

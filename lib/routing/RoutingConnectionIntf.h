@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "hl7client/RemoteRoutingIntf.h"
+#include "hl7client/send/RemoteRoutingIntf.h"
 
 namespace halyard {
 

@@ -1,5 +1,5 @@
 // The registrations of lib/routing.
-#include "hl7client/HL7SPQConnection.h"
+#include "hl7client/calls/HL7SPQConnection.h"
 #include "routing/ConnectionMonitor.h"
 #include "routing/HTTPConnections.h"
 #include "routing/RemoteConnectionFactory.h"

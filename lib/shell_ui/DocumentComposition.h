@@ -10,7 +10,7 @@
 
 #include "core/ebInterface.h"
 #include "hl7/HL7DataTypesGen.h"
-#include "hl7client/ComposedDocument.h"
+#include "hl7client/send/ComposedDocument.h"
 
 namespace halyard {
 

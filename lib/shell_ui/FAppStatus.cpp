@@ -22,7 +22,7 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/model/HL7RDTIntf.h"
-#include "hl7client/DVQQGenerate.h"
+#include "hl7client/calls/DVQQGenerate.h"
 #include "ui/ebStatusClient.h"
 
 namespace halyard {

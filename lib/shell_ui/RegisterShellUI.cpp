@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/LibraryRegistration.h"
-#include "dialogs_ui/OrderSending.h"
+#include "dialogs_ui/orders/OrderSending.h"
 #include "shell_ui/UHalyardSendingThread.h"
 
 namespace halyard {

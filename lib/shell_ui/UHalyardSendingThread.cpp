@@ -8,7 +8,7 @@
 #include "core/ebStatusIntf.h"
 #include "core/ebThreadManagerIntf.h"
 #include "ebobj/HL7MessageType.h"
-#include "hl7client/HL7Combo.h"
+#include "hl7client/calls/HL7Combo.h"
 
 namespace halyard {
 namespace {

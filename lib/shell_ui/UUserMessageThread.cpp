@@ -14,7 +14,7 @@
 #include "hl7/IMSHGen.h"
 #include "hl7/model/HL7RDTIntf.h"
 #include "hl7/types/HL7DateTime.h"
-#include "hl7client/HL7SPRProcess.h"
+#include "hl7client/calls/HL7SPRProcess.h"
 #include "shell_ui/UNotifications.h"
 
 namespace halyard {

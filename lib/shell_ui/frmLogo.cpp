@@ -32,7 +32,7 @@
 #include "ebobj/PrintTargetServer.h"
 #include "ebobj/ebTransportServices.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
-#include "hl7client/UDataRepositoryUpdateThread.h"
+#include "hl7client/datasets/UDataRepositoryUpdateThread.h"
 #include "platform/Paths.h"
 #include "shell_ui/ClipboardWatcher.h"
 #include "shell_ui/GlobalHotKey.h"

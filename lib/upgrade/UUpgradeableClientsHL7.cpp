@@ -8,7 +8,7 @@
 #include "hl7/IRDFGen.h"
 #include "hl7/ISPRGen.h"
 #include "hl7/model/HL7RDTIntf.h"
-#include "hl7client/HL7SPRProcess.h"
+#include "hl7client/calls/HL7SPRProcess.h"
 #include "upgrade/UUpgradeableClients.h"
 #include "util/ebCommon.h"
 

@@ -13,7 +13,7 @@
 
 #include "Halyard/FHalyardMainPresenter.h"
 #include "hl7/HL7DataTypesGen.h"
-#include "hl7client/ComposedDocument.h"
+#include "hl7client/send/ComposedDocument.h"
 #include "shell_ui/DocumentComposition.h"
 #include "shell_ui/ReferralSend.h"
 #include "shell_ui/frmLogo.h"

@@ -25,7 +25,7 @@
 #include "hl7/util/HL7RegistrarCallsIntf.h"
 #include "hl7/util/HL7UtilDisplay.h"
 #include "hl7/util/HL7UtilValues.h"
-#include "hl7client/HL7RegistrarDirectory.h"
+#include "hl7client/registrar/HL7RegistrarDirectory.h"
 #include "login/LoginDialogs.h"
 #include "snmp/ebInetMib1.h"
 #include "util/ebCmdLine.h"

@@ -14,7 +14,7 @@
 #include "core/ebLogIntf.h"
 #include "hl7/IZDLGen.h"
 #include "hl7/model/HL7MsgTran.h"
-#include "hl7client/HL7Combo.h"
+#include "hl7client/calls/HL7Combo.h"
 #include "platform/KeyStore.h"
 
 namespace halyard {

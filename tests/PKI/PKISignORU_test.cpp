@@ -31,7 +31,7 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/structures/HL7MessageAnalysisORMAccess.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
-#include "hl7client/ORMHandler.h"
+#include "hl7client/handlers/ORMHandler.h"
 #include "support/ComboMessageAccess.h"
 #include "support/TestHelpers.h"
 #include "ScriptedCardReaders.h"

@@ -8,7 +8,7 @@
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
-#include "hl7client/HL7Combo.h"
+#include "hl7client/calls/HL7Combo.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/ebInterface.h"
-#include "hl7client/DataRepositoryFiles.h"
+#include "hl7client/datasets/DataRepositoryFiles.h"
 
 namespace halyard {
 

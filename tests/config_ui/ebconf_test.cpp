@@ -18,7 +18,7 @@
 #include "core/StringList.h"
 #include "core/ebRegistrar.h"
 #include "core/ebSecurityIntf.h"
-#include "dialogs_ui/AusPathSelectPresenter.h"
+#include "dialogs_ui/orders/AusPathSelectPresenter.h"
 #include "support/FakeLogin.h"
 #include "support/TestHelpers.h"
 

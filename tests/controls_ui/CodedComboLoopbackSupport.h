@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "dialogs_ui/DialogsLoopbackFixture.h"
-#include "hl7client/DLookupTables.h"
-#include "hl7client/DThreadedLookup.h"
-#include "hl7client/HL7LookupProducers.h"
-#include "hl7client/ebValueSet.h"
+#include "hl7client/caches/DLookupTables.h"
+#include "hl7client/lookups/DThreadedLookup.h"
+#include "hl7client/lookups/HL7LookupProducers.h"
+#include "hl7client/masterfiles/ebValueSet.h"
 #include "hl7/model/HL7RDTIntf.h"
 
 namespace halyard {

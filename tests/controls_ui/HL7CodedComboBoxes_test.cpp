@@ -18,7 +18,7 @@
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DTDecoder.h"
 #include "hl7/util/HL7UtilMessages.h"
-#include "hl7client/HL7RegistrarCodeSetsIntf.h"
+#include "hl7client/registrar/HL7RegistrarCodeSetsIntf.h"
 #include "support/LinesLog.h"
 #include "ui/UiTestSupport.h"
 

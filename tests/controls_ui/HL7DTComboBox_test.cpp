@@ -12,7 +12,7 @@
 #include "collections/HDValue.h"
 #include "editing/EditingTestSupport.h"
 #include "hl7/types/HL7Contrns.h"
-#include "hl7client/HL7RegistrarDirectory.h"
+#include "hl7client/registrar/HL7RegistrarDirectory.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {

@@ -12,7 +12,7 @@
 #include "core/Streams.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
-#include "hl7client/StoredProcedureClient.h"
+#include "hl7client/calls/StoredProcedureClient.h"
 #include "images/HL7ImageBuilderIntf.h"
 #include "support/FakeStorage.h"
 #include "support/TestFramework.h"

@@ -10,8 +10,8 @@
 #include "convert/AddHTMLDisplaySegment.h"
 #include "core/Exception.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
-#include "html/UHTMLDisplayParams.h"
-#include "html/ebhtmlORX.h"
+#include "html/generators/ebhtmlORX.h"
+#include "html/style/UHTMLDisplayParams.h"
 #include "util/ebCommon.h"
 
 namespace halyard {

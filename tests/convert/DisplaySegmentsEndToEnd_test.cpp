@@ -11,7 +11,7 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "html/CDATestSupport.h"
-#include "html/UHTMLDisplayParams.h"
+#include "html/style/UHTMLDisplayParams.h"
 #include "htmlview_ui/RegisterHTMLView.h"
 #include "images/HL7ORUImageBuilder.h"
 #include "images/ImagesQtApplication.h"

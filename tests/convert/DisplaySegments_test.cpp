@@ -22,7 +22,7 @@
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
-#include "html/UHTMLDisplayParams.h"
+#include "html/style/UHTMLDisplayParams.h"
 #include "support/TestHelpers.h"
 #include "util/ebBase64.h"
 #include "util/ebCommon.h"

@@ -21,8 +21,8 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/model/MedicationsIntf.h"
 #include "hl7/types/HL7TypesBase.h"
-#include "hl7client/HL7Combo.h"
-#include "hl7client/ORUToREFConversion.h"
+#include "hl7client/calls/HL7Combo.h"
+#include "hl7client/send/ORUToREFConversion.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 

@@ -10,7 +10,7 @@
 #include "convert/ReferralTestSupport.h"
 #include "core/Exception.h"
 #include "hl7/model/HL7ComboBase.h"
-#include "hl7client/DREFHandler.h"
+#include "hl7client/handlers/DREFHandler.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {

@@ -18,7 +18,7 @@
 #include "hl7/HL7TestIdentifiers.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
-#include "hl7client/HL7Combo.h"
+#include "hl7client/calls/HL7Combo.h"
 #include "hl7/types/HL7Validators.h"
 #include "platform/KeyStore.h"
 #include "support/ScopedEnv.h"

@@ -12,7 +12,7 @@
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/IPRDGen.h"
 #include "hl7/RegisterHL7.h"
-#include "hl7client/DORXHandler.h"
+#include "hl7client/handlers/DORXHandler.h"
 
 namespace halyard {
 

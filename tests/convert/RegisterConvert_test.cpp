@@ -7,7 +7,7 @@
 #include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
 #include "convert/DisplayImageBuilder.h"
-#include "html/RTFToFTIntf.h"
+#include "html/seams/RTFToFTIntf.h"
 #include "images/HL7ORUImageBuilder.h"
 #include "support/FakeStorage.h"
 #include "support/TestFramework.h"

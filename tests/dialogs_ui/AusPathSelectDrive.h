@@ -11,8 +11,8 @@
 #include "AusPathSelectFixture.h"
 #include "controls_ui/ebButtons.h"
 #include "controls_ui/ebframeButton.h"
-#include "dialogs_ui/FOrderPrompts.h"
-#include "dialogs_ui/FPatLKU.h"
+#include "dialogs_ui/lookups/FPatLKU.h"
+#include "dialogs_ui/orders/FOrderPrompts.h"
 
 namespace halyard {
 

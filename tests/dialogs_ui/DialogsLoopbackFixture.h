@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "collections/ebPxaPool.h"
-#include "hl7client/HL7InThread.h"
-#include "hl7client/HL7InThreadIntf.h"
 #include "hl7client/HL7LoopbackFixture.h"
+#include "hl7client/lookups/HL7InThread.h"
+#include "hl7client/lookups/HL7InThreadIntf.h"
 #include "logging/ebStatusManager.h"
 #include "ui/UiTestSupport.h"
 #include "ui/ebMainThreadDispatcher.h"

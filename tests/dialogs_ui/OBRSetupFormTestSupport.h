@@ -9,7 +9,7 @@
 #include "DataTypeEditorsTestSupport.h"
 #include "config/ConfigObjects.h"
 #include "config/DataRepositoryConfig.h"
-#include "dialogs_ui/OBRSetupPresenter.h"
+#include "dialogs_ui/orders/OBRSetupPresenter.h"
 #include "support/ScopedFolder.h"
 
 namespace halyard {

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "PKI/RegisterPKI.h"
-#include "dialogs_ui/OrderPreviewPresenter.h"
+#include "dialogs_ui/orders/OrderPreviewPresenter.h"
 #include "editing/EditingTestSupport.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
-#include "hl7client/ORMHandler.h"
+#include "hl7client/handlers/ORMHandler.h"
 #include "orders/OrderHubConsent.h"
 
 namespace halyard {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "hl7client/OrderNumbers.h"
+#include "hl7client/orders/OrderNumbers.h"
 #include "hl7/types/HL7Contrns.h"
 
 namespace halyard {

@@ -14,7 +14,7 @@
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/types/HL7Contrns.h"
-#include "hl7client/HL7RegistrarDirectory.h"
+#include "hl7client/registrar/HL7RegistrarDirectory.h"
 #include "support/FakeLogin.h"
 #include "support/FakeStorage.h"
 #include "support/TestFramework.h"

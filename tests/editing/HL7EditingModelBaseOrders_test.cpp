@@ -7,9 +7,9 @@
 #include "editing/ReportTitleCatalogue.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/structures/HL7MessageAnalysisORMAccess.h"
-#include "hl7client/MessageKey.h"
-#include "hl7client/ORMHandler.h"
-#include "hl7client/RequestListIntf.h"
+#include "hl7client/handlers/ORMHandler.h"
+#include "hl7client/orders/MessageKey.h"
+#include "hl7client/orders/RequestListIntf.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {

@@ -11,8 +11,8 @@
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/ISTFGen.h"
 #include "hl7/types/HL7ContrnsLists.h"
-#include "hl7client/HL7Combo.h"
-#include "hl7client/HL7Finders.h"
+#include "hl7client/calls/HL7Combo.h"
+#include "hl7client/lookups/HL7Finders.h"
 #include "support/LinesLog.h"
 
 namespace halyard {

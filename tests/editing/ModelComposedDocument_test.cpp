@@ -14,11 +14,11 @@
 #include "editing/RegisterEditing.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/model/HL7ComboBase.h"
-#include "hl7client/ComposedDocument.h"
+#include "hl7client/send/ComposedDocument.h"
 #include "convert/HL7ORU2REF.h"
 #include "convert/RegisterConvert.h"
-#include "hl7client/DORXHandler.h"
-#include "hl7client/ORUToREFConversion.h"
+#include "hl7client/handlers/DORXHandler.h"
+#include "hl7client/send/ORUToREFConversion.h"
 #include "platform/TempFiles.h"
 
 namespace halyard {

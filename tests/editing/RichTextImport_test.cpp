@@ -10,7 +10,7 @@
 #include "editing/HL7EditingModel.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "core/UserMessages.h"
-#include "hl7client/HL7Finders.h"
+#include "hl7client/lookups/HL7Finders.h"
 #include "support/LinesLog.h"
 
 namespace halyard {

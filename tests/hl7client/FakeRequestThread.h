@@ -16,8 +16,8 @@
 
 #include "collections/ebPxaPool.h"
 #include "core/ebPxaThread.h"
-#include "hl7client/DThreadedLookup.h"
-#include "hl7client/HL7InThreadIntf.h"
+#include "hl7client/lookups/DThreadedLookup.h"
+#include "hl7client/lookups/HL7InThreadIntf.h"
 #include "logging/ebStatusManager.h"
 #include "support/MainThreadQueue.h"
 #include "support/TestHelpers.h"

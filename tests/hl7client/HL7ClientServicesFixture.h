@@ -6,7 +6,7 @@
 
 #include "collections/ebPxaPool.h"
 #include "hl7client/HL7ClientFixture.h"
-#include "hl7client/StoredProcedureClient.h"
+#include "hl7client/calls/StoredProcedureClient.h"
 #include "support/LinesLog.h"
 #include "support/ScopedFolder.h"
 

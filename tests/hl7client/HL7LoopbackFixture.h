@@ -23,7 +23,7 @@
 #include "connection/ServerReachability.h"
 #include "connection/ebHTTPSPoolSingleton.h"
 #include "hl7/RegisterHL7.h"
-#include "hl7client/HL7Registrar.h"
+#include "hl7client/registrar/HL7Registrar.h"
 #include "support/net/FakeHttpServer.h"
 #include "support/net/LoopbackServerSettings.h"
 #include "support/net/SealedAckPeer.h"

@@ -8,7 +8,7 @@
 
 #include "config/ConfigObjects.h"
 #include "hl7client/HL7ClientFixture.h"
-#include "hl7client/HL7Registrar.h"
+#include "hl7client/registrar/HL7Registrar.h"
 #include "support/FakeStore.h"
 #include "support/LinesLog.h"
 #include "support/ScopedFolder.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/ebInterface.h"
-#include "html/UHTMLDisplayParams.h"
+#include "html/style/UHTMLDisplayParams.h"
 
 namespace halyard {
 

@@ -11,9 +11,9 @@
 #include "OBXRowFakes.h"
 #include "XML/RegisterXML.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
-#include "hl7client/DORXHandler.h"
+#include "hl7client/handlers/DORXHandler.h"
 #include "html/RegisterHTML.h"
-#include "html/UHTMLDisplayParams.h"
+#include "html/style/UHTMLDisplayParams.h"
 
 namespace halyard {
 

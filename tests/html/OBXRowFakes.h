@@ -10,8 +10,8 @@
 #include "core/Exception.h"
 #include "core/Streams.h"
 #include "core/ebInterface.h"
-#include "html/RTFMeasurementIntf.h"
-#include "html/UHTMLDisplayParams.h"
+#include "html/seams/RTFMeasurementIntf.h"
+#include "html/style/UHTMLDisplayParams.h"
 #include "DocumentAdapterTestSupport.h"
 
 namespace halyard {

@@ -14,7 +14,7 @@
 #include "config/RegisterConfig.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
-#include "html/UHTMLDisplayParams.h"
+#include "html/style/UHTMLDisplayParams.h"
 #include "support/FakeStorage.h"
 #include "support/TestFramework.h"
 

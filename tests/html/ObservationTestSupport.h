@@ -14,7 +14,7 @@
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
-#include "hl7client/DORXHandler.h"
+#include "hl7client/handlers/DORXHandler.h"
 #include "support/FakeStorage.h"
 #include "support/TestFramework.h"
 

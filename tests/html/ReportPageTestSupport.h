@@ -9,7 +9,7 @@
 
 #include "OBXRowsTestSupport.h"
 #include "XML/LibxmlDocument.h"
-#include "html/UCreateHTML.h"
+#include "html/xhtml/UCreateHTML.h"
 
 namespace halyard {
 

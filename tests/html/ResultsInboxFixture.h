@@ -9,8 +9,8 @@
 #include "PageTestFramework.h"
 #include "ResultsInboxTestSupport.h"
 #include "config/ConfigObjects.h"
-#include "html/UORXManager.h"
-#include "hl7client/ORMHandler.h"
+#include "html/lists/UORXManager.h"
+#include "hl7client/handlers/ORMHandler.h"
 #include "support/LinesLog.h"
 
 namespace halyard {

@@ -8,7 +8,7 @@
 
 #include "core/ebInterfaceBase.h"
 #include "hl7/model/HL7SegmentViews.h"
-#include "html/MimsDisplayDataIntf.h"
+#include "html/seams/MimsDisplayDataIntf.h"
 
 namespace halyard {
 

@@ -14,8 +14,8 @@
 #include "XML/RegisterXML.h"
 #include "XML/XMLLite.h"
 #include "html/RegisterHTML.h"
-#include "html/UHL7V2VMRRenderer.h"
-#include "html/UHTMLDisplayParams.h"
+#include "html/style/UHTMLDisplayParams.h"
+#include "html/vmr/UHL7V2VMRRenderer.h"
 
 namespace halyard {
 

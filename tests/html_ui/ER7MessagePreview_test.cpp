@@ -11,7 +11,7 @@
 
 #include "core/Exception.h"
 #include "html/OBXRowsTestSupport.h"
-#include "html/ebhtmlORX.h"
+#include "html/generators/ebhtmlORX.h"
 #include "html_ui/RegisterHTMLUI.h"
 #include "support/LinesLog.h"
 #include "support/TestHelpers.h"

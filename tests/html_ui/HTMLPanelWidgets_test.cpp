@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "core/Streams.h"
-#include "html/PDFDocumentStoreIntf.h"
+#include "html/seams/PDFDocumentStoreIntf.h"
 #include "html_ui/HTMLUITestSupport.h"
 #include "html_ui/RTFMeasurement.h"
 #include "support/ScopedFolder.h"

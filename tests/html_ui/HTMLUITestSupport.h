@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "html/UDisplaySegment.h"
-#include "html/UHTMLPageIntf.h"
+#include "html/pages/UDisplaySegment.h"
+#include "html/pages/UHTMLPageIntf.h"
 
 namespace halyard {
 

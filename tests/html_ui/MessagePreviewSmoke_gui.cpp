@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 #include "html/OBXRowsTestSupport.h"
-#include "html/PDFDocumentStoreIntf.h"
+#include "html/seams/PDFDocumentStoreIntf.h"
 #include "html_ui/HTMLPanelWidgets.h"
 #include "html_ui/HTMLUITestSupport.h"
 #include "html_ui/ER7MessagePreview.h"

@@ -9,7 +9,7 @@
 #include "XML/XMLLite.h"
 #include "core/Streams.h"
 #include "html/OBXRowsTestSupport.h"
-#include "html/ebhtmlOBXValues.h"
+#include "html/obx/ebhtmlOBXValues.h"
 #include "html_ui/RegisterHTMLUI.h"
 #include "rtf/RTFExceptions.h"
 #include "rtf/RTFWriter.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "html/RequestFormTestSupport.h"
-#include "html/UORMHTMLPage.h"
+#include "html/pages/UORMHTMLPage.h"
 #include "html_ui/HTMLUITestSupport.h"
 #include "htmlview_ui/HTMLView.h"
 #include "ui/UiTestSupport.h"

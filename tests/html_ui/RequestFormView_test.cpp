@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "html/RequestFormTestSupport.h"
-#include "html/UORMHTMLPage.h"
+#include "html/pages/UORMHTMLPage.h"
 #include "html_ui/HTMLUITestSupport.h"
 #include "htmlview_ui/HTMLEngine.h"
 #include "htmlview_ui/HTMLPagination.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "html/UHTMLToXHTML.h"
+#include "html/xhtml/UHTMLToXHTML.h"
 #include "htmlview_ui/HTMLEngine.h"
 #include "htmlview_ui/HTMLViewTestSupport.h"
 #include "ui/UiTestSupport.h"

@@ -7,7 +7,7 @@
 #include <future>
 #include <thread>
 
-#include "html/ebhtmlOBXCD.h"
+#include "html/obx/ebhtmlOBXCD.h"
 #include "htmlview_ui/RegisterHTMLView.h"
 #include "ui/UiTestSupport.h"
 

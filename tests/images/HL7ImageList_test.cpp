@@ -18,9 +18,9 @@
 #include "hl7/types/HL7DTDecoder.h"
 #include "hl7/types/HL7TypesAssign.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
-#include "hl7client/DORXHandler.h"
-#include "hl7client/HL7ImageProducers.h"
 #include "hl7client/HL7LoopbackFixture.h"
+#include "hl7client/handlers/DORXHandler.h"
+#include "hl7client/lookups/HL7ImageProducers.h"
 #include "support/TestHelpers.h"
 #include "util/UtilExceptions.h"
 

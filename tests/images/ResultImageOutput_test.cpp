@@ -14,7 +14,7 @@
 #include "core/ebInterface.h"
 #include "hl7/types/HL7DateTime.h"
 #include "hl7/RegisterHL7.h"
-#include "hl7client/DORXHandler.h"
+#include "hl7client/handlers/DORXHandler.h"
 #include "support/FakeStorage.h"
 #include "support/TestFramework.h"
 #include "support/ScopedFolder.h"

@@ -11,7 +11,7 @@
 #include "core/ebInterfaceBase.h"
 #include "ebobj/ebTransportServices.h"
 #include "hl7/HL7RegistrarFake.h"
-#include "hl7client/DORXHandler.h"
+#include "hl7client/handlers/DORXHandler.h"
 #include "htmlview_ui/RegisterHTMLView.h"
 #include "images/ImagesQtApplication.h"
 #include "images/PDFReadBack.h"

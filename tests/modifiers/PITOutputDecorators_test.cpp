@@ -8,7 +8,7 @@
 #include "ModifierTestSupport.h"
 #include "core/ebInterfaceBase.h"
 #include "hl7/HL7RegistrarFake.h"
-#include "hl7client/DORXHandler.h"
+#include "hl7client/handlers/DORXHandler.h"
 #include "modifiers/DecoratedMessage.h"
 #include "modifiers/HL7OutgoingMessageModify.h"
 #include "routing/EMailConnections.h"

@@ -9,7 +9,7 @@
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/segments/HL7ZMEMessageObjects.h"
-#include "hl7client/HL7MessageSourceExceptions.h"
+#include "hl7client/registrar/HL7MessageSourceExceptions.h"
 #include "modifiers/HL7OutgoingMessageModify.h"
 #include "support/TestHelpers.h"
 

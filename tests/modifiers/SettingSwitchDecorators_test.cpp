@@ -11,7 +11,7 @@
 #include "ModifierTestSupport.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/metadata/HL7ProductKind.h"
-#include "hl7client/DORXHandler.h"
+#include "hl7client/handlers/DORXHandler.h"
 #include "modifiers/DecoratedMessage.h"
 #include "modifiers/HL7OutgoingMessageModify.h"
 

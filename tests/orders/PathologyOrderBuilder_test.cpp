@@ -11,7 +11,7 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/model/HL7SegmentViews.h"
 #include "hl7/structures/HL7MessageAnalysisORMAccess.h"
-#include "hl7client/ORMHandler.h"
+#include "hl7client/handlers/ORMHandler.h"
 #include "orders/OrderHubConsent.h"
 #include "orders/PathologyOrderBuilder.h"
 #include "repository/ebAUSPathListRequests.h"

@@ -12,8 +12,8 @@
 
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
-#include "hl7client/DataRepositoryFiles.h"
-#include "hl7client/HL7VirtualFiles.h"
+#include "hl7client/datasets/DataRepositoryFiles.h"
+#include "hl7client/datasets/HL7VirtualFiles.h"
 #include "orders/LOINCRequestLists.h"
 #include "orders/UHL7RequestData.h"
 #include "repository/ebAUSPathList.h"

@@ -13,7 +13,7 @@
 #include "hl7/RegisterHL7.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "hl7/types/HL7Contrns.h"
-#include "hl7client/DORXHandler.h"
+#include "hl7client/handlers/DORXHandler.h"
 #include "html/RegisterHTML.h"
 #include "support/FakeStorage.h"
 #include "support/LinesLog.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "html/PDFDocumentStoreIntf.h"
+#include "html/seams/PDFDocumentStoreIntf.h"
 #include "print/PrintTestSupport.h"
 
 namespace halyard::testing {

@@ -16,7 +16,7 @@
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
-#include "hl7client/DORXHandler.h"
+#include "hl7client/handlers/DORXHandler.h"
 #include "html/RegisterHTML.h"
 #include "images/PDFReadBack.h"
 #include "print/PrintTestSupport.h"

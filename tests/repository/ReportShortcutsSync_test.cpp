@@ -24,7 +24,7 @@
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/IZSCGen.h"
 #include "hl7/types/HL7Contrns.h"
-#include "hl7client/HL7ClientDataSet.h"
+#include "hl7client/datasets/HL7ClientDataSet.h"
 #include "util/UtilExceptions.h"
 #include "util/ebBase64.h"
 

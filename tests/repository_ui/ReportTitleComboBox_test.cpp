@@ -14,7 +14,7 @@
 #include "core/UserMessages.h"
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/util/HL7UtilMessages.h"
-#include "hl7client/HL7RegistrarCodeSetsIntf.h"
+#include "hl7client/registrar/HL7RegistrarCodeSetsIntf.h"
 #include "platform/KeyStore.h"
 #include "repository/DataRepositoryPool.h"
 #include "repository/DataRepositoryServices.h"

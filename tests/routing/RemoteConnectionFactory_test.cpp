@@ -12,7 +12,7 @@
 #include "hl7/IZDLGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
-#include "hl7client/HL7Combo.h"
+#include "hl7client/calls/HL7Combo.h"
 #include "routing/RoutingFixture.h"
 #include "routing/ZDLConnection.h"
 #include "core/StringList.h"

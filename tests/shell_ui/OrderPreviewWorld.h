@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "PKI/RegisterPKI.h"
-#include "dialogs_ui/OrderPreviewPresenter.h"
+#include "dialogs_ui/orders/OrderPreviewPresenter.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7client/HL7LoopbackFixture.h"
-#include "hl7client/ORMHandler.h"
+#include "hl7client/handlers/ORMHandler.h"
 #include "orders/OrderHubConsent.h"
 #include "shell_ui/RegisterShellUI.h"
 #include "support/MainThreadQueue.h"

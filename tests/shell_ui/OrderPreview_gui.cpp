@@ -14,7 +14,7 @@
 #include <cstdlib>
 
 #include "OrderPreviewWorld.h"
-#include "dialogs_ui/FOrderPreview.h"
+#include "dialogs_ui/orders/FOrderPreview.h"
 #include "htmlview_ui/RegisterHTMLView.h"
 #include "ui/UiTestSupport.h"
 

@@ -15,7 +15,7 @@
 #include "OrderPreviewWorld.h"
 #include "PKI/RegisterPKI.h"
 #include "dialogs_ui/AusPathSelectDrive.h"
-#include "dialogs_ui/FOrderPreview.h"
+#include "dialogs_ui/orders/FOrderPreview.h"
 #include "htmlview_ui/RegisterHTMLView.h"
 #include "shell_ui/RegisterShellUI.h"
 #include "support/RecordingThreadManager.h"

@@ -16,7 +16,7 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/types/HL7DTTextConversions.h"
 #include "editing/ModelComposedDocument.h"
-#include "hl7client/ComposedDocument.h"
+#include "hl7client/send/ComposedDocument.h"
 #include "shell_ui/ReferralSend.h"
 #include "support/MainThreadQueue.h"
 

@@ -18,7 +18,7 @@
 #include "config/RegisterConfig.h"
 #include "connection/ebHTTPSPoolSingleton.h"
 #include "hl7/RegisterHL7.h"
-#include "hl7client/HL7Combo.h"
+#include "hl7client/calls/HL7Combo.h"
 #include "shell_ui/RemotePKIService.h"
 #include "support/FakePopup.h"
 #include "support/FakeStorage.h"

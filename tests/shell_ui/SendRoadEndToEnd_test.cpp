@@ -10,7 +10,7 @@
 
 #include "hl7/IPIDGen.h"
 #include "hl7/types/HL7DTTextConversions.h"
-#include "hl7client/ComposedDocument.h"
+#include "hl7client/send/ComposedDocument.h"
 #include "shell_ui/RecordingSendSite.h"
 #include "shell_ui/ReferralSend.h"
 #include "shell_ui/SendRoadWorld.h"

@@ -31,7 +31,7 @@
 #include "ebobj/ebTransportServices.h"
 #include "encrypt/ebEncrypt.h"
 #include "hl7/RegisterHL7.h"
-#include "hl7client/HL7Registrar.h"
+#include "hl7client/registrar/HL7Registrar.h"
 #include "json/RegisterJSON.h"
 #include "platform/KeyStore.h"
 #include "platform/MachineSecretKey.h"

@@ -12,7 +12,7 @@
 #include "core/ebCommon.h"
 #include "util/ebCommon.h"
 #include "core/ebPxaThread.h"
-#include "hl7client/HL7Combo.h"
+#include "hl7client/calls/HL7Combo.h"
 #include "hl7client/HL7LoopbackFixture.h"
 #include "shell_ui/UHalyardSendingThread.h"
 #include "support/MainThreadQueue.h"

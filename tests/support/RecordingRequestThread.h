@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/Exception.h"
-#include "hl7client/HL7InThreadIntf.h"
+#include "hl7client/lookups/HL7InThreadIntf.h"
 
 namespace halyard {
 

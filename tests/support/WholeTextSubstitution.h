@@ -9,7 +9,7 @@
 #include "core/Utf8.h"
 #include "hl7/IMSHGen.h"
 #include "hl7/model/HL7MsgTran.h"
-#include "hl7client/HL7Combo.h"
+#include "hl7client/calls/HL7Combo.h"
 #include "modifiers/DisplayDecorators.h"
 #include "util/UnicodeCharMap.h"
 

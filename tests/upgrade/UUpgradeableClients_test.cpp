@@ -12,7 +12,7 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/model/HL7RDTIntf.h"
 #include "hl7client/HL7ClientFixture.h"
-#include "hl7client/HL7SPRProcess.h"
+#include "hl7client/calls/HL7SPRProcess.h"
 #include "support/FakeStorage.h"
 #include "support/LinesLog.h"
 #include "support/ScopedFolder.h"

@@ -1,0 +1,10 @@
+#include "dialogs_ui/orders/OrderPreviewEntry.h"
+
+namespace halyard {
+
+TOrderPreviewRun& OrderPreviewEntry() {
+  static TOrderPreviewRun entry;
+  return entry;
+}
+
+}  // namespace halyard

@@ -1,0 +1,10 @@
+#include "dialogs_ui/orders/OrderSending.h"
+
+namespace halyard {
+
+TOrderSendStart& OrderSendingEntry() {
+  static TOrderSendStart entry;
+  return entry;
+}
+
+}  // namespace halyard

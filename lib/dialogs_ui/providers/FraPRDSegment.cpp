@@ -1,0 +1,286 @@
+#include "dialogs_ui/providers/FraPRDSegment.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QResizeEvent>
+
+#include "controls_ui/HL7DateEdit.h"
+#include "core/Exception.h"
+#include "core/StrCase.h"
+#include "core/UserMessages.h"
+#include "dialogs_ui/providers/HL7EditXCN.h"
+#include "hl7/HL7AssignGen.h"
+#include "hl7/HL7ClassesAssignGen.h"
+#include "hl7/IPRDGen.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "hl7/types/HL7DateTime.h"
+#include "hl7/util/HL7RegistrarServicesIntf.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kPRDDateMaximumMask = "YYYYMMDD";
+constexpr const char* kPRDDateMinimumMask = "YYYYMM";
+
+TRef<IPRD> NewFreePRD() {
+  TRef<IPRD> prd = Supports<IPRD>(THL7ComboBase::SegmentHolder("PRD"));
+  HALYARD_ASSERT(static_cast<bool>(prd), "No PRD segment class registered");
+  return prd;
+}
+
+}  // namespace
+
+const std::array<TPRDRole, 5>& PRDRoles() {
+  static const std::array<TPRDRole, 5> roles{{{"Referring Provider", "RP"},
+                                              {"Primary Care Provider", "PP"},
+                                              {"Consulting Provider", "CP"},
+                                              {"Referred to Provider", "RT"},
+                                              {"Other", ""}}};
+  return roles;
+}
+
+int RoleIndexOfCode(const std::string& code) {
+  for (int index = 0; index < kPRDOtherRoleIndex; ++index)
+    if (SameText(code, PRDRoles()[static_cast<std::size_t>(index)].Code)) return index;
+  return kPRDOtherRoleIndex;
+}
+
+std::string RoleCodeOfIndex(int index) {
+  if (index < 0 || index >= kPRDOtherRoleIndex) return {};
+  return PRDRoles()[static_cast<std::size_t>(index)].Code;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+TfrPRDSegment::TfrPRDSegment(QWidget* parent) : QFrame(parent) {
+  setObjectName("frPRDSegment");
+  lbProvider = new QLabel("Provider Details:", this);
+  lbPKIToken = new QLabel("Provider Roles:", this);
+  RzLabel1 = new QLabel("Role Start:", this);
+  RzLabel2 = new QLabel("Role End:", this);
+  edXCN = new TEditXCN(this);
+  edXCN->setObjectName("edXCN");
+  edXCN->setToolTip("Use alter button to change");
+  edXCN->SetHL7Fieldname("Ordering_Provider");
+  const int lines = edXCN->fontMetrics().lineSpacing();
+  edXCN->setFixedHeight(2 * lines + 2 * edXCN->frameWidth() + 8);
+  XCNEditButton1 = new TXCNEditButton(this);
+  XCNEditButton1->SetHL7XCNEdit(edXCN);
+  edRoleStart = new THL7DateEdit(this);
+  edRoleEnd = new THL7DateEdit(this);
+  edRoleStart->setObjectName("edRoleStart");
+  edRoleEnd->setObjectName("edRoleEnd");
+  for (THL7DateEdit* edit : {edRoleStart, edRoleEnd}) {
+    edit->SetHL7MaximumMask(kPRDDateMaximumMask);
+    edit->SetHL7MinimumMask(kPRDDateMinimumMask);
+    edit->installEventFilter(this);
+  }
+  edRoles = new QListWidget(this);
+  edRoles->setObjectName("edRoles");
+  for (const TPRDRole& role : PRDRoles()) {
+    auto* item = new QListWidgetItem(QString::fromUtf8(role.Caption), edRoles);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+  }
+  edRoles->setFixedHeight(edRoles->sizeHintForRow(0) * edRoles->count() +
+                          2 * edRoles->frameWidth() + 2);
+  connect(edXCN, &QPlainTextEdit::textChanged, this, [this] { edXCNChange(); });
+
+  auto* layout = new QGridLayout(this);
+  layout->setContentsMargins(6, 6, 6, 6);
+  layout->addWidget(lbProvider, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+  layout->addWidget(edXCN, 0, 1, 1, 3);
+  layout->addWidget(XCNEditButton1, 0, 4, Qt::AlignTop);
+  layout->addWidget(lbPKIToken, 1, 0, Qt::AlignLeft | Qt::AlignTop);
+  layout->addWidget(edRoles, 1, 1, 1, 4);
+  layout->addWidget(RzLabel1, 2, 0);
+  layout->addWidget(edRoleStart, 2, 1);
+  layout->addWidget(RzLabel2, 2, 2, Qt::AlignRight);
+  layout->addWidget(edRoleEnd, 2, 3);
+  layout->setColumnStretch(1, 1);
+  layout->setColumnStretch(3, 1);
+}
+
+TRef<IPRD> TfrPRDSegment::PRD() {
+  FPRD = NewFreePRD();
+  UpdatePRDFromControls();
+  return FPRD;
+}
+
+void TfrPRDSegment::SetPRD(const TRef<IPRD>& value) {
+  FPRD = NewFreePRD();
+  if (value) AssignPRD(value, FPRD, false, THL7Version::hl7v2_3_1);
+  ShowPRD();
+}
+
+bool TfrPRDSegment::PRDisValid() const {
+  return edXCN->isValidXCN();
+}
+
+bool TfrPRDSegment::GetRoleEnabled(const std::string& roleCode) const {
+  return edRoles->item(RoleIndexOfCode(roleCode))->checkState() == Qt::Checked;
+}
+
+void TfrPRDSegment::SetRoleEnabled(const std::string& roleCode, bool value) {
+  edRoles->item(RoleIndexOfCode(roleCode))->setCheckState(value ? Qt::Checked : Qt::Unchecked);
+}
+
+void TfrPRDSegment::UpdatePRDFromControls() {
+  if (!edXCN->isValidXCN()) return;
+  AssignXCN(edXCN->XCN(), Supports<IHL7XCN>(FPRD), THL7Version::hl7v2_3_1);
+  WriteRoles();
+  FPRD->setEffective_Start_Date_of_Role(edRoleStart->HL7DateTime());
+  FPRD->setEffective_End_Date_of_Role(edRoleEnd->HL7DateTime());
+  HL7STFCache()->CompletePRD(FPRD);
+}
+
+void TfrPRDSegment::WriteRoles() {
+  const TRef<IHL7CEList> roles = FPRD->GetRole_List();
+  for (std::int32_t index = roles->GetCount() - 1; index >= 0; --index) roles->Delete(index);
+  std::int32_t next = 0;
+  for (int index = 0; index < edRoles->count(); ++index) {
+    if (edRoles->item(index)->checkState() != Qt::Checked) continue;
+    const TRef<IHL7CE> role = FPRD->getRole(next++);
+    role->SetIdentifier(RoleCodeOfIndex(index));
+    role->SetText(PRDRoles()[static_cast<std::size_t>(index)].Caption);
+    role->SetNameOfCodingSystem(kPRDRoleCodingSystem);
+  }
+}
+
+void TfrPRDSegment::ShowPRD() {
+  // The ticks show the PRD's roles only: a tick left from an earlier PRD would come back as a
+  // role the PRD never had at the next read.
+  for (int index = 0; index < edRoles->count(); ++index)
+    edRoles->item(index)->setCheckState(Qt::Unchecked);
+  const std::int32_t count = FPRD->Role_count();
+  for (std::int32_t index = 0; index < count; ++index)
+    edRoles->item(RoleIndexOfCode(FPRD->getRole(index)->GetIdentifier()))
+        ->setCheckState(Qt::Checked);
+  edXCN->SetXCN(Supports<IHL7XCN>(FPRD));
+  const auto show = [](THL7DateEdit& edit, const std::string& value) {
+    if (value.empty())
+      edit.clear();
+    else
+      edit.SetHL7DateTime(value);
+  };
+  show(*edRoleStart, FPRD->getEffective_Start_Date_of_Role());
+  show(*edRoleEnd, FPRD->getEffective_End_Date_of_Role());
+}
+
+void TfrPRDSegment::CheckDateOnExit(THL7DateEdit& edit) {
+  if (edit.text().trimmed().isEmpty()) return;
+  const std::string ts = edit.HL7DateTime();
+  if (!ts.empty() && HL7DTToDateTime(ts) != kHL7NullDate) return;
+  ShowMessageBox(TMsgDlgType::mtInformation, kInvalidDate);
+  edit.clear();
+}
+
+void TfrPRDSegment::edRoleStartExit() {
+  CheckDateOnExit(*edRoleStart);
+}
+
+void TfrPRDSegment::edRoleEndExit() {
+  CheckDateOnExit(*edRoleEnd);
+}
+
+void TfrPRDSegment::edXCNChange() {
+  // Clearing empties the text again; the guard keeps that from coming back here.
+  if (FClearing || !edXCN->toPlainText().trimmed().isEmpty()) return;
+  FClearing = true;
+  try {
+    edXCN->Clear();
+  } catch (...) {
+    FClearing = false;
+    throw;
+  }
+  FClearing = false;
+}
+
+bool TfrPRDSegment::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut && (watched == edRoleStart || watched == edRoleEnd)) {
+    // Checked once the focus has moved, so that the box does not open inside the focus change.
+    QPointer<TfrPRDSegment> self(this);
+    const bool start = watched == edRoleStart;
+    QMetaObject::invokeMethod(
+        this,
+        [self, start] {
+          if (!self) return;
+          if (start)
+            self->edRoleStartExit();
+          else
+            self->edRoleEndExit();
+        },
+        Qt::QueuedConnection);
+  }
+  return QFrame::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The grid row
+
+TebPRDSegmentPanel::TebPRDSegmentPanel(QWidget* parent) : TebControlPanel(parent) {
+  // The grid's own focus notices come only from the row itself; a row is also chosen while the
+  // focus is in one of its frame's controls.
+  FFocusConnection = connect(qApp, &QApplication::focusChanged, this,
+                             [this](QWidget* from, QWidget* to) { FocusMoved(from, to); });
+}
+
+TebPRDSegmentPanel::~TebPRDSegmentPanel() {
+  // The focus leaves the row while the widget bases are torn down; this part is gone by then.
+  disconnect(FFocusConnection);
+}
+
+void TebPRDSegmentPanel::Initialise() {
+  if (FFrame) return;
+  FFrame = new TfrPRDSegment(this);
+  FFrame->move(0, 0);
+  FFrame->setAutoFillBackground(false);
+  FFrame->setPalette(palette());
+  FFrame->resize(width(), FFrame->sizeHint().height());
+  FFrame->installEventFilter(this);
+  FFrame->show();
+  resize(width(), FFrame->height());
+}
+
+void TebPRDSegmentPanel::ManualFocus() {
+  if (FFrame) FFrame->edXCN->setFocus(Qt::OtherFocusReason);
+}
+
+bool TebPRDSegmentPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FFrame && event->type() == QEvent::Resize && FFrame->height() != height())
+    resize(width(), FFrame->height());
+  return TebControlPanel::eventFilter(watched, event);
+}
+
+void TebPRDSegmentPanel::resizeEvent(QResizeEvent* event) {
+  TebControlPanel::resizeEvent(event);
+  if (FFrame && FFrame->width() != width()) FFrame->resize(width(), FFrame->height());
+}
+
+bool TebPRDSegmentPanel::Holds(const QWidget* widget) const {
+  return widget && (widget == this || isAncestorOf(widget));
+}
+
+void TebPRDSegmentPanel::FocusMoved(QWidget* from, QWidget* to) {
+  TebControlGrid* grid = Grid();
+  if (!grid) return;
+  if (Holds(to)) {
+    if (grid->ItemIndex() != grid->IndexOfPanel(this)) grid->PanelEntered(this, true);
+  } else if (to && Holds(from)) {
+    // A window losing the activation (to is null) keeps its row chosen.
+    grid->PanelExited(this);
+  }
+}
+
+void RegisterPRDSegmentPanel() {
+  TebControlGrid::RegisterControlPanelClass(
+      kPRDSegmentPanelClass, [](QWidget* owner) { return new TebPRDSegmentPanel(owner); });
+}
+
+}  // namespace halyard

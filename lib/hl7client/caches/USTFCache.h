@@ -1,0 +1,198 @@
+// The provider cache: staff records fetched from the messaging server, kept in memory as one
+// message with an index by provider number and maker identifier, saved whole to a cache file
+// after every change and refreshed in the background at most once an hour.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/DateUtils.h"
+#include "core/ebPxaThread.h"
+#include "hl7/util/HL7RegistrarServicesIntf.h"
+#include "hl7client/caches/STFCacheForwarder.h"
+
+namespace halyard {
+
+class THL7Combo;
+
+inline constexpr const char* kSTFCacheUnitName = "USTFCache";
+inline constexpr std::int32_t kSTFCachePriority = 580;
+inline constexpr const char* kSTFCacheShutdownText = "STF Cache is in shutdown state";
+inline constexpr const char* kSTFFileExtension = ".STF";
+inline constexpr const char* kRoutableCodingSystem = "QD_ROUTABLE";
+inline constexpr std::int32_t kRefreshBatchSize = 500;
+inline constexpr std::int32_t kRefreshMinutes = 60;
+inline constexpr std::int64_t kUnroutableMinutes = 29;  // remembered while no older than this
+inline constexpr const char* kSTFRecordsSection = "STF_RECORDS";
+inline constexpr const char* kSTFPostcodesKey = "STF_POSTCODES";
+inline constexpr const char* kLoadFailed =
+    "TSTFCache.LoadFromFile(%s) failed. Starting again with fresh STF Cache.";
+inline constexpr const char* kErrorFixingXCN = "Error Fixing XCN - %s:%s";
+inline constexpr const char* kErrorCheckingRoutable = "Error checking for routable ID";
+
+// Brackets many additions so that the cache file is written once, at the last EndUpdate.
+class ISTFCacheBatchUpdate : public virtual IInterface {
+ public:
+  virtual void BeginUpdate() = 0;
+  virtual void EndUpdate() = 0;
+};
+
+// True when the first STF-9 repetition of coding system "QD_ROUTABLE" (any case) has an
+// identifier that is a number other than 0 or "True" in any case.
+bool STFIsRoutable(const TRef<ISTF>& stf);
+
+class TSTFCache : public TebInterfacedObject,
+                  public virtual ISTFCacheBatchUpdate,
+                  public virtual IPxaThreadHandler,
+                  public virtual ISTFCache {
+ public:
+  TSTFCache();
+  ~TSTFCache() override;
+
+  // ---- ISTFCache
+  TRef<ISTF> GetSTF(std::int32_t index) override;
+  void AddSTF(const TRef<ISTF>& stf) override;
+  void Clear() override;
+  void CompletePRD(const TRef<IPRD>& prd) override;
+  bool CompleteXCN(const TRef<IHL7XCN>& xcn, bool persistInputID) override;
+  bool RetrieveXCN(const std::string& providerIDNumber, TRef<IHL7XCN>& xcn) override;
+  std::int32_t Count() override;
+  bool HaveProviderinCache(const std::string& idNumber) override;
+  std::int32_t RetrieveSTF(const TStringList& providerNumbers) override;
+  std::int32_t RetrieveSTF(const TRef<IZDL>& zdl) override;
+  TRef<IInterface> STFFromProviderNo(const std::string& providerNumber,
+                                     const std::string& identifierTypeCode, bool useMaster,
+                                     bool returnNilOnUpstreamException) override;
+  bool Initialise() override;
+  void RefreshAllRecords() override;
+  void RefreshIfNeeded(std::int32_t refreshMinutes) override;
+  std::int32_t RetrieveSTFifAbsent(const TStringList& providerNumbers) override;
+  void STFList(TStringList& list) override;
+  bool UserOnline(const std::string& idNumber) override;
+  bool UserOnline(const TRef<ISTF>& stf) override;
+  TisOnline UserOnlineEx(const std::string& idNumber) override;
+  TRef<ISTF> RetrieveRefreshedSTF(const std::string& providerNumber,
+                                  THL7MessageType hl7MessageType) override;
+
+  // ---- Batches and the background refresh
+  void BeginUpdate() override;
+  void EndUpdate() override;
+  // The refresh on a pool thread: RefreshAllRecords, then a save; never raises.
+  void ExecuteInThread(TPxaThread& thread) override;
+  void RunBackgroundRefresh();
+  std::string MyClassname() override { return TebInterfacedObject::MyClassname(); }
+  bool RefreshActive();
+
+  // ---- The cache file
+  // The program's file name with ".STF", in the data folder.
+  std::string STFFileName();
+  void LoadFromFile(const std::string& fileName);
+  void SaveToFile(const std::string& fileName);
+  // Adds the providers of the postcodes in setting "STF_RECORDS" "STF_POSTCODES".
+  void RefreshSTFFromServer();
+
+ private:
+  struct TIndexEntry {
+    std::string Name;       // the identifier
+    std::string Namespace;  // CX-4.1 of its repetition
+    std::int32_t Segment;
+  };
+  // The record of `providerNumber` as a detached copy: from the cache, else from the server.
+  TRef<ISTF> FindSTF(const std::string& providerNumber, bool returnNilOnUpstreamException);
+  TRef<ISTF> CachedCopy(const std::string& name);
+  // The ER7 line of a record, and whether a copy may be made from the line kept as text (a copy
+  // parsed from it assembles to the same line, so both read alike).
+  struct TRecordText {
+    std::string Text;
+    bool AsLine = false;
+  };
+  // The record in `segment`; call under the lock.
+  const TRecordText& RecordText(std::int32_t segment);
+  void InternalAddSTF(const TRef<ISTF>& stf);
+  // Adds a record new to the cache at the end of the message and indexes it.
+  void AppendRecord(const TRef<ISTF>& stf);
+  void ReplaceAndDeduplicate(std::int32_t segment, const TRef<ISTF>& stf, const std::string& key);
+  std::int32_t FindCachedIndex(const TRef<ISTF>& stf, std::string& key);
+  // The index entries of the record in `segment`, in its order.
+  void CollectEntries(std::int32_t segment, std::vector<TIndexEntry>& entries);
+  // The same, read through `stf`, the record in `segment`.
+  void CollectEntries(const TRef<ISTF>& stf, std::int32_t segment,
+                      std::vector<TIndexEntry>& entries);
+  // Appends the entries of the record in `segment` (made by CollectEntries) as its run.
+  void AppendEntries(std::int32_t segment, std::vector<TIndexEntry>& entries);
+  void IndexRecord(std::int32_t segment);
+  // Gives the entries of `segment` the namespaces of `fresh` when both hold the same names in
+  // the same order and no other record holds one of them; false (nothing changed) otherwise.
+  bool UpdateEntriesInPlace(std::int32_t segment, const std::vector<TIndexEntry>& fresh);
+  void RebuildIndex();
+  // The name map and the records' runs, after entries were taken out.
+  void RebuildNameMap();
+  // The first entry of another record than `segment` whose "<name>=<namespace>" begins with
+  // `key` (case ignored), or null.
+  const TIndexEntry* StaleEntry(std::int32_t segment, const std::string& key);
+  std::int32_t FindName(const std::string& name);
+  void ResetMessage();
+  // Removes every segment after the header that is no STF.
+  void DropForeignSegments(const std::string& fileName);
+  void SaveCache();
+  void StartBackgroundRefresh();
+  bool RememberedUnroutable(const std::string& key);
+  void RememberUnroutable(const std::string& key);
+  // The routable check of UserOnline; raises what the look-up raises.
+  TisOnline CheckOnline(const std::string& idNumber);
+
+  std::unique_ptr<THL7Combo> Fcombo;
+  std::vector<TIndexEntry> FProviderNumbers;
+  // Upper-case name -> position of its first entry in FProviderNumbers, for the look-ups, and
+  // how many entries carry it.
+  struct TNameSlot {
+    std::size_t First = 0;
+    std::int32_t Count = 0;
+  };
+  std::unordered_map<std::string, TNameSlot> FNames;
+  void AddName(const std::string& name, std::size_t position);
+  // Where the entries of each record lie in FProviderNumbers, by segment: a record's entries are
+  // always added together and taken out together, so they stay next to each other.
+  struct TRecordRun {
+    std::size_t First = 0;
+    std::size_t Count = 0;
+  };
+  std::vector<TRecordRun> FRuns;
+  void SetRun(std::int32_t segment, std::size_t first, std::size_t count);
+  std::atomic<TDateTime> FLastRefresh{0};
+  bool FInitialised = false;
+  bool FIdx_Built = false;
+  std::recursive_mutex Flock;
+  bool FThreadActive = false;
+  // The ER7 text of records already handed out, by segment, from which the next look-ups make
+  // their copies instead of reading the large cache message; emptied at every change of it.
+  std::vector<TRecordText> FCopies;
+  // Key -> when it was found unroutable ("yyyymmddhhnn").
+  std::unordered_map<std::string, std::string> FUnroutableIds;
+  std::int32_t FUpdateCount = 0;
+};
+
+// The process's cache, made on first use (published, then initialised from the cache file).
+// Raises ESTFCacheShutdown "STF Cache is in shutdown state" before OpenSTFCache and after
+// CloseSTFCache.
+TRef<ISTFCache> GetSTFCache();
+// The start-up and shut-down procedures (580 "USTFCache"): open allows the cache, close forbids
+// it and releases the published one.
+void OpenSTFCache();
+void CloseSTFCache();
+// Registers them with the framework; RegisterHL7Client() calls it. A late call (the framework
+// already running) is ignored.
+void RegisterSTFCache();
+
+// The clock of the hourly refresh and the unroutable memory; null restores Now.
+void SetSTFCacheClock(std::function<TDateTime()> clock);
+// Where background refreshes go; null restores DispatchToGlobalThreadPool.
+void SetSTFCacheDispatcher(std::function<bool(const TRef<IPxaThreadHandler>&)> dispatcher);
+
+}  // namespace halyard

@@ -1,0 +1,139 @@
+#include "html/xhtml/UHTMLToXHTML.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "XML/XMLLite.h"
+#include "html/HTMLExceptions.h"
+#include "html/HTMLTestSupport.h"
+#include "support/TestHelpers.h"
+
+namespace halyard {
+namespace {
+
+using HTMLCleanUp = HTMLTest;
+
+bool Contains(const std::string& text, std::string_view part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST_F(HTMLCleanUp, StrictFormGivesTransitionalXMLWithNumericSpaceAndTitle) {
+  const std::string xhtml = HTMLToXHTML(
+      "<html><head><title></title></head><body><p>Zo\xC3\xAB&nbsp;37\xC2\xB0"
+      "C<br></body></html>");
+  EXPECT_TRUE(xhtml.starts_with("<?xml")) << xhtml;
+  EXPECT_TRUE(Contains(xhtml, "XHTML 1.0 Transitional")) << xhtml;
+  EXPECT_FALSE(Contains(xhtml, "&nbsp;"));
+  EXPECT_FALSE(Contains(xhtml, "generator")) << xhtml;
+  TXMLDoc doc;
+  doc.ReadFromString(xhtml);
+  EXPECT_EQ(doc.Root()->FindNode("title")->ValueAsString(), "title");
+  // Accented text and the degree sign come back as UTF-8; the non-breaking space as U+00A0.
+  EXPECT_EQ(doc.Root()->FindNode("p")->ValueAsString(), "Zo\xC3\xAB\xC2\xA0" "37\xC2\xB0" "C");
+}
+
+TEST_F(HTMLCleanUp, TitleWithTextIsKeptAndBrokenMarkupStillConverts) {
+  const std::string xhtml =
+      HTMLToXHTML("<title>Report</title><table><tr><td>1<td>2</table><p><b>bold<i>both</p>");
+  TXMLDoc doc;
+  doc.ReadFromString(xhtml);
+  EXPECT_EQ(doc.Root()->FindNode("title")->ValueAsString(), "Report");
+  EXPECT_TRUE(Contains(NormaliseMarkup(xhtml), "<td>1</td><td>2</td>")) << xhtml;
+}
+
+TEST_F(HTMLCleanUp, LenientFormKeepsTidyDefaultsAndNamedSpace) {
+  const std::string xhtml = TidyHTMLToXHTML("<p>a&nbsp;b</p>");
+  EXPECT_TRUE(xhtml.starts_with("<?xml")) << xhtml;
+  EXPECT_TRUE(Contains(xhtml, "a&nbsp;b")) << xhtml;
+  EXPECT_FALSE(Contains(xhtml, "Transitional")) << xhtml;
+  EXPECT_FALSE(Contains(xhtml, "generator")) << xhtml;
+}
+
+TEST_F(HTMLCleanUp, SanitiserDropsLiveContentInBothForms) {
+  struct Case {
+    const char* name;
+    const char* html;
+    const char* gone;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"script element", "<p>a<script>alert(1)</script>b</p>", "alert", "<p>ab</p>"},
+      {"iframe", "<p>x</p><iframe src=\"http://e.com\"></iframe>", "iframe", "<p>x</p>"},
+      {"object and embed", "<object data=\"x.swf\"><embed src=\"y.swf\"></object><p>k</p>",
+       "swf", "<p>k</p>"},
+      {"applet", "<applet code=\"A.class\"></applet><p>k</p>", "applet", "<p>k</p>"},
+      {"base", "<head><base href=\"http://evil/\"><title>t</title></head><p>k</p>", "evil",
+       "<p>k</p>"},
+      {"meta refresh",
+       "<head><meta http-equiv=\"refresh\" content=\"0;url=http://evil\"><title>t</title></head>"
+       "<p>k</p>",
+       "evil", "<p>k</p>"},
+      {"event handlers", "<p onclick=\"steal()\" ONMOUSEOVER=\"x()\" id=\"k\">k</p>", "()",
+       "<p id=\"k\">k</p>"},
+      {"javascript href", "<a href=\" JaVa&#x53;cript:go()\">k</a>", "go()", "<a>k</a>"},
+      {"vbscript src", "<img src=\"vbscript:msgbox\" alt=\"k\">", "msgbox", "alt=\"k\""},
+      {"form action", "<form action=\"javascript:post()\"><p>k</p></form>", "post()",
+       "<p>k</p>"},
+      {"style url", "<p style=\"background:url('javascript:x()')\">k</p>", "x()", "<p>k</p>"},
+      {"data image stays", "<img src=\"data:image/png;base64,AAAA\" alt=\"k\">", "javascript",
+       "src=\"data:image/png;base64,AAAA\""},
+      {"frame", "<frameset><frame src=\"http://evil\"></frameset>", "evil", "html"},
+      // A prefix declared nowhere would make the page unreadable to a namespace-aware reader.
+      {"undeclared attribute prefix", "<p XCo:click=\"x\" xml:lang=\"en\">k</p>", "XCo",
+       "xml:lang=\"en\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& xhtml : {TidyHTMLToXHTML(c.html), HTMLToXHTML(c.html)}) {
+      const std::string normalised = NormaliseMarkup(xhtml);
+      EXPECT_FALSE(Contains(normalised, c.gone)) << xhtml;
+      EXPECT_TRUE(Contains(normalised, c.kept)) << xhtml;
+    }
+  }
+}
+
+TEST_F(HTMLCleanUp, StrayTableEndAfterInferredRowDoesNotHang) {
+  // This Tidy loops forever on these unless the end tag of the table that is not open goes.
+  for (const char* html : {"<tr><a><dt>2</table>", "<tr><a><dl><dt>2</table>x",
+                           "<tr<<a hrr<dt><>2</table><"}) {
+    SCOPED_TRACE(html);
+    EXPECT_TRUE(Contains(HTMLToXHTML(html), "<body>"));
+    EXPECT_TRUE(Contains(TidyHTMLToXHTML(html), "<body>"));
+  }
+  // A table's own end tag stays.
+  EXPECT_TRUE(Contains(NormaliseMarkup(HTMLToXHTML("<table><tr><td>1</td></tr></table><p>after")),
+                       "</table><p>after"));
+}
+
+TEST_F(HTMLCleanUp, RefusesHugeAndDeepDocuments) {
+  const std::string huge(kMaxHTMLDocumentBytes + 1, 'a');
+  ExpectRaises<EHTMLToXHTMLException>(
+      [&] { HTMLToXHTML(huge); },
+      "HTML document too large (" + std::to_string(huge.size()) + " bytes)");
+  EXPECT_EQ(TidyHTMLToXHTML(huge), "");
+
+  std::string deep;
+  for (int level = 0; level < kMaxHTMLNestingDepth + 10; ++level) deep += "<div>";
+  deep += "x";
+  ExpectRaises<EHTMLToXHTMLException>([&] { HTMLToXHTML(deep); }, "HTML nested too deeply");
+  EXPECT_EQ(TidyHTMLToXHTML(deep), "");
+
+  // Far deeper markup is refused before Tidy, whose parser recurses per level.
+  std::string abyss;
+  for (int level = 0; level < 200000; ++level) abyss += "<b>";
+  ExpectRaises<EHTMLToXHTMLException>([&] { HTMLToXHTML(abyss); }, "HTML nested too deeply");
+  EXPECT_EQ(TidyHTMLToXHTML(abyss), "");
+
+  // Long flat pages of unclosed paragraphs, rows and line breaks are not deep.
+  std::string flat = "<table>";
+  for (int row = 0; row < 3000; ++row) flat += "<tr><td>c<td>d<p>x<br>y";
+  flat += "</table>";
+  EXPECT_TRUE(Contains(HTMLToXHTML(flat), "<td>d"));
+  std::string fine;
+  for (int level = 0; level < 100; ++level) fine += "<div>";
+  EXPECT_TRUE(Contains(HTMLToXHTML(fine + "x"), "x"));
+}
+
+}  // namespace
+}  // namespace halyard
