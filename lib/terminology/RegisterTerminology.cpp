@@ -1,6 +1,10 @@
 #include "terminology/RegisterTerminology.h"
 
 #include "core/LibraryRegistration.h"
+#include "editing/ReportTitleCatalogue.h"
+#include "hl7client/HL7RegistrarCodeSets.h"
+#include "orders/LOINCRequestLists.h"
+#include "terminology/HL7LOINC.h"
 #include "terminology/TerminologyExceptions.h"
 #include "util/ebCommon.h"
 
@@ -16,11 +20,20 @@ TLibraryRegistration gTerminologyRegistration;
 }  // namespace
 
 void RegisterTerminology() {
-  gTerminologyRegistration.Register([] { RegisterExceptionTable(); });
+  gTerminologyRegistration.Register([] {
+    RegisterExceptionTable();
+    SetReportTitleCatalogue(hl7loinc::FindCatalogueReportTitle);
+    SetDefaultProcedureCodesHook(hl7loinc::BuildReportCodeCatalogue);
+    SetLOINCRequestLists(hl7loinc::CreateLOINCRequestLists());
+  });
 }
 
 void UnregisterTerminology() {
-  gTerminologyRegistration.Unregister([] {});
+  gTerminologyRegistration.Unregister([] {
+    SetReportTitleCatalogue(nullptr);
+    SetDefaultProcedureCodesHook(nullptr);
+    SetLOINCRequestLists(nullptr);
+  });
 }
 
 }  // namespace halyard
