@@ -35,7 +35,14 @@ namespace hl7loinc {
 namespace {
 
 enum TReportCodeColumn {
-  rcGroup, rcSystem, rcIdentifier, rcReport, rcRequest, rcAltIdentifier, rcAltSystem, rcAltText,
+  rcGroup,
+  rcSystem,
+  rcIdentifier,
+  rcReport,
+  rcRequest,
+  rcAltIdentifier,
+  rcAltSystem,
+  rcAltText,
   rcColumnCount
 };
 
@@ -60,21 +67,19 @@ const TReportCodeGroups& Groups() {
     TReportCodeGroups read;
     for (const std::vector<std::string>& cells : ReadTabbedTable(ReportCodesTable())) {
       if (cells.size() != rcColumnCount)
-        AssertionFailed(("ReportCodes.tsv: a row of " + std::to_string(cells.size()) +
-                         " cells")
-                            .c_str(),
-                        __FILE__, __LINE__);
+        AssertionFailed(
+            ("ReportCodes.tsv: a row of " + std::to_string(cells.size()) + " cells").c_str(),
+            __FILE__, __LINE__);
       std::size_t slot = kGeneralSlot;
       TReportArea area;
       if (cells[rcGroup] != kGeneralGroup) {
         if (!ConfigEnumFromName(cells[rcGroup], area))
-          AssertionFailed(("ReportCodes.tsv: no report area " + cells[rcGroup]).c_str(),
-                          __FILE__, __LINE__);
+          AssertionFailed(("ReportCodes.tsv: no report area " + cells[rcGroup]).c_str(), __FILE__,
+                          __LINE__);
         slot = static_cast<std::size_t>(area);
       }
-      read[slot].push_back({cells[rcSystem], cells[rcIdentifier], cells[rcReport],
-                            cells[rcRequest], cells[rcAltIdentifier], cells[rcAltSystem],
-                            cells[rcAltText]});
+      read[slot].push_back({cells[rcSystem], cells[rcIdentifier], cells[rcReport], cells[rcRequest],
+                            cells[rcAltIdentifier], cells[rcAltSystem], cells[rcAltText]});
     }
     return read;
   }();
@@ -173,12 +178,12 @@ void BuildReportCodeCatalogue(const TRef<IHL7CEList>& list) {
 void BuildClinicalCatalogue(const TRef<IHL7CEList>& list, bool forRequest) {
   RequireList(list);
   using enum TReportArea;
-  for (TReportArea area : {raAdministrative, raPathology, raAlliedHealth, raAnaesthetic,
-                           raCardiology})
+  for (TReportArea area :
+       {raAdministrative, raPathology, raAlliedHealth, raAnaesthetic, raCardiology})
     AppendArea(list, area, forRequest);
   AppendGroup(list, kGeneralSlot, forRequest);
-  for (TReportArea area : {raEndoscopy, raGynaecology, raNursing, raOncology, raPhysician,
-                           raPhysio, raPsychiatry, raPsychology, raSurgical})
+  for (TReportArea area : {raEndoscopy, raGynaecology, raNursing, raOncology, raPhysician, raPhysio,
+                           raPsychiatry, raPsychology, raSurgical})
     AppendArea(list, area, forRequest);
   AddExtraCodes(list);
 }
@@ -199,7 +204,8 @@ void AddExtraCodes(const TRef<IHL7CEList>& list) {
     for (const std::string& line : lines) {
       fields.ReadLine(line, "^");
       if (fields.Count() != 3 || fields[1].empty()) continue;
-      AppendEntry(list, fields[0], fields[1], IsSnomedCodingSystem(fields[2]) ? kSNOMEDCodingSystem : fields[2]);
+      AppendEntry(list, fields[0], fields[1],
+                  IsSnomedCodingSystem(fields[2]) ? kSNOMEDCodingSystem : fields[2]);
     }
   } catch (...) {
     // The site's codes only add to the catalogue: without them it still serves.
@@ -237,8 +243,8 @@ TRef<IHL7CE> FindCatalogueReportTitle(const std::string& code) {
 std::string CatalogueToCSV(const TRef<IHL7CEList>& list) {
   RequireList(list);
   std::string text;
-  AppendCSVLine(text, {"key", "cod", "des", "ss", "cc", "syn", "mcn", "grp", "qap", "rev", "sno",
-                       "frq"});
+  AppendCSVLine(text,
+                {"key", "cod", "des", "ss", "cc", "syn", "mcn", "grp", "qap", "rev", "sno", "frq"});
   AppendCSVLine(text, {"key", "Code", "Description", "Source or site", "Component or comment",
                        "Synonym", "MBS Item num", "GRP", "RCPA/ QAP", "rev", "SNOMED", "FRQ"});
   const std::int32_t count = list->GetCount();
@@ -248,9 +254,9 @@ std::string CatalogueToCSV(const TRef<IHL7CEList>& list) {
     const std::string snomed = IsSnomedCodingSystem(entry->GetNameOfAlternateCodingSystem())
                                    ? entry->GetAlternateIdentifier()
                                    : std::string();
-    AppendCSVLine(text, {identifier, identifier, entry->GetText(), "clinical",
-                         entry->GetNameOfCodingSystem(), entry->GetAlternateText(), "", "", "", "",
-                         snomed, ""});
+    AppendCSVLine(
+        text, {identifier, identifier, entry->GetText(), "clinical", entry->GetNameOfCodingSystem(),
+               entry->GetAlternateText(), "", "", "", "", snomed, ""});
   }
   return text;
 }
@@ -271,7 +277,9 @@ void ExportRadiologyCatalogue(std::string& text, std::string& fileName, std::str
   ExportCatalogue(BuildRadiologyCatalogue, kRadiologyCatalogueFile, text, fileName, digest);
 }
 
-TRef<ILOINCRequestLists> CreateLOINCRequestLists() { return MakeRef<TLOINCRequestLists>(); }
+TRef<ILOINCRequestLists> CreateLOINCRequestLists() {
+  return MakeRef<TLOINCRequestLists>();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Check marks

@@ -1,11 +1,13 @@
 #include "terminology/RegisterTerminology.h"
 
 #include "core/LibraryRegistration.h"
+#include "core/ebFrame.h"
 #include "editing/ReportTitleCatalogue.h"
 #include "hl7client/HL7RegistrarCodeSets.h"
 #include "orders/LOINCRequestLists.h"
 #include "terminology/HL7LOINC.h"
 #include "terminology/TerminologyExceptions.h"
+#include "terminology/ebSMFileCache.h"
 #include "util/ebCommon.h"
 
 namespace halyard {
@@ -25,6 +27,14 @@ void RegisterTerminology() {
     SetReportTitleCatalogue(hl7loinc::FindCatalogueReportTitle);
     SetDefaultProcedureCodesHook(hl7loinc::BuildReportCodeCatalogue);
     SetLOINCRequestLists(hl7loinc::CreateLOINCRequestLists());
+    for (const TFrameworkStartShutProc& proc : FrameworkReg().Procedures())
+      if (proc.UnitName == kSMFileCacheUnit) return;
+    try {
+      FrameworkReg().RegisterStartupShutDownProcedure(
+          kSMFileCacheShutdownPriority, kSMFileCacheUnit, nullptr, ReleaseSMFileCache);
+    } catch (const EFrameworkAlreadyRunning&) {
+      // Too late for this run: the cache then lives to the end of the process.
+    }
   });
 }
 

@@ -24,10 +24,12 @@ constexpr const char* kDefiningRelationships = "DEFINING";
 constexpr const char* kRecursiveLevel = "RECURSIVE";
 
 // A criterion's flag is its item's object: 1 for set, null for clear.
-void* FlagObject(bool flag) { return flag ? reinterpret_cast<void*>(std::intptr_t{1}) : nullptr; }
-bool Flag(const TStringList& list, std::int32_t index) { return list.Objects(index) != nullptr; }
-
-const char* TrueFalse(bool value) { return value ? "True" : "False"; }
+void* FlagObject(bool flag) {
+  return flag ? reinterpret_cast<void*>(std::intptr_t{1}) : nullptr;
+}
+bool Flag(const TStringList& list, std::int32_t index) {
+  return list.Objects(index) != nullptr;
+}
 
 // The text as a Boolean ("True", "False" or a number), `fallback` when it is none.
 bool BooleanOr(const std::string& text, bool fallback) {
@@ -51,7 +53,7 @@ void WriteRelations(const TRef<IQRD>& qrd, const TStringList& relations, const c
 // Criteria
 
 std::string TsmRelationOf::HashString() {
-  return FConceptID + "-" + TrueFalse(FNegate);
+  return FConceptID + "-" + BoolToStr(FNegate, true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -137,7 +139,9 @@ std::string TsmQuery::Rawhash() {
   return hash;
 }
 
-std::string TsmQuery::HashValue() { return MD5HexOfString(Rawhash()); }
+std::string TsmQuery::HashValue() {
+  return MD5HexOfString(Rawhash());
+}
 
 std::string TsmQuery::HashFromQRD(const TRef<IQRD>& qrd) {
   return MakeRef<TsmQuery>(qrd)->HashValue();
@@ -152,9 +156,10 @@ void TsmQuery::WriteToQRD(const TRef<IQRD>& qrd) {
     TRef<IHL7CE> root = qrd->getWhat_Department_Data_Code(0);
     root->SetIdentifier(FParentTopLevelConcept);
     root->SetText(kRootText);
-    qrd->setWhat_Data_Code_Value_Qual(0, std::string(kWantPrimitive) + TrueFalse(FWantPrimitive));
     qrd->setWhat_Data_Code_Value_Qual(
-        1, std::string(kWantOutdated) + TrueFalse(FIncludeOutDatedConcepts));
+        0, std::string(kWantPrimitive) + BoolToStr(FWantPrimitive, true));
+    qrd->setWhat_Data_Code_Value_Qual(
+        1, std::string(kWantOutdated) + BoolToStr(FIncludeOutDatedConcepts, true));
     for (std::int32_t index = 0; index < FQualifierList.Count(); ++index)
       qrd->setWhat_Data_Code_Value_Qual(
           2 + index, FQualifierList[index] + ":" + (Flag(FQualifierList, index) ? "1" : "0"));
@@ -191,7 +196,8 @@ void TsmQuery::ReadFromQRD(const TRef<IQRD>& qrd) {
   FParentof.Clear();
   for (std::int32_t repeat = 1; repeat < qrd->What_Department_Data_Code_count(); ++repeat) {
     TRef<IHL7CE> code = qrd->getWhat_Department_Data_Code(repeat);
-    TStringList& relations = code->GetNameOfCodingSystem() == kParentOfSystem ? FParentof : FChildOf;
+    TStringList& relations =
+        code->GetNameOfCodingSystem() == kParentOfSystem ? FParentof : FChildOf;
     relations.AddObject(code->GetIdentifier(), FlagObject(BooleanOr(code->GetText(), false)));
   }
   if (qrd->GetQuery_Results_Level() == kMinimalSetLevel) FRetrieveMinimalSet = true;
@@ -211,11 +217,14 @@ TsmAttributeQuery::TsmAttributeQuery(const TRef<IQRD>& qrd) {
 std::string TsmAttributeQuery::Rawhash() {
   std::string hash = "ATTRIB:" + FConcept + ":";
   for (const std::string& code : FRelationShips) hash += code + "\r\n";
-  hash += std::string(":") + TrueFalse(FDefiningRelationShip) + ":" + TrueFalse(FRecursive);
+  hash +=
+      std::string(":") + BoolToStr(FDefiningRelationShip, true) + ":" + BoolToStr(FRecursive, true);
   return hash;
 }
 
-std::string TsmAttributeQuery::HashValue() { return MD5HexOfString(Rawhash()); }
+std::string TsmAttributeQuery::HashValue() {
+  return MD5HexOfString(Rawhash());
+}
 
 void TsmAttributeQuery::WriteToQRD(const TRef<IQRD>& qrd) {
   qrd->getWhat_Subject_Filter(0)->SetIdentifier(FConcept);

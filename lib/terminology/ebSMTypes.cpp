@@ -87,15 +87,13 @@ void AddCodes(TStringList& list, std::initializer_list<TsmRelationShip> relation
 // The standard Verhoeff tables: multiplication in the dihedral group D5, and the permutation
 // applied once more for each place further from the end.
 constexpr std::uint8_t kVerhoeffD[10][10] = {
-    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 0, 6, 7, 8, 9, 5},
-    {2, 3, 4, 0, 1, 7, 8, 9, 5, 6}, {3, 4, 0, 1, 2, 8, 9, 5, 6, 7},
-    {4, 0, 1, 2, 3, 9, 5, 6, 7, 8}, {5, 9, 8, 7, 6, 0, 4, 3, 2, 1},
-    {6, 5, 9, 8, 7, 1, 0, 4, 3, 2}, {7, 6, 5, 9, 8, 2, 1, 0, 4, 3},
-    {8, 7, 6, 5, 9, 3, 2, 1, 0, 4}, {9, 8, 7, 6, 5, 4, 3, 2, 1, 0}};
+    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 0, 6, 7, 8, 9, 5}, {2, 3, 4, 0, 1, 7, 8, 9, 5, 6},
+    {3, 4, 0, 1, 2, 8, 9, 5, 6, 7}, {4, 0, 1, 2, 3, 9, 5, 6, 7, 8}, {5, 9, 8, 7, 6, 0, 4, 3, 2, 1},
+    {6, 5, 9, 8, 7, 1, 0, 4, 3, 2}, {7, 6, 5, 9, 8, 2, 1, 0, 4, 3}, {8, 7, 6, 5, 9, 3, 2, 1, 0, 4},
+    {9, 8, 7, 6, 5, 4, 3, 2, 1, 0}};
 constexpr std::uint8_t kVerhoeffP[8][10] = {
-    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 5, 7, 6, 2, 8, 3, 0, 9, 4},
-    {5, 8, 0, 3, 7, 9, 6, 1, 4, 2}, {8, 9, 1, 6, 0, 4, 3, 5, 2, 7},
-    {9, 4, 5, 3, 1, 2, 6, 8, 7, 0}, {4, 2, 8, 6, 5, 7, 3, 9, 0, 1},
+    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 5, 7, 6, 2, 8, 3, 0, 9, 4}, {5, 8, 0, 3, 7, 9, 6, 1, 4, 2},
+    {8, 9, 1, 6, 0, 4, 3, 5, 2, 7}, {9, 4, 5, 3, 1, 2, 6, 8, 7, 0}, {4, 2, 8, 6, 5, 7, 3, 9, 0, 1},
     {2, 7, 9, 3, 8, 0, 6, 4, 1, 5}, {7, 0, 4, 6, 9, 1, 3, 2, 5, 8}};
 
 }  // namespace
@@ -194,29 +192,44 @@ void GetAllowedRelationships(TsmTopLevelConcept topLevel, TStringList& list,
                       rlSubjectRelationship});
       return;
     case TsmTopLevelConcept::tlClinicalFinding:
-      AddCodes(list, {rlFindingSite, rlAfter, rlDueTo, rlAssociatedWith, rlCausativeAgent,
-                      rlAssociatedMorphology, rlSeverity, rlOnset, rlCourse, rlEpisodicity,
-                      rlInterprets, rlHasInterpretation, rlPathologicalProcess,
-                      rlHasDefinitionalManifestation, rlOccurrence, rlStage,
-                      rlSubjectOfInformation});
+      AddCodes(list,
+               {rlFindingSite, rlAfter, rlDueTo, rlAssociatedWith, rlCausativeAgent,
+                rlAssociatedMorphology, rlSeverity, rlOnset, rlCourse, rlEpisodicity, rlInterprets,
+                rlHasInterpretation, rlPathologicalProcess, rlHasDefinitionalManifestation,
+                rlOccurrence, rlStage, rlSubjectOfInformation});
       return;
     case TsmTopLevelConcept::tlPharmProduct:
     case TsmTopLevelConcept::tlPhysicalObject:
       AddCodes(list, {rlHasActiveIngredient});
       return;
     case TsmTopLevelConcept::tlProcedure:
-      AddCodes(list, {rlProcedureSite, rlProcedureSiteDirect, rlProcedureSiteIndirect,
-                      rlProcedureDevice, rlDirectDevice, rlIndirectDevice, rlProcedureMorphology,
-                      rlDirectMorphology, rlIndirectMorphology, rlMethod, rlDirectSubstance,
-                      rlUsing, rlAccess, rlApproach, rlPriority, rlHasFocus, rlHasIntent,
-                      rlRecipientCategory, rlAccessInstrument, rlRevisionStatus, rlHasSpecimen});
+      AddCodes(list, {rlProcedureSite,
+                      rlProcedureSiteDirect,
+                      rlProcedureSiteIndirect,
+                      rlProcedureDevice,
+                      rlDirectDevice,
+                      rlIndirectDevice,
+                      rlProcedureMorphology,
+                      rlDirectMorphology,
+                      rlIndirectMorphology,
+                      rlMethod,
+                      rlDirectSubstance,
+                      rlUsing,
+                      rlAccess,
+                      rlApproach,
+                      rlPriority,
+                      rlHasFocus,
+                      rlHasIntent,
+                      rlRecipientCategory,
+                      rlAccessInstrument,
+                      rlRevisionStatus,
+                      rlHasSpecimen});
       if (!smConcept || smConcept->IsChildOf(kLaboratoryProcedureConcept))
         AddCodes(list, {rlComponent, rlProperty, rlScaleType, rlTimeAspect});
       return;
     case TsmTopLevelConcept::tlSpecimen:
-      AddCodes(list, {rlSpecimenProcedure, rlSpecimenSourceTopography,
-                      rlSpecimenSourceMorphology, rlSpecimenSubstance,
-                      rlSpecimenSourceIdentity});
+      AddCodes(list, {rlSpecimenProcedure, rlSpecimenSourceTopography, rlSpecimenSourceMorphology,
+                      rlSpecimenSubstance, rlSpecimenSourceIdentity});
       return;
     default:
       break;

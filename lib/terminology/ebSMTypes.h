@@ -27,13 +27,28 @@ enum class TsmRelationShip : std::int32_t {
 
 enum class TsmCodingScheme : std::int32_t { SNOMEDCT, SNOMEDID, CTV3ID };
 enum class TsmRelationShipType : std::int32_t {
-  rtDefining, rtQualifier, rtHistorical, rtAdditional, rtUnknown
+  rtDefining,
+  rtQualifier,
+  rtHistorical,
+  rtAdditional,
+  rtUnknown
 };
 enum class TsmRefinability : std::int32_t { rfNotRefinable, rfOptional, rfMandatory, rfUnknown };
 // The RF1 concept and description status codes, in code order (misspellings are the release's).
 enum class TComponentStatus : std::int32_t {
-  csCurrent, csRetired, csDuplicate, csOutdated, csAmbiguous, csErroneus, csLimited,
-  csInappropraite, csConceptRetired, csImplied, csMoved, csPendingMove, csError
+  csCurrent,
+  csRetired,
+  csDuplicate,
+  csOutdated,
+  csAmbiguous,
+  csErroneus,
+  csLimited,
+  csInappropraite,
+  csConceptRetired,
+  csImplied,
+  csMoved,
+  csPendingMove,
+  csError
 };
 enum class TSexMatch : std::int32_t { smMale, smFemale, smEither };
 // The kind of an ICD-10-AM search.

@@ -30,7 +30,9 @@ std::vector<std::string> Entries(const TRef<IHL7CEList>& list) {
   return entries;
 }
 
-TRef<IHL7CEList> NewList() { return MakeRef<TCEDecoder>(); }
+TRef<IHL7CEList> NewList() {
+  return MakeRef<TCEDecoder>();
+}
 
 std::string ReadBytes(const std::string& fileName) {
   std::ifstream file(fileName, std::ios::binary);
@@ -110,8 +112,9 @@ TEST_F(LOINCCatalogueTest, DefaultAreasAreGeneralPhysicianAndSurgicalThenTheSite
   const std::vector<std::string> entries = Entries(list);
   ASSERT_EQ(entries.size(), 17u + 26 + 5 + 1);
   EXPECT_EQ(entries[17], "165011001^Bronchial Provocation Test^SCT^^^");
-  EXPECT_EQ(entries[26], "34534-8^Electrocardiogram (ECG) - 12 Lead^LN^164847006^"
-                         "Electrocardiogram (ECG) - 12 Lead^SCT");
+  EXPECT_EQ(entries[26],
+            "34534-8^Electrocardiogram (ECG) - 12 Lead^LN^164847006^"
+            "Electrocardiogram (ECG) - 12 Lead^SCT");
   EXPECT_EQ(entries[35], "18759-1^Spirometry^LN^127783003^^SCT");
   EXPECT_EQ(entries[43], "29752-3^Perioperative Record^LN^^^");
   EXPECT_EQ(entries.back(), "9001^Site code^LOCAL^^^");
@@ -129,7 +132,7 @@ TEST_F(LOINCCatalogueTest, GynaecologyComesBeforeAlliedHealth) {
 
 TEST_F(LOINCCatalogueTest, TitleLookUp) {
   struct Case {
-    const char* areas;  // null: the default
+    const char* areas;     // null: the default
     const char* codeName;  // null: the default
     const char* code;
     const char* title;
@@ -223,10 +226,9 @@ TEST_F(LOINCCatalogueTest, AFailingSiteFileIsLoggedAndKeepsWhatWasRead) {
 }
 
 TEST_F(LOINCCatalogueTest, BuildersRequireAList) {
-  for (auto build : {+[] { BuildReportCodeCatalogue(nullptr); },
-                     +[] { BuildClinicalCatalogue(nullptr, true); },
-                     +[] { BuildRadiologyCatalogue(nullptr, true); },
-                     +[] { AddExtraCodes(nullptr); }}) {
+  for (auto build :
+       {+[] { BuildReportCodeCatalogue(nullptr); }, +[] { BuildClinicalCatalogue(nullptr, true); },
+        +[] { BuildRadiologyCatalogue(nullptr, true); }, +[] { AddExtraCodes(nullptr); }}) {
     EXPECT_THROW(build(), EAssertionFailed);
   }
 }
@@ -299,8 +301,8 @@ TEST(SnomedYesNoTest, YesAndNoCodesOfSnomedElements) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.identifier) + "^" + c.system);
-    TRef<IHL7CE> ce = MakeRef<TDefaultCE>(c.identifier, "", c.system, c.altIdentifier, "",
-                                          c.altSystem);
+    TRef<IHL7CE> ce =
+        MakeRef<TDefaultCE>(c.identifier, "", c.system, c.altIdentifier, "", c.altSystem);
     bool checked = false;
     EXPECT_EQ(GetSnomedYesNo(ce, checked), c.answer);
     EXPECT_EQ(checked, c.checked);

@@ -7,11 +7,13 @@
 #include <string>
 
 #include "TerminologyTestSupport.h"
+#include "core/ebFrame.h"
 #include "editing/EditingTestSupport.h"
 #include "editing/ReportTitleCatalogue.h"
 #include "hl7/types/HL7DTDecoder.h"
 #include "hl7client/HL7RegistrarCodeSets.h"
 #include "orders/RequestDataFixture.h"
+#include "terminology/ebSMFileCache.h"
 #include "util/ebMD5.h"
 
 namespace halyard {
@@ -79,6 +81,20 @@ TEST_F(TerminologyReportTitleTest, NewDocumentsTakeTheirTitleFromTheCatalogue) {
   EXPECT_EQ(FindCatalogueReportTitle("11488-4")->GetText(), "");
 }
 
+TEST(RegisterTerminologyTest, RegistersTheReplyCacheShutDownOnce) {
+  RegisterTerminology();
+  UnregisterTerminology();
+  RegisterTerminology();
+  int procedures = 0;
+  for (const TFrameworkStartShutProc& proc : FrameworkReg().Procedures())
+    if (proc.UnitName == kSMFileCacheUnit) {
+      ++procedures;
+      EXPECT_EQ(proc.Priority, kSMFileCacheShutdownPriority);
+    }
+  EXPECT_EQ(procedures, 1);
+  UnregisterTerminology();
+}
+
 TEST_F(TerminologySeamsTest, TheRegistrarsDefaultProcedureCodesAreTheConfiguredCatalogue) {
   SetReportAreas("raOncology");
   TRef<TTerminologyCodeSets> codeSets = MakeRef<TTerminologyCodeSets>();
@@ -90,8 +106,8 @@ TEST_F(TerminologySeamsTest, TheRegistrarsDefaultProcedureCodesAreTheConfiguredC
 
 TEST_F(TerminologySeamsTest, OrderEntryBuildsAndRegistersTheMissingRequestLists) {
   TRef<THL7Files> files = MakeRef<THL7Files>();
-  files->AddVirtualFile(kAusPathFile,
-                        Folder.Write("vf-AUSPATH", RequestDataLaboratoryText()), "hash");
+  files->AddVirtualFile(kAusPathFile, Folder.Write("vf-AUSPATH", RequestDataLaboratoryText()),
+                        "hash");
   TRef<TRequestDataFakeRepository> repository = MakeRef<TRequestDataFakeRepository>();
   SetDataRepositoryFiles(repository);
   TRef<THL7RequestData> data =

@@ -20,7 +20,9 @@ TRef<IQRD> NewQRD(const std::string& text = "") {
   return Supports<IQRD>(THL7ComboBase::SegmentFromString("QRD", text));
 }
 
-std::string QRDText(const TRef<IQRD>& qrd) { return THL7ComboBase::SegmentString("QRD", qrd); }
+std::string QRDText(const TRef<IQRD>& qrd) {
+  return THL7ComboBase::SegmentString("QRD", qrd);
+}
 
 std::string Written(ISMQuery& query) {
   TRef<IQRD> qrd = NewQRD();
@@ -198,8 +200,8 @@ TEST_F(SMQueriesTest, ReadingForeignQRDs) {
       {"QRD", true, false, 500, false, "", "", 0, ""},
       {"QRD||||X|||abc||a|^ROOT~r^FALSE~p^yes^PARENTOF|0~1~q:0~r~s:x~t:2|R", false, true, 500, true,
        "X", "r-False", 1, "q:1 r:0 s:0 t:0"},
-      {"QRD||||CONCEPT_SEARCH|||-7||a|^ROOT~c^1~d^True^childof|True~-1|T", true, true, -7,
-       false, "CONCEPT_SEARCH", "c-Trued-True", 0, ""},
+      {"QRD||||CONCEPT_SEARCH|||-7||a|^ROOT~c^1~d^True^childof|True~-1|T", true, true, -7, false,
+       "CONCEPT_SEARCH", "c-Trued-True", 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.qrd);
@@ -218,10 +220,10 @@ TEST_F(SMQueriesTest, ReadingForeignQRDs) {
     for (int index = 0; index < query.QualifierCount(); ++index) {
       TRef<ISMQualifier> qualifier = query.GetQualifier(index);
       if (!qualifiers.empty()) qualifiers += " ";
-      qualifiers += qualifier->GetRelationShip() +
-                    (qualifier->GetRelationshipTo().empty() ? "" : "=" +
-                                                                       qualifier->GetRelationshipTo()) +
-                    ":" + (qualifier->GetWanted() ? "1" : "0");
+      qualifiers +=
+          qualifier->GetRelationShip() +
+          (qualifier->GetRelationshipTo().empty() ? "" : "=" + qualifier->GetRelationshipTo()) +
+          ":" + (qualifier->GetWanted() ? "1" : "0");
     }
     EXPECT_EQ(qualifiers, c.qualifiers);
   }

@@ -131,12 +131,12 @@ TEST(SMTypesTest, AllowedAttributesPerHierarchy) {
     int added;
   };
   const Case cases[] = {
-      {tlBodyStructure, nullptr, 2},  {tlContextDependant, nullptr, 7},
+      {tlBodyStructure, nullptr, 2},    {tlContextDependant, nullptr, 7},
       {tlClinicalFinding, nullptr, 17}, {tlPharmProduct, nullptr, 1},
-      {tlPhysicalObject, nullptr, 1}, {tlSpecimen, nullptr, 5},
-      {tlProcedure, nullptr, 25},      {tlProcedure, "15220000", 25},
-      {tlProcedure, "71388002", 21},   {tlEvent, nullptr, 0},
-      {tlOrganism, nullptr, 0},        {tlInactive, nullptr, 0},
+      {tlPhysicalObject, nullptr, 1},   {tlSpecimen, nullptr, 5},
+      {tlProcedure, nullptr, 25},       {tlProcedure, "15220000", 25},
+      {tlProcedure, "71388002", 21},    {tlEvent, nullptr, 0},
+      {tlOrganism, nullptr, 0},         {tlInactive, nullptr, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(TopLevelConceptName(c.topLevel) + " " + (c.smConcept ? c.smConcept : "-"));
@@ -165,7 +165,7 @@ TEST(SMTypesTest, AllowedAttributesPerHierarchy) {
 }
 
 TEST(SMTypesTest, VerhoeffCheck) {
-  const char* valid[] = {"404684003", "71388002", "116680003", "223366009",
+  const char* valid[] = {"404684003", "71388002",  "116680003", "223366009",
                          "370130000", "138875005", "22298006"};
   for (const char* id : valid) {
     const std::string text = id;
