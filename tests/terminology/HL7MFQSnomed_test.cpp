@@ -212,6 +212,12 @@ TEST_F(MFQSnomedTest, ReplyChecks) {
   const Case cases[] = {
       {"rows", header + "MSA|AA\rRDT|1\rRDT|2\r", nullptr, "", 2},
       {"no rows", header + "MSA|AA\r", nullptr, "", 0},
+      // Every RDT is a row, wherever it stands: a note between rows, a batch of two messages.
+      {"rows around a note", header + "MSA|AA\rRDT|1\rNTE|1||x\rRDT|2\r", nullptr, "", 2},
+      {"rows of a batch",
+       "FHS|^~\\&|A|B||C|20240601||F1\rBHS|^~\\&|A|B||C|20240601||B1\r" + header +
+           "MSA|AA\rRDT|1\r" + header + "MSA|AA\rRDT|2\rBTS|2\rFTS|1\r",
+       nullptr, "", 2},
       {"AE then ERR", header + "MSA|AE|Q1||||^Ignored\rERR|^^^207&Refused&HL70357\r",
        "EHL7ResponseException", "Refused", 0},
       {"AE without ERR", header + "MSA|AE|Q1||||^No such concept\r", "EHL7FailedMethod",
@@ -228,6 +234,8 @@ TEST_F(MFQSnomedTest, ReplyChecks) {
     TMFQSnomed query;
     if (!c.className) {
       EXPECT_EQ(query.GetSMChildren("22298006", ""), c.rows);
+      for (std::int32_t row = 0; row < c.rows; ++row)
+        EXPECT_EQ(query.GetRDT(row)->GetField_Value(0), std::to_string(row + 1));
     } else {
       ExpectRaisesClass([&] { query.GetSMChildren("22298006", ""); }, c.className, c.message);
     }
