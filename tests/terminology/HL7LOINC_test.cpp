@@ -282,6 +282,16 @@ TEST_F(LOINCCatalogueTest, ClinicalExportUsesTheRequestTextsSortedByText) {
   EXPECT_LT(text.find("\"pH Study\""), text.find("\"Physician Admission\""));
 }
 
+TEST_F(LOINCCatalogueTest, AnExportThatCannotBeWrittenRaisesAndLeavesNoFile) {
+  // "FILES" is taken by a file: the folder cannot be made.
+  Folder.Write("FILES", "not a folder");
+  std::string text;
+  std::string fileName;
+  std::string digest;
+  EXPECT_THROW(ExportRadiologyCatalogue(text, fileName, digest), Exception);
+  EXPECT_EQ(ReadBytes(Folder.File("FILES")), "not a folder");
+}
+
 TEST(SnomedYesNoTest, YesAndNoCodesOfSnomedElements) {
   struct Case {
     const char* identifier;

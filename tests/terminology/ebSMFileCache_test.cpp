@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "TerminologyTestSupport.h"
 #include "core/Exception.h"
@@ -165,6 +168,28 @@ TEST_F(SMFileCacheTest, FilesChangedBehindTheCachesBack) {
   EXPECT_FALSE(std::filesystem::exists(CacheFile(kHashB)));
   EXPECT_TRUE(std::filesystem::exists(CacheFolder() + "notes.txt"));
   EXPECT_TRUE(std::filesystem::exists(CacheFolder() + UpperCase(kHashA) + ".SMC"));
+}
+
+TEST_F(SMFileCacheTest, ThreadsAddingAndLookingUpShareOneFilePerHash) {
+  ReleaseChecked();
+  TRef<TSMFileCache> cache = OpenCache();
+  std::vector<std::thread> threads;
+  std::atomic<int> hits{0};
+  for (int thread = 0; thread < 8; ++thread)
+    threads.emplace_back([&, thread] {
+      for (int round = 0; round < 20; ++round) {
+        const std::string hash = MD5HexOfString(std::to_string(round % 4));
+        cache->AddFile(hash, "MSH|^~\\&\rMSA|AA\rRDT|" + std::to_string(thread) + "\r");
+        std::string reply;
+        if (cache->HaveQuery(hash, reply) && reply.rfind("MSH|", 0) == 0) ++hits;
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(hits.load(), 8 * 20);
+  EXPECT_EQ(CacheFiles().size(), 4u);
+  // Threads that look up before any check has ended each check; the others do not.
+  EXPECT_GE(Server->Calls("VERSIONID"), 1);
+  EXPECT_LE(Server->Calls("VERSIONID"), 8);
 }
 
 TEST_F(SMFileCacheTest, AHashNamesAFileInsideTheFolderOnly) {
