@@ -89,6 +89,7 @@
 #include "shell_ui/UNotifications.h"
 #include "snmp/ebInetMib1.h"
 #include "store/RegisterStore.h"
+#include "terminology/RegisterTerminology.h"
 #include "ui/RegisterUI.h"
 #include "ui/VCLUtilUI.h"
 #include "ui/ebDialogs.h"
@@ -192,6 +193,8 @@ void RegisterServices() {
   // The clipboard the editing model imports letters from, and its staff-record editor.
   RegisterEditingUI();
   RegisterEditing();
+  // The report and test code catalogue behind the editing model, the registrar and order entry.
+  RegisterTerminology();
   RegisterSpelling();
   RegisterPKIConfigFrames();
   RegisterClientFrameClasses();

@@ -1,0 +1,49 @@
+#include "terminology/RegisterTerminology.h"
+
+#include "core/LibraryRegistration.h"
+#include "core/ebFrame.h"
+#include "editing/ReportTitleCatalogue.h"
+#include "hl7client/registrar/HL7RegistrarCodeSets.h"
+#include "orders/LOINCRequestLists.h"
+#include "terminology/HL7LOINC.h"
+#include "terminology/TerminologyExceptions.h"
+#include "terminology/ebSMFileCache.h"
+#include "util/ebCommon.h"
+
+namespace halyard {
+
+#define HALYARD_EXCEPTION_TABLE "terminology/TerminologyExceptions.def"
+#include "util/ExceptionTableRegistration.inc"
+
+namespace {
+
+TLibraryRegistration gTerminologyRegistration;
+
+}  // namespace
+
+void RegisterTerminology() {
+  gTerminologyRegistration.Register([] {
+    RegisterExceptionTable();
+    SetReportTitleCatalogue(hl7loinc::FindCatalogueReportTitle);
+    SetDefaultProcedureCodesHook(hl7loinc::BuildReportCodeCatalogue);
+    SetLOINCRequestLists(hl7loinc::CreateLOINCRequestLists());
+    for (const TFrameworkStartShutProc& proc : FrameworkReg().Procedures())
+      if (proc.UnitName == kSMFileCacheUnit) return;
+    try {
+      FrameworkReg().RegisterStartupShutDownProcedure(
+          kSMFileCacheShutdownPriority, kSMFileCacheUnit, nullptr, ReleaseSMFileCache);
+    } catch (const EFrameworkAlreadyRunning&) {
+      // Too late for this run: the cache then lives to the end of the process.
+    }
+  });
+}
+
+void UnregisterTerminology() {
+  gTerminologyRegistration.Unregister([] {
+    SetReportTitleCatalogue(nullptr);
+    SetDefaultProcedureCodesHook(nullptr);
+    SetLOINCRequestLists(nullptr);
+  });
+}
+
+}  // namespace halyard

@@ -1,0 +1,86 @@
+// The disk cache of the terminology server's replies: one ".smc" file per query under
+// "<base folder>/cache/snomed/", so a repeated query is answered without a round trip, across
+// runs; emptied when the server reports a newer SNOMED CT release than the one it was filled from.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "core/ebInterface.h"
+#include "hl7/IQRDGen.h"
+
+namespace halyard {
+
+inline constexpr const char* kSnomedReleaseSection = "SNOMED-CT";
+inline constexpr const char* kSnomedReleaseKey = "VERSION";
+inline constexpr const char* kUnknownSnomedRelease = "UNKNOWN";
+inline constexpr const char* kSMFileCacheFolder = "cache/snomed/";
+inline constexpr const char* kSMFileExtension = ".smc";
+inline constexpr const char* kCheckSnomedVersionLocation = "TSMFileCache.CheckSnomedVersion";
+inline constexpr const char* kSMFileCacheUnit = "ebSMFileCache";
+inline constexpr int kSMFileCacheShutdownPriority = 100;
+
+class ISMFileCache : public virtual IInterface {
+ public:
+  // Makes the folder when it is missing and lists the ".smc" files in it (lower-case names: the
+  // cache's own).
+  virtual void ReadDirectory(const std::string& folder) = 0;
+  // Writes the reply under the hash unless a file of that hash is listed; one locked step.
+  virtual void AddFile(const std::string& hash, const std::string& replyText) = 0;
+  // Empties the cache when the server's release is newer than the stored one.
+  virtual void CheckSnomedVersion() = 0;
+  // Deletes every listed file (one that cannot be deleted stays on disk, unlisted).
+  virtual void ClearCache() = 0;
+  // Checks the release first until a check has succeeded in this run; true with the stored
+  // reply when the hash is listed and its file exists.
+  virtual bool HaveQuery(const std::string& hash, std::string& replyText) = 0;
+  // The same for the query the QRD asks, its key given back for AddFile.
+  virtual bool HaveQuery(const TRef<IQRD>& qrd, std::string& replyText, std::string& hash) = 0;
+};
+
+// The server's release text, or "UNKNOWN"; raises when the server cannot be asked.
+using TSnomedReleaseQuery = std::function<std::string()>;
+
+class TSMFileCache : public TebInterfacedObject, public virtual ISMFileCache {
+ public:
+  // An empty query asks the connection "DEFAULT" (TMFQSnomed::SnomedVersion).
+  explicit TSMFileCache(TSnomedReleaseQuery releaseQuery = {});
+
+  void ReadDirectory(const std::string& folder) override;
+  void AddFile(const std::string& hash, const std::string& replyText) override;
+  // A server that cannot tell its release ("UNKNOWN") changes nothing: the cache keeps serving
+  // what it holds. A failed query is logged and tried again at the next look-up.
+  void CheckSnomedVersion() override;
+  void ClearCache() override;
+  bool HaveQuery(const std::string& hash, std::string& replyText) override;
+  bool HaveQuery(const TRef<IQRD>& qrd, std::string& replyText, std::string& hash) override;
+
+  const std::string& SaveFolder() const { return FSaveFolder; }
+  bool VersionChecked() const { return FVersionChecked.load(); }
+
+ private:
+  static std::string FileName(const std::string& hash);
+
+  TSnomedReleaseQuery FReleaseQuery;
+  // Names of the listed files (lower-case hashes).
+  std::set<std::string> FCachedFiles;
+  std::mutex FLock;
+  std::string FSaveFolder;
+  std::atomic<bool> FVersionChecked{false};
+};
+
+// The key of a query's reply: the MD5 (32 lower-case digits) of the QRD's ER7 text with QRD-1
+// (the query's time) emptied, so every field the server reads tells replies apart.
+std::string SMFileCacheKey(const TRef<IQRD>& qrd);
+// "<base folder>/cache/snomed/", or the local temporary folder's when the base folder is on a
+// removable drive as `isRemovable` judges it.
+std::string SMFileCacheFolder(bool (*isRemovable)(const std::string& path) = nullptr);
+// The process's cache, made on first use over SMFileCacheFolder.
+TRef<ISMFileCache> SMFileCache();
+// Drops it (shut-down; tests start over with it).
+void ReleaseSMFileCache();
+
+}  // namespace halyard
