@@ -157,12 +157,15 @@ class IRTTIScope : public virtual IRTTIElement {
   virtual void SetStatements(const TRef<IRTTIElementList>& value) = 0;
 };
 
-// A value of the model (literal, expression); its other operations come with the values.
+// An expression of the model: a literal, a call, a reference, a block; it carries its type.
 class IRTTIValue : public virtual IRTTIElement {
  public:
   static constexpr TGUID kIID = GUIDLiteral("2A0B0B49-98D8-4BF5-BD9F-9AC3E30698C5");
   static constexpr std::string_view kInterfaceName = "IRTTIValue";
   virtual TRef<IRTTIClass> GetValueType() = 0;
+  // Whether the value is known without running anything.
+  virtual bool IsConstant() = 0;
+  virtual void SetValueType(const TRef<IRTTIClass>& value) = 0;
 };
 
 // A method reference: a native entry that takes the target instance and gives the result.

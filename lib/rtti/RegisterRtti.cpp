@@ -6,6 +6,7 @@
 #include "rtti/RTTIMethod.h"
 #include "rtti/RTTIProperty.h"
 #include "rtti/RttiExceptions.h"
+#include "rtti/RttiReferences.h"
 #include "util/ebCommon.h"
 
 namespace halyard {
@@ -42,6 +43,16 @@ void RegisterRtti() {
     RegisterKind<TRTTIMethod>("Method");
     RegisterKind<TRTTIProperty>("Property");
     RegisterKind<TRTTIScopedProperty>("ScopedProperty");
+    RegisterKind<TRTTIValue>("Value");
+    RegisterKind<TRTTIStringLiteral>("StringLiteral");
+    RegisterKind<TRTTIIntegerLiteral>("IntegerLiteral");
+    RegisterKind<TRTTIRealLiteral>("RealLiteral");
+    RegisterKind<TRTTIBooleanLiteral>("BooleanLiteral");
+    RegisterKind<TRTTINullLiteral>("NullLiteral");
+    RegisterKind<TRTTIMethodCall>("MethodCall");
+    RegisterKind<TRTTIPropertyRef>("PropertyRef");
+    RegisterKind<TRTTIClassLiteral>("ClassLiteral");
+    RegisterKind<TRTTIMethodRef>("MethodRef");
   });
 }
 
