@@ -5,6 +5,7 @@
 #include "rtti/RTTIClass.h"
 #include "rtti/RTTIMethod.h"
 #include "rtti/RTTIProperty.h"
+#include "rtti/RttiClassAlias.h"
 #include "rtti/RttiExceptions.h"
 #include "rtti/RttiReferences.h"
 #include "util/ebCommon.h"
@@ -53,6 +54,7 @@ void RegisterRtti() {
     RegisterKind<TRTTIPropertyRef>("PropertyRef");
     RegisterKind<TRTTIClassLiteral>("ClassLiteral");
     RegisterKind<TRTTIMethodRef>("MethodRef");
+    RegisterKind<TRTTIClassAlias>("ClassAlias");
   });
 }
 
