@@ -17,12 +17,24 @@ class IRTTISerializer;
 class TRTTIElement;
 struct TNativeSlot;
 
-// Where an element came from in source text; its operations come with the compiler's debug
-// information.
+// Where an element came from in source text, and the compiled code's position that belongs to
+// it (0 until set).
 class IRTTIDebugInfo : public virtual IInterface {
  public:
   static constexpr TGUID kIID = GUIDLiteral("FDC2F350-9637-4C2B-A434-89295016233E");
   static constexpr std::string_view kInterfaceName = "IRTTIDebugInfo";
+  virtual std::int32_t GetAddress() = 0;
+  // The line of the element's first token.
+  virtual std::int32_t GetSourceY() = 0;
+  virtual std::string GetSourceURI() = 0;
+  // The token's offset.
+  virtual std::int32_t GetSourceX() = 0;
+  virtual std::int32_t GetTokenLen() = 0;
+  virtual void SetAddress(std::int32_t value) = 0;
+  virtual void SetSourceY(std::int32_t value) = 0;
+  virtual void SetSourceURI(const std::string& value) = 0;
+  virtual void SetSourceX(std::int32_t value) = 0;
+  virtual void SetTokenLen(std::int32_t value) = 0;
 };
 
 // Prefix and URI pairs declared for an element; its operations come with the namespace maps.
@@ -155,6 +167,13 @@ class IRTTIScope : public virtual IRTTIElement {
   virtual void SortAll() = 0;
   virtual TRef<IRTTIElementList> GetStatements() = 0;
   virtual void SetStatements(const TRef<IRTTIElementList>& value) = 0;
+};
+
+// The named unit in which classes are declared; its operations come with the packages.
+class IRTTIPackage : public virtual IRTTIScope {
+ public:
+  static constexpr TGUID kIID = GUIDLiteral("0E6C4B27-8A31-4F95-B2D0-7C9E1A5F3D86");
+  static constexpr std::string_view kInterfaceName = "IRTTIPackage";
 };
 
 // An expression of the model: a literal, a call, a reference, a block; it carries its type.

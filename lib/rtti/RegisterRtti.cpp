@@ -8,6 +8,7 @@
 #include "rtti/RttiClassAlias.h"
 #include "rtti/RttiExceptions.h"
 #include "rtti/RttiReferences.h"
+#include "rtti/RttiSupport.h"
 #include "util/ebCommon.h"
 
 namespace halyard {
@@ -55,6 +56,9 @@ void RegisterRtti() {
     RegisterKind<TRTTIClassLiteral>("ClassLiteral");
     RegisterKind<TRTTIMethodRef>("MethodRef");
     RegisterKind<TRTTIClassAlias>("ClassAlias");
+    RegisterKind<TRTTIPragma>("Pragma");
+    RegisterKind<TRTTIPackageList>("PackageList");
+    RegisterKind<TRTTIFactory>("Factory");
   });
 }
 
