@@ -8,6 +8,7 @@
 #include "rtti/RttiClassAlias.h"
 #include "rtti/RttiExceptions.h"
 #include "rtti/RttiReferences.h"
+#include "rtti/RttiStatements.h"
 #include "rtti/RttiSupport.h"
 #include "util/ebCommon.h"
 
@@ -59,6 +60,12 @@ void RegisterRtti() {
     RegisterKind<TRTTIPragma>("Pragma");
     RegisterKind<TRTTIPackageList>("PackageList");
     RegisterKind<TRTTIFactory>("Factory");
+    RegisterKind<TRTTIStatements>("Statements");
+    RegisterKind<TRTTIConditional>("Conditional");
+    RegisterKind<TRTTITupleValue>("TupleValue");
+    RegisterKind<TRTTICollectionValue>("CollectionValue");
+    RegisterKind<TRTTICollectionMethod>("CollectionMethod");
+    RegisterKind<TRTTIEnumLiteral>("EnumLiteral");
   });
 }
 
