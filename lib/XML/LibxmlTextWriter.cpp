@@ -104,7 +104,14 @@ void TlibXMLTextWriter::Check(int result, const char* operation) {
 
 int TlibXMLTextWriter::SetIndent(int value) {
   int previous = Findent;
-  if (handle) xmlTextWriterSetIndent(handle, value);
+  // libxml2 takes a switch and an indent text of its own (one blank): the width is the text.
+  if (handle) {
+    xmlTextWriterSetIndent(handle, value > 0 ? 1 : 0);
+    if (value > 0) {
+      std::string blanks(static_cast<std::size_t>(value), ' ');
+      xmlTextWriterSetIndentString(handle, reinterpret_cast<const xmlChar*>(blanks.c_str()));
+    }
+  }
   Findent = value;
   return previous;
 }

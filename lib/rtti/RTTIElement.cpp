@@ -112,6 +112,12 @@ void TRTTIElement::SetName(const std::string& value) {
   }
 }
 
+void TRTTIElement::Rename(const std::string& value) {
+  FName.clear();
+  FQualifier.clear();
+  SetName(value);
+}
+
 void TRTTIElement::SerializeParts(const TRef<IRTTISerializer>& serializer) {
   serializer->SerializeName(QualifiedName());
 }

@@ -68,6 +68,11 @@ class TRTTIElement : public TebInterfacedObject, public virtual IRTTIElement {
   // Raises EebRTTIException "RTTI class name not registered : TRTTI<kind>".
   static TRef<IRTTIElement> CreateForReader(const std::string& name, const std::string& kind);
 
+ protected:
+  // For an element whose name is its value (an enumeration literal): a new name without the
+  // guard against reassignment. A list holding the element keeps finding it by the old name.
+  void Rename(const std::string& value);
+
  private:
   void MakeIdentity();
 

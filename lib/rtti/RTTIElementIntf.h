@@ -17,12 +17,24 @@ class IRTTISerializer;
 class TRTTIElement;
 struct TNativeSlot;
 
-// Where an element came from in source text; its operations come with the compiler's debug
-// information.
+// Where an element came from in source text, and the compiled code's position that belongs to
+// it (0 until set).
 class IRTTIDebugInfo : public virtual IInterface {
  public:
   static constexpr TGUID kIID = GUIDLiteral("FDC2F350-9637-4C2B-A434-89295016233E");
   static constexpr std::string_view kInterfaceName = "IRTTIDebugInfo";
+  virtual std::int32_t GetAddress() = 0;
+  // The line of the element's first token.
+  virtual std::int32_t GetSourceY() = 0;
+  virtual std::string GetSourceURI() = 0;
+  // The token's offset.
+  virtual std::int32_t GetSourceX() = 0;
+  virtual std::int32_t GetTokenLen() = 0;
+  virtual void SetAddress(std::int32_t value) = 0;
+  virtual void SetSourceY(std::int32_t value) = 0;
+  virtual void SetSourceURI(const std::string& value) = 0;
+  virtual void SetSourceX(std::int32_t value) = 0;
+  virtual void SetTokenLen(std::int32_t value) = 0;
 };
 
 // Prefix and URI pairs declared for an element; its operations come with the namespace maps.
@@ -157,12 +169,22 @@ class IRTTIScope : public virtual IRTTIElement {
   virtual void SetStatements(const TRef<IRTTIElementList>& value) = 0;
 };
 
-// A value of the model (literal, expression); its other operations come with the values.
+// The named unit in which classes are declared; its operations come with the packages.
+class IRTTIPackage : public virtual IRTTIScope {
+ public:
+  static constexpr TGUID kIID = GUIDLiteral("0E6C4B27-8A31-4F95-B2D0-7C9E1A5F3D86");
+  static constexpr std::string_view kInterfaceName = "IRTTIPackage";
+};
+
+// An expression of the model: a literal, a call, a reference, a block; it carries its type.
 class IRTTIValue : public virtual IRTTIElement {
  public:
   static constexpr TGUID kIID = GUIDLiteral("2A0B0B49-98D8-4BF5-BD9F-9AC3E30698C5");
   static constexpr std::string_view kInterfaceName = "IRTTIValue";
   virtual TRef<IRTTIClass> GetValueType() = 0;
+  // Whether the value is known without running anything.
+  virtual bool IsConstant() = 0;
+  virtual void SetValueType(const TRef<IRTTIClass>& value) = 0;
 };
 
 // A method reference: a native entry that takes the target instance and gives the result.

@@ -5,7 +5,11 @@
 #include "rtti/RTTIClass.h"
 #include "rtti/RTTIMethod.h"
 #include "rtti/RTTIProperty.h"
+#include "rtti/RttiClassAlias.h"
 #include "rtti/RttiExceptions.h"
+#include "rtti/RttiReferences.h"
+#include "rtti/RttiStatements.h"
+#include "rtti/RttiSupport.h"
 #include "util/ebCommon.h"
 
 namespace halyard {
@@ -42,6 +46,26 @@ void RegisterRtti() {
     RegisterKind<TRTTIMethod>("Method");
     RegisterKind<TRTTIProperty>("Property");
     RegisterKind<TRTTIScopedProperty>("ScopedProperty");
+    RegisterKind<TRTTIValue>("Value");
+    RegisterKind<TRTTIStringLiteral>("StringLiteral");
+    RegisterKind<TRTTIIntegerLiteral>("IntegerLiteral");
+    RegisterKind<TRTTIRealLiteral>("RealLiteral");
+    RegisterKind<TRTTIBooleanLiteral>("BooleanLiteral");
+    RegisterKind<TRTTINullLiteral>("NullLiteral");
+    RegisterKind<TRTTIMethodCall>("MethodCall");
+    RegisterKind<TRTTIPropertyRef>("PropertyRef");
+    RegisterKind<TRTTIClassLiteral>("ClassLiteral");
+    RegisterKind<TRTTIMethodRef>("MethodRef");
+    RegisterKind<TRTTIClassAlias>("ClassAlias");
+    RegisterKind<TRTTIPragma>("Pragma");
+    RegisterKind<TRTTIPackageList>("PackageList");
+    RegisterKind<TRTTIFactory>("Factory");
+    RegisterKind<TRTTIStatements>("Statements");
+    RegisterKind<TRTTIConditional>("Conditional");
+    RegisterKind<TRTTITupleValue>("TupleValue");
+    RegisterKind<TRTTICollectionValue>("CollectionValue");
+    RegisterKind<TRTTICollectionMethod>("CollectionMethod");
+    RegisterKind<TRTTIEnumLiteral>("EnumLiteral");
   });
 }
 

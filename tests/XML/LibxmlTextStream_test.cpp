@@ -182,7 +182,7 @@ TEST_F(LibxmlTextStreamTest, WriterOutputs) {
          w.EndElement();
          w.EndElement();
        },
-       true, false, "<?xml version=\"1.0\"?>\n<a>\n <b>\n  <c></c>\n </b>\n</a>\n"},
+       true, false, "<?xml version=\"1.0\"?>\n<a>\n    <b>\n        <c></c>\n    </b>\n</a>\n"},
       {"canonical", [](IXMLTextWriter& w) {
          w.StartElement("a");
          w.WriteString("x<y");
@@ -265,6 +265,54 @@ TEST_F(LibxmlTextStreamTest, FactoryIsInstalledOnceAndWithdrawn) {
   for (const Case& c : cases) ExpectRaises<EQDException>(c.call, "No XML I/O factory is installed.");
   RegisterLibxmlXMLIOFactory();
   EXPECT_NE(InstalledXMLIOFactory(), nullptr);
+}
+
+TEST_F(LibxmlTextStreamTest, ReaderEdgeCases) {
+  // Standing on an element's start tag, CloseElement passes over a nested element of the same
+  // name and closes the outer one.
+  auto nested = TXMLTextReader::CreateForString("<r><a><a>in</a><b/></a><c>after</c></r>");
+  nested->OpenElement("", "r");
+  ASSERT_EQ(nested->GetLocalname(), "a");
+  nested->CloseElement("", "a");
+  EXPECT_EQ(nested->GetLocalname(), "c");
+  EXPECT_EQ(nested->GetPath(), "/r/c");
+  EXPECT_EQ(nested->GetDepth(), 1);
+
+  // A miss leaves the reader on the element it stood on; blanks before it are passed over.
+  auto reader = TXMLTextReader::CreateForString("<r>\n  <c>t</c>\n</r>");
+  reader->OpenElement("", "r");
+  EXPECT_FALSE(reader->TryOpenElement("", "d"));
+  EXPECT_EQ(reader->GetNodeType(), XML_READER_TYPE_ELEMENT);
+  EXPECT_EQ(reader->GetLocalname(), "c");
+  EXPECT_EQ(reader->GetPath(), "/r/c");
+  EXPECT_FALSE(reader->TryOpenElement("", "d"));
+  EXPECT_EQ(reader->GetPath(), "/r/c");
+  EXPECT_TRUE(reader->TryOpenElement("", "c"));
+  EXPECT_EQ(reader->FindText(), "t");
+}
+
+TEST_F(LibxmlTextStreamTest, AnotherFactoryAfterTheInstalledOneIsWithdrawn) {
+  TXMLIOFactoryDIXml second;
+  InstallXMLIOFactory(nullptr);
+  InstallXMLIOFactory(&second);
+  EXPECT_EQ(InstalledXMLIOFactory(), &second);
+  auto reader = TXMLTextReader::CreateForString("<a/>");
+  EXPECT_TRUE(reader->Read());
+  InstallXMLIOFactory(nullptr);
+  RegisterLibxmlXMLIOFactory();
+  EXPECT_NE(InstalledXMLIOFactory(), nullptr);
+}
+
+TEST_F(LibxmlTextStreamTest, StringWritersPassTheCanonicalFlagOn) {
+  // The front end hands the factory the caller's flag: a canonical string writer writes neither
+  // declaration nor indentation, a non-canonical one both.
+  auto write = [](IXMLTextWriter& w) {
+    w.StartElement("a");
+    w.WriteElement("b", "1");
+    w.EndElement();
+  };
+  EXPECT_EQ(Written(write, true, true), "<a><b>1</b></a>");
+  EXPECT_EQ(Written(write, true, false), "<?xml version=\"1.0\"?>\n<a>\n    <b>1</b>\n</a>\n");
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ class TTypedValue : public TRTTIElement, public virtual IRTTIValue {
  public:
   explicit TTypedValue(TRef<IRTTIClass> type) : FType(std::move(type)) {}
   TRef<IRTTIClass> GetValueType() override { return FType; }
+  bool IsConstant() override { return false; }
+  void SetValueType(const TRef<IRTTIClass>& value) override { FType = value; }
 
  private:
   TRef<IRTTIClass> FType;
