@@ -17,8 +17,8 @@ inline constexpr std::size_t kMaxHTMLEngineElements = 500000;
 inline constexpr int kMaxHTMLColSpan = 1000;
 inline constexpr int kMaxHTMLRowSpan = 65534;
 // A table's grid (its rows times its widest row, with the cells spanning into it) at most; the
-// engine lays out every grid cell, filled or not.
-inline constexpr std::uint64_t kMaxHTMLTableCells = 100000;
+// engine lays out every grid cell, filled or not, and a filled one costs it about 3 KB.
+inline constexpr std::uint64_t kMaxHTMLTableCells = 40000;
 inline constexpr const char* kHTMLEngineTooLarge = "HTML document too large";
 inline constexpr const char* kHTMLEngineTooDeep = "HTML nested too deeply";
 

@@ -175,8 +175,10 @@ TEST(HTMLEngineGateTest, TableSpansAreClampedAndTableGridsBounded) {
   const Case cases[] = {
       {"a million columns, 20 rows", spannedRows("<td colspan=1000000>a</td>", 20), "",
        "<td colspan=\"1000\">a</td>"},
-      {"a million columns, 40 rows", spannedRows("<td colspan=\" +1000000x\">a</td>", 40), "",
-       "<td colspan=\"1000\">a</td>"},
+      {"a spelt million columns, 20 rows",
+       spannedRows("<td colspan=\" +1000000x\">a</td>", 20), "", "<td colspan=\"1000\">a</td>"},
+      {"a million columns, 40 rows", spannedRows("<td colspan=1000000>a</td>", 40),
+       kHTMLEngineTooLarge, ""},
       {"rows spanned past the table", spannedRows("<td rowspan=9999999>a</td>", 40), "",
        "<td rowspan=\"65534\">a</td>"},
       {"spans read as the engine reads them",
@@ -186,14 +188,14 @@ TEST(HTMLEngineGateTest, TableSpansAreClampedAndTableGridsBounded) {
        "<div style=\"display:table-cell\" colspan=\"5000\" rowspan=\"9\">a</div>", "",
        "<div style=\"display:table-cell\">a</div>"},
       {"700 by 700", TableOf(700, 700), kHTMLEngineTooLarge, ""},
-      {"316 by 316, within the bound", TableOf(316, 316), "", "<td>x</td>"},
+      {"200 by 200, within the bound", TableOf(200, 200), "", "<td>x</td>"},
       // Each row below holds its own cell beside the 1000 columns spanning into it.
-      {"1000 columns spanning down 100 rows",
-       spannedRows("<td colspan=1000 rowspan=200>a</td>", 99), kHTMLEngineTooLarge, ""},
-      {"1000 columns spanning down 99 rows",
-       spannedRows("<td colspan=1000 rowspan=200>a</td>", 98), "", "<td colspan=\"1000\""},
+      {"1000 columns spanning down 40 rows",
+       spannedRows("<td colspan=1000 rowspan=200>a</td>", 39), kHTMLEngineTooLarge, ""},
+      {"1000 columns spanning down 39 rows",
+       spannedRows("<td colspan=1000 rowspan=200>a</td>", 38), "", "<td colspan=\"1000\""},
       {"nested tables counted apart",
-       "<table><tr><td>" + TableOf(300, 300) + "</td><td>" + TableOf(300, 300) +
+       "<table><tr><td>" + TableOf(180, 180) + "</td><td>" + TableOf(180, 180) +
            "</td></tr></table>",
        "", "<td>x</td>"},
   };
