@@ -44,7 +44,7 @@ void Match(const std::string& query) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > 4096) return 0;
+  if (size > 65536) return 0;
   const std::string text(reinterpret_cast<const char*>(data), size);
   const std::string query = DataRepositoryFullTextQuery(text);
   // Outside its quoted strings a query holds only the blanks between them.

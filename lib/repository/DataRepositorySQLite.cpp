@@ -852,10 +852,14 @@ bool IsIndexWordByte(char ch) {
   return IsAsciiAlnum(ch) || static_cast<unsigned char>(ch) >= 0x80;
 }
 
+// The index's parser refuses a query of more than 4,096 strings; a search box's text is words.
+constexpr std::size_t kMaxFullTextQueryStrings = 64;
+
 // The words of `text` as one quoted phrase, each followed by its star when the text has one
 // right after it. FTS3 has no escape inside a quoted string, so nothing but words, spaces and
-// stars is written there.
-void AppendIndexPhrase(std::string& query, std::string_view text) {
+// stars is written there. Past the bound of strings nothing more is added.
+void AppendIndexPhrase(std::string& query, std::size_t& strings, std::string_view text) {
+  if (strings == kMaxFullTextQueryStrings) return;
   std::string phrase;
   for (std::size_t at = 0; at < text.size();) {
     if (!IsIndexWordByte(text[at])) {
@@ -871,6 +875,7 @@ void AppendIndexPhrase(std::string& query, std::string_view text) {
   if (phrase.empty()) return;
   if (!query.empty()) query += ' ';
   query += '"' + phrase + '"';
+  ++strings;
 }
 
 }  // namespace
@@ -880,20 +885,21 @@ std::string DataRepositoryFullTextQuery(const std::string& search) {
   if (std::count(text.begin(), text.end(), '"') % 2 == 1) std::erase(text, '"');
   const std::string_view view = text;
   std::string query;
+  std::size_t strings = 0;
   for (std::size_t at = 0; at < view.size();) {
     const char ch = view[at];
     if (IsAsciiSpace(ch)) {
       ++at;
     } else if (ch == '"') {
       const std::size_t close = view.find('"', at + 1);  // the quotes are paired
-      AppendIndexPhrase(query, view.substr(at + 1, close - at - 1));
+      AppendIndexPhrase(query, strings, view.substr(at + 1, close - at - 1));
       at = close + 1;
     } else {
       std::size_t end = at;
       while (end < view.size() && !IsAsciiSpace(view[end]) && view[end] != '"') ++end;
       const std::string_view word = view.substr(at, end - at);
       if (word.find('-') != std::string_view::npos) {
-        AppendIndexPhrase(query, word);
+        AppendIndexPhrase(query, strings, word);
       } else {
         // Each word of a bare run is looked for on its own, as the index's parser takes it.
         for (std::size_t part = 0; part < word.size();) {
@@ -904,7 +910,7 @@ std::string DataRepositoryFullTextQuery(const std::string& search) {
             ++part;
             continue;
           }
-          AppendIndexPhrase(query, word.substr(part, next - part));
+          AppendIndexPhrase(query, strings, word.substr(part, next - part));
           part = next;
         }
       }

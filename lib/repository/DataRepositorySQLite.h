@@ -223,7 +223,8 @@ class TDataRepositorySQLite : public TDataRepositorySQLiteMetaData {
 // index's own tokenizer becomes a quoted string of its own, a star right after a word keeps it
 // a prefix, and a run between double quotes or a word with a hyphen becomes one phrase (an odd
 // number of double quotes is dropped first). Plain words give the rows they always gave; an
-// operator, a bracket or a column name is only a word. No words at all give empty text.
+// operator, a bracket or a column name is only a word. No words at all give empty text; words
+// past the 64th string are left out (the index refuses a query past 4,096).
 std::string DataRepositoryFullTextQuery(const std::string& search);
 
 class TDataRepositorySQLiteProcessor : public TDataRepositorySQLite {

@@ -199,6 +199,13 @@ TEST_F(ServicesTest, HostileSearchTextsGiveRowsOrNoneAndNeverRaise) {
     SCOPED_TRACE(c.Search);
     EXPECT_EQ(DataRepositoryRDTList("Indexed", c.Search).size(), c.Rows);
   }
+  // A page of text pasted into a search box: the index would refuse thousands of words.
+  std::string pasted;
+  for (int word = 0; word < 5000; ++word) pasted += "o* ";
+  EXPECT_EQ(DataRepositoryRDTList("Indexed", pasted).size(), 2u);
+  std::size_t strings = 0;
+  for (char c : PrepareDataRepositorySearchString(pasted)) strings += c == '"';
+  EXPECT_EQ(strings, 2u * 64);
 }
 
 TEST_F(ServicesTest, WhenTheUpdateIsDue) {
