@@ -248,6 +248,8 @@ void TBrannockProcess::ProcessDecryptedMessages(const THL7EncodedData& decrypted
   translator.SetIndividualMessages(true);
   THL7ComboBase innerAck;
   const THL7ResultTypes withoutTunnel{THL7ResultType::rtTunnelled};
+  // A verified signer is the one address the envelope proves; the claimed sender is only text.
+  const std::string& answerTo = signer.empty() ? senderID : signer;
   const std::int32_t messages = translator.MessageCount();
   for (std::int32_t message = 0; message < messages; ++message) {
     try {
@@ -269,11 +271,11 @@ void TBrannockProcess::ProcessDecryptedMessages(const THL7EncodedData& decrypted
                                              envelope->GetMessage_Type()->GetTriggerEvent());
       CreateMessageTunneller()->TunnellMessage(
           innerAck, ack, config->EncryptTunnelledACKs() ? GetEncryptionInfo() : FACKEncryptionInfo,
-          signer.empty() ? senderID : signer, false, false);
+          answerTo, false, false);
     } catch (const Exception& e) {
       if (!addACKS) throw;
       ack.HL7Decoder().SetIndividualMessages(false);
-      ReturnToSender(ack, payload, envelope->GetMessage_Type()->GetMessageType(), senderID,
+      ReturnToSender(ack, payload, envelope->GetMessage_Type()->GetMessageType(), answerTo,
                      encryptionType, isSMIME, ClassAndMessage(e));
     }
   }

@@ -306,6 +306,16 @@ TEST_F(BrannockTunnelTest, SignersAreKeptAndUnsignedEnvelopesRefusedWhenTheSetti
               signedByLab)
         << file;
   }
+
+  // An inner message that fails in a signed envelope goes back to the signer too.
+  FrameworkConfig()->GeneralConfig()->SetRequireSignedTunnelEnvelopes(false);
+  const std::string command =
+      "MSH|^~\\&|LAB|LABFAC|APP|HOME|||ORU^R01|CMD|P\rOBR|1||C1|CLANG_CLANG_VUDU^Do^L\r"
+      "OBX|1|ST|A||rm -rf\r";
+  ASSERT_TRUE(Run(BrannockTunnelEnvelope("SIGNED(Lab Key)" + command, etPKI)));
+  const std::vector<TBrannockAnswerEnvelope> back = BrannockAnswerEnvelopes(Config->ACK);
+  ASSERT_EQ(back.size(), 1u) << Config->ACK;
+  EXPECT_EQ(back[0].Destination, "Lab Key");
 }
 
 // A key ring of the test PKI for the process, with the practice's key.
