@@ -6,14 +6,18 @@
 #include <string>
 
 #include "brannock/HL7BrannockProcessMessage.h"
+#include "config/ConfigObjects.h"
+#include "config/GeneralConfig.h"
 #include "PKI/IPKI.h"
 #include "PKI/PKIGlobal.h"
 #include "PKI/PKIObjects.h"
 #include "convert/HL7EncryptionInfo.h"
 #include "convert/HL7MessageTunneller.h"
+#include "convert/SignatureUtil.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
+#include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 #include "ebobj/ebTransportServices.h"
 #include "encrypt/EncryptionEngineIntf.h"
@@ -52,10 +56,10 @@ THL7EncodedData AsEncodedData(const std::string& text) {
       THL7Message_ChangeMSH18RuleStrategy::NoChangeIfTargetEncodingIsSubsetOfCurrentMSH18);
 }
 
-std::string Deciphered(TEncryptionType type, const std::string& payload) {
-  std::string signer;
+std::string Deciphered(TEncryptionType type, const std::string& payload, std::string& signer) {
   std::string key;
-  // Peers tunnel without a signing key when none is configured, so no signature is required.
+  // Peers tunnel without a signing key when none is configured, so no signature is required
+  // here; the signer it gives back decides what the envelope is trusted with.
   return GetEncryptionManager()->GetEncryptionEngine(type)->DecryptString(payload, signer, key,
                                                                           false);
 }
@@ -110,6 +114,7 @@ void TBrannockProcess::DecryptOneTunneledMessage(THL7ComboBase& combo, THL7Combo
   TEncryptionType encryptionType = etUnknown;
   bool isSMIME = false;
   std::string senderID;
+  std::string signer;
   std::string errorText;
   std::string payload;
   const std::int32_t segments = translator.GetCount();
@@ -149,6 +154,7 @@ void TBrannockProcess::DecryptOneTunneledMessage(THL7ComboBase& combo, THL7Combo
                                   ? Supports<IHL7ED>(obx->GetObservation_Value(0))
                                   : nullptr;
       payload = ed ? ed->LoadDataString() : std::string();
+      signer.clear();
       switch (encryptionType) {
         case etNone:
           decrypted = AsEncodedData(payload);
@@ -160,18 +166,28 @@ void TBrannockProcess::DecryptOneTunneledMessage(THL7ComboBase& combo, THL7Combo
             const std::string replyTo = reader->ReplyTo();
             senderID = replyTo.find('@') == std::string::npos ? replyTo
                                                               : TextBeforeChar('@', replyTo);
-            std::string signer;
             decrypted = ExtractSMIMEMessage(payload, signer);
+            if (!signer.empty() && !SameText(signer, senderID)) {
+              if (const TRef<IFramework> framework = Framework())
+                framework->SendSecurityMessage(kBrannockSignerNotSender, {signer, senderID});
+              throw EHL7EncryptionError(kBrannockSignerNotSender, {signer, senderID});
+            }
           } else {
             isSMIME = false;
-            decrypted = AsEncodedData(Deciphered(etPKI, payload));
+            decrypted = AsEncodedData(Deciphered(etPKI, payload, signer));
           }
           break;
         case etGNUPG:
-          decrypted = AsEncodedData(Deciphered(etGNUPG, payload));
+          decrypted = AsEncodedData(Deciphered(etGNUPG, payload, signer));
           break;
         default:
           throw EHL7EncryptionError(kBrannockUnknownEncryption);
+      }
+      if (signer.empty()) {
+        if (FLog)
+          FLog->SendString(2, kDecryptLocation, Format(kBrannockUnsignedEnvelope, {senderID}));
+        if (FrameworkConfig()->GeneralConfig()->GetRequireSignedTunnelEnvelopes())
+          throw EHL7EncryptionError(kBrannockUnsignedEnvelopeRefused);
       }
     } catch (const Exception& e) {
       errorText = ClassAndMessage(e);
@@ -209,8 +225,8 @@ void TBrannockProcess::DecryptOneTunneledMessage(THL7ComboBase& combo, THL7Combo
     AddAcceptAck(ack, msh->GetMessage_Control_ID(), msh->GetMessage_Type()->GetTriggerEvent(),
                  msh);
   try {
-    ProcessDecryptedMessages(decrypted, ack, msh, senderID, payload, encryptionType, isSMIME,
-                             config, addACKS);
+    ProcessDecryptedMessages(decrypted, ack, msh, senderID, signer, payload, encryptionType,
+                             isSMIME, config, addACKS);
   } catch (const Exception& e) {
     if (FLog) FLog->SendException(e, Format("%s.%s", {e.ClassName(), "DecryptOneTunneledMessage"}),
                                   false);
@@ -221,6 +237,7 @@ void TBrannockProcess::DecryptOneTunneledMessage(THL7ComboBase& combo, THL7Combo
 void TBrannockProcess::ProcessDecryptedMessages(const THL7EncodedData& decrypted,
                                                 THL7ComboBase& ack, const TRef<IMSH>& envelope,
                                                 const std::string& senderID,
+                                                const std::string& signer,
                                                 const std::string& payload,
                                                 TEncryptionType encryptionType, bool isSMIME,
                                                 const TRef<IBrannockProcessConfig>& config,
@@ -231,13 +248,15 @@ void TBrannockProcess::ProcessDecryptedMessages(const THL7EncodedData& decrypted
   translator.SetIndividualMessages(true);
   THL7ComboBase innerAck;
   const THL7ResultTypes withoutTunnel{THL7ResultType::rtTunnelled};
+  // A verified signer is the one address the envelope proves; the claimed sender is only text.
+  const std::string& answerTo = signer.empty() ? senderID : signer;
   const std::int32_t messages = translator.MessageCount();
   for (std::int32_t message = 0; message < messages; ++message) {
     try {
       translator.SetMessageIndex(message);
       SaveOriginalSenderForMessage(translator, config);
-      const std::string text =
-          ApplyIncomingModifier(translator.ExtractCurrentMessage(), config, false);
+      std::string text = ApplyIncomingModifier(translator.ExtractCurrentMessage(), config, false);
+      if (!signer.empty()) text = AddSignerEvaluation(text, signer);
       THL7ComboBase work;
       work.LoadFromString(text);
       work.HL7Decoder().SetIndividualMessages(true);
@@ -252,11 +271,11 @@ void TBrannockProcess::ProcessDecryptedMessages(const THL7EncodedData& decrypted
                                              envelope->GetMessage_Type()->GetTriggerEvent());
       CreateMessageTunneller()->TunnellMessage(
           innerAck, ack, config->EncryptTunnelledACKs() ? GetEncryptionInfo() : FACKEncryptionInfo,
-          senderID, false, false);
+          answerTo, false, false);
     } catch (const Exception& e) {
       if (!addACKS) throw;
       ack.HL7Decoder().SetIndividualMessages(false);
-      ReturnToSender(ack, payload, envelope->GetMessage_Type()->GetMessageType(), senderID,
+      ReturnToSender(ack, payload, envelope->GetMessage_Type()->GetMessageType(), answerTo,
                      encryptionType, isSMIME, ClassAndMessage(e));
     }
   }

@@ -57,6 +57,14 @@ inline constexpr const char* kBrannockUnknownEncryption = "Unknown encryption ty
 inline constexpr const char* kBrannockNoSingleMIME =
     "Failed to extract single message from MIME Message";
 inline constexpr const char* kBrannockTunnelDecryptionError = "Tunnel Decryption error";
+// An envelope opened without a verified signer: logged at level 2 with its claimed sender, and
+// refused while "BRANNOCK" "REQUIRE_SIGNED_TUNNELS" is on.
+inline constexpr const char* kBrannockUnsignedEnvelope = "Unsigned tunnel envelope from %s";
+inline constexpr const char* kBrannockUnsignedEnvelopeRefused =
+    "Unsigned tunnel envelope refused";
+// An S/MIME envelope whose signer is not the sender it claims: refused, in the security log.
+inline constexpr const char* kBrannockSignerNotSender =
+    "Tunnel envelope signed by %s claims to come from %s";
 // How often handlers may unwrap a message inside another.
 inline constexpr int kBrannockMaxNesting = 8;
 inline constexpr const char* kBrannockBase64Changed =
@@ -357,8 +365,11 @@ class TBrannockProcess : public TebInterfacedObject, public virtual IBrannockPro
   void RunWrappedMessage(const std::string& content, THL7ComboBase& ack, const TRef<IMSH>& msh,
                          const TRef<IBrannockProcessConfig>& config, bool addACKS);
   // The inner messages of a deciphered envelope through the dispatch, their answers tunnelled.
+  // `signer` is the envelope's verified signer (empty for none): each inner message gets its
+  // evaluation, and the acknowledgements go to it rather than to the claimed sender.
   void ProcessDecryptedMessages(const THL7EncodedData& decrypted, THL7ComboBase& ack,
                                 const TRef<IMSH>& envelope, const std::string& senderID,
+                                const std::string& signer,
                                 const std::string& payload, TEncryptionType encryptionType,
                                 bool isSMIME, const TRef<IBrannockProcessConfig>& config,
                                 bool addACKS);

@@ -652,9 +652,10 @@ bool TMetafileOrderFormORMMapper::FieldsAndModelToHL7(const std::string& nonce, 
   return result;
 }
 
+// A date of birth is shared by too many people to name one: it counts only beside a family
+// name or an identifier, which decide alone.
 bool TMetafileOrderFormORMMapper::HasPatientIdentity() {
   TRef<IPID> pid = FHL7Model->PID();
-  if (!pid->GetDate_Of_Birth().empty()) return true;
   TRef<IHL7XPNList> names = pid->GetPatient_Name_List();
   for (std::int32_t index = 0; index < names->GetCount(); ++index)
     if (!Trim(names->GetItem(index)->GetFamilyName()).empty()) return true;

@@ -59,7 +59,8 @@ class TMetafileOrderFormORMMapper {
   // `pdf` (null or empty: no "ED" observation) is read from its start. Raises what the model,
   // the container or the observation writer raise ("Unhandled OBX-3 Datatype: %s").
   bool FieldsAndModelToHL7(const std::string& nonce, TStream* pdf, TOBXItemList& obxList);
-  // The model's PID names somebody: a family name, a date of birth or an identifier.
+  // The model's PID names somebody: a family name or an identifier (PID-3, where the Medicare
+  // number goes too); a date of birth alone names nobody.
   bool HasPatientIdentity();
 
   // ---- field readers

@@ -97,7 +97,8 @@ TRef<IDFMObject> DescribePageWidget(QWidget& widget, const std::string& classNam
   } else if (auto* button = qobject_cast<QAbstractButton*>(&widget)) {
     AddPageString(*properties, "Caption", button->text());
   } else if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
-    AddPageString(*properties, "Text", edit->text());
+    // A password field's text is a secret: never in the index, so never in its dump either.
+    if (edit->echoMode() == QLineEdit::Normal) AddPageString(*properties, "Text", edit->text());
   } else if (auto* combo = qobject_cast<QComboBox*>(&widget)) {
     AddPageString(*properties, "Text", combo->currentText());
     std::vector<QString> items;

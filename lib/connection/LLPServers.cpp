@@ -1,9 +1,11 @@
 // The MLLP server kinds.
 #include "connection/LLPServers.h"
 
+#include <algorithm>
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "connection/ClientObj.h"
 #include "connection/ConnectionManager.h"
@@ -22,6 +24,7 @@
 #include "hl7/types/HL7DateTime.h"
 #include "util/UtilExceptions.h"
 #include "wlt/WltExceptions.h"
+#include "wlt/wltHTTP.h"
 #include "wlt/wltIdHL7.h"
 
 namespace halyard {
@@ -31,6 +34,7 @@ namespace {
 constexpr const char* kMaxFrameSizeKey = "MLLP_MAX_FRAME_SIZE";
 constexpr const char* kReplyTimeoutKey = "MLLP_REPLY_TIMEOUT";
 constexpr const char* kPGPEncryptedStatus = "PGP Encrypted";
+constexpr const char* kNotEncryptedStatus = "Not Encrypted";
 constexpr const char* kInitiatingLLP = "User %s initiating Remote LLP Connection";
 constexpr const char* kInitiatingLLPBytes = "User initiating Remote LLP Connection";
 constexpr const char* kContactLocation = "TIdHL7Server.Internal_IsServerContactable";
@@ -104,8 +108,20 @@ void TIdHL7Server::ConfigureTransport(TidHL7& client) {
 
 void TIdHL7Server::ReleaseTransport(TidHL7&) {}
 
+bool TIdHL7Server::ClearTextAllowed() {
+  if (FSecureServer) return true;
+  const std::vector<std::string> addresses = ResolveHostIPv4(FHost);
+  const std::vector<std::string> prefixes = LANPrefixes(FLocalLANMask);
+  return !addresses.empty() &&
+         std::all_of(addresses.begin(), addresses.end(), [&](const std::string& address) {
+           return IsLoopbackHost(address) || AddressHasLANPrefix(address, prefixes);
+         });
+}
+
 std::string TIdHL7Server::Exchange(const std::string& payload, const std::string& securityLine,
                                    const std::string& monitorText) {
+  const bool clearText = FEncryption->EncryptionType() == etNone;
+  if (clearText && !ClearTextAllowed()) throw EHL7EncryptionError(kClearTextNotAllowed, {FHost});
   std::string result = kDisconnectedDuringSend;
   TRef<IHL7Monitor> monitor = GetHL7Monitor();
   THL7MonitorToken token = 0;
@@ -133,7 +149,9 @@ std::string TIdHL7Server::Exchange(const std::string& payload, const std::string
     client->SetMaxFrameSize(FMaxFrameSize);
     client->SetRecvTimeout(FReplyTimeout);
     if (TRef<IStatusManager> status = FFramework->StatusManager())
-      status->SetStatusGylph(kPGPEncryptedStatus, 3, 0);
+      status->SetStatusGylph(clearText && !FSecureServer ? kNotEncryptedStatus
+                                                         : kPGPEncryptedStatus,
+                             3, 0);
     FFramework->SendSecurityMessage(securityLine);
     HALYARD_ASSERT(!FServerEncryptionKey.empty(), kNoServerKey);
     // An engine gives text; the frame carries its Windows-1252 bytes, and so does the reply.

@@ -23,6 +23,7 @@ inline constexpr const char* kNoServerKey = "No Server Key";
 inline constexpr const char* kPITNotViaLLP = "PIT not Available via LLP";
 inline constexpr const char* kAdminNotOnLLP = "Admin messages not available on LLP Servers";
 inline constexpr const char* kNotViaLLP = "Not Available via LLP";
+inline constexpr const char* kClearTextNotAllowed = "Clear-text sending to %s is not allowed";
 // The administration service of an MLLP server listens this many ports below it.
 inline constexpr int kLLPAdminPortOffset = 2000;
 // Waits for a connection that is still being made: at most this many, this long each.
@@ -76,7 +77,11 @@ class TIdHL7Server : public TCommonServer {
  protected:
   // Called before the connection goes back to the pool.
   virtual void ReleaseTransport(TidHL7& client);
-  // Sends `payload` (8-bit text, enciphered here) and gives the deciphered reply (UTF-8).
+  // Whether a message may leave without encipherment: over TLS, or in clear to a host whose
+  // every address is a loopback one or on the LAN ("LOCAL_LAN_MASK").
+  bool ClearTextAllowed();
+  // Sends `payload` (8-bit text, enciphered here) and gives the deciphered reply (UTF-8). Clear
+  // text to a host ClearTextAllowed refuses raises EHL7EncryptionError before anything is sent.
   std::string Exchange(const std::string& payload, const std::string& securityLine,
                        const std::string& monitorText);
 

@@ -46,6 +46,24 @@ bool HasSignature(THL7MsgTranslator& translator) {
   return false;
 }
 
+// The evaluation OBX after the OBX numbered `lastSetID`: who signed and whether it held.
+void AppendIntegrityEvaluation(THL7MsgTranslator& outTranslator, const std::string& lastSetID,
+                               const std::string& signersName, bool valid) {
+  TRef<IOBX> obx;
+  if (!outTranslator.AddNewSegment<IOBX>("OBX", obx))
+    throw EAssertionFailed("The message does not make OBX segments");
+  obx->SetSet_ID(IntToStr(StrToIntDef(lastSetID, 0) + 1));
+  obx->SetValue_Type("ST");
+  TRef<IHL7CE> code = obx->GetObservation_Identifier();
+  code->SetIdentifier(kIntegrityEvaluationID);
+  code->SetText("Quandrel Integrity Evaluation");
+  code->SetNameOfCodingSystem("L");
+  if (TRef<IHL7SimpleTypes> value = Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0)))
+    value->SetSimpleTypeValue(signersName + (valid ? " - Passed" : " Failed!!"));
+  if (!valid) obx->SetAbnormal_Flags(0, "---");
+  obx->SetObserv_Results_Status("F");
+}
+
 class TRemoveSignature : public TebInterfacedObject, public virtual IRemoveSignatures {
  public:
   explicit TRemoveSignature(TRef<IPKISignature> signer) : FSigner(std::move(signer)) {}
@@ -95,19 +113,7 @@ class TRemoveSignature : public TebInterfacedObject, public virtual IRemoveSigna
     std::string lastSetID;
     RemoveSignatures(translator, outTranslator, containsSignature, lastSetID, true);
     if (!containsSignature) return;
-    TRef<IOBX> obx;
-    if (!outTranslator.AddNewSegment<IOBX>("OBX", obx))
-      throw EAssertionFailed("The message does not make OBX segments");
-    obx->SetSet_ID(IntToStr(StrToIntDef(lastSetID, 0) + 1));
-    obx->SetValue_Type("ST");
-    TRef<IHL7CE> code = obx->GetObservation_Identifier();
-    code->SetIdentifier(kIntegrityEvaluationID);
-    code->SetText("Quandrel Integrity Evaluation");
-    code->SetNameOfCodingSystem("L");
-    if (TRef<IHL7SimpleTypes> value = Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0)))
-      value->SetSimpleTypeValue(signersName + (valid ? " - Passed" : " Failed!!"));
-    if (!valid) obx->SetAbnormal_Flags(0, "---");
-    obx->SetObserv_Results_Status("F");
+    AppendIntegrityEvaluation(outTranslator, lastSetID, signersName, valid);
   }
 
  private:
@@ -115,6 +121,24 @@ class TRemoveSignature : public TebInterfacedObject, public virtual IRemoveSigna
 };
 
 }  // namespace
+
+std::string AddSignerEvaluation(const std::string& message, const std::string& signersName) {
+  THL7ComboBase in;
+  in.LoadFromString(message);
+  THL7MsgTranslator& translator = in.HL7Decoder();
+  translator.SetIndividualMessages(false);
+  if (HasSignature(translator)) return message;
+  THL7ComboBase out;
+  std::string lastSetID;
+  const std::int32_t count = translator.GetCount();
+  for (std::int32_t index = 0; index < count; ++index) {
+    TRef<IInterface> copy = out.HL7Decoder().CopySegmentFrom(translator, index);
+    if (translator.GetSegmentName(index) == "OBX")
+      if (TRef<IOBX> obx = Supports<IOBX>(copy)) lastSetID = obx->GetSet_ID();
+  }
+  AppendIntegrityEvaluation(out.HL7Decoder(), lastSetID, signersName, true);
+  return out.AsString();
+}
 
 bool IsSignatureIdentifier(const std::string& identifier) {
   for (const char* known : kSignatureIdentifiers)

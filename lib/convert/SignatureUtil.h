@@ -37,6 +37,11 @@ class IRemoveSignatures : public virtual IInterface {
 // `signer` checks the signatures; without one, the registered PKI signer is asked at each check.
 TRef<IRemoveSignatures> CreateRemoveSignature(TRef<IPKISignature> signer = nullptr);
 
+// One message (ER7) with the evaluation OBX of a signature verified on the way it came, an
+// envelope's: "<signer> - Passed" after its last OBX. A message that carries signature OBX of
+// its own keeps them for their own evaluation and comes back as it is.
+std::string AddSignerEvaluation(const std::string& message, const std::string& signersName);
+
 // Whether `identifier` (OBX-3.1) marks a signature, digest or signature header OBX.
 bool IsSignatureIdentifier(const std::string& identifier);
 

@@ -4,8 +4,10 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -109,8 +111,80 @@ std::string GatePanelSize(const GumboElement& element) {
   return style;
 }
 
-void GateAppendAttributes(std::string& out, const GumboElement& element, bool panel,
+// ---- table spans ---------------------------------------------------------------------------
+
+bool GateIsTableCell(std::string_view name) { return name == "td" || name == "th"; }
+
+// A span attribute's number read as the engine reads it (blanks, a sign, digits; no digits is
+// 1), within 1 and `limit`.
+int GateSpanValue(std::string_view text, int limit) {
+  std::size_t at = 0;
+  while (at < text.size() && IsAsciiSpace(text[at])) ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+  std::int64_t value = 0;
+  bool digits = false;
+  for (; at < text.size() && IsAsciiDigit(text[at]); ++at) {
+    digits = true;
+    value = std::min<std::int64_t>(value * 10 + (text[at] - '0'), limit);
+  }
+  if (!digits || negative || value < 1) return 1;
+  return static_cast<int>(value);
+}
+
+int GateSpanOf(const GumboElement& element, const char* attributeName, int limit) {
+  const GumboAttribute* attribute = gumbo_get_attribute(&element.attributes, attributeName);
+  return attribute ? GateSpanValue(attribute->value, limit) : 1;
+}
+
+// One open table's grid as the engine will make it: per row the columns its own cells span,
+// and the cells of earlier rows that span down into later ones.
+struct TGateTable {
+  struct TRowSpan {
+    std::size_t FirstRow;  // the first row below the cell's own
+    std::size_t EndRow;    // past the last row it reaches
+    std::uint64_t Columns;
+  };
+  std::vector<std::uint64_t> RowColumns;
+  std::vector<TRowSpan> RowSpans;
+
+  void AddCell(const GumboElement& cell) {
+    if (RowColumns.empty()) return;  // the parser puts every cell in a row
+    const std::uint64_t columns = GateSpanOf(cell, "colspan", kMaxHTMLColSpan);
+    RowColumns.back() += columns;
+    const std::size_t rows = GateSpanOf(cell, "rowspan", kMaxHTMLRowSpan);
+    const std::size_t row = RowColumns.size() - 1;
+    if (rows > 1) RowSpans.push_back({row + 1, row + rows, columns});
+  }
+  // Rows times the widest row, the columns held by cells from above included.
+  std::uint64_t GridCells() const {
+    const std::size_t rows = RowColumns.size();
+    std::vector<std::int64_t> incoming(rows + 1, 0);
+    for (const TRowSpan& span : RowSpans) {
+      if (span.FirstRow >= rows) continue;
+      incoming[span.FirstRow] += static_cast<std::int64_t>(span.Columns);
+      incoming[std::min(span.EndRow, rows)] -= static_cast<std::int64_t>(span.Columns);
+    }
+    std::uint64_t widest = 0;
+    std::int64_t spanning = 0;
+    for (std::size_t row = 0; row < rows; ++row) {
+      spanning += incoming[row];
+      widest = std::max(widest, RowColumns[row] + static_cast<std::uint64_t>(spanning));
+    }
+    return widest * rows;
+  }
+};
+
+void GateAppendSpan(std::string& out, const char* attributeName, int value) {
+  out += ' ';
+  out += attributeName;
+  out += "=\"" + std::to_string(value) + "\"";
+}
+
+void GateAppendAttributes(std::string& out, const GumboElement& element, std::string_view name,
                           std::vector<THTMLGateStyleText>& styleTexts) {
+  const bool panel = name == "panel";
+  const bool cell = GateIsTableCell(name);
   std::string panelSize = panel ? GatePanelSize(element) : std::string();
   const GumboAttribute* style = gumbo_get_attribute(&element.attributes, "style");
   // Written once: a page that passed the gate before keeps its style as it is.
@@ -121,17 +195,28 @@ void GateAppendAttributes(std::string& out, const GumboElement& element, bool pa
   }
   for (unsigned index = 0; index < element.attributes.length; ++index) {
     const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[index]);
-    const std::string_view name = attribute->name;
+    const std::string_view attributeName = attribute->name;
     const std::string_view value = attribute->value;
-    if (!GateAttributeNameIsPlain(name) || SanitiserAttributeIsLive(name, value)) continue;
-    if (GateNameIn(name, kGateResourceAttributes) && HTMLGateURLIsRemote(value)) continue;
+    if (!GateAttributeNameIsPlain(attributeName) || SanitiserAttributeIsLive(attributeName, value))
+      continue;
+    if (GateNameIn(attributeName, kGateResourceAttributes) && HTMLGateURLIsRemote(value))
+      continue;
+    // Spans count only on table cells (the engine would honour them on any element a style
+    // makes a cell), and as clamped numbers.
+    if (attributeName == "colspan" || attributeName == "rowspan") {
+      if (!cell) continue;
+      const bool columns = attributeName == "colspan";
+      GateAppendSpan(out, columns ? "colspan" : "rowspan",
+                     GateSpanValue(value, columns ? kMaxHTMLColSpan : kMaxHTMLRowSpan));
+      continue;
+    }
     out += ' ';
-    out += name;
+    out += attributeName;
     out += "=\"";
     const std::size_t valueStart = out.size();
-    if (name == "style") out += panelSize;
+    if (attributeName == "style") out += panelSize;
     GateAppendEscaped(out, value, true);
-    if (name == "style") styleTexts.push_back({valueStart, out.size() - valueStart});
+    if (attributeName == "style") styleTexts.push_back({valueStart, out.size() - valueStart});
     out += '"';
   }
 }
@@ -195,6 +280,7 @@ struct TGateFrame {
   std::string EndTag;
   bool RawText;
   bool StyleText = false;
+  bool ClosesTable = false;
 };
 
 TGateWalkOutcome GateWalk(const GumboNode* document, std::string& out,
@@ -202,10 +288,15 @@ TGateWalkOutcome GateWalk(const GumboNode* document, std::string& out,
   std::vector<TGateFrame> stack;
   stack.push_back({&document->v.document.children, 0, {}, false});
   std::size_t elementCount = 0;
+  std::vector<TGateTable> tables;
   while (!stack.empty()) {
     TGateFrame& frame = stack.back();
     if (frame.Next >= frame.Children->length) {
       out += frame.EndTag;
+      if (frame.ClosesTable) {
+        if (tables.back().GridCells() > kMaxHTMLTableCells) return TGateWalkOutcome::TooLarge;
+        tables.pop_back();
+      }
       stack.pop_back();
       continue;
     }
@@ -235,9 +326,14 @@ TGateWalkOutcome GateWalk(const GumboNode* document, std::string& out,
         if (SanitiserDropsElement(name, GateHttpEquiv(element))) break;
         out += '<';
         out += name;
-        GateAppendAttributes(out, element, name == "panel", styleTexts);
+        GateAppendAttributes(out, element, name, styleTexts);
         out += '>';
         if (GateNameIn(name, kGateVoidElements)) break;
+        if (!tables.empty()) {
+          if (name == "tr") tables.back().RowColumns.push_back(0);
+          if (GateIsTableCell(name)) tables.back().AddCell(element);
+        }
+        if (name == "table") tables.emplace_back();
         // A parser drops the line feed right after these start tags: a text that begins with
         // one keeps it only behind another.
         if (GateNameIn(name, kGateLeadingNewlineElements) && element.children.length > 0) {
@@ -247,7 +343,8 @@ TGateWalkOutcome GateWalk(const GumboNode* document, std::string& out,
             out += '\n';
         }
         stack.push_back({&element.children, 0, "</" + name + ">",
-                         GateNameIn(name, kGateRawTextElements), name == "style"});
+                         GateNameIn(name, kGateRawTextElements), name == "style",
+                         name == "table"});
         break;
       }
       default:  // comments, documents and inert templates

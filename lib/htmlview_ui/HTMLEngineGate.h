@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,13 @@
 namespace halyard {
 
 inline constexpr std::size_t kMaxHTMLEngineElements = 500000;
+// A cell's spans as browsers clamp them; the engine makes a grid cell for every column a cell
+// spans, so a few bytes could otherwise ask for millions.
+inline constexpr int kMaxHTMLColSpan = 1000;
+inline constexpr int kMaxHTMLRowSpan = 65534;
+// A table's grid (its rows times its widest row, with the cells spanning into it) at most; the
+// engine lays out every grid cell, filled or not, and a filled one costs it about 3 KB.
+inline constexpr std::uint64_t kMaxHTMLTableCells = 40000;
 inline constexpr const char* kHTMLEngineTooLarge = "HTML document too large";
 inline constexpr const char* kHTMLEngineTooDeep = "HTML nested too deeply";
 

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "core/Exception.h"
+#include "core/FrameworkLog.h"
+#include "core/SysUtils.h"
+#include "core/ebLogIntf.h"
 #include "htmlview_ui/HTMLPagination.h"
 
 namespace halyard {
@@ -51,7 +54,12 @@ THTMLPDFPages WriteHTMLPagesAsPDF(THTMLPagedDocument& document, const THTMLPDFOp
     if (!painter.begin(&writer)) throw Exception("Unable to start the PDF document");
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    for (std::int32_t page = 0; page < document.PageCount(); ++page) {
+    const std::int32_t pageCount = std::min(document.PageCount(), kMaxHTMLPDFPages);
+    if (pageCount < document.PageCount())
+      if (TRef<IebLog> log = FrameworkLog())
+        log->SendString(2, "WriteHTMLPagesAsPDF",
+                        Format(kHTMLPDFPagesCut, {pageCount, document.PageCount()}));
+    for (std::int32_t page = 0; page < pageCount; ++page) {
       if (page > 0) writer.newPage();
       painter.save();
       painter.translate(kHTMLPDFPageInset, kHTMLPDFPageInset);

@@ -19,6 +19,10 @@ class THTMLPagedDocument;
 inline constexpr int kHTMLPDFPageWidth = 2480;
 inline constexpr int kHTMLPDFPageHeight = 3508;
 inline constexpr int kHTMLPDFPageInset = 150;
+// A PDF holds at most this many pages; a document that runs past them is cut, as a picture is
+// cut at its greatest height, and the cut is logged.
+inline constexpr std::int32_t kMaxHTMLPDFPages = 1000;
+inline constexpr const char* kHTMLPDFPagesCut = "PDF output cut at %d of %d pages";
 
 // The scale of a page `pageWidth` × `pageHeight` document pixels on a PDF page.
 double HTMLPDFPageScale(int pageWidth, int pageHeight);

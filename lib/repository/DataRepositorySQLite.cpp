@@ -8,11 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <system_error>
 
 #include "config/ConfigObjects.h"
@@ -842,6 +844,82 @@ void TDataRepositorySQLite::PerformUpgradeChecks() {
 // ---------------------------------------------------------------------------------------------
 // TDataRepositorySQLiteProcessor
 
+namespace {
+
+// The bytes the index's "simple" tokenizer keeps in a word: ASCII letters and digits and every
+// byte of a multi-byte character. Everything else only separates words.
+bool IsIndexWordByte(char ch) {
+  return IsAsciiAlnum(ch) || static_cast<unsigned char>(ch) >= 0x80;
+}
+
+// The index's parser refuses a query of more than 4,096 strings; a search box's text is words.
+constexpr std::size_t kMaxFullTextQueryStrings = 64;
+
+// The words of `text` as one quoted phrase, each followed by its star when the text has one
+// right after it. FTS3 has no escape inside a quoted string, so nothing but words, spaces and
+// stars is written there. Past the bound of strings nothing more is added.
+void AppendIndexPhrase(std::string& query, std::size_t& strings, std::string_view text) {
+  if (strings == kMaxFullTextQueryStrings) return;
+  std::string phrase;
+  for (std::size_t at = 0; at < text.size();) {
+    if (!IsIndexWordByte(text[at])) {
+      ++at;
+      continue;
+    }
+    const std::size_t start = at;
+    while (at < text.size() && IsIndexWordByte(text[at])) ++at;
+    if (!phrase.empty()) phrase += ' ';
+    phrase.append(text.substr(start, at - start));
+    if (at < text.size() && text[at] == '*') phrase += '*';
+  }
+  if (phrase.empty()) return;
+  if (!query.empty()) query += ' ';
+  query += '"' + phrase + '"';
+  ++strings;
+}
+
+}  // namespace
+
+std::string DataRepositoryFullTextQuery(const std::string& search) {
+  std::string text = search;
+  if (std::count(text.begin(), text.end(), '"') % 2 == 1) std::erase(text, '"');
+  const std::string_view view = text;
+  std::string query;
+  std::size_t strings = 0;
+  for (std::size_t at = 0; at < view.size();) {
+    const char ch = view[at];
+    if (IsAsciiSpace(ch)) {
+      ++at;
+    } else if (ch == '"') {
+      const std::size_t close = view.find('"', at + 1);  // the quotes are paired
+      AppendIndexPhrase(query, strings, view.substr(at + 1, close - at - 1));
+      at = close + 1;
+    } else {
+      std::size_t end = at;
+      while (end < view.size() && !IsAsciiSpace(view[end]) && view[end] != '"') ++end;
+      const std::string_view word = view.substr(at, end - at);
+      if (word.find('-') != std::string_view::npos) {
+        AppendIndexPhrase(query, strings, word);
+      } else {
+        // Each word of a bare run is looked for on its own, as the index's parser takes it.
+        for (std::size_t part = 0; part < word.size();) {
+          std::size_t next = part;
+          while (next < word.size() && IsIndexWordByte(word[next])) ++next;
+          if (next < word.size() && word[next] == '*') ++next;
+          if (next == part) {
+            ++part;
+            continue;
+          }
+          AppendIndexPhrase(query, strings, word.substr(part, next - part));
+          part = next;
+        }
+      }
+      at = end;
+    }
+  }
+  return query;
+}
+
 std::int32_t TDataRepositorySQLiteProcessor::Search(const std::string& tableName,
                                                     const std::string& searchString,
                                                     THL7MsgTranslator& translator) {
@@ -849,6 +927,8 @@ std::int32_t TDataRepositorySQLiteProcessor::Search(const std::string& tableName
   std::string sql;
   std::string pattern = searchString;
   if (RetrieveFullTextSearchConfig(tableName)) {
+    pattern = DataRepositoryFullTextQuery(searchString);
+    if (pattern.empty()) return 0;
     const std::string search = QuoteSQLIdentifier(DataRepositorySearchTableName(tableName));
     sql = "SELECT " + table + ".ID, " + table + ".DATA_KEY, " + table + ".SEGMENT_STRING, " +
           table + ".DELETE_DATE \r\nFROM " + table + ", " + search + "\r\nWHERE " + search +

@@ -219,10 +219,19 @@ class TDataRepositorySQLite : public TDataRepositorySQLiteMetaData {
 // ---------------------------------------------------------------------------------------------
 // TDataRepositorySQLiteProcessor
 
+// A user's search text as a full-text query that holds no query syntax: every word of the
+// index's own tokenizer becomes a quoted string of its own, a star right after a word keeps it
+// a prefix, and a run between double quotes or a word with a hyphen becomes one phrase (an odd
+// number of double quotes is dropped first). Plain words give the rows they always gave; an
+// operator, a bracket or a column name is only a word. No words at all give empty text; words
+// past the 64th string are left out (the index refuses a query past 4,096).
+std::string DataRepositoryFullTextQuery(const std::string& search);
+
 class TDataRepositorySQLiteProcessor : public TDataRepositorySQLite {
  public:
-  // Appends one "RDT" segment per matching live row; through the full-text index (an FTS3
-  // query) when the table has one, else a LIKE substring match.
+  // Appends one "RDT" segment per matching live row; through the full-text index when the table
+  // has one (the text made a query by DataRepositoryFullTextQuery; none matches no row), else a
+  // LIKE substring match.
   std::int32_t Search(const std::string& tableName, const std::string& searchString,
                       THL7MsgTranslator& translator);
 };

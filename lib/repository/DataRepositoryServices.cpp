@@ -129,9 +129,10 @@ bool DataRepositoryTableToRDT(const std::string& tableName, THL7MsgTranslator& t
   // substring match, where the index's "RDT*" would match nothing.
   if (search.empty() && !database.RetrieveFullTextSearchConfig(tableName))
     return database.RetrieveAllData(tableName, translator) > 0;
-  const std::string text =
-      search.empty() ? kDefaultDataRepositorySearch : PrepareDataRepositorySearchString(search);
-  return database.Search(tableName, text, translator) > 0;
+  // The search makes the text a query for the index itself; a table without one matches it
+  // as it was typed.
+  return database.Search(tableName, search.empty() ? kDefaultDataRepositorySearch : search,
+                         translator) > 0;
 }
 
 TRef<IRDTAdapter> DataRepositoryRDTAdapter(const std::string& tableName,
@@ -145,28 +146,7 @@ TRef<IRDTAdapter> DataRepositoryRDTAdapter(const std::string& tableName,
 }
 
 std::string PrepareDataRepositorySearchString(const std::string& search) {
-  std::string text = search;
-  std::size_t quotes = 0;
-  for (char c : text) quotes += c == '"';
-  if (quotes % 2 == 1) std::erase(text, '"');
-  if (text.find('-') == std::string::npos) return text;
-  std::string result;
-  std::size_t start = 0;
-  for (bool first = true;; first = false) {
-    const std::size_t end = text.find(' ', start);
-    std::string word = text.substr(start, end == std::string::npos ? end : end - start);
-    if (!first) result += ' ';
-    if (word.find('-') != std::string::npos) {
-      if (!word.empty() && word.front() == '"') word.erase(0, 1);
-      if (!word.empty() && word.back() == '"') word.pop_back();
-      result += '"' + word + '"';
-    } else {
-      result += word;
-    }
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return result;
+  return DataRepositoryFullTextQuery(search);
 }
 
 int UpdateAllDataRepositoryTables() {

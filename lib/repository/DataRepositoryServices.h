@@ -34,7 +34,7 @@ bool DataRepositoryTableToRDT(const std::string& tableName, THL7MsgTranslator& t
 TRef<IRDTAdapter> DataRepositoryRDTAdapter(const std::string& tableName,
                                            const std::string& search);
 
-// A user's search text made safe for the full-text index, where a hyphen is an operator.
+// A user's search text as the full-text index's query (DataRepositoryFullTextQuery).
 std::string PrepareDataRepositorySearchString(const std::string& search);
 
 // The number of tables updated.

@@ -46,8 +46,9 @@ void TNotificationCentre::Present(const QString& name, const QString& title,
   QDBusMessage call = QDBusMessage::createMethodCall(
       QString::fromLatin1(kNotificationsService), QString::fromLatin1(kNotificationsPath),
       QString::fromLatin1(kNotificationsInterface), QStringLiteral("Notify"));
-  call << QString::fromLatin1(kNotificationAppName) << uint{0} << QString() << title << body
-       << NotificationActions() << QVariantMap() << int{-1};
+  // The body is markup to a service that supports it; the server's text is shown as written.
+  call << QString::fromLatin1(kNotificationAppName) << uint{0} << QString() << title
+       << body.toHtmlEscaped() << NotificationActions() << QVariantMap() << int{-1};
   auto* watcher = new QDBusPendingCallWatcher(FBus.asyncCall(call), this);
   const std::string key = name.toStdString();
   connect(watcher, &QDBusPendingCallWatcher::finished, this,

@@ -92,6 +92,8 @@
 #include "terminology/RegisterTerminology.h"
 #include "ui/RegisterUI.h"
 #include "ui/VCLUtilUI.h"
+#include "ui/ebApplication.h"
+#include "ui/ebCrashReportUI.h"
 #include "ui/ebDialogs.h"
 #include "ui/ebMainThreadDispatcher.h"
 #include "ui/ebHTMLHelp.h"
@@ -240,7 +242,7 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
       std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
   if (!platform.empty()) ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
   QCoreApplication::setApplicationName(QStringLiteral("Halyard"));
-  return std::make_unique<QApplication>(argc, argv);
+  return std::make_unique<TebApplication>(argc, argv);
 }
 
 // The actions of the program block. The upgrade and the delivery-report shortcuts are reached
@@ -376,6 +378,8 @@ int main(int argc, char** argv) {
     InstallCrashReportHandlers();
     StartMadExceptLogger();
     application = MakeApplication(argc, argv);
+    InstallCrashReportInformationBox();
+    InstallCrashReportWindow();
     RegisterServices();
     StartFramework();
     std::string dataFolder = Framework()->Base_Directory();

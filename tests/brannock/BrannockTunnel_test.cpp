@@ -14,6 +14,8 @@
 #include "PKI/RegisterPKI.h"
 #include "convert/HL7EncryptionInfo.h"
 #include "convert/HL7MessageTunneller.h"
+#include "config/GeneralConfig.h"
+#include "core/Streams.h"
 #include "encrypt/EncryptionEngineIntf.h"
 #include "encrypt/NullEncryptionEngine.h"
 #include "hl7/util/HL7LOINC.h"
@@ -108,6 +110,21 @@ class TBrannockTunnelMarkEngine : public TNullEncryptionEngine {
   std::string EncryptString(const std::string& input, const std::string& recipient,
                             const std::string&) override {
     return "GPG(" + recipient + ")" + input;
+  }
+};
+
+// Opens "SIGNED(<signer>)<message>" as signed by that signer, "PLAIN()<message>" as unsigned,
+// and refuses "UNKNOWN(<key>)" as signed by a key it cannot verify.
+class TBrannockTunnelSignerEngine : public TNullEncryptionEngine {
+ public:
+  TEncryptionType EncryptionType() override { return etPKI; }
+  std::string DecryptString(const std::string& input, std::string& signer, std::string&,
+                            bool) override {
+    const std::size_t close = input.find(')');
+    const std::string kind = input.substr(0, input.find('('));
+    if (kind == "UNKNOWN") throw EHL7EncryptionError("The signer's certificate is not trusted");
+    signer = kind == "SIGNED" ? input.substr(7, close - 7) : std::string();
+    return input.substr(close + 1);
   }
 };
 
@@ -236,9 +253,77 @@ TEST_F(BrannockTunnelTest, InnerFailuresReturnThePayloadAndTheOthersGoOn) {
   EXPECT_NE(back[2].Carried.find("MSA|AA|G2"), std::string::npos);
 }
 
+// Peers tunnel without signing keys, so an unsigned envelope is opened (and logged with the
+// sender it claims) unless "REQUIRE_SIGNED_TUNNELS" asks for a signer; a signed one shows its
+// signer's evaluation in each message and is answered at the signer's address.
+TEST_F(BrannockTunnelTest, SignersAreKeptAndUnsignedEnvelopesRefusedWhenTheSettingAsks) {
+  GetEncryptionManager()->RegisterEngine(etPKI, "PKI",
+                                         EncryptionEngineClass<TBrannockTunnelSignerEngine>());
+  const std::string unsignedLine = std::string("Unsigned tunnel envelope from ") +
+                                   kBrannockTunnelSender;
+  struct Case {
+    const char* Name;
+    std::string Carried;
+    TEncryptionType Type;
+    bool Required;
+    const char* Error;        // of the returned envelope; empty when the message is saved
+    const char* Destination;  // of the answers
+    bool Unsigned;
+  };
+  const std::string message = BrannockBatchResult("S1");
+  const Case cases[] = {
+      {"signed", "SIGNED(Lab Key)" + message, etPKI, false, "", "Lab Key", false},
+      {"signed, signers required", "SIGNED(Lab Key)" + message, etPKI, true, "", "Lab Key", false},
+      {"unsigned", "PLAIN()" + message, etPKI, false, "", kBrannockTunnelSender, true},
+      {"unsigned, signers required", "PLAIN()" + message, etPKI, true,
+       "EHL7EncryptionError:Unsigned tunnel envelope refused", kBrannockTunnelSender, true},
+      {"in clear", message, etNone, false, "", kBrannockTunnelSender, true},
+      {"in clear, signers required", message, etNone, true,
+       "EHL7EncryptionError:Unsigned tunnel envelope refused", kBrannockTunnelSender, true},
+      {"signed by an unknown key", "UNKNOWN(Other)" + message, etPKI, false,
+       "EHL7EncryptionError:The signer's certificate is not trusted", kBrannockTunnelSender,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScopedFolder folder{"brannock-signer"};
+    Config->Folder = folder.Path();
+    Log->Clear();
+    FrameworkConfig()->GeneralConfig()->SetRequireSignedTunnelEnvelopes(c.Required);
+    ASSERT_TRUE(Run(BrannockTunnelEnvelope(c.Carried, c.Type)));
+    const std::vector<TBrannockAnswerEnvelope> back = BrannockAnswerEnvelopes(Config->ACK);
+    ASSERT_EQ(back.size(), 1u) << Config->ACK;
+    EXPECT_EQ(back[0].Destination, c.Destination);
+    EXPECT_EQ(back[0].Error.rfind(c.Error, 0), 0u) << back[0].Error;
+    EXPECT_EQ(Log->LinesWith(unsignedLine).size(), c.Unsigned ? 1u : 0u);
+    const bool saved = !*c.Error;
+    ASSERT_EQ(fs::exists(folder.File("S1.ORU")), saved);
+    if (!saved) continue;
+    const std::string file = ReadFileToString(folder.File("S1.ORU"));
+    const bool signedByLab = std::string(c.Destination) == "Lab Key";
+    EXPECT_EQ(file.find("|QD_INTEGRITY_EVALUATION^Quandrel Integrity Evaluation^L||Lab Key - "
+                        "Passed|") != std::string::npos,
+              signedByLab)
+        << file;
+  }
+
+  // An inner message that fails in a signed envelope goes back to the signer too.
+  FrameworkConfig()->GeneralConfig()->SetRequireSignedTunnelEnvelopes(false);
+  const std::string command =
+      "MSH|^~\\&|LAB|LABFAC|APP|HOME|||ORU^R01|CMD|P\rOBR|1||C1|CLANG_CLANG_VUDU^Do^L\r"
+      "OBX|1|ST|A||rm -rf\r";
+  ASSERT_TRUE(Run(BrannockTunnelEnvelope("SIGNED(Lab Key)" + command, etPKI)));
+  const std::vector<TBrannockAnswerEnvelope> back = BrannockAnswerEnvelopes(Config->ACK);
+  ASSERT_EQ(back.size(), 1u) << Config->ACK;
+  EXPECT_EQ(back[0].Destination, "Lab Key");
+}
+
 // A key ring of the test PKI for the process, with the practice's key.
 class BrannockTunnelSMIMETest : public BrannockTunnelTest {
  protected:
+  // The mail's sender as the key that signs it names itself.
+  static constexpr const char* kSignerAddress = "Practice Key@lab.example";
+
   void SetUp() override {
     BrannockTunnelTest::SetUp();
     RegisterPKI();
@@ -257,9 +342,9 @@ class BrannockTunnelSMIMETest : public BrannockTunnelTest {
     ForgetMachineSecretKeys();
     BrannockTunnelTest::TearDown();
   }
-  // `message` enciphered for `recipient` and signed by the practice's key, from the sender.
+  // `message` enciphered for `recipient` and signed by the practice's key, from `from`.
   std::string SMIME(const std::string& message, const std::string& recipient,
-                    bool secondPart = false) {
+                    bool secondPart = false, const std::string& from = kSignerAddress) {
     TPKILockBracket lock;
     TRef<IPKICertificate> to;
     TRef<IPKICertificate> signing;
@@ -269,7 +354,7 @@ class BrannockTunnelSMIMETest : public BrannockTunnelTest {
     mail->AddRecipient(to);
     mail->SetSigningKey(signing);
     mail->SetAddressedTo("practice@clinic.example");
-    mail->SetFrom(std::string(kBrannockTunnelSender) + "@lab.example");
+    mail->SetFrom(from);
     mail->SetSubject("Tunnelled");
     mail->AddAttachment(message, "", "text/plain");
     if (secondPart) mail->AddAttachment("a note", "note.txt", "text/plain");
@@ -288,7 +373,7 @@ TEST_F(BrannockTunnelSMIMETest, AnSMIMEEnvelopeOpensWithThePracticesKeyOrGoesBac
   EXPECT_EQ(Files(Save), (std::vector<std::string>{"M1.ORU", "M2.ORU"}));
   std::vector<TBrannockAnswerEnvelope> back = BrannockAnswerEnvelopes(Config->ACK);
   ASSERT_EQ(back.size(), 2u) << Config->ACK;
-  EXPECT_EQ(back[0].Destination, kBrannockTunnelSender) << "from the mail's sender";
+  EXPECT_EQ(back[0].Destination, "Practice Key") << "from the mail's verified sender";
   EXPECT_NE(back[1].Carried.find("MSA|AA|M2"), std::string::npos);
   EXPECT_TRUE(Mailer->Sent.empty());
 
@@ -302,7 +387,7 @@ TEST_F(BrannockTunnelSMIMETest, AnSMIMEEnvelopeOpensWithThePracticesKeyOrGoesBac
   // The envelope carries text lines with CR LF ends.
   EXPECT_EQ(ReplaceAll(back[0].Carried, "\r\n", "\n"),
             ReplaceAll(stranger, "\r\n", "\n"));
-  EXPECT_EQ(back[0].Destination, kBrannockTunnelSender);
+  EXPECT_EQ(back[0].Destination, "Practice Key");
   ASSERT_EQ(Mailer->Sent.size(), 1u);
   const std::string& admin = Mailer->Sent[0];
   EXPECT_NE(admin.find("Practice Key"), std::string::npos) << admin;
@@ -321,6 +406,32 @@ TEST_F(BrannockTunnelSMIMETest, AnSMIMEEnvelopeOpensWithThePracticesKeyOrGoesBac
   EXPECT_EQ(Mailer->Sent.size(), 1u);
 }
 
+
+// The mail's signer must be the sender it claims; another is refused and told to the security
+// log, and the envelope goes back.
+TEST_F(BrannockTunnelSMIMETest, AnSMIMEEnvelopeSignedByAnotherThanItsSenderIsRefused) {
+  RunningTestFramework().ClearSecurityMessages();
+  const std::string mail = SMIME(BrannockBatchResult("M5"), "Practice Key", false,
+                                 std::string(kBrannockTunnelSender) + "@lab.example");
+  ASSERT_TRUE(Run(BrannockTunnelEnvelope(mail, etPKI, true)));
+  EXPECT_FALSE(fs::exists(Save.File("M5.ORU")));
+  const std::vector<TBrannockAnswerEnvelope> back = BrannockAnswerEnvelopes(Config->ACK);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].Destination, kBrannockTunnelSender);
+  const std::string refusal = std::string("Tunnel envelope signed by Practice Key claims to come "
+                                          "from ") + kBrannockTunnelSender;
+  EXPECT_EQ(back[0].Error, "EHL7EncryptionError:" + refusal);
+  std::vector<std::string> security;
+  for (const std::string& line : RunningTestFramework().SecurityMessages())
+    if (line.find("Tunnel envelope") != std::string::npos) security.push_back(line);
+  EXPECT_EQ(security, std::vector<std::string>{refusal});
+
+  // Its own sender's signature opens it, and each message shows it.
+  ASSERT_TRUE(Run(BrannockTunnelEnvelope(SMIME(BrannockBatchResult("M6"), "Practice Key"),
+                                         etPKI, true)));
+  EXPECT_NE(ReadFileToString(Save.File("M6.ORU")).find("||Practice Key - Passed|"),
+            std::string::npos);
+}
 
 TEST_F(BrannockTunnelTest, AnEnvelopeIsMonitoredWhenItsInnerAnswerAccepts) {
   const std::string pit = "100 Smith John\r\n";

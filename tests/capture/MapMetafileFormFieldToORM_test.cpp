@@ -737,8 +737,16 @@ TEST_F(MapMetafileFormFieldToORMTest, EntryPointRefusesAnOrderThatNamesNobody) {
   const std::pair<TOrderMapFields, bool> kForms[] = {
       {{{"Ordered Tests", {"FBC"}}, {"Patient Given names", {"John"}}}, false},
       {{{"Patient Family names", {"SMITH"}}}, true},
-      {{{"Patient Date of Birth - dd/mm/yyyy", {"03/04/1970"}}}, true},
+      {{{"Patient Date of Birth - dd/mm/yyyy", {"03/04/1970"}}}, false},
+      {{{"Patient Given names", {"John"}}, {"Patient Date of Birth - dd/mm/yyyy", {"03/04/1970"}}},
+       false},
+      {{{"Patient Date of Birth - dd/mm/yyyy", {"03/04/1970"}}, {"Patient Family names", {"SMITH"}}},
+       true},
       {{{"Patient Reference", {"MRN-7"}}}, true},
+      {{{"Patient Medicare No", {"2123456701"}}}, true},
+      {{{"Patient Date of Birth - dd/mm/yyyy", {"03/04/1970"}}, {"Patient Medicare No", {"2123456701"}}},
+       true},
+      // A number that fails its check digit is not written, so it identifies nobody.
       {{{"Patient Medicare No", {"2123456711"}}}, false},
   };
   for (const auto& [form, sent] : kForms) {

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -159,6 +160,26 @@ TEST_F(ConfigPageSearchTest, TabPagesComboItemsAndMemoLinesAreDescribed) {
             "line=memnotes\r\n"
             "firstline=memnotes\r\n"
             "second=memnotes\r\n");
+}
+
+// A secret typed into a password field is neither found by the search nor in the index that
+// the hidden word copies to the clipboard.
+TEST_F(ConfigPageSearchTest, PasswordFieldsAreNeverIndexed) {
+  for (const QLineEdit::EchoMode mode :
+       {QLineEdit::Password, QLineEdit::NoEcho, QLineEdit::PasswordEchoOnEdit}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    QWidget page;
+    auto* user = new QLineEdit("clinicadmin", &page);
+    user->setObjectName("edtUser");
+    auto* password = new QLineEdit("swordfishsecret", &page);
+    password->setObjectName("edtPassword");
+    password->setEchoMode(mode);
+    TRef<IConfigurationSearch> search = NewConfigurationSearch();
+    search->AddToIndex("TPage", DescribeConfigurationWidget(page, "TPage"));
+    EXPECT_EQ(search->Output(), "[tpage]\r\nclinicadmin=edtuser\r\n");
+    EXPECT_FALSE(search->Search("TPage", "swordfishsecret"));
+    EXPECT_TRUE(search->Search("TPage", "clinicadmin"));
+  }
 }
 
 TEST_F(ConfigPageSearchTest, ThePKISetupPageIsFoundByItsControlsWords) {

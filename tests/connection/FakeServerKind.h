@@ -85,6 +85,7 @@ class TServerStoreTest : public ::testing::Test {
     services.GlobalStorage = FGlobal;
     services.SharedStorage = FShared;
     services.StorageSync = FSync;
+    services.StatusManager = FStatus;
     StartTestFramework(services);
     StartEncryptionManager();
   }
@@ -102,6 +103,7 @@ class TServerStoreTest : public ::testing::Test {
   TRef<TFakeGlobalStorage> FGlobal = MakeRef<TFakeGlobalStorage>();
   TRef<TFakeSharedStorage> FShared = MakeRef<TFakeSharedStorage>();
   TRef<TCountingSync> FSync = MakeRef<TCountingSync>();
+  TRef<TStatusTexts> FStatus = MakeRef<TStatusTexts>();
 };
 
 }  // namespace halyard

@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "FakeServerKind.h"
+#include "RecordedHTTPKind.h"
 #include "ScriptEngine.h"
 #include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
 #include "connection/ConnectionManager.h"
 #include "connection/ConnectionProperties.h"
+#include "connection/HL7HTTPClient.h"
 #include "connection/HL7MonitorIntf.h"
 #include "connection/ServerReachability.h"
 #include "connection/ebHTTPSPoolSingleton.h"
@@ -43,60 +45,12 @@ namespace {
 
 namespace net = testnet;
 
-// What one exchange handed to the transport.
-struct TSent {
-  std::string Url;
-  std::string Body;
-  std::string Username;
-  std::string Password;
-  bool Basic = false;
-  std::string ContentType;
-  std::string ContentEncoding;
-  std::string Accept;
-  std::vector<std::string> RawHeaders;
-  bool ClearTextAllowance = false;
-};
-
-// A kind whose transport step records the request and plays a scripted reply.
-template <class TKind>
-class TRecorded : public TKind {
- public:
-  using TKind::TKind;
-  std::vector<TSent> Sent;
-  std::string Reply = "SIGNED[Server Key]MSA|AA";
-  std::string ReplyType = "application/x-pki";
-
-  // Replaces the definition's engine.
-  void UseEngine(const TRef<IEncryptionEngine>& engine) { this->FEncryption = engine; }
-  void InternalSendMessage(const std::string& url, TStream& request, TStream& reply) override {
-    IConnectionProperties& p = *this->ConnectionProperties();
-    TSent sent{url, ReadAll(request), p.Username(), p.Password(), p.BasicAuthentication(),
-               p.ContentType(), p.ContentEncoding(), p.Accept(), {},
-               static_cast<bool>(p.ClearTextAllowance())};
-    for (int i = 0; i < p.RawHeadersList().Count(); ++i)
-      sent.RawHeaders.push_back(p.RawHeadersList()[i]);
-    Sent.push_back(sent);
-    reply.WriteBuffer(Reply.data(), static_cast<std::int64_t>(Reply.size()));
-    p.SetContentType(ReplyType);
-  }
-  static std::string ReadAll(TStream& stream) {
-    stream.SetPosition(0);
-    std::string text(static_cast<std::size_t>(stream.Size()), '\0');
-    if (!text.empty()) stream.ReadBuffer(text.data(), static_cast<std::int64_t>(text.size()));
-    return text;
-  }
-};
-
 const std::string kHL7 = "MSH|^~\\&|Halyard|Clinic|||20240102||ORU^R01|1|P|2.3.1\r";
 
-class HTTPServersTest : public TServerStoreTest {
+class HTTPServersTest : public THTTPKindTest {
  protected:
   void SetUp() override {
-    RegisterConfig();
-    TServerStoreTest::SetUp();
-    ReleaseFrameworkConfig();
-    CreateHTTPSClientPool();
-    GetEncryptionManager()->RegisterEngine(etPKI, "PKI", EncryptionEngineClass<TScriptEngine>());
+    THTTPKindTest::SetUp();
     SetHostResolver([](const std::string& host) -> std::vector<std::string> {
       if (host == "lan.host") return {"192.168.1.5"};
       if (host == "far.host") return {"203.0.113.9"};
@@ -106,10 +60,7 @@ class HTTPServersTest : public TServerStoreTest {
   }
   void TearDown() override {
     TLoggingThreadVars::ClearCorrelationID();
-    FreeHTTPSClientPool();
-    SetPKICertificateSourceAccessor(nullptr);
-    ReleaseFrameworkConfig();
-    TServerStoreTest::TearDown();
+    THTTPKindTest::TearDown();
   }
   void Define(const std::string& name, const std::map<std::string, std::string>& keys) {
     for (const auto& [key, value] : keys) FShared->Set("SERVERS\\" + name, key, value);

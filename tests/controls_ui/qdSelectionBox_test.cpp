@@ -9,6 +9,9 @@
 #include <QTest>
 
 #include "controls_ui/ebSelectionBox.h"
+#include "core/Exception.h"
+#include "core/ebHaltHandler.h"
+#include "support/ScopedFolder.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {
@@ -76,6 +79,27 @@ TEST(qdSelectionBox, KeysOnTheListEditTheFilter) {
   SelectionType(box.VST(), Qt::Key_A, "a");
   SelectionType(box.VST(), Qt::Key_B, "b");
   EXPECT_EQ(box.Filter(), "xab");
+}
+
+// A search behind the box that raises on a typed key used to end the program from inside Qt;
+// the application reports it in an error box, and the next key is typed as usual.
+TEST(qdSelectionBox, ASearchThatRaisesOnAKeyIsShownAndTypingGoesOn) {
+  EnsureApplication();
+  ScopedFolder reports{"selection-reports"};
+  SetFatalReportFolder(reports.Path());
+  TMessageBoxCapture boxes;
+  TqdSelectionBox box;
+  TSelectionJournal journal(box, 2);
+  box.OnFilterChanged = [&box](QObject*) {
+    if (box.Filter() == "a") throw EQDException("malformed MATCH expression: [a]");
+  };
+  SelectionType(box.VST(), Qt::Key_A, "a");
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0], std::make_pair(TMsgDlgType::mtError,
+                                             std::string("malformed MATCH expression: [a]")));
+  SelectionType(box.VST(), Qt::Key_B, "b");
+  EXPECT_EQ(box.Filter(), "ab");
+  EXPECT_EQ(boxes.Shown().size(), 1u);
 }
 
 TEST(qdSelectionBox, RowsFilterAndChoice) {

@@ -131,6 +131,22 @@ TEST_F(SignatureUtilTest, MessageWithoutSignaturePassesUnchanged) {
   EXPECT_EQ(CreateRemoveSignature(FSigner)->RemoveSignatures(combo.HL7Decoder()), combo.AsString());
 }
 
+// A signature verified on the envelope a message came in shows as that message's evaluation; a
+// message signed itself keeps its own signatures for their own evaluation.
+TEST_F(SignatureUtilTest, AnEnvelopesSignerIsEvaluatedAfterTheLastOBX) {
+  const std::string plain = std::string(kSignatureUtilHead) + "OBX|1|ST|A||x\rOBX|2|ST|B||y\r";
+  EXPECT_EQ(SignatureUtilOBX(AddSignerEvaluation(plain, "Lab Key")),
+            (std::vector<std::string>{
+                "OBX|1|ST|A||x", "OBX|2|ST|B||y",
+                "OBX|3|ST|QD_INTEGRITY_EVALUATION^Quandrel Integrity Evaluation^L||"
+                "Lab Key - Passed||||||F"}));
+  EXPECT_EQ(SignatureUtilOBX(AddSignerEvaluation(kSignatureUtilHead, "Lab Key")).size(), 1u)
+      << "a message without OBX gets the first";
+  const std::string signedItself = plain + "OBX|3|ED|QD_SIGNATURE_V2||sig\r";
+  EXPECT_EQ(AddSignerEvaluation(signedItself, "Lab Key"), signedItself);
+  EXPECT_EQ(FSigner->Checks, 0) << "nothing is checked again";
+}
+
 TEST_F(SignatureUtilTest, ABatchNeedsIndividualMessagesForAnEvaluation) {
   const std::string message = std::string(kSignatureUtilHead) + "OBX|1|ED|QD_SIGNATURE_V1||s\r";
   const std::string second = "MSH|^~\\&|LAB|LABFAC|GP|GPFAC|20240101||ORU^R01|M2|P|2.3.1\r"

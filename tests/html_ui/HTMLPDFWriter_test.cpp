@@ -120,3 +120,22 @@ TEST(HTMLPDFWriter, EmptyDocumentStillGivesAReadablePDF) {
   WriteBytesTo(path, WriteHTMLAsPDF("", {}).Pdf);
   EXPECT_FALSE(PDFInfoField(path, "Pages").empty());
 }
+
+// Seventy bytes once asked for eight thousand pages: a PDF holds at most its bound, the rest cut
+// and the cut logged, as a picture is cut at its greatest height.
+TEST(HTMLPDFWriter, ADocumentOfThousandsOfPagesIsCutAtTheBound) {
+  TUiFramework framework;
+  ScopedFolder folder;
+  const std::string path = folder.File("tall.pdf");
+  THTMLPagedDocument document("<div style='height:10000000px'>x</div>", {}, true);
+  ASSERT_GT(document.PageCount(), kMaxHTMLPDFPages);
+  WriteBytesTo(path, WriteHTMLPagesAsPDF(document).Pdf);
+  EXPECT_EQ(PDFInfoField(path, "Pages"), std::to_string(kMaxHTMLPDFPages));
+  EXPECT_EQ(framework.Log().LinesWith("PDF output cut at 1000 of " +
+                                      std::to_string(document.PageCount()) + " pages")
+                .size(),
+            1u);
+  framework.Log().Clear();
+  WriteHTMLAsPDF("<p>Sodium 140</p>", {});
+  EXPECT_TRUE(framework.Log().LinesWith("PDF output cut").empty());
+}

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "html/xhtml/UHTMLToXHTML.h"
 #include "htmlview_ui/HTMLEngine.h"
 #include "htmlview_ui/HTMLViewTestSupport.h"
@@ -132,6 +135,86 @@ TEST(HTMLEngineGateTest, RefusesDocumentsTooLargeOrTooDeep) {
     if (*c.refusal) {
       EXPECT_EQ(result.Html, std::string("<html><body><p>") + c.refusal + "</p></body></html>");
     }
+  }
+}
+
+// The process's greatest resident size since the last reset, in KiB.
+long PeakResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+std::string TableOf(int rows, int columns) {
+  std::string html = "<table>";
+  for (int row = 0; row < rows; ++row) {
+    html += "<tr>";
+    for (int column = 0; column < columns; ++column) html += "<td>x</td>";
+    html += "</tr>";
+  }
+  return html + "</table>";
+}
+
+// A span of a million columns made the engine build a grid of twenty million cells out of 456
+// bytes: spans are clamped as browsers clamp them, and a table whose grid would still pass the
+// bound is refused like any document too large.
+TEST(HTMLEngineGateTest, TableSpansAreClampedAndTableGridsBounded) {
+  EnsureApplication();
+  auto spannedRows = [](const std::string& first, int rows) {
+    std::string html = "<table><tr>" + first + "</tr>";
+    for (int row = 0; row < rows; ++row) html += "<tr><td>b</td></tr>";
+    return html + "</table>";
+  };
+  struct Case {
+    const char* Name;
+    std::string Html;
+    const char* Refusal;
+    const char* Written;  // in the gated document, when it is drawn
+  };
+  const Case cases[] = {
+      {"a million columns, 20 rows", spannedRows("<td colspan=1000000>a</td>", 20), "",
+       "<td colspan=\"1000\">a</td>"},
+      {"a spelt million columns, 20 rows",
+       spannedRows("<td colspan=\" +1000000x\">a</td>", 20), "", "<td colspan=\"1000\">a</td>"},
+      {"a million columns, 40 rows", spannedRows("<td colspan=1000000>a</td>", 40),
+       kHTMLEngineTooLarge, ""},
+      {"rows spanned past the table", spannedRows("<td rowspan=9999999>a</td>", 40), "",
+       "<td rowspan=\"65534\">a</td>"},
+      {"spans read as the engine reads them",
+       spannedRows("<td colspan=-3 rowspan=\"x\">a</td><th colspan=\"07\">c</th>", 1), "",
+       "<td colspan=\"1\" rowspan=\"1\">a</td><th colspan=\"7\">c</th>"},
+      {"no spans but on cells",
+       "<div style=\"display:table-cell\" colspan=\"5000\" rowspan=\"9\">a</div>", "",
+       "<div style=\"display:table-cell\">a</div>"},
+      {"700 by 700", TableOf(700, 700), kHTMLEngineTooLarge, ""},
+      {"200 by 200, within the bound", TableOf(200, 200), "", "<td>x</td>"},
+      // Each row below holds its own cell beside the 1000 columns spanning into it.
+      {"1000 columns spanning down 40 rows",
+       spannedRows("<td colspan=1000 rowspan=200>a</td>", 39), kHTMLEngineTooLarge, ""},
+      {"1000 columns spanning down 39 rows",
+       spannedRows("<td colspan=1000 rowspan=200>a</td>", 38), "", "<td colspan=\"1000\""},
+      {"nested tables counted apart",
+       "<table><tr><td>" + TableOf(180, 180) + "</td><td>" + TableOf(180, 180) +
+           "</td></tr></table>",
+       "", "<td>x</td>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const THTMLGateResult gated = GateHTMLDocument(c.Html);
+    EXPECT_EQ(gated.Refusal, c.Refusal);
+    if (*c.Refusal || c.Html.size() > 10000) continue;
+    EXPECT_NE(gated.Html.find(c.Written), std::string::npos) << gated.Html.substr(0, 200);
+    // Drawn, the small documents stay far from the gigabytes they once took.
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    const long before = PeakResidentKiB();
+    {
+      THTMLEngineDocument document;
+      document.Load(c.Html);
+      document.Layout(1280);
+      document.Record();
+    }
+    EXPECT_LT(PeakResidentKiB() - before, 100 * 1024);
   }
 }
 

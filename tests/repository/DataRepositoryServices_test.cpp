@@ -152,15 +152,60 @@ TEST_F(ServicesTest, SearchTextsForTheIndex) {
     const char* Expected;
   };
   const Case cases[] = {
-      {"x-ray chest", "\"x-ray\" chest"},
-      {"\"x-ray\" chest", "\"x-ray\" chest"},
-      {"a\"b\"c\"", "abc"},
-      {"plain words  \"kept\"", "plain words  \"kept\""},
-      {"a  b-c", "a  \"b-c\""},
+      {"x-ray chest", "\"x ray\" \"chest\""},
+      {"\"x-ray\" chest", "\"x ray\" \"chest\""},
+      {"a\"b\"c\"", "\"abc\""},
+      {"plain words  \"kept\"", "\"plain\" \"words\" \"kept\""},
+      {"\"heart fail*\" lung*", "\"heart fail*\" \"lung*\""},
+      {"a  b-c", "\"a\" \"b c\""},
+      {"glu*|PATH", "\"glu*\" \"PATH\""},
+      {"a (b**|PATH", "\"a\" \"b*\" \"PATH\""},
+      {"OR AND NEAR(", "\"OR\" \"AND\" \"NEAR\""},
+      {"caf\xC3\xA9:x", "\"caf\xC3\xA9\" \"x\""},
+      {"( ) * \"\"", ""},
       {"", ""},
   };
   for (const Case& c : cases)
     EXPECT_EQ(PrepareDataRepositorySearchString(c.Text), c.Expected) << c.Text;
+}
+
+// Text typed into a search box is never query syntax: whatever it holds, the search gives rows
+// or none, as typed, with the prefix star the report titles add, and with the star and request
+// type the order codes add.
+TEST_F(ServicesTest, HostileSearchTextsGiveRowsOrNoneAndNeverRaise) {
+  {
+    TRef<IDataRepositoryWriter> writer = DataRepositoryWriter();
+    HoldTable(*writer, "Indexed", true);
+    writer->Database().AddData("Indexed", 3, "RDT|3||near or and|PATH");
+  }
+  const char* hostile[] = {"(", ")", "\"", "OR", "AND x", "NEAR(", "*", "a:b", "-x",
+                           "a (b*", "\"a\" OR", "^one", "one -two", "NOT", "x\"\"y"};
+  for (const char* text : hostile) {
+    for (const std::string& search :
+         {std::string(text), std::string(text) + "*", std::string(text) + "*|PATH"}) {
+      SCOPED_TRACE(search);
+      THL7ComboBase holder;
+      holder.LoadFromString("MSH|^~\\&|A|B\r");
+      EXPECT_NO_THROW(DataRepositoryTableToRDT("Indexed", holder.HL7Decoder(), search));
+    }
+  }
+  struct Case {
+    const char* Search;
+    std::size_t Rows;
+  };
+  const Case found[] = {
+      {"OR", 1}, {"near*|PATH", 1}, {"(", 0}, {"t*", 1}, {"o*", 2}, {"one -two", 0}, {"a:b", 0}};
+  for (const Case& c : found) {
+    SCOPED_TRACE(c.Search);
+    EXPECT_EQ(DataRepositoryRDTList("Indexed", c.Search).size(), c.Rows);
+  }
+  // A page of text pasted into a search box: the index would refuse thousands of words.
+  std::string pasted;
+  for (int word = 0; word < 5000; ++word) pasted += "o* ";
+  EXPECT_EQ(DataRepositoryRDTList("Indexed", pasted).size(), 2u);
+  std::size_t strings = 0;
+  for (char c : PrepareDataRepositorySearchString(pasted)) strings += c == '"';
+  EXPECT_EQ(strings, 2u * 64);
 }
 
 TEST_F(ServicesTest, WhenTheUpdateIsDue) {

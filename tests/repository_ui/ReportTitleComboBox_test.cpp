@@ -93,6 +93,33 @@ TEST_F(ReportTitleComboTest, FilterRebuildsSortedEntriesOrOffersTheTypedText) {
   EXPECT_EQ(Entries(combo), "Use \"Skull\"...;");
 }
 
+// What the user types is looked for as words, never read as the index's query syntax.
+TEST_F(ReportTitleComboTest, TypedOperatorsAndBracketsAreOnlyText) {
+  TReportTitleComboBox combo;
+  struct Case {
+    const char* Typed;
+    const char* Entries;
+  };
+  const Case cases[] = {
+      {"(", "Use \"(\"...;"},
+      {")", "Use \")\"...;"},
+      {"\"", "Use \"\"\"...;"},
+      {"OR", "Use \"OR\"...;"},
+      {"AND x", "Use \"AND x\"...;"},
+      {"NEAR(", "Use \"NEAR(\"...;"},
+      {"*", "Use \"*\"...;"},
+      {"a:b", "Use \"a:b\"...;"},
+      {"-x", "Chest X-ray;"},
+      {"Chest (X", "Chest X-ray;"},
+      {"ct OR", "Use \"ct OR\"...;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    EXPECT_NO_THROW(combo.SetFilter(c.Typed));
+    EXPECT_EQ(Entries(combo), c.Entries);
+  }
+}
+
 TEST_F(ReportTitleComboTest, PickingATitleOrTheCustomEntry) {
   TReportTitleComboBox combo;
   int notified = 0;

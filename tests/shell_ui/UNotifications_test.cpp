@@ -69,6 +69,18 @@ TEST_F(NotificationsTest, PresentsTitleBodyAndTheOpenAction) {
   EXPECT_EQ(notice.Actions, (std::vector<std::string>{"default", "Open"}));
 }
 
+// A server's text with markup in it shows as written: a link or a picture never becomes one.
+TEST_F(NotificationsTest, TheBodyIsEscapedAsMarkupAndTheTitleIsPlainText) {
+  FManager->Add("markup", "A <b> & B",
+                "<a href=\"http://example.invalid/\">Open</a> <img src=x> & \"quoted\"", {});
+  ASSERT_TRUE(FDaemon->WaitForNotices(1));
+  const auto notice = FDaemon->Notices().front();
+  EXPECT_EQ(notice.Summary, "A <b> & B");
+  EXPECT_EQ(notice.Body,
+            "&lt;a href=&quot;http://example.invalid/&quot;&gt;Open&lt;/a&gt; &lt;img src=x&gt; "
+            "&amp; &quot;quoted&quot;");
+}
+
 TEST_F(NotificationsTest, AClickRunsTheProcedureOnceWhicheverActionIsUsed) {
   struct Case {
     const char* actionKey;

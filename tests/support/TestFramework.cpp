@@ -22,6 +22,21 @@ void TStatusTexts::SetStatusText(const std::string& newMessageFmt, const TArgs& 
   SetStatusText(Format(newMessageFmt, newMessageArgs), panel);
 }
 
+std::vector<std::string> TStatusTexts::Glyphs() {
+  std::lock_guard<std::mutex> guard(FLock);
+  return FGlyphs;
+}
+
+void TStatusTexts::SetStatusGylph(const std::string& newMessage, int target, int) {
+  std::lock_guard<std::mutex> guard(FLock);
+  FGlyphs.push_back(std::to_string(target) + ": " + newMessage);
+}
+
+void TStatusTexts::SetStatusGylph(const std::string& newMessageFmt, const TArgs& newMessageArgs,
+                                  int target, int glyphNumber) {
+  SetStatusGylph(Format(newMessageFmt, newMessageArgs), target, glyphNumber);
+}
+
 TTestFramework::TTestFramework(const TFrameworkReg& reg, const TTestServices& services)
     : TFrameworkBase(reg),
       FLog(services.Log ? services.Log : TRef<IebLog>(MakeRef<TLinesLog>())),

@@ -41,17 +41,20 @@ class TCountingSync : public TebInterfacedObject, public virtual ISync {
   std::atomic<int> FDepth{0};
 };
 
-// Keeps the status texts it is given as "<panel>: <text>"; the other operations do nothing.
+// Keeps the status texts it is given as "<panel>: <text>" and the glyph texts as
+// "<target>: <text>"; the other operations do nothing.
 class TStatusTexts : public TebInterfacedObject, public virtual IStatusManager {
  public:
   std::vector<std::string> Texts();
+  std::vector<std::string> Glyphs();
 
   void SetStatusText(const std::string& newMessage, int panel) override;
   void SetStatusText(const std::string& newMessageFmt, const TArgs& newMessageArgs,
                      int panel) override;
   void SetText(const std::string&) override {}
-  void SetStatusGylph(const std::string&, int, int) override {}
-  void SetStatusGylph(const std::string&, const TArgs&, int, int) override {}
+  void SetStatusGylph(const std::string& newMessage, int target, int glyphNumber) override;
+  void SetStatusGylph(const std::string& newMessageFmt, const TArgs& newMessageArgs, int target,
+                      int glyphNumber) override;
   void RegisterStatusClient(const TRef<IStatusClient>&) override {}
   void UnregisterStatusClient(const TRef<IStatusClient>&) override {}
   void TriggerStatusEvent(int, const std::string&, int, TObject*) override {}
@@ -60,6 +63,7 @@ class TStatusTexts : public TebInterfacedObject, public virtual IStatusManager {
  private:
   std::mutex FLock;
   std::vector<std::string> FTexts;
+  std::vector<std::string> FGlyphs;
 };
 
 // The services a test framework starts with. An empty log becomes a fresh TLinesLog and empty

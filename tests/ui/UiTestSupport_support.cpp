@@ -14,6 +14,8 @@
 #include "store/RegisterStore.h"
 #include "store/ebIniStore.h"
 #include "ui/RegisterUI.h"
+#include "ui/ebApplication.h"
+#include "ui/ebCrashReportUI.h"
 #include "ui/ebUiServices.h"
 #include "util/ebCmdLine.h"
 
@@ -26,8 +28,10 @@ void EnsureApplication() {
   static int argc = 1;
   static char name[] = "ui_tests";
   static char* argv[] = {name, nullptr};
-  // Kept for the life of the process: tests share it and Qt expects one per process.
-  new QApplication(argc, argv);
+  // Kept for the life of the process: tests share it and Qt expects one per process. As in the
+  // program, an exception escaping an event handler is reported and shown, not the end.
+  new TebApplication(argc, argv);
+  InstallCrashReportWindow();
 }
 
 // The log passes formatted calls at llError and above; it keeps every plain call whatever its

@@ -1,0 +1,22 @@
+// Qt cannot carry an exception through its own frames: one escaping an event handler would end
+// the process from inside Qt, so it stops at the top of the event's dispatch.
+#include "ui/ebApplication.h"
+
+#include <exception>
+
+#include "ebobj/ebMadExceptLogger.h"
+
+namespace halyard {
+
+TebApplication::TebApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TebApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    CrashReporter().HandleException(std::current_exception());
+    return false;
+  }
+}
+
+}  // namespace halyard
