@@ -23,6 +23,7 @@
 #include "html/UHTMLDisplayParams.h"
 #include "images/ebHTMLModifierPostProcessing.h"
 #include "routing/EMailConnections.h"
+#include "pit/HL72PIT.h"
 
 namespace halyard {
 
@@ -106,8 +107,9 @@ void TBrannockProcess::AddPITSegment(THL7ComboBase& combo) {
     }
     if (!isResult) return;
     std::string fileName;
-    const std::string pit = CreateHL72PIT(kSendingApplication, -1)
-                                ->Convert(translator.ExtractCurrentMessage(), fileName, "");
+    const std::string pit = CreateHL72PITConverter(kSendingApplication, -1)
+                                ->ConvertHL72PIT(translator.ExtractCurrentMessage(), fileName,
+                                                 TRef<IHL7ToPITConfig>());
     TRef<IOBX> obx = combo.AddOBX(seen + 1);
     obx->SetValue_Type("FT");
     obx->GetObservation_Identifier()->SetNameOfCodingSystem("PIT");

@@ -24,6 +24,7 @@
 #include "support/ScopedFolder.h"
 #include "ui/ClientErrHnd.h"
 #include "util/UtilExceptions.h"
+#include "support/FakePITConverter.h"
 
 namespace halyard {
 
@@ -59,7 +60,7 @@ class TMessagesOrders : public TFakeOrderNumberList {
   }
 };
 
-class TMessagesPIT : public TebInterfacedObject, public virtual IHL72PIT {
+class TMessagesPIT : public TFakePITConverter {
  public:
   std::string Convert(const std::string& message, std::string&, const std::string&) override {
     FConverted = message;

@@ -1,0 +1,165 @@
+// The text primitives of PIT listings.
+#include "pit/PathUtil.h"
+
+#include <mutex>
+
+#include "core/Exception.h"
+#include "core/Utf8.h"
+#include "hl7/types/HL7DateTime.h"
+#include "util/ebStringBuffer.h"
+
+namespace halyard {
+
+std::string MadPad(std::string_view source, int newLength) {
+  if (newLength < 0) throw EAssertionFailed(kMadPadFailure);
+  const std::size_t wanted = static_cast<std::size_t>(newLength);
+  const std::size_t length = Utf8Length(source);
+  if (length >= wanted) return Utf8Truncate(source, wanted);
+  std::string padded(source);
+  padded.append(wanted - length, ' ');
+  return padded;
+}
+
+std::string FormatTimeOrBlanks(TDateTime dateTime) {
+  if (dateTime == kHL7NullDate) return std::string(8, ' ');
+  return FormatDateTime("hh:nn:ss", dateTime);
+}
+
+std::string FormatDateOrBlanks(TDateTime dateTime) {
+  if (dateTime == kHL7NullDate) return std::string(10, ' ');
+  return FormatDateTime("dd/mm/yyyy", dateTime);
+}
+
+std::string FormatShortTimeOrBlanks(TDateTime dateTime) {
+  if (dateTime == kHL7NullDate) return std::string(5, ' ');
+  return FormatDateTime("hh:nn", dateTime);
+}
+
+std::string ControlCharsToMarkers(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (char ch : text) {
+    switch (ch) {
+      case 2: result += kMarkerStartBold; break;
+      case 3: result += kMarkerEndBold; break;
+      case 14: result += kMarkerBackground; break;
+      case 15: result += kMarkerNormalBackground; break;
+      case 16: result += kMarkerStartUnderline; break;
+      case 17: result += kMarkerEndUnderline; break;
+      default: result += ch;
+    }
+  }
+  return result;
+}
+
+void NormaliseDisplayMarkers(TStringBuffer& target, std::string_view source) {
+  bool insideMarker = false;
+  bool boldOpen = false;
+  bool colourOpen = false;
+  std::string marker;
+  const std::size_t closeAt = source.size() >= 3 ? source.size() - 3 : std::string::npos;
+  for (std::size_t index = 0; index < source.size(); ++index) {
+    const char ch = source[index];
+    if (ch == '~') insideMarker = !insideMarker;
+    if (insideMarker) {
+      marker += ch;
+    } else if (ch == '~') {
+      marker += ch;
+      if (marker == kMarkerStartBold && !boldOpen) {
+        target.AddString(marker);
+        boldOpen = true;
+      } else if (marker == kMarkerEndBold && boldOpen) {
+        target.AddString(marker);
+        boldOpen = false;
+      } else if (marker == kMarkerHighlight && !colourOpen) {
+        target.AddString(marker);
+        colourOpen = true;
+      } else if (marker == kMarkerNormalColour && colourOpen) {
+        target.AddString(marker);
+        colourOpen = false;
+      } else if (marker == kMarkerEndBold || marker == kMarkerNormalColour ||
+                 marker == kMarkerStartBold) {
+        // An unpaired closer, or a second opener: dropped.
+      } else {
+        target.AddString(marker);
+      }
+      marker.clear();
+    } else {
+      target.AddChar(ch);
+    }
+    if (index == closeAt) {
+      // Both spans are closed, bold first: a colour left open would run on into the practice
+      // system's next report.
+      if (boldOpen) {
+        target.AddString(kMarkerEndBold);
+        boldOpen = false;
+      }
+      if (colourOpen) {
+        target.AddString(kMarkerNormalColour);
+        colourOpen = false;
+      }
+      if (insideMarker) {
+        // A tilde that opens no marker: its text stays as it was, the line break intact.
+        target.AddString(marker);
+        marker.clear();
+        insideMarker = false;
+      }
+    }
+  }
+  if (!marker.empty()) target.AddString(marker);
+}
+
+std::string DisplayPITOfListing(std::string_view listing) {
+  std::string result;
+  bool taking = false;
+  std::size_t start = 0;
+  while (start < listing.size()) {
+    std::size_t end = listing.find_first_of("\r\n", start);
+    const std::string_view line =
+        listing.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (end == std::string_view::npos) {
+      end = listing.size();
+    } else if (listing[end] == '\r' && end + 1 < listing.size() && listing[end + 1] == '\n') {
+      end += 2;
+    } else {
+      end += 1;
+    }
+    start = end;
+    if (!taking && line.substr(0, 3) == "100") taking = true;
+    if (!taking) continue;
+    result.append(line);
+    result += "\r\n";
+    if (line.substr(0, 3) == "390" || line.substr(0, 3) == "399") break;
+  }
+  return result;
+}
+
+namespace {
+
+struct TPITClockSlot {
+  std::mutex Lock;
+  TPITClock Clock;
+};
+
+TPITClockSlot& ClockSlot() {
+  static TPITClockSlot slot;
+  return slot;
+}
+
+}  // namespace
+
+void SetPITClock(TPITClock clock) {
+  std::lock_guard<std::mutex> guard(ClockSlot().Lock);
+  ClockSlot().Clock = std::move(clock);
+}
+
+TDateTime PITNow() {
+  TPITClock clock;
+  {
+    std::lock_guard<std::mutex> guard(ClockSlot().Lock);
+    clock = ClockSlot().Clock;
+  }
+  return clock ? clock() : Now();
+}
+
+}  // namespace halyard
