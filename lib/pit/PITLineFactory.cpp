@@ -61,8 +61,11 @@ std::string UnitsID(const TRef<IOBX>& obx) {
   return units ? units->GetIdentifier() : std::string();
 }
 
+// OBX-2 as written: the segment model reads TX as FT, but TX has a converter of its own.
+std::string ValueType(const TRef<IOBX>& obx) { return obx->GetImmutable_Value_Type(); }
+
 std::string CouldNotConvert(const TRef<IOBX>& obx) {
-  return kCouldNotConvertValue + obx->GetValue_Type();
+  return kCouldNotConvertValue + ValueType(obx);
 }
 
 template <class I>
@@ -302,12 +305,10 @@ class THL7TXConverter : public THL7TextConverter {
   using THL7TextConverter::THL7TextConverter;
   void ConvertOBX(const TRef<IOBX>& obx, TStringBuffer& output, const std::string&) override {
     if (IsPITCode(obx->GetObservation_Identifier()) && !FFactory.ProcessPIT()) return;
-    std::string text;
-    const std::int32_t count = obx->GetObservation_Value_Count();
-    for (std::int32_t index = 0; index < count; ++index) {
-      const TRef<IHL7SimpleTypes> value = Supports<IHL7SimpleTypes>(obx->GetObservation_Value(index));
-      text += (value ? value->GetSimpleTypeValue(true) : CouldNotConvert(obx)) + "\r\n";
-    }
+    // A TX value object reads every repetition of OBX-5, one line each; the segment model
+    // refuses the later repetitions on their own.
+    const TRef<IHL7SimpleTypes> value = FirstValue<IHL7SimpleTypes>(obx);
+    const std::string text = (value ? value->GetSimpleTypeValue(true) : CouldNotConvert(obx)) + "\r\n";
     for (const std::string& line : ReplaceChars(text)) output.AddLine(kPITLine + line);
     output.AddLine("301  ");
   }
@@ -393,7 +394,7 @@ class THL7STConverter : public THL7TextConverter {
 // TOBXConverter
 
 void TOBXConverter::ConvertOBX(const TRef<IOBX>& obx, TStringBuffer& output, const std::string&) {
-  output.AddLine(kUnableToConvertData + obx->GetValue_Type());
+  output.AddLine(kUnableToConvertData + ValueType(obx));
 }
 
 std::int32_t TOBXConverter::ValueLength(const TRef<IOBX>&) { return 45; }
@@ -505,7 +506,7 @@ void TPITLineFactory::AnalyseMessage(const TRef<IMESSAGE_ORX>& message) {
     const TRef<IHL7CE> id = obx->GetObservation_Identifier();
     if (index == 0) FProcessPIT = IsPITCode(id);
     if (!IsComment(id)) FMaxNameLength = std::max(FMaxNameLength, TextLength(id->GetText()));
-    TOBXConverter& converter = Converter(obx->GetValue_Type());
+    TOBXConverter& converter = Converter(ValueType(obx));
     FMaxTestLength = std::max(FMaxTestLength, converter.ValueLength(obx));
     FMaxUnitsLength = std::max(FMaxUnitsLength, TOBXConverter::UnitsLength(obx));
     FMaxReferenceRangeLength =
@@ -573,7 +574,7 @@ void TPITLineFactory::ConvertOBXtoPIT(const TRef<IMESSAGE_ORX>& message,
       appended = " (" + SimpleValueOrError(obx) + " %)";
       continue;
     }
-    const std::string valueType = obx->GetValue_Type();
+    const std::string valueType = ValueType(obx);
     if (SameText(valueType, "FT") && IsShortInlineOBXValue(obx, kInlineFTLength)) {
       Converter("ST").ConvertOBX(obx, outputBuffer, appended);
     } else {
