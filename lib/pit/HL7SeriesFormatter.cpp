@@ -254,8 +254,8 @@ bool THL7SeriesFormatter::CheckTestNameWrapping(std::int32_t testNameMaxLength) 
       Trace(Format("loopCount=%d", {passes}));
       Trace("ARow.TestName=" + row->GetTestName());
       if (passes > kMaximumSplits) {
-        // Logged, not raised: the rest of the name stays on the last part row and the listing
-        // is still written.
+        // Logged, not raised: what is left of the name stays on its row, and the report that
+        // asked for the table is still delivered.
         if (TRef<IebLog> log = FrameworkLog())
           log->SendString(2, kSeriesWrappingSource, kUnexpectedLoopRepetitions);
         break;
@@ -282,16 +282,16 @@ bool THL7SeriesFormatter::CheckTestNameWrapping(std::int32_t testNameMaxLength) 
       Trace("s2=" + right);
       row->SetTestName(left);
       Trace("ARow.TestName=" + row->GetTestName());
-      const bool lastRow = index == static_cast<std::int32_t>(rows.size()) - 1;
+      const bool lastRow = index + 1 >= static_cast<std::int32_t>(rows.size());
       if (lastRow || rows[index + 1]->GetLOINCID() != row->GetLOINCID()) {
         Trace("Adding blank row.");
         Trace(Format("WrapRowIndex=%d", {wrapRowIndex}));
         Trace("ARow.LOINCID=" + row->GetLOINCID());
         Trace("DisplayName=" + right);
+        // The row objects stay where they are; only the list of them moves.
         rows.insert(rows.begin() + wrapRowIndex,
                     TDisplayRow::CreateForTestName(&Fmatrix->OBXList(), row->GetLOINCID(),
                                                    " " + right, false, true));
-        row = rows[index].get();
         for (std::int32_t earlier = 1; earlier < part; ++earlier) {
           TDisplayRow& partRow = *rows[wrapRowIndex + earlier];
           Trace(Format("j=%d, partCnt=%d", {earlier, part}));
@@ -304,8 +304,6 @@ bool THL7SeriesFormatter::CheckTestNameWrapping(std::int32_t testNameMaxLength) 
         rows[index]->SetTestName(" " + right);
         Trace(Format("FMatrix.Items[%d].TestName=%s", {index, rows[index]->GetTestName()}));
       }
-      // Later passes split the remainder, now on the row the walk stands on.
-      row = rows[index].get();
       changed = true;
       ++part;
       Trace("End while Length(ARow.TestName) > TestNameMaxLength do");

@@ -14,7 +14,10 @@
 #include "hl7client/DORXHandler.h"
 #include "html/UCumulativeSpecification.h"
 #include "hl7/util/HL7UtilCompare.h"
+#include "pit/HL7SeriesFormatter.h"
+#include "support/FakeHL7Connection.h"
 #include "support/TestHelpers.h"
+#include "hl7/types/HL7DTDecoder.h"
 #include "util/UtilExceptions.h"
 
 namespace halyard {
@@ -65,6 +68,43 @@ TEST_F(HL72PITTest, ListingsMatchTheirGoldenFiles) {
                 CreateCumulativeHL7ToPITConfig(MakeRef<TCumulativeSpecification>()));
     EXPECT_EQ(listing, ReadFixture(std::string(c.Message) + ".PIT"));
     EXPECT_EQ(fileName, c.FileName);
+  }
+}
+
+TEST_F(HL72PITTest, CumulativeListingsMatchTheirGoldenFiles) {
+  struct Case {
+    const char* Message;
+    const char* ServiceIDs;  // universal service IDs for cumulative display, "" for none
+    bool Table;
+  } cases[] = {
+      {"CumulativeORU", "", true},
+      {"CumulativeREF", "", true},
+      // Another universal service: no table for the ORU, a table for the referral all the same.
+      {"CumulativeORU", "FBC^Full Blood Count^L", false},
+      {"CumulativeREF", "FBC^Full Blood Count^L", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Message) + " " + c.ServiceIDs);
+    TRef<TFakeHL7Connection> server = MakeRef<TFakeHL7Connection>();
+    server->DefaultReply = ReadHL7Fixture("CumulativeHistory.hl7");
+    TRef<THL7SeriesFormatter> formatter = MakeRef<THL7SeriesFormatter>();
+    formatter->SetConnection(server);
+    TRef<ICumulativeSpecification> specification = MakeRef<TCumulativeSpecification>();
+    specification->SetCumulativeCodes(MakeRef<TCEDecoder>("GLU^Glucose^L"));
+    if (*c.ServiceIDs)
+      specification->SetUniversalServiceIDsForCumulative(MakeRef<TCEDecoder>(c.ServiceIDs));
+    TRef<THL72PIT> converter = MakeRef<THL72PIT>("Quandrel", -1);
+    converter->SetSeriesFormatter(formatter);
+    std::string fileName;
+    const std::string listing = converter->ConvertHL72PIT(
+        ReadHL7Fixture(std::string(c.Message) + ".hl7"), fileName,
+        CreateCumulativeHL7ToPITConfig(specification));
+    if (c.Table) {
+      EXPECT_EQ(listing, ReadFixture(std::string(c.Message) + ".PIT"));
+    } else {
+      EXPECT_EQ(listing.find("Cumulative results"), std::string::npos);
+      EXPECT_TRUE(server->Requests().empty());
+    }
   }
 }
 
