@@ -2,6 +2,7 @@
 // program's error for bad input, or writes a listing whose every line ends CR LF and starts with a
 // three-digit code, "001" first and "999" last, and whose result text leaves no bold or highlight
 // open at a report's end.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "html/RegisterHTML.h"
 #include "pit/HL72PIT.h"
 #include "pit/RegisterPIT.h"
+#include "support/FakeStore.h"
 #include "support/TestFramework.h"
 
 using namespace halyard;
@@ -31,32 +33,32 @@ const char* const kHeaders[] = {
 };
 const char* const kSegments[] = {"PID", "PV1", "ORC", "OBR", "OBX", "NTE", "MSH", "RF1", "PRD"};
 
-void Fail(const char* what) {
-  (void)what;
+[[noreturn]] void Fail(const char* what, const std::string& listing) {
+  std::fprintf(stderr, "pit_convert: %s\n%s\n", what, listing.c_str());
   std::abort();
 }
 
 void CheckListing(const std::string& listing) {
   if (listing.empty()) return;
   if (listing.size() < 2 || listing.compare(listing.size() - 2, 2, "\r\n") != 0)
-    Fail("last line not ended");
+    Fail("last line not ended", listing);
   std::vector<std::string> lines;
   for (std::size_t start = 0; start < listing.size();) {
     const std::size_t end = listing.find("\r\n", start);
     lines.push_back(listing.substr(start, end - start));
     start = end + 2;
   }
-  if (lines.front().compare(0, 3, "001") != 0) Fail("001 not first");
-  if (lines.back().compare(0, 3, "999") != 0) Fail("999 not last");
+  if (lines.front().compare(0, 3, "001") != 0) Fail("001 not first", listing);
+  if (lines.back().compare(0, 3, "999") != 0) Fail("999 not last", listing);
   bool bold = false;
   bool colour = false;
   for (const std::string& line : lines) {
-    if (line.find_first_of("\r\n") != std::string::npos) Fail("bare line break");
+    if (line.find_first_of("\r\n") != std::string::npos) Fail("bare line break", listing);
     if (line.size() < 3 || !IsAsciiDigit(line[0]) || !IsAsciiDigit(line[1]) ||
         !IsAsciiDigit(line[2]))
-      Fail("line without its code");
+      Fail("line without its code", listing);
     const std::string code = line.substr(0, 3);
-    if (code == "390" && (bold || colour)) Fail("marker open at the report's end");
+    if (code == "390" && (bold || colour)) Fail("marker open at the report's end", listing);
     if (code != "301" && code != "309" && code != "311" && code != "319") continue;
     for (std::size_t at = line.find('~'); at != std::string::npos && at + 5 < line.size();
          at = line.find('~', at + 1)) {
@@ -80,6 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RegisterPIT();
     TTestServices services;
     services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
+    // The doctor-name form is a setting.
+    services.GlobalStorage = MakeRef<TFakeGlobalStorage>();
     StartTestFramework(services);
     return true;
   }();

@@ -1,6 +1,7 @@
 // The HL7 to PIT converter.
 #include "pit/HL72PIT.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -61,11 +62,30 @@ std::int32_t DecimalOrDefault(const std::string& text, std::int32_t defaultValue
   return error == std::errc() && at == end && !trimmed.empty() ? value : defaultValue;
 }
 
-// Whether a segment of the text starts with "MSH".
-bool HasMessageHeader(const std::string& text) {
-  for (std::size_t at = text.find("MSH"); at != std::string::npos; at = text.find("MSH", at + 1))
-    if (at == 0 || text[at - 1] == '\r' || text[at - 1] == '\n') return true;
-  return false;
+// MSH-9.1 and MSH-10 of the text's first message header; false when no segment is one.
+bool FirstMessageHeader(const std::string& text, std::string& code, std::string& controlID) {
+  std::size_t at = text.find("MSH");
+  while (at != std::string::npos && at != 0 && text[at - 1] != '\r' && text[at - 1] != '\n')
+    at = text.find("MSH", at + 1);
+  if (at == std::string::npos) return false;
+  const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+  const std::string line = text.substr(at, end - at);
+  if (line.size() < 5) return true;
+  const char fieldSeparator = line[3];
+  const char componentSeparator = line[4];
+  // MSH-1 is the separator at column 4 itself; MSH-n follows the n-1th separator.
+  auto field = [&](int number) {
+    std::size_t start = 3;
+    for (int index = 2; index < number && start != std::string::npos; ++index)
+      start = line.find(fieldSeparator, start + 1);
+    if (start == std::string::npos) return std::string();
+    const std::size_t stop = line.find(fieldSeparator, start + 1);
+    return line.substr(start + 1, stop == std::string::npos ? std::string::npos : stop - start - 1);
+  };
+  const std::string type = field(9);
+  code = type.substr(0, type.find(componentSeparator));
+  controlID = field(10);
+  return true;
 }
 
 std::int64_t Milliseconds(TDateTime value) {
@@ -238,15 +258,12 @@ std::string THL72PIT::ConvertHL72PIT(const std::string& hl7Message, std::string&
   pitFileName.clear();
   TRef<IHL7ToPITConfig> config = hl7ToPITConfig;
   ApplyOptions(config);
-  if (!HasMessageHeader(hl7Message)) throw Exception(kPITNoMSH);
-  THL7ComboBase combo;
-  combo.LoadFromString(hl7Message);
-  FHasFileHeader = combo.HL7Decoder().Count() > 0 && combo.HL7Decoder().GetSegmentName(0) == "FHS";
-  const std::int32_t mshIndex = combo.HL7Decoder().IndexOfFirst("MSH");
-  if (mshIndex < 0) throw Exception(kPITNoMSH);
-  const TRef<IMSH> msh = Supports<IMSH>(combo.HL7Decoder().GetSegment(mshIndex));
-  const TRef<IHL7MSG> messageType = msh ? msh->GetMessage_Type() : nullptr;
-  const std::string code = messageType ? messageType->GetMessageType() : std::string();
+  // The first header's type and control ID are read from the text itself: the readers below
+  // parse the whole text anyway, and a batch of thousands is not parsed twice for two fields.
+  std::string code;
+  std::string firstControlID;
+  if (!FirstMessageHeader(hl7Message, code, firstControlID)) throw Exception(kPITNoMSH);
+  FHasFileHeader = hl7Message.compare(0, 3, "FHS") == 0;
   if (code == "ORU") {
     FKind = TReportKind::rkORU;
     FORU = MakeRef<TdmORUProcess>();
@@ -265,12 +282,17 @@ std::string THL72PIT::ConvertHL72PIT(const std::string& hl7Message, std::string&
     if (FREF->MessageCount() == 0) return {};
     FREF->SetMessageIndex(0);
     // The referral reader gives no file header: the text's own first segment, when it is one.
-    FFHS = Supports<IFHS>(THL7ComboBase::SegmentHolder(
-        "FHS", FHasFileHeader ? combo.HL7Decoder().GetSegment(0) : nullptr));
+    TRef<IInterface> header;
+    THL7ComboBase whole;
+    if (FHasFileHeader) {
+      whole.LoadFromString(hl7Message);
+      header = whole.HL7Decoder().GetSegment(0);
+    }
+    FFHS = Supports<IFHS>(THL7ComboBase::SegmentHolder("FHS", header));
   } else {
     throw EQDException(kPITNotAvailableFor, {code});
   }
-  return ConvertLoaded(pitFileName, config, msh->GetMessage_Control_ID());
+  return ConvertLoaded(pitFileName, config, firstControlID);
 }
 
 std::string THL72PIT::ConvertHL72PIT(const TRef<IMESSAGE_ORX>& orx, std::string& pitFileName,
@@ -295,15 +317,12 @@ std::string THL72PIT::ConvertLoaded(std::string& pitFileName, const TRef<IHL7ToP
   if (!fileNameID.empty()) {
     pitFileName = MakeSafeFileName(ChangeFileExt(fileNameID, ".PIT"));
   } else {
-    std::string controlID = firstControlID;
-    if (FKind != TReportKind::rkREF || controlID.empty()) {
-      const TRef<IMESSAGE_ORX> first = Report(0);
-      const TRef<IMSH> msh = first->GetMSH();
-      if (msh) controlID = msh->GetMessage_Control_ID();
-    }
+    CollectReportsAndDoctors();
+    const std::string controlID =
+        FKind == TReportKind::rkREF && !firstControlID.empty() ? firstControlID : FFirstControlID;
     pitFileName = MakeSafeFileName(controlID + ".PIT");
   }
-  CollectReportsAndDoctors();
+  if (FReferences.empty()) CollectReportsAndDoctors();
   TRef<IMESSAGE_ORX> cumulativeReport;
   if (ReportCount() == 1 && config->GetCumulativeSpecification()) cumulativeReport = Report(0);
   TStringBuffer output(kBufferSize, kBufferSize);
@@ -343,12 +362,21 @@ void THL72PIT::CollectReportsAndDoctors() {
   FReportFromDate = kHL7NullDate;
   FReportToDate = kHL7NullDate;
   FDoctorList = MakeRef<TXCNDecoder>();
+  FReferences.clear();
+  FFirstControlID.clear();
   std::set<std::string> seenIDs;
   const bool pv1Required = FKind != TReportKind::rkORF;
   const std::int32_t count = ReportCount();
   for (std::int32_t index = 0; index < count; ++index) {
     const TRef<IMESSAGE_ORX> report = Report(index);
     const TRef<IOBR> obr = report->GetOBR();
+    const TRef<IPID> pid = report->GetPID();
+    FReferences.push_back({YourReference(pid), PatientName(FirstName(pid)), LaboratoryReference(obr),
+                           Text(obr->GetUniversal_Service_ID())});
+    if (index == 0) {
+      const TRef<IMSH> msh = report->GetMSH();
+      if (msh) FFirstControlID = msh->GetMessage_Control_ID();
+    }
     const TDateTime reported =
         HL7TSToDateTimeDef(obr ? obr->GetResult_Status_Date() : std::string(), PITNow());
     if (FReportFromDate == kHL7NullDate || FReportFromDate > reported) FReportFromDate = reported;
@@ -372,41 +400,41 @@ void THL72PIT::WriteListing(TStringBuffer& output, const TRef<IMESSAGE_ORX>& cum
   const std::string runText = MadPad(std::to_string(WrittenRunNumber(runNumber)), 4);
   const TDateTime created =
       HL7TSToDateTimeDef(FileHeaderCreation(), PITNow());
-  output.AddLine("001 " + MadPad(FLab, 58) + " " + FVersion + " " + FVersionDate);
-  output.AddLine("002   ");
-  output.AddLine("003 Report Run Number: " + runText + " " + "Created:   " +
+  AddPITLine(output, "001 " + MadPad(FLab, 58) + " " + FVersion + " " + FVersionDate);
+  AddPITLine(output, "002   ");
+  AddPITLine(output, "003 Report Run Number: " + runText + " " + "Created:   " +
                  FormatDateOrBlanks(created) + "     at    " + FormatTimeOrBlanks(created));
-  output.AddLine("004 Surgery: " + MadPad(FSurgeryID, 5) + "  Reports: " +
+  AddPITLine(output, "004 Surgery: " + MadPad(FSurgeryID, 5) + "  Reports: " +
                  FormatDateOrBlanks(FReportFromDate) + " " + FormatTimeOrBlanks(FReportFromDate) +
                  "  to  " + FormatDateOrBlanks(FReportToDate) + " " +
                  FormatTimeOrBlanks(FReportToDate) + "  " + MadPad(FRerun, 5));
-  output.AddLine(RuleLine("009"));
+  AddPITLine(output, RuleLine("009"));
   for (std::int32_t index = 0; index < FDoctorList->GetCount(); ++index) {
     const TRef<IHL7XCN> doctor = FDoctorList->GetItem(index);
-    output.AddLine("010 " + MadPad(Doctorname(doctor), 32) + "   " + std::string(5, ' ') +
+    AddPITLine(output, "010 " + MadPad(Doctorname(doctor), 32) + "   " + std::string(5, ' ') +
                    "     " + doctor->GetIDNumber());
   }
-  output.AddLine(RuleLine("019"));
-  output.AddLine("020 Your Ref.   Patient Name                   Lab Ref.        Test");
+  AddPITLine(output, RuleLine("019"));
+  AddPITLine(output, "020 Your Ref.   Patient Name                   Lab Ref.        Test");
   const std::int32_t count = ReportCount();
-  for (std::int32_t index = 0; index < count; ++index) {
-    const TRef<IMESSAGE_ORX> report = Report(index);
-    const TRef<IPID> pid = report->GetPID();
-    const TRef<IOBR> obr = report->GetOBR();
-    output.AddLine("021 " + MadPad(YourReference(pid), 11) + " " +
-                   MadPad(PatientName(FirstName(pid)), 31) + MadPad(LaboratoryReference(obr), 12) +
-                   "    " + Text(obr->GetUniversal_Service_ID()));
+  for (const TReportReference& reference : FReferences) {
+    AddPITLine(output, "021 " + MadPad(reference.YourReference, 11) + " " +
+                   MadPad(reference.PatientName, 31) + MadPad(reference.LaboratoryReference, 12) +
+                   "    " + reference.TestName);
   }
-  output.AddLine(RuleLine("029"));
+  AddPITLine(output, RuleLine("029"));
   for (std::int32_t index = 0; index < count; ++index)
-    WriteReport(output, Report(index), static_cast<bool>(cumulativeReport), config);
+    WriteReport(output, Report(index), static_cast<std::size_t>(index),
+                static_cast<bool>(cumulativeReport), config);
   const TDateTime written = PITNow();
-  output.AddLine("999 END OF LISTING - Run Number:" + runText + "  " + FormatDateOrBlanks(written) +
+  AddPITLine(output, "999 END OF LISTING - Run Number:" + runText + "  " + FormatDateOrBlanks(written) +
                  "  " + FormatTimeOrBlanks(written));
 }
 
 void THL72PIT::WriteReport(TStringBuffer& output, const TRef<IMESSAGE_ORX>& report,
-                           bool cumulative, const TRef<IHL7ToPITConfig>& config) {
+                           std::size_t index, bool cumulative,
+                           const TRef<IHL7ToPITConfig>& config) {
+  const TReportReference& reference = FReferences[index];
   const TRef<IPID> pid = report->GetPID();
   const TRef<IOBR> obr = report->GetOBR();
   const bool loose = FKind == TReportKind::rkORF;
@@ -414,23 +442,23 @@ void THL72PIT::WriteReport(TStringBuffer& output, const TRef<IMESSAGE_ORX>& repo
   const std::string reportDate = obr->GetResult_Status_Date();
   const TDateTime now = PITNow();
 
-  output.AddLine("100 Start Patient  :      " + MadPad(PatientName(FirstName(pid)), 32));
+  AddPITLine(output, "100 Start Patient  :      " + MadPad(reference.PatientName, 32));
   std::string address = PatientAddress(pid->GetPatient_Address(0));
   if (address.empty()) address = "Not supplied";
-  output.AddLine("101" + std::string(23, ' ') + MadPad(address, 53));
+  AddPITLine(output, "101" + std::string(23, ' ') + MadPad(address, 53));
   const std::string birthDate = pid->GetDate_Of_Birth();
-  output.AddLine("104                       Birthdate: " +
+  AddPITLine(output, "104                       Birthdate: " +
                  FormatDateOrBlanks(HL7TSToDateTime(birthDate, 0)) + "    Age: " +
                  MadPad(Age(birthDate, reportDate), 4) + "   Sex: " +
                  MadPad(FirstChar(pid->GetSex()), 1));
-  output.AddLine("105                       Telephone: " +
+  AddPITLine(output, "105                       Telephone: " +
                  MadPad(HomeTelephone(pid->GetPhone_Number_Home_List()->GetSpecificItem(TXTNType::xtHomePhone)),
                         16));
-  output.AddLine("109   ");
-  output.AddLine("110 Your Reference :      " + MadPad(YourReference(pid), 11));
+  AddPITLine(output, "109   ");
+  AddPITLine(output, "110 Your Reference :      " + MadPad(reference.YourReference, 11));
   const TRef<IHL7EI> filler = obr->GetFiller_Order_No();
-  output.AddLine("111 QD  Reference  :      " + (filler ? filler->GetEntityIdentifier() : ""));
-  output.AddLine("112 Medicare Number:      " + MadPad(MedicareNumber(pid), 10));
+  AddPITLine(output, "111 QD  Reference  :      " + (filler ? filler->GetEntityIdentifier() : ""));
+  AddPITLine(output, "112 Medicare Number:      " + MadPad(MedicareNumber(pid), 10));
   std::string enquiriesName;
   std::string enquiriesNumber;
   const TRef<IHL7CM_OBR32_33_34_35> interpreter = obr->GetPrincipal_Result_Interpreter();
@@ -443,61 +471,61 @@ void THL72PIT::WriteReport(TStringBuffer& output, const TRef<IMESSAGE_ORX>& repo
       enquiriesNumber = name->GetIDNumber();
     }
   }
-  output.AddLine("115 Phone Enquiries:      " + MadPad(enquiriesName, 32) + " " +
+  AddPITLine(output, "115 Phone Enquiries:      " + MadPad(enquiriesName, 32) + " " +
                  MadPad(enquiriesNumber, 12));
-  output.AddLine("119   ");
+  AddPITLine(output, "119   ");
   const TRef<IHL7XCN> ordering = obr->GetOrdering_Provider(0);
   const std::string referredBy = Doctorname(ordering);
-  if (!referredBy.empty()) output.AddLine("121 Referred by    :      " + MadPad(referredBy, 32));
+  if (!referredBy.empty()) AddPITLine(output, "121 Referred by    :      " + MadPad(referredBy, 32));
   const TRef<IHL7XCNList> copies = obr->GetResult_Copies_To_List();
   const std::string orderingID = IDNumber(ordering);
   for (std::int32_t index = 0; copies && index < copies->GetCount(); ++index) {
     const TRef<IHL7XCN> copy = copies->GetItem(index);
     if (copy->GetIDNumber() == orderingID && orderingID != kNoCopyExclusionID) continue;
     const std::string name = Doctorname(copy);
-    if (!name.empty()) output.AddLine("122 Copy to        :      " + MadPad(name, 32));
+    if (!name.empty()) AddPITLine(output, "122 Copy to        :      " + MadPad(name, 32));
   }
   if (pv1 || !loose) {
     if (!pv1) throw EAssertionFailed(kPITNoPV1);
     const TRef<IHL7XCN> addressee = pv1->GetConsulting_Doctor(0);
     const std::string name = Doctorname(addressee);
     if (!name.empty())
-      output.AddLine("123 Addressee      :      " + MadPad(name, 32) + "  " + IDNumber(addressee));
+      AddPITLine(output, "123 Addressee      :      " + MadPad(name, 32) + "  " + IDNumber(addressee));
   }
-  output.AddLine("129   ");
-  output.AddLine("200 Start of Result:");
+  AddPITLine(output, "129   ");
+  AddPITLine(output, "200 Start of Result:");
   const TRef<IHL7CM_OBR15> specimen = obr->GetSpecimen_Source();
-  output.AddLine("201 Specimen       :      " +
+  AddPITLine(output, "201 Specimen       :      " +
                  (specimen ? Text(specimen->GetSpecimenSourceName()) : std::string()));
   const TRef<IHL7TQ> timing = obr->GetQuantityTiming(0);
   const std::string start = timing ? timing->GetStartDate() : std::string();
   const TDateTime requested =
       HL7TSToDateTimeDef(Trim(start).empty() ? obr->GetObservation_Date() : start, now);
-  output.AddLine("203 Requested      :      " + FormatDateOrBlanks(requested));
+  AddPITLine(output, "203 Requested      :      " + FormatDateOrBlanks(requested));
   const TDateTime collected = HL7TSToDateTimeDef(obr->GetObservation_Date(), now);
-  output.AddLine("204 Collected      :      " + FormatDateOrBlanks(collected) + "  " +
+  AddPITLine(output, "204 Collected      :      " + FormatDateOrBlanks(collected) + "  " +
                  FormatShortTimeOrBlanks(collected));
-  output.AddLine("205 Name of Test   :      " + MadPad(Text(obr->GetUniversal_Service_ID()), 53));
+  AddPITLine(output, "205 Name of Test   :      " + MadPad(reference.TestName, 53));
   const TDateTime reported = HL7TSToDateTimeDef(reportDate, now);
-  output.AddLine("206 Reported       :      " + FormatDateOrBlanks(reported) + "  " +
+  AddPITLine(output, "206 Reported       :      " + FormatDateOrBlanks(reported) + "  " +
                  FormatShortTimeOrBlanks(reported));
-  if (pv1 || !loose) output.AddLine("207 Confidential   :      " + Confidentiality(pv1));
+  if (pv1 || !loose) AddPITLine(output, "207 Confidential   :      " + Confidentiality(pv1));
   const std::string category = TestCategory(obr);
-  if (!category.empty()) output.AddLine("208 Test Category  :      " + category);
-  output.AddLine("209   ");
+  if (!category.empty()) AddPITLine(output, "208 Test Category  :      " + category);
+  AddPITLine(output, "209   ");
   const std::string normal = Trim(FPITConverter->MessageNormal(report));
-  if (!normal.empty()) output.AddLine("210 Normal Result  :      " + normal);
-  output.AddLine("299   ");
+  if (!normal.empty()) AddPITLine(output, "210 Normal Result  :      " + normal);
+  AddPITLine(output, "299   ");
   WriteResultLines(output, report, config);
   if (cumulative) {
     const TRef<ICumulativeSpecification> specification = config->GetCumulativeSpecification();
     if (WantsCumulativeBlock(report, specification))
       WriteCumulativeBlock(output, report, specification);
   }
-  output.AddLine("309   ");
-  output.AddLine("319   ");
-  output.AddLine("390 End of Report  :");
-  output.AddLine(RuleLine("399"));
+  AddPITLine(output, "309   ");
+  AddPITLine(output, "319   ");
+  AddPITLine(output, "390 End of Report  :");
+  AddPITLine(output, RuleLine("399"));
 }
 
 void THL72PIT::WriteResultLines(TStringBuffer& output, const TRef<IMESSAGE_ORX>& report,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/DateUtils.h"
 #include "core/ebInterfaceBase.h"
@@ -105,7 +106,7 @@ class THL72PIT : public TebInterfacedObject, public virtual IHL72PITConverter {
   void CollectReportsAndDoctors();
   void WriteListing(TStringBuffer& output, const TRef<IMESSAGE_ORX>& cumulativeReport,
                     const TRef<IHL7ToPITConfig>& config);
-  void WriteReport(TStringBuffer& output, const TRef<IMESSAGE_ORX>& report,
+  void WriteReport(TStringBuffer& output, const TRef<IMESSAGE_ORX>& report, std::size_t index,
                    bool cumulative, const TRef<IHL7ToPITConfig>& config);
   void WriteResultLines(TStringBuffer& output, const TRef<IMESSAGE_ORX>& report,
                         const TRef<IHL7ToPITConfig>& config);
@@ -129,7 +130,17 @@ class THL72PIT : public TebInterfacedObject, public virtual IHL72PITConverter {
   TRef<IORXAccess> FORX;
   std::int32_t FRunNumber;
   TRef<ISeriesFormatter> FSeriesFormatter;
+  // What line 021 shows of each report, gathered with the report range.
+  struct TReportReference {
+    std::string YourReference;
+    std::string PatientName;
+    std::string LaboratoryReference;
+    std::string TestName;
+  };
+
   TReportKind FKind = TReportKind::rkORU;
+  std::vector<TReportReference> FReferences;
+  std::string FFirstControlID;
   // The text began with its own file header; a made-up empty one gives no dates or numbers.
   bool FHasFileHeader = false;
 };

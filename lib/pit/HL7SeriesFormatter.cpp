@@ -365,26 +365,26 @@ void THL7SeriesFormatter::WriteTable(TSeriesFormatterLineBuilder& builder) {
       builder.AddLineBreak();
     }
     builder.StartLine();
-    builder.AddString(PadRight(row->GetTestName(), FRowWidths[0] + 2));
+    builder.AddString(PadRight(OneLine(row->GetTestName()), FRowWidths[0] + 2));
     const bool labNumberRow = SameText(row->GetLOINCID(), "LABNUM") && !labNumbers;
     if (header) {
       if (!labNumberRow) {
         builder.BlueOn();
         for (std::int32_t column = first; column < first + cells; ++column)
-          builder.AddString(PadRight(row->Result(column), FRowWidths[column + 1] + 2));
+          builder.AddString(PadRight(OneLine(row->Result(column)), FRowWidths[column + 1] + 2));
         builder.BlueOff();
       }
     } else {
       for (std::int32_t column = first; column < first + cells; ++column) {
         const bool abnormal = row->IsAbnormal(column);
         if (abnormal) builder.HighLightOn();
-        builder.AddString(PadRight(row->Result(column), FRowWidths[column + 1] + 2));
+        builder.AddString(PadRight(OneLine(row->Result(column)), FRowWidths[column + 1] + 2));
         if (abnormal) builder.HighLightOff();
       }
     }
-    if (units) builder.AddString(PadRight(row->GetUnits(), FRowWidths[unitsIndex] + 2));
+    if (units) builder.AddString(PadRight(OneLine(row->GetUnits()), FRowWidths[unitsIndex] + 2));
     if (ranges && !labNumberRow)
-      builder.AddString(PadRight(row->GetRange(), FRowWidths[rangeIndex] + 2));
+      builder.AddString(PadRight(OneLine(row->GetRange()), FRowWidths[rangeIndex] + 2));
     builder.AddLineBreak();
   }
 }

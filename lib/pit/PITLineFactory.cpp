@@ -269,9 +269,9 @@ class THL7RPConverter : public TOBXConverter {
                                    ":" + pointer->GetPointer());
     }
     if (isAbnormal(obx)) {
-      output.AddLine(kPITLine + std::string(kMarkerHighlight) + text + kMarkerNormalColour);
+      AddPITLine(output, kPITLine + std::string(kMarkerHighlight) + text + kMarkerNormalColour);
     } else {
-      output.AddLine(kPITLine + std::string(kMarkerStartBold) + text + kMarkerEndBold);
+      AddPITLine(output, kPITLine + std::string(kMarkerStartBold) + text + kMarkerEndBold);
     }
   }
   std::int32_t ValueLength(const TRef<IOBX>& obx) override {
@@ -309,8 +309,8 @@ class THL7TXConverter : public THL7TextConverter {
     // refuses the later repetitions on their own.
     const TRef<IHL7SimpleTypes> value = FirstValue<IHL7SimpleTypes>(obx);
     const std::string text = (value ? value->GetSimpleTypeValue(true) : CouldNotConvert(obx)) + "\r\n";
-    for (const std::string& line : ReplaceChars(text)) output.AddLine(kPITLine + line);
-    output.AddLine("301  ");
+    for (const std::string& line : ReplaceChars(text)) AddPITLine(output, kPITLine + line);
+    AddPITLine(output, "301  ");
   }
   std::int32_t ValueLength(const TRef<IOBX>&) override { return 4; }
 };
@@ -328,12 +328,12 @@ class THL7FTConverter : public THL7TextConverter {
       return;
     }
     const std::vector<std::string> lines = ReplaceChars(RemoveBoldMarkers(SimpleValueOrError(obx, true)));
-    if (FFactory.IsComment(id)) output.AddLine(kPITLine);
+    if (FFactory.IsComment(id)) AddPITLine(output, kPITLine);
     for (const std::string& line : lines) {
       if (!pitText) {
-        output.AddLine(kPITLine + line);
+        AddPITLine(output, kPITLine + line);
       } else if (line.compare(0, 4, "301 ") == 0 || line.compare(0, 4, "309 ") == 0) {
-        output.AddLine(line);
+        AddPITLine(output, line);
       }
     }
   }
@@ -363,19 +363,19 @@ class THL7STConverter : public THL7TextConverter {
     CreateWordwrapper(value, MakeCharSet("\x02\x03"), width)->Execute(wrapped, false);
     const std::vector<std::string> lines = ReplaceChars(wrapped.Text());
     if (lines.empty()) {
-      output.AddLine(kPITLine + value);
+      AddPITLine(output, kPITLine + value);
     } else if (lines.size() == 1) {
       if (FFactory.IsComment(obx->GetObservation_Identifier())) {
-        output.AddLine(kPITLine + before + "  " + lines[0] + after);
+        AddPITLine(output, kPITLine + before + "  " + lines[0] + after);
       } else {
-        output.AddLine(kPITLine + before + name + " " + Testvalue(lines[0] + " " + flag) + " " +
+        AddPITLine(output, kPITLine + before + name + " " + Testvalue(lines[0] + " " + flag) + " " +
                        TestUnits(units) + " " + ReferencesRangeFormatted(range) + after);
       }
     } else {
-      output.AddLine(kPITLine + before + name + PadRight(lines[0], width) + tail + after);
+      AddPITLine(output, kPITLine + before + name + PadRight(lines[0], width) + tail + after);
       const std::string indent(Utf8Length(name), ' ');
       for (std::size_t index = 1; index < lines.size(); ++index)
-        output.AddLine(kPITLine + before + indent + lines[index] + after);
+        AddPITLine(output, kPITLine + before + indent + lines[index] + after);
     }
   }
   std::int32_t ValueLength(const TRef<IOBX>& obx) override {
@@ -394,7 +394,7 @@ class THL7STConverter : public THL7TextConverter {
 // TOBXConverter
 
 void TOBXConverter::ConvertOBX(const TRef<IOBX>& obx, TStringBuffer& output, const std::string&) {
-  output.AddLine(kUnableToConvertData + ValueType(obx));
+  AddPITLine(output, kUnableToConvertData + ValueType(obx));
 }
 
 std::int32_t TOBXConverter::ValueLength(const TRef<IOBX>&) { return 45; }
@@ -430,7 +430,7 @@ std::int32_t TOBXConverter::ReferenceRangeLength(const TRef<IOBX>& obx) {
 }
 
 void TOBXConverter::AddTextAsPITLines(const std::string& text, TStringBuffer& output) {
-  for (const std::string& line : SplitLines(text)) output.AddLine(kPITLine + line);
+  for (const std::string& line : SplitLines(text)) AddPITLine(output, kPITLine + line);
 }
 
 void TOBXConverter::AddStandardLine(const TRef<IOBX>& obx, const std::string& value,
@@ -445,9 +445,9 @@ void TOBXConverter::AddStandardLine(const TRef<IOBX>& obx, const std::string& va
 void TOBXConverter::AddHighlightedLine(const TRef<IOBX>& obx, const std::string& body,
                                        TStringBuffer& output) {
   if (isAbnormal(obx)) {
-    output.AddLine(kPITLine + std::string(kMarkerHighlight) + body + kMarkerNormalColour);
+    AddPITLine(output, kPITLine + std::string(kMarkerHighlight) + body + kMarkerNormalColour);
   } else {
-    output.AddLine(kPITLine + body);
+    AddPITLine(output, kPITLine + body);
   }
 }
 
@@ -493,16 +493,26 @@ bool TPITLineFactory::IsObservationIDDisplaySuppressed(const TRef<IHL7CE>& obser
   return SpecificFormatting()->SuppressObservationID(observationID, FArchetypeID);
 }
 
+void TPITLineFactory::ReadObservations(const TRef<IMESSAGE_ORX>& message) {
+  const std::int32_t count = message->GetOBXCount();
+  FObservations.clear();
+  FObservations.reserve(count);
+  for (std::int32_t index = 0; index < count; ++index) {
+    message->SetOBXIndex(index);
+    FObservations.push_back(message->GetOBX());
+  }
+}
+
 void TPITLineFactory::AnalyseMessage(const TRef<IMESSAGE_ORX>& message) {
+  ReadObservations(message);
   FMaxNameLength = 10;
   FMaxTestLength = 12;
   FMaxUnitsLength = 1;
   FMaxReferenceRangeLength = 1;
   FProcessPIT = false;
-  const std::int32_t count = message->GetOBXCount();
+  const std::int32_t count = static_cast<std::int32_t>(FObservations.size());
   for (std::int32_t index = 0; index < count; ++index) {
-    message->SetOBXIndex(index);
-    const TRef<IOBX> obx = message->GetOBX();
+    const TRef<IOBX>& obx = FObservations[index];
     const TRef<IHL7CE> id = obx->GetObservation_Identifier();
     if (index == 0) FProcessPIT = IsPITCode(id);
     if (!IsComment(id)) FMaxNameLength = std::max(FMaxNameLength, TextLength(id->GetText()));
@@ -522,25 +532,24 @@ void TPITLineFactory::ConvertOBXtoPIT(const TRef<IMESSAGE_ORX>& message,
       hl7ToPITConfig ? hl7ToPITConfig->GetCumulativeSpecification() : nullptr;
   const bool removeExtraBlankLines = specification && specification->GetRemoveExtraBlankLines();
   AnalyseMessage(message);
-  outputBuffer.AddLine(kPITLine);
+  AddPITLine(outputBuffer, kPITLine);
   if (FAddTestTitleLine301) {
     const TRef<IOBR> obr = message->GetOBR();
     const TRef<IHL7CE> service = obr ? obr->GetUniversal_Service_ID() : nullptr;
-    outputBuffer.AddLine(kPITLine + (service ? service->GetText() : std::string()));
-    outputBuffer.AddLine(kPITLine);
+    AddPITLine(outputBuffer, kPITLine + (service ? service->GetText() : std::string()));
+    AddPITLine(outputBuffer, kPITLine);
   }
   if (FMaxUnitsLength > 1 && FMaxReferenceRangeLength > 1) {
-    outputBuffer.AddLine(kPITLine + std::string(FMaxNameLength, ' ') + " " +
+    AddPITLine(outputBuffer, kPITLine + std::string(FMaxNameLength, ' ') + " " +
                          std::string(FMaxTestLength, ' ') +
                          PadRight("Units", std::max(FMaxUnitsLength, 5)) + " " + " Ref Range");
-    outputBuffer.AddLine(kPITLine);
+    AddPITLine(outputBuffer, kPITLine);
   }
-  const std::int32_t count = message->GetOBXCount();
+  const std::int32_t count = static_cast<std::int32_t>(FObservations.size());
   std::int32_t preferred = -1;
   if (hl7ToPITConfig && hl7ToPITConfig->GetPreferenceTXTAUSPDIDisplaySegmentOverAtomicForPIT()) {
     for (std::int32_t index = 0; index < count && preferred < 0; ++index) {
-      message->SetOBXIndex(index);
-      const TRef<IHL7CE> id = message->GetOBX()->GetObservation_Identifier();
+      const TRef<IHL7CE> id = FObservations[index]->GetObservation_Identifier();
       if (SameText(id->GetIdentifier(), "TXT") && SameText(id->GetNameOfCodingSystem(), "AUSPDI"))
         preferred = index;
     }
@@ -550,13 +559,9 @@ void TPITLineFactory::ConvertOBXtoPIT(const TRef<IMESSAGE_ORX>& message,
   std::string stopSubID;
   std::string appended;
   for (std::int32_t index = 0; index < count; ++index) {
-    TRef<IOBX> next;
-    if (index < count - 2) {
-      message->SetOBXIndex(index + 1);
-      next = message->GetOBX();
-    }
+    const TRef<IOBX> next = index < count - 2 ? FObservations[index + 1] : TRef<IOBX>();
     message->SetOBXIndex(index);
-    const TRef<IOBX> obx = message->GetOBX();
+    const TRef<IOBX>& obx = FObservations[index];
     const TRef<IHL7CE> id = obx->GetObservation_Identifier();
     if (IsArchetypeObservation(obx)) FArchetypeID = GetOBXArchetypeID(obx);
     if (IsOBXCodedStop(obx) && !obx->GetObservation_SubID().empty() && FArchetypeID != kGastroTract)
@@ -569,7 +574,7 @@ void TPITLineFactory::ConvertOBXtoPIT(const TRef<IMESSAGE_ORX>& message,
       continue;
     if (!removeExtraBlankLines &&
         (IsComment(id) || SpecificFormatting()->AddBlankLineBeforeThis(id, FArchetypeID)))
-      outputBuffer.AddLine(kPITLine);
+      AddPITLine(outputBuffer, kPITLine);
     if (next && IsPercentWithCount(obx, next)) {
       appended = " (" + SimpleValueOrError(obx) + " %)";
       continue;
@@ -589,10 +594,8 @@ std::string TPITLineFactory::MessageNormal(const TRef<IMESSAGE_ORX>& message) {
   bool allNormal = true;
   const TRef<IMSH> msh = message->GetMSH();
   const TRef<IHL7HD> facility = msh ? msh->GetSending_Facility() : nullptr;
-  const std::int32_t count = message->GetOBXCount();
-  for (std::int32_t index = 0; index < count; ++index) {
-    message->SetOBXIndex(index);
-    const TRef<IOBX> obx = message->GetOBX();
+  ReadObservations(message);
+  for (const TRef<IOBX>& obx : FObservations) {
     const std::string flag = Flag(obx);
     if (!flag.empty() && flag != "N" && flag != "null") allNormal = false;
     if (!IsDisplayObservationCode(obx->GetObservation_Identifier(), facility)) continue;

@@ -104,6 +104,10 @@ class TPITLineFactory {
   bool FProcessPIT = false;
   bool FAddTestTitleLine301 = true;
   std::string FArchetypeID;
+  // The report's OBX segments, read once for each pass over them.
+  std::vector<TRef<IOBX>> FObservations;
+
+  void ReadObservations(const TRef<IMESSAGE_ORX>& message);
 };
 
 }  // namespace halyard

@@ -35,6 +35,21 @@ std::string FormatShortTimeOrBlanks(TDateTime dateTime) {
   return FormatDateTime("hh:nn", dateTime);
 }
 
+std::string OneLine(std::string_view line) {
+  std::string result(line);
+  for (char& ch : result)
+    if (ch == '\r' || ch == '\n') ch = ' ';
+  return result;
+}
+
+void AddPITLine(TStringBuffer& output, std::string_view line) {
+  if (line.find_first_of("\r\n") == std::string_view::npos) {
+    output.AddLine(line);
+  } else {
+    output.AddLine(OneLine(line));
+  }
+}
+
 std::string ControlCharsToMarkers(std::string_view text) {
   std::string result;
   result.reserve(text.size());

@@ -35,6 +35,12 @@ std::string FormatDateOrBlanks(TDateTime dateTime);
 // "hh:nn", or 5 blanks for the no-date value.
 std::string FormatShortTimeOrBlanks(TDateTime dateTime);
 
+// `line` with each CR and LF made a blank: a field whose text holds a line break (an FT escape
+// in a name, say) stays on its line and keeps its width.
+std::string OneLine(std::string_view line);
+// Appends `line` made OneLine and CR LF.
+void AddPITLine(TStringBuffer& output, std::string_view line);
+
 // Characters 2, 3, 14, 15, 16 and 17 as the bold, background and underline markers.
 std::string ControlCharsToMarkers(std::string_view text);
 // Appends one report's result-text block to `target`, dropping unpaired bold and highlight

@@ -11,6 +11,7 @@
 #include "hl7/IPV1Gen.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DateTime.h"
+#include "hl7client/DORUProcess.h"
 #include "hl7client/DORXHandler.h"
 #include "html/UCumulativeSpecification.h"
 #include "hl7/util/HL7UtilCompare.h"
@@ -108,6 +109,22 @@ TEST_F(HL72PITTest, CumulativeListingsMatchTheirGoldenFiles) {
   }
 }
 
+TEST_F(HL72PITTest, ALoadedMessageConvertsAsItsText) {
+  const TRef<IORXAccess> loaded = MakeRef<TdmORXHandler>();
+  loaded->ProcessMessage(ReadHL7Fixture("NormalORU.hl7"));
+  std::string fileName;
+  EXPECT_EQ(MakeRef<THL72PIT>("Quandrel", -1)
+                ->ConvertHL72PIT(loaded->ORX(0, 0, 0), fileName, nullptr),
+            ReadFixture("NormalORU.PIT"));
+  EXPECT_EQ(fileName, "MSG0001.PIT");
+  // A result view that is no result reader cannot be converted.
+  TRef<TdmORUProcess> view = MakeRef<TdmORUProcess>();
+  view->LoadMessage(ReadHL7Fixture("NormalORU.hl7"));
+  EXPECT_THROW(MakeRef<THL72PIT>("Quandrel", -1)
+                   ->ConvertHL72PIT(Supports<IMESSAGE_ORX>(view), fileName, nullptr),
+               EInvalidCast);
+}
+
 TEST_F(HL72PITTest, BadInputEndsTheConversionWithItsError) {
   std::string fileName = "kept";
   ExpectRaises<Exception>([&] { Convert("PID|1||X\rOBR|1\r", fileName); },
@@ -133,6 +150,21 @@ TEST_F(HL72PITTest, AnEmptyTextGivesNothing) {
                 ->ConvertHL72PIT(Supports<IMESSAGE_ORX>(empty), fileName, nullptr),
             "");
   EXPECT_EQ(fileName, "");
+}
+
+TEST_F(HL72PITTest, LineBreaksInFieldsStayOnTheirLine) {
+  // FT escapes decode to line breaks in any text a field gives; each must stay on its line.
+  std::string message = kMinimalORU;
+  message.replace(message.find("GLU^Glucose^L||5.4"), 13, "GLU^Glu\\.br\\cose^L");
+  message.replace(message.find("DOE^JO"), 6, "DOE\\.br\\^JO");
+  std::string fileName;
+  const std::string listing = Convert(message, fileName);
+  for (const std::string& line : PITLines(listing)) {
+    SCOPED_TRACE(line);
+    ASSERT_GE(line.size(), 3u);
+    EXPECT_TRUE(line[0] >= '0' && line[0] <= '9' && line[2] >= '0' && line[2] <= '9');
+  }
+  EXPECT_EQ(LineWithCode(listing, "100"), "100 Start Patient  :      DOE  ,JO                        ");
 }
 
 TEST_F(HL72PITTest, OptionsFillTheSurgeryAndRerunFields) {
