@@ -7,18 +7,11 @@
 #include <string>
 
 #include "HL7BenchMessages.h"
-#include "config/RegisterConfig.h"
 #include "hl7/HL7DataTypesGen.h"
-#include "hl7/HL7RegistrarFake.h"
 #include "hl7/IOBXGen.h"
-#include "hl7/RegisterHL7.h"
 #include "hl7client/DORUProcess.h"
-#include "hl7client/StoredProcedureClient.h"
-#include "html/RegisterHTML.h"
 #include "pit/HL72PIT.h"
-#include "pit/RegisterPIT.h"
-#include "support/FakeStore.h"
-#include "support/TestFramework.h"
+#include "support/PITFramework.h"
 
 namespace halyard {
 namespace {
@@ -32,16 +25,7 @@ const std::string& BenchBatch() {
 
 void StartPITBenchFramework() {
   static const bool started = [] {
-    RegisterConfig();
-    RegisterHL7();
-    RegisterHL7Client();
-    RegisterHTML();
-    RegisterPIT();
-    TTestServices services;
-    services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
-    // The doctor-name form is a setting.
-    services.GlobalStorage = MakeRef<TFakeGlobalStorage>();
-    StartTestFramework(services);
+    StartPITFramework();
     return true;
   }();
   (void)started;

@@ -8,16 +8,9 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "config/RegisterConfig.h"
 #include "core/CharClass.h"
-#include "hl7/HL7RegistrarFake.h"
-#include "hl7/RegisterHL7.h"
-#include "hl7client/StoredProcedureClient.h"
-#include "html/RegisterHTML.h"
 #include "pit/HL72PIT.h"
-#include "pit/RegisterPIT.h"
-#include "support/FakeStore.h"
-#include "support/TestFramework.h"
+#include "support/PITFramework.h"
 
 using namespace halyard;
 
@@ -60,13 +53,17 @@ void CheckListing(const std::string& listing) {
     const std::string code = line.substr(0, 3);
     if (code == "390" && (bold || colour)) Fail("marker open at the report's end", listing);
     if (code != "301" && code != "309" && code != "311" && code != "319") continue;
+    // Markers as a practice system reads them: six characters, left to right.
     for (std::size_t at = line.find('~'); at != std::string::npos && at + 5 < line.size();
-         at = line.find('~', at + 1)) {
+         at = line.find('~', at)) {
       const std::string marker = line.substr(at, 6);
+      bool known = marker.size() == 6 && marker[5] == '~';
+      for (std::size_t index = 1; known && index < 5; ++index) known = IsAsciiAlnum(marker[index]);
       if (marker == "~SBLD~") bold = true;
       if (marker == "~EBLD~") bold = false;
       if (marker == "~FG04~") colour = true;
       if (marker == "~FG99~") colour = false;
+      at += known ? 6 : 1;
     }
   }
 }
@@ -75,16 +72,7 @@ void CheckListing(const std::string& listing) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool started = [] {
-    RegisterConfig();
-    RegisterHL7();
-    RegisterHL7Client();
-    RegisterHTML();
-    RegisterPIT();
-    TTestServices services;
-    services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
-    // The doctor-name form is a setting.
-    services.GlobalStorage = MakeRef<TFakeGlobalStorage>();
-    StartTestFramework(services);
+    StartPITFramework();
     return true;
   }();
   (void)started;

@@ -313,16 +313,15 @@ std::string THL72PIT::ConvertHL72PIT(const TRef<IMESSAGE_ORX>& orx, std::string&
 
 std::string THL72PIT::ConvertLoaded(std::string& pitFileName, const TRef<IHL7ToPITConfig>& config,
                                     const std::string& firstControlID) {
+  CollectReportsAndDoctors();
   const std::string fileNameID = FileHeaderName();
   if (!fileNameID.empty()) {
     pitFileName = MakeSafeFileName(ChangeFileExt(fileNameID, ".PIT"));
   } else {
-    CollectReportsAndDoctors();
     const std::string controlID =
         FKind == TReportKind::rkREF && !firstControlID.empty() ? firstControlID : FFirstControlID;
     pitFileName = MakeSafeFileName(controlID + ".PIT");
   }
-  if (FReferences.empty()) CollectReportsAndDoctors();
   TRef<IMESSAGE_ORX> cumulativeReport;
   if (ReportCount() == 1 && config->GetCumulativeSpecification()) cumulativeReport = Report(0);
   TStringBuffer output(kBufferSize, kBufferSize);

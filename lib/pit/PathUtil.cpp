@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "core/CharClass.h"
 #include "core/Exception.h"
 #include "core/Utf8.h"
 #include "hl7/types/HL7DateTime.h"
@@ -67,61 +68,62 @@ std::string ControlCharsToMarkers(std::string_view text) {
   return result;
 }
 
+namespace {
+
+// A marker is six characters: a tilde, four letters or digits and a tilde.
+bool IsMarkerAt(std::string_view text, std::size_t at) {
+  if (at + 6 > text.size() || text[at] != '~' || text[at + 5] != '~') return false;
+  for (std::size_t index = at + 1; index < at + 5; ++index)
+    if (!IsAsciiAlnum(text[index])) return false;
+  return true;
+}
+
+}  // namespace
+
 void NormaliseDisplayMarkers(TStringBuffer& target, std::string_view source) {
-  bool insideMarker = false;
+  // Markers are read as the practice systems read them, six characters at a time; a tilde that
+  // starts none is text. (Pairing tildes instead would let a stray one in a result take the
+  // next real marker's tilde, and a bold span would run on into the next report.)
   bool boldOpen = false;
   bool colourOpen = false;
-  std::string marker;
-  const std::size_t closeAt = source.size() >= 3 ? source.size() - 3 : std::string::npos;
-  for (std::size_t index = 0; index < source.size(); ++index) {
-    const char ch = source[index];
-    if (ch == '~') insideMarker = !insideMarker;
-    if (insideMarker) {
-      marker += ch;
-    } else if (ch == '~') {
-      marker += ch;
-      if (marker == kMarkerStartBold && !boldOpen) {
-        target.AddString(marker);
-        boldOpen = true;
-      } else if (marker == kMarkerEndBold && boldOpen) {
-        target.AddString(marker);
-        boldOpen = false;
-      } else if (marker == kMarkerHighlight && !colourOpen) {
-        target.AddString(marker);
-        colourOpen = true;
-      } else if (marker == kMarkerNormalColour && colourOpen) {
-        target.AddString(marker);
-        colourOpen = false;
-      } else if (marker == kMarkerEndBold || marker == kMarkerNormalColour ||
-                 marker == kMarkerStartBold) {
-        // An unpaired closer, or a second opener: dropped.
-      } else {
-        target.AddString(marker);
-      }
-      marker.clear();
-    } else {
-      target.AddChar(ch);
+  bool closed = false;
+  // The spans still open are closed before the block's final line break.
+  const std::size_t closeAt = source.size() >= 2 ? source.size() - 2 : 0;
+  auto closeSpans = [&] {
+    closed = true;
+    // Both are closed, bold first: a colour left open would run on into the next report.
+    if (boldOpen) target.AddString(kMarkerEndBold);
+    if (colourOpen) target.AddString(kMarkerNormalColour);
+    boldOpen = colourOpen = false;
+  };
+  std::size_t index = 0;
+  while (index < source.size()) {
+    if (!closed && index >= closeAt) closeSpans();
+    if (!IsMarkerAt(source, index)) {
+      target.AddChar(source[index]);
+      ++index;
+      continue;
     }
-    if (index == closeAt) {
-      // Both spans are closed, bold first: a colour left open would run on into the practice
-      // system's next report.
-      if (boldOpen) {
-        target.AddString(kMarkerEndBold);
-        boldOpen = false;
-      }
-      if (colourOpen) {
-        target.AddString(kMarkerNormalColour);
-        colourOpen = false;
-      }
-      if (insideMarker) {
-        // A tilde that opens no marker: its text stays as it was, the line break intact.
-        target.AddString(marker);
-        marker.clear();
-        insideMarker = false;
-      }
+    const std::string_view marker = source.substr(index, 6);
+    index += 6;
+    if (marker == kMarkerStartBold) {
+      if (!boldOpen) target.AddString(marker);
+      boldOpen = true;
+    } else if (marker == kMarkerEndBold) {
+      if (boldOpen) target.AddString(marker);
+      boldOpen = false;
+    } else if (marker == kMarkerHighlight && !colourOpen) {
+      target.AddString(marker);
+      colourOpen = true;
+    } else if (marker == kMarkerNormalColour) {
+      if (colourOpen) target.AddString(marker);
+      colourOpen = false;
+    } else {
+      // Every other marker, a second highlight opener among them, passes unchanged.
+      target.AddString(marker);
     }
   }
-  if (!marker.empty()) target.AddString(marker);
+  if (!closed && !source.empty()) closeSpans();
 }
 
 std::string DisplayPITOfListing(std::string_view listing) {

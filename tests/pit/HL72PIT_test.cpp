@@ -55,18 +55,20 @@ TEST_F(HL72PITTest, ListingsMatchTheirGoldenFiles) {
     const char* Message;
     const char* FileName;
   } cases[] = {
-      {"NormalORU", "MSG0001.PIT"},   {"AbnormalORU", "MSG0002.PIT"},
-      {"BatchORU", "RESULTS.PIT"},    {"ORFNoPV1", "ORF0001.PIT"},
-      {"PITTextORU", "AUS0001.PIT"},
+      {"NormalORU", "MSG0001.PIT"}, {"BatchORU", "RESULTS.PIT"},
+      {"AbnormalORU", "MSG0002.PIT"}, {"ORFNoPV1", "ORF0001.PIT"},
+      {"PITTextORU", "AUS0001.PIT"},  {"BatchORU", "RESULTS.PIT"},
   };
+  // One converter for all of them: nothing of one conversion stays in the next.
+  TRef<THL72PIT> converter = MakeRef<THL72PIT>("Quandrel", -1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Message);
     std::string fileName;
     // A cumulative specification without codes changes nothing of these listings; for the batch
     // it must not add a table either.
-    const std::string listing =
-        Convert(ReadHL7Fixture(std::string(c.Message) + ".hl7"), fileName,
-                CreateCumulativeHL7ToPITConfig(MakeRef<TCumulativeSpecification>()));
+    const std::string listing = converter->ConvertHL72PIT(
+        ReadHL7Fixture(std::string(c.Message) + ".hl7"), fileName,
+        CreateCumulativeHL7ToPITConfig(MakeRef<TCumulativeSpecification>()));
     EXPECT_EQ(listing, ReadFixture(std::string(c.Message) + ".PIT"));
     EXPECT_EQ(fileName, c.FileName);
   }

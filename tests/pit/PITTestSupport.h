@@ -10,16 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "config/RegisterConfig.h"
-#include "hl7/HL7RegistrarFake.h"
-#include "hl7/RegisterHL7.h"
-#include "hl7client/StoredProcedureClient.h"
-#include "html/RegisterHTML.h"
 #include "pit/PathUtil.h"
-#include "pit/RegisterPIT.h"
 #include "support/FakeStore.h"
 #include "support/LinesLog.h"
-#include "support/TestFramework.h"
+#include "support/PITFramework.h"
 
 namespace halyard {
 
@@ -31,16 +25,10 @@ inline TDateTime PITTestNow() {
 class PITTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterConfig();
-    RegisterHL7();
-    RegisterHL7Client();
-    RegisterHTML();
-    RegisterPIT();
     TTestServices services;
     services.GlobalStorage = FGlobal;
     services.Log = FLog;
-    services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
-    StartTestFramework(services);
+    StartPITFramework(services);
     SetPITClock(PITTestNow);
   }
   void TearDown() override {

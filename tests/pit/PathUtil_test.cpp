@@ -75,6 +75,9 @@ TEST(PathUtilTest, MarkerNormalisationPairsBoldAndHighlight) {
        "~BG04~a~SUND~b~EUND~~BG99~\r\n"},
       {"spans run across lines", "301 ~SBLD~a\r\n301 b~EBLD~\r\n", "301 ~SBLD~a\r\n301 b~EBLD~\r\n"},
       {"a lone tilde keeps its text", "301 about ~5\r\n", "301 about ~5\r\n"},
+      // A stray tilde takes nothing of the marker after it.
+      {"a stray tilde before a marker", "301 ~5 ~SBLD~x\r\n", "301 ~5 ~SBLD~x~EBLD~\r\n"},
+      {"tildes around a marker", "301 ~~SBLD~a~EBLD~~\r\n", "301 ~~SBLD~a~EBLD~~\r\n"},
       {"empty", "", ""},
   };
   for (const Case& c : cases) {
