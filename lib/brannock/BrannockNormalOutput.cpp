@@ -27,13 +27,13 @@
 #include "hl7client/HL7MessageSourceExceptions.h"
 #include "hl7server/HL7MessageModifier.h"
 #include "hl7xml/HL7XMLConverter.h"
+#include "pit/HL72PIT.h"
 #include "platform/AtomicFile.h"
 #include "routing/EMailConnections.h"
 #include "routing/RoutingStatus.h"
 #include "routing/TolvaneACKManager.h"
 #include "routing/ebRunNumber.h"
 #include "util/ebString.h"
-#include "pit/HL72PIT.h"
 
 namespace halyard {
 

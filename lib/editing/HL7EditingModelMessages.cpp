@@ -30,12 +30,12 @@
 #include "hl7/util/HL7UtilMessages.h"
 #include "hl7client/DADTA28Create.h"
 #include "hl7client/HL7Combo.h"
+#include "pit/HL72PIT.h"
 #include "platform/Paths.h"
 #include "routing/EMailConnections.h"
 #include "util/UtilExceptions.h"
 #include "util/ebGUIDText.h"
 #include "util/ebString.h"
-#include "pit/HL72PIT.h"
 
 namespace halyard {
 

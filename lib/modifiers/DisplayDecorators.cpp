@@ -30,10 +30,10 @@
 #include "html/UHTMLDisplayParams.h"
 #include "modifiers/DecoratorClasses.h"
 #include "modifiers/ModifierRunSettings.h"
+#include "pit/HL72PIT.h"
 #include "routing/EMailConnections.h"
 #include "routing/RemoteConnectionFactory.h"
 #include "util/ebBase64.h"
-#include "pit/HL72PIT.h"
 
 namespace halyard {
 

@@ -25,10 +25,10 @@
 #include "modifiers/DecoratorClasses.h"
 #include "modifiers/DeliveryDecorators.h"
 #include "modifiers/ModifierRunSettings.h"
+#include "pit/HL72PIT.h"
 #include "routing/DORUPusher.h"
 #include "routing/EMailConnections.h"
 #include "util/ebMD5.h"
-#include "pit/HL72PIT.h"
 
 namespace halyard {
 

@@ -22,8 +22,8 @@
 #include "hl7/util/HL7UtilValues.h"
 #include "hl7client/HL7Combo.h"
 #include "modifiers/DecoratorClasses.h"
-#include "routing/EMailConnections.h"
 #include "pit/HL72PIT.h"
+#include "routing/EMailConnections.h"
 
 namespace halyard {
 

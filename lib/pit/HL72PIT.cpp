@@ -32,8 +32,8 @@
 #include "pit/PITLineFactory.h"
 #include "pit/PathUtil.h"
 #include "routing/RoutingExceptions.h"
-#include "util/ebStringBuffer.h"
 #include "util/ebString.h"
+#include "util/ebStringBuffer.h"
 
 namespace halyard {
 
@@ -45,13 +45,21 @@ constexpr const char* kRule =
 constexpr const char* kNoCopyExclusionID = "0000000Y";
 constexpr std::int64_t kMillisecondsPerDay = 86400000;
 
-std::string FirstChar(const std::string& text) { return text.substr(0, 1); }
+std::string FirstChar(const std::string& text) {
+  return text.substr(0, 1);
+}
 
-std::string Text(const TRef<IHL7CE>& ce) { return ce ? ce->GetText() : std::string(); }
+std::string Text(const TRef<IHL7CE>& ce) {
+  return ce ? ce->GetText() : std::string();
+}
 
-std::string IDNumber(const TRef<IHL7XCN>& xcn) { return xcn ? xcn->GetIDNumber() : std::string(); }
+std::string IDNumber(const TRef<IHL7XCN>& xcn) {
+  return xcn ? xcn->GetIDNumber() : std::string();
+}
 
-std::string RuleLine(const char* code) { return std::string(code) + " " + kRule; }
+std::string RuleLine(const char* code) {
+  return std::string(code) + " " + kRule;
+}
 
 // FHS-11 read as a decimal number; `defaultValue` for anything else.
 std::int32_t DecimalOrDefault(const std::string& text, std::int32_t defaultValue) {
@@ -94,7 +102,8 @@ std::int64_t Milliseconds(TDateTime value) {
 }
 
 std::string YourReference(const TRef<IPID>& pid) {
-  const TRef<IHL7CX> cx = pid->GetInternal_ID_List()->FindCompatibleItem(TCXType::cxOtherSurgeryReference);
+  const TRef<IHL7CX> cx =
+      pid->GetInternal_ID_List()->FindCompatibleItem(TCXType::cxOtherSurgeryReference);
   return cx ? cx->GetIDNumber() : std::string();
 }
 
@@ -104,7 +113,9 @@ std::string MedicareNumber(const TRef<IPID>& pid) {
   return Trim(number).empty() ? pid->GetSSN_Number() : number;
 }
 
-TRef<IHL7XPN> FirstName(const TRef<IPID>& pid) { return pid->GetPatient_Name(0); }
+TRef<IHL7XPN> FirstName(const TRef<IPID>& pid) {
+  return pid->GetPatient_Name(0);
+}
 
 }  // namespace
 
@@ -127,9 +138,13 @@ std::string THL72PIT::Convert(const std::string& message, std::string& fileName,
   return ConvertHL72PIT(message, fileName, CreateHL7ToPITConfig(practiceNamespaceID));
 }
 
-TRef<ISeriesFormatter> THL72PIT::GetSeriesFormatter() { return FSeriesFormatter; }
+TRef<ISeriesFormatter> THL72PIT::GetSeriesFormatter() {
+  return FSeriesFormatter;
+}
 
-void THL72PIT::SetSeriesFormatter(const TRef<ISeriesFormatter>& value) { FSeriesFormatter = value; }
+void THL72PIT::SetSeriesFormatter(const TRef<ISeriesFormatter>& value) {
+  FSeriesFormatter = value;
+}
 
 TRef<IHL72PITConverter> CreateHL72PITConverter(const std::string& laboratoryName,
                                                std::int32_t runNumber) {
@@ -331,9 +346,12 @@ std::string THL72PIT::ConvertLoaded(std::string& pitFileName, const TRef<IHL7ToP
 
 std::int32_t THL72PIT::ReportCount() const {
   switch (FKind) {
-    case TReportKind::rkORU: return FORU->Count();
-    case TReportKind::rkORF: return FORX->MessageCount();
-    case TReportKind::rkREF: return FREF->MessageCount();
+    case TReportKind::rkORU:
+      return FORU->Count();
+    case TReportKind::rkORF:
+      return FORX->MessageCount();
+    case TReportKind::rkREF:
+      return FREF->MessageCount();
   }
   return 0;
 }
@@ -370,8 +388,8 @@ void THL72PIT::CollectReportsAndDoctors() {
     const TRef<IMESSAGE_ORX> report = Report(index);
     const TRef<IOBR> obr = report->GetOBR();
     const TRef<IPID> pid = report->GetPID();
-    FReferences.push_back({YourReference(pid), PatientName(FirstName(pid)), LaboratoryReference(obr),
-                           Text(obr->GetUniversal_Service_ID())});
+    FReferences.push_back({YourReference(pid), PatientName(FirstName(pid)),
+                           LaboratoryReference(obr), Text(obr->GetUniversal_Service_ID())});
     if (index == 0) {
       const TRef<IMSH> msh = report->GetMSH();
       if (msh) FFirstControlID = msh->GetMessage_Control_ID();
@@ -397,37 +415,37 @@ void THL72PIT::WriteListing(TStringBuffer& output, const TRef<IMESSAGE_ORX>& cum
   const std::int32_t runNumber =
       FRunNumber == -1 ? DecimalOrDefault(FileHeaderControlID(), 1) : FRunNumber;
   const std::string runText = MadPad(std::to_string(WrittenRunNumber(runNumber)), 4);
-  const TDateTime created =
-      HL7TSToDateTimeDef(FileHeaderCreation(), PITNow());
+  const TDateTime created = HL7TSToDateTimeDef(FileHeaderCreation(), PITNow());
   AddPITLine(output, "001 " + MadPad(FLab, 58) + " " + FVersion + " " + FVersionDate);
   AddPITLine(output, "002   ");
   AddPITLine(output, "003 Report Run Number: " + runText + " " + "Created:   " +
-                 FormatDateOrBlanks(created) + "     at    " + FormatTimeOrBlanks(created));
-  AddPITLine(output, "004 Surgery: " + MadPad(FSurgeryID, 5) + "  Reports: " +
-                 FormatDateOrBlanks(FReportFromDate) + " " + FormatTimeOrBlanks(FReportFromDate) +
-                 "  to  " + FormatDateOrBlanks(FReportToDate) + " " +
-                 FormatTimeOrBlanks(FReportToDate) + "  " + MadPad(FRerun, 5));
+                         FormatDateOrBlanks(created) + "     at    " + FormatTimeOrBlanks(created));
+  AddPITLine(output, "004 Surgery: " + MadPad(FSurgeryID, 5) +
+                         "  Reports: " + FormatDateOrBlanks(FReportFromDate) + " " +
+                         FormatTimeOrBlanks(FReportFromDate) + "  to  " +
+                         FormatDateOrBlanks(FReportToDate) + " " +
+                         FormatTimeOrBlanks(FReportToDate) + "  " + MadPad(FRerun, 5));
   AddPITLine(output, RuleLine("009"));
   for (std::int32_t index = 0; index < FDoctorList->GetCount(); ++index) {
     const TRef<IHL7XCN> doctor = FDoctorList->GetItem(index);
     AddPITLine(output, "010 " + MadPad(Doctorname(doctor), 32) + "   " + std::string(5, ' ') +
-                   "     " + doctor->GetIDNumber());
+                           "     " + doctor->GetIDNumber());
   }
   AddPITLine(output, RuleLine("019"));
   AddPITLine(output, "020 Your Ref.   Patient Name                   Lab Ref.        Test");
   const std::int32_t count = ReportCount();
   for (const TReportReference& reference : FReferences) {
     AddPITLine(output, "021 " + MadPad(reference.YourReference, 11) + " " +
-                   MadPad(reference.PatientName, 31) + MadPad(reference.LaboratoryReference, 12) +
-                   "    " + reference.TestName);
+                           MadPad(reference.PatientName, 31) +
+                           MadPad(reference.LaboratoryReference, 12) + "    " + reference.TestName);
   }
   AddPITLine(output, RuleLine("029"));
   for (std::int32_t index = 0; index < count; ++index)
     WriteReport(output, Report(index), static_cast<std::size_t>(index),
                 static_cast<bool>(cumulativeReport), config);
   const TDateTime written = PITNow();
-  AddPITLine(output, "999 END OF LISTING - Run Number:" + runText + "  " + FormatDateOrBlanks(written) +
-                 "  " + FormatTimeOrBlanks(written));
+  AddPITLine(output, "999 END OF LISTING - Run Number:" + runText + "  " +
+                         FormatDateOrBlanks(written) + "  " + FormatTimeOrBlanks(written));
 }
 
 void THL72PIT::WriteReport(TStringBuffer& output, const TRef<IMESSAGE_ORX>& report,
@@ -447,12 +465,13 @@ void THL72PIT::WriteReport(TStringBuffer& output, const TRef<IMESSAGE_ORX>& repo
   AddPITLine(output, "101" + std::string(23, ' ') + MadPad(address, 53));
   const std::string birthDate = pid->GetDate_Of_Birth();
   AddPITLine(output, "104                       Birthdate: " +
-                 FormatDateOrBlanks(HL7TSToDateTime(birthDate, 0)) + "    Age: " +
-                 MadPad(Age(birthDate, reportDate), 4) + "   Sex: " +
-                 MadPad(FirstChar(pid->GetSex()), 1));
+                         FormatDateOrBlanks(HL7TSToDateTime(birthDate, 0)) +
+                         "    Age: " + MadPad(Age(birthDate, reportDate), 4) +
+                         "   Sex: " + MadPad(FirstChar(pid->GetSex()), 1));
   AddPITLine(output, "105                       Telephone: " +
-                 MadPad(HomeTelephone(pid->GetPhone_Number_Home_List()->GetSpecificItem(TXTNType::xtHomePhone)),
-                        16));
+                         MadPad(HomeTelephone(pid->GetPhone_Number_Home_List()->GetSpecificItem(
+                                    TXTNType::xtHomePhone)),
+                                16));
   AddPITLine(output, "109   ");
   AddPITLine(output, "110 Your Reference :      " + MadPad(reference.YourReference, 11));
   const TRef<IHL7EI> filler = obr->GetFiller_Order_No();
@@ -471,11 +490,12 @@ void THL72PIT::WriteReport(TStringBuffer& output, const TRef<IMESSAGE_ORX>& repo
     }
   }
   AddPITLine(output, "115 Phone Enquiries:      " + MadPad(enquiriesName, 32) + " " +
-                 MadPad(enquiriesNumber, 12));
+                         MadPad(enquiriesNumber, 12));
   AddPITLine(output, "119   ");
   const TRef<IHL7XCN> ordering = obr->GetOrdering_Provider(0);
   const std::string referredBy = Doctorname(ordering);
-  if (!referredBy.empty()) AddPITLine(output, "121 Referred by    :      " + MadPad(referredBy, 32));
+  if (!referredBy.empty())
+    AddPITLine(output, "121 Referred by    :      " + MadPad(referredBy, 32));
   const TRef<IHL7XCNList> copies = obr->GetResult_Copies_To_List();
   const std::string orderingID = IDNumber(ordering);
   for (std::int32_t index = 0; copies && index < copies->GetCount(); ++index) {
@@ -489,13 +509,14 @@ void THL72PIT::WriteReport(TStringBuffer& output, const TRef<IMESSAGE_ORX>& repo
     const TRef<IHL7XCN> addressee = pv1->GetConsulting_Doctor(0);
     const std::string name = Doctorname(addressee);
     if (!name.empty())
-      AddPITLine(output, "123 Addressee      :      " + MadPad(name, 32) + "  " + IDNumber(addressee));
+      AddPITLine(output,
+                 "123 Addressee      :      " + MadPad(name, 32) + "  " + IDNumber(addressee));
   }
   AddPITLine(output, "129   ");
   AddPITLine(output, "200 Start of Result:");
   const TRef<IHL7CM_OBR15> specimen = obr->GetSpecimen_Source();
   AddPITLine(output, "201 Specimen       :      " +
-                 (specimen ? Text(specimen->GetSpecimenSourceName()) : std::string()));
+                         (specimen ? Text(specimen->GetSpecimenSourceName()) : std::string()));
   const TRef<IHL7TQ> timing = obr->GetQuantityTiming(0);
   const std::string start = timing ? timing->GetStartDate() : std::string();
   const TDateTime requested =
@@ -503,11 +524,11 @@ void THL72PIT::WriteReport(TStringBuffer& output, const TRef<IMESSAGE_ORX>& repo
   AddPITLine(output, "203 Requested      :      " + FormatDateOrBlanks(requested));
   const TDateTime collected = HL7TSToDateTimeDef(obr->GetObservation_Date(), now);
   AddPITLine(output, "204 Collected      :      " + FormatDateOrBlanks(collected) + "  " +
-                 FormatShortTimeOrBlanks(collected));
+                         FormatShortTimeOrBlanks(collected));
   AddPITLine(output, "205 Name of Test   :      " + MadPad(reference.TestName, 53));
   const TDateTime reported = HL7TSToDateTimeDef(reportDate, now);
   AddPITLine(output, "206 Reported       :      " + FormatDateOrBlanks(reported) + "  " +
-                 FormatShortTimeOrBlanks(reported));
+                         FormatShortTimeOrBlanks(reported));
   if (pv1 || !loose) AddPITLine(output, "207 Confidential   :      " + Confidentiality(pv1));
   const std::string category = TestCategory(obr);
   if (!category.empty()) AddPITLine(output, "208 Test Category  :      " + category);

@@ -32,7 +32,8 @@ class TPITLineFactory;
 class TStringBuffer;
 
 inline constexpr const char* kPITNoMSH = "The message to be converted does not contain an MSH";
-inline constexpr const char* kPITNotAvailableFor = "PIT conversion is not available for %s messages.";
+inline constexpr const char* kPITNotAvailableFor =
+    "PIT conversion is not available for %s messages.";
 inline constexpr const char* kPITNoPV1 = "No PV1 segment to address message";
 inline constexpr const char* kPITDoctorNameAssertion = "THL72PIT.Doctorname";
 inline constexpr const char* kPITFormatVersion = "07";

@@ -6,17 +6,17 @@
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
-#include "core/ebLogIntf.h"
 #include "core/SysUtils.h"
 #include "core/Utf8.h"
+#include "core/ebLogIntf.h"
 #include "ebobj/ebTransportServices.h"
+#include "hl7/HL7AssignGen.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IOBRGen.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "hl7/types/HL7CXTypes.h"
-#include "hl7/HL7AssignGen.h"
 #include "hl7/util/HL7UtilCompare.h"
 #include "hl7client/HL7HistoryQueries.h"
 #include "html/UCumulativeSpecification.h"
@@ -57,11 +57,14 @@ TRef<IHL7CX> CopyOfCX(const TRef<IHL7CX>& cx) {
 // ---------------------------------------------------------------------------------------------
 // Line builders
 
-TSeriesFormatterLineBuilder::TSeriesFormatterLineBuilder() : TStringBuffer(kBuilderSize, kBuilderSize) {}
+TSeriesFormatterLineBuilder::TSeriesFormatterLineBuilder()
+    : TStringBuffer(kBuilderSize, kBuilderSize) {}
 
 TSeriesFormatterLineBuilder::~TSeriesFormatterLineBuilder() = default;
 
-void TSeriesFormatterLineBuilder::AddFullLine(const std::string& text) { AddLine(text); }
+void TSeriesFormatterLineBuilder::AddFullLine(const std::string& text) {
+  AddLine(text);
+}
 
 TRef<ICumulativeSpecification> TSeriesFormatterLineBuilder::CumulativeSpecification() const {
   return FCumulativeSpecification;
@@ -77,18 +80,30 @@ bool TPITLineBuilder::UseBlue() const {
   return specification && specification->GetUseBlueColourForCumulativeMatrixHeadings();
 }
 
-void TPITLineBuilder::AddFullLine(const std::string& text) { AddLine("301 " + text); }
+void TPITLineBuilder::AddFullLine(const std::string& text) {
+  AddLine("301 " + text);
+}
 void TPITLineBuilder::BlueOff() {
   if (UseBlue()) AddString(kMarkerNormalColour);
 }
 void TPITLineBuilder::BlueOn() {
   if (UseBlue()) AddString(kMarkerBlue);
 }
-void TPITLineBuilder::BoldOn() { AddString(kMarkerStartBold); }
-void TPITLineBuilder::BoldOff() { AddString(kMarkerEndBold); }
-void TPITLineBuilder::HighLightOff() { AddString(kMarkerNormalColour); }
-void TPITLineBuilder::HighLightOn() { AddString(kMarkerHighlight); }
-void TPITLineBuilder::StartLine() { AddString("301 "); }
+void TPITLineBuilder::BoldOn() {
+  AddString(kMarkerStartBold);
+}
+void TPITLineBuilder::BoldOff() {
+  AddString(kMarkerEndBold);
+}
+void TPITLineBuilder::HighLightOff() {
+  AddString(kMarkerNormalColour);
+}
+void TPITLineBuilder::HighLightOn() {
+  AddString(kMarkerHighlight);
+}
+void TPITLineBuilder::StartLine() {
+  AddString("301 ");
+}
 
 // ---------------------------------------------------------------------------------------------
 // THL7SeriesFormatter
@@ -135,7 +150,8 @@ void THL7SeriesFormatter::RetrieveData(const TRef<IPID>& pid) {
     if (query->ExecuteInCallingThread(nullptr)) FMessage = query->GetResponse();
   } catch (const Exception& e) {
     // A history that cannot be fetched leaves the report without its table.
-    if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, "THL7SeriesFormatter.RetrieveData", {}, false);
+    if (TRef<IebLog> log = FrameworkLog())
+      log->SendException(e, "THL7SeriesFormatter.RetrieveData", {}, false);
     FMessage.clear();
   }
   FPID_ExternalID = CopyOfCX(pid ? pid->GetExternal_PID() : nullptr);
@@ -165,7 +181,8 @@ bool THL7SeriesFormatter::LoadMatrix(const TRef<IMESSAGE_ORX>& orx) {
       if (decoder.GetSegmentName(index) != "OBR") continue;
       reader->SetOBRIndex(key);
       const TRef<IOBR> history = Supports<IOBR>(decoder.GetSegment(index));
-      if (current && history && SameEI(history->GetFiller_Order_No(), current->GetFiller_Order_No())) {
+      if (current && history &&
+          SameEI(history->GetFiller_Order_No(), current->GetFiller_Order_No())) {
         ++key;
         continue;
       }
@@ -296,7 +313,8 @@ bool THL7SeriesFormatter::CheckTestNameWrapping(std::int32_t testNameMaxLength) 
           TDisplayRow& partRow = *rows[wrapRowIndex + earlier];
           Trace(Format("j=%d, partCnt=%d", {earlier, part}));
           partRow.SetTestName(" " + partRow.GetTestName());
-          Trace(Format("FMatrix.Items[%d].TestName=%s", {wrapRowIndex + earlier, partRow.GetTestName()}));
+          Trace(Format("FMatrix.Items[%d].TestName=%s",
+                       {wrapRowIndex + earlier, partRow.GetTestName()}));
         }
         ++index;
       } else {
@@ -349,8 +367,8 @@ void THL7SeriesFormatter::WriteTable(TSeriesFormatterLineBuilder& builder) {
     const bool header = row->IsHeader();
     bool written = header || row->GetIsPartialTestName();
     const std::int32_t cells = std::min(shown, row->ColumnCount() - first);
-    for (std::int32_t column = first; !written && column < first + std::min(columns, wanted) &&
-                                      column < row->ColumnCount();
+    for (std::int32_t column = first;
+         !written && column < first + std::min(columns, wanted) && column < row->ColumnCount();
          ++column)
       written = !Trim(row->Result(column)).empty();
     if (!written) continue;

@@ -75,7 +75,6 @@ class ISeriesFormatter : public virtual IInterface {
   virtual void SetCumulativeSpecification(const TRef<ICumulativeSpecification>& value) = 0;
 };
 
-
 class THL7SeriesFormatter : public TebInterfacedObject, public virtual ISeriesFormatter {
  public:
   THL7SeriesFormatter();

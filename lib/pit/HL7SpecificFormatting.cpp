@@ -27,7 +27,9 @@ const TKnownArchetype kKnownArchetypes[] = {
 
 }  // namespace
 
-TSpecificFormating::TSpecificFormating() { LoadKnownArchetypes(); }
+TSpecificFormating::TSpecificFormating() {
+  LoadKnownArchetypes();
+}
 
 void TSpecificFormating::LoadKnownArchetypes() {
   for (const TKnownArchetype& known : kKnownArchetypes) {

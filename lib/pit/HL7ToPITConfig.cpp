@@ -13,7 +13,9 @@ void THL7ToPITConfig::SetCumulativeSpecification(const TRef<ICumulativeSpecifica
   FCumulativeSpecification = value;
 }
 
-TRef<IHL7ToPITConfig> CreateDefaultHL7ToPITConfig() { return MakeRef<THL7ToPITConfig>(); }
+TRef<IHL7ToPITConfig> CreateDefaultHL7ToPITConfig() {
+  return MakeRef<THL7ToPITConfig>();
+}
 
 TRef<IHL7ToPITConfig> CreateHL7ToPITConfig(const std::string& surgeryID) {
   TRef<IHL7ToPITConfig> config = MakeRef<THL7ToPITConfig>();

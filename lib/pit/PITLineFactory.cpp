@@ -62,7 +62,9 @@ std::string UnitsID(const TRef<IOBX>& obx) {
 }
 
 // OBX-2 as written: the segment model reads TX as FT, but TX has a converter of its own.
-std::string ValueType(const TRef<IOBX>& obx) { return obx->GetImmutable_Value_Type(); }
+std::string ValueType(const TRef<IOBX>& obx) {
+  return obx->GetImmutable_Value_Type();
+}
 
 std::string CouldNotConvert(const TRef<IOBX>& obx) {
   return kCouldNotConvertValue + ValueType(obx);
@@ -88,7 +90,8 @@ std::string SimpleValueOrError(const TRef<IOBX>& obx, bool wrapped = false) {
 
 bool IsRTFObservation(const TRef<IOBX>& obx) {
   const TRef<IHL7CE> id = obx->GetObservation_Identifier();
-  return id && (SameText(id->GetIdentifier(), "RTF") || SameText(id->GetNameOfCodingSystem(), "RTF"));
+  return id &&
+         (SameText(id->GetIdentifier(), "RTF") || SameText(id->GetNameOfCodingSystem(), "RTF"));
 }
 
 // The lines of a text as a string list splits it: CR LF, CR or LF end a line, and a final
@@ -278,11 +281,11 @@ class THL7RPConverter : public TOBXConverter {
     const TRef<IHL7RP> pointer = FirstValue<IHL7RP>(obx);
     if (!pointer) return 4;
     const TRef<IHL7CE> id = obx->GetObservation_Identifier();
-    if (id && (id->GetIdentifier() == "ENTRY" || id->GetAlternateIdentifier() == "ENTRY"))
-      return 0;
+    if (id && (id->GetIdentifier() == "ENTRY" || id->GetAlternateIdentifier() == "ENTRY")) return 0;
     const TRef<IHL7HD> application = pointer->GetApplicationID();
     const std::string nameSpace = application ? application->GetNameSpaceID() : std::string();
-    return std::min<std::int32_t>(25, TextLength(ControlCharsToMarkers(nameSpace) + " " + Flag(obx)));
+    return std::min<std::int32_t>(25,
+                                  TextLength(ControlCharsToMarkers(nameSpace) + " " + Flag(obx)));
   }
 };
 
@@ -308,7 +311,8 @@ class THL7TXConverter : public THL7TextConverter {
     // A TX value object reads every repetition of OBX-5, one line each; the segment model
     // refuses the later repetitions on their own.
     const TRef<IHL7SimpleTypes> value = FirstValue<IHL7SimpleTypes>(obx);
-    const std::string text = (value ? value->GetSimpleTypeValue(true) : CouldNotConvert(obx)) + "\r\n";
+    const std::string text =
+        (value ? value->GetSimpleTypeValue(true) : CouldNotConvert(obx)) + "\r\n";
     for (const std::string& line : ReplaceChars(text)) AddPITLine(output, kPITLine + line);
     AddPITLine(output, "301  ");
   }
@@ -327,7 +331,8 @@ class THL7FTConverter : public THL7TextConverter {
       if (SimpleValue(obx, false, value)) AddTextAsPITLines(value, output);
       return;
     }
-    const std::vector<std::string> lines = ReplaceChars(RemoveBoldMarkers(SimpleValueOrError(obx, true)));
+    const std::vector<std::string> lines =
+        ReplaceChars(RemoveBoldMarkers(SimpleValueOrError(obx, true)));
     if (FFactory.IsComment(id)) AddPITLine(output, kPITLine);
     for (const std::string& line : lines) {
       if (!pitText) {
@@ -369,7 +374,7 @@ class THL7STConverter : public THL7TextConverter {
         AddPITLine(output, kPITLine + before + "  " + lines[0] + after);
       } else {
         AddPITLine(output, kPITLine + before + name + " " + Testvalue(lines[0] + " " + flag) + " " +
-                       TestUnits(units) + " " + ReferencesRangeFormatted(range) + after);
+                               TestUnits(units) + " " + ReferencesRangeFormatted(range) + after);
       }
     } else {
       AddPITLine(output, kPITLine + before + name + PadRight(lines[0], width) + tail + after);
@@ -397,12 +402,15 @@ void TOBXConverter::ConvertOBX(const TRef<IOBX>& obx, TStringBuffer& output, con
   AddPITLine(output, kUnableToConvertData + ValueType(obx));
 }
 
-std::int32_t TOBXConverter::ValueLength(const TRef<IOBX>&) { return 45; }
+std::int32_t TOBXConverter::ValueLength(const TRef<IOBX>&) {
+  return 45;
+}
 
 std::string TOBXConverter::TestName(const TRef<IOBX>& obx) {
   const TRef<IHL7CE> id = obx->GetObservation_Identifier();
   if (FFactory.IsComment(id)) return {};
-  if (FFactory.IsObservationIDDisplaySuppressed(id)) return std::string(FFactory.MaxNameLength(), ' ');
+  if (FFactory.IsObservationIDDisplaySuppressed(id))
+    return std::string(FFactory.MaxNameLength(), ' ');
   return PadRight(id ? id->GetText() : std::string(), FFactory.MaxNameLength());
 }
 
@@ -423,7 +431,9 @@ bool TOBXConverter::isAbnormal(const TRef<IOBX>& obx) {
   return !flag.empty() && flag[0] != 'N' && flag[0] != 'S';
 }
 
-std::int32_t TOBXConverter::UnitsLength(const TRef<IOBX>& obx) { return TextLength(UnitsID(obx)); }
+std::int32_t TOBXConverter::UnitsLength(const TRef<IOBX>& obx) {
+  return TextLength(UnitsID(obx));
+}
 
 std::int32_t TOBXConverter::ReferenceRangeLength(const TRef<IOBX>& obx) {
   return TextLength(obx->GetReferences_Range()) + 2;
@@ -541,8 +551,9 @@ void TPITLineFactory::ConvertOBXtoPIT(const TRef<IMESSAGE_ORX>& message,
   }
   if (FMaxUnitsLength > 1 && FMaxReferenceRangeLength > 1) {
     AddPITLine(outputBuffer, kPITLine + std::string(FMaxNameLength, ' ') + " " +
-                         std::string(FMaxTestLength, ' ') +
-                         PadRight("Units", std::max(FMaxUnitsLength, 5)) + " " + " Ref Range");
+                                 std::string(FMaxTestLength, ' ') +
+                                 PadRight("Units", std::max(FMaxUnitsLength, 5)) + " " +
+                                 " Ref Range");
     AddPITLine(outputBuffer, kPITLine);
   }
   const std::int32_t count = static_cast<std::int32_t>(FObservations.size());
@@ -570,7 +581,8 @@ void TPITLineFactory::ConvertOBXtoPIT(const TRef<IMESSAGE_ORX>& message,
       if (preferred != -1) continue;
       if (IsDisplayObservationCode(id, facility)) continue;
     }
-    if (!stopSubID.empty() && obx->GetObservation_SubID().compare(0, stopSubID.size(), stopSubID) == 0)
+    if (!stopSubID.empty() &&
+        obx->GetObservation_SubID().compare(0, stopSubID.size(), stopSubID) == 0)
       continue;
     if (!removeExtraBlankLines &&
         (IsComment(id) || SpecificFormatting()->AddBlankLineBeforeThis(id, FArchetypeID)))

@@ -56,13 +56,26 @@ std::string ControlCharsToMarkers(std::string_view text) {
   result.reserve(text.size());
   for (char ch : text) {
     switch (ch) {
-      case 2: result += kMarkerStartBold; break;
-      case 3: result += kMarkerEndBold; break;
-      case 14: result += kMarkerBackground; break;
-      case 15: result += kMarkerNormalBackground; break;
-      case 16: result += kMarkerStartUnderline; break;
-      case 17: result += kMarkerEndUnderline; break;
-      default: result += ch;
+      case 2:
+        result += kMarkerStartBold;
+        break;
+      case 3:
+        result += kMarkerEndBold;
+        break;
+      case 14:
+        result += kMarkerBackground;
+        break;
+      case 15:
+        result += kMarkerNormalBackground;
+        break;
+      case 16:
+        result += kMarkerStartUnderline;
+        break;
+      case 17:
+        result += kMarkerEndUnderline;
+        break;
+      default:
+        result += ch;
     }
   }
   return result;
@@ -78,22 +91,57 @@ bool IsMarkerAt(std::string_view text, std::size_t at) {
   return true;
 }
 
+// The text written since the last marker that ends `target`, when it is a tilde and at most four
+// letters or digits: what follows could complete a marker that the source does not hold.
+std::string PartialMarker(const TStringBuffer& target, int writtenSince) {
+  const int size = target.CurrentSize();
+  for (int at = size; at > writtenSince && size - at <= 4; --at) {
+    const char ch = target.CharAtPosition(at);
+    if (ch == '~') {
+      std::string partial;
+      for (int copy = at; copy <= size; ++copy) partial += target.CharAtPosition(copy);
+      return partial;
+    }
+    if (!IsAsciiAlnum(ch)) return {};
+  }
+  return {};
+}
+
 }  // namespace
 
 void NormaliseDisplayMarkers(TStringBuffer& target, std::string_view source) {
-  // Markers are read as the practice systems read them, six characters at a time; a tilde that
-  // starts none is text. (Pairing tildes instead would let a stray one in a result take the
-  // next real marker's tilde, and a bold span would run on into the next report.)
+  // Markers are read as the practice systems read them, six characters at a time from the left;
+  // a tilde that starts none is text. (Pairing tildes instead would let a stray one in a result
+  // take the next real marker's tilde, and a bold span would run on into the next report.)
   bool boldOpen = false;
   bool colourOpen = false;
   bool closed = false;
+  // Where the text after the last marker written begins (1-based); no marker starts before it.
+  int textSince = target.CurrentSize();
+  // A blank keeps the text before a dropped or added marker from joining what comes next into
+  // a marker the source does not hold.
+  auto separate = [&](std::string_view next) {
+    const std::string partial = PartialMarker(target, textSince);
+    if (!partial.empty() && IsMarkerAt(partial + std::string(next.substr(0, 6 - partial.size())), 0))
+      target.AddChar(' ');
+  };
+  auto writeMarker = [&](std::string_view marker) {
+    target.AddString(marker);
+    textSince = target.CurrentSize();
+  };
   // The spans still open are closed before the block's final line break.
   const std::size_t closeAt = source.size() >= 2 ? source.size() - 2 : 0;
   auto closeSpans = [&] {
     closed = true;
     // Both are closed, bold first: a colour left open would run on into the next report.
-    if (boldOpen) target.AddString(kMarkerEndBold);
-    if (colourOpen) target.AddString(kMarkerNormalColour);
+    if (boldOpen) {
+      separate(kMarkerEndBold);
+      writeMarker(kMarkerEndBold);
+    }
+    if (colourOpen) {
+      separate(kMarkerNormalColour);
+      writeMarker(kMarkerNormalColour);
+    }
     boldOpen = colourOpen = false;
   };
   std::size_t index = 0;
@@ -106,21 +154,25 @@ void NormaliseDisplayMarkers(TStringBuffer& target, std::string_view source) {
     }
     const std::string_view marker = source.substr(index, 6);
     index += 6;
+    const std::string_view next = source.substr(index);
     if (marker == kMarkerStartBold) {
-      if (!boldOpen) target.AddString(marker);
+      if (boldOpen) separate(next);
+      else writeMarker(marker);
       boldOpen = true;
     } else if (marker == kMarkerEndBold) {
-      if (boldOpen) target.AddString(marker);
+      if (boldOpen) writeMarker(marker);
+      else separate(next);
       boldOpen = false;
     } else if (marker == kMarkerHighlight && !colourOpen) {
-      target.AddString(marker);
+      writeMarker(marker);
       colourOpen = true;
     } else if (marker == kMarkerNormalColour) {
-      if (colourOpen) target.AddString(marker);
+      if (colourOpen) writeMarker(marker);
+      else separate(next);
       colourOpen = false;
     } else {
       // Every other marker, a second highlight opener among them, passes unchanged.
-      target.AddString(marker);
+      writeMarker(marker);
     }
   }
   if (!closed && !source.empty()) closeSpans();

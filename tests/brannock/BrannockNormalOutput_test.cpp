@@ -21,11 +21,11 @@
 #include "hl7xml/RegisterHL7XML.h"
 #include "routing/EMailConnections.h"
 #include "support/FakeModifierFactory.h"
+#include "support/FakePITConverter.h"
 #include "support/IoFaultLoop.h"
 #include "support/TestHelpers.h"
 #include "util/ebBase64.h"
 #include "util/ebString.h"
-#include "support/FakePITConverter.h"
 
 namespace halyard {
 namespace {

@@ -20,11 +20,11 @@
 #include "hl7client/DORXHandler.h"
 #include "hl7client/OrderNumbers.h"
 #include "routing/EMailConnections.h"
+#include "support/FakePITConverter.h"
 #include "support/LinesLog.h"
 #include "support/ScopedFolder.h"
 #include "ui/ClientErrHnd.h"
 #include "util/UtilExceptions.h"
-#include "support/FakePITConverter.h"
 
 namespace halyard {
 

@@ -20,10 +20,10 @@
 #include "routing/EMailConnections.h"
 #include "routing/RemoteConnectionFactory.h"
 #include "support/FakeHL7Connection.h"
+#include "support/FakePITConverter.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 #include "util/ebBase64.h"
-#include "support/FakePITConverter.h"
 
 namespace halyard {
 namespace {

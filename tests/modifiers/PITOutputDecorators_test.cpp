@@ -12,9 +12,9 @@
 #include "modifiers/DecoratedMessage.h"
 #include "modifiers/HL7OutgoingMessageModify.h"
 #include "routing/EMailConnections.h"
+#include "support/FakePITConverter.h"
 #include "util/ebBase64.h"
 #include "util/ebMD5.h"
-#include "support/FakePITConverter.h"
 
 namespace halyard {
 namespace {

@@ -10,15 +10,15 @@
 #include "hl7/IOBRGen.h"
 #include "hl7/IPV1Gen.h"
 #include "hl7/types/HL7Contrns.h"
+#include "hl7/types/HL7DTDecoder.h"
 #include "hl7/types/HL7DateTime.h"
+#include "hl7/util/HL7UtilCompare.h"
 #include "hl7client/DORUProcess.h"
 #include "hl7client/DORXHandler.h"
 #include "html/UCumulativeSpecification.h"
-#include "hl7/util/HL7UtilCompare.h"
 #include "pit/HL7SeriesFormatter.h"
 #include "support/FakeHL7Connection.h"
 #include "support/TestHelpers.h"
-#include "hl7/types/HL7DTDecoder.h"
 #include "util/UtilExceptions.h"
 
 namespace halyard {
@@ -55,9 +55,8 @@ TEST_F(HL72PITTest, ListingsMatchTheirGoldenFiles) {
     const char* Message;
     const char* FileName;
   } cases[] = {
-      {"NormalORU", "MSG0001.PIT"}, {"BatchORU", "RESULTS.PIT"},
-      {"AbnormalORU", "MSG0002.PIT"}, {"ORFNoPV1", "ORF0001.PIT"},
-      {"PITTextORU", "AUS0001.PIT"},  {"BatchORU", "RESULTS.PIT"},
+      {"NormalORU", "MSG0001.PIT"}, {"BatchORU", "RESULTS.PIT"},   {"AbnormalORU", "MSG0002.PIT"},
+      {"ORFNoPV1", "ORF0001.PIT"},  {"PITTextORU", "AUS0001.PIT"}, {"BatchORU", "RESULTS.PIT"},
   };
   // One converter for all of them: nothing of one conversion stays in the next.
   TRef<THL72PIT> converter = MakeRef<THL72PIT>("Quandrel", -1);
@@ -99,9 +98,9 @@ TEST_F(HL72PITTest, CumulativeListingsMatchTheirGoldenFiles) {
     TRef<THL72PIT> converter = MakeRef<THL72PIT>("Quandrel", -1);
     converter->SetSeriesFormatter(formatter);
     std::string fileName;
-    const std::string listing = converter->ConvertHL72PIT(
-        ReadHL7Fixture(std::string(c.Message) + ".hl7"), fileName,
-        CreateCumulativeHL7ToPITConfig(specification));
+    const std::string listing =
+        converter->ConvertHL72PIT(ReadHL7Fixture(std::string(c.Message) + ".hl7"), fileName,
+                                  CreateCumulativeHL7ToPITConfig(specification));
     if (c.Table) {
       EXPECT_EQ(listing, ReadFixture(std::string(c.Message) + ".PIT"));
     } else {
@@ -115,9 +114,9 @@ TEST_F(HL72PITTest, ALoadedMessageConvertsAsItsText) {
   const TRef<IORXAccess> loaded = MakeRef<TdmORXHandler>();
   loaded->ProcessMessage(ReadHL7Fixture("NormalORU.hl7"));
   std::string fileName;
-  EXPECT_EQ(MakeRef<THL72PIT>("Quandrel", -1)
-                ->ConvertHL72PIT(loaded->ORX(0, 0, 0), fileName, nullptr),
-            ReadFixture("NormalORU.PIT"));
+  EXPECT_EQ(
+      MakeRef<THL72PIT>("Quandrel", -1)->ConvertHL72PIT(loaded->ORX(0, 0, 0), fileName, nullptr),
+      ReadFixture("NormalORU.PIT"));
   EXPECT_EQ(fileName, "MSG0001.PIT");
   // A result view that is no result reader cannot be converted.
   TRef<TdmORUProcess> view = MakeRef<TdmORUProcess>();
@@ -166,7 +165,8 @@ TEST_F(HL72PITTest, LineBreaksInFieldsStayOnTheirLine) {
     ASSERT_GE(line.size(), 3u);
     EXPECT_TRUE(line[0] >= '0' && line[0] <= '9' && line[2] >= '0' && line[2] <= '9');
   }
-  EXPECT_EQ(LineWithCode(listing, "100"), "100 Start Patient  :      DOE  ,JO                        ");
+  EXPECT_EQ(LineWithCode(listing, "100"),
+            "100 Start Patient  :      DOE  ,JO                        ");
 }
 
 TEST_F(HL72PITTest, OptionsFillTheSurgeryAndRerunFields) {
@@ -195,10 +195,10 @@ TEST_F(HL72PITTest, OptionsFillTheSurgeryAndRerunFields) {
 }
 
 TEST_F(HL72PITTest, RunNumbersOnTheHeaderAndTrailer) {
-  const std::string withFHS = "FHS|^~\\&|LAB|F|PMS|C|20260302090000||BATCH1||12\r" +
-                              std::string(kMinimalORU);
-  const std::string badFHS = "FHS|^~\\&|LAB|F|PMS|C|20260302090000||||X7\r" +
-                             std::string(kMinimalORU);
+  const std::string withFHS =
+      "FHS|^~\\&|LAB|F|PMS|C|20260302090000||BATCH1||12\r" + std::string(kMinimalORU);
+  const std::string badFHS =
+      "FHS|^~\\&|LAB|F|PMS|C|20260302090000||||X7\r" + std::string(kMinimalORU);
   struct Case {
     const char* Label;
     std::string Message;
@@ -246,7 +246,8 @@ TEST_F(HL72PITTest, DoctorsAreListedOncePerIDAndCopiesSkipTheOrderingProvider) {
   std::string noIDs = std::string(kMinimalORU) + second;
   std::string fileName;
   EXPECT_EQ(CountOfCode(Convert(std::string(kMinimalORU) + second, fileName), "010"), 1);
-  for (std::size_t at = noIDs.find("0123456A"); at != std::string::npos; at = noIDs.find("0123456A"))
+  for (std::size_t at = noIDs.find("0123456A"); at != std::string::npos;
+       at = noIDs.find("0123456A"))
     noIDs.erase(at, 8);
   EXPECT_EQ(CountOfCode(Convert(noIDs, fileName), "010"), 0);
 
@@ -260,13 +261,13 @@ TEST_F(HL72PITTest, DoctorsAreListedOncePerIDAndCopiesSkipTheOrderingProvider) {
   const std::string listing = Convert(copies, fileName);
   // "0000000Y" stands for no provider number: such copies are listed even with the same ID.
   EXPECT_EQ(CountOfCode(listing, "122"), 2);
-  EXPECT_EQ(LineWithCode(listing, "121"), "121 Referred by    :      DR OLLIE ORDER                  ");
+  EXPECT_EQ(LineWithCode(listing, "121"),
+            "121 Referred by    :      DR OLLIE ORDER                  ");
 }
 
 TEST_F(HL72PITTest, DisplayPITIsTheFirstReportOnly) {
   const std::string batch = ReadHL7Fixture("BatchORU.hl7");
-  const std::string display =
-      MakeRef<THL72PIT>("Quandrel", -1)->HL7ToDisplayPIT(batch, nullptr);
+  const std::string display = MakeRef<THL72PIT>("Quandrel", -1)->HL7ToDisplayPIT(batch, nullptr);
   const std::vector<std::string> lines = PITLines(display);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), "100 Start Patient  :      ALPHA,ANN                       ");
@@ -309,11 +310,16 @@ TEST_F(HL72PITTest, DoctorNamesInEveryForm) {
     const char* Given;
     const char* Expected;
   } cases[] = {
-      {0, "Dr", "John", "Dr John P Smith"}, {1, "Dr", "John", "Dr John Smith"},
-      {2, "Dr", "John", "Dr J P Smith"},    {3, "Dr", "John", "Dr J Smith"},
-      {4, "Dr", "John", "Smith, Dr John P"}, {5, "Dr", "John", "Smith, Dr John"},
-      {6, "Dr", "John", "Smith, Dr J P"},   {7, "Dr", "John", "Smith, Dr J"},
-      {9, "Dr", "John", "Dr John P Smith"}, {4, "", "John", "Smith, John P"},
+      {0, "Dr", "John", "Dr John P Smith"},
+      {1, "Dr", "John", "Dr John Smith"},
+      {2, "Dr", "John", "Dr J P Smith"},
+      {3, "Dr", "John", "Dr J Smith"},
+      {4, "Dr", "John", "Smith, Dr John P"},
+      {5, "Dr", "John", "Smith, Dr John"},
+      {6, "Dr", "John", "Smith, Dr J P"},
+      {7, "Dr", "John", "Smith, Dr J"},
+      {9, "Dr", "John", "Dr John P Smith"},
+      {4, "", "John", "Smith, John P"},
       {5, "Dr", "", "Smith, Dr"},
   };
   for (const Case& c : cases) {
@@ -362,8 +368,9 @@ TEST_F(HL72PITTest, ReportFieldsFromTheirSegments) {
     const char* Code;
     const char* Expected;
   } cases[] = {
-      {"address only a street", "PID|1||||DOE^JO||19800101|F", "PID|1||||DOE^JO||19800101|F|||9 LANE",
-       "101", "101                       9 LANE,                                              "},
+      {"address only a street", "PID|1||||DOE^JO||19800101|F",
+       "PID|1||||DOE^JO||19800101|F|||9 LANE", "101",
+       "101                       9 LANE,                                              "},
       {"no address", "", "", "101",
        "101                       Not supplied                                         "},
       {"VIP V1", "0123456A^JONES^MARY^^^DR", "0123456A^JONES^MARY^^^DR|||||||V1", "207",
@@ -383,8 +390,8 @@ TEST_F(HL72PITTest, ReportFieldsFromTheirSegments) {
   }
   std::string fileName;
   const std::string longName(70, 'L');
-  const std::string first =
-      LineWithCode(MakeRef<THL72PIT>(longName, 1)->ConvertHL72PIT(kMinimalORU, fileName, nullptr), "001");
+  const std::string first = LineWithCode(
+      MakeRef<THL72PIT>(longName, 1)->ConvertHL72PIT(kMinimalORU, fileName, nullptr), "001");
   EXPECT_EQ(first, "001 " + std::string(58, 'L') + " 07 01/07/1996");
   TRef<TDefaultXTN> phone = TDefaultXTN::CreateSpecific(TXTNType::xtHomePhone);
   phone->SetAreaCode("03");

@@ -19,13 +19,16 @@
 namespace halyard {
 namespace {
 
-std::string PatientPID() { return "PID|1|E5^^^HOMEAA|||CITIZEN^JANE||19600101|F\r"; }
+std::string PatientPID() {
+  return "PID|1|E5^^^HOMEAA|||CITIZEN^JANE||19600101|F\r";
+}
 
 std::string HistoryReport(const std::string& filler, const std::string& date,
                           const std::string& value, const std::string& flag = "") {
   return "OBR|1||" + filler + "|GLU^Glucose^L|||" + date + "|||||||||||||||" + date +
          "|||F\r"
-         "OBX|1|NM|GLU^Glucose^L||" + value + "|mmol/L|3.0-7.7|" + flag + "|||F\r";
+         "OBX|1|NM|GLU^Glucose^L||" +
+         value + "|mmol/L|3.0-7.7|" + flag + "|||F\r";
 }
 
 std::string History(const std::vector<std::string>& reports) {
@@ -79,27 +82,28 @@ TEST_F(HL7SeriesFormatterTest, TheTableOfTheReportAndItsHistory) {
   // Name 7, three columns of 5 (the current report once, from the report itself), units 6 and
   // range 10, each with two blanks; the header rows' texts are the matrix's.
   const std::string blue = "~FG01~", plain = "~FG99~";
-  EXPECT_EQ(Lines(builder),
-            (std::vector<std::string>{
-                "301 ", "301 " + blue + "Cumulative results" + plain, "",
-                "301 " + std::string(9, ' ') + blue + "2026   2026   2026   " + plain +
-                    std::string(8, ' ') + "Year        ",
-                "301 " + std::string(9, ' ') + blue + "01.01  01.02  03.03  " + plain +
-                    std::string(8, ' ') + "Day/Month   ",
-                "301 " + std::string(9, ' ') + blue + "08:00  08:00  08:00  " + plain +
-                    std::string(8, ' ') + "Time        ",
-                "301 " + std::string(17, ' '),
-                "301 " + std::string(9, ' ') + blue + std::string(21, ' ') + plain +
-                    std::string(20, ' '),
-                "301 " + std::string(9, ' ') + blue + std::string(21, ' ') + plain +
-                    "Units   Ref Range   ",
-                "301 Glucose  5.4    6.1    ~FG04~9.9 H  ~FG99~mmol/L  3.0-7.7     "}));
+  EXPECT_EQ(
+      Lines(builder),
+      (std::vector<std::string>{
+          "301 ", "301 " + blue + "Cumulative results" + plain, "",
+          "301 " + std::string(9, ' ') + blue + "2026   2026   2026   " + plain +
+              std::string(8, ' ') + "Year        ",
+          "301 " + std::string(9, ' ') + blue + "01.01  01.02  03.03  " + plain +
+              std::string(8, ' ') + "Day/Month   ",
+          "301 " + std::string(9, ' ') + blue + "08:00  08:00  08:00  " + plain +
+              std::string(8, ' ') + "Time        ",
+          "301 " + std::string(17, ' '),
+          "301 " + std::string(9, ' ') + blue + std::string(21, ' ') + plain + std::string(20, ' '),
+          "301 " + std::string(9, ' ') + blue + std::string(21, ' ') + plain +
+              "Units   Ref Range   ",
+          "301 Glucose  5.4    6.1    ~FG04~9.9 H  ~FG99~mmol/L  3.0-7.7     "}));
   EXPECT_EQ(formatter->RowWidths(), (std::vector<std::int32_t>{7, 5, 5, 5, 6, 10}));
 }
 
 TEST_F(HL7SeriesFormatterTest, TheSameReportTwiceIsOneQuery) {
-  TRef<THL7SeriesFormatter> formatter = Formatter(History(
-      {HistoryReport("L-1", "20260101080000", "5.4"), HistoryReport("L-2", "20260201080000", "6.1")}));
+  TRef<THL7SeriesFormatter> formatter =
+      Formatter(History({HistoryReport("L-1", "20260101080000", "5.4"),
+                         HistoryReport("L-2", "20260201080000", "6.1")}));
   formatter->SetCumulativeSpecification(Specification());
   const TRef<IMESSAGE_ORX> report = Current();
   TPITLineBuilder first, second;
@@ -115,7 +119,8 @@ TEST_F(HL7SeriesFormatterTest, NoTableWithoutAHistory) {
     const char* Label;
     std::string Reply;
   } cases[] = {
-      {"the report is its own only history", History({HistoryReport("L-3", "20260303080000", "9.9", "H")})},
+      {"the report is its own only history",
+       History({HistoryReport("L-3", "20260303080000", "9.9", "H")})},
       {"an empty reply", ""},
   };
   for (const Case& c : cases) {
@@ -141,8 +146,10 @@ TEST_F(HL7SeriesFormatterTest, TheWindowShowsTheLastResultsAndTheMinimumWidthsHo
   for (int month = 1; month <= 5; ++month)
     reports.push_back("OBR|1||H-" + std::to_string(month) + "|GLU^Glucose^L|||20250" +
                       std::to_string(month) + "01080000|||||||||||||||20250" +
-                      std::to_string(month) + "01080000|||F\r"
-                      "OBX|1|NM|GLU^Glucose^L||" + std::to_string(month) + ".0|mg|1-2||||F\r");
+                      std::to_string(month) +
+                      "01080000|||F\r"
+                      "OBX|1|NM|GLU^Glucose^L||" +
+                      std::to_string(month) + ".0|mg|1-2||||F\r");
   TRef<THL7SeriesFormatter> formatter = Formatter(History(reports));
   TRef<ICumulativeSpecification> specification = Specification();
   specification->SetNumberOfResults(3);
@@ -158,8 +165,9 @@ TEST_F(HL7SeriesFormatterTest, TheWindowShowsTheLastResultsAndTheMinimumWidthsHo
 }
 
 TEST_F(HL7SeriesFormatterTest, BlueHeadingsCanBeSwitchedOff) {
-  TRef<THL7SeriesFormatter> formatter = Formatter(History(
-      {HistoryReport("L-1", "20260101080000", "5.4"), HistoryReport("L-2", "20260201080000", "6.1")}));
+  TRef<THL7SeriesFormatter> formatter =
+      Formatter(History({HistoryReport("L-1", "20260101080000", "5.4"),
+                         HistoryReport("L-2", "20260201080000", "6.1")}));
   TRef<ICumulativeSpecification> specification = Specification();
   specification->SetUseBlueColourForCumulativeMatrixHeadings(false);
   formatter->SetCumulativeSpecification(specification);
@@ -186,7 +194,8 @@ class TestNameWrappingTest : public HL7SeriesFormatterTest {
     std::vector<std::string> names;
     TOBXMatrix& matrix = FFormatter->Matrix();
     for (std::int32_t index = 0; index < matrix.LOINC_Count(); ++index)
-      if (matrix.Items(index).GetLOINCID() == "GLU") names.push_back(matrix.Items(index).GetTestName());
+      if (matrix.Items(index).GetLOINCID() == "GLU")
+        names.push_back(matrix.Items(index).GetTestName());
     return names;
   }
   TRef<THL7SeriesFormatter> FFormatter;
@@ -200,8 +209,11 @@ TEST_F(TestNameWrappingTest, LongNamesContinueOnRowsOfTheirOwn) {
     std::vector<std::string> Expected;
     bool Changed;
   } cases[] = {
-      {"thirty characters, no separator", "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", 12,
-       {"ABCDEFGHIJ-", " KLMNOPQRSTUVWXYZ1234"}, true},
+      {"thirty characters, no separator",
+       "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234",
+       12,
+       {"ABCDEFGHIJ-", " KLMNOPQRSTUVWXYZ1234"},
+       true},
       {"three words split twice", "Alpha Beta Gamma", 6, {"Alpha", " Beta", "  Gamma"}, true},
       {"a hyphen when there is no blank", "Gamma-glutamyl", 8, {"Gamma", " glutamyl"}, true},
       {"short enough", "Glucose", 12, {"Glucose"}, false},
@@ -222,13 +234,15 @@ TEST_F(TestNameWrappingTest, AnEleventhSplitIsLoggedAndTheTableStillWritten) {
   EXPECT_EQ(names.front(), "a b");
   bool logged = false;
   for (const std::string& line : FLog->Lines())
-    logged = logged || line.find("Unexpectedly large number of loop repetitions.") != std::string::npos;
+    logged =
+        logged || line.find("Unexpectedly large number of loop repetitions.") != std::string::npos;
   EXPECT_TRUE(logged);
 }
 
 TEST_F(TestNameWrappingTest, NoMaximumRowWidthWrapsNothing) {
-  TRef<THL7SeriesFormatter> formatter = Formatter(History(
-      {HistoryReport("L-1", "20260101080000", "5.4"), HistoryReport("L-2", "20260201080000", "6.1")}));
+  TRef<THL7SeriesFormatter> formatter =
+      Formatter(History({HistoryReport("L-1", "20260101080000", "5.4"),
+                         HistoryReport("L-2", "20260201080000", "6.1")}));
   TRef<ICumulativeSpecification> specification = Specification();
   formatter->SetCumulativeSpecification(specification);
   TTextLineBuilder unlimited;

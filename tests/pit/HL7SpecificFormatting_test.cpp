@@ -31,8 +31,8 @@ TEST(HL7SpecificFormattingTest, BlankLinesHeadersAndSuppressedNames) {
   } cases[] = {
       {"LOINC code", Code("1558-6", "LN"), "CEN-ELFTS.v1", true, false, true, false},
       {"archetype in another case", Code("1558-6", "LN"), "cen-elfts.V1", true, false, true, false},
-      {"alternate code under a local system", Code("X1", "L", "1558-6", "LN"), "CEN-ELFTS.v1",
-       true, false, true, false},
+      {"alternate code under a local system", Code("X1", "L", "1558-6", "LN"), "CEN-ELFTS.v1", true,
+       false, true, false},
       {"alternate code, alternate system not LN", Code("X1", "L", "1558-6", "L"), "CEN-ELFTS.v1",
        true, false, false, false},
       {"a code not listed", Code("2345-7", "LN"), "CEN-ELFTS.v1", false, false, false, false},

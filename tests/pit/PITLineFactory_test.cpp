@@ -86,11 +86,14 @@ TEST_F(PITLineFactoryTest, AbnormalFlagsHighlightUnlessNormalOrSusceptible) {
 }
 
 TEST_F(PITLineFactoryTest, AShortValueMeasuresAtMostTwentyFive) {
-  TRef<IMESSAGE_ORX> report =
-      Load("OBX|1|ST|X^Note^L||" + std::string(23, 'v') + "|||H|||F\r"
-           "OBX|2|ST|Y^Note^L||" + std::string(30, 'w') + "|||H|||F\r"
-           "OBX|3|ST|Z^Note^L||abc||||||F\r"
-           "OBX|4|ST|8251-1^Comment^LN||" + std::string(20, 'c') + "||||||F\r");
+  TRef<IMESSAGE_ORX> report = Load("OBX|1|ST|X^Note^L||" + std::string(23, 'v') +
+                                   "|||H|||F\r"
+                                   "OBX|2|ST|Y^Note^L||" +
+                                   std::string(30, 'w') +
+                                   "|||H|||F\r"
+                                   "OBX|3|ST|Z^Note^L||abc||||||F\r"
+                                   "OBX|4|ST|8251-1^Comment^LN||" +
+                                   std::string(20, 'c') + "||||||F\r");
   TOBXConverter& st = FFactory.Converter("ST");
   const std::int32_t expected[] = {25, 25, 4, 4};
   for (std::int32_t index = 0; index < 4; ++index) {
@@ -108,29 +111,27 @@ TEST_F(PITLineFactoryTest, APercentageJoinsTheCountThatFollowsIt) {
   // Name 16, value 12, units 6.
   const std::string title = "301 " + std::string(16 + 1 + 12, ' ') + "Units " + "  Ref Range";
   EXPECT_EQ(Lines(percent + count + other),
-            (std::vector<std::string>{
-                title, "301 ",
-                "301 " + Pad("Neutrophil Count", 16) + " " + Pad("4.2 (60 %) ", 12) + " " +
-                    "10*9/L" + " (2.0-7.5)",
-                "301 " + Pad("Lymphocytes", 16) + " " + Pad("30 ", 12) + " " + Pad("%", 6) +
-                    " (20-45)"}));
+            (std::vector<std::string>{title, "301 ",
+                                      "301 " + Pad("Neutrophil Count", 16) + " " +
+                                          Pad("4.2 (60 %) ", 12) + " " + "10*9/L" + " (2.0-7.5)",
+                                      "301 " + Pad("Lymphocytes", 16) + " " + Pad("30 ", 12) + " " +
+                                          Pad("%", 6) + " (20-45)"}));
   // The count as the last OBX has no partner: the percentage stands on its own line.
   EXPECT_EQ(Lines(percent + count),
-            (std::vector<std::string>{
-                title, "301 ",
-                "301 " + Pad("Neutrophils", 16) + " " + Pad("60 ", 12) + " " + Pad("%", 6) +
-                    " (40-75)",
-                "301 " + Pad("Neutrophil Count", 16) + " " + Pad("4.2 ", 12) + " " + "10*9/L" +
-                    " (2.0-7.5)"}));
+            (std::vector<std::string>{title, "301 ",
+                                      "301 " + Pad("Neutrophils", 16) + " " + Pad("60 ", 12) + " " +
+                                          Pad("%", 6) + " (40-75)",
+                                      "301 " + Pad("Neutrophil Count", 16) + " " + Pad("4.2 ", 12) +
+                                          " " + "10*9/L" + " (2.0-7.5)"}));
 }
 
 TEST_F(PITLineFactoryTest, ACodedStopHidesItsSubIDsAndItself) {
-  const std::vector<std::string> lines =
-      Lines("OBX|1|NM|A^Alpha^L|1|1||||||F\r"
-            "OBX|2|CE|STOP^Stop^L|2|103764000^Not done^SCT||||||F\r"
-            "OBX|3|NM|B^Beta^L|2.1|2||||||F\r"
-            "OBX|4|NM|C^Gamma^L|20|3||||||F\r"
-            "OBX|5|NM|D^Delta^L|3|4||||||F\r");
+  const std::vector<std::string> lines = Lines(
+      "OBX|1|NM|A^Alpha^L|1|1||||||F\r"
+      "OBX|2|CE|STOP^Stop^L|2|103764000^Not done^SCT||||||F\r"
+      "OBX|3|NM|B^Beta^L|2.1|2||||||F\r"
+      "OBX|4|NM|C^Gamma^L|20|3||||||F\r"
+      "OBX|5|NM|D^Delta^L|3|4||||||F\r");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].substr(0, 9), "301 Alpha");
   EXPECT_EQ(lines[1].substr(0, 9), "301 Delta");
@@ -144,8 +145,8 @@ TEST_F(PITLineFactoryTest, TextKinds) {
             (std::vector<std::string>{"301 first line", "301 second line", "301  "}));
   // PIT text is written only when the report's first OBX is PIT coded.
   EXPECT_EQ(Lines("OBX|1|NM|A^Alpha^L||1||||||F\r"
-                  "OBX|2|FT|PIT^Display^AUSPDI||301 pre-made " + std::string(90, 'x') +
-                  "||||||F\r"),
+                  "OBX|2|FT|PIT^Display^AUSPDI||301 pre-made " +
+                  std::string(90, 'x') + "||||||F\r"),
             (std::vector<std::string>{"301 Alpha      1" + std::string(14, ' ')}));
   // A long ST wraps under its name, the tail on the first line only: name 10 and tail
   // " H u (1-2)" leave 56 columns for the value.
@@ -175,9 +176,11 @@ TEST_F(PITLineFactoryTest, TheTextDisplaySegmentCanStandForTheAtomicResults) {
       "OBX|2|FT|TXT^Report^AUSPDI||The report text||||||F\r";
   TRef<IHL7ToPITConfig> prefer = CreateDefaultHL7ToPITConfig();
   prefer->SetPreferenceTXTAUSPDIDisplaySegmentOverAtomicForPIT(true);
-  EXPECT_EQ(Lines(observations, prefer), (std::vector<std::string>{"301 Report     The report text    "}));
+  EXPECT_EQ(Lines(observations, prefer),
+            (std::vector<std::string>{"301 Report     The report text    "}));
   // Without the preference the display segment is left out.
-  EXPECT_EQ(Lines(observations), (std::vector<std::string>{"301 Alpha      1" + std::string(14, ' ')}));
+  EXPECT_EQ(Lines(observations),
+            (std::vector<std::string>{"301 Alpha      1" + std::string(14, ' ')}));
   // A report of one OBX writes it even when it is display data.
   EXPECT_EQ(Lines("OBX|1|FT|TXT^Report^AUSPDI||Only text||||||F\r"),
             (std::vector<std::string>{"301 Report     Only text      "}));

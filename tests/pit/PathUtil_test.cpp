@@ -25,9 +25,14 @@ TEST(PathUtilTest, MadPadCutsOrFillsToTheWidth) {
     int Width;
     const char* Expected;
   } cases[] = {
-      {"7", 4, "7   "}, {"abcdef", 3, "abc"}, {"", 2, "  "}, {"xxx", 5, "xxx  "}, {"abc", 0, ""},
+      {"7", 4, "7   "},
+      {"abcdef", 3, "abc"},
+      {"", 2, "  "},
+      {"xxx", 5, "xxx  "},
+      {"abc", 0, ""},
       // Widths count characters: a two-byte letter takes one column and is never split.
-      {"\xC3\xA9t\xC3\xA9", 2, "\xC3\xA9t"}, {"\xC3\xA9", 3, "\xC3\xA9  "},
+      {"\xC3\xA9t\xC3\xA9", 2, "\xC3\xA9t"},
+      {"\xC3\xA9", 3, "\xC3\xA9  "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Source);
@@ -47,7 +52,13 @@ TEST(PathUtilTest, DatesAndTimesOrBlanksForTheEmptyValue) {
 }
 
 TEST(PathUtilTest, ControlCharactersBecomeMarkers) {
-  EXPECT_EQ(ControlCharsToMarkers(std::string("a\x02" "b\x03" "c\x0E" "d\x0F" "e\x10" "f\x11" "g")),
+  EXPECT_EQ(ControlCharsToMarkers(std::string("a\x02"
+                                              "b\x03"
+                                              "c\x0E"
+                                              "d\x0F"
+                                              "e\x10"
+                                              "f\x11"
+                                              "g")),
             "a~SBLD~b~EBLD~c~BG04~d~BG99~e~SUND~f~EUND~g");
   // 14 is the background marker, not the highlight.
   EXPECT_EQ(ControlCharsToMarkers("\x0E"), "~BG04~");
@@ -64,8 +75,7 @@ TEST(PathUtilTest, MarkerNormalisationPairsBoldAndHighlight) {
       {"second opener and second closer dropped", "a~SBLD~b~SBLD~c~EBLD~d~EBLD~e\r\n",
        "a~SBLD~bc~EBLD~de\r\n"},
       {"open bold closed before the final break", "301 a~SBLD~b\r\n", "301 a~SBLD~b~EBLD~\r\n"},
-      {"open highlight closed before the final break", "301 ~FG04~x\r\n",
-       "301 ~FG04~x~FG99~\r\n"},
+      {"open highlight closed before the final break", "301 ~FG04~x\r\n", "301 ~FG04~x~FG99~\r\n"},
       // Both open: both closed, so the colour does not run into the next report.
       {"bold and highlight both open", "301 ~FG04~~SBLD~x\r\n",
        "301 ~FG04~~SBLD~x~EBLD~~FG99~\r\n"},
@@ -73,11 +83,17 @@ TEST(PathUtilTest, MarkerNormalisationPairsBoldAndHighlight) {
       {"second highlight passes", "~FG04~a~FG04~b~FG99~\r\n", "~FG04~a~FG04~b~FG99~\r\n"},
       {"other markers unchanged", "~BG04~a~SUND~b~EUND~~BG99~\r\n",
        "~BG04~a~SUND~b~EUND~~BG99~\r\n"},
-      {"spans run across lines", "301 ~SBLD~a\r\n301 b~EBLD~\r\n", "301 ~SBLD~a\r\n301 b~EBLD~\r\n"},
+      {"spans run across lines", "301 ~SBLD~a\r\n301 b~EBLD~\r\n",
+       "301 ~SBLD~a\r\n301 b~EBLD~\r\n"},
       {"a lone tilde keeps its text", "301 about ~5\r\n", "301 about ~5\r\n"},
       // A stray tilde takes nothing of the marker after it.
       {"a stray tilde before a marker", "301 ~5 ~SBLD~x\r\n", "301 ~5 ~SBLD~x~EBLD~\r\n"},
       {"tildes around a marker", "301 ~~SBLD~a~EBLD~~\r\n", "301 ~~SBLD~a~EBLD~~\r\n"},
+      // Text that would make a marker with the closer put after it, or with what follows a
+      // dropped marker, is kept apart from it by a blank.
+      {"a marker's start before the closer", "301 ~SBLD~x\r\n301 ~SBLD\r\n",
+       "301 ~SBLD~x\r\n301 ~SBLD ~EBLD~\r\n"},
+      {"a marker's start before a dropped one", "301 ~SBL~EBLD~D~ x\r\n", "301 ~SBL D~ x\r\n"},
       {"empty", "", ""},
   };
   for (const Case& c : cases) {
