@@ -22,6 +22,7 @@
 #include "hl7server/HL7MessageModifier.h"
 #include "html/style/UHTMLDisplayParams.h"
 #include "images/ebHTMLModifierPostProcessing.h"
+#include "pit/HL72PIT.h"
 #include "routing/EMailConnections.h"
 
 namespace halyard {
@@ -106,8 +107,9 @@ void TBrannockProcess::AddPITSegment(THL7ComboBase& combo) {
     }
     if (!isResult) return;
     std::string fileName;
-    const std::string pit = CreateHL72PIT(kSendingApplication, -1)
-                                ->Convert(translator.ExtractCurrentMessage(), fileName, "");
+    const std::string pit =
+        CreateHL72PITConverter(kSendingApplication, -1)
+            ->ConvertHL72PIT(translator.ExtractCurrentMessage(), fileName, TRef<IHL7ToPITConfig>());
     TRef<IOBX> obx = combo.AddOBX(seen + 1);
     obx->SetValue_Type("FT");
     obx->GetObservation_Identifier()->SetNameOfCodingSystem("PIT");

@@ -27,6 +27,7 @@
 #include "hl7client/registrar/HL7MessageSourceExceptions.h"
 #include "hl7server/HL7MessageModifier.h"
 #include "hl7xml/HL7XMLConverter.h"
+#include "pit/HL72PIT.h"
 #include "platform/AtomicFile.h"
 #include "routing/EMailConnections.h"
 #include "routing/RoutingStatus.h"
@@ -190,13 +191,12 @@ void TBrannockProcess::ProcessNormalMessage(THL7ComboBase& combo, THL7ComboBase&
     const int run = GetRunNumberManager()->RunNumberForPractice(practice);
     const std::string fileName =
         GetFilenameForCurrentMessage(combo, ".PIT", target, FBrannockConfig);
-    THL7ToPITConfig options;
-    options.SurgeryID = pitSurgeryID;
-    options.PreferenceTXTAUSPDIDisplaySegmentOverAtomicForPIT =
-        FBrannockConfig->PreferenceTXTAUSPDIDisplaySegmentOverAtomicForPIT();
+    TRef<IHL7ToPITConfig> options = CreateHL7ToPITConfig(pitSurgeryID);
+    options->SetPreferenceTXTAUSPDIDisplaySegmentOverAtomicForPIT(
+        FBrannockConfig->PreferenceTXTAUSPDIDisplaySegmentOverAtomicForPIT());
     std::string pitName = fileName;
     const std::string pit =
-        CreateHL72PIT(practice, run)
+        CreateHL72PITConverter(practice, run)
             ->ConvertHL72PIT(translator.ExtractCurrentMessage(), pitName, options);
     // PIT text is written as UTF-8, as the program holds it.
     HALYARD_ASSERT(!pit.empty(), "Assertion failure");

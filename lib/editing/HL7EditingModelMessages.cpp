@@ -30,6 +30,7 @@
 #include "hl7/util/HL7UtilMessages.h"
 #include "hl7client/calls/HL7Combo.h"
 #include "hl7client/orders/DADTA28Create.h"
+#include "pit/HL72PIT.h"
 #include "platform/Paths.h"
 #include "routing/EMailConnections.h"
 #include "util/UtilExceptions.h"
@@ -220,10 +221,11 @@ bool THL7EditingModel::ORUCreateMessage(THL7ComboBase& combo, bool addRTF, bool 
                               static_cast<std::int64_t>(settings.RTFMaximumSize())},
                         std::string());
     if (AddPITDisplay()) {
-      TRef<IHL72PIT> converter =
-          CreateHL72PIT(obr->GetFiller_Order_No()->GetNameSpaceID(), 1);
+      TRef<IHL72PITConverter> converter =
+          CreateHL72PITConverter(obr->GetFiller_Order_No()->GetNameSpaceID(), 1);
       std::string fileName;
-      const std::string pit = converter->Convert(combo.AsString(), fileName, {});
+      const std::string pit =
+          converter->ConvertHL72PIT(combo.AsString(), fileName, TRef<IHL7ToPITConfig>());
       TRef<IOBX> obx = NewOBX(combo);
       SetModelCE(obx->GetObservation_Identifier(), {}, {}, "PIT");
       obx->SetValue_Type("FT");

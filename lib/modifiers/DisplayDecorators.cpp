@@ -30,6 +30,7 @@
 #include "html/style/UHTMLDisplayParams.h"
 #include "modifiers/DecoratorClasses.h"
 #include "modifiers/ModifierRunSettings.h"
+#include "pit/HL72PIT.h"
 #include "routing/EMailConnections.h"
 #include "routing/RemoteConnectionFactory.h"
 #include "util/ebBase64.h"
@@ -193,8 +194,8 @@ void TAddPITDisplay::DoProcessIndividualMessage(THL7MsgTranslator*& translator) 
   try {
     const std::string message = source.ExtractCurrentMessage();
     std::string fileName;
-    const std::string pit =
-        CreateHL72PIT(kPITLaboratoryName, -1)->Convert(message, fileName, std::string());
+    const std::string pit = CreateHL72PITConverter(kPITLaboratoryName, -1)
+                                ->ConvertHL72PIT(message, fileName, TRef<IHL7ToPITConfig>());
     TRef<IOBX> obx = Output().AddOBX(obxCount + 1);
     obx->SetValue_Type("FT");
     obx->GetObservation_Identifier()->SetNameOfCodingSystem("PIT");

@@ -25,6 +25,7 @@
 #include "modifiers/DecoratorClasses.h"
 #include "modifiers/DeliveryDecorators.h"
 #include "modifiers/ModifierRunSettings.h"
+#include "pit/HL72PIT.h"
 #include "routing/DORUPusher.h"
 #include "routing/EMailConnections.h"
 #include "util/ebMD5.h"
@@ -56,14 +57,13 @@ void PITOutputSetEDText(const TRef<IOBX>& obx, const std::string& text) {
 
 void TPITAndACKinMessage::DoProcessIndividualMessage(THL7MsgTranslator*& translator) {
   const std::string message = translator->ExtractCurrentMessage();
-  THL7ToPITConfig config;
-  config.SurgeryID = "QDPIT";
-  config.PreferenceTXTAUSPDIDisplaySegmentOverAtomicForPIT =
+  TRef<IHL7ToPITConfig> config = CreateHL7ToPITConfig("QDPIT");
+  config->SetPreferenceTXTAUSPDIDisplaySegmentOverAtomicForPIT(
       TModifierRunSettings::Read(TRunSetting::PreferenceTXTAUSPDIDisplaySegmentOverAtomicForPIT) !=
-      0;
+      0);
   std::string fileName;
   const std::string pit =
-      CreateHL72PIT(kPITLaboratoryName, -1)->ConvertHL72PIT(message, fileName, config);
+      CreateHL72PITConverter(kPITLaboratoryName, -1)->ConvertHL72PIT(message, fileName, config);
   std::string ack;
   TdmORUPusher pusher;
   pusher.Generate_ACK(message, NowAsHL7TS(4, false), ack, TACKType::atOther, std::string());

@@ -22,6 +22,7 @@
 #include "hl7/util/HL7UtilValues.h"
 #include "hl7client/calls/HL7Combo.h"
 #include "modifiers/DecoratorClasses.h"
+#include "pit/HL72PIT.h"
 #include "routing/EMailConnections.h"
 
 namespace halyard {
@@ -151,8 +152,8 @@ void TExpandPITDisplayToFullPIT::EditPITDisplay(THL7MsgTranslator& translator, c
   const std::string laboratory = HDToDisplayText(msh->GetSending_Facility());
   std::string fileName;
   const std::string pit =
-      CreateHL72PIT(laboratory, -1)
-          ->Convert(translator.ExtractCurrentMessage(), fileName, std::string());
+      CreateHL72PITConverter(laboratory, -1)
+          ->ConvertHL72PIT(translator.ExtractCurrentMessage(), fileName, TRef<IHL7ToPITConfig>());
   value->SetSimpleTypeValue(pit);
 }
 

@@ -43,25 +43,13 @@ inline constexpr const char* kMIMESubject = "Quandrel MIME Encoded HL7";
 inline constexpr const char* kMIMERoutingTo = "MIME Routing connection to: %s";
 inline constexpr int kMIMEPostTimeoutSeconds = 120;
 
-// What the download client tells a PIT conversion besides the message.
-struct THL7ToPITConfig {
-  std::string SurgeryID;
-  bool PreferenceTXTAUSPDIDisplaySegmentOverAtomicForPIT = false;
-};
-
-// The HL7 to PIT converter of the laboratory conversions.
+// The HL7 to PIT converter of the laboratory conversions, as routing calls it (lib/pit gives its
+// other forms).
 class IHL72PIT : public virtual IInterface {
  public:
   // The PIT text of `message`; may change `fileName`.
   virtual std::string Convert(const std::string& message, std::string& fileName,
                               const std::string& practiceNamespaceID) = 0;
-  // The download client's form. A converter without use for the options converts as Convert
-  // does for no particular practice.
-  virtual std::string ConvertHL72PIT(const std::string& message, std::string& fileName,
-                                     const THL7ToPITConfig& config) {
-    (void)config;
-    return Convert(message, fileName, std::string());
-  }
 };
 // The converter for a laboratory name and run number; raises
 // EHL7RoutingInsufficientConfiguration "HL7 to PIT conversion is not available" while none is

@@ -60,6 +60,7 @@
 #include "routing/RoutingServices.h"
 #include "hl7xml/RegisterHL7XML.h"
 #include "html/RegisterHTML.h"
+#include "pit/RegisterPIT.h"
 #include "html_ui/RegisterHTMLUI.h"
 #include "html/obx/ebhtmlOBXSection.h"
 #include "htmlview_ui/RegisterHTMLView.h"
@@ -162,6 +163,8 @@ void RegisterServices() {
   RegisterRoutingServices();
   // The page text layer's exception classes.
   RegisterHTML();
+  // HL7 to PIT conversion behind routing's converter seam, and the known result kinds' layouts.
+  RegisterPIT();
   // The HTML engine draws pages as pictures and the observation rows' ECG charts.
   RegisterHTMLView();
   // RTF display segments are shown as the formatted text the conversions make of them.

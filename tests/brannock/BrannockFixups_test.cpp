@@ -11,12 +11,13 @@
 #include "hl7server/HL7MessageModifier.h"
 #include "routing/EMailConnections.h"
 #include "support/FakeModifierFactory.h"
+#include "support/FakePITConverter.h"
 
 namespace halyard {
 namespace {
 
 // Renders a message as "PIT of <control ID>", or raises when told to.
-class TBrannockFakePIT : public TebInterfacedObject, public virtual IHL72PIT {
+class TBrannockFakePIT : public TFakePITConverter {
  public:
   explicit TBrannockFakePIT(bool fail) : FFail(fail) {}
   std::string Convert(const std::string& message, std::string&, const std::string&) override {

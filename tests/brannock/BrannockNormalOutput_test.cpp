@@ -21,6 +21,7 @@
 #include "hl7xml/RegisterHL7XML.h"
 #include "routing/EMailConnections.h"
 #include "support/FakeModifierFactory.h"
+#include "support/FakePITConverter.h"
 #include "support/IoFaultLoop.h"
 #include "support/TestHelpers.h"
 #include "util/ebBase64.h"
@@ -32,16 +33,19 @@ namespace {
 namespace fs = std::filesystem;
 
 // "PIT <lab> <run> of <control ID>", or "" when told to give nothing.
-class TBrannockOutputPIT : public TebInterfacedObject, public virtual IHL72PIT {
+class TBrannockOutputPIT : public TFakePITConverter {
  public:
   TBrannockOutputPIT(std::string lab, int run, std::string* surgery)
       : FLab(std::move(lab)), FRun(run), FSurgery(surgery) {}
   std::string Convert(const std::string&, std::string&, const std::string&) override {
     return std::string();
   }
+  using TFakePITConverter::ConvertHL72PIT;
   std::string ConvertHL72PIT(const std::string& message, std::string&,
-                             const THL7ToPITConfig& config) override {
-    *FSurgery = config.SurgeryID;
+                             const TRef<IHL7ToPITConfig>& config) override {
+    // The fix-ups pass no options; their PIT segment is not what these tests look at.
+    if (!config) return std::string();
+    *FSurgery = config->GetSurgeryID();
     THL7ComboBase combo;
     combo.LoadFromString(message);
     return "PIT " + FLab + " " + std::to_string(FRun) + " of " + combo.MessageControlID();

@@ -20,6 +20,7 @@
 #include "hl7client/handlers/DORXHandler.h"
 #include "hl7client/orders/OrderNumbers.h"
 #include "routing/EMailConnections.h"
+#include "support/FakePITConverter.h"
 #include "support/LinesLog.h"
 #include "support/ScopedFolder.h"
 #include "ui/ClientErrHnd.h"
@@ -59,7 +60,7 @@ class TMessagesOrders : public TFakeOrderNumberList {
   }
 };
 
-class TMessagesPIT : public TebInterfacedObject, public virtual IHL72PIT {
+class TMessagesPIT : public TFakePITConverter {
  public:
   std::string Convert(const std::string& message, std::string&, const std::string&) override {
     FConverted = message;

@@ -20,6 +20,7 @@
 #include "routing/EMailConnections.h"
 #include "routing/RemoteConnectionFactory.h"
 #include "support/FakeHL7Connection.h"
+#include "support/FakePITConverter.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 #include "util/ebBase64.h"
@@ -38,7 +39,7 @@ const std::string kDisplayTestOBR = "OBR|1||F1^Path\r";
 const std::string kDisplayTestPID = "PID|1||123||Citizen^Jane\r";
 
 // The PIT converter stand-in: the text it returns names the message's control ID.
-class TDisplayTestPIT : public TebInterfacedObject, public virtual IHL72PIT {
+class TDisplayTestPIT : public TFakePITConverter {
  public:
   std::string Convert(const std::string& message, std::string&, const std::string&) override {
     const std::size_t end = message.find("|P|");

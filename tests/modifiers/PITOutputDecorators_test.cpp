@@ -12,6 +12,7 @@
 #include "modifiers/DecoratedMessage.h"
 #include "modifiers/HL7OutgoingMessageModify.h"
 #include "routing/EMailConnections.h"
+#include "support/FakePITConverter.h"
 #include "util/ebBase64.h"
 #include "util/ebMD5.h"
 
@@ -107,7 +108,7 @@ TEST_F(PITOutputDecoratorsTest, OutputSwitchesWriteOnlyWhatDiffers) {
 }
 
 // The PIT text of a message: its control ID, and the file name it chose.
-class TPITOutputConverter : public TebInterfacedObject, public virtual IHL72PIT {
+class TPITOutputConverter : public TFakePITConverter {
  public:
   std::string Convert(const std::string& message, std::string& fileName,
                       const std::string&) override {

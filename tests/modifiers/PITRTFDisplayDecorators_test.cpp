@@ -12,6 +12,7 @@
 #include "modifiers/DecoratedMessage.h"
 #include "modifiers/HL7OutgoingMessageModify.h"
 #include "routing/EMailConnections.h"
+#include "support/FakePITConverter.h"
 #include "support/TestHelpers.h"
 #include "util/ebBase64.h"
 
@@ -31,7 +32,7 @@ const std::string kPITRTFTestOBR = "OBR|1||F1^Path\r";
 const std::string kPITRTFTestNTE = "NTE|1||note\r";
 
 // Names the laboratory it was made for and the message's control ID.
-class TPITRTFTestConverter : public TebInterfacedObject, public virtual IHL72PIT {
+class TPITRTFTestConverter : public TFakePITConverter {
  public:
   explicit TPITRTFTestConverter(std::string laboratory) : FLaboratory(std::move(laboratory)) {}
   std::string Convert(const std::string& message, std::string&, const std::string&) override {

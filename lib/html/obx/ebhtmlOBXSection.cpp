@@ -253,7 +253,7 @@ void TAtomicRowsWalk::Render(std::int32_t start, std::int32_t stop) {
     auto* base = dynamic_cast<TebOBXHtmlLine*>(line.get());
     if (base) base->OBXValueDisplay().AdoptReads(std::move(reads));
     TOBXRowReads& row = base ? base->Reads() : reads;
-    if (!FProperties->GetAppending() && next && IsPercentOfNextCount(row, *next)) {
+    if (!FProperties->GetAppending() && next && IsPercentWithCount(row, *next)) {
       FProperties->SetAppendedText("(" + obx->ValueAsString() + " %)");
       FProperties->SetAppending(true);
     } else {
@@ -415,13 +415,13 @@ void RenderNTECommentRow(TXMLNode* table, const TRef<IHTMLDisplayParams>& displa
   cell->AttributeAdd("colspan", displayParams->GetColSpan() - (heading ? 1 : 0));
 }
 
-bool IsPercentOfNextCount(const TRef<IOBX>& obx, const TRef<IOBX>& nextOBX) {
+bool IsPercentWithCount(const TRef<IOBX>& obx, const TRef<IOBX>& nextOBX) {
   if (!obx || !nextOBX) return false;
   TOBXRowReads reads(obx), nextReads(nextOBX);
-  return IsPercentOfNextCount(reads, nextReads);
+  return IsPercentWithCount(reads, nextReads);
 }
 
-bool IsPercentOfNextCount(TOBXRowReads& obx, TOBXRowReads& next) {
+bool IsPercentWithCount(TOBXRowReads& obx, TOBXRowReads& next) {
   const TRef<IHL7CE>& units = obx.Units();
   if (!units || units->GetIdentifier() != "%" || obx.ValueType() != "NM") return false;
   const std::string name = obx.Identifier()->GetText();

@@ -63,8 +63,8 @@ void RemoveStaleFullHTMLFiles();
 
 // `obx` is a percentage (units "%", NM, named) and `nextOBX` its count: NM or SN, named like it
 // or with its name less the last character and " Count" (names compared without case).
-bool IsPercentOfNextCount(const TRef<IOBX>& obx, const TRef<IOBX>& nextOBX);
+bool IsPercentWithCount(const TRef<IOBX>& obx, const TRef<IOBX>& nextOBX);
 // The same from reads of the two OBX.
-bool IsPercentOfNextCount(TOBXRowReads& obx, TOBXRowReads& next);
+bool IsPercentWithCount(TOBXRowReads& obx, TOBXRowReads& next);
 
 }  // namespace halyard

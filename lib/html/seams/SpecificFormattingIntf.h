@@ -18,6 +18,20 @@ class ISpecificFormatting : public virtual IInterface {
   virtual void DisplayProperties(const TRef<IHL7CE>& observationID, const std::string& archetypeID,
                                  bool& suppressObservationID, bool& addBlankLineBefore,
                                  bool& createHeader) = 0;
+  // Whether a blank line goes before the observation; no by default.
+  virtual bool AddBlankLineBeforeThis(const TRef<IHL7CE>& observationID,
+                                      const std::string& archetypeID) {
+    (void)observationID;
+    (void)archetypeID;
+    return false;
+  }
+  // Whether the observation's name is left out; no by default.
+  virtual bool SuppressObservationID(const TRef<IHL7CE>& observationID,
+                                     const std::string& archetypeID) {
+    (void)observationID;
+    (void)archetypeID;
+    return false;
+  }
 };
 
 // Installs the process's layout rules (null goes back to the default); the previous ones are

@@ -440,8 +440,8 @@ TEST_F(OBXSectionTest, PercentOfNextCountNeedsAPercentageAndANamedCount) {
     sequence->SetOBXIndex(0);
     TRef<IOBX> obx = sequence->GetOBX();
     sequence->SetOBXIndex(1);
-    EXPECT_EQ(IsPercentOfNextCount(obx, sequence->GetOBX()), c.expected);
-    EXPECT_FALSE(IsPercentOfNextCount(obx, nullptr));
+    EXPECT_EQ(IsPercentWithCount(obx, sequence->GetOBX()), c.expected);
+    EXPECT_FALSE(IsPercentWithCount(obx, nullptr));
   }
 }
 

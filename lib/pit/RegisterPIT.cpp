@@ -1,0 +1,25 @@
+// The PIT library's one registration call.
+#include "pit/RegisterPIT.h"
+
+#include "core/LibraryRegistration.h"
+#include "pit/HL72PIT.h"
+#include "pit/HL7SpecificFormatting.h"
+
+namespace halyard {
+
+namespace {
+
+TLibraryRegistration gPITRegistration;
+
+}  // namespace
+
+void RegisterPIT() {
+  gPITRegistration.Register([] {
+    SetHL72PITMaker([](const std::string& laboratoryName, int runNumber) -> TRef<IHL72PIT> {
+      return MakeRef<THL72PIT>(laboratoryName, runNumber);
+    });
+    SetSpecificFormatting(GetSpecificFormatting());
+  });
+}
+
+}  // namespace halyard
