@@ -258,17 +258,23 @@ TEST_F(TUpgradeManagerTest, AnAttemptEndsWhateverFailsAndTheTimerIsArmedAgain) {
     TUpgradeManager& manager = Manager();
     if (testCase.NotifyRaises)
       manager.SetOnNotifyUpgradeChangeOver([](TUpgradeManager&) { throw Exception("busy"); });
+    // An error that leaves the handler reaches the application's error report, a modal box.
+    bool reported = false;
+    const bool escapes = testCase.DownloadRaises || testCase.ChangeoverRaises;
+    if (escapes)
+      AnswerNextModal([&](QWidget& dialog) {
+        reported = true;
+        dialog.close();
+      });
     manager.CheckForUpdatesNow(false, false);
-    // The error reaches the application's handler in the program; here it ends the pump.
     EXPECT_TRUE(WaitUntil(
         [&] {
-          try {
-            Pump();
-          } catch (const Exception&) {
-          }
-          return !manager.UpdateDownloadingInProgress() && !manager.UpgradePendingTimer().isActive();
+          Pump();
+          return !manager.UpdateDownloadingInProgress() &&
+                 !manager.UpgradePendingTimer().isActive() && (!escapes || reported);
         },
         std::chrono::seconds(5)));
+    EXPECT_EQ(reported, escapes);
     EXPECT_FALSE(manager.UpdateDownloadingInProgress());
     EXPECT_TRUE(manager.CheckUpdatesTimer().isActive());
   }
