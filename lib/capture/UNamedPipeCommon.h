@@ -1,4 +1,4 @@
-// The capture printer's local pipe: a stream socket in the abstract namespace that carries whole
+// The capture printer's local pipe: a stream socket in the user's own folder that carries whole
 // messages, each framed with its length, and the errors its failures raise.
 #pragma once
 
@@ -22,7 +22,7 @@ inline constexpr std::uint32_t kPipeErrorBrokenPipe = 109;
 inline constexpr std::uint32_t kPipeErrorMoreData = 234;
 inline constexpr std::uint32_t kPipeErrorPipeConnected = 535;
 
-// Every pipe lives under this prefix in the abstract socket namespace.
+// Every pipe's socket name starts so (`LocalSocketPath` of the platform layer).
 inline constexpr const char* kPipeNamespace = "halyard/";
 
 // A failure of a pipe operation: the code it stands for (kPipeErrorBrokenPipe for a peer gone,
@@ -59,7 +59,7 @@ class TNamedPipeBase {
   // "\\<server>\pipe\<target>": the name as the other side's messages show it.
   const std::string& PipeName() const { return FPipeName; }
   const std::string& TargetName() const { return FTargetName; }
-  // The socket name in the abstract namespace: kPipeNamespace + the target name.
+  // The socket name: kPipeNamespace + the target name.
   std::string SocketName() const;
   // The connected descriptor, -1 when none.
   int Handle() const { return FPipeHandle.Get(); }
