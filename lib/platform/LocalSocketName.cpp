@@ -66,17 +66,47 @@ std::string LocalSocketPath(const std::string& name) {
 }
 
 TLocalListeningSocket::~TLocalListeningSocket() {
-  // Only the holder of the lock removes the file: it is its own.
-  if (FSocket) ::unlink(FPath.c_str());
+  // Only the holder of the lock removes the files: they are its own. The lock file goes first
+  // while still held, so that names made once per process (by process id) leave nothing behind.
+  if (!FSocket) return;
+  ::unlink(FPath.c_str());
+  ::unlink((FPath + kLockSuffix).c_str());
 }
+
+namespace {
+
+// Takes the lock file of `path` for this process: the descriptor, or an empty one with `error`
+// (EADDRINUSE while another process holds it). A lock file its holder removed is no lock: the
+// one taken must still be the file under the name.
+TScopedFd TakeNameLock(const std::string& path, int& error) {
+  const std::string lockPath = path + kLockSuffix;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    TScopedFd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!lock) {
+      error = errno;
+      return TScopedFd();
+    }
+    if (RetryOnEintr([&] { return ::flock(lock.Get(), LOCK_EX | LOCK_NB); }) != 0) {
+      error = errno == EWOULDBLOCK ? EADDRINUSE : errno;
+      return TScopedFd();
+    }
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(lock.Get(), &held) == 0 && ::lstat(lockPath.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+      return lock;
+  }
+  error = EADDRINUSE;
+  return TScopedFd();
+}
+
+}  // namespace
 
 int TLocalListeningSocket::Open(const std::string& name, int backlog) {
   const std::string path = LocalSocketPath(name);
-  TScopedFd lock(
-      ::open((path + kLockSuffix).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (!lock) return errno;
-  if (RetryOnEintr([&] { return ::flock(lock.Get(), LOCK_EX | LOCK_NB); }) != 0)
-    return errno == EWOULDBLOCK ? EADDRINUSE : errno;
+  int lockError = 0;
+  TScopedFd lock = TakeNameLock(path, lockError);
+  if (!lock) return lockError;
   // The lock is this process's: a socket file there now was left by one that ended.
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) return errno;
   TScopedFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));

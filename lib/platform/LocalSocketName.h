@@ -1,6 +1,7 @@
 // Where the program's local sockets live: socket files in a folder only this user can enter, never
 // the abstract namespace, where any local user may take a name first. A listener holds a lock
-// beside its file, so that a file a killed process left is replaced and a live one is not.
+// file beside its socket file, so that a file a killed process left is replaced and a live one is
+// not; both go with the listener.
 #pragma once
 
 #include <string>
@@ -22,7 +23,7 @@ std::string LocalSocketPath(const std::string& name);
 class TLocalListeningSocket {
  public:
   TLocalListeningSocket() = default;
-  // Removes the socket file, then lets the name go.
+  // Removes the socket and lock files, then lets the name go.
   ~TLocalListeningSocket();
   TLocalListeningSocket(const TLocalListeningSocket&) = delete;
   TLocalListeningSocket& operator=(const TLocalListeningSocket&) = delete;

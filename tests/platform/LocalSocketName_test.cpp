@@ -70,8 +70,9 @@ TEST(LocalSocketName, AFileALiveListenerHoldsIsKeptAndOneLeftBehindIsReplaced) {
   }
   TScopedFd gone;
   EXPECT_EQ(ConnectLocalSocket(name, 1000, gone), ENOENT) << "the listener takes its file along";
-  // A killed listener leaves its file: bound, never removed.
   const std::string path = LocalSocketPath(name);
+  EXPECT_NE(::access((path + ".lock").c_str(), F_OK), 0) << "and its lock file";
+  // A killed listener leaves its file: bound, never removed.
   {
     TScopedFd killed(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_un address{};
