@@ -23,7 +23,7 @@ extern char** environ;
 
 namespace {
 
-using halyard::ConnectAbstractSocket;
+using halyard::ConnectLocalTestSocket;
 using halyard::HalyardInstanceName;
 using Clock = std::chrono::steady_clock;
 
@@ -102,7 +102,7 @@ void BM_StartToListening(benchmark::State& state) {
     bool ended = false;
     int status = 0;
     while (!listening && !ended) {
-      const int fd = ConnectAbstractSocket(name);
+      const int fd = ConnectLocalTestSocket(name);
       listening = fd >= 0;
       if (listening) ::close(fd);
       else ended = ::waitpid(pid, &status, WNOHANG) == pid;

@@ -12,19 +12,16 @@
 #include "FuzzSupport.h"
 #include "capture/QDPrnProtocolServer.h"
 #include "capture/UQdPrnThreadedServer.h"
+#include "platform/LocalSocketName.h"
 
 using namespace halyard;
 
 namespace {
 
 int ConnectRaw(const std::string& name) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path + 1, name.data(), name.size());
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) __builtin_trap();
-  return fd;
+  TScopedFd socket;
+  if (ConnectLocalSocket(name, 1000, socket) != 0) __builtin_trap();
+  return socket.Release();
 }
 
 }  // namespace

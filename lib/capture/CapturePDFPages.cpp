@@ -6,12 +6,14 @@
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -41,6 +43,47 @@ std::vector<QPDFPageObjectHelper> PagesOf(QPDF& pdf) {
   return pages;
 }
 
+// The attributes a page may take from the nodes above it in the page tree.
+constexpr const char* kInheritedPageAttributes[] = {"/Resources", "/MediaBox", "/CropBox",
+                                                    "/Rotate"};
+// Deeper page trees than this are not plainly formed; qpdf reads those its own way.
+constexpr int kMostPageTreeDepth = 64;
+
+// Gives the page the attributes it inherits, so that it stands alone once copied.
+void TakeInheritedAttributes(QPDFObjectHandle page) {
+  for (const char* name : kInheritedPageAttributes) {
+    if (page.hasKey(name)) continue;
+    QPDFObjectHandle node = page.getKey("/Parent");
+    for (int depth = 0; depth < kMostPageTreeDepth && node.isDictionary(); ++depth) {
+      if (node.hasKey(name)) {
+        page.replaceKey(name, node.getKey(name));
+        break;
+      }
+      node = node.getKey("/Parent");
+    }
+  }
+}
+
+// Page 1, found along the first kids of the page tree without reading every page (the tree of
+// a long job holds thousands: reading them all took half a second for 20,000). A tree that is
+// not plainly formed goes through qpdf's whole reading, which mends what it can.
+QPDFPageObjectHelper FirstPageOf(QPDF& pdf) {
+  QPDFObjectHandle node = pdf.getRoot().getKey("/Pages");
+  std::set<QPDFObjGen> seen;
+  for (int depth = 0; depth < kMostPageTreeDepth && node.isDictionary(); ++depth) {
+    if (!node.isIndirect() || !seen.insert(node.getObjGen()).second) break;
+    QPDFObjectHandle type = node.getKey("/Type");
+    if (type.isNameAndEquals("/Page")) {
+      TakeInheritedAttributes(node);
+      return QPDFPageObjectHelper(node);
+    }
+    QPDFObjectHandle kids = node.getKey("/Kids");
+    if (!type.isNameAndEquals("/Pages") || !kids.isArray() || kids.getArrayNItems() == 0) break;
+    node = kids.getArrayItem(0);
+  }
+  return PagesOf(pdf).front();
+}
+
 }  // namespace
 
 int CapturePDFPageCount(const std::string& pdf) {
@@ -49,11 +92,36 @@ int CapturePDFPageCount(const std::string& pdf) {
 }
 
 std::string CaptureFirstPDFPage(const std::string& pdf) {
+  // Page 1 is copied into a document of its own. Removing the other pages one by one costs time
+  // in the square of their number (a job of many thousand pages held the receiver for minutes);
+  // qpdf reads every page of a document before it copies one out of it, and every object when a
+  // document it read gains an object or is written. So the job's own page tree node is cut down
+  // to page 1 in place, and the copy is what is written. The copy stops at other pages; page 1's
+  // form fields come along with their widgets.
   auto document = ReadCapturedPDF(pdf, "job");
-  std::vector<QPDFPageObjectHelper> pages = PagesOf(*document);
-  QPDFPageDocumentHelper helper(*document);
-  for (std::size_t i = 1; i < pages.size(); ++i) helper.removePage(pages[i]);
-  return WriteCapturedPDF(*document);
+  QPDFObjectHandle first = FirstPageOf(*document).getObjectHandle();
+  TakeInheritedAttributes(first);
+  QPDFObjectHandle tree = document->getRoot().getKey("/Pages");
+  if (!tree.isIndirect() || !tree.isDictionary()) {
+    tree = document->makeIndirectObject(QPDFObjectHandle::newDictionary());
+    document->getRoot().replaceKey("/Pages", tree);
+  }
+  tree.replaceKey("/Type", QPDFObjectHandle::newName("/Pages"));
+  tree.replaceKey("/Kids", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{first}));
+  tree.replaceKey("/Count", QPDFObjectHandle::newInteger(1));
+  first.replaceKey("/Parent", tree);
+  document->updateAllPagesCache();
+
+  QPDF single;
+  single.setSuppressWarnings(true);
+  single.emptyPDF();
+  QPDFPageDocumentHelper(single).addPage(QPDFPageObjectHelper(first), false);
+  QPDFAcroFormDocumentHelper sourceForm(*document);
+  if (sourceForm.hasAcroForm()) {
+    QPDFObjectHandle copied = QPDFPageDocumentHelper(single).getAllPages().front().getObjectHandle();
+    QPDFAcroFormDocumentHelper(single).fixCopiedAnnotations(copied, first, sourceForm);
+  }
+  return WriteCapturedPDF(single);
 }
 
 std::string CaptureReplaceFirstPDFPage(const std::string& pdf, const std::string& firstPage) {

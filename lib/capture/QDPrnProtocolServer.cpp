@@ -27,8 +27,28 @@ void TQdPrnProtocolServer::StopListen() {
   FServer->StopListen();
 }
 
+namespace {
+
+TNamedPipeBase::TPipeClock::time_point DeadlineAfter(TNamedPipeBase::TPipeClock::time_point start,
+                                                     int milliseconds) {
+  if (milliseconds <= 0) return TNamedPipeBase::TPipeClock::time_point::max();
+  return start + std::chrono::milliseconds(milliseconds);
+}
+
+}  // namespace
+
 void TQdPrnProtocolServer::WaitForNewClient() {
   FServer->WaitForClient();
+  const auto connected = TNamedPipeBase::TPipeClock::now();
+  FServer->SetDeadlines(0, DeadlineAfter(connected, FDeadlines.GreetingMs));
+  struct TAfterGreeting {
+    TQdPrnProtocolServer& Server;
+    TNamedPipeBase::TPipeClock::time_point Connected;
+    ~TAfterGreeting() {
+      Server.FServer->SetDeadlines(Server.FDeadlines.MessageMs,
+                                   DeadlineAfter(Connected, Server.FDeadlines.ConnectionMs));
+    }
+  } afterGreeting{*this, connected};
   try {
     ProcessNextMessage(QDPRN_HELLO);
   } catch (const EPipeError& e) {

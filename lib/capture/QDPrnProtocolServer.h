@@ -13,6 +13,17 @@ namespace halyard {
 // The socket's name for a target: "QDPRN_" + the target name.
 inline constexpr const char* kQdPrnPipePrefix = "QDPRN_";
 
+// How long the receiver gives one client, which it serves alone: a client that says nothing, or
+// a byte now and then, must not hold it while other jobs go out uncaptured. The greeting comes at
+// once after the connect; each later message has a few seconds; the whole connection ends when
+// the backend, which waits 120 s for its reply and then forwards the job unchanged, has surely
+// given up. 0: no limit.
+struct TQdPrnClientDeadlines {
+  int GreetingMs = 2000;
+  int MessageMs = 5000;
+  int ConnectionMs = 150000;
+};
+
 class TQdPrnProtocolServer : public TQdPrnProtocolBase {
  public:
   TQdPrnProtocolServer(const std::string& targetName, int bufferSize, int timeout,
@@ -22,8 +33,10 @@ class TQdPrnProtocolServer : public TQdPrnProtocolBase {
   void Listen();
   void StopListen();
   // Waits for a client, then reads its greeting (answered with HELLO 1). A greeting that fails
-  // is swallowed; an operating-system failure other than a broken pipe also drops the client.
+  // is swallowed; an operating-system failure other than a broken pipe (a deadline passed among
+  // them) also drops the client. The client's deadlines hold from its connect.
   void WaitForNewClient();
+  void SetClientDeadlines(const TQdPrnClientDeadlines& deadlines) { FDeadlines = deadlines; }
   TNamedPipeServer& Server() { return *FServer; }
 
  protected:
@@ -31,6 +44,7 @@ class TQdPrnProtocolServer : public TQdPrnProtocolBase {
 
  private:
   std::unique_ptr<TNamedPipeServer> FServer;
+  TQdPrnClientDeadlines FDeadlines;
 };
 
 // The printer's half, for the capture backend and the tests.

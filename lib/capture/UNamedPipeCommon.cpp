@@ -1,6 +1,7 @@
 // Message framing over the capture socket, and the pipe errors with their codes.
 #include "capture/UNamedPipeCommon.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -73,6 +74,8 @@ void TNamedPipeBase::Attach(TScopedFd fd) {
   std::lock_guard<std::mutex> guard(FHandleLock);
   FPipeHandle = std::move(fd);
   FRemaining = -1;
+  FMessageLimitMs = 0;
+  FReadUntil = FMessageDeadline = TPipeClock::time_point::max();
 }
 
 void TNamedPipeBase::Close() {
@@ -127,11 +130,37 @@ void TNamedPipeBase::FailAndDisconnect(std::uint32_t code, const std::string& op
   RaisePipeError(code, ClassName() + operation);
 }
 
+void TNamedPipeBase::SetDeadlines(int messageMs, TPipeClock::time_point until) {
+  FMessageLimitMs = std::max(messageMs, 0);
+  FReadUntil = until;
+}
+
+TNamedPipeBase::TPipeClock::time_point TNamedPipeBase::NextMessageDeadline() const {
+  if (FMessageLimitMs == 0) return FReadUntil;
+  return std::min(FReadUntil, TPipeClock::now() + std::chrono::milliseconds(FMessageLimitMs));
+}
+
+void TNamedPipeBase::AwaitReady(short events, TPipeClock::time_point deadline,
+                                const std::string& operation) {
+  if (deadline == TPipeClock::time_point::max()) return;
+  const bool propagate = operation == ".Receive";
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - TPipeClock::now()).count();
+    if (left <= 0) FailAndDisconnect(ETIMEDOUT, operation, propagate);
+    pollfd wait{Handle(), events, 0};
+    const int ready = ::poll(&wait, 1, static_cast<int>(std::min<std::int64_t>(left, 1 << 30)));
+    if (ready > 0) return;
+    if (ready < 0 && errno != EINTR) FailAndDisconnect(PipeErrorCode(errno), operation, propagate);
+  }
+}
+
 void TNamedPipeBase::ReadExactly(void* buffer, std::size_t count, int flags,
                                  const std::string& operation) {
   auto* bytes = static_cast<std::uint8_t*>(buffer);
   std::size_t done = 0;
   while (done < count) {
+    AwaitReady(POLLIN, FMessageDeadline, operation);
     const ssize_t got =
         RetryOnEintr([&] { return ::recv(Handle(), bytes + done, count - done, flags); });
     if (got < 0) FailAndDisconnect(PipeErrorCode(errno), operation, operation == ".Receive");
@@ -142,6 +171,8 @@ void TNamedPipeBase::ReadExactly(void* buffer, std::size_t count, int flags,
 }
 
 bool TNamedPipeBase::ReadMessageLength(const std::string& operation) {
+  FMessageDeadline = NextMessageDeadline();
+  AwaitReady(POLLIN, FMessageDeadline, operation);
   std::uint8_t length[4];
   const ssize_t got = RetryOnEintr([&] { return ::recv(Handle(), length, 4, 0); });
   if (got < 0) FailAndDisconnect(PipeErrorCode(errno), operation, true);
@@ -237,12 +268,19 @@ std::uint32_t TNamedPipeBase::SendMessages(std::initializer_list<TPipeMessage> m
   }
   if (partCount == 0) return 0;
   if (!FPipeHandle) RaisePipeError(EBADF, ClassName() + ".Send");
+  // A peer that does not read cannot hold the writer past its deadline either.
+  const TPipeClock::time_point deadline = NextMessageDeadline();
+  const int flags = MSG_NOSIGNAL | (deadline == TPipeClock::time_point::max() ? 0 : MSG_DONTWAIT);
   std::size_t partIndex = 0;
   while (left > 0) {
     msghdr header{};
     header.msg_iov = parts + partIndex;
     header.msg_iovlen = partCount - partIndex;
-    const ssize_t sent = RetryOnEintr([&] { return ::sendmsg(Handle(), &header, MSG_NOSIGNAL); });
+    const ssize_t sent = RetryOnEintr([&] { return ::sendmsg(Handle(), &header, flags); });
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && (flags & MSG_DONTWAIT) != 0) {
+      AwaitReady(POLLOUT, deadline, ".Send");
+      continue;
+    }
     if (sent < 0) FailAndDisconnect(PipeErrorCode(errno), ".Send", false);
     left -= static_cast<std::size_t>(sent);
     auto rest = static_cast<std::size_t>(sent);

@@ -1,10 +1,11 @@
-// The capture printer's local pipe: a stream socket in the abstract namespace that carries whole
+// The capture printer's local pipe: a stream socket in the user's own folder that carries whole
 // messages, each framed with its length, and the errors its failures raise.
 #pragma once
 
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -21,7 +22,7 @@ inline constexpr std::uint32_t kPipeErrorBrokenPipe = 109;
 inline constexpr std::uint32_t kPipeErrorMoreData = 234;
 inline constexpr std::uint32_t kPipeErrorPipeConnected = 535;
 
-// Every pipe lives under this prefix in the abstract socket namespace.
+// Every pipe's socket name starts so (`LocalSocketPath` of the platform layer).
 inline constexpr const char* kPipeNamespace = "halyard/";
 
 // A failure of a pipe operation: the code it stands for (kPipeErrorBrokenPipe for a peer gone,
@@ -58,7 +59,7 @@ class TNamedPipeBase {
   // "\\<server>\pipe\<target>": the name as the other side's messages show it.
   const std::string& PipeName() const { return FPipeName; }
   const std::string& TargetName() const { return FTargetName; }
-  // The socket name in the abstract namespace: kPipeNamespace + the target name.
+  // The socket name: kPipeNamespace + the target name.
   std::string SocketName() const;
   // The connected descriptor, -1 when none.
   int Handle() const { return FPipeHandle.Get(); }
@@ -85,6 +86,12 @@ class TNamedPipeBase {
   std::uint32_t SendMessages(std::initializer_list<TPipeMessage> messages);
   // Reads wait at most this long (0: no limit); a read that times out raises EPipeError EAGAIN.
   void SetReceiveTimeout(int milliseconds);
+  // Deadlines that a slow peer cannot stretch: every message must have come whole `messageMs`
+  // after the read began waiting for it, or gone whole that long after its write began (0: no
+  // limit), and no read or write goes on past `until` (time_point::max(): never). One that
+  // passes raises EPipeError ETIMEDOUT and drops the connection.
+  using TPipeClock = std::chrono::steady_clock;
+  void SetDeadlines(int messageMs, TPipeClock::time_point until);
   // Writes are never buffered here; kept for the protocol's callers.
   void Flush();
 
@@ -111,6 +118,9 @@ class TNamedPipeBase {
   bool ReadMessageLength(const std::string& operation);
   // Reads exactly `count` bytes of the current message (recv flags as given).
   void ReadExactly(void* buffer, std::size_t count, int flags, const std::string& operation);
+  // Waits until the connection is readable (writable) or `deadline` passes.
+  void AwaitReady(short events, TPipeClock::time_point deadline, const std::string& operation);
+  TPipeClock::time_point NextMessageDeadline() const;
   [[noreturn]] void FailAndDisconnect(std::uint32_t code, const std::string& operation,
                                       bool propagateDisconnect);
 
@@ -123,6 +133,10 @@ class TNamedPipeBase {
   TScopedFd FPipeHandle;
   // Bytes of the current message not read yet; -1 between messages.
   std::int64_t FRemaining = -1;
+  int FMessageLimitMs = 0;
+  TPipeClock::time_point FReadUntil = TPipeClock::time_point::max();
+  // When the message being read must have come; max() for none.
+  TPipeClock::time_point FMessageDeadline = TPipeClock::time_point::max();
 };
 
 }  // namespace halyard

@@ -1,8 +1,7 @@
-// The capture pipe's listening and connecting ends on an abstract-namespace stream socket.
+// The capture pipe's listening and connecting ends on a stream socket of the user's own folder.
 #include "capture/UNamedPipeServer.h"
 
 #include <poll.h>
-#include <pwd.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -11,6 +10,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "core/RetryOnEintr.h"
@@ -21,31 +21,10 @@ namespace {
 
 constexpr int kListenBacklog = 8;
 
-socklen_t AbstractSocketAddress(const std::string& name, sockaddr_un& address) {
-  std::memset(&address, 0, sizeof(address));
-  address.sun_family = AF_UNIX;
-  // Beyond the room after the leading NUL the name cannot be bound.
-  if (name.size() > sizeof(address.sun_path) - 1) RaisePipeError(ENAMETOOLONG, name);
-  std::memcpy(address.sun_path + 1, name.data(), name.size());
-  return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-}
-
-uid_t LpUserId() {
-  static const uid_t uid = [] {
-    passwd entry{};
-    passwd* found = nullptr;
-    char buffer[1024];
-    return ::getpwnam_r("lp", &entry, buffer, sizeof(buffer), &found) == 0 && found
-               ? found->pw_uid
-               : static_cast<uid_t>(-1);
-  }();
-  return uid;
-}
-
 }  // namespace
 
 bool CapturePeerAllowed(const TLocalPeer& peer) {
-  return SameUserOrRoot(peer) || peer.Uid == LpUserId();
+  return SameUserOrRoot(peer);
 }
 
 TNamedPipeServer::TNamedPipeServer(const std::string& targetName, const std::string& server,
@@ -64,14 +43,10 @@ void TNamedPipeServer::SetDefaults() {
 
 void TNamedPipeServer::Listen() {
   const std::string context = ClassName() + ".Listen - CreateNamedPipe";
-  sockaddr_un address;
-  const socklen_t length = AbstractSocketAddress(SocketName(), address);
-  TScopedFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!listener) RaiseLastPipeError(context);
-  // Only the first instance may be made: a taken name fails the bind.
-  if (::bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::listen(listener.Get(), kListenBacklog) != 0)
-    RaiseLastPipeError(context);
+  auto listener = std::make_unique<TLocalListeningSocket>();
+  // Only the first instance may be made: a name another process holds fails.
+  if (const int error = listener->Open(SocketName(), kListenBacklog))
+    RaisePipeError(PipeErrorCode(error), context);
   TScopedFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (!wake) RaiseLastPipeError(context);
   std::lock_guard<std::mutex> guard(FListenLock);
@@ -91,12 +66,12 @@ void TNamedPipeServer::WaitForClient() {
     }
   } waitEnd{*this};
   for (;;) {
-    if (FStopped || !FListener) RaisePipeError(EBADF, context);
-    pollfd fds[2] = {{FWake.Get(), POLLIN, 0}, {FListener.Get(), POLLIN, 0}};
+    if (FStopped || !FListener || !FListener->Valid()) RaisePipeError(EBADF, context);
+    pollfd fds[2] = {{FWake.Get(), POLLIN, 0}, {FListener->Get(), POLLIN, 0}};
     if (RetryOnEintr([&] { return ::poll(fds, 2, -1); }) < 0) RaiseLastPipeError(context);
     if (fds[0].revents != 0 || FStopped) RaisePipeError(EBADF, context);
     TScopedFd client(RetryOnEintr(
-        [&] { return ::accept4(FListener.Get(), nullptr, nullptr, SOCK_CLOEXEC); }));
+        [&] { return ::accept4(FListener->Get(), nullptr, nullptr, SOCK_CLOEXEC); }));
     if (!client) {
       if (errno == EAGAIN || errno == ECONNABORTED) continue;
       RaiseLastPipeError(context);
@@ -123,7 +98,7 @@ void TNamedPipeServer::Disconnect() {
 
 void TNamedPipeServer::CloseListener() {
   std::lock_guard<std::mutex> guard(FListenLock);
-  FListener.Reset();
+  FListener.reset();
 }
 
 void TNamedPipeServer::StopListen() {
@@ -148,18 +123,10 @@ TNamedPipeClient::TNamedPipeClient(const std::string& targetName, const std::str
 
 void TNamedPipeClient::Connect(int timeoutMs, const TLocalPeerCheck& trusted) {
   const std::string context = ClassName() + ".Connect";
-  sockaddr_un address;
-  const socklen_t length = AbstractSocketAddress(SocketName(), address);
-  TScopedFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!socket) RaiseLastPipeError(context);
-  // A listener with a full backlog makes connect wait; the send time-out bounds that wait.
-  timeval timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-  ::setsockopt(socket.Get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
-  if (::connect(socket.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0) {
-    // Nobody listens under the name: the pipe is not there.
-    if (errno == ECONNREFUSED || errno == ENOENT) RaisePipeError(ENOENT, context);
-    RaiseLastPipeError(context);
-  }
+  TScopedFd socket;
+  // Nobody listens under the name: the pipe is not there (ENOENT).
+  if (const int error = ConnectLocalSocket(SocketName(), timeoutMs, socket))
+    RaisePipeError(PipeErrorCode(error), context);
   ucred credentials{};
   socklen_t size = sizeof(credentials);
   if (::getsockopt(socket.Get(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)

@@ -4,16 +4,19 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "capture/UNamedPipeCommon.h"
 #include "platform/LocalRequestChannel.h"
+#include "platform/LocalSocketName.h"
 
 namespace halyard {
 
-// The peers the program takes print jobs from: its own user, root, and "lp", the user CUPS runs
-// its backends as.
+// The peers the program takes print jobs from: its own user (the capture backend becomes the job's
+// user before it connects) and root. Not "lp": every backend and filter of CUPS runs as "lp", and
+// any of them could hand in a page as anyone.
 bool CapturePeerAllowed(const TLocalPeer& peer);
 
 class TNamedPipeServer : public TNamedPipeBase {
@@ -36,7 +39,7 @@ class TNamedPipeServer : public TNamedPipeBase {
   void Disconnect() override;
   // Ends a wait for a client and a read on the client from any thread, and frees the name.
   void StopListen();
-  bool Listening() const { return FListener.Valid() && !FStopped.load(); }
+  bool Listening() const { return FListener && FListener->Valid() && !FStopped.load(); }
   // Peers refused so far.
   int RefusedCount() const { return FRefused.load(); }
 
@@ -51,7 +54,7 @@ class TNamedPipeServer : public TNamedPipeBase {
   int FBufferSize = 0;
   int FTimeout = 0;
   std::mutex FListenLock;
-  TScopedFd FListener;
+  std::unique_ptr<TLocalListeningSocket> FListener;
   TScopedFd FWake;  // eventfd
   std::atomic<bool> FStopped{false};
   std::atomic<bool> FInWait{false};

@@ -8,6 +8,7 @@
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
 #include "wlt/WltExceptions.h"
+#include "wlt/wltHTTP_SB_SSL.h"
 #include "wlt/wltHTTP_SB_SSL_Pool.h"
 #include "wlt/wltLog.h"
 #include "wlt/wltSockAddr.h"
@@ -100,7 +101,12 @@ TwltSSLIOHandlerTransport& THL7TLSClientHandler::TLSSetup(const std::string& hos
     client.OnCertificateNeededEx = [this](TObject& sender, TX509Cert*& certificate) {
       CertificateNeededHandler(sender, certificate);
     };
+    client.OnCertificateStatus = [this](TObject& sender, int statusType,
+                                        const std::string& response) {
+      CertificateStatusHandler(sender, statusType, response);
+    };
     client.Extensions().ServerName = host;
+    client.Extensions().StatusRequest = true;
     FTLS_Validator = new TX509CertificateValidator(this);
     FTLS_Validator->SetUseSystemStorages(FTrustSystemCAs);
     FCACertStorage = MakeRef<TwltMemoryCertStorage>();
@@ -138,6 +144,8 @@ void THL7TLSClientHandler::CertificateValidateHandler(TObject&, TX509Cert& certi
     const bool address = IsIPAddressText(FHost);
     result = FTLS_Validator->ValidateForSSL(certificate, address ? "" : FHost, address ? FHost : "",
                                             hrServer, UTCNow());
+    FLastCertificate = certificate.Clone(false);
+    FLastChain = PresentedChainOf(certificate);
   } else {
     result = FTLS_Validator->Validate(certificate, UTCNow());
   }
@@ -147,6 +155,13 @@ void THL7TLSClientHandler::CertificateValidateHandler(TObject&, TX509Cert& certi
     const TFormatParams line = X509ValidityLogParams(validity, reasons, certificate.Handle());
     LogInfo(line.Text());
   }
+}
+
+void THL7TLSClientHandler::CertificateStatusHandler(TObject&, int, const std::string& response) {
+  if (!FCACertStorage) throw EElSSLError(kStatusInvalidSignature);
+  CheckStapledOCSPResponse(
+      response, FLastCertificate.get(), *FCACertStorage,
+      [](const std::string& fmt, const TArgs& args) { LogInfo(Format(fmt, args)); }, FLastChain);
 }
 
 void THL7TLSClientHandler::TLSErrorHandler(TObject&, int errorCode, bool fatal, bool remote) {

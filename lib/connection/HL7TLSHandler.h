@@ -6,12 +6,14 @@
 // PKI's CA certificates and logs TLS errors.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Component.h"
 #include "wlt/ssl/SBWlt_IOHandler.h"
 #include "wlt/wltCertStorage.h"
+#include "wlt/wltHTTP_SB_SSL.h"
 #include "wlt/wltPKISource.h"
 
 namespace halyard {
@@ -83,9 +85,16 @@ class THL7TLSClientHandler : public TComponent {
   void CertificateValidateHandler(TObject& sender, TX509Cert& certificate, int& validity,
                                   TSBCertificateValidityReasons& reasons);
   void TLSErrorHandler(TObject& sender, int errorCode, bool fatal, bool remote);
+  // The server's stapled OCSP response (asked for on every connection): checked about the
+  // server's certificate against the CA store; a revoked, unknown or badly signed one raises and
+  // ends the handshake. A server that staples nothing is no failure.
+  void CertificateStatusHandler(TObject& sender, int statusType, const std::string& response);
 
  private:
   TRef<IwltCertStorage> FCACertStorage;
+  // A copy of the last server certificate validated: the subject of the status check.
+  std::unique_ptr<TX509Cert> FLastCertificate;
+  TX509CertCopies FLastChain;
   TX509Cert* FCertChain = nullptr;
   std::vector<const TX509Cert*> FChainSent;
   TRef<IwltX509Certificate> FClientCertificate;

@@ -1,4 +1,4 @@
-// The local request channel on an abstract-namespace Unix socket with peer credentials.
+// The local request channel on a Unix socket of the user's own folder, with peer credentials.
 #include "platform/LocalRequestChannel.h"
 
 #include <poll.h>
@@ -19,25 +19,14 @@
 #include "core/RetryOnEintr.h"
 #include "core/SysError.h"
 #include "core/Utf8.h"
+#include "platform/LocalSocketName.h"
 
 namespace halyard {
 
 namespace {
 
-// Room in sun_path after the leading NUL that marks the abstract namespace.
-constexpr std::size_t kMaxNameLength = sizeof(sockaddr_un::sun_path) - 1;
-
 [[noreturn]] void RaiseErrno(const std::string& what, int error) {
   throw EOSError(what + ": " + ErrnoText(error));
-}
-
-socklen_t AbstractAddress(const std::string& name, sockaddr_un& address) {
-  if (name.empty() || name.size() > kMaxNameLength)
-    throw EOSError("Invalid local request name \"" + name + "\"");
-  std::memset(&address, 0, sizeof(address));
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path + 1, name.data(), name.size());
-  return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
 }
 
 bool PeerCredentials(int fd, ucred& credentials) {
@@ -52,15 +41,9 @@ void SendReply(int fd, const char* reply) {
   (void)ignored;
 }
 
-// Binds and listens on the abstract socket `name`, with the descriptor that wakes its waits.
-void ListenOnAbstractName(const std::string& name, TScopedFd& socket, TScopedFd& wake) {
-  sockaddr_un address;
-  socklen_t length = AbstractAddress(name, address);
-  socket.Reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!socket) RaiseErrno("Cannot make the socket of \"" + name + "\"", errno);
-  if (::bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::listen(socket.Get(), 16) != 0)
-    RaiseErrno("Cannot listen as \"" + name + "\"", errno);
+// Listens on the socket `name`, with the descriptor that wakes its waits.
+void ListenOnLocalName(const std::string& name, TLocalListeningSocket& socket, TScopedFd& wake) {
+  if (const int error = socket.Open(name, 16)) RaiseErrno("Cannot listen as \"" + name + "\"", error);
   wake.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (!wake) RaiseErrno("Cannot make the wake-up descriptor of \"" + name + "\"", errno);
 }
@@ -77,7 +60,7 @@ bool SameUserOrRoot(const TLocalPeer& peer) {
 
 TLocalRequestListener::TLocalRequestListener(const std::string& name, TLocalPeerCheck allowed)
     : FAllowed(std::move(allowed)) {
-  ListenOnAbstractName(name, FSocket, FWake);
+  ListenOnLocalName(name, FSocket, FWake);
 }
 
 TLocalRequestListener::~TLocalRequestListener() = default;
@@ -128,22 +111,15 @@ namespace {
 // listens as gives an empty descriptor.
 TScopedFd ConnectToLocalListener(const std::string& name, pid_t pid, int timeoutMs,
                                  const TLocalPeerCheck& trusted, const std::string& process) {
-  sockaddr_un address;
-  socklen_t length = AbstractAddress(name, address);
-  TScopedFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!socket) RaiseErrno("Cannot make a socket", errno);
-  const int fd = socket.Get();
-  // A listener with a full backlog makes connect wait; the send time-out bounds that wait.
-  timeval timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
-    int error = errno;
-    if (error == ECONNREFUSED || error == ENOENT) {
+  TScopedFd socket;
+  if (const int error = ConnectLocalSocket(name, timeoutMs, socket)) {
+    if (error == ENOENT) {
       if (pid == 0) return TScopedFd();
       throw EOSError("No " + process + " is listening as \"" + name + "\"");
     }
     RaiseErrno("Cannot reach \"" + name + "\" of " + process, error);
   }
+  const int fd = socket.Get();
   ucred credentials{};
   if (!PeerCredentials(fd, credentials))
     RaiseErrno("Cannot identify the listener \"" + name + "\"", errno);
@@ -202,7 +178,7 @@ TLocalCommandListener::TLocalCommandListener(const std::string& name,
                                              TLocalCommandHandler handler,
                                              TLocalPeerCheck allowed, int readTimeoutMs)
     : FHandler(std::move(handler)), FAllowed(std::move(allowed)), FReadTimeoutMs(readTimeoutMs) {
-  ListenOnAbstractName(name, FSocket, FWake);
+  ListenOnLocalName(name, FSocket, FWake);
   FThread = std::thread([this] { Serve(); });
 }
 

@@ -1,5 +1,6 @@
-// A named rendezvous through which another local process asks this one to do something: an
-// abstract-namespace Unix socket that answers only processes of the same user (or root).
+// A named rendezvous through which another local process asks this one to do something: a Unix
+// socket in the user's private folder (`LocalSocketPath`) that answers only processes of the same
+// user (or root).
 #pragma once
 
 #include <sys/types.h>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "core/ScopedFd.h"
+#include "platform/LocalSocketName.h"
 
 namespace halyard {
 
@@ -33,9 +35,9 @@ using TLocalPeerCheck = std::function<bool(const TLocalPeer& peer)>;
 // or as root.
 bool SameUserOrRoot(const TLocalPeer& peer);
 
-// Listens under a name in the abstract socket namespace, which needs no file and vanishes with the
-// process. Every connecting process is checked by its kernel-reported credentials; allowed ones
-// are told "ACCEPTED", others "REFUSED", and each connection is closed at once.
+// Listens under a name of this user (its socket file goes with the listener; one a killed process
+// left is replaced). Every connecting process is checked by its kernel-reported credentials;
+// allowed ones are told "ACCEPTED", others "REFUSED", and each connection is closed at once.
 class TLocalRequestListener {
  public:
   // Raises EOSError when the name is taken or the socket cannot be made. `allowed` decides which
@@ -59,7 +61,7 @@ class TLocalRequestListener {
   bool AnswerPending();
 
   TLocalPeerCheck FAllowed;
-  TScopedFd FSocket;
+  TLocalListeningSocket FSocket;
   TScopedFd FWake;  // eventfd
   int FRefused = 0;
 };
@@ -81,7 +83,7 @@ inline constexpr std::size_t kMaxLocalCommandLength = 4096;
 // Decides a command (valid UTF-8, without its "\n"); true answers "1". Raising answers "0".
 using TLocalCommandHandler = std::function<bool(const std::string& command)>;
 
-// Listens for commands under a name in the abstract namespace and serves them, one at a time, on
+// Listens for commands under a name of this user and serves them, one at a time, on
 // a thread of its own until destroyed. A peer that `allowed` refuses is never answered; a command
 // longer than kMaxLocalCommandLength, not valid UTF-8, or not complete within `readTimeoutMs` is
 // answered "0" without reaching the handler.
@@ -102,7 +104,7 @@ class TLocalCommandListener {
   TLocalCommandHandler FHandler;
   TLocalPeerCheck FAllowed;
   int FReadTimeoutMs;
-  TScopedFd FSocket;
+  TLocalListeningSocket FSocket;
   TScopedFd FWake;  // eventfd
   std::thread FThread;
 };

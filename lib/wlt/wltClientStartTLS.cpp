@@ -49,7 +49,7 @@ void TwltStartTLSTCPClientSession::Log(const std::string& fmt, const TArgs& args
 
 void TwltStartTLSTCPClientSession::RefreshExtensions() {
   if (!FSSLHandler) return;
-  FSSLHandler->Extensions().StatusRequest = FOCSPStapling && !FGotOCSPResponse;
+  FSSLHandler->Extensions().StatusRequest = FOCSPStapling;
 }
 
 void TwltStartTLSTCPClientSession::Connect() {
@@ -117,6 +117,7 @@ void TwltStartTLSTCPClientSession::CertificateValidate(TX509Cert& certificate, i
                                        hrServer, &FSSLHandler->CertStorage()->asSBBCertStorage(),
                                        true, true, UTCNow(), validity, reasons);
     FLastCertificate = certificate.Clone(false);
+    FLastChain = PresentedChainOf(certificate);
   } else {
     validity = cvOk;
   }
@@ -129,8 +130,9 @@ void TwltStartTLSTCPClientSession::CertificateStatus(const std::string& response
   Log(std::string("handle CertificateStatus "));
   FGotOCSPResponse = true;
   if (!FCACertStorage) throw EElSSLError(kStatusInvalidSignature);
-  CheckStapledOCSPResponse(response, FLastCertificate.get(), *FCACertStorage,
-                           [this](const std::string& fmt, const TArgs& args) { Log(fmt, args); });
+  CheckStapledOCSPResponse(
+      response, FLastCertificate.get(), *FCACertStorage,
+      [this](const std::string& fmt, const TArgs& args) { Log(fmt, args); }, FLastChain);
 }
 
 }  // namespace halyard

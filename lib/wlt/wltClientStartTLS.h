@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "wlt/ssl/SBWlt_IOHandler.h"
 #include "wlt/wltCertStorage.h"
@@ -24,7 +25,7 @@ class TwltStartTLSTCPClientSession : public TwltTCPClientSession {
   // The trusted CA certificates; required for STARTTLS.
   const TRef<IwltCertStorage>& CACertStorage() const { return FCACertStorage; }
   void SetCACertStorage(const TRef<IwltCertStorage>& value) { FCACertStorage = value; }
-  // Asks the server for a stapled OCSP response (until one has been handled).
+  // Asks the server for a stapled OCSP response on every connection (on unless switched off).
   bool OCSPStapling() const { return FOCSPStapling; }
   void SetOCSPStapling(bool value) { FOCSPStapling = value; }
   bool GotOCSPResponse() const { return FGotOCSPResponse; }
@@ -69,7 +70,10 @@ class TwltStartTLSTCPClientSession : public TwltTCPClientSession {
 
   TRef<IwltCertStorage> FCACertStorage;
   std::unique_ptr<TX509Cert> FLastCertificate;
-  bool FOCSPStapling = false;
+  std::vector<std::unique_ptr<TX509Cert>> FLastChain;
+  // Every connection asks for the server's stapled status; one that comes is checked, and a
+  // revoked or badly signed one ends the handshake. A server that sends none is no failure.
+  bool FOCSPStapling = true;
   TSBSSLLogEvent FOnLog;
   TSBSSLLogFmtEvent FOnLogFmt;
   std::unique_ptr<TwltSSLIOHandlerTransport> FSSLHandler;

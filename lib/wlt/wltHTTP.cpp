@@ -464,6 +464,7 @@ void TwltHTTPClient::ReadResponseBody(TStream& output) {
 
 int TwltHTTPClient::RunAttempt(const std::string& command, TStream& input, TStream& output) {
   FFailure = TFailure::None;
+  FRequestWritten = false;
   FResponseStarted = false;
   try {
     const std::int64_t remaining = std::max<std::int64_t>(input.Size() - input.Position(), 0);
@@ -482,6 +483,7 @@ int TwltHTTPClient::RunAttempt(const std::string& command, TStream& input, TStre
       sess.write_stream(input, remaining);
     }
     sess.flush();
+    FRequestWritten = true;
     if (ReadResponseHead() != kHTTPFailedExchange) {
       ReadResponseBody(output);
       FConnectionAlive = true;
@@ -499,13 +501,36 @@ int TwltHTTPClient::RunAttempt(const std::string& command, TStream& input, TStre
   return FResponse->ResponseNo;
 }
 
-bool TwltHTTPClient::RetryAllowed() const {
-  // Only a request that cannot have reached a live server goes again: it went out on a reused
-  // connection, not one byte of answer came, and the connection ended or was reset. After a
-  // response time-out the server may well have the request, and an abort means stop.
-  return FKeepAliveActive && FConnectionAlive && !AbortedSinceCommandStart() &&
-         FReusedConnection && !FResponseStarted &&
+namespace {
+
+// Methods a client may repeat on its own: the server's state is the same after one request or
+// two.
+bool IdempotentMethod(const std::string& command) {
+  static constexpr const char* kIdempotent[] = {"GET", "HEAD", "OPTIONS", "TRACE", "PUT", "DELETE"};
+  for (const char* method : kIdempotent) {
+    if (command == method) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TwltHTTPClient::EndedUnansweredAfterWriting() const {
+  return FReusedConnection && FRequestWritten && !FResponseStarted &&
          (FFailure == TFailure::EndOfData || FFailure == TFailure::Reset);
+}
+
+bool TwltHTTPClient::RetryAllowed(const std::string& command) const {
+  // Only a request that went out on a reused connection, got not one byte of answer, and whose
+  // connection ended or was reset goes again. After a response time-out the server may well have
+  // the request, and an abort means stop. A request that may not be repeated (a POST: a referral
+  // must not arrive twice) goes again only when it never went out whole; once written, the server
+  // may hold it even though the connection ended unanswered.
+  if (!FKeepAliveActive || !FConnectionAlive || AbortedSinceCommandStart() || !FReusedConnection ||
+      FResponseStarted || (FFailure != TFailure::EndOfData && FFailure != TFailure::Reset)) {
+    return false;
+  }
+  return !FRequestWritten || IdempotentMethod(command);
 }
 
 bool TwltHTTPClient::RedirectAllowed(const TwltURI& target) const {
@@ -592,7 +617,11 @@ int TwltHTTPClient::HTTPCommandEx(const std::string& command, const std::string&
       else FClearTextPeerCheck = false;
       int status = RunAttempt(command, input, output);
       if (status == kHTTPFailedExchange) {
-        bool again = RetryAllowed();
+        bool again = RetryAllowed(command);
+        if (!again && !IdempotentMethod(command) && EndedUnansweredAfterWriting()) {
+          FResponse->ResponseText = Format(kNoReplyMayHaveBeenReceived, {FURI->Host()});
+          LogFmt("%s %s", {kLogName, FResponse->ResponseText});
+        }
         DropConnection();
         if (again) {
           FConnectionAlive = false;

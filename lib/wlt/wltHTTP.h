@@ -1,7 +1,8 @@
 // The HTTP/1.1 client of the transport library: a TCP client session that writes a request and
 // its body (whole or as one chunk), reads the response head and body (Content-Length, chunked or
 // to the end of the data), keeps the connection alive between commands, follows redirects on the
-// same server, retries once when a reused connection turns out dead, keeps simple cookies and
+// same server, retries once when a reused connection turns out dead before a request that may not
+// be repeated was written (an idempotent one also after), keeps simple cookies and
 // opens CONNECT tunnels. Also a streaming form: a writer stream for a chunked request body and a
 // reader stream over the response body.
 #pragma once
@@ -38,6 +39,9 @@ inline constexpr const char* kHTTPCommandAborted = "HTTP command aborted";
 inline constexpr const char* kClearTextPeerOffLAN =
     "Credentials are not sent over plain HTTP to %s: its address %s is not on the local network";
 inline constexpr const char* kHTTPRedirectNotFollowed = "HTTP redirect not followed: %s";
+// A request that may not be repeated went out whole on a kept connection that then ended unanswered.
+inline constexpr const char* kNoReplyMayHaveBeenReceived =
+    "No reply from %s; the message may have been received";
 
 // Fired after each chunk of a chunked response has been appended to the output stream.
 using TwltHTTPChunkEvent = std::function<void(TwltHTTPClient& sender, TStream& output)>;
@@ -194,7 +198,9 @@ class TwltHTTPClient : public TwltTCPClientSession {
   void CheckNotAborted() const;
   bool AbortedSinceCommandStart() const;
   void StartHeadBudget();
-  bool RetryAllowed() const;
+  bool RetryAllowed(const std::string& command) const;
+  // The kept connection ended with no byte of answer after the whole request went out.
+  bool EndedUnansweredAfterWriting() const;
   bool RedirectAllowed(const TwltURI& target) const;
   void DropConnection();
   void SendWithoutDelay();
@@ -222,6 +228,8 @@ class TwltHTTPClient : public TwltTCPClientSession {
 
   // The state of the attempt in progress.
   bool FReusedConnection = false;
+  // The request and its body were handed whole to the connection (the last flush returned).
+  bool FRequestWritten = false;
   bool FResponseStarted = false;
   bool FResponseIs11 = true;
   // The request goes in clear under its allowance: the peer's address is checked after connecting.

@@ -116,12 +116,16 @@ bool Fresh(OCSP_SINGLERESP* entry) {
   return fresh;
 }
 
+struct TX509StackFree {
+  void operator()(STACK_OF(X509) * stack) const { sk_X509_free(stack); }
+};
+
 // The signature verifies with the key of the signer the response names, found among the
-// certificates it carries (their chains are judged apart, against the CA storage).
-bool SignatureVerifies(OCSP_BASICRESP* basic) {
+// certificates it carries (their chains are judged apart, against the CA storage) or `issuer`.
+bool SignatureVerifies(OCSP_BASICRESP* basic, STACK_OF(X509) * issuer) {
   X509_STORE* unused = X509_STORE_new();
   const bool verified =
-      unused && OCSP_basic_verify(basic, nullptr, unused, OCSP_NOVERIFY | OCSP_NOEXPLICIT) == 1;
+      unused && OCSP_basic_verify(basic, issuer, unused, OCSP_NOVERIFY | OCSP_NOEXPLICIT) == 1;
   X509_STORE_free(unused);
   ERR_clear_error();
   return verified;
@@ -130,7 +134,8 @@ bool SignatureVerifies(OCSP_BASICRESP* basic) {
 }  // namespace
 
 void CheckStapledOCSPResponse(const std::string& der, const TX509Cert* subject,
-                              IwltCertStorage& caStorage, const TOCSPLogEvent& log) {
+                              IwltCertStorage& caStorage, const TOCSPLogEvent& log,
+                              const TX509CertCopies& presented) {
   auto say = [&log](const std::string& fmt, const TArgs& args) {
     if (log) log(fmt, args);
   };
@@ -180,8 +185,9 @@ void CheckStapledOCSPResponse(const std::string& der, const TX509Cert* subject,
       certificates.push_back(loose.back().get());
     }
   }
-  // Certificate dates are UTC: the moment is the current UTC time, whatever the local zone.
-  int validity = cvInvalid;
+  // Certificate dates are UTC: the moment is the current UTC time, whatever the local zone. A
+  // response that carries none has nothing to judge here: its signer must be the issuer itself.
+  int validity = certificates.empty() ? cvOk : cvInvalid;
   for (int i = static_cast<int>(certificates.size()) - 1; i >= 0; --i) {
     TSBCertificateValidityReasons reasons = 0;
     caStorage.TLS_Validate(*certificates[static_cast<std::size_t>(i)], true, false, NowUTC(),
@@ -189,24 +195,38 @@ void CheckStapledOCSPResponse(const std::string& der, const TX509Cert* subject,
     say(kValidityLine, {i, CertValidityToStr(validity)});
     if (validity != cvOk) break;
   }
-  if (validity != cvOk || !SignatureVerifies(basic.get())) {
+  // Only the subject's issuer answers for it, itself or through a responder it named; the
+  // issuer is found among the certificates carried, the chain the server sent (its signature on
+  // the validated subject proves its key) and those of the CA storage.
+  for (const std::unique_ptr<TX509Cert>& cert : presented) known.push_back(cert->Handle());
+  for (int i = 0; i < caStorage.Count(); ++i) {
+    if (TX509Cert* cert = caStorage.Certificates(i)) known.push_back(cert->Handle());
+  }
+  X509* issuer = subject ? IssuerAmong(subject->Handle(), known) : nullptr;
+  std::unique_ptr<STACK_OF(X509), TX509StackFree> issuerStack(sk_X509_new_null());
+  if (issuer && issuerStack) sk_X509_push(issuerStack.get(), issuer);
+  if (validity != cvOk || !SignatureVerifies(basic.get(), issuerStack.get())) {
     throw EElSSLError(kStatusInvalidSignature);
   }
   if (!entry) throw EElSSLError(kStatusUnknown);
-  // Only the subject's issuer answers for it, itself or through a responder it named; the
-  // issuer is found among the certificates carried and those of the CA storage.
-  for (int i = 0; i < caStorage.Count(); ++i) {
-    if (TX509Cert* trusted = caStorage.Certificates(i)) known.push_back(trusted->Handle());
-  }
   X509* signer = nullptr;
-  OCSP_resp_get0_signer(basic.get(), &signer, nullptr);
+  OCSP_resp_get0_signer(basic.get(), &signer, issuerStack.get());
   ERR_clear_error();
-  if (!AuthorisedResponder(signer, IssuerAmong(subject->Handle(), known))) {
-    throw EElSSLError(kStatusInvalidSignature);
-  }
+  if (!AuthorisedResponder(signer, issuer)) throw EElSSLError(kStatusInvalidSignature);
   if (!Fresh(entry)) throw EElSSLError(kStatusUnknown);
   if (status == V_OCSP_CERTSTATUS_REVOKED) throw EElSSLError(kStatusRevoked);
   if (status != V_OCSP_CERTSTATUS_GOOD) throw EElSSLError(kStatusUnknown);
+}
+
+TX509CertCopies PresentedChainOf(const TX509Cert& certificate) {
+  TX509CertCopies copies;
+  const TX509Chain* chain = certificate.Chain();
+  if (chain == nullptr || chain->Count() == 0) {
+    copies.push_back(certificate.Clone(false));
+    return copies;
+  }
+  for (int i = 0; i < chain->Count(); ++i) copies.push_back(chain->Certificates(i)->Clone(false));
+  return copies;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -303,7 +323,7 @@ void TwltHTTP_SB_SSL::Connect(int timeoutMs) {
   if (FSSLHandler) {
     TSBExtensions& extensions = FSSLHandler->Extensions();
     extensions.ServerName = Host();
-    extensions.StatusRequest = FOCSPStapling && !FGotOCSPResponse;
+    extensions.StatusRequest = FOCSPStapling;
     CertChain = FClientCertificate ? &FClientCertificate->asX509Certificate() : nullptr;
     ClientOCSPResponseSent = false;
     SendClientOCSPResponse = false;
@@ -416,6 +436,7 @@ void TwltHTTP_SB_SSL::CertificateValidate(TX509Cert& certificate, int& validity,
       reasons = vrBadData;
     }
     FLastCertificate = certificate.Clone(false);
+    FLastChain = PresentedChainOf(certificate);
   } else {
     validity = cvOk;
   }
@@ -445,8 +466,9 @@ void TwltHTTP_SB_SSL::CertificateStatus(const std::string& response) {
   Log(std::string(kHandleCertificateStatus));
   FGotOCSPResponse = true;
   if (!FCACertStorage) throw EElSSLError(kStatusInvalidSignature);
-  CheckStapledOCSPResponse(response, FLastCertificate.get(), *FCACertStorage,
-                           [this](const std::string& fmt, const TArgs& args) { Log(fmt, args); });
+  CheckStapledOCSPResponse(
+      response, FLastCertificate.get(), *FCACertStorage,
+      [this](const std::string& fmt, const TArgs& args) { Log(fmt, args); }, FLastChain);
 }
 
 void TwltHTTP_SB_SSL::RenegotiationRequest() {

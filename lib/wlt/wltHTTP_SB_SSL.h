@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/ebFormatArgUtil.h"
 #include "wlt/ssl/SBWlt_IOHandler.h"
@@ -39,14 +40,21 @@ using TOCSPLogEvent = std::function<void(const std::string& fmt, const TArgs& ar
 
 // Checks one stapled OCSP response (DER) about `subject` (the server certificate; may be null):
 // it must decode as a successful basic response whose signature verifies with a certificate it
-// carries; the certificates it carries must validate against `caStorage` now (UTC); its signer
-// must be the subject's issuer or a responder that issuer certified for OCSP signing; its entry
-// about `subject` must be fresh (no more than five minutes ahead, next update not passed, or
-// at most a week old without one) and say good. Raises EElSSLError with one of the four
-// "certificate status failed: ..." texts otherwise: an unauthorised signer reads as an invalid
-// signature, a stale entry as an unknown certificate.
+// carries or, when it carries none, with the subject's issuer (which may sign with no
+// certificate included), found among `presented` (the chain the server sent) and `caStorage`;
+// the certificates it carries must validate against `caStorage` now (UTC); its signer must be
+// the subject's issuer or a responder that issuer certified for OCSP signing; its entry about
+// `subject` must be fresh (no more than five minutes ahead, next update not passed, or at most a
+// week old without one) and say good. Raises EElSSLError with one of the four "certificate
+// status failed: ..." texts otherwise: an unauthorised signer reads as an invalid signature, a
+// stale entry as an unknown certificate.
+using TX509CertCopies = std::vector<std::unique_ptr<TX509Cert>>;
 void CheckStapledOCSPResponse(const std::string& der, const TX509Cert* subject,
-                              IwltCertStorage& caStorage, const TOCSPLogEvent& log);
+                              IwltCertStorage& caStorage, const TOCSPLogEvent& log,
+                              const TX509CertCopies& presented = {});
+// Copies of the certificates of the chain `certificate` came in (itself when it has none): what a
+// stapled response about it is checked against.
+TX509CertCopies PresentedChainOf(const TX509Cert& certificate);
 
 class TwltHTTP_SB_SSL : public TwltHTTPClient {
  public:
@@ -128,7 +136,10 @@ class TwltHTTP_SB_SSL : public TwltHTTPClient {
   bool FGotOCSPResponse = false;
   // A copy of the last server certificate validated: the subject of the OCSP check.
   std::unique_ptr<TX509Cert> FLastCertificate;
-  bool FOCSPStapling = false;
+  TX509CertCopies FLastChain;
+  // Every connection asks for the server's stapled status; one that comes is checked, and a
+  // revoked or badly signed one ends the handshake. A server that sends none is no failure.
+  bool FOCSPStapling = true;
   TSBErrorEvent FOnError;
   TSBSSLLogFmtEvent FOnLogFmt;
   TwltSSLIOHandlerTransport* FSSLHandler = nullptr;

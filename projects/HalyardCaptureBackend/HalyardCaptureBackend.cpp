@@ -3,6 +3,7 @@
 
 #include <cups/cups.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,6 +122,44 @@ std::string ForwardQueueOfURI(const std::string& uri) {
   return std::string();
 }
 
+// A folder of `uid` that nobody else may enter.
+bool PrivateFolderOf(const char* folder, uid_t uid) {
+  struct stat info {};
+  return folder != nullptr && folder[0] == '/' && ::lstat(folder, &info) == 0 &&
+         S_ISDIR(info.st_mode) && info.st_uid == uid && (info.st_mode & 077) == 0;
+}
+
+bool BecomeJobUser(const std::string& user, std::string& reason) {
+  passwd entry{};
+  passwd* found = nullptr;
+  char buffer[4096];
+  if (::getpwnam_r(user.c_str(), &entry, buffer, sizeof(buffer), &found) != 0 || !found) {
+    reason = "no such user \"" + user + "\"";
+    return false;
+  }
+  const uid_t uid = found->pw_uid;
+  if (::geteuid() == 0) {
+    if (::initgroups(found->pw_name, found->pw_gid) != 0 ||
+        ::setresgid(found->pw_gid, found->pw_gid, found->pw_gid) != 0 ||
+        ::setresuid(uid, uid, uid) != 0) {
+      reason = "cannot become user \"" + user + "\": " + std::strerror(errno);
+      return false;
+    }
+  } else if (::geteuid() != uid) {
+    reason = "the backend runs as user " + std::to_string(::geteuid()) + ", not as \"" + user +
+             "\" (installed without mode 0700?)";
+    return false;
+  }
+  if (!PrivateFolderOf(std::getenv("XDG_RUNTIME_DIR"), uid)) {
+    const std::string session = "/run/user/" + std::to_string(uid);
+    if (PrivateFolderOf(session.c_str(), uid))
+      ::setenv("XDG_RUNTIME_DIR", session.c_str(), 1);
+    else
+      ::unsetenv("XDG_RUNTIME_DIR");
+  }
+  return true;
+}
+
 std::string CaptureJobThroughReceiver(const TCaptureJob& job, const std::string& data,
                                       std::string& reason) {
   uid_t uid = 0;
@@ -134,6 +173,11 @@ std::string CaptureJobThroughReceiver(const TCaptureJob& job, const std::string&
       return std::string();
     }
     uid = found->pw_uid;
+  }
+  // Only the job's user reaches the folder of its program's socket.
+  if (::geteuid() != uid) {
+    reason = "the backend does not run as \"" + job.User + "\"";
+    return std::string();
   }
   if (target.empty()) target = PrintTargetName(kCaptureReceiverName, uid);
   try {

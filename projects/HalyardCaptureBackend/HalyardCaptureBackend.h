@@ -49,6 +49,15 @@ using TBackendLog = std::function<void(const std::string& line)>;
 std::string CaptureJobThroughReceiver(const TCaptureJob& job, const std::string& data,
                                       std::string& reason);
 
+// Makes this process the job's user `user` for the rest of the job. The installed backend (mode
+// 0700, so that CUPS runs it as root) becomes that user before it reads a byte of the job: the
+// receiver's socket lies in the user's private folder, which only the user reaches, and the
+// receiver takes nobody else. The runtime folder is $XDG_RUNTIME_DIR when it is the user's
+// private folder, else /run/user/<uid> when that is, else the program's own under /tmp. False,
+// with `reason`, when the user is unknown or the switch fails; not run as root, the process can
+// only stay the user it is (true when that is the job's user).
+bool BecomeJobUser(const std::string& user, std::string& reason);
+
 // Runs one job to its end; the exit code for CUPS.
 int RunCaptureBackend(const TCaptureJob& job, const TBackendLog& log);
 

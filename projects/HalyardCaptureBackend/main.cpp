@@ -1,5 +1,8 @@
 // The capture printer's CUPS backend: "halyard-capture job user title copies options [file]",
 // or, without arguments, the line CUPS lists the device by.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -25,10 +28,27 @@ int main(int argc, char** argv) {
   job.Title = argv[3];
   job.Copies = std::max(1, std::atoi(argv[4]));
   job.Options = argv[5];
-  if (argc == 7)
-    job.File = argv[6];
-  else
+  if (argc == 7) {
+    // Opened before the backend leaves root: the spool file is not the job's user's to read.
+    const int file = ::open(argv[6], O_RDONLY | O_CLOEXEC);
+    if (file < 0 || ::dup2(file, STDIN_FILENO) < 0) {
+      std::fprintf(stderr, "ERROR: Halyard capture: cannot read the job\n");
+      return kBackendFailed;
+    }
+    ::close(file);
+  } else {
     job.Copies = 1;  // the filters before the backend made the copies already
+  }
+  std::string reason;
+  if (!BecomeJobUser(job.User, reason)) {
+    std::fprintf(stderr, "INFO: Halyard capture: %s\n", reason.c_str());
+    // The job still goes to the forward queue, but never as root.
+    std::string ignored;
+    if (::geteuid() == 0 && !BecomeJobUser("lp", ignored)) {
+      std::fprintf(stderr, "ERROR: Halyard capture: cannot leave root\n");
+      return kBackendFailed;
+    }
+  }
   const char* uri = std::getenv("DEVICE_URI");
   job.ForwardQueue = ForwardQueueOfURI(uri ? uri : "");
   // A test names its own receiver; the program's is that of the job's user.

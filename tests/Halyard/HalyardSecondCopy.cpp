@@ -58,7 +58,7 @@ bool THalyardSecondStart::HoldTheName() {
   const std::string name = HalyardInstanceName(::geteuid(), FProgramName);
   return WaitUntil(
       [&] {
-        const int fd = ConnectAbstractSocket(name);
+        const int fd = ConnectLocalTestSocket(name);
         if (fd < 0) return false;
         ::close(fd);
         return true;

@@ -106,7 +106,7 @@ class HalyardCopiesTest : public ::testing::Test {
     return copy;
   }
   bool Held() {
-    const int fd = ConnectAbstractSocket(FName);
+    const int fd = ConnectLocalTestSocket(FName);
     if (fd < 0) return false;
     ::close(fd);
     return true;
@@ -183,20 +183,26 @@ TEST_F(HalyardCopiesTest, AProgramOfAnotherNameIsNoCopyAndIsNeverAsked) {
   EXPECT_EQ(Recorded(other), "");
 }
 
-TEST_F(HalyardCopiesTest, ASquatterOfAnotherUserIsNeverAsked) {
+// Another user holding the name where it used to lie (the abstract namespace) neither keeps the
+// program from starting nor is asked anything: the name lies in this user's private folder.
+TEST_F(HalyardCopiesTest, ASquatterOfAnotherUserStopsNoStartAndIsNeverAsked) {
   if (!CanRunAsOtherUsers()) GTEST_SKIP() << "needs root to listen as another user";
-  ScopedFolder runtime("instance-squatter");
-  const std::string name = FName;
-  const pid_t squatter = RunAsUser(65534, 65534, runtime.Path(), [name] {
-    // Being asked anything fails the child.
-    TLocalCommandListener listener(name, [](const std::string&) -> bool { ::_exit(5); });
-    ::usleep(1500 * 1000);
-  });
-  ASSERT_TRUE(WaitUntil([&] { return Held(); }, std::chrono::seconds(10)));
+  TAbstractNameSquatter squatter(65534, {FName});
+  ASSERT_TRUE(squatter.Holding());
+  EXPECT_FALSE(Held());
   const std::string pdf = FFolder.Write("a.pdf", "%PDF-1.7\n");
   EXPECT_EQ(ForwardPDFToHalyardCopy(FName, "Halyard_tests", pdf), std::nullopt);
-  EXPECT_FALSE(PostShutdownToHalyardCopy(FName, "Halyard_tests"));
-  EXPECT_TRUE(ChildSucceeded(squatter));
+  std::vector<std::string> asked;
+  auto listener = TakeOverHalyardName(
+      FName, "Halyard_tests",
+      [&](const std::string& command) {
+        asked.push_back(command);
+        return true;
+      },
+      2000, 20);
+  ASSERT_NE(listener, nullptr) << "the start gave up";
+  EXPECT_EQ(ForwardPDFToHalyardCopy(FName, "Halyard_tests", pdf), std::optional<bool>(true));
+  EXPECT_EQ(asked, std::vector<std::string>{"open-pdf " + pdf});
 }
 
 }  // namespace

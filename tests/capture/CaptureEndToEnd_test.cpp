@@ -2,10 +2,14 @@
 // "Forward", and the receiver of this test. What is printed reaches the receiver as PDF and comes
 // out on "Forward" whole; with no receiver it comes out unchanged. On the main road a printed
 // order form is sent once and comes out stamped with its retrieval key.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 
@@ -25,7 +29,9 @@
 #include "hl7client/handlers/ORMHandler.h"
 #include "images/PDFReadBack.h"
 #include "util/ebBase64.h"
+#include "platform/Paths.h"
 #include "support/Cupsd.h"
+#include "support/RunAsUser.h"
 #include "support/FakeStorage.h"
 #include "support/TestFramework.h"
 #include "support/TestHelpers.h"
@@ -40,15 +46,30 @@ constexpr const char* kEndToEndPostScript =
     "%%Page: 2 2\n/Helvetica findfont 24 scalefont setfont 72 720 moveto (Page 2) show showpage\n"
     "%%EOF\n";
 
+std::string UserName(uid_t uid) {
+  const passwd* entry = ::getpwuid(uid);
+  return entry ? entry->pw_name : std::to_string(uid);
+}
+
 class CaptureEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TCupsd::Installed()) GTEST_SKIP() << "cupsd not installed";
     FTarget = "end-to-end-" + std::to_string(::getpid());
+    // The queue as it is installed: its own operation policy (with the default authentication
+    // of a system's server), and the backend run as root, becoming each job's user. The backend
+    // finds the receiver's folder as the program does.
+    std::ifstream policy(HALYARD_CAPTURE_POLICY);
+    TCupsd::TOptions options;
+    options.JobEnvironment = {"HALYARD_CAPTURE_TARGET=" + FTarget,
+                              "XDG_RUNTIME_DIR=" + RuntimeDir()};
+    options.Configuration = "DefaultAuthType Basic\n" +
+                            std::string(std::istreambuf_iterator<char>(policy), {});
+    options.BackendsAsRoot = true;
     FCupsd = std::make_unique<TCupsd>(
         std::vector<std::pair<std::string, std::string>>{
             {"halyard-capture", HALYARD_CAPTURE_BACKEND}},
-        std::vector<std::string>{"HALYARD_CAPTURE_TARGET=" + FTarget});
+        options);
     std::string output;
     // The forward queue takes PDF as it comes too (a queue without a driver prints nothing on a
     // file device), and writes it into a file.
@@ -58,7 +79,8 @@ class CaptureEndToEnd : public ::testing::Test {
               0)
         << output;
     ASSERT_EQ(FCupsd->RunTool({"/usr/sbin/lpadmin", "-p", "HalyardCapture", "-E", "-v",
-                               "halyard-capture:/?forward=Forward", "-P", HALYARD_CAPTURE_PPD},
+                               "halyard-capture:/?forward=Forward", "-P", HALYARD_CAPTURE_PPD,
+                               "-o", "printer-op-policy=halyard-capture"},
                               output),
               0)
         << output;
@@ -146,6 +168,38 @@ TEST_F(CaptureEndToEnd, PrintedDocumentsReachTheReceiverAsPDFAndComeOutWhole) {
     EXPECT_EQ(FReceived.back(), "%PDF-");
   }
   EXPECT_EQ(FCupsd->ErrorLog().find("forwarded unchanged"), std::string::npos);
+}
+
+// Another local user prints under the name of the receiver's user ("lp -U"): the queue's policy
+// makes the job that user's own, so it reaches no receiver; the user's own job does.
+TEST_F(CaptureEndToEnd, AJobUnderAnotherUsersNameReachesNoReceiver) {
+  if (!CanRunAsOtherUsers()) GTEST_SKIP() << "needs root to print as another user";
+  const std::string path = FCupsd->File("claimed.pdf");
+  std::ofstream(path, std::ios::binary) << CaptureTestPDF(2);
+  ::chmod(path.c_str(), 0644);
+  const std::string me = UserName(::geteuid());
+  const std::string runtime = "/tmp/halyard-e2e-nobody-" + std::to_string(::getpid());
+  const pid_t other = RunAsUser(65534, 65534, runtime, [&] {
+    ::setenv("CUPS_SERVER", FCupsd->Socket().c_str(), 1);
+    const int devNull = ::open("/dev/null", O_RDWR);
+    ::dup2(devNull, STDIN_FILENO);
+    ::dup2(devNull, STDOUT_FILENO);
+    ::dup2(devNull, STDERR_FILENO);
+    ::execl("/usr/bin/lp", "lp", "-U", me.c_str(), "-d", "HalyardCapture", path.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(9);
+  });
+  ChildSucceeded(other);
+  std::filesystem::remove_all(runtime);
+  EXPECT_TRUE(FCupsd->WaitForJobsDone(TestTimeouts::Long() * 3)) << FCupsd->ErrorLog();
+  {
+    std::lock_guard<std::mutex> guard(FLock);
+    EXPECT_TRUE(FReceived.empty()) << "a job claimed under another name was handed in";
+  }
+  const std::string forwarded = Print("own.pdf", CaptureTestPDF(2));
+  ASSERT_EQ(forwarded.substr(0, 5), "%PDF-") << FCupsd->ErrorLog();
+  std::lock_guard<std::mutex> guard(FLock);
+  EXPECT_EQ(FReceived.size(), 1u) << FCupsd->ErrorLog();
 }
 
 // A filled form as a program prints it: its fields drawing their values. Whatever the print path

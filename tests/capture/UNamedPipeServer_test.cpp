@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "capture/UNamedPipeCommon.h"
+#include "support/RawLocalSocket.h"
 #include "support/RunAsUser.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
@@ -186,65 +188,53 @@ TEST(NamedPipeTransport, NobodyListeningIsPipeNotFound) {
 TEST(NamedPipeTransport, EachEndDealsOnlyWithTheUsersItAllows) {
   if (!CanRunAsOtherUsers()) GTEST_SKIP() << "needs root to run a child as another user";
   constexpr uid_t kStranger = 54321;
-  ScopedFolder folder("pipe-peers");
+  const std::string runtime = "/tmp/halyard-pipe-stranger-" + std::to_string(::getpid());
 
-  // The program's end: a stranger's connection is closed unanswered, its own user's is taken.
+  // The program's end lies in its user's private folder: a stranger holding the name where the
+  // pipe used to be (the abstract namespace) takes nothing from it, and reaches nothing itself.
   const std::string target = PipeTestTarget("stranger");
+  TAbstractNameSquatter squatter(kStranger, {TNamedPipeServer(target, "").SocketName()});
+  ASSERT_TRUE(squatter.Holding());
   TNamedPipeServer server(target, "");
   server.Listen();
-  const pid_t child = RunAsUser(kStranger, kStranger, folder.Path() + "/run", [&] {
+  const pid_t child = RunAsUser(kStranger, kStranger, runtime, [&] {
     TNamedPipeClient client(target, "");
-    client.Connect(2000, PipeTestAnyPeer);
-    char byte;
-    // Refused: the server closes without a word.
     try {
-      client.Receive(&byte, 1);
+      client.Connect(2000, PipeTestAnyPeer);
     } catch (const EPipeError& e) {
-      if (e.ErrorCode() == kPipeErrorBrokenPipe) return;
+      if (e.ErrorCode() == static_cast<std::uint32_t>(ENOENT)) return;
     }
-    throw std::runtime_error("the stranger was answered");
+    throw std::runtime_error("the stranger reached the pipe");
   });
   std::thread waiter([&] { server.WaitForClient(); });
   EXPECT_TRUE(ChildSucceeded(child));
-  EXPECT_TRUE(WaitUntil([&] { return server.RefusedCount() == 1; }));
+  std::filesystem::remove_all(runtime);
   TNamedPipeClient own(target, "");
   own.Connect(2000, PipeTestAnyPeer);
   waiter.join();
   EXPECT_EQ(server.GetPeerSessionId(), static_cast<std::uint32_t>(::getuid()));
+  EXPECT_EQ(server.RefusedCount(), 0);
 
-  // The backend's end: a listener squatting as another user than the job's gets no job.
-  const std::string squatted = PipeTestTarget("squat");
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t squatter = RunAsUser(kStranger, kStranger, folder.Path() + "/run2", [&] {
-    TNamedPipeServer listener(squatted, "", PipeTestAnyPeer);
-    listener.Listen();
-    ssize_t ignored = ::write(ready[1], "r", 1);
-    (void)ignored;
-    ::sleep(2);
-  });
-  char signal;
-  ASSERT_EQ(::read(ready[0], &signal, 1), 1);
-  TNamedPipeClient backend(squatted, "");
-  const uid_t jobUser = 54320;
+  // The backend's end: a listener that runs as another user than the job's gets no job.
+  const std::string other = PipeTestTarget("other-user");
+  TNamedPipeServer listener(other, "", PipeTestAnyPeer);
+  listener.Listen();
+  TNamedPipeClient backend(other, "");
+  const uid_t jobUser = kStranger;
   try {
     backend.Connect(2000, [&](const TLocalPeer& peer) { return peer.Uid == jobUser; });
-    ADD_FAILURE() << "connected to a squatter";
+    ADD_FAILURE() << "connected to a listener of another user";
   } catch (const EPipeError& e) {
     EXPECT_EQ(e.ErrorCode(), static_cast<std::uint32_t>(EACCES));
     EXPECT_EQ(backend.Handle(), -1);
   }
-  ::kill(squatter, SIGTERM);
-  ChildSucceeded(squatter);
-  ::close(ready[0]);
-  ::close(ready[1]);
 }
 
-TEST(NamedPipeTransport, CaptureTakesItsOwnUserRootAndTheSpoolerUser) {
+TEST(NamedPipeTransport, CaptureTakesItsOwnUserAndRootOnly) {
   const uid_t own = ::geteuid();
   EXPECT_TRUE(CapturePeerAllowed(TLocalPeer{1, own}));
   EXPECT_TRUE(CapturePeerAllowed(TLocalPeer{1, 0}));
-  EXPECT_TRUE(CapturePeerAllowed(TLocalPeer{1, 7})) << "lp is user 7 on Debian";
+  if (own != 7) EXPECT_FALSE(CapturePeerAllowed(TLocalPeer{1, 7})) << "lp is user 7 on Debian";
   EXPECT_FALSE(CapturePeerAllowed(TLocalPeer{1, 54321}));
 }
 

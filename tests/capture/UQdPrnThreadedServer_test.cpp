@@ -1,11 +1,15 @@
 // The print receiver on its thread: the reply to each kind of job, jobs that end early, clients
-// that go, a reply sent in pieces, the name held by someone else, and jobs over the size limit.
+// that go, a reply sent in pieces, the name held by someone else, jobs over the size limit, and
+// clients too slow to keep it.
 #include "capture/UQdPrnThreadedServer.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <future>
 #include <mutex>
 
 #include "capture/CapturePDFPages.h"
@@ -16,8 +20,10 @@
 #include "ebobj/PrintTargetServer.h"
 #include "capture/RegisterCapture.h"
 #include "capture/UNamedPipeCommon.h"
+#include "images/PDFReadBack.h"
 #include "support/EMFPageWriter.h"
 #include "support/FakeStore.h"
+#include "support/ScopedFolder.h"
 #include "support/TestFramework.h"
 #include "support/TestHelpers.h"
 
@@ -129,6 +135,24 @@ TEST(PrintReceiver, PDFJobIsAnsweredWithItsFirstPage) {
   EXPECT_EQ(CapturePDFPageCount(CaptureReplaceFirstPDFPage(CaptureTestPDF(3), reply)), 3);
 }
 
+TEST(PrintReceiver, FirstPageOfAJobOfTwentyThousandPagesComesInUnderASecond) {
+  TReceiverTestRig rig;
+  rig.Handler.SetMaxJobBytes(kDefaultMaxJobBytes);
+  rig.Start();
+  const std::string job = CaptureTestPDF(20000);
+  auto client = rig.Connect();
+  client->SendJob(6, job);
+  const auto sent = std::chrono::steady_clock::now();
+  const std::string reply = client->ReceiveReplyJob(120000);
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(1) * TestTimeouts::Scale());
+  EXPECT_EQ(CapturePDFPageCount(reply), 1);
+  EXPECT_LT(reply.size(), 4096u) << "nothing of the other pages goes along";
+  ScopedFolder folder;
+  const std::string path = folder.File("reply.pdf");
+  testing::WriteBytesTo(path, reply);
+  EXPECT_EQ(testing::ToolOutput("pdftotext '" + path + "' -").substr(0, 7), "Page 1\n");
+}
+
 TEST(PrintReceiver, JobsThatEndEarlyAreDroppedAndTheReceiverGoesOn) {
   struct Case {
     const char* Name;
@@ -196,6 +220,100 @@ TEST(PrintReceiver, ReplyGoesInPiecesOfTheBuffer) {
   while (order.size() < 2) client->ProcessNextMessage();
   EXPECT_EQ(pieces, (std::vector<std::uint32_t>{65536, 65536, 18928}));
   EXPECT_EQ(order, (std::vector<std::uint32_t>{99, 0xE0D}));
+}
+
+// A capture protocol message as it crosses the pipe: the framed header, then the framed payload.
+std::string ReceiverTestMessage(std::uint32_t id, const std::string& payload) {
+  const std::string header = EMFTestU32(id) + EMFTestU32(static_cast<std::uint32_t>(payload.size()));
+  return EMFTestU32(8) + header + EMFTestU32(static_cast<std::uint32_t>(payload.size())) + payload;
+}
+
+// Connects and sends `greeting` at once, then `trickle` a byte every `pause`, reading whatever
+// comes, until the receiver ends the connection (true) or `limit` passes (false).
+bool ReceiverTestSlowClient(TNamedPipeClient& pipe, const std::string& greeting,
+                            const std::string& trickle, std::chrono::milliseconds pause,
+                            std::chrono::milliseconds limit) {
+  const int fd = pipe.Handle();
+  const auto end = std::chrono::steady_clock::now() + limit;
+  if (!greeting.empty() &&
+      ::send(fd, greeting.data(), greeting.size(), MSG_NOSIGNAL) !=
+          static_cast<ssize_t>(greeting.size()))
+    return true;
+  std::size_t sent = 0;
+  while (std::chrono::steady_clock::now() < end) {
+    pollfd wait{fd, POLLIN, 0};
+    if (::poll(&wait, 1, static_cast<int>(pause.count())) > 0) {
+      char answer[256];
+      if (::recv(fd, answer, sizeof(answer), 0) <= 0) return true;
+      continue;
+    }
+    if (sent < trickle.size() && ::send(fd, trickle.data() + sent, 1, MSG_NOSIGNAL) != 1)
+      return true;
+    ++sent;
+  }
+  return false;
+}
+
+TEST(PrintReceiver, SilentAndTricklingClientsAreCutAtTheirDeadlinesWhileARealJobIsCaptured) {
+  TReceiverTestRig rig;
+  const int deadlineMs = 300 * TestTimeouts::Scale();
+  rig.Server.SetClientDeadlines({deadlineMs, deadlineMs, 0});
+  int metafiles = 0;
+  rig.Handler.OnReceivedMetafile = [&](TQdPrnServerHandler&, TMetafile&) { ++metafiles; };
+  rig.Start();
+  const std::string hello = ReceiverTestMessage(QDPRN_HELLO, EMFTestU32(kQdPrnProtocolVersion));
+  const std::string startDoc = ReceiverTestMessage(QDPRN_START_DOC, EMFTestU32(1));
+  struct Case {
+    const char* Name;
+    std::string Greeting;
+    std::string Trickle;
+  } cases[] = {
+      {"silent", "", ""},
+      {"trickling its greeting", "", hello},
+      {"trickling a message after its greeting", hello, startDoc},
+  };
+  // Served one at a time in the order they connect: each slow one ahead of the real job.
+  const auto pause = std::chrono::milliseconds(4 * deadlineMs / 5);
+  const auto limit = std::chrono::milliseconds(20 * deadlineMs);
+  std::vector<std::unique_ptr<TNamedPipeClient>> pipes;
+  std::vector<std::future<bool>> cut;
+  for (const Case& c : cases) {
+    pipes.push_back(
+        std::make_unique<TNamedPipeClient>(std::string(kQdPrnPipePrefix) + rig.Target, ""));
+    pipes.back()->Connect(2000, ReceiverTestAnyPeer);
+    cut.push_back(std::async(std::launch::async, ReceiverTestSlowClient, std::ref(*pipes.back()),
+                             c.Greeting, c.Trickle, pause, limit));
+  }
+  const auto started = std::chrono::steady_clock::now();
+  TQdPrnProtocolClient real(rig.Target, 65536);
+  real.Connect(static_cast<int>(limit.count()), ReceiverTestAnyPeer);
+  const std::string job = EMFSpoolOfPages({ReceiverTestPage(u"real")});
+  real.SendJob(8, job);
+  EXPECT_TRUE(real.ReceiveReplyJob(5000) == job);
+  // Three deadlines and the real job's own work; the clients ahead held nothing longer.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(8 * deadlineMs));
+  EXPECT_EQ(metafiles, 1);
+  for (std::size_t i = 0; i < cut.size(); ++i) {
+    SCOPED_TRACE(cases[i].Name);
+    EXPECT_TRUE(cut[i].get()) << "the receiver kept the connection";
+  }
+  real.Goodbye(false);
+}
+
+TEST(PrintReceiver, AClientThatDoesNotReadItsReplyIsCutAtTheDeadline) {
+  TReceiverTestRig rig;
+  const int deadlineMs = 300 * TestTimeouts::Scale();
+  rig.Server.SetClientDeadlines({deadlineMs, deadlineMs, 0});
+  rig.Start();
+  // A reply far larger than the socket holds: the receiver's write waits on the reader.
+  auto deaf = rig.Connect();
+  deaf->SendJob(1, EMFSpoolOfPages({ReceiverTestPage(u"deaf", 4 * 1024 * 1024)}));
+  const auto started = std::chrono::steady_clock::now();
+  auto next = rig.Connect();
+  const std::string job = EMFSpoolOfPages({ReceiverTestPage(u"next")});
+  next->SendJob(2, job);
+  EXPECT_TRUE(next->ReceiveReplyJob(5000) == job);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(8 * deadlineMs));
 }
 
 TEST(PrintReceiver, TakenNameIsReportedEveryThreeSecondsUntilTheStop) {

@@ -162,6 +162,43 @@ TEST_F(TLSClientHandler, ChainStopsWhereTheStoreKnowsNoIssuer) {
   EXPECT_EQ(ChainAnswers(handler), std::vector<std::string>{kClientName});
 }
 
+// The program's MLLP connections ask for the server's stapled status without being told to: one
+// that comes is checked (the issuer's own answer may carry no certificate), none is no failure.
+TEST_F(TLSClientHandler, AStapledStatusIsAskedForAndChecked) {
+  const TTestPKI& pki = TTestPKI::Shared();
+  using testnet::TOcspCase;
+  struct Case {
+    const char* Name;
+    const testnet::TTestCert& Leaf;
+    std::string Staple;
+    const char* Failure;  // null: the connection is made
+  } cases[] = {
+      {"none stapled", pki.Server(), "", nullptr},
+      {"good", pki.Server(), pki.OcspResponse(TOcspCase::Good), nullptr},
+      {"the issuer's own, without certificates", pki.Server(),
+       pki.OcspResponseFor(pki.Server(), TOcspCase::NoEmbeddedCerts, pki.Intermediate()), nullptr},
+      {"revoked", pki.Revoked(), pki.OcspResponse(TOcspCase::Revoked),
+       "certificate status failed: certificate revoked"},
+      {"badly signed", pki.Server(), pki.OcspResponse(TOcspCase::BadSignature),
+       "certificate status failed: invalid signature"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTlsOptions options;
+    options.Leaf = &c.Leaf;
+    options.OcspStaple = c.Staple;
+    TRecordingTlsPeer peer(options);
+    THL7TLSClientHandler handler;
+    TwltSSLIOHandlerTransport& transport = handler.TLSSetup("localhost", peer.Port());
+    if (c.Failure == nullptr) {
+      EXPECT_NO_THROW(transport.Connect(peer.Host(), peer.Port()));
+    } else {
+      ExpectRaises<EElSSLError>([&] { transport.Connect(peer.Host(), peer.Port()); }, c.Failure);
+    }
+    transport.Disconnect();
+  }
+}
+
 TEST_F(TLSClientHandler, SecondSetupKeepsTransportValidatorAndServerNameButValidatesTheNewHost) {
   TTlsOptions options;
   options.RequestClientCert = true;

@@ -38,7 +38,7 @@ std::string Pid() {
 
 // A request to this process's report thread that is queued at once; its answer is read later.
 int QueueRequest() {
-  return ConnectAbstractSocket(kSignalProcessReportListenerPrefix +
+  return ConnectLocalTestSocket(kSignalProcessReportListenerPrefix +
                                TSignalProcessReport::EventName());
 }
 

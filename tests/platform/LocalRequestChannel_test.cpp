@@ -3,8 +3,10 @@
 #include "platform/LocalRequestChannel.h"
 
 #include "support/RawLocalSocket.h"
+#include "support/RunAsUser.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -13,7 +15,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -55,7 +59,7 @@ TEST(LocalRequestChannel, RequestsWaitingTogetherAreAnsweredAndCountAsOne) {
   std::string name = UniqueName("coalesce");
   TLocalRequestListener listener(name);
   int clients[3];
-  for (int& fd : clients) ASSERT_GE(fd = ConnectAbstractSocket(name), 0);
+  for (int& fd : clients) ASSERT_GE(fd = ConnectLocalTestSocket(name), 0);
   EXPECT_TRUE(listener.WaitForRequests());
   for (int fd : clients) EXPECT_EQ(ReadAnswerAndClose(fd), kLocalRequestAccepted);
   listener.Wake();
@@ -93,15 +97,11 @@ TEST(LocalRequestChannel, TheAskingSideLearnsOfEveryFailure) {
 TEST(LocalRequestChannel, AnAnswerThatTricklesInStillEndsAtTheTimeOut) {
   // A listener of this process that answers one byte every 50 ms and never ends the line.
   const std::string name = UniqueName("trickle");
-  TScopedFd listening(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  ASSERT_TRUE(listening.Valid());
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path + 1, name.data(), name.size());
-  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-  ASSERT_EQ(::bind(listening.Get(), reinterpret_cast<sockaddr*>(&address), length), 0);
-  ASSERT_EQ(::listen(listening.Get(), 1), 0);
+  TLocalListeningSocket listening;
+  ASSERT_EQ(listening.Open(name, 1), 0);
   std::thread trickle([&] {
+    pollfd waiting{listening.Get(), POLLIN, 0};
+    ::poll(&waiting, 1, 5000);
     TScopedFd connection(::accept4(listening.Get(), nullptr, nullptr, SOCK_CLOEXEC));
     for (int round = 0; round < 100 && connection.Valid(); ++round) {
       if (::send(connection.Get(), "A", 1, MSG_NOSIGNAL) != 1) break;  // the asker is gone
@@ -160,29 +160,32 @@ TEST(LocalRequestChannel, AListenerOfAnUntrustedUserIsNeverAsked) {
   EXPECT_EQ(checked[0].Pid, ::getpid());
 }
 
-TEST(LocalRequestChannel, AnotherUserIsRefused) {
+TEST(LocalRequestChannel, AnotherUserCannotReachTheListener) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to ask as another user";
   std::string name = UniqueName("refuse");
   TLocalRequestListener listener(name);
-  std::thread serve([&] { listener.WaitForRequests(); });
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+  std::atomic<bool> woken{false};
+  std::thread serve([&] { woken = listener.WaitForRequests(); });
+  // The listener's socket lies in this user's private folder: the other user finds no listener
+  // of its own under the name, and never reaches this one.
+  const std::string runtime = "/tmp/halyard-test-nobody-" + std::to_string(::getpid());
+  const pid_t child = RunAsUser(65534, 65534, runtime, [&] {
     try {
-      SendLocalRequest(name, ::getppid(), 5000);
+      SendLocalRequest(name, ::getppid(), 2000);
     } catch (const EOSError& e) {
-      ::_exit(std::string(e.Message()).find("refused") != std::string::npos ? 0 : 3);
+      if (std::string(e.Message()).find("No process " + std::to_string(::getppid()) +
+                                        " is listening") != std::string::npos)
+        return;
+      std::fprintf(stderr, "%s\n", e.Message().c_str());
     }
-    ::_exit(4);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+    throw std::runtime_error("reached");
+  });
+  EXPECT_TRUE(ChildSucceeded(child));
+  std::filesystem::remove_all(runtime);
   listener.Wake();
   serve.join();
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(listener.RefusedCount(), 1);
+  EXPECT_FALSE(woken.load());
+  EXPECT_EQ(listener.RefusedCount(), 0);
 }
 
 }  // namespace

@@ -46,7 +46,12 @@ bool TCupsd::Installed() {
 }
 
 TCupsd::TCupsd(const std::vector<std::pair<std::string, std::string>>& backends,
-               const std::vector<std::string>& jobEnvironment) {
+               const std::vector<std::string>& jobEnvironment)
+    : TCupsd(backends, TOptions{jobEnvironment, {}, false}) {}
+
+TCupsd::TCupsd(const std::vector<std::pair<std::string, std::string>>& backends,
+               const TOptions& options) {
+  const std::vector<std::string>& jobEnvironment = options.JobEnvironment;
   namespace fs = std::filesystem;
   const std::string root = FFolder.Path();
   // Filters and backends of another user ("lp") must reach the folder.
@@ -65,10 +70,17 @@ TCupsd::TCupsd(const std::vector<std::pair<std::string, std::string>>& backends,
        fs::directory_iterator(std::string(kSystemServerBin) + "/backend"))
     fs::create_symlink(entry.path(),
                        FFolder.File("bin/backend/" + entry.path().filename().string()));
-  for (const auto& [scheme, program] : backends)
-    fs::create_symlink(program, FFolder.File("bin/backend/" + scheme));
-
   const bool asRoot = ::geteuid() == 0;
+  for (const auto& [scheme, program] : backends) {
+    const std::string installed = FFolder.File("bin/backend/" + scheme);
+    if (options.BackendsAsRoot && asRoot) {
+      fs::copy_file(program, installed);
+      ::chmod(installed.c_str(), 0700);
+    } else {
+      fs::create_symlink(program, installed);
+    }
+  }
+
   std::string files =
       "FileDevice Yes\n"
       "ServerBin " +
@@ -122,7 +134,8 @@ TCupsd::TCupsd(const std::vector<std::pair<std::string, std::string>>& backends,
         "Browsing No\nBrowseLocalProtocols none\nWebInterface No\n"
         "DefaultAuthType None\nDefaultShared No\nJobRetryInterval 1\n"
         "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
-        "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n";
+        "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n" +
+        options.Configuration;
     WriteTextFile(FFolder.File("conf/cupsd.conf"), conf);
     FPid = SpawnTestProcess({kCupsd, "-f", "-c", FFolder.File("conf/cupsd.conf"), "-s",
                              FFolder.File("conf/cups-files.conf")},

@@ -24,11 +24,24 @@ class TCupsd {
   // is not.
   static bool Installed();
 
+  // What a server may add to its defaults.
+  struct TOptions {
+    // Given to every filter and backend ("NAME=value").
+    std::vector<std::string> JobEnvironment;
+    // Appended to the server's configuration (policies, "DefaultAuthType").
+    std::string Configuration;
+    // The backends are copied with mode 0700, as a backend is installed that CUPS runs as root
+    // (run as root only; otherwise they are linked as the others are).
+    bool BackendsAsRoot = false;
+  };
+
   // `backends` are (scheme, program) pairs linked into the server's backend folder;
   // `jobEnvironment` ("NAME=value") is given to every filter and backend. Raises
   // std::runtime_error, with the server's log, when it is not ready within a bounded wait.
   explicit TCupsd(const std::vector<std::pair<std::string, std::string>>& backends,
                   const std::vector<std::string>& jobEnvironment = {});
+  TCupsd(const std::vector<std::pair<std::string, std::string>>& backends,
+         const TOptions& options);
   ~TCupsd();
   TCupsd(const TCupsd&) = delete;
   TCupsd& operator=(const TCupsd&) = delete;

@@ -286,8 +286,17 @@ TEST(HttpsClient, StapledOCSPResponsesAreChecked) {
        "certificate status failed: certificate unknown", "csUnknown"},
       {"bad signature", pki.Server(), pki.OcspResponse(net::TOcspCase::BadSignature),
        "certificate status failed: invalid signature", "csGood"},
-      {"no embedded certificates", pki.Server(), pki.OcspResponse(net::TOcspCase::NoEmbeddedCerts),
+      // A responder's answer needs the responder's certificate; the issuer's own answer may
+      // carry none and is checked against the issuer from the server's chain.
+      {"a responder's answer without its certificate", pki.Server(),
+       pki.OcspResponse(net::TOcspCase::NoEmbeddedCerts),
        "certificate status failed: invalid signature", "csGood"},
+      {"the issuer's answer without certificates", pki.Server(),
+       pki.OcspResponseFor(pki.Server(), TOcspCase::NoEmbeddedCerts, pki.Intermediate()), nullptr,
+       "csGood"},
+      {"the issuer's revoked answer without certificates", pki.Revoked(),
+       pki.OcspResponseFor(pki.Revoked(), TOcspCase::Revoked, pki.Intermediate()),
+       "certificate status failed: certificate revoked", "csRevoked"},
       {"not a response", pki.Server(), std::string("\x30\x03\x0a\x01\x00", 5),
        "certificate status failed: bad OCSP response", nullptr},
       {"unsuccessful response", pki.Server(), std::string("\x30\x03\x0a\x01\x03", 5),
@@ -339,24 +348,25 @@ TEST(HttpsClient, StapledOCSPResponsesAreChecked) {
   }
 }
 
-TEST(HttpsClient, StatusIsAskedForOnlyUntilAResponseWasHandledAndNeverWhenOff) {
+TEST(HttpsClient, StatusIsAskedForOnEveryConnectionUnlessSwitchedOff) {
   const net::TTestPKI& pki = net::TTestPKI::Shared();
   net::TTlsOptions tls;
   tls.OcspStaple = pki.OcspResponse(net::TOcspCase::Good);
   auto server = HttpsServer(tls);
   struct Case {
     const char* Name;
-    bool Stapling;
+    std::optional<bool> Stapling;  // none: as a client is made
     std::vector<bool> Stapled;
   } cases[] = {
-      {"on: the first connection only", true, {true, false, false}},
+      {"as made: every connection", std::nullopt, {true, true, true}},
+      {"on: every connection", true, {true, true, true}},
       {"off: never", false, {false, false, false}},
   };
   std::size_t seen = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     THttpsClient client;
-    client.Client.SetOCSPStapling(c.Stapling);
+    if (c.Stapling) client.Client.SetOCSPStapling(*c.Stapling);
     for (std::size_t i = 0; i < c.Stapled.size(); ++i) {
       EXPECT_EQ(client.Get(server->Url("/ok")), "secret");
     }
@@ -369,7 +379,7 @@ TEST(HttpsClient, StatusIsAskedForOnlyUntilAResponseWasHandledAndNeverWhenOff) {
       }
     }
     seen = requests.size();
-    EXPECT_EQ(client.Count("handle CertificateStatus "), c.Stapling ? 1 : 0);
+    EXPECT_EQ(client.Count("handle CertificateStatus "), c.Stapling.value_or(true) ? 3 : 0);
   }
 }
 

@@ -424,8 +424,20 @@ TEST(WltHTTPClient, RedirectsStayOnTheSameServer) {
 }
 
 TEST(WltHTTPClient, RetryOnlyWhenTheRequestCannotHaveArrived) {
-  // A reused connection that the server drops without answering: one new connection, and the
-  // request processed once there.
+  // A reused connection that the server drops without answering after reading the request: a
+  // GET goes again on a new connection; a POST is never repeated (the server may hold it), and
+  // the caller learns that it may have arrived.
+  {
+    net::TFakeHttpServer server;
+    TReply silent;
+    silent.SilentClose = true;
+    server.On("GET", "/doc", {TReply::Text(200, "OK", "1"), silent, TReply::Text(200, "OK", "2")});
+    TwltHTTPClient client;
+    client.SetKeepAlive(true);
+    EXPECT_EQ(client.Get(server.Url("/doc")), "1");
+    EXPECT_EQ(client.Get(server.Url("/doc")), "2");
+    EXPECT_EQ(ConnectionsOf(server), (std::vector<int>{1, 1, 2}));
+  }
   {
     net::TFakeHttpServer server;
     TReply silent;
@@ -434,8 +446,11 @@ TEST(WltHTTPClient, RetryOnlyWhenTheRequestCannotHaveArrived) {
     TwltHTTPClient client;
     client.SetKeepAlive(true);
     EXPECT_EQ(client.Post(server.Url("/doc"), "first"), "1");
-    EXPECT_EQ(client.Post(server.Url("/doc"), "second"), "2");
-    EXPECT_EQ(ConnectionsOf(server), (std::vector<int>{1, 1, 2}));
+    ExpectRaises<EwltHTTPProtocolException>(
+        [&] { client.Post(server.Url("/doc"), "second"); },
+        "No reply from 127.0.0.1; the message may have been received");
+    EXPECT_EQ(ConnectionsOf(server), (std::vector<int>{1, 1}));
+    EXPECT_FALSE(client.Connected());
   }
   // An answer later than Timeout: 999, and exactly one request reached the server.
   {
@@ -483,6 +498,34 @@ TEST(WltHTTPClient, RetryOnlyWhenTheRequestCannotHaveArrived) {
     EXPECT_EQ(client.Response().ResponseText, "No HTTP Response or EOF");
     EXPECT_EQ(server.Requests().size(), 1u);
   }
+}
+
+TEST(WltHTTPClient, APostWrittenOnAKeptConnectionIsNeverSentAgain) {
+  // The peer answers the first request, reads the second whole and closes. It takes one
+  // connection only: a repeated request would wait on its backlog until the time-out.
+  const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n1";
+  net::TScriptedPeer peer({net::ExpectHead(), net::ExpectBytes(5), net::Send(reply),
+                           net::ExpectHead(), net::ExpectBytes(6), net::Close()});
+  TwltHTTPClient client;
+  client.SetKeepAlive(true);
+  client.SetExceptOnError(false);
+  client.SetTimeout(static_cast<int>(TestTimeouts::Short().count()));
+  EXPECT_EQ(client.Post(PeerUrl(peer, "/doc"), "first"), "1");
+  TStringStream input("second");
+  TStringStream output;
+  EXPECT_EQ(client.Post(PeerUrl(peer, "/doc"), input, output), 999);
+  EXPECT_EQ(client.Response().ResponseText,
+            "No reply from 127.0.0.1; the message may have been received");
+  ASSERT_TRUE(peer.WaitFinished(TestTimeouts::Short()));
+  EXPECT_EQ(peer.Failure(), "");
+  const std::string received = peer.Received();
+  std::size_t posts = 0;
+  for (std::size_t at = received.find("POST /doc"); at != std::string::npos;
+       at = received.find("POST /doc", at + 1)) {
+    ++posts;
+  }
+  EXPECT_EQ(posts, 2u);
+  EXPECT_NE(received.find("second"), std::string::npos);
 }
 
 TEST(WltHTTPClient, AbortDuringTheWaitIsNotRetried) {
@@ -549,23 +592,23 @@ TEST(WltHTTPClient, AnAbortStopsTheCommandWhereverItLands) {
       {"before the command: not this command's abort", {one, two}, true,
        TAbortingClient::TAt::Nowhere, 200, 2},
       {"as the connect starts", {one, two}, false, TAbortingClient::TAt::Connect, 999, 1},
-      // The reused connection is dropped unanswered, which would send the request again.
+      // The reused connection is dropped unanswered, which would send the request again (a GET:
+      // a POST is never sent again once written).
       {"between attempts", {one, silent, two}, false, TAbortingClient::TAt::Drop, 999, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     net::TFakeHttpServer server;
-    server.On("POST", "/doc", c.Replies);
+    server.On("GET", "/doc", c.Replies);
     TAbortingClient client;
     client.SetKeepAlive(true);
     client.SetExceptOnError(false);
-    EXPECT_EQ(client.Post(server.Url("/doc"), "first"), "1");
+    EXPECT_EQ(client.Get(server.Url("/doc")), "1");
     if (c.At == TAbortingClient::TAt::Connect) client.Disconnect();
     if (c.AbortBeforeCommand) client.AbortSession();
     client.At = c.At;
-    TStringStream input("second");
     TStringStream output;
-    EXPECT_EQ(client.Post(server.Url("/doc"), input, output), c.Status);
+    EXPECT_EQ(client.Get(server.Url("/doc"), output), c.Status);
     if (c.Status == 999) {
       EXPECT_EQ(client.Response().ResponseText.rfind("HTTP socket error (", 0), 0u)
           << client.Response().ResponseText;

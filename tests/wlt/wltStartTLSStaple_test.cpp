@@ -26,21 +26,26 @@ TEST(StartTLSStaple, StatusTable) {
   struct Case {
     const char* Name;
     const testnet::TTestCert& Leaf;
-    TOcspCase Staple;
+    std::string Staple;
     const char* Error;  // null: the mail goes out
   };
   const Case cases[] = {
-      {"good", pki.Server(), TOcspCase::Good, nullptr},
-      {"revoked", pki.Revoked(), TOcspCase::Revoked, kStatusRevoked},
-      {"about another certificate", pki.Server(), TOcspCase::Revoked, kStatusUnknown},
-      {"unknown", pki.Server(), TOcspCase::Unknown, kStatusUnknown},
-      {"bad signature", pki.Server(), TOcspCase::BadSignature, kStatusInvalidSignature},
+      {"good", pki.Server(), pki.OcspResponse(TOcspCase::Good), nullptr},
+      {"revoked", pki.Revoked(), pki.OcspResponse(TOcspCase::Revoked), kStatusRevoked},
+      {"about another certificate", pki.Server(), pki.OcspResponse(TOcspCase::Revoked),
+       kStatusUnknown},
+      {"unknown", pki.Server(), pki.OcspResponse(TOcspCase::Unknown), kStatusUnknown},
+      {"bad signature", pki.Server(), pki.OcspResponse(TOcspCase::BadSignature),
+       kStatusInvalidSignature},
+      // Signed by the issuer, which the trust store does not hold: it comes from the chain.
+      {"the issuer's own, without certificates", pki.Server(),
+       pki.OcspResponseFor(pki.Server(), TOcspCase::NoEmbeddedCerts, pki.Intermediate()), nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     testnet::TTlsOptions tls;
     tls.Leaf = &c.Leaf;
-    tls.OcspStaple = pki.OcspResponse(c.Staple);
+    tls.OcspStaple = c.Staple;
     testnet::TFakeSmtpSink sink(testnet::TFamily::IPv4, &tls);
     TwltSMTPClient client;
     client.SetHost(sink.Host());
@@ -50,7 +55,7 @@ TEST(StartTLSStaple, StatusTable) {
     TRef<IwltCertStorage> trust = MakeRef<TwltMemoryCertStorage>();
     trust->Add(TX509Cert(TTestPKI::Shared().Root().Cert.get(), nullptr), false);
     client.SetCACertStorage(trust);
-    client.SetOCSPStapling(true);
+    // Stapling is asked for as the client is made: the program sets nothing.
     TwltRFC822Message msg;
     msg.From().SetText("clinic@example.org");
     msg.SetSubject("Results");
