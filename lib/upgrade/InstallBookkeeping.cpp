@@ -158,7 +158,7 @@ void InstallFileIfChanged(const std::string& fileName, TStream& stream,
   ReplaceFileFromStream(stream, fileName, listPath);
 }
 
-void DeleteUpdatedLeftovers(const std::string& fileName) {
+void DeleteReplacementLeftovers(const std::string& fileName, const std::string& infix) {
   namespace fs = std::filesystem;
   const std::string prefix = FileNameOf(fileName);
   std::error_code error;
@@ -166,11 +166,15 @@ void DeleteUpdatedLeftovers(const std::string& fileName) {
        entry.increment(error)) {
     const std::string name = entry->path().filename().string();
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
-        name.find(kUpdatedInfix, prefix.size()) == std::string::npos)
+        name.find(infix, prefix.size()) == std::string::npos)
       continue;
     std::error_code ignored;
     if (entry->is_regular_file(ignored)) fs::remove(entry->path(), ignored);
   }
+}
+
+void DeleteUpdatedLeftovers(const std::string& fileName) {
+  DeleteReplacementLeftovers(fileName, kUpdatedInfix);
 }
 
 void RegisterInstallResource(const std::string& resourceName, std::string_view bytes) {

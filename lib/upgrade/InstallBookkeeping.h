@@ -48,7 +48,10 @@ void ReplaceFileFromStream(TStream& stream, const std::string& fileName,
 // ReplaceFileFromStream unless `fileName` holds the same content (CRC32OfStream from 0).
 void InstallFileIfChanged(const std::string& fileName, TStream& stream,
                           const std::string& listPath);
-// Deletes the files fileName + "*.UPDATED.*" of fileName's folder; failures are ignored.
+// Deletes the files fileName + "*" + infix + "*" of fileName's folder (never folders); failures
+// are ignored.
+void DeleteReplacementLeftovers(const std::string& fileName, const std::string& infix);
+// The ".UPDATED." leftovers.
 void DeleteUpdatedLeftovers(const std::string& fileName);
 
 // The program's carried files: compiled-in byte arrays under their resource names.

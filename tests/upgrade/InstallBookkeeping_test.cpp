@@ -19,12 +19,6 @@
 namespace halyard {
 namespace {
 
-unsigned ModeOf(const std::string& path) {
-  struct stat info {};
-  ::stat(path.c_str(), &info);
-  return info.st_mode & 07777;
-}
-
 ino_t InodeOf(const std::string& path) {
   struct stat info {};
   ::stat(path.c_str(), &info);
@@ -80,14 +74,14 @@ TEST_F(InstallBookkeepingTest, ReplacementKeepsTheModeAndRecordsTheFile) {
   content.SetPosition(5);  // copied from the start whatever the position
   ReplaceFileFromStream(content, target, FList);
   EXPECT_EQ(ReadTestFile(target), "new content");
-  EXPECT_EQ(ModeOf(target), 0750u);
+  EXPECT_EQ(TestFileMode(target), 0750u);
   // The old content's name goes at once: a running program keeps its open file.
   EXPECT_EQ(FolderNames(FFolder.Path()), (std::vector<std::string>{".uninstall", "libkit.so"}));
 
   const std::string fresh = FFolder.File("libnew.so");
   TStringStream other("fresh");
   ReplaceFileFromStream(other, fresh, FList);
-  EXPECT_EQ(ModeOf(fresh), 0755u);
+  EXPECT_EQ(TestFileMode(fresh), 0755u);
   EXPECT_EQ(ReadTestFile(FList), target + "\n" + fresh + "\n");
 }
 
