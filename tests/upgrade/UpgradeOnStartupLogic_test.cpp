@@ -9,6 +9,7 @@
 #include "core/IoFaultInjection.h"
 #include "platform/ServiceManager.h"
 #include "support/RecordingMailer.h"
+#include "support/TestHelpers.h"
 #include "support/TestServerProcess.h"
 #include "upgrade/UpgradeFixture.h"
 
