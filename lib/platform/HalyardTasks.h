@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,9 +44,37 @@ using TTaskCommandRunner = std::function<void(const std::vector<std::string>& ar
 // The runner that starts the command when "systemctl" is on PATH, and does nothing otherwise.
 void RunSystemctlWhenPresent(const std::vector<std::string>& arguments);
 
+inline constexpr const char* kRefusingSystemTaskText =
+    "Refusing a system update task for a program others can change: %s";
+
+// How and where the tasks are made; each member left empty takes its default.
+struct THalyardTaskOptions {
+  // As root the update timer is the system's (in SystemUnitFolder, `systemctl` without
+  // "--user"), and the start in all sessions reaches every user with a graphical session.
+  // Default: geteuid() == 0.
+  std::optional<bool> Root;
+  std::string SystemUnitFolder = "/etc/systemd/system";
+  // The registration time in UTC, "yyyy-mm-ddThh:nn:ss.zzzZ". Default: now.
+  std::function<std::string()> RegistrationTime;
+  // The user names of the graphical sessions (sd-login). Default: GraphicalSessionUsers.
+  std::function<std::vector<std::string>()> SessionUsers;
+  // Where the refusal of a system timer is said. Default: standard error.
+  std::function<void(const std::string&)> Warn;
+};
+
+// The users (by name, each once, in the login manager's order) with an x11 or wayland session.
+std::vector<std::string> GraphicalSessionUsers();
+// Whether the file and every folder above it belong to root and are writable by no one else.
+bool ProgramIsRootsAlone(const std::string& program);
+
+// The update task's unit texts for `program`, system or user.
+std::string UpdateServiceText(const std::string& program, const std::string& registered);
+std::string UpdateTimerText(bool system, const std::string& registered);
+
 // The tasks for the program at `program`. Files are written atomically; raises EOSError when one
 // cannot be written.
 std::unique_ptr<IHalyardTasks> CreateXdgHalyardTasks(
-    const std::string& program, TTaskCommandRunner runner = RunSystemctlWhenPresent);
+    const std::string& program, TTaskCommandRunner runner = RunSystemctlWhenPresent,
+    THalyardTaskOptions options = {});
 
 }  // namespace halyard

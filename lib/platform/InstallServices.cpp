@@ -62,8 +62,10 @@ std::vector<std::string> ParseUninstallList(std::string_view text) {
   return names;
 }
 
-std::string UninstallListPath() {
-  return IncludeTrailingPathDelimiter(FolderOfFile(ExecutablePath())) + kUninstallListName;
+std::string UninstallListPath() { return UninstallListPath(FolderOfFile(ExecutablePath())); }
+
+std::string UninstallListPath(const std::string& installFolder) {
+  return IncludeTrailingPathDelimiter(installFolder) + kUninstallListName;
 }
 
 TUninstallOutcome ProcessUninstallList(const std::string& listPath) {

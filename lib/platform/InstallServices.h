@@ -15,6 +15,8 @@ namespace halyard {
 // list's folder.
 inline constexpr const char* kUninstallListName = ".uninstall";
 std::string UninstallListPath();
+// The list of an installation in `installFolder`.
+std::string UninstallListPath(const std::string& installFolder);
 
 // The names of a list's text: one a line, line ends LF or CR LF (a name never ends in CR, so
 // the names written back read back the same), empty lines skipped.

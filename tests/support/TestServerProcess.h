@@ -12,6 +12,8 @@ namespace halyard {
 
 // The whole of a file, empty when it cannot be read.
 std::string ReadTestFile(const std::string& path);
+// The permission bits of a file (0 when it cannot be read).
+unsigned TestFileMode(const std::string& path);
 // Starts `argv` (a path first) with standard output and error appended to `outFile`, standard
 // input from /dev/null, and `extraEnvironment` ("NAME=value") added to this process's
 // environment; raises std::runtime_error when it cannot be started.

@@ -1,6 +1,6 @@
 // The fixture of the upgrade tests that reach the server and the network: a test framework with a
 // settings store, a recording status manager and the fake registrar, the temporary folder under a
-// scoped base, the fake server connection "Main", a loopback HTTP server, the package PKI's root
+// scoped base, an in-memory shared store, the fake server connection "Main", a loopback HTTP server, the package PKI's root
 // and CRLs as the verification's trust, and recording process hooks.
 #pragma once
 
@@ -14,6 +14,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/TempFiles.h"
 #include "support/FakeStorage.h"
+#include "support/FakeStore.h"
 #include "support/LinesLog.h"
 #include "support/ScopedFolder.h"
 #include "support/TestFramework.h"
@@ -54,6 +55,7 @@ class TUpgradeFixture : public ::testing::Test {
     TTestServices services;
     services.Log = Log;
     services.GlobalStorage = MakeRef<TFakeStorage>();
+    services.SharedStorage = Shared;
     services.StatusManager = Status;
     services.HL7Registrar = Registrar;
     services.BaseDirectory = Base.Path() + "/";
@@ -87,6 +89,7 @@ class TUpgradeFixture : public ::testing::Test {
   ScopedFolder Base{"upgrade"};
   std::string Target;
   TRef<TLinesLog> Log = MakeRef<TLinesLog>();
+  TRef<TFakeSharedStorage> Shared = MakeRef<TFakeSharedStorage>();
   TRef<TUpgradeStatusRecorder> Status = MakeRef<TUpgradeStatusRecorder>();
   TRef<TFakeHL7Registrar> Registrar = MakeRef<TFakeHL7Registrar>();
   TRef<TNamedConnections> Manager = MakeRef<TNamedConnections>();
