@@ -37,11 +37,22 @@ class IRTTIDebugInfo : public virtual IInterface {
   virtual void SetTokenLen(std::int32_t value) = 0;
 };
 
-// Prefix and URI pairs declared for an element; its operations come with the namespace maps.
+struct TNamespacePrefixPair {
+  std::string prefix;
+  std::string namespace_;
+};
+
+// Prefix and URI pairs declared for an element, found both ways.
 class IXMLNamespaces : public virtual IInterface {
  public:
   static constexpr TGUID kIID = GUIDLiteral("E991D5BB-EB21-41A6-BCB7-AB33E08C1A07");
   static constexpr std::string_view kInterfaceName = "IXMLNamespaces";
+  virtual void Add(const std::string& prefix, const std::string& namespaceURI) = 0;
+  // The prefix of the URI, compared without regard to letter case; empty when none.
+  virtual std::string FindPrefix(const std::string& namespaceURI) = 0;
+  virtual int GetCount() = 0;
+  // In the URIs' sorted order.
+  virtual TNamespacePrefixPair GetNamespacePrefixPair(int index) = 0;
 };
 
 // Every object of the class model.

@@ -8,6 +8,7 @@
 #include "rtti/RttiClassAlias.h"
 #include "rtti/RttiExceptions.h"
 #include "rtti/RttiGlobals.h"
+#include "rtti/RttiPackageManagers.h"
 #include "rtti/RttiReferences.h"
 #include "rtti/RttiStatements.h"
 #include "rtti/RttiSupport.h"
@@ -43,6 +44,7 @@ void RegisterKind(const std::string& kind) {
 void RegisterRtti() {
   gRegistration.Register([] {
     RegisterExceptionTable();
+    GlobalPackageManager();
     RegisterKind<TRTTIElement>("Element");
     RegisterKind<TRTTIScope>("Scope");
     RegisterKind<TRTTIPackage>("Package");
