@@ -60,6 +60,8 @@ class TRTTIPackage : public TRTTIScope, public virtual IRTTIPackage {
   // The class a factory text is printed from: "Factory" with one method per plain class.
   TRef<IRTTIClass> BuildFactoryClass();
 
+  // GELLO model text, or an interface or implementation unit (RttiPrint.cpp).
+  std::string Print(TOutputStyle style, bool full, int indent) override;
   void Clear() override;
   // Direct members first, then each nested package in member order.
   TRef<IRTTIClass> FindClass(const std::string& name) override;

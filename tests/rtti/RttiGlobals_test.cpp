@@ -9,13 +9,19 @@
 namespace halyard {
 namespace {
 
+std::string ViewNames(const TRef<IRTTIElementList>& list) {
+  std::string names;
+  for (int index = 0; index < list->GetCount(); ++index) names += (index ? "," : "") + list->GetItems(index)->GetName();
+  return names;
+}
+
 TEST(RttiGlobals, CreateBuildsSystemInOrder) {
   TRef<TRTTIGlobals> globals = TRTTIGlobals::Create("Globals");
   EXPECT_EQ(globals->GetPackageCount(), 1);
   TRef<IRTTIPackage> system = globals->FindPackage("System");
   ASSERT_NE(system, nullptr);
   EXPECT_EQ(system, globals->Get_System());
-  EXPECT_EQ(system->GetMembers()->DelimitedList(","),
+  EXPECT_EQ(ViewNames(system->GetMembers()),
             "T,Any,Real,String,Boolean,Integer,Base64,Collection(T),Set(T),Bag(T),Sequence(T),Tuple");
   EXPECT_TRUE(globals->GetResolved());
 
@@ -127,14 +133,14 @@ TEST(RttiGlobals, AViewSharesTheBuiltInsAndChosenPackages) {
   globals->Get_Main();
 
   TRef<TRTTIGlobals> narrow = TRTTIGlobals::CreateFromImplementation("Application", globals, false);
-  EXPECT_EQ(narrow->GetMembers()->DelimitedList(","), "System");
+  EXPECT_EQ(ViewNames(narrow->GetMembers()), "System");
   EXPECT_EQ(narrow->Get_Any(), globals->Get_Any());
   EXPECT_EQ(narrow->Get_System(), globals->Get_System());
   EXPECT_EQ(narrow->GetPackageScope(), nullptr);
   EXPECT_FALSE(narrow->GetOwnsMembers());
 
   TRef<TRTTIGlobals> wide = TRTTIGlobals::CreateFromImplementation("Archetype globals", globals, true);
-  EXPECT_EQ(wide->GetMembers()->DelimitedList(","), "System,P,Main");
+  EXPECT_EQ(ViewNames(wide->GetMembers()), "System,P,Main");
   EXPECT_NE(wide->Get_Main(), globals->Get_Main());
 
   // Clearing a view leaves the shared packages whole.

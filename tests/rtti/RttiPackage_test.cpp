@@ -11,6 +11,12 @@
 namespace halyard {
 namespace {
 
+std::string FactoryNames(const TRef<IRTTIElementList>& list) {
+  std::string names;
+  for (int index = 0; index < list->GetCount(); ++index) names += (index ? "," : "") + list->GetItems(index)->GetName();
+  return names;
+}
+
 TRef<TRTTIPackage> Package(const std::string& name) { return MakeRef<TRTTIPackage>(name); }
 
 TEST(RttiPackage, FindOrCreateClassSearchesHereThenSystemThenThePackages) {
@@ -188,7 +194,7 @@ TEST(RttiPackage, FactoryClassHasOneMakerPerPlainClass) {
   TRef<IRTTIClass> factory = model->BuildFactoryClass();
   EXPECT_EQ(factory->GetName(), "Factory");
   EXPECT_TRUE(factory->GetResolved());
-  EXPECT_EQ(factory->GetMembers()->DelimitedList(","), "TS,Person,Patient");
+  EXPECT_EQ(FactoryNames(factory->GetMembers()), "TS,Person,Patient");
 
   auto maker = Supports<IRTTIMethod>(factory->GetMembers()->GetItemByName("Person"));
   ASSERT_NE(maker, nullptr);
@@ -206,6 +212,11 @@ TEST(RttiPackage, FactoryClassHasOneMakerPerPlainClass) {
   auto ancestor = Supports<IRTTIProperty>(derived->GetParams()->GetItems(0));
   EXPECT_EQ(ancestor->GetName(), "ancestor");
   EXPECT_EQ(ancestor->GetPropertyType(), TRef<IRTTIClass>(person));
+
+  model->Resolve(globals);
+  EXPECT_EQ(model->asGelloFactory(),
+            "class Factory\r\n\r\n  -- methods\r\n  TS(ancestor: Any): TS\r\n"
+            "  Person(name: String, born: TS): Person\r\n  Patient(ancestor: Person): Patient\r\n");
   model->Clear();
   globals->Clear();
 }
