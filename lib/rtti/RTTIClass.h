@@ -75,6 +75,8 @@ class TRTTIClass : public TRTTIScope, public virtual IRTTIClass {
   void Resolve(const TRef<IRTTIScope>& scope) override;
   void WalkClasses(const TRef<IRTTIElementList>& closure) override;
   void SerializeParts(const TRef<IRTTISerializer>& serializer) override;
+  // GELLO model text, or an interface or implementation unit's declaration (RttiPrint.cpp).
+  std::string Print(TOutputStyle style, bool full, int indent) override;
 
   // "Integer" of "Sequence(Integer)"; empty without "(" or a ")" after it.
   std::string ExtractElementName();

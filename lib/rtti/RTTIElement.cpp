@@ -105,7 +105,10 @@ void TRTTIElement::SetName(const std::string& value) {
                     __LINE__);
   }
   FName = value;
+  // A collection of a qualified class, "Sequence(Pkg::Cls)", is one name: its "::" belongs to the
+  // element type.
   std::size_t separator = value.find(kQualifierSeparator);
+  if (separator != std::string::npos && value.find('(') < separator) separator = std::string::npos;
   if (separator != std::string::npos) {
     FQualifier = value.substr(0, separator);
     FName = value.substr(separator + kQualifierSeparator.size());

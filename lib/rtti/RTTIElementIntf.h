@@ -37,11 +37,22 @@ class IRTTIDebugInfo : public virtual IInterface {
   virtual void SetTokenLen(std::int32_t value) = 0;
 };
 
-// Prefix and URI pairs declared for an element; its operations come with the namespace maps.
+struct TNamespacePrefixPair {
+  std::string prefix;
+  std::string namespace_;
+};
+
+// Prefix and URI pairs declared for an element, found both ways.
 class IXMLNamespaces : public virtual IInterface {
  public:
   static constexpr TGUID kIID = GUIDLiteral("E991D5BB-EB21-41A6-BCB7-AB33E08C1A07");
   static constexpr std::string_view kInterfaceName = "IXMLNamespaces";
+  virtual void Add(const std::string& prefix, const std::string& namespaceURI) = 0;
+  // The prefix of the URI, compared without regard to letter case; empty when none.
+  virtual std::string FindPrefix(const std::string& namespaceURI) = 0;
+  virtual int GetCount() = 0;
+  // In the URIs' sorted order.
+  virtual TNamespacePrefixPair GetNamespacePrefixPair(int index) = 0;
 };
 
 // Every object of the class model.
@@ -81,7 +92,7 @@ class IRTTIElement : public virtual IInterface {
   virtual void SetDebugInfo(const TRef<IRTTIDebugInfo>& value) = 0;
   virtual void SetHidden(bool value) = 0;
   // Raises EAssertionFailed "Reassigning element.name from <old> to <new>" when a different
-  // name is set; "Pkg::Name" keeps "Pkg" as the qualifier.
+  // name is set; "Pkg::Name" keeps "Pkg" as the qualifier, "Set(Pkg::Name)" stays whole.
   virtual void SetName(const std::string& value) = 0;
   virtual void SetXMLNamespaceURI(const std::string& value) = 0;
   virtual void SetResolved(bool value) = 0;
@@ -169,11 +180,62 @@ class IRTTIScope : public virtual IRTTIElement {
   virtual void SetStatements(const TRef<IRTTIElementList>& value) = 0;
 };
 
-// The named unit in which classes are declared; its operations come with the packages.
+class IRTTIGlobals;
+class IRTTIValue;
+class IRTTIPackageImporter;
+class TStringList;
+
+// The named unit in which classes are declared, loaded, saved and printed; its members are
+// classes, class aliases and nested packages.
 class IRTTIPackage : public virtual IRTTIScope {
  public:
   static constexpr TGUID kIID = GUIDLiteral("0E6C4B27-8A31-4F95-B2D0-7C9E1A5F3D86");
   static constexpr std::string_view kInterfaceName = "IRTTIPackage";
+
+  virtual std::string asNativeImpl() = 0;
+  virtual std::string asNativeIntf() = 0;
+  virtual std::string asGello() = 0;
+  // The GELLO text of a class "Factory" with one making method per plain class of the package.
+  virtual std::string asGelloFactory() = 0;
+  // "sha1:" and the digest of exactly the text given.
+  virtual void CalculateHash(const std::string& source) = 0;
+  // The class of a type name here, in the globals' System or in another of their packages; made
+  // here when none has it.
+  virtual TRef<IRTTIClass> FindOrCreateClass(const std::string& typeName,
+                                             const TRef<IRTTIGlobals>& globals) = 0;
+  virtual TRef<IRTTIClass> LookupClass(const std::string& typeName,
+                                       const TRef<IRTTIGlobals>& globals) = 0;
+  virtual TRef<IRTTIElementList> GetImports() = 0;
+  virtual TRef<IRTTIValue> GetMainBlock() = 0;
+  virtual std::string GetSourceHash() = 0;
+  virtual std::int32_t GetUseCount() = 0;
+  virtual std::string GetVersion() = 0;
+  virtual void LoadFromFile(const std::string& fileName, const TRef<IRTTIGlobals>& globals) = 0;
+  virtual void LoadFromImporter(const TRef<IRTTIPackageImporter>& importer,
+                                const TRef<IRTTIGlobals>& globals) = 0;
+  virtual void LoadFromMIF(const std::string& fileName, const TRef<IRTTIGlobals>& globals) = 0;
+  virtual void LoadFromXSD(const std::string& fileName, const TRef<IRTTIGlobals>& globals,
+                           bool asSinglePackage, bool dottedAnonymousClasses,
+                           TStringList* messages, bool includesAsPackages) = 0;
+  virtual void LoadFromXMI(const std::string& fileName, const TRef<IRTTIGlobals>& globals) = 0;
+  virtual void SaveToFile(const std::string& fileName) = 0;
+  virtual void SaveToXMI(const std::string& fileName) = 0;
+  virtual void SaveToXSD(const std::string& fileName) = 0;
+  virtual void SetImports(const TRef<IRTTIElementList>& value) = 0;
+  virtual void SetMainBlock(const TRef<IRTTIValue>& value) = 0;
+  virtual void SetSourceHash(const std::string& value) = 0;
+  virtual void SetVersion(const std::string& value) = 0;
+  // Raises EebRTTIException when nobody uses the package; the count stays 0.
+  virtual void Unuse() = 0;
+  virtual void Use() = 0;
+};
+
+// Fills a package from a source of its own (an archetype, for one).
+class IRTTIPackageImporter : public virtual IInterface {
+ public:
+  static constexpr TGUID kIID = GUIDLiteral("5C3E9A71-2D84-4B6F-9E05-A17B3C8D4F62");
+  static constexpr std::string_view kInterfaceName = "IRTTIPackageImporter";
+  virtual void Read(const TRef<IRTTIPackage>& package, const TRef<IRTTIGlobals>& globals) = 0;
 };
 
 // An expression of the model: a literal, a call, a reference, a block; it carries its type.

@@ -35,6 +35,7 @@ class TRTTIMethod : public TRTTIElement, public virtual IRTTIMethod {
   void Resolve(const TRef<IRTTIScope>& scope) override;
   void WalkClasses(const TRef<IRTTIElementList>& closure) override;
   void SerializeParts(const TRef<IRTTISerializer>& serializer) override;
+  std::string Print(TOutputStyle style, bool full, int indent) override;
 
  private:
   bool FCollectionOp = false;

@@ -58,12 +58,14 @@ class TRTTIProperty : public TRTTIPropertyFields<TRTTIElement> {
   void Resolve(const TRef<IRTTIScope>& scope) override;
   void Clear() override;
   void SerializeParts(const TRef<IRTTISerializer>& serializer) override;
+  std::string Print(TOutputStyle style, bool full, int indent) override;
 };
 
 // A property that is also a scope. Its PropertyIndex starts at 0.
 class TRTTIScopedProperty : public TRTTIPropertyFields<TRTTIScope> {
  public:
   explicit TRTTIScopedProperty(const std::string& name = std::string(), bool ownsMembers = true);
+  std::string Print(TOutputStyle style, bool full, int indent) override;
 };
 
 }  // namespace halyard

@@ -7,6 +7,8 @@
 #include "rtti/RTTIProperty.h"
 #include "rtti/RttiClassAlias.h"
 #include "rtti/RttiExceptions.h"
+#include "rtti/RttiGlobals.h"
+#include "rtti/RttiPackageManagers.h"
 #include "rtti/RttiReferences.h"
 #include "rtti/RttiStatements.h"
 #include "rtti/RttiSupport.h"
@@ -28,6 +30,9 @@ TRef<IRTTIElement> MakeElement(const std::string& name) {
   return element;
 }
 
+// Globals made by a reader hold their System like any other.
+TRef<IRTTIElement> MakeGlobals(const std::string& name) { return TRTTIGlobals::Create(name); }
+
 template <class T>
 void RegisterKind(const std::string& kind) {
   // The registry is process-wide; a later registration round finds the kinds in place.
@@ -39,14 +44,17 @@ void RegisterKind(const std::string& kind) {
 void RegisterRtti() {
   gRegistration.Register([] {
     RegisterExceptionTable();
+    GlobalPackageManager();
     RegisterKind<TRTTIElement>("Element");
     RegisterKind<TRTTIScope>("Scope");
+    RegisterKind<TRTTIPackage>("Package");
+    if (!ElementClassRegistered("Globals")) RegisterElementClass("Globals", &MakeGlobals);
     RegisterKind<TRTTIClass>("Class");
     RegisterKind<TRTTIGeneric>("Generic");
     RegisterKind<TRTTIMethod>("Method");
     RegisterKind<TRTTIProperty>("Property");
-    RegisterKind<TRTTIScopedProperty>("ScopedProperty");
     RegisterKind<TRTTIValue>("Value");
+    RegisterKind<TRTTILiteral>("Literal");
     RegisterKind<TRTTIStringLiteral>("StringLiteral");
     RegisterKind<TRTTIIntegerLiteral>("IntegerLiteral");
     RegisterKind<TRTTIRealLiteral>("RealLiteral");
@@ -58,7 +66,6 @@ void RegisterRtti() {
     RegisterKind<TRTTIMethodRef>("MethodRef");
     RegisterKind<TRTTIClassAlias>("ClassAlias");
     RegisterKind<TRTTIPragma>("Pragma");
-    RegisterKind<TRTTIPackageList>("PackageList");
     RegisterKind<TRTTIFactory>("Factory");
     RegisterKind<TRTTIStatements>("Statements");
     RegisterKind<TRTTIConditional>("Conditional");

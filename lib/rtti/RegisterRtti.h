@@ -3,9 +3,9 @@
 
 namespace halyard {
 
-// Registers the library's exception classes and fills the element-class registry with the
-// element kinds built here ("Element", "Scope", "Class", "Generic", "Method", "Property",
-// "ScopedProperty"); safe to call more than once.
+// Registers the library's exception classes and fills the element-class registry with the 28
+// element kinds that readers make by name; scoped properties, package lists, element stacks and
+// debug information are not among them. Safe to call more than once.
 void RegisterRtti();
 
 }  // namespace halyard

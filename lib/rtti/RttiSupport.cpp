@@ -128,8 +128,7 @@ TRef<IRTTIPackage> TRTTIPackageList::FindPackage(const std::string& name) {
   return Supports<IRTTIPackage>(Find(name, InterfaceIdOf<IRTTIPackage>()));
 }
 
-int TRTTIPackageList::GetPackageCount() {
-  TRef<IRTTIElementList> members = GetMembers();
+int CountPackages(const TRef<IRTTIElementList>& members) {
   int packages = 0;
   for (int index = 0; index < members->GetCount(); ++index) {
     if (Supports<IRTTIPackage>(members->GetItems(index))) ++packages;
@@ -137,14 +136,17 @@ int TRTTIPackageList::GetPackageCount() {
   return packages;
 }
 
-TRef<IRTTIPackage> TRTTIPackageList::GetPackages(int index) {
-  TRef<IRTTIElementList> members = GetMembers();
+TRef<IRTTIPackage> PackageAt(const TRef<IRTTIElementList>& members, int index) {
   for (int position = 0; position < members->GetCount(); ++position) {
     TRef<IRTTIPackage> package = Supports<IRTTIPackage>(members->GetItems(position));
     if (package && index-- == 0) return package;
   }
   return nullptr;
 }
+
+int TRTTIPackageList::GetPackageCount() { return CountPackages(GetMembers()); }
+
+TRef<IRTTIPackage> TRTTIPackageList::GetPackages(int index) { return PackageAt(GetMembers(), index); }
 
 void TRTTIPackageList::Remove(const TRef<IRTTIPackage>& package) {
   if (!package) return;

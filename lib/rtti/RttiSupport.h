@@ -144,6 +144,10 @@ class IRTTIPackageList : public virtual IRTTIScope {
   virtual void Replace(const TRef<IRTTIPackage>& package) = 0;
 };
 
+// The packages among `members`, and the index-th of them (from 0; null past the last).
+int CountPackages(const TRef<IRTTIElementList>& members);
+TRef<IRTTIPackage> PackageAt(const TRef<IRTTIElementList>& members, int index);
+
 class TRTTIPackageList : public TRTTIScope, public virtual IRTTIPackageList {
  public:
   TRTTIPackageList() : TRTTIScope(std::string(), false) {}

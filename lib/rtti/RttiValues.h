@@ -41,7 +41,13 @@ class TRTTILiteral : public TRTTIValue, public virtual IRTTILiteral {
 
   bool IsConstant() override { return true; }
   std::string Print(TOutputStyle style, bool full, int indent) override;
-  virtual void SetasString(const std::string& value) = 0;
+  // A literal of no particular kind, as a reader makes it, keeps the text it is given; the
+  // typed literals keep their own values.
+  std::string GetasString() override { return FText; }
+  virtual void SetasString(const std::string& value) { FText = value; }
+
+ private:
+  std::string FText;
 };
 
 class TRTTIStringLiteral : public TRTTILiteral {

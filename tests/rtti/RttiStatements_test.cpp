@@ -133,7 +133,7 @@ TEST(RttiStatements, PrintedForms) {
             "if 1 then 2 else  endif");
   EXPECT_EQ(MakeRef<TRTTITupleValue>(nullptr, nullptr, Members({Literal(1), Literal(2)}))
                 ->Print(style_gello, false, 0),
-            "Tuple{m0,m1}");
+            "Tuple{m0: _NULL_,m1: _NULL_}");
   EXPECT_EQ(MakeRef<TRTTITupleValue>()->Print(style_gello, false, 0), "Tuple{}");
   EXPECT_EQ(MakeRef<TRTTIStatements>(nullptr, List({}), Literal(1))->Print(style_gello, false, 0),
             "<not-yet-implemented>");

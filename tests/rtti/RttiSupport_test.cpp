@@ -9,6 +9,7 @@
 #include "rtti/RTTIClass.h"
 #include "rtti/RegisterRtti.h"
 #include "rtti/RttiExceptions.h"
+#include "rtti/RttiPackage.h"
 #include "rtti/RttiSupport.h"
 
 namespace halyard {
@@ -84,10 +85,7 @@ TEST(RttiElementStack, PushPopAndTheEmptyStackErrors) {
   EXPECT_EQ(stack->GetCount(), 1);
 }
 
-class TPackageStub : public TRTTIScope, public virtual IRTTIPackage {
- public:
-  using TRTTIScope::TRTTIScope;
-};
+using TPackageStub = TRTTIPackage;
 
 TEST(RttiPackageList, CountsOnlyPackagesAndReplacesInPlace) {
   auto list = MakeRef<TRTTIPackageList>();
@@ -145,11 +143,13 @@ TEST(RttiMethodTimer, LogsTheStartAndTheSecondsWithSixDecimals) {
 
 TEST(RttiSupport, TheRegistryMakesTheSupportKinds) {
   RegisterRtti();
-  for (const char* kind : {"Pragma", "PackageList", "Factory"}) {
+  for (const char* kind : {"Pragma", "Factory"}) {
     TRef<IRTTIElement> element = TRTTIElement::CreateForReader("", kind);
     ASSERT_NE(element, nullptr) << kind;
     EXPECT_EQ(element->GetKind(), kind);
   }
+  // A package list only ever borrows packages; no file form holds one.
+  EXPECT_FALSE(ElementClassRegistered("PackageList"));
 }
 
 }  // namespace
