@@ -288,6 +288,15 @@ std::string MakeOutputFileName(const std::string& fileName, const std::string& f
   return OutputFileName(fileName, folder, EmptyFileClaim(0666));
 }
 
+std::string FreeOutputFileName(const std::string& fileName, const std::string& folder) {
+  return OutputFileName(fileName, folder, [](const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0) return false;
+    if (errno == ENOENT) return true;
+    throw EQDException(kCannotCreateFile, {path, ErrnoText(errno)});
+  });
+}
+
 std::string WriteNewOutputFile(const std::string& fileName, const std::string& folder,
                                std::string_view data) {
   std::unique_ptr<TAtomicFileWriter> writer;

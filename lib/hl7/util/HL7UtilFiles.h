@@ -36,6 +36,8 @@ std::string MakeArchiveFileName(const std::string& fileName, const std::string& 
 // As MakeArchiveFileName, but the number goes before the extension ("lab_1.hl7"), a name with
 // nothing before its extension becomes "HL7data", and a cut path ends "_<n><extension>".
 std::string MakeOutputFileName(const std::string& fileName, const std::string& folder);
+// The name MakeOutputFileName would give, free now; nothing is made under it.
+std::string FreeOutputFileName(const std::string& fileName, const std::string& folder);
 // `data` as a new file named as MakeOutputFileName would name it, made whole before it has the
 // name: a failed or killed write leaves no file (empty or torn) under any of the names. Its path.
 std::string WriteNewOutputFile(const std::string& fileName, const std::string& folder,
