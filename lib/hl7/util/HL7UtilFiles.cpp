@@ -273,10 +273,14 @@ bool NumberedFileName(const std::string& fileName, const std::string& folder, st
   }
 }
 
-// The content goes to a temporary file of the folder first and takes its name when whole.
-TClaim FinishedFileClaim(const std::string& folder, std::string_view data,
-                         std::unique_ptr<TAtomicFileWriter>& writer) {
-  writer = std::make_unique<TAtomicFileWriter>(WithDelimiter(folder) + "output", std::nullopt,
+// The content goes to a temporary file of the folder first and takes its name when whole. The
+// temporary is named after `fileName` (short enough for the temporary's own additions), which
+// failures then name.
+TClaim FinishedFileClaim(const std::string& fileName, const std::string& folder,
+                         std::string_view data, std::unique_ptr<TAtomicFileWriter>& writer) {
+  std::string name = CutBytes(SafeNamePart(FileNamePart(fileName), true), 128);
+  if (name.empty()) name = "HL7data";
+  writer = std::make_unique<TAtomicFileWriter>(WithDelimiter(folder) + name, std::nullopt,
                                                nullptr, TAtomicTarget::NameUsedOnce);
   writer->WriteBuffer(data.data(), static_cast<std::int64_t>(data.size()));
   return [&writer](const std::string& path) { return writer->CommitAsNewFile(path); };
@@ -300,7 +304,7 @@ std::string FreeOutputFileName(const std::string& fileName, const std::string& f
 std::string WriteNewOutputFile(const std::string& fileName, const std::string& folder,
                                std::string_view data) {
   std::unique_ptr<TAtomicFileWriter> writer;
-  return OutputFileName(fileName, folder, FinishedFileClaim(folder, data, writer));
+  return OutputFileName(fileName, folder, FinishedFileClaim(fileName, folder, data, writer));
 }
 
 bool MakeNumberedFileName(const std::string& fileName, const std::string& folder,
@@ -311,7 +315,8 @@ bool MakeNumberedFileName(const std::string& fileName, const std::string& folder
 bool WriteNewNumberedFile(const std::string& fileName, const std::string& folder,
                           std::string_view data, std::string& path) {
   std::unique_ptr<TAtomicFileWriter> writer;
-  return NumberedFileName(fileName, folder, path, FinishedFileClaim(folder, data, writer));
+  return NumberedFileName(fileName, folder, path,
+                          FinishedFileClaim(fileName, folder, data, writer));
 }
 
 std::string MakeUniqueDirectory(const std::string& path) {
