@@ -285,8 +285,9 @@ TEST_F(ModifierFactoryTest, ANameOfNoPresetIsLoggedOnceAndTheMessageGoesUnmodifi
         std::vector<std::string>{"TNullDecorator"});
     const std::vector<TLoggedCall> logged = FLog->CallsWith(2, "No modifier preset");
     ASSERT_EQ(logged.size(), c.Logged);
-    if (c.Logged > 0)
+    if (c.Logged > 0) {
       EXPECT_NE(logged[0].Message.find(std::string("\"") + c.Preset + "\""), std::string::npos);
+    }
   }
 }
 
