@@ -154,6 +154,8 @@ bool PrintTargetNameHeld(const std::string& targetName) {
 void TQdPrnTargetServer::StartPrintReceiver(const std::string& receiverName) {
   const std::string targetName =
       PrintTargetName(receiverName, static_cast<std::uint32_t>(::getuid()));
+  // A receiver this server started before is no other receiver.
+  StopPrintReceiver();
   const bool held = PrintTargetNameHeld(targetName);
   // Started all the same: it takes the name over once the other receiver ends.
   Start(targetName);

@@ -329,8 +329,8 @@ TEST(PrintReceiver, ANameHeldByAnotherReceiverIsReportedAndTakenOverOnceFree) {
       },
       TestTimeouts::Long()))
       << "the receiver never took the name over";
-  server->StopPrintReceiver();
-  // A free name starts without a word.
+  // A free name, or one this server's own receiver holds, starts without a word.
+  server->StartPrintReceiver(receiver);
   server->StartPrintReceiver(receiver);
   server->StopPrintReceiver();
 }
