@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds one configuration: build.sh [Debug|Release] [extra cmake args...]
+# HALYARD_BUILD_TARGETS (blank-separated) builds only those targets and what they need.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 config="${1:-Debug}"
@@ -12,4 +13,5 @@ if [[ "$config" == Debug && ! -f "$dir/CMakeCache.txt" && -z "${CXX:-}" ]] && co
   export CC=clang CXX=clang++
 fi
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$config" "$@" >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+read -r -a targets <<< "${HALYARD_BUILD_TARGETS:-}"
+cmake --build "$dir" -j"$(nproc)" ${targets[@]+--target "${targets[@]}"}

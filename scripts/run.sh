@@ -6,7 +6,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh" Debug
+# Only the program and what it links: the tests are built by scripts/test.sh.
+HALYARD_BUILD_TARGETS=Halyard bash "$root/scripts/build.sh" Debug
 program="$root/build/debug/projects/Halyard/Halyard"
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   status=0

@@ -3,7 +3,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh" Debug
+# The benchmarks are compiled too (never run here), so that bench/ keeps up with the libraries.
+bash "$root/scripts/build.sh" Debug -DHALYARD_BENCH=ON
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$root/build/debug" --output-on-failure -j"$(nproc)" --timeout 600 -LE gui
 # The real-window smoke tests (label gui) run on a private X server.

@@ -86,10 +86,9 @@ void TBrannockProcess::DetachLargeDocuments(THL7ComboBase& combo) {
       ForceDirectories(folder);
       folderMade = true;
     }
-    const std::string path = MakeOutputFileName(name, folder);
     const std::vector<std::uint8_t> bytes = ed->LoadDataTBytes();
-    BrannockWriteFile(path,
-                      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const std::string path = WriteNewOutputFile(
+        name, folder, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     const std::string fileName = ExtractFileName(path);
     TRef<IHL7CE> code = obx->GetObservation_Identifier();
     if (medicalDirector) {

@@ -107,8 +107,7 @@ bool TBrannockProcess::ProcessDisplaySegments(THL7ComboBase& combo, const std::s
 std::string TBrannockProcess::WriteDisplayFile(const std::string& folder,
                                                const std::string& fileName,
                                                const std::string& data) {
-  const std::string path = MakeOutputFileName(fileName, folder);
-  BrannockWriteFile(path, data);
+  const std::string path = WriteNewOutputFile(fileName, folder, data);
   if (FBrannockConfig) FBrannockConfig->WrittenFiles().Add(path);
   return path;
 }

@@ -174,9 +174,8 @@ void TBrannockProcess::SaveTransferredFile(const TRef<IOBX>& obx, THL7ComboBase&
     return;
   }
   ForceDirectories(folder);
-  const std::string path = MakeOutputFileName(fileName, folder);
   // The decoded bytes as sent: a PDF or a picture stays what it was.
-  BrannockWriteFile(path, content);
+  const std::string path = WriteNewOutputFile(fileName, folder, content);
   RemoveExecuteBits(path);
   config->WrittenFiles().Add(path);
   AddEncapsulatedDataToACKManagerAndArchive(content, path, msh->GetSending_Facility());
@@ -220,8 +219,8 @@ void TBrannockProcess::ProcessEncapsulatedPIT(THL7ComboBase& combo, THL7ComboBas
   THL7MsgTranslator& translator = combo.HL7Decoder();
   const std::string folder = config->SaveFolder();
   ForceDirectories(folder);
-  const std::string path = MakeOutputFileName(
-      ExtractFileName(GetFilenameForCurrentMessage(combo, ".PIT", folder, config)), folder);
+  const std::string pitName =
+      ExtractFileName(GetFilenameForCurrentMessage(combo, ".PIT", folder, config));
   TRef<IMSH> msh;
   bool pitFound = false;
   bool ackFound = false;
@@ -239,7 +238,7 @@ void TBrannockProcess::ProcessEncapsulatedPIT(THL7ComboBase& combo, THL7ComboBas
     const TRef<IHL7CE> code = obx->GetObservation_Identifier();
     if (!pitFound && code->GetNameOfCodingSystem() == "PIT") {
       HALYARD_ASSERT(msh, "MSH is nil");
-      BrannockWriteFile(path, EDText(obx));
+      const std::string path = WriteNewOutputFile(pitName, folder, EDText(obx));
       config->WrittenFiles().Add(path);
       if (MD5HexOfString(LoadFileToString(path, teUTF8)) != code->GetText())
         throw EHL7FailedMethod(kBrannockPITDigestDiffers);

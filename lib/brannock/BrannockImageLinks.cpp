@@ -178,12 +178,11 @@ void TBrannockProcess::SaveImageLink(THL7ComboBase& combo, THL7ComboBase& ack,
         const bool jpeg = SameText(subType, "JPG") || SameText(subType, "JPEG");
         std::string name = FilenameFromPatientName(combo, jpeg ? jpegExtension : subType);
         if (name == "ClinicalImage.JPG") name = "ClinicalImage_" + setID + "." + subType;
-        const std::string path =
-            MakeOutputFileName(ExtractFileName(BrannockPathInFolder(folder, name)), folder);
         ForceDirectories(folder);
         const std::vector<std::uint8_t> bytes = ed->LoadDataTBytes();
-        BrannockWriteFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                                 bytes.size()));
+        const std::string path = WriteNewOutputFile(
+            ExtractFileName(BrannockPathInFolder(folder, name)), folder,
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         (FBrannockConfig ? FBrannockConfig : config)->WrittenFiles().Add(path);
         PointDisplayAt(combo, obx->GetSet_ID(), path);
         const TBrannockRawTextOff assemble(obx);

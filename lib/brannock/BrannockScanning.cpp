@@ -269,46 +269,45 @@ struct TScanningRun {
   void Note(const std::string& value) const {
     if (Log) Log->SendString(2, kScanningSegmentUsed, value);
   }
-  // `name` with another extension, made free in the folder; the empty file that reserved
-  // `name` goes.
-  std::string FreeName(const std::string& name, const std::string& extension) const {
-    const std::string path =
-        MakeOutputFileName(ExtractFileName(ChangeFileExt(name, extension)), Folder);
-    std::error_code ignored;
-    if (std::filesystem::file_size(name, ignored) == 0) std::filesystem::remove(name, ignored);
-    return path;
+  // A name free in the folder now, for `name` with `extension` (empty: its own). Nothing is
+  // made under it: a report has its name only once it is written whole (Write).
+  std::string FreeName(const std::string& name, const std::string& extension = "") const {
+    return FreeOutputFileName(
+        ExtractFileName(extension.empty() ? name : ChangeFileExt(name, extension)), Folder);
   }
-  void Write(const std::string& path, const std::string& data) const {
-    BrannockWriteFile(path, data);
+  // Writes the report under `path`, or the next free name when another file took it meanwhile;
+  // the file's path.
+  std::string Write(const std::string& path, const std::string& data) const {
+    return WriteNewOutputFile(ExtractFileName(path), Folder, data);
   }
-  void RenderHTML(const std::string& path, std::int32_t obx, std::int32_t obr) {
+  std::string RenderHTML(const std::string& path, std::int32_t obx, std::int32_t obr) {
     TMemoryStream stream;
     Process.GetHtmlBuilder()->BuildHTMLStream(Combo, stream, Config, path, obx, obr);
-    Write(path, StreamText(stream));
+    return Write(path, StreamText(stream));
   }
-  void RenderPDF(const std::string& path, std::int32_t obx, std::int32_t obr) {
+  std::string RenderPDF(const std::string& path, std::int32_t obx, std::int32_t obr) {
     TMemoryStream stream;
     Process.ImageBuilder()->BuildPDFStream(Combo, stream, Profile, StyleSheet, obx, obr);
-    Write(path, StreamText(stream));
+    return Write(path, StreamText(stream));
   }
-  void RenderMHTML(const std::string& path, std::int32_t obr) {
+  std::string RenderMHTML(const std::string& path, std::int32_t obr) {
     TMemoryStream stream;
     Process.GetHtmlBuilder()->BuildMHTMLStream(Combo, stream, Config, path, obr);
-    Write(path, StreamText(stream));
+    return Write(path, StreamText(stream));
   }
-  void RenderPicture(const std::string& path, std::int32_t obr) {
+  std::string RenderPicture(const std::string& path, std::int32_t obr) {
     TMemoryStream stream;
     Process.ImageBuilder()->BuildTiffStream(Combo, stream, MaxImageSize, StyleSheet, obr);
-    Write(path, StreamText(stream));
+    return Write(path, StreamText(stream));
   }
   // HTML printed on A4 pages into a PDF.
-  void HTMLToPDF(const std::string& path, const std::string& html) {
+  std::string HTMLToPDF(const std::string& path, const std::string& html) {
     const TRef<IORUMessageImage> builder = Process.ImageBuilder();
     TMetafilePrinterA4 printer;
     builder->BuildMetafilePagedPrinterForHTML(html, printer);
     TMemoryStream stream;
     builder->PDFGeneration(printer, stream, Profile);
-    Write(path, StreamText(stream));
+    return Write(path, StreamText(stream));
   }
 
   // One battery, whose segments start at `first`; the OBR is the `obr`th. Gives the file.
@@ -323,16 +322,18 @@ std::string TScanningRun::Battery(const std::string& name, std::int32_t first, s
       return HTMLBattery(name, first, obr);
     case TScanReportTargetFormat::tfPDF:
       return PDFBattery(name, first, obr);
-    case TScanReportTargetFormat::tfMHTML:
-      RenderMHTML(name, obr);
+    case TScanReportTargetFormat::tfMHTML: {
+      const std::string path = RenderMHTML(name, obr);
       Note(kScanningRendered);
-      return name;
+      return path;
+    }
     case TScanReportTargetFormat::tfJPG:
     case TScanReportTargetFormat::tfScannedImage:
-    case TScanReportTargetFormat::tfTiff:
-      RenderPicture(name, obr);
+    case TScanReportTargetFormat::tfTiff: {
+      const std::string path = RenderPicture(name, obr);
       Note(kScanningRendered);
-      return name;
+      return path;
+    }
   }
   throw EQDException("Image Scanning target format \"%s\" is unsupported.",
                      {std::string(TargetFormatName(Format))});
@@ -347,9 +348,8 @@ std::string TScanningRun::HTMLBattery(const std::string& name, std::int32_t firs
     if (obx->GetObservation_Identifier()->GetIdentifier() != "HTML" ||
         (type != "ED" && type != "FT"))
       return false;
-    Write(name, DisplayHTML(obx));
+    result = Write(name, DisplayHTML(obx));
     Note(type == "ED" ? "ED HTML Used" : "FT HTML Used");
-    result = name;
     return true;
   };
   if (EachBatteryOBX(rows, first, sent)) return result;
@@ -361,58 +361,52 @@ std::string TScanningRun::HTMLBattery(const std::string& name, std::int32_t firs
     const TRef<IHL7CE> code = obx->GetObservation_Identifier();
     const std::string identifier = code->GetIdentifier();
     if (type == "ED" && identifier == "PDF") {
-      result = FreeName(name, ".pdf");
-      Write(result, DecodedEDBytes(obx));
+      result = Write(FreeName(name, ".pdf"), DecodedEDBytes(obx));
       Note("ED PDF Used");
       return true;
     }
     if (images) return false;
     if (type == "ED" && identifier == "RTF") {
-      result = FreeName(name, ".rtf");
-      Write(result, DecodedEDBytes(obx));
+      result = Write(FreeName(name, ".rtf"), DecodedEDBytes(obx));
       Note("ED RTF Used");
       return true;
     }
     if (type == "FT" && identifier == "RTF") {
-      result = FreeName(name, ".rtf");
-      Write(result, ConvertFTToRTF(BrannockOBXText(obx)));
+      result = Write(FreeName(name, ".rtf"), ConvertFTToRTF(BrannockOBXText(obx)));
       Note("FT RTF Used");
       return true;
     }
     if (!IsPITCode(code)) return false;
-    RenderHTML(name, position, obr);
+    result = RenderHTML(name, position, obr);
     Note("PIT Used");
-    result = name;
     return true;
   };
   if (EachBatteryOBX(rows, first, best)) return result;
-  if (images)
-    RenderHTML(name, -1, -1);
-  else
-    RenderHTML(name, last, obr);
+  result = images ? RenderHTML(name, -1, -1) : RenderHTML(name, last, obr);
   Note(kScanningRendered);
-  return name;
+  return result;
 }
 
 std::string TScanningRun::PDFBattery(const std::string& name, std::int32_t first,
                                      std::int32_t obr) {
   THL7MsgTranslator& rows = Combo.HL7Decoder();
   if (PreferAtomic && Process.OBRBatteryHasAtomicResults(Combo, first)) {
-    RenderPDF(name, -1, -1);
+    const std::string path = RenderPDF(name, -1, -1);
     if (Log) Log->SendString(2, "Preference Atomic for PDF Chosen", kScanningRendered);
-    return name;
+    return path;
   }
+  std::string result = name;
   const bool pdfOnly = Process.OBRBatteryIsPDFOnly(Combo, first);
   const auto sendersPDF = [&](const TRef<IOBX>& obx, std::int32_t) {
     if (pdfOnly && obx->GetValue_Type() != "ED")
       throw EQDException("PDF supplied not stored in an ED segment");
     if (obx->GetValue_Type() != "ED" || obx->GetObservation_Identifier()->GetIdentifier() != "PDF")
       return false;
-    Write(name, DecodedEDBytes(obx));
+    result = Write(name, DecodedEDBytes(obx));
     Note("ED PDF Used");
     return true;
   };
-  if (EachBatteryOBX(rows, first, sendersPDF)) return name;
+  if (EachBatteryOBX(rows, first, sendersPDF)) return result;
   const bool images = Process.OBRBatteryContainsImages(Combo, first);
   std::int32_t last = -1;
   const auto best = [&](const TRef<IOBX>& obx, std::int32_t position) {
@@ -422,12 +416,13 @@ std::string TScanningRun::PDFBattery(const std::string& name, std::int32_t first
     const std::string identifier = code->GetIdentifier();
     const bool textual = type == "ED" || type == "FT";
     if (identifier == "HTML" && textual) {
-      HTMLToPDF(name, DisplayHTML(obx));
+      result = HTMLToPDF(name, DisplayHTML(obx));
       Note(type == "ED" ? "ED HTML Used" : "FT HTML Used");
       return true;
     }
     if (images) return false;
     if (identifier == "RTF" && textual) {
+      // The converter writes the file itself, whole (under a name that was free a moment ago).
       if (type == "ED")
         Process.ImageBuilder()->RTF2PDF(Base64DecodeToBytes(FirstED(obx)->GetData()), name,
                                         Profile);
@@ -437,17 +432,14 @@ std::string TScanningRun::PDFBattery(const std::string& name, std::int32_t first
       return true;
     }
     if (!IsPITCode(code)) return false;
-    RenderPDF(name, position, obr);
+    result = RenderPDF(name, position, obr);
     Note("PIT Used");
     return true;
   };
-  if (EachBatteryOBX(rows, first, best)) return name;
-  if (images)
-    RenderPDF(name, -1, -1);
-  else
-    RenderPDF(name, last, obr);
+  if (EachBatteryOBX(rows, first, best)) return result;
+  result = images ? RenderPDF(name, -1, -1) : RenderPDF(name, last, obr);
   Note(kScanningRendered);
-  return name;
+  return result;
 }
 
 }  // namespace
@@ -484,41 +476,25 @@ std::string TBrannockProcess::SaveImageForScanning(THL7ComboBase& combo, THL7Com
     GetACKManager()->AddMessageToMonitor(msh, path, FOriginalMessageType, FOriginalTriggerEvent);
     (FBrannockConfig ? FBrannockConfig : config)->WrittenFiles().Add(path);
   };
-  // A name reserved for a report whose drawing fails is removed again, so that no empty report
-  // is left for the practice system to take.
-  const auto drawn = [](const std::string& reserved, const std::function<std::string()>& draw) {
-    try {
-      return draw();
-    } catch (...) {
-      std::error_code error;
-      if (std::filesystem::is_regular_file(reserved, error) &&
-          std::filesystem::file_size(reserved, error) == 0)
-        std::filesystem::remove(reserved, error);
-      throw;
-    }
-  };
+  // A report has its name only once it is written whole: one whose drawing fails or is killed
+  // leaves no file for the practice system to take.
   if (msh->GetMessage_Type()->GetMessageType() == "MDM") {
-    const std::string path = MakeOutputFileName(firstName, run.Folder);
-    drawn(path, [&] {
-      if (IsImageTarget(run.Format))
-        run.RenderPicture(path, -1);
-      else if (run.Format == TScanReportTargetFormat::tfPDF)
-        run.RenderPDF(path, -1, -1);
-      else if (run.Format == TScanReportTargetFormat::tfMHTML)
-        run.RenderMHTML(path, -1);
-      else
-        run.RenderHTML(path, -1, -1);
-      return path;
-    });
-    record(path);
+    const std::string name = run.FreeName(firstName);
+    if (IsImageTarget(run.Format))
+      record(run.RenderPicture(name, -1));
+    else if (run.Format == TScanReportTargetFormat::tfPDF)
+      record(run.RenderPDF(name, -1, -1));
+    else if (run.Format == TScanReportTargetFormat::tfMHTML)
+      record(run.RenderMHTML(name, -1));
+    else
+      record(run.RenderHTML(name, -1, -1));
     run.Note("MDM converted to PDF");
   } else {
     std::int32_t obr = -1;
     for (std::int32_t index = 0; index < rows.GetCount(); ++index) {
       if (rows.GetSegmentName(index) != "OBR") continue;
       ++obr;
-      const std::string reserved = MakeOutputFileName(firstName, run.Folder);
-      record(drawn(reserved, [&] { return run.Battery(reserved, index + 1, obr); }));
+      record(run.Battery(run.FreeName(firstName), index + 1, obr));
     }
   }
   const TScanReportType type = scanning->GetScanReportType();

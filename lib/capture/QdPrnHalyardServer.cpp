@@ -1,16 +1,19 @@
 // The print target server's page pipeline and the receiver it starts for the tray window.
 #include "capture/QdPrnHalyardServer.h"
 
+#include <errno.h>
 #include <unistd.h>
 
 #include <mutex>
 #include <stdexcept>
 
+#include "capture/CaptureExceptions.h"
 #include "capture/EMFPageText.h"
 #include "capture/OrderStamp.h"
 #include "capture/CapturePDFPages.h"
 #include "capture/QDPrnProtocolServer.h"
 #include "capture/QdPrnReceiverSettings.h"
+#include "capture/UNamedPipeServer.h"
 #include "capture/UQdPrnThreadedServer.h"
 #include "config/ConfigObjects.h"
 #include "config/FrameworkConfigIntf.h"
@@ -131,8 +134,32 @@ TQdPrnTargetServer::~TQdPrnTargetServer() {
 
 void TQdPrnTargetServer::SetEvents(const TPrintTargetEvents& events) { FEvents = events; }
 
+namespace {
+
+// A listener of our own cannot be made under a name another receiver holds. The probe's name is
+// free again once it is closed.
+bool PrintTargetNameHeld(const std::string& targetName) {
+  TNamedPipeServer probe(targetName, "");
+  try {
+    probe.Listen();
+  } catch (const EPipeError& e) {
+    return e.ErrorCode() == PipeErrorCode(EADDRINUSE);
+  }
+  probe.StopListen();
+  return false;
+}
+
+}  // namespace
+
 void TQdPrnTargetServer::StartPrintReceiver(const std::string& receiverName) {
-  Start(PrintTargetName(receiverName, static_cast<std::uint32_t>(::getuid())));
+  const std::string targetName =
+      PrintTargetName(receiverName, static_cast<std::uint32_t>(::getuid()));
+  // A receiver this server started before is no other receiver.
+  StopPrintReceiver();
+  const bool held = PrintTargetNameHeld(targetName);
+  // Started all the same: it takes the name over once the other receiver ends.
+  Start(targetName);
+  if (held) throw EPrintReceiverNameHeld(Format(kPrintReceiverNameHeld, {targetName}));
 }
 
 void TQdPrnTargetServer::Start(const std::string& targetName) {

@@ -29,6 +29,8 @@ inline constexpr const char* kOverrideStarProviderNumberKey = "OverrideStarProvi
 inline constexpr const char* kOrderFormDefinitionLoadFailed =
     "ReLoadOrderFormDefinitionFromDataRepositoryIfChanged - FormName: \"%s\"";
 inline constexpr const char* kCapturedOrderStampFailed = "Captured order sent, stamping failed";
+inline constexpr const char* kPrintReceiverNameHeld =
+    "Printed orders cannot be received: another receiver holds the name %s";
 // The special fields whose rectangles mark where the stamp goes.
 inline constexpr const char* kRetrievalQRCodeField = "Quandrel Retrieval QR Code";
 inline constexpr const char* kRetrievalCodeField = "Quandrel Retrieval Code";
@@ -105,6 +107,7 @@ class TQdPrnTargetServer : public TebInterfacedObject, public virtual IPrintTarg
   ~TQdPrnTargetServer() override;
 
   void SetEvents(const TPrintTargetEvents& events) override;
+  // Raises EPrintReceiverNameHeld, after starting, when another receiver holds the name.
   void StartPrintReceiver(const std::string& receiverName) override;
   void StopPrintReceiver() override;
   std::vector<std::uint8_t> SpoolHeader(int recordKind) override;

@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -95,25 +96,38 @@ class TConfigStoreSnapshot {
   bool FTaken = false;
 };
 
-// One storage write bracket around a page's save, with the stores' values before it.
+// One storage write bracket around a page's save. A store that keeps transactions takes the
+// page's changes in one, committed only when the whole page is saved; of any other store the
+// values are taken first, to be written back when the save fails. Both happen inside the bracket,
+// so that what is rolled back to is no other writer's.
 class TConfigSaveBracket {
  public:
   explicit TConfigSaveBracket(const TRef<IFramework>& framework)
       : FSync(framework ? framework->StorageSync() : nullptr) {
-    if (framework) {
-      FSnapshots.emplace_back(framework->GlobalStorage());
-      FSnapshots.emplace_back(framework->UserStorage());
-      FSnapshots.emplace_back(TRef<IebStorage>(framework->SharedStorage()));
-    }
     if (FSync) FSync->BeginWrite();
+    if (!framework) return;
+    try {
+      Take(framework->GlobalStorage());
+      Take(framework->UserStorage());
+      Take(TRef<IebStorage>(framework->SharedStorage()));
+    } catch (...) {
+      End(false);
+      if (FSync) FSync->EndWrite();
+      throw;
+    }
   }
   ~TConfigSaveBracket() {
+    End(false);
     if (FSync) FSync->EndWrite();
   }
   TConfigSaveBracket(const TConfigSaveBracket&) = delete;
   TConfigSaveBracket& operator=(const TConfigSaveBracket&) = delete;
 
+  // The page is saved: its changes take effect together.
+  void Commit() { End(true); }
+
   void RollBack() {
+    End(false);
     for (TConfigStoreSnapshot& snapshot : FSnapshots) {
       try {
         snapshot.Restore();
@@ -124,7 +138,32 @@ class TConfigSaveBracket {
   }
 
  private:
+  void Take(const TRef<IebStorage>& storage) {
+    if (!storage) return;
+    const TRef<IebStorageTransaction> transaction = Supports<IebStorageTransaction>(storage);
+    if (transaction && transaction->BeginTransaction())
+      FTransactions.push_back(transaction);
+    else
+      FSnapshots.emplace_back(storage);
+  }
+  // Ends the open transactions, the last first; a failed commit rolls back the ones after it and
+  // raises.
+  void End(bool commit) {
+    std::exception_ptr failure;
+    while (!FTransactions.empty()) {
+      const TRef<IebStorageTransaction> transaction = FTransactions.back();
+      FTransactions.pop_back();
+      try {
+        transaction->EndTransaction(commit && !failure);
+      } catch (...) {
+        if (!failure) failure = std::current_exception();
+      }
+    }
+    if (failure && commit) std::rethrow_exception(failure);
+  }
+
   TRef<ISync> FSync;
+  std::vector<TRef<IebStorageTransaction>> FTransactions;
   std::vector<TConfigStoreSnapshot> FSnapshots;
 };
 
@@ -221,6 +260,7 @@ void TConfigItem::SaveIfNeeded() {
   TConfigSaveBracket bracket(FFramework ? FFramework : halyard::Framework());
   try {
     FConfigIntf->Save();
+    bracket.Commit();
   } catch (...) {
     bracket.RollBack();
     throw;

@@ -462,6 +462,9 @@ void TCleanPhonePID::EvaluatePhones(const TRef<IHL7XTNList>& list, TXMLNode& tes
   for (int current = 0; current < list->GetCount(); ++current) {
     TRef<IHL7XTN> number = list->GetItem(current);
     TRef<IHL7XTN> working = WorkingXTN(number);
+    // The list may hand out one field object refilled by each GetItem: after the comparisons
+    // below `number` would hold the last earlier entry.
+    const std::string digits = DigitsOnly(number->GetFullNumber());
     int matchIndex = -1;
     for (int earlier = 0; earlier < current; ++earlier) {
       if (!ComparePhones(working, WorkingXTN(list->GetItem(earlier)))) continue;
@@ -475,7 +478,7 @@ void TCleanPhonePID::EvaluatePhones(const TRef<IHL7XTNList>& list, TXMLNode& tes
       }
     }
     TXMLNode* node = tests.NodeNew(kCleanPhoneName);
-    node->SetValueAsString(DigitsOnly(number->GetFullNumber()));
+    node->SetValueAsString(digits);
     node->AttributeAdd(kCleanAttrID, current);
     node->AttributeAdd(kCleanAttrMatchID, matchIndex);
     node->AttributeAdd(kCleanAttrIndicator, FIndicator);

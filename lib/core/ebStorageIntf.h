@@ -118,6 +118,16 @@ class IebSharedStorage : public virtual IebStorage {
   virtual void ReadSubSections(const std::string& subSection, TStringList& strings) = 0;
 };
 
+// A store whose changes can be made together: all of them, or none.
+class IebStorageTransaction : public virtual IInterface {
+ public:
+  // Opens (or nests) a transaction for this thread's changes; false when the store keeps none,
+  // its changes then taking effect one by one.
+  virtual bool BeginTransaction() = 0;
+  // Commits (`commit`) or rolls back what the matching BeginTransaction opened.
+  virtual void EndTransaction(bool commit) = 0;
+};
+
 // Read and write brackets around groups of settings reads and writes.
 class ISync : public virtual IInterface {
  public:

@@ -27,7 +27,8 @@ struct TPrintTargetEvents {
 class IPrintTargetServer : public virtual IInterface {
  public:
   virtual void SetEvents(const TPrintTargetEvents& events) = 0;
-  // Starts receiving print jobs under the receiver's name ("HALYARD").
+  // Starts receiving print jobs under the receiver's name ("HALYARD"); raises, once started, when
+  // another receiver holds that name (the receiver keeps trying to take it).
   virtual void StartPrintReceiver(const std::string& receiverName) = 0;
   // Stops the receiver; it stops too when the server is released.
   virtual void StopPrintReceiver() = 0;

@@ -2,7 +2,6 @@
 #include "images/HL7HTMLBuilder.h"
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 
 #include "config/ConfigObjects.h"
@@ -89,12 +88,9 @@ std::string WriteNumberedSideFile(const std::string& folder, const std::string& 
                                   const std::string& bytes,
                                   const TRef<IBrannockProcessConfig>& config) {
   std::string path;
-  MakeNumberedFileName(fileName, folder, path);
+  // The file has its name only once it is whole.
+  WriteNewNumberedFile(fileName, folder, bytes, path);
   if (config) config->WrittenFiles().Add(path);
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  if (!file) throw EQDException("Unable to write %s", {path});
   return path;
 }
 

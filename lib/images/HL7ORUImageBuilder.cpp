@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 
@@ -36,6 +35,7 @@
 #include "html/xhtml/UFrameworkHTMLLinkEvaluator.h"
 #include "images/ResultImageOutput.h"
 #include "images/ResultPDFOutput.h"
+#include "platform/AtomicFile.h"
 #include "util/ebString.h"
 
 namespace halyard {
@@ -152,11 +152,9 @@ TRef<IMESSAGE_ORX> ResultOf(THL7ComboBase& combo) {
   return TdmORXHandler::SingleMessageAsORX(combo.HL7Decoder());
 }
 
+// Whole or not at all: a reader, or a write that fails or is killed, never sees part of it.
 void WriteFileBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  if (!file) throw EQDException("Unable to write %s", {path});
+  WriteFileAtomically(path, bytes);
 }
 
 TRef<IHTMLPagedDocument> PrinterPagesOrRaise(const TLinkMetafilePrinter& printer) {

@@ -1,6 +1,9 @@
 // qpdf reads, edits and writes the documents in memory.
 #include "images/PDFDocuments.h"
 
+// This unit uses no PointerHolder: qpdf then builds without its transition warning.
+#define POINTERHOLDER_TRANSITION 4
+
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>

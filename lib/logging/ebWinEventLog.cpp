@@ -66,7 +66,7 @@ std::string SafeText(const TFormatParams& params) {
 }
 
 std::string ItemNumber(std::size_t index) {
-  char text[8];
+  char text[24];  // room for any size_t
   std::snprintf(text, sizeof text, "%02zu", index + 1);
   return text;
 }

@@ -196,9 +196,17 @@ void TMessageModifierFactory::RegisterModifiers(const std::vector<std::string>& 
 const std::vector<std::string>* TMessageModifierFactory::DecoratorListForName(
     const std::string& name, bool v21Modifier) {
   const TPresetTable& table = Table();
+  const std::string key = UpperCase(name);
   const auto& byName = v21Modifier ? table.V21ByName : table.GeneralByName;
-  const auto found = byName.find(UpperCase(name));
-  if (found == byName.end()) return nullptr;
+  const auto found = byName.find(key);
+  if (found == byName.end()) {
+    // The message then goes unmodified; a name of the other family is only the wrong version of
+    // a real preset, but one that names none at all is a setting to correct.
+    if (!name.empty() && !table.GeneralByName.contains(key) && !table.V21ByName.contains(key))
+      if (const TRef<IebLog> log = FrameworkLog())
+        log->SendString(2, Format(kNoSuchModifierPreset, {name}), "");
+    return nullptr;
+  }
   return &(v21Modifier ? table.V21 : table.General)[found->second].Decorators;
 }
 

@@ -21,6 +21,8 @@ inline constexpr const char* kCreateModifierRequiresMSH =
     "TMessageModifierFactory.CreateModifier requires MSH";
 inline constexpr const char* kEmptyModifierMessage = "MSH|^~\\&|";
 inline constexpr const char* kDecoratorClassNotRegistered = "Decorator class %s is not registered";
+inline constexpr const char* kNoSuchModifierPreset =
+    "No modifier preset is named \"%s\": the message is not modified";
 inline constexpr const char* kOutModifiersSection = "OUT_MODIFIERS";
 inline constexpr const char* kModifierUnitName = "HL7OutgoingMessageModify";
 inline constexpr int kModifierStartupPriority = 99;

@@ -194,6 +194,38 @@ void TAtomicFileWriter::Commit() {
   if (folder) ::fsync(folder.Get());
 }
 
+bool TAtomicFileWriter::CommitAsNewFile(const std::string& fileName) {
+  if (FCommitted) Raise(EEXIST, false);
+  if (!FFile) Raise(EBADF, false);
+  if (FWriteError != 0) Raise(FWriteError, false);
+  if (!FSynced) {
+    if (::fchmod(FFile.Get(), FMode) != 0) Raise(errno, false);
+    if (FaultFires() || ::fsync(FFile.Get()) != 0) Raise(errno, false);
+    FSynced = true;
+  }
+  // The name is taken by the finished file itself: a name that exists is left to its owner, and a
+  // writer killed before this leaves no file under it. The temporary stays open (and locked)
+  // until it has a name, so a failed attempt can try the next one.
+  if (FaultFires()) Raise(errno, false);
+  if (::renameat2(AT_FDCWD, FTempName.c_str(), AT_FDCWD, fileName.c_str(), RENAME_NOREPLACE) !=
+      0) {
+    if (errno == EEXIST) return false;
+    // A file system without the flag: a second link is as exclusive.
+    if (errno != EINVAL && errno != ENOSYS) Raise(errno, false);
+    if (::link(FTempName.c_str(), fileName.c_str()) != 0) {
+      if (errno == EEXIST) return false;
+      Raise(errno, false);
+    }
+    ::unlink(FTempName.c_str());
+  }
+  FCommitted = true;
+  FFileName = fileName;
+  FFile.Close();
+  TScopedFd folder(::open(FolderOfFile(FFileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder) ::fsync(folder.Get());
+  return true;
+}
+
 std::string_view TemporaryFileTarget(std::string_view entry) {
   constexpr std::size_t kDigits = 12;
   constexpr std::string_view kSuffix = ".tmp";

@@ -56,6 +56,10 @@ class TAtomicFileWriter : public TStream {
   // rename durable. Raises when any step (or an earlier write) failed; the target is then
   // unchanged.
   void Commit();
+  // Gives the content the name `fileName`, in the target's folder, only when no file has that
+  // name: false (nothing changed, the writer still open) when one has, so that the caller may try
+  // another name. Raises as Commit does for any other failure.
+  bool CommitAsNewFile(const std::string& fileName);
 
   const std::string& FileName() const { return FFileName; }
   const std::string& TempFileName() const { return FTempName; }
@@ -72,6 +76,7 @@ class TAtomicFileWriter : public TStream {
   TScopedFd FHold;      // a second descriptor that keeps the lock until the rename
   int FWriteError = 0;  // the first failed write's error number
   bool FCommitted = false;
+  bool FSynced = false;  // CommitAsNewFile has flushed the content already
 };
 
 // Replaces the file with `bytes` through a TAtomicFileWriter.

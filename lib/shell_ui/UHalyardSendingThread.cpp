@@ -1,6 +1,8 @@
 // The sending thread: the delivery, its two checks of the reply and the outcome's way back.
 #include "shell_ui/UHalyardSendingThread.h"
 
+#include <typeinfo>
+
 #include "collections/ebPxaPool.h"
 #include "core/Exception.h"
 #include "core/ebFrame.h"
@@ -101,6 +103,12 @@ std::string THalyardSendingThread::SendViaTolvane(bool& success) {
   FLocalErrorMessage.clear();
   TRef<IebLog> log = Framework()->Log();
   TRef<IInterface> trace = log ? log->EnterMethodAutoExit(nullptr, "SendViaTolvane") : nullptr;
+  auto fail = [&](const Exception& e, const std::string& className) {
+    if (log) log->SendException(e, kSendViaTolvaneLocation, true);
+    success = false;
+    FLocalErrorMessage = (replyReceived ? std::string(kSentOKPrefix) : std::string()) +
+                         className + ":" + e.Message();
+  };
   try {
     std::unique_ptr<THL7Combo> combo = NewCombo();
     combo->LoadFromString(FHL7Message);
@@ -116,10 +124,13 @@ std::string THalyardSendingThread::SendViaTolvane(bool& success) {
       FLocalErrorMessage = kNoValidResponse;
     }
   } catch (const Exception& e) {
-    if (log) log->SendException(e, kSendViaTolvaneLocation, true);
-    success = false;
-    FLocalErrorMessage = (replyReceived ? std::string(kSentOKPrefix) : std::string()) +
-                         e.ClassName() + ":" + e.Message();
+    fail(e, e.ClassName());
+  } catch (const std::exception& e) {
+    // Outside the program's own family (the standard library's, a library's): the creator must
+    // still hear of it, or its window would wait on "sending" for good.
+    fail(Exception(e.what()), ClassNameOf(typeid(e)));
+  } catch (...) {
+    fail(Exception("Unknown exception"), "Exception");
   }
   return FLocalErrorMessage;
 }

@@ -1,6 +1,8 @@
 // The pooled, thread-safe settings file.
 #include "store/DISQLite3ThreadsafeIniFile.h"
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -12,6 +14,9 @@
 namespace halyard {
 
 namespace {
+
+constexpr const char* kSettingsTransactionRolledBack =
+    "The settings were not saved: a change of the same save failed";
 
 std::mutex& DefaultTimeoutsLock() {
   static std::mutex lock;
@@ -67,8 +72,16 @@ std::string TDISQLite3ThreadsafeIniFile::WriteLockNameFor(const std::string& fil
   return kSettingsWriteLockPrefix + RemoveInvalidFileNameChars(fileName);
 }
 
+TDISQLite3IniFileDb* TDISQLite3ThreadsafeIniFile::TransactionDB() {
+  return FTransactionOwner.load(std::memory_order_acquire) == std::this_thread::get_id()
+             ? FTransactionDB
+             : nullptr;
+}
+
 template <class Action>
 auto TDISQLite3ThreadsafeIniFile::Read(Action&& action) {
+  // The transaction's own writes are seen by its thread only through its connection.
+  if (TDISQLite3IniFileDb* db = TransactionDB()) return action(*db);
   TPooledItem* item = FPool->LockItem();
   try {
     auto result = action(static_cast<TSQLiteIniPooledItem*>(item)->DB(FFilename));
@@ -83,6 +96,17 @@ auto TDISQLite3ThreadsafeIniFile::Read(Action&& action) {
 template <class Action>
 void TDISQLite3ThreadsafeIniFile::Write(Action&& action) {
   FCache.Clear();
+  if (TDISQLite3IniFileDb* db = TransactionDB()) {
+    if (FTransactionFailed) throw EDISQLite3IniFileDb(SQLITE_ABORT, kSettingsTransactionRolledBack);
+    try {
+      action(*db);
+    } catch (...) {
+      db->Rollback();
+      FTransactionFailed = true;
+      throw;
+    }
+    return;
+  }
   TPooledItem* item = FPool->WriteLockItem();
   try {
     TDISQLite3IniFileDb& db = static_cast<TSQLiteIniPooledItem*>(item)->DB(FFilename);
@@ -108,7 +132,9 @@ bool TDISQLite3ThreadsafeIniFile::SectionExists(const std::string& section) {
 TSettingsValueCache::TEntry TDISQLite3ThreadsafeIniFile::CachedValue(const std::string& section,
                                                                      const std::string& ident,
                                                                      bool integer) {
-  const std::optional<std::uint32_t> stamp = FCache.Stamp();
+  // Inside its transaction a thread sees changes no commit has stamped yet: no cache then.
+  const std::optional<std::uint32_t> stamp =
+      TransactionDB() ? std::nullopt : FCache.Stamp();
   if (stamp) {
     TSettingsValueCache::TEntry cached;
     if (FCache.Find(*stamp, section, ident, integer, cached)) return cached;
@@ -208,6 +234,51 @@ void TDISQLite3ThreadsafeIniFile::Clear() {
 
 void TDISQLite3ThreadsafeIniFile::Import(TCustomIniFile& source) {
   Write([&](TDISQLite3IniFileDb& db) { db.ImportFrom(source); });
+}
+
+void TDISQLite3ThreadsafeIniFile::BeginTransaction() {
+  if (TransactionDB()) {
+    ++FTransactionDepth;
+    return;
+  }
+  TPooledItem* item = FPool->WriteLockItem();
+  try {
+    TDISQLite3IniFileDb& db = static_cast<TSQLiteIniPooledItem*>(item)->DB(FFilename);
+    db.BeginUpdate();
+    FTransactionItem = item;
+    FTransactionDB = &db;
+    FTransactionDepth = 1;
+    FTransactionFailed = false;
+  } catch (...) {
+    FPool->UnLockWriteItem(item);
+    throw;
+  }
+  FTransactionOwner.store(std::this_thread::get_id(), std::memory_order_release);
+}
+
+void TDISQLite3ThreadsafeIniFile::EndTransaction(bool commit) {
+  TDISQLite3IniFileDb* db = TransactionDB();
+  if (!db) return;
+  if (!commit) FTransactionFailed = true;
+  if (--FTransactionDepth > 0) return;
+  FTransactionOwner.store(std::thread::id(), std::memory_order_release);
+  TPooledItem* item = FTransactionItem;
+  FTransactionItem = nullptr;
+  FTransactionDB = nullptr;
+  FCache.Clear();
+  const bool failed = FTransactionFailed;
+  try {
+    if (failed)
+      db->Rollback();
+    else
+      db->EndUpdate();
+  } catch (...) {
+    db->Rollback();
+    FPool->UnLockWriteItem(item);
+    throw;
+  }
+  FPool->UnLockWriteItem(item);
+  if (failed && commit) throw EDISQLite3IniFileDb(SQLITE_ABORT, kSettingsTransactionRolledBack);
 }
 
 }  // namespace halyard

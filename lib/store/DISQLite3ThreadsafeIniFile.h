@@ -3,9 +3,11 @@
 // immediate transaction before the call returns.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "collections/ebPoolMan.h"
 #include "store/DISQLite3IniFile.h"
@@ -80,6 +82,15 @@ class TDISQLite3ThreadsafeIniFile : public TebCustomIniFile {
   // nothing.
   void Import(TCustomIniFile& source);
 
+  // One transaction over many calls of this thread: the write lock and one connection are held
+  // until the matching End, this thread's reads and writes go through that connection, and the
+  // writes are committed together (`commit`) or all rolled back; other threads see none of them
+  // before the commit, and their writes wait for it. Pairs nest; only the outermost End decides.
+  // A write that fails inside rolls the whole transaction back, and the writes after it and a
+  // committing End raise. End never raises when rolling back.
+  void BeginTransaction();
+  void EndTransaction(bool commit);
+
   // Lends TSQLiteIniPooledItem items, up to kSettingsPoolSize; a borrower waits for a free one.
   // Writers first take the named write lock, which every pool of the same file shares in this
   // process and in the user's other processes.
@@ -95,9 +106,19 @@ class TDISQLite3ThreadsafeIniFile : public TebCustomIniFile {
   template <class Action>
   void Write(Action&& action);
 
+  // The connection of this thread's transaction, or null.
+  TDISQLite3IniFileDb* TransactionDB();
+
   std::unique_ptr<TSemaphoreQueueWithWriteLock> FPool;
   std::string FFilename;
   TSettingsValueCache FCache;
+  // The transaction: its owner, its pooled item and connection, its nesting, and whether a write
+  // in it failed (only its owner touches the last four).
+  std::atomic<std::thread::id> FTransactionOwner{};
+  TPooledItem* FTransactionItem = nullptr;
+  TDISQLite3IniFileDb* FTransactionDB = nullptr;
+  int FTransactionDepth = 0;
+  bool FTransactionFailed = false;
 };
 
 }  // namespace halyard

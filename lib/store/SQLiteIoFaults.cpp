@@ -178,6 +178,7 @@ int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* now) {
 
 void InstallSQLiteIoFaults() {
   static std::once_flag once;
+  static sqlite3_vfs* faulting = nullptr;
   std::call_once(once, [] {
     sqlite3_initialize();
     gBase = sqlite3_vfs_find(nullptr);
@@ -199,8 +200,13 @@ void InstallSQLiteIoFaults() {
     vfs.xCurrentTime = CurrentTime;
     vfs.xGetLastError = GetLastError;
     vfs.xCurrentTimeInt64 = CurrentTimeInt64;
-    sqlite3_vfs_register(&vfs, 1);
+    faulting = &vfs;
   });
+  sqlite3_vfs_register(faulting, 1);
+}
+
+void UninstallSQLiteIoFaults() {
+  if (gBase) sqlite3_vfs_register(gBase, 1);
 }
 
 }  // namespace halyard

@@ -4,10 +4,13 @@
 
 namespace halyard {
 
-// Registers, once, a VFS over the default one as the new default: every later connection's file
+// Registers a VFS over the default one (made once) as the new default: every later connection's file
 // opens, reads, writes, truncates, syncs and deletes ask IoFaultDue() first and fail with
 // SQLite's I/O error when it answers true. Connections opened before keep their VFS. The program
 // never calls it.
 void InstallSQLiteIoFaults();
+// Makes SQLite's own VFS the default again, so that a later test's faults fire where it expects;
+// connections opened meanwhile keep the faulting one.
+void UninstallSQLiteIoFaults();
 
 }  // namespace halyard

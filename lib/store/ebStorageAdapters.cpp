@@ -6,6 +6,7 @@
 #include "core/ebFrame.h"
 #include "core/ebRegistrar.h"
 #include "platform/Paths.h"
+#include "store/DISQLite3ThreadsafeIniFile.h"
 #include "store/ebIniFiles.h"
 #include "store/ebStorageBase.h"
 #include "store/ebStorageProtection.h"
@@ -319,6 +320,18 @@ void TebStorageInterfaceAdapter::EraseSection(const std::string& section) {
   SendRecord([=](IebLog& log) {
     log.SendString(kAuditLevel, kSectionSummaryMessage, {scope, section}, summary);
   });
+}
+
+bool TebStorageInterfaceAdapter::BeginTransaction() {
+  auto* file = dynamic_cast<TDISQLite3ThreadsafeIniFile*>(FStorage.get());
+  if (!file) return false;
+  file->BeginTransaction();
+  return true;
+}
+
+void TebStorageInterfaceAdapter::EndTransaction(bool commit) {
+  if (auto* file = dynamic_cast<TDISQLite3ThreadsafeIniFile*>(FStorage.get()))
+    file->EndTransaction(commit);
 }
 
 void TebStorageInterfaceAdapter::UpdateFile() {

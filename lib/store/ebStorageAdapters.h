@@ -31,7 +31,9 @@ inline constexpr const char* kConfigAuditSectionPrefix = "CONFIG_AUDIT_";
 // An IebStorage over one ini file, which it owns. Reads go straight to the file; changes are
 // name-checked and, for stores that tell an audit log about themselves (IebLoggableStorage),
 // recorded there. The adapter has its own protection object and observers.
-class TebStorageInterfaceAdapter : public TebInterfacedObject, public virtual IebStorage {
+class TebStorageInterfaceAdapter : public TebInterfacedObject,
+                                   public virtual IebStorage,
+                                   public virtual IebStorageTransaction {
  public:
   explicit TebStorageInterfaceAdapter(std::unique_ptr<TCustomIniFile> storage);
   ~TebStorageInterfaceAdapter() override;
@@ -41,6 +43,10 @@ class TebStorageInterfaceAdapter : public TebInterfacedObject, public virtual Ie
 #define HALYARD_STORAGE_OPERATION(result, name, parameters) result name parameters override;
 #include "store/IebStorageOperations.def"
 #undef HALYARD_STORAGE_OPERATION
+
+  // Over the pooled settings file, its transaction; other files keep none.
+  bool BeginTransaction() override;
+  void EndTransaction(bool commit) override;
 
   // Binary values are not kept: the read gives 0 and the write records the change of nothing.
   int ReadBinaryStream(const std::string& section, const std::string& name, TStream& value);

@@ -11,6 +11,7 @@
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
+#include "core/Utf8.h"
 #include "core/ebLogIntf.h"
 
 namespace halyard {
@@ -43,6 +44,27 @@ std::string_view ScoredPart(std::string_view text) {
   while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
   return text.substr(0, end);
 }
+
+// The characters compared: code points, ASCII letters upper-cased. An ill-formed sequence is one
+// character, told apart from every code point and from other damage by its first byte.
+std::u32string ComparedCharacters(std::string_view text) {
+  std::u32string characters;
+  characters.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    bool valid = true;
+    const char32_t codePoint = Utf8DecodeNext(text, pos, &valid);
+    if (!valid)
+      characters.push_back(kMaxCodePoint + 1 + static_cast<unsigned char>(text[start]));
+    else if (codePoint < 0x80)
+      characters.push_back(static_cast<unsigned char>(AsciiToUpper(static_cast<char>(codePoint))));
+    else
+      characters.push_back(codePoint);
+  }
+  return characters;
+}
+
+int CharacterCount(std::string_view text) { return static_cast<int>(Utf8Length(text)); }
 
 bool IsFuzzyWordBreak(char c) {
   return c == ' ' || c == '_' || c == '-' || c == ',' || c == '/';
@@ -100,24 +122,24 @@ void ExpandAbbreviations(std::vector<std::string>& words) {
 // Scores
 
 int TLevenshteinDistance::LevenshteinDistance(std::string_view s1, std::string_view s2) {
-  s1 = ScoredPart(s1);
-  s2 = ScoredPart(s2);
-  if (s1.empty()) return static_cast<int>(s2.size());
-  if (s2.empty()) return static_cast<int>(s1.size());
+  const std::u32string first = ComparedCharacters(ScoredPart(s1));
+  const std::u32string second = ComparedCharacters(ScoredPart(s2));
+  if (first.empty()) return static_cast<int>(second.size());
+  if (second.empty()) return static_cast<int>(first.size());
   // One column of the table at a time: column j holds D[0..n1][j].
-  std::vector<int> previous(s1.size() + 1);
-  std::vector<int> current(s1.size() + 1);
-  for (std::size_t i = 0; i <= s1.size(); ++i) previous[i] = static_cast<int>(i);
-  for (std::size_t j = 1; j <= s2.size(); ++j) {
+  std::vector<int> previous(first.size() + 1);
+  std::vector<int> current(first.size() + 1);
+  for (std::size_t i = 0; i <= first.size(); ++i) previous[i] = static_cast<int>(i);
+  for (std::size_t j = 1; j <= second.size(); ++j) {
     current[0] = static_cast<int>(j);
-    const char c2 = AsciiToUpper(s2[j - 1]);
-    for (std::size_t i = 1; i <= s1.size(); ++i) {
-      const int cost = AsciiToUpper(s1[i - 1]) == c2 ? 0 : kFuzzySubstitutionCost;
+    const char32_t c2 = second[j - 1];
+    for (std::size_t i = 1; i <= first.size(); ++i) {
+      const int cost = first[i - 1] == c2 ? 0 : kFuzzySubstitutionCost;
       current[i] = std::min({previous[i] + 1, current[i - 1] + 1, previous[i - 1] + cost});
     }
     std::swap(previous, current);
   }
-  return previous[s1.size()];
+  return previous[first.size()];
 }
 
 const TStringList& TFuzzyWordMatch::MapList() {
@@ -138,7 +160,7 @@ int TFuzzyWordMatch::WordDistance(std::string_view s1, std::string_view s2) {
   RemoveCommonWords(first, second);
   int total = 0;
   for (const std::string& word : first) {
-    int best = static_cast<int>(word.size());
+    int best = CharacterCount(word);
     auto partner = second.end();
     for (auto other = second.begin(); other != second.end() && best > 0; ++other) {
       const int distance = LevenshteinDistance(word, *other);
@@ -158,8 +180,7 @@ int TFuzzyWordMatch::FuzzyScore(std::string_view s1, std::string_view s2) {
   s2 = ScoredPart(s2);
   const double half = LevenshteinDistance(s1, s2) / 2.0;
   const double words = WordDistance(s1, s2);
-  const double lengthDifference =
-      std::abs(static_cast<double>(s1.size()) - static_cast<double>(s2.size()));
+  const double lengthDifference = std::abs(CharacterCount(s1) - CharacterCount(s2));
   return static_cast<int>(Round(kFuzzySmallerWeight * std::min(words, half) +
                                 std::max(words, half) - kFuzzyLengthWeight * lengthDifference));
 }

@@ -37,8 +37,8 @@ class IFuzzyWordMatch : public virtual ILevenshteinDistance {
   virtual TMatchType Evaluate(std::string_view s1, std::string_view s2) = 0;
 };
 
-// The character edit distance: a substitution costs 2 (a deletion and an insertion), letters
-// compare ignoring ASCII case.
+// The character edit distance, counted in code points: a substitution costs 2 (a deletion and an
+// insertion), letters compare ignoring ASCII case.
 class TLevenshteinDistance : public TebInterfacedObject, public virtual ILevenshteinDistance {
  public:
   int LevenshteinDistance(std::string_view s1, std::string_view s2) override;

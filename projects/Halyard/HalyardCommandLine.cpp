@@ -1,6 +1,9 @@
 // The program block over a parameter list and the actions it serves.
 #include "Halyard/HalyardCommandLine.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "core/StrCase.h"
 #include "util/ebCmdLine.h"
 
@@ -49,12 +52,20 @@ bool HandleExplorerVerbSwitches(const std::vector<std::string>& params,
   return false;
 }
 
+// A relative path names a file of this process's folder; a running copy started elsewhere would
+// look for it in its own. Kept as typed when the folder cannot be read.
+std::string AbsolutePDFPath(const std::string& path) {
+  std::error_code failure;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, failure);
+  return failure ? path : absolute.lexically_normal().string();
+}
+
 // A PDF as first parameter that the running copy took, or whose forwarding failed.
 bool IsPDFCommandSwitchHandled(const std::vector<std::string>& params,
                                IHalyardStartActions& actions) {
   if (!FirstParamIsPDF(params)) return false;
   try {
-    return actions.ForwardPDFToRunningInstance(params[0]);
+    return actions.ForwardPDFToRunningInstance(AbsolutePDFPath(params[0]));
   } catch (const EAbort&) {
     return true;
   } catch (const Exception& e) {
@@ -95,7 +106,8 @@ int RunHalyardProgramBlock(const std::vector<std::string>& params, IHalyardStart
     actions.ReportStillRunning();
     return 1;
   }
-  return actions.RunTrayApplication(FirstParamIsPDF(params) ? params[0] : std::string());
+  return actions.RunTrayApplication(FirstParamIsPDF(params) ? AbsolutePDFPath(params[0])
+                                                             : std::string());
 }
 
 }  // namespace halyard

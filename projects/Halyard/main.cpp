@@ -316,7 +316,7 @@ class THalyardProgramActions : public IHalyardStartActions {
   void ReportStillRunning() override {
     ShowMessageBox(TMsgDlgType::mtError, kHalyardStillRunningText);
   }
-  int RunTrayApplication(const std::string&) override {
+  int RunTrayApplication(const std::string& pdf) override {
     std::printf("Halyard started; data folder %s\n", Framework()->Base_Directory().c_str());
     std::fflush(stdout);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -325,6 +325,8 @@ class THalyardProgramActions : public IHalyardStartActions {
       THalyardTrayApplication application(QSystemTrayIcon::isSystemTrayAvailable());
       // The client's pages join the editor once the tray form exists, before any editor opens.
       RegisterClientConfigurationFrames(Framework());
+      // Opened once the loop runs, as a second copy's document is.
+      if (!pdf.empty()) application.OpenPDF(pdf);
       SetTarget(&application);
       result = QApplication::exec();
       SetTarget(nullptr);

@@ -47,12 +47,15 @@ bool ReadJob(int fd, std::int64_t limit, std::string& data) {
   }
 }
 
-// Copies the rest of `fd` after `head` into a private temporary file; its path, or empty.
-std::string SpoolToTemporaryFile(const std::string& head, int fd) {
+// Copies the rest of `fd` after `head` into a private temporary file that has no name: a
+// backend killed or cancelled half-way leaves nothing behind in TMPDIR (a job may be tens of MB).
+// The open file, read from its start, or none.
+TScopedFd SpoolToTemporaryFile(const std::string& head, int fd) {
   const char* folder = std::getenv("TMPDIR");
   std::string path = std::string(folder && *folder ? folder : "/tmp") + "/halyard-capture-XXXXXX";
   TScopedFd file(::mkstemp(path.data()));
-  if (!file) return std::string();
+  if (!file) return TScopedFd();
+  ::unlink(path.c_str());
   ::fchmod(file.Get(), 0600);
   auto writeAll = [&](const char* bytes, std::size_t count) {
     while (count > 0) {
@@ -75,12 +78,8 @@ std::string SpoolToTemporaryFile(const std::string& head, int fd) {
     }
     ok = writeAll(piece.data(), static_cast<std::size_t>(got));
   }
-  if (file.Close() != 0) ok = false;
-  if (!ok) {
-    ::unlink(path.c_str());
-    return std::string();
-  }
-  return path;
+  if (!ok || ::lseek(file.Get(), 0, SEEK_SET) != 0) return TScopedFd();
+  return file;
 }
 
 bool StartsWithPDF(const std::string& data) {
@@ -226,7 +225,7 @@ int RunCaptureBackend(const TCaptureJob& job, const TBackendLog& log) {
     reason = "the job is larger than " + std::to_string(kBackendMaxJobBytes) + " bytes";
   else
     answered = CaptureJobThroughReceiver(job, data, reason);
-  std::string file;
+  TScopedFd file;
   if (answered.empty()) {
     // CUPS reads one message a line.
     for (char& c : reason)
@@ -236,19 +235,19 @@ int RunCaptureBackend(const TCaptureJob& job, const TBackendLog& log) {
   } else {
     file = SpoolToTemporaryFile(answered, -1);
   }
-  if (file.empty()) {
+  if (!file) {
     log("ERROR: Halyard capture: cannot write the job for the forward queue");
     return kBackendFailed;
   }
   int result = kBackendOk;
   try {
-    SubmitToForwardQueue(job, file);
+    // CUPS opens the file by name: the process's own link to the open file is one.
+    SubmitToForwardQueue(job, "/proc/self/fd/" + std::to_string(file.Get()));
     log("INFO: Halyard capture: sent to \"" + job.ForwardQueue + "\"");
   } catch (const std::exception& e) {
     log("ERROR: Halyard capture: cannot print on \"" + job.ForwardQueue + "\": " + e.what());
     result = kBackendFailed;
   }
-  ::unlink(file.c_str());
   return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -139,16 +140,37 @@ TEST(HalyardProgramBlock, ServesTheCommandLineInOrder) {
   }
 }
 
+// The running copy, and the tray application once it changes folder, get the file this start was
+// given, wherever they run.
+TEST(HalyardProgramBlock, ARelativePDFGoesOnByItsAbsolutePath) {
+  const std::string here = std::filesystem::current_path().string();
+  for (const std::string relative : {"a.pdf", "./letters/../letters/b.pdf"}) {
+    SCOPED_TRACE(relative);
+    const std::string absolute =
+        (std::filesystem::current_path() / relative).lexically_normal().string();
+    ASSERT_EQ(absolute.rfind(here + "/", 0), 0u);
+    TRecordingStartActions taken;
+    taken.CopyTakesPDF = true;
+    EXPECT_EQ(RunHalyardProgramBlock({relative}, taken), 0);
+    EXPECT_EQ(taken.Steps, std::vector<std::string>{"forward " + absolute});
+    TRecordingStartActions opened;
+    EXPECT_EQ(RunHalyardProgramBlock({relative}, opened), 7);
+    EXPECT_EQ(opened.Steps.front(), "forward " + absolute);
+    EXPECT_EQ(opened.Steps.back(), "tray " + absolute);
+  }
+}
+
 TEST(HalyardProgramBlock, ForwardingThatFailsEndsTheStart) {
+  const std::string path = (std::filesystem::current_path() / "a.pdf").string();
   TRecordingStartActions raising;
   raising.ForwardRaises = true;
   EXPECT_EQ(RunHalyardProgramBlock({"a.pdf"}, raising), 0);
-  EXPECT_EQ(raising.Steps, (std::vector<std::string>{"forward a.pdf", "log socket gone"}));
+  EXPECT_EQ(raising.Steps, (std::vector<std::string>{"forward " + path, "log socket gone"}));
 
   TRecordingStartActions aborting;
   aborting.ForwardAborts = true;
   EXPECT_EQ(RunHalyardProgramBlock({"a.pdf"}, aborting), 0);
-  EXPECT_EQ(aborting.Steps, std::vector<std::string>{"forward a.pdf"});
+  EXPECT_EQ(aborting.Steps, std::vector<std::string>{"forward " + path});
 }
 
 TEST(HalyardProgramBlock, UpgradeAtStartAndACopyThatStaysEndTheStart) {

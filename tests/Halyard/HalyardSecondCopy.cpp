@@ -66,15 +66,23 @@ bool THalyardSecondStart::HoldTheName() {
       std::chrono::seconds(10));
 }
 
-TChildProcess& THalyardSecondStart::StartProgram(bool capture) {
+TChildProcess& THalyardSecondStart::StartProgram(bool capture,
+                                                 const std::vector<std::string>& arguments) {
   const std::string program = FFolder.File("program/" + FProgramName);
   PlaceProgramFile(HALYARD_PROGRAM, program);
   TSpawnRequest request;
   request.Arguments = {program};
+  request.Arguments.insert(request.Arguments.end(), arguments.begin(), arguments.end());
   request.WorkingDirectory = FFolder.Path();
   request.Capture = capture;
   FProgram = std::make_unique<TChildProcess>(request);
   return *FProgram;
+}
+
+std::string THalyardSecondStart::PlaceFile(const std::string& name, const std::string& text) {
+  const std::string path = FFolder.File(name);
+  std::ofstream(path, std::ios::binary) << text;
+  return std::filesystem::canonical(path).string();
 }
 
 std::string THalyardSecondStart::AskedOfTheHolder() const {

@@ -24,8 +24,11 @@ class THalyardSecondStart {
 
   // Starts the stand-in and waits until it holds the name; false when it never did.
   bool HoldTheName();
-  // Starts the program (standard streams captured when `capture`).
-  TChildProcess& StartProgram(bool capture);
+  // Starts the program in the test's folder with `arguments` (standard streams captured when
+  // `capture`).
+  TChildProcess& StartProgram(bool capture, const std::vector<std::string>& arguments = {});
+  // Writes `text` to the file `name` of the program's folder; its absolute path.
+  std::string PlaceFile(const std::string& name, const std::string& text);
   // What the stand-in was asked, one command a line.
   std::string AskedOfTheHolder() const;
 

@@ -10,7 +10,9 @@
 #include <QScreen>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "Halyard/HalyardSecondCopy.h"
 #include "support/TestHelpers.h"
@@ -113,17 +115,29 @@ bool ShowsDarkTextOnLight(const QImage& image) {
   return dark > 200 && light > image.width() * image.height() / 2;
 }
 
-TEST(HalyardSecondCopyGuiTest, TheStillRunningBoxShowsAndOKEndsTheStartWithCodeOne) {
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') GTEST_SKIP() << "needs an X display (Xvfb)";
-  static int argc = 1;
-  static char name[] = "Halyard_gui_tests";
-  static char* argv[] = {name, nullptr};
-  QGuiApplication application(argc, argv);
-  auto* x11 = application.nativeInterface<QNativeInterface::QX11Application>();
-  ASSERT_NE(x11, nullptr) << "not on X11";
-  xcb_connection_t* x = x11->connection();
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+// The application object of this test process on the X display, with its connection.
+class HalyardSecondCopyGuiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') GTEST_SKIP() << "needs an X display (Xvfb)";
+    static int argc = 1;
+    static char name[] = "Halyard_gui_tests";
+    static char* argv[] = {name, nullptr};
+    FApplication = std::make_unique<QGuiApplication>(argc, argv);
+    auto* x11 = FApplication->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_NE(x11, nullptr) << "not on X11";
+    x = x11->connection();
+    root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+  }
+  QScreen& Screen() { return *FApplication->primaryScreen(); }
+
+  std::unique_ptr<QGuiApplication> FApplication;
+  xcb_connection_t* x = nullptr;
+  xcb_window_t root = 0;
+};
+
+TEST_F(HalyardSecondCopyGuiTest, TheStillRunningBoxShowsAndOKEndsTheStartWithCodeOne) {
 
   THalyardSecondStart start;
   ASSERT_TRUE(start.HoldTheName()) << "the stand-in never held the name";
@@ -136,7 +150,7 @@ TEST(HalyardSecondCopyGuiTest, TheStillRunningBoxShowsAndOKEndsTheStartWithCodeO
   QImage shot;
   EXPECT_TRUE(WaitUntil(
       [&] {
-        shot = application.primaryScreen()->grabWindow(box).toImage();
+        shot = Screen().grabWindow(box).toImage();
         return ShowsDarkTextOnLight(shot);
       },
       std::chrono::seconds(10)))
@@ -150,6 +164,62 @@ TEST(HalyardSecondCopyGuiTest, TheStillRunningBoxShowsAndOKEndsTheStartWithCodeO
   PressKey(x, root, box, returnKey);
   ASSERT_EQ(program.Wait(20000), TWaitOutcome::Ended) << "OK did not end the program";
   EXPECT_EQ(program.ExitCode(), 1) << program.Output();
+}
+
+// The shown top-level windows of process `pid` smaller than `limit`: boxes, not the main window.
+std::vector<xcb_window_t> ShownBoxesOf(xcb_connection_t* x, xcb_window_t root, pid_t pid,
+                                       QSize limit) {
+  const xcb_atom_t pidAtom = Atom(x, "_NET_WM_PID");
+  std::vector<xcb_window_t> boxes;
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr);
+  if (!tree) return boxes;
+  const xcb_window_t* children = xcb_query_tree_children(tree);
+  for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+    if (WindowPid(x, children[i], pidAtom) != static_cast<std::uint32_t>(pid) ||
+        !IsViewable(x, children[i]))
+      continue;
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(x, xcb_get_geometry(x, children[i]), nullptr);
+    if (geometry && geometry->width < limit.width() && geometry->height < limit.height())
+      boxes.push_back(children[i]);
+    std::free(geometry);
+  }
+  std::free(tree);
+  return boxes;
+}
+
+// With no copy running, a PDF named at start (a relative path of the program's folder) is opened
+// by the tray application's main window: a file that is not there is reported in a box that names
+// its absolute path (the screenshot pdf-at-start.png shows it).
+TEST_F(HalyardSecondCopyGuiTest, APDFNamedAtStartIsOpenedByTheMainWindow) {
+
+  THalyardSecondStart start;
+  TChildProcess& program = start.StartProgram(true, {"missing.pdf"});
+  // Smaller than the main window, larger than the tray's logo (240 x 96).
+  std::vector<xcb_window_t> boxes;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        boxes = ShownBoxesOf(x, root, program.Id(), QSize(600, 400));
+        std::erase_if(boxes, [&](xcb_window_t window) {
+          xcb_get_geometry_reply_t* geometry =
+              xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
+          const bool logo = geometry && geometry->width == 240 && geometry->height == 96;
+          std::free(geometry);
+          return logo;
+        });
+        return !boxes.empty();
+      },
+      std::chrono::seconds(30)))
+      << "the PDF given at start was never opened";
+  QImage shot;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        shot = Screen().grabWindow(boxes.front()).toImage();
+        return ShowsDarkTextOnLight(shot);
+      },
+      std::chrono::seconds(10)))
+      << "the box never showed its message";
+  EXPECT_TRUE(shot.save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/pdf-at-start.png")));
 }
 
 }  // namespace

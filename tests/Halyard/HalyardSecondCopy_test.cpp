@@ -20,5 +20,22 @@ TEST(HalyardSecondStartTest, WithoutADisplayTheStillRunningTextGoesToStderrAndTh
   EXPECT_NE(start.AskedOfTheHolder().find(kHalyardShutdownCommand), std::string::npos);
 }
 
+// The program started in one folder with a relative path hands the running copy, which runs in
+// another, the path of the same file.
+TEST(HalyardSecondStartTest, ARelativePDFReachesTheRunningCopyByItsAbsolutePath) {
+  ScopedEnv noX("DISPLAY", std::nullopt);
+  ScopedEnv noWayland("WAYLAND_DISPLAY", std::nullopt);
+  ScopedEnv noPlatform("QT_QPA_PLATFORM", std::nullopt);
+  THalyardSecondStart start;
+  const std::string pdf = start.PlaceFile("letter.pdf", "%PDF-1.4\n%%EOF\n");
+  ASSERT_TRUE(start.HoldTheName()) << "the stand-in never held the name";
+  TChildProcess& program = start.StartProgram(true, {"letter.pdf"});
+  ASSERT_EQ(program.Wait(60000), TWaitOutcome::Ended) << program.Output();
+  EXPECT_EQ(program.ExitCode(), 0) << program.Output();
+  EXPECT_NE(start.AskedOfTheHolder().find(std::string(kHalyardOpenPDFCommand) + pdf + "\n"),
+            std::string::npos)
+      << start.AskedOfTheHolder() << program.Output();
+}
+
 }  // namespace
 }  // namespace halyard

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "images/HL7HTMLBuilder.h"
 #include "images/HL7ImageBuilderIntf.h"
 #include "images/ResultImageOutput.h"
+#include "platform/AtomicFile.h"
 
 namespace halyard {
 
@@ -26,6 +28,8 @@ class TBrannockScanningImages : public TebInterfacedObject, public virtual IORUM
   std::vector<std::string> Calls;
   // The comment of the JPEG a picture call writes.
   std::string PictureComment;
+  // Called while a report is drawn as a PDF (before its bytes exist).
+  std::function<void()> WhileDrawing;
 
   THTMLBitmap BuildBitMapImage(const std::string&) override { return {}; }
   THTMLBitmap BuildBitMapImage(const TRef<IMESSAGE_ORX>&, std::int32_t) override { return {}; }
@@ -44,6 +48,7 @@ class TBrannockScanningImages : public TebInterfacedObject, public virtual IORUM
   void BuildPDFStream(THL7ComboBase&, TStream& stream, TPDFConformanceProfile,
                       TScanReportCDAStyleSheet, std::int32_t activeDisplay,
                       std::int32_t obrToRender) override {
+    if (WhileDrawing) WhileDrawing();
     Record("pdf a=" + std::to_string(activeDisplay) + " g=" + std::to_string(obrToRender), stream);
   }
   void BuildPDFStreamMDM(const TRef<IMESSAGE_MDM>&, TStream&, TPDFConformanceProfile,
@@ -66,15 +71,14 @@ class TBrannockScanningImages : public TebInterfacedObject, public virtual IORUM
                      TPDFConformanceProfile) override {
     Record("pdf of pages", stream);
   }
+  // Each writes its call's text to the file, as the builder writes the PDF there.
   void RTF2PDF(const std::string& rtf, const std::string& pdfName,
                TPDFConformanceProfile) override {
-    Calls.push_back("rtf text " + rtf);
-    Written.push_back(pdfName);
+    WriteFileCall("rtf text " + rtf, pdfName);
   }
   void RTF2PDF(const std::vector<std::uint8_t>& rtf, const std::string& pdfName,
                TPDFConformanceProfile) override {
-    Calls.push_back("rtf bytes " + std::string(rtf.begin(), rtf.end()));
-    Written.push_back(pdfName);
+    WriteFileCall("rtf bytes " + std::string(rtf.begin(), rtf.end()), pdfName);
   }
   std::vector<std::string> Written;
 
@@ -82,6 +86,11 @@ class TBrannockScanningImages : public TebInterfacedObject, public virtual IORUM
   void Record(const std::string& call, TStream& stream) {
     Calls.push_back(call);
     BrannockScanningWrite(stream, call);
+  }
+  void WriteFileCall(const std::string& call, const std::string& pdfName) {
+    Calls.push_back(call);
+    Written.push_back(pdfName);
+    WriteFileAtomically(pdfName, call);
   }
 };
 

@@ -107,6 +107,20 @@ TEST_F(BrannockScanningTest, TwoBatteriesBecomeTwoRegisteredFilesUnderFreeNames)
   EXPECT_EQ(Scan1(ScanResult("S2", {kScanAtomic, kScanAtomic})), Scan.File("Smith_John_5.pdf"));
 }
 
+// No report has its name before it is whole: a drawing that fails (or a process killed while it
+// draws) leaves no file the practice system could take for a report.
+TEST_F(BrannockScanningTest, AReportHasItsNameOnlyOnceWrittenWhole) {
+  Scanning->Format = TScanReportTargetFormat::tfPDF;
+  std::vector<std::vector<std::string>> seenWhileDrawing;
+  Images->WhileDrawing = [&] { seenWhileDrawing.push_back(Files(Scan)); };
+  ASSERT_TRUE(Run(ScanResult("S1", {kScanAtomic, kScanAtomic})));
+  EXPECT_EQ(seenWhileDrawing,
+            (std::vector<std::vector<std::string>>{{}, {"Smith_John.pdf"}}));
+  Images->WhileDrawing = [] { throw Exception("the page cannot be drawn"); };
+  EXPECT_THROW(Scan1(ScanResult("S2", {kScanAtomic})), Exception);
+  EXPECT_EQ(Files(Scan), (std::vector<std::string>{"Smith_John.pdf", "Smith_John_1.pdf"}));
+}
+
 TEST_F(BrannockScanningTest, EachBatteryGivesTheBestContentItCarries) {
   using F = TScanReportTargetFormat;
   const std::string image = ScanOBX(2, "ED", "IMG^Picture^L", ScanED("IM", "JPEG", "jpeg"));

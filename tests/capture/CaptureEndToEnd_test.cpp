@@ -2,16 +2,21 @@
 // "Forward", and the receiver of this test. What is printed reaches the receiver as PDF and comes
 // out on "Forward" whole; with no receiver it comes out unchanged. On the main road a printed
 // order form is sent once and comes out stamped with its retrieval key.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "capture/CaptureOrderFakes.h"
 #include "capture/CaptureTestQtPDF.h"
@@ -20,9 +25,12 @@
 #include "capture/CaptureQtApplication.h"
 #include "capture/CaptureTestPDF.h"
 #include "capture/CaptureTestPDFFields.h"
+#include "HalyardCaptureBackend/HalyardCaptureBackend.h"
 #include "capture/UPDFPageText.h"
 #include "capture/QdPrnHalyardServer.h"
+#include "core/ScopedFd.h"
 #include "core/Streams.h"
+#include "platform/ChildProcess.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/structures/HL7MessageAnalysisORMAccess.h"
 #include "hl7client/orders/MessageKey.h"
@@ -32,6 +40,8 @@
 #include "platform/Paths.h"
 #include "support/Cupsd.h"
 #include "support/RunAsUser.h"
+#include "support/ScopedEnv.h"
+#include "support/ScopedFolder.h"
 #include "support/FakeStorage.h"
 #include "support/TestFramework.h"
 #include "support/TestHelpers.h"
@@ -370,6 +380,64 @@ TEST_F(CaptureMainRoadReal, APrintedFormBecomesTheMappersOrderAndComesOutStamped
   const std::string text = Tool({"/usr/bin/pdftotext", ForwardFile(), "-"});
   EXPECT_NE(text.find("CITIZEN"), std::string::npos) << text;
   EXPECT_NE(text.find(key), std::string::npos) << key << " in " << text;
+}
+
+// A backend killed while it copies a job for the forward queue (a job too large for the receiver,
+// read from a FIFO that stays open) leaves nothing in its temporary folder: the copy has no name
+// even while it is written.
+TEST(CaptureBackendCopy, AKilledBackendLeavesNoCopyOfTheJobBehind) {
+  ScopedFolder folder("backend-copy");
+  const std::string temporary = folder.File("tmp");
+  std::filesystem::create_directories(temporary);
+  const std::string fifo = folder.File("job");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ScopedEnv tmpdir("TMPDIR", temporary);
+  ScopedEnv uri("DEVICE_URI", std::string("halyard-capture:/?forward=nowhere"));
+  TSpawnRequest request;
+  request.Arguments = {HALYARD_CAPTURE_BACKEND, "7", "nobody", "job", "1", "", fifo};
+  // The FIFO's reader is killed below: a write after that must fail, not end this process.
+  struct TPipeSignalIgnored {
+    void (*Before)(int) = std::signal(SIGPIPE, SIG_IGN);
+    ~TPipeSignalIgnored() { std::signal(SIGPIPE, Before); }
+  } pipeSignal;
+  TChildProcess backend(request);
+  std::atomic<bool> written{false};
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    TScopedFd job(::open(fifo.c_str(), O_WRONLY | O_CLOEXEC));
+    const std::string piece(1 << 20, 'x');
+    // More than the backend keeps in memory: the rest goes to the copy.
+    for (std::int64_t sent = 0; job && sent <= kBackendMaxJobBytes && !done;
+         sent += static_cast<std::int64_t>(piece.size()))
+      if (::write(job.Get(), piece.data(), piece.size()) < 0) break;
+    written = true;
+    while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  });
+  // The backend is copying once it holds a file of the folder open.
+  auto holdsACopy = [&] {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             "/proc/" + std::to_string(backend.Id()) + "/fd", error)) {
+      std::error_code ignored;
+      if (std::filesystem::read_symlink(entry.path(), ignored).string().rfind(temporary, 0) == 0)
+        return true;
+    }
+    return false;
+  };
+  const bool copying = WaitUntil([&] { return written && holdsACopy(); }, TestTimeouts::Long());
+  auto leftovers = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(temporary))
+      names.push_back(entry.path().filename().string());
+    return names;
+  };
+  EXPECT_TRUE(copying) << "the backend never started its copy";
+  EXPECT_EQ(leftovers(), std::vector<std::string>{}) << "the copy has a name while it is written";
+  ::kill(backend.Id(), SIGKILL);
+  backend.Wait(10000);
+  done = true;
+  writer.join();
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -19,8 +19,10 @@
 #include "capture/QdPrnReceiverSettings.h"
 #include "ebobj/PrintTargetServer.h"
 #include "capture/RegisterCapture.h"
+#include "capture/CaptureExceptions.h"
 #include "capture/UNamedPipeCommon.h"
 #include "images/PDFReadBack.h"
+#include "capture/UNamedPipeServer.h"
 #include "support/EMFPageWriter.h"
 #include "support/FakeStore.h"
 #include "support/ScopedFolder.h"
@@ -401,8 +403,10 @@ TEST(PrintReceiver, TrayStartsTheReceiverOfItsUserThroughTheSeam) {
   TPrintTargetEvents events;
   events.OnReceivedSpoolStreamEvent = [&](TStream&) { ++logged; };
   server->SetEvents(events);
-  server->StartPrintReceiver("HALYARD");
-  const std::string target = "QD-HALYARD_s" + std::to_string(::getuid());
+  // A name of this test's own: the program running for the same user holds "HALYARD".
+  const std::string receiver = "HALYARD-TEST-" + std::to_string(::getpid());
+  server->StartPrintReceiver(receiver);
+  const std::string target = "QD-" + receiver + "_s" + std::to_string(::getuid());
   TQdPrnProtocolClient client(target, 65536);
   ASSERT_TRUE(WaitUntil([&] {
     try {
@@ -415,6 +419,37 @@ TEST(PrintReceiver, TrayStartsTheReceiverOfItsUserThroughTheSeam) {
   client.SendJob(1, EMFSpoolOfPages({ReceiverTestPage(u"tray")}));
   EXPECT_EQ(client.ReceiveReplyJob(5000), EMFSpoolOfPages({ReceiverTestPage(u"tray")}));
   EXPECT_EQ(logged, 1);
+  server->StopPrintReceiver();
+}
+
+TEST(PrintReceiver, ANameHeldByAnotherReceiverIsReportedAndTakenOverOnceFree) {
+  RegisterCapture();
+  TReceiverTestFramework framework;
+  const std::string receiver = "HALYARD-HELD-" + std::to_string(::getpid());
+  const std::string target = "QD-" + receiver + "_s" + std::to_string(::getuid());
+  auto other = std::make_unique<TNamedPipeServer>(target, "");
+  other->Listen();
+  TRef<IPrintTargetServer> server = CreatePrintTargetServer();
+  ExpectRaises<EPrintReceiverNameHeld>(
+      [&] { server->StartPrintReceiver(receiver); },
+      "Printed orders cannot be received: another receiver holds the name " + target);
+  other->StopListen();
+  other.reset();
+  TQdPrnProtocolClient client(target, 65536);
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        try {
+          client.Connect(500, ReceiverTestAnyPeer);
+          return true;
+        } catch (const Exception&) {
+          return false;
+        }
+      },
+      TestTimeouts::Long()))
+      << "the receiver never took the name over";
+  // A free name, or one this server's own receiver holds, starts without a word.
+  server->StartPrintReceiver(receiver);
+  server->StartPrintReceiver(receiver);
   server->StopPrintReceiver();
 }
 

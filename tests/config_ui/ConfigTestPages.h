@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ class TRecordedPage : public TConfigurationFrame, public IConfigAfterApply {
   // Raise from BeforeLoseFocus or, after the first write, from Save.
   static inline bool RefuseFocusLoss = false;
   static inline bool FailSaveHalfWay = false;
+  // Called by the proxy page's save after its first write.
+  static inline std::function<void()> MidSave;
 
   virtual std::string PageClass() const = 0;
   void Load() override {
@@ -96,6 +99,7 @@ class TTestProxyPage : public TRecordedPage {
     if (!Edited()) return;
     TRef<IebStorage> global = FrameFramework()->GlobalStorage();
     global->WriteString("PROXY", "HOST", edtProxy->text().toStdString());
+    if (MidSave) MidSave();
     FrameFramework()->UserStorage()->WriteString("PROXY USER", "NAME", "jo");
     if (FailSaveHalfWay) throw Exception("proxy port is not a number");
     global->WriteBool("PROXY", "USE", cbxUseProxy->isChecked());
@@ -147,13 +151,15 @@ inline void RegisterTestPages() {
                              [](QWidget* parent) { return new TPlainWidget(parent); });
 }
 
-// A running test framework with stores in memory, the editor registered and the test pages.
+// A running test framework with stores in memory (or the given global store and storage sync),
+// the editor registered and the test pages.
 class TConfigEditorFixture {
  public:
-  TConfigEditorFixture() {
+  explicit TConfigEditorFixture(TRef<IebStorage> global = nullptr, TRef<ISync> sync = nullptr) {
     EnsureApplication();
     TTestServices services;
-    services.GlobalStorage = Global;
+    services.GlobalStorage = global ? global : TRef<IebStorage>(Global);
+    services.StorageSync = sync;
     services.UserStorage = User;
     services.SharedStorage = Shared;
     StartTestFramework(services);
@@ -162,6 +168,7 @@ class TConfigEditorFixture {
     PageCalls().clear();
     TRecordedPage::RefuseFocusLoss = false;
     TRecordedPage::FailSaveHalfWay = false;
+    TRecordedPage::MidSave = nullptr;
     TConfigWiki::SetOpener([this](const std::string& address) { Opened.push_back(address); });
   }
   ~TConfigEditorFixture() {

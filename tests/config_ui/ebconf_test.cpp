@@ -11,6 +11,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <functional>
+#include <memory>
 
 #include "ConfigTestPages.h"
 #include "config_ui/frmOskelConfigEdit.h"
@@ -19,7 +21,10 @@
 #include "core/ebRegistrar.h"
 #include "core/ebSecurityIntf.h"
 #include "dialogs_ui/orders/AusPathSelectPresenter.h"
+#include "store/DISQLite3ThreadsafeIniFile.h"
+#include "store/ebStorageAdapters.h"
 #include "support/FakeLogin.h"
+#include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
@@ -237,25 +242,35 @@ TEST_F(ConfigItemListTest, CancelReachesExactlyTheOpenedPages) {
     EXPECT_FALSE(FList->GetItems(index).FrameCreated()) << "released with the window";
 }
 
+// In the editor's window: opens the proxy page, changes both its values and presses OK.
+void EditTheProxyPageAndOK(QWidget& dialog) {
+  auto& form = static_cast<TOskelConfigEditForm&>(dialog);
+  form.ListBox1->setCurrentRow(0);
+  form.ListBox1Click();
+  auto* page = form.pnlFrame->findChild<TTestProxyPage*>();
+  page->edtProxy->setText("proxy.clinic.example");
+  page->cbxUseProxy->setChecked(true);
+  ButtonOf(dialog, "OK")->click();
+}
+
+// The same, then Cancel when a failed save keeps the editor open; what the editor answers.
+bool SaveTheProxyPage(TConfigItemList& list) {
+  AnswerNextModal([](QWidget& dialog) {
+    EditTheProxyPageAndOK(dialog);
+    if (dialog.isVisible()) ButtonOf(dialog, "Cancel")->click();
+  });
+  return list.Edit();
+}
+
 TEST_F(ConfigItemListTest, AFailedSaveLeavesTheStoredValuesAsTheyWere) {
   Global->Set("PROXY", "USE", "0");
   FList->AddEditor("TTestProxyPage", "Proxy", nullptr);
   const auto before = Global->Values();
   TRecordedPage::FailSaveHalfWay = true;
   TMessageBoxCapture boxes;
-  // Opens the proxy page, changes both values and presses OK.
-  auto editAndOK = [](QWidget& dialog) {
-    auto& form = static_cast<TOskelConfigEditForm&>(dialog);
-    form.ListBox1->setCurrentRow(0);
-    form.ListBox1Click();
-    auto* page = form.pnlFrame->findChild<TTestProxyPage*>();
-    page->edtProxy->setText("proxy.clinic.example");
-    page->cbxUseProxy->setChecked(true);
-    ButtonOf(dialog, "OK")->click();
-  };
   bool stayedOpen = false;
   AnswerNextModal([&](QWidget& dialog) {
-    editAndOK(dialog);
+    EditTheProxyPageAndOK(dialog);
     stayedOpen = dialog.isVisible();
     ButtonOf(dialog, "Cancel")->click();
   });
@@ -271,11 +286,82 @@ TEST_F(ConfigItemListTest, AFailedSaveLeavesTheStoredValuesAsTheyWere) {
 
   // The same save without the failure stores both values.
   TRecordedPage::FailSaveHalfWay = false;
-  AnswerNextModal(editAndOK);
+  AnswerNextModal(EditTheProxyPageAndOK);
   EXPECT_TRUE(FList->Edit());
   EXPECT_EQ(Global->ReadString("PROXY", "HOST", ""), "proxy.clinic.example");
   EXPECT_TRUE(Global->ReadBool("PROXY", "USE", false));
   EXPECT_EQ(User->ReadString("PROXY USER", "NAME", ""), "jo");
+}
+
+// A storage sync whose write bracket opens only after another writer has changed the store.
+class TLateWriteSync : public TebInterfacedObject, public virtual ISync {
+ public:
+  std::function<void()> OnBeginWrite;
+  void BeginRead() override {}
+  void BeginWrite() override {
+    if (OnBeginWrite) OnBeginWrite();
+  }
+  void EndRead() override {}
+  void EndWrite() override {}
+};
+struct TLateWriteSyncHolder {
+  TRef<TLateWriteSync> Sync = MakeRef<TLateWriteSync>();
+};
+
+class ConfigSaveAfterAnotherWriter : public ::testing::Test,
+                                     public TLateWriteSyncHolder,
+                                     public TConfigEditorFixture {
+ protected:
+  ConfigSaveAfterAnotherWriter() : TConfigEditorFixture(nullptr, Sync) {}
+  TRef<TConfigItemList> FList = MakeRef<TConfigItemList>();
+};
+
+// What a failed save puts back is what the store held once the save had the store to itself.
+TEST_F(ConfigSaveAfterAnotherWriter, AFailedSaveTakesBackOnlyItsOwnChanges) {
+  FList->AddEditor("TTestProxyPage", "Proxy", nullptr);
+  Sync->OnBeginWrite = [this] { Global->WriteString("OTHER", "KEY", "theirs"); };
+  TRecordedPage::FailSaveHalfWay = true;
+  TMessageBoxCapture boxes;
+  EXPECT_FALSE(SaveTheProxyPage(*FList));
+  EXPECT_EQ(Global->ReadString("OTHER", "KEY", ""), "theirs") << "another writer's change stays";
+  EXPECT_EQ(Global->ReadString("PROXY", "HOST", "-"), "-");
+}
+
+// The global store as the program has it: the pooled settings file.
+struct TSQLiteGlobalStore {
+  ScopedFolder Folder{"config-save"};
+  std::string File = Folder.File("global.db3");
+  TRef<IebStorage> Store =
+      MakeRef<TebStorageInterfaceAdapter>(std::make_unique<TDISQLite3ThreadsafeIniFile>(File));
+};
+
+class ConfigSaveInOneTransaction : public ::testing::Test,
+                                   public TSQLiteGlobalStore,
+                                   public TConfigEditorFixture {
+ protected:
+  ConfigSaveInOneTransaction() : TConfigEditorFixture(Store) {}
+  TRef<TConfigItemList> FList = MakeRef<TConfigItemList>();
+};
+
+// Another process reading the settings sees the page wholly as it was until the whole page is
+// saved, and after a failed save still as it was.
+TEST_F(ConfigSaveInOneTransaction, NoOtherReaderSeesHalfAPageAndAFailedSaveChangesNothing) {
+  Store->WriteString("PROXY", "HOST", "old.example");
+  FList->AddEditor("TTestProxyPage", "Proxy", nullptr);
+  TDISQLite3ThreadsafeIniFile other(File);
+  std::vector<std::string> seenMidSave;
+  TRecordedPage::MidSave = [&] { seenMidSave.push_back(other.ReadString("PROXY", "HOST", "")); };
+  TRecordedPage::FailSaveHalfWay = true;
+  TMessageBoxCapture boxes;
+  EXPECT_FALSE(SaveTheProxyPage(*FList));
+  EXPECT_EQ(other.ReadString("PROXY", "HOST", ""), "old.example");
+  EXPECT_FALSE(other.ValueExists("PROXY", "USE"));
+
+  TRecordedPage::FailSaveHalfWay = false;
+  EXPECT_TRUE(SaveTheProxyPage(*FList));
+  EXPECT_EQ(seenMidSave, (std::vector<std::string>{"old.example", "old.example"}));
+  EXPECT_EQ(other.ReadString("PROXY", "HOST", ""), "proxy.clinic.example");
+  EXPECT_TRUE(Store->ReadBool("PROXY", "USE", false));
 }
 
 TEST_F(ConfigItemListTest, HelpAddressesKeepLettersDigitsAndSpaces) {

@@ -9,6 +9,7 @@
 #include "controls_ui/UebControlState.h"
 #include "controls_ui/ebControlEffects.h"
 #include "core/Exception.h"
+#include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {
@@ -145,8 +146,9 @@ TEST(ebFormManager, EffectsAreSteppedInOrderUntilStopped) {
   // The real timer steps on its own.
   journal.clear();
   controller->PerformEffect(steady);
-  QTest::qWait(350);
-  EXPECT_GE(journal.size(), 2u);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return journal.size() >= 2; },
+                              static_cast<int>(TestTimeouts::Long().count())))
+      << "ticks seen: " << journal.size();
   EXPECT_EQ(&EffectsController(), &EffectsController());
 }
 

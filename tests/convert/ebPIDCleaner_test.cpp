@@ -278,6 +278,22 @@ TEST(PhoneCleaner, DeletesRepeatedContainedAndEmptyNumbers) {
   }
 }
 
+// Each number's node carries that number's own digits, whatever the numbers compared before it.
+TEST(PhoneCleaner, RecordsTheDigitsOfEachNumber) {
+  TPIDFixture fixture("Smith^John", "",
+                      "(02) 98765432^PRN^PH^^^02^98765432~(03) 99998888^PRN^PH^^^03^99998888~"
+                      "(07) 33334444^PRN^PH^^^07^33334444",
+                      "");
+  TXMLNode root("CLEAN");
+  CreatePhoneCleaner()->CleanPID(fixture.PID(), &root);
+  const TXMLNode* tests = root.NodeByName("HOME_PHONE_TESTS");
+  ASSERT_NE(tests, nullptr);
+  std::vector<std::string> digits;
+  for (int index = 0; index < tests->Nodes()->ElementCount(); ++index)
+    digits.push_back(tests->Nodes()->GetElement(index)->ValueAsString());
+  EXPECT_EQ(digits, (std::vector<std::string>{"0298765432", "0399998888", "0733334444"}));
+}
+
 TEST(PhoneCleaner, CleansBothListsAndReportsWhenNoneIsLeft) {
   struct Case {
     const char* name;

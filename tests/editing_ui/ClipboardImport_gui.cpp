@@ -9,12 +9,16 @@
 #include <cstdlib>
 
 #include "editing/EditingTestSupport.h"
+#include "support/TestHelpers.h"
 #include "editing_ui/QtMimeDataSource.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {
 
 class ClipboardImportTest : public TEditingTest {};
+
+// How long the X server may take to pass the clipboard's ownership and contents around.
+int ClipboardWaitMs() { return static_cast<int>(TestTimeouts::Long().count()); }
 
 TEST_F(ClipboardImportTest, RichTextOnTheClipboardBecomesTheLetterAndTheClipboardIsEmptied) {
   const char* display = std::getenv("DISPLAY");
@@ -28,7 +32,9 @@ TEST_F(ClipboardImportTest, RichTextOnTheClipboardBecomesTheLetterAndTheClipboar
                 QByteArray("{\\rtf1\\ansi Dear Doctor,\\par Potassium {\\b 6.1}\\par}"));
   data->setText(QStringLiteral("Dear Doctor, as text"));
   clipboard->setMimeData(data);
-  QTest::qWait(50);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return clipboard->mimeData() && clipboard->mimeData()->hasFormat("text/rtf"); },
+      ClipboardWaitMs()));
 
   THL7EditingModel model;
   model.ClipboardtoORU(false, false, false);
@@ -38,14 +44,18 @@ TEST_F(ClipboardImportTest, RichTextOnTheClipboardBecomesTheLetterAndTheClipboar
             0u)
       << model.SimpleOBXString();
   EXPECT_NE(model.RTF().find("Potassium"), std::string::npos);
-  QTest::qWait(50);
-  const QMimeData* left = clipboard->mimeData();
-  EXPECT_TRUE(left == nullptr || left->formats().isEmpty())
-      << left->formats().join(',').toStdString();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QMimeData* left = clipboard->mimeData();
+        return left == nullptr || left->formats().isEmpty();
+      },
+      ClipboardWaitMs()))
+      << clipboard->mimeData()->formats().join(',').toStdString();
 
   // Text only: the letter is the text.
   clipboard->setText(QStringLiteral("Plain letter"));
-  QTest::qWait(50);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return clipboard->text() == QStringLiteral("Plain letter"); }, ClipboardWaitMs()));
   THL7EditingModel text;
   text.ClipboardtoORU(false, false, false);
   EXPECT_EQ(text.SimpleOBXString(), "Plain letter");

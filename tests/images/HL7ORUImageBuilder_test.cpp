@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <jpeglib.h>
+#include <sys/resource.h>
 #include <tiffio.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +20,7 @@
 #include "core/Streams.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
+#include "hl7/segments/HL7TXAMessageObjects.h"
 #include "hl7/structures/HL7MessageAnalysisMDMAccess.h"
 #include "hl7/structures/HL7MessageAnalysisREFAccess.h"
 #include "hl7client/handlers/ORMHandler.h"
@@ -31,6 +34,7 @@
 #include "images/ResultPDFOutput.h"
 #include "images/ViewBuilderTestSupport.h"
 #include "rtf_ui/RTFLayout.h"
+#include "support/IoFaultLoop.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 
@@ -200,6 +204,44 @@ TEST_F(ORUImageBuilderTest, RTFToAPDFFileGoesAsWindows1252AndIsWrittenOnlyOnceCo
       },
       "conversion failed");
   EXPECT_FALSE(std::filesystem::exists(failed));
+}
+
+TEST_F(ORUImageBuilderTest, APDFThatCannotBeWrittenLeavesTheEarlierFileWhole) {
+  SetRTFToPDF(MakeRef<TOrubRTFConverter>());
+  const std::string path = Folder.File("letter.pdf");
+  const std::string earlier = "%PDF-earlier and longer than the new one";
+  ForEachIoFault(
+      [&] {
+        Folder.Write("letter.pdf", earlier);
+        Builder->RTF2PDF("{\\rtf1 x}", path, TPDFConformanceProfile::pcpNone);
+      },
+      [&](int) {
+        const std::string now = OrubFileBytes(path);
+        EXPECT_TRUE(now == earlier || now == "%PDF-x") << now;
+      });
+  EXPECT_EQ(OrubFileBytes(path), "%PDF-x");
+
+  // A disk that takes only part of the new file (here a file size limit of 4 bytes).
+  Folder.Write("letter.pdf", earlier);
+  {
+    struct TFileSizeLimit {
+      rlimit Before{};
+      void (*Signal)(int) = std::signal(SIGXFSZ, SIG_IGN);
+      TFileSizeLimit() {
+        ::getrlimit(RLIMIT_FSIZE, &Before);
+        rlimit limited = Before;
+        limited.rlim_cur = 4;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+      }
+      ~TFileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &Before);
+        std::signal(SIGXFSZ, Signal);
+      }
+    } limit;
+    EXPECT_THROW(Builder->RTF2PDF("{\\rtf1 x}", path, TPDFConformanceProfile::pcpNone),
+                 Exception);
+  }
+  EXPECT_EQ(OrubFileBytes(path), earlier);
 }
 
 TEST_F(ORUImageBuilderTest, PrecedenceChoosesTheRouteWhenNoDisplayIsActive) {

@@ -240,6 +240,57 @@ TEST_F(ModifierFactoryTest, SingleDecoratorsTakeClassNamesNotPresetNames) {
       combo.HL7Message().HL7MessageString().rfind("MSH|^~\\&|Lab|Quandrel^Quandrel^L|PMS|", 0), 0u);
 }
 
+// With the classes the program registers and no stand-ins, every built-in preset is made whole,
+// under either referral-folder condition: a class a preset names but no unit registers would make
+// its users' messages fail.
+TEST_F(ModifierFactoryTest, EveryBuiltInPresetIsMadeFromRegisteredClasses) {
+  for (const char* referralFolder : {"", "/srv/referrals"}) {
+    SCOPED_TRACE(std::string("referral folder \"") + referralFolder + "\"");
+    FGlobal->Set("TOLVANE", "REF_MSG_DIR", referralFolder);
+    Factory()->ReloadModifiers();
+    for (const TBuiltInPreset& preset : BuiltInPresets(*referralFolder == '\0')) {
+      SCOPED_TRACE(preset.Name);
+      std::vector<std::string> expected = preset.Decorators;
+      expected.push_back(kAppendedPresetClass);
+      ASSERT_EQ(*Factory()->DecoratorListForName(preset.Name, false), expected);
+      // The chain lists its outermost decorator, the preset's last, first.
+      EXPECT_EQ(
+          ChainClasses(Factory()->CreateModifier(TestMessage("M1", "2.3.1"), preset.Name, false)),
+          std::vector<std::string>(expected.rbegin(), expected.rend()));
+    }
+  }
+  EXPECT_EQ(
+      ChainClasses(Factory()->CreateModifier(TestMessage("M1", "2.1"), kV21PresetName, false)),
+      std::vector<std::string>{kV21PresetClass});
+}
+
+TEST_F(ModifierFactoryTest, ANameOfNoPresetIsLoggedOnceAndTheMessageGoesUnmodified) {
+  struct Case {
+    const char* Version;
+    const char* Preset;
+    std::size_t Logged;
+  };
+  const Case cases[] = {
+      {"2.3.1", "Best Practise", 1},
+      {"2.1", "Best Practise", 1},
+      // A general preset asked for a 2.1 message, and no preset at all, are not misspellings.
+      {"2.1", "Best Practice", 0},
+      {"2.3.1", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Version) + " " + c.Preset);
+    FLog->Clear();
+    EXPECT_EQ(
+        ChainClasses(Factory()->CreateModifier(TestMessage("M1", c.Version), c.Preset, false)),
+        std::vector<std::string>{"TNullDecorator"});
+    const std::vector<TLoggedCall> logged = FLog->CallsWith(2, "No modifier preset");
+    ASSERT_EQ(logged.size(), c.Logged);
+    if (c.Logged > 0) {
+      EXPECT_NE(logged[0].Message.find(std::string("\"") + c.Preset + "\""), std::string::npos);
+    }
+  }
+}
+
 TEST_F(ModifierFactoryTest, OffersRegisteredClassesOnlyAndLogsTheOthers) {
   FLog->Clear();
   TStringList classes;

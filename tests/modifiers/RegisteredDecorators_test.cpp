@@ -171,10 +171,12 @@ TEST(RegisteredDecorators, EveryPresetMemberAndOfferedNameIsARegisteredClassName
     for (const TBuiltInPreset& preset : BuiltInPresets(refMsgDirEmpty))
       for (const std::string& member : preset.Decorators)
         EXPECT_TRUE(names.count(member)) << preset.Name << ": " << member;
-  // A class registered under a name answers to it; the ones of units not built yet fail
-  // loudly where a chain names them.
-  for (const std::string& name : kRegisteredDecoratorNames)
-    if (const TDecoratorClass* found = FindDecoratorClass(name)) EXPECT_EQ(found->Name, name);
+  // Each is registered and answers to its name.
+  for (const std::string& name : kRegisteredDecoratorNames) {
+    const TDecoratorClass* found = FindDecoratorClass(name);
+    ASSERT_NE(found, nullptr) << name << " is not registered";
+    EXPECT_EQ(found->Name, name);
+  }
 }
 
 TEST(RegisteredDecorators, DisplayNamesAreTheTextsUsersPickFrom) {

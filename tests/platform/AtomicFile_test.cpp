@@ -68,6 +68,20 @@ TEST_F(AtomicFileTest, StreamedContentReplacesTheTargetOnlyOnCommit) {
   EXPECT_EQ(Entries(FFolder.Path()), std::vector<std::string>{"settings.txt"});
 }
 
+TEST_F(AtomicFileTest, ANewFileTakesOnlyAFreeNameAndLeavesTakenOnesAlone) {
+  FFolder.Write("report.pdf", "someone else's");
+  TAtomicFileWriter writer(target);
+  writer.WriteBuffer("whole", 5);
+  EXPECT_FALSE(writer.CommitAsNewFile(FFolder.File("report.pdf")));
+  EXPECT_EQ(ReadFileToString(FFolder.File("report.pdf")), "someone else's");
+  EXPECT_FALSE(writer.Committed());
+  EXPECT_TRUE(writer.CommitAsNewFile(FFolder.File("report_1.pdf")));
+  EXPECT_TRUE(writer.Committed());
+  EXPECT_EQ(writer.FileName(), FFolder.File("report_1.pdf"));
+  EXPECT_EQ(ReadFileToString(FFolder.File("report_1.pdf")), "whole");
+  EXPECT_EQ(Entries(FFolder.Path()), (std::vector<std::string>{"report.pdf", "report_1.pdf"}));
+}
+
 TEST_F(AtomicFileTest, WriterGoneWithoutCommitLeavesTheTargetAndNoTemporaryFile) {
   struct Case {
     const char* what;

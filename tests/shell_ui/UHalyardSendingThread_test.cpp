@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,21 @@ class TSecondCheckThread : public THalyardSendingThread {
  protected:
   std::unique_ptr<THL7Combo> NewCombo() override { return std::make_unique<TSecondCheckFails>(); }
 };
+
+// A thread whose message cannot be made: what it throws is not of the program's own family.
+template <class TThrown>
+class TForeignFailureThread : public THalyardSendingThread {
+ public:
+  using THalyardSendingThread::THalyardSendingThread;
+
+ protected:
+  std::unique_ptr<THL7Combo> NewCombo() override { throw TThrown(); }
+};
+
+struct TConversionFailure : std::runtime_error {
+  TConversionFailure() : std::runtime_error("the letter could not be converted") {}
+};
+struct TNotAnException {};
 
 struct TSendingThreadOutcome {
   int Calls = 0;
@@ -148,6 +164,20 @@ TEST_F(SendingThreadTest, FailuresReachTheCreatorWithTheirTexts) {
           << "the execution's own check raises first";
     }
   }
+}
+
+TEST_F(SendingThreadTest, AnyOtherExceptionEndsInTheFailureCallbackAndReleasesTheThread) {
+  const TSendingThreadOutcome standard = Deliver<TForeignFailureThread<TConversionFailure>>();
+  EXPECT_EQ(standard.Calls, 1);
+  EXPECT_FALSE(standard.Success);
+  EXPECT_EQ(standard.Error, "TConversionFailure:the letter could not be converted");
+  const TSendingThreadOutcome other = Deliver<TForeignFailureThread<TNotAnException>>();
+  EXPECT_EQ(other.Calls, 1);
+  EXPECT_FALSE(other.Success);
+  EXPECT_EQ(other.Error, "Exception:Unknown exception");
+  EXPECT_EQ(FThreads->Outcomes(), (std::vector<bool>{true, true}))
+      << "each thread is unregistered";
+  EXPECT_TRUE(Bodies().empty());
 }
 
 TEST_F(SendingThreadTest, AServerThatClosesWithoutAReplyIsNoSuccess) {

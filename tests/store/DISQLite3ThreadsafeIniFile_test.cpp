@@ -18,7 +18,9 @@
 #include <thread>
 
 #include "core/StringList.h"
+#include "store/SQLiteIoFaults.h"
 #include "store/StoreFixture.h"
+#include "support/IoFaultLoop.h"
 #include "support/RunAsUser.h"
 #include "util/ebCommon.h"
 
@@ -321,6 +323,104 @@ TEST_F(PooledIniFileTest, FailedImportRollsBackAndTheConnectionWritesAgain) {
   ini.ReadSectionValues("A", values);
   values.Sort();
   EXPECT_EQ(values.CommaText(), "After=1,Old=new");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transactions over many writes
+
+// The three keys of one "page" as one text: "a/b/c", or "-" for a key that is not there.
+std::string PageValues(TDISQLite3ThreadsafeIniFile& ini) {
+  std::string values;
+  for (const char* key : {"Host", "Port", "Use"})
+    values += (values.empty() ? "" : "/") + ini.ReadString("PAGE", key, "-");
+  return values;
+}
+
+void WritePage(TDISQLite3ThreadsafeIniFile& ini, const std::string& value) {
+  ini.BeginTransaction();
+  try {
+    for (const char* key : {"Host", "Port", "Use"}) ini.WriteString("PAGE", key, value);
+  } catch (...) {
+    ini.EndTransaction(false);
+    throw;
+  }
+  ini.EndTransaction(true);
+}
+
+TEST_F(PooledIniFileTest, ATransactionsWritesAreSeenByItsThreadOnlyUntilCommitted) {
+  TDISQLite3ThreadsafeIniFile ini(DbFile(), kShortWaits);
+  TDISQLite3ThreadsafeIniFile other(DbFile(), kShortWaits);
+  WritePage(ini, "old");
+  EXPECT_EQ(PageValues(other), "old/old/old");
+  ini.BeginTransaction();
+  ini.WriteString("PAGE", "Host", "new");
+  ini.BeginTransaction();  // nested: only the outer end decides
+  ini.WriteString("PAGE", "Port", "new");
+  ini.EndTransaction(true);
+  EXPECT_EQ(PageValues(ini), "new/new/old") << "its own thread reads its changes";
+  EXPECT_EQ(std::async(std::launch::async, [&] { return PageValues(ini); }).get(), "old/old/old")
+      << "another thread of the same object does not";
+  EXPECT_EQ(PageValues(other), "old/old/old");
+  ini.WriteString("PAGE", "Use", "new");
+  ini.EndTransaction(true);
+  EXPECT_EQ(PageValues(other), "new/new/new");
+  EXPECT_EQ(PageValues(ini), "new/new/new");
+
+  ini.BeginTransaction();
+  ini.WriteString("PAGE", "Host", "dropped");
+  ini.EndTransaction(false);
+  EXPECT_EQ(PageValues(ini), "new/new/new");
+  EXPECT_EQ(PageValues(other), "new/new/new");
+  // The lock is free again for another object's write.
+  other.WriteString("PAGE", "Host", "other");
+  EXPECT_EQ(PageValues(ini), "other/new/new");
+}
+
+// Whichever SQLite call of a page's save fails, the page is afterwards wholly old or wholly new.
+TEST_F(PooledIniFileTest, APageWrittenInOneTransactionIsWhollyOldOrNewWhateverIOCallFails) {
+  InstallSQLiteIoFaults();
+  {
+    TDISQLite3ThreadsafeIniFile ini(DbFile(), kShortWaits);
+    WritePage(ini, "old");
+  }
+  int generation = 0;
+  const int faults = ForEachIoFault(
+      [&] {
+        TDISQLite3ThreadsafeIniFile ini(DbFile(), kShortWaits);
+        WritePage(ini, "v" + std::to_string(++generation));
+      },
+      [&](int) {
+        TDISQLite3ThreadsafeIniFile ini(DbFile(), kShortWaits);
+        const std::string values = PageValues(ini);
+        const std::string part = values.substr(0, values.find('/'));
+        EXPECT_EQ(values, part + "/" + part + "/" + part) << "half a page";
+      });
+  UninstallSQLiteIoFaults();
+  EXPECT_GT(faults, 0);
+}
+
+// A writer killed at any moment of a page's save leaves the page wholly old or wholly new.
+TEST_F(PooledIniFileTest, AWriterKilledDuringAPagesSaveLeavesNoHalfPage) {
+  {
+    TDISQLite3ThreadsafeIniFile ini(DbFile(), kShortWaits);
+    WritePage(ini, "g0");
+  }
+  for (int round = 0; round < 30; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      alarm(20);
+      TDISQLite3ThreadsafeIniFile ini(DbFile(), kShortWaits);
+      for (int generation = 1;; ++generation) WritePage(ini, "g" + std::to_string(generation));
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(2000 + round * 1531 % 15000));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    TDISQLite3ThreadsafeIniFile ini(DbFile(), kShortWaits);
+    const std::string values = PageValues(ini);
+    const std::string part = values.substr(0, values.find('/'));
+    ASSERT_EQ(values, part + "/" + part + "/" + part) << "round " << round;
+  }
 }
 
 }  // namespace

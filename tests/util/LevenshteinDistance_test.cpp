@@ -34,6 +34,11 @@ TEST(FuzzyWordMatch, ScoresAddressPairs) {
       // "XYZ" is no closer to "ABD" than its own length: unpaired, it adds 3 and leaves "ABD"
       // to "AB" (W = 3 + 1; taking it would give 3 + 2 and a score of 17).
       {"unpaired word", "XYZ AB", "ABD", 16, TMatchType::mtSimilar},
+      // Letters outside ASCII count once each, in the distances and in the length difference.
+      {"one letter outside ASCII", "Z\xC3\xBCrich", "Zurich", 7, TMatchType::mtSimilar},
+      {"a letter outside ASCII against nothing", "\xC3\xBC", "", 3, TMatchType::mtSimilar},
+      {"three-byte letters", "\xE6\x9D\xB1\xE4\xBA\xAC", "\xE6\x9D\xB1", 3,
+       TMatchType::mtSimilar},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -51,6 +56,11 @@ TEST(FuzzyWordMatch, CharacterDistanceCountsASubstitutionAsTwo) {
   const Case cases[] = {
       {"", "abc", 3}, {"abc", "", 3}, {"abc", "ABC", 0}, {"abc", "abd", 2},
       {"kitten", "sitting", 5}, {"12 Smith St", "12 Jones Rd", 12}, {"\xC3\xA9", "\xC3\x89", 2},
+      // Code points, not bytes: one substitution, one deletion.
+      {"Z\xC3\xBCrich", "zurich", 2}, {"\xC3\xBC", "", 1},
+      {"\xE6\x9D\xB1\xE4\xBA\xAC", "\xE6\x9D\xB1", 1},
+      // Damaged bytes are characters of their own, unequal to each other.
+      {"a\xFF", "a\xFE", 2}, {"a\xFF", "a\xFF", 0},
   };
   TRef<TLevenshteinDistance> distance = MakeRef<TLevenshteinDistance>();
   for (const Case& c : cases) {

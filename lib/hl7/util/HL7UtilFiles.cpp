@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string_view>
 
 #include "core/CharClass.h"
@@ -94,14 +95,26 @@ bool CreateNewFile(const std::string& path, mode_t mode) {
   throw EQDException(kCannotCreateFile, {path, ErrnoText(error)});
 }
 
-std::string UniqueFileIn(const std::string& folder, const std::string& extension, mode_t mode) {
+// Takes a free name: true when `path` is now the caller's, false when a file has it already.
+using TClaim = std::function<bool(const std::string& path)>;
+
+TClaim EmptyFileClaim(mode_t mode) {
+  return [mode](const std::string& path) { return CreateNewFile(path, mode); };
+}
+
+std::string UniqueNameIn(const std::string& folder, const std::string& extension,
+                         const TClaim& claim) {
   const std::string folderWithDelimiter = WithDelimiter(folder);
   const std::string tail = "-" + std::to_string(::getpid()) + SafeExtension(extension);
   for (;;) {
     const std::string sequence = std::to_string(HL7RegistrarServices()->cdsID());
     const std::string path = folderWithDelimiter + PadLeft(sequence, 8, '0') + tail;
-    if (CreateNewFile(path, mode)) return path;
+    if (claim(path)) return path;
   }
+}
+
+std::string UniqueFileIn(const std::string& folder, const std::string& extension, mode_t mode) {
+  return UniqueNameIn(folder, extension, EmptyFileClaim(mode));
 }
 
 // The tail of a candidate name (number and extension) for counter 0 (no number), 1, 2 ...
@@ -110,12 +123,13 @@ using TTail = std::function<std::string(int counter)>;
 // A path cut to kMaxOutputPath bytes that ends with `firstTail`, then with tail(1), tail(2) ...
 // until one is free; raises when the cut would leave the folder.
 std::string CreateCutPath(const std::string& longPath, const std::string& folderWithDelimiter,
-                          const std::string& firstTail, const TTail& tail) {
+                          const std::string& firstTail, const TTail& tail,
+                          const TClaim& claim = EmptyFileClaim(0666)) {
   for (int counter = 0;; ++counter) {
     const std::string ending = counter == 0 ? firstTail : tail(counter);
     const std::string path = CutBytes(longPath, kMaxOutputPath - ending.size()) + ending;
     if (!IsInsideFolder(path, folderWithDelimiter)) throw EQDException(kFolderTooLong, {longPath});
-    if (CreateNewFile(path, 0666)) return path;
+    if (claim(path)) return path;
   }
 }
 
@@ -221,8 +235,11 @@ std::string MakeArchiveFileName(const std::string& fileName, const std::string& 
   }
 }
 
-std::string MakeOutputFileName(const std::string& fileName, const std::string& folder) {
-  if (fileName.empty()) return MakeUniqueFileName(folder, ".HL7");
+namespace {
+
+std::string OutputFileName(const std::string& fileName, const std::string& folder,
+                           const TClaim& claim) {
+  if (fileName.empty()) return UniqueNameIn(folder, ".HL7", claim);
   std::string base, extension;
   SplitOutputName(fileName, "HL7data", base, extension);
   // The number goes before the extension: "lab_1.hl7".
@@ -232,15 +249,15 @@ std::string MakeOutputFileName(const std::string& fileName, const std::string& f
   for (int counter = 0;; ++counter) {
     const std::string path = folderWithDelimiter + ComposeName(base, tail(counter));
     if (path.size() > kMaxOutputPath)
-      return CreateCutPath(path, folderWithDelimiter, extension, cutTail);
-    if (CreateNewFile(path, 0666)) return path;
+      return CreateCutPath(path, folderWithDelimiter, extension, cutTail, claim);
+    if (claim(path)) return path;
   }
 }
 
-bool MakeNumberedFileName(const std::string& fileName, const std::string& folder,
-                          std::string& path) {
+bool NumberedFileName(const std::string& fileName, const std::string& folder, std::string& path,
+                      const TClaim& claim) {
   if (fileName.empty()) {
-    path = MakeUniqueFileName(folder, ".HL7");
+    path = UniqueNameIn(folder, ".HL7", claim);
     return false;
   }
   std::string base, extension;
@@ -249,11 +266,57 @@ bool MakeNumberedFileName(const std::string& fileName, const std::string& folder
   for (int counter = 0;; ++counter) {
     const std::string candidate =
         folderWithDelimiter + ComposeName(base, NumberSuffix(counter) + extension);
-    if (CreateNewFile(candidate, 0666)) {
+    if (claim(candidate)) {
       path = candidate;
       return counter > 0;
     }
   }
+}
+
+// The content goes to a temporary file of the folder first and takes its name when whole. The
+// temporary is named after `fileName` (short enough for the temporary's own additions), which
+// failures then name.
+TClaim FinishedFileClaim(const std::string& fileName, const std::string& folder,
+                         std::string_view data, std::unique_ptr<TAtomicFileWriter>& writer) {
+  std::string name = CutBytes(SafeNamePart(FileNamePart(fileName), true), 128);
+  if (name.empty()) name = "HL7data";
+  writer = std::make_unique<TAtomicFileWriter>(WithDelimiter(folder) + name, std::nullopt,
+                                               nullptr, TAtomicTarget::NameUsedOnce);
+  writer->WriteBuffer(data.data(), static_cast<std::int64_t>(data.size()));
+  return [&writer](const std::string& path) { return writer->CommitAsNewFile(path); };
+}
+
+}  // namespace
+
+std::string MakeOutputFileName(const std::string& fileName, const std::string& folder) {
+  return OutputFileName(fileName, folder, EmptyFileClaim(0666));
+}
+
+std::string FreeOutputFileName(const std::string& fileName, const std::string& folder) {
+  return OutputFileName(fileName, folder, [](const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0) return false;
+    if (errno == ENOENT) return true;
+    throw EQDException(kCannotCreateFile, {path, ErrnoText(errno)});
+  });
+}
+
+std::string WriteNewOutputFile(const std::string& fileName, const std::string& folder,
+                               std::string_view data) {
+  std::unique_ptr<TAtomicFileWriter> writer;
+  return OutputFileName(fileName, folder, FinishedFileClaim(fileName, folder, data, writer));
+}
+
+bool MakeNumberedFileName(const std::string& fileName, const std::string& folder,
+                          std::string& path) {
+  return NumberedFileName(fileName, folder, path, EmptyFileClaim(0666));
+}
+
+bool WriteNewNumberedFile(const std::string& fileName, const std::string& folder,
+                          std::string_view data, std::string& path) {
+  std::unique_ptr<TAtomicFileWriter> writer;
+  return NumberedFileName(fileName, folder, path,
+                          FinishedFileClaim(fileName, folder, data, writer));
 }
 
 std::string MakeUniqueDirectory(const std::string& path) {

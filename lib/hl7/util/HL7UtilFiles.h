@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace halyard {
 
@@ -35,11 +36,20 @@ std::string MakeArchiveFileName(const std::string& fileName, const std::string& 
 // As MakeArchiveFileName, but the number goes before the extension ("lab_1.hl7"), a name with
 // nothing before its extension becomes "HL7data", and a cut path ends "_<n><extension>".
 std::string MakeOutputFileName(const std::string& fileName, const std::string& folder);
+// The name MakeOutputFileName would give, free now; nothing is made under it.
+std::string FreeOutputFileName(const std::string& fileName, const std::string& folder);
+// `data` as a new file named as MakeOutputFileName would name it, made whole before it has the
+// name: a failed or killed write leaves no file (empty or torn) under any of the names. Its path.
+std::string WriteNewOutputFile(const std::string& fileName, const std::string& folder,
+                               std::string_view data);
 // A new empty file named as `fileName`, else with "_1", "_2" ... before its extension (no
 // cutting; "NoFilenameSupplied" when nothing is before the extension); true when a number was
 // added. An empty name gives MakeUniqueFileName(folder, ".HL7") and false.
 bool MakeNumberedFileName(const std::string& fileName, const std::string& folder,
                           std::string& path);
+// `data` as a new file named as MakeNumberedFileName would name it, whole before it has the name.
+bool WriteNewNumberedFile(const std::string& fileName, const std::string& folder,
+                          std::string_view data, std::string& path);
 // A new folder `path`, else "<path>_1", "<path>_2" ...; the created folder's path (the first with
 // a trailing delimiter). Raises EQDException "Cannot create directory "<path>"" when one cannot
 // be made.

@@ -8,7 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <thread>
 #include <vector>
@@ -16,6 +20,7 @@
 #include "hl7/HL7RegistrarFake.h"
 #include "platform/AtomicFile.h"
 #include "platform/TempFiles.h"
+#include "support/IoFaultLoop.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 #include "util/ebCommon.h"
@@ -247,6 +252,68 @@ TEST_F(OutputFiles, WhatKilledWritersLeftOfUniqueNamesIsRemovedAndNothingElse) {
     EXPECT_EQ(Exists(In(c.Name)), c.Kept);
   }
   EXPECT_TRUE(Exists(live.TempFileName()));
+}
+
+std::string OutputFileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The names of `folder`'s files other than writers' hidden temporaries.
+std::vector<std::string> NamedFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (TemporaryFileTarget(name).empty()) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(OutputFiles, NewOutputFilesHaveTheirNameOnlyWhenWhole) {
+  Folder.Write("lab.hl7", "an earlier message");
+  EXPECT_EQ(WriteNewOutputFile("lab.hl7", Folder.Path(), "MSH|new"), In("lab_1.hl7"));
+  EXPECT_EQ(OutputFileBytes(In("lab_1.hl7")), "MSH|new");
+  EXPECT_EQ(OutputFileBytes(In("lab.hl7")), "an earlier message");
+  std::string numbered;
+  EXPECT_TRUE(WriteNewNumberedFile("lab.hl7", Folder.Path(), "side", numbered));
+  EXPECT_EQ(numbered, In("lab_2.hl7"));
+  EXPECT_EQ(WriteNewOutputFile("", Folder.Path(), "unnamed"), In("00012345-" + Pid() + ".HL7"));
+
+  // A write that fails at any step leaves no file under any name, and the earlier ones whole.
+  const std::string payload(200000, 'p');
+  const std::vector<std::string> before = NamedFiles(Folder.Path());
+  ForEachIoFault([&] { WriteNewOutputFile("lab.hl7", Folder.Path(), payload); },
+                 [&](int) {
+                   const std::vector<std::string> now = NamedFiles(Folder.Path());
+                   if (now == before) return;
+                   ASSERT_EQ(now.size(), before.size() + 1);
+                   EXPECT_EQ(OutputFileBytes(In("lab_3.hl7")), payload);
+                 });
+  EXPECT_EQ(OutputFileBytes(In("lab.hl7")), "an earlier message");
+}
+
+TEST_F(OutputFiles, AWriterKilledAtAnyMomentLeavesNoEmptyOrTornFile) {
+  const std::string payload(4 << 20, 'k');
+  for (int round = 0; round < 40; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      try {
+        for (;;) WriteNewOutputFile("report.pdf", Folder.Path(), payload);
+      } catch (...) {
+      }
+      ::_exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500 + round * 997 % 20000));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+  }
+  const std::vector<std::string> names = NamedFiles(Folder.Path());
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(std::filesystem::file_size(In(name)), payload.size());
+  }
 }
 
 TEST_F(OutputFiles, UniqueDirectories) {
