@@ -394,7 +394,10 @@ TEST(CaptureBackendCopy, AKilledBackendLeavesNoCopyOfTheJobBehind) {
   ScopedEnv tmpdir("TMPDIR", temporary);
   ScopedEnv uri("DEVICE_URI", std::string("halyard-capture:/?forward=nowhere"));
   TSpawnRequest request;
-  request.Arguments = {HALYARD_CAPTURE_BACKEND, "7", "nobody", "job", "1", "", fifo};
+  // The job is this test's own user's, so the backend keeps its identity and its folders.
+  const passwd* self = ::getpwuid(::geteuid());
+  ASSERT_NE(self, nullptr);
+  request.Arguments = {HALYARD_CAPTURE_BACKEND, "7", self->pw_name, "job", "1", "", fifo};
   // The FIFO's reader is killed below: a write after that must fail, not end this process.
   struct TPipeSignalIgnored {
     void (*Before)(int) = std::signal(SIGPIPE, SIG_IGN);
