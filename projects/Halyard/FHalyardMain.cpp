@@ -49,6 +49,7 @@
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 #include "dialogs_ui/FAusPathSelect.h"
+#include "dialogs_ui/HL7EditXCN.h"
 #include "dialogs_ui/HL7StaffLookup.h"
 #include "ebobj/ebFrameUtil.h"
 #include "ebobj/ebTransportServices.h"
@@ -66,6 +67,8 @@
 #include "hl7/types/HL7CXTypes.h"
 #include "hl7/types/HL7DTTextConversions.h"
 #include "hl7/types/HL7Validators.h"
+#include "hl7/types/HL7Contrns.h"
+#include "hl7/util/HL7UtilCompare.h"
 #include "html_ui/MessagePreview.h"
 #include "ui/ClientErrHnd.h"
 #include "platform/Paths.h"
@@ -87,10 +90,10 @@ namespace {
 
 QString MainText(const std::string& text) { return QString::fromStdString(text); }
 
-// Whether the text of the "Referral to" field names a valid provider.
-bool ReferToValid(const QString& text) {
-  TRef<IHL7XCN> provider = TextToXCN(text.toStdString());
-  return provider && IsValidXCN(provider);
+// The provider that typed text names in HL7 form ("ID^Family^Given"); null when it names none.
+TRef<IHL7XCN> TypedProvider(const QString& text) {
+  TRef<IHL7XCN> provider = TextToXCN(text.trimmed().toStdString());
+  return provider && IsValidXCN(provider) ? provider : nullptr;
 }
 
 void LogNotServedYet(const std::string& action) {
@@ -166,14 +169,18 @@ TfrmHalyard::TfrmHalyard(TMainWindowHost host, QWidget* parent)
   edDOB->setDate(edDOB->minimumDate());
   edDOB->setToolTip(QStringLiteral("Patients Date of Birth"));
   fields->addRow(QStringLiteral("Date of Birth"), edDOB);
-  edReferTo = new QLineEdit(central);
+  auto* referRow = new QHBoxLayout;
+  edReferTo = new TEditXCN(central);
   edReferTo->setToolTip(QStringLiteral("Send Referral to this Provider (F2 to Lookup)"));
-  fields->addRow(QStringLiteral("Referral to:"), edReferTo);
-  connect(edReferTo, &QLineEdit::editingFinished, this, [this] {
-    // A provider that is not valid is not kept.
-    if (!ReferToValid(edReferTo->text())) edReferTo->clear();
-  });
-  connect(edReferTo, &QLineEdit::textChanged, this, [this] { ReferToChanged(); });
+  edReferTo->SetUseCentralStaffServer(true);
+  edReferTo->SetOnXCNChanged([this](QObject*) { ReferToChanged(); });
+  edReferTo->installEventFilter(this);
+  referRow->addWidget(edReferTo, 1);
+  XCNEditButton1 = new TXCNEditButton(central);
+  XCNEditButton1->setToolTip(QStringLiteral("Address this referral"));
+  XCNEditButton1->SetHL7XCNEdit(edReferTo);
+  referRow->addWidget(XCNEditButton1);
+  fields->addRow(QStringLiteral("Referral to:"), referRow);
   layout->addLayout(fields);
   auto* switches = new QHBoxLayout;
   cbxAdvanced = new QCheckBox(QStringLiteral("Advanced"), central);
@@ -576,7 +583,7 @@ std::string TfrmHalyard::DocumentRTF() const {
 void TfrmHalyard::ClearControls() {
   edSurname->clear();
   edGivenname->clear();
-  edReferTo->clear();
+  edReferTo->Clear();
   edDOB->setDate(edDOB->minimumDate());
   FraXCNList1->clear();
   WPRichText1->clear();
@@ -648,7 +655,16 @@ void TfrmHalyard::EndPDFMessage() {
 }
 
 void TfrmHalyard::SetReferTo(const std::string& xcnText) {
-  edReferTo->setText(MainText(xcnText));
+  edReferTo->SetXCN(TextToXCN(xcnText));
+}
+
+void TfrmHalyard::ReferToLeft() {
+  const QString typed = edReferTo->toPlainText();
+  if (typed.trimmed().isEmpty()) return;
+  TRef<IHL7XCN> provider = TypedProvider(typed);
+  if (!provider) return;  // search text stays for the look-up
+  if (edReferTo->isValidXCN() && SameXCN(provider, edReferTo->XCN(), true)) return;
+  edReferTo->SetXCN(provider);
 }
 
 void TfrmHalyard::ReferToChanged() {
@@ -659,7 +675,7 @@ void TfrmHalyard::ReferToChanged() {
     ~TLeave() { Flag = false; }
   } leave{FInsideReferToChanged};
   TAutoSendState state;
-  state.ProviderValid = ReferToValid(edReferTo->text());
+  state.ProviderValid = edReferTo->isValidXCN();
   state.Sending = FSend->SendingReferral();
   state.Extracting = false;
   state.NamesAndDOBPresent = !edSurname->text().trimmed().isEmpty() &&
@@ -710,8 +726,7 @@ TRef<IComposedDocument> TfrmHalyard::ComposeDocument() {
   name->SetNameTypeCode("L");
   if (edDOB->date() != edDOB->minimumDate())
     pid->SetDate_Of_Birth(edDOB->date().toString(QStringLiteral("yyyyMMdd")).toStdString());
-  if (TRef<IHL7XCN> provider = TextToXCN(edReferTo->text().toStdString()))
-    document->SetAddressee(provider);
+  if (edReferTo->isValidXCN()) document->SetAddressee(TDefaultXCN::CloneXCN(edReferTo->XCN()));
   document->SetTitle(UniversalServiceID->currentText().toStdString());
   const QStringList code = UniversalServiceID->currentData().toString().split(QLatin1Char('^'));
   TRef<IHL7CE> service = document->Order()->GetUniversal_Service_ID();
@@ -849,6 +864,7 @@ bool TfrmHalyard::eventFilter(QObject* watched, QEvent* event) {
     HideHelp();
     return true;
   }
+  if (watched == edReferTo && event->type() == QEvent::FocusOut) ReferToLeft();
   if (watched == RzGlyphStatus && event->type() == QEvent::MouseButtonRelease) {
     TfrmStatus::ShowStatus();
     return true;

@@ -34,6 +34,8 @@ class QWidget;
 namespace halyard {
 
 class IPKIKeys;
+class TEditXCN;
+class TXCNEditButton;
 class THL7EditingModel;
 class TRzErrorHandler;
 class TStatusClient;
@@ -150,7 +152,8 @@ class TfrmHalyard : public QMainWindow,
   QLineEdit* edSurname = nullptr;
   QLineEdit* edGivenname = nullptr;
   QDateEdit* edDOB = nullptr;
-  QLineEdit* edReferTo = nullptr;
+  TEditXCN* edReferTo = nullptr;
+  TXCNEditButton* XCNEditButton1 = nullptr;
   QCheckBox* cbxAdvanced = nullptr;
   QCheckBox* cbxRequestAccept = nullptr;
   QTextEdit* WPRichText1 = nullptr;
@@ -205,8 +208,12 @@ class TfrmHalyard : public QMainWindow,
   void ChoosePDFMessage();
   // The checks of a PDF to attach with their dialogs; true when it is attached.
   bool AttachPDF(const std::string& path);
-  // The "Referral to" handler: the automatic send once the document is complete.
+  // The "Referral to" handler: the automatic send once the document is complete. It runs when a
+  // provider is chosen (the look-up, the control's menu, a captured letter) or the field is left,
+  // never on a keystroke: a prefix of a provider number can already name another provider.
   void ReferToChanged();
+  // Leaving "Referral to": typed text that names a provider in HL7 form becomes the provider.
+  void ReferToLeft();
   // "Help": the help page in the editor until the next click in it.
   void ShowHelp();
   void HideHelp();

@@ -12,7 +12,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QDateEdit>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QFocusEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -23,6 +26,8 @@
 #include "PKI/PKIGlobal.h"
 #include "config/RegisterConfig.h"
 #include "core/ebFrame.h"
+#include "dialogs_ui/HL7EditXCN.h"
+#include "hl7/types/HL7DTTextConversions.h"
 #include "editing/HL7EditingModel.h"
 #include "editing/RegisterEditing.h"
 #include "hl7/RegisterHL7.h"
@@ -101,6 +106,58 @@ TEST_F(MainWindowTest, PlainTextIsEditableAndRTFTheLayerRefusesShowsItsText) {
   EXPECT_EQ(window.WPRichText1->toPlainText(), QStringLiteral("Re: deep letter"));
   EXPECT_TRUE(window.WPRichText1->isReadOnly());
   EXPECT_EQ(window.DocumentRTF(), deep);
+}
+
+// A window whose send road stops at its first step and counts how often it was started.
+class TSendCountingWindow : public TfrmHalyard {
+ public:
+  using TfrmHalyard::TfrmHalyard;
+  void SetupEnvironment() override { ++Sends; }
+  TRef<IComposedDocument> ComposeDocument() override { return nullptr; }
+  int Sends = 0;
+};
+
+// A provider number is typed one key at a time: "0412345B^S" already names a provider, and a
+// send that started there went to the wrong addressee. Only a chosen provider or leaving the
+// field starts the automatic send, once per document.
+TEST_F(MainWindowTest, TheAutomaticSendWaitsForAChosenProviderNotAKeystroke) {
+  struct Case {
+    const char* name;
+    bool leaveField;  // else the provider is chosen as the look-up chooses it
+    int sends;
+  };
+  const Case cases[] = {{"typed, still in the field", false, 0},
+                        {"typed, field left", true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSendCountingWindow window(Host(true));
+    window.WPRichText1->setPlainText(QStringLiteral("Dear Dr Specialist, please see Jane."));
+    window.edSurname->setText(QStringLiteral("Citizen"));
+    window.edGivenname->setText(QStringLiteral("Jane"));
+    window.edDOB->setDate(QDate(1970, 1, 1));
+    QTest::keyClicks(window.edReferTo, QStringLiteral("0412345B^Specialist^Sam"));
+    EXPECT_EQ(window.Sends, 0) << "no send while typing";
+    if (c.leaveField) {
+      QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+      QApplication::sendEvent(window.edReferTo, &left);
+    }
+    EXPECT_EQ(window.Sends, c.sends);
+  }
+
+  TSendCountingWindow window(Host(true));
+  window.WPRichText1->setPlainText(QStringLiteral("Dear Dr Specialist, please see Jane."));
+  window.edSurname->setText(QStringLiteral("Citizen"));
+  window.edGivenname->setText(QStringLiteral("Jane"));
+  window.edDOB->setDate(QDate(1970, 1, 1));
+  QTest::keyClicks(window.edReferTo, QStringLiteral("specialist"));
+  QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(window.edReferTo, &left);
+  EXPECT_EQ(window.Sends, 0) << "search text is no provider";
+  EXPECT_EQ(window.edReferTo->toPlainText(), QStringLiteral("specialist")) << "and is kept";
+  window.edReferTo->SetXCN(TextToXCN("0412345B^Specialist^Sam"));  // as the look-up chooses
+  EXPECT_EQ(window.Sends, 1);
+  window.edReferTo->SetXCN(TextToXCN("0498765C^Other^Olga"));
+  EXPECT_EQ(window.Sends, 1) << "once per document";
 }
 
 TEST_F(MainWindowTest, ClosingHidesAndClearsTheTrayFormsExtracting) {
