@@ -418,6 +418,8 @@ void TfrmHalyard::Execute(const std::string& action) {
     QCoreApplication::exit(0);
   } else if (action == "actHL7Monitor") {
     THL7MonitorComponent::Execute(true);
+  } else if (action == "actShowWindow") {
+    ShowWindow(false);
   } else if (action == "actNewMessage") {
     ClearControls();
     ShowWindow(false);
@@ -829,6 +831,14 @@ void TfrmHalyard::RestoreUserDocument() {
 }
 
 void TfrmHalyard::StartCloseTimer() { tmClose.start(); }
+
+void TfrmHalyard::ShowWindowForOutcome() { ShowWindow(false); }
+
+std::string TfrmHalyard::ServerAddress() {
+  const TRef<IServerDiscovery>& server = FPresenter.TolvaneServer();
+  if (!server) return {};
+  return server->ServerIP() + ":" + std::to_string(server->ServerPort());
+}
 
 void TfrmHalyard::CloseWindow() { close(); }
 

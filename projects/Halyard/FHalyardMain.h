@@ -143,6 +143,8 @@ class TfrmHalyard : public QMainWindow,
   void ShowSuccessPage() override;
   void RestoreUserDocument() override;
   void StartCloseTimer() override;
+  void ShowWindowForOutcome() override;
+  std::string ServerAddress() override;
   void EndPDFMessage() override;
 
   // Shows the status bar's state again (the status client's events call it).

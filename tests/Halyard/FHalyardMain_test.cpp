@@ -117,6 +117,14 @@ class TSendCountingWindow : public TfrmHalyard {
   int Sends = 0;
 };
 
+// Everything of a letter but its addressee.
+void FillLetter(TfrmHalyard& window) {
+  window.WPRichText1->setPlainText(QStringLiteral("Dear Dr Specialist, please see Jane."));
+  window.edSurname->setText(QStringLiteral("Citizen"));
+  window.edGivenname->setText(QStringLiteral("Jane"));
+  window.edDOB->setDate(QDate(1970, 1, 1));
+}
+
 // A provider number is typed one key at a time: "0412345B^S" already names a provider, and a
 // send that started there went to the wrong addressee. Only a chosen provider or leaving the
 // field starts the automatic send, once per document.
@@ -131,10 +139,7 @@ TEST_F(MainWindowTest, TheAutomaticSendWaitsForAChosenProviderNotAKeystroke) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TSendCountingWindow window(Host(true));
-    window.WPRichText1->setPlainText(QStringLiteral("Dear Dr Specialist, please see Jane."));
-    window.edSurname->setText(QStringLiteral("Citizen"));
-    window.edGivenname->setText(QStringLiteral("Jane"));
-    window.edDOB->setDate(QDate(1970, 1, 1));
+    FillLetter(window);
     QTest::keyClicks(window.edReferTo, QStringLiteral("0412345B^Specialist^Sam"));
     EXPECT_EQ(window.Sends, 0) << "no send while typing";
     if (c.leaveField) {
@@ -145,10 +150,7 @@ TEST_F(MainWindowTest, TheAutomaticSendWaitsForAChosenProviderNotAKeystroke) {
   }
 
   TSendCountingWindow window(Host(true));
-  window.WPRichText1->setPlainText(QStringLiteral("Dear Dr Specialist, please see Jane."));
-  window.edSurname->setText(QStringLiteral("Citizen"));
-  window.edGivenname->setText(QStringLiteral("Jane"));
-  window.edDOB->setDate(QDate(1970, 1, 1));
+  FillLetter(window);
   QTest::keyClicks(window.edReferTo, QStringLiteral("specialist"));
   QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
   QApplication::sendEvent(window.edReferTo, &left);
