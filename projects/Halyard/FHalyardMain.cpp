@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
@@ -81,6 +82,16 @@
 #include "shell_ui/FHL7Monitor.h"
 #include "shell_ui/TokenSetup.h"
 #include "Halyard/HalyardEnvironment.h"
+#include "Halyard/HalyardDesktopEntries.h"
+#include "Halyard/HalyardDesktopShortcuts.h"
+#include "core/SysUtils.h"
+#include "Halyard/HalyardServerDiscovery.h"
+#include "config_ui/ClientConfigFrames.h"
+#include "core/ebEditConfigIntf.h"
+#include "platform/InstallServices.h"
+#include "platform/ebWinExec.h"
+#include "shell_ui/UNotifications.h"
+#include "snmp/ebInetMib1.h"
 #include "shell_ui/TrayFormPresenter.h"
 #include "shell_ui/UUserMessageThread.h"
 #include "ui/ebStatusClient.h"
@@ -367,6 +378,9 @@ void TfrmHalyard::RefreshActions() {
     action->setVisible(FPresenter.Visible(name, state));
   }
   ActionByName("actCapture")->setText(MainText(FPresenter.CaptureCaption(state)));
+  ActionByName("actExplorerContextMenu")
+      ->setText(QString::fromLatin1(ExplorerContextMenuInstalled() ? kRemoveFileManagerVerbCaption
+                                                                   : kAddFileManagerVerbCaption));
 }
 
 void TfrmHalyard::RefreshStatusBar() {
@@ -418,6 +432,8 @@ void TfrmHalyard::Execute(const std::string& action) {
     QCoreApplication::exit(0);
   } else if (action == "actHL7Monitor") {
     THL7MonitorComponent::Execute(true);
+  } else if (action == "actEditMessagingServers") {
+    EditConfigurationPage(kMessagingServersFrameClass);
   } else if (action == "actShowWindow") {
     ShowWindow(false);
   } else if (action == "actNewMessage") {
@@ -438,11 +454,77 @@ void TfrmHalyard::Execute(const std::string& action) {
     ProviderLookup();
   } else if (action == "actCreateOrder") {
     CreateOrder();
+  } else if (action == "actEditConfig") {
+    EditConfiguration();
+  } else if (action == "actIgnoreProviders") {
+    EditConfigurationPage(kIgnoreProviderIDsFrameClass);
+  } else if (action == "actViewDocumentDelivery") {
+    ViewDeliveryReport();
+  } else if (action == "actExplorerContextMenu") {
+    // The verb is the user's own desktop entry: no administrator is needed on this desktop.
+    if (ExplorerContextMenuInstalled())
+      RemoveExplorerContextMenu();
+    else
+      AddExplorerContextMenu(ExecutablePath());
+  } else if (action == "actCheckUpgrade") {
+    CheckForUpgrade();
   } else if (action == "Stop_TransferAction") {
     if (TRef<IConnectionManager> manager = GetConnectionManager()) manager->DisconnectAll();
   } else {
     LogNotServedYet(action);
   }
+}
+
+void TfrmHalyard::EditConfiguration() {
+  TRef<IEditConfig> editor = Framework()->Config();
+  if (!editor) throw EQDException(kNoConfigurationEditor);
+  editor->Edit();
+  if (FHost.ConfigurationEdited) FHost.ConfigurationEdited();
+}
+
+void TfrmHalyard::EditConfigurationPage(const std::string& frameClass) {
+  TRef<IEditConfig> editor = Framework()->Config();
+  if (!editor) throw EQDException(kNoConfigurationEditor);
+  editor->EditSpecific(frameClass);
+}
+
+void TfrmHalyard::NotifyWhenNoServerConfigured() {
+  if (MessagingServerConfigured()) return;
+  if (TRef<IebLog> log = Framework()->Log())
+    log->SendString(llError, "TfrmHalyard", kNoMessagingServerText);
+  TRef<INotificationManager> notifications =
+      FHost.Notifications ? FHost.Notifications() : GetNotificationManager();
+  if (!notifications) return;
+  QPointer<TfrmHalyard> window(this);
+  notifications->Add(kNoMessagingServerNotification, kNoMessagingServerTitle,
+                     kNoMessagingServerText, [window] {
+                       if (window) window->RunAction("actEditMessagingServers");
+                     });
+}
+
+void TfrmHalyard::ViewDeliveryReport() {
+  if (!FPresenter.ServerChosen()) FPresenter.ChooseTolvaneServer(true);
+  const TRef<IServerDiscovery>& server = FPresenter.TolvaneServer();
+  if (!server) {
+    ShowMessageBox(TMsgDlgType::mtInformation,
+                   std::string(kTolvaneNotInstalled) + "\r\n\r\n" + kHelpdeskLine);
+    return;
+  }
+  const std::string address = server->ServerIP();
+  if (!IsLocalIPAddress(address) && !IsOnLocalSubnet(address)) {
+    ShowMessageBox(TMsgDlgType::mtError, kDeliveryReportsLocalOnly);
+    return;
+  }
+  ShellOpen(Format(kDeliveryReportAddress, {address, server->ServerPort()}));
+}
+
+void TfrmHalyard::CheckForUpgrade() {
+  std::shared_ptr<IUpgradeService> service = InstalledUpgradeService();
+  if (!service) {
+    ShowMessageBox(TMsgDlgType::mtInformation, kNoUpgradeServiceInstalled);
+    return;
+  }
+  service->CheckUpgradeNow();
 }
 
 void TfrmHalyard::ChangePassword() {

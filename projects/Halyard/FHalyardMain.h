@@ -34,6 +34,7 @@ class QWidget;
 namespace halyard {
 
 class IPKIKeys;
+class INotificationManager;
 class TEditXCN;
 class TXCNEditButton;
 class THL7EditingModel;
@@ -57,6 +58,10 @@ struct TMainWindowHost {
   std::function<void()> ClearExtracting;
   std::function<void()> ResetSearchString;
   std::function<void()> Restart;
+  // The configuration editor was closed: the tray form takes the capture search string again.
+  std::function<void()> ConfigurationEdited;
+  // The desktop notifications; the process's manager on the session bus when empty.
+  std::function<TRef<INotificationManager>()> Notifications;
   // Whether the desktop has a notification area (a tray host).
   bool TrayAvailable = true;
 };
@@ -147,6 +152,13 @@ class TfrmHalyard : public QMainWindow,
   std::string ServerAddress() override;
   void EndPDFMessage() override;
 
+  // The configuration editor, then the tray form's search string from the settings.
+  void EditConfiguration();
+  // The configuration editor with one page only (its frame class).
+  void EditConfigurationPage(const std::string& frameClass);
+  // A start with no messaging server to find (no static server, no discovery key) says so once
+  // in a notification whose click opens the page where servers are named.
+  void NotifyWhenNoServerConfigured();
   // Shows the status bar's state again (the status client's events call it).
   void RefreshStatusBar();
   void RefreshActions();
@@ -216,6 +228,10 @@ class TfrmHalyard : public QMainWindow,
   void ReferToChanged();
   // Leaving "Referral to": typed text that names a provider in HL7 form becomes the provider.
   void ReferToLeft();
+  // "View Delivery Report": the chosen server's statistics page in the browser.
+  void ViewDeliveryReport();
+  // "Check for Upgrade": the upgrade service's check, or word that none is installed.
+  void CheckForUpgrade();
   // "Help": the help page in the editor until the next click in it.
   void ShowHelp();
   void HideHelp();

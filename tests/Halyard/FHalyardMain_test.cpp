@@ -25,7 +25,19 @@
 #include "Halyard/FHalyardMain.h"
 #include "PKI/PKIGlobal.h"
 #include "config/RegisterConfig.h"
+#include "core/ebRegistrar.h"
+#include "core/UserMessages.h"
+#include "core/ebEditConfigIntf.h"
 #include "core/ebFrame.h"
+#include "config/StaticServers.h"
+#include "config/NetworkSecretsConfigGen.h"
+#include "config_ui/ClientConfigFrames.h"
+#include "Halyard/HalyardDesktopEntries.h"
+#include "platform/InstallServices.h"
+#include "platform/KeyStore.h"
+#include "shell_ui/UNotifications.h"
+#include "support/ScopedEnv.h"
+#include "support/ScopedFolder.h"
 #include "dialogs_ui/HL7EditXCN.h"
 #include "hl7/types/HL7DTTextConversions.h"
 #include "editing/HL7EditingModel.h"
@@ -65,7 +77,13 @@ class MainWindowTest : public ::testing::Test {
 
   // The document's editing model reads the held configuration, which the configuration's
   // shut-down procedure drops.
-  TUiFramework FFramework{RegisterConfig};
+  // The provider control asks the security service, which reads the registrar, what its menu
+  // offers.
+  TUiFramework FFramework{[] {
+    RegisterConfig();
+    RegisterHL7();
+    RegisterHL7Registrar();
+  }};
   int FCleared = 0;
 };
 
@@ -160,6 +178,109 @@ TEST_F(MainWindowTest, TheAutomaticSendWaitsForAChosenProviderNotAKeystroke) {
   EXPECT_EQ(window.Sends, 1);
   window.edReferTo->SetXCN(TextToXCN("0498765C^Other^Olga"));
   EXPECT_EQ(window.Sends, 1) << "once per document";
+}
+
+// The editor's calls, in order.
+class TRecordingEditConfig : public TebInterfacedObject, public virtual IEditConfig {
+ public:
+  std::vector<std::string> Calls;
+  bool Edit() override {
+    Calls.push_back("Edit");
+    return true;
+  }
+  void AddEditor(const std::string&, const std::string&, const TRef<IInterface>&) override {}
+  bool EditSpecific(const std::string& configClassName) override {
+    Calls.push_back("EditSpecific " + configClassName);
+    return true;
+  }
+  bool EditTabbed(std::optional<TPosition>) override { return false; }
+};
+
+class TRecordingNotifications : public TebInterfacedObject, public virtual INotificationManager {
+ public:
+  std::vector<std::string> Shown;
+  TNotificationCallback Click;
+  void Add(const std::string& name, const std::string&, const std::string& message,
+           TNotificationCallback onClick) override {
+    Shown.push_back(name + ": " + message);
+    Click = std::move(onClick);
+  }
+  std::string Add(const std::string& title, const std::string& message,
+                  TNotificationCallback onClick) override {
+    Add("{guid}", title, message, std::move(onClick));
+    return "{guid}";
+  }
+  void RemoveCallback(const std::string&) override {}
+};
+
+class TCountingUpgradeService : public IUpgradeService {
+ public:
+  void DiscoverAndTryUpgrade(bool) override {}
+  bool CheckUpgradeNow() override {
+    ++Checks;
+    return false;
+  }
+  int Checks = 0;
+};
+
+// The menu items that once ended in "not served yet": the editor, one page, the upgrade check
+// and the file manager's verb; and the notification of a start with no server to find.
+TEST_F(MainWindowTest, TheMenuItemsReachWhatTheyName) {
+  ScopedFolder folder("menu-items");
+  ScopedEnv data("XDG_DATA_HOME", folder.Path());
+  SetKeyStoreFiles(folder.File("user-registry"), folder.File("machine-registry"));
+  auto editor = MakeRef<TRecordingEditConfig>();
+  IInterface* editorObject = static_cast<IInterface*>(editor.get());
+  RegisterCreatableClass("TRecordingEditConfig", [editorObject] { return TRef<IInterface>(editorObject); });
+  Registrar().RegisterObject("IEditConfig", "TRecordingEditConfig", "ANY", TBaseClass::bcebObject);
+  auto notifications = MakeRef<TRecordingNotifications>();
+  std::vector<std::string> boxes;
+  SetMessageBoxPresenter([&](TMsgDlgType, const std::string& text) { boxes.push_back(text); });
+  TMainWindowHost host = Host(true);
+  int edited = 0;
+  host.ConfigurationEdited = [&] { ++edited; };
+  host.Notifications = [&] { return TRef<INotificationManager>(notifications); };
+  {
+    TfrmHalyard window(host);
+    window.ActionByName("actEditConfig")->trigger();
+    window.ActionByName("actIgnoreProviders")->trigger();
+    EXPECT_EQ(editor->Calls,
+              (std::vector<std::string>{"Edit", "EditSpecific TIgnoreProviderIDs"}));
+    EXPECT_EQ(edited, 1) << "the search string is taken again after the editor";
+
+    window.ActionByName("actCheckUpgrade")->trigger();
+    EXPECT_EQ(boxes, std::vector<std::string>{kNoUpgradeServiceInstalled});
+    auto upgrade = std::make_shared<TCountingUpgradeService>();
+    SetUpgradeService(upgrade);
+    window.ActionByName("actCheckUpgrade")->trigger();
+    EXPECT_EQ(upgrade->Checks, 1);
+    SetUpgradeService(nullptr);
+
+    boxes.clear();
+    window.RefreshActions();
+    EXPECT_EQ(window.ActionByName("actExplorerContextMenu")->text(),
+              QString::fromLatin1(kAddFileManagerVerbCaption));
+    window.ActionByName("actExplorerContextMenu")->trigger();
+    EXPECT_TRUE(ExplorerContextMenuInstalled());
+    window.RefreshActions();
+    EXPECT_EQ(window.ActionByName("actExplorerContextMenu")->text(),
+              QString::fromLatin1(kRemoveFileManagerVerbCaption));
+    window.ActionByName("actExplorerContextMenu")->trigger();
+    EXPECT_FALSE(ExplorerContextMenuInstalled());
+
+    editor->Calls.clear();
+    window.NotifyWhenNoServerConfigured();
+    ASSERT_EQ(notifications->Shown,
+              std::vector<std::string>{std::string(kNoMessagingServerNotification) + ": " +
+                                       kNoMessagingServerText});
+    notifications->Click();
+    EXPECT_EQ(editor->Calls, std::vector<std::string>{"EditSpecific TfraMessagingServers"});
+    WriteStaticServers(krCurrentUser, {{"Main", "127.0.0.1", 5610, "HTTP"}});
+    window.NotifyWhenNoServerConfigured();
+    EXPECT_EQ(notifications->Shown.size(), 1u) << "a configured server: no notification";
+  }
+  SetMessageBoxPresenter(nullptr);
+  SetKeyStoreFiles("", "");
 }
 
 TEST_F(MainWindowTest, ClosingHidesAndClearsTheTrayFormsExtracting) {
