@@ -66,7 +66,13 @@ TfraMessagingServers::TfraMessagingServers(QWidget* parent) : TClientConfigFrame
   grdServers->setHorizontalHeaderLabels(
       {QStringLiteral("Name"), QStringLiteral("Host"), QStringLiteral("Port"),
        QStringLiteral("Kind")});
-  grdServers->horizontalHeader()->setSectionResizeMode(colHost, QHeaderView::Stretch);
+  // The host takes what the other columns leave: every title stays readable in a narrow editor.
+  QHeaderView* header = grdServers->horizontalHeader();
+  header->setMinimumSectionSize(50);
+  grdServers->setColumnWidth(colName, 90);
+  header->setSectionResizeMode(colPort, QHeaderView::ResizeToContents);
+  header->setSectionResizeMode(colKind, QHeaderView::ResizeToContents);
+  header->setSectionResizeMode(colHost, QHeaderView::Stretch);
   grdServers->verticalHeader()->hide();
   grdServers->setSelectionBehavior(QAbstractItemView::SelectRows);
   grdServers->setToolTip(QStringLiteral("The servers Halyard asks besides those it discovers"));

@@ -23,6 +23,9 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -100,6 +103,17 @@ namespace halyard {
 namespace {
 
 QString MainText(const std::string& text) { return QString::fromStdString(text); }
+
+// Empties the editor and puts its formats back to the plain ones: a letter taken after a page
+// of headings (help, sending, sent) would otherwise take the headings' format, and be sent so.
+void ResetEditor(QTextEdit& editor) {
+  editor.clear();
+  QTextCursor cursor(editor.document());
+  cursor.setBlockFormat(QTextBlockFormat());
+  cursor.setBlockCharFormat(QTextCharFormat());
+  cursor.setCharFormat(QTextCharFormat());
+  editor.setCurrentCharFormat(QTextCharFormat());
+}
 
 // The provider that typed text names in HL7 form ("ID^Family^Given"); null when it names none.
 TRef<IHL7XCN> TypedProvider(const QString& text) {
@@ -634,6 +648,10 @@ void TfrmHalyard::StartMessageFromClipboard() {
   ClearControls();
   const TClipboardDocument document =
       ReadClipboardDocument(QGuiApplication::clipboard()->mimeData(), 3072000);
+  // A letter taken while the help shows replaces it: a click in the editor keeps the letter.
+  FShowingHelp = false;
+  FHelpKeptHTML.clear();
+  ResetEditor(*WPRichText1);
   if (document.RTF.empty()) {
     WPRichText1->setPlainText(MainText(document.Text));
     SetEditingBlocked(false);
@@ -670,7 +688,7 @@ void TfrmHalyard::ClearControls() {
   edReferTo->Clear();
   edDOB->setDate(edDOB->minimumDate());
   FraXCNList1->clear();
-  WPRichText1->clear();
+  ResetEditor(*WPRichText1);
   SetEditingBlocked(false);
   FPDF = {};
   FPDFSending = false;

@@ -35,7 +35,7 @@
 #include "Halyard/HalyardDesktopEntries.h"
 #include "platform/InstallServices.h"
 #include "platform/KeyStore.h"
-#include "shell_ui/UNotifications.h"
+#include "shell_ui/RecordingNotifications.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedFolder.h"
 #include "dialogs_ui/HL7EditXCN.h"
@@ -194,23 +194,6 @@ class TRecordingEditConfig : public TebInterfacedObject, public virtual IEditCon
     return true;
   }
   bool EditTabbed(std::optional<TPosition>) override { return false; }
-};
-
-class TRecordingNotifications : public TebInterfacedObject, public virtual INotificationManager {
- public:
-  std::vector<std::string> Shown;
-  TNotificationCallback Click;
-  void Add(const std::string& name, const std::string&, const std::string& message,
-           TNotificationCallback onClick) override {
-    Shown.push_back(name + ": " + message);
-    Click = std::move(onClick);
-  }
-  std::string Add(const std::string& title, const std::string& message,
-                  TNotificationCallback onClick) override {
-    Add("{guid}", title, message, std::move(onClick));
-    return "{guid}";
-  }
-  void RemoveCallback(const std::string&) override {}
 };
 
 class TCountingUpgradeService : public IUpgradeService {

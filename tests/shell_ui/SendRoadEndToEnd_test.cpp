@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "PKI/SignatureStrategies.h"
+#include "shell_ui/NoTokenSigningServices.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/types/HL7DTTextConversions.h"
 #include "hl7client/ComposedDocument.h"
@@ -20,33 +20,6 @@
 
 namespace halyard {
 namespace {
-
-// A machine with no token in it, whose token wait dialog is closed without one.
-class TNoTokenServices : public TebInterfacedObject, public virtual IPKISigningServices {
- public:
-  int TokenCount() override { return 0; }
-  TRef<IPKIToken> Token(int) override { return nullptr; }
-  std::string DefaultKeyName() override { return "Practice Key"; }
-  std::string TokenKeyName(const TRef<IPKIToken>&) override { return {}; }
-  bool FindSigningCertificate(const std::string&, TRef<IPKICertificate>&) override {
-    return false;
-  }
-  void LogIn(const TRef<IPKIToken>&, const std::string&) override {}
-  void RefreshTokenKeys(const TRef<IPKIToken>&) override {}
-  TPKISignatureBytes SignDetached(const TPKISignatureBytes&,
-                                  const TRef<IPKICertificate>&) override {
-    return {};
-  }
-  bool SignatureOK(const TPKISignatureBytes&, const TPKISignatureBytes&, std::string&,
-                   std::string&) override {
-    return false;
-  }
-  bool WaitForToken() override {
-    ++Waits;
-    return false;
-  }
-  int Waits = 0;
-};
 
 const std::string kSendRoadPDF = "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\n%%EOF\n";
 
@@ -138,7 +111,7 @@ TEST_F(SendRoadEndToEndTest, BuiltAndSignedAwayFromTheMainThreadOverBothTranspor
 // No token is given at the prompt: the letter goes unsigned where the settings allow it, and the
 // status says so; elsewhere the dialog names the missing token.
 TEST_F(SendRoadEndToEndTest, WithoutATokenTheLetterGoesUnsignedOnlyWhereAllowed) {
-  auto noToken = MakeRef<TNoTokenServices>();
+  auto noToken = MakeRef<TNoTokenSigningServices>();
   SetPKISigningServices(noToken);
   FSettings.AllowPreview = false;
   UseServer(kSendRoadMllpServer);
