@@ -41,7 +41,7 @@ THalyardSecondStart::THalyardSecondStart()
 }
 
 THalyardSecondStart::~THalyardSecondStart() {
-  for (auto* process : {FProgram.get(), FHolder.get()}) {
+  for (auto* process : {FCommand.get(), FProgram.get(), FHolder.get()}) {
     if (process == nullptr) continue;
     ::kill(process->Id(), SIGKILL);
     process->Wait(10000);
@@ -75,6 +75,24 @@ TChildProcess& THalyardSecondStart::StartProgram(bool capture) {
   request.Capture = capture;
   FProgram = std::make_unique<TChildProcess>(request);
   return *FProgram;
+}
+
+TChildProcess& THalyardSecondStart::RunCommand(const std::vector<std::string>& arguments,
+                                               std::uint32_t timeoutMs) {
+  const std::string program = FFolder.File("program/" + FProgramName);
+  if (!std::filesystem::exists(program)) PlaceProgramFile(HALYARD_PROGRAM, program);
+  TSpawnRequest request;
+  request.Arguments = {program};
+  request.Arguments.insert(request.Arguments.end(), arguments.begin(), arguments.end());
+  request.WorkingDirectory = FFolder.Path();
+  request.Capture = true;
+  FCommand = std::make_unique<TChildProcess>(request);
+  FCommand->Wait(timeoutMs);
+  return *FCommand;
+}
+
+std::string THalyardSecondStart::DataFolder() const {
+  return FFolder.File("data") + "/Quandrel/Halyard/";
 }
 
 std::string THalyardSecondStart::AskedOfTheHolder() const {

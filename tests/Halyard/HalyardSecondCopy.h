@@ -26,6 +26,11 @@ class THalyardSecondStart {
   bool HoldTheName();
   // Starts the program (standard streams captured when `capture`).
   TChildProcess& StartProgram(bool capture);
+  // Runs the placed program once more with `arguments` (a one-shot command, such as
+  // "-killrunning") and waits up to `timeoutMs` for its end.
+  TChildProcess& RunCommand(const std::vector<std::string>& arguments, std::uint32_t timeoutMs);
+  // The program's data folder under the test's own XDG data folder.
+  std::string DataFolder() const;
   // What the stand-in was asked, one command a line.
   std::string AskedOfTheHolder() const;
 
@@ -35,6 +40,7 @@ class THalyardSecondStart {
   std::vector<std::unique_ptr<ScopedEnv>> FEnvironment;
   std::unique_ptr<TChildProcess> FHolder;
   std::unique_ptr<TChildProcess> FProgram;
+  std::unique_ptr<TChildProcess> FCommand;
 };
 
 }  // namespace halyard
