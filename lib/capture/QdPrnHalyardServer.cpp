@@ -194,8 +194,10 @@ void TQdPrnTargetServer::StopPrintReceiver() {
     FThread->Terminate();
     FThread->WaitFor();
   }
-  FHandler.reset();
+  // The thread goes first: its destructor still tells the handler to stop, and the handler
+  // still talks to the server.
   FThread.reset();
+  FHandler.reset();
   FServer.reset();
 }
 

@@ -10,6 +10,7 @@
 #include "config_ui/fraHalyardPIDIdentifyFacilityHD.h"
 #include "config_ui/fraHttpClientConfig.h"
 #include "config_ui/fraIgnoreProviderIDs.h"
+#include "config_ui/fraMessagingServers.h"
 #include "config_ui/fraOrderConfigClient.h"
 #include "config_ui/fraRecipientConfig.h"
 #include "core/Exception.h"
@@ -47,6 +48,7 @@ QWidget* ScrollingPageContent(QWidget* page, const char* name) {
 const std::vector<std::string>& ClientConfigurationFrameClasses() {
   static const std::vector<std::string> classes = {
       kPKISetupFrameClass,
+      kMessagingServersFrameClass,
       kIgnoreProviderIDsFrameClass,
       kHttpClientFrameClass,
       kPracticeIdentifierFrameClass,
@@ -60,6 +62,8 @@ const std::vector<std::string>& ClientConfigurationFrameClasses() {
 }
 
 void RegisterClientFrameClasses() {
+  RegisterClientFrameClass<TfraMessagingServers>(kMessagingServersFrameClass,
+                                                 kMessagingServersCaption);
   RegisterClientFrameClass<TIgnoreProviderIDs>(kIgnoreProviderIDsFrameClass,
                                                kIgnoreProviderIDsCaption);
   RegisterClientFrameClass<TfraHttpClient>(kHttpClientFrameClass, kHttpClientCaption);

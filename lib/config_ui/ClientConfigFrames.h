@@ -26,6 +26,8 @@ inline constexpr const char* kOrderRecipientsFrameClass = "TOrderRecipientsConfi
 inline constexpr const char* kOrderRecipientsCaption = "Order Recipients";
 inline constexpr const char* kOrderSetupFrameClass = "TfOrderSetupClient";
 inline constexpr const char* kOrderSetupCaption = "Order Setup";
+inline constexpr const char* kMessagingServersFrameClass = "TfraMessagingServers";
+inline constexpr const char* kMessagingServersCaption = "Messaging Servers";
 
 // A client page: its configuration objects are those of its framework.
 class TClientConfigFrame : public TConfigurationFrame {

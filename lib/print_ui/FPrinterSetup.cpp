@@ -77,7 +77,7 @@ TfrmPrintSetup::TfrmPrintSetup(QWidget* parent)
   auto* printerRow = new QHBoxLayout;
   printerRow->addWidget(FPrinterName, 1);
   printerRow->addWidget(FEdit);
-  form->addRow("Windows Printer", printerRow);
+  form->addRow("Printer", printerRow);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(FOK);

@@ -66,24 +66,35 @@ std::string GRepositoryJournalMode = "WAL";
 // Opening and schema creation, one at a time in the process.
 TebCreationLock GRepositoryOpenLock;
 
-// Files that a connection of this process holds open, by name, with how many hold each.
-std::mutex GOpenRepositoryFilesLock;
-std::multiset<std::string> GOpenRepositoryFiles;
+// Files that a connection of this process holds open, by name, with how many hold each. Never
+// destroyed: connections held by process-wide pools close during the process's exit, after the
+// statics of this unit would have gone.
+struct TOpenRepositoryFiles {
+  std::mutex Lock;
+  std::multiset<std::string> Names;
+};
+TOpenRepositoryFiles& OpenRepositoryFiles() {
+  static auto* files = new TOpenRepositoryFiles;
+  return *files;
+}
 
 void NoteFileOpened(const std::string& fileName) {
-  std::lock_guard<std::mutex> guard(GOpenRepositoryFilesLock);
-  GOpenRepositoryFiles.insert(fileName);
+  TOpenRepositoryFiles& files = OpenRepositoryFiles();
+  std::lock_guard<std::mutex> guard(files.Lock);
+  files.Names.insert(fileName);
 }
 
 void NoteFileClosed(const std::string& fileName) {
-  std::lock_guard<std::mutex> guard(GOpenRepositoryFilesLock);
-  auto found = GOpenRepositoryFiles.find(fileName);
-  if (found != GOpenRepositoryFiles.end()) GOpenRepositoryFiles.erase(found);
+  TOpenRepositoryFiles& files = OpenRepositoryFiles();
+  std::lock_guard<std::mutex> guard(files.Lock);
+  auto found = files.Names.find(fileName);
+  if (found != files.Names.end()) files.Names.erase(found);
 }
 
 bool FileHeldOpen(const std::string& fileName) {
-  std::lock_guard<std::mutex> guard(GOpenRepositoryFilesLock);
-  return GOpenRepositoryFiles.count(fileName) > 0;
+  TOpenRepositoryFiles& files = OpenRepositoryFiles();
+  std::lock_guard<std::mutex> guard(files.Lock);
+  return files.Names.count(fileName) > 0;
 }
 
 std::string JournalMode() {

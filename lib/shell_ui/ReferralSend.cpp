@@ -6,10 +6,12 @@
 #include "PKI/PKIConfig.h"
 #include "PKI/PKIGlobal.h"
 #include "PKI/PKISignORU.h"
+#include "PKI/SignatureStrategies.h"
 #include "config/ConfigObjects.h"
 #include "config/EditingModelConfig.h"
 #include "config/GeneralConfig.h"
 #include "config/HeartbeatConfig.h"
+#include "connection/LLPServers.h"
 #include "core/DateUtils.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
@@ -37,6 +39,7 @@
 #include "shell_ui/ShellUIExceptions.h"
 #include "util/UtilExceptions.h"
 #include "util/ebCommon.h"
+#include "wlt/wltHTTP.h"
 
 namespace halyard {
 namespace {
@@ -47,6 +50,19 @@ void SendRoadStatus(const std::string& text) {
 
 void SendRoadLog(const Exception& e, const std::string& location) {
   if (TRef<IebLog> log = Framework()->Log()) log->SendException(e, location, true);
+}
+
+// At the error level, which every log keeps: a person asking why a letter did not go finds it.
+void LogFailedSend(const std::string& cause, const std::string& detail) {
+  if (TRef<IebLog> log = Framework()->Log())
+    log->SendString(llError, kSendFailedLog, cause == detail ? cause : cause + " (" + detail + ")");
+}
+
+// The HTTP client's text for a status other than success.
+constexpr const char* kHTTPResponseCodeText = "WLT HTTP Client Response code #";
+
+bool Contains(const std::string& text, const char* part) {
+  return text.find(part) != std::string::npos;
 }
 
 bool DateOfBirthValid(const std::string& text) {
@@ -71,6 +87,34 @@ bool IsPKIFailure(const std::string& errorMessage) {
   std::string_view text = errorMessage;
   if (text.rfind(kSentOKPrefix, 0) == 0) text.remove_prefix(std::string_view(kSentOKPrefix).size());
   return text.rfind("EPKI", 0) == 0;
+}
+
+TSendFailure ClassifySendFailure(const std::string& errorMessage, const std::string& server) {
+  std::string_view text = errorMessage;
+  if (text.rfind(kSentOKPrefix, 0) == 0) text.remove_prefix(std::string_view(kSentOKPrefix).size());
+  const std::size_t colon = text.find(':');
+  const std::string className(colon == std::string_view::npos ? std::string_view() : text.substr(0, colon));
+  const std::string message(colon == std::string_view::npos ? text : text.substr(colon + 1));
+  // Without an address the causes read "server not reachable", "the server is not ...".
+  const std::string serverName = server.empty() ? std::string() : server;
+  auto named = [&](const char* format) {
+    if (!serverName.empty()) return Format(format, {serverName});
+    std::string text = Format(format, {std::string("the server")});
+    if (text.rfind("server the server", 0) == 0) text = "server" + text.substr(17);
+    return text;
+  };
+  if (Contains(message, kTokenRequestRefused) || className == "EHL7NoTokenOrTolvaneError")
+    return {TSendFailureKind::NoToken, kCauseNoPKIToken};
+  if (className == "EHL7ResponseException") return {TSendFailureKind::Refused, message};
+  if (message == kLLPNotConnected || Contains(message, "Socket error in Connect"))
+    return {TSendFailureKind::NotReachable, named(kCauseServerNotReachable)};
+  if (message == kLLPConnectionRefused || message == kNoHTTPResponseOrEOF ||
+      message == kTimeoutOnHTTPResponse || message == kNoValidResponse)
+    return {TSendFailureKind::NoAnswer, kNoAnswerMayBeReceived};
+  if (Contains(message, kHTTPResponseCodeText) || Contains(message, "Invalid HTTP Response Code"))
+    return {TSendFailureKind::NotMessagingServer, named(kCauseNotAMessagingServer)};
+  if (IsPKIFailure(errorMessage)) return {TSendFailureKind::PKI, message};
+  return {TSendFailureKind::Other, message.empty() ? errorMessage : message};
 }
 
 TSendRoadSettings ReadSendRoadSettings() {
@@ -147,6 +191,7 @@ bool TReferralSend::SetupTokenLoop() {
                         TSendDialogButtons::RetryCancel))
         return false;
     } catch (const EHL7NoTokenOrTolvaneError& e) {
+      LogFailedSend(kCauseNoPKIToken, e.Message());
       FSite.Dialog(TSendDialogKind::Information, e.Message(), TSendDialogButtons::OK);
       return false;
     }
@@ -196,8 +241,15 @@ std::string TReferralSend::Sign(THL7ComboBase& combo, const TSendRoadSettings& s
   }
   std::string text;
   FSite.RunInBackground([&] {
-    if (settings.SignReferrals)
-      text = GetPKISigner()->SignORUMessage(combo, signedFlag, settings.SignatureType, nullptr);
+    if (settings.SignReferrals) {
+      try {
+        text = GetPKISigner()->SignORUMessage(combo, signedFlag, settings.SignatureType, nullptr);
+      } catch (const EPKIException& e) {
+        // No token given: where unsigned referrals are allowed the letter still goes.
+        if (!settings.AllowUnsigned || e.Message() != kTokenRequestRefused) throw;
+        signedFlag = false;
+      }
+    }
     if (!signedFlag) text = combo.AsString();
   });
   return text;
@@ -209,12 +261,14 @@ bool TReferralSend::ConstructHL7AndSend(IComposedDocument& document) {
   FSite.Repaint();
   if (NeedsToken(document, settings) && !SetupTokenLoop()) return false;
   if (!FSite.ServerSelected()) {
+    LogFailedSend(kNoServerConnected, kNoServerConnected);
     FSite.Dialog(TSendDialogKind::Information, kNoServerConnected, TSendDialogButtons::OK);
     return false;
   }
   // A send that must go as a referral cannot go without the conversion: refused before anything
   // is built.
   if (settings.CaptureAsREF && !ORUToREFConversionAvailable()) {
+    LogFailedSend(kReferralConversionNotAvailable, kReferralConversionNotAvailable);
     FSite.Dialog(TSendDialogKind::Error, kReferralConversionNotAvailable, TSendDialogButtons::OK);
     return false;
   }
@@ -240,6 +294,7 @@ bool TReferralSend::ConstructHL7AndSend(IComposedDocument& document) {
     if (!signedFlag && !(FSite.ServerSelected() && settings.AllowUnsigned))
       ExceptionFactory().RaiseException(nullptr, ExceptionClass<EHL7ValidationError>(),
                                         kSignatureFailed);
+    if (!signedFlag && settings.SignReferrals) SendRoadStatus(kSendingUnsigned);
     FSite.Repaint();
     if (settings.CaptureAsREF) {
       if (TRef<IebLog> log = Framework()->Log()) log->SendString(4, "ConvertORUToREF", "");
@@ -262,22 +317,29 @@ bool TReferralSend::ConstructHL7AndSend(IComposedDocument& document) {
     FSite.Repaint();
     return true;
   } catch (const Exception& e) {
-    SetSendingReferral(false);
-    FSite.Dialog(TSendDialogKind::Error, kMessageNotSentTryAgain, TSendDialogButtons::OK);
     SendRoadLog(e, kConstructLocation);
+    RefuseBeforeSending(e.ClassName() + ":" + e.Message());
     return false;
   } catch (const std::exception& e) {
-    SetSendingReferral(false);
-    FSite.Dialog(TSendDialogKind::Error, kMessageNotSentTryAgain, TSendDialogButtons::OK);
     SendRoadLog(Exception(e.what()), kConstructLocation);
+    RefuseBeforeSending(e.what());
     return false;
   }
+}
+
+void TReferralSend::RefuseBeforeSending(const std::string& failure) {
+  SetSendingReferral(false);
+  const TSendFailure cause = ClassifySendFailure(failure, FSite.ServerAddress());
+  LogFailedSend(cause.Cause, failure);
+  FSite.Dialog(TSendDialogKind::Error, std::string(kMessageNotSentTryAgain) + "\r\n" + cause.Cause,
+               TSendDialogButtons::OK);
 }
 
 void TReferralSend::HalyardThreadback(bool success, const std::string& errorMessage) {
   SetSendingReferral(false);
   const bool pdf = FPDFUnderWay;
   FPDFUnderWay = false;
+  FSite.ShowWindowForOutcome();
   if (success) {
     if (pdf) FSite.EndPDFMessage();
     FSite.ClearControls();
@@ -287,14 +349,24 @@ void TReferralSend::HalyardThreadback(bool success, const std::string& errorMess
   }
   const bool sentOK = errorMessage.rfind(kSentOKPrefix, 0) == 0;
   const bool pkcs = IsPKIFailure(errorMessage);
+  const TSendFailure cause = ClassifySendFailure(errorMessage, FSite.ServerAddress());
+  LogFailedSend(cause.Cause, errorMessage);
+  // The letter is back in the window before the box asks about it.
+  FSite.RestoreUserDocument();
   bool report = false;
   std::string subject;
   if (sentOK && pkcs) {
     report = FSite.Dialog(TSendDialogKind::Information, kMostlyLikelySent,
                           TSendDialogButtons::OKCancel);
     subject = kErrorOnResponseSubject;
+  } else if (cause.Kind == TSendFailureKind::NoAnswer) {
+    report = FSite.Dialog(TSendDialogKind::Warning,
+                          std::string(kNoAnswerMayBeReceived) + "\r\n" + kOfferErrorReport,
+                          TSendDialogButtons::OKCancel);
+    subject = kErrorSubject;
   } else {
-    const std::string first = pkcs ? kPKILibraryError : kErrorSendingLater;
+    const std::string first =
+        pkcs ? std::string(kPKILibraryError) : std::string(kErrorSendingLater) + "\r\n" + cause.Cause;
     report = FSite.Dialog(TSendDialogKind::Error, first + "\r\n" + kOfferErrorReport,
                           TSendDialogButtons::OKCancel);
     subject = kErrorSubject;
@@ -309,7 +381,6 @@ void TReferralSend::HalyardThreadback(bool success, const std::string& errorMess
       SendRoadLog(e, "TfrmHalyard.HalyardThreadback");
     }
   }
-  FSite.RestoreUserDocument();
 }
 
 }  // namespace halyard

@@ -44,6 +44,16 @@ inline constexpr const char* kPKILibraryError =
     "Message not sent - Error in PKI library - please try again";
 inline constexpr const char* kErrorSendingLater = "Error Sending - Please try again later";
 inline constexpr const char* kOfferErrorReport = "OK to send error report to Quandrel?";
+// The cause a failure dialog names, and the time-out's own text: the message went out and no
+// answer came, so the server may hold it already.
+inline constexpr const char* kCauseNoPKIToken = "no PKI token";
+inline constexpr const char* kCauseServerNotReachable = "server %s not reachable";
+inline constexpr const char* kCauseNotAMessagingServer = "%s is not a messaging server";
+inline constexpr const char* kNoAnswerMayBeReceived =
+    "The server did not answer: the message may have been received.\r\n"
+    "Sending it again may deliver it twice.";
+inline constexpr const char* kSendingUnsigned = "No PKI token: sending without a signature";
+inline constexpr const char* kSendFailedLog = "Send failed";
 inline constexpr const char* kErrorOnResponseSubject = "Halyard Error on response";
 inline constexpr const char* kErrorSubject = "Halyard Error";
 // The batch's file name is the registrar's next control ID with this after it.
@@ -55,6 +65,17 @@ enum class TSendDialogButtons { OK, OKCancel, RetryCancel };
 // Whether a sending thread's failure text is a failure of the PKI: it names "PKCS", or its
 // exception class is of the PKI's family ("EPKI...", after the "SENTOK:" prefix).
 bool IsPKIFailure(const std::string& errorMessage);
+
+// What a failed send's text (the sending thread's "Class:Message", perhaps after "SENTOK:", or a
+// failure before the thread) says went wrong: the cause the dialog names, `server` standing for
+// the messaging server.
+enum class TSendFailureKind { NoToken, NotReachable, NoAnswer, NotMessagingServer, Refused, PKI,
+                              Other };
+struct TSendFailure {
+  TSendFailureKind Kind = TSendFailureKind::Other;
+  std::string Cause;
+};
+TSendFailure ClassifySendFailure(const std::string& errorMessage, const std::string& server);
 
 // The settings a send reads, each time.
 struct TSendRoadSettings {
@@ -84,6 +105,8 @@ class IReferralSendSite {
   // The server choice (THalyardServerChoice through the window's presenter).
   virtual bool EnsureLoggedIntoLocalTolvaneServer(bool requireUserSelection) = 0;
   virtual bool ServerSelected() = 0;
+  // The chosen server as the failure dialogs name it ("host:port"); empty when unknown.
+  virtual std::string ServerAddress() { return {}; }
   virtual TRef<IHL7XCN> LoggedInUser() = 0;
   // Raises EHL7ConnectException, EHL7NoTokenOrTolvaneError, EAbort...
   virtual void SetupToken() = 0;
@@ -109,6 +132,8 @@ class IReferralSendSite {
   virtual void BackupUserDocument() = 0;
   virtual void ShowSendingPage() = 0;
   virtual void ShowSuccessPage() = 0;
+  // A send's outcome brings the window back, also when it was closed meanwhile.
+  virtual void ShowWindowForOutcome() {}
   // The editor cleared and the user's document put back.
   virtual void RestoreUserDocument() = 0;
   // The patient and order fields emptied.
@@ -160,6 +185,8 @@ class TReferralSend {
   bool NeedsToken(IComposedDocument& document, const TSendRoadSettings& settings);
   bool SetupTokenLoop();
   std::string Sign(THL7ComboBase& combo, const TSendRoadSettings& settings, bool& signedFlag);
+  // A send that failed before its thread: logged, and the dialog names the cause.
+  void RefuseBeforeSending(const std::string& failure);
 
   IReferralSendSite& FSite;
   std::function<TSendRoadSettings()> FSettings;

@@ -1,6 +1,8 @@
 // The shaped image control: the region from the picture's pixels and the window's shaping.
 #include "shell_ui/ShapedImageForm.h"
 
+#include <QApplication>
+
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QWindow>
@@ -146,10 +148,8 @@ void TShapedImageForm::mousePressEvent(QMouseEvent* event) {
   emit mousePressed(event->button());
   QWidget* form = ParentForm();
   if (event->button() == Qt::LeftButton && FMoveForm && form) {
-    QWindow* handle = form->windowHandle();
-    if (handle && handle->startSystemMove()) return;
-    FDragging = true;
-    FDragOffset = event->globalPosition().toPoint() - form->frameGeometry().topLeft();
+    FMoveArmed = true;
+    FPressPoint = event->globalPosition().toPoint();
     return;
   }
   QLabel::mousePressEvent(event);
@@ -157,14 +157,24 @@ void TShapedImageForm::mousePressEvent(QMouseEvent* event) {
 
 void TShapedImageForm::mouseMoveEvent(QMouseEvent* event) {
   QWidget* form = ParentForm();
+  const QPoint point = event->globalPosition().toPoint();
+  if (FMoveArmed && form &&
+      (point - FPressPoint).manhattanLength() >= QApplication::startDragDistance()) {
+    FMoveArmed = false;
+    QWindow* handle = form->windowHandle();
+    if (handle && handle->startSystemMove()) return;
+    FDragging = true;
+    FDragOffset = FPressPoint - form->frameGeometry().topLeft();
+  }
   if (FDragging && form) {
-    form->move(event->globalPosition().toPoint() - FDragOffset);
+    form->move(point - FDragOffset);
     return;
   }
   QLabel::mouseMoveEvent(event);
 }
 
 void TShapedImageForm::mouseReleaseEvent(QMouseEvent* event) {
+  FMoveArmed = false;
   FDragging = false;
   QLabel::mouseReleaseEvent(event);
 }

@@ -77,6 +77,11 @@ class TShapedImageForm : public QLabel {
   TPictureKind FPictureKind = TPictureKind::pkBitmap;
   QImage FPicture;
   QRegion FShape;
+  // A press arms the move and the pointer's moving past the drag distance starts it: a move
+  // started at the press (the window manager's) would swallow the second click of a
+  // double-click.
+  bool FMoveArmed = false;
+  QPoint FPressPoint;
   // The press point in global coordinates while the window is dragged by hand.
   QPoint FDragOffset;
   bool FDragging = false;

@@ -1,6 +1,7 @@
 // Modal results, message boxes and input questions of the user-interface services.
 #include "ui/ebDialogs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -19,8 +20,12 @@ void ShowModalMessageBox(TMsgDlgType kind, const std::string& caption, const std
   QMessageBox::Icon icon = kind == TMsgDlgType::mtInformation ? QMessageBox::Information
                            : kind == TMsgDlgType::mtWarning   ? QMessageBox::Warning
                                                               : QMessageBox::Critical;
+  // Over the dialog that asks, when one is open: a box of its own stays behind a dialog kept on
+  // top ("You Must Select one user!" behind the provider list).
+  QWidget* owner = QApplication::activeModalWidget();
+  if (!owner) owner = QApplication::activeWindow();
   QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text),
-                  QMessageBox::Ok);
+                  QMessageBox::Ok, owner);
   box.exec();
 }
 

@@ -18,10 +18,14 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -49,6 +53,7 @@
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 #include "dialogs_ui/orders/FAusPathSelect.h"
+#include "dialogs_ui/providers/HL7EditXCN.h"
 #include "dialogs_ui/lookups/HL7StaffLookup.h"
 #include "ebobj/ebFrameUtil.h"
 #include "ebobj/ebTransportServices.h"
@@ -66,6 +71,8 @@
 #include "hl7/types/HL7CXTypes.h"
 #include "hl7/types/HL7DTTextConversions.h"
 #include "hl7/types/HL7Validators.h"
+#include "hl7/types/HL7Contrns.h"
+#include "hl7/util/HL7UtilCompare.h"
 #include "html_ui/MessagePreview.h"
 #include "ui/ClientErrHnd.h"
 #include "platform/Paths.h"
@@ -78,6 +85,16 @@
 #include "shell_ui/FHL7Monitor.h"
 #include "shell_ui/TokenSetup.h"
 #include "Halyard/HalyardEnvironment.h"
+#include "Halyard/HalyardDesktopEntries.h"
+#include "Halyard/HalyardDesktopShortcuts.h"
+#include "core/SysUtils.h"
+#include "Halyard/HalyardServerDiscovery.h"
+#include "config_ui/ClientConfigFrames.h"
+#include "core/ebEditConfigIntf.h"
+#include "platform/InstallServices.h"
+#include "platform/ebWinExec.h"
+#include "shell_ui/UNotifications.h"
+#include "snmp/ebInetMib1.h"
 #include "shell_ui/TrayFormPresenter.h"
 #include "shell_ui/UUserMessageThread.h"
 #include "ui/ebStatusClient.h"
@@ -87,10 +104,21 @@ namespace {
 
 QString MainText(const std::string& text) { return QString::fromStdString(text); }
 
-// Whether the text of the "Referral to" field names a valid provider.
-bool ReferToValid(const QString& text) {
-  TRef<IHL7XCN> provider = TextToXCN(text.toStdString());
-  return provider && IsValidXCN(provider);
+// Empties the editor and puts its formats back to the plain ones: a letter taken after a page
+// of headings (help, sending, sent) would otherwise take the headings' format, and be sent so.
+void ResetEditor(QTextEdit& editor) {
+  editor.clear();
+  QTextCursor cursor(editor.document());
+  cursor.setBlockFormat(QTextBlockFormat());
+  cursor.setBlockCharFormat(QTextCharFormat());
+  cursor.setCharFormat(QTextCharFormat());
+  editor.setCurrentCharFormat(QTextCharFormat());
+}
+
+// The provider that typed text names in HL7 form ("ID^Family^Given"); null when it names none.
+TRef<IHL7XCN> TypedProvider(const QString& text) {
+  TRef<IHL7XCN> provider = TextToXCN(text.trimmed().toStdString());
+  return provider && IsValidXCN(provider) ? provider : nullptr;
 }
 
 void LogNotServedYet(const std::string& action) {
@@ -166,14 +194,18 @@ TfrmHalyard::TfrmHalyard(TMainWindowHost host, QWidget* parent)
   edDOB->setDate(edDOB->minimumDate());
   edDOB->setToolTip(QStringLiteral("Patients Date of Birth"));
   fields->addRow(QStringLiteral("Date of Birth"), edDOB);
-  edReferTo = new QLineEdit(central);
+  auto* referRow = new QHBoxLayout;
+  edReferTo = new TEditXCN(central);
   edReferTo->setToolTip(QStringLiteral("Send Referral to this Provider (F2 to Lookup)"));
-  fields->addRow(QStringLiteral("Referral to:"), edReferTo);
-  connect(edReferTo, &QLineEdit::editingFinished, this, [this] {
-    // A provider that is not valid is not kept.
-    if (!ReferToValid(edReferTo->text())) edReferTo->clear();
-  });
-  connect(edReferTo, &QLineEdit::textChanged, this, [this] { ReferToChanged(); });
+  edReferTo->SetUseCentralStaffServer(true);
+  edReferTo->SetOnXCNChanged([this](QObject*) { ReferToChanged(); });
+  edReferTo->installEventFilter(this);
+  referRow->addWidget(edReferTo, 1);
+  XCNEditButton1 = new TXCNEditButton(central);
+  XCNEditButton1->setToolTip(QStringLiteral("Address this referral"));
+  XCNEditButton1->SetHL7XCNEdit(edReferTo);
+  referRow->addWidget(XCNEditButton1);
+  fields->addRow(QStringLiteral("Referral to:"), referRow);
   layout->addLayout(fields);
   auto* switches = new QHBoxLayout;
   cbxAdvanced = new QCheckBox(QStringLiteral("Advanced"), central);
@@ -360,6 +392,9 @@ void TfrmHalyard::RefreshActions() {
     action->setVisible(FPresenter.Visible(name, state));
   }
   ActionByName("actCapture")->setText(MainText(FPresenter.CaptureCaption(state)));
+  ActionByName("actExplorerContextMenu")
+      ->setText(QString::fromLatin1(ExplorerContextMenuInstalled() ? kRemoveFileManagerVerbCaption
+                                                                   : kAddFileManagerVerbCaption));
 }
 
 void TfrmHalyard::RefreshStatusBar() {
@@ -411,6 +446,10 @@ void TfrmHalyard::Execute(const std::string& action) {
     QCoreApplication::exit(0);
   } else if (action == "actHL7Monitor") {
     THL7MonitorComponent::Execute(true);
+  } else if (action == "actEditMessagingServers") {
+    EditConfigurationPage(kMessagingServersFrameClass);
+  } else if (action == "actShowWindow") {
+    ShowWindow(false);
   } else if (action == "actNewMessage") {
     ClearControls();
     ShowWindow(false);
@@ -429,11 +468,77 @@ void TfrmHalyard::Execute(const std::string& action) {
     ProviderLookup();
   } else if (action == "actCreateOrder") {
     CreateOrder();
+  } else if (action == "actEditConfig") {
+    EditConfiguration();
+  } else if (action == "actIgnoreProviders") {
+    EditConfigurationPage(kIgnoreProviderIDsFrameClass);
+  } else if (action == "actViewDocumentDelivery") {
+    ViewDeliveryReport();
+  } else if (action == "actExplorerContextMenu") {
+    // The verb is the user's own desktop entry: no administrator is needed on this desktop.
+    if (ExplorerContextMenuInstalled())
+      RemoveExplorerContextMenu();
+    else
+      AddExplorerContextMenu(ExecutablePath());
+  } else if (action == "actCheckUpgrade") {
+    CheckForUpgrade();
   } else if (action == "Stop_TransferAction") {
     if (TRef<IConnectionManager> manager = GetConnectionManager()) manager->DisconnectAll();
   } else {
     LogNotServedYet(action);
   }
+}
+
+void TfrmHalyard::EditConfiguration() {
+  TRef<IEditConfig> editor = Framework()->Config();
+  if (!editor) throw EQDException(kNoConfigurationEditor);
+  editor->Edit();
+  if (FHost.ConfigurationEdited) FHost.ConfigurationEdited();
+}
+
+void TfrmHalyard::EditConfigurationPage(const std::string& frameClass) {
+  TRef<IEditConfig> editor = Framework()->Config();
+  if (!editor) throw EQDException(kNoConfigurationEditor);
+  editor->EditSpecific(frameClass);
+}
+
+void TfrmHalyard::NotifyWhenNoServerConfigured() {
+  if (MessagingServerConfigured()) return;
+  if (TRef<IebLog> log = Framework()->Log())
+    log->SendString(llError, "TfrmHalyard", kNoMessagingServerText);
+  TRef<INotificationManager> notifications =
+      FHost.Notifications ? FHost.Notifications() : GetNotificationManager();
+  if (!notifications) return;
+  QPointer<TfrmHalyard> window(this);
+  notifications->Add(kNoMessagingServerNotification, kNoMessagingServerTitle,
+                     kNoMessagingServerText, [window] {
+                       if (window) window->RunAction("actEditMessagingServers");
+                     });
+}
+
+void TfrmHalyard::ViewDeliveryReport() {
+  if (!FPresenter.ServerChosen()) FPresenter.ChooseTolvaneServer(true);
+  const TRef<IServerDiscovery>& server = FPresenter.TolvaneServer();
+  if (!server) {
+    ShowMessageBox(TMsgDlgType::mtInformation,
+                   std::string(kTolvaneNotInstalled) + "\r\n\r\n" + kHelpdeskLine);
+    return;
+  }
+  const std::string address = server->ServerIP();
+  if (!IsLocalIPAddress(address) && !IsOnLocalSubnet(address)) {
+    ShowMessageBox(TMsgDlgType::mtError, kDeliveryReportsLocalOnly);
+    return;
+  }
+  ShellOpen(Format(kDeliveryReportAddress, {address, server->ServerPort()}));
+}
+
+void TfrmHalyard::CheckForUpgrade() {
+  std::shared_ptr<IUpgradeService> service = InstalledUpgradeService();
+  if (!service) {
+    ShowMessageBox(TMsgDlgType::mtInformation, kNoUpgradeServiceInstalled);
+    return;
+  }
+  service->CheckUpgradeNow();
 }
 
 void TfrmHalyard::ChangePassword() {
@@ -543,6 +648,10 @@ void TfrmHalyard::StartMessageFromClipboard() {
   ClearControls();
   const TClipboardDocument document =
       ReadClipboardDocument(QGuiApplication::clipboard()->mimeData(), 3072000);
+  // A letter taken while the help shows replaces it: a click in the editor keeps the letter.
+  FShowingHelp = false;
+  FHelpKeptHTML.clear();
+  ResetEditor(*WPRichText1);
   if (document.RTF.empty()) {
     WPRichText1->setPlainText(MainText(document.Text));
     SetEditingBlocked(false);
@@ -576,10 +685,10 @@ std::string TfrmHalyard::DocumentRTF() const {
 void TfrmHalyard::ClearControls() {
   edSurname->clear();
   edGivenname->clear();
-  edReferTo->clear();
+  edReferTo->Clear();
   edDOB->setDate(edDOB->minimumDate());
   FraXCNList1->clear();
-  WPRichText1->clear();
+  ResetEditor(*WPRichText1);
   SetEditingBlocked(false);
   FPDF = {};
   FPDFSending = false;
@@ -648,7 +757,16 @@ void TfrmHalyard::EndPDFMessage() {
 }
 
 void TfrmHalyard::SetReferTo(const std::string& xcnText) {
-  edReferTo->setText(MainText(xcnText));
+  edReferTo->SetXCN(TextToXCN(xcnText));
+}
+
+void TfrmHalyard::ReferToLeft() {
+  const QString typed = edReferTo->toPlainText();
+  if (typed.trimmed().isEmpty()) return;
+  TRef<IHL7XCN> provider = TypedProvider(typed);
+  if (!provider) return;  // search text stays for the look-up
+  if (edReferTo->isValidXCN() && SameXCN(provider, edReferTo->XCN(), true)) return;
+  edReferTo->SetXCN(provider);
 }
 
 void TfrmHalyard::ReferToChanged() {
@@ -659,7 +777,7 @@ void TfrmHalyard::ReferToChanged() {
     ~TLeave() { Flag = false; }
   } leave{FInsideReferToChanged};
   TAutoSendState state;
-  state.ProviderValid = ReferToValid(edReferTo->text());
+  state.ProviderValid = edReferTo->isValidXCN();
   state.Sending = FSend->SendingReferral();
   state.Extracting = false;
   state.NamesAndDOBPresent = !edSurname->text().trimmed().isEmpty() &&
@@ -710,8 +828,7 @@ TRef<IComposedDocument> TfrmHalyard::ComposeDocument() {
   name->SetNameTypeCode("L");
   if (edDOB->date() != edDOB->minimumDate())
     pid->SetDate_Of_Birth(edDOB->date().toString(QStringLiteral("yyyyMMdd")).toStdString());
-  if (TRef<IHL7XCN> provider = TextToXCN(edReferTo->text().toStdString()))
-    document->SetAddressee(provider);
+  if (edReferTo->isValidXCN()) document->SetAddressee(TDefaultXCN::CloneXCN(edReferTo->XCN()));
   document->SetTitle(UniversalServiceID->currentText().toStdString());
   const QStringList code = UniversalServiceID->currentData().toString().split(QLatin1Char('^'));
   TRef<IHL7CE> service = document->Order()->GetUniversal_Service_ID();
@@ -815,6 +932,14 @@ void TfrmHalyard::RestoreUserDocument() {
 
 void TfrmHalyard::StartCloseTimer() { tmClose.start(); }
 
+void TfrmHalyard::ShowWindowForOutcome() { ShowWindow(false); }
+
+std::string TfrmHalyard::ServerAddress() {
+  const TRef<IServerDiscovery>& server = FPresenter.TolvaneServer();
+  if (!server) return {};
+  return server->ServerIP() + ":" + std::to_string(server->ServerPort());
+}
+
 void TfrmHalyard::CloseWindow() { close(); }
 
 bool TfrmHalyard::EnableTrayIcon() {
@@ -849,6 +974,7 @@ bool TfrmHalyard::eventFilter(QObject* watched, QEvent* event) {
     HideHelp();
     return true;
   }
+  if (watched == edReferTo && event->type() == QEvent::FocusOut) ReferToLeft();
   if (watched == RzGlyphStatus && event->type() == QEvent::MouseButtonRelease) {
     TfrmStatus::ShowStatus();
     return true;

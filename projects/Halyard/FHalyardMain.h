@@ -34,6 +34,9 @@ class QWidget;
 namespace halyard {
 
 class IPKIKeys;
+class INotificationManager;
+class TEditXCN;
+class TXCNEditButton;
 class THL7EditingModel;
 class TRzErrorHandler;
 class TStatusClient;
@@ -55,6 +58,10 @@ struct TMainWindowHost {
   std::function<void()> ClearExtracting;
   std::function<void()> ResetSearchString;
   std::function<void()> Restart;
+  // The configuration editor was closed: the tray form takes the capture search string again.
+  std::function<void()> ConfigurationEdited;
+  // The desktop notifications; the process's manager on the session bus when empty.
+  std::function<TRef<INotificationManager>()> Notifications;
   // Whether the desktop has a notification area (a tray host).
   bool TrayAvailable = true;
 };
@@ -141,8 +148,17 @@ class TfrmHalyard : public QMainWindow,
   void ShowSuccessPage() override;
   void RestoreUserDocument() override;
   void StartCloseTimer() override;
+  void ShowWindowForOutcome() override;
+  std::string ServerAddress() override;
   void EndPDFMessage() override;
 
+  // The configuration editor, then the tray form's search string from the settings.
+  void EditConfiguration();
+  // The configuration editor with one page only (its frame class).
+  void EditConfigurationPage(const std::string& frameClass);
+  // A start with no messaging server to find (no static server, no discovery key) says so once
+  // in a notification whose click opens the page where servers are named.
+  void NotifyWhenNoServerConfigured();
   // Shows the status bar's state again (the status client's events call it).
   void RefreshStatusBar();
   void RefreshActions();
@@ -150,7 +166,8 @@ class TfrmHalyard : public QMainWindow,
   QLineEdit* edSurname = nullptr;
   QLineEdit* edGivenname = nullptr;
   QDateEdit* edDOB = nullptr;
-  QLineEdit* edReferTo = nullptr;
+  TEditXCN* edReferTo = nullptr;
+  TXCNEditButton* XCNEditButton1 = nullptr;
   QCheckBox* cbxAdvanced = nullptr;
   QCheckBox* cbxRequestAccept = nullptr;
   QTextEdit* WPRichText1 = nullptr;
@@ -205,8 +222,16 @@ class TfrmHalyard : public QMainWindow,
   void ChoosePDFMessage();
   // The checks of a PDF to attach with their dialogs; true when it is attached.
   bool AttachPDF(const std::string& path);
-  // The "Referral to" handler: the automatic send once the document is complete.
+  // The "Referral to" handler: the automatic send once the document is complete. It runs when a
+  // provider is chosen (the look-up, the control's menu, a captured letter) or the field is left,
+  // never on a keystroke: a prefix of a provider number can already name another provider.
   void ReferToChanged();
+  // Leaving "Referral to": typed text that names a provider in HL7 form becomes the provider.
+  void ReferToLeft();
+  // "View Delivery Report": the chosen server's statistics page in the browser.
+  void ViewDeliveryReport();
+  // "Check for Upgrade": the upgrade service's check, or word that none is installed.
+  void CheckForUpgrade();
   // "Help": the help page in the editor until the next click in it.
   void ShowHelp();
   void HideHelp();

@@ -39,7 +39,9 @@ const std::vector<TMainAction> kMainActions = {
     {"actHL7Monitor", "HL7 Monitor", ""},
     {"actPDFMessage", "Create new message (PDF)", ""},
     {"actCreateOrder", "Create &Order", ""},
-    {"actExplorerContextMenu", "Windows Explorer Context Menu", ""},
+    {"actExplorerContextMenu", "File Manager Context Menu", ""},
+    // The window with its letter, also after it was closed while a send was under way.
+    {"actShowWindow", "&Show Halyard", "Show the Halyard window"},
     {"Stop_TransferAction", "Stop", "Stop Data Transfer"},
 };
 
@@ -73,6 +75,7 @@ const std::vector<TMenuEntry>& TrayMenu() {
   static const std::vector<TMenuEntry> menu = {
       {"actLogout", {}},
       {"-", {}},
+      {"actShowWindow", {}},
       {"actCapture", {}},
       {"actNewMessage", {}},
       {"actPDFMessage", {}},

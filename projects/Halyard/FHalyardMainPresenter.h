@@ -31,6 +31,23 @@ inline constexpr const char* kEditingBlockedText =
 inline constexpr const char* kEnableEditingCaption = "Enable Editing";
 inline constexpr const char* kNoTasksActive = "No Tasks Active";
 inline constexpr const char* kDisconnected = "Disconnected";
+inline constexpr const char* kNoConfigurationEditor = "No configuration editor is installed";
+inline constexpr const char* kDeliveryReportsLocalOnly =
+    "Tolvane Delivery Reports can only be viewed on the same local network.";
+inline constexpr const char* kTolvaneNotInstalled =
+    "Quandrel Tolvane must be installed on your network in order for you to view your referral "
+    "delivery history.";
+inline constexpr const char* kHelpdeskLine = "Please call the Quandrel helpdesk on 1300 000 000.";
+inline constexpr const char* kNoUpgradeServiceInstalled =
+    "No upgrade service is installed: Halyard cannot check for an upgrade.";
+inline constexpr const char* kNoMessagingServerTitle = "Halyard";
+inline constexpr const char* kNoMessagingServerText =
+    "No messaging server is configured. Click here to name the practice's messaging server.";
+inline constexpr const char* kNoMessagingServerNotification = "NoMessagingServer";
+// The file manager's verb on PDF files, as the menu offers it.
+inline constexpr const char* kAddFileManagerVerbCaption = "Add Context Menu To the File Manager";
+inline constexpr const char* kRemoveFileManagerVerbCaption =
+    "Remove Context Menu From the File Manager";
 // The menu entry that has no action.
 inline constexpr const char* kProviderDeliveryStatusCaption = "Provider Delivery &Status";
 

@@ -44,6 +44,7 @@ void StartPKIKeyRing() {
   const std::string method = "SetupHalyardEnvironment InitializeKeyRing";
   log->EnterMethod(nullptr, method);
   try {
+    TPKILockBracket lock;
     GetPKI()->InitializeKeyRing();
   } catch (...) {
     log->ExitMethod(nullptr, method);

@@ -6,7 +6,6 @@
 
 #include "connection/HL7HTTPAdmin.h"
 #include "connection/HL7HTTPClient.h"
-#include "core/CharClass.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
@@ -41,30 +40,16 @@ bool IsYes(const std::string& text) {
 
 }  // namespace
 
-TStaticServerAddress ReadStaticServerValue(const std::string& value) {
-  const std::string trimmed = TrimLeft(value);
-  const std::string token = trimmed.substr(0, trimmed.find(' '));
-  TStaticServerAddress address;
-  const std::size_t colon = token.find(':');
-  address.Host = token.substr(0, colon);
-  if (colon == std::string::npos) return address;
-  const std::string port = token.substr(colon + 1);
-  int number = 0;
-  if (!port.empty() && std::all_of(port.begin(), port.end(), IsAsciiDigit) &&
-      TryStrToInt(port, number))
-    address.Port = number;
-  return address;
+void AddStaticServers(TServerDiscoveryList& servers) {
+  for (TKeyRoot root : {krLocalMachine, krCurrentUser})
+    for (const TStaticServerEntry& entry : ReadStaticServers(root))
+      servers.push_back(MakeRef<TConfiguredServer>(entry.Host, entry.Port));
 }
 
-void AddStaticServers(TServerDiscoveryList& servers) {
-  TKeyStore store(krLocalMachine);
-  if (!store.KeyExists(kStaticServersKey)) return;
-  for (const std::string& name : store.GetValueNames(kStaticServersKey)) {
-    if (store.GetDataType(kStaticServersKey, name) != kdString) continue;
-    const TStaticServerAddress address =
-        ReadStaticServerValue(store.ReadString(kStaticServersKey, name));
-    servers.push_back(MakeRef<TConfiguredServer>(address.Host, address.Port));
-  }
+bool MessagingServerConfigured() {
+  for (TKeyRoot root : {krLocalMachine, krCurrentUser})
+    if (!ReadStaticServers(root).empty()) return true;
+  return !ConfiguredDiscoveryKey().empty();
 }
 
 void SetDiscoveryClientFactory(TDiscoveryClientFactory factory) {

@@ -6,14 +6,13 @@
 #include <functional>
 #include <string>
 
+#include "config/StaticServers.h"
 #include "connection/ebDiscoveryClient.h"
 
 namespace halyard {
 
 class IZDL;
 
-// Machine-wide: every value is one server, "<host>:<port>" with anything after a blank ignored.
-inline constexpr const char* kStaticServersKey = "SOFTWARE\\Quandrel\\Halyard\\StaticServers";
 // Passed on to every request of a server's ZDL message.
 inline constexpr int kZDLRequestCount = 2;
 inline constexpr const char* kObtainZDLLocation = "ObtainZDLFromTolvane";
@@ -27,17 +26,13 @@ class TConfiguredServer : public TServerDiscovery {
   bool Verified() override { return true; }
 };
 
-// The host and port of one static-server value: the first blank-separated token, the host up to
-// its first ":", the port the rest as a decimal number (0 when it is no number or missing).
-struct TStaticServerAddress {
-  std::string Host;
-  int Port = 0;
-};
-TStaticServerAddress ReadStaticServerValue(const std::string& value);
-
-// Appends one TConfiguredServer per text value of kStaticServersKey of the machine's key store;
-// nothing when the key does not exist.
+// Appends one TConfiguredServer per text value of kStaticServersKey of the machine's key store,
+// then of the user's (the configuration editor's list); nothing from a store without the key.
 void AddStaticServers(TServerDiscoveryList& servers);
+
+// Whether any messaging server can be found: a static server in either list, or a discovery key
+// for the network's servers to answer.
+bool MessagingServerConfigured();
 
 // Makes the discovery client FindBroadcastServers asks; tests give one aimed at the loopback.
 // Null restores the client on kDiscoveryPort with the configured discovery key.

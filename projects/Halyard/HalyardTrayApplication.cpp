@@ -7,6 +7,8 @@
 #include "Halyard/FHalyardMain.h"
 #include "Halyard/HalyardDesktopShortcuts.h"
 #include "Halyard/HalyardEnvironment.h"
+#include "config/ConfigObjects.h"
+#include "config/HeartbeatConfig.h"
 #include "logging/ebStatusManager.h"
 #include "platform/Paths.h"
 #include "shell_ui/TrayFormPresenter.h"
@@ -45,8 +47,13 @@ TfrmHalyard* THalyardTrayApplication::CreateMainWindow() {
   host.ClearExtracting = [this] { FTrayForm->ClearExtracting(); };
   host.ResetSearchString = [this] { FTrayForm->Presenter().ResetSearchString(); };
   host.Restart = [this] { FTrayForm->Presenter().AppRestart(); };
+  host.ConfigurationEdited = [this] {
+    FTrayForm->Presenter().SetSearchString(
+        FrameworkConfig()->CaptureMessage()->GetHalyardSearchString());
+  };
   FMainWindow = std::make_unique<TfrmHalyard>(std::move(host));
   if (!FTrayAvailable) FMainWindow->ShowWindow(false);
+  FMainWindow->NotifyWhenNoServerConfigured();
   return FMainWindow.get();
 }
 

@@ -73,6 +73,7 @@
 #include "PKI/PKIEncryptionEngine.h"
 #include "PKI/RegisterPKI.h"
 #include "PKI_ui/PKIConfigFrames.h"
+#include "PKI_ui/PKIDialogs.h"
 #include "XML/RegisterXML.h"
 #include "logging/RegisterLogging.h"
 #include "login/RegisterLogin.h"
@@ -213,6 +214,9 @@ void RegisterServices() {
     SetInputQueryPresenter(nullptr);
     return;
   }
+  // The token wait ("Please Insert PKI Token now" or send without a signature) and the
+  // pass-phrase prompt of signing.
+  RegisterPKIDialogs();
   // Work that runs away from the main thread while it serves its loop (signing a batch) may ask
   // for a box: it is shown on the main thread, the worker waiting until it is closed.
   SetMessageBoxPresenter([](TMsgDlgType kind, const std::string& text) {

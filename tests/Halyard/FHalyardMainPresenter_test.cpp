@@ -163,7 +163,8 @@ TEST(HalyardMainPresenter, MenusHoldTheirEntriesInOrder) {
   EXPECT_EQ(utility[0], "ActSend");
   EXPECT_EQ(utility[6], "#Provider Delivery &Status");
   EXPECT_EQ(utility.back(), "actLogout");
-  const TMenuEntry& admin = TrayMenu()[8];
+  EXPECT_EQ(TrayMenu()[2].Name, "actShowWindow") << "the window comes back from the tray";
+  const TMenuEntry& admin = TrayMenu()[9];
   EXPECT_EQ(admin.Name, "#&Admin");
   EXPECT_EQ(admin.Children.back().Name, "actShutdown");
   THalyardMainPresenter presenter("/work/bin/Halyard", "/usr/local");

@@ -5,6 +5,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QTest>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTextBlock>
 #include <QTextEdit>
 
 #include "Halyard/FHalyardMain.h"
@@ -37,6 +41,30 @@ TEST_F(MainWindowCompositionTest, HelpCoversTheDocumentAndAnEmptyForwardingChang
   QTest::mouseClick(window.WPRichText1->viewport(), Qt::LeftButton);
   EXPECT_EQ(window.WPRichText1->toPlainText(), QStringLiteral("Dear Dr Smith, thank you."));
   EXPECT_FALSE(window.WPRichText1->isReadOnly());
+
+  // A plain-text letter taken after the help page (or the sent page) has none of their heading
+  // format, and a click in the editor keeps it.
+  window.ActionByName("actHelp")->trigger();
+  window.ShowSuccessPage();
+  auto* letter = new QMimeData;
+  letter->setText(QStringLiteral("Dear Dr Smith,\nplease see Jane."));
+  QGuiApplication::clipboard()->setMimeData(letter);
+  window.StartMessageFromClipboard();
+  EXPECT_EQ(window.WPRichText1->toPlainText(), QStringLiteral("Dear Dr Smith,\nplease see Jane."));
+  for (QTextBlock block = window.WPRichText1->document()->begin(); block.isValid();
+       block = block.next()) {
+    SCOPED_TRACE(block.text().toStdString());
+    EXPECT_EQ(block.blockFormat().headingLevel(), 0);
+    for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+      const QTextCharFormat format = fragment.fragment().charFormat();
+      EXPECT_FALSE(format.font().bold());
+      EXPECT_FALSE(format.hasProperty(QTextFormat::FontPointSize) ||
+                   format.hasProperty(QTextFormat::FontSizeAdjustment) &&
+                       format.intProperty(QTextFormat::FontSizeAdjustment) != 0);
+    }
+  }
+  QTest::mouseClick(window.WPRichText1->viewport(), Qt::LeftButton);
+  EXPECT_EQ(window.WPRichText1->toPlainText(), QStringLiteral("Dear Dr Smith,\nplease see Jane."));
 
   // A second copy's message without a file leaves the window as it is.
   window.hide();

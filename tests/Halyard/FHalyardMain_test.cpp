@@ -12,7 +12,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QDateEdit>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QFocusEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -22,7 +25,21 @@
 #include "Halyard/FHalyardMain.h"
 #include "PKI/PKIGlobal.h"
 #include "config/RegisterConfig.h"
+#include "core/ebRegistrar.h"
+#include "core/UserMessages.h"
+#include "core/ebEditConfigIntf.h"
 #include "core/ebFrame.h"
+#include "config/StaticServers.h"
+#include "config/NetworkSecretsConfigGen.h"
+#include "config_ui/ClientConfigFrames.h"
+#include "Halyard/HalyardDesktopEntries.h"
+#include "platform/InstallServices.h"
+#include "platform/KeyStore.h"
+#include "shell_ui/RecordingNotifications.h"
+#include "support/ScopedEnv.h"
+#include "support/ScopedFolder.h"
+#include "dialogs_ui/providers/HL7EditXCN.h"
+#include "hl7/types/HL7DTTextConversions.h"
 #include "editing/HL7EditingModel.h"
 #include "editing/RegisterEditing.h"
 #include "hl7/RegisterHL7.h"
@@ -60,7 +77,13 @@ class MainWindowTest : public ::testing::Test {
 
   // The document's editing model reads the held configuration, which the configuration's
   // shut-down procedure drops.
-  TUiFramework FFramework{RegisterConfig};
+  // The provider control asks the security service, which reads the registrar, what its menu
+  // offers.
+  TUiFramework FFramework{[] {
+    RegisterConfig();
+    RegisterHL7();
+    RegisterHL7Registrar();
+  }};
   int FCleared = 0;
 };
 
@@ -101,6 +124,146 @@ TEST_F(MainWindowTest, PlainTextIsEditableAndRTFTheLayerRefusesShowsItsText) {
   EXPECT_EQ(window.WPRichText1->toPlainText(), QStringLiteral("Re: deep letter"));
   EXPECT_TRUE(window.WPRichText1->isReadOnly());
   EXPECT_EQ(window.DocumentRTF(), deep);
+}
+
+// A window whose send road stops at its first step and counts how often it was started.
+class TSendCountingWindow : public TfrmHalyard {
+ public:
+  using TfrmHalyard::TfrmHalyard;
+  void SetupEnvironment() override { ++Sends; }
+  TRef<IComposedDocument> ComposeDocument() override { return nullptr; }
+  int Sends = 0;
+};
+
+// Everything of a letter but its addressee.
+void FillLetter(TfrmHalyard& window) {
+  window.WPRichText1->setPlainText(QStringLiteral("Dear Dr Specialist, please see Jane."));
+  window.edSurname->setText(QStringLiteral("Citizen"));
+  window.edGivenname->setText(QStringLiteral("Jane"));
+  window.edDOB->setDate(QDate(1970, 1, 1));
+}
+
+// A provider number is typed one key at a time: "0412345B^S" already names a provider, and a
+// send that started there went to the wrong addressee. Only a chosen provider or leaving the
+// field starts the automatic send, once per document.
+TEST_F(MainWindowTest, TheAutomaticSendWaitsForAChosenProviderNotAKeystroke) {
+  struct Case {
+    const char* name;
+    bool leaveField;  // else the provider is chosen as the look-up chooses it
+    int sends;
+  };
+  const Case cases[] = {{"typed, still in the field", false, 0},
+                        {"typed, field left", true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSendCountingWindow window(Host(true));
+    FillLetter(window);
+    QTest::keyClicks(window.edReferTo, QStringLiteral("0412345B^Specialist^Sam"));
+    EXPECT_EQ(window.Sends, 0) << "no send while typing";
+    if (c.leaveField) {
+      QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+      QApplication::sendEvent(window.edReferTo, &left);
+    }
+    EXPECT_EQ(window.Sends, c.sends);
+  }
+
+  TSendCountingWindow window(Host(true));
+  FillLetter(window);
+  QTest::keyClicks(window.edReferTo, QStringLiteral("specialist"));
+  QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(window.edReferTo, &left);
+  EXPECT_EQ(window.Sends, 0) << "search text is no provider";
+  EXPECT_EQ(window.edReferTo->toPlainText(), QStringLiteral("specialist")) << "and is kept";
+  window.edReferTo->SetXCN(TextToXCN("0412345B^Specialist^Sam"));  // as the look-up chooses
+  EXPECT_EQ(window.Sends, 1);
+  window.edReferTo->SetXCN(TextToXCN("0498765C^Other^Olga"));
+  EXPECT_EQ(window.Sends, 1) << "once per document";
+}
+
+// The editor's calls, in order.
+class TRecordingEditConfig : public TebInterfacedObject, public virtual IEditConfig {
+ public:
+  std::vector<std::string> Calls;
+  bool Edit() override {
+    Calls.push_back("Edit");
+    return true;
+  }
+  void AddEditor(const std::string&, const std::string&, const TRef<IInterface>&) override {}
+  bool EditSpecific(const std::string& configClassName) override {
+    Calls.push_back("EditSpecific " + configClassName);
+    return true;
+  }
+  bool EditTabbed(std::optional<TPosition>) override { return false; }
+};
+
+class TCountingUpgradeService : public IUpgradeService {
+ public:
+  void DiscoverAndTryUpgrade(bool) override {}
+  bool CheckUpgradeNow() override {
+    ++Checks;
+    return false;
+  }
+  int Checks = 0;
+};
+
+// The menu items that once ended in "not served yet": the editor, one page, the upgrade check
+// and the file manager's verb; and the notification of a start with no server to find.
+TEST_F(MainWindowTest, TheMenuItemsReachWhatTheyName) {
+  ScopedFolder folder("menu-items");
+  ScopedEnv data("XDG_DATA_HOME", folder.Path());
+  SetKeyStoreFiles(folder.File("user-registry"), folder.File("machine-registry"));
+  auto editor = MakeRef<TRecordingEditConfig>();
+  IInterface* editorObject = static_cast<IInterface*>(editor.get());
+  RegisterCreatableClass("TRecordingEditConfig", [editorObject] { return TRef<IInterface>(editorObject); });
+  Registrar().RegisterObject("IEditConfig", "TRecordingEditConfig", "ANY", TBaseClass::bcebObject);
+  auto notifications = MakeRef<TRecordingNotifications>();
+  std::vector<std::string> boxes;
+  SetMessageBoxPresenter([&](TMsgDlgType, const std::string& text) { boxes.push_back(text); });
+  TMainWindowHost host = Host(true);
+  int edited = 0;
+  host.ConfigurationEdited = [&] { ++edited; };
+  host.Notifications = [&] { return TRef<INotificationManager>(notifications); };
+  {
+    TfrmHalyard window(host);
+    window.ActionByName("actEditConfig")->trigger();
+    window.ActionByName("actIgnoreProviders")->trigger();
+    EXPECT_EQ(editor->Calls,
+              (std::vector<std::string>{"Edit", "EditSpecific TIgnoreProviderIDs"}));
+    EXPECT_EQ(edited, 1) << "the search string is taken again after the editor";
+
+    window.ActionByName("actCheckUpgrade")->trigger();
+    EXPECT_EQ(boxes, std::vector<std::string>{kNoUpgradeServiceInstalled});
+    auto upgrade = std::make_shared<TCountingUpgradeService>();
+    SetUpgradeService(upgrade);
+    window.ActionByName("actCheckUpgrade")->trigger();
+    EXPECT_EQ(upgrade->Checks, 1);
+    SetUpgradeService(nullptr);
+
+    boxes.clear();
+    window.RefreshActions();
+    EXPECT_EQ(window.ActionByName("actExplorerContextMenu")->text(),
+              QString::fromLatin1(kAddFileManagerVerbCaption));
+    window.ActionByName("actExplorerContextMenu")->trigger();
+    EXPECT_TRUE(ExplorerContextMenuInstalled());
+    window.RefreshActions();
+    EXPECT_EQ(window.ActionByName("actExplorerContextMenu")->text(),
+              QString::fromLatin1(kRemoveFileManagerVerbCaption));
+    window.ActionByName("actExplorerContextMenu")->trigger();
+    EXPECT_FALSE(ExplorerContextMenuInstalled());
+
+    editor->Calls.clear();
+    window.NotifyWhenNoServerConfigured();
+    ASSERT_EQ(notifications->Shown,
+              std::vector<std::string>{std::string(kNoMessagingServerNotification) + ": " +
+                                       kNoMessagingServerText});
+    notifications->Click();
+    EXPECT_EQ(editor->Calls, std::vector<std::string>{"EditSpecific TfraMessagingServers"});
+    WriteStaticServers(krCurrentUser, {{"Main", "127.0.0.1", 5610, "HTTP"}});
+    window.NotifyWhenNoServerConfigured();
+    EXPECT_EQ(notifications->Shown.size(), 1u) << "a configured server: no notification";
+  }
+  SetMessageBoxPresenter(nullptr);
+  SetKeyStoreFiles("", "");
 }
 
 TEST_F(MainWindowTest, ClosingHidesAndClearsTheTrayFormsExtracting) {

@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "PKI/PKIGlobal.h"
+#include "PKI/RegisterPKI.h"
 #include "collections/HDValue.h"
 #include "config/ConfigObjects.h"
 #include "config/ConfigTextRoutines.h"
@@ -16,6 +18,7 @@
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
 #include "json/RegisterJSON.h"
+#include "platform/KeyStore.h"
 #include "platform/MachineSecretKey.h"
 #include "support/FakeStore.h"
 #include "support/LinesLog.h"
@@ -133,6 +136,22 @@ TEST_F(HalyardEnvironmentTest, AKeyRingThatFailsIsLoggedAndAFailureLaterIsRaised
   FData.Write("QDtmp2.tmp", "x");
   SetupHalyardEnvironment();  // starts over
   EXPECT_FALSE(InData("QDtmp2.tmp"));
+}
+
+// The process PKI asserts (debug builds) that every call holds the PKI lock; the set-up's own
+// key-ring step once called it bare, so every start logged an assertion and went on without the
+// key ring.
+TEST_F(HalyardEnvironmentTest, TheProcessKeyRingStartsUnderThePKILock) {
+  RegisterPKI();
+  SetKeyStoreFiles(FData.File("user-registry"), FData.File("machine-registry"));
+  SetHalyardKeyRingStarter(nullptr);
+  SetupHalyardEnvironment();
+  EXPECT_TRUE(FLog->LinesWith("procedure SetupHalyardEnvironment;").empty());
+  EXPECT_TRUE(FLog->LinesWith("EAssertionFailed").empty());
+  EXPECT_FALSE(FLog->LinesWith("PKI Available").empty());
+  EXPECT_FALSE(PKILockHeldByThisThread());
+  ReleasePKIGlobals();
+  SetKeyStoreFiles("", "");
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ THalyardSecondStart::THalyardSecondStart()
 }
 
 THalyardSecondStart::~THalyardSecondStart() {
-  for (auto* process : {FProgram.get(), FHolder.get()}) {
+  for (auto* process : {FCommand.get(), FProgram.get(), FHolder.get()}) {
     if (process == nullptr) continue;
     ::kill(process->Id(), SIGKILL);
     process->Wait(10000);
@@ -83,6 +83,24 @@ std::string THalyardSecondStart::PlaceFile(const std::string& name, const std::s
   const std::string path = FFolder.File(name);
   std::ofstream(path, std::ios::binary) << text;
   return std::filesystem::canonical(path).string();
+}
+
+TChildProcess& THalyardSecondStart::RunCommand(const std::vector<std::string>& arguments,
+                                               std::uint32_t timeoutMs) {
+  const std::string program = FFolder.File("program/" + FProgramName);
+  if (!std::filesystem::exists(program)) PlaceProgramFile(HALYARD_PROGRAM, program);
+  TSpawnRequest request;
+  request.Arguments = {program};
+  request.Arguments.insert(request.Arguments.end(), arguments.begin(), arguments.end());
+  request.WorkingDirectory = FFolder.Path();
+  request.Capture = true;
+  FCommand = std::make_unique<TChildProcess>(request);
+  FCommand->Wait(timeoutMs);
+  return *FCommand;
+}
+
+std::string THalyardSecondStart::DataFolder() const {
+  return FFolder.File("data") + "/Quandrel/Halyard/";
 }
 
 std::string THalyardSecondStart::AskedOfTheHolder() const {

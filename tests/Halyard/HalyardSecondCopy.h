@@ -29,6 +29,11 @@ class THalyardSecondStart {
   TChildProcess& StartProgram(bool capture, const std::vector<std::string>& arguments = {});
   // Writes `text` to the file `name` of the program's folder; its absolute path.
   std::string PlaceFile(const std::string& name, const std::string& text);
+  // Runs the placed program once more with `arguments` (a one-shot command, such as
+  // "-killrunning") and waits up to `timeoutMs` for its end.
+  TChildProcess& RunCommand(const std::vector<std::string>& arguments, std::uint32_t timeoutMs);
+  // The program's data folder under the test's own XDG data folder.
+  std::string DataFolder() const;
   // What the stand-in was asked, one command a line.
   std::string AskedOfTheHolder() const;
 
@@ -38,6 +43,7 @@ class THalyardSecondStart {
   std::vector<std::unique_ptr<ScopedEnv>> FEnvironment;
   std::unique_ptr<TChildProcess> FHolder;
   std::unique_ptr<TChildProcess> FProgram;
+  std::unique_ptr<TChildProcess> FCommand;
 };
 
 }  // namespace halyard

@@ -44,7 +44,11 @@ inline std::string MakeCard(const std::vector<const TTestCert*>& certificates,
     if (slotList[index].token && !slotList[index].token->initialized) blank = &slotList[index];
   }
   Require(blank != nullptr, "free token");
-  Require(PKCS11_init_token(blank->token, kSOPin, label.c_str()) == 0, "init token");
+  // The module reads the label as the 32 blank-padded bytes of the standard; libp11 hands our
+  // text on as it is, so it is padded here (read past its end otherwise).
+  std::string padded = label.substr(0, 32);
+  padded.resize(32, ' ');
+  Require(PKCS11_init_token(blank->token, kSOPin, padded.c_str()) == 0, "init token");
   PKCS11_release_all_slots(context, slotList, count);
   Require(PKCS11_enumerate_slots(context, &slotList, &count) == 0, "slots again");
   PKCS11_SLOT* card = nullptr;

@@ -40,6 +40,12 @@
 #include "config_ui/fraHalyardPIDIdentifyFacilityHD.h"
 #include "config_ui/fraHttpClientConfig.h"
 #include "config_ui/fraIgnoreProviderIDs.h"
+#include "config_ui/fraMessagingServers.h"
+#include "config/NetworkSecretsConfigGen.h"
+#include "platform/KeyStore.h"
+#include "platform/MachineSecretKey.h"
+#include "support/ScopedFolder.h"
+#include <QTableWidget>
 #include "config_ui/fraOrderConfigClient.h"
 #include "config_ui/fraRecipientConfig.h"
 #include "core/DateUtils.h"
@@ -58,6 +64,9 @@ namespace {
 class ClientPagesTest : public ::testing::Test, public TConfigEditorFixture {
  protected:
   ClientPagesTest() {
+    // The messaging servers page reads the user's and the machine's key stores.
+    SetKeyStoreFiles(FKeys.File("user-registry"), FKeys.File("machine-registry"));
+    Global->FileName = FKeys.File("Halyard.db3");
     // The mail sender's default address is made from the practice's identity.
     RunningTestFramework().FHL7Registrar = MakeRef<TFakeHL7Registrar>();
     RegisterPKIConfigFrames();
@@ -86,6 +95,8 @@ class ClientPagesTest : public ::testing::Test, public TConfigEditorFixture {
     TOrderRecipientsConfig::EditHD = nullptr;
     TfOrderSetupClient::ListSpecimenSites = nullptr;
     UnregisterClientFrameClasses();
+    SetKeyStoreFiles("", "");
+    ForgetMachineSecretKeys();
   }
 
   // A page of `className`, loaded, with the test's controller.
@@ -103,6 +114,7 @@ class ClientPagesTest : public ::testing::Test, public TConfigEditorFixture {
     return Global->ReadString(section, key, "<none>");
   }
 
+  ScopedFolder FKeys{"client-pages"};
   TConfigController Controller;
   std::vector<std::string> Applied;
   std::vector<std::string> Registered;
@@ -119,6 +131,7 @@ TEST_F(ClientPagesTest, TheEditorListsThePagesOnceInTheirOrderWithTheirCaptions)
   RunningTestFramework().FConfig = nullptr;
   const std::pair<const char*, const char*> expected[] = {
       {"TFrPKISetup", "PKI Configuration"},
+      {"TfraMessagingServers", "Messaging Servers"},
       {"TIgnoreProviderIDs", "Ignore these providers in capture"},
       {"TfraHttpClient", "HTTP Client"},
       {"THalyardSendingPIDIdentifier", "Practice Identifier"},
@@ -315,6 +328,76 @@ TEST_F(ClientPagesTest, WinInetDisablesTheProxyAndSavingAppliesTheProxyOnce) {
   EXPECT_EQ(Applied.size(), 1u);
   page->Load();
   EXPECT_EQ(page->cmbProxyClientCert->count(), 2) << "names already listed are not repeated";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Messaging servers
+
+TEST(StaticServerRows, EachRowNeedsAUniqueNameAHostAndAPort) {
+  struct Case {
+    const char* name;
+    std::vector<TStaticServerEntry> rows;
+    std::vector<std::string> errors;
+  };
+  const Case cases[] = {
+      {"complete", {{"Main", "10.0.0.5", 8080, "HTTP"}, {"Spare", "spare.local", 80, ""}}, {}},
+      {"no name", {{"", "10.0.0.5", 8080, "HTTP"}}, {kStaticServerNameRequired}},
+      {"a name twice, case aside",
+       {{"Main", "a", 1, ""}, {"MAIN", "b", 2, ""}}, {"The server name MAIN is used twice"}},
+      {"no host", {{"Main", "", 8080, ""}}, {"Server Main needs a host"}},
+      {"a host with a port in it", {{"Main", "10.0.0.5:8080", 8080, ""}},
+       {"The host of server Main may not hold blanks or \":\""}},
+      {"no port", {{"Main", "10.0.0.5", 0, ""}},
+       {"The port of server Main must be a number from 1 to 65535"}},
+      {"port too large", {{"Main", "10.0.0.5", 65536, ""}},
+       {"The port of server Main must be a number from 1 to 65535"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(StaticServerErrors(c.rows), c.errors);
+  }
+}
+
+TEST_F(ClientPagesTest, TheUsersServersAndTheDiscoveryKeyAreKeptBesideTheMachinesServers) {
+  TKeyStore(krLocalMachine).WriteString(kStaticServersKey, "Main", "10.0.0.5:8080 upstairs");
+  WriteStaticServers(krCurrentUser, {{"Old", "old.local", 80, "HTTP"}});
+  auto page = Open<TfraMessagingServers>(kMessagingServersFrameClass);
+  ASSERT_EQ(page->grdServers->rowCount(), 1) << "the user's own list";
+  EXPECT_EQ(page->grdServers->item(0, 1)->text(), QStringLiteral("old.local"));
+  EXPECT_NE(page->lblMachineServers->text().indexOf(QStringLiteral("Main (10.0.0.5:8080)")), -1);
+  EXPECT_FALSE(page->Edited());
+
+  page->AddServer();
+  page->grdServers->item(1, 1)->setText(QStringLiteral("127.0.0.1"));
+  page->grdServers->item(1, 2)->setText(QStringLiteral("5610"));
+  page->grdServers->setCurrentCell(0, 0);
+  page->RemoveSelectedServer();
+  page->edDiscoveryKey->setText(QStringLiteral("k3y-for-tests"));
+  emit page->edDiscoveryKey->textEdited(page->edDiscoveryKey->text());
+  EXPECT_TRUE(page->Edited());
+  page->Save();
+  EXPECT_EQ(ReadStaticServers(krCurrentUser),
+            (std::vector<TStaticServerEntry>{{"Server 1", "127.0.0.1", 5610, "HTTP"}}));
+  EXPECT_EQ(TKeyStore(krCurrentUser).ReadString(kStaticServersKey, "Server 1"),
+            "127.0.0.1:5610 HTTP");
+  EXPECT_EQ(TKeyStore(krLocalMachine).ReadString(kStaticServersKey, "Main"),
+            "10.0.0.5:8080 upstairs")
+      << "the machine's list is the administrator's";
+  EXPECT_EQ(MakeRef<TNetworkSecretsConfigGen>(Framework())->GetDiscoveryKey(), "k3y-for-tests");
+  EXPECT_EQ(Stored("DISCOVERY", "DISCOVERY_KEY").find("k3y-for-tests"), std::string::npos)
+      << "a secret is not stored in clear";
+
+  // A refused list writes nothing.
+  page->AddServer();
+  std::vector<std::string> shown;
+  page->RzErrorHandler->SetDialogRunner([&](TFrmErrorDlg&) {
+    for (int i = 0; i < page->RzErrorHandler->ErrorCount(); ++i)
+      shown.push_back(page->RzErrorHandler->GetError(i).ErrorText());
+    return mrCancel;
+  });
+  EXPECT_THROW(page->Save(), EAbort);
+  EXPECT_EQ(shown, std::vector<std::string>{"Server Server 2 needs a host"});
+  EXPECT_EQ(ReadStaticServers(krCurrentUser).size(), 1u);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,6 +3,10 @@
 // the build folder, the capture search string changed, then OK and the store checked.
 #include <gtest/gtest.h>
 
+#include "platform/KeyStore.h"
+#include "platform/MachineSecretKey.h"
+#include "support/ScopedFolder.h"
+
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -49,6 +53,9 @@ std::string PageFileName(const std::string& caption) {
 class ClientPagesGui : public ::testing::Test, public TConfigEditorFixture {
  protected:
   ClientPagesGui() {
+    // The messaging servers page reads the key stores and the discovery key, a secret setting.
+    SetKeyStoreFiles(FKeys.File("user-registry"), FKeys.File("machine-registry"));
+    Global->FileName = FKeys.File("Halyard.db3");
     RunningTestFramework().FHL7Registrar = MakeRef<TFakeHL7Registrar>();
     RegisterPKIConfigFrames();
     RegisterClientFrameClasses();
@@ -72,7 +79,10 @@ class ClientPagesGui : public ::testing::Test, public TConfigEditorFixture {
     TfOrderSetupClient::ListSpecimenSites = nullptr;
     SetDataRepositoryAdmin(nullptr);
     UnregisterClientFrameClasses();
+    SetKeyStoreFiles("", "");
+    ForgetMachineSecretKeys();
   }
+  ScopedFolder FKeys{"client-pages-gui"};
 };
 
 TEST_F(ClientPagesGui, VisitEveryClientPageChangeTheSearchStringAndOK) {

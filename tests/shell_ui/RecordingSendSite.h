@@ -44,6 +44,7 @@ class TRecordingSendSite : public IReferralSendSite {
   std::vector<std::string> ValidationShown;
   bool Proceed = true;
   std::vector<std::string> Events;
+  std::string Address = "127.0.0.1:5610";
 
   TRef<IComposedDocument> ComposeDocument() override { return Document; }
   std::string DocumentPlainText() override { return Text; }
@@ -79,7 +80,9 @@ class TRecordingSendSite : public IReferralSendSite {
   void BackupUserDocument() override { Events.push_back("backup"); }
   void ShowSendingPage() override { Events.push_back("sending page"); }
   void ShowSuccessPage() override { Events.push_back("success page"); }
+  void ShowWindowForOutcome() override { Events.push_back("show"); }
   void RestoreUserDocument() override { Events.push_back("restore"); }
+  std::string ServerAddress() override { return Address; }
   void ClearControls() override { Events.push_back("clear"); }
   void StartCloseTimer() override { Events.push_back("close timer"); }
   void EndPDFMessage() override { Events.push_back("end pdf"); }

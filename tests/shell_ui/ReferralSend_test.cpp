@@ -305,12 +305,13 @@ TEST_F(ReferralSendTest, DecliningThePreviewKeepsTheDocumentAndSendsNothing) {
 TEST_F(ReferralSendTest, AnUnsignedBatchGoesOnlyWhereUnsignedReferralsAreAllowed) {
   FSettings.AllowUnsigned = false;
   EXPECT_FALSE(FSend.ActSendExecute());
-  EXPECT_EQ(FSite.Dialogs, (std::vector<TRoadDialog>{{TSendDialogKind::Error,
-                                                      kMessageNotSentTryAgain,
-                                                      TSendDialogButtons::OK}}));
+  EXPECT_EQ(FSite.Dialogs,
+            (std::vector<TRoadDialog>{{TSendDialogKind::Error,
+                                       std::string(kMessageNotSentTryAgain) + "\r\nSignature failed",
+                                       TSendDialogButtons::OK}}));
   EXPECT_TRUE(FStarted.empty());
   EXPECT_FALSE(FSend.SendingReferral());
-  EXPECT_FALSE(FLog->LinesWith("Signature failed").empty());
+  EXPECT_FALSE(FLog->CallsWith(llError, kSendFailedLog).empty()) << "logged at the error level";
 
   FSite.Dialogs.clear();
   FSettings.SignReferrals = true;
@@ -324,7 +325,8 @@ TEST_F(ReferralSendTest, AnUnsignedBatchGoesOnlyWhereUnsignedReferralsAreAllowed
 
 TEST_F(ReferralSendTest, BuildingAndSigningAwayFromTheMainThreadKeepTheOutcome) {
   const std::vector<TRoadDialog> notSent = {
-      {TSendDialogKind::Error, kMessageNotSentTryAgain, TSendDialogButtons::OK}};
+      {TSendDialogKind::Error, std::string(kMessageNotSentTryAgain) + "\r\nPKI signer is nil",
+       TSendDialogButtons::OK}};
   struct Case {
     const char* name;
     bool preview;
@@ -398,6 +400,44 @@ TEST_F(ReferralSendTest, AReferralSendNeedsTheConversion) {
   EXPECT_EQ(FStarted.at(0), "MSH|^~\\&|Halyard|Clinic|||20260101||REF^I12|R1|P|2.3.1\r");
 }
 
+// The failure texts are the transports' own, as the sending thread reports them.
+TEST(SendFailureCause, EachFailureNamesItsCause) {
+  struct Case {
+    const char* error;
+    TSendFailureKind kind;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"EPKIException:PKI Token request refused.", TSendFailureKind::NoToken, "no PKI token"},
+      {"EHL7NoTokenOrTolvaneError:No Tolvane Service found.", TSendFailureKind::NoToken,
+       "no PKI token"},
+      {"EHL7CommunicationError:LLP not connected", TSendFailureKind::NotReachable,
+       "server 127.0.0.1:5610 not reachable"},
+      {"EwltHTTPProtocolException:HTTP socket error (Socket error in Connect (127.0.0.1,4): "
+       "10061)", TSendFailureKind::NotReachable, "server 127.0.0.1:5610 not reachable"},
+      {"EHL7CommunicationError:Connection Refused from Server", TSendFailureKind::NoAnswer,
+       kNoAnswerMayBeReceived},
+      {"EwltHTTPProtocolException:No HTTP Response or EOF", TSendFailureKind::NoAnswer,
+       kNoAnswerMayBeReceived},
+      {"Server did not provide a valid response", TSendFailureKind::NoAnswer,
+       kNoAnswerMayBeReceived},
+      {"EwltHTTPProtocolException:WLT HTTP Client Response code #404, Not Found",
+       TSendFailureKind::NotMessagingServer, "127.0.0.1:5610 is not a messaging server"},
+      {"EHL7ResponseException:Practice suspended", TSendFailureKind::Refused,
+       "Practice suspended"},
+      {"SENTOK:EPKIException:PKCS7 routines", TSendFailureKind::PKI, "PKCS7 routines"},
+      {"EHL7ValidationError:Signature failed", TSendFailureKind::Other, "Signature failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    const TSendFailure failure = ClassifySendFailure(c.error, "127.0.0.1:5610");
+    EXPECT_EQ(failure.Kind, c.kind);
+    EXPECT_EQ(failure.Cause, c.cause);
+  }
+  EXPECT_EQ(ClassifySendFailure("EHL7CommunicationError:LLP not connected", "").Cause,
+            "server not reachable");
+}
+
 TEST_F(ReferralSendTest, TheOutcomeChoosesItsDialogAndTheErrorReport) {
   RunningTestFramework().SetCurrentPKITokenName("Dr Jones Token");
   struct Case {
@@ -406,22 +446,27 @@ TEST_F(ReferralSendTest, TheOutcomeChoosesItsDialogAndTheErrorReport) {
     TRoadDialog dialog;
     std::string report;
   };
-  const std::string errorSending =
-      std::string(kErrorSendingLater) + "\r\n" + kOfferErrorReport;
+  auto errorSending = [](const std::string& cause) {
+    return std::string(kErrorSendingLater) + "\r\n" + cause + "\r\n" + kOfferErrorReport;
+  };
   const std::string pkiError = std::string(kPKILibraryError) + "\r\n" + kOfferErrorReport;
+  const std::string mayBeReceived = std::string(kNoAnswerMayBeReceived) + "\r\n" + kOfferErrorReport;
   const Case cases[] = {
       {"SENTOK:EPKIException:PKCS7 routines", true,
        {TSendDialogKind::Information, kMostlyLikelySent, TSendDialogButtons::OKCancel},
        "Dr Jones Token\r\nSENTOK:EPKIException:PKCS7 routines||Halyard Error on response|none|"
        "text|"},
       {"SENTOK:EHL7ValidationError:bad", true,
-       {TSendDialogKind::Error, errorSending, TSendDialogButtons::OKCancel},
+       {TSendDialogKind::Error, errorSending("bad"), TSendDialogButtons::OKCancel},
        "Dr Jones Token\r\nSENTOK:EHL7ValidationError:bad||Halyard Error|none|text|"},
       {"EPKIException:PKCS12 decode", true,
        {TSendDialogKind::Error, pkiError, TSendDialogButtons::OKCancel},
        "Dr Jones Token\r\nEPKIException:PKCS12 decode||Halyard Error|none|text|"},
       {"Server did not provide a valid response", false,
-       {TSendDialogKind::Error, errorSending, TSendDialogButtons::OKCancel}, ""},
+       {TSendDialogKind::Warning, mayBeReceived, TSendDialogButtons::OKCancel}, ""},
+      {"EHL7ResponseException:Referrer not registered", false,
+       {TSendDialogKind::Error, errorSending("Referrer not registered"),
+        TSendDialogButtons::OKCancel}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
@@ -435,18 +480,22 @@ TEST_F(ReferralSendTest, TheOutcomeChoosesItsDialogAndTheErrorReport) {
     EXPECT_EQ(FSite.Dialogs, std::vector<TRoadDialog>{c.dialog});
     EXPECT_EQ(FMailer->Sent, c.report.empty() ? std::vector<std::string>{}
                                                : std::vector<std::string>{c.report});
-    EXPECT_EQ(FSite.Events, std::vector<std::string>{"restore"});
+    EXPECT_EQ(FSite.Events, (std::vector<std::string>{"show", "restore"}))
+        << "the window comes back with the letter";
+    EXPECT_FALSE(FLog->CallsWith(llError, kSendFailedLog).empty());
+    FLog->Clear();
   }
   FMailer->Fail = true;
   FSite.Events.clear();
   FSend.HalyardThreadback(false, "EHL7Exception:x");
-  EXPECT_EQ(FSite.Events, std::vector<std::string>{"restore"})
+  EXPECT_EQ(FSite.Events, (std::vector<std::string>{"show", "restore"}))
       << "a failing report still gives the document back";
 
   FSite.Events.clear();
   FSite.Dialogs.clear();
   FSend.HalyardThreadback(true, "");
-  EXPECT_EQ(FSite.Events, (std::vector<std::string>{"clear", "success page", "close timer"}));
+  EXPECT_EQ(FSite.Events,
+            (std::vector<std::string>{"show", "clear", "success page", "close timer"}));
   EXPECT_TRUE(FSite.Dialogs.empty());
 }
 

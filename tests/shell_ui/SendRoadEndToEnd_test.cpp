@@ -5,9 +5,11 @@
 // checks the reply. The failure table runs over both transports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "shell_ui/NoTokenSigningServices.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/types/HL7DTTextConversions.h"
 #include "hl7client/send/ComposedDocument.h"
@@ -69,7 +71,7 @@ TEST_F(SendRoadEndToEndTest, ASignedEncipheredReferralIsAcknowledgedOverBothTran
         << request.Plain;
     EXPECT_NE(request.Plain.find("SIGNATURE"), std::string::npos)
         << "signed with the practice's key: " << request.Plain;
-    EXPECT_EQ(FSite.Events, (std::vector<std::string>{"backup", "sending page", "clear",
+    EXPECT_EQ(FSite.Events, (std::vector<std::string>{"backup", "sending page", "show", "clear",
                                                       "success page", "close timer"}));
     EXPECT_TRUE(FSite.Dialogs.empty());
     const std::vector<std::string> texts = FStatus->Texts();
@@ -96,7 +98,7 @@ TEST_F(SendRoadEndToEndTest, BuiltAndSignedAwayFromTheMainThreadOverBothTranspor
     ASSERT_EQ(FResponder.Requests().size(), before + 1);
     EXPECT_EQ(FResponder.Requests().back().Signer, "Practice Key");
     EXPECT_NE(FResponder.Requests().back().Plain.find("SIGNATURE"), std::string::npos);
-    EXPECT_EQ(site.Events, (std::vector<std::string>{"backup", "sending page", "clear",
+    EXPECT_EQ(site.Events, (std::vector<std::string>{"backup", "sending page", "show", "clear",
                                                      "success page", "close timer"}));
     EXPECT_TRUE(site.Dialogs.empty());
     ASSERT_EQ(site.Previewed.size(), 1u);
@@ -106,12 +108,51 @@ TEST_F(SendRoadEndToEndTest, BuiltAndSignedAwayFromTheMainThreadOverBothTranspor
   }
 }
 
+// No token is given at the prompt: the letter goes unsigned where the settings allow it, and the
+// status says so; elsewhere the dialog names the missing token.
+TEST_F(SendRoadEndToEndTest, WithoutATokenTheLetterGoesUnsignedOnlyWhereAllowed) {
+  auto noToken = MakeRef<TNoTokenSigningServices>();
+  SetPKISigningServices(noToken);
+  FSettings.AllowPreview = false;
+  UseServer(kSendRoadMllpServer);
+  const std::size_t before = FResponder.Requests().size();
+  {
+    FSettings.AllowUnsigned = false;
+    TReferralSend send(FSite);
+    send.SetSettingsReader([this] { return FSettings; });
+    EXPECT_FALSE(send.ActSendExecute());
+    ASSERT_EQ(FSite.Dialogs.size(), 1u);
+    EXPECT_EQ(std::get<1>(FSite.Dialogs[0]),
+              std::string(kMessageNotSentTryAgain) + "\r\n" + kCauseNoPKIToken);
+    EXPECT_EQ(FResponder.Requests().size(), before);
+  }
+  FSite.Dialogs.clear();
+  FSite.Events.clear();
+  FSettings.AllowUnsigned = true;
+  TReferralSend send(FSite);
+  send.SetSettingsReader([this] { return FSettings; });
+  ASSERT_TRUE(SendAndWait(send));
+  EXPECT_TRUE(FSite.Dialogs.empty());
+  ASSERT_EQ(FResponder.Requests().size(), before + 1);
+  EXPECT_EQ(FResponder.Requests().back().Plain.find("SIGNATURE"), std::string::npos)
+      << "sent unsigned";
+  EXPECT_EQ(noToken->Waits, 2) << "the token was asked for each time";
+  const std::vector<std::string> texts = FStatus->Texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), std::string("1: ") + kSendingUnsigned),
+            texts.end())
+      << ::testing::PrintToString(texts);
+  SetPKISigningServices(nullptr);
+}
+
 TEST_F(SendRoadEndToEndTest, FailedSendsGiveTheDocumentBackAndOfferTheReport) {
   const int refused = testnet::RefusedPort();
   testnet::WriteLoopbackMllpServerSettings(*FShared, "RefusedMllp", refused);
   testnet::WriteLoopbackHttpsServerSettings(*FShared, "RefusedHttps", refused);
-  const std::string errorSending =
-      std::string(kErrorSendingLater) + "\r\n" + kOfferErrorReport;
+  auto errorSending = [](const std::string& cause) {
+    return std::string(kErrorSendingLater) + "\r\n" + cause + "\r\n" + kOfferErrorReport;
+  };
+  const std::string notReachable = errorSending("server 127.0.0.1:5610 not reachable");
+  const std::string mayBeReceived = std::string(kNoAnswerMayBeReceived) + "\r\n" + kOfferErrorReport;
   const std::string pkiError = std::string(kPKILibraryError) + "\r\n" + kOfferErrorReport;
   struct Case {
     const char* name;
@@ -124,17 +165,17 @@ TEST_F(SendRoadEndToEndTest, FailedSendsGiveTheDocumentBackAndOfferTheReport) {
   };
   const Case cases[] = {
       {"MLLP connection refused", "RefusedMllp", testnet::TSealedAnswer::Accept, 0,
-       errorSending, "", 0},
+       notReachable, "", 0},
       {"HTTPS connection refused", "RefusedHttps", testnet::TSealedAnswer::Accept, 0,
-       errorSending, "", 0},
+       notReachable, "", 0},
       {"MLLP no reply within the time-out", kSendRoadMllpServer,
-       testnet::TSealedAnswer::Silent, 2500, errorSending, "", 1},
+       testnet::TSealedAnswer::Silent, 2500, mayBeReceived, "", 1},
       {"HTTPS closed without a reply", kSendRoadHttpsServer, testnet::TSealedAnswer::Silent, 0,
-       errorSending, "", 1},
+       mayBeReceived, "", 1},
       {"MLLP error acknowledgement", kSendRoadMllpServer, testnet::TSealedAnswer::Error, 0,
-       errorSending, "Referrer not registered", 1},
-      {"HTTPS rejection", kSendRoadHttpsServer, testnet::TSealedAnswer::Reject, 0, errorSending,
-       "Practice suspended", 1},
+       errorSending("Referrer not registered"), "Referrer not registered", 1},
+      {"HTTPS rejection", kSendRoadHttpsServer, testnet::TSealedAnswer::Reject, 0,
+       errorSending("Practice suspended"), "Practice suspended", 1},
       {"MLLP reply sealed with a wrong key", kSendRoadMllpServer,
        testnet::TSealedAnswer::WrongKey, 0, pkiError, "", 1},
       {"HTTPS reply sealed with a wrong key", kSendRoadHttpsServer,
@@ -163,7 +204,8 @@ TEST_F(SendRoadEndToEndTest, FailedSendsGiveTheDocumentBackAndOfferTheReport) {
     }
     ASSERT_EQ(FSite.Dialogs.size(), 1u);
     EXPECT_EQ(std::get<1>(FSite.Dialogs[0]), c.dialog);
-    EXPECT_EQ(FSite.Events, (std::vector<std::string>{"backup", "sending page", "restore"}))
+    EXPECT_EQ(FSite.Events,
+              (std::vector<std::string>{"backup", "sending page", "show", "restore"}))
         << "the document comes back and the fields stay";
     ASSERT_EQ(FMailer->Sent.size(), 1u) << "OK queues the error report";
     EXPECT_NE(FMailer->Sent[0].find("|Halyard Error|"), std::string::npos) << FMailer->Sent[0];

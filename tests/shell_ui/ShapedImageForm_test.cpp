@@ -2,6 +2,12 @@
 // how the window is shaped around the picture and its other controls.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
+#include <QMouseEvent>
+
+#include <QTest>
+
 #include <QPainter>
 #include <QPushButton>
 #include <QWidget>
@@ -93,6 +99,36 @@ TEST_F(ShapedFormTest, ShapesTheWindowAndMovesItsControlsToTheOrigin) {
   image->SetSolidControls(true);
   image->Render();
   EXPECT_TRUE(image->Shape().contains(QPoint(33, 41)));
+}
+
+// A window manager's move started at the press swallows the second click: a double-click
+// reaches the form, and only the pointer's moving past the drag distance moves the window.
+TEST_F(ShapedFormTest, APressIsNoMoveUntilThePointerMoves) {
+  QWidget form;
+  form.setGeometry(100, 100, 20, 10);
+  auto* image = new TShapedImageForm(&form);
+  image->SetPicture(Filled(20, 10, Qt::blue));
+  form.show();
+  int doubleClicks = 0;
+  QObject::connect(image, &TShapedImageForm::doubleClicked, [&] { ++doubleClicks; });
+  const QPoint start = form.pos();
+  QTest::mousePress(image, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseDClick(image, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(doubleClicks, 1);
+  EXPECT_EQ(form.pos(), start) << "clicks alone do not move the window";
+
+  QTest::mousePress(image, Qt::LeftButton, {}, QPoint(5, 5));
+  QMouseEvent small(QEvent::MouseMove, QPointF(6, 5), image->mapToGlobal(QPointF(6, 5)),
+                    Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(image, &small);
+  EXPECT_EQ(form.pos(), start) << "a tremble of the hand is no move";
+  const QPointF far(5 + 3 * QApplication::startDragDistance(), 5);
+  QMouseEvent away(QEvent::MouseMove, far, image->mapToGlobal(far), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(image, &away);
+  QTest::mouseRelease(image, Qt::LeftButton, {}, far.toPoint());
+  EXPECT_NE(form.pos(), start) << "offscreen has no system move: the form follows by hand";
 }
 
 TEST_F(ShapedFormTest, OtherPicturesAndAnAllTransparentBitmap) {

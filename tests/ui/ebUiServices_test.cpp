@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
+
 #include "UiTestSupport.h"
 #include "core/ebFrame.h"
+#include "ui/ebDialogs.h"
 #include "ui/ebHTMLHelp.h"
 #include "ui/ebPopup2.h"
 #include "ui/ebfilefinder.h"
@@ -49,6 +55,26 @@ TEST(UiServicesTest, RegistersEachServiceUnderItsInterfaceName) {
     EXPECT_TRUE(Registrar().ClassesFor(c.interfaceName, "ANY").empty());
     EXPECT_FALSE(IsCreatableClass(c.className));
   }
+}
+
+// A box asked for while a dialog is open stands over that dialog, not beside or behind it.
+TEST(UiServicesTest, AMessageBoxOpensOverTheModalDialogThatAsked) {
+  EnsureApplication();
+  QDialog dialog;
+  dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+  QWidget* boxParent = nullptr;
+  QTimer::singleShot(0, &dialog, [&] {
+    QTimer::singleShot(50, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        boxParent = box->parentWidget();
+        box->accept();
+      }
+      dialog.accept();
+    });
+    ShowModalMessageBox(TMsgDlgType::mtWarning, "You Must Select one user!");
+  });
+  dialog.exec();
+  EXPECT_EQ(boxParent, &dialog);
 }
 
 }  // namespace

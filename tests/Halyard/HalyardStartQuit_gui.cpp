@@ -1,0 +1,64 @@
+// The built program on a real X display (Xvfb, CTest label gui): it starts as the tray
+// application, and a second start with "-killrunning" asks it to shut down. It ends with exit
+// status 0 and writes no crash report: its exit once aborted in the print receiver's end.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Halyard/HalyardSecondCopy.h"
+#include "support/TestHelpers.h"
+
+namespace halyard {
+namespace {
+
+std::vector<std::string> CrashReports(const std::string& logFolder) {
+  std::vector<std::string> reports;
+  std::error_code error;
+  if (!std::filesystem::is_directory(logFolder, error)) return reports;
+  for (const auto& entry : std::filesystem::directory_iterator(logFolder, error))
+    if (entry.path().filename().string().rfind("crash-", 0) == 0)
+      reports.push_back(entry.path().string());
+  return reports;
+}
+
+TEST(HalyardStartQuitGuiTest, AStartedProgramShutsDownWithStatusZeroAndNoCrashReport) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') GTEST_SKIP() << "needs an X display (Xvfb)";
+  THalyardSecondStart start;
+  TChildProcess& program = start.StartProgram(true);
+  // Running once it has said where its data folder is (waiting a moment collects its output).
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        program.Wait(200);
+        return program.Output().find("Halyard started; data folder ") != std::string::npos;
+      },
+      std::chrono::seconds(30)))
+      << "the program never started: " << program.Output();
+  const std::string marker = "data folder ";
+  const std::size_t at = program.Output().find(marker) + marker.size();
+  const std::string logFolder =
+      program.Output().substr(at, program.Output().find('\n', at) - at) + "LOG";
+  // The tray form's first tick (after two seconds) starts the print receiver, whose end once
+  // aborted the exit.
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  // A shutdown asked for before the tray application has taken over its name is not seen (the
+  // copy refuses commands until then): asked again until the program ends.
+  bool ended = false;
+  for (int attempt = 0; attempt < 8 && !ended; ++attempt) {
+    TChildProcess& command = start.RunCommand({"-killrunning"}, 30000);
+    EXPECT_EQ(command.ExitCode(), 0) << command.Output();
+    ended = program.Wait(5000) == TWaitOutcome::Ended;
+  }
+  ASSERT_TRUE(ended) << "the program did not shut down: " << program.Output();
+  EXPECT_EQ(program.ExitCode(), 0) << program.Output();
+  EXPECT_NE(program.Output().find("Halyard stopped"), std::string::npos) << program.Output();
+  EXPECT_EQ(CrashReports(logFolder), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace halyard

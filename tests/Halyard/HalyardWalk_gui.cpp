@@ -1,0 +1,382 @@
+// The road a person walks, on a real X display (Xvfb, CTest label gui): a first start with no
+// messaging server says so in a notification; its click opens the configuration page, where a
+// static server is named for the loopback messaging-server double; a letter copied to the
+// clipboard is taken into the main window, the addressee chosen through the "Referral to"
+// control, and the letter sent (no token: the token prompt's "Send without signature"). The
+// double accepts the first send, refuses the second with its text and leaves the third
+// unanswered; each outcome is seen in the window and its box. Every step saves walk-*.png.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "FakeTolvane.h"
+#include "Halyard/FHalyardMain.h"
+#include "Halyard/HalyardEnvironment.h"
+#include "PKI/PKIConfig.h"
+#include "PKI/PKIGlobal.h"
+#include "PKI/RegisterPKI.h"
+#include "PKI/SignatureStrategies.h"
+#include "PKI_ui/PKIConfigFrames.h"
+#include "PKI_ui/PKIConfirmfrm.h"
+#include "PKI_ui/PKIDialogs.h"
+#include "config/StaticServers.h"
+#include "config_ui/ClientConfigFrames.h"
+#include "config_ui/RegisterConfigUI.h"
+#include "config_ui/ebconf.h"
+#include "config_ui/fraMessagingServers.h"
+#include "config_ui/frmSingleConfigEdit.h"
+#include "controls_ui/ebButtons.h"
+#include "controls_ui/ebframeButton.h"
+#include "dialogs_ui/providers/FXCN.h"
+#include "dialogs_ui/providers/FXCNAdvanced.h"
+#include "dialogs_ui/providers/FraXCNEdit.h"
+#include "dialogs_ui/providers/HL7EditXCN.h"
+#include "hl7client/caches/DLookupTables.h"
+#include "html_ui/MessagePreview.h"
+#include "XML/RegisterXML.h"
+#include "editing/RegisterEditing.h"
+#include "html/RegisterHTML.h"
+#include "html_ui/RegisterHTMLUI.h"
+#include "logging/ebStatusManager.h"
+#include "login_ui/RegisterLoginUI.h"
+#include "login_ui/SelectUserForm.h"
+#include "platform/KeyStore.h"
+#include "shell_ui/NoTokenSigningServices.h"
+#include "shell_ui/RecordingNotifications.h"
+#include "shell_ui/ReferralSend.h"
+#include "shell_ui/UNotifications.h"
+#include "support/ScopedFolder.h"
+#include "support/net/SealedAckPeer.h"
+#include "ui/UiTestSupport.h"
+#include "ui/ebMainThreadDispatcher.h"
+
+namespace halyard {
+namespace {
+
+// The practice's messaging server on the loopback over plain HTTP: its administration requests
+// (the ZDL message, aliveness) and its HL7 requests, each answered as the walk has set.
+class TWalkServer {
+ public:
+  enum class TAnswer { Accept, Refuse, Silent };
+
+  explicit TWalkServer(std::string zdl) : FZDL(std::move(zdl)) {
+    FHttp.OnRequest("POST", "/hl7/admin", [this](const testnet::THttpRequest& request) {
+      if (request.Target.find("METHOD=SERVER_ZDL_MESSAGE") != std::string::npos)
+        return testnet::THttpReply::Text(200, "OK", FZDL, "text/plain; charset=utf-8");
+      return testnet::THttpReply::Text(200, "OK", "OK", "text/plain; charset=utf-8");
+    });
+    FHttp.OnRequest("POST", "/hl7/", [this](const testnet::THttpRequest& request) {
+      std::lock_guard<std::mutex> guard(FLock);
+      FMessages.push_back(request.Body);
+      if (request.Body.find("Please see Jane") == std::string::npos)
+        return testnet::THttpReply::Text(200, "OK", testnet::SealedAckText(
+            testnet::ER7Field(request.Body, "MSH", 10), "AA", ""), "text/plain; charset=utf-8");
+      const std::string control = testnet::ER7Field(request.Body, "MSH", 10);
+      if (FAnswer == TAnswer::Silent) {
+        testnet::THttpReply silent;
+        silent.SilentClose = true;
+        return silent;
+      }
+      const std::string ack = FAnswer == TAnswer::Accept
+                                  ? testnet::SealedAckText(control, "AA", "")
+                                  : testnet::SealedAckText(control, "AE", FRefusal);
+      return testnet::THttpReply::Text(200, "OK", ack, "text/plain; charset=utf-8");
+    });
+  }
+  int Port() const { return FHttp.Port(); }
+  void Answer(TAnswer answer, std::string refusal = {}) {
+    std::lock_guard<std::mutex> guard(FLock);
+    FAnswer = answer;
+    FRefusal = std::move(refusal);
+  }
+  // The letters that came, leaving out the server calls the client makes besides (its user
+  // messages).
+  std::vector<std::string> Letters() {
+    std::lock_guard<std::mutex> guard(FLock);
+    std::vector<std::string> letters;
+    for (const std::string& message : FMessages)
+      if (message.find("Please see Jane") != std::string::npos) letters.push_back(message);
+    return letters;
+  }
+  void Stop() { FHttp.Stop(); }
+
+ private:
+  std::string FZDL;
+  std::mutex FLock;
+  TAnswer FAnswer = TAnswer::Accept;
+  std::string FRefusal;
+  std::vector<std::string> FMessages;
+  testnet::TFakeHttpServer FHttp;
+};
+
+bool SaveScreen(const QRect& area, const char* name) {
+  const QRect grown = area.adjusted(-6, -6, 6, 6);
+  return QGuiApplication::primaryScreen()
+      ->grabWindow(0, grown.x(), grown.y(), grown.width(), grown.height())
+      .save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/") + QString::fromLatin1(name));
+}
+
+// Pumps the event loop until `done` (at most `ms`).
+bool PumpUntil(const std::function<bool()>& done, int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < ms) QTest::qWait(20);
+  return done();
+}
+
+class WalkGui : public TTolvaneTest {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') GTEST_SKIP() << "needs an X display (Xvfb)";
+    EnsureApplication();
+    TTolvaneTest::SetUp();
+    SetKeyStoreFiles(FKeys.File("user-registry"), FKeys.File("machine-registry"));
+    RunningTestFramework().FStatusManager = MakeRef<TStatusManager>();
+    RegisterLoginUI();
+    RegisterXML();
+    RegisterHTML();
+    RegisterHTMLUI();
+    RegisterEditing();
+    RegisterPKI();
+    RegisterPKIConfigFrames();
+    RegisterConfigUI();
+    RegisterClientFrameClasses();
+    FEditor = MakeRef<TConfigItemList>();
+    RunningTestFramework().FConfig = FEditor;
+    RegisterClientConfigurationFrames(Framework());
+    RegisterPKIDialogs();
+    // No token on this machine: the strategies show the token prompt.
+    SetPKISigningServices(MakeRef<TNoTokenSigningServices>(WaitForTokenOnMainThread));
+    InstallQtMainThreadDispatcher();
+    // The provider dialog's coded fields read the look-up tables, a start-up service.
+    HL7TableLookupStart();
+    // The program's start-up key ring is the PKI's own business; this walk has no token.
+    SetHalyardKeyRingStarter([] {});
+    ForgetHalyardEnvironmentSetup();
+    FStarted = true;
+  }
+  void TearDown() override {
+    if (!FStarted) return;
+    SetHalyardKeyRingStarter(nullptr);
+    HL7TableLookupStop();
+    SetPKISigningServices(nullptr);
+    SetTokenWaitPrompt(nullptr);
+    SetPassPhrasePrompt(nullptr);
+    RunningTestFramework().FConfig = nullptr;
+    FEditor = nullptr;
+    UnregisterClientFrameClasses();
+    UnregisterConfigUI();
+    UnregisterLoginUI();
+    RunningTestFramework().FStatusManager = nullptr;
+    ReleasePKIGlobals();
+    SetKeyStoreFiles("", "");
+    TTolvaneTest::TearDown();
+  }
+
+  // Answers every modal window as a person on this walk would, in the order they come: the
+  // provider log-in, the token prompt, the preview, the new doctor, and the outcome boxes, whose
+  // texts and screenshots it keeps.
+  void AnswerModals() {
+    FModalTimer.setInterval(50);
+    QObject::connect(&FModalTimer, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || modal == FHandled) return;
+      FHandled = modal;
+      // Answered from a fresh event: a window the answer opens gets this timer's next tick.
+      QPointer<QWidget> guarded(modal);
+      QTimer::singleShot(0, [this, guarded] {
+        if (guarded) Answer(guarded.data());
+      });
+    });
+    FModalTimer.start();
+  }
+
+  void Answer(QWidget* modal) {
+    {
+      if (auto* users = qobject_cast<TfrmPGPSingleLogin*>(modal)) {
+        users->lbUsers()->setCurrentRow(0);
+        users->RzDialogButtons1ClickOk();
+      } else if (auto* token = qobject_cast<TfrmPKIConfirm*>(modal)) {
+        ++FTokenPrompts;
+        QTest::qWait(100);
+        if (FTokenPrompts == 1) SaveScreen(token->frameGeometry(), "walk-4-token-prompt.png");
+        token->lbSend()->click();
+      } else if (auto* preview = qobject_cast<TMessagePreviewDialog*>(modal)) {
+        preview->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+      } else if (auto* doctor = qobject_cast<TfrmXCN*>(modal)) {
+        TFrXCNEdit& frame = *doctor->FrXCNEdit1;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(doctor));
+        doctor->activateWindow();
+        QTest::qWait(100);
+        frame.edProvNo->setFocus();
+        QTest::keyClicks(frame.edProvNo, "2540617f");
+        QTest::keyClick(frame.edProvNo, Qt::Key_Tab);
+        QTest::keyClicks(frame.edFirstname, "mary");
+        QTest::keyClicks(frame.edSurname, "brown");
+        frame.cbxPrefix->setEditText("Dr");
+        QTest::keyClicks(frame.edDegree, "FRACP");
+        QTest::qWait(100);
+        if (!FDoctorSaved) FDoctorSaved = SaveScreen(doctor->frameGeometry(), "walk-5-addressee.png");
+        QTest::mouseClick(doctor->ebButtons1->btnOKButton(), Qt::LeftButton);
+      } else if (auto* advanced = qobject_cast<TfrmXCNAdvanced*>(modal)) {
+        ADD_FAILURE() << "the provider number was not recognised";
+        advanced->reject();
+      } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        FBoxes.push_back(box->text().toStdString());
+        QTest::qWait(150);
+        if (!FNextBoxShot.empty()) {
+          SaveScreen(FWindow->frameGeometry().united(box->frameGeometry()), FNextBoxShot.c_str());
+          FNextBoxShot.clear();
+        }
+        // Cancel declines the error report the box offers.
+        if (QAbstractButton* cancel = box->button(QMessageBox::Cancel))
+          cancel->click();
+        else
+          box->button(QMessageBox::Ok)->click();
+      }
+    }
+  }
+
+  // The letter of send `number` from the clipboard into the window, the patient typed in, and
+  // the addressee added through the control's own menu ("Add Doctor"), which starts the send.
+  void TakeLetterAndAddress(int number, const char* shot) {
+    auto* data = new QMimeData;
+    data->setText(QStringLiteral("Dear Dr Brown,\n\nPlease see Jane about her knee (letter %1)."
+                                 "\n\nKind regards,\nDr Alice Author")
+                      .arg(number));
+    QGuiApplication::clipboard()->setMimeData(data);
+    // As the tray form's capture does.
+    FWindow->StartMessageFromClipboard();
+    ASSERT_TRUE(PumpUntil(
+        [&] { return FWindow->WPRichText1->toPlainText().contains(QStringLiteral("letter")); },
+        5000));
+    FWindow->edSurname->setText(QStringLiteral("Citizen"));
+    FWindow->edGivenname->setText(QStringLiteral("Jane"));
+    FWindow->edDOB->setDate(QDate(1970, 1, 1));
+    QTest::qWait(100);
+    if (shot) EXPECT_TRUE(SaveScreen(FWindow->frameGeometry(), shot));
+    FWindow->edReferTo->InsertXCNAction()->trigger();
+  }
+
+  bool FStarted = false;
+  ScopedFolder FKeys{"walk"};
+  TRef<TConfigItemList> FEditor;
+  TfrmHalyard* FWindow = nullptr;
+  QTimer FModalTimer;
+  QWidget* FHandled = nullptr;
+  int FTokenPrompts = 0;
+  bool FDoctorSaved = false;
+  std::vector<std::string> FBoxes;
+  std::string FNextBoxShot;
+};
+
+TEST_F(WalkGui, FirstStartServerSetUpAndThreeSendsWithTheirOutcomes) {
+  TWalkServer server(ZDLMessage(
+      {"Bay View Clinic", "BAYVIEW^1.2.36.1^L", "0487654A^Author^Alice", "", ""}));
+  auto notifications = MakeRef<TRecordingNotifications>();
+  TMainWindowHost host;
+  host.TrayAvailable = false;
+  host.Notifications = [&] { return TRef<INotificationManager>(notifications); };
+  TfrmHalyard window(host);
+  FWindow = &window;
+  window.ShowWindow(false);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  // 1. First start: no server to find, one notification.
+  window.NotifyWhenNoServerConfigured();
+  ASSERT_EQ(notifications->Shown.size(), 1u);
+  EXPECT_NE(notifications->Shown[0].find("No messaging server is configured"), std::string::npos);
+  QTest::qWait(100);
+  EXPECT_TRUE(SaveScreen(window.frameGeometry(), "walk-1-first-start.png"));
+
+  // 2. The notification opens the page; the double becomes the user's static server.
+  bool pageSeen = false;
+  AnswerNextModal([&](QWidget& dialog) {
+    auto* editor = qobject_cast<TSingleConfigEditForm*>(&dialog);
+    ASSERT_NE(editor, nullptr) << "the configuration page opens";
+    auto* page = editor->findChild<TfraMessagingServers*>();
+    ASSERT_NE(page, nullptr);
+    pageSeen = true;
+    QTest::mouseClick(page->btnAdd, Qt::LeftButton);
+    page->grdServers->item(0, 1)->setText(QStringLiteral("127.0.0.1"));
+    page->grdServers->item(0, 2)->setText(QString::number(server.Port()));
+    QTest::qWait(150);
+    EXPECT_TRUE(SaveScreen(editor->frameGeometry(), "walk-2-messaging-server.png"));
+    QTest::mouseClick(editor->btnOK, Qt::LeftButton);
+  });
+  notifications->Click();
+  ASSERT_TRUE(pageSeen);
+  ASSERT_EQ(ReadStaticServers(krCurrentUser).size(), 1u);
+  EXPECT_EQ(ReadStaticServers(krCurrentUser)[0].Port, server.Port());
+
+  // 3. to 6. A letter, its addressee, the send: accepted.
+  AnswerModals();
+  TakeLetterAndAddress(1, "walk-3-letter.png");
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        return window.WPRichText1->toPlainText().contains(QStringLiteral("Message has been sent"));
+      },
+      30000))
+      << window.WPRichText1->toPlainText().toStdString() << " boxes: " << FBoxes.size();
+  EXPECT_TRUE(SaveScreen(window.frameGeometry(), "walk-6-sent.png"));
+  EXPECT_EQ(FTokenPrompts, 1) << "no token: the prompt offered sending without a signature";
+  ASSERT_EQ(server.Letters().size(), 1u);
+  EXPECT_NE(server.Letters()[0].find("letter 1"), std::string::npos);
+  EXPECT_TRUE(FBoxes.empty());
+
+  // 7. The second send in the run: refused with the server's text; the letter comes back.
+  ASSERT_TRUE(PumpUntil([&] { return !window.Send().SendingReferral(); }, 5000));
+  QTest::qWait(2200);  // the sent page closes the window
+  server.Answer(TWalkServer::TAnswer::Refuse, "Referrer not registered");
+  FNextBoxShot = "walk-7-refused.png";
+  window.ShowWindow(false);
+  TakeLetterAndAddress(2, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return FBoxes.size() == 1; }, 30000));
+  EXPECT_NE(FBoxes[0].find("Referrer not registered"), std::string::npos) << FBoxes[0];
+  ASSERT_TRUE(PumpUntil([&] { return !window.Send().SendingReferral(); }, 5000));
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(window.WPRichText1->toPlainText().contains(QStringLiteral("letter 2")))
+      << "the letter is back";
+
+  // 8. The third: no answer; the box says the message may have been received.
+  server.Answer(TWalkServer::TAnswer::Silent);
+  FNextBoxShot = "walk-8-no-answer.png";
+  window.ClearControls();
+  TakeLetterAndAddress(3, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return FBoxes.size() == 2; }, 40000));
+  EXPECT_NE(FBoxes[1].find("may have been received"), std::string::npos) << FBoxes[1];
+  ASSERT_TRUE(PumpUntil([&] { return !window.Send().SendingReferral(); }, 5000));
+  EXPECT_GE(server.Letters().size(), 3u);
+  QTest::qWait(100);
+  EXPECT_TRUE(SaveScreen(window.frameGeometry(), "walk-9-letter-back.png"));
+  FModalTimer.stop();
+  server.Stop();
+}
+
+}  // namespace
+}  // namespace halyard
