@@ -108,8 +108,16 @@ TSendFailure ClassifySendFailure(const std::string& errorMessage, const std::str
   if (className == "EHL7ResponseException") return {TSendFailureKind::Refused, message};
   if (message == kLLPNotConnected || Contains(message, "Socket error in Connect"))
     return {TSendFailureKind::NotReachable, named(kCauseServerNotReachable)};
+  // The HTTP client's own "No reply from <host>; the message may have been received": a request
+  // that went out whole and was answered by nothing.
+  const std::string_view noReply(kNoReplyMayHaveBeenReceived);
+  const std::string_view noReplyTail = noReply.substr(noReply.find("%s") + 2);
+  const bool unanswered = message.rfind(noReply.substr(0, noReply.find("%s")), 0) == 0 &&
+                          message.size() >= noReplyTail.size() &&
+                          message.compare(message.size() - noReplyTail.size(), noReplyTail.size(),
+                                          noReplyTail) == 0;
   if (message == kLLPConnectionRefused || message == kNoHTTPResponseOrEOF ||
-      message == kTimeoutOnHTTPResponse || message == kNoValidResponse)
+      message == kTimeoutOnHTTPResponse || message == kNoValidResponse || unanswered)
     return {TSendFailureKind::NoAnswer, kNoAnswerMayBeReceived};
   if (Contains(message, kHTTPResponseCodeText) || Contains(message, "Invalid HTTP Response Code"))
     return {TSendFailureKind::NotMessagingServer, named(kCauseNotAMessagingServer)};

@@ -421,6 +421,8 @@ TEST(SendFailureCause, EachFailureNamesItsCause) {
        kNoAnswerMayBeReceived},
       {"Server did not provide a valid response", TSendFailureKind::NoAnswer,
        kNoAnswerMayBeReceived},
+      {"EwltHTTPProtocolException:No reply from 127.0.0.1; the message may have been received",
+       TSendFailureKind::NoAnswer, kNoAnswerMayBeReceived},
       {"EwltHTTPProtocolException:WLT HTTP Client Response code #404, Not Found",
        TSendFailureKind::NotMessagingServer, "127.0.0.1:5610 is not a messaging server"},
       {"EHL7ResponseException:Practice suspended", TSendFailureKind::Refused,
