@@ -431,8 +431,10 @@ TSMCache::~TSMCache() = default;
 TRef<ISMConcept> TSMCache::CacheConceptFromRDT(const TRef<IRDT>& row) {
   HALYARD_ASSERT(row, kAssertionFailure);
   TRef<ISMConcept> smConcept = MakeRef<TsmConcept>(row, false);
+  const std::string key = UpperCase(smConcept->ConceptID());
   std::lock_guard<std::recursive_mutex> guard(FLock);
-  FConceptCache.Put(smConcept->ConceptID(), smConcept);
+  FConceptCache.emplace(key, smConcept);
+  ++FConceptEntries;
   return smConcept;
 }
 
@@ -446,9 +448,11 @@ TRef<ISMConcept> TSMCache::NotFoundConcept() {
 
 TRef<ISMConcept> TSMCache::InternalRetrieveConcept(const std::string& conceptID,
                                                    TsmCodingScheme scheme) {
+  const std::string key = UpperCase(conceptID);
   {
     std::lock_guard<std::recursive_mutex> guard(FLock);
-    if (TRef<ISMConcept> hit = Supports<ISMConcept>(FConceptCache.Indexof(conceptID))) return hit;
+    const auto found = FConceptCache.find(key);
+    if (found != FConceptCache.end()) return found->second;
   }
   TRef<IRDT> row;
   {
@@ -486,14 +490,15 @@ TRef<ISMQuery> TSMCache::QueryObject() {
 
 std::int32_t TSMCache::ConceptsCached() {
   std::lock_guard<std::recursive_mutex> guard(FLock);
-  return FConceptCache.Count();
+  return FConceptEntries;
 }
 
 void TSMCache::Clear() {
   {
     std::lock_guard<std::recursive_mutex> guard(FLock);
     FQueryCache.clear();
-    FConceptCache.Clear();
+    FConceptCache.clear();
+    FConceptEntries = 0;
   }
   SMFileCache()->ClearCache();
 }

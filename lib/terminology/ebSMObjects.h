@@ -327,7 +327,10 @@ class TSMCache : public TebInterfacedObject, public virtual ISMCache {
   std::recursive_mutex FLock;
   // Upper-cased query key to the identifiers of the reply, in reply order.
   std::unordered_map<std::string, std::vector<std::string>> FQueryCache;
-  TInterfaceMap FConceptCache;
+  // Upper-cased concept identifier to the first concept built for it; FConceptEntries counts
+  // every concept entered, a second one for an identifier included.
+  std::unordered_map<std::string, TRef<ISMConcept>> FConceptCache;
+  std::int32_t FConceptEntries = 0;
 };
 
 // The process's concept cache, made on first use.
