@@ -6,6 +6,7 @@
 #include "hl7client/registrar/HL7RegistrarCodeSets.h"
 #include "orders/LOINCRequestLists.h"
 #include "terminology/HL7LOINC.h"
+#include "terminology/SnomedCTParser.h"
 #include "terminology/TerminologyExceptions.h"
 #include "terminology/ebSMFileCache.h"
 #include "terminology/ebSMObjects.h"
@@ -35,6 +36,7 @@ void RegisterShutDownOnce(int priority, const char* unit, void (*release)()) {
 void RegisterTerminology() {
   gTerminologyRegistration.Register([] {
     RegisterExceptionTable();
+    RegisterSnomedCTParser();
     SetReportTitleCatalogue(hl7loinc::FindCatalogueReportTitle);
     SetDefaultProcedureCodesHook(hl7loinc::BuildReportCodeCatalogue);
     SetLOINCRequestLists(hl7loinc::CreateLOINCRequestLists());
