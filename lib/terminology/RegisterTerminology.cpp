@@ -8,6 +8,7 @@
 #include "terminology/HL7LOINC.h"
 #include "terminology/SnomedCTParser.h"
 #include "terminology/TerminologyExceptions.h"
+#include "terminology/ebIntfSnomedLookup.h"
 #include "terminology/ebSMFileCache.h"
 #include "terminology/ebSMObjects.h"
 #include "util/ebCommon.h"
@@ -37,6 +38,7 @@ void RegisterTerminology() {
   gTerminologyRegistration.Register([] {
     RegisterExceptionTable();
     RegisterSnomedCTParser();
+    RegisterSnomedLookup();
     SetReportTitleCatalogue(hl7loinc::FindCatalogueReportTitle);
     SetDefaultProcedureCodesHook(hl7loinc::BuildReportCodeCatalogue);
     SetLOINCRequestLists(hl7loinc::CreateLOINCRequestLists());
@@ -47,6 +49,7 @@ void RegisterTerminology() {
 
 void UnregisterTerminology() {
   gTerminologyRegistration.Unregister([] {
+    UnregisterSnomedLookup();
     SetReportTitleCatalogue(nullptr);
     SetDefaultProcedureCodesHook(nullptr);
     SetLOINCRequestLists(nullptr);
