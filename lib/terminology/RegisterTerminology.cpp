@@ -6,8 +6,11 @@
 #include "hl7client/registrar/HL7RegistrarCodeSets.h"
 #include "orders/LOINCRequestLists.h"
 #include "terminology/HL7LOINC.h"
+#include "terminology/SnomedCTParser.h"
 #include "terminology/TerminologyExceptions.h"
+#include "terminology/ebIntfSnomedLookup.h"
 #include "terminology/ebSMFileCache.h"
+#include "terminology/ebSMObjects.h"
 #include "util/ebCommon.h"
 
 namespace halyard {
@@ -19,27 +22,34 @@ namespace {
 
 TLibraryRegistration gTerminologyRegistration;
 
+void RegisterShutDownOnce(int priority, const char* unit, void (*release)()) {
+  for (const TFrameworkStartShutProc& proc : FrameworkReg().Procedures())
+    if (proc.UnitName == unit) return;
+  try {
+    FrameworkReg().RegisterStartupShutDownProcedure(priority, unit, nullptr, release);
+  } catch (const EFrameworkAlreadyRunning&) {
+    // Too late for this run: the cache then lives to the end of the process.
+  }
+}
+
 }  // namespace
 
 void RegisterTerminology() {
   gTerminologyRegistration.Register([] {
     RegisterExceptionTable();
+    RegisterSnomedCTParser();
+    RegisterSnomedLookup();
     SetReportTitleCatalogue(hl7loinc::FindCatalogueReportTitle);
     SetDefaultProcedureCodesHook(hl7loinc::BuildReportCodeCatalogue);
     SetLOINCRequestLists(hl7loinc::CreateLOINCRequestLists());
-    for (const TFrameworkStartShutProc& proc : FrameworkReg().Procedures())
-      if (proc.UnitName == kSMFileCacheUnit) return;
-    try {
-      FrameworkReg().RegisterStartupShutDownProcedure(
-          kSMFileCacheShutdownPriority, kSMFileCacheUnit, nullptr, ReleaseSMFileCache);
-    } catch (const EFrameworkAlreadyRunning&) {
-      // Too late for this run: the cache then lives to the end of the process.
-    }
+    RegisterShutDownOnce(kSMCacheShutdownPriority, kSMCacheUnit, ReleaseSMCache);
+    RegisterShutDownOnce(kSMFileCacheShutdownPriority, kSMFileCacheUnit, ReleaseSMFileCache);
   });
 }
 
 void UnregisterTerminology() {
   gTerminologyRegistration.Unregister([] {
+    UnregisterSnomedLookup();
     SetReportTitleCatalogue(nullptr);
     SetDefaultProcedureCodesHook(nullptr);
     SetLOINCRequestLists(nullptr);

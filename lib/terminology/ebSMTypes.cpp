@@ -258,3 +258,35 @@ bool IsValidSCTID(std::string_view text) {
 }
 
 }  // namespace halyard
+
+namespace halyard {
+
+namespace {
+
+template <std::size_t N>
+std::string NameAt(const char* const (&names)[N], std::int32_t ordinal) {
+  return ordinal >= 0 && static_cast<std::size_t>(ordinal) < N ? names[ordinal] : "";
+}
+
+}  // namespace
+
+std::string ComponentStatusName(TComponentStatus status) {
+  static const char* const kNames[] = {
+      "csCurrent",  "csRetired",     "csDuplicate",     "csOutdated",       "csAmbiguous",
+      "csErroneus", "csLimited",     "csInappropraite", "csConceptRetired", "csImplied",
+      "csMoved",    "csPendingMove", "csError"};
+  return NameAt(kNames, static_cast<std::int32_t>(status));
+}
+
+std::string RefinabilityName(TsmRefinability refinability) {
+  static const char* const kNames[] = {"rfNotRefinable", "rfOptional", "rfMandatory", "rfUnknown"};
+  return NameAt(kNames, static_cast<std::int32_t>(refinability));
+}
+
+std::string RelationShipTypeName(TsmRelationShipType type) {
+  static const char* const kNames[] = {"rtDefining", "rtQualifier", "rtHistorical", "rtAdditional",
+                                       "rtUnknown"};
+  return NameAt(kNames, static_cast<std::int32_t>(type));
+}
+
+}  // namespace halyard

@@ -59,12 +59,102 @@ inline constexpr const char* kUnknownRelationshipType = "Unknown relationship ty
 // The procedure hierarchy's attributes of laboratory procedures apply below this concept.
 inline constexpr const char* kLaboratoryProcedureConcept = "15220000";
 
-// A SNOMED CT concept, as far as the shared vocabulary needs one: its subsumption test.
-class ISMConcept : public virtual IInterface {
+class ISMConcept;
+class IsmCanonicalList;
+
+// One node of a concept tree: a concept, a concept list or a canonical item.
+class ISMTreeData : public virtual IInterface {
  public:
+  virtual std::int32_t ChildCount() = 0;
+  virtual std::string ConceptID() = 0;
+  virtual std::string DisplayString(bool nonTechnical) = 0;
+  virtual TRef<ISMConcept> GetChildConcept(std::int32_t index) = 0;
+  virtual bool isLeaf() = 0;
+};
+
+// A SNOMED CT concept over its reply row. Children, ancestors, synonyms and the short canonical
+// form come from the concept cache on first use.
+class ISMConcept : public virtual ISMTreeData {
+ public:
+  virtual std::string FullySpecifiedName() = 0;
+  virtual std::int32_t AddChild(const TRef<ISMConcept>& child) = 0;
+  virtual TComponentStatus ConceptStatus() = 0;
+  virtual std::string CTV3ID() = 0;
+  virtual std::string Description(std::int32_t descriptionType) = 0;
+  // The identifiers of every ancestor, owned by the concept.
+  virtual const TStringList& GetParents() = 0;
+  virtual std::int32_t IndexofChild(const std::string& conceptID) = 0;
   // Whether `conceptID` is one of the concept's ancestors.
   virtual bool IsChildOf(const std::string& conceptID) = 0;
+  virtual bool IsPrimitive() = 0;
+  virtual std::string PreferredName() = 0;
+  virtual TRef<IsmCanonicalList> ShortCanonicalForm() = 0;
+  virtual std::string SnomedID() = 0;
+  virtual std::string TopLevelConcept() = 0;
 };
+
+// What a concept row says of the relationship through which the concept was reached.
+class ISMRelationShip : public virtual IInterface {
+ public:
+  virtual std::string GetRelationShipID() = 0;
+  virtual TsmRefinability Refinability() = 0;
+  virtual std::string RelationshipDisplayString() = 0;
+  virtual std::string RelationShipGroup() = 0;
+  virtual TsmRelationShipType RelationShipType() = 0;
+};
+
+// Concepts keyed by identifier (case ignored), in insertion order; a tree node.
+class ISMConceptList : public virtual ISMTreeData {
+ public:
+  virtual std::int32_t AddConcept(const TRef<ISMConcept>& smConcept) = 0;
+  virtual bool DeleteConcept(const std::string& conceptID) = 0;
+  virtual std::int32_t Indexof(const std::string& conceptID) = 0;
+  virtual std::string Hashvalue() = 0;
+  virtual void SetHashvalue(const std::string& value) = 0;
+};
+
+class IRDT;
+// The rows of a reply (named apart from the data repository's IRDTList).
+class ISMRDTList : public virtual IInterface {
+ public:
+  virtual TRef<IRDT> GetRDT(std::int32_t index) = 0;
+  virtual std::int32_t Count() = 0;
+};
+
+// One relationship of a concept's definition: relationship, target concept and group.
+class IsmCanonicalItem : public virtual IInterface {
+ public:
+  virtual std::string GetRelationShipID() = 0;
+  virtual std::string ConceptID() = 0;
+  virtual std::string DisplayString(bool nonTechnical) = 0;
+  virtual bool Equals(const TRef<IsmCanonicalItem>& item) = 0;
+  // Whether this item is the other or a specialisation of it.
+  virtual bool EqualsOrChildOf(const TRef<IsmCanonicalItem>& item) = 0;
+  virtual TsmRelationShip GetRelationShip() = 0;
+  virtual void SetConceptID(const std::string& value) = 0;
+  virtual std::int32_t Group() = 0;
+};
+
+// A concept's definition as a list of canonical items.
+class IsmCanonicalList : public virtual IInterface {
+ public:
+  virtual std::int32_t AddItem(const TRef<IsmCanonicalItem>& item, bool replaceWithChild) = 0;
+  virtual std::int32_t GetCount() = 0;
+  virtual void AddList(const TRef<IsmCanonicalList>& list, bool replaceWithChild) = 0;
+  virtual bool ContainsItem(const TRef<IsmCanonicalItem>& item, bool inheritanceEvaluation) = 0;
+  virtual void DisplayForm(TStringList& list) = 0;
+  virtual bool Equals(const TRef<IsmCanonicalList>& list, bool inheritanceEvaluation) = 0;
+  virtual std::string GetDescription() = 0;
+  virtual TRef<IsmCanonicalItem> GetItems(std::int32_t index) = 0;
+  // Whether the other list describes something at least as specific as this one.
+  virtual bool IncludesConcept(const TRef<IsmCanonicalList>& list, bool inheritanceEvaluation) = 0;
+  virtual void SetDescription(const std::string& value) = 0;
+};
+
+// The member names of the enumerations ("csCurrent", "rfOptional", "rtDefining").
+std::string ComponentStatusName(TComponentStatus status);
+std::string RefinabilityName(TsmRefinability refinability);
+std::string RelationShipTypeName(TsmRelationShipType type);
 
 // ---------------------------------------------------------------------------------------------
 // Top-level hierarchies

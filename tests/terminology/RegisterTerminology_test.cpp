@@ -14,6 +14,7 @@
 #include "hl7client/registrar/HL7RegistrarCodeSets.h"
 #include "orders/RequestDataFixture.h"
 #include "terminology/ebSMFileCache.h"
+#include "terminology/ebSMObjects.h"
 #include "util/ebMD5.h"
 
 namespace halyard {
@@ -81,17 +82,21 @@ TEST_F(TerminologyReportTitleTest, NewDocumentsTakeTheirTitleFromTheCatalogue) {
   EXPECT_EQ(FindCatalogueReportTitle("11488-4")->GetText(), "");
 }
 
-TEST(RegisterTerminologyTest, RegistersTheReplyCacheShutDownOnce) {
+TEST(RegisterTerminologyTest, RegistersTheCachesShutDownOnce) {
   RegisterTerminology();
   UnregisterTerminology();
   RegisterTerminology();
-  int procedures = 0;
-  for (const TFrameworkStartShutProc& proc : FrameworkReg().Procedures())
-    if (proc.UnitName == kSMFileCacheUnit) {
-      ++procedures;
-      EXPECT_EQ(proc.Priority, kSMFileCacheShutdownPriority);
-    }
-  EXPECT_EQ(procedures, 1);
+  for (const auto& [unit, priority] : {std::pair{kSMFileCacheUnit, kSMFileCacheShutdownPriority},
+                                       std::pair{kSMCacheUnit, kSMCacheShutdownPriority}}) {
+    SCOPED_TRACE(unit);
+    int procedures = 0;
+    for (const TFrameworkStartShutProc& proc : FrameworkReg().Procedures())
+      if (proc.UnitName == unit) {
+        ++procedures;
+        EXPECT_EQ(proc.Priority, priority);
+      }
+    EXPECT_EQ(procedures, 1);
+  }
   UnregisterTerminology();
 }
 

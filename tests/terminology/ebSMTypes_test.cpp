@@ -2,20 +2,34 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "support/TestHelpers.h"
 #include "terminology/TerminologyExceptions.h"
+#include "terminology/ebSMObjects.h"
 #include "util/UtilExceptions.h"
 
 namespace halyard {
 
 namespace {
 
-// A concept whose only ancestor is `Ancestor`.
-class TAncestorConcept : public TebInterfacedObject, public virtual ISMConcept {
+// A row in memory, enough for a concept that never asks the cache.
+class TMemoryRow : public TebInterfacedObject, public virtual IRDT {
  public:
-  explicit TAncestorConcept(std::string ancestor) : Ancestor(std::move(ancestor)) {}
+  std::int32_t GetField_Count() override { return 14; }
+  std::string GetField_Value(std::int32_t index) override { return Values[index]; }
+  void SetField_Value(std::int32_t index, const std::string& value) override {
+    Values[index] = value;
+  }
+  std::map<std::int32_t, std::string> Values;
+};
+
+// A concept whose only ancestor is `Ancestor`.
+class TAncestorConcept : public TsmConcept {
+ public:
+  explicit TAncestorConcept(std::string ancestor)
+      : TsmConcept(MakeRef<TMemoryRow>(), false), Ancestor(std::move(ancestor)) {}
   bool IsChildOf(const std::string& conceptID) override { return conceptID == Ancestor; }
   std::string Ancestor;
 };
