@@ -98,6 +98,9 @@
 #include "shell_ui/TrayFormPresenter.h"
 #include "shell_ui/UUserMessageThread.h"
 #include "ui/ebStatusClient.h"
+#include "core/ebThreadManagerIntf.h"
+#include "upgrade_ui/UpgradeManager.h"
+#include "upgrade_ui/frmAutoUpgrade.h"
 
 namespace halyard {
 namespace {
@@ -326,6 +329,8 @@ TfrmHalyard::TfrmHalyard(TMainWindowHost host, QWidget* parent)
           Qt::QueuedConnection);
   RefreshStatusBar();
   RefreshActions();
+  // Scheduled checks start with the program's window, unless the package manager keeps it.
+  if (FHost.ScheduleUpgrades && FPresenter.UpgradeOffered()) UpgradeManager().SetEnabled(true);
 }
 
 TfrmHalyard::~TfrmHalyard() {
@@ -376,6 +381,7 @@ TMainWindowState TfrmHalyard::State() const {
   state.ServerChosen = FPresenter.ServerChosen();
   // The component's count is cached for a second and never waits for the PKI lock here.
   state.HasToken = FPKI && FPKI->TokenCount() > 0;
+  state.UpgradeDownloading = FUpgradeManager && FUpgradeManager->UpdateDownloadingInProgress();
   return state;
 }
 
@@ -533,12 +539,30 @@ void TfrmHalyard::ViewDeliveryReport() {
 }
 
 void TfrmHalyard::CheckForUpgrade() {
-  std::shared_ptr<IUpgradeService> service = InstalledUpgradeService();
-  if (!service) {
-    ShowMessageBox(TMsgDlgType::mtInformation, kNoUpgradeServiceInstalled);
-    return;
-  }
-  service->CheckUpgradeNow();
+  TUpgradeManager& manager = UpgradeManager();
+  manager.SetServerToContact(THL7MessageType::mtORU_W);
+  manager.CheckForUpdatesNow(true, true);
+}
+
+TUpgradeManager& TfrmHalyard::UpgradeManager() {
+  if (FUpgradeManager) return *FUpgradeManager;
+  FUpgradeManager = std::make_unique<TUpgradeManager>();
+  TUpgradeManager& manager = *FUpgradeManager;
+  manager.SetCheckOnlyWhenAlreadyLoggedIn(false);
+  manager.SetInitialWaitSecs(60);
+  manager.SetLoginNotNeeded(true);
+  manager.SetServerToContact(THL7MessageType::mtORU_W);
+  manager.SetAppTitle(kMainWindowTitle);
+  manager.SetDialogs(UpgradeManagerDialogs(this));
+  // The changeover ends this process: the background threads stop first.
+  manager.SetOnNotifyUpgradeChangeOver([](TUpgradeManager&) {
+    if (TRef<IThreadManager> threads = Framework()->ThreadManager()) threads->TerminateAll();
+  });
+  manager.SetOnUpgradeRestartPendingEvent([this](TUpgradeManager&) {
+    if (FHost.Restart) FHost.Restart();
+  });
+  manager.SetOnIsAppReadyForImmediateChangeover([this](TUpgradeManager&) { return !FSendingReferral; });
+  return manager;
 }
 
 void TfrmHalyard::ChangePassword() {

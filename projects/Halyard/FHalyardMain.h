@@ -36,6 +36,7 @@ namespace halyard {
 class IPKIKeys;
 class INotificationManager;
 class TEditXCN;
+class TUpgradeManager;
 class TXCNEditButton;
 class THL7EditingModel;
 class TRzErrorHandler;
@@ -64,6 +65,8 @@ struct TMainWindowHost {
   std::function<TRef<INotificationManager>()> Notifications;
   // Whether the desktop has a notification area (a tray host).
   bool TrayAvailable = true;
+  // The program's window schedules upgrade checks; a window made by a test checks only on request.
+  bool ScheduleUpgrades = false;
 };
 
 class TfrmHalyard : public QMainWindow,
@@ -76,6 +79,8 @@ class TfrmHalyard : public QMainWindow,
   ~TfrmHalyard() override;
 
   THalyardMainPresenter& Presenter() { return FPresenter; }
+  // The upgrade manager ("Check for &Upgrade" and the scheduled checks), made on first use.
+  TUpgradeManager& UpgradeManager();
   // The key ring of this machine's tokens (the window's PKI component), made on first use.
   IPKIKeys& PKI();
   QAction* ActionByName(const std::string& name) const;
@@ -244,6 +249,7 @@ class TfrmHalyard : public QMainWindow,
   std::string FOriginalRTF;
   bool FSendingReferral = false;
   std::unique_ptr<TReferralSend> FSend;
+  std::unique_ptr<TUpgradeManager> FUpgradeManager;
   TDialogAnswerer FDialogAnswerer;
   std::function<bool(const std::string&)> FPreviewAnswerer;
   TAutoSendGate FAutoSend;

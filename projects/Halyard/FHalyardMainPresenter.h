@@ -96,6 +96,8 @@ class THalyardMainPresenter {
   std::string CaptureCaption(const TMainWindowState& state) const;
   bool Enabled(const std::string& action, const TMainWindowState& state) const;
   bool Visible(const std::string& action, const TMainWindowState& state) const;
+  // False for a program under the package manager's prefix: the package manager updates it.
+  bool UpgradeOffered() const { return FUpgradeOffered; }
   const TMainAction* Action(const std::string& name) const;
 
   // Status reports, as the status client raises them.

@@ -44,6 +44,7 @@ TfrmHalyard* THalyardTrayApplication::CreateMainWindow() {
   if (FMainWindow) return FMainWindow.get();
   TMainWindowHost host;
   host.TrayAvailable = FTrayAvailable;
+  host.ScheduleUpgrades = true;
   host.ClearExtracting = [this] { FTrayForm->ClearExtracting(); };
   host.ResetSearchString = [this] { FTrayForm->Presenter().ResetSearchString(); };
   host.Restart = [this] { FTrayForm->Presenter().AppRestart(); };

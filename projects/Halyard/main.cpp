@@ -17,6 +17,7 @@
 #include "Halyard/HalyardSingleInstance.h"
 #include "Halyard/HalyardStartup.h"
 #include "Halyard/HalyardTrayApplication.h"
+#include "Halyard/HalyardUpgradeService.h"
 #include "capture/RegisterCapture.h"
 #include "collections/RegisterCollections.h"
 #include "config/ConfigObjects.h"
@@ -201,6 +202,8 @@ void RegisterServices() {
   RegisterEditing();
   // The report and test code catalogue behind the editing model, the registrar and order entry.
   RegisterTerminology();
+  // The upgrade task and the start-up changeover, and how the upgrade starts and ends programs.
+  RegisterHalyardUpgradeService();
   RegisterSpelling();
   RegisterPKIConfigFrames();
   RegisterClientFrameClasses();

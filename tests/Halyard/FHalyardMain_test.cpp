@@ -48,6 +48,9 @@
 #include "core/ebStatusIntf.h"
 #include "logging/ebStatusManager.h"
 #include "support/TestHelpers.h"
+#include "ui/ebMainThreadDispatcher.h"
+#include "upgrade/UAutoUpgrade.h"
+#include "upgrade_ui/UpgradeManager.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {
@@ -196,14 +199,23 @@ class TRecordingEditConfig : public TebInterfacedObject, public virtual IEditCon
   bool EditTabbed(std::optional<TPosition>) override { return false; }
 };
 
-class TCountingUpgradeService : public IUpgradeService {
+// An upgrade client that counts the checks it is asked for and answers nothing.
+class TCountingUpgradeClient : public TebInterfacedObject, public virtual IAutoUpgradeClient {
  public:
-  void DiscoverAndTryUpgrade(bool) override {}
-  bool CheckUpgradeNow() override {
-    ++Checks;
-    return false;
-  }
+  std::string LocalUpgradeTarget() override { return {}; }
+  void DownloadAsynch() override {}
+  std::string LocalUpgradeTempFile() override { return {}; }
+  TUpgradeNotify OnDownloadComplete() override { return nullptr; }
+  THL7MessageType UseServerType() override { return ServerType; }
+  void InitiateChangeoverAndTerminateApplication() override {}
+  bool IsNewVersionAvailable() override { return false; }
+  void SetLocalUpgradeTarget(const std::string&) override {}
+  void SetLocalUpgradeTempFile(const std::string&) override {}
+  void SetOnDownloadComplete(TUpgradeNotify) override {}
+  void SetUseServerType(THL7MessageType value) override { ServerType = value; }
+  void StartBackgroundVersionCheck() override { ++Checks; }
   int Checks = 0;
+  THL7MessageType ServerType = THL7MessageType::mtORU_R;
 };
 
 // The menu items that once ended in "not served yet": the editor, one page, the upgrade check
@@ -231,13 +243,22 @@ TEST_F(MainWindowTest, TheMenuItemsReachWhatTheyName) {
               (std::vector<std::string>{"Edit", "EditSpecific TIgnoreProviderIDs"}));
     EXPECT_EQ(edited, 1) << "the search string is taken again after the editor";
 
+    // "Check for Upgrade" asks the upgrade manager for a check now, on the messaging server, and
+    // is not offered again while that check runs.
+    InstallQtMainThreadDispatcher();
+    RegisterStatusManagerClasses();
+    auto client = MakeRef<TCountingUpgradeClient>();
+    window.UpgradeManager().SetClientFactory(
+        [&](const std::string&) { return TRef<IAutoUpgradeClient>(client); });
     window.ActionByName("actCheckUpgrade")->trigger();
-    EXPECT_EQ(boxes, std::vector<std::string>{kNoUpgradeServiceInstalled});
-    auto upgrade = std::make_shared<TCountingUpgradeService>();
-    SetUpgradeService(upgrade);
+    EXPECT_EQ(client->Checks, 1);
+    EXPECT_EQ(client->ServerType, THL7MessageType::mtORU_W);
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes.front());
+    window.RefreshActions();
+    EXPECT_FALSE(window.ActionByName("actCheckUpgrade")->isEnabled());
     window.ActionByName("actCheckUpgrade")->trigger();
-    EXPECT_EQ(upgrade->Checks, 1);
-    SetUpgradeService(nullptr);
+    EXPECT_EQ(client->Checks, 1);
+    window.UpgradeManager().SetActive(false);
 
     boxes.clear();
     window.RefreshActions();
