@@ -100,6 +100,7 @@
 #include "ui/ebDialogs.h"
 #include "ui/ebMainThreadDispatcher.h"
 #include "ui/ebHTMLHelp.h"
+#include "upgrade/InstallBookkeeping.h"
 #include "util/RegisterUtil.h"
 #include "util/ebCmdLine.h"
 #include "wlt/RegisterWlt.h"
@@ -404,6 +405,13 @@ int main(int argc, char** argv) {
     // Copies of received documents a killed run left in the temporary folder hold patient data.
     RemoveStaleFullHTMLFiles();
     Framework()->Log()->SendString(llNone, "Halyard", "framework started in %s", {dataFolder});
+    // The files the program carries for its folder are put in place ("installdlls" does only
+    // that and ends).
+    if (RunStartupResourceInstallers(CmdLineParams()) == TStartupInstall::InstalledOnly) {
+      StopFramework();
+      Finish();
+      return 0;
+    }
     THalyardProgramActions actions;
     exitCode = RunHalyardProgramBlock(CmdLineParams(), actions);
     LogFinalizationBacktrace();
