@@ -25,6 +25,7 @@
 #include "store/IniFiles.h"
 #include "upgrade/QDSecurePackageTrust.h"
 #include "upgrade/UpgradeStatus.h"
+#include "upgrade/ebRecursiveFileUtils.h"
 #include "wlt/wltCertStorage.h"
 #include "wlt/wltX509.h"
 
@@ -456,21 +457,6 @@ void VerifyManifestSignature(const std::vector<X509*>& trusted, const std::strin
 // ---------------------------------------------------------------------------------------------
 // The manifest's file digests
 
-// A section names a file below "FILES\"; one that climbs out of it, starts at a root or holds a
-// NUL is no file of the package.
-bool SafePackagePath(const std::string& path) {
-  if (path.empty() || path.find('\0') != std::string::npos || path[0] == '/' || path[0] == '\\')
-    return false;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = path.find_first_of("/\\", start);
-    const std::string part = path.substr(start, end == std::string::npos ? end : end - start);
-    if (part == "..") return false;
-    if (end == std::string::npos) return true;
-    start = end + 1;
-  }
-}
-
 class TSHA256 {
  public:
   TSHA256() : FContext(EVP_MD_CTX_new()) {
@@ -505,7 +491,9 @@ void VerifyManifest(const std::string& manifest, const TPackageFileProvider& pro
     const std::string written = ini.ReadString(section, "SHA256", "");
     std::string expected;
     if (!HexDecode(written, expected)) throw Exception(FormatUpgradeText(kErrorDecodingHash, {"SHA256"}));
-    if (!SafePackagePath(fileName)) {
+    // A section names a file below "FILES\"; one that could climb out of it is no file of the
+    // package.
+    if (!IsPathInsideItsFolder(fileName)) {
       // Refused as a mismatch of that file, with nothing read.
       throw Exception(FormatUpgradeText(kHashMismatch, {"SHA256", fileName, written, ""}));
     }

@@ -68,31 +68,12 @@ bool NeedsQuotes(const std::string& argument) {
   return argument.empty() || argument.find_first_of(" \"\\") != std::string::npos;
 }
 
-std::string ReplaceNoCase(std::string text, const std::string& from, const std::string& to) {
-  const std::string lowerFrom = LowerCase(from);
-  std::size_t at = LowerCase(text).find(lowerFrom);
-  while (at != std::string::npos) {
-    text.replace(at, from.size(), to);
-    at = LowerCase(text).find(lowerFrom, at + to.size());
-  }
-  return text;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Unpacking a package
 
 bool SafeEntryName(const std::string& name) {
-  if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find('\0') != std::string::npos)
-    return false;
-  if (name.size() > 1 && name[1] == ':') return false;  // a drive letter
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = name.find_first_of("/\\", start);
-    const std::string part = name.substr(start, end == std::string::npos ? end : end - start);
-    if (part == "..") return false;
-    if (end == std::string::npos) return true;
-    start = end + 1;
-  }
+  const bool driveLetter = name.size() > 1 && name[1] == ':';
+  return !driveLetter && IsPathInsideItsFolder(name);
 }
 
 std::string ZipText(zip_t* archive) {
@@ -391,7 +372,8 @@ void TSynchVersionCheckClient::InstallZipPackage(TUpgradeableClient& release) {
     if (c == '\\') c = '/';
   ExtractPackage(FTempFilename, folder, toolEntry);
   RunProgram(folder + "/" + toolEntry,
-             ReplaceNoCase(release.ZipPackageInstallToolParams(), kUnzipPlaceholder, folder));
+             StringReplace(release.ZipPackageInstallToolParams(), kUnzipPlaceholder, folder,
+                           rfReplaceAll | rfIgnoreCase));
 }
 
 }  // namespace halyard

@@ -13,4 +13,8 @@ inline constexpr const char* kInvalidDirectory = "Invalid Directory";
 // Symbolic links are removed as links, never followed.
 void DeleteDirectoryContents(const std::string& directory);
 
+// True for a relative path that stays inside the folder it is taken in: not empty, no NUL, no
+// leading "/" or "\", no ".." component ("/" and "\" both separate components).
+bool IsPathInsideItsFolder(const std::string& path);
+
 }  // namespace halyard
