@@ -2,6 +2,7 @@
 #include "upgrade/UpgradeStatus.h"
 
 #include "core/Exception.h"
+#include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 #include "core/ebStatusIntf.h"
@@ -22,14 +23,12 @@ TRef<IebLog> UpgradeLog() {
 }  // namespace
 
 std::string FormatUpgradeText(std::string format, const std::vector<std::string>& values) {
-  std::size_t from = 0;
-  for (const std::string& value : values) {
-    const std::size_t at = format.find("%s", from);
-    if (at == std::string::npos) break;
-    format.replace(at, 2, value);
-    from = at + value.size();
+  // These texts only report: one asking for more values than it was given still shows, bare.
+  try {
+    return Format(format, TArgs(values.begin(), values.end()));
+  } catch (const EConvertError&) {
+    return format;
   }
-  return format;
 }
 
 void UpgradeStatusText(const std::string& text, int glyph) {

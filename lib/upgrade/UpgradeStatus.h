@@ -19,7 +19,8 @@ inline constexpr int kUpgradeNone = 0;
 inline constexpr int kUpgradeAvailable = 1;
 inline constexpr int kUpgradeFailed = 2;
 
-// Each "%s" of `format` in turn replaced by the next value.
+// `format` with its directives filled by `values` (core Format); a text asking for more values
+// than it is given comes back as it is.
 std::string FormatUpgradeText(std::string format, const std::vector<std::string>& values);
 
 // Through the process framework; each does nothing where the framework has no such service, and
