@@ -66,10 +66,8 @@ double Ln(double x) {
 
 // Truncation toward zero into 64 bits; false for NaN, infinities and |x| >= 2^63.
 bool Truncate(double x, std::int64_t& value) {
-  if (!(x > -kTwoTo63 - 1024 && x < kTwoTo63)) return false;
-  double t = std::trunc(x);
-  if (t < -kTwoTo63) return false;
-  value = static_cast<std::int64_t>(t);
+  if (!(x >= -kTwoTo63 && x < kTwoTo63)) return false;
+  value = static_cast<std::int64_t>(std::trunc(x));
   return true;
 }
 

@@ -112,6 +112,12 @@ void AddMember(const TRef<IRTTIClass>& aClass, IRTTIElement* member) {
   aClass->AddMember(TRef<IRTTIElement>(member));
 }
 
+// A method joins the class's own members even where an ancestor has one of that name: a
+// descendant's "+" or "abs" redefines the inherited one.
+void AddMethod(const TRef<IRTTIClass>& aClass, IRTTIMethod* method) {
+  aClass->GetMembers()->Add(TRef<IRTTIElement>(method));
+}
+
 TRef<IRTTIElementList> NewList() { return TRef<IRTTIElementList>(MakeRef<TRTTIElementList>().get()); }
 
 bool IsOCLValueType(const TNativeInterfaceDesc* type) {
@@ -217,7 +223,7 @@ TRef<IRTTIClass> TOCLClassRegistry::RegisterRTTIInterface(const std::string& gel
       made->SetCollectionOp(collectionOp);
       made->SetResolved(true);
       made->SetVmtIndex(slotted.Slot);
-      AddMember(aClass, static_cast<IRTTIMethod*>(made.get()));
+      AddMethod(aClass, made.get());
     } else if (usable && StartsWith(method.Name, "Set") && params->GetCount() == 1) {
       CheckKind(intf, slotted);
       std::string propName = StripUnderscorePairs(std::string(method.Name.substr(3)));
@@ -322,7 +328,7 @@ TRef<IRTTIClass> TOCLClassRegistry::RegisterNativeInterface(const std::string& g
       } else {
         auto made = MakeRef<TRTTIMethod>(name, mapped, params);
         made->SetVmtIndex(slotted.Slot);
-        AddMember(aClass, static_cast<IRTTIMethod*>(made.get()));
+        AddMethod(aClass, made.get());
       }
     } else if (usable && StartsWith(name, "Set") && params->GetCount() == 1) {
       CheckKind(intf, slotted);
@@ -409,7 +415,7 @@ TRef<IRTTIClass> TOCLClassRegistry::BuildNativeInterface(const std::string& pack
       } else {
         auto made = MakeRef<TRTTIMethod>(name, mapped, params);
         made->SetVmtIndex(slotted.Slot);
-        AddMember(aClass, static_cast<IRTTIMethod*>(made.get()));
+        AddMethod(aClass, made.get());
       }
     } else if (usable && StartsWith(name, "Set") && params->GetCount() == 1) {
       CheckKind(intf, slotted);
