@@ -218,7 +218,7 @@ TRef<IInterface> TOCLAny::GetProperty(const TRef<IRTTIProperty>& prop) {
   if (FLazyPending.load(std::memory_order_acquire)) {
     TRef<IRTTILazyLoader> loader;
     {
-      std::lock_guard<std::mutex> lock(FMonitor);
+      std::lock_guard<std::recursive_mutex> lock(FMonitor);
       loader = FLazyLoader;
     }
     if (loader) {
@@ -514,6 +514,7 @@ void TOCLAny::SetasLiteral(const std::string& value) { SetasString(value); }
 // Lazy loading
 
 void TOCLAny::SetLazyLoader(const TRef<IRTTILazyLoader>& value) {
+  std::lock_guard<std::recursive_mutex> lock(FMonitor);
   FLazyLoader = value;
   FLazyPending.store(value != nullptr, std::memory_order_release);
   // Calls through the model interface go through the class's lazy table while a loader is
@@ -526,13 +527,13 @@ void TOCLAny::SetLazyLoader(const TRef<IRTTILazyLoader>& value) {
 }
 
 TRef<IRTTILazyLoader> TOCLAny::GetLazyLoader() {
-  std::lock_guard<std::mutex> lock(FMonitor);
+  std::lock_guard<std::recursive_mutex> lock(FMonitor);
   return FLazyLoader;
 }
 
 void TOCLAny::EnsureLoaded() {
   if (!FLazyPending.load(std::memory_order_acquire)) return;
-  std::lock_guard<std::mutex> lock(FMonitor);
+  std::lock_guard<std::recursive_mutex> lock(FMonitor);
   if (!FLazyLoader) return;
   TRef<IRTTILazyLoader> loader = FLazyLoader;
   loader->Load(Self());

@@ -152,7 +152,7 @@ class TOCLAny : public TRTTIClassInstanceBase, public virtual IOCLAny, public vi
   std::unique_ptr<TInternalOCLException> FExceptions;
   TRef<IRTTILazyLoader> FLazyLoader;
   std::atomic<bool> FLazyPending{false};
-  std::mutex FMonitor;
+  std::recursive_mutex FMonitor;
   std::unique_ptr<std::vector<TRef<IInterface>>> FOrdering;
   std::unique_ptr<std::vector<TRef<IInterface>>> FOrderingProps;
 };

@@ -580,7 +580,8 @@ TRef<IInterface> QueryOCLInterfaceOfClass(const TRef<IInterface>& object, const 
 std::string DescribeInterface(const TRef<IInterface>& reference) {
   if (!reference) return "<nil>";
   if (!InterfaceToObject(reference.get())) return "Unknown Class";
-  std::string className = ClassNameOf(typeid(*reference));
+  IInterface& object = *reference;
+  std::string className = ClassNameOf(typeid(object));
   TOCLClassRegistry* registry = OCLRegistryOrNull();
   std::string supports;
   for (int i = 0; registry && i < registry->Count(); ++i) {

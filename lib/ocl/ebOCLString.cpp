@@ -62,8 +62,12 @@ TRef<IOCLString> Pad(const std::string& self, const TRef<IOCLInteger>& size,
   Need(size.get(), op);
   Need(padChar.get(), op);
   auto count = static_cast<std::int32_t>(static_cast<std::uint64_t>(size->GetasInt64()) & 0xFFFFFFFFu);
-  if (count > kOCLMaxPadSize) throw EOCLException(kPadRange, {op});
   std::string pad = TextOf(padChar), padding;
+  // A long pad text cannot multiply past the bound either.
+  if (count > kOCLMaxPadSize ||
+      (count > 0 && pad.size() * static_cast<std::size_t>(count) > kOCLMaxPadBytes)) {
+    throw EOCLException(kPadRange, {op});
+  }
   for (std::int32_t index = 0; index < count; ++index) padding += pad;
   return OCLNewString(left ? padding + self : self + padding);
 }

@@ -11,6 +11,8 @@ namespace halyard {
 
 // The largest lpad/rpad repetition count a rule may ask for.
 inline constexpr std::int64_t kOCLMaxPadSize = 1048576;
+// The most padding (in bytes) one lpad/rpad may add.
+inline constexpr std::size_t kOCLMaxPadBytes = 16 * 1048576;
 
 // Code-point positions over UTF-8 text, from 1: the byte offset of code point `position`
 // (clamped to the text), and the code-point count of a byte range.

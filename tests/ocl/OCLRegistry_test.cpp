@@ -76,6 +76,19 @@ struct TSampleInterface {
   }
 };
 
+// An enumeration interface as a model unit declares one: a String with no operations of its own.
+const TInterfaceID& ColourId() {
+  static const TInterfaceID id{GUIDLiteral("0C1D2E3F-4A5B-4C6D-8E9F-A0B1C2D3E4F5"), "IColour",
+                               [](IInterface* o) { return InterfaceCast<IOCLString>(o) != nullptr; }};
+  return id;
+}
+const TNativeInterfaceDesc& ColourDesc() {
+  static const TNativeInterfaceDesc desc{.Name = "IColour", .Parent = &IOCLStringDesc,
+                                         .Guid = ColourId().Guid, .UnitName = "test",
+                                         .Id = &ColourId};
+  return desc;
+}
+
 class OCLRegistry_ : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -266,23 +279,24 @@ TEST_F(OCLRegistry_, SlotTablesBecomeClassMembers) {
 
 TEST_F(OCLRegistry_, EnumerationsCheckTheirLiterals) {
   TRef<IRTTIClass> c = Registry().RegisterRTTIEnumeration(
-      "System::Colour", IOCLStringDesc, &TOCLEnumerationValue::Factory(), {"A", "B", "C"});
-  // IOCLString is registered: the enumeration is the String class with literals.
+      "System::Colour", ColourDesc(), &TOCLEnumerationValue::Factory(), {"A", "B", "C"});
   ASSERT_TRUE(c->GetEnums());
+  EXPECT_EQ(c->GetAncestor().get(), Registry().Globals()->Get_String().get());
   for (int k = 0; k < 3; ++k) {
     auto literal = InterfaceCast<TRTTIEnumLiteral>(c->GetEnums()->GetItems(k).get());
     ASSERT_TRUE(literal);
     EXPECT_EQ(literal->GetName(), std::string(1, static_cast<char>('A' + k)));
   }
-  auto value = MakeRef<TOCLEnumerationValue>();
-  value->SetInstanceType(c);
+  TRef<IRTTIClassInstance> made = c->CreateInstance();
+  auto* value = dynamic_cast<TOCLEnumerationValue*>(made.get());
+  ASSERT_TRUE(value);
   value->SetasString("B");
   EXPECT_EQ(value->GetasString(), "B");
   try {
     value->SetasString("Z");
     FAIL();
   } catch (const EOCLException& e) {
-    EXPECT_STREQ(e.what(), "OCL: assigning bad enumeration value to String: Z");
+    EXPECT_STREQ(e.what(), "OCL: assigning bad enumeration value to Colour: Z");
   }
   EXPECT_EQ(value->GetasString(), "B");
   EXPECT_TRUE(value->isEqual(TRef<IOCLAny>(OCLNewString("B").get())));
@@ -380,6 +394,50 @@ TEST_F(OCLInstance, CreationByClassKind) {
   ASSERT_TRUE(InterfaceCast<IOCLString>(text.get()));
   TRef<IRTTIClassInstance> number = TOCLAny::CreateFromClass(Registry().Globals()->Get_Integer());
   EXPECT_EQ(number->GetasString(), "NAN");
+}
+
+// Answers every property with one text and counts what it was asked.
+class TCountingLoader : public TebInterfacedObject, public virtual IRTTILazyLoader {
+ public:
+  int Loads = 0, PropertyLoads = 0;
+  TRef<IInterface> GetContext() override { return nullptr; }
+  TRef<IRTTIIterator> LoadIterator(const TRef<IRTTIClass>&) override { return nullptr; }
+  int GetElementCount() override { return 0; }
+  void Load(const TRef<IRTTIClassInstance>& instance) override {
+    ++Loads;
+    instance->SetPropertyByName("name", TRef<IRTTIClassInstance>(OCLNewString("loaded").get()));
+  }
+  TRef<IRTTIClassInstance> LoadProperty(const TRef<IRTTIClassInstance>&,
+                                        const TRef<IRTTIProperty>&) override {
+    ++PropertyLoads;
+    return TRef<IRTTIClassInstance>(OCLNewString("lazy").get());
+  }
+  TRef<IRTTIClassInstance> LoadElement(int, const TRef<IRTTIClass>&) override { return nullptr; }
+  TRef<IRTTIClassInstance> LoadPath(const std::vector<std::string>&, const TRef<IRTTIClass>&) override {
+    return nullptr;
+  }
+  TRef<IRTTIClassInstance> LoadPathIndexed(const std::vector<std::string>&, const TRef<IRTTIClass>&,
+                                           int) override {
+    return nullptr;
+  }
+  void FlushCache() override {}
+};
+
+TEST_F(OCLInstance, LazyValuesReadThroughTheLoaderUntilLoadedOnce) {
+  TRef<IOCLAny> a = NewPerson();
+  auto loader = MakeRef<TCountingLoader>();
+  a->SetLazyLoader(TRef<IRTTILazyLoader>(loader.get()));
+  auto* any = AsOCLAny(a.get());
+  EXPECT_FALSE(any->Loaded());
+  EXPECT_EQ(a->Lookup("name")->GetasString(), "lazy");
+  EXPECT_EQ(loader->PropertyLoads, 1);
+  any->EnsureLoaded();
+  any->EnsureLoaded();
+  EXPECT_EQ(loader->Loads, 1);
+  EXPECT_TRUE(any->Loaded());
+  EXPECT_FALSE(a->GetLazyLoader());
+  EXPECT_EQ(a->Lookup("name")->GetasString(), "loaded");
+  EXPECT_EQ(loader->PropertyLoads, 1);
 }
 
 }  // namespace

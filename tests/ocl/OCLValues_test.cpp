@@ -263,6 +263,8 @@ TEST_F(OCLValues, StringOperations) {
   } catch (const EOCLException& e) {
     EXPECT_STREQ(e.what(), "String.lpad: size out of range");
   }
+  EXPECT_THROW(s("x")->rpad(I(1048576), S(std::string(17, 'y'))), EOCLException);
+  EXPECT_EQ(s("x")->rpad(I(1048576), S("y"))->GetasString().size(), 1048577u);
   EXPECT_THROW(s("3000000000")->toInteger(), EConvertError);
   EXPECT_THROW(s("1,5")->toReal(), EConvertError);
   EXPECT_THROW(s("a")->matches(S("(")), Exception);
