@@ -204,6 +204,25 @@ TEST_F(OCLRegistry_, RegisteringAPackageAgainUsesItsImportsAgain) {
   EXPECT_THROW(Registry().UnregisterPackage("Lib"), EOCLException);
 }
 
+TEST_F(OCLRegistry_, DependenciesComeFromPropertyTypesAndEachPackageGetsAHash) {
+  Registry().RegisterPackage("Base", {});
+  Registry().RegisterPackage("User", {});
+  TRef<IRTTIClass> value = Registry().AddIntf("Base::Value", Sample.Desc);
+  auto holder = MakeRef<TRTTIClass>("Holder");
+  for (const char* name : {"first", "second"}) {
+    auto prop = MakeRef<TRTTIProperty>(name, value);
+    holder->AddMember(TRef<IRTTIElement>(static_cast<IRTTIProperty*>(prop.get())));
+  }
+  Registry().GetPackage("User")->AddMember(TRef<IRTTIElement>(static_cast<IRTTIClass*>(holder.get())));
+  Registry().BuildDependencies();
+  TRef<IRTTIElementList> imports = Registry().GetPackage("User")->GetImports();
+  ASSERT_TRUE(imports);
+  EXPECT_EQ(imports->GetCount(), 1);
+  EXPECT_EQ(Registry().GetPackage("Base")->GetUseCount(), 1);
+  Registry().BuildHashes();
+  EXPECT_EQ(Registry().GetPackage("User")->GetSourceHash().rfind("sha1:", 0), 0u);
+}
+
 TEST(OCLKeyList, KeysAddedTwiceAnswerTheFirstFirst) {
   TOCLKeyList list;
   EXPECT_EQ(list.ValueOf("k"), -1);
