@@ -6,16 +6,9 @@
 #include <string_view>
 
 #include "core/ebInterface.h"
+#include "ocl/OCLIntf.h"
 
 namespace halyard {
-
-// Every model value.
-class IOCLAny : public virtual IInterface {
- public:
-  static constexpr const char* kGuid = "{B5E1C99E-08A7-4812-9229-EC4170B75A10}";
-  // The value as XML text under a root element named `elementName`.
-  virtual std::string asXML(std::string_view elementName) = 0;
-};
 
 // An instance identifier.
 class III : public virtual IOCLAny {

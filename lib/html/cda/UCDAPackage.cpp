@@ -342,7 +342,7 @@ void TCDAPackage::GenerateFromModel(const TRef<IPOCD_MT000040_ClinicalDocument>&
                                     const TRef<IwltX509Certificate>& certificate,
                                     TMemoryStream& stream) {
   HALYARD_ASSERT(cdaModel, kCDAModelRequired);
-  AddRootDocument(cdaModel->asXML(kCDAModelRootElement));
+  AddRootDocument(cdaModel->asXML(std::string(kCDAModelRootElement)));
   if (TRef<IClinicalDocumentFileList> files = Supports<IClinicalDocumentFileList>(cdaModel))
     for (int index = 0; index < files->GetCount(); ++index)
       FAttachmentList->Add(files->GetItems(index));

@@ -10,6 +10,7 @@
 #include "PKI/libxmlCrypto.h"
 #include "core/Exception.h"
 #include "hl7/types/HL7Contrns.h"
+#include "ocl/ebOCLAny.h"
 #include "html/CDATestSupport.h"
 #include "html/HTMLExceptions.h"
 #include "html/HTMLTestSupport.h"
@@ -278,10 +279,10 @@ TEST_F(CDAPackageTest, Base64PackageLoadsAsItsBytes) {
 
 // A document model as the OCL value layer gives one: its XML under the element name asked for,
 // its identifier and version number, and, when made with files, those files as a file list.
-class TTestII : public TebInterfacedObject, public virtual III {
+class TTestII : public TOCLAny, public virtual III {
  public:
   explicit TTestII(std::string root) : FRoot(std::move(root)) {}
-  std::string asXML(std::string_view elementName) override {
+  std::string asXML(const std::string& elementName) override {
     return "<" + std::string(elementName) + " root=\"" + FRoot + "\"/>";
   }
   std::string GetRoot() override { return FRoot; }
@@ -290,10 +291,10 @@ class TTestII : public TebInterfacedObject, public virtual III {
   std::string FRoot;
 };
 
-class TTestINT : public TebInterfacedObject, public virtual IINT {
+class TTestINT : public TOCLAny, public virtual IINT {
  public:
   explicit TTestINT(int value) : FValue(value) {}
-  std::string asXML(std::string_view elementName) override {
+  std::string asXML(const std::string& elementName) override {
     return "<" + std::string(elementName) + " value=\"" + std::to_string(FValue) + "\"/>";
   }
   int GetValue() override { return FValue; }
@@ -302,14 +303,14 @@ class TTestINT : public TebInterfacedObject, public virtual IINT {
   int FValue;
 };
 
-class TTestClinicalDocumentModel : public TebInterfacedObject,
+class TTestClinicalDocumentModel : public TOCLAny,
                                    public virtual IPOCD_MT000040_ClinicalDocument {
  public:
   TTestClinicalDocumentModel(TRef<III> id, TRef<IINT> versionNumber)
       : FId(std::move(id)), FVersionNumber(std::move(versionNumber)) {}
   // The test document with its root element named as asked, so only "ClinicalDocument" gives
   // back the document itself.
-  std::string asXML(std::string_view elementName) override {
+  std::string asXML(const std::string& elementName) override {
     return std::regex_replace(SmallCDADocument(), std::regex("ClinicalDocument"),
                               std::string(elementName));
   }

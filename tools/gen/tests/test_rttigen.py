@@ -81,6 +81,28 @@ class Generate(unittest.TestCase):
         self.assertIn(".MethodInfoCount = kNoMethodInfo,", source)
         self.assertIn("constexpr int kIOpaqueSlotCount = 7;", self.generated("IOpaqueGen.h"))
 
+    def test_a_declared_interface_gets_only_its_description_and_a_cxx_name_renames_the_virtual(self):
+        base = self.table("IBase", ["method\tabs\t-\tIBase"],
+                          f"#! interface IBase parent IInterface guid {GUID} declared lib/Base.h")
+        path = os.path.join(self.folder, "IChild.rtti.tsv")
+        with open(path, "w", encoding="utf-8") as handle:
+            handle.write(f"#! interface IChild parent IBase guid {GUID}\n"
+                         "kind\tname\tparams\tresult\tcxx\n"
+                         "method\tabs\t-\tIChild\tChildAbs\n"
+                         "method\tnegate\t-\tIChild\t-\n")
+        self.generate(base, path)
+        header = self.generated("IBaseGen.h")
+        self.assertIn('#include "lib/Base.h"', header)
+        self.assertNotIn("class IBase", header)
+        self.assertIn("constexpr int kIBase_abs = 3;", header)
+        child = self.generated("IChildGen.h")
+        self.assertIn("virtual TRef<IChild> ChildAbs() = 0;", child)
+        self.assertIn("virtual TRef<IChild> negate() = 0;", child)
+        self.assertIn("constexpr int kIChild_ChildAbs = 4;", child)
+        source = self.generated("IChildGen.cpp")
+        self.assertIn('{"abs", 1, 0,', source)
+        self.assertIn("->ChildAbs()", source)
+
     def test_a_wrong_table_names_its_file_and_line(self):
         cases = [
             ("IBad", ["method\tGo\tx:Float\t-"], None, ":3: column 'params': unknown type 'Float'"),

@@ -1,0 +1,184 @@
+// TOCLAny: the base of every value of the rule language. Its class, creation by class through the
+// registry, property access by property, name, index and path, the errors an undefined value
+// carries, the text and literal forms, and lazy loading.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ocl/IOCLAnyGen.h"
+#include "ocl/OCLIntf.h"
+#include "rtti/NativeInterface.h"
+#include "rtti/RTTIInstanceBase.h"
+
+namespace halyard {
+
+class TOCLAny;
+
+// The implementing class of a value class: makes its instances for a GELLO class. Only factories
+// of this kind count as implementations of the registry's classes.
+class TOCLFactory final : public TRTTIInstanceFactory {
+ public:
+  using TMake = TRef<TOCLAny> (*)();
+  using TMakeNull = TRef<IRTTIClassInstance> (*)(const TRef<IRTTIClass>& aClass);
+  TOCLFactory(std::string name, TMake make, const TNativeInterfaceDesc* description,
+              TMakeNull makeNull = nullptr)
+      : FName(std::move(name)), FMake(make), FMakeNull(makeNull), FDescription(description) {}
+  std::string_view Name() const override { return FName; }
+  // Algorithms of creation by class: the new object must answer the class's interface.
+  TRef<IRTTIClassInstance> CreateFromClass(const TRef<IRTTIClass>& aClass) const override;
+  TRef<IRTTIClassInstance> CreateFromClassNull(const TRef<IRTTIClass>& aClass) const override;
+  const TNativeInterfaceDesc* Description() const override { return FDescription; }
+  // A plain new instance, without a class check.
+  TRef<TOCLAny> Make() const { return FMake(); }
+
+ private:
+  std::string FName;
+  TMake FMake;
+  TMakeNull FMakeNull;
+  const TNativeInterfaceDesc* FDescription;
+};
+
+// The factory of value class T (which has a default constructor), named `name`.
+template <class T>
+const TOCLFactory& OCLFactoryOf(const char* name, const TNativeInterfaceDesc* description) {
+  static const TOCLFactory factory(
+      name, []() -> TRef<TOCLAny> { return TRef<TOCLAny>(MakeRef<T>()); }, description);
+  return factory;
+}
+
+class TOCLAny : public TRTTIClassInstanceBase, public virtual IOCLAny, public virtual IGetterThunk {
+ public:
+  TOCLAny() = default;
+  ~TOCLAny() override;
+
+  // The implementing class of "System::Any".
+  static const TOCLFactory& Factory();
+  // A new instance of `aClass`: the registry's implementing class, else the class's own, else
+  // the one registered for its class kind. Raises EOCLException for no class, an undefined kind
+  // and a class kind without implementation.
+  static TRef<IRTTIClassInstance> CreateFromClass(const TRef<IRTTIClass>& aClass);
+  // A new, empty instance of the value's class (an assertion failure for a value without class
+  // or implementation).
+  static TRef<IOCLAny> Clone(const TRef<IOCLAny>& instance);
+  // `value`, or a new null value when it is empty.
+  static TRef<IRTTIClassInstance> NullCheck(const TRef<IRTTIClassInstance>& value);
+  // A new undefined TOCLAny carrying `message`.
+  static TRef<TOCLAny> CreateNull(const std::string& message);
+
+  // Attaches `message` as the newest error: the value is undefined from now on.
+  void AddException(const std::string& message);
+  // Lazily loaded values: loads the value once, under its monitor, and detaches the loader.
+  void EnsureLoaded();
+  // False while a loader still has to fill the value; generated accessors call EnsureLoaded
+  // first when it is false.
+  bool Loaded() const { return !FLazyPending.load(std::memory_order_acquire); }
+
+  // Property access.
+  TRef<IInterface> GetProperty(const TRef<IRTTIProperty>& prop) override;
+  void SetProperty(const TRef<IRTTIProperty>& prop, const TRef<IInterface>& value) override;
+  int GetPropertyCount() override;
+  std::string GetPropertyName(int index) override;
+  TRef<IRTTIClassInstance> GetPropertyValue(int index) override;
+  TRef<IRTTIClassInstance> GetPropertyByName(const std::string& name) override;
+  void SetPropertyValue(int index, const TRef<IRTTIClassInstance>& value) override;
+  void SetPropertyByName(const std::string& name, const TRef<IRTTIClassInstance>& value) override;
+  TRef<IOCLAny> GetProperties(int index);
+  void SetProperties(int index, const TRef<IOCLAny>& value);
+  TRef<IInterface> GetValue(int index) override;
+  TRef<IRTTIClassInstance> CreateProperty(const std::string& name) override;
+  TRef<IRTTIClassInstance> ClassFactory(const std::string& className) override;
+
+  // Paths: "patient.observations[2].value".
+  TRef<IRTTIClassInstance> Lookup(const std::string& path) override;
+  void LookupStore(const std::string& path, const TRef<IRTTIClassInstance>& newInstance) override;
+  TRef<IRTTIClassInstance> GetLookupNilCheck(const std::string& path) override;
+  void SetLookupNilCheck(const std::string& path, const TRef<IRTTIClassInstance>& value) override;
+
+  // Text forms.
+  std::string GetasString() override;
+  std::string GetasLiteral() override;
+  std::string impliedLiteral(const TRef<IRTTIClass>& explicitType) override;
+  void DebugOutput(TStringList& sl) override;
+  void SetasString(const std::string& value) override;
+  void SetasLiteral(const std::string& value) override;
+  std::string Display() override { return GetasString(); }
+
+  // Type and state.
+  TObject* GetasObject() override { return this; }
+  void SetInstanceType(const TRef<IRTTIClass>& value) override;
+  void Accept(const TRef<IRTTIVisitor>& visitor) override;
+  void AddOrdering(const TRef<IRTTIClassInstance>& aInstance,
+                   const TRef<IRTTIProperty>& aProperty) override;
+  std::vector<TRef<IInterface>> GetOrdering() override;
+  std::vector<TRef<IInterface>> GetOrderingProps() override;
+  std::string GetXML_id() override { return std::string(); }
+  TRef<IRTTILazyLoader> GetLazyLoader() override;
+  void SetLazyLoader(const TRef<IRTTILazyLoader>& value) override;
+  void LazyLoadFlushCache() override;
+
+  TRef<IRTTIClassInstance> allInstances() override;
+  std::string GetExceptionMessage() override;
+  const TInternalOCLException* GetExceptions() override { return FExceptions.get(); }
+  TRef<IOCLString> oclTypeName() override;
+  bool isEqual(const TRef<IOCLAny>& other) override;
+  bool unDefined() override { return FExceptions != nullptr; }
+  virtual bool IsDefined() { return !unDefined(); }
+  bool _LessThan(const TRef<IOCLAny>& other) override;
+  TRef<IOCLT> oclAsType(const TRef<IOCLT>& t) override;
+  TRef<IOCLT> oclIfUndefined(const TRef<IOCLAny>& value) override;
+  TRef<IOCLBoolean> oclIsDefined() override;
+  TRef<IOCLBoolean> oclIsInState(const TRef<IOCLString>& statename) override;
+  TRef<IOCLBoolean> oclIsKindOf(const TRef<IOCLT>& baseType) override;
+  TRef<IOCLT> oclType() override;
+  std::string oclClassName() override;
+  bool WasModified() override { return false; }
+  TRef<IOCLBoolean> _EQ_(const TRef<IOCLAny>& o) override;
+  TRef<IOCLBoolean> _NE_(const TRef<IOCLAny>& o) override;
+  // The class a type value holds; raises for every other value.
+  virtual TRef<IRTTIClass> GetOCLClassType();
+
+ protected:
+  TRef<IRTTIClass> DoGetInstanceType() override;
+  // The GELLO class's name, "" without class.
+  std::string ClassName();
+  // This object as a class-model instance reference.
+  TRef<IRTTIClassInstance> Self() { return TRef<IRTTIClassInstance>(this); }
+
+ private:
+  std::unique_ptr<TInternalOCLException> FExceptions;
+  TRef<IRTTILazyLoader> FLazyLoader;
+  std::atomic<bool> FLazyPending{false};
+  std::recursive_mutex FMonitor;
+  std::unique_ptr<std::vector<TRef<IInterface>>> FOrdering;
+  std::unique_ptr<std::vector<TRef<IInterface>>> FOrderingProps;
+};
+
+// Class kinds without a registered implementing class are created by the class registered for
+// their kind here (tuples, collections and the null value register theirs; strings, numbers and
+// Booleans are registered by the registry).
+void RegisterOCLKindFactory(TRTTIClassKind kind, const TRTTIInstanceFactory* factory);
+const TRTTIInstanceFactory* OCLKindFactory(TRTTIClassKind kind);
+
+// The object behind a value reference when it is a TOCLAny, else null.
+TOCLAny* AsOCLAny(IInterface* value);
+
+}  // namespace halyard
+
+namespace halyard {
+
+class IOCLInteger;
+class IOCLReal;
+class IOCLString;
+
+// New values for results.
+TRef<IOCLString> OCLNewString(std::string text);
+TRef<IOCLInteger> OCLNewInteger(std::int64_t value);
+TRef<IOCLReal> OCLNewReal(double value, int decimals = -1);
+
+inline constexpr const char* kOCLIncompatibleSort = "Data types are incompatible for sorting.";
+
+}  // namespace halyard

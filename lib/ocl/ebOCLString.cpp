@@ -1,0 +1,352 @@
+// Strings, enumerations and Base64.
+#include "ocl/ebOCLString.h"
+
+#include <list>
+#include <mutex>
+#include <unordered_map>
+
+#include "core/SysUtils.h"
+#include "ocl/OCLExceptions.h"
+#include "ocl/ebOCLBoolean.h"
+#include "ocl/ebOCLImpl.h"
+#include "ocl/ebOCLNumbers.h"
+#include "util/ebBase64.h"
+#include "util/ebRegEx.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kStringNullValue = "String.%s with null value";
+constexpr const char* kBadEnumeration = "OCL: assigning bad enumeration value to %s: %s";
+constexpr const char* kBadBase64 = "bad base 64 encoding";
+constexpr const char* kReplaceLoops = "String.replace: replacement contains the text it replaces";
+constexpr const char* kPadRange = "String.%s: size out of range";
+
+void Need(const void* operand, const char* op) {
+  if (!operand) throw EOCLNullException(kStringNullValue, {op});
+}
+
+std::string TextOf(const TRef<IOCLString>& value) { return value->GetasString(); }
+
+
+bool Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Patterns come from rules and data and are compiled once per text, up to 64 at a time.
+std::shared_ptr<const TRegEx> Compiled(const std::string& pattern) {
+  static std::mutex lock;
+  static std::list<std::pair<std::string, std::shared_ptr<const TRegEx>>> order;
+  static std::unordered_map<std::string, decltype(order)::iterator> index;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = index.find(pattern);
+    if (found != index.end()) return found->second->second;
+  }
+  // Case-sensitive, "." matches line breaks, greedy, "^" and "$" only at the ends of the text.
+  auto compiled = std::make_shared<const TRegEx>(pattern, roUTF | roDotAll | roDollarEndOnly);
+  std::lock_guard<std::mutex> guard(lock);
+  if (index.find(pattern) == index.end()) {
+    order.emplace_front(pattern, compiled);
+    index[pattern] = order.begin();
+    if (order.size() > 64) {
+      index.erase(order.back().first);
+      order.pop_back();
+    }
+  }
+  return compiled;
+}
+
+TRef<IOCLString> Pad(const std::string& self, const TRef<IOCLInteger>& size,
+                     const TRef<IOCLString>& padChar, bool left) {
+  const char* op = left ? "lpad" : "rpad";
+  Need(size.get(), op);
+  Need(padChar.get(), op);
+  auto count = static_cast<std::int32_t>(static_cast<std::uint64_t>(size->GetasInt64()) & 0xFFFFFFFFu);
+  std::string pad = TextOf(padChar), padding;
+  // A long pad text cannot multiply past the bound either.
+  if (count > kOCLMaxPadSize ||
+      (count > 0 && pad.size() * static_cast<std::size_t>(count) > kOCLMaxPadBytes)) {
+    throw EOCLException(kPadRange, {op});
+  }
+  for (std::int32_t index = 0; index < count; ++index) padding += pad;
+  return OCLNewString(left ? padding + self : self + padding);
+}
+
+}  // namespace
+
+TRef<IOCLString> OCLNewString(std::string text) {
+  return TRef<IOCLString>(MakeRef<TOCLString>(std::move(text)).get());
+}
+
+std::size_t OCLBytePos(std::string_view text, std::int64_t position) {
+  std::size_t at = 0;
+  for (std::int64_t counted = 1; counted < position && at < text.size(); ++counted) {
+    ++at;
+    while (at < text.size() && Continuation(static_cast<unsigned char>(text[at]))) ++at;
+  }
+  return at;
+}
+
+std::int64_t OCLCodePoints(std::string_view text, std::size_t bytes) {
+  std::int64_t count = 0;
+  for (std::size_t at = 0; at < bytes && at < text.size(); ++at) {
+    if (!Continuation(static_cast<unsigned char>(text[at]))) ++count;
+  }
+  return count;
+}
+
+std::string OCLQuoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out + "'";
+}
+
+std::string OCLUnquoted(const std::string& literal) {
+  if (literal.empty() || literal[0] != '\'') return literal;
+  std::string out;
+  for (std::size_t at = 1; at < literal.size(); ++at) {
+    if (literal[at] != '\'') {
+      out += literal[at];
+    } else if (at + 1 < literal.size() && literal[at + 1] == '\'') {
+      out += '\'';
+      ++at;
+    } else {
+      return out;
+    }
+  }
+  return literal;  // no closing quote: used as it stands
+}
+
+// ----------------------------------------------------------------------------------------------
+// String
+
+const TOCLFactory& TOCLString::Factory() {
+  return OCLFactoryOf<TOCLString>("TOCLString", &IOCLStringDesc);
+}
+
+TRef<IRTTIClass> TOCLString::DoGetInstanceType() {
+  TOCLClassRegistry* registry = OCLRegistryOrNull();
+  return registry ? registry->SystemClasses.String : nullptr;
+}
+
+TRef<IOCLString> TOCLString::concat(const TRef<IOCLString>& rhs) {
+  Need(rhs.get(), "concat");
+  return OCLNewString(FasString + TextOf(rhs));
+}
+
+TRef<IOCLString> TOCLString::_ADD_(const TRef<IOCLString>& rhs) {
+  Need(rhs.get(), "+");
+  return OCLNewString(FasString + TextOf(rhs));
+}
+
+std::string TOCLString::GetasString() { return FasString; }
+
+TRef<IOCLString> TOCLString::lpad(const TRef<IOCLInteger>& size, const TRef<IOCLString>& padChar) {
+  return Pad(FasString, size, padChar, true);
+}
+
+TRef<IOCLString> TOCLString::rpad(const TRef<IOCLInteger>& size, const TRef<IOCLString>& padChar) {
+  return Pad(FasString, size, padChar, false);
+}
+
+TRef<IOCLString> TOCLString::ltrim(const TRef<IOCLString>& trimChars) {
+  Need(trimChars.get(), "ltrim");
+  std::string t = TextOf(trimChars);
+  if (t.empty()) return OCLNewString(FasString);
+  std::size_t at = 0;
+  while (FasString.size() - at >= t.size() && FasString.compare(at, t.size(), t) == 0) at += t.size();
+  return OCLNewString(FasString.substr(at));
+}
+
+TRef<IOCLString> TOCLString::rtrim(const TRef<IOCLString>& trimChars) {
+  Need(trimChars.get(), "rtrim");
+  std::string t = TextOf(trimChars);
+  if (t.empty()) return OCLNewString(FasString);
+  std::size_t end = FasString.size();
+  while (end >= t.size() && FasString.compare(end - t.size(), t.size(), t) == 0) end -= t.size();
+  return OCLNewString(FasString.substr(0, end));
+}
+
+TRef<IOCLBoolean> TOCLString::matches(const TRef<IOCLString>& target) {
+  Need(target.get(), "matches");
+  return TOCLBoolean::BooleanValue(Compiled(TextOf(target))->IsMatch(FasString));
+}
+
+TRef<IOCLInteger> TOCLString::matchPos(const TRef<IOCLString>& target) {
+  Need(target.get(), "matchPos");
+  TRegExMatch match;
+  if (!Compiled(TextOf(target))->Search(FasString, 0, match)) return OCLNewInteger(0);
+  return OCLNewInteger(OCLCodePoints(FasString, match.Start()) + 1);
+}
+
+TRef<IOCLInteger> TOCLString::pos(const TRef<IOCLString>& target) {
+  Need(target.get(), "pos");
+  std::string t = TextOf(target);
+  if (t.empty()) return OCLNewInteger(0);
+  std::size_t found = FasString.find(t);
+  if (found == std::string::npos) return OCLNewInteger(0);
+  return OCLNewInteger(OCLCodePoints(FasString, found) + 1);
+}
+
+TRef<IOCLString> TOCLString::replace(const TRef<IOCLString>& replaceThis,
+                                     const TRef<IOCLString>& withThis) {
+  Need(replaceThis.get(), "replace");
+  Need(withThis.get(), "replace");
+  std::string r = TextOf(replaceThis), w = TextOf(withThis), text = FasString;
+  if (r.empty()) return OCLNewString(text);
+  if (w.find(r) != std::string::npos) {
+    if (text.find(r) == std::string::npos) return OCLNewString(text);
+    throw EOCLException(kReplaceLoops);
+  }
+  // Rescanning from the start finds nothing before the last replacement's start less r's length:
+  // that text did not change.
+  std::size_t from = 0;
+  for (std::size_t found; (found = text.find(r, from)) != std::string::npos;) {
+    text.replace(found, r.size(), w);
+    from = found + 1 > r.size() ? found + 1 - r.size() : 0;
+  }
+  return OCLNewString(text);
+}
+
+void TOCLString::SetasString(const std::string& value) {
+  FasString = value;
+  FModified.store(true);
+}
+
+TRef<IOCLInteger> TOCLString::size() { return OCLNewInteger(OCLCodePoints(FasString, FasString.size())); }
+
+TRef<IOCLString> TOCLString::substring(const TRef<IOCLInteger>& lower, const TRef<IOCLInteger>& upper) {
+  Need(lower.get(), "substring");
+  Need(upper.get(), "substring");
+  std::int64_t low = lower->GetasInt64(), high = upper->GetasInt64();
+  if (high < low || high - low + 1 < 1) return OCLNewString(std::string());
+  std::int64_t count = high - low + 1;
+  std::int64_t start = low < 1 ? 1 : low;
+  std::size_t begin = OCLBytePos(FasString, start);
+  if (begin >= FasString.size()) return OCLNewString(std::string());
+  std::size_t end = OCLBytePos(std::string_view(FasString).substr(begin), count + 1) + begin;
+  return OCLNewString(FasString.substr(begin, end - begin));
+}
+
+TRef<IOCLInteger> TOCLString::toInteger() { return OCLNewInteger(StrToInt(FasString)); }
+
+TRef<IOCLString> TOCLString::toLower() {
+  std::string text = FasString;
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return OCLNewString(text);
+}
+
+TRef<IOCLString> TOCLString::toUpper() {
+  std::string text = FasString;
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return OCLNewString(text);
+}
+
+TRef<IOCLReal> TOCLString::toReal() {
+  return TRef<IOCLReal>(MakeRef<TOCLReal>(StringToReal(FasString), -1).get());
+}
+
+TRef<IOCLBoolean> TOCLString::_EQ_(const TRef<IOCLString>& rhs) {
+  Need(rhs.get(), "=");
+  return TOCLBoolean::BooleanValue(FasString == TextOf(rhs));
+}
+
+TRef<IOCLBoolean> TOCLString::_NE_(const TRef<IOCLString>& rhs) {
+  Need(rhs.get(), "<>");
+  return TOCLBoolean::BooleanValue(FasString != TextOf(rhs));
+}
+
+std::string TOCLString::GetasLiteral() { return OCLQuoted(FasString); }
+void TOCLString::SetasLiteral(const std::string& value) { SetasString(OCLUnquoted(value)); }
+
+bool TOCLString::isEqual(const TRef<IOCLAny>& other) {
+  if (TOCLAny::isEqual(other)) return true;
+  auto* text = InterfaceCast<IOCLString>(other.get());
+  return text && text->GetasString() == FasString;
+}
+
+bool TOCLString::_LessThan(const TRef<IOCLAny>& other) {
+  if (!other) return false;
+  auto* text = InterfaceCast<IOCLString>(other.get());
+  if (!text) throw EOCLException(kOCLIncompatibleSort);
+  return FasString < text->GetasString();
+}
+
+// ----------------------------------------------------------------------------------------------
+// Enumerations
+
+void TOCLEnumeration::CheckLiteral(const std::string& value) {
+  TRef<IRTTIClass> type = GetInstanceType();
+  TRef<IRTTIElementList> enums = type ? type->GetEnums() : nullptr;
+  if (!enums || !enums->GetItemByName(value)) {
+    throw EOCLException(kBadEnumeration, {type ? type->GetName() : std::string(), value});
+  }
+}
+
+void TOCLEnumeration::SetasString(const std::string& value) {
+  CheckLiteral(value);
+  TOCLString::SetasString(value);
+}
+
+void TOCLEnumeration::InitValue(const std::string& value) {
+  CheckLiteral(value);
+  StoreText(value);
+}
+
+const TOCLFactory& TOCLEnumerationValue::Factory() {
+  return OCLFactoryOf<TOCLEnumerationValue>("TOCLEnumerationValue", &IOCLStringDesc);
+}
+
+// ----------------------------------------------------------------------------------------------
+// Base64
+
+const TOCLFactory& TOCLBase64::Factory() {
+  return OCLFactoryOf<TOCLBase64>("TOCLBase64", &IOCLBase64Desc);
+}
+
+TRef<IRTTIClass> TOCLBase64::DoGetInstanceType() {
+  TOCLClassRegistry* registry = OCLRegistryOrNull();
+  return registry ? registry->SystemClasses.Base64 : nullptr;
+}
+
+TRef<TOCLBase64> TOCLBase64::CreateValuedBinary(std::string_view bytes) {
+  auto value = MakeRef<TOCLBase64>();
+  value->FasString = Base64EncodeAnsi(bytes);
+  return value;
+}
+
+TRef<TOCLBase64> TOCLBase64::CreateValuedBase64(const std::string& text) {
+  auto value = MakeRef<TOCLBase64>();
+  value->SetasString(text);
+  return value;
+}
+
+std::string TOCLBase64::GetasBinary() { return Base64DecodeAnsi(FasString); }
+void TOCLBase64::SetasBinary(const std::string& value) { FasString = Base64EncodeAnsi(value); }
+std::string TOCLBase64::GetasLiteral() { return OCLQuoted(FasString); }
+void TOCLBase64::SetasLiteral(const std::string& value) { SetasString(OCLUnquoted(value)); }
+
+void TOCLBase64::SetasString(const std::string& value) {
+  std::string cleaned;
+  for (char c : value) {
+    if (c != '\b' && c != '\n' && c != '\r' && c != ' ') cleaned += c;
+  }
+  std::size_t at = 0;
+  auto alphabet = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           c == '+' || c == '/';
+  };
+  while (at < cleaned.size() && alphabet(cleaned[at])) ++at;
+  while (at < cleaned.size() && cleaned[at] == '=' && (at + 1) % 4 != 1) ++at;
+  if (at != cleaned.size()) throw EOCLException(kBadBase64);
+  FasString = cleaned;
+}
+
+}  // namespace halyard

@@ -1,0 +1,128 @@
+// Strings, strings of model classes with properties of their own, enumerations and Base64.
+#pragma once
+
+#include <atomic>
+
+#include "ocl/IOCLBase64Gen.h"
+#include "ocl/IOCLStringGen.h"
+#include "ocl/ebOCLAny.h"
+
+namespace halyard {
+
+// The largest lpad/rpad repetition count a rule may ask for.
+inline constexpr std::int64_t kOCLMaxPadSize = 1048576;
+// The most padding (in bytes) one lpad/rpad may add.
+inline constexpr std::size_t kOCLMaxPadBytes = 16 * 1048576;
+
+// Code-point positions over UTF-8 text, from 1: the byte offset of code point `position`
+// (clamped to the text), and the code-point count of a byte range.
+std::size_t OCLBytePos(std::string_view text, std::int64_t position);
+std::int64_t OCLCodePoints(std::string_view text, std::size_t bytes);
+
+class TOCLString : public TOCLAny, public virtual IOCLString {
+ public:
+  static const TOCLFactory& Factory();
+  TOCLString() = default;
+  explicit TOCLString(std::string value) : FasString(std::move(value)) {}
+  static TRef<TOCLString> CreateValued(const std::string& value) {
+    return MakeRef<TOCLString>(value);
+  }
+
+  const std::string& Text() const { return FasString; }
+
+  TRef<IOCLString> concat(const TRef<IOCLString>& rhs) override;
+  std::string GetasString() override;
+  TRef<IOCLString> lpad(const TRef<IOCLInteger>& size, const TRef<IOCLString>& padChar) override;
+  TRef<IOCLString> ltrim(const TRef<IOCLString>& trimChars) override;
+  TRef<IOCLBoolean> matches(const TRef<IOCLString>& target) override;
+  TRef<IOCLInteger> matchPos(const TRef<IOCLString>& target) override;
+  TRef<IOCLInteger> pos(const TRef<IOCLString>& target) override;
+  TRef<IOCLString> replace(const TRef<IOCLString>& replaceThis,
+                           const TRef<IOCLString>& withThis) override;
+  TRef<IOCLString> rpad(const TRef<IOCLInteger>& size, const TRef<IOCLString>& padChar) override;
+  TRef<IOCLString> rtrim(const TRef<IOCLString>& trimChars) override;
+  void SetasString(const std::string& value) override;
+  TRef<IOCLInteger> size() override;
+  TRef<IOCLString> substring(const TRef<IOCLInteger>& lower,
+                             const TRef<IOCLInteger>& upper) override;
+  TRef<IOCLInteger> toInteger() override;
+  TRef<IOCLString> toLower() override;
+  TRef<IOCLReal> toReal() override;
+  TRef<IOCLString> toUpper() override;
+  TRef<IOCLString> _ADD_(const TRef<IOCLString>& rhs) override;
+  TRef<IOCLBoolean> _EQ_(const TRef<IOCLString>& rhs) override;
+  TRef<IOCLBoolean> _NE_(const TRef<IOCLString>& rhs) override;
+  using TOCLAny::_EQ_;
+  using TOCLAny::_NE_;
+
+  std::string GetasLiteral() override;
+  void SetasLiteral(const std::string& value) override;
+  bool isEqual(const TRef<IOCLAny>& other) override;
+  bool _LessThan(const TRef<IOCLAny>& other) override;
+  bool WasModified() override { return FModified.exchange(false); }
+
+ protected:
+  TRef<IRTTIClass> DoGetInstanceType() override;
+  void StoreText(const std::string& value) { FasString = value; }
+
+ private:
+  std::string FasString;
+  std::atomic<bool> FModified{false};
+};
+
+// A String whose text must be one of its class's enumeration literals.
+class TOCLEnumeration : public TOCLString {
+ public:
+  // Raises "OCL: assigning bad enumeration value to %s: %s" for a text the class lacks.
+  TOCLEnumeration() = default;
+  void SetasString(const std::string& value) override;
+  // Sets the text as the constructor of a value does (the modified flag stays clear).
+  void InitValue(const std::string& value);
+
+ private:
+  void CheckLiteral(const std::string& value);
+};
+
+// An enumeration value of a class given at creation (classes registered with
+// RegisterRTTIEnumeration use it as their implementing class).
+class TOCLEnumerationValue : public TOCLEnumeration {
+ public:
+  static const TOCLFactory& Factory();
+  void SetInstanceType(const TRef<IRTTIClass>& value) override { FClass = value; }
+
+ protected:
+  TRef<IRTTIClass> DoGetInstanceType() override { return FClass; }
+
+ private:
+  TRef<IRTTIClass> FClass;
+};
+
+class TOCLBase64 : public TOCLAny, public virtual IOCLBase64 {
+ public:
+  static const TOCLFactory& Factory();
+  TOCLBase64() = default;
+  static TRef<TOCLBase64> CreateValuedBinary(std::string_view bytes);
+  // Checks the text as SetasString does.
+  static TRef<TOCLBase64> CreateValuedBase64(const std::string& text);
+
+  std::string GetasBinary() override;
+  void SetasBinary(const std::string& value) override;
+  std::string GetasString() override { return FasString; }
+  std::string GetasLiteral() override;
+  // Drops backspaces, line feeds, carriage returns and spaces, then checks the alphabet and the
+  // padding: "bad base 64 encoding".
+  void SetasString(const std::string& value) override;
+  void SetasLiteral(const std::string& value) override;
+
+ protected:
+  TRef<IRTTIClass> DoGetInstanceType() override;
+
+ private:
+  std::string FasString;
+};
+
+// The literal form of a text: in single quotes, each quote inside doubled; and back.
+std::string OCLQuoted(const std::string& text);
+std::string OCLUnquoted(const std::string& literal);
+
+}  // namespace halyard
