@@ -1,6 +1,8 @@
 // The layouts of known result kinds.
 #include "pit/HL7SpecificFormatting.h"
 
+#include <mutex>
+
 #include "hl7/HL7DataTypesGen.h"
 
 namespace halyard {
@@ -89,11 +91,29 @@ void TSpecificFormating::DisplayProperties(const TRef<IHL7CE>& observationID,
   createHeader = !suppressObservationID && formater.CreateHeader().count(code) != 0;
 }
 
+namespace {
+
+// Conversions run on pool threads of routing and the download client: the instance is made and
+// released under this lock.
+std::mutex gInstanceLock;
+TRef<ISpecificFormatting> gInstance;
+
+}  // namespace
+
 TRef<ISpecificFormatting> GetSpecificFormatting() {
-  // Conversions run on pool threads of routing and the download client: the one instance is
-  // made under the language's initialisation guard, and only read afterwards.
-  static const TRef<ISpecificFormatting> instance = MakeRef<TSpecificFormating>();
-  return instance;
+  std::lock_guard<std::mutex> guard(gInstanceLock);
+  if (!gInstance) gInstance = MakeRef<TSpecificFormating>();
+  return gInstance;
+}
+
+void ReleaseSpecificFormatting() {
+  TRef<ISpecificFormatting> released;
+  {
+    std::lock_guard<std::mutex> guard(gInstanceLock);
+    released.swap(gInstance);
+  }
+  // The result pages' installed rules are this instance too, unless someone installed others.
+  if (released && SpecificFormatting() == released) SetSpecificFormatting(nullptr);
 }
 
 }  // namespace halyard

@@ -53,7 +53,13 @@ class TSpecificFormating : public TebInterfacedObject, public virtual ISpecificF
   std::map<std::string, TFormater, TextLess> FKnownArchetypes;
 };
 
-// The process's one instance, made on first use from any thread.
+// The shut-down procedure that releases the process's instance.
+inline constexpr const char* kSpecificFormattingUnit = "HL7SpecificFormatting";
+inline constexpr int kSpecificFormattingShutdownPriority = 360;
+
+// The process's one instance, made on first use from any thread (again after a release).
 TRef<ISpecificFormatting> GetSpecificFormatting();
+// Drops the process's instance, and the result pages' hold on it when it is the one installed.
+void ReleaseSpecificFormatting();
 
 }  // namespace halyard

@@ -44,7 +44,8 @@ std::string OneLine(std::string_view line) {
 }
 
 void AddPITLine(TStringBuffer& output, std::string_view line) {
-  if (line.find_first_of("\r\n") == std::string_view::npos) {
+  // Two single-character searches: find_first_of compares each byte with both breaks in turn.
+  if (line.find('\r') == std::string_view::npos && line.find('\n') == std::string_view::npos) {
     output.AddLine(line);
   } else {
     output.AddLine(OneLine(line));

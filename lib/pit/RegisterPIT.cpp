@@ -2,6 +2,7 @@
 #include "pit/RegisterPIT.h"
 
 #include "core/LibraryRegistration.h"
+#include "core/ebFrame.h"
 #include "pit/HL72PIT.h"
 #include "pit/HL7SpecificFormatting.h"
 
@@ -19,6 +20,15 @@ void RegisterPIT() {
       return MakeRef<THL72PIT>(laboratoryName, runNumber);
     });
     SetSpecificFormatting(GetSpecificFormatting());
+    for (const TFrameworkStartShutProc& proc : FrameworkReg().Procedures())
+      if (proc.UnitName == kSpecificFormattingUnit) return;
+    try {
+      FrameworkReg().RegisterStartupShutDownProcedure(kSpecificFormattingShutdownPriority,
+                                                      kSpecificFormattingUnit, nullptr,
+                                                      ReleaseSpecificFormatting);
+    } catch (const EFrameworkAlreadyRunning&) {
+      // Too late for this run: the instance then lives to the end of the process.
+    }
   });
 }
 

@@ -71,7 +71,8 @@ struct TReceiverTestRig {
   }
   std::unique_ptr<TQdPrnProtocolClient> Connect() {
     auto client = std::make_unique<TQdPrnProtocolClient>(Target, 65536);
-    client->Connect(2000, ReceiverTestAnyPeer);
+    // The greeting waits while the receiver finishes with the client before.
+    client->Connect(static_cast<int>(TestTimeouts::Short().count()), ReceiverTestAnyPeer);
     return client;
   }
   std::string Target;
@@ -174,8 +175,14 @@ TEST(PrintReceiver, JobsThatEndEarlyAreDroppedAndTheReceiverGoesOn) {
          c.Client().Close();
        }},
       {"not a spool or PDF", [](TQdPrnProtocolClient& c) { c.SendJob(1, "plain text job"); }},
+      // The receiver ends the connection on the data that passes the limit, so the job's end
+      // may meet a closed pipe: it is not sent.
       {"larger than the limit",
-       [](TQdPrnProtocolClient& c) { c.SendJob(1, std::string(5000, 'x')); }},
+       [](TQdPrnProtocolClient& c) {
+         const std::string data(5000, 'x');
+         c.StartDoc2(1);
+         c.SendData(data.data(), static_cast<std::uint32_t>(data.size()));
+       }},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.Name);
@@ -195,7 +202,8 @@ TEST(PrintReceiver, JobsThatEndEarlyAreDroppedAndTheReceiverGoesOn) {
     // The next client is served, with nothing of the dropped job in its reply.
     auto next = rig.Connect();
     next->SendJob(2, EMFSpoolOfPages({ReceiverTestPage(u"next")}));
-    EXPECT_TRUE(next->ReceiveReplyJob(5000) == EMFSpoolOfPages({ReceiverTestPage(u"next")}));
+    EXPECT_TRUE(next->ReceiveReplyJob(static_cast<int>(TestTimeouts::Long().count())) ==
+                EMFSpoolOfPages({ReceiverTestPage(u"next")}));
     EXPECT_EQ(next->ReplyJobId(), 2u);
     EXPECT_EQ(metafiles, 1);
   }

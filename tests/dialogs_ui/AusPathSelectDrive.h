@@ -28,9 +28,13 @@ inline bool DriveAPatientTwoTestsAndAnUrgentPhone(TfrmAusPathSelect& form) {
   AnswerNextModal([](QWidget& shown) {
     auto* dialog = qobject_cast<TfrmPatLKU*>(&shown);
     ASSERT_NE(dialog, nullptr);
+    // The look-up searches for "CIT" as it opens; Return searches again unless that search is
+    // still under way. OK is enabled once the last search's one patient is listed and selected.
     QTest::keyClick(dialog->edSearch, Qt::Key_Return);
-    ASSERT_TRUE(TDialogsLoopbackTest::DialogsPump(
-        [dialog] { return dialog->lvPatients->topLevelItemCount() == 1; }));
+    ASSERT_TRUE(TDialogsLoopbackTest::DialogsPump([dialog] {
+      return dialog->lvPatients->topLevelItemCount() == 1 &&
+             dialog->ebButtons->btnOKButton()->isEnabled();
+    }));
     dialog->lvPatients->setCurrentItem(dialog->lvPatients->topLevelItem(0));
     dialog->ebButtons->btnOKButton()->click();
   });

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "hl7/types/HL7Contrns.h"
+#include "core/ebFrame.h"
 #include "html/seams/SpecificFormattingIntf.h"
 #include "pit/RegisterPIT.h"
+#include "support/PITFramework.h"
 
 namespace halyard {
 namespace {
@@ -67,6 +69,35 @@ TEST(HL7SpecificFormattingTest, OneInstanceForEveryThreadAndTheInstalledRules) {
   RegisterPIT();
   EXPECT_EQ(SpecificFormatting().get(), GetSpecificFormatting().get());
   EXPECT_TRUE(SpecificFormatting()->AddBlankLineBeforeThis(Code("2885-2", "LN"), "CEN-ELFTS.v1"));
+}
+
+TEST(HL7SpecificFormattingTest, TheFrameworksShutDownReleasesTheInstanceAndTheNextStartMakesItAgain) {
+  const TRef<IHL7CE> listed = Code("2885-2", "LN");
+  StartPITFramework();
+  RegisterPIT();
+  int procedures = 0;
+  for (const TFrameworkStartShutProc& proc : FrameworkReg().Procedures())
+    if (proc.UnitName == "HL7SpecificFormatting") {
+      ++procedures;
+      EXPECT_EQ(proc.Priority, 360);
+      EXPECT_FALSE(proc.Startup);
+    }
+  EXPECT_EQ(procedures, 1);
+  const TRef<ISpecificFormatting> held = GetSpecificFormatting();
+  ASSERT_EQ(SpecificFormatting(), held);
+
+  StopTestFramework();
+  // Neither the process nor the result pages hold it any more; the pages fall back to the plain
+  // layout until the rules are installed again.
+  EXPECT_EQ(dynamic_cast<TSpecificFormating&>(*held).Refcount(), 1);
+  EXPECT_NE(SpecificFormatting(), held);
+  EXPECT_FALSE(SpecificFormatting()->AddBlankLineBeforeThis(listed, "CEN-ELFTS.v1"));
+
+  StartPITFramework();
+  EXPECT_NE(GetSpecificFormatting(), held);
+  EXPECT_EQ(SpecificFormatting(), GetSpecificFormatting());
+  EXPECT_TRUE(SpecificFormatting()->AddBlankLineBeforeThis(listed, "CEN-ELFTS.v1"));
+  StopTestFramework();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "shell_ui/GlobalHotKey.h"
+#include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
 
 // Last: Xlib's macros would break the program's own headers.
@@ -49,12 +50,12 @@ TEST(GlobalHotKeyGui, HotKeySelectsAllCopiesAndMovesToTheEndInTheFocusedWindow) 
     TGlobalHotKey::SendSelectAllCopyEnd();
   });
   PressF11();
+  // Select all already puts the cursor at the end; only End takes the selection away.
   EXPECT_TRUE(QTest::qWaitFor([&] {
     return QGuiApplication::clipboard()->text() == editor.text() &&
-           editor.cursorPosition() == editor.text().size();
-  }, 5000));
+           editor.cursorPosition() == editor.text().size() && !editor.hasSelectedText();
+  }, static_cast<int>(TestTimeouts::Long().count())));
   EXPECT_EQ(presses, 1);
-  EXPECT_FALSE(editor.hasSelectedText());
 
   // Released, the key reaches the focused window again instead.
   hotKey.Unregister();

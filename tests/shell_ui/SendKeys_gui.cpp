@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "shell_ui/SendKeys.h"
+#include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {
@@ -45,6 +46,10 @@ class TSendKeysRecordingEdit : public QLineEdit {
   }
 };
 
+int Long() {
+  return static_cast<int>(TestTimeouts::Long().count());
+}
+
 TEST(SendKeysGui, KeysReachTheFocusedWindowInOrderWithTheirModifiers) {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') GTEST_SKIP() << "needs an X display (Xvfb)";
@@ -64,10 +69,12 @@ TEST(SendKeysGui, KeysReachTheFocusedWindowInOrderWithTheirModifiers) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
   EXPECT_TRUE(SendKeys("+(ab)c{LEFT 2}{DEL}", true));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->text() == "Ac"; }, 5000)) << editor->text()
-                                                                             .toStdString();
   const QStringList typed = {"+Shift", "+A", "-A", "+B", "-B", "-Shift", "+C", "-C",
                              "+Left",  "-Left", "+Left", "-Left", "+Del", "-Del"};
+  // The text is final at the last key's press; its release comes after.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return editor->text() == "Ac" && editor->Events.size() >= typed.size(); }, Long()))
+      << editor->text().toStdString();
   EXPECT_EQ(editor->Events, typed) << editor->Events.join(' ').toStdString();
 
   // The tray's three calls: select all, copy, end.
@@ -77,7 +84,7 @@ TEST(SendKeysGui, KeysReachTheFocusedWindowInOrderWithTheirModifiers) {
   EXPECT_TRUE(SendKeys("{END}", true));
   const QStringList copied = {"+Ctrl", "+A", "-A", "-Ctrl", "+Ctrl", "+C",
                               "-C",    "-Ctrl", "+End", "-End"};
-  EXPECT_TRUE(QTest::qWaitFor([&] { return editor->Events.size() >= copied.size(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return editor->Events.size() >= copied.size(); }, Long()));
   EXPECT_EQ(editor->Events, copied) << editor->Events.join(' ').toStdString();
   EXPECT_EQ(editor->cursorPosition(), editor->text().size());
 

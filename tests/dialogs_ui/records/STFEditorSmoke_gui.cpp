@@ -21,6 +21,7 @@
 #include "dialogs_ui/records/FSTFEdit.h"
 #include "editing/HL7EditingModel.h"
 #include "hl7/ISTFGen.h"
+#include "support/TestHelpers.h"
 #include "ui/ClientErrHnd.h"
 #include "ui/UiTestSupport.h"
 #include "ui/ebDialogs.h"
@@ -39,6 +40,13 @@ class STFEditorSmokeTest : public TStaffLoopbackTest {
     std::ofstream(cache / "399.csv")
         << "id,code,text,scheme\n1,AUS,Australia,HL7\n2,NZL,New Zealand,HL7\n";
     std::ofstream(cache / "1.csv") << "id,code,text,scheme\n1,F,Female,HL7\n2,M,Male,HL7\n";
+  }
+  // Whether the directory was asked who holds the typed provider number.
+  bool ProviderNumberChecked() {
+    for (const std::string& body : Bodies())
+      if (body.find("|MFQ^") != std::string::npos && body.find("2540617F") != std::string::npos)
+        return true;
+    return false;
   }
 };
 
@@ -67,15 +75,22 @@ TEST_F(STFEditorSmokeTest, AProviderNumberAndAnHPIIFromTheHIServiceAreSaved) {
   model.SetSTF_Text(
       "STF|42^^L||Jones^Ann^^^Dr^^L||F|19700304|A|||^WPN^PH^^61^07^33334444|"
       "12 Smith Street^Toowong Clinic^Toowong^QLD^4066^AUS^O");
+  const int longWait = static_cast<int>(TestTimeouts::Long().count());
   bool lookedUp = false;
   AnswerNextModal([&](QWidget& shown) {
     auto* editor = qobject_cast<TFrmSTFEdit*>(&shown);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("STF Editor"));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    // Focus changes reach the fields only once the window is active; the directory check
+    // runs on leaving the provider number.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor, longWait));
     editor->RzErrorHandler->SetDialogRunner([](TFrmErrorDlg&) { return mrProceed; });
     editor->edProviderNumber->setFocus();
     QTest::keyClicks(editor->edProviderNumber, "2540617F");
+    // The check pumps events while it waits: the look-up's answer is armed after it, or it
+    // would take the editor for the look-up.
+    editor->btnLookupHPII->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ProviderNumberChecked(); }, longWait));
     AnswerNextModal([&](QWidget& inner) {
       auto* lookup = qobject_cast<TfrmLookupHPIIFromHI*>(&inner);
       ASSERT_NE(lookup, nullptr);
@@ -84,14 +99,14 @@ TEST_F(STFEditorSmokeTest, AProviderNumberAndAnHPIIFromTheHIServiceAreSaved) {
       lookup->edAHPRARegisterNo->setFocus();
       QTest::keyClicks(lookup->edAHPRARegisterNo, "MED0001234567");
       QTest::mouseClick(lookup->ebButtons1->btnOKButton(), Qt::LeftButton);
-      ASSERT_TRUE(QTest::qWaitFor([&] { return !lookup->edHPIIResult->text().isEmpty(); }));
+      ASSERT_TRUE(
+          QTest::qWaitFor([&] { return !lookup->edHPIIResult->text().isEmpty(); }, longWait));
       EXPECT_EQ(lookup->ebButtons1->btnOKButton()->text(), QStringLiteral("&OK"));
       QTest::qWait(200);
       EXPECT_TRUE(lookup->grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR) + "/hpii_lookup.png"));
       lookedUp = true;
       QTest::mouseClick(lookup->ebButtons1->btnOKButton(), Qt::LeftButton);
     });
-    // Leaving the number checks it against the directory.
     QTest::mouseClick(editor->btnLookupHPII, Qt::LeftButton);
     EXPECT_EQ(editor->edAUHPII->text().toStdString(), kSTFSmokeHPII);
     QTest::qWait(200);
@@ -105,15 +120,11 @@ TEST_F(STFEditorSmokeTest, AProviderNumberAndAnHPIIFromTheHIServiceAreSaved) {
                 ->GetSpecificItem(TCXType::cxProviderNumber)
                 ->GetIDNumber(),
             "2540617F");
-  bool checked = false;
+  EXPECT_TRUE(ProviderNumberChecked());
   bool sentHPII = false;
-  for (const std::string& body : Bodies()) {
-    if (body.find("|MFQ^") != std::string::npos && body.find("2540617F") != std::string::npos)
-      checked = true;
+  for (const std::string& body : Bodies())
     if (body.find("|MFN^") != std::string::npos && body.find(kSTFSmokeHPII) != std::string::npos)
       sentHPII = true;
-  }
-  EXPECT_TRUE(checked);
   EXPECT_TRUE(sentHPII);
 }
 
