@@ -1,5 +1,7 @@
 #include "history/ClinicalGenomics.h"
 
+#include <algorithm>
+
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "hl7/types/HL7Contrns.h"
@@ -17,6 +19,30 @@ constexpr const char* kNoObservation = "Clinical Observation not defined.";
 
 // The age as the shortest decimal text, with the process's decimal separator.
 std::string AgeText(double age) { return FloatToStr(age); }
+
+// The loci joined by commas; a locus that is empty or holds a blank, a control character, a
+// comma or a double quote is put in double quotes, its double quotes doubled.
+std::string LociCommaText(const TStringList& loci) {
+  std::string result;
+  for (int index = 0; index < loci.Count(); ++index) {
+    const std::string& locus = loci[index];
+    if (index > 0) result += ',';
+    const bool quote = locus.empty() || std::any_of(locus.begin(), locus.end(), [](char c) {
+                         return static_cast<unsigned char>(c) <= ' ' || c == ',' || c == '"';
+                       });
+    if (!quote) {
+      result += locus;
+      continue;
+    }
+    result += '"';
+    for (char c : locus) {
+      if (c == '"') result += '"';
+      result += c;
+    }
+    result += '"';
+  }
+  return result;
+}
 
 // The elements of a list that serve I, in order.
 template <class I>
@@ -85,7 +111,7 @@ std::string TClinicalGenomicChoice::GetAsString() {
   std::string result = text;
   if (FCauseOfDeath) result = "Cause of Death: " + result;
   if (FDataEstimatedAge > 0) result += " (Age:" + AgeText(FDataEstimatedAge) + ")";
-  if (HasLoci()) result += " [Genetic Loci: " + FGeneticLoci->CommaText() + "]";
+  if (HasLoci()) result += " [Genetic Loci: " + LociCommaText(*FGeneticLoci) + "]";
   return result;
 }
 
@@ -99,7 +125,7 @@ std::string TClinicalGenomicChoice::GetAsHTML() {
   if (FDataEstimatedAge > 0)
     result += "  <font-color=clBlack>Age: " + AgeText(FDataEstimatedAge) + "</font-color>";
   if (HasLoci())
-    result += "  <font-color=clBlack>Genetic Loci: " + FGeneticLoci->CommaText() + "</font-color>";
+    result += "  <font-color=clBlack>Genetic Loci: " + LociCommaText(*FGeneticLoci) + "</font-color>";
   return result;
 }
 
