@@ -1,5 +1,6 @@
 // The family-tree queries of TFamilyHistory, the couples of the genogram and the genogram levels.
 #include <map>
+#include <unordered_set>
 
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
@@ -123,20 +124,39 @@ TRef<IRelatives> TFamilyHistory::SiblingsOf(const TRef<IRelative>& relative) {
 
 namespace {
 
-void CollectDescendents(TFamilyHistory& history, const TRef<IRelatives>& list,
+// The persons a descendants list holds, by identifier (case ignored) and as objects, so that
+// each look-up is one probe instead of a pass over the list.
+struct TListed {
+  std::unordered_set<std::string> IDs;
+  std::unordered_set<const IInterface*> Objects;
+
+  bool Holds(const TRef<IRelative>& person) const {
+    const std::string id = person->GetRelativeID();
+    return (!IsBlankID(id) && IDs.count(UpperCase(id)) > 0) ||
+           Objects.count(static_cast<const IInterface*>(person.get())) > 0;
+  }
+  void Add(const TRef<IRelative>& person) {
+    const std::string id = person->GetRelativeID();
+    if (!IsBlankID(id)) IDs.insert(UpperCase(id));
+    Objects.insert(static_cast<const IInterface*>(person.get()));
+  }
+};
+
+void CollectDescendents(TFamilyHistory& history, const TRef<IRelatives>& list, TListed& listed,
                         const TRef<IRelative>& relative, TFamilyTreeWalk& walk, bool downwards) {
   if (!relative) return;
   // Persons with a blank identifier are matched as objects, so they too are listed once.
-  if (list->RelativeWithID(relative->GetRelativeID()) || list->IndexOf(relative) >= 0) {
+  if (listed.Holds(relative)) {
     if (downwards && walk.OnPathAbove(relative)) walk.ReportCycle(relative);
     return;
   }
   list->Add(relative);
+  listed.Add(relative);
   TFamilyTreeWalk::TStep step(walk, relative, downwards);
   for (const TRef<IRelative>& partner : ListElements(history.PartnersOf(relative)))
-    CollectDescendents(history, list, partner, walk, false);
+    CollectDescendents(history, list, listed, partner, walk, false);
   for (const TRef<IRelative>& child : ListElements(history.OffspringOf(relative)))
-    CollectDescendents(history, list, child, walk, true);
+    CollectDescendents(history, list, listed, child, walk, true);
 }
 
 // Climbs from `person` to its parents and theirs; true when `ancestorID` is met. Persons already
@@ -163,8 +183,10 @@ bool Climb(TFamilyHistory& history, const TRef<IRelative>& person, const std::st
 void TFamilyHistory::CreateDescendentsList(const TRef<IRelatives>& relativeList,
                                            const TRef<IRelative>& relative) {
   if (!relativeList) return;
+  TListed listed;
+  for (const TRef<IRelative>& person : ListElements(relativeList)) listed.Add(person);
   TFamilyTreeWalk walk;
-  CollectDescendents(*this, relativeList, relative, walk, false);
+  CollectDescendents(*this, relativeList, listed, relative, walk, false);
 }
 
 TRef<IRelatives> TFamilyHistory::Descendents(const TRef<IRelative>& relative) {
