@@ -7,7 +7,7 @@
 
 #include "core/StringList.h"
 #include "history/FamilyHistoryIntf.h"
-#include "history/LockedInterfaceList.h"
+#include "collections/LockedInterfaceList.h"
 #include "history/WeakReference.h"
 
 namespace halyard {

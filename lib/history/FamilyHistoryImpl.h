@@ -12,7 +12,7 @@
 #include <string>
 
 #include "history/FamilyHistoryIntf.h"
-#include "history/LockedInterfaceList.h"
+#include "collections/LockedInterfaceList.h"
 #include "history/WeakReference.h"
 
 namespace halyard {

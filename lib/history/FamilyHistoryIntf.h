@@ -9,7 +9,7 @@
 #include "core/ebInterfaceBase.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "history/FamilyHistoryTypes.h"
-#include "history/LockedInterfaceList.h"
+#include "collections/LockedInterfaceList.h"
 
 namespace halyard {
 

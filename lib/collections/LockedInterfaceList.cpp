@@ -1,4 +1,4 @@
-#include "history/LockedInterfaceList.h"
+#include "collections/LockedInterfaceList.h"
 
 #include <utility>
 
