@@ -98,7 +98,10 @@ TRef<IJSONValue> TRTTIElement::GetasJSON() {
         result->Add("imports", TRef<IJSONValue>(names));
       }
       if (scope->GetStatements()) result->Add("statements", ListAsJSON(scope->GetStatements()));
-    } else if (dynamic_cast<IRTTIClassAlias*>(this) == nullptr) {
+    } else if (auto* alias = dynamic_cast<IRTTIClassAlias*>(this)) {
+      // Without its class an alias read back could not be resolved.
+      if (alias->GetActualClass()) AddString(result, "actualclass", alias->GetActualClass()->GetName());
+    } else {
       if (auto* aClass = dynamic_cast<IRTTIClass*>(this)) {
         if (aClass->GetAncestor()) AddString(result, "ancestor", aClass->GetAncestor()->GetName());
         if (aClass->GetImmediateElementType()) {
@@ -156,7 +159,10 @@ void TRTTIElement::SetasJSON(const TRef<IJSONValue>& value) {
         ReadListJSON(statementList, statements);
         scope->SetStatements(statementList);
       }
-    } else if (dynamic_cast<IRTTIClassAlias*>(this) == nullptr) {
+    } else if (auto* alias = dynamic_cast<IRTTIClassAlias*>(this)) {
+      std::string actual = object->GetMemberStringDef("actualclass", std::string());
+      if (!actual.empty()) alias->SetActualClass(BuildClassRef(actual));
+    } else {
       if (auto* aClass = dynamic_cast<IRTTIClass*>(this)) {
         aClass->SetAncestor(BuildClassRef(object->GetMemberStringDef("ancestor", std::string())));
         std::string elementType = object->GetMemberStringDef("elementtype", std::string());

@@ -197,6 +197,21 @@ void XmiReadClass(IRTTIClass* aClass, TXMLNode* node, const TRef<IRTTIGlobals>& 
   aClass->SetResolved(true);
 }
 
+// The classes the members reach: each class, its ancestors and element types, and the types its
+// properties and operations use; nested packages included.
+void XmiReachedClasses(const TRef<IRTTIElementList>& members, const TRef<IRTTIElementList>& reached) {
+  for (int index = 0; members && index < members->GetCount(); ++index) {
+    TRef<IRTTIElement> member = members->GetItems(index);
+    if (auto package = Supports<IRTTIPackage>(member)) {
+      XmiReachedClasses(package->GetMembers(), reached);
+    } else if (auto aClass = Supports<IRTTIClass>(member)) {
+      aClass->WalkRefs(reached);
+      TRef<IRTTIElementList> own = aClass->GetMembers();
+      for (int position = 0; own && position < own->GetCount(); ++position) own->GetItems(position)->WalkClasses(reached);
+    }
+  }
+}
+
 }  // namespace
 
 void TRTTIElement::WriteXMI(TXMLNode* node) {
@@ -262,7 +277,7 @@ void TRTTIPackage::LoadFromXMI(const std::string& fileName, const TRef<IRTTIGlob
   // Collection classes the members reach become members, so that resolution binds their parts.
   TRef<IRTTIElementList> reached = NewElementList();
   TRef<IRTTIElementList> members = GetMembers();
-  for (int index = 0; index < members->GetCount(); ++index) members->GetItems(index)->WalkClasses(reached);
+  XmiReachedClasses(members, reached);
   for (int index = 0; index < reached->GetCount(); ++index) {
     TRef<IRTTIElement> aClass = reached->GetItems(index);
     if (aClass->GetName().find('(') != std::string::npos && !members->Exists(aClass)) members->Add(aClass);

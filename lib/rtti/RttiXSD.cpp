@@ -3,6 +3,10 @@
 // derivations into ancestors, lists into set types and enumerations into literals, reporting
 // what it does to the caller's message list. A type used before its declaration is the same
 // object that the declaration later fills in.
+#include "rtti/RttiXSD.h"
+
+#include <atomic>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -52,6 +56,8 @@ struct TLoadedSchema {
   std::string baseName;
   std::unique_ptr<TXMLDoc> document;
 };
+
+std::atomic<bool> gIncludesFollowed{true};
 
 bool IsRemote(const std::string& location) { return location.find("://") != std::string::npos; }
 
@@ -252,7 +258,7 @@ class TXSDImport {
 
   void Include(TSchemaFile& file, TXMLNode* node, bool isImport) {
     std::string written = node->GetAttributeByName("schemaLocation");
-    if (written.empty()) {
+    if (written.empty() || !gIncludesFollowed.load()) {
       Message("Warning: XML node %s ignored.", {node->Name()});
       return;
     }
@@ -261,6 +267,12 @@ class TXSDImport {
       return;
     }
     std::string location = Location(file, node);
+    // A device, a pipe or a folder is never read as a schema.
+    std::error_code error;
+    if (std::filesystem::exists(location, error) && !std::filesystem::is_regular_file(location, error)) {
+      Message("Error: schema location %s is not a file", {location});
+      return;
+    }
     const std::string& including = file.package->GetName();
     std::string packageName = MakeIdentifier(ExtractFileNameWithoutExt(location));
     if (isImport) {
@@ -518,6 +530,9 @@ void WritePropertyXSD(IRTTIProperty* property, TXMLNode* node) {
 }
 
 }  // namespace
+
+void SetXSDIncludesFollowed(bool value) { gIncludesFollowed.store(value); }
+bool XSDIncludesFollowed() { return gIncludesFollowed.load(); }
 
 void TRTTIElement::WriteXSD(TXMLNode* node) {
   if (auto* package = dynamic_cast<IRTTIPackage*>(this)) {
