@@ -239,7 +239,8 @@ class TXSDImport {
 
   void AddImport(TSchemaFile& file, const std::string& packageName) {
     if (!file.package->GetImports()) file.package->SetImports(NewElementList());
-    file.package->GetImports()->Add(MakeRef<TRTTIElement>(packageName));
+    // A file named twice is imported once.
+    if (file.package->GetImports()->IndexOf(packageName) < 0) file.package->GetImports()->Add(MakeRef<TRTTIElement>(packageName));
   }
 
   // A package of its own for an included or imported file; null when the globals have one.

@@ -13,23 +13,12 @@
 #include "rtti/RttiExceptions.h"
 #include "rtti/RttiGlobals.h"
 #include "rtti/RttiStatements.h"
+#include "RttiModelTestSupport.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
 namespace {
-
-std::string Data(const std::string& name) { return std::string(HALYARD_RTTI_DATA) + "/" + name; }
-
-std::string Names(const TRef<IRTTIElementList>& list) {
-  std::string names;
-  for (int index = 0; list && index < list->GetCount(); ++index) names += (index ? "," : "") + list->GetItems(index)->GetName();
-  return names;
-}
-
-TRef<IRTTIProperty> PropertyOf(const TRef<IRTTIClass>& aClass, const std::string& name) {
-  return Supports<IRTTIProperty>(aClass->GetMembers()->GetItemByName(name));
-}
 
 class RttiModelImport : public ::testing::Test {
  protected:
@@ -52,7 +41,7 @@ class RttiModelImport : public ::testing::Test {
 };
 
 TEST_F(RttiModelImport, XMIClassesPropertiesOperationsAndEnumerations) {
-  TRef<TRTTIPackage> lab = Keep(TRTTIPackage::CreateFromXMI(Data("lab.xmi"), FGlobals));
+  TRef<TRTTIPackage> lab = Keep(TRTTIPackage::CreateFromXMI(RttiData("lab.xmi"), FGlobals));
   EXPECT_EQ(lab->GetName(), "Lab");
   EXPECT_EQ(Names(lab->GetMembers()), "my_class,Result,Base,Status,Sequence(C2)");
   TRef<IRTTIClass> mine = lab->FindClass("my_class");
@@ -158,7 +147,7 @@ TEST_F(RttiModelImport, XMIExportedAndImportedAgainComesBackNested) {
 }
 
 TEST_F(RttiModelImport, MIFClassesAttributesOperationsAndDerivations) {
-  TRef<TRTTIPackage> lab = Keep(TRTTIPackage::CreateFromMIF(Data("lab.mif"), FGlobals));
+  TRef<TRTTIPackage> lab = Keep(TRTTIPackage::CreateFromMIF(RttiData("lab.mif"), FGlobals));
   EXPECT_EQ(lab->GetName(), "lab");
   EXPECT_EQ(lab->FindClass("Hidden"), nullptr);
   TRef<IRTTIClass> observation = lab->FindClass("Observation");

@@ -19,18 +19,13 @@
 #include "rtti/RttiReferences.h"
 #include "rtti/RttiStatements.h"
 #include "rtti/RttiXMLForm.h"
+#include "RttiModelTestSupport.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 #include "util/ebString.h"
 
 namespace halyard {
 namespace {
-
-std::string Names(const TRef<IRTTIElementList>& list) {
-  std::string names;
-  for (int index = 0; list && index < list->GetCount(); ++index) names += (index ? "," : "") + list->GetItems(index)->GetName();
-  return names;
-}
 
 class RttiModelForms : public ::testing::Test {
  protected:
