@@ -288,5 +288,18 @@ TEST_F(RttiModelForms, TheBinaryFormOfAClassWithOneProperty) {
   person->Clear();
 }
 
+TEST_F(RttiModelForms, AMethodWhoseBodyCallsItIsWrittenOnce) {
+  auto method = MakeRef<TRTTIMethod>("again", FGlobals->Get_Integer());
+  auto call = MakeRef<TRTTIMethodCall>("again", FGlobals->Get_Integer(), nullptr, nullptr, method);
+  method->SetResultValue(call);
+  TMemoryStream stream;
+  method->WriteStream(stream);
+  const std::string text = StreamText(stream);
+  // The call's "methodref" record is left out: the method is being written already.
+  EXPECT_NE(text.find("ResultValue"), std::string::npos);
+  EXPECT_EQ(text.find("methodref"), std::string::npos);
+  method->Clear();
+}
+
 }  // namespace
 }  // namespace halyard
