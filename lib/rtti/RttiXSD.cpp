@@ -52,6 +52,13 @@ struct TVisit {
   bool choice = false;
 };
 
+struct TUnkeptClass {
+  TRef<IRTTIClass> aClass;
+  ~TUnkeptClass() {
+    if (aClass) aClass->Clear();
+  }
+};
+
 struct TLoadedSchema {
   std::string baseName;
   std::unique_ptr<TXMLDoc> document;
@@ -360,9 +367,13 @@ class TXSDImport {
         std::string members = node->GetAttributeByName("memberTypes");
         base = members.substr(0, members.find(' '));
       }
+      // A derivation outside every type acts on a class that nothing keeps; its own literals and
+      // properties refer back to it, so it is cleared once its content has been walked.
+      TUnkeptClass unkept;
       if (!base.empty()) {
         if (!visit.current) {
           visit.current = MakeRef<TRTTIClass>();
+          unkept.aClass = visit.current;
           visit.current->SetAncestor(TypeMapping(file, base, false, TCollectionKind::Sequence));
         } else if (visit.current->GetAncestor() && visit.current->GetAncestor()->GetName() != base) {
           TArgs args{visit.current->GetName(), visit.current->GetAncestor()->GetName(), base};

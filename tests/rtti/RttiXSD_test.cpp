@@ -177,6 +177,10 @@ TEST_F(RttiXSD, EdgeCases) {
          for (int depth = 0; depth < 6; ++depth, name += ".loop") EXPECT_NE(package->FindClass(name), nullptr) << name;
          EXPECT_EQ(package->FindClass(name), nullptr) << name;
        }},
+      {"a derivation outside every type acts on a class nothing keeps",
+       "<xs:simpleType><xs:restriction base=\"xs:string\"><xs:enumeration value=\"lost\"/></xs:restriction>"
+       "</xs:simpleType><xs:complexType name=\"Kept\"/>",
+       [](RttiXSD&, const TRef<TRTTIPackage>& package) { EXPECT_EQ(Names(package->GetMembers()), "Kept"); }},
       {"an empty type name", "<xs:attribute name=\"a\"/>",
        [](RttiXSD& test, const TRef<TRTTIPackage>& package) {
          EXPECT_TRUE(test.Said("Warning: TypeName is empty .  defaulting to String"));
