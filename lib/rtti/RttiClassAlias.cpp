@@ -1,8 +1,7 @@
 #include "rtti/RttiClassAlias.h"
 
-#include "rtti/RTTIInstanceIntf.h"
-
 #include "core/Exception.h"
+#include "rtti/RTTIInstanceIntf.h"
 
 namespace halyard {
 
