@@ -11,12 +11,19 @@
 #include <vector>
 
 #include "rtti/RTTIElementIntf.h"
+#include "rtti/RttiAdapters.h"
 
 namespace halyard {
 
 class TXMLNode;
 
-class TRTTIElement : public TebInterfacedObject, public virtual IRTTIElement {
+class TRTTIElement : public TebInterfacedObject,
+                     public virtual IRTTIElement,
+                     public virtual IXMLAdapter,
+                     public virtual IJSONAdapter,
+                     public virtual IStreamAdapter,
+                     public virtual IXMIAdapter,
+                     public virtual IXSDAdapter {
  public:
   explicit TRTTIElement(const std::string& name = std::string());
   ~TRTTIElement() override;
@@ -56,6 +63,18 @@ class TRTTIElement : public TebInterfacedObject, public virtual IRTTIElement {
   void WriteSerializer(const TRef<IRTTISerializer>& serializer) override;
   std::string GetKind() override;
   void SetUML_ID(const std::string& value) override;
+  // The file forms of every kind (RttiXMLForm.cpp, RttiJSONForm.cpp, RttiStreamForm.cpp,
+  // RttiXMI.cpp, RttiXSD.cpp).
+  void ReadXML(TXMLNode* node, const TRef<IRTTIGlobals>& globals) override;
+  void WriteXML(TXMLNode* node) override;
+  TRef<IJSONValue> GetasJSON() override;
+  void SetasJSON(const TRef<IJSONValue>& value) override;
+  void ReadStream(TStream&, const TRef<IRTTIGlobals>&) override {}
+  void WriteStream(TStream& stream) override;
+  void ReadXMI(TXMLNode* node, const TRef<IRTTIGlobals>& globals) override;
+  void WriteXMI(TXMLNode* node) override;
+  void ReadXSD(TXMLNode*, const TRef<IRTTIGlobals>&) override {}
+  void WriteXSD(TXMLNode* node) override;
   // Sets the GUID (before the element is shared).
   void SetGUID(const TGUID& value);
 
@@ -93,7 +112,11 @@ class TRTTIElement : public TebInterfacedObject, public virtual IRTTIElement {
 };
 
 // The ordered element list with its index by exact name.
-class TRTTIElementList : public TebInterfacedObject, public virtual IRTTIElementList {
+class TRTTIElementList : public TebInterfacedObject,
+                         public virtual IRTTIElementList,
+                         public virtual IXMLAdapter,
+                         public virtual IJSONAdapter,
+                         public virtual IStreamAdapter {
  public:
   TRTTIElementList() = default;
   explicit TRTTIElementList(const std::vector<TRef<IRTTIElement>>& elements);
@@ -125,6 +148,13 @@ class TRTTIElementList : public TebInterfacedObject, public virtual IRTTIElement
   void Sort() override;
   void WriteSerializer(const TRef<IRTTISerializer>& serializer) override;
   void Swap(int x, int y);
+  // An "element" child per item; an array of element objects; the item count and each run.
+  void ReadXML(TXMLNode* node, const TRef<IRTTIGlobals>& globals) override;
+  void WriteXML(TXMLNode* node) override;
+  TRef<IJSONValue> GetasJSON() override;
+  void SetasJSON(const TRef<IJSONValue>& value) override;
+  void ReadStream(TStream&, const TRef<IRTTIGlobals>&) override {}
+  void WriteStream(TStream& stream) override;
 
  private:
   // Ordinal by name; among equal names the most recently added first.

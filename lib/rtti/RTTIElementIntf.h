@@ -238,6 +238,18 @@ class IRTTIPackageImporter : public virtual IInterface {
   virtual void Read(const TRef<IRTTIPackage>& package, const TRef<IRTTIGlobals>& globals) = 0;
 };
 
+// What the source-unit exporters of the development environment implement; the class model
+// declares it and never calls it.
+class IRTTIPackageExporter : public virtual IInterface {
+ public:
+  static constexpr TGUID kIID = GUIDLiteral("8DF1CFEB-77BD-4B69-9AD2-C5B8AC449EE1");
+  static constexpr std::string_view kInterfaceName = "IRTTIPackageExporter";
+  // The text built so far.
+  virtual std::string asString() = 0;
+  virtual bool Write(const TRef<IRTTIPackage>& package, const TRef<IRTTIGlobals>& globals) = 0;
+  virtual bool Build(const TRef<IRTTIPackage>& package, const TRef<IRTTIGlobals>& globals) = 0;
+};
+
 // An expression of the model: a literal, a call, a reference, a block; it carries its type.
 class IRTTIValue : public virtual IRTTIElement {
  public:

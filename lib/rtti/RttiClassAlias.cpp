@@ -1,6 +1,7 @@
 #include "rtti/RttiClassAlias.h"
 
 #include "core/Exception.h"
+#include "rtti/RTTIInstanceIntf.h"
 
 namespace halyard {
 

@@ -74,20 +74,6 @@ TRef<TRTTIPackage> TRTTIPackage::CreateFromImporter(const TRef<IRTTIPackageImpor
   return package;
 }
 
-void TRTTIPackage::NotYetAvailable(const char* operation) {
-  throw EebRTTIException("%s of package %s is not available in this build", {operation, GetName()});
-}
-
-void TRTTIPackage::LoadFromFile(const std::string&, const TRef<IRTTIGlobals>&) { NotYetAvailable("LoadFromFile"); }
-void TRTTIPackage::LoadFromMIF(const std::string&, const TRef<IRTTIGlobals>&) { NotYetAvailable("LoadFromMIF"); }
-void TRTTIPackage::LoadFromXSD(const std::string&, const TRef<IRTTIGlobals>&, bool, bool, TStringList*, bool) {
-  NotYetAvailable("LoadFromXSD");
-}
-void TRTTIPackage::LoadFromXMI(const std::string&, const TRef<IRTTIGlobals>&) { NotYetAvailable("LoadFromXMI"); }
-void TRTTIPackage::SaveToFile(const std::string&) { NotYetAvailable("SaveToFile"); }
-void TRTTIPackage::SaveToXMI(const std::string&) { NotYetAvailable("SaveToXMI"); }
-void TRTTIPackage::SaveToXSD(const std::string&) { NotYetAvailable("SaveToXSD"); }
-
 void TRTTIPackage::LoadFromImporter(const TRef<IRTTIPackageImporter>& importer, const TRef<IRTTIGlobals>& globals) {
   if (importer) importer->Read(TRef<IRTTIPackage>(this), globals);
 }
@@ -144,8 +130,11 @@ TRef<IRTTIClass> TRTTIPackage::SearchClass(const std::string& typeName, const TR
   } else {
     if (!create) return nullptr;
     // An anonymous tuple type: each use is its own class, kept by its user, not by the package.
+    // It is complete as made: resolution must not swap it for System's Tuple, which would drop
+    // the members its user gives it.
     auto tuple = MakeRef<TRTTIClass>("Tuple");
     tuple->SetIsTuple(true);
+    tuple->SetResolved(true);
     return tuple;
   }
   if (found || !create) return found;

@@ -70,8 +70,6 @@ class TRTTIPackage : public TRTTIScope, public virtual IRTTIPackage {
   void SetXMLNamespaceURI(const std::string& value) override;
 
  private:
-  // The file forms that the package's own loaders and writers fill in.
-  [[noreturn]] void NotYetAvailable(const char* operation);
   TRef<IRTTIClass> SearchClass(const std::string& typeName, const TRef<IRTTIGlobals>& globals, bool create);
 
   TRef<IRTTIElementList> FImports;

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/Encoding.h"
+#include "core/Streams.h"
 #include "util/ebString.h"
 
 namespace halyard {
@@ -81,7 +82,22 @@ std::string TFilePackageManager::FindPackageFile(const std::string& name) {
 
 std::string TFilePackageManager::LoadSource(const std::string& fileName) {
   if (!IsFile(fileName)) return std::string();
-  return LoadFileToString(fileName, teUTF8);
+  // One open, read to its end into memory whatever size the file had when it was opened, so a
+  // file rewritten meanwhile gives what was read, never a short-read failure; the text is then
+  // decoded from memory (a byte-order mark first).
+  std::vector<std::uint8_t> bytes;
+  try {
+    TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+    char buffer[65536];
+    for (std::int64_t count; (count = file.Read(buffer, sizeof buffer)) > 0;) {
+      bytes.insert(bytes.end(), buffer, buffer + count);
+    }
+  } catch (const EFOpenError&) {
+    // Gone since it was found: as when it was never there.
+    return std::string();
+  }
+  TBytesStream memory(bytes);
+  return StreamToString(memory, teUTF8);
 }
 
 void TFilePackageManager::SavePackage(const TRef<IRTTIPackage>& package, const std::string& fileName) {

@@ -1,0 +1,24 @@
+// Small helpers of the class-model file tests.
+#pragma once
+
+#include <string>
+
+#include "rtti/RTTIClassIntf.h"
+#include "rtti/RTTIElementIntf.h"
+
+namespace halyard {
+
+// The names of the list's items joined by ",".
+inline std::string Names(const TRef<IRTTIElementList>& list) {
+  std::string names;
+  for (int index = 0; list && index < list->GetCount(); ++index) names += (index ? "," : "") + list->GetItems(index)->GetName();
+  return names;
+}
+
+inline TRef<IRTTIProperty> PropertyOf(const TRef<IRTTIClass>& aClass, const std::string& name) {
+  return aClass ? Supports<IRTTIProperty>(aClass->GetMembers()->GetItemByName(name)) : nullptr;
+}
+
+inline std::string RttiData(const std::string& name) { return std::string(HALYARD_RTTI_DATA) + "/" + name; }
+
+}  // namespace halyard
