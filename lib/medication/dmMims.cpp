@@ -365,13 +365,20 @@ void TdmMimsHandler::ForEachRow(const char* kind, std::int32_t columns, F&& visi
 
 void TdmMimsHandler::LoadMimsMessage(const std::string& msg) {
   FHL7Combo->HL7Decoder().SetIndividualMessages(false);
-  FHL7Combo->LoadFromString(msg);
+  // An empty reply is no message at all, which the check below reports as such.
+  if (msg.find_first_not_of(" \t\r\n") == std::string::npos)
+    FHL7Combo->Clear();
+  else
+    FHL7Combo->LoadFromString(msg);
   AfterLoad();
 }
 
 void TdmMimsHandler::LoadMimsMessage(TStream& stream, const std::string& encoding) {
   FHL7Combo->HL7Decoder().SetIndividualMessages(false);
-  FHL7Combo->LoadFromStream(stream, EncodingNamed(encoding));
+  if (stream.Size() - stream.Position() <= 0)
+    FHL7Combo->Clear();
+  else
+    FHL7Combo->LoadFromStream(stream, EncodingNamed(encoding));
   AfterLoad();
 }
 
