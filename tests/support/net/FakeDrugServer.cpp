@@ -268,6 +268,22 @@ std::string TFakeDrugServer::Rows(const std::string& name,
 }
 
 std::optional<std::string> TFakeDrugServer::Respond(const std::string& payload) {
+  const int now = ++FConcurrent;
+  int seen = FMaxConcurrent.load();
+  while (now > seen && !FMaxConcurrent.compare_exchange_weak(seen, now)) {
+  }
+  std::optional<std::string> answer;
+  try {
+    answer = Answer(payload);
+  } catch (...) {
+    --FConcurrent;
+    throw;
+  }
+  --FConcurrent;
+  return answer;
+}
+
+std::optional<std::string> TFakeDrugServer::Answer(const std::string& payload) {
   std::string name;
   std::vector<std::string> values;
   bool rest = false;

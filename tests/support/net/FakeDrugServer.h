@@ -78,11 +78,17 @@ class TFakeDrugServer {
   // the connection closes without one or none comes within `timeout`.
   std::string Exchange(const std::string& message, std::chrono::milliseconds timeout) const;
 
+  // What the peer answers a request payload (counted, in the current modes); nullopt for a
+  // dropped or stalled one. The peer's own responder; also for an in-process connection.
+  std::optional<std::string> Respond(const std::string& payload);
+  // The most requests that were being answered at the same moment.
+  int MaxConcurrent() const { return FMaxConcurrent.load(); }
+
   // The computed answer of a request (no counting, no modes).
   std::string AnswerOf(const std::string& name, const std::vector<std::string>& values) const;
 
  private:
-  std::optional<std::string> Respond(const std::string& payload);
+  std::optional<std::string> Answer(const std::string& payload);
   std::string Rows(const std::string& name, const std::vector<std::string>& values) const;
   std::string Reply(const std::string& rows, bool withHeader) const;
 
@@ -98,6 +104,8 @@ class TFakeDrugServer {
   std::map<std::string, int> FRequests;
   std::map<std::string, std::vector<std::string>> FLastCriteria;
   std::atomic<bool> FStopping{false};
+  std::atomic<int> FConcurrent{0};
+  std::atomic<int> FMaxConcurrent{0};
   TMllpPeer FPeer;
 };
 
