@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "core/CharClass.h"
-#include "core/SysUtils.h"
-#include "core/StrCase.h"
 #include "XML/XMLLiteWriter.h"
+#include "core/CharClass.h"
+#include "core/StrCase.h"
+#include "core/SysUtils.h"
 
 namespace halyard {
 
@@ -58,8 +58,9 @@ TMIMS_CMIItem* TMIMS_CMIList::Add() {
 }
 
 std::string TMIMS_CMIList::RenderHTMLTitle() {
-  const char* format = FList.empty() ? kNoCMIsFor : FList.size() == 1 ? kOneCMIFor
-                                                                       : kMultipleCMIsFor;
+  const char* format = FList.empty()       ? kNoCMIsFor
+                       : FList.size() == 1 ? kOneCMIFor
+                                           : kMultipleCMIsFor;
   return Format(format, {FProduct});
 }
 

@@ -223,7 +223,8 @@ TRef<IMIMS_ACCESS> TMimsDiskCache::LoadReply(const std::string& reply) {
 TRef<IMIMS_ACCESS> TMimsDiskCache::Fetch(const TFetch& fetch) {
   std::lock_guard<std::recursive_mutex> guard(MimsCacheLock());
   const TRef<IInterface> busy = BusyHold();
-  if (TMimsBytes bytes = Cached(fetch.FileName); bytes && !(fetch.EmptyIsAbsent && bytes->empty())) {
+  if (TMimsBytes bytes = Cached(fetch.FileName);
+      bytes && !(fetch.EmptyIsAbsent && bytes->empty())) {
     try {
       std::unique_ptr<TMemoryStream> stream = StreamOf(*bytes);
       return CreateMimsAccess(*stream, fetch.Encoding);
@@ -268,8 +269,7 @@ TRef<IMIMS_ACCESS> TMimsDiskCache::GetMimsQueryAbbrevProductByProdCode(
 }
 
 TRef<IMESSAGE_MIMS_TOC> TMimsDiskCache::GetMimsTOC() {
-  return Fetch({kMimsTOCFile, kEncodingUTF8, [](TdmVQQ& vqq) { vqq.Build_Mims_TOC_Query(); },
-                true})
+  return Fetch({kMimsTOCFile, kEncodingUTF8, [](TdmVQQ& vqq) { vqq.Build_Mims_TOC_Query(); }, true})
       ->MIMS_TOC();
 }
 
@@ -320,16 +320,15 @@ TRef<IMims_Header> TMimsDiskCache::GetMimsHeader(bool exceptOnError) {
         Forget(kMimsTOCFile);
       }
     }
-    if (!access)
-      access = LoadReply(Exchange([](TdmVQQ& vqq) { vqq.Build_Mims_TOC_Query(); }));
+    if (!access) access = LoadReply(Exchange([](TdmVQQ& vqq) { vqq.Build_Mims_TOC_Query(); }));
     if (access->GetMims_Header_Count() == 0) return nullptr;
     const TRef<IMims_Header> header = access->GetMims_Header();
     if (!header) throw EInvalidCast("Invalid class typecast");
     return MakeRef<TMimsHeaderValues>(header->delete_date(), header->start_date(),
                                       header->IssueDate(), header->DataVersion());
   } catch (const Exception& e) {
-    const bool serverError = dynamic_cast<const EHL7ResponseException*>(&e) ||
-                             dynamic_cast<const EInvalidCast*>(&e);
+    const bool serverError =
+        dynamic_cast<const EHL7ResponseException*>(&e) || dynamic_cast<const EInvalidCast*>(&e);
     if (!serverError) throw;
     if (!exceptOnError) return nullptr;
     try {
@@ -487,7 +486,8 @@ std::string MimsCacheFolder() {
 
 TMimsDiskCache& MimsDiskCache() {
   std::lock_guard<std::recursive_mutex> guard(MimsCacheLock());
-  if (!CacheInstance().Cache) CacheInstance().Cache = std::make_unique<TMimsDiskCache>(MimsCacheFolder());
+  if (!CacheInstance().Cache)
+    CacheInstance().Cache = std::make_unique<TMimsDiskCache>(MimsCacheFolder());
   return *CacheInstance().Cache;
 }
 

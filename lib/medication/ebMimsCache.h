@@ -141,8 +141,7 @@ class TMimsDiskCache {
   void GetServerAMTVersion(std::string& amtCodeSystem, std::string& amtVersion,
                            std::string& dataVersion);
   // What "mimscacheAMT.ini" holds.
-  void GetAMTVersion(std::string& amtCodeSystem, std::string& amtVersion,
-                     std::string& dataVersion);
+  void GetAMTVersion(std::string& amtCodeSystem, std::string& amtVersion, std::string& dataVersion);
   void ValidateDataVersion();
   void ValidateAMTVersion();
   // Empties memory and folder when the values differ from "mimscache.ini", then records them.

@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
 #include "MedicationTestSupport.h"
+#include "ebobj/ebBusyIndicator.h"
+#include "medication/RegisterMedication.h"
 #include "html/seams/UMedicationHTMLAdapterCorrish.h"
 
 namespace halyard {
@@ -86,11 +92,11 @@ TEST(MimsImageGroups, AnImageTheCacheLacksFollowsLater) {
   TImageCache cache;
   cache.SetCacheName("MIMS_TEST");
   std::vector<std::pair<TImageGroup, std::string>> asked;
-  cache.SetOnNeedImage([&](TImageCache*, TImageGroup group, const std::string& name,
-                           TMemoryStream*& image) {
-    asked.emplace_back(group, name);
-    image = nullptr;
-  });
+  cache.SetOnNeedImage(
+      [&](TImageCache*, TImageGroup group, const std::string& name, TMemoryStream*& image) {
+        asked.emplace_back(group, name);
+        image = nullptr;
+      });
   EXPECT_EQ(LoadMIMSImage(cache, "mims_chem_C0042.gif"), std::nullopt);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0], std::make_pair(TImageGroup::igMimsChem, std::string("C0042.gif")));
@@ -109,8 +115,10 @@ TEST(MedicationHTMLAdapter, ImageReferencesCarryTheirPrefix) {
     std::string Reference;
   };
   const Case cases[] = {
-      {"chem", "C0042.gif", "mims_chem_C0042.gif"}, {"CHEM", "", "mims_chem_"},
-      {"IMAGE", "T0100", "mims_T0100"},             {"", "T0100", "mims_T0100"},
+      {"chem", "C0042.gif", "mims_chem_C0042.gif"},
+      {"CHEM", "", "mims_chem_"},
+      {"IMAGE", "T0100", "mims_T0100"},
+      {"", "T0100", "mims_T0100"},
       {"table", "", "mims_"},
   };
   for (const Case& c : cases) EXPECT_EQ(adapter->AddImage(c.Type, c.Name), c.Reference);
@@ -118,6 +126,50 @@ TEST(MedicationHTMLAdapter, ImageReferencesCarryTheirPrefix) {
   EXPECT_EQ(adapter->AddDrugImage("T0100"), "mims_T0100");
   EXPECT_EQ(adapter->AddTableImage("TAB1.gif"), "mims_TAB1.gif");
   EXPECT_EQ(adapter->AddMedicationLogo("MIMS_LOGO_PLACEHOLDER"), "MIMS_LOGO_PLACEHOLDER");
+}
+
+}  // namespace
+}  // namespace halyard
+
+namespace halyard {
+namespace {
+
+class MimsClientWiringTest : public TDrugServerTest {
+ protected:
+  void TearDown() override {
+    SetBusyIndicator(nullptr);
+    SetCMIDocumentFetcher(nullptr);
+    TDrugServerTest::TearDown();
+  }
+};
+
+TEST_F(MimsClientWiringTest, OnlyTheMainThreadShowsTheHourglass) {
+  std::atomic<int> shown{0};
+  SetBusyIndicator([&shown] {
+    ++shown;
+    return TRef<IInterface>();
+  });
+  MimsDiskCache().GetMimsSeverityList();
+  EXPECT_GE(shown.load(), 1);
+  const int onMain = shown.load();
+  std::thread worker([] {
+    MimsDiskCache().ClearMemory();
+    MimsDiskCache().GetMimsTOC();
+  });
+  worker.join();
+  EXPECT_EQ(shown.load(), onMain);
+}
+
+TEST_F(MimsClientWiringTest, TheDrugPageFetchesCMIDocumentsThroughTheCache) {
+  RegisterMedication();
+  std::unique_ptr<TStream> stream;
+  ASSERT_TRUE(FetchCMIDocument("CMIP100", stream));
+  std::string bytes(static_cast<std::size_t>(stream->Size()), '\0');
+  stream->Read(bytes.data(), stream->Size());
+  EXPECT_EQ(bytes, TFakeDrugServer::TinyPDF());
+  EXPECT_TRUE(FetchCMIDocument("CMIP100", stream));
+  EXPECT_EQ(Server.Requests("Mims_Query_CMI"), 1);
+  EXPECT_TRUE(std::filesystem::exists(CacheFolder() + "/MIMS_CMI_CMIP100_pdf.hl7"));
 }
 
 }  // namespace

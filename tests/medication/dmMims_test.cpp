@@ -127,34 +127,32 @@ TEST_F(MimsReaderTest, ADocumentColumnOver64MBIsRefused) {
   // Base64 of just over 64 MB: refused before it is decoded.
   const std::string column(((64u * 1024u * 1024u) / 3 + 2) * 4, 'A');
   TRef<IMIMS_ACCESS> access =
-      CreateMimsAccess(kHead + "RDT|CMI|C1|pdf|" + column + "\rRDT|MIMSIMG|I|gif|" + column +
-                       "\r");
+      CreateMimsAccess(kHead + "RDT|CMI|C1|pdf|" + column + "\rRDT|MIMSIMG|I|gif|" + column + "\r");
   ExpectRaisesPrefix<EHL7ResponseException>([&] { access->GetMIMS_CMI(); },
-                                          "Unknown data from MIMS_CMI. ");
+                                            "Unknown data from MIMS_CMI. ");
   ExpectRaisesPrefix<EHL7ResponseException>([&] { access->GetMIMS_IMAGE(); },
-                                          "Unknown data from MIMS_IMAGE. ");
+                                            "Unknown data from MIMS_IMAGE. ");
 }
 
-const std::string kProducts =
-    kHead + "RDT|MIMS|20991231|20240101|June 2024|V1\r" +
-    "RDT|SECTMAN|1|Analgesics\r"
-    "RDT|SUBMAN|1|1|Simple\r"
-    "RDT|SECTMAN|4|Dermatology\r"
-    "RDT|SUBMAN|4|1|Creams\r"
-    "RDT|SUBMAN|4|2|Ointments\r"
-    "RDT|DR|M1|Testoprofen|EXP|testogen|P1\r"
-    "RDT|PRODDAT|P1|Testoprofen|1|2\r"
-    "RDT|CMPDAT|C1|Example Pharma\r"
-    "RDT|CMPDAT|C2|Second Pharma\r"
-    "RDT|FORMDAT|P1|F1|1|tablet\r"
-    "RDT|GENDAT|G1|testogen\r"
-    "RDT|PACKDAT|P1|F1|K1\r"
-    "RDT|PPSDAT|P1|F1|K1|Y\r"
-    "RDT|INDDAT|I1|pain\r"
-    "RDT|INDDAT|I2|fever\r"
-    "RDT|PACKDAT|P1|F1|K2\r"
-    "RDT|PRODDAT|P2|Placebex|1|2\r"
-    "RDT|FORMDAT|P2|F9|1|liquid\r";
+const std::string kProducts = kHead + "RDT|MIMS|20991231|20240101|June 2024|V1\r" +
+                              "RDT|SECTMAN|1|Analgesics\r"
+                              "RDT|SUBMAN|1|1|Simple\r"
+                              "RDT|SECTMAN|4|Dermatology\r"
+                              "RDT|SUBMAN|4|1|Creams\r"
+                              "RDT|SUBMAN|4|2|Ointments\r"
+                              "RDT|DR|M1|Testoprofen|EXP|testogen|P1\r"
+                              "RDT|PRODDAT|P1|Testoprofen|1|2\r"
+                              "RDT|CMPDAT|C1|Example Pharma\r"
+                              "RDT|CMPDAT|C2|Second Pharma\r"
+                              "RDT|FORMDAT|P1|F1|1|tablet\r"
+                              "RDT|GENDAT|G1|testogen\r"
+                              "RDT|PACKDAT|P1|F1|K1\r"
+                              "RDT|PPSDAT|P1|F1|K1|Y\r"
+                              "RDT|INDDAT|I1|pain\r"
+                              "RDT|INDDAT|I2|fever\r"
+                              "RDT|PACKDAT|P1|F1|K2\r"
+                              "RDT|PRODDAT|P2|Placebex|1|2\r"
+                              "RDT|FORMDAT|P2|F9|1|liquid\r";
 
 TEST_F(MimsReaderTest, ViewsAddressTheRowsOfTheTree) {
   TRef<IMIMS_ACCESS> access = CreateMimsAccess(kProducts);
@@ -197,10 +195,11 @@ TEST_F(MimsReaderTest, ViewsAddressTheRowsOfTheTree) {
 }
 
 TEST_F(MimsReaderTest, AFullProductViewStartsAtTheFirstProduct) {
-  TRef<IMIMS_ACCESS> access = CreateMimsAccess(
-      kHead + "RDT|MANXXDAT|M1|First\rRDT|GENMAN|G1|alpha\rRDT|GENMAN|G2|beta\r"
-              "RDT|CMPMAN|C1|Example Pharma\rRDT|DR|M1|First|EXP|alpha|P1\r"
-              "RDT|MANXXDAT|M2|Second\rRDT|AIMAN|A1|inhibits\r");
+  TRef<IMIMS_ACCESS> access =
+      CreateMimsAccess(kHead +
+                       "RDT|MANXXDAT|M1|First\rRDT|GENMAN|G1|alpha\rRDT|GENMAN|G2|beta\r"
+                       "RDT|CMPMAN|C1|Example Pharma\rRDT|DR|M1|First|EXP|alpha|P1\r"
+                       "RDT|MANXXDAT|M2|Second\rRDT|AIMAN|A1|inhibits\r");
   EXPECT_TRUE(access->IsMIMS_FULL_DRUG_Message());
   TRef<IMESSAGE_MIMS_FULL_DRUG> full = access->GetMIMS_FULL_DRUG();
   EXPECT_EQ(full->GetMANXXDAT()->product(), "First");
@@ -217,8 +216,10 @@ TEST_F(MimsReaderTest, AFullProductViewStartsAtTheFirstProduct) {
 }
 
 TEST_F(MimsReaderTest, ABatchIsReadOneMessageAtATime) {
-  const std::string batch = "FHS|^~\\&|DRUGS|FAKE||CLIENT|20240601||F1\rBHS|^~\\&|DRUGS|FAKE||CLIENT|20240601||B1\r" + kHead + "RDT|PRODDAT|P1|One\r" + kHead +
-                            "RDT|PRODDAT|P2|Two\rRDT|PRODDAT|P3|Three\rBTS\rFTS\r";
+  const std::string batch =
+      "FHS|^~\\&|DRUGS|FAKE||CLIENT|20240601||F1\rBHS|^~\\&|DRUGS|FAKE||CLIENT|20240601||B1\r" +
+      kHead + "RDT|PRODDAT|P1|One\r" + kHead +
+      "RDT|PRODDAT|P2|Two\rRDT|PRODDAT|P3|Three\rBTS\rFTS\r";
   TRef<IMIMS_ACCESS> access = CreateMimsAccess(batch);
   ASSERT_EQ(access->MessageCount(), 2);
   EXPECT_EQ(access->GetMIMS_ABBREV_DRUG()->GetPRODDAT_Count(), 1);
@@ -253,7 +254,8 @@ TEST(MimsSeverityList, TheSafestIsTheLastOfTheLowestRankAndSortingKeepsIt) {
   EXPECT_EQ(list->GetSafest()->GetID(), 12);
   list->Sort();
   std::vector<std::int32_t> ranks;
-  for (std::int32_t i = 0; i < list->GetCount(); ++i) ranks.push_back(list->GetSeverity(i)->GetRank());
+  for (std::int32_t i = 0; i < list->GetCount(); ++i)
+    ranks.push_back(list->GetSeverity(i)->GetRank());
   EXPECT_EQ(ranks, (std::vector<std::int32_t>{1, 1, 3}));
   EXPECT_EQ(list->GetSafest()->GetID(), 12);
 }
@@ -310,10 +312,8 @@ TEST(MimsCMIList, LinksKeepTheirFormatAndCarryAnyCodeOrLabelWhole) {
   EXPECT_EQ(GetLinkParameter(link, "prodcode", ""), "P&1=\"x\"");
   EXPECT_EQ(GetLinkParameter(link, "cmicode", ""), "C&cmitype=html");
   EXPECT_EQ(GetLinkParameter(link, "cmitype", ""), "pdf");
-  EXPECT_EQ(GetLinkParameter(link, "hint", ""),
-            "Tom & \"Jerry\" <b> (pdf) [code: C&cmitype=html]");
-  EXPECT_NE(row.find(">Tom &amp; &quot;Jerry&quot; &lt;b&gt; (pdf)</a>"), std::string::npos)
-      << row;
+  EXPECT_EQ(GetLinkParameter(link, "hint", ""), "Tom & \"Jerry\" <b> (pdf) [code: C&cmitype=html]");
+  EXPECT_NE(row.find(">Tom &amp; &quot;Jerry&quot; &lt;b&gt; (pdf)</a>"), std::string::npos) << row;
 }
 
 }  // namespace

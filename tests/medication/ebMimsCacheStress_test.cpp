@@ -73,8 +73,9 @@ class MimsCacheStressTest : public TDrugServerTest {};
     std::filesystem::remove(folder + "/MIMSBRIEF_PP100.hl7");
     cache.GetMimsQueryAbbrevProductByProdCode("P100");
     cache.GetMIMSCMIList("P200", "F2");
-    if (round % 4 == 3) cache.CheckDataVersion("2024010" + std::to_string(round % 9), "20991231",
-                                               "V" + std::to_string(round));
+    if (round % 4 == 3)
+      cache.CheckDataVersion("2024010" + std::to_string(round % 9), "20991231",
+                             "V" + std::to_string(round));
   }
 }
 
@@ -106,8 +107,8 @@ TEST_F(MimsCacheStressTest, AKilledWriterLeavesOnlyWholeFiles) {
       SCOPED_TRACE(name);
       if (name == kMimsCacheIni || name == kMimsCacheAMTIni) {
         TSafeMemIniFile ini(entry.path().string());
-        const std::string section = name == kMimsCacheIni ? kMimsCacheSection
-                                                          : kMimsCacheAMTSection;
+        const std::string section =
+            name == kMimsCacheIni ? kMimsCacheSection : kMimsCacheAMTSection;
         EXPECT_FALSE(ini.ReadString(section, kDataVersionReadKey, "").empty());
       } else if (name.starts_with("MIMS_T0")) {
         EXPECT_TRUE(IsWholeImage(bytes)) << bytes.size();
@@ -135,8 +136,10 @@ TEST_F(MimsCacheStressTest, ThreadsAreServedOneExchangeAtATime) {
     for (int i = 0; i < 40; ++i) {
       try {
         const std::string code = TFakeDrugServer::Catalogue()[(i + offset) % 3].ProdCode;
-        if (cache.GetMimsQueryAbbrevProductByProdCode(code)->GetMIMS_ABBREV_DRUG()
-                ->GetPRODDAT()->prodcode() != code)
+        if (cache.GetMimsQueryAbbrevProductByProdCode(code)
+                ->GetMIMS_ABBREV_DRUG()
+                ->GetPRODDAT()
+                ->prodcode() != code)
           ++failures;
         if (i % 5 == 0) cache.ClearAll();
         TMimsBytes image;

@@ -79,24 +79,48 @@ TEST_F(MimsCacheTest, EveryFetchNamesItsFileAndSendsItsQuery) {
     std::vector<std::string> Criteria;
   };
   const Case cases[] = {
-      {"full by man code", [&] { cache.GetFullProductInfoByMancode("M100"); },
-       "MIMSFULL_MM100.hl7", "MIMS_FULLPI_BY_MANCODE_QUERY", {"M100"}},
-      {"full by product", [&] { cache.GetFullProductInfoByProdcode("P200"); },
-       "MIMSFULL_PP200.hl7", "MIMS_FULL_PI_BY_PRODCODE_QUERY", {"P200"}},
-      {"abbreviated", [&] { cache.GetMimsQueryAbbrevProductByProdCode("P100"); },
-       "MIMSBRIEF_PP100.hl7", kAbbrevQuery, {"P100", "SuppFlagSupport"}},
+      {"full by man code",
+       [&] { cache.GetFullProductInfoByMancode("M100"); },
+       "MIMSFULL_MM100.hl7",
+       "MIMS_FULLPI_BY_MANCODE_QUERY",
+       {"M100"}},
+      {"full by product",
+       [&] { cache.GetFullProductInfoByProdcode("P200"); },
+       "MIMSFULL_PP200.hl7",
+       "MIMS_FULL_PI_BY_PRODCODE_QUERY",
+       {"P200"}},
+      {"abbreviated",
+       [&] { cache.GetMimsQueryAbbrevProductByProdCode("P100"); },
+       "MIMSBRIEF_PP100.hl7",
+       kAbbrevQuery,
+       {"P100", "SuppFlagSupport"}},
       {"contents", [&] { cache.GetMimsTOC(); }, "MIMS_TOC.hl7", kTOCQuery, {}},
-      {"sub-index", [&] { cache.GetMimsSubIndex("1", "2"); }, "MIMS_TOC_1_2.hl7",
-       "MIMS_LOOKUP_BY_FULL_TCI_SUBSECTION", {"1", "2"}},
-      {"colours", [&] { cache.GetMimsImageColours(); }, "MIMS_MANIDDAT_LIST.hl7",
-       "Mims_Query_List_Image_Colours", {}},
-      {"CMI list, one code", [&] { cache.GetMIMSCMIList("P100", ""); },
+      {"sub-index",
+       [&] { cache.GetMimsSubIndex("1", "2"); },
+       "MIMS_TOC_1_2.hl7",
+       "MIMS_LOOKUP_BY_FULL_TCI_SUBSECTION",
+       {"1", "2"}},
+      {"colours",
+       [&] { cache.GetMimsImageColours(); },
+       "MIMS_MANIDDAT_LIST.hl7",
+       "Mims_Query_List_Image_Colours",
+       {}},
+      {"CMI list, one code",
+       [&] { cache.GetMIMSCMIList("P100", ""); },
        // The empty form code is the query's trailing empty criterion.
-       "MIMS_CMI_LIST_P100.hl7", "Mims_Query_CMI_List", {"P100"}},
-      {"CMI list, two codes", [&] { cache.GetMIMSCMIList("P100", "F1"); },
-       "MIMS_CMI_LIST_P100_F1.hl7", "Mims_Query_CMI_List", {"P100", "F1"}},
-      {"CMI", [&] { cache.GetMIMSCMI("CMIP100", "pdf"); }, "MIMS_CMI_CMIP100_pdf.hl7",
-       "Mims_Query_CMI", {"CMIP100", "pdf"}},
+       "MIMS_CMI_LIST_P100.hl7",
+       "Mims_Query_CMI_List",
+       {"P100"}},
+      {"CMI list, two codes",
+       [&] { cache.GetMIMSCMIList("P100", "F1"); },
+       "MIMS_CMI_LIST_P100_F1.hl7",
+       "Mims_Query_CMI_List",
+       {"P100", "F1"}},
+      {"CMI",
+       [&] { cache.GetMIMSCMI("CMIP100", "pdf"); },
+       "MIMS_CMI_CMIP100_pdf.hl7",
+       "Mims_Query_CMI",
+       {"CMIP100", "pdf"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -141,8 +165,7 @@ TEST_F(MimsCacheTest, ANewEditionEmptiesTheCacheBeforeTheReplyIsStored) {
     EXPECT_EQ(ReplyFiles(), (std::vector<std::string>{"MIMS_TOC.hl7"}));
     EXPECT_EQ(IniValue(kMimsCacheIni, kMimsCacheSection, kStartDateKey), header.StartDate);
     EXPECT_EQ(IniValue(kMimsCacheIni, kMimsCacheSection, kEndDateKey), header.DeleteDate);
-    EXPECT_EQ(IniValue(kMimsCacheIni, kMimsCacheSection, kDataVersionReadKey),
-              header.DataVersion);
+    EXPECT_EQ(IniValue(kMimsCacheIni, kMimsCacheSection, kDataVersionReadKey), header.DataVersion);
     EXPECT_NE(FileText(CacheFolder() + "/" + kMimsCacheIni).find("dataVersion="),
               std::string::npos);
     MimsDiskCache().GetMimsQueryAbbrevProductByProdCode("P100");
@@ -227,9 +250,9 @@ TEST_F(MimsCacheTest, NamesFromRepliesAndPagesStayInsideTheFolder) {
     std::string FileArgument;
   };
   const Case cases[] = {
-      {"P100", "P100"},          {"a-b_c.d", "a-b_c.d"},   {"../x", "..%2Fx"},
-      {"..", "%2E%2E"},          {".", "%2E"},             {"a/b", "a%2Fb"},
-      {"50%", "50%25"},          {"C:\\x", "C%3A%5Cx"},    {"", ""},
+      {"P100", "P100"}, {"a-b_c.d", "a-b_c.d"}, {"../x", "..%2Fx"},
+      {"..", "%2E%2E"}, {".", "%2E"},           {"a/b", "a%2Fb"},
+      {"50%", "50%25"}, {"C:\\x", "C%3A%5Cx"},  {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(MimsFileArgument(c.Argument), c.FileArgument);
   EXPECT_NE(MimsFileArgument("%2E"), MimsFileArgument(".")) << "names stay distinct";

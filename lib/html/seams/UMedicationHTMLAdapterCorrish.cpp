@@ -15,7 +15,7 @@ std::string TMedicationHTMLAdapterCorrish::AddDrugImage(const std::string& drugI
 }
 
 std::string TMedicationHTMLAdapterCorrish::AddImage(const std::string& imageType,
-                                                     const std::string& imageName) {
+                                                    const std::string& imageName) {
   return SameText(imageType, "CHEM") ? AddChemicalStructureImage(imageName)
                                      : AddDrugImage(imageName);
 }

@@ -31,12 +31,23 @@ std::string Escape(const std::string& text) {
   std::string escaped;
   for (char c : text) {
     switch (c) {
-      case '|': escaped += "\\F\\"; break;
-      case '^': escaped += "\\S\\"; break;
-      case '~': escaped += "\\R\\"; break;
-      case '&': escaped += "\\T\\"; break;
-      case '\\': escaped += "\\E\\"; break;
-      default: escaped += c;
+      case '|':
+        escaped += "\\F\\";
+        break;
+      case '^':
+        escaped += "\\S\\";
+        break;
+      case '~':
+        escaped += "\\R\\";
+        break;
+      case '&':
+        escaped += "\\T\\";
+        break;
+      case '\\':
+        escaped += "\\E\\";
+        break;
+      default:
+        escaped += c;
     }
   }
   return escaped;
@@ -125,9 +136,10 @@ const std::vector<TFakeDrug>& TFakeDrugServer::Catalogue() {
 
 const std::string& TFakeDrugServer::TinyGIF() {
   // A 1x1 GIF with a two-entry colour table.
-  static const std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
-                               "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
-                               35);
+  static const std::string gif(
+      "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+      "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
+      35);
   return gif;
 }
 
@@ -193,8 +205,8 @@ std::string TFakeDrugServer::Reply(const std::string& rows, bool withHeader) con
       "MSH|^~\\&|DRUGS|FAKE||CLIENT|20240601||TBR^R08|R1|P|2.3.1\rMSA|AA|Q1\rQAK|T1|OK\r";
   if (withHeader && FHeaderInReplies) {
     const THeader header = Header();
-    reply += Row({"MIMS", header.DeleteDate, header.StartDate, header.IssueDate,
-                  header.DataVersion});
+    reply +=
+        Row({"MIMS", header.DeleteDate, header.StartDate, header.IssueDate, header.DataVersion});
   }
   return reply + rows;
 }
@@ -258,11 +270,11 @@ std::string TFakeDrugServer::Rows(const std::string& name,
                   Row({"CMI_LINK", "CMI" + d.ProdCode + "H", "html", "About " + d.Name});
          });
   } else if (name == "Mims_Query_CMI") {
-    rows = Row({"CMI", first, second,
-                Base64(second == "pdf" ? TinyPDF() : "<p>About this medicine</p>")});
+    rows = Row(
+        {"CMI", first, second, Base64(second == "pdf" ? TinyPDF() : "<p>About this medicine</p>")});
   } else if (name.starts_with("MIMS_RETRIEVE_")) {
-    rows = Row({"MIMSIMG", first, "gif", Base64(name == "MIMS_RETRIEVE_IMAGE" ? TinyPNG()
-                                                                              : TinyGIF())});
+    rows = Row(
+        {"MIMSIMG", first, "gif", Base64(name == "MIMS_RETRIEVE_IMAGE" ? TinyPNG() : TinyGIF())});
   }
   return rows;
 }
