@@ -10,8 +10,8 @@
 
 #include "MedicationTestSupport.h"
 #include "ebobj/ebBusyIndicator.h"
-#include "medication/RegisterMedication.h"
 #include "html/seams/UMedicationHTMLAdapterCorrish.h"
+#include "medication/RegisterMedication.h"
 
 namespace halyard {
 namespace {
