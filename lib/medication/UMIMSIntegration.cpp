@@ -21,10 +21,6 @@ TRef<IMIMSIntegration>& Integration() {
   return instance;
 }
 
-std::int32_t LittleEndian16(std::string_view bytes, std::size_t at) {
-  return static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8);
-}
-
 }  // namespace
 
 std::string_view MimsResource(const std::string& name) {
@@ -38,20 +34,9 @@ TMIMSIntegration::TMIMSIntegration() {
 
 void TMIMSIntegration::LoadLogoImage() {
   const std::string_view gif = MimsResource(kMimsLogoResourceName);
-  if (gif.size() < 13 || (gif.substr(0, 6) != "GIF89a" && gif.substr(0, 6) != "GIF87a"))
-    throw Exception(kNoMimsLogo);
-  TMimsLogoBitmap bitmap{LittleEndian16(gif, 6), LittleEndian16(gif, 8)};
-  // The first frame's own size when its descriptor follows the screen's colour table.
-  const unsigned char flags = static_cast<unsigned char>(gif[10]);
-  std::size_t at = 13 + ((flags & 0x80) ? 3u * (2u << (flags & 7)) : 0u);
-  while (at < gif.size() && gif[at] == 0x21) {  // extensions before the frame
-    at += 2;
-    while (at < gif.size() && gif[at] != 0) at += 1 + static_cast<unsigned char>(gif[at]);
-    ++at;
-  }
-  if (at + 9 < gif.size() && gif[at] == 0x2C)
-    bitmap = {LittleEndian16(gif, at + 5), LittleEndian16(gif, at + 7)};
-  FImageBitmap = bitmap;
+  std::optional<TGIFFrame> frame = DecodeGIFFirstFrame(gif);
+  if (!frame) throw Exception(kNoMimsLogo);
+  FImageBitmap = std::move(*frame);
   FImageStream.Clear();
   FImageStream.Write(gif.data(), static_cast<std::int64_t>(gif.size()));
   FImageStream.SetPosition(0);

@@ -11,6 +11,7 @@
 #include "core/Streams.h"
 #include "core/ebInterface.h"
 #include "images/ebImageCache.h"
+#include "medication/UGIFFrame.h"
 
 namespace halyard {
 
@@ -21,12 +22,8 @@ inline constexpr const char* kMimsVersionUnknown = "Unknown version";
 inline constexpr const char* kMimsCMIImagePrefix = "ImagePath\\";
 inline constexpr const char* kNoMimsLogo = "The resource \"MIMSLOGO\" is not a GIF image";
 
-// The logo's first frame as the screens lay it out: its size in pixels; the pixels themselves are
-// the GIF of the image stream, which the windowed side decodes.
-struct TMimsLogoBitmap {
-  std::int32_t Width = 0;
-  std::int32_t Height = 0;
-};
+// The logo's first frame.
+using TMimsLogoBitmap = TGIFFrame;
 
 class IMIMSIntegration : public virtual IInterface {
  public:

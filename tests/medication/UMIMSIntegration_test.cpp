@@ -61,6 +61,7 @@ TEST_F(MimsIntegrationTest, TheLogoIsTheGIFResource) {
             std::string(MimsResource("MIMSLOGO")));
   EXPECT_EQ(service->GetImageBitmap().Width, 24);
   EXPECT_EQ(service->GetImageBitmap().Height, 12);
+  EXPECT_EQ(service->GetImageBitmap().Pixels.size(), 24u * 12u);
   EXPECT_TRUE(MimsResource("OTHER").empty());
 }
 
