@@ -3,6 +3,7 @@
 #include "medication/UGIFFrame.h"
 
 #include <array>
+#include <string>
 
 namespace halyard {
 
