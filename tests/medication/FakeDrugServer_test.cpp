@@ -49,7 +49,7 @@ TEST(FakeDrugServer, RestCallsAreAnsweredByURLAndParameters) {
 
 TEST(FakeDrugServer, FailureModesAreWhatAClientSees) {
   TFakeDrugServer server;
-  server.StallFor = std::chrono::milliseconds(1500);
+  server.SetStallFor(std::chrono::milliseconds(1500));
   server.SetMode("REST_VIA_HL7", TFakeDrugServer::TMode::Error, "Catalogue offline");
   EXPECT_NE(server.Exchange(kSPQ, std::chrono::seconds(2)).find("ERR|^^^207&Catalogue offline"),
             std::string::npos);

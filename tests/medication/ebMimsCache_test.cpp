@@ -285,7 +285,7 @@ TEST_F(MimsCacheTest, ServerErrorsAndTransportFailuresLeaveTheCacheAsItWas) {
                                       "Unspecified Server Error");
   Server.SetMode(kSeverityQuery, TFakeDrugServer::TMode::Drop);
   EXPECT_THROW(cache.GetMimsSeverityList(), EHL7ConnectException);
-  Server.StallFor = std::chrono::milliseconds(2500);
+  Server.SetStallFor(std::chrono::milliseconds(2500));
   Server.SetMode(kSeverityQuery, TFakeDrugServer::TMode::Stall);
   EXPECT_THROW(cache.GetMimsSeverityList(), EHL7ConnectException);
   EXPECT_EQ(CacheFiles(), before);

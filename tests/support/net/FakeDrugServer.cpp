@@ -91,6 +91,11 @@ void TFakeDrugServer::SetMode(const std::string& name, TMode mode, const std::st
   FModes[name] = {mode, errorText};
 }
 
+void TFakeDrugServer::SetStallFor(std::chrono::milliseconds value) {
+  std::lock_guard<std::mutex> guard(FLock);
+  FStallFor = value;
+}
+
 void TFakeDrugServer::SetAllModes(TMode mode, const std::string& errorText) {
   std::lock_guard<std::mutex> guard(FLock);
   FModes.clear();
@@ -324,7 +329,7 @@ std::optional<std::string> TFakeDrugServer::Answer(const std::string& payload) {
     if (FAllModes) mode = *FAllModes;
     const auto found = FModes.find(name);
     if (found != FModes.end()) mode = found->second;
-    stall = StallFor;
+    stall = FStallFor;
   }
   switch (mode.first) {
     case TMode::Drop:

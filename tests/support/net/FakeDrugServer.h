@@ -57,7 +57,8 @@ class TFakeDrugServer {
   void SetMode(const std::string& name, TMode mode, const std::string& errorText = {});
   // Every query at once.
   void SetAllModes(TMode mode, const std::string& errorText = {});
-  std::chrono::milliseconds StallFor{std::chrono::milliseconds(3000)};
+  // How long a stalled query holds its connection without an answer (3 s unless set).
+  void SetStallFor(std::chrono::milliseconds value);
 
   // The JSON body answering a REST call by its URL (with "?" and its parameters as sent).
   void SetRestReply(const std::string& restURL, const std::string& json, int status = 200);
@@ -101,6 +102,7 @@ class TFakeDrugServer {
   std::map<std::string, std::pair<TMode, std::string>> FModes;
   std::optional<std::pair<TMode, std::string>> FAllModes;
   std::map<std::string, std::pair<std::string, int>> FRest;
+  std::chrono::milliseconds FStallFor{std::chrono::milliseconds(3000)};
   std::map<std::string, int> FRequests;
   std::map<std::string, std::vector<std::string>> FLastCriteria;
   std::atomic<bool> FStopping{false};
