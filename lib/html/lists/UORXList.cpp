@@ -13,6 +13,7 @@
 #include "html/pages/UORXHTMLPage.h"
 #include "html/pages/UREFHTMLPage.h"
 #include "html/seams/MIMSRenderersIntf.h"
+#include "html/seams/UMedicationHTMLAdapterCorrish.h"
 #include "logging/ebStatusManager.h"
 
 namespace halyard {
@@ -33,10 +34,6 @@ TORXListView ORXListViewOf(const std::string& folder) {
   if (SameText(folder, kFolderForEditing)) return TORXListView::Editing;
   return TORXListView::Admin;
 }
-
-// The medication wording the drug page's renderers are given.
-class TMedicationHTMLAdapterCorrish : public TebInterfacedObject,
-                                      public virtual IMedicationHTMLAdapter {};
 
 // The result page of the view; null for the decision-support view, which shows none.
 TRef<THTMLPage> ORXListResultPage(TORXListView view, const TRef<IDisplayData>& data,

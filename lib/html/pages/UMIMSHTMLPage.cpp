@@ -139,7 +139,7 @@ std::string TMIMSHTMLPage::RenderPage() {
   const TRef<IMIMS_ABBREV_DRUG> abbreviated = productMessage();
   FAbbreviatedContent->SetMIMSMessage(abbreviated);
   const TRef<IMIMS_PRODDAT> product = abbreviated ? abbreviated->GetPRODDAT() : nullptr;
-  FAbbreviatedContent->SetActiveProdCode(product ? product->GetProdCode() : std::string());
+  FAbbreviatedContent->SetActiveProdCode(product ? product->prodcode() : std::string());
   return FAbbreviatedContent->RenderHTML(params);
 }
 

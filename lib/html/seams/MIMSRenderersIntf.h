@@ -10,8 +10,16 @@
 
 namespace halyard {
 
-// What the full and abbreviated renderers are given to show a medication.
-class IMedicationHTMLAdapter : public virtual IInterface {};
+// What the full and abbreviated renderers are given to show a medication: the image references
+// ("src" values) the pages write for the drug database's image names.
+class IMedicationHTMLAdapter : public virtual IInterface {
+ public:
+  virtual std::string AddChemicalStructureImage(const std::string& chemicalStructure) = 0;
+  virtual std::string AddDrugImage(const std::string& drugImageName) = 0;
+  virtual std::string AddImage(const std::string& imageType, const std::string& imageName) = 0;
+  virtual std::string AddMedicationLogo(const std::string& medicationSourceImageName) = 0;
+  virtual std::string AddTableImage(const std::string& tableImageName) = 0;
+};
 
 // The full product information.
 class IHTMLForMIMSReport : public virtual IInterface {

@@ -18,6 +18,7 @@
 #include "core/UserMessages.h"
 #include "hl7/model/HL7SegmentViews.h"
 #include "html/OBXRowsTestSupport.h"
+#include "html/pages/MimsAccessStubs.h"
 #include "html/pages/UHTMLPageEvent.h"
 #include "html/seams/PDFDocumentStoreIntf.h"
 #include "platform/TempFiles.h"
@@ -28,14 +29,13 @@ namespace halyard {
 namespace {
 
 class TFakeProduct : public TebInterfacedObject,
-                     public virtual IMIMS_PRODDAT,
-                     public virtual IMIMS_ABBREV_DRUG,
-                     public virtual IMIMS_CMI,
-                     public virtual IMIMS_ACCESS {
+                     public TStubMimsProductRecord,
+                     public TStubMimsAbbreviatedDrug,
+                     public TStubMimsCMI,
+                     public TStubMimsAccess {
  public:
   explicit TFakeProduct(std::string name) : Name(std::move(name)) {}
-  std::string GetProdCode() override { return "P-" + Name; }
-  std::string GetManufacturerCode() override { return ""; }
+  std::string prodcode() override { return "P-" + Name; }
   TRef<IMIMS_PRODDAT> GetPRODDAT() override { return TRef<IMIMS_PRODDAT>(this); }
   std::string GetCMIType() override { return CMIType; }
   std::vector<std::uint8_t> GetSource() override { return {'%', 'P', 'D', 'F', '-'}; }
