@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -38,6 +37,8 @@
 
 #include "FakeTolvane.h"
 #include "Halyard/FHalyardMain.h"
+#include "controls_ui/HL7DateEdit.h"
+#include "parsers/DateEditParser.h"
 #include "Halyard/HalyardEnvironment.h"
 #include "Halyard/HalyardTrayApplication.h"
 #include "PKI/PKIConfig.h"
@@ -200,6 +201,8 @@ class WalkGui : public TTolvaneTest {
     RunningTestFramework().FStatusManager = MakeRef<TStatusManager>();
     RegisterLoginUI();
     RegisterXML();
+    // "Date of Birth" reads typed dates with the date grammar.
+    RegisterDateEditParser();
     RegisterHTML();
     RegisterHTMLUI();
     RegisterEditing();
@@ -318,7 +321,8 @@ class WalkGui : public TTolvaneTest {
         5000));
     FWindow->edSurname->setText(QStringLiteral("Citizen"));
     FWindow->edGivenname->setText(QStringLiteral("Jane"));
-    FWindow->edDOB->setDate(QDate(1970, 1, 1));
+    FWindow->edDOB->setFocus();
+    QTest::keyClicks(FWindow->edDOB, "01/01/1970");
     QTest::qWait(100);
     if (shot) EXPECT_TRUE(SaveScreen(FWindow->frameGeometry(), shot));
     FWindow->edReferTo->InsertXCNAction()->trigger();
@@ -355,7 +359,8 @@ class WalkGui : public TTolvaneTest {
                 TLoopEnd::Done);
       FWindow->edSurname->setText(QStringLiteral("Citizen"));
       FWindow->edGivenname->setText(QStringLiteral("Jane"));
-      FWindow->edDOB->setDate(QDate(1970, 1, 1));
+      FWindow->edDOB->setFocus();
+    QTest::keyClicks(FWindow->edDOB, "01/01/1970");
       // Choosing the addressee starts the send.
       FWindow->edReferTo->InsertXCNAction()->trigger();
     };
