@@ -347,6 +347,10 @@ class WalkGui : public TTolvaneTest {
       TfrmMain& logo = application.TrayForm();
       ASSERT_EQ(LoopUntil([&] { return logo.isVisible(); }, 10000), TLoopEnd::Done)
           << "the logo offers the letter";
+      if (number == 2) {
+        LoopUntil([] { return false; }, 150);
+        EXPECT_TRUE(SaveScreen(logo.frameGeometry(), "walk-10-logo-offers-the-next-letter.png"));
+      }
       // As its double-click does.
       logo.Presenter().Send();
       const QString mark = QStringLiteral("letter %1").arg(number);
