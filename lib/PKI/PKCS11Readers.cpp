@@ -4,6 +4,7 @@
 #include <libp11.h>
 #include <openssl/crypto.h>
 
+#include <filesystem>
 #include <utility>
 
 #include "config/PKCS11ConfigGen.h"
@@ -81,6 +82,14 @@ struct TOnExit {
 };
 template <class F>
 TOnExit(F) -> TOnExit<F>;
+
+// A module named by a path that leads to no file is not installed; a bare file name is left to
+// the loader's search.
+bool ModuleMissing(const std::string& path) {
+  if (path.find('/') == std::string::npos) return false;
+  std::error_code error;
+  return !std::filesystem::exists(path, error);
+}
 
 }  // namespace
 
@@ -201,6 +210,9 @@ std::size_t TPKCS11Readers::KeptSlotLists() {
 
 std::vector<TPKICardReader> TPKCS11Readers::Readers() {
   std::lock_guard guard(FLock);
+  // Without the module no reader can be reached: none, so that counting the tokens counts none
+  // (a module that is there and does not load still raises, as every other use does).
+  if (!FContext && ModuleMissing(FModulePath)) return {};
   Context();
   // Straight from the module while a card is logged in: a slot list read now could not be
   // released before the log-out, and polls would pile them up.

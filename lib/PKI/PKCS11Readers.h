@@ -30,7 +30,8 @@ struct TPKICardReader {
 
 class IPKICardReaders : public virtual IInterface {
  public:
-  // The readers as they are now, in the module's order; failures raise EPKIException.
+  // The readers as they are now, in the module's order; none when the module is not installed;
+  // failures raise EPKIException.
   virtual std::vector<TPKICardReader> Readers() = 0;
   // The certificates on the card with `cardSerial` (token location), read anew; none when no
   // reader holds that card.

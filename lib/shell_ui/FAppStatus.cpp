@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QTabWidget>
@@ -23,6 +24,7 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/model/HL7RDTIntf.h"
 #include "hl7client/calls/DVQQGenerate.h"
+#include "shell_ui/WindowPlacement.h"
 #include "ui/ebStatusClient.h"
 
 namespace halyard {
@@ -238,7 +240,11 @@ void TfrmStatus::Refresh() {
 
 TfrmStatus* TfrmStatus::ShowStatus() {
   QPointer<TfrmStatus>& window = OpenStatusWindow();
-  if (!window) window = new TfrmStatus(MakeFrameworkStatusSource());
+  if (!window) {
+    window = new TfrmStatus(MakeFrameworkStatusSource());
+    // Over the window it was opened from, whole on the screen.
+    PlaceWindowOnScreen(*window, QApplication::activeWindow());
+  }
   window->Run(&TAppStatusPresenter::ShowClient);
   window->show();
   window->raise();

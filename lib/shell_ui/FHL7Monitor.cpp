@@ -2,6 +2,7 @@
 #include "shell_ui/FHL7Monitor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QInputDialog>
@@ -16,6 +17,7 @@
 #include "core/Exception.h"
 #include "core/SysUtils.h"
 #include "core/UserMessages.h"
+#include "shell_ui/WindowPlacement.h"
 #include "ui/ebStatusClient.h"
 
 namespace halyard {
@@ -211,10 +213,35 @@ TfrmHL7Monitor::~TfrmHL7Monitor() {
 
 void TfrmHL7Monitor::SetStayOnTop(bool stayOnTop) {
   FStayOnTop = stayOnTop;
-  const bool visible = isVisible();
-  setWindowFlag(Qt::WindowStaysOnTopHint, stayOnTop);
-  if (visible) show();
+  ApplyStayOnTop();
   Refresh();
+}
+
+bool TfrmHL7Monitor::StaysOnTopNow() const {
+  return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+void TfrmHL7Monitor::ApplyStayOnTop() {
+  // Kept on top only while no modal window of the program waits for an answer: a box it covered
+  // could not be answered.
+  const bool onTop = FStayOnTop && !FBlocked;
+  if (StaysOnTopNow() == onTop) return;
+  const bool visible = isVisible();
+  setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+  if (!visible) return;
+  setAttribute(Qt::WA_ShowWithoutActivating, true);
+  show();
+  setAttribute(Qt::WA_ShowWithoutActivating, false);
+  if (QWidget* modal = QApplication::activeModalWidget()) modal->raise();
+}
+
+bool TfrmHL7Monitor::event(QEvent* event) {
+  if (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked) {
+    FBlocked = event->type() == QEvent::WindowBlocked;
+    // Not while the modal window is being shown: the window's style changes once that is done.
+    QMetaObject::invokeMethod(this, [this] { ApplyStayOnTop(); }, Qt::QueuedConnection);
+  }
+  return QWidget::event(event);
 }
 
 void TfrmHL7Monitor::Refresh() {
@@ -262,7 +289,11 @@ void TfrmHL7Monitor::AskMaximum() {
 
 void THL7MonitorComponent::Execute(bool stayOnTop) {
   QPointer<TfrmHL7Monitor>& window = HL7MonitorWindow();
-  if (!window) window = new TfrmHL7Monitor(GetHL7Monitor());
+  if (!window) {
+    window = new TfrmHL7Monitor(GetHL7Monitor());
+    // Centred on the window it was opened from, whole on the screen.
+    PlaceWindowOnScreen(*window, QApplication::activeWindow());
+  }
   window->SetStayOnTop(stayOnTop);
   window->show();
   window->raise();

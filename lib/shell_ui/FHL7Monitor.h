@@ -73,7 +73,12 @@ class TfrmHL7Monitor : public QWidget {
   ~TfrmHL7Monitor() override;
 
   THL7MonitorPresenter& Presenter() { return FPresenter; }
+  // "Allways Visible": on top of other windows, except while a modal window of the program is
+  // open.
   void SetStayOnTop(bool stayOnTop);
+  bool StayOnTop() const { return FStayOnTop; }
+  // Whether the window is on top of others right now.
+  bool StaysOnTopNow() const;
   // Shows the presenter's state again.
   void Refresh();
 
@@ -92,15 +97,19 @@ class TfrmHL7Monitor : public QWidget {
   QAction* actResetMaximum = nullptr;
 
  protected:
+  bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
   void AskMaximum();
+  void ApplyStayOnTop();
 
   THL7MonitorPresenter FPresenter;
   std::unique_ptr<TStatusClient> FStatusClient;
   bool FStayOnTop = false;
+  // A modal window of the program blocks this one.
+  bool FBlocked = false;
 };
 
 // The component that opens the window (the design's THL7Monitor, a name the transport's monitor

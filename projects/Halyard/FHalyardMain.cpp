@@ -7,7 +7,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
+
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -87,6 +87,7 @@
 #include "Halyard/HalyardEnvironment.h"
 #include "Halyard/HalyardDesktopEntries.h"
 #include "Halyard/HalyardDesktopShortcuts.h"
+#include "controls_ui/HL7DateEdit.h"
 #include "core/SysUtils.h"
 #include "Halyard/HalyardServerDiscovery.h"
 #include "config_ui/ClientConfigFrames.h"
@@ -189,12 +190,9 @@ TfrmHalyard::TfrmHalyard(TMainWindowHost host, QWidget* parent)
   edGivenname = new QLineEdit(central);
   edGivenname->setToolTip(QStringLiteral("Patients Given Name"));
   fields->addRow(QStringLiteral("Given Name"), edGivenname);
-  edDOB = new QDateEdit(central);
-  edDOB->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-  // No date of birth until one is entered: the earliest date shows as blank.
-  edDOB->setMinimumDate(QDate(1800, 1, 1));
-  edDOB->setSpecialValueText(QStringLiteral(" "));
-  edDOB->setDate(edDOB->minimumDate());
+  // Typed as a person writes a date ("01/01/1970"), read by the date-entry grammar; blank until
+  // one is entered.
+  edDOB = new THL7DateEdit(central);
   edDOB->setToolTip(QStringLiteral("Patients Date of Birth"));
   fields->addRow(QStringLiteral("Date of Birth"), edDOB);
   auto* referRow = new QHBoxLayout;
@@ -710,7 +708,7 @@ void TfrmHalyard::ClearControls() {
   edSurname->clear();
   edGivenname->clear();
   edReferTo->Clear();
-  edDOB->setDate(edDOB->minimumDate());
+  edDOB->clear();
   FraXCNList1->clear();
   ResetEditor(*WPRichText1);
   SetEditingBlocked(false);
@@ -806,7 +804,7 @@ void TfrmHalyard::ReferToChanged() {
   state.Extracting = false;
   state.NamesAndDOBPresent = !edSurname->text().trimmed().isEmpty() &&
                              !edGivenname->text().trimmed().isEmpty() &&
-                             edDOB->date() != edDOB->minimumDate();
+                             !edDOB->HL7DateTime().empty();
   if (state.ProviderValid && !state.Sending) RefreshActions();
   if (state.ProviderValid && state.NamesAndDOBPresent && FraXCNList1->count() > 0)
     cbxAdvanced->setChecked(true);
@@ -850,8 +848,8 @@ TRef<IComposedDocument> TfrmHalyard::ComposeDocument() {
   name->SetFamilyName(edSurname->text().trimmed().toStdString());
   name->SetGivenName(edGivenname->text().trimmed().toStdString());
   name->SetNameTypeCode("L");
-  if (edDOB->date() != edDOB->minimumDate())
-    pid->SetDate_Of_Birth(edDOB->date().toString(QStringLiteral("yyyyMMdd")).toStdString());
+  // Text the grammar cannot read is sent as no date, which the checks refuse by name.
+  pid->SetDate_Of_Birth(edDOB->HL7DateTime());
   if (edReferTo->isValidXCN()) document->SetAddressee(TDefaultXCN::CloneXCN(edReferTo->XCN()));
   document->SetTitle(UniversalServiceID->currentText().toStdString());
   const QStringList code = UniversalServiceID->currentData().toString().split(QLatin1Char('^'));

@@ -21,7 +21,6 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -36,6 +35,7 @@ namespace halyard {
 class IPKIKeys;
 class INotificationManager;
 class TEditXCN;
+class THL7DateEdit;
 class TUpgradeManager;
 class TXCNEditButton;
 class THL7EditingModel;
@@ -170,7 +170,7 @@ class TfrmHalyard : public QMainWindow,
 
   QLineEdit* edSurname = nullptr;
   QLineEdit* edGivenname = nullptr;
-  QDateEdit* edDOB = nullptr;
+  THL7DateEdit* edDOB = nullptr;
   TEditXCN* edReferTo = nullptr;
   TXCNEditButton* XCNEditButton1 = nullptr;
   QCheckBox* cbxAdvanced = nullptr;

@@ -9,6 +9,7 @@
 #include "core/StrCase.h"
 #include "core/ebFrame.h"
 #include "core/ebPopupIntf.h"
+#include "login/LoginBase.h"
 #include "shell_ui/ShellUIExceptions.h"
 #include "shell_ui/TokenSetup.h"
 
@@ -204,7 +205,10 @@ bool THalyardMainPresenter::StatusChange(int eventType, const std::string& text,
   if (eventType != 3) return false;
   FLoggedIn = true;
   FSecurityLevel = newValue;
-  if (newValue < 1) {
+  // The log-in service announces the identity it logged in with at level 0 too (an order form
+  // asking for the user does): only its "Not logged in" (or no user at all) is a log-out.
+  const bool loggedOut = newValue < 1 && (text.empty() || text == kNotLoggedInStatus);
+  if (loggedOut) {
     FCaption = kMainWindowTitle;
     FLoggedIn = false;
     return true;

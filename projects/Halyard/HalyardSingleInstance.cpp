@@ -37,6 +37,33 @@ bool FileStartsAsPDF(const std::string& path) {
   return file.read(head, sizeof(head)) && std::string(head, sizeof(head)) == "%PDF-";
 }
 
+void THalyardStartingTarget::Shutdown() {
+  std::lock_guard<std::mutex> guard(FLock);
+  if (FApplication)
+    FApplication->Shutdown();
+  else
+    FShutdownKept = true;
+}
+
+bool THalyardStartingTarget::OpenPDF(const std::string& path) {
+  std::lock_guard<std::mutex> guard(FLock);
+  return FApplication && FApplication->OpenPDF(path);
+}
+
+void THalyardStartingTarget::Attach(IHalyardInstanceTarget* application) {
+  std::lock_guard<std::mutex> guard(FLock);
+  FApplication = application;
+  if (FApplication && FShutdownKept) {
+    FShutdownKept = false;
+    FApplication->Shutdown();
+  }
+}
+
+bool THalyardStartingTarget::ShutdownKept() const {
+  std::lock_guard<std::mutex> guard(FLock);
+  return FShutdownKept;
+}
+
 bool ServeHalyardCommand(const std::string& command, IHalyardInstanceTarget& target) {
   if (command == kHalyardShutdownCommand) {
     target.Shutdown();

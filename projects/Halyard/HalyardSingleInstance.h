@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -43,6 +44,24 @@ class IHalyardInstanceTarget {
   virtual void Shutdown() = 0;
   // Opens the PDF for sending; true when it took it.
   virtual bool OpenPDF(const std::string& path) = 0;
+};
+
+// The commands' target from the moment the copy holds its name: until the tray application runs,
+// a document is refused and a shutdown kept, to be served as soon as the application is attached
+// (a copy asked to stop while it still starts stops once it runs, instead of never). Safe to call
+// from the listener's thread while the main thread attaches.
+class THalyardStartingTarget : public IHalyardInstanceTarget {
+ public:
+  void Shutdown() override;
+  bool OpenPDF(const std::string& path) override;
+  // From now on the commands go to `application` (a kept shutdown at once); null detaches it.
+  void Attach(IHalyardInstanceTarget* application);
+  bool ShutdownKept() const;
+
+ private:
+  mutable std::mutex FLock;
+  IHalyardInstanceTarget* FApplication = nullptr;
+  bool FShutdownKept = false;
 };
 
 // Serves one command: "shutdown" stops the copy (true); "open-pdf <path>" hands the path to the

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 
 #include "Halyard/HalyardCommandLine.h"
 #include "Halyard/HalyardDesktopEntries.h"
@@ -311,13 +310,11 @@ class THalyardProgramActions : public IHalyardStartActions {
   }
   bool CheckUpgradeNow() override { return UpgradeTakesOverAtStartup(*Framework()->Log()); }
   bool TakeOverFromRunningInstance() override {
-    // Commands wait for the tray application; until it runs, this copy refuses documents.
+    // Commands wait for the tray application; until it runs, this copy refuses documents and
+    // keeps a shutdown.
     FInstance = TakeOverHalyardName(
         HalyardInstanceName(), ExecutableName(),
-        [this](const std::string& command) {
-          std::lock_guard<std::mutex> guard(FTargetLock);
-          return ServeHalyardCommand(command, FApplication ? *FApplication : FRefusing);
-        },
+        [this](const std::string& command) { return ServeHalyardCommand(command, FTarget); },
         HalyardTakeOverWaitMs(std::getenv(kHalyardTakeOverWaitVariable)));
     return FInstance != nullptr;
   }
@@ -335,9 +332,10 @@ class THalyardProgramActions : public IHalyardStartActions {
       RegisterClientConfigurationFrames(Framework());
       // Opened once the loop runs, as a second copy's document is.
       if (!pdf.empty()) application.OpenPDF(pdf);
-      SetTarget(&application);
+      // A shutdown asked for while the program started is posted now and ends the loop at once.
+      FTarget.Attach(&application);
       result = QApplication::exec();
-      SetTarget(nullptr);
+      FTarget.Attach(nullptr);
     }
     // The notifications' link to the session bus goes while the application object still lives.
     ReleaseNotificationManager();
@@ -345,20 +343,7 @@ class THalyardProgramActions : public IHalyardStartActions {
   }
 
  private:
-  class TRefusingTarget : public IHalyardInstanceTarget {
-   public:
-    void Shutdown() override {}
-    bool OpenPDF(const std::string&) override { return false; }
-  };
-
-  void SetTarget(IHalyardInstanceTarget* target) {
-    std::lock_guard<std::mutex> guard(FTargetLock);
-    FApplication = target;
-  }
-
-  TRefusingTarget FRefusing;
-  std::mutex FTargetLock;
-  IHalyardInstanceTarget* FApplication = nullptr;
+  THalyardStartingTarget FTarget;
   std::unique_ptr<TLocalCommandListener> FInstance;
 };
 

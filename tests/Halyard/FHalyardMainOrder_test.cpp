@@ -22,6 +22,7 @@
 #include "hl7/model/HL7SegmentViews.h"
 #include "hl7client/caches/DLookupTables.h"
 #include "logging/ebStatusManager.h"
+#include "login/LoginBase.h"
 #include "parsers/RegisterParsers.h"
 #include "ui/UiTestSupport.h"
 #include "util/ebCmdLine.h"
@@ -47,6 +48,10 @@ class MainWindowOrderTest : public TTolvaneTest {
       THL7EditingModel& model = form.Presenter().Model();
       FOrderedBy.push_back(model.ORC()->getOrdering_Provider()->GetIDNumber());
       FConnected.push_back(model.Connection() != nullptr);
+      // The form asks the log-in service for its user, which announces the identity it logged
+      // in with.
+      TriggerLoginStatus("Jane Citizen (0123456A)");
+      QApplication::processEvents();
       return int(QDialog::Rejected);
     });
   }
@@ -96,6 +101,8 @@ TEST_F(MainWindowOrderTest, CreateOrderOpensTheRequestFormOnlyWithAServerAndATok
   ASSERT_TRUE(window.Presenter().LoggedInUser());
   EXPECT_EQ(FOrderedBy, (std::vector<std::string>{"0123456A"}));
   EXPECT_EQ(FConnected, (std::vector<bool>{true}));
+  EXPECT_NE(window.windowTitle().toStdString().find(" as Jane Citizen"), std::string::npos)
+      << "the caption keeps the user after the order: " << window.windowTitle().toStdString();
 }
 
 }  // namespace

@@ -92,6 +92,18 @@ TEST(HalyardMainPresenter, SecurityLevelSetsTheCaptionAndLogOutClearsIt) {
   EXPECT_FALSE(presenter.LoggedIn());
 }
 
+// The log-in service announces an identity it logged in with at level 0 (an order form asking
+// for its user makes it do so): the caption keeps that user; only its "Not logged in" logs out.
+TEST(HalyardMainPresenter, ALogInAnnouncedAtLevelZeroKeepsTheUserInTheCaption) {
+  THalyardMainPresenter presenter("/work/bin/Halyard", "/usr/local");
+  EXPECT_FALSE(presenter.StatusChange(3, "Jane Citizen (0123456A)", 0, "PRACTICE"));
+  EXPECT_EQ(presenter.Caption(), "Halyard - logged into PRACTICE as Jane Citizen (0123456A)");
+  EXPECT_TRUE(presenter.LoggedIn());
+  EXPECT_TRUE(presenter.StatusChange(3, "Not logged in", 0, "PRACTICE"));
+  EXPECT_EQ(presenter.Caption(), "Halyard");
+  EXPECT_FALSE(presenter.LoggedIn());
+}
+
 TEST(HalyardMainPresenter, CaptureCaptionAndEnabledRules) {
   THalyardMainPresenter presenter("/work/bin/Halyard", "/usr/local");
   struct Case {

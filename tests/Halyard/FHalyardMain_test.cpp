@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
-#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QFocusEvent>
@@ -23,6 +22,7 @@
 #include <thread>
 
 #include "Halyard/FHalyardMain.h"
+#include "controls_ui/HL7DateEdit.h"
 #include "PKI/PKIGlobal.h"
 #include "config/RegisterConfig.h"
 #include "core/ebRegistrar.h"
@@ -42,6 +42,7 @@
 #include "hl7/types/HL7DTTextConversions.h"
 #include "editing/HL7EditingModel.h"
 #include "editing/RegisterEditing.h"
+#include "parsers/DateEditParser.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7client/lookups/HL7Finders.h"
 #include "hl7client/registrar/HL7Registrar.h"
@@ -82,7 +83,9 @@ class MainWindowTest : public ::testing::Test {
   // shut-down procedure drops.
   // The provider control asks the security service, which reads the registrar, what its menu
   // offers.
+  // "Date of Birth" reads typed dates with the date grammar.
   TUiFramework FFramework{[] {
+    RegisterDateEditParser();
     RegisterConfig();
     RegisterHL7();
     RegisterHL7Registrar();
@@ -143,7 +146,33 @@ void FillLetter(TfrmHalyard& window) {
   window.WPRichText1->setPlainText(QStringLiteral("Dear Dr Specialist, please see Jane."));
   window.edSurname->setText(QStringLiteral("Citizen"));
   window.edGivenname->setText(QStringLiteral("Jane"));
-  window.edDOB->setDate(QDate(1970, 1, 1));
+  window.edDOB->setText(QStringLiteral("01/01/1970"));
+}
+
+// "Date of Birth" is typed as a person writes it, key by key, and reaches the letter's patient as
+// the HL7 date; what cannot be read is no date (the send's checks then name it), and clearing the
+// window empties it.
+TEST_F(MainWindowTest, TheDateOfBirthTakesADateAsTyped) {
+  struct Case {
+    const char* typed;
+    std::string dob;
+  };
+  const Case cases[] = {{"01/01/1970", "19700101"}, {"31/12/2001", "20011231"},
+                        {"1/2/1970", "19700201"},   {"", ""},
+                        {"32/01/1970", ""},         {"not a date", ""}};
+  RegisterEditing();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TfrmHalyard window(Host(true));
+    window.edDOB->setFocus();
+    QTest::keyClicks(window.edDOB, QString::fromLatin1(c.typed));
+    EXPECT_EQ(window.edDOB->HL7DateTime(), c.dob);
+    TRef<IComposedDocument> document = window.ComposeDocument();
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->Patient()->GetDate_Of_Birth(), c.dob);
+    window.ClearControls();
+    EXPECT_TRUE(window.edDOB->text().isEmpty());
+  }
 }
 
 // A provider number is typed one key at a time: "0412345B^S" already names a provider, and a

@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -24,6 +23,8 @@
 #include <string>
 
 #include "Halyard/FHalyardMain.h"
+#include "controls_ui/HL7DateEdit.h"
+#include "parsers/DateEditParser.h"
 #include "PKI/PKIConfig.h"
 #include "XML/RegisterXML.h"
 #include "editing/RegisterEditing.h"
@@ -57,6 +58,8 @@ class SendRoadGui : public ::testing::Test, public TSendRoadWorld {
     if (display == nullptr || *display == '\0') GTEST_SKIP() << "needs an X display (Xvfb)";
     EnsureApplication();
     RegisterXML();
+    // "Date of Birth" reads typed dates with the date grammar.
+    RegisterDateEditParser();
     RegisterHTML();
     RegisterHTMLUI();
     RegisterEditing();
@@ -98,7 +101,7 @@ TEST_F(SendRoadGui, ACapturedLetterIsPreviewedSentAndAcknowledged) {
   });
   window.edSurname->setText(QStringLiteral("Citizen"));
   window.edGivenname->setText(QStringLiteral("Jane"));
-  window.edDOB->setDate(QDate(1970, 1, 1));
+  window.edDOB->setText(QStringLiteral("01/01/1970"));
   // The last field completes the document: its handler starts the send.
   window.SetReferTo("0412345B^Specialist^Sam");
 

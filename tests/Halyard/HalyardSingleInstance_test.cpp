@@ -62,6 +62,31 @@ TEST(HalyardSingleInstance, CommandsTakeOnlyPDFFiles) {
   }
 }
 
+// Until the tray application runs, a shutdown is kept and served the moment it is attached (once),
+// a document refused; attached, both go straight through; detached, a later shutdown is kept
+// again.
+TEST(HalyardSingleInstance, AShutdownWhileTheCopyStartsIsServedOnceTheApplicationRuns) {
+  ScopedFolder folder("instance-starting");
+  const std::string pdf = folder.Write("letter.pdf", "%PDF-1.4\n");
+  THalyardStartingTarget target;
+  EXPECT_FALSE(ServeHalyardCommand("open-pdf " + pdf, target)) << "no application to take it";
+  EXPECT_TRUE(ServeHalyardCommand("shutdown", target));
+  EXPECT_TRUE(ServeHalyardCommand("shutdown", target));
+  EXPECT_TRUE(target.ShutdownKept());
+  TRecordedCopy application;
+  target.Attach(&application);
+  EXPECT_EQ(application.Calls, std::vector<std::string>{"shutdown"});
+  EXPECT_FALSE(target.ShutdownKept());
+  EXPECT_TRUE(ServeHalyardCommand("open-pdf " + pdf, target));
+  EXPECT_EQ(application.Calls, (std::vector<std::string>{"shutdown", "open " + pdf}));
+  target.Attach(nullptr);
+  EXPECT_TRUE(ServeHalyardCommand("shutdown", target));
+  EXPECT_EQ(application.Calls.size(), 2u) << "a detached application is not reached";
+  TRecordedCopy next;
+  target.Attach(&next);
+  EXPECT_EQ(next.Calls, std::vector<std::string>{"shutdown"});
+}
+
 TEST(HalyardSingleInstance, TheNameAndTheRunningCopyTest) {
   EXPECT_EQ(HalyardInstanceName(1000, "Halyard"), "halyard-1000-Halyard");
   EXPECT_EQ(HalyardInstanceName(), HalyardInstanceName(::geteuid(), "Halyard_tests"));

@@ -46,15 +46,12 @@ TEST(HalyardStartQuitGuiTest, AStartedProgramShutsDownWithStatusZeroAndNoCrashRe
   // The tray form's first tick (after two seconds) starts the print receiver, whose end once
   // aborted the exit.
   std::this_thread::sleep_for(std::chrono::seconds(4));
-  // A shutdown asked for before the tray application has taken over its name is not seen (the
-  // copy refuses commands until then): asked again until the program ends.
-  bool ended = false;
-  for (int attempt = 0; attempt < 8 && !ended; ++attempt) {
-    TChildProcess& command = start.RunCommand({"-killrunning"}, 30000);
-    EXPECT_EQ(command.ExitCode(), 0) << command.Output();
-    ended = program.Wait(5000) == TWaitOutcome::Ended;
-  }
-  ASSERT_TRUE(ended) << "the program did not shut down: " << program.Output();
+  // Asked once: a shutdown that came while the program still started would be kept until its
+  // tray application runs.
+  TChildProcess& command = start.RunCommand({"-killrunning"}, 30000);
+  EXPECT_EQ(command.ExitCode(), 0) << command.Output();
+  ASSERT_EQ(program.Wait(20000), TWaitOutcome::Ended)
+      << "the program did not shut down: " << program.Output();
   EXPECT_EQ(program.ExitCode(), 0) << program.Output();
   EXPECT_NE(program.Output().find("Halyard stopped"), std::string::npos) << program.Output();
   EXPECT_EQ(CrashReports(logFolder), std::vector<std::string>{});

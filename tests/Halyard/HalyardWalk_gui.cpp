@@ -11,9 +11,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,15 +27,20 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FakeTolvane.h"
 #include "Halyard/FHalyardMain.h"
+#include "controls_ui/HL7DateEdit.h"
+#include "parsers/DateEditParser.h"
 #include "Halyard/HalyardEnvironment.h"
+#include "Halyard/HalyardTrayApplication.h"
 #include "PKI/PKIConfig.h"
 #include "PKI/PKIGlobal.h"
 #include "PKI/RegisterPKI.h"
@@ -68,7 +73,9 @@
 #include "shell_ui/NoTokenSigningServices.h"
 #include "shell_ui/RecordingNotifications.h"
 #include "shell_ui/ReferralSend.h"
+#include "shell_ui/TrayFormPresenter.h"
 #include "shell_ui/UNotifications.h"
+#include "shell_ui/frmLogo.h"
 #include "support/ScopedFolder.h"
 #include "support/net/SealedAckPeer.h"
 #include "ui/UiTestSupport.h"
@@ -148,6 +155,41 @@ bool PumpUntil(const std::function<bool()>& done, int ms) {
   return done();
 }
 
+// How a wait in an event loop of its own ended: the loop also ends when the application is told
+// to quit (QCoreApplication::exit ends every running loop, and a loop started afterwards returns
+// at once), which a wait that only pumps events would never see.
+enum class TLoopEnd { Done, TimedOut, ApplicationQuit };
+
+std::ostream& operator<<(std::ostream& out, TLoopEnd end) {
+  return out << (end == TLoopEnd::Done       ? "done"
+                 : end == TLoopEnd::TimedOut ? "timed out"
+                                             : "the application was told to quit");
+}
+
+TLoopEnd LoopUntil(const std::function<bool()>& done, int ms) {
+  if (done()) return TLoopEnd::Done;
+  QEventLoop loop;
+  QElapsedTimer clock;
+  clock.start();
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done())
+      loop.exit(1);
+    else if (clock.elapsed() >= ms)
+      loop.exit(2);
+  });
+  poll.start();
+  switch (loop.exec()) {
+    case 1:
+      return TLoopEnd::Done;
+    case 2:
+      return TLoopEnd::TimedOut;
+    default:
+      return TLoopEnd::ApplicationQuit;
+  }
+}
+
 class WalkGui : public TTolvaneTest {
  protected:
   void SetUp() override {
@@ -159,6 +201,8 @@ class WalkGui : public TTolvaneTest {
     RunningTestFramework().FStatusManager = MakeRef<TStatusManager>();
     RegisterLoginUI();
     RegisterXML();
+    // "Date of Birth" reads typed dates with the date grammar.
+    RegisterDateEditParser();
     RegisterHTML();
     RegisterHTMLUI();
     RegisterEditing();
@@ -277,10 +321,98 @@ class WalkGui : public TTolvaneTest {
         5000));
     FWindow->edSurname->setText(QStringLiteral("Citizen"));
     FWindow->edGivenname->setText(QStringLiteral("Jane"));
-    FWindow->edDOB->setDate(QDate(1970, 1, 1));
+    FWindow->edDOB->setFocus();
+    QTest::keyClicks(FWindow->edDOB, "01/01/1970");
     QTest::qWait(100);
     if (shot) EXPECT_TRUE(SaveScreen(FWindow->frameGeometry(), shot));
     FWindow->edReferTo->InsertXCNAction()->trigger();
+  }
+
+  // A person's letters through the tray application as the program runs it: the first copied to
+  // the clipboard, taken from the logo, addressed, sent and accepted, the window closing after its
+  // success page as it does between letters; the second taken the same way and refused, sent
+  // again and left unanswered, and sent a third time and accepted.
+  void WalkSendsThroughTheTray(THalyardTrayApplication& application, TWalkServer& server) {
+    ASSERT_EQ(LoopUntil([&] { return application.MainWindow() != nullptr; }, 15000),
+              TLoopEnd::Done)
+        << "the tray form's first tick makes the main window";
+    FWindow = application.MainWindow();
+    AnswerModals();
+    const auto takeFromLogo = [&](int number) {
+      auto* data = new QMimeData;
+      data->setText(QStringLiteral("Re: Jane Citizen\n\nDear Dr Brown,\n\nPlease see Jane about "
+                                   "her knee (letter %1).\n\nKind regards,\nDr Alice Author")
+                        .arg(number));
+      QGuiApplication::clipboard()->setMimeData(data);
+      TfrmMain& logo = application.TrayForm();
+      ASSERT_EQ(LoopUntil([&] { return logo.isVisible(); }, 10000), TLoopEnd::Done)
+          << "the logo offers the letter";
+      if (number == 2) {
+        LoopUntil([] { return false; }, 150);
+        EXPECT_TRUE(SaveScreen(logo.frameGeometry(), "walk-10-logo-offers-the-next-letter.png"));
+      }
+      // As its double-click does.
+      logo.Presenter().Send();
+      const QString mark = QStringLiteral("letter %1").arg(number);
+      ASSERT_EQ(LoopUntil(
+                    [&] {
+                      return FWindow->isVisible() &&
+                             FWindow->WPRichText1->toPlainText().contains(mark);
+                    },
+                    10000),
+                TLoopEnd::Done);
+      FWindow->edSurname->setText(QStringLiteral("Citizen"));
+      FWindow->edGivenname->setText(QStringLiteral("Jane"));
+      FWindow->edDOB->setFocus();
+    QTest::keyClicks(FWindow->edDOB, "01/01/1970");
+      // Choosing the addressee starts the send.
+      FWindow->edReferTo->InsertXCNAction()->trigger();
+    };
+    const auto accepted = [&] {
+      ASSERT_EQ(LoopUntil(
+                    [&] {
+                      return FWindow->WPRichText1->toPlainText().contains(
+                          QStringLiteral("Message has been sent"));
+                    },
+                    30000),
+                TLoopEnd::Done)
+          << FWindow->WPRichText1->toPlainText().toStdString();
+      ASSERT_EQ(LoopUntil([&] { return !FWindow->isVisible(); }, 10000), TLoopEnd::Done)
+          << "the success page closes the window";
+    };
+    const auto answeredByBox = [&](std::size_t boxes, const char* text) {
+      ASSERT_EQ(LoopUntil([&] { return FBoxes.size() == boxes; }, 40000), TLoopEnd::Done);
+      EXPECT_NE(FBoxes.back().find(text), std::string::npos) << FBoxes.back();
+      ASSERT_EQ(LoopUntil([&] { return !FWindow->Send().SendingReferral(); }, 5000),
+                TLoopEnd::Done);
+      EXPECT_TRUE(FWindow->isVisible());
+      EXPECT_TRUE(FWindow->WPRichText1->toPlainText().contains(QStringLiteral("letter 2")))
+          << "the letter is back";
+    };
+
+    takeFromLogo(1);
+    if (HasFatalFailure()) return;
+    accepted();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(FBoxes.empty());
+
+    server.Answer(TWalkServer::TAnswer::Refuse, "Referrer not registered");
+    takeFromLogo(2);
+    if (HasFatalFailure()) return;
+    answeredByBox(1, "Referrer not registered");
+    if (HasFatalFailure()) return;
+
+    server.Answer(TWalkServer::TAnswer::Silent);
+    FWindow->ActionByName("ActSend")->trigger();
+    answeredByBox(2, "may have been received");
+    if (HasFatalFailure()) return;
+
+    server.Answer(TWalkServer::TAnswer::Accept);
+    FWindow->ActionByName("ActSend")->trigger();
+    accepted();
+    if (HasFatalFailure()) return;
+    EXPECT_GE(server.Letters().size(), 4u);
+    EXPECT_EQ(FBoxes.size(), 2u);
   }
 
   bool FStarted = false;
@@ -375,6 +507,37 @@ TEST_F(WalkGui, FirstStartServerSetUpAndThreeSendsWithTheirOutcomes) {
   QTest::qWait(100);
   EXPECT_TRUE(SaveScreen(window.frameGeometry(), "walk-9-letter-back.png"));
   FModalTimer.stop();
+  server.Stop();
+}
+
+// The program's own event loop through four sends in one run (accepted, refused, unanswered,
+// accepted), the window hidden between letters as with a tray host and the letters taken from the
+// tray form's logo: the loop runs until the program's shutdown, as a second copy's
+// "-killrunning" asks for it, and ends with status 0.
+TEST_F(WalkGui, SendsInOneRunKeepTheEventLoopUntilTheProgramsShutdown) {
+  TWalkServer server(ZDLMessage(
+      {"Bay View Clinic", "BAYVIEW^1.2.36.1^L", "0487654A^Author^Alice", "", ""}));
+  WriteStaticServers(krCurrentUser, {{"Bay View", "127.0.0.1", server.Port()}});
+  // As the tray program runs.
+  const bool quitOnLastWindow = QApplication::quitOnLastWindowClosed();
+  QApplication::setQuitOnLastWindowClosed(false);
+  std::atomic<bool> shutdownAsked{false};
+  int exitCode = -1;
+  {
+    THalyardTrayApplication application(true);
+    QTimer::singleShot(0, [&] {
+      WalkSendsThroughTheTray(application, server);
+      FModalTimer.stop();
+      // From another thread, as the single-instance listener serves the command.
+      shutdownAsked = true;
+      std::thread([&] { application.Shutdown(); }).join();
+    });
+    exitCode = QApplication::exec();
+    EXPECT_TRUE(shutdownAsked) << "the event loop ended before the program's shutdown";
+  }
+  EXPECT_EQ(exitCode, 0);
+  ResetTrayFormClose();
+  QApplication::setQuitOnLastWindowClosed(quitOnLastWindow);
   server.Stop();
 }
 

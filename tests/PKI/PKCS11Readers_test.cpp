@@ -127,11 +127,23 @@ TEST_F(PKCS11ReadersTest, PollsWhileACardIsLoggedInLeaveNothingBehind) {
   EXPECT_EQ(readers->KeptSlotLists(), 0u);
 }
 
-TEST_F(PKCS11ReadersTest, AModuleThatDoesNotLoadRaisesOnFirstUse) {
-  auto readers = MakeRef<TPKCS11Readers>(FFolder.File("missing-module.so"));
-  ExpectRaises<EPKIException>(
-      [&] { readers->Readers(); },
-      "Unable to load the PKCS#11 module \"" + FFolder.File("missing-module.so") + "\"");
+// A machine without the module has no reader and so no token: the count is none, while a card
+// asked for by name still names the module that is missing. A file that is no module raises at
+// the first use.
+TEST_F(PKCS11ReadersTest, AMissingModuleCountsNoTokensAndAModuleThatDoesNotLoadRaises) {
+  const std::string missing = FFolder.File("missing-module.so");
+  auto readers = MakeRef<TPKCS11Readers>(missing);
+  EXPECT_TRUE(readers->Readers().empty());
+  auto tokens = MakeRef<TPKITokens>(readers, FIndex, [](X509*) { return true; });
+  EXPECT_EQ(tokens->PollTokens(), 0);
+  EXPECT_EQ(tokens->Count(), 0);
+  ExpectRaises<EPKIException>([&] { readers->Login("any card", kUserPin); },
+                              "Unable to load the PKCS#11 module \"" + missing + "\"");
+
+  const std::string broken = FFolder.Write("not-a-module.so", "not a shared object");
+  auto brokenReaders = MakeRef<TPKCS11Readers>(broken);
+  ExpectRaises<EPKIException>([&] { brokenReaders->Readers(); },
+                              "Unable to load the PKCS#11 module \"" + broken + "\"");
 }
 
 class PKCS11SettingTest : public ::testing::Test {

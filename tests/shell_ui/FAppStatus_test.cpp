@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QScreen>
 #include <QTreeWidget>
 
 #include <memory>
@@ -122,6 +124,26 @@ TEST(AppStatus, OpeningTwiceShowsTheSameWindowAndClosingMakesANewOneNext) {
   TfrmStatus* second = TfrmStatus::ShowStatus();
   EXPECT_NE(second, nullptr);
   second->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Opened from a main window at the screen's bottom right corner, the window opens towards it and
+// whole on the screen.
+TEST(AppStatus, OpensOverItsWindowWholeOnTheScreen) {
+  EnsureApplication();
+  TUiFramework framework;
+  TMessageBoxCapture boxes;
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget main;
+  main.resize(300, 200);
+  main.move(area.right() - 100, area.bottom() - 80);
+  main.show();
+  QApplication::setActiveWindow(&main);
+  TfrmStatus* window = TfrmStatus::ShowStatus();
+  EXPECT_TRUE(area.contains(window->frameGeometry()));
+  EXPECT_GT(window->frameGeometry().center().x(), area.center().x());
+  EXPECT_GT(window->frameGeometry().center().y(), area.center().y());
+  window->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
 #include <QPlainTextEdit>
 
 #include <string>
@@ -123,6 +127,49 @@ TEST(HL7MonitorWindow, ShowsTheNewestSetAndReopensAfterClosing) {
   EXPECT_EQ(own.memResponse->toPlainText().toStdString(), "MSH|response 1");
   EXPECT_TRUE(own.actPrevious->isEnabled());
   own.setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+// Opened from a main window at the screen's corner, the monitor opens towards it, whole on the
+// screen. Kept
+// "Allways Visible", it gives up staying on top while a box of the program waits for an answer
+// (it would cover it) and takes it back when the box is closed; the choice itself stays.
+TEST(HL7MonitorWindow, OpensOnScreenAndNeverStaysAboveAModalBox) {
+  EnsureApplication();
+  RegisterStatusManagerClasses();
+  TUiFramework framework;
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget main;
+  main.resize(400, 300);
+  main.move(area.right() - 150, area.bottom() - 100);
+  main.show();
+  main.activateWindow();
+  QApplication::setActiveWindow(&main);
+  THL7MonitorComponent::Execute(true);
+  TfrmHL7Monitor* window = THL7MonitorComponent::Window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(area.contains(window->frameGeometry()));
+  EXPECT_GT(window->frameGeometry().center().x(), area.center().x()) << "towards its window";
+  EXPECT_TRUE(window->StaysOnTopNow());
+
+  bool onTopUnderTheBox = true;
+  bool choiceKept = false;
+  QMessageBox box(QMessageBox::Information, QStringLiteral("Halyard"), QStringLiteral("Sent"),
+                  QMessageBox::Ok, &main);
+  QTimer::singleShot(100, [&] {
+    onTopUnderTheBox = window->StaysOnTopNow();
+    choiceKept = window->StayOnTop() && window->actLockViewer->isChecked();
+    box.accept();
+  });
+  box.exec();
+  EXPECT_FALSE(onTopUnderTheBox);
+  EXPECT_TRUE(choiceKept);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window->StaysOnTopNow()) << "on top again once the box is closed";
+
+  window->SetStayOnTop(false);
+  EXPECT_FALSE(window->StaysOnTopNow());
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace
