@@ -21,6 +21,7 @@
 #include "collections/RegisterCollections.h"
 #include "config/ConfigObjects.h"
 #include "config/EmailUpgradeConfig.h"
+#include "config/GeneralConfig.h"
 #include "config/RegisterConfig.h"
 #include "config_ui/ClientConfigFrames.h"
 #include "config_ui/RegisterConfigUI.h"
@@ -83,6 +84,7 @@
 #include "platform/DeliveryReportShortcuts.h"
 #include "platform/InstallServices.h"
 #include "platform/HalyardTasks.h"
+#include "rtti/RttiXMLForm.h"
 #include "platform/Paths.h"
 #include "platform/ebMM.h"
 #include "security/RegisterSecurity.h"
@@ -390,6 +392,8 @@ int main(int argc, char** argv) {
     // Copies of received documents a killed run left in the temporary folder hold patient data.
     RemoveStaleFullHTMLFiles();
     Framework()->Log()->SendString(llNone, "Halyard", "framework started in %s", {dataFolder});
+    // The namespace the class-model files are written in is the practice's setting.
+    SetModelNamespaceHost(FrameworkConfig()->GeneralConfig()->GetModelNamespaceHost());
     // The files the program carries for its folder are put in place ("installdlls" does only
     // that and ends).
     if (RunStartupResourceInstallers(CmdLineParams()) == TStartupInstall::InstalledOnly) {
