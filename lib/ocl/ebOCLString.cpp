@@ -172,13 +172,28 @@ TRef<IOCLString> TOCLString::rtrim(const TRef<IOCLString>& trimChars) {
 
 TRef<IOCLBoolean> TOCLString::matches(const TRef<IOCLString>& target) {
   Need(target.get(), "matches");
-  return TOCLBoolean::BooleanValue(Compiled(TextOf(target))->IsMatch(FasString));
+  std::string failure;
+  const bool found = Compiled(TextOf(target))->IsMatch(FasString, failure);
+  if (!failure.empty()) {
+    auto undefined = MakeRef<TOCLBooleanValue>();
+    undefined->AddException("String.matches: " + failure);
+    return TRef<IOCLBoolean>(undefined.get());
+  }
+  return TOCLBoolean::BooleanValue(found);
 }
 
 TRef<IOCLInteger> TOCLString::matchPos(const TRef<IOCLString>& target) {
   Need(target.get(), "matchPos");
   TRegExMatch match;
-  if (!Compiled(TextOf(target))->Search(FasString, 0, match)) return OCLNewInteger(0);
+  std::string failure;
+  if (!Compiled(TextOf(target))->Search(FasString, 0, match, failure)) {
+    if (!failure.empty()) {
+      auto undefined = MakeRef<TOCLInteger>();
+      undefined->AddException("String.matchPos: " + failure);
+      return TRef<IOCLInteger>(undefined.get());
+    }
+    return OCLNewInteger(0);
+  }
   return OCLNewInteger(OCLCodePoints(FasString, match.Start()) + 1);
 }
 

@@ -44,6 +44,13 @@ pcre2_code* CompilePattern(std::string_view pattern, unsigned options, std::stri
 
 const std::string kNoGroup;
 
+// The engine's own text for a matching error ("match limit exceeded", ...).
+std::string EngineMessage(int code) {
+  PCRE2_UCHAR text[256];
+  if (pcre2_get_error_message(code, text, sizeof text) < 0) return "matching error " + std::to_string(code);
+  return reinterpret_cast<const char*>(text);
+}
+
 }  // namespace
 
 unsigned TRegExModifiers(std::string_view modifiers) {
@@ -107,8 +114,19 @@ bool TRegEx::Match(std::string_view subject, std::vector<std::string>& groups,
   return Run(subject, notEmpty, &groups) > 0;
 }
 
+bool TRegEx::IsMatch(std::string_view subject, std::string& failure) const {
+  return Run(subject, false, nullptr, &failure) > 0;
+}
+
 bool TRegEx::Search(std::string_view subject, std::size_t offset, TRegExMatch& match) const {
+  std::string failure;
+  return Search(subject, offset, match, failure);
+}
+
+bool TRegEx::Search(std::string_view subject, std::size_t offset, TRegExMatch& match,
+                    std::string& failure) const {
   match = TRegExMatch();
+  failure.clear();
   if (offset > subject.size()) return false;
   struct TMatchData {
     pcre2_match_data* Data;
@@ -124,7 +142,10 @@ bool TRegEx::Search(std::string_view subject, std::size_t offset, TRegExMatch& m
   pcre2_set_depth_limit(data.Context, kDepthLimit);
   const int rc = pcre2_match(FCode, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
                              offset, 0, data.Data, data.Context);
-  if (rc <= 0) return false;
+  if (rc <= 0) {
+    if (rc != PCRE2_ERROR_NOMATCH) failure = EngineMessage(rc);
+    return false;
+  }
   std::uint32_t captures = 0;
   pcre2_pattern_info(FCode, PCRE2_INFO_CAPTURECOUNT, &captures);
   const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(data.Data);
@@ -160,7 +181,9 @@ std::vector<TRegExMatch> TRegEx::SearchAll(std::string_view subject) const {
   return matches;
 }
 
-int TRegEx::Run(std::string_view subject, bool notEmpty, std::vector<std::string>* groups) const {
+int TRegEx::Run(std::string_view subject, bool notEmpty, std::vector<std::string>* groups,
+                std::string* failure) const {
+  if (failure) failure->clear();
   struct TMatchData {
     pcre2_match_data* Data;
     pcre2_match_context* Context;
@@ -175,7 +198,10 @@ int TRegEx::Run(std::string_view subject, bool notEmpty, std::vector<std::string
   pcre2_set_depth_limit(match.Context, kDepthLimit);
   const int rc = pcre2_match(FCode, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0,
                              notEmpty ? PCRE2_NOTEMPTY : 0, match.Data, match.Context);
-  if (rc <= 0) return 0;  // no match, an error or a limit reached
+  if (rc <= 0) {  // no match, an error or a limit reached
+    if (failure && rc != PCRE2_ERROR_NOMATCH) *failure = EngineMessage(rc);
+    return 0;
+  }
   if (groups) {
     const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(match.Data);
     // rc is one more than the highest group that took part.

@@ -71,10 +71,17 @@ class TRegEx {
   // Every match from the start, each search continuing after the previous match's end (one
   // character further after an empty match).
   std::vector<TRegExMatch> SearchAll(std::string_view subject) const;
+  // As IsMatch and Search, except that a search the engine gives up on (its backtracking or depth
+  // limit, or another matching error) is told apart from no match: `failure` gets the engine's
+  // message, and is emptied otherwise.
+  bool IsMatch(std::string_view subject, std::string& failure) const;
+  bool Search(std::string_view subject, std::size_t offset, TRegExMatch& match,
+              std::string& failure) const;
 
  private:
   explicit TRegEx(pcre2_real_code_8* code) : FCode(code) {}
-  int Run(std::string_view subject, bool notEmpty, std::vector<std::string>* groups) const;
+  int Run(std::string_view subject, bool notEmpty, std::vector<std::string>* groups,
+          std::string* failure = nullptr) const;
 
   pcre2_real_code_8* FCode = nullptr;
 };

@@ -268,6 +268,15 @@ TEST_F(OCLValues, StringOperations) {
   EXPECT_THROW(s("3000000000")->toInteger(), EConvertError);
   EXPECT_THROW(s("1,5")->toReal(), EConvertError);
   EXPECT_THROW(s("a")->matches(S("(")), Exception);
+  // A pattern the engine gives up on makes an undefined value that says why, never a hang.
+  const std::string stuck = std::string(40, 'a') + "b";
+  TRef<IOCLBoolean> gaveUp = s(stuck)->matches(S("^(a+)+$"));
+  EXPECT_TRUE(gaveUp->unDefined());
+  EXPECT_EQ(gaveUp->GetExceptionMessage(), "String.matches: match limit exceeded");
+  TRef<IOCLInteger> noPos = s(stuck)->matchPos(S("^(a+)+$"));
+  EXPECT_TRUE(noPos->unDefined());
+  EXPECT_EQ(noPos->GetExceptionMessage(), "String.matchPos: match limit exceeded");
+  EXPECT_FALSE(s("b")->matchPos(S("^(a+)+$"))->unDefined());
   for (auto [op, message] : {std::pair{"concat", "String.concat with null value"},
                              {"+", "String.+ with null value"},
                              {"=", "String.= with null value"},

@@ -59,6 +59,17 @@ TEST(TRegEx, RefusesBadPatternsAndBoundsBacktracking) {
   TRegEx catastrophic("^(a+)+$");
   EXPECT_FALSE(catastrophic.IsMatch(std::string(40, 'a') + "b"));
   EXPECT_TRUE(catastrophic.IsMatch(std::string(40, 'a')));
+  // Callers that must tell the two apart get the engine's message, and none for a plain miss.
+  std::string failure = "stale";
+  EXPECT_FALSE(catastrophic.IsMatch(std::string(40, 'a') + "b", failure));
+  EXPECT_EQ(failure, "match limit exceeded");
+  TRegExMatch match;
+  EXPECT_FALSE(catastrophic.Search(std::string(40, 'a') + "b", 0, match, failure));
+  EXPECT_EQ(failure, "match limit exceeded");
+  EXPECT_FALSE(catastrophic.Search("b", 0, match, failure));
+  EXPECT_EQ(failure, "");
+  EXPECT_TRUE(catastrophic.IsMatch("aa", failure));
+  EXPECT_EQ(failure, "");
 }
 
 TEST(TRegEx, ToleratesInvalidUTF8InUTFMode) {
