@@ -325,11 +325,9 @@ TRef<ISnomedLiteManager> gManager;
 
 TSQLiteDatabase& TSQLiteDBConnection::DB() {
   if (!FDB) {
-    const std::string folder = ConfiguredFolder();
-    std::error_code ignored;
-    fs::create_directories(folder, ignored);
+    // The manager's file: a missing file fails here and the borrower is told.
     auto db = std::make_unique<TSQLiteDatabase>();
-    OpenExisting(*db, folder + kSnomedLiteFile);
+    OpenExisting(*db, SnomedLiteFileName());
     FDB = std::move(db);
   }
   return *FDB;
@@ -361,7 +359,9 @@ TSnomedLiteManager::~TSnomedLiteManager() {
   if (DB.Connected()) DB.Close();
 }
 
-std::string TSnomedLiteManager::DatabaseFileName() {
+std::string TSnomedLiteManager::DatabaseFileName() { return SnomedLiteFileName(); }
+
+std::string SnomedLiteFileName() {
   std::string folder = ConfiguredFolder();
   std::error_code ignored;
   if (!fs::is_directory(folder, ignored))
@@ -944,13 +944,11 @@ std::string SnomedLiteOutput(THL7ComboBase& combo, const std::string& outputForm
     json.putArrayName("results");
     json.beginarray();
     for (const TConceptRow& row : rows) {
-      ebJSON::TJSONEncoder item(&json);
-      item.ObjectStart();
-      item.beginstruct();
-      item.put("title", row.Title);
-      item.put("conceptID", row.ID);
-      item.put("mimeType", "text/plain");
-      item.endstruct();
+      json.beginstruct();
+      json.put("title", row.Title);
+      json.put("conceptID", row.ID);
+      json.put("mimeType", "text/plain");
+      json.endstruct();
     }
     json.endarray();
     json.endstruct();

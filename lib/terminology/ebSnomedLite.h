@@ -158,6 +158,10 @@ class TSnomedLiteProcessor : public TebInterfacedObject, public virtual ISnomedL
   TRef<ISnomedLiteManager> FManager;
 };
 
+// "QDSNOMED.db3" in the "SNOMED"/"TablePath" folder, or in "<base folder>/SMLOCAL/" when that
+// folder does not exist; the manager and its pooled connections open the same file.
+std::string SnomedLiteFileName();
+
 // The reply message of a search rendered as the output form asks.
 std::string SnomedLiteOutput(THL7ComboBase& combo, const std::string& outputFormat);
 // Moves exact and prefix matches of the search text to the top of the reply.
