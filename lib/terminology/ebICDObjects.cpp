@@ -60,17 +60,20 @@ std::int32_t ICDAgeDays(std::int32_t code) {
 // ---------------------------------------------------------------------------------------------
 // Concepts
 
-TICDConcept::TICDConcept(const TRef<IRDT>& rdt, bool forceHasChildren) {
-  if (rdt) {
-    const std::int32_t count = rdt->GetField_Count();
-    for (std::int32_t i = 0; i < count; ++i) FFields.push_back(rdt->GetField_Value(i));
-  }
-  if (forceHasChildren) {
-    if (FFields.size() < 19) FFields.resize(19);
-    FFields[18] = "Y";
-  }
-  if (Field(18) == "Y") FChildren = MakeRef<TICDConceptList>();
+namespace {
+
+std::vector<std::string> RowFields(const TRef<IRDT>& rdt) {
+  std::vector<std::string> fields;
+  if (!rdt) return fields;
+  const std::int32_t count = rdt->GetField_Count();
+  for (std::int32_t i = 0; i < count; ++i) fields.push_back(rdt->GetField_Value(i));
+  return fields;
 }
+
+}  // namespace
+
+TICDConcept::TICDConcept(const TRef<IRDT>& rdt, bool forceHasChildren)
+    : TICDConcept(RowFields(rdt), forceHasChildren) {}
 
 TICDConcept::TICDConcept(std::vector<std::string> fields, bool forceHasChildren)
     : FFields(std::move(fields)) {

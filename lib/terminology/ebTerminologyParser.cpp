@@ -2,6 +2,8 @@
 
 #include "core/Exception.h"
 #include "core/StrCase.h"
+#include "core/SysUtils.h"
+#include "hl7/IQRDGen.h"
 #include "parsers/ParserBase.h"
 #include "parsers/ParserGuard.h"
 #include "parsers/SSException.h"
