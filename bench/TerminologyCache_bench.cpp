@@ -90,10 +90,10 @@ void BM_RetrieveConcept_Cached(benchmark::State& state) {
 
 void BM_RetrieveConcept_Reference_MapUnderMutex(benchmark::State& state) {
   World();
-  TRef<ISMConcept> concept = SMCache()->RetrieveConcept(kCachedConcept);
+  TRef<ISMConcept> cached = SMCache()->RetrieveConcept(kCachedConcept);
   std::unordered_map<std::string, TRef<ISMConcept>> table;
-  table.emplace(kCachedConcept, concept);
-  for (int i = 0; i < 64; ++i) table.emplace(std::to_string(100000000 + i), concept);
+  table.emplace(kCachedConcept, cached);
+  for (int i = 0; i < 64; ++i) table.emplace(std::to_string(100000000 + i), cached);
   std::mutex lock;
   const std::string id = kCachedConcept;
   for (auto _ : state) {

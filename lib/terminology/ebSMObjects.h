@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <unordered_map>
 #include <vector>
 
@@ -156,6 +157,9 @@ class TsmConceptList : public TebInterfacedObject, public virtual ISMConceptList
  private:
   std::string FHashvalue;
   TInterfaceMap FMembers;
+  // The members' identifiers, upper-cased, so adding a list of concepts compares each once
+  // rather than with every member before it.
+  std::unordered_set<std::string> FMemberIDs;
 };
 
 // Every row of a finished terminology query, in reply order.

@@ -36,9 +36,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Past this many matches a text search walks the concepts in content order instead of sorting
-// every match: the first 100 members met are the first 100 by content.
-constexpr std::size_t kOrderedWalkThreshold = 2000;
+// A text search finds its matches once, by row id. Up to this many it sorts them by their
+// content (read from CONCEPT_ORDER by key); past it, it walks CONCEPT_ORDER's content index and
+// keeps the first 100 matches it meets, which are the first 100 by content. Either way the
+// full-text match runs once and no more rows are read than the answer needs.
+constexpr std::size_t kOrderedWalkThreshold = 4000;
 
 const char* const kSchemaScripts[] = {
     "CREATE VIRTUAL TABLE \"CONCEPT_TEXT\" USING FTS3(Content, Tokenize simple)",
@@ -202,6 +204,21 @@ class TBorrowedConnection {
   TSQLiteDatabase* FDB = nullptr;
 };
 
+// One read transaction around a search's statements, so the file is locked and checked once,
+// not once a row.
+class TReadTransaction {
+ public:
+  explicit TReadTransaction(TSQLiteDatabase& db) : FDB(db) {
+    FDB.BeginTransaction(TSQLiteTransactionKind::tkDeferred);
+  }
+  ~TReadTransaction() { FDB.Rollback(); }
+  TReadTransaction(const TReadTransaction&) = delete;
+  TReadTransaction& operator=(const TReadTransaction&) = delete;
+
+ private:
+  TSQLiteDatabase& FDB;
+};
+
 // The reply's MSH, message code "SNO".
 void AddReplyHeader(THL7ComboBase& combo) {
   combo.AddMSH()->GetMessage_Type()->SetMessageType("SNO");
@@ -225,7 +242,59 @@ void CollectRows(TSQLiteStatement& statement, std::vector<std::string>& segments
   while (statement.Step()) segments.push_back(statement.ColumnText(3));
 }
 
-// The first 100 matching concepts by content, found without sorting every match.
+// Collects the rows of concepts offered in content order until the limit: the top level
+// filtered, repeats of the four columns dropped (the sorting search's DISTINCT).
+class TRowCollector {
+ public:
+  TRowCollector(TSQLiteDatabase& db, std::int64_t topLevel, std::vector<std::string>& segments)
+      : FRow(db.Prepare(
+            "SELECT CONCEPTID, TOP_LEVEL_CONCEPT, CONCEPT_TEXT.Content, SEGMENT_STRING FROM "
+            "CONCEPT_TEXT, CONCEPTS WHERE CONCEPT_TEXT.RowID = CONCEPTS.CONCEPT_KEY AND "
+            "CONCEPTS.CONCEPT_KEY = ?")),
+        FTopLevel(topLevel),
+        FSegments(segments) {}
+  bool Full() const { return FSegments.size() == static_cast<std::size_t>(kSnomedLiteSearchLimit); }
+  void Offer(std::int64_t key) {
+    TSQLiteResetGuard reset(FRow);
+    FRow.BindInt64(1, key);
+    if (!FRow.Step()) return;
+    if (FTopLevel != 0 && FRow.ColumnInt64(1) != FTopLevel) return;
+    std::string distinct = FRow.ColumnText(0) + '\x01' + FRow.ColumnText(1) + '\x01' +
+                           FRow.ColumnText(2) + '\x01' + FRow.ColumnText(3);
+    if (!FSeen.insert(std::move(distinct)).second) return;
+    FSegments.push_back(FRow.ColumnText(3));
+  }
+
+ private:
+  TSQLiteStatement FRow;
+  std::int64_t FTopLevel;
+  std::vector<std::string>& FSegments;
+  std::set<std::string> FSeen;
+};
+
+// The matches sorted by content; false when one has no CONCEPT_ORDER row.
+bool SortedMembers(TSQLiteDatabase& db, const std::vector<std::int64_t>& members,
+                   std::int64_t topLevel, std::vector<std::string>& segments) {
+  TSQLiteStatement content = db.Prepare("SELECT CONTENT FROM CONCEPT_ORDER WHERE CONCEPT_KEY = ?");
+  std::vector<std::pair<std::string, std::int64_t>> ordered;
+  ordered.reserve(members.size());
+  for (std::int64_t key : members) {
+    TSQLiteResetGuard reset(content);
+    content.BindInt64(1, key);
+    if (!content.Step()) return false;
+    ordered.emplace_back(content.ColumnText(0), key);
+  }
+  std::sort(ordered.begin(), ordered.end());
+  TRowCollector rows(db, topLevel, segments);
+  for (const auto& entry : ordered) {
+    if (rows.Full()) break;
+    rows.Offer(entry.second);
+  }
+  return true;
+}
+
+// The first 100 matching concepts by content, found without sorting every match; false when the
+// ordered rows ran out first (the sorting search then answers).
 bool OrderedWalk(TSQLiteDatabase& db, const std::vector<std::int64_t>& members,
                  std::int64_t topLevel, std::vector<std::string>& segments) {
   std::int64_t highest = 0;
@@ -242,27 +311,14 @@ bool OrderedWalk(TSQLiteDatabase& db, const std::vector<std::int64_t>& members,
   }
   TSQLiteStatement walk =
       db.Prepare("SELECT CONCEPT_KEY FROM CONCEPT_ORDER ORDER BY CONTENT, CONCEPT_KEY");
-  TSQLiteStatement row = db.Prepare(
-      "SELECT CONCEPTID, TOP_LEVEL_CONCEPT, CONCEPT_TEXT.Content, SEGMENT_STRING FROM "
-      "CONCEPT_TEXT, CONCEPTS WHERE CONCEPT_TEXT.RowID = CONCEPTS.CONCEPT_KEY AND "
-      "CONCEPTS.CONCEPT_KEY = ?");
-  std::set<std::string> seen;  // the DISTINCT of the sorting search
-  while (segments.size() < static_cast<std::size_t>(kSnomedLiteSearchLimit) && walk.Step()) {
+  TRowCollector rows(db, topLevel, segments);
+  while (!rows.Full() && walk.Step()) {
     const std::int64_t key = walk.ColumnInt64(0);
     const bool member = dense ? (key >= 0 && key <= highest && isMember[static_cast<std::size_t>(key)])
                               : memberSet.count(key) > 0;
-    if (!member) continue;
-    TSQLiteResetGuard reset(row);
-    row.BindInt64(1, key);
-    if (!row.Step()) continue;
-    if (topLevel != 0 && row.ColumnInt64(1) != topLevel) continue;
-    std::string distinct = row.ColumnText(0) + '\x01' + row.ColumnText(1) + '\x01' +
-                           row.ColumnText(2) + '\x01' + row.ColumnText(3);
-    if (!seen.insert(std::move(distinct)).second) continue;
-    segments.push_back(row.ColumnText(3));
+    if (member) rows.Offer(key);
   }
-  // Ran out of ordered rows before the limit: let the sorting search answer.
-  return segments.size() == static_cast<std::size_t>(kSnomedLiteSearchLimit);
+  return rows.Full();
 }
 
 std::string LowerKey(const std::string& text) {
@@ -783,6 +839,7 @@ std::int32_t TSnomedLiteProcessor::PerformDatabaseSearch(THL7ComboBase& combo,
   TSQLiteDatabase& db = connection.DB();
   AddReplyHeader(combo);
   std::vector<std::string> segments;
+  TReadTransaction read(db);
   // How many concepts match decides how the first 100 by content are found.
   std::vector<std::int64_t> members;
   {
@@ -791,9 +848,9 @@ std::int32_t TSnomedLiteProcessor::PerformDatabaseSearch(THL7ComboBase& combo,
     match.BindText(1, searchString);
     while (match.Step()) members.push_back(match.ColumnInt64(0));
   }
-  bool answered = false;
-  if (members.size() > kOrderedWalkThreshold)
-    answered = OrderedWalk(db, members, topLevelConceptID, segments);
+  const bool answered = members.size() > kOrderedWalkThreshold
+                            ? OrderedWalk(db, members, topLevelConceptID, segments)
+                            : SortedMembers(db, members, topLevelConceptID, segments);
   if (!answered) {
     segments.clear();
     std::string sql = std::string(kSearchColumns) + "AND CONCEPT_TEXT MATCH ?\r\n";

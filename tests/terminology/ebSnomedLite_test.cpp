@@ -394,30 +394,30 @@ TEST_F(TSnomedLiteTest, AMalformedQueryRaisesAndGivesTheConnectionBack) {
 }
 
 TEST_F(TSnomedLiteTest, LargeMatchesGiveTheSameFirstHundredAsSortingEveryMatch) {
-  // 2,600 concepts sharing a word, in an order unlike their content order.
+  // 4,200 concepts sharing a word (more than are sorted by key), in an order unlike their
+  // content order; "shared 5" matches a few hundred of them.
   std::string segments;
-  for (int i = 0; i < 2600; ++i) {
-    const int scrambled = (i * 7919) % 2600;
+  for (int i = 0; i < 4200; ++i) {
+    const int scrambled = (i * 7919) % 4200;
     segments += ZSN(std::to_string(6000000 + i), i % 3 == 0 ? "71388002" : "404684003",
                     "Shared term " + std::to_string(scrambled) + "~Shared " +
                         std::to_string(i % 17));
   }
   Store(segments);
-  const auto expected = [&](const std::string& topFilter) {
+  const auto expected = [&](const std::string& match, const std::string& topFilter) {
     std::vector<std::string> ids;
     for (const auto& row :
          Rows("SELECT CONCEPTID FROM CONCEPT_TEXT, CONCEPTS WHERE CONCEPT_TEXT.RowID = "
-              "CONCEPT_KEY AND CONCEPT_TEXT MATCH 'shared' " + topFilter +
+              "CONCEPT_KEY AND CONCEPT_TEXT MATCH '" + match + "' " + topFilter +
               " ORDER BY Content LIMIT 100"))
       ids.push_back(row[0]);
     return ids;
   };
-  THL7ComboBase combo;
-  Manager->Processor()->PerformDatabaseSearch(combo, "shared", 0);
-  EXPECT_EQ(IDs(combo), expected(""));
-  THL7ComboBase procedures;
-  Manager->Processor()->PerformDatabaseSearch(procedures, "shared", 71388002);
-  EXPECT_EQ(IDs(procedures), expected("AND TOP_LEVEL_CONCEPT = 71388002"));
+  for (const char* match : {"shared", "shared 5", "shar* term"}) {
+    EXPECT_EQ(Search(match), expected(match, "")) << match;
+    EXPECT_EQ(Search(match, 71388002), expected(match, "AND TOP_LEVEL_CONCEPT = 71388002"))
+        << match;
+  }
 }
 
 // The relevance ordering on replies made by hand: rows of descriptions ("~"-joined), the key,
