@@ -16,6 +16,7 @@
 #include "hl7/model/HL7RDTIntf.h"
 #include "hl7/model/HL7SegmentViews.h"
 #include "terminology/ebSMObjects.h"
+#include "terminology/ReadOnlyCE.h"
 #include "terminology/ebSMTypes.h"
 
 namespace halyard {
@@ -70,7 +71,7 @@ class TICDConceptList;
 // One code over one reply row; the row's fields are copied when it is made.
 class TICDConcept : public TebInterfacedObject,
                     public virtual IICDConcept,
-                    public virtual IHL7CE {
+                    public TReadOnlyCE {
  public:
   TICDConcept(const TRef<IRDT>& rdt, bool forceHasChildren);
   // From the fields themselves (index i is RDT field i+1).
@@ -106,23 +107,8 @@ class TICDConcept : public TebInterfacedObject,
 
   // The coded element: code, description, "ICD10-AM"; everything else empty, setters ignored.
   std::string GetIdentifier() override { return Field(0); }
-  void SetIdentifier(const std::string&) override {}
   std::string GetText() override { return Field(1); }
-  void SetText(const std::string&) override {}
   std::string GetNameOfCodingSystem() override { return kICDCodingSystem; }
-  void SetNameOfCodingSystem(const std::string&) override {}
-  std::string GetAlternateIdentifier() override { return {}; }
-  void SetAlternateIdentifier(const std::string&) override {}
-  std::string GetAlternateText() override { return {}; }
-  void SetAlternateText(const std::string&) override {}
-  std::string GetNameOfAlternateCodingSystem() override { return {}; }
-  void SetNameOfAlternateCodingSystem(const std::string&) override {}
-  std::string GetCodingSystemVersionID() override { return {}; }
-  void SetCodingSystemVersionID(const std::string&) override {}
-  std::string GetAlternateCodingSystemVersionID() override { return {}; }
-  void SetAlternateCodingSystemVersionID(const std::string&) override {}
-  std::string GetOriginalText() override { return {}; }
-  void SetOriginalText(const std::string&) override {}
 
  private:
   const std::string& Field(std::size_t index) const;
