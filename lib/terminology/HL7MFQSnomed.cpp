@@ -12,6 +12,7 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7DateTime.h"
 #include "hl7client/handlers/DHandlerSupport.h"
+#include "hl7client/lookups/HL7Producer.h"
 #include "terminology/TerminologyExceptions.h"
 #include "terminology/ebSMFileCache.h"
 #include "util/UtilExceptions.h"
@@ -330,35 +331,14 @@ void TMFQSnomed::ReadFullyDefinedNames(TStringList& list) {
 }
 
 void TMFQSnomed::CheckForErrors() {
-  THL7MsgTranslator& decoder = HL7Decoder();
-  TTranslatorSelection selection(decoder);
-  decoder.SetIndividualMessages(true);
   FRows.clear();
-  const std::int32_t messages = decoder.MessageCount();
-  for (std::int32_t messageIndex = 0; messageIndex < messages; ++messageIndex) {
-    decoder.SetMessageIndex(messageIndex);
-    const std::int32_t count = decoder.GetCount();
-    for (std::int32_t index = 0; index < count; ++index) {
-      const std::string name = decoder.GetSegmentName(index);
-      if (SameText(name, "ERR"))
-        ExceptionFactory().RaiseExceptionFromERR(
-            this, ERRSegmentSource(Supports<IERR>(decoder.GetSegment(index))));
-      if (SameText(name, "MSA")) {
-        TRef<IMSA> msa = Supports<IMSA>(decoder.GetSegment(index));
-        if (msa && msa->GetAcknowledgement_Code() != "AA") {
-          if (index + 1 < count && decoder.GetSegmentName(index + 1) == "ERR")
-            ExceptionFactory().RaiseExceptionFromERR(
-                this, ERRSegmentSource(Supports<IERR>(decoder.GetSegment(index + 1))));
-          ExceptionFactory().RaiseException(this, ExceptionClass<EHL7FailedMethod>(),
-                                            msa->GetError_Condition()->GetText());
-        }
-      }
-      // A row kept as its segment object stays valid whatever the selection does afterwards;
-      // a reply of several messages keeps its rows in reply order.
-      if (SameText(name, "RDT"))
-        if (TRef<IRDT> row = Supports<IRDT>(decoder.GetSegment(index))) FRows.push_back(row);
-    }
-  }
+  THL7MsgTranslator& decoder = HL7Decoder();
+  // A row kept as its segment object stays valid whatever the selection does afterwards; a
+  // reply of several messages keeps its rows in reply order.
+  CheckReplyAcknowledgements(decoder, this, [&](std::int32_t index, const std::string& name) {
+    if (SameText(name, "RDT"))
+      if (TRef<IRDT> row = Supports<IRDT>(decoder.GetSegment(index))) FRows.push_back(row);
+  });
 }
 
 }  // namespace halyard

@@ -7,10 +7,14 @@
 #include "orders/LOINCRequestLists.h"
 #include "terminology/HL7LOINC.h"
 #include "terminology/SnomedCTParser.h"
+#include "terminology/TermYacc.h"
 #include "terminology/TerminologyExceptions.h"
+#include "terminology/ebICDObjects.h"
 #include "terminology/ebIntfSnomedLookup.h"
 #include "terminology/ebSMFileCache.h"
 #include "terminology/ebSMObjects.h"
+#include "terminology/ebSnomedLite.h"
+#include "terminology/ebTerminologyParser.h"
 #include "util/ebCommon.h"
 
 namespace halyard {
@@ -38,12 +42,16 @@ void RegisterTerminology() {
   gTerminologyRegistration.Register([] {
     RegisterExceptionTable();
     RegisterSnomedCTParser();
+    RegisterTermQueryParser();
     RegisterSnomedLookup();
     SetReportTitleCatalogue(hl7loinc::FindCatalogueReportTitle);
     SetDefaultProcedureCodesHook(hl7loinc::BuildReportCodeCatalogue);
     SetLOINCRequestLists(hl7loinc::CreateLOINCRequestLists());
     RegisterShutDownOnce(kSMCacheShutdownPriority, kSMCacheUnit, ReleaseSMCache);
     RegisterShutDownOnce(kSMFileCacheShutdownPriority, kSMFileCacheUnit, ReleaseSMFileCache);
+    RegisterShutDownOnce(kSMCacheShutdownPriority, "ebSnomedLite", ReleaseSnomedLiteManager);
+    RegisterShutDownOnce(kSMCacheShutdownPriority, "ebICDObjects", ReleaseICDCache);
+    RegisterShutDownOnce(kSMCacheShutdownPriority, "ebTerminologyParser", ReleaseTerminologyReader);
   });
 }
 

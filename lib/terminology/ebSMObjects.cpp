@@ -217,15 +217,15 @@ TsmConceptList::TsmConceptList(std::string hashValue) : FHashvalue(std::move(has
 
 std::int32_t TsmConceptList::AddConcept(const TRef<ISMConcept>& smConcept) {
   const std::string id = smConcept->ConceptID();
-  const int existing = FMembers.MapIndex(id);
-  if (existing >= 0) return existing;
-  return FMembers.Put(id, smConcept);
+  if (FMemberIDs.insert(UpperCase(id)).second) return FMembers.Put(id, smConcept);
+  return FMembers.MapIndex(id);
 }
 
 bool TsmConceptList::DeleteConcept(const std::string& conceptID) {
   const int index = FMembers.MapIndex(conceptID);
   if (index < 0) return false;
   FMembers.Delete(index);
+  if (FMembers.MapIndex(conceptID) < 0) FMemberIDs.erase(UpperCase(conceptID));
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/model/HL7RDTIntf.h"
 #include "hl7/model/HL7SegmentViews.h"
+#include "terminology/ReadOnlyCE.h"
 #include "terminology/ebSMTypes.h"
 
 namespace halyard {
@@ -57,7 +59,7 @@ std::string CanonicalNamePart(const std::string& cell);
 class TsmConcept : public TebInterfacedObject,
                    public virtual ISMConcept,
                    public virtual ISMRelationShip,
-                   public virtual IHL7CE {
+                   public TReadOnlyCE {
  public:
   // A row for the root concept, or any row with `forceHasChildren`, is written as having
   // children ("Y" in column 7); `forceHasChildren` also stops the concept asking for them.
@@ -98,23 +100,8 @@ class TsmConcept : public TebInterfacedObject,
 
   // IHL7CE
   std::string GetIdentifier() override { return ConceptID(); }
-  void SetIdentifier(const std::string&) override {}
   std::string GetText() override { return PreferredName(); }
-  void SetText(const std::string&) override {}
   std::string GetNameOfCodingSystem() override { return SnomedID(); }
-  void SetNameOfCodingSystem(const std::string&) override {}
-  std::string GetAlternateIdentifier() override { return {}; }
-  void SetAlternateIdentifier(const std::string&) override {}
-  std::string GetAlternateText() override { return {}; }
-  void SetAlternateText(const std::string&) override {}
-  std::string GetNameOfAlternateCodingSystem() override { return {}; }
-  void SetNameOfAlternateCodingSystem(const std::string&) override {}
-  std::string GetCodingSystemVersionID() override { return {}; }
-  void SetCodingSystemVersionID(const std::string&) override {}
-  std::string GetAlternateCodingSystemVersionID() override { return {}; }
-  void SetAlternateCodingSystemVersionID(const std::string&) override {}
-  std::string GetOriginalText() override { return {}; }
-  void SetOriginalText(const std::string&) override {}
 
   const TRef<IRDT>& Row() const { return FRDT; }
 
@@ -156,6 +143,9 @@ class TsmConceptList : public TebInterfacedObject, public virtual ISMConceptList
  private:
   std::string FHashvalue;
   TInterfaceMap FMembers;
+  // The members' identifiers, upper-cased, so adding a list of concepts compares each once
+  // rather than with every member before it.
+  std::unordered_set<std::string> FMemberIDs;
 };
 
 // Every row of a finished terminology query, in reply order.

@@ -50,6 +50,7 @@ class TTerminologyTest : public ::testing::Test {
     services.Log = Log;
     services.HL7Registrar = Registrar;
     services.BaseDirectory = Folder.Path() + "/";
+    services.StatusManager = Status;
     RegisterHL7();
     StartTestFramework(services);
   }
@@ -72,6 +73,8 @@ class TTerminologyTest : public ::testing::Test {
   TRef<TFakeStorage> Storage = MakeRef<TFakeStorage>();
   TRef<TLinesLog> Log = MakeRef<TLinesLog>();
   TRef<TFakeHL7Registrar> Registrar = MakeRef<TFakeHL7Registrar>();
+  // The status texts shown; a fixture may put its own before SetUp.
+  TRef<IStatusManager> Status = MakeRef<TStatusTexts>();
 };
 
 // The terminology server on "DEFAULT" and a second one on "OTHER", both answering from the

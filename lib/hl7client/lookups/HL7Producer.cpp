@@ -77,8 +77,9 @@ void THL7Producer::LoadResponse(bool emptyResponse) {
   CheckResponse();
 }
 
-void THL7Producer::CheckResponse() {
-  THL7MsgTranslator& decoder = FContainer->HL7Decoder();
+void CheckReplyAcknowledgements(
+    THL7MsgTranslator& decoder, TObject* sender,
+    const std::function<void(std::int32_t index, const std::string& name)>& eachSegment) {
   TProducerSelectionRestore restore(decoder);
   decoder.SetIndividualMessages(true);
   const std::int32_t messages = decoder.MessageCount();
@@ -89,19 +90,24 @@ void THL7Producer::CheckResponse() {
       const std::string name = decoder.GetSegmentName(index);
       if (SameText(name, "ERR")) {
         ExceptionFactory().RaiseExceptionFromERR(
-            this, ERRSegmentSource(Supports<IERR>(decoder.GetSegment(index))));
+            sender, ERRSegmentSource(Supports<IERR>(decoder.GetSegment(index))));
       }
-      if (!SameText(name, "MSA")) continue;
-      TRef<IMSA> msa = Supports<IMSA>(decoder.GetSegment(index));
-      if (!msa || msa->GetAcknowledgement_Code() == "AA") continue;
-      if (index + 1 < count && decoder.GetSegmentName(index + 1) == "ERR") {
-        ExceptionFactory().RaiseExceptionFromERR(
-            this, ERRSegmentSource(Supports<IERR>(decoder.GetSegment(index + 1))));
+      if (SameText(name, "MSA")) {
+        TRef<IMSA> msa = Supports<IMSA>(decoder.GetSegment(index));
+        if (msa && msa->GetAcknowledgement_Code() != "AA") {
+          if (index + 1 < count && decoder.GetSegmentName(index + 1) == "ERR") {
+            ExceptionFactory().RaiseExceptionFromERR(
+                sender, ERRSegmentSource(Supports<IERR>(decoder.GetSegment(index + 1))));
+          }
+          ExceptionFactory().RaiseException(sender, ExceptionClass<EHL7FailedMethod>(),
+                                            msa->GetError_Condition()->GetText());
+        }
       }
-      ExceptionFactory().RaiseException(this, ExceptionClass<EHL7FailedMethod>(),
-                                        msa->GetError_Condition()->GetText());
+      if (eachSegment) eachSegment(index, name);
     }
   }
 }
+
+void THL7Producer::CheckResponse() { CheckReplyAcknowledgements(FContainer->HL7Decoder(), this); }
 
 }  // namespace halyard

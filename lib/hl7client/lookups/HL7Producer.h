@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,16 @@ namespace halyard {
 
 class IHL7EI;
 class THL7ComboBase;
+class THL7MsgTranslator;
+
+// The check of a server's reply: raises for the first ERR segment of any of its messages, and
+// for an MSA whose code is not exactly "AA" (from the ERR right after it, else EHL7FailedMethod
+// with MSA-6's text), `sender` as the object that failed. `eachSegment`, when given, sees every
+// segment checked (index within its message, name) before the next is read. The translator's
+// message index and mode are put back afterwards.
+void CheckReplyAcknowledgements(
+    THL7MsgTranslator& decoder, TObject* sender,
+    const std::function<void(std::int32_t index, const std::string& name)>& eachSegment = {});
 
 // What a finished producer offers beside its message: the entity identifier of its request, the
 // result object it built from the reply (null when none) and a patient identifier.
