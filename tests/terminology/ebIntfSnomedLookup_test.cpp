@@ -58,6 +58,23 @@ TEST_F(SnomedLookupTest, TheRegistrarsEntryAnswers) {
   }
 }
 
+TEST_F(SnomedLookupTest, TheDisplayNameAsARuleValue) {
+  TRef<IOCLAny> name = LookupSnomedDisplayName("22298006");
+  ASSERT_TRUE(name);
+  EXPECT_FALSE(name->unDefined());
+  EXPECT_EQ(name->GetasString(), "Test heart muscle infarction");
+
+  TRef<IOCLAny> unknown = LookupSnomedDisplayName("99999997");
+  EXPECT_TRUE(unknown->unDefined());
+  EXPECT_EQ(unknown->GetExceptionMessage(), "EHL7FailedMethod: SNomed ID 99999997 not found");
+
+  UnregisterTerminology();
+  TRef<IOCLAny> none = LookupSnomedDisplayName("22298006");
+  EXPECT_TRUE(none->unDefined());
+  EXPECT_EQ(none->GetExceptionMessage(), "no snomed lookup available");
+  RegisterTerminology();
+}
+
 TEST_F(SnomedLookupTest, UnregisteringRemovesTheEntry) {
   UnregisterTerminology();
   EXPECT_FALSE(halyard::Registrar().HaveObject("IebIntfSnomedLookup", "ANY"));
