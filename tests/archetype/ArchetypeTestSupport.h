@@ -9,6 +9,7 @@
 #include "archetype/ArchetypeCollection.h"
 #include "archetype/RegisterArchetype.h"
 #include "config/ConfigObjects.h"
+#include "hl7/RegisterHL7.h"
 #include "support/FakeStorage.h"
 #include "support/TestFramework.h"
 
@@ -23,6 +24,8 @@ class ArchetypeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterArchetype();
+    // The coded-element lists the look-ups fill.
+    RegisterHL7();
     TTestServices services;
     services.GlobalStorage = Storage;
     StartTestFramework(services);
