@@ -2,6 +2,7 @@
 // read (also before an error) is written in the same form and read again: the second reading
 // must succeed and write the same text as the first.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -74,10 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TRef<IArchetypeCollection> again = TArchetypeCollection::Create();
     try {
       Read(*again, form, first);
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+      std::fprintf(stderr, "form %d: %s\n%s\n", form, e.Message().c_str(), first.c_str());
       std::abort();  // what was written must read back
     }
-    if (Write(*again, form) != first) std::abort();
+    const std::string second = Write(*again, form);
+    if (second != first) {
+      std::fprintf(stderr, "form %d\n--- first\n%s\n--- second\n%s\n", form, first.c_str(),
+                   second.c_str());
+      std::abort();
+    }
     fuzz::Guarded([&] { Ask(*again); });
   }
   return 0;

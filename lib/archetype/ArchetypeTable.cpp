@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/StrCase.h"
+#include "core/SysUtils.h"
 
 namespace halyard {
 
@@ -47,11 +48,14 @@ void TArchetypeTable::DeleteRow(int row) {
   FTable.Delete();
 }
 
-std::vector<int> TArchetypeTable::Ordered(const std::vector<int>& fields) const {
+std::vector<int> TArchetypeTable::Ordered(const std::vector<int>& fields, bool trimmed) const {
   const int count = RowCount();
   std::vector<std::vector<std::string>> keys(static_cast<std::size_t>(count));
   for (int row = 0; row < count; ++row)
-    for (int field : fields) keys[static_cast<std::size_t>(row)].push_back(UpperCase(Value(row, field)));
+    for (int field : fields) {
+      const std::string value = Value(row, field);
+      keys[static_cast<std::size_t>(row)].push_back(UpperCase(trimmed ? Trim(value) : value));
+    }
   std::vector<int> rows(static_cast<std::size_t>(count));
   for (int row = 0; row < count; ++row) rows[static_cast<std::size_t>(row)] = row;
   std::stable_sort(rows.begin(), rows.end(), [&keys](int a, int b) {

@@ -41,8 +41,9 @@ class TArchetypeTable {
   void SetRow(int row, const std::vector<std::string>& values);
   void DeleteRow(int row);
 
-  // The row indexes in the order of `fields` (ascending, upper-cased text, ties in row order).
-  std::vector<int> Ordered(const std::vector<int>& fields) const;
+  // The row indexes in the order of `fields` (ascending, upper-cased text, ties in row order);
+  // with `trimmed` the texts are compared without the blanks around them.
+  std::vector<int> Ordered(const std::vector<int>& fields, bool trimmed = false) const;
   // Field indexes from a list of names joined by ";".
   std::vector<int> Fields(std::string_view names) const;
 

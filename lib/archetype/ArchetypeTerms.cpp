@@ -43,7 +43,8 @@ std::string Written(const std::string& value) { return Trim(value); }
 }  // namespace
 
 std::string TerminologyStorageName(const std::string& terminology) {
-  return terminology == kLOINCName ? std::string(kLOINCCodingSystem) : terminology;
+  // Names are written without the blanks around them, so they are compared that way too.
+  return Trim(terminology) == kLOINCName ? std::string(kLOINCCodingSystem) : terminology;
 }
 
 TTermDefinitionManager::TTermDefinitionManager(IArchetypeCollection* container,
@@ -410,13 +411,15 @@ bool TTermDefinitionManager::ExpandAllTermBindingAllCodeSystems(const TRef<IHL7C
 // ---- Persistence
 
 std::vector<int> TTermDefinitionManager::DefinitionWriteOrder() {
-  std::vector<int> rows = FTermDefinition.Ordered(FTermDefinition.Fields("Language_Code;atCode"));
+  // Ordered by the values as they are written, so that what is read back sorts the same.
+  std::vector<int> rows =
+      FTermDefinition.Ordered(FTermDefinition.Fields("Language_Code;atCode"), true);
   FTermDefinition_Search.SetOrder(kDefinitionWrittenOrder);
   return rows;
 }
 
 std::vector<int> TTermDefinitionManager::BindingWriteOrder(const char* order) {
-  return FTermBinding.Ordered(FTermBinding.Fields(order));
+  return FTermBinding.Ordered(FTermBinding.Fields(order), true);
 }
 
 void TTermDefinitionManager::SaveToXML(TXMLNode* node) {

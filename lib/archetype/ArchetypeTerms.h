@@ -22,7 +22,8 @@ inline constexpr const char* kOrdinalCodingSystem = "ORDINAL";
 inline constexpr const char* kLOINCName = "LOINC";
 inline constexpr const char* kSnomedCTName = "SNOMED-CT";
 
-// The name a terminology is kept under: "LOINC" becomes "LN", any other name stays.
+// The name a terminology is kept under: "LOINC" (blanks around it aside) becomes "LN", any other
+// name stays.
 std::string TerminologyStorageName(const std::string& terminology);
 
 class TTermDefinitionManager : public TADLBase {

@@ -10,6 +10,7 @@
 #include "archetype/ArchetypeDescription.h"
 #include "archetype/ArchetypeOntology.h"
 #include "core/Exception.h"
+#include "core/Streams.h"
 #include "json/JSONExceptions.h"
 #include "json/JSONText.h"
 #include "support/ScopedFolder.h"
@@ -104,6 +105,38 @@ TEST_F(ArchetypeCollectionTest, FilesAreWrittenWholeAndReadBack) {
   EXPECT_EQ(back->SaveToString(), doc->SaveToString());
   EXPECT_THROW(back->LoadFromFile(folder.File("missing.xml")), Exception);
   EXPECT_EQ(back->count(), 2);
+}
+
+TEST_F(ArchetypeCollectionTest, StreamsReadFromTheirPosition) {
+  TRef<IArchetypeCollection> doc = Fixture();
+  TStringStream stream("ignored" + doc->SaveToString());
+  stream.SetPosition(7);
+  TRef<IArchetypeCollection> back = TArchetypeCollection::Create();
+  back->SetFilename("before");
+  back->LoadFromStream(stream);
+  EXPECT_EQ(back->GetFilename(), "");
+  EXPECT_EQ(back->SaveToString(), doc->SaveToString());
+}
+
+// Values are ordered as they are written: blanks around a code do not move its row.
+TEST_F(ArchetypeCollectionTest, JSONValuesWithBlanksSortAsWritten) {
+  const std::string json =
+      "{\"archetypes\":[{\"archetype\":{\"ontology\":{\"termDefinitions\":{\"termDefinition\":"
+      "[{\"language\":\" en\",\"definitions\":[{\"localCode\":\" b\",\"text\":\"B\"},"
+      "{\"localCode\":\"a\",\"text\":\"A\"}]},{\"language\":\"de\",\"definitions\":"
+      "[{\"localCode\":\"c\",\"text\":\"C\"}]}]}}}}]}";
+  TRef<IArchetypeCollection> doc = TArchetypeCollection::Create();
+  doc->LoadFromJSON(TJSONText::CreateFromString(json), TArchetypeJSONFormat::json_archetype, "");
+  TRef<IJSONText> first = TJSONText::Create();
+  doc->SaveToJSON(first, TArchetypeJSONFormat::json_archetype);
+  TRef<IArchetypeCollection> again = TArchetypeCollection::Create();
+  again->LoadFromJSON(first, TArchetypeJSONFormat::json_archetype, "");
+  TRef<IJSONText> second = TJSONText::Create();
+  again->SaveToJSON(second, TArchetypeJSONFormat::json_archetype);
+  EXPECT_EQ(second->GetasText(), first->GetasText());
+  EXPECT_EQ(first->GetStringAt(".archetypes[0].archetype.ontology.termDefinitions.termDefinition[1]"
+                               ".definitions[0].localCode"),
+            "a");
 }
 
 TEST_F(ArchetypeCollectionTest, LookUpByIdentifier) {

@@ -297,6 +297,9 @@ TEST_F(ArchetypeTermsTest, XMLReadingRules) {
   EXPECT_EQ(terms.TermBinding().Value(0, TTermDefinitionManager::tbTerminology), "LN");
   EXPECT_EQ(terms.TermBinding().Value(0, TTermDefinitionManager::tbText), "Systolic");
   EXPECT_NE(Back->ArchetypeAsString(0).find("<termBinding terminology=\"LN\">"), std::string::npos);
+  // Blanks around the name do not keep it from being "LN": it is written without them.
+  EXPECT_EQ(TerminologyStorageName(" LOINC "), "LN");
+  EXPECT_EQ(TerminologyStorageName("loinc"), "loinc");
 
   // Loading twice doubles the rows unless same-keyed rows are replaced.
   TXMLDoc doc;
