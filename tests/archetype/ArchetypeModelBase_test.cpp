@@ -6,6 +6,7 @@
 
 #include "XML/XMLLite.h"
 #include "archetype/ArchetypeOntology.h"
+#include "archetype/RegisterArchetype.h"
 #include "core/Exception.h"
 #include "json/JSONText.h"
 #include "json/JSONValues.h"
@@ -15,6 +16,7 @@ namespace halyard {
 namespace {
 
 std::unique_ptr<TXMLDoc> Parse(const std::string& text) {
+  RegisterArchetype();
   auto doc = std::make_unique<TXMLDoc>();
   doc->ReadFromString(text);
   return doc;
@@ -58,6 +60,7 @@ TEST(XMLJSONMapping, OrderingErrors) {
       // Two elements claiming one place.
       {"{\"b\":[{}],\"c\":[{\".order\":1},{\".order\":1}]}", kOrderingMarkOutOfSequence},
   };
+  RegisterArchetype();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
     TXMLNode node("x");
