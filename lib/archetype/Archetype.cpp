@@ -134,8 +134,8 @@ void TArchetype::SaveToXML(TXMLNode* parent) {
 }
 
 void TArchetype::LoadFromXML(TXMLNode* node) {
-  FUseage = node->GetAttributeByName("useage");
-  FPublished = ArchetypeTextToBool(node->GetAttributeByName("published"), false);
+  FUseage = NodeAttribute(node, "useage");
+  FPublished = ArchetypeTextToBool(NodeAttribute(node, "published"), false);
   if (const TXMLNode* conceptNode = node->NodeByName("concept")) {
     FArchetypeID = ExtractStringFromNode(conceptNode->NodeByName("identifier"));
     FText = ExtractStringFromNode(conceptNode->NodeByName("text"));

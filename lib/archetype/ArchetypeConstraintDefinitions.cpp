@@ -94,11 +94,11 @@ void TConstraintDefinitionManager::LoadFromXML(TXMLNode* node) {
     for (int g = 0; groups && g < groups->ElementCount(); ++g) {
       TXMLNode* group = groups->GetElement(g);
       if (group->Name() != "constraintDefinition") continue;
-      const std::string language = group->GetAttributeByName("language");
+      const std::string language = NodeAttribute(group, "language");
       const TXMLNodeList* items = group->Nodes();
       for (int i = 0; items && i < items->ElementCount(); ++i) {
         TXMLNode* item = items->GetElement(i);
-        const std::string code = item->GetAttributeByName("localCode");
+        const std::string code = NodeAttribute(item, "localCode");
         if (code.empty()) continue;
         FConstraintDefinition.Append({code, language, ExtractStringFromNode(item->NodeByName("text")),
                                       ExtractStringFromNode(item->NodeByName("description"))});
@@ -110,12 +110,12 @@ void TConstraintDefinitionManager::LoadFromXML(TXMLNode* node) {
     for (int g = 0; groups && g < groups->ElementCount(); ++g) {
       TXMLNode* group = groups->GetElement(g);
       if (group->Name() != "constraintBinding") continue;
-      const std::string terminology = group->GetAttributeByName("terminology");
+      const std::string terminology = NodeAttribute(group, "terminology");
       const TXMLNodeList* items = group->Nodes();
       for (int i = 0; items && i < items->ElementCount(); ++i) {
         TXMLNode* item = items->GetElement(i);
         if (item->Name() != "binding") continue;
-        const std::string code = item->GetAttributeByName("localCode");
+        const std::string code = NodeAttribute(item, "localCode");
         if (code.empty()) continue;
         FConstraintBinding.Append(
             {code, terminology, ExtractStringFromNode(item->NodeByName("constraint"))});

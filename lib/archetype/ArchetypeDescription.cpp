@@ -142,7 +142,7 @@ void TCEValue::LoadFromXML(TXMLNode* node) {
   const std::array<std::string*, 6> values = {&Identifier,          &Text,
                                               &NameofCodingSystem,  &AlternateIdentifier,
                                               &AlternateText,       &NameofAlternateCodingSystem};
-  for (std::size_t i = 0; i < values.size(); ++i) *values[i] = node->GetAttributeByName(kCENames[i]);
+  for (std::size_t i = 0; i < values.size(); ++i) *values[i] = NodeAttribute(node, kCENames[i]);
 }
 
 void TCEValue::SaveToJSON(const TRef<IJSONObject>& object) {
@@ -252,7 +252,7 @@ void TDescription::LoadFromXML(TXMLNode* node) {
     for (int i = 0; items && i < items->ElementCount(); ++i) {
       const TXMLNode* item = items->GetElement(i);
       if (item->Name() != "item") continue;
-      FAuthors.Add(item->GetAttributeByName("name") + ":" + item->GetAttributeByName("email"));
+      FAuthors.Add(NodeAttribute(item, "name") + ":" + NodeAttribute(item, "email"));
     }
   }
   if (TXMLNode* submission = node->NodeByName("submission")) FSubmission->LoadFromXML(submission);
@@ -270,7 +270,7 @@ void TDescription::LoadFromXML(TXMLNode* node) {
       TXMLNode* child = children->GetElement(i);
       if (child->Name() != "description") continue;
       const std::string language =
-          child->HasAttribute("lang") ? UpperCase(child->GetAttributeByName("lang")) : kEnglish;
+          child->HasAttribute("lang") ? UpperCase(NodeAttribute(child, "lang")) : kEnglish;
       auto description = std::make_unique<TArchetypeDescription>(Container(), GetArchetype());
       TArchetypeDescription* added = description.get();
       FArchetypeDescriptionList.AddObject(language, description.release());

@@ -1,5 +1,6 @@
 #include "archetype/ArchetypeModelBase.h"
 
+#include <algorithm>
 #include <map>
 #include <typeinfo>
 #include <vector>
@@ -70,8 +71,19 @@ void TADLBase::Assign(TADLBase& source) {
     LoadFromXML(scratch.Nodes()->GetElement(0));
 }
 
+namespace {
+std::string WithoutNUL(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+  return text;
+}
+}  // namespace
+
 std::string TADLBase::ExtractStringFromNode(const TXMLNode* node) {
-  return node ? Trim(node->ValueAsString()) : std::string();
+  return node ? Trim(WithoutNUL(node->ValueAsString())) : std::string();
+}
+
+std::string NodeAttribute(const TXMLNode* node, std::string_view name) {
+  return WithoutNUL(node->GetAttributeByName(name));
 }
 
 int TADLBase::ExtractIntegerFromNodeDef(const TXMLNode* node, int defaultValue) {

@@ -90,7 +90,8 @@ class TADLBase {
   // node reads the element written.
   void Assign(TADLBase& source);
 
-  // The node's text trimmed of blanks and control characters; "" without a node.
+  // The node's text trimmed of blanks and control characters, without NUL characters; "" without
+  // a node.
   static std::string ExtractStringFromNode(const TXMLNode* node);
   // The node's text as an integer; `defaultValue` without a node or for text that is none.
   static int ExtractIntegerFromNodeDef(const TXMLNode* node, int defaultValue);
@@ -106,6 +107,10 @@ class TADLBase {
   TArchetype* FArchetype;
   bool FIsInherited = false;
 };
+
+// The attribute's value ("" when absent) without NUL characters, which XML cannot carry and the
+// writer leaves out: what is read is what a write gives back.
+std::string NodeAttribute(const TXMLNode* node, std::string_view name);
 
 // Boolean text: "true"/"false" in any letter case, or a number (0 is false); else `defaultValue`.
 bool ArchetypeTextToBool(std::string_view text, bool defaultValue);

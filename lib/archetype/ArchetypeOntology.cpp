@@ -78,7 +78,7 @@ void TOntology::SaveToXML(TXMLNode* parent) {
 }
 
 void TOntology::LoadFromXML(TXMLNode* node) {
-  FDefaultOntology = node->GetAttributeByName("defaultOntology");
+  FDefaultOntology = NodeAttribute(node, "defaultOntology");
   if (FDefaultOntology.empty()) FDefaultOntology = kDefaultOntology;
   FTerminologyDefinition->LoadFromXML(node);
   FConstraintDefinition->LoadFromXML(node);

@@ -459,7 +459,7 @@ void TTermDefinitionManager::SaveToXML(TXMLNode* node) {
 }
 
 void TTermDefinitionManager::LoadFromXML(TXMLNode* node) {
-  const std::string prefix = node->GetAttributeByName("atCodePrefix");
+  const std::string prefix = NodeAttribute(node, "atCodePrefix");
   if (!prefix.empty()) FATCodePrefix = prefix;
   if (TXMLNode* definitions = node->NodeByName("termDefinitions")) {
     FReadExisting = true;
@@ -468,11 +468,11 @@ void TTermDefinitionManager::LoadFromXML(TXMLNode* node) {
       for (int g = 0; groups && g < groups->ElementCount(); ++g) {
         TXMLNode* group = groups->GetElement(g);
         if (group->Name() != "termDefinition") continue;
-        const std::string language = group->GetAttributeByName("language");
+        const std::string language = NodeAttribute(group, "language");
         const TXMLNodeList* items = group->Nodes();
         for (int i = 0; items && i < items->ElementCount(); ++i) {
           TXMLNode* item = items->GetElement(i);
-          const std::string code = item->GetAttributeByName("localCode");
+          const std::string code = NodeAttribute(item, "localCode");
           if (FCheckForExistingCode) {
             TArchetypeView view(FTermDefinition, kDefinitionSearchOrder);
             const int existing = view.Locate({tdATCode, tdLanguage}, {code, language}, false);
@@ -495,12 +495,12 @@ void TTermDefinitionManager::LoadFromXML(TXMLNode* node) {
     for (int g = 0; groups && g < groups->ElementCount(); ++g) {
       TXMLNode* group = groups->GetElement(g);
       if (group->Name() != "termBinding") continue;
-      const std::string terminology = TerminologyStorageName(group->GetAttributeByName("terminology"));
+      const std::string terminology = TerminologyStorageName(NodeAttribute(group, "terminology"));
       const TXMLNodeList* items = group->Nodes();
       for (int i = 0; items && i < items->ElementCount(); ++i) {
         TXMLNode* item = items->GetElement(i);
-        const std::string code = item->GetAttributeByName("localCode");
-        const std::string target = item->GetAttributeByName("targetCode");
+        const std::string code = NodeAttribute(item, "localCode");
+        const std::string target = NodeAttribute(item, "targetCode");
         if (code.empty() || target.empty()) continue;
         const std::vector<std::string> row = {code, terminology, target, TermDefinitionText(code)};
         const int existing =

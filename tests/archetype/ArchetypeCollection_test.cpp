@@ -139,6 +139,28 @@ TEST_F(ArchetypeCollectionTest, JSONValuesWithBlanksSortAsWritten) {
             "a");
 }
 
+// XML cannot carry NUL and the writer leaves it out, so the readers leave it out as well: the
+// rows sort the same after a write and a read.
+TEST_F(ArchetypeCollectionTest, NULCharactersAreNotReadFromXML) {
+  using namespace std::string_literals;
+  TRef<IArchetypeCollection> doc = FromArchetypes(
+      "<archetype><concept><identifier>i\0d</identifier></concept><ontology>"
+      "<termDefinitions><termDefinition language=\"en\">"
+      "<item localCode=\"at0000\"><text>A</text></item>"
+      "<item localCode=\"a\0\0v\"><text>B</text></item>"
+      "</termDefinition></termDefinitions></ontology></archetype>"s);
+  ASSERT_EQ(doc->count(), 1);
+  EXPECT_EQ(doc->GetArchetype(0)->ArchetypeID(), "id");
+  const std::string first = doc->SaveToString();
+  EXPECT_NE(first.find("localCode=\"at0000\"><text>A</text><description /><provenance />"
+                       "<qualityControl /></item><item localCode=\"av\">"),
+            std::string::npos)
+      << first;
+  TRef<IArchetypeCollection> again = TArchetypeCollection::Create();
+  again->LoadFromString(first, "");
+  EXPECT_EQ(again->SaveToString(), first);
+}
+
 TEST_F(ArchetypeCollectionTest, LookUpByIdentifier) {
   TRef<IArchetypeCollection> doc = FromArchetypes(
       "<archetype><concept><identifier>a.one</identifier></concept></archetype>"
