@@ -1,0 +1,178 @@
+#include "archetype/Archetype.h"
+
+#include "XML/XMLLite.h"
+#include "archetype/ArchetypeCollection.h"
+#include "archetype/ArchetypeDescription.h"
+#include "archetype/ArchetypeOntology.h"
+#include "config/ConfigObjects.h"
+#include "config/FrameworkConfigIntf.h"
+#include "config/PatientMatchingConfig.h"
+#include "core/Exception.h"
+#include "core/SysUtils.h"
+#include "hl7/util/HL7UtilCompare.h"
+
+namespace halyard {
+
+std::string ArchetypeDefaultLanguage() {
+  return FrameworkConfig()->ArchetypeConfig()->GetDefaultLanguage();
+}
+
+bool ArchetypeUseHash() { return FrameworkConfig()->ArchetypeConfig()->GetUseArchetypeHash(); }
+
+std::string ArchetypeCodingSystemOf(const TArchetype* archetype) {
+  return archetype ? archetype->CodingSystem() : std::string();
+}
+
+TArchetype::TArchetype(IArchetypeCollection* container, TArchetype* archetype)
+    : TADLBase(container, archetype) {
+  FDescription = std::make_unique<TDescription>(container, this);
+  FOntology = std::make_unique<TOntology>(container, this);
+  FUsesArchetypes = std::make_unique<TUses>(container, this);
+}
+
+TArchetype::~TArchetype() {
+  FDebugging = false;
+  FDescription.reset();
+  FOntology.reset();
+  FUsesArchetypes.reset();
+}
+
+std::string TArchetype::Useage() const { return FUseage.empty() ? std::string(kDefaultUseage) : FUseage; }
+
+std::string TArchetype::HashValue() const { return TextToHashCode(FArchetypeID); }
+
+std::string TArchetype::CodingSystem() const {
+  return ArchetypeUseHash() ? HashValue() : FArchetypeID;
+}
+
+namespace {
+int RevisionNumber(const TDescription& description) {
+  return StrToIntDef(Trim(description.Revision()), 0);
+}
+}  // namespace
+
+bool TArchetype::isLaterVersionThan(int newArchetypeVersion, int newArchetypeRevision) const {
+  const int version = FDescription->Version();
+  return version > newArchetypeVersion ||
+         (version == newArchetypeVersion && RevisionNumber(*FDescription) > newArchetypeRevision);
+}
+
+bool TArchetype::isEarlierVersionThan(int newArchetypeVersion, int newArchetypeRevision) const {
+  const int version = FDescription->Version();
+  return version < newArchetypeVersion ||
+         (version == newArchetypeVersion && RevisionNumber(*FDescription) < newArchetypeRevision);
+}
+
+bool TArchetype::isLaterVersionThan(const TArchetype& archetype) const {
+  return isLaterVersionThan(archetype.Description().Version(), RevisionNumber(archetype.Description()));
+}
+
+TArchetype* TArchetype::Clone(IArchetypeCollection& newList, int index) const {
+  TXMLDoc scratch("X");
+  const_cast<TArchetype*>(this)->SaveToXML(scratch.Root());
+  auto copy = std::make_unique<TArchetype>(&newList);
+  if (TXMLNode* element = scratch.Root()->FindNode(kArchetypeElement)) copy->LoadFromXML(element);
+  copy->SetReadOnly(true);
+  TArchetype* result = copy.get();
+  if (index == -1)
+    newList.AddArchetype(std::move(copy));
+  else
+    newList.InsertArchetype(index, std::move(copy));
+  return result;
+}
+
+void TArchetype::CollectCodes(TADLBase& node, TStringList& list) {
+  // Definition items add their local codes here; the sections of an archetype have none.
+  for (int i = 0; i < node.Count(); ++i)
+    if (TADLBase* child = node.GetChild(i)) CollectCodes(*child, list);
+}
+
+int TArchetype::UsedATCodes(TStringList& list) {
+  CollectCodes(*this, list);
+  return 0;
+}
+
+void TArchetype::GelloNodes(TStringList&) {
+  // The GELLO hooks live on the elements of the definition tree; an archetype without one has
+  // none to give.
+}
+
+void TArchetype::UpdateUsedArchetypes() {
+  // The archetype references of the definition tree replace the list when there is a tree;
+  // without one the list stays as read, so that nothing read is lost on writing.
+}
+
+int TArchetype::Count() const { return 3; }
+
+TADLBase* TArchetype::GetChild(int index) {
+  switch (index) {
+    case 0: return FDescription.get();
+    case 1: return FUsesArchetypes.get();
+    case 2: return FOntology.get();
+    default: throw Exception(kInvalidChildIndex);
+  }
+}
+
+std::string TArchetype::DisplayString() const {
+  return FArchetypeID.empty() ? std::string(kNewArchetypeText) : FArchetypeID;
+}
+
+TXMLNode* TArchetype::SaveAsMindMap(TXMLNode*) { return nullptr; }
+
+void TArchetype::SaveToXML(TXMLNode* parent) {
+  TXMLNode* node = parent->NodeNew(kArchetypeElement);
+  node->AttributeAdd("useage", Useage());
+  node->AttributeAdd("published", ArchetypeBoolText(FPublished));
+  TXMLNode* conceptNode = node->NodeNew("concept");
+  conceptNode->NodeNew("identifier")->SetValueAsString(Trim(FArchetypeID));
+  conceptNode->NodeNew("text")->SetValueAsString(Trim(FText));
+  conceptNode->NodeNew("nameOfCodingSystem")->SetValueAsString(Trim(FNameOfCodingSystem));
+  UpdateUsedArchetypes();
+  FUsesArchetypes->SaveToXML(node);
+  FDescription->SaveToXML(node);
+  FOntology->SaveToXML(node);
+}
+
+void TArchetype::LoadFromXML(TXMLNode* node) {
+  FUseage = NodeAttribute(node, "useage");
+  FPublished = ArchetypeTextToBool(NodeAttribute(node, "published"), false);
+  if (const TXMLNode* conceptNode = node->NodeByName("concept")) {
+    FArchetypeID = ExtractStringFromNode(conceptNode->NodeByName("identifier"));
+    FText = ExtractStringFromNode(conceptNode->NodeByName("text"));
+    FNameOfCodingSystem = ExtractStringFromNode(conceptNode->NodeByName("nameOfCodingSystem"));
+  }
+  if (TXMLNode* section = node->NodeByName("description")) FDescription->LoadFromXML(section);
+  if (TXMLNode* section = node->NodeByName("ontology")) FOntology->LoadFromXML(section);
+  if (TXMLNode* section = node->NodeByName("uses")) FUsesArchetypes->LoadFromXML(section);
+}
+
+void TArchetype::SaveToJSON(const TRef<IJSONObject>& parent) {
+  const TRef<IJSONObject> object = parent->AddObject(kArchetypeElement);
+  object->Add("useage", Useage());
+  object->Add("published", FPublished);
+  const TRef<IJSONObject> conceptNode = object->AddObject("concept");
+  conceptNode->Add("identifier", Trim(FArchetypeID));
+  conceptNode->Add("text", Trim(FText));
+  conceptNode->Add("nameOfCodingSystem", Trim(FNameOfCodingSystem));
+  UpdateUsedArchetypes();
+  FUsesArchetypes->SaveToJSON(object);
+  FDescription->SaveToJSON(object);
+  FOntology->SaveToJSON(object);
+}
+
+void TArchetype::LoadFromJSON(const TRef<IJSONObject>& object) {
+  FUseage = object->GetMemberStringDef("useage", "");
+  FPublished = object->GetMemberBooleanDef("published", true);
+  if (const TRef<IJSONObject> conceptNode = object->ObjectByName("concept")) {
+    FArchetypeID = conceptNode->GetMemberStringDef("identifier", "");
+    FText = conceptNode->GetMemberStringDef("text", "");
+    FNameOfCodingSystem = conceptNode->GetMemberStringDef("nameOfCodingSystem", "");
+  }
+  if (const TRef<IJSONObject> section = object->ObjectByName("description"))
+    FDescription->LoadFromJSON(section);
+  if (const TRef<IJSONObject> section = object->ObjectByName("ontology"))
+    FOntology->LoadFromJSON(section);
+  if (object->GetMember("uses")) FUsesArchetypes->LoadFromJSON(object);
+}
+
+}  // namespace halyard

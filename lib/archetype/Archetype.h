@@ -1,0 +1,106 @@
+// One archetype of an archetype document: its identity, its sections, its XML and JSON forms,
+// read-only copies, version comparison and the lists derived from its tree.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "archetype/ArchetypeModelBase.h"
+
+namespace halyard {
+
+class IArchetypeCollection;
+class TDescription;
+class TOntology;
+class TStringList;
+class TUses;
+
+inline constexpr const char* kDefaultUseage = "openEHR";
+inline constexpr const char* kNewArchetypeText = "New Archetype";
+
+// The archetype settings ("ARCHETYPE_SETUP"), read at each use.
+std::string ArchetypeDefaultLanguage();
+bool ArchetypeUseHash();
+// The archetype's CodingSystem; "" without an archetype.
+std::string ArchetypeCodingSystemOf(const TArchetype* archetype);
+
+class TArchetype : public TADLBase {
+ public:
+  // The sections are made for the same document with this archetype as theirs.
+  TArchetype(IArchetypeCollection* container, TArchetype* archetype = nullptr);
+  ~TArchetype() override;
+
+  TArchetype* GetArchetype() const override { return const_cast<TArchetype*>(this); }
+
+  const std::string& ArchetypeID() const { return FArchetypeID; }
+  void SetArchetypeID(const std::string& value) { FArchetypeID = value; }
+  const std::string& Text() const { return FText; }
+  void SetText(const std::string& value) { FText = value; }
+  const std::string& NameOfCodingSystem() const { return FNameOfCodingSystem; }
+  void SetNameOfCodingSystem(const std::string& value) { FNameOfCodingSystem = value; }
+  bool Published() const { return FPublished; }
+  void SetPublished(bool value) { FPublished = value; }
+  // "openEHR" when none is stored.
+  std::string Useage() const;
+  void SetUseage(const std::string& value) { FUseage = value; }
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool value) { FReadOnly = value; }
+  bool Debugging() const { return FDebugging; }
+  void SetDebugging(bool value) { FDebugging = value; }
+
+  TDescription& Description() const { return *FDescription; }
+  TOntology& Ontology() const { return *FOntology; }
+  TUses& UsesArchetypes() const { return *FUsesArchetypes; }
+
+  // TextToHashCode of the identifier: "99A-" and 16 hexadecimal digits.
+  std::string HashValue() const;
+  // The coding system of the archetype's own codes: HashValue when the archetype settings say
+  // UseArchetypeHash, otherwise the identifier.
+  std::string CodingSystem() const;
+
+  // Own version from the description; own revision the description's revision as an integer,
+  // 0 when it is none.
+  bool isLaterVersionThan(int newArchetypeVersion, int newArchetypeRevision) const;
+  bool isEarlierVersionThan(int newArchetypeVersion, int newArchetypeRevision) const;
+  bool isLaterVersionThan(const TArchetype& archetype) const;
+
+  // A read-only copy through the XML form, appended to `newList` (index -1) or inserted at
+  // `index`; the document owns it.
+  TArchetype* Clone(IArchetypeCollection& newList, int index) const;
+
+  // Appends the local code of every definition item that has one; always 0.
+  int UsedATCodes(TStringList& list);
+  // Appends one entry per valid GELLO hook of the definition's elements.
+  void GelloNodes(TStringList& nodeList);
+
+  int Count() const override;
+  TADLBase* GetChild(int index) override;
+  // The identifier, or "New Archetype".
+  std::string DisplayString() const override;
+  // The mind map starts at the archetype's root item; an archetype without one writes nothing.
+  TXMLNode* SaveAsMindMap(TXMLNode* node) override;
+
+  void LoadFromXML(TXMLNode* node) override;
+  void SaveToXML(TXMLNode* parent) override;
+  void LoadFromJSON(const TRef<IJSONObject>& object) override;
+  void SaveToJSON(const TRef<IJSONObject>& parent) override;
+
+ private:
+  // Refreshes the used-archetype list from the definition's archetype references; without a
+  // definition tree the list is left as read.
+  void UpdateUsedArchetypes();
+  void CollectCodes(TADLBase& node, TStringList& list);
+
+  std::string FArchetypeID;
+  bool FDebugging = false;
+  std::unique_ptr<TDescription> FDescription;
+  std::string FNameOfCodingSystem;
+  std::unique_ptr<TOntology> FOntology;
+  bool FPublished = false;
+  std::string FText;
+  std::string FUseage;
+  std::unique_ptr<TUses> FUsesArchetypes;
+  bool FReadOnly = false;
+};
+
+}  // namespace halyard
