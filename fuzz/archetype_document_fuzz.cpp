@@ -40,20 +40,6 @@ void Read(IArchetypeCollection& doc, int form, const std::string& text) {
                    "");
 }
 
-// Dates before 1899-12-30 do not yet read back as they were written (the XML date-time readers
-// add a negative day number and the time of day as plain numbers, the writer decodes them the
-// class library's way): texts holding one are not compared.
-bool HasDateBefore1900(const std::string& text) {
-  auto digit = [&text](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
-  for (std::size_t i = 0; i + 10 <= text.size(); ++i) {
-    if (!(digit(i) && digit(i + 1) && digit(i + 2) && digit(i + 3) && text[i + 4] == '-' &&
-          digit(i + 5) && digit(i + 6) && text[i + 7] == '-' && digit(i + 8) && digit(i + 9)))
-      continue;
-    if (std::stoi(text.substr(i, 4)) < 1900) return true;
-  }
-  return false;
-}
-
 // The look-ups over what was read answer without failing.
 void Ask(IArchetypeCollection& doc) {
   for (int i = 0; i < doc.count() && i < 4; ++i) {
@@ -94,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();  // what was written must read back
     }
     const std::string second = Write(*again, form);
-    if (second != first && !HasDateBefore1900(first)) {
+    if (second != first) {
       std::fprintf(stderr, "form %d\n--- first\n%s\n--- second\n%s\n", form, first.c_str(),
                    second.c_str());
       std::abort();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/CharClass.h"
+#include "core/DateUtils.h"
 #include "core/Exception.h"
 #include "core/SysUtils.h"
 
@@ -89,7 +90,9 @@ TDateTime ReadXMLDateTime(std::string_view text, bool strict) {
         }
       }
     }
-    result += EncodeTime(hour, minute, second, milliSecond);
+    EncodeTime(hour, minute, second, milliSecond);  // refuses parts outside a day
+    // Through the millisecond count: before 1899-12-30 the time of day counts away from zero.
+    result = IncMilliSecond(result, ((hour * 60LL + minute) * 60 + second) * 1000 + milliSecond);
     int sign = 0;
     if (reader.Take('+')) {
       sign = 1;
@@ -103,7 +106,8 @@ TDateTime ReadXMLDateTime(std::string_view text, bool strict) {
       int zoneMinutes = 0;
       if (reader.Take(':')) zoneMinutes = reader.Digits(2);
       // East of Greenwich is ahead of UTC: "+10:00" is ten hours taken off.
-      result -= sign * EncodeTime(zoneHours, zoneMinutes, 0, 0);
+      EncodeTime(zoneHours, zoneMinutes, 0, 0);
+      result = IncMinute(result, -sign * (zoneHours * 60LL + zoneMinutes));
     }
   }
   if (!reader.AtEnd()) reader.Fail();

@@ -77,5 +77,28 @@ TEST(XMLDateTime, ValueReadWithZoneWritesBackAsDateAtMidnight) {
   EXPECT_TRUE(SameDateTime(XMLTextToDateTime(DateTimeToXMLText(value)), value));
 }
 
+TEST(XMLDateTime, TimesBeforeTheEpochDayReadBackAsWritten) {
+  // Before 1899-12-30 the time of day counts away from zero (-1.25 is 1899-12-29 06:00).
+  struct Case {
+    const char* text;
+    double expected;
+  } cases[] = {
+      {"1899-12-29T06:00:00.000Z", -1.25},
+      {"1899-12-29T18:00:00.000Z", -1.75},
+      {"1899-12-30T06:00:00.000Z", 0.25},
+      {"1899-12-30T06:00:00.000+10:00", -1.8333333333333333},
+      {"1850-01-01T12:00:00.000Z", -18260.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TDateTime read = XMLTextToDateTime(c.text);
+    EXPECT_NEAR(read, c.expected, 1e-9);
+    EXPECT_EQ(XMLTextToDateTime(DateTimeToXMLText(read)), read);
+    EXPECT_NEAR(XMLDateTimeToDateTime(c.text), c.expected, 1e-9);
+  }
+  EXPECT_EQ(DateTimeToXMLText(XMLTextToDateTime("1899-12-29T06:00:00.000Z")),
+            "1899-12-29T06:00:00.000Z");
+}
+
 }  // namespace
 }  // namespace halyard
