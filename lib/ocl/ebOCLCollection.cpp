@@ -2,6 +2,7 @@
 #include "ocl/ebOCLCollection.h"
 
 #include <cmath>
+#include <limits>
 
 #include "core/StringList.h"
 #include "ocl/IOCLBagGen.h"
@@ -70,14 +71,14 @@ void QuickSort(TOCLCollection& c, int l, int r) {
 bool ReadIndexStep(const std::string& path, int& position, std::string& rest) {
   if (path.empty() || path[0] != '[') return false;
   std::size_t at = 1;
-  long long value = 0;
+  std::int64_t value = 0;
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
   while (at < path.size() && path[at] >= '0' && path[at] <= '9') {
-    if (value <= kOCLMaxCollectionIndex) value = value * 10 + (path[at] - '0');
+    int digit = path[at] - '0';
+    value = value > (kMost - digit) / 10 ? kMost : value * 10 + digit;
     ++at;
   }
-  if (value > kOCLMaxCollectionIndex) {
-    throw EOCLException(kOCLIndexOutOfRange, {static_cast<std::int64_t>(value)});
-  }
+  if (value > kOCLMaxCollectionIndex) throw EOCLException(kOCLIndexOutOfRange, {value});
   if (at < path.size() && path[at] == ']') ++at;
   if (at < path.size() && path[at] == '.') ++at;
   position = static_cast<int>(value);

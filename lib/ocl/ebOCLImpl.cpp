@@ -13,6 +13,8 @@
 #include "ocl/IOCLTGen.h"
 #include "ocl/IOCLTupleGen.h"
 #include "ocl/ebOCLCollections.h"
+#include "ocl/ebOCLNative.h"
+#include "ocl/ebOCLRegisterIntf.h"
 #include "ocl/ebOCLTuple.h"
 #include "ocl/ebOCLAny.h"
 #include "ocl/ebOCLBoolean.h"
@@ -533,6 +535,7 @@ void CreateOCLRegistry() {
   RegisterOCLKindFactory(rtti_set, &TOCLSet::Factory());
   RegisterOCLKindFactory(rtti_string, &TOCLStringDescendant::Factory());
   RegisterOCLKindFactory(rtti_lambda, &TOCLNull::Factory());
+  SetOCLNativeWrapperFactory(OCLNativeInterfaceFactory());
 }
 
 void ReleaseOCLRegistry() {
@@ -587,13 +590,7 @@ const TRTTIInstanceFactory* GetOCLImplementationClass(const TRef<IRTTIClass>& aC
   switch (kind) {
     case rtti_undefined:
       throw EOCLException(kKindUndefined, {aClass ? aClass->GetName() : std::string()});
-    case rtti_string:
-      guid = &InterfaceIdOf<IOCLString>();
-      if (aClass->GetPropertyCount() == 0 && OCLRegistryOrNull() &&
-          aClass.get() == OCLRegistry().SystemClasses.String.get()) {
-        return &TOCLString::Factory();
-      }
-      return &TOCLStringDescendant::Factory();
+    case rtti_string: guid = &InterfaceIdOf<IOCLString>(); return &TOCLString::Factory();
     case rtti_integer: guid = &InterfaceIdOf<IOCLInteger>(); return &TOCLInteger::Factory();
     case rtti_real: guid = &InterfaceIdOf<IOCLReal>(); return &TOCLReal::Factory();
     case rtti_boolean: guid = &InterfaceIdOf<IOCLBoolean>(); return &TOCLBoolean::Factory();
@@ -603,11 +600,12 @@ const TRTTIInstanceFactory* GetOCLImplementationClass(const TRef<IRTTIClass>& aC
         return tuple;
       }
       return nullptr;
-    case rtti_base64: guid = &InterfaceIdOf<IOCLBase64>(); return &TOCLBase64::Factory();
-    case rtti_lambda: guid = &InterfaceIdOf<IOCLAny>(); return &TOCLNull::Factory();
-    default:
-      // Collections: the implementation their kind registers.
-      return OCLKindFactory(kind);
+    case rtti_bag: guid = &InterfaceIdOf<IOCLBag>(); return &TOCLBag::Factory();
+    case rtti_sequence: guid = &InterfaceIdOf<IOCLSequence>(); return &TOCLSequence::Factory();
+    case rtti_set: guid = &InterfaceIdOf<IOCLSet>(); return &TOCLSet::Factory();
+    case rtti_base64:
+    case rtti_lambda: return nullptr;
+    default: return nullptr;
   }
 }
 
