@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/Exception.h"
 #include "core/StringList.h"
 #include "ocl/IOCLBagGen.h"
 #include "ocl/IOCLIntegerGen.h"

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/Exception.h"
+#include "core/SysUtils.h"
 #include "ocl/IOCLIntegerGen.h"
 #include "ocl/OCLExceptions.h"
 #include "ocl/ebOCLImpl.h"

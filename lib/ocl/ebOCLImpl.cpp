@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/Exception.h"
+#include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
 #include "ocl/IOCLBase64Gen.h"
 #include "ocl/IOCLBooleanGen.h"

@@ -3,6 +3,7 @@
 #include "ocl/ebOCLTuple.h"
 
 #include "core/Exception.h"
+#include "core/SysUtils.h"
 #include "ocl/OCLExceptions.h"
 #include "ocl/ebOCLBoolean.h"
 #include "ocl/ebOCLImpl.h"

@@ -1,5 +1,7 @@
 #include "rtti/RttiClassAlias.h"
 
+#include "rtti/RTTIInstanceIntf.h"
+
 #include "core/Exception.h"
 
 namespace halyard {

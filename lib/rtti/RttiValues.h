@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "rtti/RTTIClassIntf.h"
 #include "rtti/RTTIElement.h"
 
 namespace halyard {
