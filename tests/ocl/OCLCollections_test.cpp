@@ -379,6 +379,18 @@ TEST_F(OCLCollections, KindOperations) {
   EXPECT_EQ(Raised([] { Seq({})->iterate(nullptr, nullptr, 0, nullptr); }), "placeholder only - not implemented.");
 }
 
+TEST_F(OCLCollections, FlattenHookOfTheRuleMachine) {
+  auto nested = Seq({1, kNull});
+  nested->Add(TRef<IOCLAny>(static_cast<IOCLCollection*>(Bag({2, 1}).get())));
+  nested->Add(V(2));
+  auto flat = MakeRef<TOCLSequence>();
+  TOCLCollection::_flatten(flat->AsCollection(), nested->AsCollection(), false);
+  EXPECT_EQ(flat->GetasLiteral(), "Sequence{1,2,1,2}");
+  auto distinct = MakeRef<TOCLSet>();
+  TOCLCollection::_flatten(distinct->AsCollection(), nested->AsCollection(), true);
+  EXPECT_EQ(distinct->GetasLiteral(), "Set{1,2}");
+}
+
 TEST_F(OCLCollections, Equality) {
   auto eq = [](const TRef<TOCLCollection>& a, const TRef<TOCLCollection>& b) {
     return a->_EQ_(b->AsCollection())->GetasBoolean();
