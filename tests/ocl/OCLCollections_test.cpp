@@ -444,6 +444,12 @@ TEST_F(OCLCollections, TypedSequencesKeepTheirClass) {
     EXPECT_EQ(made->GetInstanceType().get(), type.get()) << c.name;
     if (*c.expected) EXPECT_EQ(made->GetasLiteral(), c.expected) << c.name;
   }
+  // The rows leave no unresolved or anonymous class behind.
+  std::string warned;
+  SetOCLValidationWarning([&](const std::string& text, const std::string&) { warned = text; });
+  OCLRegistry().ValidateRegistry();
+  SetOCLValidationWarning(nullptr);
+  EXPECT_EQ(warned, "");
   // A class of collection kind without implementation of its own is made by its kind.
   auto bagOfInt = MakeRef<TRTTIClass>("Bag(Integer)", OCLRegistry().SystemClasses.Bag,
                                       OCLRegistry().SystemClasses.Integer);
