@@ -13,7 +13,9 @@
 #include "ocl/OCLExceptions.h"
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLBoolean.h"
+#include "ocl/ebOCLCollections.h"
 #include "ocl/ebOCLString.h"
+#include "ocl/ebOCLTuple.h"
 #include "rtti/RTTIProperty.h"
 
 namespace halyard {
@@ -47,7 +49,6 @@ constexpr const char* kNoIfUndefined = "Internal OCL error: should not call oclI
 constexpr const char* kNoClassType = "Internal error:  should not call OCLClassType from TOCLAny class.";
 constexpr const char* kNoSetter = "no asString setter defined for class=%s";
 constexpr const char* kCloneUnregistered = "trying to clone unregistered class ";
-constexpr const char* kNotYetBuilt = "%s is not available in this build";
 
 std::array<const TRTTIInstanceFactory*, rtti_lambda + 1>& KindFactories() {
   static std::array<const TRTTIInstanceFactory*, rtti_lambda + 1> factories{};
@@ -70,27 +71,6 @@ const TNativeInterfaceDesc* NativeTypeOf(const TRef<IRTTIClass>& aClass) {
   }
   return nullptr;
 }
-
-// The instances whose text forms are being written on this thread: a back reference prints
-// "null" instead of looping.
-class TVisitGuard {
- public:
-  explicit TVisitGuard(const void* instance) : FInstance(instance) {
-    FEntered = Visiting().insert(instance).second;
-  }
-  ~TVisitGuard() {
-    if (FEntered) Visiting().erase(FInstance);
-  }
-  bool Cycle() const { return !FEntered; }
-
- private:
-  static std::unordered_set<const void*>& Visiting() {
-    thread_local std::unordered_set<const void*> visiting;
-    return visiting;
-  }
-  const void* FInstance;
-  bool FEntered;
-};
 
 // Splits the first name off a path: ended by ".", "[" or the end; a "." goes with the name, a
 // "[" stays at the front of the rest.
@@ -141,6 +121,11 @@ const TRTTIInstanceFactory* OCLKindFactory(TRTTIClassKind kind) {
 }
 
 TOCLAny* AsOCLAny(IInterface* value) { return dynamic_cast<TOCLAny*>(value); }
+
+std::unordered_set<const void*>& TOCLVisitGuard::Visiting() {
+  thread_local std::unordered_set<const void*> visiting;
+  return visiting;
+}
 
 TOCLAny::~TOCLAny() = default;
 
@@ -446,7 +431,7 @@ std::string TOCLAny::GetasString() {
 }
 
 std::string TOCLAny::GetasLiteral() {
-  TVisitGuard guard(this);
+  TOCLVisitGuard guard(this);
   if (guard.Cycle()) return "null";
   std::string text = ClassName() + "{";
   bool first = true;
@@ -471,7 +456,7 @@ std::string TOCLAny::impliedLiteral(const TRef<IRTTIClass>& explicitType) {
   if (kind == rtti_string || kind == rtti_integer || kind == rtti_real || kind == rtti_boolean) {
     return GetasLiteral();
   }
-  TVisitGuard guard(this);
+  TOCLVisitGuard guard(this);
   if (guard.Cycle()) return "null";
   std::string text = explicitType ? explicitType->GetName() + "{" : std::string("{");
   bool first = true;
@@ -492,7 +477,7 @@ std::string TOCLAny::impliedLiteral(const TRef<IRTTIClass>& explicitType) {
 }
 
 void TOCLAny::DebugOutput(TStringList& sl) {
-  TVisitGuard guard(this);
+  TOCLVisitGuard guard(this);
   int count = GetPropertyCount();
   TRef<IRTTIClass> type = GetInstanceType();
   for (int index = 0; index < count; ++index) {
@@ -513,10 +498,13 @@ void TOCLAny::SetasLiteral(const std::string& value) { SetasString(value); }
 // ----------------------------------------------------------------------------------------------
 // Lazy loading
 
-void TOCLAny::SetLazyLoader(const TRef<IRTTILazyLoader>& value) {
+void TOCLAny::SetLazyLoader(const TRef<IRTTILazyLoader>& value) { AttachLoader(value, true); }
+
+void TOCLAny::AttachLoader(const TRef<IRTTILazyLoader>& value, bool exchangeTable) {
   std::lock_guard<std::recursive_mutex> lock(FMonitor);
   FLazyLoader = value;
   FLazyPending.store(value != nullptr, std::memory_order_release);
+  if (!exchangeTable) return;
   // Calls through the model interface go through the class's lazy table while a loader is
   // attached, and back to the interface's own once it is detached.
   TRef<IRTTIClass> type = GetInstanceType();
@@ -570,7 +558,9 @@ std::vector<TRef<IInterface>> TOCLAny::GetOrderingProps() {
   return FOrderingProps ? *FOrderingProps : std::vector<TRef<IInterface>>();
 }
 
-TRef<IRTTIClassInstance> TOCLAny::allInstances() { throw EOCLException(kNotYetBuilt, {"allInstances"}); }
+TRef<IRTTIClassInstance> TOCLAny::allInstances() {
+  return TRef<IRTTIClassInstance>(static_cast<IOCLSet*>(MakeRef<TOCLSet>(GetInstanceType()).get()));
+}
 
 std::string TOCLAny::GetExceptionMessage() {
   std::string text;
@@ -602,7 +592,7 @@ TRef<IOCLBoolean> TOCLAny::oclIsKindOf(const TRef<IOCLT>& baseType) {
   return TOCLBoolean::BooleanValue(mine->IsClass(type->GetOCLClassType()));
 }
 
-TRef<IOCLT> TOCLAny::oclType() { throw EOCLException(kNotYetBuilt, {"oclType"}); }
+TRef<IOCLT> TOCLAny::oclType() { return TRef<IOCLT>(TOCLT::CreateValued(GetInstanceType()).get()); }
 std::string TOCLAny::oclClassName() { return ClassName(); }
 TRef<IOCLBoolean> TOCLAny::_EQ_(const TRef<IOCLAny>& o) { return TOCLBoolean::BooleanValue(isEqual(o)); }
 TRef<IOCLBoolean> TOCLAny::_NE_(const TRef<IOCLAny>& o) { return TOCLBoolean::BooleanValue(!isEqual(o)); }

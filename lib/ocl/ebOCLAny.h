@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "ocl/IOCLAnyGen.h"
@@ -147,6 +148,9 @@ class TOCLAny : public TRTTIClassInstanceBase, public virtual IOCLAny, public vi
   std::string ClassName();
   // This object as a class-model instance reference.
   TRef<IRTTIClassInstance> Self() { return TRef<IRTTIClassInstance>(this); }
+  // Attaches or detaches the loader; with `exchangeTable` calls through the model interface go
+  // through the class's lazy table while it is attached.
+  void AttachLoader(const TRef<IRTTILazyLoader>& value, bool exchangeTable);
 
  private:
   std::unique_ptr<TInternalOCLException> FExceptions;
@@ -162,6 +166,26 @@ class TOCLAny : public TRTTIClassInstanceBase, public virtual IOCLAny, public vi
 // Booleans are registered by the registry).
 void RegisterOCLKindFactory(TRTTIClassKind kind, const TRTTIInstanceFactory* factory);
 const TRTTIInstanceFactory* OCLKindFactory(TRTTIClassKind kind);
+
+// The instances whose text forms are being written on this thread: a back reference prints
+// "null" instead of looping.
+class TOCLVisitGuard {
+ public:
+  explicit TOCLVisitGuard(const void* instance) : FInstance(instance) {
+    FEntered = Visiting().insert(instance).second;
+  }
+  ~TOCLVisitGuard() {
+    if (FEntered) Visiting().erase(FInstance);
+  }
+  TOCLVisitGuard(const TOCLVisitGuard&) = delete;
+  TOCLVisitGuard& operator=(const TOCLVisitGuard&) = delete;
+  bool Cycle() const { return !FEntered; }
+
+ private:
+  static std::unordered_set<const void*>& Visiting();
+  const void* FInstance;
+  bool FEntered;
+};
 
 // The object behind a value reference when it is a TOCLAny, else null.
 TOCLAny* AsOCLAny(IInterface* value);

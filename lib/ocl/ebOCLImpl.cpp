@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/Exception.h"
+#include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
 #include "ocl/IOCLBase64Gen.h"
 #include "ocl/IOCLBooleanGen.h"
@@ -12,6 +13,10 @@
 #include "ocl/IOCLStringGen.h"
 #include "ocl/IOCLTGen.h"
 #include "ocl/IOCLTupleGen.h"
+#include "ocl/ebOCLCollections.h"
+#include "ocl/ebOCLNative.h"
+#include "ocl/ebOCLRegisterIntf.h"
+#include "ocl/ebOCLTuple.h"
 #include "ocl/ebOCLAny.h"
 #include "ocl/ebOCLBoolean.h"
 #include "ocl/ebOCLNumbers.h"
@@ -140,6 +145,10 @@ TOCLClassRegistry::TOCLClassRegistry() {
   RegisterInterface(IOCLBooleanDesc, FGlobals->Get_Boolean(), system);
   RegisterInterface(IOCLIntegerDesc, FGlobals->Get_Integer(), system);
   RegisterInterface(IOCLStringDesc, FGlobals->Get_String(), system);
+  RegisterInterface(IOCLCollectionDesc, FGlobals->Get_Collection(), system);
+  RegisterInterface(IOCLBagDesc, FGlobals->Get_Bag(), system);
+  RegisterInterface(IOCLSetDesc, FGlobals->Get_Set(), system);
+  RegisterInterface(IOCLSequenceDesc, FGlobals->Get_Sequence(), system);
   RegisterInterface(IOCLTupleDesc, FGlobals->Get_Tuple(), system);
 }
 
@@ -458,6 +467,11 @@ TOCLClassRegistry& OCLRegistry() {
 
 TOCLClassRegistry* OCLRegistryOrNull() { return Registry().get(); }
 
+TRef<IRTTIClass> OCLSystemClass(TRef<IRTTIClass> TOCLSystemClasses::*member) {
+  TOCLClassRegistry* registry = OCLRegistryOrNull();
+  return registry ? registry->SystemClasses.*member : nullptr;
+}
+
 void CreateOCLRegistry() {
   std::unique_ptr<TOCLClassRegistry> old = std::move(Registry());
   old.reset();
@@ -469,21 +483,60 @@ void CreateOCLRegistry() {
   registry.AddIntf("System::String", IOCLStringDesc);
   registry.AddIntf("System::Real", IOCLRealDesc);
   registry.AddIntf("System::Integer", IOCLIntegerDesc);
+  registry.AddIntf("System::Iterator", IOCLIteratorDesc);
   registry.AddIntf("System::Base64", IOCLBase64Desc);
+  registry.AddIntf("System::Sequence(String)", ISequence_String_Desc);
+  registry.AddIntf("System::Sequence(Tuple)", ISequence_Tuple_Desc);
   TOCLSystemClasses& classes = registry.SystemClasses;
-  classes.Any = registry.RegisterRTTIInterface("System::Any", IOCLAnyDesc, &TOCLAny::Factory(), nullptr);
-  classes.T = registry.FindClassByTypeInfo(&IOCLTDesc);
-  classes.Boolean = registry.RegisterRTTIInterface("System::Boolean", IOCLBooleanDesc,
-                                                   &TOCLBoolean::Factory(), nullptr);
-  classes.Real = registry.RegisterRTTIInterface("System::Real", IOCLRealDesc, &TOCLReal::Factory(), nullptr);
-  classes.Integer = registry.RegisterRTTIInterface("System::Integer", IOCLIntegerDesc,
-                                                   &TOCLInteger::Factory(), nullptr);
-  classes.String = registry.RegisterRTTIInterface("System::String", IOCLStringDesc,
-                                                  &TOCLString::Factory(), nullptr);
-  classes.Base64 = registry.RegisterRTTIInterface("System::Base64", IOCLBase64Desc,
-                                                  &TOCLBase64::Factory(), nullptr);
-  classes.Tuple = registry.FindClassByTypeInfo(&IOCLTupleDesc);
-  MakeSharedBooleans();
+  struct TRow {
+    const char* Name;
+    const TNativeInterfaceDesc* Intf;
+    const TRTTIInstanceFactory* Impl;
+    const TNativeInterfaceDesc* Element;
+    TRef<IRTTIClass> TOCLSystemClasses::*Keep;
+  };
+  const TRow rows[] = {
+      {"System::Any", &IOCLAnyDesc, &TOCLAny::Factory(), nullptr, &TOCLSystemClasses::Any},
+      {"System::T", &IOCLTDesc, &TOCLT::Factory(), nullptr, &TOCLSystemClasses::T},
+      {"System::Boolean", &IOCLBooleanDesc, &TOCLBoolean::Factory(), nullptr, &TOCLSystemClasses::Boolean},
+      {"System::Real", &IOCLRealDesc, &TOCLReal::Factory(), nullptr, &TOCLSystemClasses::Real},
+      {"System::Integer", &IOCLIntegerDesc, &TOCLInteger::Factory(), nullptr, &TOCLSystemClasses::Integer},
+      {"System::String", &IOCLStringDesc, &TOCLString::Factory(), nullptr, &TOCLSystemClasses::String},
+      {"System::Base64", &IOCLBase64Desc, &TOCLBase64::Factory(), nullptr, &TOCLSystemClasses::Base64},
+      {"System::Collection(T)", &IOCLCollectionDesc, &TOCLCollection::Factory(), &IOCLAnyDesc,
+       &TOCLSystemClasses::Collection},
+      {"System::Bag(T)", &IOCLBagDesc, &TOCLBag::Factory(), nullptr, &TOCLSystemClasses::Bag},
+      {"System::Sequence(T)", &IOCLSequenceDesc, &TOCLSequence::Factory(), nullptr, &TOCLSystemClasses::Sequence},
+      {"System::Set(T)", &IOCLSetDesc, &TOCLSet::Factory(), nullptr, &TOCLSystemClasses::Set},
+      {"System::Tuple", &IOCLTupleDesc, &TOCLTuple::Factory(), nullptr, &TOCLSystemClasses::Tuple},
+      {"System::Iterator", &IOCLIteratorDesc, &TOCLIterator::Factory(), nullptr, &TOCLSystemClasses::Iterator},
+      {"System::Sequence(Any)", &ISequence_Any_Desc, &TSequence_Any_::Factory(), &IOCLAnyDesc,
+       &TOCLSystemClasses::SequenceAny},
+      {"System::Sequence(String)", &ISequence_String_Desc, &TSequence_String_::Factory(), &IOCLStringDesc,
+       &TOCLSystemClasses::SequenceString},
+      {"System::Sequence(Real)", &ISequence_Real_Desc, &TSequence_Real_::Factory(), &IOCLRealDesc,
+       &TOCLSystemClasses::SequenceReal},
+      {"System::Sequence(Integer)", &ISequence_Integer_Desc, &TSequence_Integer_::Factory(), &IOCLIntegerDesc,
+       &TOCLSystemClasses::SequenceInteger},
+      {"System::Sequence(Boolean)", &ISequence_Boolean_Desc, &TSequence_Boolean_::Factory(), &IOCLBooleanDesc,
+       &TOCLSystemClasses::SequenceBoolean},
+      {"System::Sequence(Tuple)", &ISequence_Tuple_Desc, &TSequence_Tuple_::Factory(), &IOCLTupleDesc,
+       &TOCLSystemClasses::SequenceTuple},
+  };
+  int number = 0;
+  for (const TRow& row : rows) {
+    classes.*row.Keep = registry.RegisterRTTIInterface(row.Name, *row.Intf, row.Impl, row.Element);
+    // The shared Booleans come once Boolean and the classes they name are registered.
+    if (++number == 13) MakeSharedBooleans();
+  }
+  // Classes without an implementing class of their own are made by their kind.
+  RegisterOCLKindFactory(rtti_class, &TOCLTuple::Factory());
+  RegisterOCLKindFactory(rtti_bag, &TOCLBag::Factory());
+  RegisterOCLKindFactory(rtti_sequence, &TOCLSequence::Factory());
+  RegisterOCLKindFactory(rtti_set, &TOCLSet::Factory());
+  RegisterOCLKindFactory(rtti_string, &TOCLStringDescendant::Factory());
+  RegisterOCLKindFactory(rtti_lambda, &TOCLNull::Factory());
+  SetOCLNativeWrapperFactory(OCLNativeInterfaceFactory());
 }
 
 void ReleaseOCLRegistry() {
@@ -548,11 +601,12 @@ const TRTTIInstanceFactory* GetOCLImplementationClass(const TRef<IRTTIClass>& aC
         return tuple;
       }
       return nullptr;
+    case rtti_bag: guid = &InterfaceIdOf<IOCLBag>(); return &TOCLBag::Factory();
+    case rtti_sequence: guid = &InterfaceIdOf<IOCLSequence>(); return &TOCLSequence::Factory();
+    case rtti_set: guid = &InterfaceIdOf<IOCLSet>(); return &TOCLSet::Factory();
     case rtti_base64:
     case rtti_lambda: return nullptr;
-    default:
-      // Collections: the implementation their kind registers.
-      return OCLKindFactory(kind);
+    default: return nullptr;
   }
 }
 
@@ -565,7 +619,8 @@ const TInterfaceID* GetOCLClassInterfaceGUID(const TRef<IRTTIClass>& aClass) {
 }
 
 TRef<IInterface> QueryOCLInterface(const TRef<IInterface>& object, const TInterfaceID& guid) {
-  return object && guid.Supports(object.get()) ? object : nullptr;
+  // A class descendant answers its ancestor's interfaces with its parent instance.
+  return QueryOCLDescendantInterface(object, guid);
 }
 
 TRef<IInterface> QueryOCLInterfaceOfClass(const TRef<IInterface>& object, const TInterfaceID& guid,

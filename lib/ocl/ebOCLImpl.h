@@ -50,6 +50,9 @@ class TOCLRegistryEntry {
 // CreateOCLRegistry.
 struct TOCLSystemClasses {
   TRef<IRTTIClass> Any, T, Boolean, Real, Integer, String, Base64, Tuple;
+  TRef<IRTTIClass> Collection, Bag, Sequence, Set, Iterator;
+  TRef<IRTTIClass> SequenceAny, SequenceString, SequenceReal, SequenceInteger, SequenceBoolean,
+      SequenceTuple;
 };
 
 class TOCLClassRegistry {
@@ -127,6 +130,9 @@ class TOCLClassRegistry {
   std::unordered_map<const TNativeInterfaceDesc*, TOCLRegistryEntry*> FIntfTypeIndex;
   std::unordered_map<IRTTIClass*, TOCLRegistryEntry*> FClassIndex;
 };
+
+// A System class of the registry, or null while there is none.
+TRef<IRTTIClass> OCLSystemClass(TRef<IRTTIClass> TOCLSystemClasses::*member);
 
 // The process-wide registry; raises EOCLException "Internal Error: OCL Registry has not been
 // initialized." while there is none.

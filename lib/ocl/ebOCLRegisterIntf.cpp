@@ -12,6 +12,8 @@
 #include "ocl/OCLExceptions.h"
 #include "ocl/ebOCLImpl.h"
 #include "rtti/NativeInterfaceReader.h"
+#include "rtti/RTTIClass.h"
+#include "rtti/RTTIInstanceBase.h"
 #include "rtti/RTTIElement.h"
 #include "rtti/RTTIMethod.h"
 #include "rtti/RTTIProperty.h"

@@ -1,0 +1,326 @@
+// The in-memory instance base, tuples, class descendants, the null value, type values and string
+// descendants.
+#include "ocl/ebOCLTuple.h"
+
+#include "core/Exception.h"
+#include "core/SysUtils.h"
+#include "ocl/OCLExceptions.h"
+#include "ocl/ebOCLBoolean.h"
+#include "ocl/ebOCLImpl.h"
+#include "rtti/RTTIClass.h"
+#include "rtti/RTTIProperty.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kListIndex = "List index out of bounds (%d)";
+constexpr const char* kListCount = "List count out of bounds (%d)";
+constexpr const char* kTupleName = "Tuple";
+
+TRef<IOCLAny> AsValue(const TRef<IInterface>& value) {
+  return TRef<IOCLAny>(InterfaceCast<IOCLAny>(value.get()));
+}
+
+}  // namespace
+
+// ----------------------------------------------------------------------------------------------
+// The item list
+
+void TOCLGrowableInterfaceList::Grow() {
+  std::size_t capacity = FItems.empty() ? 16 : FItems.size() * 3 / 2;
+  FItems.resize(capacity);
+}
+
+void TOCLGrowableInterfaceList::CheckIndex(int index) const {
+  if (index < 0 || index >= FCount) throw EListError(Format(kListIndex, {index}));
+}
+
+int TOCLGrowableInterfaceList::Add(const TRef<IOCLAny>& value) {
+  if (FCount >= Capacity()) Grow();
+  FItems[static_cast<std::size_t>(FCount)] = value;
+  return FCount++;
+}
+
+void TOCLGrowableInterfaceList::SetCount(int value) {
+  if (value < 0 || value > kOCLMaxCollectionIndex + 1) throw EListError(Format(kListCount, {value}));
+  // Places above the old count hold no stale references once they come into use.
+  for (int i = FCount; i < value && i < Capacity(); ++i) FItems[static_cast<std::size_t>(i)] = nullptr;
+  FCount = value;
+  while (Capacity() < FCount) Grow();
+}
+
+void TOCLGrowableInterfaceList::Clear() {
+  FCount = 0;
+  std::vector<TRef<IOCLAny>>().swap(FItems);
+}
+
+const TRef<IOCLAny>& TOCLGrowableInterfaceList::GetItems(int index) const {
+  CheckIndex(index);
+  return FItems[static_cast<std::size_t>(index)];
+}
+
+void TOCLGrowableInterfaceList::SetItems(int index, const TRef<IOCLAny>& value) {
+  CheckIndex(index);
+  FItems[static_cast<std::size_t>(index)] = value;
+}
+
+void TOCLGrowableInterfaceList::Delete(int index) {
+  CheckIndex(index);
+  for (int i = index; i + 1 < FCount; ++i) {
+    FItems[static_cast<std::size_t>(i)] = std::move(FItems[static_cast<std::size_t>(i) + 1]);
+  }
+  --FCount;
+  FItems[static_cast<std::size_t>(FCount)] = nullptr;
+}
+
+// ----------------------------------------------------------------------------------------------
+// In-memory instances
+
+TOCLMemInstance::TOCLMemInstance(const TRef<IRTTIClass>& instanceType, bool inMemory)
+    : FInstanceType(instanceType) {
+  SetinMemory(inMemory);
+}
+
+TOCLMemInstance::~TOCLMemInstance() = default;
+
+void TOCLMemInstance::SetinMemory(bool value) {
+  if (!value && FinMemory) FItems.reset();
+  if (value && !FinMemory) FItems = std::make_unique<TOCLGrowableInterfaceList>();
+  FinMemory = value;
+}
+
+void TOCLMemInstance::SetInstanceType(const TRef<IRTTIClass>& value) { FInstanceType = value; }
+
+void TOCLMemInstance::SetLazyLoader(const TRef<IRTTILazyLoader>& value) {
+  SetinMemory(true);
+  AttachLoader(value, false);
+}
+
+TRef<IRTTIClass> TOCLMemInstance::LoaderElementType() {
+  TRef<IRTTIClass> type = GetInstanceType();
+  return type ? type->GetElementType() : nullptr;
+}
+
+int TOCLMemInstance::LoaderCount() {
+  TRef<IRTTILazyLoader> loader = GetLazyLoader();
+  return loader ? loader->GetElementCount() : 0;
+}
+
+int TOCLMemInstance::GetCount() {
+  int loaded = LoaderCount();
+  return FinMemory ? FItems->Count() + loaded : loaded;
+}
+
+TRef<IOCLAny> TOCLMemInstance::GetItems(int index) {
+  TRef<IRTTILazyLoader> loader = GetLazyLoader();
+  int loaded = loader ? loader->GetElementCount() : 0;
+  if (loader && index >= 0 && index < loaded) {
+    TRef<IRTTIClassInstance> element = loader->LoadElement(index, LoaderElementType());
+    return TRef<IOCLAny>(InterfaceCast<IOCLAny>(element.get()));
+  }
+  if (!FinMemory) return nullptr;
+  return FItems->GetItems(index - loaded);
+}
+
+void TOCLMemInstance::SetCount(int value) {
+  if (FinMemory) FItems->SetCount(value);
+}
+
+void TOCLMemInstance::SetItems(int index, const TRef<IOCLAny>& value) {
+  if (FinMemory) FItems->SetItems(index, value);
+}
+
+// ----------------------------------------------------------------------------------------------
+// Tuples
+
+const TOCLFactory& TOCLTuple::Factory() { return OCLFactoryOf<TOCLTuple>("TOCLTuple", &IOCLTupleDesc); }
+
+TOCLTuple::TOCLTuple(const TRef<IRTTIClass>& instanceType, bool inMemory)
+    : TOCLMemInstance(instanceType, inMemory) {
+  GrowToClass();
+}
+
+void TOCLTuple::GrowToClass() {
+  if (!inMemory() || !FInstanceType) return;
+  int properties = FInstanceType->GetPropertyCount();
+  if (Items()->Count() < properties) Items()->SetCount(properties);
+}
+
+void TOCLTuple::SetInstanceType(const TRef<IRTTIClass>& value) {
+  FInstanceType = value;
+  GrowToClass();
+}
+
+TRef<IRTTIClass> TOCLTuple::AnonymousTupleClass() {
+  auto made = MakeRef<TRTTIClass>(kTupleName, OCLSystemClass(&TOCLSystemClasses::Tuple));
+  TRef<IRTTIClass> aClass(static_cast<IRTTIClass*>(made.get()));
+  aClass->SetIsTuple(true);
+  aClass->SetResolved(true);
+  aClass->SetInstanceImpl(&Factory());
+  return aClass;
+}
+
+TRef<IOCLTuple> TOCLTuple::AnonymousTuple() {
+  TRef<IRTTIClassInstance> made = AnonymousTupleClass()->CreateInstance();
+  return TRef<IOCLTuple>(InterfaceCast<IOCLTuple>(made.get()));
+}
+
+TRef<IRTTIClass> TOCLTuple::DoGetInstanceType() {
+  if (!FInstanceType) FInstanceType = AnonymousTupleClass();
+  return FInstanceType;
+}
+
+TRef<IInterface> TOCLTuple::GetProperty(const TRef<IRTTIProperty>& prop) {
+  if (!prop) return nullptr;
+  int index = prop->GetPropertyIndex();
+  if (index < 0 || index >= GetCount()) return nullptr;
+  return TRef<IInterface>(GetItems(index).get());
+}
+
+void TOCLTuple::SetProperty(const TRef<IRTTIProperty>& prop, const TRef<IInterface>& value) {
+  TRef<IRTTIClass> type = GetInstanceType();
+  if (type && GetCount() < type->GetPropertyCount()) SetCount(type->GetPropertyCount());
+  if (!prop) return;
+  int index = prop->GetPropertyIndex();
+  if (index < 0 || index >= GetCount()) return;
+  SetItems(index, AsValue(value));
+}
+
+void TOCLTuple::SetPropertyByName(const std::string& name, const TRef<IRTTIClassInstance>& value) {
+  TRef<IRTTIClass> type = GetInstanceType();
+  if (!type) return;
+  TRef<IRTTIProperty> prop(InterfaceCast<IRTTIProperty>(
+      type->Lookup(name, InterfaceIdOf<IRTTIProperty>()).get()));
+  if (!prop) {
+    TRef<IRTTIClass> propType = value ? value->GetInstanceType() : OCLSystemClass(&TOCLSystemClasses::Any);
+    auto made = MakeRef<TRTTIProperty>(name, propType);
+    type->AddMember(TRef<IRTTIElement>(static_cast<IRTTIProperty*>(made.get())));
+    // The class numbers its properties when it rebuilds its list.
+    type->GetPropertyCount();
+    prop = type->GetPropertyByName(name);
+  }
+  SetProperty(prop, TRef<IInterface>(value.get()));
+}
+
+std::string TOCLTuple::GetasString() {
+  if (unDefined()) return "null: " + ClassName();
+  return "<" + ClassName() + ">";
+}
+
+// ----------------------------------------------------------------------------------------------
+// Class descendants
+
+const TOCLFactory& TOCLClassDescendant::Factory() {
+  return OCLFactoryOf<TOCLClassDescendant>("TOCLClassDescendant", &IOCLTupleDesc);
+}
+
+TOCLClassDescendant::TOCLClassDescendant(const TRef<IRTTIClass>& instanceType, bool inMemory)
+    : TOCLTuple(nullptr, inMemory) {
+  SetInstanceType(instanceType);
+}
+
+void TOCLClassDescendant::SetInstanceType(const TRef<IRTTIClass>& value) {
+  TOCLTuple::SetInstanceType(value);
+  FParentInstance = nullptr;
+  FPropertyIndexBase = 0;
+  TRef<IRTTIClass> ancestor = value ? value->GetAncestor() : nullptr;
+  if (!ancestor) return;
+  TRef<IRTTIClassInstance> parent = ancestor->CreateInstance();
+  if (!parent || !InterfaceCast<IOCLAny>(parent.get())) return;
+  FParentInstance = parent;
+  TRef<IRTTIClass> parentType = parent->GetInstanceType();
+  FPropertyIndexBase = parentType ? parentType->GetPropertyCount() : 0;
+}
+
+TRef<IInterface> TOCLClassDescendant::GetProperty(const TRef<IRTTIProperty>& prop) {
+  if (!prop) return nullptr;
+  if (FParentInstance && prop->GetPropertyIndex() < FPropertyIndexBase) {
+    return FParentInstance->GetProperty(prop);
+  }
+  return TOCLTuple::GetProperty(prop);
+}
+
+void TOCLClassDescendant::SetProperty(const TRef<IRTTIProperty>& prop, const TRef<IInterface>& value) {
+  TRef<IRTTIClass> type = GetInstanceType();
+  if (type && GetCount() < type->GetPropertyCount()) SetCount(type->GetPropertyCount());
+  if (!prop) return;
+  if (FParentInstance && prop->GetPropertyIndex() < FPropertyIndexBase) {
+    FParentInstance->SetProperty(prop, value);
+    return;
+  }
+  TOCLTuple::SetProperty(prop, value);
+}
+
+TRef<IInterface> QueryOCLDescendantInterface(const TRef<IInterface>& object, const TInterfaceID& guid) {
+  if (!object) return nullptr;
+  if (guid.Supports(object.get())) return object;
+  auto* descendant = dynamic_cast<TOCLClassDescendant*>(object.get());
+  if (!descendant || !descendant->ParentInstance()) return nullptr;
+  return QueryOCLDescendantInterface(TRef<IInterface>(descendant->ParentInstance().get()), guid);
+}
+
+// ----------------------------------------------------------------------------------------------
+// Null and type values
+
+const TOCLFactory& TOCLNull::Factory() { return OCLFactoryOf<TOCLNull>("TOCLNull", &IOCLAnyDesc); }
+
+TRef<IOCLBoolean> TOCLNull::oclIsDefined() { return TOCLBoolean::BooleanValue(false); }
+
+const TOCLFactory& TOCLT::Factory() { return OCLFactoryOf<TOCLT>("TOCLT", &IOCLTDesc); }
+
+TRef<TOCLT> TOCLT::CreateValued(const TRef<IRTTIClass>& value) {
+  auto made = MakeRef<TOCLT>();
+  made->FOCLClassType = value;
+  return made;
+}
+
+TRef<IRTTIClass> TOCLT::DoGetInstanceType() { return OCLSystemClass(&TOCLSystemClasses::T); }
+
+std::string TOCLT::GetasString() {
+  if (unDefined()) {
+    return "null< " + ClassName() + ": " + ClassNameOf(typeid(*this)) + ">";
+  }
+  return FOCLClassType ? FOCLClassType->GetName() : std::string();
+}
+
+bool TOCLT::isEqual(const TRef<IOCLAny>& other) {
+  if (!other) return false;
+  if (other->GetasObject() == static_cast<TObject*>(this)) return true;
+  auto* type = InterfaceCast<IOCLT>(other.get());
+  auto* value = dynamic_cast<TOCLT*>(type);
+  return value && value->FOCLClassType.get() == FOCLClassType.get();
+}
+
+// ----------------------------------------------------------------------------------------------
+// Strings with properties
+
+const TOCLFactory& TOCLStringDescendant::Factory() {
+  return OCLFactoryOf<TOCLStringDescendant>("TOCLStringDescendant", &IOCLStringDesc);
+}
+
+void TOCLStringDescendant::SetInstanceType(const TRef<IRTTIClass>& value) {
+  Fdescendant = MakeRef<TOCLTuple>(value, true);
+}
+
+TRef<IRTTIClass> TOCLStringDescendant::DoGetInstanceType() {
+  return Fdescendant ? Fdescendant->GetInstanceType() : TOCLString::DoGetInstanceType();
+}
+
+TRef<IRTTIClassInstance> TOCLStringDescendant::GetPropertyByName(const std::string& name) {
+  return Fdescendant ? Fdescendant->GetPropertyByName(name) : nullptr;
+}
+
+TRef<IRTTIClassInstance> TOCLStringDescendant::GetPropertyValue(int index) {
+  return Fdescendant ? Fdescendant->GetPropertyValue(index) : nullptr;
+}
+
+void TOCLStringDescendant::SetPropertyByName(const std::string& name, const TRef<IRTTIClassInstance>& value) {
+  if (Fdescendant) Fdescendant->SetPropertyByName(name, value);
+}
+
+void TOCLStringDescendant::SetPropertyValue(int index, const TRef<IRTTIClassInstance>& value) {
+  if (Fdescendant) Fdescendant->SetPropertyValue(index, value);
+}
+
+}  // namespace halyard

@@ -1,0 +1,284 @@
+// Tuples, class descendants, the null value, type values, strings with properties and native
+// objects wrapped as values.
+#include <gtest/gtest.h>
+
+#include "core/Exception.h"
+#include "ocl/OCLExceptions.h"
+#include "ocl/RegisterOCL.h"
+#include "ocl/ebOCLBoolean.h"
+#include "ocl/ebOCLCollections.h"
+#include "ocl/ebOCLImpl.h"
+#include "ocl/ebOCLNative.h"
+#include "ocl/ebOCLNumbers.h"
+#include "ocl/ebOCLString.h"
+#include "ocl/ebOCLTuple.h"
+#include "rtti/RTTIClass.h"
+#include "rtti/RTTIProperty.h"
+
+namespace halyard {
+namespace {
+
+class OCLTuples : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterOCL();
+    CreateOCLRegistry();
+  }
+  void TearDown() override { ReleaseOCLRegistry(); }
+};
+
+TRef<IRTTIClassInstance> TupleStr(const std::string& v) {
+  return TRef<IRTTIClassInstance>(static_cast<IOCLString*>(TOCLString::CreateValued(v).get()));
+}
+
+std::string TupleLit(const TRef<IInterface>& value) {
+  auto* instance = InterfaceCast<IRTTIClassInstance>(value.get());
+  return instance ? instance->GetasLiteral() : std::string("nil");
+}
+
+TEST_F(OCLTuples, TuplesMakeTheirClassAndGrowProperties) {
+  auto tuple = MakeRef<TOCLTuple>();
+  TRef<IRTTIClass> type = tuple->GetInstanceType();
+  ASSERT_TRUE(type);
+  EXPECT_EQ(type->GetName(), "Tuple");
+  EXPECT_EQ(type->GetAncestor().get(), OCLRegistry().SystemClasses.Tuple.get());
+  EXPECT_TRUE(type->GetIsTuple());
+  EXPECT_EQ(tuple->GetInstanceType().get(), type.get());
+  EXPECT_EQ(tuple->GetasString(), "<Tuple>");
+
+  tuple->SetPropertyByName("name", TupleStr("Ann"));
+  tuple->SetPropertyByName("empty", nullptr);
+  ASSERT_EQ(type->GetPropertyCount(), 2);
+  EXPECT_EQ(type->GetPropertyByName("empty")->GetPropertyType().get(), OCLRegistry().SystemClasses.Any.get());
+  EXPECT_EQ(type->GetPropertyByName("name")->GetPropertyType().get(), OCLRegistry().SystemClasses.String.get());
+  EXPECT_EQ(tuple->GetCount(), 2);
+  EXPECT_EQ(tuple->GetPropertyByName("empty"), nullptr);
+  EXPECT_EQ(TupleLit(tuple->GetPropertyByName("name")), "'Ann'");
+  // The class is shared: another tuple of it has the property, empty until stored.
+  TRef<IRTTIClassInstance> other = type->CreateInstance();
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->GetPropertyByName("name"), nullptr);
+  EXPECT_EQ(other->GetPropertyCount(), 2);
+  tuple->AddException("bad");
+  EXPECT_EQ(tuple->GetasString(), "null: Tuple");
+  TRef<IOCLTuple> anonymous = TOCLTuple::AnonymousTuple();
+  ASSERT_TRUE(anonymous);
+  EXPECT_NE(anonymous->GetInstanceType().get(), type.get());
+}
+
+TEST_F(OCLTuples, NullAndTypeValues) {
+  auto null = MakeRef<TOCLNull>();
+  EXPECT_FALSE(null->IsDefined());
+  EXPECT_FALSE(null->oclIsDefined()->GetasBoolean());
+  EXPECT_EQ(null->GetasLiteral(), "null");
+  EXPECT_EQ(null->GetProperty(TRef<IRTTIProperty>(MakeRef<TRTTIProperty>("x", nullptr).get())), nullptr);
+  EXPECT_EQ(null->GetasString(), "<Any: TOCLNull>");
+  TRef<IRTTIClassInstance> checked = TOCLAny::NullCheck(nullptr);
+  EXPECT_NE(dynamic_cast<TOCLNull*>(checked.get()), nullptr);
+
+  TRef<IRTTIClass> integer = OCLRegistry().SystemClasses.Integer;
+  TRef<IOCLT> a = OCLNewInteger(1)->oclType();
+  TRef<IOCLT> b = OCLNewInteger(2)->oclType();
+  TRef<IOCLT> other = OCLNewString("x")->oclType();
+  EXPECT_TRUE(a->isEqual(TRef<IOCLAny>(b.get())));
+  EXPECT_TRUE(a->_EQ_(TRef<IOCLAny>(b.get()))->GetasBoolean());
+  EXPECT_FALSE(a->isEqual(TRef<IOCLAny>(other.get())));
+  EXPECT_FALSE(a->isEqual(nullptr));
+  EXPECT_EQ(a->GetasString(), "Integer");
+  EXPECT_EQ(AsOCLAny(a.get())->GetOCLClassType().get(), integer.get());
+  EXPECT_EQ(a->GetInstanceType().get(), OCLRegistry().SystemClasses.T.get());
+  EXPECT_TRUE(OCLNewInteger(1)->oclIsKindOf(a)->GetasBoolean());
+  EXPECT_TRUE(OCLNewInteger(1)->oclIsKindOf(OCLNewReal(1)->oclType())->GetasBoolean());
+  EXPECT_FALSE(OCLNewReal(1)->oclIsKindOf(a)->GetasBoolean());
+  auto undefined = TOCLT::CreateValued(integer);
+  undefined->AddException("gone");
+  EXPECT_EQ(undefined->GetasString(), "null< T: TOCLT>");
+
+  TRef<IRTTIClassInstance> all = OCLNewInteger(1)->allInstances();
+  ASSERT_NE(InterfaceCast<IOCLSet>(all.get()), nullptr);
+  EXPECT_EQ(all->GetInstanceType().get(), integer.get());
+  EXPECT_EQ(InterfaceCast<IOCLSet>(all.get())->GetCount(), 0);
+}
+
+TEST_F(OCLTuples, DescendantsReadInheritedPropertiesFromTheirParent) {
+  TRef<IRTTIClass> person = TOCLTuple::AnonymousTupleClass();
+  person->AddMember(TRef<IRTTIElement>(static_cast<IRTTIProperty*>(
+      MakeRef<TRTTIProperty>("name", OCLRegistry().SystemClasses.String).get())));
+  auto patientClass = MakeRef<TRTTIClass>("Patient", person);
+  TRef<IRTTIClass> patient(static_cast<IRTTIClass*>(patientClass.get()));
+  patient->AddMember(TRef<IRTTIElement>(static_cast<IRTTIProperty*>(
+      MakeRef<TRTTIProperty>("mrn", OCLRegistry().SystemClasses.String).get())));
+  auto value = MakeRef<TOCLClassDescendant>(patient);
+  ASSERT_TRUE(value->ParentInstance());
+  EXPECT_EQ(value->PropertyIndexBase(), 1);
+  value->SetPropertyByName("name", TupleStr("Ann"));
+  value->SetPropertyByName("mrn", TupleStr("42"));
+  EXPECT_EQ(TupleLit(value->ParentInstance()->GetPropertyByName("name")), "'Ann'");
+  EXPECT_EQ(TupleLit(value->GetPropertyByName("name")), "'Ann'");
+  EXPECT_EQ(TupleLit(value->GetPropertyByName("mrn")), "'42'");
+  EXPECT_EQ(value->ParentInstance()->GetPropertyByName("mrn"), nullptr);
+
+  // A descendant of String answers IOCLString with its parent instance.
+  auto labelClass = MakeRef<TRTTIClass>("Label", OCLRegistry().SystemClasses.String);
+  auto label = MakeRef<TOCLClassDescendant>(TRef<IRTTIClass>(static_cast<IRTTIClass*>(labelClass.get())));
+  TRef<IInterface> asString = QueryOCLInterface(TRef<IInterface>(static_cast<IOCLAny*>(label.get())),
+                                                InterfaceIdOf<IOCLString>());
+  ASSERT_TRUE(asString);
+  EXPECT_EQ(asString.get(), static_cast<IInterface*>(InterfaceCast<IOCLString>(label->ParentInstance().get())));
+  EXPECT_EQ(QueryOCLInterface(TRef<IInterface>(static_cast<IOCLAny*>(label.get())), InterfaceIdOf<IOCLBag>()),
+            nullptr);
+}
+
+TEST_F(OCLTuples, StringsOfModelClassesKeepTheirProperties) {
+  auto codeClass = MakeRef<TRTTIClass>("Code", OCLRegistry().SystemClasses.String);
+  TRef<IRTTIClass> code(static_cast<IRTTIClass*>(codeClass.get()));
+  code->AddMember(TRef<IRTTIElement>(static_cast<IRTTIProperty*>(
+      MakeRef<TRTTIProperty>("system", OCLRegistry().SystemClasses.String).get())));
+  code->SetInstanceImpl(&TOCLStringDescendant::Factory());
+  TRef<IRTTIClassInstance> made = code->CreateInstance();
+  ASSERT_NE(dynamic_cast<TOCLStringDescendant*>(made.get()), nullptr);
+  made->SetasString("A01");
+  made->SetPropertyByName("system", TupleStr("icd"));
+  EXPECT_EQ(made->GetasString(), "A01");
+  EXPECT_EQ(made->GetInstanceType().get(), code.get());
+  EXPECT_EQ(TupleLit(made->GetPropertyByName("system")), "'icd'");
+  EXPECT_EQ(TupleLit(made->GetPropertyValue(0)), "'icd'");
+}
+
+// A native interface with a getter and setter per value kind, a getter of a kind without value
+// class and a getter that raises.
+class ISampleNative : public virtual IInterface {
+ public:
+  static constexpr TGUID kIID = GUIDLiteral("9D1E2F30-4A5B-4C6D-8E9F-0A1B2C3D4E5F");
+  static constexpr std::string_view kInterfaceName = "ISampleNative";
+  virtual double GetWeight() = 0;
+  virtual void SetWeight(double value) = 0;
+  virtual std::string GetName() = 0;
+  virtual std::int32_t GetCount() = 0;
+  virtual void SetCount(std::int32_t value) = 0;
+  virtual bool GetAwake() = 0;
+  virtual std::int64_t GetMood() = 0;
+  virtual std::string GetBroken() = 0;
+};
+
+class TSampleNative : public TRTTIClassInstanceBase, public virtual ISampleNative {
+ public:
+  double GetWeight() override { return Weight; }
+  void SetWeight(double value) override { Weight = value; }
+  std::string GetName() override { return "scale"; }
+  std::int32_t GetCount() override { return Count; }
+  void SetCount(std::int32_t value) override { Count = value; }
+  bool GetAwake() override { return true; }
+  std::int64_t GetMood() override { return ++MoodCalls; }
+  std::string GetBroken() override { throw EOCLException("sensor %s failed", {std::string("A")}); }
+  double Weight = 1.5;
+  std::int32_t Count = 3;
+  int MoodCalls = 0;
+};
+
+const TNativeInterfaceDesc& SampleDesc();
+
+ISampleNative* Self(const TNativeRef& self) { return self.As<ISampleNative>(SampleDesc()); }
+
+const TNativeInterfaceDesc& SampleDesc() {
+  static const TNativeDescParam self[] = {{0, "Self", "ISampleNative", nullptr}};
+  static const TNativeDescParam real[] = {{0, "Self", "ISampleNative", nullptr}, {0, "Value", "Real", nullptr}};
+  static const TNativeDescParam integer[] = {{0, "Self", "ISampleNative", nullptr}, {0, "Value", "Integer", nullptr}};
+  static const TNativeDescEntry entries[] = {
+      {"GetWeight", 1, 0, self, "Real", nullptr},    {"SetWeight", 0, 0, real, "", nullptr},
+      {"GetName", 1, 0, self, "String", nullptr},    {"GetCount", 1, 0, self, "Integer", nullptr},
+      {"SetCount", 0, 0, integer, "", nullptr},      {"GetAwake", 1, 0, self, "Boolean", nullptr},
+      {"GetMood", 1, 0, self, "Int64", nullptr},     {"GetBroken", 1, 0, self, "String", nullptr},
+  };
+  static const TNativeParam realParam[] = {{"Value", {TNativeKind::Real, nullptr, "Real"}}};
+  static const TNativeParam intParam[] = {{"Value", {TNativeKind::Integer, nullptr, "Integer"}}};
+  using K = TNativeKind;
+  using S = TNativeSlotKind;
+  static const TNativeSlot slots[] = {
+      {"GetWeight", "Weight", S::Getter, {}, {K::Real, nullptr, "Real"},
+       [](const TNativeRef& s, std::span<const TNativeValue>, TNativeValue& r) { r = TNativeValue(Self(s)->GetWeight()); }},
+      {"SetWeight", "Weight", S::Setter, realParam, {},
+       [](const TNativeRef& s, std::span<const TNativeValue> a, TNativeValue&) { Self(s)->SetWeight(a[0].AsReal()); }},
+      {"GetName", "Name", S::Getter, {}, {K::String, nullptr, "String"},
+       [](const TNativeRef& s, std::span<const TNativeValue>, TNativeValue& r) { r = TNativeValue(Self(s)->GetName()); }},
+      {"GetCount", "Count", S::Getter, {}, {K::Integer, nullptr, "Integer"},
+       [](const TNativeRef& s, std::span<const TNativeValue>, TNativeValue& r) { r = TNativeValue(Self(s)->GetCount()); }},
+      {"SetCount", "Count", S::Setter, intParam, {},
+       [](const TNativeRef& s, std::span<const TNativeValue> a, TNativeValue&) { Self(s)->SetCount(a[0].AsInteger()); }},
+      {"GetAwake", "Awake", S::Getter, {}, {K::Boolean, nullptr, "Boolean"},
+       [](const TNativeRef& s, std::span<const TNativeValue>, TNativeValue& r) { r = TNativeValue(Self(s)->GetAwake()); }},
+      {"GetMood", "Mood", S::Getter, {}, {K::Int64, nullptr, "Int64"},
+       [](const TNativeRef& s, std::span<const TNativeValue>, TNativeValue& r) { r = TNativeValue(Self(s)->GetMood()); }},
+      {"GetBroken", "Broken", S::Getter, {}, {K::String, nullptr, "String"},
+       [](const TNativeRef& s, std::span<const TNativeValue>, TNativeValue& r) { r = TNativeValue(Self(s)->GetBroken()); }},
+  };
+  static const TNativeInterfaceDesc desc{
+      .Name = "ISampleNative",
+      .Parent = &IInterfaceDesc,
+      .Guid = ISampleNative::kIID,
+      .UnitName = "ocl_test",
+      .MethodCount = 8,
+      .MethodInfoCount = 8,
+      .Entries = entries,
+      .Id = &InterfaceIdOf<ISampleNative>,
+      .Cast = [](IInterface* o) -> void* { return InterfaceCast<ISampleNative>(o); },
+      .OwnSlots = slots,
+      .SlotTable = []() -> const TNativeSlotTable& {
+        static const TNativeSlotTable table = MakeSlotTable(SampleDesc());
+        return table;
+      },
+  };
+  return desc;
+}
+
+TSampleNative* LastMade = nullptr;
+TRef<IRTTIClassInstance> MakeSample(const TRef<IRTTIClass>&) {
+  auto made = MakeRef<TSampleNative>();
+  LastMade = made.get();
+  return TRef<IRTTIClassInstance>(made.get());
+}
+const TRTTIFunctionFactory kSampleFactory("TSampleNative", &MakeSample, nullptr, nullptr);
+
+TEST_F(OCLTuples, NativeValuesCallTheirObjectBySlot) {
+  OCLRegistry().RegisterPackage("Native", {});
+  TRef<IRTTIClass> type = OCLRegistry().BuildNativeInterface("Native", SampleDesc(), &kSampleFactory);
+  ASSERT_TRUE(type);
+  TRef<IRTTIClassInstance> value = TOCLAny::CreateFromClass(type);
+  ASSERT_NE(dynamic_cast<TOCLNativeInterface*>(value.get()), nullptr);
+  TSampleNative* native = LastMade;
+  ASSERT_NE(native, nullptr);
+  EXPECT_EQ(value->GetasString(), "(TSampleNative)");
+
+  TRef<IRTTIClassInstance> weight = value->GetPropertyByName("Weight");
+  auto* real = InterfaceCast<IOCLReal>(weight.get());
+  ASSERT_NE(real, nullptr);
+  EXPECT_EQ(real->GetasExtended(), 1.5);
+  EXPECT_EQ(dynamic_cast<TOCLReal*>(real)->Decimals(), -1);
+  EXPECT_EQ(TupleLit(value->GetPropertyByName("Name")), "'scale'");
+  EXPECT_EQ(TupleLit(value->GetPropertyByName("Count")), "3");
+  EXPECT_EQ(TupleLit(value->GetPropertyByName("Awake")), "true");
+  EXPECT_EQ(TupleLit(value->GetPropertyByName("Broken")), "'EOCLException: sensor A failed'");
+
+  // A kind without a value class reads empty, and its getter is not called.
+  auto mood = MakeRef<TRTTIProperty>("Mood", OCLRegistry().SystemClasses.Integer);
+  mood->SetGetterVMTIndex(9);
+  EXPECT_EQ(value->GetProperty(TRef<IRTTIProperty>(mood.get())), nullptr);
+  EXPECT_EQ(native->MoodCalls, 0);
+
+  value->SetPropertyByName("Weight", TRef<IRTTIClassInstance>(OCLNewReal(2.5).get()));
+  EXPECT_EQ(native->Weight, 2.5);
+  // Values that do not fit leave the object unchanged.
+  value->SetPropertyByName("Weight", TupleStr("heavy"));
+  EXPECT_EQ(native->Weight, 2.5);
+  value->SetPropertyByName("Count", TRef<IRTTIClassInstance>(OCLNewInteger(std::int64_t{1} << 40).get()));
+  EXPECT_EQ(native->Count, 3);
+  value->SetPropertyByName("Count", TRef<IRTTIClassInstance>(OCLNewInteger(7).get()));
+  EXPECT_EQ(native->Count, 7);
+
+  auto wrapped = TOCLNativeInterface::CreateValued(type, TRef<IInterface>(static_cast<ISampleNative*>(native)));
+  EXPECT_EQ(wrapped->GetasString(), "[TSampleNative]");
+  EXPECT_EQ(TupleLit(wrapped->GetPropertyByName("Count")), "7");
+}
+
+}  // namespace
+}  // namespace halyard
