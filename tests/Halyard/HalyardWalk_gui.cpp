@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
