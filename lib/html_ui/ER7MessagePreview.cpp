@@ -3,6 +3,7 @@
 #include "config/PmsApplications.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
+#include "core/StrCase.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "core/Streams.h"
@@ -30,7 +31,12 @@ void ScanPreviewDisplayObservations(const TRef<IMESSAGE_ORX>& orx, TPreviewMessa
     TRef<IOBX> obx = orx->GetOBX();
     TRef<IHL7CE> identifier = obx->GetObservation_Identifier();
     if (!IsRTFDisplayCode(identifier)) {
-      if (IsPDFDisplayCode(identifier)) message.HasPDF = true;
+      if (IsPDFDisplayCode(identifier)) {
+        message.HasPDF = true;
+      } else {
+        const std::string type = UpperCase(Trim(obx->GetValue_Type()));
+        if (type == "FT" || type == "TX") ++message.TextOBXCount;
+      }
       continue;
     }
     TRef<IInterface> value = obx->GetObservation_Value(0);

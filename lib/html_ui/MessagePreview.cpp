@@ -29,6 +29,11 @@ bool PreviewSingleOrNoAtomic(const TPreviewMessage& message, const TPreviewTexts
   return message.OBXCount == 1 || texts.Atomic.empty();
 }
 
+// A letter sent as its free text and its RTF display: the RTF form is the letter as written.
+bool PreviewLetterWithRTF(const TPreviewMessage& message, const TPreviewTexts& texts) {
+  return message.HasRTF && !texts.RTF.empty() && message.OBXCount - message.TextOBXCount == 1;
+}
+
 }  // namespace
 
 TPreviewTexts CollectPreviewTexts(IDisplaySegmentList* segments) {
@@ -49,6 +54,7 @@ TPreviewTexts CollectPreviewTexts(IDisplaySegmentList* segments) {
 
 std::string InitialPreviewHTML(const TPreviewMessage& message, const TPreviewTexts& texts) {
   if (message.HasRTF && PreviewSingleOrNoAtomic(message, texts)) return texts.RTF;
+  if (PreviewLetterWithRTF(message, texts)) return texts.RTF;
   if (message.HasPDF && PreviewSingleOrNoAtomic(message, texts)) return texts.PDF;
   for (const std::string* text : {&texts.Atomic, &texts.HTML, &texts.HTMLFull})
     if (!text->empty()) return *text;
@@ -57,6 +63,7 @@ std::string InitialPreviewHTML(const TPreviewMessage& message, const TPreviewTex
 
 std::optional<std::string> FirstShownPreviewHTML(const TPreviewMessage& message,
                                                  const TPreviewTexts& texts) {
+  if (PreviewLetterWithRTF(message, texts)) return texts.RTF;
   const std::int32_t count = message.Segments ? message.Segments->GetCount() : 0;
   if (count != 1 && !texts.Atomic.empty()) return texts.Atomic;
   if (count == 0) return std::nullopt;

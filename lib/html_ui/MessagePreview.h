@@ -26,8 +26,10 @@ struct TPreviewMessage {
   std::string RTFDocument;
   bool HasRTF = false;
   bool HasPDF = false;
-  // The observations of the order.
+  // The observations of the order, and those of them that are free text (FT, TX) and no display
+  // form: a letter sent with its RTF display is its text and that one RTF observation.
   int OBXCount = 0;
+  int TextOBXCount = 0;
   // The pictures the renderings refer to, by the name their pages use.
   std::map<std::string, std::string> Images;
 };
@@ -52,10 +54,13 @@ struct TPreviewTexts {
 inline constexpr const char* kPreviewNoContent = "Unable to render report content";
 
 TPreviewTexts CollectPreviewTexts(IDisplaySegmentList* segments);
-// What a message opens on: the RTF form where the order is that one RTF observation or there are
-// no atomic results, then likewise the PDF form, then atomic, HTML, full HTML, then the notice.
+// What a message opens on: the RTF form where the order is that one RTF observation, or a letter
+// (free text) with its RTF display, or there are no atomic results; then likewise the PDF form,
+// then atomic, HTML, full HTML, then the notice. The RTF form keeps the letter's own formatting
+// (italics, underlining), which its free text cannot carry.
 std::string InitialPreviewHTML(const TPreviewMessage& message, const TPreviewTexts& texts);
-// What the window shows once it is first on screen, or nothing to keep what was loaded.
+// What the window shows once it is first on screen (a letter with its RTF display stays on the
+// RTF form), or nothing to keep what was loaded.
 std::optional<std::string> FirstShownPreviewHTML(const TPreviewMessage& message,
                                                  const TPreviewTexts& texts);
 // The form a "CHANGE_DISPLAY_TYPE" link asks for, or nothing for any other link.

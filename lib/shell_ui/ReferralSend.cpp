@@ -48,6 +48,11 @@ void SendRoadStatus(const std::string& text) {
   if (TRef<IStatusManager> status = Framework()->StatusManager()) status->SetStatusText(text, 1);
 }
 
+// A send that ends without going: the status says why instead of the last step it reached.
+void NotSentStatus(const std::string& cause) {
+  SendRoadStatus(Format(kSendFailedStatus, {cause}));
+}
+
 void SendRoadLog(const Exception& e, const std::string& location) {
   if (TRef<IebLog> log = Framework()->Log()) log->SendException(e, location, true);
 }
@@ -200,6 +205,7 @@ bool TReferralSend::SetupTokenLoop() {
         return false;
     } catch (const EHL7NoTokenOrTolvaneError& e) {
       LogFailedSend(kCauseNoPKIToken, e.Message());
+      NotSentStatus(kCauseNoPKIToken);
       FSite.Dialog(TSendDialogKind::Information, e.Message(), TSendDialogButtons::OK);
       return false;
     }
@@ -270,6 +276,7 @@ bool TReferralSend::ConstructHL7AndSend(IComposedDocument& document) {
   if (NeedsToken(document, settings) && !SetupTokenLoop()) return false;
   if (!FSite.ServerSelected()) {
     LogFailedSend(kNoServerConnected, kNoServerConnected);
+    NotSentStatus(kNoServerConnected);
     FSite.Dialog(TSendDialogKind::Information, kNoServerConnected, TSendDialogButtons::OK);
     return false;
   }
@@ -277,6 +284,7 @@ bool TReferralSend::ConstructHL7AndSend(IComposedDocument& document) {
   // is built.
   if (settings.CaptureAsREF && !ORUToREFConversionAvailable()) {
     LogFailedSend(kReferralConversionNotAvailable, kReferralConversionNotAvailable);
+    NotSentStatus(kReferralConversionNotAvailable);
     FSite.Dialog(TSendDialogKind::Error, kReferralConversionNotAvailable, TSendDialogButtons::OK);
     return false;
   }
@@ -292,6 +300,7 @@ bool TReferralSend::ConstructHL7AndSend(IComposedDocument& document) {
       if (settings.AllowPreview) previewText = combo.AsString();
     });
     if (settings.AllowPreview && !FSite.Preview(previewText)) {
+      SendRoadStatus(kMessageNotSent);
       FSite.Dialog(TSendDialogKind::Warning, kMessageNotSent, TSendDialogButtons::OK);
       SetSendingReferral(false);
       return false;
@@ -339,6 +348,7 @@ void TReferralSend::RefuseBeforeSending(const std::string& failure) {
   SetSendingReferral(false);
   const TSendFailure cause = ClassifySendFailure(failure, FSite.ServerAddress());
   LogFailedSend(cause.Cause, failure);
+  NotSentStatus(cause.Cause);
   FSite.Dialog(TSendDialogKind::Error, std::string(kMessageNotSentTryAgain) + "\r\n" + cause.Cause,
                TSendDialogButtons::OK);
 }
@@ -349,6 +359,7 @@ void TReferralSend::HalyardThreadback(bool success, const std::string& errorMess
   FPDFUnderWay = false;
   FSite.ShowWindowForOutcome();
   if (success) {
+    SendRoadStatus(kMessageSentSuccessfully);
     if (pdf) FSite.EndPDFMessage();
     FSite.ClearControls();
     FSite.ShowSuccessPage();
@@ -359,6 +370,12 @@ void TReferralSend::HalyardThreadback(bool success, const std::string& errorMess
   const bool pkcs = IsPKIFailure(errorMessage);
   const TSendFailure cause = ClassifySendFailure(errorMessage, FSite.ServerAddress());
   LogFailedSend(cause.Cause, errorMessage);
+  if (sentOK && pkcs)
+    SendRoadStatus(kMostLikelySentStatus);
+  else if (cause.Kind == TSendFailureKind::NoAnswer)
+    SendRoadStatus(kNoAnswerStatus);
+  else
+    NotSentStatus(cause.Cause);
   // The letter is back in the window before the box asks about it.
   FSite.RestoreUserDocument();
   bool report = false;

@@ -53,6 +53,12 @@ inline constexpr const char* kNoAnswerMayBeReceived =
     "The server did not answer: the message may have been received.\r\n"
     "Sending it again may deliver it twice.";
 inline constexpr const char* kSendingUnsigned = "No PKI token: sending without a signature";
+// The status line once a send has its outcome (the sending steps' texts end there).
+inline constexpr const char* kSendFailedStatus = "Message not sent: %s";
+inline constexpr const char* kNoAnswerStatus =
+    "No answer from the server: the message may have been received";
+inline constexpr const char* kMostLikelySentStatus =
+    "Message most likely sent: PKI error checking the response";
 inline constexpr const char* kSendFailedLog = "Send failed";
 inline constexpr const char* kErrorOnResponseSubject = "Halyard Error on response";
 inline constexpr const char* kErrorSubject = "Halyard Error";

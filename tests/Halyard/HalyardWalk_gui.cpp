@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -494,6 +495,10 @@ TEST_F(WalkGui, FirstStartServerSetUpAndThreeSendsWithTheirOutcomes) {
   EXPECT_TRUE(window.isVisible());
   EXPECT_TRUE(window.WPRichText1->toPlainText().contains(QStringLiteral("letter 2")))
       << "the letter is back";
+  EXPECT_TRUE(PumpUntil(
+      [&] { return window.OtherStatusPane->text().contains(QStringLiteral("Message not sent")); },
+      5000))
+      << "the status names the outcome: " << window.OtherStatusPane->text().toStdString();
 
   // 8. The third: no answer; the box says the message may have been received.
   server.Answer(TWalkServer::TAnswer::Silent);
@@ -504,6 +509,12 @@ TEST_F(WalkGui, FirstStartServerSetUpAndThreeSendsWithTheirOutcomes) {
   EXPECT_NE(FBoxes[1].find("may have been received"), std::string::npos) << FBoxes[1];
   ASSERT_TRUE(PumpUntil([&] { return !window.Send().SendingReferral(); }, 5000));
   EXPECT_GE(server.Letters().size(), 3u);
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        return window.OtherStatusPane->text().contains(QStringLiteral("may have been received"));
+      },
+      5000))
+      << window.OtherStatusPane->text().toStdString();
   QTest::qWait(100);
   EXPECT_TRUE(SaveScreen(window.frameGeometry(), "walk-9-letter-back.png"));
   FModalTimer.stop();

@@ -31,6 +31,10 @@ const char* const kER7PreviewAtomic =
     "OBX|2|NM|K^Potassium^L||6.1|mmol/L|3.5-5.2|H|||F\r";
 const char* const kER7PreviewLetter = "{\\rtf1\\ansi Dear colleague, the results are normal.\\par}";
 
+// A sent letter's free text, which goes beside its RTF display.
+const char* const kER7PreviewLetterText =
+    "OBX|1|FT|11488-4^^LN||Dear colleague,\\.br\\\\.br\\the results are normal.||||||F\r";
+
 std::string ER7PreviewMessage(int control, const std::string& observations) {
   std::string msh = kER7PreviewMSH;
   msh.replace(msh.find("%d"), 2, std::to_string(control));
@@ -104,6 +108,9 @@ TEST_F(ER7MessagePreviewTest, EachMessageRendersItsOrdersDisplayKinds) {
        TDisplaySegmentType::dstRTF},
       {"atomic results with a PDF open on the results", kER7PreviewAtomic + ER7PreviewPDFOBX(3),
        "ATOMIC,PDF", false, true, 3, TDisplaySegmentType::dstAtomic},
+      {"a letter's text with its RTF display opens on the letter",
+       kER7PreviewLetterText + ER7PreviewRTFOBX(2), "ATOMIC,RTF", true, false, 2,
+       TDisplaySegmentType::dstRTF},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,6 +131,26 @@ TEST_F(ER7MessagePreviewTest, EachMessageRendersItsOrdersDisplayKinds) {
     }
     EXPECT_EQ(InitialPreviewHTML(message, texts), expected);
   }
+}
+
+// The letter as written (its RTF, with italics a free text cannot carry) is what the dialog shows,
+// also once it is on screen; the free text's form keeps the blank line.
+TEST_F(ER7MessagePreviewTest, ALetterWithItsRTFDisplayStaysOnTheLetter) {
+  TER7MessagePreviewSource source(
+      ER7PreviewMessage(1, kER7PreviewLetterText + ER7PreviewRTFOBX(2)));
+  TMessagePreviewPresenter presenter(source);
+  const TPreviewTexts& texts = presenter.Texts();
+  ASSERT_FALSE(texts.RTF.empty());
+  EXPECT_EQ(presenter.Message().TextOBXCount, 1);
+  EXPECT_EQ(presenter.ShownHTML(), texts.RTF);
+  presenter.FirstShown();
+  EXPECT_EQ(presenter.ShownHTML(), presenter.Texts().RTF);
+  EXPECT_EQ(presenter.Message().RTFDocument, kER7PreviewLetter);
+  EXPECT_NE(texts.Atomic.find("Dear colleague,<br />&nbsp;<br />the results are normal."),
+            std::string::npos);
+  EXPECT_TRUE(presenter.LinkClicked("action=CHANGE_DISPLAY_TYPE&active_message_index=0&"
+                                    "display_segment_index=0&display_segment_type=ATOMIC"));
+  EXPECT_EQ(presenter.ShownHTML(), texts.Atomic);
 }
 
 TEST_F(ER7MessagePreviewTest, APDFLinkOfTheAtomicPageSwitchesToThePDFRendering) {

@@ -89,5 +89,35 @@ TEST_F(MessagePreviewSmokeTest, PagesToThePDFFormAndConfirms) {
   SetPDFDocumentStore(nullptr);
 }
 
+// A referral letter as the send builds it: its free text (blank lines, a long paragraph) beside
+// its RTF display with italics; the dialog opens on the letter as written.
+TEST_F(MessagePreviewSmokeTest, ALetterIsShownAsWritten) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') GTEST_SKIP() << "needs an X display (Xvfb)";
+  std::string paragraph;
+  while (paragraph.size() < 300) paragraph += "the patient walks well ";
+  paragraph.resize(300);
+  const std::string rtf = "{\\rtf1\\ansi Dear Doctor,\\par\\par Thank you for seeing "
+                          "\\i Jane\\i0 .\\par\\par\\par " + paragraph + "\\par Regards\\par}";
+  const std::string letter =
+      "OBX|1|FT|11488-4^^LN||Dear Doctor,\\.br\\\\.br\\Thank you for seeing Jane.\\.br\\\\.br\\"
+      "\\.br\\" + paragraph + "\\.br\\Regards||||||F\r"
+      "OBX|2|ED|RTF^Display format in RTF^AUSPDI||^TEXT^RTF^Base64^" + Base64EncodeAnsi(rtf) +
+      "|||||F\r";
+  bool sawLetter = false;
+  AnswerNextModal([&sawLetter](QWidget& widget) {
+    auto& dialog = static_cast<TMessagePreviewDialog&>(widget);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::qWait(300);
+    sawLetter = dialog.Presenter().ShownHTML() == dialog.Presenter().Texts().RTF &&
+                qobject_cast<TRTFPanelView*>(dialog.View().PanelWidget(0)) != nullptr;
+    EXPECT_TRUE(
+        dialog.grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/preview-letter.png")));
+    dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  EXPECT_TRUE(TMessagePreviewDialog::Execute(nullptr, SmokeMessage(4, letter)));
+  EXPECT_TRUE(sawLetter);
+}
+
 }  // namespace
 }  // namespace halyard

@@ -88,10 +88,15 @@ TEST(MessagePreviewTest, AMessageOpensOnTheFormItsOrderCallsFor) {
     int OBXCount;
     TPreviewTexts Texts;
     std::string Shown;
+    int TextOBXCount = 0;
   };
   const Case cases[] = {
       {"RTF alone", true, false, 1, {"atomic", "", "", "", "rtf"}, "rtf"},
       {"RTF among atomic results", true, false, 2, {"atomic", "", "", "", "rtf"}, "atomic"},
+      {"RTF among text and results", true, false, 3, {"atomic", "", "", "", "rtf"}, "atomic", 1},
+      {"a letter's text with its RTF", true, false, 2, {"atomic", "", "", "", "rtf"}, "rtf", 1},
+      {"a letter's two texts with its RTF", true, false, 3, {"atomic", "", "", "", "rtf"}, "rtf",
+       2},
       {"RTF without atomic results", true, false, 2, {"", "html", "", "", "rtf"}, "rtf"},
       {"PDF alone", false, true, 1, {"atomic", "", "", "pdf", ""}, "pdf"},
       {"PDF among atomic results", false, true, 3, {"atomic", "", "", "pdf", ""}, "atomic"},
@@ -105,6 +110,7 @@ TEST(MessagePreviewTest, AMessageOpensOnTheFormItsOrderCallsFor) {
     message.HasRTF = c.HasRTF;
     message.HasPDF = c.HasPDF;
     message.OBXCount = c.OBXCount;
+    message.TextOBXCount = c.TextOBXCount;
     EXPECT_EQ(InitialPreviewHTML(message, c.Texts), c.Shown);
   }
 }

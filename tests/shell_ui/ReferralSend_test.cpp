@@ -501,6 +501,54 @@ TEST_F(ReferralSendTest, TheOutcomeChoosesItsDialogAndTheErrorReport) {
   EXPECT_TRUE(FSite.Dialogs.empty());
 }
 
+// The status line ends on what became of the send, never on the step it was at ("Creating
+// Server Connection" after a failure).
+TEST_F(ReferralSendTest, TheStatusLineEndsOnTheOutcome) {
+  auto lastStatus = [this] {
+    const std::vector<std::string> texts = FStatus->Texts();
+    return texts.empty() ? std::string() : texts.back();
+  };
+  struct Case {
+    const char* name;
+    bool success;
+    const char* error;
+    std::string status;
+  };
+  const Case cases[] = {
+      {"sent", true, "", std::string("1: ") + kMessageSentSuccessfully},
+      {"refused by the server", false, "EHL7ResponseException:Referrer not registered",
+       "1: Message not sent: Referrer not registered"},
+      {"server not reachable", false, "EHL7CommunicationError:LLP not connected",
+       "1: Message not sent: " + Format(kCauseServerNotReachable, {FSite.Address})},
+      {"no answer", false, "Server did not provide a valid response",
+       std::string("1: ") + kNoAnswerStatus},
+      {"answer the PKI could not check", false, "SENTOK:EPKIException:PKCS7 routines",
+       std::string("1: ") + kMostLikelySentStatus},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FSite.DialogAnswers = {false};
+    ASSERT_TRUE(FSend.ActSendExecute());
+    EXPECT_EQ(lastStatus(), std::string("1: ") + kCreatingServerConnection);
+    FCallback(c.success, c.error);
+    EXPECT_EQ(lastStatus(), c.status);
+    FillReferralDocument(FSite);
+  }
+
+  FSite.PreviewAnswer = false;
+  EXPECT_FALSE(FSend.ActSendExecute());
+  EXPECT_EQ(lastStatus(), std::string("1: ") + kMessageNotSent) << "a declined preview";
+  FSite.PreviewAnswer = true;
+  FSite.Server = false;
+  EXPECT_FALSE(FSend.ActSendExecute());
+  EXPECT_EQ(lastStatus(), std::string("1: Message not sent: ") + kNoServerConnected);
+  FSite.Server = true;
+  FSettings.SignMessages = true;
+  FSite.TokenStep = [] { throw EHL7NoTokenOrTolvaneError("No Tolvane Service found."); };
+  EXPECT_FALSE(FSend.ActSendExecute());
+  EXPECT_EQ(lastStatus(), std::string("1: Message not sent: ") + kCauseNoPKIToken);
+}
+
 TEST_F(ReferralSendTest, APDFMessageEndsOnlyWhenItsSendSucceeds) {
   FSite.PDF = true;
   FSite.Text.clear();

@@ -288,6 +288,49 @@ std::string OBXRowText(const std::string& text, bool boldIsRed, bool plainSpaces
   return WellFormedTextToHTML(text, boldIsRed, plainSpaces, linkEvaluator.get());
 }
 
+std::string FreeTextCellMarkup(const std::string& rowText) {
+  static constexpr std::string_view kBreak = "<br />";
+  static constexpr std::string_view kBlank = "&nbsp;";
+  std::string out;
+  out.reserve(rowText.size() + 16);
+  std::size_t index = 0;
+  bool lineStart = true;
+  while (index < rowText.size()) {
+    const std::string_view rest = std::string_view(rowText).substr(index);
+    if (rest.rfind(kBreak, 0) == 0) {
+      if (lineStart) out += kBlank;
+      out += kBreak;
+      index += kBreak.size();
+      lineStart = true;
+      continue;
+    }
+    if (rest.rfind(kBlank, 0) == 0) {
+      std::size_t run = 0;
+      while (rest.compare(run * kBlank.size(), kBlank.size(), kBlank) == 0) ++run;
+      index += run * kBlank.size();
+      const std::string_view after = std::string_view(rowText).substr(index);
+      // Between words the run's last blank may break the line; at a line's start or end it
+      // would be dropped, so the run stays as it is.
+      const bool breakable = !lineStart && !after.empty() && after.rfind(kBreak, 0) != 0;
+      for (std::size_t blank = 0; blank < run; ++blank)
+        out += breakable && blank + 1 == run ? std::string_view(" ") : kBlank;
+      lineStart = false;
+      continue;
+    }
+    if (rest.front() == '<') {
+      // A tag (bold, colour, a link's start) shows nothing of its own: the line has not begun.
+      const std::size_t end = rest.find('>');
+      const std::size_t length = end == std::string_view::npos ? rest.size() : end + 1;
+      out += rest.substr(0, length);
+      index += length;
+      continue;
+    }
+    out += rowText[index++];
+    lineStart = false;
+  }
+  return out;
+}
+
 std::string ReceivedHTMLCellMarkup(const std::string& html) {
   try {
     return MessageBodyHTML(StripBeforeHTMLTag(HTMLToXHTML(html)), 0);

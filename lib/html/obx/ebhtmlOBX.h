@@ -145,6 +145,11 @@ std::string OBXRowText(const std::string& text);
 // The same with the conversion's own flags and link evaluator.
 std::string OBXRowText(const std::string& text, bool boldIsRed, bool plainSpaces,
                        const TRef<IHTMLLinkEvaluator>& linkEvaluator);
+// A free-text cell's markup made from OBXRowText: an empty line gets "&nbsp;", so it keeps its
+// height (the viewer gives a line of nothing none); where blanks were written as "&nbsp;", the
+// last blank of each run inside a line becomes a plain space, so a line longer than the window
+// wraps there while runs keep their width (a run that starts a line stays whole).
+std::string FreeTextCellMarkup(const std::string& rowText);
 // HTML from a sender as a cell's markup: made into clean XHTML (nothing live kept) and its body
 // taken; what cannot be cleaned is shown as escaped text.
 std::string ReceivedHTMLCellMarkup(const std::string& html);

@@ -331,7 +331,7 @@ void TebHtmlOBXFT::RenderHTML(TXMLNode* parentNode,
     }
     AddClass("freeText", cell);
     AddClass(LabelClasses(displayParams), cell);
-    cell->SetValueDirect(adapterText);
+    cell->SetValueDirect(FreeTextCellMarkup(adapterText));
   }
   TRef<IHTMLDocumentAdapter> adapter = displayParams->GetDocumentAdapter();
   if (adapter && displaySegmentType) adapter->AddDisplaySegment(displaySegmentType, 1, adapterText);

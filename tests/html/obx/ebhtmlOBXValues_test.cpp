@@ -240,9 +240,9 @@ TEST_F(OBXFTTest, SignatureHTMLAndFreeTextRows) {
        false, "<tr class=\"odd\"><td colspan=\"6\"><p>Hi</p></td></tr>"},
       {"short labelled value", "OBX|1|FT|N^Note^L||short text", false, false,
        "<tr class=\"odd\"><td><a href=\"hint=CODE:N\" class=\"hint\">Note</a></td>"
-       "<td colspan=\"5\" class=\"freeText\">short&nbsp;text</td></tr>"},
+       "<td colspan=\"5\" class=\"freeText\">short text</td></tr>"},
       {"labelled value in strict mode", "OBX|1|FT|N^Note^L||short text", false, true,
-       "<tr class=\"evenFT\"><td colspan=\"6\" class=\"freeText\">short&nbsp;text</td></tr>"},
+       "<tr class=\"evenFT\"><td colspan=\"6\" class=\"freeText\">short text</td></tr>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,6 +250,41 @@ TEST_F(OBXFTTest, SignatureHTMLAndFreeTextRows) {
     Params->SetStrictMode(c.strict);
     EXPECT_EQ(FTRow(c.obx), c.row);
   }
+}
+
+// A letter's free text as the viewer shows it: empty lines keep their height, lines wrap at the
+// window's edge between words, and runs of blanks (indents, columns) keep their width.
+TEST_F(OBXFTTest, FreeTextKeepsBlankLinesAndWrapsLongLines) {
+  std::string words;
+  while (words.size() < 300) words += "wordy ";
+  words.resize(300);
+  struct Case {
+    const char* name;
+    std::string value;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {"one blank line", "Dear Doctor,\\.br\\\\.br\\Thank you.",
+       {">Dear Doctor,<br />&nbsp;<br />Thank you.</td>"}, {"<br /><br />"}},
+      {"two blank lines", "Dear Doctor,\\.br\\\\.br\\\\.br\\Thank you.",
+       {">Dear Doctor,<br />&nbsp;<br />&nbsp;<br />Thank you.</td>"}, {"<br /><br />"}},
+      {"a blank first line", "\\.br\\Dear Doctor,", {">&nbsp;<br />Dear Doctor,</td>"}, {}},
+      {"a 300-character line", words, {"wordy wordy"},
+       {"&nbsp;wordy", "nowrap", "white-space"}},
+      {"runs of blanks keep their width",
+       "Item    Value\\.br\\    indented\\.br\\ one",
+       {">Item&nbsp;&nbsp;&nbsp; Value<br />&nbsp;&nbsp;&nbsp;&nbsp;indented<br />&nbsp;one</td>"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string row = FTRow("OBX|1|FT|REF^Referral Letter^L||" + c.value);
+    for (const std::string& part : c.present) EXPECT_NE(row.find(part), std::string::npos) << row;
+    for (const std::string& part : c.absent) EXPECT_EQ(row.find(part), std::string::npos) << row;
+  }
+  // A tag shows nothing: after one at a line's start the blank still starts the line.
+  EXPECT_EQ(FreeTextCellMarkup("A<br /><b>&nbsp;B</b>&nbsp;C"), "A<br /><b>&nbsp;B</b> C");
 }
 
 TEST_F(OBXFTTest, DocumentAdapterReceivesTheCellText) {
