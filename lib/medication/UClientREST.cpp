@@ -77,7 +77,7 @@ void TClientRESTViaHL7::Execute() {
   if (query.RDT_Count() != 1) throw Exception(kIncorrectRDTCount);
   TRef<IRDT> row = query.GetRDT(0);
   if (row->GetField_Count() != 3) throw Exception(kIncorrectRDTFieldCount);
-  std::string response = Base64DecodeString(row->GetField_Value(0));
+  std::string response = Base64DecodeToString(row->GetField_Value(0));
   FResponse = std::move(response);
   FResponseType = row->GetField_Value(1);
   FResponseNo = StrToIntDef(row->GetField_Value(2), 0);
