@@ -5,27 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
-#include "json/JSONParser.h"
-#include "json/JSONValues.h"
+#include "RxCatalogueTestSupport.h"
 
 namespace halyard {
 namespace {
 
-TRef<IJSONObject> Object(const std::string& text) { return ParseJSONText(text)->GetasObject(); }
-TRef<IJSONArray> Array(const std::string& text) { return ParseJSONText(text)->GetasArray(); }
-std::string Compact(const TRef<IJSONValue>& value) { return value->GetcompactText(); }
+using rxtest::Array;
+using rxtest::ErrorOf;
+using rxtest::Object;
 
-// The message of the error that `action` raises, or "" when it raises none.
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& error) {
-    return error.what();
-  }
-  return {};
-}
+std::string Compact(const TRef<IJSONValue>& value) { return value->GetcompactText(); }
 
 TEST(RxBaseObject, ReplaceSubSupTags) {
   const struct {
@@ -185,7 +174,7 @@ TEST(RxLookups, PoisonScheduleRegions) {
 }
 
 TEST(RxLookups, IsSchedule8AndTheScheduleFragment) {
-  auto schedule = [](const std::string& text) { return TRxPoisonSchedule::FromJSON(Array(text)); };
+  auto schedule = [](const std::string& text) { return TRxPoisonSchedule::FromJSON(rxtest::Array(text)); };
   const struct {
     const char* Entries;
     bool NSW;
@@ -213,7 +202,7 @@ TEST(RxLookups, IsSchedule8AndTheScheduleFragment) {
   EXPECT_EQ(schedule("[]")->GetAsHTML(), "");
 }
 
-TRef<IRxCodeMappings> Mappings() {
+TRef<IRxCodeMappings> SampleMappings() {
   return TRxCodeMappings::FromJSON(Array(R"([
     {"SourceId":12,"SourceType":2,"CodeType":"amt","CodeSubType":"TPP","CodedValue":"81234011000036104","AMTDescription":"Zelvarin 20 mg tablet, 30"},
     {"SourceId":12,"SourceType":2,"CodeType":"AMT","CodeSubType":"MPP","CodedValue":"71234011000036107"},
@@ -221,7 +210,7 @@ TRef<IRxCodeMappings> Mappings() {
 }
 
 TEST(RxLookups, CodeMappingSelections) {
-  TRef<IRxCodeMappings> mappings = Mappings();
+  TRef<IRxCodeMappings> mappings = SampleMappings();
   EXPECT_EQ(mappings->GetAMTCode("tpp"), "81234011000036104");
   EXPECT_EQ(mappings->GetAMTDescription("Tpp"), "Zelvarin 20 mg tablet, 30");
   EXPECT_EQ(mappings->GetAMTCode("TPUU"), "");
