@@ -56,6 +56,15 @@ TEST(RxMTP, IdentifierAndLists) {
   product->SetMTP_ID(13);  // unchanged: nothing happens
   EXPECT_EQ(product->GetMappings()->FirstMapping()->GetSource_ID(), 5);
 
+  // Releasing the product empties its lists, also for another holder of them.
+  TRef<IRxCodeMappings> held = product->GetMappings();
+  TRef<IRxCMIList> cmi = MakeRef<TRxCMIList>();
+  cmi->Add(MakeRef<TRxCMI>(1, "Leaflet", ""));
+  product->SetCMIList(cmi);
+  product = nullptr;
+  EXPECT_EQ(held->GetCount(), 0);
+  EXPECT_EQ(cmi->GetCount(), 1);  // only released
+
   EXPECT_EQ(ErrorOf([] { TRxMTPItem::FromJSON(Object(R"({"Id":1})")); }),
             "Object member \"Description\" not found.");
   EXPECT_EQ(ErrorOf([] { TRxMTPItem::FromJSON(Object(R"({"Description":"A","Mappings":null})")); }),
