@@ -9,7 +9,9 @@
 
 namespace halyard {
 
-std::string TClientREST::NamePart(const std::string& line) { return line.substr(0, line.find('=')); }
+std::string TClientREST::NamePart(const std::string& line) {
+  return line.substr(0, line.find('='));
+}
 
 std::string TClientREST::ValuePart(const std::string& line) {
   const std::size_t equals = line.find('=');

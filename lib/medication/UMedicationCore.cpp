@@ -20,9 +20,13 @@ std::size_t Slot(TRxRegion region) {
 
 }  // namespace
 
-const std::string& RxRegionNames(TRxRegion region) { return kRegionTexts[Slot(region)]; }
+const std::string& RxRegionNames(TRxRegion region) {
+  return kRegionTexts[Slot(region)];
+}
 
-const std::string& RxRegionEnumName(TRxRegion region) { return kRegionEnumNames[Slot(region)]; }
+const std::string& RxRegionEnumName(TRxRegion region) {
+  return kRegionEnumNames[Slot(region)];
+}
 
 TRxRegion StrToRxRegion(std::string_view text) {
   // The state codes are the region texts from NSW on.

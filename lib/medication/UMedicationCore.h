@@ -20,6 +20,8 @@ const std::string& RxRegionEnumName(TRxRegion region);
 TRxRegion StrToRxRegion(std::string_view text);
 // The region of a stored ordinal; one outside 0 to 9 names no region (UNDEFINED).
 TRxRegion RxRegionFromOrdinal(std::int64_t ordinal);
-inline std::int32_t RxRegionOrdinal(TRxRegion region) { return static_cast<std::int32_t>(region); }
+inline std::int32_t RxRegionOrdinal(TRxRegion region) {
+  return static_cast<std::int32_t>(region);
+}
 
 }  // namespace halyard

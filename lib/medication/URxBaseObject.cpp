@@ -24,7 +24,9 @@ std::string ReplaceSubSupTags(const std::string& text) {
   return StringReplace(result, "<sup>", "(^", all);
 }
 
-bool RxIsBlank(const std::string& text) { return Trim(text).empty(); }
+bool RxIsBlank(const std::string& text) {
+  return Trim(text).empty();
+}
 
 std::int32_t RxInteger(const TRef<IJSONValue>& value) {
   if (!value) throw EJSONError(kRxReadInteger);
@@ -56,8 +58,12 @@ void RxAddTextIfNotBlank(const TRef<IJSONObject>& object, const char* name,
   if (!RxIsBlank(text)) object->Add(name, text);
 }
 
-TRef<IJSONObject> RxNewObject() { return MakeRef<TJSONObject>(); }
-TRef<IJSONArray> RxNewArray() { return MakeRef<TJSONArray>(); }
+TRef<IJSONObject> RxNewObject() {
+  return MakeRef<TJSONObject>();
+}
+TRef<IJSONArray> RxNewArray() {
+  return MakeRef<TJSONArray>();
+}
 
 TRef<IJSONObject> RxElementAsObject(const TRef<IJSONArray>& array, int index) {
   TRef<IJSONValue> element = array->GetElements(index);
@@ -72,6 +78,8 @@ TRef<IJSONObject> RxElementCastToObject(const TRef<IJSONArray>& array, int index
   return object;
 }
 
-void RxRaiseCastError() { throw EInvalidCast(kRxInterfaceNotSupported); }
+void RxRaiseCastError() {
+  throw EInvalidCast(kRxInterfaceNotSupported);
+}
 
 }  // namespace halyard

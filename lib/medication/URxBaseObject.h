@@ -32,7 +32,9 @@ class IRxBaseLookUpList : public virtual IInterfaceList {
 
 class TRxBaseObject : public TebInterfacedObject {
  public:
-  std::string ReplaceSubSupTags(const std::string& text) { return halyard::ReplaceSubSupTags(text); }
+  std::string ReplaceSubSupTags(const std::string& text) {
+    return halyard::ReplaceSubSupTags(text);
+  }
 };
 
 // A stored property of a record interface: its read and write accessors.
@@ -40,12 +42,16 @@ class TRxBaseObject : public TebInterfacedObject {
   virtual Type Get##Name() = 0;         \
   virtual void Set##Name(const Type& value) = 0;
 // The plain field behind such a property, stored unchanged.
-#define HALYARD_RX_FIELD(Type, Name, Default)                      \
- public:                                                           \
-  Type Get##Name() override { return F##Name; }                    \
-  void Set##Name(const Type& value) override { F##Name = value; }  \
-                                                                   \
- private:                                                          \
+#define HALYARD_RX_FIELD(Type, Name, Default)  \
+ public:                                       \
+  Type Get##Name() override {                  \
+    return F##Name;                            \
+  }                                            \
+  void Set##Name(const Type& value) override { \
+    F##Name = value;                           \
+  }                                            \
+                                               \
+ private:                                      \
   Type F##Name = Default;
 
 // ---- Reading and writing members

@@ -51,7 +51,8 @@ TRef<IJSONObject> TRxIngredientItem::GetAsJSONObject() {
   RxAddTextIfNotBlank(object, "PerVolumeUnitCode", FPerVolumeUnitCode);
   RxAddTextIfNotBlank(object, "StrengthQualifier", FStrengthQualifier);
   RxAddTextIfNotBlank(object, "StrengthUnitCode", FStrengthUnitCode);
-  if (FMappings && FMappings->GetCount() > 0) FMappings->AssignToJSONArray(object->AddArray("Mappings"));
+  if (FMappings && FMappings->GetCount() > 0)
+    FMappings->AssignToJSONArray(object->AddArray("Mappings"));
   return object;
 }
 
@@ -90,7 +91,9 @@ std::string TRxIngredientItem::GetDisplayNameWithoutStrengthForm() {
   return ReplaceSubSupTags(FGeneric);
 }
 
-std::string TRxIngredientItem::GetAsString() { return Trim(FGeneric + " " + GetStrength()); }
+std::string TRxIngredientItem::GetAsString() {
+  return Trim(FGeneric + " " + GetStrength());
+}
 
 std::string TRxIngredientItem::GetSourcePrimaryKey() {
   TRef<IRxCodeMappings> keys = GetMappings()->WithCodeType("PK");
@@ -228,8 +231,7 @@ TRxCompoundContentItem::~TRxCompoundContentItem() {
   if (FIngredients) FIngredients->Clear();
 }
 
-TRef<IRxCompoundContentItem> TRxCompoundContentItem::FromJSON(
-    const TRef<IJSONObject>& JSONObject) {
+TRef<IRxCompoundContentItem> TRxCompoundContentItem::FromJSON(const TRef<IJSONObject>& JSONObject) {
   TRef<IRxCompoundContentItem> record = MakeRef<TRxCompoundContentItem>();
   RX_READ_INT("Id", SetID)
   RX_READ_INT("PackId", SetPack_ID)
@@ -261,7 +263,8 @@ TRef<IJSONObject> TRxCompoundContentItem::GetAsJSONObject() {
   if (FSubPackagePerPack > 0) RxAddInteger(object, "SubPackagePerPack", FSubPackagePerPack);
   if (FItemsPerPack > 0) RxAddInteger(object, "ItemsPerPack", FItemsPerPack);
   RxAddInteger(object, "GDDBFormId", FGDDBFormID);
-  if (FMappings && FMappings->GetCount() > 0) FMappings->AssignToJSONArray(object->AddArray("Mappings"));
+  if (FMappings && FMappings->GetCount() > 0)
+    FMappings->AssignToJSONArray(object->AddArray("Mappings"));
   if (FIngredients && FIngredients->GetCount() > 0)
     FIngredients->AssignToJSONArray(object->AddArray("Ingredients"));
   if (FRoutes && FRoutes->GetCount() > 0) FRoutes->AssignToJSONArray(object->AddArray("Routes"));

@@ -119,9 +119,15 @@ TRef<IJSONObject> TRxIndication::GetAsJSONObject() {
   return object;
 }
 
-void TRxIndication::SetAbrevIndication(const std::string& value) { FAbrevIndication = Trim(value); }
-void TRxIndication::SetIndication(const std::string& value) { FIndication = Trim(value); }
-void TRxIndication::SetNote(const std::string& value) { FNote = Trim(value); }
+void TRxIndication::SetAbrevIndication(const std::string& value) {
+  FAbrevIndication = Trim(value);
+}
+void TRxIndication::SetIndication(const std::string& value) {
+  FIndication = Trim(value);
+}
+void TRxIndication::SetNote(const std::string& value) {
+  FNote = Trim(value);
+}
 
 // ---- Consumer medicine information entry
 
@@ -219,9 +225,13 @@ std::vector<std::string> RxCodeTokens(const std::string& value) {
 }
 }  // namespace
 
-int TRxCodeMappingItem::GetTokenCount() { return static_cast<int>(RxCodeTokens(FCodeValue).size()); }
+int TRxCodeMappingItem::GetTokenCount() {
+  return static_cast<int>(RxCodeTokens(FCodeValue).size());
+}
 
-std::string TRxCodeMappingItem::GetFirstToken() { return FCodeValue.substr(0, FCodeValue.find(':')); }
+std::string TRxCodeMappingItem::GetFirstToken() {
+  return FCodeValue.substr(0, FCodeValue.find(':'));
+}
 
 std::string TRxCodeMappingItem::GetToken(int index) {
   const std::vector<std::string> tokens = RxCodeTokens(FCodeValue);
@@ -233,8 +243,8 @@ bool TRxCodeMappingItem::SameValues(const TRef<IRxCodeMappingItem>& CompareItem)
   if (!CompareItem) return false;
   return FCodeSubType == CompareItem->GetCodeSubType() &&
          FSource_ID == CompareItem->GetSource_ID() &&
-         FSource_Type == CompareItem->GetSource_Type() &&
-         FCodeType == CompareItem->GetCodeType() && FCodeValue == CompareItem->GetCodeValue();
+         FSource_Type == CompareItem->GetSource_Type() && FCodeType == CompareItem->GetCodeType() &&
+         FCodeValue == CompareItem->GetCodeValue();
 }
 
 // ---- Poison schedule entry
@@ -270,7 +280,9 @@ TRef<IJSONObject> TRxPoisonScheduleItem::GetAsJSONObject() {
   return object;
 }
 
-void TRxPoisonScheduleItem::SetSchedule(const std::string& value) { FSchedule = Trim(value); }
+void TRxPoisonScheduleItem::SetSchedule(const std::string& value) {
+  FSchedule = Trim(value);
+}
 
 void TRxPoisonScheduleItem::SetRegionCode(const TRxRegion& value) {
   FRegionCode = RxRegionFromOrdinal(RxRegionOrdinal(value));
@@ -525,11 +537,11 @@ void TRxStreamlinedAuthorityList::Sort() {
       records.push_back(record);
     }
     // A stable sort by character codes: what the pairwise exchange of neighbours gives.
-    std::stable_sort(records.begin(), records.end(),
-                     [](const TRef<IRxStreamlinedAuthorityItem>& a,
-                        const TRef<IRxStreamlinedAuthorityItem>& b) {
-                       return a->GetAuthorityCode() < b->GetAuthorityCode();
-                     });
+    std::stable_sort(
+        records.begin(), records.end(),
+        [](const TRef<IRxStreamlinedAuthorityItem>& a, const TRef<IRxStreamlinedAuthorityItem>& b) {
+          return a->GetAuthorityCode() < b->GetAuthorityCode();
+        });
     for (std::size_t i = 0; i < places.size(); ++i) entries[places[i]] = records[i];
   });
 }

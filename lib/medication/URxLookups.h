@@ -350,10 +350,9 @@ class TRxStreamlinedAuthorityItem : public TRxBaseObject,
                                     public virtual IRxStreamlinedAuthorityItem {
  public:
   TRxStreamlinedAuthorityItem() = default;
-  TRxStreamlinedAuthorityItem(std::int32_t SAIdentity, std::int32_t PackIdentity,
-                              std::int32_t Misc, const std::string& AuthCode,
-                              const std::string& AuthIndication, bool DateNeeded,
-                              bool TextNeeded);
+  TRxStreamlinedAuthorityItem(std::int32_t SAIdentity, std::int32_t PackIdentity, std::int32_t Misc,
+                              const std::string& AuthCode, const std::string& AuthIndication,
+                              bool DateNeeded, bool TextNeeded);
   static TRef<IRxStreamlinedAuthorityItem> FromJSON(const TRef<IJSONObject>& JSONObject);
   std::string ReplaceSubSupTags(const std::string& text) override {
     return TRxBaseObject::ReplaceSubSupTags(text);

@@ -16,7 +16,9 @@ namespace halyard::rxtest {
 inline TRef<IJSONObject> Object(const std::string& text) {
   return ParseJSONText(text)->GetasObject();
 }
-inline TRef<IJSONArray> Array(const std::string& text) { return ParseJSONText(text)->GetasArray(); }
+inline TRef<IJSONArray> Array(const std::string& text) {
+  return ParseJSONText(text)->GetasArray();
+}
 
 // The message of the error that `action` raises, or "" when it raises none.
 inline std::string ErrorOf(const std::function<void()>& action) {

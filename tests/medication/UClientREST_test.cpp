@@ -100,8 +100,7 @@ TEST_F(ClientRESTTest, MalformedRepliesRaiseAndLeaveTheResponseCleared) {
     std::vector<std::vector<std::string>> Rows;
     std::string Message;
   } cases[] = {
-      {{{body, "application/json", "200"}, {body, "application/json", "200"}},
-       kIncorrectRDTCount},
+      {{{body, "application/json", "200"}, {body, "application/json", "200"}}, kIncorrectRDTCount},
       {{}, kIncorrectRDTCount},
       {{{body, "application/json"}}, kIncorrectRDTFieldCount},
       {{{body, "application/json", "200", "extra"}}, kIncorrectRDTFieldCount},

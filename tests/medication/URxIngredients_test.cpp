@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/StringList.h"
 #include "RxCatalogueTestSupport.h"
+#include "core/StringList.h"
 
 namespace halyard {
 namespace {
@@ -71,7 +71,8 @@ TEST(RxIngredients, NamesWithAndWithoutTheStrength) {
 }
 
 TEST(RxIngredients, ListTexts) {
-  TRef<IRxIngredients> two = ListOf({Ingredient("codeine", "30"), Ingredient("paracetamol", "500")});
+  TRef<IRxIngredients> two =
+      ListOf({Ingredient("codeine", "30"), Ingredient("paracetamol", "500")});
   EXPECT_EQ(two->GetAsTextHint(), "Ingredients:\rcodeine 30 mg\rparacetamol 500 mg");
   EXPECT_EQ(two->AsString(), "codeine 30 mg/paracetamol 500 mg");
   EXPECT_EQ(two->GetDescription(), "codeine 30 mg/paracetamol 500 mg");
@@ -86,9 +87,9 @@ TEST(RxIngredients, ListTexts) {
 }
 
 TEST(RxIngredients, CollectionsAndSelections) {
-  TRef<IRxIngredients> list = ListOf({Ingredient("Paracetamol", "500"),
-                                      Ingredient("paracetamol", "1000"), Ingredient("Codeine", "30"),
-                                      Ingredient("  ", "5")});
+  TRef<IRxIngredients> list =
+      ListOf({Ingredient("Paracetamol", "500"), Ingredient("paracetamol", "1000"),
+              Ingredient("Codeine", "30"), Ingredient("  ", "5")});
   TStringList names;
   names.Add("stale");
   list->GetGenericNames(names);
@@ -122,7 +123,8 @@ TEST(RxIngredients, SourcePrimaryKeyAndSNOMEDCodes) {
   } cases[] = {
       {R"([{"SourceId":1,"SourceType":4,"CodeType":"pk","CodedValue":"88"}])", "88"},
       {R"([{"SourceId":1,"SourceType":4,"CodeType":"PK","CodedValue":"88"},
-           {"SourceId":1,"SourceType":4,"CodeType":"PK","CodedValue":"89"}])", ""},
+           {"SourceId":1,"SourceType":4,"CodeType":"PK","CodedValue":"89"}])",
+       ""},
       {R"([{"SourceId":1,"SourceType":4,"CodeType":"AMT","CodedValue":"88"}])", ""},
       {R"([])", ""},
   };
@@ -133,8 +135,8 @@ TEST(RxIngredients, SourcePrimaryKeyAndSNOMEDCodes) {
   }
   EXPECT_EQ(MakeRef<TRxIngredientItem>()->GetSourcePrimaryKey(), "");
 
-  TRef<IRxCompoundContents> contents =
-      TRxCompoundContents::FromJSON(Object(Fixture("pack_compounds.json"))->ArraybyName("CompoundContents"));
+  TRef<IRxCompoundContents> contents = TRxCompoundContents::FromJSON(
+      Object(Fixture("pack_compounds.json"))->ArraybyName("CompoundContents"));
   TRef<IRxIngredients> ingredients = contents->GetCompoundContentItem(0)->GetIngredients();
   ingredients->Add(Ingredient(" ", "1"));
   ingredients->GetIngredient(2)->GetMappings()->Add(
@@ -150,7 +152,8 @@ TEST(RxIngredients, SourcePrimaryKeyAndSNOMEDCodes) {
 
 TEST(RxIngredients, ThePackCompoundsFixtureReadsAndWritesBack) {
   TRef<IJSONObject> root = Object(Fixture("pack_compounds.json"));
-  TRef<IRxCompoundContents> contents = TRxCompoundContents::FromJSON(root->ArraybyName("CompoundContents"));
+  TRef<IRxCompoundContents> contents =
+      TRxCompoundContents::FromJSON(root->ArraybyName("CompoundContents"));
   ASSERT_EQ(contents->GetCount(), 2);
   TRef<IRxCompoundContentItem> tablet = contents->GetCompoundContentItem(0);
   EXPECT_EQ(tablet->GetID(), 301);
@@ -171,9 +174,11 @@ TEST(RxIngredients, ThePackCompoundsFixtureReadsAndWritesBack) {
   const std::string written = contents->ToJSON();
   TRef<IJSONObject> again = Object(written);
   EXPECT_EQ(again->GetMemberString("Title"), "PackCompounds");
-  EXPECT_EQ(TRxCompoundContents::FromJSON(again->ArraybyName("CompoundContents"))->ToJSON(), written);
+  EXPECT_EQ(TRxCompoundContents::FromJSON(again->ArraybyName("CompoundContents"))->ToJSON(),
+            written);
   // The sachet's zero counts and blank quantity are not written, and read back as 0.
-  TRef<IJSONObject> sachetWritten = again->ArraybyName("CompoundContents")->GetElements(1)->GetasObject();
+  TRef<IJSONObject> sachetWritten =
+      again->ArraybyName("CompoundContents")->GetElements(1)->GetasObject();
   EXPECT_EQ(sachetWritten->GetcompactText(),
             R"({"Id":302,"PackId":77,"ItemName":"Sachet","GDDBFormId":6})");
   EXPECT_EQ(TRxCompoundContentItem::FromJSON(sachetWritten)->GetItemsPerPack(), 0);
@@ -194,8 +199,11 @@ TEST(RxIngredients, IngredientJSON) {
       R"("CodeSubType":"","CodedValue":"88","AMTDescription":""}]})";
   TRef<IRxIngredientItem> ingredient = TRxIngredientItem::FromJSON(Object(text));
   EXPECT_EQ(ingredient->GetAsJSONObject()->GetcompactText(), text);
-  EXPECT_EQ(TRxIngredientItem::FromJSON(Object(R"({"Generic":" "})"))->GetAsJSONObject()->GetcompactText(),
-            R"({"Id":0,"CompoundContentId":0,"ActiveCompositionSort":0,"Description":"","GenericCode":0})");
+  EXPECT_EQ(
+      TRxIngredientItem::FromJSON(Object(R"({"Generic":" "})"))
+          ->GetAsJSONObject()
+          ->GetcompactText(),
+      R"({"Id":0,"CompoundContentId":0,"ActiveCompositionSort":0,"Description":"","GenericCode":0})");
   const struct {
     const char* Text;
     const char* Error;

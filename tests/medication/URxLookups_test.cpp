@@ -14,7 +14,9 @@ using rxtest::Array;
 using rxtest::ErrorOf;
 using rxtest::Object;
 
-std::string Compact(const TRef<IJSONValue>& value) { return value->GetcompactText(); }
+std::string Compact(const TRef<IJSONValue>& value) {
+  return value->GetcompactText();
+}
 
 TEST(RxBaseObject, ReplaceSubSupTags) {
   const struct {
@@ -174,7 +176,9 @@ TEST(RxLookups, PoisonScheduleRegions) {
 }
 
 TEST(RxLookups, IsSchedule8AndTheScheduleFragment) {
-  auto schedule = [](const std::string& text) { return TRxPoisonSchedule::FromJSON(rxtest::Array(text)); };
+  auto schedule = [](const std::string& text) {
+    return TRxPoisonSchedule::FromJSON(rxtest::Array(text));
+  };
   const struct {
     const char* Entries;
     bool NSW;
@@ -278,9 +282,10 @@ TEST(RxLookups, BlankTextsAreNotWritten) {
   EXPECT_TRUE(cmi->GetLoaded());
   EXPECT_FALSE(MakeRef<TRxCMI>(1, "Leaflet", "<p>text</p>")->GetLoaded());
 
-  EXPECT_EQ(Compact(MakeRef<TRxStreamlinedAuthorityItem>(1, 2, 0, " ", "", false, true)
-                        ->GetAsJSONObject()),
-            R"({"Id":1,"PackId":2,"Miscellaneous":0,"DateRequired":false,"TextRequired":true})");
+  EXPECT_EQ(
+      Compact(
+          MakeRef<TRxStreamlinedAuthorityItem>(1, 2, 0, " ", "", false, true)->GetAsJSONObject()),
+      R"({"Id":1,"PackId":2,"Miscellaneous":0,"DateRequired":false,"TextRequired":true})");
 }
 
 TEST(RxLookups, StreamlinedAuthoritiesSortAndWrite) {
@@ -290,19 +295,21 @@ TEST(RxLookups, StreamlinedAuthoritiesSortAndWrite) {
   list->Sort();
   std::string order;
   for (int index = 0; index < list->GetCount(); ++index) {
-    TRef<IRxStreamlinedAuthorityItem> item = Supports<IRxStreamlinedAuthorityItem>(list->Get(index));
+    TRef<IRxStreamlinedAuthorityItem> item =
+        Supports<IRxStreamlinedAuthorityItem>(list->Get(index));
     order += item ? item->GetAuthorityCode() + std::to_string(item->GetID()) : "-";
     order += " ";
   }
   EXPECT_EQ(order, "A3 B1 - B4 a2 ");
   list->Delete(2);
   list->AssignSourceID(77);
-  EXPECT_EQ(Compact(ParseJSONText(list->ToJSON())),
-            R"({"Title":"StreamlinedAuthorities","Authority":[)"
-            R"({"Id":3,"Authority":"A","PackId":77,"Miscellaneous":0,"DateRequired":false,"TextRequired":false},)"
-            R"({"Id":1,"Authority":"B","PackId":77,"Miscellaneous":0,"DateRequired":false,"TextRequired":false},)"
-            R"({"Id":4,"Authority":"B","PackId":77,"Miscellaneous":0,"DateRequired":false,"TextRequired":false},)"
-            R"({"Id":2,"Authority":"a","PackId":77,"Miscellaneous":0,"DateRequired":false,"TextRequired":false}]})");
+  EXPECT_EQ(
+      Compact(ParseJSONText(list->ToJSON())),
+      R"({"Title":"StreamlinedAuthorities","Authority":[)"
+      R"({"Id":3,"Authority":"A","PackId":77,"Miscellaneous":0,"DateRequired":false,"TextRequired":false},)"
+      R"({"Id":1,"Authority":"B","PackId":77,"Miscellaneous":0,"DateRequired":false,"TextRequired":false},)"
+      R"({"Id":4,"Authority":"B","PackId":77,"Miscellaneous":0,"DateRequired":false,"TextRequired":false},)"
+      R"({"Id":2,"Authority":"a","PackId":77,"Miscellaneous":0,"DateRequired":false,"TextRequired":false}]})");
   TRef<IRxStreamlinedAuthorityList> empty = MakeRef<TRxStreamlinedAuthorityList>();
   empty->Sort();
   EXPECT_EQ(Compact(ParseJSONText(empty->ToJSON())), R"({"Title":"StreamlinedAuthorities"})");
@@ -312,8 +319,7 @@ TEST(RxLookups, ListTexts) {
   TRef<IRxGenericList> generics =
       TRxGenericList::FromJSON(Array(R"([{"Generic":" codeine "},{"Generic":"paracetamol"}])"));
   EXPECT_EQ(generics->ToString(), "codeine/paracetamol");
-  EXPECT_EQ(generics->GetAsHTML(),
-            "<div><strong>Generic:&nbsp;</strong>codeine/paracetamol</div>");
+  EXPECT_EQ(generics->GetAsHTML(), "<div><strong>Generic:&nbsp;</strong>codeine/paracetamol</div>");
   EXPECT_EQ(MakeRef<TRxGenericList>()->GetAsHTML(), "");
 
   TRef<IRxDrugsInSport> sport = TRxDrugsInSport::FromJSON(Array(

@@ -23,7 +23,8 @@ TEST(RxMTP, ThePageHeadingAndSections) {
   plain->SetS11(true);
   EXPECT_EQ(plain->GetAsHTML(), "<p><strong><h2>Paracetamol tablets</h2></strong>&nbsp;[S11]</p>");
 
-  TRef<IRxMTPItem> full = TRxMedicinalTradeProducts::FromJSON(Fixture("trade_products.json"))->FindByID(12);
+  TRef<IRxMTPItem> full =
+      TRxMedicinalTradeProducts::FromJSON(Fixture("trade_products.json"))->FindByID(12);
   ASSERT_TRUE(full);
   EXPECT_EQ(full->GetAsHTML(),
             "<p><strong><h2>Zelvarin 20 mg tablets</h2></strong>&nbsp;[S11]</p>"
@@ -69,8 +70,9 @@ TEST(RxMTP, IdentifierAndLists) {
             "Object member \"Description\" not found.");
   EXPECT_EQ(ErrorOf([] { TRxMTPItem::FromJSON(Object(R"({"Description":"A","Mappings":null})")); }),
             "type mismatch - read array");
-  EXPECT_EQ(ErrorOf([] { TRxMTPItem::FromJSON(Object(R"({"Description":"A","DrugsInSport":{}})")); }),
-            "type mismatch - read array");
+  EXPECT_EQ(
+      ErrorOf([] { TRxMTPItem::FromJSON(Object(R"({"Description":"A","DrugsInSport":{}})")); }),
+      "type mismatch - read array");
   EXPECT_EQ(ErrorOf([] { TRxMTPItem::FromJSON(Object(R"({"Description":"A","S11":"maybe"})")); }),
             "bad conversion of string to boolean");
 }
@@ -118,7 +120,8 @@ TEST(RxMTP, ListReadsFindsAndWrites) {
 class RxMTPFetchTest : public TDrugServerTest {};
 
 TEST_F(RxMTPFetchTest, TradeProductsFetchedThroughTheTunnel) {
-  Server.SetRestReply("prescribable/lookup/prescribable/mtp?Id=4411", Fixture("trade_products.json"));
+  Server.SetRestReply("prescribable/lookup/prescribable/mtp?Id=4411",
+                      Fixture("trade_products.json"));
   TRef<IClientREST> call = MakeRef<TClientPrescribableRESTViaHL7>();
   call->SetURL("prescribable/lookup/prescribable/mtp");
   call->AddParameter("Id", "4411");
