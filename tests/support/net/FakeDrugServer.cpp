@@ -53,6 +53,27 @@ std::string Escape(const std::string& text) {
   return escaped;
 }
 
+// The value an escaped field stands for.
+std::string Unescape(const std::string& text) {
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::size_t end = text[i] == '\\' ? text.find('\\', i + 1) : std::string::npos;
+    if (end == i + 2) {
+      const char code = text[i + 1];
+      const char* codes = "FSRTE";
+      const char* plains = "|^~&\\";
+      const char* found = std::char_traits<char>::find(codes, 5, code);
+      if (found) {
+        plain += plains[found - codes];
+        i = end;
+        continue;
+      }
+    }
+    plain += text[i];
+  }
+  return plain;
+}
+
 std::string Row(const std::vector<std::string>& values) {
   std::string row = "RDT";
   for (const std::string& value : values) row += "|" + Escape(value);
@@ -109,6 +130,13 @@ void TFakeDrugServer::SetRestReply(const std::string& restURL, const std::string
                                    int status) {
   std::lock_guard<std::mutex> guard(FLock);
   FRest[restURL] = {json, status};
+  FRestRows.erase(restURL);
+}
+
+void TFakeDrugServer::SetRestRows(const std::string& restURL,
+                                  const std::vector<std::vector<std::string>>& rows) {
+  std::lock_guard<std::mutex> guard(FLock);
+  FRestRows[restURL] = rows;
 }
 
 int TFakeDrugServer::Requests(const std::string& name) const {
@@ -316,7 +344,7 @@ std::optional<std::string> TFakeDrugServer::Answer(const std::string& payload) {
       rest = true;
       for (const std::string& parameter : Split(Field(fields, 4), '~')) {
         const std::vector<std::string> parts = Split(parameter, '^');
-        values.push_back(Field(parts, 0) + "=" + Field(parts, 1));
+        values.push_back(Unescape(Field(parts, 0)) + "=" + Unescape(Field(parts, 1)));
       }
     }
   }
@@ -360,6 +388,12 @@ std::optional<std::string> TFakeDrugServer::Answer(const std::string& payload) {
     std::pair<std::string, int> answer{"{}", 404};
     {
       std::lock_guard<std::mutex> guard(FLock);
+      const auto rows = FRestRows.find(url);
+      if (rows != FRestRows.end()) {
+        std::string text;
+        for (const std::vector<std::string>& row : rows->second) text += Row(row);
+        return Reply(text, false);
+      }
       const auto found = FRest.find(url);
       if (found != FRest.end()) answer = found->second;
     }

@@ -62,6 +62,9 @@ class TFakeDrugServer {
 
   // The JSON body answering a REST call by its URL (with "?" and its parameters as sent).
   void SetRestReply(const std::string& restURL, const std::string& json, int status = 200);
+  // The RDT rows (each its field values) answering a REST call instead, for malformed replies,
+  // until SetRestReply sets that URL's answer again.
+  void SetRestRows(const std::string& restURL, const std::vector<std::vector<std::string>>& rows);
 
   int Requests(const std::string& name) const;
   int TotalRequests() const;
@@ -102,6 +105,7 @@ class TFakeDrugServer {
   std::map<std::string, std::pair<TMode, std::string>> FModes;
   std::optional<std::pair<TMode, std::string>> FAllModes;
   std::map<std::string, std::pair<std::string, int>> FRest;
+  std::map<std::string, std::vector<std::vector<std::string>>> FRestRows;
   std::chrono::milliseconds FStallFor{std::chrono::milliseconds(3000)};
   std::map<std::string, int> FRequests;
   std::map<std::string, std::vector<std::string>> FLastCriteria;
