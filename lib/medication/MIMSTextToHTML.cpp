@@ -1,0 +1,172 @@
+// The monograph mark-up scanner.
+#include "medication/MIMSTextToHTML.h"
+
+#include "XML/XMLLiteWriter.h"
+#include "core/StrCase.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kStyleOpen[] = {"<b>", "<i>"};
+constexpr const char* kStyleClose[] = {"</b>", "</i>"};
+constexpr const char* kCompositionTitle = "Composition";
+
+}  // namespace
+
+TebMIMSTextParser::TebMIMSTextParser() {
+  FBuffer.reserve(kPendingSize);
+  FOutputString.reserve(4096);
+}
+
+TebMIMSTextParser::~TebMIMSTextParser() = default;
+
+std::string TebMIMSTextParser::Execute(const TRef<IMedicationHTMLAdapter>& AMedicationHTMLAdapter,
+                                       const std::string& MIMSText,
+                                       const std::string& AContentTitle) {
+  TebMIMSTextParser parser;
+  parser.SetMedicationHTMLAdapter(AMedicationHTMLAdapter);
+  parser.SetContentTitle(AContentTitle);
+  parser.ParseMIMSText(MIMSText);
+  return parser.FOutputString;
+}
+
+std::string MIMSTextToHTML(const TRef<IMedicationHTMLAdapter>& adapter, const std::string& text,
+                           const std::string& contentTitle) {
+  return TebMIMSTextParser::Execute(adapter, text, contentTitle);
+}
+
+bool TebMIMSTextParser::WriteOutput(const std::string& text) {
+  FOutputString += text;
+  return true;
+}
+
+void TebMIMSTextParser::FlushPending() {
+  if (FBuffer.empty()) return;
+  WriteOutput(FBuffer);
+  FBuffer.clear();
+}
+
+void TebMIMSTextParser::AddPending(char ch) {
+  if (FBuffer.size() >= kPendingSize) FlushPending();
+  FBuffer += ch;
+}
+
+void TebMIMSTextParser::AddPending(const std::string& text) {
+  for (const char ch : text) AddPending(ch);
+}
+
+void TebMIMSTextParser::OpenStyle(TStyle style) {
+  if (FCharState.test(style)) return;
+  AddPending(kStyleOpen[style]);
+  FCharState.set(style);
+}
+
+void TebMIMSTextParser::CloseStyle(TStyle style) {
+  if (!FCharState.test(style)) return;
+  AddPending(kStyleClose[style]);
+  FCharState.reset(style);
+}
+
+void TebMIMSTextParser::CloseStyles() {
+  CloseStyle(csBold);
+  CloseStyle(csItalic);
+}
+
+void TebMIMSTextParser::ParseMIMSText(const std::string& MIMSText) {
+  FMIMSString = MIMSText;
+  FLexorState = sNormal;
+  FCurrentIndex = 1;
+  const auto length = static_cast<std::int32_t>(FMIMSString.size());
+  while (FCurrentIndex <= length && FLexorState != sEnd) {
+    FCurrentChar = FMIMSString[static_cast<std::size_t>(FCurrentIndex - 1)];
+    if (FLexorState == sInTag) {
+      if (FCurrentChar == '>') {
+        FLexorState = sNormal;
+        const std::string tag = FBuffer;
+        FBuffer.clear();
+        ProcessTag(tag);
+      } else if (FCurrentChar == '<') {
+        // The "<" before opened no tag: it is text, and this one is handled afresh.
+        WriteOutput("&lt;");
+        FlushPending();
+        FLexorState = sNormal;
+        continue;
+      } else {
+        AddPending(FCurrentChar);
+      }
+    } else if (FCurrentChar == '<') {
+      if (FGettingIdentifier) {
+        FLastIdentifier = FBuffer;
+        FBuffer.clear();
+      } else {
+        FlushPending();
+      }
+      FLexorState = sInTag;
+    } else {
+      AddPending(FCurrentChar);
+    }
+    ++FCurrentIndex;
+  }
+  // A "<" the text ends inside of is kept as text rather than lost.
+  if (FLexorState == sInTag) WriteOutput("&lt;");
+  FlushPending();
+}
+
+bool TebMIMSTextParser::ProcessTag(const std::string& tag) {
+  const std::string upper = UpperCase(tag);
+  if (upper == "P") {
+    AddPending("<p>");
+  } else if (upper == "HD2" || upper == "HD2I" || upper == "HD3" || upper == "HD3I" ||
+             upper == "HD4" || upper == "HD4I") {
+    CloseStyles();
+    AddPending("<span class=\"mims" + upper + "\">");
+  } else if (upper == "T2" || upper == "T3" || upper == "T4") {
+    AddPending("</span>");
+  } else if (upper == "B") {
+    OpenStyle(csBold);
+  } else if (upper == "I") {
+    OpenStyle(csItalic);
+  } else if (upper == "BI") {
+    OpenStyle(csBold);
+    OpenStyle(csItalic);
+  } else if (upper == "D") {
+    CloseStyles();
+  } else if (upper == "SUB") {
+    AddPending("<sub>");
+  } else if (upper == "/SUB") {
+    AddPending("</sub>");
+  } else if (upper == "SUP") {
+    AddPending("<sup>");
+  } else if (upper == "/SUP") {
+    AddPending("</sup>");
+  } else if (upper == "TB") {
+    FGettingIdentifier = true;
+  } else if (upper == "ETB") {
+    if (FGettingIdentifier) {
+      ProcessImage(FLastIdentifier);
+      AddPending("<p>");
+      FGettingIdentifier = false;
+      FLastIdentifier.clear();
+    }
+  } else {
+    WriteOutput("&lt;");
+    AddPending(tag + "&gt;");
+    FlushPending();
+    return false;
+  }
+  return true;
+}
+
+void TebMIMSTextParser::ProcessImage(const std::string& imageName) {
+  const std::string fileName = imageName + ".gif";
+  std::string source;
+  if (FMedicationHTMLAdapter) {
+    source = SameText(FContentTitle, kCompositionTitle)
+                 ? FMedicationHTMLAdapter->AddChemicalStructureImage(fileName)
+                 : FMedicationHTMLAdapter->AddTableImage(fileName);
+  }
+  AddPending("<br><img src=\"" + XMLEscape(source) + "\">");
+}
+
+}  // namespace halyard
