@@ -1,6 +1,9 @@
 // Fuzzed monograph mark-up through the scanner, as a Composition section and as any other: every
 // "<" of the fragment opens one of the scanner's own elements, so the database's text can never
-// write markup of its own; image sources are quoted attribute values.
+// write markup of its own; image sources are quoted attribute values. The fragment as the page
+// writes it parses as XML.
+#include <libxml/parser.h>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -23,7 +26,16 @@ bool StartsKnownElement(std::string_view rest) {
   return false;
 }
 
+void CheckWellFormed(const std::string& html) {
+  const std::string wrapped = "<div>" + MIMSFragmentToXHTML(html) + "</div>";
+  xmlDocPtr doc = xmlReadMemory(wrapped.data(), static_cast<int>(wrapped.size()), nullptr, "UTF-8",
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  if (!doc) __builtin_trap();
+  xmlFreeDoc(doc);
+}
+
 void Check(const std::string& html) {
+  CheckWellFormed(html);
   for (std::size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
     const std::string_view rest = std::string_view(html).substr(at);
     if (!StartsKnownElement(rest)) __builtin_trap();

@@ -170,3 +170,40 @@ void TebMIMSTextParser::ProcessImage(const std::string& imageName) {
 }
 
 }  // namespace halyard
+
+#include <libxml/HTMLparser.h>
+#include <libxml/xmlsave.h>
+
+namespace halyard {
+
+std::string MIMSFragmentToXHTML(const std::string& html) {
+  if (html.empty()) return {};
+  const std::string wrapped = "<html><body><div>" + html + "</div></body></html>";
+  htmlDocPtr doc = htmlReadMemory(wrapped.data(), static_cast<int>(wrapped.size()), nullptr,
+                                  "UTF-8",
+                                  HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+  if (!doc) return {};
+  std::string result;
+  xmlNodePtr node = xmlDocGetRootElement(doc);
+  // html > body > div, the fragment's own element.
+  for (int depth = 0; node && depth < 2; ++depth) {
+    xmlNodePtr child = node->children;
+    while (child && child->type != XML_ELEMENT_NODE) child = child->next;
+    node = child;
+  }
+  if (node) {
+    xmlBufferPtr buffer = xmlBufferCreate();
+    xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_AS_XML | XML_SAVE_NO_DECL);
+    if (save) {
+      for (xmlNodePtr child = node->children; child; child = child->next) xmlSaveTree(save, child);
+      xmlSaveClose(save);
+      result.assign(reinterpret_cast<const char*>(xmlBufferContent(buffer)),
+                    static_cast<std::size_t>(xmlBufferLength(buffer)));
+    }
+    xmlBufferFree(buffer);
+  }
+  xmlFreeDoc(doc);
+  return result;
+}
+
+}  // namespace halyard

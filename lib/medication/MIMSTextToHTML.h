@@ -72,3 +72,12 @@ std::string MIMSTextToHTML(const TRef<IMedicationHTMLAdapter>& adapter, const st
                            const std::string& contentTitle);
 
 }  // namespace halyard
+
+namespace halyard {
+
+// An HTML fragment as well-formed XHTML: read leniently (unclosed and crossed elements closed
+// where an HTML reader closes them, a bare "&" as text, entities as their characters) and written
+// back as XML. The monograph's sections pass through it before they join the page.
+std::string MIMSFragmentToXHTML(const std::string& html);
+
+}  // namespace halyard

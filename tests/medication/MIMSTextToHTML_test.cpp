@@ -53,3 +53,20 @@ TEST(MIMSTextToHTML, LongRunsPassThroughThePendingBuffer) {
 
 }  // namespace
 }  // namespace halyard
+
+namespace halyard {
+namespace {
+
+TEST(MIMSFragmentToXHTML, MakesTheScannersHTMLWellFormed) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<b><i>x</b></i>", "<b><i>x</i></b>"},
+      {"a & b > c", "a &amp; b &gt; c"},
+      {"<br><img src=\"mims_T1.gif\"><p>", "<br/><img src=\"mims_T1.gif\"/><p/>"},
+      {"<b>open", "<b>open</b>"},
+      {"", ""},
+  };
+  for (const auto& [html, xhtml] : cases) EXPECT_EQ(MIMSFragmentToXHTML(html), xhtml) << html;
+}
+
+}  // namespace
+}  // namespace halyard
