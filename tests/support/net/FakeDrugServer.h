@@ -63,6 +63,10 @@ class TFakeDrugServer {
   // The JSON body answering a REST call by its URL (with "?" and its parameters as sent).
   void SetRestReply(const std::string& restURL, const std::string& json, int status = 200);
 
+  // From now on the query `name` is answered with these table rows (RDT segments, each ending
+  // in CR) instead of the catalogue's.
+  void SetRows(const std::string& name, const std::string& rows);
+
   int Requests(const std::string& name) const;
   int TotalRequests() const;
   // The criteria values of the last request of that name.
@@ -102,6 +106,7 @@ class TFakeDrugServer {
   std::map<std::string, std::pair<TMode, std::string>> FModes;
   std::optional<std::pair<TMode, std::string>> FAllModes;
   std::map<std::string, std::pair<std::string, int>> FRest;
+  std::map<std::string, std::string> FRows;
   std::chrono::milliseconds FStallFor{std::chrono::milliseconds(3000)};
   std::map<std::string, int> FRequests;
   std::map<std::string, std::vector<std::string>> FLastCriteria;
