@@ -174,11 +174,32 @@ void TebMIMSTextParser::ProcessImage(const std::string& imageName) {
 #include <libxml/HTMLparser.h>
 #include <libxml/xmlsave.h>
 
+#include "core/Utf8.h"
+
 namespace halyard {
+
+namespace {
+
+// Well-formed UTF-8 of characters XML can carry: ill-formed bytes become U+FFFD, control
+// characters other than TAB, LF and CR and the two non-characters U+FFFE and U+FFFF are dropped.
+std::string XMLCharacters(std::string_view text) {
+  std::string clean;
+  clean.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t ch = Utf8DecodeNext(text, pos);
+    if ((ch < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') || ch == 0xFFFE || ch == 0xFFFF) {
+      continue;
+    }
+    Utf8Append(clean, ch);
+  }
+  return clean;
+}
+
+}  // namespace
 
 std::string MIMSFragmentToXHTML(const std::string& html) {
   if (html.empty()) return {};
-  const std::string wrapped = "<html><body><div>" + html + "</div></body></html>";
+  const std::string wrapped = "<html><body><div>" + XMLCharacters(html) + "</div></body></html>";
   htmlDocPtr doc = htmlReadMemory(wrapped.data(), static_cast<int>(wrapped.size()), nullptr,
                                   "UTF-8",
                                   HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);

@@ -64,6 +64,7 @@ TEST(MIMSFragmentToXHTML, MakesTheScannersHTMLWellFormed) {
       {"<br><img src=\"mims_T1.gif\"><p>", "<br/><img src=\"mims_T1.gif\"/><p/>"},
       {"<b>open", "<b>open</b>"},
       {"", ""},
+      {"\xd6" "a\x01" "b", "\xef\xbf\xbd" "ab"},
   };
   for (const auto& [html, xhtml] : cases) EXPECT_EQ(MIMSFragmentToXHTML(html), xhtml) << html;
 }
