@@ -12,12 +12,14 @@
 #include "html/seams/UMedicationHTMLAdapterCorrish.h"
 #include "htmlview_ui/HTMLView.h"
 #include "medication/RegisterMedication.h"
+#include "medication/ebHTMLMIMSAbbreviated.h"
 #include "medication/ebHTMLMIMSCMI.h"
 #include "medication/ebHTMLMIMSReport.h"
 #include "medication/dmMimsIntf.h"
 #include "medication/MimsReplyRows.h"
 #include <QTest>
 #include "medication_ui/ebHelpForm.h"
+#include "core/StrCase.h"
 #include "ebobj/ebFrameUtil.h"
 #include "ui/UiTestSupport.h"
 
@@ -157,6 +159,21 @@ TEST_F(HelpFormImagesTest, NothingLiveOfADrugPageReachesTheViewer) {
   EXPECT_EQ(shown.find("onclick"), std::string::npos);
   EXPECT_EQ(shown.find("<script"), std::string::npos);
   EXPECT_EQ(shown.find("steal()"), std::string::npos);
+
+  // A product name is written into the abbreviated page as the database gives it.
+  auto brief = MakeRef<TebHTMLForMIMSAbbreviated>(MakeRef<TMedicationHTMLAdapterCorrish>());
+  brief->SetMIMSMessage(
+      CreateMimsAccess(kMimsReplyHead + MimsRow("PRODDAT", {{"prodcode", "P1"},
+                                                            {"product", "Testol<script>steal()</script>"}}))
+          ->GetMIMS_ABBREV_DRUG());
+  const std::string briefHTML = brief->RenderHTML(nullptr);
+  ASSERT_NE(briefHTML.find("<SCRIPT>STEAL()"), std::string::npos) << "upper-cased, kept as markup";
+  form.LoadHTML(briefHTML);
+  const std::string briefShown =
+      LowerCase(form.View()->SaveToString(TWebBrowserSaveStyle::wbsAll));
+  EXPECT_NE(briefShown.find("testol"), std::string::npos);
+  EXPECT_EQ(briefShown.find("<script"), std::string::npos);
+  EXPECT_EQ(briefShown.find("steal()"), std::string::npos);
 }
 
 TEST_F(HelpFormImagesTest, EscapeClosesWithOkAndDeveloperCopyOnlyInDeveloperMode) {
