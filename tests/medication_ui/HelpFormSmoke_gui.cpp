@@ -47,6 +47,7 @@ TEST_F(HelpFormSmokeTest, AMonographsImageArrivesInTheOpenWindow) {
 
   requests->Deliver();
   QApplication::processEvents();
+  EXPECT_TRUE(form.Presenter().Image("mims_X0100.gif")) << "the arrived image is kept";
   const QString shot = QStringLiteral(HALYARD_SCREENSHOT_DIR "/help_form_smoke.png");
   EXPECT_TRUE(form.grab().save(shot));
   QTest::keyClick(&form, Qt::Key_Escape);
