@@ -3,7 +3,8 @@
 
 namespace halyard {
 
-// The drug page's fetcher of consumer medicine information PDFs, through the reply cache.
+// The drug page's renderers, and its fetcher of consumer medicine information PDFs through the
+// reply cache.
 void RegisterMedication();
 
 }  // namespace halyard

@@ -1,6 +1,7 @@
 // The loopback drug-database server.
 #include "support/net/FakeDrugServer.h"
 
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -139,6 +140,11 @@ void TFakeDrugServer::SetRestRows(const std::string& restURL,
   FRestRows[restURL] = rows;
 }
 
+void TFakeDrugServer::SetRows(const std::string& name, const std::string& rows) {
+  std::lock_guard<std::mutex> guard(FLock);
+  FRows[name] = rows;
+}
+
 int TFakeDrugServer::Requests(const std::string& name) const {
   std::lock_guard<std::mutex> guard(FLock);
   const auto found = FRequests.find(name);
@@ -251,6 +257,13 @@ std::string TFakeDrugServer::AnswerOf(const std::string& name,
     return Reply(Row({"MIMS", FAMTCodeSystem, FAMTVersion, FAMTDataVersion}), false);
   }
   if (name == "Mims_Query_DataVersion") return Reply("", true);
+  std::optional<std::string> set;
+  {
+    std::lock_guard<std::mutex> guard(FLock);
+    const auto found = FRows.find(name);
+    if (found != FRows.end()) set = found->second;
+  }
+  if (set) return Reply(*set, true);
   return Reply(Rows(name, values), true);
 }
 

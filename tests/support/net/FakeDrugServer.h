@@ -66,6 +66,10 @@ class TFakeDrugServer {
   // until SetRestReply sets that URL's answer again.
   void SetRestRows(const std::string& restURL, const std::vector<std::vector<std::string>>& rows);
 
+  // From now on the query `name` is answered with these table rows (RDT segments, each ending
+  // in CR) instead of the catalogue's.
+  void SetRows(const std::string& name, const std::string& rows);
+
   int Requests(const std::string& name) const;
   int TotalRequests() const;
   // The criteria values of the last request of that name.
@@ -106,6 +110,7 @@ class TFakeDrugServer {
   std::optional<std::pair<TMode, std::string>> FAllModes;
   std::map<std::string, std::pair<std::string, int>> FRest;
   std::map<std::string, std::vector<std::vector<std::string>>> FRestRows;
+  std::map<std::string, std::string> FRows;
   std::chrono::milliseconds FStallFor{std::chrono::milliseconds(3000)};
   std::map<std::string, int> FRequests;
   std::map<std::string, std::vector<std::string>> FLastCriteria;

@@ -1,0 +1,45 @@
+// A request thread for the help window's tests: each request runs at once against the fake drug
+// server, and its end is handed back only when the test says, as a late answer would come.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "hl7client/lookups/HL7InThreadIntf.h"
+#include "medication/MedicationTestSupport.h"
+
+namespace halyard {
+
+class TLateRequests : public TebInterfacedObject, public virtual IHL7RequestThread {
+ public:
+  void ExecuteObject(std::int32_t token, const TRef<IHL7Executer>& executionObject) override {
+    executionObject->ExecuteInCallingThread(nullptr);
+    Started.emplace_back(token, Supports<IHL7Producer>(executionObject));
+  }
+  void ExecuteHL7InThread(std::int32_t, const std::string&, THL7MessageType) override {}
+  void ExecuteJob(std::int32_t, const TRef<IJobExecuter>&) override {}
+  void SetOnReceiveServerResponse(TReceiveServerResponseEvent) override {}
+  void SetOnJobDone(TJobDoneEvent) override {}
+  void SetOnExecutionObjectback(TExecutionObjectEvent event) override { FEvent = std::move(event); }
+  void SetOnDataNotify(TDataNotifyEvent) override {}
+  std::string LastError() override { return {}; }
+  [[noreturn]] void RaiseLastError() override { throw std::logic_error("no error"); }
+  bool Active() override { return !Started.empty(); }
+  void Disconnect() override { Started.clear(); }
+
+  // Hands every started request's end to the window.
+  void Deliver() {
+    auto started = std::move(Started);
+    Started.clear();
+    for (const auto& [token, producer] : started) {
+      if (FEvent) FEvent(nullptr, token, producer);
+    }
+  }
+
+  std::vector<std::pair<std::int32_t, TRef<IHL7Producer>>> Started;
+
+ private:
+  TExecutionObjectEvent FEvent;
+};
+
+}  // namespace halyard
