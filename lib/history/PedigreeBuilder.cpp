@@ -30,6 +30,8 @@ TPedigreeBuilder::TPedigreeBuilder(const TRef<IFamilyHistory>& familyHistory)
     : FFamilyHistory(familyHistory),
       FNodeList(MakeRef<TNodeList>()),
       FamilyTreeBuilder(MakeRef<TFamilyTreeBuilder>()) {
+  // The level, collection and relationship walks log a cycle once between them.
+  TCycleReportScope cycleReports;
   FRootNode = Keep(MakeRef<TInvisibleNode>());
   Initialise();
   ExpandUnionNodes();
@@ -123,7 +125,12 @@ void TPedigreeBuilder::AddFounder(const TRef<IRelative>& relative) {
     if (partner->GetRelativeID() == relative->GetRelativeID()) continue;
     if (!IsBlankPedigreeID(partner->GetNaturalFatherID()) || !IsBlankPedigreeID(partner->GetNaturalMotherID()))
       continue;
-    if (NodeWithRelative(partner->GetRelativeID())) continue;
+    // A founder with two founder partners: the partner who has a node already is in the other
+    // couple, and this couple still needs its own union.
+    if (FNodeList->PersonNodeWithRelative(partner->GetRelativeID()) ||
+        (relative->GetGender() == rgMale && FNodeList->HasUnion(relative, partner)) ||
+        (relative->GetGender() == rgFemale && FNodeList->HasUnion(partner, relative)))
+      continue;
     TRef<IFamilyUnionsNode> added;
     if (relative->GetGender() == rgMale) {
       added = FNodeList->AddUnion(relative, partner);
@@ -309,12 +316,16 @@ void TPedigreeBuilder::ExpandFounderUnions() {
     const TRef<IRelative> father = unionNode->GetFatherData();
     const TRef<IRelative> mother = unionNode->GetMotherData();
     const int x = unionNode->GetX_Coordinate();
+    // A partner of two couples has one box, with the couple expanded first.
+    const bool fatherPlaced = father && FNodeList->PersonNodeWithRelative(father->GetRelativeID());
+    const bool motherPlaced = mother && FNodeList->PersonNodeWithRelative(mother->GetRelativeID());
     std::vector<TRef<IFamilyTreeNode>> persons;
     if (father && mother) {
-      persons.push_back(NewPersonFor(unionNode, mother, x + kPersonPitch));
-      persons.push_back(NewPersonFor(unionNode, father, x));
+      if (!motherPlaced) persons.push_back(NewPersonFor(unionNode, mother, x + kPersonPitch));
+      if (!fatherPlaced) persons.push_back(NewPersonFor(unionNode, father, x));
     } else if (father || mother) {
-      persons.push_back(NewPersonFor(unionNode, father ? father : mother, x));
+      if (!fatherPlaced && !motherPlaced)
+        persons.push_back(NewPersonFor(unionNode, father ? father : mother, x));
     }
     ReplaceUnion(index, unionNode, persons);
   }
