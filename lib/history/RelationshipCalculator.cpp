@@ -6,6 +6,7 @@
 
 #include "core/StrCase.h"
 #include "hl7/types/HL7Contrns.h"
+#include "history/FamilyHistoryImpl.h"
 #include "history/RelationshipTablesGen.h"
 
 namespace halyard {
@@ -142,8 +143,17 @@ std::string TRelationshipCalculator::DisplayNameFromRelationshipRoleIdentifier(
 TRef<IRelative> TRelationshipCalculator::CommonAncestor(const TRef<IRelative>& first,
                                                         const TRef<IRelative>& second) {
   if (!FFamilyHistory || !first || !second) return nullptr;
-  if (HoldsPerson(FFamilyHistory->Descendents(first), second)) return first;
-  if (HoldsPerson(FFamilyHistory->Descendents(second), first)) return second;
+  // The family does not change during the question: its links are indexed once for every walk.
+  TFamilyHistory* history = dynamic_cast<TFamilyHistory*>(FFamilyHistory.get());
+  const TFamilyLinks links = history ? history->Links() : TFamilyLinks();
+  const auto descendents = [&](const TRef<IRelative>& person) {
+    if (!history) return FFamilyHistory->Descendents(person);
+    TRef<IRelatives> list = MakeRef<TRelatives>();
+    history->CreateDescendentsList(list, person, links);
+    return list;
+  };
+  if (HoldsPerson(descendents(first), second)) return first;
+  if (HoldsPerson(descendents(second), first)) return second;
   const int highest = std::min(first->GetGenoGramLevel(), second->GetGenoGramLevel());
   if (highest < 0) return nullptr;
   // The persons on levels 0 to `highest`, level by level, each level in person order.
@@ -159,8 +169,8 @@ TRef<IRelative> TRelationshipCalculator::CommonAncestor(const TRef<IRelative>& f
   TRef<IRelative> result;
   for (const auto& [level, persons] : levels) {
     for (const TRef<IRelative>& person : persons) {
-      const TRef<IRelatives> descendents = FFamilyHistory->Descendents(person);
-      if (HoldsPerson(descendents, second) && HoldsPerson(descendents, first)) result = person;
+      const TRef<IRelatives> found = descendents(person);
+      if (HoldsPerson(found, second) && HoldsPerson(found, first)) result = person;
     }
   }
   return result;
