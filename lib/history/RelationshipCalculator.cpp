@@ -5,6 +5,7 @@
 #include <map>
 
 #include "core/StrCase.h"
+#include "core/SysUtils.h"
 #include "hl7/types/HL7Contrns.h"
 #include "history/FamilyHistoryImpl.h"
 #include "history/RelationshipTablesGen.h"

@@ -2,7 +2,10 @@
 
 #include <libxml/tree.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <vector>
@@ -135,7 +138,8 @@ bool ReadDate(const std::string& raw, long long& days) {
   int y = 0;
   int m = 0;
   int d = 0;
-  if (text.size() >= 8 && std::all_of(text.begin(), text.begin() + 8, ::isdigit)) {
+  if (text.size() >= 8 && std::all_of(text.begin(), text.begin() + 8,
+                                        [](unsigned char c) { return std::isdigit(c) != 0; })) {
     y = std::stoi(text.substr(0, 4));
     m = std::stoi(text.substr(4, 2));
     d = std::stoi(text.substr(6, 2));
