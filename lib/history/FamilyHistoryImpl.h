@@ -10,6 +10,8 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "history/FamilyHistoryIntf.h"
 #include "collections/LockedInterfaceList.h"
@@ -141,6 +143,19 @@ class TRelatives : public TLockedInterfaceList, public virtual IRelatives {
   TOnBeforeRemoveRelative FOnDeleteRelative;
 };
 
+// The parent links of a family's persons as they stand, indexed once: the children of each
+// identifier and the first person of each identifier (both without regard to case). For work that
+// asks about many persons while the family does not change.
+struct TFamilyLinks {
+  bool HasRelatives = false;
+  std::unordered_map<std::string, std::vector<TRef<IRelative>>> Children;
+  std::unordered_map<std::string, TRef<IRelative>> ByID;
+
+  // As TFamilyHistory::OffspringOf and PartnersOf, in the same order.
+  std::vector<TRef<IRelative>> OffspringOf(const TRef<IRelative>& relative) const;
+  std::vector<TRef<IRelative>> PartnersOf(const TRef<IRelative>& relative) const;
+};
+
 class TFamilyHistory : public TRelative, public virtual IFamilyHistory {
  public:
   TFamilyHistory();
@@ -191,6 +206,11 @@ class TFamilyHistory : public TRelative, public virtual IFamilyHistory {
   bool LocalRootOf(const TRef<IRelative>& relative, std::string& naturalFatherID,
                    std::string& naturalMotherID) override;
   TRef<IRelatives> PartnersOf(const TRef<IRelative>& relative) override;
+  // The links of the family as it stands now.
+  TFamilyLinks Links();
+  // CreateDescendentsList over links taken before (the family unchanged since).
+  void CreateDescendentsList(const TRef<IRelatives>& relativeList, const TRef<IRelative>& relative,
+                             const TFamilyLinks& links);
   void SetGeneticRisks(const TRef<IGeneticRisks>& value) override { FGeneticRisks = value; }
   void SetRelatives(const TRef<IRelatives>& value) override { FRelatives = value; }
 

@@ -142,7 +142,7 @@ struct TListed {
   }
 };
 
-void CollectDescendents(TFamilyHistory& history, const TRef<IRelatives>& list, TListed& listed,
+void CollectDescendents(const TFamilyLinks& links, const TRef<IRelatives>& list, TListed& listed,
                         const TRef<IRelative>& relative, TFamilyTreeWalk& walk, bool downwards) {
   if (!relative) return;
   // Persons with a blank identifier are matched as objects, so they too are listed once.
@@ -153,10 +153,10 @@ void CollectDescendents(TFamilyHistory& history, const TRef<IRelatives>& list, T
   list->Add(relative);
   listed.Add(relative);
   TFamilyTreeWalk::TStep step(walk, relative, downwards);
-  for (const TRef<IRelative>& partner : ListElements(history.PartnersOf(relative)))
-    CollectDescendents(history, list, listed, partner, walk, false);
-  for (const TRef<IRelative>& child : ListElements(history.OffspringOf(relative)))
-    CollectDescendents(history, list, listed, child, walk, true);
+  for (const TRef<IRelative>& partner : links.PartnersOf(relative))
+    CollectDescendents(links, list, listed, partner, walk, false);
+  for (const TRef<IRelative>& child : links.OffspringOf(relative))
+    CollectDescendents(links, list, listed, child, walk, true);
 }
 
 // Climbs from `person` to its parents and theirs; true when `ancestorID` is met. Persons already
@@ -180,13 +180,62 @@ bool Climb(TFamilyHistory& history, const TRef<IRelative>& person, const std::st
 
 }  // namespace
 
+std::vector<TRef<IRelative>> TFamilyLinks::OffspringOf(const TRef<IRelative>& relative) const {
+  if (!relative || !HasRelatives) return {};
+  const auto found = Children.find(UpperCase(relative->GetRelativeID()));
+  return found == Children.end() ? std::vector<TRef<IRelative>>() : found->second;
+}
+
+std::vector<TRef<IRelative>> TFamilyLinks::PartnersOf(const TRef<IRelative>& relative) const {
+  std::vector<TRef<IRelative>> result;
+  if (!relative) return result;
+  const std::string id = relative->GetRelativeID();
+  std::unordered_set<std::string> held;
+  const auto parent = [&](const std::string& parentID) -> TRef<IRelative> {
+    if (!HasRelatives || IsBlankID(parentID)) return nullptr;
+    const auto found = ByID.find(UpperCase(parentID));
+    return found == ByID.end() ? nullptr : found->second;
+  };
+  for (const TRef<IRelative>& child : OffspringOf(relative)) {
+    TRef<IRelative> partner;
+    if (!SameText(child->GetNaturalFatherID(), id) && SameText(child->GetNaturalMotherID(), id))
+      partner = parent(child->GetNaturalFatherID());
+    else if (SameText(child->GetNaturalFatherID(), id))
+      partner = parent(child->GetNaturalMotherID());
+    if (!partner) continue;
+    const std::string partnerID = partner->GetRelativeID();
+    if (!IsBlankID(partnerID) && !held.insert(UpperCase(partnerID)).second) continue;
+    result.push_back(partner);
+  }
+  return result;
+}
+
+TFamilyLinks TFamilyHistory::Links() {
+  TFamilyLinks links;
+  links.HasRelatives = HasRelatives();
+  for (const TRef<IRelative>& person : Persons()) {
+    links.ByID.emplace(UpperCase(person->GetRelativeID()), person);
+    const std::string father = UpperCase(person->GetNaturalFatherID());
+    const std::string mother = UpperCase(person->GetNaturalMotherID());
+    links.Children[father].push_back(person);
+    if (mother != father) links.Children[mother].push_back(person);
+  }
+  return links;
+}
+
 void TFamilyHistory::CreateDescendentsList(const TRef<IRelatives>& relativeList,
                                            const TRef<IRelative>& relative) {
+  CreateDescendentsList(relativeList, relative, Links());
+}
+
+void TFamilyHistory::CreateDescendentsList(const TRef<IRelatives>& relativeList,
+                                           const TRef<IRelative>& relative,
+                                           const TFamilyLinks& links) {
   if (!relativeList) return;
   TListed listed;
   for (const TRef<IRelative>& person : ListElements(relativeList)) listed.Add(person);
   TFamilyTreeWalk walk;
-  CollectDescendents(*this, relativeList, listed, relative, walk, false);
+  CollectDescendents(links, relativeList, listed, relative, walk, false);
 }
 
 TRef<IRelatives> TFamilyHistory::Descendents(const TRef<IRelative>& relative) {

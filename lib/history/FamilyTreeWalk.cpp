@@ -44,9 +44,32 @@ void TFamilyTreeWalk::MarkVisited(const TRef<IRelative>& person) {
   FVisited.insert(Identity(person));
 }
 
+namespace {
+thread_local TCycleReportScope* CurrentCycleScope = nullptr;
+}  // namespace
+
+TCycleReportScope::TCycleReportScope() {
+  if (!CurrentCycleScope) {
+    CurrentCycleScope = this;
+    FOwner = true;
+  }
+}
+
+TCycleReportScope::~TCycleReportScope() {
+  if (FOwner) CurrentCycleScope = nullptr;
+}
+
+bool TCycleReportScope::TakeReport() {
+  if (!CurrentCycleScope) return true;
+  if (CurrentCycleScope->FReported) return false;
+  CurrentCycleScope->FReported = true;
+  return true;
+}
+
 void TFamilyTreeWalk::ReportCycle(const TRef<IRelative>& person) {
   if (FReported) return;
   FReported = true;
+  if (!TCycleReportScope::TakeReport()) return;
   if (const TRef<IebLog> log = FrameworkLog())
     log->SendString(llInfo, Format(kAncestryCycleMessage, {person->GetRelativeID()}), "");
 }

@@ -19,6 +19,23 @@ inline constexpr long long kMaxWalkLevel = 1000000;
 inline constexpr const char* kAncestryCycleMessage =
     "Family history: relative %s is recorded among its own ancestors";
 
+// While one is alive on a thread, the walks of that thread log a cycle once between them (the
+// outermost scope counts): a task that runs many walks over one family says it once.
+class TCycleReportScope {
+ public:
+  TCycleReportScope();
+  ~TCycleReportScope();
+  TCycleReportScope(const TCycleReportScope&) = delete;
+  TCycleReportScope& operator=(const TCycleReportScope&) = delete;
+
+  // False when a walk inside the scope has logged already; marks it logged.
+  static bool TakeReport();
+
+ private:
+  bool FOwner = false;
+  bool FReported = false;
+};
+
 class TFamilyTreeWalk {
  public:
   // A person's place on the path for the duration of a scope.

@@ -5,7 +5,9 @@
 #include <map>
 
 #include "core/StrCase.h"
+#include "core/SysUtils.h"
 #include "hl7/types/HL7Contrns.h"
+#include "history/FamilyHistoryImpl.h"
 #include "history/RelationshipTablesGen.h"
 
 namespace halyard {
@@ -139,11 +141,56 @@ std::string TRelationshipCalculator::DisplayNameFromRelationshipRoleIdentifier(
   return "Unknown";
 }
 
+std::string TRelationshipCalculator::LinksSignature() {
+  std::string signature;
+  const auto add = [&](const TRef<IRelative>& person) {
+    signature += person->GetRelativeID();
+    signature += '\x1f';
+    signature += person->GetNaturalFatherID();
+    signature += '\x1f';
+    signature += person->GetNaturalMotherID();
+    signature += '\x1e';
+  };
+  add(TRef<IRelative>(FFamilyHistory));
+  const TRef<IRelatives> relatives = FFamilyHistory->GetRelatives();
+  for (int index = 0; index < relatives->GetCount(); ++index)
+    if (const TRef<IRelative> relative = relatives->GetRelative(index)) add(relative);
+  return signature;
+}
+
+const std::unordered_set<std::string>& TRelationshipCalculator::DescendentIDs(
+    const TRef<IRelative>& person) {
+  const auto found = FDescendentIDs.find(static_cast<const IInterface*>(person.get()));
+  if (found != FDescendentIDs.end()) return found->second;
+  TRef<IRelatives> list = MakeRef<TRelatives>();
+  TFamilyHistory* history = dynamic_cast<TFamilyHistory*>(FFamilyHistory.get());
+  if (history && FLinks) history->CreateDescendentsList(list, person, *FLinks);
+  else FFamilyHistory->CreateDescendentsList(list, person);
+  std::unordered_set<std::string>& ids = FDescendentIDs[static_cast<const IInterface*>(person.get())];
+  for (int index = 0; index < list->GetCount(); ++index)
+    if (const TRef<IRelative> descendent = list->GetRelative(index))
+      ids.insert(UpperCase(descendent->GetRelativeID()));
+  return ids;
+}
+
 TRef<IRelative> TRelationshipCalculator::CommonAncestor(const TRef<IRelative>& first,
                                                         const TRef<IRelative>& second) {
   if (!FFamilyHistory || !first || !second) return nullptr;
-  if (HoldsPerson(FFamilyHistory->Descendents(first), second)) return first;
-  if (HoldsPerson(FFamilyHistory->Descendents(second), first)) return second;
+  // The descendants found for earlier questions stand while the family's links are unchanged.
+  std::string signature = LinksSignature();
+  if (signature != FLinksSignature || !FLinks) {
+    FLinksSignature = std::move(signature);
+    FDescendentIDs.clear();
+    FLinks.reset();
+    if (TFamilyHistory* history = dynamic_cast<TFamilyHistory*>(FFamilyHistory.get()))
+      FLinks = std::make_unique<TFamilyLinks>(history->Links());
+  }
+  const auto holds = [&](const TRef<IRelative>& ancestor, const TRef<IRelative>& person) {
+    const std::string id = person->GetRelativeID();
+    return !Trim(id).empty() && DescendentIDs(ancestor).count(UpperCase(id)) > 0;
+  };
+  if (holds(first, second)) return first;
+  if (holds(second, first)) return second;
   const int highest = std::min(first->GetGenoGramLevel(), second->GetGenoGramLevel());
   if (highest < 0) return nullptr;
   // The persons on levels 0 to `highest`, level by level, each level in person order.
@@ -159,8 +206,7 @@ TRef<IRelative> TRelationshipCalculator::CommonAncestor(const TRef<IRelative>& f
   TRef<IRelative> result;
   for (const auto& [level, persons] : levels) {
     for (const TRef<IRelative>& person : persons) {
-      const TRef<IRelatives> descendents = FFamilyHistory->Descendents(person);
-      if (HoldsPerson(descendents, second) && HoldsPerson(descendents, first)) result = person;
+      if (holds(person, second) && holds(person, first)) result = person;
     }
   }
   return result;

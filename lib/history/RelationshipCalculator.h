@@ -4,9 +4,12 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
+#include "history/FamilyHistoryImpl.h"
 #include "history/FamilyHistoryIntf.h"
 #include "history/WeakReference.h"
 
@@ -92,7 +95,15 @@ class TRelationshipCalculator : public TebInterfacedObject, public virtual IRela
 
  private:
   TRef<IFamilyHistory> FFamilyHistory;
+  // The descendants' identifiers (upper case) of a person, from links indexed while the family's
+  // identifiers and parent links read as FLinksSignature; taken again when they change.
+  const std::unordered_set<std::string>& DescendentIDs(const TRef<IRelative>& person);
+  std::string LinksSignature();
+
   std::unique_ptr<TSnomed2FHxCodeList> FSnomed2FHxCodes;
+  std::string FLinksSignature;
+  std::unique_ptr<TFamilyLinks> FLinks;
+  std::unordered_map<const IInterface*, std::unordered_set<std::string>> FDescendentIDs;
 };
 
 }  // namespace halyard

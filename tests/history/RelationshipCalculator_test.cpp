@@ -136,4 +136,25 @@ TEST(RelationshipCalculator, TableLookUps) {
     EXPECT_EQ(TRelationshipCalculator::DisplayNameFromRelationshipRoleIdentifier(code), name) << code;
 }
 
+// One calculator asked again after the family changed answers as a new one does.
+TEST(RelationshipCalculatorReuse, FollowsEditsOfTheParentLinks) {
+  TRef<TFamilyHistory> history = history_test::ThreeGenerations();
+  history->CalculateGenogramLevels();
+  const TRef<TRelationshipCalculator> calculator =
+      TRelationshipCalculator::CreateWithFamilyHistory(history);
+  const TRef<IRelative> sister = history->RelativeWithID("SIS");
+  const auto answer = [&](const TRef<TRelationshipCalculator>& asked) {
+    TRef<IHL7CE> relationship = MakeRef<TDefaultCE>();
+    asked->CalculateRelationship(history, sister, relationship);
+    return relationship->GetIdentifier();
+  };
+  const std::string before = answer(calculator);
+  sister->SetNaturalFatherID("");
+  sister->SetNaturalMotherID("P");
+  history->CalculateGenogramLevels();
+  const std::string after = answer(calculator);
+  EXPECT_NE(after, before);
+  EXPECT_EQ(after, answer(TRelationshipCalculator::CreateWithFamilyHistory(history)));
+}
+
 }  // namespace
