@@ -132,6 +132,37 @@ TEST_F(TSnomedLookupComboTest, ChoosingARowAndReopeningFocusesIt) {
   Combo->DisplayLookup();
   EXPECT_EQ(Current(), TopRows().empty() ? "" : model.ConceptAt(model.index(0, 0))->ConceptID());
   EXPECT_EQ(Server->Calls("CHILDREN"), children);
+  Combo->CloseLookup();
+  ASSERT_TRUE(WaitUntil([&] { return !Combo->IsOpen(); }));
+
+  Combo->SetNewCE(MakeRef<TDefaultCE>("90009001", "Test asthma", "SCT", "", "", ""));
+  QTest::keyClick(Combo.get(), Qt::Key_S);
+  EXPECT_EQ(Combo->SelectedConcept()->GetIdentifier(), "") << "typing drops the concept";
+  EXPECT_EQ(Combo->text().toStdString(), "Test asthmas");
+}
+
+TEST_F(TSnomedLookupComboTest, ThePopupKeepsItsWidthAndFlipsAboveNearTheBottom) {
+  const QRect work = Form->screen()->availableGeometry();
+  Form->setGeometry(work.left() + 10, work.top() + 10, 300, 40);
+  Combo->setGeometry(0, 0, 200, 24);
+  Form->show();
+  Combo->setText("test asthma");
+  Combo->DisplayLookup();
+  TSnomedTreePopup* popup = Combo->PopupWindow();
+  EXPECT_GT(popup->y(), Combo->mapToGlobal(QPoint(0, 0)).y()) << "below the combo";
+  popup->resize(520, popup->height());
+  Combo->CloseLookup();
+  ASSERT_TRUE(WaitUntil([&] { return !Combo->IsOpen(); }));
+  EXPECT_EQ(Combo->DropDownWidth(), 520);
+
+  Form->move(work.left() + 10, work.bottom() - 60);
+  QApplication::processEvents();
+  Combo->setText("test asthma");
+  Combo->DisplayLookup();
+  EXPECT_EQ(popup->width(), 520);
+  EXPECT_LT(popup->geometry().bottom(), Combo->mapToGlobal(QPoint(0, 0)).y() + 1)
+      << "above the combo";
+  EXPECT_GE(popup->x(), work.left());
 }
 
 TEST_F(TSnomedLookupComboTest, RowsExpandIntoTheirChildren) {
