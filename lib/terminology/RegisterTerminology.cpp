@@ -13,6 +13,7 @@
 #include "terminology/ebIntfSnomedLookup.h"
 #include "terminology/ebSMFileCache.h"
 #include "terminology/ebSMObjects.h"
+#include "terminology/ebSnomedEmbedded.h"
 #include "terminology/ebSnomedLite.h"
 #include "terminology/ebTerminologyParser.h"
 #include "util/ebCommon.h"
@@ -52,6 +53,8 @@ void RegisterTerminology() {
     RegisterShutDownOnce(kSMCacheShutdownPriority, "ebSnomedLite", ReleaseSnomedLiteManager);
     RegisterShutDownOnce(kSMCacheShutdownPriority, "ebICDObjects", ReleaseICDCache);
     RegisterShutDownOnce(kSMCacheShutdownPriority, "ebTerminologyParser", ReleaseTerminologyReader);
+    RegisterShutDownOnce(kSMCacheShutdownPriority, "ebSnomedEmbedded",
+                         ReleaseEmbeddedSnomedLookup);
   });
 }
 

@@ -85,6 +85,7 @@
 #include "platform/InstallServices.h"
 #include "platform/HalyardTasks.h"
 #include "rtti/RttiXMLForm.h"
+#include "terminology_ui/RegisterTerminologyUI.h"
 #include "platform/Paths.h"
 #include "platform/ebMM.h"
 #include "security/RegisterSecurity.h"
@@ -204,6 +205,8 @@ void RegisterServices() {
   RegisterEditing();
   // The report and test code catalogue behind the editing model, the registrar and order entry.
   RegisterTerminology();
+  // The SNOMED CT pick-lists behind the forms' fragment chooser.
+  RegisterTerminologyUI();
   // The upgrade task and the start-up changeover, and how the upgrade starts and ends programs.
   RegisterHalyardUpgradeService();
   RegisterSpelling();

@@ -1,0 +1,233 @@
+#include "terminology_ui/SnomedSelectionCombos.h"
+
+#include "core/Exception.h"
+#include "core/FrameworkLog.h"
+#include "core/StrCase.h"
+#include "core/ebLogIntf.h"
+#include "hl7/HL7AssignGen.h"
+#include "hl7/types/HL7Contrns.h"
+#include "hl7/model/HL7SegmentViews.h"
+#include "ui/VCLUtilUI.h"
+
+namespace halyard {
+
+namespace {
+
+TRef<IHL7CE> EmptyCE() { return MakeRef<TDefaultCE>(); }
+
+TRef<IHL7CE> CopyCE(const TRef<IHL7CE>& ce) {
+  TRef<IHL7CE> copy = EmptyCE();
+  if (ce) AssignCE(ce, copy, THL7Version::hl7v_unknown);
+  return copy;
+}
+
+void LogCurrentException(const std::string& location) {
+  try {
+    if (TRef<IebLog> log = FrameworkLog())
+      if (std::shared_ptr<const Exception> e = CurrentException())
+        log->SendException(*e, location, true);
+  } catch (...) {
+    // A log that fails must not take the form down.
+  }
+}
+
+class TChangingFlag {
+ public:
+  explicit TChangingFlag(TqdSelectionEdit& edit) : FEdit(edit) { FEdit.SetChanging(true); }
+  ~TChangingFlag() { FEdit.SetChanging(false); }
+
+ private:
+  TqdSelectionEdit& FEdit;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TSnomedResultSetCombo
+
+TSnomedResultSetCombo::TSnomedResultSetCombo(QWidget* parent, TRef<ISnomedResultSet> resultSet,
+                                             int delay)
+    : TebSelectionComboBase(parent), FSelectedConcept(EmptyCE()), FResultSet(std::move(resultSet)) {
+  FChangeTimer.setSingleShot(true);
+  FChangeTimer.setInterval(delay);
+  connect(&FChangeTimer, &QTimer::timeout, this, [this] { ChangeTimerTick(); });
+  Box()->OnFilterChanged = [this](QObject*) { FilterChanged(); };
+  Box()->OnNeedDisplayText = [this](TqdSelectionBox*, int index, int, std::string& text) {
+    text = index >= 0 && index < FResultSet->Count() ? FResultSet->GetDisplayText(index)
+                                                     : std::string();
+  };
+  Box()->OnItemSelected = [this](QObject*) { ItemSelected(); };
+}
+
+TRef<IHL7CE> TSnomedResultSetCombo::SelectedConcept() {
+  if (FSelectedConcept->GetIdentifier().empty())
+    FSelectedConcept->SetText(text().toStdString());
+  return FSelectedConcept;
+}
+
+void TSnomedResultSetCombo::ShowConcept(const TRef<IHL7CE>& ce) {
+  TChangingFlag changing(*this);
+  FSelectedConcept = CopyCE(ce);
+  ChangeFilter(FSelectedConcept->GetText());
+}
+
+void TSnomedResultSetCombo::FilterChanged() { FChangeTimer.start(); }
+
+void TSnomedResultSetCombo::ChangeTimerTick() {
+  FChangeTimer.stop();
+  const std::string filter = Filter();
+  if (filter == FLastFilter) return;
+  SetCount(0);
+  try {
+    TRef<IInterface> cursor = AutoWaitCursor();
+    FResultSet->SetFilter(filter);
+    SetCount(FResultSet->Count());
+    FLastFilter = filter;
+  } catch (...) {
+    LogCurrentException(std::string(metaObject()->className()) + ".ChangeTimerTick");
+    SetCount(0);
+    FLastFilter.clear();
+    return;
+  }
+  if (Count() > 0) {
+    SetPopupWidthMaxExample(FResultSet->MaxTextExample());
+    ShowPopup();
+  }
+}
+
+void TSnomedResultSetCombo::ItemSelected() {
+  const int index = Box()->LastSelectedIndex();
+  if (index < 0 || index >= FResultSet->Count()) return;
+  {
+    TChangingFlag changing(*this);
+    FSelectedConcept = FResultSet->GetConcept(index);
+    FChangeTimer.stop();
+    FLastFilter.clear();
+    setText(QString::fromStdString(FSelectedConcept->GetText()));
+    setCursorPosition(static_cast<int>(text().size()));
+    HidePopup();
+    SetHaveValue(true);
+  }
+  Selected();
+}
+
+void TSnomedResultSetCombo::TextChanged() {
+  if (text().isEmpty()) FSelectedConcept = EmptyCE();
+  TebSelectionComboBase::TextChanged();
+}
+
+void TSnomedResultSetCombo::ResetSelection() {
+  TebSelectionComboBase::ResetSelection();
+  FSelectedConcept = EmptyCE();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TebSnomedLiteSelectionCombo
+
+TebSnomedLiteSelectionCombo::TebSnomedLiteSelectionCombo(QWidget* parent)
+    : TSnomedResultSetCombo(parent, MakeRef<TSnomedLiteResultSet>(), kSnomedLiteComboDelay) {}
+
+void TebSnomedLiteSelectionCombo::SetNewCE(const TRef<IHL7CE>& ce) {
+  ShowConcept(ce);
+  if (OnNewConcept) OnNewConcept(this);
+}
+
+void TebSnomedLiteSelectionCombo::SetSelectedConcept(const TRef<IHL7CE>& ce) {
+  FSelectedConcept = CopyCE(ce);
+  SetHaveValue(true);
+  DoNewSelected();
+}
+
+void TebSnomedLiteSelectionCombo::SetTopLevelConcept(TsmTopLevelConcept value) {
+  if (value == FTopLevelConcept) return;
+  FTopLevelConcept = value;
+  const std::string filter = Filter();
+  if (filter.empty()) return;
+  ChangeTimer().stop();
+  ResultSet()->SetTopLevelConcept(value);
+  ResultSet()->SetChildOf(FChildofCodes);
+  try {
+    // Rows of the earlier hierarchy would be wrong now: an unchanged filter is searched again.
+    if (ResultSet()->GetFilter() == filter && filter.size() >= kResultSetMinimumFilter)
+      ResultSet()->Refresh();
+    else
+      ResultSet()->SetFilter(filter);
+  } catch (...) {
+    LogCurrentException("TebSnomedLiteSelectionCombo.SetTopLevelConcept");
+  }
+  SetCount(ResultSet()->Count());
+  FLastFilter = filter;
+}
+
+void TebSnomedLiteSelectionCombo::SetupWithQuery(const TRef<ISMQuery>& query) {
+  if (!query) return;
+  if (query->ChildOfCount() == 0) {
+    const std::string code = query->GetParentTopLevelConcept();
+    if (!code.empty()) FTopLevelConcept = TopLevelConceptFromCode(code);
+  } else {
+    std::string codes;
+    for (std::int32_t i = 0; i < query->ChildOfCount(); ++i) {
+      TRef<IsmRelationOf> relation = query->GetChildOf(i);
+      if (relation->GetNegate()) continue;
+      if (!codes.empty()) codes += ", ";
+      codes += relation->GetConceptID();
+    }
+    FChildofCodes += codes;
+  }
+  if (!query->GetSearchString().empty()) FLastFilter = query->GetSearchString();
+}
+
+void TebSnomedLiteSelectionCombo::FilterChanged() {
+  ResultSet()->SetTopLevelConcept(FTopLevelConcept);
+  ResultSet()->SetChildOf(FChildofCodes);
+  TSnomedResultSetCombo::FilterChanged();
+}
+
+void TebSnomedLiteSelectionCombo::DoNewSelected() {
+  const std::function<void(QObject*)>* handlers[] = {&OnNewSelected, &OnNewConcept};
+  for (int i = 0; i < 2; ++i) {
+    if (!*handlers[i]) continue;
+    try {
+      (*handlers[i])(this);
+    } catch (...) {
+      LogCurrentException("TebSnomedLiteSelectionCombo.DoNewSelected-" + std::to_string(i + 1));
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TebSnomedFragmentSelectionCombo
+
+TebSnomedFragmentSelectionCombo::TebSnomedFragmentSelectionCombo(QWidget* parent)
+    : TSnomedResultSetCombo(parent, MakeRef<TSnomedLiteResultSet>(), kSnomedFragmentComboDelay) {}
+
+void TebSnomedFragmentSelectionCombo::SetFragmentName(const std::string& value) {
+  if (value == FFragmentName) return;
+  if (!value.empty()) ReplaceResultSet(MakeRef<TSnomedFramentResultSet>(value, std::string()));
+  FFragmentName = value;
+  FLastFilter.clear();
+}
+
+void TebSnomedFragmentSelectionCombo::SetSelectedConcept(const TRef<IHL7CE>& ce) {
+  FSelectedConcept = CopyCE(ce);
+  SetHaveValue(true);
+}
+
+TRef<IHL7CE> TebSnomedFragmentSelectionCombo::ResultSetValueMatchingText(const std::string& text) {
+  TRef<IHL7CE> result = MakeRef<TDefaultCE>("", text, "", "", "", "");
+  const TRef<ISnomedResultSet>& set = ResultSet();
+  if (!set) return result;
+  set->SetFilter(text);
+  for (std::int32_t i = 0; i < set->Count(); ++i) {
+    if (!SameText(set->GetDisplayText(i), text)) continue;
+    AssignCE(set->GetConcept(i), result, THL7Version::hl7v_unknown);
+    break;
+  }
+  return result;
+}
+
+std::string TebSnomedFragmentSelectionCombo::GetStatusText(int index) {
+  return index >= 0 ? "Synonyms required here!" : std::string();
+}
+
+}  // namespace halyard

@@ -1,0 +1,33 @@
+// The world of the pick-list tests: the terminology's test framework and fake servers, the
+// application object, and an empty local database folder (so searches go to the server unless a
+// test builds the database).
+#pragma once
+
+#include <filesystem>
+
+#include "XML/RegisterXML.h"
+#include "terminology/RegisterTerminology.h"
+#include "terminology/TerminologyTestSupport.h"
+#include "terminology/ebSnomedLite.h"
+#include "ui/UiTestSupport.h"
+
+namespace halyard {
+
+class TTerminologyUiTest : public TTerminologyServerTest {
+ protected:
+  // Before the members, which may be widgets.
+  TTerminologyUiTest() { EnsureApplication(); }
+  void SetUp() override {
+    TTerminologyServerTest::SetUp();
+    RegisterXML();
+    RegisterTerminology();
+    Storage->Set("SNOMED", "TablePath", Folder.Path() + "/db/");
+    std::filesystem::create_directories(Folder.Path() + "/db/");
+  }
+  void TearDown() override {
+    ReleaseSnomedLiteManager();
+    TTerminologyServerTest::TearDown();
+  }
+};
+
+}  // namespace halyard
