@@ -9,7 +9,7 @@
 #include "core/SysUtils.h"
 #include "util/ebStringBuffer.h"
 
-namespace halyard {
+namespace halyard::adl {
 
 namespace {
 
@@ -428,4 +428,4 @@ ITreeDisplay* TEHRArchetype::GetTreeItems(int index) {
   }
 }
 
-}  // namespace halyard
+}  // namespace halyard::adl

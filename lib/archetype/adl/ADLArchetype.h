@@ -16,6 +16,14 @@
 #include "util/UtilExceptions.h"
 
 namespace halyard {
+class IZDE;
+class TStringBuffer;
+class TXMLNode;
+}  // namespace halyard
+
+// The ADL object model has a namespace of its own: its match kinds share names with the
+// framework's log message types.
+namespace halyard::adl {
 
 class TcADL;
 class TOntologyManager;
@@ -323,4 +331,4 @@ class TEHRArchetype : public TebInterfacedObject, public IArchetype, public ITre
   std::string FParsedADLVersion;
 };
 
-}  // namespace halyard
+}  // namespace halyard::adl

@@ -2,7 +2,7 @@
 
 #include "core/SysUtils.h"
 
-namespace halyard {
+namespace halyard::adl {
 
 TADLFactory::TADLFactory() = default;
 TADLFactory::~TADLFactory() = default;
@@ -326,4 +326,4 @@ void TADLFactory::Yacc_Add_Ordinal_Choice(std::int32_t value, std::string_view n
 
 void TADLFactory::Yacc_Add_String_To_List(std::string_view s) { FYacc_StringList.emplace_back(s); }
 
-}  // namespace halyard
+}  // namespace halyard::adl

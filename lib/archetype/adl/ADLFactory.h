@@ -15,6 +15,14 @@
 #include "archetype/adl/ADLcADL.h"
 
 namespace halyard {
+class IZDE;
+class TStringBuffer;
+class TXMLNode;
+}  // namespace halyard
+
+// The ADL object model has a namespace of its own: its match kinds share names with the
+// framework's log message types.
+namespace halyard::adl {
 
 inline constexpr const char* kUnhandledMatchType = "Unhandled Match type";
 inline constexpr const char* kUnknownNodeType = "Unknown TdADLNodeType";
@@ -144,4 +152,4 @@ class TADLFactory {
   TcADLExpectedOccurences FcADLOccurencesExpected = cADLOccurences;
 };
 
-}  // namespace halyard
+}  // namespace halyard::adl

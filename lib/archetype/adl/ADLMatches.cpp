@@ -11,7 +11,7 @@
 #include "hl7/IZDEGen.h"
 #include "util/ebStringBuffer.h"
 
-namespace halyard {
+namespace halyard::adl {
 
 namespace {
 
@@ -385,4 +385,4 @@ void TdADLMatch::asADL(TStringBuffer& sb, int indentLevel, TcADLListTypes) const
 TAllowArchetypeMatch::TAllowArchetypeMatch(IArchetype* controller, std::string_view matchValue)
     : TMatch(controller, ""), FRegex(matchValue) {}
 
-}  // namespace halyard
+}  // namespace halyard::adl

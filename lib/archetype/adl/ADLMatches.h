@@ -12,9 +12,15 @@
 #include "archetype/adl/ADLUtils.h"
 
 namespace halyard {
-
 class IZDE;
+class TStringBuffer;
 class TXMLNode;
+}  // namespace halyard
+
+// The ADL object model has a namespace of its own: its match kinds share names with the
+// framework's log message types.
+namespace halyard::adl {
+
 class TdADL;
 
 // The fixed form: one exact number.
@@ -344,4 +350,4 @@ class TAllowArchetypeMatch : public TMatch {
   std::string FRegex;
 };
 
-}  // namespace halyard
+}  // namespace halyard::adl

@@ -2,7 +2,7 @@
 
 #include "util/ebString.h"
 
-namespace halyard {
+namespace halyard::adl {
 
 namespace {
 
@@ -222,4 +222,4 @@ std::string TOntologyManager::TermCode(std::string_view term, std::string_view q
   return value.size() >= 2 ? value.substr(1, value.size() - 2) : std::string();
 }
 
-}  // namespace halyard
+}  // namespace halyard::adl

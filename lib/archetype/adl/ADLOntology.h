@@ -11,6 +11,14 @@
 #include "archetype/adl/ADLArchetype.h"
 
 namespace halyard {
+class IZDE;
+class TStringBuffer;
+class TXMLNode;
+}  // namespace halyard
+
+// The ADL object model has a namespace of its own: its match kinds share names with the
+// framework's log message types.
+namespace halyard::adl {
 
 enum TadlTermType : std::uint8_t { ttDefinition, ttBinding };
 
@@ -86,4 +94,4 @@ class TOntologyManager : public TADLAggregated {
   std::int32_t FTermCounter = 0;
 };
 
-}  // namespace halyard
+}  // namespace halyard::adl

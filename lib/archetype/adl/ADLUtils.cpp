@@ -11,7 +11,7 @@
 #include "core/SysUtils.h"
 #include "util/ebStringBuffer.h"
 
-namespace halyard {
+namespace halyard::adl {
 
 namespace {
 
@@ -216,4 +216,4 @@ std::string TTreeItem::DisplayText(int index) {
   }
 }
 
-}  // namespace halyard
+}  // namespace halyard::adl

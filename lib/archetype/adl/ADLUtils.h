@@ -13,9 +13,16 @@
 #include "core/ebInterfaceBase.h"
 
 namespace halyard {
+class IZDE;
+class TStringBuffer;
+class TXMLNode;
+}  // namespace halyard
+
+// The ADL object model has a namespace of its own: its match kinds share names with the
+// framework's log message types.
+namespace halyard::adl {
 
 class IArchetype;
-class TStringBuffer;
 class TOccurrences;
 class TMatch;
 class TReferenceList;
@@ -256,4 +263,4 @@ class TTreeItem : public TADLAggregated, public ITreeDisplay {
   std::int32_t FimageIndex;
 };
 
-}  // namespace halyard
+}  // namespace halyard::adl

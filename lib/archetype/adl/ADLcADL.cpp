@@ -3,7 +3,7 @@
 #include "archetype/adl/ADLOntology.h"
 #include "util/ebStringBuffer.h"
 
-namespace halyard {
+namespace halyard::adl {
 
 namespace {
 
@@ -249,4 +249,4 @@ TcADLStatement* TcADL::NodeFromPath(std::string_view path) const {
   return statement;
 }
 
-}  // namespace halyard
+}  // namespace halyard::adl

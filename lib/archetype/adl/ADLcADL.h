@@ -12,6 +12,14 @@
 #include "archetype/adl/ADLMatches.h"
 
 namespace halyard {
+class IZDE;
+class TStringBuffer;
+class TXMLNode;
+}  // namespace halyard
+
+// The ADL object model has a namespace of its own: its match kinds share names with the
+// framework's log message types.
+namespace halyard::adl {
 
 class TOntologyManager;
 
@@ -141,4 +149,4 @@ class TcADL : public TADLAggregated, public ITreeDisplay {
   TADLKeyedList<TcADLStatement> FItems;
 };
 
-}  // namespace halyard
+}  // namespace halyard::adl
