@@ -396,6 +396,19 @@ TEST(ADLArchetypeTest, TreeDisplayAndLookup) {
   }
   EXPECT_EQ(description->Count(), 1);
 
+  // A section made for no archetype belongs to the archetype it is given to.
+  TRef<ITreeDisplay> adopted;
+  {
+    TRef<IArchetype> owner = MakeRef<TEHRArchetype>("id.v4");
+    auto section = std::make_unique<TdADL>(nullptr);
+    section->Add(TdADLLeaf::CreateStringNode(nullptr, "a", "", "b", adlString));
+    TdADL* raw = section.get();
+    owner->SetOntology(std::move(section));
+    adopted = TRef<ITreeDisplay>(raw->Items(0));
+    EXPECT_EQ(owner->MyRefCount(), 2);
+  }
+  EXPECT_EQ(adopted->DisplayText(0), "a->b");
+
   EXPECT_EQ(MessageOf([&] { archetype->LoadArchetypeFromString("missing.v1"); }),
             "The Archetype \"missing.v1\" could not be located");
   EXPECT_THROW(archetype->LoadArchetypeFromString("missing.v1"), EADLNotAvailableError);

@@ -119,6 +119,27 @@ void TdADLStatement::asADL(TStringBuffer& sb, int level, TdADLListPosition posit
   }
 }
 
+void TdADLStatement::Adopt(IArchetype* controller) { TADLAggregated::Adopt(controller); }
+
+void TdADLNode::Adopt(IArchetype* controller) {
+  TdADLStatement::Adopt(controller);
+  for (int i = 0; i < FItems.Count(); ++i) {
+    if (TdADLStatement* child = FItems.Get(i)) child->Adopt(controller);
+  }
+}
+
+void TdADLLeaf::Adopt(IArchetype* controller) {
+  TdADLStatement::Adopt(controller);
+  if (FReferenceList) FReferenceList->Adopt(controller);
+}
+
+void TdADL::Adopt(IArchetype* controller) {
+  TADLAggregated::Adopt(controller);
+  for (int i = 0; i < FItems.Count(); ++i) {
+    if (TdADLStatement* statement = FItems.Get(i)) statement->Adopt(controller);
+  }
+}
+
 TdADLNode::TdADLNode(IArchetype* controller, std::unique_ptr<TdADLNodeName> nodeName)
     : TdADLStatement(controller, std::move(nodeName)) {}
 
@@ -323,25 +344,30 @@ TOntologyManager* TEHRArchetype::OntologyManager() {
 
 std::unique_ptr<TReferenceList> TEHRArchetype::SetConceptID(std::unique_ptr<TReferenceList> value) {
   FTreeItems.clear();
+  if (value) value->Adopt(this);
   return std::exchange(FConceptID, std::move(value));
 }
 
 std::unique_ptr<TcADL> TEHRArchetype::SetDefinition(std::unique_ptr<TcADL> value) {
+  if (value) value->Adopt(this);
   return std::exchange(FDefinition, std::move(value));
 }
 
 std::unique_ptr<TdADL> TEHRArchetype::SetDescription(std::unique_ptr<TdADL> value) {
+  if (value) value->Adopt(this);
   return std::exchange(FDescription, std::move(value));
 }
 
 std::unique_ptr<TdADL> TEHRArchetype::SetLanguage(std::unique_ptr<TdADL> value) {
   if (!value) ADLAssertionFailed();
+  value->Adopt(this);
   return std::exchange(FLanguage, std::move(value));
 }
 
 std::unique_ptr<TdADL> TEHRArchetype::SetOntology(std::unique_ptr<TdADL> value) {
   // The manager works on the section it was made over.
   FOntologyManager.reset();
+  if (value) value->Adopt(this);
   return std::exchange(FOntology, std::move(value));
 }
 

@@ -133,6 +133,7 @@ class TdADLStatement : public TADLAggregated, public ITreeDisplay {
   void asADL(TStringBuffer& sb, int level, TdADLListPosition position,
              std::string_view formatVersion) const;
   TdADLStatement* asObject() { return this; }
+  void Adopt(IArchetype* controller) override;
 
   int Count() override { return 0; }
   std::string DisplayText(int index) override;
@@ -168,6 +169,7 @@ class TdADLNode : public TdADLStatement {
   int Count() override { return FItems.Count(); }
   ITreeDisplay* GetTreeItems(int index) override { return FItems.Get(index); }
   int ImageIndex() override { return 6; }
+  void Adopt(IArchetype* controller) override;
 
  protected:
   void WriteChildren(TStringBuffer& sb, int level, std::string_view formatVersion) const override;
@@ -203,6 +205,7 @@ class TdADLLeaf : public TdADLStatement {
   void SetStringList(std::vector<std::string>& lines);
 
   int ImageIndex() override { return 2; }
+  void Adopt(IArchetype* controller) override;
 
  protected:
   void WriteChildren(TStringBuffer& sb, int level, std::string_view formatVersion) const override;
@@ -231,6 +234,7 @@ class TdADL : public TADLAggregated, public ITreeDisplay {
                 TdADLStatement*& found) const;
   void asADL(TStringBuffer& sb, int level, std::string_view formatVersion) const;
   TdADL* asObject() { return this; }
+  void Adopt(IArchetype* controller) override;
 
   int Count() override { return FItems.Count(); }
   std::string DisplayText(int index) override;

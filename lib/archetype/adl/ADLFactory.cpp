@@ -65,6 +65,7 @@ TdADLStatement* TADLFactory::Current_dADLStatement() const {
 }
 
 void TADLFactory::NewArchetype(std::string_view archetypeId) {
+  if (FCurrentArchetype) FFormerArchetypes.push_back(std::move(FCurrentArchetype));
   FCurrentArchetype = MakeRef<TEHRArchetype>(archetypeId);
   FCurrentArchetype->SetVersion(FADL_Version);
 }

@@ -132,6 +132,9 @@ class TADLFactory {
   // The pieces below point to this archetype without counting it and never reach it while they
   // are freed, so the order in which the factory's members go does not matter.
   TRef<IArchetype> FCurrentArchetype;
+  // Archetypes replaced by a later NewArchetype stay alive while pieces made for them may still
+  // be on the stacks.
+  std::vector<TRef<IArchetype>> FFormerArchetypes;
   std::unique_ptr<TdADL> FCurrentdADLObject;
   std::unique_ptr<TdADLLeaf> FCurrentdADLLeaf;
   std::unique_ptr<TcADL> FCurrentcADLObject;

@@ -299,6 +299,11 @@ TReferenceSectionMatch::TReferenceSectionMatch(IArchetype* controller,
 
 TReferenceSectionMatch::~TReferenceSectionMatch() = default;
 
+void TReferenceSectionMatch::Adopt(IArchetype* controller) {
+  TMatch::Adopt(controller);
+  FReferenceSection->Adopt(controller);
+}
+
 std::string TReferenceSectionMatch::asString() const {
   return "[" + FReferenceSection->asString() + "]";
 }
@@ -328,6 +333,11 @@ TUseNodeMatch::TUseNodeMatch(IArchetype* controller, std::unique_ptr<TcADLNodeRe
 
 TUseNodeMatch::~TUseNodeMatch() = default;
 
+void TUseNodeMatch::Adopt(IArchetype* controller) {
+  TMatch::Adopt(controller);
+  FNode->Adopt(controller);
+}
+
 std::string TUseNodeMatch::asString() const { return FNode->asString(); }
 
 void TUseNodeMatch::asADL(TStringBuffer& sb, int, TcADLListTypes) const {
@@ -347,6 +357,11 @@ TArchetypeMatch::TArchetypeMatch(IArchetype* controller,
 
 TArchetypeMatch::~TArchetypeMatch() = default;
 
+void TArchetypeMatch::Adopt(IArchetype* controller) {
+  TMatch::Adopt(controller);
+  FNodeReference->Adopt(controller);
+}
+
 std::string TArchetypeMatch::asString() const { return FNodeReference->asString(); }
 
 void TArchetypeMatch::WriteToXML(TXMLNode& root) const {
@@ -359,6 +374,11 @@ TdADLMatch::TdADLMatch(IArchetype* controller, std::unique_ptr<TdADL> body)
       FasdADL(body ? std::move(body) : std::make_unique<TdADL>(controller)) {}
 
 TdADLMatch::~TdADLMatch() = default;
+
+void TdADLMatch::Adopt(IArchetype* controller) {
+  TMatch::Adopt(controller);
+  FasdADL->Adopt(controller);
+}
 
 std::string TdADLMatch::asString() const {
   TStringBuffer sb(4096, 4096);

@@ -272,6 +272,8 @@ class TReferenceSectionMatch : public TMatch {
   void WriteToXML(TXMLNode& root) const override;
   TReferenceList* ReferenceSection() const { return FReferenceSection.get(); }
 
+  void Adopt(IArchetype* controller) override;
+
  private:
   std::unique_ptr<TReferenceList> FReferenceSection;
 };
@@ -289,6 +291,8 @@ class TUseNodeMatch : public TMatch {
   void WriteToXML(TXMLNode& root) const override;
   std::string Path() const { return asString(); }
 
+  void Adopt(IArchetype* controller) override;
+
  private:
   std::unique_ptr<TcADLNodeReference> FNode;
 };
@@ -302,6 +306,8 @@ class TArchetypeMatch : public TMatch {
   std::string asHL7Match() const override { return asString(); }
   void WriteToXML(TXMLNode& root) const override;
   std::string Path() const { return asString(); }
+
+  void Adopt(IArchetype* controller) override;
 
  private:
   std::unique_ptr<TcADLNodeReference> FNodeReference;
@@ -328,6 +334,8 @@ class TdADLMatch : public TMatch {
   std::string asHL7Match() const override { return {}; }
   void asADL(TStringBuffer& sb, int indentLevel, TcADLListTypes listTypes) const override;
   TdADL* asdADL() const { return FasdADL.get(); }
+
+  void Adopt(IArchetype* controller) override;
 
  private:
   std::unique_ptr<TdADL> FasdADL;

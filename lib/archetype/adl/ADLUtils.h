@@ -125,6 +125,9 @@ class TADLAggregated : public virtual IInterface {
   std::int32_t _AddRef() override;
   std::int32_t _Release() override;
   IArchetype* Controller() const { return FController; }
+  // Makes `controller` the controller of this element and of everything it holds: a piece built
+  // for one archetype (or for none) belongs to the archetype it is given to.
+  virtual void Adopt(IArchetype* controller) { FController = controller; }
 
  private:
   IArchetype* FController;

@@ -205,7 +205,21 @@ std::string TcADLStatement::ExpandedTerm() {
   return text;
 }
 
+void TcADLStatement::Adopt(IArchetype* controller) {
+  TADLAggregated::Adopt(controller);
+  for (TADLAggregated* part : std::initializer_list<TADLAggregated*>{
+           FOccurrences.get(), FCardinality.get(), FReferenceList.get(), FMatch.get()}) {
+    if (part) part->Adopt(controller);
+  }
+  for (int i = 0; i < FItems.Count(); ++i) FItems.Get(i)->Adopt(controller);
+}
+
 TcADL::~TcADL() = default;
+
+void TcADL::Adopt(IArchetype* controller) {
+  TADLAggregated::Adopt(controller);
+  for (int i = 0; i < FItems.Count(); ++i) FItems.Get(i)->Adopt(controller);
+}
 
 int TcADL::Add(std::unique_ptr<TcADLStatement> statement) {
   if (!statement) ADLAssertionFailed(kAddNilStatement);

@@ -107,6 +107,7 @@ class TcADLStatement : public TADLAggregated, public ITreeDisplay {
   // The statement's cADL text at `level`; the ontology manager (may be none) names the terms.
   void asADL(TStringBuffer& sb, int level, TOntologyManager* ontologyManager);
   TcADLStatement* asObject() { return this; }
+  void Adopt(IArchetype* controller) override;
 
   int Count() override;
   std::string DisplayText(int index) override;
@@ -138,6 +139,7 @@ class TcADL : public TADLAggregated, public ITreeDisplay {
   // The statement a path such as "/[at0000]/items[at0001]" names, or none.
   TcADLStatement* NodeFromPath(std::string_view path) const;
   TcADL* asObject() { return this; }
+  void Adopt(IArchetype* controller) override;
 
   int Count() override { return FItems.Count(); }
   std::string DisplayText(int index) override { return index <= 0 ? "Definition" : ""; }
