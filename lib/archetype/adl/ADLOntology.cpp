@@ -214,12 +214,8 @@ std::string TOntologyManager::TermCode(std::string_view term, std::string_view q
   if (!entry) return {};
   std::string value = entry->Value();
   std::size_t separator = value.find("::");
-  if (separator != std::string::npos) {
-    std::string code = value.substr(separator + 2);
-    if (!code.empty()) code.pop_back();
-    return code;
-  }
-  return value.size() >= 2 ? value.substr(1, value.size() - 2) : std::string();
+  if (separator != std::string::npos) return ADLWithoutLastCharacter(value.substr(separator + 2));
+  return ADLWithoutLastCharacter(ADLWithoutFirstCharacter(value));
 }
 
 }  // namespace halyard::adl

@@ -9,6 +9,7 @@
 #include "core/FormatSettings.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
+#include "core/Utf8.h"
 #include "util/ebStringBuffer.h"
 
 namespace halyard::adl {
@@ -88,18 +89,24 @@ std::string ResolveADLEscapes(std::string_view s) {
   return result;
 }
 
+std::string ADLWithoutFirstCharacter(std::string_view s) {
+  if (s.empty()) return {};
+  std::size_t start = 1;
+  while (start < s.size() && Utf8IsContinuationByte(s[start])) ++start;
+  return std::string(s.substr(start));
+}
+
+std::string ADLWithoutLastCharacter(std::string_view s) {
+  if (s.empty()) return {};
+  std::size_t cut = s.size() - 1;
+  while (cut > 0 && Utf8IsContinuationByte(s[cut])) --cut;
+  return std::string(s.substr(0, cut));
+}
+
 std::string ADLUnquote(std::string_view s) {
   std::string text = Trimmed(s);
   if (text.empty() || (text.front() != '"' && text.front() != '\'')) return text;
-  // The first and the last byte go; a closing quote is always one byte, and a value that lacks
-  // it loses its last byte, never a part of a multi-byte character.
-  std::string inner = text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string();
-  if (text.size() >= 2 && static_cast<unsigned char>(text.back()) >= 0x80) {
-    // A last character of several bytes is removed whole.
-    std::size_t cut = text.size() - 1;
-    while (cut > 1 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    inner = text.substr(1, cut - 1);
-  }
+  std::string inner = ADLWithoutLastCharacter(ADLWithoutFirstCharacter(text));
   if (inner.find('\\') != std::string::npos) return ResolveADLEscapes(inner);
   return inner;
 }

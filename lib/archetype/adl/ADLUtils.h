@@ -90,6 +90,9 @@ std::string ExtractBracketed(std::string_view s);
 // Trims; a value opening with a double or single quote loses its first and last characters and
 // has its backslash escapes resolved.
 std::string ADLUnquote(std::string_view s);
+// The text without its first or last character; a UTF-8 sequence goes whole.
+std::string ADLWithoutFirstCharacter(std::string_view s);
+std::string ADLWithoutLastCharacter(std::string_view s);
 // A backslash is dropped and the character after it kept as it is.
 std::string ResolveADLEscapes(std::string_view s);
 std::string DatePatternToADL(std::string_view pattern);
