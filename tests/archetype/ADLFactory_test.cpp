@@ -364,5 +364,26 @@ TEST(ADLOntologyTest, TermListsIntoAnOntology) {
   EXPECT_THROW(TOntologyManager(nullptr, nullptr), EAssertionFailed);
 }
 
+TEST(ADLOntologyTest, ValuesWhereLevelsBelongArePassedOver) {
+  TRef<IArchetype> archetype = MakeRef<TEHRArchetype>("id.v1");
+  auto ontology = std::make_unique<TdADL>(nullptr);
+  ontology->Add(TdADLLeaf::CreateStringNode(nullptr, "term_definitions", "", "odd", adlString));
+  auto group = std::make_unique<TdADLNode>(
+      nullptr, std::make_unique<TdADLNodeName>("term_binding", "", dNodePlain));
+  group->Add(TdADLLeaf::CreateStringNode(nullptr, "term_binding", "LN", "odd", adlString));
+  ontology->Add(std::move(group));
+  archetype->SetOntology(std::move(ontology));
+  auto terms = MakeRef<TTermList>();
+  terms->AddItem("en", "Pulse", "", ttDefinition);
+  terms->AddItem("LN", "[LN::8867-4]", "", ttBinding);
+  TOntologyManager* manager = archetype->OntologyManager();
+  EXPECT_EQ(manager->AddTerms(*terms), "at0000");
+  EXPECT_EQ(manager->AddTerms(*terms), "at0000");
+  EXPECT_EQ(manager->FindTopLevelStatement("term_definitions", "en")->Count(), 1);
+  EXPECT_EQ(manager->FindTopLevelStatement("term_binding", "LN")->Count(), 1);
+  EXPECT_EQ(manager->TermDisplayString("at0000", "en"), "Pulse");
+  EXPECT_EQ(manager->TermCode("at0000", "LN"), "8867-4");
+}
+
 }  // namespace
 }  // namespace halyard::adl

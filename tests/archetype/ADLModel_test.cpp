@@ -51,13 +51,13 @@ TEST(ADLUtilsTest, SmallRoutines) {
     const char* date;
     const char* dateTime;
   };
-  for (const Pattern& c : {Pattern{"", "yyyy-??-??", "yyyy-MM-ddT??:??:XX"},
-                           Pattern{"YYYYMMDD", "yyyy-MM-dd", "yyyy-MM-ddT??:??:XX"},
-                           Pattern{"YYYYMM", "yyyy-MM-??", "yyyy-MM-??T??:??:XX"},
-                           Pattern{"YYYYMMXX", "yyyy-MM-??", "yyyy-MM-??T??:??:XX"},
-                           Pattern{"YYYY", "yyyy-??-??", "yyyy-??-??T??:??:XX"},
-                           Pattern{"yyyy-mm-??", "yyyy-MM-dd", "yyyy-MM-ddT??:??:XX"},
-                           Pattern{"XX", "yyyy-MM-??", "yyyy-MM-ddThh:mm:ss"},
+  for (const Pattern& c : {Pattern{"", "yyyy-?\?-?\?", "yyyy-MM-ddT?\?:?\?:XX"},
+                           Pattern{"YYYYMMDD", "yyyy-MM-dd", "yyyy-MM-ddT?\?:?\?:XX"},
+                           Pattern{"YYYYMM", "yyyy-MM-?\?", "yyyy-MM-?\?T?\?:?\?:XX"},
+                           Pattern{"YYYYMMXX", "yyyy-MM-?\?", "yyyy-MM-?\?T?\?:?\?:XX"},
+                           Pattern{"YYYY", "yyyy-?\?-?\?", "yyyy-?\?-?\?T?\?:?\?:XX"},
+                           Pattern{"yyyy-mm-?\?", "yyyy-MM-dd", "yyyy-MM-ddT?\?:?\?:XX"},
+                           Pattern{"XX", "yyyy-MM-?\?", "yyyy-MM-ddThh:mm:ss"},
                            Pattern{"YYYYMMDDHHMMSS", "yyyy-MM-dd", "yyyy-MM-ddThh:mm:ss"},
                            Pattern{"YYYYMMDDHHMM", "yyyy-MM-dd", "yyyy-MM-ddThh:mm:XX"}}) {
     EXPECT_EQ(DatePatternToADL(c.in), c.date) << c.in;

@@ -19,17 +19,28 @@ std::unique_ptr<TdADLNode> PlainNode(IArchetype* controller, std::string_view at
       controller, std::make_unique<TdADLNodeName>(attribute, qualifier, dNodePlain));
 }
 
-// The child (attribute, qualifier) of `holder`, made when missing.
-TdADLStatement* ChildOf(TdADLStatement* holder, IArchetype* controller,
-                        std::string_view attribute, std::string_view qualifier) {
-  int index = holder->Indexof(attribute, qualifier);
-  if (index < 0) index = holder->Add(PlainNode(controller, attribute, qualifier));
-  return holder->Items(index);
+// The first object node (attribute, qualifier) of `holder`, or none.
+template <class THolder>
+TdADLStatement* FirstNode(THolder& holder, std::string_view attribute, std::string_view qualifier) {
+  const std::string key = std::string(attribute) + ":" + std::string(qualifier);
+  for (int i = 0; i < holder.Count(); ++i) {
+    TdADLStatement* child = holder.Items(i);
+    if (child && !child->isLeaf() && ADLSameKey(child->HashValue(), key)) return child;
+  }
+  return nullptr;
 }
 
-TdADLStatement* TopLevel(const TdADL& section, std::string_view attribute) {
-  int index = section.Indexof(attribute, "");
-  return index < 0 ? nullptr : section.Items(index);
+TdADLStatement* TopLevel(TdADL& section, std::string_view attribute) {
+  return FirstNode(section, attribute, "");
+}
+
+// The first object node (attribute, qualifier) of `holder`, made when there is none: a value of
+// that name cannot hold the level below, so it is passed over.
+template <class THolder>
+TdADLStatement* NodeOf(THolder& holder, IArchetype* controller, std::string_view attribute,
+                       std::string_view qualifier) {
+  if (TdADLStatement* node = FirstNode(holder, attribute, qualifier)) return node;
+  return holder.Items(holder.Add(PlainNode(controller, attribute, qualifier)));
 }
 
 }  // namespace
@@ -61,11 +72,9 @@ std::string TOntologyManager::NextCode() {
 
 TdADLStatement* TOntologyManager::FindTopLevelStatement(std::string_view codingScheme,
                                                         std::string_view qualifier) {
-  int index = FdADL->Indexof(codingScheme, "");
-  if (index < 0) index = FdADL->Add(PlainNode(Controller(), codingScheme, ""));
-  TdADLStatement* top = FdADL->Items(index);
-  TdADLStatement* group = ChildOf(top, Controller(), codingScheme, qualifier);
-  return ChildOf(group, Controller(), "items", "");
+  TdADLStatement* top = NodeOf(*FdADL, Controller(), codingScheme, "");
+  TdADLStatement* group = NodeOf(*top, Controller(), codingScheme, qualifier);
+  return NodeOf(*group, Controller(), "items", "");
 }
 
 void TOntologyManager::AddDefinition(std::string_view qualifier, std::string_view codingScheme,
@@ -162,7 +171,8 @@ void TOntologyManager::BuildHeaders() {
 
 void TOntologyManager::UpdateHeaders() {
   auto refill = [this](const char* name, bool languages) {
-    auto* leaf = dynamic_cast<TdADLLeaf*>(TopLevel(*FdADL, name));
+    int index = FdADL->Indexof(name, "");
+    auto* leaf = index < 0 ? nullptr : dynamic_cast<TdADLLeaf*>(FdADL->Items(index));
     if (!leaf) return;
     std::vector<std::string>& list = leaf->StringList();
     list.clear();
@@ -182,7 +192,9 @@ TdADLStatement* TOntologyManager::FindEntry(std::string_view section, std::strin
   TdADLStatement* top = TopLevel(*FdADL, section);
   TdADLStatement* group = nullptr;
   TdADLStatement* entry = nullptr;
-  if (!top || !top->FindNode(section, qualifier, group) || !group) return nullptr;
+  if (!top) return nullptr;
+  group = FirstNode(*top, section, qualifier);
+  if (!group && (!top->FindNode(section, qualifier, group) || !group)) return nullptr;
   if (!group->FindNode("items", term, entry)) return nullptr;
   return entry;
 }

@@ -112,22 +112,22 @@ std::string ADLUnquote(std::string_view s) {
 }
 
 std::string DatePatternToADL(std::string_view pattern) {
-  if (Trimmed(pattern).empty()) return "yyyy-??-??";
+  if (Trimmed(pattern).empty()) return "yyyy-?\?-?\?";
   std::size_t length = CleanPattern(pattern).size();
   if (length >= 8) return "yyyy-MM-dd";
-  if (length == 4) return "yyyy-??-??";
-  return "yyyy-MM-??";
+  if (length == 4) return "yyyy-?\?-?\?";
+  return "yyyy-MM-?\?";
 }
 
 std::string DateTimePatternToADL(std::string_view pattern) {
-  if (Trimmed(pattern).empty()) return "yyyy-MM-ddT??:??:XX";
+  if (Trimmed(pattern).empty()) return "yyyy-MM-ddT?\?:?\?:XX";
   std::size_t length = CleanPattern(pattern).size();
   if (length == 0 || length >= 13) return "yyyy-MM-ddThh:mm:ss";
   if (length >= 11) return "yyyy-MM-ddThh:mm:XX";
-  if (length >= 9) return "yyyy-MM-ddThh:??:XX";
-  if (length >= 7) return "yyyy-MM-ddT??:??:XX";
-  if (length >= 5) return "yyyy-MM-??T??:??:XX";
-  return "yyyy-??-??T??:??:XX";
+  if (length >= 9) return "yyyy-MM-ddThh:?\?:XX";
+  if (length >= 7) return "yyyy-MM-ddT?\?:?\?:XX";
+  if (length >= 5) return "yyyy-MM-?\?T?\?:?\?:XX";
+  return "yyyy-?\?-?\?T?\?:?\?:XX";
 }
 
 std::string ADLFloatToStr(double value) {
