@@ -250,7 +250,6 @@ class TdADL : public TADLAggregated, public ITreeDisplay {
 // An archetype read from ADL text or built by code.
 class IArchetype : public virtual IInterface {
  public:
-  static constexpr const char* kGuid = "{5B0C8A1E-3F2D-4C7B-9A61-0ADL00000001}";
   virtual std::string ArchetypeID() = 0;
   virtual void SetArchetypeID(std::string_view value) = 0;
   virtual void asADL(TStringBuffer* sb) = 0;
