@@ -1,0 +1,266 @@
+#include "archetype/adl/ADLcADL.h"
+
+#include "archetype/adl/ADLOntology.h"
+#include "util/ebStringBuffer.h"
+
+namespace halyard::adl {
+
+namespace {
+
+// The term of `code` in English; empty without an ontology to ask.
+std::string EnglishTerm(IArchetype* controller, const std::string& code) {
+  if (!controller || !controller->Ontology()) return {};
+  return controller->OntologyManager()->TermDisplayString(code, "en");
+}
+
+}  // namespace
+
+void TcADLNodeName::asADL(TStringBuffer& sb) const {
+  switch (FNode_Type) {
+    case cADLDefined:
+      sb.AddString(FNameID);
+      if (!FReference.empty()) sb.AddString("[" + FReference + "]");
+      return;
+    case cADLUse_Node: sb.AddString("use_node " + FNameID + " " + FReference); return;
+    case cADLUse_ARchetype: sb.AddString("use_archeype " + FReference); return;
+    case cADLAllow_Archetype: sb.AddString("allow_archetype " + FNameID + " "); return;
+    case cADLInclude_Archetype: sb.AddString("include " + FNameID + " "); return;
+    case cADLExclude_Archetype: sb.AddString("exclude " + FNameID + " "); return;
+  }
+  throw Exception(kNewNodeType);
+}
+
+void TcADLNodeReference::AddItem(std::string_view name, std::string_view reference) {
+  TcADLNodeName entry(name, cADLUse_Node);
+  entry.SetReference(reference);
+  FItems.push_back(std::move(entry));
+}
+
+const TcADLNodeName& TcADLNodeReference::Items(int index) const {
+  if (index < 0 || index >= Count()) RaiseListIndex(index);
+  return FItems[static_cast<std::size_t>(index)];
+}
+
+std::string TcADLNodeReference::asString() const {
+  std::string text;
+  for (const TcADLNodeName& entry : FItems) text += entry.asString() + "/";
+  return text;
+}
+
+TcADLStatement::TcADLStatement(IArchetype* controller, std::unique_ptr<TcADLNodeName> nodeName)
+    : TADLAggregated(controller),
+      FNodeName(nodeName ? std::move(nodeName)
+                         : std::make_unique<TcADLNodeName>("", cADLDefined)) {}
+
+TcADLStatement::~TcADLStatement() = default;
+
+int TcADLStatement::Add(std::unique_ptr<TcADLStatement> child) {
+  if (!child) ADLAssertionFailed(kAddNilStatement);
+  child->FixNullObjects();
+  std::string key = child->Key();
+  return FItems.Add(std::move(key), std::move(child));
+}
+
+TcADLStatement* TcADLStatement::FindNode(std::string_view nodeId) const {
+  int index = FItems.IndexOfKey(nodeId);
+  return index < 0 ? nullptr : FItems.Get(index);
+}
+
+int TcADLStatement::indexof(std::string_view nodeName) const {
+  for (int i = 0; i < FItems.Count(); ++i) {
+    if (FItems.Get(i)->NameID() == nodeName) return i;
+  }
+  return -1;
+}
+
+void TcADLStatement::AddOccurrences(std::unique_ptr<TOccurrences> value) {
+  if (FOccurrences) ADLAssertionFailed();
+  FOccurrences = std::move(value);
+}
+
+void TcADLStatement::AddCardinality(std::unique_ptr<TOccurrences> value) {
+  if (FCardinality) ADLAssertionFailed();
+  FCardinality = std::move(value);
+}
+
+void TcADLStatement::AddMatch(std::unique_ptr<TMatch> value) {
+  if (FMatch) ADLAssertionFailed();
+  FMatch = std::move(value);
+}
+
+void TcADLStatement::AddReference(std::unique_ptr<TReferenceList> value) {
+  if (!value) ADLAssertionFailed();
+  FReferenceList = std::move(value);
+}
+
+void TcADLStatement::FixNullObjects() {
+  if (!FOccurrences) FOccurrences = std::make_unique<TOccurrences>(Controller(), 1);
+  if (!FCardinality) FCardinality = std::make_unique<TOccurrences>(Controller(), 1);
+  if (!FMatch) FMatch = std::make_unique<TObjectmatch>(Controller(), "");
+  if (!FReferenceList) FReferenceList = std::make_unique<TReferenceList>(Controller());
+}
+
+std::string TcADLStatement::NodeID() const {
+  if (!FNodeName->Reference().empty()) return FNodeName->Reference();
+  if (FReferenceList && FReferenceList->Count() == 1) return FReferenceList->Items(0);
+  return {};
+}
+
+std::string TcADLStatement::Key() const {
+  std::string id = NodeID();
+  return id.empty() ? NameID() : id;
+}
+
+TReferenceList* TcADLStatement::Reference() {
+  if (!FReferenceList) FReferenceList = std::make_unique<TReferenceList>(Controller());
+  return FReferenceList.get();
+}
+
+std::string TcADLStatement::Path() const {
+  switch (NodeType()) {
+    case cADLUse_Node: {
+      auto* match = dynamic_cast<TUseNodeMatch*>(FMatch.get());
+      if (!match) throw EInvalidCast("Invalid class typecast");
+      return match->Path();
+    }
+    case cADLUse_ARchetype: {
+      auto* match = dynamic_cast<TArchetypeMatch*>(FMatch.get());
+      if (!match) throw EInvalidCast("Invalid class typecast");
+      return match->Path();
+    }
+    default: return {};
+  }
+}
+
+void TcADLStatement::asADL(TStringBuffer& sb, int level, TOntologyManager* ontologyManager) {
+  FixNullObjects();
+  ADLIndent(sb, level);
+  FNodeName->asADL(sb);
+  FReferenceList->asADL(sb);
+  FOccurrences->asADL("occurrences", 0, sb);
+  FCardinality->asADL("cardinality", FListTypes, sb);
+  if (FMatch->isLeaf()) {
+    if (NodeType() == cADLUse_Node) sb.AddString("use_node " + NameID() + " ");
+    FMatch->asADL(sb, level, FListTypes);
+    return;
+  }
+  sb.AddString(" matches");
+  if (FReferenceList->Count() > 0) {
+    sb.AddString("   --");
+    if (ontologyManager) sb.AddString(ontologyManager->TermDisplayString(NodeID(), "en"));
+  }
+  sb.AddLineBreak();
+  ADLIndent(sb, level);
+  sb.AddLine("{");
+  for (int i = 0; i < FItems.Count(); ++i) FItems.Get(i)->asADL(sb, level + 1, ontologyManager);
+  ADLIndent(sb, level);
+  sb.AddLine("}");
+}
+
+int TcADLStatement::Count() {
+  if (auto* body = dynamic_cast<TdADLMatch*>(FMatch.get())) return body->asdADL()->Count();
+  return FItems.Count();
+}
+
+ITreeDisplay* TcADLStatement::GetTreeItems(int index) {
+  if (auto* body = dynamic_cast<TdADLMatch*>(FMatch.get())) {
+    return body->asdADL()->GetTreeItems(index);
+  }
+  return FItems.Get(index);
+}
+
+std::string TcADLStatement::DisplayText(int index) {
+  if (index > 0) return {};
+  TStringBuffer sb(100, 100);
+  sb.SetTextLineBreakStyle(tlbsCRLF);
+  FNodeName->asADL(sb);
+  if (FReferenceList) FReferenceList->asADL(sb);
+  if (FOccurrences) FOccurrences->asADL("occurences", 0, sb);
+  if (FCardinality) FCardinality->asADL("cardinality", FListTypes, sb);
+  if (FMatch && FMatch->isLeaf()) {
+    if (dynamic_cast<TdADLMatch*>(FMatch.get())) {
+      sb.AddString(" C_QUANTITY");
+    } else {
+      FMatch->asADL(sb, 0, FListTypes);
+    }
+  }
+  std::string term = ExpandedTerm();
+  if (!term.empty()) {
+    if (term.rfind(" --", 0) != 0) sb.AddString(" --");
+    sb.AddString(term);
+  }
+  return sb.Data();
+}
+
+std::string TcADLStatement::ExpandedTerm() {
+  if (!FReferenceList || !Controller()) return {};
+  if (FReferenceList->Count() > 0) return EnglishTerm(Controller(), FReferenceList->Items(0));
+  auto* section = dynamic_cast<TReferenceSectionMatch*>(FMatch.get());
+  if (NodeType() != cADLDefined || !section) return {};
+  std::string text;
+  TReferenceList* codes = section->ReferenceSection();
+  for (int i = 0; i < codes->Count(); ++i) {
+    text += " --" + EnglishTerm(Controller(), codes->Items(i));
+  }
+  return text;
+}
+
+void TcADLStatement::Adopt(IArchetype* controller) {
+  TADLAggregated::Adopt(controller);
+  for (TADLAggregated* part : std::initializer_list<TADLAggregated*>{
+           FOccurrences.get(), FCardinality.get(), FReferenceList.get(), FMatch.get()}) {
+    if (part) part->Adopt(controller);
+  }
+  for (int i = 0; i < FItems.Count(); ++i) FItems.Get(i)->Adopt(controller);
+}
+
+TcADL::~TcADL() = default;
+
+void TcADL::Adopt(IArchetype* controller) {
+  TADLAggregated::Adopt(controller);
+  for (int i = 0; i < FItems.Count(); ++i) FItems.Get(i)->Adopt(controller);
+}
+
+int TcADL::Add(std::unique_ptr<TcADLStatement> statement) {
+  if (!statement) ADLAssertionFailed(kAddNilStatement);
+  std::string key = statement->Key();
+  return FItems.Add(std::move(key), std::move(statement));
+}
+
+TcADLStatement* TcADL::FindNode(std::string_view nodeId) const {
+  int index = FItems.IndexOfKey(nodeId);
+  return index < 0 ? nullptr : FItems.Get(index);
+}
+
+void TcADL::asADL(TStringBuffer& sb, int level, TOntologyManager* ontologyManager) {
+  for (int i = 0; i < FItems.Count(); ++i) FItems.Get(i)->asADL(sb, level, ontologyManager);
+}
+
+TcADLStatement* TcADL::NodeFromPath(std::string_view path) const {
+  std::vector<std::string> fields;
+  std::string field;
+  for (char ch : path) {
+    if (ch == '/' || ch == '[' || ch == ']') {
+      fields.push_back(field);
+      field.clear();
+    } else {
+      field += ch;
+    }
+  }
+  if (!field.empty()) fields.push_back(field);
+  for (std::string& text : fields) {
+    std::size_t begin = text.find_first_not_of(" \t\r\n");
+    std::size_t end = text.find_last_not_of(" \t\r\n");
+    text = begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);
+  }
+  std::size_t index = 1;
+  while (index < fields.size() && fields[index].empty()) ++index;
+  if (index >= fields.size()) return nullptr;
+  TcADLStatement* statement = FindNode(fields[index]);
+  for (++index; statement && index < fields.size(); ++index) {
+    if (!fields[index].empty()) statement = statement->FindNode(fields[index]);
+  }
+  return statement;
+}
+
+}  // namespace halyard::adl
