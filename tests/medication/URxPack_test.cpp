@@ -19,11 +19,11 @@ namespace {
 using rxtest::ErrorOf;
 using rxtest::Object;
 
-TRef<TRxPack> Pack(const std::string& json) {
+TRef<TRxPack> ReadPack(const std::string& json) {
   return TRxPack::FromJSON(Object(json));
 }
 
-std::string Mapping(const std::string& type, const std::string& value,
+std::string MappingJSON(const std::string& type, const std::string& value,
                     const std::string& subType = "") {
   return R"({"SourceId":9,"SourceType":1,"CodeType":")" + type + R"(","CodeSubType":")" +
          subType + R"(","CodedValue":")" + value + R"("})";
@@ -99,7 +99,7 @@ TEST(RxPackJSON, ReadingTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TRef<TRxPack> pack = Pack(c.json);
+    TRef<TRxPack> pack = ReadPack(c.json);
     c.check(*pack);
   }
 }
@@ -132,8 +132,8 @@ TEST(RxPackJSON, BadInputRaises) {
 }
 
 TEST(RxPackJSON, IdentifierStampsOwnedRecordsOnlyWhenWritten) {
-  TRef<TRxPack> pack = Pack(
-      R"({"ID":42,"Mappings":[)" + Mapping("PK", "1:2") + R"(],
+  TRef<TRxPack> pack = ReadPack(
+      R"({"ID":42,"Mappings":[)" + MappingJSON("PK", "1:2") + R"(],
          "PoisonSchedule":[{"Id":1,"PackId":3,"RegionCode":2,"Schedule":"S4"}],
          "StreamlinedAuthorities":[{"Id":1,"Authority":"1234","PackId":3}],
          "Contents":[{"Id":6,"PackId":3}]})");
@@ -190,7 +190,7 @@ TEST(RxPackJSON, RoundTripKeepsStoredMembersAndTheFormPBSCode) {
       R"("TermType":"TPUU","GlutenFree":true,"ID":11,"MaximumQuantity":60,"NumberRepeats":2,)"
       R"("UnitsPerPack":30,"NumberOfPacks":1,"PBSPrice":"10.20","FormPBSCode":"F77",)"
       R"("SupplementaryFlags":[{"Id":9,"StringValue":"LMBC"}],"Mappings":[)" +
-      Mapping("PBS", "2345K") + "]}";
+      MappingJSON("PBS", "2345K") + "]}";
   TRef<TRxPack> first = TRxPack::FromJSON(source);
   const std::string written = first->ToJSON();
   TRef<TRxPack> second = TRxPack::FromJSON(written);
@@ -237,8 +237,8 @@ TEST(RxPackRules, ClassificationTable) {
     SCOPED_TRACE(std::string(c.status) + " / " + std::to_string(c.pbsMappings));
     std::string mappings;
     for (int i = 0; i < c.pbsMappings; ++i)
-      mappings += (i ? "," : "") + Mapping("PBS", "10" + std::to_string(i) + "X");
-    TRef<TRxPack> pack = Pack(std::string(R"({"PrescribingStatus":")") + c.status +
+      mappings += (i ? "," : "") + MappingJSON("PBS", "10" + std::to_string(i) + "X");
+    TRef<TRxPack> pack = ReadPack(std::string(R"({"PrescribingStatus":")") + c.status +
                               R"(","NumberRepeats":)" + std::to_string(c.repeats) +
                               R"(,"Mappings":[)" + mappings + "]}");
     EXPECT_EQ(pack->AuthorityType(), c.authority);
@@ -252,10 +252,10 @@ TEST(RxPackRules, ClassificationTable) {
 }
 
 TEST(RxPackRules, CodesAndExtemporaneous) {
-  TRef<TRxPack> pack = Pack(
+  TRef<TRxPack> pack = ReadPack(
       R"({"TermType":"mpuu","Description":"Extemporaneous cream","Generics":[{"Id":77,"Generic":"x"}],)"
-      R"("Mappings":[)" + Mapping("PK", "12345:6") + "," + Mapping("SNOMED-CT", "111", "Product") +
-      "," + Mapping("snomed-ct", "222", "substance") + "]}");
+      R"("Mappings":[)" + MappingJSON("PK", "12345:6") + "," + MappingJSON("SNOMED-CT", "111", "Product") +
+      "," + MappingJSON("snomed-ct", "222", "substance") + "]}");
   EXPECT_EQ(pack->SourcePrimaryKey(), "12345:6");
   EXPECT_EQ(pack->SCTProductCode(), "111");
   EXPECT_EQ(pack->SCTSubstanceCode(), "222");
@@ -272,22 +272,22 @@ TEST(RxPackRules, CodesAndExtemporaneous) {
 
 TEST(RxPackRules, BrandPrintingFlagsComeFromTheRightPack) {
   const std::string flags = R"("SupplementaryFlags":[{"Id":8,"StringValue":"Brand required"}])";
-  TRef<TRxPack> tpuu = Pack(R"({"TermType":"TPUU",)" + flags + "}");
+  TRef<TRxPack> tpuu = ReadPack(R"({"TermType":"TPUU",)" + flags + "}");
   EXPECT_EQ(tpuu->PrintBrandNameOnScriptJSON()->GetcompactText(),
             R"({"PrintBrandNameChecked":true,"PrintBrandNameEnabled":false,)"
             R"("LabelPrescribingInfo":"Brand required","LabelPrescribingInfoVisible":true})");
   // An MPUU pack never answers with its own flags.
-  TRef<TRxPack> mpuu = Pack(R"({"TermType":"MPUU",)" + flags + "}");
+  TRef<TRxPack> mpuu = ReadPack(R"({"TermType":"MPUU",)" + flags + "}");
   EXPECT_EQ(mpuu->PrintBrandNameOnScriptJSON()->GetcompactText(),
             R"({"PrintBrandNameChecked":false,"PrintBrandNameEnabled":true,)"
             R"("LabelPrescribingInfo":"This product is neither flagged as a LEMI or LMBC item",)"
             R"("LabelPrescribingInfoVisible":false})");
   // ... but with those of its equivalent pack of the same product key.
-  TRef<TRxPack> withBrand = Pack(
-      R"({"TermType":"MPUU","Mappings":[)" + Mapping("PK", "500:1") +
-      R"(],"EquivalentPacks":[{"Mappings":[)" + Mapping("PK", "499:1") +
+  TRef<TRxPack> withBrand = ReadPack(
+      R"({"TermType":"MPUU","Mappings":[)" + MappingJSON("PK", "500:1") +
+      R"(],"EquivalentPacks":[{"Mappings":[)" + MappingJSON("PK", "499:1") +
       R"(]},{"SupplementaryFlags":[{"Id":9,"StringValue":"LMBC"}],"Mappings":[)" +
-      Mapping("PK", "500:7") + "]}]}");
+      MappingJSON("PK", "500:7") + "]}]}");
   std::string value = "stale";
   EXPECT_FALSE(withBrand->RetrievePackSuppFlag(8, value));
   EXPECT_EQ(value, "");
@@ -298,7 +298,7 @@ TEST(RxPackRules, BrandPrintingFlagsComeFromTheRightPack) {
 }
 
 TEST(RxPackRules, ControlledSubstanceAndRepeatIntervals) {
-  TRef<TRxPack> pack = Pack(R"({"TermType":"TPUU","SupplementaryFlags":[]})");
+  TRef<TRxPack> pack = ReadPack(R"({"TermType":"TPUU","SupplementaryFlags":[]})");
   EXPECT_FALSE(pack->IsControlledSubstance(TRxRegion::NSW));
   pack->AddControlDrugPoisonSchedule();
   EXPECT_TRUE(pack->IsMinIntervalRequired("nsw"));
@@ -319,14 +319,14 @@ TEST(RxPackRules, ControlledSubstanceAndRepeatIntervals) {
   EXPECT_EQ(pack->GetPoisonSchedule()->GetCount(), 2);
   EXPECT_EQ(pack->GetSupplementaryFlags()->GetCount(), 2);
   // TAS and NSW have flags of their own.
-  TRef<TRxPack> tas = Pack(R"({"TermType":"TPUU","SupplementaryFlags":[{"Id":11},{"Id":14}]})");
+  TRef<TRxPack> tas = ReadPack(R"({"TermType":"TPUU","SupplementaryFlags":[{"Id":11},{"Id":14}]})");
   EXPECT_TRUE(tas->IsMinIntervalRequired("Tas"));
   EXPECT_TRUE(tas->IsMinIntervalRequired("NSW"));
   EXPECT_FALSE(tas->IsMinIntervalRequired("ACT"));
 }
 
 TEST(RxPackRules, LikelyRouteAndDose) {
-  TRef<TRxPack> pack = Pack(
+  TRef<TRxPack> pack = ReadPack(
       R"({"Form":"Film-coated tablet","ActiveAmount":" 5 ","ActiveUnits":"microgram<sup>s</sup>",)"
       R"("Contents":[{"Ingredients":[{"Generic":"a"}],)"
       R"("Routes":[{"Description":"Oral"},{"Description":"Topical"}]},)"
@@ -336,11 +336,11 @@ TEST(RxPackRules, LikelyRouteAndDose) {
   pack->SetPerVolume("10");
   pack->SetPerVolUnits("mL");
   EXPECT_EQ(pack->LikelyDose(), "10 mL");
-  TRef<TRxPack> twoIngredients = Pack(
+  TRef<TRxPack> twoIngredients = ReadPack(
       R"({"Form":"capsule","ActiveAmount":"5","ActiveUnits":"mg",)"
       R"("Contents":[{"Ingredients":[{"Generic":"a"},{"Generic":"b"}]}]})");
   EXPECT_EQ(twoIngredients->LikelyDose(), "");
-  TRef<TRxPack> cream = Pack(
+  TRef<TRxPack> cream = ReadPack(
       R"({"Form":"cream","ActiveAmount":"5","ActiveUnits":"mg","Contents":[{"Ingredients":[{}]}]})");
   EXPECT_EQ(cream->LikelyDose(), "");
   EXPECT_EQ(cream->LikelyRoute(), "");
@@ -349,18 +349,18 @@ TEST(RxPackRules, LikelyRouteAndDose) {
 TEST(RxPackRules, GenericAndIndicationEquivalence) {
   const std::string base = R"({"ActiveAmount":"5","Form":"tablet","UnitsPerPack":30,)"
                            R"("AuthorityIndication":{"Id":4},"S100Indication":{"Id":6})";
-  TRef<TRxPack> a = Pack(base + "}");
-  TRef<TRxPack> b = Pack(base + "}");
+  TRef<TRxPack> a = ReadPack(base + "}");
+  TRef<TRxPack> b = ReadPack(base + "}");
   EXPECT_TRUE(a->IsGenericEquivalent(b));
   EXPECT_TRUE(a->IsIndicatorIDEquivalent(b));
   b->SetMaximumQuantityPack(std::nan(""));
   a->SetMaximumQuantityPack(std::nan(""));
   EXPECT_FALSE(a->IsGenericEquivalent(b));
-  TRef<TRxPack> c = Pack(R"({"ActiveAmount":"5","Form":"tablet","UnitsPerPack":30,)"
+  TRef<TRxPack> c = ReadPack(R"({"ActiveAmount":"5","Form":"tablet","UnitsPerPack":30,)"
                          R"("AuthorityIndication":{"Id":4},"S100Indication":{"Id":7}})");
-  EXPECT_FALSE(Pack(base + "}")->IsIndicatorIDEquivalent(c));  // the last pair decides
-  EXPECT_FALSE(Pack("{}")->IsIndicatorIDEquivalent(Pack("{}")));
-  EXPECT_FALSE(Pack(base + R"(,"AllowBrandSubstitution":"Yes"})")->IsGenericEquivalent(a));
+  EXPECT_FALSE(ReadPack(base + "}")->IsIndicatorIDEquivalent(c));  // the last pair decides
+  EXPECT_FALSE(ReadPack("{}")->IsIndicatorIDEquivalent(ReadPack("{}")));
+  EXPECT_FALSE(ReadPack(base + R"(,"AllowBrandSubstitution":"Yes"})")->IsGenericEquivalent(a));
 }
 
 // ---- Names
@@ -433,7 +433,7 @@ TEST(RxPackNames, NamesTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TRef<TRxPack> pack = Pack(c.json);
+    TRef<TRxPack> pack = ReadPack(c.json);
     c.check(*pack);
     // Made afresh from the fields: two calls agree.
     EXPECT_EQ(pack->ProductPackName(), pack->ProductPackName());
@@ -453,16 +453,16 @@ TEST(RxPackNames, DefaultScriptQuantityExtended) {
 }
 
 TEST(RxPackNames, MPUUBrandWithoutMatchingEquivalentKeepsTheName) {
-  TRef<TRxPack> pack = Pack(
+  TRef<TRxPack> pack = ReadPack(
       R"({"TermType":"MPUU","Description":"zelvarin tablet","Form":"tablet","Mappings":[)" +
-      Mapping("PK", "500:1") + R"(],"EquivalentPacks":[{"Description":"Other","Mappings":[)" +
-      Mapping("PK", "600:1") + "]}]}");
+      MappingJSON("PK", "500:1") + R"(],"EquivalentPacks":[{"Description":"Other","Mappings":[)" +
+      MappingJSON("PK", "600:1") + "]}]}");
   EXPECT_EQ(pack->PackNameWithBrand(), "zelvarin");
   EXPECT_EQ(pack->PackNameWithActiveIngredientNBrand(), "zelvarin tablet");
-  TRef<TRxPack> matched = Pack(
+  TRef<TRxPack> matched = ReadPack(
       R"({"TermType":"MPUU","Description":"zelvarin tablet","Form":"tablet","Mappings":[)" +
-      Mapping("PK", "500:1") + R"(],"EquivalentPacks":[{"Description":"Brandix","Mappings":[)" +
-      Mapping("PK", "500:2") + "]}]}");
+      MappingJSON("PK", "500:1") + R"(],"EquivalentPacks":[{"Description":"Brandix","Mappings":[)" +
+      MappingJSON("PK", "500:2") + "]}]}");
   EXPECT_EQ(matched->PackNameWithBrand(), "zelvarin (Brandix)");
 }
 
@@ -478,7 +478,7 @@ TEST(RxPackNames, PageOfAnEmptyAndOfAFullPack) {
             "<div><strong>Contains Gluten</strong></div>\r\n"
             "<p><h3>Pack Information</h3><strong>Pack:&nbsp;</strong> [0] ;  (Rp Nil) </p>\r\n"
             "</body>\r\n</html>\r\n");
-  TRef<TRxPack> pack = Pack(
+  TRef<TRxPack> pack = ReadPack(
       R"({"Description":"Zelvarin","GlutenFree":true,"CausesDrowsiness":true,)"
       R"("FoodAdvice":"With food","NumberRepeats":5,"PrescribingStatus":"PBS",)"
       R"("AuthorityIndication":{"Id":1,"Indication":"Chronic pain","Note":"Review"},)"
