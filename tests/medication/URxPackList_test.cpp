@@ -135,3 +135,20 @@ TEST(RxEquivalentPacks, WrittenShapeReadsAsAPackListOnly) {
 
 }  // namespace
 }  // namespace halyard
+
+namespace halyard {
+namespace {
+
+// What the drug-database queries read of a pack list through the hl7client seam.
+TEST(RxPackList, ReadThroughTheQuerySeam) {
+  TRef<IRxPackList> list = TRxPackList::FromJSON(
+      R"({"Packs":[{"TermType":"TPUU","Mappings":[)"
+      R"({"SourceId":1,"SourceType":1,"CodeType":"PK","CodedValue":"321:4"}]},{}]})");
+  ASSERT_EQ(list->GetCount(), 2);
+  EXPECT_EQ(list->GetPack(0)->TermType(), "TPUU");
+  EXPECT_EQ(list->GetPack(0)->SourcePrimaryKey(), "321:4");
+  EXPECT_EQ(list->GetPack(1)->SourcePrimaryKey(), "");
+}
+
+}  // namespace
+}  // namespace halyard
