@@ -1,6 +1,7 @@
 // The monograph mark-up scanner.
 #include "medication/MIMSTextToHTML.h"
 
+#include "collections/HDValue.h"  // the display parameters hold a counted HD
 #include "XML/XMLLiteWriter.h"
 #include "core/StrCase.h"
 

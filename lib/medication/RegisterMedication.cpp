@@ -1,6 +1,7 @@
 // The drug-database client's installation.
 #include "medication/RegisterMedication.h"
 
+#include "collections/HDValue.h"  // the display parameters hold a counted HD
 #include "core/Streams.h"
 #include "html/seams/MimsDisplayDataIntf.h"
 #include "medication/ebHTMLMIMSAbbreviated.h"

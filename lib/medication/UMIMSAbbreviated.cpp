@@ -1,6 +1,7 @@
 // The consumer facts of a product form and the product pages for a code.
 #include "medication/UMIMSAbbreviated.h"
 
+#include "collections/HDValue.h"  // the display parameters hold a counted HD
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "html/style/UHTMLDisplayParams.h"

@@ -1,6 +1,7 @@
 // The abbreviated product page.
 #include "medication/ebHTMLMIMSAbbreviated.h"
 
+#include "collections/HDValue.h"  // the display parameters hold a counted HD
 #include "XML/XMLLiteNode.h"
 #include "XML/XMLLiteWriter.h"
 #include "core/StrCase.h"
