@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "collections/HDValue.h"
 #include "core/ebInterface.h"
 #include "hl7/HL7EnumsGen.h"
 #include "html/obx/UHL7OBXIndentationCalculator.h"
@@ -20,7 +21,6 @@ namespace halyard {
 
 class IHL7ED;
 class IHL7EI;
-class IHL7HD;
 class TStringList;
 
 using TScalingFunc = std::function<std::int32_t(std::int32_t number)>;
