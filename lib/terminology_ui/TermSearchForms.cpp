@@ -1,0 +1,26 @@
+#include "terminology_ui/TermSearchForms.h"
+
+#include <QAction>
+#include <QToolButton>
+
+#include "terminology_ui/TermTreeModel.h"
+
+namespace halyard {
+
+void TTermTreeDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                        const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  const QVariant selected = index.data(kSelectedForegroundRole);
+  if (selected.canConvert<QColor>())
+    option->palette.setColor(QPalette::HighlightedText, selected.value<QColor>());
+}
+
+QToolButton* ActionButton(QWidget* parent, QAction* action) {
+  auto* button = new QToolButton(parent);
+  button->setDefaultAction(action);
+  button->setAutoRaise(true);
+  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  return button;
+}
+
+}  // namespace halyard
