@@ -54,20 +54,6 @@ std::string ICDRow(const std::string& code, const std::string& description, bool
   return text + "\r";
 }
 
-// Runs `step` on the modal dialog as soon as it is up.
-void WhenModal(std::function<void(QWidget&)> step) {
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [step, poll] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      step(*modal);
-      *poll = nullptr;
-      return;
-    }
-    QTimer::singleShot(10, *poll);
-  };
-  QTimer::singleShot(0, *poll);
-}
-
 class TermSearchDialogsTest : public TTerminologyUiTest {
  protected:
   void SetUp() override {
