@@ -69,11 +69,7 @@ TfrmICD10Search::TfrmICD10Search(QWidget* parent) : QDialog(parent) {
   VST->setSelectionMode(QAbstractItemView::SingleSelection);
   VST->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-  ebButtons1 = new TebButtons(this);
-  ebButtons1->SetAddButton(false);
-  ebButtons1->SetDeleteButton(false);
-  ebButtons1->SetButtonAction(TebButtons::biOK, actOK);
-  ebButtons1->SetButtonAction(TebButtons::biCancel, actCancel);
+  ebButtons1 = NewOKCancelBar(this, actOK, actCancel);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

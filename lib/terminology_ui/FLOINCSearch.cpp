@@ -60,11 +60,7 @@ TfrmLOINCSearch::TfrmLOINCSearch(TCESearchMode mode, QWidget* parent)
   TBRViewer->SetOnNeedViewer(
       [this](QObject*, const std::string&, QTreeWidget*& listView) { listView = lvLOINC; });
 
-  ebButtons1 = new TebButtons(this);
-  ebButtons1->SetAddButton(false);
-  ebButtons1->SetDeleteButton(false);
-  ebButtons1->SetButtonAction(TebButtons::biOK, actOK);
-  ebButtons1->SetButtonAction(TebButtons::biCancel, actCancel);
+  ebButtons1 = NewOKCancelBar(this, actOK, actCancel);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

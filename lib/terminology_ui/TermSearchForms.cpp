@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QToolButton>
 
+#include "controls_ui/ebButtons.h"
 #include "terminology_ui/TermTreeModel.h"
 
 namespace halyard {
@@ -13,6 +14,18 @@ void TTermTreeDelegate::initStyleOption(QStyleOptionViewItem* option,
   const QVariant selected = index.data(kSelectedForegroundRole);
   if (selected.canConvert<QColor>())
     option->palette.setColor(QPalette::HighlightedText, selected.value<QColor>());
+}
+
+TebButtons* NewOKCancelBar(QWidget* parent, QAction* ok, QAction* cancel) {
+  auto* buttons = new TebButtons(parent);
+  buttons->setObjectName("ebButtons1");
+  buttons->SetAddButton(false);
+  buttons->SetDeleteButton(false);
+  buttons->SetOKButton(true);
+  buttons->SetCancelButton(true);
+  buttons->SetButtonAction(TebButtons::biOK, ok);
+  buttons->SetButtonAction(TebButtons::biCancel, cancel);
+  return buttons;
 }
 
 QToolButton* ActionButton(QWidget* parent, QAction* action) {

@@ -36,6 +36,11 @@ class TTermTreeDelegate : public QStyledItemDelegate {
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
+class TebButtons;
+
+// The dialog's OK and Cancel bar, its buttons running the two actions.
+TebButtons* NewOKCancelBar(QWidget* parent, QAction* ok, QAction* cancel);
+
 // A flat tool button for an action, its text shown.
 QToolButton* ActionButton(QWidget* parent, QAction* action);
 
