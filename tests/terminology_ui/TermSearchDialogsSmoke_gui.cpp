@@ -1,5 +1,5 @@
 // Smoke tests in real windows (Xvfb, CTest label gui): the ICD-10-AM, SNOMED CT and LOINC search
-// dialogs opened through their entry points over the fake terminology server, a search run in
+// dialogs and the value-set picker opened through their entry points over the fake terminology server, a search run in
 // each, the result chosen, and a screenshot of each saved in the build folder.
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 #include "TerminologyUiTestSupport.h"
 #include "terminology/ebICDObjects.h"
 #include "terminology/ebSMObjects.h"
+#include "terminology/ebCETreeStore.h"
+#include "terminology_ui/FCETreeFragment.h"
 #include "terminology_ui/FICD10Search.h"
 #include "terminology_ui/FLOINCSearch.h"
 #include "terminology_ui/FSnomedSearch.h"
@@ -82,6 +84,24 @@ TEST_F(TermSearchDialogsSmokeTest, LOINCSearchFindsAndChoosesACode) {
   EXPECT_TRUE(TfrmLOINCSearch::SearchForLOINC(code, description, scale, "DEFAULT"));
   EXPECT_EQ(code, "11488-4");
   EXPECT_EQ(scale, "Doc");
+}
+
+TEST_F(TermSearchDialogsSmokeTest, ValueSetPickerChoosesARow) {
+  WhenModal([](QWidget& modal) {
+    auto& form = static_cast<TfrmCEFragment&>(modal);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.VST->setFocus();
+    form.VST->expandAll();
+    form.VST->setCurrentItem(form.VST->topLevelItem(2));
+    QTest::qWait(100);
+    EXPECT_TRUE(form.grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/value_set_picker.png")));
+    QTest::keyClick(form.VST, Qt::Key_Return);
+  });
+  TRef<IHL7CE> ce;
+  EXPECT_TRUE(TfrmCEFragment::SelectCode(ReadSnomedBinaryResource("Courses"), "",
+                                         kSelectValueCaption, ce));
+  ASSERT_TRUE(ce);
+  EXPECT_EQ(ce->GetNameOfCodingSystem(), "SCT");
 }
 
 }  // namespace
