@@ -9,6 +9,7 @@
 
 #include "core/StringList.h"
 #include "core/ebInterface.h"
+#include "hl7/model/HL7SegmentViews.h"
 #include "terminology/ebSMTypes.h"
 #include "terminology_ui/BrowseHistory.h"
 #include "terminology_ui/TermTreeModel.h"
