@@ -1,10 +1,11 @@
 // Smoke tests in real windows (Xvfb, CTest label gui): the ICD-10-AM, SNOMED CT and LOINC search
-// dialogs and the value-set picker opened through their entry points over the fake terminology server, a search run in
+// dialogs, the value-set picker and the code comparison opened through their entry points over the fake terminology server, a search run in
 // each, the result chosen, and a screenshot of each saved in the build folder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -15,6 +16,7 @@
 #include "terminology/ebSMObjects.h"
 #include "terminology/ebCETreeStore.h"
 #include "terminology_ui/FCETreeFragment.h"
+#include "terminology_ui/FCompareCodes.h"
 #include "terminology_ui/FICD10Search.h"
 #include "terminology_ui/FLOINCSearch.h"
 #include "terminology_ui/FSnomedSearch.h"
@@ -102,6 +104,27 @@ TEST_F(TermSearchDialogsSmokeTest, ValueSetPickerChoosesARow) {
                                          kSelectValueCaption, ce));
   ASSERT_TRUE(ce);
   EXPECT_EQ(ce->GetNameOfCodingSystem(), "SCT");
+}
+
+TEST_F(TermSearchDialogsSmokeTest, CodeComparisonWritesItsReport) {
+  Server->SetReplyFor(
+      "SNOMED_CANONICAL_FORM",
+      std::string(TFakeTerminologyServer::kReplyHeader) + "MSA|AA|Q1\r" +
+          TFakeTerminologyServer::Row({"Is a(116680003)", "Test cardiac finding(90005007)", "0"}) +
+          TFakeTerminologyServer::Row(
+              {"Finding site(363698007)", "Test heart structure(90001003)", "0"}));
+  WhenModal([](QWidget& modal) {
+    auto& form = static_cast<TfrmCompareCodes&>(modal);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.SetConcept1(SMCache()->RetrieveConcept("22298006"));
+    form.SetConcept2(SMCache()->RetrieveConcept("90006008"));
+    form.actExecute->trigger();
+    QTest::qWait(100);
+    EXPECT_TRUE(form.edResults->toPlainText().startsWith("----Equality test----"));
+    EXPECT_TRUE(form.grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/compare_codes.png")));
+    form.actOK->trigger();
+  });
+  TfrmCompareCodes::Execute();
 }
 
 }  // namespace
