@@ -3,7 +3,12 @@
 // test builds the database).
 #pragma once
 
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "XML/RegisterXML.h"
 #include "terminology/RegisterTerminology.h"
@@ -12,6 +17,20 @@
 #include "ui/UiTestSupport.h"
 
 namespace halyard {
+
+// Runs `step` on the modal dialog as soon as it is up (call it before the dialog is shown).
+inline void WhenModal(std::function<void(QWidget&)> step) {
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [step, poll] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      step(*modal);
+      *poll = nullptr;
+      return;
+    }
+    QTimer::singleShot(10, *poll);
+  };
+  QTimer::singleShot(0, *poll);
+}
 
 class TTerminologyUiTest : public TTerminologyServerTest {
  protected:
