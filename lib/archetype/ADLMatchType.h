@@ -15,13 +15,14 @@ namespace halyard {
   X(mtURI) X(mtRatio) X(mtMultimedia) X(mtIntervalCount) X(mtString) X(mtOrdinalDay)              \
   X(mtDateRange) X(mtDateTimeRange) X(mtTimeRange) X(mtDurationRange)
 
-enum TcADLMatchType : std::uint8_t {
+// Scoped: the log's message types hold names such as mtObject.
+enum class TcADLMatchType : std::uint8_t {
 #define HALYARD_MATCH_ENUM(name) name,
   HALYARD_ADL_MATCH_TYPES(HALYARD_MATCH_ENUM)
 #undef HALYARD_MATCH_ENUM
 };
 
-inline constexpr int kADLMatchTypeCount = static_cast<int>(mtDurationRange) + 1;
+inline constexpr int kADLMatchTypeCount = static_cast<int>(TcADLMatchType::mtDurationRange) + 1;
 
 // The member's name ("mtQuantity").
 std::string ADLMatchTypeName(TcADLMatchType type);

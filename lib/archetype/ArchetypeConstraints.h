@@ -70,8 +70,8 @@ struct TDomainDataTypeRow {
   std::unique_ptr<TDomainDataType> (*Create)(IArchetypeCollection*, TArchetype*);
 };
 
-// The row of a match type; null for the types with no member (mtdADL, mtInclude, mtExclude).
-// mtObject gives the row of mtAny.
+// The row of a match type; null for the types with no member (TcADLMatchType::mtdADL, TcADLMatchType::mtInclude, TcADLMatchType::mtExclude).
+// TcADLMatchType::mtObject gives the row of TcADLMatchType::mtAny.
 const TDomainDataTypeRow* DomainDataTypeRow(TcADLMatchType type);
 
 // The value constraint of a data element. The constructor takes the member's row of the master
@@ -154,8 +154,8 @@ class TRemoteData : public TDomainDataType {
   std::string FObjectType;
 };
 
-// The member for the match type with its defaults, ADLDataType recorded (mtObject makes the member
-// of mtAny and records mtAny); null for mtdADL, mtInclude and mtExclude.
+// The member for the match type with its defaults, ADLDataType recorded (TcADLMatchType::mtObject makes the member
+// of TcADLMatchType::mtAny and records TcADLMatchType::mtAny); null for TcADLMatchType::mtdADL, TcADLMatchType::mtInclude and TcADLMatchType::mtExclude.
 std::unique_ptr<TDomainDataType> CreateDomainDataType(TcADLMatchType type,
                                                       IArchetypeCollection* container,
                                                       TArchetype* archetype);

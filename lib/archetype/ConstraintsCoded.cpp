@@ -41,7 +41,7 @@ bool StartsWith(const std::string& text, std::string_view prefix) {
 
 TReferenceSectionData::TReferenceSectionData(IArchetypeCollection* container,
                                              TArchetype* archetype)
-    : TCodedData(container, archetype, mtReferenceSection) {}
+    : TCodedData(container, archetype, TcADLMatchType::mtReferenceSection) {}
 
 void TReferenceSectionData::SetSnomedDataCheck(std::function<bool()> check) {
   SnomedDataCheck() = std::move(check);

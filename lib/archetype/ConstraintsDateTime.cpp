@@ -158,12 +158,12 @@ void TDateRangeGroupData::WriteasADL(TStringBuffer& buffer, int indentLevel) {
 }
 
 TDateRangeData::TDateRangeData(IArchetypeCollection* container, TArchetype* archetype)
-    : TDateRangeGroupData(container, archetype, mtDateRange, kDateRangeNames) {}
+    : TDateRangeGroupData(container, archetype, TcADLMatchType::mtDateRange, kDateRangeNames) {}
 TDateTimeRangeData::TDateTimeRangeData(IArchetypeCollection* container, TArchetype* archetype)
-    : TDateRangeGroupData(container, archetype, mtDateTimeRange, kDateTimeRangeNames) {}
+    : TDateRangeGroupData(container, archetype, TcADLMatchType::mtDateTimeRange, kDateTimeRangeNames) {}
 TTimeRangeData::TTimeRangeData(IArchetypeCollection* container, TArchetype* archetype)
-    : TDateRangeGroupData(container, archetype, mtTimeRange, kTimeRangeNames) {}
+    : TDateRangeGroupData(container, archetype, TcADLMatchType::mtTimeRange, kTimeRangeNames) {}
 TDurationRangeData::TDurationRangeData(IArchetypeCollection* container, TArchetype* archetype)
-    : TDateRangeGroupData(container, archetype, mtDurationRange, kDurationRangeNames) {}
+    : TDateRangeGroupData(container, archetype, TcADLMatchType::mtDurationRange, kDurationRangeNames) {}
 
 }  // namespace halyard

@@ -39,7 +39,7 @@ class TDateMaskData : public TDateTimeGroupData {
 class TDateData : public TDateMaskData {
  public:
   TDateData(IArchetypeCollection* container, TArchetype* archetype)
-      : TDateMaskData(container, archetype, mtDate, "precision") {}
+      : TDateMaskData(container, archetype, TcADLMatchType::mtDate, "precision") {}
   const std::string& DateMask() const { return Mask(); }
   void SetDateMask(const std::string& value) { SetMask(value); }
 
@@ -50,7 +50,7 @@ class TDateData : public TDateMaskData {
 class TDateTimeData : public TDateMaskData {
  public:
   TDateTimeData(IArchetypeCollection* container, TArchetype* archetype)
-      : TDateMaskData(container, archetype, mtDateTime, "timePrecision") {}
+      : TDateMaskData(container, archetype, TcADLMatchType::mtDateTime, "timePrecision") {}
   const std::string& DateTimeMask() const { return Mask(); }
   void SetDateTimeMask(const std::string& value) { SetMask(value); }
 
@@ -62,7 +62,7 @@ class TDateTimeData : public TDateMaskData {
 class TTimeData : public TDateMaskData {
  public:
   TTimeData(IArchetypeCollection* container, TArchetype* archetype)
-      : TDateMaskData(container, archetype, mtTime, "timePrecision") {}
+      : TDateMaskData(container, archetype, TcADLMatchType::mtTime, "timePrecision") {}
   const std::string& TimeMask() const { return Mask(); }
   void SetTimeMask(const std::string& value) { SetMask(value); }
   void LoadFromXML(TXMLNode* node) override;
@@ -72,7 +72,7 @@ class TTimeData : public TDateMaskData {
 class TDurationData : public TDateMaskData {
  public:
   TDurationData(IArchetypeCollection* container, TArchetype* archetype)
-      : TDateMaskData(container, archetype, mtDuration, "matchData") {}
+      : TDateMaskData(container, archetype, TcADLMatchType::mtDuration, "matchData") {}
   const std::string& DurationMask() const { return Mask(); }
   void SetDurationMask(const std::string& value) { SetMask(value); }
   void LoadFromJSON(const TRef<IJSONObject>& object) override;

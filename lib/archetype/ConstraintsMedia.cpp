@@ -10,7 +10,7 @@ namespace halyard {
 // TMultimediaData
 
 TMultimediaData::TMultimediaData(IArchetypeCollection* container, TArchetype* archetype)
-    : TDomainDataType(container, archetype, mtMultimedia) {}
+    : TDomainDataType(container, archetype, TcADLMatchType::mtMultimedia) {}
 
 namespace {
 
@@ -72,7 +72,7 @@ void TMultimediaData::SaveToJSON(const TRef<IJSONObject>& object) {
 // TOrdinalData
 
 TOrdinalData::TOrdinalData(IArchetypeCollection* container, TArchetype* archetype)
-    : TDomainDataType(container, archetype, mtOrdinalChoice) {}
+    : TDomainDataType(container, archetype, TcADLMatchType::mtOrdinalChoice) {}
 
 std::string TOrdinalData::DataModelClassName() const {
   return FOrdinalList.count() == 0 ? "TStringArchetypeData" : "TCodedOrdinalArchetypeData";
@@ -135,7 +135,7 @@ void TOrdinalData::WriteasADL(TStringBuffer& buffer, int indentLevel) {
 // TOrdinalDayData
 
 TOrdinalDayData::TOrdinalDayData(IArchetypeCollection* container, TArchetype* archetype)
-    : TDomainDataType(container, archetype, mtOrdinalDay) {}
+    : TDomainDataType(container, archetype, TcADLMatchType::mtOrdinalDay) {}
 
 void TOrdinalDayData::LoadFromXML(TXMLNode* node) {
   const TXMLNode* element = OwnElement(node);

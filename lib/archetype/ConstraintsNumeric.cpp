@@ -50,7 +50,7 @@ void ReadRealChild(const TXMLNode* element, std::string_view name, double& bound
 // TIntegerRangeData
 
 TIntegerRangeData::TIntegerRangeData(IArchetypeCollection* container, TArchetype* archetype)
-    : TNumericalData(container, archetype, mtIntegerRange) {}
+    : TNumericalData(container, archetype, TcADLMatchType::mtIntegerRange) {}
 
 void TIntegerRangeData::LoadFromXML(TXMLNode* node) {
   const TXMLNode* element = OwnElement(node);
@@ -143,7 +143,7 @@ void TValueListData::WriteasADL(TStringBuffer& buffer, int indentLevel) {
 // TExtendedRangeData
 
 TExtendedRangeData::TExtendedRangeData(IArchetypeCollection* container, TArchetype* archetype)
-    : TNumericalData(container, archetype, mtExtendedrange) {}
+    : TNumericalData(container, archetype, TcADLMatchType::mtExtendedrange) {}
 
 void TExtendedRangeData::LoadFromXML(TXMLNode* node) {
   const TXMLNode* element = OwnElement(node);
@@ -188,7 +188,7 @@ void TExtendedRangeData::WriteasADL(TStringBuffer& buffer, int indentLevel) {
 
 TNumericalComparatorData::TNumericalComparatorData(IArchetypeCollection* container,
                                                    TArchetype* archetype)
-    : TNumericalData(container, archetype, mtNumericalComparator) {}
+    : TNumericalData(container, archetype, TcADLMatchType::mtNumericalComparator) {}
 
 bool TNumericalComparatorData::Accepts(double number) const {
   const std::string op = Trim(FOperator);
@@ -243,7 +243,7 @@ void TNumericalComparatorData::WriteasADL(TStringBuffer& buffer, int indentLevel
 // TCountData, TIntervalCountData
 
 TCountData::TCountData(IArchetypeCollection* container, TArchetype* archetype)
-    : TNumericalData(container, archetype, mtCount) {}
+    : TNumericalData(container, archetype, TcADLMatchType::mtCount) {}
 
 void TCountData::LoadFromXML(TXMLNode* node) {
   const TXMLNode* element = OwnElement(node);
@@ -272,7 +272,7 @@ void TCountData::SaveToJSON(const TRef<IJSONObject>& object) {
 }
 
 TIntervalCountData::TIntervalCountData(IArchetypeCollection* container, TArchetype* archetype)
-    : TNumericalData(container, archetype, mtIntervalCount) {}
+    : TNumericalData(container, archetype, TcADLMatchType::mtIntervalCount) {}
 
 void TIntervalCountData::LoadFromXML(TXMLNode* node) {
   if (const TXMLNode* element = OwnElement(node)) ReadHL7DataTypes(element);
@@ -294,7 +294,7 @@ void TIntervalCountData::SaveToJSON(const TRef<IJSONObject>& object) {
 // TRatioData
 
 TRatioData::TRatioData(IArchetypeCollection* container, TArchetype* archetype)
-    : TNumericalData(container, archetype, mtRatio) {}
+    : TNumericalData(container, archetype, TcADLMatchType::mtRatio) {}
 
 void TRatioData::LoadFromXML(TXMLNode* node) {
   const TXMLNode* element = OwnElement(node);
@@ -331,7 +331,7 @@ void TRatioData::SaveToJSON(const TRef<IJSONObject>& object) {
 // TQuantityData
 
 TQuantityData::TQuantityData(IArchetypeCollection* container, TArchetype* archetype)
-    : TNumericalData(container, archetype, mtQuantity) {}
+    : TNumericalData(container, archetype, TcADLMatchType::mtQuantity) {}
 
 TQuantityData::~TQuantityData() = default;
 

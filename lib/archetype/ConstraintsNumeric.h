@@ -53,7 +53,7 @@ class TValueListData : public TNumericalData {
 class TIntegerListData : public TValueListData {
  public:
   TIntegerListData(IArchetypeCollection* container, TArchetype* archetype)
-      : TValueListData(container, archetype, mtIntegerList) {}
+      : TValueListData(container, archetype, TcADLMatchType::mtIntegerList) {}
   TStringList& Integers() { return Values(); }
   void SetIntegers(const TStringList& value) { SetValues(value); }
 };
@@ -61,7 +61,7 @@ class TIntegerListData : public TValueListData {
 class TExtendedListData : public TValueListData {
  public:
   TExtendedListData(IArchetypeCollection* container, TArchetype* archetype)
-      : TValueListData(container, archetype, mtExtendedList) {}
+      : TValueListData(container, archetype, TcADLMatchType::mtExtendedList) {}
 };
 
 class TExtendedRangeData : public TNumericalData {

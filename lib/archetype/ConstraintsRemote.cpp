@@ -24,7 +24,7 @@ void ReadObjectType(TRemoteData& data, const TRef<IJSONObject>& object) {
 // TAllowArchetypeData
 
 TAllowArchetypeData::TAllowArchetypeData(IArchetypeCollection* container, TArchetype* archetype)
-    : TRemoteData(container, archetype, mtAllowArchetype) {}
+    : TRemoteData(container, archetype, TcADLMatchType::mtAllowArchetype) {}
 
 void TAllowArchetypeData::LoadFromXML(TXMLNode* node) {
   const TXMLNode* element = OwnElement(node);
@@ -76,7 +76,7 @@ void TAllowArchetypeData::SaveToJSON(const TRef<IJSONObject>& object) {
 // TUseArchetypeData
 
 TUseArchetypeData::TUseArchetypeData(IArchetypeCollection* container, TArchetype* archetype)
-    : TRemoteData(container, archetype, mtArchetype) {}
+    : TRemoteData(container, archetype, TcADLMatchType::mtArchetype) {}
 
 void TUseArchetypeData::LoadFromXML(TXMLNode* node) {
   const TXMLNode* element = OwnElement(node);
@@ -110,6 +110,7 @@ void TUseArchetypeData::LoadFromJSON(const TRef<IJSONObject>& object) {
   if (!own) return;
   ReadHL7DataTypes(own);
   FArchetypeID = own->GetMemberString("archetypeID");
+  ReadObjectType(*this, own);
   FUsages.Clear();
   if (const TRef<IJSONArray> usages = own->ArraybyName("usages"))
     for (int i = 0; i < usages->GetCount(); ++i) FUsages.Add(Trim(JSONElementString(usages, i)));
@@ -119,6 +120,7 @@ void TUseArchetypeData::SaveToJSON(const TRef<IJSONObject>& object) {
   const TRef<IJSONObject> own = object->AddObject(ElementName());
   WriteHL7DataTypes(own);
   own->Add("archetypeID", FArchetypeID);
+  WriteObjectType(*this, own);
   bool anyUsage = false;
   for (int i = 0; i < FUsages.Count(); ++i) anyUsage = anyUsage || !FUsages[i].empty();
   if (!anyUsage) return;
@@ -136,7 +138,7 @@ void TUseArchetypeData::WriteasADL(TStringBuffer& buffer, int indentLevel) {
 // TUseNodeData
 
 TUseNodeData::TUseNodeData(IArchetypeCollection* container, TArchetype* archetype)
-    : TRemoteData(container, archetype, mtUseNode) {}
+    : TRemoteData(container, archetype, TcADLMatchType::mtUseNode) {}
 
 void TUseNodeData::LoadFromXML(TXMLNode* node) {
   const TXMLNode* element = OwnElement(node);

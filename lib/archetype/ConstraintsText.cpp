@@ -87,7 +87,7 @@ void TSingleTextData::SaveToJSON(const TRef<IJSONObject>& object) {
 }
 
 TAnyData::TAnyData(IArchetypeCollection* container, TArchetype* archetype)
-    : TSingleTextData(container, archetype, mtAny, "matchValue", true) {
+    : TSingleTextData(container, archetype, TcADLMatchType::mtAny, "matchValue", true) {
   FSetting = "*";
 }
 
@@ -104,21 +104,21 @@ void TAnyData::WriteasADL(TStringBuffer& buffer, int indentLevel) {
 }
 
 TCharacterData::TCharacterData(IArchetypeCollection* container, TArchetype* archetype)
-    : TSingleTextData(container, archetype, mtCharacter, "characterChoices", true) {}
+    : TSingleTextData(container, archetype, TcADLMatchType::mtCharacter, "characterChoices", true) {}
 
 void TCharacterData::WriteasADL(TStringBuffer& buffer, int indentLevel) {
   WriteOneLine(buffer, indentLevel, "[" + FSetting + "]");
 }
 
 TRegexData::TRegexData(IArchetypeCollection* container, TArchetype* archetype)
-    : TSingleTextData(container, archetype, mtRegex, "pattern", true) {}
+    : TSingleTextData(container, archetype, TcADLMatchType::mtRegex, "pattern", true) {}
 
 void TRegexData::WriteasADL(TStringBuffer& buffer, int indentLevel) {
   WriteOneLine(buffer, indentLevel, "/" + FSetting + "/");
 }
 
 TStringData::TStringData(IArchetypeCollection* container, TArchetype* archetype)
-    : TSingleTextData(container, archetype, mtString, "matchValue", true) {}
+    : TSingleTextData(container, archetype, TcADLMatchType::mtString, "matchValue", true) {}
 
 void TStringData::FillEmptySet() { SetHL7Datatypes({THL7Datatype::ST}); }
 
@@ -127,7 +127,7 @@ void TStringData::WriteasADL(TStringBuffer& buffer, int indentLevel) {
 }
 
 TURIData::TURIData(IArchetypeCollection* container, TArchetype* archetype)
-    : TSingleTextData(container, archetype, mtURI, "URI", false) {}
+    : TSingleTextData(container, archetype, TcADLMatchType::mtURI, "URI", false) {}
 
 std::string TURIData::ReadSetting(const TXMLNode* element) const {
   if (element->NodeByName("URI")) return ConstraintChildText(element, "URI");
@@ -142,7 +142,7 @@ void TURIData::WriteasADL(TStringBuffer& buffer, int indentLevel) {
 // TStringListData
 
 TStringListData::TStringListData(IArchetypeCollection* container, TArchetype* archetype)
-    : TStringGroupData(container, archetype, mtStringlist) {}
+    : TStringGroupData(container, archetype, TcADLMatchType::mtStringlist) {}
 
 void TStringListData::LoadFromXML(TXMLNode* node) {
   const TXMLNode* element = OwnElement(node);
@@ -194,7 +194,7 @@ void TStringListData::WriteasADL(TStringBuffer& buffer, int indentLevel) {
 // TBooleanData
 
 TBooleanData::TBooleanData(IArchetypeCollection* container, TArchetype* archetype)
-    : TDomainDataType(container, archetype, mtBoolean) {}
+    : TDomainDataType(container, archetype, TcADLMatchType::mtBoolean) {}
 
 std::string TBooleanData::EditorClassName() const {
   if (FUseYesNo) return "TBooleanRadioButtonPanel";
