@@ -526,20 +526,29 @@ TEST(DomainDataTypeMembers, ObjectTypesTravelThroughJSON) {
 
 // Reals read in the C locale whatever the process locale; a comma-decimal text of one comma
 // reads as its value.
-TEST(DomainDataTypeMembers, RealsIgnoreTheProcessLocale) {
-  const auto readBounds = [] {
-    auto real = MakeConstraint(TcADLMatchType::mtExtendedrange);
-    LoadConstraintXML(*real, "<extendedRange><rangeLowExt>1,5</rangeLowExt>"
-                             "<rangeHighExt>2.25</rangeHighExt></extendedRange>");
-    auto& r = static_cast<TExtendedRangeData&>(*real);
+void ExpectRealsReadInTheCLocale() {
+  auto real = MakeConstraint(TcADLMatchType::mtExtendedrange);
+  LoadConstraintXML(*real, "<extendedRange><rangeLowExt>1,5</rangeLowExt>"
+                           "<rangeHighExt>2.25</rangeHighExt></extendedRange>");
+  auto& r = static_cast<TExtendedRangeData&>(*real);
+  EXPECT_EQ(r.RangeLow(), 1.5);
+  EXPECT_EQ(r.RangeHigh(), 2.25);
+  EXPECT_EQ(ConstraintADL(*real, 0), "value matches {|1.5..2.25|}\n");
+  EXPECT_EQ(ConstraintXML(*real),
+            "<DataElement><extendedRange><rangeLowExt>1.5</rangeLowExt><rangeHighExt>2.25"
+            "</rangeHighExt><format decimalPlaces=\"0\" /></extendedRange></DataElement>");
+  for (const char* text : {"1,5,0", "1.5,0", "", ",", "1 5"}) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW(LoadConstraintXML(*real, std::string("<extendedRange><rangeLowExt>") + text +
+                                              "</rangeLowExt></extendedRange>"),
+                 Exception);
     EXPECT_EQ(r.RangeLow(), 1.5);
-    EXPECT_EQ(r.RangeHigh(), 2.25);
-    EXPECT_EQ(ConstraintADL(*real, 0), "value matches {|1.5..2.25|}\n");
-    ExpectRaises<Exception>([&] { LoadConstraintXML(*real, "<extendedRange><rangeLowExt>1,5,0</rangeLowExt>"
-                                                "</extendedRange>"); },
-                 "'1,5,0' is not a valid floating point value");
-  };
-  readBounds();
+  }
+}
+
+TEST(DomainDataTypeMembers, RealsReadInTheCLocale) { ExpectRealsReadInTheCLocale(); }
+
+TEST(DomainDataTypeMembers, RealsIgnoreACommaDecimalLocale) {
   const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
   bool commaLocale = false;
   for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"})
@@ -547,9 +556,9 @@ TEST(DomainDataTypeMembers, RealsIgnoreTheProcessLocale) {
       commaLocale = true;
       break;
     }
-  if (commaLocale) readBounds();
-  std::setlocale(LC_NUMERIC, previous.c_str());
   if (!commaLocale) GTEST_SKIP() << "no comma-decimal locale installed";
+  ExpectRealsReadInTheCLocale();
+  std::setlocale(LC_NUMERIC, previous.c_str());
 }
 
 }  // namespace
