@@ -275,6 +275,17 @@ int ConstraintMemberInteger(const TRef<IJSONObject>& object, const std::string& 
   return static_cast<int>(number);
 }
 
+std::string ConstraintLinesText(const TStringList& lines) {
+  std::string text;
+  for (int i = 0; i < lines.Count(); ++i) text += lines[i] + "\n";
+  return text;
+}
+
+void SetConstraintLines(TStringList& lines, const std::string& text) {
+  lines.Clear();
+  if (!text.empty()) lines.SetText(text);
+}
+
 std::string ConstraintRealText(double value) {
   std::array<char, 64> text{};
   const auto result = std::to_chars(text.data(), text.data() + text.size(), value);

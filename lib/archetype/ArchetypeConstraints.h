@@ -10,6 +10,7 @@
 
 #include "archetype/ADLMatchType.h"
 #include "archetype/ArchetypeModelBase.h"
+#include "core/StringList.h"
 
 namespace halyard {
 
@@ -174,6 +175,11 @@ void AddConstraintChild(TXMLNode* node, std::string_view name, std::string_view 
 // An integer JSON member; `defaultValue` when absent or no number.
 int ConstraintMemberInteger(const TRef<IJSONObject>& object, const std::string& name,
                             int defaultValue);
+
+// The lines joined by line breaks, with one after the last.
+std::string ConstraintLinesText(const TStringList& lines);
+// Empties the list and adds the lines of the text (none for empty text).
+void SetConstraintLines(TStringList& lines, const std::string& text);
 
 // A real in the C locale, the shortest text that reads back.
 std::string ConstraintRealText(double value);

@@ -12,26 +12,12 @@ namespace halyard {
 TMultimediaData::TMultimediaData(IArchetypeCollection* container, TArchetype* archetype)
     : TDomainDataType(container, archetype, TcADLMatchType::mtMultimedia) {}
 
-namespace {
-
-std::string LinesWithBreaks(const TStringList& lines) {
-  std::string text;
-  for (int i = 0; i < lines.Count(); ++i) text += lines[i] + "\n";
-  return text;
-}
-
-void ReadLines(TStringList& lines, const std::string& text) {
-  lines.Clear();
-  if (!text.empty()) lines.SetText(text);
-}
-
-}  // namespace
 
 void TMultimediaData::LoadFromXML(TXMLNode* node) {
   const TXMLNode* element = OwnElement(node);
   if (!element) return;
   ReadHL7DataTypes(element);
-  ReadLines(FAllowedTypes, ConstraintChildText(element, "allowedTypes"));
+  SetConstraintLines(FAllowedTypes, ConstraintChildText(element, "allowedTypes"));
   FMaxSizeKb = ConstraintChildInteger(element, "maxSizeKb", -1);
   // Older files spell the element with a lower-case k.
   if (FMaxSizeKb == -1) FMaxSizeKb = ConstraintChildInteger(element, "maxSizekb", 1);
@@ -42,7 +28,7 @@ void TMultimediaData::LoadFromXML(TXMLNode* node) {
 void TMultimediaData::SaveToXML(TXMLNode* node) {
   TXMLNode* element = node->NodeNew(ElementName());
   WriteHL7DataTypes(element);
-  AddConstraintChild(element, "allowedTypes", LinesWithBreaks(FAllowedTypes));
+  AddConstraintChild(element, "allowedTypes", ConstraintLinesText(FAllowedTypes));
   AddConstraintChild(element, "maxSizeKb", std::to_string(FMaxSizeKb));
   AddConstraintChild(element, "multimediaType", FMultimediaType);
   AddConstraintChild(element, "baseImage", FBaseImage);
@@ -52,17 +38,17 @@ void TMultimediaData::LoadFromJSON(const TRef<IJSONObject>& object) {
   const TRef<IJSONObject> own = OwnObject(object);
   if (!own) return;
   ReadHL7DataTypes(own);
-  ReadLines(FAllowedTypes, Trim(own->GetMemberString("allowedTypes")));
+  SetConstraintLines(FAllowedTypes, Trim(own->GetMemberString("allowedTypes")));
   const double size = own->GetMemberNumber("maxSizeKb");
   FMaxSizeKb = size >= -2147483648.0 && size <= 2147483647.0 ? static_cast<int>(size) : 0;
-  FMultimediaType = own->GetMemberString("multimediaType");
-  FBaseImage = own->GetMemberString("baseImage");
+  FMultimediaType = Trim(own->GetMemberString("multimediaType"));
+  FBaseImage = Trim(own->GetMemberString("baseImage"));
 }
 
 void TMultimediaData::SaveToJSON(const TRef<IJSONObject>& object) {
   const TRef<IJSONObject> own = object->AddObject(ElementName());
   WriteHL7DataTypes(own);
-  own->Add("allowedTypes", LinesWithBreaks(FAllowedTypes));
+  own->Add("allowedTypes", ConstraintLinesText(FAllowedTypes));
   own->Add("maxSizeKb", static_cast<double>(FMaxSizeKb));
   own->Add("multimediaType", FMultimediaType);
   own->Add("baseImage", FBaseImage);

@@ -19,18 +19,6 @@ void ForEachElement(const TXMLNode* node, F&& visit) {
   for (int i = 0; children && i < children->ElementCount(); ++i) visit(children->GetElement(i));
 }
 
-// The lines of the list joined by line breaks, with one after the last.
-std::string LinesText(const TStringList& lines) {
-  std::string text;
-  for (int i = 0; i < lines.Count(); ++i) text += lines[i] + "\n";
-  return text;
-}
-
-void SetLines(TStringList& lines, const std::string& text) {
-  lines.Clear();
-  if (!text.empty()) lines.SetText(text);
-}
-
 // Reads one bound of the real range: the text as a C-locale real; the XML reader's error for a
 // child without text.
 void ReadRealChild(const TXMLNode* element, std::string_view name, double& bound) {
@@ -223,7 +211,7 @@ void TNumericalComparatorData::LoadFromJSON(const TRef<IJSONObject>& object) {
   const TRef<IJSONObject> own = OwnObject(object);
   if (!own) return;
   ReadHL7DataTypes(own);
-  FOperator = own->GetMemberString("operator");
+  FOperator = Trim(own->GetMemberString("operator"));
   FValue = own->GetMemberNumberDef("value", 0);
 }
 
@@ -249,26 +237,26 @@ void TCountData::LoadFromXML(TXMLNode* node) {
   const TXMLNode* element = OwnElement(node);
   if (!element) return;
   ReadHL7DataTypes(element);
-  SetLines(FExpression, ConstraintChildText(element, "script"));
+  SetConstraintLines(FExpression, ConstraintChildText(element, "script"));
 }
 
 void TCountData::SaveToXML(TXMLNode* node) {
   TXMLNode* element = node->NodeNew(ElementName());
   WriteHL7DataTypes(element);
-  AddConstraintChild(element, "script", LinesText(FExpression));
+  AddConstraintChild(element, "script", ConstraintLinesText(FExpression));
 }
 
 void TCountData::LoadFromJSON(const TRef<IJSONObject>& object) {
   const TRef<IJSONObject> own = OwnObject(object);
   if (!own) return;
   ReadHL7DataTypes(own);
-  SetLines(FExpression, Trim(own->GetMemberString("script")));
+  SetConstraintLines(FExpression, Trim(own->GetMemberString("script")));
 }
 
 void TCountData::SaveToJSON(const TRef<IJSONObject>& object) {
   const TRef<IJSONObject> own = object->AddObject(ElementName());
   WriteHL7DataTypes(own);
-  own->Add("script", LinesText(FExpression));
+  own->Add("script", ConstraintLinesText(FExpression));
 }
 
 TIntervalCountData::TIntervalCountData(IArchetypeCollection* container, TArchetype* archetype)

@@ -55,8 +55,8 @@ void TAllowArchetypeData::LoadFromJSON(const TRef<IJSONObject>& object) {
   const TRef<IJSONObject> own = OwnObject(object);
   if (!own) return;
   ReadHL7DataTypes(own);
-  FIncludes = own->GetMemberStringDef("includeRegex", "");
-  FExcludes = own->GetMemberStringDef("excludeRegex", "");
+  FIncludes = Trim(own->GetMemberStringDef("includeRegex", ""));
+  FExcludes = Trim(own->GetMemberStringDef("excludeRegex", ""));
   if (const TRef<IJSONArray> list = own->ArraybyName("archetypeList"))
     for (int i = 0; i < list->GetCount(); ++i) FSelectArchetype.Add(JSONElementString(list, i));
   ReadObjectType(*this, own);
@@ -109,7 +109,7 @@ void TUseArchetypeData::LoadFromJSON(const TRef<IJSONObject>& object) {
   const TRef<IJSONObject> own = OwnObject(object);
   if (!own) return;
   ReadHL7DataTypes(own);
-  FArchetypeID = own->GetMemberString("archetypeID");
+  FArchetypeID = Trim(own->GetMemberString("archetypeID"));
   ReadObjectType(*this, own);
   FUsages.Clear();
   if (const TRef<IJSONArray> usages = own->ArraybyName("usages"))
@@ -159,7 +159,7 @@ void TUseNodeData::LoadFromJSON(const TRef<IJSONObject>& object) {
   const TRef<IJSONObject> own = OwnObject(object);
   if (!own) return;
   ReadHL7DataTypes(own);
-  FNodePath = own->GetMemberString("nodePath");
+  FNodePath = Trim(own->GetMemberString("nodePath"));
   ReadObjectType(*this, own);
 }
 

@@ -467,6 +467,25 @@ TEST(DomainDataTypeMembers, ReadingEdgeCases) {
   EXPECT_EQ(static_cast<TUseArchetypeData&>(*use).Usages().Count(), 2);
 }
 
+TEST(DomainDataTypeMembers, ComparatorAccepts) {
+  struct Case {
+    const char* op;
+    double number;
+    bool accepted;
+  } cases[] = {
+      {">", 5.5, true},   {">", 5, false},    {">=", 5, true},  {" <= ", 5, true},
+      {"<", 5, false},    {"=", 5, true},     {"!=", 5, false}, {"<>", 4, true},
+      {"=>", 6, false},   {"", 6, false},
+  };
+  TNumericalComparatorData comparator(nullptr, nullptr);
+  comparator.SetValue(5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.op) + " " + std::to_string(c.number));
+    comparator.SetOperator(c.op);
+    EXPECT_EQ(comparator.Accepts(c.number), c.accepted);
+  }
+}
+
 TEST(DomainDataTypeMembers, MissingRequiredJSONMembersRaise) {
   struct Case {
     TcADLMatchType type;
@@ -502,6 +521,34 @@ TEST(DomainDataTypeMembers, MissingRequiredJSONMembersRaise) {
   auto list = MakeConstraint(TcADLMatchType::mtIntegerList);
   LoadConstraintJSON(*list, "{\"any\":{}}");
   EXPECT_EQ(ConstraintJSON(*list), "{\"integerList\":{\"HL7Datatypes\":[\"INT\"],\"values\":\"\"}}");
+}
+
+// Texts read from JSON are trimmed as those read from XML, so what was read survives the XML form.
+TEST(DomainDataTypeMembers, JSONTextsAreTrimmedAsInXML) {
+  struct Case {
+    TcADLMatchType type;
+    const char* json;
+  } cases[] = {
+      {TcADLMatchType::mtAllowArchetype,
+       "{\"allowArchetype\":{\"includeRegex\":\"\\u0010a \",\"excludeRegex\":\" b\","
+       "\"objectType\":\"\\tC \"}}"},
+      {TcADLMatchType::mtArchetype, "{\"useArchetype\":{\"archetypeID\":\" A \"}}"},
+      {TcADLMatchType::mtUseNode, "{\"useNode\":{\"nodePath\":\"\\n/p \"}}"},
+      {TcADLMatchType::mtNumericalComparator, "{\"numericalComparator\":{\"operator\":\" > \"}}"},
+      {TcADLMatchType::mtMultimedia,
+       "{\"multimedia\":{\"allowedTypes\":\" x \",\"maxSizeKb\":2,\"multimediaType\":\" t \","
+       "\"baseImage\":\"\\u0001b\"}}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    auto constraint = MakeConstraint(c.type);
+    LoadConstraintJSON(*constraint, c.json);
+    const std::string xml = ConstraintXML(*constraint);
+    auto back = MakeConstraint(c.type);
+    LoadConstraintXML(*back, xml.substr(13, xml.size() - 27));
+    EXPECT_EQ(ConstraintXML(*back), xml);
+    EXPECT_EQ(ConstraintJSON(*back), ConstraintJSON(*constraint));
+  }
 }
 
 TEST(DomainDataTypeMembers, ObjectTypesTravelThroughJSON) {
