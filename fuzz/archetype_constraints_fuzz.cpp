@@ -1,8 +1,9 @@
 // Fuzzed bytes read as the XML and the JSON of a data element's value constraint, for every match
 // type through the factory; what was read (also before an error) is written as XML, JSON and ADL.
-// The XML written, read into a fresh constraint and written again, must give the same text. One
-// difference is the format's own: an empty data-type set is written as an empty "HL7Datatypes",
-// which reads as "keep the default set"; such texts are compared after a second round.
+// The XML written, read into a fresh constraint and written again, must give the same text. Two
+// differences are the format's own and settle after one more round: an empty data-type set is
+// written as an empty "HL7Datatypes", which reads as "keep the default set", and empty items at
+// either end of a value list are written as blanks, which reading trims away.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +49,12 @@ void Exercise(TDomainDataType& constraint) {
   constraint.OCLType();
 }
 
+bool SettlesInASecondRound(const std::string& text) {
+  return text.find("<HL7Datatypes />") != std::string::npos ||
+         text.find("<values> ") != std::string::npos ||
+         text.find(" </values>") != std::string::npos;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -86,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();  // what was written must read back
   }
   std::string second = WriteXML(*again);
-  if (second != first && first.find("<HL7Datatypes />") != std::string::npos) {
+  if (second != first && SettlesInASecondRound(first)) {
     std::unique_ptr<TDomainDataType> third = CreateDomainDataType(type, nullptr, nullptr);
     ReadXML(*third, second);
     first.swap(second);
