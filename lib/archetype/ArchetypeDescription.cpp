@@ -108,59 +108,6 @@ void TArchetypeDescription::LoadFromJSON(const TRef<IJSONObject>& object) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// TCEValue
-
-namespace {
-constexpr std::array<const char*, 6> kCENames = {"identifier",          "text",
-                                                 "nameOfCodingSystem",  "alternateIdentifier",
-                                                 "alternateText",       "nameOfAlternateCodingSystem"};
-}  // namespace
-
-TRef<IHL7CE> TCEValue::asHL7CE() const {
-  return TRef<IHL7CE>(MakeRef<TDefaultCE>(Identifier, Text, NameofCodingSystem,
-                                          AlternateIdentifier, AlternateText,
-                                          NameofAlternateCodingSystem));
-}
-
-void TCEValue::SetasHL7CE(const TRef<IHL7CE>& value) {
-  Identifier = value ? value->GetIdentifier() : std::string();
-  Text = value ? value->GetText() : std::string();
-  NameofCodingSystem = value ? value->GetNameOfCodingSystem() : std::string();
-  AlternateIdentifier = value ? value->GetAlternateIdentifier() : std::string();
-  AlternateText = value ? value->GetAlternateText() : std::string();
-  NameofAlternateCodingSystem = value ? value->GetNameOfAlternateCodingSystem() : std::string();
-}
-
-void TCEValue::SaveToXML(TXMLNode* node) {
-  const std::array<const std::string*, 6> values = {&Identifier,          &Text,
-                                                    &NameofCodingSystem,  &AlternateIdentifier,
-                                                    &AlternateText,       &NameofAlternateCodingSystem};
-  for (std::size_t i = 0; i < values.size(); ++i) node->AttributeAdd(kCENames[i], *values[i]);
-}
-
-void TCEValue::LoadFromXML(TXMLNode* node) {
-  const std::array<std::string*, 6> values = {&Identifier,          &Text,
-                                              &NameofCodingSystem,  &AlternateIdentifier,
-                                              &AlternateText,       &NameofAlternateCodingSystem};
-  for (std::size_t i = 0; i < values.size(); ++i) *values[i] = NodeAttribute(node, kCENames[i]);
-}
-
-void TCEValue::SaveToJSON(const TRef<IJSONObject>& object) {
-  const std::array<const std::string*, 6> values = {&Identifier,          &Text,
-                                                    &NameofCodingSystem,  &AlternateIdentifier,
-                                                    &AlternateText,       &NameofAlternateCodingSystem};
-  for (std::size_t i = 0; i < values.size(); ++i) object->Add(kCENames[i], *values[i]);
-}
-
-void TCEValue::LoadFromJSON(const TRef<IJSONObject>& object) {
-  const std::array<std::string*, 6> values = {&Identifier,          &Text,
-                                              &NameofCodingSystem,  &AlternateIdentifier,
-                                              &AlternateText,       &NameofAlternateCodingSystem};
-  for (std::size_t i = 0; i < values.size(); ++i)
-    *values[i] = object->GetMemberStringDef(kCENames[i], "");
-}
-
-// ---------------------------------------------------------------------------------------------
 // TDescription
 
 std::string ArchetypeStatusText(TArchetypeStatus status) {
@@ -177,7 +124,8 @@ TArchetypeStatus ArchetypeStatusFromText(const std::string& text) {
 TDescription::TDescription(IArchetypeCollection* container, TArchetype* archetype)
     : TADLBase(container, archetype),
       FSubmission(std::make_unique<TSubmission>(container, archetype)),
-      FUniversalServiceID(std::make_unique<TCEValue>(container, archetype)) {}
+      FUniversalServiceID(std::make_unique<TCEValue>(container, archetype)),
+      FAutomatedProcesses(std::make_unique<TAutomatedProcesses>(container, archetype)) {}
 
 TDescription::~TDescription() {
   for (int i = 0; i < FArchetypeDescriptionList.Count(); ++i)
@@ -244,6 +192,7 @@ void TDescription::SaveToXML(TXMLNode* parent) {
   AddChildText(node, "xslVersion", FxslVersion.empty() ? std::string(kDefaultXslVersion) : FxslVersion);
   AddChildText(node, "keyWords", FKeywords.CommaText());
   FUniversalServiceID->SaveToXML(node->NodeNew("universalServiceID"));
+  FAutomatedProcesses->SaveToXML(node);
 }
 
 void TDescription::LoadFromXML(TXMLNode* node) {
@@ -281,6 +230,7 @@ void TDescription::LoadFromXML(TXMLNode* node) {
     FKeywords.SetCommaText(ExtractStringFromNode(keywords));
   if (TXMLNode* service = node->NodeByName("universalServiceID"))
     FUniversalServiceID->LoadFromXML(service);
+  FAutomatedProcesses->LoadFromXML(node);
 }
 
 void TDescription::SaveToJSON(const TRef<IJSONObject>& parent) {
@@ -311,6 +261,7 @@ void TDescription::SaveToJSON(const TRef<IJSONObject>& parent) {
   object->Add("xslVersion", FxslVersion.empty() ? std::string(kDefaultXslVersion) : FxslVersion);
   object->Add("keyWords", FKeywords.CommaText());
   FUniversalServiceID->SaveToJSON(object->AddObject("universalServiceID"));
+  FAutomatedProcesses->SaveToJSON(object);
 }
 
 void TDescription::LoadFromJSON(const TRef<IJSONObject>& object) {
@@ -344,6 +295,7 @@ void TDescription::LoadFromJSON(const TRef<IJSONObject>& object) {
     FKeywords.SetCommaText(keywords->GetasString());
   if (const TRef<IJSONObject> service = object->ObjectByName("universalServiceID"))
     FUniversalServiceID->LoadFromJSON(service);
+  FAutomatedProcesses->LoadFromJSON(object);
 }
 
 }  // namespace halyard

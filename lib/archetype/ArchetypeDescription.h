@@ -1,12 +1,14 @@
 // The archetype's administrative description: authors, the submission, version, status,
 // revision, confidentiality, rights, keywords, per-language descriptions (purpose, use, misuse)
-// and the coded universal service id.
+// the coded universal service id and the automated processes.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "archetype/ArchetypeModelBase.h"
+#include "archetype/ArchetypeOrderRequirements.h"
+#include "archetype/ArchetypeSmallItems.h"
 #include "collections/HDValue.h"
 #include "core/DateUtils.h"
 #include "core/StringList.h"
@@ -71,26 +73,6 @@ class TArchetypeDescription : public TADLBase {
   std::string FUse;
 };
 
-// A coded value with the six components of an HL7 coded element, written as attributes (XML) or
-// string members (JSON) of the element or object its owner gives.
-class TCEValue : public TADLBase {
- public:
-  using TADLBase::TADLBase;
-
-  std::string AlternateIdentifier, AlternateText, Identifier, NameofAlternateCodingSystem,
-      NameofCodingSystem, Text;
-
-  // A new coded element holding the six components.
-  TRef<IHL7CE> asHL7CE() const;
-  // Copies the six components; null empties them.
-  void SetasHL7CE(const TRef<IHL7CE>& value);
-
-  void LoadFromXML(TXMLNode* node) override;
-  void SaveToXML(TXMLNode* node) override;
-  void LoadFromJSON(const TRef<IJSONObject>& object) override;
-  void SaveToJSON(const TRef<IJSONObject>& object) override;
-};
-
 enum class TArchetypeStatus { asDraft, asProduction, asRetired, asReplaced };
 
 // "Draft", "Production", "Retired" or "Replaced".
@@ -130,6 +112,8 @@ class TDescription : public TADLBase {
   void SetStatus(TArchetypeStatus value) { FStatus = value; }
   TSubmission& Submission() const { return *FSubmission; }
   TCEValue& UniversalServiceID() const { return *FUniversalServiceID; }
+  // Written after the universal service id.
+  TAutomatedProcesses& AutomatedProcesses() const { return *FAutomatedProcesses; }
   // 1 when 0.
   int Version() const { return FVersion == 0 ? 1 : FVersion; }
   void SetVersion(int value) { FVersion = value; }
@@ -159,6 +143,7 @@ class TDescription : public TADLBase {
   TArchetypeStatus FStatus = TArchetypeStatus::asDraft;
   std::unique_ptr<TSubmission> FSubmission;
   std::unique_ptr<TCEValue> FUniversalServiceID;
+  std::unique_ptr<TAutomatedProcesses> FAutomatedProcesses;
   int FVersion = 1;
   std::string FxslVersion;
 };

@@ -104,7 +104,8 @@ TEST_F(ArchetypeDescriptionTest, WrittenInItsOrder) {
             "<keyWords>&quot;blood pressure&quot;,vital</keyWords>"
             "<universalServiceID identifier=\"75367002\" text=\"\" nameOfCodingSystem=\"\" "
             "alternateIdentifier=\"\" alternateText=\"\" nameOfAlternateCodingSystem=\"\" />"
-            "</description>");
+            "<automatedProcesses><orderRequirementsManager><orderRequirements />"
+            "</orderRequirementsManager></automatedProcesses></description>");
   TRef<IArchetypeCollection> back = TArchetypeCollection::Create();
   back->LoadFromString(doc->SaveToString(), "");
   EXPECT_EQ(Of(back).Authors().Text(), "Ann Able:ann@example.org\r\nBob Baker:\r\n");

@@ -16,13 +16,6 @@ namespace halyard::adl {
 
 namespace {
 
-constexpr std::array<const char*, 35> kMatchTypeNames = {
-    "mtIntegerRange", "mtIntegerList", "mtExtendedrange", "mtExtendedList", "mtAny",
-    "mtBoolean", "mtCharacter", "mtDuration", "mtNumericalComparator", "mtRegex", "mtDate",
-    "mtTime", "mtDateTime", "mtStringlist", "mtOrdinalChoice", "mtReferenceSection", "mtUseNode",
-    "mtObject", "mtArchetype", "mtdADL", "mtQuantity", "mtAllowArchetype", "mtInclude",
-    "mtExclude", "mtCount", "mtURI", "mtRatio", "mtMultimedia", "mtIntervalCount", "mtString",
-    "mtOrdinalDay", "mtDateRange", "mtDateTimeRange", "mtTimeRange", "mtDurationRange"};
 
 std::string Trimmed(std::string_view s) {
   std::size_t begin = 0;
@@ -44,10 +37,8 @@ std::string CleanPattern(std::string_view pattern) {
 }  // namespace
 
 std::string MatchTypeName(int matchType) {
-  if (matchType < 0 || matchType >= static_cast<int>(kMatchTypeNames.size())) {
-    return kMatchTypeNames[0];
-  }
-  return kMatchTypeNames[static_cast<std::size_t>(matchType)];
+  if (matchType < 0 || matchType >= kADLMatchTypeCount) matchType = 0;
+  return ADLMatchTypeName(static_cast<TcADLMatchType>(matchType));
 }
 
 std::string ComparatorText(int comparator) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archetype/ADLMatchType.h"
 #include "core/Exception.h"
 #include "core/ebInterfaceBase.h"
 
@@ -31,14 +32,6 @@ class TcADLNodeReference;
 // Upper bound standing for "unbounded" in occurrences and cardinality ("*").
 inline constexpr std::int32_t kADLUnbounded = 2147483647;
 
-enum TcADLMatchType : std::uint8_t {
-  mtIntegerRange, mtIntegerList, mtExtendedrange, mtExtendedList, mtAny, mtBoolean,
-  mtCharacter, mtDuration, mtNumericalComparator, mtRegex, mtDate, mtTime, mtDateTime,
-  mtStringlist, mtOrdinalChoice, mtReferenceSection, mtUseNode, mtObject, mtArchetype, mtdADL,
-  mtQuantity, mtAllowArchetype, mtInclude, mtExclude, mtCount, mtURI, mtRatio, mtMultimedia,
-  mtIntervalCount, mtString, mtOrdinalDay, mtDateRange, mtDateTimeRange, mtTimeRange,
-  mtDurationRange
-};
 // "mtIntegerRange" ...; a value outside the enumeration gives the first name.
 std::string MatchTypeName(int matchType);
 
