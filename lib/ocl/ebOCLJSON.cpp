@@ -500,6 +500,12 @@ std::string CursorText(const TRef<IJSONCursor>& cursor, const char* name) {
   return member->GetasString();
 }
 
+// A member stored as a new property of a tuple: a qualified name ("a::b") names none.
+void CheckNewPropertyName(const std::string& name, const TRef<IRTTIClass>& type) {
+  if (name.find("::") != std::string::npos)
+    throw EOCLException(kNotAProperty, {name, type ? type->GetName() : std::string()});
+}
+
 TRef<IRTTIClass> NewTupleClass(const TRef<IRTTIClass>& ancestor) {
   auto made = MakeRef<TRTTIClass>("Tuple", ancestor ? ancestor : OCLSystemClass(&TOCLSystemClasses::Tuple));
   TRef<IRTTIClass> type(static_cast<IRTTIClass*>(made.get()));
@@ -635,6 +641,7 @@ TRef<IRTTIClassInstance> CreateFrom(TRef<IJSONValue> value, const TRef<IRTTIClas
   for (int i = 0; i < count; ++i) {
     std::string name = object->GetNames(i);
     if (name.find('#') != std::string::npos) continue;
+    CheckNewPropertyName(name, type);
     made->SetPropertyByName(name, CreateFrom(object->GetMembers(i), nullptr, package, globals,
                                              depth + 1, path + "." + name));
   }
@@ -716,6 +723,7 @@ TRef<IRTTIClassInstance> CreateFromCursor(TRef<IJSONCursor> value, const TRef<IR
   for (int i = 0; i < count; ++i) {
     std::string name = value->GetName(i);
     if (name.find('#') != std::string::npos) continue;
+    CheckNewPropertyName(name, type);
     made->SetPropertyByName(name, CreateFromCursor(value->GetV(i), nullptr, globals, depth + 1,
                                                    path + "." + name));
   }
@@ -824,6 +832,7 @@ void FillFromJSON(TOCLAny& receiver, const TRef<IJSONValue>& value, int depth,
       }
       FillFromJSON(Receiver(current), content, depth + 1, at);
     } else if (acceptUnknown) {
+      CheckNewPropertyName(name, type);
       receiver.SetPropertyByName(name, CreateFrom(member, nullptr, nullptr, nullptr, depth + 1, at));
     } else {
       throw EOCLException(kNotAProperty, {name, type ? type->GetName() : std::string()});
@@ -874,6 +883,7 @@ void FillFromCursor(TOCLAny& receiver, const TRef<IJSONCursor>& value, int depth
       }
       FillFromCursor(Receiver(current), content, depth + 1, at);
     } else if (acceptUnknown) {
+      CheckNewPropertyName(name, type);
       receiver.SetPropertyByName(name, CreateFromCursor(member, nullptr, nullptr, depth + 1, at));
     } else {
       throw EOCLException(kNotAProperty, {name, type ? type->GetName() : std::string()});

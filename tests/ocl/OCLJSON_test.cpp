@@ -183,8 +183,11 @@ TEST_F(OCLJSON, ReadingWithoutClass) {
   EXPECT_EQ(collection->GetElements(1)->GetInstanceType()->GetName(), "Real");
   EXPECT_EQ(seq->GetInstanceType()->GetElementType()->GetName(), "Integer");
   EXPECT_EQ(OCLCreateFromJSON(ParseJSONText("null")), nullptr);
-  // A member name the class keeps by its last part keeps its value.
-  EXPECT_EQ(Compact(OCLCreateFromJSON(ParseJSONText(R"({"a::b":"x"})"))), R"({"#type":"Tuple","b":"x"})");
+  // A qualified name cannot name a tuple's property.
+  ExpectRaises<EOCLException>([&] { OCLCreateFromJSON(ParseJSONText(R"({"a::b":"x"})")); },
+                              "a::b is not a property of Tuple");
+  ExpectRaises<EOCLException>([&] { OCLCreateFromJSONCursor(Cursor(R"({"a::b":"x"})")); },
+                              "a::b is not a property of Tuple");
   // A class named with a package is the package's own, made once.
   TRef<IRTTIClassInstance> a = OCLCreateFromJSON(ParseJSONText(R"({"#type":"Visit"})"), nullptr, Model);
   TRef<IRTTIClassInstance> b = OCLCreateFromJSON(ParseJSONText(R"({"#type":"Visit"})"), nullptr, Model);
@@ -219,6 +222,9 @@ TEST_F(OCLJSON, TypeWrappersAndClasses) {
   TRef<IRTTIClassInstance> partial = NewPerson("");
   EXPECT_THROW(partial->SetasCompactJSON(ParseJSONText(R"({"name":"Cy","age":3})")), EOCLException);
   EXPECT_EQ(Compact(partial), R"({"#type":"Person","name":"Cy"})");
+  auto tuple = MakeRef<TOCLTuple>();
+  ExpectRaises<EOCLException>([&] { tuple->SetasCompactJSON(ParseJSONText(R"({"a::b":1})")); },
+                              "a::b is not a property of Tuple");
   ExpectRaises<EOCLException>([&] { partial->SetasJSON(ParseJSONText("{}")->GetasObject()); },
                               "TOCLAny.SetasJSONCursor not implemented.  use CreateFromJSON instead.");
 }
