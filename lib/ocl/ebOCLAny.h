@@ -118,6 +118,11 @@ class TOCLAny : public TRTTIClassInstanceBase, public virtual IOCLAny, public vi
   void SetasJSON(const TRef<IJSONObject>& value) override;
   void SetasJSONCursor(const TRef<IJSONCursor>& value) override;
 
+  // XML forms (ebRTTIXML_IO.cpp): the instance as one element; the writer is closed afterwards.
+  void WriteToXML(const TRef<IXMLTextWriter>& writer, bool rootAsProperty,
+                  const std::string& elementName, bool canonical) override;
+  std::string asXML(const std::string& elementName) override;
+
   // Type and state.
   TObject* GetasObject() override { return this; }
   void SetInstanceType(const TRef<IRTTIClass>& value) override;

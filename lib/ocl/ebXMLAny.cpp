@@ -81,8 +81,8 @@ TRef<IRTTIClass> TxmlNode::DoGetInstanceType() { return XMLAnyClass(IxmlNodeDesc
 // ----------------------------------------------------------------------------------------------
 // XML
 
-void TxmlNode::ReadAttributes(IXMLTextReader& reader) {
-  if (!reader.HasAttributes()) return;
+void TxmlNode::ReadAttributes(IXMLTextReader& reader, bool hasAttributes) {
+  if (!hasAttributes) return;
   auto attributes = MakeRef<TSequence_xmlAttribute_>();
   for (bool more = reader.MoveToFirstAttribute(); more; more = reader.MoveToNextAttribute()) {
     TRef<TxmlAttribute> attribute = TxmlAttribute::CreateValued(XMLAnyString(reader.GetName()),
@@ -93,8 +93,11 @@ void TxmlNode::ReadAttributes(IXMLTextReader& reader) {
 }
 
 void TxmlNode::ReadFromXML(IXMLTextReader& reader) {
-  bool empty = reader.GetIsEmpty();
-  ReadAttributes(reader);
+  ReadFromXML(reader, reader.GetIsEmpty(), reader.HasAttributes());
+}
+
+void TxmlNode::ReadFromXML(IXMLTextReader& reader, bool empty, bool hasAttributes) {
+  ReadAttributes(reader, hasAttributes);
   if (!empty) ReadContent(reader, 1);
 }
 
@@ -109,7 +112,7 @@ void TxmlNode::ReadContent(IXMLTextReader& reader, int depth) {
         if (!Fnodes) Fnodes = TRef<ISequence_xmlNode_>(MakeRef<TSequence_xmlNode_>().get());
         InterfaceCast<IRTTICollectionInstance>(Fnodes.get())
             ->Add(TRef<IRTTIClassInstance>(static_cast<IxmlNode*>(child.get())));
-        child->ReadAttributes(reader);
+        child->ReadAttributes(reader, reader.HasAttributes());
         if (!empty) child->ReadContent(reader, depth + 1);
         break;
       }

@@ -90,6 +90,9 @@ class TxmlNode : public TOCLAny, public virtual IxmlNode {
   // its end); the element's own name is the caller's. Content nested deeper than 512 elements
   // raises "nesting too deep at %s".
   void ReadFromXML(IXMLTextReader& reader);
+  // The same with the element's emptiness and attributes noted before its attributes were visited (the
+  // reader answers them only on the element itself).
+  void ReadFromXML(IXMLTextReader& reader, bool empty, bool hasAttributes);
   // Writes the node as the element `elementName` (children under their own names). A node
   // without children or text parts is an empty element.
   void WriteToXMLWriter(IXMLTextWriter& writer, const std::string& elementName);
@@ -99,7 +102,7 @@ class TxmlNode : public TOCLAny, public virtual IxmlNode {
 
  private:
   void ReadContent(IXMLTextReader& reader, int depth);
-  void ReadAttributes(IXMLTextReader& reader);
+  void ReadAttributes(IXMLTextReader& reader, bool hasAttributes);
 
   TRef<IOCLString> Fname;
   TRef<ISequence_String_> Ftext_parts;
