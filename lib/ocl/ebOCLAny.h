@@ -122,6 +122,10 @@ class TOCLAny : public TRTTIClassInstanceBase, public virtual IOCLAny, public vi
   void WriteToXML(const TRef<IXMLTextWriter>& writer, bool rootAsProperty,
                   const std::string& elementName, bool canonical) override;
   std::string asXML(const std::string& elementName) override;
+  // The instance as one of the class of the same name in `candidatePackage` (ebOCLXMLAdapter.cpp);
+  // what does not convert is reported to `errorMessages` and the log.
+  TRef<IRTTIClassInstance> ConvertClass(const TRef<IRTTIPackage>& candidatePackage,
+                                        TStringList* errorMessages) override;
 
   // Type and state.
   TObject* GetasObject() override { return this; }

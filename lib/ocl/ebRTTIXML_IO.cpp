@@ -532,8 +532,8 @@ void TOCLAny::WriteToXML(const TRef<IXMLTextWriter>& writer, bool rootAsProperty
 
 std::string TOCLAny::asXML(const std::string& elementName) {
   std::string out;
-  TRef<IXMLTextWriter> writer = TXMLTextWriter::CreateForString(out, false, false);
-  WriteToXML(writer, false, elementName, false);
+  TRef<IXMLTextWriter> writer = TXMLTextWriter::CreateForString(out, true, false);
+  WriteToXML(writer, false, elementName, true);
   return out;
 }
 
