@@ -514,8 +514,10 @@ TRef<IRTTIClass> NewTupleClass(const TRef<IRTTIClass>& ancestor) {
   return type;
 }
 
+// A class made for a "#type" text: a qualified name ("Model::Visit") names it by its last part.
 TRef<IRTTIClass> NewNamedClass(const std::string& name, const TRef<IRTTIClass>& ancestor) {
-  auto made = MakeRef<TRTTIClass>(name, ancestor);
+  size_t qualifier = name.rfind("::");
+  auto made = MakeRef<TRTTIClass>(qualifier == std::string::npos ? name : name.substr(qualifier + 2), ancestor);
   TRef<IRTTIClass> type(static_cast<IRTTIClass*>(made.get()));
   type->SetResolved(true);
   return type;

@@ -524,6 +524,13 @@ void ReadFromXMLReader(const TRef<IRTTIClassInstance>& instance, IXMLTextReader&
   }
 }
 
+TRef<IRTTIClassInstance> OCLCreateFromXML(IXMLTextReader& reader, const TRef<IRTTIClass>& aClass,
+                                          bool rootAsProperty, TStringList* errors) {
+  TRef<IRTTIClassInstance> made = TOCLAny::CreateFromClass(aClass);
+  ReadFromXMLReader(made, reader, rootAsProperty, errors);
+  return made;
+}
+
 void TOCLAny::WriteToXML(const TRef<IXMLTextWriter>& writer, bool rootAsProperty,
                          const std::string& elementName, bool canonical) {
   ::halyard::WriteToXMLWriter(elementName, Self(), *writer, rootAsProperty, canonical);
@@ -532,7 +539,8 @@ void TOCLAny::WriteToXML(const TRef<IXMLTextWriter>& writer, bool rootAsProperty
 
 std::string TOCLAny::asXML(const std::string& elementName) {
   std::string out;
-  TRef<IXMLTextWriter> writer = TXMLTextWriter::CreateForString(out, true, false);
+  // Without indentation: the indenting writer puts blanks into mixed content (XMLAny text parts).
+  TRef<IXMLTextWriter> writer = TXMLTextWriter::CreateForString(out, false, false);
   WriteToXML(writer, false, elementName, true);
   return out;
 }

@@ -7,6 +7,7 @@
 
 #include "XML/XMLIOFactory.h"
 #include "core/StringList.h"
+#include "rtti/RTTIClassIntf.h"
 #include "rtti/RTTIInstanceIntf.h"
 
 namespace halyard {
@@ -27,5 +28,9 @@ void WriteToXMLWriter(const std::string& elementName, const TRef<IRTTIClassInsta
 // was read. Elements nested deeper than 512 levels raise "nesting too deep at %s".
 void ReadFromXMLReader(const TRef<IRTTIClassInstance>& instance, IXMLTextReader& reader,
                        bool rootAsProperty, TStringList* errors);
+
+// A new instance of `aClass` filled from the reader as ReadFromXMLReader does.
+TRef<IRTTIClassInstance> OCLCreateFromXML(IXMLTextReader& reader, const TRef<IRTTIClass>& aClass,
+                                          bool rootAsProperty, TStringList* errors);
 
 }  // namespace halyard

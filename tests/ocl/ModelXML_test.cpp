@@ -173,7 +173,13 @@ TEST_F(ModelXML, XMLAnyPartsAndRoundTrip) {
   // Load, save, load: the same instance again.
   TRef<IRTTIClassInstance> again = Read(Write(person).insert(7, R"( xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance")"), &errors);
   EXPECT_EQ(Write(again), xml);
+  EXPECT_EQ(errors.Count(), 0);
   EXPECT_EQ(Compact(again->Lookup("friends")), Compact(person->Lookup("friends")));
+  // asXML: every element below the root with a full end tag, mixed content kept as it is.
+  TRef<IXMLTextReader> reader = TXMLTextReader::CreateForString(person->asXML(""));
+  TRef<IRTTIClassInstance> third = OCLCreateFromXML(*reader, Person, false, &errors);
+  EXPECT_EQ(Write(third), xml);
+  EXPECT_NE(person->asXML("").find("\"Bo\"></friends>"), std::string::npos) << person->asXML("");
 }
 
 TEST_F(ModelXML, WriterErrorsAndCycles) {

@@ -165,6 +165,7 @@ TEST_F(OCLJSON, ReadingWithoutClass) {
       {R"({"#type":"Real","#value":"NAN"})", "Real", R"({"#type":"Real","#value":"NAN"})"},
       {R"({"#type":"Boolean","#value":"unknown"})", "Boolean", R"({"#type":"Boolean","#value":"unknown"})"},
       {R"({"#type":"Visit","when":"today"})", "Visit", R"({"#type":"Visit","when":"today"})"},
+      {R"({"#type":"Model::Visit"})", "Visit", R"({"#type":"Visit"})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
