@@ -3,6 +3,8 @@
 
 #include "core/LibraryRegistration.h"
 #include "ocl/OCLExceptions.h"
+#include "ocl/ebOCLImpl.h"
+#include "ocl/ebXMLAny.h"
 #include "rtti/RegisterRtti.h"
 #include "util/ebCommon.h"
 
@@ -19,6 +21,7 @@ void RegisterOCL() {
   gRegistration.Register([] {
     RegisterRtti();
     RegisterExceptionTable();
+    AddOCLRegistryPackage(&RegisterXMLAnyPackage);
   });
 }
 

@@ -72,6 +72,8 @@ class TOCLAny : public TRTTIClassInstanceBase, public virtual IOCLAny, public vi
 
   // Attaches `message` as the newest error: the value is undefined from now on.
   void AddException(const std::string& message);
+  // Replaces the carried errors with one carrying `message`.
+  void SetException(const std::string& message);
   // Lazily loaded values: loads the value once, under its monitor, and detaches the loader.
   void EnsureLoaded();
   // False while a loader still has to fill the value; generated accessors call EnsureLoaded
@@ -107,6 +109,23 @@ class TOCLAny : public TRTTIClassInstanceBase, public virtual IOCLAny, public vi
   void SetasString(const std::string& value) override;
   void SetasLiteral(const std::string& value) override;
   std::string Display() override { return GetasString(); }
+
+  // JSON forms (ebOCLJSON.cpp): compact, full and implied; filling from JSON or a cursor.
+  TRef<IJSONValue> GetasCompactJSON() override;
+  TRef<IJSONObject> GetasJSON() override;
+  TRef<IJSONValue> impliedJSON(bool explicitType) override;
+  void SetasCompactJSON(const TRef<IJSONValue>& value) override;
+  void SetasJSON(const TRef<IJSONObject>& value) override;
+  void SetasJSONCursor(const TRef<IJSONCursor>& value) override;
+
+  // XML forms (ebRTTIXML_IO.cpp): the instance as one element; the writer is closed afterwards.
+  void WriteToXML(const TRef<IXMLTextWriter>& writer, bool rootAsProperty,
+                  const std::string& elementName, bool canonical) override;
+  std::string asXML(const std::string& elementName) override;
+  // The instance as one of the class of the same name in `candidatePackage` (ebOCLXMLAdapter.cpp);
+  // what does not convert is reported to `errorMessages` and the log.
+  TRef<IRTTIClassInstance> ConvertClass(const TRef<IRTTIPackage>& candidatePackage,
+                                        TStringList* errorMessages) override;
 
   // Type and state.
   TObject* GetasObject() override { return this; }

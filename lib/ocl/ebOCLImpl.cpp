@@ -472,6 +472,18 @@ TRef<IRTTIClass> OCLSystemClass(TRef<IRTTIClass> TOCLSystemClasses::*member) {
   return registry ? registry->SystemClasses.*member : nullptr;
 }
 
+namespace {
+std::vector<void (*)()>& RegistryPackages() {
+  static std::vector<void (*)()> procs;
+  return procs;
+}
+}  // namespace
+
+void AddOCLRegistryPackage(void (*registerProc)()) {
+  std::vector<void (*)()>& procs = RegistryPackages();
+  if (std::find(procs.begin(), procs.end(), registerProc) == procs.end()) procs.push_back(registerProc);
+}
+
 void CreateOCLRegistry() {
   std::unique_ptr<TOCLClassRegistry> old = std::move(Registry());
   old.reset();
@@ -537,6 +549,7 @@ void CreateOCLRegistry() {
   RegisterOCLKindFactory(rtti_string, &TOCLStringDescendant::Factory());
   RegisterOCLKindFactory(rtti_lambda, &TOCLNull::Factory());
   SetOCLNativeWrapperFactory(OCLNativeInterfaceFactory());
+  for (void (*registerProc)() : RegistryPackages()) registerProc();
 }
 
 void ReleaseOCLRegistry() {

@@ -146,6 +146,9 @@ void CreateOCLRegistry();
 void ReleaseOCLRegistry();
 // Accepted and not recorded: registration procedures are run by whoever registers the models.
 void DeclareOCLPackage(const std::string& packageName, void (*registerProc)());
+// A package of this library that every new registry gets once its System classes are in place
+// (RegisterOCL adds "XMLAny"); a procedure added twice runs once.
+void AddOCLRegistryPackage(void (*registerProc)());
 
 // What ValidateRegistry shows the user when it found problems (text, caption); none by default.
 using TOCLValidationWarning = std::function<void(const std::string& text, const std::string& caption)>;

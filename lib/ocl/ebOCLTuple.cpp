@@ -199,6 +199,8 @@ void TOCLTuple::SetPropertyByName(const std::string& name, const TRef<IRTTIClass
     // The class numbers its properties when it rebuilds its list.
     type->GetPropertyCount();
     prop = type->GetPropertyByName(name);
+    // A qualified name ("a::b") is kept by its last part: store under the property made.
+    if (!prop) prop = type->GetPropertyByName(made->GetName());
   }
   SetProperty(prop, TRef<IInterface>(value.get()));
 }
