@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Exception.h"
@@ -107,6 +108,25 @@ TEST(ADLLexerTest, StateAndFlagAreThoseOfTheSectionBeingRead) {
       {scBrace, true},    {scBrace, true}};
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(lexer.OldState(), scDescription);
+}
+
+TEST(ADLLexerTest, LexersOnTwoThreadsKeepTheirOwnSectionAndFlag) {
+  // One text leaves the flag set inside a brace, the other reads "<" there as a character.
+  const std::string bars = "language definition {|" + std::string(2000, ' ') + "<1|}";
+  const std::string plain = "language definition {" + std::string(2000, ' ') + "<1}";
+  const std::string barsAlone = Tokens(bars);
+  const std::string plainAlone = Tokens(plain);
+  std::string barsSeen, plainSeen;
+  for (int round = 0; round < 20; ++round) {
+    std::thread first([&] { barsSeen = Tokens(bars); });
+    std::thread second([&] { plainSeen = Tokens(plain); });
+    first.join();
+    second.join();
+    ASSERT_EQ(barsSeen, barsAlone);
+    ASSERT_EQ(plainSeen, plainAlone);
+  }
+  EXPECT_NE(barsAlone.find("INTERVAL_LT"), std::string::npos);
+  EXPECT_EQ(plainAlone.find("INTERVAL_LT"), std::string::npos);
 }
 
 TEST(ADLLexerTest, NumbersAndDatesThatDoNotConvert) {
