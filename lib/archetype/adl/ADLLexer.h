@@ -1,0 +1,73 @@
+// The ADL lexer: the tokens of both dialects over the grammar kit's table "ADLLEX", with the
+// section being read (the state "]", "}" and the path keywords return to) and the interval flag
+// kept by the lexer object, and each token's value made from its text.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "archetype/ADLLexGen.h"
+#include "core/DateUtils.h"
+#include "parsers/SSLex.h"
+
+namespace halyard::adl {
+
+inline constexpr const char* kNotAValidInteger = "'%s' is not a valid integer value";
+inline constexpr const char* kNotAValidDate = "'%s' is not a valid date";
+
+// The value a token carries.
+struct TADLTokenValue {
+  bool Boolean = false;
+  double Extended = 0;
+  int Integer = 0;
+  std::string String;
+  TDateTime DateTime = 0;
+};
+
+// Registers the lexer table (idempotent); the lexer calls it itself.
+void RegisterADLLexer();
+
+class TADLLexer {
+ public:
+  // Reads `text` (UTF-8, cut at a NUL by the caller).
+  explicit TADLLexer(std::string text);
+  ~TADLLexer();
+  TADLLexer(const TADLLexer&) = delete;
+  TADLLexer& operator=(const TADLLexer&) = delete;
+
+  // The next token, its value in Value(); null at the end of the text. A token's number is
+  // INTERVAL_LT or INTERVAL_GT for "<" and ">" between the bars of an interval. Raises for an
+  // integer beyond 32 bits ("'%s' is not a valid integer value") and a date that is none
+  // ("'%s' is not a valid date"); a real that does not convert is BAD_REAL.
+  const SSLexLexeme* Next();
+  const TADLTokenValue& Value() const { return FValue; }
+  // The token's name ("IDENT", "{", "yyyy-mm-dd" ...).
+  std::string TokenName(int token) const;
+
+  // The start condition (scInitial ... scInvariant), the section being read, the interval flag.
+  int StartCondition() const;
+  int OldState() const { return FOldState; }
+  bool IntervalFlag() const { return FInterval; }
+
+  // The column of the last character of `lexeme` on its line, counted from 1 in characters (a
+  // tab counts 8, a carriage return 0).
+  int LastColumn(const SSLexLexeme& lexeme) const;
+
+ private:
+  void Act(int token);
+  void MakeValue(const SSLexLexeme& lexeme);
+
+  std::string FText;
+  std::unique_ptr<SSLexConsumer> FConsumer;
+  std::unique_ptr<SSLexTable> FTable;
+  std::unique_ptr<SSLex> FLex;
+  SSLexLexeme FLexeme;
+  TADLTokenValue FValue;
+  int FOldState = scInitial;
+  bool FInterval = false;
+  mutable std::vector<std::size_t> FLineStarts;
+};
+
+}  // namespace halyard::adl

@@ -1,0 +1,146 @@
+#include "archetype/adl/ADLText.h"
+
+#include <cstdio>
+
+#include "core/Encoding.h"
+#include "core/Exception.h"
+#include "core/StrCase.h"
+#include "core/StringList.h"
+
+namespace halyard::adl {
+
+namespace {
+
+bool IsValidUTF8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    std::size_t extra = 0;
+    char32_t cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + extra >= bytes.size()) return false;
+    for (std::size_t k = 1; k <= extra; ++k) {
+      const auto cc = static_cast<unsigned char>(bytes[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    // Overlong forms, surrogates and values above U+10FFFF.
+    if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+std::string_view TrimControls(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 0x20) s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 0x20) s.remove_suffix(1);
+  return s;
+}
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+  std::size_t pos = 0;
+  while ((pos = text.find(from, pos)) != std::string::npos) {
+    text.replace(pos, from.size(), to);
+    pos += to.size();
+  }
+}
+
+}  // namespace
+
+std::string DecodeADLBytes(std::string_view bytes) {
+  TTextEncoding encoding = teUTF8;
+  const std::size_t bom = DetectBOM(bytes, encoding);
+  std::string text;
+  if (bom > 0) {
+    text = DecodeText(bytes.substr(bom), encoding);
+  } else {
+    const std::size_t nul = bytes.find('\0');
+    const std::string_view head = bytes.substr(0, nul);
+    text = IsValidUTF8(head) ? std::string(head) : DecodeText(head, teLatin1);
+  }
+  const std::size_t nul = text.find('\0');
+  if (nul != std::string::npos) text.resize(nul);
+  return text;
+}
+
+std::string PrepareADL12Text(std::string_view input) {
+  std::string text(input);
+  // A UTF-8 byte-order mark, as bytes or as the three Latin-1 characters it reads as.
+  static const std::string kBomBytes = "\xEF\xBB\xBF";
+  static const std::string kBomAsLatin1 = "\xC3\xAF\xC2\xBB\xC2\xBF";
+  if (text.starts_with(kBomAsLatin1))
+    text.erase(0, kBomAsLatin1.size());
+  else if (text.starts_with(kBomBytes))
+    text.erase(0, kBomBytes.size());
+  const std::size_t language = text.find("language = <");
+  if (language != std::string::npos) text.insert(language, "_");
+  ReplaceAll(text, " = <>", " = <\"\">");
+
+  TStringList lines;
+  lines.SetText(text);
+  std::string out;
+  out.reserve(text.size() + static_cast<std::size_t>(lines.Count()) * 2);
+  for (int i = 0; i < lines.Count(); ++i) {
+    std::string line = lines[i];
+    if (TrimControls(line).starts_with("use_node")) {
+      const std::size_t comment = line.find("--");
+      if (comment != std::string::npos) line.resize(comment);
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      if (!line.empty() && line.back() != '/') line += '/';
+    }
+    out += line;
+    out += "\r\n";
+  }
+  return out;
+}
+
+TADLDialectChoice ChooseADLDialect(std::string_view text, std::string_view version) {
+  if (SameText(version, kADLAutodetect)) {
+    if (text.find("adl_version = <\"1.1\">") != std::string_view::npos) {
+      return {"1.1", std::string(text)};
+    }
+    const std::size_t language = text.find("language = <");
+    const std::size_t definition = text.find("definition");
+    if (language != std::string_view::npos && definition != std::string_view::npos &&
+        language < definition) {
+      return {"1.2", PrepareADL12Text(text)};
+    }
+    return {"1.2", std::string(text)};
+  }
+  if (version == "1.1" || version == "1.2") return {std::string(version), std::string(text)};
+  throw Exception(kUnknownADLVersion);
+}
+
+TFormatSettings& ADLFormatSettings(TFormatSettings& settings) {
+  settings.ShortDateFormat = "yyyy-mm-dd";
+  settings.DateSeparator = '-';
+  settings.ShortTimeFormat = "hh:mm:ss";
+  settings.TimeSeparator = ':';
+  return settings;
+}
+
+std::string ADLDateToStr(TDateTime date) {
+  int year = 0, month = 0, day = 0;
+  DecodeDate(date, year, month, day);
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", year, month, day);
+  return buffer;
+}
+
+}  // namespace halyard::adl

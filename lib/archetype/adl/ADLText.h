@@ -1,0 +1,45 @@
+// The text side of reading ADL: file bytes to text, the choice of dialect with the rewriting an
+// autodetected 1.2 text gets, and the ADL date format.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/DateUtils.h"
+#include "core/FormatSettings.h"
+
+namespace halyard::adl {
+
+// "Autodetect" (any letter case) or the exact "1.1" or "1.2".
+inline constexpr const char* kADLAutodetect = "Autodetect";
+inline constexpr const char* kUnknownADLVersion = "Unknown ADL Version";
+
+// File bytes to UTF-8 text: a UTF-8 or UTF-16 byte-order mark chooses the encoding and is
+// dropped; without one the bytes are UTF-8 when they are valid UTF-8, else Latin-1. The text ends
+// at its first NUL.
+std::string DecodeADLBytes(std::string_view bytes);
+
+// The rewriting before an autodetected 1.2 parse: a leading byte-order mark read as single-byte
+// text goes, the first "language = <" becomes "_language = <", every " = <>" becomes
+// " = <\"\">", and every use_node line loses its "--" comment and trailing blanks and ends in
+// "/". Lines are joined with CR LF.
+std::string PrepareADL12Text(std::string_view text);
+
+// The dialect and the text to parse: a text holding the 1.1 marker (adl_version = <"1.1">) is
+// 1.1; any other autodetected text is 1.2, rewritten by PrepareADL12Text when its first
+// "language = <" comes before its first "definition". "1.1" and "1.2" are taken as given.
+// Anything else raises Exception "Unknown ADL Version".
+struct TADLDialectChoice {
+  std::string Version;
+  std::string Text;
+};
+TADLDialectChoice ChooseADLDialect(std::string_view text, std::string_view version);
+
+// Sets the short date format "yyyy-mm-dd", the date separator "-", the short time format
+// "hh:mm:ss" and the time separator ":"; every other field stays.
+TFormatSettings& ADLFormatSettings(TFormatSettings& settings);
+
+// "yyyy-mm-dd", the same under every locale.
+std::string ADLDateToStr(TDateTime date);
+
+}  // namespace halyard::adl
