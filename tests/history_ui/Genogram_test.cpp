@@ -143,6 +143,9 @@ class GenogramOnFamily : public ::testing::Test {
   }
   TRef<TFamilyHistory> History;
   TRef<TPedigreeBuilder> Builder;
+  struct TApplication {
+    TApplication() { EnsureApplication(); }
+  } Application;  // before any widget
   TGenogram Genogram;
 };
 
