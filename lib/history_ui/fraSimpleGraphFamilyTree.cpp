@@ -24,6 +24,7 @@
 #include "core/StringList.h"
 #include "history_ui/FamilyHistoryFileDialogs.h"
 #include "history_ui/Genogram.h"
+#include "history_ui/frmPedigreeSetup.h"
 #include "hl7/types/HL7DTDecoder.h"
 
 namespace halyard {
@@ -245,7 +246,7 @@ TfraFamilyTree::TfraFamilyTree(QWidget* parent)
     return qaction;
   };
   using A = TFamilyTreeAction;
-  make(A::AddFamilyDetails, [] {});
+  make(A::AddFamilyDetails, [this] { AddFamilyDetails(); });
   make(A::AddParents, [this] { AddParents(); });
   make(A::AddBrother, [this] { AddSibling(true); });
   make(A::AddSister, [this] { AddSibling(false); });
@@ -689,6 +690,22 @@ void TfraFamilyTree::AgeChanged() {
     FSelectedRelative->SetLivingEstimatedAge(age);
   }
   FGenogram->viewport()->update();
+}
+
+void TfraFamilyTree::AddFamilyDetails() {
+  if (!FFamilyHistory) return;
+  TFamilyCounts counts;
+  bool ok = false;
+  if (AskFamilyCounts) {
+    ok = AskFamilyCounts(counts);
+  } else {
+    TfrmAddFamilyMembers dialog(this);
+    ok = dialog.exec() == QDialog::Accepted;
+    if (ok) counts = dialog.Counts();
+  }
+  if (!ok) return;
+  AddFamilyMembers(FFamilyHistory, counts);
+  CreateAndDisplayGenogram();
 }
 
 void TfraFamilyTree::Import() {

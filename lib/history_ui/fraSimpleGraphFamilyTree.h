@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -101,6 +102,9 @@ class TfraFamilyTree : public QWidget {
   void Import();
   // Asked by Import when the imported proband's name differs from the kept one; Yes keeps it.
   std::function<bool(const std::string& question)> Confirm;
+  // Asks for the starting family's counts; false when cancelled. Tests replace it.
+  std::function<bool(struct TFamilyCounts& counts)> AskFamilyCounts;
+  void AddFamilyDetails();
 
   QLineEdit* NameEdit() const { return edtSelectedRelativeName; }
   QLineEdit* AgeEdit() const { return edtAge; }

@@ -12,6 +12,7 @@
 #include "history/ClinicalGenomics.h"
 #include "history_ui/Genogram.h"
 #include "history_ui/fraSimpleGraphFamilyTree.h"
+#include "history_ui/frmPedigreeSetup.h"
 #include "hl7/RegisterHL7.h"
 #include "ui/UiTestSupport.h"
 #include "util/ebConst.h"
@@ -214,6 +215,35 @@ TEST_F(FamilyTreeFrame, ImportAnsweredNoKeepsTheImportedName) {
   EXPECT_TRUE(questions.empty());
   EXPECT_EQ(Family->GetRelativeName(), "Pat");
   SetFamilyHistoryFileChooser(nullptr);
+}
+
+}  // namespace
+}  // namespace halyard
+
+namespace halyard {
+namespace {
+
+TEST_F(FamilyTreeFrame, AddFamilyOnceThenDisabled) {
+  Family = MakeRef<TFamilyHistory>();
+  Family->SetRelativeName("Pat");
+  Frame.SetFamilyHistory(Family);
+  int asked = 0;
+  Frame.AskFamilyCounts = [&](TFamilyCounts& counts) {
+    ++asked;
+    counts.NumBrothers = 1;
+    return true;
+  };
+  ASSERT_TRUE(Frame.Execute(A::AddFamilyDetails));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(Family->GetRelatives()->GetCount(), 7);
+  EXPECT_EQ(Frame.Relatives()->count(), 8);
+  EXPECT_FALSE(Frame.Execute(A::AddFamilyDetails)) << "the family has relatives now";
+  // A cancelled dialog changes nothing.
+  const TRef<IFamilyHistory> other = MakeRef<TFamilyHistory>();
+  Frame.SetFamilyHistory(other);
+  Frame.AskFamilyCounts = [](TFamilyCounts&) { return false; };
+  ASSERT_TRUE(Frame.Execute(A::AddFamilyDetails));
+  EXPECT_EQ(other->GetRelatives()->GetCount(), 0);
 }
 
 }  // namespace
