@@ -65,3 +65,35 @@ TEST(FamilyTreeFrameGui, ShowsTheFamilyAndAddsASon) {
 
 }  // namespace
 }  // namespace halyard
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "history_ui/frmPedigreeSetup.h"
+
+namespace halyard {
+namespace {
+
+TEST(FamilySetupGui, CountsTypedAndOkPressed) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') GTEST_SKIP() << "needs an X display (Xvfb)";
+  EnsureApplication();
+  TfrmAddFamilyMembers dialog;
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  dialog.Edit(0)->selectAll();
+  QTest::keyClicks(dialog.Edit(0), QStringLiteral("3a"));
+  EXPECT_FALSE(dialog.OkButton()->isEnabled());
+  dialog.Edit(0)->selectAll();
+  QTest::keyClicks(dialog.Edit(0), QStringLiteral("2"));
+  EXPECT_TRUE(dialog.OkButton()->isEnabled());
+  QTest::qWait(100);
+  EXPECT_TRUE(dialog.grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/family-setup.png")));
+  QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.Counts().NumBrothers, 2);
+}
+
+}  // namespace
+}  // namespace halyard
