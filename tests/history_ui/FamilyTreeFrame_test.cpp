@@ -1,0 +1,250 @@
+// The family-tree frame offscreen: the enabling rules as a table, the row markup, and the
+// commands on a new family and on the three-generation family.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+#include "history/FamilyFixture.h"
+#include "history/ClinicalGenomics.h"
+#include "history_ui/Genogram.h"
+#include "history_ui/fraSimpleGraphFamilyTree.h"
+#include "history_ui/frmPedigreeSetup.h"
+#include "hl7/RegisterHL7.h"
+#include "ui/UiTestSupport.h"
+#include "util/ebConst.h"
+
+namespace halyard {
+namespace {
+
+using A = TFamilyTreeAction;
+
+TEST(FamilyTreeActions, EnablingRules) {
+  TFamilyTreeState proband;
+  proband.HasFamily = proband.HasSelected = proband.SelectedIsProband = true;
+  proband.SelectedLevel = 2;
+  TFamilyTreeState parent = proband;
+  parent.SelectedIsProband = false;
+  parent.FamilyHasRelatives = true;
+  parent.SelectedLevel = 1;
+  TFamilyTreeState grandchild = parent;
+  grandchild.SelectedLevel = 4;
+  grandchild.SelectedHasParents = true;
+  TFamilyTreeState grandparent = parent;
+  grandparent.SelectedLevel = 0;
+  TFamilyTreeState nothing;
+  struct TCase {
+    const char* Name;
+    TFamilyTreeState State;
+    std::vector<A> Enabled;
+  };
+  const std::vector<A> all = {A::AddFamilyDetails, A::AddParents, A::AddBrother, A::AddSister,
+                              A::AddSon, A::AddDaughter, A::Export, A::EditRelative,
+                              A::DeleteRelative, A::DeleteCondition};
+  const std::vector<TCase> cases = {
+      {"new family, proband selected", proband,
+       {A::AddFamilyDetails, A::AddParents, A::AddSon, A::AddDaughter}},
+      {"a parent without parents", parent,
+       {A::AddParents, A::AddSon, A::AddDaughter, A::Export, A::EditRelative, A::DeleteRelative}},
+      {"a grandchild with parents", grandchild,
+       {A::AddBrother, A::AddSister, A::Export, A::EditRelative, A::DeleteRelative}},
+      {"a grandparent", grandparent,
+       {A::AddSon, A::AddDaughter, A::Export, A::EditRelative, A::DeleteRelative}},
+      {"nothing selected", nothing, {}},
+  };
+  for (const TCase& c : cases) {
+    std::vector<A> enabled;
+    for (A action : all)
+      if (FamilyTreeActionEnabled(action, c.State)) enabled.push_back(action);
+    EXPECT_EQ(enabled, c.Enabled) << c.Name;
+  }
+  TFamilyTreeState quick = parent;
+  quick.QuickViewRows = 3;
+  quick.QuickViewSelected = 3;
+  EXPECT_FALSE(FamilyTreeActionEnabled(A::SelectAllConditions, quick));
+  EXPECT_TRUE(FamilyTreeActionEnabled(A::SelectNoConditions, quick));
+  EXPECT_TRUE(FamilyTreeActionEnabled(A::AssignQuickViewConditions, quick));
+  quick.SelectedIsProband = true;
+  EXPECT_FALSE(FamilyTreeActionEnabled(A::AssignQuickViewConditions, quick));
+}
+
+TEST(FamilyTreeRows, RelativeAndConditionMarkup) {
+  const TRef<TFamilyHistory> family = MakeRef<TFamilyHistory>();
+  const TRef<IRelative> aunt = family->GetRelatives()->AddNewRelative("A1");
+  aunt->SetRelativeName("Ann");
+  aunt->GetRelationship()->SetText("aunt");
+  EXPECT_EQ(RelativeToStr(0, aunt),
+            "<body bgcolor=\"#F8F8F8\"><font face=\"Tahoma\" size=\"8\" color=\"clBlack\"><b>Ann</b>"
+            "</font><IND x=\"160\"><font color=\"clBlue\">aunt</font></body>");
+  EXPECT_EQ(RelativeToStr(1, aunt).find("<body"), std::string::npos);
+  EXPECT_EQ(RelativeToStr(0, nullptr), "");
+
+  const TRef<IClinicalGenomicChoice> choice =
+      aunt->GetClinicalGenomicChoices()->NewClinicalGenomicChoice();
+  choice->GetClinicalObservation()->SetText("Breast cancer");
+  choice->SetCauseOfDeath(true);
+  choice->SetDataEstimatedAge(45.5);
+  TStringList loci;
+  loci.Add("BRCA1");
+  loci.Add("a b");
+  choice->SetGeneticLoci(loci);
+  EXPECT_EQ(ConditionToStr(1, choice),
+            "<font face=\"Tahoma\" size=\"8\" color=\"clBlack\"><b>Breast cancer</b></font>"
+            "<font color=\"clRed\">&nbsp;(Cause of Death)</font><br/><font color=\"clBlack\">Age: "
+            "45.5</font>&nbsp;<font color=\"clBlack\">Genetic Loci: BRCA1,\"a b\"</font>");
+  choice->SetNegationIndicator(true);
+  EXPECT_EQ(ConditionToStr(1, choice),
+            "<font face=\"Tahoma\" size=\"8\" color=\"clBlack\"><b>Breast cancer</b></font>"
+            "<font color=\"clBlue\">&nbsp;(Not Present)</font>");
+  EXPECT_NE(MarkupToHtml(RelativeToStr(0, aunt)).find("color=\"blue\""), std::string::npos);
+}
+
+class FamilyTreeFrame : public ::testing::Test {
+ protected:
+  void SetUp() override { EnsureApplication(); }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    const TRef<IRelatives> relatives = Family->GetRelatives();
+    for (int i = 0; i < relatives->GetCount(); ++i) names.push_back(relatives->GetRelative(i)->GetRelativeName());
+    return names;
+  }
+  TRef<IFamilyHistory> Family;
+  struct TApplication {
+    TApplication() {
+      EnsureApplication();
+      RegisterHL7();
+    }
+  } Application;  // before any widget
+  TfraFamilyTree Frame;
+};
+
+TEST_F(FamilyTreeFrame, AddsParentsSiblingsAndChildren) {
+  Family = MakeRef<TFamilyHistory>();
+  Family->SetRelativeName("Pat");
+  Family->SetGender(rgMale);
+  Frame.SetFamilyHistory(Family);
+  Frame.UpdateActions();
+  EXPECT_TRUE(Frame.Action(A::AddFamilyDetails)->isEnabled());
+  EXPECT_FALSE(Frame.AgeEdit()->isEnabled()) << "the proband's age is not edited here";
+  ASSERT_TRUE(Frame.Execute(A::AddParents));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Father", "Mother"}));
+  EXPECT_FALSE(Frame.Action(A::AddFamilyDetails)->isEnabled());
+  EXPECT_EQ(Frame.SelectedRelative()->GetRelativeID(), Family->GetRelativeID()) << "the bookmark";
+  EXPECT_EQ(Family->GetNaturalFather()->GetRelativeName(), "Father");
+  ASSERT_TRUE(Frame.Execute(A::AddSister));
+  EXPECT_EQ(Names().back(), "Sister");
+  EXPECT_EQ(Family->GetRelatives()->GetRelative(2)->GetNaturalMotherID(), Family->GetNaturalMotherID());
+  ASSERT_TRUE(Frame.Execute(A::AddSon));
+  // A partner is made for the first child, then reused.
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Father", "Mother", "Sister", "Partner", "Son"}));
+  const TRef<IRelative> son = Family->GetRelatives()->GetRelative(4);
+  EXPECT_EQ(son->GetNaturalFatherID(), Family->GetRelativeID());
+  EXPECT_EQ(son->GetGender(), rgMale);
+  ASSERT_TRUE(Frame.Execute(A::AddDaughter));
+  EXPECT_EQ(Names().size(), 6u);
+  EXPECT_EQ(Names().back(), "Daughter");
+  EXPECT_EQ(Frame.Relatives()->count(), 7);
+  EXPECT_EQ(Frame.Genogram().Nodes().size() >= 7, true);
+}
+
+TEST_F(FamilyTreeFrame, EditsDeletesAndQuickView) {
+  TRef<TFamilyHistory> family = history_test::ThreeGenerations();
+  Family = family;
+  const auto addCondition = [&](const std::string& id, const std::string& code, const std::string& text) {
+    const TRef<IClinicalGenomicChoice> choice =
+        Family->RelativeWithID(id)->GetClinicalGenomicChoices()->NewClinicalGenomicChoice();
+    choice->GetClinicalObservation()->SetIdentifier(code);
+    choice->GetClinicalObservation()->SetText(text);
+    choice->GetClinicalObservation()->SetNameOfCodingSystem(std::string(kCodingSystemSCT));
+  };
+  addCondition("M", "73211009", "Diabetes");
+  addCondition("F", "195967001", "Asthma");
+  Frame.SetFamilyHistory(Family);
+  ASSERT_EQ(Frame.AllConditions()->count(), 2);
+
+  // Selecting in the genogram loads the side panel; a rename rewrites one row.
+  Frame.Genogram().SelectWithRelativeID("SIS");
+  ASSERT_EQ(Frame.SelectedRelative()->GetRelativeID(), "SIS");
+  EXPECT_TRUE(Frame.AgeEdit()->isEnabled());
+  const int row = Frame.Relatives()->currentRow();
+  const QString otherRow = Frame.Relatives()->item(row + 1)->data(Qt::UserRole + 1).toString();
+  Frame.NameEdit()->selectAll();
+  QTest::keyClicks(Frame.NameEdit(), QStringLiteral("  "));
+  EXPECT_EQ(Family->RelativeWithID("SIS")->GetRelativeName(), "Unknown");
+  EXPECT_NE(Frame.Relatives()->item(row)->data(Qt::UserRole + 1).toString().indexOf("Unknown"), -1);
+  EXPECT_EQ(Frame.Relatives()->item(row + 1)->data(Qt::UserRole + 1).toString(), otherRow);
+  // Age: not a number stores 0, the deceased box moves it to the age at death.
+  Frame.AgeEdit()->selectAll();
+  QTest::keyClicks(Frame.AgeEdit(), QStringLiteral("abc"));
+  EXPECT_EQ(Family->RelativeWithID("SIS")->GetLivingEstimatedAge(), 0);
+  Frame.AgeEdit()->selectAll();
+  QTest::keyClicks(Frame.AgeEdit(), QStringLiteral("61"));
+  EXPECT_EQ(Family->RelativeWithID("SIS")->GetLivingEstimatedAge(), 61);
+  Frame.DeceasedCheck()->setChecked(true);
+  EXPECT_EQ(Family->RelativeWithID("SIS")->GetDeceasedEstimatedAge(), 61);
+  EXPECT_EQ(Family->RelativeWithID("SIS")->GetLivingEstimatedAge(), 0);
+
+  // Quick view: both rows marked.
+  ASSERT_TRUE(Frame.Execute(A::SelectAllConditions));
+  EXPECT_EQ(Frame.Genogram().DisplayConditions().Count(), 2);
+  ASSERT_TRUE(Frame.Execute(A::SelectNoConditions));
+  EXPECT_EQ(Frame.Genogram().DisplayConditions().Count(), 0);
+
+  // Delete the selected relative.
+  Frame.Genogram().SelectWithRelativeID("UNR");
+  ASSERT_TRUE(Frame.Execute(A::DeleteRelative));
+  EXPECT_EQ(Family->RelativeWithID("UNR"), nullptr);
+  EXPECT_EQ(Frame.Genogram().NodeWithRelativeID("UNR"), nullptr);
+}
+
+TEST_F(FamilyTreeFrame, ImportAnsweredNoKeepsTheImportedName) {
+  Family = MakeRef<TFamilyHistory>();
+  Family->SetRelativeName("Pat");
+  Frame.SetFamilyHistory(Family);
+  SetFamilyHistoryFileChooser([](const TFamilyHistoryFileRequest&) { return std::string(); });
+  std::vector<std::string> questions;
+  Frame.Confirm = [&](const std::string& question) {
+    questions.push_back(question);
+    return false;
+  };
+  // A cancelled choice changes nothing and asks nothing.
+  Frame.Import();
+  EXPECT_TRUE(questions.empty());
+  EXPECT_EQ(Family->GetRelativeName(), "Pat");
+  SetFamilyHistoryFileChooser(nullptr);
+}
+
+}  // namespace
+}  // namespace halyard
+
+namespace halyard {
+namespace {
+
+TEST_F(FamilyTreeFrame, AddFamilyOnceThenDisabled) {
+  Family = MakeRef<TFamilyHistory>();
+  Family->SetRelativeName("Pat");
+  Frame.SetFamilyHistory(Family);
+  int asked = 0;
+  Frame.AskFamilyCounts = [&](TFamilyCounts& counts) {
+    ++asked;
+    counts.NumBrothers = 1;
+    return true;
+  };
+  ASSERT_TRUE(Frame.Execute(A::AddFamilyDetails));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(Family->GetRelatives()->GetCount(), 7);
+  EXPECT_EQ(Frame.Relatives()->count(), 8);
+  EXPECT_FALSE(Frame.Execute(A::AddFamilyDetails)) << "the family has relatives now";
+  // A cancelled dialog changes nothing.
+  const TRef<IFamilyHistory> other = MakeRef<TFamilyHistory>();
+  Frame.SetFamilyHistory(other);
+  Frame.AskFamilyCounts = [](TFamilyCounts&) { return false; };
+  ASSERT_TRUE(Frame.Execute(A::AddFamilyDetails));
+  EXPECT_EQ(other->GetRelatives()->GetCount(), 0);
+}
+
+}  // namespace
+}  // namespace halyard
