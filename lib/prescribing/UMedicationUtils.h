@@ -1,0 +1,55 @@
+// The small services the prescription model, its JSON forms and the prescribing screens share:
+// the text forms of the prescribing enumerations, the label each state prints the authority
+// number under, and the script type a prescription order carries.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "collections/HDValue.h"
+#include "hl7/IRXOGen.h"
+#include "prescribing/PrescribingEnumsGen.h"
+
+namespace halyard {
+
+// Writing gives the exact text; reading ignores ASCII case and nothing else (blanks count).
+std::string RestrictionTypeToStr(TRestrictionType value);
+// Raises EQDException "Unknown restriction type "<text>"." for any other text.
+TRestrictionType StrToRestrictionType(std::string_view text);
+
+// authRPBSUnlistedforRepat (and any value outside the enumeration) has no text: raises
+// EQDException "Unknown authority type "authRPBSUnlistedforRepat".".
+std::string AuthorityTypeToStr(TAuthorityType value);
+// Raises EQDException "Unknown authority type "<text>"." for any other text.
+TAuthorityType StrToAuthorityType(std::string_view text);
+
+// Raises EQDException "Unknown prescriber type "<text>"." for any other text.
+TPrescriberType StrToPrescriberType(std::string_view text);
+
+// An ordinal outside 0..2 gives "".
+std::string PrescriptionTypeToStr(std::int32_t ordinal);
+// "Private" and "RPBS" give their members; every other text gives ptPBS.
+TPrescriptionType StrToPrescriptionType(std::string_view text);
+
+// An ordinal outside the enumeration gives "".
+std::string PrescriptionStatusTypeToStr(std::int32_t ordinal);
+// Any text outside the enumeration gives pstNew.
+TPrescriptionStatusType StrToPrescriptionStatusType(std::string_view text);
+
+// Any text outside the enumeration gives aiptBrandOnly.
+TActiveIngredientPrescribingType StrToActiveIngredientPrescribingType(std::string_view text);
+// Any text outside the enumeration gives psUnknown.
+TPrescribingItemState StrToPrescribingItemState(std::string_view text);
+
+// The label under which the prescriber's state (its abbreviation, any case) prints the
+// authority number; "Approval Number" for anything else.
+std::string AuthorityNumberLabel(std::string_view state);
+
+// The first pharmacy instruction of rxo whose identifier is "SCRIPT_TYPE" (any case) gives the
+// prescription type from its text and alternateText from its alternate text: true. Without one
+// the answer is false and prescriptionType is left as it is; alternateText is always reset.
+bool ReadScriptType(const TRef<IRXO>& rxo, TPrescriptionType& prescriptionType,
+                    std::string& alternateText);
+
+}  // namespace halyard
