@@ -2,6 +2,9 @@
 
 #include "core/StrCase.h"
 #include "core/ebException.h"
+#include "hl7/types/HL7Contrns.h"
+#include "medication/URxLookups.h"
+#include "prescribing/UPrescribingCodes.h"
 
 namespace halyard {
 
@@ -118,6 +121,77 @@ bool ReadScriptType(const TRef<IRXO>& rxo, TPrescriptionType& prescriptionType,
     }
   }
   return false;
+}
+
+namespace {
+
+std::string DrugSourceNameOf(const TRef<TRxPack>& pack) {
+  std::string name;
+  DrugSourceName(pack->GetDrugSourceID(), name);
+  return name;
+}
+
+}  // namespace
+
+TRef<IHL7CE> PackToConcept(const TRef<TRxPack>& pack) {
+  if (!pack) return TRef<IHL7CE>(MakeRef<TDefaultCE>());
+  const std::string termType = pack->GetTermType();
+  std::string code;
+  std::string codeKind;
+  if (termType == "TPUU" || termType == "MPUU") {
+    const std::string kind = termType == "TPUU" ? "TPP" : "MPP";
+    code = pack->GetMappings()->GetAMTCode(kind);
+    if (!code.empty()) codeKind = kind;
+  }
+  std::string altIdentifier;
+  std::string altCodingSystem;
+  if (!code.empty()) {
+    altIdentifier = code;
+    altCodingSystem = "AMT";
+  } else if (const std::string pbs = pack->PBSCode(); !pbs.empty()) {
+    altIdentifier = pbs;
+    altCodingSystem = "PBS";
+  } else {
+    const std::string sct = termType == "MPUU"   ? pack->SCTSubstanceCode()
+                            : termType == "TPUU" ? pack->SCTProductCode()
+                                                 : std::string();
+    if (!sct.empty()) {
+      altIdentifier = sct;
+      altCodingSystem = "SCT";
+    }
+  }
+  return TRef<IHL7CE>(MakeRef<TDefaultCE>(pack->SourcePrimaryKey(), pack->ProductPackName(),
+                                          DrugSourceNameOf(pack), altIdentifier, codeKind,
+                                          altCodingSystem));
+}
+
+TRef<IHL7CE> PackToGiveCode(const TRef<TRxPack>& pack) {
+  if (!pack) return TRef<IHL7CE>(MakeRef<TDefaultCE>());
+  const std::string text = pack->IsTPUU() ? pack->ProductPackNameExtended()
+                                          : pack->GetDescription();
+  std::string altText;
+  const std::string termType = pack->GetTermType();
+  if (pack->GetGenerics()->GetCount() > 0) {
+    if (termType == "TPUU") {
+      altText = pack->IngredientDescriptionWithoutStrengthForm();
+      if (altText.empty()) altText = pack->GetPBSMedicinalProduct();
+    } else if (termType == "MPUU") {
+      altText = pack->DescriptionWithoutStrengthForm();
+      if (altText.empty()) altText = pack->IngredientDescriptionWithoutStrengthForm();
+    }
+  }
+  return TRef<IHL7CE>(MakeRef<TDefaultCE>(pack->SourcePrimaryKey(), text, DrugSourceNameOf(pack),
+                                          termType, altText, ""));
+}
+
+void FillPackFromGiveCode(const TRef<IHL7CE>& giveCode, const TRef<TRxPack>& pack) {
+  if (!giveCode || !pack) return;
+  pack->GetMappings()->Add(
+      TRef<IRxCodeMappingItem>(MakeRef<TRxCodeMappingItem>(0, 0, "PK", "", giveCode->GetIdentifier())));
+  pack->SetDescription(giveCode->GetText());
+  pack->SetDrugSourceID(DrugSourceIDFromName(giveCode->GetNameOfCodingSystem()));
+  pack->SetTermType(giveCode->GetAlternateIdentifier());
+  if (pack->GetTermType() == "TPUU") pack->SetPBSMedicinalProduct(giveCode->GetAlternateText());
 }
 
 }  // namespace halyard

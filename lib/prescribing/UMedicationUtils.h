@@ -9,6 +9,8 @@
 
 #include "collections/HDValue.h"
 #include "hl7/IRXOGen.h"
+#include "medication/URxPack.h"
+#include "medication/URxPackList.h"  // completes the pack's equivalent-pack member
 #include "prescribing/PrescribingEnumsGen.h"
 
 namespace halyard {
@@ -51,5 +53,16 @@ std::string AuthorityNumberLabel(std::string_view state);
 // the answer is false and prescriptionType is left as it is; alternateText is always reset.
 bool ReadScriptType(const TRef<IRXO>& rxo, TPrescriptionType& prescriptionType,
                     std::string& alternateText);
+
+// The concept that names a catalogue pack: its key, its product pack name and its drug source,
+// with the AMT pack code (TPP of a TPUU, MPP of an MPUU; the kind as alternate text), else the
+// PBS code, else the SNOMED CT substance (MPUU) or product (TPUU) code as alternate.
+TRef<IHL7CE> PackToConcept(const TRef<TRxPack>& pack);
+// The requested give code of a prescription order for the pack.
+TRef<IHL7CE> PackToGiveCode(const TRef<TRxPack>& pack);
+// Rebuilds a pack from a stored give code: its key as a "PK" mapping, its description, drug
+// source (-1 for a coding system that names none), term type and, for a TPUU, the medicinal
+// product.
+void FillPackFromGiveCode(const TRef<IHL7CE>& giveCode, const TRef<TRxPack>& pack);
 
 }  // namespace halyard
