@@ -2,7 +2,9 @@
 
 #include "core/StrCase.h"
 #include "core/ebException.h"
+#include "core/SysUtils.h"
 #include "hl7/types/HL7Contrns.h"
+#include "medication/UClientREST.h"
 #include "medication/URxLookups.h"
 #include "prescribing/UPrescribingCodes.h"
 
@@ -192,6 +194,53 @@ void FillPackFromGiveCode(const TRef<IHL7CE>& giveCode, const TRef<TRxPack>& pac
   pack->SetDrugSourceID(DrugSourceIDFromName(giveCode->GetNameOfCodingSystem()));
   pack->SetTermType(giveCode->GetAlternateIdentifier());
   if (pack->GetTermType() == "TPUU") pack->SetPBSMedicinalProduct(giveCode->GetAlternateText());
+}
+
+namespace {
+
+constexpr const char* kPackLookupURL = "prescribable/lookup/pack";
+constexpr const char* kPackExistURL = "prescribable/lookup/pack/exist";
+
+TRef<IClientREST> NewPackCall(const char* url) {
+  TRef<IClientREST> call = MakeRef<TClientPrescribableRESTViaHL7>();
+  call->SetURL(url);
+  return call;
+}
+
+}  // namespace
+
+bool PackExists(const std::string& pk, std::int32_t drugSource) {
+  TRef<IClientREST> call = NewPackCall(kPackExistURL);
+  call->SetParameters("PK", pk);
+  call->SetParameters("DrugSource", std::to_string(drugSource));
+  call->Execute();
+  if (call->GetResponseNo() != 200) {
+    throw Exception("Server returned " + std::to_string(call->GetResponseNo()) +
+                    " on REST call \"" + call->GetURL() + "\". " + pk);
+  }
+  bool exists = false;
+  return TryStrToBool(call->GetResponse(), exists) && exists;
+}
+
+TRef<TRxPack> LookupPack(const std::string& pk) {
+  TRef<IClientREST> call = NewPackCall(kPackLookupURL);
+  call->SetParameters("PK", pk);
+  call->Execute();
+  if (call->GetResponseNo() != 200) {
+    throw EQDException("Pack (PK: " + pk + ") is not found in this MIMS version.");
+  }
+  return TRxPack::FromJSON(call->GetResponse());
+}
+
+bool TryLookupPack(const std::string& pk, const std::string& drugSource, TRef<TRxPack>& pack) {
+  pack = nullptr;
+  TRef<IClientREST> call = NewPackCall(kPackLookupURL);
+  call->SetParameters("PK", pk);
+  call->SetParameters("DrugSource", drugSource);
+  call->Execute();
+  if (call->GetResponseNo() != 200) return false;
+  pack = TRxPack::FromJSON(call->GetResponse());
+  return static_cast<bool>(pack);
 }
 
 }  // namespace halyard

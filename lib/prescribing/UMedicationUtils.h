@@ -65,4 +65,15 @@ TRef<IHL7CE> PackToGiveCode(const TRef<TRxPack>& pack);
 // product.
 void FillPackFromGiveCode(const TRef<IHL7CE>& giveCode, const TRef<TRxPack>& pack);
 
+// Catalogue look-ups over "prescribable/lookup/pack" on "DEFAULT". Transport errors pass through.
+// Whether the catalogue holds the pack; a status other than 200 raises Exception "Server
+// returned <status> on REST call "<URL>". <PK>"; a body that is no Boolean text is false.
+bool PackExists(const std::string& pk, std::int32_t drugSource);
+// The pack; a status other than 200 raises EQDException "Pack (PK: <PK>) is not found in this
+// MIMS version."; a body that is not JSON raises the JSON reader's error.
+TRef<TRxPack> LookupPack(const std::string& pk);
+// False with pack empty for a status other than 200; raises only what the call and the JSON
+// reader raise.
+bool TryLookupPack(const std::string& pk, const std::string& drugSource, TRef<TRxPack>& pack);
+
 }  // namespace halyard
