@@ -2,7 +2,10 @@
 
 #include "core/StrCase.h"
 #include "core/ebException.h"
+#include "connection/RemoteProcedure.h"
+#include "core/FrameworkLog.h"
 #include "core/SysUtils.h"
+#include "core/ebLogIntf.h"
 #include "hl7/types/HL7Contrns.h"
 #include "medication/UClientREST.h"
 #include "medication/URxLookups.h"
@@ -241,6 +244,20 @@ bool TryLookupPack(const std::string& pk, const std::string& drugSource, TRef<TR
   if (call->GetResponseNo() != 200) return false;
   pack = TRxPack::FromJSON(call->GetResponse());
   return static_cast<bool>(pack);
+}
+
+bool AppendPrescriptionNotes(const std::string& key, const std::string& note) {
+  try {
+    StoredProcedureClient()->Execute(THL7MessageType::mtORU_W, "DEFAULT", "Z13",
+                                     "APPEND_PRESCRIPTION_NOTE", note,
+                                     {TStoredProcedureParam::Text("key", key)});
+    return true;
+  } catch (const Exception& e) {
+    if (TRef<IebLog> log = FrameworkLog()) {
+      log->SendException(e, "UMedicationUtils.AppendPrescriptionNotes", {}, true);
+    }
+    return false;
+  }
 }
 
 }  // namespace halyard

@@ -76,4 +76,9 @@ TRef<TRxPack> LookupPack(const std::string& pk);
 // reader raise.
 bool TryLookupPack(const std::string& pk, const std::string& drugSource, TRef<TRxPack>& pack);
 
+// Appends the note to the stored prescription `key` (SPQ^Z13 "APPEND_PRESCRIPTION_NOTE" on
+// "DEFAULT", the note as procedure name, one parameter "key"). A failure of the exchange is
+// logged and answers false; the reply is not read.
+bool AppendPrescriptionNotes(const std::string& key, const std::string& note);
+
 }  // namespace halyard
