@@ -1,4 +1,4 @@
-// The prescription record's shared pieces: its error class and the Closing the Gap annotation
+// The prescription record's shared building blocks: its error class and the Closing the Gap annotation
 // the prescription writer gives an item marked for it.
 #pragma once
 
