@@ -191,8 +191,8 @@ TRef<IHL7CE> PackToGiveCode(const TRef<TRxPack>& pack) {
 
 void FillPackFromGiveCode(const TRef<IHL7CE>& giveCode, const TRef<TRxPack>& pack) {
   if (!giveCode || !pack) return;
-  pack->GetMappings()->Add(
-      TRef<IRxCodeMappingItem>(MakeRef<TRxCodeMappingItem>(0, 0, "PK", "", giveCode->GetIdentifier())));
+  pack->GetMappings()->Add(TRef<IRxCodeMappingItem>(
+      MakeRef<TRxCodeMappingItem>(0, 0, "PK", "", giveCode->GetIdentifier())));
   pack->SetDescription(giveCode->GetText());
   pack->SetDrugSourceID(DrugSourceIDFromName(giveCode->GetNameOfCodingSystem()));
   pack->SetTermType(giveCode->GetAlternateIdentifier());

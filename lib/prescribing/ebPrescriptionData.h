@@ -1,5 +1,5 @@
-// The prescription record's shared building blocks: its error class and the Closing the Gap annotation
-// the prescription writer gives an item marked for it.
+// The prescription record's shared building blocks: its error class and the Closing the Gap
+// annotation the prescription writer gives an item marked for it.
 #pragma once
 
 #include <cstdint>

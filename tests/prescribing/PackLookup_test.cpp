@@ -43,7 +43,8 @@ TEST_F(PackLookupTest, PackExistsReadsTheBodyAsABoolean) {
     const char* body;
     bool exists;
   };
-  const Case cases[] = {{"true", true}, {"False", false}, {"1", true}, {"maybe", false}, {"", false}};
+  const Case cases[] = {
+      {"true", true}, {"False", false}, {"1", true}, {"maybe", false}, {"", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
     Reply(kExist, c.body, "200");
