@@ -134,12 +134,16 @@ TfrmSnomed::TfrmSnomed(QWidget* parent) : QDialog(parent) {
   actOK = action("&OK", nullptr);
   actCancel = action("&Cancel", nullptr);
 
+  // Two rows, so that every caption shows: the searches and trees, then the rest.
+  auto* toolbarTop = new QToolBar(this);
+  toolbarTop->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  for (QAction* item : {actClose, actSearch, actConcepts, actClearCache, actBuildTree,
+                        actShowChildren, actLoincToSnomed, actAllParents})
+    toolbarTop->addAction(item);
   auto* toolbar = new QToolBar(this);
   toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  for (QAction* item : {actClose, actSearch, actConcepts, actClearCache, actBuildTree,
-                        actShowChildren, actLoincToSnomed, actAllParents, actSynonym,
-                        actSnomedToICD10, actICD10Search, actWordEquivalents, actShortCanonical,
-                        actHL7ToADL})
+  for (QAction* item : {actSynonym, actSnomedToICD10, actICD10Search, actWordEquivalents,
+                        actShortCanonical, actHL7ToADL})
     toolbar->addAction(item);
   toolbar->addSeparator();
   toolbar->addAction(actBack);
@@ -204,7 +208,7 @@ TfrmSnomed::TfrmSnomed(QWidget* parent) : QDialog(parent) {
   searchRow->addWidget(cbHistory);
   leftLayout->addWidget(pnlSearch);
   clOptions = new QListWidget(spMain);
-  spMain->setSizes({730, 170});
+  spMain->setSizes({700, 200});
 
   sbMain = new QStatusBar(this);
   sbMain->setSizeGripEnabled(false);
@@ -214,6 +218,7 @@ TfrmSnomed::TfrmSnomed(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
+  layout->addWidget(toolbarTop);
   layout->addWidget(toolbar);
   layout->addWidget(filter);
   layout->addWidget(spMain, 1);

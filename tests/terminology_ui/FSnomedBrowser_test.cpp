@@ -108,8 +108,11 @@ TEST_F(SnomedBrowserTest, EveryRootIsAViewAndTheOldestGoes) {
 TEST_F(SnomedBrowserTest, ClickedConceptGoesToTheClipboardWithItsAttributes) {
   TfrmSnomed form;
   QApplication::clipboard()->clear();
-  form.Search("90009001");
-  EXPECT_EQ(QApplication::clipboard()->text(), "90009001");
+  form.Search("22298006");
+  EXPECT_EQ(QApplication::clipboard()->text(), "22298006");
+  EXPECT_EQ(TopRows(*form.vstProperties),
+            QStringList{"Test heart structure (body structure) (90001003) Status: csCurrent "
+                        "Relationship: Finding site"});
   EXPECT_TRUE(form.actBuildTree->isEnabled());
   form.VST->clearSelection();
   EXPECT_FALSE(form.actBuildTree->isEnabled());
