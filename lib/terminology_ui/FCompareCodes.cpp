@@ -24,6 +24,7 @@
 #include "terminology_ui/FCETreeFragment.h"
 #include "terminology_ui/FSnomedSearch.h"
 #include "terminology_ui/TermSearchForms.h"
+#include "ui/ebIniOut.h"
 #include "util/UtilExceptions.h"
 #include "util/ebCommon.h"
 
@@ -206,6 +207,8 @@ QVBoxLayout* NewScrollBox(QWidget* parent, QWidget*& area) {
   return box;
 }
 
+constexpr const char* kCodesFormIniItem = "splmain;Position;;CodesForm;SpMain;1;0";
+
 }  // namespace
 
 TfrmCompareCodes::TfrmCompareCodes(QWidget* parent) : QDialog(parent) {
@@ -224,7 +227,8 @@ TfrmCompareCodes::TfrmCompareCodes(QWidget* parent) : QDialog(parent) {
   cbProcedure = new QCheckBox("Procedure", toolbar);
   toolbar->addWidget(cbProcedure);
 
-  auto* splmain = new QSplitter(Qt::Vertical, this);
+  splmain = new TPositionSplitter(Qt::Vertical, this);
+  splmain->setObjectName("splmain");
   auto* sides = new QSplitter(Qt::Horizontal, splmain);
   const auto side = [&](QLineEdit*& edit, QVBoxLayout*& box, int index) {
     auto* panel = new QWidget(sides);
@@ -263,10 +267,27 @@ TfrmCompareCodes::TfrmCompareCodes(QWidget* parent) : QDialog(parent) {
           [this] { RunTermAction([this] { AddQualifier(sbConcept2, FConcept2); }); });
   connect(actOK, &QAction::triggered, this, &QDialog::accept);
   connect(actCancel, &QAction::triggered, this, &QDialog::reject);
+  IniOut1 = new TIniOut(this);
+  IniOut1->Items().Add(kCodesFormIniItem);
   UpdateActions();
+  LoadSettings();
 }
 
-TfrmCompareCodes::~TfrmCompareCodes() = default;
+TfrmCompareCodes::~TfrmCompareCodes() { SaveSettings(); }
+
+void TfrmCompareCodes::LoadSettings() {
+  RunTermAction([this] {
+    if (IniOut1->Storage()) IniOut1->Load();
+  });
+}
+
+void TfrmCompareCodes::SaveSettings() {
+  try {
+    if (IniOut1->Storage()) IniOut1->Save();
+  } catch (const std::exception&) {
+    // The splitter's place is a convenience; closing goes on.
+  }
+}
 
 void TfrmCompareCodes::Execute() {
   TfrmCompareCodes form(QApplication::activeWindow());

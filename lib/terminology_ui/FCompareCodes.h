@@ -21,6 +21,9 @@ class QVBoxLayout;
 
 namespace halyard {
 
+class TIniOut;
+class TPositionSplitter;
+
 class TebButtons;
 
 inline constexpr const char* kCompareCodesCaption = "Compare Codes";
@@ -98,7 +101,12 @@ class TfrmCompareCodes : public QDialog {
   void Compare();
   std::vector<TCompareRow> Rows(QVBoxLayout* box) const;
   void UpdateActions();
+  // The splitter position through IniOut1 ("CodesForm", "SpMain"), when there is a store.
+  void LoadSettings();
+  void SaveSettings();
 
+  TPositionSplitter* splmain = nullptr;
+  TIniOut* IniOut1 = nullptr;
   QLineEdit* edConcept1 = nullptr;
   QLineEdit* edConcept2 = nullptr;
   QVBoxLayout* sbConcept1 = nullptr;

@@ -75,8 +75,8 @@ TfrmLOINCSearch::TfrmLOINCSearch(TCESearchMode mode, QWidget* parent)
   connect(actCancel, &QAction::triggered, this, &QDialog::reject);
   connect(edSearch, &QLineEdit::textChanged, this, [this] { UpdateActions(); });
   connect(lvLOINC, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
-  edSearch->installEventFilter(this);
-  lvLOINC->installEventFilter(this);
+  // The form sees the keys first, wherever the focus is.
+  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
   UpdateActions();
 }
 
@@ -139,7 +139,7 @@ bool TfrmLOINCSearch::eventFilter(QObject* watched, QEvent* event) {
     if (!lvLOINC->selectedItems().isEmpty()) accept();
     return true;
   }
-  if (watched == lvLOINC && key == Qt::Key_Backspace) {
+  if (watched != edSearch && key == Qt::Key_Backspace) {
     edSearch->clear();
     edSearch->setFocus();
     return true;

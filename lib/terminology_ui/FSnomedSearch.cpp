@@ -20,6 +20,7 @@
 #include "terminology/ebTerminologyParser.h"
 #include "terminology_ui/TermSearchForms.h"
 #include "ui/VCLUtilUI.h"
+#include "util/ebString.h"
 #include "util/UtilExceptions.h"
 #include "util/ebCommon.h"
 
@@ -31,13 +32,6 @@ QColor SnomedColour(ISMTreeData& data, bool selected) {
   TRef<ISMConcept> concept_ = Supports<ISMConcept>(TRef<ISMTreeData>(&data));
   if (concept_ && concept_->ConceptStatus() != TComponentStatus::csCurrent) return Qt::blue;
   return selected ? Qt::white : Qt::black;
-}
-
-bool AllDigits(const std::string& text) {
-  if (text.empty()) return false;
-  for (const char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
 }
 
 }  // namespace
@@ -222,7 +216,7 @@ void TfrmSnomedSearch::Search() {
   if (!FHideSearchText && edSearch->text().isEmpty()) return;
   TRef<IInterface> cursor = AutoWaitCursor();
   const std::string text = edSearch->text().toStdString();
-  if (!FHideSearchText && AllDigits(text)) {
+  if (!FHideSearchText && IsAllDigits(text)) {
     TRef<ISMConcept> found = SMCache()->RetrieveConcept(text);
     SetRootNode(MakeRef<TConceptHolder>(found));
     return;

@@ -1,5 +1,7 @@
 #include "terminology_ui/TermSearchForms.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QToolButton>
 
@@ -34,6 +36,23 @@ QToolButton* ActionButton(QWidget* parent, QAction* action) {
   button->setAutoRaise(true);
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   return button;
+}
+
+int TPositionSplitter::Position() const {
+  const QList<int> panes = sizes();
+  return panes.isEmpty() ? 0 : panes.first();
+}
+
+void TPositionSplitter::SetPosition(int value) {
+  QList<int> panes = sizes();
+  if (value < 0 || panes.size() < 2) return;
+  int total = 0;
+  for (const int pane : panes) total += pane;
+  if (total <= 0) total = orientation() == Qt::Vertical ? height() : width();
+  panes[0] = std::min(value, total);
+  const int rest = total - panes[0];
+  for (int i = 1; i < panes.size(); ++i) panes[i] = i == 1 ? rest : 0;
+  setSizes(panes);
 }
 
 }  // namespace halyard

@@ -4,6 +4,7 @@
 // Cancel bar.
 #pragma once
 
+#include <QSplitter>
 #include <QStyledItemDelegate>
 #include <exception>
 
@@ -34,6 +35,17 @@ class TTermTreeDelegate : public QStyledItemDelegate {
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
+
+// A splitter whose Position, the size of its first pane in pixels, can be kept in the settings.
+class TPositionSplitter : public QSplitter {
+  Q_OBJECT
+  Q_PROPERTY(int Position READ Position WRITE SetPosition)
+ public:
+  using QSplitter::QSplitter;
+  int Position() const;
+  // Gives the first pane `value` pixels and the rest to the others; a negative value is ignored.
+  void SetPosition(int value);
 };
 
 class TebButtons;

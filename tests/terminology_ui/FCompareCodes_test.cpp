@@ -13,6 +13,8 @@
 #include "terminology/ebSMObjects.h"
 #include "terminology_ui/FCETreeFragment.h"
 #include "terminology_ui/FCompareCodes.h"
+#include "terminology_ui/TermSearchForms.h"
+#include "ui/ebIniOut.h"
 
 namespace halyard {
 namespace {
@@ -140,6 +142,30 @@ TEST_F(CompareCodesTest, ConceptRowsSkipIsAAndLookupsFollowTheRelationship) {
   }
   EXPECT_EQ(AttributeLookupFor(TsmRelationShip::rlFindingSite).ChildOf, "257728006");
   EXPECT_EQ(AttributeLookupFor(TsmRelationShip::rlSeverity).ValueSet, "Severities");
+}
+
+TEST_F(CompareCodesTest, TheSplitterPlaceIsKeptBetweenOpenings) {
+  TRef<TFakeStorage> settings = MakeRef<TFakeStorage>();
+  {
+    TfrmCompareCodes form;
+    form.IniOut1->SetStorage(settings);
+    form.show();
+    QApplication::processEvents();
+    form.splmain->SetPosition(123);
+    EXPECT_EQ(form.splmain->Position(), 123);
+    form.SaveSettings();
+  }
+  EXPECT_EQ(settings->ReadString("CodesForm", "SpMain", ""), "123");
+  TfrmCompareCodes form;
+  form.show();
+  QApplication::processEvents();
+  form.IniOut1->SetStorage(settings);
+  form.LoadSettings();
+  EXPECT_EQ(form.splmain->Position(), 123);
+  // A value the settings cannot give is no place.
+  settings->WriteString("CodesForm", "SpMain", "wide");
+  form.LoadSettings();
+  EXPECT_EQ(form.splmain->Position(), 123);
 }
 
 }  // namespace

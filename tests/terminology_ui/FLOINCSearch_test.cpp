@@ -65,6 +65,25 @@ TEST_F(LOINCSearchTest, EnterOnTheFirstRowClosesWithIt) {
   EXPECT_EQ(code + description + scale, "");
 }
 
+TEST_F(LOINCSearchTest, BackspaceOutsideTheSearchBoxStartsAgain) {
+  TfrmLOINCSearch form(TCESearchMode::ceseHL7CE);
+  form.show();
+  QApplication::processEvents();
+  // In the box it is the ordinary key.
+  form.edSearch->setText("imaging");
+  form.edSearch->setFocus();
+  QTest::keyClick(form.edSearch, Qt::Key_Backspace);
+  EXPECT_EQ(form.edSearch->text(), "imagin");
+  for (QWidget* outside : std::initializer_list<QWidget*>{form.lvLOINC, form.cbxSearchBy}) {
+    SCOPED_TRACE(outside->metaObject()->className());
+    form.edSearch->setText("imaging");
+    outside->setFocus();
+    QTest::keyClick(outside, Qt::Key_Backspace);
+    EXPECT_EQ(form.edSearch->text(), "");
+    EXPECT_EQ(form.focusWidget(), form.edSearch);
+  }
+}
+
 TEST_F(LOINCSearchTest, TheSixthColumnOfAWiderReply) {
   Server->SetReplyFor("LOINC_SEARCH",
                       std::string(TFakeTerminologyServer::kTableHeader) +

@@ -1,5 +1,6 @@
 // Smoke tests in real windows (Xvfb, CTest label gui): the ICD-10-AM, SNOMED CT and LOINC search
-// dialogs, the value-set picker and the code comparison opened through their entry points over the fake terminology server, a search run in
+// dialogs, the value-set picker, the code comparison and the SNOMED CT
+// explorer opened through their entry points over the fake terminology server, a search run in
 // each, the result chosen, and a screenshot of each saved in the build folder.
 #include <gtest/gtest.h>
 
@@ -19,7 +20,9 @@
 #include "terminology_ui/FCompareCodes.h"
 #include "terminology_ui/FICD10Search.h"
 #include "terminology_ui/FLOINCSearch.h"
+#include "terminology_ui/FSnomedBrowser.h"
 #include "terminology_ui/FSnomedSearch.h"
+#include "support/ScopedEnv.h"
 
 namespace halyard {
 namespace {
@@ -75,6 +78,29 @@ TEST_F(TermSearchDialogsSmokeTest, SnomedSearchFindsAndChoosesAConcept) {
   std::string code, description;
   EXPECT_TRUE(TfrmSnomedSearch::SearchForSnomed(code, description, false));
   EXPECT_EQ(code, "22298006");
+}
+
+TEST_F(TermSearchDialogsSmokeTest, SnomedExplorerRunsAQueryAndPicksAConcept) {
+  ScopedEnv data("XDG_DATA_HOME", Folder.Path() + "/userdata");
+  WhenModal([](QWidget& modal) {
+    auto& form = static_cast<TfrmSnomed&>(modal);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.edQuery->setFocus();
+    QTest::keyClicks(form.edQuery, "child of [404684003]");
+    QTest::keyClick(form.edQuery, Qt::Key_Return);
+    const QModelIndex top = form.VST->model()->index(0, 0);
+    form.VST->expand(top);
+    QTest::qWait(50);
+    // The narrower concept, whose attribute row shows below.
+    form.VST->setCurrentIndex(form.VST->model()->index(0, 0, top));
+    form.ShortCanonicalForm();
+    QTest::qWait(150);
+    EXPECT_TRUE(form.grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/snomed_explorer.png")));
+    form.actClose->trigger();
+  });
+  std::string id;
+  EXPECT_TRUE(TfrmSnomed::LookupSnomedCode(id));
+  EXPECT_EQ(id, "22298006");
 }
 
 TEST_F(TermSearchDialogsSmokeTest, LOINCSearchFindsAndChoosesACode) {
