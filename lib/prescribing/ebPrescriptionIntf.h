@@ -6,10 +6,9 @@
 #include <string>
 
 #include "core/ebInterface.h"
+#include "prescribing/PrescribingEnumsGen.h"
 
 namespace halyard {
-
-enum class TNoticeType : std::int32_t { noticeNotice, noticeWarning, noticeError };
 
 // Collects the notices, warnings and errors of one check, in the order they are added.
 class IPrescriptionNotice : public virtual IInterface {
