@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/SysUtils.h"
+
 namespace halyard {
 
 std::string CTGAnnotation(std::int32_t sequenceNumber, TDateTime prescriptionDate) {
@@ -21,5 +23,27 @@ std::string CTGAnnotation(std::int32_t sequenceNumber, TDateTime prescriptionDat
   const char letter = kCTGCheckLetters[number % 19];
   return std::string("CTG") + std::string(digits, 2) + letter;
 }
+
+TRef<IPrescriptionToken> TPrescriptionToken::FromJSON(const TRef<IJSONObject>& AJSONObject) {
+  TRef<TPrescriptionToken> token = MakeRef<TPrescriptionToken>();
+  token->Assign(AJSONObject);
+  return token;
+}
+
+void TPrescriptionToken::Assign(const TRef<IPrescriptionToken>& ASource) {
+  if (!ASource) return;
+  SetToken(ASource->GetToken());
+  SetMobileNumber(ASource->GetMobileNumber());
+  SetEmailAddress(ASource->GetEmailAddress());
+}
+
+void TPrescriptionToken::Assign(const TRef<IJSONObject>& ASource) {
+  if (!ASource) return;
+  SetToken(ASource->GetMemberStringDef("Token", {}));
+  SetMobileNumber(ASource->GetMemberStringDef("MobileNumber", {}));
+  SetEmailAddress(ASource->GetMemberStringDef("EmailAddress", {}));
+}
+
+void TPrescriptionToken::SetToken(const std::string& value) { FToken = Trim(value); }
 
 }  // namespace halyard

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "json/JSONParser.h"
+
 namespace halyard {
 namespace {
 
@@ -30,6 +32,43 @@ TEST(PrescriptionData, CTGAnnotationCarriesItsCheckLetter) {
       EXPECT_EQ(e.ClassName(), "EQDPrescriptionSerialisationException");
     }
   }
+}
+
+}  // namespace
+}  // namespace halyard
+
+namespace halyard {
+namespace {
+
+TEST(PrescriptionToken, FromJSONAndAssign) {
+  struct Case {
+    const char* json;
+    const char* token;
+    const char* mobile;
+    const char* email;
+  };
+  const Case cases[] = {
+      {R"({"Token":"  ABC123 ","MobileNumber":" 0400 ","EmailAddress":"a@b.c"})", "ABC123",
+       " 0400 ", "a@b.c"},
+      {R"({"MobileNumber":"0400"})", "", "0400", ""},
+      {R"({})", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    TRef<IPrescriptionToken> token =
+        TPrescriptionToken::FromJSON(ParseJSONText(c.json)->GetasObject());
+    EXPECT_EQ(token->GetToken(), c.token) << c.json;
+    EXPECT_EQ(token->GetMobileNumber(), c.mobile) << c.json;
+    EXPECT_EQ(token->GetEmailAddress(), c.email) << c.json;
+    TRef<IPrescriptionToken> copy = MakeRef<TPrescriptionToken>();
+    copy->Assign(token);
+    EXPECT_EQ(copy->GetToken(), c.token);
+    EXPECT_EQ(copy->GetMobileNumber(), c.mobile);
+  }
+  TRef<IPrescriptionToken> kept = MakeRef<TPrescriptionToken>();
+  kept->SetToken("T1");
+  kept->Assign(TRef<IJSONObject>());
+  kept->Assign(TRef<IPrescriptionToken>());
+  EXPECT_EQ(kept->GetToken(), "T1");
 }
 
 }  // namespace
