@@ -13,6 +13,7 @@
 #include "ocl/ebOCLAny.h"
 #include "rtti/RTTIClassIntf.h"
 #include "rtti/RTTIElementIntf.h"
+#include "rtti/RttiGlobals.h"
 
 namespace halyard {
 
