@@ -1,11 +1,15 @@
-// XML through the model reader into a small model: nothing crashes, and what was read writes a
-// form that reads back to the same form.
+// XML through the model reader into a small model, and through the light document into the
+// values' own node reader: nothing crashes, and what was read writes a form that reads back to
+// the same form.
 #include <string>
 
 #include "FuzzSupport.h"
 #include "XML/LibxmlXMLIOFactory.h"
+#include "XML/RegisterXML.h"
+#include "XML/XMLLite.h"
 #include "XML/XMLIOFactory.h"
 #include "ocl/RegisterOCL.h"
+#include "ocl/ebOCLAny.h"
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebRTTIXML_IO.h"
 #include "rtti/RTTIClass.h"
@@ -18,6 +22,7 @@ namespace {
 struct TFixture {
   TRef<IRTTIClass> Person;
   TFixture() {
+    RegisterXML();
     RegisterOCL();
     RegisterLibxmlXMLIOFactory();
     CreateOCLRegistry();
@@ -84,11 +89,50 @@ TRef<IRTTIClassInstance> ReadInto(const std::string& xml, bool& ok) {
   return person;
 }
 
+// The light-node form of `value` under a root "Person"; empty when writing fails.
+std::string LightWritten(const TRef<IRTTIClassInstance>& value) {
+  std::string out;
+  fuzz::Guarded([&] {
+    TXMLDoc document("Person");
+    Supports<IXMLAdapter>(value)->WriteXML(document.Root());
+    out = document.WriteToString();
+  });
+  return out;
+}
+
+TRef<IRTTIClassInstance> LightReadInto(const std::string& xml, bool& ok) {
+  TRef<IRTTIClassInstance> person = Fixture().Person->CreateInstance();
+  ok = false;
+  fuzz::Guarded([&] {
+    TXMLDoc document;
+    document.ReadFromString(xml);
+    Supports<IXMLAdapter>(person)->ReadXML(document.Root(), nullptr);
+    ok = true;
+  });
+  return person;
+}
+
+void LightRoundTrip(const std::string& xml) {
+  bool ok = false;
+  TRef<IRTTIClassInstance> person = LightReadInto(xml, ok);
+  if (!ok) return;
+  std::string first = LightWritten(person);
+  if (first.empty()) return;
+  TRef<IRTTIClassInstance> again = LightReadInto(first, ok);
+  if (!ok) return;
+  std::string second = LightWritten(again);
+  TRef<IRTTIClassInstance> third = LightReadInto(second, ok);
+  if (!ok) return;
+  std::string thirdText = LightWritten(third);
+  if (!second.empty() && !thirdText.empty() && second != thirdText) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 64 * 1024) return 0;
   Fixture();
+  LightRoundTrip(std::string(reinterpret_cast<const char*>(data), size));
   bool ok = false;
   TRef<IRTTIClassInstance> person =
       ReadInto(std::string(reinterpret_cast<const char*>(data), size), ok);

@@ -14,6 +14,7 @@
 #include "ocl/OCLIntf.h"
 #include "rtti/NativeInterface.h"
 #include "rtti/RTTIInstanceBase.h"
+#include "rtti/RttiAdapters.h"
 
 namespace halyard {
 
@@ -51,7 +52,10 @@ const TOCLFactory& OCLFactoryOf(const char* name, const TNativeInterfaceDesc* de
   return factory;
 }
 
-class TOCLAny : public TRTTIClassInstanceBase, public virtual IOCLAny, public virtual IGetterThunk {
+class TOCLAny : public TRTTIClassInstanceBase,
+                public virtual IOCLAny,
+                public virtual IGetterThunk,
+                public virtual IXMLAdapter {
  public:
   TOCLAny() = default;
   ~TOCLAny() override;
@@ -126,6 +130,16 @@ class TOCLAny : public TRTTIClassInstanceBase, public virtual IOCLAny, public vi
   // what does not convert is reported to `errorMessages` and the log.
   TRef<IRTTIClassInstance> ConvertClass(const TRef<IRTTIPackage>& candidatePackage,
                                         TStringList* errorMessages) override;
+  // The light XML node form (ebOCLXMLAdapter.cpp): simple values of exactly their property's
+  // type as attributes, everything else as child elements named after the property, with
+  // "xsi:type" where the value's class differs from the declared one. A value without
+  // properties holds its text form as the element's text. A back reference is written as an
+  // empty element with "xsi:nil" "true".
+  void ReadXML(TXMLNode* node, const TRef<IRTTIGlobals>& globals) override;
+  void WriteXML(TXMLNode* node) override;
+  // The class that `node` holds for a property of `formalType`: the descendant its "xsi:type"
+  // names, else `formalType`. Raises EOCLException for a name that is no descendant.
+  static TRef<IRTTIClass> GetXMLType(const TRef<IRTTIClass>& formalType, TXMLNode* node);
 
   // Type and state.
   TObject* GetasObject() override { return this; }

@@ -1,14 +1,19 @@
-// Conversion of an instance into the class of the same name in another package.
+// Conversion of an instance into the class of the same name in another package, and the light
+// XML node form of instances.
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
+#include "XML/XMLLite.h"
 #include "core/ebLogIntf.h"
 #include "ocl/OCLExceptions.h"
 #include "ocl/ebOCLAny.h"
 #include "rtti/RTTIClassIntf.h"
 #include "rtti/RTTIElementIntf.h"
+#include "rtti/RttiGlobals.h"
 
 namespace halyard {
 
@@ -117,7 +122,199 @@ class TClassConverter {
   std::unordered_map<const IRTTIClassInstance*, TRef<IRTTIClassInstance>> FConverted;
 };
 
+constexpr int kLightXMLMaxDepth = 512;
+constexpr const char* kXsiType = "xsi:type";
+constexpr const char* kXsiNil = "xsi:nil";
+
+// Classes whose instances hold only a text form on a light node.
+bool HoldsText(const TRef<IRTTIClass>& type) {
+  if (!type) return true;
+  TRTTIClassKind kind = type->GetClassKind();
+  return type->GetPropertyCount() == 0 || kind == rtti_string || kind == rtti_integer ||
+         kind == rtti_real || kind == rtti_boolean || type->GetXMLOptions().Has(xml_Text);
+}
+
+std::string TypeName(const TRef<IRTTIClass>& type) { return type ? type->GetName() : std::string(); }
+
+class TLightXMLWriter {
+ public:
+  void Write(IRTTIClassInstance& instance, TXMLNode& node) {
+    TRef<IRTTIClass> type = instance.GetInstanceType();
+    if (!dynamic_cast<TOCLAny*>(&instance)) {
+      if (auto* adapter = InterfaceCast<IXMLAdapter>(&instance)) adapter->WriteXML(&node);
+      else node.SetValueAsString(instance.GetasString());
+      return;
+    }
+    FOpen.insert(&instance);
+    if (type && type->IsCollection()) {
+      // A collection written as the root: its elements as children named after the element class.
+      WriteElements(instance, type, TypeName(type->GetElementType()), node);
+    } else if (HoldsText(type)) {
+      node.SetValueAsString(instance.GetasString());
+    } else {
+      WriteProperties(instance, type, node);
+    }
+    FOpen.erase(&instance);
+  }
+
+ private:
+  void WriteProperties(IRTTIClassInstance& instance, const TRef<IRTTIClass>& type, TXMLNode& node) {
+    int count = instance.GetPropertyCount();
+    std::vector<bool> asAttribute(count, false);
+    for (int i = 0; i < count; ++i) {
+      TRef<IRTTIClassInstance> value = instance.GetPropertyValue(i);
+      if (!value) continue;
+      std::string name = instance.GetPropertyName(i);
+      TRef<IRTTIProperty> prop = type->GetPropertyByName(name);
+      TRef<IRTTIClass> propType = prop ? prop->GetPropertyType() : nullptr;
+      if (!propType || propType->IsCollection() || propType->GetPropertyCount() != 0) continue;
+      TRef<IRTTIClass> valueType = value->GetInstanceType();
+      if (valueType.get() != propType.get()) continue;
+      node.AttributeAdd(name, value->GetasString());
+      asAttribute[i] = true;
+    }
+    for (int i = 0; i < count; ++i) {
+      if (asAttribute[i]) continue;
+      TRef<IRTTIClassInstance> value = instance.GetPropertyValue(i);
+      if (!value) continue;
+      std::string name = instance.GetPropertyName(i);
+      TRef<IRTTIProperty> prop = type->GetPropertyByName(name);
+      TRef<IRTTIClass> propType = prop ? prop->GetPropertyType() : nullptr;
+      if (propType && propType->IsCollection())
+        WriteElements(*value, propType, name, node);
+      else
+        WriteChild(value, propType, name, node);
+    }
+  }
+
+  void WriteElements(IRTTIClassInstance& collection, const TRef<IRTTIClass>& collectionType,
+                     const std::string& name, TXMLNode& node) {
+    auto* elements = InterfaceCast<IRTTICollectionInstance>(&collection);
+    if (!elements) return;
+    TRef<IRTTIClass> elementType = collectionType->GetElementType();
+    int count = elements->GetCount();
+    for (int i = 0; i < count; ++i) {
+      TRef<IRTTIClassInstance> element = elements->GetElements(i);
+      if (!element) {
+        node.NodeNew(name);
+        continue;
+      }
+      WriteChild(element, elementType, name, node);
+    }
+  }
+
+  void WriteChild(const TRef<IRTTIClassInstance>& value, const TRef<IRTTIClass>& declared,
+                  const std::string& name, TXMLNode& node) {
+    TXMLNode* child = node.NodeNew(name);
+    if (FOpen.count(value.get())) {
+      child->AttributeAdd(kXsiNil, "true");
+      return;
+    }
+    TRef<IRTTIClass> valueType = value->GetInstanceType();
+    if (valueType && valueType.get() != declared.get()) child->AttributeAdd(kXsiType, valueType->GetName());
+    Write(*value, *child);
+  }
+
+  // The instances being written: reaching one again is a cycle.
+  std::unordered_set<const IRTTIClassInstance*> FOpen;
+};
+
+class TLightXMLReader {
+ public:
+  explicit TLightXMLReader(const TRef<IRTTIGlobals>& globals) : FGlobals(globals) {}
+
+  void Read(IRTTIClassInstance& instance, TXMLNode& node) {
+    FPath.push_back(node.Name());
+    if (static_cast<int>(FPath.size()) > kLightXMLMaxDepth)
+      throw EOCLException("nesting too deep at %s", {Path()});
+    if (!dynamic_cast<TOCLAny*>(&instance)) {
+      if (auto* adapter = InterfaceCast<IXMLAdapter>(&instance)) adapter->ReadXML(&node, FGlobals);
+      else instance.SetasString(node.ValueAsString());
+      FPath.pop_back();
+      return;
+    }
+    TRef<IRTTIClass> type = instance.GetInstanceType();
+    if (type && type->IsCollection()) {
+      auto* elements = InterfaceCast<IRTTICollectionInstance>(&instance);
+      for (int i = 0; elements && i < ElementCount(node); ++i)
+        elements->Add(ReadNew(type->GetElementType(), *node.Nodes()->GetElement(i)));
+    } else if (HoldsText(type)) {
+      instance.SetasString(node.ValueAsString());
+    } else {
+      ReadProperties(instance, type, node);
+    }
+    FPath.pop_back();
+  }
+
+ private:
+  static int ElementCount(const TXMLNode& node) { return node.Nodes() ? node.Nodes()->ElementCount() : 0; }
+
+  std::string Path() const {
+    std::string path;
+    for (const std::string& name : FPath) path += "/" + name;
+    return path;
+  }
+
+  TRef<IRTTIClassInstance> ReadNew(const TRef<IRTTIClass>& declared, TXMLNode& child) {
+    TRef<IRTTIClass> type = TOCLAny::GetXMLType(declared, &child);
+    TRef<IRTTIClassInstance> made = type->CreateInstance();
+    if (made) Read(*made, child);
+    return made;
+  }
+
+  void ReadProperties(IRTTIClassInstance& instance, const TRef<IRTTIClass>& type, TXMLNode& node) {
+    TXMLAttributeList* attributes = node.Attributes();
+    for (int i = 0; attributes && i < attributes->Count(); ++i) {
+      TXMLAttribute* attribute = attributes->Items(i);
+      const std::string& name = attribute->Name();
+      if (!type->GetPropertyByName(name)) continue;
+      TRef<IRTTIClassInstance> value = instance.CreateProperty(name);
+      if (!value) continue;
+      value->SetasString(attribute->ValueAsString());
+      // Stored again: a property held by value keeps the text too.
+      instance.SetPropertyByName(name, value);
+    }
+    for (int i = 0; i < ElementCount(node); ++i) {
+      TXMLNode& child = *node.Nodes()->GetElement(i);
+      TRef<IRTTIProperty> prop = type->GetPropertyByName(child.Name());
+      if (!prop) continue;
+      TRef<IRTTIClass> propType = prop->GetPropertyType();
+      if (propType && propType->IsCollection()) {
+        TRef<IRTTIClassInstance> list = instance.GetPropertyByName(child.Name());
+        if (!list) list = instance.CreateProperty(child.Name());
+        auto* elements = InterfaceCast<IRTTICollectionInstance>(list.get());
+        if (elements) elements->Add(ReadNew(propType->GetElementType(), child));
+      } else {
+        instance.SetPropertyByName(child.Name(), ReadNew(propType, child));
+      }
+    }
+  }
+
+  TRef<IRTTIGlobals> FGlobals;
+  std::vector<std::string> FPath;
+};
+
 }  // namespace
+
+void TOCLAny::WriteXML(TXMLNode* node) {
+  if (!node) throw EOCLException("WriteXML: no node");
+  TLightXMLWriter().Write(*this, *node);
+}
+
+void TOCLAny::ReadXML(TXMLNode* node, const TRef<IRTTIGlobals>& globals) {
+  if (!node) throw EOCLException("ReadXML: no node");
+  TLightXMLReader(globals).Read(*this, *node);
+}
+
+TRef<IRTTIClass> TOCLAny::GetXMLType(const TRef<IRTTIClass>& formalType, TXMLNode* node) {
+  if (!formalType) ::halyard::AssertionFailed("GetXMLType: no formal type", __FILE__, __LINE__);
+  if (!node || !node->HasAttribute(kXsiType)) return formalType;
+  std::string typeName = node->GetAttributeByName(kXsiType);
+  TRef<IRTTIClass> found = formalType->FindDescendant(typeName);
+  if (!found)
+    throw EOCLException("GetXMLType: %s is not a descendant of %s", {typeName, formalType->GetName()});
+  return found;
+}
 
 TRef<IRTTIClassInstance> TOCLAny::ConvertClass(const TRef<IRTTIPackage>& candidatePackage,
                                                TStringList* errorMessages) {

@@ -140,6 +140,9 @@ TEST_F(ModelXML, ReadBackAndProblems) {
        R"({"#type":"Person","friends":[{"#type":"Patient","name":"y"}]})", ""},
       {R"(<Person xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"><friends xsi:type="Other" name="y"/></Person>)",
        R"({"#type":"Person","friends":[{"#type":"Person","name":"y"}]})", "Other is not a descendant of Person"},
+      // An XML Schema name without a class: reported, and the declared class is read.
+      {R"(<Person xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"><friends xsi:type="xs:date" name="y"/></Person>)",
+       R"({"#type":"Person","friends":[{"#type":"Person","name":"y"}]})", "date is not a descendant of Person"},
       {R"(<Person><zzz><name>deep</name></zzz><nick>n</nick></Person>)", R"({"#type":"Person","nick":"n"})",
        "zzz is not a property of Person"},
       {R"(<Person><any>stray</any></Person>)", R"({"#type":"Person","any":{"#type":"Tuple"}})",
