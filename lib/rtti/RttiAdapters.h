@@ -14,7 +14,7 @@ class TXMLNode;
 
 class IXMLAdapter : public virtual IInterface {
  public:
-  static constexpr TGUID kIID = GUIDLiteral("3B8E5C21-7A4D-4F19-8E62-1D0C9B7A5E43");
+  static constexpr TGUID kIID = GUIDLiteral("0EF7FA09-6C76-45B6-A09E-E040B14A9B03");
   static constexpr std::string_view kInterfaceName = "IXMLAdapter";
   // Reads the element from `node`; the globals turn class names into classes (may be null).
   virtual void ReadXML(TXMLNode* node, const TRef<IRTTIGlobals>& globals) = 0;
