@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/Exception.h"
 #include "ocl/OCLExceptions.h"
@@ -219,6 +221,23 @@ TEST_F(Units, UnregisteringRebuildsTheVocabulary) {
   EXPECT_TRUE(FindUnitsByName("m"));
   EXPECT_EQ(ErrorOf([] { RegisterUnits(std::string(kMaxUnitsText + 1, ' ')); }),
             "units definition text too long");
+}
+
+TEST_F(Units, ThreadsShareOneVocabulary) {
+  // The first look-ups race to build the vocabulary and to add the same unknown names.
+  std::vector<std::thread> threads;
+  std::vector<const void*> seen(4 * 50);
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([t, &seen] {
+      for (int i = 0; i < 50; ++i)
+        seen[static_cast<std::size_t>(t * 50 + i)] =
+            GetUnitsByName("unknown" + std::to_string(i))->asObject();
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 1; t < 4; ++t)
+    for (int i = 0; i < 50; ++i)
+      EXPECT_EQ(seen[static_cast<std::size_t>(t * 50 + i)], seen[static_cast<std::size_t>(i)]);
+  EXPECT_EQ(RegisteredUnitsList().size(), 121u + 50u);
 }
 
 }  // namespace

@@ -325,7 +325,11 @@ TRef<IGelloMeasureUnits> FindUnitsLocked(TUnitsFactory& factory, const std::stri
 }  // namespace
 
 bool TGelloMeasureUnits::IsMol() {
-  TRef<IGelloBaseUnit> mole = Factory().Mole;
+  TRef<IGelloBaseUnit> mole;
+  {
+    std::lock_guard<std::recursive_mutex> lock(Factory().Lock);
+    mole = Factory().Mole;
+  }
   return mole && GetExponents(mole.get()) == 1;
 }
 
