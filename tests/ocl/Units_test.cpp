@@ -1,0 +1,244 @@
+// The units engine and the units-definition language: conversions worked out by hand from the SI
+// definitions, unit arithmetic and text, the factory's look-ups and the definition statements.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Exception.h"
+#include "ocl/OCLExceptions.h"
+#include "ocl/units/ebGelloMeasure.h"
+
+namespace halyard {
+namespace {
+
+class Units : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetUnitsFactory(); }
+  void TearDown() override { ResetUnitsFactory(); }
+
+  static TRef<IGelloMeasure> Q(double value, const std::string& units) {
+    return NewGelloMeasure(value, GetUnitsByName(units).get());
+  }
+  static std::string ErrorOf(const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+    return "(no error)";
+  }
+};
+
+TEST_F(Units, ConversionsMatchHandWorkedValues) {
+  struct TCase {
+    double value;
+    const char* from;
+    const char* to;
+    double expected;
+  } cases[] = {
+      {1, "inch", "cm", 2.54},
+      {1500, "mg", "g", 1.5},
+      {5, "mmol/L:Na", "mg/dL:Na", 11.49488464},
+      {2, "mmol/L:Ca", "mg/dL:Ca", 8.016},
+      {1, "d", "min", 1440},
+      {1, "foot", "mm", 304.8},
+      {3, "mm/hr", "mm/h", 3},
+  };
+  for (const TCase& c : cases) {
+    const double got = Q(c.value, c.from)->Convert(GetUnitsByName(c.to).get())->Value();
+    EXPECT_NEAR(got, c.expected, 1e-9 * c.expected) << c.from << " -> " << c.to;
+  }
+  EXPECT_NEAR(Q(1, "h")->OperatorPlus(Q(30, "min").get())->Value(), 1.5, 1e-12);
+  EXPECT_EQ(Q(1, "h")->OperatorPlus(Q(30, "min").get())->MeasureUnit().get(),
+            GetUnitsByName("h").get());
+}
+
+TEST_F(Units, IncompatibleUnitsRaise) {
+  EXPECT_EQ(ErrorOf([] { Q(5, "mmol/L")->Convert(GetUnitsByName("mg/dL").get()); }),
+            "IGelloMeasure.Convert: Incompatible Units \"molm^-3\" --> "
+            "\"0.0099999999999999985\xC2\xB7kgm^-3\"");
+  EXPECT_THROW(Q(1, "m")->OperatorPlus(Q(1, "s").get()), EGelloMeasureException);
+  EXPECT_THROW(Q(1, "m")->CompareTo(Q(1, "kg").get()), EGelloMeasureException);
+}
+
+TEST_F(Units, CompatibilityEqualityAndComparison) {
+  EXPECT_TRUE(GetUnitsByName("mg")->Compatible(GetUnitsByName("kg").get()));
+  EXPECT_FALSE(GetUnitsByName("mg")->Equals(GetUnitsByName("kg").get()));
+  EXPECT_FALSE(GetUnitsByName("mmol/L")->Compatible(GetUnitsByName("mmol/L:Na").get()));
+  EXPECT_TRUE(GetUnitsByName("mmol/L:Na")->Compatible(GetUnitsByName("mg/dL:Na").get()));
+  // The scales built from the definitions make 1 g 1000.0000000000001 mg.
+  EXPECT_FALSE(Q(1000, "mg")->IsEqual(Q(1, "g").get()));
+  EXPECT_EQ(Q(1000, "mg")->CompareTo(Q(1, "g").get()), -1);
+  EXPECT_EQ(Q(2, "g")->CompareTo(Q(1, "g").get()), 1);
+  EXPECT_EQ(Q(1, "g")->CompareTo(Q(1, "g").get()), 0);
+  EXPECT_EQ(Q(1, "g")->CompareTo(nullptr), 1);
+}
+
+TEST_F(Units, ArithmeticInternsResultUnits) {
+  TRef<IGelloMeasure> area = Q(2, "m")->OperatorMultiply(Q(3, "s").get());
+  EXPECT_EQ(area->Value(), 6);
+  EXPECT_EQ(area->MeasureUnit()->ToString(), "ms");
+  EXPECT_FALSE(area->MeasureUnit()->Compatible(GetUnitsByName("ms").get()));
+  TRef<IGelloMeasure> speed = Q(10, "m")->OperatorDivide(Q(2, "s").get());
+  EXPECT_EQ(speed->Value(), 5);
+  EXPECT_EQ(speed->MeasureUnit()->FormatUnits(), "ms^-1");
+  TRef<IGelloMeasure> back = area->OperatorDivide(Q(3, "s").get());
+  EXPECT_EQ(back->Value(), 2);
+  EXPECT_EQ(back->MeasureUnit().get(), GetUnitsByName("m").get());
+  TRef<IGelloMeasure> root = Q(4, "m^2")->OperatorSqrt();
+  EXPECT_EQ(root->Value(), 2);
+  EXPECT_EQ(root->MeasureUnit().get(), GetUnitsByName("m").get());
+  EXPECT_EQ(ErrorOf([] { GetUnitsByName("m^3")->Sqrt(); }),
+            "IGelloMeasureUnits.Sqrt: Unit exponent not divisible by 2");
+  EXPECT_EQ(Q(3, "kg")->OperatorMinus(1.0)->Value(), 2);
+  EXPECT_EQ(Q(3, "kg")->OperatorMinus(Q(500, "g").get())->Value(), 2.5);
+}
+
+TEST_F(Units, PowersAndExponentRange) {
+  TRef<IGelloMeasureUnits> sodium = GetUnitsByName("mmol/L:Na");
+  TRef<IGelloMeasureUnits> none = sodium->Power(0);
+  EXPECT_EQ(none->ExponentCount(), 0);
+  EXPECT_EQ(none->Scale(), 1.0);
+  EXPECT_EQ(none->GetSubstance().get(), sodium->GetSubstance().get());
+  TRef<IGelloMeasureUnits> ten = NewGelloMeasureUnits();
+  ten->SetScale(10);
+  TRef<IGelloMeasureUnits> m = GetUnitsByName("m");
+  TRef<IGelloMeasureUnits> tenMetres = ten->Multiply(m.get());
+  TRef<IGelloMeasureUnits> inverse = tenMetres->Power(-2);
+  EXPECT_DOUBLE_EQ(inverse->Scale(), 0.01);
+  EXPECT_EQ(inverse->GetExponents(m->GetBaseUnits(0).get()), -2);
+  EXPECT_EQ(ErrorOf([&] { m->Power(65); }), "unit exponent out of range");
+  EXPECT_EQ(ErrorOf([&] { m->Power(33)->Multiply(m->Power(32).get())->Multiply(m.get()); }),
+            "unit exponent out of range");
+}
+
+TEST_F(Units, TextOfUnits) {
+  EXPECT_EQ(GetUnitsByName("N")->FormatUnits(), "mkgs^-2");
+  EXPECT_EQ(GetUnitsByName("mmol")->FormatUnits(), "0.001\xC2\xB7mol");
+  EXPECT_EQ(GetUnitsByName("mmol")->ToString(), "mmol");
+  EXPECT_EQ(GetUnitsByName("mol:Na")->FormatUnits(),
+            "0.022989769280000003\xC2\xB7kg:Na[0.022989769280000003\xC2\xB7kgmol^-1]");
+}
+
+TEST_F(Units, UnknownNamesBecomeBaseUnits) {
+  TRef<IGelloMeasureUnits> xyz = GetUnitsByName("xyz");
+  EXPECT_EQ(GetUnitsByName("xyz").get(), xyz.get());
+  EXPECT_EQ(xyz->FormatUnits(), "xyz");
+  EXPECT_FALSE(xyz->Compatible(GetUnitsByName("m").get()));
+  EXPECT_FALSE(xyz->Compatible(GetUnitsByName("xyz2").get()));
+  EXPECT_EQ(GetUnitsByName("mmol/L")->Name(), "mmol/L");
+  EXPECT_EQ(ErrorOf([] { NewGelloMeasure()->ValueOf(); }), "invalid use of NaN number");
+}
+
+TEST_F(Units, UnitNameHashCountsUtf16CodeUnits) {
+  // "m": h = 1; h = (1 * 37) xor 109 = 72.
+  EXPECT_EQ(UnitNameHash("m"), 72u);
+  EXPECT_EQ(UnitNameHash(""), 0u);
+  // "µ" is one UTF-16 code unit (0xB5): h = 37 xor 0xB5 = 144.
+  EXPECT_EQ(UnitNameHash("\xC2\xB5"), 144u);
+}
+
+TEST_F(Units, SubstancesAndBuiltInVocabulary) {
+  EXPECT_EQ(RegisteredUnitsList().size(), 121u);
+  EXPECT_EQ(RegisteredSubstancesList().size(), 2u);
+  TRef<IGelloSubstance> sodium = FindSubstanceByName("Na");
+  ASSERT_TRUE(sodium);
+  EXPECT_EQ(sodium->GetMolecularWeight()->Name(), "MM:Na");
+  EXPECT_EQ(GetSubstanceByName("Na", 0).get(), sodium.get());
+  EXPECT_EQ(ErrorOf([] { GetSubstanceByName("Zn", 0); }),
+            "creating a new substance without molecular weight");
+  TRef<IGelloSubstance> zinc = GetSubstanceByName("Zn", 65.38);
+  EXPECT_EQ(FindSubstanceByName("Zn").get(), zinc.get());
+  EXPECT_EQ(GetUnitsByName("")->ExponentCount(), 0);
+  EXPECT_EQ(GetUnitsByName("")->Scale(), 1.0);
+  EXPECT_DOUBLE_EQ(GetUnitsByName("%")->Scale(), 0.01);
+}
+
+TEST_F(Units, DefinitionStatements) {
+  struct TCase {
+    const char* text;
+    const char* error;  // nullptr: loads
+    std::function<void()> check;
+  } cases[] = {
+      {"x: m^-2", nullptr,
+       [] {
+         TRef<IGelloMeasureUnits> m = GetUnitsByName("m");
+         EXPECT_EQ(GetUnitsByName("x")->GetExponents(m->GetBaseUnits(0).get()), -2);
+       }},
+      {"x: m^2.s", nullptr,
+       [] { EXPECT_EQ(GetUnitsByName("x")->FormatUnits(), "m^2s"); }},
+      {"x: m/s/s\ny: m/s^2", nullptr,
+       [] { EXPECT_TRUE(GetUnitsByName("x")->Equals(GetUnitsByName("y").get())); }},
+      {"x: 2.5m\n", nullptr, [] { EXPECT_EQ(GetUnitsByName("x")->Scale(), 2.5); }},
+      {"x: 1.5E2", nullptr, [] { EXPECT_EQ(GetUnitsByName("x")->Scale(), 150); }},
+      {"{ several\nlines }\nx: m { more\nof it }\n// a note\ny: s // to the end\n\n", nullptr,
+       [] {
+         EXPECT_EQ(GetUnitsByName("x")->FormatUnits(), "m");
+         EXPECT_EQ(GetUnitsByName("y")->FormatUnits(), "s");
+       }},
+      {"Zn = 65.38\nx: mmol:Zn", nullptr,
+       [] {
+         EXPECT_EQ(GetUnitsByName("x")->GetSubstance()->GetName(), "Zn");
+         EXPECT_FALSE(GetUnitsByName("x")->IsMol());
+         EXPECT_NEAR(GetUnitsByName("x")->Scale(), 65.38e-6, 1e-15);
+       }},
+      {"\"a b\": \"m^2\"/s", nullptr,
+       [] { EXPECT_EQ(GetUnitsByName("a b")->FormatUnits(), "m^2s^-1"); }},
+      {"x: 1e5", "Units Parser: units name undefined (e5)", nullptr},
+      {"m:", "Units Parser: units name already used (m)", nullptr},
+      {"m: kg", "Units Parser: units name already used (m)", nullptr},
+      {"x: 3 foo", "Units Parser: units name undefined (foo)", nullptr},
+      {"Zn = 0", "creating a new substance without molecular weight", nullptr},
+      {"Na = 23", "Units Parser: substance name already used (Na)", nullptr},
+      {"x: mol:Zn", "Units Parser: substance name undefined (Zn)", nullptr},
+      {"x: 2147483648 m", "'2147483648' is not a valid integer value", nullptr},
+      {"x: m^65", "unit exponent out of range", nullptr},
+      {"ok: m\nm: kg]", "SSYacc0105e", [] { EXPECT_EQ(FindUnitsByName("ok")->FormatUnits(), "m"); }},
+  };
+  for (const TCase& c : cases) {
+    ResetUnitsFactory();
+    RegisterUnits(c.text);
+    const std::string error = ErrorOf([] { RegisteredUnitsList(); });
+    if (c.error)
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+    else
+      EXPECT_EQ(error, "(no error)") << c.text;
+    // The built-in units stay usable after a failed load.
+    EXPECT_EQ(FindUnitsByName("mg/dL")->Name(), "mg/dL") << c.text;
+    if (c.check) c.check();
+  }
+}
+
+TEST_F(Units, UnregisteringRebuildsTheVocabulary) {
+  const int handle = RegisterUnits("extra: 7 m");
+  EXPECT_TRUE(FindUnitsByName("extra"));
+  UnregisterUnits(handle);
+  EXPECT_FALSE(FindUnitsByName("extra"));
+  EXPECT_TRUE(FindUnitsByName("m"));
+  EXPECT_EQ(ErrorOf([] { RegisterUnits(std::string(kMaxUnitsText + 1, ' ')); }),
+            "units definition text too long");
+}
+
+TEST_F(Units, ThreadsShareOneVocabulary) {
+  // The first look-ups race to build the vocabulary and to add the same unknown names.
+  std::vector<std::thread> threads;
+  std::vector<const void*> seen(4 * 50);
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([t, &seen] {
+      for (int i = 0; i < 50; ++i)
+        seen[static_cast<std::size_t>(t * 50 + i)] =
+            GetUnitsByName("unknown" + std::to_string(i))->asObject();
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 1; t < 4; ++t)
+    for (int i = 0; i < 50; ++i)
+      EXPECT_EQ(seen[static_cast<std::size_t>(t * 50 + i)], seen[static_cast<std::size_t>(i)]);
+  EXPECT_EQ(RegisteredUnitsList().size(), 121u + 50u);
+}
+
+}  // namespace
+}  // namespace halyard
