@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "archetype/adl/ADLParse.h"
 #include "core/Exception.h"
@@ -92,6 +93,42 @@ TEST(ADL12Parse, DeepNestingIsAStackOverflowNotACrash) {
   std::string text = "archetype a.v1\nconcept [at0000]\ndescription\n";
   for (int i = 0; i < 2000; ++i) text += "a = <";
   EXPECT_EQ(ErrorOf(text), "yyparse stack overflow");
+}
+
+TEST(ADLParseFrontEnd, VersionsAndFiles) {
+  const std::string text = ReadFixture("simple.adl");
+  const std::string path = std::string(HALYARD_ARCHETYPE_DATA) + "/../adl/simple.adl";
+  EXPECT_EQ(ParseADL(text, "autodetect")->ArchetypeID(), "openEHR-EHR-CLUSTER.simple.v1");
+  EXPECT_EQ(ParseADLFile(path, "1.2")->ArchetypeID(), "openEHR-EHR-CLUSTER.simple.v1");
+  auto message = [](auto&& call) -> std::string {
+    try {
+      call();
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "(parsed)";
+  };
+  EXPECT_EQ(message([&] { ParseADL(text, "1.1 "); }), "Unknown ADL Version");
+  EXPECT_EQ(message([&] { ParseADL(text, "1.1"); }), kADL11NotRead);
+  EXPECT_EQ(message([&] { ParseADLFile(path + ".missing", "1.2"); }),
+            "Cannot open file \"" + path + ".missing\"");
+  // The guard is left after a failure: the next parse runs.
+  EXPECT_EQ(message([] { ParseADL12(""); }), "syntax error Line:1 Col: 0 Token: ");
+  EXPECT_EQ(message([&] { ParseADL12(text); }), "(parsed)");
+}
+
+TEST(ADLParseFrontEnd, TwoThreadsParseAtOnce) {
+  const std::string text = ReadFixture("blood_pressure.adl");
+  const std::string expected = Written(*ParseADL12(text));
+  std::string results[2];
+  std::thread threads[2];
+  for (int t = 0; t < 2; ++t)
+    threads[t] = std::thread([&, t] {
+      for (int i = 0; i < 20; ++i) results[t] = Written(*ParseADL12(text));
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(results[0], expected);
+  EXPECT_EQ(results[1], expected);
 }
 
 }  // namespace
