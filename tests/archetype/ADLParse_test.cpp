@@ -39,6 +39,7 @@ TEST(ADL12Parse, ArchetypeRoundTripsThroughItsWrittenForm) {
   ASSERT_FALSE(text.empty());
   TRef<IArchetype> archetype = ParseADL12(text);
   EXPECT_EQ(archetype->ArchetypeID(), "openEHR-EHR-CLUSTER.simple.v1");
+  EXPECT_EQ(archetype->Version(), "1.2");
   const std::string first = Written(*archetype);
   TRef<IArchetype> again = ParseADL12(first);
   EXPECT_EQ(Written(*again), first);
