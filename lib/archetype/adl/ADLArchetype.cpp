@@ -260,7 +260,8 @@ void TdADLLeaf::SetStringList(std::vector<std::string>& lines) {
 
 void TdADLLeaf::WriteChildren(TStringBuffer& sb, int, std::string_view) const {
   if (FDataType != adlQuery) {
-    const char* quote = FDataType == adlString ? "\"" : "";
+    // An interval keeps its bars, or it would not read back as one.
+    const char* quote = FDataType == adlString ? "\"" : FDataType == adlMatch ? "|" : "";
     sb.AddString(" = <");
     sb.AddString(quote);
     sb.AddString(Value());

@@ -164,6 +164,21 @@ void TADLLexer::MakeValue(const SSLexLexeme& lexeme) {
   }
 }
 
+SSLex& TADLLexer::ParserLex() {
+  FLex->OnLexeme = [this](const SSLexLexeme& lexeme) {
+    FLexeme.SetOwned(lexeme.Token(), lexeme.Line(), lexeme.Offset(), lexeme.Text());
+    Act(lexeme.Token());
+    MakeValue(FLexeme);
+    if (FLexeme.Token() == tkBAD_REAL) throw Exception(SyntaxError(FLexeme));
+  };
+  return *FLex;
+}
+
+std::string TADLLexer::SyntaxError(const SSLexLexeme& lexeme) const {
+  return "syntax error Line:" + std::to_string(lexeme.Line()) +
+         " Col: " + std::to_string(LastColumn(lexeme)) + " Token: " + std::string(lexeme.Text());
+}
+
 int TADLLexer::LastColumn(const SSLexLexeme& lexeme) const {
   if (FLineStarts.empty()) {
     FLineStarts.push_back(0);

@@ -43,6 +43,13 @@ class TADLLexer {
   // ("'%s' is not a valid date"); a real that does not convert is BAD_REAL.
   const SSLexLexeme* Next();
   const TADLTokenValue& Value() const { return FValue; }
+  // The kit's lexer for a table-driven parser to read from: every token it hands out has had its
+  // action carried out and its value checked (the errors of Next), and a real that does not
+  // convert raises the syntax error naming it. "<" and ">" stay themselves; the grammars tell
+  // an interval's bounds by their place.
+  SSLex& ParserLex();
+  // The text of a syntax error at `lexeme`: "syntax error Line:%d Col: %d Token: %s".
+  std::string SyntaxError(const SSLexLexeme& lexeme) const;
   // The token's name ("IDENT", "{", "yyyy-mm-dd" ...).
   std::string TokenName(int token) const;
 

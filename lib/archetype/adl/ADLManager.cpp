@@ -31,16 +31,16 @@ std::string BareFileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string ReadFileBytes(const std::string& fileName) {
+}  // namespace
+
+std::string ReadADLFileText(const std::string& fileName) {
   std::ifstream in(fileName, std::ios::binary);
   if (!in) throw EFOpenError("Cannot open file \"" + fileName + "\"");
   std::ostringstream bytes;
   bytes << in.rdbuf();
   if (in.bad()) throw EReadError("Cannot read file \"" + fileName + "\"");
-  return bytes.str();
+  return DecodeADLBytes(bytes.str());
 }
-
-}  // namespace
 
 bool IsSafeArchetypeID(std::string_view archetypeId) {
   if (archetypeId.empty() || archetypeId.size() > 255) return false;
@@ -145,7 +145,7 @@ TRef<IArchetype> TADLManager::FindByFileName(const std::string& fileName) const 
 TRef<IArchetype> TADLManager::LoadADLFile(const std::string& fileName) {
   const std::string bare = BareFileName(fileName);
   if (TRef<IArchetype> found = FindByFileName(bare)) return found;
-  TRef<IArchetype> parsed = FParser(DecodeADLBytes(ReadFileBytes(fileName)));
+  TRef<IArchetype> parsed = FParser(ReadADLFileText(fileName));
   if (!parsed) throw Exception(Fill("No archetype was read from \"%s\"", fileName));
   AddArchetype(parsed, bare);
   return parsed;

@@ -19,6 +19,9 @@ inline constexpr const char* kUnknownADLVersion = "Unknown ADL Version";
 // at its first NUL.
 std::string DecodeADLBytes(std::string_view bytes);
 
+// A file's text as DecodeADLBytes makes it; raises EFOpenError or EReadError first.
+std::string ReadADLFileText(const std::string& fileName);
+
 // The rewriting before an autodetected 1.2 parse: a leading byte-order mark read as single-byte
 // text goes, the first "language = <" becomes "_language = <", every " = <>" becomes
 // " = <\"\">", and every use_node line loses its "--" comment and trailing blanks and ends in

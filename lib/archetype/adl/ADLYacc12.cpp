@@ -1,0 +1,488 @@
+#include "archetype/adl/ADLYacc12.h"
+
+#include <charconv>
+#include <mutex>
+
+#include "archetype/adl/ADLText.h"
+#include "archetype/adl/ADLUtils.h"
+#include "core/Exception.h"
+#include "parsers/SSException.h"
+
+namespace halyard::adl {
+
+namespace {
+
+// A symbol's element: the text a reduction gave it.
+class TADLElement : public SSYaccStackElement {
+ public:
+  std::string Value;
+  bool Recyclable() const override { return true; }
+  void Clear() override {
+    SSYaccStackElement::Clear();
+    Value.clear();
+  }
+};
+
+SSYaccTable& ADL12Table() {
+  static std::unique_ptr<SSYaccTable> table;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterADLLexer();
+    table = SSYaccTable::CreateResource("ADL12YACC");
+  });
+  return *table;
+}
+
+std::string_view Digits(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  return text;
+}
+
+constexpr std::int32_t kMany = 2147483647;
+
+}  // namespace
+
+void RegisterADL12Parser() { ADL12Table(); }
+
+TADL12Parser::TADL12Parser(TADLLexer& lexer, TADLFactory& factory)
+    : SSYacc(&lexer.ParserLex(), ADL12Table()), FLexer(lexer), FFactory(factory) {
+  SetMaxStackDepth(kADLMaxStackDepth);
+  OnError = [this](const SSLexLexeme& lexeme) { throw Exception(FLexer.SyntaxError(lexeme)); };
+}
+
+TADL12Parser::~TADL12Parser() = default;
+
+void TADL12Parser::Run() {
+  try {
+    if (Parse()) throw Exception("syntax error");
+  } catch (const SSException& e) {
+    if (e.Kind() == TSSErrorKind::ssStackOverflow) throw Exception(kStackOverflow);
+    throw;
+  }
+}
+
+TRef<SSYaccStackElement> TADL12Parser::StackElement() {
+  return TRef<SSYaccStackElement>(new TADLElement());
+}
+
+std::string TADL12Parser::Text(int index) const {
+  const SSYaccStackElement* element = ElementFromProduction(index);
+  const SSLexLexeme* lexeme = element->Lexeme();
+  if (!lexeme) return static_cast<const TADLElement*>(element)->Value;
+  const std::string_view text = lexeme->Text();
+  switch (lexeme->Token()) {
+    case tkSTRING:
+      return text == "..." ? std::string("...") : ADLUnquote(text);
+    case tkCHARS:
+      return ADLUnquote(text);
+    case tkNAMESPACE:
+      return std::string(text.substr(0, text.size() - 2));
+    case tkINVARIANT_TEXT:
+      return std::string(text.substr(0, text.size() - 1));
+    case tkINTEGER:
+      return std::to_string(Integer(index));
+    case tkREAL:
+      return ADLFloatToStr(Real(index));
+    case tkDATE: {
+      TDateTime date = 0;
+      auto part = [&](std::size_t at, std::size_t count) {
+        int value = 0;
+        std::from_chars(text.data() + at, text.data() + at + count, value);
+        return value;
+      };
+      TryEncodeDate(part(0, 4), part(5, 2), part(8, 2), date);
+      // The leaf reads its value back in the process's date-time format.
+      return DateTimeToStr(date);
+    }
+    default:
+      return std::string(text);
+  }
+}
+
+int TADL12Parser::Integer(int index) const {
+  const std::string_view text = Digits(ElementFromProduction(index)->Lexeme()->Text());
+  int value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+double TADL12Parser::Real(int index) const {
+  const SSLexLexeme* lexeme = ElementFromProduction(index)->Lexeme();
+  const std::string_view text = Digits(lexeme->Text());
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  if (lexeme->Token() == tkINTEGER) return static_cast<double>(Integer(index));
+  return value;
+}
+
+TRef<SSYaccStackElement> TADL12Parser::Reduce(int production, int size) {
+  (void)size;
+  TRef<SSYaccStackElement> result = RecycledElement();
+  std::string& value = static_cast<TADLElement*>(result.get())->Value;
+  TADLFactory& f = FFactory;
+  auto leaf = [&](std::string data, TdADLDataType type) {
+    f.SetYacc_Data_String(data);
+    f.SetYacc_ADLDataType(type);
+    f.New_dADLLeaf();
+  };
+  auto match = [&](TcADLMatchType type, std::string_view text) { f.New_cADLMatchType(type, text); };
+  auto intRange = [&](std::int32_t low, std::int32_t high) {
+    f.SetYacc_Data_Integer_low(low);
+    f.SetYacc_Data_Integer_High(high);
+    match(mtIntegerRange, "");
+  };
+  auto realRange = [&](double low, double high) {
+    f.SetYacc_Data_Extended_Low(low);
+    f.SetYacc_Data_Extended_High(high);
+    match(mtExtendedrange, "");
+  };
+  auto head = [&](std::string_view name, TcADLNodeType type) {
+    f.New_cADLParseObject();
+    f.New_cADLNodeName(name, type);
+    f.New_ReferenceList();
+  };
+  auto occurrencesHead = [&](TcADLExpectedOccurences expected) {
+    f.SetYacc_ListType(0);
+    f.SetcADLOccurencesExpected(expected);
+  };
+  switch (production) {
+    case 1:  // archetype_file
+      f.CurrentArchetype()->SetOntology(f.Retrieve_dADLObject());
+      break;
+    case 2:
+      f.NewArchetype(Text(2));
+      break;
+    case 4:
+      f.SetADL_Version(Text(3));
+      break;
+    case 6:
+      f.CurrentArchetype()->SetParent_Archetype_ID(Text(1));
+      break;
+    case 7:
+      f.CurrentArchetype()->SetConceptID(f.RetrieveReferenceList());
+      break;
+    case 8:
+      f.New_ReferenceList();
+      break;
+    case 10:
+      f.CurrentArchetype()->SetDescription(f.Retrieve_dADLObject());
+      break;
+    case 11:
+    case 15:
+    case 20:  // an ontology section, even an empty one, is an object
+      f.New_dADLObject();
+      break;
+    case 12:
+      f.CurrentArchetype()->SetLanguage(f.Retrieve_dADLObject());
+      break;
+    case 16:
+      f.CurrentArchetype()->SetDefinition(f.Retrieve_cADLObject());
+      break;
+    case 17:
+      f.New_cADLObject();
+      break;
+    case 21:  // code_ref: its text is its last code
+      f.CurrentReferenceList()->SetNameSpace(f.Yacc_Namespace());
+      value = Text(2);
+      break;
+    case 22:
+      f.SetYacc_Namespace("");
+      break;
+    case 24:
+      f.SetYacc_Namespace(Text(0));
+      value = Text(0);
+      break;
+    case 26:
+      f.CurrentReferenceList()->Add(Text(0));
+      value = Text(0);
+      break;
+    case 27:
+      f.CurrentReferenceList()->Add(Text(2));
+      value = Text(2);
+      break;
+    case 30:
+    case 31:
+      f.Retrieve_dADLStatement();
+      break;
+    case 34:
+    case 37:
+      leaf(Text(3), production == 34 ? adlString : adlTermBinding);
+      break;
+    case 35:
+      leaf(Text(3), adlInteger);
+      break;
+    case 36:
+      leaf(Text(3), adlExtended);
+      break;
+    case 38:
+      f.SetYacc_ADLDataType(adlObject);
+      break;
+    case 39:
+      leaf(Text(3), adlDateTime);
+      break;
+    case 40:
+      leaf("", adlString);
+      break;
+    case 41:
+      leaf(Text(3), adlStringList);
+      break;
+    case 42:
+      leaf(Text(0), adlQuery);
+      break;
+    case 43:
+      leaf(Text(4), adlMatch);
+      break;
+    case 44:
+    case 45:
+      value = Text(0) + ".." + Text(2);
+      break;
+    case 46: case 47: case 48: case 49: case 50: case 51: case 52: case 53: case 54:
+      value = Text(0) + Text(1);
+      break;
+    case 55:
+    case 57:
+      f.New_dADLNodeName(Text(0), Text(2), production == 55 ? dNodeStringList : dNodeIntegerList);
+      value = Text(0);
+      break;
+    case 56:
+      f.New_dADLNodeName(Text(0), Text(2), dNodeExtended);
+      value = Text(0);
+      break;
+    case 58:
+      f.New_dADLNodeName(Text(0), Text(2), dNodeIdentifier);
+      value = Text(0);
+      break;
+    case 59:
+      f.New_dADLNodeName(Text(0), "", dNodePlain);
+      value = Text(0);
+      break;
+    case 60:
+      f.New_dADLNodeNameIndexed(Text(1), dNodePlain);
+      value = Text(1);
+      break;
+    case 61:
+      value = Text(0);
+      f.Yacc_Add_Integer_To_List(Integer(0));
+      break;
+    case 62:
+      value = Text(0) + "," + Text(2);
+      f.Yacc_Add_Integer_To_List(Integer(2));
+      break;
+    case 63:
+      value = Text(0);
+      f.Yacc_Add_String_To_List(Text(0));
+      break;
+    case 64:
+      value = Text(0) + "," + Text(2);
+      f.Yacc_Add_String_To_List(Text(2));
+      break;
+    case 65:
+    case 66:
+      f.Retrieve_cADLStatement();
+      break;
+    case 68:
+      f.New_cADLMatchType(mtUseNode, "");
+      f.New_cADLNodeName(Text(1), cADLUse_Node);
+      f.ClearVariables();
+      break;
+    case 71:
+      head(Text(0), cADLDefined);
+      break;
+    case 72:
+      f.New_cADLParseObject();
+      f.New_ReferenceList();
+      break;
+    case 73:
+      head(Text(1), cADLUse_ARchetype);
+      break;
+    case 74:
+    case 75:
+    case 76:
+      head(Text(1), production == 74   ? cADLAllow_Archetype
+                    : production == 75 ? cADLInclude_Archetype
+                                       : cADLExclude_Archetype);
+      f.ClearVariables();
+      break;
+    case 77:
+      f.ClearVariables();
+      break;
+    case 80:
+      f.New_cADLNodeReference(Text(0), Text(2));
+      break;
+    case 81:
+      f.New_cADLNodeReference("/", "at0000");
+      f.Add_cADLNodeReferenceItem(Text(1), Text(3));
+      break;
+    case 82:
+      f.Add_cADLNodeReferenceItem(Text(1), Text(3));
+      break;
+    case 83:
+      value = Text(0);
+      break;
+    case 84:
+      value = "/";
+      break;
+    case 87:
+      occurrencesHead(cADLOccurences);
+      break;
+    case 90:
+      occurrencesHead(cADLCardinality);
+      break;
+    case 91:
+      f.New_cADLOccurrences(otFixed, Integer(0), 0);
+      break;
+    case 92:
+      f.Yacc_Add_Integer_To_List(Integer(0));
+      f.New_cADLOccurrences(otList, 0, 0);
+      break;
+    case 93:
+      f.New_cADLOccurrences(otList, 0, 0);
+      break;
+    case 94:
+      f.New_cADLOccurrences(otRange, Integer(0), Integer(2));
+      break;
+    case 95:
+      f.New_cADLOccurrences(otRange, Integer(0), kMany);
+      break;
+    case 96:
+      f.New_cADLOccurrences(otRange, 0, kMany);
+      break;
+    case 99:
+      f.SetYacc_ListType(ltUnordered);
+      break;
+    case 100:
+      f.SetYacc_ListType(ltUnique);
+      break;
+    case 101:
+      f.SetYacc_ListType(ltUnordered | ltUnique);
+      break;
+    case 102:
+      f.SetYacc_ListType(ltOrdered);
+      break;
+    case 103:
+      f.SetYacc_ListType(ltUnique | ltOrdered);
+      break;
+    case 105:
+      f.New_cADLInvariant(Text(1));
+      break;
+    case 108:
+      match(mtOrdinalChoice, "TBA");
+      break;
+    case 109:
+    case 110:
+      f.SetYacc_Data_Extended_Low(Real(2));
+      match(mtNumericalComparator, "");
+      break;
+    case 111:
+      match(mtQuantity, "");
+      break;
+    case 112:
+      intRange(Integer(0), Integer(0));
+      break;
+    case 113:
+      intRange(Integer(1), Integer(1));
+      break;
+    case 114:
+      match(mtIntegerList, "");
+      break;
+    case 115:
+      intRange(Integer(0), Integer(2));
+      break;
+    case 116:
+      intRange(Integer(0), kMany);
+      break;
+    case 117:
+      intRange(Integer(1), Integer(3));
+      break;
+    case 118:
+      intRange(Integer(1), kMany);
+      break;
+    case 119:
+      match(mtStringlist, Text(0));
+      break;
+    case 121:
+      realRange(Real(0), Real(0));
+      break;
+    case 122:
+      match(mtExtendedList, "");
+      break;
+    case 123:
+      realRange(Real(1), Real(3));
+      break;
+    case 124:
+      match(mtAny, "*");
+      break;
+    case 125:
+      match(mtRegex, Text(0));
+      break;
+    case 126:
+      match(mtBoolean, "TRUE");
+      break;
+    case 127:
+      match(mtBoolean, "FALSE");
+      break;
+    case 128:
+      match(mtBoolean, "TRUE, FALSE");
+      break;
+    case 129:
+      match(mtCharacter, Text(0));
+      break;
+    case 130: match(mtDate, "YYYYMMDD"); break;
+    case 131: match(mtDate, "YYYYMM"); break;
+    case 132: match(mtDate, "YYYYMMXX"); break;
+    case 133: match(mtDate, "YYYY"); break;
+    case 134: match(mtDateTime, "HHMMSS"); break;
+    case 135: match(mtDateTime, "HHMMXX"); break;
+    case 136: match(mtDateTime, "HH"); break;
+    case 137: match(mtDateTime, "YYYYMMDDHHMMSS"); break;
+    case 138: match(mtDateTime, "YYYYMMDDHHMM"); break;
+    case 139: match(mtDateTime, "YYYYMMDDHHMMXX"); break;
+    case 140: match(mtDateTime, "YYYYMMDDHH"); break;
+    case 141: match(mtDateTime, "YYYY"); break;
+    case 142:
+      match(mtDuration, Text(1));
+      break;
+    case 143:
+      match(mtDuration, Text(0));
+      break;
+    case 144:
+      match(mtReferenceSection, Text(1));
+      break;
+    case 145:
+      f.New_ReferenceList();
+      break;
+    case 148:
+      f.New_dADLObject();
+      break;
+    case 149:
+      f.Yacc_Add_Ordinal_Choice(Integer(0), Text(3), Text(4));
+      break;
+    case 150:
+      f.Yacc_Add_Ordinal_Choice(Integer(2), Text(5), Text(6));
+      break;
+    case 151:
+      f.Yacc_Add_Integer_To_List(Integer(0));
+      f.Yacc_Add_Integer_To_List(Integer(2));
+      break;
+    case 152:
+      f.Yacc_Add_Integer_To_List(Integer(2));
+      break;
+    case 153:
+      f.Yacc_Add_Extended_To_List(Real(0));
+      f.Yacc_Add_Extended_To_List(Real(2));
+      break;
+    case 154:
+      f.Yacc_Add_Extended_To_List(Real(2));
+      break;
+    case 155: f.SetYacc_Comparator(compGE); break;
+    case 156: f.SetYacc_Comparator(compGT); break;
+    case 157: f.SetYacc_Comparator(compLE); break;
+    case 158: f.SetYacc_Comparator(compLT); break;
+    case 159: f.SetYacc_Comparator(compNOTEQUAL); break;
+    default:
+      break;
+  }
+  return result;
+}
+
+}  // namespace halyard::adl

@@ -1,0 +1,46 @@
+// The ADL 1.2 parser: the table "ADL12YACC" read from the ADL lexer, each reduction a set of
+// calls on the parse's factory. It builds nothing itself; the archetype is the factory's.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "archetype/adl/ADLFactory.h"
+#include "archetype/adl/ADLLexer.h"
+#include "parsers/SSTables.h"
+#include "parsers/SSYacc.h"
+
+namespace halyard::adl {
+
+inline constexpr const char* kStackOverflow = "yyparse stack overflow";
+inline constexpr int kADLMaxStackDepth = 1024;
+
+class TADL12Parser : public SSYacc {
+ public:
+  // Neither the lexer nor the factory is owned.
+  TADL12Parser(TADLLexer& lexer, TADLFactory& factory);
+  ~TADL12Parser() override;
+
+  // Runs the parse over the whole text. Raises "syntax error Line:%d Col: %d Token: %s" for a
+  // token no production takes there, "yyparse stack overflow" past 1024 nested states, and the
+  // lexer's and factory's errors as they come.
+  void Run();
+
+  TRef<SSYaccStackElement> Reduce(int production, int size) override;
+  TRef<SSYaccStackElement> StackElement() override;
+
+ private:
+  // The value of the right-hand symbol at `index` (from 0): a token's value as text, or the text
+  // a reduction gave its symbol.
+  std::string Text(int index) const;
+  int Integer(int index) const;
+  double Real(int index) const;
+
+  TADLLexer& FLexer;
+  TADLFactory& FFactory;
+};
+
+// Registers the parser table (idempotent).
+void RegisterADL12Parser();
+
+}  // namespace halyard::adl
