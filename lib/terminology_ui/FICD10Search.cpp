@@ -62,12 +62,7 @@ TfrmICD10Search::TfrmICD10Search(QWidget* parent) : QDialog(parent) {
   VST = new QTreeView(this);
   VST->setObjectName("VST");
   FModel = new TICDTreeModel(false, ICDColour, this);
-  VST->setModel(FModel);
-  VST->setItemDelegate(new TTermTreeDelegate(VST));
-  VST->setHeaderHidden(true);
-  VST->setUniformRowHeights(true);
-  VST->setSelectionMode(QAbstractItemView::SingleSelection);
-  VST->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  SetUpTermTree(VST, FModel);
 
   ebButtons1 = NewOKCancelBar(this, actOK, actCancel);
 

@@ -169,14 +169,6 @@ TfrmSnomed::TfrmSnomed(QWidget* parent) : QDialog(parent) {
     filterRow->addWidget(box);
   filterRow->addStretch();
 
-  auto setupTree = [](QTreeView* tree, TTermTreeModel<ISMTreeData>* model) {
-    tree->setModel(model);
-    tree->setItemDelegate(new TTermTreeDelegate(tree));
-    tree->setHeaderHidden(true);
-    tree->setUniformRowHeights(true);
-    tree->setSelectionMode(QAbstractItemView::SingleSelection);
-    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  };
   auto* spMain = new QSplitter(Qt::Horizontal, this);
   auto* left = new QWidget(spMain);
   auto* leftLayout = new QVBoxLayout(left);
@@ -185,11 +177,11 @@ TfrmSnomed::TfrmSnomed(QWidget* parent) : QDialog(parent) {
   VST = new QTreeView(spInner);
   VST->setObjectName("VST");
   FModel = new TTermTreeModel<ISMTreeData>(false, BrowserColour, this);
-  setupTree(VST, FModel);
+  SetUpTermTree(VST, FModel);
   auto* spBottom = new QSplitter(Qt::Horizontal, spInner);
   vstProperties = new QTreeView(spBottom);
   FPropertiesModel = new TTermTreeModel<ISMTreeData>(false, BrowserColour, this);
-  setupTree(vstProperties, FPropertiesModel);
+  SetUpTermTree(vstProperties, FPropertiesModel);
   lbChoices = new QListWidget(spBottom);
   spBottom->setSizes({300, 100});
   spInner->setSizes({270, 130});

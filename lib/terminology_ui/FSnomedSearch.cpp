@@ -78,12 +78,7 @@ TfrmSnomedSearch::TfrmSnomedSearch(QWidget* parent) : QDialog(parent) {
   VST = new QTreeView(this);
   VST->setObjectName("VST");
   FModel = new TSMTreeModel(true, SnomedColour, this);
-  VST->setModel(FModel);
-  VST->setItemDelegate(new TTermTreeDelegate(VST));
-  VST->setHeaderHidden(true);
-  VST->setUniformRowHeights(true);
-  VST->setSelectionMode(QAbstractItemView::SingleSelection);
-  VST->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  SetUpTermTree(VST, FModel);
 
   ebButtons1 = NewOKCancelBar(this, actOK, actCancel);
 

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QToolButton>
+#include <QTreeView>
 
 #include "controls_ui/ebButtons.h"
 #include "terminology_ui/TermTreeModel.h"
@@ -16,6 +17,15 @@ void TTermTreeDelegate::initStyleOption(QStyleOptionViewItem* option,
   const QVariant selected = index.data(kSelectedForegroundRole);
   if (selected.canConvert<QColor>())
     option->palette.setColor(QPalette::HighlightedText, selected.value<QColor>());
+}
+
+void SetUpTermTree(QTreeView* tree, QAbstractItemModel* model) {
+  tree->setModel(model);
+  tree->setItemDelegate(new TTermTreeDelegate(tree));
+  tree->setHeaderHidden(true);
+  tree->setUniformRowHeights(true);
+  tree->setSelectionMode(QAbstractItemView::SingleSelection);
+  tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
 TebButtons* NewOKCancelBar(QWidget* parent, QAction* ok, QAction* cancel) {

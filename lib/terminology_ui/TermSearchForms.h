@@ -14,6 +14,8 @@
 class QAction;
 class QBoxLayout;
 class QToolButton;
+class QTreeView;
+class QAbstractItemModel;
 class QWidget;
 
 namespace halyard {
@@ -49,6 +51,10 @@ class TPositionSplitter : public QSplitter {
 };
 
 class TebButtons;
+
+// Sets `tree` up as the term dialogs show their trees: over `model`, one row selected at a time,
+// nothing edited in place, rows of one height, no header, the selected row in its own colour.
+void SetUpTermTree(QTreeView* tree, QAbstractItemModel* model);
 
 // The dialog's OK and Cancel bar, its buttons running the two actions.
 TebButtons* NewOKCancelBar(QWidget* parent, QAction* ok, QAction* cancel);
