@@ -28,6 +28,32 @@ std::string DialectOf(IArchetype* controller) {
   return controller ? controller->ParsedADLVersion() : std::string();
 }
 
+// Statements are keyed "attribute:qualifier".
+int IndexOfStatement(const TADLKeyedList<TdADLStatement>& items, std::string_view attribute,
+                     std::string_view qualifier) {
+  return items.IndexOfKey(std::string(attribute) + ":" + std::string(qualifier));
+}
+
+// The statement keyed by attribute and qualifier; failing that, with a qualifier, the one of that
+// qualifier inside the unqualified statement of the attribute.
+bool FindStatement(const TADLKeyedList<TdADLStatement>& items, std::string_view attribute,
+                   std::string_view qualifier, TdADLStatement*& found) {
+  found = nullptr;
+  int index = IndexOfStatement(items, attribute, qualifier);
+  if (index >= 0) {
+    found = items.Get(index);
+    return true;
+  }
+  if (qualifier.empty()) return false;
+  index = IndexOfStatement(items, attribute, "");
+  if (index < 0) return false;
+  TdADLStatement* holder = items.Get(index);
+  const int inner = holder->Indexof(attribute, qualifier);
+  if (inner < 0) return false;
+  found = holder->Items(inner);
+  return true;
+}
+
 }  // namespace
 
 void RaiseListIndex(int index) {
@@ -157,25 +183,12 @@ int TdADLNode::Add(std::unique_ptr<TdADLStatement> item) {
 }
 
 int TdADLNode::Indexof(std::string_view attribute, std::string_view qualifier) const {
-  return FItems.IndexOfKey(std::string(attribute) + ":" + std::string(qualifier));
+  return IndexOfStatement(FItems, attribute, qualifier);
 }
 
 bool TdADLNode::FindNode(std::string_view attribute, std::string_view qualifier,
                          TdADLStatement*& found) const {
-  found = nullptr;
-  int index = Indexof(attribute, qualifier);
-  if (index >= 0) {
-    found = FItems.Get(index);
-    return true;
-  }
-  if (qualifier.empty()) return false;
-  index = Indexof(attribute, "");
-  if (index < 0) return false;
-  TdADLStatement* holder = FItems.Get(index);
-  int inner = holder->Indexof(attribute, qualifier);
-  if (inner < 0) return false;
-  found = holder->Items(inner);
-  return true;
+  return FindStatement(FItems, attribute, qualifier, found);
 }
 
 int TdADLNode::IndexofTextValue(std::string_view text) const {
@@ -286,25 +299,12 @@ std::unique_ptr<TdADLStatement> TdADL::SetItems(int index,
 }
 
 int TdADL::Indexof(std::string_view attribute, std::string_view qualifier) const {
-  return FItems.IndexOfKey(std::string(attribute) + ":" + std::string(qualifier));
+  return IndexOfStatement(FItems, attribute, qualifier);
 }
 
 bool TdADL::FindNode(std::string_view attribute, std::string_view qualifier,
                      TdADLStatement*& found) const {
-  found = nullptr;
-  int index = Indexof(attribute, qualifier);
-  if (index >= 0) {
-    found = FItems.Get(index);
-    return true;
-  }
-  if (qualifier.empty()) return false;
-  index = Indexof(attribute, "");
-  if (index < 0) return false;
-  TdADLStatement* holder = FItems.Get(index);
-  int inner = holder->Indexof(attribute, qualifier);
-  if (inner < 0) return false;
-  found = holder->Items(inner);
-  return true;
+  return FindStatement(FItems, attribute, qualifier, found);
 }
 
 void TdADL::asADL(TStringBuffer& sb, int level, std::string_view formatVersion) const {
