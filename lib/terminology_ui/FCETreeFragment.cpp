@@ -17,7 +17,9 @@ constexpr int kNodeRole = Qt::UserRole + 2;
 }
 
 TfrmCEFragment::TfrmCEFragment(QWidget* parent)
-    : QDialog(parent), FCETreeStore(std::make_unique<TCETreeStore>()) {
+    : QDialog(parent),
+      FCETreeStore(std::make_unique<TCETreeStore>()),
+      FPlacement(std::make_unique<TTermFormPlacement>(*this, kCEFragmentFormName, true)) {
   setWindowTitle("Select");
   resize(360, 420);
   actOK = new QAction("&OK", this);
@@ -39,9 +41,10 @@ TfrmCEFragment::TfrmCEFragment(QWidget* parent)
           [this] { actOK->setEnabled(!VST->selectedItems().isEmpty()); });
   connect(VST, &QTreeWidget::itemActivated, this, [this] { actOK->trigger(); });
   actOK->setEnabled(false);
+  FPlacement->Restore();
 }
 
-TfrmCEFragment::~TfrmCEFragment() = default;
+TfrmCEFragment::~TfrmCEFragment() { FPlacement->Save(); }
 
 void TfrmCEFragment::AddRows(QTreeWidgetItem* parent, const TCENode& node) {
   for (std::int32_t i = 0; i < node.ChildCount(); ++i) {

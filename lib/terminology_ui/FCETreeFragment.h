@@ -18,11 +18,16 @@ class IHL7CE;
 class TCENode;
 class TCETreeStore;
 class TebButtons;
+class TTermFormPlacement;
 
 inline constexpr const char* kSelectValueCaption = "Select Value";
+// The settings section of the dialog's place and size.
+inline constexpr const char* kCEFragmentFormName = "frmCEFragment";
 
 class TfrmCEFragment : public QDialog {
  public:
+  // Creating restores the saved place and size; destroying saves them and writes the user
+  // settings store to its file.
   explicit TfrmCEFragment(QWidget* parent = nullptr);
   ~TfrmCEFragment() override;
 
@@ -43,6 +48,7 @@ class TfrmCEFragment : public QDialog {
  private:
   void AddRows(QTreeWidgetItem* parent, const TCENode& node);
   std::unique_ptr<TCETreeStore> FCETreeStore;
+  std::unique_ptr<TTermFormPlacement> FPlacement;
 };
 
 }  // namespace halyard

@@ -211,7 +211,9 @@ constexpr const char* kCodesFormIniItem = "splmain;Position;;CodesForm;SpMain;1;
 
 }  // namespace
 
-TfrmCompareCodes::TfrmCompareCodes(QWidget* parent) : QDialog(parent) {
+TfrmCompareCodes::TfrmCompareCodes(QWidget* parent)
+    : QDialog(parent),
+      FPlacement(std::make_unique<TTermFormPlacement>(*this, kCompareCodesFormName, true)) {
   setWindowTitle(kCompareCodesCaption);
   resize(640, 480);
   actExecute = new QAction("Compare", this);
@@ -276,6 +278,7 @@ TfrmCompareCodes::TfrmCompareCodes(QWidget* parent) : QDialog(parent) {
 TfrmCompareCodes::~TfrmCompareCodes() { SaveSettings(); }
 
 void TfrmCompareCodes::LoadSettings() {
+  FPlacement->Restore();
   RunTermAction([this] {
     if (IniOut1->Storage()) IniOut1->Load();
   });
@@ -287,6 +290,7 @@ void TfrmCompareCodes::SaveSettings() {
   } catch (const std::exception&) {
     // The splitter's place is a convenience; closing goes on.
   }
+  FPlacement->Save();
 }
 
 void TfrmCompareCodes::Execute() {

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QWidget>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,14 @@ class QVBoxLayout;
 namespace halyard {
 
 class TIniOut;
+class TTermFormPlacement;
 class TPositionSplitter;
 
 class TebButtons;
 
 inline constexpr const char* kCompareCodesCaption = "Compare Codes";
+// The settings section of the form's place and size.
+inline constexpr const char* kCompareCodesFormName = "frmCompareCodes";
 inline constexpr const char* kSelectQualifierCaption = "Select Qualifier";
 inline constexpr const char* kUnknownRelationshipe = "Unknown Relationshipe";
 
@@ -85,6 +89,8 @@ class TAttributePanel : public QWidget {
 
 class TfrmCompareCodes : public QDialog {
  public:
+  // Creating restores the saved place, size and splitter position; destroying saves them and
+  // writes the user settings store to its file.
   explicit TfrmCompareCodes(QWidget* parent = nullptr);
   ~TfrmCompareCodes() override;
   static void Execute();
@@ -101,7 +107,8 @@ class TfrmCompareCodes : public QDialog {
   void Compare();
   std::vector<TCompareRow> Rows(QVBoxLayout* box) const;
   void UpdateActions();
-  // The splitter position through IniOut1 ("CodesForm", "SpMain"), when there is a store.
+  // The place and size, and the splitter position through IniOut1 ("CodesForm", "SpMain") when
+  // there is a store; saving writes the user settings store to its file.
   void LoadSettings();
   void SaveSettings();
 
@@ -128,6 +135,7 @@ class TfrmCompareCodes : public QDialog {
 
   TRef<ISMConcept> FConcept1;
   TRef<ISMConcept> FConcept2;
+  std::unique_ptr<TTermFormPlacement> FPlacement;
 };
 
 }  // namespace halyard

@@ -30,7 +30,8 @@ QColor ICDColour(IICDTreeData& data, bool selected) {
 
 }  // namespace
 
-TfrmICD10Search::TfrmICD10Search(QWidget* parent) : QDialog(parent) {
+TfrmICD10Search::TfrmICD10Search(QWidget* parent)
+    : QDialog(parent), FPlacement(std::make_unique<TTermFormPlacement>(*this, kICDSearchFormName)) {
   setWindowTitle(kICDSearchCaption);
   resize(594, 335);
   actSearch = new QAction("Search", this);
@@ -89,6 +90,16 @@ TfrmICD10Search::TfrmICD10Search(QWidget* parent) : QDialog(parent) {
 }
 
 TfrmICD10Search::~TfrmICD10Search() = default;
+
+void TfrmICD10Search::showEvent(QShowEvent* event) {
+  FPlacement->Restore();
+  QDialog::showEvent(event);
+}
+
+void TfrmICD10Search::done(int result) {
+  FPlacement->Save();
+  QDialog::done(result);
+}
 
 TRef<IICDConcept> TfrmICD10Search::SelectedConcept() const {
   const QModelIndexList rows = VST->selectionModel()->selectedIndexes();

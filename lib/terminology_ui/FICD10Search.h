@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 #include <string>
 
 #include "core/ebInterface.h"
@@ -18,12 +19,15 @@ class QTreeView;
 namespace halyard {
 
 class TebButtons;
+class TTermFormPlacement;
 
 inline constexpr const char* kICDSearchCaption = "Search for a ICD 10 Code";
 inline constexpr const char* kICDProcedureCaption = "Search for ICD-10-AM procedure code";
 inline constexpr const char* kICDDiseaseCaption = "Search for ICD-10-AM disease code";
 inline constexpr const char* kUnknownICDSearchType = "Unknown ICD search type";
 inline constexpr const char* kUnknownSearchType = "Unknown search type";
+// The settings section of the dialog's place and size.
+inline constexpr const char* kICDSearchFormName = "frmICD10Search";
 
 using TICDBrowsehistory = TBrowseHistory<TRef<IICDTreeData>, true>;
 using TICDTreeModel = TTermTreeModel<IICDTreeData>;
@@ -67,6 +71,9 @@ class TfrmICD10Search : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Showing restores the saved place and size; closing saves them.
+  void showEvent(QShowEvent* event) override;
+  void done(int result) override;
 
  private:
   void ShowHistoryEntry(TRef<IICDTreeData> entry);
@@ -75,6 +82,7 @@ class TfrmICD10Search : public QDialog {
   TRef<IICDTreeData> FRootNode;
   TTermSearchType FSearchType = TTermSearchType::icdUnspecified;
   TICDTreeModel* FModel = nullptr;
+  std::unique_ptr<TTermFormPlacement> FPlacement;
 };
 
 }  // namespace halyard

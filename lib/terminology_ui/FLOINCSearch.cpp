@@ -22,7 +22,9 @@
 namespace halyard {
 
 TfrmLOINCSearch::TfrmLOINCSearch(TCESearchMode mode, QWidget* parent)
-    : QDialog(parent), FSearchMode(mode) {
+    : QDialog(parent),
+      FSearchMode(mode),
+      FPlacement(std::make_unique<TTermFormPlacement>(*this, kLOINCSearchFormName)) {
   setWindowTitle(mode == TCESearchMode::ceseHL7CE ? kCESearchCaption : kLOINCSearchCaption);
   resize(594, 335);
   actSearch = new QAction("Search", this);
@@ -81,6 +83,16 @@ TfrmLOINCSearch::TfrmLOINCSearch(TCESearchMode mode, QWidget* parent)
 }
 
 TfrmLOINCSearch::~TfrmLOINCSearch() = default;
+
+void TfrmLOINCSearch::showEvent(QShowEvent* event) {
+  FPlacement->Restore();
+  QDialog::showEvent(event);
+}
+
+void TfrmLOINCSearch::done(int result) {
+  FPlacement->Save();
+  QDialog::done(result);
+}
 
 void TfrmLOINCSearch::Search() {
   if (edSearch->text().isEmpty()) return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 #include <string>
 
 #include "core/ebInterface.h"
@@ -19,12 +20,15 @@ namespace halyard {
 class IHL7CE;
 class TebButtons;
 class TTBRViewer;
+class TTermFormPlacement;
 
 enum class TCESearchMode { ceSeLOINC, ceseHL7CE };
 
 inline constexpr const char* kLOINCSearchCaption = "Search for a LOINC Code";
 inline constexpr const char* kCESearchCaption = "Search for code";
 inline constexpr std::int32_t kLOINCSearchMaxMatches = 500;
+// The settings section of the dialog's place and size.
+inline constexpr const char* kLOINCSearchFormName = "frmLOINCSearch";
 
 class TfrmLOINCSearch : public QDialog {
  public:
@@ -58,10 +62,14 @@ class TfrmLOINCSearch : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Showing restores the saved place and size; closing saves them.
+  void showEvent(QShowEvent* event) override;
+  void done(int result) override;
 
  private:
   TCESearchMode FSearchMode;
   std::string FServerName;
+  std::unique_ptr<TTermFormPlacement> FPlacement;
 };
 
 }  // namespace halyard

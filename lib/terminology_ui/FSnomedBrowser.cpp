@@ -1,5 +1,6 @@
 #include "terminology_ui/FSnomedBrowser.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -90,6 +91,40 @@ void AddBranchRows(THL7ComboBase& combo, const TRef<ISMConcept>& row, const std:
     AddBranchRows(combo, row->GetChildConcept(i), row->ConceptID(), level + 1, progress, done,
                   stopped);
 }
+
+// The query history: dropped down it covers the query box, its list as wide; closed it is narrow
+// again and the box shows.
+class THistoryCombo : public QComboBox {
+ public:
+  THistoryCombo(QWidget* parent, QWidget* covered, std::function<int()> openWidth)
+      : QComboBox(parent), FCovered(covered), FOpenWidth(std::move(openWidth)) {
+    setFixedWidth(kHistoryClosedWidth);
+  }
+
+  void showPopup() override {
+    const int width = FOpenWidth();
+    FCovered->hide();
+    SetWidth(width);
+    view()->setMinimumWidth(width);
+    QComboBox::showPopup();
+  }
+
+  void hidePopup() override {
+    QComboBox::hidePopup();
+    view()->setMinimumWidth(0);
+    SetWidth(kHistoryClosedWidth);
+    FCovered->show();
+  }
+
+ private:
+  void SetWidth(int width) {
+    setFixedWidth(width);
+    if (QLayout* layout = parentWidget()->layout()) layout->activate();
+  }
+
+  QWidget* FCovered;
+  std::function<int()> FOpenWidth;
+};
 
 }  // namespace
 
@@ -186,17 +221,22 @@ TfrmSnomed::TfrmSnomed(QWidget* parent) : QDialog(parent) {
   spBottom->setSizes({300, 100});
   spInner->setSizes({270, 130});
   leftLayout->addWidget(spInner, 1);
-  auto* pnlSearch = new QWidget(left);
+  pnlSearch = new QWidget(left);
+  pnlSearch->setObjectName("pnlSearch");
   auto* searchRow = new QHBoxLayout(pnlSearch);
   searchRow->setContentsMargins(0, 0, 0, 0);
-  searchRow->addWidget(new QLabel("Snomed: >", pnlSearch));
+  searchRow->setSpacing(0);
+  pnlSnomed = new QLabel("Snomed: >", pnlSearch);
+  pnlSnomed->setObjectName("pnlSnomed");
+  pnlSnomed->setContentsMargins(4, 0, 4, 0);
+  searchRow->addWidget(pnlSnomed);
   edQuery = new QLineEdit(pnlSearch);
   edQuery->setObjectName("edQuery");
   searchRow->addWidget(edQuery, 1);
-  cbHistory = new QComboBox(pnlSearch);
+  cbHistory = new THistoryCombo(pnlSearch, edQuery,
+                                [this] { return pnlSearch->width() - pnlSnomed->width(); });
+  cbHistory->setObjectName("cbHistory");
   cbHistory->setMaxVisibleItems(15);
-  cbHistory->setFixedWidth(21);
-  cbHistory->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   searchRow->addWidget(cbHistory);
   leftLayout->addWidget(pnlSearch);
   clOptions = new QListWidget(spMain);
@@ -297,6 +337,13 @@ TfrmSnomed::TfrmSnomed(QWidget* parent) : QDialog(parent) {
   edQuery->installEventFilter(this);
   RunTermAction([this] { LoadSearchHistoryFile(); });
   UpdateActions();
+  FPlacement = std::make_unique<TTermFormPlacement>(*this, kSnomedExplorerFormName);
+  FPlacement->Restore();
+}
+
+void TfrmSnomed::done(int result) {
+  FPlacement->Save();
+  QDialog::done(result);
 }
 
 TfrmSnomed::~TfrmSnomed() {

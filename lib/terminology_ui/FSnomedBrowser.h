@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/ebInterface.h"
@@ -17,6 +18,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QStatusBar;
@@ -25,9 +27,14 @@ class QTreeView;
 namespace halyard {
 
 class TebButtons;
+class TTermFormPlacement;
 
 inline constexpr const char* kSnomedExplorerCaption = "Snomed Explorer";
 inline constexpr const char* kSearchHistoryFileName = "SearchHistory.txt";
+// The settings section of the window's place and size.
+inline constexpr const char* kSnomedExplorerFormName = "frmSnomed";
+// The width of the query history's drop-down while it is closed.
+inline constexpr int kHistoryClosedWidth = 21;
 
 // The HL7-to-ADL conversion form, run modally with the window given as owner; installed by the
 // subsystem that has it. Without one the browser's "HL7 to ADL" is disabled.
@@ -44,6 +51,7 @@ std::string BuildBranchMessage(const TRef<ISMConcept>& top, const TBranchProgres
 
 class TfrmSnomed : public QDialog {
  public:
+  // Creating restores the saved place and size; closing saves them.
   explicit TfrmSnomed(QWidget* parent = nullptr);
   // Clears the concept cache, as "Clear cache" does.
   ~TfrmSnomed() override;
@@ -98,6 +106,10 @@ class TfrmSnomed : public QDialog {
   QCheckBox* cbcanonical = nullptr;
   QCheckBox* cbRecursiveAttributes = nullptr;
   QCheckBox* cbMinimal = nullptr;
+  // The query panel: the prompt, the query box and the history, which dropped down covers the
+  // box (the panel's width less the prompt's) and closed is kHistoryClosedWidth wide.
+  QWidget* pnlSearch = nullptr;
+  QLabel* pnlSnomed = nullptr;
   QLineEdit* edQuery = nullptr;
   QComboBox* cbHistory = nullptr;
   QStatusBar* sbMain = nullptr;
@@ -112,6 +124,7 @@ class TfrmSnomed : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void done(int result) override;
 
  private:
   void ShowView(TRef<ISMTreeData> view);
@@ -124,6 +137,7 @@ class TfrmSnomed : public QDialog {
   TBrowseHistory<TRef<ISMTreeData>, false> FBrowseHistory;
   TTermTreeModel<ISMTreeData>* FModel = nullptr;
   TTermTreeModel<ISMTreeData>* FPropertiesModel = nullptr;
+  std::unique_ptr<TTermFormPlacement> FPlacement;
 };
 
 }  // namespace halyard

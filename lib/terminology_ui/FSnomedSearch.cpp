@@ -36,7 +36,9 @@ QColor SnomedColour(ISMTreeData& data, bool selected) {
 
 }  // namespace
 
-TfrmSnomedSearch::TfrmSnomedSearch(QWidget* parent) : QDialog(parent) {
+TfrmSnomedSearch::TfrmSnomedSearch(QWidget* parent)
+    : QDialog(parent),
+      FPlacement(std::make_unique<TTermFormPlacement>(*this, kSnomedSearchFormName, true)) {
   setWindowTitle(kSnomedSearchCaption);
   resize(594, 335);
   actSearch = new QAction("Search", this);
@@ -279,10 +281,16 @@ void TfrmSnomedSearch::SearchOnShow() {
 }
 
 void TfrmSnomedSearch::showEvent(QShowEvent* event) {
+  FPlacement->Restore();
   QDialog::showEvent(event);
   if (FShownOnce) return;
   FShownOnce = true;
   QTimer::singleShot(0, this, [this] { SearchOnShow(); });
+}
+
+void TfrmSnomedSearch::done(int result) {
+  FPlacement->Save();
+  QDialog::done(result);
 }
 
 bool TfrmSnomedSearch::eventFilter(QObject* watched, QEvent* event) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 #include <string>
 
 #include "core/StringList.h"
@@ -25,10 +26,13 @@ class QTreeView;
 namespace halyard {
 
 class TebButtons;
+class TTermFormPlacement;
 
 inline constexpr const char* kSnomedSearchCaption = "Search for a Snomed Code";
 inline constexpr const char* kSearchEntireHierarchy = "Search across entire snomed hierarchy";
 inline constexpr const char* kUnknownTermSearchType = "Unknown Term Search Type";
+// The settings section of the dialog's place and size.
+inline constexpr const char* kSnomedSearchFormName = "frmSnomedSearch";
 
 using TSMBrowseHistory = TBrowseHistory<TRef<ISMTreeData>, true>;
 using TSMTreeModel = TTermTreeModel<ISMTreeData>;
@@ -118,7 +122,10 @@ class TfrmSnomedSearch : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Showing restores the saved place and size; closing saves them and writes the user settings
+  // store to its file.
   void showEvent(QShowEvent* event) override;
+  void done(int result) override;
 
  private:
   void ShowHistoryEntry(TRef<ISMTreeData> entry);
@@ -135,6 +142,7 @@ class TfrmSnomedSearch : public QDialog {
   QHBoxLayout* FBar = nullptr;
   TSMTreeModel* FModel = nullptr;
   bool FShownOnce = false;
+  std::unique_ptr<TTermFormPlacement> FPlacement;
 };
 
 }  // namespace halyard

@@ -6,7 +6,10 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include "Ldap_ui/QtFormGeometry.h"
 #include "controls_ui/ebButtons.h"
+#include "core/ebFrame.h"
+#include "core/ebStorageIntf.h"
 #include "terminology_ui/TermTreeModel.h"
 
 namespace halyard {
@@ -46,6 +49,35 @@ QToolButton* ActionButton(QWidget* parent, QAction* action) {
   button->setAutoRaise(true);
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   return button;
+}
+
+TTermFormPlacement::TTermFormPlacement(QWidget& form, std::string formName, bool flushUserStore)
+    : FGeometry(std::make_unique<TQtFormGeometry>(form, std::move(formName))),
+      FFlushUserStore(flushUserStore) {}
+
+TTermFormPlacement::~TTermFormPlacement() = default;
+
+void TTermFormPlacement::Restore() {
+  if (FRestored) return;
+  FRestored = true;
+  try {
+    if (TRef<IebSettings> settings = Framework()->Settings()) settings->RestoreForm(*FGeometry);
+  } catch (const std::exception&) {
+    // No saved place: the dialog keeps its designed one.
+  }
+}
+
+void TTermFormPlacement::Save() {
+  if (FSaved) return;
+  FSaved = true;
+  try {
+    TRef<IFramework> framework = Framework();
+    if (TRef<IebSettings> settings = framework->Settings()) settings->SaveForm(*FGeometry);
+    if (FFlushUserStore)
+      if (TRef<IebStorage> user = framework->UserStorage()) user->UpdateFile();
+  } catch (const std::exception&) {
+    // The place is a convenience; a store that cannot take it never stops the dialog closing.
+  }
 }
 
 int TPositionSplitter::Position() const {

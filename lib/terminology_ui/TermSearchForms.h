@@ -7,6 +7,8 @@
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <exception>
+#include <memory>
+#include <string>
 
 #include "core/Exception.h"
 #include "core/UserMessages.h"
@@ -51,6 +53,28 @@ class TPositionSplitter : public QSplitter {
 };
 
 class TebButtons;
+
+class TQtFormGeometry;
+
+// A dialog's saved place and size in the framework's settings, in the section of `formName`.
+// Neither step ever stops the dialog: with no settings, or settings that fail, it keeps the
+// place and size it has. Each step runs once; saving with `flushUserStore` also writes the user
+// settings store to its file.
+class TTermFormPlacement {
+ public:
+  TTermFormPlacement(QWidget& form, std::string formName, bool flushUserStore = false);
+  ~TTermFormPlacement();
+  TTermFormPlacement(const TTermFormPlacement&) = delete;
+  TTermFormPlacement& operator=(const TTermFormPlacement&) = delete;
+  void Restore();
+  void Save();
+
+ private:
+  std::unique_ptr<TQtFormGeometry> FGeometry;
+  bool FFlushUserStore;
+  bool FRestored = false;
+  bool FSaved = false;
+};
 
 // Sets `tree` up as the term dialogs show their trees: over `model`, one row selected at a time,
 // nothing edited in place, rows of one height, no header, the selected row in its own colour.

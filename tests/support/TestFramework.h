@@ -106,7 +106,7 @@ class TTestFramework : public TFrameworkBase {
   void SetCountryCode(const std::string& countryCode) override { FCountryCode = countryCode; }
   TRef<ISync> StorageSync() override { return FStorageSync; }
   TRef<IebEditor> SecurityEditor() override { return nullptr; }
-  TRef<IebSettings> Settings() override { return nullptr; }
+  TRef<IebSettings> Settings() override { return FSettings; }
   TRef<IebLog> Log() override { return FLog; }
   TRef<IEditConfig> Config() override { return FConfig; }
   TRef<IProvideHelp> Help() override { return nullptr; }
@@ -146,6 +146,8 @@ class TTestFramework : public TFrameworkBase {
   TRef<IebStore> FStore;
   TRef<IebSharedStorage> FSharedStorage;
   TRef<IHL7Registrar> FHL7Registrar;
+  // Form placements and user options; null unless a test sets them.
+  TRef<IebSettings> FSettings;
   std::string FBaseDirectory;
   std::string FFriendlyName;
   std::string FMode = "RUNTIME";

@@ -1,16 +1,21 @@
 // The SNOMED CT explorer over the fake terminology server: searches and the area restriction, the
-// history of views, the query box and its history file, the concept id on the clipboard, the
-// branch export and its cancelling, the picker's answers and the HL7-to-ADL seam.
+// history of views, the query box, its history file and drop-down, the concept id on the
+// clipboard, the synonym, ICD-10-AM and word-equivalent messages, the branch export and its
+// cancelling, the picker's answers and the HL7-to-ADL seam.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTest>
 #include <QTreeView>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "TerminologyUiTestSupport.h"
@@ -48,6 +53,18 @@ class SnomedBrowserTest : public TTerminologyUiTest {
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+  }
+  static std::string Reply(const std::string& rows) {
+    return std::string(TFakeTerminologyServer::kReplyHeader) + "MSA|AA|Q1\r" + rows;
+  }
+  // Answers the next input box with `text` (Cancel for none).
+  static void AnswerInput(std::optional<QString> text) {
+    WhenModal([text](QWidget& modal) {
+      auto& box = static_cast<QInputDialog&>(modal);
+      if (!text) return box.reject();
+      box.setTextValue(*text);
+      box.accept();
+    });
   }
   static void Enter(TfrmSnomed& form, const QString& query) {
     form.edQuery->setText(query);
@@ -145,6 +162,81 @@ TEST_F(SnomedBrowserTest, QueryBoxTurnsRedOnAMalformedQueryAndKeepsItsHistory) {
   // Choosing a history item puts it in the box.
   emit form.cbHistory->activated(1);
   EXPECT_EQ(form.edQuery->text(), "child of [404684003]");
+}
+
+TEST_F(SnomedBrowserTest, HistoryDropDownCoversTheQueryBoxWhileOpen) {
+  TfrmSnomed form;
+  form.cbHistory->addItem("child of [90008009]");
+  form.show();
+  QApplication::processEvents();
+  EXPECT_EQ(form.cbHistory->width(), kHistoryClosedWidth);
+  const int queryWidth = form.edQuery->width();
+  const int open = form.pnlSearch->width() - form.pnlSnomed->width();
+  ASSERT_GT(queryWidth, 100);
+
+  form.cbHistory->showPopup();
+  EXPECT_EQ(form.cbHistory->width(), open);
+  EXPECT_EQ(form.cbHistory->x(), form.pnlSnomed->width());  // over the query box, the prompt shown
+  EXPECT_FALSE(form.edQuery->isVisible());
+  EXPECT_GE(form.cbHistory->view()->width(), open);
+
+  form.cbHistory->hidePopup();
+  EXPECT_EQ(form.cbHistory->width(), kHistoryClosedWidth);
+  EXPECT_TRUE(form.edQuery->isVisible());
+  EXPECT_EQ(form.edQuery->width(), queryWidth);
+}
+
+TEST_F(SnomedBrowserTest, SynonymIcdAndWordEquivalentMessages) {
+  TfrmSnomed form;
+  form.Search("90009001");
+  ASSERT_EQ(form.SelectedConceptID(), "90009001");
+
+  // Synonyms, one a line.
+  form.actSynonym->trigger();
+  Server->SetReplyFor("SYNONYM_OF", Reply(TFakeTerminologyServer::Row({"Test wheezy chest"}) +
+                                          TFakeTerminologyServer::Row({"Test tight chest"})));
+  SMFileCache()->ClearCache();  // the synonyms came from the reply cache otherwise
+  form.actSynonym->trigger();
+
+  // The ICD-10-AM mapping: columns 1 to 3 of every row, or that there is none.
+  form.actSnomedToICD10->trigger();
+  Server->SetReplyFor("SNOMED-ICD10",
+                      Reply(TFakeTerminologyServer::Row({"90009001", "J45.9", "TRUE", "ALWAYS J45.9"}) +
+                            TFakeTerminologyServer::Row({"90009001", "J46", "IFA 90010006", "MAP"})));
+  form.actSnomedToICD10->trigger();
+  EXPECT_NE(Server->LastQuery("SNOMED-ICD10").find("90009001"), std::string::npos);
+
+  // Word equivalents: the word asked for, then the list; an empty answer and Cancel show nothing.
+  Server->SetReplyFor("WORD_EQUIVALENTS", Reply(TFakeTerminologyServer::Row({"cardiac"}) +
+                                                TFakeTerminologyServer::Row({"coronary"})));
+  AnswerInput(QString("heart"));
+  form.actWordEquivalents->trigger();
+  EXPECT_NE(Server->LastQuery("WORD_EQUIVALENTS").find("heart"), std::string::npos);
+  const int asked = Server->Calls("WORD_EQUIVALENTS");
+  AnswerInput(std::nullopt);
+  form.actWordEquivalents->trigger();
+  EXPECT_EQ(Server->Calls("WORD_EQUIVALENTS"), asked);
+  Server->SetReplyFor("WORD_EQUIVALENTS", Reply(""));
+  AnswerInput(QString("xyzzy"));
+  form.actWordEquivalents->trigger();
+  EXPECT_EQ(Server->Calls("WORD_EQUIVALENTS"), asked + 1);
+
+  EXPECT_EQ(Messages, (std::vector<std::string>{
+                          "Test wheezy chest",
+                          "Test wheezy chest\nTest tight chest",
+                          "No match found",
+                          "ICD 10 Code(s):J45.9\nTarget Rule:   TRUE\nTarget Advice: ALWAYS J45.9\n"
+                          "------------------\nICD 10 Code(s):J46\nTarget Rule:   IFA 90010006\n"
+                          "Target Advice: MAP\n------------------\n",
+                          "cardiac\ncoronary"}));
+
+  // A failing server: its message in a box, the tree as it was.
+  Messages.clear();
+  Server->SetReplyFor("SNOMED-ICD10", TFakeTerminologyServer::ErrorReply("Mapping service down", true));
+  form.actSnomedToICD10->trigger();
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_NE(Messages[0].find("Mapping service down"), std::string::npos);
+  EXPECT_EQ(form.SelectedConceptID(), "90009001");
 }
 
 TEST_F(SnomedBrowserTest, LeafExportIsOneValueSetRowAndCancellingWritesNothing) {

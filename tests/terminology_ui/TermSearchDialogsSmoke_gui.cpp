@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -96,6 +98,12 @@ TEST_F(TermSearchDialogsSmokeTest, SnomedExplorerRunsAQueryAndPicksAConcept) {
     form.ShortCanonicalForm();
     QTest::qWait(150);
     EXPECT_TRUE(form.grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/snomed_explorer.png")));
+    // The query history dropped down over the query box; the screen shows its list too.
+    form.cbHistory->showPopup();
+    QTest::qWait(150);
+    EXPECT_TRUE(form.screen()->grabWindow(0).save(
+        QStringLiteral(HALYARD_SCREENSHOT_DIR "/snomed_explorer_history.png")));
+    form.cbHistory->hidePopup();
     form.actClose->trigger();
   });
   std::string id;
