@@ -118,6 +118,28 @@ TEST_F(PrescriptionRecord, MaximumItemsControlledAndNumbered) {
   }
 }
 
+TEST_F(PrescriptionRecord, AuthorityRequiredByAnyItem) {
+  using A = TAuthorityType;
+  struct Case {
+    A second;
+    bool required;
+  };
+  const Case cases[] = {{A::authNone, false},      {A::authAll, false},
+                        {A::authTelephone, true},  {A::authStreamlined, true},
+                        {A::authSec100, true},     {A::authRestricted, false}};
+  for (const Case& c : cases) {
+    TRef<TQDPrescription> rx = Prescription();
+    TRef<TStateTestItem> first = RxItem("first");
+    first->SetAuthorityType(A::authNone);
+    TRef<TStateTestItem> second = RxItem("second");
+    second->SetAuthorityType(c.second);
+    rx->AddMedication(first);
+    rx->AddMedication(second);
+    EXPECT_EQ(rx->GetAuthorityRequired(), c.required) << AuthorityTypeToStr(c.second);
+  }
+  EXPECT_FALSE(Prescription()->GetAuthorityRequired());
+}
+
 TEST_F(PrescriptionRecord, AssignMedicationFillsOnlyAnEmptyList) {
   TRef<TQDPrescription> rx = Prescription("VIC");
   rx->AssignMedication(nullptr);
