@@ -8,6 +8,8 @@
 #include "PrescriptionTestSupport.h"
 #include "core/Exception.h"
 #include "core/StringList.h"
+#include "hl7/RegisterHL7.h"
+#include "hl7/model/HL7ComboBase.h"
 #include "medication/URxLookups.h"
 #include "medication/URxPackList.h"
 #include "prescribing/ebPrescriptionData.h"
@@ -18,7 +20,10 @@ namespace {
 
 class PrescriptionRecord : public ::testing::Test {
  protected:
-  void SetUp() override { InstallTestPrescriptionParts(); }
+  void SetUp() override {
+    RegisterHL7();
+    InstallTestPrescriptionParts();
+  }
   void TearDown() override { SetPrescriptionParts({}); }
 
   // A prescription whose prescriber is complete and practises in `state`.
@@ -209,6 +214,35 @@ TEST_F(PrescriptionRecord, PatientAgeAndBirthDateShowByState) {
     EXPECT_EQ(rx->ShowPatientAge(), c.age);
     EXPECT_EQ(rx->ShowPatientDOB(), c.dob_);
   }
+}
+
+TEST_F(PrescriptionRecord, PatientSegmentAndStaffRecordGoToTheirReaders) {
+  std::vector<std::string> loads;
+  TPrescriptionParts parts = PrescriptionParts();
+  parts.LoadFromPID = [&](const TRef<IPID>& pid, IQDPrescriptionData& data) {
+    EXPECT_EQ(data.GetPID(), pid) << "the segment is kept before it is read";
+    data.SetPatientSurname("from PID");
+    loads.push_back("PID");
+  };
+  parts.LoadPrescriber = [&](const TRef<ISTF>&, IQDPrescriptionData& data) {
+    data.GetPrescriber()->SetFamilyName("from STF");
+    loads.push_back("STF");
+  };
+  SetPrescriptionParts(parts);
+
+  TRef<TQDPrescription> rx = Prescription();
+  rx->SetPID(nullptr);
+  rx->AssignPrescriber(nullptr);
+  EXPECT_TRUE(loads.empty());
+
+  TRef<IPID> pid = Supports<IPID>(THL7ComboBase::SegmentFromString("PID", "PID|||123"));
+  ASSERT_TRUE(pid);
+  rx->SetPID(pid);
+  rx->AssignPrescriber(Supports<ISTF>(THL7ComboBase::SegmentFromString("STF", "STF||1|Smith")));
+  EXPECT_EQ(loads, (std::vector<std::string>{"PID", "STF"}));
+  EXPECT_EQ(rx->GetPID(), pid);
+  EXPECT_EQ(rx->GetPatientSurname(), "from PID");
+  EXPECT_EQ(rx->GetPrescriber()->GetFamilyName(), "from STF");
 }
 
 TEST_F(PrescriptionRecord, IsValidNeedsPrescriberAndPatient) {
