@@ -7,6 +7,7 @@
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
 #include "hl7/types/HL7Contrns.h"
+#include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "medication/UClientREST.h"
 #include "medication/URxLookups.h"
 #include "prescribing/UPrescribingCodes.h"
@@ -244,6 +245,30 @@ bool TryLookupPack(const std::string& pk, const std::string& drugSource, TRef<TR
   if (call->GetResponseNo() != 200) return false;
   pack = TRxPack::FromJSON(call->GetResponse());
   return static_cast<bool>(pack);
+}
+
+bool FindPrescriberSTF(const std::string& upin, const TRef<IHL7XCNList>& /*otherProviders*/,
+                       TRef<ISTF>& stf) {
+  stf = nullptr;
+  const TRef<ISTF> found = Supports<ISTF>(HL7STFCache()->STFFromProviderNo(upin, "UPIN", true, true));
+  if (found) {
+    if (!found->GetStaff_ID_Code_List()->GetSpecificItem(TCXType::cxPrescriber)->GetIDNumber().empty()) {
+      stf = found;
+      return true;
+    }
+    if (TRef<IebLog> log = FrameworkLog()) {
+      const TRef<IHL7XPN> name = found->GetStaff_Name();
+      log->SendString(4,
+                      "STF located for UPIN \"" + upin +
+                          "\" did not contain prescriber no - Given Name: " + name->GetGivenName() +
+                          " Family Name: " + name->GetFamilyName() + "\"",
+                      "");
+    }
+    return false;
+  }
+  if (TRef<IebLog> log = FrameworkLog())
+    log->SendString(4, "Unable to locate STF for UPIN \"" + upin + "\"", "");
+  return false;
 }
 
 bool AppendPrescriptionNotes(const std::string& key, const std::string& note) {

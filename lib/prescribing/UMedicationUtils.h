@@ -8,7 +8,9 @@
 #include <string_view>
 
 #include "collections/HDValue.h"
+#include "hl7/HL7DataTypesGen.h"
 #include "hl7/IRXOGen.h"
+#include "hl7/ISTFGen.h"
 #include "medication/URxPack.h"
 #include "medication/URxPackList.h"  // completes the pack's equivalent-pack member
 #include "prescribing/PrescribingEnumsGen.h"
@@ -75,6 +77,13 @@ TRef<TRxPack> LookupPack(const std::string& pk);
 // False with pack empty for a status other than 200; raises only what the call and the JSON
 // reader raise.
 bool TryLookupPack(const std::string& pk, const std::string& drugSource, TRef<TRxPack>& pack);
+
+// The staff record of the prescribing user: the provider cache's record of `upin` (identifier
+// type "UPIN", from the master file, null when the server fails) when it carries a prescriber
+// number. Otherwise false, `stf` null, and the log says why at level 4. `otherProviders` is not
+// searched.
+bool FindPrescriberSTF(const std::string& upin, const TRef<IHL7XCNList>& otherProviders,
+                       TRef<ISTF>& stf);
 
 // Appends the note to the stored prescription `key` (SPQ^Z13 "APPEND_PRESCRIPTION_NOTE" on
 // "DEFAULT", the note as procedure name, one parameter "key"). A failure of the exchange is

@@ -144,7 +144,7 @@ void TQDMedicationItem::UpdateAuthorityType(const TRef<TRxPack>& APack) {
   SetAuthorityType(TAuthorityType::authNone);
   if (!APack) return;
   if (APack->IsNonPBS()) {
-    const bool dva = FPrescriptionData && FPrescriptionData->HaveDVANumber();
+    const bool dva = FPrescriptionData && FPrescriptionData->GetHaveDVANumber();
     SetAuthorityType(dva && FPrescriptionType == TPrescriptionType::ptRPBS
                          ? TAuthorityType::authRPBSUnlistedforRepat
                          : TAuthorityType::authNone);
@@ -220,6 +220,7 @@ TRef<IQDMedicationItem> TQDMedicationItem::ShallowCopy() {
 }
 
 TQDMedicationItemList::~TQDMedicationItemList() {
+  if (!FClearsPrescriptions) return;
   for (const TRef<IInterface>& entry : Snapshot()) {
     if (const TRef<IQDMedicationItem> item = Supports<IQDMedicationItem>(entry))
       item->SetPrescriptionData(nullptr);

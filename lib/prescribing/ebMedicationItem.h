@@ -263,12 +263,18 @@ class IQDMedicationItemList : public virtual IInterfaceList {
 
 class TQDMedicationItemList : public TLockedInterfaceList, public virtual IQDMedicationItemList {
  public:
-  TQDMedicationItemList() = default;
+  // A list that only gathers items of other lists (`clearsPrescriptions` false) leaves their
+  // prescriptions alone when it goes.
+  explicit TQDMedicationItemList(bool clearsPrescriptions = true)
+      : FClearsPrescriptions(clearsPrescriptions) {}
   ~TQDMedicationItemList() override;
 
   void GenericSort() override;
   TRef<IQDMedicationItem> GetMedication(int index) override;
   TRef<IQDMedicationItem> MedicationByName(const std::string& name) override;
+
+ private:
+  bool FClearsPrescriptions;
 };
 
 }  // namespace halyard

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "PrescriptionTestSupport.h"
+
 namespace halyard {
 namespace {
 
@@ -36,14 +38,13 @@ TRef<TQDMedicationItem> Item(const std::string& name = "Amoxicillin") {
   return item;
 }
 
-class FakePrescription : public TebInterfacedObject, public virtual IQDPrescriptionData {
- public:
-  explicit FakePrescription(bool dva) : FDva(dva) {}
-  bool HaveDVANumber() override { return FDva; }
-
- private:
-  bool FDva;
-};
+// A prescription with or without a DVA number.
+TRef<TQDPrescriptionData> FakePrescription(bool dva) {
+  InstallTestPrescriptionParts();
+  TRef<TQDPrescriptionData> prescription = MakeRef<TQDPrescriptionData>();
+  prescription->SetPatientDVANumber(dva ? "QX123456" : "");
+  return prescription;
+}
 
 TEST(MedicationItem, NewItemDefaults) {
   TRef<TQDMedicationItem> item = MakeRef<TQDMedicationItem>();
@@ -214,7 +215,7 @@ TEST(MedicationItem, UpdateAuthorityType) {
       {"non-PBS, PBS with DVA number", "Private", P::ptPBS, 0, false, true, A::authNone},
   };
   for (const Case& c : cases) {
-    TRef<FakePrescription> prescription = MakeRef<FakePrescription>(c.dva);
+    TRef<TQDPrescriptionData> prescription = FakePrescription(c.dva);
     TRef<TQDMedicationItem> item = Item();
     item->SetPrescriptionData(prescription.get());
     item->SetPrescriptionType(c.type);
@@ -236,7 +237,7 @@ TEST(MedicationItem, UpdateAuthorityType) {
 }
 
 TEST(MedicationItem, ShallowCopySharesPackAndPrescriptionOnly) {
-  TRef<FakePrescription> prescription = MakeRef<FakePrescription>(false);
+  TRef<TQDPrescriptionData> prescription = FakePrescription(false);
   TRef<TQDMedicationItem> item = Item(" Amoxil ");
   item->SetPack(Pack("88"));
   item->SetPrescriptionData(prescription.get());
@@ -290,14 +291,14 @@ TEST(MedicationItemList, GenericSortKeepsPacklessItemsInPlace) {
 }
 
 TEST(MedicationItemList, LookUpAndClearingOnDestruction) {
-  TRef<FakePrescription> prescription = MakeRef<FakePrescription>(false);
+  TRef<TQDPrescriptionData> prescription = FakePrescription(false);
   TRef<TQDMedicationItem> first = Item("Panadol");
   TRef<TQDMedicationItem> second = Item("panadol");
   {
     TRef<TQDMedicationItemList> list = MakeRef<TQDMedicationItemList>();
     list->Add(TRef<IQDMedicationItem>(first));
     list->Add(TRef<IQDMedicationItem>(second));
-    list->Add(TRef<IInterface>(MakeRef<FakePrescription>(true)));
+    list->Add(TRef<IInterface>(FakePrescription(true)));
     first->SetPrescriptionData(prescription.get());
     second->SetPrescriptionData(prescription.get());
     EXPECT_EQ(list->MedicationByName("PANADOL").get(), static_cast<IQDMedicationItem*>(first.get()));
