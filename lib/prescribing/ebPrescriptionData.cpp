@@ -7,16 +7,14 @@
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "medication/URxPackList.h"
+#include "prescribing/ebMedicationItemStates.h"
 #include "util/ebString.h"
 
 namespace halyard {
 
 namespace {
 
-constexpr const char* kUnknownState = "Prescriber with unknown Australian state";
 constexpr const char* kNoPrescriberMaker = "No prescriber class is registered for prescriptions";
-constexpr const char* kNoStateItemMaker =
-    "No medication item class is registered for the prescriber's state \"%s\"";
 constexpr const char* kSignReminder =
     "Please remember to sign the prescription after it has printed out.";
 constexpr const char* kSignReminderTitle = "Reminder";
@@ -26,8 +24,6 @@ constexpr const char* kTooManyItems =
     "You have attempted to print a prescription with %d items on it; only %d %s allowed for "
     "this particular prescription.";
 
-// The states whose rules have an item class of their own, compared exactly.
-constexpr const char* kItemStates[] = {"QLD", "NSW", "VIC", "TAS", "WA", "NT", "SA", "ACT"};
 
 // 365.25 days.
 constexpr std::int64_t kMillisecondsPerYear = 31557600000LL;
@@ -268,30 +264,8 @@ void TQDPrescriptionData::CopyPatientAndPrescriberData(const TRef<IQDPrescriptio
 
 std::string TQDPrescriptionData::ApplyActiveIngredientPrescribingTypeToMedName(
     const TRef<IQDMedicationItem>& AMedicationItem) {
-  if (!AMedicationItem) return {};
-  const std::string name = AMedicationItem->GetName();
-  const TRef<TRxPack> pack = AMedicationItem->GetPack();
-  if (!pack) return name;
-  using T = TActiveIngredientPrescribingType;
-  const T type = FActiveIngredientPrescribingType;
-  const bool withBrand = type == T::aiptActiveIngredientAndBrandName ||
-                         type == T::aiptActiveIngredientAndBrandNameWithBSNotPermitted;
-  if (pack->IsMPUU()) {
-    const TRef<IRxEquivalentPacks> equivalents = pack->GetEquivalentPacks();
-    if (equivalents && equivalents->GetCount() > 0) {
-      if (withBrand) return pack->PackNameWithActiveIngredientNBrandExtended();
-      if (type == T::aiptBrandOnly) {
-        // Without an equivalent pack of its own key the item's name is printed.
-        const TRef<TRxPack> own = equivalents->FindPKPack(pack->SourcePrimaryKey());
-        return own ? own->ProductPackNameExtended() : name;
-      }
-      return name;
-    }
-  }
-  if (!pack->IsTPUU()) return name;
-  if (withBrand) return pack->PackNameWithActiveIngredientNBrandExtended();
-  if (type == T::aiptActiveIngredientOnly) return pack->IngredientPackNameExtended();
-  return name;
+  return halyard::ApplyActiveIngredientPrescribingTypeToMedName(FActiveIngredientPrescribingType,
+                                                                AMedicationItem);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -301,12 +275,11 @@ TRef<IQDMedicationItem> TQDPrescription::CreateMedication() {
   TRef<IQDMedicationItemList> list = GetMedicationList();
   if (!list) return nullptr;
   const std::string state = GetPrescriber()->GetState();
-  bool known = false;
-  for (const char* itemState : kItemStates) known = known || state == itemState;
-  if (!known) throw EQDPrescriptionSerialisationException(kUnknownState);
-  const TPrescriptionParts parts = PrescriptionParts();
-  TRef<IQDMedicationItem> item = parts.NewStateItem ? parts.NewStateItem(state) : nullptr;
-  if (!item) throw EQDException(FormatText(kNoStateItemMaker, state));
+  // Raises for a state without an item class of its own, before the list changes.
+  TRef<IQDMedicationItem> item = halyard::CreateMedication(state);
+  if (const TPrescriptionParts parts = PrescriptionParts(); parts.NewStateItem) {
+    item = parts.NewStateItem(state);
+  }
   list->Add(item);
   return item;
 }

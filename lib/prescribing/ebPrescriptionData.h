@@ -72,11 +72,11 @@ class TPrescriptionToken : public TebInterfacedObject, public virtual IPrescript
   std::string FToken;
 };
 
-// What a prescription takes from the units that know prescribers, patients and the state rules:
-// the prescriber a new record starts with, the empty item of a state's class (null for a text
-// that names no state's class), and the readers that fill a record from a patient segment and
-// from the prescriber's staff record. The prescribing registration installs them; a record made
-// without a prescriber maker raises EQDException, and the readers left out do nothing.
+// What a prescription takes from the units that know prescribers and patients: the prescriber a
+// new record starts with and the readers that fill a record from a patient segment and from the
+// prescriber's staff record; a record made without a prescriber maker raises EQDException, and
+// the readers left out do nothing. NewStateItem, when set, stands in for the state's generated
+// item class (tests use it); the state is still checked first.
 struct TPrescriptionParts {
   std::function<TRef<IPrescriber>()> NewPrescriber;
   std::function<TRef<IQDMedicationItem>(const std::string& state)> NewStateItem;

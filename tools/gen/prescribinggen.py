@@ -1,6 +1,7 @@
 """Generates the prescribing code tables.
 
 Usage: prescribinggen.py --out DIR dose_abbreviations.tsv fixed_codes.tsv enum_texts.tsv
+                         states.tsv state_rules.tsv state_names.tsv hand_written_parts.tsv
 
 Writes PrescribingEnumsGen.h: the prescribing enumerations (those marked Declare "yes") and, for
 each, its member count and texts in ordinal order (k<Enum>Texts, nullptr for a member without a
@@ -8,6 +9,11 @@ text). Writes PrescribingTablesGen.h: the dosing abbreviations with their expans
 (kDoseAbbreviationRows) and the fixed prescribing codes that take no argument
 (kFixedCodeRows), each as a constexpr array in table order, and one declaration per fixed code
 (the functions themselves are defined in UPrescribingCodes.cpp from the rows).
+
+From the four state tables it writes PrescribingStatesGen.h, the item class of each state with
+the rules it overrides, and PrescribingStatesGen.cpp, the rules' bodies (built from the answers
+of state_rules.tsv on the helpers of ebMedicationItemStates.h), each state's Validate and the
+table CreateMedication picks a class from.
 """
 
 import os
@@ -21,6 +27,21 @@ DOSE_COLUMNS = ("Code", "Expansion")
 CODE_COLUMNS = ("Function", "Identifier", "Text", "CodingSystem")
 ENUM_COLUMNS = ("Enum", "Member", "Text", "Declare")
 IDENTIFIER = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
+
+STATE_COLUMNS = ("State", "Region", "HandWrittenNotice", "IntervalNotice")
+RULE_COLUMNS = ("State", "Rule", "Answer")
+NAME_COLUMNS = ("State", "Rule", "Name")
+PART_COLUMNS = ("State", "When", "Part")
+REGIONS = ("NSW", "VIC", "QLD", "WA", "SA", "TAS", "ACT", "NT")
+# The state rules in the order of the item's virtual operations.
+RULES = ("HandWrittenSectionRequired", "DisplayUnusualOfficalDose", "DisplayApproved",
+         "DisplayLessThanOfficalQuantity", "DisplayMoreThanOfficalQuantity",
+         "DisplaySpecifiedCondition", "DisplayNumbered", "IntervalRequired",
+         "IncludeQuantityAsWords", "IncludeRepeatsAsWords")
+# The item's own flags an answer may name.
+FLAGS = ("UnusualOfficalDose", "Restricted")
+WHEN = {"always": "THandWrittenWhen::Always", "repeats": "THandWrittenWhen::Repeats",
+        "interval": "THandWrittenWhen::Interval"}
 
 
 def dose_rows(path):
@@ -156,14 +177,205 @@ def render(doses, codes):
     return "\n".join(out)
 
 
+def state_tables(states_path, rules_path, names_path, parts_path):
+    """The states in table order, each with its rules, names and hand-written parts."""
+    states = {}
+    order = []
+    for row in read_table(states_path, STATE_COLUMNS, ("State", "Region")):
+        state = row["State"]
+        if not IDENTIFIER.match(state):
+            row.fail(f"state '{state}' is not a C++ name")
+        if state in states:
+            row.fail(f"state '{state}' is listed twice")
+        if row["Region"] not in REGIONS:
+            row.fail(f"region '{row['Region']}' is none of {', '.join(REGIONS)}")
+        hand = row.get("HandWrittenNotice", "")
+        if hand and (hand.count("%") != 1 or "%s" not in hand):
+            row.fail("the hand-written notice must hold one %s and no other %")
+        interval = row.get("IntervalNotice", "")
+        if "%" in interval:
+            row.fail("the interval notice takes no argument")
+        states[state] = {"row": row, "region": row["Region"], "hand": hand,
+                         "interval": interval, "rules": {}, "names": {}, "parts": []}
+        order.append(state)
+
+    def owner(row):
+        if row["State"] not in states:
+            row.fail(f"state '{row['State']}' is not in {os.path.basename(states_path)}")
+        return states[row["State"]]
+
+    for row in read_table(rules_path, RULE_COLUMNS, RULE_COLUMNS):
+        entry = owner(row)
+        if row["Rule"] not in RULES:
+            row.fail(f"rule '{row['Rule']}' is none of the item's state rules")
+        if row["Rule"] in entry["rules"]:
+            row.fail(f"rule '{row['Rule']}' is given twice for {row['State']}")
+        entry["rules"][row["Rule"]] = row
+    for row in read_table(names_path, NAME_COLUMNS, NAME_COLUMNS):
+        entry = owner(row)
+        if row["Name"] != row["Name"].lower():
+            row.fail(f"name '{row['Name']}' must be written in lower case")
+        entry["names"].setdefault(row["Rule"], []).append(row["Name"])
+    for row in read_table(parts_path, PART_COLUMNS, PART_COLUMNS):
+        entry = owner(row)
+        if row["When"] not in WHEN:
+            row.fail(f"column 'When' must be one of {', '.join(WHEN)}, not '{row['When']}'")
+        entry["parts"].append(row)
+
+    for state in order:
+        entry = states[state]
+        row = entry["row"]
+        for rule, rule_row in entry["rules"].items():
+            rule_row["Code"] = compile_answer(rule_row, entry, state, rule)
+        for rule in entry["names"]:
+            if rule not in entry["rules"] or "Named" not in entry["rules"][rule]["Answer"].split():
+                row.fail(f"names are listed for {state} {rule}, whose answer names none")
+        if entry["hand"] and "HandWrittenSectionRequired" not in entry["rules"]:
+            row.fail(f"{state} has a hand-written notice but never requires a hand-written part")
+        if entry["hand"] and not entry["parts"]:
+            row.fail(f"{state} has a hand-written notice but no parts in "
+                     f"{os.path.basename(parts_path)}")
+        if entry["parts"] and not entry["hand"]:
+            row.fail(f"{state} lists hand-written parts but has no hand-written notice")
+        if entry["interval"] and "IntervalRequired" not in entry["rules"]:
+            row.fail(f"{state} has an interval notice but never requires an interval")
+    return [(state, states[state]) for state in order]
+
+
+def compile_condition(row, text, entry, state, rule):
+    terms = [term.strip() for term in text.split(" and ")]
+    out = []
+    for term in terms:
+        if term == "Controlled":
+            out.append(f"ControlledIn(*this, TRxRegion::{entry['region']})")
+        elif term == "Repeats":
+            out.append("GetRepeats() > 0")
+        elif term == "Named":
+            if rule not in entry["names"]:
+                row.fail(f"'Named' in {state} {rule} without names in state_names.tsv")
+            out.append(f"NamedAmong(GetName(), k{state}{rule}Names)")
+        elif term in FLAGS:
+            out.append(f"Get{term}()")
+        else:
+            row.fail(f"term '{term}' is none of Controlled, Repeats, Named, {', '.join(FLAGS)}")
+    return " && ".join(out)
+
+
+def compile_answer(row, entry, state, rule):
+    answer = row["Answer"]
+    match = re.fullmatch(r"(.+?)\s*\?\s*(.+?)\s*:\s*(.+)", answer)
+    if match:
+        parts = [compile_condition(row, part, entry, state, rule) for part in match.groups()]
+        return f"({parts[0]}) ? ({parts[1]}) : ({parts[2]})"
+    if "?" in answer or ":" in answer:
+        row.fail(f"answer '{answer}' must read '<condition> ? <condition> : <condition>'")
+    return compile_condition(row, answer, entry, state, rule)
+
+
+def render_states_header(states):
+    out = [
+        "// Generated by tools/gen/prescribinggen.py from lib/prescribing/tables; do not edit.",
+        "#pragma once",
+        "",
+        '#include "prescribing/ebMedicationItem.h"',
+        "",
+        "namespace halyard {",
+        "",
+    ]
+    for state, entry in states:
+        out.append(f"// The rules of a prescriber in {state}.")
+        out.append(f"class TQDMedicationItem_{state} : public TQDMedicationItem {{")
+        out.append(" public:")
+        for rule in RULES:
+            if rule in entry["rules"]:
+                out.append(f"  bool Get{rule}() override;")
+        if entry["hand"] or entry["interval"]:
+            out.append("  void Validate(const TRef<IPrescriptionNotice>& APrescriptionNotice) "
+                       "override;")
+        out.append("};")
+        out.append("")
+    out.append("// The prescriber's state text and the item class it selects, in matching order.")
+    out.append("struct TStateItemClass {")
+    out.append("  const char* State;")
+    out.append("  TRef<TQDMedicationItem> (*Create)();")
+    out.append("};")
+    out.append(f"extern const TStateItemClass kStateItemClasses[{len(states)}];")
+    out.append("")
+    out.append("}  // namespace halyard")
+    out.append("")
+    return "\n".join(out)
+
+
+def render_states_source(states):
+    out = [
+        "// Generated by tools/gen/prescribinggen.py from lib/prescribing/tables; do not edit.",
+        '#include "prescribing/PrescribingStatesGen.h"',
+        "",
+        '#include "prescribing/ebMedicationItemStates.h"',
+        "",
+        "namespace halyard {",
+        "",
+        "namespace {",
+        "",
+    ]
+    for state, entry in states:
+        for rule, names in entry["names"].items():
+            listed = ", ".join(c_string(name) for name in names)
+            out.append(f"constexpr const char* k{state}{rule}Names[] = {{{listed}}};")
+        if entry["parts"]:
+            out.append(f"constexpr THandWrittenPart k{state}HandWrittenParts[] = {{")
+            for part in entry["parts"]:
+                out.append(f"    {{{WHEN[part['When']]}, {c_string(part['Part'])}}},")
+            out.append("};")
+    out.append("")
+    out.append("}  // namespace")
+    out.append("")
+    for state, entry in states:
+        cls = f"TQDMedicationItem_{state}"
+        for rule in RULES:
+            if rule in entry["rules"]:
+                out.append(f"bool {cls}::Get{rule}() {{")
+                out.append(f"  return {entry['rules'][rule]['Code']};")
+                out.append("}")
+                out.append("")
+        if entry["hand"] or entry["interval"]:
+            out.append(f"void {cls}::Validate("
+                       f"const TRef<IPrescriptionNotice>& APrescriptionNotice) {{")
+            if entry["hand"]:
+                out.append(f"  AddHandWrittenWarning(*this, APrescriptionNotice, "
+                           f"{c_string(entry['hand'])},")
+                out.append(f"                        k{state}HandWrittenParts);")
+            if entry["interval"]:
+                out.append(f"  AddIntervalError(*this, APrescriptionNotice, "
+                           f"{c_string(entry['interval'])});")
+            out.append("  TQDMedicationItem::Validate(APrescriptionNotice);")
+            out.append("}")
+            out.append("")
+    out.append(f"const TStateItemClass kStateItemClasses[{len(states)}] = {{")
+    for state, _ in states:
+        out.append(f"    {{{c_string(state)}, []() -> TRef<TQDMedicationItem> {{ "
+                   f"return MakeRef<TQDMedicationItem_{state}>(); }}}},")
+    out.append("};")
+    out.append("")
+    out.append("}  // namespace halyard")
+    out.append("")
+    return "\n".join(out)
+
+
 def generate(args):
-    if len(args.tables) != 3:
-        raise TableError("prescribinggen.py: expected the dose, fixed-code and enumeration tables")
+    if len(args.tables) != 7:
+        raise TableError("prescribinggen.py: expected the dose, fixed-code and enumeration tables "
+                         "and the four state tables")
     doses = dose_rows(args.tables[0])
     codes = code_rows(args.tables[1])
     groups = enum_groups(args.tables[2])
+    states = state_tables(*args.tables[3:7])
     write_if_changed(os.path.join(args.out, "PrescribingTablesGen.h"), render(doses, codes))
     write_if_changed(os.path.join(args.out, "PrescribingEnumsGen.h"), render_enums(groups))
+    write_if_changed(os.path.join(args.out, "PrescribingStatesGen.h"),
+                     render_states_header(states))
+    write_if_changed(os.path.join(args.out, "PrescribingStatesGen.cpp"),
+                     render_states_source(states))
 
 
 if __name__ == "__main__":

@@ -17,6 +17,12 @@ TABLES = os.path.join(HERE, "..", "..", "..", "lib", "prescribing", "tables")
 DOSE_HEADER = "Code\tExpansion\n"
 CODE_HEADER = "Function\tIdentifier\tText\tCodingSystem\n"
 ENUM_HEADER = "Enum\tMember\tText\tDeclare\n"
+STATE_HEADER = "State\tRegion\tHandWrittenNotice\tIntervalNotice\n"
+RULE_HEADER = "State\tRule\tAnswer\n"
+NAME_HEADER = "State\tRule\tName\n"
+PART_HEADER = "State\tWhen\tPart\n"
+PROJECT_TABLES = ("dose_abbreviations.tsv", "fixed_codes.tsv", "enum_texts.tsv", "states.tsv",
+                  "state_rules.tsv", "state_names.tsv", "hand_written_parts.tsv")
 
 
 class Generate(unittest.TestCase):
@@ -28,7 +34,8 @@ class Generate(unittest.TestCase):
     def run_generator(self, tables):
         prescribinggen.generate(argparse.Namespace(out=self.out, name="", tables=tables))
         texts = []
-        for name in ("PrescribingTablesGen.h", "PrescribingEnumsGen.h"):
+        for name in ("PrescribingTablesGen.h", "PrescribingEnumsGen.h", "PrescribingStatesGen.h",
+                     "PrescribingStatesGen.cpp"):
             with open(os.path.join(self.out, name), encoding="utf-8") as handle:
                 texts.append(handle.read())
         return texts
@@ -39,13 +46,17 @@ class Generate(unittest.TestCase):
             handle.write(text)
         return path
 
-    def tables(self, doses="", codes="", enums=""):
+    def tables(self, doses="", codes="", enums="", states="NSW\tNSW\t-\t-\n", rules="", names="",
+               parts=""):
         return [self.write("d.tsv", DOSE_HEADER + doses), self.write("c.tsv", CODE_HEADER + codes),
-                self.write("e.tsv", ENUM_HEADER + enums)]
+                self.write("e.tsv", ENUM_HEADER + enums),
+                self.write("s.tsv", STATE_HEADER + states),
+                self.write("r.tsv", RULE_HEADER + rules), self.write("n.tsv", NAME_HEADER + names),
+                self.write("p.tsv", PART_HEADER + parts)]
 
     def test_the_project_tables_generate(self):
-        tables, enums = self.run_generator([os.path.join(TABLES, name) for name in (
-            "dose_abbreviations.tsv", "fixed_codes.tsv", "enum_texts.tsv")])
+        tables, enums, states, rules = self.run_generator(
+            [os.path.join(TABLES, name) for name in PROJECT_TABLES])
         self.assertIn('{"QID", "four times a day"},', tables)
         self.assertIn('{"S8", "Schedule 8 Controlled Drugs", "L"},', tables)
         self.assertIn("X(Schedule8CE)", tables)
@@ -53,6 +64,24 @@ class Generate(unittest.TestCase):
         self.assertNotIn("enum class TAuthorityType", enums)
         self.assertIn("nullptr,  // authRPBSUnlistedforRepat", enums)
         self.assertIn("inline constexpr int kAuthorityTypeCount = 13;", enums)
+        self.assertIn("class TQDMedicationItem_ACT : public TQDMedicationItem {", states)
+        self.assertIn("extern const TStateItemClass kStateItemClasses[8];", states)
+        self.assertIn("return GetRepeats() > 0;", rules)  # the Northern Territory's interval
+        self.assertIn("(ControlledIn(*this, TRxRegion::QLD)) ? (NamedAmong(GetName(), "
+                      "kQLDDisplayApprovedNames)) : (GetRestricted());", rules)
+
+    def test_answers_become_conditions(self):
+        _, _, _, rules = self.run_generator(self.tables(
+            states="WA\tWA\t-\t-\n",
+            rules="WA\tDisplayNumbered\tControlled and Repeats and Restricted\n"
+                  "WA\tDisplayApproved\tRepeats ? Named : UnusualOfficalDose\n",
+            names="WA\tDisplayApproved\tfoo\n"))
+        self.assertIn("return ControlledIn(*this, TRxRegion::WA) && GetRepeats() > 0 && "
+                      "GetRestricted();", rules)
+        self.assertIn("return (GetRepeats() > 0) ? (NamedAmong(GetName(), "
+                      "kWADisplayApprovedNames)) : (GetUnusualOfficalDose());", rules)
+        self.assertIn('constexpr const char* kWADisplayApprovedNames[] = {"foo"};', rules)
+        self.assertNotIn("Validate", rules)
 
     def test_mistakes_name_the_table_and_line(self):
         cases = [
@@ -64,6 +93,31 @@ class Generate(unittest.TestCase):
              r"e\.tsv:4: enumeration 'TA' is split"),
             (dict(enums="TA\ta1\tA\tyes\nTB\ta1\tB\tyes\n"),
              r"e\.tsv:3: member 'a1' is listed twice"),
+            (dict(states="NSW\tANYWHERE\t-\t-\n"), r"s\.tsv:2: region 'ANYWHERE'"),
+            (dict(states="NSW\tNSW\t-\t-\nNSW\tNSW\t-\t-\n"),
+             r"s\.tsv:3: state 'NSW' is listed twice"),
+            (dict(states="NSW\tNSW\tWrite %s and %d\t-\n"), r"s\.tsv:2: the hand-written notice"),
+            (dict(states="NSW\tNSW\tWrite this\t-\n"), r"s\.tsv:2: the hand-written notice"),
+            (dict(rules="VIC\tDisplayNumbered\tControlled\n"), r"r\.tsv:2: state 'VIC' is not in"),
+            (dict(rules="NSW\tDisplayNothing\tControlled\n"), r"r\.tsv:2: rule 'DisplayNothing'"),
+            (dict(rules="NSW\tDisplayNumbered\tControlled or Repeats\n"),
+             r"r\.tsv:2: term 'Controlled or Repeats'"),
+            (dict(rules="NSW\tDisplayNumbered\tControlled ? Repeats\n"),
+             r"r\.tsv:2: answer 'Controlled \? Repeats'"),
+            (dict(rules="NSW\tDisplayNumbered\tNamed\n"),
+             r"r\.tsv:2: 'Named' in NSW DisplayNumbered"),
+            (dict(rules="NSW\tDisplayNumbered\tControlled\n", names="NSW\tDisplayNumbered\tFoo\n"),
+             r"n\.tsv:2: name 'Foo' must be written in lower case"),
+            (dict(names="NSW\tDisplayNumbered\tfoo\n"), r"s\.tsv:2: names are listed for NSW"),
+            (dict(states="NSW\tNSW\tWrite %s.\t-\n", parts="NSW\talways\tx\n"),
+             r"s\.tsv:2: NSW has a hand-written notice but never requires"),
+            (dict(states="NSW\tNSW\tWrite %s.\t-\n",
+                  rules="NSW\tHandWrittenSectionRequired\tControlled\n"),
+             r"s\.tsv:2: NSW has a hand-written notice but no parts"),
+            (dict(parts="NSW\talways\tx\n"), r"s\.tsv:2: NSW lists hand-written parts"),
+            (dict(parts="NSW\tsometimes\tx\n"), r"p\.tsv:2: column 'When'"),
+            (dict(states="NSW\tNSW\t-\tGive an interval.\n"),
+             r"s\.tsv:2: NSW has an interval notice but never requires"),
         ]
         for cells, pattern in cases:
             with self.subTest(pattern=pattern):
