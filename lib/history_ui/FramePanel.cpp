@@ -31,9 +31,12 @@ void TebFramePanel::HostFrame(QWidget* frame) {
   resize(width(), frame->height());
 }
 
+void TebFramePanel::FollowFrame() {
+  if (FHosted && FHosted->height() != height()) resize(width(), FHosted->height());
+}
+
 bool TebFramePanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == FHosted && event->type() == QEvent::Resize && FHosted->height() != height())
-    resize(width(), FHosted->height());
+  if (watched == FHosted && event->type() == QEvent::Resize) FollowFrame();
   return TebControlPanel::eventFilter(watched, event);
 }
 

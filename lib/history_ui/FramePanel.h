@@ -18,6 +18,8 @@ class TebFramePanel : public TebControlPanel {
  protected:
   // Places the frame (made by the heir, with this panel as parent) and follows its height.
   void HostFrame(QWidget* frame);
+  // Takes the frame's height now (a frame not shown yet reports no resize).
+  void FollowFrame();
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 

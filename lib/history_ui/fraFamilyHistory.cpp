@@ -180,6 +180,7 @@ void TfrFamilyHistory::ResizeDisplay(bool collapsed) {
     UpdateDisplay();
   }
   setFixedHeight(collapsed ? kCollapsedHeight : kExpandedHeight);
+  if (OnHeightChanged) OnHeightChanged();
 }
 
 void TfrFamilyHistory::UpdateDisplay() {
@@ -239,6 +240,7 @@ void TebFamilyHistoryPanel::Initialise() {
   FFrame = new TfrFamilyHistory(this);
   FFrame->SetExpanded(false);
   HostFrame(FFrame);
+  FFrame->OnHeightChanged = [this] { FollowFrame(); };
 }
 
 bool TebFamilyHistoryPanel::isValid() {

@@ -5,6 +5,7 @@
 
 #include <QFrame>
 
+#include <functional>
 #include <string>
 
 #include "history/FamilyHistoryFinding.h"
@@ -49,6 +50,8 @@ class TfrFamilyHistory : public QFrame {
   // The expand and collapse buttons.
   void ExpandClicked();
   void CollapseClicked();
+  // Told whenever the frame takes a new height (also while it is not shown yet).
+  std::function<void()> OnHeightChanged;
 
   TSnomedControl* edSMCode;
   QCheckBox* cbNotPresent;
