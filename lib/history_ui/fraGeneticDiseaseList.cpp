@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -31,6 +32,7 @@ TfrGeneticDiseaseList::TfrGeneticDiseaseList(QWidget* parent)
   ebControlGrid1->onAddPanel = [this](TebControlGrid*, TebControlPanel* panel) {
     PanelAdded(panel);
   };
+  ebControlGrid1->viewport()->installEventFilter(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -82,6 +84,18 @@ void TfrGeneticDiseaseList::PanelAdded(TebControlPanel* panel) {
   if (auto* row = dynamic_cast<TebGeneticDiseasePanel*>(panel))
     if (row->Frame()) row->Frame()->edSMCode->SetTopLevelConcept(FTopLevelConcept);
   panel->resize(ebControlGrid1->viewport()->width(), panel->height());
+}
+
+bool TfrGeneticDiseaseList::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ebControlGrid1->viewport() &&
+      (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+    const int width = ebControlGrid1->viewport()->width();
+    for (int i = 0; i < Count(); ++i) {
+      TebControlPanel* row = ebControlGrid1->GetPanel(i);
+      if (row->width() != width) row->resize(width, row->height());
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 int TfrGeneticDiseaseList::Count() const { return ebControlGrid1->Count(); }
