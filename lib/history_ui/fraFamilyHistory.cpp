@@ -36,7 +36,8 @@ constexpr const char* kArchetypeTermsHashCode = "99A-7B3963A353FFB01C";
 constexpr const char* kArchetypeTermsSystem = "HL7V2-VMR.v1";
 constexpr const char* kAgeFormat = ",0;(,0)";
 constexpr int kMaximumAgeAtOnset = 120;
-const QColor kCream(0xF0, 0xFB, 0xFF);
+// clCream ($F0FBFF, blue-green-red).
+const QColor kCream(0xFF, 0xFB, 0xF0);
 
 std::string AgeText(int age) { return FormatFloat(kAgeFormat, age); }
 

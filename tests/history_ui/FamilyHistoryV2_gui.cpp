@@ -2,26 +2,35 @@
 // window, two quick-view conditions shown, a node dragged with the mouse and "Print" sent to a PDF
 // printer; then a genetic risk typed on the "Genetic Risks" tab that the check refuses. The
 // screenshots family-history.png and family-history-risks.png are saved in the build folder.
+// Then a list of finding rows (family-history-findings.png).
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "XML/RegisterXML.h"
+#include "config/ConfigObjects.h"
+#include "controls_ui/ebControlGrid.h"
 #include "history/FamilyFixture.h"
 #include "history_ui/Genogram.h"
+#include "history_ui/RegisterHistoryUI.h"
+#include "history_ui/fraFamilyHistory.h"
 #include "history_ui/fraFamilyHistoryV2.h"
 #include "history_ui/fraGeneticDisease.h"
 #include "history_ui/fraGeneticDiseaseList.h"
 #include "history_ui/fraSimpleGraphFamilyTree.h"
 #include "hl7/RegisterHL7.h"
+#include "terminology/RegisterTerminology.h"
 #include "ui/UiTestSupport.h"
 #include "util/ebConst.h"
 
@@ -121,6 +130,66 @@ TEST(FamilyHistoryV2Gui, ShowsDragsPrintsAndRefusesABadRisk) {
   QTest::qWait(150);
   EXPECT_TRUE(typed->LabelsShown()) << "the refused row has the focus";
   EXPECT_TRUE(editor.grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/family-history-risks.png")));
+}
+
+// A list of two finding rows in a real window, the second expanded with a cause of death; the
+// screenshot family-history-findings.png is saved in the build folder.
+TEST(FamilyHistoryFindingGui, RowsCollapsedAndExpanded) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') GTEST_SKIP() << "needs an X display (Xvfb)";
+  EnsureApplication();
+  {
+    TUiFramework framework([] {
+      RegisterXML();
+      RegisterTerminology();
+    });
+    RegisterHL7();
+    RegisterHistoryUI();
+    {
+      TebControlGrid grid;
+      grid.setWindowTitle(QStringLiteral("Family history findings"));
+      grid.resize(700, 260);
+      grid.SetPanelClassName("TebFamilyHistoryPanel");
+      grid.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+      const struct {
+        const char* Code;
+        const char* Text;
+        const char* Context;
+        bool CauseOfDeath;
+      } findings[] = {{"195967001", "Asthma", "410594000", false},
+                      {"73211009", "Diabetes mellitus", "410515003", true}};
+      for (const auto& f : findings) {
+        auto* row = dynamic_cast<TebFamilyHistoryPanel*>(
+            grid.Add("." + std::to_string(grid.Count()), 0));
+        ASSERT_NE(row, nullptr);
+        TRef<TCENSnomedFamilyHistoryContextObject> finding =
+            MakeRef<TCENSnomedFamilyHistoryContextObject>();
+        finding->GetFocusConcept()->SetIdentifier(f.Code);
+        finding->GetFocusConcept()->SetText(f.Text);
+        finding->GetFocusConcept()->SetNameOfCodingSystem("SCT");
+        finding->GetSpecificContext()->SetIdentifier(f.Context);
+        finding->GetSpecificContext()->SetNameOfCodingSystem("SCT");
+        finding->GetSubjectRelationShipContext()->SetText("Mother");
+        finding->SetAgeAtOnset(40);
+        finding->SetAgeAtDeath(71);
+        finding->SetCauseofDeath(f.CauseOfDeath);
+        finding->SetNotes("Noted at the last visit");
+        row->ReadExistingdata(finding);
+      }
+      auto* second = dynamic_cast<TebFamilyHistoryPanel*>(grid.GetPanel(1));
+      QTest::mouseClick(second->Frame()->imgCollapsed, Qt::LeftButton);
+      QTest::qWait(150);
+      EXPECT_TRUE(second->Expanded());
+      EXPECT_EQ(second->height(), TfrFamilyHistory::kExpandedHeight);
+      EXPECT_TRUE(second->Frame()->edAgeDeath->isVisible());
+      EXPECT_TRUE(dynamic_cast<TebFamilyHistoryPanel*>(grid.GetPanel(0))->Frame()->cbNotPresent->isChecked());
+      EXPECT_EQ(second->y(), TfrFamilyHistory::kCollapsedHeight) << "stacked under the first";
+      EXPECT_TRUE(grid.grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/family-history-findings.png")));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ReleaseFrameworkConfig();
+  }
 }
 
 }  // namespace
