@@ -567,8 +567,12 @@ QImage TGenogram::AsBitmap() const {
 
 bool TGenogram::PrintGenogram() {
   QPrinter printer(QPrinter::HighResolution);
-  QPrintDialog dialog(&printer, this);
-  if (dialog.exec() != QDialog::Accepted) return false;
+  if (OnChoosePrinter) {
+    if (!OnChoosePrinter(printer)) return false;
+  } else {
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted) return false;
+  }
   PrintGenogramTo(printer);
   return true;
 }

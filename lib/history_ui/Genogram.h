@@ -134,6 +134,8 @@ class TGenogram : public QGraphicsView {
   // The connector lines for the nodes where they stand now.
   std::vector<TGSegment> ConnectorLines() const;
 
+  // Chooses the printer for PrintGenogram, false when cancelled; a print dialog while unset.
+  std::function<bool(QPrinter& printer)> OnChoosePrinter;
   TRelativeSelectedEvent OnRelativeDoubleClick;
   TRelativeSelectedEvent OnRelativeMouseEnter;
   TRelativeSelectedEvent OnRelativeMouseLeave;

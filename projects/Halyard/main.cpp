@@ -51,6 +51,7 @@
 #include "ebobj/ebClientFramework.h"
 #include "ebobj/ebMadExceptLogger.h"
 #include "email/EMailSender.h"
+#include "history_ui/RegisterHistoryUI.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/ThreadReportTBR.h"
 #include "hl7/metadata/ProductIdentity.h"
@@ -207,6 +208,8 @@ void RegisterServices() {
   RegisterTerminology();
   // The SNOMED CT pick-lists behind the forms' fragment chooser.
   RegisterTerminologyUI();
+  // The family-history editor's rows, made by class name in their grids.
+  RegisterHistoryUI();
   // The upgrade task and the start-up changeover, and how the upgrade starts and ends programs.
   RegisterHalyardUpgradeService();
   RegisterSpelling();

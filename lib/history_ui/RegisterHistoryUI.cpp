@@ -1,0 +1,22 @@
+#include "history_ui/RegisterHistoryUI.h"
+
+#include "core/LibraryRegistration.h"
+#include "history_ui/fraFamilyHistory.h"
+#include "history_ui/fraGeneticDisease.h"
+
+namespace halyard {
+
+namespace {
+
+TLibraryRegistration gHistoryUIRegistration;
+
+}  // namespace
+
+void RegisterHistoryUI() {
+  gHistoryUIRegistration.Register([] {
+    RegisterGeneticDiseasePanel();
+    RegisterFamilyHistoryPanel();
+  });
+}
+
+}  // namespace halyard

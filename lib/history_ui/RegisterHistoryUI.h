@@ -1,0 +1,10 @@
+// The registration of lib/history_ui.
+#pragma once
+
+namespace halyard {
+
+// Registers the family-history rows with the control grid by class name: "TebGeneticDiseasePanel"
+// and "TebFamilyHistoryPanel". Once is enough; again changes nothing.
+void RegisterHistoryUI();
+
+}  // namespace halyard

@@ -1,0 +1,282 @@
+// The genetic-risk rows offscreen: the number rules as a table, a row's edits writing through
+// to its risk, the list's row identifiers, deletions and clean-up, and the family-history frame's
+// check that refuses a risk the user typed but that fails its check.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+
+#include <limits>
+
+#include "controls_ui/ebControlGrid.h"
+#include "history/ClinicalGenomics.h"
+#include "history/FamilyFixture.h"
+#include "history_ui/fraFamilyHistoryV2.h"
+#include "history_ui/fraGeneticDisease.h"
+#include "history_ui/fraGeneticDiseaseList.h"
+#include "history_ui/fraSimpleGraphFamilyTree.h"
+#include "hl7/RegisterHL7.h"
+#include "hl7/types/HL7Contrns.h"
+#include "terminology_ui/SnomedControl.h"
+#include "ui/UiTestSupport.h"
+
+namespace halyard {
+namespace {
+
+class GeneticRisks : public ::testing::Test {
+ protected:
+  GeneticRisks() { EnsureApplication(); }
+  void SetUp() override { RegisterHL7(); }
+
+  static TRef<IGeneticRisk> Risk(const TRef<IFamilyHistory>& history, const char* disease) {
+    const TRef<IGeneticRisk> risk = history->GetGeneticRisks()->AddNewGeneticRisk();
+    if (disease) {
+      risk->GetGeneticDiseaseAssessed()->SetIdentifier("254843006");
+      risk->GetGeneticDiseaseAssessed()->SetText(disease);
+      risk->GetGeneticDiseaseAssessed()->SetNameOfCodingSystem("SCT");
+    }
+    return risk;
+  }
+  static void Type(QLineEdit* edit, const char* text) {
+    edit->clear();
+    QTest::keyClicks(edit, QString::fromUtf8(text));
+  }
+};
+
+TEST_F(GeneticRisks, NumbersTypedIntoARow) {
+  const struct {
+    const char* Text;
+    double Value;
+  } cases[] = {
+      {"abc", -1}, {"", -1},        {"   ", -1},  {"0.25", 0.25}, {" 50 ", 50},
+      {"150", 150}, {"0", 0},       {"1e2", 100}, {"1,5", -1},    {"NAN", -1},
+      {"INF", -1},  {"12abc", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_DOUBLE_EQ(GeneticRiskNumber(c.Text), c.Value);
+  }
+  EXPECT_EQ(GeneticRiskNumberText(-1), "");
+  EXPECT_EQ(GeneticRiskNumberText(0), "0");
+  EXPECT_EQ(GeneticRiskNumberText(0.3), "0.3");
+  EXPECT_EQ(GeneticRiskNumberText(12.5), "12.5");
+}
+
+TEST_F(GeneticRisks, ProbabilityAndTypeWriteThrough) {
+  TRef<TFamilyHistory> history = MakeRef<TFamilyHistory>();
+  const TRef<IGeneticRisk> risk = Risk(history, "Cystic fibrosis");
+  TfrGeneticDisease frame;
+  frame.SetGeneticRisk(risk);
+
+  // Text that does not read stores -1, which still validates.
+  Type(frame.edProbability, "abc");
+  ASSERT_EQ(risk->GetProbabilityOfDisease()->GetCount(), 1);
+  EXPECT_DOUBLE_EQ(risk->FirstProbabilityOfDisease()->GetRisk(), -1);
+  EXPECT_TRUE(risk->Validate());
+  EXPECT_TRUE(frame.isValid());
+
+  Type(frame.edProbability, "50");
+  EXPECT_FALSE(risk->Validate()) << "50 is no probability";
+  frame.cbxProbability->setCurrentIndex(1);
+  EXPECT_EQ(risk->FirstProbabilityOfDisease()->GetProbabilityType(), ptPercentageRisk);
+  EXPECT_EQ(risk->FirstProbabilityOfDisease()->GetProbabilityUnits()->GetIdentifier(), "%");
+  EXPECT_EQ(frame.lblUnits->text(), QStringLiteral("%"));
+  EXPECT_DOUBLE_EQ(risk->FirstProbabilityOfDisease()->GetRisk(), 50);
+  EXPECT_TRUE(risk->Validate());
+  Type(frame.edProbability, "150");
+  EXPECT_FALSE(frame.isValid());
+  frame.cbxProbability->setCurrentIndex(0);
+  EXPECT_EQ(risk->FirstProbabilityOfDisease()->GetProbabilityUnits()->GetIdentifier(), "");
+  EXPECT_EQ(frame.lblUnits->text(), QString());
+  EXPECT_EQ(risk->GetProbabilityOfDisease()->GetCount(), 1) << "the first entry is edited";
+
+  // A risk without a disease text fails however good its numbers.
+  const TRef<IGeneticRisk> blank = Risk(history, nullptr);
+  TfrGeneticDisease other;
+  other.SetGeneticRisk(blank);
+  Type(other.edProbability, "0.5");
+  EXPECT_FALSE(other.isValid());
+}
+
+TEST_F(GeneticRisks, AlgorithmAndSensitivityMadeOnTheFirstKeystroke) {
+  TRef<TFamilyHistory> history = MakeRef<TFamilyHistory>();
+  const TRef<IGeneticRisk> risk = Risk(history, "Huntington's chorea");
+  TfrGeneticDisease frame;
+  frame.edSensitivity->setText(QStringLiteral("left over"));
+  frame.SetGeneticRisk(risk);
+  EXPECT_EQ(frame.edSensitivity->text(), QString());
+  EXPECT_EQ(frame.edGeneticAlgorithm->text(), QString());
+  EXPECT_EQ(frame.cbxProbability->currentIndex(), 0);
+  EXPECT_EQ(risk->GetInputParameters()->GetCount(), 0) << "loading makes no input parameter";
+  EXPECT_EQ(risk->GetProbabilityOfDisease()->GetCount(), 0);
+
+  Type(frame.edSensitivity, "0.9");
+  ASSERT_EQ(risk->GetInputParameters()->GetCount(), 1);
+  EXPECT_DOUBLE_EQ(risk->FirstInputParameter()->GetSensitivity(), 0.9);
+  Type(frame.edGeneticAlgorithm, "BOADICEA");
+  const TRef<IHL7CE> algorithm = risk->FirstInputParameter()->GetAlgorithmUsed();
+  EXPECT_EQ(algorithm->GetText(), "BOADICEA");
+  EXPECT_EQ(algorithm->GetIdentifier(), "BOADICEA");
+  EXPECT_EQ(algorithm->GetNameOfCodingSystem(), "L");
+  Type(frame.edSensitivity, "high");
+  EXPECT_DOUBLE_EQ(risk->FirstInputParameter()->GetSensitivity(), -1);
+  EXPECT_EQ(risk->GetInputParameters()->GetCount(), 1);
+
+  // Shown again, the row gives back what was stored.
+  risk->FirstInputParameter()->SetSensitivity(0.75);
+  risk->FirstProbabilityOfDisease()->SetProbabilityType(ptPercentageRisk);
+  risk->FirstProbabilityOfDisease()->SetRisk(12.5);
+  TfrGeneticDisease again;
+  again.SetGeneticRisk(risk);
+  EXPECT_EQ(again.edSensitivity->text(), QStringLiteral("0.75"));
+  EXPECT_EQ(again.edGeneticAlgorithm->text(), QStringLiteral("BOADICEA"));
+  EXPECT_EQ(again.cbxProbability->currentIndex(), 1);
+  EXPECT_EQ(again.edProbability->text(), QStringLiteral("12.5"));
+  EXPECT_EQ(again.lblUnits->text(), QStringLiteral("%"));
+  EXPECT_DOUBLE_EQ(risk->FirstProbabilityOfDisease()->GetRisk(), 12.5) << "loading wrote nothing";
+}
+
+TEST_F(GeneticRisks, RowIdentifiersAndDeletion) {
+  TRef<TFamilyHistory> history = MakeRef<TFamilyHistory>();
+  for (const char* disease : {"Cystic fibrosis", "Haemophilia", "Thalassaemia"}) Risk(history, disease);
+  TfrGeneticDiseaseList list;
+  EXPECT_EQ(list.TopLevelConcept(), TsmTopLevelConcept::tlNull);
+  list.SetFamilyHistory(history);
+  EXPECT_EQ(list.ebControlGrid1->Panels(), (std::vector<std::string>{".0", ".1", ".2"}));
+  EXPECT_EQ(list.Row(1)->GeneticRisk(), history->GetGeneticRisks()->GetGeneticRisk(1));
+  EXPECT_EQ(list.ebControlGrid1->PanelClassName(), "TebGeneticDiseasePanel");
+  EXPECT_FALSE(list.actDelete->isEnabled()) << "no row is selected";
+
+  list.SetBasePath("FH");
+  list.SetTopLevelConcept(TsmTopLevelConcept::tlClinicalFinding);
+  list.actADD->trigger();
+  EXPECT_EQ(list.ebControlGrid1->Panels().back(), "FH.3");
+  EXPECT_EQ(history->GetGeneticRisks()->GetCount(), 4);
+  EXPECT_EQ(list.Row(3)->Frame()->edSMCode->TopLevelConcept(), TsmTopLevelConcept::tlClinicalFinding);
+  EXPECT_EQ(list.Row(0)->Frame()->edSMCode->TopLevelConcept(), TsmTopLevelConcept::tlNull);
+
+  // Deleting the selected row takes its risk out of the family history.
+  list.show();
+  list.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+  list.Row(1)->Frame()->edProbability->setFocus(Qt::MouseFocusReason);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(list.ebControlGrid1->ItemIndex(), 1);
+  EXPECT_TRUE(list.actDelete->isEnabled());
+  EXPECT_TRUE(list.Row(1)->Frame()->LabelsShown()) << "shown while the row has the focus";
+  EXPECT_FALSE(list.Row(3)->Frame()->LabelsShown());
+  list.actDelete->trigger();
+  ASSERT_EQ(history->GetGeneticRisks()->GetCount(), 3);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NE(history->GetGeneticRisks()->GetGeneticRisk(i)->GetGeneticDiseaseAssessed()->GetText(),
+              "Haemophilia");
+  EXPECT_EQ(list.Count(), 3);
+}
+
+TEST_F(GeneticRisks, WritingAFamilyHistoryAgainKeepsItsRisks) {
+  TRef<TFamilyHistory> history = MakeRef<TFamilyHistory>();
+  Risk(history, "Cystic fibrosis");
+  Risk(history, "Haemophilia");
+  TfrGeneticDiseaseList list;
+  list.SetFamilyHistory(history);
+  list.SetFamilyHistory(history);
+  EXPECT_EQ(history->GetGeneticRisks()->GetCount(), 2);
+  EXPECT_EQ(list.Count(), 2);
+
+  // Another family history takes the place of the first; the rows shown leave the first.
+  TRef<TFamilyHistory> other = MakeRef<TFamilyHistory>();
+  Risk(other, "Thalassaemia");
+  list.SetFamilyHistory(other);
+  EXPECT_EQ(history->GetGeneticRisks()->GetCount(), 0);
+  EXPECT_EQ(list.Count(), 1);
+  list.SetFamilyHistory(nullptr);
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_TRUE(list.FamilyHistory()) << "an empty one is made on reading";
+}
+
+TEST_F(GeneticRisks, CheckRefusesTypedRisksAndCleanupDropsEmptyRows) {
+  TRef<TFamilyHistory> history = history_test::ThreeGenerations();
+  const TRef<IGeneticRisk> kept = Risk(history, "Cystic fibrosis");
+  kept->FirstProbabilityOfDisease()->SetProbabilityType(ptPercentageRisk);
+  kept->FirstProbabilityOfDisease()->SetRisk(50);
+  Risk(history, nullptr);  // nothing entered
+  const TRef<IGeneticRisk> tooHigh = Risk(history, "Haemophilia");
+  tooHigh->FirstProbabilityOfDisease()->SetProbabilityType(ptPercentageRisk);
+  tooHigh->FirstProbabilityOfDisease()->SetRisk(150);
+  const TRef<IGeneticRisk> noDisease = Risk(history, nullptr);
+  noDisease->FirstInputParameter()->SetSensitivity(0.8);
+
+  TFamilyHistoryV2 editor;
+  EXPECT_FALSE(editor.FamilyHistory());
+  editor.SetFamilyHistory(history);
+  EXPECT_EQ(editor.Pages()->tabText(0), QStringLiteral("Relatives"));
+  EXPECT_EQ(editor.Pages()->tabText(1), QStringLiteral("Genetic Risks"));
+  EXPECT_EQ(editor.Pages()->currentIndex(), 0);
+  EXPECT_EQ(editor.fraFamilyTree->FamilyHistory(), TRef<IFamilyHistory>(history));
+  EXPECT_EQ(editor.GeneticDiseaseList->FamilyHistory(), TRef<IFamilyHistory>(history));
+  ASSERT_EQ(editor.GeneticDiseaseList->Count(), 4);
+
+  editor.CleanupInvalidEntries();
+  ASSERT_EQ(history->GetGeneticRisks()->GetCount(), 3) << "only the empty row goes";
+  EXPECT_EQ(history->GetGeneticRisks()->GetGeneticRisk(0), kept);
+  EXPECT_EQ(history->GetGeneticRisks()->GetGeneticRisk(1), tooHigh);
+  EXPECT_EQ(history->GetGeneticRisks()->GetGeneticRisk(2), noDisease);
+
+  std::string message;
+  EXPECT_FALSE(editor.CheckInvalidEntries(message));
+  EXPECT_EQ(message,
+            "Invalid Genetic Risk input. Ensure a disease is chosen and the probability is within "
+            "its range.");
+  EXPECT_EQ(editor.Pages()->currentIndex(), 1) << "the row is shown";
+  EXPECT_EQ(editor.GeneticDiseaseList->ebControlGrid1->ItemIndex(), 1);
+
+  // Mended, the risk passes and the next one is answered.
+  tooHigh->FirstProbabilityOfDisease()->SetRisk(15);
+  message.clear();
+  EXPECT_FALSE(editor.CheckInvalidEntries(message));
+  EXPECT_EQ(editor.GeneticDiseaseList->ebControlGrid1->ItemIndex(), 2);
+  noDisease->GetGeneticDiseaseAssessed()->SetText("Thalassaemia");
+  message.clear();
+  EXPECT_TRUE(editor.CheckInvalidEntries(message));
+  EXPECT_EQ(message, "");
+  editor.CleanupInvalidEntries();
+  EXPECT_EQ(history->GetGeneticRisks()->GetCount(), 3);
+}
+
+TEST_F(GeneticRisks, TextTheRiskCouldNotTakeCountsAsAnEntry) {
+  TRef<TFamilyHistory> history = MakeRef<TFamilyHistory>();
+  TfrGeneticDiseaseList list;
+  list.SetFamilyHistory(history);
+  list.actADD->trigger();
+  list.actADD->trigger();
+  ASSERT_EQ(list.Count(), 2);
+  Type(list.Row(0)->Frame()->edProbability, "abc");
+  EXPECT_FALSE(GeneticRiskHasEntry(list.Row(0)->GeneticRisk()));
+  EXPECT_TRUE(list.Row(0)->Frame()->HasEntry());
+  EXPECT_EQ(list.FirstInvalidEntry(), 0);
+  list.CleanupInvalidEntries();
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(history->GetGeneticRisks()->GetCount(), 1);
+}
+
+TEST_F(GeneticRisks, RegisteredRowsComeFromTheirClassNames) {
+  RegisterGeneticDiseasePanel();
+  TebControlGrid grid;
+  grid.SetPanelClassName("TebGeneticDiseasePanel");
+  auto* row = dynamic_cast<TebGeneticDiseasePanel*>(grid.Add("x", 7));
+  ASSERT_NE(row, nullptr);
+  ASSERT_NE(row->Frame(), nullptr);
+  EXPECT_EQ(row->Frame()->Tag(), 7);
+  EXPECT_EQ(row->height(), row->Frame()->height());
+  EXPECT_EQ(row->Frame()->height(), 30);
+  EXPECT_FALSE(row->Frame()->LabelsShown());
+  EXPECT_FALSE(row->isValid()) << "no risk";
+  EXPECT_FALSE(row->GeneticRisk());
+}
+
+}  // namespace
+}  // namespace halyard
