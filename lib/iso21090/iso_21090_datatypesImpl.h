@@ -265,3 +265,5 @@ void UnregisterISO21090Package();
 void RegisterISO21090();
 
 }  // namespace halyard
+
+#include "iso21090/IsoStubsGen.h"

@@ -21,8 +21,10 @@ Columns (a cell "-" is empty):
               names _LT_ ... _IMPLIES_, empty for every other name; the two must agree
     body      getter, setter: "field" when the generated base reads or stores the field of that
               name; empty when the implementing class writes the operation
-    flags     class, collection: comma-free words separated by blanks: "stub" (declared for the
-              fields that name it; no base, no registration yet), "enum=A,B,..." (an enumeration
+    flags     class, collection: words separated by blanks: "stub" (a class other rows name whose
+              behaviour is not written yet: the generator writes a placeholder implementing class
+              with nothing but its base, registered like the others; drop the flag when writing
+              the class by hand), "enum=A,B,..." (an enumeration
               with these literals, in order), "alias=name" (a collection registered a second time
               under that name, without element interface)
 
@@ -38,6 +40,7 @@ Writes into DIR:
                          class slot (GetInstanceType answers it), CreateValued over the own fields
                          in alphabetical order, and CreateNullFlavor for ANY's descendants; per
                          collection the complete class
+  IsoStubsGen.h          the placeholder classes of the stub rows
   IsoRegisterGen.cpp     RegisterIsoTypesGen/UnregisterIsoTypesGen (the registration list) and
                          kIsoTableOperations (every class's rule operations, for tests)
 A mistake in the table stops the build naming the table and line.
@@ -230,15 +233,11 @@ def read(path):
                 c.row.fail(f"ancestor chain loops: {' -> '.join(chain + [parent])}")
             chain.append(parent)
             parent = classes[parent].ancestor
-        if not c.stub and c.kind == "class" and any(classes[a].stub for a in chain[1:]):
-            c.row.fail(f"{c.gello} derives from a stub")
     for c in order:
-        if c.stub:
-            continue
-        for typ in [f["type"] for f in c.fields] + [c.element]:
-            other = next((o for o in order if o.intf == typ), None)
-            if other is not None and other.kind == "collection" and other.stub and typ == c.element:
-                c.row.fail(f"element interface {typ} is a stub")
+        if c.stub and (c.fields or c.ops):
+            c.row.fail(f"{c.gello} is a stub: it has no fields or operations until its implementation is written")
+        if c.stub and c.kind == "collection":
+            c.row.fail("a collection is generated whole: it needs no stub flag")
     return classes, topological(order, classes)
 
 
@@ -343,7 +342,7 @@ def types_header(order, classes, table):
     out += [f"class {c.intf};" for c in order]
     out.append("")
     for c in order:
-        out += [f"// {c.full_name()}" + (" (declared; not implemented yet)" if c.stub else ""),
+        out += [f"// {c.full_name()}" + (" (placeholder; not implemented yet)" if c.stub else ""),
                 f"class {c.intf} : public virtual {parent_intf(c, classes)} {{", " public:",
                 f'  static constexpr TGUID kIID = GUIDLiteral("{c.guid}");',
                 f'  static constexpr std::string_view kInterfaceName = "{c.intf}";']
@@ -417,8 +416,6 @@ def bases_header(order, classes, table, prefix):
            f'#include "{prefix}/IsoTypesGen.h"', '#include "ocl/ebOCLAny.h"', '#include "ocl/ebOCLCollections.h"',
            '#include "ocl/ebOCLImpl.h"', '#include "ocl/ebOCLString.h"', "", "namespace halyard {", ""]
     for c in order:
-        if c.stub:
-            continue
         if c.kind == "collection":
             root = COLLECTION_ROOTS[c.ancestor][0]
             out += [f"// {c.full_name()}: a {c.ancestor} of {c.element}, registered with that element interface.",
@@ -475,6 +472,18 @@ def bases_header(order, classes, table, prefix):
     return "\n".join(out)
 
 
+def stubs_header(order, classes, table, prefix):
+    out = [BANNER.format(table=table), "// The placeholder classes of the rows marked stub: nothing but the generated base.",
+           "// Included at the end of iso21090/iso_21090_datatypesImpl.h, after the classes they derive from.",
+           "#pragma once", "", "namespace halyard {", ""]
+    for c in order:
+        if c.stub and c.kind == "class":
+            parent = ROOTS[c.ancestor][0] if c.ancestor in ROOTS else classes[c.ancestor].impl
+            out += [f"class {c.impl} : public {c.impl}Gen<{parent}, {c.impl}> {{}};", ""]
+    out += ["}  // namespace halyard", ""]
+    return "\n".join(out)
+
+
 def rule_name(op):
     if op["kind"] in ("getter", "setter"):
         name = op["name"]
@@ -500,7 +509,7 @@ def register_source(order, classes, table, prefix):
     out = [BANNER.format(table=table), f'#include "{prefix}/iso_21090_datatypesImpl.h"', "",
            "namespace halyard {", "", "void RegisterIsoTypesGen(TOCLClassRegistry& registry) {",
            f'  registry.RegisterPackage("{PACKAGE}", {{}});']
-    live = [c for c in order if not c.stub]
+    live = order
     for c in live:
         out.append(f'  registry.AddIntf("{c.full_name()}", {c.intf}Desc);')
     for c in live:
@@ -541,6 +550,7 @@ def generate(args):
     write_if_changed(os.path.join(args.out, "IsoTypesGen.h"), types_header(order, classes, table))
     write_if_changed(os.path.join(args.out, "IsoTypesGen.cpp"), types_source(order, classes, table, prefix))
     write_if_changed(os.path.join(args.out, "IsoBasesGen.h"), bases_header(order, classes, table, prefix))
+    write_if_changed(os.path.join(args.out, "IsoStubsGen.h"), stubs_header(order, classes, table, prefix))
     write_if_changed(os.path.join(args.out, "IsoRegisterGen.cpp"), register_source(order, classes, table, prefix))
 
 
