@@ -48,30 +48,60 @@ TRef<I> CastOrRaise(const TRef<IOCLAny>& value) {
   return cast;
 }
 
-TRef<IINT> NewINT(const TRef<IOCLInteger>& value) { return TRef<IINT>(TINT::CreateValued(value).get()); }
-TRef<IREAL> NewREAL(const TRef<IOCLReal>& value) { return TRef<IREAL>(TREAL::CreateValued(value).get()); }
-TRef<IINT> NullINT() { return TRef<IINT>(TINT::CreateNullFlavor(kNullFlavorNI).get()); }
-TRef<IREAL> NullREAL() { return TRef<IREAL>(TREAL::CreateNullFlavor(kNullFlavorNI).get()); }
-TRef<IPQ> NullPQ() { return TRef<IPQ>(TPQ::CreateNullFlavor(kNullFlavorNI).get()); }
-TRef<IPQ> NewPQ(const TRef<IGelloMeasure>& measure) { return TRef<IPQ>(TPQ::CreateValued(measure).get()); }
+TRef<IINT> NewINT(const TRef<IOCLInteger>& value) {
+  return TRef<IINT>(TINT::CreateValued(value).get());
+}
+TRef<IREAL> NewREAL(const TRef<IOCLReal>& value) {
+  return TRef<IREAL>(TREAL::CreateValued(value).get());
+}
+TRef<IINT> NullINT() {
+  return TRef<IINT>(TINT::CreateNullFlavor(kNullFlavorNI).get());
+}
+TRef<IREAL> NullREAL() {
+  return TRef<IREAL>(TREAL::CreateNullFlavor(kNullFlavorNI).get());
+}
+TRef<IPQ> NullPQ() {
+  return TRef<IPQ>(TPQ::CreateNullFlavor(kNullFlavorNI).get());
+}
+TRef<IPQ> NewPQ(const TRef<IGelloMeasure>& measure) {
+  return TRef<IPQ>(TPQ::CreateValued(measure).get());
+}
 
-TRef<IOCLInteger> ValueOf(const TRef<IINT>& value) { return value ? value->Getvalue() : nullptr; }
-TRef<IOCLReal> ValueOf(const TRef<IREAL>& value) { return value ? value->Getvalue() : nullptr; }
-TRef<IOCLReal> AsReal(const TRef<IOCLInteger>& value) { return TRef<IOCLReal>(value.get()); }
+// A new PQ of op(mine, theirs); null flavour "NI" when either side has no measure.
+template <class F>
+TRef<IPQ> Combine(const TRef<IGelloMeasure>& theirs, const TRef<IGelloMeasure>& mine, F op) {
+  if (!theirs || !mine) return NullPQ();
+  return NewPQ(op(mine.get(), theirs.get()));
+}
 
-bool IntegerIsZero(const TRef<IOCLInteger>& value) { return value && value->GetasInt64() == 0; }
-bool RealIsZero(const TRef<IOCLReal>& value) { return value && value->GetasExtended() == 0.0; }
+TRef<IOCLInteger> ValueOf(const TRef<IINT>& value) {
+  return value ? value->Getvalue() : nullptr;
+}
+TRef<IOCLReal> ValueOf(const TRef<IREAL>& value) {
+  return value ? value->Getvalue() : nullptr;
+}
+TRef<IOCLReal> AsReal(const TRef<IOCLInteger>& value) {
+  return TRef<IOCLReal>(value.get());
+}
 
-TRef<IRTTIClass> ClassOf(IRTTIClassInstance* value) { return value ? value->GetInstanceType() : nullptr; }
+bool IntegerIsZero(const TRef<IOCLInteger>& value) {
+  return value && value->GetasInt64() == 0;
+}
+bool RealIsZero(const TRef<IOCLReal>& value) {
+  return value && value->GetasExtended() == 0.0;
+}
 
 // The class with its constraint classes taken off.
 TRef<IRTTIClass> Unconstrained(TRef<IRTTIClass> aClass) {
-  for (int guard = 0; aClass && aClass->IsConstraint() && guard < 1000; ++guard) aClass = aClass->GetAncestor();
+  for (int guard = 0; aClass && aClass->IsConstraint() && guard < 1000; ++guard)
+    aClass = aClass->GetAncestor();
   return aClass;
 }
 
 // The text of a REAL: 15 significant digits, "." whatever the settings.
-std::string RealText(double value) { return RealToString(value, false, -1); }
+std::string RealText(double value) {
+  return RealToString(value, false, -1);
+}
 
 }  // namespace
 
@@ -91,11 +121,17 @@ TRef<INullFlavor> TANY::GetnullFlavor() {
   return nullptr;
 }
 
-TRef<IBL> TANY::equals(const TRef<IANY>& other) { return TBL::BooleanValue(iso_isEqual(other)); }
+TRef<IBL> TANY::equals(const TRef<IANY>& other) {
+  return TBL::BooleanValue(iso_isEqual(other));
+}
 
-TRef<IBL> TANY::isNull() { return TBL::BooleanValue(FnullFlavor != nullptr); }
+TRef<IBL> TANY::isNull() {
+  return TBL::BooleanValue(FnullFlavor != nullptr);
+}
 
-TRef<IBL> TANY::notNull() { return TBL::BooleanValue(FnullFlavor == nullptr); }
+TRef<IBL> TANY::notNull() {
+  return TBL::BooleanValue(FnullFlavor == nullptr);
+}
 
 bool TANY::unDefined() {
   if (!Loaded()) EnsureLoaded();
@@ -148,10 +184,13 @@ TRef<IBL> TBL::BooleanValue(TRTTIExtendedBoolean value) {
   return constants[index >= 0 && index <= 2 ? index : 2];
 }
 
-TRef<IBL> TBL::BooleanValue(bool value) { return BooleanValue(value ? rtti_true : rtti_false); }
+TRef<IBL> TBL::BooleanValue(bool value) {
+  return BooleanValue(value ? rtti_true : rtti_false);
+}
 
 TRef<IBL> TBL::BooleanValue(const TRef<IOCLBoolean>& value) {
-  return BooleanValue(value ? static_cast<TRTTIExtendedBoolean>(value->asOCLBoolean()) : rtti_unknown);
+  return BooleanValue(value ? static_cast<TRTTIExtendedBoolean>(value->asOCLBoolean())
+                            : rtti_unknown);
 }
 
 TRef<IOCLBoolean> TBL::Operand() {
@@ -160,29 +199,59 @@ TRef<IOCLBoolean> TBL::Operand() {
 }
 
 namespace {
-TRef<IOCLBoolean> OtherValue(const TRef<IBL>& other) { return other ? other->Getvalue() : nullptr; }
+TRef<IOCLBoolean> OtherValue(const TRef<IBL>& other) {
+  return other ? other->Getvalue() : nullptr;
+}
 }  // namespace
 
-TRef<IBL> TBL::_AND_(const TRef<IBL>& other) { return BooleanValue(Operand()->_AND_(OtherValue(other))); }
-TRef<IBL> TBL::_OR_(const TRef<IBL>& other) { return BooleanValue(Operand()->_OR_(OtherValue(other))); }
-TRef<IBL> TBL::_XOR_(const TRef<IBL>& other) { return BooleanValue(Operand()->_XOR_(OtherValue(other))); }
-TRef<IBL> TBL::_IMPLIES_(const TRef<IBL>& other) { return BooleanValue(Operand()->implies(OtherValue(other))); }
-TRef<IBL> TBL::_NOT_() { return BooleanValue(Operand()->_NOT_()); }
+TRef<IBL> TBL::_AND_(const TRef<IBL>& other) {
+  return BooleanValue(Operand()->_AND_(OtherValue(other)));
+}
+TRef<IBL> TBL::_OR_(const TRef<IBL>& other) {
+  return BooleanValue(Operand()->_OR_(OtherValue(other)));
+}
+TRef<IBL> TBL::_XOR_(const TRef<IBL>& other) {
+  return BooleanValue(Operand()->_XOR_(OtherValue(other)));
+}
+TRef<IBL> TBL::_IMPLIES_(const TRef<IBL>& other) {
+  return BooleanValue(Operand()->implies(OtherValue(other)));
+}
+TRef<IBL> TBL::_NOT_() {
+  return BooleanValue(Operand()->_NOT_());
+}
 
-TBLConstant::TBLConstant(TRTTIExtendedBoolean value) { Fvalue = TOCLBoolean::BooleanValue(value); }
+TBLConstant::TBLConstant(TRTTIExtendedBoolean value) {
+  Fvalue = TOCLBoolean::BooleanValue(value);
+}
 
-void TBLConstant::Setvalue(const TRef<IOCLBoolean>&) { throw EOCLException(kBLConstantChange); }
+void TBLConstant::Setvalue(const TRef<IOCLBoolean>&) {
+  throw EOCLException(kBLConstantChange);
+}
 
 // ----------------------------------------------------------------------------------------------
 // QTY
 
-TRef<IOCLBoolean> TQTY::_LT_(const TRef<IQTY>&) { throw EOCLException(kQTYLtAbstract); }
-TRef<IOCLBoolean> TQTY::_LE_(const TRef<IQTY>&) { throw EOCLException(kQTYLeAbstract); }
-TRef<IOCLBoolean> TQTY::_GE_(const TRef<IQTY>&) { throw EOCLException(kQTYGeAbstract); }
-TRef<IOCLBoolean> TQTY::_GT_(const TRef<IQTY>&) { throw EOCLException(kQTYGtAbstract); }
-TRef<IQTY> TQTY::_MINUS_(const TRef<IQTY>&) { throw EOCLException(kQTYMinusAbstract); }
-TRef<IQTY> TQTY::_PLUS_(const TRef<IQTY>&) { throw EOCLException(kQTYPlusAbstract); }
-TRef<IBL> TQTY::isDifference(const TRef<IQTY>&) { throw EOCLException(kQTYIsDifferenceAbstract); }
+TRef<IOCLBoolean> TQTY::_LT_(const TRef<IQTY>&) {
+  throw EOCLException(kQTYLtAbstract);
+}
+TRef<IOCLBoolean> TQTY::_LE_(const TRef<IQTY>&) {
+  throw EOCLException(kQTYLeAbstract);
+}
+TRef<IOCLBoolean> TQTY::_GE_(const TRef<IQTY>&) {
+  throw EOCLException(kQTYGeAbstract);
+}
+TRef<IOCLBoolean> TQTY::_GT_(const TRef<IQTY>&) {
+  throw EOCLException(kQTYGtAbstract);
+}
+TRef<IQTY> TQTY::_MINUS_(const TRef<IQTY>&) {
+  throw EOCLException(kQTYMinusAbstract);
+}
+TRef<IQTY> TQTY::_PLUS_(const TRef<IQTY>&) {
+  throw EOCLException(kQTYPlusAbstract);
+}
+TRef<IBL> TQTY::isDifference(const TRef<IQTY>&) {
+  throw EOCLException(kQTYIsDifferenceAbstract);
+}
 
 TRef<IBL> TQTY::comparable(const TRef<IQTY>& other) {
   if (!other) return TBL::BooleanValue(false);
@@ -190,7 +259,9 @@ TRef<IBL> TQTY::comparable(const TRef<IQTY>& other) {
   return TBL::BooleanValue(mine && mine.get() == other->GetInstanceType().get());
 }
 
-TRef<IOCLString> TQTY::toString() { return OCLNewString(GetasString()); }
+TRef<IOCLString> TQTY::toString() {
+  return OCLNewString(GetasString());
+}
 
 // ----------------------------------------------------------------------------------------------
 // INT
@@ -230,8 +301,12 @@ TRef<IINT> TINT::abs() {
   return NewINT(Getvalue()->IntegerAbs());
 }
 
-TRef<IBL> TINT::comparable(const TRef<IQTY>& other) { return TBL::BooleanValue(As<IINT>(other.get()) != nullptr); }
-TRef<IBL> TINT::isDifference(const TRef<IQTY>& other) { return comparable(other); }
+TRef<IBL> TINT::comparable(const TRef<IQTY>& other) {
+  return TBL::BooleanValue(As<IINT>(other.get()) != nullptr);
+}
+TRef<IBL> TINT::isDifference(const TRef<IQTY>& other) {
+  return comparable(other);
+}
 
 TRef<IINT> TINT::_DIV_(const TRef<IINT>& other) {
   if (!Getvalue() || !other || IntegerIsZero(other->Getvalue())) return NullINT();
@@ -263,13 +338,13 @@ TRef<IOCLBoolean> CompareReal(const TRef<IOCLReal>& x, const TRef<IOCLReal>& y, 
 }
 }  // namespace
 
-#define HALYARD_INT_COMPARE(OP)                                                                       \
-  TRef<IOCLBoolean> TINT::OP(const TRef<IINT>& other) {                                           \
-    return CompareReal(AsReal(Getvalue()), AsReal(ValueOf(other)),                                  \
+#define HALYARD_INT_COMPARE(OP)                                                                    \
+  TRef<IOCLBoolean> TINT::OP(const TRef<IINT>& other) {                                            \
+    return CompareReal(AsReal(Getvalue()), AsReal(ValueOf(other)),                                 \
                        [](const TRef<IOCLReal>& x, const TRef<IOCLReal>& y) { return x->OP(y); }); \
-  }                                                                                                 \
-  TRef<IOCLBoolean> TINT::OP(const TRef<IOCLInteger>& other) {                                    \
-    return CompareReal(AsReal(Getvalue()), AsReal(other),                                           \
+  }                                                                                                \
+  TRef<IOCLBoolean> TINT::OP(const TRef<IOCLInteger>& other) {                                     \
+    return CompareReal(AsReal(Getvalue()), AsReal(other),                                          \
                        [](const TRef<IOCLReal>& x, const TRef<IOCLReal>& y) { return x->OP(y); }); \
   }
 HALYARD_INT_COMPARE(_GE_)
@@ -278,7 +353,9 @@ HALYARD_INT_COMPARE(_LE_)
 HALYARD_INT_COMPARE(_LT_)
 #undef HALYARD_INT_COMPARE
 
-bool TINT::_LessThanZero() { return Getvalue() && Getvalue()->GetasInt64() < 0; }
+bool TINT::_LessThanZero() {
+  return Getvalue() && Getvalue()->GetasInt64() < 0;
+}
 
 std::string TINT::GetasString() {
   if (!Loaded()) EnsureLoaded();
@@ -297,29 +374,53 @@ bool TINT::_LessThan(const TRef<IOCLAny>& other) {
 // REAL
 
 namespace {
-TRef<IOCLReal> RealOf(const TRef<IREAL>& v) { return ValueOf(v); }
-TRef<IOCLReal> RealOf(const TRef<IOCLReal>& v) { return v; }
-TRef<IOCLReal> RealOf(const TRef<IINT>& v) { return AsReal(ValueOf(v)); }
-TRef<IOCLReal> RealOf(const TRef<IOCLInteger>& v) { return AsReal(v); }
-bool Absent(const TRef<IREAL>& v) { return !v; }
-bool Absent(const TRef<IINT>& v) { return !v; }
-bool Absent(const TRef<IOCLReal>& v) { return !v; }
-bool Absent(const TRef<IOCLInteger>& v) { return !v; }
-bool IsZero(const TRef<IREAL>& v) { return RealIsZero(ValueOf(v)); }
-bool IsZero(const TRef<IOCLReal>& v) { return RealIsZero(v); }
-bool IsZero(const TRef<IINT>& v) { return IntegerIsZero(ValueOf(v)); }
-bool IsZero(const TRef<IOCLInteger>& v) { return IntegerIsZero(v); }
+TRef<IOCLReal> RealOf(const TRef<IREAL>& v) {
+  return ValueOf(v);
+}
+TRef<IOCLReal> RealOf(const TRef<IOCLReal>& v) {
+  return v;
+}
+TRef<IOCLReal> RealOf(const TRef<IINT>& v) {
+  return AsReal(ValueOf(v));
+}
+TRef<IOCLReal> RealOf(const TRef<IOCLInteger>& v) {
+  return AsReal(v);
+}
+bool Absent(const TRef<IREAL>& v) {
+  return !v;
+}
+bool Absent(const TRef<IINT>& v) {
+  return !v;
+}
+bool Absent(const TRef<IOCLReal>& v) {
+  return !v;
+}
+bool Absent(const TRef<IOCLInteger>& v) {
+  return !v;
+}
+bool IsZero(const TRef<IREAL>& v) {
+  return RealIsZero(ValueOf(v));
+}
+bool IsZero(const TRef<IOCLReal>& v) {
+  return RealIsZero(v);
+}
+bool IsZero(const TRef<IINT>& v) {
+  return IntegerIsZero(ValueOf(v));
+}
+bool IsZero(const TRef<IOCLInteger>& v) {
+  return IntegerIsZero(v);
+}
 }  // namespace
 
-#define HALYARD_REAL_ARITH(OP, OCLOP, TYPE, ZERO)                                     \
+#define HALYARD_REAL_ARITH(OP, OCLOP, TYPE, ZERO)                                   \
   TRef<IREAL> TREAL::OP(const TRef<TYPE>& other) {                                  \
     if (!Getvalue() || Absent(other) || (ZERO && IsZero(other))) return NullREAL(); \
     return NewREAL(Getvalue()->OCLOP(RealOf(other)));                               \
   }
-#define HALYARD_REAL_ARITH4(OP, OCLOP, ZERO)        \
-  HALYARD_REAL_ARITH(OP, OCLOP, IREAL, ZERO)        \
-  HALYARD_REAL_ARITH(OP, OCLOP, IOCLReal, ZERO)     \
-  HALYARD_REAL_ARITH(OP, OCLOP, IINT, ZERO)         \
+#define HALYARD_REAL_ARITH4(OP, OCLOP, ZERO)    \
+  HALYARD_REAL_ARITH(OP, OCLOP, IREAL, ZERO)    \
+  HALYARD_REAL_ARITH(OP, OCLOP, IOCLReal, ZERO) \
+  HALYARD_REAL_ARITH(OP, OCLOP, IINT, ZERO)     \
   HALYARD_REAL_ARITH(OP, OCLOP, IOCLInteger, ZERO)
 HALYARD_REAL_ARITH4(_PLUS_, _ADD_, false)
 HALYARD_REAL_ARITH4(_MINUS_, _SUBTRACT_, false)
@@ -337,20 +438,20 @@ TRef<IREAL> TREAL::_MINUS_() {
   return NewREAL(Getvalue()->_NEGATE_());
 }
 
-#define HALYARD_REAL_COMPARE(OP, TYPE)                                                           \
-  TRef<IOCLBoolean> TREAL::OP(const TRef<TYPE>& other) {                                       \
-    return CompareReal(Getvalue(), RealOf(other),                                                \
+#define HALYARD_REAL_COMPARE(OP, TYPE)                                                             \
+  TRef<IOCLBoolean> TREAL::OP(const TRef<TYPE>& other) {                                           \
+    return CompareReal(Getvalue(), RealOf(other),                                                  \
                        [](const TRef<IOCLReal>& x, const TRef<IOCLReal>& y) { return x->OP(y); }); \
   }
-#define HALYARD_REAL_COMPARE4(OP, MESSAGE)                                   \
-  HALYARD_REAL_COMPARE(OP, IREAL)                                            \
-  HALYARD_REAL_COMPARE(OP, IOCLReal)                                         \
-  HALYARD_REAL_COMPARE(OP, IINT)                                             \
-  HALYARD_REAL_COMPARE(OP, IOCLInteger)                                      \
-  TRef<IOCLBoolean> TREAL::OP(const TRef<IQTY>& other) {                     \
-    TRef<IREAL> real = As<IREAL>(other.get());                               \
-    if (!real) throw EOCLException(MESSAGE);                                 \
-    return OP(real);                                                         \
+#define HALYARD_REAL_COMPARE4(OP, MESSAGE)               \
+  HALYARD_REAL_COMPARE(OP, IREAL)                        \
+  HALYARD_REAL_COMPARE(OP, IOCLReal)                     \
+  HALYARD_REAL_COMPARE(OP, IINT)                         \
+  HALYARD_REAL_COMPARE(OP, IOCLInteger)                  \
+  TRef<IOCLBoolean> TREAL::OP(const TRef<IQTY>& other) { \
+    TRef<IREAL> real = As<IREAL>(other.get());           \
+    if (!real) throw EOCLException(MESSAGE);             \
+    return OP(real);                                     \
   }
 HALYARD_REAL_COMPARE4(_LT_, kREALLtIncompatible)
 HALYARD_REAL_COMPARE4(_LE_, kREALLeIncompatible)
@@ -359,23 +460,41 @@ HALYARD_REAL_COMPARE4(_GT_, kREALGtIncompatible)
 #undef HALYARD_REAL_COMPARE4
 #undef HALYARD_REAL_COMPARE
 
-TRef<IREAL> TREAL::abs() { return Getvalue() ? NewREAL(Getvalue()->abs()) : NullREAL(); }
-TRef<IINT> TREAL::ceiling() { return Getvalue() ? NewINT(Getvalue()->ceiling()) : NullINT(); }
-TRef<IINT> TREAL::floor() { return Getvalue() ? NewINT(Getvalue()->floor()) : NullINT(); }
-TRef<IINT> TREAL::round() { return Getvalue() ? NewINT(Getvalue()->round()) : NullINT(); }
-TRef<IREAL> TREAL::inverted() { return Getvalue() ? NewREAL(Getvalue()->inverted()) : NullREAL(); }
+TRef<IREAL> TREAL::abs() {
+  return Getvalue() ? NewREAL(Getvalue()->abs()) : NullREAL();
+}
+TRef<IINT> TREAL::ceiling() {
+  return Getvalue() ? NewINT(Getvalue()->ceiling()) : NullINT();
+}
+TRef<IINT> TREAL::floor() {
+  return Getvalue() ? NewINT(Getvalue()->floor()) : NullINT();
+}
+TRef<IINT> TREAL::round() {
+  return Getvalue() ? NewINT(Getvalue()->round()) : NullINT();
+}
+TRef<IREAL> TREAL::inverted() {
+  return Getvalue() ? NewREAL(Getvalue()->inverted()) : NullREAL();
+}
 
 TRef<IREAL> TREAL::power(const TRef<IREAL>& other) {
   if (!Getvalue() || !other) return NullREAL();
   return NewREAL(Getvalue()->power(other->Getvalue()));
 }
 
-TRef<IIVL_REAL> TREAL::toInterval() { throw EOCLException(kREALToInterval); }
+TRef<IIVL_REAL> TREAL::toInterval() {
+  throw EOCLException(kREALToInterval);
+}
 
-TRef<IBL> TREAL::comparable(const TRef<IQTY>& other) { return TBL::BooleanValue(As<IREAL>(other.get()) != nullptr); }
-TRef<IBL> TREAL::isDifference(const TRef<IQTY>& other) { return comparable(other); }
+TRef<IBL> TREAL::comparable(const TRef<IQTY>& other) {
+  return TBL::BooleanValue(As<IREAL>(other.get()) != nullptr);
+}
+TRef<IBL> TREAL::isDifference(const TRef<IQTY>& other) {
+  return comparable(other);
+}
 
-bool TREAL::_LessThanZero() { return Getvalue() && Getvalue()->GetasExtended() < 0.0; }
+bool TREAL::_LessThanZero() {
+  return Getvalue() && Getvalue()->GetasExtended() < 0.0;
+}
 
 std::string TREAL::GetasString() {
   if (!Loaded()) EnsureLoaded();
@@ -416,12 +535,14 @@ TRef<IGelloMeasure> TPQ::GetasMeasure() {
   if (!FasMeasure) {
     if (!Loaded()) EnsureLoaded();
     if (Fvalue)
-      FasMeasure = NewGelloMeasure(Fvalue->GetasExtended(),
-                                   GetUnitsByName(F_unit_ ? F_unit_->GetasString() : std::string()).get());
+      FasMeasure =
+          NewGelloMeasure(Fvalue->GetasExtended(),
+                          GetUnitsByName(F_unit_ ? F_unit_->GetasString() : std::string()).get());
   }
   if (FasMeasure) {
     if (Fvalue && Fvalue->WasModified()) FasMeasure->SetValue(Fvalue->GetasExtended());
-    if (F_unit_ && F_unit_->WasModified()) FasMeasure->SetMeasureUnit(GetUnitsByName(F_unit_->GetasString()).get());
+    if (F_unit_ && F_unit_->WasModified())
+      FasMeasure->SetMeasureUnit(GetUnitsByName(F_unit_->GetasString()).get());
   }
   return FasMeasure;
 }
@@ -446,7 +567,9 @@ void TPQ::SetasMeasure(const TRef<IGelloMeasure>& value) {
     F_unit_ = OCLNewString(text);
 }
 
-std::string TPQ::GetUnits() { return F_unit_ ? F_unit_->GetasString() : std::string(); }
+std::string TPQ::GetUnits() {
+  return F_unit_ ? F_unit_->GetasString() : std::string();
+}
 
 void TPQ::Setvalue(const TRef<IOCLReal>& value) {
   Fvalue = value;
@@ -508,11 +631,12 @@ TRef<IPQ> TPQ::roundTo(const TRef<IOCLInteger>& numPlaces) {
   return TRef<IPQ>(CreateValued(Fvalue->roundTo(numPlaces), F_unit_).get());
 }
 
-TRef<IIVL_PQ> TPQ::toInterval() { throw EOCLException(kPQToInterval); }
+TRef<IIVL_PQ> TPQ::toInterval() {
+  throw EOCLException(kPQToInterval);
+}
 
 TRef<IPQ> TPQ::_DIVIDE_(const TRef<IOCLInteger>& other) {
-  if (!GetasMeasure() || !other) return NullPQ();
-  return NewPQ(GetasMeasure()->OperatorDivide(other->GetasExtended()));
+  return _DIVIDE_(AsReal(other));
 }
 
 TRef<IPQ> TPQ::_DIVIDE_(const TRef<IOCLReal>& other) {
@@ -521,22 +645,21 @@ TRef<IPQ> TPQ::_DIVIDE_(const TRef<IOCLReal>& other) {
 }
 
 TRef<IPQ> TPQ::_DIVIDE_(const TRef<IPQ>& other) {
-  TRef<IGelloMeasure> theirs = OtherMeasure(other);
-  if (!theirs) return NullPQ();
-  return NewPQ(GetasMeasure()->OperatorDivide(theirs.get()));
+  return Combine(OtherMeasure(other), GetasMeasure(),
+                 [](IGelloMeasure* a, IGelloMeasure* b) { return a->OperatorDivide(b); });
 }
 
-#define HALYARD_PQ_COMPARE(OP, TEST, MESSAGE)                   \
-  TRef<IOCLBoolean> TPQ::OP(const TRef<IPQ>& other) {         \
-    if (!other) return OCLBooleanUnknown();                     \
-    if (!OtherMeasure(other)) return OCLBooleanUnknown();       \
-    int c = Compare(other);                                     \
-    return TOCLBoolean::BooleanValue(TEST);                     \
-  }                                                             \
-  TRef<IOCLBoolean> TPQ::OP(const TRef<IQTY>& other) {        \
-    TRef<IPQ> pq = As<IPQ>(other.get());                        \
-    if (!pq) throw EOCLException(MESSAGE);                      \
-    return OP(pq);                                              \
+#define HALYARD_PQ_COMPARE(OP, TEST, MESSAGE)             \
+  TRef<IOCLBoolean> TPQ::OP(const TRef<IPQ>& other) {     \
+    if (!other) return OCLBooleanUnknown();               \
+    if (!OtherMeasure(other)) return OCLBooleanUnknown(); \
+    int c = Compare(other);                               \
+    return TOCLBoolean::BooleanValue(TEST);               \
+  }                                                       \
+  TRef<IOCLBoolean> TPQ::OP(const TRef<IQTY>& other) {    \
+    TRef<IPQ> pq = As<IPQ>(other.get());                  \
+    if (!pq) throw EOCLException(MESSAGE);                \
+    return OP(pq);                                        \
   }
 HALYARD_PQ_COMPARE(_LT_, c < 0, kPQLtIncompatible)
 HALYARD_PQ_COMPARE(_LE_, c <= 0, kPQLeIncompatible)
@@ -550,14 +673,12 @@ TRef<IPQ> TPQ::_MINUS_() {
 }
 
 TRef<IPQ> TPQ::_MINUS_(const TRef<IPQ>& other) {
-  TRef<IGelloMeasure> theirs = OtherMeasure(other);
-  if (!theirs) return NullPQ();
-  return NewPQ(GetasMeasure()->OperatorMinus(theirs.get()));
+  return Combine(OtherMeasure(other), GetasMeasure(),
+                 [](IGelloMeasure* a, IGelloMeasure* b) { return a->OperatorMinus(b); });
 }
 
 TRef<IPQ> TPQ::_MULTIPLY_(const TRef<IOCLInteger>& other) {
-  if (!GetasMeasure() || !other) return NullPQ();
-  return NewPQ(GetasMeasure()->OperatorMultiply(other->GetasExtended()));
+  return _MULTIPLY_(AsReal(other));
 }
 
 TRef<IPQ> TPQ::_MULTIPLY_(const TRef<IOCLReal>& other) {
@@ -566,15 +687,13 @@ TRef<IPQ> TPQ::_MULTIPLY_(const TRef<IOCLReal>& other) {
 }
 
 TRef<IPQ> TPQ::_MULTIPLY_(const TRef<IPQ>& other) {
-  TRef<IGelloMeasure> theirs = OtherMeasure(other);
-  if (!theirs) return NullPQ();
-  return NewPQ(GetasMeasure()->OperatorMultiply(theirs.get()));
+  return Combine(OtherMeasure(other), GetasMeasure(),
+                 [](IGelloMeasure* a, IGelloMeasure* b) { return a->OperatorMultiply(b); });
 }
 
 TRef<IPQ> TPQ::_PLUS_(const TRef<IPQ>& other) {
-  TRef<IGelloMeasure> theirs = OtherMeasure(other);
-  if (!theirs) return NullPQ();
-  return NewPQ(GetasMeasure()->OperatorPlus(theirs.get()));
+  return Combine(OtherMeasure(other), GetasMeasure(),
+                 [](IGelloMeasure* a, IGelloMeasure* b) { return a->OperatorPlus(b); });
 }
 
 TRef<IBL> TPQ::equals(const TRef<IANY>& other) {
@@ -590,7 +709,9 @@ TRef<IBL> TPQ::equals(const TRef<IANY>& other) {
   return TBL::BooleanValue(sameUnit->_AND_(sameValue));
 }
 
-bool TPQ::_LessThanZero() { return Fvalue && Fvalue->GetasExtended() < 0.0; }
+bool TPQ::_LessThanZero() {
+  return Fvalue && Fvalue->GetasExtended() < 0.0;
+}
 
 std::string TPQ::GetasString() {
   if (unDefined()) return TOCLAny::GetasString();
@@ -608,7 +729,9 @@ bool TPQ::_LessThan(const TRef<IOCLAny>& other) {
 // ----------------------------------------------------------------------------------------------
 // Registration
 
-void RegisterISO21090Package() { RegisterIsoTypesGen(OCLRegistry()); }
+void RegisterISO21090Package() {
+  RegisterIsoTypesGen(OCLRegistry());
+}
 
 void UnregisterISO21090Package() {
   UnregisterIsoTypesGen();

@@ -47,7 +47,9 @@ class TANY : public TANYGen<TOCLAny, TANY> {
 
 class TBL : public TBLGen<TANY, TBL> {
  public:
-  static TRef<TBL> CreateValued_Internal(const TRef<IOCLBoolean>& value) { return CreateValued(value); }
+  static TRef<TBL> CreateValued_Internal(const TRef<IOCLBoolean>& value) {
+    return CreateValued(value);
+  }
   static TRef<TBL> CreateValued_Internal(TRTTIExtendedBoolean value);
   // The shared constants: BL true, BL false, BL unknown (the same three objects for the
   // process's life).

@@ -22,11 +22,21 @@ class IsoBase : public ::testing::Test {
   void TearDown() override { ReleaseOCLRegistry(); }
 };
 
-TRef<IBL> BLTrue() { return TBL::BooleanValue(rtti_true); }
-TRef<IBL> BLFalse() { return TBL::BooleanValue(rtti_false); }
-TRef<IBL> BLUnknown() { return TBL::BooleanValue(rtti_unknown); }
-TRef<INullFlavor> Flavor(const char* code) { return TRef<INullFlavor>(TNullFlavor::CreateValued(code).get()); }
-TRef<IANY> Any(const TRef<TANY>& v) { return TRef<IANY>(v.get()); }
+TRef<IBL> BLTrue() {
+  return TBL::BooleanValue(rtti_true);
+}
+TRef<IBL> BLFalse() {
+  return TBL::BooleanValue(rtti_false);
+}
+TRef<IBL> BLUnknown() {
+  return TBL::BooleanValue(rtti_unknown);
+}
+TRef<INullFlavor> Flavor(const char* code) {
+  return TRef<INullFlavor>(TNullFlavor::CreateValued(code).get());
+}
+TRef<IANY> Any(const TRef<TANY>& v) {
+  return TRef<IANY>(v.get());
+}
 
 const char* Name(const TRef<IBL>& b) {
   if (b.get() == BLTrue().get()) return "true";
@@ -161,14 +171,21 @@ TEST_F(IsoBase, BLOperationsFollowTheThreeValuedTablesAndAnswerConstants) {
     const char* expected;
   };
   const Case cases[] = {
-      {BLUnknown(), "and", BLFalse(), "false"},   {BLUnknown(), "or", BLTrue(), "true"},
-      {BLTrue(), "and", BLUnknown(), "unknown"},  {BLTrue(), "and", BLTrue(), "true"},
-      {BLTrue(), "xor", BLTrue(), "false"},       {BLFalse(), "implies", BLUnknown(), "true"},
-      {BLTrue(), "implies", BLFalse(), "false"},  {BLTrue(), "and", none, "unknown"},
-      {BLTrue(), "not", nullptr, "false"},        {BLUnknown(), "not", nullptr, "unknown"},
+      {BLUnknown(), "and", BLFalse(), "false"},
+      {BLUnknown(), "or", BLTrue(), "true"},
+      {BLTrue(), "and", BLUnknown(), "unknown"},
+      {BLTrue(), "and", BLTrue(), "true"},
+      {BLTrue(), "xor", BLTrue(), "false"},
+      {BLFalse(), "implies", BLUnknown(), "true"},
+      {BLTrue(), "implies", BLFalse(), "false"},
+      {BLTrue(), "and", none, "unknown"},
+      {BLTrue(), "not", nullptr, "false"},
+      {BLUnknown(), "not", nullptr, "unknown"},
       // A BL that was never given a value counts as unknown (Kleene).
-      {none, "and", BLFalse(), "false"},          {none, "or", BLTrue(), "true"},
-      {none, "and", BLTrue(), "unknown"},         {none, "not", nullptr, "unknown"},
+      {none, "and", BLFalse(), "false"},
+      {none, "or", BLTrue(), "true"},
+      {none, "and", BLTrue(), "unknown"},
+      {none, "not", nullptr, "unknown"},
       {none, "implies", BLTrue(), "true"},
   };
   for (const Case& c : cases) {
@@ -191,12 +208,14 @@ TEST_F(IsoBase, RegisteredClassesMatchTheTable) {
   for (const TIsoTableOperation& op : kIsoTableOperations) {
     TRef<IRTTIClass> aClass;
     for (int i = 0; i < OCLRegistry().Count() && !aClass; ++i)
-      if (OCLClassName(OCLRegistry().Items(i).GelloClass) == op.ClassName) aClass = OCLRegistry().Items(i).GelloClass;
+      if (OCLClassName(OCLRegistry().Items(i).GelloClass) == op.ClassName)
+        aClass = OCLRegistry().Items(i).GelloClass;
     ASSERT_TRUE(aClass) << op.ClassName;
     if (std::string(op.Kind) == "property") {
       EXPECT_TRUE(aClass->GetPropertyByName(op.Name)) << op.ClassName << "." << op.Name;
     } else {
-      EXPECT_TRUE(aClass->Lookup(op.Name, InterfaceIdOf<IRTTIMethod>())) << op.ClassName << "." << op.Name;
+      EXPECT_TRUE(aClass->Lookup(op.Name, InterfaceIdOf<IRTTIMethod>()))
+          << op.ClassName << "." << op.Name;
     }
     if (std::string(op.ClassName) == "iso_21090_datatypes::PQ") ++pqMembers;
   }
@@ -204,9 +223,11 @@ TEST_F(IsoBase, RegisteredClassesMatchTheTable) {
   ASSERT_TRUE(pq);
   EXPECT_EQ(OCLClassName(pq), "iso_21090_datatypes::PQ");
   EXPECT_EQ(OCLClassName(pq->GetAncestor()), "iso_21090_datatypes::QTY");
-  for (const char* name : {"value", "unit", "codingRationale", "translation", "expression", "nullFlavor", "flavorId"})
+  for (const char* name :
+       {"value", "unit", "codingRationale", "translation", "expression", "nullFlavor", "flavorId"})
     EXPECT_TRUE(pq->GetPropertyByName(name)) << name;
-  for (const char* name : {"<", "<=", ">", ">=", "+", "-", "*", "/", "convert", "roundTo", "canonical"})
+  for (const char* name :
+       {"<", "<=", ">", ">=", "+", "-", "*", "/", "convert", "roundTo", "canonical"})
     EXPECT_TRUE(pq->Lookup(name, InterfaceIdOf<IRTTIMethod>())) << name;
   EXPECT_GT(pqMembers, 10);
   // The enumeration carries its literals; a made value answers its class.

@@ -24,19 +24,33 @@ class IsoQuantities : public ::testing::Test {
   void TearDown() override { ReleaseOCLRegistry(); }
 };
 
-TRef<IINT> INT(std::int64_t v) { return TRef<IINT>(TINT::CreateValued(OCLNewInteger(v)).get()); }
-TRef<IREAL> REAL(double v) { return TRef<IREAL>(TREAL::CreateValued(OCLNewReal(v)).get()); }
-TRef<IPQ> PQ(double v, const std::string& unit) { return TRef<IPQ>(TPQ::CreateValued(v, unit).get()); }
-TRef<IQTY> Q(const TRef<IINT>& v) { return TRef<IQTY>(v.get()); }
-TRef<IQTY> Q(const TRef<IREAL>& v) { return TRef<IQTY>(v.get()); }
-TRef<IQTY> Q(const TRef<IPQ>& v) { return TRef<IQTY>(v.get()); }
+TRef<IINT> INT(std::int64_t v) {
+  return TRef<IINT>(TINT::CreateValued(OCLNewInteger(v)).get());
+}
+TRef<IREAL> REAL(double v) {
+  return TRef<IREAL>(TREAL::CreateValued(OCLNewReal(v)).get());
+}
+TRef<IPQ> PQ(double v, const std::string& unit) {
+  return TRef<IPQ>(TPQ::CreateValued(v, unit).get());
+}
+TRef<IQTY> Q(const TRef<IINT>& v) {
+  return TRef<IQTY>(v.get());
+}
+TRef<IQTY> Q(const TRef<IREAL>& v) {
+  return TRef<IQTY>(v.get());
+}
+TRef<IQTY> Q(const TRef<IPQ>& v) {
+  return TRef<IQTY>(v.get());
+}
 
 bool IsNI(IANY* value) {
   return value && value->GetnullFlavor() && value->GetnullFlavor()->GetasString() == "NI" &&
          value->isNull().get() == TBL::BooleanValue(true).get();
 }
 
-std::string Truth(const TRef<IOCLBoolean>& b) { return b ? b->GetasString() : "nil"; }
+std::string Truth(const TRef<IOCLBoolean>& b) {
+  return b ? b->GetasString() : "nil";
+}
 
 template <class F>
 std::string Raised(F call) {
@@ -131,9 +145,12 @@ TEST_F(IsoQuantities, FixedMessages) {
       {"INT le through QTY", [] { Q(INT(1))->_LE_(Q(INT(2))); }, "QTY.le(QTY) is abstract"},
       {"INT ge through QTY", [] { Q(INT(1))->_GE_(Q(INT(2))); }, "QTY.ge(QTY) is abstract"},
       {"INT gt through QTY", [] { Q(INT(1))->_GT_(Q(INT(2))); }, "QTY.gt(QTY) is abstract"},
-      {"REAL plus through QTY", [] { Q(REAL(1))->_PLUS_(Q(REAL(2))); }, "QTY.plus(QTY) is abstract"},
-      {"PQ minus through QTY", [] { Q(PQ(1, "m"))->_MINUS_(Q(PQ(2, "m"))); }, "QTY.minus(QTY) is abstract"},
-      {"PQ isDifference", [] { PQ(1, "m")->isDifference(Q(PQ(2, "m"))); }, "QTY.isDifference(QTY) is abstract"},
+      {"REAL plus through QTY", [] { Q(REAL(1))->_PLUS_(Q(REAL(2))); },
+       "QTY.plus(QTY) is abstract"},
+      {"PQ minus through QTY", [] { Q(PQ(1, "m"))->_MINUS_(Q(PQ(2, "m"))); },
+       "QTY.minus(QTY) is abstract"},
+      {"PQ isDifference", [] { PQ(1, "m")->isDifference(Q(PQ(2, "m"))); },
+       "QTY.isDifference(QTY) is abstract"},
       {"REAL lt INT", [] { Q(REAL(1))->_LT_(Q(INT(2))); }, "REAL.LT(QTY) - incompatible types"},
       {"REAL le INT", [] { Q(REAL(1))->_LE_(Q(INT(2))); }, "REAL.LE(QTY) incompatible types"},
       {"REAL ge INT", [] { Q(REAL(1))->_GE_(Q(INT(2))); }, "REAL.GE(QTY) incompatible types"},
@@ -211,7 +228,8 @@ TEST_F(IsoQuantities, PQArithmeticAndComparisonAcrossUnits) {
 }
 
 TEST_F(IsoQuantities, PQEqualityAndTheMeasureCache) {
-  EXPECT_EQ(PQ(1000, "mg")->equals(TRef<IANY>(PQ(1, "g").get())).get(), TBL::BooleanValue(false).get());
+  EXPECT_EQ(PQ(1000, "mg")->equals(TRef<IANY>(PQ(1, "g").get())).get(),
+            TBL::BooleanValue(false).get());
   EXPECT_EQ(PQ(1, "g")->equals(TRef<IANY>(PQ(1, "g").get())).get(), TBL::BooleanValue(true).get());
   EXPECT_EQ(PQ(1, "g")->equals(TRef<IANY>(INT(1).get())).get(), TBL::BooleanValue(false).get());
   TRef<IOCLString> unit = OCLNewString("mg");
