@@ -203,9 +203,9 @@ TEST_F(IsoBase, BLOperationsFollowTheThreeValuedTablesAndAnswerConstants) {
 // The registered classes carry the table's rule-level members: properties from getter and
 // setter pairs (enclosing underscores stripped) and the operators under their rule names.
 TEST_F(IsoBase, RegisteredClassesMatchTheTable) {
-  ASSERT_FALSE(kIsoTableOperations.empty());
+  ASSERT_FALSE(IsoTableOperations().empty());
   int pqMembers = 0;
-  for (const TIsoTableOperation& op : kIsoTableOperations) {
+  for (const TIsoTableOperation& op : IsoTableOperations()) {
     TRef<IRTTIClass> aClass;
     for (int i = 0; i < OCLRegistry().Count() && !aClass; ++i)
       if (OCLClassName(OCLRegistry().Items(i).GelloClass) == op.ClassName)

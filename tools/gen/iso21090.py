@@ -42,7 +42,7 @@ Writes into DIR:
                          collection the complete class
   IsoStubsGen.h          the placeholder classes of the stub rows
   IsoRegisterGen.cpp     RegisterIsoTypesGen/UnregisterIsoTypesGen (the registration list) and
-                         kIsoTableOperations (every class's rule operations, for tests)
+                         IsoTableOperations() (every class's rule operations, for tests)
 A mistake in the table stops the build naming the table and line.
 """
 
@@ -412,7 +412,7 @@ def types_source(order, classes, table, prefix):
 
 
 def bases_header(order, classes, table, prefix):
-    out = [BANNER.format(table=table), "#pragma once", "", "#include <string>", "#include <vector>", "",
+    out = [BANNER.format(table=table), "#pragma once", "", "#include <span>", "#include <string>", "",
            f'#include "{prefix}/IsoTypesGen.h"', '#include "ocl/ebOCLAny.h"', '#include "ocl/ebOCLCollections.h"',
            '#include "ocl/ebOCLImpl.h"', '#include "ocl/ebOCLString.h"', "", "namespace halyard {", ""]
     for c in order:
@@ -467,7 +467,7 @@ def bases_header(order, classes, table, prefix):
             "// Every rule-level operation of the table's registered classes: the class and the name",
             "// the rule uses (the operator for _LT_ ..., the property for a getter).",
             "struct TIsoTableOperation {", "  const char* ClassName;", "  const char* Kind;", "  const char* Name;", "};",
-            "extern const std::vector<TIsoTableOperation> kIsoTableOperations;", "",
+            "std::span<const TIsoTableOperation> IsoTableOperations();", "",
             "}  // namespace halyard", ""]
     return "\n".join(out)
 
@@ -526,7 +526,8 @@ def register_source(order, classes, table, prefix):
                            f"&{c.impl}::Factory(), nullptr);")
     out += ["}", "", "void UnregisterIsoTypesGen() {"]
     out += [f"  {c.impl}::RegisteredClass() = nullptr;" for c in live]
-    out += ["}", "", "const std::vector<TIsoTableOperation> kIsoTableOperations = {"]
+    out += ["}", "", "std::span<const TIsoTableOperation> IsoTableOperations() {",
+            "  static constexpr TIsoTableOperation operations[] = {"]
     for c in live:
         seen = set()
         for op in c.ops:
@@ -535,8 +536,8 @@ def register_source(order, classes, table, prefix):
             kind, name = rule_name(op)
             if (kind, name) not in seen:
                 seen.add((kind, name))
-                out.append(f'    {{"{c.full_name()}", "{kind}", "{name}"}},')
-    out += ["};", "", "}  // namespace halyard", ""]
+                out.append(f'      {{"{c.full_name()}", "{kind}", "{name}"}},')
+    out += ["  };", "  return operations;", "}", "", "}  // namespace halyard", ""]
     return "\n".join(out)
 
 

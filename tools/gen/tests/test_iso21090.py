@@ -85,8 +85,8 @@ class Generate(unittest.TestCase):
         self.assertIn('registry.RegisterRTTIEnumeration("iso_21090_datatypes::NullFlavor"', register)
         self.assertIn('"iso_21090_datatypes::Sequence(PQR)", ISequence_PQR_Desc, &TSequence_PQR_::Factory(), &IPQRDesc',
                       register)
-        self.assertIn('{"iso_21090_datatypes::PQ", "method", "<"},', register)
-        self.assertIn('{"iso_21090_datatypes::PQ", "property", "unit"},', register)
+        self.assertIn('      {"iso_21090_datatypes::PQ", "method", "<"},', register)
+        self.assertIn('      {"iso_21090_datatypes::PQ", "property", "unit"},', register)
         self.assertNotIn('"property", "Units"', register)
         self.assertIn("class TED : public TEDGen<TANY, TED> {};", self.generated("IsoStubsGen.h"))
 
