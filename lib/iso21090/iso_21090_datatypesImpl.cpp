@@ -220,10 +220,6 @@ TRef<IBL> TBL::_NOT_() {
   return BooleanValue(Operand()->_NOT_());
 }
 
-TBLConstant::TBLConstant(TRTTIExtendedBoolean value) {
-  Fvalue = TOCLBoolean::BooleanValue(value);
-}
-
 void TBLConstant::Setvalue(const TRef<IOCLBoolean>&) {
   throw EOCLException(kBLConstantChange);
 }

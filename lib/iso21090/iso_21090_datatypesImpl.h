@@ -72,9 +72,15 @@ class TBL : public TBLGen<TANY, TBL> {
 // The immutable BL of the shared constants.
 class TBLConstant final : public TBL {
  public:
-  explicit TBLConstant(TRTTIExtendedBoolean value);
+  explicit TBLConstant(TRTTIExtendedBoolean value) : FState(value) {}
+  // The shared OCL Boolean of the constant's state (the current one: the OCL registry remakes
+  // its shared Booleans when it is made again).
+  TRef<IOCLBoolean> Getvalue() override { return TOCLBoolean::BooleanValue(FState); }
   // Raises EOCLException "unable to change BL constant.".
   void Setvalue(const TRef<IOCLBoolean>& value) override;
+
+ private:
+  const TRTTIExtendedBoolean FState;
 };
 
 class TQTY : public TQTYGen<TANY, TQTY> {

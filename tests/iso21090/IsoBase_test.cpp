@@ -147,6 +147,11 @@ TEST_F(IsoBase, SharedBLConstants) {
   EXPECT_EQ(TBL::BooleanValue(TOCLBoolean::BooleanValue(rtti_unknown)).get(), BLUnknown().get());
   EXPECT_EQ(TBL::BooleanValue(OCLBooleanNull()).get(), BLUnknown().get());
   EXPECT_EQ(BLTrue()->Getvalue()->asOCLBoolean(), rtti_true);
+  // A new registry remakes the shared OCL Booleans: the constants answer the current ones.
+  ReleaseOCLRegistry();
+  CreateOCLRegistry();
+  EXPECT_EQ(BLTrue()->Getvalue().get(), OCLBooleanTrue().get());
+  EXPECT_EQ(BLUnknown()->asBoolean().get(), OCLBooleanUnknown().get());
   try {
     BLTrue()->Setvalue(TOCLBoolean::BooleanValue(rtti_false));
     FAIL() << "a BL constant changed";
