@@ -90,6 +90,19 @@ class Generate(unittest.TestCase):
         self.assertNotIn('"property", "Units"', register)
         self.assertIn("class TED : public TEDGen<TANY, TED> {};", self.generated("IsoStubsGen.h"))
 
+    def test_a_collection_row_makes_its_class_and_registers_its_element_and_aliases(self):
+        self.generate(self.table([ANY, row(kind="collection", **{"class": "Set(Code)"}, name="ISet_Code_",
+                                           type="IOCLString", ancestor="Set", impl="TSet_Code_",
+                                           flags="alias=set_Code")]))
+        self.assertIn("class ISet_Code_ : public virtual IOCLSet {", self.generated("IsoTypesGen.h"))
+        self.assertIn("class TSet_Code_ : public TOCLSet, public virtual ISet_Code_ {",
+                      self.generated("IsoBasesGen.h"))
+        register = self.generated("IsoRegisterGen.cpp")
+        self.assertIn('"iso_21090_datatypes::Set(Code)", ISet_Code_Desc, &TSet_Code_::Factory(), &IOCLStringDesc);',
+                      register)
+        self.assertIn('registry.RegisterRTTIInterface("iso_21090_datatypes::set_Code", ISet_Code_Desc, '
+                      '&TSet_Code_::Factory(), nullptr);', register)
+
     def test_a_guid_left_empty_is_derived_from_the_class_name(self):
         self.generate(self.table([ANY]))
         first = self.generated("IsoTypesGen.h")
