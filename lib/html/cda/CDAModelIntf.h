@@ -1,11 +1,13 @@
 // The CDA document model a package is generated from: model values that write themselves as XML,
-// and the clinical document's identifier and version number. The OCL value layer implements them.
+// and the clinical document's identifier and version number (an ISO INT, iso21090). The OCL value
+// layer implements them.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "core/ebInterface.h"
+#include "iso21090/IsoTypesGen.h"
 #include "ocl/OCLIntf.h"
 
 namespace halyard {
@@ -14,12 +16,6 @@ namespace halyard {
 class III : public virtual IOCLAny {
  public:
   virtual std::string GetRoot() = 0;
-};
-
-// An integer.
-class IINT : public virtual IOCLAny {
- public:
-  virtual int GetValue() = 0;
 };
 
 // A CDA clinical document. Either element may be null when the document has none.

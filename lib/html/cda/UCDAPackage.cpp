@@ -349,8 +349,10 @@ void TCDAPackage::GenerateFromModel(const TRef<IPOCD_MT000040_ClinicalDocument>&
   const TRef<III> id = cdaModel->GetId();
   FDocumentId = id ? id->GetRoot() : std::string();
   // A document without a version number keeps the one it has (1 after construction).
+  // So does one whose version number has no value (a null flavour).
   if (const TRef<IINT> versionNumber = cdaModel->GetVersionNumber())
-    FDocumentVersionNo = versionNumber->GetValue();
+    if (const TRef<IOCLInteger> value = versionNumber->Getvalue())
+      FDocumentVersionNo = static_cast<int>(value->GetasInt64());
   Generate(certificate, stream);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ebInterface.h"
+#include "rtti/RTTITypes.h"
 
 namespace halyard {
 
@@ -58,6 +59,9 @@ class IGelloMeasureUnits : public virtual IInterface {
 class IGelloMeasure : public virtual IInterface {
  public:
   static constexpr const char* kGuid = "{133577DF-D3EA-46E5-9D2B-BE398CFB2DD0}";
+  // Its identifier, so values can hand a measure through their slot tables.
+  static constexpr TGUID kIID = GUIDLiteral("133577DF-D3EA-46E5-9D2B-BE398CFB2DD0");
+  static constexpr std::string_view kInterfaceName = "IGelloMeasure";
   virtual TRef<IGelloMeasure> ToBaseScale() = 0;
   virtual TRef<IGelloMeasure> Convert(IGelloMeasureUnits* toUnits) = 0;
   virtual TRef<IGelloMeasureUnits> MeasureUnit() = 0;

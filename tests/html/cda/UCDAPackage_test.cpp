@@ -10,6 +10,7 @@
 #include "PKI/libxmlCrypto.h"
 #include "core/Exception.h"
 #include "hl7/types/HL7Contrns.h"
+#include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/ebOCLAny.h"
 #include "html/CDATestSupport.h"
 #include "html/HTMLExceptions.h"
@@ -291,17 +292,7 @@ class TTestII : public TOCLAny, public virtual III {
   std::string FRoot;
 };
 
-class TTestINT : public TOCLAny, public virtual IINT {
- public:
-  explicit TTestINT(int value) : FValue(value) {}
-  std::string asXML(const std::string& elementName) override {
-    return "<" + std::string(elementName) + " value=\"" + std::to_string(FValue) + "\"/>";
-  }
-  int GetValue() override { return FValue; }
-
- private:
-  int FValue;
-};
+TRef<IINT> TestINT(std::int64_t value) { return TRef<IINT>(TINT::CreateValued(OCLNewInteger(value)).get()); }
 
 class TTestClinicalDocumentModel : public TOCLAny,
                                    public virtual IPOCD_MT000040_ClinicalDocument {
@@ -349,7 +340,7 @@ TRef<IClinicalDocumentFile> ModelFile(bool logo, const std::string& name,
 TEST_F(CDAPackageTest, GeneratedFromAModel) {
   const auto withFiles = [] {
     TRef<TTestClinicalDocumentModelWithFiles> model = MakeRef<TTestClinicalDocumentModelWithFiles>(
-        MakeRef<TTestII>("2.25.4711"), MakeRef<TTestINT>(3));
+        MakeRef<TTestII>("2.25.4711"), TestINT(3));
     model->Add(ModelFile(true, "logo.png", "\x89PNG logo"));
     model->Add(ModelFile(false, "report.pdf", "%PDF-1.4 report"));
     return TRef<IPOCD_MT000040_ClinicalDocument>(model);
@@ -371,7 +362,7 @@ TEST_F(CDAPackageTest, GeneratedFromAModel) {
        "2.25.4711",
        3},
       {"model without files",
-       MakeRef<TTestClinicalDocumentModel>(MakeRef<TTestII>("2.25.42"), MakeRef<TTestINT>(12)),
+       MakeRef<TTestClinicalDocumentModel>(MakeRef<TTestII>("2.25.42"), TestINT(12)),
        {"IHE_XDM/SUBSET01/", "IHE_XDM/SUBSET01/CDA_ROOT.XML"},
        {},
        "2.25.42",
@@ -381,6 +372,13 @@ TEST_F(CDAPackageTest, GeneratedFromAModel) {
        {"IHE_XDM/SUBSET01/", "IHE_XDM/SUBSET01/CDA_ROOT.XML"},
        {},
        "",
+       1},
+      {"version number with a null flavour and no value",
+       MakeRef<TTestClinicalDocumentModel>(MakeRef<TTestII>("2.25.43"),
+                                           TRef<IINT>(TINT::CreateNullFlavor("NI").get())),
+       {"IHE_XDM/SUBSET01/", "IHE_XDM/SUBSET01/CDA_ROOT.XML"},
+       {},
+       "2.25.43",
        1},
   };
   for (const Case& c : cases) {
@@ -410,7 +408,7 @@ TEST_F(CDAPackageTest, SignedFromAModelVerifies) {
   generator->SetApprover(Approver());
   TMemoryStream zip;
   generator->GenerateFromModel(
-      MakeRef<TTestClinicalDocumentModel>(MakeRef<TTestII>("2.25.7"), MakeRef<TTestINT>(1)),
+      MakeRef<TTestClinicalDocumentModel>(MakeRef<TTestII>("2.25.7"), TestINT(1)),
       SigningCertificate(*TCDASigners::Shared().Trusted), zip);
   EXPECT_EQ(ListedByUnzip(StreamText(zip)).back(), "IHE_XDM/SUBSET01/CDA_SIGN.XML");
   TRef<TCDAPackage> package = Loaded(StreamText(zip));

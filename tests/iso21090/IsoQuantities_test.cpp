@@ -1,0 +1,280 @@
+// QTY, INT, REAL and PQ: division by exact zero, rounding, comparisons across units, the
+// incompatible-type messages, the NI answers for absent operands, and the JSON round trip.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "core/Exception.h"
+#include "iso21090/iso_21090_datatypesImpl.h"
+#include "json/JSONParser.h"
+#include "ocl/OCLExceptions.h"
+#include "ocl/ebOCLJSON.h"
+#include "ocl/units/ebGelloMeasure.h"
+
+namespace halyard {
+namespace {
+
+class IsoQuantities : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterISO21090();
+    CreateOCLRegistry();
+  }
+  void TearDown() override { ReleaseOCLRegistry(); }
+};
+
+TRef<IINT> INT(std::int64_t v) {
+  return TRef<IINT>(TINT::CreateValued(OCLNewInteger(v)).get());
+}
+TRef<IREAL> REAL(double v) {
+  return TRef<IREAL>(TREAL::CreateValued(OCLNewReal(v)).get());
+}
+TRef<IPQ> PQ(double v, const std::string& unit) {
+  return TRef<IPQ>(TPQ::CreateValued(v, unit).get());
+}
+TRef<IQTY> Q(const TRef<IINT>& v) {
+  return TRef<IQTY>(v.get());
+}
+TRef<IQTY> Q(const TRef<IREAL>& v) {
+  return TRef<IQTY>(v.get());
+}
+TRef<IQTY> Q(const TRef<IPQ>& v) {
+  return TRef<IQTY>(v.get());
+}
+
+bool IsNI(IANY* value) {
+  return value && value->GetnullFlavor() && value->GetnullFlavor()->GetasString() == "NI" &&
+         value->isNull().get() == TBL::BooleanValue(true).get();
+}
+
+std::string Truth(const TRef<IOCLBoolean>& b) {
+  return b ? b->GetasString() : "nil";
+}
+
+template <class F>
+std::string Raised(F call) {
+  try {
+    call();
+  } catch (const Exception& e) {
+    return e.what();
+  }
+  return "(nothing raised)";
+}
+
+TEST_F(IsoQuantities, DivisionByExactZeroAnswersNI) {
+  TRef<IREAL> seven = INT(7)->_DIVIDE_(INT(2));
+  EXPECT_EQ(seven->GetasString(), "3.5");
+  EXPECT_EQ(INT(7)->_DIV_(INT(2))->GetasString(), "3");
+  EXPECT_EQ(INT(7)->_DIV_(INT(-2))->GetasString(), "-3");
+  EXPECT_EQ(INT(7)->_MOD_(INT(-2))->GetasString(), "1");
+
+  TRef<IREAL> byZero = INT(5)->_DIVIDE_(INT(0));
+  EXPECT_TRUE(IsNI(byZero.get()));
+  EXPECT_EQ(byZero->GetasString(), "<null:REAL.value> ");
+  TRef<IINT> divZero = INT(5)->_DIV_(INT(0));
+  EXPECT_TRUE(IsNI(divZero.get()));
+  EXPECT_EQ(divZero->GetasString(), "<null:INT.value> ");
+  EXPECT_TRUE(IsNI(INT(5)->_MOD_(INT(0)).get()));
+  EXPECT_TRUE(IsNI(INT(5)->_DIVIDE_(REAL(0.0)).get()));
+  EXPECT_TRUE(IsNI(REAL(1.5)->_DIVIDE_(REAL(-0.0)).get()));
+  EXPECT_TRUE(IsNI(REAL(1.5)->_DIVIDE_(INT(0)).get()));
+  EXPECT_TRUE(IsNI(REAL(1.5)->_DIVIDE_(OCLNewInteger(0)).get()));
+  EXPECT_TRUE(IsNI(REAL(1.5)->_DIVIDE_(OCLNewReal(0.0)).get()));
+  EXPECT_EQ(REAL(3)->_DIVIDE_(REAL(4))->GetasString(), "0.75");
+}
+
+TEST_F(IsoQuantities, AbsentOperandsAnswerNIInsteadOfFailing) {
+  TRef<IINT> empty(MakeRef<TINT>().get());
+  TRef<IREAL> emptyReal(MakeRef<TREAL>().get());
+  EXPECT_EQ(empty->GetasString(), "<null:INT.value> ");
+  EXPECT_FALSE(empty->_LessThanZero());
+  EXPECT_TRUE(IsNI(INT(1)->_PLUS_(TRef<IINT>()).get()));
+  EXPECT_TRUE(IsNI(empty->_PLUS_(INT(1)).get()));
+  EXPECT_TRUE(IsNI(empty->_DIVIDE_(INT(1)).get()));
+  EXPECT_TRUE(IsNI(INT(1)->min(TRef<IINT>()).get()));
+  EXPECT_TRUE(IsNI(REAL(1)->max(TRef<IREAL>()).get()));
+  EXPECT_TRUE(IsNI(emptyReal->round().get()));
+  EXPECT_TRUE(IsNI(PQ(1, "mg")->_PLUS_(TRef<IPQ>()).get()));
+  EXPECT_TRUE(IsNI(PQ(1, "mg")->min(TRef<IPQ>()).get()));
+  EXPECT_TRUE(IsNI(PQ(1, "mg")->max(TRef<IPQ>()).get()));
+  EXPECT_TRUE(IsNI(PQ(1, "mg")->roundTo(TRef<IOCLInteger>()).get()));
+  TRef<IPQ> noValue(MakeRef<TPQ>().get());
+  EXPECT_TRUE(IsNI(noValue->roundTo(OCLNewInteger(2)).get()));
+  EXPECT_TRUE(IsNI(noValue->_MULTIPLY_(PQ(2, "m")).get()));
+  EXPECT_TRUE(IsNI(PQ(2, "m")->_MULTIPLY_(noValue).get()));
+  EXPECT_EQ(noValue->equals(TRef<IANY>(PQ(1, "mg").get())).get(), TBL::BooleanValue(false).get());
+  EXPECT_EQ(PQ(1, "mg")->equals(nullptr).get(), TBL::BooleanValue(false).get());
+  // An operand whose value is absent reaches the OCL number, which refuses it.
+  EXPECT_THROW(REAL(1)->_PLUS_(emptyReal), EOCLNullException);
+}
+
+TEST_F(IsoQuantities, RoundingTextsAndComparisons) {
+  EXPECT_EQ(REAL(2.5)->round()->GetasString(), "2");
+  EXPECT_EQ(REAL(3.5)->round()->GetasString(), "4");
+  EXPECT_EQ(REAL(2.1)->ceiling()->GetasString(), "3");
+  EXPECT_EQ(REAL(-2.1)->floor()->GetasString(), "-3");
+  EXPECT_EQ(REAL(1.0)->_DIVIDE_(REAL(3.0))->GetasString(), "0.333333333333333");
+  EXPECT_EQ(REAL(0.1)->_PLUS_(REAL(0.2))->GetasString(), "0.3");
+  EXPECT_EQ(INT(-12)->toString()->GetasString(), "-12");
+  EXPECT_EQ(TRef<IINT>(TINT::CreateValued(TOCLInteger::FromDouble(7)).get())->GetasString(), "7");
+  EXPECT_EQ(Truth(INT(3)->_LT_(INT(4))), "true");
+  EXPECT_EQ(Truth(INT(3)->_GE_(OCLNewInteger(4))), "false");
+  EXPECT_EQ(Truth(REAL(3.5)->_GT_(INT(3))), "true");
+  EXPECT_EQ(Truth(Q(REAL(3.5))->_LE_(Q(REAL(3.5)))), "true");
+  EXPECT_TRUE(REAL(-0.5)->_LessThanZero());
+  EXPECT_FALSE(REAL(std::nan(""))->_LessThanZero());
+  EXPECT_TRUE(INT(-1)->_LessThanZero());
+  EXPECT_TRUE(INT(1)->_LessThan(TRef<IOCLAny>(INT(2).get())));
+  EXPECT_FALSE(INT(1)->_LessThan(nullptr));
+  EXPECT_THROW(INT(1)->_LessThan(TRef<IOCLAny>(REAL(2).get())), EInvalidCast);
+  EXPECT_EQ(INT(1)->comparable(Q(REAL(1))).get(), TBL::BooleanValue(false).get());
+  EXPECT_EQ(REAL(1)->comparable(Q(REAL(2))).get(), TBL::BooleanValue(true).get());
+  EXPECT_EQ(PQ(1, "mg")->comparable(Q(PQ(1, "s"))).get(), TBL::BooleanValue(true).get());
+  EXPECT_EQ(PQ(1, "mg")->comparable(Q(INT(1))).get(), TBL::BooleanValue(false).get());
+}
+
+TEST_F(IsoQuantities, FixedMessages) {
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"INT lt through QTY", [] { Q(INT(1))->_LT_(Q(INT(2))); }, "QTY.lt(QTY) is abstract"},
+      {"INT le through QTY", [] { Q(INT(1))->_LE_(Q(INT(2))); }, "QTY.le(QTY) is abstract"},
+      {"INT ge through QTY", [] { Q(INT(1))->_GE_(Q(INT(2))); }, "QTY.ge(QTY) is abstract"},
+      {"INT gt through QTY", [] { Q(INT(1))->_GT_(Q(INT(2))); }, "QTY.gt(QTY) is abstract"},
+      {"REAL plus through QTY", [] { Q(REAL(1))->_PLUS_(Q(REAL(2))); },
+       "QTY.plus(QTY) is abstract"},
+      {"PQ minus through QTY", [] { Q(PQ(1, "m"))->_MINUS_(Q(PQ(2, "m"))); },
+       "QTY.minus(QTY) is abstract"},
+      {"PQ isDifference", [] { PQ(1, "m")->isDifference(Q(PQ(2, "m"))); },
+       "QTY.isDifference(QTY) is abstract"},
+      {"REAL lt INT", [] { Q(REAL(1))->_LT_(Q(INT(2))); }, "REAL.LT(QTY) - incompatible types"},
+      {"REAL le INT", [] { Q(REAL(1))->_LE_(Q(INT(2))); }, "REAL.LE(QTY) incompatible types"},
+      {"REAL ge INT", [] { Q(REAL(1))->_GE_(Q(INT(2))); }, "REAL.GE(QTY) incompatible types"},
+      {"REAL gt INT", [] { Q(REAL(1))->_GT_(Q(INT(2))); }, "REAL.GT(QTY) incompatible types"},
+      {"REAL toInterval", [] { REAL(1)->toInterval(); }, "REAL.toInterval not implemented yet."},
+      {"PQ lt REAL", [] { Q(PQ(500, "mg"))->_LT_(Q(REAL(2))); }, "PQ.LT(QTY) - incompatible types"},
+      {"PQ le REAL", [] { Q(PQ(500, "mg"))->_LE_(Q(REAL(2))); }, "PQ.LE(QTY) incompatible types"},
+      {"PQ ge REAL", [] { Q(PQ(500, "mg"))->_GE_(Q(REAL(2))); }, "PQ.GE(QTY) incompatible types"},
+      {"PQ gt REAL", [] { Q(PQ(500, "mg"))->_GT_(Q(REAL(2))); }, "PQ.GT(QTY) incompatible types"},
+      {"PQ toInterval", [] { PQ(1, "m")->toInterval(); }, "PQ.toInterval not implemented yet."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Raised(c.call), c.message) << c.what;
+}
+
+TEST_F(IsoQuantities, PQArithmeticAndComparisonAcrossUnits) {
+  TRef<IPQ> sum = PQ(1, "h")->_PLUS_(PQ(30, "min"));
+  EXPECT_DOUBLE_EQ(sum->Getvalue()->GetasExtended(), 1.5);
+  EXPECT_EQ(sum->GetUnits(), "h");
+  TRef<IPQ> minutes = PQ(30, "min")->_PLUS_(PQ(1, "h"));
+  EXPECT_DOUBLE_EQ(minutes->Getvalue()->GetasExtended(), 90);
+  EXPECT_EQ(minutes->GetUnits(), "min");
+
+  EXPECT_EQ(Truth(PQ(500, "mg")->_LT_(PQ(1, "g"))), "true");
+  EXPECT_EQ(Truth(Q(PQ(500, "mg"))->_GE_(Q(PQ(1, "g")))), "false");
+  EXPECT_EQ(Truth(PQ(1, "mg")->_LT_(TRef<IPQ>())), "unknown");
+  EXPECT_THROW(PQ(1, "mg")->_LT_(PQ(1, "s")), EGelloMeasureException);
+  EXPECT_THROW(PQ(1, "mg")->convert(OCLNewString("s")), EGelloMeasureException);
+
+  TRef<IPQ> area = PQ(2, "m")->_MULTIPLY_(PQ(3, "s"));
+  EXPECT_DOUBLE_EQ(area->Getvalue()->GetasExtended(), 6);
+  EXPECT_EQ(area->GetUnits(), "ms");
+  TRef<IPQ> speed = PQ(10, "m")->_DIVIDE_(PQ(2, "s"));
+  EXPECT_DOUBLE_EQ(speed->Getvalue()->GetasExtended(), 5);
+  EXPECT_EQ(speed->GetUnits(), "ms^-1");
+  TRef<IPQ> hertz = PQ(2, "s")->inverted();
+  EXPECT_DOUBLE_EQ(hertz->Getvalue()->GetasExtended(), 0.5);
+  EXPECT_EQ(hertz->GetUnits(), "Hz");
+  TRef<IPQ> metres = PQ(2, "km")->canonical();
+  EXPECT_DOUBLE_EQ(metres->Getvalue()->GetasExtended(), 2000);
+  EXPECT_EQ(metres->GetUnits(), "m");
+  TRef<IPQ> empty(MakeRef<TPQ>().get());
+  EXPECT_EQ(empty->canonical().get(), empty.get());
+  EXPECT_EQ(empty->GetasString(), "<null:PQ.measure> ");
+  TRef<IPQ> cm = PQ(1, "inch")->convert(OCLNewString("cm"));
+  EXPECT_DOUBLE_EQ(cm->Getvalue()->GetasExtended(), 2.54);
+  EXPECT_EQ(cm->GetUnits(), "cm");
+  EXPECT_DOUBLE_EQ(PQ(6, "kg")->_DIVIDE_(OCLNewInteger(3))->Getvalue()->GetasExtended(), 2);
+  EXPECT_DOUBLE_EQ(PQ(6, "kg")->_MULTIPLY_(OCLNewReal(0.5))->Getvalue()->GetasExtended(), 3);
+
+  // abs, min and max answer operand objects.
+  TRef<IPQ> three = PQ(3, "mg");
+  EXPECT_EQ(three->abs().get(), three.get());
+  TRef<IPQ> negative = PQ(-3, "mg")->abs();
+  EXPECT_DOUBLE_EQ(negative->Getvalue()->GetasExtended(), 3);
+  TRef<IPQ> a = PQ(5, "mg"), b = PQ(5, "mg");
+  EXPECT_EQ(a->min(b).get(), b.get());
+  EXPECT_EQ(a->max(b).get(), b.get());
+  EXPECT_EQ(PQ(1, "g")->max(a)->GetUnits(), "g");
+
+  // Dimensionless: no unit at all.
+  TRef<IPQ> plain(TPQ::CreateValued(OCLNewReal(5), TRef<IOCLString>()).get());
+  TRef<IPQ> seven = plain->_PLUS_(PQ(200, "%"));
+  EXPECT_DOUBLE_EQ(seven->Getvalue()->GetasExtended(), 7);
+  EXPECT_EQ(seven->GetUnits(), "");
+  EXPECT_EQ(seven->GetasString(), "7 ");
+
+  TRef<IPQ> rounded = PQ(3.14159, "mg")->roundTo(OCLNewInteger(2));
+  EXPECT_EQ(rounded->GetasString(), "3.14 mg");
+  TRef<IPQ> source = PQ(3.14159, "mg");
+  EXPECT_EQ(source->roundTo(OCLNewInteger(2))->Get_unit_().get(), source->Get_unit_().get());
+
+  // An unknown unit is a base unit of its own.
+  EXPECT_DOUBLE_EQ(PQ(1, "xyz")->_PLUS_(PQ(2, "xyz"))->Getvalue()->GetasExtended(), 3);
+  EXPECT_THROW(PQ(1, "xyz")->_PLUS_(PQ(2, "m")), EGelloMeasureException);
+}
+
+TEST_F(IsoQuantities, PQEqualityAndTheMeasureCache) {
+  EXPECT_EQ(PQ(1000, "mg")->equals(TRef<IANY>(PQ(1, "g").get())).get(),
+            TBL::BooleanValue(false).get());
+  EXPECT_EQ(PQ(1, "g")->equals(TRef<IANY>(PQ(1, "g").get())).get(), TBL::BooleanValue(true).get());
+  EXPECT_EQ(PQ(1, "g")->equals(TRef<IANY>(INT(1).get())).get(), TBL::BooleanValue(false).get());
+  TRef<IOCLString> unit = OCLNewString("mg");
+  TRef<IPQ> x(TPQ::CreateValued(OCLNewReal(2), unit).get());
+  TRef<IPQ> y(TPQ::CreateValued(OCLNewReal(2), unit).get());
+  EXPECT_EQ(x->equals(TRef<IANY>(y.get())).get(), TBL::BooleanValue(true).get());
+
+  // Text set into the value object is seen at the next operation; SetasExtended is not.
+  TRef<IOCLReal> value = OCLNewReal(5);
+  TRef<IPQ> pq(TPQ::CreateValued(value, OCLNewString("mg")).get());
+  EXPECT_DOUBLE_EQ(pq->_PLUS_(PQ(0, "mg"))->Getvalue()->GetasExtended(), 5);
+  value->SetasString("7.5");
+  EXPECT_DOUBLE_EQ(pq->_PLUS_(PQ(0, "mg"))->Getvalue()->GetasExtended(), 7.5);
+  value->SetasExtended(9);
+  EXPECT_DOUBLE_EQ(pq->_PLUS_(PQ(0, "mg"))->Getvalue()->GetasExtended(), 7.5);
+  pq->Setvalue(value);
+  EXPECT_DOUBLE_EQ(pq->_PLUS_(PQ(0, "mg"))->Getvalue()->GetasExtended(), 9);
+  pq->Set_unit_(OCLNewString("g"));
+  EXPECT_EQ(pq->_PLUS_(PQ(0, "mg"))->GetUnits(), "g");
+  EXPECT_EQ(TPQ::CreateNullFlavor("NI")->GetasString().rfind("null<", 0), 0u);
+}
+
+// The compact form carries value and unit; read back into the PQ class it computes as before.
+TEST_F(IsoQuantities, PQJSONRoundTrip) {
+  TRef<IPQ> pq = PQ(5.4, "mmol/L");
+  std::string text = pq->GetasCompactJSON()->GetcompactText();
+  EXPECT_EQ(text.rfind(R"({"#type":"PQ","value":5.4)", 0), 0u) << text;
+  EXPECT_NE(text.find(R"("unit":"mmol/L")"), std::string::npos) << text;
+  TRef<IRTTIClass> pqClass = OCLRegistry().FindClassByTypeInfo(&IPQDesc);
+  TRef<IPQ> read(InterfaceCast<IPQ>(OCLCreateFromJSON(ParseJSONText(text), pqClass).get()));
+  ASSERT_TRUE(read) << text;
+  EXPECT_EQ(read->GetUnits(), "mmol/L");
+  EXPECT_DOUBLE_EQ(read->Getvalue()->GetasExtended(), 5.4);
+  EXPECT_EQ(read->equals(TRef<IANY>(pq.get())).get(), TBL::BooleanValue(true).get());
+  EXPECT_EQ(read->GetasCompactJSON()->GetcompactText(), text);
+  // The read value's measure is built from what was read.
+  TRef<IPQ> converted = read->convert(OCLNewString("umol/L"));
+  EXPECT_DOUBLE_EQ(converted->Getvalue()->GetasExtended(), 5400);
+  // A null-flavoured PQ keeps its flavour through the form.
+  TRef<IPQ> flavoured(TPQ::CreateNullFlavor("NI").get());
+  std::string nullText = flavoured->GetasCompactJSON()->GetcompactText();
+  TRef<IPQ> nullRead(InterfaceCast<IPQ>(OCLCreateFromJSON(ParseJSONText(nullText), pqClass).get()));
+  ASSERT_TRUE(nullRead) << nullText;
+  EXPECT_TRUE(nullRead->unDefined()) << nullText;
+}
+
+}  // namespace
+}  // namespace halyard

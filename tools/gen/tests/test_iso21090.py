@@ -1,0 +1,145 @@
+"""The ISO data-type generator: the real table generates interfaces, bases and registration that
+fit together, and a mistake in a table stops the build naming the table and line."""
+
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(__file__)
+sys.path.insert(0, os.path.join(HERE, ".."))
+import iso21090  # noqa: E402
+from halyard_tables import TableError  # noqa: E402
+
+TABLE = os.path.join(HERE, "..", "..", "..", "lib", "iso21090", "tables", "isotypes.tsv")
+HEADER = "\t".join(iso21090.COLUMNS) + "\n"
+
+
+def row(**cells):
+    return "\t".join(cells.get(column, "-") or "-" for column in iso21090.COLUMNS)
+
+
+ANY = row(kind="class", **{"class": "ANY"}, name="IANY", ancestor="OCLAny", impl="TANY")
+ANY_FIELD = row(kind="field", **{"class": "ANY"}, name="flavorId", type="IOCLString")
+ANY_GETTER = row(kind="getter", **{"class": "ANY"}, name="flavorId", type="IOCLString", body="field")
+
+
+class Generate(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.folder)
+
+    def generate(self, path):
+        iso21090.generate(argparse.Namespace(out=self.folder, name="iso21090", tables=[path]))
+
+    def generated(self, name):
+        with open(os.path.join(self.folder, name), encoding="utf-8") as handle:
+            return handle.read()
+
+    def table(self, rows):
+        path = os.path.join(self.folder, "isotypes.tsv")
+        with open(path, "w", encoding="utf-8") as handle:
+            handle.write("# a test table\n" + HEADER + "".join(r + "\n" for r in rows))
+        return path
+
+    def failure(self, rows):
+        path = self.table(rows)
+        with self.assertRaises(TableError) as caught:
+            self.generate(path)
+        return str(caught.exception)
+
+    def test_pq_interface_slots_follow_the_table_after_its_ancestors(self):
+        self.generate(TABLE)
+        header = self.generated("IsoTypesGen.h")
+        self.assertIn("class IPQ : public virtual IQTY {", header)
+        self.assertIn('GUIDLiteral("DD4C0AA4-FF0F-4B17-871B-85C85F97182C")', header)
+        # ANY has 8 slots, QTY 20: PQ's first own slot is 28 after IOCLAny's.
+        self.assertIn("constexpr int kIPQ_abs = kIOCLAnySlotCount + 28;", header)
+        self.assertIn("constexpr int kIPQ__PLUS_ = kIOCLAnySlotCount + 58;", header)
+        self.assertIn("constexpr int kIPQ__DIVIDE__IPQ = kIOCLAnySlotCount + 48;", header)
+        # IINT's comparable is QTY's operation: its slot calls the inherited virtual.
+        intf = header[header.index("class IINT "):header.index("extern const TNativeInterfaceDesc IINTDesc")]
+        self.assertNotIn("comparable", intf)
+        self.assertIn("constexpr int kIINT_comparable = kIOCLAnySlotCount + 37;", header)
+        source = self.generated("IsoTypesGen.cpp")
+        self.assertIn('{"Get_unit_", "_unit_", TNativeSlotKind::Getter, {}', source)
+        self.assertIn('{"_LT_", 1, 0, kDescParams24, "IOCLBoolean", &IOCLBooleanDesc}', source)
+
+    def test_bases_hold_the_fields_and_registration_lists_every_class(self):
+        self.generate(TABLE)
+        bases = self.generated("IsoBasesGen.h")
+        self.assertIn("class TPQGen : public Parent, public virtual IPQ {", bases)
+        self.assertIn("  TRef<IGelloMeasure> FasMeasure;", bases)
+        # CreateValued over the own fields, alphabetical.
+        self.assertIn("static TRef<Self> CreateValued(const TRef<IOCLString>& A_unit_, "
+                      "const TRef<IGelloMeasure>& AasMeasure, const TRef<IOCLString>& AcodingRationale, "
+                      "const TRef<ISequence_PQR_>& Atranslation, const TRef<IOCLReal>& Avalue)", bases)
+        # Setters marked field are generated; the hand-written ones are not.
+        self.assertIn("void SetcodingRationale(const TRef<IOCLString>& value) override", bases)
+        self.assertNotIn("void Set_unit_(const TRef<IOCLString>& value) override", bases)
+        register = self.generated("IsoRegisterGen.cpp")
+        self.assertIn('registry.RegisterRTTIInterface("iso_21090_datatypes::PQ", IPQDesc, &TPQ::Factory(), nullptr);',
+                      register)
+        self.assertIn('registry.RegisterRTTIEnumeration("iso_21090_datatypes::NullFlavor"', register)
+        self.assertIn('"iso_21090_datatypes::Sequence(PQR)", ISequence_PQR_Desc, &TSequence_PQR_::Factory(), &IPQRDesc',
+                      register)
+        self.assertIn('      {"iso_21090_datatypes::PQ", "method", "<"},', register)
+        self.assertIn('      {"iso_21090_datatypes::PQ", "property", "unit"},', register)
+        self.assertNotIn('"property", "Units"', register)
+        self.assertIn("class TED : public TEDGen<TANY, TED> {};", self.generated("IsoStubsGen.h"))
+
+    def test_a_collection_row_makes_its_class_and_registers_its_element_and_aliases(self):
+        self.generate(self.table([ANY, row(kind="collection", **{"class": "Set(Code)"}, name="ISet_Code_",
+                                           type="IOCLString", ancestor="Set", impl="TSet_Code_",
+                                           flags="alias=set_Code")]))
+        self.assertIn("class ISet_Code_ : public virtual IOCLSet {", self.generated("IsoTypesGen.h"))
+        self.assertIn("class TSet_Code_ : public TOCLSet, public virtual ISet_Code_ {",
+                      self.generated("IsoBasesGen.h"))
+        register = self.generated("IsoRegisterGen.cpp")
+        self.assertIn('"iso_21090_datatypes::Set(Code)", ISet_Code_Desc, &TSet_Code_::Factory(), &IOCLStringDesc);',
+                      register)
+        self.assertIn('registry.RegisterRTTIInterface("iso_21090_datatypes::set_Code", ISet_Code_Desc, '
+                      '&TSet_Code_::Factory(), nullptr);', register)
+
+    def test_a_guid_left_empty_is_derived_from_the_class_name(self):
+        self.generate(self.table([ANY]))
+        first = self.generated("IsoTypesGen.h")
+        self.generate(self.table([ANY]))
+        self.assertEqual(first, self.generated("IsoTypesGen.h"))
+        self.assertIn("kIID = GUIDLiteral(", first)
+
+    def test_mistakes_name_the_table_and_line(self):
+        cases = [
+            ([ANY, row(kind="widget", **{"class": "ANY"}, name="x")], 4, "column 'kind'"),
+            ([ANY, ANY], 4, "declared twice"),
+            ([row(kind="class", **{"class": "BL"}, name="IBL", ancestor="NOPE", impl="TBL")], 3, "ancestor NOPE"),
+            ([ANY, row(kind="field", **{"class": "XX"}, name="f", type="IOCLString")], 4, "class XX has no class row"),
+            ([ANY, row(kind="field", **{"class": "ANY"}, name="f", type="IUnknown")], 4, "unknown type 'IUnknown'"),
+            ([ANY, row(kind="method", **{"class": "ANY"}, name="_LT_", params="o:IANY", type="IANY")], 4,
+             "column 'operator' of _LT_ must be '\"<\"'"),
+            ([ANY, row(kind="method", **{"class": "ANY"}, name="size", type="IANY", operator='"<"')], 4,
+             "size is no operator name"),
+            ([ANY, ANY_GETTER], 4, "reads or stores field flavorId, which ANY lacks"),
+            ([ANY, ANY_FIELD, ANY_GETTER, ANY_GETTER], 6, "declared twice with these parameters"),
+            ([ANY, row(kind="setter", **{"class": "ANY"}, name="a", params="x:IANY,y:IANY")], 4,
+             "a setter takes one parameter"),
+            ([row(kind="class", **{"class": "ANY"}, name="IANY", ancestor="OCLAny", impl="TANY", guid="{123}")], 3,
+             "column 'guid'"),
+            ([row(kind="class", **{"class": "ANY"}, name="IANY", ancestor="OCLAny", impl="TANY", flags="odd")], 3,
+             "unknown flag 'odd'"),
+            ([ANY, row(kind="class", **{"class": "ED"}, name="IED", ancestor="ANY", impl="TED", flags="stub"),
+              row(kind="field", **{"class": "ED"}, name="data", type="IOCLString")], 4, "ED is a stub"),
+            ([ANY, row(kind="collection", **{"class": "Bag(ANY)"}, name="IBag_ANY_", type="IANY", ancestor="List",
+                       impl="TBag_ANY_")], 4, "must be Bag, Sequence or Set"),
+        ]
+        for rows, line, message in cases:
+            with self.subTest(message=message):
+                error = self.failure(rows)
+                self.assertIn(f"isotypes.tsv:{line}:", error)
+                self.assertIn(message, error)
+
+
+if __name__ == "__main__":
+    unittest.main()
