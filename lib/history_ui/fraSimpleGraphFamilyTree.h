@@ -14,6 +14,7 @@
 
 class QAction;
 class QCheckBox;
+class QTabWidget;
 class QLineEdit;
 class QListWidget;
 class QLabel;
@@ -21,6 +22,7 @@ class QLabel;
 namespace halyard {
 
 class TGenogram;
+class TebSnomedFragmentSelectionCombo;
 
 // The frame's commands; each is enabled by FamilyTreeActionEnabled.
 enum class TFamilyTreeAction {
@@ -35,6 +37,8 @@ enum class TFamilyTreeAction {
   Print,
   Import,
   Export,
+  AddCondition,
+  EditCondition,
   DeleteCondition,
   EditRelative,
   DeleteRelative,
@@ -43,6 +47,8 @@ enum class TFamilyTreeAction {
   SelectNoConditions,
   SelectNaturalFather,
   SelectNaturalMother,
+  // "Add Condition ...": the rule and command of AddCondition; no control shows it.
+  AddConditionEllipsis,
 };
 
 // What the enabling rules look at.
@@ -98,7 +104,14 @@ class TfraFamilyTree : public QWidget {
   void AddChild(bool son);
   void DeleteRelatives();
   void ApplyQuickViewConditions();
+  // Gives the selected relative each selected quick-view condition it does not have yet.
+  void AssignQuickViewConditions();
   void ConditionChanged();
+  // The condition dialog on a new condition, kept on OK; and on an existing one.
+  void AddCondition();
+  void EditCondition(const TRef<IClinicalGenomicChoice>& condition);
+  void DeleteCondition();
+  void EditSelectedRelative();
   void Import();
   // Asked by Import when the imported proband's name differs from the kept one; Yes keeps it.
   std::function<bool(const std::string& question)> Confirm;
@@ -109,6 +122,10 @@ class TfraFamilyTree : public QWidget {
   QLineEdit* NameEdit() const { return edtSelectedRelativeName; }
   QLineEdit* AgeEdit() const { return edtAge; }
   QCheckBox* DeceasedCheck() const { return chkDeceased; }
+  TebSnomedFragmentSelectionCombo* RelationshipCombo() const { return edRelative; }
+  // The genogram's pop-up menu items, separators included.
+  QList<QAction*> GenogramMenu() const;
+  QAction* FamilySeparator() const { return N1; }
   QListWidget* Relatives() const { return lstRelatives; }
   QListWidget* Conditions() const { return lstConditions; }
   QListWidget* AllConditions() const { return lstAllConditions; }
@@ -123,12 +140,16 @@ class TfraFamilyTree : public QWidget {
   void NameChanged();
   void AgeChanged();
   void RelativeRowClicked();
+  void RelationshipChanged();
   int LevelOf(const TRef<IRelative>& relative) const;
 
   TGenogram* FGenogram;
   QLineEdit* edtSelectedRelativeName;
   QLineEdit* edtAge;
   QCheckBox* chkDeceased;
+  TebSnomedFragmentSelectionCombo* edRelative;
+  QTabWidget* PgCtrlRelatives;
+  QAction* N1;
   QLabel* lblNaturalFather;
   QLabel* lblNaturalMother;
   QListWidget* lstConditions;
