@@ -237,6 +237,7 @@ void TfrFamilyRelative::ResizeDisplay(bool collapsed) {
   FExpanded = !collapsed;
   grdConditionList->setVisible(!collapsed);
   setFixedHeight(collapsed ? kFamilyRelativeCollapsedHeight : kFamilyRelativeExpandedHeight);
+  if (OnResize) OnResize(*this);
 }
 
 bool TfrFamilyRelative::isValid() {
@@ -261,7 +262,9 @@ void TebFamilyRelativePanel::Initialise() {
   FFrame->move(0, 0);
   FFrame->setFixedWidth(width());
   FFrame->ResizeDisplay(true);
-  FFrame->installEventFilter(this);
+  FFrame->OnResize = [this](TfrFamilyRelative& frame) {
+    if (frame.height() != height()) setFixedHeight(frame.height());
+  };
   if (parentWidget()) {
     setAutoFillBackground(true);
     QPalette colour = palette();
@@ -270,12 +273,6 @@ void TebFamilyRelativePanel::Initialise() {
   }
   setFixedHeight(FFrame->height());
   FFrame->show();
-}
-
-bool TebFamilyRelativePanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == FFrame && event->type() == QEvent::Resize && FFrame->height() != height())
-    setFixedHeight(FFrame->height());
-  return TebControlPanel::eventFilter(watched, event);
 }
 
 void TebFamilyRelativePanel::resizeEvent(QResizeEvent* event) {

@@ -5,6 +5,8 @@
 
 #include <QFrame>
 
+#include <functional>
+
 #include "controls_ui/ebControlGrid.h"
 #include "history/FamilyHistoryIntf.h"
 
@@ -42,6 +44,8 @@ class TfrFamilyRelative : public QFrame {
   bool Expanded() const { return FExpanded; }
   void SetExpanded(bool value) { ResizeDisplay(!value); }
   void ResizeDisplay(bool collapsed);
+  // Told after every change of height (the hosting row takes it).
+  std::function<void(TfrFamilyRelative&)> OnResize;
   // A name that is not blank and a relationship with identifier, text and coding system.
   bool isValid();
   void UpdateActions();
@@ -91,7 +95,6 @@ class TebFamilyRelativePanel : public TebControlPanel {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   TfrFamilyRelative* FFrame = nullptr;

@@ -248,3 +248,177 @@ TEST_F(FamilyTreeFrame, AddFamilyOnceThenDisabled) {
 
 }  // namespace
 }  // namespace halyard
+
+#include "history_ui/FClinicalGenomicChoice.h"
+#include "terminology_ui/SnomedControl.h"
+#include "terminology_ui/SnomedSelectionCombos.h"
+
+namespace halyard {
+namespace {
+
+TEST(FamilyTreeActions, ConditionRules) {
+  struct TCase {
+    const char* Name;
+    bool Selected, Proband, Condition;
+    std::vector<A> Enabled;
+  };
+  const std::vector<TCase> cases = {
+      {"a relative with a condition selected", true, false, true,
+       {A::AddCondition, A::EditCondition, A::DeleteCondition, A::AddConditionEllipsis}},
+      {"a relative, no condition row", true, false, false, {A::AddCondition, A::AddConditionEllipsis}},
+      {"the proband with a condition selected", true, true, true, {A::DeleteCondition}},
+      {"nobody", false, false, false, {}},
+  };
+  for (const TCase& c : cases) {
+    TFamilyTreeState state;
+    state.HasFamily = true;
+    state.HasSelected = c.Selected;
+    state.SelectedIsProband = c.Proband;
+    state.HasSelectedCondition = c.Condition;
+    std::vector<A> enabled;
+    for (A action : {A::AddCondition, A::EditCondition, A::DeleteCondition, A::AddConditionEllipsis})
+      if (FamilyTreeActionEnabled(action, state)) enabled.push_back(action);
+    EXPECT_EQ(enabled, c.Enabled) << c.Name;
+  }
+  EXPECT_STREQ(FamilyTreeActionCaption(A::AddCondition), "Add");
+  EXPECT_STREQ(FamilyTreeActionCaption(A::EditCondition), "Edit");
+  EXPECT_STREQ(FamilyTreeActionCaption(A::AddConditionEllipsis), "Add Condition ...");
+}
+
+class FamilyTreeConditions : public FamilyTreeFrame {
+ protected:
+  void SetUp() override {
+    FamilyTreeFrame::SetUp();
+    Family = history_test::ThreeGenerations();
+    const TRef<IClinicalGenomicChoice> choice =
+        Family->RelativeWithID("M")->GetClinicalGenomicChoices()->NewClinicalGenomicChoice();
+    choice->SetClinicalObservation(MakeRef<TDefaultCE>("73211009", "Diabetes", "SCT", "", "", ""));
+    Frame.SetFamilyHistory(Family);
+  }
+  void TearDown() override { SetClinicalGenomicChoiceRunner(nullptr); }
+  void Answer(const char* id, const char* text, bool ok, int age = 0) {
+    SetClinicalGenomicChoiceRunner([=, this](TfrmClinicalGenomicChoice& dialog) {
+      Captions.push_back(dialog.windowTitle().toStdString());
+      if (id) dialog.Observation()->SetSelectedConcept(MakeRef<TDefaultCE>(id, text, "SCT", "", "", ""));
+      if (age) dialog.AgeEdit()->setText(QString::number(age));
+      return ok;
+    });
+  }
+  std::vector<std::string> ConditionTexts(const std::string& id) const {
+    std::vector<std::string> texts;
+    const TRef<IClinicalGenomicChoices> choices = Family->RelativeWithID(id)->GetClinicalGenomicChoices();
+    for (int i = 0; i < choices->GetCount(); ++i)
+      texts.push_back(choices->GetChoice(i)->GetClinicalObservation()->GetText());
+    return texts;
+  }
+  std::vector<std::string> Captions;
+};
+
+TEST_F(FamilyTreeConditions, AddEditAndDeleteThroughTheDialog) {
+  Frame.Genogram().SelectWithRelativeID("SIS");
+  ASSERT_EQ(Frame.SelectedRelative()->GetRelativeID(), "SIS");
+  Answer("254837009", "Breast cancer", true, 45);
+  ASSERT_TRUE(Frame.Execute(A::AddCondition));
+  EXPECT_EQ(ConditionTexts("SIS"), (std::vector<std::string>{"Breast cancer"}));
+  EXPECT_EQ(Family->RelativeWithID("SIS")->GetClinicalGenomicChoices()->GetChoice(0)->GetKey(), 1);
+  ASSERT_EQ(Frame.Conditions()->count(), 1);
+  EXPECT_NE(Frame.Conditions()->item(0)->data(Qt::UserRole + 1).toString().indexOf("Age: 45"), -1);
+  EXPECT_EQ(Frame.AllConditions()->count(), 2) << "the family's conditions list follows";
+  // Cancelled: nothing added.
+  Answer("363406005", "Colon cancer", false);
+  ASSERT_TRUE(Frame.Execute(A::AddConditionEllipsis));
+  EXPECT_EQ(ConditionTexts("SIS").size(), 1u);
+  // Edit needs a row.
+  EXPECT_FALSE(Frame.Execute(A::EditCondition));
+  Frame.Conditions()->setCurrentRow(0);
+  Answer("363406005", "Colon cancer", true);
+  ASSERT_TRUE(Frame.Execute(A::EditCondition));
+  EXPECT_EQ(ConditionTexts("SIS"), (std::vector<std::string>{"Colon cancer"}));
+  EXPECT_NE(Frame.Conditions()->item(0)->data(Qt::UserRole + 1).toString().indexOf("Colon cancer"), -1);
+  EXPECT_EQ(Captions, (std::vector<std::string>{"Add New Condition", "Add New Condition", "Edit Condition"}));
+  Frame.Conditions()->setCurrentRow(0);
+  ASSERT_TRUE(Frame.Execute(A::DeleteCondition));
+  EXPECT_TRUE(ConditionTexts("SIS").empty());
+  EXPECT_EQ(Frame.AllConditions()->count(), 1);
+  // Not for the proband.
+  Frame.SelectProband();
+  EXPECT_FALSE(Frame.Execute(A::AddCondition));
+}
+
+TEST_F(FamilyTreeConditions, QuickViewConditionsGoToTheSelectedRelativeOnce) {
+  const TRef<IClinicalGenomicChoice> asthma =
+      Family->RelativeWithID("F")->GetClinicalGenomicChoices()->NewClinicalGenomicChoice();
+  asthma->SetClinicalObservation(MakeRef<TDefaultCE>("195967001", "Asthma", "SCT", "", "", ""));
+  Frame.ConditionChanged();
+  ASSERT_EQ(Frame.AllConditions()->count(), 2);
+  Frame.Genogram().SelectWithRelativeID("F");
+  EXPECT_FALSE(Frame.Execute(A::AssignQuickViewConditions)) << "no row selected";
+  Frame.AllConditions()->item(0)->setSelected(true);
+  Frame.UpdateActions();
+  EXPECT_EQ(Frame.Action(A::AssignQuickViewConditions)->text().toStdString(),
+            "Add " + Frame.AllConditions()->item(0)->text().toStdString());
+  Frame.AllConditions()->item(1)->setSelected(true);
+  Frame.UpdateActions();
+  EXPECT_EQ(Frame.Action(A::AssignQuickViewConditions)->text().toStdString(), "Add Quick View Conditions");
+  ASSERT_TRUE(Frame.Execute(A::AssignQuickViewConditions));
+  // The father had asthma already; diabetes comes as a new SNOMED CT condition.
+  EXPECT_EQ(ConditionTexts("F"), (std::vector<std::string>{"Asthma", "Diabetes"}));
+  const TRef<IHL7CE> added =
+      Family->RelativeWithID("F")->GetClinicalGenomicChoices()->GetChoice(1)->GetClinicalObservation();
+  EXPECT_EQ(added->GetIdentifier(), "73211009");
+  EXPECT_EQ(added->GetNameOfCodingSystem(), "SCT");
+  EXPECT_EQ(Frame.Conditions()->count(), 2);
+}
+
+TEST_F(FamilyTreeConditions, TheRelationshipComboWritesTheRelativeAndItsRow) {
+  Frame.Genogram().SelectWithRelativeID("MAU");
+  const TRef<IRelative> aunt = Family->RelativeWithID("MAU");
+  EXPECT_EQ(Frame.RelationshipCombo()->text().toStdString(), aunt->GetRelationship()->GetText())
+      << "the combo shows the relationship";
+  // A row picked from the "Relative" value set.
+  TebSnomedFragmentSelectionCombo& combo = *Frame.RelationshipCombo();
+  combo.setText(QStringLiteral("uncle"));
+  ASSERT_TRUE(combo.ChangeTimer().isActive());
+  combo.ChangeTimerTick();
+  ASSERT_GT(combo.Count(), 0);
+  const std::string picked = combo.ResultSet()->GetDisplayText(0);
+  combo.Box()->SetLastSelectedIndex(0);
+  combo.Box()->DoItemSelected();
+  EXPECT_EQ(aunt->GetRelationship()->GetText(), picked);
+  EXPECT_FALSE(aunt->GetRelationship()->GetIdentifier().empty());
+  const int row = Frame.Relatives()->currentRow();
+  EXPECT_NE(Frame.Relatives()->item(row)->data(Qt::UserRole + 1).toString().indexOf(QString::fromStdString(picked)), -1);
+  // Loading another relative does not write back.
+  const std::string uncle = Family->RelativeWithID("PUN")->GetRelationship()->GetText();
+  Frame.Genogram().SelectWithRelativeID("PUN");
+  EXPECT_EQ(aunt->GetRelationship()->GetText(), picked);
+  EXPECT_EQ(Family->RelativeWithID("PUN")->GetRelationship()->GetText(), uncle);
+  EXPECT_EQ(combo.text().toStdString(), uncle);
+}
+
+TEST_F(FamilyTreeConditions, TheGenogramMenuInItsGroups) {
+  std::vector<std::string> items;
+  for (QAction* action : Frame.GenogramMenu())
+    items.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+  EXPECT_EQ(items, (std::vector<std::string>{"Add Family", "-", "Add Parents", "-", "Add Son",
+                                             "Add Daughter", "-", "Add Brother", "Add Sister", "-",
+                                             "Add", "Add Quick View Conditions", "-", "Edit",
+                                             "Delete", "-", "Print"}));
+  EXPECT_EQ(Frame.FamilySeparator()->isVisible(), Frame.Action(A::AddFamilyDetails)->isVisible());
+}
+
+// A son for the sister, who had her son on her own: a partner is made, and the nephew keeps his
+// box.
+TEST_F(FamilyTreeConditions, ANewPartnersChildLeavesTheSingleParentsChildInPlace) {
+  Frame.Genogram().SelectWithRelativeID("SIS");
+  ASSERT_TRUE(Frame.Execute(A::AddSon));
+  EXPECT_EQ(Family->PartnersOf(Family->RelativeWithID("SIS"))->GetCount(), 1);
+  EXPECT_NE(Frame.Genogram().NodeWithRelativeID("NEPS"), nullptr);
+  const TRef<IRelatives> relatives = Family->GetRelatives();
+  for (int i = 0; i < relatives->GetCount(); ++i)
+    EXPECT_NE(Frame.Genogram().NodeWithRelativeID(relatives->GetRelative(i)->GetRelativeID()), nullptr)
+        << relatives->GetRelative(i)->GetRelativeName();
+}
+
+}  // namespace
+}  // namespace halyard
