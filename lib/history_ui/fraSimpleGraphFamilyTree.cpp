@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPainter>
 #include <QSplitter>
 #include <QStyledItemDelegate>
@@ -21,7 +23,11 @@
 #include <cctype>
 #include <cstdio>
 
+#include "config/ConfigObjects.h"
+#include "config/ConfigTextRoutines.h"
+#include "config/PrintingConfig.h"
 #include "core/StringList.h"
+#include "core/UserMessages.h"
 #include "history/ClinicalGenomics.h"
 #include "history_ui/FClinicalGenomicChoice.h"
 #include "history_ui/FamilyHistoryFileDialogs.h"
@@ -30,6 +36,9 @@
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DTDecoder.h"
 #include "hl7/types/HL7TypesAssign.h"
+#include "print/PrinterSystemIntf.h"
+#include "print/ebPrinterManager.h"
+#include "print_ui/CupsPrinterSystem.h"
 #include "terminology_ui/SnomedSelectionCombos.h"
 #include "util/ebConst.h"
 
@@ -270,7 +279,7 @@ TfraFamilyTree::TfraFamilyTree(QWidget* parent)
   })->setCheckable(true);
   make(A::Import, [this] { Import(); });
   make(A::Export, [this] { ExportFamilyHistory("", FFamilyHistory); });
-  make(A::Print, [this] { FGenogram->PrintGenogram(); });
+  make(A::Print, [this] { Print(); });
   make(A::AddCondition, [this] { AddCondition(); });
   make(A::AddConditionEllipsis, [this] { AddCondition(); });
   make(A::EditCondition, [this] { EditCondition(SelectedCondition()); });
@@ -825,5 +834,37 @@ void TfraFamilyTree::RelationshipChanged() {
 }
 
 QList<QAction*> TfraFamilyTree::GenogramMenu() const { return FGenogram->actions(); }
+
+bool TfraFamilyTree::Print() {
+  try {
+    const TRef<IPrinterManager> manager = PrinterManager();
+    if (IsDefaultPrinterName(FrameworkConfig()->VirtualPrinters()->GetEHRPrinter()))
+      manager->ResetCurrentPrinterToSessionDefault();
+    else
+      manager->ApplyPrinterSetup(FrameworkConfig()->VirtualPrinters()->GetEHRPrinter());
+    const TRef<IPrinterSystem> system = PrinterSystem();
+    QPrinter printer(QPrinter::HighResolution);
+    if (const TRef<TCupsPrinterSystem> cups = Supports<TCupsPrinterSystem>(system))
+      cups->ConfigureQPrinter(printer);
+    bool chosen = false;
+    if (ChoosePrinter) {
+      chosen = ChoosePrinter(printer);
+    } else {
+      QPrintDialog dialog(&printer, this);
+      chosen = dialog.exec() == QDialog::Accepted;
+    }
+    if (!chosen) return false;
+    // The printer picked in the dialog becomes the current one.
+    const int picked = InstalledPrinterIndex(*system, printer.printerName().toStdString());
+    if (picked >= 0) system->SetPrinterIndex(picked);
+    FGenogram->PrintGenogramTo(printer);
+    if (IsDefaultPrinterName(FrameworkConfig()->VirtualPrinters()->GetEHRPrinter()))
+      manager->SetLastSelectedPrinter(system->PrinterIndex());
+    return true;
+  } catch (const std::exception& e) {
+    ShowMessageBox(TMsgDlgType::mtError, e.what());
+    return false;
+  }
+}
 
 }  // namespace halyard

@@ -113,6 +113,13 @@ class TfraFamilyTree : public QWidget {
   void DeleteCondition();
   void EditSelectedRelative();
   void Import();
+  // The EHR printer made current (a default-printer name: the session's default), the printer
+  // dialog, the genogram printed; with a default-printer name the printer then current is
+  // remembered for the session. A printer setting that cannot be applied is shown and nothing
+  // is printed. Answers whether it printed.
+  bool Print();
+  // The printer dialog on the prepared printer; false when cancelled. Tests replace it.
+  std::function<bool(class QPrinter& printer)> ChoosePrinter;
   // Asked by Import when the imported proband's name differs from the kept one; Yes keeps it.
   std::function<bool(const std::string& question)> Confirm;
   // Asks for the starting family's counts; false when cancelled. Tests replace it.

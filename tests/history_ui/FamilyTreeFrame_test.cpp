@@ -422,3 +422,75 @@ TEST_F(FamilyTreeConditions, ANewPartnersChildLeavesTheSingleParentsChildInPlace
 
 }  // namespace
 }  // namespace halyard
+
+#include <QPrinter>
+
+#include "print/PrintTestSupport.h"
+#include "print/ebPrinterManager.h"
+
+namespace halyard {
+namespace {
+
+// Print: the EHR printer setting picks the printer before the dialog; a default-printer name
+// keeps the printer the user ends on for the session.
+class FamilyTreePrint : public FamilyTreeFrame {
+ protected:
+  void SetUp() override {
+    FamilyTreeFrame::SetUp();
+    Printers->AddPrinter("Front desk");
+    Printers->AddPrinter("Ward 3");
+    SetPrinterSystem(Printers);
+    Family = history_test::ThreeGenerations();
+    Frame.SetFamilyHistory(Family);
+    Frame.ChoosePrinter = [this](QPrinter& printer) {
+      ++Dialogs;
+      CurrentAtDialog = Printers->Current;
+      if (UserPicks >= 0) Printers->Current = UserPicks;
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(QString::fromStdString(Pdf));
+      return true;
+    };
+  }
+  void TearDown() override {
+    ReleasePrinterManager();
+    SetPrinterSystem(nullptr);
+  }
+  testing::TPrintScratchFolder Folder;
+  testing::TPrintFrameworkScope Scope{Folder.Path()};
+  TRef<testing::TFakePrinterSystem> Printers = MakeRef<testing::TFakePrinterSystem>();
+  std::string Pdf = Folder.Path() + "genogram.pdf";
+  int Dialogs = 0;
+  int CurrentAtDialog = -2;
+  int UserPicks = -1;
+};
+
+TEST_F(FamilyTreePrint, ASetupNameThatIsNeitherSetupNorPrinterPrintsNothing) {
+  Scope.Settings->Set("VIRTUALPRINTER", "EHRPrinter", "Ward 9");
+  TMessageBoxCapture boxes;
+  EXPECT_FALSE(Frame.Print());
+  EXPECT_EQ(Dialogs, 0);
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_NE(boxes.Shown()[0].second.find("Invalid Printer setup - \"Ward 9\""), std::string::npos)
+      << boxes.Shown()[0].second;
+  EXPECT_FALSE(testing::PrintTestExists(Pdf));
+}
+
+TEST_F(FamilyTreePrint, ANamedPrinterIsMadeCurrentBeforeTheDialog) {
+  Scope.Settings->Set("VIRTUALPRINTER", "EHRPrinter", "Ward 3");
+  ASSERT_TRUE(Frame.Print());
+  EXPECT_EQ(CurrentAtDialog, 1);
+  EXPECT_GT(testing::PrintTestRead(Pdf).size(), 100u);
+}
+
+TEST_F(FamilyTreePrint, TheDefaultPrinterChoiceIsRememberedForTheSession) {
+  // Unset, the setting is "Default Windows Printer".
+  UserPicks = 1;
+  ASSERT_TRUE(Frame.Execute(A::Print));
+  EXPECT_EQ(CurrentAtDialog, -1) << "the session's default before the first choice";
+  Printers->Current = 0;
+  PrinterManager()->ResetCurrentPrinterToSessionDefault();
+  EXPECT_EQ(Printers->Current, 1) << "the printer the user ended on";
+}
+
+}  // namespace
+}  // namespace halyard
