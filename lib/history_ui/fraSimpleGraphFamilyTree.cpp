@@ -320,14 +320,16 @@ TfraFamilyTree::TfraFamilyTree(QWidget* parent)
 
   auto* properties = new QWidget;
   auto* form = new QFormLayout(properties);
+  // pnlName: grey with the name in bold white; white with plain black text while editing.
   auto* namePanel = new QWidget;
+  namePanel->setObjectName(QStringLiteral("pnlName"));
   namePanel->setAutoFillBackground(true);
-  QPalette grey = namePanel->palette();
-  grey.setColor(QPalette::Window, QColor(0xA0, 0xA0, 0xA4));
-  namePanel->setPalette(grey);
   auto* nameLayout = new QHBoxLayout(namePanel);
   nameLayout->setContentsMargins(4, 4, 4, 4);
   nameLayout->addWidget(edtSelectedRelativeName);
+  FNamePanel = namePanel;
+  StyleNameEdit(false);
+  edtSelectedRelativeName->installEventFilter(this);
   form->addRow(namePanel);
   auto* ageRow = new QHBoxLayout;
   ageRow->addWidget(edtAge);
@@ -865,6 +867,26 @@ bool TfraFamilyTree::Print() {
     ShowMessageBox(TMsgDlgType::mtError, e.what());
     return false;
   }
+}
+
+void TfraFamilyTree::StyleNameEdit(bool editing) {
+  const QColor panel = editing ? QColor(Qt::white) : QColor(0xA0, 0xA0, 0xA4);
+  QPalette colours = FNamePanel->palette();
+  colours.setColor(QPalette::Window, panel);
+  FNamePanel->setPalette(colours);
+  edtSelectedRelativeName->setStyleSheet(
+      editing ? QStringLiteral("QLineEdit { border: none; background: white; color: black; "
+                               "font-weight: normal; }")
+              : QStringLiteral("QLineEdit { border: none; background: #A0A0A4; color: white; "
+                               "font-weight: bold; }"));
+}
+
+bool TfraFamilyTree::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == edtSelectedRelativeName) {
+    if (event->type() == QEvent::FocusIn) StyleNameEdit(true);
+    else if (event->type() == QEvent::FocusOut) StyleNameEdit(false);
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace halyard

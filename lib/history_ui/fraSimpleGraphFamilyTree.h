@@ -137,7 +137,12 @@ class TfraFamilyTree : public QWidget {
   QListWidget* Conditions() const { return lstConditions; }
   QListWidget* AllConditions() const { return lstAllConditions; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  // The name edit's look: plain black on white while it has the focus.
+  void StyleNameEdit(bool editing);
   void FillRelativesList();
   void FillConditionsList(const TRef<IClinicalGenomicChoices>& conditions);
   void UpdateRelativeItem(const TRef<IRelative>& relative);
@@ -157,6 +162,7 @@ class TfraFamilyTree : public QWidget {
   TebSnomedFragmentSelectionCombo* edRelative;
   QTabWidget* PgCtrlRelatives;
   QAction* N1;
+  QWidget* FNamePanel = nullptr;
   QLabel* lblNaturalFather;
   QLabel* lblNaturalMother;
   QListWidget* lstConditions;
