@@ -85,6 +85,7 @@
 #include "platform/InstallServices.h"
 #include "platform/HalyardTasks.h"
 #include "rtti/RttiXMLForm.h"
+#include "history_ui/fraFamilyRelative.h"
 #include "terminology_ui/RegisterTerminologyUI.h"
 #include "platform/Paths.h"
 #include "platform/ebMM.h"
@@ -207,6 +208,8 @@ void RegisterServices() {
   RegisterTerminology();
   // The SNOMED CT pick-lists behind the forms' fragment chooser.
   RegisterTerminologyUI();
+  // The family-history editor's relative rows, made by class name in control grids.
+  RegisterFamilyRelativePanel();
   // The upgrade task and the start-up changeover, and how the upgrade starts and ends programs.
   RegisterHalyardUpgradeService();
   RegisterSpelling();
