@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/Exception.h"
@@ -72,7 +73,9 @@ TfrmClinicalGenomicChoice::TfrmClinicalGenomicChoice(QWidget* owner,
   setWindowTitle(QString::fromUtf8(kClinicalGenomicChoiceCaption));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
                  Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setMinimumSize(359, 224);
+  // The loci memo takes what the other rows leave of the dialog's 359 by 224.
+  mmoGeneticLoci->setMinimumHeight(40);
+  mmoGeneticLoci->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
 
   edSMClinicalObservation->SetTopLevelConcept(TsmTopLevelConcept::tlClinicalFinding);
   QPalette cream = edSMClinicalObservation->palette();
@@ -110,6 +113,7 @@ TfrmClinicalGenomicChoice::TfrmClinicalGenomicChoice(QWidget* owner,
   FUpdateTimer->start();
 
   SetClinicalGenomicChoice(choice);
+  resize(std::max(359, sizeHint().width()), std::max(224, minimumSizeHint().height()));
 }
 
 TfrmClinicalGenomicChoice::~TfrmClinicalGenomicChoice() = default;

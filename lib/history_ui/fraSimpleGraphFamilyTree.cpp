@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -337,8 +338,19 @@ TfraFamilyTree::TfraFamilyTree(QWidget* parent)
   form->addRow(QStringLiteral("Age"), ageRow);
   edRelative->SetFragmentName("Relative");
   form->addRow(QStringLiteral("Relationship"), edRelative);
-  form->addRow(QStringLiteral("Natural father"), lblNaturalFather);
-  form->addRow(QStringLiteral("Natural mother"), lblNaturalMother);
+  // Each parent with a button that selects that parent.
+  const auto parentRow = [&](const char* caption, QLabel* label, TFamilyTreeAction action) {
+    auto* row = new QHBoxLayout;
+    auto* button = new QToolButton;
+    button->setDefaultAction(FActions[action]);
+    button->setArrowType(Qt::RightArrow);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    row->addWidget(label, 1);
+    row->addWidget(button);
+    form->addRow(QString::fromUtf8(caption), row);
+  };
+  parentRow("Natural father", lblNaturalFather, A::SelectNaturalFather);
+  parentRow("Natural mother", lblNaturalMother, A::SelectNaturalMother);
   auto* conditionBar = new QToolBar;
   for (A action : {A::AddCondition, A::EditCondition, A::DeleteCondition})
     conditionBar->addAction(FActions[action]);
@@ -395,7 +407,10 @@ TfraFamilyTree::TfraFamilyTree(QWidget* parent)
   separator();
   FGenogram->addAction(FActions[A::Print]);
 
-  FGenogram->OnRelativeSelected = [this](TGenogram&, TGenoGramNode*, const std::string& id) {
+  // A node leaving the selection raises the event too: selecting it again would leave two nodes
+  // selected (and both deleted by "Delete") once the frame has moved on to another relative.
+  FGenogram->OnRelativeSelected = [this](TGenogram&, TGenoGramNode* node, const std::string& id) {
+    if (node != nullptr && !node->isSelected()) return;
     SelectByIdentity(id);
     UpdateActions();
   };
@@ -408,6 +423,13 @@ TfraFamilyTree::TfraFamilyTree(QWidget* parent)
       FActions[TFamilyTreeAction::HotTrack]->setChecked(false);
       EditSelectedRelative();
     }
+  };
+  // A double-click beside the nodes goes back to the proband.
+  FGenogram->OnDoubleClick = [this](TGenogram& genogram) {
+    if (!genogram.GetSelectedRelativeIDs().empty()) return;
+    FHotTrack = false;
+    SelectProband();
+    UpdateActions();
   };
   QObject::connect(edtSelectedRelativeName, &QLineEdit::textEdited, this, [this] { NameChanged(); });
   QObject::connect(edtAge, &QLineEdit::textEdited, this, [this] { AgeChanged(); });
@@ -505,6 +527,7 @@ void TfraFamilyTree::SetSelectedRelative(const TRef<IRelative>& value) {
     ~TFlag() { Flag = false; }
   } selecting(FSelectingRelative);
   if (!value) {
+    if (FGenogram->scene() != nullptr) FGenogram->scene()->clearSelection();
     edtSelectedRelativeName->setEnabled(false);
     edtSelectedRelativeName->clear();
     edtAge->setEnabled(false);

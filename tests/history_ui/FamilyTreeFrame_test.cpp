@@ -494,3 +494,48 @@ TEST_F(FamilyTreePrint, TheDefaultPrinterChoiceIsRememberedForTheSession) {
 
 }  // namespace
 }  // namespace halyard
+
+namespace halyard {
+namespace {
+
+// Moving the selection from one relative to another, by the relatives list or a parent button,
+// leaves only the new one selected in the genogram, so "Delete" deletes only that one.
+TEST_F(FamilyTreeConditions, SelectingAnotherRelativeLeavesOneNodeSelected) {
+  Frame.Genogram().SelectWithRelativeID("NEPS");
+  ASSERT_EQ(Frame.SelectedRelative()->GetRelativeID(), "NEPS");
+  QListWidget* relatives = Frame.Relatives();
+  int unrelated = -1;
+  for (int row = 0; row < relatives->count(); ++row)
+    if (relatives->item(row)->data(Qt::UserRole + 2).toString() == QStringLiteral("UNR")) unrelated = row;
+  ASSERT_GE(unrelated, 0);
+  relatives->setCurrentRow(unrelated);
+  QTest::mouseClick(relatives->viewport(), Qt::LeftButton, {},
+                    relatives->visualItemRect(relatives->item(unrelated)).center());
+  ASSERT_EQ(Frame.SelectedRelative()->GetRelativeID(), "UNR");
+  EXPECT_EQ(Frame.Genogram().GetSelectedRelativeIDs(), std::vector<std::string>{"UNR"});
+  ASSERT_TRUE(Frame.Execute(A::DeleteRelative));
+  EXPECT_EQ(Family->RelativeWithID("UNR"), nullptr);
+  EXPECT_NE(Family->RelativeWithID("NEPS"), nullptr) << "the earlier selection stays";
+}
+
+TEST_F(FamilyTreeConditions, ADoubleClickBesideTheNodesGoesBackToTheProband) {
+  Frame.resize(1000, 600);
+  Frame.show();
+  Frame.Execute(A::HotTrack);
+  ASSERT_TRUE(Frame.HotTrack());
+  Frame.Genogram().SelectWithRelativeID("SIS");
+  ASSERT_EQ(Frame.SelectedRelative()->GetRelativeID(), "SIS");
+  // The parent buttons select the parents, in the genogram too.
+  ASSERT_TRUE(Frame.Execute(A::SelectNaturalMother));
+  EXPECT_EQ(Frame.SelectedRelative()->GetRelativeID(), "M");
+  EXPECT_EQ(Frame.Genogram().GetSelectedRelativeIDs(), std::vector<std::string>{"M"});
+  QWidget* viewport = Frame.Genogram().viewport();
+  const QPoint empty(viewport->width() - 5, 5);
+  ASSERT_EQ(Frame.Genogram().itemAt(empty), nullptr);
+  QTest::mouseDClick(viewport, Qt::LeftButton, {}, empty);
+  EXPECT_TRUE(Frame.SelectedRelative()->GetIsProband());
+  EXPECT_FALSE(Frame.HotTrack());
+}
+
+}  // namespace
+}  // namespace halyard
