@@ -149,6 +149,8 @@ TEST(ADL11Parse, FixtureIsReadWhole) {
   ASSERT_NE(items, nullptr);
   ASSERT_EQ(items->Count(), 2);
   EXPECT_EQ(items->Items(0)->NodeType(), cADLUse_ARchetype);
+  EXPECT_EQ(items->Items(0)->NameID(), "openEHR-EHR-CLUSTER.device.v1");
+  EXPECT_EQ(items->Items(0)->Occurrences()->RangeHigh(), 1);
   EXPECT_EQ(items->Items(1)->NameID(), "USE_NODE");
   EXPECT_EQ(items->Items(1)->NodeType(), cADLUse_Node);
   EXPECT_EQ(items->Items(1)->Matches()->MatchType(), mtUseNode);
