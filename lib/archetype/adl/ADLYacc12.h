@@ -35,10 +35,11 @@ class TADL12Parser : public SSYacc {
   // The actions of the 1.2 production `production` on the production being reduced, whose
   // symbols stand where they stand in that 1.2 production; the element the reduction gives.
   TRef<SSYaccStackElement> Act(int production);
-  // The text a reduction gives its symbol, on the element Act or RecycledElement made.
-  static std::string& ValueOf(SSYaccStackElement& element);
   TADLFactory& Factory() const { return FFactory; }
 
+ private:
+  // The text a reduction gives its symbol, on the element RecycledElement made.
+  static std::string& ValueOf(SSYaccStackElement& element);
   // The value of the right-hand symbol at `index` (from 0): a token's value as text, or the text
   // a reduction gave its symbol.
   std::string Text(int index) const;
