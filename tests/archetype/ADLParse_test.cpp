@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "archetype/adl/ADLParse.h"
+#include "archetype/adl/ADLText.h"
 #include "core/Exception.h"
 #include "util/ebStringBuffer.h"
 
@@ -25,9 +26,11 @@ std::string Written(IArchetype& archetype) {
   return sb.Data();
 }
 
-std::string ErrorOf(const std::string& text) {
+using TParse = TRef<IArchetype> (*)(const std::string&);
+
+std::string ErrorOf(const std::string& text, TParse parse = &ParseADL12) {
   try {
-    ParseADL12(text);
+    parse(text);
   } catch (const std::exception& e) {
     return e.what();
   }
@@ -62,34 +65,6 @@ TEST(ADL12Parse, EveryStatementFormIsRead) {
     EXPECT_NE(written.find(part), std::string::npos) << part << "\n" << written;
 }
 
-TEST(ADL12Parse, BrokenInputsGiveTheirMessages) {
-  const std::string head = "archetype a.v1\nconcept [at0000]\n";
-  const std::string body = "definition\n  ENTRY[at0000] matches {*}\n";
-  const struct {
-    std::string text;
-    std::string message;
-  } cases[] = {
-      {"", "syntax error Line:1 Col: 0 Token: "},
-      {"archetype a.v1\nspecialise\nconcept [at0000]\n" + body + "ontology\n",
-       "syntax error Line:3 Col: 7 Token: concept"},
-      {head + body, "syntax error Line:5 Col: 0 Token: "},
-      {head + "definition\n  E matches {false, true}\nontology\n",
-       "syntax error Line:4 Col: 19 Token: ,"},
-      {head + "definition\n  E matches {99999999999}\nontology\n",
-       "'99999999999' is not a valid integer value"},
-      {head + "description\n  d = <2001-02-30>\n" + body + "ontology\n",
-       "'2001-02-30' is not a valid date"},
-      {head + "definition\n  E matches {\xC3}\nontology\n",
-       "syntax error Line:4 Col: 14 Token: \xC3"},
-      {head + "definition\n  use_node E /data[at1]/\n  F[at2] matches {*}\nontology\n",
-       "syntax error Line:5 Col: 16 Token: matches"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.text), c.message) << c.text;
-  // With ";" after the path, the next statement is read.
-  EXPECT_EQ(ErrorOf(head + "definition\n  use_node E /data[at1]/;\n  F[at2] matches {*}\nontology\n"),
-            "(parsed)");
-}
-
 TEST(ADL12Parse, DeepNestingIsAStackOverflowNotACrash) {
   std::string text = "archetype a.v1\nconcept [at0000]\ndescription\n";
   for (int i = 0; i < 2000; ++i) text += "a = <";
@@ -110,7 +85,6 @@ TEST(ADLParseFrontEnd, VersionsAndFiles) {
     return "(parsed)";
   };
   EXPECT_EQ(message([&] { ParseADL(text, "1.1 "); }), "Unknown ADL Version");
-  EXPECT_EQ(message([&] { ParseADL(text, "1.1"); }), kADL11NotRead);
   EXPECT_EQ(message([&] { ParseADLFile(path + ".missing", "1.2"); }),
             "Cannot open file \"" + path + ".missing\"");
   // The guard is left after a failure: the next parse runs.
@@ -130,6 +104,233 @@ TEST(ADLParseFrontEnd, TwoThreadsParseAtOnce) {
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(results[0], expected);
   EXPECT_EQ(results[1], expected);
+}
+
+// The leaf a description statement became.
+TdADLStatement* DescriptionItem(IArchetype& archetype, std::string_view name,
+                                std::string_view qualifier = "") {
+  TdADLStatement* found = nullptr;
+  if (archetype.Description()) archetype.Description()->FindNode(name, qualifier, found);
+  return found;
+}
+
+TEST(ADL11Parse, FixtureIsReadWhole) {
+  const std::string text = ReadFixture("hand_grip_11.adl");
+  ASSERT_FALSE(text.empty());
+  TRef<IArchetype> archetype = ParseADL(text, "Autodetect");
+  EXPECT_EQ(archetype->ArchetypeID(), "openEHR-EHR-OBSERVATION.hand_grip.v1");
+  EXPECT_EQ(archetype->Parent_Archetype_ID(), "openEHR-EHR-OBSERVATION.measurement.v1");
+  EXPECT_EQ(archetype->Version(), "1.1");
+  EXPECT_EQ(archetype->ConceptID()->asString(), "at0000");
+
+  TdADLStatement* language = DescriptionItem(*archetype, "original_language");
+  ASSERT_NE(language, nullptr);
+  EXPECT_EQ(language->DataType(), adlReferenceList);
+  EXPECT_EQ(language->ReferenceList()->asString(), "ISO_639-1::en");
+  TdADLStatement* translations = DescriptionItem(*archetype, "translations");
+  ASSERT_NE(translations, nullptr);
+  EXPECT_EQ(translations->Value(), "ru,el");
+  EXPECT_EQ(translations->ReferenceList()->asString(), "ISO_639-1::ru, el");
+  TdADLStatement* russian = DescriptionItem(*archetype, "details", "ru");
+  ASSERT_NE(russian, nullptr);
+  TdADLStatement* purpose = nullptr;
+  ASSERT_TRUE(russian->FindNode("purpose", "", purpose));
+  EXPECT_EQ(purpose->Value(), "Для записи силы сжатия кисти.");
+  ASSERT_NE(DescriptionItem(*archetype, "original_author", "date"), nullptr);
+  EXPECT_EQ(DescriptionItem(*archetype, "original_author", "date")->DataType(), adlDateTime);
+  EXPECT_EQ(DescriptionItem(*archetype, "reviewed")->DataType(), adlQuery);
+
+  // The protocol's use_node, named as 1.1 names it, after a use_archetype.
+  TcADLStatement* observation = archetype->Definition()->Items(0);
+  ASSERT_NE(observation, nullptr);
+  TcADLStatement* protocol = observation->FindNode("protocol");
+  ASSERT_NE(protocol, nullptr);
+  TcADLStatement* items = protocol->FindNode("at0020")->FindNode("items");
+  ASSERT_NE(items, nullptr);
+  ASSERT_EQ(items->Count(), 2);
+  EXPECT_EQ(items->Items(0)->NodeType(), cADLUse_ARchetype);
+  EXPECT_EQ(items->Items(0)->NameID(), "openEHR-EHR-CLUSTER.device.v1");
+  EXPECT_EQ(items->Items(0)->Occurrences()->RangeHigh(), 1);
+  EXPECT_EQ(items->Items(1)->NameID(), "USE_NODE");
+  EXPECT_EQ(items->Items(1)->NodeType(), cADLUse_Node);
+  EXPECT_EQ(items->Items(1)->Matches()->MatchType(), mtUseNode);
+
+  // Terminologies, two languages of terms and a binding.
+  ASSERT_NE(archetype->Ontology(), nullptr);
+  EXPECT_EQ(archetype->Ontology()->Count(), 4);
+  EXPECT_NE(archetype->asString().find("Сила сжатия кисти"), std::string::npos);
+}
+
+TEST(ADL11Parse, ReferenceListLeavesInBothDialects) {
+  const std::string head = "archetype a.v1\nconcept [at0000]\ndescription\n  d = <";
+  const std::string tail = ">\ndefinition\n  E matches {*}\nontology\n";
+  const struct {
+    const char* value;
+    const char* list;  // the list as text
+    const char* leaf;  // the leaf's value
+  } cases[] = {
+      {"[ISO_639-1::en]", "ISO_639-1::en", "en"},
+      {"[ISO_639-1::en], [ISO_639-1::ru]", "ISO_639-1::en, ru", "en,ru"},
+      {"[local::at1, at2]", "local::at1, at2", "at2"},
+      {"[at1], [local::at2]", "local::at1, at2", "at1,at2"},
+      {"[]", "", ""},
+  };
+  for (const auto& c : cases) {
+    for (auto parse : {&ParseADL11, &ParseADL12}) {
+      TRef<IArchetype> archetype = parse(head + c.value + tail);
+      TdADLStatement* leaf = DescriptionItem(*archetype, "d");
+      ASSERT_NE(leaf, nullptr) << c.value;
+      EXPECT_EQ(leaf->DataType(), adlReferenceList) << c.value;
+      EXPECT_EQ(leaf->ReferenceList()->asString(), c.list) << c.value;
+      EXPECT_EQ(leaf->Value(), c.leaf) << c.value;
+    }
+  }
+  // In 1.2 a "[" followed by a string is still a keyed entry, and ";" still separates codes.
+  TRef<IArchetype> keyed = ParseADL12(head + "[\"k\"] = <\"v\">" + tail);
+  ASSERT_NE(DescriptionItem(*keyed, "d"), nullptr);
+  EXPECT_EQ(DescriptionItem(*keyed, "d")->DataType(), adlObject);
+  EXPECT_EQ(DescriptionItem(*ParseADL12(head + "[local::at1; at2]" + tail), "d")
+                ->ReferenceList()
+                ->asString(),
+            "local::at1, at2");
+}
+
+TEST(ADL11Parse, DateAndTimePatternsNameTheirParts) {
+  const struct {
+    const char* pattern;
+    TcADLMatchType type;
+    const char* name11;
+    const char* name12;
+  } cases[] = {
+      {"yyyy-mm-dd", mtDate, "FULL", "YYYYMMDD"},
+      {"yyyy-mm-??", mtDate, "MONTH", "YYYYMM"},
+      {"yyyy-??-xx", mtDate, "NODAY", "YYYYMMXX"},
+      {"yyyy-??-??", mtDate, "YEAR", "YYYY"},
+      {"hh:mm:ss", mtDateTime, "TIME", "HHMMSS"},
+      {"hh:mm:xx", mtDateTime, "NOSEC", "HHMMXX"},
+      {"hh:??:??", mtDateTime, "HOUR", "HH"},
+      {"yyyy-mm-dd hh:mm:ss", mtDateTime, "FULL", "YYYYMMDDHHMMSS"},
+      {"yyyy-mm-dd hh:mm:??", mtDateTime, "MIN", "YYYYMMDDHHMM"},
+      {"YYYY-MM-DD   HH:MM:XX", mtDateTime, "NOSEC", "YYYYMMDDHHMMXX"},
+      {"yyyy-mm-dd hh:??:xx", mtDateTime, "HOUR", "YYYYMMDDHH"},
+      {"yyyy-??-?? ??:??:??", mtDateTime, "YEAR", "YYYY"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = std::string("archetype a.v1\nconcept [at0000]\ndefinition\n  E matches {") +
+                             c.pattern + "}\nontology\n";
+    TRef<IArchetype> archetype11 = ParseADL11(text);
+    TMatch* match11 = archetype11->Definition()->Items(0)->Matches();
+    TRef<IArchetype> archetype12 = ParseADL12(text);
+    TMatch* match12 = archetype12->Definition()->Items(0)->Matches();
+    EXPECT_EQ(match11->MatchType(), c.type) << c.pattern;
+    EXPECT_EQ(match11->asHL7Match(), c.name11) << c.pattern;
+    EXPECT_EQ(match12->MatchType(), c.type) << c.pattern;
+    EXPECT_EQ(match12->asHL7Match(), c.name12) << c.pattern;
+  }
+}
+
+TEST(ADL11Parse, WithoutDescriptionTheDescriptionIsEmpty) {
+  const std::string text = "archetype a.v1\nconcept [at0000]\ndefinition\n  E matches {*}\nontology\n";
+  TRef<IArchetype> archetype = ParseADL11(text);
+  ASSERT_NE(archetype->Description(), nullptr);
+  EXPECT_EQ(archetype->Description()->Count(), 0);
+  EXPECT_EQ(ParseADL12(text)->Description(), nullptr);
+  // A description read is the archetype's, not the ontology's.
+  TRef<IArchetype> described = ParseADL11(
+      "archetype a.v1\nconcept [at0000]\ndescription\n  p = <\"x\">\ndefinition\n"
+      "  E matches {*}\nontology\n  t = <\"y\">\n");
+  EXPECT_NE(DescriptionItem(*described, "p"), nullptr);
+  EXPECT_EQ(DescriptionItem(*described, "t"), nullptr);
+  EXPECT_EQ(described->Ontology()->Count(), 1);
+}
+
+// Broken inputs, each read by the dialects it names: "11", "12" or both.
+TEST(ADLParse, BrokenInputsGiveTheirMessages) {
+  const std::string head = "archetype a.v1\nconcept [at0000]\n";
+  const std::string body = "definition\n  ENTRY[at0000] matches {*}\n";
+  const struct {
+    std::string dialects;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"11 12", "", "syntax error Line:1 Col: 0 Token: "},
+      {"11 12", "archetype a.v1\nspecialise\nconcept [at0000]\n" + body + "ontology\n",
+       "syntax error Line:3 Col: 7 Token: concept"},
+      {"11 12", head + body, "syntax error Line:5 Col: 0 Token: "},
+      {"11 12", head + "definition\n  E matches {false, true}\nontology\n",
+       "syntax error Line:4 Col: 19 Token: ,"},
+      {"11 12", head + "definition\n  E matches {99999999999}\nontology\n",
+       "'99999999999' is not a valid integer value"},
+      {"11 12", head + "description\n  d = <2001-02-30>\n" + body + "ontology\n",
+       "'2001-02-30' is not a valid date"},
+      {"11 12", head + "definition\n  E matches {\xC3}\nontology\n",
+       "syntax error Line:4 Col: 14 Token: \xC3"},
+      {"11 12", head + body + "ontology\n  t = <\"open", "syntax error Line:6 Col: 8 Token: \""},
+      {"12", head + "definition\n  use_node E /data[at1]/\n  F[at2] matches {*}\nontology\n",
+       "syntax error Line:5 Col: 16 Token: matches"},
+      {"11", head + "definition\n  use_node items[at1]/\n  F[at2] matches {*}\nontology\n",
+       "syntax error Line:5 Col: 16 Token: matches"},
+      // What 1.2 has and 1.1 has not.
+      {"11", head + "language\n  l = <\"en\">\n" + body + "ontology\n",
+       "syntax error Line:3 Col: 8 Token: language"},
+      {"11", "archetype a.v1\nconcept [at0000; at0001]\n" + body + "ontology\n",
+       "syntax error Line:2 Col: 16 Token: ;"},
+      {"11", head + "description\n  d = <[\"k\"] = <\"v\">>\n" + body + "ontology\n",
+       "syntax error Line:4 Col: 11 Token: \"k\""},
+      {"11", head + "description\n  d = <|0..5|>\n" + body + "ontology\n",
+       "syntax error Line:4 Col: 8 Token: |"},
+      {"11", head + "definition\n  use_node ITEM_TREE items[at1]/\nontology\n",
+       "syntax error Line:4 Col: 26 Token: items"},
+      {"11", head + "definition\n  use_node /data[at1]/\nontology\n",
+       "syntax error Line:4 Col: 12 Token: /"},
+      {"11", head + "definition\n  allow_archetype SECTION matches {*}\nontology\n",
+       "syntax error Line:4 Col: 17 Token: allow_archetype"},
+      {"11", head + "definition\n  E matches {c_quantity < >}\nontology\n",
+       "syntax error Line:4 Col: 23 Token: c_quantity"},
+      {"11", head + "definition\n  E matches {|5|}\nontology\n",
+       "syntax error Line:4 Col: 16 Token: |"},
+  };
+  for (const auto& c : cases) {
+    if (c.dialects.find("11") != std::string::npos)
+      EXPECT_EQ(ErrorOf(c.text, &ParseADL11), c.message) << "1.1: " << c.text;
+    if (c.dialects.find("12") != std::string::npos)
+      EXPECT_EQ(ErrorOf(c.text, &ParseADL12), c.message) << "1.2: " << c.text;
+  }
+  // With ";" after the path, the next statement is read.
+  EXPECT_EQ(ErrorOf(head + "definition\n  use_node E /data[at1]/;\n  F[at2] matches {*}\nontology\n"),
+            "(parsed)");
+  EXPECT_EQ(ErrorOf(head + "definition\n  use_node items[at1]/;\n  F[at2] matches {*}\nontology\n",
+                    &ParseADL11),
+            "(parsed)");
+}
+
+TEST(ADLParseFrontEnd, DialectDetectionChoosesTheParser) {
+  // The 1.1 marker anywhere, here in a comment, chooses 1.1; the date pattern names tell which
+  // parser read the text.
+  const std::string marker = "-- adl_version = <\"1.1\">\n";
+  const std::string text =
+      "archetype a.v1\nconcept [at0000]\ndefinition\n  E matches {yyyy-mm-??}\nontology\n";
+  auto pattern = [](const std::string& adl, const char* version) {
+    return ParseADL(adl, version)->Definition()->Items(0)->Matches()->asHL7Match();
+  };
+  EXPECT_EQ(pattern(marker + text, "Autodetect"), "MONTH");
+  EXPECT_EQ(pattern(marker + text, "AUTODETECT"), "MONTH");
+  EXPECT_EQ(pattern(text, "autodetect"), "YYYYMM");
+  EXPECT_EQ(pattern(text, "1.1"), "MONTH");
+  EXPECT_EQ(pattern(marker + text, "1.2"), "YYYYMM");
+  // Without its marker the fixture is read as 1.2, where a use_node path names a type first.
+  std::string fixture = ReadFixture("hand_grip_11.adl");
+  const std::string fixtureMarker = "adl_version = <\"1.1\">";
+  ASSERT_NE(fixture.find(fixtureMarker), std::string::npos);
+  fixture.replace(fixture.find(fixtureMarker), fixtureMarker.size(), "adl_version = <\"1.0\">");
+  EXPECT_NE(ErrorOf(PrepareADL12Text(fixture)).find("syntax error"), std::string::npos);
+  try {
+    ParseADL(fixture, "Autodetect");
+    ADD_FAILURE() << "read as 1.1";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("Token: ["), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(ParseADL(fixture, "1.1")->ArchetypeID(), "openEHR-EHR-OBSERVATION.hand_grip.v1");
 }
 
 }  // namespace

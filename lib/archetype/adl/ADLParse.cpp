@@ -3,6 +3,7 @@
 #include "archetype/adl/ADLFactory.h"
 #include "archetype/adl/ADLLexer.h"
 #include "archetype/adl/ADLText.h"
+#include "archetype/adl/ADLYacc11.h"
 #include "archetype/adl/ADLYacc12.h"
 #include "core/Exception.h"
 #include "parsers/ParserGuard.h"
@@ -25,20 +26,26 @@ class TGuardScope {
   TRef<IParserGuard> FGuard;
 };
 
-}  // namespace
-
-TRef<IArchetype> ParseADL12(const std::string& text) {
+// One parse of `text` by the dialect's parser, with its own lexer and factory.
+template <typename TParser>
+TRef<IArchetype> Parse(const std::string& text) {
   TGuardScope guard;
   TADLLexer lexer(text.substr(0, text.find('\0')));
   TADLFactory factory;
-  TADL12Parser parser(lexer, factory);
+  TParser parser(lexer, factory);
   parser.Run();
   return factory.RetrieveBuiltArchetype();
 }
 
+}  // namespace
+
+TRef<IArchetype> ParseADL11(const std::string& text) { return Parse<TADL11Parser>(text); }
+
+TRef<IArchetype> ParseADL12(const std::string& text) { return Parse<TADL12Parser>(text); }
+
 TRef<IArchetype> ParseADL(const std::string& text, const std::string& version) {
   const TADLDialectChoice choice = ChooseADLDialect(text, version);
-  if (choice.Version == "1.1") throw Exception(kADL11NotRead);
+  if (choice.Version == "1.1") return ParseADL11(choice.Text);
   return ParseADL12(choice.Text);
 }
 

@@ -1,0 +1,6 @@
+// Fuzzed text through the ADL 1.1 parser (ADLParseFuzzSupport.h).
+#include "ADLParseFuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return halyard::adl::FuzzADLParse(&halyard::adl::ParseADL11, data, size);
+}
