@@ -5,6 +5,9 @@
 #include "archetype/adl/ADLText.h"
 #include "archetype/adl/ADLYacc11.h"
 #include "archetype/adl/ADLYacc12.h"
+#include "config/ConfigObjects.h"
+#include "config/FrameworkConfigIntf.h"
+#include "config/PatientMatchingConfig.h"
 #include "core/Exception.h"
 #include "parsers/ParserGuard.h"
 
@@ -56,6 +59,18 @@ TRef<IArchetype> ParseADLFile(const std::string& fileName, const std::string& ve
 TADLManager& GlobalADLManager() {
   static TADLManager manager(
       [](const std::string& text) { return ParseADL(text, kADLAutodetect); });
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // Read at every fetch, so that a changed setting takes effect at once.
+    manager.SetServerURLSource([]() -> std::string {
+      try {
+        TRef<IArchetypeConfig> archetype = FrameworkConfig()->ArchetypeConfig();
+        return archetype ? archetype->GetADLServerURL() : std::string();
+      } catch (const EFrameworkShutdown&) {
+        return {};  // outside the framework's life there are no settings and so no server
+      }
+    });
+  });
   return manager;
 }
 
@@ -64,7 +79,10 @@ void RegisterADLArchetypeLookup() {
   std::call_once(once, [] {
     SetADLArchetypeLookup([](const std::string& archetypeId) {
       TRef<IArchetype> archetype;
-      GlobalADLManager().ArchetypebyID(archetypeId, archetype);
+      TADLManager& manager = GlobalADLManager();
+      // Without a server an archetype that is not in the folder is simply not there.
+      if (manager.Indexof(archetypeId) < 0 && manager.ServerURL().empty()) return archetype;
+      manager.ArchetypebyID(archetypeId, archetype);
       return archetype;
     });
   });

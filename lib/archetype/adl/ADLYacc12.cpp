@@ -85,7 +85,8 @@ std::string TADL12Parser::Text(int index) const {
     case tkINTEGER:
       return std::to_string(Integer(index));
     case tkREAL:
-      return ADLFloatToStr(Real(index));
+      // Kept a real: "2.0" read as "2" would be written back as an integer.
+      return ADLRealToStr(Real(index));
     case tkDATE: {
       TDateTime date = 0;
       auto part = [&](std::size_t at, std::size_t count) {
