@@ -1,5 +1,5 @@
 // TEL, the telecommunication address: its canonical form drops the layout characters of a
-// telephone number.
+// telephone number. Included by iso21090/iso_21090_datatypesImpl.h.
 #pragma once
 
 namespace halyard {

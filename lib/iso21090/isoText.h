@@ -1,7 +1,8 @@
 // ST, the ISO character string (text operations and conversions to INT, REAL and TS), and EN,
 // the entity name with the canonical order of its parts. The other text, name, address and
 // identifier types (SD_TEXT, SD_TITLE, ED, XP, ENXP, AD, ADXP, II, HD, SC) are records generated
-// whole from the table.
+// whole from the table. Included by iso21090/iso_21090_datatypesImpl.h, after the classes these
+// derive from.
 #pragma once
 
 #include <string>

@@ -154,6 +154,26 @@ TEST_F(IsoText, STTextFormAndOrdering) {
   EXPECT_THROW(a->_LessThan(OCLNewString("b")), EInvalidCast);
 }
 
+// The rule machine reaches the operations by slot: ST's and TEL's own come after ANY's.
+TEST_F(IsoText, SlotCallsReachSTAndTEL) {
+  auto st = TST::CreateValued(nullptr, nullptr, Str("42"));
+  TNativeRef ref = BindNative(TRef<IInterface>(static_cast<IST*>(st.get())), ISTDesc);
+  TRef<IINT> integer(InterfaceCast<IINT>(CallInterfaceMethod0(ref, kIST_toInteger).AsInterface()));
+  ASSERT_TRUE(integer);
+  EXPECT_EQ(integer->GetasString(), "42");
+  TRef<IOCLString> media(
+      InterfaceCast<IOCLString>(CallInterfaceMethod0(ref, kIST_mediaType).AsInterface()));
+  ASSERT_TRUE(media);
+  EXPECT_EQ(media->GetasString(), "text/plain");
+
+  auto tel = TTEL::CreateValued(nullptr, nullptr, nullptr, Str("tel:1 2"));
+  TNativeRef telRef = BindNative(TRef<IInterface>(static_cast<ITEL*>(tel.get())), ITELDesc);
+  TRef<ITEL> canonical(
+      InterfaceCast<ITEL>(CallInterfaceMethod0(telRef, kITEL_canonical).AsInterface()));
+  ASSERT_TRUE(canonical);
+  EXPECT_EQ(canonical->Getvalue()->GetasString(), "tel:12");
+}
+
 // ----------------------------------------------------------------------------------------------
 // EN
 
