@@ -1,30 +1,7 @@
-// Fuzzed text through the ADL 1.2 parser: a parse ends in a whole archetype or an exception, and a
-// parsed archetype writes itself as ADL. The written form is parsed again without a crash; it is
-// not compared, since the writer does not yet give back every constraint in readable form.
-#include <cstdint>
-#include <exception>
-#include <string>
-
-#include "archetype/adl/ADLParse.h"
-#include "util/ebStringBuffer.h"
-
-using namespace halyard;
-using namespace halyard::adl;
+// Fuzzed text through the ADL 1.2 parser; what a parse gives writes ADL that parses again and
+// writes the same text (ADLParseFuzzSupport.h).
+#include "ADLParseFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > 65536) return 0;
-  const std::string text(reinterpret_cast<const char*>(data), size);
-  TRef<IArchetype> archetype;
-  try {
-    archetype = ParseADL12(text);
-  } catch (const std::exception&) {
-    return 0;
-  }
-  TStringBuffer sb(4096, 4096);
-  archetype->asADL(&sb);
-  try {
-    ParseADL12(sb.Data());
-  } catch (const std::exception&) {
-  }
-  return 0;
+  return halyard::adl::FuzzADLParse(&halyard::adl::ParseADL12, true, data, size);
 }

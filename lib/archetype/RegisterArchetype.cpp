@@ -1,6 +1,7 @@
 #include "archetype/RegisterArchetype.h"
 
 #include "XML/RegisterXML.h"
+#include "archetype/adl/ADLParse.h"
 #include "config/RegisterConfig.h"
 #include "core/LibraryRegistration.h"
 #include "json/RegisterJSON.h"
@@ -18,6 +19,8 @@ void RegisterArchetype() {
     RegisterXML();
     RegisterJSON();
     RegisterConfig();
+    // Archetypes named by identifier in ADL text come from the ADL folder and its server.
+    adl::RegisterADLArchetypeLookup();
   });
 }
 

@@ -289,7 +289,8 @@ void TebControlGrid::PanelEntered(TebControlPanel* panel, bool clearOtherFocus) 
 }
 
 void TebControlGrid::PanelExited(TebControlPanel* panel) {
-  SetItemIndex(-1);
+  // The row the focus moved to may have been entered first; it stays the current one.
+  if (ItemIndex() == IndexOfPanel(panel)) SetItemIndex(-1);
   ResetColour(panel);
 }
 

@@ -117,8 +117,7 @@ void TPedigreeBuilder::AddFounder(const TRef<IRelative>& relative) {
   const std::vector<TRef<IRelative>> partners = RelativesOf(FFamilyHistory->PartnersOf(relative));
   if (partners.empty()) {
     FNodeList->AddPersonIfNotPresent(relative);
-    if (relative->GetGender() == rgMale) AddOffspringOf(relative, nullptr);
-    else if (relative->GetGender() == rgFemale) AddOffspringOf(nullptr, relative);
+    AddSingleParentOffspringOf(relative);
     return;
   }
   for (const TRef<IRelative>& partner : partners) {
@@ -139,7 +138,17 @@ void TPedigreeBuilder::AddFounder(const TRef<IRelative>& relative) {
       added = FNodeList->AddUnion(partner, relative);
       if (added) AddOffspringOf(partner, relative);
     }
+    if (added) {
+      AddSingleParentOffspringOf(relative);
+      AddSingleParentOffspringOf(partner);
+    }
   }
+}
+
+void TPedigreeBuilder::AddSingleParentOffspringOf(const TRef<IRelative>& parent) {
+  if (!parent || !FSingleParentOffspringAdded.insert(parent.get()).second) return;
+  if (parent->GetGender() == rgMale) AddOffspringOf(parent, nullptr);
+  else if (parent->GetGender() == rgFemale) AddOffspringOf(nullptr, parent);
 }
 
 void TPedigreeBuilder::AddOffspringOf(const TRef<IRelative>& father,
@@ -159,10 +168,10 @@ void TPedigreeBuilder::AddOffspringOf(const TRef<IRelative>& father,
         FNodeList->AddPersonIfNotPresent(child);
       } else if (child->GetGender() == rgMale) {
         FNodeList->AddUnion(child, nullptr);
-        AddOffspringOf(child, nullptr);
+        AddSingleParentOffspringOf(child);
       } else if (child->GetGender() == rgFemale) {
         FNodeList->AddUnion(nullptr, child);
-        AddOffspringOf(nullptr, child);
+        AddSingleParentOffspringOf(child);
       }
       continue;
     }
@@ -180,7 +189,10 @@ void TPedigreeBuilder::AddOffspringOf(const TRef<IRelative>& father,
         continue;
       }
       if (FNodeList->HasUnion(coupleFather, coupleMother)) continue;
-      if (FNodeList->AddUnion(coupleFather, coupleMother)) AddOffspringOf(coupleFather, coupleMother);
+      if (!FNodeList->AddUnion(coupleFather, coupleMother)) continue;
+      AddOffspringOf(coupleFather, coupleMother);
+      AddSingleParentOffspringOf(coupleFather);
+      AddSingleParentOffspringOf(coupleMother);
     }
   }
 }

@@ -10,6 +10,7 @@
 // generation, with one level-3 log line.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,9 @@ class TPedigreeBuilder : public TebInterfacedObject, public virtual IPedigreeBui
   void AddAncestry(const TRef<IRelative>& relative);
   void AddFounder(const TRef<IRelative>& relative);
   void AddOffspringOf(const TRef<IRelative>& father, const TRef<IRelative>& mother);
+  // The children whose other parent is not recorded, once per parent: they hang under the
+  // parent's first union, beside the children of a couple the parent is in.
+  void AddSingleParentOffspringOf(const TRef<IRelative>& parent);
   void AddUnreachedRelatives();
   void BuildTree();
   void AttachParentlessNodes();
@@ -83,6 +87,7 @@ class TPedigreeBuilder : public TebInterfacedObject, public virtual IPedigreeBui
   // Every node made for this pedigree, hidden and replaced ones included.
   std::vector<TRef<IFamilyTreeNode>> FNodes;
   TFamilyTreeWalk FWalk;
+  std::set<const IRelative*> FSingleParentOffspringAdded;
 };
 
 }  // namespace halyard

@@ -54,9 +54,8 @@ void TebFramePanel::FocusMoved(QWidget* from, QWidget* to) {
   if (!grid) return;
   if (Holds(to)) {
     if (grid->ItemIndex() != grid->IndexOfPanel(this)) grid->PanelEntered(this, true);
-  } else if (to && Holds(from) && grid->ItemIndex() == grid->IndexOfPanel(this)) {
-    // A window losing the activation (to is null) keeps its row current; a row the focus moved
-    // to may have heard of the move first and be current already.
+  } else if (to && Holds(from)) {
+    // A window losing the activation (to is null) keeps its row current.
     grid->PanelExited(this);
   }
 }

@@ -438,6 +438,11 @@ std::vector<std::string> TGenogram::GetSelectedRelativeIDs() const {
   return ids;
 }
 
+void TGenogram::mouseDoubleClickEvent(QMouseEvent* event) {
+  QGraphicsView::mouseDoubleClickEvent(event);
+  if (!FDestroying && OnDoubleClick) OnDoubleClick(*this);
+}
+
 void TGenogram::Raise(const TRelativeSelectedEvent& event, TGenoGramNode* node) {
   if (FDestroying || !event || node == nullptr) return;
   const std::string id = node->PersonRelativeID();

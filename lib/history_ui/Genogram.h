@@ -140,11 +140,14 @@ class TGenogram : public QGraphicsView {
   TRelativeSelectedEvent OnRelativeMouseEnter;
   TRelativeSelectedEvent OnRelativeMouseLeave;
   TRelativeSelectedEvent OnRelativeSelected;
+  // Any double-click in the graph, after the nodes have handled it.
+  std::function<void(TGenogram& graph)> OnDoubleClick;
 
   void Raise(const TRelativeSelectedEvent& event, TGenoGramNode* node);
 
  protected:
   void drawForeground(QPainter* painter, const QRectF& rect) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   void DeselectAll();

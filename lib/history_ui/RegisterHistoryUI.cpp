@@ -2,6 +2,7 @@
 
 #include "core/LibraryRegistration.h"
 #include "history_ui/fraFamilyHistory.h"
+#include "history_ui/fraFamilyRelative.h"
 #include "history_ui/fraGeneticDisease.h"
 
 namespace halyard {
@@ -16,6 +17,7 @@ void RegisterHistoryUI() {
   gHistoryUIRegistration.Register([] {
     RegisterGeneticDiseasePanel();
     RegisterFamilyHistoryPanel();
+    RegisterFamilyRelativePanel();
   });
 }
 

@@ -3,8 +3,8 @@
 
 namespace halyard {
 
-// Registers the family-history rows with the control grid by class name: "TebGeneticDiseasePanel"
-// and "TebFamilyHistoryPanel". Once is enough; again changes nothing.
+// Registers the family-history rows with the control grid by class name: "TebGeneticDiseasePanel",
+// "TebFamilyHistoryPanel" and "TebFamilyRelativePanel". Once is enough; again changes nothing.
 void RegisterHistoryUI();
 
 }  // namespace halyard

@@ -9,23 +9,39 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPainter>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 
+#include "config/ConfigObjects.h"
+#include "config/ConfigTextRoutines.h"
+#include "config/PrintingConfig.h"
 #include "core/StringList.h"
+#include "core/UserMessages.h"
+#include "history/ClinicalGenomics.h"
+#include "history_ui/FClinicalGenomicChoice.h"
 #include "history_ui/FamilyHistoryFileDialogs.h"
 #include "history_ui/Genogram.h"
 #include "history_ui/frmPedigreeSetup.h"
+#include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DTDecoder.h"
+#include "hl7/types/HL7TypesAssign.h"
+#include "print/PrinterSystemIntf.h"
+#include "print/ebPrinterManager.h"
+#include "print_ui/CupsPrinterSystem.h"
+#include "terminology_ui/SnomedSelectionCombos.h"
+#include "util/ebConst.h"
 
 namespace halyard {
 
@@ -45,12 +61,6 @@ bool SameID(const std::string& a, const std::string& b) {
            return std::tolower(static_cast<unsigned char>(x)) ==
                   std::tolower(static_cast<unsigned char>(y));
          });
-}
-
-std::string DecimalText(double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.15g", value);
-  return buffer;
 }
 
 std::string QuotedLocus(const std::string& locus) {
@@ -135,6 +145,11 @@ bool FamilyTreeActionEnabled(TFamilyTreeAction action, const TFamilyTreeState& s
       return true;
     case TFamilyTreeAction::Export:
       return s.HasFamily && s.FamilyHasRelatives;
+    case TFamilyTreeAction::AddCondition:
+    case TFamilyTreeAction::AddConditionEllipsis:
+      return relative;
+    case TFamilyTreeAction::EditCondition:
+      return s.HasSelectedCondition && relative;
     case TFamilyTreeAction::DeleteCondition:
       return s.HasSelectedCondition;
     case TFamilyTreeAction::EditRelative:
@@ -167,6 +182,9 @@ const char* FamilyTreeActionCaption(TFamilyTreeAction action) {
     case TFamilyTreeAction::Print: return "Print";
     case TFamilyTreeAction::Import: return "Import";
     case TFamilyTreeAction::Export: return "Export";
+    case TFamilyTreeAction::AddCondition: return "Add";
+    case TFamilyTreeAction::EditCondition: return "Edit";
+    case TFamilyTreeAction::AddConditionEllipsis: return "Add Condition ...";
     case TFamilyTreeAction::DeleteCondition: return "Delete";
     case TFamilyTreeAction::EditRelative: return "Edit";
     case TFamilyTreeAction::DeleteRelative: return "Delete";
@@ -229,6 +247,9 @@ TfraFamilyTree::TfraFamilyTree(QWidget* parent)
       edtSelectedRelativeName(new QLineEdit),
       edtAge(new QLineEdit(QStringLiteral("0"))),
       chkDeceased(new QCheckBox(QStringLiteral("Deceased"))),
+      edRelative(new TebSnomedFragmentSelectionCombo),
+      PgCtrlRelatives(new QTabWidget),
+      N1(new QAction(this)),
       lblNaturalFather(new QLabel),
       lblNaturalMother(new QLabel),
       lstConditions(new QListWidget),
@@ -259,20 +280,14 @@ TfraFamilyTree::TfraFamilyTree(QWidget* parent)
   })->setCheckable(true);
   make(A::Import, [this] { Import(); });
   make(A::Export, [this] { ExportFamilyHistory("", FFamilyHistory); });
-  make(A::Print, [this] { FGenogram->PrintGenogram(); });
-  make(A::DeleteCondition, [this] {
-    const TRef<IClinicalGenomicChoice> condition = SelectedCondition();
-    if (!condition || !FSelectedRelative) return;
-    FSelectedRelative->GetClinicalGenomicChoices()->Remove(condition);
-    delete lstConditions->currentItem();
-    ConditionChanged();
-  });
-  make(A::EditRelative, [this] {
-    edtSelectedRelativeName->setFocus();
-    edtSelectedRelativeName->selectAll();
-  });
+  make(A::Print, [this] { Print(); });
+  make(A::AddCondition, [this] { AddCondition(); });
+  make(A::AddConditionEllipsis, [this] { AddCondition(); });
+  make(A::EditCondition, [this] { EditCondition(SelectedCondition()); });
+  make(A::DeleteCondition, [this] { DeleteCondition(); });
+  make(A::EditRelative, [this] { EditSelectedRelative(); });
   make(A::DeleteRelative, [this] { DeleteRelatives(); });
-  make(A::AssignQuickViewConditions, [] {});
+  make(A::AssignQuickViewConditions, [this] { AssignQuickViewConditions(); });
   make(A::SelectAllConditions, [this] {
     lstAllConditions->selectAll();
     ApplyQuickViewConditions();
@@ -306,23 +321,39 @@ TfraFamilyTree::TfraFamilyTree(QWidget* parent)
 
   auto* properties = new QWidget;
   auto* form = new QFormLayout(properties);
+  // pnlName: grey with the name in bold white; white with plain black text while editing.
   auto* namePanel = new QWidget;
+  namePanel->setObjectName(QStringLiteral("pnlName"));
   namePanel->setAutoFillBackground(true);
-  QPalette grey = namePanel->palette();
-  grey.setColor(QPalette::Window, QColor(0xA0, 0xA0, 0xA4));
-  namePanel->setPalette(grey);
   auto* nameLayout = new QHBoxLayout(namePanel);
   nameLayout->setContentsMargins(4, 4, 4, 4);
   nameLayout->addWidget(edtSelectedRelativeName);
+  FNamePanel = namePanel;
+  StyleNameEdit(false);
+  edtSelectedRelativeName->installEventFilter(this);
   form->addRow(namePanel);
   auto* ageRow = new QHBoxLayout;
   ageRow->addWidget(edtAge);
   ageRow->addWidget(chkDeceased);
   form->addRow(QStringLiteral("Age"), ageRow);
-  form->addRow(QStringLiteral("Natural father"), lblNaturalFather);
-  form->addRow(QStringLiteral("Natural mother"), lblNaturalMother);
+  edRelative->SetFragmentName("Relative");
+  form->addRow(QStringLiteral("Relationship"), edRelative);
+  // Each parent with a button that selects that parent.
+  const auto parentRow = [&](const char* caption, QLabel* label, TFamilyTreeAction action) {
+    auto* row = new QHBoxLayout;
+    auto* button = new QToolButton;
+    button->setDefaultAction(FActions[action]);
+    button->setArrowType(Qt::RightArrow);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    row->addWidget(label, 1);
+    row->addWidget(button);
+    form->addRow(QString::fromUtf8(caption), row);
+  };
+  parentRow("Natural father", lblNaturalFather, A::SelectNaturalFather);
+  parentRow("Natural mother", lblNaturalMother, A::SelectNaturalMother);
   auto* conditionBar = new QToolBar;
-  conditionBar->addAction(FActions[A::DeleteCondition]);
+  for (A action : {A::AddCondition, A::EditCondition, A::DeleteCondition})
+    conditionBar->addAction(FActions[action]);
   form->addRow(QStringLiteral("Conditions"), conditionBar);
   form->addRow(lstConditions);
   form->addRow(new QLabel(QStringLiteral("All Relatives")));
@@ -336,7 +367,7 @@ TfraFamilyTree::TfraFamilyTree(QWidget* parent)
   lstAllConditions->addAction(FActions[A::SelectAllConditions]);
   lstAllConditions->addAction(FActions[A::SelectNoConditions]);
 
-  auto* pages = new QTabWidget;
+  QTabWidget* pages = PgCtrlRelatives;
   pages->addTab(properties, QStringLiteral("Properties"));
   pages->addTab(quickView, QStringLiteral("Quick View"));
 
@@ -350,12 +381,36 @@ TfraFamilyTree::TfraFamilyTree(QWidget* parent)
   layout->addWidget(toolbar);
   layout->addWidget(splitter, 1);
 
+  // pmuGenogramNode: groups split by separators; N1 goes with "Add Family".
   FGenogram->setContextMenuPolicy(Qt::ActionsContextMenu);
-  for (A action : {A::AddParents, A::AddSon, A::AddDaughter, A::AddBrother, A::AddSister,
-                   A::AssignQuickViewConditions, A::EditRelative, A::DeleteRelative, A::Print})
-    FGenogram->addAction(FActions[action]);
+  N1->setSeparator(true);
+  const auto separator = [this] {
+    auto* line = new QAction(this);
+    line->setSeparator(true);
+    FGenogram->addAction(line);
+  };
+  FGenogram->addAction(FActions[A::AddFamilyDetails]);
+  FGenogram->addAction(N1);
+  FGenogram->addAction(FActions[A::AddParents]);
+  separator();
+  FGenogram->addAction(FActions[A::AddSon]);
+  FGenogram->addAction(FActions[A::AddDaughter]);
+  separator();
+  FGenogram->addAction(FActions[A::AddBrother]);
+  FGenogram->addAction(FActions[A::AddSister]);
+  separator();
+  FGenogram->addAction(FActions[A::AddCondition]);
+  FGenogram->addAction(FActions[A::AssignQuickViewConditions]);
+  separator();
+  FGenogram->addAction(FActions[A::EditRelative]);
+  FGenogram->addAction(FActions[A::DeleteRelative]);
+  separator();
+  FGenogram->addAction(FActions[A::Print]);
 
-  FGenogram->OnRelativeSelected = [this](TGenogram&, TGenoGramNode*, const std::string& id) {
+  // A node leaving the selection raises the event too: selecting it again would leave two nodes
+  // selected (and both deleted by "Delete") once the frame has moved on to another relative.
+  FGenogram->OnRelativeSelected = [this](TGenogram&, TGenoGramNode* node, const std::string& id) {
+    if (node != nullptr && !node->isSelected()) return;
     SelectByIdentity(id);
     UpdateActions();
   };
@@ -366,9 +421,15 @@ TfraFamilyTree::TfraFamilyTree(QWidget* parent)
     if (FSelectedRelative && !FSelectedRelative->GetIsProband()) {
       FHotTrack = false;
       FActions[TFamilyTreeAction::HotTrack]->setChecked(false);
-      edtSelectedRelativeName->setFocus();
-      edtSelectedRelativeName->selectAll();
+      EditSelectedRelative();
     }
+  };
+  // A double-click beside the nodes goes back to the proband.
+  FGenogram->OnDoubleClick = [this](TGenogram& genogram) {
+    if (!genogram.GetSelectedRelativeIDs().empty()) return;
+    FHotTrack = false;
+    SelectProband();
+    UpdateActions();
   };
   QObject::connect(edtSelectedRelativeName, &QLineEdit::textEdited, this, [this] { NameChanged(); });
   QObject::connect(edtAge, &QLineEdit::textEdited, this, [this] { AgeChanged(); });
@@ -379,6 +440,12 @@ TfraFamilyTree::TfraFamilyTree(QWidget* parent)
     UpdateActions();
   });
   QObject::connect(lstConditions, &QListWidget::currentRowChanged, this, [this] { UpdateActions(); });
+  QObject::connect(lstConditions, &QListWidget::itemDoubleClicked, this, [this] {
+    if (lstConditions->currentItem() != nullptr) EditCondition(SelectedCondition());
+    UpdateActions();
+  });
+  edRelative->OnNewConcept = [this](QObject*) { RelationshipChanged(); };
+  QObject::connect(edRelative, &QLineEdit::textEdited, this, [this] { RelationshipChanged(); });
   SetSelectedRelative(nullptr);
 }
 
@@ -460,10 +527,12 @@ void TfraFamilyTree::SetSelectedRelative(const TRef<IRelative>& value) {
     ~TFlag() { Flag = false; }
   } selecting(FSelectingRelative);
   if (!value) {
+    if (FGenogram->scene() != nullptr) FGenogram->scene()->clearSelection();
     edtSelectedRelativeName->setEnabled(false);
     edtSelectedRelativeName->clear();
     edtAge->setEnabled(false);
     chkDeceased->setEnabled(false);
+    edRelative->clear();
     lblNaturalFather->clear();
     lblNaturalMother->clear();
     lstConditions->clear();
@@ -479,6 +548,7 @@ void TfraFamilyTree::SetSelectedRelative(const TRef<IRelative>& value) {
   lblNaturalMother->setText(mother ? QString::fromStdString(mother->GetRelativeName()) : QString());
   edtAge->setEnabled(!value->GetIsProband());
   chkDeceased->setEnabled(!value->GetIsProband());
+  edRelative->SetNewCE(value->GetRelationship());
   if (value->GetDeceasedEstimatedAge() > 0) {
     chkDeceased->setChecked(true);
     edtAge->setText(QString::fromStdString(DecimalText(value->GetDeceasedEstimatedAge())));
@@ -522,6 +592,7 @@ TFamilyTreeState TfraFamilyTree::State() const {
 void TfraFamilyTree::UpdateActions() {
   const TFamilyTreeState state = State();
   for (auto& [action, qaction] : FActions) qaction->setEnabled(FamilyTreeActionEnabled(action, state));
+  N1->setVisible(FActions[TFamilyTreeAction::AddFamilyDetails]->isVisible());
   FActions[TFamilyTreeAction::HotTrack]->setChecked(FHotTrack);
   FActions[TFamilyTreeAction::ShowSubText]->setChecked(FGenogram->IncludeSubText());
   const auto selected = lstAllConditions->selectedItems();
@@ -727,6 +798,118 @@ void TfraFamilyTree::Import() {
   CreateAndDisplayGenogram();
   DisplayAll();
   SelectProband();
+}
+
+void TfraFamilyTree::AssignQuickViewConditions() {
+  if (!FSelectedRelative) return;
+  const TRef<IClinicalGenomicChoices> choices = FSelectedRelative->GetClinicalGenomicChoices();
+  for (int row = 0; row < lstAllConditions->count(); ++row) {
+    QListWidgetItem* item = lstAllConditions->item(row);
+    if (!item->isSelected()) continue;
+    const std::string code = item->data(kObjectRole).toString().toStdString();
+    if (choices->HasCondition(code)) continue;
+    const TRef<IClinicalGenomicChoice> choice = choices->NewClinicalGenomicChoice();
+    choice->SetClinicalObservation(MakeRef<TDefaultCE>(code, item->text().toStdString(),
+                                                       std::string(kCodingSystemSCT), "", "", ""));
+  }
+  FillConditionsList(choices);
+  ConditionChanged();
+  FGenogram->viewport()->update();
+}
+
+void TfraFamilyTree::AddCondition() {
+  if (!FSelectedRelative) return;
+  const TRef<IClinicalGenomicChoice> choice = MakeRef<TClinicalGenomicChoice>();
+  const TRef<IClinicalGenomicChoices> choices = FSelectedRelative->GetClinicalGenomicChoices();
+  if (EditClinicalGenomicChoice(this, choice, kAddConditionCaption)) {
+    choice->SetKey(choices->NextKey());
+    choices->Add(TRef<IInterface>(static_cast<IClinicalGenomicChoice*>(choice.get())));
+  }
+  FillConditionsList(choices);
+  ConditionChanged();
+}
+
+void TfraFamilyTree::EditCondition(const TRef<IClinicalGenomicChoice>& condition) {
+  if (!condition || !FSelectedRelative) return;
+  if (!EditClinicalGenomicChoice(this, condition, kEditConditionCaption)) return;
+  FillConditionsList(FSelectedRelative->GetClinicalGenomicChoices());
+  ConditionChanged();
+}
+
+void TfraFamilyTree::DeleteCondition() {
+  const TRef<IClinicalGenomicChoice> condition = SelectedCondition();
+  if (!condition || !FSelectedRelative) return;
+  FSelectedRelative->GetClinicalGenomicChoices()->Remove(condition);
+  delete lstConditions->currentItem();
+  ConditionChanged();
+}
+
+void TfraFamilyTree::EditSelectedRelative() {
+  if (!FSelectedRelative || FSelectedRelative->GetIsProband()) return;
+  PgCtrlRelatives->setCurrentIndex(0);
+  if (edtSelectedRelativeName->isEnabled()) edtSelectedRelativeName->setFocus();
+  edtSelectedRelativeName->selectAll();
+}
+
+void TfraFamilyTree::RelationshipChanged() {
+  if (FSelectingRelative || !FSelectedRelative) return;
+  AssignCE(edRelative->SelectedConcept(), FSelectedRelative->GetRelationship(),
+           THL7Version::hl7v_unknown);
+  UpdateRelativeItem(FSelectedRelative);
+}
+
+QList<QAction*> TfraFamilyTree::GenogramMenu() const { return FGenogram->actions(); }
+
+bool TfraFamilyTree::Print() {
+  try {
+    const TRef<IPrinterManager> manager = PrinterManager();
+    if (IsDefaultPrinterName(FrameworkConfig()->VirtualPrinters()->GetEHRPrinter()))
+      manager->ResetCurrentPrinterToSessionDefault();
+    else
+      manager->ApplyPrinterSetup(FrameworkConfig()->VirtualPrinters()->GetEHRPrinter());
+    const TRef<IPrinterSystem> system = PrinterSystem();
+    QPrinter printer(QPrinter::HighResolution);
+    if (const TRef<TCupsPrinterSystem> cups = Supports<TCupsPrinterSystem>(system))
+      cups->ConfigureQPrinter(printer);
+    bool chosen = false;
+    if (ChoosePrinter) {
+      chosen = ChoosePrinter(printer);
+    } else {
+      QPrintDialog dialog(&printer, this);
+      chosen = dialog.exec() == QDialog::Accepted;
+    }
+    if (!chosen) return false;
+    // The printer picked in the dialog becomes the current one.
+    const int picked = InstalledPrinterIndex(*system, printer.printerName().toStdString());
+    if (picked >= 0) system->SetPrinterIndex(picked);
+    FGenogram->PrintGenogramTo(printer);
+    if (IsDefaultPrinterName(FrameworkConfig()->VirtualPrinters()->GetEHRPrinter()))
+      manager->SetLastSelectedPrinter(system->PrinterIndex());
+    return true;
+  } catch (const std::exception& e) {
+    ShowMessageBox(TMsgDlgType::mtError, e.what());
+    return false;
+  }
+}
+
+void TfraFamilyTree::StyleNameEdit(bool editing) {
+  const QColor panel = editing ? QColor(Qt::white) : QColor(0xA0, 0xA0, 0xA4);
+  QPalette colours = FNamePanel->palette();
+  colours.setColor(QPalette::Window, panel);
+  FNamePanel->setPalette(colours);
+  edtSelectedRelativeName->setStyleSheet(
+      editing ? QStringLiteral("QLineEdit { border: none; background: white; color: black; "
+                               "font-weight: normal; }")
+              : QStringLiteral("QLineEdit { border: none; background: #A0A0A4; color: white; "
+                               "font-weight: bold; }"));
+}
+
+bool TfraFamilyTree::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == edtSelectedRelativeName) {
+    if (event->type() == QEvent::FocusIn) StyleNameEdit(true);
+    else if (event->type() == QEvent::FocusOut) StyleNameEdit(false);
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace halyard

@@ -14,13 +14,16 @@
 
 class QAction;
 class QCheckBox;
+class QTabWidget;
 class QLineEdit;
 class QListWidget;
 class QLabel;
+class QPrinter;
 
 namespace halyard {
 
 class TGenogram;
+class TebSnomedFragmentSelectionCombo;
 
 // The frame's commands; each is enabled by FamilyTreeActionEnabled.
 enum class TFamilyTreeAction {
@@ -35,6 +38,8 @@ enum class TFamilyTreeAction {
   Print,
   Import,
   Export,
+  AddCondition,
+  EditCondition,
   DeleteCondition,
   EditRelative,
   DeleteRelative,
@@ -43,6 +48,8 @@ enum class TFamilyTreeAction {
   SelectNoConditions,
   SelectNaturalFather,
   SelectNaturalMother,
+  // "Add Condition ...": the rule and command of AddCondition; no control shows it.
+  AddConditionEllipsis,
 };
 
 // What the enabling rules look at.
@@ -98,8 +105,22 @@ class TfraFamilyTree : public QWidget {
   void AddChild(bool son);
   void DeleteRelatives();
   void ApplyQuickViewConditions();
+  // Gives the selected relative each selected quick-view condition it does not have yet.
+  void AssignQuickViewConditions();
   void ConditionChanged();
+  // The condition dialog on a new condition, kept on OK; and on an existing one.
+  void AddCondition();
+  void EditCondition(const TRef<IClinicalGenomicChoice>& condition);
+  void DeleteCondition();
+  void EditSelectedRelative();
   void Import();
+  // The EHR printer made current (a default-printer name: the session's default), the printer
+  // dialog, the genogram printed; with a default-printer name the printer then current is
+  // remembered for the session. A printer setting that cannot be applied is shown and nothing
+  // is printed. Answers whether it printed.
+  bool Print();
+  // The printer dialog on the prepared printer; false when cancelled. Tests replace it.
+  std::function<bool(QPrinter& printer)> ChoosePrinter;
   // Asked by Import when the imported proband's name differs from the kept one; Yes keeps it.
   std::function<bool(const std::string& question)> Confirm;
   // Asks for the starting family's counts; false when cancelled. Tests replace it.
@@ -109,11 +130,20 @@ class TfraFamilyTree : public QWidget {
   QLineEdit* NameEdit() const { return edtSelectedRelativeName; }
   QLineEdit* AgeEdit() const { return edtAge; }
   QCheckBox* DeceasedCheck() const { return chkDeceased; }
+  TebSnomedFragmentSelectionCombo* RelationshipCombo() const { return edRelative; }
+  // The genogram's pop-up menu items, separators included.
+  QList<QAction*> GenogramMenu() const;
+  QAction* FamilySeparator() const { return N1; }
   QListWidget* Relatives() const { return lstRelatives; }
   QListWidget* Conditions() const { return lstConditions; }
   QListWidget* AllConditions() const { return lstAllConditions; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  // The name edit's look: plain black on white while it has the focus.
+  void StyleNameEdit(bool editing);
   void FillRelativesList();
   void FillConditionsList(const TRef<IClinicalGenomicChoices>& conditions);
   void UpdateRelativeItem(const TRef<IRelative>& relative);
@@ -123,12 +153,17 @@ class TfraFamilyTree : public QWidget {
   void NameChanged();
   void AgeChanged();
   void RelativeRowClicked();
+  void RelationshipChanged();
   int LevelOf(const TRef<IRelative>& relative) const;
 
   TGenogram* FGenogram;
   QLineEdit* edtSelectedRelativeName;
   QLineEdit* edtAge;
   QCheckBox* chkDeceased;
+  TebSnomedFragmentSelectionCombo* edRelative;
+  QTabWidget* PgCtrlRelatives;
+  QAction* N1;
+  QWidget* FNamePanel = nullptr;
   QLabel* lblNaturalFather;
   QLabel* lblNaturalMother;
   QListWidget* lstConditions;

@@ -102,10 +102,7 @@ TRef<IINT> CountINT(const TRef<IOCLInteger>& value) {
 
 // The element as an ISO value: null stays null; the cast failure for another kind.
 TRef<IANY> ElementAsISO(const TRef<IOCLAny>& element) {
-  if (!element) return nullptr;
-  IANY* iso = InterfaceCast<IANY>(element.get());
-  if (!iso) throw EInvalidCast(kIsoInterfaceNotSupported);
-  return TRef<IANY>(iso);
+  return element ? IsoCast<IANY>(element.get()) : nullptr;
 }
 
 }  // namespace

@@ -7,12 +7,9 @@
 
 #include <cstdint>
 
-#include "core/Exception.h"
+#include "iso21090/isoCast.h"
 
 namespace halyard {
-
-// The interface-cast failure of a held collection or element of another kind.
-inline constexpr const char* kIsoInterfaceNotSupported = "Interface not supported";
 
 // ----------------------------------------------------------------------------------------------
 // COLL(T)
@@ -51,14 +48,11 @@ class TCOLL_T_ : public TCOLL_T_Gen<TANY, TCOLL_T_> {
  protected:
   // The held collection, or a new empty one when there is none.
   TRef<IOCLCollection> Items();
-  // The held collection seen as I: null without one; kIsoInterfaceNotSupported for another kind.
+  // The held collection seen as I: null without one; the cast failure for another kind.
   template <class I>
   TRef<I> HeldAs() {
     TRef<IOCLCollection> held = Held();
-    if (!held) return nullptr;
-    I* cast = InterfaceCast<I>(held.get());
-    if (!cast) throw EInvalidCast(kIsoInterfaceNotSupported);
-    return TRef<I>(cast);
+    return held ? IsoCast<I>(held.get()) : nullptr;
   }
   // The collection a value of this class makes when it has none and is added to.
   virtual TRef<IOCLCollection> NewItem();
@@ -166,10 +160,7 @@ class TIsoTypedCollection : public Root, public virtual Intf {
   // for an element of another kind.
   TRef<Element> GetItemsTyped(std::int32_t index) override {
     TRef<IOCLAny> element = this->GetItems(index);
-    if (!element) return nullptr;
-    Element* typed = InterfaceCast<Element>(element.get());
-    if (!typed) throw EInvalidCast(kIsoInterfaceNotSupported);
-    return TRef<Element>(typed);
+    return element ? IsoCast<Element>(element.get()) : nullptr;
   }
   void SetItemsTyped(std::int32_t index, const TRef<Element>& value) override {
     this->SetItems(index, TRef<IOCLAny>(value.get()));

@@ -86,6 +86,7 @@
 #include "platform/InstallServices.h"
 #include "platform/HalyardTasks.h"
 #include "rtti/RttiXMLForm.h"
+#include "history_ui/fraFamilyRelative.h"
 #include "terminology_ui/RegisterTerminologyUI.h"
 #include "platform/Paths.h"
 #include "platform/ebMM.h"
@@ -208,7 +209,7 @@ void RegisterServices() {
   RegisterTerminology();
   // The SNOMED CT pick-lists behind the forms' fragment chooser.
   RegisterTerminologyUI();
-  // The family-history editor's rows, made by class name in their grids.
+  // The family-history editor's rows, made by class name in control grids.
   RegisterHistoryUI();
   // The upgrade task and the start-up changeover, and how the upgrade starts and ends programs.
   RegisterHalyardUpgradeService();

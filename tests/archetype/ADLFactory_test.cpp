@@ -153,14 +153,14 @@ TEST_F(ADLFactoryTest, MatchesFromScratchValues) {
          f.Yacc_Add_Extended_To_List(0.25);
          f.Yacc_Add_Extended_To_List(3);
        },
-       mtExtendedList, "", "0.25, 3"},
+       mtExtendedList, "", "0.25, 3.0"},
       {[](TADLFactory& f) {
          f.SetYacc_Comparator(compGE);
          f.SetYacc_Data_Extended_Low(4);
        },
        mtNumericalComparator, "", "|>= 4|"},
       {[](TADLFactory& f) { f.Yacc_Add_Ordinal_Choice(2, "local", "at0003"); }, mtOrdinalChoice,
-       "", "2|local::at0003"},
+       "", "2|[local::at0003]"},
       {[](TADLFactory& f) { f.Yacc_Add_String_To_List("x"); }, mtStringlist, "", "\"x\""},
       {[](TADLFactory&) {}, mtRegex, "a+", "/a+/"},
       {[](TADLFactory&) {}, mtBoolean, "TRUE, FALSE", "TRUE, FALSE"},
@@ -205,11 +205,19 @@ TEST_F(ADLFactoryTest, RefusedEvents) {
     const char* message;
   };
   const Case cases[] = {
-      {"cardinality after occurrences",
+      {"occurrences twice",
        [](TADLFactory& f) {
          f.New_cADLParseObject();
+         f.SetcADLOccurencesExpected(cADLOccurences);
          f.New_cADLOccurrences(otFixed, 1, 1);
+         f.New_cADLOccurrences(otRange, 0, 5);
+       },
+       "Occurrences is not nil"},
+      {"cardinality twice",
+       [](TADLFactory& f) {
+         f.New_cADLParseObject();
          f.SetcADLOccurencesExpected(cADLCardinality);
+         f.New_cADLOccurrences(otFixed, 1, 1);
          f.New_cADLOccurrences(otRange, 0, 5);
        },
        "Occurrences is not nil"},

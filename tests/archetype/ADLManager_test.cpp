@@ -6,6 +6,8 @@
 
 #include <fstream>
 
+#include "ArchetypeTestSupport.h"
+#include "archetype/adl/ADLParse.h"
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "support/LinesLog.h"
@@ -193,6 +195,33 @@ TEST(ADLManagerTest, OnlyHttpsOrALoopbackHostIsAsked) {
               std::string("The archetype server address \"") + base + "\" must be https")
         << base;
   }
+}
+
+// The program's folder asks the server of the "ADL_SERVER_URL" setting, read at the fetch; an
+// archetype that names another one reaches the folder once the library is registered.
+class ADLServerSettingTest : public ArchetypeTest {};
+
+TEST_F(ADLServerSettingTest, TheFolderFetchesFromTheSetting) {
+  TFakeHttpServer server;
+  server.On("GET", "/adl/adl/setting.v1.adl",
+            {THttpReply::Text(200, "OK",
+                              "archetype setting.v1\nconcept [at0000]\ndefinition\n"
+                              "  E[at0000] matches {*}\nontology\n")});
+  TRef<IArchetype> found;
+  GlobalADLManager().Clear();
+  TRef<IArchetype> host = ParseADL12(
+      "archetype host.v1\nconcept [at0000]\ndefinition\n  E[at0000] matches {*}\nontology\n");
+  EXPECT_EQ(RaisedBy([&] { GlobalADLManager().ArchetypebyID("setting.v1", found); }),
+            "No archetype server address is set");
+  EXPECT_EQ(RaisedBy([&] { host->LoadArchetypeFromString("setting.v1"); }),
+            "The Archetype \"setting.v1\" could not be located");
+  Setting("ADL_SERVER_URL", server.Url("/adl"));
+  TRef<IArchetype> used = host->LoadArchetypeFromString("setting.v1");
+  ASSERT_TRUE(used);
+  EXPECT_EQ(used->ArchetypeID(), "setting.v1");
+  ASSERT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(GlobalADLManager().Indexof("setting.v1"), 0);
+  GlobalADLManager().Clear();
 }
 
 }  // namespace

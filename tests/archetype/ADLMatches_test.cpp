@@ -84,25 +84,29 @@ TEST(ADLMatchesTest, LeafTextsAndHL7Texts) {
       {std::make_unique<TExtendedRange>(nullptr, 0.5, 2.25), mtExtendedrange, "|0.5..2.25|",
        "0.5..2.25"},
       {std::make_unique<TExtendedList>(nullptr, std::vector<double>{0.5, 1}), mtExtendedList,
-       "0.5, 1", "0.5, 1"},
+       "0.5, 1.0", "0.5, 1"},
       {std::make_unique<TBooleanMatch>(nullptr, "TRUE, FALSE"), mtBoolean, "TRUE, FALSE", "N"},
       {std::make_unique<TBooleanMatch>(nullptr, "TRUE"), mtBoolean, "TRUE", "Y"},
-      {std::make_unique<TCharacter>(nullptr, "abc"), mtCharacter, "'[abc]'", "abc"},
+      {std::make_unique<TCharacter>(nullptr, "abc"), mtCharacter, "'abc'", "abc"},
+      {std::make_unique<TCharacter>(nullptr, "a'b\\"), mtCharacter, "'a\\'b\\\\'", "a'b\\"},
       {std::make_unique<TDuration>(nullptr, "PT1H"), mtDuration, "PT1H", "PT1H"},
-      {std::make_unique<TDateMatch>(nullptr, "YYYYMMDD"), mtDate, "TDateMatch", "YYYYMMDD"},
+      {std::make_unique<TDateMatch>(nullptr, "YYYYMMDD"), mtDate, "yyyy-mm-dd", "YYYYMMDD"},
+      {std::make_unique<TDateTimeMatch>(nullptr, "YYYY"), mtDateTime, "yyyy-??-?? ??:??:??",
+       "YYYY"},
       {std::make_unique<TDateTimeMatch>(nullptr, "x"), mtDateTime, "TDateTimeMatch", "x"},
       {std::make_unique<TNumericalComparison>(nullptr, compLT, 10), mtNumericalComparator,
        "|< 10|", "< 10"},
       {std::make_unique<TNumericalComparison>(nullptr, compNOTEQUAL, 0.5),
        mtNumericalComparator, "|<> 0.5|", "<> 0.5"},
-      // A value already in slashes gets a second pair; the HL7 text loses all of them.
-      {std::make_unique<TRegexMatch>(nullptr, "/a.*/", mtRegex), mtRegex, "//a.*//", "a.*"},
+      // A value in its delimiters is written as it is; the HL7 text loses the slashes.
+      {std::make_unique<TRegexMatch>(nullptr, "/a.*/", mtRegex), mtRegex, "/a.*/", "a.*"},
+      {std::make_unique<TRegexMatch>(nullptr, "^a/b^", mtRegex), mtRegex, "^a/b^", "^a/b^"},
       {std::make_unique<TRegexMatch>(nullptr, "x", mtAllowArchetype), mtAllowArchetype, "/x/",
        "x"},
       {std::make_unique<TStringListMatch>(nullptr, std::vector<std::string>{"say \"hi\"", "b"}),
-       mtStringlist, "\"say \"\"hi\"\"\", \"b\"", "say \"hi\", b"},
+       mtStringlist, "\"say \\\"hi\\\"\", \"b\"", "say \"hi\", b"},
       {std::make_unique<TOrdinalChoice>(nullptr, choices), mtOrdinalChoice,
-       "2|local::at0003, 5|local::at0004", "2|local::at0003, 5|local::at0004"},
+       "2|[local::at0003], 5|[local::at0004]", "2|local::at0003, 5|local::at0004"},
       {std::make_unique<TReferenceSectionMatch>(nullptr, std::move(references)),
        mtReferenceSection, "[ac::ac0001, ac0002]", "[ac::ac0001, ac0002]"},
       {std::make_unique<TArchetypeMatch>(nullptr, std::move(path)), mtArchetype,
@@ -110,6 +114,7 @@ TEST(ADLMatchesTest, LeafTextsAndHL7Texts) {
       {std::make_unique<TAllowArchetypeMatch>(nullptr, "openEHR.*"), mtAllowArchetype,
        "openEHR.*", "openEHR.*"},
       {std::make_unique<TMatch>(nullptr, "v"), mtAny, "\"v\"", "v"},
+      {std::make_unique<TMatch>(nullptr, "*"), mtAny, "*", "*"},
       {std::make_unique<TMatch>(nullptr, ""), mtAny, "TMatch Not Complete", ""},
   };
   for (const Case& c : cases) {
@@ -121,6 +126,7 @@ TEST(ADLMatchesTest, LeafTextsAndHL7Texts) {
     EXPECT_TRUE(c.match->isLeaf());
   }
   EXPECT_EQ(MatchADL(TIntegerRange(nullptr, 0, 3), ltOrdered), " matches {|0..3|; ordered}\r\n");
+  EXPECT_EQ(MatchADL(TIntegerRange(nullptr, 2, kADLUnbounded)), " matches {|2..*|}\r\n");
 }
 
 TEST(ADLMatchesTest, AcceptsByKind) {

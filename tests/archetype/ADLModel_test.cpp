@@ -225,7 +225,7 @@ TEST(ADLcADLTest, StatementTextAndKeys) {
   element->AddReference(std::make_unique<TReferenceList>(nullptr));
   TStringBuffer sb(128, 128);
   element->asADL(sb, 1, nullptr);
-  EXPECT_EQ(sb.Data(), "  ELEMENT[at0005] matches\r\n  {\r\n  }\r\n");
+  EXPECT_EQ(sb.Data(), "  ELEMENT[at0005]\r\n");
 
   auto value = Statement("DV_COUNT");
   value->AddOccurrences(std::make_unique<TRangeOccurrences>(nullptr, 0, 1));
@@ -282,7 +282,7 @@ TEST(ADLcADLTest, NodeNamesAndPaths) {
     const char* text;
   };
   for (const Case& c : {Case{cADLDefined, "T[r]"}, Case{cADLUse_Node, "use_node T r"},
-                        Case{cADLUse_ARchetype, "use_archeype r"},
+                        Case{cADLUse_ARchetype, "use_archetype T[r]"},
                         Case{cADLAllow_Archetype, "allow_archetype T "},
                         Case{cADLInclude_Archetype, "include T "},
                         Case{cADLExclude_Archetype, "exclude T "}}) {
@@ -333,9 +333,10 @@ std::string ExpectedText(const std::string& id) {
   return "archetype\r\n  " + id +
          "\r\nconcept\r\n  [local::at0000]\r\n"
          "description\r\n  lifecycle_state = <\"Draft\">\r\n"
-         "definition\r\n  OBSERVATION[at0000] matches   --" +
+         // A childless object writes no braces, which ADL would not read back.
+         "definition\r\n  OBSERVATION[at0000]   --" +
          id +
-         "\r\n  {\r\n  }\r\n"
+         "\r\n"
          "ontology\r\n  primary_language = <\"en\">\r\n  languages_available = <>\r\n"
          "  terminologies_available = <>\r\n"
          // A keyed object among its siblings opens its body one level deeper than its key.

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "archetype/adl/ADLParse.h"
+#include "archetype/adl/ADLText.h"
 #include "core/Exception.h"
 #include "util/ebStringBuffer.h"
 
@@ -25,9 +26,11 @@ std::string Written(IArchetype& archetype) {
   return sb.Data();
 }
 
-std::string ErrorOf(const std::string& text) {
+using TParse = TRef<IArchetype> (*)(const std::string&);
+
+std::string ErrorOf(const std::string& text, TParse parse = &ParseADL12) {
   try {
-    ParseADL12(text);
+    parse(text);
   } catch (const std::exception& e) {
     return e.what();
   }
@@ -44,7 +47,7 @@ TEST(ADL12Parse, ArchetypeRoundTripsThroughItsWrittenForm) {
   TRef<IArchetype> again = ParseADL12(first);
   EXPECT_EQ(Written(*again), first);
   for (const char* part : {"Ана Петрова", "<\"a\", \"b\">", "<|1..10|>", "[local::at0000, at0001]",
-                           "items cardinality matches {*}", "{|0..100|}", "Кластер"})
+                           "items cardinality matches {*; unordered}", "{|0..100|}", "Кластер"})
     EXPECT_NE(first.find(part), std::string::npos) << part << "\n" << first;
 }
 
@@ -55,39 +58,133 @@ TEST(ADL12Parse, EveryStatementFormIsRead) {
   const std::string written = Written(*archetype);
   for (const char* part :
        {"[\"date\"] = <2006-03-07>", "weight = <2.5>", "lower = <|>=5|>", "upper = <|<5|>",
-        "empty = <\"\">", "query_only", "Измерение давления", "{|0..1000|}", "0|local::at1001, 1|local::at1002",
+        "empty = <\"\">", "query_only", "Измерение давления", "{|0.0..1000.0|}", "0|[local::at1001], 1|[local::at1002]",
         "{TRUE, FALSE}", "[local::at1003, at1004]", "{PT1H30M}", "{1, 2, 3}", "{0.5, 1.5}",
         "/data[at0001]/events[at0002]/", "occurrences matches {*}", "C_QUANTITY",
         "[\"at0000\"] = <[SNOMED-CT::364090009]>", "<\"SNOMED-CT\", ...>"})
     EXPECT_NE(written.find(part), std::string::npos) << part << "\n" << written;
 }
 
-TEST(ADL12Parse, BrokenInputsGiveTheirMessages) {
-  const std::string head = "archetype a.v1\nconcept [at0000]\n";
-  const std::string body = "definition\n  ENTRY[at0000] matches {*}\n";
+// What the writer gives reads back to the same archetype: written twice, the texts are equal.
+std::string RoundTripError(const std::string& text, std::string* written = nullptr) {
+  std::string first;
+  try {
+    first = Written(*ParseADL12(text));
+  } catch (const std::exception& e) {
+    return std::string("source: ") + e.what();
+  }
+  if (written) *written = first;
+  try {
+    const std::string second = Written(*ParseADL12(first));
+    if (second != first) return "changed:\n" + first + "\n---\n" + second;
+  } catch (const std::exception& e) {
+    return std::string("written: ") + e.what() + "\n" + first;
+  }
+  return {};
+}
+
+TEST(ADL12Parse, FixturesReadBackFromTheirWrittenForm) {
+  for (const char* name : {"simple.adl", "blood_pressure.adl"}) {
+    const std::string text = ReadFixture(name);
+    ASSERT_FALSE(text.empty()) << name;
+    EXPECT_EQ(RoundTripError(text), "") << name;
+  }
+}
+
+// One statement of each form inside a small archetype: it reads, and its written form holds
+// the expected text and reads back to the same text.
+TEST(ADL12Parse, StatementFormsReadBackFromTheirWrittenForm) {
   const struct {
-    std::string text;
-    std::string message;
+    const char* statement;
+    const char* written;
   } cases[] = {
-      {"", "syntax error Line:1 Col: 0 Token: "},
-      {"archetype a.v1\nspecialise\nconcept [at0000]\n" + body + "ontology\n",
-       "syntax error Line:3 Col: 7 Token: concept"},
-      {head + body, "syntax error Line:5 Col: 0 Token: "},
-      {head + "definition\n  E matches {false, true}\nontology\n",
-       "syntax error Line:4 Col: 19 Token: ,"},
-      {head + "definition\n  E matches {99999999999}\nontology\n",
-       "'99999999999' is not a valid integer value"},
-      {head + "description\n  d = <2001-02-30>\n" + body + "ontology\n",
-       "'2001-02-30' is not a valid date"},
-      {head + "definition\n  E matches {\xC3}\nontology\n",
-       "syntax error Line:4 Col: 14 Token: \xC3"},
-      {head + "definition\n  use_node E /data[at1]/\n  F[at2] matches {*}\nontology\n",
-       "syntax error Line:5 Col: 16 Token: matches"},
+      {"v matches {yyyy-mm-dd}", "matches {yyyy-mm-dd}"},
+      {"v matches {yyyy-mm-??}", "matches {yyyy-mm-??}"},
+      {"v matches {yyyy-??-xx}", "matches {yyyy-??-xx}"},
+      {"v matches {yyyy-??-??}", "matches {yyyy-??-??}"},
+      {"v matches {hh:mm:ss}", "matches {hh:mm:ss}"},
+      {"v matches {hh:mm:xx}", "matches {hh:mm:xx}"},
+      {"v matches {hh:??:??}", "matches {hh:??:??}"},
+      {"v matches {yyyy-mm-dd hh:mm:ss}", "matches {yyyy-mm-dd hh:mm:ss}"},
+      {"v matches {yyyy-mm-dd hh:mm:??}", "matches {yyyy-mm-dd hh:mm:??}"},
+      {"v matches {yyyy-mm-dd hh:mm:xx}", "matches {yyyy-mm-dd hh:mm:xx}"},
+      {"v matches {yyyy-mm-dd hh:??:xx}", "matches {yyyy-mm-dd hh:??:xx}"},
+      {"v matches {yyyy-??-?? ??:??:??}", "matches {yyyy-??-?? ??:??:??}"},
+      {"v matches {/[a-z]+/}", "matches {/[a-z]+/}"},
+      {"v matches {^a/b^}", "matches {^a/b^}"},
+      {"v matches {=~/x/}", "matches {=~/x/}"},
+      {"v matches {!~/x/}", "matches {!~/x/}"},
+      {"v matches {'x'}", "matches {'x'}"},
+      {"v matches {'[a-z]'}", "matches {'[a-z]'}"},
+      {"v matches {\"a\", \"b\\\"c\"}", "matches {\"a\", \"b\\\"c\"}"},
+      {"v matches {0|[local::at1], 1|[at2]}", "matches {0|[local::at1], 1|[at2]}"},
+      {"v cardinality matches {0..*; unordered} matches {\n    E[at1] matches {*}\n  }",
+       "v cardinality matches {*; unordered} matches"},
+      {"v cardinality matches {1..3; ordered; unique} matches {\n    E[at1] matches {*}\n  }",
+       "v cardinality matches {1..3; ordered; unique} matches"},
+      {"v cardinality matches {2; unique} matches {\n    E[at1] matches {*}\n  }",
+       "v cardinality matches {2; unique} matches"},
+      {"E[at1] occurrences matches {0..1} cardinality matches {0..5} matches {*}",
+       "E[at1] occurrences matches {0..1} cardinality matches {0..5} matches {*}"},
+      {"E[at1] occurrences matches {0..1}", "E[at1] occurrences matches {0..1}"},
+      {"use_node E /data[at1]/", "use_node E /[at0000]/data[at1]/"},
+      {"use_node E ITEM[at1]/x[at2]/", "use_node E ITEM[at1]/x[at2]/"},
+      {"use_archetype CLUSTER[at1] occurrences matches {0..1}",
+       "use_archetype CLUSTER[at1] occurrences matches {0..1}"},
+      {"allow_archetype SECTION occurrences matches {0..*} matches {\n"
+       "    include\n      archetype_id matches {/openEHR-EHR-SECTION\\..*/}\n  }",
+       "allow_archetype SECTION  occurrences matches {*}"},
+      {"v matches {|0..*|}", "matches {|0..*|}"},
+      {"v matches {|1.0..2.0|}", "matches {|1.0..2.0|}"},
+      {"v matches {2.0}", "matches {|2.0..2.0|}"},
+      {"v matches {1.0, 2.5}", "matches {1.0, 2.5}"},
+      {"v matches {|>= 5|}", "matches {|>= 5|}"},
+      {"v matches {|< 10|}", "matches {|< 10|}"},
+      {"v matches {|> 1.5|}", "matches {|> 1.5|}"},
+      {"v matches {|<> 3|}", "matches {|<> 3|}"},
+      {"v matches {|<= 2|}", "matches {|<= 2|}"},
+      {"v matches {|PT1H|}", "matches {PT1H}"},
+      {"v matches {[local::ac1]}", "matches {[local::ac1]}"},
+      {"v matches {true}", "matches {TRUE}"},
+      {"E[at1] matches {\n    v matches {*}\n  invariant\n    a: exists /v\n  }",
+       "  invariant\r\n    a: exists /v\r\n  }"},
+      {"E[at1] matches {\n    use_node A /x[at2]/\n    use_node B /y[at3]/\n  }",
+       "use_node A /[at0000]/x[at2]/;\r\n    use_node B /[at0000]/y[at3]/\r\n  }"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.text), c.message) << c.text;
-  // With ";" after the path, the next statement is read.
-  EXPECT_EQ(ErrorOf(head + "definition\n  use_node E /data[at1]/;\n  F[at2] matches {*}\nontology\n"),
-            "(parsed)");
+  for (const auto& c : cases) {
+    const std::string text = std::string("archetype a.v1\nconcept [at0000]\ndefinition\n  ") +
+                             c.statement + "\nontology\n";
+    std::string written;
+    EXPECT_EQ(RoundTripError(text, &written), "") << c.statement;
+    EXPECT_NE(written.find(c.written), std::string::npos) << c.statement << "\n" << written;
+  }
+}
+
+// The sections around the definition: escaped texts and the language section come back.
+TEST(ADL12Parse, SectionsReadBackFromTheirWrittenForm) {
+  const struct {
+    const char* sections;
+    const char* written;
+  } cases[] = {
+      {"description\n  purpose = <\"say \\\"hi\\\" \\\\ here\">\n",
+       "purpose = <\"say \\\"hi\\\" \\\\ here\">"},
+      {"description\n  names = <\"a\\\"b\", \"c\">\n", "names = <\"a\\\"b\", \"c\">"},
+      {"description\n  details = <\n    [\"q\\\"k\"] = <\"v\">\n  >\n", "[\"q\\\"k\"] = <\"v\">"},
+      {"description\n  weight = <2.0>\n", "weight = <2.0>"},
+      {"description\n  lang = <[ISO_639-1::en]>\n", "lang = <[ISO_639-1::en]>"},
+      {"description\n  langs = <[ISO_639-1::ru], [ISO_639-1::el]>\n",
+       "langs = <[ISO_639-1::ru], [ISO_639-1::el]>"},
+      {"language\n  original_language = <\"en\">\n"
+       "  translations = <\n    [\"ru\"] = <\n      author = <\"Ана\">\n    >\n  >\n",
+       "language\r\n  original_language = <\"en\">"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = std::string("archetype a.v1\nconcept [at0000]\n") + c.sections +
+                             "definition\n  E[at0000] matches {*}\nontology\n";
+    std::string written;
+    EXPECT_EQ(RoundTripError(text, &written), "") << c.sections;
+    EXPECT_NE(written.find(c.written), std::string::npos) << c.sections << "\n" << written;
+  }
 }
 
 TEST(ADL12Parse, DeepNestingIsAStackOverflowNotACrash) {
@@ -110,7 +207,6 @@ TEST(ADLParseFrontEnd, VersionsAndFiles) {
     return "(parsed)";
   };
   EXPECT_EQ(message([&] { ParseADL(text, "1.1 "); }), "Unknown ADL Version");
-  EXPECT_EQ(message([&] { ParseADL(text, "1.1"); }), kADL11NotRead);
   EXPECT_EQ(message([&] { ParseADLFile(path + ".missing", "1.2"); }),
             "Cannot open file \"" + path + ".missing\"");
   // The guard is left after a failure: the next parse runs.
@@ -130,6 +226,233 @@ TEST(ADLParseFrontEnd, TwoThreadsParseAtOnce) {
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(results[0], expected);
   EXPECT_EQ(results[1], expected);
+}
+
+// The leaf a description statement became.
+TdADLStatement* DescriptionItem(IArchetype& archetype, std::string_view name,
+                                std::string_view qualifier = "") {
+  TdADLStatement* found = nullptr;
+  if (archetype.Description()) archetype.Description()->FindNode(name, qualifier, found);
+  return found;
+}
+
+TEST(ADL11Parse, FixtureIsReadWhole) {
+  const std::string text = ReadFixture("hand_grip_11.adl");
+  ASSERT_FALSE(text.empty());
+  TRef<IArchetype> archetype = ParseADL(text, "Autodetect");
+  EXPECT_EQ(archetype->ArchetypeID(), "openEHR-EHR-OBSERVATION.hand_grip.v1");
+  EXPECT_EQ(archetype->Parent_Archetype_ID(), "openEHR-EHR-OBSERVATION.measurement.v1");
+  EXPECT_EQ(archetype->Version(), "1.1");
+  EXPECT_EQ(archetype->ConceptID()->asString(), "at0000");
+
+  TdADLStatement* language = DescriptionItem(*archetype, "original_language");
+  ASSERT_NE(language, nullptr);
+  EXPECT_EQ(language->DataType(), adlReferenceList);
+  EXPECT_EQ(language->ReferenceList()->asString(), "ISO_639-1::en");
+  TdADLStatement* translations = DescriptionItem(*archetype, "translations");
+  ASSERT_NE(translations, nullptr);
+  EXPECT_EQ(translations->Value(), "ru,el");
+  EXPECT_EQ(translations->ReferenceList()->asString(), "ISO_639-1::ru, el");
+  TdADLStatement* russian = DescriptionItem(*archetype, "details", "ru");
+  ASSERT_NE(russian, nullptr);
+  TdADLStatement* purpose = nullptr;
+  ASSERT_TRUE(russian->FindNode("purpose", "", purpose));
+  EXPECT_EQ(purpose->Value(), "Для записи силы сжатия кисти.");
+  ASSERT_NE(DescriptionItem(*archetype, "original_author", "date"), nullptr);
+  EXPECT_EQ(DescriptionItem(*archetype, "original_author", "date")->DataType(), adlDateTime);
+  EXPECT_EQ(DescriptionItem(*archetype, "reviewed")->DataType(), adlQuery);
+
+  // The protocol's use_node, named as 1.1 names it, after a use_archetype.
+  TcADLStatement* observation = archetype->Definition()->Items(0);
+  ASSERT_NE(observation, nullptr);
+  TcADLStatement* protocol = observation->FindNode("protocol");
+  ASSERT_NE(protocol, nullptr);
+  TcADLStatement* items = protocol->FindNode("at0020")->FindNode("items");
+  ASSERT_NE(items, nullptr);
+  ASSERT_EQ(items->Count(), 2);
+  EXPECT_EQ(items->Items(0)->NodeType(), cADLUse_ARchetype);
+  EXPECT_EQ(items->Items(0)->NameID(), "openEHR-EHR-CLUSTER.device.v1");
+  EXPECT_EQ(items->Items(0)->Occurrences()->RangeHigh(), 1);
+  EXPECT_EQ(items->Items(1)->NameID(), "USE_NODE");
+  EXPECT_EQ(items->Items(1)->NodeType(), cADLUse_Node);
+  EXPECT_EQ(items->Items(1)->Matches()->MatchType(), mtUseNode);
+
+  // Terminologies, two languages of terms and a binding.
+  ASSERT_NE(archetype->Ontology(), nullptr);
+  EXPECT_EQ(archetype->Ontology()->Count(), 4);
+  EXPECT_NE(archetype->asString().find("Сила сжатия кисти"), std::string::npos);
+}
+
+TEST(ADL11Parse, ReferenceListLeavesInBothDialects) {
+  const std::string head = "archetype a.v1\nconcept [at0000]\ndescription\n  d = <";
+  const std::string tail = ">\ndefinition\n  E matches {*}\nontology\n";
+  const struct {
+    const char* value;
+    const char* list;  // the list as text
+    const char* leaf;  // the leaf's value
+  } cases[] = {
+      {"[ISO_639-1::en]", "ISO_639-1::en", "en"},
+      {"[ISO_639-1::en], [ISO_639-1::ru]", "ISO_639-1::en, ru", "en,ru"},
+      {"[local::at1, at2]", "local::at1, at2", "at2"},
+      {"[at1], [local::at2]", "local::at1, at2", "at1,at2"},
+      {"[]", "", ""},
+  };
+  for (const auto& c : cases) {
+    for (auto parse : {&ParseADL11, &ParseADL12}) {
+      TRef<IArchetype> archetype = parse(head + c.value + tail);
+      TdADLStatement* leaf = DescriptionItem(*archetype, "d");
+      ASSERT_NE(leaf, nullptr) << c.value;
+      EXPECT_EQ(leaf->DataType(), adlReferenceList) << c.value;
+      EXPECT_EQ(leaf->ReferenceList()->asString(), c.list) << c.value;
+      EXPECT_EQ(leaf->Value(), c.leaf) << c.value;
+    }
+  }
+  // In 1.2 a "[" followed by a string is still a keyed entry, and ";" still separates codes.
+  TRef<IArchetype> keyed = ParseADL12(head + "[\"k\"] = <\"v\">" + tail);
+  ASSERT_NE(DescriptionItem(*keyed, "d"), nullptr);
+  EXPECT_EQ(DescriptionItem(*keyed, "d")->DataType(), adlObject);
+  EXPECT_EQ(DescriptionItem(*ParseADL12(head + "[local::at1; at2]" + tail), "d")
+                ->ReferenceList()
+                ->asString(),
+            "local::at1, at2");
+}
+
+TEST(ADL11Parse, DateAndTimePatternsNameTheirParts) {
+  const struct {
+    const char* pattern;
+    TcADLMatchType type;
+    const char* name11;
+    const char* name12;
+  } cases[] = {
+      {"yyyy-mm-dd", mtDate, "FULL", "YYYYMMDD"},
+      {"yyyy-mm-??", mtDate, "MONTH", "YYYYMM"},
+      {"yyyy-??-xx", mtDate, "NODAY", "YYYYMMXX"},
+      {"yyyy-??-??", mtDate, "YEAR", "YYYY"},
+      {"hh:mm:ss", mtDateTime, "TIME", "HHMMSS"},
+      {"hh:mm:xx", mtDateTime, "NOSEC", "HHMMXX"},
+      {"hh:??:??", mtDateTime, "HOUR", "HH"},
+      {"yyyy-mm-dd hh:mm:ss", mtDateTime, "FULL", "YYYYMMDDHHMMSS"},
+      {"yyyy-mm-dd hh:mm:??", mtDateTime, "MIN", "YYYYMMDDHHMM"},
+      {"YYYY-MM-DD   HH:MM:XX", mtDateTime, "NOSEC", "YYYYMMDDHHMMXX"},
+      {"yyyy-mm-dd hh:??:xx", mtDateTime, "HOUR", "YYYYMMDDHH"},
+      {"yyyy-??-?? ??:??:??", mtDateTime, "YEAR", "YYYY"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = std::string("archetype a.v1\nconcept [at0000]\ndefinition\n  E matches {") +
+                             c.pattern + "}\nontology\n";
+    TRef<IArchetype> archetype11 = ParseADL11(text);
+    TMatch* match11 = archetype11->Definition()->Items(0)->Matches();
+    TRef<IArchetype> archetype12 = ParseADL12(text);
+    TMatch* match12 = archetype12->Definition()->Items(0)->Matches();
+    EXPECT_EQ(match11->MatchType(), c.type) << c.pattern;
+    EXPECT_EQ(match11->asHL7Match(), c.name11) << c.pattern;
+    EXPECT_EQ(match12->MatchType(), c.type) << c.pattern;
+    EXPECT_EQ(match12->asHL7Match(), c.name12) << c.pattern;
+  }
+}
+
+TEST(ADL11Parse, WithoutDescriptionTheDescriptionIsEmpty) {
+  const std::string text = "archetype a.v1\nconcept [at0000]\ndefinition\n  E matches {*}\nontology\n";
+  TRef<IArchetype> archetype = ParseADL11(text);
+  ASSERT_NE(archetype->Description(), nullptr);
+  EXPECT_EQ(archetype->Description()->Count(), 0);
+  EXPECT_EQ(ParseADL12(text)->Description(), nullptr);
+  // A description read is the archetype's, not the ontology's.
+  TRef<IArchetype> described = ParseADL11(
+      "archetype a.v1\nconcept [at0000]\ndescription\n  p = <\"x\">\ndefinition\n"
+      "  E matches {*}\nontology\n  t = <\"y\">\n");
+  EXPECT_NE(DescriptionItem(*described, "p"), nullptr);
+  EXPECT_EQ(DescriptionItem(*described, "t"), nullptr);
+  EXPECT_EQ(described->Ontology()->Count(), 1);
+}
+
+// Broken inputs, each read by the dialects it names: "11", "12" or both.
+TEST(ADLParse, BrokenInputsGiveTheirMessages) {
+  const std::string head = "archetype a.v1\nconcept [at0000]\n";
+  const std::string body = "definition\n  ENTRY[at0000] matches {*}\n";
+  const struct {
+    std::string dialects;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"11 12", "", "syntax error Line:1 Col: 0 Token: "},
+      {"11 12", "archetype a.v1\nspecialise\nconcept [at0000]\n" + body + "ontology\n",
+       "syntax error Line:3 Col: 7 Token: concept"},
+      {"11 12", head + body, "syntax error Line:5 Col: 0 Token: "},
+      {"11 12", head + "definition\n  E matches {false, true}\nontology\n",
+       "syntax error Line:4 Col: 19 Token: ,"},
+      {"11 12", head + "definition\n  E matches {99999999999}\nontology\n",
+       "'99999999999' is not a valid integer value"},
+      {"11 12", head + "description\n  d = <2001-02-30>\n" + body + "ontology\n",
+       "'2001-02-30' is not a valid date"},
+      {"11 12", head + "definition\n  E matches {\xC3}\nontology\n",
+       "syntax error Line:4 Col: 14 Token: \xC3"},
+      {"11 12", head + body + "ontology\n  t = <\"open", "syntax error Line:6 Col: 8 Token: \""},
+      {"12", head + "definition\n  use_node E /data[at1]/\n  F[at2] matches {*}\nontology\n",
+       "syntax error Line:5 Col: 16 Token: matches"},
+      {"11", head + "definition\n  use_node items[at1]/\n  F[at2] matches {*}\nontology\n",
+       "syntax error Line:5 Col: 16 Token: matches"},
+      // What 1.2 has and 1.1 has not.
+      {"11", head + "language\n  l = <\"en\">\n" + body + "ontology\n",
+       "syntax error Line:3 Col: 8 Token: language"},
+      {"11", "archetype a.v1\nconcept [at0000; at0001]\n" + body + "ontology\n",
+       "syntax error Line:2 Col: 16 Token: ;"},
+      {"11", head + "description\n  d = <[\"k\"] = <\"v\">>\n" + body + "ontology\n",
+       "syntax error Line:4 Col: 11 Token: \"k\""},
+      {"11", head + "description\n  d = <|0..5|>\n" + body + "ontology\n",
+       "syntax error Line:4 Col: 8 Token: |"},
+      {"11", head + "definition\n  use_node ITEM_TREE items[at1]/\nontology\n",
+       "syntax error Line:4 Col: 26 Token: items"},
+      {"11", head + "definition\n  use_node /data[at1]/\nontology\n",
+       "syntax error Line:4 Col: 12 Token: /"},
+      {"11", head + "definition\n  allow_archetype SECTION matches {*}\nontology\n",
+       "syntax error Line:4 Col: 17 Token: allow_archetype"},
+      {"11", head + "definition\n  E matches {c_quantity < >}\nontology\n",
+       "syntax error Line:4 Col: 23 Token: c_quantity"},
+      {"11", head + "definition\n  E matches {|5|}\nontology\n",
+       "syntax error Line:4 Col: 16 Token: |"},
+  };
+  for (const auto& c : cases) {
+    if (c.dialects.find("11") != std::string::npos)
+      EXPECT_EQ(ErrorOf(c.text, &ParseADL11), c.message) << "1.1: " << c.text;
+    if (c.dialects.find("12") != std::string::npos)
+      EXPECT_EQ(ErrorOf(c.text, &ParseADL12), c.message) << "1.2: " << c.text;
+  }
+  // With ";" after the path, the next statement is read.
+  EXPECT_EQ(ErrorOf(head + "definition\n  use_node E /data[at1]/;\n  F[at2] matches {*}\nontology\n"),
+            "(parsed)");
+  EXPECT_EQ(ErrorOf(head + "definition\n  use_node items[at1]/;\n  F[at2] matches {*}\nontology\n",
+                    &ParseADL11),
+            "(parsed)");
+}
+
+TEST(ADLParseFrontEnd, DialectDetectionChoosesTheParser) {
+  // The 1.1 marker anywhere, here in a comment, chooses 1.1; the date pattern names tell which
+  // parser read the text.
+  const std::string marker = "-- adl_version = <\"1.1\">\n";
+  const std::string text =
+      "archetype a.v1\nconcept [at0000]\ndefinition\n  E matches {yyyy-mm-??}\nontology\n";
+  auto pattern = [](const std::string& adl, const char* version) {
+    return ParseADL(adl, version)->Definition()->Items(0)->Matches()->asHL7Match();
+  };
+  EXPECT_EQ(pattern(marker + text, "Autodetect"), "MONTH");
+  EXPECT_EQ(pattern(marker + text, "AUTODETECT"), "MONTH");
+  EXPECT_EQ(pattern(text, "autodetect"), "YYYYMM");
+  EXPECT_EQ(pattern(text, "1.1"), "MONTH");
+  EXPECT_EQ(pattern(marker + text, "1.2"), "YYYYMM");
+  // Without its marker the fixture is read as 1.2, where a use_node path names a type first.
+  std::string fixture = ReadFixture("hand_grip_11.adl");
+  const std::string fixtureMarker = "adl_version = <\"1.1\">";
+  ASSERT_NE(fixture.find(fixtureMarker), std::string::npos);
+  fixture.replace(fixture.find(fixtureMarker), fixtureMarker.size(), "adl_version = <\"1.0\">");
+  EXPECT_NE(ErrorOf(PrepareADL12Text(fixture)).find("syntax error"), std::string::npos);
+  try {
+    ParseADL(fixture, "Autodetect");
+    ADD_FAILURE() << "read as 1.1";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("Token: ["), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(ParseADL(fixture, "1.1")->ArchetypeID(), "openEHR-EHR-OBSERVATION.hand_grip.v1");
 }
 
 }  // namespace

@@ -164,5 +164,20 @@ TEST(ebControlGrid, AnUpdateHoldsThePanelsAndThenRestoresTheCurrentOne) {
             grid.Content()->palette().color(QPalette::Window));
 }
 
+// Rows that host frames hear of a focus move from one row to another in either order: the row
+// left after the new one was entered leaves the new one current.
+TEST(ebControlGrid, ARowLeftAfterTheNextWasEnteredKeepsTheNextCurrent) {
+  EnsureApplication();
+  TebControlGrid grid;
+  for (int i = 0; i < 3; ++i)
+    grid.AddPanel(std::string(1, char('A' + i)), new TGridTestPanel(nullptr, 30));
+  grid.PanelEntered(grid.GetPanel(0), true);
+  grid.PanelEntered(grid.GetPanel(2), true);
+  grid.PanelExited(grid.GetPanel(0));
+  EXPECT_EQ(grid.ItemIndex(), 2);
+  grid.PanelExited(grid.GetPanel(2));
+  EXPECT_EQ(grid.ItemIndex(), -1);
+}
+
 }  // namespace
 }  // namespace halyard

@@ -153,6 +153,53 @@ TEST(PedigreeBuilder, AMotherWithTwoPartnersHasEveryChildUnderHerFirstUnion) {
   ExpectOnlyPersonNodes(*builder, "two partners");
 }
 
+// A parent in a couple who also has a child with the other parent not recorded: that child
+// keeps its box, under the parent's couple, whether the parent is a founder or a child of the
+// family, a mother or a father.
+TEST(PedigreeBuilder, AChildOfOneRecordedParentKeepsItsBoxBesideThatParentsCouple) {
+  struct TCase {
+    const char* Label;
+    std::vector<TPersonRow> Rows;
+    std::string Lone;    // the child with one recorded parent
+    std::string Parent;  // that parent, who is also in a couple
+  };
+  const std::vector<TCase> cases = {
+      {"a daughter of the family with a new partner",
+       {{"P", "F", "M"}, {"F", "", "", rgMale}, {"M", "", "", rgFemale},
+        {"SIS", "F", "M", rgFemale}, {"NEPS", "", "SIS", rgMale}, {"PAR", "", "", rgMale},
+        {"SON", "PAR", "SIS", rgMale}},
+       "NEPS", "SIS"},
+      {"a son of the family with a new partner",
+       {{"P", "F", "M"}, {"F", "", "", rgMale}, {"M", "", "", rgFemale},
+        {"BRO", "F", "M", rgMale}, {"NEPB", "BRO", "", rgMale}, {"PAR", "", "", rgFemale},
+        {"DAU", "BRO", "PAR", rgFemale}},
+       "NEPB", "BRO"},
+      {"a founder mother",
+       {{"P", "F", "M"}, {"F", "", "", rgMale}, {"M", "", "", rgFemale},
+        {"HALF", "", "M", rgFemale}},
+       "HALF", "M"},
+      {"a founder father whose partner has parents",
+       {{"P", "F", "M"}, {"F", "", "", rgMale}, {"M", "GF", "GM", rgFemale},
+        {"GF", "", "", rgMale}, {"GM", "", "", rgFemale}, {"HALF", "F", "", rgMale}},
+       "HALF", "F"},
+  };
+  for (const TCase& c : cases) {
+    TRef<TFamilyHistory> history = FamilyOf(c.Rows);
+    TRef<TPedigreeBuilder> builder = TPedigreeBuilder::CreateWithFamilyHistory(history);
+    for (const TPersonRow& row : c.Rows) EXPECT_TRUE(NodeOf(*builder, row.ID)) << c.Label << " " << row.ID;
+    EXPECT_EQ(builder->GetNodeList().GetCount(), static_cast<int>(c.Rows.size())) << c.Label;
+    const TRef<IFamilyTreeNode> lone = NodeOf(*builder, c.Lone);
+    if (!lone) continue;
+    const TRef<IFamilyUnionsNode> couple = Supports<IFamilyUnionsNode>(lone->GetParentNode());
+    EXPECT_TRUE(couple) << c.Label;
+    if (!couple) continue;
+    EXPECT_TRUE(couple->HasFather(c.Parent) || couple->HasMother(c.Parent)) << c.Label;
+    EXPECT_EQ(couple->GetNumPersons(), 2) << c.Label;
+    EXPECT_EQ(lone->GetY_Coordinate(), NodeOf(*builder, c.Parent)->GetY_Coordinate() + 120) << c.Label;
+    ExpectOnlyPersonNodes(*builder, c.Label);
+  }
+}
+
 TEST(PedigreeBuilder, CousinsHangUnderTheWifesParentsAndTheHusbandSitsBesideHisSibling) {
   TRef<TFamilyHistory> history = MakeFamily({
       {"P", "C1", "C2"},

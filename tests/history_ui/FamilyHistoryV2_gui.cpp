@@ -30,6 +30,8 @@
 #include "history_ui/fraGeneticDiseaseList.h"
 #include "history_ui/fraSimpleGraphFamilyTree.h"
 #include "hl7/RegisterHL7.h"
+#include "print/PrintTestSupport.h"
+#include "print/ebPrinterManager.h"
 #include "terminology/RegisterTerminology.h"
 #include "ui/UiTestSupport.h"
 #include "util/ebConst.h"
@@ -88,10 +90,15 @@ TEST(FamilyHistoryV2Gui, ShowsDragsPrintsAndRefusesABadRisk) {
   ASSERT_TRUE(editor.fraFamilyTree->SelectedRelative());
   EXPECT_EQ(editor.fraFamilyTree->SelectedRelative()->GetRelativeID(), "UNR");
 
-  const std::string pdf = (std::filesystem::temp_directory_path() /
-                           ("family_history_" + std::to_string(::getpid()) + ".pdf")).string();
+  // "Print" goes through the EHR printer setting; a fake printer system stands in for CUPS.
+  testing::TPrintScratchFolder folder;
+  testing::TPrintFrameworkScope scope{folder.Path()};
+  const TRef<testing::TFakePrinterSystem> printers = MakeRef<testing::TFakePrinterSystem>();
+  printers->AddPrinter("Front desk");
+  SetPrinterSystem(printers);
+  const std::string pdf = folder.Path() + "family_history.pdf";
   int chosen = 0;
-  genogram.OnChoosePrinter = [&](QPrinter& printer) {
+  editor.fraFamilyTree->ChoosePrinter = [&](QPrinter& printer) {
     ++chosen;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(pdf));
@@ -106,7 +113,8 @@ TEST(FamilyHistoryV2Gui, ShowsDragsPrintsAndRefusesABadRisk) {
             1)
       << "one page";
   file.close();
-  std::filesystem::remove(pdf);
+  ReleasePrinterManager();
+  SetPrinterSystem(nullptr);
   int width = 0, height = 0;
   genogram.GetMinimumBounds(width, height);
   EXPECT_EQ(genogram.AsBitmap().size(), QSize(width + 1, height + 1));

@@ -248,3 +248,294 @@ TEST_F(FamilyTreeFrame, AddFamilyOnceThenDisabled) {
 
 }  // namespace
 }  // namespace halyard
+
+#include "history_ui/FClinicalGenomicChoice.h"
+#include "terminology_ui/SnomedControl.h"
+#include "terminology_ui/SnomedSelectionCombos.h"
+
+namespace halyard {
+namespace {
+
+TEST(FamilyTreeActions, ConditionRules) {
+  struct TCase {
+    const char* Name;
+    bool Selected, Proband, Condition;
+    std::vector<A> Enabled;
+  };
+  const std::vector<TCase> cases = {
+      {"a relative with a condition selected", true, false, true,
+       {A::AddCondition, A::EditCondition, A::DeleteCondition, A::AddConditionEllipsis}},
+      {"a relative, no condition row", true, false, false, {A::AddCondition, A::AddConditionEllipsis}},
+      {"the proband with a condition selected", true, true, true, {A::DeleteCondition}},
+      {"nobody", false, false, false, {}},
+  };
+  for (const TCase& c : cases) {
+    TFamilyTreeState state;
+    state.HasFamily = true;
+    state.HasSelected = c.Selected;
+    state.SelectedIsProband = c.Proband;
+    state.HasSelectedCondition = c.Condition;
+    std::vector<A> enabled;
+    for (A action : {A::AddCondition, A::EditCondition, A::DeleteCondition, A::AddConditionEllipsis})
+      if (FamilyTreeActionEnabled(action, state)) enabled.push_back(action);
+    EXPECT_EQ(enabled, c.Enabled) << c.Name;
+  }
+  EXPECT_STREQ(FamilyTreeActionCaption(A::AddCondition), "Add");
+  EXPECT_STREQ(FamilyTreeActionCaption(A::EditCondition), "Edit");
+  EXPECT_STREQ(FamilyTreeActionCaption(A::AddConditionEllipsis), "Add Condition ...");
+}
+
+class FamilyTreeConditions : public FamilyTreeFrame {
+ protected:
+  void SetUp() override {
+    FamilyTreeFrame::SetUp();
+    Family = history_test::ThreeGenerations();
+    const TRef<IClinicalGenomicChoice> choice =
+        Family->RelativeWithID("M")->GetClinicalGenomicChoices()->NewClinicalGenomicChoice();
+    choice->SetClinicalObservation(MakeRef<TDefaultCE>("73211009", "Diabetes", "SCT", "", "", ""));
+    Frame.SetFamilyHistory(Family);
+  }
+  void TearDown() override { SetClinicalGenomicChoiceRunner(nullptr); }
+  void Answer(const char* id, const char* text, bool ok, int age = 0) {
+    SetClinicalGenomicChoiceRunner([=, this](TfrmClinicalGenomicChoice& dialog) {
+      Captions.push_back(dialog.windowTitle().toStdString());
+      if (id) dialog.Observation()->SetSelectedConcept(MakeRef<TDefaultCE>(id, text, "SCT", "", "", ""));
+      if (age) dialog.AgeEdit()->setText(QString::number(age));
+      return ok;
+    });
+  }
+  std::vector<std::string> ConditionTexts(const std::string& id) const {
+    std::vector<std::string> texts;
+    const TRef<IClinicalGenomicChoices> choices = Family->RelativeWithID(id)->GetClinicalGenomicChoices();
+    for (int i = 0; i < choices->GetCount(); ++i)
+      texts.push_back(choices->GetChoice(i)->GetClinicalObservation()->GetText());
+    return texts;
+  }
+  std::vector<std::string> Captions;
+};
+
+TEST_F(FamilyTreeConditions, AddEditAndDeleteThroughTheDialog) {
+  Frame.Genogram().SelectWithRelativeID("SIS");
+  ASSERT_EQ(Frame.SelectedRelative()->GetRelativeID(), "SIS");
+  Answer("254837009", "Breast cancer", true, 45);
+  ASSERT_TRUE(Frame.Execute(A::AddCondition));
+  EXPECT_EQ(ConditionTexts("SIS"), (std::vector<std::string>{"Breast cancer"}));
+  EXPECT_EQ(Family->RelativeWithID("SIS")->GetClinicalGenomicChoices()->GetChoice(0)->GetKey(), 1);
+  ASSERT_EQ(Frame.Conditions()->count(), 1);
+  EXPECT_NE(Frame.Conditions()->item(0)->data(Qt::UserRole + 1).toString().indexOf("Age: 45"), -1);
+  EXPECT_EQ(Frame.AllConditions()->count(), 2) << "the family's conditions list follows";
+  // Cancelled: nothing added.
+  Answer("363406005", "Colon cancer", false);
+  ASSERT_TRUE(Frame.Execute(A::AddConditionEllipsis));
+  EXPECT_EQ(ConditionTexts("SIS").size(), 1u);
+  // Edit needs a row.
+  EXPECT_FALSE(Frame.Execute(A::EditCondition));
+  Frame.Conditions()->setCurrentRow(0);
+  Answer("363406005", "Colon cancer", true);
+  ASSERT_TRUE(Frame.Execute(A::EditCondition));
+  EXPECT_EQ(ConditionTexts("SIS"), (std::vector<std::string>{"Colon cancer"}));
+  EXPECT_NE(Frame.Conditions()->item(0)->data(Qt::UserRole + 1).toString().indexOf("Colon cancer"), -1);
+  EXPECT_EQ(Captions, (std::vector<std::string>{"Add New Condition", "Add New Condition", "Edit Condition"}));
+  Frame.Conditions()->setCurrentRow(0);
+  ASSERT_TRUE(Frame.Execute(A::DeleteCondition));
+  EXPECT_TRUE(ConditionTexts("SIS").empty());
+  EXPECT_EQ(Frame.AllConditions()->count(), 1);
+  // Not for the proband.
+  Frame.SelectProband();
+  EXPECT_FALSE(Frame.Execute(A::AddCondition));
+}
+
+TEST_F(FamilyTreeConditions, QuickViewConditionsGoToTheSelectedRelativeOnce) {
+  const TRef<IClinicalGenomicChoice> asthma =
+      Family->RelativeWithID("F")->GetClinicalGenomicChoices()->NewClinicalGenomicChoice();
+  asthma->SetClinicalObservation(MakeRef<TDefaultCE>("195967001", "Asthma", "SCT", "", "", ""));
+  Frame.ConditionChanged();
+  ASSERT_EQ(Frame.AllConditions()->count(), 2);
+  Frame.Genogram().SelectWithRelativeID("F");
+  EXPECT_FALSE(Frame.Execute(A::AssignQuickViewConditions)) << "no row selected";
+  Frame.AllConditions()->item(0)->setSelected(true);
+  Frame.UpdateActions();
+  EXPECT_EQ(Frame.Action(A::AssignQuickViewConditions)->text().toStdString(),
+            "Add " + Frame.AllConditions()->item(0)->text().toStdString());
+  Frame.AllConditions()->item(1)->setSelected(true);
+  Frame.UpdateActions();
+  EXPECT_EQ(Frame.Action(A::AssignQuickViewConditions)->text().toStdString(), "Add Quick View Conditions");
+  ASSERT_TRUE(Frame.Execute(A::AssignQuickViewConditions));
+  // The father had asthma already; diabetes comes as a new SNOMED CT condition.
+  EXPECT_EQ(ConditionTexts("F"), (std::vector<std::string>{"Asthma", "Diabetes"}));
+  const TRef<IHL7CE> added =
+      Family->RelativeWithID("F")->GetClinicalGenomicChoices()->GetChoice(1)->GetClinicalObservation();
+  EXPECT_EQ(added->GetIdentifier(), "73211009");
+  EXPECT_EQ(added->GetNameOfCodingSystem(), "SCT");
+  EXPECT_EQ(Frame.Conditions()->count(), 2);
+}
+
+TEST_F(FamilyTreeConditions, TheRelationshipComboWritesTheRelativeAndItsRow) {
+  Frame.Genogram().SelectWithRelativeID("MAU");
+  const TRef<IRelative> aunt = Family->RelativeWithID("MAU");
+  EXPECT_EQ(Frame.RelationshipCombo()->text().toStdString(), aunt->GetRelationship()->GetText())
+      << "the combo shows the relationship";
+  // A row picked from the "Relative" value set.
+  TebSnomedFragmentSelectionCombo& combo = *Frame.RelationshipCombo();
+  combo.setText(QStringLiteral("uncle"));
+  ASSERT_TRUE(combo.ChangeTimer().isActive());
+  combo.ChangeTimerTick();
+  ASSERT_GT(combo.Count(), 0);
+  const std::string picked = combo.ResultSet()->GetDisplayText(0);
+  combo.Box()->SetLastSelectedIndex(0);
+  combo.Box()->DoItemSelected();
+  EXPECT_EQ(aunt->GetRelationship()->GetText(), picked);
+  EXPECT_FALSE(aunt->GetRelationship()->GetIdentifier().empty());
+  const int row = Frame.Relatives()->currentRow();
+  EXPECT_NE(Frame.Relatives()->item(row)->data(Qt::UserRole + 1).toString().indexOf(QString::fromStdString(picked)), -1);
+  // Loading another relative does not write back.
+  const std::string uncle = Family->RelativeWithID("PUN")->GetRelationship()->GetText();
+  Frame.Genogram().SelectWithRelativeID("PUN");
+  EXPECT_EQ(aunt->GetRelationship()->GetText(), picked);
+  EXPECT_EQ(Family->RelativeWithID("PUN")->GetRelationship()->GetText(), uncle);
+  EXPECT_EQ(combo.text().toStdString(), uncle);
+}
+
+TEST_F(FamilyTreeConditions, TheGenogramMenuInItsGroups) {
+  std::vector<std::string> items;
+  for (QAction* action : Frame.GenogramMenu())
+    items.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+  EXPECT_EQ(items, (std::vector<std::string>{"Add Family", "-", "Add Parents", "-", "Add Son",
+                                             "Add Daughter", "-", "Add Brother", "Add Sister", "-",
+                                             "Add", "Add Quick View Conditions", "-", "Edit",
+                                             "Delete", "-", "Print"}));
+  EXPECT_EQ(Frame.FamilySeparator()->isVisible(), Frame.Action(A::AddFamilyDetails)->isVisible());
+}
+
+// A son for the sister, who had her son on her own: a partner is made, and the nephew keeps his
+// box.
+TEST_F(FamilyTreeConditions, ANewPartnersChildLeavesTheSingleParentsChildInPlace) {
+  Frame.Genogram().SelectWithRelativeID("SIS");
+  ASSERT_TRUE(Frame.Execute(A::AddSon));
+  EXPECT_EQ(Family->PartnersOf(Family->RelativeWithID("SIS"))->GetCount(), 1);
+  EXPECT_NE(Frame.Genogram().NodeWithRelativeID("NEPS"), nullptr);
+  const TRef<IRelatives> relatives = Family->GetRelatives();
+  for (int i = 0; i < relatives->GetCount(); ++i)
+    EXPECT_NE(Frame.Genogram().NodeWithRelativeID(relatives->GetRelative(i)->GetRelativeID()), nullptr)
+        << relatives->GetRelative(i)->GetRelativeName();
+}
+
+}  // namespace
+}  // namespace halyard
+
+#include <QPrinter>
+
+#include "print/PrintTestSupport.h"
+#include "print/ebPrinterManager.h"
+
+namespace halyard {
+namespace {
+
+// Print: the EHR printer setting picks the printer before the dialog; a default-printer name
+// keeps the printer the user ends on for the session.
+class FamilyTreePrint : public FamilyTreeFrame {
+ protected:
+  void SetUp() override {
+    FamilyTreeFrame::SetUp();
+    Printers->AddPrinter("Front desk");
+    Printers->AddPrinter("Ward 3");
+    SetPrinterSystem(Printers);
+    Family = history_test::ThreeGenerations();
+    Frame.SetFamilyHistory(Family);
+    Frame.ChoosePrinter = [this](QPrinter& printer) {
+      ++Dialogs;
+      CurrentAtDialog = Printers->Current;
+      if (UserPicks >= 0) Printers->Current = UserPicks;
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(QString::fromStdString(Pdf));
+      return true;
+    };
+  }
+  void TearDown() override {
+    ReleasePrinterManager();
+    SetPrinterSystem(nullptr);
+  }
+  testing::TPrintScratchFolder Folder;
+  testing::TPrintFrameworkScope Scope{Folder.Path()};
+  TRef<testing::TFakePrinterSystem> Printers = MakeRef<testing::TFakePrinterSystem>();
+  std::string Pdf = Folder.Path() + "genogram.pdf";
+  int Dialogs = 0;
+  int CurrentAtDialog = -2;
+  int UserPicks = -1;
+};
+
+TEST_F(FamilyTreePrint, ASetupNameThatIsNeitherSetupNorPrinterPrintsNothing) {
+  Scope.Settings->Set("VIRTUALPRINTER", "EHRPrinter", "Ward 9");
+  TMessageBoxCapture boxes;
+  EXPECT_FALSE(Frame.Print());
+  EXPECT_EQ(Dialogs, 0);
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_NE(boxes.Shown()[0].second.find("Invalid Printer setup - \"Ward 9\""), std::string::npos)
+      << boxes.Shown()[0].second;
+  EXPECT_FALSE(testing::PrintTestExists(Pdf));
+}
+
+TEST_F(FamilyTreePrint, ANamedPrinterIsMadeCurrentBeforeTheDialog) {
+  Scope.Settings->Set("VIRTUALPRINTER", "EHRPrinter", "Ward 3");
+  ASSERT_TRUE(Frame.Print());
+  EXPECT_EQ(CurrentAtDialog, 1);
+  EXPECT_GT(testing::PrintTestRead(Pdf).size(), 100u);
+}
+
+TEST_F(FamilyTreePrint, TheDefaultPrinterChoiceIsRememberedForTheSession) {
+  // Unset, the setting is "Default Windows Printer".
+  UserPicks = 1;
+  ASSERT_TRUE(Frame.Execute(A::Print));
+  EXPECT_EQ(CurrentAtDialog, -1) << "the session's default before the first choice";
+  Printers->Current = 0;
+  PrinterManager()->ResetCurrentPrinterToSessionDefault();
+  EXPECT_EQ(Printers->Current, 1) << "the printer the user ended on";
+}
+
+}  // namespace
+}  // namespace halyard
+
+namespace halyard {
+namespace {
+
+// Moving the selection from one relative to another, by the relatives list or a parent button,
+// leaves only the new one selected in the genogram, so "Delete" deletes only that one.
+TEST_F(FamilyTreeConditions, SelectingAnotherRelativeLeavesOneNodeSelected) {
+  Frame.Genogram().SelectWithRelativeID("NEPS");
+  ASSERT_EQ(Frame.SelectedRelative()->GetRelativeID(), "NEPS");
+  QListWidget* relatives = Frame.Relatives();
+  int unrelated = -1;
+  for (int row = 0; row < relatives->count(); ++row)
+    if (relatives->item(row)->data(Qt::UserRole + 2).toString() == QStringLiteral("UNR")) unrelated = row;
+  ASSERT_GE(unrelated, 0);
+  relatives->setCurrentRow(unrelated);
+  QTest::mouseClick(relatives->viewport(), Qt::LeftButton, {},
+                    relatives->visualItemRect(relatives->item(unrelated)).center());
+  ASSERT_EQ(Frame.SelectedRelative()->GetRelativeID(), "UNR");
+  EXPECT_EQ(Frame.Genogram().GetSelectedRelativeIDs(), std::vector<std::string>{"UNR"});
+  ASSERT_TRUE(Frame.Execute(A::DeleteRelative));
+  EXPECT_EQ(Family->RelativeWithID("UNR"), nullptr);
+  EXPECT_NE(Family->RelativeWithID("NEPS"), nullptr) << "the earlier selection stays";
+}
+
+TEST_F(FamilyTreeConditions, ADoubleClickBesideTheNodesGoesBackToTheProband) {
+  Frame.resize(1000, 600);
+  Frame.show();
+  Frame.Execute(A::HotTrack);
+  ASSERT_TRUE(Frame.HotTrack());
+  Frame.Genogram().SelectWithRelativeID("SIS");
+  ASSERT_EQ(Frame.SelectedRelative()->GetRelativeID(), "SIS");
+  // The parent buttons select the parents, in the genogram too.
+  ASSERT_TRUE(Frame.Execute(A::SelectNaturalMother));
+  EXPECT_EQ(Frame.SelectedRelative()->GetRelativeID(), "M");
+  EXPECT_EQ(Frame.Genogram().GetSelectedRelativeIDs(), std::vector<std::string>{"M"});
+  QWidget* viewport = Frame.Genogram().viewport();
+  const QPoint empty(viewport->width() - 5, 5);
+  ASSERT_EQ(Frame.Genogram().itemAt(empty), nullptr);
+  QTest::mouseDClick(viewport, Qt::LeftButton, {}, empty);
+  EXPECT_TRUE(Frame.SelectedRelative()->GetIsProband());
+  EXPECT_FALSE(Frame.HotTrack());
+}
+
+}  // namespace
+}  // namespace halyard

@@ -440,7 +440,9 @@ TEST_F(IsoCollections, TypedCollectionsOfEveryElementType) {
       copy = TRef<IRTTIClassInstance>(seq->including(OCLNewString("x")).get());
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->GetInstanceType().get(), aClass.get());
-    EXPECT_EQ(typeid(*copy.get()), typeid(*made.get()));
+    IRTTIClassInstance& copied = *copy;
+    IRTTIClassInstance& original = *made;
+    EXPECT_EQ(typeid(copied), typeid(original));
   }
   EXPECT_GE(landed, 19);
   // Registered once more under a set_ name: an instance made through it is a TSet_Code_ and

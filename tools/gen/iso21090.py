@@ -27,8 +27,11 @@ Columns (a cell "-" is empty):
     flags     class, collection: words separated by blanks: "stub" (a class other rows name whose
               behaviour is not written yet: the generator writes a placeholder implementing class
               with nothing but its base, registered like the others; drop the flag when writing
-              the class by hand), "enum=A,B,..." (an enumeration
-              with these literals, in order), "alias=name" (a collection registered a second time
+              the class by hand), "plain" (a record: the generated base is the whole class, every
+              getter and setter is a field's and there is no method; written beside the
+              placeholders), "declared" (CreateValued takes the own fields in the table's order,
+              not alphabetically), "enum=A,B,..." (an enumeration with these literals, in
+              order), "alias=name" (a collection registered a second time
               under that name, without element interface)
 
 Collections and members are generated whole over the templates of iso21090/isoCollections.h:
@@ -41,7 +44,7 @@ IsoDeferredClasses()) until that class's rows are added. The same collection may
 rows of several groups; the repeats must agree.
 
 Types: the value types Integer, Int64, Real, Boolean, String; an interface of this table; an
-interface of lib/ocl's tables (IOCLString, IOCLReal ...); IGelloMeasure (the units engine).
+interface of lib/ocl's tables (IOCLString, IOCLReal ..., IxmlNode); IGelloMeasure (the units engine).
 Overloads share a name and differ in their parameter types.
 
 Writes into DIR:
@@ -50,9 +53,10 @@ Writes into DIR:
   IsoBasesGen.h          per implemented class the template base T<X>Gen<Parent, Self>: fields
                          F<name>, the generated getters and setters, Factory(), the registered
                          class slot (GetInstanceType answers it), CreateValued over the own fields
-                         in alphabetical order, and CreateNullFlavor for ANY's descendants; per
-                         collection the complete class
-  IsoStubsGen.h          the placeholder classes of the stub rows
+                         in alphabetical order (table order for "declared"), and CreateNullFlavor
+                         for ANY's descendants
+  IsoStubsGen.h          the placeholder classes of the stub rows and the classes of the plain
+                         rows
   IsoFamiliesGen.h       the typed collections and the members, one line each over their template
   IsoRegisterGen.cpp     RegisterIsoTypesGen/UnregisterIsoTypesGen (the registration list) and
                          IsoTableOperations() (every class's rule operations, for tests)
@@ -86,7 +90,7 @@ VALUE_TYPES = {
 }
 # Interfaces of lib/ocl's tables the ISO types use, with their generated headers.
 OCL_TYPES = ("IOCLAny", "IOCLBoolean", "IOCLReal", "IOCLInteger", "IOCLString", "IOCLBase64",
-             "IOCLCollection", "IOCLBag", "IOCLSequence", "IOCLSet")
+             "IOCLCollection", "IOCLBag", "IOCLSequence", "IOCLSet", "IxmlNode")
 # Interfaces without a description: typed in C++, not seen by the class model.
 OPAQUE_TYPES = {"IGelloMeasure": "ocl/units/ebGelloMeasure.h", "IFastIterator": "ocl/IFastIteratorGen.h"}
 ROOTS = {"OCLAny": ("TOCLAny", "IOCLAny", "ocl/ebOCLAny.h"),
@@ -113,6 +117,8 @@ class IsoClass:
         self.fields = []
         self.ops = []
         self.stub = False
+        self.plain = False
+        self.declared = False
         self.enums = None
         self.aliases = []
         self.element = row["type"] if self.kind in ("collection", "member") else ""
@@ -134,6 +140,10 @@ class IsoClass:
             key, _, value = word.partition("=")
             if key == "stub" and not value:
                 self.stub = True
+            elif key == "plain" and not value and self.kind == "class":
+                self.plain = True
+            elif key == "declared" and not value and self.kind == "class":
+                self.declared = True
             elif key == "enum" and value and self.kind == "class":
                 self.enums = value.split(",")
                 if any(not literal for literal in self.enums):
@@ -272,6 +282,13 @@ def read(path):
             c.row.fail(f"{c.gello} is a stub: it has no fields or operations until its implementation is written")
         if c.stub and c.kind == "collection":
             c.row.fail("a collection is generated whole: it needs no stub flag")
+        if c.plain and c.stub:
+            c.row.fail(f"{c.gello} is either a stub or plain, not both")
+        if c.plain and c.enums is not None:
+            c.row.fail("an enumeration cannot be plain")
+        for op in c.ops if c.plain else []:
+            if op["kind"] == "method" or not op["body"]:
+                op["row"].fail(f"{c.gello} is plain: {op['member']} must be a field's getter or setter")
     return classes, topological(order, classes)
 
 
@@ -522,7 +539,7 @@ def bases_header(order, classes, table, prefix):
     for c in order:
         if c.kind == "collection":
             continue  # generated whole in IsoFamiliesGen.h
-        own = sorted(c.fields, key=lambda f: f["name"].lower())
+        own = list(c.fields) if c.declared else sorted(c.fields, key=lambda f: f["name"].lower())
         null_of = "&Self::CreateNullOfClass" if is_any(c, classes) else "nullptr"
         out += [f"// {c.full_name()}: the generated part of {c.impl} (Parent is the implementing class of",
                 f"// {c.ancestor}, Self is {c.impl}).",
@@ -600,11 +617,12 @@ def families_header(order, classes, table):
 
 
 def stubs_header(order, classes, table, prefix):
-    out = [BANNER.format(table=table), "// The placeholder classes of the rows marked stub: nothing but the generated base.",
+    out = [BANNER.format(table=table), "// The classes of the rows marked stub (placeholders) or plain (records): nothing but the",
+           "// generated base.",
            "// Included at the end of iso21090/iso_21090_datatypesImpl.h, after the classes they derive from.",
            "#pragma once", "", "namespace halyard {", ""]
     for c in order:
-        if c.stub and c.kind == "class":
+        if (c.stub or c.plain) and c.kind == "class":
             parent = ROOTS[c.ancestor][0] if c.ancestor in ROOTS else classes[c.ancestor].impl
             out += [f"class {c.impl} : public {c.impl}Gen<{parent}, {c.impl}> {{}};", ""]
     out += ["}  // namespace halyard", ""]

@@ -134,7 +134,7 @@ void TdADLStatement::asADL(TStringBuffer& sb, int level, TdADLListPosition posit
       ADLIndent(sb, level + 1);
     }
     working = level + 1;
-    sb.AddString("[\"" + qualifier + "\"]");
+    sb.AddString("[" + ADLQuoted(qualifier) + "]");
   } else {
     sb.AddString(Attribute_Id());
   }
@@ -241,7 +241,7 @@ std::string TdADLLeaf::Value() const {
     for (std::size_t i = 0; i < FStringList->size(); ++i) {
       if (i > 0) text += ", ";
       const std::string& entry = (*FStringList)[i];
-      text += entry == "..." ? entry : "\"" + entry + "\"";
+      text += entry == "..." ? entry : ADLQuoted(entry);
     }
     return text;
   }
@@ -274,11 +274,23 @@ void TdADLLeaf::SetStringList(std::vector<std::string>& lines) {
 void TdADLLeaf::WriteChildren(TStringBuffer& sb, int, std::string_view) const {
   if (FDataType != adlQuery) {
     // An interval keeps its bars, or it would not read back as one.
-    const char* quote = FDataType == adlString ? "\"" : FDataType == adlMatch ? "|" : "";
     sb.AddString(" = <");
-    sb.AddString(quote);
-    sb.AddString(Value());
-    sb.AddString(quote);
+    if (FDataType == adlString) {
+      sb.AddString(ADLQuoted(Value()));
+    } else if (FDataType == adlReferenceList && FReferenceList) {
+      // Each code in a bracket of its own, with the list's namespace, as it was read.
+      const std::string prefix =
+          FReferenceList->NameSpace().empty() ? "" : FReferenceList->NameSpace() + "::";
+      for (int i = 0; i < FReferenceList->Count(); ++i) {
+        if (i > 0) sb.AddString(", ");
+        sb.AddString("[" + prefix + FReferenceList->Items(i) + "]");
+      }
+    } else {
+      const char* bar = FDataType == adlMatch ? "|" : "";
+      sb.AddString(bar);
+      sb.AddString(Value());
+      sb.AddString(bar);
+    }
     sb.AddString(">");
   }
   sb.AddLineBreak();
@@ -404,6 +416,10 @@ void TEHRArchetype::asADL(TStringBuffer* sb) {
   if (FDescription) {
     sb->AddLine("description");
     FDescription->asADL(*sb, 1, "1.2");
+  }
+  if (FLanguage && FLanguage->Count() > 0) {
+    sb->AddLine("language");
+    FLanguage->asADL(*sb, 1, "1.2");
   }
   if (FDefinition) {
     sb->AddLine("definition");

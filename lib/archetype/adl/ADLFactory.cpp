@@ -223,7 +223,11 @@ void TADLFactory::New_dADLObject() {
 void TADLFactory::New_cADLOccurrences(TcADLOccurrenceType occurrenceType, std::int32_t rangeLow,
                                       std::int32_t rangeHigh) {
   TcADLStackItem& item = TopParseItem();
-  if (item.Occurrences) ADLAssertionFailed(kOccurrencesNotNil);
+  // A statement may carry both occurrences and cardinality; only setting one of them twice
+  // is refused.
+  std::unique_ptr<TOccurrences>& target =
+      FcADLOccurencesExpected == cADLOccurences ? item.Occurrences : item.Cardinality;
+  if (target) ADLAssertionFailed(kOccurrencesNotNil);
   std::unique_ptr<TOccurrences> occurrences;
   switch (occurrenceType) {
     case otFixed: occurrences = std::make_unique<TOccurrences>(ControllerOrNone(), rangeLow); break;
@@ -236,11 +240,7 @@ void TADLFactory::New_cADLOccurrences(TcADLOccurrenceType occurrenceType, std::i
       break;
     default: throw Exception(kUnknownOccurrencesType);
   }
-  if (FcADLOccurencesExpected == cADLOccurences) {
-    item.Occurrences = std::move(occurrences);
-  } else {
-    item.Cardinality = std::move(occurrences);
-  }
+  target = std::move(occurrences);
 }
 
 void TADLFactory::New_cADLParseObject() { FcADLParseStack.Push(std::make_unique<TcADLStackItem>()); }

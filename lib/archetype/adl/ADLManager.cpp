@@ -173,8 +173,13 @@ int TADLManager::ReadFolder(const std::string& folderName, TStringList& list) {
   return files.Count();
 }
 
+std::string TADLManager::ServerURL() const {
+  if (!FServerURL.empty() || !FServerURLSource) return FServerURL;
+  return FServerURLSource();
+}
+
 TRef<IArchetype> TADLManager::DownloadArchetype(const std::string& archetypeId) {
-  const std::string text = FetchArchetypeADL(FServerURL, archetypeId);
+  const std::string text = FetchArchetypeADL(ServerURL(), archetypeId);
   TRef<IArchetype> archetype = FParser(text);
   if (!SameText(archetype->ArchetypeID(), archetypeId)) {
     std::string message = Fill(kArchetypeServerOther, archetype->ArchetypeID());

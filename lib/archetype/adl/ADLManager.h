@@ -86,9 +86,13 @@ class TADLManager {
   // read. A file that fails is logged and skipped. Answers the number of files found.
   int ReadFolder(const std::string& folderName, TStringList& list);
 
-  // The archetype server's base address ("https://host[:port][/path]"); empty: no server.
-  const std::string& ServerURL() const { return FServerURL; }
+  // The archetype server's base address ("https://host[:port][/path]"): the one set, else the
+  // one the source gives at the time of the fetch; empty: no server.
+  std::string ServerURL() const;
   void SetServerURL(std::string value) { FServerURL = std::move(value); }
+  void SetServerURLSource(std::function<std::string()> source) {
+    FServerURLSource = std::move(source);
+  }
 
  private:
   void TrimCache();
@@ -99,6 +103,7 @@ class TADLManager {
   std::vector<std::unique_ptr<TADLrecord>> FCache;
   int FMaxCacheSize = 20;
   std::string FServerURL;
+  std::function<std::string()> FServerURLSource;
 };
 
 }  // namespace halyard::adl

@@ -15,9 +15,46 @@ namespace halyard::adl {
 
 namespace {
 
+// In the order ADL reads them; "ordered" wins over "unordered" when both are set.
 void WriteListTypes(TcADLListTypes listTypes, TStringBuffer& sb) {
-  if (listTypes & ltOrdered) sb.AddString("; ordered");
+  if (listTypes & ltOrdered) {
+    sb.AddString("; ordered");
+  } else if (listTypes & ltUnordered) {
+    sb.AddString("; unordered");
+  }
   if (listTypes & ltUnique) sb.AddString("; unique");
+}
+
+// The ADL patterns by the value the parser gives their match.
+struct TPatternText {
+  const char* value;
+  const char* pattern;
+};
+
+constexpr TPatternText kDatePatterns[] = {
+    {"YYYYMMDD", "yyyy-mm-dd"},
+    {"YYYYMM", "yyyy-mm-??"},
+    {"YYYYMMXX", "yyyy-??-xx"},
+    {"YYYY", "yyyy-??-??"},
+};
+
+constexpr TPatternText kDateTimePatterns[] = {
+    {"HHMMSS", "hh:mm:ss"},
+    {"HHMMXX", "hh:mm:xx"},
+    {"HH", "hh:??:??"},
+    {"YYYYMMDDHHMMSS", "yyyy-mm-dd hh:mm:ss"},
+    {"YYYYMMDDHHMM", "yyyy-mm-dd hh:mm:??"},
+    {"YYYYMMDDHHMMXX", "yyyy-mm-dd hh:mm:xx"},
+    {"YYYYMMDDHH", "yyyy-mm-dd hh:??:xx"},
+    {"YYYY", "yyyy-??-?? ??:??:??"},
+};
+
+template <std::size_t N>
+const char* PatternFor(const TPatternText (&patterns)[N], std::string_view value) {
+  for (const TPatternText& entry : patterns) {
+    if (value == entry.value) return entry.pattern;
+  }
+  return nullptr;
 }
 
 bool Contains(std::string_view text, std::string_view part) {
@@ -81,6 +118,8 @@ bool TMatch::Accepts(std::string_view) const { return true; }
 
 std::string TMatch::asString() const {
   if (Temp.empty()) return ClassNameOf(typeid(*this)) + " Not Complete";
+  // "*" is ADL's "anything"; in quotes it would read back as a string.
+  if (Temp == "*" && MatchType() == mtAny) return Temp;
   return "\"" + Temp + "\"";
 }
 
@@ -120,6 +159,8 @@ TCharacter::TCharacter(IArchetype* controller, std::string_view matchValue)
 
 bool TCharacter::Accepts(std::string_view value) const { return Contains(FCharacters, value); }
 
+std::string TCharacter::asString() const { return ADLQuoted(FCharacters, '\''); }
+
 void TCharacter::WriteToXML(TXMLNode& root) const { root.SetValueAsString(FCharacters); }
 
 TDuration::TDuration(IArchetype* controller, std::string_view matchValue)
@@ -127,6 +168,16 @@ TDuration::TDuration(IArchetype* controller, std::string_view matchValue)
 
 void TDuration::WriteToXML(TXMLNode& root) const {
   root.NodeFindOrCreate("matchData")->SetValueAsString(FDuration);
+}
+
+std::string TDateMatch::asString() const {
+  const char* pattern = PatternFor(kDatePatterns, Temp);
+  return pattern ? pattern : "TDateMatch";
+}
+
+std::string TDateTimeMatch::asString() const {
+  const char* pattern = PatternFor(kDateTimePatterns, Temp);
+  return pattern ? pattern : "TDateTimeMatch";
 }
 
 void TDateMatch::WriteToXML(TXMLNode& root) const { root.SetValueAsString("YYYY"); }
@@ -138,6 +189,7 @@ TIntegerRange::TIntegerRange(IArchetype* controller, std::int32_t low, std::int3
 
 std::string TIntegerRange::asString() const {
   if (Flow == FHigh) return std::to_string(Flow);
+  if (FHigh == kADLUnbounded) return "|" + std::to_string(Flow) + "..*|";
   return "|" + asHL7Match() + "|";
 }
 
@@ -160,6 +212,10 @@ std::string TIntegerMatchList::asString() const { return ADLJoinIntegers(*FInteg
 TExtendedRange::TExtendedRange(IArchetype* controller, double low, double high)
     : TMatch(controller, ""), Flow(low), FHigh(high) {}
 
+std::string TExtendedRange::asString() const {
+  return "|" + ADLRealToStr(Flow) + ".." + ADLRealToStr(FHigh) + "|";
+}
+
 std::string TExtendedRange::asHL7Match() const {
   return ADLFloatToStr(Flow) + ".." + ADLFloatToStr(FHigh);
 }
@@ -168,6 +224,12 @@ TExtendedList::TExtendedList(IArchetype* controller, std::vector<double> values)
     : TMatch(controller, ""), FEList(std::move(values)) {}
 
 std::string TExtendedList::asString() const {
+  std::vector<std::string> texts;
+  for (double value : FEList) texts.push_back(ADLRealToStr(value));
+  return ADLJoin(texts, ", ");
+}
+
+std::string TExtendedList::asHL7Match() const {
   std::vector<std::string> texts;
   for (double value : FEList) texts.push_back(ADLFloatToStr(value));
   return ADLJoin(texts, ", ");
@@ -218,6 +280,15 @@ TRegexMatch::TRegexMatch(IArchetype* controller, std::string_view matchValue,
                          TcADLMatchType extendedMatchType)
     : TMatch(controller, ""), FRegex(matchValue), FExtendedMatchType(extendedMatchType) {}
 
+std::string TRegexMatch::asString() const {
+  const std::string_view regex = FRegex;
+  const bool delimited =
+      regex.size() >= 2 && (regex.starts_with("=~") || regex.starts_with("!~") ||
+                            ((regex.front() == '/' || regex.front() == '^') &&
+                             regex.back() == regex.front()));
+  return delimited ? FRegex : "/" + FRegex + "/";
+}
+
 std::string TRegexMatch::asHL7Match() const {
   std::size_t begin = FRegex.find_first_not_of('/');
   if (begin == std::string::npos) return {};
@@ -231,12 +302,7 @@ TStringListMatch::TStringListMatch(IArchetype* controller, std::vector<std::stri
     : TMatch(controller, ""), FStringList(std::move(lines)) {}
 
 void TStringListMatch::CommaTextForLine(std::string_view line, TStringBuffer& sb) {
-  sb.AddChar('"');
-  for (char ch : line) {
-    if (ch == '"') sb.AddChar('"');
-    sb.AddChar(ch);
-  }
-  sb.AddChar('"');
+  sb.AddString(ADLQuoted(line));
 }
 
 std::string TStringListMatch::asString() const {
@@ -263,6 +329,17 @@ TOrdinalChoice::TOrdinalChoice(IArchetype* controller, std::vector<TOrdinalChoic
     : TMatch(controller, ""), FChoiceList(std::move(choices)) {}
 
 std::string TOrdinalChoice::asString() const {
+  std::vector<std::string> texts;
+  for (const TOrdinalChoiceEntry& choice : FChoiceList) {
+    const std::string terminology = choice.Terminology();
+    texts.push_back(std::to_string(choice.Ordinal) + "|[" +
+                    (terminology.empty() ? std::string() : terminology + "::") + choice.Code() +
+                    "]");
+  }
+  return ADLJoin(texts, ", ");
+}
+
+std::string TOrdinalChoice::asHL7Match() const {
   std::vector<std::string> texts;
   for (const TOrdinalChoiceEntry& choice : FChoiceList) {
     texts.push_back(std::to_string(choice.Ordinal) + "|" + choice.Terminology() + "::" +

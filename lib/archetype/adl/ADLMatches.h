@@ -109,7 +109,8 @@ class TCharacter : public TMatch {
  public:
   TCharacter(IArchetype* controller, std::string_view matchValue);
   bool Accepts(std::string_view value) const override;
-  std::string asString() const override { return "'[" + FCharacters + "]'"; }
+  // The characters in single quotes, as ADL writes a character constraint.
+  std::string asString() const override;
   TcADLMatchType MatchType() const override { return mtCharacter; }
   std::string asHL7Match() const override { return FCharacters; }
   void WriteToXML(TXMLNode& root) const override;
@@ -133,7 +134,8 @@ class TDuration : public TMatch {
 class TDateMatch : public TMatch {
  public:
   using TMatch::TMatch;
-  std::string asString() const override { return "TDateMatch"; }
+  // The ADL date pattern that the parser read, or the class name for a value of another form.
+  std::string asString() const override;
   TcADLMatchType MatchType() const override { return mtDate; }
   void WriteToXML(TXMLNode& root) const override;
 };
@@ -141,7 +143,8 @@ class TDateMatch : public TMatch {
 class TDateTimeMatch : public TMatch {
  public:
   using TMatch::TMatch;
-  std::string asString() const override { return "TDateTimeMatch"; }
+  // The ADL time or date-time pattern that the parser read, or the class name for another value.
+  std::string asString() const override;
   TcADLMatchType MatchType() const override { return mtDateTime; }
   void WriteToXML(TXMLNode& root) const override;
 };
@@ -173,7 +176,8 @@ class TIntegerMatchList : public TMatch {
 class TExtendedRange : public TMatch {
  public:
   TExtendedRange(IArchetype* controller, double low, double high);
-  std::string asString() const override { return "|" + asHL7Match() + "|"; }
+  // Both ends written as reals, so that the range reads back as a real range.
+  std::string asString() const override;
   TcADLMatchType MatchType() const override { return mtExtendedrange; }
   std::string asHL7Match() const override;
 
@@ -185,9 +189,10 @@ class TExtendedRange : public TMatch {
 class TExtendedList : public TMatch {
  public:
   TExtendedList(IArchetype* controller, std::vector<double> values);
+  // The numbers written as reals, so that the list reads back as a list of reals.
   std::string asString() const override;
   TcADLMatchType MatchType() const override { return mtExtendedList; }
-  std::string asHL7Match() const override { return asString(); }
+  std::string asHL7Match() const override;
 
  private:
   std::vector<double> FEList;
@@ -212,7 +217,9 @@ class TRegexMatch : public TMatch {
  public:
   TRegexMatch(IArchetype* controller, std::string_view matchValue,
               TcADLMatchType extendedMatchType);
-  std::string asString() const override { return "/" + FRegex + "/"; }
+  // The expression as read, with its delimiters and operator; one given without delimiters
+  // gets slashes.
+  std::string asString() const override;
   TcADLMatchType MatchType() const override { return FExtendedMatchType; }
   // The expression without the slashes at its ends.
   std::string asHL7Match() const override;
@@ -249,9 +256,11 @@ struct TOrdinalChoiceEntry {
 class TOrdinalChoice : public TMatch {
  public:
   TOrdinalChoice(IArchetype* controller, std::vector<TOrdinalChoiceEntry> choices);
+  // Per choice the ordinal, a bar and the code in brackets after its terminology.
   std::string asString() const override;
   TcADLMatchType MatchType() const override { return mtOrdinalChoice; }
-  std::string asHL7Match() const override { return asString(); }
+  // Per choice the ordinal, a bar, the terminology, "::" and the code.
+  std::string asHL7Match() const override;
   // Match_Type and one coded element per choice.
   void WriteToHL7(IZDE& zde) const override;
   void WriteToXML(TXMLNode& root) const override;

@@ -3,7 +3,11 @@
 #include "archetype/adl/ADLFactory.h"
 #include "archetype/adl/ADLLexer.h"
 #include "archetype/adl/ADLText.h"
+#include "archetype/adl/ADLYacc11.h"
 #include "archetype/adl/ADLYacc12.h"
+#include "config/ConfigObjects.h"
+#include "config/FrameworkConfigIntf.h"
+#include "config/PatientMatchingConfig.h"
 #include "core/Exception.h"
 #include "parsers/ParserGuard.h"
 
@@ -25,20 +29,26 @@ class TGuardScope {
   TRef<IParserGuard> FGuard;
 };
 
-}  // namespace
-
-TRef<IArchetype> ParseADL12(const std::string& text) {
+// One parse of `text` by the dialect's parser, with its own lexer and factory.
+template <typename TParser>
+TRef<IArchetype> Parse(const std::string& text) {
   TGuardScope guard;
   TADLLexer lexer(text.substr(0, text.find('\0')));
   TADLFactory factory;
-  TADL12Parser parser(lexer, factory);
+  TParser parser(lexer, factory);
   parser.Run();
   return factory.RetrieveBuiltArchetype();
 }
 
+}  // namespace
+
+TRef<IArchetype> ParseADL11(const std::string& text) { return Parse<TADL11Parser>(text); }
+
+TRef<IArchetype> ParseADL12(const std::string& text) { return Parse<TADL12Parser>(text); }
+
 TRef<IArchetype> ParseADL(const std::string& text, const std::string& version) {
   const TADLDialectChoice choice = ChooseADLDialect(text, version);
-  if (choice.Version == "1.1") throw Exception(kADL11NotRead);
+  if (choice.Version == "1.1") return ParseADL11(choice.Text);
   return ParseADL12(choice.Text);
 }
 
@@ -49,6 +59,18 @@ TRef<IArchetype> ParseADLFile(const std::string& fileName, const std::string& ve
 TADLManager& GlobalADLManager() {
   static TADLManager manager(
       [](const std::string& text) { return ParseADL(text, kADLAutodetect); });
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // Read at every fetch, so that a changed setting takes effect at once.
+    manager.SetServerURLSource([]() -> std::string {
+      try {
+        TRef<IArchetypeConfig> archetype = FrameworkConfig()->ArchetypeConfig();
+        return archetype ? archetype->GetADLServerURL() : std::string();
+      } catch (const EFrameworkShutdown&) {
+        return {};  // outside the framework's life there are no settings and so no server
+      }
+    });
+  });
   return manager;
 }
 
@@ -57,7 +79,10 @@ void RegisterADLArchetypeLookup() {
   std::call_once(once, [] {
     SetADLArchetypeLookup([](const std::string& archetypeId) {
       TRef<IArchetype> archetype;
-      GlobalADLManager().ArchetypebyID(archetypeId, archetype);
+      TADLManager& manager = GlobalADLManager();
+      // Without a server an archetype that is not in the folder is simply not there.
+      if (manager.Indexof(archetypeId) < 0 && manager.ServerURL().empty()) return archetype;
+      manager.ArchetypebyID(archetypeId, archetype);
       return archetype;
     });
   });

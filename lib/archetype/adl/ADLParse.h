@@ -14,10 +14,12 @@ namespace halyard::adl {
 // "syntax error Line:1 Col: 0 Token: ".
 TRef<IArchetype> ParseADL12(const std::string& text);
 
+// Parses ADL 1.1 text (UTF-8), with the errors of ParseADL12. An archetype without a description
+// gets an empty one.
+TRef<IArchetype> ParseADL11(const std::string& text);
+
 // "Autodetect" (any letter case), "1.1" or "1.2": the dialect as ChooseADLDialect gives it, then
-// that dialect's parse. Anything else raises "Unknown ADL Version". ADL 1.1 text is not read yet
-// and raises kADL11NotRead.
-inline constexpr const char* kADL11NotRead = "ADL 1.1 text cannot be read yet";
+// that dialect's parse. Anything else raises "Unknown ADL Version".
 TRef<IArchetype> ParseADL(const std::string& text, const std::string& version);
 // The file's text (ReadADLFileText: file errors before any parsing) through ParseADL.
 TRef<IArchetype> ParseADLFile(const std::string& fileName, const std::string& version);

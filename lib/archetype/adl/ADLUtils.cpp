@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "archetype/adl/ADLArchetype.h"
 #include "archetype/adl/ADLMatches.h"
@@ -124,6 +125,22 @@ std::string DateTimePatternToADL(std::string_view pattern) {
 std::string ADLFloatToStr(double value) {
   static const TFormatSettings kPointSettings;
   return FloatToStr(value, kPointSettings);
+}
+
+std::string ADLRealToStr(double value) {
+  std::string text = ADLFloatToStr(value);
+  if (!std::isfinite(value) || text.find_first_of(".eE") != std::string::npos) return text;
+  return text + ".0";
+}
+
+std::string ADLQuoted(std::string_view text, char quote) {
+  std::string quoted(1, quote);
+  for (char ch : text) {
+    if (ch == '\\' || ch == quote) quoted += '\\';
+    quoted += ch;
+  }
+  quoted += quote;
+  return quoted;
 }
 
 std::string ADLJoinIntegers(const std::vector<std::int32_t>& values) {

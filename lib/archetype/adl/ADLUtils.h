@@ -92,6 +92,12 @@ std::string DatePatternToADL(std::string_view pattern);
 std::string DateTimePatternToADL(std::string_view pattern);
 // A double in the general form, "." as the decimal separator whatever the process's settings.
 std::string ADLFloatToStr(double value);
+// A double as an ADL real: as ADLFloatToStr, with ".0" added to a whole number so that it
+// reads back as a real and not as an integer.
+std::string ADLRealToStr(double value);
+// `text` between two `quote` characters, with a backslash before every backslash and every
+// `quote` in it, so that ADLUnquote gives `text` back.
+std::string ADLQuoted(std::string_view text, char quote = '"');
 // The integers in decimal joined by ", ".
 std::string ADLJoinIntegers(const std::vector<std::int32_t>& values);
 std::string ADLJoin(const std::vector<std::string>& values, std::string_view separator);

@@ -45,7 +45,10 @@ constexpr std::int32_t kMany = 2147483647;
 void RegisterADL12Parser() { ADL12Table(); }
 
 TADL12Parser::TADL12Parser(TADLLexer& lexer, TADLFactory& factory)
-    : SSYacc(&lexer.ParserLex(), ADL12Table()), FLexer(lexer), FFactory(factory) {
+    : TADL12Parser(lexer, factory, ADL12Table()) {}
+
+TADL12Parser::TADL12Parser(TADLLexer& lexer, TADLFactory& factory, SSYaccTable& table)
+    : SSYacc(&lexer.ParserLex(), table), FLexer(lexer), FFactory(factory) {
   SetMaxStackDepth(kADLMaxStackDepth);
   OnError = [this](const SSLexLexeme& lexeme) { throw Exception(FLexer.SyntaxError(lexeme)); };
 }
@@ -82,7 +85,8 @@ std::string TADL12Parser::Text(int index) const {
     case tkINTEGER:
       return std::to_string(Integer(index));
     case tkREAL:
-      return ADLFloatToStr(Real(index));
+      // Kept a real: "2.0" read as "2" would be written back as an integer.
+      return ADLRealToStr(Real(index));
     case tkDATE: {
       TDateTime date = 0;
       auto part = [&](std::size_t at, std::size_t count) {
@@ -115,10 +119,18 @@ double TADL12Parser::Real(int index) const {
   return value;
 }
 
+std::string& TADL12Parser::ValueOf(SSYaccStackElement& element) {
+  return static_cast<TADLElement&>(element).Value;
+}
+
 TRef<SSYaccStackElement> TADL12Parser::Reduce(int production, int size) {
   (void)size;
+  return Act(production);
+}
+
+TRef<SSYaccStackElement> TADL12Parser::Act(int production) {
   TRef<SSYaccStackElement> result = RecycledElement();
-  std::string& value = static_cast<TADLElement*>(result.get())->Value;
+  std::string& value = ValueOf(*result);
   TADLFactory& f = FFactory;
   auto leaf = [&](std::string data, TdADLDataType type) {
     f.SetYacc_Data_String(data);
@@ -182,6 +194,7 @@ TRef<SSYaccStackElement> TADL12Parser::Reduce(int production, int size) {
       f.New_cADLObject();
       break;
     case 21:  // code_ref: its text is its last code
+    case 161:  // the first bracket of a reference-list value
       f.CurrentReferenceList()->SetNameSpace(f.Yacc_Namespace());
       value = Text(2);
       break;
@@ -479,6 +492,16 @@ TRef<SSYaccStackElement> TADL12Parser::Reduce(int production, int size) {
     case 157: f.SetYacc_Comparator(compLE); break;
     case 158: f.SetYacc_Comparator(compLT); break;
     case 159: f.SetYacc_Comparator(compNOTEQUAL); break;
+    case 160:  // a reference list, the last code of each bracket
+      leaf(Text(3), adlReferenceList);
+      break;
+    case 162:
+      value = Text(0) + "," + Text(2);
+      break;
+    case 163:  // the first bracket opens the value's one reference list
+      f.New_ReferenceList();
+      f.SetYacc_Namespace("");
+      break;
     default:
       break;
   }

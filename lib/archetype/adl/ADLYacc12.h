@@ -29,7 +29,17 @@ class TADL12Parser : public SSYacc {
   TRef<SSYaccStackElement> Reduce(int production, int size) override;
   TRef<SSYaccStackElement> StackElement() override;
 
+ protected:
+  // A parser of another table over the same tokens (the ADL 1.1 parser).
+  TADL12Parser(TADLLexer& lexer, TADLFactory& factory, SSYaccTable& table);
+  // The actions of the 1.2 production `production` on the production being reduced, whose
+  // symbols stand where they stand in that 1.2 production; the element the reduction gives.
+  TRef<SSYaccStackElement> Act(int production);
+  TADLFactory& Factory() const { return FFactory; }
+
  private:
+  // The text a reduction gives its symbol, on the element RecycledElement made.
+  static std::string& ValueOf(SSYaccStackElement& element);
   // The value of the right-hand symbol at `index` (from 0): a token's value as text, or the text
   // a reduction gave its symbol.
   std::string Text(int index) const;

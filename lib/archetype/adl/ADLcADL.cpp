@@ -22,7 +22,11 @@ void TcADLNodeName::asADL(TStringBuffer& sb) const {
       if (!FReference.empty()) sb.AddString("[" + FReference + "]");
       return;
     case cADLUse_Node: sb.AddString("use_node " + FNameID + " " + FReference); return;
-    case cADLUse_ARchetype: sb.AddString("use_archeype " + FReference); return;
+    case cADLUse_ARchetype:
+      // The keyword as ADL spells it, and the type name, or the statement would not read back.
+      sb.AddString("use_archetype " + FNameID);
+      if (!FReference.empty()) sb.AddString("[" + FReference + "]");
+      return;
     case cADLAllow_Archetype: sb.AddString("allow_archetype " + FNameID + " "); return;
     case cADLInclude_Archetype: sb.AddString("include " + FNameID + " "); return;
     case cADLExclude_Archetype: sb.AddString("exclude " + FNameID + " "); return;
@@ -133,28 +137,59 @@ std::string TcADLStatement::Path() const {
 }
 
 void TcADLStatement::asADL(TStringBuffer& sb, int level, TOntologyManager* ontologyManager) {
+  asADL(sb, level, ontologyManager, false);
+}
+
+void TcADLStatement::asADL(TStringBuffer& sb, int level, TOntologyManager* ontologyManager,
+                           bool followed) {
   FixNullObjects();
   ADLIndent(sb, level);
   FNodeName->asADL(sb);
+  if (NodeType() == cADLUse_Node) {
+    // "use_node", the type and the path: ADL gives such a line no occurrences. A name read
+    // after the path would go on with the path, so a ";" parts it from the next statement.
+    if (FMatch->isLeaf()) sb.AddString(FMatch->asString());
+    if (followed) sb.AddString(";");
+    sb.AddLineBreak();
+    return;
+  }
   FReferenceList->asADL(sb);
   FOccurrences->asADL("occurrences", 0, sb);
   FCardinality->asADL("cardinality", FListTypes, sb);
   if (FMatch->isLeaf()) {
-    if (NodeType() == cADLUse_Node) sb.AddString("use_node " + NameID() + " ");
-    FMatch->asADL(sb, level, FListTypes);
+    // The list types belong to the cardinality; ADL reads none inside the constraint.
+    FMatch->asADL(sb, level, 0);
     return;
   }
-  sb.AddString(" matches");
+  // An object without children leaves its constraint out: ADL reads no empty braces, and the
+  // statement without one reads back as this same object.
+  const bool block = FItems.Count() > 0;
+  if (block) sb.AddString(" matches");
   if (FReferenceList->Count() > 0) {
     sb.AddString("   --");
     if (ontologyManager) sb.AddString(ontologyManager->TermDisplayString(NodeID(), "en"));
   }
   sb.AddLineBreak();
+  if (!block) return;
   ADLIndent(sb, level);
   sb.AddLine("{");
-  for (int i = 0; i < FItems.Count(); ++i) FItems.Get(i)->asADL(sb, level + 1, ontologyManager);
+  for (int i = 0; i < FItems.Count(); ++i) {
+    FItems.Get(i)->asADL(sb, level + 1, ontologyManager, i + 1 < FItems.Count());
+  }
+  WriteInvariant(sb, level);
   ADLIndent(sb, level);
   sb.AddLine("}");
+}
+
+void TcADLStatement::WriteInvariant(TStringBuffer& sb, int level) const {
+  // The invariant closes the block, as ADL reads it; it runs to the closing brace.
+  std::size_t begin = FInvariant.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return;
+  std::size_t end = FInvariant.find_last_not_of(" \t\r\n");
+  ADLIndent(sb, level);
+  sb.AddLine("invariant");
+  ADLIndent(sb, level + 1);
+  sb.AddLine(FInvariant.substr(begin, end - begin + 1));
 }
 
 int TcADLStatement::Count() {
@@ -233,7 +268,9 @@ TcADLStatement* TcADL::FindNode(std::string_view nodeId) const {
 }
 
 void TcADL::asADL(TStringBuffer& sb, int level, TOntologyManager* ontologyManager) {
-  for (int i = 0; i < FItems.Count(); ++i) FItems.Get(i)->asADL(sb, level, ontologyManager);
+  for (int i = 0; i < FItems.Count(); ++i) {
+    FItems.Get(i)->asADL(sb, level, ontologyManager, i + 1 < FItems.Count());
+  }
 }
 
 TcADLStatement* TcADL::NodeFromPath(std::string_view path) const {

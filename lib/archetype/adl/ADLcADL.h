@@ -106,6 +106,8 @@ class TcADLStatement : public TADLAggregated, public ITreeDisplay {
   std::string Path() const;
   // The statement's cADL text at `level`; the ontology manager (may be none) names the terms.
   void asADL(TStringBuffer& sb, int level, TOntologyManager* ontologyManager);
+  // As above; `followed` says another statement comes after this one in its block.
+  void asADL(TStringBuffer& sb, int level, TOntologyManager* ontologyManager, bool followed);
   TcADLStatement* asObject() { return this; }
   void Adopt(IArchetype* controller) override;
 
@@ -116,6 +118,7 @@ class TcADLStatement : public TADLAggregated, public ITreeDisplay {
   int ImageIndex() override { return Count() > 0 ? 6 : 2; }
 
  private:
+  void WriteInvariant(TStringBuffer& sb, int level) const;
   TADLKeyedList<TcADLStatement> FItems;
   std::unique_ptr<TcADLNodeName> FNodeName;
   std::unique_ptr<TOccurrences> FOccurrences;

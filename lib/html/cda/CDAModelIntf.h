@@ -1,6 +1,6 @@
 // The CDA document model a package is generated from: model values that write themselves as XML,
-// and the clinical document's identifier and version number (an ISO INT, iso21090). The OCL value
-// layer implements them.
+// and the clinical document's identifier (an ISO II) and version number (an ISO INT, iso21090).
+// The OCL value layer implements them.
 #pragma once
 
 #include <string>
@@ -11,12 +11,6 @@
 #include "ocl/OCLIntf.h"
 
 namespace halyard {
-
-// An instance identifier.
-class III : public virtual IOCLAny {
- public:
-  virtual std::string GetRoot() = 0;
-};
 
 // A CDA clinical document. Either element may be null when the document has none.
 class IPOCD_MT000040_ClinicalDocument : public virtual IOCLAny {

@@ -347,7 +347,8 @@ void TCDAPackage::GenerateFromModel(const TRef<IPOCD_MT000040_ClinicalDocument>&
     for (int index = 0; index < files->GetCount(); ++index)
       FAttachmentList->Add(files->GetItems(index));
   const TRef<III> id = cdaModel->GetId();
-  FDocumentId = id ? id->GetRoot() : std::string();
+  const TRef<IOCLString> root = id ? id->Getroot() : nullptr;
+  FDocumentId = root ? root->GetasString() : std::string();
   // A document without a version number keeps the one it has (1 after construction).
   // So does one whose version number has no value (a null flavour).
   if (const TRef<IINT> versionNumber = cdaModel->GetVersionNumber())

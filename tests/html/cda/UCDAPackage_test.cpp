@@ -278,22 +278,16 @@ TEST_F(CDAPackageTest, Base64PackageLoadsAsItsBytes) {
   EXPECT_EQ(StreamText(package->GetRootDocument()->GetFileContent()), SmallCDADocument());
 }
 
-// A document model as the OCL value layer gives one: its XML under the element name asked for,
-// its identifier and version number, and, when made with files, those files as a file list.
-class TTestII : public TOCLAny, public virtual III {
- public:
-  explicit TTestII(std::string root) : FRoot(std::move(root)) {}
-  std::string asXML(const std::string& elementName) override {
-    return "<" + std::string(elementName) + " root=\"" + FRoot + "\"/>";
-  }
-  std::string GetRoot() override { return FRoot; }
-
- private:
-  std::string FRoot;
-};
+// An instance identifier with only its root.
+TRef<III> TestII(const std::string& root) {
+  return TRef<III>(
+      TII::CreateValued(nullptr, nullptr, nullptr, nullptr, OCLNewString(root), nullptr, nullptr).get());
+}
 
 TRef<IINT> TestINT(std::int64_t value) { return TRef<IINT>(TINT::CreateValued(OCLNewInteger(value)).get()); }
 
+// A document model as the OCL value layer gives one: its XML under the element name asked for,
+// its identifier and version number, and, when made with files, those files as a file list.
 class TTestClinicalDocumentModel : public TOCLAny,
                                    public virtual IPOCD_MT000040_ClinicalDocument {
  public:
@@ -340,7 +334,7 @@ TRef<IClinicalDocumentFile> ModelFile(bool logo, const std::string& name,
 TEST_F(CDAPackageTest, GeneratedFromAModel) {
   const auto withFiles = [] {
     TRef<TTestClinicalDocumentModelWithFiles> model = MakeRef<TTestClinicalDocumentModelWithFiles>(
-        MakeRef<TTestII>("2.25.4711"), TestINT(3));
+        TestII("2.25.4711"), TestINT(3));
     model->Add(ModelFile(true, "logo.png", "\x89PNG logo"));
     model->Add(ModelFile(false, "report.pdf", "%PDF-1.4 report"));
     return TRef<IPOCD_MT000040_ClinicalDocument>(model);
@@ -362,7 +356,7 @@ TEST_F(CDAPackageTest, GeneratedFromAModel) {
        "2.25.4711",
        3},
       {"model without files",
-       MakeRef<TTestClinicalDocumentModel>(MakeRef<TTestII>("2.25.42"), TestINT(12)),
+       MakeRef<TTestClinicalDocumentModel>(TestII("2.25.42"), TestINT(12)),
        {"IHE_XDM/SUBSET01/", "IHE_XDM/SUBSET01/CDA_ROOT.XML"},
        {},
        "2.25.42",
@@ -374,7 +368,7 @@ TEST_F(CDAPackageTest, GeneratedFromAModel) {
        "",
        1},
       {"version number with a null flavour and no value",
-       MakeRef<TTestClinicalDocumentModel>(MakeRef<TTestII>("2.25.43"),
+       MakeRef<TTestClinicalDocumentModel>(TestII("2.25.43"),
                                            TRef<IINT>(TINT::CreateNullFlavor("NI").get())),
        {"IHE_XDM/SUBSET01/", "IHE_XDM/SUBSET01/CDA_ROOT.XML"},
        {},
@@ -408,7 +402,7 @@ TEST_F(CDAPackageTest, SignedFromAModelVerifies) {
   generator->SetApprover(Approver());
   TMemoryStream zip;
   generator->GenerateFromModel(
-      MakeRef<TTestClinicalDocumentModel>(MakeRef<TTestII>("2.25.7"), TestINT(1)),
+      MakeRef<TTestClinicalDocumentModel>(TestII("2.25.7"), TestINT(1)),
       SigningCertificate(*TCDASigners::Shared().Trusted), zip);
   EXPECT_EQ(ListedByUnzip(StreamText(zip)).back(), "IHE_XDM/SUBSET01/CDA_SIGN.XML");
   TRef<TCDAPackage> package = Loaded(StreamText(zip));

@@ -49,6 +49,28 @@ class Generate(unittest.TestCase):
         self.assertIn("{tkRBRACKET, TADLLexAction::Old, -1}", header)
         self.assertIn("{tkconcept, TADLLexAction::Section, scConcept}", header)
 
+    def test_further_rules_files_become_parsers_over_the_same_tokens(self):
+        first = os.path.join(self.folder, "first.grammar")
+        second = os.path.join(self.folder, "adl11.grammar")
+        with open(first, "w", encoding="utf-8") as handle:
+            handle.write("%parser FIRST\n%rules\nfirst_rule : IDENT {1}\n ;\n")
+        with open(second, "w", encoding="utf-8") as handle:
+            handle.write("%parser SECOND\n%rules\nsecond_rule : IDENT {1}\n ;\n")
+        grammar, header = self.run_generator([TABLE, first, second])
+        self.assertIn("first_rule", grammar)
+        self.assertNotIn("second_rule", grammar)
+        with open(os.path.join(self.out, "adl11.grammar"), encoding="utf-8") as handle:
+            parser = handle.read()
+        self.assertIn("%name ADL11\n", parser)
+        self.assertNotIn("%state", parser)
+        self.assertTrue(parser.rstrip().endswith("second_rule : IDENT {1}\n ;"))
+        # Every token the lexer makes keeps its number.
+        for line in header.splitlines():
+            if line.startswith("inline constexpr int tkIDENT ="):
+                number = line.split("=")[1].strip(" ;")
+        self.assertIn(f"%token {number} IDENT\n", parser)
+        self.assertIn('%token 34 "\\""\n', parser)
+
     def test_mistakes_name_the_line(self):
         cases = [
             ("all\tX\tx\tjump\t-\n", "table.tsv:2: unknown action 'jump'"),

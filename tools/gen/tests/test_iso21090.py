@@ -154,6 +154,26 @@ class Generate(unittest.TestCase):
         self.assertEqual(self.generated("IsoRegisterGen.cpp").count('RegisterRTTIInterface("iso_21090_datatypes::Sequence(ANY)"'), 1)
         self.assertIn('GUIDLiteral("0A3592CB-2DA7-483B-A99F-DC9A567944AC")', self.generated("IsoTypesGen.h"))
 
+    def test_a_plain_record_is_generated_whole_and_declared_keeps_the_table_order(self):
+        xcn = [row(kind="class", **{"class": "XCN"}, name="IXCN", ancestor="OCLAny", impl="TXCN",
+                   flags="plain declared"),
+               row(kind="field", **{"class": "XCN"}, name="IDNumber", type="IOCLString"),
+               row(kind="field", **{"class": "XCN"}, name="AssigningAuthority", type="IOCLString"),
+               row(kind="getter", **{"class": "XCN"}, name="IDNumber", type="IOCLString", body="field")]
+        hd = [row(kind="class", **{"class": "HD"}, name="IHD", ancestor="OCLAny", impl="THD", flags="plain"),
+              row(kind="field", **{"class": "HD"}, name="UniversalID", type="IOCLString"),
+              row(kind="field", **{"class": "HD"}, name="NamespaceID", type="IOCLString")]
+        self.generate(self.table([ANY] + xcn + hd))
+        bases = self.generated("IsoBasesGen.h")
+        self.assertIn("CreateValued(const TRef<IOCLString>& AIDNumber, const TRef<IOCLString>& AAssigningAuthority)",
+                      bases)
+        self.assertIn("CreateValued(const TRef<IOCLString>& ANamespaceID, const TRef<IOCLString>& AUniversalID)",
+                      bases)
+        stubs = self.generated("IsoStubsGen.h")
+        self.assertIn("class TXCN : public TXCNGen<TOCLAny, TXCN> {};", stubs)
+        self.assertIn("class THD : public THDGen<TOCLAny, THD> {};", stubs)
+        self.assertNotIn("TANYGen", stubs)
+
     def test_a_guid_left_empty_is_derived_from_the_class_name(self):
         self.generate(self.table([ANY]))
         first = self.generated("IsoTypesGen.h")
@@ -182,6 +202,13 @@ class Generate(unittest.TestCase):
              "unknown flag 'odd'"),
             ([ANY, row(kind="class", **{"class": "ED"}, name="IED", ancestor="ANY", impl="TED", flags="stub"),
               row(kind="field", **{"class": "ED"}, name="data", type="IOCLString")], 4, "ED is a stub"),
+            ([ANY, row(kind="class", **{"class": "HD"}, name="IHD", ancestor="OCLAny", impl="THD", flags="plain"),
+              row(kind="method", **{"class": "HD"}, name="size", type="IANY")], 5, "HD is plain: size"),
+            ([ANY, row(kind="class", **{"class": "HD"}, name="IHD", ancestor="OCLAny", impl="THD", flags="plain"),
+              row(kind="field", **{"class": "HD"}, name="f", type="IOCLString"),
+              row(kind="getter", **{"class": "HD"}, name="f", type="IOCLString")], 6, "HD is plain: Getf"),
+            ([row(kind="class", **{"class": "HD"}, name="IHD", ancestor="OCLAny", impl="THD", flags="plain stub")],
+             3, "either a stub or plain"),
             ([ANY, row(kind="collection", **{"class": "Bag(ANY)"}, name="IBag_ANY_", type="IANY", ancestor="List",
                        impl="TBag_ANY_")], 4, "must be Bag, Sequence or Set"),
             ([ANY, row(kind="member", **{"class": "BAG_ANY"}, name="IBAG_ANY", type="ANY", ancestor="HEAP",

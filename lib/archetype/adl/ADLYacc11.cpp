@@ -1,0 +1,96 @@
+#include "archetype/adl/ADLYacc11.h"
+
+#include <iterator>
+#include <memory>
+#include <mutex>
+
+#include "parsers/SSTables.h"
+
+namespace halyard {
+void RegisterADL11Grammar();
+}
+
+namespace halyard::adl {
+
+namespace {
+
+SSYaccTable& ADL11Table() {
+  static std::unique_ptr<SSYaccTable> table;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterADLLexer();
+    RegisterADL11Grammar();
+    table = SSYaccTable::CreateResource("ADL11YACC");
+  });
+  return *table;
+}
+
+// For each 1.1 production, the 1.2 production with the same symbols in the same places and the
+// same actions; 0 where the 1.1 production acts on its own.
+constexpr int kSame12[] = {
+    0,                                                     // 0: the start, never reduced
+    1,   2,   3,   4,   5,   6,   7,   8,   9,   0,         // 1-10
+    11,  16,  0,   18,  19,  20,  21,  22,  23,  24,       // 11-20
+    25,  26,  27,  30,  31,  32,  33,  34,  35,  36,       // 21-30
+    37,  38,  39,  40,  41,  42,  160, 161, 162, 163,      // 31-40
+    55,  56,  57,  58,  59,  61,  62,  63,  64,  65,       // 41-50
+    66,  67,  0,   69,  71,  72,  73,  77,  78,  79,       // 51-60
+    80,  82,  85,  86,  87,  88,  89,  90,  91,  92,       // 61-70
+    93,  94,  95,  96,  97,  98,  99,  100, 101, 102,      // 71-80
+    103, 104, 105, 106, 107, 108, 109, 110, 112, 114,      // 81-90
+    115, 116, 117, 118, 119, 120, 121, 122, 123, 124,      // 91-100
+    125, 126, 127, 128, 129, 0,   0,   0,   0,   0,        // 101-110
+    0,   0,   0,   0,   0,   0,   0,   142, 143, 144,      // 111-120
+    145, 149, 150, 151, 152, 153, 154, 155, 156, 157,      // 121-130
+    158, 159,                                              // 131-132
+};
+
+// The 1.1 names of the date and time patterns, productions 106 to 117 in the lexer's order.
+struct TPatternMatch {
+  TcADLMatchType Type;
+  const char* Name;
+};
+constexpr TPatternMatch kPatterns[] = {
+    {mtDate, "FULL"},      {mtDate, "MONTH"},    {mtDate, "NODAY"},     {mtDate, "YEAR"},
+    {mtDateTime, "TIME"},  {mtDateTime, "NOSEC"}, {mtDateTime, "HOUR"},  {mtDateTime, "FULL"},
+    {mtDateTime, "MIN"},   {mtDateTime, "NOSEC"}, {mtDateTime, "HOUR"},  {mtDateTime, "YEAR"},
+};
+constexpr int kFirstPattern = 106;
+
+}  // namespace
+
+void RegisterADL11Parser() { ADL11Table(); }
+
+TADL11Parser::TADL11Parser(TADLLexer& lexer, TADLFactory& factory)
+    : TADL12Parser(lexer, factory, ADL11Table()) {}
+
+TRef<SSYaccStackElement> TADL11Parser::Reduce(int production, int size) {
+  (void)size;
+  if (production > 0 && production < static_cast<int>(std::size(kSame12)) && kSame12[production])
+    return Act(kSame12[production]);
+  TADLFactory& f = Factory();
+  TRef<SSYaccStackElement> result = RecycledElement();
+  switch (production) {
+    case 13:  // definition: the description read so far (an empty one without) is the archetype's
+      f.Current_dADLObject();
+      f.CurrentArchetype()->SetDescription(f.Retrieve_dADLObject());
+      f.New_cADLObject();
+      break;
+    case 53:  // use_node path: a 1.1 path names no type
+      f.New_cADLMatchType(mtUseNode, "");
+      f.New_cADLNodeName("USE_NODE", cADLUse_Node);
+      f.ClearVariables();
+      break;
+    default:
+      if (production >= kFirstPattern &&
+          production < kFirstPattern + static_cast<int>(std::size(kPatterns))) {
+        const TPatternMatch& pattern = kPatterns[production - kFirstPattern];
+        f.New_cADLMatchType(pattern.Type, pattern.Name);
+      }
+      // 10: the description stays the object under construction until the definition.
+      break;
+  }
+  return result;
+}
+
+}  // namespace halyard::adl
