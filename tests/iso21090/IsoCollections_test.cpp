@@ -523,6 +523,12 @@ TEST_F(IsoCollections, MembersOfEveryElementType) {
   TRef<IRTTIClass> dsetPQ = FindClass(Qualified("DSET_PQ"));
   ASSERT_TRUE(bagPQ && dsetPQ);
   EXPECT_NE(bagPQ.get(), dsetPQ.get());
+  EXPECT_EQ(MakeRef<TBAG_PQ>()->GetInstanceType().get(), bagPQ.get());
+  EXPECT_EQ(MakeRef<TDSET_PQ>()->GetInstanceType().get(), dsetPQ.get());
+  // Without the package's registration they answer nothing.
+  UnregisterIsoTypesGen();
+  EXPECT_FALSE(MakeRef<TBAG_PQ>()->GetInstanceType());
+  EXPECT_FALSE(MakeRef<TBag_PQ_>()->GetInstanceType());
   // GLIST keeps what it is given, of any kind, or nothing; it has no elements.
   auto head = TRef<IPQ>(TPQ::CreateValued(1, "d").get());
   auto increment = TRef<IQTY>(TINT::CreateValued(OCLNewInteger(2)).get());
