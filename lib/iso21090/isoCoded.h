@@ -165,8 +165,9 @@ class TCodedValueComparatorRegistry {
 // The one registry, made on first use.
 TCodedValueComparatorRegistry& CodedValueComparators();
 
-// Whether two coded values name the same code system: by OID, else by name (either may stand
-// for the other only when both are given); rtti_unknown when neither names one or one is absent.
+// Whether two coded values name the same code system: rtti_true when both carry the same
+// non-empty OID, or else the same non-empty name (so an OID never matches a name); rtti_false
+// when either names a system otherwise; rtti_unknown when neither names one or one is absent.
 TRTTIExtendedBoolean CodeSystemsMatch(const TRef<ICD>& a, const TRef<ICD>& b);
 TRTTIExtendedBoolean CodeSystemsMatch(const TRef<ICD>& a, const TRef<ICS>& b);
 TRTTIExtendedBoolean CodeSystemsMatch(const TRef<ICS>& a, const TRef<ICS>& b);

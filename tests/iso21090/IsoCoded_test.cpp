@@ -15,6 +15,8 @@
 #include "core/ebRegistrar.h"
 #include "core/SysUtils.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
+#include "json/JSONParser.h"
+#include "ocl/ebOCLJSON.h"
 #include "rtti/RTTIClass.h"
 #include "rtti/RTTIMethod.h"
 #include "support/TestHelpers.h"
@@ -393,6 +395,25 @@ TEST_F(IsoCoded, ConstructorsAndTheSnomedDisplayName) {
   EXPECT_EQ(logger->Lines[2],
             "SNOMED CT display name of 90006008: Exception: the terminology server did not answer "
             "in time");
+}
+
+// A stored coded value reads back with its translations and display name, and compares equal.
+TEST_F(IsoCoded, JSONRoundTrip) {
+  auto cd = Coded("22298006", kSnomed, "SNOMED-CT");
+  cd->SetdisplayName(ST("Heart attack"));
+  Translate(cd, {Coded("I21", "2.16.840.1.113883.6.3", "ICD-10")});
+  std::string text = cd->GetasCompactJSON()->GetcompactText();
+  EXPECT_NE(text.find(R"("displayName":{"#type":"ST","value":"Heart attack"})"), std::string::npos)
+      << text;
+  TRef<IRTTIClass> cdClass = OCLRegistry().FindClassByTypeInfo(&ICDDesc);
+  TRef<ICD> read(InterfaceCast<ICD>(OCLCreateFromJSON(ParseJSONText(text), cdClass).get()));
+  ASSERT_TRUE(read) << text;
+  EXPECT_EQ(read->GetasString(), "Heart attack");
+  EXPECT_TRUE(read->isEqual(TRef<IOCLAny>(cd.get())));
+  ASSERT_TRUE(read->Gettranslation()) << text;
+  ASSERT_EQ(read->Gettranslation()->GetCount(), 1) << text;
+  EXPECT_STREQ(Said(read->_IMPLIES_(CD(Coded("I21", "2.16.840.1.113883.6.3", nullptr)))), "true");
+  EXPECT_EQ(read->GetasCompactJSON()->GetcompactText(), text);
 }
 
 TEST_F(IsoCoded, RegisteredCodedClasses) {
