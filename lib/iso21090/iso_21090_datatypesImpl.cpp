@@ -108,12 +108,6 @@ std::string RealText(double value) {
 // ----------------------------------------------------------------------------------------------
 // NullFlavor and ANY
 
-TRef<TNullFlavor> TNullFlavor::CreateValued(const std::string& code) {
-  auto made = MakeRef<TNullFlavor>();
-  made->StoreText(code);
-  return made;
-}
-
 TRef<INullFlavor> TANY::GetnullFlavor() {
   if (!Loaded()) EnsureLoaded();
   if (FnullFlavor) return FnullFlavor;

@@ -1,13 +1,15 @@
 // The ISO 21090 data types as values of the rule language: ANY (null flavours, value equality),
 // BL over its three shared constants, QTY with its abstract operations, INT and REAL over the OCL
-// numbers, PQ over the units engine, and the NullFlavor enumeration. The interfaces, fields,
-// accessors and registration are generated from tables/isotypes.tsv (iso21090/IsoBasesGen.h);
-// this file holds the behaviour.
+// numbers, PQ over the units engine, and the enumerations NullFlavor, AddressPartType and
+// PostalAddressUse. The interfaces, fields, accessors and registration are generated from
+// tables/isotypes.tsv (iso21090/IsoBasesGen.h); this file holds the behaviour.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "iso21090/IsoBasesGen.h"
+#include "ocl/OCLExceptions.h"
 #include "ocl/ebOCLBoolean.h"
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/units/ebGelloMeasure.h"
@@ -18,11 +20,39 @@ inline constexpr const char* kIsoPackage = "iso_21090_datatypes";
 inline constexpr const char* kNullFlavorNI = "NI";
 inline constexpr const char* kBLConstantChange = "unable to change BL constant.";
 
-class TNullFlavor : public TNullFlavorGen<TOCLEnumeration, TNullFlavor> {
+// An enumeration of the package. Its codes are the table's literal list, the one its
+// registration attaches to the class, so codes are checked before the package is registered too.
+template <class Enum>
+class TIsoEnumeration : public TOCLEnumeration {
  public:
-  // A new NullFlavor holding `code` ("NI", "UNK" ...).
-  static TRef<TNullFlavor> CreateValued(const std::string& code);
+  // A new value holding `code`; raises "OCL: assigning bad enumeration value to %s: %s" (the
+  // class name, the code) for a text that is not one of the class's codes, compared exactly.
+  static TRef<Enum> CreateValued(const std::string& code) {
+    auto made = MakeRef<Enum>();
+    made->InitValue(code);
+    return made;
+  }
+  static bool IsCode(std::string_view code) {
+    for (std::string_view literal : Enum::Literals())
+      if (literal == code) return true;
+    return false;
+  }
+
+ protected:
+  void CheckLiteral(const std::string& value) override {
+    if (!IsCode(value))
+      throw EOCLException(kOCLBadEnumeration, {std::string(Enum::kEnumerationName), value});
+  }
 };
+
+// Why a value is missing ("NI", "UNK" ...).
+class TNullFlavor : public TNullFlavorGen<TIsoEnumeration<TNullFlavor>, TNullFlavor> {};
+// The kind of an address part ("AL", "STR", "ZIP" ...).
+class TAddressPartType
+    : public TAddressPartTypeGen<TIsoEnumeration<TAddressPartType>, TAddressPartType> {};
+// The use of an address ("H", "WP", "PST" ...).
+class TPostalAddressUse
+    : public TPostalAddressUseGen<TIsoEnumeration<TPostalAddressUse>, TPostalAddressUse> {};
 
 class TANY : public TANYGen<TOCLAny, TANY> {
  public:
@@ -280,4 +310,5 @@ void RegisterISO21090();
 #include "iso21090/isoCollections.h"
 #include "iso21090/isoText.h"
 #include "iso21090/isoTEL.h"
+#include "iso21090/isoCoded.h"
 #include "iso21090/IsoStubsGen.h"

@@ -18,7 +18,6 @@ namespace halyard {
 namespace {
 
 constexpr const char* kStringNullValue = "String.%s with null value";
-constexpr const char* kBadEnumeration = "OCL: assigning bad enumeration value to %s: %s";
 constexpr const char* kBadBase64 = "bad base 64 encoding";
 constexpr const char* kReplaceLoops = "String.replace: replacement contains the text it replaces";
 constexpr const char* kPadRange = "String.%s: size out of range";
@@ -301,7 +300,7 @@ void TOCLEnumeration::CheckLiteral(const std::string& value) {
   TRef<IRTTIClass> type = GetInstanceType();
   TRef<IRTTIElementList> enums = type ? type->GetEnums() : nullptr;
   if (!enums || !enums->GetItemByName(value)) {
-    throw EOCLException(kBadEnumeration, {type ? type->GetName() : std::string(), value});
+    throw EOCLException(kOCLBadEnumeration, {type ? type->GetName() : std::string(), value});
   }
 }
 

@@ -71,6 +71,9 @@ class TOCLString : public TOCLAny, public virtual IOCLString {
 };
 
 // A String whose text must be one of its class's enumeration literals.
+// The refusal of a text that is no literal of the enumeration: its class name, the text.
+inline constexpr const char* kOCLBadEnumeration = "OCL: assigning bad enumeration value to %s: %s";
+
 class TOCLEnumeration : public TOCLString {
  public:
   // Raises "OCL: assigning bad enumeration value to %s: %s" for a text the class lacks.
@@ -79,8 +82,9 @@ class TOCLEnumeration : public TOCLString {
   // Sets the text as the constructor of a value does (the modified flag stays clear).
   void InitValue(const std::string& value);
 
- private:
-  void CheckLiteral(const std::string& value);
+ protected:
+  // Raises kOCLBadEnumeration unless `value` names a literal of the value's class, exactly.
+  virtual void CheckLiteral(const std::string& value);
 };
 
 // An enumeration value of a class given at creation (classes registered with

@@ -2,11 +2,7 @@
 
 #include <mutex>
 
-#include "core/Exception.h"
-#include "core/SysUtils.h"
 #include "core/ebRegistrar.h"
-#include "ocl/ebOCLAny.h"
-#include "ocl/ebOCLString.h"
 #include "terminology/ebSMObjects.h"
 #include "terminology/ebSnomedGrammar.h"
 
@@ -33,19 +29,6 @@ std::string TebIntfSnomedLookup::LookupDisplayName(const std::string& aConcept) 
   std::lock_guard<std::recursive_mutex> guard(LookupLock());
   TRef<ISMConcept> found = SMCache()->RetrieveConcept(aConcept);
   return found ? found->PreferredName() : std::string();
-}
-
-TRef<IOCLAny> LookupSnomedDisplayName(const std::string& code) {
-  try {
-    TRef<IebIntfSnomedLookup> lookup =
-        Supports<IebIntfSnomedLookup>(Registrar().CreateObject(kSnomedLookupInterface, "ANy", true));
-    if (!lookup) return TRef<IOCLAny>(TOCLAny::CreateNull("no snomed lookup available").get());
-    return TRef<IOCLAny>(TOCLString::CreateValued(lookup->LookupDisplayName(code)).get());
-  } catch (const Exception& e) {
-    return TRef<IOCLAny>(TOCLAny::CreateNull(Format("%s: %s", {e.ClassName(), e.Message()})).get());
-  } catch (const std::exception& e) {
-    return TRef<IOCLAny>(TOCLAny::CreateNull(Format("%s: %s", {"Exception", e.what()})).get());
-  }
 }
 
 void RegisterSnomedLookup() {

@@ -6,6 +6,7 @@
 
 #include "TerminologyTestSupport.h"
 #include "core/ebRegistrar.h"
+#include "iso21090/iso_21090_datatypesImpl.h"
 #include "support/TestHelpers.h"
 #include "terminology/RegisterTerminology.h"
 #include "terminology/ebSMObjects.h"
@@ -58,20 +59,18 @@ TEST_F(SnomedLookupTest, TheRegistrarsEntryAnswers) {
   }
 }
 
+// The rule language's display names come through the registrar's entry: the concept's name, or
+// the code itself when the concept is unknown or there is no look-up.
 TEST_F(SnomedLookupTest, TheDisplayNameAsARuleValue) {
-  TRef<IOCLAny> name = LookupSnomedDisplayName("22298006");
-  ASSERT_TRUE(name);
-  EXPECT_FALSE(name->unDefined());
-  EXPECT_EQ(name->GetasString(), "Test heart muscle infarction");
-
-  TRef<IOCLAny> unknown = LookupSnomedDisplayName("99999997");
-  EXPECT_TRUE(unknown->unDefined());
-  EXPECT_EQ(unknown->GetExceptionMessage(), "EHL7FailedMethod: SNomed ID 99999997 not found");
+  EXPECT_EQ(LookupSnomedDisplayName("22298006")->GetasString(), "Test heart muscle infarction");
+  EXPECT_EQ(LookupSnomedDisplayName("99999997")->GetasString(), "99999997");
+  TRef<TCD> coded = TCD::CreateFromSNOMED_CT(OCLNewString("22298006"));
+  ASSERT_TRUE(coded->GetdisplayName());
+  EXPECT_EQ(coded->GetdisplayName()->Getvalue()->GetasString(), "Test heart muscle infarction");
+  EXPECT_EQ(coded->GetasString(), "Test heart muscle infarction");
 
   UnregisterTerminology();
-  TRef<IOCLAny> none = LookupSnomedDisplayName("22298006");
-  EXPECT_TRUE(none->unDefined());
-  EXPECT_EQ(none->GetExceptionMessage(), "no snomed lookup available");
+  EXPECT_EQ(LookupSnomedDisplayName("22298006")->GetasString(), "22298006");
   RegisterTerminology();
 }
 

@@ -53,8 +53,9 @@ Writes into DIR:
   IsoBasesGen.h          per implemented class the template base T<X>Gen<Parent, Self>: fields
                          F<name>, the generated getters and setters, Factory(), the registered
                          class slot (GetInstanceType answers it), CreateValued over the own fields
-                         in alphabetical order (table order for "declared"), and CreateNullFlavor
-                         for ANY's descendants
+                         in alphabetical order (table order for "declared"), CreateNullFlavor for
+                         ANY's descendants, and for an enumeration its name and literals
+                         (kEnumerationName, Literals())
   IsoStubsGen.h          the placeholder classes of the stub rows and the classes of the plain
                          rows
   IsoFamiliesGen.h       the typed collections and the members, one line each over their template
@@ -533,7 +534,8 @@ def types_source(order, classes, table, prefix):
 
 
 def bases_header(order, classes, table, prefix):
-    out = [BANNER.format(table=table), "#pragma once", "", "#include <span>", "#include <string>", "",
+    out = [BANNER.format(table=table), "#pragma once", "", "#include <span>", "#include <string>",
+           "#include <string_view>", "",
            f'#include "{prefix}/IsoTypesGen.h"', '#include "ocl/ebOCLAny.h"', '#include "ocl/ebOCLCollections.h"',
            '#include "ocl/ebOCLImpl.h"', '#include "ocl/ebOCLString.h"', "", "namespace halyard {", ""]
     for c in order:
@@ -552,6 +554,13 @@ def bases_header(order, classes, table, prefix):
                 f"  // The class the package registration bound to {c.intf}; null before it ran.",
                 "  static TRef<IRTTIClass>& RegisteredClass() {", "    static TRef<IRTTIClass> registered;",
                 "    return registered;", "  }"]
+        if c.enums is not None:
+            literals = ", ".join(f'"{e}"' for e in c.enums)
+            out += ["  // The codes of the enumeration in order: the literal list its registration attaches.",
+                    f'  static constexpr std::string_view kEnumerationName = "{c.gello}";',
+                    "  static std::span<const std::string_view> Literals() {",
+                    f"    static constexpr std::string_view literals[] = {{{literals}}};",
+                    "    return literals;", "  }"]
         if own:
             args = ", ".join(f"const TRef<{f['type']}>& A{f['name']}" for f in own)
             out += [f"  static TRef<Self> CreateValued({args}) {{", "    auto made = MakeRef<Self>();"]

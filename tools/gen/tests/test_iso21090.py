@@ -174,6 +174,16 @@ class Generate(unittest.TestCase):
         self.assertIn("class THD : public THDGen<TOCLAny, THD> {};", stubs)
         self.assertNotIn("TANYGen", stubs)
 
+    def test_an_enumeration_base_carries_its_name_and_literals_in_order(self):
+        self.generate(self.table([row(kind="class", **{"class": "PostalAddressUse"}, name="IPostalAddressUse",
+                                      ancestor="OCLEnumeration", impl="TPostalAddressUse", flags="enum=H,DIR,WP")]))
+        bases = self.generated("IsoBasesGen.h")
+        self.assertIn('static constexpr std::string_view kEnumerationName = "PostalAddressUse";', bases)
+        self.assertIn('static constexpr std::string_view literals[] = {"H", "DIR", "WP"};', bases)
+        self.assertIn('registry.RegisterRTTIEnumeration("iso_21090_datatypes::PostalAddressUse", '
+                      'IPostalAddressUseDesc, &TPostalAddressUse::Factory(), {"H", "DIR", "WP"});',
+                      self.generated("IsoRegisterGen.cpp"))
+
     def test_a_guid_left_empty_is_derived_from_the_class_name(self):
         self.generate(self.table([ANY]))
         first = self.generated("IsoTypesGen.h")
