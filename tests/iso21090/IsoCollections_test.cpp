@@ -369,6 +369,16 @@ TEST_F(IsoCollections, TypedItemOfACollectionOfAnotherKindIsRefusedAndKept) {
   EXPECT_EQ(held->size()->Getvalue()->GetasInt64(), 1);
   EXPECT_EQ(held->includes(TRef<IANY>(InterfaceCast<IANY>(reals->GetItems(0).get()))).get(),
             TBL::BooleanValue(true).get());
+  // A null flavour changes nothing of the collection.
+  auto times = MakeRef<TSequence_TS_>();
+  times->Add(TRef<IOCLAny>(MakeRef<TTS>().get()));
+  auto list = TLIST_TS::CreateValued(TRef<ISequence_TS_>(times.get()));
+  list->SetnullFlavor(TRef<INullFlavor>(TNullFlavor::CreateValued("UNK").get()));
+  EXPECT_EQ(list->GetitemTyped().get(), static_cast<ISequence_TS_*>(times.get()));
+  EXPECT_EQ(list->size()->Getvalue()->GetasInt64(), 1);
+  EXPECT_EQ(list->first().get(), InterfaceCast<IANY>(times->GetItems(0).get()));
+  EXPECT_EQ(ItemOf(list->tail())->GetCount(), 0);
+  EXPECT_FALSE(list->asBag()->GetnullFlavor());  // results never carry one
   // A typed collection's element of another kind fails the same way; holding it is not refused.
   auto cds = MakeRef<TSequence_PQ_>();
   cds->Add(TRef<IOCLAny>(TINT::CreateValued(OCLNewInteger(3)).get()));
