@@ -99,7 +99,7 @@ TRef<IRTTIClass> FindClass(const std::string& qualified) {
 
 TEST_F(IsoCollections, ListPositionsCountFromZeroAndAnswerNullOutOfRange) {
   TNamed n;
-  n["a"], n["b"], n["c"], n["x"];
+  n["a"], n["b"], n["c"], n["x"];  // named in this order
   struct Case {
     const char* list;
     const char* op;
@@ -178,7 +178,7 @@ TEST_F(IsoCollections, ListPositionsCountFromZeroAndAnswerNullOutOfRange) {
 
 TEST_F(IsoCollections, BagDsetAndListOperations) {
   TNamed n;
-  n["a"], n["b"], n["c"];
+  n["a"], n["b"], n["c"];  // named in this order
   struct Case {
     const char* expression;
     std::function<TRef<IOCLCollection>()> run;
