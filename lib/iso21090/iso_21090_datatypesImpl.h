@@ -307,6 +307,7 @@ void RegisterISO21090();
 // The classes of the other ISO types are written in headers of their own, included here (after
 // ANY, BL and the quantities they derive from, before the placeholders of the rows still marked
 // stub), so that the generated registration sees every implementing class.
+#include "iso21090/isoCollections.h"
 #include "iso21090/isoText.h"
 #include "iso21090/isoTEL.h"
 #include "iso21090/isoCoded.h"

@@ -94,14 +94,65 @@ class Generate(unittest.TestCase):
         self.generate(self.table([ANY, row(kind="collection", **{"class": "Set(Code)"}, name="ISet_Code_",
                                            type="IOCLString", ancestor="Set", impl="TSet_Code_",
                                            flags="alias=set_Code")]))
-        self.assertIn("class ISet_Code_ : public virtual IOCLSet {", self.generated("IsoTypesGen.h"))
-        self.assertIn("class TSet_Code_ : public TOCLSet, public virtual ISet_Code_ {",
-                      self.generated("IsoBasesGen.h"))
         register = self.generated("IsoRegisterGen.cpp")
+        self.assertIn("class ISet_Code_ : public virtual IOCLSet {", self.generated("IsoTypesGen.h"))
+        self.assertIn("class TSet_Code_ final : public TIsoTypedCollection<TOCLSet, TSet_Code_, ISet_Code_, "
+                      "IOCLString> {", self.generated("IsoFamiliesGen.h"))
+        # The indexed slots of the element interface, outside the class model.
+        self.assertIn("virtual TRef<IOCLString> GetItemsTyped(std::int32_t index) = 0;", self.generated("IsoTypesGen.h"))
+        self.assertNotIn("GetItems", register[register.index("IsoTableOperations"):])
         self.assertIn('"iso_21090_datatypes::Set(Code)", ISet_Code_Desc, &TSet_Code_::Factory(), &IOCLStringDesc);',
                       register)
         self.assertIn('registry.RegisterRTTIInterface("iso_21090_datatypes::set_Code", ISet_Code_Desc, '
                       '&TSet_Code_::Factory(), nullptr);', register)
+
+    def test_rows_waiting_for_their_element_class_are_left_out_until_it_has_a_row(self):
+        bag_pq = row(kind="collection", **{"class": "Bag(PQ)"}, name="IBag_PQ_", type="PQ", ancestor="Bag",
+                     impl="TBag_PQ_")
+        member = row(kind="member", **{"class": "BAG_PQ"}, name="IBAG_PQ", type="PQ", params="Value",
+                     ancestor="BAG", impl="TBAG_PQ")
+        glist = row(kind="member", **{"class": "GLIST_PQ"}, name="IGLIST_PQ", type="PQ", ancestor="GLIST",
+                    impl="TGLIST_PQ")
+        bases = [ANY] + [row(kind="class", **{"class": name}, name=intf, ancestor=parent, impl=impl)
+                         for name, intf, parent, impl in (("QTY", "IQTY", "ANY", "TQTY"),
+                                                          ("COLL_T", "ICOLL_T_", "ANY", "TCOLL_T_"),
+                                                          ("BAG_T", "IBAG_T_", "COLL_T", "TBAG_T_"))]
+        pq = row(kind="class", **{"class": "PQ"}, name="IPQ", ancestor="QTY", impl="TPQ")
+        # Without PQ: the collection and both members wait, and nothing names them.
+        self.generate(self.table(bases + [bag_pq, member, glist]))
+        register = self.generated("IsoRegisterGen.cpp")
+        self.assertNotIn("Bag(PQ)\", IBag_PQ_Desc", register)
+        self.assertNotIn("IBAG_PQ", self.generated("IsoTypesGen.h"))
+        self.assertIn('{"iso_21090_datatypes::Bag(PQ)", "iso_21090_datatypes::PQ"},', register)
+        self.assertIn('{"iso_21090_datatypes::BAG_PQ", "iso_21090_datatypes::PQ"},', register)
+        self.assertIn('{"iso_21090_datatypes::GLIST_PQ", "iso_21090_datatypes::PQ"},', register)
+        self.assertIn("//   BAG_PQ waits for PQ", self.generated("IsoFamiliesGen.h"))
+        # With PQ they are generated over their templates and registered.
+        self.generate(self.table(bases + [pq, bag_pq, member, glist]))
+        families = self.generated("IsoFamiliesGen.h")
+        self.assertIn("class TBag_PQ_ final : public TIsoTypedCollection<TOCLBag, TBag_PQ_, IBag_PQ_, IPQ> {", families)
+        self.assertIn("class TBAG_PQ final : public TIsoCollectionMember<TBAG_PQGen<TBAG_T_, TBAG_PQ>, TBAG_PQ, "
+                      "IBag_PQ_, TBag_PQ_> {};", families)
+        self.assertIn("class TGLIST_PQ final : public TGLIST_PQGen<TANY, TGLIST_PQ> {};", families)
+        types = self.generated("IsoTypesGen.h")
+        self.assertIn("class IBAG_PQ : public virtual IBAG_T_ {", types)
+        self.assertIn("virtual TRef<IBag_PQ_> GetitemTyped() = 0;", types)
+        self.assertIn('{0, "Value", "IBag_PQ_", &IBag_PQ_Desc}', self.generated("IsoTypesGen.cpp"))
+        self.assertIn("CreateValued(const TRef<IOCLInteger>& Adenominator, const TRef<IPQ>& Ahead, "
+                      "const TRef<IQTY>& Aincrement, const TRef<IOCLInteger>& Aperiod)", self.generated("IsoBasesGen.h"))
+        register = self.generated("IsoRegisterGen.cpp")
+        self.assertIn('"iso_21090_datatypes::Bag(PQ)", IBag_PQ_Desc, &TBag_PQ_::Factory(), &IPQDesc);', register)
+        self.assertIn('"iso_21090_datatypes::BAG_PQ", IBAG_PQDesc, &TBAG_PQ::Factory(), nullptr);', register)
+        self.assertIn("  return {};", register[register.index("IsoDeferredClasses"):])
+
+    def test_a_collection_named_by_two_groups_is_generated_once(self):
+        by_name = row(kind="collection", **{"class": "Sequence(ANY)"}, name="ISequence_ANY_", type="ANY",
+                      ancestor="Sequence", impl="TSequence_ANY_")
+        by_interface = row(kind="collection", **{"class": "Sequence(ANY)"}, name="ISequence_ANY_", type="IANY",
+                           ancestor="Sequence", impl="TSequence_ANY_", guid="{0A3592CB-2DA7-483B-A99F-DC9A567944AC}")
+        self.generate(self.table([ANY, by_name, by_interface]))
+        self.assertEqual(self.generated("IsoRegisterGen.cpp").count('RegisterRTTIInterface("iso_21090_datatypes::Sequence(ANY)"'), 1)
+        self.assertIn('GUIDLiteral("0A3592CB-2DA7-483B-A99F-DC9A567944AC")', self.generated("IsoTypesGen.h"))
 
     def test_a_plain_record_is_generated_whole_and_declared_keeps_the_table_order(self):
         xcn = [row(kind="class", **{"class": "XCN"}, name="IXCN", ancestor="OCLAny", impl="TXCN",
@@ -170,6 +221,14 @@ class Generate(unittest.TestCase):
              3, "either a stub or plain"),
             ([ANY, row(kind="collection", **{"class": "Bag(ANY)"}, name="IBag_ANY_", type="IANY", ancestor="List",
                        impl="TBag_ANY_")], 4, "must be Bag, Sequence or Set"),
+            ([ANY, row(kind="member", **{"class": "BAG_ANY"}, name="IBAG_ANY", type="ANY", ancestor="HEAP",
+                       impl="TBAG_ANY")], 4, "must be one of BAG, DSET, LIST, NPPD, GLIST"),
+            ([ANY, row(kind="member", **{"class": "BAG_ANY"}, name="IBAG_ANY", type="Bag(ANY)", ancestor="BAG",
+                       impl="TBAG_ANY")], 4, "must be its element's GELLO class"),
+            ([ANY, row(kind="collection", **{"class": "Bag(ANY)"}, name="IBag_ANY_", type="ANY", ancestor="Bag",
+                       impl="TBag_ANY_"),
+              row(kind="collection", **{"class": "Bag(ANY)"}, name="IBag_ANY_", type="IOCLString", ancestor="Bag",
+                  impl="TBag_ANY_")], 5, "is named again and differs from"),
         ]
         for rows, line, message in cases:
             with self.subTest(message=message):
