@@ -283,6 +283,12 @@ TEST(ADL11Parse, FixtureIsReadWhole) {
   EXPECT_NE(archetype->asString().find("Сила сжатия кисти"), std::string::npos);
 }
 
+// The writer writes ADL 1.2: a 1.1 archetype written reads back as 1.2 and writes the same text.
+TEST(ADL11Parse, TheFixtureWrittenReadsBackAsADL12) {
+  const std::string first = Written(*ParseADL11(ReadFixture("hand_grip_11.adl")));
+  EXPECT_EQ(RoundTripError(first), "") << first;
+}
+
 TEST(ADL11Parse, ReferenceListLeavesInBothDialects) {
   const std::string head = "archetype a.v1\nconcept [at0000]\ndescription\n  d = <";
   const std::string tail = ">\ndefinition\n  E matches {*}\nontology\n";

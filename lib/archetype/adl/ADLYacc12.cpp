@@ -270,6 +270,9 @@ TRef<SSYaccStackElement> TADL12Parser::Act(int production) {
       value = Text(0);
       break;
     case 60:
+      // A keyed entry takes its attribute from the statement around it.
+      if (!f.Inside_dADLStatement())
+        throw Exception(FLexer.SyntaxError(*ElementFromProduction(0)->Lexeme()));
       f.New_dADLNodeNameIndexed(Text(1), dNodePlain);
       value = Text(1);
       break;

@@ -1,6 +1,7 @@
 #include "archetype/adl/ADLcADL.h"
 
 #include "archetype/adl/ADLOntology.h"
+#include "core/StrCase.h"
 #include "util/ebStringBuffer.h"
 
 namespace halyard::adl {
@@ -21,7 +22,14 @@ void TcADLNodeName::asADL(TStringBuffer& sb) const {
       sb.AddString(FNameID);
       if (!FReference.empty()) sb.AddString("[" + FReference + "]");
       return;
-    case cADLUse_Node: sb.AddString("use_node " + FNameID + " " + FReference); return;
+    case cADLUse_Node: {
+      // ADL 1.1 names no type before the path, and its reader names the statement by its
+      // keyword, which cannot stand as a type (it would read as the keyword again): such a
+      // statement is written with the type that stands for any.
+      const bool untyped = FNameID.empty() || SameText(FNameID, "use_node");
+      sb.AddString("use_node " + (untyped ? std::string("ANY") : FNameID) + " " + FReference);
+      return;
+    }
     case cADLUse_ARchetype:
       // The keyword as ADL spells it, and the type name, or the statement would not read back.
       sb.AddString("use_archetype " + FNameID);
