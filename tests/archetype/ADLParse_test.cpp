@@ -285,8 +285,43 @@ TEST(ADL11Parse, FixtureIsReadWhole) {
 
 // The writer writes ADL 1.2: a 1.1 archetype written reads back as 1.2 and writes the same text.
 TEST(ADL11Parse, TheFixtureWrittenReadsBackAsADL12) {
-  const std::string first = Written(*ParseADL11(ReadFixture("hand_grip_11.adl")));
+  TRef<IArchetype> archetype = ParseADL11(ReadFixture("hand_grip_11.adl"));
+  const std::string first = Written(*archetype);
   EXPECT_EQ(RoundTripError(first), "") << first;
+  // What 1.1 wrote flat is gathered under its attribute, the patterns are those read, a
+  // use_node names a type, and the 1.1 terms name their nodes.
+  for (const char* part :
+       {"specialize\r\n  openEHR-EHR-OBSERVATION.measurement.v1",
+        "original_author =\r\n  <\r\n    [\"name\"] = <\"Kim Alder\">\r\n"
+        "    [\"date\"] = <2009-11-02>\r\n  >",
+        "details =\r\n  <\r\n    [\"en\"] =", "trials =\r\n  <\r\n    [\"1, 2, 3\"] = <\"three\">",
+        "term_definitions =\r\n  <\r\n    [\"en\"] =", "term_binding =\r\n  <\r\n    [\"SNOMED-CT\"] =",
+        "  reviewed\r\ndefinition", "{yyyy-mm-dd hh:mm:??}", "{yyyy-mm-??}", "{hh:mm:xx}",
+        "use_archetype openEHR-EHR-CLUSTER.device.v1 occurrences matches {0..1}",
+        "use_node ANY items[at0003]/items[at0004]/",
+        "OBSERVATION[at0000] occurrences matches {0..1} cardinality matches {1..*} matches   "
+        "--Hand grip strength",
+        "  invariant\r\n    valid: exists /data/events\r\n  }\r\nontology"})
+    EXPECT_NE(first.find(part), std::string::npos) << part << "\n" << first;
+  // The terms are found in the tree as 1.1 left it, and in the one 1.2 reads back.
+  EXPECT_EQ(archetype->OntologyManager()->TermDisplayString("at0004", "en"), "Grip force");
+  EXPECT_EQ(ParseADL12(first)->OntologyManager()->TermDisplayString("at0004", "en"),
+            "Grip force");
+}
+
+// Each 1.1 date and time pattern is written as read, though 1.1 names some of them alike.
+TEST(ADL11Parse, DateAndTimePatternsAreWrittenAsRead) {
+  for (const char* pattern :
+       {"yyyy-mm-dd", "yyyy-mm-??", "yyyy-??-xx", "yyyy-??-??", "hh:mm:ss", "hh:mm:xx", "hh:??:??",
+        "yyyy-mm-dd hh:mm:ss", "yyyy-mm-dd hh:mm:??", "yyyy-mm-dd hh:mm:xx", "yyyy-mm-dd hh:??:xx",
+        "yyyy-??-?? ??:??:??"}) {
+    const std::string text = std::string("archetype a.v1\nconcept [at0000]\ndefinition\n  E matches {") +
+                             pattern + "}\nontology\n";
+    const std::string first = Written(*ParseADL11(text));
+    EXPECT_NE(first.find(std::string("matches {") + pattern + "}"), std::string::npos)
+        << pattern << "\n" << first;
+    EXPECT_EQ(RoundTripError(first), "") << pattern;
+  }
 }
 
 TEST(ADL11Parse, ReferenceListLeavesInBothDialects) {
@@ -302,6 +337,7 @@ TEST(ADL11Parse, ReferenceListLeavesInBothDialects) {
       {"[local::at1, at2]", "local::at1, at2", "at2"},
       {"[at1], [local::at2]", "local::at1, at2", "at1,at2"},
       {"[]", "", ""},
+      {"[ISO_639-1::]", "ISO_639-1::", ""},
   };
   for (const auto& c : cases) {
     for (auto parse : {&ParseADL11, &ParseADL12}) {
@@ -311,6 +347,8 @@ TEST(ADL11Parse, ReferenceListLeavesInBothDialects) {
       EXPECT_EQ(leaf->DataType(), adlReferenceList) << c.value;
       EXPECT_EQ(leaf->ReferenceList()->asString(), c.list) << c.value;
       EXPECT_EQ(leaf->Value(), c.leaf) << c.value;
+      // Written, the list reads back as ADL 1.2 to the same text.
+      EXPECT_EQ(RoundTripError(Written(*archetype)), "") << c.value;
     }
   }
   // In 1.2 a "[" followed by a string is still a keyed entry, and ";" still separates codes.
@@ -394,6 +432,11 @@ TEST(ADLParse, BrokenInputsGiveTheirMessages) {
       {"11 12", head + "definition\n  E matches {\xC3}\nontology\n",
        "syntax error Line:4 Col: 14 Token: \xC3"},
       {"11 12", head + body + "ontology\n  t = <\"open", "syntax error Line:6 Col: 8 Token: \""},
+      // A keyed entry takes its attribute from an object around it; at the top there is none.
+      {"12", head + "description\n  [\"k\"] = <\"v\">\n" + body + "ontology\n",
+       "syntax error Line:4 Col: 3 Token: ["},
+      {"12", head + body + "ontology\n  t = <\"x\">\n  [\"k\"] = <\"v\">\n",
+       "syntax error Line:7 Col: 3 Token: ["},
       {"12", head + "definition\n  use_node E /data[at1]/\n  F[at2] matches {*}\nontology\n",
        "syntax error Line:5 Col: 16 Token: matches"},
       {"11", head + "definition\n  use_node items[at1]/\n  F[at2] matches {*}\nontology\n",

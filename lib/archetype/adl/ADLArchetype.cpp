@@ -335,6 +335,8 @@ void TdADLLeaf::WriteChildren(TStringBuffer& sb, int, std::string_view) const {
         if (i > 0) sb.AddString(", ");
         sb.AddString("[" + prefix + FReferenceList->Items(i) + "]");
       }
+      // An empty list keeps its bracket: "<>" would read as one token.
+      if (FReferenceList->Count() == 0) sb.AddString("[" + prefix + "]");
     } else {
       const char* bar = FDataType == adlMatch ? "|" : "";
       sb.AddString(bar);
@@ -459,7 +461,9 @@ void TEHRArchetype::asADL(TStringBuffer* sb) {
     FConceptID->asADL(*sb);
     sb->AddLineBreak();
   }
-  if (FDescription) {
+  // ADL reads no description section without statements (ADL 1.1 gives an archetype read
+  // without one an empty description).
+  if (FDescription && FDescription->Count() > 0) {
     sb->AddLine("description");
     FDescription->asADL(*sb, 1, "1.2");
   }
