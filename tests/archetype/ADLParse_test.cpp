@@ -173,7 +173,7 @@ TEST(ADL12Parse, SectionsReadBackFromTheirWrittenForm) {
       {"description\n  weight = <2.0>\n", "weight = <2.0>"},
       {"description\n  lang = <[ISO_639-1::en]>\n", "lang = <[ISO_639-1::en]>"},
       {"description\n  langs = <[ISO_639-1::ru], [ISO_639-1::el]>\n",
-       "langs = <[ISO_639-1::ru], [ISO_639-1::el]>"},
+       "langs = <[ISO_639-1::ru, el]>"},
       {"language\n  original_language = <\"en\">\n"
        "  translations = <\n    [\"ru\"] = <\n      author = <\"Ана\">\n    >\n  >\n",
        "language\r\n  original_language = <\"en\">"},
@@ -185,6 +185,14 @@ TEST(ADL12Parse, SectionsReadBackFromTheirWrittenForm) {
     EXPECT_EQ(RoundTripError(text, &written), "") << c.sections;
     EXPECT_NE(written.find(c.written), std::string::npos) << c.sections << "\n" << written;
   }
+  // In the ontology a bracket of a namespace and one code is a term binding, so a list of codes
+  // is written in one bracket there too.
+  std::string written;
+  EXPECT_EQ(RoundTripError("archetype a.v1\nconcept [at0000]\ndefinition\n  E[at0000] matches {*}\n"
+                           "ontology\n  b = <\n    [\"at0000\"] = <[SNOMED-CT::1,2]>\n  >\n",
+                           &written),
+            "");
+  EXPECT_NE(written.find("[\"at0000\"] = <[SNOMED-CT::1, 2]>"), std::string::npos) << written;
 }
 
 TEST(ADL12Parse, DeepNestingIsAStackOverflowNotACrash) {
@@ -292,21 +300,51 @@ TEST(ADL11Parse, TheFixtureWrittenReadsBackAsADL12) {
   // use_node names a type, and the 1.1 terms name their nodes.
   for (const char* part :
        {"specialize\r\n  openEHR-EHR-OBSERVATION.measurement.v1",
+        "translations = <[ISO_639-1::ru, el]>",
         "original_author =\r\n  <\r\n    [\"name\"] = <\"Kim Alder\">\r\n"
         "    [\"date\"] = <2009-11-02>\r\n  >",
         "details =\r\n  <\r\n    [\"en\"] =", "trials =\r\n  <\r\n    [\"1, 2, 3\"] = <\"three\">",
         "term_definitions =\r\n  <\r\n    [\"en\"] =", "term_binding =\r\n  <\r\n    [\"SNOMED-CT\"] =",
         "  reviewed\r\ndefinition", "{yyyy-mm-dd hh:mm:??}", "{yyyy-mm-??}", "{hh:mm:xx}",
         "use_archetype openEHR-EHR-CLUSTER.device.v1 occurrences matches {0..1}",
-        "use_node ANY items[at0003]/items[at0004]/",
+        "use_node ELEMENT items[at0003]/items[at0004]/",
         "OBSERVATION[at0000] occurrences matches {0..1} cardinality matches {1..*} matches   "
         "--Hand grip strength",
         "  invariant\r\n    valid: exists /data/events\r\n  }\r\nontology"})
     EXPECT_NE(first.find(part), std::string::npos) << part << "\n" << first;
+  // A path that reaches no node leaves the type unknown: any.
+  const std::string unknown = Written(*ParseADL11(
+      "archetype a.v1\nconcept [at0000]\ndefinition\n  E[at1] matches {\n"
+      "    items matches {\n      use_node items[at9]/\n    }\n  }\nontology\n"));
+  EXPECT_NE(unknown.find("use_node ANY items[at9]/"), std::string::npos) << unknown;
+  EXPECT_EQ(RoundTripError(unknown), "");
   // The terms are found in the tree as 1.1 left it, and in the one 1.2 reads back.
   EXPECT_EQ(archetype->OntologyManager()->TermDisplayString("at0004", "en"), "Grip force");
   EXPECT_EQ(ParseADL12(first)->OntologyManager()->TermDisplayString("at0004", "en"),
             "Grip force");
+}
+
+// A key is read as written, its outer spaces and inner quotes kept, in either dialect; the
+// written text reads back to the same text.
+TEST(ADL11Parse, KeysReadBackAsWritten) {
+  const struct {
+    TParse parse;
+    const char* description;
+    const char* written;
+  } cases[] = {
+      {&ParseADL11, "  details(\" ru\r\r\") = <\n    p = <\"x\">\n  >\n", "[\" ru\r\r\"] ="},
+      {&ParseADL11, "  name(\"a\", \"b\") = <\"x\">\n", "name =\r\n  <\r\n    [\"a, b\"] = <\"x\">"},
+      {&ParseADL12, "  details = <\n    [\" k \"] = <\"v\">\n  >\n", "[\" k \"] = <\"v\">"},
+      {&ParseADL12, "  details = <\n    [\"\\\"k\\\"\"] = <\"v\">\n  >\n",
+       "[\"\\\"k\\\"\"] = <\"v\">"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = std::string("archetype a.v1\nconcept [at0000]\ndescription\n") +
+                             c.description + "definition\n  E[at0000] matches {*}\nontology\n";
+    const std::string first = Written(*c.parse(text));
+    EXPECT_NE(first.find(c.written), std::string::npos) << c.description << "\n" << first;
+    EXPECT_EQ(RoundTripError(first), "") << c.description;
+  }
 }
 
 // Each 1.1 date and time pattern is written as read, though 1.1 names some of them alike.

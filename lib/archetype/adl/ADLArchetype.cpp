@@ -328,15 +328,14 @@ void TdADLLeaf::WriteChildren(TStringBuffer& sb, int, std::string_view) const {
     if (FDataType == adlString) {
       sb.AddString(ADLQuoted(Value()));
     } else if (FDataType == adlReferenceList && FReferenceList) {
-      // Each code in a bracket of its own, with the list's namespace, as it was read.
-      const std::string prefix =
-          FReferenceList->NameSpace().empty() ? "" : FReferenceList->NameSpace() + "::";
-      for (int i = 0; i < FReferenceList->Count(); ++i) {
-        if (i > 0) sb.AddString(", ");
-        sb.AddString("[" + prefix + FReferenceList->Items(i) + "]");
+      // The codes in one bracket after the list's namespace. A bracket of its own for each
+      // would read back in the ontology as term bindings, which make no list; an empty list
+      // keeps its bracket, as "<>" would read as one token.
+      if (FReferenceList->NameSpace().empty() && FReferenceList->Count() == 0) {
+        sb.AddString("[]");
+      } else {
+        FReferenceList->asADL(sb);
       }
-      // An empty list keeps its bracket: "<>" would read as one token.
-      if (FReferenceList->Count() == 0) sb.AddString("[" + prefix + "]");
     } else {
       const char* bar = FDataType == adlMatch ? "|" : "";
       sb.AddString(bar);

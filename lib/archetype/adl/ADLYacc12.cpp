@@ -273,7 +273,9 @@ TRef<SSYaccStackElement> TADL12Parser::Act(int production) {
       // A keyed entry takes its attribute from the statement around it.
       if (!f.Inside_dADLStatement())
         throw Exception(FLexer.SyntaxError(*ElementFromProduction(0)->Lexeme()));
-      f.New_dADLNodeNameIndexed(Text(1), dNodePlain);
+      // The key as written, quotes and all: the node name unquotes it once, so a key with
+      // outer spaces or quotes inside reads back as it was written.
+      f.New_dADLNodeNameIndexed(ElementFromProduction(1)->Lexeme()->Text(), dNodePlain);
       value = Text(1);
       break;
     case 61:
