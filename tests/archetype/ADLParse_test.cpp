@@ -334,6 +334,9 @@ TEST(ADL11Parse, KeysReadBackAsWritten) {
   } cases[] = {
       {&ParseADL11, "  details(\" ru\r\r\") = <\n    p = <\"x\">\n  >\n", "[\" ru\r\r\"] ="},
       {&ParseADL11, "  name(\"a\", \"b\") = <\"x\">\n", "name =\r\n  <\r\n    [\"a, b\"] = <\"x\">"},
+      // Attributes that differ in case only are one attribute, as keys are.
+      {&ParseADL11, "  t(\"a\") = <\"x\">\n  T(\"b\") = <\"y\">\n",
+       "t =\r\n  <\r\n    [\"a\"] = <\"x\">\r\n    [\"b\"] = <\"y\">\r\n  >"},
       {&ParseADL12, "  details = <\n    [\" k \"] = <\"v\">\n  >\n", "[\" k \"] = <\"v\">"},
       {&ParseADL12, "  details = <\n    [\"\\\"k\\\"\"] = <\"v\">\n  >\n",
        "[\"\\\"k\\\"\"] = <\"v\">"},

@@ -61,10 +61,11 @@ bool ADLSameKey(std::string_view a, std::string_view b) { return SameText(a, b);
 namespace {
 
 // A keyed statement that does not stand inside an object of its own attribute, as ADL 1.1
-// writes "name(key) = <...>" beside its siblings.
+// writes "name(key) = <...>" beside its siblings. Attributes, like keys, compare without
+// regard to ASCII case.
 bool StandsFlat(const TdADLStatement& statement, const TdADLStatement* container) {
   if (statement.Qualifier().empty()) return false;
-  return !container || statement.Attribute_Id() != container->Attribute_Id();
+  return !container || !ADLSameKey(statement.Attribute_Id(), container->Attribute_Id());
 }
 
 // Where statement `index` stands when written in the 1.2 form. ADL 1.2 keys an entry
@@ -78,7 +79,8 @@ TdADLListPosition WritePosition(const TADLKeyedList<TdADLStatement>& items, int 
   auto sameRun = [&](int other) {
     if (other < 0 || other >= items.Count()) return false;
     const TdADLStatement& sibling = *items.Get(other);
-    return StandsFlat(sibling, container) && sibling.Attribute_Id() == statement.Attribute_Id();
+    return StandsFlat(sibling, container) &&
+           ADLSameKey(sibling.Attribute_Id(), statement.Attribute_Id());
   };
   const bool opens = !sameRun(index - 1);
   const bool closes = !sameRun(index + 1);
