@@ -348,6 +348,17 @@ TEST(ADL11Parse, KeysReadBackAsWritten) {
     EXPECT_NE(first.find(c.written), std::string::npos) << c.description << "\n" << first;
     EXPECT_EQ(RoundTripError(first), "") << c.description;
   }
+  // A keyed name alone holds its attribute in either dialect, so it reads back the same.
+  for (const auto& [parse, line] : {std::pair<TParse, const char*>{&ParseADL11, "  d(\"k\")\n"},
+                                    {&ParseADL12, "  d = <\n    [\"k\"]\n  >\n"}}) {
+    TRef<IArchetype> archetype =
+        parse(std::string("archetype a.v1\nconcept [at0000]\ndescription\n") + line +
+              "definition\n  E[at0000] matches {*}\nontology\n");
+    TdADLStatement* bare = DescriptionItem(*archetype, "d", "k");
+    ASSERT_NE(bare, nullptr) << line;
+    EXPECT_EQ(bare->DataType(), adlQuery) << line;
+    EXPECT_EQ(bare->Value(), "d") << line;
+  }
 }
 
 // Each 1.1 date and time pattern is written as read, though 1.1 names some of them alike.

@@ -74,6 +74,8 @@ class TADLFactory {
   bool Inside_dADLStatement() const {
     return FdADLNodeNameStack.Count() > 0 || FdADLStatementStack.Count() > 0;
   }
+  // The attribute of the node name read last.
+  std::string Current_dADLAttribute() const { return FdADLNodeNameStack.Peek()->Attribute_Id(); }
   void New_ReferenceList();
 
   // The archetype, now the caller's; it keeps the ADL version as it stands now for its writers.

@@ -276,7 +276,8 @@ TRef<SSYaccStackElement> TADL12Parser::Act(int production) {
       // The key as written, quotes and all: the node name unquotes it once, so a key with
       // outer spaces or quotes inside reads back as it was written.
       f.New_dADLNodeNameIndexed(ElementFromProduction(1)->Lexeme()->Text(), dNodePlain);
-      value = Text(1);
+      // A name's text is its attribute, as for "name(key)": a keyed name alone holds it.
+      value = f.Current_dADLAttribute();
       break;
     case 61:
       value = Text(0);
