@@ -23,7 +23,6 @@ TADLArchetypeLookup& Lookup() {
   return lookup;
 }
 
-
 // Statements are keyed "attribute:qualifier".
 int IndexOfStatement(const TADLKeyedList<TdADLStatement>& items, std::string_view attribute,
                      std::string_view qualifier) {
@@ -97,9 +96,8 @@ void WriteStatements(TStringBuffer& sb, const TADLKeyedList<TdADLStatement>& ite
     const TdADLStatement& statement = *items.Get(i);
     const TdADLListPosition position = WritePosition(items, i, container);
     if (formatVersion == "1.1" || position == lpMiddle) {
-      statement.asADL(sb, formatVersion == "1.1" || !StandsFlat(statement, container) ? level
-                                                                                      : level + 1,
-                      lpMiddle, formatVersion);
+      const bool inRun = formatVersion != "1.1" && StandsFlat(statement, container);
+      statement.asADL(sb, inRun ? level + 1 : level, lpMiddle, formatVersion);
       continue;
     }
     if (position == lpFirst || position == lpSingle) {

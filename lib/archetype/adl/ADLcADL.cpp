@@ -14,10 +14,6 @@ std::string EnglishTerm(IArchetype* controller, const std::string& code) {
   return controller->OntologyManager()->TermDisplayString(code, "en");
 }
 
-}  // namespace
-
-namespace {
-
 // ADL 1.1 names no type before a use_node path, and its reader names the statement by its
 // keyword, which cannot stand as a type: it would read as the keyword again.
 bool UntypedUseNode(const TcADLNodeName& name) {
@@ -218,7 +214,8 @@ std::string TcADLStatement::UseNodeType() const {
   IArchetype* archetype = Controller();
   TcADL* definition = archetype ? archetype->Definition() : nullptr;
   if (close != std::string::npos && definition) {
-    const TcADLStatement* target = definition->FindNodeWithID(path.substr(open + 1, close - open - 1));
+    const TcADLStatement* target =
+        definition->FindNodeWithID(path.substr(open + 1, close - open - 1));
     if (target && !target->NameID().empty()) return target->NameID();
   }
   return kAnyType;
