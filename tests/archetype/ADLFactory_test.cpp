@@ -322,7 +322,7 @@ TEST_F(ADLFactoryTest, VersionReachesTheArchetypeAndItsWriters) {
   later.SetADL_Version("1.4");
   EXPECT_EQ(archetype->asString(),
             "archetype\r\n  a.v1\r\ndescription\r\n  name =\r\n  <\r\n    [\"en\"] = <\"x\">\r\n"
-            "  [\"de\"] = <\"y\">\r\n  >\r\n");
+            "    [\"de\"] = <\"y\">\r\n  >\r\n");
 }
 
 TEST(ADLOntologyTest, TermListsIntoAnOntology) {

@@ -135,12 +135,16 @@ TEST(ADLdADLTest, KeyedLeavesInEachDialect) {
     const char* text;
   };
   const Case cases[] = {
-      // Siblings that stood flat in 1.1 are gathered into one object named by their attribute.
+      // Keyed siblings that stand flat, as 1.1 writes them, are gathered into one object named
+      // by their attribute, whichever dialect was read: ADL 1.2 reads no key without one.
       {"1.1", "1.2",
-       "  name =\r\n  <\r\n    [\"en\"] = <\"x\">\r\n  [\"de\"] = <\"y\">\r\n  >\r\n"},
-      {"", "1.2", "  [\"en\"] = <\"x\">\r\n  [\"de\"] = <\"y\">\r\n"},
-      {"1.4", "1.2", "  [\"en\"] = <\"x\">\r\n  [\"de\"] = <\"y\">\r\n"},
-      {"1.1", "1.1", "  name(en) = <\"x\">\r\n  name(de) = <\"y\">\r\n"},
+       "  name =\r\n  <\r\n    [\"en\"] = <\"x\">\r\n    [\"de\"] = <\"y\">\r\n  >\r\n"
+       "  other =\r\n  <\r\n    [\"fr\"] = <\"z\">\r\n  >\r\n"},
+      {"", "1.2",
+       "  name =\r\n  <\r\n    [\"en\"] = <\"x\">\r\n    [\"de\"] = <\"y\">\r\n  >\r\n"
+       "  other =\r\n  <\r\n    [\"fr\"] = <\"z\">\r\n  >\r\n"},
+      {"1.1", "1.1",
+       "  name(en) = <\"x\">\r\n  name(de) = <\"y\">\r\n  other(fr) = <\"z\">\r\n"},
   };
   for (const Case& c : cases) {
     auto archetype = MakeRef<TEHRArchetype>("openEHR-EHR-OBSERVATION.test.v1");
@@ -148,6 +152,7 @@ TEST(ADLdADLTest, KeyedLeavesInEachDialect) {
     TdADL section(archetype.get());
     section.Add(TdADLLeaf::CreateStringNode(archetype.get(), "name", "en", "x", adlString));
     section.Add(TdADLLeaf::CreateStringNode(archetype.get(), "name", "de", "y", adlString));
+    section.Add(TdADLLeaf::CreateStringNode(archetype.get(), "other", "fr", "z", adlString));
     EXPECT_EQ(SectionADL(section, 1, c.format), c.text)
         << "version \"" << c.parsedVersion << "\" format " << c.format;
   }

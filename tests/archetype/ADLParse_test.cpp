@@ -173,7 +173,7 @@ TEST(ADL12Parse, SectionsReadBackFromTheirWrittenForm) {
       {"description\n  weight = <2.0>\n", "weight = <2.0>"},
       {"description\n  lang = <[ISO_639-1::en]>\n", "lang = <[ISO_639-1::en]>"},
       {"description\n  langs = <[ISO_639-1::ru], [ISO_639-1::el]>\n",
-       "langs = <[ISO_639-1::ru], [ISO_639-1::el]>"},
+       "langs = <[ISO_639-1::ru, el]>"},
       {"language\n  original_language = <\"en\">\n"
        "  translations = <\n    [\"ru\"] = <\n      author = <\"Ана\">\n    >\n  >\n",
        "language\r\n  original_language = <\"en\">"},
@@ -185,6 +185,14 @@ TEST(ADL12Parse, SectionsReadBackFromTheirWrittenForm) {
     EXPECT_EQ(RoundTripError(text, &written), "") << c.sections;
     EXPECT_NE(written.find(c.written), std::string::npos) << c.sections << "\n" << written;
   }
+  // In the ontology a bracket of a namespace and one code is a term binding, so a list of codes
+  // is written in one bracket there too.
+  std::string written;
+  EXPECT_EQ(RoundTripError("archetype a.v1\nconcept [at0000]\ndefinition\n  E[at0000] matches {*}\n"
+                           "ontology\n  b = <\n    [\"at0000\"] = <[SNOMED-CT::1,2]>\n  >\n",
+                           &written),
+            "");
+  EXPECT_NE(written.find("[\"at0000\"] = <[SNOMED-CT::1, 2]>"), std::string::npos) << written;
 }
 
 TEST(ADL12Parse, DeepNestingIsAStackOverflowNotACrash) {
@@ -283,6 +291,91 @@ TEST(ADL11Parse, FixtureIsReadWhole) {
   EXPECT_NE(archetype->asString().find("Сила сжатия кисти"), std::string::npos);
 }
 
+// The writer writes ADL 1.2: a 1.1 archetype written reads back as 1.2 and writes the same text.
+TEST(ADL11Parse, TheFixtureWrittenReadsBackAsADL12) {
+  TRef<IArchetype> archetype = ParseADL11(ReadFixture("hand_grip_11.adl"));
+  const std::string first = Written(*archetype);
+  EXPECT_EQ(RoundTripError(first), "") << first;
+  // What 1.1 wrote flat is gathered under its attribute, the patterns are those read, a
+  // use_node names a type, and the 1.1 terms name their nodes.
+  for (const char* part :
+       {"specialize\r\n  openEHR-EHR-OBSERVATION.measurement.v1",
+        "translations = <[ISO_639-1::ru, el]>",
+        "original_author =\r\n  <\r\n    [\"name\"] = <\"Kim Alder\">\r\n"
+        "    [\"date\"] = <2009-11-02>\r\n  >",
+        "details =\r\n  <\r\n    [\"en\"] =", "trials =\r\n  <\r\n    [\"1, 2, 3\"] = <\"three\">",
+        "term_definitions =\r\n  <\r\n    [\"en\"] =", "term_binding =\r\n  <\r\n    [\"SNOMED-CT\"] =",
+        "  reviewed\r\ndefinition", "{yyyy-mm-dd hh:mm:??}", "{yyyy-mm-??}", "{hh:mm:xx}",
+        "use_archetype openEHR-EHR-CLUSTER.device.v1 occurrences matches {0..1}",
+        "use_node ELEMENT items[at0003]/items[at0004]/",
+        "OBSERVATION[at0000] occurrences matches {0..1} cardinality matches {1..*} matches   "
+        "--Hand grip strength",
+        "  invariant\r\n    valid: exists /data/events\r\n  }\r\nontology"})
+    EXPECT_NE(first.find(part), std::string::npos) << part << "\n" << first;
+  // A path that reaches no node leaves the type unknown: any.
+  const std::string unknown = Written(*ParseADL11(
+      "archetype a.v1\nconcept [at0000]\ndefinition\n  E[at1] matches {\n"
+      "    items matches {\n      use_node items[at9]/\n    }\n  }\nontology\n"));
+  EXPECT_NE(unknown.find("use_node ANY items[at9]/"), std::string::npos) << unknown;
+  EXPECT_EQ(RoundTripError(unknown), "");
+  // The terms are found in the tree as 1.1 left it, and in the one 1.2 reads back.
+  EXPECT_EQ(archetype->OntologyManager()->TermDisplayString("at0004", "en"), "Grip force");
+  EXPECT_EQ(ParseADL12(first)->OntologyManager()->TermDisplayString("at0004", "en"),
+            "Grip force");
+}
+
+// A key is read as written, its outer spaces and inner quotes kept, in either dialect; the
+// written text reads back to the same text.
+TEST(ADL11Parse, KeysReadBackAsWritten) {
+  const struct {
+    TParse parse;
+    const char* description;
+    const char* written;
+  } cases[] = {
+      {&ParseADL11, "  details(\" ru\r\r\") = <\n    p = <\"x\">\n  >\n", "[\" ru\r\r\"] ="},
+      {&ParseADL11, "  name(\"a\", \"b\") = <\"x\">\n", "name =\r\n  <\r\n    [\"a, b\"] = <\"x\">"},
+      // Attributes that differ in case only are one attribute, as keys are.
+      {&ParseADL11, "  t(\"a\") = <\"x\">\n  T(\"b\") = <\"y\">\n",
+       "t =\r\n  <\r\n    [\"a\"] = <\"x\">\r\n    [\"b\"] = <\"y\">\r\n  >"},
+      {&ParseADL12, "  details = <\n    [\" k \"] = <\"v\">\n  >\n", "[\" k \"] = <\"v\">"},
+      {&ParseADL12, "  details = <\n    [\"\\\"k\\\"\"] = <\"v\">\n  >\n",
+       "[\"\\\"k\\\"\"] = <\"v\">"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = std::string("archetype a.v1\nconcept [at0000]\ndescription\n") +
+                             c.description + "definition\n  E[at0000] matches {*}\nontology\n";
+    const std::string first = Written(*c.parse(text));
+    EXPECT_NE(first.find(c.written), std::string::npos) << c.description << "\n" << first;
+    EXPECT_EQ(RoundTripError(first), "") << c.description;
+  }
+  // A keyed name alone holds its attribute in either dialect, so it reads back the same.
+  for (const auto& [parse, line] : {std::pair<TParse, const char*>{&ParseADL11, "  d(\"k\")\n"},
+                                    {&ParseADL12, "  d = <\n    [\"k\"]\n  >\n"}}) {
+    TRef<IArchetype> archetype =
+        parse(std::string("archetype a.v1\nconcept [at0000]\ndescription\n") + line +
+              "definition\n  E[at0000] matches {*}\nontology\n");
+    TdADLStatement* bare = DescriptionItem(*archetype, "d", "k");
+    ASSERT_NE(bare, nullptr) << line;
+    EXPECT_EQ(bare->DataType(), adlQuery) << line;
+    EXPECT_EQ(bare->Value(), "d") << line;
+  }
+}
+
+// Each 1.1 date and time pattern is written as read, though 1.1 names some of them alike.
+TEST(ADL11Parse, DateAndTimePatternsAreWrittenAsRead) {
+  for (const char* pattern :
+       {"yyyy-mm-dd", "yyyy-mm-??", "yyyy-??-xx", "yyyy-??-??", "hh:mm:ss", "hh:mm:xx", "hh:??:??",
+        "yyyy-mm-dd hh:mm:ss", "yyyy-mm-dd hh:mm:??", "yyyy-mm-dd hh:mm:xx", "yyyy-mm-dd hh:??:xx",
+        "yyyy-??-?? ??:??:??"}) {
+    const std::string text = std::string("archetype a.v1\nconcept [at0000]\ndefinition\n  E matches {") +
+                             pattern + "}\nontology\n";
+    const std::string first = Written(*ParseADL11(text));
+    EXPECT_NE(first.find(std::string("matches {") + pattern + "}"), std::string::npos)
+        << pattern << "\n" << first;
+    EXPECT_EQ(RoundTripError(first), "") << pattern;
+  }
+}
+
 TEST(ADL11Parse, ReferenceListLeavesInBothDialects) {
   const std::string head = "archetype a.v1\nconcept [at0000]\ndescription\n  d = <";
   const std::string tail = ">\ndefinition\n  E matches {*}\nontology\n";
@@ -296,6 +389,7 @@ TEST(ADL11Parse, ReferenceListLeavesInBothDialects) {
       {"[local::at1, at2]", "local::at1, at2", "at2"},
       {"[at1], [local::at2]", "local::at1, at2", "at1,at2"},
       {"[]", "", ""},
+      {"[ISO_639-1::]", "ISO_639-1::", ""},
   };
   for (const auto& c : cases) {
     for (auto parse : {&ParseADL11, &ParseADL12}) {
@@ -305,6 +399,8 @@ TEST(ADL11Parse, ReferenceListLeavesInBothDialects) {
       EXPECT_EQ(leaf->DataType(), adlReferenceList) << c.value;
       EXPECT_EQ(leaf->ReferenceList()->asString(), c.list) << c.value;
       EXPECT_EQ(leaf->Value(), c.leaf) << c.value;
+      // Written, the list reads back as ADL 1.2 to the same text.
+      EXPECT_EQ(RoundTripError(Written(*archetype)), "") << c.value;
     }
   }
   // In 1.2 a "[" followed by a string is still a keyed entry, and ";" still separates codes.
@@ -388,6 +484,11 @@ TEST(ADLParse, BrokenInputsGiveTheirMessages) {
       {"11 12", head + "definition\n  E matches {\xC3}\nontology\n",
        "syntax error Line:4 Col: 14 Token: \xC3"},
       {"11 12", head + body + "ontology\n  t = <\"open", "syntax error Line:6 Col: 8 Token: \""},
+      // A keyed entry takes its attribute from an object around it; at the top there is none.
+      {"12", head + "description\n  [\"k\"] = <\"v\">\n" + body + "ontology\n",
+       "syntax error Line:4 Col: 3 Token: ["},
+      {"12", head + body + "ontology\n  t = <\"x\">\n  [\"k\"] = <\"v\">\n",
+       "syntax error Line:7 Col: 3 Token: ["},
       {"12", head + "definition\n  use_node E /data[at1]/\n  F[at2] matches {*}\nontology\n",
        "syntax error Line:5 Col: 16 Token: matches"},
       {"11", head + "definition\n  use_node items[at1]/\n  F[at2] matches {*}\nontology\n",

@@ -23,11 +23,6 @@ TADLArchetypeLookup& Lookup() {
   return lookup;
 }
 
-// The ADL dialect of the archetype a piece belongs to; empty for a piece of none.
-std::string DialectOf(IArchetype* controller) {
-  return controller ? controller->ParsedADLVersion() : std::string();
-}
-
 // Statements are keyed "attribute:qualifier".
 int IndexOfStatement(const TADLKeyedList<TdADLStatement>& items, std::string_view attribute,
                      std::string_view qualifier) {
@@ -61,6 +56,65 @@ void RaiseListIndex(int index) {
 }
 
 bool ADLSameKey(std::string_view a, std::string_view b) { return SameText(a, b); }
+
+namespace {
+
+// A keyed statement that does not stand inside an object of its own attribute, as ADL 1.1
+// writes "name(key) = <...>" beside its siblings. Attributes, like keys, compare without
+// regard to ASCII case.
+bool StandsFlat(const TdADLStatement& statement, const TdADLStatement* container) {
+  if (statement.Qualifier().empty()) return false;
+  return !container || !ADLSameKey(statement.Attribute_Id(), container->Attribute_Id());
+}
+
+// Where statement `index` stands when written in the 1.2 form. ADL 1.2 keys an entry
+// ("[" key "]") inside an object named by its attribute, and reads the entry's attribute from
+// that object. So a keyed statement inside its attribute's object is one entry among the
+// others, and a run of flat keyed siblings of one attribute is gathered into one object.
+TdADLListPosition WritePosition(const TADLKeyedList<TdADLStatement>& items, int index,
+                                const TdADLStatement* container) {
+  const TdADLStatement& statement = *items.Get(index);
+  if (!StandsFlat(statement, container)) return lpMiddle;
+  auto sameRun = [&](int other) {
+    if (other < 0 || other >= items.Count()) return false;
+    const TdADLStatement& sibling = *items.Get(other);
+    return StandsFlat(sibling, container) &&
+           ADLSameKey(sibling.Attribute_Id(), statement.Attribute_Id());
+  };
+  const bool opens = !sameRun(index - 1);
+  const bool closes = !sameRun(index + 1);
+  if (opens && closes) return lpSingle;
+  if (opens) return lpFirst;
+  return closes ? lpLast : lpMiddle;
+}
+
+// The statements of a section or node at one level. In the 1.2 form a gathered run is one
+// object of its attribute, its entries one level in.
+void WriteStatements(TStringBuffer& sb, const TADLKeyedList<TdADLStatement>& items, int level,
+                     const TdADLStatement* container, std::string_view formatVersion) {
+  for (int i = 0; i < items.Count(); ++i) {
+    const TdADLStatement& statement = *items.Get(i);
+    const TdADLListPosition position = WritePosition(items, i, container);
+    if (formatVersion == "1.1" || position == lpMiddle) {
+      const bool inRun = formatVersion != "1.1" && StandsFlat(statement, container);
+      statement.asADL(sb, inRun ? level + 1 : level, lpMiddle, formatVersion);
+      continue;
+    }
+    if (position == lpFirst || position == lpSingle) {
+      ADLIndent(sb, level);
+      sb.AddLine(statement.Attribute_Id() + " =");
+      ADLIndent(sb, level);
+      sb.AddLine("<");
+    }
+    statement.asADL(sb, level + 1, lpMiddle, formatVersion);
+    if (position == lpLast || position == lpSingle) {
+      ADLIndent(sb, level);
+      sb.AddLine(">");
+    }
+  }
+}
+
+}  // namespace
 
 const std::string& TReferenceList::Items(int index) const {
   if (index < 0 || index >= Count()) RaiseListIndex(index);
@@ -212,11 +266,7 @@ void TdADLNode::WriteChildren(TStringBuffer& sb, int level, std::string_view for
   sb.AddLine(" =");
   ADLIndent(sb, level);
   sb.AddLine("<");
-  const std::string dialect = DialectOf(Controller());
-  const int count = FItems.Count();
-  for (int i = 0; i < count; ++i) {
-    FItems.Get(i)->asADL(sb, level + 1, ADLListPosition(i, count, dialect), formatVersion);
-  }
+  WriteStatements(sb, FItems, level + 1, this, formatVersion);
   ADLIndent(sb, level);
   sb.AddLine(">");
 }
@@ -278,12 +328,13 @@ void TdADLLeaf::WriteChildren(TStringBuffer& sb, int, std::string_view) const {
     if (FDataType == adlString) {
       sb.AddString(ADLQuoted(Value()));
     } else if (FDataType == adlReferenceList && FReferenceList) {
-      // Each code in a bracket of its own, with the list's namespace, as it was read.
-      const std::string prefix =
-          FReferenceList->NameSpace().empty() ? "" : FReferenceList->NameSpace() + "::";
-      for (int i = 0; i < FReferenceList->Count(); ++i) {
-        if (i > 0) sb.AddString(", ");
-        sb.AddString("[" + prefix + FReferenceList->Items(i) + "]");
+      // The codes in one bracket after the list's namespace. A bracket of its own for each
+      // would read back in the ontology as term bindings, which make no list; an empty list
+      // keeps its bracket, as "<>" would read as one token.
+      if (FReferenceList->NameSpace().empty() && FReferenceList->Count() == 0) {
+        sb.AddString("[]");
+      } else {
+        FReferenceList->asADL(sb);
       }
     } else {
       const char* bar = FDataType == adlMatch ? "|" : "";
@@ -320,11 +371,7 @@ bool TdADL::FindNode(std::string_view attribute, std::string_view qualifier,
 }
 
 void TdADL::asADL(TStringBuffer& sb, int level, std::string_view formatVersion) const {
-  const std::string dialect = DialectOf(Controller());
-  const int count = FItems.Count();
-  for (int i = 0; i < count; ++i) {
-    FItems.Get(i)->asADL(sb, level, ADLListPosition(i, count, dialect), formatVersion);
-  }
+  WriteStatements(sb, FItems, level, nullptr, formatVersion);
 }
 
 std::string TdADL::DisplayText(int index) { return index <= 0 ? FADL_Section : std::string(); }
@@ -413,7 +460,9 @@ void TEHRArchetype::asADL(TStringBuffer* sb) {
     FConceptID->asADL(*sb);
     sb->AddLineBreak();
   }
-  if (FDescription) {
+  // ADL reads no description section without statements (ADL 1.1 gives an archetype read
+  // without one an empty description).
+  if (FDescription && FDescription->Count() > 0) {
     sb->AddLine("description");
     FDescription->asADL(*sb, 1, "1.2");
   }

@@ -111,8 +111,14 @@ void TADLFactory::New_cADLMatchType(TcADLMatchType matchType, std::string_view m
       match = std::make_unique<TRegexMatch>(controller, matchValue, kind);
       break;
     }
-    case mtDate: match = std::make_unique<TDateMatch>(controller, matchValue); break;
-    case mtDateTime: match = std::make_unique<TDateTimeMatch>(controller, matchValue); break;
+    case mtDate:
+      match = std::make_unique<TDateMatch>(controller, matchValue, FYacc_Pattern);
+      FYacc_Pattern.clear();
+      break;
+    case mtDateTime:
+      match = std::make_unique<TDateTimeMatch>(controller, matchValue, FYacc_Pattern);
+      FYacc_Pattern.clear();
+      break;
     case mtStringlist:
       match = std::make_unique<TStringListMatch>(controller, FYacc_StringList);
       break;

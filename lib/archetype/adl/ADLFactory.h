@@ -69,6 +69,13 @@ class TADLFactory {
                            std::int32_t rangeHigh);
   void New_cADLParseObject();
   void New_dADLNodeNameIndexed(std::string_view indexer, TdADLNodeType nodeType);
+  // Whether a keyed entry ("[" key "]") has a statement around it to take its attribute from:
+  // at the top of a section it has none.
+  bool Inside_dADLStatement() const {
+    return FdADLNodeNameStack.Count() > 0 || FdADLStatementStack.Count() > 0;
+  }
+  // The attribute of the node name read last.
+  std::string Current_dADLAttribute() const { return FdADLNodeNameStack.Peek()->Attribute_Id(); }
   void New_ReferenceList();
 
   // The archetype, now the caller's; it keeps the ADL version as it stands now for its writers.
@@ -105,6 +112,8 @@ class TADLFactory {
   void SetYacc_ListType(TcADLListTypes value);
   const std::string& Yacc_Namespace() const { return FYacc_Namespace; }
   void SetYacc_Namespace(std::string_view value) { FYacc_Namespace = value; }
+  // The ADL pattern the next date or date-time match was read from, kept by that match.
+  void SetYacc_Pattern(std::string_view value) { FYacc_Pattern = value; }
 
   void Yacc_Add_Extended_To_List(double value) { FExtendedList.push_back(value); }
   void Yacc_Add_Integer_To_List(std::int32_t value);
@@ -142,6 +151,7 @@ class TADLFactory {
   TdADLDataType FYacc_ADLDataType = adlString;
   TcADLComparator FYacc_Comparator = compEQUALS;
   std::string FYacc_Namespace;
+  std::string FYacc_Pattern;
   double FYacc_Data_DateTime = 0;
   double FYacc_Data_Extended_High = 0;
   double FYacc_Data_Extended_Low = 0;

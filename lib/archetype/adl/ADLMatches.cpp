@@ -171,11 +171,13 @@ void TDuration::WriteToXML(TXMLNode& root) const {
 }
 
 std::string TDateMatch::asString() const {
+  if (!FPattern.empty()) return FPattern;
   const char* pattern = PatternFor(kDatePatterns, Temp);
   return pattern ? pattern : "TDateMatch";
 }
 
 std::string TDateTimeMatch::asString() const {
+  if (!FPattern.empty()) return FPattern;
   const char* pattern = PatternFor(kDateTimePatterns, Temp);
   return pattern ? pattern : "TDateTimeMatch";
 }

@@ -131,22 +131,34 @@ class TDuration : public TMatch {
   std::string FDuration;
 };
 
+// A date or date-time pattern. The value names the pattern for HL7 (ADL 1.1 names some
+// patterns alike, "NOSEC" for a time and a date-time); the pattern, when the parser gave one,
+// is the ADL text it was read from.
 class TDateMatch : public TMatch {
  public:
-  using TMatch::TMatch;
+  TDateMatch(IArchetype* controller, std::string_view matchValue, std::string_view pattern = "")
+      : TMatch(controller, matchValue), FPattern(pattern) {}
   // The ADL date pattern that the parser read, or the class name for a value of another form.
   std::string asString() const override;
   TcADLMatchType MatchType() const override { return mtDate; }
   void WriteToXML(TXMLNode& root) const override;
+
+ private:
+  std::string FPattern;
 };
 
 class TDateTimeMatch : public TMatch {
  public:
-  using TMatch::TMatch;
+  TDateTimeMatch(IArchetype* controller, std::string_view matchValue,
+                 std::string_view pattern = "")
+      : TMatch(controller, matchValue), FPattern(pattern) {}
   // The ADL time or date-time pattern that the parser read, or the class name for another value.
   std::string asString() const override;
   TcADLMatchType MatchType() const override { return mtDateTime; }
   void WriteToXML(TXMLNode& root) const override;
+
+ private:
+  std::string FPattern;
 };
 
 class TIntegerRange : public TMatch {

@@ -189,12 +189,15 @@ void TOntologyManager::UpdateHeaders() {
 
 TdADLStatement* TOntologyManager::FindEntry(std::string_view section, std::string_view qualifier,
                                             std::string_view term) const {
-  TdADLStatement* top = TopLevel(*FdADL, section);
   TdADLStatement* group = nullptr;
   TdADLStatement* entry = nullptr;
-  if (!top) return nullptr;
-  group = FirstNode(*top, section, qualifier);
-  if (!group && (!top->FindNode(section, qualifier, group) || !group)) return nullptr;
+  if (TdADLStatement* top = TopLevel(*FdADL, section)) {
+    group = FirstNode(*top, section, qualifier);
+    if (!group && !top->FindNode(section, qualifier, group)) group = nullptr;
+  }
+  // ADL 1.1 writes each group flat in the section: "term_definitions(en) = <...>".
+  if (!group) group = FirstNode(*FdADL, section, qualifier);
+  if (!group) return nullptr;
   if (!group->FindNode("items", term, entry)) return nullptr;
   return entry;
 }

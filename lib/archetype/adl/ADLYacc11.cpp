@@ -46,14 +46,25 @@ constexpr int kSame12[] = {
 };
 
 // The 1.1 names of the date and time patterns, productions 106 to 117 in the lexer's order.
+// Some names stand for two patterns, so the match keeps the pattern for writing ADL.
 struct TPatternMatch {
   TcADLMatchType Type;
   const char* Name;
+  const char* Pattern;
 };
 constexpr TPatternMatch kPatterns[] = {
-    {mtDate, "FULL"},      {mtDate, "MONTH"},    {mtDate, "NODAY"},     {mtDate, "YEAR"},
-    {mtDateTime, "TIME"},  {mtDateTime, "NOSEC"}, {mtDateTime, "HOUR"},  {mtDateTime, "FULL"},
-    {mtDateTime, "MIN"},   {mtDateTime, "NOSEC"}, {mtDateTime, "HOUR"},  {mtDateTime, "YEAR"},
+    {mtDate, "FULL", "yyyy-mm-dd"},
+    {mtDate, "MONTH", "yyyy-mm-??"},
+    {mtDate, "NODAY", "yyyy-??-xx"},
+    {mtDate, "YEAR", "yyyy-??-??"},
+    {mtDateTime, "TIME", "hh:mm:ss"},
+    {mtDateTime, "NOSEC", "hh:mm:xx"},
+    {mtDateTime, "HOUR", "hh:??:??"},
+    {mtDateTime, "FULL", "yyyy-mm-dd hh:mm:ss"},
+    {mtDateTime, "MIN", "yyyy-mm-dd hh:mm:??"},
+    {mtDateTime, "NOSEC", "yyyy-mm-dd hh:mm:xx"},
+    {mtDateTime, "HOUR", "yyyy-mm-dd hh:??:xx"},
+    {mtDateTime, "YEAR", "yyyy-??-?? ??:??:??"},
 };
 constexpr int kFirstPattern = 106;
 
@@ -85,6 +96,7 @@ TRef<SSYaccStackElement> TADL11Parser::Reduce(int production, int size) {
       if (production >= kFirstPattern &&
           production < kFirstPattern + static_cast<int>(std::size(kPatterns))) {
         const TPatternMatch& pattern = kPatterns[production - kFirstPattern];
+        f.SetYacc_Pattern(pattern.Pattern);
         f.New_cADLMatchType(pattern.Type, pattern.Name);
       }
       // 10: the description stays the object under construction until the definition.

@@ -270,8 +270,14 @@ TRef<SSYaccStackElement> TADL12Parser::Act(int production) {
       value = Text(0);
       break;
     case 60:
-      f.New_dADLNodeNameIndexed(Text(1), dNodePlain);
-      value = Text(1);
+      // A keyed entry takes its attribute from the statement around it.
+      if (!f.Inside_dADLStatement())
+        throw Exception(FLexer.SyntaxError(*ElementFromProduction(0)->Lexeme()));
+      // The key as written, quotes and all: the node name unquotes it once, so a key with
+      // outer spaces or quotes inside reads back as it was written.
+      f.New_dADLNodeNameIndexed(ElementFromProduction(1)->Lexeme()->Text(), dNodePlain);
+      // A name's text is its attribute, as for "name(key)": a keyed name alone holds it.
+      value = f.Current_dADLAttribute();
       break;
     case 61:
       value = Text(0);

@@ -1,6 +1,7 @@
 #include "archetype/adl/ADLcADL.h"
 
 #include "archetype/adl/ADLOntology.h"
+#include "core/StrCase.h"
 #include "util/ebStringBuffer.h"
 
 namespace halyard::adl {
@@ -13,6 +14,15 @@ std::string EnglishTerm(IArchetype* controller, const std::string& code) {
   return controller->OntologyManager()->TermDisplayString(code, "en");
 }
 
+// ADL 1.1 names no type before a use_node path, and its reader names the statement by its
+// keyword, which cannot stand as a type: it would read as the keyword again.
+bool UntypedUseNode(const TcADLNodeName& name) {
+  return name.NameID().empty() || SameText(name.NameID(), "use_node");
+}
+
+// The type written for such a statement when the node its path ends at is not found.
+constexpr const char* kAnyType = "ANY";
+
 }  // namespace
 
 void TcADLNodeName::asADL(TStringBuffer& sb) const {
@@ -21,7 +31,10 @@ void TcADLNodeName::asADL(TStringBuffer& sb) const {
       sb.AddString(FNameID);
       if (!FReference.empty()) sb.AddString("[" + FReference + "]");
       return;
-    case cADLUse_Node: sb.AddString("use_node " + FNameID + " " + FReference); return;
+    case cADLUse_Node:
+      sb.AddString("use_node " + (UntypedUseNode(*this) ? std::string(kAnyType) : FNameID) + " " +
+                   FReference);
+      return;
     case cADLUse_ARchetype:
       // The keyword as ADL spells it, and the type name, or the statement would not read back.
       sb.AddString("use_archetype " + FNameID);
@@ -68,6 +81,14 @@ int TcADLStatement::Add(std::unique_ptr<TcADLStatement> child) {
 TcADLStatement* TcADLStatement::FindNode(std::string_view nodeId) const {
   int index = FItems.IndexOfKey(nodeId);
   return index < 0 ? nullptr : FItems.Get(index);
+}
+
+const TcADLStatement* TcADLStatement::FindNodeWithID(std::string_view nodeId) const {
+  if (NodeType() == cADLDefined && NodeID() == nodeId) return this;
+  for (int i = 0; i < FItems.Count(); ++i) {
+    if (const TcADLStatement* found = FItems.Get(i)->FindNodeWithID(nodeId)) return found;
+  }
+  return nullptr;
 }
 
 int TcADLStatement::indexof(std::string_view nodeName) const {
@@ -144,7 +165,11 @@ void TcADLStatement::asADL(TStringBuffer& sb, int level, TOntologyManager* ontol
                            bool followed) {
   FixNullObjects();
   ADLIndent(sb, level);
-  FNodeName->asADL(sb);
+  if (NodeType() == cADLUse_Node && UntypedUseNode(*FNodeName)) {
+    sb.AddString("use_node " + UseNodeType() + " " + FNodeName->Reference());
+  } else {
+    FNodeName->asADL(sb);
+  }
   if (NodeType() == cADLUse_Node) {
     // "use_node", the type and the path: ADL gives such a line no occurrences. A name read
     // after the path would go on with the path, so a ";" parts it from the next statement.
@@ -179,6 +204,21 @@ void TcADLStatement::asADL(TStringBuffer& sb, int level, TOntologyManager* ontol
   WriteInvariant(sb, level);
   ADLIndent(sb, level);
   sb.AddLine("}");
+}
+
+std::string TcADLStatement::UseNodeType() const {
+  // The type of the node the path ends at: its last code names it in the whole definition.
+  const std::string path = FMatch ? FMatch->asString() : std::string();
+  const std::size_t open = path.rfind('[');
+  const std::size_t close = open == std::string::npos ? open : path.find(']', open);
+  IArchetype* archetype = Controller();
+  TcADL* definition = archetype ? archetype->Definition() : nullptr;
+  if (close != std::string::npos && definition) {
+    const TcADLStatement* target =
+        definition->FindNodeWithID(path.substr(open + 1, close - open - 1));
+    if (target && !target->NameID().empty()) return target->NameID();
+  }
+  return kAnyType;
 }
 
 void TcADLStatement::WriteInvariant(TStringBuffer& sb, int level) const {
@@ -271,6 +311,13 @@ void TcADL::asADL(TStringBuffer& sb, int level, TOntologyManager* ontologyManage
   for (int i = 0; i < FItems.Count(); ++i) {
     FItems.Get(i)->asADL(sb, level, ontologyManager, i + 1 < FItems.Count());
   }
+}
+
+const TcADLStatement* TcADL::FindNodeWithID(std::string_view nodeId) const {
+  for (int i = 0; i < FItems.Count(); ++i) {
+    if (const TcADLStatement* found = FItems.Get(i)->FindNodeWithID(nodeId)) return found;
+  }
+  return nullptr;
 }
 
 TcADLStatement* TcADL::NodeFromPath(std::string_view path) const {

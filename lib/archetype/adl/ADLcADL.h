@@ -74,6 +74,8 @@ class TcADLStatement : public TADLAggregated, public ITreeDisplay {
   TcADLStatement* FindNode(std::string_view nodeId) const;
   // The first child whose NameID is exactly `nodeName`; -1 when none.
   int indexof(std::string_view nodeName) const;
+  // This statement or the first below it, depth first, whose node id is `nodeId`; or none.
+  const TcADLStatement* FindNodeWithID(std::string_view nodeId) const;
 
   // Each may be set once (assertion error otherwise).
   void AddOccurrences(std::unique_ptr<TOccurrences> value);
@@ -119,6 +121,8 @@ class TcADLStatement : public TADLAggregated, public ITreeDisplay {
 
  private:
   void WriteInvariant(TStringBuffer& sb, int level) const;
+  // The type written before the path of a use_node statement read without one.
+  std::string UseNodeType() const;
   TADLKeyedList<TcADLStatement> FItems;
   std::unique_ptr<TcADLNodeName> FNodeName;
   std::unique_ptr<TOccurrences> FOccurrences;
@@ -138,6 +142,8 @@ class TcADL : public TADLAggregated, public ITreeDisplay {
   int Add(std::unique_ptr<TcADLStatement> statement);
   TcADLStatement* Items(int index) const { return FItems.Get(index); }
   TcADLStatement* FindNode(std::string_view nodeId) const;
+  // The first statement anywhere in the definition, depth first, whose node id is `nodeId`.
+  const TcADLStatement* FindNodeWithID(std::string_view nodeId) const;
   void asADL(TStringBuffer& sb, int level, TOntologyManager* ontologyManager);
   // The statement a path such as "/[at0000]/items[at0001]" names, or none.
   TcADLStatement* NodeFromPath(std::string_view path) const;
