@@ -12,8 +12,7 @@ TRef<IMO> TMO::NullResult() {
   return TRef<IMO>(CreateNullFlavor(kNullFlavorNI).get());
 }
 
-template <class F>
-TRef<IMO> TMO::WithSameCurrency(const TRef<IMO>& other, const char* mismatch, F op) {
+TRef<IMO> TMO::WithSameCurrency(const TRef<IMO>& other, const char* mismatch, TIsoAmountOp op) {
   TRef<IOCLString> currency = Getcurrency();
   if (!other || !currency) return NullResult();
   // Exact text comparison; other's absent currency raises the string's null-operand error.
@@ -21,33 +20,32 @@ TRef<IMO> TMO::WithSameCurrency(const TRef<IMO>& other, const char* mismatch, F 
   if (differ && differ->GetasBoolean()) throw EOCLException(mismatch);
   TRef<IOCLReal> value = Getvalue();
   if (!value) return NullResult();
-  return TRef<IMO>(CreateValued(currency, op(value, other->Getvalue())).get());
+  return TRef<IMO>(CreateValued(currency, (value.get()->*op)(other->Getvalue())).get());
+}
+
+TRef<IMO> TMO::ByReal(const TRef<IREAL>& other, TIsoAmountOp op) {
+  TRef<IOCLReal> value = Getvalue();
+  if (!other || !value) return NullResult();
+  return TRef<IMO>(CreateValued(Getcurrency(), (value.get()->*op)(other->Getvalue())).get());
 }
 
 TRef<IMO> TMO::_PLUS_(const TRef<IMO>& other) {
-  return WithSameCurrency(other, kMOPlusCurrency,
-                          [](const TRef<IOCLReal>& x, const TRef<IOCLReal>& y) { return x->_ADD_(y); });
+  return WithSameCurrency(other, kMOPlusCurrency, &IOCLReal::_ADD_);
 }
 TRef<IMO> TMO::_MINUS_(const TRef<IMO>& other) {
-  return WithSameCurrency(other, kMOMinusCurrency,
-                          [](const TRef<IOCLReal>& x, const TRef<IOCLReal>& y) { return x->_SUBTRACT_(y); });
+  return WithSameCurrency(other, kMOMinusCurrency, &IOCLReal::_SUBTRACT_);
 }
 TRef<IMO> TMO::min(const TRef<IMO>& other) {
-  return WithSameCurrency(other, kMOMinCurrency,
-                          [](const TRef<IOCLReal>& x, const TRef<IOCLReal>& y) { return x->min(y); });
+  return WithSameCurrency(other, kMOMinCurrency, &IOCLReal::min);
 }
 TRef<IMO> TMO::max(const TRef<IMO>& other) {
-  return WithSameCurrency(other, kMOMaxCurrency,
-                          [](const TRef<IOCLReal>& x, const TRef<IOCLReal>& y) { return x->max(y); });
+  return WithSameCurrency(other, kMOMaxCurrency, &IOCLReal::max);
 }
-
 TRef<IMO> TMO::_MULTIPLY_(const TRef<IREAL>& other) {
-  if (!other || !Getvalue()) return NullResult();
-  return TRef<IMO>(CreateValued(Getcurrency(), Getvalue()->_MULTIPLY_(other->Getvalue())).get());
+  return ByReal(other, &IOCLReal::_MULTIPLY_);
 }
 TRef<IMO> TMO::_DIVIDE_(const TRef<IREAL>& other) {
-  if (!other || !Getvalue()) return NullResult();
-  return TRef<IMO>(CreateValued(Getcurrency(), Getvalue()->_DIVIDE_(other->Getvalue())).get());
+  return ByReal(other, &IOCLReal::_DIVIDE_);
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -57,24 +55,23 @@ TRef<ICO> TCO::NullResult() {
   return TRef<ICO>(CreateNullFlavor(kNullFlavorNI).get());
 }
 
-template <class F>
-TRef<ICO> TCO::Combine(const TRef<ICO>& other, F op) {
+TRef<ICO> TCO::Combine(const TRef<ICO>& other, TIsoAmountOp op) {
   TRef<IOCLReal> value = Getvalue();
   if (!other || !value) return NullResult();
-  return TRef<ICO>(CreateValued(Getcode(), op(value, other->Getvalue())).get());
+  return TRef<ICO>(CreateValued(Getcode(), (value.get()->*op)(other->Getvalue())).get());
 }
 
 TRef<ICO> TCO::_PLUS_(const TRef<ICO>& other) {
-  return Combine(other, [](const TRef<IOCLReal>& x, const TRef<IOCLReal>& y) { return x->_ADD_(y); });
+  return Combine(other, &IOCLReal::_ADD_);
 }
 TRef<ICO> TCO::_MINUS_(const TRef<ICO>& other) {
-  return Combine(other, [](const TRef<IOCLReal>& x, const TRef<IOCLReal>& y) { return x->_SUBTRACT_(y); });
+  return Combine(other, &IOCLReal::_SUBTRACT_);
 }
 TRef<ICO> TCO::min(const TRef<ICO>& other) {
-  return Combine(other, [](const TRef<IOCLReal>& x, const TRef<IOCLReal>& y) { return x->min(y); });
+  return Combine(other, &IOCLReal::min);
 }
 TRef<ICO> TCO::max(const TRef<ICO>& other) {
-  return Combine(other, [](const TRef<IOCLReal>& x, const TRef<IOCLReal>& y) { return x->max(y); });
+  return Combine(other, &IOCLReal::max);
 }
 
 bool TCO::_LessThanZero() {

@@ -11,6 +11,9 @@ inline constexpr const char* kMOMinusCurrency = "ISO MO.currency does not match 
 inline constexpr const char* kMOMinCurrency = "ISO MO.currency does not match on \"min\" operator";
 inline constexpr const char* kMOMaxCurrency = "ISO MO.currency does not match on \"max\" operator";
 
+// An OCL Real operation on two amounts (_ADD_, _SUBTRACT_, min, max ...).
+using TIsoAmountOp = TRef<IOCLReal> (IOCLReal::*)(const TRef<IOCLReal>&);
+
 class TMO : public TMOGen<TQTY, TMO> {
  public:
   using TQTY::_MINUS_;
@@ -33,8 +36,8 @@ class TMO : public TMOGen<TQTY, TMO> {
 
  private:
   static TRef<IMO> NullResult();
-  template <class F>
-  TRef<IMO> WithSameCurrency(const TRef<IMO>& other, const char* mismatch, F op);
+  TRef<IMO> WithSameCurrency(const TRef<IMO>& other, const char* mismatch, TIsoAmountOp op);
+  TRef<IMO> ByReal(const TRef<IREAL>& other, TIsoAmountOp op);
 };
 
 class TCO : public TCOGen<TQTY, TCO> {
@@ -54,8 +57,7 @@ class TCO : public TCOGen<TQTY, TCO> {
 
  private:
   static TRef<ICO> NullResult();
-  template <class F>
-  TRef<ICO> Combine(const TRef<ICO>& other, F op);
+  TRef<ICO> Combine(const TRef<ICO>& other, TIsoAmountOp op);
 };
 
 }  // namespace halyard
