@@ -454,7 +454,8 @@ TEST_F(IsoCollections, TypedCollectionsOfEveryElementType) {
     IRTTIClassInstance& original = *made;
     EXPECT_EQ(typeid(copied), typeid(original));
   }
-  EXPECT_GE(landed, 19);
+  // Every one but those over classes still to come (Sequence(QSET_PQ)).
+  EXPECT_GE(landed, 62);
   // Registered once more under a set_ name: an instance made through it is a TSet_Code_ and
   // answers Set(Code).
   TRef<IRTTIClass> setCode = FindClass(Qualified("set_Code"));
@@ -479,6 +480,9 @@ TEST_F(IsoCollections, DeferredRowsWaitOnlyForElementClasses) {
     SCOPED_TRACE(waiting.ClassName);
     EXPECT_TRUE(elements.count(waiting.Missing)) << waiting.Missing;
     EXPECT_FALSE(FindClass(waiting.ClassName));
+    // Money, coded ordinals, ratios and the uncertain values are in the table.
+    for (const char* landed : {"CO", "MO", "RTO", "UVP_"})
+      EXPECT_EQ(std::string(waiting.Missing).find(Qualified(landed)), std::string::npos);
   }
 }
 
@@ -527,7 +531,7 @@ TEST_F(IsoCollections, MembersOfEveryElementType) {
     ASSERT_TRUE(result);
     EXPECT_EQ(OCLClassName(result->GetInstanceType()), Qualified(family == "LIST" ? "BAG_T" : family + "_T"));
   }
-  EXPECT_GE(landed, 15);
+  EXPECT_EQ(landed, 71);
   // BAG_AD and DSET_AD are two classes, whose instance types differ once both are landed.
   TRef<IRTTIClass> bagPQ = FindClass(Qualified("BAG_PQ"));
   TRef<IRTTIClass> dsetPQ = FindClass(Qualified("DSET_PQ"));
