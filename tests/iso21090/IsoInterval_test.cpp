@@ -9,7 +9,10 @@
 #include "core/Exception.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/OCLExceptions.h"
+#include "json/JSONParser.h"
+#include "ocl/ebOCLJSON.h"
 #include "ocl/ebOCLString.h"
+#include "rtti/NativeInterface.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
@@ -335,6 +338,38 @@ TEST_F(IsoInterval, QuantitySetsKeepTheirPartsInArgumentOrder) {
   EXPECT_EQ(eivl->Getevent()->GetasString(), "AC");
   EXPECT_EQ(eivl->Getoffset().get(), offset.get());
   EXPECT_EQ(OCLClassName(eivl->GetInstanceType()->GetAncestor()), "iso_21090_datatypes::QSET_QTY");
+}
+
+// The rule machine calls by slot: the reused contains(IIVL_PQ) of IIVL_PQ is the PQ operation.
+TEST_F(IsoInterval, SlotCallsReachTheContainmentTests) {
+  TRef<TIVL_PQ> grams = PQs(PqOf(1, "g"), PqOf(2, "g"));
+  TRef<TIVL_PQ> inside = PQs(PqOf(1200, "mg"), PqOf(1800, "mg"));
+  TNativeRef ref = BindNative(TRef<IInterface>(static_cast<IIVL_PQ*>(grams.get())), IIVL_PQDesc);
+  auto call = [&](int slot, const TNativeValue& arg) {
+    return Answer(TRef<IBL>(InterfaceCast<IBL>(CallInterfaceMethod1(ref, slot, arg).AsInterface())));
+  };
+  EXPECT_EQ(call(kIIVL_PQ_contains_IIVL_PQ, TNativeValue(TRef<IIVL_PQ>(inside.get()))), "true");
+  EXPECT_EQ(call(kIIVL_QTY_contains_IIVL_PQ, TNativeValue(TRef<IIVL_PQ>(inside.get()))), "true");
+  EXPECT_EQ(call(kIIVL_PQ_contains_IPQ, TNativeValue(PqOf(2500, "mg"))), "false");
+  EXPECT_EQ(call(kIIVL_QTY_contains_IQTY, TNativeValue(Qty(PqOf(1500, "mg").get()))), "true");
+  TNativeValue low = CallInterfaceMethod0(ref, kIIVL_PQ_GetlowTyped);
+  EXPECT_EQ(InterfaceCast<IPQ>(low.AsInterface()), grams->GetlowTyped().get());
+}
+
+// Read back from its compact JSON form, an interval keeps its bounds and closedness.
+TEST_F(IsoInterval, PQIntervalJSONRoundTrip) {
+  TRef<TIVL_PQ> ivl = PQs(PqOf(1, "mg"), PqOf(2, "mg"), 'T', 'F');
+  std::string text = ivl->GetasCompactJSON()->GetcompactText();
+  TRef<IRTTIClass> ivlClass = OCLRegistry().FindClassByTypeInfo(&IIVL_PQDesc);
+  TRef<IIVL_PQ> read(InterfaceCast<IIVL_PQ>(OCLCreateFromJSON(ParseJSONText(text), ivlClass).get()));
+  ASSERT_TRUE(read) << text;
+  EXPECT_EQ(read->GetasString(), "1-2 mg") << text;
+  EXPECT_EQ(Answer(read->equals(TRef<IANY>(ivl.get()))), "true") << text;
+  ASSERT_TRUE(read->GethighClosed() && read->GetlowClosed()) << text;
+  EXPECT_FALSE(read->GethighClosed()->GetasBoolean());
+  EXPECT_TRUE(read->GetlowClosed()->GetasBoolean());
+  EXPECT_EQ(Answer(read->contains(PqOf(2, "mg"))), "false");
+  EXPECT_EQ(read->GetasCompactJSON()->GetcompactText(), text);
 }
 
 TEST_F(IsoInterval, RegisteredClassesAndDeferredRows) {
