@@ -468,6 +468,10 @@ def types_header(order, classes, table):
                 f"class {c.intf} : public virtual {parent_intf(c, classes)} {{", " public:",
                 f'  static constexpr TGUID kIID = GUIDLiteral("{c.guid}");',
                 f'  static constexpr std::string_view kInterfaceName = "{c.intf}";']
+        reused = {op["cxx"] for op in c.ops if inherited(c, op, classes)}
+        for name in sorted(reused & {op["cxx"] for op in c.ops if not inherited(c, op, classes)}):
+            # An own overload beside a reused one: keep the ancestor's forms callable here.
+            out.append(f"  using {parent_intf(c, classes)}::{name};")
         for op in c.ops:
             if inherited(c, op, classes):
                 # The same operation as an ancestor's: this slot calls the inherited one.

@@ -67,6 +67,18 @@ class Generate(unittest.TestCase):
         self.assertIn('{"Get_unit_", "_unit_", TNativeSlotKind::Getter, {}', source)
         self.assertIn('{"_LT_", 1, 0, kDescParams24, "IOCLBoolean", &IOCLBooleanDesc}', source)
 
+    def test_an_own_overload_beside_a_reused_slot_keeps_the_ancestors_forms_visible(self):
+        self.generate(TABLE)
+        header = self.generated("IsoTypesGen.h")
+        intf = header[header.index("class IIVL_PQ "):header.index("extern const TNativeInterfaceDesc IIVL_PQDesc")]
+        # contains(IIVL_PQ) is IVL_QTY's operation; contains(IPQ) is PQ's own and would hide it.
+        self.assertIn("  using IIVL_QTY::contains;", intf)
+        self.assertIn("virtual TRef<IBL> contains(const TRef<IPQ>& x) = 0;", intf)
+        self.assertNotIn("contains(const TRef<IIVL_PQ>& x) = 0;", intf)
+        self.assertIn("virtual TRef<IPQ> GetlowTyped() = 0;", intf)
+        # IINT reuses comparable and declares no other form of it: no using line.
+        self.assertNotIn("using IQTY::comparable;", header)
+
     def test_bases_hold_the_fields_and_registration_lists_every_class(self):
         self.generate(TABLE)
         bases = self.generated("IsoBasesGen.h")
