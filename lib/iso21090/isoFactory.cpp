@@ -8,7 +8,8 @@ TRef<TFactory> TFactory::CreateValued(const TRef<ITS>&) {
 }
 
 TRef<IAD> TFactory::AD(const TRef<IOCLBoolean>& isNotOrdered, const TRef<ISequence_ADXP_>& part,
-                       const TRef<ISet_PostalAddressUse_>& use, const TRef<IQSET_TS>& useablePeriod) {
+                       const TRef<ISet_PostalAddressUse_>& use,
+                       const TRef<IQSET_TS>& useablePeriod) {
   return TRef<IAD>(TAD::CreateValued(isNotOrdered, part, use, useablePeriod, nullptr).get());
 }
 
@@ -16,7 +17,8 @@ TRef<III> TFactory::II(const TRef<IOCLBoolean>& displayable, const TRef<IOCLStri
                        const TRef<IOCLString>& identifierName, const TRef<IOCLString>& reliability,
                        const TRef<IOCLString>& root, const TRef<IOCLString>& scope) {
   return TRef<III>(
-      TII::CreateValued(displayable, extension, identifierName, reliability, root, scope, nullptr).get());
+      TII::CreateValued(displayable, extension, identifierName, reliability, root, scope, nullptr)
+          .get());
 }
 
 TRef<IANY> TFactory::ANY(const TRef<IOCLString>& flavorId, const TRef<INullFlavor>& nullFlavor,
@@ -29,8 +31,8 @@ TRef<IBL> TFactory::BL(const TRef<IOCLBoolean>& value) {
   return TBL::BooleanValue(static_cast<TRTTIExtendedBoolean>(value->GetasExtendedBoolean()));
 }
 
-TRef<IOCLAny> TFactory::HXIT(const TRef<IOCLString>&, const TRef<IOCLString>&, const TRef<IOCLString>&,
-                             const TRef<IOCLString>&) {
+TRef<IOCLAny> TFactory::HXIT(const TRef<IOCLString>&, const TRef<IOCLString>&,
+                             const TRef<IOCLString>&, const TRef<IOCLString>&) {
   return TRef<IOCLAny>(MakeRef<TOCLAny>().get());
 }
 

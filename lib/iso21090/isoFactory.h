@@ -17,7 +17,8 @@ class TFactory final : public TFactoryMade<TFactoryGen<TOCLAny, TFactory>> {
 
   // An AD and an II without their HL7 version 2 forms (XAD, HD).
   TRef<IAD> AD(const TRef<IOCLBoolean>& isNotOrdered, const TRef<ISequence_ADXP_>& part,
-               const TRef<ISet_PostalAddressUse_>& use, const TRef<IQSET_TS>& useablePeriod) override;
+               const TRef<ISet_PostalAddressUse_>& use,
+               const TRef<IQSET_TS>& useablePeriod) override;
   TRef<III> II(const TRef<IOCLBoolean>& displayable, const TRef<IOCLString>& extension,
                const TRef<IOCLString>& identifierName, const TRef<IOCLString>& reliability,
                const TRef<IOCLString>& root, const TRef<IOCLString>& scope) override;

@@ -38,7 +38,8 @@ class IsoFactory : public ::testing::Test {
   }
   // The object the getter `Get<property>` of `value` (under the interface `intf`) answers: the
   // most derived getter of that name, as a rule reaches the typed item of a member.
-  static IInterface* Held(const TRef<IInterface>& value, std::string_view intf, const std::string& property) {
+  static IInterface* Held(const TRef<IInterface>& value, std::string_view intf,
+                          const std::string& property) {
     const TNativeInterfaceDesc* desc = OCLRegistry().FindIntfTypeByName(std::string(intf));
     TNativeRef bound = BindNative(value, *desc);
     std::span<const int> slots = bound.Table().SlotsNamed("Get" + property);
@@ -66,8 +67,9 @@ bool NameStartsWith(std::string_view text, std::string_view prefix) {
 }
 
 // The operations written by hand; TheOtherOperations and the tests below cover them.
-const std::set<std::string> kFactoryWritten = {"ANY",  "BL",      "Code",    "Decimal", "Uid",     "Uri",
-                                        "HXIT", "CD_LOINC", "CD_LOCAL", "CD_SNOMED", "CD_SNOMED_CT"};
+const std::set<std::string> kFactoryWritten = {"ANY",      "BL",        "Code",        "Decimal",
+                                               "Uid",      "Uri",       "HXIT",        "CD_LOINC",
+                                               "CD_LOCAL", "CD_SNOMED", "CD_SNOMED_CT"};
 
 // Every other operation makes a value of the class of its own name (HIST_X a LIST_X) whose
 // fields are the arguments themselves, each a fresh instance of the parameter's class.
@@ -75,16 +77,20 @@ TEST_F(IsoFactory, EveryOperationMakesItsClassHoldingTheArgumentsThemselves) {
   int made = 0;
   for (const TNativeSlot& slot : IFactoryDesc.OwnSlots) {
     std::string name(slot.Name);
-    if (kFactoryWritten.contains(name) || NameStartsWith(name, "set_") || NameStartsWith(name, "HIST_")) continue;
+    if (kFactoryWritten.contains(name) || NameStartsWith(name, "set_") ||
+        NameStartsWith(name, "HIST_"))
+      continue;
     SCOPED_TRACE(name);
     std::vector<TNativeValue> args;
-    for (const TNativeParam& param : slot.Params) args.emplace_back(Instance(param.Type.Name).get());
+    for (const TNativeParam& param : slot.Params)
+      args.emplace_back(Instance(param.Type.Name).get());
     try {
       TNativeValue result = CallByName(self, name, args);
       TRef<IInterface> value(result.AsInterface());
       ASSERT_TRUE(value);
       EXPECT_EQ(ClassOf(value.get()), "iso_21090_datatypes::" + name);
-      bool member = NameStartsWith(name, "BAG_") || NameStartsWith(name, "DSET_") || NameStartsWith(name, "LIST_");
+      bool member = NameStartsWith(name, "BAG_") || NameStartsWith(name, "DSET_") ||
+                    NameStartsWith(name, "LIST_");
       for (std::size_t i = 0; i < slot.Params.size(); ++i) {
         std::string property = member ? "item" : std::string(slot.Params[i].Name);
         EXPECT_EQ(Held(value, slot.Result.Name, property), args[i].AsInterface()) << property;
@@ -114,6 +120,10 @@ TEST_F(IsoFactory, TheOtherOperations) {
   EXPECT_EQ(ClassOf(any.get()), "iso_21090_datatypes::ANY");
   EXPECT_EQ(any->GetflavorId().get(), text.get());
   EXPECT_EQ(any->GetnullFlavor().get(), flavor.get());
+
+  // AD and II without their HL7 version 2 forms.
+  EXPECT_FALSE(factory->AD(nullptr, nullptr, nullptr, nullptr)->GetasXAD());
+  EXPECT_FALSE(factory->II(nullptr, text, nullptr, nullptr, text, nullptr)->GetasHD());
 
   // HXIT: a new empty OCL value, whatever it is given, also nothing.
   TRef<IOCLAny> first = factory->HXIT(nullptr, nullptr, nullptr, nullptr);
@@ -182,8 +192,10 @@ TEST_F(IsoFactory, HistoryListsShareTheAncestorsSequence) {
     SCOPED_TRACE(name);
     TRef<IInterface> ancestor = Instance(slot.Params[0].Type.Name);
     TRef<IInterface> sequence = Instance("ISequence_" + name.substr(5) + "_");
-    const TNativeInterfaceDesc* desc = OCLRegistry().FindIntfTypeByName(std::string(slot.Params[0].Type.Name));
-    CallByName(BindNative(ancestor, *desc), "Setitem", std::vector<TNativeValue>{TNativeValue(sequence.get())});
+    const TNativeInterfaceDesc* desc =
+        OCLRegistry().FindIntfTypeByName(std::string(slot.Params[0].Type.Name));
+    CallByName(BindNative(ancestor, *desc), "Setitem",
+               std::vector<TNativeValue>{TNativeValue(sequence.get())});
 
     TRef<IInterface> made(Call(name, {ancestor}).AsInterface());
     ASSERT_TRUE(made);
@@ -193,7 +205,8 @@ TEST_F(IsoFactory, HistoryListsShareTheAncestorsSequence) {
 
     TRef<IInterface> empty(Call(name, {Instance(slot.Params[0].Type.Name)}).AsInterface());
     EXPECT_FALSE(Held(empty, slot.Result.Name, "item"));
-    TRef<IInterface> none(Call(name, {TNativeValue(static_cast<IInterface*>(nullptr))}).AsInterface());
+    TRef<IInterface> none(
+        Call(name, {TNativeValue(static_cast<IInterface*>(nullptr))}).AsInterface());
     ASSERT_TRUE(none);
     EXPECT_EQ(InterfaceCast<IANY>(none.get())->GetnullFlavor()->GetasString(), "NI");
     ++lists;
@@ -220,8 +233,7 @@ TEST_F(IsoFactory, OperationsBuiltAndWaiting) {
     bool later = false;
     for (const char* family : {"CO", "MO", "RTO", "IVL_", "QS", "PIVL_", "EIVL_", "UVP_", "NPPD_"})
       later = later || NameStartsWith(name, family);
-    for (const char* element : {"_CO", "_MO", "_RTO"})
-      later = later || name.ends_with(element);
+    for (const char* element : {"_CO", "_MO", "_RTO"}) later = later || name.ends_with(element);
     EXPECT_TRUE(later) << name << " waits for " << op.Missing;
     ++waiting;
   }

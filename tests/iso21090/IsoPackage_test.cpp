@@ -18,7 +18,9 @@ namespace {
 
 class TPackageLog : public TQDLoggerStub {
  public:
-  void SendFmtMsg(const std::string& fmt, const TArgs& args) override { Lines.push_back(Format(fmt, args)); }
+  void SendFmtMsg(const std::string& fmt, const TArgs& args) override {
+    Lines.push_back(Format(fmt, args));
+  }
   std::vector<std::string> Lines;
 };
 
@@ -73,9 +75,10 @@ TEST_F(IsoPackage, BeforeAndAfterRegistrationAndASecondCall) {
   EXPECT_EQ(ts->GetName(), "TS");
   EXPECT_EQ(ts->GetQualifier(), "iso_21090_datatypes");
   std::vector<std::string> ancestors;
-  for (TRef<IRTTIClass> a = ts->GetAncestor(); a; a = a->GetAncestor()) ancestors.push_back(OCLClassName(a));
-  EXPECT_EQ(ancestors, (std::vector<std::string>{"iso_21090_datatypes::QTY", "iso_21090_datatypes::ANY",
-                                                 "System::Any"}));
+  for (TRef<IRTTIClass> a = ts->GetAncestor(); a; a = a->GetAncestor())
+    ancestors.push_back(OCLClassName(a));
+  EXPECT_EQ(ancestors, (std::vector<std::string>{"iso_21090_datatypes::QTY",
+                                                 "iso_21090_datatypes::ANY", "System::Any"}));
   EXPECT_EQ(TBL::BooleanValue(true).get(), shared.get());
   EXPECT_EQ(TBL::BooleanValue(true)->GetInstanceType().get(), ClassNamed("BL").get());
   EXPECT_EQ(TNullFlavor::CreateValued("NA")->GetInstanceType()->GetEnums()->GetCount(), 15);
@@ -87,7 +90,8 @@ TEST_F(IsoPackage, BeforeAndAfterRegistrationAndASecondCall) {
   int members = OCLRegistry().GetPackage(kIsoPackage)->GetMembers()->GetCount();
   RegisterISO21090Package();
   SetQDLogger(nullptr);
-  EXPECT_EQ(log->Lines, std::vector<std::string>{"register package: iso_21090_datatypes has already been registered."});
+  EXPECT_EQ(log->Lines, std::vector<std::string>{
+                            "register package: iso_21090_datatypes has already been registered."});
   EXPECT_EQ(OCLRegistry().Count(), count);
   EXPECT_EQ(OCLRegistry().GetPackage(kIsoPackage)->GetMembers()->GetCount(), members);
   EXPECT_EQ(MakeRef<TTS>()->GetInstanceType().get(), ts.get());
@@ -134,7 +138,8 @@ TEST_F(IsoPackage, AncestorsAndElementClasses) {
   EXPECT_EQ(ownMembers, 0);
   // ED's XML options; "value" keeps the registry's.
   TRef<IRTTIClass> ed = ClassNamed("ED");
-  EXPECT_EQ(ed->GetPropertyByName("xml")->GetXMLOptions(), (TXML_Options{xml_Element, xml_anyType}));
+  EXPECT_EQ(ed->GetPropertyByName("xml")->GetXMLOptions(),
+            (TXML_Options{xml_Element, xml_anyType}));
   EXPECT_EQ(ed->GetPropertyByName("data")->GetXMLOptions(), TXML_Options{xml_Element});
   EXPECT_EQ(ed->GetPropertyByName("integrityCheck")->GetXMLOptions(), TXML_Options{xml_Element});
   EXPECT_EQ(ed->GetPropertyByName("value")->GetXMLOptions(),
