@@ -179,6 +179,13 @@ class TIsoCollectionMember : public Base {
   static TRef<Self> CreateValued(const TRef<Item>& value) {
     return TCOLL_T_::Holding<Self>(TRef<IOCLCollection>(value.get()));
   }
+  // A new value over `ancestor`'s own collection, shared, not copied (none when it holds none);
+  // null flavour "NI" when there is no ancestor.
+  template <class Intf>
+  static TRef<Self> CreateHistory(const TRef<Intf>& ancestor) {
+    if (!ancestor) return Self::CreateNullFlavor(kNullFlavorNI);
+    return CreateValued(ancestor->GetitemTyped());
+  }
   // Null without a collection; the cast failure when it lacks the typed interface (the value
   // keeps its collection).
   TRef<Item> GetitemTyped() override { return this->template HeldAs<Item>(); }

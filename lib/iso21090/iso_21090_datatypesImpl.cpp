@@ -3,11 +3,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "core/LibraryRegistration.h"
 #include "ocl/OCLExceptions.h"
 #include "ocl/RegisterOCL.h"
 #include "ocl/ebOCLString.h"
+#include "rtti/RTTIProperty.h"
 
 namespace halyard {
 
@@ -720,7 +722,22 @@ bool TPQ::_LessThan(const TRef<IOCLAny>& other) {
 // Registration
 
 void RegisterISO21090Package() {
-  RegisterIsoTypesGen(OCLRegistry());
+  TOCLClassRegistry& registry = OCLRegistry();
+  // Once per registry: a second call only logs that the package is there and keeps it, and the
+  // classes' slots keep the classes of this registry.
+  if (registry.GetPackage(kIsoPackage)) {
+    registry.RegisterPackage(kIsoPackage, {});
+    return;
+  }
+  RegisterIsoTypesGen(registry);
+  // ED's data, integrity check and XML content are elements of their own in the XML form, the
+  // XML content of any type; every other property keeps the registry's options.
+  if (TRef<IRTTIClass> ed = TED::RegisteredClass()) {
+    const std::pair<const char*, TXML_Options> options[] = {
+        {"data", {xml_Element}}, {"xml", {xml_Element, xml_anyType}}, {"integrityCheck", {xml_Element}}};
+    for (const auto& [name, set] : options)
+      if (TRef<IRTTIProperty> property = ed->GetPropertyByName(name)) property->SetXMLOptions(set);
+  }
 }
 
 void UnregisterISO21090Package() {

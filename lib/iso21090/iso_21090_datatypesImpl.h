@@ -295,11 +295,16 @@ class TPQ : public TPQGen<TQTY, TPQ> {
   TRef<IGelloMeasure> OtherMeasure(const TRef<IPQ>& other);
 };
 
-// The package "iso_21090_datatypes": its classes registered with every new OCL registry, once
-// RegisterISO21090 has run; Unregister clears the classes' registered-class slots.
+// The package "iso_21090_datatypes" in the live OCL registry: the package, every class of the
+// table (each kept in its class's slot, which GetInstanceType answers) and the enumerations'
+// literals. Raises "Internal Error: OCL Registry has not been initialized." while there is no
+// registry; a second call for the same registry changes nothing. Unregister removes the package
+// and clears the slots.
 void RegisterISO21090Package();
 void UnregisterISO21090Package();
-// The library's one registration call (safe to call more than once).
+// The library's one registration call (safe to call more than once): from then on every new OCL
+// registry runs RegisterISO21090Package right after the XMLAny package, before anyone can build
+// the registry's dependencies and hashes.
 void RegisterISO21090();
 
 }  // namespace halyard
@@ -314,3 +319,5 @@ void RegisterISO21090();
 #include "iso21090/isoMoney.h"
 #include "iso21090/isoInterval.h"
 #include "iso21090/IsoStubsGen.h"
+// The Factory makes values of every class above, so it comes last.
+#include "iso21090/isoFactory.h"

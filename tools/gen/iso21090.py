@@ -23,7 +23,12 @@ Columns (a cell "-" is empty):
     operator  method: the rule's operator in double quotes ("<", "-", "and") for the operator
               names _LT_ ... _IMPLIES_, empty for every other name; the two must agree
     body      getter, setter: "field" when the generated base reads or stores the field of that
-              name; empty when the implementing class writes the operation
+              name; empty when the implementing class writes the operation. method: "make" when
+              the operation answers a new value of its result's class made from its arguments in
+              order (that class's CreateValued), "make=Name" for another constructor of that
+              class (CreateLOINC); empty when the implementing class writes it. A make row that
+              names a type the table lacks, or whose result's class is a stub, waits (not
+              generated, listed by IsoDeferredOperations()) until that class's rows are added
     flags     class, collection: words separated by blanks: "stub" (a class other rows name whose
               behaviour is not written yet: the generator writes a placeholder implementing class
               with nothing but its base, registered like the others; drop the flag when writing
@@ -59,6 +64,8 @@ Writes into DIR:
   IsoStubsGen.h          the placeholder classes of the stub rows and the classes of the plain
                          rows
   IsoFamiliesGen.h       the typed collections and the members, one line each over their template
+  IsoFactoryGen.h        per class with make rows the template T<X>Made<Base> overriding them
+                         (included where every class is complete, before the hand-written class)
   IsoRegisterGen.cpp     RegisterIsoTypesGen/UnregisterIsoTypesGen (the registration list) and
                          IsoTableOperations() (every class's rule operations, for tests)
 A mistake in the table stops the build naming the table and line.
@@ -125,6 +132,7 @@ class IsoClass:
         self.element = row["type"] if self.kind in ("collection", "member") else ""
         self.family = None
         self.deferred = None
+        self.waiting = []
         if not CLASS_NAME.match(self.gello):
             row.fail(f"column 'class': '{self.gello}' is no class name")
         for column in ("name", "impl"):
@@ -217,6 +225,7 @@ def read(path):
             order.append(made)
     order = resolve_families(classes, order, repeats)
     known = {c.intf for c in order}
+    waiting = []
     for row in rows:
         kind = row["kind"]
         if kind in ("class", "collection", "member"):
@@ -234,6 +243,13 @@ def read(path):
                 row.fail(f"field {name} of {owner.gello} is declared twice")
             owner.fields.append({"name": name, "type": parse_type(row, row["type"], known, "type"), "row": row})
             continue
+        body = row["body"]
+        makes = kind == "method" and (body == "make" or body.startswith("make="))
+        if makes:
+            missing = unknown_types(row, known)
+            if missing:
+                waiting.append({"class": owner, "name": name, "missing": missing, "row": row})
+                continue
         params = parse_params(row, known)
         result = parse_type(row, row["type"], known, "type") if row["type"] else None
         if kind == "getter" and (params or not result):
@@ -248,18 +264,31 @@ def read(path):
         if row["operator"] != expected:
             row.fail(f"column 'operator' of {name} must be '{expected}', not '{row['operator']}'"
                      if expected else f"column 'operator': {name} is no operator name")
-        body = row["body"]
-        if body not in ("", "field") or (body and kind == "method"):
-            row.fail(f"column 'body' must be field or empty (getter and setter only), not '{body}'")
+        if makes:
+            ctor = body.partition("=")[2] or "CreateValued"
+            if not IDENT.match(ctor):
+                row.fail(f"column 'body': '{ctor}' is no constructor name")
+            made = next((c for c in order if c.intf == result and c.kind == "class"), None)
+            if made is None:
+                row.fail(f"{name} makes no class of this table: its result is {result or 'none'}")
+            if made.stub:
+                waiting.append({"class": owner, "name": name, "missing": made.gello, "row": row})
+                continue
+            body = "make"
+        elif body not in ("", "field") or (body and kind == "method"):
+            row.fail(f"column 'body' must be field or empty (getter and setter), make or make=Name "
+                     f"(method), not '{body}'")
         op = {"kind": kind, "name": name, "member": member, "cxx": cxx, "params": params,
               "result": result, "body": body, "row": row}
+        if makes:
+            op["make"] = (made.impl, ctor)
         signature = (cxx, tuple(t for _, t in params))
         if any((o["cxx"], tuple(t for _, t in o["params"])) == signature for o in owner.ops):
             row.fail(f"operation {cxx} of {owner.gello} is declared twice with these parameters")
         owner.ops.append(op)
     for c in order:
         for op in c.ops:
-            if op["body"]:
+            if op["body"] == "field":
                 field = next((f for f in c.fields if f["name"] == op["name"]), None)
                 if field is None:
                     op["row"].fail(f"{op['member']} reads or stores field {op['name']}, which {c.gello} lacks")
@@ -290,7 +319,20 @@ def read(path):
         for op in c.ops if c.plain else []:
             if op["kind"] == "method" or not op["body"]:
                 op["row"].fail(f"{c.gello} is plain: {op['member']} must be a field's getter or setter")
+    for w in waiting:
+        w["class"].waiting.append(w)
     return classes, topological(order, classes)
+
+
+def unknown_types(row, known):
+    """The first type of a row's result and parameters that the table does not know, or None."""
+    texts = [row["type"]] if row["type"] else []
+    for part in row["params"].split(",") if row["params"] else []:
+        texts.append(part.partition(":")[2].strip())
+    for text in texts:
+        if text and not (text in VALUE_TYPES or text in known or text in OCL_TYPES or text in OPAQUE_TYPES):
+            return text
+    return None
 
 
 def element_interface(c, classes):
@@ -575,7 +617,7 @@ def bases_header(order, classes, table, prefix):
                     "  static TRef<Self> CreateNullFlavor(const std::string& code) {",
                     "    return Self::template CreateNullFlavorOf<Self>(code);", "  }"]
         for op in c.ops:
-            if not op["body"]:
+            if op["body"] != "field":
                 continue
             if op["kind"] == "getter":
                 out.append(f"  {cpp_result(op['result'])} {op['cxx']}() override {{")
@@ -596,6 +638,11 @@ def bases_header(order, classes, table, prefix):
             "// the class and the class it waits for.",
             "struct TIsoDeferredClass {", "  const char* ClassName;", "  const char* Missing;", "};",
             "std::span<const TIsoDeferredClass> IsoDeferredClasses();", "",
+            "// The make operations of the table left out until the class they name is added: the",
+            "// class, the operation and the type or class it waits for.",
+            "struct TIsoDeferredOperation {", "  const char* ClassName;", "  const char* Operation;",
+            "  const char* Missing;", "};",
+            "std::span<const TIsoDeferredOperation> IsoDeferredOperations();", "",
             "}  // namespace halyard", ""]
     return "\n".join(out)
 
@@ -703,7 +750,42 @@ def register_source(order, classes, table, prefix):
         out += ["  };", "  return waiting;"]
     else:
         out.append("  return {};")
+    out += ["}", "", "std::span<const TIsoDeferredOperation> IsoDeferredOperations() {"]
+    pending = [w for c in order for w in c.waiting]
+    if pending:
+        out.append("  static constexpr TIsoDeferredOperation waiting[] = {")
+        out += [f'      {{"{w["class"].full_name()}", "{w["name"]}", "{w["missing"]}"}},' for w in pending]
+        out += ["  };", "  return waiting;"]
+    else:
+        out.append("  return {};")
     out += ["}", "", "}  // namespace halyard", ""]
+    return "\n".join(out)
+
+
+def made_header(order, classes, table):
+    out = [BANNER.format(table=table),
+           "// The operations marked make: each answers a new value of its result's class made from its",
+           "// arguments in order. Included where every implementing class is complete.", "#pragma once", ""]
+    pending = [w for c in order for w in c.waiting]
+    if pending:
+        out.append("// Left out until the class they name is in the table:")
+        out += [f"//   {w['class'].gello}.{w['name']} waits for {w['missing']}" for w in pending]
+        out.append("")
+    out += ["namespace halyard {", ""]
+    for c in order:
+        made = [op for op in c.ops if op["body"] == "make"]
+        if not made:
+            continue
+        out += [f"// {c.full_name()}: the operations of {c.impl} that make values (Base is its generated base).",
+                "template <class Base>", f"class {c.impl}Made : public Base {{", " public:", "  using Base::Base;"]
+        for op in made:
+            params = ", ".join(f"{cpp_param(t)} {lower_first(n)}" for n, t in op["params"])
+            args = ", ".join(lower_first(n) for n, _ in op["params"])
+            impl, ctor = op["make"]
+            out += [f"  {cpp_result(op['result'])} {op['cxx']}({params}) override {{",
+                    f"    return {cpp_result(op['result'])}({impl}::{ctor}({args}).get());", "  }"]
+        out += ["};", ""]
+    out += ["}  // namespace halyard", ""]
     return "\n".join(out)
 
 
@@ -720,6 +802,7 @@ def generate(args):
     write_if_changed(os.path.join(args.out, "IsoStubsGen.h"), stubs_header(order, classes, table, prefix))
     write_if_changed(os.path.join(args.out, "IsoRegisterGen.cpp"), register_source(order, classes, table, prefix))
     write_if_changed(os.path.join(args.out, "IsoFamiliesGen.h"), families_header(order, classes, table))
+    write_if_changed(os.path.join(args.out, "IsoFactoryGen.h"), made_header(order, classes, table))
 
 
 if __name__ == "__main__":

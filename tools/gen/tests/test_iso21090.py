@@ -203,6 +203,35 @@ class Generate(unittest.TestCase):
         self.assertEqual(first, self.generated("IsoTypesGen.h"))
         self.assertIn("kIID = GUIDLiteral(", first)
 
+    def test_make_rows_call_the_constructor_and_wait_for_missing_classes(self):
+        bl = row(kind="class", **{"class": "BL"}, name="IBL", ancestor="ANY", impl="TBL")
+        ts = row(kind="class", **{"class": "TS"}, name="ITS", ancestor="ANY", impl="TTS", flags="stub")
+        factory = row(kind="class", **{"class": "Factory"}, name="IFactory", ancestor="OCLAny", impl="TFactory")
+
+        def make(name, result, params, body="make"):
+            return row(kind="method", **{"class": "Factory"}, name=name, type=result, params=params, body=body)
+
+        self.generate(self.table([ANY, ANY_FIELD, bl, ts, factory,
+                                  make("BL", "IBL", "value:IOCLBoolean", "make=Shared"),
+                                  make("MO", "IMO", "currency:IOCLString,value:IOCLReal"),
+                                  make("TS", "ITS", "value:IOCLString"),
+                                  make("ANY", "IANY", "flavorId:IOCLString")]))
+        made = self.generated("IsoFactoryGen.h")
+        self.assertIn("class TFactoryMade : public Base {", made)
+        self.assertIn("  TRef<IBL> BL(const TRef<IOCLBoolean>& value) override {\n"
+                      "    return TRef<IBL>(TBL::Shared(value).get());", made)
+        self.assertIn("    return TRef<IANY>(TANY::CreateValued(flavorId).get());", made)
+        # MO has no row, TS is a stub: both wait, and the interface has neither slot.
+        self.assertIn("//   Factory.MO waits for IMO", made)
+        self.assertIn("//   Factory.TS waits for TS", made)
+        header = self.generated("IsoTypesGen.h")
+        self.assertIn("constexpr int kIFactory_BL = kIOCLAnySlotCount + 0;", header)
+        self.assertIn("constexpr int kIFactory_ANY = kIOCLAnySlotCount + 1;", header)
+        self.assertNotIn("kIFactory_MO", header)
+        register = self.generated("IsoRegisterGen.cpp")
+        self.assertIn('{"iso_21090_datatypes::Factory", "MO", "IMO"},', register)
+        self.assertIn('{"iso_21090_datatypes::Factory", "TS", "TS"},', register)
+
     def test_mistakes_name_the_table_and_line(self):
         cases = [
             ([ANY, row(kind="widget", **{"class": "ANY"}, name="x")], 4, "column 'kind'"),
@@ -241,6 +270,14 @@ class Generate(unittest.TestCase):
                        impl="TBag_ANY_"),
               row(kind="collection", **{"class": "Bag(ANY)"}, name="IBag_ANY_", type="IOCLString", ancestor="Bag",
                   impl="TBag_ANY_")], 5, "is named again and differs from"),
+            ([ANY, row(kind="method", **{"class": "ANY"}, name="f", type="IOCLString", body="make")], 4,
+             "f makes no class of this table"),
+            ([ANY, row(kind="method", **{"class": "ANY"}, name="f", type="IANY", body="make=a-b")], 4,
+             "'a-b' is no constructor name"),
+            ([ANY, row(kind="getter", **{"class": "ANY"}, name="f", type="IANY", body="make")], 4,
+             "column 'body' must be"),
+            # Only make rows wait: any other row naming an unknown type is a mistake.
+            ([ANY, row(kind="method", **{"class": "ANY"}, name="f", type="IMO")], 4, "unknown type 'IMO'"),
         ]
         for rows, line, message in cases:
             with self.subTest(message=message):
