@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "controls_ui/ebFramePanel.h"
 #include "history/FamilyHistoryFinding.h"
-#include "history_ui/FramePanel.h"
 
 class QCheckBox;
 class QLabel;

@@ -12,6 +12,7 @@
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "hl7/HL7AssignGen.h"
+#include "history_ui/HistoryStatus.h"
 #include "hl7/types/HL7Contrns.h"
 #include "terminology_ui/SnomedControl.h"
 

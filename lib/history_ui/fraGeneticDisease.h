@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "history_ui/FramePanel.h"
+#include "controls_ui/ebFramePanel.h"
 #include "history/FamilyHistoryIntf.h"
 
 class QComboBox;

@@ -1,12 +1,10 @@
 #include "dialogs_ui/providers/FraPRDSegment.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
-#include <QResizeEvent>
 
 #include "controls_ui/HL7DateEdit.h"
 #include "core/Exception.h"
@@ -224,58 +222,19 @@ bool TfrPRDSegment::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // The grid row
 
-TebPRDSegmentPanel::TebPRDSegmentPanel(QWidget* parent) : TebControlPanel(parent) {
-  // The grid's own focus notices come only from the row itself; a row is also chosen while the
-  // focus is in one of its frame's controls.
-  FFocusConnection = connect(qApp, &QApplication::focusChanged, this,
-                             [this](QWidget* from, QWidget* to) { FocusMoved(from, to); });
-}
-
-TebPRDSegmentPanel::~TebPRDSegmentPanel() {
-  // The focus leaves the row while the widget bases are torn down; this part is gone by then.
-  disconnect(FFocusConnection);
-}
+TebPRDSegmentPanel::TebPRDSegmentPanel(QWidget* parent) : TebFramePanel(parent) {}
 
 void TebPRDSegmentPanel::Initialise() {
   if (FFrame) return;
   FFrame = new TfrPRDSegment(this);
-  FFrame->move(0, 0);
   FFrame->setAutoFillBackground(false);
   FFrame->setPalette(palette());
   FFrame->resize(width(), FFrame->sizeHint().height());
-  FFrame->installEventFilter(this);
-  FFrame->show();
-  resize(width(), FFrame->height());
+  HostFrame(FFrame);
 }
 
 void TebPRDSegmentPanel::ManualFocus() {
   if (FFrame) FFrame->edXCN->setFocus(Qt::OtherFocusReason);
-}
-
-bool TebPRDSegmentPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == FFrame && event->type() == QEvent::Resize && FFrame->height() != height())
-    resize(width(), FFrame->height());
-  return TebControlPanel::eventFilter(watched, event);
-}
-
-void TebPRDSegmentPanel::resizeEvent(QResizeEvent* event) {
-  TebControlPanel::resizeEvent(event);
-  if (FFrame && FFrame->width() != width()) FFrame->resize(width(), FFrame->height());
-}
-
-bool TebPRDSegmentPanel::Holds(const QWidget* widget) const {
-  return widget && (widget == this || isAncestorOf(widget));
-}
-
-void TebPRDSegmentPanel::FocusMoved(QWidget* from, QWidget* to) {
-  TebControlGrid* grid = Grid();
-  if (!grid) return;
-  if (Holds(to)) {
-    if (grid->ItemIndex() != grid->IndexOfPanel(this)) grid->PanelEntered(this, true);
-  } else if (to && Holds(from)) {
-    // A window losing the activation (to is null) keeps its row chosen.
-    grid->PanelExited(this);
-  }
 }
 
 void RegisterPRDSegmentPanel() {

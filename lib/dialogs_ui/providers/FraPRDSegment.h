@@ -8,7 +8,7 @@
 #include <array>
 #include <string>
 
-#include "controls_ui/ebControlGrid.h"
+#include "controls_ui/ebFramePanel.h"
 #include "core/ebInterface.h"
 #include "hl7/IPRDGen.h"
 
@@ -84,27 +84,18 @@ class TfrPRDSegment : public QFrame {
   bool FClearing = false;
 };
 
-class TebPRDSegmentPanel : public TebControlPanel {
+class TebPRDSegmentPanel : public TebFramePanel {
   Q_OBJECT
  public:
   explicit TebPRDSegmentPanel(QWidget* parent = nullptr);
-  ~TebPRDSegmentPanel() override;
 
   TfrPRDSegment* Frame() const { return FFrame; }
   // Makes the row's frame, as wide as the row; the row then follows the frame's height.
   void Initialise() override;
   void ManualFocus() override;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-
  private:
-  void FocusMoved(QWidget* from, QWidget* to);
-  bool Holds(const QWidget* widget) const;
-
   TfrPRDSegment* FFrame = nullptr;
-  QMetaObject::Connection FFocusConnection;
 };
 
 // Registers TebPRDSegmentPanel with the control grid under its class name (once is enough;

@@ -1,11 +1,8 @@
-#include "history_ui/FramePanel.h"
+#include "controls_ui/ebFramePanel.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QResizeEvent>
-
-#include "core/ebFrame.h"
-#include "core/ebStatusIntf.h"
 
 namespace halyard {
 
@@ -57,16 +54,6 @@ void TebFramePanel::FocusMoved(QWidget* from, QWidget* to) {
   } else if (to && Holds(from)) {
     // A window losing the activation (to is null) keeps its row current.
     grid->PanelExited(this);
-  }
-}
-
-void RaiseHistoryStatusEvent(int eventType, const std::string& text, int value) {
-  if (IsFrameworkStopped()) return;
-  try {
-    if (TRef<IStatusManager> manager = Framework()->StatusManager())
-      manager->TriggerStatusEvent(eventType, text, value, nullptr);
-  } catch (...) {
-    // Without a running framework nobody listens.
   }
 }
 

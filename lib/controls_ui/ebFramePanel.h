@@ -1,8 +1,5 @@
-// The control-grid row that hosts one frame, shared by the family-history editor's rows, and the
-// status events those rows raise.
+// The control-grid row that hosts one frame, shared by the rows of the editors built on the grid.
 #pragma once
-
-#include <string>
 
 #include "controls_ui/ebControlGrid.h"
 
@@ -30,8 +27,5 @@ class TebFramePanel : public TebControlPanel {
   QWidget* FHosted = nullptr;
   QMetaObject::Connection FFocusConnection;
 };
-
-// Raises a status event through the framework's status manager; nothing outside its life.
-void RaiseHistoryStatusEvent(int eventType, const std::string& text, int value);
 
 }  // namespace halyard
