@@ -7,6 +7,7 @@ with the file and line named, the way a compiler reports an error.
 """
 
 import os
+import re
 import sys
 
 
@@ -86,6 +87,27 @@ def read_table(path, columns, required=()):
         raise TableError(f"{path}:1: no header line")
     return rows
 
+
+
+_PARAM_NAME = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
+
+
+def parse_params(row, check_type):
+    """The "params" cell of a row, "name:Type, ...", as (name, type) pairs; `check_type(text)`
+    answers the type or fails the row. A malformed entry, a name given twice or "Self" fails."""
+    params = []
+    text = row["params"]
+    if not text:
+        return params
+    for part in text.split(","):
+        name, sep, typ = part.strip().partition(":")
+        if not sep or not _PARAM_NAME.match(name.strip()):
+            row.fail(f"column 'params': '{part.strip()}' must be name:Type")
+        params.append((name.strip(), check_type(typ.strip())))
+    names = [name for name, _ in params]
+    if len(set(names)) != len(names) or "Self" in names:
+        row.fail("column 'params': a parameter is named twice or Self")
+    return params
 
 def write_if_changed(path, text):
     """Writes `text` to `path` unless it already holds it, so unchanged output does not rebuild."""

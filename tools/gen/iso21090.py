@@ -77,6 +77,7 @@ import sys
 import uuid
 
 sys.path.insert(0, os.path.dirname(__file__))
+import halyard_tables  # noqa: E402
 from halyard_tables import TableError, read_table, write_if_changed  # noqa: E402
 
 COLUMNS = ("kind", "class", "name", "type", "params", "ancestor", "impl", "guid", "cxx", "operator",
@@ -191,18 +192,7 @@ def parse_type(row, text, known, column):
 
 
 def parse_params(row, known):
-    params = []
-    if not row["params"]:
-        return params
-    for part in row["params"].split(","):
-        name, sep, typ = part.strip().partition(":")
-        if not sep or not IDENT.match(name.strip()):
-            row.fail(f"column 'params': '{part.strip()}' must be name:Type")
-        params.append((name.strip(), parse_type(row, typ.strip(), known, "params")))
-    names = [name for name, _ in params]
-    if len(set(names)) != len(names) or "Self" in names:
-        row.fail("column 'params': a parameter is named twice or Self")
-    return params
+    return halyard_tables.parse_params(row, lambda text: parse_type(row, text, known, "params"))
 
 
 def read(path):

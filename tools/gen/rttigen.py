@@ -32,6 +32,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
+import halyard_tables  # noqa: E402
 from halyard_tables import TableError, read_table, write_if_changed  # noqa: E402
 
 COLUMNS = ("kind", "name", "params", "result")
@@ -115,19 +116,7 @@ def parse_type(row, text, known, column):
 
 
 def parse_params(row, known):
-    params = []
-    text = row["params"]
-    if not text:
-        return params
-    for part in text.split(","):
-        name, sep, typ = part.strip().partition(":")
-        if not sep or not IDENT.match(name.strip()):
-            row.fail(f"column 'params': '{part.strip()}' must be name:Type")
-        params.append((name.strip(), parse_type(row, typ.strip(), known, "params")))
-    names = [name for name, _ in params]
-    if len(set(names)) != len(names) or "Self" in names:
-        row.fail("column 'params': a parameter is named twice or Self")
-    return params
+    return halyard_tables.parse_params(row, lambda text: parse_type(row, text, known, "params"))
 
 
 def build(interfaces):
