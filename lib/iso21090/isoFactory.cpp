@@ -31,6 +31,12 @@ TRef<IBL> TFactory::BL(const TRef<IOCLBoolean>& value) {
   return TBL::BooleanValue(static_cast<TRTTIExtendedBoolean>(value->GetasExtendedBoolean()));
 }
 
+TRef<ITS> TFactory::Now() { return TRef<ITS>(TTS::CreateNow().get()); }
+
+TRef<ITS> TFactory::TS(const TRef<IOCLString>& value) {
+  return TRef<ITS>(TTS::CreateFromText(value).get());
+}
+
 TRef<IOCLAny> TFactory::HXIT(const TRef<IOCLString>&, const TRef<IOCLString>&,
                              const TRef<IOCLString>&, const TRef<IOCLString>&) {
   return TRef<IOCLAny>(MakeRef<TOCLAny>().get());

@@ -33,6 +33,11 @@ class TFactory final : public TFactoryMade<TFactoryGen<TOCLAny, TFactory>> {
                      const TRef<IOCLString>& controlInformationRoot,
                      const TRef<IOCLString>& validTimeHigh,
                      const TRef<IOCLString>& validTimeLow) override;
+  // The current local date and time, 20 significant digits.
+  TRef<ITS> Now() override;
+  // "now" (exactly) as Now; "today" (exactly) today's local date at 00:00:00, 14 digits; any
+  // other text read as a time-stamp text, with its errors; "NI" without a text.
+  TRef<ITS> TS(const TRef<IOCLString>& value) override;
   // The argument itself.
   TRef<IOCLString> Code(const TRef<IOCLString>& ancestor) override { return ancestor; }
   TRef<IOCLReal> Decimal(const TRef<IOCLReal>& ancestor) override { return ancestor; }

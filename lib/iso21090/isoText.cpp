@@ -23,13 +23,6 @@ TRef<IOCLInteger> ValueOfINT(const TRef<IINT>& value) {
   return value ? value->Getvalue() : nullptr;
 }
 
-// The point in time of `text`. Reading time stamps belongs to TS, which does not read text yet:
-// every text is refused until it does, so the conversion answers "NI".
-TRef<ITS> ReadTimestamp(const TRef<IOCLString>& text) {
-  if (!text) throw EOCLNullException("string -> TS: no value");
-  throw EOCLException("string -> TS: time stamps are not read yet (" + text->GetasString() + ")");
-}
-
 }  // namespace
 
 // ----------------------------------------------------------------------------------------------
@@ -82,11 +75,16 @@ TRef<IREAL> TST::toReal() {
 }
 
 TRef<ITS> TST::toTimestamp() {
-  try {
-    return ReadTimestamp(Getvalue());
-  } catch (const std::exception&) {
-    return TRef<ITS>(TTS::CreateNullFlavor(kNullFlavorNI).get());
+  // The text is read into a string of the point in time's own, so changing the point in time
+  // later leaves this value as it is.
+  if (TRef<IOCLString> value = Getvalue()) {
+    try {
+      return TRef<ITS>(TTS::CreateValued(value->GetasString()).get());
+    } catch (const std::exception&) {
+      // A refused text answers "NI".
+    }
   }
+  return TRef<ITS>(TTS::CreateNullFlavor(kNullFlavorNI).get());
 }
 
 std::string TST::GetasString() {

@@ -316,6 +316,7 @@ void RegisterISO21090();
 #include "iso21090/isoText.h"
 #include "iso21090/isoTEL.h"
 #include "iso21090/isoCoded.h"
+#include "iso21090/isoTS.h"
 #include "iso21090/isoMoney.h"
 #include "iso21090/isoInterval.h"
 #include "iso21090/IsoStubsGen.h"

@@ -69,7 +69,7 @@ bool NameStartsWith(std::string_view text, std::string_view prefix) {
 // The operations written by hand; TheOtherOperations and the tests below cover them.
 const std::set<std::string> kFactoryWritten = {"ANY",      "BL",        "Code",        "Decimal",
                                                "Uid",      "Uri",       "HXIT",        "CD_LOINC",
-                                               "CD_LOCAL", "CD_SNOMED", "CD_SNOMED_CT"};
+                                               "CD_LOCAL", "CD_SNOMED", "CD_SNOMED_CT", "Now", "TS"};
 
 // Every other operation makes a value of the class of its own name (HIST_X a LIST_X) whose
 // fields are the arguments themselves, each a fresh instance of the parameter's class.
@@ -220,8 +220,19 @@ TEST_F(IsoFactory, HistoryListsShareTheAncestorsSequence) {
   EXPECT_EQ(ancestor->GetitemTyped()->GetCount(), 1);
 }
 
-// Every operation of the Factory's 178 is generated, written here, waiting for its class, or
-// one of the two that come with TS's behaviour.
+// Now and TS: the current time, the two words, and any other text read as a time stamp (its
+// errors pass through); no text is "NI".
+TEST_F(IsoFactory, NowAndTimeStampTexts) {
+  auto digits = [](const TRef<ITS>& ts) { return dynamic_cast<TTS&>(*ts).Getdigits(); };
+  EXPECT_EQ(digits(factory->Now()), 20);
+  EXPECT_EQ(digits(factory->TS(OCLNewString("now"))), 20);
+  EXPECT_EQ(digits(factory->TS(OCLNewString("today"))), 14);
+  EXPECT_EQ(factory->TS(OCLNewString("20200304"))->Getvalue()->GetasString(), "20200304");
+  EXPECT_THROW(factory->TS(OCLNewString("Now")), EQDException);
+  EXPECT_EQ(factory->TS(nullptr)->GetnullFlavor()->GetasString(), "NI");
+}
+
+// Every operation of the Factory's 178 is generated, written here or waiting for its class.
 TEST_F(IsoFactory, OperationsBuiltAndWaiting) {
   std::set<std::string> names;
   for (const TNativeSlot& slot : IFactoryDesc.OwnSlots) names.insert(std::string(slot.Name));
@@ -237,8 +248,8 @@ TEST_F(IsoFactory, OperationsBuiltAndWaiting) {
     EXPECT_TRUE(later) << name << " waits for " << op.Missing;
     ++waiting;
   }
-  EXPECT_EQ(static_cast<int>(names.size()) + waiting + 2, 178);
-  EXPECT_FALSE(names.contains("Now") || names.contains("TS"));
+  EXPECT_EQ(static_cast<int>(names.size()) + waiting, 178);
+  EXPECT_TRUE(names.contains("Now") && names.contains("TS"));
   // Each is a rule-visible operation of the registered class.
   TRef<IRTTIClass> registered = factory->GetInstanceType();
   ASSERT_TRUE(registered);

@@ -81,10 +81,11 @@ TEST_F(IsoText, STConversionsAnswerNIOnFailure) {
       EXPECT_EQ(Flavor(TRef<IANY>(real.get())), "NI");
     else
       EXPECT_EQ(real->GetasString(), c.real);
-    // No reader of time stamps refuses nothing: every text gives a TS carrying "NI".
+    // None of these is a time stamp: "NI", except the empty text, which reads as a point in
+    // time without value.
     TRef<ITS> ts = st->toTimestamp();
     ASSERT_TRUE(ts);
-    EXPECT_EQ(Flavor(TRef<IANY>(ts.get())), "NI");
+    EXPECT_EQ(Flavor(TRef<IANY>(ts.get())), c.value && !*c.value ? "-" : "NI");
     EXPECT_EQ(Class(TRef<IOCLAny>(ts.get())), "iso_21090_datatypes::TS");
     // mediaType whatever the string holds.
     EXPECT_EQ(st->mediaType()->GetasString(), "text/plain");

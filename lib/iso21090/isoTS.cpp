@@ -1,0 +1,394 @@
+// The behaviour of TS: reading and writing the text form, keeping the value string and the
+// measure in step, comparisons and arithmetic over the units engine.
+#include <cmath>
+#include <cstdio>
+
+#include "core/DateUtils.h"
+#include "core/Exception.h"
+#include "core/SysUtils.h"
+#include "iso21090/isoCast.h"
+#include "iso21090/iso_21090_datatypesImpl.h"
+#include "ocl/OCLExceptions.h"
+#include "ocl/ebOCLBoolean.h"
+#include "rtti/RTTITypes.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr int kNewTSDigits = 20;
+constexpr int kTodayDigits = 14;
+constexpr double kSecondsPerDay = 86400.0;
+constexpr std::int64_t kMSecsPerDay = 86400000;
+
+TRef<IGelloMeasureUnits> SecondUnits() {
+  return GetUnitsByName(kTSSecondUnits);
+}
+
+TRef<ITS> NullTS() {
+  return TRef<ITS>(TTS::CreateNullFlavor(kNullFlavorNI).get());
+}
+
+TRef<IPQ> NullDuration() {
+  return TRef<IPQ>(TPQ::CreateNullFlavor(kNullFlavorNI).get());
+}
+
+// The precision letter of a digit count, 0 for a count without one.
+char16_t LetterOf(std::int32_t digits) {
+  switch (digits) {
+    case 4: return u'Y';
+    case 6: return u'L';
+    case 8: return u'D';
+    case 10: return u'H';
+    case 12: return u'M';
+    case 14: return u'S';
+    default: return digits >= 15 && digits <= 20 ? u's' : 0;
+  }
+}
+
+// How many of the parts year, month, day, hour, minute, second, millisecond the letter writes;
+// 0 for a letter that is none of the seven.
+int PartsOf(char16_t letter) {
+  switch (letter) {
+    case u'Y': return 1;
+    case u'L': return 2;
+    case u'D': return 3;
+    case u'H': return 4;
+    case u'M': return 5;
+    case u'S': return 6;
+    case u's': return 7;
+    default: return 0;
+  }
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  std::int64_t q = a / b;
+  if (a % b != 0 && (a < 0) != (b < 0)) --q;
+  return q;
+}
+
+// The first and the day after the last day the calendar writes (0001-01-01, 10000-01-01), as
+// milliseconds since 1899-12-30 00:00.
+double FirstWrittenMSecs() {
+  return EncodeDate(1, 1, 1) * static_cast<double>(kMSecsPerDay);
+}
+double EndWrittenMSecs() {
+  return (EncodeDate(9999, 12, 31) + 1) * static_cast<double>(kMSecsPerDay);
+}
+
+}  // namespace
+
+// ----------------------------------------------------------------------------------------------
+// Construction
+
+TTS::TTS() {
+  Setdigits(kNewTSDigits);
+}
+
+TRef<TTS> TTS::CreateValued(const TRef<IOCLString>& value) {
+  auto made = MakeRef<TTS>();
+  made->Setvalue(value);
+  return made;
+}
+
+TRef<TTS> TTS::CreateValued(TDateTime dateTime, std::int32_t precision) {
+  auto made = MakeRef<TTS>();
+  made->SetasDateTime(dateTime);
+  made->Setdigits(precision);
+  return made;
+}
+
+TRef<TTS> TTS::CreateValued(const TRef<IGelloMeasure>& measure) {
+  auto made = MakeRef<TTS>();
+  if (measure) made->SetasMeasure(measure->Convert(SecondUnits().get()));
+  return made;
+}
+
+TRef<TTS> TTS::CreateValued(const std::string& text) {
+  return CreateValued(OCLNewString(text));
+}
+
+TRef<TTS> TTS::CreateNullFlavor(const std::string& code) {
+  TRef<TTS> made = CreateNullFlavorOf<TTS>(code);
+  made->Fdigits = 0;
+  made->Fhl7precision = 0;
+  return made;
+}
+
+TRef<TTS> TTS::CreateNow() {
+  return CreateValued(Now(), kNewTSDigits);
+}
+
+TRef<TTS> TTS::CreateToday() {
+  return CreateValued(Date(), kTodayDigits);
+}
+
+TRef<TTS> TTS::CreateFromText(const TRef<IOCLString>& text) {
+  if (!text) return CreateNullFlavor(kNullFlavorNI);
+  const std::string words = text->GetasString();
+  if (words == kTSNowText) return CreateNow();
+  if (words == kTSTodayText) return CreateToday();
+  return CreateValued(text);
+}
+
+// ----------------------------------------------------------------------------------------------
+// The value string, the measure and the precision
+
+double TTS::GetasDateTime() {
+  TRef<IGelloMeasure> measure = GetasMeasure();
+  if (!measure) return 0;
+  return measure->Convert(SecondUnits().get())->Value() / kSecondsPerDay;
+}
+
+TRef<IOCLString> TTS::Getvalue() {
+  if (!Loaded()) EnsureLoaded();
+  return Fvalue;
+}
+
+TRef<IGelloMeasure> TTS::GetasMeasure() {
+  if (!FasMeasure && !Loaded()) EnsureLoaded();
+  // The flag is read and cleared in one step, so a changed text is read once.
+  if (Fvalue && Fvalue->WasModified()) SetasString(Fvalue->GetasString());
+  return FasMeasure;
+}
+
+TRef<IOCLInteger> TTS::precision() {
+  return OCLNewInteger(Fdigits);
+}
+
+void TTS::SetasDateTime(double value) {
+  SetasMeasure(NewGelloMeasure(value * kSecondsPerDay, SecondUnits().get()));
+  Fhl7precision = u's';
+}
+
+void TTS::Setvalue(const TRef<IOCLString>& value) {
+  Fvalue = value;
+  if (value)
+    SetasString(value->GetasString());
+  else
+    FasMeasure = nullptr;
+}
+
+void TTS::SetasMeasure(const TRef<IGelloMeasure>& value) {
+  FasMeasure = value;
+  if (!value) {
+    Fvalue = nullptr;
+    return;
+  }
+  // The text of the measure given, not one re-read from a value string changed meanwhile.
+  const std::string text = TextOf(value.get());
+  if (Fvalue)
+    Fvalue->SetasString(text);
+  else
+    Fvalue = OCLNewString(text);
+}
+
+void TTS::Setdigits(std::int32_t value) {
+  Fdigits = value;
+  const char16_t letter = LetterOf(value);
+  if (!letter) throw EQDException(kTSBadPrecision, {value});
+  Fhl7precision = letter;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Text form
+
+void TTS::SetasString(const std::string& value) {
+  const std::string text = Trim(value);
+  if (text.empty()) {
+    FasMeasure = nullptr;
+    return;
+  }
+  if (text.size() > kTSMaxText) throw EQDException(kTSNotEnoughDigits, {text.substr(0, kTSMaxText)});
+  std::size_t at = 0;
+  auto digitNext = [&] { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+  auto part = [&](int width) {
+    int result = 0;
+    for (int i = 0; i < width; ++i) {
+      if (!digitNext()) throw EQDException(kTSNotEnoughDigits, {text});
+      result = result * 10 + (text[at++] - '0');
+    }
+    return result;
+  };
+  auto reach = [&](char16_t letter, std::int32_t digits) {
+    Fhl7precision = letter;
+    Fdigits = digits;
+  };
+
+  reach(u'Y', 4);
+  const int year = part(4);
+  int month = 1, day = 1, hour = 0, minute = 0, second = 0, milliSecond = 0;
+  if (digitNext()) {
+    reach(u'L', 6);
+    month = part(2);
+    if (month == 0) month = 1;
+    if (digitNext()) {
+      reach(u'D', 8);
+      day = part(2);
+      if (day == 0) day = 1;
+      if (digitNext()) {
+        reach(u'H', 10);
+        hour = part(2);
+        if (digitNext()) {
+          reach(u'M', 12);
+          minute = part(2);
+          if (digitNext()) {
+            reach(u'S', 14);
+            second = part(2);
+            if (at < text.size() && text[at] == '.') {
+              reach(u's', 14);
+              ++at;
+              int fraction = 0, count = 0;
+              for (; count < 4 && digitNext(); ++count) {
+                fraction = fraction * 10 + (text[at++] - '0');
+                ++Fdigits;
+              }
+              // Milliseconds: a fourth digit is dropped, missing ones count as zeros.
+              static constexpr int kScale[] = {0, 100, 10, 1};
+              milliSecond = count == 4 ? fraction / 10 : fraction * kScale[count];
+            }
+          }
+        }
+      }
+    }
+  }
+  const TDateTime date = EncodeDate(year, month, day);
+  FasMeasure = NewGelloMeasure(date * kSecondsPerDay + hour * 3600.0 + minute * 60.0 + second +
+                                   milliSecond / 1000.0,
+                               SecondUnits().get());
+}
+
+std::string TTS::GetasString() {
+  if (!Loaded()) EnsureLoaded();
+  TRef<IGelloMeasure> measure = GetasMeasure();
+  if (!measure) return std::string();
+  return TextOf(measure.get());
+}
+
+std::string TTS::TextOf(IGelloMeasure* measure) {
+  const double seconds = measure->Value();
+  const int parts = PartsOf(Fhl7precision);
+  if (!std::isfinite(seconds) || parts == 0) {
+    TRef<IGelloMeasureUnits> units = measure->MeasureUnit();
+    return RealToString(seconds, false, -1) + " " + (units ? units->ToString() : std::string());
+  }
+  // The instant to the nearest millisecond, split into its day and the time of that day (before
+  // 1899-12-30 too: the day is counted down, the time of day forward).
+  const double msecs = std::nearbyint(seconds * 1000.0);
+  if (msecs < FirstWrittenMSecs()) throw Exception(kTSValueNegative);
+  if (msecs >= EndWrittenMSecs()) throw Exception(kTSValueTooLarge);
+  const auto total = static_cast<std::int64_t>(msecs);
+  const std::int64_t days = FloorDiv(total, kMSecsPerDay);
+  std::int64_t time = total - days * kMSecsPerDay;
+  int year = 0, month = 0, day = 0;
+  DecodeDate(static_cast<double>(days), year, month, day);
+  const int milliSecond = static_cast<int>(time % 1000);
+  time /= 1000;
+  const int values[] = {year, month, day, static_cast<int>(time / 3600),
+                        static_cast<int>(time / 60 % 60), static_cast<int>(time % 60), milliSecond};
+  static constexpr const char* kFormats[] = {"%04d", "%02d", "%02d", "%02d", "%02d", "%02d", ".%03d"};
+  std::string text;
+  char buffer[16];
+  for (int i = 0; i < parts; ++i) {
+    std::snprintf(buffer, sizeof buffer, kFormats[i], values[i]);
+    text += buffer;
+  }
+  return text;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Comparison
+
+int TTS::Compare(const TRef<ITS>& other) {
+  TRef<IGelloMeasure> mine = GetasMeasure();
+  TRef<IGelloMeasure> theirs = other ? other->GetasMeasure() : nullptr;
+  if (mine) return theirs ? mine->CompareTo(theirs.get()) : 1;
+  return theirs ? -1 : 0;
+}
+
+TRef<ITS> TTS::min(const TRef<ITS>& other) {
+  return Compare(other) > 0 ? other : TRef<ITS>(this);
+}
+
+TRef<ITS> TTS::max(const TRef<ITS>& other) {
+  return Compare(other) < 0 ? other : TRef<ITS>(this);
+}
+
+#define HALYARD_TS_COMPARE(OP, TEST, MESSAGE)                    \
+  TRef<IOCLBoolean> TTS::OP(const TRef<ITS>& other) {            \
+    const int c = Compare(other);                                \
+    return TOCLBoolean::BooleanValue(TEST);                      \
+  }                                                              \
+  TRef<IOCLBoolean> TTS::OP(const TRef<IQTY>& other) {           \
+    TRef<ITS> ts = IsoQuery<ITS>(other.get());                   \
+    if (!ts) throw EOCLException(MESSAGE);                       \
+    return OP(ts);                                               \
+  }
+HALYARD_TS_COMPARE(_LT_, c < 0, kTSLtIncompatible)
+HALYARD_TS_COMPARE(_LE_, c <= 0, kTSLeIncompatible)
+HALYARD_TS_COMPARE(_GE_, c >= 0, kTSGeIncompatible)
+HALYARD_TS_COMPARE(_GT_, c > 0, kTSGtIncompatible)
+#undef HALYARD_TS_COMPARE
+
+TRef<IBL> TTS::equals(const TRef<ITS>& other) {
+  return TBL::BooleanValue(Compare(other) == 0);
+}
+
+bool TTS::isEqual(const TRef<IOCLAny>& other) {
+  TRef<ITS> ts = IsoQuery<ITS>(other.get());
+  return ts && Compare(ts) == 0;
+}
+
+bool TTS::_LessThan(const TRef<IOCLAny>& other) {
+  TRef<ITS> ts = IsoQuery<ITS>(other.get());
+  return ts && Compare(ts) < 0;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Arithmetic and conversions
+
+TRef<ITS> TTS::_PLUS_(const TRef<IPQ>& other) {
+  try {
+    TRef<IGelloMeasure> mine = GetasMeasure();
+    TRef<IGelloMeasure> theirs = other ? other->GetasMeasure() : nullptr;
+    if (mine && theirs) return TRef<ITS>(CreateValued(mine->OperatorPlus(theirs.get())).get());
+  } catch (const std::exception&) {
+    // Any failure (a duration of another dimension, NaN, a year the text cannot hold) is "NI".
+  }
+  return NullTS();
+}
+
+TRef<ITS> TTS::_MINUS_(const TRef<IPQ>& other) {
+  try {
+    TRef<IGelloMeasure> mine = GetasMeasure();
+    TRef<IGelloMeasure> theirs = other ? other->GetasMeasure() : nullptr;
+    if (mine && theirs) return TRef<ITS>(CreateValued(mine->OperatorMinus(theirs.get())).get());
+  } catch (const std::exception&) {
+    // As for _PLUS_.
+  }
+  return NullTS();
+}
+
+TRef<IPQ> TTS::_MINUS_(const TRef<ITS>& other) {
+  if (!other) return NullDuration();
+  try {
+    TRef<IGelloMeasure> mine = GetasMeasure();
+    TRef<IGelloMeasure> theirs = other->GetasMeasure();
+    if (mine && theirs) return TRef<IPQ>(TPQ::CreateValued(mine->OperatorMinus(theirs.get())).get());
+  } catch (const std::exception&) {
+    // Falls through to "NI".
+  }
+  return NullDuration();
+}
+
+TRef<IIVL_TS> TTS::toInterval() {
+  throw EOCLException(kTSToInterval);
+}
+
+TRef<IPQ> TTS::toPQ() {
+  TRef<IGelloMeasure> measure = GetasMeasure();
+  if (!measure) return NullDuration();
+  return TRef<IPQ>(TPQ::CreateValued(measure).get());
+}
+
+}  // namespace halyard

@@ -1,0 +1,126 @@
+// TS, the ISO point in time: an instant held as seconds since 1899-12-30 00:00 (unit "s" of the
+// units engine), the precision it is known to (digits and letter) and its compact text form
+// YYYY[MM[DD[HH[MM[SS[.mmm]]]]]]. Included by iso21090/iso_21090_datatypesImpl.h, after QTY.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/DateUtils.h"
+
+namespace halyard {
+
+// Messages of reading and writing the text form and of the operations.
+inline constexpr const char* kTSNotEnoughDigits = "string -> TS: not enough digits component (%s)";
+inline constexpr const char* kTSBadPrecision = "bad TS precision %d";
+inline constexpr const char* kTSValueNegative = "TS conversion error: value is negative.";
+inline constexpr const char* kTSValueTooLarge = "TS conversion error: value is too large.";
+inline constexpr const char* kTSToInterval = "TS.toInterval not implemented yet.";
+inline constexpr const char* kTSLtIncompatible = "TS.LT(QTY) - incompatible types";
+inline constexpr const char* kTSLeIncompatible = "TS.LE(QTY) incompatible types";
+inline constexpr const char* kTSGeIncompatible = "TS.GE(QTY) incompatible types";
+inline constexpr const char* kTSGtIncompatible = "TS.GT(QTY) incompatible types";
+// The words of the factory's TS for the current instant and for today at 00:00 (exact case).
+inline constexpr const char* kTSNowText = "now";
+inline constexpr const char* kTSTodayText = "today";
+inline constexpr const char* kTSSecondUnits = "s";
+// The longest text read: "YYYYMMDDHHMMSS.ffff+zzzz"; a longer (trimmed) text is refused.
+inline constexpr std::size_t kTSMaxText = 24;
+
+class TTS : public TTSGen<TQTY, TTS> {
+ public:
+  using TQTY::_MINUS_;
+  using TQTY::_PLUS_;
+  using TANY::equals;
+
+  // Digits 20, letter 's', no value.
+  TTS();
+
+  // Keeps `value` (the very object) and reads its text.
+  static TRef<TTS> CreateValued(const TRef<IOCLString>& value);
+  // The date-time as the instant, then the precision (`Setdigits`).
+  static TRef<TTS> CreateValued(TDateTime dateTime, std::int32_t precision);
+  // The measure converted to seconds; a unit that is not a time raises the units' conversion
+  // error. No measure gives a point in time without value.
+  static TRef<TTS> CreateValued(const TRef<IGelloMeasure>& measure);
+  // The text in a new OCL string.
+  static TRef<TTS> CreateValued(const std::string& text);
+  // Only the null flavour `code`: no measure, no value string, digits 0, no letter.
+  static TRef<TTS> CreateNullFlavor(const std::string& code);
+  // The current local date and time, digits 20; today's local date at 00:00, digits 14.
+  static TRef<TTS> CreateNow();
+  static TRef<TTS> CreateToday();
+  // The factory's TS of a text: "now", "today", otherwise the text read (CreateValued, which
+  // raises for a text it refuses); "NI" without a text.
+  static TRef<TTS> CreateFromText(const TRef<IOCLString>& text);
+
+  // Seconds / 86400 (a date-time serial); 0 without a measure.
+  double GetasDateTime() override;
+  TRef<IOCLString> Getvalue() override;
+  // The measure, first re-reading the value string when it was changed since it was read.
+  TRef<IGelloMeasure> GetasMeasure() override;
+  TRef<IOCLInteger> precision() override;
+  // The instant of the date-time serial; the letter becomes 's' after the text is written.
+  void SetasDateTime(double value) override;
+  // Keeps `value` and reads its text; no value clears the measure.
+  void Setvalue(const TRef<IOCLString>& value) override;
+  // Keeps `value` unchanged and writes its text form into the value string (a new one when there
+  // is none); no measure clears the value string.
+  void SetasMeasure(const TRef<IGelloMeasure>& value);
+  std::int32_t Getdigits() const { return Fdigits; }
+  // The precision letter follows: 4 Y, 6 L, 8 D, 10 H, 12 M, 14 S, 15 to 20 s; another count
+  // raises "bad TS precision %d" and is kept.
+  void Setdigits(std::int32_t value);
+  char16_t Gethl7precision() const { return Fhl7precision; }
+
+  // Reads YYYY[MM[DD[HH[MM[SS[.ffff]]]]]] after trimming; what follows the last part (a zone
+  // offset, separators) is ignored. An empty text clears the measure. Raises "string -> TS: not
+  // enough digits component (%s)" for a part short of digits or a text over kTSMaxText characters,
+  // and "Invalid argument to date encode" for an impossible date; a refused text leaves the
+  // measure and the value string as they were.
+  void SetasString(const std::string& value) override;
+  // The text of the precision letter; empty without a measure.
+  std::string GetasString() override;
+
+  // Durations (PQ of a time unit) added or taken away: a new point in time with digits 20; any
+  // failure answers a TS with null flavour "NI".
+  TRef<ITS> _PLUS_(const TRef<IPQ>& other) override;
+  TRef<ITS> _MINUS_(const TRef<IPQ>& other) override;
+  // The duration from other to this in seconds; "NI" when either has no instant.
+  TRef<IPQ> _MINUS_(const TRef<ITS>& other) override;
+  // One of the two (this on a tie).
+  TRef<ITS> min(const TRef<ITS>& other) override;
+  TRef<ITS> max(const TRef<ITS>& other) override;
+  // Raises "TS.toInterval not implemented yet.".
+  TRef<IIVL_TS> toInterval() override;
+  // The instant as a PQ of seconds; "NI" without one.
+  TRef<IPQ> toPQ() override;
+  TRef<IOCLBoolean> _LT_(const TRef<ITS>& other) override;
+  TRef<IOCLBoolean> _LE_(const TRef<ITS>& other) override;
+  TRef<IOCLBoolean> _GE_(const TRef<ITS>& other) override;
+  TRef<IOCLBoolean> _GT_(const TRef<ITS>& other) override;
+  // The QTY forms take a TS only ("TS.LT(QTY) - incompatible types" ...).
+  TRef<IOCLBoolean> _LT_(const TRef<IQTY>& other) override;
+  TRef<IOCLBoolean> _LE_(const TRef<IQTY>& other) override;
+  TRef<IOCLBoolean> _GE_(const TRef<IQTY>& other) override;
+  TRef<IOCLBoolean> _GT_(const TRef<IQTY>& other) override;
+  TRef<IBL> equals(const TRef<ITS>& other) override;
+  // Equal instants (precision plays no part); earlier.
+  bool isEqual(const TRef<IOCLAny>& other) override;
+  bool _LessThan(const TRef<IOCLAny>& other) override;
+
+  // -1, 0 or +1 of the instants; a point in time without value sorts before every valued one
+  // and a missing other counts as one without value.
+  int Compare(const TRef<ITS>& other);
+
+ private:
+  // The text form of `measure` at this precision.
+  std::string TextOf(IGelloMeasure* measure);
+
+  TRef<IGelloMeasure> FasMeasure;
+  std::int32_t Fdigits = 0;
+  char16_t Fhl7precision = 0;
+  TRef<IOCLString> Fvalue;
+};
+
+}  // namespace halyard

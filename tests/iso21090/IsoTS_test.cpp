@@ -1,0 +1,505 @@
+// TS, the point in time: reading and writing the text form by precision, refused texts, "now"
+// and "today", the value string kept in step with the measure, comparisons across precisions,
+// durations, the conversions and ST's toTimestamp.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "core/DateUtils.h"
+#include "core/Exception.h"
+#include "iso21090/iso_21090_datatypesImpl.h"
+#include "json/JSONParser.h"
+#include "ocl/OCLExceptions.h"
+#include "ocl/ebOCLJSON.h"
+#include "ocl/ebOCLString.h"
+#include "ocl/units/ebGelloMeasure.h"
+
+namespace halyard {
+namespace {
+
+class IsoTS : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterISO21090();
+    CreateOCLRegistry();
+  }
+  void TearDown() override { ReleaseOCLRegistry(); }
+};
+
+TRef<TTS> Read(const std::string& text) {
+  return TTS::CreateValued(text);
+}
+TRef<ITS> TS(const std::string& text) {
+  return TRef<ITS>(Read(text).get());
+}
+TRef<IPQ> Duration(double value, const std::string& unit) {
+  return TRef<IPQ>(TPQ::CreateValued(value, unit).get());
+}
+double SecondsOf(const TRef<IGelloMeasure>& measure) {
+  return measure ? measure->Value() : std::nan("");
+}
+std::string FlavorOf(IANY* value) {
+  TRef<INullFlavor> flavor = value ? value->GetnullFlavor() : nullptr;
+  return flavor ? flavor->GetasString() : std::string("-");
+}
+template <class F>
+std::string RaisedBy(F call) {
+  try {
+    call();
+  } catch (const Exception& e) {
+    return e.ClassName() + ": " + e.what();
+  }
+  return "(nothing raised)";
+}
+bool IsBoolean(const TRef<IOCLBoolean>& value, bool expected) {
+  return value.get() == TOCLBoolean::BooleanValue(expected).get();
+}
+
+// ----------------------------------------------------------------------------------------------
+// Reading and writing
+
+TEST_F(IsoTS, TextFormsByPrecision) {
+  struct Case {
+    const char* text;
+    char16_t letter;
+    int digits;
+    const char* written;
+    int milliSecond;
+  };
+  const Case cases[] = {
+      {"2020-03-04", u'Y', 4, "2020", 0},  // reading stops at the hyphen
+      {"2020", u'Y', 4, "2020", 0},
+      {"202003", u'L', 6, "202003", 0},
+      {"20200304", u'D', 8, "20200304", 0},
+      {"2020030412", u'H', 10, "2020030412", 0},
+      {"202003041230+1000", u'M', 12, "202003041230", 0},  // the zone offset is ignored
+      {"20200304123045", u'S', 14, "20200304123045", 0},
+      {"20200304123045.5", u's', 15, "20200304123045.500", 500},
+      {"20200304123045.12", u's', 16, "20200304123045.120", 120},
+      {"20200304123045.123", u's', 17, "20200304123045.123", 123},
+      {"20200304123045.12345", u's', 18, "20200304123045.123", 123},  // fifth digit ignored
+      {"20200304123045.", u's', 14, "20200304123045.000", 0},         // a bare full stop
+      {"20200304123045.1234+1000", u's', 18, "20200304123045.123", 123},  // 24 characters
+      {"20200300", u'D', 8, "20200301", 0},  // day 0 is the 1st
+      {"20200000", u'D', 8, "20200101", 0},  // month 0 is January
+      {"2020030424", u'H', 10, "2020030500", 0},  // 24 hours carry into the next day
+      {"20200304125960", u'S', 14, "20200304130000", 0},
+      {" \t20200304\r\n", u'D', 8, "20200304", 0},
+      {"99991231235959.999", u's', 17, "99991231235959.999", 999},
+      {"00010101", u'D', 8, "00010101", 0},
+      {"18991229", u'D', 8, "18991229", 0},
+      // Before 1899-12-30 the time of day still counts forward from the day's start.
+      {"189912290600", u'M', 12, "189912290600", 0},
+      {"17760704093015.250", u's', 17, "17760704093015.250", 250},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TRef<TTS> ts = Read(c.text);
+    EXPECT_EQ(ts->Gethl7precision(), c.letter);
+    EXPECT_EQ(ts->Getdigits(), c.digits);
+    EXPECT_EQ(ts->precision()->GetasInt64(), c.digits);
+    EXPECT_EQ(ts->GetasString(), c.written);
+    // Milliseconds of the second, counted forward before 1899-12-30 too.
+    const long long msecs = std::llround(SecondsOf(ts->GetasMeasure()) * 1000);
+    EXPECT_EQ((msecs % 1000 + 1000) % 1000, c.milliSecond);
+    EXPECT_EQ(ts->GetasMeasure()->MeasureUnit()->Name(), "s");
+    // The text written reads back to the same instant.
+    EXPECT_EQ(Read(c.written)->Compare(TRef<ITS>(ts.get())), 0) << c.written;
+    // The value string is the one read, unchanged.
+    EXPECT_EQ(ts->Getvalue()->GetasString(), c.text);
+  }
+  EXPECT_DOUBLE_EQ(SecondsOf(Read("189912290600")->GetasMeasure()), -64800);
+  EXPECT_DOUBLE_EQ(SecondsOf(Read("18991230")->GetasMeasure()), 0);
+  EXPECT_DOUBLE_EQ(SecondsOf(Read("18991231000001.5")->GetasMeasure()), 86401.5);
+}
+
+TEST_F(IsoTS, RefusedTexts) {
+  struct Case {
+    const char* text;
+    const char* raised;
+    char16_t letter;  // left by the part being read
+    int digits;
+  };
+  const std::string tooLong = "20200304123045.1234+10000";  // 25 characters
+  const Case cases[] = {
+      {"202013", "EConvertError: Invalid argument to date encode", u'L', 6},
+      {"00000101", "EConvertError: Invalid argument to date encode", u'D', 8},
+      {"20200230", "EConvertError: Invalid argument to date encode", u'D', 8},
+      {"20210229", "EConvertError: Invalid argument to date encode", u'D', 8},
+      {"202", "EQDException: string -> TS: not enough digits component (202)", u'Y', 4},
+      {"2020031", "EQDException: string -> TS: not enough digits component (2020031)", u'D', 8},
+      {" 2020031 ", "EQDException: string -> TS: not enough digits component (2020031)", u'D', 8},
+      {"202003041", "EQDException: string -> TS: not enough digits component (202003041)", u'H', 10},
+      {"Now", "EQDException: string -> TS: not enough digits component (Now)", u'Y', 4},
+      {"-2020", "EQDException: string -> TS: not enough digits component (-2020)", u'Y', 4},
+      {tooLong.c_str(),
+       "EQDException: string -> TS: not enough digits component (20200304123045.1234+1000)", u'S',
+       14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    // From a valued point in time of precision S: a refused text leaves the measure as it was.
+    TRef<TTS> ts = Read("19990102030405");
+    TRef<IGelloMeasure> before = ts->GetasMeasure();
+    EXPECT_EQ(RaisedBy([&] { ts->SetasString(c.text); }), c.raised);
+    EXPECT_EQ(ts->Gethl7precision(), c.letter);
+    EXPECT_EQ(ts->Getdigits(), c.digits);
+    EXPECT_EQ(ts->GetasMeasure().get(), before.get());
+    EXPECT_EQ(RaisedBy([&] { TTS::CreateValued(std::string(c.text)); }), c.raised);
+  }
+  // A long text is refused without reading it whole into the message.
+  const std::string huge(100000, '2');
+  EXPECT_EQ(RaisedBy([&] { Read(huge); }),
+            "EQDException: string -> TS: not enough digits component (" + huge.substr(0, 24) + ")");
+}
+
+TEST_F(IsoTS, EmptyTextHasNoValue) {
+  for (const char* text : {"", "   ", "\t\r\n"}) {
+    SCOPED_TRACE(testing::Message() << "'" << text << "'");
+    TRef<TTS> ts = Read(text);
+    EXPECT_FALSE(ts->GetasMeasure());
+    EXPECT_EQ(ts->GetasString(), "");
+    EXPECT_EQ(ts->GetasDateTime(), 0);
+    EXPECT_EQ(FlavorOf(ts.get()), "-");
+    // Digits and letter keep what they held: a new point in time's 20 and 's'.
+    EXPECT_EQ(ts->Getdigits(), 20);
+    EXPECT_EQ(ts->Gethl7precision(), u's');
+  }
+  // Reading an empty text clears an instant; digits and letter stay.
+  TRef<TTS> ts = Read("20200304");
+  ts->SetasString(" ");
+  EXPECT_FALSE(ts->GetasMeasure());
+  EXPECT_EQ(ts->Getdigits(), 8);
+}
+
+TEST_F(IsoTS, WritingOutsideTheCalendarRaises) {
+  TRef<TTS> ts = Read("99991231");
+  // One day on: the year 10000 cannot be written. The set itself writes the text form.
+  EXPECT_EQ(RaisedBy([&] { ts->SetasDateTime(EncodeDate(9999, 12, 31) + 1); }),
+            "Exception: TS conversion error: value is too large.");
+  EXPECT_EQ(RaisedBy([&] { ts->GetasString(); }),
+            "Exception: TS conversion error: value is too large.");
+  // Arithmetic past the end answers "NI".
+  TRef<ITS> later = Read("99991231")->_PLUS_(Duration(1, "d"));
+  EXPECT_EQ(FlavorOf(later.get()), "NI");
+  EXPECT_EQ(FlavorOf(Read("00010101")->_MINUS_(Duration(1, "s")).get()), "NI");
+  auto early = MakeRef<TTS>();
+  EXPECT_EQ(RaisedBy([&] { early->SetasDateTime(EncodeDate(1, 1, 1) - 1); }),
+            "Exception: TS conversion error: value is negative.");
+  // A letter outside the seven, or an infinite instant, gives the real form and the unit.
+  auto infinite = MakeRef<TTS>();
+  infinite->SetasMeasure(NewGelloMeasure(std::numeric_limits<double>::infinity(),
+                                         GetUnitsByName("s").get()));
+  EXPECT_EQ(infinite->GetasString(), "INF s");
+  // A NaN measure is the units' error.
+  auto nan = MakeRef<TTS>();
+  EXPECT_EQ(RaisedBy([&] { nan->SetasMeasure(NewGelloMeasure()); }),
+            "EGelloMeasureException: invalid use of NaN number");
+}
+
+// ----------------------------------------------------------------------------------------------
+// Construction, precision and the value string
+
+TEST_F(IsoTS, NowAndToday) {
+  const TDateTime before = Now();
+  TRef<TTS> now = TTS::CreateFromText(OCLNewString("now"));
+  const TDateTime after = Now();
+  EXPECT_EQ(now->Getdigits(), 20);
+  EXPECT_EQ(now->Gethl7precision(), u's');
+  EXPECT_GE(now->GetasDateTime(), before - OneMillisecond);
+  EXPECT_LE(now->GetasDateTime(), after + OneMillisecond);
+  EXPECT_EQ(now->GetasString().size(), 18u);
+
+  const TDateTime dayBefore = Date();
+  TRef<TTS> today = TTS::CreateFromText(OCLNewString("today"));
+  const TDateTime dayAfter = Date();
+  EXPECT_EQ(today->Getdigits(), 14);
+  EXPECT_EQ(today->Gethl7precision(), u'S');
+  EXPECT_TRUE(today->GetasDateTime() == dayBefore || today->GetasDateTime() == dayAfter);
+  EXPECT_EQ(today->GetasString().substr(8), "000000");
+  EXPECT_EQ(today->GetasString(), FormatDateTime("yyyymmdd", today->GetasDateTime()) + "000000");
+
+  // Only the exact words; another text is read as a time stamp.
+  EXPECT_EQ(RaisedBy([] { TTS::CreateFromText(OCLNewString("Now")); }),
+            "EQDException: string -> TS: not enough digits component (Now)");
+  TRef<IOCLString> text = OCLNewString("20200304");
+  TRef<TTS> read = TTS::CreateFromText(text);
+  EXPECT_EQ(read->Getvalue().get(), text.get());
+  EXPECT_EQ(FlavorOf(TTS::CreateFromText(nullptr).get()), "NI");
+}
+
+TEST_F(IsoTS, ConstructorsAndPrecision) {
+  auto made = MakeRef<TTS>();
+  EXPECT_EQ(made->Getdigits(), 20);
+  EXPECT_EQ(made->Gethl7precision(), u's');
+  EXPECT_FALSE(made->GetasMeasure());
+  EXPECT_FALSE(made->Getvalue());
+
+  TRef<TTS> flavoured = TTS::CreateNullFlavor("NI");
+  EXPECT_EQ(flavoured->Getdigits(), 0);
+  EXPECT_EQ(flavoured->Gethl7precision(), 0);
+  EXPECT_FALSE(flavoured->GetasMeasure());
+  EXPECT_FALSE(flavoured->Getvalue());
+  EXPECT_EQ(flavoured->isNull().get(), TBL::BooleanValue(true).get());
+
+  TRef<TTS> fromDate = TTS::CreateValued(EncodeDateTime(2020, 3, 4, 12, 30, 0, 0), 12);
+  EXPECT_EQ(fromDate->GetasString(), "202003041230");
+  EXPECT_EQ(fromDate->Gethl7precision(), u'M');
+  EXPECT_EQ(RaisedBy([] { TTS::CreateValued(EncodeDate(2020, 3, 4), 7); }),
+            "EQDException: bad TS precision 7");
+
+  // The measure form converts to seconds; a unit that is no time is the units' error.
+  TRef<TTS> fromDays = TTS::CreateValued(NewGelloMeasure(2, GetUnitsByName("d").get()));
+  EXPECT_DOUBLE_EQ(SecondsOf(fromDays->GetasMeasure()), 172800);
+  EXPECT_EQ(fromDays->GetasString(), "19000101000000.000");
+  EXPECT_THROW(TTS::CreateValued(NewGelloMeasure(2, GetUnitsByName("kg").get())),
+               EGelloMeasureException);
+  EXPECT_FALSE(TTS::CreateValued(TRef<IGelloMeasure>())->GetasMeasure());
+
+  struct Digits {
+    int digits;
+    char16_t letter;
+  };
+  for (Digits d : {Digits{4, u'Y'}, Digits{6, u'L'}, Digits{8, u'D'}, Digits{10, u'H'},
+                   Digits{12, u'M'}, Digits{14, u'S'}, Digits{15, u's'}, Digits{16, u's'},
+                   Digits{20, u's'}}) {
+    made->Setdigits(d.digits);
+    EXPECT_EQ(made->Gethl7precision(), d.letter) << d.digits;
+  }
+  for (int bad : {13, 0, 5, 21, -4}) {
+    EXPECT_EQ(RaisedBy([&] { made->Setdigits(bad); }),
+              "EQDException: bad TS precision " + std::to_string(bad));
+    EXPECT_EQ(made->Getdigits(), bad);
+  }
+}
+
+TEST_F(IsoTS, ValueStringFollowsTheMeasure) {
+  TRef<IOCLString> value = OCLNewString("20200304");
+  TRef<TTS> ts = TTS::CreateValued(value);
+  EXPECT_EQ(ts->Getvalue().get(), value.get());
+  // A new instant writes the text at the letter held before, then the letter becomes 's'.
+  ts->SetasDateTime(EncodeDateTime(2021, 5, 6, 14, 30, 0, 0));
+  EXPECT_EQ(value->GetasString(), "20210506");
+  EXPECT_EQ(ts->Gethl7precision(), u's');
+  // The next read of the measure re-reads the changed string.
+  EXPECT_EQ(ts->GetasString(), "20210506");
+  EXPECT_EQ(ts->Gethl7precision(), u'D');
+  EXPECT_EQ(ts->Getdigits(), 8);
+  EXPECT_DOUBLE_EQ(ts->GetasDateTime(), EncodeDate(2021, 5, 6));
+
+  // A text set on the string from outside is read on the next use.
+  value->SetasString("202107");
+  EXPECT_EQ(ts->GetasString(), "202107");
+  EXPECT_EQ(ts->Getdigits(), 6);
+
+  // A measure given while the string was changed is the one kept.
+  value->SetasString("19990101");
+  ts->SetasMeasure(NewGelloMeasure(86400, GetUnitsByName("s").get()));
+  EXPECT_EQ(value->GetasString(), "189912");
+  EXPECT_EQ(ts->GetasString(), "189912");
+
+  // Without a value string a new one is made; clearing the measure clears it.
+  auto fresh = MakeRef<TTS>();
+  fresh->SetasDateTime(EncodeDate(2020, 3, 4) + 0.5);
+  ASSERT_TRUE(fresh->Getvalue());
+  EXPECT_EQ(fresh->Getvalue()->GetasString(), "20200304120000.000");
+  EXPECT_FALSE(fresh->Getvalue()->WasModified());
+  fresh->SetasMeasure(nullptr);
+  EXPECT_FALSE(fresh->Getvalue());
+  // Setting no value clears the measure.
+  ts->Setvalue(nullptr);
+  EXPECT_FALSE(ts->GetasMeasure());
+  EXPECT_EQ(ts->GetasString(), "");
+}
+
+// ----------------------------------------------------------------------------------------------
+// Comparison
+
+TEST_F(IsoTS, ComparisonsAcrossPrecisions) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int compare;
+  };
+  const Case cases[] = {
+      {"20200304", "2020030400", 0},
+      {"20200304", "20200304000000.000", 0},
+      {"2020", "20200101000000", 0},  // precision plays no part
+      {"202003041230+1000", "202003041230", 0},
+      {"20200304", "20200303", 1},
+      {"20200304123045.001", "20200304123045", 1},
+      {"18991229", "18991230", -1},
+      {"189912290600", "18991229", 1},
+      {"", "00010101", -1},  // no value sorts first
+      {"", " ", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+    TRef<ITS> a = TS(c.a), b = TS(c.b);
+    EXPECT_EQ(Read(c.a)->Compare(b), c.compare);
+    EXPECT_TRUE(IsBoolean(a->_LT_(b), c.compare < 0));
+    EXPECT_TRUE(IsBoolean(a->_LE_(b), c.compare <= 0));
+    EXPECT_TRUE(IsBoolean(a->_GE_(b), c.compare >= 0));
+    EXPECT_TRUE(IsBoolean(a->_GT_(b), c.compare > 0));
+    EXPECT_TRUE(IsBoolean(b->_GT_(a), c.compare < 0));
+    EXPECT_EQ(a->equals(b).get(), TBL::BooleanValue(c.compare == 0).get());
+    EXPECT_EQ(a->isEqual(TRef<IOCLAny>(b.get())), c.compare == 0);
+    EXPECT_EQ(a->_LessThan(TRef<IOCLAny>(b.get())), c.compare < 0);
+    // Through ANY's equality too.
+    EXPECT_EQ(TRef<IANY>(a.get())->equals(TRef<IANY>(b.get())).get(), TBL::BooleanValue(c.compare == 0).get());
+    // The QTY forms take a TS.
+    EXPECT_TRUE(IsBoolean(TRef<IQTY>(a.get())->_LT_(TRef<IQTY>(b.get())), c.compare < 0));
+  }
+}
+
+TEST_F(IsoTS, MinMaxAndMissingOthers) {
+  TRef<ITS> early = TS("20200303"), late = TS("20200304"), alsoLate = TS("2020030400");
+  EXPECT_EQ(early->min(late).get(), early.get());
+  EXPECT_EQ(late->min(early).get(), early.get());
+  EXPECT_EQ(early->max(late).get(), late.get());
+  EXPECT_EQ(late->min(alsoLate).get(), late.get());  // a tie answers the receiver
+  EXPECT_EQ(late->max(alsoLate).get(), late.get());
+  // A missing argument counts as a point in time without value.
+  EXPECT_EQ(late->min(nullptr).get(), nullptr);
+  EXPECT_EQ(late->max(nullptr).get(), late.get());
+  EXPECT_TRUE(IsBoolean(late->_GT_(nullptr), true));
+  EXPECT_TRUE(IsBoolean(late->_LT_(nullptr), false));
+  EXPECT_EQ(late->equals(TRef<ITS>()).get(), TBL::BooleanValue(false).get());
+  TRef<ITS> none = TS("");
+  EXPECT_EQ(none->equals(TRef<ITS>()).get(), TBL::BooleanValue(true).get());
+  EXPECT_TRUE(IsBoolean(none->_LT_(late), true));
+  // Other kinds: the QTY comparisons refuse them, the general ordering says false.
+  TRef<IQTY> pq(Duration(1, "s").get());
+  TRef<IQTY> lateQTY(late.get());
+  EXPECT_EQ(RaisedBy([&] { lateQTY->_LT_(pq); }), "EOCLException: TS.LT(QTY) - incompatible types");
+  EXPECT_EQ(RaisedBy([&] { lateQTY->_LE_(pq); }), "EOCLException: TS.LE(QTY) incompatible types");
+  EXPECT_EQ(RaisedBy([&] { lateQTY->_GE_(pq); }), "EOCLException: TS.GE(QTY) incompatible types");
+  EXPECT_EQ(RaisedBy([&] { lateQTY->_GT_(pq); }), "EOCLException: TS.GT(QTY) incompatible types");
+  EXPECT_FALSE(late->isEqual(TRef<IOCLAny>(pq.get())));
+  EXPECT_FALSE(late->_LessThan(TRef<IOCLAny>(pq.get())));
+  EXPECT_FALSE(late->_LessThan(nullptr));
+}
+
+// ----------------------------------------------------------------------------------------------
+// Durations and conversions
+
+TEST_F(IsoTS, Durations) {
+  struct Case {
+    const char* from;
+    double amount;
+    const char* unit;
+    bool plus;
+    const char* written;  // or "NI"
+  };
+  const Case cases[] = {
+      {"20200304", 1, "d", true, "20200305000000.000"},
+      {"20200304", 86400, "s", false, "20200303000000.000"},
+      {"20200228", 1, "d", true, "20200229000000.000"},
+      {"2020030412", 90, "min", true, "20200304133000.000"},
+      {"20200304", 1500, "ms", true, "20200304000001.500"},
+      {"20200304", 1, "kg", true, "NI"},  // not a duration
+      {"", 1, "d", true, "NI"},           // no instant
+      {"20200304", 1, "d", false, "20200303000000.000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + (c.plus ? " + " : " - ") + c.unit);
+    TRef<ITS> ts = TS(c.from);
+    TRef<ITS> result = c.plus ? ts->_PLUS_(Duration(c.amount, c.unit)) : ts->_MINUS_(Duration(c.amount, c.unit));
+    ASSERT_TRUE(result);
+    if (std::string(c.written) == "NI") {
+      EXPECT_EQ(FlavorOf(result.get()), "NI");
+      EXPECT_FALSE(result->GetasMeasure());
+      EXPECT_EQ(dynamic_cast<TTS*>(result.get())->Getdigits(), 0);
+    } else {
+      EXPECT_EQ(result->GetasString(), c.written);
+      EXPECT_EQ(result->precision()->GetasInt64(), 20);
+      EXPECT_EQ(result->Getvalue()->GetasString(), c.written);
+    }
+    EXPECT_EQ(ts->GetasString(), Read(c.from)->GetasString());  // the receiver is unchanged
+  }
+  EXPECT_EQ(FlavorOf(TS("20200304")->_PLUS_(nullptr).get()), "NI");
+  EXPECT_EQ(FlavorOf(TS("20200304")->_MINUS_(TRef<IPQ>()).get()), "NI");
+  EXPECT_EQ(FlavorOf(TS("20200304")->_PLUS_(TRef<IPQ>(TPQ::CreateNullFlavor("NI").get())).get()),
+            "NI");
+
+  // A point in time minus another is the duration in seconds.
+  TRef<IPQ> span = TS("20200304")->_MINUS_(TS("20200303"));
+  EXPECT_EQ(span->GetasString(), "86400 s");
+  EXPECT_DOUBLE_EQ(TS("202003030600")->_MINUS_(TS("20200304"))->GetasMeasure()->Value(), -64800);
+  EXPECT_EQ(FlavorOf(TS("20200304")->_MINUS_(TRef<ITS>()).get()), "NI");
+  EXPECT_EQ(FlavorOf(TS("20200304")->_MINUS_(TS("")).get()), "NI");
+  EXPECT_EQ(FlavorOf(TS("")->_MINUS_(TS("20200304")).get()), "NI");
+  // The duration read back moves the earlier point in time onto the later.
+  EXPECT_TRUE(IsBoolean(TS("20200303")->_PLUS_(span)->_EQ_(TRef<IOCLAny>(TS("20200304").get())), true));
+}
+
+TEST_F(IsoTS, Conversions) {
+  TRef<ITS> ts = TS("20200304120000");
+  EXPECT_DOUBLE_EQ(ts->GetasDateTime(), EncodeDate(2020, 3, 4) + 0.5);
+  TRef<IPQ> pq = ts->toPQ();
+  EXPECT_DOUBLE_EQ(pq->GetasMeasure()->Value(), (EncodeDate(2020, 3, 4) + 0.5) * 86400);
+  EXPECT_EQ(pq->GetUnits(), "s");
+  EXPECT_NE(pq->GetasMeasure().get(), ts->GetasMeasure().get());  // a copy
+  // Without a value: a PQ with null flavour "NI".
+  TRef<IPQ> none = TS("")->toPQ();
+  EXPECT_EQ(FlavorOf(none.get()), "NI");
+  EXPECT_EQ(FlavorOf(TRef<ITS>(TTS::CreateNullFlavor("NI").get())->toPQ().get()), "NI");
+  EXPECT_EQ(RaisedBy([&] { ts->toInterval(); }), "EOCLException: TS.toInterval not implemented yet.");
+  // toString is the text form.
+  EXPECT_EQ(ts->toString()->GetasString(), "20200304120000");
+}
+
+TEST_F(IsoTS, ClassAndJSONForm) {
+  TRef<ITS> ts = TS("20200304");
+  ASSERT_TRUE(ts->GetInstanceType());
+  EXPECT_EQ(OCLClassName(ts->GetInstanceType()), "iso_21090_datatypes::TS");
+  EXPECT_EQ(OCLClassName(TS("")->toPQ()->GetInstanceType()), "iso_21090_datatypes::PQ");
+  const std::string text = ts->GetasCompactJSON()->GetcompactText();
+  EXPECT_NE(text.find(R"("value":"20200304")"), std::string::npos) << text;
+  TRef<ITS> read(InterfaceCast<ITS>(OCLCreateFromJSON(ParseJSONText(text), ts->GetInstanceType()).get()));
+  ASSERT_TRUE(read) << text;
+  EXPECT_EQ(read->GetasString(), "20200304");
+  EXPECT_EQ(read->equals(ts).get(), TBL::BooleanValue(true).get());
+}
+
+// ----------------------------------------------------------------------------------------------
+// ST
+
+TEST_F(IsoTS, STToTimestamp) {
+  struct Case {
+    const char* value;
+    const char* written;  // or "NI"
+  };
+  const Case cases[] = {
+      {"20200304", "20200304"},
+      {"202003041230+1000", "202003041230"},
+      {"2020-03-04", "2020"},
+      {"", ""},  // no instant, and nothing refused
+      {"202013", "NI"},
+      {"42", "NI"},
+      {"Now", "NI"},
+      {"20200304123045.1234+10000", "NI"},
+      {nullptr, "NI"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(no value)");
+    TRef<IST> st(TST::CreateValued(nullptr, nullptr, c.value ? OCLNewString(c.value) : nullptr).get());
+    TRef<ITS> ts = st->toTimestamp();
+    ASSERT_TRUE(ts);
+    EXPECT_EQ(OCLClassName(ts->GetInstanceType()), "iso_21090_datatypes::TS");
+    if (std::string(c.written) == "NI") {
+      EXPECT_EQ(FlavorOf(ts.get()), "NI");
+      continue;
+    }
+    EXPECT_EQ(FlavorOf(ts.get()), "-");
+    EXPECT_EQ(ts->GetasString(), c.written);
+    // The point in time has a string of its own: changing it leaves the ST as it was.
+    ts->SetasDateTime(EncodeDate(2001, 1, 1));
+    EXPECT_EQ(st->Getvalue()->GetasString(), c.value);
+  }
+}
+
+}  // namespace
+}  // namespace halyard
