@@ -52,6 +52,28 @@ TEST_F(VmrPackage, InstancesAnswerTheirClasses) {
   ASSERT_TRUE(alerts);
   EXPECT_EQ(NameOf(alerts->GetElementType()), "HL7_v2_VMR_V1::Alert");
   EXPECT_EQ(NameOf(MakeRef<TBloodPressure>()->GetInstanceType()->GetAncestor()), "HL7_v2_VMR_V1::Observation");
+  // Properties bind to the ISO classes and to the package's own, never to anonymous classes.
+  struct TCase {
+    TRef<IRTTIClass> Class;
+    const char* Property;
+    const char* Type;
+  };
+  TRef<IRTTIClass> patient = MakeRef<TSinglePatient>()->GetInstanceType();
+  TRef<IRTTIClass> observation = MakeRef<TObservation>()->GetInstanceType();
+  const std::vector<TCase> cases = {
+      {observation, "observationCode", "iso_21090_datatypes::CD"},
+      {observation, "components", "HL7_v2_VMR_V1::Sequence(Observation)"},
+      {observation, "parent", "HL7_v2_VMR_V1::Observation"},
+      {patient, "patient", "HL7_v2_VMR_V1::Patient"},
+      {patient, "labOrders", "HL7_v2_VMR_V1::Sequence(LabOrder)"},
+      {MakeRef<TIncomingObservation>()->GetInstanceType(), "vmr", "HL7_v2_VMR_V1::SinglePatient"},
+      {MakeRef<TOtherSubstanceUse>()->GetInstanceType(), "drugMisuseDetails", "iso_21090_datatypes::Sequence(CD)"},
+  };
+  for (const auto& c : cases) {
+    TRef<IRTTIProperty> property = c.Class->GetPropertyByName(c.Property);
+    ASSERT_TRUE(property) << c.Property;
+    EXPECT_EQ(NameOf(property->GetPropertyType()), c.Type) << c.Property;
+  }
 }
 
 TEST_F(VmrPackage, IdOnlyWhereTheInterfaceInheritsIt) {
