@@ -1,0 +1,192 @@
+// The classes of the GELLO package "HL7_v2_VMR_V1", the virtual medical record of one patient:
+// the generated classes (HL7_v2_VMR_V1ClassesGen.h, HL7_v2_VMR_V1SequencesGen.h) and the ones with
+// behaviour of their own written here over their generated bases: observations and their
+// searches, the blood pressure, the allergy's text form, the patient root with its deferred load
+// and archetype look-ups, the GELLO factory and the incoming observation. RegisterVMRPackage
+// binds them to the OCL class registry.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "iso21090/iso_21090_datatypesImpl.h"
+#include "ocl/ebOCLAny.h"
+#include "ocl/ebOCLCollections.h"
+#include "ocl/ebOCLImpl.h"
+#include "ocl/ebOCLString.h"
+#include "vmr/HL7_v2_VMR_V1Intf.h"
+#include "vmr/HL7_v2_VMR_V1_Visitor.h"
+
+namespace halyard::HL7_v2_VMR_V1 {
+
+inline constexpr const char* kPackageName = "HL7_v2_VMR_V1";
+inline constexpr const char* kArchetypeEntryCodeSystem = "2.16.840.1.113883.2.3.3.10.16.2";
+inline constexpr const char* kArchetypeEntryCode = "ENTRY";
+inline constexpr const char* kVMRRootLOINCCode = "60572-5";
+inline constexpr const char* kNoVisitor = "Accept needs a visitor";
+
+// Accept's visitor checks: an empty visitor raises EArgumentException; VMRVisitorOf raises the
+// interface-cast error for a visitor that is no IVMRV2Visitor, OptionalVMRVisitorOf answers null.
+void RequireVisitor(const TRef<IRTTIVisitor>& visitor);
+TRef<IVMRV2Visitor> VMRVisitorOf(const TRef<IRTTIVisitor>& visitor);
+TRef<IVMRV2Visitor> OptionalVMRVisitorOf(const TRef<IRTTIVisitor>& visitor);
+
+}  // namespace halyard::HL7_v2_VMR_V1
+
+#include "vmr/HL7_v2_VMR_V1ClassesGen.h"
+
+namespace halyard::HL7_v2_VMR_V1 {
+
+// An observation. `parent` does not keep the parent alive: it reads empty once the parent is
+// freed, so a tree of components never keeps itself alive.
+class TObservation : public TObservationGen<THL7V2_VMRClass, TObservation> {
+ public:
+  TObservation();
+  ~TObservation() override;
+
+  // The default construction of Made (the actual class), then the nine arguments; Aid goes to
+  // `identifier`.
+  template <class Made = TObservation>
+  static TRef<Made> CreateValued(const TRef<IEncounter>& Aencounter, const TRef<ICD>& AobservationCode,
+                                 const TRef<ISequence_Observation_>& Acomponents, const TRef<III>& Aid,
+                                 const TRef<IOCLAny>& Avalue, const TRef<IIVL_QTY>& AreferenceRange,
+                                 const TRef<ICD>& AabnormalFlag, const TRef<ITS>& AdateTime,
+                                 const TRef<ICD>& AspecimenCode) {
+    auto made = MakeRef<Made>();
+    made->Setencounter(Aencounter);
+    made->SetobservationCode(AobservationCode);
+    made->Setcomponents(Acomponents);
+    made->Setidentifier(Aid);
+    made->Setvalue(Avalue);
+    made->SetreferenceRange(AreferenceRange);
+    made->SetabnormalFlag(AabnormalFlag);
+    made->SetdateTime(AdateTime);
+    made->SetspecimenCode(AspecimenCode);
+    return made;
+  }
+
+  void BreakCycles() override {}
+  // The direct component whose code carries ArchetypeSubID under this observation's templateID.
+  TRef<IObservation> findObservationByID(const TRef<IOCLString>& archetypeSubID) override;
+  // Coded "ENTRY" in the archetype entry code system, or "60572-5" in LOINC.
+  bool isArchetypeRoot() override;
+  TRef<IObservation> Getparent() override;
+  // Holds `value` without a reference; an observation of another implementation raises the
+  // interface-cast error.
+  void Setparent(const TRef<IObservation>& value) override;
+
+ private:
+  using TLink = std::shared_ptr<std::atomic<TObservation*>>;
+  TLink FSelfLink;
+  TLink FParentLink;
+};
+
+class TBloodPressure : public TBloodPressureGen<TObservation, TBloodPressure> {};
+
+// An allergy; its text form reads "Severe Rash Drug reaction to Penicillin".
+class TAllergy : public TAllergyGen<THL7V2_VMRClass, TAllergy> {
+ public:
+  std::string GetasString() override;
+};
+
+// The sequence of observations with the archetype-node search.
+class TSequence_Observation_ final
+    : public TIsoTypedCollection<TOCLSequence, TSequence_Observation_, ISequence_Observation_, IObservation> {
+ public:
+  static const TOCLFactory& Factory() {
+    return OCLFactoryOf<TSequence_Observation_>("TSequence_Observation_", &ISequence_Observation_Desc);
+  }
+  // Depth first, a parent before its components: the first observation one of whose code's
+  // translations has code ArchetypeSubID (and code system templateID when it is given). An
+  // observation without code or translations is skipped with its components.
+  TRef<IObservation> findObservationByID(const TRef<IOCLString>& templateID,
+                                         const TRef<IOCLString>& archetypeSubID, bool recursive) override;
+};
+
+// The GELLO factory of a patient record.
+class TGelloFactory : public TGelloFactoryGen<THL7V2_VMRClass, TGelloFactory> {
+ public:
+  // What the installed loader answers for the file name; empty without one.
+  TRef<ISinglePatient> loadFromFile(const TRef<IOCLString>& fileName) override;
+  TRef<ICD> snomed_cd(const TRef<IOCLString>& snomedCode, const TRef<IOCLString>& displayText) override;
+  TRef<ICD> loinc_cd(const TRef<IOCLString>& loincCode, const TRef<IOCLString>& displayText);
+  TRef<ICD> rxnorm_cd(const TRef<IOCLString>& rxnormCode, const TRef<IOCLString>& displayText);
+};
+
+using TLoadVMRFromFileProc = std::function<TRef<ISinglePatient>(const std::string& fileName)>;
+// The loader behind loadFromFile. Nothing installs one: a rule cannot make the program read a
+// file of its choosing unless the program decides so.
+void SetLoadVMRFromFileProc(TLoadVMRFromFileProc proc);
+
+using TLoadVMRProc = void (*)(const TRef<ISinglePatient>& vmr, const TRef<IInterface>& context);
+using TLoadVMREvent = std::function<void(const TRef<ISinglePatient>& vmr, const TRef<IInterface>& context)>;
+
+// The record of one patient. A record made by CreateDeferredLoad is filled by its loader on the
+// first getter, GetFactory or archetype look-up. The load runs once, under the record's lock:
+// other threads wait for it, the loading thread's own getters answer what is set so far, and a
+// loader that raises leaves what it set and never runs again.
+class TSinglePatient : public TSinglePatientGen<TOCLAny, TSinglePatient> {
+ public:
+  TSinglePatient();
+
+  template <class Made = TSinglePatient>
+  static TRef<Made> CreateDeferredLoad(TLoadVMRProc load, const TRef<IInterface>& context) {
+    auto made = MakeRef<Made>();
+    made->FLoadVMR = load;
+    made->FContext = context;
+    made->FLoadPending.store(true, std::memory_order_release);
+    return made;
+  }
+  template <class Made = TSinglePatient>
+  static TRef<Made> CreateDeferredLoad(TLoadVMREvent load, const TRef<IInterface>& context) {
+    auto made = MakeRef<Made>();
+    made->FLoadVMREvent = std::move(load);
+    made->FContext = context;
+    made->FLoadPending.store(true, std::memory_order_release);
+    return made;
+  }
+
+  // The most recent archetype root whose templateID is archetypeID (the first of equal dates; an
+  // undated candidate keeps its place).
+  TRef<IObservation> archetypeByID(const TRef<IOCLString>& archetypeID) override;
+  // Every top-level archetype root of that archetype; empty without observations.
+  TRef<ISequence_Observation_> archetypesByID(const TRef<IOCLString>& archetypeID) override;
+
+  // The deferred load, run by every getter.
+  void BeforeGet();
+
+ private:
+  std::recursive_mutex FLoadLock;
+  std::atomic<bool> FLoadPending{false};
+  bool FLoading = false;
+  TRef<IInterface> FContext;
+  TLoadVMRProc FLoadVMR = nullptr;
+  TLoadVMREvent FLoadVMREvent;
+};
+
+// The context of rules over newly received observations.
+class TIncomingObservation : public TIncomingObservationGen<TOCLAny, TIncomingObservation> {
+ public:
+  // `vmr`; while it is empty, LoadVMR's answer is stored and answered.
+  TRef<ISinglePatient> Getvmr() override;
+  // The patient's record for the observations; empty here.
+  virtual TRef<ISinglePatient> LoadVMR() { return nullptr; }
+};
+
+// Registers the package "HL7_v2_VMR_V1" with the OCL registry, after "iso_21090_datatypes"; raises
+// "Internal Error: OCL Registry has not been initialized." while there is no registry.
+void RegisterVMRPackage();
+// Clears every class's registered class (the package stays in the registry).
+void UnregisterVMRPackage();
+
+}  // namespace halyard::HL7_v2_VMR_V1
+
+#include "vmr/HL7_v2_VMR_V1SequencesGen.h"
+
+namespace halyard::HL7_v2_VMR_V1 {
+void RegisterVMRClassesGen(TOCLClassRegistry& registry);
+void UnregisterVMRClassesGen();
+}  // namespace halyard::HL7_v2_VMR_V1
