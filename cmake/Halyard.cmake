@@ -162,6 +162,7 @@ endfunction()
 #     runs `python3 <generator> --out <build>/gen/<lib> [--name x] <tables…>` whenever the
 #     generator, the shared reader or a table changes, and adds the outputs to the target.
 #     OTHER_OUTPUTS names outputs it also writes that another target of the folder compiles.
+#     MODULES names other generator modules it imports (tools/gen/…), which it also reruns on.
 #   halyard_embed(halyard_XML data/xhtml1.ent XHTMLEntities)
 #     compiles the file's bytes in; declare `std::string_view XHTMLEntities();` (namespace halyard)
 #     where it is used.
@@ -173,9 +174,14 @@ function(_halyard_gen_dir out)
 endfunction()
 
 function(halyard_generate target)
-  cmake_parse_arguments(ARG "" "GENERATOR;NAME" "TABLES;OUTPUTS;OTHER_OUTPUTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "GENERATOR;NAME" "TABLES;OUTPUTS;OTHER_OUTPUTS;MODULES" ${ARGN})
   _halyard_gen_dir(outdir)
   set(generator ${PROJECT_SOURCE_DIR}/${ARG_GENERATOR})
+  # Other generator modules the generator imports, so that editing them runs it again.
+  set(modules)
+  foreach(module ${ARG_MODULES})
+    list(APPEND modules ${PROJECT_SOURCE_DIR}/${module})
+  endforeach()
   set(tables)
   foreach(table ${ARG_TABLES})
     get_filename_component(abs ${table} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
@@ -196,7 +202,7 @@ function(halyard_generate target)
   add_custom_command(
     OUTPUT ${outputs} ${other_outputs}
     COMMAND ${Python3_EXECUTABLE} ${generator} --out ${outdir} ${name_args} ${tables}
-    DEPENDS ${generator} ${PROJECT_SOURCE_DIR}/tools/gen/halyard_tables.py ${tables}
+    DEPENDS ${generator} ${PROJECT_SOURCE_DIR}/tools/gen/halyard_tables.py ${modules} ${tables}
     COMMENT "Generating ${ARG_OUTPUTS}"
     VERBATIM)
   _halyard_generated_sources(${target} "${outputs}")
@@ -252,7 +258,7 @@ function(halyard_hl7_classes target)
   add_custom_command(
     OUTPUT ${outputs}
     COMMAND ${Python3_EXECUTABLE} ${generator} --out ${PROJECT_BINARY_DIR}/gen ${args}
-    DEPENDS ${generator} ${PROJECT_SOURCE_DIR}/tools/gen/halyard_tables.py ${tables}
+    DEPENDS ${generator} ${PROJECT_SOURCE_DIR}/tools/gen/halyard_tables.py ${modules} ${tables}
     COMMENT "Generating the HL7 classes ${ARG_NAME}"
     VERBATIM)
   _halyard_generated_sources(${target} "${outputs}")
