@@ -13,6 +13,7 @@
 #include "parsers/SSRegistry.h"
 #include "parsers/SSTables.h"
 #include "rtti/RttiStatements.h"
+#include "rtti/RttiSupport.h"
 #include "rtti/RttiValues.h"
 #include "util/ebCommon.h"
 
@@ -144,6 +145,14 @@ void Gello_rev2a_norwYaccClass::CompileError(SSYaccStackElement* node, const std
   if (errorKind == ekFatal) SetAbort(true);
 }
 
+void Gello_rev2a_norwYaccClass::AttachDebugInfo(IRTTIElement* element, SSYaccStackElement* node) {
+  if (!element || element->GetDebugInfo()) return;
+  const SSLexLexeme* lexeme = FirstLexeme(node);
+  element->SetDebugInfo(lexeme ? MakeRef<TRTTIDebugInfo>(FModuleURI, lexeme->Offset(), lexeme->Line(),
+                                                         static_cast<std::int32_t>(lexeme->Length()))
+                               : MakeRef<TRTTIDebugInfo>(FModuleURI, 0, 0, 0));
+}
+
 std::string Gello_rev2a_norwYaccClass::NewIteratorID() { return "$ITERATOR$" + IntToStr(++FIteratorID); }
 
 TGelloTreeElement* Gello_rev2a_norwYaccClass::El(int index) const {
@@ -206,6 +215,7 @@ void Gello_rev2a_norwYaccClass::RunAction(int production, TGelloTreeElement& res
     }
     case prBareExpression:
       result.NodeValue = MakeRef<TRTTIStatements>(result.NodeType, NewElementList(), result.NodeValue);
+      AttachDebugInfo(result.NodeValue.get(), El(0));
       FIsPackage = false;
       return;
     case prStringLiteral:

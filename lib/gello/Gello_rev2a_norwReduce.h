@@ -54,6 +54,9 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   void CompileError(SSYaccStackElement* node, const std::string& msg, TCompilerErrorKind errorKind);
   // Formats and records one message line; counts nothing.
   void AddErrorMessage(TCompilerErrorKind errorKind, int line, int offset, const std::string& msg);
+  // Gives `element` the source position of `node`'s first token (zeros without one), unless it
+  // has a position already: the innermost construct decides.
+  void AttachDebugInfo(IRTTIElement* element, SSYaccStackElement* node);
   // "$ITERATOR$" and the next number of this compilation.
   std::string NewIteratorID();
 

@@ -2,6 +2,7 @@
 // and the literals the compiler builds so far.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "parsers/SSLexLexeme.h"
 #include "parsers/SSTables.h"
 #include "rtti/RttiStatements.h"
+#include "rtti/RttiSupport.h"
 #include "rtti/RttiValues.h"
 
 namespace halyard {
@@ -277,6 +279,43 @@ TEST(GelloFrontEnd, CompilesLiterals) {
   auto* real = dynamic_cast<TRTTIRealLiteral*>(block->GetReturnValue().get());
   ASSERT_TRUE(real);
   EXPECT_EQ(real->GetasString(), "2.5");
+}
+
+TEST(GelloFrontEnd, MainBlockCarriesTheSourcePosition) {
+  for (bool tree : {true, false}) {
+    TRef<IGellov2Parser> parser = CreateGelloParser();
+    parser->GetGelloYacc()->SetBuildParseTree(tree);
+    parser->SetModuleURI("rule.gello");
+    ASSERT_TRUE(parser->Parse("\n   4242"));
+    TRef<IRTTIDebugInfo> info = parser->GetGelloYacc()->MainValue()->GetDebugInfo();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->GetSourceURI(), "rule.gello");
+    // Without the parse tree a nonterminal has no token to point at.
+    EXPECT_EQ(info->GetSourceY(), tree ? 2 : 0);
+    EXPECT_EQ(info->GetSourceX(), tree ? 4 : 0);
+    EXPECT_EQ(info->GetTokenLen(), tree ? 4 : 0);
+  }
+}
+
+TEST(GelloFrontEnd, ParseFileReportsLexicalErrors) {
+  const std::string name = ::testing::TempDir() + "gello_parse_file.gello";
+  for (const auto& [text, ok] : {std::pair<std::string, bool>{"'x'\n", true}, {"1\n$", false}}) {
+    {
+      FILE* f = std::fopen(name.c_str(), "wb");
+      ASSERT_TRUE(f);
+      std::fwrite(text.data(), 1, text.size(), f);
+      std::fclose(f);
+    }
+    TRef<IGellov2Parser> parser = CreateGelloParser();
+    TStringList messages;
+    parser->GetGelloYacc()->SetMessages(&messages);
+    EXPECT_EQ(parser->ParseFile(name), ok) << text;
+    if (!ok) {
+      ASSERT_EQ(messages.Count(), 1);
+      EXPECT_NE(messages[0].find("SSLex0105e: Invalid token, Line 2, Offset 1, $"), std::string::npos) << messages[0];
+    }
+  }
+  std::remove(name.c_str());
 }
 
 TEST(GelloFrontEnd, HostileNestingEndsTheParse) {
