@@ -29,10 +29,13 @@ namespace {
 constexpr const char* kInternalError = "Internal Compiler Error - ";
 constexpr const char* kNestedTooDeeply = "expression nested too deeply";
 constexpr const char* kHashLiteral = "'#' literal is not supported";
+constexpr const char* kBooleanExpected = "Boolean Expression expected.";
+constexpr const char* kThenElseMismatch = "THEN type should match ELSE type.";
 
 // Production numbers with an action of their own in this compiler.
 enum : int {
   prGelloExpression = 1,
+  prIfStatement = 32,
   prBareExpression = 10,
   prStringLiteral = 33,
   prIntegerLiteral = 34,
@@ -153,6 +156,46 @@ void Gello_rev2a_norwYaccClass::AttachDebugInfo(IRTTIElement* element, SSYaccSta
                                : MakeRef<TRTTIDebugInfo>(FModuleURI, 0, 0, 0));
 }
 
+bool Gello_rev2a_norwYaccClass::IsNullLiteral(IRTTIValue* value) {
+  auto* literal = dynamic_cast<IRTTILiteral*>(value);
+  if (!literal) return false;
+  TRef<IRTTIClass> type = literal->GetValueType();
+  return type && type->GetClassKind() == rtti_class && literal->GetasString() == "null";
+}
+
+// IF $2 THEN $4 ELSE $6 ENDIF: the result type follows the branches; the node keeps the THEN
+// part's type.
+void Gello_rev2a_norwYaccClass::IfThenElse(TGelloTreeElement& result) {
+  TGelloTreeElement* condition = El(1);
+  TGelloTreeElement* thenPart = El(3);
+  TGelloTreeElement* elsePart = El(5);
+  if (condition->NodeType && !condition->NodeType->IsClass(FGlobals->Get_Boolean()))
+    CompileError(condition, kBooleanExpected, ekError);
+  const TRef<IRTTIClass>& thenType = thenPart->NodeType;
+  const TRef<IRTTIClass>& elseType = elsePart->NodeType;
+  TRef<IRTTIClass> type;
+  if (thenType && elseType) {
+    if (IsNullLiteral(thenPart->NodeValue.get()))
+      type = elseType;
+    else if (IsNullLiteral(elsePart->NodeValue.get()))
+      type = thenType;
+    else if (thenType->IsClass(elseType))
+      type = elseType;
+    else if (elseType->IsClass(thenType))
+      type = thenType;
+    else
+      CompileError(elsePart, kThenElseMismatch, ekError);
+  } else {
+    type = thenType ? thenType : elseType;
+  }
+  result.NodeType = type;
+  result.NodeValue =
+      MakeRef<TRTTIConditional>(thenType, condition->NodeValue, thenPart->NodeValue, elsePart->NodeValue);
+  AttachDebugInfo(condition->NodeValue.get(), condition);
+  AttachDebugInfo(thenPart->NodeValue.get(), thenPart);
+  AttachDebugInfo(elsePart->NodeValue.get(), elsePart);
+}
+
 std::string Gello_rev2a_norwYaccClass::NewIteratorID() { return "$ITERATOR$" + IntToStr(++FIteratorID); }
 
 TGelloTreeElement* Gello_rev2a_norwYaccClass::El(int index) const {
@@ -217,6 +260,9 @@ void Gello_rev2a_norwYaccClass::RunAction(int production, TGelloTreeElement& res
       result.NodeValue = MakeRef<TRTTIStatements>(result.NodeType, NewElementList(), result.NodeValue);
       AttachDebugInfo(result.NodeValue.get(), El(0));
       FIsPackage = false;
+      return;
+    case prIfStatement:
+      IfThenElse(result);
       return;
     case prStringLiteral:
       result.NodeType = FGlobals->Get_String();

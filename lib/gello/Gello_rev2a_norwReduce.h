@@ -57,6 +57,8 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   // Gives `element` the source position of `node`'s first token (zeros without one), unless it
   // has a position already: the innermost construct decides.
   void AttachDebugInfo(IRTTIElement* element, SSYaccStackElement* node);
+  // Whether `value` is a literal of a class of kind rtti_class whose text is "null".
+  static bool IsNullLiteral(IRTTIValue* value);
   // "$ITERATOR$" and the next number of this compilation.
   std::string NewIteratorID();
 
@@ -89,6 +91,7 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   TGelloTreeElement* El(int index) const;
   TRef<TGelloTreeElement> NewResult(int size);
   void RunAction(int production, TGelloTreeElement& result);
+  void IfThenElse(TGelloTreeElement& result);
 
   std::int32_t FErrorCount = 0;
   TStringList* FMessages = nullptr;

@@ -281,6 +281,51 @@ TEST(GelloFrontEnd, CompilesLiterals) {
   EXPECT_EQ(real->GetasString(), "2.5");
 }
 
+TEST(GelloFrontEnd, CompilesConditionals) {
+  struct {
+    const char* text;
+    const char* type;  // "" for none
+    const char* nodeType;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"if true then 1 else 2 endif", "Integer", "Integer", {}},
+      {"if true then 1 else 2.5 endif", "Real", "Integer", {}},
+      {"if unknown then null else 5 endif", "Integer", "T", {}},
+      {"if false then 'a' else null endif", "String", "String", {}},
+      {"if true then 1 else 'a' endif", "", "Integer",
+       {"Error: line 1 offset 21 'a' --> THEN type should match ELSE type."}},
+      {"if 1 then 'a' else 'b' endif", "String", "String", {"Error: line 1 offset 4 1 --> Boolean Expression expected."}},
+      {"if 1 then\n 1 else\n\n 'x' endif", "", "Integer",
+       {"Error: line 1 offset 4 1 --> Boolean Expression expected.",
+        "Error: line 4 offset 2 'x' --> THEN type should match ELSE type."}},
+  };
+  for (const auto& c : cases) {
+    TRef<IGellov2Parser> parser = CreateGelloParser();
+    Gello_rev2a_norwYaccClass* yacc = parser->GetGelloYacc();
+    TStringList messages;
+    yacc->SetMessages(&messages);
+    yacc->SetBuildParseTree(true);
+    EXPECT_EQ(parser->Parse(c.text), c.messages.empty()) << c.text;
+    std::vector<std::string> got;
+    for (int i = 0; i < messages.Count(); ++i) got.push_back(messages[i]);
+    EXPECT_EQ(got, c.messages) << c.text;
+    auto* block = dynamic_cast<IRTTIStatements*>(yacc->MainValue().get());
+    ASSERT_TRUE(block) << c.text;
+    auto* conditional = dynamic_cast<IRTTIConditional*>(block->GetReturnValue().get());
+    ASSERT_TRUE(conditional) << c.text;
+    EXPECT_TRUE(conditional->GetCondition() && conditional->GetThenPart() && conditional->GetElsePart());
+    ASSERT_TRUE(conditional->GetValueType());
+    EXPECT_NE(conditional->GetValueType()->GetName().find(c.nodeType), std::string::npos) << c.text;
+    if (*c.type) {
+      ASSERT_TRUE(block->GetValueType()) << c.text;
+      EXPECT_NE(block->GetValueType()->GetName().find(c.type), std::string::npos) << c.text;
+    } else {
+      EXPECT_FALSE(block->GetValueType()) << c.text;
+    }
+    ASSERT_TRUE(conditional->GetElsePart()->GetDebugInfo());
+  }
+}
+
 TEST(GelloFrontEnd, MainBlockCarriesTheSourcePosition) {
   for (bool tree : {true, false}) {
     TRef<IGellov2Parser> parser = CreateGelloParser();
