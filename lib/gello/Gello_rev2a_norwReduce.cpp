@@ -1,0 +1,320 @@
+// The GELLO compiler's frame of every reduction, its diagnostics and the actions built so far.
+#include "gello/Gello_rev2a_norwReduce.h"
+
+#include <algorithm>
+#include <typeinfo>
+
+#include "core/LibraryRegistration.h"
+#include "core/SysUtils.h"
+#include "core/ebLogIntf.h"
+#include "gello/GelloExceptions.h"
+#include "parsers/SSLex.h"
+#include "parsers/SSLexLexeme.h"
+#include "parsers/SSRegistry.h"
+#include "parsers/SSTables.h"
+#include "rtti/RttiStatements.h"
+#include "rtti/RttiSupport.h"
+#include "rtti/RttiValues.h"
+#include "util/ebCommon.h"
+
+namespace halyard {
+
+void RegisterGelloGrammar();  // generated from grammars/gello.grammar
+
+#define HALYARD_EXCEPTION_TABLE "gello/GelloExceptions.def"
+#include "util/ExceptionTableRegistration.inc"
+
+namespace {
+
+constexpr const char* kInternalError = "Internal Compiler Error - ";
+constexpr const char* kNestedTooDeeply = "expression nested too deeply";
+constexpr const char* kHashLiteral = "'#' literal is not supported";
+constexpr const char* kBooleanExpected = "Boolean Expression expected.";
+constexpr const char* kThenElseMismatch = "THEN type should match ELSE type.";
+
+// Production numbers with an action of their own in this compiler.
+enum : int {
+  prGelloExpression = 1,
+  prIfStatement = 32,
+  prBareExpression = 10,
+  prStringLiteral = 33,
+  prIntegerLiteral = 34,
+  prRealLiteral = 35,
+  prTrueLiteral = 36,
+  prFalseLiteral = 37,
+  prUnknownLiteral = 38,
+  prNullLiteral = 39,
+  prHashLiteral = 42,
+  prParenthesised = 120,
+};
+
+// Productions whose action is the copy of the first element alone, and the three %error
+// productions.
+constexpr int kPassThrough[] = {
+    2,   5,   7,   8,   12,  16,  19,  29,  40,  41,  43,  44,  51,  57,  62,  66,  68,  69,  71,
+    72,  73,  83,  86,  88,  89,  90,  93,  95,  102, 105, 112, 113, 117, 119, 121, 122, 125, 127,
+    134, 137, 144, 145, 151, 157, 158, 159, 165, 166, 173, 174, 175, 178, 181, 182, 184, 186, 192,
+    193, 195, 197, 198, 200, 201, 202, 203, 204, 205, 212, 213, 216, 220, 225, 226, 232, 233, 234,
+    235, 237, 238, 242, 243, 245, 248, 260, 265};
+
+bool IsPassThrough(int production) {
+  return std::binary_search(std::begin(kPassThrough), std::end(kPassThrough), production);
+}
+
+// The node's first lexeme: down the first children while the node carries none.
+const SSLexLexeme* FirstLexeme(SSYaccStackElement* node) {
+  while (node) {
+    if (const SSLexLexeme* lexeme = node->Lexeme()) return lexeme;
+    if (node->SubTreeSize() == 0) return nullptr;
+    node = node->GetSubTree(0);
+  }
+  return nullptr;
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// The text of a string literal: one pair of quotes off, "\n" and then "\r" as line breaks.
+std::string StringLiteralText(const std::string& lexeme) {
+  return ReplaceAll(ReplaceAll(RemoveQuotes(lexeme), "\\n", "\n"), "\\r", "\r");
+}
+
+TLibraryRegistration gRegistration;
+
+}  // namespace
+
+const char* CompilerErrorKindWord(TCompilerErrorKind kind) {
+  switch (kind) {
+    case ekError: return "Error:";
+    case ekFatal: return "Fatal:";
+    case ekWarning: return "Warning:";
+    case ekInfo: return "Info:";
+    case ekSuggestion: return "Suggestion:";
+  }
+  return "Error:";
+}
+
+Gello_rev2a_norwYaccClass::Gello_rev2a_norwYaccClass(SSYaccTable& table) : SSYacc(table) {}
+
+Gello_rev2a_norwYaccClass::Gello_rev2a_norwYaccClass(SSLex* lexer, SSYaccTable& table) : SSYacc(lexer, table) {}
+
+TRef<SSYaccStackElement> Gello_rev2a_norwYaccClass::StackElement() { return MakeRef<TGelloTreeElement>(); }
+
+void Gello_rev2a_norwYaccClass::Reset() {
+  SSYacc::Reset();
+  Initialize();
+}
+
+void Gello_rev2a_norwYaccClass::Initialize() {
+  FErrorCount = 0;
+  FIteratorID = 0;
+  FGlobals = TRTTIGlobals::Create("Application");
+  FMainValue = nullptr;
+  FResultClass = nullptr;
+}
+
+std::string Gello_rev2a_norwYaccClass::SymbolToString(int token) const {
+  if (token < grammar::kFirstNonterminal) {
+    if (token == -1) return "eof";
+    if (token == -2) return "%error";
+    return Lex() ? Lex()->TokenToString(token) : SSYacc::SymbolToString(token);
+  }
+  const std::uint32_t index = static_cast<std::uint32_t>(token - grammar::kFirstNonterminal);
+  // The last name of the table is the kit's own start symbol, no grammar symbol.
+  if (index + 1 < Table().View().nonterminalCount) return Table().View().nonterminalNames[index];
+  return "%" + IntToStr(token - grammar::kFirstNonterminal);
+}
+
+void Gello_rev2a_norwYaccClass::AddErrorMessage(TCompilerErrorKind errorKind, int line, int offset,
+                                                const std::string& msg) {
+  std::string text = FModuleURI.empty() ? std::string() : "(" + FModuleURI + ") ";
+  text += CompilerErrorKindWord(errorKind);
+  text += " line " + IntToStr(line) + " offset " + IntToStr(offset) + " " + msg;
+  if (FMessages) FMessages->Add(text);
+  if (FOnCompilerStatus) FOnCompilerStatus(text);
+}
+
+void Gello_rev2a_norwYaccClass::CompileError(SSYaccStackElement* node, const std::string& msg,
+                                             TCompilerErrorKind errorKind) {
+  if (const SSLexLexeme* lexeme = FirstLexeme(node)) {
+    AddErrorMessage(errorKind, lexeme->Line(), lexeme->Offset(), lexeme->GetValue() + " --> " + msg);
+  } else if (Lex() && Lex()->Consumer()) {
+    AddErrorMessage(errorKind, Lex()->Line(), Lex()->Offset() - 1, "- " + msg);
+  }
+  if (errorKind == ekError || errorKind == ekFatal) ++FErrorCount;
+  if (errorKind == ekFatal) SetAbort(true);
+}
+
+void Gello_rev2a_norwYaccClass::AttachDebugInfo(IRTTIElement* element, SSYaccStackElement* node) {
+  if (!element || element->GetDebugInfo()) return;
+  const SSLexLexeme* lexeme = FirstLexeme(node);
+  element->SetDebugInfo(lexeme ? MakeRef<TRTTIDebugInfo>(FModuleURI, lexeme->Offset(), lexeme->Line(),
+                                                         static_cast<std::int32_t>(lexeme->Length()))
+                               : MakeRef<TRTTIDebugInfo>(FModuleURI, 0, 0, 0));
+}
+
+bool Gello_rev2a_norwYaccClass::IsNullLiteral(IRTTIValue* value) {
+  auto* literal = dynamic_cast<IRTTILiteral*>(value);
+  if (!literal) return false;
+  TRef<IRTTIClass> type = literal->GetValueType();
+  return type && type->GetClassKind() == rtti_class && literal->GetasString() == "null";
+}
+
+// IF $2 THEN $4 ELSE $6 ENDIF: the result type follows the branches; the node keeps the THEN
+// part's type.
+void Gello_rev2a_norwYaccClass::IfThenElse(TGelloTreeElement& result) {
+  TGelloTreeElement* condition = El(1);
+  TGelloTreeElement* thenPart = El(3);
+  TGelloTreeElement* elsePart = El(5);
+  if (condition->NodeType && !condition->NodeType->IsClass(FGlobals->Get_Boolean()))
+    CompileError(condition, kBooleanExpected, ekError);
+  const TRef<IRTTIClass>& thenType = thenPart->NodeType;
+  const TRef<IRTTIClass>& elseType = elsePart->NodeType;
+  TRef<IRTTIClass> type;
+  if (thenType && elseType) {
+    if (IsNullLiteral(thenPart->NodeValue.get()))
+      type = elseType;
+    else if (IsNullLiteral(elsePart->NodeValue.get()))
+      type = thenType;
+    else if (thenType->IsClass(elseType))
+      type = elseType;
+    else if (elseType->IsClass(thenType))
+      type = thenType;
+    else
+      CompileError(elsePart, kThenElseMismatch, ekError);
+  } else {
+    type = thenType ? thenType : elseType;
+  }
+  result.NodeType = type;
+  result.NodeValue =
+      MakeRef<TRTTIConditional>(thenType, condition->NodeValue, thenPart->NodeValue, elsePart->NodeValue);
+  AttachDebugInfo(condition->NodeValue.get(), condition);
+  AttachDebugInfo(thenPart->NodeValue.get(), thenPart);
+  AttachDebugInfo(elsePart->NodeValue.get(), elsePart);
+}
+
+std::string Gello_rev2a_norwYaccClass::NewIteratorID() { return "$ITERATOR$" + IntToStr(++FIteratorID); }
+
+TGelloTreeElement* Gello_rev2a_norwYaccClass::El(int index) const {
+  return static_cast<TGelloTreeElement*>(ElementFromProduction(index));
+}
+
+TRef<TGelloTreeElement> Gello_rev2a_norwYaccClass::NewResult(int size) {
+  TRef<TGelloTreeElement> result;
+  if (FBuildParseTree) {
+    TRef<SSYaccStackElement> node = AddSubTree();
+    result = TRef<TGelloTreeElement>(static_cast<TGelloTreeElement*>(node.get()));
+    result->SetSymbol(Leftside());
+    for (int i = 0; i < size; ++i) result->Depth = std::max(result->Depth, El(i)->Depth + 1);
+  } else {
+    result = MakeRef<TGelloTreeElement>();
+  }
+  if (size > 0) {
+    TGelloTreeElement* first = El(0);
+    result->SetValue(first->GetValue());
+    result->NodeType = first->NodeType;
+    result->NodeValue = first->NodeValue;
+    result->Elems = first->Elems;
+    result->Elem = first->Elem;
+  }
+  return result;
+}
+
+TRef<SSYaccStackElement> Gello_rev2a_norwYaccClass::Reduce(int production, int size) {
+  TRef<TGelloTreeElement> result = NewResult(size);
+  std::string failure;
+  try {
+    if (result->Depth > kMaxGelloTreeDepth) {
+      CompileError(result.get(), kNestedTooDeeply, ekFatal);
+      return result;
+    }
+    if (!FGrammarOnly) RunAction(production, *result);
+    return result;
+  } catch (const ECompilerFatalError&) {
+    throw;
+  } catch (const Exception& e) {
+    failure = kInternalError + e.ClassName() + ": " + e.Message();
+  } catch (const std::exception& e) {
+    failure = kInternalError + ClassNameOf(typeid(e)) + ": " + e.what();
+  }
+  QDLogger().SendFmtMsg("%s", {failure});
+  CompileError(result.get(), failure, ekError);
+  return nullptr;
+}
+
+void Gello_rev2a_norwYaccClass::RunAction(int production, TGelloTreeElement& result) {
+  if (IsPassThrough(production)) return;
+  switch (production) {
+    case prGelloExpression: {
+      FResultClass = nullptr;
+      FMainValue = result.NodeValue;
+      auto* statements = dynamic_cast<IRTTIStatements*>(FMainValue.get());
+      if (statements && statements->GetReturnValue())
+        FResultClass = statements->GetReturnValue()->GetValueType();
+      return;
+    }
+    case prBareExpression:
+      result.NodeValue = MakeRef<TRTTIStatements>(result.NodeType, NewElementList(), result.NodeValue);
+      AttachDebugInfo(result.NodeValue.get(), El(0));
+      FIsPackage = false;
+      return;
+    case prIfStatement:
+      IfThenElse(result);
+      return;
+    case prStringLiteral:
+      result.NodeType = FGlobals->Get_String();
+      result.NodeValue = MakeRef<TRTTIStringLiteral>(result.NodeType, StringLiteralText(result.GetValue()));
+      return;
+    case prIntegerLiteral:
+      result.NodeType = FGlobals->Get_Integer();
+      result.NodeValue = MakeRef<TRTTIIntegerLiteral>(result.NodeType, result.GetValue());
+      return;
+    case prRealLiteral:
+      result.NodeType = FGlobals->Get_Real();
+      result.NodeValue = MakeRef<TRTTIRealLiteral>(result.NodeType, result.GetValue());
+      return;
+    case prTrueLiteral:
+    case prFalseLiteral:
+    case prUnknownLiteral: {
+      const TRTTIExtendedBoolean value =
+          production == prTrueLiteral ? rtti_true : production == prFalseLiteral ? rtti_false : rtti_unknown;
+      result.NodeType = FGlobals->Get_Boolean();
+      result.NodeValue = MakeRef<TRTTIBooleanLiteral>(result.NodeType, value);
+      return;
+    }
+    case prNullLiteral:
+      result.NodeType = FGlobals->Get_T();
+      result.NodeValue = MakeRef<TRTTINullLiteral>(result.NodeType);
+      return;
+    case prHashLiteral:
+      CompileError(&result, kHashLiteral, ekError);
+      result.NodeType = nullptr;
+      result.NodeValue = nullptr;
+      return;
+    case prParenthesised: {
+      TGelloTreeElement* inner = El(1);
+      result.SetValue(inner->GetValue());
+      result.NodeType = inner->NodeType;
+      result.NodeValue = inner->NodeValue;
+      result.Elems = inner->Elems;
+      result.Elem = inner->Elem;
+      return;
+    }
+    default:
+      throw EGelloParser("production " + IntToStr(production) + " (" + SymbolToString(Leftside()) +
+                         ") is not supported yet");
+  }
+}
+
+void RegisterGello() {
+  gRegistration.Register([] {
+    RegisterExceptionTable();
+    RegisterGelloGrammar();
+    RegisterYaccClassOf<Gello_rev2a_norwYaccClass>(kGelloYaccClass);
+  });
+}
+
+}  // namespace halyard

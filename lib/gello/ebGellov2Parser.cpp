@@ -1,0 +1,107 @@
+// The GELLO front end over the parser base.
+#include "gello/ebGellov2Parser.h"
+
+#include <memory>
+
+#include "gello/GelloExceptions.h"
+#include "parsers/SSException.h"
+#include "parsers/SSLex.h"
+
+namespace halyard {
+
+namespace {
+
+class TGellov2Parser : public TParserBase, public virtual IGellov2Parser {
+ public:
+  TGellov2Parser()
+      : TParserBase(tsResource, kGelloLexResource, kGelloYaccResource, kGelloLexClass, kGelloYaccClass) {
+    SetOnError([this](const std::string& value, int line, int offset, int) { HandleParseError(value, line, offset); });
+  }
+
+  Gello_rev2a_norwYaccClass* GetGelloYacc() override {
+    auto* yacc = dynamic_cast<Gello_rev2a_norwYaccClass*>(GetParser());
+    if (!yacc) throw EGelloParser("the GELLO parser class is not a Gello_rev2a_norwYaccClass");
+    return yacc;
+  }
+
+  // True only when the parse met no syntax error and the compiler counted no error. A failure of
+  // the run time itself (an invalid token, the parse stack's bound) is one more message.
+  bool Parse(const std::string& input) override {
+    return Guarded([&] { return TParserBase::Parse(input); });
+  }
+  bool ParseFile(const std::string& fileName) override {
+    return Guarded([&] { return TParserBase::ParseFile(fileName); });
+  }
+
+  bool CompileGello(const std::string& gelloCode, const TRef<IRTTIClass>& defaultContext) override {
+    Gello_rev2a_norwYaccClass* yacc = GetGelloYacc();
+    yacc->SetDefaultContext(defaultContext);
+    std::unique_ptr<TStringList> own;
+    if (!yacc->Messages()) {
+      own = std::make_unique<TStringList>();
+      yacc->SetMessages(own.get());
+    }
+    struct TRestore {
+      Gello_rev2a_norwYaccClass* yacc;
+      bool own;
+      ~TRestore() {
+        if (own) yacc->SetMessages(nullptr);
+      }
+    } restore{yacc, own != nullptr};
+    if (!Parse(gelloCode)) {
+      std::string text;
+      const TStringList& messages = *yacc->Messages();
+      for (int i = 0; i < messages.Count(); ++i) text += messages[i] + "\r\n";
+      throw EGelloParser(kGelloParseFailed + text);
+    }
+    return true;
+  }
+
+  TRef<IRTTIClass> GetContextClass() override { return GetGelloYacc()->DefaultContext(); }
+  int GetErrorCount() override { return GetGelloYacc()->ErrorCount(); }
+  TRef<IRTTIGlobals> GetGlobals() override { return GetGelloYacc()->Globals(); }
+  std::string GetHL7Data() override { return FHL7Data; }
+  std::string GetModuleURI() override { return GetGelloYacc()->ModuleURI(); }
+  TRef<IRTTIClass> GetResultClass() override { return GetGelloYacc()->ResultClass(); }
+  void SetGlobals(const TRef<IRTTIGlobals>& value) override { GetGelloYacc()->SetGlobals(value); }
+  void SetHL7Data(const std::string& value) override { FHL7Data = value; }
+  void SetModuleURI(const std::string& value) override { GetGelloYacc()->SetModuleURI(value); }
+
+ private:
+  template <class F>
+  bool Guarded(F parse) {
+    Gello_rev2a_norwYaccClass* yacc = GetGelloYacc();
+    bool ok = false;
+    FErrorLine = 0;
+    try {
+      ok = parse();
+    } catch (const SSException& e) {
+      // An invalid token was reported to the handler first, at its own position.
+      SSLex* lex = GetLexer();
+      const int line = FErrorLine > 0 ? FErrorLine : lex ? lex->Line() : 0;
+      const int offset = FErrorLine > 0 ? FErrorOffset : lex ? lex->Offset() : 0;
+      yacc->AddErrorMessage(ekError, line, offset, e.Message());
+      return false;
+    }
+    return ok && yacc->ErrorCount() == 0;
+  }
+
+  void HandleParseError(const std::string& value, int line, int offset) {
+    FErrorLine = line;
+    FErrorOffset = offset;
+    GetGelloYacc()->AddErrorMessage(ekError, line, offset, "error at " + value);
+  }
+
+  std::string FHL7Data;
+  int FErrorLine = 0;
+  int FErrorOffset = 0;
+};
+
+}  // namespace
+
+TRef<IGellov2Parser> CreateGelloParser() {
+  RegisterGello();
+  return MakeRef<TGellov2Parser>();
+}
+
+}  // namespace halyard
