@@ -11,6 +11,7 @@
 #include "gello/GelloExceptions.h"
 #include "gello/ebGellov2Parser.h"
 #include "ocl/ebOCLImpl.h"
+#include "parsers/SSTables.h"
 #include "rtti/RTTIClass.h"
 #include "rtti/RTTIElement.h"
 #include "rtti/RttiPackage.h"
@@ -62,6 +63,7 @@ void Gello_rev2a_norwYaccClass::Initialize() {
   FIteratorID = 0;
   FScopeStack = MakeRef<TRTTIElementStack>();
   FWithStack = MakeRef<TRTTIElementStack>();
+  FFactory = nullptr;
   FGlobals = nullptr;
   FMainScope = nullptr;
   FMainValue = nullptr;
@@ -85,6 +87,7 @@ void Gello_rev2a_norwYaccClass::Initialize() {
   PushScope(Supports<IRTTIScope>(FGlobals));
   PushScope(FMainScope);
   FPackageScope = FMainScope;
+  SetHint(nullptr, nullptr, HintKinds(kindVars));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -270,6 +273,22 @@ std::string Gello_rev2a_norwYaccClass::PackageQualifiedName(const std::string& n
 
 void Gello_rev2a_norwYaccClass::DoCompilerStatus(const std::string& msg) {
   if (FOnCompilerStatus) FOnCompilerStatus(msg);
+}
+
+void Gello_rev2a_norwYaccClass::SetHint(const TRef<IRTTIScope>& scope, const TRef<IRTTIClass>& cls,
+                                        THintKinds kinds) {
+  FHintScope = scope;
+  FHintClass = cls;
+  FHintKind = kinds;
+}
+
+std::string Gello_rev2a_norwYaccClass::PrintProduction(SSYaccStackElement* node) const {
+  if (!node || node->Symbol() < grammar::kFirstNonterminal) return std::string();
+  std::string text = SymbolToString(node->Symbol()) + "::=";
+  for (int i = 0; i < node->SubTreeSize(); ++i) {
+    if (SSYaccStackElement* child = node->GetSubTree(i)) text += " " + SymbolToString(child->Symbol());
+  }
+  return text;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -26,6 +26,11 @@ extern const char* const kFinalExpressionMissing;
 // Parse-tree depth past which a compilation stops: tree walks and releases stay bounded.
 inline constexpr int kMaxGelloTreeDepth = 10000;
 
+// Kinds of names the development environment's code completion should offer after a parse.
+enum THintKind { kindTypes, kindVars, kindPackages, kindCollectionOperator, kindContexts };
+using THintKinds = unsigned;  // a set of THintKind, bit (1 << kind) each
+constexpr THintKinds HintKinds(THintKind kind) { return 1u << kind; }
+
 enum TCompilerErrorKind { ekError, ekFatal, ekWarning, ekInfo, ekSuggestion };
 
 // The word that opens a message of that kind ("Error:" ...).
@@ -157,6 +162,18 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   // "<package scope>::<name>".
   std::string PackageQualifiedName(const std::string& name);
   void DoCompilerStatus(const std::string& msg);
+  // The code-completion hint: where the cursor's name would be looked up and what it may be.
+  void SetHint(const TRef<IRTTIScope>& scope, const TRef<IRTTIClass>& cls, THintKinds kinds);
+  const TRef<IRTTIScope>& HintScope() const { return FHintScope; }
+  const TRef<IRTTIClass>& HintClass() const { return FHintClass; }
+  THintKinds HintKind() const { return FHintKind; }
+  // "<symbol>::= <child> <child>..." for a nonterminal of the parse tree; empty for a token.
+  std::string PrintProduction(SSYaccStackElement* node) const;
+  // Published for callers; the actions find the factory through the globals.
+  const TRef<IRTTIProperty>& Factory() const { return FFactory; }
+  void SetFactory(const TRef<IRTTIProperty>& factory) { FFactory = factory; }
+  const TRef<IRTTIClass>& FactoryClass() const { return FFactoryClass; }
+  void SetFactoryClass(const TRef<IRTTIClass>& cls) { FFactoryClass = cls; }
 
  protected:
   // Production 1: the main block, the result class, the missing-result warning and the save.
@@ -191,6 +208,11 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   TRef<IRTTIClass> FContextClass;
   TRef<IRTTIElementStack> FScopeStack;
   TRef<IRTTIElementStack> FWithStack;
+  TRef<IRTTIScope> FHintScope;
+  TRef<IRTTIClass> FHintClass;
+  THintKinds FHintKind = 0;
+  TRef<IRTTIProperty> FFactory;
+  TRef<IRTTIClass> FFactoryClass;
   TRef<IRTTIValue> FMainValue;
   TRef<IRTTIClass> FResultClass;
 };

@@ -13,6 +13,7 @@
 #include "rtti/RTTIProperty.h"
 #include "rtti/RttiPackage.h"
 #include "rtti/RttiPackageManagers.h"
+#include "parsers/SSTables.h"
 #include "support/ScopedFolder.h"
 
 namespace halyard {
@@ -193,6 +194,24 @@ TEST_F(GelloScopes, DefaultModelNameAndOptions) {
   y->SetDefaultModelName("M.model");
   EXPECT_EQ(y->DefaultModel(), nullptr);
   EXPECT_EQ(y->PackageQualifiedName("x"), y->MainScope()->GetName() + "::x");
+  // Every set-up leaves the hint at plain names.
+  EXPECT_EQ(y->HintKind(), HintKinds(kindVars));
+  EXPECT_EQ(y->HintScope(), nullptr);
+  y->SetHint(y->MainScope(), y->Globals()->Get_String(), HintKinds(kindTypes) | HintKinds(kindPackages));
+  EXPECT_EQ(y->HintClass(), y->Globals()->Get_String());
+  EXPECT_EQ(y->HintKind(), HintKinds(kindTypes) | HintKinds(kindPackages));
+  // Productions print by their symbol names; a token prints as nothing.
+  auto node = MakeRef<TGelloTreeElement>();
+  auto child = MakeRef<TGelloTreeElement>();
+  auto token = MakeRef<TGelloTreeElement>();
+  node->SetSymbol(grammar::kFirstNonterminal);
+  child->SetSymbol(grammar::kFirstNonterminal + 1);
+  token->SetSymbol(60);
+  node->AddChild(child);
+  node->AddChild(token);
+  EXPECT_EQ(y->PrintProduction(token.get()), "");
+  EXPECT_EQ(y->PrintProduction(node.get()), y->SymbolToString(node->Symbol()) + "::= " +
+                                                y->SymbolToString(child->Symbol()) + " " + y->SymbolToString(60));
   std::vector<std::string> status;
   y->DoCompilerStatus("ignored");
   y->SetOnCompilerStatus([&](const std::string& msg) { status.push_back(msg); });
