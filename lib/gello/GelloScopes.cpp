@@ -293,6 +293,63 @@ std::string Gello_rev2a_norwYaccClass::PrintProduction(SSYaccStackElement* node)
 
 // ---------------------------------------------------------------------------------------------
 
+void Gello_rev2a_norwYaccClass::DeclarativesAndImports(int production, TGelloTreeElement& result) {
+  switch (production) {
+    case 3:  // OuterExpression_1 ::= OuterExpression_1 Declarative
+      if (El(1)->Elem) {
+        if (!result.Elems) result.Elems = NewElementList();
+        result.Elems->Add(El(1)->Elem);
+      }
+      return;
+    case 4:  // OuterExpression_1 ::= Declarative
+      result.Elems = NewElementList();
+      if (El(0)->Elem) result.Elems->Add(El(0)->Elem);
+      return;
+    case 6:  // OuterExpression_2 ::= IN Expression
+      result.NodeType = El(1)->NodeType;
+      result.NodeValue = El(1)->NodeValue;
+      return;
+    case 9: {  // OuterExpression ::= OuterExpression_1 OuterExpression_2
+      TRef<IRTTIElementList> declarations = El(0)->Elems ? El(0)->Elems : NewElementList();
+      result.NodeType = El(1)->NodeType;
+      result.NodeValue = MakeRef<TRTTIStatements>(result.NodeType, declarations, El(1)->NodeValue);
+      AttachDebugInfo(result.NodeValue.get(), El(1));
+      return;
+    }
+    case 13:  // Declarative ::= ImportStatement; an import is no declaration
+      if (El(0)->Elems) FMainScope->GetImports()->Include(El(0)->Elems);
+      result.Elems = nullptr;
+      result.Elem = nullptr;
+      SetHint(nullptr, nullptr, HintKinds(kindVars));
+      return;
+    case 25:  // ImportStatement_1 ::= IMPORTS
+      SetHint(Supports<IRTTIScope>(BaseGlobals()), nullptr, HintKinds(kindPackages));
+      return;
+    case 26:  // ImportStatement ::= ImportStatement_1 ImportList
+      result.Elems = El(1)->Elems;
+      return;
+    case 27:  // ImportList ::= ImportList , ImportName
+      if (!result.Elems) result.Elems = NewElementList();
+      result.Elems->Add(MakeRef<TRTTIElement>(El(2)->GetValue()));
+      return;
+    case 28:  // ImportList ::= ImportName
+      result.Elems = NewElementList();
+      result.Elems->Add(MakeRef<TRTTIElement>(El(0)->GetValue()));
+      return;
+    case 30:  // ImportName ::= Name EQUAL TupleLiteral (the tuple is not used)
+    case 31: {  // ImportName ::= Name
+      const std::string name = El(0)->GetValue();
+      result.SetValue(name);
+      if (!FGlobals->Find(name, InterfaceIdOf<IRTTIPackage>())) ImportPackage(El(0), name, true, std::string());
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
 void Gello_rev2a_norwYaccClass::FinishMainBlock(TGelloTreeElement& result) {
   FResultClass = nullptr;
   FMainValue = result.NodeValue;

@@ -239,6 +239,9 @@ void Gello_rev2a_norwYaccClass::RunAction(int production, TGelloTreeElement& res
     case prGelloExpression:
       FinishMainBlock(result);
       return;
+    case 3: case 4: case 6: case 9: case 13: case 25: case 26: case 27: case 28: case 30: case 31:
+      DeclarativesAndImports(production, result);
+      return;
     case prBareExpression:
       result.NodeValue = MakeRef<TRTTIStatements>(result.NodeType, NewElementList(), result.NodeValue);
       AttachDebugInfo(result.NodeValue.get(), El(0));

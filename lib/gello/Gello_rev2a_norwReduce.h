@@ -178,6 +178,8 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
  protected:
   // Production 1: the main block, the result class, the missing-result warning and the save.
   void FinishMainBlock(TGelloTreeElement& result);
+  // The declarative list before the final expression, and IMPORTS.
+  void DeclarativesAndImports(int production, TGelloTreeElement& result);
 
  private:
   TGelloTreeElement* El(int index) const;

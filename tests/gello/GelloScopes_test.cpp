@@ -278,6 +278,36 @@ TEST_F(GelloScopes, ImportsFromSourceAndFromAModelInterchangeFile) {
   EXPECT_NE(y->Globals()->Find("helpers", InterfaceIdOf<IRTTIPackage>()), nullptr);
 }
 
+TEST_F(GelloScopes, ImportsStatementImportsAndListsThePackages) {
+  ScopedFolder folder("gello-imports");
+  Manager->Folder = folder.Path();
+  for (const char* name : {"labs", "units"})
+    folder.Write(std::string(name) + ".mif",
+                 std::string("<?xml version=\"1.0\"?><mif:staticModel xmlns:mif=\"urn:hl7-org:v3/mif2\" name=\"") +
+                     name + "\"><mif:ownedClass><mif:class name=\"C_" + name +
+                     "\"/></mif:ownedClass></mif:staticModel>");
+  Gello_rev2a_norwYaccClass* y = Yacc();
+  ASSERT_TRUE(Parser->Parse("imports labs, units\nin 'a'")) << Messages.Text();
+  TRef<IRTTIElementList> imports = y->MainScope()->GetImports();
+  ASSERT_EQ(imports->GetCount(), 2);
+  EXPECT_EQ(imports->GetItems(0)->GetName(), "labs");
+  EXPECT_EQ(imports->GetItems(1)->GetName(), "units");
+  TRef<IRTTIScope> container;
+  EXPECT_NE(y->SearchScopeStack("C_units", InterfaceIdOf<IRTTIClass>(), container), nullptr);
+  EXPECT_EQ(y->ResultClass(), y->Globals()->Get_String());
+  EXPECT_EQ(y->HintKind(), HintKinds(kindVars));
+  // Imports alone leave the main block without a final expression. Without the parse tree the
+  // messages stand at the lexer's position.
+  ASSERT_TRUE(Parser->Parse("imports labs")) << Messages.Text();
+  EXPECT_NE(Messages.Text().find("Warning: line 1 offset 12 - " + std::string(kFinalExpressionMissing)),
+            std::string::npos)
+      << Messages.Text();
+  Messages.Clear();
+  EXPECT_FALSE(Parser->Parse("imports labs, nowhere in 1"));
+  EXPECT_NE(Messages.Text().find("Fatal: line 1 offset 24 - unable to load package nowhere"), std::string::npos)
+      << Messages.Text();
+}
+
 TEST_F(GelloScopes, UnavailablePackageIsFatalAndLeavesTheRegistry) {
   Parser->Parse("1");
   TStringList fresh;
