@@ -49,10 +49,31 @@ void Gello_rev2a_norwYaccClass::SetDefaultModelName(const std::string& value) {
   FDefaultModelName = value;
 }
 
+Gello_rev2a_norwYaccClass::~Gello_rev2a_norwYaccClass() { DetachSharedPackages(); }
+
+void Gello_rev2a_norwYaccClass::DetachSharedPackages() {
+  // Imported packages belong to the package manager (or the base globals) and outlive this
+  // compilation: they leave the globals before globals that own their members clear them.
+  if (!FGlobals) return;
+  TRef<IRTTIElementList> members = FGlobals->GetMembers();
+  TRef<IRTTIGlobals> base = BaseGlobals();
+  TRef<IRTTIPackageManager> manager = PackageManager();
+  for (int i = members->GetCount() - 1; i >= 0; --i) {
+    TRef<IRTTIPackage> package = Supports<IRTTIPackage>(members->GetItems(i));
+    if (!package || package.get() == FGlobals->Get_System().get()) continue;
+    const std::string name = package->GetName();
+    const bool shared =
+        manager->FindPackage(name).get() == package.get() ||
+        (base && Supports<IRTTIPackage>(base->Find(name, InterfaceIdOf<IRTTIPackage>())).get() == package.get());
+    if (shared) members->Delete(i);
+  }
+}
+
 void Gello_rev2a_norwYaccClass::Reset() {
   SSYacc::Reset();
   FPackageScope = nullptr;
   FLastPackage = nullptr;
+  DetachSharedPackages();
   if (FGlobals) FGlobals->Clear();
   Initialize();
 }
@@ -64,6 +85,7 @@ void Gello_rev2a_norwYaccClass::Initialize() {
   FScopeStack = MakeRef<TRTTIElementStack>();
   FWithStack = MakeRef<TRTTIElementStack>();
   FFactory = nullptr;
+  DetachSharedPackages();
   FGlobals = nullptr;
   FMainScope = nullptr;
   FMainValue = nullptr;

@@ -48,6 +48,7 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
  public:
   explicit Gello_rev2a_norwYaccClass(SSYaccTable& table);
   Gello_rev2a_norwYaccClass(SSLex* lexer, SSYaccTable& table);
+  ~Gello_rev2a_norwYaccClass() override;
 
   TRef<SSYaccStackElement> StackElement() override;
   TRef<SSYaccStackElement> Reduce(int production, int size) override;
@@ -178,6 +179,8 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
  protected:
   // Production 1: the main block, the result class, the missing-result warning and the save.
   void FinishMainBlock(TGelloTreeElement& result);
+  // Takes the packages the package manager or the base globals hold out of the globals.
+  void DetachSharedPackages();
   // The declarative list before the final expression, and IMPORTS.
   void DeclarativesAndImports(int production, TGelloTreeElement& result);
 

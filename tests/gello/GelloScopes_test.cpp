@@ -276,6 +276,9 @@ TEST_F(GelloScopes, ImportsFromSourceAndFromAModelInterchangeFile) {
   EXPECT_NE(Messages.Text().find("(helpers.gello) Error:"), std::string::npos) << Messages.Text();
   EXPECT_EQ(y->ErrorCount(), 0);
   EXPECT_NE(y->Globals()->Find("helpers", InterfaceIdOf<IRTTIPackage>()), nullptr);
+  // The manager's packages outlive the front end that loaded them.
+  Parser = nullptr;
+  EXPECT_NE(lab->Lookup("Result", InterfaceIdOf<IRTTIClass>()), nullptr);
 }
 
 TEST_F(GelloScopes, ImportsStatementImportsAndListsThePackages) {
@@ -299,6 +302,8 @@ TEST_F(GelloScopes, ImportsStatementImportsAndListsThePackages) {
   // Imports alone leave the main block without a final expression. Without the parse tree the
   // messages stand at the lexer's position.
   ASSERT_TRUE(Parser->Parse("imports labs")) << Messages.Text();
+  // The package the manager keeps outlives the globals of the parse that loaded it.
+  EXPECT_NE(y->SearchScopeStack("C_labs", InterfaceIdOf<IRTTIClass>(), container), nullptr);
   EXPECT_NE(Messages.Text().find("Warning: line 1 offset 12 - " + std::string(kFinalExpressionMissing)),
             std::string::npos)
       << Messages.Text();
