@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "XML/RegisterXML.h"
 #include "core/LibraryRegistration.h"
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
@@ -102,19 +103,6 @@ Gello_rev2a_norwYaccClass::Gello_rev2a_norwYaccClass(SSYaccTable& table) : SSYac
 Gello_rev2a_norwYaccClass::Gello_rev2a_norwYaccClass(SSLex* lexer, SSYaccTable& table) : SSYacc(lexer, table) {}
 
 TRef<SSYaccStackElement> Gello_rev2a_norwYaccClass::StackElement() { return MakeRef<TGelloTreeElement>(); }
-
-void Gello_rev2a_norwYaccClass::Reset() {
-  SSYacc::Reset();
-  Initialize();
-}
-
-void Gello_rev2a_norwYaccClass::Initialize() {
-  FErrorCount = 0;
-  FIteratorID = 0;
-  FGlobals = TRTTIGlobals::Create("Application");
-  FMainValue = nullptr;
-  FResultClass = nullptr;
-}
 
 std::string Gello_rev2a_norwYaccClass::SymbolToString(int token) const {
   if (token < grammar::kFirstNonterminal) {
@@ -248,14 +236,12 @@ TRef<SSYaccStackElement> Gello_rev2a_norwYaccClass::Reduce(int production, int s
 void Gello_rev2a_norwYaccClass::RunAction(int production, TGelloTreeElement& result) {
   if (IsPassThrough(production)) return;
   switch (production) {
-    case prGelloExpression: {
-      FResultClass = nullptr;
-      FMainValue = result.NodeValue;
-      auto* statements = dynamic_cast<IRTTIStatements*>(FMainValue.get());
-      if (statements && statements->GetReturnValue())
-        FResultClass = statements->GetReturnValue()->GetValueType();
+    case prGelloExpression:
+      FinishMainBlock(result);
       return;
-    }
+    case 3: case 4: case 6: case 9: case 13: case 25: case 26: case 27: case 28: case 30: case 31:
+      DeclarativesAndImports(production, result);
+      return;
     case prBareExpression:
       result.NodeValue = MakeRef<TRTTIStatements>(result.NodeType, NewElementList(), result.NodeValue);
       AttachDebugInfo(result.NodeValue.get(), El(0));
@@ -312,6 +298,8 @@ void Gello_rev2a_norwYaccClass::RunAction(int production, TGelloTreeElement& res
 void RegisterGello() {
   gRegistration.Register([] {
     RegisterExceptionTable();
+    // Package import reads model-interchange files.
+    RegisterXML();
     RegisterGelloGrammar();
     RegisterYaccClassOf<Gello_rev2a_norwYaccClass>(kGelloYaccClass);
   });

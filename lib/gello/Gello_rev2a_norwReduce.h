@@ -11,6 +11,7 @@
 #include "parsers/SSYacc.h"
 #include "rtti/GelloCompilerSupport.h"
 #include "rtti/RttiGlobals.h"
+#include "rtti/RttiPackageManagers.h"
 
 namespace halyard {
 
@@ -19,8 +20,16 @@ inline constexpr const char* kGelloYaccClass = "Gello_rev2a_norwYaccClass";
 inline constexpr const char* kGelloLexResource = "Gello_rev2a_norw_LEX";
 inline constexpr const char* kGelloYaccResource = "Gello_rev2a_norw_YACC";
 
+// Warning for a main block without a final expression (the trailing blank is part of it).
+extern const char* const kFinalExpressionMissing;
+
 // Parse-tree depth past which a compilation stops: tree walks and releases stay bounded.
 inline constexpr int kMaxGelloTreeDepth = 10000;
+
+// Kinds of names the development environment's code completion should offer after a parse.
+enum THintKind { kindTypes, kindVars, kindPackages, kindCollectionOperator, kindContexts };
+using THintKinds = unsigned;  // a set of THintKind, bit (1 << kind) each
+constexpr THintKinds HintKinds(THintKind kind) { return 1u << kind; }
 
 enum TCompilerErrorKind { ekError, ekFatal, ekWarning, ekInfo, ekSuggestion };
 
@@ -39,6 +48,7 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
  public:
   explicit Gello_rev2a_norwYaccClass(SSYaccTable& table);
   Gello_rev2a_norwYaccClass(SSLex* lexer, SSYaccTable& table);
+  ~Gello_rev2a_norwYaccClass() override;
 
   TRef<SSYaccStackElement> StackElement() override;
   TRef<SSYaccStackElement> Reduce(int production, int size) override;
@@ -87,6 +97,93 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   const TRef<IRTTIValue>& MainValue() const { return FMainValue; }
   const TRef<IRTTIClass>& ResultClass() const { return FResultClass; }
 
+  // Globals the program's globals are built over: the stored ones, else the OCL registry's.
+  TRef<IRTTIGlobals> BaseGlobals() const;
+  void SetBaseGlobals(const TRef<IRTTIGlobals>& globals) { FBaseGlobals = globals; }
+  // The manager set, else the process-wide one, which is then kept.
+  TRef<IRTTIPackageManager> PackageManager();
+  void SetPackageManager(const TRef<IRTTIPackageManager>& manager) { FPackageManager = manager; }
+  bool BuildAll() const { return FBuildAll; }
+  void SetBuildAll(bool on) { FBuildAll = on; }
+  // File name of the model package imported before every compilation; a new name drops the
+  // cached package.
+  const std::string& DefaultModelName() const { return FDefaultModelName; }
+  void SetDefaultModelName(const std::string& value);
+  const TRef<IRTTIPackage>& DefaultModel() const { return FDefaultModel; }
+  void SetDefaultModel(const TRef<IRTTIPackage>& model) { FDefaultModel = model; }
+  // The globals' main package, where the program's own declarations go.
+  const TRef<IRTTIPackage>& MainScope() const { return FMainScope; }
+  // The package that receives new declarations.
+  const TRef<IRTTIPackage>& PackageScope() const { return FPackageScope; }
+  void SetPackageScope(const TRef<IRTTIPackage>& scope) { FPackageScope = scope; }
+  const TRef<IRTTIPackage>& LastPackage() const { return FLastPackage; }
+  void SetLastPackage(const TRef<IRTTIPackage>& package) { FLastPackage = package; }
+  const TRef<IRTTIClass>& ContextClass() const { return FContextClass; }
+  void SetContextClass(const TRef<IRTTIClass>& context) { FContextClass = context; }
+  bool IsPackage() const { return FIsPackage; }
+  void SetIsPackage(bool on) { FIsPackage = on; }
+  bool SortedModel() const { return FSortedModel; }
+  void SetSortedModel(bool on) { FSortedModel = on; }
+
+  // The stack of scopes names resolve against; index 0 is the bottom.
+  const TRef<IRTTIElementStack>& ScopeStack() const { return FScopeStack; }
+  void PushScope(const TRef<IRTTIScope>& scope);
+  void PopScope();
+  TRef<IRTTIScope> TopScope();
+  void SetTopScope(const TRef<IRTTIScope>& scope);
+  TRef<IRTTIScope> NextScope();
+  // From the top scope down, the first that finds `name` with `intf`; `container` is the scope
+  // that holds the element directly. Null (and a null container) when none finds it.
+  TRef<IRTTIElement> SearchScopeStack(const std::string& name, const TInterfaceID& intf,
+                                      TRef<IRTTIScope>& container);
+  // Helpers named "<class>.<name>", for `helperClass` and its ancestors (the container is the
+  // class whose name matched), or, with no class, for each class on the scope stack, top down.
+  TRef<IRTTIElement> SearchHelperScopeStack(const TRef<IRTTIClass>& helperClass, const std::string& name,
+                                            const TInterfaceID& intf, TRef<IRTTIScope>& container);
+
+  // The stack of `with` properties whose members are used without qualification.
+  const TRef<IRTTIElementStack>& WithStack() const { return FWithStack; }
+  void push_withstack(const TRef<IRTTIProperty>& prop);
+  void pop_withstack();
+  TRef<IRTTIProperty> withstack_top();
+  // From the top down, the first property whose type has a member `childName` with `intf`.
+  TRef<IRTTIProperty> find_withstack(const std::string& childName, const TInterfaceID& intf);
+
+  // The package of that name: known to the package manager or the base globals, else compiled
+  // from its source (when `allowCompile`) or loaded from its ".mif"/".coremif" file; added to
+  // the globals with its imports. Errors are reported at `node` (may be null).
+  TRef<IRTTIPackage> ImportPackage(SSYaccStackElement* node, const std::string& packageName, bool allowCompile,
+                                   const std::string& packageDir);
+  // The class of a collection of `elementType` of the kind of `baseType`, made once per
+  // compilation in the package scope.
+  TRef<IRTTIClass> NewCollection(const TRef<IRTTIClass>& baseType, const TRef<IRTTIClass>& elementType);
+  // Whether a value of `actualType` may stand where `formalType` is expected.
+  bool IsClassCompatible(const TRef<IRTTIClass>& formalType, const TRef<IRTTIClass>& actualType);
+  static bool IsConstant(IRTTIValue* value);
+  // "<package scope>::<name>".
+  std::string PackageQualifiedName(const std::string& name);
+  void DoCompilerStatus(const std::string& msg);
+  // The code-completion hint: where the cursor's name would be looked up and what it may be.
+  void SetHint(const TRef<IRTTIScope>& scope, const TRef<IRTTIClass>& cls, THintKinds kinds);
+  const TRef<IRTTIScope>& HintScope() const { return FHintScope; }
+  const TRef<IRTTIClass>& HintClass() const { return FHintClass; }
+  THintKinds HintKind() const { return FHintKind; }
+  // "<symbol>::= <child> <child>..." for a nonterminal of the parse tree; empty for a token.
+  std::string PrintProduction(SSYaccStackElement* node) const;
+  // Published for callers; the actions find the factory through the globals.
+  const TRef<IRTTIProperty>& Factory() const { return FFactory; }
+  void SetFactory(const TRef<IRTTIProperty>& factory) { FFactory = factory; }
+  const TRef<IRTTIClass>& FactoryClass() const { return FFactoryClass; }
+  void SetFactoryClass(const TRef<IRTTIClass>& cls) { FFactoryClass = cls; }
+
+ protected:
+  // Production 1: the main block, the result class, the missing-result warning and the save.
+  void FinishMainBlock(TGelloTreeElement& result);
+  // Takes the packages the package manager or the base globals hold out of the globals.
+  void DetachSharedPackages();
+  // The declarative list before the final expression, and IMPORTS.
+  void DeclarativesAndImports(int production, TGelloTreeElement& result);
+
  private:
   TGelloTreeElement* El(int index) const;
   TRef<TGelloTreeElement> NewResult(int size);
@@ -104,6 +201,23 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   bool FIsPackage = false;
   TRef<IRTTIClass> FDefaultContext;
   TRef<IRTTIGlobals> FGlobals;
+  TRef<IRTTIGlobals> FBaseGlobals;
+  TRef<IRTTIPackageManager> FPackageManager;
+  bool FBuildAll = false;
+  bool FSortedModel = true;
+  std::string FDefaultModelName;
+  TRef<IRTTIPackage> FDefaultModel;
+  TRef<IRTTIPackage> FMainScope;
+  TRef<IRTTIPackage> FPackageScope;
+  TRef<IRTTIPackage> FLastPackage;
+  TRef<IRTTIClass> FContextClass;
+  TRef<IRTTIElementStack> FScopeStack;
+  TRef<IRTTIElementStack> FWithStack;
+  TRef<IRTTIScope> FHintScope;
+  TRef<IRTTIClass> FHintClass;
+  THintKinds FHintKind = 0;
+  TRef<IRTTIProperty> FFactory;
+  TRef<IRTTIClass> FFactoryClass;
   TRef<IRTTIValue> FMainValue;
   TRef<IRTTIClass> FResultClass;
 };

@@ -168,8 +168,13 @@ TEST(GelloDiagnostics, RecordsKindLineOffsetAndText) {
       {"1\n  $ 2", false, "m.gello",
        {"(m.gello) Error: line 2 offset 3 error at $",
         "(m.gello) Error: line 2 offset 3 SSLex0105e: Invalid token, Line 2, Offset 3, $"}},
-      {"  #x", true, "", {"Error: line 1 offset 3 # --> '#' literal is not supported"}},
-      {"#x", false, "", {"Error: line 1 offset 2 - '#' literal is not supported"}},
+      // The refused literal leaves the main block without a final expression.
+      {"  #x", true, "",
+       {"Error: line 1 offset 3 # --> '#' literal is not supported",
+        "Warning: line 1 offset 4 x --> " + std::string(kFinalExpressionMissing)}},
+      {"#x", false, "",
+       {"Error: line 1 offset 2 - '#' literal is not supported",
+        "Warning: line 1 offset 2 - " + std::string(kFinalExpressionMissing)}},
       {"1 + 2", true, "",
        {"Error: line 1 offset 1 1 --> Internal Compiler Error - EGelloParser: production 104 (AddExpression) "
         "is not supported yet"}},

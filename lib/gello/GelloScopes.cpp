@@ -1,0 +1,396 @@
+// The compiler's set-up before every parse, its scope and `with` stacks and the name searches
+// over them, package import, collection classes and the type-compatibility test.
+#include <algorithm>
+#include <typeinfo>
+#include <vector>
+
+#include "core/Exception.h"
+
+#include "core/SysUtils.h"
+#include "gello/Gello_rev2a_norwReduce.h"
+#include "gello/GelloExceptions.h"
+#include "gello/ebGellov2Parser.h"
+#include "ocl/ebOCLImpl.h"
+#include "parsers/SSTables.h"
+#include "rtti/RTTIClass.h"
+#include "rtti/RTTIElement.h"
+#include "rtti/RttiPackage.h"
+#include "rtti/RttiStatements.h"
+#include "util/ebString.h"
+
+namespace halyard {
+
+namespace {
+
+std::string LowerCase(std::string text) {
+  for (auto& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+}  // namespace
+
+const char* const kFinalExpressionMissing =
+    "final expression appears to be missing (or you might need to use \"in\" operator to disambiguate it) ";
+
+TRef<IRTTIGlobals> Gello_rev2a_norwYaccClass::BaseGlobals() const {
+  if (FBaseGlobals) return FBaseGlobals;
+  if (auto* registry = OCLRegistryOrNull()) return registry->Globals();
+  return nullptr;
+}
+
+TRef<IRTTIPackageManager> Gello_rev2a_norwYaccClass::PackageManager() {
+  if (!FPackageManager) FPackageManager = GlobalPackageManager();
+  return FPackageManager;
+}
+
+void Gello_rev2a_norwYaccClass::SetDefaultModelName(const std::string& value) {
+  if (value != FDefaultModelName) FDefaultModel = nullptr;
+  FDefaultModelName = value;
+}
+
+Gello_rev2a_norwYaccClass::~Gello_rev2a_norwYaccClass() { DetachSharedPackages(); }
+
+void Gello_rev2a_norwYaccClass::DetachSharedPackages() {
+  // Imported packages belong to the package manager (or the base globals) and outlive this
+  // compilation: they leave the globals before globals that own their members clear them.
+  if (!FGlobals) return;
+  TRef<IRTTIElementList> members = FGlobals->GetMembers();
+  TRef<IRTTIGlobals> base = BaseGlobals();
+  TRef<IRTTIPackageManager> manager = PackageManager();
+  for (int i = members->GetCount() - 1; i >= 0; --i) {
+    TRef<IRTTIPackage> package = Supports<IRTTIPackage>(members->GetItems(i));
+    if (!package || package.get() == FGlobals->Get_System().get()) continue;
+    const std::string name = package->GetName();
+    const bool shared =
+        manager->FindPackage(name).get() == package.get() ||
+        (base && Supports<IRTTIPackage>(base->Find(name, InterfaceIdOf<IRTTIPackage>())).get() == package.get());
+    if (shared) members->Delete(i);
+  }
+}
+
+void Gello_rev2a_norwYaccClass::Reset() {
+  SSYacc::Reset();
+  FPackageScope = nullptr;
+  FLastPackage = nullptr;
+  DetachSharedPackages();
+  if (FGlobals) FGlobals->Clear();
+  Initialize();
+}
+
+void Gello_rev2a_norwYaccClass::Initialize() {
+  FErrorCount = 0;
+  FIsPackage = false;
+  FIteratorID = 0;
+  FScopeStack = MakeRef<TRTTIElementStack>();
+  FWithStack = MakeRef<TRTTIElementStack>();
+  FFactory = nullptr;
+  DetachSharedPackages();
+  FGlobals = nullptr;
+  FMainScope = nullptr;
+  FMainValue = nullptr;
+  FResultClass = nullptr;
+  // Without base globals (no OCL registry) the program's globals stand on their own System.
+  TRef<IRTTIGlobals> base = BaseGlobals();
+  FGlobals = base ? TRef<IRTTIGlobals>(TRTTIGlobals::CreateFromImplementation("Application", base, false))
+                  : TRef<IRTTIGlobals>(TRTTIGlobals::Create("Application"));
+  FMainScope = FGlobals->Get_Main();
+  FMainScope->SetImports(NewElementList());
+  FContextClass = nullptr;
+  FSortedModel = true;
+  const bool isModel = !FModuleURI.empty() && LowerCase(ExtractFileExt(FModuleURI)) == ".gello_model";
+  if (!FDefaultModelName.empty() && !isModel) {
+    const std::string name = ExtractFileNameWithoutExt(FDefaultModelName);
+    if (!FMainScope->Find(name, InterfaceIdOf<IRTTIPackage>())) {
+      TRef<IRTTIPackage> model = ImportPackage(nullptr, name, false, ExtractFilePath(FDefaultModelName));
+      if (model) FMainScope->GetImports()->Add(MakeRef<TRTTIElement>(model->GetName()));
+    }
+  }
+  PushScope(Supports<IRTTIScope>(FGlobals));
+  PushScope(FMainScope);
+  FPackageScope = FMainScope;
+  SetHint(nullptr, nullptr, HintKinds(kindVars));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void Gello_rev2a_norwYaccClass::PushScope(const TRef<IRTTIScope>& scope) { FScopeStack->Push(scope); }
+
+void Gello_rev2a_norwYaccClass::PopScope() { FScopeStack->Pop(); }
+
+TRef<IRTTIScope> Gello_rev2a_norwYaccClass::TopScope() { return Supports<IRTTIScope>(FScopeStack->GetTop()); }
+
+void Gello_rev2a_norwYaccClass::SetTopScope(const TRef<IRTTIScope>& scope) { FScopeStack->SetTop(scope); }
+
+TRef<IRTTIScope> Gello_rev2a_norwYaccClass::NextScope() {
+  return Supports<IRTTIScope>(FScopeStack->GetItems(FScopeStack->GetCount() - 2));
+}
+
+TRef<IRTTIElement> Gello_rev2a_norwYaccClass::SearchScopeStack(const std::string& name, const TInterfaceID& intf,
+                                                             TRef<IRTTIScope>& container) {
+  container = nullptr;
+  for (int i = FScopeStack->GetCount() - 1; i >= 0; --i) {
+    TRef<IRTTIScope> scope = Supports<IRTTIScope>(FScopeStack->GetItems(i));
+    if (!scope) continue;
+    if (TRef<IRTTIElement> found = scope->Lookup(name, intf)) {
+      container = scope->FindContainer(found);
+      return found;
+    }
+  }
+  return nullptr;
+}
+
+TRef<IRTTIElement> Gello_rev2a_norwYaccClass::SearchHelperScopeStack(const TRef<IRTTIClass>& helperClass,
+                                                                   const std::string& name,
+                                                                   const TInterfaceID& intf,
+                                                                   TRef<IRTTIScope>& container) {
+  container = nullptr;
+  if (!helperClass) {
+    for (int i = FScopeStack->GetCount() - 1; i >= 0; --i) {
+      TRef<IRTTIClass> cls = Supports<IRTTIClass>(FScopeStack->GetItems(i));
+      if (!cls) continue;
+      if (TRef<IRTTIElement> found = SearchHelperScopeStack(cls, name, intf, container)) return found;
+    }
+    return nullptr;
+  }
+  // A malformed model could chain a class to itself: each class is tried once.
+  std::vector<IRTTIClass*> seen;
+  for (TRef<IRTTIClass> cls = helperClass; cls; cls = cls->GetAncestor()) {
+    if (std::find(seen.begin(), seen.end(), cls.get()) != seen.end()) break;
+    seen.push_back(cls.get());
+    const std::string wanted = cls->GetName() + "." + name;
+    for (int i = FScopeStack->GetCount() - 1; i >= 0; --i) {
+      TRef<IRTTIScope> scope = Supports<IRTTIScope>(FScopeStack->GetItems(i));
+      if (!scope) continue;
+      if (TRef<IRTTIElement> found = scope->Lookup(wanted, intf)) {
+        container = Supports<IRTTIScope>(cls);
+        return found;
+      }
+    }
+  }
+  return nullptr;
+}
+
+void Gello_rev2a_norwYaccClass::push_withstack(const TRef<IRTTIProperty>& prop) { FWithStack->Push(prop); }
+
+void Gello_rev2a_norwYaccClass::pop_withstack() { FWithStack->Pop(); }
+
+TRef<IRTTIProperty> Gello_rev2a_norwYaccClass::withstack_top() {
+  if (FWithStack->Empty()) return nullptr;
+  return Supports<IRTTIProperty>(FWithStack->GetTop());
+}
+
+TRef<IRTTIProperty> Gello_rev2a_norwYaccClass::find_withstack(const std::string& childName, const TInterfaceID& intf) {
+  for (int i = FWithStack->GetCount() - 1; i >= 0; --i) {
+    TRef<IRTTIProperty> prop = Supports<IRTTIProperty>(FWithStack->GetItems(i));
+    if (!prop) continue;
+    TRef<IRTTIClass> type = prop->GetPropertyType();
+    if (type && type->Lookup(childName, intf)) return prop;
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TRef<IRTTIPackage> Gello_rev2a_norwYaccClass::ImportPackage(SSYaccStackElement* node, const std::string& packageName,
+                                                          bool allowCompile, const std::string& packageDir) {
+  TRef<IRTTIPackageManager> manager = PackageManager();
+  TRef<IRTTIPackage> pkg = manager->FindPackage(packageName);
+  if (!pkg) {
+    if (TRef<IRTTIGlobals> base = BaseGlobals())
+      pkg = Supports<IRTTIPackage>(base->Find(packageName, InterfaceIdOf<IRTTIPackage>()));
+  }
+  const bool reload = !pkg || manager->IsPackageModified(packageName);
+  if (reload) {
+    pkg = MakeRef<TRTTIPackage>(packageName);
+    TRef<IRTTIPackageList> registry = manager->GetPackageRegistry();
+    registry->Replace(pkg);
+    try {
+      std::string sourceFile;
+      const std::string source = manager->GetPackageSource(packageName, sourceFile, false);
+      // Each suffix on its own, so managers that take one suffix at a time find either form.
+      std::string mifFile;
+      bool haveMif = false;
+      for (const char* extension : {".mif", ".coremif"}) {
+        if ((haveMif = manager->FindFile(packageName, extension, mifFile))) break;
+      }
+      if (allowCompile && !source.empty()) {
+        TRef<IGellov2Parser> nested = CreateGelloParser();
+        Gello_rev2a_norwYaccClass* compiler = nested->GetGelloYacc();
+        compiler->SetBuildParseTree(FBuildParseTree);
+        compiler->SetMessages(FMessages);
+        compiler->SetBuildAll(FBuildAll);
+        compiler->SetBaseGlobals(BaseGlobals());
+        compiler->SetPackageManager(manager);
+        if (FBuildAll) DoCompilerStatus("rebuilding package " + packageName);
+        compiler->SetModuleURI(sourceFile);
+        nested->SetModuleURI(sourceFile);
+        nested->Parse(source);
+        if (TRef<IRTTIPackage> compiled = manager->FindPackage(packageName)) pkg = compiled;
+      } else if (haveMif) {
+        pkg->LoadFromMIF(mifFile, FGlobals);
+        pkg->Resolve(Supports<IRTTIScope>(FGlobals));
+      } else {
+        registry->Remove(pkg);
+        CompileError(node, "unable to load package " + packageName, ekFatal);
+      }
+    } catch (const ECompilerFatalError&) {
+      throw;
+    } catch (const std::exception& e) {
+      CompileError(node,
+                   "Exception " + ClassNameOf(typeid(e)) + ": " + e.what() + " importing package " + packageName,
+                   ekError);
+    }
+  }
+  if (!FGlobals->Find(pkg->GetName(), InterfaceIdOf<IRTTIPackage>())) FGlobals->AddMember(pkg);
+  if (TRef<IRTTIElementList> imports = pkg->GetImports()) {
+    for (int i = 0; i < imports->GetCount(); ++i) {
+      TRef<IRTTIElement> import = imports->GetItems(i);
+      if (import && !FGlobals->Find(import->GetName(), InterfaceIdOf<IRTTIPackage>()))
+        ImportPackage(node, import->GetName(), true, packageDir);
+    }
+  }
+  if (reload) pkg->Resolve(Supports<IRTTIScope>(FGlobals));
+  return pkg;
+}
+
+TRef<IRTTIClass> Gello_rev2a_norwYaccClass::NewCollection(const TRef<IRTTIClass>& baseType,
+                                                        const TRef<IRTTIClass>& elementType) {
+  HALYARD_ASSERT(baseType != nullptr, "NewCollection BaseType must be defined.");
+  HALYARD_ASSERT(elementType != nullptr, "NewCollection ElementType must be defined.");
+  const std::string baseName = baseType->GetName();
+  const std::string name = baseName.substr(0, baseName.find('(')) + "(" + elementType->GetName() + ")";
+  TRef<IRTTIScope> container;
+  if (auto found = Supports<IRTTIClass>(SearchScopeStack(name, InterfaceIdOf<IRTTIClass>(), container)))
+    return found;
+  auto cls = MakeRef<TRTTIClass>(PackageQualifiedName(name), baseType, elementType);
+  cls->SetInstanceIntf(baseType->GetInstanceIntf());
+  cls->SetResolved(true);
+  FPackageScope->AddMember(cls);
+  return cls;
+}
+
+bool Gello_rev2a_norwYaccClass::IsClassCompatible(const TRef<IRTTIClass>& formalType,
+                                                  const TRef<IRTTIClass>& actualType) {
+  if (!formalType || !actualType) return false;
+  TRef<IRTTIClass> genericT = FGlobals->Get_T();
+  if (formalType.get() == genericT.get()) return true;
+  if (formalType->IsCollection()) {
+    bool result = actualType->IsClass(formalType);
+    TRef<IRTTIClass> formalElement = formalType->GetImmediateElementType();
+    if (result && formalElement.get() != genericT.get()) {
+      TRef<IRTTIClass> actualElement = actualType->GetElementType();
+      result = actualElement && formalElement && actualElement->IsClass(formalElement);
+    }
+    return result;
+  }
+  return actualType->IsClass(formalType);
+}
+
+bool Gello_rev2a_norwYaccClass::IsConstant(IRTTIValue* value) { return value && value->IsConstant(); }
+
+std::string Gello_rev2a_norwYaccClass::PackageQualifiedName(const std::string& name) {
+  return (FPackageScope ? FPackageScope->GetName() : std::string()) + "::" + name;
+}
+
+void Gello_rev2a_norwYaccClass::DoCompilerStatus(const std::string& msg) {
+  if (FOnCompilerStatus) FOnCompilerStatus(msg);
+}
+
+void Gello_rev2a_norwYaccClass::SetHint(const TRef<IRTTIScope>& scope, const TRef<IRTTIClass>& cls,
+                                        THintKinds kinds) {
+  FHintScope = scope;
+  FHintClass = cls;
+  FHintKind = kinds;
+}
+
+std::string Gello_rev2a_norwYaccClass::PrintProduction(SSYaccStackElement* node) const {
+  if (!node || node->Symbol() < grammar::kFirstNonterminal) return std::string();
+  std::string text = SymbolToString(node->Symbol()) + "::=";
+  for (int i = 0; i < node->SubTreeSize(); ++i) {
+    if (SSYaccStackElement* child = node->GetSubTree(i)) text += " " + SymbolToString(child->Symbol());
+  }
+  return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void Gello_rev2a_norwYaccClass::DeclarativesAndImports(int production, TGelloTreeElement& result) {
+  switch (production) {
+    case 3:  // OuterExpression_1 ::= OuterExpression_1 Declarative
+      if (El(1)->Elem) {
+        if (!result.Elems) result.Elems = NewElementList();
+        result.Elems->Add(El(1)->Elem);
+      }
+      return;
+    case 4:  // OuterExpression_1 ::= Declarative
+      result.Elems = NewElementList();
+      if (El(0)->Elem) result.Elems->Add(El(0)->Elem);
+      return;
+    case 6:  // OuterExpression_2 ::= IN Expression
+      result.NodeType = El(1)->NodeType;
+      result.NodeValue = El(1)->NodeValue;
+      return;
+    case 9: {  // OuterExpression ::= OuterExpression_1 OuterExpression_2
+      TRef<IRTTIElementList> declarations = El(0)->Elems ? El(0)->Elems : NewElementList();
+      result.NodeType = El(1)->NodeType;
+      result.NodeValue = MakeRef<TRTTIStatements>(result.NodeType, declarations, El(1)->NodeValue);
+      AttachDebugInfo(result.NodeValue.get(), El(1));
+      return;
+    }
+    case 13:  // Declarative ::= ImportStatement; an import is no declaration
+      if (El(0)->Elems) FMainScope->GetImports()->Include(El(0)->Elems);
+      result.Elems = nullptr;
+      result.Elem = nullptr;
+      SetHint(nullptr, nullptr, HintKinds(kindVars));
+      return;
+    case 25:  // ImportStatement_1 ::= IMPORTS
+      SetHint(Supports<IRTTIScope>(BaseGlobals()), nullptr, HintKinds(kindPackages));
+      return;
+    case 26:  // ImportStatement ::= ImportStatement_1 ImportList
+      result.Elems = El(1)->Elems;
+      return;
+    case 27:  // ImportList ::= ImportList , ImportName
+      if (!result.Elems) result.Elems = NewElementList();
+      result.Elems->Add(MakeRef<TRTTIElement>(El(2)->GetValue()));
+      return;
+    case 28:  // ImportList ::= ImportName
+      result.Elems = NewElementList();
+      result.Elems->Add(MakeRef<TRTTIElement>(El(0)->GetValue()));
+      return;
+    case 30:  // ImportName ::= Name EQUAL TupleLiteral (the tuple is not used)
+    case 31: {  // ImportName ::= Name
+      const std::string name = El(0)->GetValue();
+      result.SetValue(name);
+      if (!FGlobals->Find(name, InterfaceIdOf<IRTTIPackage>())) ImportPackage(El(0), name, true, std::string());
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void Gello_rev2a_norwYaccClass::FinishMainBlock(TGelloTreeElement& result) {
+  FResultClass = nullptr;
+  FMainValue = result.NodeValue;
+  if (result.NodeValue && FMainScope) {
+    FMainScope->SetMainBlock(result.NodeValue);
+    FMainValue = FMainScope->GetMainBlock();
+    if (auto* statements = dynamic_cast<IRTTIStatements*>(FMainValue.get())) {
+      if (statements->GetReturnValue()) {
+        FResultClass = statements->GetReturnValue()->GetValueType();
+      } else if (!FIsPackage) {
+        CompileError(result.GetTail(), kFinalExpressionMissing, ekWarning);
+      }
+    }
+  }
+  if (!FModuleURI.empty() && FErrorCount == 0 && !FSyntaxOnly && !FIsPackage && FMainScope) {
+    const std::string outputName =
+        ExtractFilePath(FModuleURI) + ExtractFileNameWithoutExt(FModuleURI) + ".gello_output";
+    PackageManager()->SavePackage(FMainScope, outputName);
+  }
+}
+
+}  // namespace halyard
