@@ -57,6 +57,25 @@ constexpr int kPassThrough[] = {
     193, 195, 197, 198, 200, 201, 202, 203, 204, 205, 212, 213, 216, 220, 225, 226, 232, 233, 234,
     235, 237, 238, 242, 243, 245, 248, 260, 265};
 
+// The binary operator productions, both forms, and the text each passes on.
+struct TOperatorProduction {
+  int production;
+  const char* op;
+};
+constexpr TOperatorProduction kBinaryOperators[] = {
+    {91, "or"},   {92, "xor"},  {94, "and"},  {96, "="},    {97, "<>"},   {98, "<"},    {99, "<="},
+    {100, ">"},   {101, ">="},  {103, "-"},   {104, "+"},   {106, "*"},   {107, "/"},   {108, "max"},
+    {109, "min"}, {110, "div"}, {111, "mod"}, {123, "or"},  {124, "xor"}, {126, "and"}, {128, "="},
+    {129, "<>"},  {130, "<"},   {131, "<="},  {132, ">"},   {133, ">="},  {135, "-"},   {136, "+"},
+    {138, "*"},   {139, "/"},   {140, "max"}, {141, "min"}, {142, "div"}, {143, "mod"}};
+constexpr TOperatorProduction kUnaryOperators[] = {{114, "not"}, {115, "-"}, {116, "+"}, {146, "not"}};
+
+const char* OperatorOf(const TOperatorProduction* begin, const TOperatorProduction* end, int production) {
+  for (const TOperatorProduction* at = begin; at != end; ++at)
+    if (at->production == production) return at->op;
+  return nullptr;
+}
+
 bool IsPassThrough(int production) {
   return std::binary_search(std::begin(kPassThrough), std::end(kPassThrough), production);
 }
@@ -247,6 +266,14 @@ TRef<SSYaccStackElement> Gello_rev2a_norwYaccClass::Reduce(int production, int s
 
 void Gello_rev2a_norwYaccClass::RunAction(int production, TGelloTreeElement& result) {
   if (IsPassThrough(production)) return;
+  if (const char* op = OperatorOf(std::begin(kBinaryOperators), std::end(kBinaryOperators), production)) {
+    BinaryOp(op, result, El(0), El(1), El(2));
+    return;
+  }
+  if (const char* op = OperatorOf(std::begin(kUnaryOperators), std::end(kUnaryOperators), production)) {
+    UnaryOp(op, result, El(0), El(1));
+    return;
+  }
   switch (production) {
     case prGelloExpression: {
       FResultClass = nullptr;

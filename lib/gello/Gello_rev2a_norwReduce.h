@@ -92,6 +92,11 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   TRef<TGelloTreeElement> NewResult(int size);
   void RunAction(int production, TGelloTreeElement& result);
   void IfThenElse(TGelloTreeElement& result);
+  // The operators: fold literal operands, else resolve to the operand class's operator method.
+  void UnaryOp(const std::string& op, TGelloTreeElement& R, TGelloTreeElement* OpElem, TGelloTreeElement* X);
+  void BinaryOp(const std::string& op, TGelloTreeElement& R, TGelloTreeElement* A, TGelloTreeElement* OpElem,
+                TGelloTreeElement* B);
+  bool FoldBinary(const std::string& op, TGelloTreeElement& R, TGelloTreeElement* A, TGelloTreeElement* B);
 
   std::int32_t FErrorCount = 0;
   TStringList* FMessages = nullptr;

@@ -170,8 +170,8 @@ TEST(GelloDiagnostics, RecordsKindLineOffsetAndText) {
         "(m.gello) Error: line 2 offset 3 SSLex0105e: Invalid token, Line 2, Offset 3, $"}},
       {"  #x", true, "", {"Error: line 1 offset 3 # --> '#' literal is not supported"}},
       {"#x", false, "", {"Error: line 1 offset 2 - '#' literal is not supported"}},
-      {"1 + 2", true, "",
-       {"Error: line 1 offset 1 1 --> Internal Compiler Error - EGelloParser: production 104 (AddExpression) "
+      {"1 + x", true, "",
+       {"Error: line 1 offset 5 x --> Internal Compiler Error - EGelloParser: production 152 (Operand) "
         "is not supported yet"}},
   };
   for (const auto& c : cases) {
