@@ -78,13 +78,6 @@ TRef<IRTTIMethod> FindOperatorMethod(TRef<IRTTIClass> type, const std::string& n
   return nullptr;
 }
 
-// The class or a descendant of it, or the null literal's class. A built-in class without
-// members also accepts its ancestor's values (IsClass), which must not put a Real operand in
-// the Integer group.
-bool Conforms(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target) {
-  return type == target || type->HasAncestor(target) || type->IsGeneric();
-}
-
 int ParamCount(const TRef<IRTTIMethod>& method) {
   TRef<IRTTIElementList> params = method->GetParams();
   return params ? params->GetCount() : 0;
@@ -97,18 +90,18 @@ void Gello_rev2a_norwYaccClass::UnaryOp(const std::string& op, TGelloTreeElement
   if (!X->NodeType) return;
   if (AsLiteral(X->NodeValue)) {
     try {
-      if (op == "-" && Conforms(X->NodeType, FGlobals->Get_Integer())) {
+      if (op == "-" && ConformsTo(X->NodeType, FGlobals->Get_Integer())) {
         R.NodeType = FGlobals->Get_Integer();
         const auto value = static_cast<std::uint64_t>(ReadInteger(LiteralText(X->NodeValue)));
         R.NodeValue = MakeRef<TRTTIIntegerLiteral>(R.NodeType, static_cast<std::int64_t>(0 - value));
         return;
       }
-      if (op == "-" && Conforms(X->NodeType, FGlobals->Get_Real())) {
+      if (op == "-" && ConformsTo(X->NodeType, FGlobals->Get_Real())) {
         R.NodeType = FGlobals->Get_Real();
         R.NodeValue = MakeRef<TRTTIRealLiteral>(R.NodeType, -ReadReal(X->NodeValue));
         return;
       }
-      if (op == "not" && Conforms(X->NodeType, FGlobals->Get_Boolean())) {
+      if (op == "not" && ConformsTo(X->NodeType, FGlobals->Get_Boolean())) {
         R.NodeType = FGlobals->Get_Boolean();
         R.NodeValue =
             MakeRef<TRTTIBooleanLiteral>(R.NodeType, Not(StringToExtendedBoolean(LiteralText(X->NodeValue))));
@@ -136,7 +129,7 @@ bool Gello_rev2a_norwYaccClass::FoldBinary(const std::string& op, TGelloTreeElem
                                            TGelloTreeElement* B) {
   const TRef<IRTTIClass>& left = A->NodeType;
   const TRef<IRTTIClass>& right = B->NodeType;
-  auto both = [&](const TRef<IRTTIClass>& type) { return Conforms(left, type) && Conforms(right, type); };
+  auto both = [&](const TRef<IRTTIClass>& type) { return ConformsTo(left, type) && ConformsTo(right, type); };
   try {
     if (both(FGlobals->Get_Integer())) {
       const TRef<IRTTIClass> type = FGlobals->Get_Integer();

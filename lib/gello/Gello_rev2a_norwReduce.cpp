@@ -45,6 +45,12 @@ enum : int {
   prUnknownLiteral = 38,
   prNullLiteral = 39,
   prHashLiteral = 42,
+  prNoCollectionElements = 45,
+  prNextCollectionElement = 46,
+  prFirstCollectionElement = 47,
+  prCollectionLiteral = 48,
+  prRangeElement = 49,
+  prValueElement = 50,
   prParenthesised = 120,
 };
 
@@ -320,6 +326,26 @@ void Gello_rev2a_norwYaccClass::RunAction(int production, TGelloTreeElement& res
       CompileError(&result, kHashLiteral, ekError);
       result.NodeType = nullptr;
       result.NodeValue = nullptr;
+      return;
+    case prNoCollectionElements:
+      result.Elems = NewElementList();
+      result.NodeType = nullptr;
+      return;
+    case prNextCollectionElement:
+      AppendCollectionElement(result, El(2), false);
+      return;
+    case prFirstCollectionElement:
+      AppendCollectionElement(result, El(0), true);
+      return;
+    case prCollectionLiteral:
+      CollectionLiteral(result);
+      return;
+    case prRangeElement:
+      RangeElement(result);
+      return;
+    case prValueElement:
+      result.Elem = result.NodeValue;
+      result.Elems = nullptr;
       return;
     case prParenthesised: {
       TGelloTreeElement* inner = El(1);

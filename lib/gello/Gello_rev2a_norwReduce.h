@@ -96,6 +96,11 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   void UnaryOp(const std::string& op, TGelloTreeElement& R, TGelloTreeElement* OpElem, TGelloTreeElement* X);
   void BinaryOp(const std::string& op, TGelloTreeElement& R, TGelloTreeElement* A, TGelloTreeElement* OpElem,
                 TGelloTreeElement* B);
+  // Collection literals.
+  TRef<IRTTIClass> CollectionClass(const std::string& baseText, const TRef<IRTTIClass>& elementType);
+  void RangeElement(TGelloTreeElement& result);
+  void AppendCollectionElement(TGelloTreeElement& result, TGelloTreeElement* element, bool first);
+  void CollectionLiteral(TGelloTreeElement& result);
   bool FoldBinary(const std::string& op, TGelloTreeElement& R, TGelloTreeElement* A, TGelloTreeElement* B);
 
   std::int32_t FErrorCount = 0;
@@ -112,6 +117,11 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   TRef<IRTTIValue> FMainValue;
   TRef<IRTTIClass> FResultClass;
 };
+
+// `type` is `target` or a descendant, or the null literal's class. IsClass also lets a built-in
+// class without members accept its ancestor's values (Real where Integer is asked), which the
+// operators and collection literals must not.
+bool ConformsTo(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target);
 
 // Registers the grammar tables and the two classes by name; idempotent.
 void RegisterGello();

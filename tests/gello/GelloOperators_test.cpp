@@ -138,5 +138,79 @@ TEST(GelloOperators, AnOperandWithoutTypeReportsNothingMore) {
   EXPECT_EQ(result.messages.size(), 1u);
 }
 
+struct TCollection {
+  std::string type;      // the literal's class name, "" when none
+  std::string elements;  // the element texts, comma-separated
+  std::vector<std::string> messages;
+};
+
+TCollection CompileCollection(const std::string& text) {
+  TRef<IGellov2Parser> parser = CreateGelloParser();
+  Gello_rev2a_norwYaccClass* yacc = parser->GetGelloYacc();
+  TStringList messages;
+  yacc->SetMessages(&messages);
+  yacc->SetBuildParseTree(true);
+  parser->Parse(text);
+  TCollection result;
+  for (int i = 0; i < messages.Count(); ++i) result.messages.push_back(messages[i]);
+  auto* block = dynamic_cast<IRTTIStatements*>(yacc->MainValue().get());
+  if (!block) return result;
+  auto* collection = dynamic_cast<IRTTICollectionValue*>(block->GetReturnValue().get());
+  if (!collection) return result;
+  result.type = collection->GetValueType() ? collection->GetValueType()->GetName() : "";
+  TRef<IRTTIElementList> elements = collection->GetElements();
+  for (int i = 0; elements && i < elements->GetCount(); ++i) {
+    if (i) result.elements += ",";
+    auto* literal = dynamic_cast<IRTTILiteral*>(elements->GetItems(i).get());
+    result.elements += literal ? literal->GetasString() : "?";
+  }
+  return result;
+}
+
+TEST(GelloCollectionLiterals, TypesElementsAndRanges) {
+  struct {
+    const char* text;
+    const char* type;
+    const char* elements;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"Set{}", "Set(_Untyped_)", "", {}},
+      {"Sequence{1, 2, 1 + 2}", "Sequence(Integer)", "1,2,3", {}},
+      {"Sequence{1, 2.5}", "Sequence(Real)", "1,2.5",
+       {"Warning: line 1 offset 13 2.5 --> incompatible element types. demoting to ancestor Real"}},
+      {"Bag{'a', 1}", "Bag(String)", "a,1",
+       {"Warning: line 1 offset 10 1 --> incompatible element types. demoting to ancestor String"}},
+      {"Bag{1, null}", "Bag(Integer)", "1,null", {}},
+      {"Set{1 .. 4}", "Set(Integer)", "1,2,3,4", {}},
+      {"Sequence{0, -2 .. 1, 7}", "Sequence(Integer)", "0,-2,-1,0,1,7", {}},
+      {"Set{3 .. 3}", "Set(Integer)", "3", {}},
+      {"Set{5 .. 4}", "Set(Integer)", "", {}},
+      {"Set{1 .. 1000001}", "Set(Integer)", "", {"Error: line 1 offset 5 1 --> range too large"}},
+      {"Set{-9223372036854775807 .. 9223372036854775807}", "Set(Integer)", "",
+       {"Error: line 1 offset 5 - --> range too large"}},
+      {"Set{1.5 .. 3}", "Set(Integer)", "", {"Error: line 1 offset 5 1.5 --> range bounds must be Integer"}},
+      {"Set{1 .. 'z'}", "Set(Integer)", "", {"Error: line 1 offset 10 'z' --> range bounds must be Integer"}},
+      {"Set{null .. 2}", "Set(Integer)", "", {"Error: line 1 offset 5 null --> range bounds must be Integer"}},
+      {"Set{1 .. (if true then 2 else 3 endif)}", "Set(Integer)", "",
+       {"Error: line 1 offset 10 ( --> range bounds must be constant"}},
+  };
+  for (const auto& c : cases) {
+    TCollection result = CompileCollection(c.text);
+    EXPECT_EQ(result.type, c.type) << c.text;
+    EXPECT_EQ(result.elements, c.elements) << c.text;
+    EXPECT_EQ(result.messages, c.messages) << c.text;
+  }
+  // The largest range allowed.
+  TRef<IGellov2Parser> parser = CreateGelloParser();
+  ASSERT_TRUE(parser->Parse("Sequence{1 .. 1000000}"));
+  auto* block = dynamic_cast<IRTTIStatements*>(parser->GetGelloYacc()->MainValue().get());
+  ASSERT_TRUE(block);
+  auto* collection = dynamic_cast<IRTTICollectionValue*>(block->GetReturnValue().get());
+  ASSERT_TRUE(collection);
+  TRef<IRTTIElementList> elements = collection->GetElements();
+  ASSERT_EQ(elements->GetCount(), 1000000);
+  EXPECT_EQ(dynamic_cast<IRTTILiteral*>(elements->GetItems(999999).get())->GetasString(), "1000000");
+}
+
 }  // namespace
 }  // namespace halyard
