@@ -55,11 +55,12 @@ enum : int {
 };
 
 // Productions whose action is the copy of the first element alone, and the three %error
-// productions.
+// productions. A collection operation on a literal (151, 157) is no copy: it compiles as the
+// one on an operand (150, 156) does, or its body would be dropped.
 constexpr int kPassThrough[] = {
     2,   5,   7,   8,   12,  16,  19,  29,  40,  41,  43,  44,  51,  57,  62,  66,  68,  69,  71,
     72,  73,  83,  86,  88,  89,  90,  93,  95,  102, 105, 112, 113, 117, 119, 121, 122, 125, 127,
-    134, 137, 144, 145, 151, 157, 158, 159, 165, 166, 173, 174, 175, 178, 181, 182, 184, 186, 192,
+    134, 137, 144, 145, 158, 159, 165, 166, 173, 174, 175, 178, 181, 182, 184, 186, 192,
     193, 195, 197, 198, 200, 201, 202, 203, 204, 205, 212, 213, 216, 220, 225, 226, 232, 233, 234,
     235, 237, 238, 242, 243, 245, 248, 260, 265};
 

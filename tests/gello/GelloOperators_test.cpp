@@ -212,5 +212,16 @@ TEST(GelloCollectionLiterals, TypesElementsAndRanges) {
   EXPECT_EQ(dynamic_cast<IRTTILiteral*>(elements->GetItems(999999).get())->GetasString(), "1000000");
 }
 
+TEST(GelloCollectionLiterals, AnOperationOnALiteralKeepsItsBody) {
+  // Compiled as the same operation on an operand is, never answered by the bare literal.
+  TRef<IGellov2Parser> parser = CreateGelloParser();
+  TStringList messages;
+  parser->GetGelloYacc()->SetMessages(&messages);
+  EXPECT_FALSE(parser->Parse("Set{1, 2}->select(x | x > 1)"));
+  ASSERT_GE(messages.Count(), 1);
+  EXPECT_NE(messages[0].find("production 151"), std::string::npos) << messages[0];
+  EXPECT_FALSE(parser->GetGelloYacc()->MainValue());
+}
+
 }  // namespace
 }  // namespace halyard
