@@ -30,8 +30,11 @@ TRef<IRTTIClass> Gello_rev2a_norwYaccClass::CollectionClass(const std::string& b
   const TRef<IRTTIClass> base = baseText == "Set"        ? FGlobals->Get_Set()
                                 : baseText == "Sequence" ? FGlobals->Get_Sequence()
                                                          : FGlobals->Get_Bag();
-  auto type = MakeRef<TRTTIClass>(TextBeforeParenthesis(base->GetName()) + "(" + elementType->GetName() + ")", base,
-                                  elementType);
+  const std::string name = TextBeforeParenthesis(base->GetName()) + "(" + elementType->GetName() + ")";
+  TRef<IRTTIClass>& known = FCollectionClasses[name];
+  if (known) return known;
+  auto type = MakeRef<TRTTIClass>(name, base, elementType);
+  known = type;
   type->SetInstanceIntf(base->GetInstanceIntf());
   type->SetResolved(true);
   return type;
@@ -68,10 +71,13 @@ void Gello_rev2a_norwYaccClass::RangeElement(TGelloTreeElement& result) {
     return;
   }
   if (to < from) return;
-  if (static_cast<std::uint64_t>(to) - static_cast<std::uint64_t>(from) >= kMaxRangeElements) {
+  // Also the ranges of one compilation together: many of them must not exhaust memory either.
+  const std::uint64_t span = static_cast<std::uint64_t>(to) - static_cast<std::uint64_t>(from);
+  if (span >= kMaxRangeElements || FRangeElements + span + 1 > kMaxRangeElements) {
     CompileError(low, kRangeTooLarge, ekError);
     return;
   }
+  FRangeElements += span + 1;
   for (std::int64_t value = from;; ++value) {
     result.Elems->Add(MakeRef<TRTTIIntegerLiteral>(integer, value));
     if (value == to) break;

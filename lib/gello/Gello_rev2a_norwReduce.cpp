@@ -137,6 +137,8 @@ void Gello_rev2a_norwYaccClass::Reset() {
 void Gello_rev2a_norwYaccClass::Initialize() {
   FErrorCount = 0;
   FIteratorID = 0;
+  FRangeElements = 0;
+  FCollectionClasses.clear();
   FGlobals = TRTTIGlobals::Create("Application");
   FMainValue = nullptr;
   FResultClass = nullptr;

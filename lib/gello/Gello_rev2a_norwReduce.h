@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "core/StringList.h"
@@ -108,6 +109,10 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   TCompilerStatusEvent FOnCompilerStatus;
   std::string FModuleURI;
   std::int32_t FIteratorID = 0;
+  // Integers the ranges of this compilation have expanded to, bounded as one range is.
+  std::uint64_t FRangeElements = 0;
+  // The collection classes of this compilation by name: each is made once.
+  std::map<std::string, TRef<IRTTIClass>> FCollectionClasses;
   bool FBuildParseTree = false;
   bool FSyntaxOnly = false;
   bool FGrammarOnly = false;

@@ -200,6 +200,10 @@ TEST(GelloCollectionLiterals, TypesElementsAndRanges) {
     EXPECT_EQ(result.elements, c.elements) << c.text;
     EXPECT_EQ(result.messages, c.messages) << c.text;
   }
+  // The ranges of one compilation share the bound: 1,000,000 integers in all.
+  TCollection shared = CompileCollection("Sequence{Set{1 .. 600000}, Set{1 .. 400001}}");
+  EXPECT_EQ(shared.type, "Sequence(Set(Integer))");
+  EXPECT_EQ(shared.messages, std::vector<std::string>{"Error: line 1 offset 32 1 --> range too large"});
   // The largest range allowed.
   TRef<IGellov2Parser> parser = CreateGelloParser();
   ASSERT_TRUE(parser->Parse("Sequence{1 .. 1000000}"));
