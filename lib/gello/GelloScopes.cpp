@@ -82,6 +82,8 @@ void Gello_rev2a_norwYaccClass::Initialize() {
   FErrorCount = 0;
   FIsPackage = false;
   FIteratorID = 0;
+  FRangeElements = 0;
+  FCollectionClasses.clear();
   FScopeStack = MakeRef<TRTTIElementStack>();
   FWithStack = MakeRef<TRTTIElementStack>();
   FFactory = nullptr;

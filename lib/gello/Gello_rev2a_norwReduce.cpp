@@ -46,17 +46,43 @@ enum : int {
   prUnknownLiteral = 38,
   prNullLiteral = 39,
   prHashLiteral = 42,
+  prNoCollectionElements = 45,
+  prNextCollectionElement = 46,
+  prFirstCollectionElement = 47,
+  prCollectionLiteral = 48,
+  prRangeElement = 49,
+  prValueElement = 50,
   prParenthesised = 120,
 };
 
 // Productions whose action is the copy of the first element alone, and the three %error
-// productions.
+// productions. A collection operation on a literal (151, 157) is no copy: it compiles as the
+// one on an operand (150, 156) does, or its body would be dropped.
 constexpr int kPassThrough[] = {
     2,   5,   7,   8,   12,  16,  19,  29,  40,  41,  43,  44,  51,  57,  62,  66,  68,  69,  71,
     72,  73,  83,  86,  88,  89,  90,  93,  95,  102, 105, 112, 113, 117, 119, 121, 122, 125, 127,
-    134, 137, 144, 145, 151, 157, 158, 159, 165, 166, 173, 174, 175, 178, 181, 182, 184, 186, 192,
+    134, 137, 144, 145, 158, 159, 165, 166, 173, 174, 175, 178, 181, 182, 184, 186, 192,
     193, 195, 197, 198, 200, 201, 202, 203, 204, 205, 212, 213, 216, 220, 225, 226, 232, 233, 234,
     235, 237, 238, 242, 243, 245, 248, 260, 265};
+
+// The binary operator productions, both forms, and the text each passes on.
+struct TOperatorProduction {
+  int production;
+  const char* op;
+};
+constexpr TOperatorProduction kBinaryOperators[] = {
+    {91, "or"},   {92, "xor"},  {94, "and"},  {96, "="},    {97, "<>"},   {98, "<"},    {99, "<="},
+    {100, ">"},   {101, ">="},  {103, "-"},   {104, "+"},   {106, "*"},   {107, "/"},   {108, "max"},
+    {109, "min"}, {110, "div"}, {111, "mod"}, {123, "or"},  {124, "xor"}, {126, "and"}, {128, "="},
+    {129, "<>"},  {130, "<"},   {131, "<="},  {132, ">"},   {133, ">="},  {135, "-"},   {136, "+"},
+    {138, "*"},   {139, "/"},   {140, "max"}, {141, "min"}, {142, "div"}, {143, "mod"}};
+constexpr TOperatorProduction kUnaryOperators[] = {{114, "not"}, {115, "-"}, {116, "+"}, {146, "not"}};
+
+const char* OperatorOf(const TOperatorProduction* begin, const TOperatorProduction* end, int production) {
+  for (const TOperatorProduction* at = begin; at != end; ++at)
+    if (at->production == production) return at->op;
+  return nullptr;
+}
 
 bool IsPassThrough(int production) {
   return std::binary_search(std::begin(kPassThrough), std::end(kPassThrough), production);
@@ -235,6 +261,14 @@ TRef<SSYaccStackElement> Gello_rev2a_norwYaccClass::Reduce(int production, int s
 
 void Gello_rev2a_norwYaccClass::RunAction(int production, TGelloTreeElement& result) {
   if (IsPassThrough(production)) return;
+  if (const char* op = OperatorOf(std::begin(kBinaryOperators), std::end(kBinaryOperators), production)) {
+    BinaryOp(op, result, El(0), El(1), El(2));
+    return;
+  }
+  if (const char* op = OperatorOf(std::begin(kUnaryOperators), std::end(kUnaryOperators), production)) {
+    UnaryOp(op, result, El(0), El(1));
+    return;
+  }
   switch (production) {
     case prGelloExpression:
       FinishMainBlock(result);
@@ -279,6 +313,26 @@ void Gello_rev2a_norwYaccClass::RunAction(int production, TGelloTreeElement& res
       CompileError(&result, kHashLiteral, ekError);
       result.NodeType = nullptr;
       result.NodeValue = nullptr;
+      return;
+    case prNoCollectionElements:
+      result.Elems = NewElementList();
+      result.NodeType = nullptr;
+      return;
+    case prNextCollectionElement:
+      AppendCollectionElement(result, El(2), false);
+      return;
+    case prFirstCollectionElement:
+      AppendCollectionElement(result, El(0), true);
+      return;
+    case prCollectionLiteral:
+      CollectionLiteral(result);
+      return;
+    case prRangeElement:
+      RangeElement(result);
+      return;
+    case prValueElement:
+      result.Elem = result.NodeValue;
+      result.Elems = nullptr;
       return;
     case prParenthesised: {
       TGelloTreeElement* inner = El(1);

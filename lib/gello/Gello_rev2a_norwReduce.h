@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "core/StringList.h"
@@ -189,12 +190,26 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   TRef<TGelloTreeElement> NewResult(int size);
   void RunAction(int production, TGelloTreeElement& result);
   void IfThenElse(TGelloTreeElement& result);
+  // The operators: fold literal operands, else resolve to the operand class's operator method.
+  void UnaryOp(const std::string& op, TGelloTreeElement& R, TGelloTreeElement* OpElem, TGelloTreeElement* X);
+  void BinaryOp(const std::string& op, TGelloTreeElement& R, TGelloTreeElement* A, TGelloTreeElement* OpElem,
+                TGelloTreeElement* B);
+  // Collection literals.
+  TRef<IRTTIClass> CollectionClass(const std::string& baseText, const TRef<IRTTIClass>& elementType);
+  void RangeElement(TGelloTreeElement& result);
+  void AppendCollectionElement(TGelloTreeElement& result, TGelloTreeElement* element, bool first);
+  void CollectionLiteral(TGelloTreeElement& result);
+  bool FoldBinary(const std::string& op, TGelloTreeElement& R, TGelloTreeElement* A, TGelloTreeElement* B);
 
   std::int32_t FErrorCount = 0;
   TStringList* FMessages = nullptr;
   TCompilerStatusEvent FOnCompilerStatus;
   std::string FModuleURI;
   std::int32_t FIteratorID = 0;
+  // Integers the ranges of this compilation have expanded to, bounded as one range is.
+  std::uint64_t FRangeElements = 0;
+  // The collection classes of this compilation by name: each is made once.
+  std::map<std::string, TRef<IRTTIClass>> FCollectionClasses;
   bool FBuildParseTree = false;
   bool FSyntaxOnly = false;
   bool FGrammarOnly = false;
@@ -221,6 +236,11 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   TRef<IRTTIValue> FMainValue;
   TRef<IRTTIClass> FResultClass;
 };
+
+// `type` is `target` or a descendant, or the null literal's class. IsClass also lets a built-in
+// class without members accept its ancestor's values (Real where Integer is asked), which the
+// operators and collection literals must not.
+bool ConformsTo(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target);
 
 // Registers the grammar tables and the two classes by name; idempotent.
 void RegisterGello();

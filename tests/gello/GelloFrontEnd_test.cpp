@@ -175,8 +175,8 @@ TEST(GelloDiagnostics, RecordsKindLineOffsetAndText) {
       {"#x", false, "",
        {"Error: line 1 offset 2 - '#' literal is not supported",
         "Warning: line 1 offset 2 - " + std::string(kFinalExpressionMissing)}},
-      {"1 + 2", true, "",
-       {"Error: line 1 offset 1 1 --> Internal Compiler Error - EGelloParser: production 104 (AddExpression) "
+      {"1 + x", true, "",
+       {"Error: line 1 offset 5 x --> Internal Compiler Error - EGelloParser: production 152 (Operand) "
         "is not supported yet"}},
   };
   for (const auto& c : cases) {

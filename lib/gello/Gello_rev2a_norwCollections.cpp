@@ -1,0 +1,126 @@
+// The GELLO compiler's collection literals: their elements, integer ranges and element type.
+#include <cstdint>
+
+#include "core/SysUtils.h"
+#include "gello/Gello_rev2a_norwReduce.h"
+#include "rtti/RTTIClass.h"
+#include "rtti/RTTIElement.h"
+#include "rtti/RttiStatements.h"
+#include "rtti/RttiValues.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kRangeBoundsNotInteger = "range bounds must be Integer";
+constexpr const char* kRangeTooLarge = "range too large";
+constexpr const char* kRangeNotConstant = "range bounds must be constant";
+constexpr std::uint64_t kMaxRangeElements = 1000000;
+
+std::string TextBeforeParenthesis(const std::string& name) { return name.substr(0, name.find('(')); }
+
+}  // namespace
+
+bool ConformsTo(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target) {
+  return type == target || type->HasAncestor(target) || type->IsGeneric();
+}
+
+TRef<IRTTIClass> Gello_rev2a_norwYaccClass::CollectionClass(const std::string& baseText,
+                                                            const TRef<IRTTIClass>& elementType) {
+  const TRef<IRTTIClass> base = baseText == "Set"        ? FGlobals->Get_Set()
+                                : baseText == "Sequence" ? FGlobals->Get_Sequence()
+                                                         : FGlobals->Get_Bag();
+  const std::string name = TextBeforeParenthesis(base->GetName()) + "(" + elementType->GetName() + ")";
+  TRef<IRTTIClass>& known = FCollectionClasses[name];
+  if (known) return known;
+  auto type = MakeRef<TRTTIClass>(name, base, elementType);
+  known = type;
+  type->SetInstanceIntf(base->GetInstanceIntf());
+  type->SetResolved(true);
+  return type;
+}
+
+// Expression .. Expression: every integer from the lower bound to the upper one, none when the
+// upper bound is below the lower one.
+void Gello_rev2a_norwYaccClass::RangeElement(TGelloTreeElement& result) {
+  TGelloTreeElement* low = El(0);
+  TGelloTreeElement* high = El(2);
+  const TRef<IRTTIClass> integer = FGlobals->Get_Integer();
+  result.Elem = nullptr;
+  result.Elems = NewElementList();
+  result.NodeType = integer;
+  result.NodeValue = nullptr;
+  auto isInteger = [&](const TRef<IRTTIClass>& type) {
+    return type && (type == integer || type->HasAncestor(integer));
+  };
+  if (!low->NodeType || !high->NodeType) return;  // reported already
+  if (!isInteger(low->NodeType) || !isInteger(high->NodeType)) {
+    CompileError(isInteger(low->NodeType) ? high : low, kRangeBoundsNotInteger, ekError);
+    return;
+  }
+  auto* lowLiteral = dynamic_cast<IRTTILiteral*>(low->NodeValue.get());
+  auto* highLiteral = dynamic_cast<IRTTILiteral*>(high->NodeValue.get());
+  if (!lowLiteral || !highLiteral) {
+    CompileError(lowLiteral ? high : low, kRangeNotConstant, ekError);
+    return;
+  }
+  std::int64_t from = 0;
+  std::int64_t to = 0;
+  if (!TryStrToInt64(lowLiteral->GetasString(), from) || !TryStrToInt64(highLiteral->GetasString(), to)) {
+    CompileError(low, kRangeBoundsNotInteger, ekError);
+    return;
+  }
+  if (to < from) return;
+  // Also the ranges of one compilation together: many of them must not exhaust memory either.
+  const std::uint64_t span = static_cast<std::uint64_t>(to) - static_cast<std::uint64_t>(from);
+  if (span >= kMaxRangeElements || FRangeElements + span + 1 > kMaxRangeElements) {
+    CompileError(low, kRangeTooLarge, ekError);
+    return;
+  }
+  FRangeElements += span + 1;
+  for (std::int64_t value = from;; ++value) {
+    result.Elems->Add(MakeRef<TRTTIIntegerLiteral>(integer, value));
+    if (value == to) break;
+  }
+}
+
+// Appends one element (a value, or the values of a range) and widens the element type so far
+// along its ancestors, short of Any, until the new element conforms.
+void Gello_rev2a_norwYaccClass::AppendCollectionElement(TGelloTreeElement& result, TGelloTreeElement* element,
+                                                        bool first) {
+  if (first) result.Elems = NewElementList();
+  TRef<IRTTIClass> valueType;
+  if (element->Elems) {
+    for (int i = 0; i < element->Elems->GetCount(); ++i) result.Elems->Add(element->Elems->GetItems(i));
+    valueType = element->NodeType;
+  } else if (auto value = Supports<IRTTIValue>(element->Elem)) {
+    result.Elems->Add(value);
+    valueType = value->GetValueType();
+  }
+  if (first) {
+    result.NodeType = valueType;
+    return;
+  }
+  TRef<IRTTIClass> type = result.NodeType;
+  if (!valueType || !type || ConformsTo(valueType, type)) return;
+  while (!ConformsTo(valueType, type)) {
+    TRef<IRTTIClass> ancestor = type->GetAncestor();
+    if (!ancestor || ancestor == FGlobals->Get_Any()) break;
+    type = ancestor;
+  }
+  CompileError(element, "incompatible element types. demoting to ancestor " + type->GetName(), ekWarning);
+  result.NodeType = type;
+}
+
+void Gello_rev2a_norwYaccClass::CollectionLiteral(TGelloTreeElement& result) {
+  TGelloTreeElement* elements = El(2);
+  TRef<IRTTIElementList> values = elements->Elems ? elements->Elems : NewElementList();
+  TRef<IRTTIClass> elementType = elements->NodeType;
+  if (!elementType) elementType = values->GetCount() == 0 ? FGlobals->Get_Untyped() : FGlobals->Get_Any();
+  result.NodeType = CollectionClass(El(0)->GetValue(), elementType);
+  result.NodeValue = MakeRef<TRTTICollectionValue>(result.NodeType, values);
+  result.Elems = nullptr;
+  result.Elem = nullptr;
+}
+
+}  // namespace halyard

@@ -1,0 +1,231 @@
+// The GELLO compiler's operators: constant folding, the Boolean comparison with a literal and
+// resolution to operator methods.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gello/ebGellov2Parser.h"
+#include "rtti/RttiReferences.h"
+#include "rtti/RttiStatements.h"
+#include "rtti/RttiValues.h"
+
+namespace halyard {
+namespace {
+
+struct TResult {
+  std::string value;  // "<class> <text>" of a literal result, "<node class>" of another, "" when none
+  std::vector<std::string> messages;
+};
+
+TResult CompileExpression(const std::string& text) {
+  TRef<IGellov2Parser> parser = CreateGelloParser();
+  Gello_rev2a_norwYaccClass* yacc = parser->GetGelloYacc();
+  TStringList messages;
+  yacc->SetMessages(&messages);
+  yacc->SetBuildParseTree(true);
+  parser->Parse(text);
+  TResult result;
+  for (int i = 0; i < messages.Count(); ++i) result.messages.push_back(messages[i]);
+  auto* block = dynamic_cast<IRTTIStatements*>(yacc->MainValue().get());
+  if (!block || !block->GetReturnValue()) return result;
+  TRef<IRTTIValue> value = block->GetReturnValue();
+  const std::string type = block->GetValueType() ? block->GetValueType()->GetName() : "-";
+  if (auto* literal = dynamic_cast<IRTTILiteral*>(value.get()))
+    result.value = type + " " + literal->GetasString();
+  else if (auto* call = dynamic_cast<IRTTIMethodCall*>(value.get()))
+    result.value = type + " call " + call->GetName();
+  else
+    result.value = type + " node";
+  return result;
+}
+
+TEST(GelloOperators, FoldsConstantOperands) {
+  struct {
+    const char* text;
+    const char* value;
+  } cases[] = {
+      {"2 + 3", "Integer 5"},
+      {"7 / 2", "Real 3.5"},
+      {"7 div 2", "Integer 3"},
+      {"-7 div 2", "Integer -3"},
+      {"7 mod -2", "Integer 1"},
+      {"-7 mod 2", "Integer -1"},
+      {"2 * 3 - 10", "Integer -4"},
+      {"2.5 * 2", "Real 5"},
+      {"1.0 / (1.0e308 * 10.0 - 1.0e308 * 10.0)", "Real NAN"},
+      {"9007199254740993 + 0", "Integer 9007199254740992"},
+      {"9223372036854775807 min 3", "Integer 3"},
+      {"1 = 1.0", "Boolean true"},
+      {"1 <> 1.0", "Boolean false"},
+      {"2 >= 3", "Boolean false"},
+      {"(1.0e308 * 10.0 - 1.0e308 * 10.0) <> 1", "Boolean true"},
+      {"(1.0e308 * 10.0 - 1.0e308 * 10.0) = (1.0e308 * 10.0 - 1.0e308 * 10.0)", "Boolean false"},
+      {"3 max 2.5", "Real 3"},
+      {"2.5 min 3", "Real 2.5"},
+      {"0.0 max -0.0", "Real -0"},
+      {"-0.0 min 0.0", "Real 0"},
+      {"true and unknown", "Boolean unknown"},
+      {"false and unknown", "Boolean false"},
+      {"true or unknown", "Boolean true"},
+      {"unknown or false", "Boolean unknown"},
+      {"true xor true", "Boolean false"},
+      {"unknown xor false", "Boolean unknown"},
+      {"not unknown", "Boolean unknown"},
+      {"not false", "Boolean true"},
+      {"unknown = unknown", "Boolean true"},
+      {"true <> unknown", "Boolean true"},
+      {"'ab' + \"c\"", "String abc"},
+      {"-5", "Integer -5"},
+      {"-2.5", "Real -2.5"},
+      {"1 max 2 + 3", "Integer 5"},
+      {"5 max 1 + 1", "Integer 6"},
+      {"1 + 2 * 3", "Integer 7"},
+      {"10 - 4 - 3", "Integer 3"},
+      {"1 < 2 = true", "Boolean true"},
+  };
+  for (const auto& c : cases) {
+    TResult result = CompileExpression(c.text);
+    EXPECT_EQ(result.value, c.value) << c.text;
+    EXPECT_TRUE(result.messages.empty()) << c.text << ": " << (result.messages.empty() ? "" : result.messages[0]);
+  }
+}
+
+TEST(GelloOperators, ReportsFailedCalculations) {
+  struct {
+    const char* text;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"1 div 0", {"Error: line 1 offset 7 0 --> divide by zero"}},
+      {"1 mod 0", {"Error: line 1 offset 7 0 --> divide by zero"}},
+      {"1 / 0", {"Error: line 1 offset 5 0 --> divide by zero"}},
+      {"1.0 / -0.0", {"Error: line 1 offset 7 - --> divide by zero"}},
+      {"99999999999999999999 div 2", {"Error: line 1 offset 1 99999999999999999999 --> error in calculation"}},
+      {"9223372036854775807 * 2", {"Error: line 1 offset 1 9223372036854775807 --> error in calculation"}},
+      {"1 = null", {"Error: line 1 offset 1 1 --> error in calculation"}},
+      {"null + 1", {"Error: line 1 offset 1 null --> error in calculation"}},
+      {"-null", {"Error: line 1 offset 2 null --> error in calculation"}},
+      {"not null", {"Error: line 1 offset 5 null --> error in calculation"}},
+      {"true and null",
+       {"Error: line 1 offset 1 true --> Internal Compiler Error - EConvertError: bad StringToExtendedBoolean "
+        "conversion: null"}},
+      {"1 and 2", {"Error: line 1 offset 1 1 --> binary operator <Integer> and <Integer> is not supported."}},
+      {"'a' - 'b'", {"Error: line 1 offset 1 'a' --> binary operator <String> - <String> is not supported."}},
+      {"not 'a'", {"Error: line 1 offset 5 'a' --> unary operator not <String> is not supported."}},
+  };
+  for (const auto& c : cases) {
+    TResult result = CompileExpression(c.text);
+    ASSERT_GE(result.messages.size(), c.messages.size()) << c.text;
+    // A failed fold may go on to method resolution, which can add its own message.
+    std::vector<std::string> first(result.messages.begin(), result.messages.begin() + c.messages.size());
+    EXPECT_EQ(first, c.messages) << c.text;
+  }
+}
+
+TEST(GelloOperators, SimplifiesBooleanComparisonsWithALiteral) {
+  const std::string x = "(if true then true else false endif)";
+  EXPECT_EQ(CompileExpression(x + " = true").value, "Boolean node");
+  EXPECT_EQ(CompileExpression(x + " <> false").value, "Boolean node");
+  EXPECT_EQ(CompileExpression(x + " = false").value, "Boolean call not");
+  EXPECT_EQ(CompileExpression(x + " <> true").value, "Boolean call not");
+  TResult unknown = CompileExpression(x + " = unknown");
+  EXPECT_NE(unknown.value, "Boolean node");
+  EXPECT_NE(unknown.value, "Boolean call not");
+}
+
+TEST(GelloOperators, AnOperandWithoutTypeReportsNothingMore) {
+  TResult result = CompileExpression("(if true then 1 else 'a' endif) + 1");
+  EXPECT_EQ(result.messages.size(), 1u);
+}
+
+struct TCollection {
+  std::string type;      // the literal's class name, "" when none
+  std::string elements;  // the element texts, comma-separated
+  std::vector<std::string> messages;
+};
+
+TCollection CompileCollection(const std::string& text) {
+  TRef<IGellov2Parser> parser = CreateGelloParser();
+  Gello_rev2a_norwYaccClass* yacc = parser->GetGelloYacc();
+  TStringList messages;
+  yacc->SetMessages(&messages);
+  yacc->SetBuildParseTree(true);
+  parser->Parse(text);
+  TCollection result;
+  for (int i = 0; i < messages.Count(); ++i) result.messages.push_back(messages[i]);
+  auto* block = dynamic_cast<IRTTIStatements*>(yacc->MainValue().get());
+  if (!block) return result;
+  auto* collection = dynamic_cast<IRTTICollectionValue*>(block->GetReturnValue().get());
+  if (!collection) return result;
+  result.type = collection->GetValueType() ? collection->GetValueType()->GetName() : "";
+  TRef<IRTTIElementList> elements = collection->GetElements();
+  for (int i = 0; elements && i < elements->GetCount(); ++i) {
+    if (i) result.elements += ",";
+    auto* literal = dynamic_cast<IRTTILiteral*>(elements->GetItems(i).get());
+    result.elements += literal ? literal->GetasString() : "?";
+  }
+  return result;
+}
+
+TEST(GelloCollectionLiterals, TypesElementsAndRanges) {
+  struct {
+    const char* text;
+    const char* type;
+    const char* elements;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"Set{}", "Set(_Untyped_)", "", {}},
+      {"Sequence{1, 2, 1 + 2}", "Sequence(Integer)", "1,2,3", {}},
+      {"Sequence{1, 2.5}", "Sequence(Real)", "1,2.5",
+       {"Warning: line 1 offset 13 2.5 --> incompatible element types. demoting to ancestor Real"}},
+      {"Bag{'a', 1}", "Bag(String)", "a,1",
+       {"Warning: line 1 offset 10 1 --> incompatible element types. demoting to ancestor String"}},
+      {"Bag{1, null}", "Bag(Integer)", "1,null", {}},
+      {"Set{1 .. 4}", "Set(Integer)", "1,2,3,4", {}},
+      {"Sequence{0, -2 .. 1, 7}", "Sequence(Integer)", "0,-2,-1,0,1,7", {}},
+      {"Set{3 .. 3}", "Set(Integer)", "3", {}},
+      {"Set{5 .. 4}", "Set(Integer)", "", {}},
+      {"Set{1 .. 1000001}", "Set(Integer)", "", {"Error: line 1 offset 5 1 --> range too large"}},
+      {"Set{-9223372036854775807 .. 9223372036854775807}", "Set(Integer)", "",
+       {"Error: line 1 offset 5 - --> range too large"}},
+      {"Set{1.5 .. 3}", "Set(Integer)", "", {"Error: line 1 offset 5 1.5 --> range bounds must be Integer"}},
+      {"Set{1 .. 'z'}", "Set(Integer)", "", {"Error: line 1 offset 10 'z' --> range bounds must be Integer"}},
+      {"Set{null .. 2}", "Set(Integer)", "", {"Error: line 1 offset 5 null --> range bounds must be Integer"}},
+      {"Set{1 .. (if true then 2 else 3 endif)}", "Set(Integer)", "",
+       {"Error: line 1 offset 10 ( --> range bounds must be constant"}},
+  };
+  for (const auto& c : cases) {
+    TCollection result = CompileCollection(c.text);
+    EXPECT_EQ(result.type, c.type) << c.text;
+    EXPECT_EQ(result.elements, c.elements) << c.text;
+    EXPECT_EQ(result.messages, c.messages) << c.text;
+  }
+  // The ranges of one compilation share the bound: 1,000,000 integers in all.
+  TCollection shared = CompileCollection("Sequence{Set{1 .. 600000}, Set{1 .. 400001}}");
+  EXPECT_EQ(shared.type, "Sequence(Set(Integer))");
+  EXPECT_EQ(shared.messages, std::vector<std::string>{"Error: line 1 offset 32 1 --> range too large"});
+  // The largest range allowed.
+  TRef<IGellov2Parser> parser = CreateGelloParser();
+  ASSERT_TRUE(parser->Parse("Sequence{1 .. 1000000}"));
+  auto* block = dynamic_cast<IRTTIStatements*>(parser->GetGelloYacc()->MainValue().get());
+  ASSERT_TRUE(block);
+  auto* collection = dynamic_cast<IRTTICollectionValue*>(block->GetReturnValue().get());
+  ASSERT_TRUE(collection);
+  TRef<IRTTIElementList> elements = collection->GetElements();
+  ASSERT_EQ(elements->GetCount(), 1000000);
+  EXPECT_EQ(dynamic_cast<IRTTILiteral*>(elements->GetItems(999999).get())->GetasString(), "1000000");
+}
+
+TEST(GelloCollectionLiterals, AnOperationOnALiteralKeepsItsBody) {
+  // Compiled as the same operation on an operand is, never answered by the bare literal.
+  TRef<IGellov2Parser> parser = CreateGelloParser();
+  TStringList messages;
+  parser->GetGelloYacc()->SetMessages(&messages);
+  EXPECT_FALSE(parser->Parse("Set{1, 2}->select(x | x > 1)"));
+  ASSERT_GE(messages.Count(), 1);
+  EXPECT_NE(messages[0].find("production 151"), std::string::npos) << messages[0];
+  EXPECT_FALSE(parser->GetGelloYacc()->MainValue());
+}
+
+}  // namespace
+}  // namespace halyard
