@@ -3,7 +3,10 @@
 
 #include <cstdint>
 
+#include "hl7/HL7AssignGen.h"
+#include "hl7/types/HL7DTTextConversions.h"
 #include "hl7/types/HL7DateTime.h"
+#include "hl7/util/HL7UtilCompare.h"
 #include "iso21090/isoCollections.h"
 #include "iso21090/isoText.h"
 #include "ocl/ebOCLAny.h"
@@ -71,6 +74,65 @@ double WholeNumberOr0(const std::string& text) {
     value = value * 10 + (text[i] - '0');
   }
   return static_cast<double>(text[0] == '-' ? -value : value);
+}
+
+std::string TrimmedText(const std::string& s) {
+  std::size_t a = 0, b = s.size();
+  while (a < b && static_cast<unsigned char>(s[a]) <= ' ') ++a;
+  while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ') --b;
+  return s.substr(a, b - a);
+}
+
+bool HDIsEmpty(const TRef<IHL7HD>& hd) {
+  return !hd || (TrimmedText(hd->GetNameSpaceID()).empty() && TrimmedText(hd->GetUniversalID()).empty() &&
+                 TrimmedText(hd->GetUniversalIDType()).empty());
+}
+
+constexpr const char* kHL7v2HDRoot = "2.16.840.1.113883.2.3.3.10.16.1.1.1";
+constexpr const char* kHL7v2CXRoot = "2.16.840.1.113883.2.3.3.10.16.1.1.2";
+constexpr const char* kHL7v2XCNRoot = "2.16.840.1.113883.2.3.3.10.16.1.1.3";
+constexpr const char* kAUSHICPRRoot = "2.16.840.1.113883.2.3.3.10.16.2.1";
+constexpr const char* kAUSNATARoot = "2.16.840.1.113883.2.3.3.10.16.8.";
+
+// The root of a GUID or ISO authority, or false for any other kind.
+bool AuthorityRoot(const TRef<IHL7HD>& authority, std::string& root) {
+  if (!authority) return false;
+  const std::string type = authority->GetUniversalIDType();
+  if (type == "GUID") {
+    root = GUIDToOID(authority->GetUniversalID());
+    return true;
+  }
+  if (type == "ISO") {
+    root = authority->GetUniversalID();
+    return true;
+  }
+  return false;
+}
+
+void SetEncoded(const TRef<TII>& ii, const std::string& text, const char* root) {
+  ii->Setextension(Str(text));
+  ii->Setroot(Str(root));
+  ii->SetidentifierName(Str(CodeSystemOIDToCodingSystemName(root)));
+}
+
+// A new ENXP; no qualifier set without qualifiers.
+TRef<IENXP> MakeENXP(const char* type, std::initializer_list<const char*> qualifiers,
+                     const std::string& value) {
+  auto part = MakeRef<TENXP>();
+  if (*type) part->Set_type_(Str(type));
+  if (qualifiers.size() != 0) {
+    auto set = MakeRef<TSet_EntityNamePartQualifier_>();
+    for (const char* q : qualifiers) set->Add(TRef<IOCLAny>(Str(q).get()));
+    part->Setqualifier(TRef<ISet_EntityNamePartQualifier_>(set.get()));
+  }
+  part->Setvalue(Str(value));
+  return TRef<IENXP>(part.get());
+}
+
+bool IsDoctorPrefix(const std::string& prefix) {
+  std::string lower;
+  for (char c : prefix) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return lower == "dr" || lower == "dr.";
 }
 
 }  // namespace
@@ -180,14 +242,8 @@ TRef<TTS> HL7_TS_To_ISO_TS(const std::string& text) {
 
 TRef<TIVL_TS> HL7_DR_To_ISO_IVL_TS(const TRef<IHL7DR>& dr) {
   auto ivl = MakeRef<TIVL_TS>();
-  const auto trimmed = [](const std::string& s) {
-    std::size_t a = 0, b = s.size();
-    while (a < b && static_cast<unsigned char>(s[a]) <= ' ') ++a;
-    while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ') --b;
-    return s.substr(a, b - a);
-  };
-  const std::string low = trimmed(dr->GetRangeStartDate());
-  const std::string high = trimmed(dr->GetRangeEndDate());
+  const std::string low = TrimmedText(dr->GetRangeStartDate());
+  const std::string high = TrimmedText(dr->GetRangeEndDate());
   if (!low.empty()) {
     ivl->Setlow(TRef<IQTY>(HL7_TS_To_ISO_TS(low).get()));
     ivl->SetlowClosed(TOCLBoolean::BooleanValue(true));
@@ -197,6 +253,148 @@ TRef<TIVL_TS> HL7_DR_To_ISO_IVL_TS(const TRef<IHL7DR>& dr) {
     ivl->SethighClosed(TOCLBoolean::BooleanValue(true));
   }
   return ivl;
+}
+
+
+TRef<TII> HL7_CX_To_ISO_II(const TRef<IHL7CX>& cx) {
+  auto ii = MakeRef<TII>();
+  const bool simple = TrimmedText(cx->GetCheckDigit()).empty() &&
+                      TrimmedText(cx->GetCheckDigitSchemeCode()).empty() &&
+                      TrimmedText(cx->GetIdentifierTypeCode()).empty() && HDIsEmpty(cx->GetAssigningFacility());
+  std::string root;
+  if (simple && AuthorityRoot(cx->GetAssigningAuthority(), root)) {
+    ii->Setroot(Str(root));
+    ii->Setextension(Str(cx->GetIDNumber()));
+  } else {
+    SetEncoded(ii, TCXToText().CXToText(cx), kHL7v2CXRoot);
+  }
+  return ii;
+}
+
+TRef<TII> HL7_HD_To_ISO_II(const TRef<IHL7HD>& hd, const TRef<IHL7HDList>& seen) {
+  auto ii = MakeRef<TII>();
+  if (seen && !HDInList(hd, seen)) seen->Add(hd);
+  const std::string type = hd->GetUniversalIDType();
+  const std::string id = hd->GetUniversalID();
+  const bool digitsOnly = !id.empty() && id.find_first_not_of("0123456789") == std::string::npos;
+  if (type == "GUID" || type == "UUID" || type == "ISO" || (type == "AUSNATA" && digitsOnly)) {
+    ii->Setroot(Str(type == "ISO" ? id : type == "AUSNATA" ? kAUSNATARoot + id : GUIDToOID(id)));
+    ii->SetidentifierName(Str(hd->GetNameSpaceID()));
+  } else {
+    SetEncoded(ii, THDToText().HDToText(hd), kHL7v2HDRoot);
+  }
+  return ii;
+}
+
+TRef<TII> HL7_EI_To_ISO_II(const TRef<IHL7EI>& ei, const TRef<IHL7HDList>& seen) {
+  auto of = HL7_HD_To_ISO_II(TRef<IHL7HD>(ei.get()), seen);
+  auto ii = MakeRef<TII>();
+  ii->Setextension(Str(ei->GetEntityIdentifier()));
+  ii->Setroot(of->Getroot());
+  ii->SetidentifierName(of->GetidentifierName());
+  return ii;
+}
+
+TRef<TII> HL7_XCN_To_ISO_II(const TRef<IHL7XCN>& xcn, const TRef<IHL7XCNList>& seen) {
+  auto ii = MakeRef<TII>();
+  const TRef<IHL7HD> authority = xcn->GetAssigningAuthority();
+  std::string root;
+  if (authority && authority->GetNameSpaceID() == "AUSHICPR" && !xcn->GetIDNumber().empty()) {
+    SetEncoded(ii, xcn->GetIDNumber(), kAUSHICPRRoot);
+  } else if (!(TrimmedText(xcn->GetIdentifierCheckDigit()).empty() &&
+               TrimmedText(xcn->GetCheckDigitSchemeCode()).empty() &&
+               TrimmedText(xcn->GetIdentifierTypeCode()).empty() && TrimmedText(xcn->GetSourceTable()).empty() &&
+               TrimmedText(xcn->GetNameTypeCode()).empty() && HDIsEmpty(xcn->GetAssigningFacility()))) {
+    SetEncoded(ii, xcn->GetIDNumber(), kHL7v2XCNRoot);
+  } else if (AuthorityRoot(authority, root)) {
+    ii->Setroot(Str(root));
+    ii->Setextension(Str(xcn->GetIDNumber()));
+  } else {
+    SetEncoded(ii, XCNToText(xcn), kHL7v2XCNRoot);
+  }
+  if (seen && !XCNInList(xcn, seen)) AssignXCN(xcn, seen->GetItem(seen->GetCount()), THL7Version::hl7v2_3_1);
+  return ii;
+}
+
+std::string HL7NameTypeToISOUse(const std::string& code) {
+  if (code == "A") return "P";
+  if (code == "L" || code.empty()) return "OR";
+  if (code == "S") return "ASGN";
+  if (code == "T") return "I";
+  throw EQDException("Unhandled HL7 Name type code: \"%s\"", {code});
+}
+
+std::string HL7AddressTypeToISOUse(const std::string& type) {
+  if (type == "C") return "TMP";
+  if (type == "M") return "PST";
+  if (type == "O") return "WP";
+  if (type == "H") return "H";
+  if (type == "L") return "BAD";
+  throw EQDException("Unsupported HL7 address type : %s", {type});
+}
+
+TRef<TEN> HL7_XPN_To_ISO_EN(const TRef<IHL7XPN>& xpn) {
+  auto en = MakeRef<TEN>();
+  auto parts = MakeRef<TSequence_ENXP_>();
+  en->Setpart(TRef<ISequence_ENXP_>(parts.get()));
+  const auto add = [&](const TRef<IENXP>& part) { parts->Add(TRef<IOCLAny>(part.get())); };
+  if (!xpn->GetNameTypeCode().empty()) {
+    auto uses = MakeRef<TSet_EntityNameUse_>();
+    uses->Add(TRef<IOCLAny>(Str(HL7NameTypeToISOUse(xpn->GetNameTypeCode())).get()));
+    en->Setuse(TRef<ISet_EntityNameUse_>(uses.get()));
+  }
+  const std::string family = xpn->GetFamilyName();
+  const std::string given = xpn->GetGivenName();
+  const std::string prefix = xpn->GetPrefix();
+  const std::string suffix = xpn->GetSuffix();
+  const std::string degree = xpn->GetDegree();
+  if (prefix.empty() && suffix.empty() && given.empty() && degree.empty() && !family.empty()) {
+    en->SetflavorId(Str("EN.ON"));
+    add(MakeENXP("", {}, family));
+    return en;
+  }
+  if (IsDoctorPrefix(prefix))
+    add(MakeENXP("TITLE", {"AC", "PFX"}, prefix));
+  else if (!prefix.empty())
+    add(MakeENXP("TITLE", {"PFX"}, prefix));
+  if (!given.empty() && !family.empty()) {
+    add(MakeENXP("GIV", {}, given));
+    add(MakeENXP("GIV", {}, xpn->GetMiddleName()));
+    add(MakeENXP("FAM", {}, family));
+  } else if (!family.empty()) {
+    add(MakeENXP("FAM", {}, family));
+  } else if (!given.empty()) {
+    add(MakeENXP("GIV", {}, given));
+  }
+  if (!suffix.empty()) add(MakeENXP("TITLE", {"SFX"}, suffix));
+  if (!degree.empty()) add(MakeENXP("TITLE", {"AC", "SFX"}, degree));
+  return en;
+}
+
+TRef<TAD> HL7_XAD_To_ISO_AD(const TRef<IHL7XAD>& xad) {
+  auto ad = MakeRef<TAD>();
+  auto parts = MakeRef<TSequence_ADXP_>();
+  ad->Setpart(TRef<ISequence_ADXP_>(parts.get()));
+  if (!xad->GetAddressType().empty()) {
+    auto uses = MakeRef<TSet_PostalAddressUse_>();
+    uses->Add(TRef<IOCLAny>(TPostalAddressUse::CreateValued(HL7AddressTypeToISOUse(xad->GetAddressType())).get()));
+    ad->Setuse(TRef<ISet_PostalAddressUse_>(uses.get()));
+  }
+  const std::pair<std::string, const char*> components[] = {
+      {xad->GetOtherDesignation(), "ADL"}, {xad->GetStreetAddress(), "SAL"},
+      {xad->GetCity(), "CTY"},             {xad->GetState(), "STA"},
+      {xad->GetCounty(), "CPA"},           {xad->GetPostCode(), "ZIP"},
+      {xad->GetCountry(), "CNT"},          {xad->GetOtherGeographicDesignation(), "AL"},
+      {xad->GetCensusTract(), "CEN"},
+  };
+  for (const auto& [value, type] : components) {
+    if (value.empty()) continue;
+    auto part = MakeRef<TADXP>();
+    part->Set_type_(TRef<IAddressPartType>(TAddressPartType::CreateValued(type).get()));
+    part->Setvalue(Str(value));
+    parts->Add(TRef<IOCLAny>(part.get()));
+  }
+  return ad;
 }
 
 }  // namespace halyard

@@ -6,6 +6,7 @@
 
 #include "hl7/HL7DataTypesGen.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
+#include "iso21090/isoText.h"
 #include "iso21090/isoCoded.h"
 #include "iso21090/isoInterval.h"
 #include "iso21090/isoMoney.h"
@@ -37,5 +38,22 @@ std::string OIDToGUID(const std::string& oid);
 // Empty or "\"\"" gives null flavour "NI", a text that is no date "INV"; never raises.
 TRef<TTS> HL7_TS_To_ISO_TS(const std::string& text);
 TRef<TIVL_TS> HL7_DR_To_ISO_IVL_TS(const TRef<IHL7DR>& dr);
+
+// Identifiers. A plain CX or XCN under a GUID or ISO authority gives that root and the ID number;
+// any other gives its whole HL7 text under the HL7v2CX, HL7v2HD or HL7v2XCN root. A GUID-typed
+// authority whose universal ID is no GUID fails the assertion. `seen`, when given, collects each
+// HD or XCN once.
+TRef<TII> HL7_CX_To_ISO_II(const TRef<IHL7CX>& cx);
+TRef<TII> HL7_HD_To_ISO_II(const TRef<IHL7HD>& hd, const TRef<IHL7HDList>& seen = {});
+TRef<TII> HL7_EI_To_ISO_II(const TRef<IHL7EI>& ei, const TRef<IHL7HDList>& seen = {});
+TRef<TII> HL7_XCN_To_ISO_II(const TRef<IHL7XCN>& xcn, const TRef<IHL7XCNList>& seen = {});
+
+// "A" P, "L" and "" OR, "S" ASGN, "T" I; others raise EQDException "Unhandled HL7 Name type code".
+std::string HL7NameTypeToISOUse(const std::string& code);
+// "C" TMP, "M" PST, "O" WP, "H" H, "L" BAD; others raise "Unsupported HL7 address type : %s".
+std::string HL7AddressTypeToISOUse(const std::string& type);
+// A family name alone is an organisation name (EN.ON, one untyped part).
+TRef<TEN> HL7_XPN_To_ISO_EN(const TRef<IHL7XPN>& xpn);
+TRef<TAD> HL7_XAD_To_ISO_AD(const TRef<IHL7XAD>& xad);
 
 }  // namespace halyard

@@ -1,7 +1,12 @@
 // HL7 v2 coded elements, GUIDs and dates into ISO 21090 values.
 #include <gtest/gtest.h>
 
+#include "hl7/HL7RegistrarFake.h"
+#include "hl7/RegisterHL7.h"
 #include "hl7/types/HL7Contrns.h"
+#include "hl7/types/HL7ContrnsLists.h"
+#include "hl7/types/HL7DTTextConversions.h"
+#include "collections/HDValue.h"
 #include "iso21090/isoText.h"
 #include "vmr/VmrCodeMaps.h"
 #include "vmr/VmrHL7ToISO.h"
@@ -124,6 +129,157 @@ TEST(HL7ToISODates, TimestampsAndRanges) {
   EXPECT_TRUE(ivl->GetlowClosed()->GetasBoolean());
   EXPECT_FALSE(ivl->Gethigh());
   EXPECT_FALSE(ivl->GethighClosed());
+}
+
+// The HL7 text forms need the HL7 library registered in a running framework.
+class HL7ToISOIdentifiers : public THL7RegistrarTest {
+ protected:
+  void SetUp() override {
+    THL7RegistrarTest::SetUp();
+    RegisterHL7();
+  }
+};
+
+std::string RootExt(const TRef<TII>& ii) {
+  return Text(ii->Getroot()) + "|" + Text(ii->Getextension()) + "|" + Text(ii->GetidentifierName());
+}
+
+TEST_F(HL7ToISOIdentifiers, CXAndHD) {
+  struct Case {
+    const char* cx;
+    const char* ii;  // root|extension|identifierName
+  } cases[] = {
+      {"12345^^^&1.2.3&ISO", "1.2.3|12345|<none>"},
+      {"12345^^^&1.2.3&ISO^MR", "2.16.840.1.113883.2.3.3.10.16.1.1.2|12345^^^&1.2.3&ISO^MR|HL7v2CX"},
+      {"12345^^^&00000000-0000-0000-0000-000000000001&GUID", "2.25.1|12345|<none>"},
+      {"12345^^^&00000000-0000-0000-0000-00000000000a&GUID", "2.25.10|12345|<none>"},
+      {"12345^^^LOCAL", "2.16.840.1.113883.2.3.3.10.16.1.1.2|12345^^^LOCAL|HL7v2CX"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cx);
+    EXPECT_EQ(RootExt(HL7_CX_To_ISO_II(TCXToText().TextToCX(c.cx))), c.ii);
+  }
+  EXPECT_THROW(HL7_CX_To_ISO_II(TCXToText().TextToCX("1^^^&not-a-guid&GUID")), EAssertionFailed);
+
+  struct HDCase {
+    const char* ns;
+    const char* id;
+    const char* type;
+    const char* ii;
+  } hds[] = {
+      {"LAB", "2011", "AUSNATA", "2.16.840.1.113883.2.3.3.10.16.8.2011|<none>|LAB"},
+      {"LAB", "20A1", "AUSNATA", "2.16.840.1.113883.2.3.3.10.16.1.1.1|LAB^20A1^AUSNATA|HL7v2HD"},
+      {"N", "1.2.36", "ISO", "1.2.36|<none>|N"},
+      {"N", "f81d4fae-7dec-11d0-a765-00a0c91e6bf6", "UUID", "2.25.329800735698586629295641978511506172918|<none>|N"},
+      {"LOCAL", "", "", "2.16.840.1.113883.2.3.3.10.16.1.1.1|LOCAL|HL7v2HD"},
+  };
+  TRef<IHL7HDList> seen = NewHDList();
+  for (const auto& c : hds) {
+    SCOPED_TRACE(c.id);
+    auto hd = MakeRef<TDefaultHD>(c.ns, c.id, c.type);
+    EXPECT_EQ(RootExt(HL7_HD_To_ISO_II(TRef<IHL7HD>(hd.get()), seen)), c.ii);
+    HL7_HD_To_ISO_II(TRef<IHL7HD>(hd.get()), seen);
+  }
+  EXPECT_EQ(seen->GetCount(), 5);  // each HD once
+}
+
+TEST_F(HL7ToISOIdentifiers, Providers) {
+  auto xcn = MakeRef<TDefaultXCN>();
+  xcn->SetIDNumber("0123456A");
+  xcn->GetAssigningAuthority()->SetNameSpaceID("AUSHICPR");
+  auto list = MakeRef<TDefaultXCNList>();
+  EXPECT_EQ(RootExt(HL7_XCN_To_ISO_II(TRef<IHL7XCN>(xcn.get()), TRef<IHL7XCNList>(list.get()))),
+            "2.16.840.1.113883.2.3.3.10.16.2.1|0123456A|AUSHICPR");
+  HL7_XCN_To_ISO_II(TRef<IHL7XCN>(xcn.get()), TRef<IHL7XCNList>(list.get()));
+  EXPECT_EQ(list->GetCount(), 1);
+
+  xcn->GetAssigningAuthority()->SetNameSpaceID("");
+  xcn->GetAssigningAuthority()->SetUniversalID("1.2.3");
+  xcn->GetAssigningAuthority()->SetUniversalIDType("ISO");
+  EXPECT_EQ(RootExt(HL7_XCN_To_ISO_II(TRef<IHL7XCN>(xcn.get()))), "1.2.3|0123456A|<none>");
+  xcn->SetIdentifierTypeCode("PRN");
+  EXPECT_EQ(RootExt(HL7_XCN_To_ISO_II(TRef<IHL7XCN>(xcn.get()))),
+            "2.16.840.1.113883.2.3.3.10.16.1.1.3|0123456A|HL7v2XCN");
+}
+
+// "TYPE[Q1,Q2]=value" per part, joined by "; ".
+std::string Parts(const TRef<TEN>& en) {
+  std::string out;
+  auto parts = en->Getpart();
+  for (std::int32_t i = 0; i < parts->GetCount(); ++i) {
+    auto p = parts->GetItemsTyped(i);
+    std::string q;
+    if (auto set = p->Getqualifier())
+      for (std::int32_t k = 0; k < set->GetCount(); ++k) q += (k ? "," : "") + set->GetItemsTyped(k)->GetasString();
+    out += (i ? "; " : "") + (p->Get_type_() ? p->Get_type_()->GetasString() : "") +
+           (q.empty() ? "" : "[" + q + "]") + "=" + Text(p->Getvalue());
+  }
+  return out;
+}
+
+TEST(HL7ToISONames, PersonAndOrganisationNames) {
+  struct Case {
+    const char* family;
+    const char* given;
+    const char* middle;
+    const char* prefix;
+    const char* suffix;
+    const char* degree;
+    const char* parts;
+    const char* flavor;
+  } cases[] = {
+      {"Acme Pathology", "", "", "", "", "", "=Acme Pathology", "EN.ON"},
+      {"Smith", "John", "", "", "", "", "GIV=John; GIV=; FAM=Smith", "<none>"},
+      {"Smith", "John", "", "dr.", "", "", "TITLE[AC,PFX]=dr.; GIV=John; GIV=; FAM=Smith", "<none>"},
+      {"Smith", "Jane", "", "Mrs", "", "", "TITLE[PFX]=Mrs; GIV=Jane; GIV=; FAM=Smith", "<none>"},
+      {"", "Jane", "Ann", "", "Jr", "MD", "GIV=Jane; TITLE[SFX]=Jr; TITLE[AC,SFX]=MD", "<none>"},
+      {"Smith", "", "", "", "", "PhD", "FAM=Smith; TITLE[AC,SFX]=PhD", "<none>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parts);
+    auto xpn = MakeRef<TDefaultXPN>();
+    xpn->SetFamilyName(c.family);
+    xpn->SetGivenName(c.given);
+    xpn->SetMiddleName(c.middle);
+    xpn->SetPrefix(c.prefix);
+    xpn->SetSuffix(c.suffix);
+    xpn->SetDegree(c.degree);
+    auto en = HL7_XPN_To_ISO_EN(TRef<IHL7XPN>(xpn.get()));
+    EXPECT_EQ(Parts(en), c.parts);
+    EXPECT_EQ(Text(en->GetflavorId()), c.flavor);
+  }
+  for (auto [code, use] : {std::pair{"A", "P"}, {"L", "OR"}, {"", "OR"}, {"S", "ASGN"}, {"T", "I"}})
+    EXPECT_EQ(HL7NameTypeToISOUse(code), use);
+  try {
+    HL7NameTypeToISOUse("Q");
+    FAIL();
+  } catch (const EQDException& e) {
+    EXPECT_STREQ(e.what(), "Unhandled HL7 Name type code: \"Q\"");
+  }
+}
+
+TEST(HL7ToISOAddresses, PartsInOrderAndUses) {
+  auto xad = MakeRef<TDefaultXAD>();
+  xad->SetStreetAddress("1 Main St");
+  xad->SetCity("Springfield");
+  xad->SetPostCode("4000");
+  xad->SetOtherGeographicDesignation("Near the river");
+  xad->SetAddressType("L");
+  auto ad = HL7_XAD_To_ISO_AD(TRef<IHL7XAD>(xad.get()));
+  auto parts = ad->Getpart();
+  std::string got;
+  for (std::int32_t i = 0; i < parts->GetCount(); ++i)
+    got += parts->GetItemsTyped(i)->Get_type_()->GetasString() + "=" + Text(parts->GetItemsTyped(i)->Getvalue()) + ";";
+  EXPECT_EQ(got, "SAL=1 Main St;CTY=Springfield;ZIP=4000;AL=Near the river;");
+  ASSERT_TRUE(ad->Getuse());
+  EXPECT_EQ(ad->Getuse()->GetItemsTyped(0)->GetasString(), "BAD");
+  xad->SetAddressType("X");
+  try {
+    HL7_XAD_To_ISO_AD(TRef<IHL7XAD>(xad.get()));
+    FAIL();
+  } catch (const EQDException& e) {
+    EXPECT_STREQ(e.what(), "Unsupported HL7 address type : X");
+  }
 }
 
 }  // namespace
