@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
 
 namespace halyard {
@@ -15,15 +16,6 @@ using vmr_maps::kUnitRowCount;
 using vmr_maps::kUnitRows;
 
 namespace {
-
-// Leading and trailing blanks and control characters off.
-std::string Trimmed(const std::string& text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
-  while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
-  return text.substr(first, last - first);
-}
 
 bool BeginsWith(const std::string& text, const char* prefix) {
   return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
@@ -45,7 +37,7 @@ struct TFound {
 };
 
 TFound FindByOID(const std::string& oid) {
-  const std::string key = Trimmed(oid);
+  const std::string key = Trim(oid);
   for (std::size_t i = 0; i < kCodeSystemRowCount; ++i) {
     const auto& row = kCodeSystemRows[i];
     if (key == row.oid) return {&row, {}};
@@ -86,7 +78,7 @@ std::string OIDToLocalHashCode(const std::string& oid) {
 
 std::string CodingSystemNameToOID(const std::string& name, bool quiet) {
   if (IsLocalHashCode(name)) return LocalHashCodeToOID(name);
-  const std::string key = Trimmed(name);
+  const std::string key = Trim(name);
   for (std::size_t i = 0; i < kCodeSystemRowCount; ++i) {
     const auto& row = kCodeSystemRows[i];
     if (key == row.name) return row.oid;
@@ -134,7 +126,7 @@ std::string CodeSystemOIDToDisplay(const std::string& oid) {
 
 std::string CodingSystemNameToDisplay(const std::string& name) {
   if (name.empty()) return {};
-  const std::string key = Trimmed(name);
+  const std::string key = Trim(name);
   for (std::size_t i = 0; i < kCodeSystemRowCount; ++i)
     if (key == kCodeSystemRows[i].name) return kCodeSystemRows[i].display;
   return name;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "core/SysUtils.h"
 #include "hl7/HL7AssignGen.h"
 #include "hl7/types/HL7DTTextConversions.h"
 #include "hl7/types/HL7DateTime.h"
@@ -76,16 +77,9 @@ double WholeNumberOr0(const std::string& text) {
   return static_cast<double>(text[0] == '-' ? -value : value);
 }
 
-std::string TrimmedText(const std::string& s) {
-  std::size_t a = 0, b = s.size();
-  while (a < b && static_cast<unsigned char>(s[a]) <= ' ') ++a;
-  while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ') --b;
-  return s.substr(a, b - a);
-}
-
 bool HDIsEmpty(const TRef<IHL7HD>& hd) {
-  return !hd || (TrimmedText(hd->GetNameSpaceID()).empty() && TrimmedText(hd->GetUniversalID()).empty() &&
-                 TrimmedText(hd->GetUniversalIDType()).empty());
+  return !hd || (Trim(hd->GetNameSpaceID()).empty() && Trim(hd->GetUniversalID()).empty() &&
+                 Trim(hd->GetUniversalIDType()).empty());
 }
 
 constexpr const char* kHL7v2HDRoot = "2.16.840.1.113883.2.3.3.10.16.1.1.1";
@@ -242,8 +236,8 @@ TRef<TTS> HL7_TS_To_ISO_TS(const std::string& text) {
 
 TRef<TIVL_TS> HL7_DR_To_ISO_IVL_TS(const TRef<IHL7DR>& dr) {
   auto ivl = MakeRef<TIVL_TS>();
-  const std::string low = TrimmedText(dr->GetRangeStartDate());
-  const std::string high = TrimmedText(dr->GetRangeEndDate());
+  const std::string low = Trim(dr->GetRangeStartDate());
+  const std::string high = Trim(dr->GetRangeEndDate());
   if (!low.empty()) {
     ivl->Setlow(TRef<IQTY>(HL7_TS_To_ISO_TS(low).get()));
     ivl->SetlowClosed(TOCLBoolean::BooleanValue(true));
@@ -258,9 +252,9 @@ TRef<TIVL_TS> HL7_DR_To_ISO_IVL_TS(const TRef<IHL7DR>& dr) {
 
 TRef<TII> HL7_CX_To_ISO_II(const TRef<IHL7CX>& cx) {
   auto ii = MakeRef<TII>();
-  const bool simple = TrimmedText(cx->GetCheckDigit()).empty() &&
-                      TrimmedText(cx->GetCheckDigitSchemeCode()).empty() &&
-                      TrimmedText(cx->GetIdentifierTypeCode()).empty() && HDIsEmpty(cx->GetAssigningFacility());
+  const bool simple = Trim(cx->GetCheckDigit()).empty() &&
+                      Trim(cx->GetCheckDigitSchemeCode()).empty() &&
+                      Trim(cx->GetIdentifierTypeCode()).empty() && HDIsEmpty(cx->GetAssigningFacility());
   std::string root;
   if (simple && AuthorityRoot(cx->GetAssigningAuthority(), root)) {
     ii->Setroot(Str(root));
@@ -301,10 +295,10 @@ TRef<TII> HL7_XCN_To_ISO_II(const TRef<IHL7XCN>& xcn, const TRef<IHL7XCNList>& s
   std::string root;
   if (authority && authority->GetNameSpaceID() == "AUSHICPR" && !xcn->GetIDNumber().empty()) {
     SetEncoded(ii, xcn->GetIDNumber(), kAUSHICPRRoot);
-  } else if (!(TrimmedText(xcn->GetIdentifierCheckDigit()).empty() &&
-               TrimmedText(xcn->GetCheckDigitSchemeCode()).empty() &&
-               TrimmedText(xcn->GetIdentifierTypeCode()).empty() && TrimmedText(xcn->GetSourceTable()).empty() &&
-               TrimmedText(xcn->GetNameTypeCode()).empty() && HDIsEmpty(xcn->GetAssigningFacility()))) {
+  } else if (!(Trim(xcn->GetIdentifierCheckDigit()).empty() &&
+               Trim(xcn->GetCheckDigitSchemeCode()).empty() &&
+               Trim(xcn->GetIdentifierTypeCode()).empty() && Trim(xcn->GetSourceTable()).empty() &&
+               Trim(xcn->GetNameTypeCode()).empty() && HDIsEmpty(xcn->GetAssigningFacility()))) {
     SetEncoded(ii, xcn->GetIDNumber(), kHL7v2XCNRoot);
   } else if (AuthorityRoot(authority, root)) {
     ii->Setroot(Str(root));
