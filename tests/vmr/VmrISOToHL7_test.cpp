@@ -59,6 +59,22 @@ TEST(ISOToHL7Coded, CodedValuesToCE) {
   EXPECT_EQ(CEText(ISO_BL_To_HL7_CE(TBL::BooleanValue(false))), "64100000^False^SCT^^^");
 }
 
+TEST(ISOToHL7Coded, CodedElementsComeBack) {
+  // Known names come back as the map's first name of their OID (LOINC as LN); unknown ones as sent;
+  // an alternate without a coding system comes back under no name (its local OID has none).
+  struct Case {
+    TRef<IHL7CE> ce;
+    const char* back;
+  } cases[] = {
+      {TRef<IHL7CE>(MakeRef<TDefaultCE>("2345-7", "Glucose", "LOINC", "G1", "Gluc", "HL70136").get()),
+       "2345-7^Glucose^LN^G1^Gluc^HL70136"},
+      {TRef<IHL7CE>(MakeRef<TDefaultCE>("X", "Local", "MYLAB", "", "", "").get()), "X^Local^MYLAB^^^"},
+      {TRef<IHL7CE>(MakeRef<TDefaultCE>("A", "a", "SCT", "L1", "l", "").get()), "A^a^SCT^L1^l^"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CEText(ISO_CD_To_HL7_CE(TRef<ICD>(HL7_CE_To_ISO_CD(c.ce).get()))), c.back);
+}
+
 class ISOToHL7Identifiers : public THL7RegistrarTest {
  protected:
   void SetUp() override {
