@@ -191,7 +191,10 @@ TEST(ISOToHL7Names, NamesToXPN) {
             "Acme^^^^^^");
 }
 
-TEST(ISOToHL7Addresses, AddressesToXAD) {
+// The HL7 text of an address needs the HL7 library registered too.
+class ISOToHL7Addresses : public ISOToHL7Identifiers {};
+
+TEST_F(ISOToHL7Addresses, AddressesToXAD) {
   auto xad = MakeRef<TDefaultXAD>();
   xad->SetStreetAddress("1 Main St");
   xad->SetOtherDesignation("Unit 2");
