@@ -79,9 +79,12 @@ std::string OIDToLocalHashCode(const std::string& oid) {
 std::string CodingSystemNameToOID(const std::string& name, bool quiet) {
   if (IsLocalHashCode(name)) return LocalHashCodeToOID(name);
   const std::string key = Trim(name);
+  // A row of exactly that name wins over a suffix reading of an earlier row, so HL7v2CX is the
+  // map's own HL7v2CX row and not HL7 table 2.
+  for (std::size_t i = 0; i < kCodeSystemRowCount; ++i)
+    if (key == kCodeSystemRows[i].name) return kCodeSystemRows[i].oid;
   for (std::size_t i = 0; i < kCodeSystemRowCount; ++i) {
     const auto& row = kCodeSystemRows[i];
-    if (key == row.name) return row.oid;
     if (!row.canReasonOID || !BeginsWith(name, row.name)) continue;
     const std::string rest = name.substr(std::char_traits<char>::length(row.name));
     std::string digits;
