@@ -1,0 +1,147 @@
+// OID roots, the code-system map, local hash codes and the unit map.
+#include <gtest/gtest.h>
+
+#include "vmr/VmrCodeMaps.h"
+
+namespace halyard {
+namespace {
+
+TEST(OIDRoots, PrefixNeedsTheRootAndItsDot) {
+  struct Case {
+    const char* oid;
+    const char* root;
+    bool under;
+    const char* rest;
+  } cases[] = {
+      {"2.25.1234", "2.25", true, "1234"},
+      {"2.25", "2.25", false, ""},
+      {"2.251.7", "2.25", false, ""},
+      {"2.25.", "2.25", true, ""},
+      {".5", "", true, "5"},
+      {"2.25", "", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.oid) + " under '" + c.root + "'");
+    EXPECT_EQ(OIDHasRoot(c.oid, c.root), c.under);
+    if (c.under)
+      EXPECT_EQ(OIDWithoutRoot(c.oid, c.root), c.rest);
+    else
+      EXPECT_THROW(OIDWithoutRoot(c.oid, c.root), EAssertionFailed);
+  }
+  try {
+    OIDWithoutRoot("2.251.7", "2.25");
+  } catch (const EAssertionFailed& e) {
+    EXPECT_NE(std::string(e.what()).find("OID is not of OIDRoot"), std::string::npos);
+  }
+}
+
+TEST(CodeSystemMap, NamesToOIDsAndBack) {
+  struct Case {
+    const char* name;
+    const char* oid;   // empty: unknown
+    const char* back;  // the name the OID gives back
+  } cases[] = {
+      {"LN", "2.16.840.1.113883.6.1", "LN"},
+      {"LOINC", "2.16.840.1.113883.6.1", "LN"},
+      {" LOINC ", "2.16.840.1.113883.6.1", "LN"},
+      {"loinc", "", ""},
+      {"SNOMED CT", "2.16.840.1.113883.6.96", "SCT"},
+      {"HL7", "2.16.840.1.113883.12", "HL7"},
+      {"HL70000", "", ""},
+      {"HL70136", "2.16.840.1.113883.12.136", "HL70136"},
+      {"HL7v2CX", "2.16.840.1.113883.2.3.3.10.16.1.1.2", "HL7v2CX"},
+      {"HL7v2XCN", "2.16.840.1.113883.2.3.3.10.16.1.1.3", "HL7v2XCN"},
+      {"HL7PRIORITY", "2.16.840.1.113883.2.3.3.10.16.1.4.1", "HL7PRIORITY"},
+      {"AUSNATA.17", "2.16.840.1.113883.2.3.3.10.16.8.17", "AUSNATA.17"},
+      {"AUSNATA17", "2.16.840.1.113883.2.3.3.10.16.8.17", "AUSNATA.17"},
+      {"", "2.16.840.1.113883.2.3.3.10.16.2", ""},
+      {"99A-00000000000000FF", "2.16.840.1.113883.2.3.3.10.16.4.255", "99A-00000000000000FF"},
+      {"99A-B759ABA87FEFC4A1", "2.16.840.1.113883.2.3.3.10.16.4.13211779722057335969",
+       "99A-B759ABA87FEFC4A1"},
+      {"99A-FFFFFFFFFFFFFFFF", "2.16.840.1.113883.2.3.3.10.16.4.18446744073709551615",
+       "99A-FFFFFFFFFFFFFFFF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.name + "'");
+    EXPECT_EQ(CodingSystemNameToOID(c.name, true), c.oid);
+    if (*c.oid) {
+      EXPECT_EQ(CodingSystemNameToOID(c.name, false), c.oid);
+      EXPECT_EQ(CodeSystemOIDToCodingSystemName(c.oid), c.back);
+    } else {
+      EXPECT_THROW(CodingSystemNameToOID(c.name, false), ECodeSystemUnknown);
+    }
+  }
+  try {
+    CodingSystemNameToOID("loinc", false);
+    FAIL();
+  } catch (const ECodeSystemUnknown& e) {
+    EXPECT_STREQ(e.what(), "CodingSystemName unknown : loinc");
+  }
+}
+
+TEST(CodeSystemMap, OIDsToNamesAndDisplays) {
+  struct Case {
+    const char* oid;
+    const char* name;
+    const char* display;
+  } cases[] = {
+      {"2.16.840.1.113883.12.5", "HL70005", "HL7 V2 TABLES.5"},
+      {"2.16.840.1.113883.12.78", "HL70078", "HL7 V2 TABLES.78"},
+      {"2.16.840.1.113883.12.12345", "HL712345", "HL7 V2 TABLES.12345"},
+      {"2.16.840.1.113883.2.3.3.10.16.2", "", ""},
+      {"2.16.840.1.113883.6.96", "SCT", "SNOMED-CT"},
+      {"2.16.840.1.113883.2.3.3.10.16.8.2011", "AUSNATA.2011", "Australian Pathology Laboratory.2011"},
+      {"2.16.840.1.113883.2.3.3.10.16.4.255", "99A-00000000000000FF", "99A-00000000000000FF"},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.oid);
+    EXPECT_EQ(CodeSystemOIDToCodingSystemName(c.oid), c.name);
+    EXPECT_EQ(CodeSystemOIDToDisplay(c.oid), c.display);
+  }
+  // Unknown: no name, and the display raises. A number right after the HL7 root is not a table.
+  for (const char* oid : {"1.2.3.4", "2.16.840.1.113883.123"}) {
+    SCOPED_TRACE(oid);
+    EXPECT_EQ(CodeSystemOIDToCodingSystemName(oid), "");
+    EXPECT_THROW(CodeSystemOIDToDisplay(oid), ECodeSystemUnknown);
+  }
+  EXPECT_EQ(CodingSystemNameToDisplay("SCT"), "SNOMED-CT");
+  EXPECT_EQ(CodingSystemNameToDisplay("HL70078"), "HL70078");  // exact names only
+  EXPECT_EQ(CodingSystemNameToDisplay("MYLAB"), "MYLAB");
+  EXPECT_EQ(CodingSystemNameToDisplay(""), "");
+}
+
+TEST(LocalHashCodes, BadInputRaises) {
+  EXPECT_FALSE(IsLocalHashCode("99A-00FF"));
+  EXPECT_FALSE(IsLocalHashCode("98A-00000000000000FF"));
+  EXPECT_THROW(LocalHashCodeToOID("99A-00FF"), EAssertionFailed);
+  EXPECT_THROW(LocalHashCodeToOID("99A-GGGGGGGGGGGGGGGG"), EConvertError);
+  EXPECT_THROW(LocalHashCodeToOID("99A-+00000000000000F"), EConvertError);
+  EXPECT_THROW(CodingSystemNameToOID("99A-XXXXXXXXXXXXXXXX", true), EConvertError);
+  try {
+    OIDToLocalHashCode("1.2.3");
+    FAIL();
+  } catch (const EAssertionFailed& e) {
+    EXPECT_NE(std::string(e.what()).find("Invalid Local Hash code: 1.2.3"), std::string::npos);
+  }
+  // Beyond 64 bits, or not a number.
+  EXPECT_THROW(OIDToLocalHashCode("2.16.840.1.113883.2.3.3.10.16.4.18446744073709551616"), EConvertError);
+  EXPECT_THROW(OIDToLocalHashCode("2.16.840.1.113883.2.3.3.10.16.4.12a"), EConvertError);
+}
+
+TEST(UnitMap, HL7UnitsToUCUM) {
+  struct Case {
+    const char* code;
+    const char* ucum;
+  } cases[] = {
+      {"mm(hg)", "mm[Hg]"}, {"mg/dL", "mg/dL"}, {"MG/DL", "MG/DL"}, {"sec", "''"},
+      {"x10*9/L", "/nL"},   {"cig/d", "{cig}/d"}, {"Wb", "Wb"},   {" mm(hg)", " mm(hg)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(UnitToUCUM(c.code), c.ucum) << c.code;
+  std::string ucum;
+  EXPECT_TRUE(FindUCUMUnit("mg/dL", ucum));
+  EXPECT_FALSE(FindUCUMUnit("MG/DL", ucum));
+}
+
+}  // namespace
+}  // namespace halyard
