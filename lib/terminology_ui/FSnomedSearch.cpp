@@ -294,24 +294,13 @@ void TfrmSnomedSearch::done(int result) {
 }
 
 bool TfrmSnomedSearch::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
-  const int key = static_cast<QKeyEvent*>(event)->key();
-  const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-  if (watched == edSearch && enter) {
-    actSearch->trigger();
-    return true;
-  }
-  if (watched == VST && enter) {
+  const auto choose = [this] {
     UpdateActions();
     if (SelectedConcept()) actOK->trigger();
+  };
+  if (HandleTermSearchKey(watched, event, edSearch, VST, actSearch, choose,
+                          [this] { SetRootNode(nullptr); }))
     return true;
-  }
-  if (watched == VST && key == Qt::Key_Backspace) {
-    edSearch->clear();
-    SetRootNode(nullptr);
-    edSearch->setFocus();
-    return true;
-  }
   return QDialog::eventFilter(watched, event);
 }
 

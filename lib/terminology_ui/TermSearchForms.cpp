@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -95,6 +97,29 @@ void TPositionSplitter::SetPosition(int value) {
   const int rest = total - panes[0];
   for (int i = 1; i < panes.size(); ++i) panes[i] = i == 1 ? rest : 0;
   setSizes(panes);
+}
+
+bool HandleTermSearchKey(QObject* watched, QEvent* event, QLineEdit* search, QWidget* tree,
+                         QAction* searchAction, const std::function<void()>& choose,
+                         const std::function<void()>& clearTree) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+  if (watched == search && enter) {
+    searchAction->trigger();
+    return true;
+  }
+  if (watched == tree && enter) {
+    choose();
+    return true;
+  }
+  if (watched == tree && key == Qt::Key_Backspace) {
+    search->clear();
+    clearTree();
+    search->setFocus();
+    return true;
+  }
+  return false;
 }
 
 }  // namespace halyard

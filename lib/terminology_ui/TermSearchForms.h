@@ -7,6 +7,7 @@
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,9 @@ class QBoxLayout;
 class QToolButton;
 class QTreeView;
 class QAbstractItemModel;
+class QEvent;
+class QLineEdit;
+class QObject;
 class QWidget;
 
 namespace halyard {
@@ -85,5 +89,12 @@ TebButtons* NewOKCancelBar(QWidget* parent, QAction* ok, QAction* cancel);
 
 // A flat tool button for an action, its text shown.
 QToolButton* ActionButton(QWidget* parent, QAction* action);
+
+// The keys the search dialogs answer for their search box and concept tree: Enter in the box runs
+// `searchAction`; Enter in the tree runs `choose`; Backspace in the tree empties the box, runs
+// `clearTree` and gives the box the focus. Answers whether the key was taken.
+bool HandleTermSearchKey(QObject* watched, QEvent* event, QLineEdit* search, QWidget* tree,
+                         QAction* searchAction, const std::function<void()>& choose,
+                         const std::function<void()>& clearTree);
 
 }  // namespace halyard
