@@ -89,6 +89,17 @@ def read_table(path, columns, required=()):
 
 
 
+
+# The plain values a native slot passes, for the slot-table generators: C++ parameter type, C++
+# value type, the native value kind, and how a native value is read as the C++ value.
+NATIVE_VALUE_TYPES = {
+    "Integer": ("std::int32_t", "std::int32_t", "Integer", "{0}.AsInteger()"),
+    "Int64": ("std::int64_t", "std::int64_t", "Int64", "{0}.AsInt64()"),
+    "Real": ("double", "double", "Real", "{0}.AsReal()"),
+    "Boolean": ("bool", "bool", "Boolean", "{0}.AsBoolean()"),
+    "String": ("const std::string&", "std::string", "String", "std::string({0}.AsString())"),
+}
+
 _PARAM_NAME = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
 
 

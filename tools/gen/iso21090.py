@@ -90,13 +90,7 @@ IDENT = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
 CLASS_NAME = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*(\([A-Za-z_][A-Za-z0-9_]*\))?$")
 GUID = re.compile(r"^\{([0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12})\}$")
 GUID_NAMESPACE = uuid.UUID("6f3d1c52-9a47-4e0b-8c1d-2b7e5a9f4c30")
-VALUE_TYPES = {
-    "Integer": ("std::int32_t", "std::int32_t", "Integer", "{0}.AsInteger()"),
-    "Int64": ("std::int64_t", "std::int64_t", "Int64", "{0}.AsInt64()"),
-    "Real": ("double", "double", "Real", "{0}.AsReal()"),
-    "Boolean": ("bool", "bool", "Boolean", "{0}.AsBoolean()"),
-    "String": ("const std::string&", "std::string", "String", "std::string({0}.AsString())"),
-}
+VALUE_TYPES = halyard_tables.NATIVE_VALUE_TYPES
 # Interfaces of lib/ocl's tables the ISO types use, with their generated headers.
 OCL_TYPES = ("IOCLAny", "IOCLBoolean", "IOCLReal", "IOCLInteger", "IOCLString", "IOCLBase64",
              "IOCLCollection", "IOCLBag", "IOCLSequence", "IOCLSet", "IxmlNode")

@@ -40,13 +40,7 @@ OPTIONAL_COLUMNS = COLUMNS + ("cxx",)
 KINDS = ("method", "getter", "setter", "property")
 ROOT = "IInterface"
 ROOT_SLOTS = 3
-VALUE_TYPES = {
-    "Integer": ("std::int32_t", "std::int32_t", "Integer", "{0}.AsInteger()"),
-    "Int64": ("std::int64_t", "std::int64_t", "Int64", "{0}.AsInt64()"),
-    "Real": ("double", "double", "Real", "{0}.AsReal()"),
-    "Boolean": ("bool", "bool", "Boolean", "{0}.AsBoolean()"),
-    "String": ("const std::string&", "std::string", "String", "std::string({0}.AsString())"),
-}
+VALUE_TYPES = halyard_tables.NATIVE_VALUE_TYPES
 IDENT = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
 GUID = re.compile(r"^\{([0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12})\}$")
 
