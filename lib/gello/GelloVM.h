@@ -3,6 +3,8 @@
 // the run loop with its limits, and the routines the instructions share.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -137,7 +139,9 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
   void ExecuteStep();
   void DebugStep();
   void DebugRun();
-  void CheckCycles();
+  void CountCycle();
+  TGelloInstruction* Fetch();
+  void TimingReport(const std::string& name);
 
   TRef<IGelloVMExecutable> executable;
   std::vector<TRef<IOCLAny>> stack;
@@ -153,12 +157,17 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
   TRef<IOCLAny> FLastResult;
   bool Fnull_checking = false;
   TGelloVMNullChecking Fnull_checking_params = null_check_none;
-  bool Frunning = false;
+  // Written by a debugger's thread between steps of a debug run.
+  std::atomic<bool> Frunning{false};
   TRef<IRTTICollectionInstance> FVMStack;
   TRef<IRTTIClassInstance> FVMVars;
   std::int32_t sp_min = -1;
-  bool FStepping = false;
+  std::atomic<bool> FStepping{false};
   bool FDebugStepping = false;  // the run's step is the debug step
+  // The program being run, taken from the executable when a run starts.
+  const TVMExecutableCode* FCode = nullptr;
+  std::int32_t FCodeCount = 0;
+  std::chrono::steady_clock::time_point FTimerSnap;
   TGelloVMLimits FLimits;
 };
 
