@@ -50,7 +50,8 @@ TEST_F(GelloCodeBuilder, ConstantsBecomeOneLiteral) {
   EXPECT_EQ(Describe(literals[0]->Fval), "String abc");
 
   // A collection literal and a conditional whose parts are all constant.
-  EXPECT_EQ(InstructionsOf<T_LITERAL>(*BuildExecutable(CompileProgram("Sequence{1, 2, 3}"))).size(), 1u);
+  EXPECT_EQ(InstructionsOf<T_LITERAL>(*BuildExecutable(CompileProgram("Sequence{1, 2, 3}"))).size(),
+            1u);
   EXPECT_EQ(Instructions(*BuildExecutable(CompileProgram("if false then 1 else 2 endif"))),
             (std::vector<std::string>{"   0 : ENTER 0", "   1 : LITERAL 2", "   2 : EXIT 1"}));
 
@@ -71,6 +72,31 @@ TEST_F(GelloCodeBuilder, ConstantsBecomeOneLiteral) {
             "Integer 7");
   EXPECT_EQ(Describe(TRef<IOCLAny>(Supports<IOCLAny>(literals[0]->Fval->GetPropertyByName("b")))),
             "String x");
+}
+
+TEST_F(GelloCodeBuilder, CollectionsAndTuplesThatAreNotConstantAreConstructed) {
+  TRef<IRTTIClass> integer = IntegerClass();
+  TRef<IRTTIValue> collection = MakeRef<TRTTICollectionValue>(
+      SystemClass(&TOCLSystemClasses::SequenceInteger), ListOf({Name("Self", integer), Int(1)}));
+  std::vector<std::string> lines =
+      Instructions(*BuildExecutable(WithMainBlock(Block({}, collection))));
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[1].substr(0, 36), "   1 : CONSTRUCTOR Sequence(Integer)");
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()),
+            (std::vector<std::string>{"   2 : LDL -2", "   3 : ADD_ELEMENT", "   4 : LITERAL 1",
+                                      "   5 : ADD_ELEMENT", "   6 : EXIT 1"}));
+
+  // A tuple: its class's properties set one by one; members the class lacks are left out.
+  auto tupleClass = MakeRef<TRTTIClass>("Tuple(a)", SystemClass(&TOCLSystemClasses::Tuple));
+  tupleClass->SetIsTuple(true);
+  tupleClass->AddMember(MakeRef<TRTTIProperty>("a", integer));
+  TRef<IRTTIValue> tuple = MakeRef<TRTTITupleValue>(
+      tupleClass, nullptr,
+      ListOf({Let("a", Name("Self", integer)), Let("b", Name("Self", integer))}));
+  lines = Instructions(*BuildExecutable(WithMainBlock(Block({}, tuple))));
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[1].substr(0, 27), "   1 : CONSTRUCTOR Tuple(a)");
+  EXPECT_EQ(lines[3], "   3 : PROPERTY_SET a");
 }
 
 TEST_F(GelloCodeBuilder, NestedLetBlocksNameTheirVariablesByScope) {
@@ -198,6 +224,28 @@ TEST_F(GelloCodeBuilder, BranchesAndDefinednessJumpPastTheAlternative) {
   std::vector<std::string> lines = Instructions(*BuildExecutable(branch));
   EXPECT_NE(std::find(lines.begin(), lines.end(), "   4 : BRFL 7 8"), lines.end()) << lines[4];
   EXPECT_NE(std::find(lines.begin(), lines.end(), "   6 : BRUN 8"), lines.end()) << lines[6];
+}
+
+TEST_F(GelloCodeBuilder, IterationBodiesAreThunksSkippedByABranch) {
+  // Sequence{1, 2}->select(e | e > 1): the source, a branch over the body, the body ending in
+  // EXIT_THUNK, then the operator with the body's address and the iterator's frame slot.
+  TRef<IRTTIClass> integer = IntegerClass();
+  TRef<IRTTIClass> sequence = SystemClass(&TOCLSystemClasses::SequenceInteger);
+  TRef<IRTTIValue> source = MakeRef<TRTTICollectionValue>(sequence, ListOf({Int(1), Int(2)}));
+  TRef<IRTTIValue> select = MakeRef<TRTTICollectionMethod>(
+      "select", sequence, source, MakeRef<TRTTIProperty>("e", integer), nullptr,
+      ListOf({Op(">", Name("e", integer), Int(1))}));
+  TRef<TGelloVMExecutable> code = BuildExecutable(WithMainBlock(Block({}, select)));
+  std::vector<std::string> lines = Instructions(*code);
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[0], "   0 : ENTER 1");
+  EXPECT_EQ(lines[2], "   2 : BRUN 7");
+  EXPECT_EQ(lines[3], "   3 : LDL 1");
+  EXPECT_EQ(lines[6], "   6 : EXIT_THUNK");
+  EXPECT_EQ(lines[7].substr(0, 25), "   7 : SELECT_OPTIMIZE 3 ");
+  auto selects = InstructionsOf<T_SELECT_OPTIMIZE>(*code);
+  ASSERT_EQ(selects.size(), 1u);
+  EXPECT_EQ(selects[0]->iterator_offset, 1);
 }
 
 TEST_F(GelloCodeBuilder, ListsSourcePositionsBeforeTheirInstructions) {
