@@ -176,6 +176,15 @@ TEST_F(GelloVM, NonFatalFailureIsTheResultAndTheMachineRunsAgain) {
   EXPECT_FALSE(VM->Getrunning());
 }
 
+TEST_F(GelloVM, RunThatLeavesValuesBehindFailsItsAssertion) {
+  auto program = MakeRef<TGelloVMTestProgram>();
+  program->Emit<T_ENTER>(0);
+  program->Emit<T_NULL>();
+  program->Emit<T_EXIT>(0);  // the context stays behind the result
+  ExpectRaises<EAssertionFailed>([&] { Run(program); }, "after execute sp=0");
+  EXPECT_EQ(VM->Get_sp(), -1);
+}
+
 TEST_F(GelloVM, ProgramCounterOutsideTheProgramIsFatal) {
   auto program = MakeRef<TGelloVMTestProgram>();
   program->Emit<T_ENTER>(0);
