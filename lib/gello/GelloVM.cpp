@@ -383,11 +383,12 @@ TRef<IOCLAny> TGelloVM::RunThunk(std::int32_t address) {
 
 void TGelloVM::SignalDebugEvent(TGelloVMDebugEventType event, const TRef<IOCLAny>& value) {
   // Only the machine thread of a debug run waits for the debugger.
-  if (!FDebug || std::this_thread::get_id() != FDebug->machine_thread) return;
+  TDebugState* debug = FDebug.get();
+  if (!debug || std::this_thread::get_id() != debug->machine_thread) return;
   FLastException = value;
   current_debug_event = event;
-  FDebug->debug_ready.Set();
-  FDebug->debug_continue.Wait();
+  debug->debug_ready.Set();
+  debug->debug_continue.Wait();
 }
 
 void TGelloVM::LogMessage(const std::string& text, TGelloVMDebugEventType event) {
@@ -469,8 +470,9 @@ TGelloVMDebugEventType TGelloVM::DebugContinue(bool Stepping) {
   if (event != gello_debug_finish) return event;
   Frunning = false;
   FDebug->debug_continue.Set();
-  std::unique_ptr<TDebugState> ending = std::move(FDebug);
-  if (ending->thread.joinable()) ending->thread.join();
+  // The machine thread still reads the hand-shake on its way out: free it after the join.
+  if (FDebug->thread.joinable()) FDebug->thread.join();
+  FDebug.reset();
   return gello_debug_finish;
 }
 

@@ -131,18 +131,15 @@ void T_COLLECT_OPTIMIZE::execute(TGelloVM&) { RaiseCollectionNotSupported("COLLE
 std::string T_FLATTEN::emit() const { return "FLATTEN"; }
 void T_FLATTEN::execute(TGelloVM&) { RaiseCollectionNotSupported("FLATTEN"); }
 
-T_AS_SET::T_AS_SET(TRef<IRTTIClass> collectionClass)
+T_COLLECTION_CONVERSION::T_COLLECTION_CONVERSION(TRef<IRTTIClass> collectionClass)
     : collection_class(std::move(collectionClass)), OCLClass(ImplementationOf(collection_class)) {}
+
 std::string T_AS_SET::emit() const { return "AS_SET "; }
 void T_AS_SET::execute(TGelloVM&) { RaiseCollectionNotSupported("AS_SET"); }
 
-T_AS_SEQUENCE::T_AS_SEQUENCE(TRef<IRTTIClass> collectionClass)
-    : collection_class(std::move(collectionClass)), OCLClass(ImplementationOf(collection_class)) {}
 std::string T_AS_SEQUENCE::emit() const { return "AS_SEQUENCE"; }
 void T_AS_SEQUENCE::execute(TGelloVM&) { RaiseCollectionNotSupported("AS_SEQUENCE"); }
 
-T_AS_BAG::T_AS_BAG(TRef<IRTTIClass> collectionClass)
-    : collection_class(std::move(collectionClass)), OCLClass(ImplementationOf(collection_class)) {}
 std::string T_AS_BAG::emit() const { return "AS_BAG"; }
 void T_AS_BAG::execute(TGelloVM&) { RaiseCollectionNotSupported("AS_BAG"); }
 

@@ -40,18 +40,19 @@ TRef<IOCLBoolean> DefinedBooleanOrNull(const TRef<IOCLAny>& value) {
   return typed;
 }
 
-// The three binary operators share their treatment of operands that are not defined Booleans.
-template <class TOperation>
-void ExecuteThreeValued(TGelloVM& vm, TOperation operation) {
+// The three binary operators share their treatment of operands that are not defined Booleans:
+// such an operand counts as unknown beside a defined one, and two of them give null.
+using TGelloBooleanOperation = TRef<IOCLBoolean> (IOCLBoolean::*)(const TRef<IOCLBoolean>&);
+void ExecuteThreeValued(TGelloVM& vm, TGelloBooleanOperation operation) {
   TRef<IOCLBoolean> right = DefinedBooleanOrNull(vm.Pop());
   TRef<IOCLBoolean> left = DefinedBooleanOrNull(vm.top());
   TRef<IOCLAny> result;
   if (left && right)
-    result = operation(left, right);
+    result = ((*left).*operation)(right);
   else if (left)
-    result = operation(left, OCLBooleanUnknown());
+    result = ((*left).*operation)(OCLBooleanUnknown());
   else if (right)
-    result = operation(right, OCLBooleanUnknown());
+    result = ((*right).*operation)(OCLBooleanUnknown());
   vm.Settop(std::move(result));
 }
 
@@ -162,25 +163,13 @@ void T_BRDEFINED::execute(TGelloVM& vm) {
 // Three-valued operators
 
 std::string T_BOOLEAN_AND::emit() const { return "AND"; }
-void T_BOOLEAN_AND::execute(TGelloVM& vm) {
-  ExecuteThreeValued(vm, [](const TRef<IOCLBoolean>& a, const TRef<IOCLBoolean>& b) {
-    return TRef<IOCLAny>(a->_AND_(b));
-  });
-}
+void T_BOOLEAN_AND::execute(TGelloVM& vm) { ExecuteThreeValued(vm, &IOCLBoolean::_AND_); }
 
 std::string T_BOOLEAN_OR::emit() const { return "OR"; }
-void T_BOOLEAN_OR::execute(TGelloVM& vm) {
-  ExecuteThreeValued(vm, [](const TRef<IOCLBoolean>& a, const TRef<IOCLBoolean>& b) {
-    return TRef<IOCLAny>(a->_OR_(b));
-  });
-}
+void T_BOOLEAN_OR::execute(TGelloVM& vm) { ExecuteThreeValued(vm, &IOCLBoolean::_OR_); }
 
 std::string T_BOOLEAN_XOR::emit() const { return "XOR"; }
-void T_BOOLEAN_XOR::execute(TGelloVM& vm) {
-  ExecuteThreeValued(vm, [](const TRef<IOCLBoolean>& a, const TRef<IOCLBoolean>& b) {
-    return TRef<IOCLAny>(a->_XOR_(b));
-  });
-}
+void T_BOOLEAN_XOR::execute(TGelloVM& vm) { ExecuteThreeValued(vm, &IOCLBoolean::_XOR_); }
 
 std::string T_BOOLEAN_NOT::emit() const { return "NOT"; }
 void T_BOOLEAN_NOT::execute(TGelloVM& vm) {

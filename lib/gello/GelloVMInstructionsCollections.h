@@ -149,31 +149,32 @@ class T_FLATTEN final : public TGelloInstruction {
 };
 
 // asSet, asSequence, asBag: OCLClass is the implementation of collection_class.
-class T_AS_SET final : public TGelloInstruction {
+class T_COLLECTION_CONVERSION : public TGelloInstruction {
  public:
-  explicit T_AS_SET(TRef<IRTTIClass> collectionClass);
-  std::string emit() const override;
-  void execute(TGelloVM& vm) override;
+  explicit T_COLLECTION_CONVERSION(TRef<IRTTIClass> collectionClass);
   TRef<IRTTIClass> collection_class;
   const TRTTIInstanceFactory* OCLClass = nullptr;
 };
 
-class T_AS_SEQUENCE final : public TGelloInstruction {
+class T_AS_SET final : public T_COLLECTION_CONVERSION {
  public:
-  explicit T_AS_SEQUENCE(TRef<IRTTIClass> collectionClass);
+  using T_COLLECTION_CONVERSION::T_COLLECTION_CONVERSION;
   std::string emit() const override;
   void execute(TGelloVM& vm) override;
-  TRef<IRTTIClass> collection_class;
-  const TRTTIInstanceFactory* OCLClass = nullptr;
 };
 
-class T_AS_BAG final : public TGelloInstruction {
+class T_AS_SEQUENCE final : public T_COLLECTION_CONVERSION {
  public:
-  explicit T_AS_BAG(TRef<IRTTIClass> collectionClass);
+  using T_COLLECTION_CONVERSION::T_COLLECTION_CONVERSION;
   std::string emit() const override;
   void execute(TGelloVM& vm) override;
-  TRef<IRTTIClass> collection_class;
-  const TRTTIInstanceFactory* OCLClass = nullptr;
+};
+
+class T_AS_BAG final : public T_COLLECTION_CONVERSION {
+ public:
+  using T_COLLECTION_CONVERSION::T_COLLECTION_CONVERSION;
+  std::string emit() const override;
+  void execute(TGelloVM& vm) override;
 };
 
 // … c v → … c: adds v to the collection c (collection literals with computed elements).

@@ -176,6 +176,15 @@ TEST_F(GelloVM, NonFatalFailureIsTheResultAndTheMachineRunsAgain) {
   EXPECT_FALSE(VM->Getrunning());
 }
 
+TEST_F(GelloVM, RunThatLeavesValuesBehindFailsItsAssertion) {
+  auto program = MakeRef<TGelloVMTestProgram>();
+  program->Emit<T_ENTER>(0);
+  program->Emit<T_NULL>();
+  program->Emit<T_EXIT>(0);  // the context stays behind the result
+  ExpectRaises<EAssertionFailed>([&] { Run(program); }, "after execute sp=0");
+  EXPECT_EQ(VM->Get_sp(), -1);
+}
+
 TEST_F(GelloVM, ProgramCounterOutsideTheProgramIsFatal) {
   auto program = MakeRef<TGelloVMTestProgram>();
   program->Emit<T_ENTER>(0);
@@ -701,6 +710,21 @@ TEST_F(GelloVM, NativeCallsBySlotAndTheirNullChecks) {
   }
 }
 
+TEST_F(GelloVM, NullArgumentReachesTheMethodWithoutArgumentChecks) {
+  TRef<IRTTIClass> string = System(&TOCLSystemClasses::String);
+  TVMProgram program = MainBlock([&](TGelloVMTestProgram& p) {
+    p.Emit<T_SCONST>("ab");
+    p.Emit<T_NULL>();
+    p.Emit<T_NATIVE_1>("concat", VMSlotOf(IOCLStringDesc, "concat", 1), string, string);
+  });
+  VM->Setnull_checking_params(null_check_none);
+  TRef<IOCLAny> result = Run(program);
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(result->GetExceptionMessage().starts_with("Native method exception: String.concat ["))
+      << result->GetExceptionMessage();
+  EXPECT_TRUE(Supports<IOCLString>(result));
+}
+
 // ----------------------------------------------------------------------------------------------
 // Properties and construction
 
@@ -747,6 +771,14 @@ TEST_F(GelloVM, PropertiesReadAndWriteThroughTheInstance) {
   TRef<IOCLAny> stored = Run(set(instance, TRef<IOCLAny>(static_cast<IOCLInteger*>(undefinedInteger.get()))));
   EXPECT_EQ(VMShow(stored), "undefined: oops");
   EXPECT_TRUE(Supports<IOCLString>(stored));
+
+  // A stored value that does not conform to the property's class reads as null, logged.
+  tuple->SetProperty(name, TRef<IInterface>(static_cast<IOCLAny*>(VMInt(7).get())));
+  VM->LoadExecutable(get(instance));
+  EXPECT_EQ(DebugEvents(*VM, nullptr),
+            (std::vector<std::string>{"begin", "log_error bad property interface. Tuple.name expected=TOCLTuple actual=TOCLInteger",
+                                      "finish"}));
+  EXPECT_EQ(VMShow(VM->GetLastResult()), "null");
 }
 
 TEST_F(GelloVM, ConstructorsFactoryAndInstanceCopies) {
@@ -767,6 +799,8 @@ TEST_F(GelloVM, ConstructorsFactoryAndInstanceCopies) {
   EXPECT_EQ(VMShow(Run(MainBlock([&](TGelloVMTestProgram& p) { p.Emit<T_FACTORY>(plain); }))),
             "undefined: factory class without implementation. Plain");
 
+  EXPECT_EQ(T_CONSTRUCTOR(string).emit(), "CONSTRUCTOR String TOCLString");
+
   TRef<IOCLAny> copy = Run(MainBlock([&](TGelloVMTestProgram& p) {
     p.Emit<T_LITERAL>(TRef<IOCLAny>(static_cast<IOCLTuple*>(tuple.get())));
     p.Emit<T_CLASS_CLONE>();
@@ -779,6 +813,60 @@ TEST_F(GelloVM, ConstructorsFactoryAndInstanceCopies) {
 
 // ----------------------------------------------------------------------------------------------
 // Frames and calls
+
+// Runs the thunk at `address` and pushes its value, as the iterating instructions do.
+class T_TEST_THUNK final : public TGelloInstruction {
+ public:
+  explicit T_TEST_THUNK(std::int32_t address) : FAddress(address) {}
+  std::string emit() const override { return "TEST_THUNK"; }
+  void execute(TGelloVM& vm) override { vm.Push(vm.RunThunk(FAddress)); }
+  std::int32_t FAddress;
+};
+
+TEST_F(GelloVM, ThunksReturnTheirValueAndCountAgainstTheBudget) {
+  auto program = MakeRef<TGelloVMTestProgram>();
+  program->Emit<T_ENTER>(1);
+  program->Emit<T_SCONST>("body");
+  program->Emit<T_STL>(1);
+  program->Emit<T_TEST_THUNK>(5);
+  program->Emit<T_EXIT>(1);
+  program->Emit<T_LDL>(1);  // 5: the thunk reads the enclosing frame
+  program->Emit<T_EXIT_THUNK>();
+  EXPECT_EQ(VMShow(Run(program)), "'body'");
+  EXPECT_EQ(VM->thunk_level, 0);
+
+  auto endless = MakeRef<TGelloVMTestProgram>();
+  endless->Emit<T_ENTER>(0);
+  endless->Emit<T_TEST_THUNK>(3);
+  endless->Emit<T_EXIT>(1);
+  endless->Emit<T_BRUN>(3);  // 3
+  VM->SetLimits({10000, TGelloVMLimits::kStackCap, 10});
+  EXPECT_EQ(VMShow(Run(endless)), "undefined: VM instruction cycles exceeded.");
+  EXPECT_EQ(VM->thunk_level, 0);
+  EXPECT_EQ(VM->Get_sp(), -1);
+}
+
+TEST_F(GelloVM, HostThunksAreCalledWithTheTop) {
+  IRTTIMethod::TThunk upper{[](void* data, const TRef<IRTTIClassInstance>& obj) -> TRef<IRTTIClassInstance> {
+                              auto* tag = static_cast<std::string*>(data);
+                              return TRef<IRTTIClassInstance>(
+                                  VMStr((obj ? obj->GetasString() : std::string("null")) + *tag).get());
+                            },
+                            nullptr};
+  std::string tag = "!";
+  upper.Data = &tag;
+  TRTTIThunk_Getter getter{[](void*) -> TRef<IRTTIClassInstance> {
+                             return TRef<IRTTIClassInstance>(VMStr("got").get());
+                           },
+                           nullptr};
+  TVMProgram program = MainBlock([&](TGelloVMTestProgram& p) {
+    p.Emit<T_HOST_GETTER>(getter);
+    p.Emit<T_HOST_METHOD_0>(upper);
+  });
+  EXPECT_EQ(VMShow(Run(program)), "'got!'");
+  TVMProgram unbound = MainBlock([](TGelloVMTestProgram& p) { p.Emit<T_HOST_GETTER>(TRTTIThunk_Getter{}); });
+  EXPECT_EQ(VMShow(Run(unbound)), "undefined: host method without implementation");
+}
 
 // f(n) = if n <= 0 then n else f(n - 1) endif, tail-recursive: Self at -3, n at -2.
 TVMProgram CountDown(std::int64_t start) {
