@@ -18,18 +18,18 @@
 namespace halyard {
 namespace {
 
-TRef<IJSONObject> PrescriberJSON(const std::string& text) {
+TRef<IJSONObject> PrescriberTestJSON(const std::string& text) {
   return ParseJSONText(text)->GetasObject();
 }
 
-std::vector<std::string> MemberNames(const TRef<IJSONObject>& object) {
+std::vector<std::string> PrescriberTestMemberNames(const TRef<IJSONObject>& object) {
   std::vector<std::string> names;
   for (int index = 0; index < object->GetCount(); ++index) names.push_back(object->GetNames(index));
   return names;
 }
 
 // Every field, each with a text of its own.
-TRef<IPrescriber> FilledPrescriber() {
+TRef<IPrescriber> PrescriberTestFilled() {
   TRef<IPrescriber> p = MakeRef<TPrescriber>();
   p->SetGivenName("Ann");
   p->SetFamilyName("Smith");
@@ -44,7 +44,7 @@ TRef<IPrescriber> FilledPrescriber() {
   return p;
 }
 
-std::vector<std::string> Fields(const TRef<IPrescriber>& p) {
+std::vector<std::string> PrescriberTestFields(const TRef<IPrescriber>& p) {
   return {p->GetGivenName(), p->GetFamilyName(), p->GetDegree(),  p->GetPrescriberNumber(),
           p->GetPhoneNumber(), p->GetAddress(),  p->GetSuburb(),  p->GetState(),
           p->GetPostcode(),  p->GetPracticeName()};
@@ -57,7 +57,7 @@ const std::vector<std::string> kPrescriberKeys = {
 TEST(Prescriber, JSONAndValidationCases) {
   struct Case {
     const char* name;
-    const char* json;            // read over a record already filled (FilledPrescriber)
+    const char* json;            // read over a record already filled (PrescriberTestFilled)
     bool fromEmpty;              // read with FromJSON instead
     std::vector<std::string> fields;
     bool valid;
@@ -88,22 +88,22 @@ TEST(Prescriber, JSONAndValidationCases) {
     SCOPED_TRACE(c.name);
     TRef<IPrescriber> p;
     if (c.fromEmpty) {
-      p = TPrescriber::FromJSON(PrescriberJSON(c.json));
+      p = TPrescriber::FromJSON(PrescriberTestJSON(c.json));
     } else {
-      p = FilledPrescriber();
-      p->Assign(PrescriberJSON(c.json));
+      p = PrescriberTestFilled();
+      p->Assign(PrescriberTestJSON(c.json));
     }
-    EXPECT_EQ(Fields(p), c.fields);
+    EXPECT_EQ(PrescriberTestFields(p), c.fields);
     EXPECT_EQ(p->IsValid(), c.valid);
     EXPECT_EQ(p->ValidationErrors(), c.errors);
   }
-  EXPECT_EQ(Fields(TPrescriber::FromJSON(nullptr)), std::vector<std::string>(10));
+  EXPECT_EQ(PrescriberTestFields(TPrescriber::FromJSON(nullptr)), std::vector<std::string>(10));
 }
 
 TEST(Prescriber, AnObjectWhereATextBelongsRaisesAfterTheFieldsBeforeIt) {
   TRef<IPrescriber> p = MakeRef<TPrescriber>();
   try {
-    p->Assign(PrescriberJSON(R"({"GivenName":"Ann","Postcode":{"a":1},"PracticeName":"P"})"));
+    p->Assign(PrescriberTestJSON(R"({"GivenName":"Ann","Postcode":{"a":1},"PracticeName":"P"})"));
     FAIL() << "no error";
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), "type mismatch - read string");
@@ -114,23 +114,23 @@ TEST(Prescriber, AnObjectWhereATextBelongsRaisesAfterTheFieldsBeforeIt) {
 
 TEST(Prescriber, WritesAllTenMembersInOrderAndReadsThemBack) {
   const TRef<IJSONObject> empty = MakeRef<TPrescriber>()->GetAsJSONObject();
-  EXPECT_EQ(MemberNames(empty), kPrescriberKeys);
+  EXPECT_EQ(PrescriberTestMemberNames(empty), kPrescriberKeys);
   for (const std::string& key : kPrescriberKeys) {
     EXPECT_EQ(empty->GetMember(key)->GetJSONType(), jt_string) << key;
     EXPECT_EQ(empty->GetMemberString(key), "") << key;
   }
 
-  const TRef<IPrescriber> filled = FilledPrescriber();
+  const TRef<IPrescriber> filled = PrescriberTestFilled();
   const TRef<IJSONObject> written = filled->GetAsJSONObject();
-  EXPECT_EQ(MemberNames(written), kPrescriberKeys);
+  EXPECT_EQ(PrescriberTestMemberNames(written), kPrescriberKeys);
   const TRef<IJSONObject> reread = ParseJSONText(written->GetasText())->GetasObject();
-  EXPECT_EQ(Fields(TPrescriber::FromJSON(reread)), Fields(filled));
+  EXPECT_EQ(PrescriberTestFields(TPrescriber::FromJSON(reread)), PrescriberTestFields(filled));
 }
 
 TEST(Prescriber, CopyFromTakesThePracticeNameAndClearKeepsIt) {
   TRef<IPrescriber> copy = MakeRef<TPrescriber>();
-  copy->CopyFrom(FilledPrescriber());
-  EXPECT_EQ(Fields(copy), Fields(FilledPrescriber()));
+  copy->CopyFrom(PrescriberTestFilled());
+  EXPECT_EQ(PrescriberTestFields(copy), PrescriberTestFields(PrescriberTestFilled()));
   EXPECT_TRUE(copy->IsValid());
 
   copy->SetPracticeName("");
@@ -140,7 +140,7 @@ TEST(Prescriber, CopyFromTakesThePracticeNameAndClearKeepsIt) {
   copy->Clear();
   std::vector<std::string> cleared(10);
   cleared[9] = "Kept";
-  EXPECT_EQ(Fields(copy), cleared);
+  EXPECT_EQ(PrescriberTestFields(copy), cleared);
 }
 
 TEST(Prescriber, ARegisteredLibraryGivesPrescriptionsThisRecord) {
@@ -206,7 +206,7 @@ TEST_F(ProviderJSONTest, AFullXCNWritesInTableOrderAndReadsBackTheSame) {
   const TRef<IHL7XCN> source = FullXCN();
   TRef<IJSONObject> json = MakeRef<TJSONObject>();
   XCNToJSON(source, json);
-  EXPECT_EQ(MemberNames(json),
+  EXPECT_EQ(PrescriberTestMemberNames(json),
             (std::vector<std::string>{"idNumber", "familyName", "givenName", "middleName",
                                       "suffix", "prefix", "degree", "sourceTable",
                                       "assigningAuthority", "nameTypeCode",

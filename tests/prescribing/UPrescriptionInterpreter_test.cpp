@@ -38,7 +38,7 @@ class PatientAndPrescriberTest : public THL7RegistrarTest {
   }
 };
 
-std::string OutForm(const TRef<IHL7PIDWrapper>& w, bool legalOnly) {
+std::string PIDWrapperOutForm(const TRef<IHL7PIDWrapper>& w, bool legalOnly) {
   std::string first = "unset";
   std::string surname = "unset";
   const bool found = w->FirstNameSurname(legalOnly, first, surname);
@@ -53,8 +53,8 @@ TEST_F(PatientAndPrescriberTest, PIDReadings) {
   const TRead surnameLegal = [](const auto& w) { return w->Surname(true); };
   const TRead text = [](const auto& w) { return w->FirstNameSurname(false); };
   const TRead textLegal = [](const auto& w) { return w->FirstNameSurname(true); };
-  const TRead out = [](const auto& w) { return OutForm(w, false); };
-  const TRead outLegal = [](const auto& w) { return OutForm(w, true); };
+  const TRead out = [](const auto& w) { return PIDWrapperOutForm(w, false); };
+  const TRead outLegal = [](const auto& w) { return PIDWrapperOutForm(w, true); };
   const TRead legalName = [](const auto& w) { return w->GetLegalName(); };
   const TRead sex = [](const auto& w) { return w->GetSex(); };
   const TRead city = [](const auto& w) { return w->GetCity(); };
