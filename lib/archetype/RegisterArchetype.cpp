@@ -4,6 +4,7 @@
 #include "archetype/adl/ADLParse.h"
 #include "config/RegisterConfig.h"
 #include "core/LibraryRegistration.h"
+#include "hl7/RegisterHL7.h"
 #include "json/RegisterJSON.h"
 
 namespace halyard {
@@ -19,6 +20,8 @@ void RegisterArchetype() {
     RegisterXML();
     RegisterJSON();
     RegisterConfig();
+    // The OBX groups of order messages are written as segment objects.
+    RegisterHL7();
     // Archetypes named by identifier in ADL text come from the ADL folder and its server.
     adl::RegisterADLArchetypeLookup();
   });
