@@ -1,6 +1,7 @@
 #include "archetype/RegisterArchetype.h"
 
 #include "XML/RegisterXML.h"
+#include "archetype/OrderHubConsentArchetype.h"
 #include "archetype/adl/ADLParse.h"
 #include "config/RegisterConfig.h"
 #include "core/LibraryRegistration.h"
@@ -24,6 +25,8 @@ void RegisterArchetype() {
     RegisterHL7();
     // Archetypes named by identifier in ADL text come from the ADL folder and its server.
     adl::RegisterADLArchetypeLookup();
+    // Order entry writes and reads the order hub's consent through this archetype.
+    InstallOrderHubConsentArchetype();
   });
 }
 
