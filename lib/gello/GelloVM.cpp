@@ -1,0 +1,487 @@
+// TGelloVM: the run loop, its limits and exception handling, the stack operations, thunks,
+// breakpoints and single steps, and the debug run on its own thread.
+#include "gello/GelloVM.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include "core/Exception.h"
+#include "core/StringList.h"
+#include "core/SysUtils.h"
+#include "gello/GelloVMInstructions.h"
+#include "gello/GelloVMLambda.h"
+#include "ocl/ebOCLImpl.h"
+#include "ocl/ebOCLString.h"
+#include "rtti/RTTIProperty.h"
+#include "rtti/RttiSupport.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr std::size_t kGelloVMInitialSlots = 16;
+constexpr std::size_t kGelloVMKeptSlots = 65536;
+constexpr auto kGelloVMDebugWait = std::chrono::milliseconds(100);
+constexpr const char* kGelloVMPcOutOfRange = "VM program counter out of range (%d)";
+constexpr const char* kGelloVMSlotOutOfRange = "VM stack index out of range (%d)";
+constexpr const char* kGelloVMAfterExecute = "after execute sp=";
+constexpr const char* kGelloVMOutOfMemory = "Out of memory";
+constexpr const char* kGelloVMTimingFormat = "Var: %s time=%8f cycles=%d";
+
+// An auto-reset event: a successful wait consumes the signal.
+class TGelloVMAutoEvent {
+ public:
+  void Set() {
+    {
+      std::lock_guard<std::mutex> lock(FMutex);
+      FSignalled = true;
+    }
+    FCondition.notify_one();
+  }
+  void Wait() {
+    std::unique_lock<std::mutex> lock(FMutex);
+    FCondition.wait(lock, [this] { return FSignalled; });
+    FSignalled = false;
+  }
+  bool WaitFor(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(FMutex);
+    if (!FCondition.wait_for(lock, timeout, [this] { return FSignalled; })) return false;
+    FSignalled = false;
+    return true;
+  }
+
+ private:
+  std::mutex FMutex;
+  std::condition_variable FCondition;
+  bool FSignalled = false;
+};
+
+}  // namespace
+
+// The hand-shake of a debug run: the machine thread and the two events.
+struct TGelloVM::TDebugState {
+  TGelloVMAutoEvent debug_continue;
+  TGelloVMAutoEvent debug_ready;
+  std::thread thread;
+  std::atomic<std::thread::id> machine_thread{};
+  // The outcome of the controller's last wait for debug_ready; a run starts as if signalled, so
+  // the first DebugContinue releases the machine thread.
+  bool last_wait_signalled = true;
+};
+
+// ----------------------------------------------------------------------------------------------
+// Shared routines
+
+
+TRef<IRTTIProperty> TMethodDetail::find_local(std::int32_t position) const {
+  for (const TRef<IRTTIProperty>& local : locals)
+    if (local && local->GetPropertyAddress() == position) return local;
+  return nullptr;
+}
+
+TRef<IOCLAny> MakeUndefined(const TRef<IRTTIClass>& aClass, const std::string& message) {
+  if (!aClass) return TRef<IOCLAny>(TOCLAny::CreateNull(message));
+  const auto* factory = dynamic_cast<const TOCLFactory*>(aClass->GetInstanceImpl());
+  TRef<TOCLAny> made = factory ? factory->Make() : nullptr;
+  if (!made) return TRef<IOCLAny>(TOCLAny::CreateNull(message));
+  made->AddException(message);
+  TRef<IOCLAny> value(static_cast<IOCLAny*>(made.get()));
+  const TInterfaceID* intf = aClass->GetInstanceIntf();
+  if (intf && !intf->Supports(value.get())) return nullptr;
+  return value;
+}
+
+std::string InterfaceNameOfGUID(const TInterfaceID* guid) {
+  if (!guid) return std::string();
+  TOCLClassRegistry* registry = OCLRegistryOrNull();
+  return registry ? registry->FindInterfaceNameByGUID(guid->Guid) : std::string(guid->Name);
+}
+
+std::string TGelloVMLambda::GetasString() {
+  return "[fun:" + std::to_string(Fmethod_address) + "," + DescribeInterface(Fcontext) + "]";
+}
+
+// ----------------------------------------------------------------------------------------------
+// Creation, programs, limits
+
+TGelloVM::TGelloVM() : stack(kGelloVMInitialSlots), callstack(kGelloVMInitialSlots) {
+  FTimerSnap = std::chrono::steady_clock::now();
+}
+
+TGelloVM::~TGelloVM() {
+  try {
+    DebugStop();
+  } catch (...) {
+  }
+}
+
+TRef<IGelloVM> TGelloVM::Clone() {
+  TRef<TGelloVM> copy = MakeRef<TGelloVM>();
+  copy->executable = executable;
+  copy->FLimits = FLimits;
+  return TRef<IGelloVM>(copy.get());
+}
+
+void TGelloVM::Load(const TRef<IRTTIGlobals>& AGlobals, bool FastOptimizations) {
+  // A program that failed to build is not kept: Execute then says that none is loaded.
+  executable = nullptr;
+  breakpoints.clear();
+  TRef<IGelloVMExecutable> made = NewGelloVMExecutable();
+  made->Load(AGlobals, FastOptimizations);
+  executable = made;
+}
+
+void TGelloVM::LoadExecutable(const TRef<IGelloVMExecutable>& value) {
+  executable = value;
+  breakpoints.clear();
+}
+
+void TGelloVM::SetLimits(const TGelloVMLimits& value) {
+  FLimits.max_cycles = std::clamp<std::int64_t>(value.max_cycles, 1, TGelloVMLimits::kCycleCap);
+  FLimits.max_stack = std::clamp<std::int32_t>(value.max_stack, 1, TGelloVMLimits::kStackCap);
+  FLimits.max_frames = std::max<std::int32_t>(value.max_frames, 1);
+}
+
+void TGelloVM::DumpCode(TStringList& sl) {
+  if (executable) executable->DumpCode(sl);
+}
+
+TRef<IRTTIDebugInfoList> TGelloVM::Getdebuginfo() {
+  return executable ? executable->Getdebuginfo() : nullptr;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Stack operations
+
+void TGelloVM::Grow() {
+  std::size_t length = stack.size();
+  if (length > static_cast<std::size_t>(sp) + 1) return;
+  while (length <= static_cast<std::size_t>(sp) + 1) length *= 2;
+  stack.resize(length);
+  callstack.resize(length);
+}
+
+void TGelloVM::Push(TRef<IOCLAny> value) {
+  if (sp >= FLimits.max_stack) throw EGelloVMFatalException(kGelloVMStackOverflow);
+  ++sp;
+  Grow();
+  stack[static_cast<std::size_t>(sp)] = std::move(value);
+}
+
+TRef<IOCLAny> TGelloVM::Pop() {
+  if (sp < 0) return nullptr;
+  TRef<IOCLAny> value = std::move(stack[static_cast<std::size_t>(sp)]);
+  stack[static_cast<std::size_t>(sp)] = nullptr;
+  --sp;
+  return value;
+}
+
+void TGelloVM::Drop(std::int32_t n) {
+  n = std::min(n, sp + 1);
+  for (; n > 0; --n) stack[static_cast<std::size_t>(sp--)] = nullptr;
+}
+
+void TGelloVM::PushCall(std::int32_t value) {
+  if (sp >= FLimits.max_stack) throw EGelloVMFatalException(kGelloVMStackOverflow);
+  ++sp;
+  Grow();
+  callstack[static_cast<std::size_t>(sp)] = value;
+}
+
+std::int32_t TGelloVM::PopCall() {
+  if (sp < 0) return -1;
+  std::int32_t value = callstack[static_cast<std::size_t>(sp)];
+  callstack[static_cast<std::size_t>(sp)] = 0;
+  --sp;
+  return value;
+}
+
+void TGelloVM::Allocate(std::int32_t n) {
+  if (n <= 0) return;
+  if (static_cast<std::int64_t>(sp) + n > FLimits.max_stack)
+    throw EGelloVMFatalException(kGelloVMStackOverflow);
+  const std::int32_t first = sp + 1;
+  sp += n;
+  Grow();
+  for (std::int32_t index = first; index <= sp; ++index) {
+    stack[static_cast<std::size_t>(index)] = nullptr;
+    callstack[static_cast<std::size_t>(index)] = 0;
+  }
+}
+
+void TGelloVM::EnterFrame() {
+  if (frame_depth >= FLimits.max_frames) throw EGelloVMFatalException(kGelloVMRecursionLimit);
+  ++frame_depth;
+}
+
+void TGelloVM::SetSlot(std::int32_t index, TRef<IOCLAny> value) {
+  if (index < 0 || index > sp) throw EGelloVMFatalException(kGelloVMSlotOutOfRange, {index});
+  stack[static_cast<std::size_t>(index)] = std::move(value);
+}
+
+std::int32_t TGelloVM::CallSlot(std::int32_t index) const {
+  if (index < 0 || index > sp) throw EGelloVMFatalException(kGelloVMSlotOutOfRange, {index});
+  return callstack[static_cast<std::size_t>(index)];
+}
+
+void TGelloVM::SetCallSlot(std::int32_t index, std::int32_t value) {
+  if (index < 0 || index > sp) throw EGelloVMFatalException(kGelloVMSlotOutOfRange, {index});
+  callstack[static_cast<std::size_t>(index)] = value;
+}
+
+TRef<IOCLAny> TGelloVM::Get_stack(std::int32_t index) { return _stack(index); }
+
+std::int32_t TGelloVM::Get_sp_min() {
+  std::int32_t low = sp_min;
+  sp_min = sp;
+  return low;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Runs
+
+void TGelloVM::Reset() {
+  while (sp >= 0) {
+    callstack[static_cast<std::size_t>(sp)] = 0;
+    Pop();
+  }
+  // A deep run does not keep its memory once it is over.
+  if (stack.size() > kGelloVMKeptSlots) {
+    stack.assign(kGelloVMInitialSlots, nullptr);
+    callstack.assign(kGelloVMInitialSlots, 0);
+  }
+  pc = -1;
+  fp = 0;
+  Frunning = false;
+  finished = false;
+  vm_cycles = 0;
+  frame_depth = 0;
+  FTimerSnap = std::chrono::steady_clock::now();
+  thunk_level = 0;
+  thunk_result = nullptr;
+  FLastResult = nullptr;
+}
+
+void TGelloVM::Prepare(const TRef<IOCLAny>& context) {
+  Reset();
+  TRef<IOCLAny> typed = context;
+  if (typed) {
+    TRef<IRTTIClass> type = typed->GetInstanceType();
+    const TInterfaceID* intf = type ? type->GetInstanceIntf() : nullptr;
+    if (intf) typed = Supports<IOCLAny>(QueryOCLInterface(typed, *intf));
+    SetDebugVar("_Context_", typed);
+  }
+  FCode = executable ? &executable->Getcode() : nullptr;
+  FCodeCount = executable ? std::min<std::int32_t>(executable->Getcode_pc(),
+                                                   static_cast<std::int32_t>(FCode->size()))
+                          : 0;
+  Push(typed);
+  Frunning = true;
+  PushCall(pc);
+  pc = 0;
+}
+
+TRef<IOCLAny> TGelloVM::Execute(const TRef<IOCLAny>& Context) {
+  if (!executable) throw EGelloVMException(kGelloVMNoProgram);
+  DebugStop();
+  FStepping = false;
+  Prepare(Context);
+  TRef<IOCLAny> result = Run(false);
+  FLastResult = result;
+  if (!Frunning && sp != -1) {
+    const std::int32_t left = sp;
+    Reset();
+    throw EAssertionFailed(kGelloVMAfterExecute + std::to_string(left));
+  }
+  return result;
+}
+
+TRef<IOCLAny> TGelloVM::Run(bool debugStep) {
+  FDebugStepping = debugStep;
+  TRef<IOCLAny> result;
+  try {
+    if (debugStep) {
+      while (Frunning) DebugStep();
+    } else {
+      while (Frunning) ExecuteStep();
+    }
+    result = pc < 0 ? Pop() : nullptr;
+    SetDebugVar("_Result_", result);
+  } catch (const std::bad_alloc&) {
+    Reset();
+    result = TRef<IOCLAny>(TOCLAny::CreateNull(kGelloVMOutOfMemory));
+    SetDebugVar("_Result_", result);
+  } catch (const std::exception& error) {
+    const auto* own = dynamic_cast<const Exception*>(&error);
+    result = TRef<IOCLAny>(TOCLAny::CreateNull(own ? own->Message() : std::string(error.what())));
+    SetDebugVar("_Exception_", result);
+    SignalDebugEvent(gello_debug_exception, result);
+    if (dynamic_cast<const EGelloVMFatalException*>(&error)) Reset();
+  }
+  return result;
+}
+
+TGelloInstruction* TGelloVM::Fetch() {
+  if (pc < 0 || pc >= FCodeCount) throw EGelloVMFatalException(kGelloVMPcOutOfRange, {pc});
+  TGelloInstruction* instruction = (*FCode)[static_cast<std::size_t>(pc)].get();
+  if (!instruction) throw EGelloVMFatalException(kGelloVMPcOutOfRange, {pc});
+  return instruction;
+}
+
+void TGelloVM::CountCycle() {
+  if (vm_cycles >= FLimits.max_cycles) throw EGelloVMFatalException(kGelloVMCyclesExceeded);
+  ++vm_cycles;
+}
+
+void TGelloVM::ExecuteStep() {
+  CountCycle();
+  TGelloInstruction* instruction = Fetch();
+  ++pc;
+  instruction->execute(*this);
+}
+
+void TGelloVM::DebugStep() {
+  if (vm_cycles >= FLimits.max_cycles) throw EGelloVMFatalException(kGelloVMCyclesExceeded);
+  if (FStepping)
+    SignalDebugEvent(gello_debug_step, nullptr);
+  else if (GetBreakPoint(pc))
+    SignalDebugEvent(gello_debug_breakpoint, nullptr);
+  // The debugger may have ended the run while the machine waited.
+  if (!Frunning) return;
+  TGelloInstruction* instruction = Fetch();
+  ++pc;
+  ++vm_cycles;
+  instruction->execute(*this);
+  if (sp < sp_min) sp_min = sp;
+}
+
+TRef<IOCLAny> TGelloVM::RunThunk(std::int32_t address) {
+  if (!Frunning) return nullptr;
+  const std::int32_t level = thunk_level;
+  PushCall(pc);
+  pc = address;
+  ++thunk_level;
+  try {
+    while (thunk_level != level && Frunning) {
+      if (FStepping && FDebugStepping)
+        DebugStep();
+      else
+        ExecuteStep();
+    }
+  } catch (...) {
+    thunk_level = level;
+    throw;
+  }
+  return thunk_result;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Debugging
+
+void TGelloVM::SignalDebugEvent(TGelloVMDebugEventType event, const TRef<IOCLAny>& value) {
+  // Only the machine thread of a debug run waits for the debugger.
+  TDebugState* debug = FDebug.get();
+  if (!debug || std::this_thread::get_id() != debug->machine_thread) return;
+  FLastException = value;
+  current_debug_event = event;
+  debug->debug_ready.Set();
+  debug->debug_continue.Wait();
+}
+
+void TGelloVM::LogMessage(const std::string& text, TGelloVMDebugEventType event) {
+  if (!FDebug) return;
+  SignalDebugEvent(event, TRef<IOCLAny>(TOCLString::CreateValued(text)));
+}
+
+TRef<IOCLAny> TGelloVM::NullCheckReport(const TRef<IRTTIClass>& expected, const std::string& message) {
+  if (Fnull_checking) {
+    TRef<IOCLAny> result = MakeUndefined(expected, message);
+    ReportException(result);
+    return result;
+  }
+  LogMessage(message, gello_debug_log_error);
+  return nullptr;
+}
+
+void TGelloVM::SetDebugVar(const std::string& name, const TRef<IOCLAny>& value) {
+  if (!FVMVars) return;
+  TRef<IRTTIClass> varsClass = FVMVars->GetInstanceType();
+  auto prop = MakeRef<TRTTIProperty>(name, value ? value->GetInstanceType() : nullptr);
+  if (varsClass) varsClass->AddMember(prop);
+  FVMVars->SetPropertyByName(name, TRef<IRTTIClassInstance>(value.get()));
+  if (Fdebug_timing) TimingReport(name);
+}
+
+void TGelloVM::TimingReport(const std::string& name) {
+  const auto now = std::chrono::steady_clock::now();
+  const double seconds = std::chrono::duration<double>(now - FTimerSnap).count();
+  // The steady clock's ticks stand for the processor cycles.
+  const auto ticks = static_cast<std::int64_t>((now - FTimerSnap).count());
+  LogMessage(Format(kGelloVMTimingFormat, {name, seconds, ticks}), gello_debug_log_information);
+  FTimerSnap = std::chrono::steady_clock::now();
+}
+
+bool TGelloVM::GetBreakPoint(std::int32_t address) {
+  return std::find(breakpoints.begin(), breakpoints.end(), address) != breakpoints.end();
+}
+
+void TGelloVM::SetBreakPoint(std::int32_t address, bool Value) {
+  auto found = std::find(breakpoints.begin(), breakpoints.end(), address);
+  if (Value && found == breakpoints.end()) breakpoints.push_back(address);
+  if (!Value && found != breakpoints.end()) breakpoints.erase(found);
+}
+
+void TGelloVM::StartDebug(const TRef<IOCLAny>& Context, const TRef<IRTTIClassInstance>& Vars) {
+  if (!executable) throw EGelloVMException(kGelloVMNoProgram);
+  DebugStop();
+  FVMVars = Vars;
+  Prepare(Context);
+  sp_min = sp;
+  FDebug = std::make_unique<TDebugState>();
+  FDebug->thread = std::thread([this] { DebugRun(); });
+}
+
+void TGelloVM::DebugRun() {
+  FDebug->machine_thread = std::this_thread::get_id();
+  FDebug->debug_continue.Wait();
+  SignalDebugEvent(gello_debug_begin, nullptr);
+  FTimerSnap = std::chrono::steady_clock::now();
+  TRef<IOCLAny> result;
+  try {
+    if (Frunning) result = Run(true);
+  } catch (...) {
+    result = TRef<IOCLAny>(TOCLAny::CreateNull("debug run failed"));
+  }
+  FLastResult = result;
+  SignalDebugEvent(gello_debug_finish, nullptr);
+  finished = true;
+}
+
+TGelloVMDebugEventType TGelloVM::DebugContinue(bool Stepping) {
+  if (!FDebug) return gello_debug_finish;
+  FStepping = Stepping;
+  if (FDebug->last_wait_signalled) FDebug->debug_continue.Set();
+  FDebug->last_wait_signalled = FDebug->debug_ready.WaitFor(kGelloVMDebugWait);
+  if (!FDebug->last_wait_signalled) return gello_debug_timeout;
+  const TGelloVMDebugEventType event = current_debug_event;
+  if (event != gello_debug_finish) return event;
+  Frunning = false;
+  FDebug->debug_continue.Set();
+  // The machine thread still reads the hand-shake on its way out: free it after the join.
+  if (FDebug->thread.joinable()) FDebug->thread.join();
+  FDebug.reset();
+  return gello_debug_finish;
+}
+
+void TGelloVM::DebugStop() {
+  if (FDebug) {
+    Frunning = false;
+    while (FDebug) DebugContinue(false);
+  }
+  Reset();
+}
+
+}  // namespace halyard

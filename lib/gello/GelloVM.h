@@ -1,0 +1,179 @@
+// TGelloVM: the stack machine that runs compiled GELLO. Value slots with a parallel column of
+// control slots (return addresses, saved frame pointers), frames, single steps and breakpoints,
+// the run loop with its limits, and the routines the instructions share.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ebInterfaceBase.h"
+#include "gello/GelloExceptions.h"
+#include "gello/GelloVMIntf.h"
+
+namespace halyard {
+
+class TGelloVMDebugThread;
+
+// Exact texts of the machine.
+inline constexpr const char* kGelloVMStackOverflow = "VM stack overflow";
+inline constexpr const char* kGelloVMCyclesExceeded = "VM instruction cycles exceeded.";
+inline constexpr const char* kGelloVMRecursionLimit = "VM recursion limit exceeded.";
+inline constexpr const char* kGelloVMNoProgram = "no program loaded";
+
+class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
+ public:
+  TGelloVM();
+  ~TGelloVM() override;
+
+  // IGelloVM
+  TRef<IGelloVM> Clone() override;
+  TRef<IOCLAny> Execute(const TRef<IOCLAny>& Context) override;
+  void Load(const TRef<IRTTIGlobals>& AGlobals, bool FastOptimizations) override;
+  TGelloVMLimits GetLimits() override { return FLimits; }
+  void SetLimits(const TGelloVMLimits& value) override;
+
+  // IGelloVMDebug
+  TGelloVMDebugEventType DebugContinue(bool Stepping) override;
+  void DebugStop() override;
+  void StartDebug(const TRef<IOCLAny>& Context, const TRef<IRTTIClassInstance>& Vars) override;
+  void DumpCode(TStringList& sl) override;
+  bool GetBreakPoint(std::int32_t address) override;
+  TRef<IOCLAny> GetLastException() override { return FLastException; }
+  TRef<IOCLAny> GetLastResult() override { return FLastResult; }
+  TRef<IRTTIDebugInfoList> Getdebuginfo() override;
+  bool Getdebug_timing() override { return Fdebug_timing; }
+  bool Getnull_checking() override { return Fnull_checking; }
+  bool Getrunning() override { return Frunning; }
+  bool GetStepping() override { return FStepping; }
+  TRef<IRTTICollectionInstance> GetVMStack() override { return FVMStack; }
+  TRef<IRTTIClassInstance> GetVMVars() override { return FVMVars; }
+  std::int32_t Get_fp() override { return fp; }
+  std::int32_t Get_pc() override { return pc; }
+  std::int32_t Get_sp() override { return sp; }
+  std::int32_t Get_sp_min() override;
+  TRef<IOCLAny> Get_stack(std::int32_t index) override;
+  void SetBreakPoint(std::int32_t address, bool Value) override;
+  void Setdebug_timing(bool Value) override { Fdebug_timing = Value; }
+  void Setnull_checking(bool Value) override { Fnull_checking = Value; }
+  void SetVMVars(const TRef<IRTTIClassInstance>& Value) override { FVMVars = Value; }
+
+  // Runs a program made by hand (or by a builder of one's own) instead of Load.
+  void LoadExecutable(const TRef<IGelloVMExecutable>& value);
+  const TRef<IGelloVMExecutable>& Getexecutable() const { return executable; }
+  TGelloVMNullChecking Getnull_checking_params() const { return Fnull_checking_params; }
+  void Setnull_checking_params(TGelloVMNullChecking value) { Fnull_checking_params = value; }
+  // Instructions executed by the current run (plain and debug steps alike).
+  std::int64_t Getvm_cycles() const { return vm_cycles; }
+  // GELLO frames open in the current run (the main block's included).
+  std::int32_t Getframe_depth() const { return frame_depth; }
+  void Reset();
+
+  // ------------------------------------------------------------------------------------------
+  // What the instructions use
+
+  // Registers: pc is set before an instruction runs, so branches and calls set it absolutely.
+  std::int32_t pc = 0;
+  std::int32_t sp = -1;
+  std::int32_t fp = 0;
+  bool running() const { return Frunning; }
+  void Setrunning(bool value) { Frunning = value; }
+  bool null_checking() const { return Fnull_checking; }
+  TGelloVMNullChecking null_checking_params() const { return Fnull_checking_params; }
+
+  // Limit test, then sp grows by 1 and the new top takes the value.
+  void Push(TRef<IOCLAny> value);
+  // Null when the stack is empty; otherwise the top value, its slot cleared.
+  TRef<IOCLAny> Pop();
+  void Drop(std::int32_t n);
+  void PushCall(std::int32_t value);
+  std::int32_t PopCall();
+  void Allocate(std::int32_t n);
+  // GELLO frames: T_ENTER opens one (the frame cap), T_EXIT closes one.
+  void EnterFrame();
+  void LeaveFrame() { if (frame_depth > 0) --frame_depth; }
+
+  // Slots sp, sp - 1, sp - 2: null when absent. Writes do not test bounds.
+  TRef<IOCLAny> top() const { return sp >= 0 ? stack[static_cast<std::size_t>(sp)] : nullptr; }
+  TRef<IOCLAny> top_1() const { return sp >= 1 ? stack[static_cast<std::size_t>(sp - 1)] : nullptr; }
+  TRef<IOCLAny> top_2() const { return sp >= 2 ? stack[static_cast<std::size_t>(sp - 2)] : nullptr; }
+  void Settop(TRef<IOCLAny> value) { stack[static_cast<std::size_t>(sp)] = std::move(value); }
+  void Settop_1(TRef<IOCLAny> value) { stack[static_cast<std::size_t>(sp - 1)] = std::move(value); }
+  void Settop_2(TRef<IOCLAny> value) { stack[static_cast<std::size_t>(sp - 2)] = std::move(value); }
+  // Slot fp + index; slot sp - index; slot index. Out-of-range slots read as null and raise
+  // EGelloVMFatalException on write (a program that addresses outside its stack is broken).
+  TRef<IOCLAny> frame(std::int32_t index) const { return _stack(fp + index); }
+  void Setframe(std::int32_t index, TRef<IOCLAny> value) { SetSlot(fp + index, std::move(value)); }
+  TRef<IOCLAny> stack_rel(std::int32_t index) const { return _stack(sp - index); }
+  void Setstack_rel(std::int32_t index, TRef<IOCLAny> value) { SetSlot(sp - index, std::move(value)); }
+  TRef<IOCLAny> _stack(std::int32_t index) const {
+    return index >= 0 && index <= sp ? stack[static_cast<std::size_t>(index)] : nullptr;
+  }
+  void SetSlot(std::int32_t index, TRef<IOCLAny> value);
+  std::int32_t CallSlot(std::int32_t index) const;
+  void SetCallSlot(std::int32_t index, std::int32_t value);
+
+  // Thunks (iteration bodies): run from `address` to its T_EXIT_THUNK and give its value.
+  TRef<IOCLAny> RunThunk(std::int32_t address);
+  std::int32_t thunk_level = 0;
+  TRef<IOCLAny> thunk_result;
+
+  void SignalDebugEvent(TGelloVMDebugEventType event, const TRef<IOCLAny>& value);
+  void ReportException(const TRef<IOCLAny>& value) { SignalDebugEvent(gello_debug_exception, value); }
+  void LogMessage(const std::string& text, TGelloVMDebugEventType event);
+  void SetDebugVar(const std::string& name, const TRef<IOCLAny>& value);
+  // The null-check report: with null_checking on an undefined value of `expected` carrying the
+  // message, reported; off, null and the message logged as an error.
+  TRef<IOCLAny> NullCheckReport(const TRef<IRTTIClass>& expected, const std::string& message);
+
+ private:
+  friend class TGelloVMDebugThread;
+  struct TDebugState;
+
+  void Grow();
+  void Prepare(const TRef<IOCLAny>& context);
+  TRef<IOCLAny> Run(bool debugStep);
+  void ExecuteStep();
+  void DebugStep();
+  void DebugRun();
+  void CountCycle();
+  TGelloInstruction* Fetch();
+  void TimingReport(const std::string& name);
+
+  TRef<IGelloVMExecutable> executable;
+  std::vector<TRef<IOCLAny>> stack;
+  std::vector<std::int32_t> callstack;
+  TGelloVMDebugEventType current_debug_event = gello_debug_begin;
+  std::int64_t vm_cycles = 0;
+  std::int32_t frame_depth = 0;
+  std::unique_ptr<TDebugState> FDebug;
+  std::vector<std::int32_t> breakpoints;
+  bool Fdebug_timing = false;
+  bool finished = false;
+  TRef<IOCLAny> FLastException;
+  TRef<IOCLAny> FLastResult;
+  bool Fnull_checking = false;
+  TGelloVMNullChecking Fnull_checking_params = null_check_none;
+  // Written by a debugger's thread between steps of a debug run.
+  std::atomic<bool> Frunning{false};
+  TRef<IRTTICollectionInstance> FVMStack;
+  TRef<IRTTIClassInstance> FVMVars;
+  std::int32_t sp_min = -1;
+  std::atomic<bool> FStepping{false};
+  bool FDebugStepping = false;  // the run's step is the debug step
+  // The program being run, taken from the executable when a run starts.
+  const TVMExecutableCode* FCode = nullptr;
+  std::int32_t FCodeCount = 0;
+  std::chrono::steady_clock::time_point FTimerSnap;
+  TGelloVMLimits FLimits;
+};
+
+// An undefined value of `aClass` carrying `message`: an instance of the class's implementation
+// queried for its instance interface; null when it does not support it (or there is no class).
+TRef<IOCLAny> MakeUndefined(const TRef<IRTTIClass>& aClass, const std::string& message);
+std::string InterfaceNameOfGUID(const TInterfaceID* guid);
+
+}  // namespace halyard

@@ -1,0 +1,477 @@
+// The call, member-access and construction instructions: native calls by slot through the slot
+// tables, bound thunks, external bodies, properties, constructors, the factory, instance copies,
+// frames, GELLO calls (tail calls included) and lambdas.
+#include <new>
+#include <span>
+#include <vector>
+
+#include "core/Exception.h"
+#include "core/Guid.h"
+#include "core/SysUtils.h"
+#include "gello/GelloVM.h"
+#include "gello/GelloVMInstructions.h"
+#include "gello/GelloVMLambda.h"
+#include "ocl/IOCLAnyGen.h"
+#include "ocl/IOCLCollectionGen.h"
+#include "ocl/IOCLTupleGen.h"
+#include "ocl/ebOCLCollection.h"
+#include "ocl/ebOCLImpl.h"
+#include "ocl/ebOCLNative.h"
+#include "ocl/ebOCLNumbers.h"
+#include "ocl/ebOCLString.h"
+#include "ocl/ebOCLTuple.h"
+#include "ocl/ebOCLBoolean.h"
+#include "rtti/NativeInterface.h"
+#include "rtti/RTTIInstanceBase.h"
+#include "rtti/RttiSupport.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kGelloUndefinedNativeInstance = "undefined instance for native method call. %s [%s]";
+constexpr const char* kGelloUndefinedNativeObject = "undefined object for native method. ";
+constexpr const char* kGelloUndefinedNativeCall = "undefined native method call. ";
+constexpr const char* kGelloBadPropertyInterface = "bad property interface. %s.%s expected=%s actual=%s";
+constexpr const char* kGelloNullPropertyReference = "null property reference. ";
+constexpr const char* kGelloNullPropertyInstance = "null instance for property reference. ";
+constexpr const char* kGelloConstructorNil = "Class Constructor returned nil.";
+constexpr const char* kGelloHostNotBound = "host method without implementation";
+
+// How a form of the native call reports an undefined receiver or a failed argument check.
+enum class TGelloNativeForm { General, NoArguments, FewArguments };
+
+const TNativeInterfaceDesc* NativeDescOfClass(TRef<IRTTIClass> aClass) {
+  for (; aClass; aClass = aClass->GetAncestor())
+    if (const TNativeInterfaceDesc* desc = aClass->GetNativeType()) return desc;
+  return nullptr;
+}
+
+// A result cell as a value: interfaces are taken as they are, plain cells become new values.
+TRef<IOCLAny> NativeResultValue(const TNativeValue& cell) {
+  switch (cell.Kind()) {
+    case TNativeKind::Interface:
+      return Supports<IOCLAny>(TRef<IInterface>(cell.AsInterface()));
+    case TNativeKind::Integer:
+    case TNativeKind::Int64:
+      return TRef<IOCLAny>(OCLNewInteger(cell.AsInt64()));
+    case TNativeKind::Real:
+      return TRef<IOCLAny>(OCLNewReal(cell.AsReal()));
+    case TNativeKind::Boolean:
+      return TRef<IOCLAny>(TOCLBoolean::BooleanValue(cell.AsBoolean()));
+    case TNativeKind::String:
+      return TRef<IOCLAny>(OCLNewString(std::string(cell.AsString())));
+    default:
+      return nullptr;
+  }
+}
+
+TRef<IOCLAny> CallBySlot(const T_NATIVE_METHOD& call, const TRef<IOCLAny>& receiver,
+                         std::span<const TRef<IOCLAny>> arguments) {
+  const TNativeInterfaceDesc* desc = NativeDescOfClass(call.ObjectClass);
+  if (!desc) desc = NativeDescOfClass(receiver->GetInstanceType());
+  if (!desc) desc = &IOCLAnyDesc;
+  TNativeRef self = BindNative(TRef<IInterface>(receiver.get()), *desc);
+  std::vector<TNativeValue> cells;
+  cells.reserve(arguments.size());
+  for (const TRef<IOCLAny>& argument : arguments)
+    cells.emplace_back(static_cast<IInterface*>(argument.get()));
+  switch (cells.size()) {
+    case 0:
+      return NativeResultValue(CallInterfaceMethod0(self, call.vmtindex));
+    case 1:
+      return NativeResultValue(CallInterfaceMethod1(self, call.vmtindex, cells[0]));
+    case 2:
+      return NativeResultValue(CallInterfaceMethod2(self, call.vmtindex, cells[0], cells[1]));
+    default:
+      return NativeResultValue(CallInterfaceMethod(self, call.vmtindex, cells));
+  }
+}
+
+bool ArgumentsPassCheck(TGelloVMNullChecking check, std::span<const TRef<IOCLAny>> arguments) {
+  // From the top down, stopping at the first failure.
+  for (auto it = arguments.rbegin(); it != arguments.rend(); ++it) {
+    if (check == null_check_nil && !*it) return false;
+    if (check == null_check_full && OCLValueIsUndefined(*it)) return false;
+  }
+  return true;
+}
+
+// The receiver is slot sp - n, the arguments the n slots above it; all n + 1 become the result.
+void ExecuteNativeCall(TGelloVM& vm, const T_NATIVE_METHOD& call, std::int32_t n,
+                       TGelloNativeForm form) {
+  TRef<IOCLAny> receiver = vm.stack_rel(n);
+  std::vector<TRef<IOCLAny>> arguments;
+  arguments.reserve(static_cast<std::size_t>(n));
+  for (std::int32_t index = n - 1; index >= 0; --index) arguments.push_back(vm.stack_rel(index));
+  TRef<IOCLAny> result;
+  if (!receiver) {
+    result = vm.NullCheckReport(call.ResultClass, kGelloNullNativeCall + call.MethodName);
+  } else if (call.vmtindex < 1) {
+    result = MakeUndefined(call.ResultClass, kGelloUnsupportedNative + call.MethodName);
+    vm.ReportException(result);
+  } else {
+    try {
+      const bool passes = form == TGelloNativeForm::NoArguments ||
+                          ArgumentsPassCheck(vm.null_checking_params(), arguments);
+      if (passes && !receiver->unDefined()) {
+        result = CallBySlot(call, receiver, arguments);
+      } else {
+        const std::string message = receiver->GetExceptionMessage();
+        result = MakeUndefined(call.ResultClass, message);
+        if (vm.null_checking()) {
+          vm.ReportException(result);
+        } else if (form == TGelloNativeForm::General) {
+          vm.LogMessage(Format(kGelloUndefinedNativeInstance, {call.MethodName, message}),
+                        gello_debug_log_error);
+        } else {
+          vm.LogMessage((form == TGelloNativeForm::NoArguments ? kGelloUndefinedNativeObject
+                                                               : kGelloUndefinedNativeCall) +
+                            message,
+                        gello_debug_log_error);
+        }
+      }
+    } catch (const EGelloVMFatalException&) {
+      throw;
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const std::exception& error) {
+      const auto* own = dynamic_cast<const Exception*>(&error);
+      const std::string className = call.ObjectClass ? call.ObjectClass->GetName() : std::string();
+      result = MakeUndefined(call.ResultClass,
+                             kGelloNativeException + className + "." + call.MethodName + " [" +
+                                 (own ? own->Message() : std::string(error.what())) + "]");
+      vm.ReportException(result);
+    }
+  }
+  vm.Drop(n);
+  vm.Settop(std::move(result));
+}
+
+// A new instance of `aClass` made by `impl`, as its value interface.
+TRef<IOCLAny> ConstructInstance(const TRTTIInstanceFactory* impl, const TRef<IRTTIClass>& aClass) {
+  if (const auto* factory = dynamic_cast<const TOCLFactory*>(impl)) {
+    TRef<TOCLAny> made = factory->Make();
+    if (!made) return nullptr;
+    made->SetInstanceType(aClass);
+    return TRef<IOCLAny>(static_cast<IOCLAny*>(made.get()));
+  }
+  return Supports<IOCLAny>(impl->CreateFromClass(aClass));
+}
+
+std::string ImplementationName(const TRTTIInstanceFactory* impl) {
+  return impl ? std::string(impl->Name()) : std::string();
+}
+
+}  // namespace
+
+// ----------------------------------------------------------------------------------------------
+// Native calls and bound thunks
+
+std::string T_NATIVE_METHOD::emit() const {
+  return "NATIVE_METHOD " + MethodName + " " + std::to_string(vmtindex) + " " + std::to_string(nparams);
+}
+void T_NATIVE_METHOD::execute(TGelloVM& vm) {
+  ExecuteNativeCall(vm, *this, nparams, TGelloNativeForm::General);
+}
+
+std::string T_NATIVE_0::emit() const {
+  return "NATIVE_METHOD_0 " + MethodName + " " + std::to_string(vmtindex);
+}
+void T_NATIVE_0::execute(TGelloVM& vm) {
+  ExecuteNativeCall(vm, *this, 0, TGelloNativeForm::NoArguments);
+}
+
+std::string T_NATIVE_1::emit() const {
+  return "NATIVE_METHOD_1 " + MethodName + " " + std::to_string(vmtindex);
+}
+void T_NATIVE_1::execute(TGelloVM& vm) {
+  ExecuteNativeCall(vm, *this, 1, TGelloNativeForm::FewArguments);
+}
+
+std::string T_NATIVE_2::emit() const {
+  return "NATIVE_METHOD_2 " + MethodName + " " + std::to_string(vmtindex);
+}
+void T_NATIVE_2::execute(TGelloVM& vm) {
+  ExecuteNativeCall(vm, *this, 2, TGelloNativeForm::FewArguments);
+}
+
+T_EXTERNAL_METHOD::T_EXTERNAL_METHOD(TRef<IRTTIMethod> method, TRef<IRTTIPragma> pragma)
+    : method(std::move(method)), pragma(std::move(pragma)) {
+  TRef<IRTTIElementList> params = this->method ? this->method->GetParams() : nullptr;
+  nparams = params ? params->GetCount() : 0;
+}
+std::string T_EXTERNAL_METHOD::emit() const {
+  std::string text = "EXTERNAL_METHOD " + (method ? method->GetName() : std::string()) + " [";
+  if (pragma) {
+    text += pragma->Getdirective() + " ";
+    if (TRef<IRTTIElementList> pragmas = pragma->Getpragmas())
+      text += pragmas->Print(style_gello, false, 0, ", ");
+  }
+  return text + "]";
+}
+void T_EXTERNAL_METHOD::execute(TGelloVM& vm) {
+  vm.pc = vm.PopCall();
+  if (vm.pc < 0) vm.Setrunning(false);
+  vm.Drop(nparams);
+  if (vm.sp >= 0) vm.Settop(nullptr);
+}
+
+std::string T_HOST_METHOD_0::emit() const { return "HOST_METHOD_0"; }
+void T_HOST_METHOD_0::execute(TGelloVM& vm) {
+  if (!FMethodThunk.Code) throw EGelloVMException(kGelloHostNotBound);
+  TRef<IRTTIClassInstance> result =
+      FMethodThunk.Code(FMethodThunk.Data, TRef<IRTTIClassInstance>(vm.top().get()));
+  vm.Settop(Supports<IOCLAny>(result));
+}
+
+std::string T_HOST_GETTER::emit() const { return "HOST_GETTER"; }
+void T_HOST_GETTER::execute(TGelloVM& vm) {
+  if (!FGetter.Code) throw EGelloVMException(kGelloHostNotBound);
+  vm.Push(Supports<IOCLAny>(FGetter.Code(FGetter.Data)));
+}
+
+// ----------------------------------------------------------------------------------------------
+// Properties
+
+T_PROPERTY_GET::T_PROPERTY_GET(TRef<IRTTIProperty> prop, TRef<IRTTIClass> resultClass)
+    : Prop(std::move(prop)), ResultClass(std::move(resultClass)) {
+  if (!ResultClass && Prop) ResultClass = Prop->GetPropertyType();
+  PropIntf = ResultClass ? GetOCLClassInterfaceGUID(ResultClass) : nullptr;
+}
+
+std::string T_PROPERTY_GET::emit() const {
+  return "PROPERTY_GET " + (Prop ? Prop->GetName() : std::string()) + " " +
+         GUIDToString(PropIntf ? PropIntf->Guid : TGUID{}) + " " + InterfaceNameOfGUID(PropIntf);
+}
+
+void T_PROPERTY_GET::execute(TGelloVM& vm) {
+  TRef<IOCLAny> instance = vm.top();
+  const std::string name = Prop ? Prop->GetName() : std::string();
+  if (!instance) {
+    if (vm.null_checking()) {
+      TRef<IOCLAny> result = MakeUndefined(ResultClass, kGelloNullPropertyReference + name);
+      vm.Settop(result);
+      vm.ReportException(result);
+    } else {
+      vm.LogMessage(kGelloNullPropertyInstance + name, gello_debug_log_error);
+    }
+    return;
+  }
+  TRef<IInterface> value = instance->GetProperty(Prop);
+  if (!PropIntf || IsNullGUID(PropIntf->Guid)) {
+    TRef<IOCLAny> typed = Supports<IOCLAny>(value);
+    if (value && !typed) throw EInvalidCast("Interface not supported");
+    vm.Settop(std::move(typed));
+    return;
+  }
+  if (!value) {
+    vm.Settop(nullptr);
+    return;
+  }
+  TRef<IOCLAny> typed = Supports<IOCLAny>(QueryOCLInterfaceOfClass(value, *PropIntf, ResultClass));
+  if (!typed) {
+    TRef<IRTTIClass> type = instance->GetInstanceType();
+    vm.LogMessage(Format(kGelloBadPropertyInterface,
+                         {type ? type->QualifiedName() : std::string(), name,
+                          ImplementationName(type ? type->GetInstanceImpl() : nullptr),
+                          ClassNameOf(typeid(*value))}),
+                  gello_debug_log_error);
+  }
+  vm.Settop(std::move(typed));
+}
+
+std::string T_PROPERTY_SET::emit() const {
+  return "PROPERTY_SET " + (Prop ? Prop->GetName() : std::string());
+}
+
+void T_PROPERTY_SET::execute(TGelloVM& vm) {
+  TRef<IOCLAny> value = vm.Pop();
+  TRef<IRTTIClass> propType = Prop ? Prop->GetPropertyType() : nullptr;
+  const TInterfaceID* intf = propType ? propType->GetInstanceIntf() : nullptr;
+  if (value && intf && !intf->Supports(value.get()) && value->unDefined()) {
+    // An undefined value of the property's own type, carrying the same message.
+    const auto* factory = dynamic_cast<const TOCLFactory*>(propType->GetInstanceImpl());
+    TRef<TOCLAny> made = factory ? factory->Make() : nullptr;
+    if (made) {
+      made->AddException(value->GetExceptionMessage());
+      value = TRef<IOCLAny>(static_cast<IOCLAny*>(made.get()));
+    }
+  }
+  TRef<IOCLAny> instance = vm.top();
+  if (!instance) {
+    TRef<IOCLAny> result(TOCLAny::CreateNull(kGelloNullPropertySet +
+                                             (Prop ? Prop->GetName() : std::string())));
+    vm.Settop(result);
+    vm.ReportException(result);
+    return;
+  }
+  instance->SetProperty(Prop, TRef<IInterface>(value.get()));
+}
+
+// ----------------------------------------------------------------------------------------------
+// Construction
+
+T_CONSTRUCTOR::T_CONSTRUCTOR(TRef<IRTTIClass> instanceClass) : InstanceClass(std::move(instanceClass)) {
+  OCLClass = InstanceClass ? InstanceClass->GetInstanceImpl() : nullptr;
+  if (OCLClass == &TOCLAny::Factory() && InstanceClass->GetName() != "Any") {
+    OCLClass = &TOCLClassDescendant::Factory();
+    intf = &InterfaceIdOf<IOCLTuple>();
+  } else if (OCLClass && OCLClass == OCLNativeInterfaceFactory()) {
+    intf = &InterfaceIdOf<IOCLAny>();
+  } else if (OCLClass) {
+    intf = InstanceClass->GetInstanceIntf();
+  } else if (InstanceClass && InstanceClass->GetIsTuple()) {
+    OCLClass = &TOCLTuple::Factory();
+    intf = &InterfaceIdOf<IOCLTuple>();
+  } else if (InstanceClass && InstanceClass->IsCollection()) {
+    OCLClass = &TOCLCollection::Factory();
+    intf = &InterfaceIdOf<IOCLCollection>();
+  } else {
+    OCLClass = &TOCLAny::Factory();
+    intf = &InterfaceIdOf<IOCLAny>();
+  }
+  if (!intf || IsNullGUID(intf->Guid)) throw EAssertionFailed("Assertion failure");
+}
+
+std::string T_CONSTRUCTOR::emit() const {
+  return "CONSTRUCTOR " + (InstanceClass ? InstanceClass->GetName() : std::string()) + " " +
+         ImplementationName(OCLClass);
+}
+
+void T_CONSTRUCTOR::execute(TGelloVM& vm) {
+  TRef<IOCLAny> made = ConstructInstance(OCLClass, InstanceClass);
+  TRef<IOCLAny> value = made && intf->Supports(made.get()) ? made : nullptr;
+  if (!value) throw EGelloVMBuildException(kGelloConstructorNil);
+  vm.Push(std::move(value));
+}
+
+std::string T_FACTORY::emit() const {
+  return "FACTORY " + ImplementationName(FactoryClass ? FactoryClass->GetInstanceImpl() : nullptr);
+}
+
+void T_FACTORY::execute(TGelloVM& vm) {
+  const TRTTIInstanceFactory* impl = FactoryClass ? FactoryClass->GetInstanceImpl() : nullptr;
+  if (!impl) {
+    TRef<IOCLAny> result = MakeUndefined(FactoryClass, kGelloFactoryWithoutImpl +
+                                                           (FactoryClass ? FactoryClass->GetName() : std::string()));
+    vm.Push(result);
+    vm.ReportException(result);
+    return;
+  }
+  TRef<IOCLAny> made = ConstructInstance(impl, FactoryClass);
+  TRef<IRTTIClass> ownType = made ? made->GetInstanceType() : nullptr;
+  const TInterfaceID* ownIntf = ownType ? ownType->GetInstanceIntf() : nullptr;
+  vm.Push(made && ownIntf ? Supports<IOCLAny>(QueryOCLInterface(made, *ownIntf)) : made);
+}
+
+std::string T_CLASS_CLONE::emit() const { return "CLASS_CLONE"; }
+void T_CLASS_CLONE::execute(TGelloVM& vm) {
+  TRef<IOCLAny> original = vm.top();
+  if (!original) return;
+  TRef<IOCLAny> copy = TOCLAny::Clone(original);
+  const int count = original->GetPropertyCount();
+  for (int index = 0; index < count; ++index) {
+    if (TRef<IRTTIClassInstance> value = original->GetPropertyValue(index))
+      copy->SetPropertyValue(index, value);
+  }
+  vm.Settop(std::move(copy));
+}
+
+// ----------------------------------------------------------------------------------------------
+// Frames and calls
+
+std::string T_ENTER::emit() const { return "ENTER " + std::to_string(size); }
+void T_ENTER::execute(TGelloVM& vm) {
+  vm.EnterFrame();
+  vm.PushCall(vm.fp);
+  vm.fp = vm.sp;
+  vm.Allocate(size);
+}
+
+std::string T_EXIT::emit() const { return "EXIT " + std::to_string(nparams); }
+void T_EXIT::execute(TGelloVM& vm) {
+  TRef<IOCLAny> result = vm.Pop();
+  vm.Drop(vm.sp - vm.fp);
+  vm.fp = vm.PopCall();
+  vm.pc = vm.PopCall();
+  if (vm.pc < 0) vm.Setrunning(false);
+  if (nparams > 0) vm.Drop(nparams);
+  vm.LeaveFrame();
+  vm.Push(std::move(result));
+}
+
+std::string T_EXIT_THUNK::emit() const { return "EXIT_THUNK"; }
+void T_EXIT_THUNK::execute(TGelloVM& vm) {
+  vm.thunk_result = vm.Pop();
+  vm.pc = vm.PopCall();
+  if (vm.pc < 0) vm.Setrunning(false);
+  --vm.thunk_level;
+}
+
+std::string T_CALL::emit() const { return "CALL " + std::to_string(offset); }
+void T_CALL::execute(TGelloVM& vm) {
+  vm.PushCall(vm.pc);
+  vm.pc = offset;
+}
+
+std::string T_CALL_TAIL::emit() const {
+  return "CALL_TAIL " + std::to_string(offset) + " " + std::to_string(n_call) + " " +
+         std::to_string(n_drop);
+}
+
+void T_CALL_TAIL::execute(TGelloVM& vm) {
+  const std::int32_t frameSlot = vm.fp;
+  const std::int32_t returnAddress = vm.CallSlot(frameSlot - 1);
+  const std::int32_t base = frameSlot - n_drop - 1;
+  const std::int32_t firstArgument = vm.sp - n_call + 1;
+  if (base < 0 || n_call < 0 || firstArgument <= frameSlot)
+    throw EGelloVMFatalException("VM tail call outside its frame");
+  vm.fp = vm.CallSlot(frameSlot);
+  for (std::int32_t index = 0; index < n_call; ++index)
+    vm.SetSlot(base + index, vm._stack(firstArgument + index));
+  const std::int32_t returnSlot = base + n_call;
+  while (vm.sp > returnSlot) {
+    vm.SetCallSlot(vm.sp, 0);
+    vm.Drop(1);
+  }
+  vm.SetSlot(returnSlot, nullptr);
+  vm.SetCallSlot(returnSlot, returnAddress);
+  vm.LeaveFrame();
+  vm.pc = offset;
+}
+
+std::string T_CALL_LAMBDA::emit() const { return "CALL_LAMBDA"; }
+void T_CALL_LAMBDA::execute(TGelloVM& vm) {
+  TRef<IOCLAny> value = vm.stack_rel(n_params);
+  if (!value) {
+    TRef<IOCLAny> result(TOCLAny::CreateNull(kGelloNullLambdaCall));
+    vm.Drop(n_params);
+    vm.Settop(result);
+    vm.ReportException(result);
+    return;
+  }
+  TRef<IGelloVMLambda> lambda = Supports<IGelloVMLambda>(value);
+  if (!lambda) throw EInvalidCast("Interface not supported");
+  vm.Setstack_rel(n_params, lambda->Getcontext());
+  vm.PushCall(vm.pc);
+  vm.pc = lambda->Getmethod_address();
+}
+
+std::string T_METHODREF_SELF::emit() const { return "METHODREF_SELF " + std::to_string(offset); }
+void T_METHODREF_SELF::execute(TGelloVM& vm) {
+  TRef<IOCLAny> context = vm.Pop();
+  TRef<IOCLAny> lambda(MakeRef<TGelloVMLambda>(offset, std::move(context)).get());
+  {
+    std::lock_guard<std::mutex> lock(FLock);
+    MethodRef = lambda;
+  }
+  vm.Push(std::move(lambda));
+}
+
+TRef<IOCLAny> T_METHODREF_SELF::GetMethodRef() const {
+  std::lock_guard<std::mutex> lock(FLock);
+  return MethodRef;
+}
+
+}  // namespace halyard

@@ -1,0 +1,187 @@
+// The collection instructions of the GELLO machine: the iterating operations with their thunk
+// or fast bodies, the optimised select and collect, flatten, the conversions and ADD_ELEMENT.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gello/GelloVMInstructionsBase.h"
+
+namespace halyard {
+
+class IRTTIValue;
+
+// A simple iteration body evaluated directly on the element, without a thunk.
+class TFastExpr {
+ public:
+  virtual ~TFastExpr() = default;
+  virtual TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) = 0;
+  virtual std::string print() const = 0;
+};
+
+// The navigation path of an optimised select or collect.
+using TLazyLoadPath = std::vector<std::string>;
+void AppendLazyPath(TLazyLoadPath& path, const std::string& step);
+
+class T_ITERATE final : public TGelloInstruction {
+ public:
+  T_ITERATE(std::int32_t thunkAddress, std::int32_t iteratorOffset, std::int32_t accumOffset,
+            const TInterfaceID* elementIntf)
+      : thunk_address(thunkAddress), iterator_offset(iteratorOffset), accum_offset(accumOffset),
+        element_intf(elementIntf) {}
+  std::string emit() const override;
+  void execute(TGelloVM& vm) override;
+  std::int32_t thunk_address;
+  std::int32_t iterator_offset;
+  std::int32_t accum_offset;
+  const TInterfaceID* element_intf;
+};
+
+// select; element_intf from the element type of collection_class, OCLClass its implementation.
+class T_SELECT : public TGelloInstruction {
+ public:
+  T_SELECT(std::int32_t thunkAddress, std::int32_t iteratorOffset, TRef<IRTTIClass> collectionClass,
+           std::unique_ptr<TFastExpr> fastIteratorExpr = nullptr);
+  std::string emit() const override;
+  void execute(TGelloVM& vm) override;
+  std::int32_t thunk_address;
+  std::int32_t iterator_offset;
+  TRef<IRTTIClass> collection_class;
+  const TInterfaceID* element_intf = nullptr;
+  const TRTTIInstanceFactory* OCLClass = nullptr;
+  std::unique_ptr<TFastExpr> fast_iterator_expr;
+};
+
+class T_REJECT final : public TGelloInstruction {
+ public:
+  T_REJECT(std::int32_t thunkAddress, std::int32_t iteratorOffset, TRef<IRTTIClass> collectionClass);
+  std::string emit() const override;
+  void execute(TGelloVM& vm) override;
+  std::int32_t thunk_address;
+  std::int32_t iterator_offset;
+  TRef<IRTTIClass> collection_class;
+  const TInterfaceID* element_intf = nullptr;
+  const TRTTIInstanceFactory* OCLClass = nullptr;
+};
+
+// exists; element_intf from `elementClass`.
+class T_EXISTS final : public TGelloInstruction {
+ public:
+  T_EXISTS(std::int32_t thunkAddress, std::int32_t iteratorOffset, const TRef<IRTTIClass>& elementClass);
+  std::string emit() const override;
+  void execute(TGelloVM& vm) override;
+  std::int32_t thunk_address;
+  std::int32_t iterator_offset;
+  const TInterfaceID* element_intf = nullptr;
+};
+
+class T_FORALL final : public TGelloInstruction {
+ public:
+  T_FORALL(std::int32_t thunkAddress, std::int32_t iteratorOffset, const TRef<IRTTIClass>& elementClass);
+  std::string emit() const override;
+  void execute(TGelloVM& vm) override;
+  std::int32_t thunk_address;
+  std::int32_t iterator_offset;
+  const TInterfaceID* element_intf = nullptr;
+};
+
+// collect; the result is a collection of result_class (OCLClass its implementation).
+class T_COLLECT : public TGelloInstruction {
+ public:
+  T_COLLECT(std::int32_t thunkAddress, std::int32_t iteratorOffset, TRef<IRTTIClass> collectionClass,
+            TRef<IRTTIClass> resultClass, std::unique_ptr<TFastExpr> fastIteratorExpr = nullptr);
+  std::string emit() const override;
+  void execute(TGelloVM& vm) override;
+  std::int32_t thunk_address;
+  std::int32_t iterator_offset;
+  TRef<IRTTIClass> collection_class;
+  const TInterfaceID* element_intf = nullptr;
+  const TRTTIInstanceFactory* OCLClass = nullptr;
+  std::unique_ptr<TFastExpr> fast_iterator_expr;
+  TRef<IRTTIClass> result_class;
+};
+
+class T_SORTEDBY final : public TGelloInstruction {
+ public:
+  T_SORTEDBY(std::int32_t thunkAddress, std::int32_t iteratorOffset, TRef<IRTTIClass> collectionClass,
+             std::unique_ptr<TFastExpr> fastIteratorExpr = nullptr);
+  std::string emit() const override;
+  void execute(TGelloVM& vm) override;
+  std::int32_t thunk_address;
+  std::int32_t iterator_offset;
+  TRef<IRTTIClass> collection_class;
+  const TInterfaceID* element_intf = nullptr;
+  const TRTTIInstanceFactory* OCLClass = nullptr;
+  std::unique_ptr<TFastExpr> fast_iterator_expr;
+};
+
+class T_SELECT_OPTIMIZE final : public T_SELECT {
+ public:
+  T_SELECT_OPTIMIZE(std::int32_t thunkAddress, std::int32_t iteratorOffset,
+                    TRef<IRTTIClass> collectionClass, TRef<IRTTIValue> iteratorExpr,
+                    std::unique_ptr<TFastExpr> fastIteratorExpr = nullptr);
+  std::string emit() const override;
+  void execute(TGelloVM& vm) override;
+  TRef<IRTTIValue> iterator_expr;
+  TLazyLoadPath lazy_path;
+  std::string match;
+};
+
+class T_COLLECT_OPTIMIZE final : public T_COLLECT {
+ public:
+  T_COLLECT_OPTIMIZE(std::int32_t thunkAddress, std::int32_t iteratorOffset,
+                     TRef<IRTTIClass> collectionClass, TRef<IRTTIClass> resultClass,
+                     TRef<IRTTIValue> iteratorExpr,
+                     std::unique_ptr<TFastExpr> fastIteratorExpr = nullptr);
+  std::string emit() const override;
+  void execute(TGelloVM& vm) override;
+  TRef<IRTTIValue> iterator_expr;
+  TLazyLoadPath lazy_path;
+};
+
+class T_FLATTEN final : public TGelloInstruction {
+ public:
+  explicit T_FLATTEN(TRef<IRTTIClass> resultClass) : ResultClass(std::move(resultClass)) {}
+  std::string emit() const override;
+  void execute(TGelloVM& vm) override;
+  TRef<IRTTIClass> ResultClass;
+};
+
+// asSet, asSequence, asBag: OCLClass is the implementation of collection_class.
+class T_COLLECTION_CONVERSION : public TGelloInstruction {
+ public:
+  explicit T_COLLECTION_CONVERSION(TRef<IRTTIClass> collectionClass);
+  TRef<IRTTIClass> collection_class;
+  const TRTTIInstanceFactory* OCLClass = nullptr;
+};
+
+class T_AS_SET final : public T_COLLECTION_CONVERSION {
+ public:
+  using T_COLLECTION_CONVERSION::T_COLLECTION_CONVERSION;
+  std::string emit() const override;
+  void execute(TGelloVM& vm) override;
+};
+
+class T_AS_SEQUENCE final : public T_COLLECTION_CONVERSION {
+ public:
+  using T_COLLECTION_CONVERSION::T_COLLECTION_CONVERSION;
+  std::string emit() const override;
+  void execute(TGelloVM& vm) override;
+};
+
+class T_AS_BAG final : public T_COLLECTION_CONVERSION {
+ public:
+  using T_COLLECTION_CONVERSION::T_COLLECTION_CONVERSION;
+  std::string emit() const override;
+  void execute(TGelloVM& vm) override;
+};
+
+// … c v → … c: adds v to the collection c (collection literals with computed elements).
+class T_ADD_ELEMENT final : public TGelloInstruction {
+ public:
+  std::string emit() const override;
+  void execute(TGelloVM& vm) override;
+};
+
+}  // namespace halyard
