@@ -1,8 +1,12 @@
 // The prescribing library's one registration call.
 #include "prescribing/RegisterPrescribing.h"
 
+#include <utility>
+
 #include "core/LibraryRegistration.h"
 #include "medication/RegisterMedication.h"
+#include "prescribing/UPrescriber.h"
+#include "prescribing/ebPrescriptionData.h"
 
 namespace halyard {
 
@@ -14,8 +18,15 @@ TLibraryRegistration gPrescribingRegistration;
 
 void RegisterPrescribing() {
   // The item classes of the states are fixed at build time; nothing of this library is made by
-  // name, so the layers below are all there is to install.
-  gPrescribingRegistration.Register([] { RegisterMedication(); });
+  // name. A prescription takes the prescriber record of this library, unless a maker is already
+  // installed.
+  gPrescribingRegistration.Register([] {
+    RegisterMedication();
+    TPrescriptionParts parts = PrescriptionParts();
+    if (!parts.NewPrescriber)
+      parts.NewPrescriber = [] { return TRef<IPrescriber>(MakeRef<TPrescriber>()); };
+    SetPrescriptionParts(std::move(parts));
+  });
 }
 
 }  // namespace halyard
