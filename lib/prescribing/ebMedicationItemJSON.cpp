@@ -6,6 +6,7 @@
 
 #include "core/StrCase.h"
 #include "json/JSONValues.h"
+#include "prescribing/UHL7ToJSON.h"
 #include "prescribing/UMedicationUtils.h"
 #include "prescribing/ebMedicationItem.h"
 #include "prescribing/ebPrescriptionData.h"
@@ -142,6 +143,8 @@ TRef<IJSONObject> TQDMedicationItem::GetAsJSONObject() {
     object->Add(key::PrescriptionStatusType,
                 PrescriptionStatusTypeToStr(
                     static_cast<std::int32_t>(prescription->GetPrescriptionStatusType())));
+    if (const TRef<IHL7XCN> provider = prescription->GetHospitalProvider())
+      XCNToJSON(provider, object->AddObject(key::HospitalProvider));
   }
   object->Add(key::CTGAnnotation, GetCTGAnnotation());
   object->Add(key::IsPastMedication, GetIsPastMedication());

@@ -12,6 +12,7 @@
 
 #include "PrescriptionTestSupport.h"
 #include "support/TestHelpers.h"
+#include "hl7/types/HL7Contrns.h"
 #include "json/JSONExceptions.h"
 #include "json/JSONText.h"
 #include "json/JSONValues.h"
@@ -33,7 +34,7 @@ TRef<IJSONObject> ParseObject(const std::string& text) {
   return TJSONText::CreateFromString(text)->GetRoot()->GetasObject();
 }
 
-std::vector<std::string> MemberNames(const TRef<IJSONObject>& object) {
+std::vector<std::string> ItemMemberNames(const TRef<IJSONObject>& object) {
   std::vector<std::string> names;
   for (int i = 0; i < object->GetCount(); ++i) names.push_back(object->GetNames(i));
   return names;
@@ -61,7 +62,7 @@ TEST_F(MedicationItemJSON, NewItemWithoutPrescriptionOrPackWritesItsOwnMembersIn
       "UnusualOfficialDose", "LessThanOfficialQuantity", "MoreThanOfficialQuantity",
       "RepeatsInterval", "Restricted", "Interval", "CTGAnnotation", "IsPastMedication",
       "ReceivedAuthorityPreviously", "ePrescriptionState"};
-  EXPECT_EQ(MemberNames(object), expected);
+  EXPECT_EQ(ItemMemberNames(object), expected);
   EXPECT_EQ(object->GetMemberString("StartDate"), "1817-11-10");
   EXPECT_EQ(object->GetMemberString("Quantity"), "0");
   EXPECT_EQ(object->GetMemberString("PrescriptionType"), "PBS");
@@ -289,7 +290,7 @@ TEST_F(MedicationItemJSON, ItemOnAPrescriptionCarriesThePrescriptionsValues) {
   item->SetPrescriptionData(prescription.get());
 
   TRef<IJSONObject> object = item->GetAsJSONObject();
-  const std::vector<std::string> names = MemberNames(object);
+  const std::vector<std::string> names = ItemMemberNames(object);
   const auto at = [&names](const char* name) {
     return std::find(names.begin(), names.end(), name) - names.begin();
   };
@@ -299,7 +300,7 @@ TEST_F(MedicationItemJSON, ItemOnAPrescriptionCarriesThePrescriptionsValues) {
   EXPECT_EQ(object->GetMemberString("PrescriberNumber"), "2345678");
   TRef<IJSONObject> token = object->ObjectByName("Token");
   ASSERT_NE(token, nullptr);
-  EXPECT_EQ(MemberNames(token), (std::vector<std::string>{"Token", "MobileNumber", "EmailAddress"}));
+  EXPECT_EQ(ItemMemberNames(token), (std::vector<std::string>{"Token", "MobileNumber", "EmailAddress"}));
   EXPECT_EQ(token->GetMemberString("Token"), "TOK-1");
   EXPECT_EQ(token->GetMemberString("EmailAddress"), "a@b.c");
   EXPECT_EQ(object->GetMemberString("PrescriptionPlacerGroupNumberID"), "G-1");
@@ -307,6 +308,20 @@ TEST_F(MedicationItemJSON, ItemOnAPrescriptionCarriesThePrescriptionsValues) {
   EXPECT_EQ(object->GetMemberString("PrescriptionStatusType"), "REISSUE");
   // Without a hospital provider the record writes none.
   EXPECT_EQ(object->GetMember("HospitalProvider"), nullptr);
+
+  TRef<IHL7XCN> provider = MakeRef<TDefaultXCN>();
+  provider->SetIDNumber("0123456A");
+  provider->SetFamilyName("Ward");
+  prescription->SetHospitalProvider(provider);
+  object = item->GetAsJSONObject();
+  const std::vector<std::string> withProvider = ItemMemberNames(object);
+  const auto index = std::find(withProvider.begin(), withProvider.end(), "HospitalProvider");
+  ASSERT_NE(index, withProvider.end());
+  EXPECT_EQ(*(index - 1), "PrescriptionStatusType");
+  EXPECT_EQ(*(index + 1), "CTGAnnotation");
+  EXPECT_EQ(object->ObjectByName("HospitalProvider")->GetcompactText(),
+            R"({"idNumber":"0123456A","familyName":"Ward","assigningAuthority":{},)"
+            R"("assigningFacility":{}})");
   item->SetPrescriptionData(nullptr);
 }
 
@@ -316,7 +331,7 @@ TEST_F(MedicationItemJSON, StoredItemKeepsItsPackWithTheFormPBSCode) {
       std::string(R"({"Description":"Zelvarin 5 mg tablet","FormPBSCode":"F77","Form":"tablet",)"
                   R"("Mappings":[{"SourceId":1,"SourceType":4,"CodeType":"PK","CodedValue":"PK-5"}]})")));
   TRef<IJSONObject> object = item->GetAsJSONObject();
-  EXPECT_EQ(MemberNames(object).back(), "Pack");
+  EXPECT_EQ(ItemMemberNames(object).back(), "Pack");
   TRef<IQDMedicationItem> copy = RoundTrip(item);
   ASSERT_NE(copy->GetPack(), nullptr);
   EXPECT_EQ(copy->GetPack()->GetFormPBSCode(), "F77");
