@@ -4,6 +4,7 @@
 // prescription to the prescription's reader.
 #include "prescribing/ebMedicationItemJSON.h"
 
+#include "core/Exception.h"
 #include "core/StrCase.h"
 #include "json/JSONValues.h"
 #include "prescribing/UHL7ToJSON.h"
@@ -157,6 +158,7 @@ TRef<IJSONObject> TQDMedicationItem::GetAsJSONObject() {
 
 TRef<IQDMedicationItem> TQDMedicationItem::FromJSON(const TRef<IJSONObject>& AJSONObject) {
   namespace key = item_json_keys;
+  HALYARD_ASSERT(AJSONObject, "Precondition: \"AJSONObject\" must be assigned.");
   IJSONObject& source = *AJSONObject;
   TRef<TQDMedicationItem> item = MakeRef<TQDMedicationItem>();
   item->SetName(source.GetMemberStringDef(key::Name, {}));

@@ -4,6 +4,7 @@
 // hospital provider, possibly empty.
 #include "prescribing/ebPrescriptionJSON.h"
 
+#include "core/Exception.h"
 #include "hl7/types/HL7Contrns.h"
 #include "json/JSONExceptions.h"
 #include "json/JSONValues.h"
@@ -160,6 +161,7 @@ TRef<IJSONObject> TQDPrescriptionData::GetAsJSONObject() {
 
 TRef<IQDPrescriptionData> TQDPrescriptionData::FromJSON(const TRef<IJSONObject>& AJSONObject) {
   namespace key = prescription_json_keys;
+  HALYARD_ASSERT(AJSONObject, "Precondition: \"AJSONObject\" must be assigned.");
   IJSONObject& source = *AJSONObject;
   TRef<TQDPrescriptionData> record = MakeRef<TQDPrescriptionData>();
   const auto text = [&source](const char* name) { return source.GetMemberStringDef(name, {}); };
