@@ -1,6 +1,6 @@
 // The synthetic patients of the record conversion tests (tests/vmr/fixtures), and the fixture
-// that converts them: the HL7 registrar, the OCL registry with the ISO 21090 and VMR packages,
-// and a log that keeps its lines.
+// that converts them: the HL7 registrar, settings in memory, the OCL registry with the ISO 21090
+// and VMR packages, and a log that keeps its lines.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +11,9 @@
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
+#include "support/FakeStorage.h"
 #include "support/LinesLog.h"
+#include "vmr_hl7_fixture.h"
 #include "vmr_support.h"
 
 namespace halyard::HL7_v2_VMR_V1::test {
@@ -27,6 +29,7 @@ class VmrConversionTest : public ::testing::Test {
     TTestServices services;
     services.Log = Log;
     services.HL7Registrar = Registrar;
+    services.GlobalStorage = Settings;
     StartTestFramework(services);
     RegisterHL7();
     RegisterISO21090();
@@ -43,6 +46,7 @@ class VmrConversionTest : public ::testing::Test {
 
   TRef<TLinesLog> Log = MakeRef<TLinesLog>(llInfo);
   TRef<TFakeHL7Registrar> Registrar = MakeRef<TFakeHL7Registrar>();
+  TRef<TFakeStorage> Settings = MakeRef<TFakeStorage>();
 };
 
 }  // namespace halyard::HL7_v2_VMR_V1::test
