@@ -120,6 +120,20 @@ struct TObservationWalk {
   }
 };
 
+// The identifier of AL1-2 as sent when it is the field's only component (of the eight an allergy
+// type has). The segment's own read completes such a code from the registrar's tables; the
+// conversion completes it from table 0127 instead.
+bool BareAllergyType(const TRef<IAL1>& al1, std::string& identifier) {
+  TRef<IHL7Segment> segment = Supports<IHL7Segment>(al1);
+  if (!segment) return false;
+  constexpr std::int32_t kAllergyTypeField = 2;
+  identifier = segment->ReadValue(kAllergyTypeField, 1, 1, 1);
+  if (identifier.empty()) return false;
+  for (std::int32_t component = 2; component <= 8; ++component)
+    if (!segment->ReadValue(kAllergyTypeField, 1, component, 1).empty()) return false;
+  return true;
+}
+
 TRef<IObservation> NewObservation() { return TRef<IObservation>(MakeRef<TObservation>().get()); }
 
 TRef<ISequence_Observation_> NewObservations() {
@@ -449,15 +463,11 @@ void TVMRV2_HL7v2ToVMR::LoadAllergies(const TRef<IMESSAGE_REF>& REF, const TRef<
   const std::int32_t count = REF->AL1Count();
   for (std::int32_t index = 0; index < count; ++index) {
     TRef<IAL1> al1 = REF->GetAL1(index);
-    TRef<IHL7CE> type = al1->GetAllergy_Type();
-    if (type && !type->GetIdentifier().empty() && type->GetText().empty() && type->GetNameOfCodingSystem().empty() &&
-        type->GetAlternateIdentifier().empty() && type->GetAlternateText().empty() &&
-        type->GetNameOfAlternateCodingSystem().empty() && type->GetCodingSystemVersionID().empty() &&
-        type->GetAlternateCodingSystemVersionID().empty()) {
-      type = TRef<IHL7CE>(MakeRef<TDefaultCE>(type->GetIdentifier(), AllergyTypeText(type->GetIdentifier()),
-                                              kAllergyTypeCodingSystem, "", "", "")
-                              .get());
-    }
+    std::string bare;
+    TRef<IHL7CE> type =
+        BareAllergyType(al1, bare)
+            ? TRef<IHL7CE>(MakeRef<TDefaultCE>(bare, AllergyTypeText(bare), kAllergyTypeCodingSystem, "", "", "").get())
+            : al1->GetAllergy_Type();
     auto reaction = MakeRef<TDefaultCE>();
     if (al1->Allergy_Reaction_count() > 0) reaction->SetText(al1->getAllergy_Reaction(0));
     auto allergy = MakeRef<TAllergy>();
