@@ -34,8 +34,8 @@ std::unique_ptr<TArchetypeNode> StructuralNode(std::int32_t position) {
   return std::make_unique<TArchetypeNode>(nullptr, std::string(), std::to_string(position));
 }
 
-std::unique_ptr<TArchetypeNode> SegmentNode(const TRef<IInterface>& segment, const std::string& name,
-                                            std::int32_t position) {
+std::unique_ptr<TArchetypeNode> SegmentNode(const TRef<IInterface>& segment,
+                                            const std::string& name, std::int32_t position) {
   return std::make_unique<TArchetypeNode>(segment, name, std::to_string(position));
 }
 
@@ -87,7 +87,9 @@ void TArchetypeNode::ReplaceSegment(TRef<IInterface> segment, std::string segmen
   FSegmentName = std::move(segmentName);
 }
 
-void TArchetypeNode::ThrowNotSupported() { throw EInvalidCast("Interface not supported"); }
+void TArchetypeNode::ThrowNotSupported() {
+  throw EInvalidCast("Interface not supported");
+}
 
 // ---------------------------------------------------------------------------------------------
 // TArchetypedMessageReader
@@ -198,7 +200,8 @@ std::string TArchetypedMessageReader::GetArchetypeID(std::int32_t index) const {
   return FArchetypeIndex[static_cast<std::size_t>(index)].first;
 }
 
-std::int32_t TArchetypedMessageReader::GetArchetypeRootInstanceCount(const std::string& archetypeID) const {
+std::int32_t TArchetypedMessageReader::GetArchetypeRootInstanceCount(
+    const std::string& archetypeID) const {
   std::int32_t found = 0;
   for (const auto& entry : FArchetypeIndex)
     if (SameText(entry.first, archetypeID)) ++found;
@@ -217,7 +220,8 @@ TArchetypeNode* TArchetypedMessageReader::GetMedication(std::int32_t index) cons
   return FMedications[static_cast<std::size_t>(index)].get();
 }
 
-bool TArchetypedMessageReader::FindArchetypeRoot(const std::string& archetypeID, TArchetypeNode*& node,
+bool TArchetypedMessageReader::FindArchetypeRoot(const std::string& archetypeID,
+                                                 TArchetypeNode*& node,
                                                  std::int32_t instance) const {
   std::int32_t seen = 0;
   for (const auto& entry : FArchetypeIndex) {
@@ -231,14 +235,18 @@ bool TArchetypedMessageReader::FindArchetypeRoot(const std::string& archetypeID,
   return false;
 }
 
-bool TArchetypedMessageReader::FindArchetypedDataNode(const std::string& archetypeID, const std::string& path,
-                                                      TArchetypeNode*& node, std::int32_t instance) const {
+bool TArchetypedMessageReader::FindArchetypedDataNode(const std::string& archetypeID,
+                                                      const std::string& path,
+                                                      TArchetypeNode*& node,
+                                                      std::int32_t instance) const {
   TArchetypeNode* parent = nullptr;
   return FindArchetypedDataNode(archetypeID, path, node, parent, instance);
 }
 
-bool TArchetypedMessageReader::FindArchetypedDataNode(const std::string& archetypeID, const std::string& path,
-                                                      TArchetypeNode*& node, TArchetypeNode*& parent,
+bool TArchetypedMessageReader::FindArchetypedDataNode(const std::string& archetypeID,
+                                                      const std::string& path,
+                                                      TArchetypeNode*& node,
+                                                      TArchetypeNode*& parent,
                                                       std::int32_t instance) const {
   TArchetypeNode* root = nullptr;
   if (!FindArchetypeRoot(archetypeID, root, instance)) return false;

@@ -115,7 +115,9 @@ class TArchetypedMessageReader {
   std::int32_t Count() const { return FRoot ? FRoot->Count() : 0; }
   // Assertion failure before a message was read.
   TArchetypeNode* GetNode(std::int32_t index) const;
-  std::int32_t GetArchetypeIDCount() const { return static_cast<std::int32_t>(FArchetypeIndex.size()); }
+  std::int32_t GetArchetypeIDCount() const {
+    return static_cast<std::int32_t>(FArchetypeIndex.size());
+  }
   std::string GetArchetypeID(std::int32_t index) const;
   // Archetype roots whose identifier equals `archetypeID` without regard to case.
   std::int32_t GetArchetypeRootInstanceCount(const std::string& archetypeID) const;

@@ -24,13 +24,16 @@ constexpr const char* kConvMSH = "MSH|^~\\&|LAB|LABFAC|GP|GPFAC|20250301101500||
 constexpr const char* kConvPID = "PID|1||PT2002^^^HALYARD^MR||Other^Olive^^^^^L||19700101|F";
 constexpr const char* kConvOBR = "OBR|1||F1^LAB|GLU^Glucose^L|||20250301080000";
 
-std::string Code(const TRef<ICD>& cd) { return cd ? Text(cd->Getcode()) : "<none>"; }
+std::string Code(const TRef<ICD>& cd) {
+  return cd ? Text(cd->Getcode()) : "<none>";
+}
 std::string Family(const TRef<IPatient>& patient) {
   TRef<IEN> name = patient ? patient->GetpatientName() : nullptr;
   if (!name) return "<none>";
   TRef<ISequence_ENXP_> parts = name->Getpart();
   for (std::int32_t i = 0; i < parts->GetCount(); ++i)
-    if (parts->GetItemsTyped(i)->Get_type_() && parts->GetItemsTyped(i)->Get_type_()->GetasString() == "FAM")
+    if (parts->GetItemsTyped(i)->Get_type_() &&
+        parts->GetItemsTyped(i)->Get_type_()->GetasString() == "FAM")
       return Text(parts->GetItemsTyped(i)->Getvalue());
   return "<no family name>";
 }
@@ -43,7 +46,8 @@ std::string Codes(const TRef<ISequence_Observation_>& observations) {
 }
 std::string Quantity(const TRef<IPQ>& pq) {
   if (!pq) return "<none>";
-  return (pq->Getvalue() ? pq->Getvalue()->GetasString() : "<no value>") + " " + Text(pq->Get_unit_());
+  return (pq->Getvalue() ? pq->Getvalue()->GetasString() : "<no value>") + " " +
+         Text(pq->Get_unit_());
 }
 
 // An OBX list over segments of their own, as a stored result offers one.
@@ -89,7 +93,8 @@ TEST_F(VMRConversionTest, OnlyTheFirstRecordTreeFillsTheSections) {
   std::string second = VmrFixture("oru_vmr_full.hl7");
   const std::string chest = "29857009^Chest pain^SCT";
   second.replace(second.find(chest), chest.size(), "25064002^Headache^SCT");
-  TRef<ISinglePatient> record = TVMRV2_HL7v2ToVMR::ConvertHL7Batch(VmrFixture("oru_vmr_full.hl7") + "\r" + second);
+  TRef<ISinglePatient> record =
+      TVMRV2_HL7v2ToVMR::ConvertHL7Batch(VmrFixture("oru_vmr_full.hl7") + "\r" + second);
   EXPECT_EQ(Code(record->GethistoryOfPresentingComplaint()->GetchiefComplaint()), "29857009");
   EXPECT_EQ(record->GethistoryOfPastIllness()->GetCount(), 2);
   EXPECT_EQ(record->Getprocedures()->GetCount(), 2);
@@ -110,14 +115,16 @@ TEST_F(VMRConversionTest, DemographicsTakeOnlyWhatThePIDHolds) {
     const char* Medicare;
   };
   const std::vector<TCase> cases = {
-      {"all of them", "PID|1||A1^^^HALYARD^MR~2950123481^^^AUSHIC^MC||Doe^Jo^^^^^L||19700101|M||2106-3^White^HL70005",
+      {"all of them",
+       "PID|1||A1^^^HALYARD^MR~2950123481^^^AUSHIC^MC||Doe^Jo^^^^^L||19700101|M||2106-3^White^"
+       "HL70005",
        "A1^^^HALYARD^MR", "Doe", "M", "2106-3", "2950123481"},
-      {"an empty first identifier", "PID|1||^^^HALYARD^MR~B2^^^HALYARD^MR||Doe^Jo^^^^^L", "<none>", "Doe", "<none>",
-       "<none>", "<none>"},
-      {"no legal name", "PID|1||A1^^^HALYARD^MR||Alias^Al^^^^^A", "A1^^^HALYARD^MR", "<none>", "<none>", "<none>",
-       "<none>"},
-      {"a race without identifier", "PID|1||A1||Doe^Jo^^^^^L||||^White^HL70005", "A1", "Doe", "<none>", "<none>",
-       "<none>"},
+      {"an empty first identifier", "PID|1||^^^HALYARD^MR~B2^^^HALYARD^MR||Doe^Jo^^^^^L", "<none>",
+       "Doe", "<none>", "<none>", "<none>"},
+      {"no legal name", "PID|1||A1^^^HALYARD^MR||Alias^Al^^^^^A", "A1^^^HALYARD^MR", "<none>",
+       "<none>", "<none>", "<none>"},
+      {"a race without identifier", "PID|1||A1||Doe^Jo^^^^^L||||^White^HL70005", "A1", "Doe",
+       "<none>", "<none>", "<none>"},
       {"a Medicare number that does not check", "PID|1||2950123451^^^AUSHIC^MC||Doe^Jo^^^^^L",
        "2950123451^^^AUSHIC^MC", "Doe", "<none>", "<none>", "<none>"},
   };
@@ -126,11 +133,13 @@ TEST_F(VMRConversionTest, DemographicsTakeOnlyWhatThePIDHolds) {
     TRef<ISinglePatient> record = TVMRV2_HL7v2ToVMR::ConvertHL7Batch(VmrER7({kConvMSH, c.PID}));
     TRef<IPatient> patient = record->Getpatient();
     ASSERT_TRUE(patient);
-    EXPECT_EQ(patient->GetpatientID() ? Text(patient->GetpatientID()->Getextension()) : "<none>", c.PatientID);
+    EXPECT_EQ(patient->GetpatientID() ? Text(patient->GetpatientID()->Getextension()) : "<none>",
+              c.PatientID);
     EXPECT_EQ(Family(patient), c.Family);
     EXPECT_EQ(Code(patient->Getgender()), c.Gender);
     EXPECT_EQ(Code(patient->Getrace()), c.Race);
-    EXPECT_EQ(patient->Getmedicare() ? Text(patient->Getmedicare()->Getvalue()) : "<none>", c.Medicare);
+    EXPECT_EQ(patient->Getmedicare() ? Text(patient->Getmedicare()->Getvalue()) : "<none>",
+              c.Medicare);
     EXPECT_FALSE(patient->Getssn());
   }
   // The PID is read, never written: no name repeat is added for the missing legal name.
@@ -149,8 +158,8 @@ TEST_F(VMRConversionTest, AFirstMessageWithoutPIDFailsWithAMessage) {
   // The load is not retried, and the record answers what it has.
   EXPECT_FALSE(record->Getpatient());
   // A later message without PID is only a further message.
-  TRef<ISinglePatient> batch =
-      TVMRV2_HL7v2ToVMR::ConvertHL7Batch(VmrER7({kConvMSH, kConvPID}) + "\r" + VmrER7({kConvMSH, kConvOBR}));
+  TRef<ISinglePatient> batch = TVMRV2_HL7v2ToVMR::ConvertHL7Batch(
+      VmrER7({kConvMSH, kConvPID}) + "\r" + VmrER7({kConvMSH, kConvOBR}));
   EXPECT_EQ(Family(batch->Getpatient()), "Other");
   EXPECT_EQ(batch->Getobservations()->GetCount(), 1);
 }
@@ -160,11 +169,13 @@ TEST_F(VMRConversionTest, AFirstMessageWithoutPIDFailsWithAMessage) {
 
 TEST_F(VMRConversionTest, OBXObservationsJoinTheirOrderAndTheArchetypeRootTheySitUnder) {
   THL7ComboBase container;
-  container.LoadFromString(VmrER7({kConvMSH, kConvPID, kConvOBR,
-                                   "OBX|1|RP|60572-5^HL7V2 VMR^LN|1|HL7V2-VMR.v1^HALYARD^TEXT^Octet-stream",
-                                   "OBX|2|ST|A^In the root^L|1.2|a", "OBX|3|ST|B^Plain prefix^L|10|b",
-                                   "OBX|4|ST|C^Outside^L|2.1|c", "OBX|5|ST|D^Plain^L||d"}));
-  TRef<ISequence_Observation_> observations = TVMRV2_HL7v2ToVMR::ConvertObservationsInMessage(container.HL7Decoder());
+  container.LoadFromString(
+      VmrER7({kConvMSH, kConvPID, kConvOBR,
+              "OBX|1|RP|60572-5^HL7V2 VMR^LN|1|HL7V2-VMR.v1^HALYARD^TEXT^Octet-stream",
+              "OBX|2|ST|A^In the root^L|1.2|a", "OBX|3|ST|B^Plain prefix^L|10|b",
+              "OBX|4|ST|C^Outside^L|2.1|c", "OBX|5|ST|D^Plain^L||d"}));
+  TRef<ISequence_Observation_> observations =
+      TVMRV2_HL7v2ToVMR::ConvertObservationsInMessage(container.HL7Decoder());
   ASSERT_EQ(Codes(observations), "GLU 60572-5 A B C D");
   TRef<IObservation> root = observations->GetItemsTyped(1);
   EXPECT_EQ(Codes(root->Getcomponents()), "A B");  // "10" starts with the root's "1"
@@ -180,7 +191,8 @@ TEST_F(VMRConversionTest, OBXObservationsJoinTheirOrderAndTheArchetypeRootTheySi
         TVMRV2_HL7v2ToVMR::ConvertObservationsInMessage(orderless.HL7Decoder());
       },
       "Missing OBR");
-  TRef<ISinglePatient> orderless = TVMRV2_HL7v2ToVMR::ConvertHL7Batch(VmrER7({kConvMSH, kConvPID, "OBX|1|ST|A^A^L||a"}));
+  TRef<ISinglePatient> orderless =
+      TVMRV2_HL7v2ToVMR::ConvertHL7Batch(VmrER7({kConvMSH, kConvPID, "OBX|1|ST|A^A^L||a"}));
   ExpectRaisesPrefix<EAssertionFailed>([&] { orderless->Getobservations(); }, "Missing OBR");
 }
 
@@ -191,8 +203,8 @@ TEST_F(VMRConversionTest, AnOBXListGivesItsOrderFirstAndLeavesTheStoredSegments)
   list->Add("OBX|3|ST|X^Note^L||n");
   TRef<IInterface> obrSegment = THL7ComboBase::SegmentHolder("OBR");
   Supports<IHL7Segment>(obrSegment)->SetSegmentString(kConvOBR);
-  TRef<ISequence_Observation_> observations =
-      TVMRV2_HL7v2ToVMR::ConvertObservationsInOBXList(TRef<IOBXSequence>(list.get()), Supports<IOBR>(obrSegment));
+  TRef<ISequence_Observation_> observations = TVMRV2_HL7v2ToVMR::ConvertObservationsInOBXList(
+      TRef<IOBXSequence>(list.get()), Supports<IOBR>(obrSegment));
   ASSERT_EQ(Codes(observations), "GLU 60572-5 8893-0 X");
   EXPECT_EQ(observations->GetItemsTyped(0)->Getcomponents()->GetCount(), 0);
   EXPECT_EQ(Codes(observations->GetItemsTyped(1)->Getcomponents()), "8893-0");  // "" is outside "1"
@@ -200,21 +212,26 @@ TEST_F(VMRConversionTest, AnOBXListGivesItsOrderFirstAndLeavesTheStoredSegments)
   EXPECT_EQ(list->FItems[1]->GetDate_Of_Observation(), "");
 
   ExpectRaisesPrefix<EAssertionFailed>(
-      [&] { TVMRV2_HL7v2ToVMR::ConvertObservationsInOBXList(TRef<IOBXSequence>(list.get()), nullptr); },
+      [&] {
+        TVMRV2_HL7v2ToVMR::ConvertObservationsInOBXList(TRef<IOBXSequence>(list.get()), nullptr);
+      },
       kNeedParentOBR);
 }
 
 TEST_F(VMRConversionTest, ObservationsAddToAnExistingModel) {
-  const std::string message = VmrER7({kConvMSH, kConvPID, kConvOBR, "OBX|1|NM|GLU^Glucose^L||6.1|mmol/L"});
+  const std::string message =
+      VmrER7({kConvMSH, kConvPID, kConvOBR, "OBX|1|NM|GLU^Glucose^L||6.1|mmol/L"});
   TVMRV2_HL7v2ToVMR::AddObservationDataToExistingModel(message, nullptr);
   TVMRV2_HL7v2ToVMR::AddObservationsToExistingModel(nullptr, nullptr);
   auto model = MakeRef<TSinglePatient>();
   TVMRV2_HL7v2ToVMR::AddObservationDataToExistingModel("", TRef<ISinglePatient>(model.get()));
   EXPECT_FALSE(model->Getobservations());
-  TVMRV2_HL7v2ToVMR::AddObservationDataToExistingModel(message + "\r" + message, TRef<ISinglePatient>(model.get()));
+  TVMRV2_HL7v2ToVMR::AddObservationDataToExistingModel(message + "\r" + message,
+                                                       TRef<ISinglePatient>(model.get()));
   EXPECT_EQ(Codes(model->Getobservations()), "GLU GLU GLU GLU");
   TRef<IObservation> extra = TRef<IObservation>(MakeRef<TObservation>().get());
-  TVMRV2_HL7v2ToVMR::AddObservationsToExistingModel(Observations({extra}), TRef<ISinglePatient>(model.get()));
+  TVMRV2_HL7v2ToVMR::AddObservationsToExistingModel(Observations({extra}),
+                                                    TRef<ISinglePatient>(model.get()));
   ASSERT_EQ(model->Getobservations()->GetCount(), 5);
   EXPECT_EQ(model->Getobservations()->GetItemsTyped(4), extra);
 }
@@ -240,9 +257,12 @@ TEST_F(VMRConversionTest, EntryPointsAndTheirAssertions) {
 
   TVMRV2_HL7v2ToVMR converter;
   ExpectRaisesPrefix<EAssertionFailed>([&] { converter.ConvertHL7V2ToVMR(); }, kNeedTranslator);
-  converter.SetHL7Translator(&container.HL7Decoder());  // the container's translator sees the whole batch
-  ExpectRaisesPrefix<EAssertionFailed>([&] { converter.ConvertHL7V2ToVMR(); }, kNeedIndividualMessages);
-  ExpectRaises<EQDException>([&] { converter.LoadPatientFromPID(nullptr); }, kFirstMessageWithoutPID);
+  converter.SetHL7Translator(
+      &container.HL7Decoder());  // the container's translator sees the whole batch
+  ExpectRaisesPrefix<EAssertionFailed>([&] { converter.ConvertHL7V2ToVMR(); },
+                                       kNeedIndividualMessages);
+  ExpectRaises<EQDException>([&] { converter.LoadPatientFromPID(nullptr); },
+                             kFirstMessageWithoutPID);
 
   // A file, read into a container of its own.
   ScopedFolder folder;
@@ -252,14 +272,16 @@ TEST_F(VMRConversionTest, EntryPointsAndTheirAssertions) {
   EXPECT_EQ(fromFile->Getobservations()->GetCount(), 5);
   // A translator of the caller's, in individual-messages mode.
   container.HL7Decoder().SetIndividualMessages(true);
-  EXPECT_EQ(Family(TVMRV2_HL7v2ToVMR::ConvertHL7Translator(container.HL7Decoder())->Getpatient()), "Other");
+  EXPECT_EQ(Family(TVMRV2_HL7v2ToVMR::ConvertHL7Translator(container.HL7Decoder())->Getpatient()),
+            "Other");
 }
 
 // ---------------------------------------------------------------------------------------------
 // Referral and scheduling content
 
 TEST_F(VMRConversionTest, AReferralGivesAllergiesTheFirstProviderAndMedications) {
-  TRef<ISinglePatient> record = TVMRV2_HL7v2ToVMR::ConvertHL7Batch(VmrFixture("ref_allergies_medications.hl7"));
+  TRef<ISinglePatient> record =
+      TVMRV2_HL7v2ToVMR::ConvertHL7Batch(VmrFixture("ref_allergies_medications.hl7"));
   TRef<ISequence_Allergy_> allergies = record->Getallergies();
   ASSERT_EQ(allergies->GetCount(), 2);
   TRef<IAllergy> penicillin = allergies->GetItemsTyped(0);
@@ -269,7 +291,8 @@ TEST_F(VMRConversionTest, AReferralGivesAllergiesTheFirstProviderAndMedications)
   EXPECT_EQ(Code(penicillin->GetallergySeverity()), "SV");
   EXPECT_EQ(Text(penicillin->GetallergyReaction()->GetdisplayName()->Getvalue()), "Rash");
   EXPECT_EQ(penicillin->GetidentificationDate()->GetasString(), "20200101");
-  EXPECT_EQ(Text(allergies->GetItemsTyped(1)->GetallergyReaction()->GetdisplayName()->Getvalue()), "");
+  EXPECT_EQ(Text(allergies->GetItemsTyped(1)->GetallergyReaction()->GetdisplayName()->Getvalue()),
+            "");
 
   TRef<IProvider> provider = record->Getprovider();
   EXPECT_EQ(Code(provider->GetproviderSpeciality()), "RP");
@@ -287,7 +310,8 @@ TEST_F(VMRConversionTest, AReferralGivesAllergiesTheFirstProviderAndMedications)
   EXPECT_EQ(Code(aspirin->GetmedicationRoute()), "PO");
   EXPECT_EQ(Code(aspirin->GetdosingSig()), "BID");
   EXPECT_EQ(Text(aspirin->GetdosingSig()->GetcodeSystem()), kRepeatPatternCodeSystem);
-  EXPECT_EQ(Text(aspirin->GetdosingSig()->GetcodeSystemName()), CodeSystemOIDToDisplay(kRepeatPatternCodeSystem));
+  EXPECT_EQ(Text(aspirin->GetdosingSig()->GetcodeSystemName()),
+            CodeSystemOIDToDisplay(kRepeatPatternCodeSystem));
   EXPECT_EQ(Quantity(aspirin->GetrequestedGiveRate()), "2 <none>");
   EXPECT_EQ(aspirin->GetmedicationStartDate()->GetasString(), "20240101");
   EXPECT_EQ(aspirin->GetmedicationStopdate()->GetasString(), "29991231");
@@ -304,9 +328,9 @@ TEST_F(VMRConversionTest, AReferralGivesAllergiesTheFirstProviderAndMedications)
 
 // A referral holding the one AL1 and the medications given.
 std::string Referral(const std::string& al1, const std::vector<std::string>& medications = {}) {
-  std::vector<std::string> lines = {"MSH|^~\\&|GP|GPFAC|SPEC|SPECFAC|20250303100000||REF^I12|R1|P|2.3.1",
-                                    "RF1|A|R|CARD^Cardiology^L|||RID1", "PRD|RP|Referrer^Rita", kConvPID,
-                                    al1};
+  std::vector<std::string> lines = {
+      "MSH|^~\\&|GP|GPFAC|SPEC|SPECFAC|20250303100000||REF^I12|R1|P|2.3.1",
+      "RF1|A|R|CARD^Cardiology^L|||RID1", "PRD|RP|Referrer^Rita", kConvPID, al1};
   lines.insert(lines.end(), medications.begin(), medications.end());
   return VmrER7(lines);
 }
@@ -323,15 +347,16 @@ TEST_F(VMRConversionTest, AnAllergyTypeOfOnlyItsCodeIsCompleted) {
   const std::vector<TCase> cases = {
       {"FA", "FA", "Food allergy", hl70127.c_str()},
       {"LA", "LA", "Pollen Allergy", hl70127.c_str()},
-      {"fa", "fa", "", hl70127.c_str()},  // no text for a code of another case, the coding system all the same
+      {"fa", "fa", "",
+       hl70127.c_str()},  // no text for a code of another case, the coding system all the same
       {"XY", "XY", "", hl70127.c_str()},
       {"DA^Drug allergy^HL70127", "DA", "Drug allergy", hl70127.c_str()},
       {"FA^Peanuts", "FA", "Peanuts", "<none>"},  // a text of its own: left as sent
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Type);
-    TRef<ISinglePatient> record =
-        TVMRV2_HL7v2ToVMR::ConvertHL7Batch(Referral(std::string("AL1|1|") + c.Type + "|NUT^Peanut^L"));
+    TRef<ISinglePatient> record = TVMRV2_HL7v2ToVMR::ConvertHL7Batch(
+        Referral(std::string("AL1|1|") + c.Type + "|NUT^Peanut^L"));
     ASSERT_EQ(record->Getallergies()->GetCount(), 1);
     TRef<ICD> type = record->Getallergies()->GetItemsTyped(0)->GetallergenType();
     EXPECT_EQ(Code(type), c.Code);
@@ -357,24 +382,24 @@ TEST_F(VMRConversionTest, AMedicationIsCurrentUntilItsEndDateHasPassed) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Timing);
-    TRef<ISinglePatient> record = TVMRV2_HL7v2ToVMR::ConvertHL7Batch(
-        Referral("AL1|1|DA|PEN^Penicillin^L", {"ORC|NW|RX1|||||" + c.Timing, "RXO|MED^Medicine^L"}));
+    TRef<ISinglePatient> record = TVMRV2_HL7v2ToVMR::ConvertHL7Batch(Referral(
+        "AL1|1|DA|PEN^Penicillin^L", {"ORC|NW|RX1|||||" + c.Timing, "RXO|MED^Medicine^L"}));
     EXPECT_EQ(record->Getmedications()->GetcurrentMedications()->GetCount(), c.Current ? 1 : 0);
     EXPECT_EQ(record->Getmedications()->GetmedicationHistory()->GetCount(), c.Current ? 0 : 1);
   }
 }
 
 TEST_F(VMRConversionTest, ANumberThatDoesNotReadEndsTheMessageSetAndKeepsWhatWasAdded) {
-  TRef<ISinglePatient> record = TVMRV2_HL7v2ToVMR::ConvertHL7Batch(
-      Referral("AL1|1|DA|PEN^Penicillin^L",
-               {"ORC|NW|RX1", "RXO|MED^Medicine^L|||||||||||||||||ten|mg"}));
+  TRef<ISinglePatient> record = TVMRV2_HL7v2ToVMR::ConvertHL7Batch(Referral(
+      "AL1|1|DA|PEN^Penicillin^L", {"ORC|NW|RX1", "RXO|MED^Medicine^L|||||||||||||||||ten|mg"}));
   EXPECT_THROW(record->Getallergies(), Exception);
   EXPECT_EQ(record->Getallergies()->GetCount(), 1);
   EXPECT_EQ(record->Getmedications()->GetcurrentMedications()->GetCount(), 0);
 }
 
 TEST_F(VMRConversionTest, SchedulingRepliesGiveAppointments) {
-  TRef<ISinglePatient> record = TVMRV2_HL7v2ToVMR::ConvertHL7Batch(VmrFixture("sqr_s25_two_appointments.hl7"));
+  TRef<ISinglePatient> record =
+      TVMRV2_HL7v2ToVMR::ConvertHL7Batch(VmrFixture("sqr_s25_two_appointments.hl7"));
   EXPECT_EQ(Family(record->Getpatient()), "Testpatient");
   TRef<ISequence_Appointment_> appointments = record->Getappointments();
   ASSERT_EQ(appointments->GetCount(), 2);
@@ -409,7 +434,8 @@ TEST_F(VMRConversionTest, MakePQCarriesTheCodedUnitAsItsTranslation) {
   TRef<IPQR> pqr = pq->Gettranslation()->GetItemsTyped(0);
   EXPECT_EQ(Text(pqr->Getcode()), "min");
   EXPECT_EQ(pqr->Getvalue()->GetasString(), "10");
-  EXPECT_EQ(Quantity(TVMRV2_HL7v2ToVMR::MakePQ("", TRef<IHL7CE>(minutes.get()))), "<no value> <none>");
+  EXPECT_EQ(Quantity(TVMRV2_HL7v2ToVMR::MakePQ("", TRef<IHL7CE>(minutes.get()))),
+            "<no value> <none>");
   EXPECT_EQ(Quantity(TVMRV2_HL7v2ToVMR::MakePQ("2.5", nullptr)), "2.5 <none>");
 }
 
