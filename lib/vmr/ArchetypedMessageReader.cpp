@@ -39,6 +39,15 @@ std::unique_ptr<TArchetypeNode> SegmentNode(const TRef<IInterface>& segment,
   return std::make_unique<TArchetypeNode>(segment, name, std::to_string(position));
 }
 
+// A position of an OBX-4 component. Positions beyond any real tree are refused: the gaps before
+// one are filled with nodes, so a sub-ID such as 1.2000000000 would otherwise exhaust memory.
+std::int32_t SubIDPosition(const std::string& component) {
+  const std::int32_t position = StrToInt(component);
+  if (position > kMaxSubIDPosition)
+    throw EListError("Sub-ID position out of range (" + component + ")");
+  return position;
+}
+
 // Appends structural nodes until `parent` has `count` children.
 void FillTo(TArchetypeNode& parent, std::int32_t count) {
   while (parent.Count() < count) parent.AddChild(StructuralNode(parent.Count() + 1));
@@ -171,12 +180,12 @@ void TArchetypedMessageReader::PlaceOBX(const TRef<IOBX>& obx, const std::string
   if (components.front() == "0") components.front() = "1";
   TArchetypeNode* parent = FLastRXO ? FLastRXO : &CurrentOBR();
   for (std::size_t level = 0; level + 1 < components.size(); ++level) {
-    const std::int32_t n = StrToInt(components[level]);
+    const std::int32_t n = SubIDPosition(components[level]);
     FillTo(*parent, n);
     parent = parent->GetChild(n - 1);
   }
   const std::string& last = components.back();
-  const std::int32_t p = StrToInt(last) - 1;
+  const std::int32_t p = SubIDPosition(last) - 1;
   FillTo(*parent, p);
   TArchetypeNode* placed = nullptr;
   if (parent->Count() == p) {

@@ -210,6 +210,14 @@ TEST_F(ArchetypedReaderTest, ReadingsThatFailKeepWhatWasBuilt) {
   // What was read before the failure stays: the root OBX of the last case.
   EXPECT_EQ(Reader.GetArchetypeIDCount(), 1);
   EXPECT_THROW(Read({kReaderMSH, kReaderOBR, RootOBX("1"), ValueOBX("1.0.2")}), EListError);
+  // A position beyond any real tree is refused before its gap is filled.
+  ExpectRaises<EListError>(
+      [&] {
+        Read({kReaderMSH, kReaderOBR, RootOBX("1"), ValueOBX("1.2000000000")});
+      },
+      "Sub-ID position out of range (2000000000)");
+  Read({kReaderMSH, kReaderOBR, RootOBX("1"), ValueOBX("1.9999")});
+  EXPECT_EQ(Reader.GetNode(0)->GetChild(0)->Count(), 9999);
   // A message that does not begin with its MSH (as one built segment by segment may).
   THL7ComboBase built;
   built.AddSegment("PID");
