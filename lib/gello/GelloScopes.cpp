@@ -83,7 +83,7 @@ void Gello_rev2a_norwYaccClass::Initialize() {
   FIsPackage = false;
   FIteratorID = 0;
   FRangeElements = 0;
-  FCollectionClasses.clear();
+  FTupleLiteralClasses.clear();
   FScopeStack = MakeRef<TRTTIElementStack>();
   FWithStack = MakeRef<TRTTIElementStack>();
   FFactory = nullptr;
@@ -270,6 +270,28 @@ TRef<IRTTIClass> Gello_rev2a_norwYaccClass::NewCollection(const TRef<IRTTIClass>
   cls->SetResolved(true);
   FPackageScope->AddMember(cls);
   return cls;
+}
+
+TRef<IRTTIClass> Gello_rev2a_norwYaccClass::ResultCollectionType(const TRef<IRTTIClass>& receiverType,
+                                                                const TRef<IRTTIClass>& resultType) {
+  if (!receiverType || !resultType) return resultType ? resultType : receiverType;
+  if (receiverType->IsClass(resultType)) return receiverType;
+  const TRef<IRTTIClass> kinds[] = {FGlobals->Get_Sequence(), FGlobals->Get_Set(), FGlobals->Get_Bag()};
+  for (const TRef<IRTTIClass>& kind : kinds)
+    if (receiverType->IsClass(kind) && resultType->IsClass(kind)) return receiverType;
+  // A receiver that holds no elements has none to give the result: it stays a collection of T.
+  TRef<IRTTIClass> element = receiverType->GetElementType();
+  if (!element) return resultType;
+  TRef<IRTTIClass> base = resultType->IsClass(kinds[0]) ? kinds[0] : resultType->IsClass(kinds[1]) ? kinds[1] : kinds[2];
+  return NewCollection(base, element);
+}
+
+bool Gello_rev2a_norwYaccClass::AssignCompat(const TRef<IRTTIClass>& targetType, const TRef<IRTTIClass>& valueType) {
+  if (!valueType) return false;
+  const TRef<IRTTIClass> genericT = FGlobals->Get_T();
+  if (valueType == genericT) return true;
+  return targetType && targetType->IsCollection() && targetType->GetClassKind() == valueType->GetClassKind() &&
+         valueType->GetElementType() == genericT;
 }
 
 bool Gello_rev2a_norwYaccClass::IsClassCompatible(const TRef<IRTTIClass>& formalType,

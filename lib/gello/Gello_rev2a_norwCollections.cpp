@@ -17,27 +17,10 @@ constexpr const char* kRangeTooLarge = "range too large";
 constexpr const char* kRangeNotConstant = "range bounds must be constant";
 constexpr std::uint64_t kMaxRangeElements = 1000000;
 
-std::string TextBeforeParenthesis(const std::string& name) { return name.substr(0, name.find('(')); }
-
 }  // namespace
 
 bool ConformsTo(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target) {
   return type == target || type->HasAncestor(target) || type->IsGeneric();
-}
-
-TRef<IRTTIClass> Gello_rev2a_norwYaccClass::CollectionClass(const std::string& baseText,
-                                                            const TRef<IRTTIClass>& elementType) {
-  const TRef<IRTTIClass> base = baseText == "Set"        ? FGlobals->Get_Set()
-                                : baseText == "Sequence" ? FGlobals->Get_Sequence()
-                                                         : FGlobals->Get_Bag();
-  const std::string name = TextBeforeParenthesis(base->GetName()) + "(" + elementType->GetName() + ")";
-  TRef<IRTTIClass>& known = FCollectionClasses[name];
-  if (known) return known;
-  auto type = MakeRef<TRTTIClass>(name, base, elementType);
-  known = type;
-  type->SetInstanceIntf(base->GetInstanceIntf());
-  type->SetResolved(true);
-  return type;
 }
 
 // Expression .. Expression: every integer from the lower bound to the upper one, none when the
@@ -117,7 +100,8 @@ void Gello_rev2a_norwYaccClass::CollectionLiteral(TGelloTreeElement& result) {
   TRef<IRTTIElementList> values = elements->Elems ? elements->Elems : NewElementList();
   TRef<IRTTIClass> elementType = elements->NodeType;
   if (!elementType) elementType = values->GetCount() == 0 ? FGlobals->Get_Untyped() : FGlobals->Get_Any();
-  result.NodeType = CollectionClass(El(0)->GetValue(), elementType);
+  result.NodeType = NewCollection(CollectionBase(El(0)->GetValue()), elementType);
+  result.NodeType->SetResolved(true);
   result.NodeValue = MakeRef<TRTTICollectionValue>(result.NodeType, values);
   result.Elems = nullptr;
   result.Elem = nullptr;

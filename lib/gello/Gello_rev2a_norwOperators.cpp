@@ -251,10 +251,13 @@ void Gello_rev2a_norwYaccClass::BinaryOp(const std::string& op, TGelloTreeElemen
     return param && right->IsClass(param->GetPropertyType());
   });
   if (method) {
-    // TODO(scopes): a generic collection result gets the operand's element type once the
-    // compiler's NewCollection lands.
+    // A collection of T made by an operator on a collection holds the operand's elements.
     TRef<IRTTIClass> resultType = method->GetResultType();
     R.NodeType = resultType;
+    TRef<IRTTIClass> operandElement = A->NodeType->IsCollection() ? A->NodeType->GetElementType() : nullptr;
+    if (operandElement && resultType && resultType->IsCollection() &&
+        resultType->GetElementType() == FGlobals->Get_T())
+      R.NodeType = NewCollection(resultType, operandElement);
     TRef<IRTTIElementList> args = NewElementList();
     args->Add(B->NodeValue);
     R.NodeValue = MakeRef<TRTTIMethodCall>(op, resultType, A->NodeValue, args, method);

@@ -2,6 +2,8 @@
 #include "gello/Gello_rev2a_norwReduce.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 #include <typeinfo>
 
 #include "XML/RegisterXML.h"
@@ -13,6 +15,8 @@
 #include "parsers/SSLexLexeme.h"
 #include "parsers/SSRegistry.h"
 #include "parsers/SSTables.h"
+#include "rtti/RTTIClass.h"
+#include "rtti/RttiPackageManagers.h"
 #include "rtti/RttiStatements.h"
 #include "rtti/RttiSupport.h"
 #include "rtti/RttiValues.h"
@@ -53,6 +57,8 @@ enum : int {
   prRangeElement = 49,
   prValueElement = 50,
   prParenthesised = 120,
+  prLiteralAfterDeclaratives = 147,
+  prIfAfterDeclaratives = 149,
 };
 
 // Productions whose action is the copy of the first element alone, and the three %error
@@ -108,6 +114,11 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 std::string StringLiteralText(const std::string& lexeme) {
   return ReplaceAll(ReplaceAll(RemoveQuotes(lexeme), "\\n", "\n"), "\\r", "\r");
 }
+
+// The #xml pragma's option keys, in the order of TXML_Option.
+constexpr std::string_view kXmlOptionNames[] = {"element", "attribute", "list",  "required", "collection", "Base64Binary",
+                                                "anyType", "text",      "cdata", "ordered",  "nillable"};
+static_assert(std::size(kXmlOptionNames) == kXMLOptionCount);
 
 TLibraryRegistration gRegistration;
 
@@ -210,6 +221,53 @@ void Gello_rev2a_norwYaccClass::IfThenElse(TGelloTreeElement& result) {
   AttachDebugInfo(elsePart->NodeValue.get(), elsePart);
 }
 
+void Gello_rev2a_norwYaccClass::ApplyXmlPragma(IRTTIElement* element, IRTTIPragma* pragma,
+                                                SSYaccStackElement* node) {
+  TRef<IRTTIElementList> values = pragma ? pragma->Getpragmas() : nullptr;
+  if (!element || !values) return;
+  for (int i = 0; i < values->GetCount(); ++i) {
+    auto literal = Supports<IRTTILiteral>(values->GetItems(i));
+    if (!literal) continue;
+    const std::string text = literal->GetasString();
+    const std::size_t equals = text.find('=');
+    const std::string key = text.substr(0, equals);
+    const std::string value = equals == std::string::npos ? std::string() : text.substr(equals + 1);
+    const std::size_t colon = key.find(':');
+    if (colon != std::string::npos && colon > 0) {
+      if (key.substr(0, colon) == "xmlns") {
+        TRef<IXMLNamespaces> namespaces = element->GetXMLNamespaces();
+        if (!namespaces) {
+          namespaces = MakeRef<TXMLNamespaces>();
+          element->SetXMLNamespaces(namespaces);
+        }
+        namespaces->Add(key.substr(colon + 1), value);
+      }
+      continue;
+    }
+    if (key == "namespace") {
+      element->SetXMLNamespaceURI(value);
+      continue;
+    }
+    const auto option = std::find(std::begin(kXmlOptionNames), std::end(kXmlOptionNames), key);
+    if (option == std::end(kXmlOptionNames)) {
+      CompileError(node, "#xml pragma value \"" + key + "\" is unknown and ignored.", ekWarning);
+      continue;
+    }
+    TXML_Options options = element->GetXMLOptions();
+    options.Include(static_cast<TXML_Option>(option - std::begin(kXmlOptionNames)));
+    // An ordered member is an element too.
+    if (*option == std::string_view("ordered")) options.Include(xml_Element);
+    element->SetXMLOptions(options);
+  }
+}
+
+TRef<IRTTIClass> Gello_rev2a_norwYaccClass::NewLambdaClass(const std::string& name, const TRef<IRTTIMethod>& method) {
+  auto cls = MakeRef<TRTTIClass>(name);
+  cls->SetLambdaDef(method);
+  cls->SetResolved(true);
+  return cls;
+}
+
 std::string Gello_rev2a_norwYaccClass::NewIteratorID() { return "$ITERATOR$" + IntToStr(++FIteratorID); }
 
 TGelloTreeElement* Gello_rev2a_norwYaccClass::El(int index) const {
@@ -269,6 +327,7 @@ void Gello_rev2a_norwYaccClass::RunAction(int production, TGelloTreeElement& res
     UnaryOp(op, result, El(0), El(1));
     return;
   }
+  if (TupleTypeOrNameAction(production, result)) return;
   switch (production) {
     case prGelloExpression:
       FinishMainBlock(result);
@@ -333,6 +392,10 @@ void Gello_rev2a_norwYaccClass::RunAction(int production, TGelloTreeElement& res
     case prValueElement:
       result.Elem = result.NodeValue;
       result.Elems = nullptr;
+      return;
+    case prLiteralAfterDeclaratives:
+    case prIfAfterDeclaratives:
+      SetHint(Supports<IRTTIScope>(result.NodeType), FHintClass, HintKinds(kindVars));
       return;
     case prParenthesised: {
       TGelloTreeElement* inner = El(1);

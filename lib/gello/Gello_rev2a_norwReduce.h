@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
+#include <vector>
 
 #include "core/StringList.h"
 #include "parsers/SSYacc.h"
@@ -72,6 +72,18 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   static bool IsNullLiteral(IRTTIValue* value);
   // "$ITERATOR$" and the next number of this compilation.
   std::string NewIteratorID();
+  // Applies the values of an #xml pragma ("key=value" texts) to a class, member or package:
+  // "xmlns:<prefix>" namespaces, "namespace", the XML options; any other key is a warning at
+  // `node`.
+  void ApplyXmlPragma(IRTTIElement* element, IRTTIPragma* pragma, SSYaccStackElement* node);
+  // The class of a function value: no ancestor, `method` as its lambda definition, resolved.
+  static TRef<IRTTIClass> NewLambdaClass(const std::string& name, const TRef<IRTTIMethod>& method);
+  // The static type of a call, on a value of `receiverType`, of a method whose declared result
+  // `resultType` is a collection of the template T.
+  TRef<IRTTIClass> ResultCollectionType(const TRef<IRTTIClass>& receiverType, const TRef<IRTTIClass>& resultType);
+  // Where IsClass refused: a value of the template T, or a collection of T of the target's kind,
+  // may still be assigned.
+  bool AssignCompat(const TRef<IRTTIClass>& targetType, const TRef<IRTTIClass>& valueType);
 
   int ErrorCount() const { return FErrorCount; }
   // The owner's list (not owned); may be null.
@@ -194,12 +206,20 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   void UnaryOp(const std::string& op, TGelloTreeElement& R, TGelloTreeElement* OpElem, TGelloTreeElement* X);
   void BinaryOp(const std::string& op, TGelloTreeElement& R, TGelloTreeElement* A, TGelloTreeElement* OpElem,
                 TGelloTreeElement* B);
-  // Collection literals.
-  TRef<IRTTIClass> CollectionClass(const std::string& baseText, const TRef<IRTTIClass>& elementType);
+  // Collection literals and types: the base class a keyword names ("Set", "Sequence", else Bag).
+  TRef<IRTTIClass> CollectionBase(const std::string& keyword);
   void RangeElement(TGelloTreeElement& result);
   void AppendCollectionElement(TGelloTreeElement& result, TGelloTreeElement* element, bool first);
   void CollectionLiteral(TGelloTreeElement& result);
   bool FoldBinary(const std::string& op, TGelloTreeElement& R, TGelloTreeElement* A, TGelloTreeElement* B);
+  // Tuple and class literals, type expressions and qualified names; false for another production.
+  bool TupleTypeOrNameAction(int production, TGelloTreeElement& result);
+  TRef<IRTTIClass> NamedClass(const std::string& name, const TRef<IRTTIPackage>& package);
+  TRef<IRTTIClass> TupleLiteralClass();
+  void AddTupleMember(TGelloTreeElement& result, TGelloTreeElement* member, bool checkDuplicate);
+  void TupleLiteralElement(TGelloTreeElement& result);
+  void ClassOrVariableLiteral(TGelloTreeElement& result);
+  void TupleType(TGelloTreeElement& result);
 
   std::int32_t FErrorCount = 0;
   TStringList* FMessages = nullptr;
@@ -208,8 +228,8 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   std::int32_t FIteratorID = 0;
   // Integers the ranges of this compilation have expanded to, bounded as one range is.
   std::uint64_t FRangeElements = 0;
-  // The collection classes of this compilation by name: each is made once.
-  std::map<std::string, TRef<IRTTIClass>> FCollectionClasses;
+  // The tuple classes of the keyword literals being read, innermost last.
+  std::vector<TRef<IRTTIClass>> FTupleLiteralClasses;
   bool FBuildParseTree = false;
   bool FSyntaxOnly = false;
   bool FGrammarOnly = false;

@@ -1,7 +1,7 @@
 // The order hub's consent entries of an order: what the patient agreed to for one order group
 // (upload, e-mail and SMS, with the address and mobile number) written into the message, and
-// whether an order read back withdrew the upload. The archetype writer that fills them belongs
-// to a later library, which installs itself here; until then the null writer is in place.
+// whether an order read back withdrew the upload. The consent archetype of lib/archetype fills
+// them and installs itself here (RegisterArchetype); until then the null writer is in place.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,13 @@
 // The prescribing library's one registration call.
 #include "prescribing/RegisterPrescribing.h"
 
+#include <utility>
+
 #include "core/LibraryRegistration.h"
 #include "medication/RegisterMedication.h"
+#include "prescribing/UPrescriber.h"
+#include "prescribing/UPrescriptionInterpreter.h"
+#include "prescribing/ebPrescriptionData.h"
 
 namespace halyard {
 
@@ -14,8 +19,25 @@ TLibraryRegistration gPrescribingRegistration;
 
 void RegisterPrescribing() {
   // The item classes of the states are fixed at build time; nothing of this library is made by
-  // name, so the layers below are all there is to install.
-  gPrescribingRegistration.Register([] { RegisterMedication(); });
+  // name. A prescription takes the prescriber record and the PID and STF readers of this
+  // library, each unless one is already installed.
+  gPrescribingRegistration.Register([] {
+    RegisterMedication();
+    TPrescriptionParts parts = PrescriptionParts();
+    if (!parts.NewPrescriber)
+      parts.NewPrescriber = [] { return TRef<IPrescriber>(MakeRef<TPrescriber>()); };
+    if (!parts.LoadFromPID) {
+      parts.LoadFromPID = [](const TRef<IPID>& pid, IQDPrescriptionData& data) {
+        TPatientInterpreter::LoadFromPID(pid, data);
+      };
+    }
+    if (!parts.LoadPrescriber) {
+      parts.LoadPrescriber = [](const TRef<ISTF>& stf, IQDPrescriptionData& data) {
+        TPrescriberInterpreter::LoadFromSTF(stf, data);
+      };
+    }
+    SetPrescriptionParts(std::move(parts));
+  });
 }
 
 }  // namespace halyard

@@ -28,7 +28,7 @@ void PrintTo(const TNotice& notice, std::ostream* os) {
       << "\"}";
 }
 
-class TRecordingNotice : public TebInterfacedObject, public virtual IPrescriptionNotice {
+class TStateRuleNoticeSink : public TebInterfacedObject, public virtual IPrescriptionNotice {
  public:
   std::int32_t GetNoticeCount() override { return static_cast<std::int32_t>(Notices.size()); }
   void AddNotice(TNoticeType noticeType, const std::string& notice,
@@ -268,7 +268,7 @@ TEST(StateRules, AnswersAndNoticesByStateAndSituation) {
     EXPECT_EQ(item->GetIntervalRequired(), e.Interval);
     EXPECT_EQ(item->GetIncludeQuantityAsWords(), e.QuantityWords);
     EXPECT_EQ(item->GetIncludeRepeatsAsWords(), e.RepeatsWords);
-    const TRef<TRecordingNotice> sink = MakeRef<TRecordingNotice>();
+    const TRef<TStateRuleNoticeSink> sink = MakeRef<TStateRuleNoticeSink>();
     item->Validate(sink);
     EXPECT_EQ(sink->Notices, s.Notices);
   }

@@ -1,0 +1,228 @@
+// The order-hub consent archetype "CEN-OrderHubConsent.v1": the consent group every order of a
+// pathology or radiology order message carries, a read view over one instance of it, the writer
+// that makes sure every order has the group and sets one order's values, and whether a stored
+// order withdrew its upload.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "archetype/ArchetypeOBXGroups.h"
+#include "core/StringList.h"
+#include "core/ebInterface.h"
+// The view hands its item OBX out by value.
+#include "hl7/IOBXGen.h"
+
+namespace halyard {
+
+class IMESSAGE_ORM;
+class THL7ComboBase;
+class THL7Translator;
+
+inline constexpr const char* kOrderHubConsentArchetype = "CEN-OrderHubConsent.v1";
+inline constexpr const char* kOrderHubConsentDescription = "Order Hub Consent";
+
+inline constexpr const char* kConsentNotWithdrawnCode = "728321000168105";
+inline constexpr const char* kConsentNotWithdrawnText = "Patient consent not withdrawn";
+inline constexpr const char* kConsentWithdrawnCode = "728311000168103";
+inline constexpr const char* kConsentWithdrawnText = "Patient consent withdrawn";
+inline constexpr const char* kEmailConsentGivenCode = "705025004";
+inline constexpr const char* kEmailConsentGivenText = "Consent given for communication by email";
+inline constexpr const char* kSMSConsentGivenCode = "699237001";
+inline constexpr const char* kSMSConsentGivenText =
+    "Consent given for communication by short message service text messaging";
+inline constexpr const char* kConsentCodingSystem = "SCT";
+
+inline constexpr const char* kOrderMessageHoldsNoOrder = "Order message holds no order";
+inline constexpr const char* kOrderHubConsentItemMissing =
+    "Order hub consent item %s of instance %d is missing";
+
+// ArchetypeId "CEN-OrderHubConsent.v1", Description "Order Hub Consent".
+const TArchetypeDefinition& OrderHubConsentDefinition();
+// The five items: upload consent, e-mail consent status, e-mail address, SMS consent status,
+// mobile number (sub-IDs "1" to "5"; items 2 and 4 share code and text).
+std::span<const TArchetypeItemDefinition> ConsentItems();
+
+// ---------------------------------------------------------------------------------------------
+// Finding archetype instances
+
+// The archetype instances of one message and the OBX segments placed beneath them by their
+// sub-IDs, as the archetyped message reader places them: an instance is an archetype header
+// with a sub-ID, in message order; an OBX belongs to the OBR (or RXO) before it; of two OBX with
+// one sub-ID the later counts; a first sub-ID component "0" counts as 1; PIT-coded OBX are left
+// out. Reading stops at an OBX before any OBR or RXO and at a sub-ID that is not dotted whole
+// numbers above 0, keeping what was read.
+class TArchetypeOBXIndex {
+ public:
+  void ReadTranslator(THL7Translator& translator);
+  // The OBR orders of the message, each its OBR and OBX; the selected order is put back.
+  void ReadORM(const TRef<IMESSAGE_ORM>& orm);
+
+  // Instances whose archetype identifier equals `archetypeID` ignoring case.
+  std::int32_t GetArchetypeRootInstanceCount(const std::string& archetypeID) const;
+  // The OBX at `path` of instance `instanceIndex` (from 0): the path's first component names the
+  // root, each further one is a 1-based position below it. A path of the root's identifier
+  // alone is the root; any other one-component path, a missing instance or a position no OBX
+  // fills is null.
+  TRef<IOBX> FindArchetypedOBX(const std::string& archetypeID, const std::string& path,
+                               std::int32_t instanceIndex) const;
+
+ private:
+  struct TPlacedOBX {
+    std::int32_t Scope;
+    std::vector<std::int32_t> Position;
+    TRef<IOBX> OBX;
+  };
+  struct TInstance {
+    std::string ArchetypeID;
+    std::int32_t Scope;
+    std::vector<std::int32_t> Position;
+    std::string ID;  // the sub-ID's last component as written
+  };
+  void Add(const std::string& segmentName, const TRef<IInterface>& segment);
+  void AddOBX(const TRef<IOBX>& obx);
+  TRef<IOBX> PlacedAt(std::int32_t scope, const std::vector<std::int32_t>& position) const;
+
+  std::vector<TPlacedOBX> FPlaced;
+  std::vector<TInstance> FInstances;
+  std::int32_t FScope = -1;
+  bool FStopped = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The read view
+
+class IArchOrderHubConsent : public virtual IInterface {
+ public:
+  virtual std::string GetRootSubID() = 0;
+  virtual void SetRootSubID(const std::string& value) = 0;
+  virtual const TStringList& GetParentIndexes() = 0;
+  // The item OBX of the selected instance, each null when the message lacks it.
+  virtual TRef<IOBX> GetPatientConsentToUploadHealthCareDocument() = 0;
+  virtual TRef<IOBX> GetEmailConsentStatus() = 0;
+  virtual std::int32_t GetInstanceIndex() = 0;
+  virtual TRef<IOBX> GetPatientEmailAddress() = 0;
+  virtual TRef<IOBX> GetSMSConsentStatus() = 0;
+  virtual TRef<IOBX> GetPatientMobileTelephoneNumber() = 0;
+  virtual void SetInstanceIndex(std::int32_t value) = 0;
+};
+
+// What a view of one archetype instance asks of its message: its root sub-ID and parent
+// indexes, item paths below the root, and the OBX at a path.
+class TConsentArchetypeIntfBase : public TebInterfacedObject {
+ public:
+  TConsentArchetypeIntfBase(TRef<IInterface> container,
+                            std::shared_ptr<const TArchetypeOBXIndex> reader,
+                            std::string archetypeID);
+
+  std::string RootSubID() const { return FRootSubID; }
+  virtual void SetRootSubID(const std::string& value) { FRootSubID = value; }
+  TStringList& ParentIndexes() { return FParentIndexes; }
+  const std::string& ArchetypeID() const { return FArchetypeID; }
+
+  // `path` when `prefix` is empty, else `prefix` + "." + `path` without its first component.
+  static std::string MakeChildPath(const std::string& prefix, const std::string& path);
+  // The OBX at `path` of instance `instanceIndex`; false and null when there is none.
+  bool FindOBX(const std::string& path, std::int32_t instanceIndex, TRef<IOBX>& obx) const;
+  // OBX-5 repetition 0 as a simple value, not word-wrapped; "" when it is not one.
+  static std::string GetSimpleTypeValue(const TRef<IOBX>& obx);
+  static void SetSimpleTypeValue(const TRef<IOBX>& obx, const std::string& value);
+
+ private:
+  TRef<IInterface> FContainer;
+  std::shared_ptr<const TArchetypeOBXIndex> FReader;
+  std::string FArchetypeID;
+  std::string FRootSubID;
+  TStringList FParentIndexes;
+};
+
+// One consent instance of a message, instance 0 unless set otherwise.
+class TArchOrderHubConsent : public TConsentArchetypeIntfBase, public virtual IArchOrderHubConsent {
+ public:
+  using TConsentArchetypeIntfBase::TConsentArchetypeIntfBase;
+  // An empty `archetypeID` is "CEN-OrderHubConsent.v1". `parentIndexes` (may be null) is copied;
+  // `myIndex` other than -1 adds its 1-based text to the parent indexes.
+  static TRef<TArchOrderHubConsent> CreateForCENObject(
+      TRef<IInterface> container, std::shared_ptr<const TArchetypeOBXIndex> reader,
+      const TStringList* parentIndexes, std::int32_t myIndex, const std::string& archetypeID);
+
+  std::string GetRootSubID() override { return RootSubID(); }
+  void SetRootSubID(const std::string& value) override;
+  const TStringList& GetParentIndexes() override { return ParentIndexes(); }
+  TRef<IOBX> GetPatientConsentToUploadHealthCareDocument() override { return Item("1"); }
+  TRef<IOBX> GetEmailConsentStatus() override { return Item("2"); }
+  std::int32_t GetInstanceIndex() override { return FInstanceIndex; }
+  TRef<IOBX> GetPatientEmailAddress() override { return Item("3"); }
+  TRef<IOBX> GetSMSConsentStatus() override { return Item("4"); }
+  TRef<IOBX> GetPatientMobileTelephoneNumber() override { return Item("5"); }
+  void SetInstanceIndex(std::int32_t value) override { FInstanceIndex = value; }
+
+ private:
+  TRef<IOBX> Item(const std::string& subID);
+  std::int32_t FInstanceIndex = 0;
+};
+
+// Every order of the combo's message given a complete consent group, then the view of its
+// first consent instance; null when the message holds none (no order).
+TRef<IArchOrderHubConsent> GetOrderHubConsentArchetype(THL7ComboBase& combo);
+
+// True when the order message has no consent group, when the first group lacks its upload item,
+// or when that item holds "728311000168103" (consent withdrawn).
+bool IsOrderHubConsentWithdrawn(const TRef<IMESSAGE_ORM>& message);
+
+// ---------------------------------------------------------------------------------------------
+// The writer
+
+class IOrderHubConsentArchetypeWriter : public virtual IInterface {
+ public:
+  virtual std::string GetEMailAddress() = 0;
+  virtual bool GetEmailConsent() = 0;
+  virtual std::string GetMobileNumber() = 0;
+  virtual bool GetSMSConsent() = 0;
+  virtual bool GetUploadConsent() = 0;
+  virtual void SetEMailAddress(const std::string& value) = 0;
+  virtual void SetEmailConsent(bool value) = 0;
+  virtual void SetMobileNumber(const std::string& value) = 0;
+  virtual void SetSMSConsent(bool value) = 0;
+  virtual void SetUploadConsent(bool value) = 0;
+};
+
+// The consent values of one order of a message. Values are written into the message the combo
+// holds. Reading or writing an item the instance lacks (an instance index past the orders)
+// raises EQDException kOrderHubConsentItemMissing.
+class TOrderHubConsentArchetypeWriter : public TebInterfacedObject,
+                                        public virtual IOrderHubConsentArchetypeWriter {
+ public:
+  // Completes the consent groups of every order, then works on instance `instanceIndex`.
+  // Raises EQDException kOrderMessageHoldsNoOrder (the message unchanged) when it has no order.
+  TOrderHubConsentArchetypeWriter(THL7ComboBase& combo, std::int32_t instanceIndex);
+  // Instance 0 of a message text loaded into a container of its own, freed once made: values
+  // are read from the text; values set reach no message a caller can fetch.
+  explicit TOrderHubConsentArchetypeWriter(const std::string& hl7Message);
+
+  std::string GetEMailAddress() override;
+  bool GetEmailConsent() override;
+  std::string GetMobileNumber() override;
+  bool GetSMSConsent() override;
+  bool GetUploadConsent() override;
+  void SetEMailAddress(const std::string& value) override;
+  void SetEmailConsent(bool value) override;
+  void SetMobileNumber(const std::string& value) override;
+  void SetSMSConsent(bool value) override;
+  void SetUploadConsent(bool value) override;
+
+ private:
+  void Open(THL7ComboBase& combo, std::int32_t instanceIndex);
+  TRef<IOBX> Required(const TRef<IOBX>& item, const char* subID);
+
+  TRef<IArchOrderHubConsent> FOrderHubConsent;
+};
+
+// Installs the archetype writer behind the order-entry consent seam (SetOrderHubConsent):
+// writes go through TOrderHubConsentArchetypeWriter, reloads ask IsOrderHubConsentWithdrawn.
+void InstallOrderHubConsentArchetype();
+
+}  // namespace halyard
