@@ -99,7 +99,18 @@ void Gello_rev2a_norwYaccClass::NameAction(int production, TGelloTreeElement& re
       return;
     }
     case 148:  // PrimaryExpressionNP ::= Operand
-      if (MethodWithoutArguments(El(0))) CompileError(El(0)->GetTail(), kMissingParameterList, ekWarning);
+      // A method named alone after the declaratives is called, as before "." (its object alone
+      // would be a wrong result); one that needs arguments cannot be.
+      if (TRef<IRTTIMethod> method = MethodWithoutArguments(El(0))) {
+        if (ParamCount(method) > 0) {
+          CompileError(El(0)->GetTail(), kMissingParameterList, ekError);
+        } else {
+          CompileError(El(0)->GetTail(), kMissingParameterList, ekWarning);
+          result.NodeType = method->GetResultType();
+          result.NodeValue = MakeRef<TRTTIMethodCall>(method->GetName(), result.NodeType, El(0)->NodeValue,
+                                                      NewElementList(), method);
+        }
+      }
       SetHint(Supports<IRTTIScope>(result.NodeType), FHintClass, HintKinds(kindVars));
       return;
     case 152:

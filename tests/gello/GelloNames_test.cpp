@@ -47,6 +47,9 @@ TEST_F(GelloNames, RunsNavigationAndCallsOnTheContext) {
       {"let f = Self.age in f() + 1", "Integer 43"},
       // Of two overloads that both match, the last one is called.
       {"pick(1)", "Integer 2"},
+      // After the declaratives a parameterless method named alone is called (with a warning).
+      {"let x : Integer = 1 age", "Integer 42"},
+      {"let x : Integer = 1 Self.age", "Integer 42"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
@@ -198,6 +201,9 @@ TEST_F(GelloNames, ReportsNameErrors) {
        {"Error: line 1 offset 1 describe --> no matching method for this parameter list - got describe(Boolean), "
         "expected describe(Integer) describe(String)"}},
       {"describe", true, {}},
+      {"let x : Integer = 1 age", true, {"Warning: line 1 offset 21 age --> Missing Parameter list to method call"}},
+      {"let x : Integer = 1 describe", true,
+       {"Error: line 1 offset 21 describe --> Missing Parameter list to method call"}},
       // A call on an attribute, and a call whose object an earlier error left without a tree, end
       // the compilation at the call.
       {"latest.code(1) + nobody", true, {"Error: line 1 offset 12 ( --> code is not a method"}},
