@@ -336,6 +336,12 @@ void Gello_rev2a_norwYaccClass::RunAction(int production, TGelloTreeElement& res
     case 3: case 4: case 6: case 9: case 13: case 25: case 26: case 27: case 28: case 30: case 31:
       DeclarativesAndImports(production, result);
       return;
+    case 11: case 14: case 15: case 17: case 18: case 20: case 21: case 22: case 23: case 24:
+      TopLevelAction(production, result);
+      return;
+    case 118: case 148: case 152: case 153: case 154: case 155: case 160: case 161: case 266: case 267: case 268:
+      NameAction(production, result);
+      return;
     case prBareExpression:
       result.NodeValue = MakeRef<TRTTIStatements>(result.NodeType, NewElementList(), result.NodeValue);
       AttachDebugInfo(result.NodeValue.get(), El(0));
