@@ -63,13 +63,14 @@ enum : int {
 
 // Productions whose action is the copy of the first element alone, and the three %error
 // productions. A collection operation on a literal (151, 157) is no copy: it compiles as the
-// one on an operand (150, 156) does, or its body would be dropped.
+// one on an operand (150, 156) does, or its body would be dropped. Join (260) reports that it
+// is not supported rather than dropping its parts silently.
 constexpr int kPassThrough[] = {
     2,   5,   7,   8,   12,  16,  19,  29,  40,  41,  43,  44,  51,  57,  62,  66,  68,  69,  71,
     72,  73,  83,  86,  88,  89,  90,  93,  95,  102, 105, 112, 113, 117, 119, 121, 122, 125, 127,
     134, 137, 144, 145, 158, 159, 165, 166, 173, 174, 175, 178, 181, 182, 184, 186, 192,
     193, 195, 197, 198, 200, 201, 202, 203, 204, 205, 212, 213, 216, 220, 225, 226, 232, 233, 234,
-    235, 237, 238, 242, 243, 245, 248, 260, 265};
+    235, 237, 238, 242, 243, 245, 248, 265};
 
 // The binary operator productions, both forms, and the text each passes on.
 struct TOperatorProduction {
@@ -402,6 +403,10 @@ void Gello_rev2a_norwYaccClass::RunAction(int production, TGelloTreeElement& res
     case prLiteralAfterDeclaratives:
     case prIfAfterDeclaratives:
       SetHint(Supports<IRTTIScope>(result.NodeType), FHintClass, HintKinds(kindVars));
+      return;
+    case 150: case 151: case 156: case 157: case 162: case 163: case 164: case 167: case 168: case 169:
+    case 255: case 256: case 257: case 258: case 259: case 260: case 261: case 262: case 263: case 264:
+      CollectionAction(production, result);
       return;
     case prParenthesised: {
       TGelloTreeElement* inner = El(1);

@@ -247,6 +247,12 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   void TupleLiteralElement(TGelloTreeElement& result);
   void ClassOrVariableLiteral(TGelloTreeElement& result);
   void TupleType(TGelloTreeElement& result);
+  // The collection operations ("->", their bodies and iterators, iterate, join); false for
+  // another production.
+  bool CollectionAction(int production, TGelloTreeElement& result);
+  void CollectionArrow(TGelloTreeElement& result);
+  void ResolveCollectionOperation(TGelloTreeElement& result);
+  void ResolveCollectionMethod(TGelloTreeElement& result, const std::string& op);
 
   std::int32_t FErrorCount = 0;
   TStringList* FMessages = nullptr;
