@@ -55,7 +55,7 @@ TEST_F(GelloNames, RunsNavigationAndCallsOnTheContext) {
     SCOPED_TRACE(c.source);
     const TObservationCompilation& compiled = Compile(c.source);
     EXPECT_EQ(compiled.yacc->ErrorCount(), c.source == "pick(1)" ? 1 : 0) << Joined(compiled.messages);
-    EXPECT_EQ(Run(compiled, NewPatient()), c.expected);
+    EXPECT_EQ(Run(compiled, NewPatientWithHistory()), c.expected);
   }
 }
 
@@ -142,6 +142,22 @@ TEST_F(GelloNames, DotOnACollectionIsAnImplicitCollect) {
     ASSERT_TRUE(on);
     EXPECT_EQ(on->GetName(), c.iterator);
     EXPECT_EQ(on->Getpropertyref().get(), iterator.get());
+  }
+  // Run: the attribute of every element, in order for a Sequence.
+  struct {
+    const char* source;
+    const char* expected;
+  } runs[] = {
+      {"history.value", "Sequence(Integer) Sequence{3,9}"},
+      {"history.code->asSet()->size()", "Integer 2"},
+      {"observations.code", "Bag(String) Bag{bp}"},
+      {"Self.history.value->sum()", "Integer 12"},
+  };
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.source);
+    const TObservationCompilation& compiled = Compile(r.source);
+    EXPECT_TRUE(compiled.ok) << Joined(compiled.messages);
+    EXPECT_EQ(Run(compiled, NewPatientWithHistory()), r.expected);
   }
   // Two collects in one text number their iterators apart.
   auto outer = Supports<IRTTIStatements>(Compile("let a = observations.value in history.value").main);

@@ -161,18 +161,28 @@ class GelloObservationTest : public GelloRegistryTest {
     obs->SetPropertyByName("code", TRef<IRTTIClassInstance>(TOCLString::CreateValued(code).get()));
     return obs;
   }
-  // A patient "Ann" whose latest observation is (7, "bp"), with a history of (3, "hr"), (9, "bp").
+  // A patient "Ann" whose latest observation is (7, "bp"); no observations, no history.
   TRef<IOCLAny> NewPatient() {
     auto patient = MakeRef<TOCLTuple>(TRef<IRTTIClass>(Patient));
     patient->SetPropertyByName("name", TRef<IRTTIClassInstance>(TOCLString::CreateValued("Ann").get()));
     patient->SetPropertyByName("latest", TRef<IRTTIClassInstance>(
                                              static_cast<IOCLTuple*>(NewObservation(7, "bp").get())));
+    return TRef<IOCLAny>(static_cast<IOCLTuple*>(patient.get()));
+  }
+  // The same patient with a history of (3, "hr"), (9, "bp") and observations {(7, "bp")}.
+  TRef<IOCLAny> NewPatientWithHistory() {
+    TRef<IOCLAny> patient = NewPatient();
     auto history = MakeRef<TOCLSequence>();
     history->SetInstanceType(TRef<IRTTIClass>(ObservationList));
     for (const auto& [value, code] : {std::pair<int, const char*>{3, "hr"}, {9, "bp"}})
       history->Add(TRef<IOCLAny>(static_cast<IOCLTuple*>(NewObservation(value, code).get())));
     patient->SetPropertyByName("history", TRef<IRTTIClassInstance>(static_cast<IOCLSequence*>(history.get())));
-    return TRef<IOCLAny>(static_cast<IOCLTuple*>(patient.get()));
+    auto observations = MakeRef<TOCLSet>();
+    observations->SetInstanceType(TRef<IRTTIClass>(ObservationSet));
+    observations->Add(TRef<IOCLAny>(static_cast<IOCLTuple*>(NewObservation(7, "bp").get())));
+    patient->SetPropertyByName("observations",
+                               TRef<IRTTIClassInstance>(static_cast<IOCLSet*>(observations.get())));
+    return patient;
   }
 
   TRef<TRTTIPackage> Model;
