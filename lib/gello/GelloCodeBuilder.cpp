@@ -327,6 +327,8 @@ void TGelloVMExecutable::build_expr(const TRef<IRTTIValue>& x, const TRef<IRTTIC
     TRef<IRTTIClass> lambdaClass = x->GetValueType();
     TRef<IRTTIMethod> lambda = lambdaClass ? lambdaClass->GetLambdaDef() : nullptr;
     if (!lambda) throw EGelloVMBuildException(kBuildUnresolvedMethod + x->GetName());
+    // A function value enters a GELLO body; a native method has none to enter.
+    if (!lambda->GetResultValue()) throw EGelloVMBuildException(kBuildUnimplementedCall);
     link_call(lambda, nullptr, std::make_unique<T_METHODREF_SELF>());
     return;
   }

@@ -7,6 +7,7 @@
 
 #include "GelloObservationModel.h"
 #include "gello/GelloActionsNames.h"
+#include "gello/GelloExceptions.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "rtti/RttiReferences.h"
 #include "rtti/RttiStatements.h"
@@ -103,6 +104,15 @@ TEST_F(GelloNames, CompilesNamesToTheirReferences) {
     EXPECT_EQ(ref->GetValueType()->GetName(), "_FUN_age");
     EXPECT_EQ(ref->GetValueType()->GetLambdaDef()->GetName(), "age");
   }
+}
+
+// A native method has no body a function value could enter: the builder refuses it.
+TEST_F(GelloNames, AFunctionValueOfANativeMethodIsRefusedByTheBuilder) {
+  const TObservationCompilation& compiled = Compile("name.size");
+  ASSERT_TRUE(compiled.ok) << Joined(compiled.messages);
+  ASSERT_TRUE(Supports<IRTTIMethodRef>(compiled.Result()));
+  auto vm = MakeRef<TGelloVM>();
+  EXPECT_THROW(vm->Load(compiled.yacc->Globals(), true), EGelloVMBuildException);
 }
 
 // "." on a collection reads the attribute of every element: a Bag from a Set, a Sequence from a
