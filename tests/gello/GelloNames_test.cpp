@@ -83,6 +83,17 @@ TEST_F(GelloNames, CompilesNamesToTheirReferences) {
     EXPECT_EQ(iterator->GetName(), "$ITERATOR$9");
     EXPECT_EQ(iterator->GetValueType().get(), static_cast<IRTTIClass*>(Observation.get()));
   }
+  // A helper attribute defined outside its class (in the imported package) is found for the class.
+  {
+    const TObservationCompilation& helper = Compile("imports Model\nlatest.flag");
+    auto ref = Supports<IRTTIPropertyRef>(helper.Result());
+    ASSERT_TRUE(ref) << Joined(helper.messages);
+    EXPECT_EQ(ref->GetName(), "flag");
+    const std::string helperName = ref->Getpropertyref()->GetName();
+    EXPECT_EQ(helperName.substr(helperName.size() - 16), "Observation.flag");
+    EXPECT_EQ(ref->GetValueType().get(), BooleanClass().get());
+    EXPECT_EQ(ref->Getclassref()->GetName(), "latest");
+  }
   // Self, the factory and a method named alone (a function value).
   {
     const TObservationCompilation& self = Compile("Self");
@@ -236,6 +247,8 @@ TEST_F(GelloNames, ReportsNameErrors) {
       {"nothing[1].oclIsDefined() or nobody", true,
        {"Error: line 1 offset 1 nothing --> variable not defined at this scope",
         "Error: line 1 offset 24 ( --> call without an object"}},
+      {"paint('blue')", true, {"Error: line 1 offset 7 'blue' --> Enum value for parameter 1 does not match."}},
+      {"paint('red')", true, {}},
       {"history[1, 2].value", true, {"Error: line 1 offset 9 1 --> Can't index more than one dimension"}},
       {"name[1]", true, {"Error: line 1 offset 7 ] --> operand must be collection."}},
       {"latest.code.value", true, {"Error: line 1 offset 13 value --> attribute or operation not defined for this type."}},

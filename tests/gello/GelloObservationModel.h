@@ -101,6 +101,16 @@ class GelloObservationTest : public GelloRegistryTest {
     AddMethod("label", StringClass(), {{"s", StringClass()}}, Name("s", StringClass()));
     AddMethod("pick", IntegerClass(), {{"i", IntegerClass()}}, Int(1));
     AddMethod("pick", IntegerClass(), {{"a", base->Get_Any()}}, Int(2));
+    // paint(Color): a parameter of an enumeration (red, green).
+    auto color = MakeRef<TRTTIClass>("Model::Color", StringClass());
+    TRef<IRTTIElementList> items = NewElementList();
+    items->Add(MakeRef<TRTTIEnumLiteral>("red"));
+    items->Add(MakeRef<TRTTIEnumLiteral>("green"));
+    color->SetEnums(items);
+    Model->AddMember(color);
+    AddMethod("paint", StringClass(), {{"c", color}}, Str("done"));
+    // A helper attribute of Observation defined outside the class.
+    Model->AddMember(MakeRef<TRTTIProperty>("Model::Observation.flag", BooleanClass()));
     TContextYacc::Context() = nullptr;
     TContextYacc::WithEntry() = nullptr;
   }
