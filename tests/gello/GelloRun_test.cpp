@@ -81,6 +81,32 @@ TEST_F(GelloRun, SourceTable) {
   for (const auto& c : cases) EXPECT_EQ(RunSource(c.source), c.expected) << c.source;
 }
 
+TEST_F(GelloRun, TupleLiteralsFromSource) {
+  // Constant members: one literal built at compile time; a member computed: constructed.
+  struct {
+    const char* source;
+    std::size_t literals;
+    const char* a;
+  } cases[] = {
+      {"Tuple{a = 1, b = 'x'}", 1, "Integer 1"},
+      {"Tuple{a = (if true then 1 else 0 endif) + 1, b = 'x'}", 3, "Integer 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    TProgram program = CompileProgram(c.source);
+    std::size_t literals = 0;
+    TRef<TGelloVMExecutable> code = BuildExecutable(program);
+    for (std::int32_t i = 0; i < code->Getcode_pc(); ++i)
+      if (dynamic_cast<const T_LITERAL*>(code->Getcode()[static_cast<std::size_t>(i)].get()))
+        ++literals;
+    EXPECT_EQ(literals, c.literals);
+    TRef<IOCLAny> tuple = Machine(program)->Execute(nullptr);
+    ASSERT_TRUE(tuple);
+    EXPECT_EQ(Describe(Supports<IOCLAny>(tuple->GetPropertyByName("a"))), c.a);
+    EXPECT_EQ(Describe(Supports<IOCLAny>(tuple->GetPropertyByName("b"))), "String x");
+  }
+}
+
 TEST_F(GelloRun, UnknownConditionWithNullChecking) {
   TRef<TGelloVM> vm = Machine(CompileProgram("if " + kUnknown + " then 'yes' else 'no' endif"));
   vm->Setnull_checking(true);
