@@ -156,8 +156,7 @@ TEST_F(GelloCollections, RulesOverTheObservationModel) {
 }
 
 TEST_F(GelloCollections, NullCollectionsGiveNull) {
-  // A patient without observations or history.
-  TRef<IOCLAny> patient = NewPatient();
+  TRef<IOCLAny> patient = PatientWith(nullptr, nullptr);
   for (const char* source :
        {"observations->exists(value > 0)", "observations->forAll(value > 0)", "observations->select(value > 0)",
         "history->reject(value > 0)", "history->collect(code)", "history->sortedBy(value)",
