@@ -327,6 +327,8 @@ void TGelloVMExecutable::build_expr(const TRef<IRTTIValue>& x, const TRef<IRTTIC
     TRef<IRTTIClass> lambdaClass = x->GetValueType();
     TRef<IRTTIMethod> lambda = lambdaClass ? lambdaClass->GetLambdaDef() : nullptr;
     if (!lambda) throw EGelloVMBuildException(kBuildUnresolvedMethod + x->GetName());
+    // A function value enters a GELLO body; a native method has none to enter.
+    if (!lambda->GetResultValue()) throw EGelloVMBuildException(kBuildUnimplementedCall);
     link_call(lambda, nullptr, std::make_unique<T_METHODREF_SELF>());
     return;
   }
@@ -689,7 +691,10 @@ void TGelloVMExecutable::build_collection_method(const TRef<IRTTIValue>& x) {
         std::make_unique<T_ITERATE>(thunk, at, accum ? accum->GetPropertyAddress() : 0,
                                     elementType ? elementType->GetInstanceIntf() : nullptr));
   } else if (name == "sortedBy") {
-    emit_instruction(std::make_unique<T_SORTEDBY>(thunk, at, sourceClass));
+    // The sorted result has the operation's type (a Sequence), whatever the source's kind.
+    TRef<IRTTIClass> sorted = x->GetValueType();
+    emit_instruction(std::make_unique<T_SORTEDBY>(
+        thunk, at, sorted && sorted->IsCollection() ? sorted : sourceClass));
   } else if (name == "asSequence") {
     emit_instruction(std::make_unique<T_AS_SEQUENCE>(x->GetValueType()));
   } else if (name == "asBag") {
