@@ -70,7 +70,7 @@ TRef<IRTTIClassInstance> Attach(const TRef<IRTTIClassInstance>& instance, const 
   return instance;
 }
 
-TRef<IRTTIClassInstance> LoadWithoutClass(const TRef<IJSONCursor>& cursor) {
+TRef<IRTTIClassInstance> LoadWithoutClass(const TRef<IJSONCursor>& cursor, TRef<IRTTIGlobals> globals) {
   switch (cursor->GetJSONType()) {
     case jt_null:
       return nullptr;
@@ -94,8 +94,10 @@ TRef<IRTTIClassInstance> LoadWithoutClass(const TRef<IJSONCursor>& cursor) {
       TRef<IJSONCursor> first = cursor->GetV(0);
       std::string name;
       if (!first || !ReadTypeAnnotation(first, name)) return Attach(untyped, cursor);
-      TOCLClassRegistry* registry = OCLRegistryOrNull();
-      TRef<IRTTIGlobals> globals = registry ? registry->Globals() : nullptr;
+      if (!globals) {
+        TOCLClassRegistry* registry = OCLRegistryOrNull();
+        if (registry) globals = registry->Globals();
+      }
       TRef<IRTTIClass> elementClass = ResolveAnnotatedClass(name, nullptr, globals);
       if (!elementClass) return untyped;
       return Attach(TypedSequence(elementClass, globals), cursor);
@@ -170,7 +172,7 @@ TRef<IRTTIClassInstance> TJSONLazyLoader::CreateLoader(const TRef<IJSONCursor>& 
   } else if (type && type.get() == RegistrySystemClass(&TOCLSystemClasses::Any).get()) {
     type = nullptr;
   }
-  if (!type) return LoadWithoutClass(cursor);
+  if (!type) return LoadWithoutClass(cursor, globals);
   // A JSON null is no value, whatever class is asked for: an empty instance in its place would
   // stand for data the source does not hold.
   if (cursor->GetJSONType() == jt_null) return nullptr;
