@@ -218,12 +218,11 @@ TEST_F(LazyLoad, BinarySourcesFromStreamContextAndMappedFile) {
 }
 
 TEST_F(LazyLoad, DamagedBJSONRaisesAtTheReadThatMeetsIt) {
-  // A document whose member "friend" points outside it: the instance is made, the property
-  // that is not damaged reads, and the damaged one raises when it is read.
+  // A document cut short inside "friend": whichever read meets the cut raises the context's
+  // message instead of reading past the bytes.
   std::string bytes = cdsmodel::BJSONBytes(R"({"name":"Ann","friend":{"name":"Bo","age":3}})");
   TRef<IRTTIClassInstance> ann;
   bool raised = false;
-  // Cut the document short inside "friend": the top object's header still stands.
   std::string cut = bytes.substr(0, bytes.size() - 6);
   try {
     ann = TJSONLazyLoader::CreateLoader(TRef<IJSONCursor>(MakeRef<TBJSONCursor>(cut, 0).get()), Person, nullptr);
