@@ -27,6 +27,7 @@
 #include "prescribing/ebPrescriptionData.h"
 #include "prescribing/ebPrescriptionIntf.h"
 #include "util/ebBase64.h"
+#include "util/ebString.h"
 
 namespace halyard {
 
@@ -46,28 +47,6 @@ constexpr const char* kRightHalfIds[] = {
     "PatientAddress", "PrescriptionDate", "PrescriptionScriptID", "PBS", "RPBS",
     "NonPBSHatch", "NonPBS", "NoBrandSubstitute", "MedicationList", "OtherDetails"};
 constexpr const char* kRightHalfPictureIds[] = {"PDSLogo", "PDSTopLogo", "PDSBarcode"};
-
-// The authority kinds that carry an approval number.
-bool IsApprovalAuthority(TAuthorityType type) {
-  switch (type) {
-    case TAuthorityType::authTelephone:
-    case TAuthorityType::authIncreaseMaximumQuantity:
-    case TAuthorityType::authIncreaseNumberRepeats:
-    case TAuthorityType::authSec100:
-    case TAuthorityType::authRPBSUnlistedforRepat:
-      return true;
-    default:
-      return false;
-  }
-}
-
-std::string ReplaceAllText(std::string text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
-    text.replace(at, from.size(), to);
-    at += to.size();
-  }
-  return text;
-}
 
 std::string RxDateText(TDateTime value) {
   return DateToStr(value);
@@ -457,11 +436,11 @@ int TPrescriptionHTMLGenerator::FitFontSize(std::string_view html, int startSize
   const TRef<IPrescriptionTextFit> textFit = PrescriptionTextFit();
   if (!textFit) return startSize;
   std::string text(html);
-  text = ReplaceAllText(text, "</b><br />", "</b>");
-  text = ReplaceAllText(text, "</b><hr />", "</b>");
-  text = ReplaceAllText(text, "&nbsp;", " ");
-  text = ReplaceAllText(text, "<br />", "\r\n");
-  text = ReplaceAllText(text, "<hr />", "\r\n\r\n");
+  text = ReplaceAll(text, "</b><br />", "</b>");
+  text = ReplaceAll(text, "</b><hr />", "</b>");
+  text = ReplaceAll(text, "&nbsp;", " ");
+  text = ReplaceAll(text, "<br />", "\r\n");
+  text = ReplaceAll(text, "<hr />", "\r\n\r\n");
   const auto measure = [&](int size) {
     int height = 0;
     std::string_view rest = text;
@@ -477,7 +456,7 @@ int TPrescriptionHTMLGenerator::FitFontSize(std::string_view html, int startSize
                                            true, widthPixels, 999);
       rest.remove_prefix(close + 4);
     }
-    std::string tail = ReplaceAllText(ReplaceAllText(std::string(rest), "<b>", ""), "</b>", "");
+    std::string tail = ReplaceAll(ReplaceAll(rest, "<b>", ""), "</b>", "");
     if (!tail.empty())
       height += textFit->WrappedTextHeight(tail, "Arial", size, false, widthPixels, 999);
     return height;

@@ -579,5 +579,25 @@ TEST_F(PrescriptionPage, PageSkeleton) {
   EXPECT_EQ(page.TextById("PrescriberDetailRight"), page.TextById("PrescriberDetail"));
 }
 
+TEST_F(PrescriptionPage, PrivacyPolicyLineOnlyWithAnAddress) {
+  TRef<TQDPrescription> data = Prescription("NSW");
+  data->SetPrescriptionSelection(TPrescriptionSelectionType::psltElectronic);
+  data->GetPrescriptionToken()->SetToken(kRxTestToken);
+  for (const std::string address : {"", "https://example.invalid/privacy?a=1&b=2"}) {
+    SCOPED_TRACE(address);
+    TPrescriptionHTMLGenerator generator(data);
+    generator.PrivacyPolicyAddress = address;
+    TParsedRxPage page(generator.AsString());
+    ASSERT_NE(page.Doc, nullptr);
+    const std::string notice = page.TextById("PDSPrivacy");
+    EXPECT_EQ(notice.rfind("Privacy notice: Your personal information", 0), 0u);
+    EXPECT_NE(notice.find("copy from the department."), std::string::npos);
+    EXPECT_EQ(notice.find("including our privacy policy at " + address + " or by requesting a") !=
+                  std::string::npos,
+              !address.empty());
+    EXPECT_EQ(notice.find("privacy policy at") != std::string::npos, !address.empty());
+  }
+}
+
 }  // namespace
 }  // namespace halyard
