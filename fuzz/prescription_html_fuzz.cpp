@@ -44,7 +44,7 @@ bool IsRxTextMarkup(xmlNodePtr node) {
   for (xmlNodePtr child = node->children; child; child = child->next) {
     if (child->type != XML_ELEMENT_NODE) continue;
     const std::string name = reinterpret_cast<const char*>(child->name);
-    if (name != "br" && name != "b" && name != "u" && name != "span") return false;
+    if (name != "br" && name != "b" && name != "u" && name != "FONT") return false;
     if (!IsRxTextMarkup(child)) return false;
   }
   return true;
@@ -57,13 +57,17 @@ void CheckRxPage(const std::string& page, const std::string& name, const char* n
   if (!doc) std::abort();
   xmlNodePtr box = FindRxFuzzID(xmlDocGetRootElement(doc), nameBoxID);
   if (!box || !IsRxTextMarkup(box)) std::abort();
-  // The name's characters, without the control characters the escaping turns into markup or
-  // leaves out.
-  std::string expected;
-  for (const char c : Utf8Sanitize(name))
-    if (static_cast<unsigned char>(c) >= 0x20) expected += c;
+  // The name's visible characters: blanks and control characters, which the escaping turns
+  // into markup, blanks or nothing, are left out on both sides.
+  const auto visible = [](const std::string& value) {
+    std::string result;
+    for (const char c : value)
+      if (static_cast<unsigned char>(c) > 0x20) result += c;
+    return result;
+  };
+  const std::string expected = visible(Utf8Sanitize(name));
   xmlChar* content = xmlNodeGetContent(box);
-  const std::string text = content ? reinterpret_cast<const char*>(content) : "";
+  const std::string text = visible(content ? reinterpret_cast<const char*>(content) : "");
   xmlFree(content);
   if (text.find(expected) == std::string::npos) std::abort();
   xmlFreeDoc(doc);

@@ -122,15 +122,15 @@ struct TRxBox {
 };
 
 TXMLNode* AddRxBox(TXMLNode* parentNode, const TRxBox& box, std::string_view id) {
-  auto* section = new TPrescriptionSection();
-  section->Name = box.name;
-  section->ParentNode = parentNode;
-  section->Indent = box.indent;
-  section->NodeClass = box.nodeClass;
-  section->Content = box.content;
-  if (box.parent) section->IsParent();
-  if (box.lastChild) section->IsLastChild();
-  return section->XMLNode(id);
+  TPrescriptionSection section;
+  section.Name = box.name;
+  section.ParentNode = parentNode;
+  section.Indent = box.indent;
+  section.NodeClass = box.nodeClass;
+  section.Content = box.content;
+  if (box.parent) section.IsParent();
+  if (box.lastChild) section.IsLastChild();
+  return section.XMLNode(id);
 }
 
 }  // namespace
@@ -148,7 +148,6 @@ std::string TPrescriptionSection::Millimetres(double value) {
 }
 
 TXMLNode* TPrescriptionSection::XMLNode(std::string_view id) {
-  std::unique_ptr<TPrescriptionSection> self(this);
   if (!ParentNode) return nullptr;
   ParentNode->AddCommentNode(" " + Name + " ");
   ParentNode->AddTextNode("\n" + std::string(static_cast<std::size_t>(std::max(Indent, 0)), '\t'));

@@ -36,7 +36,7 @@ inline constexpr const char* kMedicationBoxSmall = "prescription_rb_inner_box_sm
 inline constexpr const char* kMedicationBoxNormal = "prescription_rb_inner_box_normal";
 inline constexpr const char* kMedicationBoxLarge = "prescription_rb_inner_box_large";
 
-// The builder of one positioned box: filled, then consumed by XMLNode.
+// The builder of one positioned box: filled, then written by XMLNode.
 class TPrescriptionSection {
  public:
   TPrescriptionSection() = default;

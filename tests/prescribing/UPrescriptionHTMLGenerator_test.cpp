@@ -14,6 +14,7 @@
 #include "PrescriptionTestSupport.h"
 #include "UPrescriptionHTMLTestSupport.h"
 #include "core/DateUtils.h"
+#include "XML/XMLLite.h"
 #include "core/Exception.h"
 #include "hl7/RegisterHL7.h"
 #include "prescribing/PrescriptionImages.h"
@@ -597,6 +598,34 @@ TEST_F(PrescriptionPage, PrivacyPolicyLineOnlyWithAnAddress) {
               !address.empty());
     EXPECT_EQ(notice.find("privacy policy at") != std::string::npos, !address.empty());
   }
+}
+
+TEST(PrescriptionSection, LengthsContentAndElement) {
+  TPrescriptionSection section;
+  EXPECT_EQ(section.Width(), "0.00mm");
+  section.SetWidth(72);
+  section.SetHeight(1234.5);
+  section.SetTopPC(100);
+  EXPECT_EQ(section.Width(), "72.00mm");
+  EXPECT_EQ(section.Height(), "1,234.50mm");
+  EXPECT_EQ(section.Top(), "100%");
+  EXPECT_EQ(section.GetContent(), "&nbsp;");
+  EXPECT_EQ(section.XMLNode("x"), nullptr);
+  section.IsParent();
+  EXPECT_EQ(section.GetContent(), "");
+  TXMLDoc document;
+  TXMLNode* body = document.Root();
+  TPrescriptionSection box;
+  box.Name = "Top Section";
+  box.ParentNode = body;
+  box.Content = "a<br />b";
+  TXMLNode* element = box.XMLNode("Top");
+  ASSERT_NE(element, nullptr);
+  EXPECT_EQ(element->GetAttributeByName("class"), "abs");
+  EXPECT_EQ(element->GetAttributeByName("id"), "Top");
+  const std::string text = document.WriteToString();
+  EXPECT_NE(text.find("<!-- Top Section -->"), std::string::npos) << text;
+  EXPECT_NE(text.find("<div class=\"abs\" id=\"Top\">a<br />b</div>"), std::string::npos) << text;
 }
 
 }  // namespace
