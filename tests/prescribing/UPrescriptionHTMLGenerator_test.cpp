@@ -433,36 +433,42 @@ std::vector<std::string> ScanDataURI(const std::string& src, zbar::zbar_symbol_t
   return found;
 }
 
+// The symbols in the first picture inside the box of that id on the prescription's page, and
+// the picture's size.
+struct TScannedBox {
+  std::vector<std::string> symbols;
+  int width = 0;
+  int height = 0;
+};
+
+TScannedBox ScanBox(const std::string& pageText, const std::string& id,
+                    zbar::zbar_symbol_type_t type) {
+  TScannedBox result;
+  TParsedRxPage page(pageText);
+  xmlNodePtr box = page.ById(id);
+  if (!box) return result;
+  xmlNodePtr image = box->children;
+  while (image && image->type != XML_ELEMENT_NODE) image = image->next;
+  result.symbols = ScanDataURI(page.Attribute(image, "src"), type, result.width, result.height);
+  return result;
+}
+
 TEST_F(PrescriptionPage, BarcodesDecodeToTheToken) {
   TRef<TQDPrescription> paper = Prescription("NSW");
   paper->GetPrescriptionToken()->SetToken(kRxTestToken);
   AddItem(paper, "NSW", "Panadol");
-  TParsedRxPage paperPage(Page(paper));
-  ASSERT_NE(paperPage.Doc, nullptr);
-  xmlNodePtr barcode = paperPage.ById("PDSBarcode");
-  ASSERT_NE(barcode, nullptr);
-  xmlNodePtr barcodeImage = barcode->children;
-  while (barcodeImage && barcodeImage->type != XML_ELEMENT_NODE) barcodeImage = barcodeImage->next;
-  int width = 0, height = 0;
-  EXPECT_EQ(ScanDataURI(paperPage.Attribute(barcodeImage, "src"), zbar::ZBAR_CODE128, width,
-                        height),
-            std::vector<std::string>{kRxTestToken});
-  EXPECT_EQ(width, 250);
-  EXPECT_EQ(height, 50);
+  const TScannedBox code128 = ScanBox(Page(paper), "PDSBarcode", zbar::ZBAR_CODE128);
+  EXPECT_EQ(code128.symbols, std::vector<std::string>{kRxTestToken});
+  EXPECT_EQ(code128.width, 250);
+  EXPECT_EQ(code128.height, 50);
 
   TRef<TQDPrescription> electronic = Prescription("NSW");
   electronic->SetPrescriptionSelection(TPrescriptionSelectionType::psltElectronic);
   electronic->GetPrescriptionToken()->SetToken(kRxTestToken);
-  TParsedRxPage evidence(Page(electronic));
-  ASSERT_NE(evidence.Doc, nullptr);
-  xmlNodePtr qr = evidence.ById("PDSQRcode");
-  ASSERT_NE(qr, nullptr);
-  xmlNodePtr qrImage = qr->children;
-  while (qrImage && qrImage->type != XML_ELEMENT_NODE) qrImage = qrImage->next;
-  EXPECT_EQ(ScanDataURI(evidence.Attribute(qrImage, "src"), zbar::ZBAR_QRCODE, width, height),
-            std::vector<std::string>{kRxTestToken});
-  EXPECT_EQ(width, 150);
-  EXPECT_EQ(height, 150);
+  const TScannedBox qr = ScanBox(Page(electronic), "PDSQRcode", zbar::ZBAR_QRCODE);
+  EXPECT_EQ(qr.symbols, std::vector<std::string>{kRxTestToken});
+  EXPECT_EQ(qr.width, 150);
+  EXPECT_EQ(qr.height, 150);
 }
 
 TEST_F(PrescriptionPage, ResourcesAreThePicturesTheyName) {
