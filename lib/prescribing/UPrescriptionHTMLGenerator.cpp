@@ -105,7 +105,7 @@ TXMLNode* FindRxElementByID(TXMLNode* node, std::string_view id) {
 void LogRxLine(const std::string& line) {
   try {
     if (const TRef<IFramework> framework = Framework())
-      if (const TRef<IebLog> log = framework->Log()) log->SendMsg(4, 0, line);
+      if (const TRef<IebLog> log = framework->Log()) log->SendMsg(llInfo, 0, line);
   } catch (const Exception&) {
     // No framework running (a tool or test): nothing to log to.
   }

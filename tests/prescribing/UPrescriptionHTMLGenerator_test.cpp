@@ -20,6 +20,9 @@
 #include "prescribing/PrescriptionImages.h"
 #include "medication/URxPack.h"
 #include "prescribing/PrescriptionTextFit.h"
+#include "support/FakeStorage.h"
+#include "support/LinesLog.h"
+#include "support/TestFramework.h"
 #include "support/TestHelpers.h"
 #include "util/ebBase64.h"
 
@@ -632,6 +635,30 @@ TEST(PrescriptionSection, LengthsContentAndElement) {
   const std::string text = document.WriteToString();
   EXPECT_NE(text.find("<!-- Top Section -->"), std::string::npos) << text;
   EXPECT_NE(text.find("<div class=\"abs\" id=\"Top\">a<br />b</div>"), std::string::npos) << text;
+}
+
+TEST_F(PrescriptionPage, PrivacyPolicyAddressFromTheSettingsAndOneLogLineWithout) {
+  TRef<TLinesLog> log = MakeRef<TLinesLog>();
+  TRef<TFakeStorage> settings = MakeRef<TFakeStorage>();
+  TTestServices services;
+  services.Log = log;
+  services.UserStorage = settings;
+  StartTestFramework(services);
+  EXPECT_EQ(ReadPrivacyPolicyAddress(), "");
+  settings->Set(kPrescribingSettingsSection, kPrivacyPolicyAddressKey, " https://example.invalid ");
+  EXPECT_EQ(ReadPrivacyPolicyAddress(), "https://example.invalid");
+
+  TRef<TQDPrescription> data = Prescription("NSW");
+  data->SetPrescriptionSelection(TPrescriptionSelectionType::psltElectronic);
+  data->GetPrescriptionToken()->SetToken(kRxTestToken);
+  TPrescriptionHTMLGenerator(data).AsString();
+  EXPECT_EQ(log->LinesWith(kPrivacyPolicyAddressUnset).size(), 1u);
+  TPrescriptionHTMLGenerator withAddress(data);
+  withAddress.PrivacyPolicyAddress = ReadPrivacyPolicyAddress();
+  withAddress.AsString();
+  EXPECT_EQ(log->LinesWith(kPrivacyPolicyAddressUnset).size(), 1u);
+  StopTestFramework();
+  EXPECT_EQ(ReadPrivacyPolicyAddress(), "");
 }
 
 }  // namespace
