@@ -1,20 +1,28 @@
 // The fixture of the tests that move records between HL7 v2 segments and the virtual medical
-// record: the HL7 registrar, the OCL registry with the ISO 21090 and the VMR packages.
+// record: the fake HL7 registrar and settings in memory, the HL7 classes, the OCL registry with
+// the ISO 21090 and the VMR packages.
 #pragma once
 
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "hl7/HL7RegistrarFake.h"
 #include "hl7/RegisterHL7.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
+#include "support/FakeStorage.h"
+#include "support/TestFramework.h"
 #include "vmr_support.h"
 
 namespace halyard::HL7_v2_VMR_V1::test {
 
-class VmrHL7Test : public THL7RegistrarTest {
+class VmrHL7Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    THL7RegistrarTest::SetUp();
+    TTestServices services;
+    services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
+    services.GlobalStorage = MakeRef<TFakeStorage>();
+    StartTestFramework(services);
     RegisterHL7();
     RegisterISO21090();
     CreateOCLRegistry();
@@ -23,7 +31,7 @@ class VmrHL7Test : public THL7RegistrarTest {
   void TearDown() override {
     UnregisterVMRPackage();
     ReleaseOCLRegistry();
-    THL7RegistrarTest::TearDown();
+    StopTestFramework();
   }
 };
 
