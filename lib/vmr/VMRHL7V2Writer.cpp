@@ -16,6 +16,7 @@
 #include "iso21090/isoText.h"
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/ebRTTIXML_IO.h"
+#include "vmr/VMRHL7V2.h"
 #include "vmr/VmrISOToHL7.h"
 
 namespace halyard::HL7_v2_VMR_V1 {
@@ -26,7 +27,6 @@ namespace {
 // record, and how the results view finds its sections. The reader takes either value type.
 constexpr const char* kCodedType = "CE";
 constexpr const char* kSectionIdentifier = "70949-3^^LN^CLUSTER^^EN 13606";
-constexpr const char* kRecordArchetype = "HL7V2-VMR.v1";
 
 // Sub-IDs below the root "1" and the OBX-3 of each row.
 namespace row {
@@ -276,7 +276,7 @@ void TVMRV2ToHL7Visitor::Visit(const TRef<ISinglePatient>& singlePatient) {
   root->SetObservation_SubID(FSubIDRoot);
   auto pointer = Supports<IHL7RP>(root->GetObservation_Value(0));
   if (!pointer) throw EInvalidCast("Interface not supported");
-  pointer->SetPointer(kRecordArchetype);
+  pointer->SetPointer(kVMRArchetypeID);
   TRef<IHL7HD> application = pointer->GetApplicationID();
   application->SetNameSpaceID("HL7V2 VMR");
   application->SetUniversalID("99A-9AAC5A649D18B6F2");
