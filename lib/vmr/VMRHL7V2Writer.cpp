@@ -17,6 +17,7 @@
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/ebRTTIXML_IO.h"
 #include "vmr/VMRHL7V2.h"
+#include "vmr/VMRHL7V2Obx.h"
 #include "vmr/VmrISOToHL7.h"
 
 namespace halyard::HL7_v2_VMR_V1 {
@@ -126,7 +127,6 @@ constexpr TVitalsList kVitalsLists[] = {
 };
 
 std::string WriterSubID(const std::string& base, std::int32_t number) { return base + "." + IntToStr(number); }
-
 
 // Each element of a sequence of values, from 1.
 template <class Element, class Sequence>
@@ -485,7 +485,7 @@ void TVMRV2ToHL7Visitor::Visit(const TRef<IBloodPressure>& pressure) {
 void TVMRV2ToHL7Visitor::Visit(const TRef<IObservation>& observation) {
   const std::string subID = WriterSubID(FObservationSubIDRoot, ObservationCount());
   auto value = observation->Getvalue();
-  if (!value) throw Exception("Observation.value is nil");
+  if (!value) throw Exception(kObservationValueNil);
   const char* identifier = FObservationIdentifier.c_str();
   if (auto cd = Supports<ICD>(value)) {
     WriteCD(identifier, subID, cd, observation->GetdateTime());
