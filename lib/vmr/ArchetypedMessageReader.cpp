@@ -34,9 +34,18 @@ std::unique_ptr<TArchetypeNode> StructuralNode(std::int32_t position) {
   return std::make_unique<TArchetypeNode>(nullptr, std::string(), std::to_string(position));
 }
 
-std::unique_ptr<TArchetypeNode> SegmentNode(const TRef<IInterface>& segment, const std::string& name,
-                                            std::int32_t position) {
+std::unique_ptr<TArchetypeNode> SegmentNode(const TRef<IInterface>& segment,
+                                            const std::string& name, std::int32_t position) {
   return std::make_unique<TArchetypeNode>(segment, name, std::to_string(position));
+}
+
+// A position of an OBX-4 component. Positions beyond any real tree are refused: the gaps before
+// one are filled with nodes, so a sub-ID such as 1.2000000000 would otherwise exhaust memory.
+std::int32_t SubIDPosition(const std::string& component) {
+  const std::int32_t position = StrToInt(component);
+  if (position > kMaxSubIDPosition)
+    throw EListError("Sub-ID position out of range (" + component + ")");
+  return position;
 }
 
 // Appends structural nodes until `parent` has `count` children.
@@ -87,7 +96,9 @@ void TArchetypeNode::ReplaceSegment(TRef<IInterface> segment, std::string segmen
   FSegmentName = std::move(segmentName);
 }
 
-void TArchetypeNode::ThrowNotSupported() { throw EInvalidCast("Interface not supported"); }
+void TArchetypeNode::ThrowNotSupported() {
+  throw EInvalidCast("Interface not supported");
+}
 
 // ---------------------------------------------------------------------------------------------
 // TArchetypedMessageReader
@@ -169,12 +180,12 @@ void TArchetypedMessageReader::PlaceOBX(const TRef<IOBX>& obx, const std::string
   if (components.front() == "0") components.front() = "1";
   TArchetypeNode* parent = FLastRXO ? FLastRXO : &CurrentOBR();
   for (std::size_t level = 0; level + 1 < components.size(); ++level) {
-    const std::int32_t n = StrToInt(components[level]);
+    const std::int32_t n = SubIDPosition(components[level]);
     FillTo(*parent, n);
     parent = parent->GetChild(n - 1);
   }
   const std::string& last = components.back();
-  const std::int32_t p = StrToInt(last) - 1;
+  const std::int32_t p = SubIDPosition(last) - 1;
   FillTo(*parent, p);
   TArchetypeNode* placed = nullptr;
   if (parent->Count() == p) {
@@ -198,7 +209,8 @@ std::string TArchetypedMessageReader::GetArchetypeID(std::int32_t index) const {
   return FArchetypeIndex[static_cast<std::size_t>(index)].first;
 }
 
-std::int32_t TArchetypedMessageReader::GetArchetypeRootInstanceCount(const std::string& archetypeID) const {
+std::int32_t TArchetypedMessageReader::GetArchetypeRootInstanceCount(
+    const std::string& archetypeID) const {
   std::int32_t found = 0;
   for (const auto& entry : FArchetypeIndex)
     if (SameText(entry.first, archetypeID)) ++found;
@@ -217,7 +229,8 @@ TArchetypeNode* TArchetypedMessageReader::GetMedication(std::int32_t index) cons
   return FMedications[static_cast<std::size_t>(index)].get();
 }
 
-bool TArchetypedMessageReader::FindArchetypeRoot(const std::string& archetypeID, TArchetypeNode*& node,
+bool TArchetypedMessageReader::FindArchetypeRoot(const std::string& archetypeID,
+                                                 TArchetypeNode*& node,
                                                  std::int32_t instance) const {
   std::int32_t seen = 0;
   for (const auto& entry : FArchetypeIndex) {
@@ -231,14 +244,18 @@ bool TArchetypedMessageReader::FindArchetypeRoot(const std::string& archetypeID,
   return false;
 }
 
-bool TArchetypedMessageReader::FindArchetypedDataNode(const std::string& archetypeID, const std::string& path,
-                                                      TArchetypeNode*& node, std::int32_t instance) const {
+bool TArchetypedMessageReader::FindArchetypedDataNode(const std::string& archetypeID,
+                                                      const std::string& path,
+                                                      TArchetypeNode*& node,
+                                                      std::int32_t instance) const {
   TArchetypeNode* parent = nullptr;
   return FindArchetypedDataNode(archetypeID, path, node, parent, instance);
 }
 
-bool TArchetypedMessageReader::FindArchetypedDataNode(const std::string& archetypeID, const std::string& path,
-                                                      TArchetypeNode*& node, TArchetypeNode*& parent,
+bool TArchetypedMessageReader::FindArchetypedDataNode(const std::string& archetypeID,
+                                                      const std::string& path,
+                                                      TArchetypeNode*& node,
+                                                      TArchetypeNode*& parent,
                                                       std::int32_t instance) const {
   TArchetypeNode* root = nullptr;
   if (!FindArchetypeRoot(archetypeID, root, instance)) return false;

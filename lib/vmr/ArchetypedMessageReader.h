@@ -29,6 +29,8 @@ inline constexpr const char* kExpectingMSH = "Expecting MSH but found ";
 inline constexpr const char* kMissingOBR = "Missing OBR";
 inline constexpr const char* kNoORCParentForRXO = "No ORC parent for RXO";
 inline constexpr const char* kNoRXOParentForRXR = "No RXO Parent for RXR";
+// The largest position one OBX-4 component may give.
+inline constexpr std::int32_t kMaxSubIDPosition = 9999;
 
 // One node of a read message: a segment (MSH, PID, PV1, ORC, OBR, OBX, RXO, RXR, RF1, PRD) or a
 // structural node standing for a position of the archetype tree that no segment fills. A node owns
@@ -100,8 +102,8 @@ class TArchetypedMessageReader {
 
   // Reads the translator's current message (its whole view), replacing the earlier tree. Segment 0
   // must be MSH ("Expecting MSH but found <name>"). A failure ("Missing OBR", "No ORC parent for
-  // RXO", "No RXO Parent for RXR", a sub-ID that is no whole number or a 0 past its first
-  // component) ends the reading; what was built stays.
+  // RXO", "No RXO Parent for RXR", a sub-ID that is no whole number, a 0 past its first component
+  // or a position above kMaxSubIDPosition) ends the reading; what was built stays.
   void ReadHL7Message(THL7Translator& translator);
 
   TRef<IMSH> GetMSH() const { return FMSH; }
@@ -115,7 +117,9 @@ class TArchetypedMessageReader {
   std::int32_t Count() const { return FRoot ? FRoot->Count() : 0; }
   // Assertion failure before a message was read.
   TArchetypeNode* GetNode(std::int32_t index) const;
-  std::int32_t GetArchetypeIDCount() const { return static_cast<std::int32_t>(FArchetypeIndex.size()); }
+  std::int32_t GetArchetypeIDCount() const {
+    return static_cast<std::int32_t>(FArchetypeIndex.size());
+  }
   std::string GetArchetypeID(std::int32_t index) const;
   // Archetype roots whose identifier equals `archetypeID` without regard to case.
   std::int32_t GetArchetypeRootInstanceCount(const std::string& archetypeID) const;

@@ -35,18 +35,24 @@ struct TAllergyTypeRow {
   const char* Text;
 };
 constexpr TAllergyTypeRow kAllergyTypes[] = {
-    {"DA", "Drug allergy"},           {"FA", "Food allergy"},
-    {"MA", "Miscellaneous allergy"},  {"MC", "Miscellaneous contraindication"},
-    {"EA", "Environmental Allergy"},  {"AA", "Animal Allergy"},
-    {"PA", "Plant Allergy"},          {"LA", "Pollen Allergy"},
+    {"DA", "Drug allergy"},          {"FA", "Food allergy"},
+    {"MA", "Miscellaneous allergy"}, {"MC", "Miscellaneous contraindication"},
+    {"EA", "Environmental Allergy"}, {"AA", "Animal Allergy"},
+    {"PA", "Plant Allergy"},         {"LA", "Pollen Allergy"},
 };
 
-TRef<IOCLString> Str(const std::string& text) { return OCLNewString(text); }
+TRef<IOCLString> Str(const std::string& text) {
+  return OCLNewString(text);
+}
 
 // Null for a null coded element; otherwise its CD.
-TRef<ICD> CDOf(const TRef<IHL7CE>& ce) { return ce ? TRef<ICD>(HL7_CE_To_ISO_CD(ce).get()) : nullptr; }
+TRef<ICD> CDOf(const TRef<IHL7CE>& ce) {
+  return ce ? TRef<ICD>(HL7_CE_To_ISO_CD(ce).get()) : nullptr;
+}
 
-TRef<ITS> TSOf(const std::string& text) { return TRef<ITS>(HL7_TS_To_ISO_TS(text).get()); }
+TRef<ITS> TSOf(const std::string& text) {
+  return TRef<ITS>(HL7_TS_To_ISO_TS(text).get());
+}
 
 template <class I, class T>
 TRef<I> As(const TRef<T>& value) {
@@ -88,9 +94,11 @@ TRef<IHL7XPN> LegalName(const TRef<IHL7XPNList>& names) {
 }
 
 // The data node at the path, when the reader has it and it holds a segment.
-const TArchetypeNode* SegmentNodeAt(const TArchetypedMessageReader& reader, const std::string& path) {
+const TArchetypeNode* SegmentNodeAt(const TArchetypedMessageReader& reader,
+                                    const std::string& path) {
   TArchetypeNode* node = nullptr;
-  if (!reader.FindArchetypedDataNode(kVMRArchetypeID, path, node) || node->isStructural()) return nullptr;
+  if (!reader.FindArchetypedDataNode(kVMRArchetypeID, path, node) || node->isStructural())
+    return nullptr;
   return node;
 }
 
@@ -106,21 +114,41 @@ struct TObservationWalk {
     const std::string subID = obx->GetObservation_SubID();
     std::string archetypeID;
     if (Root && subID.rfind(RootSubID, 0) == 0) {
-      TISO_HL7_OBX_Conversions::OBX_to_Observation(obx, observation, obr, RootArchetypeID, obrObservation);
+      TISO_HL7_OBX_Conversions::OBX_to_Observation(obx, observation, obr, RootArchetypeID,
+                                                   obrObservation);
       Root->Getcomponents()->Add(TRef<IOCLAny>(observation.get()));
     } else if (GetArchetypeObservationValue(obx, archetypeID)) {
       RootSubID = subID;
-      TISO_HL7_OBX_Conversions::OBX_to_Observation(obx, observation, obr, archetypeID, obrObservation);
-      observation->Setcomponents(TRef<ISequence_Observation_>(MakeRef<TSequence_Observation_>().get()));
+      TISO_HL7_OBX_Conversions::OBX_to_Observation(obx, observation, obr, archetypeID,
+                                                   obrObservation);
+      observation->Setcomponents(
+          TRef<ISequence_Observation_>(MakeRef<TSequence_Observation_>().get()));
       Root = observation;
       RootArchetypeID = archetypeID;
     } else {
-      TISO_HL7_OBX_Conversions::OBX_to_Observation(obx, observation, obr, std::string(), obrObservation);
+      TISO_HL7_OBX_Conversions::OBX_to_Observation(obx, observation, obr, std::string(),
+                                                   obrObservation);
     }
   }
 };
 
-TRef<IObservation> NewObservation() { return TRef<IObservation>(MakeRef<TObservation>().get()); }
+// The identifier of AL1-2 as sent when it is the field's only component (of the eight an allergy
+// type has). The segment's own read completes such a code from the registrar's tables; the
+// conversion completes it from table 0127 instead.
+bool BareAllergyType(const TRef<IAL1>& al1, std::string& identifier) {
+  TRef<IHL7Segment> segment = Supports<IHL7Segment>(al1);
+  if (!segment) return false;
+  constexpr std::int32_t kAllergyTypeField = 2;
+  identifier = segment->ReadValue(kAllergyTypeField, 1, 1, 1);
+  if (identifier.empty()) return false;
+  for (std::int32_t component = 2; component <= 8; ++component)
+    if (!segment->ReadValue(kAllergyTypeField, 1, component, 1).empty()) return false;
+  return true;
+}
+
+TRef<IObservation> NewObservation() {
+  return TRef<IObservation>(MakeRef<TObservation>().get());
+}
 
 TRef<ISequence_Observation_> NewObservations() {
   return TRef<ISequence_Observation_>(MakeRef<TSequence_Observation_>().get());
@@ -169,7 +197,8 @@ void TVMRV2_HL7v2ToVMR::LoadPatientFromPID(const TRef<IPID>& APID) {
   record->Setpatient(TRef<IPatient>(patient.get()));
   if (APID->GetInternal_ID_Count() > 0) {
     TRef<IHL7CX> first = APID->GetInternal_ID(0);
-    if (first && !first->GetIDNumber().empty()) patient->SetpatientID(TRef<III>(HL7_CX_To_ISO_II(first).get()));
+    if (first && !first->GetIDNumber().empty())
+      patient->SetpatientID(TRef<III>(HL7_CX_To_ISO_II(first).get()));
   }
   if (TRef<IHL7XPN> legal = LegalName(APID->GetPatient_Name_List()))
     patient->SetpatientName(TRef<IEN>(HL7_XPN_To_ISO_EN(legal).get()));
@@ -192,9 +221,12 @@ void TVMRV2_HL7v2ToVMR::LoadPatientFromPID(const TRef<IPID>& APID) {
   record->Setallergies(TRef<ISequence_Allergy_>(MakeRef<TSequence_Allergy_>().get()));
   record->Setprovider(TRef<IProvider>(MakeRef<TProvider>().get()));
   auto medications = MakeRef<TMedications>();
-  medications->SetcurrentMedications(TRef<ISequence_Medication_>(MakeRef<TSequence_Medication_>().get()));
-  medications->SetmedicationHistory(TRef<ISequence_Medication_>(MakeRef<TSequence_Medication_>().get()));
-  medications->SetmedicationOrders(TRef<ISequence_Medication_>(MakeRef<TSequence_Medication_>().get()));
+  medications->SetcurrentMedications(
+      TRef<ISequence_Medication_>(MakeRef<TSequence_Medication_>().get()));
+  medications->SetmedicationHistory(
+      TRef<ISequence_Medication_>(MakeRef<TSequence_Medication_>().get()));
+  medications->SetmedicationOrders(
+      TRef<ISequence_Medication_>(MakeRef<TSequence_Medication_>().get()));
   record->Setmedications(TRef<IMedications>(medications.get()));
   record->Setappointments(TRef<ISequence_Appointment_>(MakeRef<TSequence_Appointment_>().get()));
 }
@@ -234,7 +266,8 @@ void TVMRV2_HL7v2ToVMR::LoadArchetypedData() {
     translator.TranslateNode(Supports<IRTTIClassInstance>(FSinglePatient), kVMRArchetypeID, root);
     TArchetypeNode* node = nullptr;
     if (Freader->FindArchetypedDataNode(kVMRArchetypeID, kProceduresPath, node)) LoadProcedures();
-    if (Freader->FindArchetypedDataNode(kVMRArchetypeID, kBloodPressuresPath, node)) LoadBloodPressures(node);
+    if (Freader->FindArchetypedDataNode(kVMRArchetypeID, kBloodPressuresPath, node))
+      LoadBloodPressures(node);
     VMR_loaded = true;
   }
   LoadObservations(*FHL7Translator, ObservationsOf(FSinglePatient));
@@ -249,7 +282,8 @@ void TVMRV2_HL7v2ToVMR::LoadProcedures() {
   for (std::int32_t n = 1; n <= count; ++n) {
     auto procedure = MakeRef<TProcedure>();
     procedures->Add(TRef<IOCLAny>(procedure.get()));
-    if (const TArchetypeNode* performed = SegmentNodeAt(*Freader, Format(kProcedurePerformedPath, {n}))) {
+    if (const TArchetypeNode* performed =
+            SegmentNodeAt(*Freader, Format(kProcedurePerformedPath, {n}))) {
       TRef<IOBX> obx = performed->asOBX();
       procedure->SetprocedurePerformed(CDOf(FirstValueCE(obx)));
       procedure->SetprocedureDate(TSOf(obx->GetDate_Of_Observation()));
@@ -289,7 +323,8 @@ void TVMRV2_HL7v2ToVMR::LoadBloodPressures(const TArchetypeNode* group) {
 // ---------------------------------------------------------------------------------------------
 // Observations
 
-void TVMRV2_HL7v2ToVMR::LoadObservations(THL7Translator& ADecoder, const TRef<ISequence_Observation_>& observations) {
+void TVMRV2_HL7v2ToVMR::LoadObservations(THL7Translator& ADecoder,
+                                         const TRef<ISequence_Observation_>& observations) {
   TRef<IObservation> obrObservation;
   TRef<IOBR> obr;
   TObservationWalk walk;
@@ -313,8 +348,8 @@ void TVMRV2_HL7v2ToVMR::LoadObservations(THL7Translator& ADecoder, const TRef<IS
   }
 }
 
-TRef<ISequence_Observation_> TVMRV2_HL7v2ToVMR::ConvertObservationsInOBXList(const TRef<IOBXSequence>& Input,
-                                                                            const TRef<IOBR>& ParentOBR) {
+TRef<ISequence_Observation_> TVMRV2_HL7v2ToVMR::ConvertObservationsInOBXList(
+    const TRef<IOBXSequence>& Input, const TRef<IOBR>& ParentOBR) {
   HALYARD_ASSERT(ParentOBR, kNeedParentOBR);
   TRef<ISequence_Observation_> result = NewObservations();
   TRef<IObservation> obrObservation = NewObservation();
@@ -327,7 +362,8 @@ TRef<ISequence_Observation_> TVMRV2_HL7v2ToVMR::ConvertObservationsInOBXList(con
   for (std::int32_t index = 0; index < count; ++index) {
     Input->SetOBXIndex(index);
     // A copy: the conversion may complete OBX-14, and the list is usually a stored message's.
-    TRef<IOBX> obx = As<IOBX>(THL7ComboBase::SegmentHolder("OBX", TRef<IInterface>(Input->GetOBX().get())));
+    TRef<IOBX> obx =
+        As<IOBX>(THL7ComboBase::SegmentHolder("OBX", TRef<IInterface>(Input->GetOBX().get())));
     TRef<IObservation> observation = NewObservation();
     result->Add(TRef<IOCLAny>(observation.get()));
     walk.Convert(obx, observation, ParentOBR, obrObservation);
@@ -335,7 +371,8 @@ TRef<ISequence_Observation_> TVMRV2_HL7v2ToVMR::ConvertObservationsInOBXList(con
   return result;
 }
 
-TRef<ISequence_Observation_> TVMRV2_HL7v2ToVMR::ConvertObservationsInMessage(THL7Translator& HL7Translator) {
+TRef<ISequence_Observation_> TVMRV2_HL7v2ToVMR::ConvertObservationsInMessage(
+    THL7Translator& HL7Translator) {
   TRef<ISequence_Observation_> observations = NewObservations();
   LoadObservations(HL7Translator, observations);
   return observations;
@@ -355,8 +392,8 @@ void TVMRV2_HL7v2ToVMR::AddObservationDataToExistingModel(const std::string& HL7
   AddObservationDataToExistingModel(container.HL7Decoder(), AModel);
 }
 
-void TVMRV2_HL7v2ToVMR::AddObservationsToExistingModel(const TRef<ISequence_Observation_>& Observations,
-                                                       const TRef<ISinglePatient>& AModel) {
+void TVMRV2_HL7v2ToVMR::AddObservationsToExistingModel(
+    const TRef<ISequence_Observation_>& Observations, const TRef<ISinglePatient>& AModel) {
   if (!AModel) return;
   TRef<ISequence_Observation_> target = ObservationsOf(AModel);
   if (!Observations) return;
@@ -393,7 +430,8 @@ TRef<ISinglePatient> TVMRV2_HL7v2ToVMR::CreateFromPID(const TRef<IPID>& APID) {
       TSinglePatient::CreateDeferredLoad(&LoadVMRFromPID, TRef<IInterface>(APID.get())).get());
 }
 
-void TVMRV2_HL7v2ToVMR::LoadFromHL7Batch(const TRef<ISinglePatient>& single_patient, const std::string& HL7Batch) {
+void TVMRV2_HL7v2ToVMR::LoadFromHL7Batch(const TRef<ISinglePatient>& single_patient,
+                                         const std::string& HL7Batch) {
   THL7ComboBase container;
   container.LoadFromString(HL7Batch);
   container.HL7Decoder().SetIndividualMessages(true);
@@ -408,17 +446,20 @@ void TVMRV2_HL7v2ToVMR::LoadFromTranslator(const TRef<ISinglePatient>& single_pa
   converter.ConvertHL7V2ToVMR();
 }
 
-void TVMRV2_HL7v2ToVMR::LoadFromPID(const TRef<ISinglePatient>& single_patient, const TRef<IPID>& APID) {
+void TVMRV2_HL7v2ToVMR::LoadFromPID(const TRef<ISinglePatient>& single_patient,
+                                    const TRef<IPID>& APID) {
   TVMRV2_HL7v2ToVMR converter;
   converter.SetSinglePatient(single_patient);
   converter.LoadPatientFromPID(APID);
 }
 
-void TVMRV2_HL7v2ToVMR::LoadVMRFromBatch(const TRef<ISinglePatient>& VMR, const TRef<IInterface>& Context) {
+void TVMRV2_HL7v2ToVMR::LoadVMRFromBatch(const TRef<ISinglePatient>& VMR,
+                                         const TRef<IInterface>& Context) {
   LoadFromHL7Batch(VMR, As<IOCLString>(Context)->GetasString());
 }
 
-void TVMRV2_HL7v2ToVMR::LoadVMRFromPID(const TRef<ISinglePatient>& VMR, const TRef<IInterface>& Context) {
+void TVMRV2_HL7v2ToVMR::LoadVMRFromPID(const TRef<ISinglePatient>& VMR,
+                                       const TRef<IInterface>& Context) {
   LoadFromPID(VMR, As<IPID>(Context));
 }
 
@@ -436,7 +477,8 @@ void TVMRV2_HL7v2ToVMR::LoadMessageContent() {
     if (!record->Getallergies())
       record->Setallergies(TRef<ISequence_Allergy_>(MakeRef<TSequence_Allergy_>().get()));
     if (!record->Getprovider()) record->Setprovider(TRef<IProvider>(MakeRef<TProvider>().get()));
-    if (!record->Getmedications()) record->Setmedications(TRef<IMedications>(MakeRef<TMedications>().get()));
+    if (!record->Getmedications())
+      record->Setmedications(TRef<IMedications>(MakeRef<TMedications>().get()));
     LoadAllergies(ref, record->Getallergies());
     LoadProvider(ref, record->Getprovider());
     LoadMedications(ref, record->Getmedications());
@@ -445,19 +487,17 @@ void TVMRV2_HL7v2ToVMR::LoadMessageContent() {
   }
 }
 
-void TVMRV2_HL7v2ToVMR::LoadAllergies(const TRef<IMESSAGE_REF>& REF, const TRef<ISequence_Allergy_>& target) {
+void TVMRV2_HL7v2ToVMR::LoadAllergies(const TRef<IMESSAGE_REF>& REF,
+                                      const TRef<ISequence_Allergy_>& target) {
   const std::int32_t count = REF->AL1Count();
   for (std::int32_t index = 0; index < count; ++index) {
     TRef<IAL1> al1 = REF->GetAL1(index);
-    TRef<IHL7CE> type = al1->GetAllergy_Type();
-    if (type && !type->GetIdentifier().empty() && type->GetText().empty() && type->GetNameOfCodingSystem().empty() &&
-        type->GetAlternateIdentifier().empty() && type->GetAlternateText().empty() &&
-        type->GetNameOfAlternateCodingSystem().empty() && type->GetCodingSystemVersionID().empty() &&
-        type->GetAlternateCodingSystemVersionID().empty()) {
-      type = TRef<IHL7CE>(MakeRef<TDefaultCE>(type->GetIdentifier(), AllergyTypeText(type->GetIdentifier()),
-                                              kAllergyTypeCodingSystem, "", "", "")
-                              .get());
-    }
+    std::string bare;
+    TRef<IHL7CE> type = BareAllergyType(al1, bare)
+                            ? TRef<IHL7CE>(MakeRef<TDefaultCE>(bare, AllergyTypeText(bare),
+                                                               kAllergyTypeCodingSystem, "", "", "")
+                                               .get())
+                            : al1->GetAllergy_Type();
     auto reaction = MakeRef<TDefaultCE>();
     if (al1->Allergy_Reaction_count() > 0) reaction->SetText(al1->getAllergy_Reaction(0));
     auto allergy = MakeRef<TAllergy>();
@@ -483,11 +523,14 @@ void TVMRV2_HL7v2ToVMR::LoadProvider(const TRef<IMESSAGE_REF>& REF, const TRef<I
   }
 }
 
-void TVMRV2_HL7v2ToVMR::LoadMedications(const TRef<IMESSAGE_REF>& REF, const TRef<IMedications>& target) {
+void TVMRV2_HL7v2ToVMR::LoadMedications(const TRef<IMESSAGE_REF>& REF,
+                                        const TRef<IMedications>& target) {
   if (!target->GetcurrentMedications())
-    target->SetcurrentMedications(TRef<ISequence_Medication_>(MakeRef<TSequence_Medication_>().get()));
+    target->SetcurrentMedications(
+        TRef<ISequence_Medication_>(MakeRef<TSequence_Medication_>().get()));
   if (!target->GetmedicationHistory())
-    target->SetmedicationHistory(TRef<ISequence_Medication_>(MakeRef<TSequence_Medication_>().get()));
+    target->SetmedicationHistory(
+        TRef<ISequence_Medication_>(MakeRef<TSequence_Medication_>().get()));
   const std::int32_t count = REF->GetMedicationCount();
   for (std::int32_t index = 0; index < count; ++index) {
     REF->SetMedicationIndex(index);
@@ -502,13 +545,15 @@ void TVMRV2_HL7v2ToVMR::LoadMedications(const TRef<IMESSAGE_REF>& REF, const TRe
   }
 }
 
-void TVMRV2_HL7v2ToVMR::LoadMedication(const TRef<IRXO>& RXO, const TRef<IRXR>& RXR, const TRef<IORC>& ORC,
+void TVMRV2_HL7v2ToVMR::LoadMedication(const TRef<IRXO>& RXO, const TRef<IRXR>& RXR,
+                                       const TRef<IORC>& ORC,
                                        const TRef<ISequence_Medication_>& target) {
   auto medication = MakeRef<TMedication>();
   TRef<IHL7TQ> timing = ORC ? ORC->getQuantity() : nullptr;
   medication->SetmedicationCode(CDOf(RXO->GetRequested_Give_Code()));
   medication->SetmedicationForm(CDOf(RXO->GetRequested_Dosage_Form()));
-  medication->SetmedicationStrength(MakePQ(RXO->GetRequested_Give_Strength(), RXO->GetRequested_Give_Strength_Units()));
+  medication->SetmedicationStrength(
+      MakePQ(RXO->GetRequested_Give_Strength(), RXO->GetRequested_Give_Strength_Units()));
   medication->SetmedicationRoute(RXR ? CDOf(RXR->getRoute()) : nullptr);
   TRef<IHL7CM_TQ2> interval = timing ? timing->GetInterval() : nullptr;
   const std::string pattern = interval ? interval->GetRepeatPattern() : std::string();
@@ -526,11 +571,14 @@ void TVMRV2_HL7v2ToVMR::LoadMedication(const TRef<IRXO>& RXO, const TRef<IRXR>& 
     medication->SettotalDailyDose(TRef<IPQ>(HL7_CQ_To_ISO_PQ(dailyDose).get()));
   medication->SetreasonForCessation(ORC ? CDOf(ORC->getOrder_Control_Code_Reason()) : nullptr);
   TRef<IHL7CEList> indications = RXO->GetIndication_List();
-  if (indications && indications->GetCount() > 0) medication->Setindication(CDOf(indications->GetItem(0)));
+  if (indications && indications->GetCount() > 0)
+    medication->Setindication(CDOf(indications->GetItem(0)));
   target->Add(TRef<IOCLAny>(medication.get()));
 }
 
-void TVMRV2_HL7v2ToVMR::AddAppointmentdata(const std::string& AHL7Message) { LoadAppointments(AHL7Message); }
+void TVMRV2_HL7v2ToVMR::AddAppointmentdata(const std::string& AHL7Message) {
+  LoadAppointments(AHL7Message);
+}
 
 void TVMRV2_HL7v2ToVMR::LoadAppointments(const std::string& AHL7Message) {
   TRef<ISQRAccess> handler = CreateSQRAccess(AHL7Message);
@@ -549,10 +597,12 @@ void TVMRV2_HL7v2ToVMR::LoadAppointments(const std::string& AHL7Message) {
     sqr->SetSCH_Index(index);
     TRef<ISCH> sch = sqr->SCH();
     auto appointment = MakeRef<TAppointment>();
-    appointment->SetappointmentID(TRef<III>(HL7_EI_To_ISO_II(sch->GetPlacer_Appointment_ID()).get()));
+    appointment->SetappointmentID(
+        TRef<III>(HL7_EI_To_ISO_II(sch->GetPlacer_Appointment_ID()).get()));
     if (sch->Appointment_Timing_Quantity_count() > 0)
       appointment->SetappointmentDate(TSOf(sch->getAppointment_Timing_Quantity(0)->GetStartDate()));
-    appointment->SetappointmentDuration(MakePQ(sch->GetAppointment_Duration(), sch->GetAppointment_Duration_Units()));
+    appointment->SetappointmentDuration(
+        MakePQ(sch->GetAppointment_Duration(), sch->GetAppointment_Duration_Units()));
     if (sch->Placer_Contact_Person_count() > 0) {
       auto provider = MakeRef<TProvider>();
       provider->SetproviderName(
@@ -572,18 +622,13 @@ TRef<IPQ> TVMRV2_HL7v2ToVMR::MakePQ(const std::string& value, const TRef<IHL7CE>
   auto pq = MakeRef<TPQ>();
   if (value.empty()) return TRef<IPQ>(pq.get());
   pq->Setvalue(TRef<IOCLReal>(MakeRef<TOCLReal>(value).get()));
-  TRef<IHL7CE> coded = units ? units : TRef<IHL7CE>(MakeRef<TDefaultCE>().get());
-  if (!coded->GetIdentifier().empty()) pq->Set_unit_(Str(coded->GetIdentifier()));
-  auto pqr = MakeRef<TPQR>();
-  CopyCD(TRef<ICD>(HL7_CE_To_ISO_CD(coded).get()), TRef<ICD>(pqr.get()));
-  pqr->Setvalue(pq->Getvalue());
-  auto translations = MakeRef<TSequence_PQR_>();
-  translations->Add(TRef<IOCLAny>(pqr.get()));
-  pq->Settranslation(TRef<ISequence_PQR_>(translations.get()));
+  if (units && !units->GetIdentifier().empty()) pq->Set_unit_(Str(units->GetIdentifier()));
+  SetCodedUnitTranslation(TRef<IPQ>(pq.get()), units);
   return TRef<IPQ>(pq.get());
 }
 
-TRef<ICD> TVMRV2_HL7v2ToVMR::MakeCodedValue(const std::string& code, const std::string& codeSystemOID) {
+TRef<ICD> TVMRV2_HL7v2ToVMR::MakeCodedValue(const std::string& code,
+                                            const std::string& codeSystemOID) {
   auto cd = MakeRef<TCD>();
   cd->Setcode(Str(code));
   cd->SetcodeSystem(Str(codeSystemOID));

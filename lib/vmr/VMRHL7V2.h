@@ -45,10 +45,12 @@ inline constexpr const char* kAllergyTypeCodingSystem = "HL70127";
 inline constexpr const char* kDefaultLanguage = "en";
 
 inline constexpr const char* kNeedTranslator = "need a populated HL7 translator to convert.";
-inline constexpr const char* kNeedIndividualMessages = "translator need to have individual messages";
+inline constexpr const char* kNeedIndividualMessages =
+    "translator need to have individual messages";
 inline constexpr const char* kNeedParentOBR = "Must pass in Parent OBR";
 inline constexpr const char* kNilPID = "passed nil PID to TVMRV2_HL7v2ToVMR.CreateFromPID";
-inline constexpr const char* kFirstMessageWithoutPID = "HL7 to VMR conversion: the first message has no PID";
+inline constexpr const char* kFirstMessageWithoutPID =
+    "HL7 to VMR conversion: the first message has no PID";
 
 // The text of HL7 table 0127 for an allergy type code (exact), "" for a code not in it.
 std::string AllergyTypeText(const std::string& code);
@@ -102,13 +104,17 @@ class TVMRV2_HL7v2ToVMR {
   static TRef<ISinglePatient> ConvertHL7Translator(THL7MsgTranslator& HL7translator);
   // A record with the PID's demographics on its first use; assertion failure for a null PID.
   static TRef<ISinglePatient> CreateFromPID(const TRef<IPID>& APID);
-  static void LoadFromHL7Batch(const TRef<ISinglePatient>& single_patient, const std::string& HL7Batch);
+  static void LoadFromHL7Batch(const TRef<ISinglePatient>& single_patient,
+                               const std::string& HL7Batch);
   static void LoadFromPID(const TRef<ISinglePatient>& single_patient, const TRef<IPID>& APID);
-  static void LoadFromTranslator(const TRef<ISinglePatient>& single_patient, THL7MsgTranslator& HL7translator);
+  static void LoadFromTranslator(const TRef<ISinglePatient>& single_patient,
+                                 THL7MsgTranslator& HL7translator);
   // Observations of the translator's current view (or of every message of the text) appended to
   // the model's; nothing for a null model.
-  static void AddObservationDataToExistingModel(THL7Translator& HL7translator, const TRef<ISinglePatient>& AModel);
-  static void AddObservationDataToExistingModel(const std::string& HL7Message, const TRef<ISinglePatient>& AModel);
+  static void AddObservationDataToExistingModel(THL7Translator& HL7translator,
+                                                const TRef<ISinglePatient>& AModel);
+  static void AddObservationDataToExistingModel(const std::string& HL7Message,
+                                                const TRef<ISinglePatient>& AModel);
   // The same objects, appended in order; nothing for a null model.
   static void AddObservationsToExistingModel(const TRef<ISequence_Observation_>& Observations,
                                              const TRef<ISinglePatient>& AModel);
@@ -118,7 +124,8 @@ class TVMRV2_HL7v2ToVMR {
                                                                    const TRef<IOBR>& ParentOBR);
   // Each OBR, and each OBX under its OBR, of the translator's current view as an observation
   // appended to `observations`; "Missing OBR" for an OBX before any OBR.
-  static void LoadObservations(THL7Translator& ADecoder, const TRef<ISequence_Observation_>& observations);
+  static void LoadObservations(THL7Translator& ADecoder,
+                               const TRef<ISequence_Observation_>& observations);
 
   // The deferred loaders: the context is the batch text (an OCL string) or the PID.
   static void LoadVMRFromBatch(const TRef<ISinglePatient>& VMR, const TRef<IInterface>& Context);

@@ -35,7 +35,9 @@ void TranslatorLog(const char* fmt, const TArgs& args) {
   if (TRef<IebLog> log = FrameworkLog()) log->SendFmtMsg(llInfo, mtWarning, fmt, args);
 }
 
-std::string ClassNameOf(const TRef<IRTTIClass>& aClass) { return aClass ? aClass->GetName() : std::string(); }
+std::string ClassNameOf(const TRef<IRTTIClass>& aClass) {
+  return aClass ? aClass->GetName() : std::string();
+}
 
 std::string InstanceClassName(const TRef<IRTTIClassInstance>& instance) {
   return instance ? ClassNameOf(instance->GetInstanceType()) : std::string();
@@ -46,7 +48,8 @@ std::vector<std::string> SubIDTokens(const std::string& subID) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t dot = subID.find('.', start);
-    tokens.push_back(subID.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+    tokens.push_back(
+        subID.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
     if (dot == std::string::npos) return tokens;
     start = dot + 1;
   }
@@ -60,15 +63,19 @@ std::string WithoutDotsAndBlanks(std::string text) {
 }
 
 bool IsValuelessDataType(const std::string& dataType) {
-  return dataType == "STRUCTURAL" || dataType == "SECTION" || dataType == "ENTRY" || dataType == "COLLECTION";
+  return dataType == "STRUCTURAL" || dataType == "SECTION" || dataType == "ENTRY" ||
+         dataType == "COLLECTION";
 }
 
-TRef<IOCLString> Str(const std::string& text) { return OCLNewString(text); }
+TRef<IOCLString> Str(const std::string& text) {
+  return OCLNewString(text);
+}
 
 // OBX-5's first value as I; EInvalidCast when it is of another data type.
 template <class I>
 TRef<I> FirstValueAs(const TRef<IOBX>& obx) {
-  TRef<IInterface> value = obx->GetObservation_Value_Count() > 0 ? obx->GetObservation_Value(0) : nullptr;
+  TRef<IInterface> value =
+      obx->GetObservation_Value_Count() > 0 ? obx->GetObservation_Value(0) : nullptr;
   TRef<I> typed = Supports<I>(value);
   if (!typed) throw EInvalidCast("Interface not supported");
   return typed;
@@ -112,8 +119,8 @@ void FillObservationFromOBX(const TRef<IOBX>& obx, const TRef<TObservation>& obs
   } else if (type == "SN") {
     observation->Setvalue(TRef<IOCLAny>(HL7_OBX_SN_To_ISO(obx).get()));
   } else if (type == "DT" || type == "TS") {
-    observation->Setvalue(
-        TRef<IOCLAny>(FlavoredTS(FirstValueText(obx), type == "DT" ? kDateFlavor : kDateTimeFlavor).get()));
+    observation->Setvalue(TRef<IOCLAny>(
+        FlavoredTS(FirstValueText(obx), type == "DT" ? kDateFlavor : kDateTimeFlavor).get()));
   } else if (type == "TM") {
     const std::string day = obx->GetDate_Of_Observation().substr(0, 8);
     observation->Setvalue(TRef<IOCLAny>(FlavoredTS(day + FirstValueText(obx), kTimeFlavor).get()));
@@ -128,9 +135,11 @@ void FillObservationFromOBX(const TRef<IOBX>& obx, const TRef<TObservation>& obs
     st->Setvalue(Str(Format(kUnimplementedOBXType, {type})));
     observation->Setvalue(TRef<IOCLAny>(st.get()));
   }
-  const std::string flag = obx->GetAbnormal_Flags_Count() > 0 ? obx->GetAbnormal_Flags(0) : std::string();
+  const std::string flag =
+      obx->GetAbnormal_Flags_Count() > 0 ? obx->GetAbnormal_Flags(0) : std::string();
   observation->SetabnormalFlag(TRef<ICD>(MakeCD(flag, kAbnormalFlagCodeSystem).get()));
-  observation->SetobservationCode(TRef<ICD>(HL7_CE_To_ISO_CD(obx->GetObservation_Identifier()).get()));
+  observation->SetobservationCode(
+      TRef<ICD>(HL7_CE_To_ISO_CD(obx->GetObservation_Identifier()).get()));
 }
 
 }  // namespace
@@ -188,7 +197,8 @@ void TOCLTranslator::BuildFromCSV(std::string_view csvData, const TRef<IRTTIClas
           TOCLTranslator* child = current->Add();
           if (property.empty()) {
             child->Fnode_class = current->Fnode_class;
-            if (dataType != "STRUCTURAL") TranslatorLog(kUnmarkedStructural, {subID, displayName, dataType});
+            if (dataType != "STRUCTURAL")
+              TranslatorLog(kUnmarkedStructural, {subID, displayName, dataType});
             continue;
           }
           child->Fnode_name = property;
@@ -208,7 +218,8 @@ void TOCLTranslator::BuildFromCSV(std::string_view csvData, const TRef<IRTTIClas
           current->Frepeating = true;
           TOCLTranslator* element = current->Add();
           element->Fnode_name = "*";
-          element->Fnode_class = current->Fnode_class ? current->Fnode_class->GetElementType() : nullptr;
+          element->Fnode_class =
+              current->Fnode_class ? current->Fnode_class->GetElementType() : nullptr;
           if (!element->Fnode_class) {
             TranslatorLog(kRepeatOverNonCollection, {pathText, ClassNameOf(current->Fnode_class)});
             element->Fnode_class = current->Fnode_class;
@@ -220,17 +231,20 @@ void TOCLTranslator::BuildFromCSV(std::string_view csvData, const TRef<IRTTIClas
       if (!current) break;
     }
     if (!current) continue;
-    const std::string name = IsValuelessDataType(dataType)
-                                 ? std::string("dtc__NONE")
-                                 : "dtc_" + dataType + "_" + valueType + "_to_" + ClassNameOf(current->Fnode_class);
+    const std::string name =
+        IsValuelessDataType(dataType)
+            ? std::string("dtc__NONE")
+            : "dtc_" + dataType + "_" + valueType + "_to_" + ClassNameOf(current->Fnode_class);
     TOCLDataTypeConversion conversion;
-    if (!FindDataTypeConversion(name, conversion)) throw EQDException(kUnsupportedConversion, {name});
+    if (!FindDataTypeConversion(name, conversion))
+      throw EQDException(kUnsupportedConversion, {name});
     current->Fdt_conversion = conversion;
   }
 }
 
 void TOCLTranslator::print(TStringList& sl, const std::string& path) const {
-  sl.Add(Format("%s %s: %s %s", {path, Fnode_name, ClassNameOf(Fnode_class), DataTypeConversionName(Fdt_conversion)}));
+  sl.Add(Format("%s %s: %s %s", {path, Fnode_name, ClassNameOf(Fnode_class),
+                                 DataTypeConversionName(Fdt_conversion)}));
   for (std::int32_t k = 1; k <= Count(); ++k)
     GetChild(k - 1)->print(sl, Frepeating ? path + ".*" : path + "." + std::to_string(k));
 }
@@ -308,7 +322,8 @@ TRef<IRTTIClassInstance> TOCLTranslator::ConvertValue(const TArchetypeNode* node
         break;
       case TOCLDataTypeConversion::dtc_INTEGER_NM_to_INT: {
         auto value = MakeRef<TINT>();
-        value->Setvalue(TRef<IOCLInteger>(MakeRef<TOCLInteger>(StrToInt64(FirstValueText(obx))).get()));
+        value->Setvalue(
+            TRef<IOCLInteger>(MakeRef<TOCLInteger>(StrToInt64(FirstValueText(obx))).get()));
         result = Instance(value);
         break;
       }

@@ -34,18 +34,22 @@ std::string DataTypeConversionName(TOCLDataTypeConversion conversion);
 bool FindDataTypeConversion(const std::string& name, TOCLDataTypeConversion& conversion);
 
 inline constexpr const char* kUnsupportedConversion = "Unsupported HL7 to ISO conversion: %s";
-inline constexpr const char* kRootClassMissing = "TOCLTranslator.BuildFromCSV RootClass parameter must assigned";
+inline constexpr const char* kRootClassMissing =
+    "TOCLTranslator.BuildFromCSV RootClass parameter must assigned";
 inline constexpr const char* kVMRNotRegistered =
     "The VMR translator needs the package HL7_v2_VMR_V1 registered: call RegisterVMRPackage first";
 // Diagnostics, sent to the program's log at level 3.
 inline constexpr const char* kMissingTranslation = "missing translation for node_name %s";
 inline constexpr const char* kNilTarget = "node for node_name %s is nil";
-inline constexpr const char* kNotACollection = "node of class %s does not support repeated items (not a collection)";
+inline constexpr const char* kNotACollection =
+    "node of class %s does not support repeated items (not a collection)";
 inline constexpr const char* kConversionError = "conversion error at archetype node  (%s) : %s";
-inline constexpr const char* kUnmarkedStructural = "node %s %s:%s appears to be structural, but it not marked as.";
+inline constexpr const char* kUnmarkedStructural =
+    "node %s %s:%s appears to be structural, but it not marked as.";
 inline constexpr const char* kNoClass = "%s has no class.";
 inline constexpr const char* kNotAProperty = "%s is not a property of %s";
-inline constexpr const char* kRepeatOverNonCollection = "%s.%s is not a collection but node is repeating.";
+inline constexpr const char* kRepeatOverNonCollection =
+    "%s.%s is not a collection but node is repeating.";
 
 // One node of the translator tree; it owns its children. Child k stands for the archetype node's
 // k-th child; a repeating node's one child "*" describes every element of its collection.

@@ -42,12 +42,13 @@ class ArchetypedReaderTest : public VmrConversionTest {
   // "S" for a structural node, else the segment name or Value of an OBX, then its children in
   // brackets.
   static std::string Shape(const TArchetypeNode* node) {
-    std::string text = node->isStructural()                ? "S"
+    std::string text = node->isStructural()              ? "S"
                        : node->GetSegmentName() == "OBX" ? Value(node)
                                                          : node->GetSegmentName();
     if (node->Count() == 0) return text;
     text += "[";
-    for (std::int32_t k = 0; k < node->Count(); ++k) text += (k ? " " : "") + Shape(node->GetChild(k));
+    for (std::int32_t k = 0; k < node->Count(); ++k)
+      text += (k ? " " : "") + Shape(node->GetChild(k));
     return text + "]";
   }
   std::string Found(const std::string& path, std::int32_t instance = 0) {
@@ -61,8 +62,8 @@ class ArchetypedReaderTest : public VmrConversionTest {
 };
 
 TEST_F(ArchetypedReaderTest, NestsOBXBySubIDAndFindsDataNodesByPath) {
-  Read({kReaderMSH, "PID|1||P1", kReaderOBR, RootOBX("1"), ValueOBX("1.4", "a"), ValueOBX("1.4.4", "b"),
-        ValueOBX("1.4.4.1", "c"), "OBX|5|ST|Y^Plain^L||plain"});
+  Read({kReaderMSH, "PID|1||P1", kReaderOBR, RootOBX("1"), ValueOBX("1.4", "a"),
+        ValueOBX("1.4.4", "b"), ValueOBX("1.4.4.1", "c"), "OBX|5|ST|Y^Plain^L||plain"});
   ASSERT_TRUE(Reader.GetPID());
   ASSERT_EQ(Reader.Count(), 2);  // PID and OBR under the MSH
   const TArchetypeNode* obr = Reader.GetNode(1);
@@ -101,18 +102,30 @@ TEST_F(ArchetypedReaderTest, PlacementKeepsEarlierNodesAndTheirChildren) {
   };
   const std::vector<TCase> cases = {
       {"sub-ID 0 is 1", {RootOBX("0"), ValueOBX("1.1", "a")}, "OBR[R(HL7V2-VMR.v1)[a]]", 1},
-      {"a child before its parent", {ValueOBX("1.3", "c"), RootOBX("1")},
-       "OBR[R(HL7V2-VMR.v1)[S S c]]", 1},
-      {"the same sub-ID twice: the later segment", {RootOBX("1"), ValueOBX("1.1", "first"), ValueOBX("1.1", "second")},
-       "OBR[R(HL7V2-VMR.v1)[second]]", 1},
-      {"a root without sub-ID is a plain child", {RootOBX(""), ValueOBX("", "x")},
-       "OBR[R(HL7V2-VMR.v1) x]", 0},
-      {"two instances", {RootOBX("1"), RootOBX("2", "hl7v2-vmr.V1")},
-       "OBR[R(HL7V2-VMR.v1) R(hl7v2-vmr.V1)]", 2},
-      {"a trailing dot adds nothing", {RootOBX("1"), ValueOBX("1.2.", "b")},
-       "OBR[R(HL7V2-VMR.v1)[S b]]", 1},
-      {"a PIT-coded OBX is in no node", {RootOBX("1"), "OBX|2|FT|PIT^Report^PIT|1.1|text"},
-       "OBR[R(HL7V2-VMR.v1)]", 1},
+      {"a child before its parent",
+       {ValueOBX("1.3", "c"), RootOBX("1")},
+       "OBR[R(HL7V2-VMR.v1)[S S c]]",
+       1},
+      {"the same sub-ID twice: the later segment",
+       {RootOBX("1"), ValueOBX("1.1", "first"), ValueOBX("1.1", "second")},
+       "OBR[R(HL7V2-VMR.v1)[second]]",
+       1},
+      {"a root without sub-ID is a plain child",
+       {RootOBX(""), ValueOBX("", "x")},
+       "OBR[R(HL7V2-VMR.v1) x]",
+       0},
+      {"two instances",
+       {RootOBX("1"), RootOBX("2", "hl7v2-vmr.V1")},
+       "OBR[R(HL7V2-VMR.v1) R(hl7v2-vmr.V1)]",
+       2},
+      {"a trailing dot adds nothing",
+       {RootOBX("1"), ValueOBX("1.2.", "b")},
+       "OBR[R(HL7V2-VMR.v1)[S b]]",
+       1},
+      {"a PIT-coded OBX is in no node",
+       {RootOBX("1"), "OBX|2|FT|PIT^Report^PIT|1.1|text"},
+       "OBR[R(HL7V2-VMR.v1)]",
+       1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -129,8 +142,9 @@ TEST_F(ArchetypedReaderTest, PlacementKeepsEarlierNodesAndTheirChildren) {
 }
 
 TEST_F(ArchetypedReaderTest, OrdersAndMedicationsHaveTheirPlaces) {
-  Read({kReaderMSH, "ORC|RE|P1", kReaderOBR, "ORC|NW|RX1", "RXO|MED1^Medicine^L", "RXR|PO", "ORC|NW|RX2",
-        "RXO|MED2^Medicine^L", ValueOBX("1.1", "dose"), "NTE|1||skipped", "PRD|RP|Doctor"});
+  Read({kReaderMSH, "ORC|RE|P1", kReaderOBR, "ORC|NW|RX1", "RXO|MED1^Medicine^L", "RXR|PO",
+        "ORC|NW|RX2", "RXO|MED2^Medicine^L", ValueOBX("1.1", "dose"), "NTE|1||skipped",
+        "PRD|RP|Doctor"});
   ASSERT_EQ(Reader.Count(), 3);
   EXPECT_EQ(Reader.GetNode(0)->GetSegmentName(), "ORC");
   EXPECT_EQ(Reader.GetNode(0)->ID(), "1");  // the position before its OBR
@@ -160,7 +174,9 @@ TEST_F(ArchetypedReaderTest, OrdersAndMedicationsHaveTheirPlaces) {
 
 TEST_F(ArchetypedReaderTest, ReadingsThatFailKeepWhatWasBuilt) {
   const auto prefix = [](const char* text) {
-    return [text](const Exception& e) { EXPECT_EQ(e.Message().substr(0, std::string(text).size()), text); };
+    return [text](const Exception& e) {
+      EXPECT_EQ(e.Message().substr(0, std::string(text).size()), text);
+    };
   };
   struct TFailure {
     const char* Name;
@@ -173,8 +189,10 @@ TEST_F(ArchetypedReaderTest, ReadingsThatFailKeepWhatWasBuilt) {
       {"a placed OBX before any OBR", {kReaderMSH, RootOBX("1")}, "Missing OBR", true},
       {"RXO without ORC", {kReaderMSH, "RXO|MED"}, "No ORC parent for RXO", true},
       {"RXR without RXO", {kReaderMSH, "RXR|PO"}, "No RXO Parent for RXR", true},
-      {"a sub-ID that is no number", {kReaderMSH, kReaderOBR, RootOBX("1"), ValueOBX("1.a")},
-       "'a' is not a valid integer value", false},
+      {"a sub-ID that is no number",
+       {kReaderMSH, kReaderOBR, RootOBX("1"), ValueOBX("1.a")},
+       "'a' is not a valid integer value",
+       false},
   };
   for (const TFailure& f : failures) {
     SCOPED_TRACE(f.Name);
@@ -192,6 +210,14 @@ TEST_F(ArchetypedReaderTest, ReadingsThatFailKeepWhatWasBuilt) {
   // What was read before the failure stays: the root OBX of the last case.
   EXPECT_EQ(Reader.GetArchetypeIDCount(), 1);
   EXPECT_THROW(Read({kReaderMSH, kReaderOBR, RootOBX("1"), ValueOBX("1.0.2")}), EListError);
+  // A position beyond any real tree is refused before its gap is filled.
+  ExpectRaises<EListError>(
+      [&] {
+        Read({kReaderMSH, kReaderOBR, RootOBX("1"), ValueOBX("1.2000000000")});
+      },
+      "Sub-ID position out of range (2000000000)");
+  Read({kReaderMSH, kReaderOBR, RootOBX("1"), ValueOBX("1.9999")});
+  EXPECT_EQ(Reader.GetNode(0)->GetChild(0)->Count(), 9999);
   // A message that does not begin with its MSH (as one built segment by segment may).
   THL7ComboBase built;
   built.AddSegment("PID");

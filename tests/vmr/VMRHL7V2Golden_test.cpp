@@ -7,22 +7,28 @@
 #include <string>
 #include <vector>
 
+#include "XML/RegisterXML.h"
 #include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
 #include "hl7/model/HL7SegmentViews.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "html/RegisterHTML.h"
 #include "html/lists/UORXManager.h"
-#include "XML/RegisterXML.h"
 #include "vmr/VMRHL7V2.h"
 #include "vmr_fixtures.h"
 
 namespace halyard::HL7_v2_VMR_V1::test {
 namespace {
 
-std::string GoldenCode(const TRef<ICD>& cd) { return cd ? Text(cd->Getcode()) : "<none>"; }
-std::string GoldenText(const TRef<IST>& st) { return st ? Text(st->Getvalue()) : "<none>"; }
-std::string GoldenDate(const TRef<ITS>& ts) { return ts ? ts->GetasString() : "<none>"; }
+std::string GoldenCode(const TRef<ICD>& cd) {
+  return cd ? Text(cd->Getcode()) : "<none>";
+}
+std::string GoldenText(const TRef<IST>& st) {
+  return st ? Text(st->Getvalue()) : "<none>";
+}
+std::string GoldenDate(const TRef<ITS>& ts) {
+  return ts ? ts->GetasString() : "<none>";
+}
 std::string GoldenQuantity(const TRef<IPQ>& pq) {
   return pq ? pq->Getvalue()->GetasString() + " " + Text(pq->Get_unit_()) : "<none>";
 }
@@ -33,12 +39,14 @@ std::string GoldenName(const TRef<IEN>& en) {
   TRef<ISequence_ENXP_> parts = en->Getpart();
   for (std::int32_t i = 0; parts && i < parts->GetCount(); ++i) {
     TRef<IENXP> part = parts->GetItemsTyped(i);
-    out += (i ? " " : "") + (part->Get_type_() ? part->Get_type_()->GetasString() : std::string()) + "=" +
-           Text(part->Getvalue());
+    out += (i ? " " : "") + (part->Get_type_() ? part->Get_type_()->GetasString() : std::string()) +
+           "=" + Text(part->Getvalue());
   }
   return out;
 }
-std::string GoldenReal(const TRef<IREAL>& real) { return real ? real->Getvalue()->GetasString() : "<none>"; }
+std::string GoldenReal(const TRef<IREAL>& real) {
+  return real ? real->Getvalue()->GetasString() : "<none>";
+}
 
 class VmrGoldenTest : public VmrConversionTest {
  protected:
@@ -140,11 +148,14 @@ TEST_F(VmrGoldenTest, TheWholeRecordTreeReadsIntoTheSections) {
   TRef<ISubstanceUse> substances = record->GetsubstanceUse();
   ASSERT_TRUE(substances);
   EXPECT_EQ(GoldenCode(substances->GetsmokingHistory()->GettobaccoUseAndExposure()), "8517006");
-  EXPECT_EQ(GoldenQuantity(substances->GetsmokingHistory()->GettobaccoSmokingConsumption()), "10 {cigs}/d");
+  EXPECT_EQ(GoldenQuantity(substances->GetsmokingHistory()->GettobaccoSmokingConsumption()),
+            "10 {cigs}/d");
   EXPECT_EQ(GoldenDate(substances->GetsmokingHistory()->GetdateCeased()), "20150601");
   TRef<IAlcoholIntake> alcohol = substances->GetalcoholIntake();
   EXPECT_EQ(GoldenCode(alcohol->GetalcoholIntake()), "228276006");
-  EXPECT_EQ(GoldenReal(alcohol->GetthirtyDayQuantityAndFrequency()->GetnumberOfDaysAlcoholConsumed()), "4");
+  EXPECT_EQ(
+      GoldenReal(alcohol->GetthirtyDayQuantityAndFrequency()->GetnumberOfDaysAlcoholConsumed()),
+      "4");
   EXPECT_EQ(GoldenQuantity(alcohol->GetaverageDailyAlcoholIntake()), "1.5 {drinks}/d");
   TRef<ISequence_CD_> misuse = substances->GetotherSubstanceUse()->GetdrugMisuseDetails();
   ASSERT_EQ(misuse->GetCount(), 2);
@@ -167,7 +178,8 @@ TEST_F(VmrGoldenTest, TheWholeRecordTreeReadsIntoTheSections) {
   ASSERT_EQ(vitals->GetpulseRate()->GetCount(), 2);
   EXPECT_EQ(GoldenDate(vitals->GetpulseRate()->GetItemsTyped(1)->GetdateTime()), "20250302093000");
   ASSERT_EQ(vitals->Getweight()->GetCount(), 1);
-  EXPECT_EQ(GoldenQuantity(Supports<IPQ>(vitals->Getweight()->GetItemsTyped(0)->Getvalue())), "68.5 kg");
+  EXPECT_EQ(GoldenQuantity(Supports<IPQ>(vitals->Getweight()->GetItemsTyped(0)->Getvalue())),
+            "68.5 kg");
   ASSERT_TRUE(vitals->Getpain());
   ASSERT_EQ(vitals->Getpain()->GetCount(), 1);
   EXPECT_EQ(GoldenCode(vitals->Getpain()->GetItemsTyped(0)->GetobservationCode()), "72514-3");
