@@ -4,6 +4,9 @@
 #include <memory>
 
 #include "gello/GelloExceptions.h"
+#include "gello/GelloVM.h"
+#include "logging/QDLogger.h"
+#include "ocl/ebOCLTuple.h"
 #include "parsers/SSException.h"
 #include "parsers/SSLex.h"
 
@@ -18,6 +21,12 @@ class TGellov2Parser : public TParserBase, public virtual IGellov2Parser {
     SetOnError([this](const std::string& value, int line, int offset, int) { HandleParseError(value, line, offset); });
   }
 
+  TRef<IGelloVM> Build(bool fastOptimisations) override {
+    auto vm = MakeRef<TGelloVM>();
+    vm->Load(GetGelloYacc()->Globals(), fastOptimisations);
+    return TRef<IGelloVM>(vm.get());
+  }
+
   Gello_rev2a_norwYaccClass* GetGelloYacc() override {
     auto* yacc = dynamic_cast<Gello_rev2a_norwYaccClass*>(GetParser());
     if (!yacc) throw EGelloParser("the GELLO parser class is not a Gello_rev2a_norwYaccClass");
@@ -25,7 +34,8 @@ class TGellov2Parser : public TParserBase, public virtual IGellov2Parser {
   }
 
   // True only when the parse met no syntax error and the compiler counted no error. A failure of
-  // the run time itself (an invalid token, the parse stack's bound) is one more message.
+  // the run time itself (an invalid token, the parse stack's bound) is one more message. Either
+  // way the machine of the previous compilation is dropped.
   bool Parse(const std::string& input) override {
     return Guarded([&] { return TParserBase::Parse(input); });
   }
@@ -57,6 +67,20 @@ class TGellov2Parser : public TParserBase, public virtual IGellov2Parser {
     return true;
   }
 
+  TRef<IOCLAny> RunGello(const TRef<IOCLAny>& modelData) override {
+    if (!FVm) FVm = Build(true);
+    FVars = TOCLTuple::AnonymousTuple();
+    if (auto debug = Supports<IGelloVMDebug>(FVm)) debug->SetVMVars(TRef<IRTTIClassInstance>(FVars.get()));
+    return FVm->Execute(modelData);
+  }
+
+  TRef<IOCLAny> ExecuteGello(const std::string& gelloCode, const TRef<IOCLAny>& modelData, const TRef<IOCLSequence>&,
+                             TGelloRuntimeVersion) override {
+    TRef<ISectionTimer> timer = StartSectionTimer(kGelloExecuteTimer);
+    CompileGello(gelloCode, modelData ? modelData->GetInstanceType() : nullptr);
+    return RunGello(modelData);
+  }
+
   TRef<IRTTIClass> GetContextClass() override { return GetGelloYacc()->DefaultContext(); }
   int GetErrorCount() override { return GetGelloYacc()->ErrorCount(); }
   TRef<IRTTIGlobals> GetGlobals() override { return GetGelloYacc()->Globals(); }
@@ -66,11 +90,14 @@ class TGellov2Parser : public TParserBase, public virtual IGellov2Parser {
   void SetGlobals(const TRef<IRTTIGlobals>& value) override { GetGelloYacc()->SetGlobals(value); }
   void SetHL7Data(const std::string& value) override { FHL7Data = value; }
   void SetModuleURI(const std::string& value) override { GetGelloYacc()->SetModuleURI(value); }
+  TRef<IOCLTuple> GetVars() override { return FVars; }
+  void SetVars(const TRef<IOCLTuple>& value) override { FVars = value; }
 
  private:
   template <class F>
   bool Guarded(F parse) {
     Gello_rev2a_norwYaccClass* yacc = GetGelloYacc();
+    FVm = nullptr;
     bool ok = false;
     FErrorLine = 0;
     try {
@@ -93,6 +120,8 @@ class TGellov2Parser : public TParserBase, public virtual IGellov2Parser {
   }
 
   std::string FHL7Data;
+  TRef<IOCLTuple> FVars;
+  TRef<IGelloVM> FVm;
   int FErrorLine = 0;
   int FErrorOffset = 0;
 };

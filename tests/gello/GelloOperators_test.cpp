@@ -2,9 +2,12 @@
 // resolution to operator methods.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "GelloProgramSupport.h"
+#include "core/CharClass.h"
 #include "gello/ebGellov2Parser.h"
 #include "rtti/RttiReferences.h"
 #include "rtti/RttiStatements.h"
@@ -40,7 +43,57 @@ TResult CompileExpression(const std::string& text) {
   return result;
 }
 
-TEST(GelloOperators, FoldsConstantOperands) {
+// `text` with every literal operand replaced by a conditional that yields it, which the
+// compiler does not fold: the operators then run in the machine.
+std::string WithRunTimeOperands(const std::string& text) {
+  auto wrap = [](const std::string& literal) {
+    return "(if true then " + literal + " else " + literal + " endif)";
+  };
+  std::string out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const char c = text[at];
+    std::size_t end = at + 1;
+    if (IsAsciiDigit(c) || (c == '.' && end < text.size() && IsAsciiDigit(text[end]))) {
+      while (end < text.size() && (IsAsciiDigit(text[end]) || text[end] == '.')) ++end;
+      if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+        std::size_t exponent = end + 1;
+        if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
+        if (exponent < text.size() && IsAsciiDigit(text[exponent])) {
+          end = exponent;
+          while (end < text.size() && IsAsciiDigit(text[end])) ++end;
+        }
+      }
+      out += wrap(text.substr(at, end - at));
+    } else if (c == '\'' || c == '"') {
+      end = text.find(c, at + 1);
+      end = end == std::string::npos ? text.size() : end + 1;
+      out += wrap(text.substr(at, end - at));
+    } else if (IsAsciiLetter(c)) {
+      while (end < text.size() && IsAsciiAlnum(text[end])) ++end;
+      const std::string word = text.substr(at, end - at);
+      out += word == "true" || word == "false" || word == "unknown" ? wrap(word) : word;
+    } else {
+      out += c;
+    }
+    at = end;
+  }
+  return out;
+}
+
+// Where the run differs from the fold: folding computes an infinity where the run-time reals
+// check for overflow, and a maximum of two zeros keeps the receiver at run time.
+const std::map<std::string, std::string> kRunTimeDiffers = {
+    {"(1.0e308 * 10.0 - 1.0e308 * 10.0) <> 1",
+     "undefined: Native method exception: Real.* [Floating point overflow]"},
+    {"(1.0e308 * 10.0 - 1.0e308 * 10.0) = (1.0e308 * 10.0 - 1.0e308 * 10.0)",
+     "undefined: Native method exception: Real.* [Floating point overflow]"},
+    {"0.0 max -0.0", "Real 0"},
+};
+
+using GelloOperatorsRun = gellotest::GelloRegistryTest;
+
+TEST_F(GelloOperatorsRun, FoldsConstantOperands) {
   struct {
     const char* text;
     const char* value;
@@ -88,6 +141,12 @@ TEST(GelloOperators, FoldsConstantOperands) {
     TResult result = CompileExpression(c.text);
     EXPECT_EQ(result.value, c.value) << c.text;
     EXPECT_TRUE(result.messages.empty()) << c.text << ": " << (result.messages.empty() ? "" : result.messages[0]);
+    // The run-time column: the same operators computed by the machine.
+    const std::string runTime = WithRunTimeOperands(c.text);
+    auto differs = kRunTimeDiffers.find(c.text);
+    EXPECT_EQ(gellotest::RunProgram(gellotest::CompileProgram(runTime)),
+              differs == kRunTimeDiffers.end() ? std::string(c.value) : differs->second)
+        << runTime;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "rtti/RTTIClass.h"
 #include "rtti/RTTIElement.h"
 #include "rtti/RTTIProperty.h"
+#include "rtti/RttiGlobals.h"
 #include "rtti/RttiPackage.h"
 #include "rtti/RttiPackageManagers.h"
 #include "parsers/SSTables.h"
@@ -47,6 +48,8 @@ class GelloScopes : public ::testing::Test {
     Manager = MakeRef<TTablePackageManager>();
     Yacc()->SetPackageManager(Manager);
     Yacc()->SetMessages(&Messages);
+    // Globals of their own: the OCL registry another test left behind has typed collections.
+    Yacc()->SetBaseGlobals(TRef<IRTTIGlobals>(TRTTIGlobals::Create("System Packages").get()));
     ASSERT_TRUE(Parser->Parse("1"));
   }
   Gello_rev2a_norwYaccClass* Yacc() { return Parser->GetGelloYacc(); }

@@ -1,0 +1,797 @@
+// The GELLO code builder: expressions to instructions, calls linked by back-patching, frames of
+// locals, constants built at compile time and the debug table.
+#include "gello/GelloCodeBuilder.h"
+
+#include "core/StringList.h"
+#include "core/SysUtils.h"
+#include "core/ebLogIntf.h"
+#include "gello/GelloExceptions.h"
+#include "gello/GelloVM.h"
+#include "gello/GelloVMInstructions.h"
+#include "ocl/ebOCLBoolean.h"
+#include "ocl/ebOCLCollection.h"
+#include "ocl/ebOCLImpl.h"
+#include "ocl/ebOCLNumbers.h"
+#include "ocl/ebOCLString.h"
+#include "ocl/ebOCLTuple.h"
+#include "rtti/RTTIMethod.h"
+#include "rtti/RTTIProperty.h"
+#include "rtti/RttiGlobals.h"
+#include "rtti/RttiReferences.h"
+#include "rtti/RttiStatements.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kFactoryClassName = "Factory";
+constexpr const char* kPackagePropertyName = "Package";
+constexpr const char* kScopePrefix = "$SCOPE";
+constexpr std::int32_t kCodeGrowth = 16;
+
+template <class I>
+TRef<I> As(const TRef<IRTTIValue>& value) {
+  return Supports<I>(value);
+}
+
+int CountOf(const TRef<IRTTIElementList>& list) {
+  return list ? list->GetCount() : 0;
+}
+
+// Parameter `index` of the method as a property; null past its parameters.
+TRef<IRTTIProperty> ParamOf(const TRef<IRTTIMethod>& method, int index) {
+  TRef<IRTTIElementList> params = method ? method->GetParams() : nullptr;
+  if (!params || index >= params->GetCount()) return nullptr;
+  return Supports<IRTTIProperty>(params->GetItems(index));
+}
+
+TRef<IRTTIValue> ValueAt(const TRef<IRTTIElementList>& list, int index) {
+  return Supports<IRTTIValue>(list->GetItems(index));
+}
+
+// A class that has native type information of a host framework of its own. Classes of this
+// model reach their values through the slot tables only, so none has.
+bool HasHostType(const TRef<IRTTIClass>&) {
+  return false;
+}
+
+std::string ClassNameOrEmpty(const TRef<IRTTIClass>& cls) {
+  return cls ? cls->GetName() : std::string();
+}
+
+// A new instance of the class, made by the implementation T_CONSTRUCTOR chooses for it.
+TRef<IOCLAny> NewInstanceOf(const TRef<IRTTIClass>& cls) {
+  T_CONSTRUCTOR constructor(cls);
+  TRef<IRTTIClassInstance> made =
+      constructor.OCLClass ? constructor.OCLClass->CreateFromClass(cls) : nullptr;
+  return Supports<IOCLAny>(constructor.intf
+                               ? QueryOCLInterface(TRef<IInterface>(made.get()), *constructor.intf)
+                               : TRef<IInterface>(made.get()));
+}
+
+// The value of a condition's text, or false when it reads as no three-valued Boolean ("null").
+bool ReadCondition(const std::string& text, TRTTIExtendedBoolean& value) {
+  try {
+    value = StringToExtendedBoolean(text);
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+// A conditional whose constant condition is a literal that is no Boolean: folding it would
+// fail the build, so the branch decides at run time as for any other non-Boolean condition.
+bool HasNonBooleanCondition(const TRef<IRTTIValue>& x) {
+  TRef<IRTTIConditional> conditional = Supports<IRTTIConditional>(x);
+  TRef<IRTTILiteral> condition =
+      conditional ? Supports<IRTTILiteral>(conditional->GetCondition()) : nullptr;
+  TRTTIExtendedBoolean value;
+  return condition && !ReadCondition(condition->GetasString(), value);
+}
+
+void DebugLogFormat(const char* format, const TArgs& args) {
+  QDLogger().SendFmtMsg(format, args);
+}
+
+}  // namespace
+
+TRef<IGelloVMExecutable> NewGelloVMExecutable() {
+  return MakeRef<TGelloVMExecutable>();
+}
+
+TGelloVMExecutable::TGelloVMExecutable() : Fdebuginfo(MakeRef<TRTTIDebugInfoList>()) {
+  Fcode.reserve(kCodeGrowth);
+}
+
+TGelloVMExecutable::~TGelloVMExecutable() {
+  clear_code();
+}
+
+// ----------------------------------------------------------------------------------------------
+// Emission and locals
+
+template <class TInstruction>
+TInstruction* TGelloVMExecutable::emit_instruction(std::unique_ptr<TInstruction> instruction) {
+  if (Fcode.size() == Fcode.capacity()) Fcode.reserve(Fcode.capacity() + kCodeGrowth);
+  TInstruction* emitted = instruction.get();
+  Fcode.push_back(std::move(instruction));
+  ++code_pc;
+  return emitted;
+}
+
+void TGelloVMExecutable::add_debuginfo(const TRef<IRTTIElement>& element) {
+  TRef<IRTTIDebugInfo> info = element ? element->GetDebugInfo() : nullptr;
+  if (!info) return;
+  auto entry = MakeRef<TRTTIDebugInfo>(info->GetSourceURI(), info->GetSourceX(), info->GetSourceY(),
+                                       info->GetTokenLen());
+  entry->SetAddress(code_pc);
+  Fdebuginfo->Add(entry);
+}
+
+void TGelloVMExecutable::alloc_local(const TRef<IRTTIProperty>& p) {
+  ++frame_size;
+  p->SetPropertyAddress(frame_size);
+  frame_max = std::max(frame_max, frame_size);
+}
+
+TRef<IRTTIProperty> TGelloVMExecutable::find_local_by_name(const std::string& name) const {
+  for (auto local = locals.rbegin(); local != locals.rend(); ++local)
+    if ((*local)->GetName() == name) return *local;
+  return nullptr;
+}
+
+void TGelloVMExecutable::clear_code() {
+  Fcode.clear();
+  code_pc = 0;
+}
+
+TRef<IRTTIMethod> TGelloVMExecutable::FindPropertyThunk(const std::string& Name) {
+  for (const auto& detail : methods)
+    if (detail->method && detail->method->GetName() == Name) return detail->method;
+  return nullptr;
+}
+
+TMethodDetail* TGelloVMExecutable::find_method(std::int32_t addr) {
+  for (const auto& detail : methods)
+    if (detail->entry_addr <= addr && addr < detail->exit_addr) return detail.get();
+  return nullptr;
+}
+
+void TGelloVMExecutable::DumpCode(TStringList& sl) {
+  for (std::int32_t address = 0; address < code_pc; ++address) {
+    if (TRef<IRTTIDebugInfo> info = Fdebuginfo->GetbyAddress(address))
+      sl.Add(Format("[%d/%d]", {info->GetSourceY(), info->GetSourceX()}));
+    sl.Add(Format("%4d : %s", {address, Fcode[static_cast<std::size_t>(address)]->emit()}));
+  }
+}
+
+// ----------------------------------------------------------------------------------------------
+// Load and the methods
+
+void TGelloVMExecutable::Load(const TRef<IRTTIGlobals>& AGlobals, bool FastOptimizations) {
+  fast_optimization = FastOptimizations;
+  frame_size = 0;
+  frame_max = 0;
+  clear_code();
+  Fdebuginfo->Clear();
+  methods.clear();
+  unresolved_methods.clear();
+  locals.clear();
+
+  TRef<IRTTIPackage> mainPackage = AGlobals ? AGlobals->Get_Main() : nullptr;
+  TRef<IRTTIValue> mainBlock = mainPackage ? mainPackage->GetMainBlock() : nullptr;
+  auto mainDetail = std::make_unique<TMethodDetail>();
+  mainDetail->method =
+      MakeRef<TRTTIMethod>(kMainBlockName, mainBlock ? mainBlock->GetValueType() : nullptr);
+  mainDetail->entry_addr = code_pc;
+  mainDetail->resolved = true;
+  TMethodDetail* main = mainDetail.get();
+  methods.push_back(std::move(mainDetail));
+
+  T_ENTER* enter = emit_instruction(std::make_unique<T_ENTER>(0));
+  auto self = MakeRef<TRTTIProperty>(kSelfName);
+  add_local(self);
+  self->SetPropertyAddress(-2);
+
+  struct TReleaseGlobals {
+    TRef<IRTTIGlobals>& globals;
+    ~TReleaseGlobals() { globals = nullptr; }
+  } release{globals};
+  globals = AGlobals;
+  build_expr(mainBlock, mainBlock ? mainBlock->GetValueType() : nullptr, nullptr);
+  enter->size = frame_max;
+  emit_instruction(std::make_unique<T_EXIT>(1));
+  main->add_locals(locals);
+  main->exit_addr = code_pc;
+  build_pending_methods();
+}
+
+void TGelloVMExecutable::link_call(const TRef<IRTTIMethod>& method,
+                                   const TRef<IRTTIClass>& objclass,
+                                   std::unique_ptr<T_RESOLVABLE> instruction) {
+  TMethodDetail* detail = nullptr;
+  for (const auto& entry : methods)
+    if (entry->method.get() == method.get()) {
+      detail = entry.get();
+      break;
+    }
+  if (!detail) {
+    auto created = std::make_unique<TMethodDetail>();
+    created->method = method;
+    created->entry_addr = -1;
+    created->owner = objclass;
+    detail = created.get();
+    methods.push_back(std::move(created));
+    unresolved_methods.push_back(detail);
+  }
+  instruction->offset = detail->entry_addr;
+  if (!detail->resolved) detail->entry_addr = code_pc;
+  emit_instruction(std::move(instruction));
+}
+
+void TGelloVMExecutable::build_pending_methods() {
+  while (!unresolved_methods.empty()) {
+    TMethodDetail* detail = unresolved_methods.back();
+    unresolved_methods.pop_back();
+    std::int32_t link = detail->entry_addr;
+    detail->entry_addr = code_pc;
+    // Every call made before the method existed holds the previous call's address.
+    while (link >= 0) {
+      auto* site = dynamic_cast<T_RESOLVABLE*>(Fcode[static_cast<std::size_t>(link)].get());
+      if (!site) throw EGelloVMBuildException("broken call chain at " + IntToStr(link));
+      const std::int32_t next = site->offset;
+      site->offset = detail->entry_addr;
+      link = next;
+    }
+    detail->resolved = true;
+
+    const TRef<IRTTIMethod>& method = detail->method;
+    if (TRef<IRTTIPragma> pragma = As<IRTTIPragma>(method->GetResultValue())) {
+      emit_instruction(std::make_unique<T_EXTERNAL_METHOD>(method, pragma));
+      continue;
+    }
+    frame_size = 0;
+    frame_max = 0;
+    T_ENTER* enter = emit_instruction(std::make_unique<T_ENTER>(0));
+    const int n = CountOf(method->GetParams());
+    auto self = MakeRef<TRTTIProperty>(kSelfName, detail->owner);
+    locals.clear();
+    add_local(self);
+    self->SetPropertyAddress(-(n + 2));
+    for (int i = 0; i < n; ++i) {
+      TRef<IRTTIProperty> param = ParamOf(method, i);
+      if (!param) continue;
+      add_local(param);
+      param->SetPropertyAddress(i - n - 1);
+    }
+    add_debuginfo(method);
+    build_expr(method->GetResultValue(), method->GetResultType(), detail);
+    enter->size = frame_max;
+    emit_instruction(std::make_unique<T_EXIT>(n + 1));
+    detail->add_locals(locals);
+    detail->exit_addr = code_pc;
+  }
+}
+
+// ----------------------------------------------------------------------------------------------
+// Expressions
+
+void TGelloVMExecutable::build_expr(const TRef<IRTTIValue>& x, const TRef<IRTTIClass>& expected,
+                                    TMethodDetail* detail) {
+  HALYARD_ASSERT(x, kBuildNilExpression);
+  if (x->IsConstant() && !HasNonBooleanCondition(x)) {
+    emit_instruction(std::make_unique<T_LITERAL>(build_literal(x, expected)));
+    return;
+  }
+  if (As<IRTTIStatements>(x)) return build_statements(x, detail);
+  if (As<IRTTIClassLiteral>(x)) {
+    TRef<IRTTIClass> cls = x->GetValueType();
+    if (cls && cls->GetName() == kFactoryClassName)
+      emit_instruction(std::make_unique<T_FACTORY>(cls));
+    else
+      emit_instruction(std::make_unique<T_CCONST>(cls));
+    return;
+  }
+  if (TRef<IRTTILiteral> literal = As<IRTTILiteral>(x)) {
+    TRef<IRTTIClass> type = literal->GetValueType();
+    if (!type) return;
+    const std::string text = literal->GetasString();
+    switch (type->GetClassKind()) {
+      case rtti_class:
+        if (text == "null")
+          emit_instruction(std::make_unique<T_NULL>());
+        else
+          emit_instruction(std::make_unique<T_CCONST>(type));
+        return;
+      case rtti_string:
+        emit_instruction(std::make_unique<T_SCONST>(text));
+        return;
+      case rtti_integer:
+        emit_instruction(std::make_unique<T_ICONST>(text));
+        return;
+      case rtti_real:
+        emit_instruction(std::make_unique<T_RCONST>(text));
+        return;
+      case rtti_boolean:
+        emit_instruction(std::make_unique<T_BCONST>(StringToExtendedBoolean(text)));
+        return;
+      default:
+        return;
+    }
+  }
+  if (As<IRTTIMethodCall>(x)) return build_method_call(x, detail);
+  if (TRef<IRTTIMethodRef> ref = As<IRTTIMethodRef>(x)) {
+    TRef<IRTTIValue> target = ref->Getclassref();
+    if (target) build_expr(target, target->GetValueType(), nullptr);
+    TRef<IRTTIClass> lambdaClass = x->GetValueType();
+    TRef<IRTTIMethod> lambda = lambdaClass ? lambdaClass->GetLambdaDef() : nullptr;
+    if (!lambda) throw EGelloVMBuildException(kBuildUnresolvedMethod + x->GetName());
+    link_call(lambda, nullptr, std::make_unique<T_METHODREF_SELF>());
+    return;
+  }
+  if (As<IRTTIPropertyRef>(x)) return build_property_ref(x);
+  if (As<IRTTIConditional>(x)) return build_conditional(x, detail);
+  if (As<IRTTITupleValue>(x)) return build_tuple(x, expected);
+  if (TRef<IRTTICollectionValue> collection = As<IRTTICollectionValue>(x)) {
+    emit_instruction(std::make_unique<T_CONSTRUCTOR>(expected));
+    TRef<IRTTIElementList> elements = collection->GetElements();
+    TRef<IRTTIClass> elementType = expected ? expected->GetElementType() : nullptr;
+    for (int i = 0; i < CountOf(elements); ++i) {
+      build_expr(ValueAt(elements, i), elementType, nullptr);
+      emit_instruction(std::make_unique<T_ADD_ELEMENT>());
+    }
+    return;
+  }
+  if (As<IRTTICollectionMethod>(x)) return build_collection_method(x);
+  if (As<IRTTIFactory>(x)) {
+    emit_instruction(std::make_unique<T_FACTORY>(x->GetValueType()));
+    return;
+  }
+  throw EGelloVMBuildException(kBuildUndefinedValue + DescribeInterface(TRef<IInterface>(x.get())));
+}
+
+void TGelloVMExecutable::build_statements(const TRef<IRTTIValue>& x, TMethodDetail* detail) {
+  TRef<IRTTIStatements> block = As<IRTTIStatements>(x);
+  const std::int32_t n = scope_id++;
+  const std::int32_t savedFrame = frame_size;
+  TRef<IRTTIElementList> declaratives = block->GetDeclaratives();
+  std::vector<TRef<IRTTIProperty>> variables;
+  for (int i = 0; i < CountOf(declaratives); ++i) {
+    TRef<IRTTIProperty> variable = Supports<IRTTIProperty>(declaratives->GetItems(i));
+    if (!variable) continue;
+    alloc_local(variable);
+    add_local(variable);
+    variables.push_back(variable);
+  }
+  for (const TRef<IRTTIProperty>& variable : variables) {
+    add_debuginfo(variable);
+    build_expr(variable->GetPropertyValue(), variable->GetPropertyType(), nullptr);
+    const std::string& name = variable->GetName();
+    emit_instruction(
+        std::make_unique<T_LOCALVAR>(n == 0 ? name : kScopePrefix + IntToStr(n) + "." + name));
+    emit_instruction(std::make_unique<T_STL>(variable->GetPropertyAddress()));
+  }
+  if (TRef<IRTTIValue> result = block->GetReturnValue()) {
+    add_debuginfo(block);
+    build_expr(result, result->GetValueType(), detail);
+  } else {
+    emit_instruction(std::make_unique<T_NULL>());
+  }
+  frame_size = savedFrame;
+}
+
+// x.oclAsType(C) on a property read: the read with C as the class of its result.
+bool TGelloVMExecutable::build_cast_property(const TRef<IRTTIValue>& x) {
+  TRef<IRTTIMethodCall> mc = As<IRTTIMethodCall>(x);
+  TRef<IRTTIMethod> method = mc->Getmethodref();
+  TRef<IRTTIPropertyRef> P = As<IRTTIPropertyRef>(mc->Getclassref());
+  TRef<IRTTIElementList> args = mc->Getparams();
+  if (!method || method->GetName() != "oclAsType" || !P || CountOf(args) < 1) return false;
+  TRef<IRTTIClassLiteral> classLiteral = As<IRTTIClassLiteral>(ValueAt(args, 0));
+  TRef<IRTTIClass> C = classLiteral ? classLiteral->GetValueType() : nullptr;
+  TRef<IRTTIValue> object = P->Getclassref();
+  if (!C || !C->IsClass(P->GetValueType()) || !object) return false;
+  TRef<IRTTIClass> objectClass = object->GetValueType();
+  TRef<IRTTIProperty> prop = ReferencedProperty(P, objectClass);
+  if (!prop || prop->GetPropertyValue()) return false;
+  build_expr(object, objectClass, nullptr);
+  add_debuginfo(mc);
+  build_property_read(prop, objectClass, C);
+  return true;
+}
+
+void TGelloVMExecutable::build_method_call(const TRef<IRTTIValue>& x, TMethodDetail* detail) {
+  if (build_cast_property(x)) return;
+  TRef<IRTTIMethodCall> mc = As<IRTTIMethodCall>(x);
+  TRef<IRTTIValue> target = mc->Getclassref();
+  TRef<IRTTIClass> targetClass = target ? target->GetValueType() : nullptr;
+  TRef<IRTTIElementList> args = mc->Getparams();
+  const int argCount = CountOf(args);
+  const bool tailSelfCall =
+      detail && mc->Getmethodref() && mc->Getmethodref().get() == detail->method.get();
+
+  TRef<IRTTIProperty> self = find_local_by_name(kSelfName);
+  if (!tailSelfCall) {
+    if (target)
+      build_expr(target, targetClass, nullptr);
+    else if (self)
+      emit_instruction(std::make_unique<T_LDL>(self->GetPropertyAddress()));
+  }
+
+  TRef<IRTTIMethod> method;
+  if (mc->IsLambda())
+    method = targetClass ? targetClass->GetLambdaDef() : nullptr;
+  else
+    method = mc->Getmethodref();
+  if (!method) {
+    if (target) {
+      method = targetClass ? targetClass->FindMethod(mc->GetName(), args)
+                           : (globals ? globals->FindMethod(mc->GetName(), args) : nullptr);
+    } else {
+      TRef<IRTTIClass> selfClass = self ? self->GetPropertyType() : nullptr;
+      if (selfClass)
+        method = selfClass->FindMethod(mc->GetName(), args);
+      else if (globals)
+        method = globals->FindMethod(mc->GetName(), args);
+    }
+  }
+  if (!method) throw EGelloVMBuildException(kBuildUnresolvedMethod + mc->GetName());
+
+  auto argumentType = [&](int i) {
+    TRef<IRTTIProperty> param = ParamOf(method, i);
+    return param ? param->GetPropertyType() : ValueAt(args, i)->GetValueType();
+  };
+
+  if (tailSelfCall) {
+    for (int i = 0; i < argCount; ++i) build_expr(ValueAt(args, i), argumentType(i), nullptr);
+    link_call(method, targetClass, std::make_unique<T_CALL_TAIL>(-1, argCount, argCount));
+    return;
+  }
+
+  const std::string& name = method->GetName();
+  const int paramCount = CountOf(method->GetParams());
+  T_BRDEFINED* ifUndefined = nullptr;
+  if (name == "oclIfUndefined" && paramCount == 1) {
+    ifUndefined = emit_instruction(std::make_unique<T_BRDEFINED>());
+    if (argCount > 0) add_debuginfo(ValueAt(args, 0));
+  }
+  for (int i = 0; i < argCount; ++i) build_expr(ValueAt(args, i), argumentType(i), nullptr);
+  add_debuginfo(mc);
+
+  if (mc->IsLambda()) {
+    emit_instruction(std::make_unique<T_CALL_LAMBDA>(argCount));
+  } else if (name == "oclAsType" && paramCount == 1) {
+    emit_instruction(std::make_unique<T_ASTYPE>());
+  } else if (name == "matches" && paramCount == 1) {
+    emit_instruction(std::make_unique<T_MATCHES>());
+  } else if (name == "oclIsDefined" && paramCount == 0) {
+    emit_instruction(std::make_unique<T_ISDEFINED>());
+  } else if (ifUndefined) {
+    ifUndefined->offset_defined = code_pc;
+  } else if (name == "flatten") {
+    emit_instruction(std::make_unique<T_FLATTEN>(mc->GetValueType()));
+  } else if (method->GetResultValue()) {
+    link_call(method, targetClass, std::make_unique<T_CALL>());
+  } else if (method->GetVmtIndex() < 1) {
+    if (!method->GetMethodThunk().Code || paramCount != 0)
+      throw EGelloVMBuildException(kBuildUnimplementedCall);
+    emit_instruction(std::make_unique<T_HOST_METHOD_0>(method->GetMethodThunk()));
+  } else {
+    build_native_call(name, method->GetVmtIndex(), argCount, targetClass, method->GetResultType());
+  }
+}
+
+void TGelloVMExecutable::build_native_call(const std::string& name, std::int32_t vmtindex, int n,
+                                           const TRef<IRTTIClass>& objclass,
+                                           const TRef<IRTTIClass>& resultclass) {
+  TRef<IRTTIClass> booleanClass =
+      OCLRegistryOrNull() ? OCLSystemClass(&TOCLSystemClasses::Boolean) : nullptr;
+  const bool onBoolean = objclass && objclass.get() == booleanClass.get();
+  switch (n) {
+    case 0:
+      if (onBoolean && name == "not")
+        emit_instruction(std::make_unique<T_BOOLEAN_NOT>());
+      else
+        emit_instruction(std::make_unique<T_NATIVE_0>(name, vmtindex, objclass, resultclass));
+      return;
+    case 1:
+      if (onBoolean && name == "and")
+        emit_instruction(std::make_unique<T_BOOLEAN_AND>());
+      else if (onBoolean && name == "or")
+        emit_instruction(std::make_unique<T_BOOLEAN_OR>());
+      else if (onBoolean && name == "xor")
+        emit_instruction(std::make_unique<T_BOOLEAN_XOR>());
+      else
+        emit_instruction(std::make_unique<T_NATIVE_1>(name, vmtindex, objclass, resultclass));
+      return;
+    case 2:
+      emit_instruction(std::make_unique<T_NATIVE_2>(name, vmtindex, objclass, resultclass));
+      return;
+    default:
+      emit_instruction(std::make_unique<T_NATIVE_METHOD>(name, n, vmtindex, objclass, resultclass));
+      return;
+  }
+}
+
+// The property a reference on an object names: the object class's own, else the one the
+// compiler bound.
+TRef<IRTTIProperty> TGelloVMExecutable::ReferencedProperty(const TRef<IRTTIPropertyRef>& P,
+                                                           const TRef<IRTTIClass>& objectClass) {
+  TRef<IRTTIProperty> prop;
+  if (objectClass) {
+    objectClass->RebuildPropertyList();
+    prop =
+        Supports<IRTTIProperty>(objectClass->Lookup(P->GetName(), InterfaceIdOf<IRTTIProperty>()));
+  }
+  return prop ? prop : P->Getpropertyref();
+}
+
+// The read of a stored property of the object on the top: through its getter slot when it has
+// one, else by the property (with `resultClass` as the class of the value, when given).
+void TGelloVMExecutable::build_property_read(const TRef<IRTTIProperty>& prop,
+                                             const TRef<IRTTIClass>& objectClass,
+                                             const TRef<IRTTIClass>& resultClass) {
+  if (prop->GetGetterVMTIndex() > 0 && !HasHostType(prop->GetPropertyType()))
+    build_native_call(prop->GetName() + ".getter", prop->GetGetterVMTIndex(), 0, objectClass,
+                      prop->GetPropertyType());
+  else
+    emit_instruction(std::make_unique<T_PROPERTY_GET>(prop, resultClass));
+}
+
+void TGelloVMExecutable::build_property_ref(const TRef<IRTTIValue>& x) {
+  TRef<IRTTIPropertyRef> P = As<IRTTIPropertyRef>(x);
+  TRef<IRTTIValue> object = P->Getclassref();
+  if (!object) {
+    if (P->GetName() == kPackagePropertyName) {
+      emit_instruction(std::make_unique<T_NULL>());
+      return;
+    }
+    if (TRef<IRTTIProperty> local = find_local_by_name(P->GetName())) {
+      add_debuginfo(P);
+      emit_instruction(std::make_unique<T_LDL>(local->GetPropertyAddress()));
+      return;
+    }
+    TRef<IRTTIProperty> prop = P->Getpropertyref();
+    if (!prop || !prop->GetPropertyGetter().Code)
+      throw EGelloVMBuildException(kBuildUnimplementedProperty);
+    emit_instruction(std::make_unique<T_HOST_GETTER>(prop->GetPropertyGetter()));
+    return;
+  }
+
+  TRef<IRTTIClass> objectClass = object->GetValueType();
+  TRef<IRTTIProperty> prop = ReferencedProperty(P, objectClass);
+  if (!prop) {
+    emit_instruction(std::make_unique<T_NULL>());
+    DebugLogFormat("bad property lookup: %s.%s", {ClassNameOrEmpty(objectClass), P->GetName()});
+    return;
+  }
+  if (TRef<IRTTIValue> derivation = prop->GetPropertyValue()) {
+    DebugLogFormat("thunk generated for %s.%s", {ClassNameOrEmpty(objectClass), P->GetName()});
+    TRef<IRTTIMethod> method = FindPropertyThunk(prop->GetName());
+    if (!method) {
+      method = MakeRef<TRTTIMethod>(prop->GetName(), prop->GetPropertyType());
+      method->SetResultValue(derivation);
+    }
+    TRef<IRTTIValue> call = MakeRef<TRTTIMethodCall>(method->GetName(), method->GetResultType(),
+                                                     object, NewElementList(), method);
+    build_expr(call, method->GetResultType(), nullptr);
+    add_debuginfo(P);
+    return;
+  }
+  build_expr(object, objectClass, nullptr);
+  add_debuginfo(P);
+  build_property_read(prop, objectClass, nullptr);
+}
+
+void TGelloVMExecutable::build_conditional(const TRef<IRTTIValue>& x, TMethodDetail* detail) {
+  TRef<IRTTIConditional> conditional = As<IRTTIConditional>(x);
+  TRef<IRTTIValue> condition = conditional->GetCondition();
+  TRef<IRTTIValue> thenPart = conditional->GetThenPart();
+  TRef<IRTTIValue> elsePart = conditional->GetElsePart();
+  add_debuginfo(conditional);
+  build_expr(condition, x->GetValueType(), nullptr);
+  T_BRFL* branch = emit_instruction(std::make_unique<T_BRFL>(-1, -1, x->GetValueType()));
+  add_debuginfo(thenPart);
+  build_expr(thenPart, thenPart ? thenPart->GetValueType() : nullptr, detail);
+  T_BRUN* over = emit_instruction(std::make_unique<T_BRUN>());
+  branch->offset_false = code_pc;
+  add_debuginfo(elsePart);
+  build_expr(elsePart, elsePart ? elsePart->GetValueType() : nullptr, detail);
+  over->offset = code_pc;
+  branch->offset_unknown = code_pc;
+}
+
+void TGelloVMExecutable::build_tuple(const TRef<IRTTIValue>& x, const TRef<IRTTIClass>& expected) {
+  TRef<IRTTITupleValue> tuple = As<IRTTITupleValue>(x);
+  TRef<IRTTIClass> tupleClass = x->GetValueType();
+  TRef<IRTTIElementList> values = tuple->GetValues();
+  if (expected && expected->GetIsTuple() && expected->GetPropertyCount() == 0) {
+    emit_instruction(std::make_unique<T_CONSTRUCTOR>(tupleClass));
+    if (tupleClass) tupleClass->RebuildPropertyList();
+    for (int i = 0; i < CountOf(values); ++i) {
+      TRef<IRTTIProperty> member = Supports<IRTTIProperty>(values->GetItems(i));
+      if (!member) continue;
+      build_expr(member->GetPropertyValue(), member->GetPropertyType(), nullptr);
+      emit_instruction(std::make_unique<T_PROPERTY_SET>(member));
+    }
+    return;
+  }
+  TRef<IRTTIClass> formal = expected;
+  if (tupleClass && (!formal || tupleClass->HasAncestor(formal))) formal = tupleClass;
+  if (TRef<IRTTIValue> base = tuple->GetBaseReference()) {
+    build_expr(base, base->GetValueType(), nullptr);
+    emit_instruction(std::make_unique<T_CLASS_CLONE>());
+  } else {
+    emit_instruction(std::make_unique<T_CONSTRUCTOR>(formal));
+  }
+  if (tupleClass) tupleClass->RebuildPropertyList();
+  if (formal) formal->RebuildPropertyList();
+  for (int i = 0; i < CountOf(values); ++i) {
+    TRef<IRTTIProperty> member = Supports<IRTTIProperty>(values->GetItems(i));
+    TRef<IRTTIProperty> prop =
+        member && formal ? formal->GetPropertyByName(member->GetName()) : nullptr;
+    if (!prop) continue;
+    build_expr(member->GetPropertyValue(), prop->GetPropertyType(), nullptr);
+    emit_instruction(std::make_unique<T_PROPERTY_SET>(prop));
+  }
+}
+
+void TGelloVMExecutable::build_collection_method(const TRef<IRTTIValue>& x) {
+  TRef<IRTTICollectionMethod> cm = As<IRTTICollectionMethod>(x);
+  const std::int32_t savedFrame = frame_size;
+  add_debuginfo(cm);
+  TRef<IRTTIValue> source = cm->Getclassref();
+  HALYARD_ASSERT(source, kBuildNilExpression);
+  TRef<IRTTIClass> sourceClass = source->GetValueType();
+  build_expr(source, sourceClass, nullptr);
+  TRef<IRTTIProperty> iterator = cm->Getiterator();
+  if (!iterator) throw EGelloVMBuildException(kBuildUndefinedCollectionOp + cm->GetName());
+  alloc_local(iterator);
+  add_local(iterator);
+  TRef<IRTTIProperty> accum = cm->Getaccum();
+  if (accum) {
+    alloc_local(accum);
+    add_local(accum);
+    build_expr(accum->GetPropertyValue(), accum->GetPropertyType(), nullptr);
+    emit_instruction(std::make_unique<T_STL>(accum->GetPropertyAddress()));
+  }
+  T_BRUN* over = emit_instruction(std::make_unique<T_BRUN>());
+  const std::int32_t thunk = code_pc;
+  TRef<IRTTIElementList> body = cm->Getparams();
+  for (int i = 0; i < CountOf(body); ++i) {
+    TRef<IRTTIValue> part = ValueAt(body, i);
+    build_expr(part, part ? part->GetValueType() : nullptr, nullptr);
+  }
+  emit_instruction(std::make_unique<T_EXIT_THUNK>());
+  over->offset = code_pc;
+
+  // Fast forms of the bodies come with a later change; every operator runs its thunk.
+  TRef<IRTTIValue> firstBody = CountOf(body) > 0 ? ValueAt(body, 0) : nullptr;
+  const std::int32_t at = iterator->GetPropertyAddress();
+  const std::string& name = cm->GetName();
+  if (name == "select") {
+    emit_instruction(std::make_unique<T_SELECT_OPTIMIZE>(thunk, at, sourceClass, firstBody));
+  } else if (name == "reject") {
+    emit_instruction(std::make_unique<T_REJECT>(thunk, at, sourceClass));
+  } else if (name == "exists") {
+    emit_instruction(std::make_unique<T_EXISTS>(
+        thunk, at, sourceClass ? sourceClass->GetElementType() : nullptr));
+  } else if (name == "forAll") {
+    emit_instruction(std::make_unique<T_FORALL>(
+        thunk, at, sourceClass ? sourceClass->GetElementType() : nullptr));
+  } else if (name == "collect") {
+    emit_instruction(
+        std::make_unique<T_COLLECT_OPTIMIZE>(thunk, at, sourceClass, x->GetValueType(), firstBody));
+  } else if (name == "iterate") {
+    TRef<IRTTIClass> elementType = sourceClass ? sourceClass->GetElementType() : nullptr;
+    emit_instruction(
+        std::make_unique<T_ITERATE>(thunk, at, accum ? accum->GetPropertyAddress() : 0,
+                                    elementType ? elementType->GetInstanceIntf() : nullptr));
+  } else if (name == "sortedBy") {
+    emit_instruction(std::make_unique<T_SORTEDBY>(thunk, at, sourceClass));
+  } else if (name == "asSequence") {
+    emit_instruction(std::make_unique<T_AS_SEQUENCE>(x->GetValueType()));
+  } else if (name == "asBag") {
+    emit_instruction(std::make_unique<T_AS_BAG>(x->GetValueType()));
+  } else if (name == "asSet") {
+    emit_instruction(std::make_unique<T_AS_SET>(x->GetValueType()));
+  } else {
+    throw EGelloVMBuildException(kBuildUndefinedCollectionOp + name);
+  }
+  frame_size = savedFrame;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Constants
+
+TRef<IOCLAny> TGelloVMExecutable::build_literal(const TRef<IRTTIValue>& value,
+                                                const TRef<IRTTIClass>& formaltype) {
+  HALYARD_ASSERT(value, kBuildNilExpression);
+  if (TRef<IRTTILiteral> literal = As<IRTTILiteral>(value)) {
+    TRef<IRTTIClass> type = literal->GetValueType();
+    if (!type) return nullptr;
+    const std::string text = literal->GetasString();
+    switch (type->GetClassKind()) {
+      case rtti_class:
+        if (text == "null") return nullptr;
+        return TRef<IOCLAny>(TOCLT::CreateValued(type).get());
+      case rtti_string:
+        return TRef<IOCLAny>(TOCLString::CreateValued(text).get());
+      case rtti_integer: {
+        auto integer = MakeRef<TOCLInteger>();
+        integer->SetasString(text);
+        return TRef<IOCLAny>(integer.get());
+      }
+      case rtti_real:
+        return TRef<IOCLAny>(MakeRef<TOCLReal>(text).get());
+      case rtti_boolean:
+        return TRef<IOCLAny>(TOCLBoolean::BooleanValue(StringToExtendedBoolean(text)).get());
+      default:
+        return nullptr;
+    }
+  }
+  if (TRef<IRTTITupleValue> tuple = As<IRTTITupleValue>(value)) {
+    TRef<IRTTIClass> tupleClass = value->GetValueType();
+    TRef<IRTTIElementList> values = tuple->GetValues();
+    if (formaltype && formaltype->GetIsTuple() && formaltype->GetPropertyCount() == 0) {
+      if (tupleClass) tupleClass->RebuildPropertyList();
+      TRef<IOCLAny> instance = NewInstanceOf(formaltype);
+      for (int i = 0; i < CountOf(values); ++i) {
+        TRef<IRTTIProperty> member = Supports<IRTTIProperty>(values->GetItems(i));
+        if (!member) continue;
+        instance->SetProperty(member,
+                              build_literal(member->GetPropertyValue(), member->GetPropertyType()));
+      }
+      return instance;
+    }
+    TRef<IRTTIClass> formal = formaltype;
+    if (tupleClass && (!formal || tupleClass->HasAncestor(formal))) formal = tupleClass;
+    if (tupleClass) tupleClass->RebuildPropertyList();
+    if (formal) formal->RebuildPropertyList();
+    TRef<IRTTIValue> base = tuple->GetBaseReference();
+    TRef<IOCLAny> instance =
+        base ? build_literal(base, base->GetValueType()) : NewInstanceOf(formal);
+    if (!instance) return nullptr;
+    for (int i = 0; i < CountOf(values); ++i) {
+      TRef<IRTTIProperty> member = Supports<IRTTIProperty>(values->GetItems(i));
+      TRef<IRTTIProperty> prop =
+          member && formal ? formal->GetPropertyByName(member->GetName()) : nullptr;
+      if (!prop) continue;
+      instance->SetProperty(prop,
+                            build_literal(member->GetPropertyValue(), prop->GetPropertyType()));
+    }
+    return instance;
+  }
+  if (TRef<IRTTICollectionValue> collection = As<IRTTICollectionValue>(value)) {
+    TRef<IRTTIClass> formal = formaltype ? formaltype : value->GetValueType();
+    TRef<IOCLAny> instance = NewInstanceOf(formal);
+    TRef<IRTTICollectionInstance> items = Supports<IRTTICollectionInstance>(instance);
+    if (!items) throw EGelloVMBuildException(kBuildBadLiteral + value->GetName());
+    TRef<IRTTIElementList> elements = collection->GetElements();
+    TRef<IRTTIClass> elementType = formal ? formal->GetElementType() : nullptr;
+    for (int i = 0; i < CountOf(elements); ++i)
+      items->Add(TRef<IRTTIClassInstance>(build_literal(ValueAt(elements, i), elementType).get()));
+    return instance;
+  }
+  if (TRef<IRTTIConditional> conditional = As<IRTTIConditional>(value)) {
+    TRef<IRTTIValue> condition = conditional->GetCondition();
+    TRTTIExtendedBoolean decided = rtti_unknown;
+    if (TRef<IRTTILiteral> literal = As<IRTTILiteral>(condition)) {
+      // A condition that is no Boolean gives null, as the branch does at run time.
+      if (!ReadCondition(literal->GetasString(), decided)) return nullptr;
+    } else if (condition) {
+      // A constant condition that is itself no literal (a nested conditional).
+      TRef<IOCLBoolean> folded =
+          Supports<IOCLBoolean>(build_literal(condition, condition->GetValueType()));
+      decided =
+          folded ? static_cast<TRTTIExtendedBoolean>(folded->GetasExtendedBoolean()) : rtti_unknown;
+    }
+    TRef<IRTTIValue> part =
+        decided == rtti_true ? conditional->GetThenPart() : conditional->GetElsePart();
+    HALYARD_ASSERT(part, kBuildNilExpression);
+    return build_literal(part, part->GetValueType());
+  }
+  throw EGelloVMBuildException(kBuildBadLiteral + value->GetName());
+}
+
+}  // namespace halyard

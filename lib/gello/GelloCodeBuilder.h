@@ -1,0 +1,105 @@
+// The GELLO code builder: turns the class-model tree of a compiled program into the flat
+// instruction array the machine runs, with its method table and debug table.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ebInterfaceBase.h"
+#include "gello/GelloVMIntf.h"
+#include "rtti/RttiSupport.h"
+
+namespace halyard {
+
+class IRTTIPropertyRef;
+class T_RESOLVABLE;
+
+// Exact texts of the builder.
+inline constexpr const char* kBuildNilExpression = "build_expr expression cannot be nil.";
+inline constexpr const char* kBuildUnresolvedMethod = "unresolved method - ";
+inline constexpr const char* kBuildUnimplementedCall =
+    "unimplemented method call (vmt = 0 and no method thunk)";
+inline constexpr const char* kBuildUnimplementedProperty = "unimplemented property reference";
+inline constexpr const char* kBuildUndefinedCollectionOp = "undefined collection operator ";
+inline constexpr const char* kBuildUndefinedValue = "undefined value ";
+inline constexpr const char* kBuildBadLiteral = "bad literal value: ";
+// The name of the main block's method, and of the local every frame has.
+inline constexpr const char* kMainBlockName = "$MAINBLOCK$";
+inline constexpr const char* kSelfName = "Self";
+
+// A compiled program: the main block first, then every GELLO method it calls, each once, with
+// calls to methods compiled later chained through their offsets and patched when the method is
+// built. One builder serves one Load; afterwards nothing changes it, so machines share it.
+class TGelloVMExecutable : public TebInterfacedObject, public virtual IGelloVMExecutable {
+ public:
+  TGelloVMExecutable();
+  ~TGelloVMExecutable() override;
+
+  // IGelloVMExecutable
+  void DumpCode(TStringList& sl) override;
+  TMethodDetail* find_method(std::int32_t addr) override;
+  const TVMExecutableCode& Getcode() override { return Fcode; }
+  std::int32_t Getcode_pc() override { return code_pc; }
+  TRef<IRTTIDebugInfoList> Getdebuginfo() override { return Fdebuginfo; }
+  // Raises EGelloVMBuildException for a tree it cannot compile; what was emitted stays.
+  void Load(const TRef<IRTTIGlobals>& AGlobals, bool FastOptimizations) override;
+
+  // The value of a constant expression, built now. Null for a null literal or a kind without
+  // value; EGelloVMBuildException "bad literal value: " for what is no constant form.
+  static TRef<IOCLAny> build_literal(const TRef<IRTTIValue>& value,
+                                     const TRef<IRTTIClass>& formaltype);
+
+  // The method table, the main block first.
+  const std::vector<std::unique_ptr<TMethodDetail>>& Methods() const { return methods; }
+  // The method of the first entry of the table with that name (case-sensitive), or null.
+  TRef<IRTTIMethod> FindPropertyThunk(const std::string& Name);
+  // Iteration bodies may get fast forms; accepted and not used yet.
+  bool FastOptimization() const { return fast_optimization; }
+
+ private:
+  // Appends the instruction and answers it, still owned by the code.
+  template <class TInstruction>
+  TInstruction* emit_instruction(std::unique_ptr<TInstruction> instruction);
+  void add_debuginfo(const TRef<IRTTIElement>& element);
+  void add_local(const TRef<IRTTIProperty>& p) { locals.push_back(p); }
+  void alloc_local(const TRef<IRTTIProperty>& p);
+  TRef<IRTTIProperty> find_local_by_name(const std::string& name) const;
+  void clear_code();
+
+  // `detail` is given only in tail position of a method body.
+  void build_expr(const TRef<IRTTIValue>& x, const TRef<IRTTIClass>& expected,
+                  TMethodDetail* detail);
+  void build_statements(const TRef<IRTTIValue>& x, TMethodDetail* detail);
+  void build_method_call(const TRef<IRTTIValue>& x, TMethodDetail* detail);
+  bool build_cast_property(const TRef<IRTTIValue>& x);
+  void build_property_ref(const TRef<IRTTIValue>& x);
+  TRef<IRTTIProperty> ReferencedProperty(const TRef<IRTTIPropertyRef>& P,
+                                         const TRef<IRTTIClass>& objectClass);
+  void build_property_read(const TRef<IRTTIProperty>& prop, const TRef<IRTTIClass>& objectClass,
+                           const TRef<IRTTIClass>& resultClass);
+  void build_conditional(const TRef<IRTTIValue>& x, TMethodDetail* detail);
+  void build_tuple(const TRef<IRTTIValue>& x, const TRef<IRTTIClass>& expected);
+  void build_collection_method(const TRef<IRTTIValue>& x);
+  void build_native_call(const std::string& name, std::int32_t vmtindex, int n,
+                         const TRef<IRTTIClass>& objclass, const TRef<IRTTIClass>& resultclass);
+  // Emits `instruction` as a call of `method`, linked to its entry or to the chain waiting for it.
+  void link_call(const TRef<IRTTIMethod>& method, const TRef<IRTTIClass>& objclass,
+                 std::unique_ptr<T_RESOLVABLE> instruction);
+  void build_pending_methods();
+
+  TVMExecutableCode Fcode;
+  std::int32_t code_pc = 0;
+  TRef<IRTTIDebugInfoList> Fdebuginfo;
+  bool fast_optimization = false;
+  TRef<IRTTIGlobals> globals;
+  std::int32_t frame_max = 0;
+  std::int32_t frame_size = 0;
+  std::vector<TRef<IRTTIProperty>> locals;
+  std::vector<std::unique_ptr<TMethodDetail>> methods;
+  std::vector<TMethodDetail*> unresolved_methods;
+  std::int32_t scope_id = 0;
+};
+
+}  // namespace halyard
