@@ -6,19 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "gello/GelloFast.h"
 #include "gello/GelloVMInstructionsBase.h"
 
 namespace halyard {
 
 class IRTTIValue;
-
-// A simple iteration body evaluated directly on the element, without a thunk.
-class TFastExpr {
- public:
-  virtual ~TFastExpr() = default;
-  virtual TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) = 0;
-  virtual std::string print() const = 0;
-};
 
 // The navigation path of an optimised select or collect.
 using TLazyLoadPath = std::vector<std::string>;
