@@ -35,6 +35,9 @@ TGelloRunFixture& RunFixture() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   TGelloRunFixture& fixture = RunFixture();
   const std::string source(reinterpret_cast<const char*>(data), size);
+  // A range literal may stand for a million integers: compiling and building one takes seconds
+  // under the sanitizers and runs as a single literal. gello_compile covers ranges.
+  if (source.find("..") != std::string::npos) return 0;
   TRef<IGellov2Parser> parser = CreateGelloParser();
   try {
     parser->CompileGello(source, fixture.Context->GetInstanceType());

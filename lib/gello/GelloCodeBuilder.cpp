@@ -28,7 +28,9 @@ namespace {
 constexpr const char* kFactoryClassName = "Factory";
 constexpr const char* kPackagePropertyName = "Package";
 constexpr const char* kScopePrefix = "$SCOPE";
-constexpr std::int32_t kCodeGrowth = 16;
+// The code starts with room for 16 instructions and doubles when full: growing by a fixed
+// step would copy the whole program again every 16 instructions.
+constexpr std::int32_t kInitialCode = 16;
 
 template <class I>
 TRef<I> As(const TRef<IRTTIValue>& value) {
@@ -101,7 +103,7 @@ TRef<IGelloVMExecutable> NewGelloVMExecutable() {
 }
 
 TGelloVMExecutable::TGelloVMExecutable() : Fdebuginfo(MakeRef<TRTTIDebugInfoList>()) {
-  Fcode.reserve(kCodeGrowth);
+  Fcode.reserve(kInitialCode);
 }
 
 TGelloVMExecutable::~TGelloVMExecutable() {
@@ -113,7 +115,6 @@ TGelloVMExecutable::~TGelloVMExecutable() {
 
 template <class TInstruction>
 TInstruction* TGelloVMExecutable::emit_instruction(std::unique_ptr<TInstruction> instruction) {
-  if (Fcode.size() == Fcode.capacity()) Fcode.reserve(Fcode.capacity() + kCodeGrowth);
   TInstruction* emitted = instruction.get();
   Fcode.push_back(std::move(instruction));
   ++code_pc;
