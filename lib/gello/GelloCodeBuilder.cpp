@@ -691,8 +691,11 @@ void TGelloVMExecutable::build_collection_method(const TRef<IRTTIValue>& x) {
         std::make_unique<T_ITERATE>(thunk, at, accum ? accum->GetPropertyAddress() : 0,
                                     elementType ? elementType->GetInstanceIntf() : nullptr));
   } else if (name == "sortedBy") {
-    emit_instruction(std::make_unique<T_SORTEDBY>(thunk, at, sourceClass,
-                                                  build_fast_body(cm, fast_optimization)));
+    // The sorted result has the operation's type (a Sequence), whatever the source's kind.
+    TRef<IRTTIClass> sorted = x->GetValueType();
+    emit_instruction(std::make_unique<T_SORTEDBY>(
+        thunk, at, sorted && sorted->IsCollection() ? sorted : sourceClass,
+        build_fast_body(cm, fast_optimization)));
   } else if (name == "asSequence") {
     emit_instruction(std::make_unique<T_AS_SEQUENCE>(x->GetValueType()));
   } else if (name == "asBag") {

@@ -8,6 +8,7 @@
 
 #include "core/SysUtils.h"
 #include "gello/Gello_rev2a_norwReduce.h"
+#include "gello/GelloActionsTop.h"
 #include "gello/GelloExceptions.h"
 #include "gello/ebGellov2Parser.h"
 #include "ocl/ebOCLImpl.h"
@@ -382,7 +383,10 @@ void Gello_rev2a_norwYaccClass::DeclarativesAndImports(int production, TGelloTre
       result.Elems = NewElementList();
       result.Elems->Add(MakeRef<TRTTIElement>(El(0)->GetValue()));
       return;
-    case 30:  // ImportName ::= Name EQUAL TupleLiteral (the tuple is not used)
+    case 30:  // ImportName ::= Name EQUAL TupleLiteral
+      // Nothing reads the parameters yet: say so rather than drop them silently.
+      CompileError(El(2), kImportParametersIgnored, ekWarning);
+      [[fallthrough]];
     case 31: {  // ImportName ::= Name
       const std::string name = El(0)->GetValue();
       result.SetValue(name);

@@ -1,18 +1,25 @@
-// The collection instructions: their operands, chosen at creation, and their listings. Their
-// execution is not built yet and raises "not supported yet".
+// The collection instructions: iteration with thunk or fast bodies, the optimised select and
+// collect that hand the work to a lazy loader or to the collection, flatten, the conversions
+// and the element added while a collection literal is built.
 #include "gello/GelloVMInstructionsCollections.h"
 
+#include <utility>
+
+#include "core/Exception.h"
+#include "core/ebLogIntf.h"
 #include "gello/GelloVM.h"
+#include "ocl/IOCLCollectionGen.h"
+#include "ocl/ebOCLBoolean.h"
+#include "ocl/ebOCLCollection.h"
+#include "ocl/ebOCLCollections.h"
 #include "ocl/ebOCLImpl.h"
 #include "rtti/RTTIInstanceBase.h"
+#include "rtti/RttiReferences.h"
+#include "rtti/RttiStatements.h"
 
 namespace halyard {
 
 namespace {
-
-[[noreturn]] void RaiseCollectionNotSupported(const char* instruction) {
-  throw EGelloVMException(std::string(instruction) + " is not supported yet");
-}
 
 const TInterfaceID* ElementInterfaceOf(const TRef<IRTTIClass>& collectionClass) {
   return collectionClass ? GetOCLClassInterfaceGUID(collectionClass->GetElementType()) : nullptr;
@@ -31,12 +38,163 @@ std::string PrintIteratorExpr(const TRef<IRTTIValue>& expr) {
   return expr ? expr->Print(style_gello, false, 0) : std::string();
 }
 
+// The raising interface cast of a collection operand: null stays null, a value that is no
+// collection fails the instruction.
+TRef<IOCLCollection> GelloCollectionOrRaise(const TRef<IInterface>& value) {
+  if (!value) return nullptr;
+  TRef<IOCLCollection> collection = Supports<IOCLCollection>(value);
+  if (!collection) throw EInvalidCast("Interface not supported");
+  return collection;
+}
+
+// A new, empty collection of `aClass` made by `impl` (by the class's kind when it has none).
+TRef<IOCLCollection> NewGelloResultCollection(const TRTTIInstanceFactory* impl,
+                                              const TRef<IRTTIClass>& aClass) {
+  if (!impl) {
+    const TRTTIClassKind kind = aClass ? aClass->GetClassKind() : rtti_undefined;
+    impl = kind == rtti_set        ? &TOCLSet::Factory()
+           : kind == rtti_sequence ? &TOCLSequence::Factory()
+                                   : &TOCLBag::Factory();
+  }
+  TRef<IInterface> made;
+  if (const auto* factory = dynamic_cast<const TOCLFactory*>(impl)) {
+    TRef<TOCLAny> instance = factory->Make();
+    if (instance) {
+      instance->SetInstanceType(aClass);
+      made = TRef<IInterface>(static_cast<IOCLAny*>(instance.get()));
+    }
+  } else {
+    made = TRef<IInterface>(impl->CreateFromClass(aClass).get());
+  }
+  TRef<IOCLCollection> collection = GelloCollectionOrRaise(made);
+  if (!collection) throw EInvalidCast("Interface not supported");
+  return collection;
+}
+
+// The result as the interface of its class, when that class names one.
+TRef<IOCLAny> GelloResultAs(const TRef<IOCLCollection>& result, const TRef<IRTTIClass>& aClass) {
+  const TInterfaceID* intf = aClass ? aClass->GetInstanceIntf() : nullptr;
+  if (!intf || IsNullGUID(intf->Guid)) return TRef<IOCLAny>(result.get());
+  return Supports<IOCLAny>(QueryOCLInterface(TRef<IInterface>(result.get()), *intf));
+}
+
+// The element as the body sees it: queried for the element interface (null when it lacks it).
+TRef<IOCLAny> PreparedGelloElement(const TRef<IOCLAny>& element, const TInterfaceID* intf) {
+  if (!element || !intf || IsNullGUID(intf->Guid)) return element;
+  return Supports<IOCLAny>(QueryOCLInterface(TRef<IInterface>(element.get()), *intf));
+}
+
+// Visits the elements in index order over the count taken at the start, while the machine runs;
+// `visit` answers false to stop.
+template <class F>
+void ForEachGelloElement(TGelloVM& vm, const TRef<IOCLCollection>& collection, F visit) {
+  TRef<IFastIterator> walk = collection->FastIterator();
+  while (vm.running() && !walk->Advance())
+    if (!visit(walk->CurrentElement())) return;
+}
+
+// The body's value for an element: the fast form on it, or the thunk with the element stored
+// at the iteration variable's frame position.
+TRef<IOCLAny> GelloThunkBody(TGelloVM& vm, std::int32_t thunkAddress, std::int32_t iteratorOffset,
+                             const TRef<IOCLAny>& element) {
+  vm.Setframe(iteratorOffset, element);
+  return vm.RunThunk(thunkAddress);
+}
+
+// The undefined result of a collection operation that failed as a whole.
+TRef<IOCLAny> UndefinedGelloCollection(const TRef<IRTTIClass>& aClass, const std::string& message) {
+  TRef<IOCLAny> undefined = MakeUndefined(aClass, message);
+  return undefined ? undefined : TRef<IOCLAny>(TOCLAny::CreateNull(message));
+}
+
+TRTTIExtendedBoolean GelloBodyTruth(const TRef<IOCLAny>& value) {
+  TRef<IOCLBoolean> truth = Supports<IOCLBoolean>(value);
+  return truth ? static_cast<TRTTIExtendedBoolean>(truth->GetasExtendedBoolean()) : rtti_unknown;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Lazy paths
+
+// A literal, or a tuple member's value reached through a reference to it; else null.
+TRef<IRTTILiteral> ResolveStringLiteral(const TRef<IRTTIValue>& value) {
+  // A chain of tuple members referring to each other ends on a literal or on nothing; the bound
+  // keeps a member that refers to itself from looping.
+  TRef<IRTTIValue> at = value;
+  for (int step = 0; at && step < 64; ++step) {
+    if (TRef<IRTTILiteral> literal = Supports<IRTTILiteral>(at)) return literal;
+    TRef<IRTTIPropertyRef> ref = Supports<IRTTIPropertyRef>(at);
+    TRef<IRTTITupleValue> tuple = ref ? Supports<IRTTITupleValue>(ref->Getclassref()) : nullptr;
+    TRef<IRTTIElementList> values = tuple ? tuple->GetValues() : nullptr;
+    if (!values) return nullptr;
+    TRef<IRTTIElement> entry = values->GetItemByName(ref->GetName());
+    if (!entry) return nullptr;
+    TRef<IRTTIProperty> member = Supports<IRTTIProperty>(entry);
+    if (!member) throw EInvalidCast("Interface not supported");
+    at = member->GetPropertyValue();
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void AppendLazyPath(TLazyLoadPath& path, const std::string& step) { path.push_back(step); }
 
+void BuildLazyPath(const TRef<IRTTIValue>& expr, TLazyLoadPath& path, std::string* match) {
+  if (!expr) return;
+  if (TRef<IRTTIPropertyRef> ref = Supports<IRTTIPropertyRef>(expr)) {
+    const std::string name = ref->GetName();
+    // Variables the compiler made ("$ITERATOR$1") end the path.
+    if (!name.empty() && name[0] == '$') return;
+    BuildLazyPath(ref->Getclassref(), path, match);
+    AppendLazyPath(path, name);
+    return;
+  }
+  TRef<IRTTIMethodCall> call = Supports<IRTTIMethodCall>(expr);
+  if (!call) return;
+  TRef<IRTTIElementList> params = call->Getparams();
+  TRef<IRTTIValue> first =
+      params && params->GetCount() > 0 ? Supports<IRTTIValue>(params->GetItems(0)) : nullptr;
+  if (call->GetName() == "=" && match) {
+    TRef<IRTTILiteral> literal = ResolveStringLiteral(first);
+    TRef<IRTTIClass> type = literal ? literal->GetValueType() : nullptr;
+    if (type && type->GetClassKind() == rtti_string) {
+      BuildLazyPath(call->Getclassref(), path, match);
+      *match = literal->GetasString();
+    } else {
+      QDLogger().SendFmtMsg(kGelloUnsupportedSelectParameter,
+                            {first ? first->GetName() : std::string()});
+    }
+    return;
+  }
+  if (call->GetName() == "oclAsType") {
+    TRef<IRTTIClassLiteral> cls = Supports<IRTTIClassLiteral>(first);
+    TRef<IRTTIClass> type = cls ? cls->GetValueType() : nullptr;
+    if (!type) return;
+    BuildLazyPath(call->Getclassref(), path, match);
+    AppendLazyPath(path, "#type:" + type->GetName());
+  }
+}
+
+// ----------------------------------------------------------------------------------------------
+// iterate
+
 std::string T_ITERATE::emit() const { return "ITERATE " + std::to_string(thunk_address); }
-void T_ITERATE::execute(TGelloVM&) { RaiseCollectionNotSupported("ITERATE"); }
+
+void T_ITERATE::execute(TGelloVM& vm) {
+  TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
+  if (!collection) return;
+  ForEachGelloElement(vm, collection, [&](const TRef<IOCLAny>& element) {
+    vm.Setframe(accum_offset, GelloThunkBody(vm, thunk_address, iterator_offset,
+                                             PreparedGelloElement(element, element_intf)));
+    return true;
+  });
+  // The accumulator holds the last body's value, or its initial value when no element was
+  // visited.
+  vm.Settop(vm.frame(accum_offset));
+}
+
+// ----------------------------------------------------------------------------------------------
+// select, reject, exists, forAll
 
 T_SELECT::T_SELECT(std::int32_t thunkAddress, std::int32_t iteratorOffset,
                    TRef<IRTTIClass> collectionClass, std::unique_ptr<TFastExpr> fastIteratorExpr)
@@ -45,10 +203,30 @@ T_SELECT::T_SELECT(std::int32_t thunkAddress, std::int32_t iteratorOffset,
   element_intf = ElementInterfaceOf(collection_class);
   OCLClass = ImplementationOf(collection_class);
 }
+
 std::string T_SELECT::emit() const {
   return WithFastExpr("SELECT " + std::to_string(thunk_address), fast_iterator_expr);
 }
-void T_SELECT::execute(TGelloVM&) { RaiseCollectionNotSupported("SELECT"); }
+
+TRef<IOCLAny> T_SELECT::SelectElements(TGelloVM& vm, const TRef<IOCLCollection>& collection) {
+  TRef<IOCLCollection> result = NewGelloResultCollection(OCLClass, collection_class);
+  ForEachGelloElement(vm, collection, [&](const TRef<IOCLAny>& item) {
+    TRef<IOCLAny> element = PreparedGelloElement(item, element_intf);
+    if (!fast_iterator_expr) vm.Setframe(iterator_offset, element);
+    if (!element) return true;
+    TRef<IOCLAny> body =
+        fast_iterator_expr ? fast_iterator_expr->Execute(element) : vm.RunThunk(thunk_address);
+    if (GelloBodyTruth(body) == rtti_true) result->Add(element);
+    return true;
+  });
+  return GelloResultAs(result, collection_class);
+}
+
+void T_SELECT::execute(TGelloVM& vm) {
+  TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
+  if (!collection) return;
+  vm.Settop(SelectElements(vm, collection));
+}
 
 T_REJECT::T_REJECT(std::int32_t thunkAddress, std::int32_t iteratorOffset,
                    TRef<IRTTIClass> collectionClass)
@@ -57,22 +235,73 @@ T_REJECT::T_REJECT(std::int32_t thunkAddress, std::int32_t iteratorOffset,
   element_intf = ElementInterfaceOf(collection_class);
   OCLClass = ImplementationOf(collection_class);
 }
+
 std::string T_REJECT::emit() const { return "REJECT " + std::to_string(thunk_address); }
-void T_REJECT::execute(TGelloVM&) { RaiseCollectionNotSupported("REJECT"); }
+
+void T_REJECT::execute(TGelloVM& vm) {
+  TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
+  if (!collection) return;
+  TRef<IOCLCollection> result = NewGelloResultCollection(OCLClass, collection_class);
+  ForEachGelloElement(vm, collection, [&](const TRef<IOCLAny>& item) {
+    TRef<IOCLAny> element = PreparedGelloElement(item, element_intf);
+    vm.Setframe(iterator_offset, element);
+    if (!element) return true;
+    // An unknown body raises here: rejecting needs a decided false.
+    TRef<IOCLBoolean> body = Supports<IOCLBoolean>(vm.RunThunk(thunk_address));
+    if (body && !body->GetasBoolean()) result->Add(element);
+    return true;
+  });
+  vm.Settop(GelloResultAs(result, collection_class));
+}
 
 T_EXISTS::T_EXISTS(std::int32_t thunkAddress, std::int32_t iteratorOffset,
                    const TRef<IRTTIClass>& elementClass)
     : thunk_address(thunkAddress), iterator_offset(iteratorOffset),
       element_intf(GetOCLClassInterfaceGUID(elementClass)) {}
+
 std::string T_EXISTS::emit() const { return "EXISTS " + std::to_string(thunk_address); }
-void T_EXISTS::execute(TGelloVM&) { RaiseCollectionNotSupported("EXISTS"); }
+
+void T_EXISTS::execute(TGelloVM& vm) {
+  TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
+  if (!collection) return;
+  TRef<IOCLBoolean> result = OCLBooleanFalse();
+  ForEachGelloElement(vm, collection, [&](const TRef<IOCLAny>& item) {
+    TRef<IOCLAny> element = PreparedGelloElement(item, element_intf);
+    vm.Setframe(iterator_offset, element);
+    if (!element) return true;
+    if (GelloBodyTruth(vm.RunThunk(thunk_address)) != rtti_true) return true;
+    result = OCLBooleanTrue();
+    return false;
+  });
+  vm.Settop(TRef<IOCLAny>(result.get()));
+}
 
 T_FORALL::T_FORALL(std::int32_t thunkAddress, std::int32_t iteratorOffset,
                    const TRef<IRTTIClass>& elementClass)
     : thunk_address(thunkAddress), iterator_offset(iteratorOffset),
       element_intf(GetOCLClassInterfaceGUID(elementClass)) {}
+
 std::string T_FORALL::emit() const { return "FORALL " + std::to_string(thunk_address); }
-void T_FORALL::execute(TGelloVM&) { RaiseCollectionNotSupported("FORALL"); }
+
+void T_FORALL::execute(TGelloVM& vm) {
+  TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
+  if (!collection) return;
+  TRef<IOCLBoolean> result = OCLBooleanTrue();
+  ForEachGelloElement(vm, collection, [&](const TRef<IOCLAny>& item) {
+    TRef<IOCLAny> element = PreparedGelloElement(item, element_intf);
+    vm.Setframe(iterator_offset, element);
+    if (!element) return true;
+    // An unknown body raises here; a body that is no Boolean is passed over.
+    TRef<IOCLBoolean> body = Supports<IOCLBoolean>(vm.RunThunk(thunk_address));
+    if (!body || body->GetasBoolean()) return true;
+    result = OCLBooleanFalse();
+    return false;
+  });
+  vm.Settop(TRef<IOCLAny>(result.get()));
+}
+
+// ----------------------------------------------------------------------------------------------
+// collect, sortedBy
 
 T_COLLECT::T_COLLECT(std::int32_t thunkAddress, std::int32_t iteratorOffset,
                      TRef<IRTTIClass> collectionClass, TRef<IRTTIClass> resultClass,
@@ -85,10 +314,28 @@ T_COLLECT::T_COLLECT(std::int32_t thunkAddress, std::int32_t iteratorOffset,
   element_intf = elementType ? elementType->GetInstanceIntf() : nullptr;
   OCLClass = ImplementationOf(result_class);
 }
+
 std::string T_COLLECT::emit() const {
   return WithFastExpr("COLLECT " + std::to_string(thunk_address), fast_iterator_expr);
 }
-void T_COLLECT::execute(TGelloVM&) { RaiseCollectionNotSupported("COLLECT"); }
+
+TRef<IOCLAny> T_COLLECT::CollectElements(TGelloVM& vm, const TRef<IOCLCollection>& collection) {
+  TRef<IOCLCollection> result = NewGelloResultCollection(OCLClass, result_class);
+  ForEachGelloElement(vm, collection, [&](const TRef<IOCLAny>& item) {
+    TRef<IOCLAny> element = PreparedGelloElement(item, element_intf);
+    result->Add(fast_iterator_expr
+                    ? fast_iterator_expr->Execute(element)
+                    : GelloThunkBody(vm, thunk_address, iterator_offset, element));
+    return true;
+  });
+  return GelloResultAs(result, result_class);
+}
+
+void T_COLLECT::execute(TGelloVM& vm) {
+  TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
+  if (!collection) return;
+  vm.Settop(CollectElements(vm, collection));
+}
 
 T_SORTEDBY::T_SORTEDBY(std::int32_t thunkAddress, std::int32_t iteratorOffset,
                        TRef<IRTTIClass> collectionClass, std::unique_ptr<TFastExpr> fastIteratorExpr)
@@ -97,22 +344,97 @@ T_SORTEDBY::T_SORTEDBY(std::int32_t thunkAddress, std::int32_t iteratorOffset,
   element_intf = ElementInterfaceOf(collection_class);
   OCLClass = ImplementationOf(collection_class);
 }
+
 std::string T_SORTEDBY::emit() const {
   return WithFastExpr("SORTEDBY " + std::to_string(thunk_address), fast_iterator_expr);
 }
-void T_SORTEDBY::execute(TGelloVM&) { RaiseCollectionNotSupported("SORTEDBY"); }
+
+namespace {
+
+// Whether `a` must come before `b`: null keys first, then ascending keys. Equal keys keep their
+// iteration order because the merge below is stable.
+bool GelloKeyBefore(const TKeyPair& a, const TKeyPair& b) {
+  if (!a.key) return static_cast<bool>(b.key);
+  if (!b.key) return false;
+  return a.key->_LessThan(b.key);
+}
+
+// A stable merge sort: every key comparison is made between entries in range, whatever the keys'
+// order answers, and each key is compared, never re-evaluated.
+void SortGelloKeyPairs(std::vector<TKeyPair>& pairs) {
+  std::vector<TKeyPair> buffer(pairs.size());
+  for (std::size_t width = 1; width < pairs.size(); width *= 2) {
+    for (std::size_t left = 0; left < pairs.size(); left += 2 * width) {
+      const std::size_t middle = std::min(left + width, pairs.size());
+      const std::size_t right = std::min(left + 2 * width, pairs.size());
+      std::size_t i = left, j = middle, out = left;
+      while (i < middle && j < right)
+        buffer[out++] = GelloKeyBefore(pairs[j], pairs[i]) ? pairs[j++] : pairs[i++];
+      while (i < middle) buffer[out++] = pairs[i++];
+      while (j < right) buffer[out++] = pairs[j++];
+    }
+    pairs.swap(buffer);
+  }
+}
+
+}  // namespace
+
+void T_SORTEDBY::execute(TGelloVM& vm) {
+  TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
+  if (!collection) return;
+  std::vector<TKeyPair> pairs;
+  pairs.reserve(static_cast<std::size_t>(std::max(collection->GetCount(), 0)));
+  std::int32_t order = 0;
+  ForEachGelloElement(vm, collection, [&](const TRef<IOCLAny>& element) {
+    TRef<IOCLAny> key = fast_iterator_expr
+                            ? fast_iterator_expr->Execute(element)
+                            : GelloThunkBody(vm, thunk_address, iterator_offset, element);
+    pairs.push_back(TKeyPair{element, key, order++});
+    return true;
+  });
+  try {
+    SortGelloKeyPairs(pairs);
+  } catch (const Exception& e) {
+    // Keys without an order make the whole sort undefined, never a partly sorted result.
+    TRef<IOCLAny> undefined = UndefinedGelloCollection(collection_class, e.Message());
+    vm.Settop(undefined);
+    vm.ReportException(undefined);
+    return;
+  }
+  TRef<IOCLCollection> result = NewGelloResultCollection(OCLClass, collection_class);
+  for (const TKeyPair& pair : pairs) result->Add(pair.value);
+  result->SetSorted(true);
+  vm.Settop(GelloResultAs(result, collection_class));
+}
+
+// ----------------------------------------------------------------------------------------------
+// The optimised select and collect
 
 T_SELECT_OPTIMIZE::T_SELECT_OPTIMIZE(std::int32_t thunkAddress, std::int32_t iteratorOffset,
                                      TRef<IRTTIClass> collectionClass, TRef<IRTTIValue> iteratorExpr,
                                      std::unique_ptr<TFastExpr> fastIteratorExpr)
     : T_SELECT(thunkAddress, iteratorOffset, std::move(collectionClass), std::move(fastIteratorExpr)),
-      iterator_expr(std::move(iteratorExpr)) {}
+      iterator_expr(std::move(iteratorExpr)) {
+  BuildLazyPath(iterator_expr, lazy_path, &match);
+}
+
 std::string T_SELECT_OPTIMIZE::emit() const {
   return WithFastExpr("SELECT_OPTIMIZE " + std::to_string(thunk_address) + " " +
                           PrintIteratorExpr(iterator_expr),
                       fast_iterator_expr);
 }
-void T_SELECT_OPTIMIZE::execute(TGelloVM&) { RaiseCollectionNotSupported("SELECT_OPTIMIZE"); }
+
+void T_SELECT_OPTIMIZE::execute(TGelloVM& vm) {
+  TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
+  if (!collection) return;
+  TRef<IOCLCollection> answer;
+  if (TRef<IRTTILazyLoader> loader = collection->GetLazyLoader())
+    answer = GelloCollectionOrRaise(TRef<IInterface>(
+        loader->SelectByPath(lazy_path, match, collection_class).get()));
+  else
+    answer = collection->optimized_select(iterator_expr);
+  vm.Settop(answer ? TRef<IOCLAny>(answer.get()) : SelectElements(vm, collection));
+}
 
 T_COLLECT_OPTIMIZE::T_COLLECT_OPTIMIZE(std::int32_t thunkAddress, std::int32_t iteratorOffset,
                                        TRef<IRTTIClass> collectionClass, TRef<IRTTIClass> resultClass,
@@ -120,30 +442,141 @@ T_COLLECT_OPTIMIZE::T_COLLECT_OPTIMIZE(std::int32_t thunkAddress, std::int32_t i
                                        std::unique_ptr<TFastExpr> fastIteratorExpr)
     : T_COLLECT(thunkAddress, iteratorOffset, std::move(collectionClass), std::move(resultClass),
                 std::move(fastIteratorExpr)),
-      iterator_expr(std::move(iteratorExpr)) {}
+      iterator_expr(std::move(iteratorExpr)) {
+  BuildLazyPath(iterator_expr, lazy_path, nullptr);
+}
+
 std::string T_COLLECT_OPTIMIZE::emit() const {
   return WithFastExpr("COLLECT_OPTIMIZE " + std::to_string(thunk_address) + " " +
                           PrintIteratorExpr(iterator_expr),
                       fast_iterator_expr);
 }
-void T_COLLECT_OPTIMIZE::execute(TGelloVM&) { RaiseCollectionNotSupported("COLLECT_OPTIMIZE"); }
+
+void T_COLLECT_OPTIMIZE::execute(TGelloVM& vm) {
+  TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
+  if (!collection) return;
+  TRef<IOCLCollection> answer;
+  if (TRef<IRTTILazyLoader> loader = collection->GetLazyLoader())
+    answer = GelloCollectionOrRaise(
+        TRef<IInterface>(loader->CollectByPath(lazy_path, result_class).get()));
+  else
+    answer = collection->optimized_collect(iterator_expr, result_class);
+  vm.Settop(answer ? TRef<IOCLAny>(answer.get()) : CollectElements(vm, collection));
+}
+
+// ----------------------------------------------------------------------------------------------
+// flatten
+
+namespace {
+
+// Adds the non-null elements of `source` to `target`, descending into nested collections (a
+// collection met again inside itself is passed over); under the set rule only elements `target`
+// does not hold yet. False when the nesting goes deeper than the bound.
+bool FlattenGelloInto(const TRef<IOCLCollection>& target, const TRef<IOCLCollection>& source,
+                      bool setRule, int depth) {
+  if (depth > kGelloMaxFlattenDepth) return false;
+  TOCLCollection* object = AsOCLCollection(source.get());
+  TOCLVisitGuard guard(object ? static_cast<const void*>(object) : source.get());
+  if (guard.Cycle()) return true;
+  TRef<IFastIterator> walk = source->FastIterator();
+  while (!walk->Advance()) {
+    TRef<IOCLAny> element = walk->CurrentElement();
+    if (!element) continue;
+    if (TRef<IOCLCollection> nested = Supports<IOCLCollection>(element)) {
+      if (!FlattenGelloInto(target, nested, setRule, depth + 1)) return false;
+    } else if (!setRule || !target->Exists(element)) {
+      target->Add(element);
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 std::string T_FLATTEN::emit() const { return "FLATTEN"; }
-void T_FLATTEN::execute(TGelloVM&) { RaiseCollectionNotSupported("FLATTEN"); }
+
+void T_FLATTEN::execute(TGelloVM& vm) {
+  TRef<IOCLCollection> source = GelloCollectionOrRaise(vm.top());
+  if (!source) return;
+  TRef<IOCLCollection> result = NewGelloResultCollection(ImplementationOf(ResultClass), ResultClass);
+  TRef<IRTTIClass> sourceType = source->GetInstanceType();
+  const bool setRule = sourceType && sourceType->GetClassKind() == rtti_set;
+  if (!FlattenGelloInto(result, source, setRule, 0)) {
+    TRef<IOCLAny> undefined = UndefinedGelloCollection(ResultClass, kGelloFlattenTooDeep);
+    vm.Settop(undefined);
+    vm.ReportException(undefined);
+    return;
+  }
+  vm.Settop(GelloResultAs(result, ResultClass));
+}
+
+// ----------------------------------------------------------------------------------------------
+// Conversions and the literal's elements
 
 T_COLLECTION_CONVERSION::T_COLLECTION_CONVERSION(TRef<IRTTIClass> collectionClass)
     : collection_class(std::move(collectionClass)), OCLClass(ImplementationOf(collection_class)) {}
 
+namespace {
+
+// Every element of the source, unchanged and in order, into a new collection of the class.
+TRef<IOCLAny> CopyGelloCollection(const TRef<IOCLCollection>& source, const TRTTIInstanceFactory* impl,
+                                  const TRef<IRTTIClass>& aClass) {
+  TRef<IOCLCollection> result = NewGelloResultCollection(impl, aClass);
+  TRef<IFastIterator> walk = source->FastIterator();
+  while (!walk->Advance()) result->Add(walk->CurrentElement());
+  return GelloResultAs(result, aClass);
+}
+
+}  // namespace
+
 std::string T_AS_SET::emit() const { return "AS_SET "; }
-void T_AS_SET::execute(TGelloVM&) { RaiseCollectionNotSupported("AS_SET"); }
+
+void T_AS_SET::execute(TGelloVM& vm) {
+  TRef<IOCLCollection> source = GelloCollectionOrRaise(vm.top());
+  if (!source) return;
+  TRef<IOCLCollection> result = NewGelloResultCollection(OCLClass, collection_class);
+  TRef<IFastIterator> walk = source->FastIterator();
+  if (!source->GetSorted()) {
+    while (!walk->Advance()) {
+      TRef<IOCLAny> element = walk->CurrentElement();
+      if (!result->Exists(element)) result->Add(element);
+    }
+  } else if (!walk->Advance()) {
+    // Sorted: equal elements are neighbours, so one pass collapses each run.
+    TRef<IOCLAny> last = walk->CurrentElement();
+    result->Add(last);
+    while (!walk->Advance()) {
+      TRef<IOCLAny> element = walk->CurrentElement();
+      if (!last ? !element : last->isEqual(element)) continue;
+      result->Add(element);
+      last = element;
+    }
+  }
+  vm.Settop(GelloResultAs(result, collection_class));
+}
 
 std::string T_AS_SEQUENCE::emit() const { return "AS_SEQUENCE"; }
-void T_AS_SEQUENCE::execute(TGelloVM&) { RaiseCollectionNotSupported("AS_SEQUENCE"); }
+
+void T_AS_SEQUENCE::execute(TGelloVM& vm) {
+  TRef<IOCLCollection> source = GelloCollectionOrRaise(vm.top());
+  if (!source) return;
+  vm.Settop(CopyGelloCollection(source, OCLClass, collection_class));
+}
 
 std::string T_AS_BAG::emit() const { return "AS_BAG"; }
-void T_AS_BAG::execute(TGelloVM&) { RaiseCollectionNotSupported("AS_BAG"); }
+
+void T_AS_BAG::execute(TGelloVM& vm) {
+  TRef<IOCLCollection> source = GelloCollectionOrRaise(vm.top());
+  if (!source) return;
+  vm.Settop(CopyGelloCollection(source, OCLClass, collection_class));
+}
 
 std::string T_ADD_ELEMENT::emit() const { return "ADD_ELEMENT"; }
-void T_ADD_ELEMENT::execute(TGelloVM&) { RaiseCollectionNotSupported("ADD_ELEMENT"); }
+
+void T_ADD_ELEMENT::execute(TGelloVM& vm) {
+  TRef<IOCLAny> value = vm.Pop();
+  // The builder puts the collection below the value; a null there has nothing to receive it.
+  if (TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top())) collection->Add(value);
+}
 
 }  // namespace halyard

@@ -11,11 +11,30 @@
 
 namespace halyard {
 
+class IOCLCollection;
 class IRTTIValue;
+
+// Nesting of collections past which flatten gives an undefined value instead of descending.
+inline constexpr int kGelloMaxFlattenDepth = 64;
+inline constexpr const char* kGelloFlattenTooDeep = "flatten nested too deep";
+inline constexpr const char* kGelloUnsupportedSelectParameter =
+    "unsupported optimised select = parameter %s";
+
+// One element of a sortedBy: the element, the body's value for it and its position in
+// iteration order.
+struct TKeyPair {
+  TRef<IOCLAny> value;
+  TRef<IOCLAny> key;
+  std::int32_t order = 0;
+};
 
 // The navigation path of an optimised select or collect.
 using TLazyLoadPath = std::vector<std::string>;
 void AppendLazyPath(TLazyLoadPath& path, const std::string& step);
+// The navigation steps of an iteration body (property names from the iteration variable on,
+// "#type:<class>" for a cast to a class literal). With `match`, a comparison "=" with a string
+// literal adds its left side's path and sets `match` to the literal's text.
+void BuildLazyPath(const TRef<IRTTIValue>& expr, TLazyLoadPath& path, std::string* match);
 
 class T_ITERATE final : public TGelloInstruction {
  public:
@@ -44,6 +63,10 @@ class T_SELECT : public TGelloInstruction {
   const TInterfaceID* element_intf = nullptr;
   const TRTTIInstanceFactory* OCLClass = nullptr;
   std::unique_ptr<TFastExpr> fast_iterator_expr;
+
+ protected:
+  // The selected elements of `collection`, as a value of collection_class.
+  TRef<IOCLAny> SelectElements(TGelloVM& vm, const TRef<IOCLCollection>& collection);
 };
 
 class T_REJECT final : public TGelloInstruction {
@@ -93,6 +116,10 @@ class T_COLLECT : public TGelloInstruction {
   const TRTTIInstanceFactory* OCLClass = nullptr;
   std::unique_ptr<TFastExpr> fast_iterator_expr;
   TRef<IRTTIClass> result_class;
+
+ protected:
+  // The body's values for the elements of `collection`, as a value of result_class.
+  TRef<IOCLAny> CollectElements(TGelloVM& vm, const TRef<IOCLCollection>& collection);
 };
 
 class T_SORTEDBY final : public TGelloInstruction {

@@ -63,13 +63,14 @@ enum : int {
 
 // Productions whose action is the copy of the first element alone, and the three %error
 // productions. A collection operation on a literal (151, 157) is no copy: it compiles as the
-// one on an operand (150, 156) does, or its body would be dropped.
+// one on an operand (150, 156) does, or its body would be dropped. Join (260) reports that it
+// is not supported rather than dropping its parts silently.
 constexpr int kPassThrough[] = {
     2,   5,   7,   8,   12,  16,  19,  29,  40,  41,  43,  44,  51,  57,  62,  66,  68,  69,  71,
     72,  73,  83,  86,  88,  89,  90,  93,  95,  102, 105, 112, 113, 117, 119, 121, 122, 125, 127,
     134, 137, 144, 145, 158, 159, 165, 166, 173, 174, 175, 178, 181, 182, 184, 186, 192,
     193, 195, 197, 198, 200, 201, 202, 203, 204, 205, 212, 213, 216, 220, 225, 226, 232, 233, 234,
-    235, 237, 238, 242, 243, 245, 248, 260, 265};
+    235, 237, 238, 242, 243, 245, 248, 265};
 
 // The binary operator productions, both forms, and the text each passes on.
 struct TOperatorProduction {
@@ -335,6 +336,12 @@ void Gello_rev2a_norwYaccClass::RunAction(int production, TGelloTreeElement& res
     case 3: case 4: case 6: case 9: case 13: case 25: case 26: case 27: case 28: case 30: case 31:
       DeclarativesAndImports(production, result);
       return;
+    case 11: case 14: case 15: case 17: case 18: case 20: case 21: case 22: case 23: case 24:
+      TopLevelAction(production, result);
+      return;
+    case 118: case 148: case 152: case 153: case 154: case 155: case 160: case 161: case 266: case 267: case 268:
+      NameAction(production, result);
+      return;
     case prBareExpression:
       result.NodeValue = MakeRef<TRTTIStatements>(result.NodeType, NewElementList(), result.NodeValue);
       AttachDebugInfo(result.NodeValue.get(), El(0));
@@ -396,6 +403,10 @@ void Gello_rev2a_norwYaccClass::RunAction(int production, TGelloTreeElement& res
     case prLiteralAfterDeclaratives:
     case prIfAfterDeclaratives:
       SetHint(Supports<IRTTIScope>(result.NodeType), FHintClass, HintKinds(kindVars));
+      return;
+    case 150: case 151: case 156: case 157: case 162: case 163: case 164: case 167: case 168: case 169:
+    case 255: case 256: case 257: case 258: case 259: case 260: case 261: case 262: case 263: case 264:
+      CollectionAction(production, result);
       return;
     case prParenthesised: {
       TGelloTreeElement* inner = El(1);

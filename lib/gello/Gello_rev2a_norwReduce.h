@@ -196,6 +196,33 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   void DetachSharedPackages();
   // The declarative list before the final expression, and IMPORTS.
   void DeclarativesAndImports(int production, TGelloTreeElement& result);
+  // Let variables, the statements node of a body and the top-level let (GelloActionsTop.cpp).
+  // The child at `index` of a node of the parse tree; the node itself when the tree is not kept.
+  static SSYaccStackElement* ChildOrSelf(SSYaccStackElement* node, int index);
+  void TopLevelAction(int production, TGelloTreeElement& result);
+  void TopLevelLet(TGelloTreeElement* let);
+  void LetStatement(TGelloTreeElement& result);
+  // Adds the let's variable to `scope`; an error at its "=" when a member of that name exists.
+  void AddLetVariable(const TRef<IRTTIScope>& scope, TGelloTreeElement* let);
+  // Identifiers, ".", calls, indexing, Self, the factory, function values and argument lists
+  // (GelloActionsNames.cpp).
+  void NameAction(int production, TGelloTreeElement& result);
+  void Identifier(TGelloTreeElement& result);
+  void Navigation(TGelloTreeElement& result);
+  void ImplicitCollect(TGelloTreeElement& result, const TRef<IRTTIClass>& type, const std::string& name,
+                       TGelloTreeElement* member);
+  void MethodCall(TGelloTreeElement& result);
+  void Indexing(TGelloTreeElement& result);
+  TRef<IRTTIMethod> MethodWithoutArguments(TGelloTreeElement* operand);
+  TRef<IRTTIValue> MemberObject(const std::string& name, const TInterfaceID& intf, const TRef<IRTTIClass>& container);
+  TRef<IRTTIElement> ArgumentNode(TGelloTreeElement* expression);
+  bool ArgumentsMatch(const TRef<IRTTIMethod>& method, const TRef<IRTTIElementList>& args,
+                      TGelloTreeElement* arguments);
+  void CheckEnumArguments(const TRef<IRTTIMethod>& method, const TRef<IRTTIElementList>& args,
+                          TGelloTreeElement* arguments);
+  TRef<IRTTIClass> CallResultType(const TRef<IRTTIMethod>& method, const TRef<IRTTIClass>& objectType,
+                                  const TRef<IRTTIElementList>& args, TGelloTreeElement* operand,
+                                  TGelloTreeElement* arguments);
 
  private:
   TGelloTreeElement* El(int index) const;
@@ -220,6 +247,12 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   void TupleLiteralElement(TGelloTreeElement& result);
   void ClassOrVariableLiteral(TGelloTreeElement& result);
   void TupleType(TGelloTreeElement& result);
+  // The collection operations ("->", their bodies and iterators, iterate, join); false for
+  // another production.
+  bool CollectionAction(int production, TGelloTreeElement& result);
+  void CollectionArrow(TGelloTreeElement& result);
+  void ResolveCollectionOperation(TGelloTreeElement& result);
+  void ResolveCollectionMethod(TGelloTreeElement& result, const std::string& op);
 
   std::int32_t FErrorCount = 0;
   TStringList* FMessages = nullptr;

@@ -115,6 +115,21 @@ class IRTTILazyLoader : public virtual IInterface {
                                                    const TRef<IRTTIClass>& instanceType,
                                                    int index) = 0;
   virtual void FlushCache() = 0;
+  // The rule machine's select and collect handed to the source: a lazily loaded collection of
+  // the elements whose value at `path` equals `match`, or of the values at `path` of every
+  // element. Null when the loader cannot answer (an empty path, or a source without such
+  // queries), and the machine then iterates itself.
+  virtual TRef<IRTTIClassInstance> SelectByPath(const std::vector<std::string>& path,
+                                                const std::string& match,
+                                                const TRef<IRTTIClass>& collectionClass) {
+    (void)path, (void)match, (void)collectionClass;
+    return nullptr;
+  }
+  virtual TRef<IRTTIClassInstance> CollectByPath(const std::vector<std::string>& path,
+                                                 const TRef<IRTTIClass>& resultClass) {
+    (void)path, (void)resultClass;
+    return nullptr;
+  }
 };
 
 // What Accept hands an instance to.

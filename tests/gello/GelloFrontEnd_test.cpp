@@ -176,8 +176,7 @@ TEST(GelloDiagnostics, RecordsKindLineOffsetAndText) {
        {"Error: line 1 offset 2 - '#' literal is not supported",
         "Warning: line 1 offset 2 - " + std::string(kFinalExpressionMissing)}},
       {"1 + x", true, "",
-       {"Error: line 1 offset 5 x --> Internal Compiler Error - EGelloParser: production 152 (Operand) "
-        "is not supported yet"}},
+       {"Error: line 1 offset 5 x --> variable not defined at this scope"}},
   };
   for (const auto& c : cases) {
     TCompiled compiled = Compile(c.text, c.tree, false, c.uri);

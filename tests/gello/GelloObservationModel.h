@@ -1,0 +1,168 @@
+// Test support for rules over a small observation model: a package "Model" in the OCL registry's
+// globals with Observation (value, code) and Patient (name, a Set and a Sequence of observations,
+// the latest one, a few GELLO methods), instances of both, and a compiler whose set-up puts a
+// context class on the scope stack, as a context statement does.
+#pragma once
+
+#include <string>
+#include <deque>
+#include <vector>
+
+#include "GelloProgramSupport.h"
+#include "core/StringList.h"
+#include "gello/GelloVM.h"
+#include "gello/Gello_rev2a_norwReduce.h"
+#include "ocl/ebOCLCollection.h"
+#include "ocl/ebOCLNumbers.h"
+#include "ocl/ebOCLString.h"
+#include "ocl/ebOCLTuple.h"
+#include "parsers/ParserBase.h"
+#include "parsers/SSRegistry.h"
+#include "rtti/RTTIClass.h"
+#include "rtti/RttiPackage.h"
+
+namespace halyard::gellotest {
+
+inline constexpr const char* kContextYaccClass = "GelloObservationContextYacc";
+
+// The compiler with a context class of the test's choosing pushed after every set-up.
+class TContextYacc : public Gello_rev2a_norwYaccClass {
+ public:
+  using Gello_rev2a_norwYaccClass::Gello_rev2a_norwYaccClass;
+  static TRef<IRTTIClass>& Context() {
+    static TRef<IRTTIClass> context;
+    return context;
+  }
+  void Initialize() override {
+    Gello_rev2a_norwYaccClass::Initialize();
+    if (TRef<IRTTIClass> context = Context()) {
+      SetContextClass(context);
+      PushScope(Supports<IRTTIScope>(context));
+    }
+  }
+};
+
+// One compilation: its messages, its main block and the compiler that keeps the globals.
+struct TObservationCompilation {
+  TRef<TParserBase> parser;
+  Gello_rev2a_norwYaccClass* yacc = nullptr;
+  bool ok = false;
+  std::vector<std::string> messages;
+  TRef<IRTTIStatements> main;
+  TRef<IRTTIValue> Result() const { return main ? main->GetReturnValue() : nullptr; }
+  bool HasMessage(const std::string& text) const {
+    for (const std::string& message : messages)
+      if (message.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+class GelloObservationTest : public GelloRegistryTest {
+ protected:
+  void SetUp() override {
+    GelloRegistryTest::SetUp();
+    RegisterGello();
+    RegisterYaccClassOf<TContextYacc>(kContextYaccClass);
+    TRef<IRTTIGlobals> base = OCLRegistry().Globals();
+    Model = MakeRef<TRTTIPackage>("Model");
+    base->AddMember(Model);
+    TRef<IRTTIClass> tuple = base->Get_Tuple();
+    Observation = ModelClass("Observation", tuple);
+    Observation->AddMember(MakeRef<TRTTIProperty>("value", IntegerClass()));
+    Observation->AddMember(MakeRef<TRTTIProperty>("code", StringClass()));
+    ObservationSet = MakeRef<TRTTIClass>("Model::Set(Observation)", base->Get_Set(), Observation);
+    ObservationSet->SetInstanceIntf(base->Get_Set()->GetInstanceIntf());
+    ObservationList = MakeRef<TRTTIClass>("Model::Sequence(Observation)", base->Get_Sequence(), Observation);
+    ObservationList->SetInstanceIntf(base->Get_Sequence()->GetInstanceIntf());
+    Model->AddMember(ObservationSet);
+    Model->AddMember(ObservationList);
+    Patient = ModelClass("Patient", tuple);
+    Patient->AddMember(MakeRef<TRTTIProperty>("name", StringClass()));
+    Patient->AddMember(MakeRef<TRTTIProperty>("observations", ObservationSet));
+    Patient->AddMember(MakeRef<TRTTIProperty>("history", ObservationList));
+    Patient->AddMember(MakeRef<TRTTIProperty>("latest", Observation));
+    // age() = 42; describe(Integer) = n + 1 and describe(String) = s: overloads by type;
+    // label(String) alone; pick(Integer) and pick(Any) both take an Integer.
+    AddMethod("age", IntegerClass(), {}, Int(42));
+    AddMethod("describe", IntegerClass(), {{"n", IntegerClass()}},
+              Op("+", Name("n", IntegerClass()), Int(1)));
+    AddMethod("describe", StringClass(), {{"s", StringClass()}}, Name("s", StringClass()));
+    AddMethod("label", StringClass(), {{"s", StringClass()}}, Name("s", StringClass()));
+    AddMethod("pick", IntegerClass(), {{"i", IntegerClass()}}, Int(1));
+    AddMethod("pick", IntegerClass(), {{"a", base->Get_Any()}}, Int(2));
+    TContextYacc::Context() = nullptr;
+  }
+  void TearDown() override {
+    TContextYacc::Context() = nullptr;
+    Compilations.clear();
+    GelloRegistryTest::TearDown();
+  }
+
+  TRef<TRTTIClass> ModelClass(const std::string& name, const TRef<IRTTIClass>& ancestor) {
+    auto cls = MakeRef<TRTTIClass>("Model::" + name, ancestor);
+    cls->SetIsTuple(true);
+    cls->SetInstanceIntf(&InterfaceIdOf<IOCLTuple>());
+    cls->SetResolved(true);
+    Model->AddMember(cls);
+    return cls;
+  }
+  void AddMethod(const std::string& name, const TRef<IRTTIClass>& result,
+                 std::initializer_list<std::pair<std::string, TRef<IRTTIClass>>> params,
+                 const TRef<IRTTIValue>& body) {
+    TRef<IRTTIElementList> list = NewElementList();
+    for (const auto& [paramName, type] : params) list->Add(MakeRef<TRTTIProperty>(paramName, type));
+    auto method = MakeRef<TRTTIMethod>(name, result, list);
+    method->SetResultValue(body);
+    // Overloads share a name, which AddMember refuses.
+    Patient->GetMembers()->Add(method);
+  }
+
+  // Compiles with Patient as the context (or none); the compilation stays alive for a run.
+  const TObservationCompilation& Compile(const std::string& text, bool withContext = true,
+                                         bool buildTree = false) {
+    TContextYacc::Context() = withContext ? TRef<IRTTIClass>(Patient) : nullptr;
+    Compilations.emplace_back();
+    TObservationCompilation& c = Compilations.back();
+    c.parser = TParserBase::CreateForParser(kGelloLexResource, kGelloYaccResource, kGelloLexClass,
+                                            kContextYaccClass);
+    c.yacc = dynamic_cast<Gello_rev2a_norwYaccClass*>(c.parser->GetParser());
+    TStringList messages;
+    c.yacc->SetMessages(&messages);
+    c.yacc->SetBuildParseTree(buildTree);
+    c.ok = c.parser->Parse(text) && c.yacc->ErrorCount() == 0;
+    c.yacc->SetMessages(nullptr);
+    for (int i = 0; i < messages.Count(); ++i) c.messages.push_back(messages[i]);
+    c.main = Supports<IRTTIStatements>(c.yacc->MainValue());
+    return c;
+  }
+
+  std::string Run(const TObservationCompilation& c, const TRef<IOCLAny>& context) {
+    auto vm = MakeRef<TGelloVM>();
+    vm->Load(c.yacc->Globals(), true);
+    return Describe(vm->Execute(context));
+  }
+
+  TRef<TOCLTuple> NewObservation(std::int64_t value, const std::string& code) {
+    auto obs = MakeRef<TOCLTuple>(TRef<IRTTIClass>(Observation));
+    obs->SetPropertyByName("value", TRef<IRTTIClassInstance>(MakeRef<TOCLInteger>(value).get()));
+    obs->SetPropertyByName("code", TRef<IRTTIClassInstance>(TOCLString::CreateValued(code).get()));
+    return obs;
+  }
+  // A patient "Ann" whose latest observation is (7, "bp").
+  TRef<IOCLAny> NewPatient() {
+    auto patient = MakeRef<TOCLTuple>(TRef<IRTTIClass>(Patient));
+    patient->SetPropertyByName("name", TRef<IRTTIClassInstance>(TOCLString::CreateValued("Ann").get()));
+    patient->SetPropertyByName("latest", TRef<IRTTIClassInstance>(
+                                             static_cast<IOCLTuple*>(NewObservation(7, "bp").get())));
+    return TRef<IOCLAny>(static_cast<IOCLTuple*>(patient.get()));
+  }
+
+  TRef<TRTTIPackage> Model;
+  TRef<TRTTIClass> Observation;
+  TRef<TRTTIClass> ObservationSet;
+  TRef<TRTTIClass> ObservationList;
+  TRef<TRTTIClass> Patient;
+  std::deque<TObservationCompilation> Compilations;
+};
+
+}  // namespace halyard::gellotest
