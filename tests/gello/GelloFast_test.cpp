@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "GelloObservationModel.h"
 #include "GelloProgramSupport.h"
 #include "GelloVMProgram.h"
 #include "support/TestHelpers.h"
@@ -13,6 +14,7 @@
 #include "gello/GelloFastChoice.h"
 #include "gello/GelloVMInstructions.h"
 #include "ocl/OCLExceptions.h"
+#include "ocl/ebOCLCollections.h"
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/ebOCLString.h"
 #include "ocl/ebOCLTuple.h"
@@ -396,6 +398,79 @@ TEST_F(GelloFast, BuilderStoresTheFastFormInTheIterationInstruction) {
     const T_COLLECT_OPTIMIZE* collect = FastFirstInstruction<T_COLLECT_OPTIMIZE>(*collected);
     ASSERT_TRUE(collect);
     EXPECT_EQ(collect->fast_iterator_expr != nullptr, fastOn);
+  }
+}
+
+// ----------------------------------------------------------------------------------------------
+// Whole rules with fast forms on and off
+
+using GelloFastVersusSlow = GelloObservationTest;
+
+TEST_F(GelloFastVersusSlow, EveryRuleGivesTheSameValueWithFastFormsOnAndOff) {
+  // Observations (60, "bp"), (40, "hr"), (null value, "bp"), (60, "bp"), (null code) in a Set and
+  // a Sequence.
+  auto set = MakeRef<TOCLSet>(TRef<IRTTIClass>(ObservationSet));
+  auto list = MakeRef<TOCLSequence>(TRef<IRTTIClass>(ObservationList));
+  std::vector<TRef<IOCLAny>> observations = {
+      TRef<IOCLAny>(static_cast<IOCLTuple*>(NewObservation(60, "bp").get())),
+      TRef<IOCLAny>(static_cast<IOCLTuple*>(NewObservation(40, "hr").get())),
+      TRef<IOCLAny>(static_cast<IOCLTuple*>(NewObservation(0, "bp").get())),
+      TRef<IOCLAny>(static_cast<IOCLTuple*>(NewObservation(60, "bp").get())),
+      TRef<IOCLAny>(static_cast<IOCLTuple*>(NewObservation(5, "x").get()))};
+  observations[2]->SetPropertyByName("value", nullptr);
+  observations[4]->SetPropertyByName("code", nullptr);
+  for (const TRef<IOCLAny>& o : observations) {
+    Supports<IOCLCollection>(TRef<IOCLAny>(static_cast<IOCLCollection*>(set.get())))->Add(o);
+    Supports<IOCLCollection>(TRef<IOCLAny>(static_cast<IOCLCollection*>(list.get())))->Add(o);
+  }
+  TRef<IOCLAny> patient = NewPatient();
+  patient->SetPropertyByName("observations",
+                             TRef<IRTTIClassInstance>(static_cast<IOCLCollection*>(set.get())));
+  patient->SetPropertyByName("history",
+                             TRef<IRTTIClassInstance>(static_cast<IOCLCollection*>(list.get())));
+
+  struct {
+    const char* source;
+    bool fast;  // whether the rule's iteration bodies get fast forms
+  } cases[] = {
+      {"observations->select(o | o.value > 50)", true},
+      {"observations->select(value > 50)", true},
+      {"observations->collect(o | o.value)", true},
+      {"history->collect(o | o.code)", true},
+      {"history->select(o | o.code = 'bp')", true},
+      {"history->collect(o | o.code = 'bp')", true},
+      {"history->collect(o | o.code.matches('^b'))", true},
+      {"history->select(o | o.code.matches('p$'))", true},
+      {"history->collect(o | o.value.oclIsDefined())", true},
+      {"history->collect(o | o.value + 1)", true},
+      {"history->collect(o | o.value + o.value)", true},
+      {"history->sortedBy(o | o.value)->collect(o | o.code)", true},
+      {"history->sortedBy(o | o.code)", true},
+      {"history->collect(o | 3)", true},
+      {"observations->select(o | o.value > 50)->collect(o | o.value)->sum() > 100", true},
+      {"let limit = latest.value in history->select(o | o.value > limit)", false},
+      {"let limit = 50 in history->select(o | o.value > limit)", true},
+      {"history->select(o | describe(o.value) > 50)", false},
+      {"history->reject(o | o.value > 50)", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    const TObservationCompilation& compiled = Compile(c.source);
+    ASSERT_TRUE(compiled.ok) << (compiled.messages.empty() ? std::string() : compiled.messages[0]);
+    std::string answers[2];
+    for (const bool fastOn : {false, true}) {
+      auto vm = MakeRef<TGelloVM>();
+      vm->Load(compiled.yacc->Globals(), fastOn);
+      answers[fastOn] = Describe(vm->Execute(patient));
+      auto executable = MakeRef<TGelloVMExecutable>();
+      executable->Load(compiled.yacc->Globals(), fastOn);
+      bool anyFast = false;
+      for (const std::string& line : Listing(*executable))
+        anyFast = anyFast || line.find(" optimised -> ") != std::string::npos;
+      EXPECT_EQ(anyFast, fastOn && c.fast);
+    }
+    EXPECT_EQ(answers[true], answers[false]);
+    EXPECT_FALSE(answers[true].starts_with("undefined")) << answers[true];
   }
 }
 
