@@ -2,8 +2,9 @@
 // the GELLO machine with fast forms on, beside the same computation as a precompiled Lua 5.4
 // function with plain loops (the filtered and the collected tables built, as the rule builds its
 // collections). Each iteration runs both once; the counters give both times per run and their
-// ratio (GELLO time / Lua time; the goal is 3 or less). Only the runs are timed: the data and the
-// compilations are made before.
+// ratio (GELLO time / Lua time; the goal is 3 or less, in a Release build). Only the runs are
+// timed: the data and the compilations are made before. The rule is compiled with Patient as its
+// context, as a context statement gives it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,14 +16,20 @@
 #include "core/Exception.h"
 #include "gello/GelloExceptions.h"
 #include "gello/GelloVMInstructions.h"
-#include "gello/ebGellov2Parser.h"
+#include "core/StringList.h"
+#include "gello/GelloVM.h"
+#include "gello/Gello_rev2a_norwReduce.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/IOCLCollectionGen.h"
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/ebOCLString.h"
+#include "ocl/ebOCLTuple.h"
+#include "parsers/ParserBase.h"
+#include "parsers/SSRegistry.h"
 #include "rtti/RTTIClass.h"
 #include "rtti/RTTIProperty.h"
+#include "rtti/RttiPackage.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -51,6 +58,25 @@ return function(obs)
 end
 )";
 
+constexpr const char* kBenchYaccClass = "GelloBenchContextYacc";
+
+// The compiler with the Patient class as the rule's context, as a context statement gives it.
+class TBenchContextYacc : public Gello_rev2a_norwYaccClass {
+ public:
+  using Gello_rev2a_norwYaccClass::Gello_rev2a_norwYaccClass;
+  static TRef<IRTTIClass>& Context() {
+    static TRef<IRTTIClass> context;
+    return context;
+  }
+  void Initialize() override {
+    Gello_rev2a_norwYaccClass::Initialize();
+    if (TRef<IRTTIClass> context = Context()) {
+      SetContextClass(context);
+      PushScope(Supports<IRTTIScope>(context));
+    }
+  }
+};
+
 int BenchValue(int index) { return index % 100; }
 std::string BenchCode(int index) { return "C" + std::to_string(index % 10); }
 
@@ -68,16 +94,28 @@ class TGelloRuleWorld {
     RegisterISO21090();
     CreateOCLRegistry();
     TOCLSystemClasses& system = OCLRegistry().SystemClasses;
-    Observation = MakeRef<TRTTIClass>("Observation", system.Tuple);
-    Observation->SetIsTuple(true);
+    TRef<IRTTIGlobals> base = OCLRegistry().Globals();
+    auto model = MakeRef<TRTTIPackage>("BenchModel");
+    base->AddMember(model);
+    auto modelClass = [&](const std::string& name) {
+      auto cls = MakeRef<TRTTIClass>("BenchModel::" + name, system.Tuple);
+      cls->SetIsTuple(true);
+      cls->SetInstanceIntf(&InterfaceIdOf<IOCLTuple>());
+      cls->SetResolved(true);
+      model->AddMember(cls);
+      return cls;
+    };
+    Observation = modelClass("Observation");
     auto value = MakeRef<TRTTIProperty>("value", system.Integer);
     auto code = MakeRef<TRTTIProperty>("code", system.String);
     Observation->AddMember(value);
     Observation->AddMember(code);
     Observation->RebuildPropertyList();
-    auto observations = MakeRef<TRTTIClass>("Set(Observation)", system.Set, Observation);
-    Patient = MakeRef<TRTTIClass>("Patient", system.Tuple);
-    Patient->SetIsTuple(true);
+    auto observations =
+        MakeRef<TRTTIClass>("BenchModel::Set(Observation)", system.Set, Observation);
+    observations->SetInstanceIntf(system.Set->GetInstanceIntf());
+    model->AddMember(observations);
+    Patient = modelClass("Patient");
     auto obs = MakeRef<TRTTIProperty>("obs", observations);
     Patient->AddMember(obs);
     Patient->RebuildPropertyList();
@@ -96,15 +134,32 @@ class TGelloRuleWorld {
     Context = BenchInstance(Patient);
     Context->SetProperty(obs, TRef<IInterface>(set.get()));
 
-    Parser = CreateGelloParser();
+    RegisterGello();
+    RegisterYaccClassOf<TBenchContextYacc>(kBenchYaccClass);
+    TBenchContextYacc::Context() = Patient;
+    Parser = TParserBase::CreateForParser(kGelloLexResource, kGelloYaccResource, kGelloLexClass,
+                                          kBenchYaccClass);
+    auto* yacc = dynamic_cast<Gello_rev2a_norwYaccClass*>(Parser->GetParser());
+    TStringList messages;
+    yacc->SetMessages(&messages);
+    const bool compiled = Parser->Parse(kGelloRule) && yacc->ErrorCount() == 0;
+    yacc->SetMessages(nullptr);
+    TBenchContextYacc::Context() = nullptr;
+    if (!compiled) {
+      Failure = "the rule does not compile:";
+      for (int i = 0; i < messages.Count(); ++i) Failure += " " + messages[i];
+      return;
+    }
+    Machine = MakeRef<TGelloVM>();
     try {
-      Parser->CompileGello(kGelloRule, Patient);
-      Answer(Parser->RunGello(Context));  // builds the machine, outside the timing
+      Machine->Load(yacc->Globals(), true);
+      Run();  // the first run, outside the timing
     } catch (const Exception& error) {
       Failure = error.Message();
     }
   }
   ~TGelloRuleWorld() {
+    Machine = nullptr;
     Parser = nullptr;
     Context = nullptr;
     ReleaseOCLRegistry();
@@ -119,11 +174,12 @@ class TGelloRuleWorld {
                                     : std::string("null")));
     return answer->GetasBoolean();
   }
-  bool Run() { return Answer(Parser->RunGello(Context)); }
+  bool Run() { return Answer(Machine->Execute(Context)); }
 
   TRef<IRTTIClass> Observation, Patient;
   TRef<IOCLAny> Context;
-  TRef<IGellov2Parser> Parser;
+  TRef<TParserBase> Parser;
+  TRef<TGelloVM> Machine;
   std::string Failure;
 };
 

@@ -95,8 +95,8 @@ TFast_Property_Get::TFast_Property_Get(std::unique_ptr<TFastExpr> _obj, TRef<IRT
                                        TRef<IRTTIClass> _ClassOverride)
     : TFastExprObj(std::move(_obj)), ClassOverride(std::move(_ClassOverride)),
       Prop(std::move(_Prop)) {
-  TRef<IRTTIClass> expected = ClassOverride ? ClassOverride : Prop->GetPropertyType();
-  PropIntf = expected ? GetOCLClassInterfaceGUID(expected) : nullptr;
+  expected_class = ClassOverride ? ClassOverride : Prop->GetPropertyType();
+  PropIntf = expected_class ? GetOCLClassInterfaceGUID(expected_class) : nullptr;
 }
 
 TRef<IOCLAny> TFast_Property_Get::Execute(const TRef<IOCLAny>& element) {
@@ -106,8 +106,7 @@ TRef<IOCLAny> TFast_Property_Get::Execute(const TRef<IOCLAny>& element) {
   if (!raw) return nullptr;
   if (!PropIntf || IsNullGUID(PropIntf->Guid)) return Supports<IOCLAny>(raw);
   // As the property-read instruction: the value must be of the expected class or below it.
-  TRef<IRTTIClass> expected = ClassOverride ? ClassOverride : Prop->GetPropertyType();
-  return Supports<IOCLAny>(QueryOCLInterfaceOfClass(raw, *PropIntf, expected));
+  return Supports<IOCLAny>(QueryOCLInterfaceOfClass(raw, *PropIntf, expected_class));
 }
 
 std::string TFast_Property_Get::print() const {

@@ -79,6 +79,8 @@ class TFast_Property_Get final : public TFastExprObj {
   TRef<IRTTIClass> ClassOverride;
   TRef<IRTTIProperty> Prop;
   const TInterfaceID* PropIntf = nullptr;
+  // ClassOverride, else Prop's type: the class a value read must be of.
+  TRef<IRTTIClass> expected_class;
 };
 
 // A native method of the target's value without argument, called by its slot.
