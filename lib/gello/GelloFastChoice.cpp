@@ -56,8 +56,11 @@ std::unique_ptr<TFastExpr> FastMethodCall(const TRef<IRTTIMethodCall>& mc,
   TRef<IRTTIMethod> m = mc->Getmethodref();
   const std::string& name = m->GetName();
   FastTrace(trace, kFastTraceMethodCall, {name, m->GetVmtIndex()});
-  // Methods written in GELLO have no slot: their bodies run on the machine.
-  if (m->GetVmtIndex() <= 0) return nullptr;
+  // Methods written in GELLO have no slot: their bodies run on the machine. Lambdas, the
+  // default of an undefined value and flatten have instructions of their own, whose answers
+  // the method of the slot does not give.
+  if (m->GetVmtIndex() <= 0 || mc->IsLambda()) return nullptr;
+  if (name == "oclIfUndefined" || name == "flatten") return nullptr;
   TRef<IRTTIValue> classref = mc->Getclassref();
   TRef<IRTTIClass> objectClass = classref ? classref->GetValueType() : nullptr;
   TRef<IRTTIElementList> params = mc->Getparams();
@@ -81,6 +84,8 @@ std::unique_ptr<TFastExpr> FastMethodCall(const TRef<IRTTIMethodCall>& mc,
                 {C->GetName(), GUIDToString(guid ? guid->Guid : TGUID{}), InterfaceNameOfGUID(guid)});
       return build_fastexpr(P, C, it, trace);
     }
+    // Any other cast is the cast instruction's.
+    return nullptr;
   } else if (name == "oclIsKindOf") {
     if (TRef<IRTTIClass> C = ClassOfLiteral(argument)) {
       std::unique_ptr<TFastExpr> target = FastPart(classref, it, trace);
@@ -96,6 +101,9 @@ std::unique_ptr<TFastExpr> FastMethodCall(const TRef<IRTTIMethodCall>& mc,
       if (!target) return nullptr;
       return std::make_unique<TFast_matches_const>(std::move(target), pattern->GetasString());
     }
+    // A computed pattern is the match instruction's: the String method treats null and a
+    // pattern that does not compile otherwise.
+    return nullptr;
   }
 
   std::unique_ptr<TFastExpr> target = FastPart(classref, it, trace);

@@ -308,6 +308,14 @@ TEST_F(GelloFast, BodiesWithoutAFastForm) {
       {"a call without method",
        MakeRef<TRTTIMethodCall>("f", IntegerClass(), Element(), NewElementList(), nullptr)},
       {"a block", Block({}, Read(ValueProp, Element()))},
+      {"a cast to a class the value cannot be",
+       Call(MethodOf(IntegerClass(), "oclAsType", 1), Read(ValueProp, Element()),
+            {MakeRef<TRTTIClassLiteral>(StringClass())})},
+      {"a computed pattern",
+       Call(MethodOf(StringClass(), "matches", 1), Read(CodeProp, Element()),
+            {Read(CodeProp, Element())})},
+      {"a default for undefined values",
+       Call(MethodOf(IntegerClass(), "oclIfUndefined", 1), Read(ValueProp, Element()), {Int(0)})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
