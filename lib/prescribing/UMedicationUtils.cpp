@@ -61,6 +61,18 @@ TAuthorityType StrToAuthorityType(std::string_view text) {
   return static_cast<TAuthorityType>(index);
 }
 
+std::string PrescriberTypeToStr(TPrescriberType value) {
+  return TextAt(kPrescriberTypeTexts, static_cast<int>(value));
+}
+
+std::string ActiveIngredientPrescribingTypeToStr(TActiveIngredientPrescribingType value) {
+  return TextAt(kActiveIngredientPrescribingTypeTexts, static_cast<int>(value));
+}
+
+std::string PrescribingItemStateToStr(TPrescribingItemState value) {
+  return TextAt(kPrescribingItemStateTexts, static_cast<int>(value));
+}
+
 TPrescriberType StrToPrescriberType(std::string_view text) {
   const int index = IndexOfText(kPrescriberTypeTexts, text);
   if (index < 0) RaiseUnknown("prescriber type", text);

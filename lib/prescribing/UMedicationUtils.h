@@ -28,6 +28,11 @@ std::string AuthorityTypeToStr(TAuthorityType value);
 // Raises EQDException "Unknown authority type "<text>"." for any other text.
 TAuthorityType StrToAuthorityType(std::string_view text);
 
+// Values outside an enumeration give "".
+std::string PrescriberTypeToStr(TPrescriberType value);
+std::string ActiveIngredientPrescribingTypeToStr(TActiveIngredientPrescribingType value);
+std::string PrescribingItemStateToStr(TPrescribingItemState value);
+
 // Raises EQDException "Unknown prescriber type "<text>"." for any other text.
 TPrescriberType StrToPrescriberType(std::string_view text);
 

@@ -14,6 +14,7 @@
 #include "core/DateUtils.h"
 #include "core/SysUtils.h"
 #include "core/ebInterface.h"
+#include "json/JSONValueIntf.h"
 #include "medication/URxPack.h"
 #include "prescribing/UMedicationUtils.h"
 #include "prescribing/ebPrescriptionIntf.h"
@@ -98,6 +99,9 @@ class IQDMedicationItem : public virtual IInterface {
   virtual bool GetAuthorityStreamlinedRequired() = 0;
   virtual bool GetIsValid() = 0;
   virtual std::string GetAsString() = 0;
+  // A new object on every call (ebMedicationItemJSON): the item, what it needs of its
+  // prescription and its pack.
+  virtual TRef<IJSONObject> GetAsJSONObject() = 0;
 
   // ---- State rules
   virtual bool GetHandWrittenSectionRequired() = 0;
@@ -142,6 +146,10 @@ class TQDMedicationItem : public TebInterfacedObject, public virtual IQDMedicati
  public:
   TQDMedicationItem() = default;
   ~TQDMedicationItem() override;
+
+  // A new base-class item read from its JSON form (ebMedicationItemJSON); not linked to a
+  // prescription.
+  static TRef<IQDMedicationItem> FromJSON(const TRef<IJSONObject>& AJSONObject);
 
   HALYARD_QD_ITEM_FIELD(bool, AllowBrandSubstitution, false)
   HALYARD_QD_ITEM_FIELD(std::string, AuthorityApprovalNumber, {})
@@ -209,6 +217,7 @@ class TQDMedicationItem : public TebInterfacedObject, public virtual IQDMedicati
   bool GetAuthorityStreamlinedRequired() override;
   bool GetIsValid() override;
   std::string GetAsString() override;
+  TRef<IJSONObject> GetAsJSONObject() override;
 
   bool GetHandWrittenSectionRequired() override { return false; }
   bool GetDisplayUnusualOfficalDose() override { return true; }

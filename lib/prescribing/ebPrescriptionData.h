@@ -116,6 +116,13 @@ class TQDPrescriptionData : public TebInterfacedObject, public virtual IQDPrescr
   // Sequence number 1 to 99 and the prescription's date; see the free function.
   static std::string CTGAnnotation(std::int32_t sequenceNumber, TDateTime prescriptionDate);
 
+  // A new record of this class read from its JSON form (ebPrescriptionJSON); raises
+  // EQDPrescriptionSerialisationException when "HospitalProvider" is there but no object, and
+  // what the enumeration, item, prescriber and provider readers raise.
+  static TRef<IQDPrescriptionData> FromJSON(const TRef<IJSONObject>& AJSONObject);
+  // Appends the texts of the status changes still open to the prescription, in ordinal order.
+  void AddPossiblePrescriptionActions(const TRef<IJSONArray>& AJSONArray);
+
   // The clock ShowPatientAge reads; Now() unless set.
   void SetClock(TPrescriptionClock clock) { FClock = std::move(clock); }
 
@@ -162,6 +169,7 @@ class TQDPrescriptionData : public TebInterfacedObject, public virtual IQDPrescr
   TRef<IPrescriber> GetPrescriber() override { return FPrescriber; }
   TRef<IQDMedicationItemList> GetMedicationList() override { return FMedicationList; }
   TRef<IPrescriptionToken> GetPrescriptionToken() override { return FPrescriptionToken; }
+  TRef<IJSONObject> GetAsJSONObject() override;
   TRef<IPID> GetPID() override { return FPID; }
   void SetPID(const TRef<IPID>& value) override;
 

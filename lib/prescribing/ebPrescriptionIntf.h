@@ -8,6 +8,7 @@
 #include "collections/LockedInterfaceList.h"
 #include "core/DateUtils.h"
 #include "core/ebInterface.h"
+#include "json/JSONValueIntf.h"
 #include "prescribing/PrescribingEnumsGen.h"
 #include "prescribing/ebPrescriberIntf.h"
 
@@ -123,6 +124,9 @@ class IQDPrescriptionData : public virtual IInterface {
   HALYARD_RX_PROPERTY(std::string, PrescriptionPlacerOrderNumberID)
   // Owned by the record, never null.
   virtual TRef<IPrescriptionToken> GetPrescriptionToken() = 0;
+  // The whole record as a new object (ebPrescriptionJSON), with its items, prescriber, hospital
+  // provider, token and the actions still possible on it.
+  virtual TRef<IJSONObject> GetAsJSONObject() = 0;
   HALYARD_RX_PROPERTY(TPrescriptionStatusType, PrescriptionStatusType)
   HALYARD_RX_PROPERTY(std::string, NameOfPharmacy)
   // Trimmed.

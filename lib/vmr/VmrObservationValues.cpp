@@ -45,16 +45,8 @@ TRef<IED> MakeED(const std::string& value, const char* mediaType) {
   return TRef<IED>(ed.get());
 }
 
-// The coded unit as sent, as the PQ's one translation with the PQ's value.
 void AddCodedUnit(const TRef<TPQ>& pq, const TRef<IOBX>& obx) {
-  auto units = obx->GetUnits();
-  if (!units) units = TRef<IHL7CE>(MakeRef<TDefaultCE>().get());
-  auto pqr = MakeRef<TPQR>();
-  CopyCD(TRef<ICD>(HL7_CE_To_ISO_CD(units).get()), TRef<ICD>(pqr.get()));
-  pqr->Setvalue(pq->Getvalue());
-  auto sequence = MakeRef<TSequence_PQR_>();
-  sequence->Add(TRef<IOCLAny>(pqr.get()));
-  pq->Settranslation(TRef<ISequence_PQR_>(sequence.get()));
+  SetCodedUnitTranslation(TRef<IPQ>(pq.get()), obx->GetUnits());
 }
 
 TRef<TPQ> MakePQ(const std::string& number, const TRef<IOCLString>& unit) {
@@ -71,6 +63,16 @@ TRef<TREAL> MakeREAL(const std::string& number) {
 }
 
 }  // namespace
+
+void SetCodedUnitTranslation(const TRef<IPQ>& pq, const TRef<IHL7CE>& units) {
+  TRef<IHL7CE> coded = units ? units : TRef<IHL7CE>(MakeRef<TDefaultCE>().get());
+  auto pqr = MakeRef<TPQR>();
+  CopyCD(TRef<ICD>(HL7_CE_To_ISO_CD(coded).get()), TRef<ICD>(pqr.get()));
+  pqr->Setvalue(pq->Getvalue());
+  auto sequence = MakeRef<TSequence_PQR_>();
+  sequence->Add(TRef<IOCLAny>(pqr.get()));
+  pq->Settranslation(TRef<ISequence_PQR_>(sequence.get()));
+}
 
 void CopyCD(const TRef<ICD>& source, const TRef<ICD>& target) {
   target->Setcode(source->Getcode());

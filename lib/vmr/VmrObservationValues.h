@@ -17,6 +17,9 @@ namespace halyard {
 // Copies the CD's values (shared, not cloned) except its translations.
 void CopyCD(const TRef<ICD>& source, const TRef<ICD>& target);
 
+// The coded unit as sent (an empty CE for none) with the PQ's value, as the PQ's one translation.
+void SetCodedUnitTranslation(const TRef<IPQ>& pq, const TRef<IHL7CE>& units);
+
 // OBX-2 must be "NM". An empty value raises EOCLException, text that is no number the conversion
 // error.
 TRef<TPQ> HL7_OBX_NM_To_ISO_PQ(const TRef<IOBX>& obx);

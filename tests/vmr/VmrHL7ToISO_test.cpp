@@ -7,6 +7,7 @@
 #include "hl7/types/HL7ContrnsLists.h"
 #include "hl7/types/HL7DTTextConversions.h"
 #include "collections/HDValue.h"
+#include "iso21090/iso_21090_datatypesImpl.h"
 #include "iso21090/isoText.h"
 #include "vmr/VmrCodeMaps.h"
 #include "vmr/VmrHL7ToISO.h"

@@ -1,0 +1,239 @@
+// The archetyped message reader: OBX segments nested by their sub-IDs under their OBR, the
+// archetype index, the data-node paths, and the readings that fail.
+#include "vmr/ArchetypedMessageReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/HL7MsgTran.h"
+#include "hl7/util/HL7UtilSegments.h"
+#include "support/TestHelpers.h"
+#include "vmr_fixtures.h"
+
+namespace halyard::HL7_v2_VMR_V1::test {
+namespace {
+
+constexpr const char* kReaderMSH = "MSH|^~\\&|A|B|C|D|20250101||ORU^R01|1|P|2.3.1";
+constexpr const char* kReaderOBR = "OBR|1||F1|60572-5^VMR^LN";
+
+// An archetype root of `archetype` at `subID`.
+std::string RootOBX(const std::string& subID, const std::string& archetype = "HL7V2-VMR.v1") {
+  return "OBX|1|RP|60572-5^HL7V2 VMR^LN|" + subID + "|" + archetype + "^HALYARD^TEXT^Octet-stream";
+}
+std::string ValueOBX(const std::string& subID, const std::string& value = "v") {
+  return "OBX|1|ST|X^Item^L|" + subID + "|" + value;
+}
+
+class ArchetypedReaderTest : public VmrConversionTest {
+ protected:
+  // Reads the message made of the lines (the whole container's view).
+  void Read(const std::vector<std::string>& lines) {
+    Container.LoadFromString(VmrER7(lines));
+    Reader.ReadHL7Message(Container.HL7Decoder());
+  }
+  // An archetype root as "R(<archetype>)", another OBX by its value.
+  static std::string Value(const TArchetypeNode* node) {
+    TRef<IOBX> obx = node->asOBX();
+    return IsArchetypeObservation(obx) ? "R(" + GetOBXArchetypeID(obx) + ")" : obx->ValueAsString();
+  }
+  // "S" for a structural node, else the segment name or Value of an OBX, then its children in
+  // brackets.
+  static std::string Shape(const TArchetypeNode* node) {
+    std::string text = node->isStructural()              ? "S"
+                       : node->GetSegmentName() == "OBX" ? Value(node)
+                                                         : node->GetSegmentName();
+    if (node->Count() == 0) return text;
+    text += "[";
+    for (std::int32_t k = 0; k < node->Count(); ++k)
+      text += (k ? " " : "") + Shape(node->GetChild(k));
+    return text + "]";
+  }
+  std::string Found(const std::string& path, std::int32_t instance = 0) {
+    TArchetypeNode* node = nullptr;
+    if (!Reader.FindArchetypedDataNode("HL7V2-VMR.v1", path, node, instance)) return "<not found>";
+    return node->isStructural() ? "S" + node->ID() : Value(node);
+  }
+
+  THL7ComboBase Container;
+  TArchetypedMessageReader Reader;
+};
+
+TEST_F(ArchetypedReaderTest, NestsOBXBySubIDAndFindsDataNodesByPath) {
+  Read({kReaderMSH, "PID|1||P1", kReaderOBR, RootOBX("1"), ValueOBX("1.4", "a"),
+        ValueOBX("1.4.4", "b"), ValueOBX("1.4.4.1", "c"), "OBX|5|ST|Y^Plain^L||plain"});
+  ASSERT_TRUE(Reader.GetPID());
+  ASSERT_EQ(Reader.Count(), 2);  // PID and OBR under the MSH
+  const TArchetypeNode* obr = Reader.GetNode(1);
+  EXPECT_EQ(obr->GetSegmentName(), "OBR");
+  EXPECT_EQ(obr->ID(), "2");
+  EXPECT_EQ(Shape(obr), "OBR[R(HL7V2-VMR.v1)[S S S a[S S S b[c]]] plain]");
+  EXPECT_EQ(Reader.GetArchetypeIDCount(), 1);
+  EXPECT_EQ(Reader.GetArchetypeRootInstanceCount("hl7v2-vmr.V1"), 1);
+  struct TCase {
+    const char* Path;
+    const char* Expected;
+  };
+  const std::vector<TCase> cases = {
+      {"1", "R(HL7V2-VMR.v1)"},
+      {"root", "R(HL7V2-VMR.v1)"},  // one token stands for the root
+      {"1.4.4.1", "c"},
+      {"x.4.4.1", "c"},  // the first token stands for the root, whatever it says
+      {"1.4.2", "S2"},
+      {"1.5", "<not found>"},
+      {"1.4.4.2", "<not found>"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(Found(c.Path), c.Expected) << c.Path;
+  TArchetypeNode* node = nullptr;
+  EXPECT_FALSE(Reader.FindArchetypedDataNode("other.v1", "1", node));
+  EXPECT_FALSE(Reader.FindArchetypedDataNode("HL7V2-VMR.v1", "1", node, 1));
+  ExpectRaises<EConvertError>([&] { Found("1.x"); }, "'x' is not a valid integer value");
+  EXPECT_THROW(Found("1.0"), EListError);
+}
+
+TEST_F(ArchetypedReaderTest, PlacementKeepsEarlierNodesAndTheirChildren) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> OBX;
+    const char* Shape;
+    int Roots;
+  };
+  const std::vector<TCase> cases = {
+      {"sub-ID 0 is 1", {RootOBX("0"), ValueOBX("1.1", "a")}, "OBR[R(HL7V2-VMR.v1)[a]]", 1},
+      {"a child before its parent",
+       {ValueOBX("1.3", "c"), RootOBX("1")},
+       "OBR[R(HL7V2-VMR.v1)[S S c]]",
+       1},
+      {"the same sub-ID twice: the later segment",
+       {RootOBX("1"), ValueOBX("1.1", "first"), ValueOBX("1.1", "second")},
+       "OBR[R(HL7V2-VMR.v1)[second]]",
+       1},
+      {"a root without sub-ID is a plain child",
+       {RootOBX(""), ValueOBX("", "x")},
+       "OBR[R(HL7V2-VMR.v1) x]",
+       0},
+      {"two instances",
+       {RootOBX("1"), RootOBX("2", "hl7v2-vmr.V1")},
+       "OBR[R(HL7V2-VMR.v1) R(hl7v2-vmr.V1)]",
+       2},
+      {"a trailing dot adds nothing",
+       {RootOBX("1"), ValueOBX("1.2.", "b")},
+       "OBR[R(HL7V2-VMR.v1)[S b]]",
+       1},
+      {"a PIT-coded OBX is in no node",
+       {RootOBX("1"), "OBX|2|FT|PIT^Report^PIT|1.1|text"},
+       "OBR[R(HL7V2-VMR.v1)]",
+       1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::string> lines = {kReaderMSH, kReaderOBR};
+    lines.insert(lines.end(), c.OBX.begin(), c.OBX.end());
+    Read(lines);
+    EXPECT_EQ(Shape(Reader.GetNode(0)), c.Shape);
+    EXPECT_EQ(Reader.GetArchetypeRootInstanceCount("HL7V2-VMR.V1"), c.Roots);
+  }
+  // The second instance is the second root.
+  Read({kReaderMSH, kReaderOBR, RootOBX("1"), RootOBX("2"), ValueOBX("2.1", "second's")});
+  EXPECT_EQ(Found("2.1", 1), "second's");
+  EXPECT_EQ(Found("1.1", 0), "<not found>");
+}
+
+TEST_F(ArchetypedReaderTest, OrdersAndMedicationsHaveTheirPlaces) {
+  Read({kReaderMSH, "ORC|RE|P1", kReaderOBR, "ORC|NW|RX1", "RXO|MED1^Medicine^L", "RXR|PO",
+        "ORC|NW|RX2", "RXO|MED2^Medicine^L", ValueOBX("1.1", "dose"), "NTE|1||skipped",
+        "PRD|RP|Doctor"});
+  ASSERT_EQ(Reader.Count(), 3);
+  EXPECT_EQ(Reader.GetNode(0)->GetSegmentName(), "ORC");
+  EXPECT_EQ(Reader.GetNode(0)->ID(), "1");  // the position before its OBR
+  EXPECT_EQ(Reader.GetNode(1)->GetSegmentName(), "OBR");
+  EXPECT_EQ(Reader.GetNode(2)->GetSegmentName(), "PRD");
+  ASSERT_EQ(Reader.Medication_Count(), 2);
+  EXPECT_EQ(Reader.GetMedication(0)->ID(), "3");
+  const TArchetypeNode* first = Reader.GetMedication(0)->GetChild(0);
+  EXPECT_EQ(first->GetSegmentName(), "RXO");
+  ASSERT_EQ(first->Count(), 1);
+  EXPECT_EQ(first->GetChild(0)->GetSegmentName(), "RXR");
+  // A placed OBX after a medication hangs under its RXO, not under the OBR.
+  const TArchetypeNode* second = Reader.GetMedication(1)->GetChild(0);
+  EXPECT_EQ(Shape(second->GetChild(0)), "S[dose]");
+  EXPECT_EQ(Reader.GetNode(1)->Count(), 0);
+
+  // The node's segment through the interface asked for.
+  EXPECT_TRUE(Reader.GetNode(0)->asORC());
+  ExpectRaises<EInvalidCast>([&] { Reader.GetNode(0)->asOBX(); }, "Interface not supported");
+  EXPECT_TRUE(second->GetChild(0)->isStructural());
+  EXPECT_FALSE(second->GetChild(0)->asOBX());
+  EXPECT_FALSE(Reader.GetNode(0)->isStructural());
+  EXPECT_THROW(Reader.GetNode(3), EListError);
+  EXPECT_EQ(first->Indexof("5"), 0);
+  EXPECT_EQ(first->Indexof("6"), -1);
+}
+
+TEST_F(ArchetypedReaderTest, ReadingsThatFailKeepWhatWasBuilt) {
+  const auto prefix = [](const char* text) {
+    return [text](const Exception& e) {
+      EXPECT_EQ(e.Message().substr(0, std::string(text).size()), text);
+    };
+  };
+  struct TFailure {
+    const char* Name;
+    std::vector<std::string> Lines;
+    const char* Message;  // the assertion's text, or the conversion error's whole text
+    bool Assertion;
+  };
+  const std::vector<TFailure> failures = {
+      {"an OBX before any OBR", {kReaderMSH, ValueOBX("", "x")}, "Missing OBR", true},
+      {"a placed OBX before any OBR", {kReaderMSH, RootOBX("1")}, "Missing OBR", true},
+      {"RXO without ORC", {kReaderMSH, "RXO|MED"}, "No ORC parent for RXO", true},
+      {"RXR without RXO", {kReaderMSH, "RXR|PO"}, "No RXO Parent for RXR", true},
+      {"a sub-ID that is no number",
+       {kReaderMSH, kReaderOBR, RootOBX("1"), ValueOBX("1.a")},
+       "'a' is not a valid integer value",
+       false},
+  };
+  for (const TFailure& f : failures) {
+    SCOPED_TRACE(f.Name);
+    try {
+      Read(f.Lines);
+      ADD_FAILURE() << "nothing raised";
+    } catch (const EAssertionFailed& e) {
+      EXPECT_TRUE(f.Assertion);
+      prefix(f.Message)(e);
+    } catch (const EConvertError& e) {
+      EXPECT_FALSE(f.Assertion);
+      EXPECT_EQ(e.Message(), f.Message);
+    }
+  }
+  // What was read before the failure stays: the root OBX of the last case.
+  EXPECT_EQ(Reader.GetArchetypeIDCount(), 1);
+  EXPECT_THROW(Read({kReaderMSH, kReaderOBR, RootOBX("1"), ValueOBX("1.0.2")}), EListError);
+  // A position beyond any real tree is refused before its gap is filled.
+  ExpectRaises<EListError>(
+      [&] {
+        Read({kReaderMSH, kReaderOBR, RootOBX("1"), ValueOBX("1.2000000000")});
+      },
+      "Sub-ID position out of range (2000000000)");
+  Read({kReaderMSH, kReaderOBR, RootOBX("1"), ValueOBX("1.9999")});
+  EXPECT_EQ(Reader.GetNode(0)->GetChild(0)->Count(), 9999);
+  // A message that does not begin with its MSH (as one built segment by segment may).
+  THL7ComboBase built;
+  built.AddSegment("PID");
+  built.AddSegment("OBR");
+  TArchetypedMessageReader headless;
+  ExpectRaisesPrefix<EAssertionFailed>([&] { headless.ReadHL7Message(built.HL7Decoder()); },
+                                       "Expecting MSH but found PID");
+  EXPECT_EQ(headless.Count(), 0);
+  // A message without segments gives no tree.
+  TArchetypedMessageReader empty;
+  THL7ComboBase nothing;
+  empty.ReadHL7Message(nothing.HL7Decoder());
+  EXPECT_EQ(empty.Count(), 0);
+  EXPECT_THROW(empty.GetNode(0), EAssertionFailed);
+  EXPECT_FALSE(empty.GetPID());
+}
+
+}  // namespace
+}  // namespace halyard::HL7_v2_VMR_V1::test
