@@ -3,7 +3,8 @@
 # and runs them: fuzz.sh [target|all] [seconds per target]; a named target is the only one built
 #   HALYARD_FUZZ_JOBS  targets run at a time (default 1), each under nice -n 10
 #   HALYARD_BUILD_JOBS build jobs (default 4)
-# A target starts from its seeds in fuzz/corpus/<target>/ and keeps what it learns in
+# A target starts from its seeds in fuzz/corpus/<target>/ (with the words of
+# fuzz/dicts/<target>.dict when there is one) and keeps what it learns in
 # build/fuzz/corpus/<target>/; a crash, hang or sanitizer report is written to
 # build/fuzz/artifacts/<target>/ and printed in build/fuzz/logs/<target>.log. CI does not run this.
 set -euo pipefail
@@ -44,8 +45,10 @@ run_one() {
   mkdir -p "$dir/corpus/$name" "$dir/artifacts/$name" "$dir/logs"
   local seeds=()
   [[ -d "$root/fuzz/corpus/$name" ]] && seeds=("$root/fuzz/corpus/$name")
+  local dict=()
+  [[ -f "$root/fuzz/dicts/$name.dict" ]] && dict=(-dict="$root/fuzz/dicts/$name.dict")
   if nice -n 10 "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$dir/artifacts/$name/" \
+      -print_final_stats=1 -artifact_prefix="$dir/artifacts/$name/" "${dict[@]}" \
       "$dir/corpus/$name" "${seeds[@]}" >"$dir/logs/$name.log" 2>&1; then
     echo "$name: no findings ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' \
       "$dir/logs/$name.log" | grep -o '[0-9]*$') runs)"

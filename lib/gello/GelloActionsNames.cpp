@@ -64,6 +64,13 @@ TRef<IRTTIClass> FormalType(const TRef<IRTTIMethod>& method, int index) {
   return param ? param->GetPropertyType() : nullptr;
 }
 
+bool SameParameterClasses(const TRef<IRTTIMethod>& a, const TRef<IRTTIMethod>& b) {
+  if (!a || !b || ParamCount(a) != ParamCount(b)) return false;
+  for (int i = 0; i < ParamCount(a); ++i)
+    if (FormalType(a, i) != FormalType(b, i)) return false;
+  return true;
+}
+
 }  // namespace
 
 // A method named on an operand that has no argument list of its own.
@@ -92,7 +99,18 @@ void Gello_rev2a_norwYaccClass::NameAction(int production, TGelloTreeElement& re
       return;
     }
     case 148:  // PrimaryExpressionNP ::= Operand
-      if (MethodWithoutArguments(El(0))) CompileError(El(0)->GetTail(), kMissingParameterList, ekWarning);
+      // A method named alone after the declaratives is called, as before "." (its object alone
+      // would be a wrong result); one that needs arguments cannot be.
+      if (TRef<IRTTIMethod> method = MethodWithoutArguments(El(0))) {
+        if (ParamCount(method) > 0) {
+          CompileError(El(0)->GetTail(), kMissingParameterList, ekError);
+        } else {
+          CompileError(El(0)->GetTail(), kMissingParameterList, ekWarning);
+          result.NodeType = method->GetResultType();
+          result.NodeValue = MakeRef<TRTTIMethodCall>(method->GetName(), result.NodeType, El(0)->NodeValue,
+                                                      NewElementList(), method);
+        }
+      }
       SetHint(Supports<IRTTIScope>(result.NodeType), FHintClass, HintKinds(kindVars));
       return;
     case 152:
@@ -284,8 +302,16 @@ void Gello_rev2a_norwYaccClass::MethodCall(TGelloTreeElement& result) {
   if (variableType && variableType->GetClassKind() == rtti_lambda) {
     candidates.push_back(variableType->GetLambdaDef());
   } else {
+    // Most derived first: an ancestor's method with the same parameter classes is overridden,
+    // not a second candidate (else every redefined method would be ambiguous).
     TRef<IRTTIElementList> methods = scope->LookupAll(name, InterfaceIdOf<IRTTIMethod>());
-    for (int i = 0; methods && i < methods->GetCount(); ++i) candidates.push_back(methods->GetItems(i));
+    for (int i = 0; methods && i < methods->GetCount(); ++i) {
+      TRef<IRTTIMethod> method = Supports<IRTTIMethod>(methods->GetItems(i));
+      bool overridden = false;
+      for (const TRef<IRTTIElement>& earlier : candidates)
+        overridden = overridden || SameParameterClasses(Supports<IRTTIMethod>(earlier), method);
+      if (!overridden) candidates.push_back(methods->GetItems(i));
+    }
     if (candidates.empty() && result.Elem) candidates.push_back(result.Elem);
   }
   if (candidates.empty() || !candidates.front()) {
@@ -301,7 +327,7 @@ void Gello_rev2a_norwYaccClass::MethodCall(TGelloTreeElement& result) {
     TRef<IRTTIMethod> method = Supports<IRTTIMethod>(candidate);
     if (!method) {
       // A plain variable or attribute followed by an argument list: nothing can be called.
-      CompileError(call, Format(kNotAMethod, {name}), ekError);
+      CompileError(call, Format(kNotAMethod, {candidate->GetName()}), ekError);
       SetAbort(true);
       return;
     }

@@ -13,6 +13,7 @@
 #include "gello/GelloVM.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "ocl/ebOCLCollection.h"
+#include "ocl/ebOCLCollections.h"
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/ebOCLString.h"
 #include "ocl/ebOCLTuple.h"
@@ -33,11 +34,21 @@ class TContextYacc : public Gello_rev2a_norwYaccClass {
     static TRef<IRTTIClass> context;
     return context;
   }
+  // An element of an enclosing collection operation: its class as a scope, itself on the with
+  // stack, as a collection operation's body sees them.
+  static TRef<IRTTIProperty>& WithEntry() {
+    static TRef<IRTTIProperty> entry;
+    return entry;
+  }
   void Initialize() override {
     Gello_rev2a_norwYaccClass::Initialize();
     if (TRef<IRTTIClass> context = Context()) {
       SetContextClass(context);
       PushScope(Supports<IRTTIScope>(context));
+    }
+    if (TRef<IRTTIProperty> entry = WithEntry()) {
+      PushScope(Supports<IRTTIScope>(entry->GetPropertyType()));
+      push_withstack(entry);
     }
   }
 };
@@ -91,9 +102,11 @@ class GelloObservationTest : public GelloRegistryTest {
     AddMethod("pick", IntegerClass(), {{"i", IntegerClass()}}, Int(1));
     AddMethod("pick", IntegerClass(), {{"a", base->Get_Any()}}, Int(2));
     TContextYacc::Context() = nullptr;
+    TContextYacc::WithEntry() = nullptr;
   }
   void TearDown() override {
     TContextYacc::Context() = nullptr;
+    TContextYacc::WithEntry() = nullptr;
     Compilations.clear();
     GelloRegistryTest::TearDown();
   }
@@ -148,12 +161,17 @@ class GelloObservationTest : public GelloRegistryTest {
     obs->SetPropertyByName("code", TRef<IRTTIClassInstance>(TOCLString::CreateValued(code).get()));
     return obs;
   }
-  // A patient "Ann" whose latest observation is (7, "bp").
+  // A patient "Ann" whose latest observation is (7, "bp"), with a history of (3, "hr"), (9, "bp").
   TRef<IOCLAny> NewPatient() {
     auto patient = MakeRef<TOCLTuple>(TRef<IRTTIClass>(Patient));
     patient->SetPropertyByName("name", TRef<IRTTIClassInstance>(TOCLString::CreateValued("Ann").get()));
     patient->SetPropertyByName("latest", TRef<IRTTIClassInstance>(
                                              static_cast<IOCLTuple*>(NewObservation(7, "bp").get())));
+    auto history = MakeRef<TOCLSequence>();
+    history->SetInstanceType(TRef<IRTTIClass>(ObservationList));
+    for (const auto& [value, code] : {std::pair<int, const char*>{3, "hr"}, {9, "bp"}})
+      history->Add(TRef<IOCLAny>(static_cast<IOCLTuple*>(NewObservation(value, code).get())));
+    patient->SetPropertyByName("history", TRef<IRTTIClassInstance>(static_cast<IOCLSequence*>(history.get())));
     return TRef<IOCLAny>(static_cast<IOCLTuple*>(patient.get()));
   }
 

@@ -275,15 +275,21 @@ TEST(GelloCollectionLiterals, TypesElementsAndRanges) {
   EXPECT_EQ(dynamic_cast<IRTTILiteral*>(elements->GetItems(999999).get())->GetasString(), "1000000");
 }
 
-TEST(GelloCollectionLiterals, AnOperationOnALiteralKeepsItsBody) {
+// The operation is resolved on the collection classes of the OCL registry.
+TEST_F(GelloOperatorsRun, AnOperationOnALiteralKeepsItsBody) {
   // Compiled as the same operation on an operand is, never answered by the bare literal.
   TRef<IGellov2Parser> parser = CreateGelloParser();
   TStringList messages;
   parser->GetGelloYacc()->SetMessages(&messages);
-  EXPECT_FALSE(parser->Parse("Set{1, 2}->select(x | x > 1)"));
-  ASSERT_GE(messages.Count(), 1);
-  EXPECT_NE(messages[0].find("production 151"), std::string::npos) << messages[0];
-  EXPECT_FALSE(parser->GetGelloYacc()->MainValue());
+  ASSERT_TRUE(parser->Parse("Set{1, 2}->select(x | x > 1)")) << (messages.Count() ? messages[0] : "");
+  EXPECT_EQ(messages.Count(), 0);
+  auto* block = dynamic_cast<IRTTIStatements*>(parser->GetGelloYacc()->MainValue().get());
+  ASSERT_TRUE(block);
+  auto* select = dynamic_cast<IRTTICollectionMethod*>(block->GetReturnValue().get());
+  ASSERT_TRUE(select);
+  EXPECT_EQ(select->GetName(), "select");
+  EXPECT_TRUE(dynamic_cast<IRTTICollectionValue*>(select->Getclassref().get()));
+  ASSERT_TRUE(select->Getparams() && select->Getparams()->GetCount() == 1);
 }
 
 }  // namespace

@@ -1,0 +1,191 @@
+// GELLO top-level statements compiled and run: let variables at the top and in bodies (inlined
+// when read-only and constant), the statements node, imports and their parameters, the missing
+// final expression and the ".gello_output" of a module compiled from a file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "GelloObservationModel.h"
+#include "gello/GelloActionsTop.h"
+#include "gello/Gello_rev2a_norwReduce.h"
+#include "rtti/RttiPackageManagers.h"
+#include "rtti/RttiStatements.h"
+
+namespace halyard {
+namespace {
+
+using namespace gellotest;
+
+using GelloLets = GelloObservationTest;
+
+std::string LetsJoined(const std::vector<std::string>& messages) {
+  std::string text;
+  for (const std::string& message : messages) text += message + "\n";
+  return text;
+}
+
+TEST_F(GelloLets, AConstantReadOnlyLetIsInlined) {
+  const TObservationCompilation& compiled = Compile("let x = 5 in x", false, true);
+  EXPECT_TRUE(compiled.ok);
+  EXPECT_EQ(compiled.messages,
+            (std::vector<std::string>{
+                "Suggestion: line 1 offset 7 = --> non-standard GELLO - consider adding \":Integer\""}));
+  ASSERT_TRUE(compiled.main);
+  ASSERT_EQ(compiled.main->GetDeclaratives()->GetCount(), 1);
+  auto x = Supports<IRTTIProperty>(compiled.main->GetDeclaratives()->GetItems(0));
+  ASSERT_TRUE(x);
+  EXPECT_EQ(x->GetName(), "x");
+  EXPECT_TRUE(x->GetReadOnly());
+  EXPECT_EQ(x->GetPropertyType()->GetName(), "Integer");
+  // The reference is the value itself.
+  EXPECT_EQ(compiled.Result().get(), x->GetPropertyValue().get());
+  EXPECT_EQ(Run(compiled, nullptr), "Integer 5");
+}
+
+TEST_F(GelloLets, LetsCompileAndRun) {
+  const std::string kSeven = "(if true then 7 else 0 endif)";
+  struct {
+    std::string source;
+    std::string expected;
+  } cases[] = {
+      {"let x = " + kSeven + " in x * 2", "Integer 14"},
+      {"let x : Integer = " + kSeven + " let y = x + 1 in y * x", "Integer 56"},
+      {"let s = 'a' + 'b' in s + s", "String abab"},
+      // Lets of a body, with the outer variable seen from inside.
+      {"let x = " + kSeven + " in if x > 3 then let y = x * 10 let z = y + 1 in z else 0 endif", "Integer 71"},
+      {"let x = " + kSeven + " in if x > 30 then 1 else let y = x - 1 in y endif", "Integer 6"},
+      // Sibling bodies use the same names.
+      {"let x = " + kSeven + " in (if x > 3 then let y = 1 in y + x else 0 endif) + "
+       "(if x > 3 then let y = 2 in y + x else 0 endif)", "Integer 17"},
+      {"let t = Tuple{a = " + kSeven + "} in t.a", "Integer 7"},
+      {"let n = latest.value in n + 1", "Integer 8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    const TObservationCompilation& compiled = Compile(c.source);
+    EXPECT_TRUE(compiled.ok) << LetsJoined(compiled.messages);
+    EXPECT_EQ(Run(compiled, NewPatient()), c.expected);
+  }
+}
+
+TEST_F(GelloLets, BodyLetsAreNamedByTheirScopeInTheProgram) {
+  const TObservationCompilation& compiled =
+      Compile("let x = (if true then 7 else 0 endif) in if x > 3 then let y = x * 10 in y else 0 endif");
+  ASSERT_TRUE(compiled.ok);
+  auto executable = MakeRef<TGelloVMExecutable>();
+  executable->Load(compiled.yacc->Globals(), true);
+  std::string listing;
+  for (const std::string& line : Listing(*executable)) listing += line + "\n";
+  EXPECT_NE(listing.find("LOCALVAR x"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("LOCALVAR $SCOPE1.y"), std::string::npos) << listing;
+}
+
+TEST_F(GelloLets, ReportsLetErrors) {
+  struct {
+    const char* source;
+    bool withContext;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"let a : Integer = 1 let a : Integer = 2 in a", false,
+       {"Error: line 1 offset 37 = --> Let variable already defined in this scope"}},
+      {"if true then let a : Integer = 1 let a : Integer = 2 in a else 0 endif", false,
+       {"Error: line 1 offset 50 = --> Let variable already defined in this scope"}},
+      {"let c : Integer = 'x' in 1", false,
+       {"Error: line 1 offset 17 = --> incompatible types (Integer and String)"}},
+      {"let name : String = 'x' in 1", true,
+       {"Error: line 1 offset 19 = --> Let variable name already defined in context class"}},
+      {"let t = Tuple{a = 1} in 1", false, {}},
+      // Collections: of the declared kind or null; another kind is refused.
+      {"let s : Sequence(Integer) = Sequence{} in 1", false, {}},
+      {"let s : Sequence(Integer) = null in 1", false, {}},
+      {"let s : Bag(Integer) = Sequence{1} in 1", false,
+       {"Error: line 1 offset 22 = --> incompatible types (Bag(Integer) and Sequence(Integer))"}},
+      // A text of declaratives alone.
+      {"let a : Integer = 1", false,
+       {"Warning: line 1 offset 19 - " + std::string(kFinalExpressionMissing)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    const TObservationCompilation& compiled = Compile(c.source, c.withContext, true);
+    EXPECT_EQ(compiled.messages, c.messages);
+  }
+}
+
+TEST_F(GelloLets, ATopLevelLetInsideACollectionBodyIsAnInternalError) {
+  TContextYacc::WithEntry() = MakeRef<TRTTIProperty>("$ITERATOR$1", Observation);
+  const TObservationCompilation& compiled = Compile("let a : Integer = 1 in a", false, true);
+  TContextYacc::WithEntry() = nullptr;
+  EXPECT_TRUE(compiled.HasMessage("Error: line 1 offset 1 let --> " + std::string(kLetWithStackNotEmpty)))
+      << LetsJoined(compiled.messages);
+}
+
+TEST_F(GelloLets, ImportsLoadOnceAndWarnOfParameters) {
+  const TObservationCompilation& plain = Compile("imports iso_21090_datatypes, Model\n1", false, true);
+  EXPECT_TRUE(plain.ok) << LetsJoined(plain.messages);
+  EXPECT_TRUE(plain.messages.empty()) << LetsJoined(plain.messages);
+  TRef<IRTTIElementList> imports = plain.yacc->MainScope()->GetImports();
+  EXPECT_GE(imports->IndexOf("iso_21090_datatypes"), 0);
+  EXPECT_GE(imports->IndexOf("Model"), 0);
+  ASSERT_TRUE(plain.main);
+  EXPECT_EQ(plain.main->GetDeclaratives()->GetCount(), 0);
+  EXPECT_EQ(Run(plain, nullptr), "Integer 1");
+
+  const TObservationCompilation& withParameters =
+      Compile("imports iso_21090_datatypes = Tuple{version = 2}\n1", false, true);
+  EXPECT_TRUE(withParameters.ok);
+  EXPECT_EQ(withParameters.messages,
+            (std::vector<std::string>{"Warning: line 1 offset 31 Tuple --> " + std::string(kImportParametersIgnored)}));
+
+  const TObservationCompilation& unknown = Compile("imports NoSuchPackage\n1", false, true);
+  EXPECT_FALSE(unknown.ok);
+  EXPECT_TRUE(unknown.HasMessage("Fatal:")) << LetsJoined(unknown.messages);
+  EXPECT_TRUE(unknown.HasMessage("unable to load package NoSuchPackage"));
+}
+
+// A module compiled from a file is saved beside it as ".gello_output", only when it compiled
+// without errors.
+TEST_F(GelloLets, AModuleFromAFileIsSavedAsGelloOutput) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("gello_lets_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  struct {
+    const char* source;
+    bool saved;
+  } cases[] = {{"let a : Integer = 2 in a + 1", true}, {"nobody + 1", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    const std::string moduleFile = (folder / "rule.gello").string();
+    const std::string output = (folder / "rule.gello_output").string();
+    std::filesystem::remove(output);
+    TRef<IGellov2Parser> parser = CreateGelloParser();
+    Gello_rev2a_norwYaccClass* yacc = parser->GetGelloYacc();
+    yacc->SetModuleURI(moduleFile);
+    yacc->SetPackageManager(MakeRef<TFilePackageManager>());
+    TStringList messages;
+    yacc->SetMessages(&messages);
+    parser->Parse(c.source);
+    yacc->SetMessages(nullptr);
+    ASSERT_EQ(std::filesystem::exists(output), c.saved);
+    if (!c.saved) continue;
+    std::ifstream in(output);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("<GELLO"), std::string::npos) << text.str();
+    // Nothing is left of the atomic writer's temporary files.
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      if (name != "rule.gello_output" && name != "rule.gpack") ADD_FAILURE() << name;
+      ++entries;
+    }
+    EXPECT_GE(entries, 1);
+  }
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace halyard
