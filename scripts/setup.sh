@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential clang cmake ninja-build pkg-config ccache mold lld
   python3
-  libgtest-dev libgmock-dev googletest libbenchmark-dev rapidjson-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev rapidjson-dev liblua5.4-dev
   libsqlite3-dev libxml2-dev libxslt1-dev libtidy-dev zlib1g-dev libpcre2-dev libjpeg-dev
   libssl-dev libsystemd-dev qt6-base-dev qt6-base-private-dev libzip-dev unzip libzint-dev
   liblitehtml-dev libgumbo-dev fonts-liberation2 qt6-pdf-dev libtiff-dev libqpdf-dev poppler-utils

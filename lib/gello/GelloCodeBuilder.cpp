@@ -6,6 +6,7 @@
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
 #include "gello/GelloExceptions.h"
+#include "gello/GelloFastChoice.h"
 #include "gello/GelloVM.h"
 #include "gello/GelloVMInstructions.h"
 #include "ocl/ebOCLBoolean.h"
@@ -668,12 +669,12 @@ void TGelloVMExecutable::build_collection_method(const TRef<IRTTIValue>& x) {
   emit_instruction(std::make_unique<T_EXIT_THUNK>());
   over->offset = code_pc;
 
-  // Fast forms of the bodies come with a later change; every operator runs its thunk.
   TRef<IRTTIValue> firstBody = CountOf(body) > 0 ? ValueAt(body, 0) : nullptr;
   const std::int32_t at = iterator->GetPropertyAddress();
   const std::string& name = cm->GetName();
   if (name == "select") {
-    emit_instruction(std::make_unique<T_SELECT_OPTIMIZE>(thunk, at, sourceClass, firstBody));
+    emit_instruction(std::make_unique<T_SELECT_OPTIMIZE>(
+        thunk, at, sourceClass, firstBody, build_fast_body(cm, fast_optimization)));
   } else if (name == "reject") {
     emit_instruction(std::make_unique<T_REJECT>(thunk, at, sourceClass));
   } else if (name == "exists") {
@@ -684,7 +685,8 @@ void TGelloVMExecutable::build_collection_method(const TRef<IRTTIValue>& x) {
         thunk, at, sourceClass ? sourceClass->GetElementType() : nullptr));
   } else if (name == "collect") {
     emit_instruction(
-        std::make_unique<T_COLLECT_OPTIMIZE>(thunk, at, sourceClass, x->GetValueType(), firstBody));
+        std::make_unique<T_COLLECT_OPTIMIZE>(thunk, at, sourceClass, x->GetValueType(), firstBody,
+                                             build_fast_body(cm, fast_optimization)));
   } else if (name == "iterate") {
     TRef<IRTTIClass> elementType = sourceClass ? sourceClass->GetElementType() : nullptr;
     emit_instruction(
@@ -694,7 +696,8 @@ void TGelloVMExecutable::build_collection_method(const TRef<IRTTIValue>& x) {
     // The sorted result has the operation's type (a Sequence), whatever the source's kind.
     TRef<IRTTIClass> sorted = x->GetValueType();
     emit_instruction(std::make_unique<T_SORTEDBY>(
-        thunk, at, sorted && sorted->IsCollection() ? sorted : sourceClass));
+        thunk, at, sorted && sorted->IsCollection() ? sorted : sourceClass,
+        build_fast_body(cm, fast_optimization)));
   } else if (name == "asSequence") {
     emit_instruction(std::make_unique<T_AS_SEQUENCE>(x->GetValueType()));
   } else if (name == "asBag") {

@@ -55,7 +55,7 @@ class TGelloVMExecutable : public TebInterfacedObject, public virtual IGelloVMEx
   const std::vector<std::unique_ptr<TMethodDetail>>& Methods() const { return methods; }
   // The method of the first entry of the table with that name (case-sensitive), or null.
   TRef<IRTTIMethod> FindPropertyThunk(const std::string& Name);
-  // Iteration bodies may get fast forms; accepted and not used yet.
+  // Whether the bodies of select, collect and sortedBy get fast forms where they have one.
   bool FastOptimization() const { return fast_optimization; }
 
  private:

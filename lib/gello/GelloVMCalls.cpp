@@ -66,27 +66,36 @@ TRef<IOCLAny> NativeResultValue(const TNativeValue& cell) {
   }
 }
 
-TRef<IOCLAny> CallBySlot(const T_NATIVE_METHOD& call, const TRef<IOCLAny>& receiver,
-                         std::span<const TRef<IOCLAny>> arguments) {
-  const TNativeInterfaceDesc* desc = NativeDescOfClass(call.ObjectClass);
+}  // namespace
+
+TRef<IOCLAny> CallNativeBySlot(const TRef<IRTTIClass>& objectClass, std::int32_t vmtindex,
+                               const TRef<IOCLAny>& receiver,
+                               std::span<const TRef<IOCLAny>> arguments) {
+  const TNativeInterfaceDesc* desc = NativeDescOfClass(objectClass);
   if (!desc) desc = NativeDescOfClass(receiver->GetInstanceType());
   if (!desc) desc = &IOCLAnyDesc;
   TNativeRef self = BindNative(TRef<IInterface>(receiver.get()), *desc);
-  std::vector<TNativeValue> cells;
-  cells.reserve(arguments.size());
-  for (const TRef<IOCLAny>& argument : arguments)
-    cells.emplace_back(static_cast<IInterface*>(argument.get()));
-  switch (cells.size()) {
+  switch (arguments.size()) {
     case 0:
-      return NativeResultValue(CallInterfaceMethod0(self, call.vmtindex));
+      return NativeResultValue(CallInterfaceMethod0(self, vmtindex));
     case 1:
-      return NativeResultValue(CallInterfaceMethod1(self, call.vmtindex, cells[0]));
+      return NativeResultValue(
+          CallInterfaceMethod1(self, vmtindex, TNativeValue(static_cast<IInterface*>(arguments[0].get()))));
     case 2:
-      return NativeResultValue(CallInterfaceMethod2(self, call.vmtindex, cells[0], cells[1]));
-    default:
-      return NativeResultValue(CallInterfaceMethod(self, call.vmtindex, cells));
+      return NativeResultValue(CallInterfaceMethod2(
+          self, vmtindex, TNativeValue(static_cast<IInterface*>(arguments[0].get())),
+          TNativeValue(static_cast<IInterface*>(arguments[1].get()))));
+    default: {
+      std::vector<TNativeValue> cells;
+      cells.reserve(arguments.size());
+      for (const TRef<IOCLAny>& argument : arguments)
+        cells.emplace_back(static_cast<IInterface*>(argument.get()));
+      return NativeResultValue(CallInterfaceMethod(self, vmtindex, cells));
+    }
   }
 }
+
+namespace {
 
 bool ArgumentsPassCheck(TGelloVMNullChecking check, std::span<const TRef<IOCLAny>> arguments) {
   // From the top down, stopping at the first failure.
@@ -115,7 +124,7 @@ void ExecuteNativeCall(TGelloVM& vm, const T_NATIVE_METHOD& call, std::int32_t n
       const bool passes = form == TGelloNativeForm::NoArguments ||
                           ArgumentsPassCheck(vm.null_checking_params(), arguments);
       if (passes && !receiver->unDefined()) {
-        result = CallBySlot(call, receiver, arguments);
+        result = CallNativeBySlot(call.ObjectClass, call.vmtindex, receiver, arguments);
       } else {
         const std::string message = receiver->GetExceptionMessage();
         result = MakeUndefined(call.ResultClass, message);

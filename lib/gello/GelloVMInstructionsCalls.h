@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <string>
 
 #include "gello/GelloVMInstructionsBase.h"
@@ -21,6 +22,13 @@ inline constexpr const char* kGelloNativeException = "Native method exception: "
 inline constexpr const char* kGelloNullPropertySet = "null instance property set. ";
 inline constexpr const char* kGelloFactoryWithoutImpl = "factory class without implementation. ";
 inline constexpr const char* kGelloNullLambdaCall = "null lambda call. ";
+
+// Calls interface method `vmtindex` of the receiver (non-null) through the slot table of
+// `objectClass`, else of the receiver's class, else of IOCLAny; a plain result cell becomes a new
+// value. Failures of the method pass out.
+TRef<IOCLAny> CallNativeBySlot(const TRef<IRTTIClass>& objectClass, std::int32_t vmtindex,
+                               const TRef<IOCLAny>& receiver,
+                               std::span<const TRef<IOCLAny>> arguments);
 
 // Calls interface method `vmtindex` (the slot in the receiver interface's slot table, the three
 // root slots counted) of the receiver with `nparams` arguments: … o a1 … an → … r.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gello/GelloFast.h"
 #include "gello/GelloVMInstructionsBase.h"
 
 namespace halyard {
@@ -18,14 +19,6 @@ inline constexpr int kGelloMaxFlattenDepth = 64;
 inline constexpr const char* kGelloFlattenTooDeep = "flatten nested too deep";
 inline constexpr const char* kGelloUnsupportedSelectParameter =
     "unsupported optimised select = parameter %s";
-
-// A simple iteration body evaluated directly on the element, without a thunk.
-class TFastExpr {
- public:
-  virtual ~TFastExpr() = default;
-  virtual TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) = 0;
-  virtual std::string print() const = 0;
-};
 
 // One element of a sortedBy: the element, the body's value for it and its position in
 // iteration order.

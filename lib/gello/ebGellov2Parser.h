@@ -25,8 +25,8 @@ enum TGelloRuntimeVersion : std::uint8_t {
 class IGellov2Parser : public virtual IParser {
  public:
   static constexpr const char* kGuid = "{EADE60C1-D1BA-4546-9A8A-42E14D3F310B}";
-  // A new machine with the last compilation's program; build errors reach the caller. Iteration
-  // bodies get no fast forms yet, whatever `fastOptimisations` says.
+  // A new machine with the last compilation's program; build errors reach the caller. With
+  // `fastOptimisations` simple iteration bodies run as fast forms.
   virtual TRef<IGelloVM> Build(bool fastOptimisations) = 0;
   virtual Gello_rev2a_norwYaccClass* GetGelloYacc() = 0;
   // Compiles with the model data's class as the default context, then runs. `params` and

@@ -1,0 +1,185 @@
+// The choice of fast forms: constants, native calls by slot (with the definedness and class
+// tests, the cast of a property read and the constant pattern as forms of their own), property
+// reads on the element, and the element itself. Everything else runs its thunk.
+#include "gello/GelloFastChoice.h"
+
+#include "core/Guid.h"
+#include "core/SysUtils.h"
+#include "gello/GelloCodeBuilder.h"
+#include "gello/GelloVM.h"
+#include "ocl/ebOCLImpl.h"
+#include "rtti/RttiReferences.h"
+#include "rtti/RttiStatements.h"
+#include "rtti/RttiValues.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kFastTraceConstant = "fastexpr: constant %s";
+constexpr const char* kFastTraceMethodCall = "fastexpr: method call %s vmt index=%d";
+constexpr const char* kFastTraceClassLiteral = "fastexpr: class lit %s guid=%s guid class=%s";
+constexpr const char* kFastTraceMatches = "fastexpr: matches const %s ";
+constexpr const char* kFastTracePropertyRef = "fastexpr: property ref %s";
+constexpr const char* kFastTraceNotFound = "fastexpr: property not found - %s";
+constexpr const char* kFastTraceMismatch = "fastexpr: property mismatch - %s found = %s";
+constexpr const char* kFastTraceUnsupported = "fastexpr: unsupported expression - %s %s";
+
+void FastTrace(const TFastChoiceTrace& trace, const char* format, const TArgs& args) {
+  if (trace) trace(Format(format, args));
+}
+
+TRef<IRTTIValue> FastArgument(const TRef<IRTTIElementList>& params, int index) {
+  return Supports<IRTTIValue>(params->GetItems(index));
+}
+
+TRef<IRTTIProperty> FastPropertyOf(const TRef<IRTTIClass>& cls, const std::string& name) {
+  if (!cls) return nullptr;
+  cls->RebuildPropertyList();
+  return Supports<IRTTIProperty>(cls->Lookup(name, InterfaceIdOf<IRTTIProperty>()));
+}
+
+// The fast form of a part, read as its own static class.
+std::unique_ptr<TFastExpr> FastPart(const TRef<IRTTIValue>& part, const TRef<IRTTIProperty>& it,
+                                    const TFastChoiceTrace& trace) {
+  if (!part) return nullptr;
+  return build_fastexpr(part, part->GetValueType(), it, trace);
+}
+
+TRef<IRTTIClass> ClassOfLiteral(const TRef<IRTTIValue>& value) {
+  return Supports<IRTTIClassLiteral>(value) ? value->GetValueType() : nullptr;
+}
+
+std::unique_ptr<TFastExpr> FastMethodCall(const TRef<IRTTIMethodCall>& mc,
+                                          const TRef<IRTTIProperty>& it,
+                                          const TFastChoiceTrace& trace) {
+  TRef<IRTTIMethod> m = mc->Getmethodref();
+  const std::string& name = m->GetName();
+  FastTrace(trace, kFastTraceMethodCall, {name, m->GetVmtIndex()});
+  // Methods written in GELLO have no slot: their bodies run on the machine. Lambdas, the
+  // default of an undefined value and flatten have instructions of their own, whose answers
+  // the method of the slot does not give.
+  if (m->GetVmtIndex() <= 0 || mc->IsLambda()) return nullptr;
+  if (name == "oclIfUndefined" || name == "flatten") return nullptr;
+  TRef<IRTTIValue> classref = mc->Getclassref();
+  TRef<IRTTIClass> objectClass = classref ? classref->GetValueType() : nullptr;
+  TRef<IRTTIElementList> params = mc->Getparams();
+  const int argCount = params ? params->GetCount() : 0;
+
+  if (argCount == 0) {
+    std::unique_ptr<TFastExpr> target = FastPart(classref, it, trace);
+    if (!target) return nullptr;
+    if (name == "oclIsDefined") return std::make_unique<TFast_isDefined>(std::move(target));
+    return std::make_unique<TFast_NativeMethod_0>(std::move(target), m, objectClass);
+  }
+  if (argCount != 1) return nullptr;
+
+  TRef<IRTTIValue> argument = FastArgument(params, 0);
+  if (name == "oclAsType") {
+    TRef<IRTTIPropertyRef> P = Supports<IRTTIPropertyRef>(classref);
+    TRef<IRTTIClass> C = ClassOfLiteral(argument);
+    if (P && C && C->IsClass(P->GetValueType())) {
+      const TInterfaceID* guid = GetOCLClassInterfaceGUID(C);
+      FastTrace(trace, kFastTraceClassLiteral,
+                {C->GetName(), GUIDToString(guid ? guid->Guid : TGUID{}), InterfaceNameOfGUID(guid)});
+      return build_fastexpr(P, C, it, trace);
+    }
+    // Any other cast is the cast instruction's.
+    return nullptr;
+  } else if (name == "oclIsKindOf") {
+    if (TRef<IRTTIClass> C = ClassOfLiteral(argument)) {
+      std::unique_ptr<TFastExpr> target = FastPart(classref, it, trace);
+      if (!target) return nullptr;
+      return std::make_unique<TFast_isClass>(std::move(target), C);
+    }
+  } else if (name == "matches") {
+    TRef<IRTTIClass> stringClass = OCLSystemClass(&TOCLSystemClasses::String);
+    TRef<IRTTILiteral> pattern = Supports<IRTTILiteral>(argument);
+    if (objectClass && stringClass && objectClass->IsClass(stringClass) && pattern) {
+      FastTrace(trace, kFastTraceMatches, {pattern->GetasString()});
+      std::unique_ptr<TFastExpr> target = FastPart(classref, it, trace);
+      if (!target) return nullptr;
+      return std::make_unique<TFast_matches_const>(std::move(target), pattern->GetasString());
+    }
+    // A computed pattern is the match instruction's: the String method treats null and a
+    // pattern that does not compile otherwise.
+    return nullptr;
+  }
+
+  std::unique_ptr<TFastExpr> target = FastPart(classref, it, trace);
+  if (!target) return nullptr;
+  std::unique_ptr<TFastExpr> a = FastPart(argument, it, trace);
+  if (!a) return nullptr;
+  if (auto* literal = dynamic_cast<TFast_Literal*>(a.get())) {
+    TRef<IOCLAny> value = literal->lit;
+    if (name == "=") return std::make_unique<TFast_Equals_lit>(std::move(target), value);
+    return std::make_unique<TFast_NativeMethod_1_lit>(std::move(target), m, value, objectClass);
+  }
+  return std::make_unique<TFast_NativeMethod_1>(std::move(target), m, std::move(a), objectClass);
+}
+
+std::unique_ptr<TFastExpr> FastPropertyRef(const TRef<IRTTIPropertyRef>& P,
+                                           const TRef<IRTTIClass>& expected,
+                                           const TRef<IRTTIProperty>& it,
+                                           const TFastChoiceTrace& trace) {
+  TRef<IRTTIProperty> p = P->Getpropertyref();
+  FastTrace(trace, kFastTracePropertyRef, {p->GetName()});
+  if (it && p.get() == it.get()) return std::make_unique<TFast_Iterator>(it);
+  TRef<IRTTIValue> object = P->Getclassref();
+  if (!object) {
+    // A variable of an enclosing block, or a name the fast form cannot reach.
+    TRef<IRTTIProperty> found = it ? FastPropertyOf(it->GetPropertyType(), P->GetName()) : nullptr;
+    if (found)
+      FastTrace(trace, kFastTraceMismatch, {P->GetName(), found->GetName()});
+    else
+      FastTrace(trace, kFastTraceNotFound, {P->GetName()});
+    return nullptr;
+  }
+  TRef<IRTTIProperty> q = FastPropertyOf(object->GetValueType(), P->GetName());
+  if (!q) {
+    FastTrace(trace, kFastTraceNotFound, {P->GetName()});
+    return nullptr;
+  }
+  // A derived property is a GELLO body the machine runs; reading the stored value would miss it.
+  if (q->GetPropertyValue()) return nullptr;
+  std::unique_ptr<TFastExpr> target = FastPart(object, it, trace);
+  if (!target) return nullptr;
+  const bool constantObject = dynamic_cast<TFast_Literal*>(target.get()) != nullptr;
+  auto read = std::make_unique<TFast_Property_Get>(std::move(target), q, expected);
+  // A read of a constant is done once, now.
+  if (constantObject) return std::make_unique<TFast_Literal>(read->Execute(nullptr));
+  return read;
+}
+
+}  // namespace
+
+std::unique_ptr<TFastExpr> build_fast_body(const TRef<IRTTICollectionMethod>& cm,
+                                           bool fastOptimization, const TFastChoiceTrace& trace) {
+  if (!fastOptimization || !cm) return nullptr;
+  TRef<IRTTIElementList> params = cm->Getparams();
+  if (!params || params->GetCount() != 1) return nullptr;
+  TRef<IRTTIValue> body = FastArgument(params, 0);
+  if (!body) return nullptr;
+  return build_fastexpr(body, body->GetValueType(), cm->Getiterator(), trace);
+}
+
+std::unique_ptr<TFastExpr> build_fastexpr(const TRef<IRTTIValue>& x,
+                                          const TRef<IRTTIClass>& expected,
+                                          const TRef<IRTTIProperty>& iterator,
+                                          const TFastChoiceTrace& trace) {
+  if (!x) return nullptr;
+  if (x->IsConstant()) {
+    FastTrace(trace, kFastTraceConstant, {x->Print(style_gello, false, 0)});
+    return std::make_unique<TFast_Literal>(TGelloVMExecutable::build_literal(x, expected));
+  }
+  TRef<IRTTIMethodCall> mc = Supports<IRTTIMethodCall>(x);
+  if (mc && mc->Getmethodref()) return FastMethodCall(mc, iterator, trace);
+  if (mc) return nullptr;
+  TRef<IRTTIPropertyRef> P = Supports<IRTTIPropertyRef>(x);
+  if (P && P->Getpropertyref()) return FastPropertyRef(P, expected, iterator, trace);
+  IRTTIValue& unsupported = *x;
+  FastTrace(trace, kFastTraceUnsupported, {ClassNameOf(typeid(unsupported)), x->GetName()});
+  return nullptr;
+}
+
+}  // namespace halyard

@@ -1,0 +1,31 @@
+// The choice of fast forms: which iteration bodies get a fast expression, and which one.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "gello/GelloFast.h"
+
+namespace halyard {
+
+class IRTTICollectionMethod;
+class IRTTIValue;
+
+// Receives one message per decision (the builder's hook discards them).
+using TFastChoiceTrace = std::function<void(const std::string& message)>;
+
+// The fast form of the body of a select, collect or sortedBy, or null: null when fast forms are
+// off, when the operation has not exactly one body expression, or when the body has no fast form.
+std::unique_ptr<TFastExpr> build_fast_body(const TRef<IRTTICollectionMethod>& cm,
+                                           bool fastOptimization,
+                                           const TFastChoiceTrace& trace = nullptr);
+
+// The fast form of `x`, read as class `expected`, in a body iterating with `iterator`; null when
+// `x` or a part of it has none. A pattern that does not compile raises "Error in RegEx at %d, %s".
+std::unique_ptr<TFastExpr> build_fastexpr(const TRef<IRTTIValue>& x,
+                                          const TRef<IRTTIClass>& expected,
+                                          const TRef<IRTTIProperty>& iterator,
+                                          const TFastChoiceTrace& trace = nullptr);
+
+}  // namespace halyard

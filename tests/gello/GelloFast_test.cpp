@@ -1,0 +1,486 @@
+// Fast expressions and their choice: each fast form against the machine running the same body,
+// the constant pattern against the "matches" instruction, and which bodies get which form.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "GelloObservationModel.h"
+#include "GelloProgramSupport.h"
+#include "GelloVMProgram.h"
+#include "support/TestHelpers.h"
+#include "gello/GelloFast.h"
+#include "gello/GelloFastChoice.h"
+#include "gello/GelloVMInstructions.h"
+#include "ocl/OCLExceptions.h"
+#include "ocl/ebOCLCollections.h"
+#include "ocl/ebOCLNumbers.h"
+#include "ocl/ebOCLString.h"
+#include "ocl/ebOCLTuple.h"
+#include "rtti/RTTIClass.h"
+
+namespace halyard {
+namespace {
+
+using namespace gellotest;
+
+TRef<IOCLAny> FastInt(std::int64_t value) { return TRef<IOCLAny>(MakeRef<TOCLInteger>(value).get()); }
+TRef<IOCLAny> FastStr(const std::string& text) {
+  return TRef<IOCLAny>(TOCLString::CreateValued(text).get());
+}
+
+// Observations with an Integer value, a String code and an untyped extra, iterated as "Self" so
+// that a body compiled as the main block reads the element from the machine's context.
+class GelloFast : public GelloRegistryTest {
+ protected:
+  void SetUp() override {
+    GelloRegistryTest::SetUp();
+    Observation = MakeRef<TRTTIClass>("Observation", SystemClass(&TOCLSystemClasses::Tuple));
+    Observation->SetIsTuple(true);
+    ValueProp = MakeRef<TRTTIProperty>("value", IntegerClass());
+    CodeProp = MakeRef<TRTTIProperty>("code", StringClass());
+    ExtraProp = MakeRef<TRTTIProperty>("extra", SystemClass(&TOCLSystemClasses::Any));
+    Observation->AddMember(ValueProp);
+    Observation->AddMember(CodeProp);
+    Observation->AddMember(ExtraProp);
+    Observation->RebuildPropertyList();
+    It = MakeRef<TRTTIProperty>("Self", Observation);
+  }
+
+  TRef<IOCLAny> Obs(const TRef<IOCLAny>& value, const TRef<IOCLAny>& code,
+                    const TRef<IOCLAny>& extra = nullptr) {
+    T_CONSTRUCTOR constructor(Observation);
+    TRef<IRTTIClassInstance> made = constructor.OCLClass->CreateFromClass(Observation);
+    TRef<IOCLAny> instance = Supports<IOCLAny>(made);
+    EXPECT_TRUE(instance);
+    instance->SetProperty(ValueProp, TRef<IInterface>(value.get()));
+    instance->SetProperty(CodeProp, TRef<IInterface>(code.get()));
+    instance->SetProperty(ExtraProp, TRef<IInterface>(extra.get()));
+    return instance;
+  }
+
+  TRef<IRTTIValue> Element() { return MakeRef<TRTTIPropertyRef>("Self", Observation, It, nullptr); }
+  TRef<IRTTIValue> Read(const TRef<IRTTIProperty>& prop, const TRef<IRTTIValue>& object) {
+    return MakeRef<TRTTIPropertyRef>(prop->GetName(), prop->GetPropertyType(), prop, object);
+  }
+  std::unique_ptr<TFastExpr> Choose(const TRef<IRTTIValue>& body,
+                                    const TFastChoiceTrace& trace = nullptr) {
+    return build_fastexpr(body, body->GetValueType(), It, trace);
+  }
+
+  TRef<IRTTIClass> Observation;
+  TRef<IRTTIProperty> ValueProp, CodeProp, ExtraProp, It;
+};
+
+std::string FastShow(const TRef<IOCLAny>& value) { return Describe(value); }
+
+// ----------------------------------------------------------------------------------------------
+// Each form against the machine
+
+TEST_F(GelloFast, EveryFormGivesTheMachinesValueOnEveryElement) {
+  TRef<IRTTIClass> integer = IntegerClass();
+  TRef<IOCLAny> broken = FastInt(3);
+  AsOCLAny(broken.get())->AddException("broken");
+  TRef<IOCLAny> brokenCode = FastStr("A9");
+  AsOCLAny(brokenCode.get())->AddException("bad code");
+  const std::vector<TRef<IOCLAny>> elements = {
+      Obs(FastInt(60), FastStr("A1"), FastInt(7)), Obs(FastInt(40), FastStr("B2"), FastStr("x")),
+      Obs(nullptr, nullptr), Obs(broken, brokenCode), nullptr};
+
+  TRef<IRTTIValue> value = Read(ValueProp, Element());
+  TRef<IRTTIValue> code = Read(CodeProp, Element());
+  TRef<IRTTIValue> extra = Read(ExtraProp, Element());
+  struct {
+    const char* what;
+    TRef<IRTTIValue> body;
+    std::string print;
+  } cases[] = {
+      {"element", Element(), "Self"},
+      {"constant", Int(5), "5"},
+      {"property", code, "Self.code"},
+      {"comparison with a constant", Op(">", value, Int(50)), "Self.value.>#(50)"},
+      {"call with a computed argument", Op("+", value, Read(ValueProp, Element())),
+       "Self.value.+(Self.value)"},
+      {"call without argument", Call(MethodOf(integer, "abs", 0), value, {}), "Self.value.abs()"},
+      {"equality with a constant", Op("=", code, Str("A1")), "Self.code.=#('A1')"},
+      {"constant pattern", Call(MethodOf(StringClass(), "matches", 1), code, {Str("^A")}),
+       "Self.code.matches(\"^A\")"},
+      {"definedness", Call(MethodOf(integer, "oclIsDefined", 0), value, {}),
+       "Self.value.isDefined()"},
+      {"class test",
+       Call(MethodOf(Observation, "oclIsKindOf", 1), Element(),
+            {MakeRef<TRTTIClassLiteral>(Observation)}),
+       "Self.isClass(Observation)"},
+      {"cast of a property read",
+       Call(MethodOf(SystemClass(&TOCLSystemClasses::Any), "oclAsType", 1), extra,
+            {MakeRef<TRTTIClassLiteral>(integer)}),
+       "Self.extra.asType(Integer)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.body);
+    std::unique_ptr<TFastExpr> fast = Choose(c.body);
+    ASSERT_TRUE(fast);
+    EXPECT_EQ(fast->print(), c.print);
+    TProgram program = WithMainBlock(c.body);
+    TRef<TGelloVM> vm = Machine(program);
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(FastShow(fast->Execute(elements[i])), FastShow(vm->Execute(elements[i])));
+    }
+  }
+}
+
+TEST_F(GelloFast, FormsAnswerNullFalseOrTheirValueAsDocumented) {
+  TRef<IOCLAny> first = Obs(FastInt(60), FastStr("A1"));
+  TRef<IOCLAny> empty = Obs(nullptr, nullptr);
+  std::unique_ptr<TFastExpr> over = Choose(Op(">", Read(ValueProp, Element()), Int(50)));
+  std::unique_ptr<TFastExpr> defined =
+      Choose(Call(MethodOf(IntegerClass(), "oclIsDefined", 0), Read(ValueProp, Element()), {}));
+  std::unique_ptr<TFastExpr> equals = Choose(Op("=", Read(CodeProp, Element()), Str("A1")));
+  struct {
+    const char* what;
+    TFastExpr* form;
+    TRef<IOCLAny> element;
+    std::string expected;
+  } cases[] = {
+      {"comparison true", over.get(), first, "Boolean true"},
+      {"comparison over a null property", over.get(), empty, "null"},
+      {"comparison over a null element", over.get(), nullptr, "null"},
+      {"definedness of a value", defined.get(), first, "Boolean true"},
+      {"definedness of null", defined.get(), empty, "Boolean false"},
+      {"equality", equals.get(), first, "Boolean true"},
+      {"equality over null", equals.get(), nullptr, "null"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.form);
+    EXPECT_EQ(FastShow(c.form->Execute(c.element)), c.expected);
+  }
+  // Boolean answers are the shared constants: a select over many elements makes none.
+  EXPECT_EQ(over->Execute(first).get(), over->Execute(Obs(FastInt(99), nullptr)).get());
+}
+
+// A node that counts its evaluations.
+class TFastCountingNode final : public TFastExpr {
+ public:
+  explicit TFastCountingNode(int& count) : FCount(count) {}
+  TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override {
+    ++FCount;
+    return element;
+  }
+  std::string print() const override { return "counted"; }
+
+ private:
+  int& FCount;
+};
+
+TEST_F(GelloFast, CallOnANullTargetNeverEvaluatesItsArgument) {
+  int evaluated = 0;
+  TRef<IRTTIMethod> plus = MethodOf(IntegerClass(), "+", 1);
+  ASSERT_TRUE(plus);
+  TFast_NativeMethod_1 call(std::make_unique<TFast_Literal>(nullptr), plus,
+                            std::make_unique<TFastCountingNode>(evaluated), IntegerClass());
+  EXPECT_EQ(FastShow(call.Execute(FastInt(1))), "null");
+  EXPECT_EQ(evaluated, 0);
+  TFast_NativeMethod_1 onValue(std::make_unique<TFast_Literal>(FastInt(2)), plus,
+                               std::make_unique<TFastCountingNode>(evaluated), IntegerClass());
+  EXPECT_EQ(FastShow(onValue.Execute(FastInt(3))), "Integer 5");
+  EXPECT_EQ(evaluated, 1);
+  EXPECT_EQ(onValue.print(), "2.+(counted)");
+  // Binding visits the tree and leaves nothing behind.
+  std::unique_ptr<TFastContext> context = TFastContext::CreateBinding(FastInt(3), onValue, nullptr);
+  EXPECT_EQ(FastShow(context->value), "Integer 3");
+  EXPECT_EQ(context->link, nullptr);
+}
+
+// ----------------------------------------------------------------------------------------------
+// The constant pattern
+
+TEST_F(GelloFast, ConstantPatternAnswersAsTheMatchesInstruction) {
+  const std::string seventeenGroups = "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)(m)(n)(o)(p)(q)";
+  struct {
+    TRef<IOCLAny> subject;
+    std::string pattern;
+    std::string expected;
+  } cases[] = {
+      {FastStr("abc"), "b", "Boolean true"},
+      {FastStr("abc"), "^b", "Boolean false"},
+      {FastStr("Zürich"), "^Z.r", "Boolean true"},
+      // An empty match counts, as it does for the instruction.
+      {FastStr("bbb"), "a*", "Boolean true"},
+      {FastStr("abc"), "^", "Boolean true"},
+      {FastStr(""), "x", "Boolean false"},
+      // Bytes that are no UTF-8 are matched by nothing.
+      {FastStr("\xff\xfe"), ".", "Boolean false"},
+      {FastStr("abcdefghijklmnopq"), seventeenGroups, "Boolean true"},
+      {FastStr(std::string(40, 'a') + "!"), "^(a|a)*(a|a)*(a|a)*$", ""},
+      {nullptr, "b", "null"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    TFast_matches_const fast(std::make_unique<TFast_Iterator>(It), c.pattern);
+    auto program = MakeRef<TGelloVMTestProgram>();
+    program->Emit<T_ENTER>(0);
+    program->Emit<T_LITERAL>(c.subject);
+    program->Emit<T_SCONST>(c.pattern);
+    program->Emit<T_MATCHES>();
+    program->Emit<T_EXIT>(1);
+    auto vm = MakeRef<TGelloVM>();
+    vm->LoadExecutable(program);
+    const std::string slow = FastShow(vm->Execute(nullptr));
+    EXPECT_EQ(FastShow(fast.Execute(c.subject)), slow);
+    if (!c.expected.empty()) EXPECT_EQ(slow, c.expected);
+    else EXPECT_TRUE(slow.starts_with("undefined: ")) << slow;
+  }
+  // A target that is no String is no match; the text form shows the pattern as written.
+  TFast_matches_const onInteger(std::make_unique<TFast_Iterator>(It), "a\"b");
+  EXPECT_EQ(FastShow(onInteger.Execute(FastInt(1))), "Boolean false");
+  EXPECT_EQ(onInteger.print(), "Self.matches(\"a\"b\")");
+}
+
+TEST_F(GelloFast, PatternThatDoesNotCompileFailsTheBuild) {
+  ExpectRaises<EOCLException>(
+      [&] { TFast_matches_const bad(std::make_unique<TFast_Iterator>(It), "("); },
+      "Error in RegEx at 1, missing closing parenthesis");
+  TRef<IRTTIValue> body =
+      Call(MethodOf(StringClass(), "matches", 1), Read(CodeProp, Element()), {Str("a(")});
+  ExpectRaises<EOCLException>([&] { Choose(body); },
+                              "Error in RegEx at 2, missing closing parenthesis");
+}
+
+// ----------------------------------------------------------------------------------------------
+// The choice
+
+TEST_F(GelloFast, PropertyComparedWithALiteralIsACallWithTheConstantOverTheRead) {
+  std::vector<std::string> trace;
+  std::unique_ptr<TFastExpr> fast = Choose(Op(">", Read(ValueProp, Element()), Int(5)),
+                                           [&](const std::string& line) { trace.push_back(line); });
+  auto* call = dynamic_cast<TFast_NativeMethod_1_lit*>(fast.get());
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call->method->GetName(), ">");
+  EXPECT_GT(call->vmt_index, 0);
+  EXPECT_EQ(FastShow(call->lit), "Integer 5");
+  auto* read = dynamic_cast<TFast_Property_Get*>(call->obj.get());
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->Prop.get(), ValueProp.get());
+  EXPECT_TRUE(dynamic_cast<TFast_Iterator*>(read->obj.get()));
+  ASSERT_EQ(trace.size(), 4u);
+  EXPECT_TRUE(trace[0].starts_with("fastexpr: method call > vmt index=")) << trace[0];
+  EXPECT_EQ(trace[1], "fastexpr: property ref value");
+  EXPECT_EQ(trace[2], "fastexpr: property ref Self");
+  EXPECT_EQ(trace[3], "fastexpr: constant 5");
+
+  // The element compared with a string literal by "=".
+  auto strings = MakeRef<TRTTIProperty>("s", StringClass());
+  TRef<IRTTIValue> s = MakeRef<TRTTIPropertyRef>("s", StringClass(), strings, nullptr);
+  std::unique_ptr<TFastExpr> equals =
+      build_fastexpr(Op("=", s, Str("x")), BooleanClass(), strings);
+  auto* eq = dynamic_cast<TFast_Equals_lit*>(equals.get());
+  ASSERT_TRUE(eq);
+  EXPECT_TRUE(dynamic_cast<TFast_Iterator*>(eq->obj.get()));
+  EXPECT_EQ(FastShow(eq->lit), "String x");
+}
+
+TEST_F(GelloFast, BodiesWithoutAFastForm) {
+  TRef<IRTTIProperty> limit = MakeRef<TRTTIProperty>("limit", IntegerClass());
+  TRef<IRTTIValue> outer = MakeRef<TRTTIPropertyRef>("limit", IntegerClass(), limit, nullptr);
+  TRef<IRTTIMethod> twice = GelloMethod("twice", IntegerClass(), {"n"}, IntegerClass());
+  twice->SetResultValue(Int(2));
+  auto derived = MakeRef<TRTTIProperty>("derived", IntegerClass());
+  derived->SetPropertyValue(Op("+", Int(1), Int(1)));
+  Observation->AddMember(derived);
+  TRef<IRTTIMethod> substring = MethodOf(StringClass(), "substring", 2);
+  ASSERT_TRUE(substring);
+  std::vector<std::string> trace;
+  struct {
+    const char* what;
+    TRef<IRTTIValue> body;
+  } cases[] = {
+      {"a variable of an enclosing block", outer},
+      {"a body containing one", Op(">", Read(ValueProp, Element()), outer)},
+      {"a method written in GELLO", Call(twice, nullptr, {Read(ValueProp, Element())})},
+      {"two arguments", Call(substring, Read(CodeProp, Element()), {Int(1), Int(2)})},
+      {"a derived property", Read(derived, Element())},
+      {"a property the class lacks",
+       MakeRef<TRTTIPropertyRef>("missing", IntegerClass(), ValueProp, Element())},
+      {"a call without method",
+       MakeRef<TRTTIMethodCall>("f", IntegerClass(), Element(), NewElementList(), nullptr)},
+      {"a block", Block({}, Read(ValueProp, Element()))},
+      {"a cast to a class the value cannot be",
+       Call(MethodOf(IntegerClass(), "oclAsType", 1), Read(ValueProp, Element()),
+            {MakeRef<TRTTIClassLiteral>(StringClass())})},
+      {"a computed pattern",
+       Call(MethodOf(StringClass(), "matches", 1), Read(CodeProp, Element()),
+            {Read(CodeProp, Element())})},
+      {"a default for undefined values",
+       Call(MethodOf(IntegerClass(), "oclIfUndefined", 1), Read(ValueProp, Element()), {Int(0)})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(Choose(c.body, [&](const std::string& line) { trace.push_back(line); }));
+  }
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "fastexpr: property not found - limit"),
+            trace.end());
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "fastexpr: property not found - missing"),
+            trace.end());
+  EXPECT_NE(std::find_if(trace.begin(), trace.end(),
+                         [](const std::string& line) {
+                           return line.starts_with("fastexpr: unsupported expression - TRTTIStatements");
+                         }),
+            trace.end());
+}
+
+TEST_F(GelloFast, ReadOfAConstantIsFoldedWhenBuilt) {
+  auto pair = MakeRef<TRTTIClass>("Tuple(a)", SystemClass(&TOCLSystemClasses::Tuple));
+  pair->SetIsTuple(true);
+  TRef<IRTTIProperty> a = MakeRef<TRTTIProperty>("a", IntegerClass());
+  pair->AddMember(a);
+  TRef<IRTTIValue> tuple = MakeRef<TRTTITupleValue>(pair, nullptr, ListOf({Let("a", Int(7))}));
+  std::unique_ptr<TFastExpr> fast = Choose(Op("+", Read(a, tuple), Read(ValueProp, Element())));
+  auto* call = dynamic_cast<TFast_NativeMethod_1*>(fast.get());
+  ASSERT_TRUE(call);
+  auto* folded = dynamic_cast<TFast_Literal*>(call->obj.get());
+  ASSERT_TRUE(folded);
+  EXPECT_EQ(FastShow(folded->lit), "Integer 7");
+  EXPECT_EQ(FastShow(call->Execute(Obs(FastInt(3), nullptr))), "Integer 10");
+}
+
+TEST_F(GelloFast, FastBodyNeedsTheOptionAndExactlyOneBodyExpression) {
+  TRef<IRTTIClass> observations = MakeRef<TRTTIClass>(
+      "Set(Observation)", SystemClass(&TOCLSystemClasses::Set), Observation);
+  TRef<IRTTIValue> body = Op(">", Read(ValueProp, Element()), Int(50));
+  auto select = [&](TRef<IRTTIElementList> params) {
+    return MakeRef<TRTTICollectionMethod>("select", observations, Name("Self", observations), It,
+                                          nullptr, params);
+  };
+  EXPECT_TRUE(build_fast_body(select(ListOf({body})), true));
+  EXPECT_FALSE(build_fast_body(select(ListOf({body})), false));
+  EXPECT_FALSE(build_fast_body(select(ListOf({body, body})), true));
+  EXPECT_FALSE(build_fast_body(select(NewElementList()), true));
+}
+
+// The builder hands the fast forms of select, collect and sortedBy to their instructions.
+template <class TInstruction>
+const TInstruction* FastFirstInstruction(IGelloVMExecutable& executable) {
+  const TVMExecutableCode& code = executable.Getcode();
+  for (std::int32_t i = 0; i < executable.Getcode_pc(); ++i)
+    if (auto* found = dynamic_cast<const TInstruction*>(code[static_cast<std::size_t>(i)].get()))
+      return found;
+  return nullptr;
+}
+
+TEST_F(GelloFast, BuilderStoresTheFastFormInTheIterationInstruction) {
+  TRef<IRTTIClass> observations = MakeRef<TRTTIClass>(
+      "Set(Observation)", SystemClass(&TOCLSystemClasses::Set), Observation);
+  TRef<IRTTIClass> integers = SystemClass(&TOCLSystemClasses::SequenceInteger);
+  auto operation = [&](const char* name, const TRef<IRTTIClass>& type, const TRef<IRTTIValue>& body) {
+    auto iterator = MakeRef<TRTTIProperty>("o", Observation);
+    TRef<IRTTIValue> element = MakeRef<TRTTIPropertyRef>("o", Observation, iterator, nullptr);
+    TRef<IRTTIValue> target = body ? body : Read(ValueProp, element);
+    if (!body) target = Op(">", target, Int(50));
+    return TRef<IRTTIValue>(MakeRef<TRTTICollectionMethod>(
+        name, type, Name("Self", observations), iterator, nullptr, ListOf({target})));
+  };
+  for (const bool fastOn : {true, false}) {
+    SCOPED_TRACE(fastOn);
+    auto build = [&](const TRef<IRTTIValue>& tree) {
+      auto executable = MakeRef<TGelloVMExecutable>();
+      executable->Load(WithMainBlock(tree).Globals(), fastOn);
+      return executable;
+    };
+    TRef<TGelloVMExecutable> selected = build(operation("select", observations, nullptr));
+    const T_SELECT_OPTIMIZE* select = FastFirstInstruction<T_SELECT_OPTIMIZE>(*selected);
+    ASSERT_TRUE(select);
+    EXPECT_EQ(select->fast_iterator_expr != nullptr, fastOn);
+    if (fastOn) {
+      EXPECT_EQ(select->fast_iterator_expr->print(), "o.value.>#(50)");
+      EXPECT_TRUE(select->emit().ends_with(" optimised -> o.value.>#(50)")) << select->emit();
+    }
+    TRef<TGelloVMExecutable> sorted = build(operation("sortedBy", observations, nullptr));
+    const T_SORTEDBY* sort = FastFirstInstruction<T_SORTEDBY>(*sorted);
+    ASSERT_TRUE(sort);
+    EXPECT_EQ(sort->fast_iterator_expr != nullptr, fastOn);
+    TRef<TGelloVMExecutable> collected = build(operation("collect", integers, nullptr));
+    const T_COLLECT_OPTIMIZE* collect = FastFirstInstruction<T_COLLECT_OPTIMIZE>(*collected);
+    ASSERT_TRUE(collect);
+    EXPECT_EQ(collect->fast_iterator_expr != nullptr, fastOn);
+  }
+}
+
+// ----------------------------------------------------------------------------------------------
+// Whole rules with fast forms on and off
+
+using GelloFastVersusSlow = GelloObservationTest;
+
+TEST_F(GelloFastVersusSlow, EveryRuleGivesTheSameValueWithFastFormsOnAndOff) {
+  // Observations (60, "bp"), (40, "hr"), (null value, "bp"), (60, "bp"), (null code) in a Set and
+  // a Sequence.
+  auto set = MakeRef<TOCLSet>(TRef<IRTTIClass>(ObservationSet));
+  auto list = MakeRef<TOCLSequence>(TRef<IRTTIClass>(ObservationList));
+  std::vector<TRef<IOCLAny>> observations = {
+      TRef<IOCLAny>(static_cast<IOCLTuple*>(NewObservation(60, "bp").get())),
+      TRef<IOCLAny>(static_cast<IOCLTuple*>(NewObservation(40, "hr").get())),
+      TRef<IOCLAny>(static_cast<IOCLTuple*>(NewObservation(0, "bp").get())),
+      TRef<IOCLAny>(static_cast<IOCLTuple*>(NewObservation(60, "bp").get())),
+      TRef<IOCLAny>(static_cast<IOCLTuple*>(NewObservation(5, "x").get()))};
+  observations[2]->SetPropertyByName("value", nullptr);
+  observations[4]->SetPropertyByName("code", nullptr);
+  for (const TRef<IOCLAny>& o : observations) {
+    Supports<IOCLCollection>(TRef<IOCLAny>(static_cast<IOCLCollection*>(set.get())))->Add(o);
+    Supports<IOCLCollection>(TRef<IOCLAny>(static_cast<IOCLCollection*>(list.get())))->Add(o);
+  }
+  TRef<IOCLAny> patient = NewPatient();
+  patient->SetPropertyByName("observations",
+                             TRef<IRTTIClassInstance>(static_cast<IOCLCollection*>(set.get())));
+  patient->SetPropertyByName("history",
+                             TRef<IRTTIClassInstance>(static_cast<IOCLCollection*>(list.get())));
+
+  struct {
+    const char* source;
+    bool fast;  // whether the rule's iteration bodies get fast forms
+  } cases[] = {
+      {"observations->select(o | o.value > 50)", true},
+      {"observations->select(value > 50)", true},
+      {"observations->collect(o | o.value)", true},
+      {"history->collect(o | o.code)", true},
+      {"history->select(o | o.code = 'bp')", true},
+      {"history->collect(o | o.code = 'bp')", true},
+      {"history->collect(o | o.code.matches('^b'))", true},
+      {"history->select(o | o.code.matches('p$'))", true},
+      {"history->collect(o | o.value.oclIsDefined())", true},
+      {"history->collect(o | o.value + 1)", true},
+      {"history->collect(o | o.value + o.value)", true},
+      {"history->sortedBy(o | o.value)->collect(o | o.code)", true},
+      {"history->sortedBy(o | o.code)", true},
+      {"history->collect(o | 3)", true},
+      {"observations->select(o | o.value > 50)->collect(o | o.value)->sum() > 100", true},
+      {"let limit = latest.value in history->select(o | o.value > limit)", false},
+      {"let limit = 50 in history->select(o | o.value > limit)", true},
+      {"history->select(o | describe(o.value) > 50)", false},
+      {"history->reject(o | o.value > 50)", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    const TObservationCompilation& compiled = Compile(c.source);
+    ASSERT_TRUE(compiled.ok) << (compiled.messages.empty() ? std::string() : compiled.messages[0]);
+    std::string answers[2];
+    for (const bool fastOn : {false, true}) {
+      auto vm = MakeRef<TGelloVM>();
+      vm->Load(compiled.yacc->Globals(), fastOn);
+      answers[fastOn] = Describe(vm->Execute(patient));
+      auto executable = MakeRef<TGelloVMExecutable>();
+      executable->Load(compiled.yacc->Globals(), fastOn);
+      bool anyFast = false;
+      for (const std::string& line : Listing(*executable))
+        anyFast = anyFast || line.find(" optimised -> ") != std::string::npos;
+      EXPECT_EQ(anyFast, fastOn && c.fast);
+    }
+    EXPECT_EQ(answers[true], answers[false]);
+    EXPECT_FALSE(answers[true].starts_with("undefined")) << answers[true];
+  }
+}
+
+}  // namespace
+}  // namespace halyard
