@@ -203,6 +203,10 @@ void Gello_rev2a_norwYaccClass::Identifier(TGelloTreeElement& result) {
     result.NodeValue = MakeRef<TRTTIClassLiteral>(cls);
     if (name == kFactoryName) CompileError(El(0), kFactoryClassWarning, ekWarning);
   } else {
+    // Something that is no value (a package name alone): nothing here can be read, and a tree
+    // without a node must not reach the code builder.
+    result.Elem = nullptr;
+    CompileError(El(0), kVariableNotDefined, ekError);
     return;
   }
   SetHint(Supports<IRTTIScope>(result.NodeType), FHintClass, HintKinds(kindVars));

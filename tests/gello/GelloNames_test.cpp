@@ -252,6 +252,8 @@ TEST_F(GelloNames, ReportsNameErrors) {
       {"history[1, 2].value", true, {"Error: line 1 offset 9 1 --> Can't index more than one dimension"}},
       {"name[1]", true, {"Error: line 1 offset 7 ] --> operand must be collection."}},
       {"latest.code.value", true, {"Error: line 1 offset 13 value --> attribute or operation not defined for this type."}},
+      // A package is found by name but is no value.
+      {"if Model then 1 else 0 endif", true, {"Error: line 1 offset 4 Model --> variable not defined at this scope"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
