@@ -291,8 +291,11 @@ bool Gello_rev2a_norwYaccClass::AssignCompat(const TRef<IRTTIClass>& targetType,
   if (!valueType) return false;
   const TRef<IRTTIClass> genericT = FGlobals->Get_T();
   if (valueType == genericT) return true;
+  // An empty literal (`Sequence{}`, element type _Untyped) starts a typed collection too, as an
+  // accumulator or a let does; refusing it rejected the usual way to begin one.
+  const TRef<IRTTIClass> elementType = valueType->GetElementType();
   return targetType && targetType->IsCollection() && targetType->GetClassKind() == valueType->GetClassKind() &&
-         valueType->GetElementType() == genericT;
+         (elementType == genericT || elementType == FGlobals->Get_Untyped());
 }
 
 bool Gello_rev2a_norwYaccClass::IsClassCompatible(const TRef<IRTTIClass>& formalType,

@@ -178,6 +178,8 @@ TEST_F(GelloCollections, RulesOverLiterals) {
       {"Sequence{1, null, 2}->iterate(e; n : Integer = 0 | n + 1)", "Integer 3"},
       {"Sequence{}->iterate(e; acc : Integer = 5 | acc + 1)", "Integer 5"},
       {"Set{}->exists(x | true)", "Boolean false"},
+      // An empty literal starts a typed accumulator.
+      {"Sequence{1, 2}->iterate(e; acc : Sequence(Integer) = Sequence{} | acc)", "Sequence(Integer) Sequence{}"},
       {"Set{}->forAll(x | false)", "Boolean true"},
       // A Set sorted is a Sequence; null keys first, then ascending, ties in order.
       {"Set{3, 1, 2}->sortedBy(x | x)", "Sequence(Integer) Sequence{1,2,3}"},

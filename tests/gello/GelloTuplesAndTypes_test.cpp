@@ -358,6 +358,10 @@ TEST_F(GelloTuplesAndTypes, AssignCompatAcceptsTemplateValues) {
   ints->SetClassKind(rtti_sequence);
   auto intSet = MakeRef<TRTTIClass>("Set(Integer)", g->Get_Set(), g->Get_Integer());
   intSet->SetClassKind(rtti_set);
+  auto emptySeq = MakeRef<TRTTIClass>("Sequence(_Untyped)", g->Get_Sequence(), g->Get_Untyped());
+  emptySeq->SetClassKind(rtti_sequence);
+  auto emptySet = MakeRef<TRTTIClass>("Set(_Untyped)", g->Get_Set(), g->Get_Untyped());
+  emptySet->SetClassKind(rtti_set);
   struct {
     TRef<IRTTIClass> target;
     TRef<IRTTIClass> value;
@@ -371,6 +375,9 @@ TEST_F(GelloTuplesAndTypes, AssignCompatAcceptsTemplateValues) {
       {g->Get_Integer(), g->Get_String(), false},
       {g->Get_Integer(), g->Get_Sequence(), false},
       {ints, nullptr, false},
+      // The empty literal of the same kind.
+      {ints, emptySeq, true},
+      {ints, emptySet, false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(y->AssignCompat(c.target, c.value), c.compatible) << TypeName(c.target) << " " << TypeName(c.value);
