@@ -10,7 +10,7 @@ packages=(
   libsqlite3-dev libxml2-dev libxslt1-dev libtidy-dev zlib1g-dev libpcre2-dev libjpeg-dev
   libssl-dev libsystemd-dev qt6-base-dev qt6-base-private-dev libzip-dev unzip libzint-dev
   liblitehtml-dev libgumbo-dev fonts-liberation2 qt6-pdf-dev libtiff-dev libqpdf-dev poppler-utils
-  libpoppler-cpp-dev libpng-dev
+  libpoppler-cpp-dev libpng-dev libzbar-dev
   libhunspell-dev libmythes-dev hunspell-en-au hunspell-en-gb mythes-en-au mythes-en-us
   libexif-dev libsane-dev qt6-image-formats-plugins
   libldap-dev slapd ldap-utils
