@@ -1,0 +1,201 @@
+// The prescription's print manager and the one-page replay onto a printer.
+#include "prescribing_ui/UPrescriptionPrintManager.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPrinter>
+#include <cmath>
+
+#include "core/ebException.h"
+#include "html/seams/UMedicationHTMLAdapterCorrish.h"
+#include "html/style/UDisplayImages.h"
+#include "htmlview_ui/HTMLPageRenderer.h"
+#include "medication/UMIMSIntegration.h"
+#include "prescribing/PrescriptionImages.h"
+#include "prescribing/UPrescriptionHTMLGenerator.h"
+#include "prescribing/ebPrescriptionIntf.h"
+#include "prescribing_ui/FPrescriptionPrinting.h"
+#include "print/PrinterSystemIntf.h"
+#include "print_ui/CupsPrinterSystem.h"
+#include "print_ui/ReportPages.h"
+#include "ui/ebDialogs.h"
+
+namespace halyard {
+
+namespace {
+
+QByteArray PrintStreamBytes(TMemoryStream& stream) {
+  return QByteArray(stream.Memory(), static_cast<qsizetype>(stream.Size()));
+}
+
+// The page with the rule that draws every text black, last in its head so that it wins.
+std::string WithBlackText(const std::string& html) {
+  const std::string style =
+      std::string("<style type=\"text/css\">") + kPrescriptionBlackTextStyle + "</style>";
+  std::string result = html;
+  const std::size_t head = result.find("</head>");
+  result.insert(head == std::string::npos ? 0 : head, style);
+  return result;
+}
+
+QPrinter*& PrescriptionPrinterSlot() {
+  static QPrinter* printer = nullptr;
+  return printer;
+}
+
+TPrescriptionPreviewRunner& PrescriptionPreviewRunnerSlot() {
+  static TPrescriptionPreviewRunner runner;
+  return runner;
+}
+
+const int kPrescriptionPageWidthPixels = static_cast<int>(std::lround(kReportPageWidth));
+const int kPrescriptionPageHeightPixels = static_cast<int>(std::lround(kReportPageHeight));
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Images
+
+TPrescriptionPageImages::TPrescriptionPageImages() {
+  FImageCache.SetCacheName(kPrescriptionImageCacheName);
+  FImageCache.SetCacheSize(kPrescriptionImageCacheSize);
+}
+
+TPrescriptionPageImages::~TPrescriptionPageImages() = default;
+
+std::optional<QByteArray> TPrescriptionPageImages::Image(const std::string& name) {
+  if (name == kMimsLogoPlaceholder) return PrintStreamBytes(MIMSIntegration()->GetImageStream());
+  if (name.starts_with(kMimsImagePrefix) || name.starts_with(kMimsCMIImagePrefix)) {
+    const std::optional<std::string> bytes = LoadMIMSImage(FImageCache, name);
+    if (!bytes) return std::nullopt;
+    return QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size()));
+  }
+  std::string_view resource;
+  if (FindPrescriptionPageImage(name, resource))
+    return QByteArray(resource.data(), static_cast<qsizetype>(resource.size()));
+  const TRef<IDisplayImages> images = DisplayImages();
+  TMemoryStream* stream = images ? images->HTMLImage(name) : nullptr;
+  if (!stream) return std::nullopt;
+  return PrintStreamBytes(*stream);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The printed page
+
+TPrescriptionPrintPage::TPrescriptionPrintPage(const std::string& html,
+                                               THTMLEngineDocument::TImageProvider images)
+    : FDocument(std::make_unique<THTMLEngineDocument>(THTMLMedia::Print)) {
+  FDocument->SetImageProvider(std::move(images));
+  FDocument->Load(WithBlackText(html));
+  FDocument->Layout(kPrescriptionPageWidthPixels);
+  FDocument->Record();
+}
+
+TPrescriptionPrintPage::~TPrescriptionPrintPage() = default;
+
+void TPrescriptionPrintPage::Draw(QPainter& painter) const {
+  // The first A4 page only: what lies below it is never printed.
+  const QRect area(0, 0, kPrescriptionPageWidthPixels, kPrescriptionPageHeightPixels);
+  painter.setClipRect(area, Qt::IntersectClip);
+  const auto& controls = FDocument->Controls();
+  FDocument->DisplayList().Replay(
+      painter, area, [&controls](QPainter& target, int index, const QRect& box) {
+        PaintHTMLPlainControl(target, controls[static_cast<std::size_t>(index)], box);
+      });
+}
+
+bool TPrescriptionPrintPage::Print(QPagedPaintDevice& device) const {
+  device.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+  QPainter painter;
+  if (!painter.begin(&device)) return false;
+  const QRect full = device.pageLayout().fullRectPixels(device.logicalDpiX());
+  const double scale = full.width() / kReportPageWidth;
+  painter.scale(scale, scale);
+  Draw(painter);
+  painter.end();
+  return true;
+}
+
+QImage TPrescriptionPrintPage::Render(int width) const {
+  if (width <= 0) return {};
+  const double scale = width / kReportPageWidth;
+  QImage image(width, static_cast<int>(std::lround(kReportPageHeight * scale)),
+               QImage::Format_ARGB32);
+  if (image.isNull()) return image;
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  painter.scale(scale, scale);
+  Draw(painter);
+  return image;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The manager
+
+TPrescriptionPrintManager::TPrescriptionPrintManager(QWidget* parent) : FParent(parent) {}
+
+TPrescriptionPrintManager::~TPrescriptionPrintManager() = default;
+
+int TPrescriptionPrintManager::Preview(const TRef<IQDPrescriptionData>& scriptData) {
+  return MakeRef<TPrescriptionPrintManager>()->PreviewPrescription(scriptData);
+}
+
+std::string TPrescriptionPrintManager::PreviewHTML(const TRef<IQDPrescriptionData>& scriptData) {
+  return MakeRef<TPrescriptionPrintManager>()->GetPrescriptionHTML(scriptData);
+}
+
+void TPrescriptionPrintManager::Print(QWidget* parent,
+                                      const TRef<IQDPrescriptionData>& scriptData) {
+  MakeRef<TPrescriptionPrintManager>(parent)->PrintPrescription(scriptData);
+}
+
+std::string TPrescriptionPrintManager::GetPrescriptionHTML(const TRef<IQDPrescriptionData>& data) {
+  TPrescriptionHTMLGenerator generator(data);
+  generator.ShowDebug = false;
+  generator.ShowBackgroundImage = false;
+  generator.OffsetTop = 0;
+  generator.OffsetLeft = 0;
+  generator.PrescriptionPaper = kPrescriptionPaperFile;
+  generator.PrivacyPolicyAddress = ReadPrivacyPolicyAddress();
+  return generator.AsString();
+}
+
+void TPrescriptionPrintManager::PrintPrescription(const TRef<IQDPrescriptionData>& data) {
+  const std::string html = GetPrescriptionHTML(data);
+  TPrescriptionPrintPage page(html, [this](const std::string& name) { return FImages.Image(name); });
+  QPrinter fallback(QPrinter::HighResolution);
+  if (!page.Print(PrescriptionPrinter(fallback)))
+    throw EQDException("The prescription could not be printed");
+}
+
+int TPrescriptionPrintManager::PreviewPrescription(const TRef<IQDPrescriptionData>& data) {
+  TfrmPrescriptionPrinting form;
+  form.FillPrescription(data);
+  return RunPrescriptionPreview(form);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Printer and preview seams
+
+void SetPrescriptionPrinter(QPrinter* printer) { PrescriptionPrinterSlot() = printer; }
+
+void SetPrescriptionPreviewRunner(TPrescriptionPreviewRunner runner) {
+  PrescriptionPreviewRunnerSlot() = std::move(runner);
+}
+
+int RunPrescriptionPreview(TfrmPrescriptionPrinting& form) {
+  if (PrescriptionPreviewRunnerSlot()) return PrescriptionPreviewRunnerSlot()(form);
+  return form.exec();
+}
+
+QPrinter& PrescriptionPrinter(QPrinter& fallback) {
+  if (QPrinter* set = PrescriptionPrinterSlot()) return *set;
+  if (auto cups = Supports<TCupsPrinterSystem>(PrinterSystem())) cups->ConfigureQPrinter(fallback);
+  return fallback;
+}
+
+}  // namespace halyard
