@@ -188,7 +188,7 @@ void TfrmPrescriptionPrinting::Render() {
 
 void TfrmPrescriptionPrinting::ShowPage(const std::string& html) {
   FShownHTML = html;
-  FView->LoadFromString(html);
+  FView->LoadFromString(PrescriptionPageForViewer(html));
   FMemo->setPlainText(QString::fromStdString(FView->SaveToString(TWebBrowserSaveStyle::wbsAll)));
 }
 

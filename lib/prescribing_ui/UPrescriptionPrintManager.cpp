@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <cmath>
 
+#include "core/SysUtils.h"
 #include "core/ebException.h"
 #include "html/seams/UMedicationHTMLAdapterCorrish.h"
 #include "html/style/UDisplayImages.h"
@@ -53,7 +54,60 @@ TPrescriptionPreviewRunner& PrescriptionPreviewRunnerSlot() {
 const int kPrescriptionPageWidthPixels = static_cast<int>(std::lround(kReportPageWidth));
 const int kPrescriptionPageHeightPixels = static_cast<int>(std::lround(kReportPageHeight));
 
+// The predefined entities of XML and the numeric ones of ASCII characters, decoded once; anything
+// else stays as written. "<" is never made, so no decoded text can end the style element early.
+std::string DecodedStyleText(std::string_view text) {
+  static constexpr std::pair<std::string_view, char> kNamed[] = {
+      {"&apos;", '\''}, {"&quot;", '"'}, {"&gt;", '>'}, {"&amp;", '&'}};
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    if (text[at] != '&') {
+      result += text[at++];
+      continue;
+    }
+    bool decoded = false;
+    for (const auto& [entity, character] : kNamed)
+      if (text.compare(at, entity.size(), entity) == 0) {
+        result += character;
+        at += entity.size();
+        decoded = true;
+        break;
+      }
+    if (!decoded && text.compare(at, 2, "&#") == 0) {
+      const std::size_t end = text.find(';', at);
+      int code = 0;
+      if (end != std::string_view::npos && end - at <= 5 &&
+          TryStrToInt(text.substr(at + 2, end - at - 2), code) && code > 0 && code < 128 &&
+          code != '<') {
+        result += static_cast<char>(code);
+        at = end + 1;
+        decoded = true;
+      }
+    }
+    if (!decoded) result += text[at++];
+  }
+  return result;
+}
+
 }  // namespace
+
+std::string PrescriptionPageForViewer(std::string_view xhtml) {
+  std::string page;
+  page.reserve(xhtml.size());
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t open = xhtml.find("<style", at);
+    const std::size_t start = open == std::string_view::npos ? open : xhtml.find('>', open);
+    const std::size_t close = start == std::string_view::npos ? start : xhtml.find("</style>", start);
+    if (close == std::string_view::npos) break;
+    page.append(xhtml.substr(at, start + 1 - at));
+    page += DecodedStyleText(xhtml.substr(start + 1, close - start - 1));
+    at = close;
+  }
+  page.append(xhtml.substr(at));
+  return page;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Images
@@ -88,7 +142,7 @@ TPrescriptionPrintPage::TPrescriptionPrintPage(const std::string& html,
                                                THTMLEngineDocument::TImageProvider images)
     : FDocument(std::make_unique<THTMLEngineDocument>(THTMLMedia::Print)) {
   FDocument->SetImageProvider(std::move(images));
-  FDocument->Load(WithBlackText(html));
+  FDocument->Load(WithBlackText(PrescriptionPageForViewer(html)));
   FDocument->Layout(kPrescriptionPageWidthPixels);
   FDocument->Record();
 }

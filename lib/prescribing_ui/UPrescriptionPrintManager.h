@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/ebInterfaceBase.h"
 #include "htmlview_ui/HTMLEngine.h"
@@ -26,6 +27,11 @@ inline constexpr const char* kPrescriptionImageCacheName = "GLOBAL";
 inline constexpr std::int32_t kPrescriptionImageCacheSize = 50;
 // What a printed page's text is drawn in, as the professional print's monochrome set-up does.
 inline constexpr const char* kPrescriptionBlackTextStyle = "* { color: black !important; }";
+
+// The generator's XHTML as the page viewer, an HTML engine, must read it: in XHTML the text of a
+// `style` element is parsed character data, in HTML raw text, so the entities the XML writer put
+// there (`url(&apos;prescription_paper.jpg&apos;)`) are turned back into their characters.
+std::string PrescriptionPageForViewer(std::string_view xhtml);
 
 // The pictures a printed page names: the drug database's logo and images, the page's own
 // resources (stationery, hatch, tick, ePrescribing logo), then the program's HTML images.

@@ -133,6 +133,26 @@ TEST_F(PrescriptionPrinting, ALongScriptPrintsItsFirstPageOnly) {
   EXPECT_EQ(second.PageCount(), 1);
 }
 
+TEST_F(PrescriptionPrinting, StyleTextIsReadAsXHTMLWouldReadIt) {
+  struct TCase {
+    const char* xhtml;
+    const char* viewer;
+  } cases[] = {
+      {"<style type=\"text/css\">a { b: url(&apos;x.jpg&apos;); }</style><p>&apos;</p>",
+       "<style type=\"text/css\">a { b: url('x.jpg'); }</style><p>&apos;</p>"},
+      {"<style>&quot;&amp;&gt;&#39;&#x41;&unknown;&</style>", "<style>\"&>'A&unknown;&</style>"},
+      // Nothing decoded may close the style element.
+      {"<style>&lt;/style&gt;&#60;/style>&#x3C;/style></style><p>x</p>",
+       "<style>&lt;/style>&#60;/style>&#x3C;/style></style><p>x</p>"},
+      {"<style>unclosed &apos;", "<style>unclosed &apos;"},
+      {"<p>no style &apos;</p>", "<p>no style &apos;</p>"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.xhtml);
+    EXPECT_EQ(PrescriptionPageForViewer(c.xhtml), c.viewer);
+  }
+}
+
 TEST_F(PrescriptionPrinting, TextPrintsBlackOverPrintedBackgrounds) {
   const std::string html =
       "<html><head><title>t</title></head><body style=\"margin: 0\">"
