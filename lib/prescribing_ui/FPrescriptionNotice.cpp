@@ -131,7 +131,7 @@ TFrmPrescriptionNotice::TFrmPrescriptionNotice(QWidget* parent) : QDialog(parent
   icon->setAlignment(Qt::AlignCenter);
   icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(48, 48));
   leftLayout->addWidget(icon);
-  top->addWidget(left, 0, Qt::AlignTop);
+  top->addWidget(left);
   FLeft = left;
 
   auto* container = new QFrame(this);
@@ -149,6 +149,7 @@ TFrmPrescriptionNotice::TFrmPrescriptionNotice(QWidget* parent) : QDialog(parent
   FScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FListWidget = new QWidget;
   FListWidget->setObjectName("sbContainerList");
+  FListWidget->setStyleSheet("#sbContainerList { background: white; }");
   FListLayout = new QVBoxLayout(FListWidget);
   FListLayout->setContentsMargins(0, 0, 0, 0);
   FListLayout->setSpacing(0);
@@ -159,7 +160,7 @@ TFrmPrescriptionNotice::TFrmPrescriptionNotice(QWidget* parent) : QDialog(parent
   connect(copy, &QAction::triggered, this, &TFrmPrescriptionNotice::Copy);
   FScroll->addAction(copy);
   containerLayout->addWidget(FScroll);
-  top->addWidget(container, 1, Qt::AlignTop);
+  top->addWidget(container, 1);
   FContainer = container;
 
   auto* bar = new QFrame(this);
@@ -216,7 +217,8 @@ void TFrmPrescriptionNotice::AddNotice(TNoticeType noticeType, const std::string
   body->setWordWrap(true);
   body->setTextFormat(Qt::PlainText);
   body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  body->setStyleSheet("color: palette(mid);");
+  // The system's grey text colour.
+  body->setStyleSheet("color: rgb(109, 109, 109);");
   heading->setTextFormat(Qt::PlainText);
   texts->addWidget(heading);
   texts->addWidget(body, 1);
@@ -234,8 +236,10 @@ QWidget* TFrmPrescriptionNotice::NoticePanel(int index) const {
 }
 
 void TFrmPrescriptionNotice::Resize() {
-  FLeft->setFixedHeight(FNoticeList.ListHeight());
-  FContainer->setFixedHeight(FNoticeList.ListHeight());
+  // The list is at least as tall as the notices it shows at once and takes what the window
+  // leaves beside the bar.
+  FLeft->setMinimumHeight(FNoticeList.ListHeight());
+  FContainer->setMinimumHeight(FNoticeList.ListHeight());
   setFixedHeight(FNoticeList.FormHeight());
 }
 
