@@ -6,13 +6,13 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrinter>
+#include <algorithm>
 #include <cmath>
 
 #include "core/SysUtils.h"
 #include "core/ebException.h"
 #include "html/seams/UMedicationHTMLAdapterCorrish.h"
 #include "html/style/UDisplayImages.h"
-#include "htmlview_ui/HTMLPageRenderer.h"
 #include "medication/UMIMSIntegration.h"
 #include "prescribing/PrescriptionImages.h"
 #include "prescribing/UPrescriptionHTMLGenerator.h"
@@ -51,8 +51,6 @@ TPrescriptionPreviewRunner& PrescriptionPreviewRunnerSlot() {
   return runner;
 }
 
-const int kPrescriptionPageWidthPixels = static_cast<int>(std::lround(kReportPageWidth));
-const int kPrescriptionPageHeightPixels = static_cast<int>(std::lround(kReportPageHeight));
 
 // The predefined entities of XML and the numeric ones of ASCII characters, decoded once; anything
 // else stays as written. "<" is never made, so no decoded text can end the style element early.
@@ -139,53 +137,33 @@ std::optional<QByteArray> TPrescriptionPageImages::Image(const std::string& name
 // The printed page
 
 TPrescriptionPrintPage::TPrescriptionPrintPage(const std::string& html,
-                                               THTMLEngineDocument::TImageProvider images)
-    : FDocument(std::make_unique<THTMLEngineDocument>(THTMLMedia::Print)) {
-  FDocument->SetImageProvider(std::move(images));
-  FDocument->Load(WithBlackText(PrescriptionPageForViewer(html)));
-  FDocument->Layout(kPrescriptionPageWidthPixels);
-  FDocument->Record();
+                                               THTMLEngineDocument::TImageProvider images) {
+  THTMLImageSource source = [this, images = std::move(images)](const std::string& name,
+                                                               std::string& bytes) {
+    if (std::find(FRequested.begin(), FRequested.end(), name) == FRequested.end())
+      FRequested.push_back(name);
+    const std::optional<QByteArray> found = images ? images(name) : std::nullopt;
+    if (!found) return false;
+    bytes.assign(found->constData(), static_cast<std::size_t>(found->size()));
+    return true;
+  };
+  TReportPageLayout layout;
+  layout.MarginTop = layout.MarginLeft = layout.MarginRight = layout.MarginBottom = 0;
+  layout.PrintScale = 1;
+  FPages = std::make_unique<TReportPages>(WithBlackText(PrescriptionPageForViewer(html)), layout,
+                                          std::move(source));
 }
 
 TPrescriptionPrintPage::~TPrescriptionPrintPage() = default;
 
-void TPrescriptionPrintPage::Draw(QPainter& painter) const {
-  // The first A4 page only: what lies below it is never printed.
-  const QRect area(0, 0, kPrescriptionPageWidthPixels, kPrescriptionPageHeightPixels);
-  painter.setClipRect(area, Qt::IntersectClip);
-  const auto& controls = FDocument->Controls();
-  FDocument->DisplayList().Replay(
-      painter, area, [&controls](QPainter& target, int index, const QRect& box) {
-        PaintHTMLPlainControl(target, controls[static_cast<std::size_t>(index)], box);
-      });
-}
+std::int32_t TPrescriptionPrintPage::PageCount() const { return FPages->PageCount(); }
 
 bool TPrescriptionPrintPage::Print(QPagedPaintDevice& device) const {
   device.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-  QPainter painter;
-  if (!painter.begin(&device)) return false;
-  const QRect full = device.pageLayout().fullRectPixels(device.logicalDpiX());
-  const double scale = full.width() / kReportPageWidth;
-  painter.scale(scale, scale);
-  Draw(painter);
-  painter.end();
-  return true;
+  return FPages->Print(device, 1, 1);
 }
 
-QImage TPrescriptionPrintPage::Render(int width) const {
-  if (width <= 0) return {};
-  const double scale = width / kReportPageWidth;
-  QImage image(width, static_cast<int>(std::lround(kReportPageHeight * scale)),
-               QImage::Format_ARGB32);
-  if (image.isNull()) return image;
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::TextAntialiasing);
-  painter.scale(scale, scale);
-  Draw(painter);
-  return image;
-}
+QImage TPrescriptionPrintPage::Render(int width) const { return FPages->RenderPage(0, width); }
 
 // ---------------------------------------------------------------------------------------------
 // The manager

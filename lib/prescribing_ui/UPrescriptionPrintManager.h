@@ -9,18 +9,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/ebInterfaceBase.h"
 #include "htmlview_ui/HTMLEngine.h"
 #include "images/ebImageCache.h"
 
 class QPagedPaintDevice;
+class QPainter;
 class QPrinter;
 class QWidget;
 
 namespace halyard {
 
 class IQDPrescriptionData;
+class TReportPages;
 class TfrmPrescriptionPrinting;
 
 inline constexpr const char* kPrescriptionImageCacheName = "GLOBAL";
@@ -50,9 +53,9 @@ class TPrescriptionPageImages {
   TImageCache FImageCache;
 };
 
-// One prescription page for paper: laid out once at the A4 width of 96 pixels to the inch, its
-// text black, replayed onto a printer scaled to the printer's resolution. Only the first A4 page
-// of a longer document is printed.
+// One prescription page for paper: laid out once at the A4 width of 96 pixels to the inch as a
+// report of margins 0 and print scale 1, its text black, replayed onto a printer scaled to the
+// printer's resolution. Only the first A4 page of a longer document is printed.
 class TPrescriptionPrintPage {
  public:
   TPrescriptionPrintPage(const std::string& html, THTMLEngineDocument::TImageProvider images);
@@ -60,15 +63,18 @@ class TPrescriptionPrintPage {
   TPrescriptionPrintPage(const TPrescriptionPrintPage&) = delete;
   TPrescriptionPrintPage& operator=(const TPrescriptionPrintPage&) = delete;
 
-  const THTMLEngineDocument& Document() const { return *FDocument; }
+  // The pages the layout fills; the print takes the first.
+  std::int32_t PageCount() const;
+  // The picture names the page asked for, in order, each once.
+  const std::vector<std::string>& RequestedImages() const { return FRequested; }
   // One page on the device, its margins set to 0; false when the device cannot be painted on.
   bool Print(QPagedPaintDevice& device) const;
-  // The page as a picture `width` pixels wide (A4 proportions).
+  // The first page as a picture `width` pixels wide (A4 proportions).
   QImage Render(int width) const;
 
  private:
-  void Draw(class QPainter& painter) const;
-  std::unique_ptr<THTMLEngineDocument> FDocument;
+  std::vector<std::string> FRequested;
+  std::unique_ptr<TReportPages> FPages;
 };
 
 class IPrescriptionPrintManager : public virtual IInterface {

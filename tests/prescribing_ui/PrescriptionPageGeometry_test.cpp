@@ -92,14 +92,15 @@ TEST(PrescriptionPageGeometry, BoxesStandWhereTheStyleSheetPutsThem) {
     TParsedRxPage parsed(page);
     ASSERT_NE(parsed.Doc, nullptr);
     const auto offsets = GeometryClassOffsets(page);
-    TPrescriptionPageImages images;
-    TPrescriptionPrintPage laidOut(page, [&images](const std::string& name) { return images.Image(name); });
+    THTMLEngineDocument laidOut(THTMLMedia::Print);
+    laidOut.Load(PrescriptionPageForViewer(page));
+    laidOut.Layout(794);  // A4 at 96 pixels to the inch
     for (const TBox& box : boxes) {
       SCOPED_TRACE(box.id);
       xmlNodePtr node = parsed.ById(box.id);
       ASSERT_NE(node, nullptr);
       const TGeometryOffset expected = GeometryExpected(parsed, node, offsets);
-      const THTMLWordBox* word = GeometryWord(laidOut.Document(), box.firstWord, box.occurrence);
+      const THTMLWordBox* word = GeometryWord(laidOut, box.firstWord, box.occurrence);
       ASSERT_NE(word, nullptr);
       EXPECT_NEAR(word->Box.left() / kGeometryPixelsPerMm, expected.Left, 0.5);
       EXPECT_NEAR(word->Box.top() / kGeometryPixelsPerMm, expected.Top, 0.5);

@@ -81,7 +81,10 @@ TEST_F(PrescriptionPrinting, PaperPreviewShowsTheStationeryAndPrintLeavesItOut) 
   const std::string html = TPrescriptionPrintManager::PreviewHTML(UITestPrescription());
   TPrescriptionPageImages images;
   TPrescriptionPrintPage page(html, [&images](const std::string& name) { return images.Image(name); });
-  EXPECT_FALSE(RequestedImage(page.Document(), kPrescriptionPaperFile));
+  EXPECT_FALSE(page.RequestedImages().empty());
+  EXPECT_EQ(std::find(page.RequestedImages().begin(), page.RequestedImages().end(),
+                      kPrescriptionPaperFile),
+            page.RequestedImages().end());
   TPrescriptionPrintManager::Print(nullptr, UITestPrescription());
   EXPECT_EQ(pdf.PageCount(), 1);
 }
@@ -115,7 +118,7 @@ TEST_F(PrescriptionPrinting, ALongScriptPrintsItsFirstPageOnly) {
   html += "</body></html>";
   TPrescriptionPageImages images;
   TPrescriptionPrintPage page(html, [&images](const std::string& name) { return images.Image(name); });
-  EXPECT_GT(page.Document().Height(), 3 * 1123);
+  EXPECT_GT(page.PageCount(), 3);
   TPDFTestPrinter pdf;
   ASSERT_TRUE(page.Print(pdf.Printer()));
   EXPECT_EQ(pdf.PageCount(), 1);
