@@ -1,0 +1,16 @@
+// The prescribing windows' installation.
+#include "prescribing_ui/RegisterPrescribingUI.h"
+
+#include "medication_ui/RegisterMedicationUI.h"
+#include "prescribing/RegisterPrescribing.h"
+#include "prescribing_ui/PrescriptionTextFitQt.h"
+
+namespace halyard {
+
+void RegisterPrescribingUI() {
+  RegisterMedicationUI();
+  RegisterPrescribing();
+  SetPrescriptionTextFit(MakeRef<TQtPrescriptionTextFit>());
+}
+
+}  // namespace halyard
