@@ -44,7 +44,8 @@ TGelloLog::TGelloLog(std::int32_t maxLog) : FMaxLog(maxLog) {}
 void TGelloLog::AddLog(const std::string& msg, const TRef<IOCLAny>& data, TDateTime timestamp,
                        std::int32_t id) {
   std::lock_guard<std::mutex> lock(CS);
-  if (!FEnabled) return;
+  // A placeholder without capacity has no ring to write into.
+  if (!FEnabled || FMaxLog < 1) return;
   if (id == 0) id = ++last_id;
   TRef<TGelloLogEntry> entry = TGelloLogEntry::CreateValued(id, msg, data, timestamp);
   TRef<IOCLAny> value(static_cast<IGelloLogEntry*>(entry.get()));
@@ -57,6 +58,7 @@ void TGelloLog::AddLog(const std::string& msg, const TRef<IOCLAny>& data, TDateT
 }
 
 TRef<IGelloLogEntry> TGelloLog::GetLogItems(std::int32_t index) {
+  if (FMaxLog < 1) return nullptr;
   return Supports<IGelloLogEntry>(GetItems((index + start) % FMaxLog));
 }
 

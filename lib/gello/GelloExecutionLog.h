@@ -72,7 +72,7 @@ class IGelloLog : public virtual IOCLSequence {
   virtual void SetMaxLog(std::int32_t value) = 0;
 };
 
-// The log. A capacity of 0 makes an empty placeholder that must receive no entries.
+// The log. A capacity of 0 makes an empty placeholder: it records nothing and has no items.
 class TGelloLog final : public TOCLSequence, public virtual IGelloLog {
  public:
   explicit TGelloLog(std::int32_t maxLog);

@@ -88,6 +88,7 @@ TGelloVM::~TGelloVM() {
     DebugStop();
   } catch (...) {
   }
+  if (auto* view = dynamic_cast<TGelloVMStackFramesAdapter*>(FVMStack.get())) view->Detach();
 }
 
 TRef<IGelloVM> TGelloVM::Clone() {

@@ -80,11 +80,11 @@ TRef<IRTTIClass> GelloStackViewClass() {
 }  // namespace
 
 TGelloVMStackFramesAdapter::TGelloVMStackFramesAdapter(TGelloVM& machine)
-    : TOCLSequence(GelloStackViewClass()), FStackTrace(MakeRef<TOCLSequence>()), FGelloVM(machine) {}
+    : TOCLSequence(GelloStackViewClass()), FStackTrace(MakeRef<TOCLSequence>()), FGelloVM(&machine) {}
 
 int TGelloVMStackFramesAdapter::GetCount() {
   FStackTrace->Clear();
-  FGelloVM.BuildStackTrace(*FStackTrace);
+  if (FGelloVM) FGelloVM->BuildStackTrace(*FStackTrace);
   return FStackTrace->GetCount();
 }
 

@@ -73,8 +73,10 @@ class TGelloVMStackDetail final : public TOCLAny, public virtual IGelloVMStackDe
 // frame first; GetElements reads the rows of the last rebuild. A reader asks for the count first.
 class TGelloVMStackFramesAdapter final : public TOCLSequence {
  public:
-  // The machine owns the adapter; the reference back is not counted.
+  // The machine owns the adapter; the reference back is not counted, and the machine detaches
+  // it when it goes, so a view kept longer shows no rows.
   explicit TGelloVMStackFramesAdapter(TGelloVM& machine);
+  void Detach() { FGelloVM = nullptr; }
 
   int GetCount() override;
   void SetCount(int value) override;
@@ -88,7 +90,7 @@ class TGelloVMStackFramesAdapter final : public TOCLSequence {
 
  private:
   TRef<TOCLSequence> FStackTrace;
-  TGelloVM& FGelloVM;
+  TGelloVM* FGelloVM;
 };
 
 }  // namespace halyard

@@ -69,6 +69,13 @@ TEST_F(GelloExecutionLog, NumberingGoesOnThroughGivenIdsClearAndDisabling) {
   EXPECT_EQ(LogIds(*log), (std::vector<std::int32_t>{4, 5}));
 }
 
+TEST_F(GelloExecutionLog, PlaceholderWithoutCapacityRecordsNothing) {
+  auto log = MakeRef<TGelloLog>(0);
+  log->AddLog("x", nullptr, 1.0, 0);
+  EXPECT_EQ(log->GetCount(), 0);
+  EXPECT_FALSE(log->GetLogItems(0));
+}
+
 TEST_F(GelloExecutionLog, ZeroTimestampIsTheTimeOfTheCallOthersAreKept) {
   auto log = MakeRef<TGelloLog>(2);
   const TDateTime before = Now();

@@ -238,6 +238,11 @@ TEST_F(GelloVMDebug, StackViewRefusesChangesAndHoldsNoRowsBeforeItsFirstCount) {
   ExpectRaises<EOCLException>([&] { view->SetCount(1); }, kGelloVMStackNoSetCount);
   ExpectRaises<EOCLException>([&] { view->SetElements(0, nullptr); }, kGelloVMStackNoSetElements);
   EXPECT_EQ(view->GetInstanceType().get(), OCLSystemClass(&TOCLSystemClasses::Collection).get());
+
+  // A view kept past its machine shows nothing instead of reading a machine that is gone.
+  TRef<IRTTICollectionInstance> kept = VM->GetVMStack();
+  VM = nullptr;
+  EXPECT_EQ(kept->GetCount(), 0);
 }
 
 TEST_F(GelloVMDebug, StackDetailAnswersForItsValueOrForNothing) {
