@@ -3,14 +3,13 @@
 #include "gello/GelloVM.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 #include <new>
-#include <thread>
+#include <semaphore>
 
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
+#include "gello/GelloVMDebug.h"
 #include "gello/GelloVMInstructions.h"
 #include "gello/GelloVMLambda.h"
 #include "ocl/ebOCLImpl.h"
@@ -24,49 +23,21 @@ namespace {
 
 constexpr std::size_t kGelloVMInitialSlots = 16;
 constexpr std::size_t kGelloVMKeptSlots = 65536;
-constexpr auto kGelloVMDebugWait = std::chrono::milliseconds(100);
 constexpr const char* kGelloVMPcOutOfRange = "VM program counter out of range (%d)";
 constexpr const char* kGelloVMSlotOutOfRange = "VM stack index out of range (%d)";
 constexpr const char* kGelloVMAfterExecute = "after execute sp=";
 constexpr const char* kGelloVMOutOfMemory = "Out of memory";
 constexpr const char* kGelloVMTimingFormat = "Var: %s time=%8f cycles=%d";
 
-// An auto-reset event: a successful wait consumes the signal.
-class TGelloVMAutoEvent {
- public:
-  void Set() {
-    {
-      std::lock_guard<std::mutex> lock(FMutex);
-      FSignalled = true;
-    }
-    FCondition.notify_one();
-  }
-  void Wait() {
-    std::unique_lock<std::mutex> lock(FMutex);
-    FCondition.wait(lock, [this] { return FSignalled; });
-    FSignalled = false;
-  }
-  bool WaitFor(std::chrono::milliseconds timeout) {
-    std::unique_lock<std::mutex> lock(FMutex);
-    if (!FCondition.wait_for(lock, timeout, [this] { return FSignalled; })) return false;
-    FSignalled = false;
-    return true;
-  }
-
- private:
-  std::mutex FMutex;
-  std::condition_variable FCondition;
-  bool FSignalled = false;
-};
-
 }  // namespace
 
-// The hand-shake of a debug run: the machine thread and the two events.
+// The hand-shake of a debug run: the machine thread and the two semaphores. Each is released
+// only by its waiting side's partner, once per hand-over, so neither passes its count of 1.
 struct TGelloVM::TDebugState {
-  TGelloVMAutoEvent debug_continue;
-  TGelloVMAutoEvent debug_ready;
-  std::thread thread;
-  std::atomic<std::thread::id> machine_thread{};
+  explicit TDebugState(TGelloVM& machine) : thread(machine) {}
+  std::binary_semaphore debug_continue{0};  // the controller lets the machine thread go on
+  std::binary_semaphore debug_ready{0};     // the machine thread has raised an event
+  TGelloVMDebugThread thread;
   // The outcome of the controller's last wait for debug_ready; a run starts as if signalled, so
   // the first DebugContinue releases the machine thread.
   bool last_wait_signalled = true;
@@ -109,6 +80,7 @@ std::string TGelloVMLambda::GetasString() {
 
 TGelloVM::TGelloVM() : stack(kGelloVMInitialSlots), callstack(kGelloVMInitialSlots) {
   FTimerSnap = std::chrono::steady_clock::now();
+  FVMStack = TRef<IRTTICollectionInstance>(MakeRef<TGelloVMStackFramesAdapter>(*this).get());
 }
 
 TGelloVM::~TGelloVM() {
@@ -116,6 +88,7 @@ TGelloVM::~TGelloVM() {
     DebugStop();
   } catch (...) {
   }
+  if (auto* view = dynamic_cast<TGelloVMStackFramesAdapter*>(FVMStack.get())) view->Detach();
 }
 
 TRef<IGelloVM> TGelloVM::Clone() {
@@ -384,11 +357,12 @@ TRef<IOCLAny> TGelloVM::RunThunk(std::int32_t address) {
 void TGelloVM::SignalDebugEvent(TGelloVMDebugEventType event, const TRef<IOCLAny>& value) {
   // Only the machine thread of a debug run waits for the debugger.
   TDebugState* debug = FDebug.get();
-  if (!debug || std::this_thread::get_id() != debug->machine_thread) return;
+  if (!debug || CurrentThreadId() != debug->thread.ThreadID()) return;
   FLastException = value;
   current_debug_event = event;
-  debug->debug_ready.Set();
-  debug->debug_continue.Wait();
+  if (FDebugHook) FDebugHook(event);
+  debug->debug_ready.release();
+  debug->debug_continue.acquire();
 }
 
 void TGelloVM::LogMessage(const std::string& text, TGelloVMDebugEventType event) {
@@ -440,13 +414,12 @@ void TGelloVM::StartDebug(const TRef<IOCLAny>& Context, const TRef<IRTTIClassIns
   FVMVars = Vars;
   Prepare(Context);
   sp_min = sp;
-  FDebug = std::make_unique<TDebugState>();
-  FDebug->thread = std::thread([this] { DebugRun(); });
+  FDebug = std::make_unique<TDebugState>(*this);
+  FDebug->thread.Start();
 }
 
 void TGelloVM::DebugRun() {
-  FDebug->machine_thread = std::this_thread::get_id();
-  FDebug->debug_continue.Wait();
+  FDebug->debug_continue.acquire();
   SignalDebugEvent(gello_debug_begin, nullptr);
   FTimerSnap = std::chrono::steady_clock::now();
   TRef<IOCLAny> result;
@@ -463,15 +436,16 @@ void TGelloVM::DebugRun() {
 TGelloVMDebugEventType TGelloVM::DebugContinue(bool Stepping) {
   if (!FDebug) return gello_debug_finish;
   FStepping = Stepping;
-  if (FDebug->last_wait_signalled) FDebug->debug_continue.Set();
-  FDebug->last_wait_signalled = FDebug->debug_ready.WaitFor(kGelloVMDebugWait);
+  // After a wait that timed out the machine thread still runs on its last release.
+  if (FDebug->last_wait_signalled) FDebug->debug_continue.release();
+  FDebug->last_wait_signalled = FDebug->debug_ready.try_acquire_for(FDebugWait);
   if (!FDebug->last_wait_signalled) return gello_debug_timeout;
   const TGelloVMDebugEventType event = current_debug_event;
   if (event != gello_debug_finish) return event;
   Frunning = false;
-  FDebug->debug_continue.Set();
-  // The machine thread still reads the hand-shake on its way out: free it after the join.
-  if (FDebug->thread.joinable()) FDebug->thread.join();
+  FDebug->debug_continue.release();
+  // The machine thread still reads the hand-shake on its way out: free it after it ends.
+  FDebug->thread.WaitFor();
   FDebug.reset();
   return gello_debug_finish;
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,14 @@
 namespace halyard {
 
 class TGelloVMDebugThread;
+class TOCLSequence;
+
+// Called on the machine thread of a debug run with each event, before the event is handed to
+// the debugger: a test blocks here to hold the machine at a chosen point.
+using TGelloVMDebugHook = std::function<void(TGelloVMDebugEventType event)>;
+
+// How long DebugContinue waits for the machine thread before answering gello_debug_timeout.
+inline constexpr std::chrono::milliseconds kGelloVMDebugWait{100};
 
 // Exact texts of the machine.
 inline constexpr const char* kGelloVMStackOverflow = "VM stack overflow";
@@ -71,6 +80,12 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
   // GELLO frames open in the current run (the main block's included).
   std::int32_t Getframe_depth() const { return frame_depth; }
   void Reset();
+  // Set while no debug run exists.
+  void SetDebugHook(TGelloVMDebugHook hook) { FDebugHook = std::move(hook); }
+  std::chrono::milliseconds GetDebugWait() const { return FDebugWait; }
+  void SetDebugWait(std::chrono::milliseconds value) { FDebugWait = value; }
+  // The rows of the stack view (TGelloVMStackDetail), newest frame first, into `trace`.
+  void BuildStackTrace(TOCLSequence& trace);
 
   // ------------------------------------------------------------------------------------------
   // What the instructions use
@@ -169,6 +184,8 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
   std::int32_t FCodeCount = 0;
   std::chrono::steady_clock::time_point FTimerSnap;
   TGelloVMLimits FLimits;
+  TGelloVMDebugHook FDebugHook;
+  std::chrono::milliseconds FDebugWait = kGelloVMDebugWait;
 };
 
 // An undefined value of `aClass` carrying `message`: an instance of the class's implementation

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "gello/GelloExceptions.h"
+#include "gello/GelloExecutionLog.h"
 #include "gello/GelloVM.h"
 #include "logging/QDLogger.h"
 #include "ocl/ebOCLTuple.h"
@@ -71,7 +72,9 @@ class TGellov2Parser : public TParserBase, public virtual IGellov2Parser {
     if (!FVm) FVm = Build(true);
     FVars = TOCLTuple::AnonymousTuple();
     if (auto debug = Supports<IGelloVMDebug>(FVm)) debug->SetVMVars(TRef<IRTTIClassInstance>(FVars.get()));
-    return FVm->Execute(modelData);
+    TRef<IOCLAny> result = FVm->Execute(modelData);
+    if (FGelloLog) LogResult(result);
+    return result;
   }
 
   TRef<IOCLAny> ExecuteGello(const std::string& gelloCode, const TRef<IOCLAny>& modelData, const TRef<IOCLSequence>&,
@@ -83,6 +86,8 @@ class TGellov2Parser : public TParserBase, public virtual IGellov2Parser {
 
   TRef<IRTTIClass> GetContextClass() override { return GetGelloYacc()->DefaultContext(); }
   int GetErrorCount() override { return GetGelloYacc()->ErrorCount(); }
+  TRef<IGelloLog> GetGelloLog() override { return FGelloLog; }
+  void SetGelloLog(const TRef<IGelloLog>& value) override { FGelloLog = value; }
   TRef<IRTTIGlobals> GetGlobals() override { return GetGelloYacc()->Globals(); }
   std::string GetHL7Data() override { return FHL7Data; }
   std::string GetModuleURI() override { return GetGelloYacc()->ModuleURI(); }
@@ -94,6 +99,11 @@ class TGellov2Parser : public TParserBase, public virtual IGellov2Parser {
   void SetVars(const TRef<IOCLTuple>& value) override { FVars = value; }
 
  private:
+  void LogResult(const TRef<IOCLAny>& result) {
+    const std::string message = result ? kGelloRunLogged + result->GetasLiteral() : kGelloRunLoggedNull;
+    FGelloLog->AddLog(message, TRef<IOCLAny>(FVars.get()), 0, 0);
+  }
+
   template <class F>
   bool Guarded(F parse) {
     Gello_rev2a_norwYaccClass* yacc = GetGelloYacc();
@@ -119,6 +129,7 @@ class TGellov2Parser : public TParserBase, public virtual IGellov2Parser {
     GetGelloYacc()->AddErrorMessage(ekError, line, offset, "error at " + value);
   }
 
+  TRef<IGelloLog> FGelloLog;
   std::string FHL7Data;
   TRef<IOCLTuple> FVars;
   TRef<IGelloVM> FVm;

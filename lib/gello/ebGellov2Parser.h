@@ -9,11 +9,14 @@
 
 namespace halyard {
 
+class IGelloLog;
 class IOCLSequence;
 class IOCLTuple;
 
 inline constexpr const char* kGelloParseFailed = "GELLO Parse failed: ";
 inline constexpr const char* kGelloExecuteTimer = "TGellov2Parser.ExecuteGello";
+inline constexpr const char* kGelloRunLogged = "gello completed - returned ";
+inline constexpr const char* kGelloRunLoggedNull = "gello completed - returned null";
 
 enum TGelloRuntimeVersion : std::uint8_t {
   gello_version_unspecified,
@@ -37,6 +40,8 @@ class IGellov2Parser : public virtual IParser {
   virtual bool CompileGello(const std::string& gelloCode, const TRef<IRTTIClass>& defaultContext) = 0;
   virtual TRef<IRTTIClass> GetContextClass() = 0;
   virtual int GetErrorCount() = 0;
+  // The log that every run writes one entry to, or null.
+  virtual TRef<IGelloLog> GetGelloLog() = 0;
   virtual TRef<IRTTIGlobals> GetGlobals() = 0;
   virtual std::string GetHL7Data() = 0;
   virtual std::string GetModuleURI() = 0;
@@ -45,8 +50,11 @@ class IGellov2Parser : public virtual IParser {
   virtual TRef<IOCLTuple> GetVars() = 0;
   // Runs the compiled program with `modelData` (may be null) as the main block's context. The
   // machine is built on the first run after a compilation and kept until the next one; each run
-  // gets a new variables tuple. A failure inside the run is an undefined result.
+  // gets a new variables tuple. A failure inside the run is an undefined result. With a log
+  // attached, the run writes "gello completed - returned <literal>" (or "... null") with the
+  // variables as data.
   virtual TRef<IOCLAny> RunGello(const TRef<IOCLAny>& modelData) = 0;
+  virtual void SetGelloLog(const TRef<IGelloLog>& value) = 0;
   virtual void SetGlobals(const TRef<IRTTIGlobals>& value) = 0;
   virtual void SetHL7Data(const std::string& value) = 0;
   virtual void SetModuleURI(const std::string& value) = 0;
