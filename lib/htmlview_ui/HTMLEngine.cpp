@@ -87,6 +87,12 @@ QString EngineFontFamily(std::string_view faceNames) {
   return QString::fromLatin1(kEngineDefaultFamily);
 }
 
+}  // namespace
+
+QString HTMLEngineFontFamily(std::string_view faceNames) { return EngineFontFamily(faceNames); }
+
+namespace {
+
 struct TEngineFont {
   QFont Font;
   QFontMetrics Metrics;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QRect>
 #include <cstdint>
 #include <functional>
@@ -133,6 +134,10 @@ class THTMLEngineDocument {
 
 // The text of words `first` to `last` (inclusive, any order) as lines: a word below the one
 // before it starts a new line.
+// The family the engine draws a CSS font-family list in: the common faces and the generic names
+// map to the Liberation faces, other installed names stay, anything else is Liberation Serif.
+QString HTMLEngineFontFamily(std::string_view faceNames);
+
 std::string HTMLWordsText(const std::vector<THTMLWordBox>& words, std::size_t first,
                           std::size_t last);
 

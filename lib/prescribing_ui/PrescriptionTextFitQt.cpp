@@ -6,31 +6,12 @@
 #include <QRect>
 #include <QString>
 #include <algorithm>
-#include <array>
 
-#include "core/StrCase.h"
+#include "htmlview_ui/HTMLEngine.h"
 
 namespace halyard {
 
 namespace {
-
-struct TPrescriptionFaceMapping {
-  std::string_view Name;
-  const char* Family;
-};
-
-// The same faces the page viewer's engine chooses for these names.
-constexpr std::array<TPrescriptionFaceMapping, 9> kPrescriptionFaceMappings = {{
-    {"arial", "Liberation Sans"},
-    {"helvetica", "Liberation Sans"},
-    {"sans-serif", "Liberation Sans"},
-    {"times new roman", "Liberation Serif"},
-    {"times", "Liberation Serif"},
-    {"serif", "Liberation Serif"},
-    {"courier new", "Liberation Mono"},
-    {"courier", "Liberation Mono"},
-    {"monospace", "Liberation Mono"},
-}};
 
 // The engine lays pages out at 96 pixels to the inch whatever the screen says.
 constexpr double kPrescriptionPixelsPerPoint = 96.0 / 72.0;
@@ -38,10 +19,8 @@ constexpr double kPrescriptionPixelsPerPoint = 96.0 / 72.0;
 }  // namespace
 
 std::string PrescriptionFontFamily(std::string_view fontFamily) {
-  const std::string lowered = LowerCase(fontFamily);
-  for (const TPrescriptionFaceMapping& mapping : kPrescriptionFaceMappings)
-    if (lowered == mapping.Name) return mapping.Family;
-  return std::string(fontFamily);
+  // The face the page viewer's engine draws the name in, so the measure matches the page.
+  return HTMLEngineFontFamily(fontFamily).toStdString();
 }
 
 int TQtPrescriptionTextFit::WrappedTextHeight(std::string_view text, std::string_view fontFamily,

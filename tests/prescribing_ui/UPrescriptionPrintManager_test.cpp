@@ -16,6 +16,7 @@
 
 #include "PrescribingUITestSupport.h"
 #include "core/Exception.h"
+#include "htmlview_ui/HTMLEngine.h"
 #include "htmlview_ui/HTMLView.h"
 #include "prescribing/PrescriptionTextFit.h"
 #include "prescribing/UPrescriptionHTMLGenerator.h"
@@ -286,7 +287,7 @@ TEST_F(PrescriptionPrinting, TextMeasurementWrapsInTheViewersFaces) {
   EXPECT_EQ(PrescriptionFontFamily("Arial"), "Liberation Sans");
   EXPECT_EQ(PrescriptionFontFamily("times new roman"), "Liberation Serif");
   EXPECT_EQ(PrescriptionFontFamily("Courier New"), "Liberation Mono");
-  EXPECT_EQ(PrescriptionFontFamily("Verdana"), "Verdana");
+  EXPECT_EQ(PrescriptionFontFamily("Verdana"), HTMLEngineFontFamily("Verdana").toStdString());
   TQtPrescriptionTextFit fit;
   const int one = fit.WrappedTextHeight("Amoxicillin", "Arial", 10, false, 250, 999);
   EXPECT_GT(one, 8);
