@@ -201,7 +201,7 @@ void TSinglePatient::populate(const TRef<IOCLAny>& source) {
   if (!from) {
     TRef<IRTTIClass> type = source ? source->GetInstanceType() : nullptr;
     throw EQDException(kVMRPopulateWrongClass,
-                       {type ? type->GetName() : std::string("nil"), std::string("HL7_v2_VMR_V1::SinglePatient")});
+                       {type ? type->GetName() : std::string("nil"), std::string("SinglePatient")});
   }
   BeforeGet();
   std::lock_guard<std::recursive_mutex> lock(FLoadLock);

@@ -12,6 +12,7 @@
 #include "cds/ebRTTILazyLoad.h"
 #include "cds_model_fixture.h"
 #include "core/StringList.h"
+#include "ocl/ebOCLAny.h"
 #include "ocl/ebOCLNumbers.h"
 #include "support/ScopedFolder.h"
 #include "util/ebString.h"
@@ -223,7 +224,12 @@ TEST_F(ModelDataFormats, AFileListReadsEveryMatchInLineOrderWithoutSubfolders) {
   ASSERT_TRUE(sequence);
   std::vector<std::string> names;
   for (int i = 0; i < sequence->GetCount(); ++i) {
-    names.push_back(sequence->GetElements(i)->GetPropertyByName("n")->GetasString());
+    TRef<IRTTIClassInstance> element = sequence->GetElements(i);
+    ASSERT_TRUE(element);
+    // A tuple learns its members from its source when loaded.
+    AsOCLAny(element.get())->EnsureLoaded();
+    TRef<IRTTIClassInstance> n = element->GetPropertyByName("n");
+    names.push_back(n ? n->GetasString() : "<none>");
   }
   EXPECT_EQ(names, (std::vector<std::string>{"b", "a1", "a2", "b"}));
   // Lines that match nothing give an empty, untyped sequence.
@@ -264,11 +270,26 @@ TEST_F(ModelDataFormats, TheRefusedOperationsRaiseTheirTextsAndTouchNothing) {
 }
 
 TEST_F(ModelDataFormats, AWriteThatFailsHalfWayLeavesTheOldFile) {
-  // An instance lazily loaded from a document cut short: writing it meets the cut.
-  const std::string bytes = cdsmodel::BJSONBytes(R"({"name":"Ann","friend":{"name":"Bo","age":3}})");
-  const std::string cut = bytes.substr(0, bytes.size() - 6);
-  TRef<IRTTIClassInstance> damaged =
-      TJSONLazyLoader::CreateLoader(TRef<IJSONCursor>(MakeRef<TBJSONCursor>(cut, 0).get()), Person, nullptr);
+  // An instance lazily loaded from a damaged document whose top loads and whose content meets
+  // the damage: writing it fails half-way.
+  const std::string bytes =
+      cdsmodel::BJSONBytes(R"({"name":"Ann","age":3,"friend":{"name":"Bo","age":3,"tags":["a","b","c"]}})");
+  TRef<IRTTIClassInstance> damaged;
+  for (std::size_t at = 0; at < bytes.size() && !damaged; ++at) {
+    std::string broken = bytes;
+    broken[at] = '\xFF';
+    try {
+      TRef<IRTTIClassInstance> candidate = TJSONLazyLoader::CreateLoader(
+          TRef<IJSONCursor>(MakeRef<TBJSONCursor>(broken, 0).get()), Person, nullptr);
+      if (!candidate) continue;
+      try {
+        Compact(candidate);
+      } catch (const std::exception&) {
+        damaged = candidate;
+      }
+    } catch (const std::exception&) {
+    }
+  }
   ASSERT_TRUE(damaged);
   for (const char* extension : {".xml", ".bjson", ".json", ".cjson"}) {
     SCOPED_TRACE(extension);
