@@ -5,15 +5,16 @@
 
 #include "cds/ebRTTILazyLoad.h"
 #include "core/Exception.h"
+#include "core/Streams.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
-#include "core/Streams.h"
 #include "json/BJSONCursor.h"
 #include "json/BJSONWriter.h"
 #include "json/JSONParser.h"
 #include "ocl/ebOCLJSON.h"
 #include "ocl/ebRTTIXML_IO.h"
 #include "platform/AtomicFile.h"
+#include "rtti/RTTIElementIntf.h"
 #include "util/ebString.h"
 
 namespace halyard {
@@ -50,6 +51,29 @@ void WriteModelDataXML(const TRef<IRTTIClassInstance>& data, const TRef<IXMLText
   writer->Close();
 }
 
+// The rest of the stream, byte for byte.
+std::string ModelDataStreamBytes(TStream& stream) {
+  std::string bytes;
+  char buffer[65536];
+  for (std::int64_t got; (got = stream.Read(buffer, sizeof buffer)) > 0;) {
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
+// The local name of the document's root element; empty when the text has none or does not
+// parse (the read proper then reports the fault).
+std::string ModelDataRootElementName(const std::string& text) {
+  try {
+    TRef<IXMLTextReader> reader = TXMLTextReader::CreateForString(text);
+    while (reader->Read()) {
+      if (reader->GetNodeType() == XML_READER_TYPE_ELEMENT) return reader->GetLocalname();
+    }
+  } catch (const std::exception&) {
+  }
+  return {};
+}
+
 // The instance's own source when it is still lazily loaded from a JSON cursor.
 TRef<IJSONCursor> ModelDataLazySource(const TRef<IRTTIClassInstance>& data) {
   TRef<IRTTILazyLoader> loader = data->GetLazyLoader();
@@ -80,8 +104,17 @@ TRef<IRTTIClassInstance> TModelDataInputOutputBase::ReadModelData(const TRef<IRT
 
 TRef<IRTTIClassInstance> TXMLModelInputOutput::ReadFromStream(const TRef<IRTTIClass>& aClass,
                                                               TStream& stream, TStringList& errors) {
-  TRef<IXMLTextReader> reader = TXMLTextReader::CreateForStream(stream);
-  return OCLCreateFromXML(*reader, aClass, false, &errors);
+  // A class of one property may have been written with that property as the root element; such
+  // a document is read the same way, so that what was saved opens again.
+  TRef<IRTTIProperty> single = aClass && aClass->GetPropertyCount() == 1 ? aClass->GetProperties(0) : nullptr;
+  if (!single) {
+    TRef<IXMLTextReader> reader = TXMLTextReader::CreateForStream(stream);
+    return OCLCreateFromXML(*reader, aClass, false, &errors);
+  }
+  const std::string text = ModelDataStreamBytes(stream);
+  const bool rootAsProperty = ModelDataRootElementName(text) == single->GetName();
+  TRef<IXMLTextReader> reader = TXMLTextReader::CreateForString(text);
+  return OCLCreateFromXML(*reader, aClass, rootAsProperty, &errors);
 }
 
 TRef<IRTTIClassInstance> TXMLModelInputOutput::ReadModelData(const TRef<IRTTIClass>& aClass,
@@ -111,7 +144,8 @@ TRef<IRTTIClassInstance> TJSONModelInputOutput::ReadFromStream(const TRef<IRTTIC
 }
 
 TRef<IRTTIClassInstance> TJSONModelInputOutput::ReadModelData(const TRef<IRTTIClass>& aClass,
-                                                              TStream& stream, TStringList& errors) {
+                                                              TStream& stream,
+                                                              TStringList& errors) {
   return ReadFromStream(aClass, stream, errors);
 }
 
@@ -152,7 +186,8 @@ TRef<IRTTIClassInstance> TBJSONModelInputOutput::LoadFromCursor(const TRef<IJSON
 TRef<IRTTIClassInstance> TBJSONModelInputOutput::ReadModelData(const TRef<IRTTIClass>& aClass,
                                                                const std::string& fileName,
                                                                TStringList&) {
-  return LoadFromCursor(TRef<IJSONCursor>(TBJSONCursor::CreateFileMapping(fileName, 0).get()), aClass);
+  return LoadFromCursor(TRef<IJSONCursor>(TBJSONCursor::CreateFileMapping(fileName, 0).get()),
+                        aClass);
 }
 
 TRef<IRTTIClassInstance> TBJSONModelInputOutput::ReadFromStream(const TRef<IRTTIClass>& aClass,
@@ -162,7 +197,8 @@ TRef<IRTTIClassInstance> TBJSONModelInputOutput::ReadFromStream(const TRef<IRTTI
 }
 
 TRef<IRTTIClassInstance> TBJSONModelInputOutput::ReadModelData(const TRef<IRTTIClass>& aClass,
-                                                               TStream& stream, TStringList& errors) {
+                                                               TStream& stream,
+                                                               TStringList& errors) {
   return ReadFromStream(aClass, stream, errors);
 }
 
@@ -203,11 +239,12 @@ TRef<IRTTIClassInstance> TBJSONFilesModelInputOutput::ReadModelData(const TRef<I
                                                                     TStringList&) {
   TStringList list;
   for (const std::string& entry : ListEntries(fileName)) list.Add(entry);
-  return LoadFromCursor(TRef<IJSONCursor>(MakeRef<TBJSONCursorFileList>(list, false).get()), aClass);
+  return LoadFromCursor(TRef<IJSONCursor>(MakeRef<TBJSONCursorFileList>(list, false).get()),
+                        aClass);
 }
 
-void TBJSONFilesModelInputOutput::WriteModelData(const TRef<IRTTIClassInstance>&, const std::string&,
-                                                 TStringList&) {
+void TBJSONFilesModelInputOutput::WriteModelData(const TRef<IRTTIClassInstance>&,
+                                                 const std::string&, TStringList&) {
   throw Exception(kBJSONFileListWriteNotSupported);
 }
 
@@ -220,7 +257,8 @@ void TBJSONFilesModelInputOutput::WriteModelData(const TRef<IRTTIClassInstance>&
 // GELLO literal
 
 TRef<IRTTIClassInstance> TGelloLitModelInputOutput::ReadModelData(const TRef<IRTTIClass>&,
-                                                                  const std::string&, TStringList&) {
+                                                                  const std::string&,
+                                                                  TStringList&) {
   throw Exception(kGelloLitReadNotImplemented);
 }
 
@@ -229,8 +267,8 @@ TRef<IRTTIClassInstance> TGelloLitModelInputOutput::ReadModelData(const TRef<IRT
   throw Exception(kGelloLitReadNotImplemented);
 }
 
-TRef<IRTTIClassInstance> TGelloLitModelInputOutput::ReadFromStream(const TRef<IRTTIClass>&, TStream&,
-                                                                   TStringList&) {
+TRef<IRTTIClassInstance> TGelloLitModelInputOutput::ReadFromStream(const TRef<IRTTIClass>&,
+                                                                   TStream&, TStringList&) {
   throw Exception(kGelloLitReadNotImplemented);
 }
 
@@ -239,8 +277,8 @@ void TGelloLitModelInputOutput::WriteModelData(const TRef<IRTTIClassInstance>& d
   SaveStringToFile(fileName, data->GetasLiteral());
 }
 
-void TGelloLitModelInputOutput::WriteModelData(const TRef<IRTTIClassInstance>& data, TStream& stream,
-                                               TStringList&) {
+void TGelloLitModelInputOutput::WriteModelData(const TRef<IRTTIClassInstance>& data,
+                                               TStream& stream, TStringList&) {
   WriteTextToModelStream(data->GetasLiteral(), stream);
 }
 

@@ -12,7 +12,8 @@
 
 namespace halyard {
 
-inline constexpr const char* kGelloLitReadNotImplemented = "reading Gello Lit files not implemented.";
+inline constexpr const char* kGelloLitReadNotImplemented =
+    "reading Gello Lit files not implemented.";
 inline constexpr const char* kBJSONFileListWriteNotSupported =
     "writing binary json file lists not supported.";
 inline constexpr const char* kBJSONModelDataIncompatible =
@@ -21,8 +22,8 @@ inline constexpr const char* kBJSONModelDataIncompatible =
 // The common base: no state, answers fixed per class.
 class TModelDataInputOutputBase : public TebInterfacedObject, public virtual IModelDataInputOutput {
  public:
-  TRef<IRTTIClassInstance> ReadModelData(const TRef<IRTTIClass>& aClass, const std::string& fileName,
-                                         TStringList& errors) override;
+  TRef<IRTTIClassInstance> ReadModelData(const TRef<IRTTIClass>& aClass,
+                                         const std::string& fileName, TStringList& errors) override;
   using IModelDataInputOutput::ReadModelData;
   using IModelDataInputOutput::WriteModelData;
 
@@ -103,8 +104,8 @@ class TBJSONModelInputOutput : public TModelDataInputOutputBase {
  public:
   std::string GetFileDescription() override { return "JSON Binary(*.bjson)"; }
   std::string GetFileExtension() override { return ".bjson"; }
-  TRef<IRTTIClassInstance> ReadModelData(const TRef<IRTTIClass>& aClass, const std::string& fileName,
-                                         TStringList& errors) override;
+  TRef<IRTTIClassInstance> ReadModelData(const TRef<IRTTIClass>& aClass,
+                                         const std::string& fileName, TStringList& errors) override;
   TRef<IRTTIClassInstance> ReadModelData(const TRef<IRTTIClass>& aClass, TStream& stream,
                                          TStringList& errors) override;
   bool SupportsReadForModel(const TRef<IRTTIClass>&) override { return true; }
@@ -131,8 +132,8 @@ class TBJSONFilesModelInputOutput : public TBJSONModelInputOutput {
  public:
   std::string GetFileDescription() override { return "JSON Binary File List (*.bjl)"; }
   std::string GetFileExtension() override { return ".bjl"; }
-  TRef<IRTTIClassInstance> ReadModelData(const TRef<IRTTIClass>& aClass, const std::string& fileName,
-                                         TStringList& errors) override;
+  TRef<IRTTIClassInstance> ReadModelData(const TRef<IRTTIClass>& aClass,
+                                         const std::string& fileName, TStringList& errors) override;
   using TBJSONModelInputOutput::ReadModelData;
   bool SupportsWriteForModel(const TRef<IRTTIClassInstance>&) override { return false; }
   void WriteModelData(const TRef<IRTTIClassInstance>& data, const std::string& fileName,
@@ -149,8 +150,8 @@ class TGelloLitModelInputOutput : public TModelDataInputOutputBase {
  public:
   std::string GetFileDescription() override { return "GELLO literal files (*.glit)"; }
   std::string GetFileExtension() override { return ".glit"; }
-  TRef<IRTTIClassInstance> ReadModelData(const TRef<IRTTIClass>& aClass, const std::string& fileName,
-                                         TStringList& errors) override;
+  TRef<IRTTIClassInstance> ReadModelData(const TRef<IRTTIClass>& aClass,
+                                         const std::string& fileName, TStringList& errors) override;
   TRef<IRTTIClassInstance> ReadModelData(const TRef<IRTTIClass>& aClass, TStream& stream,
                                          TStringList& errors) override;
   bool SupportsReadForModel(const TRef<IRTTIClass>&) override { return false; }

@@ -34,7 +34,9 @@ class TVMRCacheElement : public TOCLAny, public virtual IVMRCacheElement {
   TRef<IVMRBase> FVMR;
 };
 
-std::string VMRCachePIDText(const TRef<IOCLString>& pid) { return pid ? pid->GetasString() : std::string(); }
+std::string VMRCachePIDText(const TRef<IOCLString>& pid) {
+  return pid ? pid->GetasString() : std::string();
+}
 
 std::string VMRCacheElementPID(const TRef<IVMRCacheElement>& element) {
   return VMRCachePIDText(element->GetPID());
@@ -70,7 +72,8 @@ std::atomic<bool>& VMRCacheMade() {
 
 std::uint32_t VMRCacheSteadyTicks() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
-  return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+  return static_cast<std::uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
 TVMRCacheSingleton::TVMRCacheSingleton(TVMRCacheTickSource ticks)
@@ -112,7 +115,8 @@ TRef<IVMRBase> TVMRCacheSingleton::LookupLocked(const std::string& pid) {
   const std::uint32_t now = FTicks();
   for (std::size_t i = Fcache.size(); i-- > 0;) {
     // The signed difference keeps the comparison right across a wrap of the tick counter.
-    if (static_cast<std::int32_t>(Fcache[i]->GetTimeout() - now) < 0) Fcache.erase(Fcache.begin() + static_cast<std::ptrdiff_t>(i));
+    if (static_cast<std::int32_t>(Fcache[i]->GetTimeout() - now) < 0)
+      Fcache.erase(Fcache.begin() + static_cast<std::ptrdiff_t>(i));
   }
   for (std::size_t i = 0; i < Fcache.size(); ++i) {
     if (VMRCacheElementPID(Fcache[i]) != pid) continue;
@@ -134,7 +138,8 @@ void TVMRCacheSingleton::AddToMemory(const std::string& pid, const TRef<IVMRBase
   }
   if (!Fcache.empty() && static_cast<int>(Fcache.size()) >= FMaxCache) Fcache.pop_back();
   Fcache.insert(Fcache.begin(),
-                TRef<IVMRCacheElement>(MakeRef<TVMRCacheElement>(pid, vmr, FTicks() + kVMRCacheTimeout).get()));
+                TRef<IVMRCacheElement>(
+                    MakeRef<TVMRCacheElement>(pid, vmr, FTicks() + kVMRCacheTimeout).get()));
 }
 
 std::filesystem::path TVMRCacheSingleton::RecordFileFor(const std::string& pid) {
@@ -296,6 +301,8 @@ TRef<IVMRCacheSingleton> VMRCache() {
   return VMRCacheHeld();
 }
 
-bool VMRCacheAssigned() { return VMRCacheMade().load(std::memory_order_acquire); }
+bool VMRCacheAssigned() {
+  return VMRCacheMade().load(std::memory_order_acquire);
+}
 
 }  // namespace halyard

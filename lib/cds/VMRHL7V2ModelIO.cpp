@@ -65,7 +65,8 @@ bool TVMRv2HL7ModelInputOutput::SupportsReadForModel(const TRef<IRTTIClass>& aCl
   return IsVMRRecordClass(aClass);
 }
 
-bool TVMRv2HL7ModelInputOutput::SupportsWriteForModel(const TRef<IRTTIClassInstance>& aClassInstance) {
+bool TVMRv2HL7ModelInputOutput::SupportsWriteForModel(
+    const TRef<IRTTIClassInstance>& aClassInstance) {
   return aClassInstance && IsVMRRecordClass(aClassInstance->GetInstanceType());
 }
 
@@ -75,8 +76,8 @@ void TVMRv2HL7ModelInputOutput::WriteModelData(const TRef<IRTTIClassInstance>& d
   THL7Message::SaveHL7StringToFile(fileName, text, std::nullopt);
 }
 
-void TVMRv2HL7ModelInputOutput::WriteModelData(const TRef<IRTTIClassInstance>& data, TStream& stream,
-                                               TStringList&) {
+void TVMRv2HL7ModelInputOutput::WriteModelData(const TRef<IRTTIClassInstance>& data,
+                                               TStream& stream, TStringList&) {
   const std::string text = VMRRecordAsHL7(data);
   constexpr std::size_t kBlock = 1048576;
   for (std::size_t done = 0; done < text.size(); done += kBlock) {

@@ -16,8 +16,8 @@ class TVMRv2HL7ModelInputOutput : public TebInterfacedObject, public virtual IMo
   std::string GetFileExtension() override { return ".oru"; }
   // The record of the file's (or stream's) messages, read whole; the class and the errors list
   // are not used (failures raise).
-  TRef<IRTTIClassInstance> ReadModelData(const TRef<IRTTIClass>& aClass, const std::string& fileName,
-                                         TStringList& errors) override;
+  TRef<IRTTIClassInstance> ReadModelData(const TRef<IRTTIClass>& aClass,
+                                         const std::string& fileName, TStringList& errors) override;
   TRef<IRTTIClassInstance> ReadModelData(const TRef<IRTTIClass>& aClass, TStream& stream,
                                          TStringList& errors) override;
   // Exactly the record class the VMR package registered.

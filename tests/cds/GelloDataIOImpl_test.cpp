@@ -49,7 +49,8 @@ class ModelDataFormats : public cdsmodel::CdsModel {
     }
     return nullptr;
   }
-  std::string XMLToStream(const TRef<IModelDataInputOutput>& format, const TRef<IRTTIClassInstance>& data) {
+  std::string XMLToStream(const TRef<IModelDataInputOutput>& format,
+                          const TRef<IRTTIClassInstance>& data) {
     TStringStream out("");
     TStringList errors;
     format->WriteModelData(data, out, errors);
@@ -57,7 +58,8 @@ class ModelDataFormats : public cdsmodel::CdsModel {
   }
   static std::vector<std::string> FilesIn(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -120,7 +122,8 @@ TEST_F(ModelDataFormats, EveryReadingFormatReadsBackWhatItWrote) {
   }
   EXPECT_EQ(Errors.Count(), 0);
   Format(".cjson")->WriteModelData(Ann(), Dir.File("compact.cjson"), Errors);
-  EXPECT_EQ(Compact(Format(".json")->ReadModelData(Person, Dir.File("compact.cjson"), Errors)), expected);
+  EXPECT_EQ(Compact(Format(".json")->ReadModelData(Person, Dir.File("compact.cjson"), Errors)),
+            expected);
 }
 
 TEST_F(ModelDataFormats, XMLFilesAreIndentedWhicheverFormatAndStreamsOnlyWhenFormatted) {
@@ -163,9 +166,18 @@ TEST_F(ModelDataFormats, TheXMLRootIsTheOnePropertyOnlyWhenItHoldsANonCollection
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const std::string text = XMLToStream(Format(".xml"), row.data);
-    const std::size_t start = text.find('<', text.rfind("?>") == std::string::npos ? 0 : text.rfind("?>"));
+    const std::size_t start =
+        text.find('<', text.rfind("?>") == std::string::npos ? 0 : text.rfind("?>"));
     EXPECT_EQ(text.compare(start, std::string(row.root).size(), row.root), 0) << text;
+    // What was saved opens again, through a file and through a stream.
+    const std::string file = Dir.File("root.xml");
+    Format(".xml")->WriteModelData(row.data, file, Errors);
+    TRef<IRTTIClass> type = row.data->GetInstanceType();
+    EXPECT_EQ(Compact(Format(".xml")->ReadModelData(type, file, Errors)), Compact(row.data));
+    TStringStream in(text);
+    EXPECT_EQ(Compact(Format(".xml", 1)->ReadModelData(type, in, Errors)), Compact(row.data));
   }
+  EXPECT_EQ(Errors.Count(), 0);
 }
 
 TEST_F(ModelDataFormats, BJSONChecksTheAnnotatedClass) {
@@ -187,7 +199,8 @@ TEST_F(ModelDataFormats, BJSONChecksTheAnnotatedClass) {
 }
 
 TEST_F(ModelDataFormats, AnUntypedBJSONDocumentLoadsWithoutAClass) {
-  const std::string file = Dir.Write("plain.bjson", cdsmodel::BJSONBytes(R"({"name":"Ann","age":3})"));
+  const std::string file =
+      Dir.Write("plain.bjson", cdsmodel::BJSONBytes(R"({"name":"Ann","age":3})"));
   TRef<IRTTIClassInstance> loaded = Format(".bjson")->ReadModelData(Patient, file, Errors);
   ASSERT_TRUE(loaded);
   ASSERT_TRUE(loaded->GetInstanceType());
@@ -218,7 +231,8 @@ TEST_F(ModelDataFormats, AFileListReadsEveryMatchInLineOrderWithoutSubfolders) {
   Dir.Write("data/b.bjson", cdsmodel::BJSONBytes(R"({"n":"b"})"));
   Dir.Write("data/sub/a3.bjson", cdsmodel::BJSONBytes(R"({"n":"a3"})"));
   const std::string list =
-      Dir.Write("list.bjl", "data/b.bjson\n\ndata/a*.bjson\ndata/none*.bjson\n" + Dir.File("data/b.bjson") + "\n");
+      Dir.Write("list.bjl", "data/b.bjson\n\ndata/a*.bjson\ndata/none*.bjson\n" +
+                                Dir.File("data/b.bjson") + "\n");
   TRef<IRTTIClassInstance> loaded = Format(".bjl")->ReadModelData(Person, list, Errors);
   TRef<IRTTICollectionInstance> sequence = Supports<IRTTICollectionInstance>(loaded);
   ASSERT_TRUE(sequence);
@@ -251,10 +265,14 @@ TEST_F(ModelDataFormats, TheRefusedOperationsRaiseTheirTextsAndTouchNothing) {
   };
   TBytesStream stream;
   const Row rows[] = {
-      {"literal from a file", [&] { Format(".glit")->ReadModelData(Person, glit, Errors); }, kGelloLitReadNotImplemented},
-      {"literal from a stream", [&] { Format(".glit")->ReadModelData(Person, stream, Errors); }, kGelloLitReadNotImplemented},
-      {"list to a file", [&] { Format(".bjl")->WriteModelData(Ann(), Dir.File("x.bjl"), Errors); }, kBJSONFileListWriteNotSupported},
-      {"list to a stream", [&] { Format(".bjl")->WriteModelData(Ann(), stream, Errors); }, kBJSONFileListWriteNotSupported},
+      {"literal from a file", [&] { Format(".glit")->ReadModelData(Person, glit, Errors); },
+       kGelloLitReadNotImplemented},
+      {"literal from a stream", [&] { Format(".glit")->ReadModelData(Person, stream, Errors); },
+       kGelloLitReadNotImplemented},
+      {"list to a file", [&] { Format(".bjl")->WriteModelData(Ann(), Dir.File("x.bjl"), Errors); },
+       kBJSONFileListWriteNotSupported},
+      {"list to a stream", [&] { Format(".bjl")->WriteModelData(Ann(), stream, Errors); },
+       kBJSONFileListWriteNotSupported},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -272,8 +290,8 @@ TEST_F(ModelDataFormats, TheRefusedOperationsRaiseTheirTextsAndTouchNothing) {
 TEST_F(ModelDataFormats, AWriteThatFailsHalfWayLeavesTheOldFile) {
   // An instance lazily loaded from a damaged document whose top loads and whose content meets
   // the damage: writing it fails half-way.
-  const std::string bytes =
-      cdsmodel::BJSONBytes(R"({"name":"Ann","age":3,"friend":{"name":"Bo","age":3,"tags":["a","b","c"]}})");
+  const std::string bytes = cdsmodel::BJSONBytes(
+      R"({"name":"Ann","age":3,"friend":{"name":"Bo","age":3,"tags":["a","b","c"]}})");
   TRef<IRTTIClassInstance> damaged;
   for (std::size_t at = 0; at < bytes.size() && !damaged; ++at) {
     std::string broken = bytes;
@@ -300,7 +318,8 @@ TEST_F(ModelDataFormats, AWriteThatFailsHalfWayLeavesTheOldFile) {
     EXPECT_EQ(LoadFileToString(file), before);
   }
   // No temporary file is left behind.
-  EXPECT_EQ(FilesIn(Dir.Path()), (std::vector<std::string>{"old.bjson", "old.cjson", "old.json", "old.xml"}));
+  EXPECT_EQ(FilesIn(Dir.Path()),
+            (std::vector<std::string>{"old.bjson", "old.cjson", "old.json", "old.xml"}));
 }
 
 }  // namespace

@@ -77,7 +77,8 @@ class VMRCacheTest : public cdsvmr::CdsVmrTest {
     WriteRecordTo(Dir.File("TESTVMR/" + number + ".xml"), family);
   }
   void WriteRecordTo(const std::string& file, const std::string& family) {
-    TRef<ISinglePatient> record = TVMRV2_HL7v2ToVMR::ConvertHL7Batch(ResultMessage("C1", "P" + family, family, "GLU"));
+    TRef<ISinglePatient> record =
+        TVMRV2_HL7v2ToVMR::ConvertHL7Batch(ResultMessage("C1", "P" + family, family, "GLU"));
     record->Getpatient();
     TStringList errors;
     TXMLModelInputOutput().WriteModelData(TRef<IRTTIClassInstance>(record.get()), file, errors);
@@ -206,14 +207,16 @@ TEST_F(VMRCacheTest, RemovalTellsTheHookAlwaysAndTheListenerOnlyWhenSomethingWen
   auto hook = MakeRef<TRecordingPersist>();
   Cache->SetPersistence(TRef<IGelloPersist>(hook.get()));
   std::vector<std::string> events;
-  Cache->SetOnNotifyVMRCacheRemovedForPID(
-      [&](const std::string& pid, bool deleted) { events.push_back(pid + (deleted ? " deleted" : " kept")); });
+  Cache->SetOnNotifyVMRCacheRemovedForPID([&](const std::string& pid, bool deleted) {
+    events.push_back(pid + (deleted ? " deleted" : " kept"));
+  });
   EXPECT_FALSE(Cache->RemoveVMR("nobody", true));
   EXPECT_TRUE(events.empty());
   Cache->PutVMR(OCLNewString("5"), NewRecord());
   EXPECT_TRUE(Cache->RemoveVMR(OCLNewString("5"), false));
   EXPECT_EQ(events, std::vector<std::string>{"5 kept"});
-  EXPECT_EQ(hook->Taken(), (std::vector<std::string>{"remove nobody drop", "store 5", "remove 5 keep"}));
+  EXPECT_EQ(hook->Taken(),
+            (std::vector<std::string>{"remove nobody drop", "store 5", "remove 5 keep"}));
 }
 
 TEST_F(VMRCacheTest, TheHookIsAskedFirstAndToldOfWhatTheFileGave) {
@@ -277,7 +280,8 @@ TEST_F(VMRCacheTest, AResultIsAddedToTheCachedRecordUnderItsLock) {
     record->Unlock();
   });
   held.get_future().wait();
-  auto adding = std::async(std::launch::async, [&] { Cache->AddVMRData(ResultMessage("C9", "PAnn", "Ann", "K"), 42); });
+  auto adding = std::async(std::launch::async,
+                           [&] { Cache->AddVMRData(ResultMessage("C9", "PAnn", "Ann", "K"), 42); });
   EXPECT_EQ(adding.wait_for(std::chrono::milliseconds(150)), std::future_status::timeout);
   release.set_value();
   holder.join();
@@ -306,7 +310,8 @@ TEST_F(VMRCacheTest, PopulateTakesThePartsOfAnotherRecord) {
 TEST(VMRCacheSingletonTest, TheProcessWideCacheIsMadeOnceOnFirstUse) {
   EXPECT_FALSE(VMRCacheAssigned());
   std::vector<std::future<IVMRCacheSingleton*>> callers;
-  for (int i = 0; i < 4; ++i) callers.push_back(std::async(std::launch::async, [] { return VMRCache().get(); }));
+  for (int i = 0; i < 4; ++i)
+    callers.push_back(std::async(std::launch::async, [] { return VMRCache().get(); }));
   IVMRCacheSingleton* made = VMRCache().get();
   for (auto& caller : callers) EXPECT_EQ(caller.get(), made);
   EXPECT_TRUE(VMRCacheAssigned());

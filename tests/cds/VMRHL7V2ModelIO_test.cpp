@@ -5,8 +5,8 @@
 
 #include "cds/VMRHL7V2ModelIO.h"
 #include "cds_vmr_fixture.h"
-#include "core/StringList.h"
 #include "core/Streams.h"
+#include "core/StringList.h"
 #include "support/ScopedFolder.h"
 #include "vmr/VMRHL7V2.h"
 
@@ -19,7 +19,8 @@ using cdsvmr::ResultMessage;
 class VMRRecordFormat : public cdsvmr::CdsVmrTest {
  protected:
   TRef<ISinglePatient> Record() {
-    TRef<ISinglePatient> record = TVMRV2_HL7v2ToVMR::ConvertHL7Batch(ResultMessage("C1", "PT2002", "Other", "GLU"));
+    TRef<ISinglePatient> record =
+        TVMRV2_HL7v2ToVMR::ConvertHL7Batch(ResultMessage("C1", "PT2002", "Other", "GLU"));
     record->Getpatient();  // loaded before it is written
     return record;
   }
@@ -52,7 +53,8 @@ TEST_F(VMRRecordFormat, ItServesTheRecordClassOnly) {
 TEST_F(VMRRecordFormat, ARecordWrittenReadsBackWithItsDemographics) {
   const std::string file = Dir.File("record.oru");
   Format->WriteModelData(TRef<IRTTIClassInstance>(Record().get()), file, Errors);
-  TRef<ISinglePatient> back = Supports<ISinglePatient>(Format->ReadModelData(nullptr, file, Errors));
+  TRef<ISinglePatient> back =
+      Supports<ISinglePatient>(Format->ReadModelData(nullptr, file, Errors));
   ASSERT_TRUE(back);
   EXPECT_EQ(Who(back), "Other PT2002^^^HALYARD^MR");
   // Through a stream as well, and written again the patient stays the same.
@@ -66,8 +68,10 @@ TEST_F(VMRRecordFormat, ARecordWrittenReadsBackWithItsDemographics) {
 }
 
 TEST_F(VMRRecordFormat, ABatchOfTwoMessagesGivesOneRecordFromBoth) {
-  TStringStream in(ResultMessage("C1", "PT2002", "Other", "GLU") + ResultMessage("C2", "PT2002", "Other", "K"));
-  TRef<ISinglePatient> record = Supports<ISinglePatient>(Format->ReadModelData(nullptr, in, Errors));
+  TStringStream in(ResultMessage("C1", "PT2002", "Other", "GLU") +
+                   ResultMessage("C2", "PT2002", "Other", "K"));
+  TRef<ISinglePatient> record =
+      Supports<ISinglePatient>(Format->ReadModelData(nullptr, in, Errors));
   ASSERT_TRUE(record);
   EXPECT_EQ(Who(record), "Other PT2002^^^HALYARD^MR");
   EXPECT_EQ(Codes(record), "GLU GLU K K");

@@ -1,6 +1,6 @@
-// The fixture of the record format and VMR cache tests: the test framework with a fake HL7
-// registrar and settings in memory, the HL7 classes, the XML writer, and the OCL registry with
-// the ISO 21090 and VMR packages; with small result messages to read.
+// The fixture of the record format and VMR cache tests: the VMR tests' own (the test framework,
+// the HL7 classes, the OCL registry with the ISO 21090 and VMR packages) with the XML writer; and
+// small result messages to read.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,13 +9,8 @@
 #include <vector>
 
 #include "XML/LibxmlXMLIOFactory.h"
-#include "hl7/HL7RegistrarFake.h"
-#include "hl7/RegisterHL7.h"
-#include "iso21090/iso_21090_datatypesImpl.h"
-#include "support/FakeStorage.h"
-#include "support/LinesLog.h"
-#include "support/TestFramework.h"
 #include "vmr/HL7_v2_VMR_V1Impl.h"
+#include "vmr/vmr_hl7_fixture.h"
 
 namespace halyard::cdsvmr {
 
@@ -26,32 +21,20 @@ inline std::string ER7(const std::vector<std::string>& lines) {
 }
 
 // A result for patient `id` named `family`, with one numeric observation coded `code`.
-inline std::string ResultMessage(const std::string& control, const std::string& id, const std::string& family,
-                                 const std::string& code) {
+inline std::string ResultMessage(const std::string& control, const std::string& id,
+                                 const std::string& family, const std::string& code) {
   return ER7({"MSH|^~\\&|LAB|LABFAC|GP|GPFAC|20250301101500||ORU^R01|" + control + "|P|2.3.1",
               "PID|1||" + id + "^^^HALYARD^MR||" + family + "^Olive^^^^^L||19700101|F",
               "OBR|1||F" + control + "^LAB|" + code + "^Test " + code + "^L|||20250301080000",
               "OBX|1|NM|" + code + "^Test " + code + "^L||6.1|mmol/L"});
 }
 
-class CdsVmrTest : public ::testing::Test {
+// The VMR tests' fixture with the XML writer the record files need.
+class CdsVmrTest : public HL7_v2_VMR_V1::test::VmrHL7Test {
  protected:
   void SetUp() override {
-    TTestServices services;
-    services.Log = Log;
-    services.HL7Registrar = Registrar;
-    services.GlobalStorage = Settings;
-    StartTestFramework(services);
-    RegisterHL7();
+    VmrHL7Test::SetUp();
     RegisterLibxmlXMLIOFactory();
-    RegisterISO21090();
-    CreateOCLRegistry();
-    HL7_v2_VMR_V1::RegisterVMRPackage();
-  }
-  void TearDown() override {
-    HL7_v2_VMR_V1::UnregisterVMRPackage();
-    ReleaseOCLRegistry();
-    StopTestFramework();
   }
 
   static std::string Text(const TRef<IOCLString>& s) { return s ? s->GetasString() : "<none>"; }
@@ -65,7 +48,8 @@ class CdsVmrTest : public ::testing::Test {
       TRef<ISequence_ENXP_> parts = name->Getpart();
       for (std::int32_t i = 0; parts && i < parts->GetCount(); ++i) {
         TRef<IENXP> part = parts->GetItemsTyped(i);
-        if (part->Get_type_() && part->Get_type_()->GetasString() == "FAM") family = Text(part->Getvalue());
+        if (part->Get_type_() && part->Get_type_()->GetasString() == "FAM")
+          family = Text(part->Getvalue());
       }
     }
     TRef<III> id = patient->GetpatientID();
@@ -74,17 +58,14 @@ class CdsVmrTest : public ::testing::Test {
   // The observation codes of the record, joined by " ".
   static std::string Codes(const TRef<HL7_v2_VMR_V1::ISinglePatient>& record) {
     std::string out;
-    TRef<HL7_v2_VMR_V1::ISequence_Observation_> observations = record ? record->Getobservations() : nullptr;
+    TRef<HL7_v2_VMR_V1::ISequence_Observation_> observations =
+        record ? record->Getobservations() : nullptr;
     for (std::int32_t i = 0; observations && i < observations->GetCount(); ++i) {
       auto code = observations->GetItemsTyped(i)->GetobservationCode();
       out += (i ? " " : "") + (code ? Text(code->Getcode()) : std::string("?"));
     }
     return out;
   }
-
-  TRef<TLinesLog> Log = MakeRef<TLinesLog>(llInfo);
-  TRef<TFakeHL7Registrar> Registrar = MakeRef<TFakeHL7Registrar>();
-  TRef<TFakeStorage> Settings = MakeRef<TFakeStorage>();
 };
 
 }  // namespace halyard::cdsvmr
