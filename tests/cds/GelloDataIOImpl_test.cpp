@@ -96,6 +96,16 @@ TEST_F(ModelDataFormats, EachFormatOffersWhatItDoes) {
     }
     EXPECT_EQ(Formats[i]->SupportsWriteForModel(Ann()), rows[i].writes);
   }
+  // Registered in this order, the dialogs list both XML formats for ".xml" and the first one
+  // answers a chosen ".xml" file.
+  for (const auto& format : Formats) RegisterModelDataIO(format);
+  EXPECT_EQ(ModelDataReadFilter(Person),
+            "XML files (*.xml)|*.xml|XML formatted files (*.xml)|*.xml|JSON Compact file (*.cjson)|*.cjson|"
+            "JSON Binary(*.bjson)|*.bjson|JSON Binary File List (*.bjl)|*.bjl");
+  EXPECT_EQ(ModelDataIOForRead("data.XML").get(), Formats[0].get());
+  EXPECT_EQ(ModelDataIOForWrite("data.glit").get(), Formats[6].get());
+  for (const auto& format : Formats) UnregisterModelDataIO(format);
+  ShutDownModelDataIO();
 }
 
 TEST_F(ModelDataFormats, EveryReadingFormatReadsBackWhatItWrote) {
