@@ -196,6 +196,38 @@ void TSinglePatient::BeforeGet() {
   }
 }
 
+void TSinglePatient::populate(const TRef<IOCLAny>& source) {
+  TRef<ISinglePatient> from = Supports<ISinglePatient>(source);
+  if (!from) {
+    TRef<IRTTIClass> type = source ? source->GetInstanceType() : nullptr;
+    throw EQDException(kVMRPopulateWrongClass,
+                       {type ? type->GetName() : std::string("nil"), std::string("SinglePatient")});
+  }
+  BeforeGet();
+  std::lock_guard<std::recursive_mutex> lock(FLoadLock);
+  if (from.get() == static_cast<ISinglePatient*>(this)) return;
+  SethistoryOfPresentingComplaint(from->GethistoryOfPresentingComplaint());
+  Setallergies(from->Getallergies());
+  Setobservations(from->Getobservations());
+  Setimmunizations(from->Getimmunizations());
+  Setappointments(from->Getappointments());
+  SetfamilyHistory(from->GetfamilyHistory());
+  SetpregnancyHistory(from->GetpregnancyHistory());
+  Setalerts(from->Getalerts());
+  SetproblemList(from->GetproblemList());
+  SethistoryOfPastIllness(from->GethistoryOfPastIllness());
+  Setprocedures(from->Getprocedures());
+  SetsubstanceUse(from->GetsubstanceUse());
+  SetexerciseHistory(from->GetexerciseHistory());
+  SetsocialHistory(from->GetsocialHistory());
+  Setprovider(from->Getprovider());
+  Setmedications(from->Getmedications());
+  Setpatient(from->Getpatient());
+  Setvitals(from->Getvitals());
+  Setencounters(from->Getencounters());
+  SetlabOrders(from->GetlabOrders());
+}
+
 TRef<IObservation> TSinglePatient::archetypeByID(const TRef<IOCLString>& archetypeID) {
   BeforeGet();
   TRef<ISequence_Observation_> observations = Fobservations;

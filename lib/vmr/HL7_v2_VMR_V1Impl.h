@@ -18,6 +18,7 @@
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLString.h"
 #include "vmr/HL7_v2_VMR_V1Intf.h"
+#include "vmr/VMRBase.h"
 #include "vmr/HL7_v2_VMR_V1_Visitor.h"
 
 namespace halyard::HL7_v2_VMR_V1 {
@@ -128,7 +129,7 @@ using TLoadVMREvent = std::function<void(const TRef<ISinglePatient>& vmr, const 
 // first getter, GetFactory or archetype look-up. The load runs once, under the record's lock:
 // other threads wait for it, the loading thread's own getters answer what is set so far, and a
 // loader that raises leaves what it set and never runs again.
-class TSinglePatient : public TSinglePatientGen<TOCLAny, TSinglePatient> {
+class TSinglePatient : public TSinglePatientGen<TOCLAny, TSinglePatient>, public virtual IVMRBase {
  public:
   TSinglePatient();
 
@@ -157,6 +158,14 @@ class TSinglePatient : public TSinglePatientGen<TOCLAny, TSinglePatient> {
 
   // The deferred load, run by every getter.
   void BeforeGet();
+
+  // IVMRBase. populate runs this record's pending load first, then takes every property of
+  // `source` (whose own load runs on the way) under this record's lock; a source that is no
+  // record raises EQDException kVMRPopulateWrongClass. Lock and Unlock take the lock of the
+  // deferred load, so a load in progress on another thread finishes first.
+  void populate(const TRef<IOCLAny>& source) override;
+  void Lock() override { FLoadLock.lock(); }
+  void Unlock() override { FLoadLock.unlock(); }
 
  private:
   std::recursive_mutex FLoadLock;
