@@ -26,7 +26,7 @@
 #include "support/TestFramework.h"
 #include "support/TestHelpers.h"
 #include "util/UtilExceptions.h"
-#include "vmr/HL7MsgIntfToTranslator.h"
+#include "archetype/HL7MsgIntfToTranslator.h"
 
 namespace halyard {
 namespace {

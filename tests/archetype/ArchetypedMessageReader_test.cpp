@@ -1,6 +1,6 @@
 // The archetyped message reader: OBX segments nested by their sub-IDs under their OBR, the
 // archetype index, the data-node paths, and the readings that fail.
-#include "vmr/ArchetypedMessageReader.h"
+#include "archetype/ArchetypedMessageReader.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,11 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/util/HL7UtilSegments.h"
+#include "hl7/RegisterHL7.h"
+#include "support/TestFramework.h"
 #include "support/TestHelpers.h"
-#include "vmr_fixtures.h"
 
-namespace halyard::HL7_v2_VMR_V1::test {
+namespace halyard {
 namespace {
 
 constexpr const char* kReaderMSH = "MSH|^~\\&|A|B|C|D|20250101||ORU^R01|1|P|2.3.1";
@@ -27,11 +28,24 @@ std::string ValueOBX(const std::string& subID, const std::string& value = "v") {
   return "OBX|1|ST|X^Item^L|" + subID + "|" + value;
 }
 
-class ArchetypedReaderTest : public VmrConversionTest {
+// The lines as one ER7 message.
+std::string ReaderER7(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r";
+  return text;
+}
+
+class ArchetypedReaderTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    StartTestFramework(TTestServices());
+    RegisterHL7();
+  }
+  void TearDown() override { StopTestFramework(); }
+
   // Reads the message made of the lines (the whole container's view).
   void Read(const std::vector<std::string>& lines) {
-    Container.LoadFromString(VmrER7(lines));
+    Container.LoadFromString(ReaderER7(lines));
     Reader.ReadHL7Message(Container.HL7Decoder());
   }
   // An archetype root as "R(<archetype>)", another OBX by its value.
@@ -78,7 +92,7 @@ TEST_F(ArchetypedReaderTest, NestsOBXBySubIDAndFindsDataNodesByPath) {
   };
   const std::vector<TCase> cases = {
       {"1", "R(HL7V2-VMR.v1)"},
-      {"root", "R(HL7V2-VMR.v1)"},  // one token stands for the root
+      {"root", "<not found>"},  // one component other than the root's identifier
       {"1.4.4.1", "c"},
       {"x.4.4.1", "c"},  // the first token stands for the root, whatever it says
       {"1.4.2", "S2"},
@@ -236,4 +250,4 @@ TEST_F(ArchetypedReaderTest, ReadingsThatFailKeepWhatWasBuilt) {
 }
 
 }  // namespace
-}  // namespace halyard::HL7_v2_VMR_V1::test
+}  // namespace halyard
