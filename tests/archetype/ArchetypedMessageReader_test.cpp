@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -107,6 +110,181 @@ TEST_F(ArchetypedReaderTest, NestsOBXBySubIDAndFindsDataNodesByPath) {
   EXPECT_THROW(Found("1.0"), EListError);
 }
 
+// A result written segment by segment, then read back from its text: two instances of one
+// archetype, a cluster, an item that comes before its root, a duplicate and a first component 0.
+TEST_F(ArchetypedReaderTest, WrittenResultReadsBackAsItsTree) {
+  THL7ComboBase written;
+  written.LoadFromString(ReaderER7({kReaderMSH, "PID|1||P1", "ORC|RE|P1", kReaderOBR}));
+  THL7MsgTranslator& translator = written.HL7Decoder();
+  for (const std::string& line :
+       {ValueOBX("1.3", "late"), RootOBX("1", "TEST-Reader.v1"), ValueOBX("1.1", "a1"),
+        std::string("OBX|4|CE|70949-3^Cluster^LN|1.4|"), ValueOBX("1.4.4.1", "deep"),
+        ValueOBX("1.1", "a1 again"), RootOBX("2", "test-reader.V1"), ValueOBX("2.1", "b1"),
+        ValueOBX("0.2", "zero")})
+    translator.AddNewSegmentFromString("OBX", line.substr(4));
+  Reader.ReadHL7String(written.AsString(), 0);
+
+  ASSERT_EQ(Reader.Count(), 3);  // PID, ORC, OBR
+  const TArchetypeNode* obr = Reader.GetNode(2);
+  EXPECT_EQ(Shape(obr),
+            "OBR[R(TEST-Reader.v1)[a1 again zero late [S S S S[deep]]] R(test-reader.V1)[b1]]");
+  // The sub-IDs and the nodes they fill, by identifier.
+  struct TPlace {
+    const char* SubID;
+    std::vector<std::int32_t> Positions;  // from the OBR, 0-based
+    const char* ID;
+  };
+  const std::vector<TPlace> places = {
+      {"1", {0}, "1"}, {"1.4", {0, 3}, "4"}, {"1.4.4", {0, 3, 3}, "4"},
+      {"1.4.4.1", {0, 3, 3, 0}, "1"}, {"0.2", {0, 1}, "2"}, {"2", {1}, "2"},
+  };
+  for (const TPlace& place : places) {
+    SCOPED_TRACE(place.SubID);
+    const TArchetypeNode* node = obr;
+    for (std::int32_t position : place.Positions) node = node->GetChild(position);
+    EXPECT_EQ(node->ID(), place.ID);
+  }
+  EXPECT_EQ(Reader.GetArchetypeRootInstanceCount("TEST-READER.V1"), 2);
+  EXPECT_EQ(Reader.GetArchetypeIDCount(), 2);
+  EXPECT_EQ(Reader.GetArchetypeID(1), "test-reader.V1");
+
+  struct TFind {
+    const char* Archetype;
+    const char* Path;
+    std::int32_t Instance;
+    const char* Expected;
+  };
+  const std::vector<TFind> finds = {
+      {"TEST-Reader.v1", "1", 0, "R(TEST-Reader.v1)"},
+      {"test-reader.v1", "1.3", 0, "late"},
+      {"TEST-READER.V1", "1.2", 0, "zero"},
+      {"TEST-Reader.v1", "1.1", 0, "a1 again"},
+      {"TEST-Reader.v1", "1.4.4.1", 0, "deep"},
+      {"TEST-Reader.v1", "1.4.4", 0, "S4"},
+      {"TEST-Reader.v1", "1.4.5", 0, "<not found>"},
+      {"TEST-Reader.v1", "2", 1, "R(test-reader.V1)"},
+      {"TEST-Reader.v1", "2.1", 1, "b1"},
+      {"TEST-Reader.v1", "9.1", 1, "b1"},  // the first component stands for the root
+      {"TEST-Reader.v1", "1", 1, "<not found>"},
+      {"TEST-Reader.v1", "2", 0, "<not found>"},
+      {"TEST-Reader.v1", "1", 2, "<not found>"},
+      {"OTHER.v1", "1", 0, "<not found>"},
+  };
+  for (const TFind& f : finds) {
+    SCOPED_TRACE(std::string(f.Archetype) + " " + f.Path + "#" + std::to_string(f.Instance));
+    TArchetypeNode* node = nullptr;
+    const bool found = Reader.FindArchetypedDataNode(f.Archetype, f.Path, node, f.Instance);
+    EXPECT_EQ(!found ? "<not found>" : node->isStructural() ? "S" + node->ID() : Value(node),
+              f.Expected);
+  }
+
+  TArchetypeNode* node = nullptr;
+  TArchetypeNode* parent = nullptr;
+  ASSERT_TRUE(Reader.FindArchetypedDataNode("TEST-Reader.v1", "1.4.4.1", node, parent, 0));
+  EXPECT_EQ(parent, obr->GetChild(0)->GetChild(3)->GetChild(3));
+  ASSERT_TRUE(Reader.FindArchetypedDataNodeParent("TEST-Reader.v1", "1.4", node, 0));
+  EXPECT_EQ(node, obr->GetChild(0));
+  ASSERT_TRUE(Reader.FindArchetypedDataNodeParent("TEST-Reader.v1", "1", node, 0));
+  EXPECT_EQ(node, nullptr);  // the root has no parent in the archetype
+  EXPECT_EQ(Reader.ArchetypedDataNodeCardinality("TEST-Reader.v1", "1.4", node, 0), 4);
+  EXPECT_EQ(node, obr->GetChild(0)->GetChild(3));
+  EXPECT_EQ(Reader.ArchetypedDataNodeCardinality("TEST-Reader.v1", "1.9", node, 0), 0);
+  EXPECT_EQ(Reader.ArchetypedDataNodeCardinality("TEST-Reader.v1", "1", node, 0), 4);
+  // Not found leaves the out arguments as they were.
+  node = parent = obr->GetChild(1);
+  EXPECT_FALSE(Reader.FindArchetypedDataNode("TEST-Reader.v1", "x", node, parent, 0));
+  EXPECT_EQ(node, obr->GetChild(1));
+  EXPECT_EQ(parent, obr->GetChild(1));
+  EXPECT_EQ(Reader.GetOBR(0)->GetSet_ID(), "1");
+  EXPECT_THROW(Reader.GetOBR(1), EListError);
+}
+
+TEST_F(ArchetypedReaderTest, NodesAnswerForThemselves) {
+  Read({kReaderMSH, "ORC|RE|P1", kReaderOBR, RootOBX("1.1.1", "DEEP.v1"),
+        "OBX|2|ST|X^Item^L^/a/b/c|1.2|v", "OBX|3|ST|X^Item^L|7|plain"});
+  const TArchetypeNode* obr = Reader.GetNode(1);
+  const TArchetypeNode* gap = obr->GetChild(0);  // structural 1 over structural 1.1
+  ASSERT_TRUE(gap->isStructural());
+  ASSERT_TRUE(gap->GetChild(0)->isStructural());
+  EXPECT_EQ(gap->GetArchetypeID(), "DEEP.v1");
+  EXPECT_FALSE(gap->isArchetypeRoot());
+  EXPECT_TRUE(gap->GetChild(0)->GetChild(0)->isArchetypeRoot());
+  EXPECT_EQ(obr->GetArchetypeID(), "");
+  // ORC, OBR and a plain OBX: their positions in the message (the ORC's the one before its OBR).
+  EXPECT_EQ(Reader.GetNode(0)->ID(), "1");
+  EXPECT_EQ(obr->ID(), "2");
+  EXPECT_EQ(obr->GetChild(1)->ID(), "5");
+  EXPECT_EQ(gap->GetChild(1)->UnderLyingSegment(), "OBX|2|ST|X^Item^L^/a/b/c|1.2|v");
+  EXPECT_EQ(obr->Indexof("1"), 0);
+  EXPECT_EQ(obr->Indexof("5"), 1);
+
+  TArchetypeNode bare(nullptr, "", "3");
+  EXPECT_EQ(bare.UnderLyingSegment(), "Structural-3");
+  ExpectRaisesPrefix<EAssertionFailed>([&] { bare.GetArchetypeID(); },
+                                       "A structural archetype node without children");
+  EXPECT_THROW(bare.GetChild(0), EListError);
+  TArchetypeNode named(nullptr, "", "Ab");
+  named.AddChild(std::make_unique<TArchetypeNode>(nullptr, "", "x"));
+  EXPECT_EQ(named.Indexof("x"), 0);
+  EXPECT_EQ(named.Indexof("X"), -1);
+
+  struct TStep {
+    const char* Root;
+    const char* Expected;
+  };
+  // The OBX at 1.2 carries "/a/b/c"; the root OBX (first in the walk) carries none.
+  const std::vector<TStep> steps = {
+      {"/a", "b"}, {"/a/b", "c"}, {"/x", "b"}, {"", "a"}, {"/a/b/c", ""}, {"/a/b/c/d", ""},
+  };
+  for (const TStep& step : steps)
+    EXPECT_EQ(gap->NextLowestArchetypePathItem(step.Root), step.Expected) << step.Root;
+
+  EXPECT_EQ(Reader.DebugString(),
+            "MSH|^~\\&|A|B|C|D|20250101||ORU^R01|1|P|2.3.1\r\n"
+            "  ORC|RE|P1\r\n"
+            "  OBR|1||F1|60572-5^VMR^LN\r\n"
+            "    Structural-1\r\n"
+            "      Structural-1\r\n"
+            "        " + RootOBX("1.1.1", "DEEP.v1") + "\r\n"
+            "      OBX|2|ST|X^Item^L^/a/b/c|1.2|v\r\n"
+            "    OBX|3|ST|X^Item^L|7|plain\r\n");
+  TArchetypedMessageReader unread;
+  EXPECT_EQ(unread.DebugString(), "");
+}
+
+TEST_F(ArchetypedReaderTest, TextsAndFilesReadTheMessageAsked) {
+  const std::string batch = ReaderER7({kReaderMSH, "PID|1||FIRST", kReaderOBR, RootOBX("1"),
+                                       kReaderMSH, "PID|1||SECOND", kReaderOBR, RootOBX("1"),
+                                       RootOBX("2")});
+  TRef<IArchetypedMessageReader> reader = NewArchetypedMessageReader();
+  reader->ReadHL7String(batch, 1);
+  ASSERT_TRUE(reader->GetPID());
+  EXPECT_EQ(reader->GetPID()->GetInternal_ID(0)->GetIDNumber(), "SECOND");
+  EXPECT_EQ(reader->GetArchetypeRootInstanceCount("HL7V2-VMR.v1"), 2);
+  reader->ReadHL7String(batch, 0);
+  EXPECT_EQ(reader->GetPID()->GetInternal_ID(0)->GetIDNumber(), "FIRST");
+  EXPECT_EQ(reader->GetArchetypeRootInstanceCount("HL7V2-VMR.v1"), 1);
+  EXPECT_TRUE(reader->GetMSH());
+
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / "halyard_archetyped_reader_test.hl7";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << batch;
+  }
+  reader->ReadHL7File(file.string(), 1);
+  std::filesystem::remove(file);
+  EXPECT_EQ(reader->GetPID()->GetInternal_ID(0)->GetIDNumber(), "SECOND");
+  // The tree outlives the container it was read from.
+  TArchetypeNode* root = nullptr;
+  ASSERT_TRUE(reader->FindArchetypeRoot("hl7v2-vmr.v1", root, 1));
+  EXPECT_EQ(Value(root), "R(HL7V2-VMR.v1)");
+  // A PID set by the caller replaces the message's; the tree stays.
+  reader->SetPID(nullptr);
+  EXPECT_FALSE(reader->GetPID());
+  EXPECT_EQ(reader->Count(), 2);
+}
+
 TEST_F(ArchetypedReaderTest, PlacementKeepsEarlierNodesAndTheirChildren) {
   struct TCase {
     const char* Name;
@@ -184,6 +362,14 @@ TEST_F(ArchetypedReaderTest, OrdersAndMedicationsHaveTheirPlaces) {
   EXPECT_THROW(Reader.GetNode(3), EListError);
   EXPECT_EQ(first->Indexof("5"), 0);
   EXPECT_EQ(first->Indexof("6"), -1);
+
+  // A second reading keeps the earlier medications ahead of its own.
+  Read({kReaderMSH, "ORC|NW|RX3", "RXO|MED3^Medicine^L"});
+  ASSERT_EQ(Reader.Medication_Count(), 3);
+  EXPECT_EQ(Reader.GetMedication(2)->GetChild(0)->asRXO()->GetRequested_Give_Code()->GetIdentifier(),
+            "MED3");
+  EXPECT_EQ(Reader.Count(), 0);
+  EXPECT_THROW(Reader.GetMedication(3), EListError);
 }
 
 TEST_F(ArchetypedReaderTest, ReadingsThatFailKeepWhatWasBuilt) {
