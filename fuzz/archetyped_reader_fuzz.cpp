@@ -34,15 +34,22 @@ void ReadAndFind(THL7ComboBase& combo) {
     } catch (const Exception&) {
     }
   }
-  (void)reader.DebugString();
-  for (std::int32_t node = 0; node < reader.Count(); ++node)
-    (void)reader.GetNode(node)->NextLowestArchetypePathItem("/");
+  // Segment getters raise for fields that do not decode: a clear error, not a finding.
+  try {
+    (void)reader.DebugString();
+    for (std::int32_t node = 0; node < reader.Count(); ++node)
+      (void)reader.GetNode(node)->NextLowestArchetypePathItem("/");
+  } catch (const Exception&) {
+  }
   for (std::int32_t entry = 0; entry < reader.GetArchetypeIDCount(); ++entry) {
     const std::string id = reader.GetArchetypeID(entry);
     const std::int32_t instances = reader.GetArchetypeRootInstanceCount(id);
     for (std::int32_t instance = 0; instance <= instances && instance < 4; ++instance) {
-      TArchetypeNode* root = nullptr;
-      if (reader.FindArchetypeRoot(id, root, instance)) (void)root->GetArchetypeID();
+      try {
+        TArchetypeNode* root = nullptr;
+        if (reader.FindArchetypeRoot(id, root, instance)) (void)root->GetArchetypeID();
+      } catch (const Exception&) {
+      }
       for (const std::string& path : paths) {
         try {
           TArchetypeNode* node = nullptr;

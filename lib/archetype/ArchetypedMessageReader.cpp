@@ -53,10 +53,6 @@ std::int32_t SubIDPosition(const std::string& component) {
   return position;
 }
 
-// Appends structural nodes until `parent` has `count` children.
-void FillTo(TArchetypeNode& parent, std::int32_t count) {
-  while (parent.Count() < count) parent.AddChild(StructuralNode(parent.Count() + 1));
-}
 
 }  // namespace
 
@@ -142,6 +138,7 @@ void TArchetypedMessageReader::ReadHL7Message(THL7Translator& translator) {
   FOBRNodes.clear();
   FLastORC = nullptr;
   FLastRXO = nullptr;
+  FStructuralNodes = 0;
   const std::int32_t count = translator.GetCount();
   if (count == 0) return;
   const std::string first = translator.GetSegmentName(0);
@@ -200,6 +197,15 @@ void TArchetypedMessageReader::ReadHL7Message(THL7Translator& translator) {
     } else if (name == "RF1" || name == "PRD") {
       FRoot->AddChild(SegmentNode(translator.GetSegment(position), name, position));
     }
+  }
+}
+
+void TArchetypedMessageReader::FillTo(TArchetypeNode& parent, std::int32_t count) {
+  if (count - parent.Count() > kMaxStructuralNodes - FStructuralNodes)
+    throw EListError(Format(kTooManyStructuralNodes, {kMaxStructuralNodes}));
+  while (parent.Count() < count) {
+    parent.AddChild(StructuralNode(parent.Count() + 1));
+    ++FStructuralNodes;
   }
 }
 

@@ -39,6 +39,12 @@ inline constexpr const char* kNoMessageRead = "No message has been read";
 inline constexpr const char* kStructuralNodePrefix = "Structural-";
 // The largest position one OBX-4 component may give.
 inline constexpr std::int32_t kMaxSubIDPosition = 9999;
+// The most structural nodes one reading makes to fill gaps. Each sub-ID component may open a gap
+// of up to kMaxSubIDPosition nodes, so a long sub-ID of large components, or many of them, would
+// otherwise exhaust memory.
+inline constexpr std::int32_t kMaxStructuralNodes = 100000;
+inline constexpr const char* kTooManyStructuralNodes =
+    "Sub-IDs leave more than %d positions unfilled";
 
 // One node of a read message: a segment (MSH, PID, PV1, ORC, OBR, OBX, RXO, RXR, RF1, PRD) or a
 // structural node standing for a position of the archetype tree that no segment fills. A node owns
@@ -163,7 +169,8 @@ class TArchetypedMessageReader : public TebInterfacedObject, public virtual IArc
   // medication list is kept, so earlier medications stay ahead. Segment 0 must be MSH ("Expecting
   // MSH but found <name>"). A failure ("Missing OBR", "No ORC parent for RXO", "No RXO Parent for
   // RXR", a sub-ID that is no whole number, a 0 past its first component or a position above
-  // kMaxSubIDPosition) ends the reading; what was built stays.
+  // kMaxSubIDPosition, or gaps beyond kMaxStructuralNodes, EListError) ends the reading; what was
+  // built stays.
   void ReadHL7Message(THL7Translator& translator) override;
   // The message `messageIndex` (from 0; -1 the whole batch) of the file or text, read through a
   // container of its own that is freed afterwards.
@@ -224,6 +231,8 @@ class TArchetypedMessageReader : public TebInterfacedObject, public virtual IArc
  private:
   TArchetypeNode& CurrentOBR() const;
   void PlaceOBX(const TRef<IOBX>& obx, const std::string& subID);
+  // Appends structural nodes until `parent` has `count` children.
+  void FillTo(TArchetypeNode& parent, std::int32_t count);
 
   std::vector<std::pair<std::string, TArchetypeNode*>> FArchetypeIndex;
   std::unique_ptr<TArchetypeNode> FRoot;
@@ -234,6 +243,7 @@ class TArchetypedMessageReader : public TebInterfacedObject, public virtual IArc
   TRef<IORC> FLastORC;
   TArchetypeNode* FLastRXO = nullptr;
   TRef<IMSH> FMSH;
+  std::int32_t FStructuralNodes = 0;  // made by this reading
 };
 
 // A new TArchetypedMessageReader behind its interface.

@@ -418,6 +418,18 @@ TEST_F(ArchetypedReaderTest, ReadingsThatFailKeepWhatWasBuilt) {
       "Sub-ID position out of range (2000000000)");
   Read({kReaderMSH, kReaderOBR, RootOBX("1"), ValueOBX("1.9999")});
   EXPECT_EQ(Reader.GetNode(0)->GetChild(0)->Count(), 9999);
+  // Gaps add up over components and OBX: a reading stops before they exceed the limit, and the
+  // count starts again with the next reading.
+  std::vector<std::string> wide = {kReaderMSH, kReaderOBR, RootOBX("1")};
+  for (int k = 0; k < 11; ++k)
+    wide.push_back(ValueOBX("1.9999." + std::to_string(k + 1) + ".9999.1"));
+  ExpectRaises<EListError>([&] { Read(wide); }, "Sub-IDs leave more than 100000 positions unfilled");
+  EXPECT_EQ(Reader.GetNode(0)->GetChild(0)->Count(), 9999);
+  wide.resize(3 + 4);
+  Read(wide);
+  const TArchetypeNode* branches = Reader.GetNode(0)->GetChild(0)->GetChild(9998);
+  ASSERT_EQ(branches->Count(), 4);
+  EXPECT_EQ(branches->GetChild(3)->Count(), 9999);
   // A message that does not begin with its MSH (as one built segment by segment may).
   THL7ComboBase built;
   built.AddSegment("PID");
