@@ -125,8 +125,12 @@ class TArchetypeGroupWalk {
     FLast = index;
     const std::string root = TextBeforeChar('.', obx->GetObservation_SubID());
     FMaxRoot = std::max(FMaxRoot, StrToIntDef(root, 0));
-    // A header without a root addresses no group: the order gets one of its own at its end.
-    if (root.empty() || !IsArchetypeObservation(obx) ||
+    // A header without a whole-number root addresses no group: the order gets one of its own at
+    // its end. Item sub-IDs are written as the root's text followed by "."; a root of other text
+    // (control or non-ASCII bytes, say) need not read back as written, so its items would never
+    // be recognised and every run would add them again.
+    int rootNumber = 0;
+    if (!TryStrToInt(root, rootNumber) || !IsArchetypeObservation(obx) ||
         !SameText(GetOBXArchetypeID(obx), FDefinition.ArchetypeId))
       return index + 1;
     FRoot = root;

@@ -71,7 +71,7 @@ std::int32_t CompareSubIDs(const std::string& a, const std::string& b);
 // complete group of `definition`: a missing group goes after the order's last OBX (directly after
 // the OBR of an order without OBX), with a root one above the largest the order uses and set IDs
 // continuing the order's; a group already there gets its missing items inserted in sub-ID order.
-// OBX segments after a group are renumbered. Running it again changes nothing. Raises the
+// A header whose root (OBX-4) is no whole number is no group of the order. OBX segments after a group are renumbered. Running it again changes nothing. Raises the
 // assertion kUnableToRetrieveAddedOBX when an inserted OBX cannot be read back (what was
 // inserted stays).
 void EnsureArchetypeOBXGroup(THL7ComboBase& combo, const TArchetypeDefinition& definition,

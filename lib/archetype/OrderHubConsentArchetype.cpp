@@ -1,5 +1,5 @@
-// The order-hub consent archetype: its definition and items, the instance index over a
-// message's OBX, the read view, the writer and the order-entry seam it fills.
+// The order-hub consent archetype: its definition and items, the read view over the archetyped
+// message reader, the writer and the order-entry seam it fills.
 #include "archetype/OrderHubConsentArchetype.h"
 
 #include <array>
@@ -27,22 +27,17 @@ constexpr const char* kEmailAddressItem = "3";
 constexpr const char* kSMSConsentItem = "4";
 constexpr const char* kMobileNumberItem = "5";
 
-// The components of a dotted sub-ID or path, each trimmed; a trailing "." adds none. False when
-// a component is not a whole number.
-bool ConsentSubIDNumbers(const std::string& text, std::vector<std::int32_t>& numbers,
-                         std::string& lastComponent) {
-  numbers.clear();
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t dot = text.find('.', start);
-    if (dot == std::string::npos) dot = text.size();
-    lastComponent = Trim(std::string_view(text).substr(start, dot - start));
-    std::int32_t value = 0;
-    if (!TryStrToInt(lastComponent, value)) return false;
-    numbers.push_back(value);
-    start = dot + 1;
+// A reader over the message. A reading that fails (a sub-ID that is no dotted whole numbers, an
+// OBX outside any order) keeps what it read up to there: the consent of the orders before it
+// stays readable, and an order after it reports its items missing.
+template <class TRead>
+TRef<TArchetypedMessageReader> ConsentReader(TRead read) {
+  TRef<TArchetypedMessageReader> reader = MakeRef<TArchetypedMessageReader>();
+  try {
+    read(*reader);
+  } catch (const Exception&) {
   }
-  return !numbers.empty();
+  return reader;
 }
 
 bool ReadConsentCode(const TRef<IOBX>& item, const char* trueCode) {
@@ -71,105 +66,10 @@ std::span<const TArchetypeItemDefinition> ConsentItems() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// TArchetypeOBXIndex
-
-void TArchetypeOBXIndex::ReadTranslator(THL7Translator& translator) {
-  for (std::int32_t index = 0; index < translator.Count() && !FStopped; ++index)
-    Add(translator.GetSegmentName(index), translator.GetSegment(index));
-}
-
-void TArchetypeOBXIndex::ReadORM(const TRef<IMESSAGE_ORM>& orm) {
-  const std::int32_t selected = orm->ORCIndex();
-  const std::int32_t orders = orm->ORCCount();
-  for (std::int32_t order = 0; order < orders && !FStopped; ++order) {
-    orm->SetORCIndex(order);
-    // Only an order of a single OBR has an OBX list of its own; reading another kind's raises.
-    if (orm->ORCType() != TORCType::orctOBR) continue;
-    TRef<IMESSAGE_OBR> request = orm->OBR_Interface();
-    if (!request) continue;
-    Add("OBR", request->OBR());
-    for (std::int32_t obx = 0; obx < request->OBXCount() && !FStopped; ++obx) {
-      request->SetOBXIndex(obx);
-      Add("OBX", request->OBX());
-    }
-  }
-  if (selected >= 0 && selected < orders) orm->SetORCIndex(selected);
-}
-
-void TArchetypeOBXIndex::Add(const std::string& segmentName, const TRef<IInterface>& segment) {
-  if (segmentName == "OBR" || segmentName == "RXO") {
-    ++FScope;
-  } else if (segmentName == "OBX") {
-    if (TRef<IOBX> obx = Supports<IOBX>(segment)) AddOBX(obx);
-  }
-}
-
-void TArchetypeOBXIndex::AddOBX(const TRef<IOBX>& obx) {
-  if (IsPITCode(obx->GetObservation_Identifier())) return;
-  const std::string subID = obx->GetObservation_SubID();
-  const bool archetype = IsArchetypeObservation(obx);
-  // Plain observations hang under their order by position, not by sub-ID: no archetype path
-  // reaches them.
-  if (Trim(subID).empty() || (subID.find('.') == std::string::npos && !archetype)) return;
-  std::vector<std::int32_t> position;
-  std::string lastComponent;
-  bool valid = FScope >= 0 && ConsentSubIDNumbers(subID, position, lastComponent);
-  if (valid && position.front() == 0) position.front() = 1;
-  for (std::int32_t number : position) valid = valid && number > 0;
-  if (!valid) {
-    FStopped = true;
-    return;
-  }
-  FPlaced.push_back({FScope, position, obx});
-  if (archetype)
-    FInstances.push_back({GetOBXArchetypeID(obx), FScope, std::move(position), lastComponent});
-}
-
-TRef<IOBX> TArchetypeOBXIndex::PlacedAt(std::int32_t scope,
-                                        const std::vector<std::int32_t>& position) const {
-  for (auto placed = FPlaced.rbegin(); placed != FPlaced.rend(); ++placed)
-    if (placed->Scope == scope && placed->Position == position) return placed->OBX;
-  return nullptr;
-}
-
-std::int32_t TArchetypeOBXIndex::GetArchetypeRootInstanceCount(
-    const std::string& archetypeID) const {
-  std::int32_t count = 0;
-  for (const TInstance& instance : FInstances)
-    if (SameText(instance.ArchetypeID, archetypeID)) ++count;
-  return count;
-}
-
-TRef<IOBX> TArchetypeOBXIndex::FindArchetypedOBX(const std::string& archetypeID,
-                                                 const std::string& path,
-                                                 std::int32_t instanceIndex) const {
-  const TInstance* found = nullptr;
-  std::int32_t count = 0;
-  for (const TInstance& instance : FInstances) {
-    if (!SameText(instance.ArchetypeID, archetypeID)) continue;
-    if (count++ == instanceIndex) {
-      found = &instance;
-      break;
-    }
-  }
-  if (!found) return nullptr;
-  if (path == found->ID) return PlacedAt(found->Scope, found->Position);
-  std::vector<std::int32_t> steps;
-  std::string lastComponent;
-  if (!ConsentSubIDNumbers(path, steps, lastComponent) || steps.size() < 2) return nullptr;
-  std::vector<std::int32_t> position = found->Position;
-  for (std::size_t step = 1; step < steps.size(); ++step) {
-    if (steps[step] < 1) return nullptr;
-    position.push_back(steps[step]);
-  }
-  return PlacedAt(found->Scope, position);
-}
-
-// ---------------------------------------------------------------------------------------------
 // The read view
 
 TConsentArchetypeIntfBase::TConsentArchetypeIntfBase(TRef<IInterface> container,
-                                                     std::shared_ptr<const TArchetypeOBXIndex> reader,
+                                                     TRef<IArchetypedMessageReader> reader,
                                                      std::string archetypeID)
     : FContainer(std::move(container)),
       FReader(std::move(reader)),
@@ -183,7 +83,11 @@ std::string TConsentArchetypeIntfBase::MakeChildPath(const std::string& prefix,
 
 bool TConsentArchetypeIntfBase::FindOBX(const std::string& path, std::int32_t instanceIndex,
                                         TRef<IOBX>& obx) const {
-  obx = FReader ? FReader->FindArchetypedOBX(FArchetypeID, path, instanceIndex) : nullptr;
+  obx = nullptr;
+  TArchetypeNode* node = nullptr;
+  if (FReader && FReader->FindArchetypedDataNode(FArchetypeID, path, node, instanceIndex) &&
+      node->GetSegmentName() == "OBX")
+    obx = node->asOBX();
   return static_cast<bool>(obx);
 }
 
@@ -200,7 +104,7 @@ void TConsentArchetypeIntfBase::SetSimpleTypeValue(const TRef<IOBX>& obx,
 }
 
 TRef<TArchOrderHubConsent> TArchOrderHubConsent::CreateForCENObject(
-    TRef<IInterface> container, std::shared_ptr<const TArchetypeOBXIndex> reader,
+    TRef<IInterface> container, TRef<IArchetypedMessageReader> reader,
     const TStringList* parentIndexes, std::int32_t myIndex, const std::string& archetypeID) {
   TRef<TArchOrderHubConsent> view = MakeRef<TArchOrderHubConsent>(
       std::move(container), std::move(reader),
@@ -223,18 +127,21 @@ TRef<IOBX> TArchOrderHubConsent::Item(const std::string& subID) {
 
 TRef<IArchOrderHubConsent> GetOrderHubConsentArchetype(THL7ComboBase& combo) {
   EnsureArchetypeOBXGroup(combo, OrderHubConsentDefinition(), ConsentItems());
-  auto reader = std::make_shared<TArchetypeOBXIndex>();
-  reader->ReadTranslator(combo.HL7Decoder());
+  TRef<TArchetypedMessageReader> reader = ConsentReader(
+      [&](TArchetypedMessageReader& r) { r.ReadHL7Message(combo.HL7Decoder()); });
   if (reader->GetArchetypeRootInstanceCount(kOrderHubConsentArchetype) < 1) return nullptr;
-  return TArchOrderHubConsent::CreateForCENObject(nullptr, std::move(reader), nullptr, -1, "");
+  return TArchOrderHubConsent::CreateForCENObject(nullptr, reader, nullptr, -1, "");
 }
 
 bool IsOrderHubConsentWithdrawn(const TRef<IMESSAGE_ORM>& message) {
-  auto reader = std::make_shared<TArchetypeOBXIndex>();
-  reader->ReadORM(message);
+  // The proxy walks the orders; the order the caller had selected is put back.
+  const std::int32_t selected = message->ORCIndex();
+  TRef<TArchetypedMessageReader> reader =
+      ConsentReader([&](TArchetypedMessageReader& r) { r.ReadORMInterface(message); });
+  if (selected >= 0 && selected < message->ORCCount()) message->SetORCIndex(selected);
   if (reader->GetArchetypeRootInstanceCount(kOrderHubConsentArchetype) < 1) return true;
   TRef<TArchOrderHubConsent> consent =
-      TArchOrderHubConsent::CreateForCENObject(nullptr, std::move(reader), nullptr, -1, "");
+      TArchOrderHubConsent::CreateForCENObject(nullptr, reader, nullptr, -1, "");
   TRef<IOBX> upload = consent->GetPatientConsentToUploadHealthCareDocument();
   // A group without its upload item says nothing of consent: read it as a message without one.
   if (!upload) return true;

@@ -5,12 +5,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "archetype/ArchetypeOBXGroups.h"
+#include "archetype/ArchetypedMessageReader.h"
 #include "core/StringList.h"
 #include "core/ebInterface.h"
 // The view hands its item OBX out by value.
@@ -47,52 +46,6 @@ const TArchetypeDefinition& OrderHubConsentDefinition();
 std::span<const TArchetypeItemDefinition> ConsentItems();
 
 // ---------------------------------------------------------------------------------------------
-// Finding archetype instances
-
-// The archetype instances of one message and the OBX segments placed beneath them by their
-// sub-IDs, as the archetyped message reader places them: an instance is an archetype header
-// with a sub-ID, in message order; an OBX belongs to the OBR (or RXO) before it; of two OBX with
-// one sub-ID the later counts; a first sub-ID component "0" counts as 1; PIT-coded OBX are left
-// out. Reading stops at an OBX before any OBR or RXO and at a sub-ID that is not dotted whole
-// numbers above 0, keeping what was read.
-class TArchetypeOBXIndex {
- public:
-  void ReadTranslator(THL7Translator& translator);
-  // The OBR orders of the message, each its OBR and OBX; the selected order is put back.
-  void ReadORM(const TRef<IMESSAGE_ORM>& orm);
-
-  // Instances whose archetype identifier equals `archetypeID` ignoring case.
-  std::int32_t GetArchetypeRootInstanceCount(const std::string& archetypeID) const;
-  // The OBX at `path` of instance `instanceIndex` (from 0): the path's first component names the
-  // root, each further one is a 1-based position below it. A path of the root's identifier
-  // alone is the root; any other one-component path, a missing instance or a position no OBX
-  // fills is null.
-  TRef<IOBX> FindArchetypedOBX(const std::string& archetypeID, const std::string& path,
-                               std::int32_t instanceIndex) const;
-
- private:
-  struct TPlacedOBX {
-    std::int32_t Scope;
-    std::vector<std::int32_t> Position;
-    TRef<IOBX> OBX;
-  };
-  struct TInstance {
-    std::string ArchetypeID;
-    std::int32_t Scope;
-    std::vector<std::int32_t> Position;
-    std::string ID;  // the sub-ID's last component as written
-  };
-  void Add(const std::string& segmentName, const TRef<IInterface>& segment);
-  void AddOBX(const TRef<IOBX>& obx);
-  TRef<IOBX> PlacedAt(std::int32_t scope, const std::vector<std::int32_t>& position) const;
-
-  std::vector<TPlacedOBX> FPlaced;
-  std::vector<TInstance> FInstances;
-  std::int32_t FScope = -1;
-  bool FStopped = false;
-};
-
-// ---------------------------------------------------------------------------------------------
 // The read view
 
 class IArchOrderHubConsent : public virtual IInterface {
@@ -110,12 +63,12 @@ class IArchOrderHubConsent : public virtual IInterface {
   virtual void SetInstanceIndex(std::int32_t value) = 0;
 };
 
-// What a view of one archetype instance asks of its message: its root sub-ID and parent
-// indexes, item paths below the root, and the OBX at a path.
+// What a view of one archetype instance asks of its message, read by an archetyped message
+// reader: its root sub-ID and parent indexes, item paths below the root, and the OBX at a path.
 class TConsentArchetypeIntfBase : public TebInterfacedObject {
  public:
   TConsentArchetypeIntfBase(TRef<IInterface> container,
-                            std::shared_ptr<const TArchetypeOBXIndex> reader,
+                            TRef<IArchetypedMessageReader> reader,
                             std::string archetypeID);
 
   std::string RootSubID() const { return FRootSubID; }
@@ -125,7 +78,8 @@ class TConsentArchetypeIntfBase : public TebInterfacedObject {
 
   // `path` when `prefix` is empty, else `prefix` + "." + `path` without its first component.
   static std::string MakeChildPath(const std::string& prefix, const std::string& path);
-  // The OBX at `path` of instance `instanceIndex`; false and null when there is none.
+  // The OBX of the node the reader finds at `path` of instance `instanceIndex`; false and null
+  // when there is no node or it is structural (or when the view has no reader).
   bool FindOBX(const std::string& path, std::int32_t instanceIndex, TRef<IOBX>& obx) const;
   // OBX-5 repetition 0 as a simple value, not word-wrapped; "" when it is not one.
   static std::string GetSimpleTypeValue(const TRef<IOBX>& obx);
@@ -133,7 +87,7 @@ class TConsentArchetypeIntfBase : public TebInterfacedObject {
 
  private:
   TRef<IInterface> FContainer;
-  std::shared_ptr<const TArchetypeOBXIndex> FReader;
+  TRef<IArchetypedMessageReader> FReader;
   std::string FArchetypeID;
   std::string FRootSubID;
   TStringList FParentIndexes;
@@ -146,7 +100,7 @@ class TArchOrderHubConsent : public TConsentArchetypeIntfBase, public virtual IA
   // An empty `archetypeID` is "CEN-OrderHubConsent.v1". `parentIndexes` (may be null) is copied;
   // `myIndex` other than -1 adds its 1-based text to the parent indexes.
   static TRef<TArchOrderHubConsent> CreateForCENObject(
-      TRef<IInterface> container, std::shared_ptr<const TArchetypeOBXIndex> reader,
+      TRef<IInterface> container, TRef<IArchetypedMessageReader> reader,
       const TStringList* parentIndexes, std::int32_t myIndex, const std::string& archetypeID);
 
   std::string GetRootSubID() override { return RootSubID(); }

@@ -19,7 +19,7 @@
 #include "hl7client/handlers/DAppointHolder.h"
 #include "hl7client/handlers/DREFHandler.h"
 #include "ocl/ebOCLNumbers.h"
-#include "vmr/ArchetypedMessageReader.h"
+#include "archetype/ArchetypedMessageReader.h"
 #include "vmr/VMRHL7V2Obx.h"
 #include "vmr/VMRTranslator.h"
 #include "vmr/VmrCodeMaps.h"

@@ -11,7 +11,7 @@
 #include "hl7/types/HL7Contrns.h"
 #include "ocl/ebOCLNumbers.h"
 #include "parsers/TcsFile.h"
-#include "vmr/ArchetypedMessageReader.h"
+#include "archetype/ArchetypedMessageReader.h"
 #include "vmr/HL7_v2_VMR_V1Impl.h"
 #include "vmr/VMRHL7V2Obx.h"
 #include "vmr/VmrHL7ToISO.h"

@@ -105,6 +105,12 @@ TEST_F(ArchetypeOBXGroups, EnsureGivesEveryOrderOneCompleteGroup) {
        {"OBR", "OBX 1 1 60572-5", "OBX 2 1.1 i1", "OBX 3 1.2 i2", "OBX 4 1.3 i3",
         "OBX 5 1.4 i4"}},
       {"no order", {"PID|1||123", "PV1|1|O"}, {"PID", "PV1"}},
+      // Item sub-IDs written after such a root read back otherwise than the root, so the header
+      // addresses no group and the order gets one of its own.
+      {"a header whose root is no number",
+       {"OBX|0|RP|60572-5^^LN^ENTRY^^EN 13606|\x01\xc9q1|TEST-Group.v1"},
+       {"OBX 0 \x01\xc9q1 60572-5", "OBX 1 1 60572-5", "OBX 2 1.1 i1", "OBX 3 1.2 i2",
+        "OBX 4 1.3 i3", "OBX 5 1.4 i4"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -203,31 +203,57 @@ TEST_F(OrderHubConsentTest, WithdrawnReadsTheFirstGroupsUploadItem) {
   }
 }
 
-TEST_F(OrderHubConsentTest, FinderPlacesOBXBySubIDAsTheReaderDoes) {
+TEST_F(OrderHubConsentTest, ViewFindsItemsThroughTheReader) {
   THL7ComboBase combo;
   combo.LoadFromString(ConsentTestMessage(
-      {"OBR|1", "OBX|1|ST|PLAIN|1|p", ConsentHeader("2", "0"), "OBX|3|ST|A|1.1|a",
-       "OBX|4|ST|B|1.1|b", "OBX|5|ST|C|1.3|c", "OBR|2", ConsentHeader("1", "1"),
-       "OBX|2|ST|D|1.1|d", "OBX|3|ST|PIT^^PIT|1.2|x", "OBX|4|ST|E|1.x|e", "OBX|5|ST|F|1.4|f"}));
-  TArchetypeOBXIndex index;
-  index.ReadTranslator(combo.HL7Decoder());
-  EXPECT_EQ(index.GetArchetypeRootInstanceCount("cen-orderhubconsent.V1"), 2);
+      {"OBR|1", ConsentHeader("1", "0"), "OBX|2|ST|A|1.1|a", "OBX|3|ST|B|1.1|b",
+       "OBX|4|ST|C|1.3|c", "OBX|5|ST|PLAIN||p", "OBR|2", ConsentHeader("1", "1"),
+       "OBX|2|ST|D|1.1|d", "OBX|3|ST|PIT^^PIT|1.2|x", "OBX|4|ST|F|1.4|f"}));
+  TRef<IArchetypedMessageReader> reader = NewArchetypedMessageReader();
+  reader->ReadHL7Message(combo.HL7Decoder());
+  EXPECT_EQ(reader->GetArchetypeRootInstanceCount("cen-orderhubconsent.V1"), 2);
+  TRef<TArchOrderHubConsent> view =
+      TArchOrderHubConsent::CreateForCENObject(nullptr, reader, nullptr, -1, "");
   struct Case {
     const char* path;
     std::int32_t instance;
     const char* expected;  // OBX-3 identifier, "" for none
   };
+  // A root written "0" is read as "1"; a one-component path other than the root's is no node.
   const Case cases[] = {
-      {"0", 0, "60572-5"}, {"1", 0, ""},      {"1.1", 0, "B"}, {"7.1", 0, "B"},
-      {"1.2", 0, ""},      {"1.3", 0, "C"},   {"1.1", 1, "D"}, {"1.2", 1, ""},
-      {"1.4", 1, ""},      {"1.1", 2, ""},    {"1.0", 0, ""},  {"1.a", 0, ""},
+      {"1", 0, "60572-5"}, {"0", 0, ""},    {"1.1", 0, "B"}, {"7.1", 0, "B"},
+      {"1.2", 0, ""},      {"1.3", 0, "C"}, {"1.1", 1, "D"}, {"1.2", 1, ""},
+      {"1.4", 1, "F"},     {"1.1", 2, ""},  {"1.5", 1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.path) + "#" + std::to_string(c.instance));
-    TRef<IOBX> obx = index.FindArchetypedOBX(kOrderHubConsentArchetype, c.path, c.instance);
+    TRef<IOBX> obx;
+    EXPECT_EQ(view->FindOBX(c.path, c.instance, obx), *c.expected != 0);
     EXPECT_EQ(obx ? obx->GetObservation_Identifier()->GetIdentifier() : std::string(),
               c.expected);
   }
+  // The items of the second instance through the view's properties.
+  view->SetInstanceIndex(1);
+  ASSERT_TRUE(view->GetPatientConsentToUploadHealthCareDocument());
+  EXPECT_EQ(view->GetPatientConsentToUploadHealthCareDocument()->GetObservation_Identifier()
+                ->GetIdentifier(),
+            "D");
+  EXPECT_FALSE(view->GetEmailConsentStatus());
+}
+
+// A reading that fails keeps the consent read before it.
+TEST_F(OrderHubConsentTest, ConsentBeforeABadSubIDStaysReadable) {
+  const std::string given = "728321000168105^Patient consent not withdrawn^SCT";
+  std::vector<std::string> segments = {"ORC|NW|PL1", "OBR|1|PL1||T1^Test one^L",
+                                       ConsentHeader("1", "1")};
+  for (const std::string& line : ConsentItemLines(2, "1", given)) segments.push_back(line);
+  segments.push_back("OBX|7|ST|E|1.x|e");
+  THL7ComboBase combo;
+  combo.LoadFromString(ConsentTestMessage(segments));
+  TOrderHubConsentArchetypeWriter writer(combo, 0);
+  EXPECT_TRUE(writer.GetUploadConsent());
+  TRef<IORMAccess> access = CreateORMHandlerAccess(ConsentTestMessage(segments));
+  EXPECT_FALSE(IsOrderHubConsentWithdrawn(access->ORM()));
 }
 
 TEST_F(OrderHubConsentTest, TheSeamWritesAndReadsRealConsent) {

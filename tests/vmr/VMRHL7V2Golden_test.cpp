@@ -10,6 +10,7 @@
 #include "XML/RegisterXML.h"
 #include "config/ConfigObjects.h"
 #include "config/RegisterConfig.h"
+#include "hl7/model/HL7MsgTran.h"
 #include "hl7/model/HL7SegmentViews.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "html/RegisterHTML.h"

@@ -11,7 +11,7 @@
 #include "core/StringList.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "support/TestHelpers.h"
-#include "vmr/ArchetypedMessageReader.h"
+#include "archetype/ArchetypedMessageReader.h"
 #include "vmr/VMRHL7V2.h"
 #include "vmr_fixtures.h"
 

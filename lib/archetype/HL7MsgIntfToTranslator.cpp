@@ -1,6 +1,6 @@
 // The read-only proxy translator: the segment list each handler interface gives, and the
 // refused writes.
-#include "vmr/HL7MsgIntfToTranslator.h"
+#include "archetype/HL7MsgIntfToTranslator.h"
 
 #include "core/Exception.h"
 #include "hl7/IAL1Gen.h"

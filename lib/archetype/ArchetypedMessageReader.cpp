@@ -1,9 +1,14 @@
 // The archetyped message reader and its node tree.
-#include "vmr/ArchetypedMessageReader.h"
+#include "archetype/ArchetypedMessageReader.h"
 
+#include <algorithm>
+
+#include "archetype/HL7MsgIntfToTranslator.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7TypesBase.h"
 #include "hl7/util/HL7UtilSegments.h"
 #include "hl7/util/HL7UtilValues.h"
@@ -48,10 +53,6 @@ std::int32_t SubIDPosition(const std::string& component) {
   return position;
 }
 
-// Appends structural nodes until `parent` has `count` children.
-void FillTo(TArchetypeNode& parent, std::int32_t count) {
-  while (parent.Count() < count) parent.AddChild(StructuralNode(parent.Count() + 1));
-}
 
 }  // namespace
 
@@ -96,6 +97,34 @@ void TArchetypeNode::ReplaceSegment(TRef<IInterface> segment, std::string segmen
   FSegmentName = std::move(segmentName);
 }
 
+std::string TArchetypeNode::UnderLyingSegment() const {
+  if (isStructural()) return kStructuralNodePrefix + FID;
+  return THL7ComboBase::SegmentString(FSegmentName, FSegment);
+}
+
+void TArchetypeNode::DebugString(std::string& builder, std::int32_t indent) const {
+  builder.append(static_cast<std::size_t>(std::max(indent, 0)), ' ');
+  builder += UnderLyingSegment();
+  builder += "\r\n";
+  for (const auto& child : FChildren) child->DebugString(builder, indent + 2);
+}
+
+std::string TArchetypeNode::NextLowestArchetypePathItem(const std::string& rootPath) const {
+  if (FSegmentName == "OBX") {
+    const std::string path = asOBX()->GetObservation_Identifier()->GetAlternateIdentifier();
+    if (path.size() > rootPath.size()) {
+      std::string rest = path.substr(rootPath.size());
+      if (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
+      return rest.substr(0, rest.find('/'));
+    }
+  }
+  for (const auto& child : FChildren) {
+    std::string item = child->NextLowestArchetypePathItem(rootPath);
+    if (!item.empty()) return item;
+  }
+  return {};
+}
+
 void TArchetypeNode::ThrowNotSupported() {
   throw EInvalidCast("Interface not supported");
 }
@@ -109,6 +138,7 @@ void TArchetypedMessageReader::ReadHL7Message(THL7Translator& translator) {
   FOBRNodes.clear();
   FLastORC = nullptr;
   FLastRXO = nullptr;
+  FStructuralNodes = 0;
   const std::int32_t count = translator.GetCount();
   if (count == 0) return;
   const std::string first = translator.GetSegmentName(0);
@@ -170,6 +200,15 @@ void TArchetypedMessageReader::ReadHL7Message(THL7Translator& translator) {
   }
 }
 
+void TArchetypedMessageReader::FillTo(TArchetypeNode& parent, std::int32_t count) {
+  if (count - parent.Count() > kMaxStructuralNodes - FStructuralNodes)
+    throw EListError(Format(kTooManyStructuralNodes, {kMaxStructuralNodes}));
+  while (parent.Count() < count) {
+    parent.AddChild(StructuralNode(parent.Count() + 1));
+    ++FStructuralNodes;
+  }
+}
+
 TArchetypeNode& TArchetypedMessageReader::CurrentOBR() const {
   HALYARD_ASSERT(!FOBRNodes.empty(), kMissingOBR);
   return *FOBRNodes.back();
@@ -198,9 +237,50 @@ void TArchetypedMessageReader::PlaceOBX(const TRef<IOBX>& obx, const std::string
   if (IsArchetypeObservation(obx)) FArchetypeIndex.emplace_back(GetOBXArchetypeID(obx), placed);
 }
 
+void TArchetypedMessageReader::ReadHL7File(const std::string& fileName,
+                                           std::int32_t messageIndex) {
+  THL7ComboBase container;
+  container.LoadFromFile(fileName);
+  container.HL7Decoder().SetIndividualMessages(true);
+  container.HL7Decoder().SetMessageIndex(messageIndex);
+  ReadHL7Message(container.HL7Decoder());
+}
+
+void TArchetypedMessageReader::ReadHL7String(const std::string& message,
+                                             std::int32_t messageIndex) {
+  THL7ComboBase container;
+  container.LoadFromString(message);
+  container.HL7Decoder().SetIndividualMessages(true);
+  container.HL7Decoder().SetMessageIndex(messageIndex);
+  ReadHL7Message(container.HL7Decoder());
+}
+
+void TArchetypedMessageReader::ReadORXInterface(const TRef<IMESSAGE_ORX>& message) {
+  ReadHL7Message(*TProxyTranslator::CreateForORXMessage(message));
+}
+
+void TArchetypedMessageReader::ReadORMInterface(const TRef<IMESSAGE_ORM>& message) {
+  ReadHL7Message(*TProxyTranslator::CreateForORMMessage(message));
+}
+
+void TArchetypedMessageReader::ReadRDSInterface(const TRef<IMESSAGE_RDS>& message) {
+  ReadHL7Message(*TProxyTranslator::CreateForRDSMessage(message));
+}
+
+void TArchetypedMessageReader::ReadREFInterface(const TRef<IMESSAGE_REF>& message) {
+  ReadHL7Message(*TProxyTranslator::CreateForREFMessage(message));
+}
+
 TArchetypeNode* TArchetypedMessageReader::GetNode(std::int32_t index) const {
-  HALYARD_ASSERT(FRoot, "No message has been read");
+  HALYARD_ASSERT(FRoot, kNoMessageRead);
   return FRoot->GetChild(index);
+}
+
+std::string TArchetypedMessageReader::DebugString() const {
+  std::string builder;
+  builder.reserve(4096);
+  if (FRoot) FRoot->DebugString(builder, 0);
+  return builder;
 }
 
 std::string TArchetypedMessageReader::GetArchetypeID(std::int32_t index) const {
@@ -259,20 +339,43 @@ bool TArchetypedMessageReader::FindArchetypedDataNode(const std::string& archety
                                                       std::int32_t instance) const {
   TArchetypeNode* root = nullptr;
   if (!FindArchetypeRoot(archetypeID, root, instance)) return false;
+  if (path == root->ID()) {
+    node = root;
+    parent = nullptr;
+    return true;
+  }
+  const std::vector<std::string> components = DottedComponents(path);
+  // One component that is not the root's identifier names no node below the root.
+  if (components.size() < 2) return false;
   TArchetypeNode* current = root;
   TArchetypeNode* before = nullptr;
-  if (path != root->ID()) {
-    const std::vector<std::string> components = DottedComponents(path);
-    for (std::size_t level = 1; level < components.size(); ++level) {
-      const std::int32_t position = StrToInt(components[level]);
-      if (position > current->Count()) return false;
-      before = current;
-      current = current->GetChild(position - 1);
-    }
+  for (std::size_t level = 1; level < components.size(); ++level) {
+    const std::int32_t position = StrToInt(components[level]);
+    if (position > current->Count()) return false;
+    before = current;
+    current = current->GetChild(position - 1);
   }
   node = current;
   parent = before;
   return true;
+}
+
+bool TArchetypedMessageReader::FindArchetypedDataNodeParent(const std::string& archetypeID,
+                                                            const std::string& path,
+                                                            TArchetypeNode*& node,
+                                                            std::int32_t instance) const {
+  TArchetypeNode* found = nullptr;
+  return FindArchetypedDataNode(archetypeID, path, found, node, instance);
+}
+
+std::int32_t TArchetypedMessageReader::ArchetypedDataNodeCardinality(
+    const std::string& archetypeID, const std::string& path, TArchetypeNode*& node,
+    std::int32_t instance) const {
+  return FindArchetypedDataNode(archetypeID, path, node, instance) ? node->Count() : 0;
+}
+
+TRef<IArchetypedMessageReader> NewArchetypedMessageReader() {
+  return MakeRef<TArchetypedMessageReader>();
 }
 
 }  // namespace halyard

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "archetype/ArchetypedMessageReader.h"
+#include "archetype/HL7MsgIntfToTranslator.h"
 #include "core/Exception.h"
 #include "core/ebInterface.h"
 #include "hl7/IFHSGen.h"
@@ -26,7 +28,6 @@
 #include "support/TestFramework.h"
 #include "support/TestHelpers.h"
 #include "util/UtilExceptions.h"
-#include "vmr/HL7MsgIntfToTranslator.h"
 
 namespace halyard {
 namespace {
@@ -225,6 +226,26 @@ class TProxyTestRDS : public TebInterfacedObject, public virtual IMESSAGE_RDS {
   std::int32_t FOBX = 0;
 };
 
+struct TProxyTestRDSOrder {
+  std::int32_t ORC;
+  std::vector<std::int32_t> OBX;
+};
+
+// A dispense over a loaded message: MSH and PID its segments 0 and 1, each order an ORC and OBX
+// given by their positions.
+TRef<TProxyTestRDS> ProxyTestRDSOver(THL7MsgTranslator& decoder,
+                                     const std::vector<TProxyTestRDSOrder>& orders) {
+  TRef<TProxyTestRDS> rds = MakeRef<TProxyTestRDS>();
+  rds->MSH = Supports<IMSH>(decoder.GetSegment(0));
+  rds->PID = Supports<IPID>(decoder.GetSegment(1));
+  for (const TProxyTestRDSOrder& order : orders) {
+    TProxyTestRDS::TOrder made{Supports<IORC>(decoder.GetSegment(order.ORC)), {}};
+    for (std::int32_t obx : order.OBX) made.OBX.push_back(Supports<IOBX>(decoder.GetSegment(obx)));
+    rds->Orders.push_back(std::move(made));
+  }
+  return rds;
+}
+
 TEST_F(ProxyTranslatorTest, DispenseReadsEachOrderWithItsOBX) {
   THL7ComboBase combo;
   combo.LoadFromString(ProxyTestMessage({
@@ -235,13 +256,7 @@ TEST_F(ProxyTranslatorTest, DispenseReadsEachOrderWithItsOBX) {
       "OBX|2|ST|D2^B^L||b",
       "ORC|RE|RX2",
   }));
-  THL7MsgTranslator& decoder = combo.HL7Decoder();
-  TRef<TProxyTestRDS> rds = MakeRef<TProxyTestRDS>();
-  rds->MSH = Supports<IMSH>(decoder.GetSegment(0));
-  rds->PID = Supports<IPID>(decoder.GetSegment(1));
-  rds->Orders = {{Supports<IORC>(decoder.GetSegment(2)),
-                  {Supports<IOBX>(decoder.GetSegment(3)), Supports<IOBX>(decoder.GetSegment(4))}},
-                 {Supports<IORC>(decoder.GetSegment(5)), {}}};
+  TRef<TProxyTestRDS> rds = ProxyTestRDSOver(combo.HL7Decoder(), {{2, {3, 4}}, {5, {}}});
   std::unique_ptr<TProxyTranslator> proxy = TProxyTranslator::CreateForRDSMessage(rds);
   EXPECT_EQ(ProxyNames(*proxy),
             (std::vector<std::string>{"MSH", "PID", "ORC", "OBX", "OBX", "ORC"}));
@@ -251,6 +266,77 @@ TEST_F(ProxyTranslatorTest, DispenseReadsEachOrderWithItsOBX) {
   rds->MSH = nullptr;
   ExpectRaisesPrefix<EAssertionFailed>([&] { TProxyTranslator::CreateForRDSMessage(rds); },
                                        "Assertion failure");
+}
+
+// The root's children of a reader as "<name><identifier>", an OBR's children in brackets.
+std::vector<std::string> ProxyReaderRoot(const IArchetypedMessageReader& reader) {
+  std::vector<std::string> names;
+  for (std::int32_t index = 0; index < reader.Count(); ++index) {
+    const TArchetypeNode* node = reader.GetNode(index);
+    std::string text = node->GetSegmentName() + node->ID();
+    if (node->Count() > 0) text += "[" + std::to_string(node->Count()) + "]";
+    names.push_back(text);
+  }
+  return names;
+}
+
+TEST_F(ProxyTranslatorTest, TheReaderReadsHandlerMessagesInTheProxysOrder) {
+  // A referral whose history carries a PIT-coded report: that OBX is in no node.
+  std::vector<std::string> referral = kProxyREFSegments;
+  referral.insert(referral.begin() + 8, "OBX|3|FT|PIT^Report^PIT||text");
+  TRef<IREFAccess> ref = CreateREFAccess(ProxyTestMessage(referral));
+  TRef<IArchetypedMessageReader> reader = NewArchetypedMessageReader();
+  reader->ReadREFInterface(ref->GetREF());
+  EXPECT_EQ(ProxyReaderRoot(*reader),
+            (std::vector<std::string>{"RF11", "PRD2", "PID3", "ORC4", "OBR5[2]"}));
+  EXPECT_TRUE(reader->GetPID());
+  auto& full = dynamic_cast<TArchetypedMessageReader&>(*reader);
+  ASSERT_EQ(full.Medication_Count(), 1);
+  EXPECT_EQ(full.GetMedication(0)->GetChild(0)->Count(), 1);  // the RXR under its RXO
+
+  TRef<IORMAccess> orm = CreateORMHandlerAccess(ProxyTestMessage({
+      "MSH|^~\\&|GP|GPFAC|LAB|LABFAC|20260101||ORM^O01|ORM1|P|2.3.1",
+      "PID|1||P1^^^AUTH||FIRST^PATIENT",
+      "ORC|NW|PL1",
+      "OBR|1|PL1||T1^Test one^L",
+      "OBX|1|RP|60572-5^^LN^ENTRY^^EN 13606|1|TEST-Order.v1^Test&99A-0&L^TEXT^Octet-stream",
+      "OBX|2|ST|B1^B^L|1.1|b",
+      "ORC|NW|PL2",
+      "OBR|2|PL2||T2^Test two^L",
+  }));
+  reader->ReadORMInterface(orm->ORM());
+  EXPECT_EQ(ProxyReaderRoot(*reader),
+            (std::vector<std::string>{"PID1", "ORC2", "OBR3[1]", "ORC6", "OBR7"}));
+  TArchetypeNode* node = nullptr;
+  ASSERT_TRUE(reader->FindArchetypedDataNode("test-order.v1", "1.1", node));
+  EXPECT_EQ(node->asOBX()->GetObservation_Identifier()->GetIdentifier(), "B1");
+
+  TRef<IORXAccess> orx = MakeRef<TdmORXHandler>();
+  orx->ProcessMessage(ProxyTestMessage({
+      "MSH|^~\\&|LAB|LABFAC|GP|GPFAC|20260101||ORU^R01|ORU1|P|2.3.1",
+      "PID|1||P1^^^AUTH||FIRST^PATIENT",
+      "PV1|1|O",
+      "OBR|1||F1|T1^Test one^L",
+      "OBX|1|ST|A1^A^L||a",
+  }));
+  reader->ReadORXInterface(orx->ORX(0, 0, 0));
+  EXPECT_EQ(ProxyReaderRoot(*reader), (std::vector<std::string>{"PID1", "PV12", "OBR3[1]"}));
+  EXPECT_TRUE(reader->GetPV1());
+}
+
+TEST_F(ProxyTranslatorTest, TheReaderStopsAtADispensesOBXWithoutOBR) {
+  THL7ComboBase combo;
+  combo.LoadFromString(ProxyTestMessage({
+      "MSH|^~\\&|PH|PHFAC|GP|GPFAC|20260101||RDS^O01|RDS1|P|2.3.1",
+      "PID|1||P1^^^AUTH||FIRST^PATIENT",
+      "ORC|RE|RX1",
+      "OBX|1|ST|D1^A^L||a",
+  }));
+  TRef<TProxyTestRDS> rds = ProxyTestRDSOver(combo.HL7Decoder(), {{2, {3}}});
+  TRef<IArchetypedMessageReader> reader = NewArchetypedMessageReader();
+  ExpectRaisesPrefix<EAssertionFailed>([&] { reader->ReadRDSInterface(rds); }, "Missing OBR");
+  // What was read before stays.
+  EXPECT_EQ(ProxyReaderRoot(*reader), (std::vector<std::string>{"PID1"}));
 }
 
 }  // namespace
