@@ -59,9 +59,11 @@ TebCreationLock& VMRCacheCreationLock() {
   static TebCreationLock lock;
   return lock;
 }
+// Never destroyed: records still cached at exit hold classes of the registry and loaders of other
+// libraries, whose statics may be gone by the time this one's destructor would run.
 TRef<IVMRCacheSingleton>& VMRCacheHeld() {
-  static TRef<IVMRCacheSingleton> held;
-  return held;
+  static auto* held = new TRef<IVMRCacheSingleton>();
+  return *held;
 }
 std::atomic<bool>& VMRCacheMade() {
   static std::atomic<bool> made{false};
