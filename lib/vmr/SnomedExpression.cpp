@@ -3,8 +3,8 @@
 #include "vmr/SnomedExpression.h"
 
 #include "core/Exception.h"
-#include "core/StringList.h"
 #include "core/FrameworkLog.h"
+#include "core/StringList.h"
 #include "core/ebLogIntf.h"
 #include "hl7/HL7Exceptions.h"
 #include "iso21090/isoCast.h"
@@ -24,7 +24,9 @@ std::string SnomedTextOf(const TRef<IOCLString>& value) {
   return value && !value->unDefined() ? value->GetasString() : std::string();
 }
 
-TRef<IOCLBoolean> SnomedBool(bool value) { return TOCLBoolean::BooleanValue(value); }
+TRef<IOCLBoolean> SnomedBool(bool value) {
+  return TOCLBoolean::BooleanValue(value);
+}
 
 // A SNOMED CT CD of `code` with `term` as its display text (an ST in "en", present when empty).
 TRef<ICD> SnomedCDOf(const std::string& code, const std::string& term) {
@@ -107,7 +109,8 @@ TRef<TSnomedUtterance> TSnomedUtterance::CreateFromSnomedGrammer(const std::stri
     value->Settranslation(TRef<ISequence_CD_>(translations.get()));
   }
   if (!displayName.empty())
-    value->SetdisplayName(TRef<IST>(TST::CreateValued(nullptr, nullptr, OCLNewString(displayName)).get()));
+    value->SetdisplayName(
+        TRef<IST>(TST::CreateValued(nullptr, nullptr, OCLNewString(displayName)).get()));
   return value;
 }
 
@@ -124,7 +127,8 @@ TRef<TSnomedUtterance> TSnomedUtterance::CreateFromConcept(const TRef<ICD>& aCon
       value->LoadParsed(parsed);
   } catch (const Exception& e) {
     // The value still wraps the concept; the reason goes to the framework log.
-    if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, kSnomedCreateFromConceptLocation, true);
+    if (TRef<IebLog> log = FrameworkLog())
+      log->SendException(e, kSnomedCreateFromConceptLocation, true);
   }
   return value;
 }
@@ -240,9 +244,10 @@ TRef<IST> TSnomedUtterance::GetdisplayName() {
   if (!FwrappedConcept) return nullptr;
   if (TRef<IST> wrapped = FwrappedConcept->GetdisplayName()) return wrapped;
   const std::string code = SnomedTextOf(FwrappedConcept->Getcode());
-  return TRef<IST>(TST::CreateValued(nullptr, nullptr,
-                                     OCLNewString(SMCache()->RetrieveConcept(code)->PreferredName()))
-                       .get());
+  return TRef<IST>(
+      TST::CreateValued(nullptr, nullptr,
+                        OCLNewString(SMCache()->RetrieveConcept(code)->PreferredName()))
+          .get());
 }
 
 void TSnomedUtterance::Setcode(const TRef<IOCLString>& value) {
@@ -251,7 +256,9 @@ void TSnomedUtterance::Setcode(const TRef<IOCLString>& value) {
   if (value) SetasString(value->GetasString());
 }
 
-bool TSnomedUtterance::isComplex() { return FParsed && FParsed->isComplex(); }
+bool TSnomedUtterance::isComplex() {
+  return FParsed && FParsed->isComplex();
+}
 
 bool TSnomedUtterance::_LessThan(const TRef<IOCLAny>& other) {
   if (!other) return false;
@@ -387,7 +394,8 @@ TRef<IOCLBoolean> TSnomedUtterance::_IMPLIES_(const TRef<ISnomedUtterance>& othe
   if (ConceptCount() == 0 || !otherConcepts || otherConcepts->GetCount() == 0)
     return OCLBooleanNull();
   if (otherConcept->isComplex())
-    return SnomedBool(otherConcept->CanonicalForm(false)->IncludesConcept(CanonicalForm(false), true));
+    return SnomedBool(
+        otherConcept->CanonicalForm(false)->IncludesConcept(CanonicalForm(false), true));
   const std::string otherCode =
       SnomedTextOf(IsoCast<ICD>(otherConcepts->GetItems(0).get())->Getcode());
   bool result = AnyFocusIsChildOf(otherCode);
@@ -451,7 +459,8 @@ TRef<IRTTIClass>& TSnomedAttributeGroup::RegisteredClass() {
 
 TRef<TSnomedAttributeGroup> TSnomedAttributeGroup::Create() {
   auto group = MakeRef<TSnomedAttributeGroup>();
-  group->Fattributes = TRef<ISequence_SnomedAttribute_>(MakeRef<TSequence_SnomedAttribute_>().get());
+  group->Fattributes =
+      TRef<ISequence_SnomedAttribute_>(MakeRef<TSequence_SnomedAttribute_>().get());
   return group;
 }
 

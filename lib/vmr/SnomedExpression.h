@@ -7,7 +7,6 @@
 #include <string>
 
 #include "iso21090/iso_21090_datatypesImpl.h"
-#include "iso21090/isoCoded.h"
 #include "ocl/ebOCLCollections.h"
 #include "terminology/ebSnomedGrammar.h"
 
@@ -16,16 +15,31 @@ namespace halyard {
 inline constexpr const char* kSnomedExpressionPackage = "SNOMED_CT";
 inline constexpr const char* kNoParsedExpression = "No parsed SNOMED CT expression object in place";
 inline constexpr const char* kCanonicalFormAssertion = "Assertion failure";
-inline constexpr const char* kSnomedCreateFromConceptLocation = "TSnomedUtterance.CreateFromConcept";
+inline constexpr const char* kSnomedCreateFromConceptLocation =
+    "TSnomedUtterance.CreateFromConcept";
 inline constexpr const char* kSnomedLocalCodeSystemName = "LOCAL";
 
 class ISnomedUtterance;
 class ISnomedAttribute;
 class ISnomedAttributeGroup;
 
+// The rule language's view of the five classes (SnomedExpressionRegister.cpp).
+extern const TNativeInterfaceDesc ISnomedUtteranceDesc;
+extern const TNativeInterfaceDesc ISnomedAttributeDesc;
+extern const TNativeInterfaceDesc ISnomedAttributeGroupDesc;
+extern const TNativeInterfaceDesc ISequence_SnomedAttribute_Desc;
+extern const TNativeInterfaceDesc ISequence_SnomedAttributeGroup_Desc;
+
+// Registers the package "SNOMED_CT" (importing "iso_21090_datatypes") and its five classes with
+// the OCL class registry; run after the VMR package's registration.
+void RegisterSnomedExpressionPackage();
+void UnregisterSnomedExpressionPackage();
+
 // Sequence(SnomedAttribute): the attributes of an expression or a group.
 class ISequence_SnomedAttribute_ : public virtual IOCLSequence {
  public:
+  static constexpr TGUID kIID = GUIDLiteral("B6A1F0C2-7D34-4E8B-9C51-2A7E4D903F16");
+  static constexpr std::string_view kInterfaceName = "ISequence_SnomedAttribute_";
   virtual TRef<ISnomedAttribute> GetItemsAttribute(std::int32_t index) = 0;
   virtual void SetItemsAttribute(std::int32_t index, const TRef<ISnomedAttribute>& value) = 0;
   virtual TRef<ISequence_SnomedAttribute_> sortAttributes() = 0;
@@ -34,6 +48,8 @@ class ISequence_SnomedAttribute_ : public virtual IOCLSequence {
 // Sequence(SnomedAttributeGroup): the attribute groups of an expression.
 class ISequence_SnomedAttributeGroup_ : public virtual IOCLSequence {
  public:
+  static constexpr TGUID kIID = GUIDLiteral("4C8E2B71-95D0-4A3F-B6E2-7F1D08C5A942");
+  static constexpr std::string_view kInterfaceName = "ISequence_SnomedAttributeGroup_";
   virtual TRef<ISnomedAttributeGroup> GetItemsGroup(std::int32_t index) = 0;
   virtual void SetItemsGroup(std::int32_t index, const TRef<ISnomedAttributeGroup>& value) = 0;
   virtual TRef<ISequence_SnomedAttributeGroup_> sortGroups() = 0;
@@ -41,6 +57,8 @@ class ISequence_SnomedAttributeGroup_ : public virtual IOCLSequence {
 
 class ISnomedUtterance : public virtual ICD {
  public:
+  static constexpr TGUID kIID = GUIDLiteral("E2D47A95-3B16-4C0E-8F7A-91C6B5D2E038");
+  static constexpr std::string_view kInterfaceName = "ISnomedUtterance";
   virtual TRef<ISequence_SnomedAttribute_> Getattributes() = 0;
   virtual TRef<ISequence_CD_> Getconcepts() = 0;
   virtual TRef<ISequence_SnomedAttributeGroup_> Getgroups() = 0;
@@ -67,6 +85,8 @@ class ISnomedUtterance : public virtual ICD {
 
 class ISnomedAttribute : public virtual ICD {
  public:
+  static constexpr TGUID kIID = GUIDLiteral("7F03C8D4-A1E9-4B52-9D6C-5E8B2F47A1C3");
+  static constexpr std::string_view kInterfaceName = "ISnomedAttribute";
   virtual TRef<ICD> Getname() = 0;
   virtual TRef<ISnomedUtterance> Getvalue() = 0;
   virtual void Setname(const TRef<ICD>& value) = 0;
@@ -78,6 +98,8 @@ class ISnomedAttribute : public virtual ICD {
 
 class ISnomedAttributeGroup : public virtual IOCLAny {
  public:
+  static constexpr TGUID kIID = GUIDLiteral("93B5E1A7-2C48-4F6D-A0B9-6D7E3C1F8524");
+  static constexpr std::string_view kInterfaceName = "ISnomedAttributeGroup";
   virtual TRef<IOCLString> GetgroupID() = 0;
   virtual TRef<ISequence_SnomedAttribute_> Getattributes() = 0;
   virtual void SetgroupID(const TRef<IOCLString>& value) = 0;
@@ -92,6 +114,10 @@ class ISnomedAttributeGroup : public virtual IOCLAny {
 
 class TSequence_SnomedAttribute_ : public TOCLSequence, public virtual ISequence_SnomedAttribute_ {
  public:
+  static const TOCLFactory& Factory() {
+    return OCLFactoryOf<TSequence_SnomedAttribute_>("TSequence_SnomedAttribute_",
+                                                    &ISequence_SnomedAttribute_Desc);
+  }
   static TRef<IRTTIClass>& RegisteredClass();
   TRef<TOCLCollection> NewEmpty() override { return MakeRef<TSequence_SnomedAttribute_>(); }
   TRef<ISnomedAttribute> GetItemsAttribute(std::int32_t index) override;
@@ -105,6 +131,10 @@ class TSequence_SnomedAttribute_ : public TOCLSequence, public virtual ISequence
 class TSequence_SnomedAttributeGroup_ : public TOCLSequence,
                                         public virtual ISequence_SnomedAttributeGroup_ {
  public:
+  static const TOCLFactory& Factory() {
+    return OCLFactoryOf<TSequence_SnomedAttributeGroup_>("TSequence_SnomedAttributeGroup_",
+                                                         &ISequence_SnomedAttributeGroup_Desc);
+  }
   static TRef<IRTTIClass>& RegisteredClass();
   TRef<TOCLCollection> NewEmpty() override { return MakeRef<TSequence_SnomedAttributeGroup_>(); }
   TRef<ISnomedAttributeGroup> GetItemsGroup(std::int32_t index) override;
@@ -120,6 +150,9 @@ class TSequence_SnomedAttributeGroup_ : public TOCLSequence,
 
 class TSnomedUtterance : public TCD, public virtual ISnomedUtterance {
  public:
+  static const TOCLFactory& Factory() {
+    return OCLFactoryOf<TSnomedUtterance>("TSnomedUtterance", &ISnomedUtteranceDesc);
+  }
   static TRef<IRTTIClass>& RegisteredClass();
 
   // The forms' entry point: a SNOMED CT CD of the text, parsed; `atCode` becomes a "LOCAL"
@@ -142,7 +175,9 @@ class TSnomedUtterance : public TCD, public virtual ISnomedUtterance {
   TRef<ISequence_CD_> Getconcepts() override { return Fconcepts; }
   TRef<ISequence_SnomedAttributeGroup_> Getgroups() override { return Fgroups; }
   TRef<ICD> GetwrappedConcept() override { return FwrappedConcept; }
-  void Setattributes(const TRef<ISequence_SnomedAttribute_>& value) override { Fattributes = value; }
+  void Setattributes(const TRef<ISequence_SnomedAttribute_>& value) override {
+    Fattributes = value;
+  }
   void Setconcepts(const TRef<ISequence_CD_>& value) override { Fconcepts = value; }
   void Setgroups(const TRef<ISequence_SnomedAttributeGroup_>& value) override { Fgroups = value; }
   void SetwrappedConcept(const TRef<ICD>& value) override;
@@ -197,6 +232,9 @@ class TSnomedUtterance : public TCD, public virtual ISnomedUtterance {
 
 class TSnomedAttribute : public TCD, public virtual ISnomedAttribute {
  public:
+  static const TOCLFactory& Factory() {
+    return OCLFactoryOf<TSnomedAttribute>("TSnomedAttribute", &ISnomedAttributeDesc);
+  }
   static TRef<IRTTIClass>& RegisteredClass();
   static TRef<TSnomedAttribute> CreateValued(const TRef<ICD>& name,
                                              const TRef<ISnomedUtterance>& value);
@@ -224,17 +262,22 @@ class TSnomedAttribute : public TCD, public virtual ISnomedAttribute {
 
 class TSnomedAttributeGroup : public TOCLAny, public virtual ISnomedAttributeGroup {
  public:
+  static const TOCLFactory& Factory() {
+    return OCLFactoryOf<TSnomedAttributeGroup>("TSnomedAttributeGroup", &ISnomedAttributeGroupDesc);
+  }
   static TRef<IRTTIClass>& RegisteredClass();
   // An empty attribute sequence.
   static TRef<TSnomedAttributeGroup> Create();
-  static TRef<TSnomedAttributeGroup> CreateValued(const TRef<IOCLString>& groupID,
-                                                  const TRef<ISequence_SnomedAttribute_>& attributes);
+  static TRef<TSnomedAttributeGroup> CreateValued(
+      const TRef<IOCLString>& groupID, const TRef<ISequence_SnomedAttribute_>& attributes);
   static TRef<TSnomedAttributeGroup> CreateFromParsed(const TRef<IebSnomedAttributeGroup>& parsed);
 
   TRef<IOCLString> GetgroupID() override { return FgroupID; }
   TRef<ISequence_SnomedAttribute_> Getattributes() override { return Fattributes; }
   void SetgroupID(const TRef<IOCLString>& value) override { FgroupID = value; }
-  void Setattributes(const TRef<ISequence_SnomedAttribute_>& value) override { Fattributes = value; }
+  void Setattributes(const TRef<ISequence_SnomedAttribute_>& value) override {
+    Fattributes = value;
+  }
   // False without a parsed form.
   TRef<IOCLBoolean> validate(const TRef<IOCLString>& parentConceptID) override;
   std::string asSnomedGrammar(bool verbose) override;

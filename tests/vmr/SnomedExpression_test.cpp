@@ -6,15 +6,21 @@
 #include <vector>
 
 #include "core/Exception.h"
+#include "gello/GelloVM.h"
+#include "gello/Gello_rev2a_norwReduce.h"
 #include "hl7/HL7Exceptions.h"
 #include "iso21090/isoCast.h"
 #include "ocl/OCLExceptions.h"
 #include "ocl/ebOCLImpl.h"
+#include "parsers/ParserBase.h"
+#include "parsers/SSRegistry.h"
+#include "rtti/RTTIClass.h"
 #include "support/TestHelpers.h"
 #include "terminology/SnomedCTParser.h"
 #include "terminology/TerminologyTestSupport.h"
 #include "terminology/ebSMObjects.h"
 #include "util/UtilExceptions.h"
+#include "vmr/HL7_v2_VMR_V1Impl.h"
 
 namespace halyard {
 
@@ -23,8 +29,7 @@ namespace {
 // One scripted short canonical form: every concept asked answers this one item.
 std::string SnomedCanonicalReply() {
   return std::string(TFakeTerminologyServer::kReplyHeader) + "MSA|AA|Q1\r" +
-         TFakeTerminologyServer::Row(
-             {"Finding site(363698007)", "Body Structure(123037004)", "0"});
+         TFakeTerminologyServer::Row({"Finding site(363698007)", "Body Structure(123037004)", "0"});
 }
 
 TRef<TSnomedUtterance> SnomedValue(const std::string& text) {
@@ -133,9 +138,9 @@ TEST_F(SnomedExpressionTest, EmptyWrappedAndRejectedValues) {
 
   auto attributes = MakeRef<TSequence_SnomedAttribute_>();
   auto concepts = MakeRef<TSequence_CD_>();
-  TRef<TSnomedUtterance> valued = TSnomedUtterance::CreateValued(
-      TRef<ISequence_SnomedAttribute_>(attributes.get()), TRef<ISequence_CD_>(concepts.get()),
-      nullptr, nullptr);
+  TRef<TSnomedUtterance> valued =
+      TSnomedUtterance::CreateValued(TRef<ISequence_SnomedAttribute_>(attributes.get()),
+                                     TRef<ISequence_CD_>(concepts.get()), nullptr, nullptr);
   EXPECT_FALSE(valued->Getattributes());
   EXPECT_FALSE(valued->Getconcepts());
 
@@ -192,7 +197,8 @@ TEST_F(SnomedExpressionTest, DisplayNames) {
 
 TEST_F(SnomedExpressionTest, RefinementsMirrorTheParsedExpression) {
   TRef<TSnomedUtterance> value = SnomedValue(
-      "90013008:363698007|Site|=90003000{116676008=90004006,363698007=(90003000:272741003=7771000)}");
+      "90013008:363698007|Site|=90003000{116676008=90004006,363698007=(90003000:272741003=7771000)"
+      "}");
   ASSERT_EQ(value->Getattributes()->GetCount(), 1);
   TRef<ISnomedAttribute> site = value->Getattributes()->GetItemsAttribute(0);
   EXPECT_EQ(SnomedText(site->Getname()->Getcode()), "363698007");
@@ -208,8 +214,9 @@ TEST_F(SnomedExpressionTest, RefinementsMirrorTheParsedExpression) {
   EXPECT_TRUE(nested->Getvalue()->isComplex());
   EXPECT_EQ(nested->GetasString(), "363698007=(90003000:272741003=7771000)");
   EXPECT_EQ(group->GetasString(), "{116676008=90004006,363698007=(90003000:272741003=7771000)}");
-  EXPECT_EQ(value->GetasString(),
-            "90013008:363698007=90003000{116676008=90004006,363698007=(90003000:272741003=7771000)}");
+  EXPECT_EQ(
+      value->GetasString(),
+      "90013008:363698007=90003000{116676008=90004006,363698007=(90003000:272741003=7771000)}");
 }
 
 TEST_F(SnomedExpressionTest, BuiltRefinementsHaveNoParsedForm) {
@@ -227,8 +234,7 @@ TEST_F(SnomedExpressionTest, BuiltRefinementsHaveNoParsedForm) {
 }
 
 TEST_F(SnomedExpressionTest, OrderOfAttributesAndGroups) {
-  TRef<TSnomedUtterance> value =
-      SnomedValue("90013008:{363698007=90003000}{116676008=90004006}{}");
+  TRef<TSnomedUtterance> value = SnomedValue("90013008:{363698007=90003000}{116676008=90004006}{}");
   // Not an expression ("{}" is no group): nothing parsed.
   EXPECT_FALSE(value->Getgroups());
 
@@ -293,8 +299,8 @@ TEST_F(SnomedExpressionTest, CanonicalForms) {
     EXPECT_EQ(SnomedValue(c.text)->CanonicalForm(false)->GetCount(), c.items);
   }
 
-  TRef<ISequence_String_> lines = SnomedValue("90006008:363698007=90001003")
-                                      ->canonical_form(OCLBooleanNull());
+  TRef<ISequence_String_> lines =
+      SnomedValue("90006008:363698007=90001003")->canonical_form(OCLBooleanNull());
   ASSERT_EQ(lines->GetCount(), 4);
   EXPECT_EQ(SnomedText(lines->GetItemsString(0)), "    Short Canonical Form for: 90006008");
   EXPECT_EQ(SnomedText(lines->GetItemsString(1)).substr(0, 4), "    ");
@@ -426,6 +432,84 @@ TEST_F(SnomedExpressionTest, ImpliesExpression) {
   EXPECT_EQ(SnomedAnswer(value->_IMPLIES_(TRef<ISnomedUtterance>(undefined.get()))), "undefined");
   EXPECT_EQ(SnomedAnswer(undefined->_IMPLIES_(TRef<ISnomedUtterance>(value.get()))), "undefined");
   EXPECT_EQ(Server->TotalCalls(), calls);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The operator in a rule
+
+// The package is registered here: GELLO start-up, which will call the registration, is not built
+// yet. The front end has no context statement and no infix `implies` yet: the compiler below puts
+// the expression class on the scope stack, as a context statement would, and the rule calls the
+// operator's method by its rule name.
+inline constexpr const char* kSnomedRuleYaccClass = "SnomedExpressionRuleYacc";
+
+class TSnomedRuleYacc : public Gello_rev2a_norwYaccClass {
+ public:
+  using Gello_rev2a_norwYaccClass::Gello_rev2a_norwYaccClass;
+  void Initialize() override {
+    Gello_rev2a_norwYaccClass::Initialize();
+    TRef<IRTTIClass> context = TSnomedUtterance::RegisteredClass();
+    SetContextClass(context);
+    PushScope(Supports<IRTTIScope>(context));
+  }
+};
+
+class SnomedExpressionRuleTest : public SnomedExpressionTest {
+ protected:
+  void SetUp() override {
+    SnomedExpressionTest::SetUp();
+    RegisterISO21090();
+    CreateOCLRegistry();
+    HL7_v2_VMR_V1::RegisterVMRPackage();
+    RegisterSnomedExpressionPackage();
+    RegisterGello();
+    RegisterYaccClassOf<TSnomedRuleYacc>(kSnomedRuleYaccClass);
+  }
+  void TearDown() override {
+    UnregisterSnomedExpressionPackage();
+    ReleaseOCLRegistry();
+    SnomedExpressionTest::TearDown();
+  }
+
+  // Compiles the rule over an observation and runs it with `observation` as the context.
+  TRef<IOCLAny> RunRule(const std::string& rule, const TRef<IOCLAny>& observation) {
+    TRef<TParserBase> parser = TParserBase::CreateForParser(kGelloLexResource, kGelloYaccResource,
+                                                            kGelloLexClass, kSnomedRuleYaccClass);
+    auto* yacc = dynamic_cast<Gello_rev2a_norwYaccClass*>(parser->GetParser());
+    TStringList messages;
+    yacc->SetMessages(&messages);
+    const bool compiled = parser->Parse(rule) && yacc->ErrorCount() == 0;
+    yacc->SetMessages(nullptr);
+    EXPECT_TRUE(compiled) << messages.Text();
+    if (!compiled) return nullptr;
+    auto vm = MakeRef<TGelloVM>();
+    vm->Load(yacc->Globals(), true);
+    return vm->Execute(observation);
+  }
+};
+
+// The rule runs over an observation's code.
+TEST_F(SnomedExpressionRuleTest, ImpliesInACompiledRule) {
+  ASSERT_TRUE(TSnomedUtterance::RegisteredClass());
+  auto observation = MakeRef<HL7_v2_VMR_V1::TObservation>();
+  observation->SetobservationCode(TRef<ICD>(SnomedValue("90006008").get()));
+  struct Case {
+    const char* rule;
+    const char* answer;
+  } cases[] = {
+      {"Self.implies('404684003')", "true"},
+      {"implies('22298006')", "true"},
+      {"Self.implies('90008009')", "false"},
+      {"Self.preferred_name()", "Test acute heart attack"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    TRef<IOCLAny> result = RunRule(c.rule, TRef<IOCLAny>(observation->GetobservationCode().get()));
+    EXPECT_TRUE(result);
+    if (!result) continue;
+    TRef<IOCLBoolean> answer = Supports<IOCLBoolean>(result);
+    EXPECT_EQ(answer ? SnomedAnswer(answer) : result->GetasString(), c.answer);
+  }
 }
 
 }  // namespace halyard
