@@ -13,6 +13,7 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/model/HL7SegmentViews.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
+#include "hl7/types/HL7TypesBase.h"
 #include "html/RegisterHTML.h"
 #include "html/lists/UORXManager.h"
 #include "vmr/VMRHL7V2.h"
