@@ -11,13 +11,6 @@
 
 namespace halyard {
 
-namespace {
-
-constexpr const char* kRangeBoundsNotInteger = kGelloRangeBoundsNotInteger;
-constexpr const char* kRangeTooLarge = kGelloRangeTooLarge;
-
-}  // namespace
-
 bool ConformsTo(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target) {
   return type == target || type->HasAncestor(target) || type->IsGeneric();
 }
@@ -38,7 +31,7 @@ void Gello_rev2a_norwYaccClass::RangeElement(TGelloTreeElement& result) {
   };
   if (!low->NodeType || !high->NodeType) return;  // reported already
   if (!isInteger(low->NodeType) || !isInteger(high->NodeType)) {
-    CompileError(isInteger(low->NodeType) ? high : low, kRangeBoundsNotInteger, ekError);
+    CompileError(isInteger(low->NodeType) ? high : low, kGelloRangeBoundsNotInteger, ekError);
     return;
   }
   auto* lowLiteral = dynamic_cast<IRTTILiteral*>(low->NodeValue.get());
@@ -52,7 +45,7 @@ void Gello_rev2a_norwYaccClass::RangeElement(TGelloTreeElement& result) {
   std::int64_t from = 0;
   std::int64_t to = 0;
   if (!TryStrToInt64(lowLiteral->GetasString(), from) || !TryStrToInt64(highLiteral->GetasString(), to)) {
-    CompileError(low, kRangeBoundsNotInteger, ekError);
+    CompileError(low, kGelloRangeBoundsNotInteger, ekError);
     return;
   }
   if (to < from) return;
@@ -60,7 +53,7 @@ void Gello_rev2a_norwYaccClass::RangeElement(TGelloTreeElement& result) {
   const std::uint64_t span = static_cast<std::uint64_t>(to) - static_cast<std::uint64_t>(from);
   const std::uint64_t limit = GelloRangeLimit();
   if (span >= limit || FRangeElements + span + 1 > limit) {
-    CompileError(low, kRangeTooLarge, ekError);
+    CompileError(low, kGelloRangeTooLarge, ekError);
     return;
   }
   FRangeElements += span + 1;
