@@ -1,12 +1,13 @@
 // GELLO source of any bytes compiled and, when it compiles, built and run over a small fixed
-// model (an ISO quantity as the context) with a step budget of 1,000,000 and at most 1,000
-// frames. Every input ends, nothing crashes, and a run gives a value: a failure inside it is an
+// model (an ISO quantity as the context) with a step budget of 1,000,000, at most 1,000
+// frames and ranges of at most 16 integers. Every input ends, nothing crashes, and a run gives a value: a failure inside it is an
 // undefined result, never an exception.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "gello/GelloExceptions.h"
+#include "gello/GelloRange.h"
 #include "gello/GelloVM.h"
 #include "gello/ebGellov2Parser.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
@@ -21,6 +22,9 @@ struct TGelloRunFixture {
   TGelloRunFixture() {
     RegisterISO21090();
     CreateOCLRegistry();
+    // A range is one instruction however many integers it holds: with the default limit a
+    // loop of ranges would build hundreds of millions of them within the step budget.
+    SetGelloRangeLimit(16);
     Context = TRef<IOCLAny>(TPQ::CreateValued(2.5, "mg").get());
   }
 };
@@ -35,9 +39,6 @@ TGelloRunFixture& RunFixture() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   TGelloRunFixture& fixture = RunFixture();
   const std::string source(reinterpret_cast<const char*>(data), size);
-  // A range literal may stand for a million integers: compiling and building one takes seconds
-  // under the sanitizers and runs as a single literal. gello_compile covers ranges.
-  if (source.find("..") != std::string::npos) return 0;
   TRef<IGellov2Parser> parser = CreateGelloParser();
   try {
     parser->CompileGello(source, fixture.Context->GetInstanceType());

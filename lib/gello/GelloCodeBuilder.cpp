@@ -7,6 +7,7 @@
 #include "core/ebLogIntf.h"
 #include "gello/GelloExceptions.h"
 #include "gello/GelloFastChoice.h"
+#include "gello/GelloRange.h"
 #include "gello/GelloVM.h"
 #include "gello/GelloVMInstructions.h"
 #include "ocl/ebOCLBoolean.h"
@@ -341,7 +342,15 @@ void TGelloVMExecutable::build_expr(const TRef<IRTTIValue>& x, const TRef<IRTTIC
     TRef<IRTTIElementList> elements = collection->GetElements();
     TRef<IRTTIClass> elementType = expected ? expected->GetElementType() : nullptr;
     for (int i = 0; i < CountOf(elements); ++i) {
-      build_expr(ValueAt(elements, i), elementType, nullptr);
+      TRef<IRTTIValue> element = ValueAt(elements, i);
+      // A range with a computed bound: both bounds, then the integers between them.
+      if (auto* range = dynamic_cast<TGelloRangeValue*>(element.get())) {
+        build_expr(range->GetLow(), range->GetValueType(), nullptr);
+        build_expr(range->GetHigh(), range->GetValueType(), nullptr);
+        emit_instruction(std::make_unique<T_ADD_RANGE>());
+        continue;
+      }
+      build_expr(element, elementType, nullptr);
       emit_instruction(std::make_unique<T_ADD_ELEMENT>());
     }
     return;

@@ -7,12 +7,14 @@
 
 #include "core/Exception.h"
 #include "core/ebLogIntf.h"
+#include "gello/GelloRange.h"
 #include "gello/GelloVM.h"
 #include "ocl/IOCLCollectionGen.h"
 #include "ocl/ebOCLBoolean.h"
 #include "ocl/ebOCLCollection.h"
 #include "ocl/ebOCLCollections.h"
 #include "ocl/ebOCLImpl.h"
+#include "ocl/ebOCLNumbers.h"
 #include "rtti/RTTIInstanceBase.h"
 #include "rtti/RttiReferences.h"
 #include "rtti/RttiStatements.h"
@@ -576,7 +578,54 @@ std::string T_ADD_ELEMENT::emit() const { return "ADD_ELEMENT"; }
 void T_ADD_ELEMENT::execute(TGelloVM& vm) {
   TRef<IOCLAny> value = vm.Pop();
   // The builder puts the collection below the value; a null there has nothing to receive it.
-  if (TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top())) collection->Add(value);
+  // An undefined collection (a failed range) stays undefined, without more elements.
+  TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
+  if (collection && !collection->unDefined()) collection->Add(value);
+}
+
+std::string T_ADD_RANGE::emit() const { return "ADD_RANGE"; }
+
+namespace {
+
+// The failure of a range bound: its own message, else the null or type text; empty for a
+// usable bound, whose value goes to `bound`.
+std::string GelloRangeBoundFault(const TRef<IOCLAny>& value, std::int64_t& bound) {
+  if (!value) return kGelloRangeBoundNull;
+  if (value->unDefined()) {
+    const std::string message = value->GetExceptionMessage();
+    return message.empty() ? std::string(kGelloRangeBoundNull) : message;
+  }
+  TRef<IOCLInteger> integer = Supports<IOCLInteger>(value);
+  if (!integer) return kGelloRangeBoundsNotInteger;
+  bound = integer->GetasInt64();
+  return std::string();
+}
+
+}  // namespace
+
+void T_ADD_RANGE::execute(TGelloVM& vm) {
+  TRef<IOCLAny> high = vm.Pop();
+  TRef<IOCLAny> low = vm.Pop();
+  TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
+  if (!collection || collection->unDefined()) return;
+  std::int64_t from = 0;
+  std::int64_t to = 0;
+  std::string fault = GelloRangeBoundFault(low, from);
+  if (fault.empty()) fault = GelloRangeBoundFault(high, to);
+  if (fault.empty() && to >= from &&
+      static_cast<std::uint64_t>(to) - static_cast<std::uint64_t>(from) >= GelloRangeLimit())
+    fault = kGelloRangeTooLarge;
+  if (!fault.empty()) {
+    TRef<IOCLAny> undefined = UndefinedGelloCollection(collection->GetInstanceType(), fault);
+    vm.Settop(undefined);
+    vm.ReportException(undefined);
+    return;
+  }
+  if (to < from) return;
+  for (std::int64_t value = from;; ++value) {
+    collection->Add(TRef<IOCLAny>(OCLNewInteger(value).get()));
+    if (value == to) break;
+  }
 }
 
 }  // namespace halyard

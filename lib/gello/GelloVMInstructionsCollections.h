@@ -1,5 +1,6 @@
 // The collection instructions of the GELLO machine: the iterating operations with their thunk
-// or fast bodies, the optimised select and collect, flatten, the conversions and ADD_ELEMENT.
+// or fast bodies, the optimised select and collect, flatten, the conversions, ADD_ELEMENT and
+// ADD_RANGE.
 #pragma once
 
 #include <memory>
@@ -199,6 +200,16 @@ class T_AS_BAG final : public T_COLLECTION_CONVERSION {
 
 // … c v → … c: adds v to the collection c (collection literals with computed elements).
 class T_ADD_ELEMENT final : public TGelloInstruction {
+ public:
+  std::string emit() const override;
+  void execute(TGelloVM& vm) override;
+};
+
+// … c low high → … c: adds the integers low .. high in order to the collection c, none when
+// high < low (a range of a collection literal with computed bounds). A bound that is undefined
+// or null makes c undefined with the bound's message; more than GelloRangeLimit() integers make
+// it undefined with "range too large". An undefined c stays as it is.
+class T_ADD_RANGE final : public TGelloInstruction {
  public:
   std::string emit() const override;
   void execute(TGelloVM& vm) override;

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "core/SysUtils.h"
+#include "gello/GelloRange.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "rtti/RTTIClass.h"
 #include "rtti/RTTIElement.h"
@@ -10,21 +11,13 @@
 
 namespace halyard {
 
-namespace {
-
-constexpr const char* kRangeBoundsNotInteger = "range bounds must be Integer";
-constexpr const char* kRangeTooLarge = "range too large";
-constexpr const char* kRangeNotConstant = "range bounds must be constant";
-constexpr std::uint64_t kMaxRangeElements = 1000000;
-
-}  // namespace
-
 bool ConformsTo(const TRef<IRTTIClass>& type, const TRef<IRTTIClass>& target) {
   return type == target || type->HasAncestor(target) || type->IsGeneric();
 }
 
 // Expression .. Expression: every integer from the lower bound to the upper one, none when the
-// upper bound is below the lower one.
+// upper bound is below the lower one. Literal bounds give the integers now; any other bound
+// gives a range node the code builder turns into T_ADD_RANGE, counted when it runs.
 void Gello_rev2a_norwYaccClass::RangeElement(TGelloTreeElement& result) {
   TGelloTreeElement* low = El(0);
   TGelloTreeElement* high = El(2);
@@ -38,26 +31,29 @@ void Gello_rev2a_norwYaccClass::RangeElement(TGelloTreeElement& result) {
   };
   if (!low->NodeType || !high->NodeType) return;  // reported already
   if (!isInteger(low->NodeType) || !isInteger(high->NodeType)) {
-    CompileError(isInteger(low->NodeType) ? high : low, kRangeBoundsNotInteger, ekError);
+    CompileError(isInteger(low->NodeType) ? high : low, kGelloRangeBoundsNotInteger, ekError);
     return;
   }
   auto* lowLiteral = dynamic_cast<IRTTILiteral*>(low->NodeValue.get());
   auto* highLiteral = dynamic_cast<IRTTILiteral*>(high->NodeValue.get());
   if (!lowLiteral || !highLiteral) {
-    CompileError(lowLiteral ? high : low, kRangeNotConstant, ekError);
+    result.Elems = nullptr;
+    result.Elem = MakeRef<TGelloRangeValue>(integer, low->NodeValue, high->NodeValue);
+    AttachDebugInfo(result.Elem.get(), low);
     return;
   }
   std::int64_t from = 0;
   std::int64_t to = 0;
   if (!TryStrToInt64(lowLiteral->GetasString(), from) || !TryStrToInt64(highLiteral->GetasString(), to)) {
-    CompileError(low, kRangeBoundsNotInteger, ekError);
+    CompileError(low, kGelloRangeBoundsNotInteger, ekError);
     return;
   }
   if (to < from) return;
   // Also the ranges of one compilation together: many of them must not exhaust memory either.
   const std::uint64_t span = static_cast<std::uint64_t>(to) - static_cast<std::uint64_t>(from);
-  if (span >= kMaxRangeElements || FRangeElements + span + 1 > kMaxRangeElements) {
-    CompileError(low, kRangeTooLarge, ekError);
+  const std::uint64_t limit = GelloRangeLimit();
+  if (span >= limit || FRangeElements + span + 1 > limit) {
+    CompileError(low, kGelloRangeTooLarge, ekError);
     return;
   }
   FRangeElements += span + 1;

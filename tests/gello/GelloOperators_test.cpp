@@ -250,8 +250,10 @@ TEST(GelloCollectionLiterals, TypesElementsAndRanges) {
       {"Set{1.5 .. 3}", "Set(Integer)", "", {"Error: line 1 offset 5 1.5 --> range bounds must be Integer"}},
       {"Set{1 .. 'z'}", "Set(Integer)", "", {"Error: line 1 offset 10 'z' --> range bounds must be Integer"}},
       {"Set{null .. 2}", "Set(Integer)", "", {"Error: line 1 offset 5 null --> range bounds must be Integer"}},
-      {"Set{1 .. (if true then 2 else 3 endif)}", "Set(Integer)", "",
-       {"Error: line 1 offset 10 ( --> range bounds must be constant"}},
+      // A computed bound leaves one range element, filled in when the literal is built.
+      {"Set{0, 1 .. (if true then 2 else 3 endif)}", "Set(Integer)", "0,?", {}},
+      {"Set{1 .. (if true then 2.5 else 3.5 endif)}", "Set(Integer)", "",
+       {"Error: line 1 offset 10 ( --> range bounds must be Integer"}},
   };
   for (const auto& c : cases) {
     TCollection result = CompileCollection(c.text);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GelloProgramSupport.h"
+#include "gello/GelloRange.h"
 #include "gello/GelloVMInstructions.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/ebOCLNumbers.h"
@@ -307,6 +308,51 @@ TEST_F(GelloRun, AFailedRunIsAnUndefinedResultKeptAsTheException) {
   EXPECT_EQ(Variable(program.parser, "_Exception_"), Describe(result));
   // The same machine runs again.
   EXPECT_EQ(Describe(program.parser->RunGello(StringValue("y"))), Describe(result));
+}
+
+// Ranges whose bounds are computed: the integers are added when the literal is built.
+const std::string kThree = "(if true then 3 else 0 endif)";
+
+TEST_F(GelloRun, RangesWithComputedBounds) {
+  struct {
+    std::string source;
+    std::string expected;
+  } cases[] = {
+      {"let n : Integer = 3 in Sequence{1 .. n}", "Sequence(Integer) Sequence{1,2,3}"},
+      {"Sequence{Sequence{4, 5, 6}->size() .. 5}", "Sequence(Integer) Sequence{3,4,5}"},
+      {"Sequence{0, " + kThree + " .. " + kThree + ", 9}", "Sequence(Integer) Sequence{0,3,9}"},
+      {"Set{" + kThree + " .. 2}", "Set(Integer) Set{}"},
+      {"Sequence{-" + kThree + " .. 0 - 1}", "Sequence(Integer) Sequence{-3,-2,-1}"},
+      {"Bag{1 .. " + kThree + ", 2 .. 2}", "Bag(Integer) Bag{1,2,3,2}"},
+      {"Sequence{1, 2, 3}->collect(i | Sequence{i .. " + kThree + "})",
+       "Sequence(Sequence(Integer)) Sequence{Sequence{1,2,3},Sequence{2,3},Sequence{3}}"},
+      // A failed bound makes the literal undefined, later elements included.
+      {"Sequence{1 .. " + kThree + " div 0, 7}",
+       "undefined: Native method exception: Integer.div [Division by zero]"},
+      {"Sequence{(if true then null else 1 endif) .. 2}", "undefined: range bound is null"},
+      {"Sequence{1 .. " + kThree + " * 1000000}", "undefined: range too large"},
+      {"Sequence{-4611686018427387904 .. (if true then 4611686018427387904 else 0 endif)}",
+       "undefined: range too large"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RunSource(c.source), c.expected) << c.source;
+}
+
+TEST_F(GelloRun, RangeLimitAndListing) {
+  TProgram program = CompileProgram("let n : Integer = " + kThree + " in Sequence{0 .. n}");
+  std::vector<std::string> lines = Listing(*BuildExecutable(program));
+  // The collection, both bounds, then the range's integers added to it.
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines[6].substr(0, 36), "   4 : CONSTRUCTOR Sequence(Integer)");
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 7, lines.end()),
+            (std::vector<std::string>{"   5 : LITERAL 0", "   6 : LITERAL 3", "   7 : ADD_RANGE",
+                                      "   8 : EXIT 1"}));
+  // The limit holds a range's integers: four fit a limit of four, five do not.
+  SetGelloRangeLimit(4);
+  EXPECT_EQ(RunProgram(program), "Sequence(Integer) Sequence{0,1,2,3}");
+  TProgram five = CompileProgram("Sequence{0 .. " + kThree + " + 1}");
+  EXPECT_EQ(RunProgram(five), "undefined: range too large");
+  SetGelloRangeLimit(kGelloDefaultRangeLimit);
+  EXPECT_EQ(RunProgram(five), "Sequence(Integer) Sequence{0,1,2,3,4}");
 }
 
 }  // namespace
