@@ -402,6 +402,7 @@ TEST_F(GelloVM, ListingTexts) {
   add(new T_ITERATE(4, 1, 2, nullptr), "ITERATE 4");
   add(new T_AS_SET(nullptr), "AS_SET ");
   add(new T_ADD_ELEMENT(), "ADD_ELEMENT");
+  add(new T_ADD_RANGE(), "ADD_RANGE");
   for (std::size_t index = 0; index < code.size(); ++index) EXPECT_EQ(code[index]->emit(), expected[index]);
 }
 
