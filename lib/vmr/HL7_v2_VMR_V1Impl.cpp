@@ -188,7 +188,7 @@ void TSinglePatient::BeforeGet() {
     }
   } done{*this};
   FLoading = true;
-  TRef<ISinglePatient> self(this);
+  TRef<HL7_v2_VMR_V1::ISinglePatient> self(this);
   if (FLoadVMR) {
     FLoadVMR(self, context);
   } else if (FLoadVMREvent) {
