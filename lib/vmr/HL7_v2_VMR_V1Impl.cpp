@@ -188,7 +188,7 @@ void TSinglePatient::BeforeGet() {
     }
   } done{*this};
   FLoading = true;
-  TRef<HL7_v2_VMR_V1::ISinglePatient> self(this);
+  TRef<ISinglePatient> self(this);
   if (FLoadVMR) {
     FLoadVMR(self, context);
   } else if (FLoadVMREvent) {

@@ -13,7 +13,6 @@
 #include <optional>
 #include <string>
 
-#include "editing/SinglePatientIntf.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/ebOCLAny.h"
 #include "ocl/ebOCLCollections.h"
@@ -130,11 +129,7 @@ using TLoadVMREvent = std::function<void(const TRef<ISinglePatient>& vmr, const 
 // first getter, GetFactory or archetype look-up. The load runs once, under the record's lock:
 // other threads wait for it, the loading thread's own getters answer what is set so far, and a
 // loader that raises leaves what it set and never runs again.
-//
-// It is also the patient model that the editing model reads archetype values from
-// (editing/SinglePatientIntf.h).
-class TSinglePatient : public TSinglePatientGen<TOCLAny, TSinglePatient>,
-                       public virtual ::halyard::ISinglePatient {
+class TSinglePatient : public TSinglePatientGen<TOCLAny, TSinglePatient> {
  public:
   TSinglePatient();
 
@@ -166,9 +161,9 @@ class TSinglePatient : public TSinglePatientGen<TOCLAny, TSinglePatient>,
 
   // The text of the value of the observation at `path` (1-based component numbers joined by
   // ".", FindObservationByPath) below the archetype's root (archetypeByID); nothing without a
-  // root, for a path that is malformed or leaves the tree, and for an undefined value.
-  // Written with the archetype observations (ebGelloVMR.cpp).
-  std::optional<std::string> ArchetypeValue(const std::string& archetypeID, const std::string& path) override;
+  // root, for a path that is malformed or leaves the tree, and for an undefined value. The
+  // editing model asks it through the patient factory RegisterVMR installs (ebGelloVMR.cpp).
+  std::optional<std::string> ArchetypeValue(const std::string& archetypeID, const std::string& path);
 
  private:
   std::recursive_mutex FLoadLock;

@@ -2,6 +2,7 @@
 // values answered by the record.
 #include "vmr/ebGelloVMR.h"
 
+#include "editing/SinglePatientIntf.h"
 #include "vmr/VMRHL7V2.h"
 #include "vmr/VmrExceptions.h"
 #include "vmr/ebGelloArchetype.h"
@@ -24,9 +25,29 @@ TRef<ISinglePatient> TOCLModel::CreateFromPID(const TRef<IPID>& APID) {
 
 }  // namespace ebGelloVMR
 
+namespace {
+
+// The editing model's view of a record: its archetype values. Kept apart from the record's class
+// so that the editing model's ISinglePatient never meets the package's of the same name.
+class TVMRArchetypeValues : public TebInterfacedObject, public virtual ::halyard::ISinglePatient {
+ public:
+  explicit TVMRArchetypeValues(TRef<TSinglePatient> record) : FRecord(std::move(record)) {}
+  std::optional<std::string> ArchetypeValue(const std::string& archetypeID, const std::string& path) override {
+    return FRecord->ArchetypeValue(archetypeID, path);
+  }
+
+ private:
+  TRef<TSinglePatient> FRecord;
+};
+
+}  // namespace
+
 void RegisterVMR() {
   SetSinglePatientFactory([](const std::string& hl7Data) -> TRef<::halyard::ISinglePatient> {
-    return Supports<::halyard::ISinglePatient>(ebGelloVMR::TOCLModel::CreateFromHL7Data(hl7Data));
+    TRef<HL7_v2_VMR_V1::ISinglePatient> record = ebGelloVMR::TOCLModel::CreateFromHL7Data(hl7Data);
+    auto* patient = dynamic_cast<TSinglePatient*>(record.get());
+    if (!patient) return nullptr;
+    return TRef<::halyard::ISinglePatient>(MakeRef<TVMRArchetypeValues>(TRef<TSinglePatient>(patient)).get());
   });
 }
 

@@ -19,11 +19,11 @@ class TOCLModel : public TSinglePatient {
  public:
   // The records these answer are TSinglePatient objects, whichever TOCLModel the call names.
   // From ER7 text (one message or a batch), loaded on its first use.
-  static TRef<HL7_v2_VMR_V1::ISinglePatient> CreateFromHL7Data(const std::string& HL7Data);
+  static TRef<ISinglePatient> CreateFromHL7Data(const std::string& HL7Data);
   // Filled at once from the translator.
-  static TRef<HL7_v2_VMR_V1::ISinglePatient> CreateFromHL7Translator(THL7MsgTranslator& HL7translator);
+  static TRef<ISinglePatient> CreateFromHL7Translator(THL7MsgTranslator& HL7translator);
   // The PID's demographics, loaded on the record's first use.
-  static TRef<HL7_v2_VMR_V1::ISinglePatient> CreateFromPID(const TRef<IPID>& APID);
+  static TRef<ISinglePatient> CreateFromPID(const TRef<IPID>& APID);
 };
 
 }  // namespace halyard::HL7_v2_VMR_V1::ebGelloVMR

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editing/HL7EditingModel.h"
+#include "editing/SinglePatientIntf.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "support/TestHelpers.h"
