@@ -1,6 +1,6 @@
 // The rule-language patient model of a message, as the editing model reads archetype values out
-// of it for the mail merge of letters. The virtual medical record supplies the real model; the
-// default one answers every question with "undefined".
+// of it for the mail merge of letters. The virtual medical record supplies the real model (its
+// RegisterVMR installs the factory); the default one answers every question with "undefined".
 #pragma once
 
 #include <functional>

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "iso21090/iso_21090_datatypesImpl.h"
@@ -166,6 +167,12 @@ class TSinglePatient : public TSinglePatientGen<TOCLAny, TSinglePatient>, public
   void populate(const TRef<IOCLAny>& source) override;
   void Lock() override { FLoadLock.lock(); }
   void Unlock() override { FLoadLock.unlock(); }
+
+  // The text of the value of the observation at `path` (1-based component numbers joined by
+  // ".", FindObservationByPath) below the archetype's root (archetypeByID); nothing without a
+  // root, for a path that is malformed or leaves the tree, and for an undefined value. The
+  // editing model asks it through the patient factory RegisterVMR installs (ebGelloVMR.cpp).
+  std::optional<std::string> ArchetypeValue(const std::string& archetypeID, const std::string& path);
 
  private:
   std::recursive_mutex FLoadLock;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/Exception.h"
+#include "ocl/OCLExceptions.h"
 
 namespace halyard {
 
