@@ -106,6 +106,9 @@ TEST_F(GelloPackages, CompileTable) {
       {"package P\nclass A\nx : List(Integer)\nendpackage", "", true},
       {"package P\nclass A\nx : Collection(Integer)\nendpackage", "", true},
       {"package P\ncontext Patiant\nendpackage", "Class Patiant has not been defined.", false},
+      // A nested package sees the classes of the enclosing one.
+      {"package Outer\nclass A\nx : Integer\npackage Inner\nclass B extends A\nendpackage\nendpackage", "", true},
+      {"package P\ncontext Integer\ndef: twice : Integer = Self * 2\nendpackage", "", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
@@ -270,6 +273,31 @@ TEST_F(GelloPackages, APackageFromAFileIsSavedAsModel) {
     EXPECT_TRUE(name == "Vmr.model" || name == "Other.model" || name == "Vmr.gpack" || name == "Other.gpack") << name;
   }
   std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace halyard
+
+namespace halyard {
+namespace {
+
+using namespace gellotest;
+
+// A rule over a class a package defined: its default bodies run as the class's operations.
+TEST_F(GelloPackages, ARuleRunsTheOperationsOfAPackageClass) {
+  Manager = MakeRef<TBasePackageManager>();
+  TRef<IGellov2Parser> model = CreateGelloParser();
+  model->GetGelloYacc()->SetPackageManager(Manager);
+  ASSERT_TRUE(model->Parse("package Calc\nclass Box\n  double(x : Integer) : Integer = x * 2\n"
+                           "  triple(x : Integer) : Integer = double(x) + x\nendpackage"));
+  TRef<IGellov2Parser> rule = CreateGelloParser();
+  rule->GetGelloYacc()->SetPackageManager(Manager);
+  TStringList messages;
+  rule->GetGelloYacc()->SetMessages(&messages);
+  ASSERT_NO_THROW(rule->CompileGello("imports Calc\ncontext Box\ntriple(5) + double(1)", nullptr))
+      << messages.Text();
+  rule->GetGelloYacc()->SetMessages(nullptr);
+  EXPECT_EQ(Describe(rule->RunGello(NewPatient())), "Integer 17");
 }
 
 }  // namespace
