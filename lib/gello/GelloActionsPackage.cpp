@@ -154,7 +154,12 @@ void Gello_rev2a_norwYaccClass::EndPackage(TGelloTreeElement& result) {
     }
     PackageManager()->GetPackageRegistry()->Replace(package);
   }
-  PopScope();
+  // A context statement inside the package left its class above the package: it ends with it.
+  while (FScopeStack->GetCount() > 1 && TopScope().get() != static_cast<IRTTIScope*>(package.get())) {
+    if (FContextClass && TopScope().get() == static_cast<IRTTIScope*>(FContextClass.get())) FContextClass = nullptr;
+    PopScope();
+  }
+  if (FScopeStack->GetCount() > 1) PopScope();
   FLastPackage = package;
 }
 

@@ -283,6 +283,20 @@ namespace {
 
 using namespace gellotest;
 
+// A context inside a package holds for its definitions and ends with the package.
+TEST_F(GelloPackages, AContextInsideAPackageEndsWithIt) {
+  const TObservationCompilation& compiled =
+      CompilePackage("package P\ncontext Integer\ndef: twice : Integer = Self * 2\nendpackage");
+  ASSERT_TRUE(compiled.ok) << PackagesJoined(compiled.messages);
+  TRef<IRTTIPackage> package = Registered("P");
+  ASSERT_TRUE(package);
+  EXPECT_TRUE(package->Find("Integer.twice", InterfaceIdOf<IRTTIProperty>()));
+  EXPECT_FALSE(compiled.yacc->ContextClass());
+  ASSERT_EQ(compiled.yacc->ScopeStack()->GetCount(), 2);
+  EXPECT_EQ(compiled.yacc->ScopeStack()->GetTop().get(),
+            static_cast<IRTTIElement*>(compiled.yacc->MainScope().get()));
+}
+
 // A rule over a class a package defined: its default bodies run as the class's operations.
 TEST_F(GelloPackages, ARuleRunsTheOperationsOfAPackageClass) {
   Manager = MakeRef<TBasePackageManager>();
