@@ -408,6 +408,18 @@ void Gello_rev2a_norwYaccClass::RunAction(int production, TGelloTreeElement& res
     case 255: case 256: case 257: case 258: case 259: case 260: case 261: case 262: case 263: case 264:
       CollectionAction(production, result);
       return;
+    case 170: case 171: case 172: case 176: case 177: case 179: case 180: case 183: case 185: case 187:
+    case 188: case 189: case 190: case 191:
+      ContextAction(production, result);
+      return;
+    case 194: case 196: case 199: case 206: case 207: case 249: case 250: case 251: case 252:
+      PackageAction(production, result);
+      return;
+    case 208: case 209: case 210: case 211: case 214: case 215: case 217: case 218: case 219: case 221:
+    case 222: case 223: case 224: case 227: case 228: case 229: case 230: case 231: case 236: case 239:
+    case 240: case 241: case 244: case 246: case 247: case 253: case 254:
+      ClassAction(production, result);
+      return;
     case prParenthesised: {
       TGelloTreeElement* inner = El(1);
       result.SetValue(inner->GetValue());

@@ -223,6 +223,36 @@ class Gello_rev2a_norwYaccClass : public SSYacc {
   TRef<IRTTIClass> CallResultType(const TRef<IRTTIMethod>& method, const TRef<IRTTIClass>& objectType,
                                   const TRef<IRTTIElementList>& args, TGelloTreeElement* operand,
                                   TGelloTreeElement* arguments);
+  // Context statements, their aliases and DEF definitions (GelloActionsContext.cpp).
+  void ContextAction(int production, TGelloTreeElement& result);
+  void ContextClassName(TGelloTreeElement& result);
+  void SetContext(const TRef<IRTTIClass>& context);
+  void Definition(TGelloTreeElement& result);
+  // A new scope "$PARAMS$" on the scope stack holding the parameters, which it does not own.
+  void PushParameters(const TRef<IRTTIElementList>& params);
+  // Package statements and pragmas (GelloActionsPackage.cpp).
+  void PackageAction(int production, TGelloTreeElement& result);
+  void OpenPackage(TGelloTreeElement& result);
+  void EndPackage(TGelloTreeElement& result);
+  // Applies the #xml pragma carried by `pragma` (its NodeValue) to `element`; any other
+  // directive is the error `message`.
+  void ApplyPragma(IRTTIElement* element, TGelloTreeElement* pragma, const char* message);
+  // Class definitions, aliases, enumerations, lambda types and members (GelloActionsClass.cpp).
+  void ClassAction(int production, TGelloTreeElement& result);
+  // Whether the package being compiled is the globals' system package (compared by name).
+  bool InSystemPackage();
+  void ClassDefName(TGelloTreeElement& result);
+  void ModelCollectionClassName(TGelloTreeElement& result);
+  void BeginClass(TGelloTreeElement& result);
+  void ClassAncestor(TGelloTreeElement& result);
+  void EndClass(TGelloTreeElement& result);
+  void ClassAlias(TGelloTreeElement& result);
+  void EnumerationClass(TGelloTreeElement& result);
+  void LambdaType(TGelloTreeElement& result);
+  void MemberHead(TGelloTreeElement& result);
+  void ClassMember(TGelloTreeElement& result);
+  void FormalParameter(TGelloTreeElement& result, TGelloTreeElement* name, TGelloTreeElement* type,
+                       TGelloTreeElement* rest, const char* message);
 
  private:
   TGelloTreeElement* El(int index) const;
