@@ -131,6 +131,26 @@ TEST_F(GelloMetadata, ASyntaxErrorAnywhereFailsWithTheCompilersMessages) {
   }
 }
 
+TEST_F(GelloMetadata, TheBlockBecomesAnIndexItem) {
+  TRef<IDSIndexItem> item = TGelloMetadataHandler::BuildDSMetadata(MetadataBlock() + "in 1");
+  ASSERT_TRUE(item);
+  EXPECT_EQ(item->GetInstanceID(), "GELLOLIB:Dosing");
+  EXPECT_EQ(item->GetVersion(), "2");
+  EXPECT_EQ(item->GetRevision(), "auto");
+  EXPECT_EQ(item->GetTitle(), "Dosing helpers");
+  EXPECT_EQ(item->GetPurpose(), "shared dose rules");
+  EXPECT_EQ(item->GetServerID(), 0);
+  ASSERT_EQ(item->GetKeywords().Count(), 2);
+  EXPECT_EQ(item->GetKeywords()[0], "dose");
+  EXPECT_EQ(item->GetKeywords()[1], "renal");
+  EXPECT_FALSE(TGelloMetadataHandler::BuildDSMetadata("1 + 1"));
+  EXPECT_FALSE(TGelloMetadataHandler::BuildDSMetadata(TRef<IOCLAny>()));
+
+  TRef<IDSIndexItem> mixed = TGelloMetadataHandler::BuildDSMetadata(
+      MetadataBlock("identifier", "identifier = 'GelloLib:Mixed Case'") + "in 1");
+  EXPECT_EQ(TGelloMetadataHandler::MakeContextID(mixed), "GelloLib:Mixed Case");
+}
+
 TEST_F(GelloMetadata, ValidationAppendsToTheListItIsGiven) {
   TRef<IOCLAny> metadata = TGelloMetadataHandler::BuildMetaData(MetadataBlock() + "in 1");
   TStringList errors;
