@@ -19,8 +19,11 @@ namespace {
   throw EListError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
-// Decimal text as a number; -1 when it is none.
+// Decimal text as a number; -1 when it is none (hexadecimal forms included).
 std::int32_t DSNumberOrMinusOne(const std::string& text) {
+  const std::size_t digits = text.find_first_not_of(" +-");
+  if (digits == std::string::npos || text.find_first_not_of("0123456789", digits) != std::string::npos)
+    return -1;
   int value = -1;
   return TryStrToInt(text, value) ? value : -1;
 }

@@ -27,7 +27,7 @@ class THL7MsgTranslator;
 inline constexpr const char* kDSNoMessage = "No Message!";
 inline constexpr const char* kDSInstanceIDNotSet = "DS metadata InstanceID is not set";
 inline constexpr const char* kDSTemplateServerNotSet =
-    "TDSRepository.GlobalZRTbyID: no central template server is set (CDS TEMPLATE_SERVER_URL)";
+    "No central report-template server is set (CDS TEMPLATE_SERVER_URL)";
 // The central template server's reply is bounded.
 inline constexpr std::size_t kDSTemplateReplyLimit = 4u * 1024u * 1024u;
 inline constexpr std::int32_t kDSTemplateTimeoutSeconds = 30;
