@@ -10,60 +10,51 @@
 
 #include "cds/ebGelloDSRepository.h"
 #include "gello/Gello_rev2a_norwReduce.h"
-#include "hl7client/HL7ClientFixture.h"
+#include "ds_repository_fixture.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/ebOCLImpl.h"
 
 namespace halyard {
 namespace {
 
-constexpr const char* kDSReplyHead = "MSH|^~\\&|S|F||C|20240601||MFR^M06|R1|P|2.3.1\rMSA|AA|CTL1\r";
-
-// The connections of the fixture with a default server of the test's choosing.
+// The client fixture with a default server of the test's choosing (the connection manager
+// names "DEFAULT" unless a test empties it) and the GELLO compiler for the metadata block.
 class TDSConnections : public TNamedConnections {
  public:
   std::string Default = "DEFAULT";
   std::string GetDefaultServer() override { return Default; }
 };
 
-class DSRepositoryTest : public THL7RegistrarTest {
+class DSRepositoryTest : public TDSRepositoryTest {
  protected:
   void SetUp() override {
-    THL7RegistrarTest::SetUp();
-    RegisterHL7();
+    TDSRepositoryTest::SetUp();
     RegisterISO21090();
     CreateOCLRegistry();
     RegisterGello();
-    Main->DefaultReply = kDSReplyHead;
-    Connections->DefaultServer = "Main";
-    Connections->Servers["Main"] = Main;
+    Connections->DefaultServer = Manager->DefaultServer;
+    Connections->Servers = Manager->Servers;
     SetConnectionManagerAccessor([this] { return TRef<IConnectionManager>(Connections); });
   }
   void TearDown() override {
-    SetConnectionManagerAccessor(nullptr);
     ReleaseOCLRegistry();
-    THL7RegistrarTest::TearDown();
+    TDSRepositoryTest::TearDown();
   }
 
-  // The ZDS fields (1-based) of the n-th request sent.
+  // The ZDS of the n-th request sent, taken apart (field 0 is the name); empty without one.
   std::vector<std::string> SentZDS(std::size_t n) {
-    const std::string body = Main->Requests().at(n).Body;
-    const std::string::size_type at = body.find("\rZDS|");
-    if (at == std::string::npos) return {};
-    const std::string::size_type end = body.find('\r', at + 1);
-    std::string segment = body.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
-    std::vector<std::string> fields;
-    std::string::size_type start = 0;
-    for (std::string::size_type bar; (bar = segment.find('|', start)) != std::string::npos; start = bar + 1)
-      fields.push_back(segment.substr(start, bar - start));
-    fields.push_back(segment.substr(start));
-    return fields;
+    TER7Fields sent(Main->Requests().at(n).Body);
+    for (std::size_t i = 0; i < sent.Count(); ++i) {
+      if (sent.Name(i) != "ZDS") continue;
+      std::vector<std::string> fields;
+      for (std::size_t f = 0; f <= 4; ++f) fields.push_back(sent.Field(i, f));
+      return fields;
+    }
+    return {};
   }
-
 
  public:
   TRef<TDSConnections> Connections = MakeRef<TDSConnections>();
-  TRef<TFakeHL7Connection> Main = MakeRef<TFakeHL7Connection>("Main");
 };
 
 TRef<IDSIndexItem> StoredItem(const std::string& instanceID, const std::string& version,
@@ -171,7 +162,7 @@ TEST_F(DSRepositoryTest, ARecordOpensWithTheMetadataOfItsBlock) {
   // On one line: a line break would end the segment.
   std::string text = Block("GELLOLIB:Dosing", "2", "3");
   std::replace(text.begin(), text.end(), '\n', ' ');
-  Main->QueueReply(std::string(kDSReplyHead) + "RDT|" + text + "\r");
+  Main->QueueReply(std::string(kDSReplyHeader) + "RDT|" + text + "\r");
   TRef<TDSEditorContext> context = TDSEditorContext::CreateFromDSR("GELLOLIB:Dosing");
   ASSERT_TRUE(context->Getmetadata());
   EXPECT_EQ(context->Getmetadata()->GetInstanceID(), "GELLOLIB:Dosing");
@@ -196,8 +187,8 @@ constexpr const char* kGelloLibIndex =
 class DSPackageManager : public DSRepositoryTest {
  protected:
   void QueueIndexAndContents() {
-    Main->QueueReply(std::string(kDSReplyHead) + "RDT|GELLOLIB|" + kGelloLibIndex + "\r");
-    Main->QueueReply(std::string(kDSReplyHead) + "RDT|GELLOLIB|dosing text|11\rRDT|GELLOLIB|renal text|12\r");
+    Main->QueueReply(std::string(kDSReplyHeader) + "RDT|GELLOLIB|" + kGelloLibIndex + "\r");
+    Main->QueueReply(std::string(kDSReplyHeader) + "RDT|GELLOLIB|dosing text|11\rRDT|GELLOLIB|renal text|12\r");
   }
   TRef<TDSRepositoryPackageManager> Manager = MakeRef<TDSRepositoryPackageManager>();
 };
