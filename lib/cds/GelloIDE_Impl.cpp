@@ -1,5 +1,6 @@
 #include "cds/GelloIDE_Impl.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -121,8 +122,7 @@ TRef<IGelloEditorContext> TIDEPackageManager::CreateEditorContext(const std::str
   CollectManagers(leaves);
   for (int i = 0; i < leaves->GetCount(); ++i) {
     TRef<IGelloIDEPackageManager> leaf = Supports<IGelloIDEPackageManager>(leaves->GetItems(i));
-    if (!leaf || static_cast<IGelloIDEPackageManager*>(leaf.get()) == static_cast<IGelloIDEPackageManager*>(this))
-      continue;
+    if (!leaf) continue;
     if (TRef<IGelloEditorContext> context = leaf->CreateEditorContext(contextID)) return context;
   }
   return MakeRef<TGelloStringEditorContext>(contextID, LoadSource(contextID), false);
