@@ -25,6 +25,8 @@
 #include "hl7/ISTFGen.h"
 #include "hl7/IZDLGen.h"
 #include "hl7/IZSUGen.h"
+#include "hl7/IZDSGen.h"
+#include "hl7/IZRTGen.h"
 #include "hl7/IZUAGen.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/model/HL7TypesSegmentAssign.h"
@@ -572,6 +574,35 @@ TRef<IHL7CE> TMFNCreate::MasterPatientIndexRequest(const TRef<IPID>& pid,
     if (TRef<IebLog> log = FrameworkLog()) log->SendString(2, kMPIReplyNotRead, "");
   });
   return NullCE();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Decision-support repository
+
+TRef<IZDS> TMFNCreate::DSContentAdd() {
+  const TMFNOperation& row = Begin("DSContentAdd");
+  AddMFE(row);
+  return Supports<IZDS>(AddSegment("ZDS"));
+}
+
+void TMFNCreate::DSContentRemove(const std::string& key) {
+  const TMFNOperation& row = Begin("DSContentRemove");
+  AddMFE(row, {}, {key});
+  Send(row);
+}
+
+void TMFNCreate::ReportTemplateAdd(const TRef<IZRT>& zrt, const std::string& serverName) {
+  const TMFNOperation& row = Begin("ReportTemplateAdd");
+  AddMFE(row);
+  WriteRecord("ZRT", zrt);
+  Send(row, serverName);
+}
+
+void TMFNCreate::ReportTemplateRemove(const std::string& archetypeID,
+                                      const std::string& serverName) {
+  const TMFNOperation& row = Begin("ReportTemplateRemove");
+  AddMFE(row, {}, {archetypeID});
+  Send(row, serverName);
 }
 
 }  // namespace halyard

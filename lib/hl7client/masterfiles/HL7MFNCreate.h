@@ -25,6 +25,8 @@ class IPID;
 class ISTF;
 class IZDL;
 class IZSU;
+class IZDS;
+class IZRT;
 class IZUA;
 class IebAdminAlert;
 class IebValueSet;
@@ -155,6 +157,16 @@ class TMFNCreate : public THL7Combo {
   // ---- Patient index
   // Nothing of the reply is read: the result is the null CE.
   TRef<IHL7CE> MasterPatientIndexRequest(const TRef<IPID>& pid, const std::string& serverName);
+
+  // ---- Decision-support repository (master file "TEM" for contents, "ZRT" for report templates)
+  // Built only: an empty ZDS after the MFE, for the caller to fill and send.
+  TRef<IZDS> DSContentAdd();
+  // Removes the content with server key `key` from the "DEFAULT" server.
+  void DSContentRemove(const std::string& key);
+  // A copy of `zrt` (custom writing off, 2.3.1) sent to `serverName`.
+  void ReportTemplateAdd(const TRef<IZRT>& zrt, const std::string& serverName);
+  // Removes the templates of `archetypeID` on `serverName`.
+  void ReportTemplateRemove(const std::string& archetypeID, const std::string& serverName);
 
  private:
   struct TArgument {

@@ -13,6 +13,7 @@
 #include "hl7/IPIDGen.h"
 #include "hl7/ISTFGen.h"
 #include "hl7/IZDLGen.h"
+#include "hl7/IZRTGen.h"
 #include "hl7/IZSUGen.h"
 #include "hl7/IZUAGen.h"
 #include "hl7/model/HL7MsgTran.h"
@@ -173,6 +174,10 @@ std::map<std::string, TOperationRun> OperationRuns() {
   runs["BuildUnblockDatabaseAccessMessage"] = Op([](M m) { m.BuildUnblockDatabaseAccessMessage(); return ""; });
   runs["MasterPatientIndexRequest"] = Op([](M m) { m.MasterPatientIndexRequest(Supports<IPID>(THL7ComboBase::SegmentHolder("PID")), "Other"); return ""; });
   runs["MasterPatientIndexRequest"].Type = THL7MessageType::mtMASTER;
+  runs["DSContentAdd"] = Op([](M m) { m.DSContentAdd(); return ""; });
+  runs["DSContentRemove"] = Op([](M m) { m.DSContentRemove("31"); return ""; }, "31");
+  runs["ReportTemplateAdd"] = Op([](M m) { m.ReportTemplateAdd(Supports<IZRT>(THL7ComboBase::SegmentHolder("ZRT")), "Other"); return ""; });
+  runs["ReportTemplateRemove"] = Op([](M m) { m.ReportTemplateRemove("openEHR-EHR-OBSERVATION.bp.v1", "Other"); return ""; }, "openEHR-EHR-OBSERVATION.bp.v1");
   for (auto& [name, run] : runs) {
     const TMFNOperation& row = MFNOperation(name);
     if (row.Sends == TMFNSendKind::Execute && row.Destination == kFromCaller) run.Server = "Other";
