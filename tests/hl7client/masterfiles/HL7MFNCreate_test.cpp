@@ -13,6 +13,7 @@
 #include "hl7/IPIDGen.h"
 #include "hl7/ISTFGen.h"
 #include "hl7/IZDLGen.h"
+#include "hl7/IZDSGen.h"
 #include "hl7/IZRTGen.h"
 #include "hl7/IZSUGen.h"
 #include "hl7/IZUAGen.h"
