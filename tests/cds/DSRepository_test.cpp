@@ -14,7 +14,12 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7client/masterfiles/HL7MFNCreate.h"
+#include "connection/ClientObj.h"
+#include "connection/LLPServers.h"
+#include "encrypt/ebEncrypt.h"
+#include "support/FakeStore.h"
 #include "support/TestHelpers.h"
+#include "support/net/MllpPeer.h"
 #include "util/UtilExceptions.h"
 #include "util/ebBase64.h"
 
@@ -291,6 +296,45 @@ TEST_F(TDSRepositoryTest, TheIndexListOfAContentType) {
   ASSERT_EQ(list->Count(), 1);
   EXPECT_EQ(list->GetContentType(), "GELLOLIB");
   EXPECT_EQ(list->Item(0)->GetServerID(), 4);
+}
+
+// Hands out one real connection for every name.
+class TDSOneConnection : public TStubConnectionManager {
+ public:
+  explicit TDSOneConnection(TRef<IHL7Connect> connection) : FConnection(std::move(connection)) {}
+  TRef<IHL7Connect> ServerConnection(const std::string&) override { return FConnection; }
+
+ private:
+  TRef<IHL7Connect> FConnection;
+};
+
+TEST_F(TDSRepositoryTest, OneRoundTripThroughARealMLLPConnection) {
+  testnet::TMllpPeer peer([](const std::string&) -> std::optional<std::string> {
+    return DSReply("RDT|GELLOLIB|<GELLOLIBList/>\r");
+  });
+  TRef<TFakeSharedStorage> shared = MakeRef<TFakeSharedStorage>();
+  RunningTestFramework().FSharedStorage = shared;
+  StartEncryptionManager();
+  shared->Set("SERVERS\\Lab", "HOSTNAME", "127.0.0.1");
+  shared->Set("SERVERS\\Lab", "PORT", std::to_string(peer.Port()));
+  shared->Set("SERVERS\\Lab", "ENCRYPTION", "etNone");
+  shared->Set("SERVERS\\Lab", "KEY", "Server Key");
+  shared->Set("SERVERS\\Lab", "SIGNING_KEY", "Practice Key");
+  GetSocketPool()->UpdateServers();
+  {
+    TRef<IHL7Connect> lab = TCommonServer::CreateForServer<TIdHL7Server>("Lab", nullptr);
+    SetConnectionManagerAccessor(
+        [lab] { return TRef<IConnectionManager>(MakeRef<TDSOneConnection>(lab)); });
+    EXPECT_EQ(MakeRef<TDSRepository>()->RetrieveIndex("GELLOLIB"), "<GELLOLIBList/>");
+    ASSERT_EQ(peer.Payloads().size(), 1u);
+    const TER7Fields sent(peer.Payloads()[0]);
+    EXPECT_EQ(sent.Field(0, 9), "MFQ^M06");
+    EXPECT_EQ(sent.Field(1, 10), "INDEX_BY_CONTENT_TYPE");
+    EXPECT_EQ(sent.Field(1, 11), "GELLOLIB");
+  }
+  SetConnectionManagerAccessor(nullptr);
+  GetSocketPool()->UpdateServers();
+  ShutdownEncryptionManager();
 }
 
 }  // namespace

@@ -117,6 +117,15 @@ TEST_F(TDSTemplatesTest, TheCentralServerAnswersTheFirstZRT) {
   EXPECT_FALSE(zrt);
   EXPECT_FALSE(repository->GlobalZRTbyID(DSTemplateCode("T1", "", "L"), zrt));
   EXPECT_EQ(Log().LinesWith("TDSRepository.GlobalZRTbyID").size(), 1u);
+
+  // An answer past 4 MB is refused, not held.
+  std::string big = std::string(kDSReplyHeader) + kDSTwoTemplates;
+  big += "NTE|1||" + std::string(kDSTemplateReplyLimit, 'x') + "\r";
+  server.On("GET", "/central/rest/template/display/byTemplateID",
+            {net::THttpReply::Text(200, "OK", big)});
+  EXPECT_FALSE(repository->GlobalZRTbyID(DSTemplateCode("T1", "", "L"), zrt));
+  EXPECT_FALSE(zrt);
+  EXPECT_EQ(Log().LinesWith("TDSRepository.GlobalZRTbyID").size(), 2u);
 }
 
 TEST_F(TDSTemplatesTest, WithoutACentralServerTheLookUpIsFalse) {
