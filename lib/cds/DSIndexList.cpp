@@ -61,18 +61,18 @@ bool TIndexItem::MatchesCE(const std::string& contentType, const TRef<IHL7CE>& c
 // ---------------------------------------------------------------------------------------------
 // Contents
 
-TRef<IDSContent> TContentList::ContentByID(const std::string& id) {
+TRef<IDSContent> DSObjectRepository::TContentList::ContentByID(const std::string& id) {
   for (const TRef<IDSContent>& content : FList)
     if (content->GetID() == id) return content;
   return nullptr;
 }
 
-std::string TContentList::ContentByIDEx(std::int32_t id) {
+std::string DSObjectRepository::TContentList::ContentByIDEx(std::int32_t id) {
   TRef<IDSContent> content = ContentByID(std::to_string(id));
   return content ? content->GetContent() : std::string();
 }
 
-TRef<IDSContent> TContentList::GetContent(std::int32_t index) {
+TRef<IDSContent> DSObjectRepository::TContentList::GetContent(std::int32_t index) {
   if (index < 0 || index >= Count()) DSIndexOutOfBounds(index);
   return FList[static_cast<std::size_t>(index)];
 }

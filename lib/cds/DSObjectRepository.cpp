@@ -114,7 +114,7 @@ TRef<IDSContentList> TDSRepository::RetrieveContentByIDs(const TStringList& cont
     for (int index = 0; index < contentIDs.Count(); ++index)
       qrd->setWhat_Data_Code_Value_Qual(index, contentIDs[index]);
     FQuery->Execute(THL7MessageType::mtORU_R, kDefaultServerName);
-    TRef<TContentList> list = MakeRef<TContentList>();
+    TRef<DSObjectRepository::TContentList> list = MakeRef<DSObjectRepository::TContentList>();
     for (const TRef<IRDT>& rdt : DSReplyRows(*FQuery))
       list->Add(MakeRef<TContent>(DSColumn(rdt, 0), DSColumn(rdt, 1), DSColumn(rdt, 2)));
     return TRef<IDSContentList>(list);

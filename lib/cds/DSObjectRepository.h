@@ -234,6 +234,9 @@ class TContent : public TebInterfacedObject, public virtual IDSContent {
   std::string FID;
 };
 
+// In the unit's own namespace: the page text layer (lib/html) has a TContentList of its own.
+namespace DSObjectRepository {
+
 class TContentList : public TebInterfacedObject, public virtual IDSContentList {
  public:
   void Add(const TRef<IDSContent>& content) override { FList.push_back(content); }
@@ -245,6 +248,8 @@ class TContentList : public TebInterfacedObject, public virtual IDSContentList {
  private:
   std::vector<TRef<IDSContent>> FList;
 };
+
+}  // namespace DSObjectRepository
 
 class TIndexList : public TebInterfacedObject, public virtual IDSIndexList {
  public:

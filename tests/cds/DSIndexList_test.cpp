@@ -123,7 +123,7 @@ TEST_F(TDSRepositoryTest, ContentsAreFetchedOnceForEveryItem) {
   EXPECT_EQ(list->Content()->Count(), 2) << "kept after deleting";
   EXPECT_EQ(Main->Requests().size(), 1u);
 
-  TRef<TContentList> contents = MakeRef<TContentList>();
+  TRef<DSObjectRepository::TContentList> contents = MakeRef<DSObjectRepository::TContentList>();
   contents->Add(MakeRef<TContent>("A", "first", "7"));
   contents->Add(MakeRef<TContent>("B", "second", "7"));
   EXPECT_EQ(contents->ContentByID("7")->GetContent(), "first");
