@@ -51,6 +51,7 @@
 #include "ebobj/ebClientFramework.h"
 #include "ebobj/ebMadExceptLogger.h"
 #include "email/EMailSender.h"
+#include "history/HL7EHREdit.h"
 #include "history_ui/RegisterHistoryUI.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/ThreadReportTBR.h"
@@ -211,6 +212,8 @@ void RegisterServices() {
   RegisterTerminologyUI();
   // The family-history editor's rows, made by class name in control grids.
   RegisterHistoryUI();
+  // The patient's clinical-history object the editing model makes for its patient.
+  RegisterHistory();
   // The upgrade task and the start-up changeover, and how the upgrade starts and ends programs.
   RegisterHalyardUpgradeService();
   RegisterSpelling();

@@ -18,6 +18,8 @@
 #include "hl7/IPV1Gen.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/HL7TestIdentifiers.h"
+#include "hl7/model/Allergies.h"
+#include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/model/MedicationsIntf.h"
 #include "hl7/types/HL7TypesBase.h"
@@ -73,16 +75,19 @@ struct TORU2REFLetter {
   }
 };
 
-// Allergies of the clinical history as a plain list.
-class TORU2REFAllergies : public TebInterfacedObject, public virtual IQDAllergies {
+// Allergies of the clinical history: two AL1 segments, with the writes counted.
+class TORU2REFAllergies : public TebAllergies {
  public:
-  void WriteToMessage(THL7Translator& translator) override {
+  TORU2REFAllergies() {
     for (const char* code : {"PEN", "NUT"}) {
-      const TRef<IAL1> al1 =
-          Supports<IAL1>(translator.GetSegment(translator.AddSegment("AL1", false)));
+      const TRef<IAL1> al1 = Supports<IAL1>(THL7ComboBase::NewSegment("AL1"));
       al1->getAllergy_Code_Mnemonic_Description()->SetIdentifier(code);
+      AddAL1(al1);
     }
-    FWrites += 2;
+  }
+  void WriteToMessage(THL7Translator& translator) override {
+    TebAllergies::WriteToMessage(translator);
+    FWrites += AL1Count();
   }
   int FWrites = 0;
 };

@@ -14,9 +14,9 @@ namespace halyard {
 namespace mhr_consent {
 
 // The observation the server keeps the consent under.
-constexpr const char* kConsentIdentifier = "728301000168101";
-constexpr const char* kConsentText = "Patient consent to upload healthcare document";
-constexpr const char* kConsentCodingScheme = "SCT";
+constexpr const char* kConsentIdentifier = "QD_Permission_upload_to_MHR";
+constexpr const char* kConsentText = "Upload documents to My Health Record";
+constexpr const char* kConsentCodingScheme = "QD";
 
 TExtendedBoolean Ask(const std::string& server, std::vector<TStoredProcedureParam> params) {
   params.push_back(TStoredProcedureParam::Text("IDENTIFIER", kConsentIdentifier));
@@ -24,7 +24,7 @@ TExtendedBoolean Ask(const std::string& server, std::vector<TStoredProcedurePara
   params.push_back(TStoredProcedureParam::Text("CODING_SCHEME", kConsentCodingScheme));
   try {
     const TStoredProcedureResult result = StoredProcedureClient()->Execute(
-        THL7MessageType::mtORU_W, server, "", kConsentQueryName, kConsentQueryName, params);
+        THL7MessageType::mtORU_W, server, "", kConsentQueryName, kConsentMethodName, params);
     if (result.Rows.empty() || !result.Rows.front()) return ebUnknown;
     const std::string answer = result.Rows.front()->GetField_Value(0);
     if (answer == "Yes") return ebTrue;

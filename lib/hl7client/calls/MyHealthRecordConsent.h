@@ -9,7 +9,9 @@
 
 namespace halyard {
 
+// The server's interface and the method of it that answers the latest coded observation.
 inline constexpr const char* kConsentQueryName = "RESULTS";
+inline constexpr const char* kConsentMethodName = "RetrieveLatestOBXWithCE";
 inline constexpr const char* kConsentLookupFailed =
     "Unable to determine MyHealthRecord consent for patient.";
 

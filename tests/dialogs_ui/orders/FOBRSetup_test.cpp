@@ -289,7 +289,11 @@ class TRecordingEHR : public TebInterfacedObject, public virtual IEHRObject {
  public:
   bool IsNullObject() override { return false; }
   void UpdatePID(const TRef<IPID>&) override {}
+  TRef<ISinglePatient> GetEMR() override { return nullptr; }
   TRef<ITextTable> PastHistory() override { return nullptr; }
+  TEHRTempFileHandle SaveEHRDataToTempRTFFile(const TEHRMergeRenderer&, int) override {
+    return nullptr;
+  }
   void SaveEditedMessage(const std::string& message) override { Sent.push_back(message); }
   std::vector<std::string> Sent;
 };

@@ -46,29 +46,30 @@ TEST_F(MyHealthRecordConsentTest, AnswersOfTheFirstRow) {
       {"RDT|Maybe\r", ebUnknown},    {"", ebUnknown},
   };
   for (const auto& c : cases) {
-    Script(kConsentQueryName, ConsentReply(c.Rows));
+    Script(kConsentMethodName, ConsentReply(c.Rows));
     EXPECT_EQ(TMyHealthRecordConsentRetriever().RetrieveByID(42), c.Expected) << c.Rows;
   }
 }
 
 TEST_F(MyHealthRecordConsentTest, QueriesByKeyAndByName) {
-  Script(kConsentQueryName, ConsentReply("RDT|Yes\r"));
+  Script(kConsentMethodName, ConsentReply("RDT|Yes\r"));
   TMyHealthRecordConsentRetriever retriever;
   EXPECT_EQ(retriever.RetrieveByID(-1), ebTrue);
   EXPECT_EQ(retriever.RetrieveByName("Jane", "CITIZEN", "19700101"), ebTrue);
   const std::vector<std::string> bodies = Bodies();
   ASSERT_EQ(bodies.size(), 2u);
   EXPECT_EQ(ConsentSPRLine(bodies[0]),
-            "SPR|RESULTS||RESULTS^^L|BYID^True~PIDKEY^-1~IDENTIFIER^728301000168101~"
-            "TEXT^Patient consent to upload healthcare document~CODING_SCHEME^SCT");
+            "SPR|RESULTS||RetrieveLatestOBXWithCE^^L|BYID^True~PIDKEY^-1~"
+            "IDENTIFIER^QD_Permission_upload_to_MHR~TEXT^Upload documents to My Health Record~"
+            "CODING_SCHEME^QD");
   EXPECT_EQ(ConsentSPRLine(bodies[1]),
-            "SPR|RESULTS||RESULTS^^L|BYID^False~FAMILYNAME^CITIZEN~GIVENNAME^Jane~"
-            "DOB^19700101~IDENTIFIER^728301000168101~"
-            "TEXT^Patient consent to upload healthcare document~CODING_SCHEME^SCT");
+            "SPR|RESULTS||RetrieveLatestOBXWithCE^^L|BYID^False~FAMILYNAME^CITIZEN~"
+            "GIVENNAME^Jane~DOB^19700101~IDENTIFIER^QD_Permission_upload_to_MHR~"
+            "TEXT^Upload documents to My Health Record~CODING_SCHEME^QD");
 }
 
 TEST_F(MyHealthRecordConsentTest, AFailedOrRefusedCallAnswersUnknownAndIsLogged) {
-  Script(kConsentQueryName, std::string(kLoopbackReplyHeader) + "QAK||AE\r");
+  Script(kConsentMethodName, std::string(kLoopbackReplyHeader) + "QAK||AE\r");
   EXPECT_EQ(TMyHealthRecordConsentRetriever().RetrieveByID(7), ebUnknown);
   GoSilent();
   EXPECT_EQ(TMyHealthRecordConsentRetriever().RetrieveByName("Jane", "CITIZEN", ""), ebUnknown);
