@@ -1,0 +1,262 @@
+// The mail merge over a small model: a reference to the text it inserts, by data type; the
+// merge of a document's fields, their names shown again and "[PHX]" made a field; the
+// past-history table in its three layouts; the page-range helpers and the preview geometry.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+#include <map>
+#include <string>
+
+#include "history_ui/WPToolsHelper.h"
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/RegisterHL7.h"
+#include "hl7/metadata/HL7SegmentMetadata.h"
+#include "hl7/types/HL7Contrns.h"
+#include "hl7/types/HL7DTDecoder.h"
+#include "rtf_ui/RTFToTextDocument.h"
+#include "ui/UiTestSupport.h"
+#include "util/ebTable.h"
+
+namespace halyard {
+namespace {
+
+TRef<IInterface> MergeTestText(const std::string& text) {
+  return TSimpleHL7DataType::CreateValued(text, "");
+}
+
+TRef<ITextTable> MergeTestHistory(
+    const std::vector<std::pair<std::string, std::string>>& rows) {
+  TRef<ITextTable> table = MakeRef<TebTextTable>();
+  for (const auto& [first, second] : rows) {
+    TRef<ITextRow> row = table->AddRow();
+    row->AddCell()->SetValue(first);
+    if (!second.empty()) row->AddCell()->SetValue(second);
+  }
+  return table;
+}
+
+// The small model: values by field name, and archetype texts by "id/path".
+struct TMergeTestModel {
+  std::map<std::string, TRef<IInterface>> Values;
+  std::map<std::string, std::string> Archetypes;
+  std::vector<THL7DataTypes> AskedTypes;
+
+  TMergeValueSource Source() {
+    TMergeValueSource source;
+    source.FieldValue = [this](THL7SegmentType, THL7DataTypes types, const std::string& name) {
+      AskedTypes.push_back(types);
+      auto it = Values.find(name);
+      return it == Values.end() ? TRef<IInterface>() : it->second;
+    };
+    source.ArchetypeText = [this](const std::string& id, const std::string& path) {
+      return Archetypes[id + "/" + path];
+    };
+    source.DateSeparator = '/';
+    return source;
+  }
+};
+
+class MergeFieldTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterHL7();
+    Model.Values["Display_DOB"] = MergeTestText("05 Mar 2024");
+    Model.Values["Date_Of_Birth"] = MergeTestText("20240305");
+    Model.Values["Collected"] = MergeTestText("202403050930");
+    Model.Values["Time_Seen"] = MergeTestText("0930");
+    TRef<IHL7XCN> doctor = MakeRef<TDefaultXCN>();
+    doctor->SetIDNumber("123456A");
+    doctor->SetGivenName("John");
+    doctor->SetFamilyName("Smith");
+    Model.Values["Referrer"] = doctor;
+    Model.Values["Referrer_with_ID"] = doctor;
+    Model.Values["Smoker"] = MakeRef<TDefaultCE>("31874001", "True", "SCT", "", "", "");
+    Model.Values["Drinker"] = MakeRef<TDefaultCE>("64100000", "False", "SNOMED-CT", "", "", "");
+    Model.Values["Diagnosis"] = MakeRef<TDefaultCE>("123", "Asthma", "L", "", "", "");
+    TRef<IHL7CEList> list = MakeRef<TCEDecoder>();
+    list->Add(MakeRef<TDefaultCE>("1", "Asthma", "L", "", "", ""));
+    list->Add(MakeRef<TDefaultCE>("2", "Eczema", "L", "", "", ""));
+    Model.Values["Problems"] = list;
+    Model.Values["Odd"] = MergeTestText("anything");
+    Model.Archetypes["HL7V2-VMR.v1/1.2.3"] = "Non-smoker";
+  }
+  TMergeTestModel Model;
+};
+
+TEST_F(MergeFieldTest, ReferenceGivesTheInsertedText) {
+  struct TCase {
+    const char* Reference;
+    TMergeFieldResult::TKind Kind;
+    const char* Text;
+  };
+  const TCase cases[] = {
+      {"sPID;dtDisplay;Display_DOB", TMergeFieldResult::mfText, "05 Mar 2024"},
+      {"sPID;dtHL7DT;Date_Of_Birth", TMergeFieldResult::mfText, "5/3/2024"},
+      {"sOBR;dtHL7TS;Collected", TMergeFieldResult::mfText, "5.3.2024 09:30"},
+      {"sOBR;dtHL7TM;Time_Seen", TMergeFieldResult::mfText, "09:30"},
+      {"sOBR;dtHL7XCN;Referrer", TMergeFieldResult::mfText, "John Smith"},
+      {"sOBR;dtHL7XCN;Referrer_with_ID", TMergeFieldResult::mfText, "John Smith (123456A)"},
+      {"sPID;dtHL7CE;Smoker", TMergeFieldResult::mfText, "X"},
+      {"sPID;dtHL7CE;Drinker", TMergeFieldResult::mfText, ""},
+      {"sPID;dtHL7CE;Diagnosis", TMergeFieldResult::mfText, "Asthma"},
+      {"sPID;dtCEList;Problems", TMergeFieldResult::mfText, "Asthma, Eczema"},
+      // No value: the field keeps its text.
+      {"sPID;dtDisplay;Nobody_Has_This", TMergeFieldResult::mfKeep, ""},
+      {"", TMergeFieldResult::mfKeep, ""},
+      // A type outside the table is asked for with no type and named in the document.
+      {"ZFD|SIMPLE^^L|sPID|dtMadeUp|Odd", TMergeFieldResult::mfText,
+       "DataType not supported or listed [dtMadeUp]"},
+      {"ZFD|SIMPLE^^L|sPID|dtHL7CWE|Odd", TMergeFieldResult::mfText,
+       "DataType not supported or listed [dtHL7CWE]"},
+      {"ZFD|SIMPLE^^L|archetype|||||||HL7V2-VMR.v1|1|1.2.3", TMergeFieldResult::mfText,
+       "Non-smoker"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Reference);
+    const TMergeFieldResult result = MergeFieldValue(Model.Source(), c.Reference);
+    EXPECT_EQ(result.Kind, c.Kind);
+    EXPECT_EQ(result.Text, c.Text);
+  }
+}
+
+TEST_F(MergeFieldTest, UnknownTypeIsAskedWithNoType) {
+  Model.AskedTypes.clear();
+  MergeFieldValue(Model.Source(), "ZFD|SIMPLE^^L|sPID|dtMadeUp|Odd");
+  ASSERT_EQ(Model.AskedTypes.size(), 1u);
+  EXPECT_TRUE(Model.AskedTypes[0].Empty());
+}
+
+// A letter whose fields are written by the RTF layer as MERGEFIELD fields.
+constexpr const char* kMergeTestLetter =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Born: "
+    "{\\field{\\*\\fldinst MERGEFIELD sPID;dtDisplay;Display_DOB \\\\* MERGEFORMAT}"
+    "{\\fldrslt \\'abDisplay DOB\\'bb}} Missing: "
+    "{\\field{\\*\\fldinst MERGEFIELD sPID;dtDisplay;Unknown_Field}{\\fldrslt \\'abUnknown\\'bb}}"
+    "\\par History: [PHX]\\par}";
+
+TEST_F(MergeFieldTest, DocumentMergeDeMergeAndPlaceholder) {
+  EnsureApplication();
+  QTextDocument document;
+  RTFToTextDocument(kMergeTestLetter, document);
+  Model.Values["Past_History"] =
+      MergeTestHistory({{"Past History:", ""}, {"Asthma", "since 1990"}, {"Appendicectomy", ""}});
+  TWPToolsHelper helper(Model.Source());
+  EXPECT_TRUE(helper.ReplaceStringsWithFields(document));
+  EXPECT_FALSE(helper.ReplaceStringsWithFields(document));
+  EXPECT_TRUE(document.toPlainText().contains("<Past History/>"));
+
+  helper.DeMergeAll(document);
+  EXPECT_TRUE(document.toPlainText().contains("Born: Display DOB Missing: Unknown Field"));
+
+  helper.AutoMergeAll(document);
+  const QString text = document.toPlainText();
+  EXPECT_TRUE(text.contains("Born: 05 Mar 2024 Missing: Unknown Field")) << text.toStdString();
+  EXPECT_TRUE(text.contains("\tAsthma - since 1990")) << text.toStdString();
+  EXPECT_FALSE(text.contains("[PHX]"));
+  // Merged text is protected; the field without a value is left as it was.
+  QTextCursor cursor = document.find("05 Mar 2024");
+  ASSERT_FALSE(cursor.isNull());
+  EXPECT_TRUE(cursor.charFormat().property(kMergeProtectedProperty).toBool());
+  cursor = document.find("Unknown Field");
+  EXPECT_FALSE(cursor.charFormat().hasProperty(kMergeProtectedProperty));
+}
+
+std::vector<std::string> MergeTestBlocks(QTextDocument& document) {
+  std::vector<std::string> blocks;
+  for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
+    blocks.push_back(b.text().toStdString());
+  return blocks;
+}
+
+TEST(PastHistoryTable, HeadingOnlyWritesNothing) {
+  EnsureApplication();
+  QTextDocument document;
+  QTextCursor cursor(&document);
+  WriteTextTableToDocument(MergeTestHistory({{"Past History:", ""}}), cursor,
+                           TPastHistoryStyle::phList);
+  EXPECT_TRUE(document.isEmpty());
+}
+
+TEST(PastHistoryTable, InlineAndList) {
+  EnsureApplication();
+  const auto rows = MergeTestHistory({{"Past History:", ""},
+                                      {"Asthma", "mild"},
+                                      {"Gout", " "},
+                                      {"", ""},
+                                      {"Family History:", ""},
+                                      {"Father: diabetes", ""}});
+  {
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    WriteTextTableToDocument(rows, cursor, TPastHistoryStyle::phInline);
+    const std::vector<std::string> expected = {"Past History:", "", "\tAsthma - mild", "\tGout",
+                                               "\t", "\tFamily History:", "\tFather: diabetes",
+                                               ""};
+    EXPECT_EQ(MergeTestBlocks(document), expected);
+    EXPECT_TRUE(document.find("mild").charFormat().fontItalic());
+  }
+  {
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    WriteTextTableToDocument(rows, cursor, TPastHistoryStyle::phList);
+    // The empty row before the family rows is numbered; the family rows are not.
+    const std::vector<std::string> expected = {"Past History:", "", "1. Asthma", "2. Gout",
+                                               "3. ", "Family History:", "Father: diabetes", ""};
+    EXPECT_EQ(MergeTestBlocks(document), expected);
+  }
+}
+
+TEST(PastHistoryTable, TableHasTwoColumnsAndMargins) {
+  EnsureApplication();
+  QTextDocument document;
+  QTextCursor cursor(&document);
+  QTextBlockFormat indented;
+  indented.setLeftMargin(30);  // 450 twips
+  cursor.setBlockFormat(indented);
+  WriteTextTableToDocument(MergeTestHistory({{"Past History:", ""}, {"Asthma", "mild"}, {"Gout", ""}}),
+                           cursor, TPastHistoryStyle::phTable);
+  QTextTable* table = nullptr;
+  for (QTextFrame* frame : document.rootFrame()->childFrames())
+    if ((table = qobject_cast<QTextTable*>(frame))) break;
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->rows(), 3);
+  EXPECT_EQ(table->columns(), 2);
+  EXPECT_DOUBLE_EQ(table->format().leftMargin(), (450 + 680) / 15.0);
+  EXPECT_DOUBLE_EQ(table->format().columnWidthConstraints()[0].rawValue(), (1701 - 450) / 15.0);
+  auto cell = [&](int r, int c) {
+    return table->cellAt(r, c).firstCursorPosition().block().text().toStdString();
+  };
+  EXPECT_EQ(cell(0, 0), "Diagnosis:");
+  EXPECT_EQ(cell(0, 1), "Comment:");
+  EXPECT_EQ(cell(1, 0), "Asthma");
+  EXPECT_EQ(cell(1, 1), "mild");
+  EXPECT_TRUE(table->cellAt(1, 1).firstCursorPosition().block().begin().fragment()
+                  .charFormat().fontItalic());
+  EXPECT_EQ(cell(2, 1), "");
+}
+
+TEST(PageRanges, ItemIndexesAndNames) {
+  EXPECT_EQ(IntToWPPagePropertyRange(0), TWPPagePropertyRange::wpraOnAllPages);
+  EXPECT_EQ(IntToWPPagePropertyRange(3), TWPPagePropertyRange::wpraOnlyOnFirstPage);
+  EXPECT_EQ(IntToWPPagePropertyRange(6), TWPPagePropertyRange::wpraNotOnLastPage);
+  EXPECT_EQ(IntToWPPagePropertyRange(7), TWPPagePropertyRange::wpraNotOnFirstPage);
+  EXPECT_EQ(IntToWPPagePropertyRange(8), TWPPagePropertyRange::wpraOnAllPages);
+  EXPECT_EQ(IntToWPPagePropertyRange(-1), TWPPagePropertyRange::wpraOnAllPages);
+  QStringList names;
+  PagePropertyRangeToStrings(names);
+  ASSERT_EQ(names.size(), 8);
+  EXPECT_EQ(names[3], "only on first page");
+  EXPECT_EQ(names[7], "not on first page");
+}
+
+TEST(DocPreview, PageGeometry) {
+  // 10 pixels at the top, 20 at the bottom, an A-series proportion, centred.
+  EXPECT_EQ(DocPreviewPageRect(QRect(0, 0, 300, 400)), QRect(19, 10, 262, 370));
+}
+
+}  // namespace
+}  // namespace halyard
