@@ -8,8 +8,8 @@
 
 #include "core/Exception.h"
 #include "core/SysUtils.h"
-#include "hl7/RegisterHL7.h"
 #include "history/FInsertHL7Field.h"
+#include "hl7/RegisterHL7.h"
 
 using namespace halyard;
 
@@ -39,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       again.GetsDataType() != evaluator.GetsDataType() ||
       again.GetFieldName() != evaluator.GetFieldName() ||
       again.GetArchetypeID() != evaluator.GetArchetypeID() ||
-      again.GetArchetypePath() != evaluator.GetArchetypePath() ||
-      again.GetRTFText() != zfd)
+      again.GetArchetypePath() != evaluator.GetArchetypePath() || again.GetRTFText() != zfd)
     std::abort();
   return 0;
 }

@@ -69,21 +69,31 @@ std::optional<THL7DataType> THL7FieldEvaluator::GetDataType() {
   return HL7DataTypeFromName(name);
 }
 
-std::string THL7FieldEvaluator::GetArchetypeID() { return FZFD->getArchetype_ID(); }
+std::string THL7FieldEvaluator::GetArchetypeID() {
+  return FZFD->getArchetype_ID();
+}
 
 std::int32_t THL7FieldEvaluator::GetArchetypeInstanceID() {
   return StrToInt(FZFD->getInstance_Number());
 }
 
-std::string THL7FieldEvaluator::GetArchetypePath() { return FZFD->getPath(); }
-std::string THL7FieldEvaluator::GetFieldName() { return FZFD->getFieldname(); }
-TRef<IHL7CE> THL7FieldEvaluator::GetFieldType() { return FZFD->getFieldType(); }
+std::string THL7FieldEvaluator::GetArchetypePath() {
+  return FZFD->getPath();
+}
+std::string THL7FieldEvaluator::GetFieldName() {
+  return FZFD->getFieldname();
+}
+TRef<IHL7CE> THL7FieldEvaluator::GetFieldType() {
+  return FZFD->getFieldType();
+}
 
 std::string THL7FieldEvaluator::GetRTFText() {
   return THL7ComboBase::SegmentString("ZFD", FZFD);
 }
 
-std::string THL7FieldEvaluator::GetsDataType() { return FZFD->getDataType(); }
+std::string THL7FieldEvaluator::GetsDataType() {
+  return FZFD->getDataType();
+}
 
 std::optional<THL7SegmentType> THL7FieldEvaluator::GetSegmentType() {
   const std::string name = FZFD->getSegment();
@@ -91,27 +101,39 @@ std::optional<THL7SegmentType> THL7FieldEvaluator::GetSegmentType() {
   return HL7SegmentTypeFromName(name);
 }
 
-std::string THL7FieldEvaluator::GetsSegment() { return FZFD->getSegment(); }
+std::string THL7FieldEvaluator::GetsSegment() {
+  return FZFD->getSegment();
+}
 void THL7FieldEvaluator::SetArchetypeID(const std::string& value) {
   FZFD->setArchetype_ID(value);
 }
 void THL7FieldEvaluator::SetArchetypeInstanceID(std::int32_t value) {
   FZFD->setInstance_Number(IntToStr(value));
 }
-void THL7FieldEvaluator::SetArchetypePath(const std::string& value) { FZFD->setPath(value); }
-void THL7FieldEvaluator::SetFieldName(const std::string& value) { FZFD->setFieldname(value); }
-void THL7FieldEvaluator::SetFieldType(const TRef<IHL7CE>& value) { FZFD->setFieldType(value); }
+void THL7FieldEvaluator::SetArchetypePath(const std::string& value) {
+  FZFD->setPath(value);
+}
+void THL7FieldEvaluator::SetFieldName(const std::string& value) {
+  FZFD->setFieldname(value);
+}
+void THL7FieldEvaluator::SetFieldType(const TRef<IHL7CE>& value) {
+  FZFD->setFieldType(value);
+}
 
 void THL7FieldEvaluator::SetRTFText(const std::string& value) {
   // Only the first line is the segment; what follows a segment break is not part of a name.
   const std::size_t end = value.find_first_of("\r\n");
-  TRef<IZFD> zfd = Supports<IZFD>(
-      THL7ComboBase::SegmentFromString("ZFD", end == std::string::npos ? value : value.substr(0, end)));
+  TRef<IZFD> zfd = Supports<IZFD>(THL7ComboBase::SegmentFromString(
+      "ZFD", end == std::string::npos ? value : value.substr(0, end)));
   FZFD = zfd ? zfd : FieldEvaluatorEmptyZFD();
 }
 
-void THL7FieldEvaluator::SetsDataType(const std::string& value) { FZFD->setDataType(value); }
-void THL7FieldEvaluator::SetsSegment(const std::string& value) { FZFD->setSegment(value); }
+void THL7FieldEvaluator::SetsDataType(const std::string& value) {
+  FZFD->setDataType(value);
+}
+void THL7FieldEvaluator::SetsSegment(const std::string& value) {
+  FZFD->setSegment(value);
+}
 
 // ---------------------------------------------------------------------------------------------
 

@@ -14,7 +14,6 @@
 
 namespace halyard {
 
-
 // Reference kinds the short form names and the evaluator fills in.
 inline constexpr const char* kZFDSimpleFieldType = "SIMPLE";
 inline constexpr const char* kZFDSimpleCodingSystem = "L";

@@ -13,12 +13,12 @@
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "editing/HL7EditingModel.h"
+#include "history/FInsertHL7Field.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/types/HL7DateTime.h"
 #include "hl7/util/HL7UtilCompare.h"
 #include "hl7/util/HL7UtilDisplay.h"
 #include "hl7/util/HL7UtilValues.h"
-#include "history/FInsertHL7Field.h"
 #include "rtf_ui/RTFToTextDocument.h"
 #include "util/ebTable.h"
 
@@ -31,7 +31,9 @@ constexpr int kPastHistoryColumnTwips = 1701;
 constexpr int kPastHistoryTableMarginTwips = 680;
 
 // Twips to the document's measures (pixels at 96 dpi, as the RTF layer reads them).
-double MergeTwipsToPixels(int twips) { return twips / 15.0; }
+double MergeTwipsToPixels(int twips) {
+  return twips / 15.0;
+}
 
 // Yes for the SNOMED CT true concept, no for false, nullopt for any other coded value.
 std::optional<bool> MergeSnomedYesNo(const TRef<IHL7CE>& ce) {
@@ -91,7 +93,8 @@ TMergeFieldResult MergeFieldValue(const TMergeValueSource& source, const std::st
   THL7DataTypes types;
   if (dataType) types.Include(*dataType);
   TRef<IInterface> value;
-  if (segment && source.FieldValue) value = source.FieldValue(*segment, types, field.GetFieldName());
+  if (segment && source.FieldValue)
+    value = source.FieldValue(*segment, types, field.GetFieldName());
   if (!value) return result;
 
   const THL7DataType type = dataType.value_or(THL7DataType::dtHL7Null);
@@ -207,8 +210,8 @@ TMergeFieldResult MergeFieldValue(const TMergeValueSource& source, const std::st
             value, [](const TRef<IHL7CE>& x) { return CEToDisplayText(x, false, false); });
         break;
       case THL7DataType::dtXTNList:
-        text = MergeJoinList<IHL7XTNList>(value,
-                                          [](const TRef<IHL7XTN>& x) { return XTNToDisplayText(x); });
+        text = MergeJoinList<IHL7XTNList>(
+            value, [](const TRef<IHL7XTN>& x) { return XTNToDisplayText(x); });
         break;
       case THL7DataType::dtStringList:
         text = MergeJoinList<IHL7StringList>(value, [](const std::string& x) { return x; });
@@ -241,7 +244,8 @@ std::string MergeFieldReference(const QString& instruction) {
   QString rest = trimmed.mid(10).trimmed();
   const qsizetype switches = rest.indexOf(QLatin1String(" \\*"));
   if (switches >= 0) rest = rest.left(switches).trimmed();
-  if (rest.size() >= 2 && rest.startsWith('"') && rest.endsWith('"')) rest = rest.mid(1, rest.size() - 2);
+  if (rest.size() >= 2 && rest.startsWith('"') && rest.endsWith('"'))
+    rest = rest.mid(1, rest.size() - 2);
   return rest.toStdString();
 }
 
@@ -331,15 +335,14 @@ void WriteTextTableToDocument(const TRef<ITextTable>& table, QTextCursor& cursor
 
 TWPPagePropertyRange IntToWPPagePropertyRange(int itemIndex) {
   if (itemIndex >= 1 && itemIndex <= 6) return static_cast<TWPPagePropertyRange>(itemIndex);
-  if (itemIndex == 7) return TWPPagePropertyRange::wpraNotOnFirstPage;
-  return TWPPagePropertyRange::wpraOnAllPages;
+  if (itemIndex == 7) return TWPPagePropertyRange::NotOnFirstPage;
+  return TWPPagePropertyRange::OnAllPages;
 }
 
 void PagePropertyRangeToStrings(QStringList& strings) {
-  strings = QStringList{"on all pages",          "on odd pages",
-                        "on even pages",         "only on first page",
-                        "only on last page",     "not on first and last pages",
-                        "not on last page",      "not on first page"};
+  strings = QStringList{"on all pages",       "on odd pages",      "on even pages",
+                        "only on first page", "only on last page", "not on first and last pages",
+                        "not on last page",   "not on first page"};
 }
 
 QRect DocPreviewPageRect(const QRect& area) {
@@ -398,6 +401,10 @@ void TWPToolsHelper::MergeFields(QTextDocument& document,
     QTextCharFormat format = cursor.charFormat();
     cursor.removeSelectedText();
     format.setProperty(kMergeProtectedProperty, true);
+    if (format.hasProperty(kMergeFieldCodeColourProperty)) {
+      format.clearForeground();
+      format.clearProperty(kMergeFieldCodeColourProperty);
+    }
     switch (value.Kind) {
       case TMergeFieldResult::mfText:
         cursor.insertText(QString::fromStdString(value.Text), format);
@@ -456,9 +463,10 @@ bool TWPToolsHelper::ReplaceStringsWithFields(QTextDocument& document) {
   format.setProperty(kRTFFieldInstructionProperty,
                      QString("MERGEFIELD ") + kPastHistoryFieldReference + " \\* MERGEFORMAT");
   format.setForeground(QColor(0, 0, 255));
-  found.insertText(QString("<") + QString::fromStdString(MergeFieldCaption(
-                                      kPastHistoryFieldReference)) + "/>",
-                   format);
+  format.setProperty(kMergeFieldCodeColourProperty, true);
+  found.insertText(
+      QString("<") + QString::fromStdString(MergeFieldCaption(kPastHistoryFieldReference)) + "/>",
+      format);
   return true;
 }
 

@@ -7,7 +7,10 @@
 
 #include <QRect>
 #include <QStringList>
+#include <QTextDocument>
 #include <QTextFormat>
+#include <QUrl>
+#include <QVariant>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,15 +18,22 @@
 #include "config/ConfigEnumsGen.h"
 #include "core/ebInterface.h"
 #include "hl7/HL7EnumsGen.h"
+#include "rtf_ui/RTFPagedDocument.h"
 
+class QPainter;
 class QTextCursor;
-class QTextDocument;
-
 
 namespace halyard {
 
+class IReportTemplates;
 class ITextTable;
+class IZHF;
+class IZRT;
 class THL7EditingModel;
+class TWPHL7RichEdit;
+
+// Load formats of ImportFromFile.
+enum class TWPImportFormat { RTF, HTML, Text };
 
 // The reference of the past-history field "[PHX]" becomes.
 inline constexpr const char* kPastHistoryFieldReference =
@@ -31,25 +41,17 @@ inline constexpr const char* kPastHistoryFieldReference =
 inline constexpr const char* kPastHistoryPlaceholder = "[PHX]";
 // Text merged into a document: the editor leaves characters carrying it unchanged.
 inline constexpr int kMergeProtectedProperty = QTextFormat::UserProperty + 0x4D50;
+// A field's own text is drawn in the code colour; its value is not.
+inline constexpr int kMergeFieldCodeColourProperty = QTextFormat::UserProperty + 0x4D51;
 inline constexpr const char* kGraphicsExtentionList = "Jpeg Files (*.jpg)|*.jpg;*.jpeg";
 
-// Where a header or footer shows.
-enum class TWPPagePropertyRange {
-  wpraOnAllPages,
-  wpraOnOddPages,
-  wpraOnEvenPages,
-  wpraOnlyOnFirstPage,
-  wpraOnlyOnLastPage,
-  wpraNotOnFirstAndLastPages,
-  wpraNotOnLastPage,
-  wpraNotOnFirstPage,
-};
+// Where a header or footer shows (the paged document's ranges, in the same order).
+using TWPPagePropertyRange = TRTFPageRange;
 
 // What the merge reads values from: the editing model, or a test's small model.
 struct TMergeValueSource {
   std::function<TRef<IInterface>(THL7SegmentType, THL7DataTypes, const std::string&)> FieldValue;
-  std::function<std::string(const std::string& archetypeID, const std::string& path)>
-      ArchetypeText;
+  std::function<std::string(const std::string& archetypeID, const std::string& path)> ArchetypeText;
   // The separator "?" of "d?m?yyyy" becomes.
   char DateSeparator = '/';
 };
@@ -81,6 +83,20 @@ void PagePropertyRangeToStrings(QStringList& strings);
 // proportion, centred.
 QRect DocPreviewPageRect(const QRect& area);
 
+// A QTextDocument that fetches nothing: an HTML header or footer may show images embedded in
+// it ("data:" addresses), never a file or a network address (those give an empty box).
+class TEmbeddedOnlyTextDocument : public QTextDocument {
+ public:
+  using QTextDocument::QTextDocument;
+
+ protected:
+  QVariant loadResource(int type, const QUrl& name) override;
+};
+
+// Sets left and right indents of the paragraph at `cursor` and every later one of its document
+// to `indentTwips`; a table also gets them as its margins.
+void SetIndents(QTextCursor cursor, int indentTwips);
+
 class TWPToolsHelper {
  public:
   explicit TWPToolsHelper(THL7EditingModel* model);
@@ -96,6 +112,54 @@ class TWPToolsHelper {
   // The first "[PHX]" becomes the past-history field; whether there was one.
   bool ReplaceStringsWithFields(QTextDocument& document);
   static std::string GetGraphicsExtentionList() { return kGraphicsExtentionList; }
+
+  // ---- Documents, letterheads and pages. "AWP" is a paged document: its body is what the
+  // editor shows, its blocks the headers and footers.
+  // The page view of the editor: A4 wide, the default side margins.
+  static void ConfigureWP(TWPHL7RichEdit& editor);
+  // `html` into the block of `kind` and `range` (emptied first): nothing is fetched for it.
+  static void CreateHeaderFooterFromHTML(const std::string& html, TRTFPageBlockKind kind,
+                                         TRTFPagedDocument& paged, int indentTwips,
+                                         TWPPagePropertyRange range, bool suppressIndentation);
+  static void CreateHeaderFooterFromHTMLcm(const std::string& html, TRTFPageBlockKind kind,
+                                           TRTFPagedDocument& paged, double indentCm,
+                                           TWPPagePropertyRange range);
+  // Pictures of the body and the blocks: the colour at their top-left corner becomes
+  // transparent.
+  static void FormatImages(TRTFPagedDocument& paged);
+  // Reads the file in `format` in place of the document; false with nothing changed when it
+  // cannot be read.
+  static bool ImportFromFile(TRTFPagedDocument& paged, const std::string& fileName,
+                             TWPImportFormat format);
+  // A header or footer for all pages that holds `rtf`, a header `linesRequired` lines high at
+  // least.
+  static void InsertInputBox(TRTFPagedDocument& paged, TRTFPageBlockKind kind,
+                             const std::string& rtf, int linesRequired);
+  static bool IsValidDocument(const TRef<IInterface>& doc);
+  static bool LoadDOCIntoWPRichEdit(TRTFPagedDocument& paged, const TRef<IInterface>& doc);
+  // The letterhead's blocks (each with its range) into the document; a plain letterhead is the
+  // first page's header and the footer of all pages.
+  static void LoadZHFIntoWPRichEdit(TRTFPagedDocument& paged, const TRef<IZHF>& headerFooter);
+  // The template's RTF (an ED of subtype "RTF") in place of the document.
+  static void LoadZRTIntoWPRichEdit(const TRef<IZRT>& reportTemplate, TRTFPagedDocument& paged);
+  static TRef<IZHF> NewHeaderFooterTemplateFromRTF(IReportTemplates& store,
+                                                   const std::string& templateName,
+                                                   const std::string& rtf, bool isDefault);
+  static TRef<IZHF> NewZHF(const std::string& name);
+  // The preview: grey for no document, else the document's first page.
+  static void PaintDocPreview(QPainter& painter, const QRect& area,
+                              const TRef<IZRT>& reportTemplate, const TRef<IZHF>& headerFooter);
+  static void PaintDocPreview(QPainter& painter, const QRect& area, const TRTFPagedDocument& paged);
+  static void SetHeaderRange(TRTFPagedDocument& paged, TWPPagePropertyRange range);
+  static void SetFooterRange(TRTFPagedDocument& paged, TWPPagePropertyRange range);
+  // The block of `kind` with the range of `oldItemIndex` gets that of `newItemIndex`.
+  static int ChangeHeaderFooterRange(TRTFPagedDocument& paged, TRTFPageBlockKind kind,
+                                     int oldItemIndex, int newItemIndex);
+  // The block the editor shows for the kind and range (made when missing).
+  static QTextDocument& ShowHeaderFooter(TRTFPageBlockKind kind, TRTFPagedDocument& paged,
+                                         TWPPagePropertyRange range);
+  // Every block's kind and range and each paragraph's indents, for diagnosis.
+  static std::string ProfileParagraphs(const TRTFPagedDocument& paged);
 
   TPastHistoryStyle PastHistoryStyle() const { return FStyle; }
   void SetPastHistoryStyle(TPastHistoryStyle style) { FStyle = style; }

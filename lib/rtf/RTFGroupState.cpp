@@ -25,9 +25,9 @@ constexpr std::array<std::string_view, 49> kRTFKnownDestinations = {
     "annotation", "atnauthor", "atnid", "author", "buptim", "colortbl", "comment", "company",
     "creatim", "doccomm", "field", "fldinst", "fldrslt", "fonttbl", "footer", "footerf", "footerl",
     "footerr", "footnote", "ftncn", "ftnsep", "ftnsepc", "header", "headerf", "headerl", "headerr",
-    "hlypagefooter", "hlypageheader", "info", "keywords", "listtext", "nesttableprops", "nonshppict", "object", "operator", "pict",
-    "pntext", "pntxta", "pntxtb", "printim", "result", "revtim", "shp", "shpinst", "shppict",
-    "shprslt", "stylesheet", "subject", "title"};
+    "hlypagefooter", "hlypageheader", "info", "keywords", "listtext", "nesttableprops",
+    "nonshppict", "object", "operator", "pict", "pntext", "pntxta", "pntxtb", "printim", "result",
+    "revtim", "shp", "shpinst", "shppict", "shprslt", "stylesheet", "subject", "title"};
 static_assert(std::is_sorted(kRTFKnownDestinations.begin(), kRTFKnownDestinations.end()));
 
 // Character words: text written as a control word.

@@ -22,12 +22,14 @@ QTextDocument& TRTFPagedDocument::Block(TRTFPageBlockKind kind, TRTFPageRange ra
   block.Document = std::make_unique<QTextDocument>();
   block.Document->setDefaultFont(FBody->defaultFont());
   block.Document->setDocumentMargin(0);
+  // A first page of its own is what "\titlepg" says.
+  if (range == TRTFPageRange::OnlyOnFirstPage) TitlePage = true;
   FBlocks.push_back(std::move(block));
   return *FBlocks.back().Document;
 }
 
 QTextDocument* TRTFPagedDocument::BlockForPage(TRTFPageBlockKind kind, int page,
-                                                int pageCount) const {
+                                               int pageCount) const {
   for (const TRTFPageBlock& block : FBlocks)
     if (block.Kind == kind && RTFPageRangeTakes(block.Range, page, pageCount))
       return block.Document.get();

@@ -45,7 +45,8 @@ class TRTFPagedDocument {
   const std::vector<TRTFPageBlock>& Blocks() const { return FBlocks; }
   // The first block of the kind and range; null when there is none.
   QTextDocument* FindBlock(TRTFPageBlockKind kind, TRTFPageRange range) const;
-  // The block of the kind and range, made (empty, in the body's default font) when missing.
+  // The block of the kind and range, made (empty, in the body's default font) when missing; a
+  // first-page block sets TitlePage.
   QTextDocument& Block(TRTFPageBlockKind kind, TRTFPageRange range);
   // The block of the kind that shows on page `page` (from 0) of `pageCount`: the first whose
   // range takes the page; null for none.
@@ -70,8 +71,8 @@ bool RTFPageRangeTakes(TRTFPageRange range, int page, int pageCount);
 // range's position in the list), which other readers skip. The RTF reader's rules for damaged
 // input hold for every block.
 void RTFToPagedDocument(std::string_view rtf, TRTFPagedDocument& paged);
-// The paged document as RTF: the blocks first, then the body; "\titlepg" when a block is for the
-// first page or not on it.
+// The paged document as RTF: "\titlepg" when TitlePage is set, the blocks, then the body; a
+// block whose range would read back otherwise goes in the private group.
 std::string PagedDocumentToRTF(const TRTFPagedDocument& paged);
 
 // Paints page `page` of `pageCount` into `box`: the page laid out at `pageWidth` document pixels

@@ -63,15 +63,14 @@ struct TRTFImportTable {
 class TRTFImporter {
  public:
   explicit TRTFImporter(QTextDocument& document, TRTFPagedDocument* paged = nullptr)
-      : FDocument(document),
-        FCursor(&document),
-        FFreshDocument(document.isEmpty()),
-        FPaged(paged) {
+      : FDocument(document), FCursor(&document), FFreshDocument(document.isEmpty()), FPaged(paged) {
     FCursor.movePosition(QTextCursor::End);
     FFrames.emplace_back();
   }
 
   void Read(std::string_view rtf);
+  // The blocks read from "\header" or "\footer" themselves, by index.
+  const std::vector<std::size_t>& PlainPageBlocks() const { return FPlainPageBlocks; }
 
  private:
   TRTFImportFormat& Format() { return FFrames.back().Format; }
@@ -138,6 +137,7 @@ class TRTFImporter {
     std::size_t Depth = 0;  // the frames while the block's group is open
   };
   std::optional<TPageBlockReturn> FPageBlockReturn;
+  std::vector<std::size_t> FPlainPageBlocks;
 };
 
 // A header or footer destination, with the kind and range it reads into.
@@ -442,11 +442,12 @@ void TRTFImporter::OpenPageBlock(std::string_view word, int parameter) {
   block.Document->setDefaultFont(FDocument.defaultFont());
   block.Document->setDocumentMargin(0);
   QTextDocument* target = block.Document.get();
+  if (word == "header" || word == "footer") FPlainPageBlocks.push_back(FPaged->Blocks().size());
   FPaged->Blocks().push_back(std::move(block));
   TakeText();
-  FPageBlockReturn = TPageBlockReturn{FCursor,          std::move(FTables), std::move(FRowCellx),
-                                      FRowCellxLevel,   FBlockFormatted,    FPageBreakNext,
-                                      FFrames.size()};
+  FPageBlockReturn =
+      TPageBlockReturn{FCursor,         std::move(FTables), std::move(FRowCellx), FRowCellxLevel,
+                       FBlockFormatted, FPageBreakNext,     FFrames.size()};
   FTables.clear();
   FRowCellx.clear();
   FRowCellxLevel = 1;
@@ -738,7 +739,6 @@ void RTFToTextDocument(std::string_view rtf, QTextDocument& document) {
 }
 
 void RTFToPagedDocument(std::string_view rtf, TRTFPagedDocument& paged) {
-  const std::size_t before = paged.Blocks().size();
   paged.TitlePage = false;
   TRTFImporter importer(paged.Body(), &paged);
   try {
@@ -750,7 +750,7 @@ void RTFToPagedDocument(std::string_view rtf, TRTFPagedDocument& paged) {
   if (!paged.TitlePage) return;
   // Under "\titlepg" the first page has a block of its own: an all-pages block of a kind
   // without one leaves the first page empty.
-  for (std::size_t i = before; i < paged.Blocks().size(); ++i) {
+  for (const std::size_t i : importer.PlainPageBlocks()) {
     TRTFPageBlock& block = paged.Blocks()[i];
     if (block.Range == TRTFPageRange::OnAllPages &&
         !paged.FindBlock(block.Kind, TRTFPageRange::OnlyOnFirstPage))

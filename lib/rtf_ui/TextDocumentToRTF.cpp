@@ -61,32 +61,38 @@ class TRTFExporter {
 
   // The headers and footers first, each in its group, then the body.
   std::string WritePaged(const TRTFPagedDocument& paged) {
-    bool titlePage = false;
-    for (const TRTFPageBlock& block : paged.Blocks())
-      titlePage = titlePage || block.Range == TRTFPageRange::OnlyOnFirstPage ||
-                  block.Range == TRTFPageRange::NotOnFirstPage;
-    if (titlePage) FWriter.Word("titlepg");
+    if (paged.TitlePage) FWriter.Word("titlepg");
     for (const TRTFPageBlock& block : paged.Blocks()) {
       const bool header = block.Kind == TRTFPageBlockKind::Header;
+      // Under "\titlepg" a plain block of a kind without a first-page block skips the first
+      // page; a range that would read back otherwise travels in the private group.
+      const bool plainSkipsFirst =
+          paged.TitlePage && !paged.FindBlock(block.Kind, TRTFPageRange::OnlyOnFirstPage);
+      const char* word = nullptr;
       switch (block.Range) {
         case TRTFPageRange::OnAllPages:
+          if (!plainSkipsFirst) word = header ? "header" : "footer";
+          break;
         case TRTFPageRange::NotOnFirstPage:
-          FWriter.OpenDestination(header ? "header" : "footer");
+          if (plainSkipsFirst) word = header ? "header" : "footer";
           break;
         case TRTFPageRange::OnOddPages:
-          FWriter.OpenDestination(header ? "headerr" : "footerr");
+          word = header ? "headerr" : "footerr";
           break;
         case TRTFPageRange::OnEvenPages:
-          FWriter.OpenDestination(header ? "headerl" : "footerl");
+          word = header ? "headerl" : "footerl";
           break;
         case TRTFPageRange::OnlyOnFirstPage:
-          FWriter.OpenDestination(header ? "headerf" : "footerf");
+          word = header ? "headerf" : "footerf";
           break;
         default:
-          FWriter.OpenDestination(header ? "hlypageheader" : "hlypagefooter",
-                                  static_cast<std::int64_t>(block.Range), true);
           break;
       }
+      if (word)
+        FWriter.OpenDestination(word);
+      else
+        FWriter.OpenDestination(header ? "hlypageheader" : "hlypagefooter",
+                                static_cast<std::int64_t>(block.Range), true);
       // The block's last paragraph ends with its group, as the document's ends with the body.
       WriteOtherDocument(*block.Document);
       FWriter.CloseGroup();
@@ -282,7 +288,8 @@ class TRTFExporter {
   // A picture as PNG; the empty box that stood in for one the import could not show stays an
   // empty picture of its size.
   void WriteImage(const QTextImageFormat& format) {
-    const QVariant resource = FDocument->resource(QTextDocument::ImageResource, QUrl(format.name()));
+    const QVariant resource =
+        FDocument->resource(QTextDocument::ImageResource, QUrl(format.name()));
     QImage image = resource.value<QImage>();
     if (image.isNull()) return;
     const double width = format.width() > 0 ? format.width() : image.width();

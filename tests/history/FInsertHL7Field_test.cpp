@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/SysUtils.h"
-#include "hl7/HL7DataTypesGen.h"
 #include "history/FInsertHL7Field.h"
+#include "hl7/HL7DataTypesGen.h"
 
 using namespace halyard;
 
@@ -69,8 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FieldEvaluator, ShortFormBecomesTheZFDText) {
   THL7FieldEvaluator evaluator("sOBR;dtHL7XCN;Principle_Result_Interpeter_Name");
-  EXPECT_EQ(evaluator.GetRTFText(),
-            "ZFD|SIMPLE^^L|sOBR|dtHL7XCN|Principle_Result_Interpeter_Name");
+  EXPECT_EQ(evaluator.GetRTFText(), "ZFD|SIMPLE^^L|sOBR|dtHL7XCN|Principle_Result_Interpeter_Name");
 }
 
 TEST(FieldEvaluator, ArchetypeParts) {

@@ -3,16 +3,20 @@
 // past-history table in its three layouts; the page-range helpers and the preview geometry.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+#include <QUrl>
 #include <map>
 #include <string>
 
 #include "history_ui/WPToolsHelper.h"
 #include "hl7/HL7DataTypesGen.h"
+#include "hl7/IZHFGen.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/metadata/HL7SegmentMetadata.h"
 #include "hl7/types/HL7Contrns.h"
@@ -28,8 +32,7 @@ TRef<IInterface> MergeTestText(const std::string& text) {
   return TSimpleHL7DataType::CreateValued(text, "");
 }
 
-TRef<ITextTable> MergeTestHistory(
-    const std::vector<std::pair<std::string, std::string>>& rows) {
+TRef<ITextTable> MergeTestHistory(const std::vector<std::pair<std::string, std::string>>& rows) {
   TRef<ITextTable> table = MakeRef<TebTextTable>();
   for (const auto& [first, second] : rows) {
     TRef<ITextRow> row = table->AddRow();
@@ -161,6 +164,8 @@ TEST_F(MergeFieldTest, DocumentMergeDeMergeAndPlaceholder) {
   QTextCursor cursor = document.find("05 Mar 2024");
   ASSERT_FALSE(cursor.isNull());
   EXPECT_TRUE(cursor.charFormat().property(kMergeProtectedProperty).toBool());
+  // The history takes the field's place without the field's code colour.
+  EXPECT_FALSE(document.find("Asthma").charFormat().hasProperty(QTextFormat::ForegroundBrush));
   cursor = document.find("Unknown Field");
   EXPECT_FALSE(cursor.charFormat().hasProperty(kMergeProtectedProperty));
 }
@@ -193,9 +198,9 @@ TEST(PastHistoryTable, InlineAndList) {
     QTextDocument document;
     QTextCursor cursor(&document);
     WriteTextTableToDocument(rows, cursor, TPastHistoryStyle::phInline);
-    const std::vector<std::string> expected = {"Past History:", "", "\tAsthma - mild", "\tGout",
-                                               "\t", "\tFamily History:", "\tFather: diabetes",
-                                               ""};
+    const std::vector<std::string> expected = {
+        "Past History:",      "", "\tAsthma - mild", "\tGout", "\t", "\tFamily History:",
+        "\tFather: diabetes", ""};
     EXPECT_EQ(MergeTestBlocks(document), expected);
     EXPECT_TRUE(document.find("mild").charFormat().fontItalic());
   }
@@ -204,8 +209,9 @@ TEST(PastHistoryTable, InlineAndList) {
     QTextCursor cursor(&document);
     WriteTextTableToDocument(rows, cursor, TPastHistoryStyle::phList);
     // The empty row before the family rows is numbered; the family rows are not.
-    const std::vector<std::string> expected = {"Past History:", "", "1. Asthma", "2. Gout",
-                                               "3. ", "Family History:", "Father: diabetes", ""};
+    const std::vector<std::string> expected = {"Past History:",    "",    "1. Asthma",
+                                               "2. Gout",          "3. ", "Family History:",
+                                               "Father: diabetes", ""};
     EXPECT_EQ(MergeTestBlocks(document), expected);
   }
 }
@@ -217,8 +223,9 @@ TEST(PastHistoryTable, TableHasTwoColumnsAndMargins) {
   QTextBlockFormat indented;
   indented.setLeftMargin(30);  // 450 twips
   cursor.setBlockFormat(indented);
-  WriteTextTableToDocument(MergeTestHistory({{"Past History:", ""}, {"Asthma", "mild"}, {"Gout", ""}}),
-                           cursor, TPastHistoryStyle::phTable);
+  WriteTextTableToDocument(
+      MergeTestHistory({{"Past History:", ""}, {"Asthma", "mild"}, {"Gout", ""}}), cursor,
+      TPastHistoryStyle::phTable);
   QTextTable* table = nullptr;
   for (QTextFrame* frame : document.rootFrame()->childFrames())
     if ((table = qobject_cast<QTextTable*>(frame))) break;
@@ -234,18 +241,23 @@ TEST(PastHistoryTable, TableHasTwoColumnsAndMargins) {
   EXPECT_EQ(cell(0, 1), "Comment:");
   EXPECT_EQ(cell(1, 0), "Asthma");
   EXPECT_EQ(cell(1, 1), "mild");
-  EXPECT_TRUE(table->cellAt(1, 1).firstCursorPosition().block().begin().fragment()
-                  .charFormat().fontItalic());
+  EXPECT_TRUE(table->cellAt(1, 1)
+                  .firstCursorPosition()
+                  .block()
+                  .begin()
+                  .fragment()
+                  .charFormat()
+                  .fontItalic());
   EXPECT_EQ(cell(2, 1), "");
 }
 
 TEST(PageRanges, ItemIndexesAndNames) {
-  EXPECT_EQ(IntToWPPagePropertyRange(0), TWPPagePropertyRange::wpraOnAllPages);
-  EXPECT_EQ(IntToWPPagePropertyRange(3), TWPPagePropertyRange::wpraOnlyOnFirstPage);
-  EXPECT_EQ(IntToWPPagePropertyRange(6), TWPPagePropertyRange::wpraNotOnLastPage);
-  EXPECT_EQ(IntToWPPagePropertyRange(7), TWPPagePropertyRange::wpraNotOnFirstPage);
-  EXPECT_EQ(IntToWPPagePropertyRange(8), TWPPagePropertyRange::wpraOnAllPages);
-  EXPECT_EQ(IntToWPPagePropertyRange(-1), TWPPagePropertyRange::wpraOnAllPages);
+  EXPECT_EQ(IntToWPPagePropertyRange(0), TWPPagePropertyRange::OnAllPages);
+  EXPECT_EQ(IntToWPPagePropertyRange(3), TWPPagePropertyRange::OnlyOnFirstPage);
+  EXPECT_EQ(IntToWPPagePropertyRange(6), TWPPagePropertyRange::NotOnLastPage);
+  EXPECT_EQ(IntToWPPagePropertyRange(7), TWPPagePropertyRange::NotOnFirstPage);
+  EXPECT_EQ(IntToWPPagePropertyRange(8), TWPPagePropertyRange::OnAllPages);
+  EXPECT_EQ(IntToWPPagePropertyRange(-1), TWPPagePropertyRange::OnAllPages);
   QStringList names;
   PagePropertyRangeToStrings(names);
   ASSERT_EQ(names.size(), 8);
@@ -256,6 +268,86 @@ TEST(PageRanges, ItemIndexesAndNames) {
 TEST(DocPreview, PageGeometry) {
   // 10 pixels at the top, 20 at the bottom, an A-series proportion, centred.
   EXPECT_EQ(DocPreviewPageRect(QRect(0, 0, 300, 400)), QRect(19, 10, 262, 370));
+}
+
+TRef<IZHF> LetterheadWith(const std::string& header, const std::string& footer,
+                          const std::string& complete) {
+  TRef<IZHF> zhf = TWPToolsHelper::NewZHF("Letterhead");
+  auto put = [](const TRef<IHL7ED>& ed, const std::string& rtf) {
+    ed->AddString(rtf, THL7ED_Type::edMachineReadableText, THL7ED_SubType::stRTF,
+                  THL7ED_Encoding::enBase64);
+    return ed;
+  };
+  if (!header.empty()) zhf->setHeader(put(zhf->getHeader(), header));
+  if (!footer.empty()) zhf->setFooter(put(zhf->getFooter(), footer));
+  if (!complete.empty()) zhf->setComplete_RTF(put(zhf->getComplete_RTF(), complete));
+  return zhf;
+}
+
+TEST(Letterheads, PlainAndPagedLetterheads) {
+  EnsureApplication();
+  RegisterHL7();
+  TRef<IZHF> blank = TWPToolsHelper::NewZHF("Letterhead");
+  EXPECT_EQ(blank->getTemplateID()->GetNameOfCodingSystem(), "GUID");
+  EXPECT_EQ(blank->getTemplateID()->GetText(), "Letterhead");
+  EXPECT_EQ(blank->getTemplateID()->GetIdentifier().size(), 36u);
+  EXPECT_TRUE(TWPToolsHelper::IsValidDocument(blank));
+  EXPECT_FALSE(TWPToolsHelper::IsValidDocument(MakeRef<TDefaultCE>()));
+  {
+    // A plain header is the first page's, a plain footer every page's.
+    TRTFPagedDocument paged;
+    TWPToolsHelper::LoadZHFIntoWPRichEdit(
+        paged, LetterheadWith("{\\rtf1 Clinic}", "{\\rtf1 Page foot}", ""));
+    ASSERT_EQ(paged.Blocks().size(), 2u);
+    EXPECT_EQ(paged.Blocks()[0].Range, TRTFPageRange::OnlyOnFirstPage);
+    EXPECT_EQ(paged.Blocks()[0].Document->toPlainText(), "Clinic");
+    EXPECT_EQ(paged.Blocks()[1].Kind, TRTFPageBlockKind::Footer);
+    EXPECT_EQ(paged.Blocks()[1].Range, TRTFPageRange::OnAllPages);
+  }
+  {
+    // A complete letterhead brings its own blocks with their ranges.
+    TRTFPagedDocument paged;
+    TWPToolsHelper::LoadZHFIntoWPRichEdit(
+        paged, LetterheadWith("{\\rtf1 ignored}", "", "{\\rtf1{\\headerl Even}{\\footerr Odd}X}"));
+    ASSERT_EQ(paged.Blocks().size(), 2u);
+    EXPECT_EQ(paged.Blocks()[0].Range, TRTFPageRange::OnEvenPages);
+    EXPECT_EQ(paged.Blocks()[1].Range, TRTFPageRange::OnOddPages);
+    EXPECT_EQ(TWPToolsHelper::ChangeHeaderFooterRange(paged, TRTFPageBlockKind::Header, 2, 7), 7);
+    EXPECT_EQ(paged.Blocks()[0].Range, TRTFPageRange::NotOnFirstPage);
+    EXPECT_NE(TWPToolsHelper::ProfileParagraphs(paged).find("Header not on first page"),
+              std::string::npos);
+  }
+}
+
+TEST(Letterheads, HTMLHeadersFetchNothing) {
+  EnsureApplication();
+  QImage dot(4, 4, QImage::Format_RGB32);
+  dot.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  dot.save(&buffer, "PNG");
+  const std::string html =
+      "<p>Clinic</p><img src=\"file:///etc/hostname\"><img "
+      "src=\"http://127.0.0.1:9/x.png\"><img src=\"data:image/png;base64," +
+      png.toBase64().toStdString() + "\">";
+  TRTFPagedDocument paged;
+  TWPToolsHelper::CreateHeaderFooterFromHTMLcm(html, TRTFPageBlockKind::Header, paged, 1.0,
+                                               TRTFPageRange::OnAllPages);
+  QTextDocument& block = *paged.FindBlock(TRTFPageBlockKind::Header, TRTFPageRange::OnAllPages);
+  EXPECT_TRUE(block.toPlainText().startsWith("Clinic"));
+  EXPECT_DOUBLE_EQ(block.begin().blockFormat().leftMargin(), 567 / 15.0);
+  int shown = 0, empty = 0;
+  for (QTextBlock b = block.begin(); b.isValid(); b = b.next())
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextCharFormat format = it.fragment().charFormat();
+      if (!format.isImageFormat()) continue;
+      const QVariant image =
+          block.resource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name()));
+      (image.value<QImage>().isNull() ? empty : shown)++;
+    }
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(empty, 2);
 }
 
 }  // namespace

@@ -51,8 +51,7 @@ TEST_F(RTFPagedTest, ReadsWritesAndReadsTheSameBlocks) {
   EXPECT_TRUE(paged.TitlePage);
   ASSERT_EQ(paged.Blocks().size(), 4u);
   EXPECT_EQ(paged.Blocks()[0].Range, TRTFPageRange::OnlyOnFirstPage);
-  EXPECT_EQ(paged.Blocks()[0].Document->toPlainText(),
-            "Quandrel Medical Centre\n1 Main Street");
+  EXPECT_EQ(paged.Blocks()[0].Document->toPlainText(), "Quandrel Medical Centre\n1 Main Street");
   EXPECT_EQ(paged.Blocks()[1].Range, TRTFPageRange::OnOddPages);
   EXPECT_EQ(paged.Blocks()[2].Range, TRTFPageRange::OnEvenPages);
   // Under \titlepg, a footer for all pages without a first-page footer skips the first page.
@@ -103,10 +102,10 @@ TEST(RTFPageRanges, PagesTakeTheirBlocks) {
     const char* Pages;  // of four, 'x' where the range takes the page
   };
   const TCase cases[] = {
-      {TRTFPageRange::OnAllPages, "xxxx"},      {TRTFPageRange::OnOddPages, "x.x."},
-      {TRTFPageRange::OnEvenPages, ".x.x"},     {TRTFPageRange::OnlyOnFirstPage, "x..."},
-      {TRTFPageRange::OnlyOnLastPage, "...x"},  {TRTFPageRange::NotOnFirstAndLastPages, ".xx."},
-      {TRTFPageRange::NotOnLastPage, "xxx."},   {TRTFPageRange::NotOnFirstPage, ".xxx"},
+      {TRTFPageRange::OnAllPages, "xxxx"},     {TRTFPageRange::OnOddPages, "x.x."},
+      {TRTFPageRange::OnEvenPages, ".x.x"},    {TRTFPageRange::OnlyOnFirstPage, "x..."},
+      {TRTFPageRange::OnlyOnLastPage, "...x"}, {TRTFPageRange::NotOnFirstAndLastPages, ".xx."},
+      {TRTFPageRange::NotOnLastPage, "xxx."},  {TRTFPageRange::NotOnFirstPage, ".xxx"},
   };
   for (const TCase& c : cases) {
     std::string pages;
