@@ -121,11 +121,31 @@ void THL7FieldEvaluator::SetFieldType(const TRef<IHL7CE>& value) {
 }
 
 void THL7FieldEvaluator::SetRTFText(const std::string& value) {
-  // Only the first line is the segment; what follows a segment break is not part of a name.
+  // A name is one segment line of text: what follows a line break, and control characters,
+  // are no part of it.
   const std::size_t end = value.find_first_of("\r\n");
-  TRef<IZFD> zfd = Supports<IZFD>(THL7ComboBase::SegmentFromString(
-      "ZFD", end == std::string::npos ? value : value.substr(0, end)));
-  FZFD = zfd ? zfd : FieldEvaluatorEmptyZFD();
+  std::string line = end == std::string::npos ? value : value.substr(0, end);
+  std::erase_if(line, [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+  TRef<IZFD> zfd = Supports<IZFD>(THL7ComboBase::SegmentFromString("ZFD", line));
+  if (!zfd) {
+    FZFD = FieldEvaluatorEmptyZFD();
+    return;
+  }
+  // Escapes may still stand for characters the segment text cannot carry back: the segment is
+  // kept in the form that reads back as itself.
+  std::string text = THL7ComboBase::SegmentString("ZFD", zfd);
+  for (int round = 0; round < 4; ++round) {
+    TRef<IZFD> next = Supports<IZFD>(THL7ComboBase::SegmentFromString("ZFD", text));
+    if (!next) break;
+    std::string nextText = THL7ComboBase::SegmentString("ZFD", next);
+    zfd = next;
+    if (nextText == text) break;
+    text = std::move(nextText);
+  }
+  FZFD = zfd;
 }
 
 void THL7FieldEvaluator::SetsDataType(const std::string& value) {

@@ -9,6 +9,9 @@
 #include <cmath>
 #include <vector>
 
+#include "config/ConfigObjects.h"
+#include "config/MessageOptionsConfig.h"
+#include "config/FrameworkConfigIntf.h"
 #include "core/FormatSettings.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
@@ -365,6 +368,10 @@ TWPToolsHelper::TWPToolsHelper(THL7EditingModel* model) {
     return model ? model->GetArchetypeText(id, path, 0) : std::string();
   };
   FSource.DateSeparator = FormatSettings().DateSeparator;
+  // The layout of the past history is the user's setting (EDITING_DEFAULTS / PHX_STYLE).
+  if (TRef<IFrameworkConfig> config = FrameworkConfig())
+    if (TRef<IEditingDefaults> defaults = config->EditingDefaults())
+      FStyle = defaults->GetPastHistoryStyle();
 }
 
 TWPToolsHelper::TWPToolsHelper(TMergeValueSource source) : FSource(std::move(source)) {}

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "config/ConfigEnumsGen.h"
+#include "controls_ui/WPHL7RichEdit.h"
 #include "core/ebInterface.h"
 #include "hl7/HL7EnumsGen.h"
 #include "rtf_ui/RTFPagedDocument.h"
@@ -30,7 +31,6 @@ class ITextTable;
 class IZHF;
 class IZRT;
 class THL7EditingModel;
-class TWPHL7RichEdit;
 
 // Load formats of ImportFromFile.
 enum class TWPImportFormat { RTF, HTML, Text };
@@ -40,7 +40,7 @@ inline constexpr const char* kPastHistoryFieldReference =
     "ZFD|SIMPLE^^L|sPID|dtTextTable|Past_History";
 inline constexpr const char* kPastHistoryPlaceholder = "[PHX]";
 // Text merged into a document: the editor leaves characters carrying it unchanged.
-inline constexpr int kMergeProtectedProperty = QTextFormat::UserProperty + 0x4D50;
+inline constexpr int kMergeProtectedProperty = TWPHL7RichEdit::kProtectedTextProperty;
 // A field's own text is drawn in the code colour; its value is not.
 inline constexpr int kMergeFieldCodeColourProperty = QTextFormat::UserProperty + 0x4D51;
 inline constexpr const char* kGraphicsExtentionList = "Jpeg Files (*.jpg)|*.jpg;*.jpeg";

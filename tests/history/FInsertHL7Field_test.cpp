@@ -105,4 +105,15 @@ TEST(FieldEvaluator, CaptionShowsTheLastPart) {
   EXPECT_EQ(MergeFieldCaption("Plain_Name"), "Plain Name");
 }
 
+TEST(FieldEvaluator, ControlCharactersReadBackTheSame) {
+  // Control characters are dropped; escapes of them read back as the segment then holds them.
+  const std::string name("ZFD|SIMPLE^^\037\000\000tTextTable|Past_History|A\\X00\\B", 46);
+  THL7FieldEvaluator evaluator(name);
+  THL7FieldEvaluator again(evaluator.GetRTFText());
+  EXPECT_EQ(again.GetRTFText(), evaluator.GetRTFText());
+  EXPECT_EQ(again.GetsSegment(), evaluator.GetsSegment());
+  EXPECT_EQ(again.GetFieldName(), evaluator.GetFieldName());
+  EXPECT_EQ(again.GetsDataType(), evaluator.GetsDataType());
+  EXPECT_EQ(evaluator.GetsSegment(), "Past_History");
+}
 }  // namespace

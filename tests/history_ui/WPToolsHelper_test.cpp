@@ -9,11 +9,13 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTest>
 #include <QTextTable>
 #include <QUrl>
 #include <map>
 #include <string>
 
+#include "controls_ui/WPHL7RichEdit.h"
 #include "history_ui/WPToolsHelper.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IZHFGen.h"
@@ -168,6 +170,26 @@ TEST_F(MergeFieldTest, DocumentMergeDeMergeAndPlaceholder) {
   EXPECT_FALSE(document.find("Asthma").charFormat().hasProperty(QTextFormat::ForegroundBrush));
   cursor = document.find("Unknown Field");
   EXPECT_FALSE(cursor.charFormat().hasProperty(kMergeProtectedProperty));
+}
+
+TEST_F(MergeFieldTest, EditorKeepsMergedText) {
+  EnsureApplication();
+  TWPHL7RichEdit editor;
+  RTFToTextDocument(kMergeTestLetter, *editor.document());
+  TWPToolsHelper(Model.Source()).AutoMergeAll(*editor.document());
+  const QString merged = editor.toPlainText();
+  QTextCursor inside = editor.document()->find("05 Mar");
+  inside.clearSelection();
+  editor.setTextCursor(inside);
+  QTest::keyClick(&editor, Qt::Key_X);
+  QTest::keyClick(&editor, Qt::Key_Backspace);
+  QTest::keyClick(&editor, Qt::Key_Delete);
+  EXPECT_EQ(editor.toPlainText(), merged);
+  // Beside it, and over text that was not merged, typing works.
+  QTextCursor start(editor.document());
+  editor.setTextCursor(start);
+  QTest::keyClick(&editor, Qt::Key_X);
+  EXPECT_EQ(editor.toPlainText(), "x" + merged);
 }
 
 std::vector<std::string> MergeTestBlocks(QTextDocument& document) {
