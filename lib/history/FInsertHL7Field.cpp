@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/Exception.h"
 #include "core/SysUtils.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
@@ -18,6 +19,15 @@ std::optional<E> FieldEvaluatorEnumFromName(const std::array<const char*, N>& na
   for (std::size_t i = 0; i < N; ++i)
     if (names[i] != nullptr && name == names[i]) return static_cast<E>(i);
   return std::nullopt;
+}
+
+// Control characters are no part of a name.
+std::string FieldEvaluatorPrintable(std::string text) {
+  std::erase_if(text, [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+  return text;
 }
 
 TRef<IZFD> FieldEvaluatorEmptyZFD() {
@@ -45,14 +55,14 @@ const char* HL7SegmentTypeName(THL7SegmentType value) {
 
 // ---------------------------------------------------------------------------------------------
 
-THL7FieldEvaluator::THL7FieldEvaluator(const std::string& fieldString)
+THL7FieldEvaluator::THL7FieldEvaluator(const std::string& name)
     : FZFD(FieldEvaluatorEmptyZFD()) {
-  if (fieldString.empty()) return;
-  if (fieldString.starts_with("ZFD")) {
-    SetRTFText(fieldString);
+  if (name.empty()) return;
+  if (name.starts_with("ZFD")) {
+    SetRTFText(name);
     return;
   }
-  const THL7FieldEvaluator_Old old(fieldString);
+  const THL7FieldEvaluator_Old old(FieldEvaluatorPrintable(name));
   // A part outside the tables stays empty here: the short form only ever named members.
   const std::optional<THL7DataType> dataType = old.DataType();
   const std::optional<THL7SegmentType> segmentType = old.SegmentType();
@@ -61,6 +71,8 @@ THL7FieldEvaluator::THL7FieldEvaluator(const std::string& fieldString)
   FZFD->setSegment(segmentType ? HL7SegmentTypeName(*segmentType) : "");
   FZFD->setFieldType(
       MakeRef<TDefaultCE>(kZFDSimpleFieldType, "", kZFDSimpleCodingSystem, "", "", ""));
+  // The field name may hold separators or escapes: the segment is kept as it reads back.
+  SetRTFText(GetRTFText());
 }
 
 std::optional<THL7DataType> THL7FieldEvaluator::GetDataType() {
@@ -124,26 +136,37 @@ void THL7FieldEvaluator::SetRTFText(const std::string& value) {
   // A name is one segment line of text: what follows a line break, and control characters,
   // are no part of it.
   const std::size_t end = value.find_first_of("\r\n");
-  std::string line = end == std::string::npos ? value : value.substr(0, end);
-  std::erase_if(line, [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-  });
-  TRef<IZFD> zfd = Supports<IZFD>(THL7ComboBase::SegmentFromString("ZFD", line));
-  if (!zfd) {
-    FZFD = FieldEvaluatorEmptyZFD();
-    return;
-  }
-  // Escapes may still stand for characters the segment text cannot carry back: the segment is
-  // kept in the form that reads back as itself.
-  std::string text = THL7ComboBase::SegmentString("ZFD", zfd);
-  for (int round = 0; round < 4; ++round) {
-    TRef<IZFD> next = Supports<IZFD>(THL7ComboBase::SegmentFromString("ZFD", text));
-    if (!next) break;
-    std::string nextText = THL7ComboBase::SegmentString("ZFD", next);
-    zfd = next;
-    if (nextText == text) break;
-    text = std::move(nextText);
+  const std::string line =
+      FieldEvaluatorPrintable(end == std::string::npos ? value : value.substr(0, end));
+  // Escapes may stand for characters the segment text cannot carry back: the segment is kept
+  // in the form that reads back as itself. Text the message layer cannot read (a broken escape)
+  // names nothing: every part is empty.
+  TRef<IZFD> zfd;
+  try {
+    zfd = Supports<IZFD>(THL7ComboBase::SegmentFromString("ZFD", line));
+    if (!zfd) {
+      FZFD = FieldEvaluatorEmptyZFD();
+      return;
+    }
+    std::string text = THL7ComboBase::SegmentString("ZFD", zfd);
+    for (int round = 0; round < 4; ++round) {
+      TRef<IZFD> next = Supports<IZFD>(THL7ComboBase::SegmentFromString("ZFD", text));
+      if (!next) break;
+      std::string nextText = THL7ComboBase::SegmentString("ZFD", next);
+      zfd = next;
+      if (nextText == text) break;
+      text = std::move(nextText);
+    }
+    // Every part the evaluator answers is read once here, so that a later read cannot fail.
+    (void)zfd->getSegment();
+    (void)zfd->getDataType();
+    (void)zfd->getFieldname();
+    (void)zfd->getArchetype_ID();
+    (void)zfd->getInstance_Number();
+    (void)zfd->getPath();
+    (void)zfd->getFieldType();
+  } catch (const Exception&) {
+    zfd = FieldEvaluatorEmptyZFD();
   }
   FZFD = zfd;
 }

@@ -116,4 +116,18 @@ TEST(FieldEvaluator, ControlCharactersReadBackTheSame) {
   EXPECT_EQ(again.GetsDataType(), evaluator.GetsDataType());
   EXPECT_EQ(evaluator.GetsSegment(), "Past_History");
 }
+
+TEST(FieldEvaluator, DamagedNamesReadBackTheSame) {
+  const std::string names[] = {
+      std::string("sOBR;dt\010L7XCNesult_I;terpet\177er_Na2e"),
+      std::string("ZFD|\030IMMP\\E^^L|ArchetOBR;dtHL7XCN;Princip\000\000`\260\000\004\215\220t", 50),
+  };
+  for (const std::string& name : names) {
+    THL7FieldEvaluator evaluator(name);
+    THL7FieldEvaluator again(evaluator.GetRTFText());
+    EXPECT_EQ(again.GetRTFText(), evaluator.GetRTFText());
+    EXPECT_EQ(again.GetsSegment(), evaluator.GetsSegment());
+    EXPECT_EQ(again.GetFieldName(), evaluator.GetFieldName());
+  }
+}
 }  // namespace
