@@ -1,11 +1,13 @@
 // RTF of any bytes into a Qt text document, written back as RTF and read again: no crash, and
 // no character is lost or added (the layout between them may change: two tables with only an
-// empty paragraph between them read back as one).
+// empty paragraph between them read back as one). The same through the paged document: the
+// body and every header and footer block keep their characters, kinds and ranges.
 #include <QGuiApplication>
 #include <QTextDocument>
 #include <string>
 
 #include "FuzzSupport.h"
+#include "rtf_ui/RTFPagedDocument.h"
 #include "rtf_ui/RTFToTextDocument.h"
 #include "rtf_ui/TextDocumentToRTF.h"
 
@@ -37,5 +39,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return text;
   };
   if (characters(again) != characters(document)) __builtin_trap();
+
+  TRTFPagedDocument paged;
+  fuzz::Guarded([&] { RTFToPagedDocument(rtf, paged); });
+  const std::string pagedRTF = PagedDocumentToRTF(paged);
+  TRTFPagedDocument pagedAgain;
+  RTFToPagedDocument(pagedRTF, pagedAgain);
+  if (characters(pagedAgain.Body()) != characters(paged.Body())) __builtin_trap();
+  if (pagedAgain.Blocks().size() != paged.Blocks().size()) __builtin_trap();
+  for (std::size_t i = 0; i < paged.Blocks().size(); ++i) {
+    const TRTFPageBlock& before = paged.Blocks()[i];
+    const TRTFPageBlock& after = pagedAgain.Blocks()[i];
+    if (before.Kind != after.Kind || before.Range != after.Range ||
+        characters(*before.Document) != characters(*after.Document))
+      __builtin_trap();
+  }
   return 0;
 }

@@ -1,5 +1,8 @@
 #include "controls_ui/WPHL7RichEdit.h"
 
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMimeData>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -71,7 +74,55 @@ bool TWPHL7RichEdit::canInsertFromMimeData(const QMimeData* source) const {
 }
 
 void TWPHL7RichEdit::insertFromMimeData(const QMimeData* source) {
+  if (TouchesProtectedText(textCursor(), false, false)) return;
   if (source && canInsertFromMimeData(source)) PasteFrom(*source);
+}
+
+bool TWPHL7RichEdit::TouchesProtectedText(const QTextCursor& cursor, bool before, bool after) {
+  QTextDocument* document = cursor.document();
+  if (!document) return false;
+  const auto isProtected = [document](int position) {
+    if (position < 0 || position >= document->characterCount() - 1) return false;
+    QTextCursor probe(document);
+    probe.setPosition(position);
+    probe.setPosition(position + 1, QTextCursor::KeepAnchor);
+    // The format of a one-character selection is that of its character.
+    return probe.charFormat().property(kProtectedTextProperty).toBool();
+  };
+  if (cursor.hasSelection()) {
+    for (int p = cursor.selectionStart(); p < cursor.selectionEnd(); ++p)
+      if (isProtected(p)) return true;
+    return false;
+  }
+  const int position = cursor.position();
+  if (before && isProtected(position - 1)) return true;
+  if (after && isProtected(position)) return true;
+  return isProtected(position - 1) && isProtected(position);
+}
+
+void TWPHL7RichEdit::keyPressEvent(QKeyEvent* event) {
+  const bool backspace = event->key() == Qt::Key_Backspace;
+  const bool del = event->key() == Qt::Key_Delete;
+  const bool edits = backspace || del || event->matches(QKeySequence::Cut) ||
+                     event->matches(QKeySequence::Paste) ||
+                     event->matches(QKeySequence::DeleteEndOfWord) ||
+                     event->matches(QKeySequence::DeleteStartOfWord) ||
+                     event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                     (!event->text().isEmpty() && event->text().at(0).isPrint()) ||
+                     event->key() == Qt::Key_Tab;
+  if (edits && !isReadOnly() && TouchesProtectedText(textCursor(), backspace, del)) {
+    event->accept();
+    return;
+  }
+  QTextEdit::keyPressEvent(event);
+}
+
+void TWPHL7RichEdit::inputMethodEvent(QInputMethodEvent* event) {
+  if (!event->commitString().isEmpty() && TouchesProtectedText(textCursor(), false, false)) {
+    event->accept();
+    return;
+  }
+  QTextEdit::inputMethodEvent(event);
 }
 
 void TWPHL7RichEdit::PasteFrom(const QMimeData& data) {

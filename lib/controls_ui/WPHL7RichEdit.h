@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QTextEdit>
+#include <QTextFormat>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,9 @@ class TWPHL7RichEdit : public QTextEdit {
   // Page width of A4 in twips and the default side margins, as stored documents expect them.
   static constexpr int kA4WidthTwips = 11906;
   static constexpr int kDefaultMarginTwips = 900;
+  // Characters whose format carries this property (true) are not changed by typing, deleting,
+  // cutting or pasting: merged values of a letter.
+  static constexpr int kProtectedTextProperty = QTextFormat::UserProperty + 0x4D50;
 
   explicit TWPHL7RichEdit(QWidget* parent = nullptr);
 
@@ -30,6 +34,10 @@ class TWPHL7RichEdit : public QTextEdit {
   // writing font the control had before.
   virtual void Clear();
 
+  // Whether an edit at `cursor` would change protected text: a selection holding any, or a
+  // position inside a protected run; `before`/`after` count the character a deletion removes.
+  static bool TouchesProtectedText(const QTextCursor& cursor, bool before, bool after);
+
   // Puts clipboard or drag data in place of the selection, as a paste does.
   void PasteFrom(const QMimeData& source);
 
@@ -41,6 +49,9 @@ class TWPHL7RichEdit : public QTextEdit {
   // Pasted "text/rtf" comes in as FT (paragraphs wrapped), plain text as it is.
   bool canInsertFromMimeData(const QMimeData* source) const override;
   void insertFromMimeData(const QMimeData* source) override;
+  // Edits that would change protected text are dropped.
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
 
  private:
   QFont FWritingFont;

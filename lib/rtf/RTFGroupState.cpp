@@ -21,13 +21,13 @@ namespace {
 constexpr char32_t kRTFReplacement = 0xFFFD;
 
 // Destinations that need no "\*" before them; an unknown one after "\*" is skipped whole.
-constexpr std::array<std::string_view, 47> kRTFKnownDestinations = {
+constexpr std::array<std::string_view, 49> kRTFKnownDestinations = {
     "annotation", "atnauthor", "atnid", "author", "buptim", "colortbl", "comment", "company",
     "creatim", "doccomm", "field", "fldinst", "fldrslt", "fonttbl", "footer", "footerf", "footerl",
     "footerr", "footnote", "ftncn", "ftnsep", "ftnsepc", "header", "headerf", "headerl", "headerr",
-    "info", "keywords", "listtext", "nesttableprops", "nonshppict", "object", "operator", "pict",
-    "pntext", "pntxta", "pntxtb", "printim", "result", "revtim", "shp", "shpinst", "shppict",
-    "shprslt", "stylesheet", "subject", "title"};
+    "hlypagefooter", "hlypageheader", "info", "keywords", "listtext", "nesttableprops",
+    "nonshppict", "object", "operator", "pict", "pntext", "pntxta", "pntxtb", "printim", "result",
+    "revtim", "shp", "shpinst", "shppict", "shprslt", "stylesheet", "subject", "title"};
 static_assert(std::is_sorted(kRTFKnownDestinations.begin(), kRTFKnownDestinations.end()));
 
 // Character words: text written as a control word.

@@ -65,6 +65,12 @@ void TRTFWriter::OpenDestination(std::string_view word, bool ignorable) {
   Word(word);
 }
 
+void TRTFWriter::OpenDestination(std::string_view word, std::int64_t parameter, bool ignorable) {
+  OpenGroup();
+  if (ignorable) FBody += "\\*";
+  Word(word, parameter);
+}
+
 void TRTFWriter::Word(std::string_view word) {
   FBody += '\\';
   FBody += word;

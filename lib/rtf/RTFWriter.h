@@ -26,6 +26,8 @@ class TRTFWriter {
   void CloseGroup();
   // "{\word" or, ignorable, "{\*\word".
   void OpenDestination(std::string_view word, bool ignorable = false);
+  // The same with a parameter on the destination's word ("{\\*\\word5").
+  void OpenDestination(std::string_view word, std::int64_t parameter, bool ignorable);
   void Word(std::string_view word);
   void Word(std::string_view word, std::int64_t parameter);
   // UTF-8 text: "\", "{" and "}" escaped, tabs as "\tab", LF as "\line", above 127 as "\'hh"

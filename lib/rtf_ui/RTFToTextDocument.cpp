@@ -17,12 +17,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "core/CharClass.h"
 #include "core/FrameworkLog.h"
 #include "core/ebLogIntf.h"
 #include "rtf/RTFGroupState.h"
+#include "rtf_ui/RTFPagedDocument.h"
 
 namespace halyard {
 
@@ -60,20 +62,25 @@ struct TRTFImportTable {
 
 class TRTFImporter {
  public:
-  explicit TRTFImporter(QTextDocument& document)
-      : FDocument(document), FCursor(&document), FFreshDocument(document.isEmpty()) {
+  explicit TRTFImporter(QTextDocument& document, TRTFPagedDocument* paged = nullptr)
+      : FDocument(document), FCursor(&document), FFreshDocument(document.isEmpty()), FPaged(paged) {
     FCursor.movePosition(QTextCursor::End);
     FFrames.emplace_back();
   }
 
   void Read(std::string_view rtf);
+  // The blocks read from "\header" or "\footer" themselves, by index.
+  const std::vector<std::size_t>& PlainPageBlocks() const { return FPlainPageBlocks; }
 
  private:
   TRTFImportFormat& Format() { return FFrames.back().Format; }
   void TakeText();
   void InsertText(const QString& source);
   void OnControl(const TRTFToken& token);
-  void OnDestination(std::string_view word);
+  void OnDestination(std::string_view word, int parameter);
+  bool TextDestination(std::string_view destination) const;
+  void OpenPageBlock(std::string_view word, int parameter);
+  void ClosePageBlock();
   void OnGroupClosed(const TRTFImportFrame& frame);
   void OnCharacterWord(std::string_view word, bool hasParameter, int parameter);
   bool OnParagraphWord(std::string_view word, bool hasParameter, int parameter);
@@ -118,7 +125,45 @@ class TRTFImporter {
   bool FPictureShown = false;  // the \shppict before a \nonshppict showed its picture
   bool FShapeResult = false;
   bool FDamageLogged = false;
+  // Headers and footers are read into the paged document's blocks, else skipped.
+  TRTFPagedDocument* FPaged = nullptr;
+  struct TPageBlockReturn {
+    QTextCursor Cursor;
+    std::vector<TRTFImportTable> Tables;
+    std::vector<int> RowCellx;
+    int RowCellxLevel = 1;
+    bool BlockFormatted = false;
+    bool PageBreakNext = false;
+    std::size_t Depth = 0;  // the frames while the block's group is open
+  };
+  std::optional<TPageBlockReturn> FPageBlockReturn;
+  std::vector<std::size_t> FPlainPageBlocks;
 };
+
+// A header or footer destination, with the kind and range it reads into.
+struct TRTFPageDestination {
+  std::string_view Word;
+  TRTFPageBlockKind Kind;
+  TRTFPageRange Range;
+};
+constexpr TRTFPageDestination kRTFPageDestinations[] = {
+    {"header", TRTFPageBlockKind::Header, TRTFPageRange::OnAllPages},
+    {"headerr", TRTFPageBlockKind::Header, TRTFPageRange::OnOddPages},
+    {"headerl", TRTFPageBlockKind::Header, TRTFPageRange::OnEvenPages},
+    {"headerf", TRTFPageBlockKind::Header, TRTFPageRange::OnlyOnFirstPage},
+    {"hlypageheader", TRTFPageBlockKind::Header, TRTFPageRange::OnAllPages},
+    {"footer", TRTFPageBlockKind::Footer, TRTFPageRange::OnAllPages},
+    {"footerr", TRTFPageBlockKind::Footer, TRTFPageRange::OnOddPages},
+    {"footerl", TRTFPageBlockKind::Footer, TRTFPageRange::OnEvenPages},
+    {"footerf", TRTFPageBlockKind::Footer, TRTFPageRange::OnlyOnFirstPage},
+    {"hlypagefooter", TRTFPageBlockKind::Footer, TRTFPageRange::OnAllPages},
+};
+
+const TRTFPageDestination* RTFPageDestination(std::string_view word) {
+  for (const TRTFPageDestination& d : kRTFPageDestinations)
+    if (d.Word == word) return &d;
+  return nullptr;
+}
 
 bool RTFTextDestination(std::string_view destination) {
   return destination.empty() || destination == "fldrslt" || destination == "listtext" ||
@@ -213,7 +258,7 @@ void TRTFImporter::TakeText() {
   const std::string text = FState.TakeText();
   const std::string_view destination = FState.Destination();
   if (FState.Skipping()) return;
-  if (RTFTextDestination(destination)) {
+  if (TextDestination(destination)) {
     InsertText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   } else if (destination == "fonttbl") {
     FFontName += QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -332,6 +377,11 @@ void TRTFImporter::OnGroupClosed(const TRTFImportFrame& frame) {
   // A font ends with the group it was defined in (alternative names in inner groups are skipped).
   if (FTableFont >= 0 && FState.Depth() < FTableFontDepth) FinishFont();
   if (destination.empty()) return;
+  if (FPageBlockReturn && FFrames.size() + 1 == FPageBlockReturn->Depth &&
+      RTFPageDestination(destination)) {
+    ClosePageBlock();
+    return;
+  }
   if (destination == "fonttbl") {
     // Text without a font of its own is in the default font ("\\deff"), 12 points unless the
     // document says otherwise.
@@ -370,8 +420,64 @@ void TRTFImporter::FinishFont() {
   FFontName.clear();
 }
 
-void TRTFImporter::OnDestination(std::string_view word) {
+bool TRTFImporter::TextDestination(std::string_view destination) const {
+  return RTFTextDestination(destination) ||
+         (FPageBlockReturn && RTFPageDestination(destination) != nullptr);
+}
+
+void TRTFImporter::OpenPageBlock(std::string_view word, int parameter) {
+  const TRTFPageDestination* destination = RTFPageDestination(word);
+  TRTFPageRange range = destination->Range;
+  if (word == "hlypageheader" || word == "hlypagefooter") {
+    if (parameter < 0 || parameter >= kRTFPageRangeCount) {
+      FState.SkipGroup();
+      return;
+    }
+    range = static_cast<TRTFPageRange>(parameter);
+  }
+  TRTFPageBlock block;
+  block.Kind = destination->Kind;
+  block.Range = range;
+  block.Document = std::make_unique<QTextDocument>();
+  block.Document->setDefaultFont(FDocument.defaultFont());
+  block.Document->setDocumentMargin(0);
+  QTextDocument* target = block.Document.get();
+  if (word == "header" || word == "footer") FPlainPageBlocks.push_back(FPaged->Blocks().size());
+  FPaged->Blocks().push_back(std::move(block));
+  TakeText();
+  FPageBlockReturn =
+      TPageBlockReturn{FCursor,         std::move(FTables), std::move(FRowCellx), FRowCellxLevel,
+                       FBlockFormatted, FPageBreakNext,     FFrames.size()};
+  FTables.clear();
+  FRowCellx.clear();
+  FRowCellxLevel = 1;
+  FCursor = QTextCursor(target);
+  FBlockFormatted = false;
+  FPageBreakNext = false;
+}
+
+void TRTFImporter::ClosePageBlock() {
+  TPageBlockReturn back = std::move(*FPageBlockReturn);
+  FPageBlockReturn.reset();
+  FCursor = back.Cursor;
+  FTables = std::move(back.Tables);
+  FRowCellx = std::move(back.RowCellx);
+  FRowCellxLevel = back.RowCellxLevel;
+  FBlockFormatted = back.BlockFormatted;
+  FPageBreakNext = back.PageBreakNext;
+}
+
+void TRTFImporter::OnDestination(std::string_view word, int parameter) {
   FFrames.back().Destination = std::string(word);
+  if (RTFPageDestination(word)) {
+    // Blocks are not nested: one inside another is skipped, as is every block without a paged
+    // document to take it.
+    if (FPaged && !FPageBlockReturn)
+      OpenPageBlock(word, parameter);
+    else
+      FState.SkipGroup();
+    return;
+  }
   if (word == "fonttbl" || word == "colortbl" || word == "fldrslt" || word == "listtext" ||
       word == "pntext" || word == "shprslt" || word == "shppict" || word == "nesttableprops") {
     if (word == "shprslt") FShapeResult = true;
@@ -410,9 +516,10 @@ void TRTFImporter::OnControl(const TRTFToken& token) {
   const std::string_view word = token.Text;
   const int parameter = token.HasParameter ? token.Parameter : 0;
   if (FState.Destination() == word && TRTFGroupState::IsKnownDestination(word)) {
-    OnDestination(word);
+    OnDestination(word, parameter);
     return;
   }
+  if (word == "titlepg" && FPaged) FPaged->TitlePage = true;
   if (word == "deff") FDefaultFont = parameter;
   const std::string_view destination = FState.Destination();
   if (destination == "fonttbl") {
@@ -445,7 +552,7 @@ void TRTFImporter::OnControl(const TRTFToken& token) {
     OnTableWord(word, parameter);
     return;
   }
-  if (!RTFTextDestination(destination)) return;
+  if (!TextDestination(destination)) return;
   if (OnParagraphWord(word, token.HasParameter, parameter)) return;
   OnTableWord(word, parameter);
   OnCharacterWord(word, token.HasParameter, parameter);
@@ -629,6 +736,26 @@ void TRTFImporter::InsertPicture() {
 void RTFToTextDocument(std::string_view rtf, QTextDocument& document) {
   TRTFImporter importer(document);
   importer.Read(rtf);
+}
+
+void RTFToPagedDocument(std::string_view rtf, TRTFPagedDocument& paged) {
+  paged.TitlePage = false;
+  TRTFImporter importer(paged.Body(), &paged);
+  try {
+    importer.Read(rtf);
+  } catch (...) {
+    paged.TitlePage = false;
+    throw;
+  }
+  if (!paged.TitlePage) return;
+  // Under "\titlepg" the first page has a block of its own: an all-pages block of a kind
+  // without one leaves the first page empty.
+  for (const std::size_t i : importer.PlainPageBlocks()) {
+    TRTFPageBlock& block = paged.Blocks()[i];
+    if (block.Range == TRTFPageRange::OnAllPages &&
+        !paged.FindBlock(block.Kind, TRTFPageRange::OnlyOnFirstPage))
+      block.Range = TRTFPageRange::NotOnFirstPage;
+  }
 }
 
 }  // namespace halyard

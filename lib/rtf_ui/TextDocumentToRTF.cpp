@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "rtf/RTFWriter.h"
+#include "rtf_ui/RTFPagedDocument.h"
 #include "rtf_ui/RTFToTextDocument.h"
 
 namespace halyard {
@@ -48,14 +49,55 @@ class TRTFExporter {
  public:
   // The document's default font is font 0, the default of text without a font of its own.
   explicit TRTFExporter(const QTextDocument& document)
-      : FDocument(document), FWriter(RTFUtf8(document.defaultFont().family())) {}
+      : FDocument(&document), FWriter(RTFUtf8(document.defaultFont().family())) {}
 
   std::string Write() {
     // The text itself and, per paragraph, "\pard", "\par" and a group or two.
-    FWriter.Reserve(static_cast<std::size_t>(FDocument.characterCount()) +
-                    static_cast<std::size_t>(FDocument.blockCount()) * 24);
-    WriteFrame(FDocument.rootFrame(), 0);
+    FWriter.Reserve(static_cast<std::size_t>(FDocument->characterCount()) +
+                    static_cast<std::size_t>(FDocument->blockCount()) * 24);
+    WriteFrame(FDocument->rootFrame(), 0);
     return FWriter.Document();
+  }
+
+  // The headers and footers first, each in its group, then the body.
+  std::string WritePaged(const TRTFPagedDocument& paged) {
+    if (paged.TitlePage) FWriter.Word("titlepg");
+    for (const TRTFPageBlock& block : paged.Blocks()) {
+      const bool header = block.Kind == TRTFPageBlockKind::Header;
+      // Under "\titlepg" a plain block of a kind without a first-page block skips the first
+      // page; a range that would read back otherwise travels in the private group.
+      const bool plainSkipsFirst =
+          paged.TitlePage && !paged.FindBlock(block.Kind, TRTFPageRange::OnlyOnFirstPage);
+      const char* word = nullptr;
+      switch (block.Range) {
+        case TRTFPageRange::OnAllPages:
+          if (!plainSkipsFirst) word = header ? "header" : "footer";
+          break;
+        case TRTFPageRange::NotOnFirstPage:
+          if (plainSkipsFirst) word = header ? "header" : "footer";
+          break;
+        case TRTFPageRange::OnOddPages:
+          word = header ? "headerr" : "footerr";
+          break;
+        case TRTFPageRange::OnEvenPages:
+          word = header ? "headerl" : "footerl";
+          break;
+        case TRTFPageRange::OnlyOnFirstPage:
+          word = header ? "headerf" : "footerf";
+          break;
+        default:
+          break;
+      }
+      if (word)
+        FWriter.OpenDestination(word);
+      else
+        FWriter.OpenDestination(header ? "hlypageheader" : "hlypagefooter",
+                                static_cast<std::int64_t>(block.Range), true);
+      // The block's last paragraph ends with its group, as the document's ends with the body.
+      WriteOtherDocument(*block.Document);
+      FWriter.CloseGroup();
+    }
+    return Write();
   }
 
  private:
@@ -81,6 +123,20 @@ class TRTFExporter {
   }
 
   void WriteFrame(QTextFrame* frame, int level) { WriteFlow(frame->begin(), level); }
+
+  // Another document through the same writer: its formats are numbered on their own.
+  void WriteOtherDocument(const QTextDocument& document) {
+    const QTextDocument* saved = FDocument;
+    auto runs = std::move(FRunFormats);
+    auto blocks = std::move(FBlockFormats);
+    FRunFormats.clear();
+    FBlockFormats.clear();
+    FDocument = &document;
+    WriteFrame(document.rootFrame(), 0);
+    FDocument = saved;
+    FRunFormats = std::move(runs);
+    FBlockFormats = std::move(blocks);
+  }
 
   // What a block's format writes after "\pard", read once per format of the document.
   struct TRTFExportBlockFormat {
@@ -232,7 +288,8 @@ class TRTFExporter {
   // A picture as PNG; the empty box that stood in for one the import could not show stays an
   // empty picture of its size.
   void WriteImage(const QTextImageFormat& format) {
-    const QVariant resource = FDocument.resource(QTextDocument::ImageResource, QUrl(format.name()));
+    const QVariant resource =
+        FDocument->resource(QTextDocument::ImageResource, QUrl(format.name()));
     QImage image = resource.value<QImage>();
     if (image.isNull()) return;
     const double width = format.width() > 0 ? format.width() : image.width();
@@ -296,7 +353,7 @@ class TRTFExporter {
     }
   }
 
-  const QTextDocument& FDocument;
+  const QTextDocument* FDocument;
   TRTFWriter FWriter;
   std::vector<std::optional<TRTFExportRunFormat>> FRunFormats;
   std::vector<std::optional<TRTFExportBlockFormat>> FBlockFormats;
@@ -307,6 +364,11 @@ class TRTFExporter {
 std::string TextDocumentToRTF(const QTextDocument& document) {
   TRTFExporter exporter(document);
   return exporter.Write();
+}
+
+std::string PagedDocumentToRTF(const TRTFPagedDocument& paged) {
+  TRTFExporter exporter(paged.Body());
+  return exporter.WritePaged(paged);
 }
 
 }  // namespace halyard

@@ -1,0 +1,174 @@
+// Mail merge of rich-text letters and report templates over the editing model: merge fields
+// (runs carrying a "MERGEFIELD <reference>" instruction) filled with the model's values by
+// their HL7 data type, shown by name again, "[PHX]" turned into the past-history field, and the
+// past-history table written inline, as a list or as a table; the page-range helpers and the
+// preview geometry.
+#pragma once
+
+#include <QRect>
+#include <QStringList>
+#include <QTextDocument>
+#include <QTextFormat>
+#include <QUrl>
+#include <QVariant>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "config/ConfigEnumsGen.h"
+#include "controls_ui/WPHL7RichEdit.h"
+#include "core/ebInterface.h"
+#include "hl7/HL7EnumsGen.h"
+#include "rtf_ui/RTFPagedDocument.h"
+
+class QPainter;
+class QTextCursor;
+
+namespace halyard {
+
+class IReportTemplates;
+class ITextTable;
+class IZHF;
+class IZRT;
+class THL7EditingModel;
+
+// Load formats of ImportFromFile.
+enum class TWPImportFormat { RTF, HTML, Text };
+
+// The reference of the past-history field "[PHX]" becomes.
+inline constexpr const char* kPastHistoryFieldReference =
+    "ZFD|SIMPLE^^L|sPID|dtTextTable|Past_History";
+inline constexpr const char* kPastHistoryPlaceholder = "[PHX]";
+// Text merged into a document: the editor leaves characters carrying it unchanged.
+inline constexpr int kMergeProtectedProperty = TWPHL7RichEdit::kProtectedTextProperty;
+// A field's own text is drawn in the code colour; its value is not.
+inline constexpr int kMergeFieldCodeColourProperty = QTextFormat::UserProperty + 0x4D51;
+inline constexpr const char* kGraphicsExtentionList = "Jpeg Files (*.jpg)|*.jpg;*.jpeg";
+
+// Where a header or footer shows (the paged document's ranges, in the same order).
+using TWPPagePropertyRange = TRTFPageRange;
+
+// What the merge reads values from: the editing model, or a test's small model.
+struct TMergeValueSource {
+  std::function<TRef<IInterface>(THL7SegmentType, THL7DataTypes, const std::string&)> FieldValue;
+  std::function<std::string(const std::string& archetypeID, const std::string& path)> ArchetypeText;
+  // The separator "?" of "d?m?yyyy" becomes.
+  char DateSeparator = '/';
+};
+
+// What a merge field becomes.
+struct TMergeFieldResult {
+  enum TKind { mfKeep, mfText, mfRTF, mfTextTable };
+  TKind Kind = mfKeep;
+  std::string Text;  // mfText: the text; mfRTF: an RTF document
+  TRef<ITextTable> Table;
+};
+
+// The value of the merge field named `reference`, formatted by its data type.
+TMergeFieldResult MergeFieldValue(const TMergeValueSource& source, const std::string& reference);
+
+// The field's instruction ("MERGEFIELD <reference> \* MERGEFORMAT") to its reference; empty for
+// another field.
+std::string MergeFieldReference(const QString& instruction);
+
+// Writes the past-history table at `cursor`: nothing for the heading alone.
+void WriteTextTableToDocument(const TRef<ITextTable>& table, QTextCursor& cursor,
+                              TPastHistoryStyle style);
+
+// 1 to 6 the range of that ordinal, 7 not on the first page, anything else all pages.
+TWPPagePropertyRange IntToWPPagePropertyRange(int itemIndex);
+// The names of the ranges by item index.
+void PagePropertyRangeToStrings(QStringList& strings);
+// The box a preview paints the first page into: 10 pixels from the top, an A-series page
+// proportion, centred.
+QRect DocPreviewPageRect(const QRect& area);
+
+// A QTextDocument that fetches nothing: an HTML header or footer may show images embedded in
+// it ("data:" addresses), never a file or a network address (those give an empty box).
+class TEmbeddedOnlyTextDocument : public QTextDocument {
+ public:
+  using QTextDocument::QTextDocument;
+
+ protected:
+  QVariant loadResource(int type, const QUrl& name) override;
+};
+
+// Sets left and right indents of the paragraph at `cursor` and every later one of its document
+// to `indentTwips`; a table also gets them as its margins.
+void SetIndents(QTextCursor cursor, int indentTwips);
+
+class TWPToolsHelper {
+ public:
+  explicit TWPToolsHelper(THL7EditingModel* model);
+  // Over any source of values.
+  explicit TWPToolsHelper(TMergeValueSource source);
+
+  // Fills every merge field of the document with its value; fields without one keep their text.
+  void AutoMergeAll(QTextDocument& document);
+  // Fills only the past-history field.
+  void DoMerge(QTextDocument& document);
+  // Shows every merge field by its name again ("Display DOB").
+  void DeMergeAll(QTextDocument& document);
+  // The first "[PHX]" becomes the past-history field; whether there was one.
+  bool ReplaceStringsWithFields(QTextDocument& document);
+  static std::string GetGraphicsExtentionList() { return kGraphicsExtentionList; }
+
+  // ---- Documents, letterheads and pages. "AWP" is a paged document: its body is what the
+  // editor shows, its blocks the headers and footers.
+  // The page view of the editor: A4 wide, the default side margins.
+  static void ConfigureWP(TWPHL7RichEdit& editor);
+  // `html` into the block of `kind` and `range` (emptied first): nothing is fetched for it.
+  static void CreateHeaderFooterFromHTML(const std::string& html, TRTFPageBlockKind kind,
+                                         TRTFPagedDocument& paged, int indentTwips,
+                                         TWPPagePropertyRange range, bool suppressIndentation);
+  static void CreateHeaderFooterFromHTMLcm(const std::string& html, TRTFPageBlockKind kind,
+                                           TRTFPagedDocument& paged, double indentCm,
+                                           TWPPagePropertyRange range);
+  // Pictures of the body and the blocks: the colour at their top-left corner becomes
+  // transparent.
+  static void FormatImages(TRTFPagedDocument& paged);
+  // Reads the file in `format` in place of the document; false with nothing changed when it
+  // cannot be read.
+  static bool ImportFromFile(TRTFPagedDocument& paged, const std::string& fileName,
+                             TWPImportFormat format);
+  // A header or footer for all pages that holds `rtf`, a header `linesRequired` lines high at
+  // least.
+  static void InsertInputBox(TRTFPagedDocument& paged, TRTFPageBlockKind kind,
+                             const std::string& rtf, int linesRequired);
+  static bool IsValidDocument(const TRef<IInterface>& doc);
+  static bool LoadDOCIntoWPRichEdit(TRTFPagedDocument& paged, const TRef<IInterface>& doc);
+  // The letterhead's blocks (each with its range) into the document; a plain letterhead is the
+  // first page's header and the footer of all pages.
+  static void LoadZHFIntoWPRichEdit(TRTFPagedDocument& paged, const TRef<IZHF>& headerFooter);
+  // The template's RTF (an ED of subtype "RTF") in place of the document.
+  static void LoadZRTIntoWPRichEdit(const TRef<IZRT>& reportTemplate, TRTFPagedDocument& paged);
+  static TRef<IZHF> NewHeaderFooterTemplateFromRTF(IReportTemplates& store,
+                                                   const std::string& templateName,
+                                                   const std::string& rtf, bool isDefault);
+  static TRef<IZHF> NewZHF(const std::string& name);
+  // The preview: grey for no document, else the document's first page.
+  static void PaintDocPreview(QPainter& painter, const QRect& area,
+                              const TRef<IZRT>& reportTemplate, const TRef<IZHF>& headerFooter);
+  static void PaintDocPreview(QPainter& painter, const QRect& area, const TRTFPagedDocument& paged);
+  static void SetHeaderRange(TRTFPagedDocument& paged, TWPPagePropertyRange range);
+  static void SetFooterRange(TRTFPagedDocument& paged, TWPPagePropertyRange range);
+  // The block of `kind` with the range of `oldItemIndex` gets that of `newItemIndex`.
+  static int ChangeHeaderFooterRange(TRTFPagedDocument& paged, TRTFPageBlockKind kind,
+                                     int oldItemIndex, int newItemIndex);
+  // The block the editor shows for the kind and range (made when missing).
+  static QTextDocument& ShowHeaderFooter(TRTFPageBlockKind kind, TRTFPagedDocument& paged,
+                                         TWPPagePropertyRange range);
+  // Every block's kind and range and each paragraph's indents, for diagnosis.
+  static std::string ProfileParagraphs(const TRTFPagedDocument& paged);
+
+  TPastHistoryStyle PastHistoryStyle() const { return FStyle; }
+  void SetPastHistoryStyle(TPastHistoryStyle style) { FStyle = style; }
+
+ private:
+  void MergeFields(QTextDocument& document, const std::function<bool(const std::string&)>& which);
+
+  TMergeValueSource FSource;
+  TPastHistoryStyle FStyle = TPastHistoryStyle::phInline;
+};
+
+}  // namespace halyard
