@@ -19,6 +19,8 @@ void EnsureRTFFuzzApplication() {
   static int argc = 1;
   static char name[] = "fuzz_rtf_import";
   static char* argv[] = {name, nullptr};
+  // No display here: the offscreen platform, unless the caller chose one.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static QGuiApplication* application = new QGuiApplication(argc, argv);
   static_cast<void>(application);
 }
