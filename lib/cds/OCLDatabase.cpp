@@ -213,23 +213,23 @@ TSQLQueryClass SQLiteQueryClass() {
 // ----------------------------------------------------------------------------------------------
 // SQL text
 
-std::string SQLStringLiteral(const std::string& text) {
-  std::string quoted = "'";
+namespace {
+
+// `text` enclosed in `quote`, each inner `quote` doubled.
+std::string SQLQuoted(const std::string& text, char quote) {
+  std::string quoted(1, quote);
   for (char ch : text) {
-    if (ch == '\'') quoted += '\'';
+    if (ch == quote) quoted += quote;
     quoted += ch;
   }
-  return quoted + "'";
+  return quoted + quote;
 }
 
-std::string SQLQuoteIdentifier(const std::string& name) {
-  std::string quoted = "\"";
-  for (char ch : name) {
-    if (ch == '"') quoted += '"';
-    quoted += ch;
-  }
-  return quoted + "\"";
-}
+}  // namespace
+
+std::string SQLStringLiteral(const std::string& text) { return SQLQuoted(text, '\''); }
+
+std::string SQLQuoteIdentifier(const std::string& name) { return SQLQuoted(name, '"'); }
 
 TRef<IRTTIClass> SQLFieldTypeClass(TFieldType fieldType) {
   switch (fieldType) {
