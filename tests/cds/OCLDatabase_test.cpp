@@ -162,6 +162,31 @@ TEST_F(OCLDatabaseTest, RulesBecomeStatements) {
   EXPECT_EQ(SQLRowText(Run("t->collect(name)->size()")), "6");
 }
 
+// The other operations of a sequence see the rows as any sequence's elements.
+TEST_F(OCLDatabaseTest, OtherOperationsOverRows) {
+  struct {
+    const char* rule;
+    const char* value;
+  } cases[] = {
+      {"t->sortedBy(age).first()", "19/Eve/55/-"},
+      {"t->collect(age)->sum()", "207"},
+      {"t->collect(weight)->sum()", "356.25"},
+      {"t->exists(age = 52)", "true"},
+      {"t->forAll(age > 18)", "true"},
+      {"t->collect(age)->reverse()", "19, 52, 31, 45, 35, 25"},
+      {"t->collect(name)->asSet()->size()", "6"},
+      {"t->iterate(x; acc : Integer = 0 | acc + x.age)", "207"},
+      {"t->select(age > 100)->isEmpty()", "true"},
+      {"t->collect(age)->includes(45)", "true"},
+      {"t->collect(name).at(3)", "O'Hara"},
+      {"t->reject(age > 30)->size()", "2"},
+  };
+  for (const auto& c : cases) {
+    TRef<IOCLAny> value = Run(c.rule);
+    EXPECT_EQ(Supports<IOCLCollection>(value) ? SQLRowsText(value) : SQLRowText(value), c.value) << c.rule;
+  }
+}
+
 TEST_F(OCLDatabaseTest, RowClasses) {
   Db->Execute("create table kinds (n NUMBER, r REAL, i INTEGER, s TEXT, b BLOB, v VARCHAR(5))");
   TRef<IRTTIClass> kinds =
