@@ -3,15 +3,15 @@
 #include <cctype>
 
 #include "core/Exception.h"
+#include "core/StrCase.h"
+#include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
 #include "hl7db/ebSQLiteQuery.h"
 #include "ocl/ebOCLImpl.h"
 #include "rtti/RTTIClass.h"
-#include "store/SQLiteDB.h"
 #include "rtti/RTTIProperty.h"
 #include "rtti/RttiReferences.h"
-#include "core/StrCase.h"
-#include "core/SysUtils.h"
+#include "store/SQLiteDB.h"
 #include "util/ebString.h"
 
 namespace halyard {
@@ -99,7 +99,9 @@ bool IsPlainSQLNumber(const std::string& text) {
 // A method name that may stand in SQL text as an operator or function word: a plain word, or
 // operator characters only. A name with quotes, blanks or separators has no SQL form.
 bool IsSQLOperatorName(const std::string& name) {
-  if (name.empty()) return false;
+  // Two dashes or a slash and a star would open an SQL comment.
+  if (name.empty() || name.find("--") != std::string::npos || name.find("/*") != std::string::npos)
+    return false;
   const bool word = std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_';
   for (char ch : name) {
     const auto c = static_cast<unsigned char>(ch);
@@ -168,6 +170,8 @@ class TSQLExprTranslator {
     TRef<IRTTIClass> targetType = target ? target->GetValueType() : nullptr;
     if ((op == "+" || op == "concat") && targetType && targetType->GetClassKind() == rtti_string)
       op = "||";
+    // The rule language's / always divides as reals; SQL's divides integers to an integer.
+    if (op == "/") return "(" + targetText + " / CAST(" + paramText + " AS REAL))";
     return "(" + targetText + " " + op + " " + paramText + ")";
   }
 

@@ -129,6 +129,9 @@ TEST_F(OCLDatabaseTest, RulesBecomeStatements) {
        "25/Ann/60.5/-, 19/Eve/55/-"},
       {"t->select(age > 30 and weight < 75.5)",
        "select * from \"t\" where ((\"age\" > 30) and (\"weight\" < 75.5))", "45/O'Hara/70.25/x"},
+      // Division as the rule language divides, not as SQL divides integers.
+      {"t->select(age / 2 > 17)", "select * from \"t\" where ((\"age\" / CAST(2 AS REAL)) > 17)",
+       "35/Bob/80.5/  lead, 45/O'Hara/70.25/x, 52/Dee/90/n"},
       // A constant let is folded into the literal.
       {"let lim : Integer = 40\nt->select(age >= lim)", "select * from \"t\" where (\"age\" >= 40)",
        "45/O'Hara/70.25/x, 52/Dee/90/n"},
