@@ -21,7 +21,9 @@ namespace {
 constexpr const char* kSQLAssertionFailure = "Assertion failure";
 constexpr const char* kSQLElementIntfNotSupported = "Interface not supported (%s)";
 
-TRef<IOCLAny> SQLValueOf(IInterface* value) { return TRef<IOCLAny>(InterfaceCast<IOCLAny>(value)); }
+TRef<IOCLAny> SQLValueOf(IInterface* value) {
+  return TRef<IOCLAny>(InterfaceCast<IOCLAny>(value));
+}
 
 // The query layer's answer as one owned object: a query class that makes nothing is a fault of
 // the caller that built the database.
@@ -36,7 +38,8 @@ std::unique_ptr<TebSQLQuery> NewSQLQueryOf(const TSQLQueryClass& queryClass, TOb
 // The result columns of a prepared statement (the query layer lists its fields only once the
 // statement is open).
 int SQLColumnCount(TebSQLQuery& query) {
-  if (auto* sqlite = dynamic_cast<TebSQLiteQuery*>(&query)) return sqlite->Statement().ColumnCount();
+  if (auto* sqlite = dynamic_cast<TebSQLiteQuery*>(&query))
+    return sqlite->Statement().ColumnCount();
   return query.FieldCount();
 }
 
@@ -105,7 +108,8 @@ bool IsSQLOperatorName(const std::string& name) {
   const bool word = std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_';
   for (char ch : name) {
     const auto c = static_cast<unsigned char>(ch);
-    if (word ? !(std::isalnum(c) || c == '_') : std::string_view("<>=!+-*/%|&").find(ch) == std::string_view::npos)
+    if (word ? !(std::isalnum(c) || c == '_')
+             : std::string_view("<>=!+-*/%|&").find(ch) == std::string_view::npos)
       return false;
   }
   return true;
@@ -137,7 +141,8 @@ std::string SQLLiteralText(const TRef<IRTTILiteral>& literal) {
 // was selected from (a select keeps the columns but names a new class). Empty text: no SQL form.
 class TSQLExprTranslator {
  public:
-  TSQLExprTranslator(const std::vector<TRef<IRTTIClass>>& rowClasses, const TRef<IRTTIClass>& rowClass)
+  TSQLExprTranslator(const std::vector<TRef<IRTTIClass>>& rowClasses,
+                     const TRef<IRTTIClass>& rowClass)
       : FRowClasses(rowClasses), FRowClass(rowClass) {}
 
   std::string Translate(const TRef<IRTTIValue>& expr) {
@@ -181,8 +186,9 @@ class TSQLExprTranslator {
     if (IsIterator(ref)) return rows ? std::string() : std::string("Self");
     // A member of the element: its column.
     TRef<IRTTIPropertyRef> receiver = Supports<IRTTIPropertyRef>(ref->Getclassref());
-    TRef<IRTTIProperty> column =
-        rows && receiver && IsIterator(receiver) ? FRowClass->GetPropertyByName(ref->GetName()) : nullptr;
+    TRef<IRTTIProperty> column = rows && receiver && IsIterator(receiver)
+                                     ? FRowClass->GetPropertyByName(ref->GetName())
+                                     : nullptr;
     // Anything else (a variable or property outside the element) is left to the caller.
     return column ? SQLQuoteIdentifier(column->GetName()) : std::string();
   }
@@ -195,7 +201,8 @@ class TSQLExprTranslator {
     if (ref->Getclassref() || !variable || variable->GetPropertyValue()) return false;
     TRef<IRTTIClass> type = variable->GetPropertyType();
     bool ofRows = false;
-    for (const TRef<IRTTIClass>& rowClass : FRowClasses) ofRows = ofRows || rowClass.get() == type.get();
+    for (const TRef<IRTTIClass>& rowClass : FRowClasses)
+      ofRows = ofRows || rowClass.get() == type.get();
     if (!ofRows) return false;
     if (FIterator && FIterator != variable.get()) FFailed = true;
     FIterator = variable.get();
@@ -231,9 +238,13 @@ std::string SQLQuoted(const std::string& text, char quote) {
 
 }  // namespace
 
-std::string SQLStringLiteral(const std::string& text) { return SQLQuoted(text, '\''); }
+std::string SQLStringLiteral(const std::string& text) {
+  return SQLQuoted(text, '\'');
+}
 
-std::string SQLQuoteIdentifier(const std::string& name) { return SQLQuoted(name, '"'); }
+std::string SQLQuoteIdentifier(const std::string& name) {
+  return SQLQuoted(name, '"');
+}
 
 TRef<IRTTIClass> SQLFieldTypeClass(TFieldType fieldType) {
   switch (fieldType) {
@@ -260,7 +271,9 @@ std::string GelloExprToSQL(const TRef<IRTTIValue>& expr, const TRef<IRTTIClass>&
 
 TOCLDatabase::TOCLDatabase(const TRef<IRTTIClass>& instanceType, TObject* database,
                            TSQLQueryClass queryClass, bool ownDBObject)
-    : TOCLTuple(instanceType), FDBObjectOwned(ownDBObject), FDatabase(database),
+    : TOCLTuple(instanceType),
+      FDBObjectOwned(ownDBObject),
+      FDatabase(database),
       Fqry_class(std::move(queryClass)) {}
 
 TOCLDatabase::~TOCLDatabase() {
@@ -290,7 +303,10 @@ TSQLQueryConstructor::TSQLQueryConstructor(const std::string& name,
                                            const std::string& source,
                                            const std::string& collectClause,
                                            const std::string& selectClause)
-    : FCollectClause(collectClause), Fdatabase(database), FName(name), FSource(source),
+    : FCollectClause(collectClause),
+      Fdatabase(database),
+      FName(name),
+      FSource(source),
       FSelectClause(selectClause) {
   QDLogger().SendFmtMsg("TSQLQueryConstructor.Create %s", {GetSQL()});
 }
@@ -350,7 +366,8 @@ TRef<ISQLQueryConstructor> TSQLQueryConstructor::CloneSelect(const std::string& 
     return MakeRef<TSQLQueryConstructor>("Select_" + FName, Fdatabase, "(" + FRawSQL + ")", "",
                                          selectClause);
   }
-  return MakeRef<TSQLQueryConstructor>("Select_" + FName, Fdatabase, FSource, FCollectClause, where);
+  return MakeRef<TSQLQueryConstructor>("Select_" + FName, Fdatabase, FSource, FCollectClause,
+                                       where);
 }
 
 TRef<ISQLQueryConstructor> TSQLQueryConstructor::CloneCollect(const std::string& collectClause) {
@@ -388,8 +405,8 @@ TRef<IRTTIClass> TSQLQueryConstructor::BuildQueryClass() {
     HALYARD_ASSERT(rowClass->GetPropertyCount() == columns, kSQLAssertionFailure);
   }
   const std::string qualifier = rowClass->GetQualifier();
-  const std::string name =
-      (qualifier.empty() ? std::string() : qualifier + "::") + "Sequence(" + rowClass->GetName() + ")";
+  const std::string name = (qualifier.empty() ? std::string() : qualifier + "::") + "Sequence(" +
+                           rowClass->GetName() + ")";
   auto sequence = MakeRef<TRTTIClass>(name, OCLSystemClass(&TOCLSystemClasses::Sequence), rowClass);
   TRef<IRTTIClass> sequenceClass(static_cast<IRTTIClass*>(sequence.get()));
   sequenceClass->SetClassKind(rtti_sequence);
@@ -420,7 +437,8 @@ namespace {
 template <class TSequenceIntf, class TElementIntf>
 class TSQLTypedSequence : public TSQLSequence, public virtual TSequenceIntf {
  public:
-  TSQLTypedSequence(const TRef<ISQLQueryConstructor>& queryConstructor, const TRef<IRTTIClass>& sequenceClass)
+  TSQLTypedSequence(const TRef<ISQLQueryConstructor>& queryConstructor,
+                    const TRef<IRTTIClass>& sequenceClass)
       : TSQLSequence(queryConstructor, sequenceClass) {}
   using TOCLCollection::Add;
   using TOCLCollection::SetItems;
@@ -430,7 +448,9 @@ class TSQLTypedSequence : public TSQLSequence, public virtual TSequenceIntf {
   TRef<TElementIntf> Typed(int index) {
     TRef<IOCLAny> element = GetItems(index);
     TElementIntf* typed = element ? InterfaceCast<TElementIntf>(element.get()) : nullptr;
-    if (element && !typed) throw EInvalidCast(Format(kSQLElementIntfNotSupported, {std::string(TElementIntf::kInterfaceName)}));
+    if (element && !typed)
+      throw EInvalidCast(
+          Format(kSQLElementIntfNotSupported, {std::string(TElementIntf::kInterfaceName)}));
     return TRef<TElementIntf>(typed);
   }
 };
@@ -527,7 +547,8 @@ TRef<IOCLCollection> TSQLSequence::optimized_select(const TRef<IRTTIValue>& iter
   TRef<TSQLSequence> selected = NarrowedSQLSequence(FQueryConstructor->CloneSelect(sql));
   if (!selected) return nullptr;
   // The same columns under a new class: variables of the classes before it stay its elements.
-  selected->FRowClasses.insert(selected->FRowClasses.begin(), FRowClasses.begin(), FRowClasses.end());
+  selected->FRowClasses.insert(selected->FRowClasses.begin(), FRowClasses.begin(),
+                               FRowClasses.end());
   return TRef<IOCLCollection>(static_cast<IOCLSequence*>(selected.get()));
 }
 
@@ -539,7 +560,9 @@ TRef<IOCLCollection> TSQLSequence::optimized_collect(const TRef<IRTTIValue>& ite
   return collected ? TRef<IOCLCollection>(static_cast<IOCLSequence*>(collected.get())) : nullptr;
 }
 
-void TSQLSequence::SetIndexLimit(std::int32_t limit) { FIndexLimit = limit; }
+void TSQLSequence::SetIndexLimit(std::int32_t limit) {
+  FIndexLimit = limit;
+}
 
 // ----------------------------------------------------------------------------------------------
 // TSQLFastIterator
@@ -570,7 +593,9 @@ bool TSQLFastIterator::get_next_row() {
   return false;
 }
 
-bool TSQLFastIterator::at_end() { return !FQuery || FQuery->GetEOF(); }
+bool TSQLFastIterator::at_end() {
+  return !FQuery || FQuery->GetEOF();
+}
 
 TRef<IRTTIClassInstance> TSQLFastIterator::GetValue() {
   return TRef<IRTTIClassInstance>(FElement.get());

@@ -138,7 +138,8 @@ class TSQLSequence : public TOCLSequence {
   // Prepares the statement (its errors are raised here) to build the sequence's class.
   explicit TSQLSequence(const TRef<ISQLQueryConstructor>& queryConstructor);
   // With the class BuildQueryClass of the constructor gave.
-  TSQLSequence(const TRef<ISQLQueryConstructor>& queryConstructor, const TRef<IRTTIClass>& sequenceClass);
+  TSQLSequence(const TRef<ISQLQueryConstructor>& queryConstructor,
+               const TRef<IRTTIClass>& sequenceClass);
   ~TSQLSequence() override;
 
   int GetCount() override;

@@ -22,9 +22,9 @@ namespace halyard {
 namespace {
 
 // Table t, rows in insertion order (index 0 .. 5).
-const char* const kSQLFixtureRows[] = {
-    "25, 'Ann', 60.5, NULL", "35, 'Bob', 80.5, '  lead'", "45, 'O''Hara', 70.25, 'x  '",
-    "31, 'Cy', NULL, ''",    "52, 'Dee', 90, 'n'",        "19, 'Eve', 55, NULL"};
+const char* const kSQLFixtureRows[] = {"25, 'Ann', 60.5, NULL",       "35, 'Bob', 80.5, '  lead'",
+                                       "45, 'O''Hara', 70.25, 'x  '", "31, 'Cy', NULL, ''",
+                                       "52, 'Dee', 90, 'n'",          "19, 'Eve', 55, NULL"};
 
 // A value as the tables below write it: a row as its property values joined by "/" ("-" for an
 // unset one), a plain value as its text, "nil" for none, "undefined: ..." for a null value.
@@ -60,7 +60,8 @@ class OCLDatabaseTest : public ::testing::Test {
     Db = new TSQLiteDatabase();
     Db->Open(":memory:");
     Db->Execute("create table t (age INTEGER, name TEXT, weight REAL, note TEXT)");
-    for (const char* row : kSQLFixtureRows) Db->Execute(std::string("insert into t values (") + row + ")");
+    for (const char* row : kSQLFixtureRows)
+      Db->Execute(std::string("insert into t values (") + row + ")");
     TOCLClassRegistry& registry = OCLRegistry();
     registry.RegisterPackage("DB", {});
     auto root = MakeRef<TRTTIClass>("Root", registry.Globals()->Get_Any());
@@ -69,12 +70,16 @@ class OCLDatabaseTest : public ::testing::Test {
     registry.GetPackage("DB")->AddMember(TRef<IRTTIElement>(Root.get()));
     auto database = MakeRef<TOCLDatabase>(Root, Db, SQLiteQueryClass(), true);
     Database = TRef<IOCLDatabase>(static_cast<IOCLDatabase*>(database.get()));
-    Table = NewSequence(MakeRef<TSQLQueryConstructor>("DB::t", Database, SQLQuoteIdentifier("t"), "", ""));
-    Root->AddMember(TRef<IRTTIElement>(MakeRef<TRTTIProperty>("t", Table->GetInstanceType()).get()));
+    Table = NewSequence(
+        MakeRef<TSQLQueryConstructor>("DB::t", Database, SQLQuoteIdentifier("t"), "", ""));
+    Root->AddMember(
+        TRef<IRTTIElement>(MakeRef<TRTTIProperty>("t", Table->GetInstanceType()).get()));
     // A property of the context, outside the rows.
-    Root->AddMember(TRef<IRTTIElement>(MakeRef<TRTTIProperty>("limit", registry.SystemClasses.Integer).get()));
+    Root->AddMember(
+        TRef<IRTTIElement>(MakeRef<TRTTIProperty>("limit", registry.SystemClasses.Integer).get()));
     Root->RebuildPropertyList();
-    Database->SetPropertyByName("t", TRef<IRTTIClassInstance>(static_cast<IOCLSequence*>(Table.get())));
+    Database->SetPropertyByName("t",
+                                TRef<IRTTIClassInstance>(static_cast<IOCLSequence*>(Table.get())));
   }
   void TearDown() override {
     Table = nullptr;
@@ -121,7 +126,8 @@ TEST_F(OCLDatabaseTest, RulesBecomeStatements) {
       {"t->select(x | x.age > 30)", "select * from \"t\" where (\"age\" > 30)",
        "35/Bob/80.5/  lead, 45/O'Hara/70.25/x, 31/Cy/-/-, 52/Dee/90/n"},
       // A string literal's quote is doubled.
-      {"t->select(name = \"O'Hara\")", "select * from \"t\" where (\"name\" = 'O''Hara')", "45/O'Hara/70.25/x"},
+      {"t->select(name = \"O'Hara\")", "select * from \"t\" where (\"name\" = 'O''Hara')",
+       "45/O'Hara/70.25/x"},
       // String + is SQL's concatenation.
       {"t->select(name + 'y' = 'Boby')", "select * from \"t\" where ((\"name\" || 'y') = 'Boby')",
        "35/Bob/80.5/  lead"},
@@ -139,17 +145,19 @@ TEST_F(OCLDatabaseTest, RulesBecomeStatements) {
        "select * from \"t\" where (\"age\" > 30) AND (\"age\" < 50)",
        "35/Bob/80.5/  lead, 45/O'Hara/70.25/x, 31/Cy/-/-"},
       {"t->collect(name)", "select \"name\" as Self from \"t\"", "Ann, Bob, O'Hara, Cy, Dee, Eve"},
-      {"t->select(age > 30)->collect(name)", "select \"name\" as Self from \"t\" where (\"age\" > 30)",
-       "Bob, O'Hara, Cy, Dee"},
+      {"t->select(age > 30)->collect(name)",
+       "select \"name\" as Self from \"t\" where (\"age\" > 30)", "Bob, O'Hara, Cy, Dee"},
       {"t->collect(name)->collect(n | n + '!')",
        "select (Self || '!') as Self from (select \"name\" as Self from \"t\")",
        "Ann!, Bob!, O'Hara!, Cy!, Dee!, Eve!"},
-      {"t->collect(age)->select(a | a > 40)", "select \"age\" as Self from \"t\" where (Self > 40)", "45, 52"},
+      {"t->collect(age)->select(a | a > 40)", "select \"age\" as Self from \"t\" where (Self > 40)",
+       "45, 52"},
       // A NULL column collects as no element.
       {"t->collect(note)", "select \"note\" as Self from \"t\"", "nil,   lead, x, nil, n, nil"},
       // No SQL form: a method without SQL counterpart, values from outside the row.
       {"t->select(age.abs() > 50)", "(by element)", "52/Dee/90/n"},
-      {"let lim : Integer = t->size() * 7\nt->collect(age)->select(a | a > lim)", "(by element)", "45, 52"},
+      {"let lim : Integer = t->size() * 7\nt->collect(age)->select(a | a > lim)", "(by element)",
+       "45, 52"},
       {"t->collect(age)->select(a | a > limit)", "(by element)", ""},
       {"t->select(age > limit)", "(by element)", ""},
   };
@@ -186,14 +194,16 @@ TEST_F(OCLDatabaseTest, OtherOperationsOverRows) {
   };
   for (const auto& c : cases) {
     TRef<IOCLAny> value = Run(c.rule);
-    EXPECT_EQ(Supports<IOCLCollection>(value) ? SQLRowsText(value) : SQLRowText(value), c.value) << c.rule;
+    EXPECT_EQ(Supports<IOCLCollection>(value) ? SQLRowsText(value) : SQLRowText(value), c.value)
+        << c.rule;
   }
 }
 
 TEST_F(OCLDatabaseTest, RowClasses) {
   Db->Execute("create table kinds (n NUMBER, r REAL, i INTEGER, s TEXT, b BLOB, v VARCHAR(5))");
   TRef<IRTTIClass> kinds =
-      NewSequence(MakeRef<TSQLQueryConstructor>("DB::kinds", Database, "kinds", "", ""))->GetInstanceType();
+      NewSequence(MakeRef<TSQLQueryConstructor>("DB::kinds", Database, "kinds", "", ""))
+          ->GetInstanceType();
   EXPECT_EQ(kinds->QualifiedName(), "DB::Sequence(kinds)");
   EXPECT_TRUE(kinds->IsClass(OCLRegistry().SystemClasses.Sequence));
   TRef<IRTTIClass> row = kinds->GetElementType();
@@ -201,11 +211,13 @@ TEST_F(OCLDatabaseTest, RowClasses) {
   EXPECT_TRUE(row->IsClass(OCLRegistry().SystemClasses.Any));
   std::string shape;
   for (int i = 0; i < row->GetPropertyCount(); ++i)
-    shape += row->GetProperties(i)->GetName() + ":" + row->GetProperties(i)->GetPropertyType()->GetName() + " ";
+    shape += row->GetProperties(i)->GetName() + ":" +
+             row->GetProperties(i)->GetPropertyType()->GetName() + " ";
   EXPECT_EQ(shape, "n:Real r:Real i:Integer s:String b:String v:String ");
 
   // Two columns of one name: the second gets a counter.
-  TRef<IRTTIClass> twice = RawSequence("select name, age, name, name from t")->GetInstanceType()->GetElementType();
+  TRef<IRTTIClass> twice =
+      RawSequence("select name, age, name, name from t")->GetInstanceType()->GetElementType();
   ASSERT_EQ(twice->GetPropertyCount(), 4);
   EXPECT_EQ(twice->GetProperties(2)->GetName(), "name_1");
   EXPECT_EQ(twice->GetProperties(3)->GetName(), "name_2");
@@ -213,14 +225,19 @@ TEST_F(OCLDatabaseTest, RowClasses) {
   // One column named self, in any case, gives plain values of the column's class.
   for (const char* self : {"Self", "sElF", "SELF"}) {
     TRef<TSQLSequence> plain = RawSequence(std::string("select age as ") + self + " from t");
-    EXPECT_EQ(plain->GetInstanceType()->GetElementType().get(), OCLRegistry().SystemClasses.Integer.get()) << self;
+    EXPECT_EQ(plain->GetInstanceType()->GetElementType().get(),
+              OCLRegistry().SystemClasses.Integer.get())
+        << self;
     EXPECT_EQ(plain->GetInstanceType()->QualifiedName(), "System::Sequence(Integer)");
-    EXPECT_EQ(SQLRowsText(TRef<IOCLAny>(static_cast<IOCLSequence*>(plain.get()))), "25, 35, 45, 31, 52, 19");
+    EXPECT_EQ(SQLRowsText(TRef<IOCLAny>(static_cast<IOCLSequence*>(plain.get()))),
+              "25, 35, 45, 31, 52, 19");
   }
   // One column of another name is still a row.
-  EXPECT_EQ(SQLRowsText(TRef<IOCLAny>(static_cast<IOCLSequence*>(RawSequence("select age from t where age < 30").get()))),
+  EXPECT_EQ(SQLRowsText(TRef<IOCLAny>(
+                static_cast<IOCLSequence*>(RawSequence("select age from t where age < 30").get()))),
             "25, 19");
-  EXPECT_EQ(RawSequence("select age from t")->GetInstanceType()->GetElementType()->GetClassKind(), rtti_class);
+  EXPECT_EQ(RawSequence("select age from t")->GetInstanceType()->GetElementType()->GetClassKind(),
+            rtti_class);
 }
 
 TEST_F(OCLDatabaseTest, IndexAccessAlongOneCursor) {
@@ -247,15 +264,20 @@ TEST_F(OCLDatabaseTest, IndexAccessAlongOneCursor) {
 
 TEST_F(OCLDatabaseTest, RawStatements) {
   TRef<TSQLSequence> young = RawSequence("select name, age from t where age < 40 order by age");
-  EXPECT_EQ(young->QueryConstructor()->GetSQL(), "select name, age from t where age < 40 order by age");
+  EXPECT_EQ(young->QueryConstructor()->GetSQL(),
+            "select name, age from t where age < 40 order by age");
   // Counting wraps the statement, whatever it ends with.
   EXPECT_EQ(young->GetCount(), 4);
-  EXPECT_EQ(SQLRowsText(TRef<IOCLAny>(static_cast<IOCLSequence*>(young.get()))), "Eve/19, Ann/25, Cy/31, Bob/35");
+  EXPECT_EQ(SQLRowsText(TRef<IOCLAny>(static_cast<IOCLSequence*>(young.get()))),
+            "Eve/19, Ann/25, Cy/31, Bob/35");
   // A narrower statement over a stored one takes it as its source.
-  TRef<TSQLSequence> selected = NewSequence(young->QueryConstructor()->CloneSelect("(\"age\" > 30)"));
-  EXPECT_EQ(selected->QueryConstructor()->GetSQL(),
-            "select * from (select name, age from t where age < 40 order by age) where (\"age\" > 30)");
-  EXPECT_EQ(SQLRowsText(TRef<IOCLAny>(static_cast<IOCLSequence*>(selected.get()))), "Cy/31, Bob/35");
+  TRef<TSQLSequence> selected =
+      NewSequence(young->QueryConstructor()->CloneSelect("(\"age\" > 30)"));
+  EXPECT_EQ(
+      selected->QueryConstructor()->GetSQL(),
+      "select * from (select name, age from t where age < 40 order by age) where (\"age\" > 30)");
+  EXPECT_EQ(SQLRowsText(TRef<IOCLAny>(static_cast<IOCLSequence*>(selected.get()))),
+            "Cy/31, Bob/35");
   EXPECT_EQ(selected->QueryConstructor()->GetName(), "Select_DB::raw");
   TRef<TSQLSequence> collected = NewSequence(young->QueryConstructor()->CloneCollect("\"name\""));
   EXPECT_EQ(collected->QueryConstructor()->GetSQL(),
@@ -299,8 +321,8 @@ TEST_F(OCLDatabaseTest, TheDatabaseObject) {
   EXPECT_EQ(names[0], "t");
   EXPECT_EQ(names[1], "we\"ird");
   // A table name quoted for the source, whatever it holds.
-  TRef<TSQLSequence> weird =
-      NewSequence(MakeRef<TSQLQueryConstructor>("DB::weird", Database, SQLQuoteIdentifier(names[1]), "", ""));
+  TRef<TSQLSequence> weird = NewSequence(
+      MakeRef<TSQLQueryConstructor>("DB::weird", Database, SQLQuoteIdentifier(names[1]), "", ""));
   EXPECT_EQ(weird->QueryConstructor()->GetSQL(), "select * from \"we\"\"ird\"");
   EXPECT_EQ(weird->GetInstanceType()->GetElementType()->GetProperties(0)->GetName(), "a\"b");
   EXPECT_EQ(SQLRowsText(TRef<IOCLAny>(static_cast<IOCLSequence*>(weird.get()))), "7");
@@ -348,12 +370,14 @@ TEST_F(OCLDatabaseTest, SQLTextForms) {
       {ftUnknown, &TOCLSystemClasses::String},
   };
   for (const auto& t : types)
-    EXPECT_EQ(SQLFieldTypeClass(t.type).get(), (OCLRegistry().SystemClasses.*t.gello).get()) << int(t.type);
+    EXPECT_EQ(SQLFieldTypeClass(t.type).get(), (OCLRegistry().SystemClasses.*t.gello).get())
+        << int(t.type);
 }
 
 TEST_F(OCLDatabaseTest, BadInput) {
   // The engine's errors reach the caller when a sequence is made.
-  EXPECT_THROW(NewSequence(MakeRef<TSQLQueryConstructor>("DB::none", Database, "\"none\"", "", "")), ESQLite3);
+  EXPECT_THROW(NewSequence(MakeRef<TSQLQueryConstructor>("DB::none", Database, "\"none\"", "", "")),
+               ESQLite3);
   EXPECT_THROW(RawSequence("select from where"), ESQLite3);
   // A value that is no number of its column's class: an undefined element, the others read.
   Db->Execute("insert into t values ('old', 'Zed', 1, NULL)");
@@ -363,7 +387,8 @@ TEST_F(OCLDatabaseTest, BadInput) {
   Db->Execute("delete from t where name = 'Zed'");
 
   // The table changed under its row class: the row and the class disagree.
-  TRef<TSQLSequence> before = NewSequence(MakeRef<TSQLQueryConstructor>("DB::t", Database, "t", "", ""));
+  TRef<TSQLSequence> before =
+      NewSequence(MakeRef<TSQLQueryConstructor>("DB::t", Database, "t", "", ""));
   Db->Execute("alter table t add column extra TEXT");
   try {
     SQLRowText(before->GetItems(0));
