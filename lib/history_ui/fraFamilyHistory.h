@@ -9,7 +9,7 @@
 #include <string>
 
 #include "controls_ui/ebFramePanel.h"
-#include "history/FamilyHistoryFinding.h"
+#include "history/ebPastHistory.h"
 
 class QCheckBox;
 class QLabel;
