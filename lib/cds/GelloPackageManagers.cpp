@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "cds/SQLPackage.h"
 #include "core/FrameworkLog.h"
 #include "core/ebLogIntf.h"
 #include "core/StrCase.h"
@@ -169,7 +170,7 @@ TRef<IRTTIPackage> BuildGelloDataPackage(const std::string& fileName) {
 }
 
 TRef<IRTTIPackage> BuildSQLDataPackage(const std::string& fileName) {
-  throw EQDException("SQL and CSV data packages are not available: %s", {fileName});
+  return TRef<IRTTIPackage>(TSQLPackage::Create(fileName).get());
 }
 
 // ---------------------------------------------------------------------------------------------

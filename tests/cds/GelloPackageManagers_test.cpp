@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "cds/GelloPackageManagers.h"
+#include "cds/SQLPackage.h"
 #include "gello_repository_fixture.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/ebOCLImpl.h"
@@ -182,7 +183,7 @@ TEST_F(RepoDBManager, AStoredPathBuildsFromTheExportedPlainName) {
   EXPECT_FALSE(fs::exists(FFolder / "junk" / "x.db3"));
 }
 
-class GlobalsManager : public GelloRepositoryTest {
+class RegistryBackedManagers : public GelloRepositoryTest {
  protected:
   void SetUp() override {
     GelloRepositoryTest::SetUp();
@@ -197,7 +198,7 @@ class GlobalsManager : public GelloRepositoryTest {
   }
 };
 
-TEST_F(GlobalsManager, RegisteredPackagesBehindInternalURIs) {
+TEST_F(RegistryBackedManagers, RegisteredPackagesBehindInternalURIs) {
   auto manager = MakeRef<TGlobalsPackageManager>();
   TStringList names;
   manager->ListPackages(names);
@@ -227,6 +228,33 @@ TEST_F(GlobalsManager, RegisteredPackagesBehindInternalURIs) {
   expected.SetText(declaration);
   EXPECT_EQ(context->GetGelloSource()->Text(), expected.Text());
   EXPECT_FALSE(manager->CreateEditorContext("internal:NoSuchPackage.package"));
+}
+
+// The data packages themselves, built from the exported files.
+TEST_F(RegistryBackedManagers, RepoDBBuildsSQLAndCSVDataPackages) {
+  SetGelloDataPackageBuilder(nullptr);
+  FRepository->Tables[kGelloFilesTable] = {FileRow(1, "lab results.csv", "name,value\nNa,140\nK,4.1\n"),
+                                           FileRow(2, "script.sql", "select 1"),
+                                           FileRow(3, "broken.db3", "not an SQLite file at all")};
+  auto manager = MakeRef<TDataRepositoryPackageManagerDB>();
+  EXPECT_EQ(Names(*manager), "DB.lab results,DB.script,DB.broken");
+
+  TRef<IRTTIPackage> csv = manager->FindPackage("DB.lab results");
+  ASSERT_TRUE(csv);
+  EXPECT_EQ(csv->GetName(), "DB.labresults");
+  EXPECT_EQ(manager->FindPackage("DB.labresults").get(), csv.get());
+  EXPECT_EQ(manager->FindPackage("DB.lab results").get(), csv.get()) << "kept, not imported again";
+  auto* data = dynamic_cast<TSQLPackage*>(csv.get());
+  ASSERT_TRUE(data);
+  EXPECT_TRUE(data->Root()) << "the CSV data was imported";
+  EXPECT_EQ(manager->LoadSource("repo_db:DB.lab results.csv"), csv->asGello());
+
+  TRef<IRTTIPackage> script = manager->FindPackage("DB.script");
+  ASSERT_TRUE(script) << "a package without content is still answered";
+  EXPECT_FALSE(dynamic_cast<TSQLPackage*>(script.get())->Root());
+  EXPECT_EQ(FLog->CallsWith(2, kUnsupportedGelloSQLFile).size(), 1u);
+  EXPECT_FALSE(manager->FindPackage("DB.broken"));
+  EXPECT_EQ(Logged("TDataRepositoryPackageManagerDB.BuildPackage Failed : \"repo_db:DB.broken.db3\"").size(), 2u);
 }
 
 TEST(PackageURIs, NamesBehindURIs) {
