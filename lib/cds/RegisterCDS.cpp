@@ -20,6 +20,16 @@ TLibraryRegistration gRegistration;
 // Low, so that the models go after the services that may still run rules while shutting down.
 constexpr std::int32_t kStandardModelsShutdownPriority = 10;
 constexpr const char* kStandardModelsUnitName = "GelloStandardModels";
+// Whether the start-up this library ran is still to be undone: a procedure list that outlives
+// one framework (tests start several) must not undo it twice.
+bool gCDSHoldsStandardModels = false;
+
+void ReleaseCDSStandardModels() {
+  if (!gCDSHoldsStandardModels) return;
+  gCDSHoldsStandardModels = false;
+  UnregisterStandardModels();
+  FinalizeStandardModels();
+}
 
 }  // namespace
 
@@ -29,11 +39,10 @@ void RegisterCDS() {
     RegisterGello();
     RegisterExceptionTable();
     FrameworkReg().RegisterStartupShutDownProcedure(kStandardModelsShutdownPriority,
-                                                    kStandardModelsUnitName, nullptr, [] {
-                                                      UnregisterStandardModels();
-                                                      FinalizeStandardModels();
-                                                    });
+                                                    kStandardModelsUnitName, nullptr,
+                                                    &ReleaseCDSStandardModels);
     RegisterStandardModels();
+    gCDSHoldsStandardModels = true;
   });
 }
 

@@ -7,6 +7,7 @@
 
 #include "cds/GelloPackageManagers.h"
 #include "cds/GelloStartup.h"
+#include "cds/RegisterCDS.h"
 #include "cds/ebGelloDSRepository.h"
 #include "core/UserMessages.h"
 #include "gello/Gello_rev2a_norwReduce.h"
@@ -14,6 +15,7 @@
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/ebOCLImpl.h"
 #include "rtti/RttiPackageManagers.h"
+#include "support/TestFramework.h"
 #include "vmr/HL7_v2_VMR_V1Impl.h"
 #include "vmr/SnomedExpression.h"
 
@@ -150,6 +152,22 @@ TEST_F(GelloStartup, RulesCompileAgainstTheModelsAfterStartUp) {
   EXPECT_EQ(expression->GetName(), "SnomedUtterance");
   auto value = MakeRef<TSnomedUtterance>();
   EXPECT_EQ(value->GetInstanceType().get(), expression.get());
+}
+
+// The program's start-up holds the models once; the framework's shut-down lets go of them, once
+// however many frameworks the procedure list outlives.
+TEST_F(GelloStartup, RegisterCDSHoldsTheModelsUntilTheFrameworkStops) {
+  RegisterCDS();
+  RegisterCDS();
+  EXPECT_EQ(StandardModelsCount(), 1);
+  EXPECT_TRUE(PackageRegistered("HL7_v2_VMR_V1"));
+  for (int run = 0; run < 2; ++run) {
+    StartTestFramework();
+    StopTestFramework();
+  }
+  EXPECT_EQ(StandardModelsCount(), 0);
+  EXPECT_FALSE(PackageRegistered("HL7_v2_VMR_V1"));
+  EXPECT_TRUE(Boxes.empty());
 }
 
 }  // namespace
