@@ -65,7 +65,16 @@ void TSQLiteDatabase::Open(const std::string& fileName, bool create) {
   // SQLite would make a missing file readable by every user; it is made here with the stores'
   // mode instead, and SQLite gives its journals the mode of the database.
   if (create && IsPlainFileName(fileName) && !FileExists(fileName)) CreateStoreFile(fileName);
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+  OpenWithFlags(fileName,
+                SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0));
+}
+
+void TSQLiteDatabase::OpenReadOnly(const std::string& fileName) {
+  Close();
+  OpenWithFlags(fileName, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+}
+
+void TSQLiteDatabase::OpenWithFlags(const std::string& fileName, int flags) {
   sqlite3* db = nullptr;
   int code = sqlite3_open_v2(fileName.c_str(), &db, flags, nullptr);
   if (code != SQLITE_OK) {

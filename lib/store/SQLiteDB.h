@@ -55,6 +55,8 @@ class TSQLiteDatabase : public TObject {
   // Opens (and creates, with `create`) the file; a failed open closes the half-made connection
   // and raises.
   void Open(const std::string& fileName, bool create = true);
+  // Opens an existing file for reading only: SQLite refuses every write through the connection.
+  void OpenReadOnly(const std::string& fileName);
   // Closes the connection; statements still prepared on it must be finalized first.
   void Close();
   bool Connected() const { return FDb != nullptr; }
@@ -92,6 +94,8 @@ class TSQLiteDatabase : public TObject {
   bool InTransaction() const;
 
  private:
+  void OpenWithFlags(const std::string& fileName, int flags);
+
   sqlite3* FDb = nullptr;
   std::string FFileName;
   TSQLiteErrorRaiser FRaiser;

@@ -18,6 +18,7 @@
 #include "Halyard/HalyardTrayApplication.h"
 #include "Halyard/HalyardUpgradeService.h"
 #include "capture/RegisterCapture.h"
+#include "cds/RegisterCDS.h"
 #include "collections/RegisterCollections.h"
 #include "config/ConfigObjects.h"
 #include "config/EmailUpgradeConfig.h"
@@ -106,6 +107,7 @@
 #include "ui/ebMainThreadDispatcher.h"
 #include "ui/ebHTMLHelp.h"
 #include "upgrade/InstallBookkeeping.h"
+#include "vmr/ebGelloVMR.h"
 #include "util/RegisterUtil.h"
 #include "util/ebCmdLine.h"
 #include "wlt/RegisterWlt.h"
@@ -206,6 +208,10 @@ void RegisterServices() {
   // The clipboard the editing model imports letters from, and its staff-record editor.
   RegisterEditingUI();
   RegisterEditing();
+  // The editing model's patient record is the virtual medical record; then the GELLO start-up,
+  // so that the rules of forms and of the editing model compile without the GELLO IDE.
+  HL7_v2_VMR_V1::RegisterVMR();
+  RegisterCDS();
   // The report and test code catalogue behind the editing model, the registrar and order entry.
   RegisterTerminology();
   // The SNOMED CT pick-lists behind the forms' fragment chooser.
