@@ -724,10 +724,13 @@ void TRTFImporter::InsertPicture() {
   data += QByteArray::fromHex(FPictureHex);
   FPictureHex.clear();
   FPictureData.clear();
-  const int goalWidth =
-      RTFTwipsToPixels(FPictureGoalWidth > 0 ? FPictureGoalWidth : FPictureWidth * 15);
-  const int goalHeight =
-      RTFTwipsToPixels(FPictureGoalHeight > 0 ? FPictureGoalHeight : FPictureHeight * 15);
+  // Without a goal size, the picture's own (\picw in pixels, 15 twips each; any 32-bit value).
+  const auto goalPixels = [](int goalTwips, int pictureSize) {
+    const long long twips = goalTwips > 0 ? goalTwips : 15LL * pictureSize;
+    return static_cast<int>(std::lround(static_cast<double>(twips) / kRTFTwipsPerPixel));
+  };
+  const int goalWidth = goalPixels(FPictureGoalWidth, FPictureWidth);
+  const int goalHeight = goalPixels(FPictureGoalHeight, FPictureHeight);
   const bool inShapePicture = FState.Destination() == "shppict";
   QImage image;
   if (!data.isEmpty() &&

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
 #include <QTextBlock>
 #include <QUrl>
@@ -115,12 +114,7 @@ std::vector<std::string> PagedBlockPictures(const QTextDocument& document) {
 }
 
 TEST_F(RTFPagedTest, PicturesOfBlocksSurviveWritingAndReadingAgain) {
-  QImage dot(3, 2, QImage::Format_RGB32);
-  dot.fill(Qt::red);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  dot.save(&buffer, "PNG");
+  const QByteArray png = RTFTestPNG(3, 2);
   const struct {
     const char* Name;
     std::string RTF;
