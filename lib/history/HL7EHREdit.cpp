@@ -11,13 +11,12 @@
 #include "hl7/IPIDGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
+#include "hl7/types/HL7DateTime.h"
 #include "hl7client/calls/HL7Combo.h"
 #include "hl7client/lookups/HL7HistoryQueries.h"
-#include "hl7/types/HL7DateTime.h"
 #include "ocl/ebOCLAny.h"
 #include "util/ebTable.h"
 #include "vmr/VMRHL7V2.h"
-#include "vmr/ebGelloArchetype.h"
 
 namespace halyard {
 
@@ -47,7 +46,8 @@ TArchetypeNode* EHRNodeAt(TArchetypeNode* from, const std::string& path) {
   std::size_t start = 0;
   while (current && start <= path.size()) {
     const std::size_t dot = path.find('.', start);
-    const std::string part = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    const std::string part =
+        path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
     int index = 0;
     if (!TryStrToInt(part, index) || index < 1 || index > current->Count()) return nullptr;
     current = current->GetChild(index - 1);
@@ -186,9 +186,7 @@ bool TEHRData::HaveMedicationData() {
   return history && history->GetCount() > 0;
 }
 
-bool TEHRData::HavePastHistoryData() {
-  return static_cast<bool>(GetEMRHL7()->GetArchetypeObservation(ehrvmr::kVMRArchetypeID));
-}
+bool TEHRData::HavePastHistoryData() { return HistoryArchetypeRoot() != nullptr; }
 
 void TEHRData::RetrievePatientHistory() {
   if (FDataRetrieved) return;
@@ -219,7 +217,7 @@ TArchetypeNode* TEHRData::HistoryArchetypeRoot() {
 TRef<ITextTable> TEHRData::PastHistory() {
   if (!HavePastHistoryData()) RetrievePatientHistory();
   TRef<TebTextTable> table = MakeRef<TebTextTable>();
-  TArchetypeNode* root = HavePastHistoryData() ? HistoryArchetypeRoot() : nullptr;
+  TArchetypeNode* root = HistoryArchetypeRoot();
   if (!root) return TRef<ITextTable>(table.get());
   table->AddRow()->AddCell()->SetValue(kPastHistoryHeading);
   for (const char* path : kPastHistoryEntryPaths) AddPastHistoryRows(*table, EHRNodeAt(root, path));

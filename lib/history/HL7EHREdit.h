@@ -96,9 +96,12 @@ class TEHRData : public TebInterfacedObject,
   // conversion reads from the history and medication messages (on its first use); without one,
   // the record of the PID copy (an empty PID when there is none).
   TRef<TEHRRecord> Record();
-  // The record holds allergies, a medication history, the history archetype.
+  // The record holds allergies, a medication history.
   bool HaveAllergyData();
   bool HaveMedicationData();
+  // The history message holds the history archetype's tree, the record's source of it. Read
+  // without building the record, so that a letter's past history needs no rule-language
+  // package.
   bool HavePastHistoryData();
   bool Edited() const { return FEdited; }
   // The patient this object stands for: its PID copy, else the history message's PID, else an

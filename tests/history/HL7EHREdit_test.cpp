@@ -189,22 +189,34 @@ class TPhxDevLog : public TQDLoggerStub {
   std::vector<std::string> Lines;
 };
 
+// The summary reads the history message alone: no rule-language package is registered.
 class EHRPastHistoryTest : public EHRDataTest {
+ protected:
+  void SetUp() override {
+    EHRDataTest::SetUp();
+    SetQDLogger(DevLog);
+  }
+  void TearDown() override {
+    SetQDLogger(nullptr);
+    EHRDataTest::TearDown();
+  }
+  TRef<TPhxDevLog> DevLog = MakeRef<TPhxDevLog>();
+};
+
+// The record is read by the HL7 v2 conversion, which needs the record's package.
+class EHRRecordTest : public EHRDataTest {
  protected:
   void SetUp() override {
     EHRDataTest::SetUp();
     RegisterISO21090();
     CreateOCLRegistry();
     HL7_v2_VMR_V1::RegisterVMRPackage();
-    SetQDLogger(DevLog);
   }
   void TearDown() override {
-    SetQDLogger(nullptr);
     HL7_v2_VMR_V1::UnregisterVMRPackage();
     ReleaseOCLRegistry();
     EHRDataTest::TearDown();
   }
-  TRef<TPhxDevLog> DevLog = MakeRef<TPhxDevLog>();
 };
 
 using TPhxRows = std::vector<std::vector<std::string>>;
@@ -262,7 +274,7 @@ TEST_F(EHRPastHistoryTest, EveryEntryTreeGoesToTheDevelopmentLogByDepth) {
     EXPECT_EQ(line.find("Citizen"), std::string::npos) << line;
 }
 
-TEST_F(EHRPastHistoryTest, TheRecordAnswersWhatItHolds) {
+TEST_F(EHRRecordTest, TheRecordAnswersWhatItHolds) {
   const std::string referral =
       "MSH|^~\\&|GP|GPFAC|SPEC|SPECFAC|20250303100000||REF^I12|R1|P|2.3.1\r"
       "RF1|A|R|CARD^Cardiology^L|||RID1\rPRD|RP|Referrer^Rita\r" + std::string(kEHRTestPID) +
