@@ -57,12 +57,6 @@ void AppendRemoteLines(TStringList& list, const std::string& text) {
   list.AddStrings(lines);
 }
 
-int CountRemoteLines(const std::string& text) {
-  TStringList lines;
-  lines.SetText(text);
-  return lines.Count();
-}
-
 // The host of a URL: after "//" and any user part, up to the port, path, query or fragment; an
 // IPv6 literal keeps its brackets.
 std::string RemoteURLHost(const std::string& url) {

@@ -355,6 +355,14 @@ TEST_F(GelloRemoteHTTPS, BoundsOnReplyRequestAndTime) {
   remote->ExecuteGello("1", nullptr, nullptr, gello_version_unspecified);
   EXPECT_EQ(Statuses.back(), "Failed: reply larger than 64 MB");
 
+  // A body past 64 MB as it comes, before any inflation.
+  net::THttpReply huge = net::THttpReply::Text(200, "OK", std::string(kRemoteMaxReplyBytes + 1, ' '));
+  Server->On("POST", "/gello/rest/gellov2/generic", {huge});
+  Statuses.clear();
+  remote->SetGlobals(Caller);
+  remote->ExecuteGello("1", nullptr, nullptr, gello_version_unspecified);
+  EXPECT_EQ(Statuses.back(), "Failed: reply larger than 64 MB");
+
   // A request body past 16 MB is refused before anything is sent.
   const std::size_t posts = Server->Requests().size();
   ExpectRaises<EGelloRemoteException>(
