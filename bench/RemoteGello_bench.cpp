@@ -59,7 +59,8 @@ std::string BenchRunReply() {
     const std::string name = "v" + std::to_string(index);
     std::string value = "[";
     for (int item = 0; item < 8; ++item)
-      value += (item ? "," : "") + std::to_string(next() % 100000) + "." + std::to_string(next() % 1000);
+      value +=
+          (item ? "," : "") + std::to_string(next() % 100000) + "." + std::to_string(next() % 1000);
     value += R"(,"text )" + std::to_string(next()) + R"("])";
     vars += ",\"" + name + "\":" + value;
     types += std::string(index ? "," : "") + "\"Any\"";
@@ -131,7 +132,9 @@ void Timed(benchmark::State& state, F&& step) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     step();
-    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    micros.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count());
   }
   ReportLatencies(state, micros);
 }
@@ -170,8 +173,9 @@ void BM_ConnectionAndHandshake(benchmark::State& state) {
 void BM_BareClientPostAndInflate(benchmark::State& state) {
   TRemoteBenchWorld& world = TRemoteBenchWorld::Shared();
   const std::string url = world.Server->Url("/g/rest/gellov2/generic");
-  const std::string request = R"({"Debug":"V,I","Packages":[],"Requests":[{"RequestId":"1","GelloCode":")" +
-                              world.Code.substr(0, world.Code.size() - 2) + R"("}]})";
+  const std::string request =
+      R"({"Debug":"V,I","Packages":[],"Requests":[{"RequestId":"1","GelloCode":")" +
+      world.Code.substr(0, world.Code.size() - 2) + R"("}]})";
   Timed(state, [&] {
     TwltHTTP_SB_SSL client;
     client.SetCACertStorage(world.Trust);
@@ -230,7 +234,10 @@ void BM_JSONIntoRuleValues(benchmark::State& state) {
 
 BENCHMARK(BM_RemoteGelloRun)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
 BENCHMARK(BM_ConnectionAndHandshake)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
-BENCHMARK(BM_BareClientPostAndInflate)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
+BENCHMARK(BM_BareClientPostAndInflate)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200)
+    ->UseRealTime();
 BENCHMARK(BM_InflationOnly)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_JSONIntoRuleValues)->Unit(benchmark::kMillisecond)->Iterations(200);
 
