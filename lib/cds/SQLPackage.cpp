@@ -68,6 +68,7 @@ TSQLPackage::TSQLPackage(const std::string& databaseName)
   FBaseName = GetName().substr(3);
   FRootClass = MakeRef<TRTTIClass>(GetName() + "::DBO." + FBaseName,
                                    OCLRegistry().Globals()->Get_Any(), nullptr);
+  FRootClass->SetClassKind(rtti_class);
   FRootClass->SetResolved(true);
 }
 
