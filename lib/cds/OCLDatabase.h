@@ -1,7 +1,7 @@
 // An SQL database as a rule value: one object whose properties are lazy sequences, one per table
 // or stored query. Nothing is read until a rule counts, indexes or iterates a sequence; a select
 // or collect over such a sequence becomes a narrower statement (WHERE and SELECT clauses) instead
-// of a walk over every row.
+// of a walk over every row. A narrowed statement the engine refuses falls back to that walk.
 //
 // SQL text built from rule expressions is safe by construction: string literals are quoted with
 // inner quotes doubled, column names are double-quoted with inner double quotes doubled, numbers
@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "hl7db/ebSQLQueryBase.h"
 #include "ocl/ebOCLCollections.h"
@@ -129,10 +130,16 @@ class TSQLQueryConstructor : public TebInterfacedObject, public virtual ISQLQuer
 // ---- The lazy sequence and its iterator
 
 // The rows of a constructor's statement as a sequence: counted by one count statement, indexed
-// along one forward cursor kept open between calls, iterated by streaming.
+// along one forward cursor kept open between calls, iterated by streaming. Make them with
+// NewSQLSequence, which gives a sequence of plain values (one column named self) the System
+// typed-sequence interface that rules compiled against Sequence(String) and its kin call.
 class TSQLSequence : public TOCLSequence {
  public:
+  // Prepares the statement (its errors are raised here) to build the sequence's class.
   explicit TSQLSequence(const TRef<ISQLQueryConstructor>& queryConstructor);
+  // With the class BuildQueryClass of the constructor gave.
+  TSQLSequence(const TRef<ISQLQueryConstructor>& queryConstructor,
+               const TRef<IRTTIClass>& sequenceClass);
   ~TSQLSequence() override;
 
   int GetCount() override;
@@ -143,14 +150,23 @@ class TSQLSequence : public TOCLSequence {
                                          const TRef<IRTTIClass>& result_class) override;
 
   const TRef<ISQLQueryConstructor>& QueryConstructor() const { return FQueryConstructor; }
+  // Lowers the index limit (tests reach it with a few rows).
+  void SetIndexLimit(std::int32_t limit);
 
  private:
+  // The row classes an iteration variable over these rows may have: this sequence's and those
+  // of the sequences it was selected from.
+  std::vector<TRef<IRTTIClass>> FRowClasses;
   std::int64_t FCount = -1;
   std::int32_t FIndex = -1;
   std::int32_t FIndexLimit = kSQLIndexLimit;
   std::unique_ptr<TebSQLQuery> FIndexQuery;
   TRef<ISQLQueryConstructor> FQueryConstructor;
 };
+
+// A new sequence over the statement: of the typed System sequence class (String, Integer, Real,
+// Boolean) when its elements are plain values of one of them.
+TRef<TSQLSequence> NewSQLSequence(const TRef<ISQLQueryConstructor>& queryConstructor);
 
 // Streams the rows of one query (owned, opened at creation, closed when exhausted).
 class TSQLFastIterator : public TebInterfacedObject, public virtual IFastIterator {
