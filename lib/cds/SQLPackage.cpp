@@ -164,7 +164,7 @@ void TSQLPackage::AddMembers(const TRef<IJSONArray>& queries) {
 
 void TSQLPackage::AddDataMember(const std::string& memberName,
                                 const TRef<ISQLQueryConstructor>& constructor) {
-  TRef<TSQLSequence> sequence = MakeRef<TSQLSequence>(constructor);
+  TRef<TSQLSequence> sequence = NewSQLSequence(constructor);
   TRef<IRTTIClass> sequenceClass = sequence->GetInstanceType();
   FRoot->SetPropertyByName(memberName, TRef<IRTTIClassInstance>(sequence.get()));
   FMemberSequences.push_back(TRef<IOCLAny>(sequence.get()));

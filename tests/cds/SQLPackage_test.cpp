@@ -108,6 +108,10 @@ TEST_F(SQLPackageTest, NamesMembersAndRowClassesOfDataPackages) {
       {"names equal without case get a counter", csvStream("v.csv", "Value,value,\n1,2,x\n"),
        "DB.v", {"csv: Sequence(TBL.csv)"}, "csv",
        "DB.v::TBL.csv(GUID_KEY: String, Value: Integer, value_1: Integer, _: String)"},
+      // The row class refuses names of inherited members and keeps only what follows a "::".
+      {"column names the row class cannot take get a counter",
+       csvStream("o.csv", "=,oclType,m::G,G\n1,2,3,4\n"), "DB.o", {"csv: Sequence(TBL.csv)"}, "csv",
+       "DB.o::TBL.csv(GUID_KEY: String, =_1: Integer, oclType_1: Integer, G: Integer, G_1: Integer)"},
       {"blanks leave the package name", csvStream("/data/my lab.csv", "a\n1\n"), "DB.mylab",
        {"csv: Sequence(TBL.csv)"}, "csv", "DB.mylab::TBL.csv(GUID_KEY: String, a: Integer)"},
       {"a database of two tables has two members", [&] { return TSQLPackage::Create(lab); },
