@@ -79,8 +79,13 @@ void TCENSnomedContextObject::ReadFromNode(TArchetypeNode* node) {
           throw;
         }
       } else {
-        AssignCE(MakeRef<TDefaultCE>("", ContextNodeText(focus), "", "", "", ""), FFocusConcept,
-                 THL7Version::hl7v_unknown);
+        // A focus given as text: a coded value of that text alone.
+        FFocusConcept->SetIdentifier("");
+        FFocusConcept->SetText(ContextNodeText(focus));
+        FFocusConcept->SetNameOfCodingSystem("");
+        FFocusConcept->SetAlternateIdentifier("");
+        FFocusConcept->SetAlternateText("");
+        FFocusConcept->SetNameOfAlternateCodingSystem("");
       }
       FFocusConceptTS = obx->GetDate_Of_Observation();
     }

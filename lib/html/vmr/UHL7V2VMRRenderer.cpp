@@ -20,18 +20,18 @@ struct TVMRHeading {
   TVMRSectionRender Render;
 };
 
-constexpr std::string_view kVMRAlertsHeading = "Alerts";
+constexpr std::string_view kVMRAlertsHeading = VMRSectionName(kVMRAlerts.Section);
 
 constexpr std::array<TVMRHeading, 10> kVMRHeadings = {{
     {"History of Presenting Complaint", RenderPresentingComplaint},
-    {"History of Past Illness", RenderPastIllness},
-    {"Procedures", RenderProcedures},
+    {VMRSectionName(kVMRPastIllness.Section), RenderPastIllness},
+    {VMRSectionName(kVMRProcedures.Section), RenderProcedures},
     {"Family History", RenderFamilyHistory},
-    {"Pregnancy History", RenderPregnancyHistory},
-    {"Social History", RenderSocialHistory},
-    {"Substance Use", RenderSubstanceUse},
-    {"Exercise History", RenderExerciseHistory},
-    {kVMRVitals.Section.SectionValue.Text, RenderVitals},
+    {VMRSectionName(kVMRPregnancy.Section), RenderPregnancyHistory},
+    {VMRSectionName(kVMRSocial.Section), RenderSocialHistory},
+    {VMRSectionName(kVMRSubstanceUseSection), RenderSubstanceUse},
+    {VMRSectionName(kVMRExercise.Section), RenderExerciseHistory},
+    {VMRSectionName(kVMRVitals.Section), RenderVitals},
     {kVMRAlertsHeading, RenderAlerts},
 }};
 

@@ -72,20 +72,16 @@ void RenderAlerts(TXMLNode* container, IHTMLDisplayParams&, IOBXSequence& list,
   TAlertRow row;
   for (; section.AtMember(); section.Advance()) {
     TRef<IOBX> obx = section.Current();
-    const std::string type = obx->GetValue_Type();
-    const std::string name = VMRElementName(obx);
-    if (type == "CE") {
-      if (SameText(name, "Alert Type")) {
-        row = {};
-        row.AlertType = VMRCodedValue(obx);
-      } else if (SameText(name, "Active")) {
-        row.Active = VMRCodedValue(obx);
-      } else if (SameText(name, "Specific Alert")) {
-        row.Alert = VMRCodedValue(obx);
-      } else if (SameText(name, "Reported by")) {
-        row.ReportedBy = VMRCodedValue(obx);
-      }
-    } else if (type == "DT" && SameText(name, "Recorded date")) {
+    if (VMRIsElement(obx, kVMRAlerts.AlertType)) {
+      row = {};
+      row.AlertType = VMRCodedValue(obx);
+    } else if (VMRIsElement(obx, kVMRAlerts.Active)) {
+      row.Active = VMRCodedValue(obx);
+    } else if (VMRIsElement(obx, kVMRAlerts.SpecificAlert)) {
+      row.Alert = VMRCodedValue(obx);
+    } else if (VMRIsElement(obx, kVMRAlerts.ReportedBy)) {
+      row.ReportedBy = VMRCodedValue(obx);
+    } else if (VMRIsElement(obx, kVMRAlerts.RecordedDate)) {
       row.Recorded = VMRSimpleValue(obx);
       row.Write(section);
     }

@@ -154,14 +154,14 @@ void RenderPastIllness(TXMLNode* container, IHTMLDisplayParams&, IOBXSequence& l
   for (; section.AtMember(); section.Advance()) {
     TRef<IOBX> obx = section.Current();
     if (VMRIsCluster(obx)) break;
-    if (VMRIsElement(obx, "CE", "Past Illness")) {
+    if (VMRIsElement(obx, kVMRPastIllness.Illness)) {
       // Dates met before the first illness stay with it.
       if (!row.Illness.empty()) row.Write(section);
       row.Illness = VMRCodedValue(obx);
-    } else if (VMRIsElement(obx, "FT", "Notes on Illness")) {
+    } else if (VMRIsElement(obx, kVMRPastIllness.Notes)) {
       row.Notes = VMRSimpleValue(obx);
       row.Write(section);
-    } else if (VMRIsElement(obx, "DR", "Illness Dates")) {
+    } else if (VMRIsElement(obx, kVMRPastIllness.Dates)) {
       VMRDateRange(obx, row.Start, row.End);
     }
   }
@@ -176,11 +176,11 @@ void RenderProcedures(TXMLNode* container, IHTMLDisplayParams&, IOBXSequence& li
   for (; section.AtMember(); section.Advance()) {
     TRef<IOBX> obx = section.Current();
     if (VMRIsCluster(obx)) break;
-    if (VMRIsElement(obx, "CE", "Procedure Performed")) {
+    if (VMRIsElement(obx, kVMRProcedures.Procedure)) {
       row.Write(section);
       row.Procedure = VMRCodedValue(obx);
       row.Date = VMRObservationDate(obx);
-    } else if (VMRIsElement(obx, "FT", "Notes on Procedure")) {
+    } else if (VMRIsElement(obx, kVMRProcedures.Notes)) {
       row.Notes = VMRSimpleValue(obx);
       row.Write(section);
     }
@@ -213,18 +213,16 @@ void RenderPregnancyHistory(TXMLNode* container, IHTMLDisplayParams&, IOBXSequen
   std::string gravida, parity, miscarriages, terminations;
   for (; section.AtMember(); section.Advance()) {
     TRef<IOBX> obx = section.Current();
-    if (obx->GetValue_Type() != "NM") continue;
-    const std::string name = VMRElementName(obx);
-    if (SameText(name, "Gravida")) {
+    if (VMRIsElement(obx, kVMRPregnancy.Gravida)) {
       parity.clear();
       miscarriages.clear();
       terminations.clear();
       gravida = VMRSimpleValue(obx);
-    } else if (SameText(name, "Parity")) {
+    } else if (VMRIsElement(obx, kVMRPregnancy.Parity)) {
       parity = VMRSimpleValue(obx);
-    } else if (SameText(name, "Miscarriages")) {
+    } else if (VMRIsElement(obx, kVMRPregnancy.Miscarriages)) {
       miscarriages = VMRSimpleValue(obx);
-    } else if (SameText(name, "Terminations")) {
+    } else if (VMRIsElement(obx, kVMRPregnancy.Terminations)) {
       terminations = VMRSimpleValue(obx);
     }
   }

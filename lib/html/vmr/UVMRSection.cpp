@@ -62,6 +62,10 @@ bool VMRIsElement(const TRef<IOBX>& obx, std::string_view type, std::string_view
   return obx->GetValue_Type() == type && SameText(VMRElementName(obx), name);
 }
 
+bool VMRIsElement(const TRef<IOBX>& obx, const TVMRNode& node) {
+  return VMRIsElement(obx, node.ValueType, node.Identifier.Text);
+}
+
 std::string VMRCodedValue(const TRef<IOBX>& obx) {
   return VMRFirstValueAs<IHL7CE>(obx)->GetText();
 }

@@ -10,6 +10,7 @@
 
 #include "core/DateUtils.h"
 #include "core/ebInterface.h"
+#include "html/vmr/VMRLayout.h"
 
 namespace halyard {
 
@@ -34,6 +35,12 @@ std::string VMRClusterName(const TRef<IOBX>& obx);
 std::string VMRElementName(const TRef<IOBX>& obx);
 // The value type exactly and the element name without case.
 bool VMRIsElement(const TRef<IOBX>& obx, std::string_view type, std::string_view name);
+// The node's value type and element name, as above.
+bool VMRIsElement(const TRef<IOBX>& obx, const TVMRNode& node);
+// The name a section node carries as its value.
+constexpr std::string_view VMRSectionName(const TVMRNode& node) {
+  return node.SectionValue.Text;
+}
 // The text of the first value read as a coded element; EInvalidCast when it is none.
 std::string VMRCodedValue(const TRef<IOBX>& obx);
 // The first value's text, word wrapping off; EInvalidCast when it has no simple text.

@@ -22,13 +22,13 @@ void RenderTobaccoUse(TXMLNode* container, IOBXSequence& list, std::int32_t& pos
   for (; section.AtMember(); section.Advance()) {
     TRef<IOBX> obx = section.Current();
     if (VMRIsCluster(obx)) break;
-    if (VMRIsElement(obx, "CE", "Tobacco use and exposure"))
+    if (VMRIsElement(obx, kVMRSmoking.SmokerType))
       use = VMRCodedValue(obx);
-    else if (VMRIsElement(obx, "NM", "Tobacco smoking consumption"))
+    else if (VMRIsElement(obx, kVMRSmoking.Consumption))
       consumption = VMRValueWithUnits(obx);
-    else if (VMRIsElement(obx, "NM", "Lifetime Intake"))
+    else if (VMRIsElement(obx, kVMRSmoking.LifetimeIntake))
       lifetime = VMRValueWithUnits(obx);
-    else if (VMRIsElement(obx, "DT", "Date Ceased"))
+    else if (VMRIsElement(obx, kVMRSmoking.DateCeased))
       ceased = VMRSimpleValue(obx);
   }
   if (use.empty()) return;
@@ -48,23 +48,22 @@ void RenderAlcoholIntake(TXMLNode* container, IOBXSequence& list, std::int32_t& 
   for (; section.AtMember(); section.Advance()) {
     TRef<IOBX> obx = section.Current();
     if (VMRIsCluster(obx)) {
-      if (!SameText(VMRClusterName(obx), "30 day quantity and frequency")) break;
-    } else if (VMRIsElement(obx, "CE", "Alcohol Intake")) {
+      if (!SameText(VMRClusterName(obx), VMRSectionName(kVMRAlcohol.ThirtyDaySection))) break;
+    } else if (VMRIsElement(obx, kVMRAlcohol.IntakeType)) {
       intake = VMRCodedValue(obx);
-    } else if (VMRIsElement(obx, "CE", "Alcohol abuse or dependence (eg DSM IV)")) {
+    } else if (VMRIsElement(obx, kVMRAlcohol.AbuseOrDependence)) {
       abuse = VMRCodedValue(obx);
-    } else if (VMRIsElement(obx, "NM", "Number of days alcohol consumed")) {
+    } else if (VMRIsElement(obx, kVMRAlcohol.DaysConsumed)) {
       days = VMRSimpleValue(obx);
-    } else if (VMRIsElement(obx, "NM",
-                            "Standard drinks per day on a drinking day in last 30 days")) {
+    } else if (VMRIsElement(obx, kVMRAlcohol.DrinksPerDrinkingDay)) {
       drinksPerDay = VMRSimpleValue(obx);
-    } else if (VMRIsElement(obx, "NM", "Average Daily Alcohol Intake")) {
+    } else if (VMRIsElement(obx, kVMRAlcohol.AverageDailyIntake)) {
       average = VMRValueWithUnits(obx);
-    } else if (VMRIsElement(obx, "NM", "Maximum Daily Standard Drinks")) {
+    } else if (VMRIsElement(obx, kVMRAlcohol.MaximumDailyDrinks)) {
       maximum = VMRValueWithUnits(obx);
-    } else if (VMRIsElement(obx, "NM", "Years Alcohol Consumed")) {
+    } else if (VMRIsElement(obx, kVMRAlcohol.YearsConsumed)) {
       years = VMRValueWithUnits(obx);
-    } else if (VMRIsElement(obx, "DT", "Last Drank Alcohol")) {
+    } else if (VMRIsElement(obx, kVMRAlcohol.LastDrank)) {
       lastDrank = VMRSimpleValue(obx);
     }
   }
@@ -96,7 +95,7 @@ void RenderDrugMisuse(TXMLNode* container, IOBXSequence& list, std::int32_t& pos
   for (; section.AtMember(); section.Advance()) {
     TRef<IOBX> obx = section.Current();
     if (VMRIsCluster(obx)) break;
-    if (!VMRIsElement(obx, "CE", "Drug misuse details")) continue;
+    if (!VMRIsElement(obx, kVMROtherSubstance.DrugMisuse)) continue;
     const std::string details = VMRCodedValue(obx);
     if (details.empty()) continue;
     AddVMRFirstCell(section.AddDataRow(), details);
@@ -113,7 +112,7 @@ void RenderSocialHistory(TXMLNode* container, IHTMLDisplayParams&, IOBXSequence&
   for (; section.AtMember(); section.Advance()) {
     TRef<IOBX> obx = section.Current();
     if (VMRIsCluster(obx)) break;
-    if (!VMRIsElement(obx, "FT", "Social Situation")) continue;
+    if (!VMRIsElement(obx, kVMRSocial.Situation)) continue;
     const std::string situation = VMRSimpleValue(obx);
     if (situation.empty()) continue;
     TXMLNode* cell = section.AddRowWithClass("even")->NodeNew("td");
@@ -131,9 +130,9 @@ void RenderSubstanceUse(TXMLNode* container, IHTMLDisplayParams&, IOBXSequence& 
     void (*Render)(TXMLNode*, IOBXSequence&, std::int32_t&);
   };
   static constexpr TSubstanceCluster kSubstanceClusters[] = {
-      {"Smoking History", RenderTobaccoUse},
-      {"Alcohol Intake", RenderAlcoholIntake},
-      {"Other substance Use", RenderDrugMisuse},
+      {VMRSectionName(kVMRSmoking.Section), RenderTobaccoUse},
+      {VMRSectionName(kVMRAlcohol.Section), RenderAlcoholIntake},
+      {VMRSectionName(kVMROtherSubstance.Section), RenderDrugMisuse},
   };
   TVMRSection section(list, position);
   while (section.AtMember()) {
@@ -169,11 +168,11 @@ void RenderExerciseHistory(TXMLNode* container, IHTMLDisplayParams&, IOBXSequenc
   for (; section.AtMember(); section.Advance()) {
     TRef<IOBX> obx = section.Current();
     if (VMRIsCluster(obx)) break;
-    if (VMRIsElement(obx, "CE", "Currently Exercising")) {
+    if (VMRIsElement(obx, kVMRExercise.CurrentlyExercising)) {
       exercising = VMRCodedValue(obx);
-    } else if (VMRIsElement(obx, "CE", "Exercise Type")) {
+    } else if (VMRIsElement(obx, kVMRExercise.ExerciseType)) {
       type = VMRCodedValue(obx);
-    } else if (VMRIsElement(obx, "NM", "Time Spent Exercising")) {
+    } else if (VMRIsElement(obx, kVMRExercise.TimeSpent)) {
       timeSpent = VMRValueWithUnits(obx);
       writeRow();
     }
