@@ -51,6 +51,10 @@ TEST_F(GelloRun, SourceTable) {
       {"unknown", "Boolean unknown"},
       {"null", "null"},
       {"Sequence{1, 2}", "Sequence(Integer) Sequence{1,2}"},
+      // at, first and last are typed by the element: members of the element compile on them.
+      {"Sequence{3, 4}->last() + 1", "Integer 5"},
+      {"Sequence{'ab', 'c'}->first().size()", "Integer 2"},
+      {"Sequence{'ab', 'c'}->at(2).concat('d')", "String cd"},
       // Arithmetic at run time.
       {"(if true then 7 else 0 endif) div 2", "Integer 3"},
       {"(if true then 7 else 0 endif) / 2", "Real 3.5"},

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "cds/ds_repository_fixture.h"
+#include "cds/GelloStartup.h"
 #include "cds/ebGelloDSRepository.h"
 #include "core/Exception.h"
 #include "gello/Gello_rev2a_norwReduce.h"
+#include "gello/ebGellov2Parser.h"
 #include "gello_ui/DSGelloListPresenter.h"
 #include "gello_ui/GelloIDEHostIntf.h"
 #include "gello_ui/fraGelloDSRepository.h"
@@ -298,6 +300,16 @@ TEST_F(DSGelloList, ImportUploadsTheChosenFilesAndReloadsTheContentTypes) {
   ASSERT_EQ(Main->Requests().size(), before + 3);
   EXPECT_EQ(TER7Fields(Main->Requests()[before + 1].Body).Field(1, 10), "CONTENT_TYPES");
   EXPECT_EQ(presenter.ContentTypes(), (std::vector<std::string>{"QAP_GELLO", "GELLOLIB"}));
+}
+
+// The template a person starts a rule from compiles against the program's models: its last
+// observation is an Observation (a Sequence's last is typed by the element).
+TEST(DSGelloTemplate, TheNewTemplateCompilesAgainstTheStandardModels) {
+  RegisterStandardModels();
+  TRef<IGellov2Parser> parser = CreateGelloParser();
+  EXPECT_NO_THROW(parser->CompileGello(DSGelloNewTemplate(EncodeDate(2026, 3, 4)), nullptr));
+  EXPECT_EQ(parser->GetErrorCount(), 0);
+  UnregisterStandardModels();
 }
 
 TEST(DSGelloTemplate, TheNewTextsLines) {

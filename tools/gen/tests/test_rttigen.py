@@ -103,6 +103,19 @@ class Generate(unittest.TestCase):
         self.assertIn('{"abs", 1, 0,', source)
         self.assertIn("->ChildAbs()", source)
 
+    def test_a_desc_type_is_described_while_the_virtual_keeps_the_result(self):
+        element = self.table("IElement", [])
+        path = os.path.join(self.folder, "IList.rtti.tsv")
+        with open(path, "w", encoding="utf-8") as handle:
+            handle.write(f"#! interface IList parent IInterface guid {GUID}\n"
+                         "kind\tname\tparams\tresult\tcxx\tdesc\n"
+                         "method\tlast\t-\tIList\t-\tIElement\n")
+        self.generate(element, path)
+        self.assertIn("virtual TRef<IList> last() = 0;", self.generated("IListGen.h"))
+        source = self.generated("IListGen.cpp")
+        self.assertIn('"IElement", &IElementDesc}', source)
+        self.assertIn('#include "lib/IElementGen.h"', source)
+
     def test_a_wrong_table_names_its_file_and_line(self):
         cases = [
             ("IBad", ["method\tGo\tx:Float\t-"], None, ":3: column 'params': unknown type 'Float'"),
