@@ -41,8 +41,9 @@ void TGelloTabSheet::SetModified(bool value) {
 }
 
 std::string TGelloTabSheet::GetPackageName() {
+  // A rule's declarations go to the main scope, which names no package of the text.
   Gello_rev2a_norwYaccClass* yacc = GelloYacc();
-  if (!yacc || !yacc->PackageScope()) return {};
+  if (!yacc || !yacc->IsPackage() || !yacc->PackageScope()) return {};
   return yacc->PackageScope()->GetName();
 }
 
