@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QTextBlock>
+#include <QLineEdit>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextLayout>
 
 #include "gello_ui/GelloMemo.h"
+#include "gello_ui/GelloSearchDialog.h"
 #include "gello_ui/GelloSyntax.h"
 #include "ui/UiTestSupport.h"
 
@@ -158,6 +160,33 @@ TEST(GelloMemo, FindAndReplace) {
   EXPECT_EQ(memo.Text(), "Alpha beta x omegabet");
   memo.undo();
   EXPECT_EQ(memo.Text(), "Alpha beta omega omegabet");
+}
+
+TEST(GelloMemo, TheSearchDialogsTellAndAsk) {
+  EnsureApplication();
+  TGelloMemo memo;
+  memo.SetText("if a then b else a endif");
+  TGelloSearchDialog replace(true);
+  replace.SetMemo(&memo);
+  std::vector<std::string> told;
+  replace.SetOnNotFound([&](const std::string& message) { told.push_back(message); });
+  replace.SetOnConfirm([&](const std::string& question) {
+    told.push_back(question);
+    return TGelloReplaceAnswer::Yes;
+  });
+  replace.FindEdit()->setText("a");
+  replace.ReplaceEdit()->setText("x");
+  memo.GotoLine(0, 0);
+  ASSERT_TRUE(replace.FindNext());
+  EXPECT_EQ(replace.ReplaceAll(), 2);
+  EXPECT_EQ(memo.Text(), "if x then b else x endif");
+  EXPECT_FALSE(replace.FindNext());
+  EXPECT_EQ(told, (std::vector<std::string>{"Replace this occurence of 'a'?", "Replace this occurence of 'a'?",
+                                            "Search string 'a' not found."}));
+  // The find dialog has no replacing.
+  TGelloSearchDialog find(false);
+  EXPECT_EQ(find.ReplaceEdit(), nullptr);
+  EXPECT_FALSE(find.FindNext());  // bound to no editor
 }
 
 TEST(GelloMemo, GutterLinesAndMarker) {
