@@ -310,5 +310,57 @@ TEST_F(GelloIDETabsTest, CopyTakesTheSelectedMessagesLines) {
   EXPECT_EQ(memo->Text(), "selected text");
 }
 
+TEST_F(GelloIDETabsTest, WizardPageHtmlExportAndSourceLocations) {
+  // The wizards take the current page only while it is empty.
+  Tabs.NewUnlessEmpty();
+  Tabs.NewUnlessEmpty();
+  EXPECT_EQ(Tabs.Count(), 1);
+  TypeInto(Tabs.Current(), "let a = 1 < 2\n-- done");
+  Tabs.NewUnlessEmpty();
+  EXPECT_EQ(Tabs.Count(), 2);
+
+  Tabs.SetCurrent(Tabs.Memos(0));
+  ASSERT_TRUE(Tabs.ExportToHTML());
+  const std::string html = QApplication::clipboard()->text().toStdString();
+  EXPECT_NE(html.find("<span style=\"color: #0000a0; font-weight: bold\">let</span> a = "), std::string::npos) << html;
+  EXPECT_NE(html.find("1</span> &lt; <span"), std::string::npos) << html;
+  EXPECT_NE(html.find("<span style=\"color: #008000; font-style: italic\">-- done</span></pre>"), std::string::npos)
+      << html;
+
+  const std::string file = Folder.Write("located.gello", "1\n2\n3");
+  ASSERT_TRUE(Tabs.OpenFile(file, false));
+  Tabs.SetCurrent(Tabs.Memos(0));
+  ASSERT_TRUE(Tabs.ShowSourceLocation(file, 3));
+  EXPECT_EQ(Tabs.Current()->ModuleURI(), file);
+  EXPECT_EQ(Tabs.Current()->Memo()->CaretLine(), 2);
+  EXPECT_EQ(Tabs.Current()->Memo()->LineMarker(), 2);
+  EXPECT_FALSE(Tabs.ShowSourceLocation(Folder.File("other.gello"), 1));
+  EXPECT_FALSE(Tabs.ShowSourceLocation("", 1));
+}
+
+// A package manager that knows one package's file.
+class TTabsLocatingManager : public TBasePackageManager {
+ public:
+  std::string FindPackageFile(const std::string& name) override {
+    return name == "Known_pkg2" ? std::string("/packages/known.gello") : std::string();
+  }
+};
+
+TEST_F(GelloIDETabsTest, OpenFileAtCursorOpensTheNamedPackage) {
+  Host.Manager = MakeRef<TTabsLocatingManager>();
+  TGelloTabSheet* tab = Tabs.NewMemo(Folder.Write("uses.gello", "imports Known_pkg2, Unknown\n1"), false);
+  struct {
+    int column;
+    const char* word;
+    bool opens;
+  } cases[] = {{18, "Known_pkg2", true}, {14, "Known_", false}, {27, "Unknown", false}, {0, "", false}};
+  for (const auto& c : cases) {
+    tab->Memo()->GotoLine(0, c.column);
+    EXPECT_EQ(TGelloIDETabs::WordBeforeCaret(*tab->Memo()), c.word);
+    EXPECT_EQ(Tabs.OpenFileAtCursor(), c.opens) << c.word;
+  }
+  EXPECT_EQ(Host.CallCount("open module /packages/known.gello"), 1);
+}
+
 }  // namespace
 }  // namespace halyard

@@ -81,6 +81,7 @@ class TRecordingTabHost : public IGelloTabHost {
     return true;
   }
   void ShowError(const std::string& message) override { Shown.push_back(message); }
+  void OpenModule(const std::string& location) override { Record("open module " + location); }
 
   void Record(const std::string& what) { Calls.push_back(what); }
   int CallCount(const std::string& what) const {
