@@ -29,7 +29,10 @@ TGelloTabSheet::~TGelloTabSheet() {
   } catch (...) {
     // A context that fails to hear of the close must not stop the page going.
   }
-  Clear();
+  // Clear without setting the grammar object up again for a compilation that never comes.
+  ResetData();
+  FVars = nullptr;
+  Fvm = nullptr;
 }
 
 std::string TGelloTabSheet::GetSourceCode() { return FMemo ? FMemo->Text() : std::string(); }
