@@ -53,9 +53,19 @@ TEST_F(MemoTextFileTest, OnlyOutputOpens) {
   EXPECT_EQ(kMemoTextFileOpenError, 1);
   EXPECT_EQ(File.BufferSize(), 128);
   EXPECT_EQ(File.Name(), "");
-  // A file bound to nothing cannot be opened at all.
+  // A file bound to nothing cannot be opened at all, nor one whose component has gone.
   TMemoTextFileVar unbound;
   EXPECT_EQ(unbound.Rewrite(), kMemoTextFileOpenError);
+  TMemoTextFileVar orphan;
+  {
+    TMemoTextfile gone;
+    gone.AssignText(orphan);
+    ASSERT_EQ(orphan.Rewrite(), 0);
+    orphan.Stream() << "unflushed";
+  }
+  EXPECT_EQ(orphan.Mode(), TTextFileMode::fmClosed);
+  orphan.Stream() << std::string(300, 'x') << std::flush;
+  EXPECT_EQ(orphan.Rewrite(), kMemoTextFileOpenError);
 }
 
 TEST_F(MemoTextFileTest, WritesShowInTheEditor) {
