@@ -11,6 +11,11 @@
 #include "FuzzSupport.h"
 #include "archetype/ArchetypedMessageReader.h"
 #include "archetype/RegisterArchetype.h"
+#include "history/AlertsIntf.h"
+#include "history/FamilyHistoryIntf.h"
+#include "history/ObstetricsIntf.h"
+#include "history/SocialHistoryIntf.h"
+#include "history/VitalsHistoryIntf.h"
 #include "history/ebPastHistory.h"
 #include "hl7/RegisterHL7.h"
 
