@@ -3,6 +3,7 @@
 #include "archetype/ebArchetypeIntfBase.h"
 
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -140,60 +141,46 @@ bool TebArchetypeIntfBase::GetDoubleValue(const std::string& path, double& value
   return true;
 }
 
-bool TebArchetypeIntfBase::GetDoubleValueWithUnits(const std::string& path, double& value,
-                                                   TRef<IHL7CE>& units) const {
+template <class TNumber>
+bool TebArchetypeIntfBase::ReadNumber(const std::string& path, TNumber& value, TRef<IHL7CE>* units,
+                                      TDateTime* recordedDate) const {
   value = 0;
-  units = nullptr;
+  if (units) *units = nullptr;
   TRef<IOBX> obx;
   if (!FindOBX(path, obx, 0)) return false;
-  value = StrToFloatDef(SimpleText(obx), 0);
-  units = CopyOfUnits(obx);
+  if constexpr (std::is_same_v<TNumber, double>)
+    value = StrToFloatDef(SimpleText(obx), 0);
+  else
+    value = StrToIntDef(SimpleText(obx), 0);
+  if (units) *units = CopyOfUnits(obx);
+  if (recordedDate) *recordedDate = ObservationDate(obx);
   return true;
+}
+
+bool TebArchetypeIntfBase::GetDoubleValueWithUnits(const std::string& path, double& value,
+                                                   TRef<IHL7CE>& units) const {
+  return ReadNumber(path, value, &units, nullptr);
 }
 
 bool TebArchetypeIntfBase::GetDoubleValueWithUnitsAndDate(const std::string& path, double& value,
-                                              TRef<IHL7CE>& units,
-                                              TDateTime& recordedDate) const {
-  value = 0;
-  units = nullptr;
-  TRef<IOBX> obx;
-  if (!FindOBX(path, obx, 0)) return false;
-  value = StrToFloatDef(SimpleText(obx), 0);
-  units = CopyOfUnits(obx);
-  recordedDate = ObservationDate(obx);
-  return true;
+                                                          TRef<IHL7CE>& units,
+                                                          TDateTime& recordedDate) const {
+  return ReadNumber(path, value, &units, &recordedDate);
 }
 
 bool TebArchetypeIntfBase::GetIntegerValue(const std::string& path, std::int32_t& value) const {
-  value = 0;
-  TRef<IOBX> obx;
-  if (!FindOBX(path, obx, 0)) return false;
-  value = StrToIntDef(SimpleText(obx), 0);
-  return true;
+  return ReadNumber(path, value, nullptr, nullptr);
 }
 
 bool TebArchetypeIntfBase::GetIntegerValueWithUnits(const std::string& path, std::int32_t& value,
                                                     TRef<IHL7CE>& units) const {
-  value = 0;
-  units = nullptr;
-  TRef<IOBX> obx;
-  if (!FindOBX(path, obx, 0)) return false;
-  value = StrToIntDef(SimpleText(obx), 0);
-  units = CopyOfUnits(obx);
-  return true;
+  return ReadNumber(path, value, &units, nullptr);
 }
 
-bool TebArchetypeIntfBase::GetIntegerValueWithUnitsAndDate(const std::string& path, std::int32_t& value,
-                                              TRef<IHL7CE>& units,
-                                              TDateTime& recordedDate) const {
-  value = 0;
-  units = nullptr;
-  TRef<IOBX> obx;
-  if (!FindOBX(path, obx, 0)) return false;
-  value = StrToIntDef(SimpleText(obx), 0);
-  units = CopyOfUnits(obx);
-  recordedDate = ObservationDate(obx);
-  return true;
+bool TebArchetypeIntfBase::GetIntegerValueWithUnitsAndDate(const std::string& path,
+                                                           std::int32_t& value, TRef<IHL7CE>& units,
+                                                           TDateTime& recordedDate) const {
+  return ReadNumber(path, value, &units, &recordedDate);
 }
 
 bool TebArchetypeIntfBase::GetStringValue(const std::string& path, std::string& value) const {

@@ -68,8 +68,7 @@ class TebArchetypeIntfBase : public TebInterfacedObject {
   bool GetDoubleValue(const std::string& path, double& value) const;
   // 0 for a text that is not a number. Units are a copy of OBX-6; the recorded date is OBX-14,
   // the current date and time when that is empty or no date.
-  bool GetDoubleValueWithUnits(const std::string& path, double& value,
-                               TRef<IHL7CE>& units) const;
+  bool GetDoubleValueWithUnits(const std::string& path, double& value, TRef<IHL7CE>& units) const;
   bool GetDoubleValueWithUnitsAndDate(const std::string& path, double& value, TRef<IHL7CE>& units,
                                       TDateTime& recordedDate) const;
   // 0 for a text that is not an integer.
@@ -94,6 +93,11 @@ class TebArchetypeIntfBase : public TebInterfacedObject {
   TRef<IArchetypedMessageReader> FReader;
 
  private:
+  // The lenient number reads: 0 for a text that is no number; units and date when asked for.
+  template <class TNumber>
+  bool ReadNumber(const std::string& path, TNumber& value, TRef<IHL7CE>* units,
+                  TDateTime* recordedDate) const;
+
   TStringList FParentIndexes;
   std::string FRootSubID;
 };

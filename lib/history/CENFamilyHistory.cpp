@@ -9,12 +9,12 @@
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
-#include "hl7/HL7AssignGen.h"
-#include "hl7/types/HL7Contrns.h"
-#include "hl7/util/HL7UtilCompare.h"
 #include "history/ClinicalGenomics.h"
 #include "history/FamilyHistoryImpl.h"
 #include "history/RelationshipCalculator.h"
+#include "hl7/HL7AssignGen.h"
+#include "hl7/types/HL7Contrns.h"
+#include "hl7/util/HL7UtilCompare.h"
 #include "html/vmr/VMRLayout.h"
 
 namespace halyard {
@@ -80,7 +80,8 @@ void TCENClinicalObservation::PopulateCondition(const TRef<IClinicalGenomicChoic
 }
 
 std::int32_t TCENClinicalObservation::GeneticLocusCount() {
-  return ChildCount(VMRListSubID(Family().GeneticLocus, {FRelativeIndex + 1, FObservationIndex + 1}));
+  return ChildCount(
+      VMRListSubID(Family().GeneticLocus, {FRelativeIndex + 1, FObservationIndex + 1}));
 }
 bool TCENClinicalObservation::ClinicalObservation(TRef<IHL7CE>& value) {
   return GetCEValue(Path(Family().ClinicalObservation), value);
@@ -96,9 +97,9 @@ bool TCENClinicalObservation::DataEstimatedAge(double& value) {
 }
 std::string TCENClinicalObservation::GetGeneticLocus(std::int32_t index) {
   std::string locus;
-  GetStringValue(VMRNodeSubID(Family().GeneticLocus,
-                              {FRelativeIndex + 1, FObservationIndex + 1, index + 1}),
-                 locus);
+  GetStringValue(
+      VMRNodeSubID(Family().GeneticLocus, {FRelativeIndex + 1, FObservationIndex + 1, index + 1}),
+      locus);
   return locus;
 }
 
@@ -173,8 +174,7 @@ bool TCENRelative::LivingEstimatedAge(double& value) {
 
 TRef<ICENClinicalObservation> TCENRelative::GetClinicalObservation(std::int32_t index) {
   const std::string listPath = VMRListSubID(Family().ConditionSection, {FRelativeIndex + 1});
-  const std::string message =
-      Format(kInvalidRelativeObservation, {FRelativeIndex + 1, index + 1});
+  const std::string message = Format(kInvalidRelativeObservation, {FRelativeIndex + 1, index + 1});
   RepeatPath(listPath, index, message.c_str());
   return MakeRef<TCENClinicalObservation>(nullptr, FReader, FRelativeIndex, index);
 }

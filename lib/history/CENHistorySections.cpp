@@ -139,8 +139,7 @@ bool TCENBloodPressure::MeasurementDate(TDateTime& value) {
   return true;
 }
 
-bool TCENPulseRate::PulseRate(std::int32_t& value, TRef<IHL7CE>& units,
-                              TDateTime& recordedDate) {
+bool TCENPulseRate::PulseRate(std::int32_t& value, TRef<IHL7CE>& units, TDateTime& recordedDate) {
   return GetIntegerValueWithUnitsAndDate(CENItemPath(kVMRVitals.PulseRate, FIndex), value, units,
                                          recordedDate);
 }

@@ -145,8 +145,7 @@ class TCENTemperature : public TCENListItem, public virtual ICENTemperature {
 class TCENRespiratoryRate : public TCENListItem, public virtual ICENRespiratoryRate {
  public:
   using TCENListItem::TCENListItem;
-  bool RespiratoryRate(std::int32_t& value, TRef<IHL7CE>& units,
-                       TDateTime& recordedDate) override;
+  bool RespiratoryRate(std::int32_t& value, TRef<IHL7CE>& units, TDateTime& recordedDate) override;
 };
 
 class TCENVitalsHistory : public TCENBaseHistory, public virtual ICENVitalsHistory {

@@ -6,13 +6,13 @@
 #include "core/FrameworkLog.h"
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
-#include "hl7/HL7AssignGen.h"
-#include "hl7/types/HL7DateTime.h"
 #include "history/AlertsImpl.h"
 #include "history/ObstetricsImpl.h"
 #include "history/SocialHistoryImpl.h"
 #include "history/VitalsHistoryImpl.h"
 #include "history/ebPastHistory.h"
+#include "hl7/HL7AssignGen.h"
+#include "hl7/types/HL7DateTime.h"
 #include "html/vmr/VMRLayout.h"
 
 namespace halyard {
@@ -89,8 +89,8 @@ TRef<ICENPatientHistoryv2> TCENPastHistory::CreateFoReader(TRef<IArchetypedMessa
 
 TCENPastHistory::TCENPastHistory(TRef<IArchetypedMessageReader> reader)
     : FReader(std::move(reader)) {
-  if (const TRef<IebLog> log = FrameworkLog(); log && FReader &&
-                                                 LevelPasses(llDebug, log->LogLevel()))
+  if (const TRef<IebLog> log = FrameworkLog();
+      log && FReader && LevelPasses(llDebug, log->LogLevel()))
     log->SendString(llDebug, kMessageStructureCaption, FReader->DebugString());
   IInterface* self = static_cast<ICENPatientHistoryv2*>(this);
   FCENPresentingComplaintHistory.reset(new TCENPresentingComplaintHistory(self, FReader));
@@ -204,8 +204,8 @@ TRef<IHL7CE> TCENPastHistory::GetDrugMisuse(std::int32_t index) {
 std::string TCENPastHistory::GetSocialHistory() {
   TArchetypeNode* node = nullptr;
   if (!FReader ||
-      !FReader->FindArchetypedDataNode(kHL7V2VMRArchetypeID, std::string(kVMRSocial.Situation.SubID),
-                                       node, 0) ||
+      !FReader->FindArchetypedDataNode(kHL7V2VMRArchetypeID,
+                                       std::string(kVMRSocial.Situation.SubID), node, 0) ||
       node->isStructural())
     return {};
   TRef<IHL7SimpleTypes> text = Supports<IHL7SimpleTypes>(node->asOBX()->GetObservation_Value(0));
@@ -287,8 +287,7 @@ TRef<ISocialHistory> TCENPastHistory::SocialHistoryViewModel() {
   const TRef<IHL7CEList> drugMisuse = social->GetDrugMisuselist();
   while (drugMisuse->GetCount() >= 1) drugMisuse->Delete(drugMisuse->GetCount() - 1);
   const std::int32_t misuseCount = DrugMisuseCount();
-  for (std::int32_t index = 0; index < misuseCount; ++index)
-    drugMisuse->Add(GetDrugMisuse(index));
+  for (std::int32_t index = 0; index < misuseCount; ++index) drugMisuse->Add(GetDrugMisuse(index));
 
   social->SetSocialSituation(GetSocialHistory());
   return social;

@@ -6,10 +6,10 @@
 
 #include "core/StringList.h"
 #include "core/SysUtils.h"
-#include "hl7/HL7AssignGen.h"
-#include "hl7/util/HL7UtilMessages.h"
 #include "history/FamilyHistoryIntf.h"
 #include "history/HistoryOBXWriter.h"
+#include "hl7/HL7AssignGen.h"
+#include "hl7/util/HL7UtilMessages.h"
 
 namespace halyard {
 namespace {
@@ -37,8 +37,7 @@ void WriteFamilyConditions(THistoryOBXWriter& writer, const TRef<IClinicalGenomi
                  {relative, condition});
     WriteFamilyYesNo(writer, family.NegationIndicator, choice->GetNegationIndicator(),
                      {relative, condition});
-    WriteFamilyYesNo(writer, family.CauseOfDeath, choice->GetCauseOfDeath(),
-                     {relative, condition});
+    WriteFamilyYesNo(writer, family.CauseOfDeath, choice->GetCauseOfDeath(), {relative, condition});
     if (choice->GetDataEstimatedAge() > 0)
       writer.Text(family.DataEstimatedAge, FloatToStr(choice->GetDataEstimatedAge()),
                   {relative, condition});
@@ -56,8 +55,9 @@ void TFamilyHistoryManager::SaveEntireFamilyHistoryToHL7Model(
   manager->SaveFamilyHistoryToHL7Model(hl7Model, setID, familyHistory);
 }
 
-void TFamilyHistoryManager::SaveFamilyHistoryToHL7Model(
-    THL7EditingModel& hl7Model, std::int32_t& setID, const TRef<IFamilyHistory>& familyHistory) {
+void TFamilyHistoryManager::SaveFamilyHistoryToHL7Model(THL7EditingModel& hl7Model,
+                                                        std::int32_t& setID,
+                                                        const TRef<IFamilyHistory>& familyHistory) {
   if (!familyHistory) return;
   const TVMRFamilyHistoryLayout& family = kVMRFamilyHistory;
   THistoryOBXWriter writer(hl7Model, setID);
@@ -73,14 +73,12 @@ void TFamilyHistoryManager::SaveFamilyHistoryToHL7Model(
   for (const auto& identifier : identifiers)
     if (FamilyTextGiven(identifier.Text)) writer.Text(identifier.Node, identifier.Text);
   const TRef<IRelatives> relatives = familyHistory->GetRelatives();
-  if (relatives && relatives->GetCount() >= 1)
-    SaveRelativesToHL7Model(hl7Model, setID, relatives);
+  if (relatives && relatives->GetCount() >= 1) SaveRelativesToHL7Model(hl7Model, setID, relatives);
   const TRef<IGeneticRisks> risks = familyHistory->GetGeneticRisks();
   if (risks && risks->GetCount() >= 1) SaveGeneticRisksToHL7Model(hl7Model, setID, risks);
 }
 
-void TFamilyHistoryManager::SaveRelativesToHL7Model(THL7EditingModel& hl7Model,
-                                                    std::int32_t& setID,
+void TFamilyHistoryManager::SaveRelativesToHL7Model(THL7EditingModel& hl7Model, std::int32_t& setID,
                                                     const TRef<IRelatives>& relatives) {
   const TVMRFamilyHistoryLayout& family = kVMRFamilyHistory;
   THistoryOBXWriter writer(hl7Model, setID);
@@ -125,8 +123,7 @@ void TFamilyHistoryManager::SaveGeneticRisksToHL7Model(THL7EditingModel& hl7Mode
       if (parameter && parameter->Validate()) {
         writer.Section(family.InputParameters, {r});
         const TRef<IHL7CE> algorithm = parameter->GetAlgorithmUsed();
-        if (!Trim(algorithm->GetText()).empty())
-          writer.Coded(family.AlgorithmUsed, algorithm, {r});
+        if (!Trim(algorithm->GetText()).empty()) writer.Coded(family.AlgorithmUsed, algorithm, {r});
         if (parameter->GetSensitivity() >= 0)
           writer.Text(family.Sensitivity, FloatToStr(parameter->GetSensitivity()), {r});
       }
@@ -137,8 +134,8 @@ void TFamilyHistoryManager::SaveGeneticRisksToHL7Model(THL7EditingModel& hl7Mode
       const TRef<IDiseaseProbability> probability =
           Supports<IDiseaseProbability>(probabilities->Get(entry));
       if (!probability) continue;
-      TRef<IOBX> obx =
-          writer.Text(family.ProbabilityOfDisease, FloatToStr(probability->GetRisk()), {r, entry + 1});
+      TRef<IOBX> obx = writer.Text(family.ProbabilityOfDisease, FloatToStr(probability->GetRisk()),
+                                   {r, entry + 1});
       const TRef<IHL7CE> units = probability->GetProbabilityUnits();
       if (!Trim(units->GetIdentifier()).empty())
         AssignCE(units, obx->GetUnits(), THL7Version::hl7v_unknown);

@@ -22,7 +22,6 @@ namespace {
 // Opens the protected reads.
 class TArchetypeBaseProbe : public TebArchetypeIntfBase {
  public:
-  using TebArchetypeIntfBase::TebArchetypeIntfBase;
   using TebArchetypeIntfBase::ChildCount;
   using TebArchetypeIntfBase::FindOBX;
   using TebArchetypeIntfBase::GetCEValue;
@@ -34,6 +33,7 @@ class TArchetypeBaseProbe : public TebArchetypeIntfBase {
   using TebArchetypeIntfBase::GetIntegerValueWithUnitsAndDate;
   using TebArchetypeIntfBase::GetStringValue;
   using TebArchetypeIntfBase::MakeChildPath;
+  using TebArchetypeIntfBase::TebArchetypeIntfBase;
 };
 
 class ArchetypeIntfBaseTest : public ::testing::Test {

@@ -9,8 +9,8 @@
 
 #include "CENHistoryMessage.h"
 #include "archetype/RegisterArchetype.h"
-#include "core/Exception.h"
 #include "core/DateUtils.h"
+#include "core/Exception.h"
 #include "history/AlertsIntf.h"
 #include "history/FamilyHistoryIntf.h"
 #include "history/ObstetricsIntf.h"
@@ -42,16 +42,18 @@ class CENPastHistoryTest : public ::testing::Test {
 };
 
 TEST_F(CENPastHistoryTest, VitalSignItemsReadTheirOwnNodes) {
-  TRef<TCENVitalsHistory> vitals = MakeRef<TCENVitalsHistory>(nullptr, CENRecordReader({
-      // Blood pressure 1: the systolic node is a group, the diastolic reading is dated.
-      "OBX|2|NM|S^S^L|1.9.1.1.1.1|5||||||F",
-      "OBX|3|NM|8462-4^Diastolic Pressure^LN|1.9.1.1.2|80|mmHg^^ISO+|||||F|||202403051430+1000",
-      // An empty pulse-rate list node.
-      "OBX|4|NM|8893-0^Pulse rate^LN|1.9.2|||||||F",
-      // A weight that is no number.
-      "OBX|5|NM|29463-7^Weight^LN|1.9.3.1|heavy|kg^^ISO+|||||F|||20240305",
-      "OBX|6|NM|39156-5^BMI^LN|1.9.4.1|23.5||||||F|||20240305",
-  }));
+  TRef<TCENVitalsHistory> vitals = MakeRef<TCENVitalsHistory>(
+      nullptr,
+      CENRecordReader({
+          // Blood pressure 1: the systolic node is a group, the diastolic reading is dated.
+          "OBX|2|NM|S^S^L|1.9.1.1.1.1|5||||||F",
+          "OBX|3|NM|8462-4^Diastolic Pressure^LN|1.9.1.1.2|80|mmHg^^ISO+|||||F|||202403051430+1000",
+          // An empty pulse-rate list node.
+          "OBX|4|NM|8893-0^Pulse rate^LN|1.9.2|||||||F",
+          // A weight that is no number.
+          "OBX|5|NM|29463-7^Weight^LN|1.9.3.1|heavy|kg^^ISO+|||||F|||20240305",
+          "OBX|6|NM|39156-5^BMI^LN|1.9.4.1|23.5||||||F|||20240305",
+      }));
   ASSERT_EQ(vitals->BloodPressureCount(), 1);
   const TRef<ICENBloodPressure> pressure = vitals->GetBloodPressure(0);
   std::int32_t reading = -1;
@@ -94,9 +96,10 @@ TEST_F(CENPastHistoryTest, AnAlertIsActiveOnlyForTheSnomedTrueConcept) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flag);
-    TRef<TCENAlertsHistory> alerts = MakeRef<TCENAlertsHistory>(nullptr, CENRecordReader({
-        std::string("OBX|2|CE|74017-5^Active^LN|1.10.1.1.2|") + c.flag + "||||||F",
-    }));
+    TRef<TCENAlertsHistory> alerts = MakeRef<TCENAlertsHistory>(
+        nullptr, CENRecordReader({
+                     std::string("OBX|2|CE|74017-5^Active^LN|1.10.1.1.2|") + c.flag + "||||||F",
+                 }));
     ASSERT_EQ(alerts->AlertCount(), 1);
     bool active = !c.active;
     EXPECT_TRUE(alerts->GetAlert(0)->Active(active));
@@ -106,9 +109,10 @@ TEST_F(CENPastHistoryTest, AnAlertIsActiveOnlyForTheSnomedTrueConcept) {
 }
 
 TEST_F(CENPastHistoryTest, ACodedReadOfATextValueRaisesTheCastError) {
-  TRef<TCENSmokingHistory> smoking = MakeRef<TCENSmokingHistory>(nullptr, CENRecordReader({
-      "OBX|2|ST|11367-0^Tobacco use and exposure^LN|1.7.1.1|Smoker||||||F",
-  }));
+  TRef<TCENSmokingHistory> smoking = MakeRef<TCENSmokingHistory>(
+      nullptr, CENRecordReader({
+                   "OBX|2|ST|11367-0^Tobacco use and exposure^LN|1.7.1.1|Smoker||||||F",
+               }));
   TRef<IHL7CE> smoker;
   EXPECT_THROW(smoking->SmokerType(smoker), EInvalidCast);
 }
@@ -192,15 +196,15 @@ std::vector<std::string> FamilyLines(const std::string& livingAge, const std::st
       "OBX|13|ST|54138-3^Relative Name^LN|1.4.4.1.2.1|Mary||||||F",
       "OBX|14|CE|44767-2^Relationship^LN|1.4.4.1.2.2|65656005^Natural mother^SCT||||||F",
       "OBX|15|NM|21612-7^Living Estimated Age^LN|1.4.4.1.2.7|" + livingAge + "||||||F",
-      "OBX|16|CE|51967-8^Genetic Disease Assessed^LN|1.4.5.1.1.1|254837009^Breast cancer^SCT||||||F",
+      "OBX|16|CE|51967-8^Genetic Disease Assessed^LN|1.4.5.1.1.1|254837009^Breast "
+      "cancer^SCT||||||F",
       "OBX|17|CE|74021-7^Genetic Algorithm Used^LN|1.4.5.1.1.2.1|BOADICEA^Boadicea^L||||||F",
       "OBX|18|NM|74020-9^Sensitivity^LN|1.4.5.1.1.2.2|" + sensitivity + "||||||F",
   };
 }
 
 TEST_F(CENPastHistoryTest, TheFamilyModelTakesRelativesConditionsAndRisks) {
-  const TRef<ICENFamilyHistory> section =
-      History(FamilyLines("62", "0.8"))->GetFamilyHistoryV2();
+  const TRef<ICENFamilyHistory> section = History(FamilyLines("62", "0.8"))->GetFamilyHistoryV2();
   const TRef<IFamilyHistory> family = section->FamilyHistoryViewModel();
   EXPECT_EQ(family->GetRelativeID(), "");
   EXPECT_EQ(family->GetNaturalFatherID(), "F1");
@@ -213,7 +217,8 @@ TEST_F(CENPastHistoryTest, TheFamilyModelTakesRelativesConditionsAndRisks) {
   EXPECT_EQ(bob->GetRelationship()->GetIdentifier(), "");
   const TRef<IClinicalGenomicChoices> conditions = bob->GetClinicalGenomicChoices();
   ASSERT_EQ(conditions->GetCount(), 3);
-  for (int index = 0; index < 3; ++index) EXPECT_EQ(conditions->GetChoice(index)->GetKey(), index + 1);
+  for (int index = 0; index < 3; ++index)
+    EXPECT_EQ(conditions->GetChoice(index)->GetKey(), index + 1);
   const TRef<IClinicalGenomicChoice> cancer = conditions->GetChoice(0);
   EXPECT_EQ(cancer->GetClinicalObservation()->GetText(), "Breast cancer");
   EXPECT_TRUE(cancer->GetCauseOfDeath());
@@ -232,8 +237,9 @@ TEST_F(CENPastHistoryTest, TheFamilyModelTakesRelativesConditionsAndRisks) {
   EXPECT_EQ(risk->FirstInputParameter()->GetAlgorithmUsed()->GetIdentifier(), "BOADICEA");
   EXPECT_EQ(risk->FirstInputParameter()->GetSensitivity(), 0.8);
   EXPECT_EQ(risk->GetProbabilityOfDisease()->GetCount(), 0);
-  ExpectRaises<EListError>([&] { section->GetRelative(0)->GetClinicalObservation(3); },
-                           "Invalid Family History Relative Observation:- RelativeIndex: 1 Index: 4");
+  ExpectRaises<EListError>(
+      [&] { section->GetRelative(0)->GetClinicalObservation(3); },
+      "Invalid Family History Relative Observation:- RelativeIndex: 1 Index: 4");
 }
 
 // A number that is no number (an empty text included) reads as absent in the model, with one
@@ -262,7 +268,8 @@ TEST_F(CENPastHistoryTest, ABlankAgeOrSensitivityLeavesTheRestOfTheFamily) {
     const double sensitivity =
         family->GetGeneticRisks()->GetGeneticRisk(0)->FirstInputParameter()->GetSensitivity();
     EXPECT_EQ(sensitivity, *c.sensitivity ? 0.8 : -1.0);
-    const std::vector<TLoggedCall> lines = Running.Log().CallsWith(3, "Family history: the value at");
+    const std::vector<TLoggedCall> lines =
+        Running.Log().CallsWith(3, "Family history: the value at");
     ASSERT_EQ(lines.size(), c.loggedPaths.size());
     for (std::size_t index = 0; index < lines.size(); ++index) {
       EXPECT_NE(lines[index].Message.find(c.loggedPaths[index]), std::string::npos);

@@ -27,8 +27,9 @@ TEST_F(FamilyHistoryManagerTest, AnEmptyFamilyWritesItsSectionAlone) {
   TFamilyHistoryManager::SaveEntireFamilyHistoryToHL7Model(Model(), setID,
                                                            MakeRef<TFamilyHistory>());
   EXPECT_EQ(setID, 6);
-  EXPECT_EQ(Rows(), (std::vector<THistoryOBXRow>{
-                        {"5", "1.4", "CE", kCluster, "57177007^Family History^SCT"}}));
+  EXPECT_EQ(
+      Rows(),
+      (std::vector<THistoryOBXRow>{{"5", "1.4", "CE", kCluster, "57177007^Family History^SCT"}}));
   TFamilyHistoryManager::SaveEntireFamilyHistoryToHL7Model(Model(), setID, nullptr);
   EXPECT_EQ(setID, 6);
 }

@@ -130,9 +130,9 @@ std::string DumpPerson(const TRef<IRelative>& person) {
     text += " [" + std::to_string(choice->GetKey()) + " " +
             RoundTripCE(choice->GetClinicalObservation()) +
             (choice->GetNegationIndicator() ? " not" : "") +
-            (choice->GetCauseOfDeath() ? " cause" : "") + " age=" +
-            FloatToStr(choice->GetDataEstimatedAge()) + " loci=" +
-            choice->GetGeneticLoci().CommaText() + "]";
+            (choice->GetCauseOfDeath() ? " cause" : "") +
+            " age=" + FloatToStr(choice->GetDataEstimatedAge()) +
+            " loci=" + choice->GetGeneticLoci().CommaText() + "]";
   }
   return text;
 }
@@ -185,8 +185,8 @@ void FillPastHistory(THistoryModels& models) {
                          "Seasonal");
   models.Illnesses->Add(asthma);
   TRef<ISnomedContextObject> appendicectomy = MakeRef<TCENSnomedContextObject>();
-  appendicectomy->ReadFromValues(HistoryCE("80146002", "Appendicectomy"), "19950612", true,
-                                 nullptr, nullptr, nullptr, "Laparoscopic");
+  appendicectomy->ReadFromValues(HistoryCE("80146002", "Appendicectomy"), "19950612", true, nullptr,
+                                 nullptr, nullptr, "Laparoscopic");
   models.Procedures->Add(appendicectomy);
 }
 
@@ -409,9 +409,9 @@ TEST_F(HistoryRoundTrip, EveryModelReadsBackAsItWasWritten) {
          FillPregnancy(models);
          FillFamily(models);
        },
-       {"History of Past Illness", "Procedures", "Relatives", "Genetic Risks",
-        "Pregnancy History", "Social History", "Smoking History", "Alcohol Intake",
-        "Other substance Use", "Exercise History", "Vitals", "Alerts"}},
+       {"History of Past Illness", "Procedures", "Relatives", "Genetic Risks", "Pregnancy History",
+        "Social History", "Smoking History", "Alcohol Intake", "Other substance Use",
+        "Exercise History", "Vitals", "Alerts"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -434,8 +434,10 @@ TEST_F(HistoryRoundTrip, EveryModelReadsBackAsItWasWritten) {
     EXPECT_EQ(DumpVitals(history->VitalsHistoryViewModel()), DumpVitals(models.Vitals));
     EXPECT_EQ(DumpAlerts(history->AlertsHistoryViewModel()), DumpAlerts(models.Alerts));
     const TRef<IObstetricHistory> pregnancy = history->PregnancyHistoryViewModel();
-    EXPECT_EQ(DumpPregnancy(pregnancy),
-              DumpPregnancy(models.Pregnancy ? models.Pregnancy : TRef<IObstetricHistory>(MakeRef<TObstetricHistory>())));
+    EXPECT_EQ(
+        DumpPregnancy(pregnancy),
+        DumpPregnancy(models.Pregnancy ? models.Pregnancy
+                                       : TRef<IObstetricHistory>(MakeRef<TObstetricHistory>())));
     const TRef<IFamilyHistory> family = history->GetFamilyHistoryV2()->FamilyHistoryViewModel();
     EXPECT_EQ(DumpFamily(family), DumpFamily(models.Family));
 
