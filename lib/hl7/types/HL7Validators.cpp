@@ -486,6 +486,10 @@ bool IsCEAssigned(const TRef<IHL7CE>& ce) {
                 !ce->GetText().empty());
 }
 
+bool IsCEBlank(const TRef<IHL7CE>& ce) {
+  return ce && Trim(ce->GetIdentifier()).empty() && Trim(ce->GetText()).empty();
+}
+
 bool IsXPNAssigned(const TRef<IHL7XPN>& xpn) {
   HALYARD_ASSERT(xpn, "IsXPNAssigned needs an XPN");
   return !xpn->GetFamilyName().empty() || !xpn->GetGivenName().empty();

@@ -88,6 +88,9 @@ bool IsValidCX(const TRef<IHL7CX>& cx);
 // -------------------------------------------------------------------------------
 
 bool IsCEAssigned(const TRef<IHL7CE>& ce);
+// Present, with identifier and text both blank once trimmed (the coding system is not looked at);
+// false for a null element.
+bool IsCEBlank(const TRef<IHL7CE>& ce);
 bool IsXPNAssigned(const TRef<IHL7XPN>& xpn);
 bool IsXADAssigned(const TRef<IHL7XAD>& xad);
 bool IsXTNAssigned(const TRef<IHL7XTN>& xtn);

@@ -10,6 +10,7 @@
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "html/style/UHTMLDisplayParams.h"
 #include "html/vmr/UVMRSection.h"
+#include "html/vmr/VMRVitalsLayout.h"
 
 namespace halyard {
 namespace {
@@ -30,7 +31,7 @@ constexpr std::array<TVMRHeading, 10> kVMRHeadings = {{
     {VMRSectionName(kVMRSocial.Section), RenderSocialHistory},
     {VMRSectionName(kVMRSubstanceUseSection), RenderSubstanceUse},
     {VMRSectionName(kVMRExercise.Section), RenderExerciseHistory},
-    {"Vitals", RenderVitals},
+    {VMRSectionName(kVMRVitals.Section), RenderVitals},
     {kVMRAlertsHeading, RenderAlerts},
 }};
 

@@ -8,12 +8,20 @@
 #include "core/SysUtils.h"
 #include "hl7/IOBXGen.h"
 #include "html/vmr/UVMRSection.h"
+#include "html/vmr/VMRVitalsLayout.h"
 
 namespace halyard {
 namespace {
 
+// The element name the writer gives a node.
+constexpr std::string_view VitalsName(const TVMRNode& node) {
+  return node.Identifier.Text;
+}
+
 bool IsBodyMeasurement(std::string_view name) {
-  return SameText(name, "Height") || SameText(name, "BMI") || SameText(name, "Weight");
+  return SameText(name, VitalsName(kVMRVitals.Height)) ||
+         SameText(name, VitalsName(kVMRVitals.BMI)) ||
+         SameText(name, VitalsName(kVMRVitals.Weight));
 }
 
 // Writes one row from the "Blood Pressure" cluster at the position and takes the readings that
@@ -32,12 +40,12 @@ bool AddBloodPressureRow(TVMRSection& section) {
     }
     TRef<IOBX> obx = section.Current();
     const std::string name = VMRElementName(obx);
-    const bool isSystolic = SameText(name, "Systolic Pressure");
-    if (isSystolic || SameText(name, "Diastolic Pressure")) {
+    const bool isSystolic = SameText(name, VitalsName(kVMRVitals.Systolic));
+    if (isSystolic || SameText(name, VitalsName(kVMRVitals.Diastolic))) {
       (isSystolic ? systolic : diastolic) = VMRSimpleValue(obx);
       const std::string observed = VMRObservationDate(obx);
       if (!Trim(observed).empty()) date = observed;
-    } else if (SameText(name, "Patient Position")) {
+    } else if (SameText(name, VitalsName(kVMRVitals.PatientPosition))) {
       position = VMRCodedValue(obx);
     } else {
       break;
@@ -67,9 +75,9 @@ void AddHeightWeightRows(TVMRSection& section, std::vector<TRef<IOBX>>& pending)
       const TRef<IOBX> obx = pending[index];
       if (!SameText(VMRObservationDate(obx), key)) continue;
       const std::string name = VMRElementName(obx);
-      if (SameText(name, "Height"))
+      if (SameText(name, VitalsName(kVMRVitals.Height)))
         height = VMRSimpleValue(obx) + VMRUnits(obx);
-      else if (SameText(name, "Weight"))
+      else if (SameText(name, VitalsName(kVMRVitals.Weight)))
         weight = VMRSimpleValue(obx) + VMRUnits(obx);
       else
         bmi = VMRSimpleValue(obx);
@@ -96,7 +104,7 @@ void RenderVitals(TXMLNode* container, IHTMLDisplayParams&, IOBXSequence& list,
   while (section.AtMember()) {
     TRef<IOBX> obx = section.Current();
     if (VMRIsCluster(obx)) {
-      if (!SameText(VMRClusterName(obx), "Blood Pressure")) break;
+      if (!SameText(VMRClusterName(obx), kVMRVitals.BloodPressure.SectionValue.Text)) break;
       if (!AddBloodPressureRow(section)) break;
       continue;
     }

@@ -474,6 +474,28 @@ TEST(HL7Validators, CXValues) {
   }
 }
 
+TEST(HL7Validators, BlankCEIsPresentWithNeitherIdentifierNorText) {
+  EXPECT_FALSE(IsCEBlank(nullptr));
+  struct Case {
+    const char* identifier;
+    const char* text;
+    const char* codingSystem;
+    bool blank;
+  };
+  const Case cases[] = {
+      {"", "", "", true},
+      {"  ", " ", "ISO+", true},  // the coding system does not count
+      {"bpm", "", "ISO+", false},
+      {"", "Sitting", "", false},
+      {" x ", "", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.identifier) + "|" + c.text + "|" + c.codingSystem);
+    TRef<IHL7CE> ce = MakeRef<TDefaultCE>(c.identifier, c.text, c.codingSystem, "", "", "");
+    EXPECT_EQ(IsCEBlank(ce), c.blank);
+  }
+}
+
 TEST(HL7Validators, FilledValues) {
   EXPECT_FALSE(IsCEAssigned(nullptr));
   TRef<IHL7CE> ce = MakeRef<TDefaultCE>();
