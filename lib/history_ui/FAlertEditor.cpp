@@ -102,20 +102,8 @@ void SetAlertEditorRunner(TAlertEditorRunner runner) {
 TAlertEditor::TAlertEditor(QWidget* owner) : QDialog(owner) {
   setWindowTitle(QString::fromUtf8(kAlertEditorCaption));
   auto* layout = new QVBoxLayout(this);
-  auto* top = new QWidget(this);
-  top->setAutoFillBackground(true);
-  QPalette white = top->palette();
-  white.setColor(QPalette::Window, Qt::white);
-  top->setPalette(white);
-  auto* heading = new QVBoxLayout(top);
-  lblTitle = new QLabel(QStringLiteral("Edit Alerts"), top);
-  QFont bold = lblTitle->font();
-  bold.setBold(true);
-  lblTitle->setFont(bold);
-  lblSubTitle = new QLabel(QStringLiteral("Edit the alert details."), top);
-  heading->addWidget(lblTitle);
-  heading->addWidget(lblSubTitle);
-  layout->addWidget(top);
+  layout->addWidget(NewHistoryDialogHeading(this, "Edit Alerts", "Edit the alert details.",
+                                            lblTitle, lblSubTitle));
 
   auto* form = new QFormLayout();
   dtpRecordedDate = new QDateTimeEdit(this);

@@ -180,20 +180,11 @@ TfrEHRAlerts::TfrEHRAlerts(QWidget* parent) : QWidget(parent), FModel(new TEHRAl
 
   grdAlertList = new QTreeView(this);
   grdAlertList->setModel(FModel);
-  grdAlertList->setRootIsDecorated(false);
-  grdAlertList->setUniformRowHeights(true);
-  grdAlertList->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grdAlertList->setSelectionMode(QAbstractItemView::SingleSelection);
-  grdAlertList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grdAlertList->setContextMenuPolicy(Qt::CustomContextMenu);
   QHeaderView* header = grdAlertList->header();
-  header->setSectionsClickable(true);
-  header->setSortIndicatorShown(true);
   header->setStretchLastSection(true);
   for (int column = 0; column < TEHRAlertsModel::colCount; ++column)
     header->resizeSection(column, kEHRAlertsColumnWidths[column]);
   header->setSectionResizeMode(TEHRAlertsModel::colActive, QHeaderView::Fixed);
-  header->setSortIndicator(FModel->SortState().Column, FModel->SortState().Order);
   layout->addWidget(grdAlertList, 1);
 
   pmuAlerts = new QMenu(this);
@@ -204,24 +195,12 @@ TfrEHRAlerts::TfrEHRAlerts(QWidget* parent) : QWidget(parent), FModel(new TEHRAl
   connect(actAdd, &QAction::triggered, this, [this] { AddAlert(); });
   connect(actEdit, &QAction::triggered, this, [this] { EditSelectedAlert(); });
   connect(actDelete, &QAction::triggered, this, [this] { DeleteSelectedAlert(); });
-  connect(header, &QHeaderView::sectionClicked, this, [this, header](int column) {
-    FModel->HeaderClicked(column, Qt::LeftButton);
-    header->setSortIndicator(FModel->SortState().Column, FModel->SortState().Order);
-  });
-  connect(grdAlertList, &QTreeView::clicked, this,
-          [this](const QModelIndex& index) { SelectRow(index.row()); });
-  connect(grdAlertList, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
-    SelectRow(index.row());
-    EditSelectedAlert();
-  });
-  connect(grdAlertList, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
-    const QModelIndex index = grdAlertList->indexAt(point);
-    if (index.isValid()) {
-      grdAlertList->setCurrentIndex(index);
-      SelectRow(index.row());
-    }
-    pmuAlerts->popup(grdAlertList->viewport()->mapToGlobal(point));
-  });
+  THistoryTreeEvents events;
+  events.Select = [this](int row) { SelectRow(row); };
+  events.Edit = [this] { EditSelectedAlert(); };
+  events.HeaderClick = [this](int column) { FModel->HeaderClicked(column, Qt::LeftButton); };
+  events.Sort = [this] { return FModel->SortState(); };
+  ConfigureHistoryTree(grdAlertList, pmuAlerts, events);
   UpdateActions();
 }
 

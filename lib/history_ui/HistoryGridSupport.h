@@ -7,7 +7,13 @@
 #include <QIcon>
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 #include "core/DateUtils.h"
+
+class QLabel;
+class QMenu;
+class QTreeView;
 
 namespace halyard {
 
@@ -33,6 +39,24 @@ class THistoryMarkupDelegate : public QStyledItemDelegate {
              const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
+
+// The white heading of the history dialogs: a bold title over a sub-title.
+QWidget* NewHistoryDialogHeading(QWidget* parent, const char* title, const char* subtitle,
+                                 QLabel*& titleLabel, QLabel*& subtitleLabel);
+
+// What a history list answers: a row added to the selection, a press on no row, a double
+// click on a row, a header click (true when the rows were sorted) and the sort now in force.
+struct THistoryTreeEvents {
+  std::function<void(int row)> Select;
+  std::function<void()> SelectNone;
+  std::function<void()> Edit;
+  std::function<void(int column)> HeaderClick;
+  std::function<THistorySortState()> Sort;
+};
+
+// The history lists' tree: whole rows, one at a time, no editing, no root decoration, the
+// pop-up menu on a right click (which selects the row under it), sort glyphs kept in step.
+void ConfigureHistoryTree(QTreeView* tree, QMenu* menu, const THistoryTreeEvents& events);
 
 // Picture `index` of the shared "EHRImages" list; an empty icon outside it.
 QIcon EHRImage(int index);

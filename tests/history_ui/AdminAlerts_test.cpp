@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "dialogs_ui/records/PatientAlertsUI.h"
+#include "editing/HL7EditingModel.h"
 #include "history_ui/FPatAlerts.h"
 #include "history_ui/FraAlerts.h"
 #include "history_ui/RegisterHistoryUI.h"
@@ -259,6 +260,25 @@ TEST_F(AdminAlertsTest, TheInstalledServiceAnswersWhetherThePatientHasAlerts) {
   Rows.clear();
   EXPECT_FALSE(alerts->PatientHasAlerts(AdminAlertsPID(kAdminAlertsPID)));
   EXPECT_FALSE(alerts->PatientHasAlerts(nullptr));
+
+  // The patient editor's page reads the editor's patient each time it is shown.
+  THL7EditingModel model;
+  model.SetPID_Text(kAdminAlertsPID);
+  std::unique_ptr<QWidget> page(alerts->CreateAlertsFrame(nullptr, model));
+  auto* frame = dynamic_cast<TfrmeAlerts*>(page.get());
+  ASSERT_TRUE(frame);
+  const std::size_t asked = Requests("MFQ").size();
+  Rows = kAdminAlertRows;
+  page->show();
+  EXPECT_EQ(Requests("MFQ").size(), asked + 1);
+  EXPECT_EQ(FieldOf(Requests("MFQ").back(), "QRD", 11), "77~0");
+  EXPECT_EQ(frame->AlertList()->count(), 3);
+  EXPECT_TRUE(frame->CloseButton()->isHidden());
+  page->hide();
+  model.SetPID_Text("PID|1|78|||CITIZEN^JOHN");
+  page->show();
+  EXPECT_EQ(FieldOf(Requests("MFQ").back(), "QRD", 11), "78~0");
+  EXPECT_EQ(frame->PatientNameLabel()->text().toStdString(), "John Citizen");
 
   // The window's Close ends it with OK.
   Rows = kAdminAlertRows;
