@@ -21,8 +21,8 @@ using history_test::THistoryOBXRow;
 TDateTime VitalsSaveDate() {
   return EncodeDateTime(2024, 3, 5, 14, 30, 5, 0);
 }
-constexpr const char* kObserved = "202403051430+1000";
-constexpr const char* kCluster = "70949-3^^LN^CLUSTER^^EN 13606";
+constexpr const char* kVitalsObserved = "202403051430+1000";
+constexpr const char* kVitalsCluster = "70949-3^^LN^CLUSTER^^EN 13606";
 
 class VitalsManagerTest : public history_test::HistoryWriterTest {
  protected:
@@ -42,20 +42,21 @@ class VitalsManagerTest : public history_test::HistoryWriterTest {
   TRef<IVitalsList> Vitals = MakeRef<TVitalsList>();
 };
 
-const THistoryOBXRow kSectionRow = {"5", "1.9", "CE", kCluster, "46680005^Vitals^SCT", "", ""};
+const THistoryOBXRow kVitalsSectionRow = {"5", "1.9", "CE", kVitalsCluster, "46680005^Vitals^SCT",
+                                          "",  ""};
 
 TEST_F(VitalsManagerTest, AnEmptyOrAbsentListWritesTheSectionAlone) {
   std::int32_t setID = 5;
   TVitalsHistoryManager::SaveVitalsToHL7Model(Model(), setID, Vitals);
   EXPECT_EQ(setID, 6);
-  EXPECT_EQ(Rows(), (std::vector<THistoryOBXRow>{kSectionRow}));
+  EXPECT_EQ(Rows(), (std::vector<THistoryOBXRow>{kVitalsSectionRow}));
 
   THL7EditingModel other;
   other.ORUSetupNewMessage();
   setID = 5;
   TVitalsHistoryManager::SaveVitalsToHL7Model(other, setID, nullptr);
   EXPECT_EQ(setID, 6);
-  EXPECT_EQ(history_test::HistoryOBXRows(other), (std::vector<THistoryOBXRow>{kSectionRow}));
+  EXPECT_EQ(history_test::HistoryOBXRows(other), (std::vector<THistoryOBXRow>{kVitalsSectionRow}));
 }
 
 TEST_F(VitalsManagerTest, BloodPressuresWriteTheirClusterAndOnlyTheReadingsAboveZero) {
@@ -70,13 +71,13 @@ TEST_F(VitalsManagerTest, BloodPressuresWriteTheirClusterAndOnlyTheReadingsAbove
   std::int32_t setID = 5;
   TVitalsHistoryManager::SaveVitalsToHL7Model(Model(), setID, Vitals);
   const std::vector<THistoryOBXRow> expected = {
-      kSectionRow,
-      {"6", "1.9.1.1", "CE", kCluster, "75367002^Blood Pressure^SCT", "", ""},
+      kVitalsSectionRow,
+      {"6", "1.9.1.1", "CE", kVitalsCluster, "75367002^Blood Pressure^SCT", "", ""},
       {"7", "1.9.1.1.1", "NM", "8480-6^Systolic Pressure^LN^271649006^^SCT", "120", "mmHg^^ISO+",
-       kObserved},
+       kVitalsObserved},
       {"8", "1.9.1.1.3", "CE", "8361-8^Patient Position^LN^424724000^^SCT", "33586001^Sitting^SCT",
-       "", kObserved},
-      {"9", "1.9.1.2", "CE", kCluster, "75367002^Blood Pressure^SCT", "", ""},
+       "", kVitalsObserved},
+      {"9", "1.9.1.2", "CE", kVitalsCluster, "75367002^Blood Pressure^SCT", "", ""},
       // A null date leaves OBX-14 empty.
       {"10", "1.9.1.2.2", "NM", "8462-4^Diastolic Pressure^LN^271650006^^SCT", "70", "mmHg^^ISO+",
        ""},
@@ -105,10 +106,11 @@ TEST_F(VitalsManagerTest, BaselinePartsAreNumberedPerNodeWithoutGapsAndKeepTheir
   std::int32_t setID = 5;
   TVitalsHistoryManager::SaveVitalsToHL7Model(Model(), setID, Vitals);
   const std::vector<THistoryOBXRow> expected = {
-      kSectionRow,
-      {"6", "1.9.3.1", "NM", "29463-7^Weight^LN^27113001^^SCT", "70.5", "kg^^ISO+", kObserved},
-      {"7", "1.9.4.1", "NM", "39156-5^BMI^LN^60621009^^SCT", "22.46", "", kObserved},
-      {"8", "1.9.6.1", "NM", "8302-2^Height^LN^50373000^^SCT", "180", "cm^^ISO+", kObserved},
+      kVitalsSectionRow,
+      {"6", "1.9.3.1", "NM", "29463-7^Weight^LN^27113001^^SCT", "70.5", "kg^^ISO+",
+       kVitalsObserved},
+      {"7", "1.9.4.1", "NM", "39156-5^BMI^LN^60621009^^SCT", "22.46", "", kVitalsObserved},
+      {"8", "1.9.6.1", "NM", "8302-2^Height^LN^50373000^^SCT", "180", "cm^^ISO+", kVitalsObserved},
   };
   EXPECT_EQ(Rows(), expected);
 }
@@ -134,22 +136,25 @@ TEST_F(VitalsManagerTest, EveryKindFollowsItsSubIDWhateverTheListOrderAndZeroIsW
   std::int32_t setID = 5;
   TVitalsHistoryManager::SaveVitalsToHL7Model(Model(), setID, Vitals);
   const std::vector<THistoryOBXRow> expected = {
-      kSectionRow,
-      {"6", "1.9.1.1", "CE", kCluster, "75367002^Blood Pressure^SCT", "", ""},
+      kVitalsSectionRow,
+      {"6", "1.9.1.1", "CE", kVitalsCluster, "75367002^Blood Pressure^SCT", "", ""},
       {"7", "1.9.1.1.1", "NM", "8480-6^Systolic Pressure^LN^271649006^^SCT", "118", "mmHg^^ISO+",
-       kObserved},
+       kVitalsObserved},
       {"8", "1.9.1.1.2", "NM", "8462-4^Diastolic Pressure^LN^271650006^^SCT", "76", "mmHg^^ISO+",
-       kObserved},
+       kVitalsObserved},
       {"9", "1.9.1.1.3", "CE", "8361-8^Patient Position^LN^424724000^^SCT", "33586001^Sitting^SCT",
-       "", kObserved},
-      {"10", "1.9.2.1", "NM", "8893-0^Pulse rate^LN^78564009^^SCT", "72", "bpm^^ISO+", kObserved},
-      {"11", "1.9.2.2", "NM", "8893-0^Pulse rate^LN^78564009^^SCT", "", "bpm^^ISO+", kObserved},
+       "", kVitalsObserved},
+      {"10", "1.9.2.1", "NM", "8893-0^Pulse rate^LN^78564009^^SCT", "72", "bpm^^ISO+",
+       kVitalsObserved},
+      {"11", "1.9.2.2", "NM", "8893-0^Pulse rate^LN^78564009^^SCT", "", "bpm^^ISO+",
+       kVitalsObserved},
       {"12", "1.9.5.1", "NM", "59408-5^Oxygen Saturation^LN^103228002^^SCT", "97.50", "%^^ISO+",
-       kObserved},
-      {"13", "1.9.6.1", "NM", "8302-2^Height^LN^50373000^^SCT", "165", "cm^^ISO+", kObserved},
-      {"14", "1.9.7.1", "NM", "8310-5^Temperature^LN^386725007^^SCT", "", "DegC^^ISO+", kObserved},
+       kVitalsObserved},
+      {"13", "1.9.6.1", "NM", "8302-2^Height^LN^50373000^^SCT", "165", "cm^^ISO+", kVitalsObserved},
+      {"14", "1.9.7.1", "NM", "8310-5^Temperature^LN^386725007^^SCT", "", "DegC^^ISO+",
+       kVitalsObserved},
       {"15", "1.9.8.1", "NM", "9279-1^Respiratory rate^LN^86290005^^SCT", "16", "/min^^ISO+",
-       kObserved},
+       kVitalsObserved},
   };
   EXPECT_EQ(Rows(), expected);
   EXPECT_EQ(setID, 16);
@@ -157,7 +162,7 @@ TEST_F(VitalsManagerTest, EveryKindFollowsItsSubIDWhateverTheListOrderAndZeroIsW
   // The next writer goes on from there; a second save only appends.
   TVitalsHistoryManager::SaveVitalsToHL7Model(Model(), setID, MakeRef<TVitalsList>());
   EXPECT_EQ(Rows().back(),
-            (THistoryOBXRow{"16", "1.9", "CE", kCluster, "46680005^Vitals^SCT", "", ""}));
+            (THistoryOBXRow{"16", "1.9", "CE", kVitalsCluster, "46680005^Vitals^SCT", "", ""}));
   EXPECT_EQ(setID, 17);
 }
 

@@ -26,7 +26,7 @@ std::vector<std::string> VitalsLines(const TStringList& list) {
   return lines;
 }
 
-std::string CEText(const TRef<IHL7CE>& ce) {
+std::string VitalsCEOf(const TRef<IHL7CE>& ce) {
   return ce->GetIdentifier() + "^" + ce->GetText() + "^" + ce->GetNameOfCodingSystem();
 }
 
@@ -35,11 +35,11 @@ TDateTime VitalsAfternoon() {
   return EncodeDateTime(2024, 3, 5, 14, 30, 5, 0);
 }
 
-constexpr const char* kHeader = "<B><font-color=clBlack>";
-constexpr const char* kHeaderEnd = ": </font-color></B>";
+constexpr const char* kVitalsHeader = "<B><font-color=clBlack>";
+constexpr const char* kVitalsHeaderEnd = ": </font-color></B>";
 
-std::string Header(const std::string& name) {
-  return kHeader + name + kHeaderEnd;
+std::string VitalsHeader(const std::string& name) {
+  return kVitalsHeader + name + kVitalsHeaderEnd;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -211,49 +211,49 @@ TEST(VitalsDisplay, ValuesShowWithTheirThresholdsAndMarkup) {
   };
   const Case cases[] = {
       {"new pulse rate", [] { return TRef<IMeasuredValue>(MakeRef<TPulseRate>()); }, "",
-       Header("Pulse Rate") + " bpm"},
+       VitalsHeader("Pulse Rate") + " bpm"},
       {"pulse 72",
        [] {
          auto pulse = MakeRef<TPulseRate>();
          pulse->SetMeasurement(72);
          return TRef<IMeasuredValue>(pulse);
        },
-       "72", Header("Pulse Rate") + "72 bpm"},
+       "72", VitalsHeader("Pulse Rate") + "72 bpm"},
       {"respiratory rate -3 keeps its sign",
        [] {
          auto rate = MakeRef<TRespiratoryRate>();
          rate->SetMeasurement(-3);
          return TRef<IMeasuredValue>(rate);
        },
-       "-3", Header("Respiratory Rate") + "-3 /min"},
+       "-3", VitalsHeader("Respiratory Rate") + "-3 /min"},
       {"saturation 97.456",
        [] {
          auto saturation = MakeRef<TOxygenSaturation>();
          saturation->SetMeasurement(97.456);
          return TRef<IMeasuredValue>(saturation);
        },
-       "97.46", Header("Oxygen Saturation") + "97.46 %"},
+       "97.46", VitalsHeader("Oxygen Saturation") + "97.46 %"},
       {"temperature 37.24",
        [] {
          auto temperature = MakeRef<TTemperature>();
          temperature->SetMeasurement(37.24);
          return TRef<IMeasuredValue>(temperature);
        },
-       "37.2", Header("Temperature") + "37.2 DegC"},
+       "37.2", VitalsHeader("Temperature") + "37.2 DegC"},
       {"height 172.9 truncates",
        [] {
          auto height = MakeRef<THeight>();
          height->SetMeasurement(172.9);
          return TRef<IMeasuredValue>(height);
        },
-       "172", Header("Unknown vital") + "172 cm"},
+       "172", VitalsHeader("Unknown vital") + "172 cm"},
       {"weight 0.0005 is too small to show",
        [] {
          auto weight = MakeRef<TWeight>();
          weight->SetMeasurement(0.0005);
          return TRef<IMeasuredValue>(weight);
        },
-       "", Header("Unknown vital") + " kg"},
+       "", VitalsHeader("Unknown vital") + " kg"},
       {"weight without units shows a blank identifier",
        [] {
          auto weight = MakeRef<TWeight>();
@@ -261,14 +261,14 @@ TEST(VitalsDisplay, ValuesShowWithTheirThresholdsAndMarkup) {
          weight->SetUnits(nullptr);
          return TRef<IMeasuredValue>(weight);
        },
-       "70.5", Header("Unknown vital") + "70.5 "},
+       "70.5", VitalsHeader("Unknown vital") + "70.5 "},
       {"BMI 22.456",
        [] {
          auto bmi = MakeRef<TBMI>();
          bmi->SetBodyMassIndex(22.456);
          return TRef<IMeasuredValue>(bmi);
        },
-       "22.46", Header("Unknown vital") + "22.46"},
+       "22.46", VitalsHeader("Unknown vital") + "22.46"},
       {"blood pressure 120/80",
        [] {
          auto pressure = MakeRef<TBloodPressure>();
@@ -276,14 +276,14 @@ TEST(VitalsDisplay, ValuesShowWithTheirThresholdsAndMarkup) {
          pressure->SetDiastolic(80);
          return TRef<IMeasuredValue>(pressure);
        },
-       "Blood pressure here", Header("Blood Pressure") + "120/80" + sitting},
+       "Blood pressure here", VitalsHeader("Blood Pressure") + "120/80" + sitting},
       {"blood pressure systolic only",
        [] {
          auto pressure = MakeRef<TBloodPressure>();
          pressure->SetSystolic(120);
          return TRef<IMeasuredValue>(pressure);
        },
-       "Blood pressure here", Header("Blood Pressure") + "Systolic 120" + sitting},
+       "Blood pressure here", VitalsHeader("Blood Pressure") + "Systolic 120" + sitting},
       {"blood pressure diastolic only, standing",
        [] {
          auto pressure = MakeRef<TBloodPressure>();
@@ -293,10 +293,10 @@ TEST(VitalsDisplay, ValuesShowWithTheirThresholdsAndMarkup) {
          return TRef<IMeasuredValue>(pressure);
        },
        "Blood pressure here",
-       Header("Blood Pressure") + "Diastolic 80 <font-color=clBlue> (Standing)</font-color>"},
+       VitalsHeader("Blood Pressure") + "Diastolic 80 <font-color=clBlue> (Standing)</font-color>"},
       {"blood pressure with neither",
        [] { return TRef<IMeasuredValue>(MakeRef<TBloodPressure>()); }, "Blood pressure here",
-       Header("Blood Pressure") + sitting},
+       VitalsHeader("Blood Pressure") + sitting},
       {"baseline group of three",
        [] {
          auto group = MakeRef<TBaselineVitals>();
@@ -306,14 +306,14 @@ TEST(VitalsDisplay, ValuesShowWithTheirThresholdsAndMarkup) {
          return TRef<IMeasuredValue>(group);
        },
        "Baseline Vitals: 172 70.5 23.60",
-       Header("Height/Weight") + "  Height: 172 cm  Weight: 70.5 kg  BMI: 23.60"},
+       VitalsHeader("Height/Weight") + "  Height: 172 cm  Weight: 70.5 kg  BMI: 23.60"},
       {"baseline weight 0.00005 is above 0 with an empty number",
        [] {
          auto group = MakeRef<TBaselineVitals>();
          group->GetWeight()->SetMeasurement(0.00005);
          return TRef<IMeasuredValue>(group);
        },
-       "Baseline Vitals: ", Header("Height/Weight") + "  Weight:  kg"},
+       "Baseline Vitals: ", VitalsHeader("Height/Weight") + "  Weight:  kg"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -326,7 +326,7 @@ TEST(VitalsDisplay, ValuesShowWithTheirThresholdsAndMarkup) {
 TEST(VitalsDisplay, ANewBaselineGroupGainsItsPartsWhenShownAsMarkup) {
   auto group = MakeRef<TBaselineVitals>();
   EXPECT_EQ(group->AsString(), "Baseline Vitals:");
-  EXPECT_EQ(group->AsHTML(), Header("Height/Weight"));
+  EXPECT_EQ(group->AsHTML(), VitalsHeader("Height/Weight"));
   EXPECT_EQ(group->AsString(), "Baseline Vitals:   ");
   EXPECT_EQ(group->GetVitalsType(), vtBaseLine);
 }
@@ -375,16 +375,16 @@ TEST(VitalsDisplay, KindsAreNamedByTheirTable) {
 // Units and copies
 
 TEST(VitalsUnits, NewMeasurementsHaveTheirDefaultUnitsAndHasUnitsMeansBlank) {
-  EXPECT_EQ(CEText(MakeRef<TPulseRate>()->GetUnits()), "bpm^^ISO+");
-  EXPECT_EQ(CEText(MakeRef<TRespiratoryRate>()->GetUnits()), "/min^^ISO+");
-  EXPECT_EQ(CEText(MakeRef<TOxygenSaturation>()->GetUnits()), "%^^ISO+");
-  EXPECT_EQ(CEText(MakeRef<TTemperature>()->GetUnits()), "DegC^^ISO+");
-  EXPECT_EQ(CEText(MakeRef<TWeight>()->GetUnits()), "kg^^ISO+");
-  EXPECT_EQ(CEText(MakeRef<THeight>()->GetUnits()), "cm^^ISO+");
+  EXPECT_EQ(VitalsCEOf(MakeRef<TPulseRate>()->GetUnits()), "bpm^^ISO+");
+  EXPECT_EQ(VitalsCEOf(MakeRef<TRespiratoryRate>()->GetUnits()), "/min^^ISO+");
+  EXPECT_EQ(VitalsCEOf(MakeRef<TOxygenSaturation>()->GetUnits()), "%^^ISO+");
+  EXPECT_EQ(VitalsCEOf(MakeRef<TTemperature>()->GetUnits()), "DegC^^ISO+");
+  EXPECT_EQ(VitalsCEOf(MakeRef<TWeight>()->GetUnits()), "kg^^ISO+");
+  EXPECT_EQ(VitalsCEOf(MakeRef<THeight>()->GetUnits()), "cm^^ISO+");
   auto pressure = MakeRef<TBloodPressure>();
-  EXPECT_EQ(CEText(pressure->GetSystolicUnits()), "mmHg^^ISO+");
-  EXPECT_EQ(CEText(pressure->GetDiastolicUnits()), "mmHg^^ISO+");
-  EXPECT_EQ(CEText(pressure->GetPatientPosition()), "33586001^Sitting^SCT");
+  EXPECT_EQ(VitalsCEOf(pressure->GetSystolicUnits()), "mmHg^^ISO+");
+  EXPECT_EQ(VitalsCEOf(pressure->GetDiastolicUnits()), "mmHg^^ISO+");
+  EXPECT_EQ(VitalsCEOf(pressure->GetPatientPosition()), "33586001^Sitting^SCT");
 
   auto pulse = MakeRef<TPulseRate>();
   EXPECT_EQ(pulse->GetMeasurement(), 0);
@@ -394,7 +394,7 @@ TEST(VitalsUnits, NewMeasurementsHaveTheirDefaultUnitsAndHasUnitsMeansBlank) {
   pulse->SetUnits(nullptr);
   EXPECT_FALSE(pulse->HasUnits());
   // Reading absent units makes blank ones, which then count as undefined.
-  EXPECT_EQ(CEText(pulse->GetUnits()), "^^");
+  EXPECT_EQ(VitalsCEOf(pulse->GetUnits()), "^^");
   EXPECT_TRUE(pulse->HasUnits());
 }
 
@@ -409,7 +409,7 @@ TEST(VitalsCopy, CopiesKeepTheTargetsIdentityKindAndOwnCodedElements) {
   EXPECT_EQ(target->GetMeasurement(), 102.2);
   EXPECT_EQ(target->GetMeasurementDate(), VitalsAfternoon());
   EXPECT_EQ(target->GetUnits().get(), ownUnits.get());
-  EXPECT_EQ(CEText(ownUnits), "DegF^Fahrenheit^ISO+");
+  EXPECT_EQ(VitalsCEOf(ownUnits), "DegF^Fahrenheit^ISO+");
   EXPECT_EQ(target->GetVitalsType(), vtTemperature);
 
   auto pressure = MakeRef<TBloodPressure>();
@@ -422,7 +422,7 @@ TEST(VitalsCopy, CopiesKeepTheTargetsIdentityKindAndOwnCodedElements) {
   EXPECT_EQ(copy->GetSystolic(), 130);
   EXPECT_EQ(copy->GetDiastolic(), 85);
   EXPECT_EQ(copy->GetMeasurementDate(), VitalsAfternoon());
-  EXPECT_EQ(CEText(copy->GetPatientPosition()), "40199007^Supine^SCT");
+  EXPECT_EQ(VitalsCEOf(copy->GetPatientPosition()), "40199007^Supine^SCT");
   EXPECT_NE(copy->GetPatientPosition().get(), pressure->GetPatientPosition().get());
 
   auto group = MakeRef<TBaselineVitals>();

@@ -104,7 +104,7 @@ void RenderVitals(TXMLNode* container, IHTMLDisplayParams&, IOBXSequence& list,
   while (section.AtMember()) {
     TRef<IOBX> obx = section.Current();
     if (VMRIsCluster(obx)) {
-      if (!SameText(VMRClusterName(obx), kVMRVitals.BloodPressure.SectionValue.Text)) break;
+      if (!SameText(VMRClusterName(obx), VMRSectionName(kVMRVitals.BloodPressure))) break;
       if (!AddBloodPressureRow(section)) break;
       continue;
     }
