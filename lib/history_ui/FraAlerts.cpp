@@ -1,5 +1,6 @@
 #include "history_ui/FraAlerts.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -27,6 +28,15 @@ namespace {
 
 constexpr std::array<int, 5> kAdminAlertLevelImages = {17, 90, 91, 92, 93};
 constexpr int kAdminAlertOtherLevelImage = 94;
+
+// The server is asked while the user waits: the cursor says so until the command ends.
+class TAdminAlertsWaitCursor {
+ public:
+  TAdminAlertsWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TAdminAlertsWaitCursor() { QApplication::restoreOverrideCursor(); }
+  TAdminAlertsWaitCursor(const TAdminAlertsWaitCursor&) = delete;
+  TAdminAlertsWaitCursor& operator=(const TAdminAlertsWaitCursor&) = delete;
+};
 
 QIcon AdminAlertLevelIcon(int level) {
   const TPngImageList& list = ImagesDM().SmallImages();
@@ -281,7 +291,15 @@ TfrmeAlerts::TfrmeAlerts(QWidget* parent) : QWidget(parent) {
   connect(btnSave, &QPushButton::clicked, this, [this] { Run([this] { FPresenter.Save(); }); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { Run([this] { FPresenter.Cancel(); }); });
   connect(btnDelete, &QPushButton::clicked, this, [this] {
-    Run([this] { FPresenter.Delete([this] { return FConfirm(kAdminAlertDeleteQuestion); }); });
+    Run([this] {
+      FPresenter.Delete([this] {
+        // The question waits for the user, not for the server.
+        QApplication::restoreOverrideCursor();
+        const bool confirmed = FConfirm(kAdminAlertDeleteQuestion);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return confirmed;
+      });
+    });
   });
   connect(btnClose, &QPushButton::clicked, this, [this] {
     if (fOnCloseClicked) fOnCloseClicked(*this);
@@ -317,6 +335,7 @@ void TfrmeAlerts::SetOnBtnCloseClicked(std::function<void(TfrmeAlerts&)> handler
 
 void TfrmeAlerts::Run(const std::function<void()>& command) {
   try {
+    TAdminAlertsWaitCursor waiting;
     command();
   } catch (const Exception& e) {
     ShowState();
