@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "cds/OCLDatabase.h"
+#include "core/CharClass.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/ebException.h"
@@ -17,8 +19,6 @@ namespace {
 
 constexpr const char* kCSVGuidKeyColumn = "GUID_KEY";
 
-bool IsCSVDigit(char c) { return c >= '0' && c <= '9'; }
-
 // Whether the digits (optionally after a '-') fit a 64-bit signed integer, as SQLite needs
 // to store them as one.
 bool CSVDigitsFitInt64(std::string_view digits, bool negative) {
@@ -30,16 +30,6 @@ bool CSVDigitsFitInt64(std::string_view digits, bool negative) {
   std::string_view limit = negative ? kMaxNegative : kMaxPositive;
   if (digits.size() != limit.size()) return digits.size() < limit.size();
   return digits <= limit;
-}
-
-std::string QuotedCSVName(const std::string& name) {
-  std::string quoted = "\"";
-  for (char c : name) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  quoted += '"';
-  return quoted;
 }
 
 }  // namespace
@@ -105,14 +95,14 @@ char TCSVSQLIteImporter::NextFieldType(char current, const std::string& value) {
     negative = true;
   }
   std::size_t digitsStart = pos;
-  while (pos < size && IsCSVDigit(value[pos])) ++pos;
+  while (pos < size && IsAsciiDigit(value[pos])) ++pos;
   std::string_view integerDigits(value.data() + digitsStart, pos - digitsStart);
   bool anyDigit = !integerDigits.empty();
   if (pos < size && value[pos] == '.') {
     ++pos;
     if (type == 'I') type = 'R';
     std::size_t fractionStart = pos;
-    while (pos < size && IsCSVDigit(value[pos])) ++pos;
+    while (pos < size && IsAsciiDigit(value[pos])) ++pos;
     anyDigit = anyDigit || pos > fractionStart;
   }
   skipBlanks();
@@ -181,12 +171,12 @@ TStringList TCSVSQLIteImporter::ColumnNames() const {
 void TCSVSQLIteImporter::CreateTable(const TStringList& columns) {
   FSQL.Clear();
   FSQL.Add("CREATE TABLE");
-  FSQL.Add(QuotedCSVName(FTablename) + " (");
+  FSQL.Add(SQLQuoteIdentifier(FTablename) + " (");
   // Without columns the key is the last line (CSV data without a header line).
-  FSQL.Add(QuotedCSVName(kCSVGuidKeyColumn) + "  Text PRIMARY KEY" +
+  FSQL.Add(SQLQuoteIdentifier(kCSVGuidKeyColumn) + "  Text PRIMARY KEY" +
            (columns.Count() > 0 ? "," : ""));
   for (int i = 0; i < columns.Count(); ++i) {
-    std::string line = QuotedCSVName(columns[i]) + " " +
+    std::string line = SQLQuoteIdentifier(columns[i]) + " " +
                        SQLTypeOf(Ffield_types[static_cast<std::size_t>(i)]);
     if (i + 1 < columns.Count()) line += " ,";
     FSQL.Add(line);
@@ -198,10 +188,10 @@ void TCSVSQLIteImporter::CreateTable(const TStringList& columns) {
 }
 
 void TCSVSQLIteImporter::InsertRows(const TStringList& columns) {
-  std::string statement = "INSERT INTO " + QuotedCSVName(FTablename) + " (\n" +
+  std::string statement = "INSERT INTO " + SQLQuoteIdentifier(FTablename) + " (\n" +
                           kCSVGuidKeyColumn + (columns.Count() > 0 ? "," : "");
   for (int i = 0; i < columns.Count(); ++i)
-    statement += "\n" + QuotedCSVName(columns[i]) + (i + 1 < columns.Count() ? "," : "");
+    statement += "\n" + SQLQuoteIdentifier(columns[i]) + (i + 1 < columns.Count() ? "," : "");
   statement += "\n) VALUES(";
   for (int i = 0; i < columns.Count(); ++i) statement += "\n?,";
   statement += "\n?\n);";

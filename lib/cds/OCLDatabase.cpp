@@ -396,11 +396,16 @@ TRef<IRTTIClass> TSQLQueryConstructor::BuildQueryClass() {
     rowClass->SetResolved(true);
     for (int i = 0; i < columns; ++i) {
       const std::string column = query->FieldNameAtIndex(i);
+      // The class refuses a name it already knows, also an inherited member's ("=", "oclType"),
+      // and a name holding "::" keeps only its part after it: either way the next counter.
       std::string name = column;
-      for (int counter = 1; rowClass->GetPropertyByName(name); ++counter)
+      for (int counter = 1;; ++counter) {
+        auto property = MakeRef<TRTTIProperty>(name, SQLFieldTypeClass(query->FieldType(i)));
+        if (!rowClass->GetPropertyByName(property->GetName()) &&
+            rowClass->AddMember(TRef<IRTTIElement>(property.get())))
+          break;
         name = column + "_" + std::to_string(counter);
-      rowClass->AddMember(TRef<IRTTIElement>(
-          MakeRef<TRTTIProperty>(name, SQLFieldTypeClass(query->FieldType(i))).get()));
+      }
     }
     HALYARD_ASSERT(rowClass->GetPropertyCount() == columns, kSQLAssertionFailure);
   }

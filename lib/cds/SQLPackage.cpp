@@ -68,6 +68,7 @@ TSQLPackage::TSQLPackage(const std::string& databaseName)
   FBaseName = GetName().substr(3);
   FRootClass = MakeRef<TRTTIClass>(GetName() + "::DBO." + FBaseName,
                                    OCLRegistry().Globals()->Get_Any(), nullptr);
+  FRootClass->SetClassKind(rtti_class);
   FRootClass->SetResolved(true);
 }
 
@@ -163,7 +164,7 @@ void TSQLPackage::AddMembers(const TRef<IJSONArray>& queries) {
 
 void TSQLPackage::AddDataMember(const std::string& memberName,
                                 const TRef<ISQLQueryConstructor>& constructor) {
-  TRef<TSQLSequence> sequence = MakeRef<TSQLSequence>(constructor);
+  TRef<TSQLSequence> sequence = NewSQLSequence(constructor);
   TRef<IRTTIClass> sequenceClass = sequence->GetInstanceType();
   FRoot->SetPropertyByName(memberName, TRef<IRTTIClassInstance>(sequence.get()));
   FMemberSequences.push_back(TRef<IOCLAny>(sequence.get()));

@@ -1,22 +1,78 @@
 // The patient's clinical-history context.
 #include "history/HL7EHREdit.h"
 
+#include "archetype/ArchetypedMessageReader.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
+#include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
 #include "ebobj/HL7MessageType.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
+#include "hl7/types/HL7DateTime.h"
 #include "hl7client/calls/HL7Combo.h"
 #include "hl7client/lookups/HL7HistoryQueries.h"
+#include "ocl/ebOCLAny.h"
+#include "util/ebTable.h"
+#include "vmr/VMRHL7V2.h"
 
 namespace halyard {
 
 namespace {
 
 constexpr std::int32_t kEHRHistoryToken = 2;
+
+namespace ehrvmr = HL7_v2_VMR_V1;
+
+// The editing model's view of a record: the archetype values its letters read.
+class TEHRRecordView : public TebInterfacedObject, public virtual ISinglePatient {
+ public:
+  explicit TEHRRecordView(TRef<TEHRRecord> record) : FRecord(std::move(record)) {}
+  std::optional<std::string> ArchetypeValue(const std::string& archetypeID,
+                                            const std::string& path) override {
+    return FRecord->ArchetypeValue(archetypeID, path);
+  }
+
+ private:
+  TRef<TEHRRecord> FRecord;
+};
+
+// The node `path` (1-based child numbers joined by ".") below `from`; null when the path
+// leaves the tree or is no path.
+TArchetypeNode* EHRNodeAt(TArchetypeNode* from, const std::string& path) {
+  TArchetypeNode* current = from;
+  std::size_t start = 0;
+  while (current && start <= path.size()) {
+    const std::size_t dot = path.find('.', start);
+    const std::string part =
+        path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    int index = 0;
+    if (!TryStrToInt(part, index) || index < 1 || index > current->Count()) return nullptr;
+    current = current->GetChild(index - 1);
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  return current;
+}
+
+TRef<IOBX> EHRNodeOBX(const TArchetypeNode* node) {
+  return node && !node->isStructural() ? Supports<IOBX>(node->GetSegment()) : nullptr;
+}
+
+// The display text of an OBX's coded value; empty for a value that is no coded element.
+std::string EHRCodedDisplayText(const TRef<IOBX>& obx) {
+  if (obx->GetObservation_Value_Count() == 0) return "";
+  TRef<IHL7CE> coded = Supports<IHL7CE>(obx->GetObservation_Value(0));
+  return coded ? coded->GetText() : std::string();
+}
+
+std::string EHRValueText(const TRef<IOBX>& obx) {
+  if (!obx || obx->GetObservation_Value_Count() == 0) return "";
+  TRef<IHL7SimpleTypes> simple = Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0));
+  return simple ? simple->GetSimpleTypeValue(false) : std::string();
+}
 
 TRef<IPID> DetachedEHRPID(const TRef<IPID>& pid) {
   if (!pid) return nullptr;
@@ -41,6 +97,8 @@ TEHRPatientKey EHRPatientKeyOf(const TRef<IPID>& pid) {
 }
 
 }  // namespace
+
+TEHRData::~TEHRData() = default;
 
 TRef<TEHRData> TEHRData::CreateForPID(const TRef<IPID>& pid) {
   TRef<TEHRData> data = MakeRef<TEHRData>();
@@ -73,7 +131,7 @@ TRef<IPID> TEHRData::RecordPID() {
 
 void TEHRData::UpdatePID(const TRef<IPID>& pid) {
   if (pid && EHRPatientKeyOf(RecordPID()) == EHRPatientKeyOf(pid)) return;
-  FVEMR = nullptr;
+  DropRecord();
   FPID = DetachedEHRPID(pid);
   FDataRetrieved = false;
   FEdited = false;
@@ -81,15 +139,54 @@ void TEHRData::UpdatePID(const TRef<IPID>& pid) {
   FPatientHistoryORU.clear();
 }
 
-TRef<ISinglePatient> TEHRData::GetEMR() {
-  if (!FVEMR) {
+void TEHRData::DropRecord() {
+  FRecord = nullptr;
+  FVEMR = nullptr;
+  FHistoryReader = nullptr;
+}
+
+TRef<TEHRRecord> TEHRData::Record() {
+  if (FRecord) return FRecord;
+  if (!FPatientHistoryORU.empty()) {
     std::string messages = FPatientHistoryORU;
-    if (!messages.empty() && messages.back() != '\r') messages += '\r';
-    messages += FMedicationORM;
-    FVEMR = CreateSinglePatientFromHL7Data(messages);
+    if (!FMedicationORM.empty()) {
+      if (messages.back() != '\r' && messages.back() != '\n') messages += '\r';
+      messages += FMedicationORM;
+    }
+    FRecord = TEHRRecord::CreateDeferredLoadForPID(
+        RecordPID(), &ehrvmr::TVMRV2_HL7v2ToVMR::LoadVMRFromBatch,
+        TRef<IInterface>(OCLNewString(messages)));
+  } else {
+    FRecord = FPID ? TEHRRecord::CreateForPID(DetachedEHRPID(FPID)) : TEHRRecord::Create();
+    // The record of a PID takes nothing from further messages.
+    if (!FMedicationORM.empty()) FRecord->AddHL7Data(FMedicationORM);
   }
+  return FRecord;
+}
+
+TRef<ISinglePatient> TEHRData::GetEMR() {
+  TRef<TEHRRecord> record = Record();
+  if (!FVEMR) FVEMR = TRef<ISinglePatient>(MakeRef<TEHRRecordView>(record).get());
   return FVEMR;
 }
+
+TRef<ehrvmr::IHL7Model> TEHRData::GetEMRHL7() {
+  return TRef<ehrvmr::IHL7Model>(Record().get());
+}
+
+bool TEHRData::HaveAllergyData() {
+  TRef<ehrvmr::ISequence_Allergy_> allergies = Record()->Getallergies();
+  return allergies && allergies->GetCount() > 0;
+}
+
+bool TEHRData::HaveMedicationData() {
+  TRef<ehrvmr::IMedications> medications = Record()->Getmedications();
+  TRef<ehrvmr::ISequence_Medication_> history =
+      medications ? medications->GetmedicationHistory() : nullptr;
+  return history && history->GetCount() > 0;
+}
+
+bool TEHRData::HavePastHistoryData() { return HistoryArchetypeRoot() != nullptr; }
 
 void TEHRData::RetrievePatientHistory() {
   if (FDataRetrieved) return;
@@ -98,7 +195,7 @@ void TEHRData::RetrievePatientHistory() {
         MakeRef<TRetrievePatientHistory>(kEHRHistoryToken, RecordPID());
     if (!request->ExecuteInCallingThread(nullptr)) return;
     FPatientHistoryORU = request->GetResponse();
-    FVEMR = nullptr;  // built again with the history
+    DropRecord();  // built again with the history
     FDataRetrieved = true;
   } catch (const Exception& e) {
     // The reason only: the message names the patient.
@@ -107,9 +204,62 @@ void TEHRData::RetrievePatientHistory() {
   }
 }
 
+TArchetypeNode* TEHRData::HistoryArchetypeRoot() {
+  if (FPatientHistoryORU.empty()) return nullptr;
+  if (!FHistoryReader) {
+    FHistoryReader = MakeRef<TArchetypedMessageReader>();
+    FHistoryReader->ReadHL7String(FPatientHistoryORU, 0);
+  }
+  TArchetypeNode* root = nullptr;
+  return FHistoryReader->FindArchetypeRoot(ehrvmr::kVMRArchetypeID, root) ? root : nullptr;
+}
+
 TRef<ITextTable> TEHRData::PastHistory() {
-  RetrievePatientHistory();
-  return nullptr;
+  if (!HavePastHistoryData()) RetrievePatientHistory();
+  TRef<TebTextTable> table = MakeRef<TebTextTable>();
+  TArchetypeNode* root = HistoryArchetypeRoot();
+  if (!root) return TRef<ITextTable>(table.get());
+  table->AddRow()->AddCell()->SetValue(kPastHistoryHeading);
+  for (const char* path : kPastHistoryEntryPaths) AddPastHistoryRows(*table, EHRNodeAt(root, path));
+  TArchetypeNode* family = EHRNodeAt(root, kFamilyHistoryEntryPath);
+  if (family && family->Count() > 0) {
+    table->AddRow()->AddCell()->SetValue("");
+    table->AddRow()->AddCell()->SetValue(kFamilyHistoryHeading);
+    AddPastHistoryRows(*table, family);
+  }
+  return TRef<ITextTable>(table.get());
+}
+
+void TEHRData::AddPastHistoryRows(ITextTable& table, TArchetypeNode* entries) {
+  const std::int32_t count = entries ? entries->Count() : 0;
+  for (std::int32_t index = 0; index < count; ++index) {
+    TArchetypeNode* entry = entries->GetChild(index);
+    LogHistoryTree(entry, 1);
+    const TRef<IOBX> item = EHRNodeOBX(EHRNodeAt(entry, kPastHistoryItemPath));
+    if (!item) continue;
+    LogHistoryTree(EHRNodeAt(entry, kPastHistoryItemPath), 1);
+    TRef<ITextRow> row = table.AddRow();
+    row->AddCell()->SetValue(EHRCodedDisplayText(item));
+    const std::string observed = item->GetDate_Of_Observation();
+    const std::string year = observed.empty() ? std::string() : FormatHL7Date(observed, "yyyy");
+    const std::string note = EHRValueText(EHRNodeOBX(EHRNodeAt(entry, kPastHistoryNotePath)));
+    if (note.empty())
+      row->AddCell()->SetValue(year);
+    else
+      row->AddCell()->SetValue(year.empty() ? note : year + ", " + note);
+  }
+}
+
+void TEHRData::LogHistoryTree(const TArchetypeNode* node, int depth) {
+  if (!node) return;
+  if (const TRef<IOBX> obx = EHRNodeOBX(node)) {
+    THL7ComboBase scratch;
+    TRef<IInterface> copy = scratch.AddSegmentForVersion("OBX", THL7Version::hl7v2_3_1);
+    Supports<IHL7Assign>(copy)->HL7Assign(TRef<IInterface>(obx), false, THL7Version::hl7v2_3_1);
+    QDLogger().SendString(std::to_string(depth), scratch.AsString());
+  }
+  for (std::int32_t index = 0; index < node->Count(); ++index)
+    LogHistoryTree(node->GetChild(index), depth + 1);
 }
 
 void TEHRData::SaveEditedMessage(const std::string& editedMessage) {

@@ -3,23 +3,40 @@
 // message, the record built from them, and the sending of an edited history message.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "core/ebInterfaceBase.h"
 #include "editing/EHRObjectIntf.h"
+#include "vmr/ebGelloHL7Impl.h"
 
 namespace halyard {
 
 class IPID;
+class TArchetypeNode;
+class TArchetypedMessageReader;
 
 inline constexpr const char* kEHRHistoryFetchFailed = "Unable to retrieve the patient history: ";
 inline constexpr const char* kEHRServerName = "DEFAULT";
+// The first row of a past-history table, and the row that opens its family history.
+inline constexpr const char* kPastHistoryHeading = "A summary of the patient's medical problems is:";
+inline constexpr const char* kFamilyHistoryHeading = "Family History:";
+// Where the summary's entries sit in the history archetype (below its root), and where an
+// entry's coded item and its note sit below the entry.
+inline constexpr const char* kPastHistoryEntryPaths[] = {"1.1.1.1", "1.2.1.1"};
+inline constexpr const char* kFamilyHistoryEntryPath = "1.3.1.1";
+inline constexpr const char* kPastHistoryItemPath = "1.4.1.1";
+inline constexpr const char* kPastHistoryNotePath = "1.4.2";
+
+using TEHRRecord = HL7_v2_VMR_V1::ebGelloHL7Impl::TOCLModel;
 
 // What the history editors use beyond IEHRObject.
 class IEHRObjectInternal : public virtual IInterface {
  public:
   // Asks the server for the patient's history message unless it is already held.
   virtual void RetrievePatientHistory() = 0;
+  // The patient's record seen as an HL7 model (its PID, its archetype observations).
+  virtual TRef<HL7_v2_VMR_V1::IHL7Model> GetEMRHL7() = 0;
   virtual std::string GetPatientHistoryORU() = 0;
   virtual void SetPatientHistoryORU(const std::string& value) = 0;
   virtual void MarkEdited() = 0;
@@ -35,6 +52,7 @@ class TEHRData : public TebInterfacedObject,
   // empty. No PID copy.
   static TRef<TEHRData> CreateForEHRData(const std::string& patientHistoryORU,
                                          const std::string& medicationORM);
+  ~TEHRData() override;
 
   // ---- IEHRObject
   bool IsNullObject() override { return false; }
@@ -42,12 +60,19 @@ class TEHRData : public TebInterfacedObject,
   // number, compared exactly) changes nothing; another drops the record, both messages and the
   // edited mark and keeps a copy of `pid`.
   void UpdatePID(const TRef<IPID>& pid) override;
-  // Built on first use from the history and medication messages, kept until the patient changes.
+  // The editing model's view of the record (Record()): the same object until the patient
+  // changes or the history arrives.
   TRef<ISinglePatient> GetEMR() override;
-  // Fetches the history first when it is not held. The rows summarise past and family history
-  // of the history archetype; the record this object builds reads no archetype tree, so there
-  // are none yet and the answer is null.
+  // The summary of past and family history the letters merge: fetches the history first
+  // when the record has no history archetype. Empty without one; else the heading row and one
+  // row per entry of the lists kPastHistoryEntryPaths, read from the history message's archetype
+  // tree (paths below the root, the positions of the OBX sub-IDs): an entry without its coded
+  // item (kPastHistoryItemPath) is left out; cell 1 the item's display text, cell 2 the year of
+  // the item's OBX-14 and its note ("2019, Mild", "2019", "Mild"). Family history entries follow
+  // an empty row and "Family History:" when there are any. Each entry's and item's OBX tree goes
+  // to the development log (QDLogger), one OBX a message labelled with its depth.
   TRef<ITextTable> PastHistory() override;
+  TRef<ITextTable> PastHistoryTable() { return PastHistory(); }
   TEHRTempFileHandle SaveEHRDataToTempRTFFile(const TEHRMergeRenderer& renderer,
                                               int fieldsSet) override {
     return WriteEHRTempRTFFile(renderer, fieldsSet);
@@ -59,6 +84,7 @@ class TEHRData : public TebInterfacedObject,
   // A failed request (an error reply, a dead server) changes nothing, so the next call asks
   // again; it is logged at level 3 without the patient or the reply.
   void RetrievePatientHistory() override;
+  TRef<HL7_v2_VMR_V1::IHL7Model> GetEMRHL7() override;
   std::string GetPatientHistoryORU() override { return FPatientHistoryORU; }
   void SetPatientHistoryORU(const std::string& value) override { FPatientHistoryORU = value; }
   void MarkEdited() override { FEdited = true; }
@@ -66,13 +92,34 @@ class TEHRData : public TebInterfacedObject,
   const std::string& MedicationORM() const { return FMedicationORM; }
   void SetMedicationORM(const std::string& value) { FMedicationORM = value; }
   bool DataRetrieved() const { return FDataRetrieved; }
+  // The patient's record, built on first use: with a history message, the record the HL7 v2
+  // conversion reads from the history and medication messages (on its first use); without one,
+  // the record of the PID copy (an empty PID when there is none).
+  TRef<TEHRRecord> Record();
+  // The record holds allergies, a medication history.
+  bool HaveAllergyData();
+  bool HaveMedicationData();
+  // The history message holds the history archetype's tree, the record's source of it. Read
+  // without building the record, so that a letter's past history needs no rule-language
+  // package.
+  bool HavePastHistoryData();
   bool Edited() const { return FEdited; }
   // The patient this object stands for: its PID copy, else the history message's PID, else an
   // empty PID.
   TRef<IPID> RecordPID();
 
  private:
+  void DropRecord();
+  // The archetype root of the history message's OBX tree (the segments the record's
+  // observations are read from, nested by sub-ID); null without one.
+  TArchetypeNode* HistoryArchetypeRoot();
+  void AddPastHistoryRows(ITextTable& table, TArchetypeNode* entries);
+  void LogHistoryTree(const TArchetypeNode* node, int depth);
+
+  TRef<TEHRRecord> FRecord;
   TRef<ISinglePatient> FVEMR;
+  // The history message read as an archetype tree, made on first use.
+  TRef<TArchetypedMessageReader> FHistoryReader;
   bool FDataRetrieved = false;
   bool FEdited = false;
   std::string FMedicationORM;

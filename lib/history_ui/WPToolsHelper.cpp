@@ -22,7 +22,10 @@
 #include "hl7/util/HL7UtilCompare.h"
 #include "hl7/util/HL7UtilDisplay.h"
 #include "hl7/util/HL7UtilValues.h"
+#include "hl7client/templates/RTFTemplateWriter.h"
+#include "hl7client/templates/ebCreateTemplates.h"
 #include "rtf_ui/RTFToTextDocument.h"
+#include "rtf_ui/TextDocumentToRTF.h"
 #include "util/ebTable.h"
 
 namespace halyard {
@@ -463,6 +466,10 @@ void TWPToolsHelper::DeMergeAll(QTextDocument& document) {
   }
 }
 
+std::string TWPToolsHelper::WPRichTextDeMerge(const std::string& reference) {
+  return MergeFieldCaption(reference);
+}
+
 bool TWPToolsHelper::ReplaceStringsWithFields(QTextDocument& document) {
   QTextCursor found = document.find(QString::fromLatin1(kPastHistoryPlaceholder));
   if (found.isNull()) return false;
@@ -475,6 +482,17 @@ bool TWPToolsHelper::ReplaceStringsWithFields(QTextDocument& document) {
       QString("<") + QString::fromStdString(MergeFieldCaption(kPastHistoryFieldReference)) + "/>",
       format);
   return true;
+}
+
+TEHRMergeRenderer EHRMergeRenderer(const TRef<IWPToolsHelper>& helper) {
+  return [helper](int fieldsSet) {
+    TRTFTemplateWriter markers;
+    InsertTemplateFieldMarkers(markers, fieldsSet);
+    QTextDocument document;
+    RTFToTextDocument(markers.Document(), document);
+    helper->AutoMergeAll(document);
+    return TextDocumentToRTF(document);
+  };
 }
 
 }  // namespace halyard

@@ -18,6 +18,8 @@
 #include "config/ConfigEnumsGen.h"
 #include "controls_ui/WPHL7RichEdit.h"
 #include "core/ebInterface.h"
+#include "core/ebInterfaceBase.h"
+#include "editing/EHRObjectIntf.h"
 #include "hl7/HL7EnumsGen.h"
 #include "rtf_ui/RTFPagedDocument.h"
 
@@ -97,69 +99,144 @@ class TEmbeddedOnlyTextDocument : public QTextDocument {
 // to `indentTwips`; a table also gets them as its margins.
 void SetIndents(QTextCursor cursor, int indentTwips);
 
-class TWPToolsHelper {
+// The mail merge and page helpers of the letter editor, as the editors and the EHR data's merge
+// renderer (EHRMergeRenderer) use them.
+class IWPToolsHelper : public virtual IInterface {
+ public:
+  static constexpr const char* kGuid = "{CC8179F6-7398-45DD-BBB1-ADA6059ECCD4}";
+
+  // ---- Merge fields
+  // The first "[PHX]" becomes the past-history field; whether there was one.
+  virtual bool ReplaceStringsWithFields(QTextDocument& document) = 0;
+  // Fills every merge field of the document with its value; fields without one keep their text.
+  virtual void AutoMergeAll(QTextDocument& document) = 0;
+  // Fills only the past-history field.
+  virtual void DoMerge(QTextDocument& document) = 0;
+  // Shows every merge field by its name again ("Display DOB").
+  virtual void DeMergeAll(QTextDocument& document) = 0;
+  // What the merge field named `reference` becomes (the merge's text for one field).
+  virtual TMergeFieldResult WPRichTextMailMergeGetText(const std::string& reference) = 0;
+  // The name a de-merged field shows.
+  virtual std::string WPRichTextDeMerge(const std::string& reference) = 0;
+  // The past-history table at `cursor` in the helper's layout; nothing for the heading alone.
+  virtual void WriteTextTableToForm(const TRef<ITextTable>& table, QTextCursor& cursor) = 0;
+  virtual std::string GetGraphicsExtentionList() = 0;
+
+  // ---- Documents, letterheads and pages. "AWP" is a paged document: its body is what the
+  // editor shows, its blocks the headers and footers.
+  // The page view of the editor: A4 wide, the default side margins.
+  virtual void ConfigureWP(TWPHL7RichEdit& editor) = 0;
+  // `html` into the block of `kind` and `range` (emptied first): nothing is fetched for it.
+  virtual void CreateHeaderFooterFromHTML(const std::string& html, TRTFPageBlockKind kind,
+                                          TRTFPagedDocument& paged, int indentTwips,
+                                          TWPPagePropertyRange range,
+                                          bool suppressIndentation) = 0;
+  virtual void CreateHeaderFooterFromHTMLcm(const std::string& html, TRTFPageBlockKind kind,
+                                            TRTFPagedDocument& paged, double indentCm,
+                                            TWPPagePropertyRange range) = 0;
+  // Pictures of the body and the blocks: the colour at their top-left corner becomes
+  // transparent.
+  virtual void FormatImages(TRTFPagedDocument& paged) = 0;
+  // Reads the file in `format` in place of the document; false with nothing changed when it
+  // cannot be read.
+  virtual bool ImportFromFile(TRTFPagedDocument& paged, const std::string& fileName,
+                              TWPImportFormat format) = 0;
+  // A header or footer for all pages that holds `rtf`, a header `linesRequired` lines high at
+  // least.
+  virtual void InsertInputBox(TRTFPagedDocument& paged, TRTFPageBlockKind kind,
+                              const std::string& rtf, int linesRequired) = 0;
+  virtual TWPPagePropertyRange IntToWPPagePropertyRange(int itemIndex) = 0;
+  virtual bool IsValidDocument(const TRef<IInterface>& doc) = 0;
+  virtual bool LoadDOCIntoWPRichEdit(TRTFPagedDocument& paged, const TRef<IInterface>& doc) = 0;
+  // The letterhead's blocks (each with its range) into the document; a plain letterhead is the
+  // first page's header and the footer of all pages.
+  virtual void LoadZHFIntoWPRichEdit(TRTFPagedDocument& paged, const TRef<IZHF>& headerFooter) = 0;
+  // The template's RTF (an ED of subtype "RTF") in place of the document.
+  virtual void LoadZRTIntoWPRichEdit(const TRef<IZRT>& reportTemplate,
+                                     TRTFPagedDocument& paged) = 0;
+  virtual TRef<IZHF> NewHeaderFooterTemplateFromRTF(IReportTemplates& store,
+                                                    const std::string& templateName,
+                                                    const std::string& rtf, bool isDefault) = 0;
+  virtual TRef<IZHF> NewZHF(const std::string& name) = 0;
+  virtual void PagePropertyRangeToStrings(QStringList& strings) = 0;
+  // The preview: grey for no document, else the document's first page.
+  virtual void PaintDocPreview(QPainter& painter, const QRect& area,
+                               const TRef<IZRT>& reportTemplate,
+                               const TRef<IZHF>& headerFooter) = 0;
+  virtual void PaintDocPreview(QPainter& painter, const QRect& area,
+                               const TRTFPagedDocument& paged) = 0;
+  virtual void SetFooterRange(TRTFPagedDocument& paged, TWPPagePropertyRange range) = 0;
+  // The block of `kind` with the range of `oldItemIndex` gets that of `newItemIndex`.
+  virtual int ChangeHeaderFooterRange(TRTFPagedDocument& paged, TRTFPageBlockKind kind,
+                                      int oldItemIndex, int newItemIndex) = 0;
+  virtual void SetHeaderRange(TRTFPagedDocument& paged, TWPPagePropertyRange range) = 0;
+  virtual void SetIndents(QTextCursor cursor, int indentTwips) = 0;
+  // The block the editor shows for the kind and range (made when missing).
+  virtual QTextDocument& ShowHeaderFooter(TRTFPageBlockKind kind, TRTFPagedDocument& paged,
+                                          TWPPagePropertyRange range) = 0;
+  // Every block's kind and range and each paragraph's indents, for diagnosis.
+  virtual std::string ProfileParagraphs(const TRTFPagedDocument& paged) = 0;
+};
+
+class TWPToolsHelper : public TebInterfacedObject, public virtual IWPToolsHelper {
  public:
   explicit TWPToolsHelper(THL7EditingModel* model);
   // Over any source of values.
   explicit TWPToolsHelper(TMergeValueSource source);
 
-  // Fills every merge field of the document with its value; fields without one keep their text.
-  void AutoMergeAll(QTextDocument& document);
-  // Fills only the past-history field.
-  void DoMerge(QTextDocument& document);
-  // Shows every merge field by its name again ("Display DOB").
-  void DeMergeAll(QTextDocument& document);
-  // The first "[PHX]" becomes the past-history field; whether there was one.
-  bool ReplaceStringsWithFields(QTextDocument& document);
-  static std::string GetGraphicsExtentionList() { return kGraphicsExtentionList; }
+  bool ReplaceStringsWithFields(QTextDocument& document) override;
+  void AutoMergeAll(QTextDocument& document) override;
+  void DoMerge(QTextDocument& document) override;
+  void DeMergeAll(QTextDocument& document) override;
+  TMergeFieldResult WPRichTextMailMergeGetText(const std::string& reference) override {
+    return MergeFieldValue(FSource, reference);
+  }
+  std::string WPRichTextDeMerge(const std::string& reference) override;
+  void WriteTextTableToForm(const TRef<ITextTable>& table, QTextCursor& cursor) override {
+    WriteTextTableToDocument(table, cursor, FStyle);
+  }
+  std::string GetGraphicsExtentionList() override { return kGraphicsExtentionList; }
 
-  // ---- Documents, letterheads and pages. "AWP" is a paged document: its body is what the
-  // editor shows, its blocks the headers and footers.
-  // The page view of the editor: A4 wide, the default side margins.
-  static void ConfigureWP(TWPHL7RichEdit& editor);
-  // `html` into the block of `kind` and `range` (emptied first): nothing is fetched for it.
-  static void CreateHeaderFooterFromHTML(const std::string& html, TRTFPageBlockKind kind,
-                                         TRTFPagedDocument& paged, int indentTwips,
-                                         TWPPagePropertyRange range, bool suppressIndentation);
-  static void CreateHeaderFooterFromHTMLcm(const std::string& html, TRTFPageBlockKind kind,
-                                           TRTFPagedDocument& paged, double indentCm,
-                                           TWPPagePropertyRange range);
-  // Pictures of the body and the blocks: the colour at their top-left corner becomes
-  // transparent.
-  static void FormatImages(TRTFPagedDocument& paged);
-  // Reads the file in `format` in place of the document; false with nothing changed when it
-  // cannot be read.
-  static bool ImportFromFile(TRTFPagedDocument& paged, const std::string& fileName,
-                             TWPImportFormat format);
-  // A header or footer for all pages that holds `rtf`, a header `linesRequired` lines high at
-  // least.
-  static void InsertInputBox(TRTFPagedDocument& paged, TRTFPageBlockKind kind,
-                             const std::string& rtf, int linesRequired);
-  static bool IsValidDocument(const TRef<IInterface>& doc);
-  static bool LoadDOCIntoWPRichEdit(TRTFPagedDocument& paged, const TRef<IInterface>& doc);
-  // The letterhead's blocks (each with its range) into the document; a plain letterhead is the
-  // first page's header and the footer of all pages.
-  static void LoadZHFIntoWPRichEdit(TRTFPagedDocument& paged, const TRef<IZHF>& headerFooter);
-  // The template's RTF (an ED of subtype "RTF") in place of the document.
-  static void LoadZRTIntoWPRichEdit(const TRef<IZRT>& reportTemplate, TRTFPagedDocument& paged);
-  static TRef<IZHF> NewHeaderFooterTemplateFromRTF(IReportTemplates& store,
-                                                   const std::string& templateName,
-                                                   const std::string& rtf, bool isDefault);
-  static TRef<IZHF> NewZHF(const std::string& name);
-  // The preview: grey for no document, else the document's first page.
-  static void PaintDocPreview(QPainter& painter, const QRect& area,
-                              const TRef<IZRT>& reportTemplate, const TRef<IZHF>& headerFooter);
-  static void PaintDocPreview(QPainter& painter, const QRect& area, const TRTFPagedDocument& paged);
-  static void SetHeaderRange(TRTFPagedDocument& paged, TWPPagePropertyRange range);
-  static void SetFooterRange(TRTFPagedDocument& paged, TWPPagePropertyRange range);
-  // The block of `kind` with the range of `oldItemIndex` gets that of `newItemIndex`.
-  static int ChangeHeaderFooterRange(TRTFPagedDocument& paged, TRTFPageBlockKind kind,
-                                     int oldItemIndex, int newItemIndex);
-  // The block the editor shows for the kind and range (made when missing).
-  static QTextDocument& ShowHeaderFooter(TRTFPageBlockKind kind, TRTFPagedDocument& paged,
-                                         TWPPagePropertyRange range);
-  // Every block's kind and range and each paragraph's indents, for diagnosis.
-  static std::string ProfileParagraphs(const TRTFPagedDocument& paged);
+  void ConfigureWP(TWPHL7RichEdit& editor) override;
+  void CreateHeaderFooterFromHTML(const std::string& html, TRTFPageBlockKind kind,
+                                  TRTFPagedDocument& paged, int indentTwips,
+                                  TWPPagePropertyRange range, bool suppressIndentation) override;
+  void CreateHeaderFooterFromHTMLcm(const std::string& html, TRTFPageBlockKind kind,
+                                    TRTFPagedDocument& paged, double indentCm,
+                                    TWPPagePropertyRange range) override;
+  void FormatImages(TRTFPagedDocument& paged) override;
+  bool ImportFromFile(TRTFPagedDocument& paged, const std::string& fileName,
+                      TWPImportFormat format) override;
+  void InsertInputBox(TRTFPagedDocument& paged, TRTFPageBlockKind kind, const std::string& rtf,
+                      int linesRequired) override;
+  TWPPagePropertyRange IntToWPPagePropertyRange(int itemIndex) override {
+    return halyard::IntToWPPagePropertyRange(itemIndex);
+  }
+  bool IsValidDocument(const TRef<IInterface>& doc) override;
+  bool LoadDOCIntoWPRichEdit(TRTFPagedDocument& paged, const TRef<IInterface>& doc) override;
+  void LoadZHFIntoWPRichEdit(TRTFPagedDocument& paged, const TRef<IZHF>& headerFooter) override;
+  void LoadZRTIntoWPRichEdit(const TRef<IZRT>& reportTemplate, TRTFPagedDocument& paged) override;
+  TRef<IZHF> NewHeaderFooterTemplateFromRTF(IReportTemplates& store,
+                                            const std::string& templateName,
+                                            const std::string& rtf, bool isDefault) override;
+  TRef<IZHF> NewZHF(const std::string& name) override;
+  void PagePropertyRangeToStrings(QStringList& strings) override {
+    halyard::PagePropertyRangeToStrings(strings);
+  }
+  void PaintDocPreview(QPainter& painter, const QRect& area, const TRef<IZRT>& reportTemplate,
+                       const TRef<IZHF>& headerFooter) override;
+  void PaintDocPreview(QPainter& painter, const QRect& area,
+                       const TRTFPagedDocument& paged) override;
+  void SetFooterRange(TRTFPagedDocument& paged, TWPPagePropertyRange range) override;
+  int ChangeHeaderFooterRange(TRTFPagedDocument& paged, TRTFPageBlockKind kind, int oldItemIndex,
+                              int newItemIndex) override;
+  void SetHeaderRange(TRTFPagedDocument& paged, TWPPagePropertyRange range) override;
+  void SetIndents(QTextCursor cursor, int indentTwips) override {
+    halyard::SetIndents(cursor, indentTwips);
+  }
+  QTextDocument& ShowHeaderFooter(TRTFPageBlockKind kind, TRTFPagedDocument& paged,
+                                  TWPPagePropertyRange range) override;
+  std::string ProfileParagraphs(const TRTFPagedDocument& paged) override;
 
   TPastHistoryStyle PastHistoryStyle() const { return FStyle; }
   void SetPastHistoryStyle(TPastHistoryStyle style) { FStyle = style; }
@@ -170,5 +247,10 @@ class TWPToolsHelper {
   TMergeValueSource FSource;
   TPastHistoryStyle FStyle = TPastHistoryStyle::phInline;
 };
+
+// The EHR data's merge renderer (TEHRMergeRenderer of editing/EHRObjectIntf.h) over a helper:
+// a document holding the template field markers of the fields set (InsertTemplateFieldMarkers),
+// every field merged by `helper`, written as RTF. The renderer keeps the helper.
+TEHRMergeRenderer EHRMergeRenderer(const TRef<IWPToolsHelper>& helper);
 
 }  // namespace halyard

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QSize>
+#include <QStringList>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -92,7 +94,8 @@ class TRTFImporter {
   void OpenTables(int level);
   void CloseTables(int level);
   void InsertPicture();
-  void InsertBox(int widthPixels, int heightPixels);
+  // `source`: a picture that could not be shown, kept on the box for the export.
+  void InsertBox(int widthPixels, int heightPixels, const QByteArray* source = nullptr);
   void FinishFont();
   void NoteDamage(const char* what);
 
@@ -121,6 +124,7 @@ class TRTFImporter {
   TRTFPictureKind FPictureKind = TRTFPictureKind::None;
   QByteArray FPictureHex;
   QByteArray FPictureData;
+  QStringList FPictureWords;  // the picture's kind as read (kRTFPictureWordsProperty)
   int FPictureWidth = 0, FPictureHeight = 0, FPictureGoalWidth = 0, FPictureGoalHeight = 0;
   bool FPictureShown = false;  // the \shppict before a \nonshppict showed its picture
   bool FShapeResult = false;
@@ -172,6 +176,17 @@ bool RTFTextDestination(std::string_view destination) {
 
 // Picture resources are numbered across the process, so that a document pasted into another
 // brings its pictures without replacing the other's.
+// The words of a \pict that say what its data is (the blip and the metafile or bitmap details).
+bool RTFPictureKindWord(std::string_view word) {
+  static constexpr std::string_view kWords[] = {
+      "pngblip",  "jpegblip", "emfblip",      "macpict",    "pmmetafile",    "wmetafile",
+      "dibitmap", "wbitmap",  "wbmbitspixel", "wbmplanes",  "wbmwidthbytes", "picbmp",
+      "picbpp"};
+  for (std::string_view known : kWords)
+    if (word == known) return true;
+  return false;
+}
+
 int NextRTFPictureNumber() {
   static std::atomic<int> number{0};
   return ++number;
@@ -492,6 +507,7 @@ void TRTFImporter::OnDestination(std::string_view word, int parameter) {
     FPictureKind = TRTFPictureKind::Other;
     FPictureHex.clear();
     FPictureData.clear();
+    FPictureWords.clear();
     FPictureWidth = FPictureHeight = FPictureGoalWidth = FPictureGoalHeight = 0;
   } else if (word == "nonshppict") {
     // The alternative of a picture already shown.
@@ -546,6 +562,10 @@ void TRTFImporter::OnControl(const TRTFToken& token) {
     if (word == "pich") FPictureHeight = parameter;
     if (word == "picwgoal") FPictureGoalWidth = parameter;
     if (word == "pichgoal") FPictureGoalHeight = parameter;
+    if (RTFPictureKindWord(word))
+      FPictureWords.append(token.HasParameter
+                               ? QStringLiteral("%1=%2").arg(QLatin1String(word)).arg(parameter)
+                               : QString(QLatin1String(word)));
     return;
   }
   if (destination == "nesttableprops") {
@@ -673,7 +693,7 @@ void TRTFImporter::OnCharacterWord(std::string_view word, bool hasParameter, int
   }
 }
 
-void TRTFImporter::InsertBox(int widthPixels, int heightPixels) {
+void TRTFImporter::InsertBox(int widthPixels, int heightPixels, const QByteArray* source) {
   const int width = std::clamp(widthPixels, 1, kRTFMaxBoxPixels);
   const int height = std::clamp(heightPixels, 1, kRTFMaxBoxPixels);
   QImage box(width, height, QImage::Format_ARGB32);
@@ -684,12 +704,18 @@ void TRTFImporter::InsertBox(int widthPixels, int heightPixels) {
   painter.end();
   const QString name =
       QString::fromLatin1(kRTFBoxScheme) + QStringLiteral("//%1").arg(NextRTFPictureNumber());
-  FDocument.addResource(QTextDocument::ImageResource, QUrl(name), box);
+  // The document being written: a header or footer has its own.
+  FCursor.document()->addResource(QTextDocument::ImageResource, QUrl(name), box);
   EnterContent();
   QTextImageFormat format;
   format.setName(name);
   format.setWidth(width);
   format.setHeight(height);
+  if (source && (!source->isEmpty() || !FPictureWords.isEmpty())) {
+    format.setProperty(kRTFPictureWordsProperty, FPictureWords);
+    format.setProperty(kRTFPictureDataProperty, *source);
+    format.setProperty(kRTFPictureSizeProperty, QSize(FPictureWidth, FPictureHeight));
+  }
   FCursor.insertImage(format);
 }
 
@@ -698,10 +724,13 @@ void TRTFImporter::InsertPicture() {
   data += QByteArray::fromHex(FPictureHex);
   FPictureHex.clear();
   FPictureData.clear();
-  const int goalWidth =
-      RTFTwipsToPixels(FPictureGoalWidth > 0 ? FPictureGoalWidth : FPictureWidth * 15);
-  const int goalHeight =
-      RTFTwipsToPixels(FPictureGoalHeight > 0 ? FPictureGoalHeight : FPictureHeight * 15);
+  // Without a goal size, the picture's own (\picw in pixels, 15 twips each; any 32-bit value).
+  const auto goalPixels = [](int goalTwips, int pictureSize) {
+    const long long twips = goalTwips > 0 ? goalTwips : 15LL * pictureSize;
+    return static_cast<int>(std::lround(static_cast<double>(twips) / kRTFTwipsPerPixel));
+  };
+  const int goalWidth = goalPixels(FPictureGoalWidth, FPictureWidth);
+  const int goalHeight = goalPixels(FPictureGoalHeight, FPictureHeight);
   const bool inShapePicture = FState.Destination() == "shppict";
   QImage image;
   if (!data.isEmpty() &&
@@ -719,12 +748,12 @@ void TRTFImporter::InsertPicture() {
   if (image.isNull()) {
     // A \shppict that cannot be shown leaves the picture to its \nonshppict alternative.
     if (inShapePicture) return;
-    InsertBox(goalWidth > 0 ? goalWidth : 100, goalHeight > 0 ? goalHeight : 100);
+    InsertBox(goalWidth > 0 ? goalWidth : 100, goalHeight > 0 ? goalHeight : 100, &data);
     return;
   }
   if (inShapePicture) FPictureShown = true;
   const QString name = QStringLiteral("rtfimage://%1").arg(NextRTFPictureNumber());
-  FDocument.addResource(QTextDocument::ImageResource, QUrl(name), image);
+  FCursor.document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
   EnterContent();
   QTextImageFormat format;
   format.setName(name);

@@ -15,6 +15,13 @@ inline constexpr int kRTFFieldInstructionProperty = QTextFormat::UserProperty + 
 // The resource names of the empty boxes that stand in for pictures the import cannot show.
 inline constexpr const char* kRTFBoxScheme = "rtfbox:";
 
+// A picture the import cannot show keeps what it was read from on its empty box, so that the
+// export writes it back unchanged: the words that say its kind ("wmetafile=8", "pngblip"; a
+// QStringList, "name" or "name=parameter"), its data (QByteArray) and \picw, \pich (QSize).
+inline constexpr int kRTFPictureWordsProperty = QTextFormat::UserProperty + 0x5255;
+inline constexpr int kRTFPictureDataProperty = QTextFormat::UserProperty + 0x5256;
+inline constexpr int kRTFPictureSizeProperty = QTextFormat::UserProperty + 0x5257;
+
 // Pictures larger than this are not decoded; an empty box of their size stands in for them.
 inline constexpr long long kRTFMaxPicturePixels = 40'000'000;
 

@@ -3,6 +3,8 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QSize>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -285,8 +287,8 @@ class TRTFExporter {
     FWriter.CloseGroup();
   }
 
-  // A picture as PNG; the empty box that stood in for one the import could not show stays an
-  // empty picture of its size.
+  // A picture as PNG; the empty box that stood in for one the import could not show is that
+  // picture again as it was read (its kind, size and data), or an empty picture of its size.
   void WriteImage(const QTextImageFormat& format) {
     const QVariant resource =
         FDocument->resource(QTextDocument::ImageResource, QUrl(format.name()));
@@ -295,13 +297,11 @@ class TRTFExporter {
     const double width = format.width() > 0 ? format.width() : image.width();
     const double height = format.height() > 0 ? format.height() : image.height();
     FWriter.OpenDestination("pict");
-    FWriter.Word("pngblip");
     if (format.name().startsWith(QLatin1String(kRTFBoxScheme))) {
-      FWriter.Word("picwgoal", PixelsToTwips(width));
-      FWriter.Word("pichgoal", PixelsToTwips(height));
-      FWriter.CloseGroup();
+      WriteUnshownPicture(format, width, height);
       return;
     }
+    FWriter.Word("pngblip");
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
@@ -311,6 +311,30 @@ class TRTFExporter {
     FWriter.Word("picwgoal", PixelsToTwips(width));
     FWriter.Word("pichgoal", PixelsToTwips(height));
     FWriter.Hex(std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+    FWriter.CloseGroup();
+  }
+
+  // The rest of the box's "\pict" group: the words of the picture's kind as read ("\pngblip"
+  // for a box without them), its own size, the box's size and the data as read.
+  void WriteUnshownPicture(const QTextImageFormat& format, double width, double height) {
+    const QStringList words = format.property(kRTFPictureWordsProperty).toStringList();
+    if (words.isEmpty()) FWriter.Word("pngblip");
+    for (const QString& word : words) {
+      const qsizetype equals = word.indexOf(QLatin1Char('='));
+      const std::string name = word.left(equals < 0 ? word.size() : equals).toStdString();
+      if (equals < 0)
+        FWriter.Word(name);
+      else
+        FWriter.Word(name, word.mid(equals + 1).toLongLong());
+    }
+    const QSize size = format.property(kRTFPictureSizeProperty).toSize();
+    if (size.width() > 0) FWriter.Word("picw", size.width());
+    if (size.height() > 0) FWriter.Word("pich", size.height());
+    FWriter.Word("picwgoal", PixelsToTwips(width));
+    FWriter.Word("pichgoal", PixelsToTwips(height));
+    const QByteArray data = format.property(kRTFPictureDataProperty).toByteArray();
+    if (!data.isEmpty())
+      FWriter.Hex(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
     FWriter.CloseGroup();
   }
 

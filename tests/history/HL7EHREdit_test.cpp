@@ -1,10 +1,12 @@
 // The patient's clinical-history object against the fake messaging server on the loopback
 // address: the history asked once after a success and again after a failure (logged without
 // the patient), the patient change that keeps or drops what is held, the edited history sent,
-// and the factory the editing model uses.
+// and the factory the editing model uses; the past-history summary read from a history with
+// the history archetype, and what the patient's record holds.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "editing/EHRObjectIntf.h"
 #include "hl7/IPIDGen.h"
@@ -12,7 +14,11 @@
 #include "hl7client/HL7LoopbackFixture.h"
 #include "hl7client/calls/StoredProcedureClient.h"
 #include "history/HL7EHREdit.h"
+#include "iso21090/iso_21090_datatypesImpl.h"
+#include "ocl/ebOCLImpl.h"
 #include "support/LinesLog.h"
+#include "util/ebTable.h"
+#include "vmr/HL7_v2_VMR_V1Impl.h"
 
 namespace halyard {
 namespace {
@@ -52,7 +58,7 @@ TEST_F(EHRDataTest, HistoryIsAskedOnceAfterASuccessAndAgainAfterAFailure) {
   TRef<TEHRData> ehr = TEHRData::CreateForPID(EHRTestPID(kEHRTestPID));
   Reply = std::string(kLoopbackReplyHeader).replace(
       std::string(kLoopbackReplyHeader).find("MSA|AA"), 6, "MSA|AE");
-  EXPECT_FALSE(ehr->PastHistory());
+  EXPECT_EQ(ehr->PastHistory()->RowCount(), 0);
   EXPECT_FALSE(ehr->DataRetrieved());
   EXPECT_EQ(Bodies().size(), 1u);
   const auto failures = Log->LinesWith(kEHRHistoryFetchFailed);
@@ -126,6 +132,186 @@ TEST_F(EHRDataTest, TheEditedHistoryIsSentAndTheFactoryIsInstalled) {
   const TRef<IEHRObject> installed = CreateEHRObjectForPID(EHRTestPID(kEHRTestPID));
   EXPECT_FALSE(installed->IsNullObject());
   EXPECT_TRUE(Supports<IEHRObjectInternal>(installed));
+}
+
+// ---- The past-history summary
+
+// One OBX line: OBX-2 `type`, OBX-4 `subID`, OBX-5 `value`, OBX-14 `observed`.
+std::string PhxOBX(int setID, const std::string& type, const std::string& subID,
+                   const std::string& value, const std::string& observed = "",
+                   const std::string& identifier = "PHX^Entry^L") {
+  return "OBX|" + std::to_string(setID) + "|" + type + "|" + identifier + "|" + subID + "|" + value +
+         "||||||F|||" + observed + "\r";
+}
+
+// A history message whose archetype tree holds the entries given as (entry sub-ID, item value,
+// OBX-14 of the item, note); an empty item or note is not written. Entry lists sit below the
+// root at 1.1.1.1 and 1.2.1.1 (past history) and 1.3.1.1 (family history): an entry k of the
+// first list has sub-ID "1.1.1.1.1.k", its item "….k.1.4.1.1", its note "….k.1.4.2".
+struct TPhxEntry {
+  std::string List;  // "1.1.1.1", "1.2.1.1", "1.3.1.1"
+  int Number;
+  std::string Item, Observed, Note;
+};
+
+std::string PhxHistory(const std::vector<TPhxEntry>& entries) {
+  std::string text = "MSH|^~\\&|SRV|FAC||C|20240601||ORU^R01|H1|P|2.3.1\r" +
+                     std::string(kEHRTestPID) + "\rOBR|1||H1^SRV|VMR^History^L|||20240601\r";
+  int setID = 1;
+  text += PhxOBX(setID++, "RP", "1", "HL7V2-VMR.v1^HALYARD^TEXT^Octet-stream", "",
+                 "60572-5^HL7V2 VMR^LN");
+  for (const TPhxEntry& e : entries) {
+    const std::string entry = "1." + e.List + "." + std::to_string(e.Number);
+    text += PhxOBX(setID++, "ST", entry, "entry");
+    if (!e.Item.empty()) text += PhxOBX(setID++, "CE", entry + ".1.4.1.1", e.Item, e.Observed);
+    if (!e.Note.empty()) text += PhxOBX(setID++, "ST", entry + ".1.4.2", e.Note);
+  }
+  return text;
+}
+
+std::vector<std::vector<std::string>> PhxRows(const TRef<ITextTable>& table) {
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 0; r < table->RowCount(); ++r) {
+    std::vector<std::string> cells;
+    TRef<ITextRow> row = table->GetRow(r);
+    for (int c = 0; c < row->CellCount(); ++c) cells.push_back(row->GetCell(c)->GetValue());
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+// The OBX lines the development log was given, with their depth labels.
+class TPhxDevLog : public TQDLoggerStub {
+ public:
+  void SendString(const std::string& msg, const std::string& value) override {
+    Lines.push_back(msg + " " + value);
+  }
+  std::vector<std::string> Lines;
+};
+
+// The summary reads the history message alone: no rule-language package is registered.
+class EHRPastHistoryTest : public EHRDataTest {
+ protected:
+  void SetUp() override {
+    EHRDataTest::SetUp();
+    SetQDLogger(DevLog);
+  }
+  void TearDown() override {
+    SetQDLogger(nullptr);
+    EHRDataTest::TearDown();
+  }
+  TRef<TPhxDevLog> DevLog = MakeRef<TPhxDevLog>();
+};
+
+// The record is read by the HL7 v2 conversion, which needs the record's package.
+class EHRRecordTest : public EHRDataTest {
+ protected:
+  void SetUp() override {
+    EHRDataTest::SetUp();
+    RegisterISO21090();
+    CreateOCLRegistry();
+    HL7_v2_VMR_V1::RegisterVMRPackage();
+  }
+  void TearDown() override {
+    HL7_v2_VMR_V1::UnregisterVMRPackage();
+    ReleaseOCLRegistry();
+    EHRDataTest::TearDown();
+  }
+};
+
+using TPhxRows = std::vector<std::vector<std::string>>;
+
+TEST_F(EHRPastHistoryTest, RowsHoldEachCodedEntryWithItsYearAndNote) {
+  const struct {
+    const char* Name;
+    std::vector<TPhxEntry> Entries;
+    TPhxRows Rows;
+  } cases[] = {
+      {"notes, years, an entry without its item, and family history",
+       {{"1.1.1.1", 1, "195967001^Asthma^SCT", "20190301", "Mild"},
+        {"1.1.1.1", 2, "73211009^Diabetes^SCT", "", ""},
+        {"1.1.1.1", 3, "", "", "An entry with a note only"},
+        {"1.2.1.1", 1, "80146002^Appendicectomy^SCT", "", "Laparoscopic"},
+        {"1.2.1.1", 2, "71620000^Fractured femur^SCT", "20011130", ""},
+        {"1.3.1.1", 1, "56265001^Father: heart disease^SCT", "", ""}},
+       {{kPastHistoryHeading},
+        {"Asthma", "2019, Mild"},
+        {"Diabetes", ""},
+        {"Appendicectomy", "Laparoscopic"},
+        {"Fractured femur", "2001"},
+        {""},
+        {kFamilyHistoryHeading},
+        {"Father: heart disease", ""}}},
+      {"no family history: no empty row and no family heading",
+       {{"1.2.1.1", 1, "80146002^Appendicectomy^SCT", "20100101", "Open"}},
+       {{kPastHistoryHeading}, {"Appendicectomy", "2010, Open"}}},
+      {"the archetype without entries: the heading alone", {}, {{kPastHistoryHeading}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRef<TEHRData> ehr = TEHRData::CreateForEHRData(PhxHistory(c.Entries), "");
+    EXPECT_TRUE(ehr->HavePastHistoryData());
+    EXPECT_EQ(PhxRows(ehr->PastHistoryTable()), c.Rows);
+  }
+  EXPECT_TRUE(Bodies().empty());
+}
+
+TEST_F(EHRPastHistoryTest, EveryEntryTreeGoesToTheDevelopmentLogByDepth) {
+  TRef<TEHRData> ehr = TEHRData::CreateForEHRData(
+      PhxHistory({{"1.1.1.1", 1, "195967001^Asthma^SCT", "20190301", "Mild"}}), "");
+  ehr->PastHistoryTable();
+  ASSERT_EQ(DevLog->Lines.size(), 4u);
+  // The entry, its item and its note one and more levels down, then the item on its own.
+  EXPECT_EQ(DevLog->Lines[0].rfind("1 OBX|2|ST|PHX^Entry^L|1.1.1.1.1.1|entry", 0), 0u)
+      << DevLog->Lines[0];
+  EXPECT_EQ(DevLog->Lines[1].rfind("5 OBX|3|CE|PHX^Entry^L|1.1.1.1.1.1.1.4.1.1|195967001", 0),
+            0u)
+      << DevLog->Lines[1];
+  EXPECT_EQ(DevLog->Lines[2].rfind("4 OBX|4|ST|PHX^Entry^L|1.1.1.1.1.1.1.4.2|Mild", 0), 0u)
+      << DevLog->Lines[2];
+  EXPECT_EQ(DevLog->Lines[3].rfind("1 OBX|3|CE", 0), 0u) << DevLog->Lines[3];
+  for (const std::string& line : DevLog->Lines)
+    EXPECT_EQ(line.find("Citizen"), std::string::npos) << line;
+}
+
+TEST_F(EHRRecordTest, TheRecordAnswersWhatItHolds) {
+  const std::string referral =
+      "MSH|^~\\&|GP|GPFAC|SPEC|SPECFAC|20250303100000||REF^I12|R1|P|2.3.1\r"
+      "RF1|A|R|CARD^Cardiology^L|||RID1\rPRD|RP|Referrer^Rita\r" + std::string(kEHRTestPID) +
+      "\rAL1|1|DA|PEN^Penicillin^L\rORC|NW|RX1|||||^QD^^20200101^20200201\rRXO|MED^Medicine^L\r";
+  const std::string plain = EHRHistoryReply();
+  const std::string archetyped = PhxHistory({});
+  const struct {
+    const char* Name;
+    std::string History, Medication;
+    bool Allergies, Medications, PastHistory;
+  } cases[] = {
+      {"a history without the archetype", plain, "", false, false, false},
+      {"the archetype", archetyped, "", false, false, true},
+      {"the archetype and a referral with an allergy and a past medication", archetyped,
+       referral, true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRef<TEHRData> ehr = TEHRData::CreateForEHRData(c.History, c.Medication);
+    EXPECT_EQ(ehr->HaveAllergyData(), c.Allergies);
+    EXPECT_EQ(ehr->HaveMedicationData(), c.Medications);
+    EXPECT_EQ(ehr->HavePastHistoryData(), c.PastHistory);
+    // The record is the one the editing model and the HL7 model see.
+    EXPECT_EQ(ehr->GetEMRHL7().get(), static_cast<HL7_v2_VMR_V1::IHL7Model*>(ehr->Record().get()));
+    EXPECT_EQ(ehr->GetEMR().get(), ehr->GetEMR().get());
+    EXPECT_EQ(ehr->GetEMRHL7()->GetPID()->GetPatient_Name(0)->GetFamilyName(), "Citizen");
+  }
+
+  // Without a history the record is the PID copy's, and the server is asked for the history.
+  TRef<TEHRData> ehr = TEHRData::CreateForPID(EHRTestPID(kEHRTestPID));
+  EXPECT_FALSE(ehr->HavePastHistoryData());
+  EXPECT_EQ(ehr->GetEMRHL7()->GetPID()->GetDate_Of_Birth(), "19600101");
+  Reply = PhxHistory({{"1.1.1.1", 1, "195967001^Asthma^SCT", "", ""}});
+  EXPECT_EQ(PhxRows(ehr->PastHistoryTable()),
+            (TPhxRows{{kPastHistoryHeading}, {"Asthma", ""}}));
+  EXPECT_EQ(Bodies().size(), 1u);
+  EXPECT_TRUE(ehr->HavePastHistoryData());
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST(MergeLetterGui, MergesTheLetterInTheEditor) {
   preview.fill(QColor(230, 230, 230));
   {
     QPainter painter(&preview);
-    TWPToolsHelper::PaintDocPreview(painter, QRect(0, 0, 300, 400), paged);
+    helper.PaintDocPreview(painter, QRect(0, 0, 300, 400), paged);
   }
   auto* previewLabel = new QLabel(&window);
   previewLabel->setPixmap(preview);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QStringList>
 #include <QTextBlock>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "controls_ui/WPHL7RichEdit.h"
+#include "editing/EHRObjectIntf.h"
 #include "history_ui/WPToolsHelper.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IZHFGen.h"
@@ -23,7 +25,10 @@
 #include "hl7/metadata/HL7SegmentMetadata.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DTDecoder.h"
+#include "hl7client/templates/ebCreateTemplates.h"
 #include "rtf_ui/RTFToTextDocument.h"
+#include "support/ScopedFolder.h"
+#include "support/TestFramework.h"
 #include "ui/UiTestSupport.h"
 #include "util/ebTable.h"
 
@@ -172,6 +177,36 @@ TEST_F(MergeFieldTest, DocumentMergeDeMergeAndPlaceholder) {
   EXPECT_FALSE(cursor.charFormat().hasProperty(kMergeProtectedProperty));
 }
 
+TEST_F(MergeFieldTest, TheHelperRendersTheEHRDataLetter) {
+  EnsureApplication();
+  Model.Values["Display_Ordering_Provider_Address"] = MergeTestText("1 Clinic Way");
+  Model.Values["Past_History"] =
+      MergeTestHistory({{"Past History:", ""}, {"Asthma", "since 1990"}});
+  ScopedFolder base;
+  StartTestFramework();
+  RunningTestFramework().FBaseDirectory = base.Path();
+  struct TStop {
+    ~TStop() { StopTestFramework(); }
+  } stop;
+  const TRef<IWPToolsHelper> helper = MakeRef<TWPToolsHelper>(Model.Source());
+  const TRef<IEHRObject> ehr = MakeRef<TEHRDataNullObject>();
+  for (const int fieldsSet : {kTemplateFieldsDetails, kTemplateFieldsPastHistory}) {
+    SCOPED_TRACE(fieldsSet);
+    TEHRTempFileHandle file = ehr->SaveEHRDataToTempRTFFile(EHRMergeRenderer(helper), fieldsSet);
+    QFile saved(QString::fromStdString(file->Path()));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    QTextDocument letter;
+    RTFToTextDocument(saved.readAll().toStdString(), letter);
+    const QString text = letter.toPlainText();
+    EXPECT_TRUE(text.contains("\tAsthma - since 1990")) << text.toStdString();
+    // Fields without a value keep their captions; the details come with their set only.
+    EXPECT_EQ(text.contains("1 Clinic Way"), fieldsSet == kTemplateFieldsDetails)
+        << text.toStdString();
+    EXPECT_EQ(text.contains("Copies to"), fieldsSet == kTemplateFieldsDetails)
+        << text.toStdString();
+  }
+}
+
 TEST_F(MergeFieldTest, EditorKeepsMergedText) {
   EnsureApplication();
   TWPHL7RichEdit editor;
@@ -292,9 +327,15 @@ TEST(DocPreview, PageGeometry) {
   EXPECT_EQ(DocPreviewPageRect(QRect(0, 0, 300, 400)), QRect(19, 10, 262, 370));
 }
 
+// The page operations through the helper's interface (they read no merge values).
+IWPToolsHelper& WPTestPageTools() {
+  static const TRef<IWPToolsHelper> tools = MakeRef<TWPToolsHelper>(TMergeValueSource{});
+  return *tools;
+}
+
 TRef<IZHF> LetterheadWith(const std::string& header, const std::string& footer,
                           const std::string& complete) {
-  TRef<IZHF> zhf = TWPToolsHelper::NewZHF("Letterhead");
+  TRef<IZHF> zhf = WPTestPageTools().NewZHF("Letterhead");
   auto put = [](const TRef<IHL7ED>& ed, const std::string& rtf) {
     ed->AddString(rtf, THL7ED_Type::edMachineReadableText, THL7ED_SubType::stRTF,
                   THL7ED_Encoding::enBase64);
@@ -309,16 +350,16 @@ TRef<IZHF> LetterheadWith(const std::string& header, const std::string& footer,
 TEST(Letterheads, PlainAndPagedLetterheads) {
   EnsureApplication();
   RegisterHL7();
-  TRef<IZHF> blank = TWPToolsHelper::NewZHF("Letterhead");
+  TRef<IZHF> blank = WPTestPageTools().NewZHF("Letterhead");
   EXPECT_EQ(blank->getTemplateID()->GetNameOfCodingSystem(), "GUID");
   EXPECT_EQ(blank->getTemplateID()->GetText(), "Letterhead");
   EXPECT_EQ(blank->getTemplateID()->GetIdentifier().size(), 36u);
-  EXPECT_TRUE(TWPToolsHelper::IsValidDocument(blank));
-  EXPECT_FALSE(TWPToolsHelper::IsValidDocument(MakeRef<TDefaultCE>()));
+  EXPECT_TRUE(WPTestPageTools().IsValidDocument(blank));
+  EXPECT_FALSE(WPTestPageTools().IsValidDocument(MakeRef<TDefaultCE>()));
   {
     // A plain header is the first page's, a plain footer every page's.
     TRTFPagedDocument paged;
-    TWPToolsHelper::LoadZHFIntoWPRichEdit(
+    WPTestPageTools().LoadZHFIntoWPRichEdit(
         paged, LetterheadWith("{\\rtf1 Clinic}", "{\\rtf1 Page foot}", ""));
     ASSERT_EQ(paged.Blocks().size(), 2u);
     EXPECT_EQ(paged.Blocks()[0].Range, TRTFPageRange::OnlyOnFirstPage);
@@ -329,14 +370,14 @@ TEST(Letterheads, PlainAndPagedLetterheads) {
   {
     // A complete letterhead brings its own blocks with their ranges.
     TRTFPagedDocument paged;
-    TWPToolsHelper::LoadZHFIntoWPRichEdit(
+    WPTestPageTools().LoadZHFIntoWPRichEdit(
         paged, LetterheadWith("{\\rtf1 ignored}", "", "{\\rtf1{\\headerl Even}{\\footerr Odd}X}"));
     ASSERT_EQ(paged.Blocks().size(), 2u);
     EXPECT_EQ(paged.Blocks()[0].Range, TRTFPageRange::OnEvenPages);
     EXPECT_EQ(paged.Blocks()[1].Range, TRTFPageRange::OnOddPages);
-    EXPECT_EQ(TWPToolsHelper::ChangeHeaderFooterRange(paged, TRTFPageBlockKind::Header, 2, 7), 7);
+    EXPECT_EQ(WPTestPageTools().ChangeHeaderFooterRange(paged, TRTFPageBlockKind::Header, 2, 7), 7);
     EXPECT_EQ(paged.Blocks()[0].Range, TRTFPageRange::NotOnFirstPage);
-    EXPECT_NE(TWPToolsHelper::ProfileParagraphs(paged).find("Header not on first page"),
+    EXPECT_NE(WPTestPageTools().ProfileParagraphs(paged).find("Header not on first page"),
               std::string::npos);
   }
 }
@@ -354,7 +395,7 @@ TEST(Letterheads, HTMLHeadersFetchNothing) {
       "src=\"http://127.0.0.1:9/x.png\"><img src=\"data:image/png;base64," +
       png.toBase64().toStdString() + "\">";
   TRTFPagedDocument paged;
-  TWPToolsHelper::CreateHeaderFooterFromHTMLcm(html, TRTFPageBlockKind::Header, paged, 1.0,
+  WPTestPageTools().CreateHeaderFooterFromHTMLcm(html, TRTFPageBlockKind::Header, paged, 1.0,
                                                TRTFPageRange::OnAllPages);
   QTextDocument& block = *paged.FindBlock(TRTFPageBlockKind::Header, TRTFPageRange::OnAllPages);
   EXPECT_TRUE(block.toPlainText().startsWith("Clinic"));

@@ -2,6 +2,7 @@
 // and indents, runs with their character formats, tables cell by cell, pictures, fields.
 #pragma once
 
+#include <QByteArray>
 #include <string>
 
 class QTextDocument;
@@ -9,5 +10,8 @@ class QTextDocument;
 namespace halyard {
 
 std::string DumpRTFDocument(const QTextDocument& document);
+
+// A red picture of that size as PNG bytes.
+QByteArray RTFTestPNG(int width, int height);
 
 }  // namespace halyard

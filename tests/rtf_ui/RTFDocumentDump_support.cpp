@@ -1,6 +1,8 @@
 // The normalised document dump of the RTF tests.
 #include "RTFDocumentDump.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -107,6 +109,16 @@ std::string DumpRTFDocument(const QTextDocument& document) {
   std::string dump;
   RTFDumpFlow(document.rootFrame()->begin(), "", dump);
   return dump;
+}
+
+QByteArray RTFTestPNG(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return png;
 }
 
 }  // namespace halyard

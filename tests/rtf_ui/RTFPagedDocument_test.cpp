@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTextBlock>
+#include <QUrl>
 #include <QPainter>
 #include <string>
 #include <vector>
@@ -94,6 +96,54 @@ TEST_F(RTFPagedTest, DamagedBlocksKeepWhatWasRead) {
   RTFToPagedDocument("{\\rtf1{\\*\\hlypageheader99 X}Body}", badRange);
   EXPECT_TRUE(badRange.Blocks().empty());
   EXPECT_EQ(badRange.Body().toPlainText(), "Body");
+}
+
+// The pictures of a block: how many there are, and the blip word of each (the picture's kind
+// as written).
+std::vector<std::string> PagedBlockPictures(const QTextDocument& document) {
+  std::vector<std::string> pictures;
+  for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
+    for (auto it = b.begin(); !it.atEnd(); ++it)
+      if (it.fragment().charFormat().isImageFormat()) {
+        const QTextImageFormat format = it.fragment().charFormat().toImageFormat();
+        const QImage image =
+            document.resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
+        pictures.push_back(image.isNull() ? "no image" : std::to_string(image.width()));
+      }
+  return pictures;
+}
+
+TEST_F(RTFPagedTest, PicturesOfBlocksSurviveWritingAndReadingAgain) {
+  const QByteArray png = RTFTestPNG(3, 2);
+  const struct {
+    const char* Name;
+    std::string RTF;
+    std::vector<std::string> Pictures;  // the footer's, as read each time
+    std::string Written;                 // what the writing keeps of a picture not shown
+  } cases[] = {
+      // The fuzzer's input: PNG data that does not decode gives an empty box of the default
+      // size, and is written back as it came.
+      {"PNG data that does not decode", "{\\rtf1{\\footer{\\pict\\pngblip 00}}}", {"100"},
+       "{\\pict\\pngblip\\picwgoal1500\\pichgoal1500\r\n00}"},
+      {"a picture", "{\\rtf1{\\footer{\\pict\\pngblip " + png.toHex().toStdString() + "}}}",
+       {"3"}, "\\pngblip\\picw3\\pich2"},
+      {"a metafile", "{\\rtf1{\\header{\\pict\\wmetafile8\\picw20\\pich10 0102}}}", {"20"},
+       "{\\pict\\wmetafile8\\picw20\\pich10\\picwgoal300\\pichgoal150\r\n0102}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRTFPagedDocument paged;
+    RTFToPagedDocument(c.RTF, paged);
+    ASSERT_EQ(paged.Blocks().size(), 1u);
+    EXPECT_EQ(PagedBlockPictures(*paged.Blocks()[0].Document), c.Pictures);
+    const std::string written = PagedDocumentToRTF(paged);
+    EXPECT_NE(written.find(c.Written), std::string::npos) << written;
+    TRTFPagedDocument again;
+    RTFToPagedDocument(written, again);
+    ASSERT_EQ(again.Blocks().size(), 1u);
+    EXPECT_EQ(PagedBlockPictures(*again.Blocks()[0].Document), c.Pictures) << written;
+    EXPECT_EQ(PagedDocumentToRTF(again), written);
+  }
 }
 
 TEST(RTFPageRanges, PagesTakeTheirBlocks) {

@@ -254,12 +254,7 @@ TEST_F(RTFImportTest, RefusesGroupsNestedTooDeeplyKeepingWhatCameBefore) {
 
 // A PNG whose header claims `width` x `height`; its data is cut off after the header.
 std::string PNGHeaderClaiming(std::uint32_t width, std::uint32_t height) {
-  QImage image(1, 1, QImage::Format_RGB32);
-  image.fill(Qt::red);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
+  QByteArray png = RTFTestPNG(1, 1);
   const auto put = [&png](int offset, std::uint32_t value) {
     for (int shift = 0; shift < 4; ++shift) {
       png[offset + 3 - shift] = static_cast<char>((value >> (8 * shift)) & 0xFF);
@@ -287,6 +282,9 @@ TEST_F(RTFImportTest, ShowsAnEmptyBoxForPicturesTooLargeOrUnreadable) {
        "P: [img 100x50 box]\n"},
       {"\\jpegblip\\picwgoal300\\pichgoal300 ffd8ff00", "P: [img 20x20 box]\n"},
       {"\\dibitmap0\\picw4\\pich2 0000", "P: [img 4x2 box]\n"},
+      // Sizes of any 32 bits, without a goal size: the largest box, and the default for none.
+      {"\\pngblip\\picw200000000\\pich2147483647 00", "P: [img 2000x2000 box]\n"},
+      {"\\pngblip\\picw-2147483648\\pich-5 00", "P: [img 100x100 box]\n"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.pict);

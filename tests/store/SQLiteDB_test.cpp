@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
+
 #include "store/StoreFixture.h"
 
 namespace halyard {
@@ -43,6 +45,27 @@ TEST_F(SQLiteDBTest, FailuresCarrySQLiteCodeAndMessage) {
     EXPECT_EQ(std::string(e.what()), "no such table: missing");
   }
   EXPECT_THROW(FDb.Prepare("  "), ESQLite3);
+}
+
+TEST_F(SQLiteDBTest, ReadOnlyConnectionReadsButNeverWritesOrCreates) {
+  FDb.Execute("INSERT INTO t VALUES(1)");
+  TSQLiteDatabase reader;
+  reader.OpenReadOnly(Path("wrapper.db"));
+  TSQLiteStatement select = reader.Prepare("SELECT v FROM t");
+  ASSERT_TRUE(select.Step());
+  EXPECT_EQ(1, select.ColumnInt(0));
+  select.Finalize();
+  try {
+    reader.Execute("INSERT INTO t VALUES(2)");
+    FAIL() << "no error";
+  } catch (const ESQLite3& e) {
+    EXPECT_EQ(e.ErrorCode(), SQLITE_READONLY);
+  }
+  EXPECT_EQ(1, Count());
+  TSQLiteDatabase missing;
+  EXPECT_THROW(missing.OpenReadOnly(Path("missing.db")), ESQLite3);
+  EXPECT_FALSE(missing.Connected());
+  EXPECT_FALSE(std::filesystem::exists(Path("missing.db")));
 }
 
 TEST_F(SQLiteDBTest, OnlyTheOutermostTransactionCommits) {
