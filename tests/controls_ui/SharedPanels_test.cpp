@@ -54,7 +54,7 @@ TEST(SharedPanels, OneImageModuleHoldsTheListsAndTheNamedPictures) {
     const char* list;
     int size;
     std::size_t count;
-  } lists[] = {{"Images", 24, 84},        {"SmallImages", 16, 86}, {"GLIFSmallN", 16, 32},
+  } lists[] = {{"Images", 24, 84},        {"SmallImages", 16, 95}, {"GLIFSmallN", 16, 32},
                {"ListboxImages", 16, 32}, {"Images32", 32, 220},   {"Images64", 64, 201}};
   for (const auto& l : lists) {
     SCOPED_TRACE(l.list);
