@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QLabel>
 #include <QPointer>
 #include <QTabWidget>
 #include <QToolBar>
@@ -18,6 +17,7 @@
 #include "core/ebLogIntf.h"
 #include "core/ebThreadManagerIntf.h"
 #include "ebobj/ebBusyIndicator.h"
+#include "gello_ui/fraGelloLogViewer.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IRDFGen.h"
 #include "hl7/model/HL7ComboBase.h"
@@ -159,10 +159,9 @@ TfrmStatus::TfrmStatus(std::unique_ptr<IAppStatusSource> source, QWidget* parent
   lvThreads->setRootIsDecorated(false);
   lvThreads->setSelectionBehavior(QAbstractItemView::SelectRows);
   PageControl1->addTab(lvThreads, QStringLiteral("Threads"));
-  auto* gello = new QLabel(QStringLiteral("The GELLO execution log is not available yet."),
-                           PageControl1);
-  gello->setAlignment(Qt::AlignCenter);
-  PageControl1->addTab(gello, QStringLiteral("Gello Log"));
+  fraGelloLogView1 = new TfraGelloLogView(PageControl1);
+  tsGelloLog = fraGelloLogView1;
+  PageControl1->addTab(tsGelloLog, QStringLiteral("Gello Log"));
   layout->addWidget(PageControl1, 1);
 
   connect(actClose, &QAction::triggered, this, &QWidget::close);
@@ -180,6 +179,10 @@ TfrmStatus::TfrmStatus(std::unique_ptr<IAppStatusSource> source, QWidget* parent
   });
   Timer1.setInterval(kStatusRefreshMs);
   connect(&Timer1, &QTimer::timeout, this, [this] { Run(&TAppStatusPresenter::Refresh); });
+  GelloTimer.setInterval(kGelloLogPollMs);
+  connect(&GelloTimer, &QTimer::timeout, this, [this] { PollGelloLogWhenShown(); });
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PollGelloLogWhenShown(); });
+  GelloTimer.start();
 
   FStatusClient = std::make_unique<TStatusClient>();
   FStatusClient->SetOnNewStatusGlyph([this](TObject*, const std::string&, int target, int) {
@@ -209,6 +212,10 @@ void TfrmStatus::Run(void (TAppStatusPresenter::*show)()) {
     ShowMessageBox(TMsgDlgType::mtError, e.what());
   }
   Refresh();
+}
+
+void TfrmStatus::PollGelloLogWhenShown() {
+  if (PageControl1->currentWidget() == tsGelloLog) fraGelloLogView1->PollGelloLog();
 }
 
 void TfrmStatus::Refresh() {

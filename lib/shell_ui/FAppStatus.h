@@ -1,6 +1,7 @@
 // The "Process Status" window: the background work of this client (the thread manager's threads)
 // or the processes of the messaging server, refreshed every 10 seconds on request, beside a tab
-// for the server's GELLO log.
+// with the GELLO execution log (lib/gello_ui's log frame), which follows its log every second
+// while it is shown.
 #pragma once
 
 #include <QTimer>
@@ -17,9 +18,12 @@ class QTreeWidget;
 namespace halyard {
 
 class TStatusClient;
+class TfraGelloLogView;
 
 inline constexpr const char* kProcessStatusCaption = "Process Status";
 inline constexpr int kStatusRefreshMs = 10000;
+// The GELLO log tab follows the log this often while it is shown.
+inline constexpr int kGelloLogPollMs = 1000;
 
 // The columns and rows of a tabular reply (RDF and RDT segments).
 struct TTableReply {
@@ -95,10 +99,16 @@ class TfrmStatus : public QWidget {
   QAction* actServerStatus = nullptr;
   QAction* actTimer = nullptr;
   QAction* actClose = nullptr;
+  // The "Gello Log" tab.
+  QWidget* tsGelloLog = nullptr;
+  TfraGelloLogView* fraGelloLogView1 = nullptr;
   QTimer Timer1;
+  QTimer GelloTimer;
 
  private:
   void Run(void (TAppStatusPresenter::*show)());
+  // The GELLO timer and the change of tab: the log list follows the log while its tab is shown.
+  void PollGelloLogWhenShown();
 
   std::unique_ptr<IAppStatusSource> FSource;
   TAppStatusPresenter FPresenter;

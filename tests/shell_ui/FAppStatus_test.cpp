@@ -7,12 +7,16 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QScreen>
+#include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <memory>
 #include <string>
 
 #include "core/ebException.h"
+#include "gello/GelloExecutionLog.h"
+#include "gello_ui/fraGelloLogViewer.h"
 #include "hl7/RegisterHL7.h"
 #include "shell_ui/FAppStatus.h"
 #include "ui/UiTestSupport.h"
@@ -145,6 +149,33 @@ TEST(AppStatus, OpensOverItsWindowWholeOnTheScreen) {
   EXPECT_GT(window->frameGeometry().center().y(), area.center().y());
   window->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The "Gello Log" tab holds the log frame; its list follows the log when the tab is chosen and on
+// the GELLO timer while the tab is shown, never while another tab is.
+TEST(AppStatus, TheGelloLogTabFollowsTheLogWhileItIsShown) {
+  EnsureApplication();
+  RegisterHL7();
+  TUiFramework framework;
+  TfrmStatus window(std::make_unique<TScriptedStatusSource>());
+  window.setAttribute(Qt::WA_DeleteOnClose, false);
+  ASSERT_NE(window.fraGelloLogView1, nullptr);
+  EXPECT_EQ(window.PageControl1->tabText(window.PageControl1->indexOf(window.tsGelloLog)),
+            QStringLiteral("Gello Log"));
+  EXPECT_TRUE(window.GelloTimer.isActive());
+  EXPECT_EQ(window.GelloTimer.interval(), kGelloLogPollMs);
+  auto log = MakeRef<TGelloLog>(10);
+  log->AddLog("first run", nullptr, 0, 1);
+  log->AddLog("second run", nullptr, 0, 2);
+  window.fraGelloLogView1->Presenter().SetGelloLog(TRef<IGelloLog>(log.get()));
+  QTest::qWait(kGelloLogPollMs + 200);
+  EXPECT_EQ(window.fraGelloLogView1->vstGelloLog->topLevelItemCount(), 0)
+      << "not polled while the threads are shown";
+  window.PageControl1->setCurrentWidget(window.tsGelloLog);
+  ASSERT_EQ(window.fraGelloLogView1->vstGelloLog->topLevelItemCount(), 2) << "polled on the change";
+  EXPECT_EQ(window.fraGelloLogView1->vstGelloLog->topLevelItem(1)->text(0), QStringLiteral("second run"));
+  log->AddLog("third run", nullptr, 0, 3);
+  QTRY_COMPARE_WITH_TIMEOUT(window.fraGelloLogView1->vstGelloLog->topLevelItemCount(), 3, 5000);
 }
 
 }  // namespace

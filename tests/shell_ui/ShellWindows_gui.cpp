@@ -11,7 +11,13 @@
 #include <memory>
 #include <string>
 
+#include "cds/ds_repository_fixture.h"
+#include "gello/GelloExecutionLog.h"
+#include "gello_ui/fraGelloLogViewer.h"
 #include "hl7/RegisterHL7.h"
+#include "json/RegisterJSON.h"
+#include "ocl/RegisterOCL.h"
+#include "ocl/ebOCLImpl.h"
 #include "shell_ui/AboutBoxesView.h"
 #include "shell_ui/FAppStatus.h"
 #include "ui/UiTestSupport.h"
@@ -74,6 +80,58 @@ TEST(ShellWindowsGui, StatusWindowListsTheThreads) {
   EXPECT_EQ(window.lvThreads->topLevelItem(2)->text(1), QStringLiteral("Failure"));
   QTest::qWait(50);
   EXPECT_TRUE(window.grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/process-status.png")));
+}
+
+// The "Gello Log" tab against a fake "DEFAULT" server: a run chosen in the list fetches its data,
+// which fills the tree below it.
+class GelloLogTabGui : public TDSRepositoryTest {
+ protected:
+  void SetUp() override {
+    TDSRepositoryTest::SetUp();
+    // The window's status client registers with the framework's status manager.
+    RunningTestFramework().FStatusManager = MakeRef<TStatusTexts>();
+    EnsureApplication();
+    RegisterJSON();
+    RegisterOCL();
+    CreateOCLRegistry();
+  }
+  void TearDown() override {
+    ReleaseOCLRegistry();
+    RunningTestFramework().FStatusManager = nullptr;
+    TDSRepositoryTest::TearDown();
+  }
+};
+
+TEST_F(GelloLogTabGui, AChosenRunShowsItsRecordedData) {
+  if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
+  TfrmStatus window(std::make_unique<TFixedStatusSource>());
+  window.setAttribute(Qt::WA_DeleteOnClose, false);
+  auto log = MakeRef<TGelloLog>(10);
+  log->AddLog("gello completed - returned null", nullptr, 0, 41);
+  log->AddLog("Renal dose rule: eGFR below 30", nullptr, 0, 42);
+  window.fraGelloLogView1->SetGelloLog(TRef<IGelloLog>(log.get()));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.PageControl1->setCurrentWidget(window.tsGelloLog);
+  QTreeWidget* list = window.fraGelloLogView1->vstGelloLog;
+  ASSERT_EQ(list->topLevelItemCount(), 2);
+
+  Main->QueueReply(DSReply(
+      "RDT|42|{\"patient\":\"P1234\",\"eGFR\":27.5,\"advice\":\"reduce the dose\","
+      "\"observations\":[\"eGFR 27.5\",\"creatinine 210\",\"urea 12\"]}\r"));
+  const QRect row = list->visualItemRect(list->topLevelItem(1));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+  ASSERT_EQ(Main->Requests().size(), 1u);
+  QTreeWidget* tree = window.fraGelloLogView1->vstDataExplorer;
+  ASSERT_EQ(tree->topLevelItemCount(), 4);
+  EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("patient"));
+  EXPECT_EQ(tree->topLevelItem(0)->text(2), QStringLiteral("P1234"));
+  EXPECT_EQ(tree->topLevelItem(3)->text(0), QStringLiteral("observations[3]"));
+  tree->expandItem(tree->topLevelItem(3));
+  ASSERT_EQ(tree->topLevelItem(3)->childCount(), 3);
+  EXPECT_EQ(tree->topLevelItem(3)->child(1)->text(2), QStringLiteral("creatinine 210"));
+  QTest::qWait(50);
+  EXPECT_TRUE(window.grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/process-status-gello-log.png")));
 }
 
 }  // namespace

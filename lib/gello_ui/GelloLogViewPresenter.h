@@ -1,0 +1,85 @@
+// What the GELLO log frame shows, without a widget: the rows of an execution log, the data the
+// server recorded for a run (fetched once per entry with the master-file query
+// "RETRIEVE_GELLO_LOG_DATA") and the nodes of the tree that browses that data.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/ebInterface.h"
+#include "gello/GelloExecutionLog.h"
+#include "rtti/RTTIClassIntf.h"
+#include "rtti/RTTIInstanceIntf.h"
+
+namespace halyard {
+
+inline constexpr const char* kGelloLogDataLocation = "TfraGelloLogView.RetrieveGelloLogData";
+// Columns of the log list and of the data tree.
+inline constexpr const char* kGelloLogColumns[] = {"Message", "Timestamp", "Id"};
+inline constexpr const char* kGelloDataColumns[] = {"Name", "Class", "Data"};
+// A collection shows at most this many elements, then one node "[....]".
+inline constexpr int kGelloDataMaxElements = 1000;
+
+// The data the server recorded for GELLO run `id`: a tuple of a class "Tuple" under
+// "System::Tuple" read from the JSON of the first RDT's second value, or null when the reply has
+// no RDT or that value is empty. Failures are logged under "TfraGelloLogView.RetrieveGelloLogData"
+// and raised again.
+TRef<IRTTIClassInstance> RetrieveGelloLogData(std::int32_t id);
+
+// One node of the data tree: a name, the value it shows (may be null) and the class it was
+// declared with (may be null).
+struct TGelloDataNode {
+  std::string Name;
+  TRef<IRTTIClassInstance> Value;
+  TRef<IRTTIClass> Class;
+  bool HasChildren = false;
+};
+
+// Node `index` among the children of `parent` (the parent node's value, or the root for the top
+// level). A failure while building leaves the node as far as it got.
+TGelloDataNode GelloDataNode(const TRef<IRTTIClassInstance>& parent, int index);
+// The children a node with `value` has: the properties of an instance, the elements of a
+// collection (at most 1001, the last one "[....]"), none otherwise.
+int GelloDataChildCount(const TRef<IRTTIClassInstance>& value);
+// The text of a column (0 Name, 1 Class, 2 Data); a null node shows "?name", "?class", "?data".
+// A failure shows the exception's class name, ":" and its message.
+std::string GelloDataCellText(const TGelloDataNode* node, int column);
+
+class TGelloLogViewPresenter {
+ public:
+  using TRetriever = std::function<TRef<IRTTIClassInstance>(std::int32_t id)>;
+
+  // Starts with an empty placeholder log (capacity 0); `retriever` defaults to
+  // RetrieveGelloLogData.
+  explicit TGelloLogViewPresenter(TRetriever retriever = nullptr);
+  ~TGelloLogViewPresenter();
+
+  TRef<IGelloLog> GelloLog() const { return FGelloLog; }
+  // A null log stands for an empty one.
+  void SetGelloLog(const TRef<IGelloLog>& value);
+
+  // The list follows the log: its row count becomes the log's entry count. True when it changed.
+  bool PollGelloLog();
+  int RowCount() const { return FRowCount; }
+  // Entry `row` (0 the oldest): its message, its time stamp in the application's format, its id.
+  std::string RowText(int row, int column) const;
+
+  // The click on a row (-1: none focused). An entry without data asks the server once; a reply
+  // with data is kept in the entry and becomes the root of the tree. True when the root changed.
+  // A failing query raises and leaves the entry without data, so the next click asks again.
+  bool Click(int row);
+
+  TRef<IRTTIClassInstance> DataExplorerRoot() const { return FDataExplorerRoot; }
+  void SetDataExplorerRoot(const TRef<IRTTIClassInstance>& value);
+  // The top level of the tree: as many nodes as the root's class has properties.
+  int TopLevelCount() const;
+
+ private:
+  TRetriever FRetriever;
+  TRef<IGelloLog> FGelloLog;
+  TRef<IRTTIClassInstance> FDataExplorerRoot;
+  int FRowCount = 0;
+};
+
+}  // namespace halyard
