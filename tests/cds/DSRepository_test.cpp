@@ -298,43 +298,18 @@ TEST_F(TDSRepositoryTest, TheIndexListOfAContentType) {
   EXPECT_EQ(list->Item(0)->GetServerID(), 4);
 }
 
-// Hands out one real connection for every name.
-class TDSOneConnection : public TStubConnectionManager {
- public:
-  explicit TDSOneConnection(TRef<IHL7Connect> connection) : FConnection(std::move(connection)) {}
-  TRef<IHL7Connect> ServerConnection(const std::string&) override { return FConnection; }
-
- private:
-  TRef<IHL7Connect> FConnection;
-};
-
 TEST_F(TDSRepositoryTest, OneRoundTripThroughARealMLLPConnection) {
   testnet::TMllpPeer peer([](const std::string&) -> std::optional<std::string> {
     return DSReply("RDT|GELLOLIB|<GELLOLIBList/>\r");
   });
-  TRef<TFakeSharedStorage> shared = MakeRef<TFakeSharedStorage>();
-  RunningTestFramework().FSharedStorage = shared;
-  StartEncryptionManager();
-  shared->Set("SERVERS\\Lab", "HOSTNAME", "127.0.0.1");
-  shared->Set("SERVERS\\Lab", "PORT", std::to_string(peer.Port()));
-  shared->Set("SERVERS\\Lab", "ENCRYPTION", "etNone");
-  shared->Set("SERVERS\\Lab", "KEY", "Server Key");
-  shared->Set("SERVERS\\Lab", "SIGNING_KEY", "Practice Key");
-  GetSocketPool()->UpdateServers();
-  {
-    TRef<IHL7Connect> lab = TCommonServer::CreateForServer<TIdHL7Server>("Lab", nullptr);
-    SetConnectionManagerAccessor(
-        [lab] { return TRef<IConnectionManager>(MakeRef<TDSOneConnection>(lab)); });
+  OverRealMLLP(peer.Port(), [&] {
     EXPECT_EQ(MakeRef<TDSRepository>()->RetrieveIndex("GELLOLIB"), "<GELLOLIBList/>");
     ASSERT_EQ(peer.Payloads().size(), 1u);
     const TER7Fields sent(peer.Payloads()[0]);
     EXPECT_EQ(sent.Field(0, 9), "MFQ^M06");
     EXPECT_EQ(sent.Field(1, 10), "INDEX_BY_CONTENT_TYPE");
     EXPECT_EQ(sent.Field(1, 11), "GELLOLIB");
-  }
-  SetConnectionManagerAccessor(nullptr);
-  GetSocketPool()->UpdateServers();
-  ShutdownEncryptionManager();
+  });
 }
 
 }  // namespace
