@@ -283,9 +283,9 @@ void TGELLO_IDE::MakePanels() {
   tabifyDockWidget(Panel("Messages"), Panel("Output"));
   Panel("Model Explorer")->raise();
   Panel("Messages")->raise();
-  resizeDocks({Panel("Editor"), Panel("Model Explorer")}, {760, 300}, Qt::Horizontal);
+  resizeDocks({Panel("Editor"), Panel("Model Explorer")}, {640, 540}, Qt::Horizontal);
   resizeDocks({Panel("Model Explorer"), Panel("Debugging Filter")}, {420, 160}, Qt::Vertical);
-  resize(1100, 780);
+  resize(1200, 800);
   statusBar()->setObjectName("StatusBar1");
   // The VMR panels show only where a VMR cache exists.
   Panel("VMR Data")->setVisible(VMRCacheAssigned());
@@ -623,10 +623,12 @@ void TGELLO_IDE::RemoveDebugFilterEntry(const std::string& contextID) {
 void TGELLO_IDE::ActivateMemo(bool refresh) {
   TGelloTabSheet* tab = CurrentMemo();
   Action("actSave")->setEnabled(!FEmbedded && tab && tab->Modified());
-  if (tab && tab->Memo()) {
+  if (tab && tab->Memo() && !tab->Memo()->property("halyardIDEBound").toBool()) {
+    // Each editor is bound once, the first time its page is activated.
+    tab->Memo()->setProperty("halyardIDEBound", true);
     connect(tab->Memo(), &QPlainTextEdit::modificationChanged, this,
-            [this](bool modified) { Action("actSave")->setEnabled(!FEmbedded && modified); }, Qt::UniqueConnection);
-    connect(tab->Memo(), &TGelloMemo::gutterClicked, this, &TGELLO_IDE::ToggleBreakpoint, Qt::UniqueConnection);
+            [this](bool modified) { Action("actSave")->setEnabled(!FEmbedded && modified); });
+    connect(tab->Memo(), &TGelloMemo::gutterClicked, this, [this](int line) { ToggleBreakpoint(line); });
   }
   if (refresh) RefreshExplorers();
   UpdateRunActions();

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include <QMainWindow>
+// MemoTextFile.h keeps a QPointer to the editor, which needs its whole class.
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include "cds/GelloDataIO.h"
@@ -29,7 +31,6 @@ class QAction;
 class QDockWidget;
 class QListWidget;
 class QMenu;
-class QPlainTextEdit;
 class QTabWidget;
 class QTreeWidget;
 

@@ -311,9 +311,9 @@ TEST_F(GelloIDETest, StepsThroughAModuleStoppingAtItsBreakpoint) {
   TGelloTabSheet* tab = ide->CurrentMemo();
   ASSERT_TRUE(tab->vm()) << ide->StatusText();
   // A click on a line without code sets nothing; the second line has code.
-  ide->ToggleBreakpoint(3);
+  emit tab->Memo()->gutterClicked(3);
   EXPECT_FALSE(tab->BreakPoint(3));
-  ide->ToggleBreakpoint(1);
+  emit tab->Memo()->gutterClicked(1);
   ASSERT_TRUE(tab->BreakPoint(1));
 
   ide->Action("actProgramExecute")->trigger();
