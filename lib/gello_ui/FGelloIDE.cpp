@@ -942,7 +942,13 @@ void TGELLO_IDE::Run(bool step) {
     Panel("Results Explorer")->setVisible(true);
     Panel("Stack")->setVisible(true);
     ClearMessages();
-    FRun.Start(vm, root->TestData(), root->ContextClass(), root->ModuleURI());
+    try {
+      FRun.Start(vm, root->TestData(), root->ContextClass(), root->ModuleURI());
+    } catch (const std::exception& e) {
+      // A machine that cannot start is reported; it never ends the window.
+      AddMessage(Format(kGelloVMException, {std::string(e.what())}));
+      return;
+    }
     root->SetVars(TRef<IRTTIClassInstance>(FRun.Vars().get()));
     root->SetResultsExplorerRoot(FRun.ResultsRoot());
   }
@@ -954,7 +960,13 @@ void TGELLO_IDE::Run(bool step) {
 void TGELLO_IDE::StepperTick() {
   // One machine step per timer round: the window's own events run between rounds, so nothing
   // here waits longer than the machine's 100 ms hand-over.
-  const TGelloTick tick = FRun.Tick();
+  TGelloTick tick = TGelloTick::Ended;
+  try {
+    tick = FRun.Tick();
+  } catch (const std::exception& e) {
+    AddMessage(Format(kGelloVMException, {std::string(e.what())}));
+    FRun.Reset();
+  }
   if (tick == TGelloTick::Continue) return;
   FStepper.stop();
   ShowExecutionPoint(tick == TGelloTick::Stopped ? FRun.Location() : nullptr);
