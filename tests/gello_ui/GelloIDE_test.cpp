@@ -9,6 +9,7 @@
 #include <QDockWidget>
 #include <QListWidget>
 #include <QScreen>
+#include <QTextBlock>
 #include <QWidget>
 #include <iostream>
 #include <string>
@@ -280,6 +281,21 @@ TEST_F(GelloIDETest, MessagesPointIntoTheirModules) {
   ide->GoToMessage("Warning: line 2 offset 5+2 kept", "", false);
   ASSERT_EQ(ide->CurrentMemo()->Memo()->MessageMarks().size(), 1u);
   EXPECT_EQ(ide->CurrentMemo()->Memo()->MessageMarks()[0].Line, 1);
+}
+
+TEST_F(GelloIDETest, MessagesBeforeTheFirstErrorAreMarkedAndTheErrorSelected) {
+  auto ide = MakeIDE();
+  Type(*ide, "let a = 1\nnobody + a\n");
+  EXPECT_FALSE(ide->Compile(false));
+  const std::vector<std::string> lines = ide->MessageLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0].find("Error:"), std::string::npos) << lines[0];
+  TGelloMemo* memo = ide->CurrentMemo()->Memo();
+  ASSERT_FALSE(memo->MessageMarks().empty());
+  EXPECT_EQ(memo->MessageMarks()[0].Line, 0);
+  const QTextCursor cursor = memo->textCursor();
+  EXPECT_EQ(memo->document()->findBlock(cursor.selectionStart()).blockNumber(), 1);
+  EXPECT_TRUE(ide->Panel("Messages")->isVisibleTo(ide.get()));
 }
 
 TEST_F(GelloIDETest, FixGelloSourceAppliesOnlyAConsiderAddingSuggestion) {
