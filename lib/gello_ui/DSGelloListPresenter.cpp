@@ -191,30 +191,35 @@ void TDSGelloListPresenter::SortBy(int column) {
   FView.Refresh();
 }
 
+int TDSGelloListPresenter::StrCompare(const std::string& a, const std::string& b) {
+  const int order = a.compare(b);
+  return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
+long long TDSGelloListPresenter::IntCompare(const std::string& a, const std::string& b) {
+  return static_cast<long long>(StrToInt(a)) - StrToInt(b);
+}
+
 void TDSGelloListPresenter::SortRows() {
   if (!FIndexList) return;
   TRef<IDSIndexItem> focused = RowItem(FFocusedRow);
   const bool numeric = FSortColumn == kDSGelloVersionColumn || FSortColumn == kDSGelloRevisionColumn;
-  // Every key is read first, so a value that is no number changes nothing.
-  std::vector<std::string> texts;
-  std::vector<long long> numbers;
+  std::vector<std::string> keys;
   for (int index = 0; index < FIndexList->Count(); ++index) {
     TRef<IDSIndexItem> item = FIndexList->Item(index);
-    const std::string text = FSortColumn == 0   ? item->GetTitle()
-                             : FSortColumn == 1 ? item->GetInstanceID()
-                             : FSortColumn == 2 ? item->GetVersion()
-                                                : item->GetRevision();
-    if (numeric)
-      numbers.push_back(StrToInt(text));
-    else
-      texts.push_back(text);
+    keys.push_back(FSortColumn == 0   ? item->GetTitle()
+                   : FSortColumn == 1 ? item->GetInstanceID()
+                   : FSortColumn == 2 ? item->GetVersion()
+                                      : item->GetRevision());
+    // A value that is no number raises here, before the order changes.
+    if (numeric) StrToInt(keys.back());
   }
-  std::vector<int> order(static_cast<std::size_t>(FIndexList->Count()));
+  std::vector<int> order(keys.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    const std::size_t x = static_cast<std::size_t>(FSortAscending ? a : b);
-    const std::size_t y = static_cast<std::size_t>(FSortAscending ? b : a);
-    return numeric ? numbers[x] < numbers[y] : texts[x].compare(texts[y]) < 0;
+    const std::string& x = keys[static_cast<std::size_t>(FSortAscending ? a : b)];
+    const std::string& y = keys[static_cast<std::size_t>(FSortAscending ? b : a)];
+    return numeric ? IntCompare(x, y) < 0 : StrCompare(x, y) < 0;
   });
   FRowOrder = std::move(order);
   FFocusedRow = -1;

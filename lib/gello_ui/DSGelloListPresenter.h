@@ -132,6 +132,12 @@ class TDSGelloListPresenter {
   // Deletes the focused content after the question; refused while it is open in an editor.
   void DeleteRevision();
 
+  // -1, 0 or 1 by ordinal, case-sensitive order.
+  static int StrCompare(const std::string& a, const std::string& b);
+  // The difference of the two texts read as whole numbers; a text that is none raises the
+  // conversion error.
+  static long long IntCompare(const std::string& a, const std::string& b);
+
   // The default OnGelloSelected: the selection opened in the registered IDE.
   static void OpenInIDE(TDSGelloListPresenter& sender);
 

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QStringDecoder>
 #include <QTabWidget>
+#include <QTextBlock>
 
 #include "gello_ui/GelloMemo.h"
 #include "gello_ui/ebGelloIDETabSheet.h"
@@ -296,6 +297,49 @@ bool TGelloIDETabs::SaveAs() {
   tab->SetModuleURI(fileName);
   tab->Reset();
   return SaveCurrentToFile(fileName);
+}
+
+void TGelloIDETabs::NewUnlessEmpty() {
+  TGelloTabSheet* tab = Current();
+  if (!tab || !tab->isEmpty()) New();
+}
+
+bool TGelloIDETabs::ExportToHTML() {
+  TGelloTabSheet* tab = Current();
+  if (!tab || !tab->Memo()) return false;
+  const std::string html = SyntaxHtml(tab->Memo()->toPlainText(), tab->Memo()->Syntax());
+  QApplication::clipboard()->setText(QString::fromStdString(html));
+  return true;
+}
+
+std::string TGelloIDETabs::WordBeforeCaret(const TGelloMemo& memo) {
+  const QTextCursor cursor = memo.textCursor();
+  const QString line = cursor.block().text();
+  const int end = cursor.positionInBlock();
+  int start = end;
+  while (start > 0 && (line[start - 1].isLetterOrNumber() || line[start - 1] == QLatin1Char('_'))) --start;
+  return line.mid(start, end - start).toStdString();
+}
+
+bool TGelloIDETabs::OpenFileAtCursor() {
+  TGelloTabSheet* tab = Current();
+  if (!tab || !tab->Memo()) return false;
+  const std::string name = WordBeforeCaret(*tab->Memo());
+  TRef<IRTTIPackageManager> manager = FHost.IDEPackageManager();
+  if (name.empty() || !manager) return false;
+  const std::string location = manager->FindPackageFile(name);
+  if (location.empty()) return false;
+  FHost.OpenModule(location);
+  return true;
+}
+
+bool TGelloIDETabs::ShowSourceLocation(const std::string& moduleURI, int line) {
+  TGelloTabSheet* tab = moduleURI.empty() ? nullptr : FindModule(moduleURI);
+  if (!tab || !tab->Memo()) return false;
+  SetCurrent(tab);
+  tab->Memo()->GotoLine(line - 1, 0);
+  tab->Memo()->SetLineMarker(line - 1);
+  return true;
 }
 
 TGelloMemo* TGelloIDETabs::FocusedMemo() const {

@@ -14,6 +14,7 @@ class QTabWidget;
 
 namespace halyard {
 
+class TGelloMemo;
 class TGelloTabSheet;
 
 inline constexpr const char* kNewFileCaption = "New file";
@@ -70,6 +71,10 @@ class IGelloTabHost {
   virtual bool AskSaveFileName(std::string& fileName) = 0;
   virtual bool AskOpenFileName(const std::string& title, std::string& fileName) = 0;
   virtual void ShowError(const std::string& message) = 0;
+
+  // Opens the module at `location` (a package's file) in a page of its own; the open-at-cursor
+  // command's way in.
+  virtual void OpenModule(const std::string& location) { (void)location; }
 };
 
 class TGelloIDETabs {
@@ -130,6 +135,19 @@ class TGelloIDETabs {
   void Undo();
   void Redo();
 
+  // The wizards' page: a new unnamed page unless the current one is still empty.
+  void NewUnlessEmpty();
+  // The current editor's text as coloured HTML on the clipboard.
+  bool ExportToHTML();
+  // The word before the caret taken as a package name; its file, when the IDE package manager
+  // knows one, opened through the host. False when nothing was opened.
+  bool OpenFileAtCursor();
+  // The page of `moduleURI` made current, the caret at the start of `line` (counted from 1, as
+  // debug information counts) and the execution-line marker on it; false without such a page.
+  bool ShowSourceLocation(const std::string& moduleURI, int line);
+  // The word that ends at the caret of `memo` (letters, digits, "_").
+  static std::string WordBeforeCaret(const TGelloMemo& memo);
+
   // "Save changes to file " + uri + " ?".
   static std::string SaveQuestion(const std::string& uri);
 
@@ -137,7 +155,7 @@ class TGelloIDETabs {
   TGelloTabSheet* MakeTab(bool pascal, bool readOnly);
   void SetUpCompiler(TGelloTabSheet* tab, const TRef<IRTTIGlobals>& baseGlobals,
                      const TRef<IRTTIPackageManager>& packageManager);
-  class TGelloMemo* FocusedMemo() const;
+  TGelloMemo* FocusedMemo() const;
 
   IGelloTabHost& FHost;
 };

@@ -60,6 +60,7 @@ void TGelloMemo::SetSyntax(TGelloSyntax syntax) {
     FHighlighter = new TPascalSyntaxHighlighter(document());
   else
     FHighlighter = new TGelloSyntaxHighlighter(document());
+  FHighlighter->rehighlight();
 }
 
 const TGelloGutterObject& TGelloMemo::GutterObject(int index) const {

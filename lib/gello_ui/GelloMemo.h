@@ -9,6 +9,8 @@
 
 #include <QPlainTextEdit>
 
+#include "gello_ui/GelloSyntax.h"
+
 class QSyntaxHighlighter;
 
 namespace halyard {
@@ -28,8 +30,6 @@ struct TGelloGutterObject {
   int Line = 0;
   int ImageIndex = 0;
 };
-
-enum class TGelloSyntax { Gello, Pascal };
 
 enum class TGelloMessageKind { Error, Warning, Hint };
 

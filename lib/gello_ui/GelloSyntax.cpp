@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QHash>
 #include <QSet>
+#include <QStringList>
 
 #include "gello_ui/EditorSyntaxGen.h"
 
@@ -201,6 +202,32 @@ std::vector<TSyntaxSpan> PascalSyntaxSpans(const QString& line, int& state) {
     ++position;
   }
   return spans;
+}
+
+std::string SyntaxHtml(const QString& text, TGelloSyntax syntax) {
+  QString html = QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><pre style=\"font-family: monospace\">");
+  int state = kSyntaxStatePlain;
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const QString& line = lines[i];
+    const std::vector<TSyntaxSpan> spans =
+        syntax == TGelloSyntax::Pascal ? PascalSyntaxSpans(line, state) : GelloSyntaxSpans(line, state);
+    int at = 0;
+    for (const TSyntaxSpan& span : spans) {
+      html += line.mid(at, span.Start - at).toHtmlEscaped();
+      const QTextCharFormat& format = SyntaxClassFormat(span.Class);
+      QString style = QStringLiteral("color: ") + format.foreground().color().name();
+      if (format.fontWeight() == QFont::Bold) style += QStringLiteral("; font-weight: bold");
+      if (format.fontItalic()) style += QStringLiteral("; font-style: italic");
+      html += QStringLiteral("<span style=\"") + style + QStringLiteral("\">") +
+              line.mid(span.Start, span.Length).toHtmlEscaped() + QStringLiteral("</span>");
+      at = span.Start + span.Length;
+    }
+    html += line.mid(at).toHtmlEscaped();
+    if (i + 1 < lines.size()) html += QLatin1Char('\n');
+  }
+  html += QStringLiteral("</pre></body></html>");
+  return html.toStdString();
 }
 
 const QTextCharFormat& SyntaxClassFormat(TSyntaxClass syntaxClass) {

@@ -4,12 +4,15 @@
 // comments). Each is one scan per line; a comment left open carries over as the line's state.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
 
 namespace halyard {
+
+enum class TGelloSyntax { Gello, Pascal };
 
 enum class TSyntaxClass { Keyword, String, Number, Comment };
 
@@ -34,6 +37,9 @@ std::vector<TSyntaxSpan> PascalSyntaxSpans(const QString& line, int& state);
 // Whether `word` is a GELLO key word (exact case) or a Pascal reserved word (any case).
 bool IsGelloKeyword(const QString& word);
 bool IsPascalKeyword(const QString& word);
+
+// The text as an HTML page (UTF-8) coloured as the editor colours it, for the clipboard.
+std::string SyntaxHtml(const QString& text, TGelloSyntax syntax);
 
 // The format of each class, shared by both highlighters.
 const QTextCharFormat& SyntaxClassFormat(TSyntaxClass syntaxClass);

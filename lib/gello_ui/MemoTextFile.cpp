@@ -2,6 +2,8 @@
 // append them to the component's text and editor.
 #include "gello_ui/MemoTextFile.h"
 
+#include <algorithm>
+
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -62,7 +64,10 @@ class TMemoTextFileVar::TDevice final : public std::streambuf {
 
 TMemoTextFileVar::TMemoTextFileVar() : FDevice(std::make_unique<TDevice>(*this)), FStream(FDevice.get()) {}
 
-TMemoTextFileVar::~TMemoTextFileVar() { Close(); }
+TMemoTextFileVar::~TMemoTextFileVar() {
+  Close();
+  if (TMemoTextfile* owner = FDevice->Owner()) owner->Unbind(this);
+}
 
 std::streambuf* TMemoTextFileVar::Buffer() { return FDevice.get(); }
 
@@ -90,7 +95,16 @@ void TMemoTextFileVar::Close() {
 
 TMemoTextfile::TMemoTextfile(TComponent* owner) : TComponent(owner) {}
 
-TMemoTextfile::~TMemoTextfile() = default;
+TMemoTextfile::~TMemoTextfile() {
+  for (TMemoTextFileVar* file : FFiles) {
+    file->Close();
+    file->FDevice->Bind(nullptr);
+  }
+}
+
+void TMemoTextfile::Unbind(TMemoTextFileVar* file) {
+  FFiles.erase(std::remove(FFiles.begin(), FFiles.end(), file), FFiles.end());
+}
 
 std::string TMemoTextfile::Buffer() const {
   std::lock_guard lock(FLock);
@@ -106,7 +120,9 @@ void TMemoTextfile::SetMemo(QPlainTextEdit* memo) { FMemo = memo; }
 
 void TMemoTextfile::AssignText(TMemoTextFileVar& file) {
   file.Close();
+  if (TMemoTextfile* previous = file.FDevice->Owner()) previous->Unbind(&file);
   file.FDevice->Bind(this);
+  FFiles.push_back(&file);
   file.FMode = TTextFileMode::fmClosed;
   file.FName.clear();
 }

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include <QPointer>
 
@@ -70,7 +71,8 @@ class TMemoTextfile : public TComponent {
   QPlainTextEdit* Memo() const { return FMemo.data(); }
   void SetMemo(QPlainTextEdit* memo);
 
-  // Binds `file` to this component; the caller then opens it with Rewrite.
+  // Binds `file` to this component; the caller then opens it with Rewrite. Files still bound
+  // when the component goes are closed and bound to nothing.
   void AssignText(TMemoTextFileVar& file);
   // Buffer and editor emptied.
   void Clear();
@@ -81,12 +83,15 @@ class TMemoTextfile : public TComponent {
   void Write(const std::string& bytes);
 
  private:
+  friend class TMemoTextFileVar;
   void AppendToMemo(const std::string& text);
+  void Unbind(TMemoTextFileVar* file);
 
   mutable std::mutex FLock;
   std::string FBuffer;
   std::string FPending;
   QPointer<QPlainTextEdit> FMemo;
+  std::vector<TMemoTextFileVar*> FFiles;
 };
 
 // Points `stream` at a bound file's buffer while it lives, then back.

@@ -29,7 +29,10 @@ TGelloTabSheet::~TGelloTabSheet() {
   } catch (...) {
     // A context that fails to hear of the close must not stop the page going.
   }
-  Clear();
+  // Clear without setting the grammar object up again for a compilation that never comes.
+  ResetData();
+  FVars = nullptr;
+  Fvm = nullptr;
 }
 
 std::string TGelloTabSheet::GetSourceCode() { return FMemo ? FMemo->Text() : std::string(); }
@@ -41,8 +44,9 @@ void TGelloTabSheet::SetModified(bool value) {
 }
 
 std::string TGelloTabSheet::GetPackageName() {
+  // A rule's declarations go to the main scope, which names no package of the text.
   Gello_rev2a_norwYaccClass* yacc = GelloYacc();
-  if (!yacc || !yacc->PackageScope()) return {};
+  if (!yacc || !yacc->IsPackage() || !yacc->PackageScope()) return {};
   return yacc->PackageScope()->GetName();
 }
 

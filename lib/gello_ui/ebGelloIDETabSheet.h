@@ -29,7 +29,7 @@ class TGelloTabSheet : public QWidget, public TObject, public virtual IGelloModu
 
  public:
   explicit TGelloTabSheet(QWidget* owner = nullptr);
-  // Tells the editor context the text closed, then clears the page.
+  // Tells the editor context the text closed, then drops the data and the machine.
   ~TGelloTabSheet() override;
 
   std::int32_t _AddRef() override { return -1; }

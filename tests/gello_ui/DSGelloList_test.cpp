@@ -12,6 +12,7 @@
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "gello_ui/DSGelloListPresenter.h"
 #include "gello_ui/GelloIDEHostIntf.h"
+#include "gello_ui/fraGelloDSRepository.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/ebOCLImpl.h"
 #include "support/TestHelpers.h"
@@ -184,6 +185,20 @@ TEST_F(DSGelloList, RowsSortByTextAndByNumberAndTheActionsFollowTheFocus) {
   presenter.SortBy(3);
   EXPECT_EQ(presenter.RowText(presenter.FocusedRow(), 0), "alpha") << "the focus stays on its entry";
 
+  struct Compare {
+    const char* A;
+    const char* B;
+    int Text;
+    long long Number;
+  };
+  const Compare compares[] = {{"10", "2", -1, 8}, {"2", "10", 1, -8}, {"7", "7", 0, 0}};
+  for (const Compare& c : compares) {
+    SCOPED_TRACE(std::string(c.A) + " " + c.B);
+    EXPECT_EQ(TDSGelloListPresenter::StrCompare(c.A, c.B), c.Text);
+    EXPECT_EQ(TDSGelloListPresenter::IntCompare(c.A, c.B), c.Number);
+  }
+  EXPECT_EQ(TDSGelloListPresenter::StrCompare("B", "a"), -1) << "capitals first";
+
   TDSGelloListPresenter bad(View);
   Main->QueueReply(DSReply("RDT|QAP_GELLO\r"));
   Main->QueueReply(DSGelloIndexReply("QAP_GELLO", "v2"));
@@ -224,6 +239,9 @@ TEST_F(DSGelloList, SelectionAfterNewAndOfARowAndOpeningInTheIDE) {
   RegisterGelloIDE(TRef<IGelloIDE>(ide.get()));
   presenter.SelectItem();
   EXPECT_EQ(ide->Opened, (std::vector<std::string>{"QAP_GELLO:A^^L globals compile"}));
+
+  RegisterDSGelloListFrame();
+  EXPECT_EQ(ide->Opened.back(), "panel DS Object Repository");
 
   presenter.EditMetadata();
   EXPECT_EQ(View.Edited, (std::vector<std::string>{"last.gello|second text|QAP_GELLO:A^^L"}));
