@@ -101,11 +101,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   auto remote = MakeRef<TFuzzRemote>();
   switch (data[0] % 5) {
-    case 0: remote->Body = rest; break;
-    case 1: remote->Body = FuzzCompress(rest, true); remote->Encoding = "gzip"; break;
-    case 2: remote->Body = FuzzCompress(rest, false); remote->Encoding = "deflate"; break;
-    case 3: remote->Body = rest; remote->Encoding = "gzip"; break;
-    default: remote->Body = rest; remote->Encoding = "deflate"; break;
+    case 0:
+      remote->Body = rest;
+      break;
+    case 1:
+      remote->Body = FuzzCompress(rest, true);
+      remote->Encoding = "gzip";
+      break;
+    case 2:
+      remote->Body = FuzzCompress(rest, false);
+      remote->Encoding = "deflate";
+      break;
+    case 3:
+      remote->Body = rest;
+      remote->Encoding = "gzip";
+      break;
+    default:
+      remote->Body = rest;
+      remote->Encoding = "deflate";
+      break;
   }
   std::string last;
   remote->SetOnDoStatus([&last](const std::string& status) { last = status; });

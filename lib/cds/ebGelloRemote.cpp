@@ -63,10 +63,12 @@ std::string RemoteURLHost(const std::string& url) {
   std::size_t start = url.find("//");
   start = start == std::string::npos ? url.find(':') + 1 : start + 2;
   std::size_t end = url.find_first_of("/?#", start);
-  std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  std::string authority =
+      url.substr(start, end == std::string::npos ? std::string::npos : end - start);
   const std::size_t at = authority.rfind('@');
   if (at != std::string::npos) authority.erase(0, at + 1);
-  if (!authority.empty() && authority[0] == '[') return authority.substr(0, authority.find(']') + 1);
+  if (!authority.empty() && authority[0] == '[')
+    return authority.substr(0, authority.find(']') + 1);
   return authority.substr(0, authority.find(':'));
 }
 
@@ -100,7 +102,9 @@ void TGellov2Remote::DoStatus(const std::string& value) {
   if (FOnDoStatus) FOnDoStatus(value);
 }
 
-std::string TGellov2Remote::NewRequestID() { return std::to_string(++FRequestID); }
+std::string TGellov2Remote::NewRequestID() {
+  return std::to_string(++FRequestID);
+}
 
 TRef<IGelloRemoteTransport> TGellov2Remote::CreateTransport() {
   throw EGelloRemoteException(kRemoteAbstractTransport);
@@ -239,9 +243,9 @@ void TGellov2Remote::ReadRunReply(const std::string& reply,
       auto property = MakeRef<TRTTIProperty>(name, type);
       tupleClass->AddMember(TRef<IRTTIElement>(static_cast<IRTTIProperty*>(property.get())));
     }
-    TRef<IRTTIClassInstance> made = OCLCreateFromJSON(
-        TRef<IJSONValue>(static_cast<IJSONObject*>(debugVars.get())), tupleClass, nullptr,
-        callerGlobals);
+    TRef<IRTTIClassInstance> made =
+        OCLCreateFromJSON(TRef<IJSONValue>(static_cast<IJSONObject*>(debugVars.get())), tupleClass,
+                          nullptr, callerGlobals);
     vars = TRef<IOCLTuple>(InterfaceCast<IOCLTuple>(made.get()));
     TRef<IRTTIClass> madeClass = made ? made->GetInstanceType() : nullptr;
     if (!madeClass || madeClass->GetPropertyCount() == 0) vars = nullptr;
@@ -280,7 +284,8 @@ TRef<IOCLAny> TGellov2Remote::ExecuteGello(const std::string& gelloCode,
   FGlobals = TRef<IRTTIGlobals>(static_cast<IRTTIGlobals*>(globals.get()));
   TRef<IGelloRemoteTransport> transport = CreateTransport();
   const std::string request = BuildRunRequest(gelloCode, modelData, callerGlobals);
-  const std::string url = FRemoteURL + (FPID.empty() ? kRemoteGenericPath : kRemotePatientQueryPath);
+  const std::string url =
+      FRemoteURL + (FPID.empty() ? kRemoteGenericPath : kRemotePatientQueryPath);
   DoStatus(kRemoteStatusRequestTo + url);
   try {
     std::string reply;
@@ -350,8 +355,8 @@ void CheckRemoteGelloAddress(const std::string& url) {
 
 TGelloRemoteHTTPTransport::TGelloRemoteHTTPTransport(
     bool acceptGZIPEncoding, const TRef<IwltCertStorage>& caCertStorage,
-    const TRef<IHTTPSClientPool>& httpsClientPool,
-    TRemoteClientCertificateSource clientCertificate, int timeoutMs)
+    const TRef<IHTTPSClientPool>& httpsClientPool, TRemoteClientCertificateSource clientCertificate,
+    int timeoutMs)
     : FAcceptGZIPEncoding(acceptGZIPEncoding),
       FCACertStorage(caCertStorage),
       FHTTPSClientPool(httpsClientPool),

@@ -25,7 +25,9 @@ std::string TGelloRemoteHL7Transport::PostReply() {
   throw EGelloRemoteException(kGelloHL7PostReplyUnsupported);
 }
 
-TGellov2RemoteOverHL7::TGellov2RemoteOverHL7() { SetAcceptGZIPEncoding(false); }
+TGellov2RemoteOverHL7::TGellov2RemoteOverHL7() {
+  SetAcceptGZIPEncoding(false);
+}
 
 TRef<IGelloRemoteTransport> TGellov2RemoteOverHL7::CreateTransport() {
   return MakeRef<TGelloRemoteHL7Transport>();

@@ -104,8 +104,8 @@ TEST_F(GelloRemoteOverHL7, AServerThatCannotBeReachedIsLoggedAndRaised) {
 
 TEST_F(GelloRemoteOverHL7, ARunThroughTheHL7FrontEnd) {
   Main->QueueReply(GelloSPRReply(std::string("RDT|") + gelloremote::kRemoteModelsReply + "\r"));
-  Main->QueueReply(
-      GelloSPRReply("RDT|" + gelloremote::RemoteRunReply(R"("wasSuccessful":true,"result":7)") + "\r"));
+  const std::string run = gelloremote::RemoteRunReply(R"("wasSuccessful":true,"result":7)");
+  Main->QueueReply(GelloSPRReply("RDT|" + run + "\r"));
   TRef<IGelloParserRemote> remote = CreateGelloRemote("hl7:DEFAULT");
   auto* overHL7 = dynamic_cast<TGellov2RemoteOverHL7*>(remote.get());
   ASSERT_NE(overHL7, nullptr);
@@ -114,7 +114,8 @@ TEST_F(GelloRemoteOverHL7, ARunThroughTheHL7FrontEnd) {
   remote->ExecuteGello("3 + 4", nullptr, nullptr, gello_version_unspecified);
   EXPECT_EQ(FModel.Statuses,
             (std::vector<std::string>{"Remote Request to hl7:DEFAULT/rest/gellov2/installedmodels",
-                                      "Success.", "Remote Request to hl7:DEFAULT/rest/gellov2/generic",
+                                      "Success.",
+                                      "Remote Request to hl7:DEFAULT/rest/gellov2/generic",
                                       "Success."}));
   EXPECT_EQ(gelloremote::RemoteVarsText(remote->GetVars()), "_Result:Any=7;");
   const std::vector<TFakeHL7Request> requests = Main->Requests();

@@ -91,7 +91,8 @@ class GelloRemoteHTTPS : public gelloremote::RemoteModel {
 TEST_F(GelloRemoteHTTPS, TheOutcomesOfARun) {
   const std::string debugModel = [] {
     auto model = TRTTIGlobals::Create("Server Model");
-    model->AddMember(TRef<IRTTIElement>(static_cast<IRTTIPackage*>(MakeRef<TRTTIPackage>("Lab2").get())));
+    auto lab2 = MakeRef<TRTTIPackage>("Lab2");
+    model->AddMember(TRef<IRTTIElement>(static_cast<IRTTIPackage*>(lab2.get())));
     return model->GetasJSON()->GetcompactText();
   }();
   struct Case {
@@ -173,10 +174,10 @@ TEST_F(GelloRemoteHTTPS, TheOutcomesOfARun) {
       wanted.push_back(status == "{run}" ? "Remote Request to " + Url(c.Path) : status);
     ASSERT_EQ(Statuses.size(), wanted.size()) << ::testing::PrintToString(Statuses);
     for (std::size_t i = 0; i < wanted.size(); ++i) {
-      if (!wanted[i].empty() && wanted[i].back() == '*')
-        EXPECT_EQ(Statuses[i].substr(0, wanted[i].size() - 1), wanted[i].substr(0, wanted[i].size() - 1));
-      else
-        EXPECT_EQ(Statuses[i], wanted[i]);
+      // A trailing "*" stands for any message.
+      const bool prefix = !wanted[i].empty() && wanted[i].back() == '*';
+      const std::size_t length = prefix ? wanted[i].size() - 1 : std::string::npos;
+      EXPECT_EQ(Statuses[i].substr(0, length), wanted[i].substr(0, length));
     }
     std::string errors = warning + (c.Errors[0] ? std::string("|") + c.Errors : "");
     std::string got;
@@ -356,7 +357,8 @@ TEST_F(GelloRemoteHTTPS, BoundsOnReplyRequestAndTime) {
   EXPECT_EQ(Statuses.back(), "Failed: reply larger than 64 MB");
 
   // A body past 64 MB as it comes, before any inflation.
-  net::THttpReply huge = net::THttpReply::Text(200, "OK", std::string(kRemoteMaxReplyBytes + 1, ' '));
+  net::THttpReply huge =
+      net::THttpReply::Text(200, "OK", std::string(kRemoteMaxReplyBytes + 1, ' '));
   Server->On("POST", "/gello/rest/gellov2/generic", {huge});
   Statuses.clear();
   remote->SetGlobals(Caller);
@@ -459,8 +461,9 @@ TEST(GelloRemoteInflation, BoundedInflation) {
 
 TEST(GelloRemoteFrontEnd, OperationsWithoutARemoteMeaning) {
   auto remote = MakeRef<TGellov2Remote>();
-  ExpectRaises<EGelloRemoteException>([&] { remote->CompileGello("1", nullptr); },
-                                      "TGellov2Remote.CompileGello not implemented outside of Gello IDE.");
+  ExpectRaises<EGelloRemoteException>(
+      [&] { remote->CompileGello("1", nullptr); },
+      "TGellov2Remote.CompileGello not implemented outside of Gello IDE.");
   ExpectRaises<EGelloRemoteException>([&] { remote->CreateTransport(); },
                                       "abstract TGellov2Remote.CreateTransport called.");
   EXPECT_EQ(remote->Build(true), nullptr);

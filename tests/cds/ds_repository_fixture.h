@@ -72,7 +72,8 @@ class TDSRepositoryTest : public THL7ClientTest {
   // Hands out one real connection for every name.
   class TOneRealConnection : public TStubConnectionManager {
    public:
-    explicit TOneRealConnection(TRef<IHL7Connect> connection) : FConnection(std::move(connection)) {}
+    explicit TOneRealConnection(TRef<IHL7Connect> connection)
+        : FConnection(std::move(connection)) {}
     TRef<IHL7Connect> ServerConnection(const std::string&) override { return FConnection; }
 
    private:
