@@ -1,0 +1,289 @@
+// The GELLO development environment's main window: the editor pages, the explorers, the Messages
+// list and the Output panel as dock panels, its settings and layout, the compile check, running
+// and stepping on the machine's debug thread, and the menus that drive them.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QMainWindow>
+// MemoTextFile.h keeps a QPointer to the editor, which needs its whole class.
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include "cds/GelloDataIO.h"
+#include "cds/GelloIDE_Intf.h"
+#include "cds/ebGelloRemote.h"
+#include "gello_ui/GelloIDEHostIntf.h"
+#include "gello_ui/GelloIDETabs.h"
+#include "gello_ui/GelloMessageLines.h"
+#include "gello_ui/GelloRunPresenter.h"
+#include "gello_ui/MemoTextFile.h"
+#include "gello_ui/TindleSettings.h"
+#include "gello_ui/VMRSetupFrame.h"
+
+class QAction;
+class QDockWidget;
+class QListWidget;
+class QMenu;
+class QTabWidget;
+class QTreeWidget;
+
+namespace halyard {
+
+class TGelloTabSheet;
+
+// Texts of the window.
+inline constexpr const char* kIDECaption = "Tindle - GELLO IDE";
+inline constexpr const char* kCompileValid =
+    "GELLO is valid, no compile errors found in context of current model";
+inline constexpr const char* kCompileHasErrors = "GELLO syntax is OK, but has compile errors.";
+inline constexpr const char* kCompileParseFailed = "GELLO syntax parse failed: ";
+inline constexpr const char* kCompileFailedText = "failed.";
+inline constexpr const char* kBuildVMFailed = "internal error building execution VM. ";
+inline constexpr const char* kEnableDelphiExport = "enable_delphi_export";
+inline constexpr const char* kGelloFileExtension = ".gello";
+inline constexpr const char* kRemotePIDCaption = "Remote Execute with PID";
+inline constexpr const char* kRemotePIDPrompt = "Enter PID";
+inline constexpr const char* kRemoteWebUICaption = "Test Web UI";
+inline constexpr const char* kRemoteWebUIPrompt = "Enter Context ID";
+inline constexpr const char* kRemoteExecuteHint = "Remote execute with xml patient data";
+inline constexpr const char* kRemotePIDHint = "Execute against Pellion with PID ID";
+inline constexpr const char* kDataExplorerCaption = "Data Explorer";
+
+// The panels of the window, in the order they are made.
+inline constexpr const char* kIDEPanelCaptions[] = {
+    "Editor", "Model Explorer", "Data Explorer", "Results Explorer", "Known Packages", "VMR Data",
+    "Stack", "Debugging Filter", "VMR PID", "Messages", "Output"};
+
+// Where the window asks the user; each has a dialog by default, and tests answer instead.
+struct TGelloIDEPrompts {
+  std::function<TGelloSaveAnswer(const std::string& caption, const std::string& question)> AskSave;
+  std::function<bool(const std::string& caption, const std::string& question)> AskYesNo;
+  std::function<bool(const std::string& title, const std::string& filter, std::string& fileName)> AskOpenFile;
+  std::function<bool(const std::string& filter, std::string& fileName)> AskSaveFile;
+  std::function<bool(const std::string& caption, const std::string& prompt, std::string& text)> AskText;
+  std::function<void(const std::string& message)> ShowError;
+  std::function<void(const std::string& caption, const std::string& message)> ShowWarning;
+};
+
+class TGELLO_IDE : public QMainWindow,
+                   public virtual IGelloIDE,
+                   public virtual IGelloIDEHost,
+                   public IGelloTabHost,
+                   public IGelloRunView {
+  Q_OBJECT
+
+ public:
+  // `settingsFolder` holds "tindle.ini" and "tindle.layout" (empty: the user's configuration
+  // folder). The window registers itself as the process's IDE while it lives.
+  explicit TGELLO_IDE(const std::string& settingsFolder = std::string(), QWidget* parent = nullptr);
+  ~TGELLO_IDE() override;
+
+  // The count never frees the window: its life is the window's.
+  std::int32_t _AddRef() override { return ++FRefCount; }
+  std::int32_t _Release() override { return --FRefCount; }
+
+  // ---- IGelloIDE
+  TRef<IInterface> BusyCursor() override;
+  int ModuleCount() override;
+  TRef<IGelloModule> Modules(int index) override;
+  TRef<IGelloSearchPaths> GetSearchPaths() override;
+
+  // ---- IGelloIDEHost
+  TRef<IGelloModule> EmbeddedLoad(const TRef<IGelloEditorContext>& editorContext,
+                                  const TRef<IOCLAny>& contextData,
+                                  const TRef<IRTTIGlobals>& baseGlobals, bool modal,
+                                  const TRef<IRTTIPackageManager>& packageManager,
+                                  bool doCompile) override;
+  TRef<IOCLAny> TestData() override;
+  TRef<IRTTIPackageManager> DSRIDEPackageManager() override;
+  void RegisterPluginFrame(const TGelloPluginFrameFactory& factory, const std::string& caption) override;
+
+  // ---- IGelloTabHost
+  QTabWidget* PageControl() override { return FPageControl; }
+  TStringList* ErrorMessages() override { return &FMessageLines; }
+  TCompilerStatusEvent StatusHandler() override;
+  TRef<IRTTIGlobals> BaseGlobals() override;
+  TRef<IRTTIPackageManager> IDEPackageManager() override;
+  void DropIDEPackageManager() override { FIDEPackageManager = nullptr; }
+  std::string DefaultModelName() override { return FSettings.DefaultModelName(); }
+  void HideMessagesAndOutput() override;
+  void AddDebugFilterEntry(const std::string& contextID) override;
+  void RemoveDebugFilterEntry(const std::string& contextID) override;
+  QListWidget* MessagesList() override { return FErrorMessages; }
+  void ActivateMemo(bool refresh) override;
+  void CompileCurrent() override { Compile(false); }
+  void CompileEmbedded() override { Compile(false); }
+  void ClearExplorerRoots() override;
+  void RefreshExplorers() override;
+  void AddRecentFile(const std::string& fileName, bool append) override;
+  bool EmbeddedMode() override { return FEmbedded; }
+  TGelloSaveAnswer AskSave(const std::string& caption, const std::string& question) override;
+  bool AskSaveFileName(std::string& fileName) override;
+  bool AskOpenFileName(const std::string& title, std::string& fileName) override;
+  void ShowError(const std::string& message) override;
+
+  // ---- IGelloRunView
+  void AddRunMessage(const std::string& text) override { AddMessage(text); }
+  void SetRunStatus(const std::string& text) override { SetStatusText(text); }
+  bool AskContinueAfterException(const std::string& text) override;
+  void ShowTracePoint(const TRef<IRTTIDebugInfo>& location) override;
+  void RunResultsChanged() override;
+
+  // ---- the window's own operations
+  TGelloIDEPrompts& Prompts() { return FPrompts; }
+  TTindleSettings& Settings() { return FSettings; }
+  TGelloIDETabs& Tabs() { return *FTabs; }
+  TGelloRunPresenter& RunState() { return FRun; }
+  TGelloTabSheet* CurrentMemo() const;
+  TGelloTabSheet* Memos(int index) const;
+  int MemoCount() const;
+  TRef<IGelloModule> FindModule(const std::string& name);
+  // The command line (without the program's name): "-enable_delphi_export" enables the export;
+  // other words are files, ".gello" added when only that name exists.
+  void OpenCommandLine(const std::vector<std::string>& arguments);
+  bool OpenFile(const std::string& fileName, bool compileAfterLoad);
+  std::vector<std::string> ReopenItems() const;
+
+  // The status bar's text, the Messages list and the Output panel.
+  void SetStatusText(const std::string& text);
+  std::string StatusText() const;
+  void AddMessage(const std::string& text);
+  std::vector<std::string> MessageLines() const;
+  std::string OutputText() const;
+
+  // Compiling (the compile check of the current page; BuildAll reloads every package first).
+  bool Compile(bool buildAll);
+  bool CompileCurrentMemo(bool buildAll);
+  bool CompileText(const std::string& text, std::string& errorText, bool buildAll);
+  // Shows a message line's source position: selected with `jump`, else marked.
+  void GoToMessage(const std::string& line, const std::string& moduleURI, bool jump);
+  // "&Fix Gello Source" on the selected Messages line.
+  void FixGelloSource();
+
+  // Running: a run or a step goes on on the stepper timer until it stops or ends.
+  void Run(bool step);
+  void ResetRun();
+  bool Running() const { return FRunning; }
+  void SetRunning(bool state);
+  // Ticks the stepper until the run stops or ends, waiting for the window's events in between
+  // (for tests and the smoke test); false when it did not settle within `maxTicks`.
+  bool WaitForRunToSettle(int maxTicks = 2000);
+  void ToggleBreakpoint(int line);
+
+  // Remote runs.
+  void RemoteExecute(const std::string& contextID, const std::string& pid);
+  // The remote front end for `RemoteURL`, made on first use.
+  TRef<IGelloParserRemote> RemoteGello();
+  void SetRemoteGello(const TRef<IGelloParserRemote>& value) { FRemoteGello = value; }
+  std::string PID();
+
+  // Test data for a class: asked for through the open dialog with the formats that read it.
+  bool LoadTestDataForClass(const TRef<IRTTIClass>& aClass, const std::string& filter);
+
+  // The VMR setup frame ("VMR PID" panel).
+  void RegisterVMRSetupFrame(const std::string& className, const TVMRSetupFrameFactory& factory);
+  void UnregisterVMRSetupFrame(const std::string& className);
+  IVMRSetupFrame* GetVMRSetupFrame() { return FVMRSetupFrameIntf; }
+
+  // Flags of the "&Run" menu; each setter marks the settings modified.
+  bool StopOnExceptions() const;
+  void SetStopOnExceptions(bool value);
+  bool HideExceptions() const;
+  void SetHideExceptions(bool value);
+  bool DebugTiming() const;
+  void SetDebugTiming(bool value);
+  bool NullChecking() const;
+  void SetNullChecking(bool value);
+  bool FastOptimizations() const;
+  void SetFastOptimizations(bool value);
+
+  bool Embedded() const { return FEmbedded; }
+  void SetEmbedded(bool state);
+  TRef<IRTTIGlobals> Globals();
+  void SetGlobals(const TRef<IRTTIGlobals>& value);
+
+  QAction* Action(const std::string& name) const;
+  QDockWidget* Panel(const std::string& caption) const;
+  // Shows a panel and raises it in its group.
+  void ShowDockPanel(const std::string& caption);
+  void SaveLayout();
+  void LoadLayout();
+  std::string LayoutFileName() const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void MakePanels();
+  void MakeActions();
+  void MakeMenus();
+  QAction* AddAction(const std::string& name, const std::string& caption, const std::string& category,
+                     const QKeySequence& shortcut = QKeySequence());
+  void RebuildReopenMenu();
+  void UpdateRunActions();
+  void StepperTick();
+  void ShowExecutionPoint(const TRef<IRTTIDebugInfo>& location);
+  void HookModuleTabs();
+  void RefreshStackExplorer();
+  void RefreshResultsExplorer();
+  void RefreshDataExplorer();
+  void ClearMessages();
+  void SyncMessagesList();
+  TGelloRunFlags RunFlags() const;
+  void ToggleFlag(const char* actionName, void (TTindleSettings::*setter)(bool));
+  void RebuildVMForFastOptimizations();
+  void Find(bool replace);
+
+  TTindleSettings FSettings;
+  std::string FSettingsFolder;
+  TGelloIDEPrompts FPrompts;
+  TStringList FMessageLines;
+  std::unique_ptr<TGelloIDETabs> FTabs;
+  TGelloRunPresenter FRun;
+  QTimer FStepper;
+  bool FRunning = false;
+  bool FEmbedded = false;
+  bool FClosingRefused = false;
+  std::atomic<std::int32_t> FRefCount{0};
+
+  QTabWidget* FPageControl = nullptr;
+  QListWidget* FErrorMessages = nullptr;
+  QPlainTextEdit* FMemoOutput = nullptr;
+  QListWidget* FDebugFilter = nullptr;
+  QWidget* FVMRPIDHost = nullptr;
+  QTreeWidget* FStackExplorer = nullptr;
+  QTreeWidget* FResultsExplorer = nullptr;
+  QTreeWidget* FDataExplorer = nullptr;
+  QMenu* FReopenMenu = nullptr;
+  QMenu* FViewMenu = nullptr;
+  std::map<std::string, QDockWidget*> FPanels;
+  std::map<std::string, QAction*> FActions;
+  std::vector<QDockWidget*> FPluginPanels;
+
+  TMemoTextfile FMemoTextOutput;
+  TMemoTextFileVar FOutputFile;
+  std::unique_ptr<TStreamRedirect> FCoutRedirect;
+
+  std::vector<TRef<IModelDataInputOutput>> FModelFormats;
+  TRef<IRTTIGlobals> FGlobals;
+  TRef<IRTTIPackageManager> FIDEPackageManager;
+  TRef<IRTTIPackageManager> FFilePackageManager;
+  TRef<IRTTIPackageManager> FGlobalsPackageManager;
+  TRef<IRTTIPackageManager> FDSRIDEPackageManager;
+  TRef<IGelloParserRemote> FRemoteGello;
+  std::string FPID;
+  std::string FLastContextID;
+
+  std::string FVMRSetupFrameClass;
+  QWidget* FVMRSetupFrame = nullptr;
+  IVMRSetupFrame* FVMRSetupFrameIntf = nullptr;
+};
+
+}  // namespace halyard
