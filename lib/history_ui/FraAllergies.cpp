@@ -44,12 +44,31 @@ bool IsDrugDatabaseKind(const std::string& code) {
 
 }  // namespace
 
+// --- the type drop-down ---------------------------------------------------------------------
+
+TAllergyTypeComboBox::TAllergyTypeComboBox(QWidget* parent) : THL7LookupComboBox(parent) {}
+
+void TAllergyTypeComboBox::FilterList(TStringList& list) {
+  if (list.IndexOfName(kDrugAllergyCode) < 0)
+    list.Insert(0, std::string(kDrugAllergyCode) + "=" + kDrugAllergyText);
+  for (const std::string& code : FKeptCodes)
+    if (list.IndexOfName(code) < 0) list.Add(code + "=" + code);
+}
+
+void TAllergyTypeComboBox::SetHL7CodeKept(const std::string& code) {
+  if (!code.empty() && CodeList().Count() != 0 && IndexOfHL7Code(code) < 0) {
+    FKeptCodes.push_back(code);
+    LoadTable();
+  }
+  SetHL7Code(code);
+}
+
 // --- the frame -------------------------------------------------------------------------------
 
 TfrAllergies::TfrAllergies(QWidget* parent)
     : QFrame(parent),
       lbType(new QLabel(QStringLiteral("Allergy Type:"), this)),
-      edAllergyType(new THL7LookupComboBox(this)),
+      edAllergyType(new TAllergyTypeComboBox(this)),
       lbSnomed(new QLabel(QStringLiteral("Allergy To:"), this)),
       edAllergyTo(new TSnomedControl(this)),
       lbSeverity(new QLabel(QStringLiteral("Severity:"), this)),
@@ -232,10 +251,18 @@ void TfrAllergies::SetAL1(const TRef<IAL1>& value) {
   const std::string typeCode = type ? type->GetIdentifier() : std::string();
   if (typeCode == kDrugDatabaseAllergyCode) edAllergyTo->SetMIMSAllergy(true);
   const std::string allergenSystem = allergen ? allergen->GetNameOfCodingSystem() : std::string();
+  const bool legacyDrugDatabase = typeCode == kDrugDatabaseAllergyCode;
   std::string shownCode = typeCode;
-  if (SameText(typeCode, kDrugAllergyCode) && IsDrugDatabaseKind(allergenSystem))
+  // A drug-database allergen under "GS" is shown as its kind too, so that it is written back as
+  // a drug allergy instead of being dropped for want of a type.
+  if ((SameText(typeCode, kDrugAllergyCode) || legacyDrugDatabase) &&
+      IsDrugDatabaseKind(allergenSystem))
     shownCode = allergenSystem;
-  edAllergyType->SetHL7Code(shownCode);
+  if (legacyDrugDatabase && shownCode == typeCode) {
+    edAllergyType->SetHL7Code(shownCode);
+  } else {
+    edAllergyType->SetHL7CodeKept(shownCode);
+  }
   AllergyTypeChanged();
   edAllergyTo->SetSelectedConcept(allergen);
   const TRef<IHL7CE> severity = value->GetAllergy_Severity();

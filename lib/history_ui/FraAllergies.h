@@ -7,7 +7,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "controls_ui/HL7LookupComboBox.h"
 #include "controls_ui/ebFramePanel.h"
 #include "core/ebInterfaceBase.h"
 
@@ -19,12 +21,27 @@ namespace halyard {
 
 class IAL1;
 class THL7DateEdit;
-class THL7LookupComboBox;
 class TSnomedControl;
 
 inline constexpr const char* kAllergiesPanelClass = "TebAllergiesPanel";
 inline constexpr int kAllergyTypeTable = 127;
 inline constexpr int kAllergySeverityTable = 128;
+
+// The allergy-type drop-down of table 127. It always offers "DA" (the type rules and the
+// drug-database entries are written with it, and the built-in table lacks it), and it keeps a
+// type read from a message that the table does not list, so that the entry is not lost.
+class TAllergyTypeComboBox : public THL7LookupComboBox {
+ public:
+  explicit TAllergyTypeComboBox(QWidget* parent = nullptr);
+  // Adds the code (shown as itself) when the table lacks it, then selects it.
+  void SetHL7CodeKept(const std::string& code);
+
+ protected:
+  void FilterList(TStringList& list) override;
+
+ private:
+  std::vector<std::string> FKeptCodes;
+};
 
 class TfrAllergies : public QFrame {
  public:
@@ -51,7 +68,7 @@ class TfrAllergies : public QFrame {
   std::function<void()> OnHeightChanged;
 
   QLabel* lbType;
-  THL7LookupComboBox* edAllergyType;
+  TAllergyTypeComboBox* edAllergyType;
   QLabel* lbSnomed;
   TSnomedControl* edAllergyTo;
   QLabel* lbSeverity;
