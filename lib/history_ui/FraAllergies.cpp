@@ -158,7 +158,9 @@ TfrAllergies::TfrAllergies(QWidget* parent)
   ResizeDisplay(true);
 }
 
-TfrAllergies::~TfrAllergies() { disconnect(FFocusConnection); }
+TfrAllergies::~TfrAllergies() {
+  disconnect(FFocusConnection);
+}
 
 void TfrAllergies::SetExpanded(bool value) {
   FExpanded = value;
@@ -176,7 +178,9 @@ void TfrAllergies::ResizeDisplay(bool collapsed) {
   if (OnHeightChanged) OnHeightChanged();
 }
 
-void TfrAllergies::ExpandClicked() { SetExpanded(true); }
+void TfrAllergies::ExpandClicked() {
+  SetExpanded(true);
+}
 
 void TfrAllergies::CollapseClicked() {
   SetExpanded(false);
@@ -304,8 +308,7 @@ void TebAllergiesPanel::Initialise() {
 bool TebAllergiesPanel::isValid() {
   if (!FFrame || !FFrame->GetAL1()) return false;
   const TRef<IHL7CE> allergen = FFrame->edAllergyTo->SelectedConcept();
-  if (Trim(allergen->GetText()).empty() && Trim(allergen->GetAlternateText()).empty())
-    return false;
+  if (Trim(allergen->GetText()).empty() && Trim(allergen->GetAlternateText()).empty()) return false;
   // A date typed but unreadable would be written as no date.
   return FFrame->eddate->text().trimmed().isEmpty() || !FFrame->eddate->HL7DateTime().empty();
 }

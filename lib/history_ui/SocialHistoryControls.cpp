@@ -48,7 +48,9 @@ std::string THistoryRadioGroup::Item(int index) const {
   return index >= 0 && index < Count() ? FItems[static_cast<std::size_t>(index)] : std::string();
 }
 
-int THistoryRadioGroup::ItemIndex() const { return FButtons->checkedId(); }
+int THistoryRadioGroup::ItemIndex() const {
+  return FButtons->checkedId();
+}
 
 void THistoryRadioGroup::SetItemIndex(int index) {
   if (QAbstractButton* button = FButtons->button(index)) {
@@ -63,7 +65,9 @@ void THistoryRadioGroup::SetItemIndex(int index) {
   }
 }
 
-std::string THistoryRadioGroup::Text() const { return Item(ItemIndex()); }
+std::string THistoryRadioGroup::Text() const {
+  return Item(ItemIndex());
+}
 
 void THistoryRadioGroup::ClickItem(int index) {
   if (QAbstractButton* button = FButtons->button(index)) button->click();
@@ -92,7 +96,9 @@ int TDrugMisuseModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(FCodes.size());
 }
 
-int TDrugMisuseModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 1; }
+int TDrugMisuseModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : 1;
+}
 
 QVariant TDrugMisuseModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
@@ -197,8 +203,8 @@ TDrugMisuseGrid::TDrugMisuseGrid(QWidget* parent)
       FDelegate(new TDrugMisuseDelegate(this)) {
   RzDBNavigator1->setObjectName(QStringLiteral("RzDBNavigator1"));
   RzDBNavigator1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  for (QAction* action : {actFirst, actPrior, actNext, actLast, actInsert, actDelete, actEdit,
-                          actPost, actCancel})
+  for (QAction* action :
+       {actFirst, actPrior, actNext, actLast, actInsert, actDelete, actEdit, actPost, actCancel})
     RzDBNavigator1->addAction(action);
   grdDrugMisuse->setObjectName(QStringLiteral("grdDrugMisuse"));
   grdDrugMisuse->setModel(FModel);
@@ -243,7 +249,9 @@ void TDrugMisuseGrid::SetCurrentRow(int row) {
   grdDrugMisuse->setCurrentIndex(FModel->index(row, 0));
 }
 
-bool TDrugMisuseGrid::Editing() const { return FInsertedRow >= 0 || FDelegate->Editor(); }
+bool TDrugMisuseGrid::Editing() const {
+  return FInsertedRow >= 0 || FDelegate->Editor();
+}
 
 void TDrugMisuseGrid::First() {
   Post();

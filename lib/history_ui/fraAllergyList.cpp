@@ -19,10 +19,10 @@
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
-#include "hl7/IAL1Gen.h"
-#include "hl7/model/Allergies.h"
 #include "history_ui/AllergyInteractionsIntf.h"
 #include "history_ui/FraAllergies.h"
+#include "hl7/IAL1Gen.h"
+#include "hl7/model/Allergies.h"
 #include "terminology_ui/SnomedControl.h"
 
 namespace halyard {
@@ -147,14 +147,18 @@ void TfrAllergyList::CollapseAll() {
     if (TebAllergiesPanel* row = Row(i); row && row->Frame()) row->Frame()->SetExpanded(false);
 }
 
-void TfrAllergyList::BeginUpdate() { ebControlGrid1->BeginUpdate(); }
+void TfrAllergyList::BeginUpdate() {
+  ebControlGrid1->BeginUpdate();
+}
 
 void TfrAllergyList::EndUpdate() {
   ebControlGrid1->EndUpdate();
   RestartInteractionsTimer();
 }
 
-int TfrAllergyList::Count() const { return ebControlGrid1->Count(); }
+int TfrAllergyList::Count() const {
+  return ebControlGrid1->Count();
+}
 
 TebAllergiesPanel* TfrAllergyList::Row(int index) const {
   return dynamic_cast<TebAllergiesPanel*>(ebControlGrid1->GetPanel(index));
@@ -227,7 +231,9 @@ void TfrAllergyList::RefreshInteractions() {
   }
 }
 
-void TfrAllergyList::HideInteractionsPopUp() { InteractionsDisplay->HidePopup(); }
+void TfrAllergyList::HideInteractionsPopUp() {
+  InteractionsDisplay->HidePopup();
+}
 
 void TfrAllergyList::ShowFullDetails() {
   ShowInteractionsHTML(kInteractionsCaption, FAllergyInteractionHTML);
@@ -256,7 +262,9 @@ void ShowInteractionsHTML(const std::string& caption, const std::string& html) {
   if (const TInteractionsHTMLWindow& window = InteractionsHTMLWindow()) window(caption, html);
 }
 
-QImage PngToBitmap(const QImage& png) { return png.convertToFormat(QImage::Format_ARGB32); }
+QImage PngToBitmap(const QImage& png) {
+  return png.convertToFormat(QImage::Format_ARGB32);
+}
 
 void MetafileToPNG(const QPicture& metafile, QImage& png) {
   const QRect frame = metafile.boundingRect();

@@ -14,15 +14,15 @@
 #include "controls_ui/HL7CodedComboBoxes.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
-#include "hl7/IPIDGen.h"
-#include "hl7/types/HL7Contrns.h"
 #include "core/UserMessages.h"
-#include "hl7/types/HL7DTDecoder.h"
-#include "hl7/types/HL7DateTime.h"
-#include "hl7/util/HL7UtilCompare.h"
 #include "history/ObstetricsImpl.h"
 #include "history/SocialHistoryImpl.h"
 #include "history_ui/SocialHistoryControls.h"
+#include "hl7/IPIDGen.h"
+#include "hl7/types/HL7Contrns.h"
+#include "hl7/types/HL7DTDecoder.h"
+#include "hl7/types/HL7DateTime.h"
+#include "hl7/util/HL7UtilCompare.h"
 #include "util/UDateTimeUtils.h"
 
 namespace halyard {
@@ -68,9 +68,8 @@ constexpr TSocialCode kAverageIntakeUnits[] = {{"gm/d", "", kISOPlus},
                                                {"std drinks/d", "", kISOPlus}};
 constexpr TSocialCode kMaximumDrinksUnits[] = {{"std drinks/d", "", kISOPlus}};
 constexpr TSocialCode kYearsConsumedUnits[] = {{"yr", "", kISOPlus}};
-constexpr TSocialCode kAlcoholAbuse[] = {{"31874001", "True", kSCT},
-                                         {"64100000", "False", kSCT},
-                                         {"64957009", "Uncertain", kSCT}};
+constexpr TSocialCode kAlcoholAbuse[] = {
+    {"31874001", "True", kSCT}, {"64100000", "False", kSCT}, {"64957009", "Uncertain", kSCT}};
 
 constexpr const char* kNotKnown = "NOT KNOWN";
 constexpr const char* kNonDrinker = "NON-DRINKER";
@@ -144,7 +143,9 @@ QLabel* Caption(const char* text, QWidget* parent) {
   return new QLabel(QString::fromUtf8(text), parent);
 }
 
-std::string EditText(const QLineEdit* edit) { return edit->text().toStdString(); }
+std::string EditText(const QLineEdit* edit) {
+  return edit->text().toStdString();
+}
 
 void SetEditText(QLineEdit* edit, const std::string& text) {
   edit->setText(QString::fromStdString(text));
@@ -282,8 +283,7 @@ QGroupBox* TfrSocialHistory::BuildAlcohol() {
   auto* thirtyGrid = new QGridLayout(thirtyDays);
   thirtyGrid->addWidget(Caption("Number of Days Alcohol Consumed", thirtyDays), 0, 0);
   thirtyGrid->addWidget(spnDaysAlcoholConsumed, 0, 1);
-  auto* perDay =
-      Caption("Standard drinks per day on a drinking day in last 30 days", thirtyDays);
+  auto* perDay = Caption("Standard drinks per day on a drinking day in last 30 days", thirtyDays);
   perDay->setWordWrap(true);
   thirtyGrid->addWidget(perDay, 1, 0);
   thirtyGrid->addWidget(spnStandardDrinksPerDay, 1, 1);
@@ -570,11 +570,17 @@ void TfrSocialHistory::UpdateExerciseControls() {
   }
 }
 
-void TfrSocialHistory::radSmokerTypeClick() { UpdateSmokingControls(); }
+void TfrSocialHistory::radSmokerTypeClick() {
+  UpdateSmokingControls();
+}
 
-void TfrSocialHistory::radAlcoholIntakeTypeClick() { UpdateAlcoholControls(); }
+void TfrSocialHistory::radAlcoholIntakeTypeClick() {
+  UpdateAlcoholControls();
+}
 
-void TfrSocialHistory::cbxCurrentExerciseChange() { UpdateExerciseControls(); }
+void TfrSocialHistory::cbxCurrentExerciseChange() {
+  UpdateExerciseControls();
+}
 
 // --- writing ---------------------------------------------------------------------------------
 
@@ -631,7 +637,9 @@ void TfrSocialHistory::ReadDrugMisuse(const TRef<IHL7CEList>& drugs) {
 
 // --- the patient and the pregnancy counts ----------------------------------------------------
 
-bool TfrSocialHistory::IsFemale() const { return FPID && SameText(FPID->GetSex(), kFemale); }
+bool TfrSocialHistory::IsFemale() const {
+  return FPID && SameText(FPID->GetSex(), kFemale);
+}
 
 void TfrSocialHistory::SetPID(const TRef<IPID>& value) {
   FPID = value;

@@ -16,26 +16,26 @@
 
 #include "XML/RegisterXML.h"
 #include "config/ConfigObjects.h"
-#include "hl7client/registrar/HL7Registrar.h"
 #include "controls_ui/HL7DateEdit.h"
 #include "controls_ui/HL7LookupComboBox.h"
 #include "controls_ui/ebControlGrid.h"
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "core/ebFrame.h"
+#include "history_ui/AllergyInteractionsIntf.h"
+#include "history_ui/FraAllergies.h"
+#include "history_ui/RegisterHistoryUI.h"
+#include "history_ui/fraAllergyList.h"
 #include "hl7/IAL1Gen.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/MedicationsIntf.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7client/caches/DLookupTables.h"
-#include "history_ui/AllergyInteractionsIntf.h"
-#include "history_ui/FraAllergies.h"
-#include "history_ui/RegisterHistoryUI.h"
-#include "history_ui/fraAllergyList.h"
+#include "hl7client/registrar/HL7Registrar.h"
 #include "parsers/RegisterParsers.h"
-#include "terminology/RegisterTerminology.h"
 #include "support/TestHelpers.h"
+#include "terminology/RegisterTerminology.h"
 #include "terminology_ui/SnomedControl.h"
 #include "ui/UiTestSupport.h"
 
@@ -143,7 +143,8 @@ class AllergyFrames : public ::testing::Test {
       FGrid = std::make_unique<TebControlGrid>();
       FGrid->SetPanelClassName(kAllergiesPanelClass);
     }
-    auto* row = dynamic_cast<TebAllergiesPanel*>(FGrid->Add("." + std::to_string(FGrid->Count()), 0));
+    auto* row =
+        dynamic_cast<TebAllergiesPanel*>(FGrid->Add("." + std::to_string(FGrid->Count()), 0));
     return row ? row->Frame() : nullptr;
   }
   // Chooses the allergen as the user would: shown, then told.
@@ -194,14 +195,50 @@ TEST_F(AllergyFrames, EntriesWrittenAsAL1Fields) {
   } cases[] = {
       {"food allergy without allergen", "FA", nullptr, "SV", "", "", false, "", "", "", {}},
       {"no type", "", CE("91936005", "Penicillin", "SCT"), "", "", "", false, "", "", "", {}},
-      {"drug database product", "MIMS_Prod", CE("1234", "Amoxil", "MIMS_Prod"), "MO",
-       "1/2/2020", "Rash", true, "DA", "Drug allergy", "MIMS_Prod", {"Rash"}},
-      {"blank middle reaction line", "FA", CE("227493005", "Cashew nut", "SCT"), "SV", "",
-       "Hives\n   \nSwelling", true, "FA", nullptr, "SCT", {"Hives", "Swelling"}},
-      {"reactions kept as typed", "MA", CE("256259004", "Pollen", "SCT"), "", "",
-       " Sneezing\n\nItchy eyes ", true, "MA", nullptr, "SCT", {" Sneezing", "Itchy eyes "}},
-      {"drug allergy", "DA", CE("91936005", "Penicillin", "SCT"), "", "", "", true, "DA",
-       nullptr, "SCT", {}},
+      {"drug database product",
+       "MIMS_Prod",
+       CE("1234", "Amoxil", "MIMS_Prod"),
+       "MO",
+       "1/2/2020",
+       "Rash",
+       true,
+       "DA",
+       "Drug allergy",
+       "MIMS_Prod",
+       {"Rash"}},
+      {"blank middle reaction line",
+       "FA",
+       CE("227493005", "Cashew nut", "SCT"),
+       "SV",
+       "",
+       "Hives\n   \nSwelling",
+       true,
+       "FA",
+       nullptr,
+       "SCT",
+       {"Hives", "Swelling"}},
+      {"reactions kept as typed",
+       "MA",
+       CE("256259004", "Pollen", "SCT"),
+       "",
+       "",
+       " Sneezing\n\nItchy eyes ",
+       true,
+       "MA",
+       nullptr,
+       "SCT",
+       {" Sneezing", "Itchy eyes "}},
+      {"drug allergy",
+       "DA",
+       CE("91936005", "Penicillin", "SCT"),
+       "",
+       "",
+       "",
+       true,
+       "DA",
+       nullptr,
+       "SCT",
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -237,8 +274,7 @@ TEST_F(AllergyFrames, DateWrittenAsYYYYMMDD) {
 TEST_F(AllergyFrames, ReadingBackShowsTheEntry) {
   // A drug-database product comes back as "DA" with the product's coding system.
   TfrAllergies* written = NewFrame();
-  Fill(written, "MIMS_Prod", CE("1234", "Amoxil", "MIMS_Prod"), "MO", "1/2/2020",
-       "Rash\nFever");
+  Fill(written, "MIMS_Prod", CE("1234", "Amoxil", "MIMS_Prod"), "MO", "1/2/2020", "Rash\nFever");
   const TRef<IAL1> al1 = written->GetAL1();
   ASSERT_TRUE(al1);
   TfrAllergies* read = NewFrame();
@@ -283,8 +319,8 @@ TEST_F(AllergyFrames, TypeChoosesTheAllergenHierarchy) {
     bool DrugDatabase;
     const char* ChildOf;
   } cases[] = {
-      {"DA", false, "414053005"},  {"FA", false, "414284002"},     {"MA", false, "406455002"},
-      {"MIMS_SC", true, ""},       {"MIMS_Gen", true, ""},         {"EA", false, ""},
+      {"DA", false, "414053005"}, {"FA", false, "414284002"}, {"MA", false, "406455002"},
+      {"MIMS_SC", true, ""},      {"MIMS_Gen", true, ""},     {"EA", false, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Type);
@@ -404,8 +440,8 @@ TEST_F(AllergyFrames, CollectedListsLeaveOutInvalidEntries) {
   TfrAllergyList* list = List();
   list->AddPanel(AL1("FA", CE("227493005", "Cashew nut", "SCT")));
   list->AddPanel(AL1("DA", CE("91936005", "Penicillin", "SCT")));
-  list->AddPanel(AL1("FA", CE("", "", "")));                  // no allergen
-  list->AddPanel(AL1("MA", CE("256259004", "", "SCT")));       // no concept text
+  list->AddPanel(AL1("FA", CE("", "", "")));              // no allergen
+  list->AddPanel(AL1("MA", CE("256259004", "", "SCT")));  // no concept text
   list->AddPanel(AL1("EA", CE("256259004", "Pollen", "SCT")));
   TebAllergiesPanel* undated = list->AddPanel(AL1("MA", CE("3", "Latex", "SCT")));
   undated->Frame()->eddate->setText(QStringLiteral("not a date"));

@@ -17,16 +17,16 @@
 #include "config/ConfigObjects.h"
 #include "controls_ui/HL7CodedComboBoxes.h"
 #include "core/DateUtils.h"
+#include "history/ObstetricsImpl.h"
+#include "history/SocialHistoryImpl.h"
+#include "history_ui/SocialHistoryControls.h"
+#include "history_ui/fraSocialHistory.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DateTime.h"
 #include "hl7client/registrar/HL7Registrar.h"
-#include "history/ObstetricsImpl.h"
-#include "history/SocialHistoryImpl.h"
-#include "history_ui/SocialHistoryControls.h"
-#include "history_ui/fraSocialHistory.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {
@@ -88,9 +88,9 @@ TEST_F(SocialHistoryFrame, AfterCreation) {
   for (int i = 0; i < FFrame->radAlcoholIntakeType->Count(); ++i)
     drinking.push_back(FFrame->radAlcoholIntakeType->Item(i));
   EXPECT_EQ(smoking, (std::vector<std::string>{"Not Known", "Non-smoker", "Passive Smoker",
-                                                "Smoker", "Ex-smoker"}));
-  EXPECT_EQ(drinking,
-            (std::vector<std::string>{"Not Known", "Non-drinker", "Current Drinker", "Ex-drinker"}));
+                                               "Smoker", "Ex-smoker"}));
+  EXPECT_EQ(drinking, (std::vector<std::string>{"Not Known", "Non-drinker", "Current Drinker",
+                                                "Ex-drinker"}));
   EXPECT_EQ(FFrame->radSmokerType->Text(), "Not Known");
   EXPECT_EQ(FFrame->radAlcoholIntakeType->Text(), "Not Known");
   EXPECT_EQ(Text(FFrame->cbxCurrentExercise), "Exercise grading unknown");
@@ -161,12 +161,10 @@ TEST_F(SocialHistoryFrame, DrinkingStatusEnablesItsControls) {
   EXPECT_EQ(Text(FFrame->edtAverageDailyAlcoholIntake), "0");
   EXPECT_EQ(Text(FFrame->edtYearsAlcoholConsumed), "0");
   EXPECT_EQ(Text(FFrame->cbxAlcoholAbuse), "False");
-  for (QWidget* control :
-       std::initializer_list<QWidget*>{FFrame->spnDaysAlcoholConsumed, FFrame->spnStandardDrinksPerDay,
-                                       FFrame->edtAverageDailyAlcoholIntake,
-                                       FFrame->edtMaxDailyStandardDrinks,
-                                       FFrame->edtYearsAlcoholConsumed, FFrame->cbxAlcoholAbuse,
-                                       FFrame->dtpAlcoholEndDate})
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           FFrame->spnDaysAlcoholConsumed, FFrame->spnStandardDrinksPerDay,
+           FFrame->edtAverageDailyAlcoholIntake, FFrame->edtMaxDailyStandardDrinks,
+           FFrame->edtYearsAlcoholConsumed, FFrame->cbxAlcoholAbuse, FFrame->dtpAlcoholEndDate})
     EXPECT_FALSE(control->isEnabled());
 
   FFrame->radAlcoholIntakeType->ClickItem(2);  // Current Drinker again: values kept
@@ -270,7 +268,8 @@ TEST_F(SocialHistoryFrame, DrugMisuseRowsWritten) {
     std::vector<const char*> Loaded;
     std::vector<std::string> Written;
   } cases[] = {
-      {"two rows of one drug", {"428823006", "429782000", "428823006"},
+      {"two rows of one drug",
+       {"428823006", "429782000", "428823006"},
        {"428823006=Cannabis misuse", "429782000=Cocaine misuse"}},
       // A national-extension code, longer than a 32-bit integer, survives.
       {"18-digit code", {"123456781000036109"}, {"123456781000036109="}},
