@@ -143,6 +143,14 @@ QLabel* Caption(const char* text, QWidget* parent) {
   return new QLabel(QString::fromUtf8(text), parent);
 }
 
+// A caption, its field and, where the value has one, its unit, on one row of a group's grid.
+void AddFieldRow(QGridLayout* grid, int row, QWidget* caption, QWidget* field,
+                 QWidget* units = nullptr) {
+  grid->addWidget(caption, row, 0);
+  grid->addWidget(field, row, 1);
+  if (units) grid->addWidget(units, row, 2);
+}
+
 std::string EditText(const QLineEdit* edit) {
   return edit->text().toStdString();
 }
@@ -252,16 +260,12 @@ QGroupBox* TfrSocialHistory::BuildSmoking() {
   cbxSmokingLifetimeIntakeUnits = MakeCodeCombo(group);
   auto* grid = new QGridLayout(group);
   grid->addWidget(radSmokerType, 0, 0, 1, 3);
-  grid->addWidget(started, 1, 0);
-  grid->addWidget(dtpSmokingStarted, 1, 1);
-  grid->addWidget(Caption("Date Ceased", group), 2, 0);
-  grid->addWidget(dtpSmokingCeased, 2, 1);
-  grid->addWidget(Caption("Tobacco Smoking Consumption", group), 3, 0);
-  grid->addWidget(edtSmokingConsumption, 3, 1);
-  grid->addWidget(cbxSmokingConsumptionUnits, 3, 2);
-  grid->addWidget(Caption("Lifetime Intake", group), 4, 0);
-  grid->addWidget(edtSmokingLifetimeIntake, 4, 1);
-  grid->addWidget(cbxSmokingLifetimeIntakeUnits, 4, 2);
+  AddFieldRow(grid, 1, started, dtpSmokingStarted);
+  AddFieldRow(grid, 2, Caption("Date Ceased", group), dtpSmokingCeased);
+  AddFieldRow(grid, 3, Caption("Tobacco Smoking Consumption", group), edtSmokingConsumption,
+              cbxSmokingConsumptionUnits);
+  AddFieldRow(grid, 4, Caption("Lifetime Intake", group), edtSmokingLifetimeIntake,
+              cbxSmokingLifetimeIntakeUnits);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(2, 1);
   return group;
@@ -297,22 +301,16 @@ QGroupBox* TfrSocialHistory::BuildAlcohol() {
   cbxAlcoholAbuse = MakeCodeCombo(group);
   auto* grid = new QGridLayout(group);
   grid->addWidget(radAlcoholIntakeType, 0, 0, 1, 3);
-  grid->addWidget(started, 1, 0);
-  grid->addWidget(dtpAlcoholStartDate, 1, 1);
-  grid->addWidget(Caption("Last Drank", group), 2, 0);
-  grid->addWidget(dtpAlcoholEndDate, 2, 1);
+  AddFieldRow(grid, 1, started, dtpAlcoholStartDate);
+  AddFieldRow(grid, 2, Caption("Last Drank", group), dtpAlcoholEndDate);
   grid->addWidget(thirtyDays, 3, 0, 1, 3);
-  grid->addWidget(Caption("Average Daily Alcohol Intake", group), 4, 0);
-  grid->addWidget(edtAverageDailyAlcoholIntake, 4, 1);
-  grid->addWidget(cbxAverageDailyAlcoholIntakeUnits, 4, 2);
-  grid->addWidget(Caption("Maximum Daily Standard Drinks", group), 5, 0);
-  grid->addWidget(edtMaxDailyStandardDrinks, 5, 1);
-  grid->addWidget(cbxMaxDailyStandardDrinksUnits, 5, 2);
-  grid->addWidget(Caption("Years Alcohol Consumed", group), 6, 0);
-  grid->addWidget(edtYearsAlcoholConsumed, 6, 1);
-  grid->addWidget(cbxYearsAlcoholConsumedUnits, 6, 2);
-  grid->addWidget(Caption("Alcohol Abuse or Dependence (eg DSM IV)", group), 7, 0);
-  grid->addWidget(cbxAlcoholAbuse, 7, 1);
+  AddFieldRow(grid, 4, Caption("Average Daily Alcohol Intake", group), edtAverageDailyAlcoholIntake,
+              cbxAverageDailyAlcoholIntakeUnits);
+  AddFieldRow(grid, 5, Caption("Maximum Daily Standard Drinks", group), edtMaxDailyStandardDrinks,
+              cbxMaxDailyStandardDrinksUnits);
+  AddFieldRow(grid, 6, Caption("Years Alcohol Consumed", group), edtYearsAlcoholConsumed,
+              cbxYearsAlcoholConsumedUnits);
+  AddFieldRow(grid, 7, Caption("Alcohol Abuse or Dependence (eg DSM IV)", group), cbxAlcoholAbuse);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(2, 1);
   return group;
@@ -325,13 +323,10 @@ QGroupBox* TfrSocialHistory::BuildExercise() {
   cbxTimeSpentExercisingUnits = MakeCodeCombo(group);
   cbxCurrentExercise = MakeCodeCombo(group);
   auto* grid = new QGridLayout(group);
-  grid->addWidget(Caption("Exercise Type", group), 0, 0);
-  grid->addWidget(cbxExerciseType, 0, 1);
-  grid->addWidget(Caption("Time Spent Exercising", group), 1, 0);
-  grid->addWidget(edtTimeSpentExercising, 1, 1);
-  grid->addWidget(cbxTimeSpentExercisingUnits, 1, 2);
-  grid->addWidget(Caption("Currently Exercising", group), 2, 0);
-  grid->addWidget(cbxCurrentExercise, 2, 1);
+  AddFieldRow(grid, 0, Caption("Exercise Type", group), cbxExerciseType);
+  AddFieldRow(grid, 1, Caption("Time Spent Exercising", group), edtTimeSpentExercising,
+              cbxTimeSpentExercisingUnits);
+  AddFieldRow(grid, 2, Caption("Currently Exercising", group), cbxCurrentExercise);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(2, 1);
   return group;
