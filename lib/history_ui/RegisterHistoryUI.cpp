@@ -2,6 +2,7 @@
 
 #include "core/LibraryRegistration.h"
 #include "history_ui/FPatAlerts.h"
+#include "history_ui/FraAllergies.h"
 #include "history_ui/fraFamilyHistory.h"
 #include "history_ui/fraFamilyRelative.h"
 #include "history_ui/fraGeneticDisease.h"
@@ -20,6 +21,7 @@ void RegisterHistoryUI() {
     RegisterFamilyHistoryPanel();
     RegisterFamilyRelativePanel();
     SetPatientAlertsUI(MakeRef<TPatientAlertsUI>());
+    RegisterAllergiesPanel();
   });
 }
 

@@ -4,8 +4,9 @@
 namespace halyard {
 
 // Registers the family-history rows with the control grid by class name: "TebGeneticDiseasePanel",
-// "TebFamilyHistoryPanel" and "TebFamilyRelativePanel", and installs the patient forms' alerts
-// (SetPatientAlertsUI). Once is enough; again changes nothing.
+// "TebFamilyHistoryPanel" and "TebFamilyRelativePanel"; the allergy rows, "TebAllergiesPanel";
+// and installs the patient forms' alerts (SetPatientAlertsUI). Once is enough; again changes
+// nothing.
 void RegisterHistoryUI();
 
 }  // namespace halyard
