@@ -574,6 +574,21 @@ TEST_F(VeskerModelTest, ClassOfAnotherPackageSharingANameIsNamedByItsOwnPackage)
   EXPECT_TRUE(HasLine(unit, "    function Getoriginal: OtherIntf.IAlert; stdcall;")) << unit;
 }
 
+TEST_F(VeskerModelTest, CollectionElementsRegisterWithTheUnitThatHoldsThem) {
+  TRef<IRTTIPackage> leaf = AddPackage("Leaf");
+  TRef<IRTTIClass> leafItem = AddClass(leaf, "LeafItem");
+  TRef<IRTTIPackage> mid = AddPackage("Mid", {"Leaf"});
+  TRef<IRTTIPackage> package = AddPackage("Pkg", {"Mid"});
+  AddClass(package, "Sequence(LeafItem)", Globals->Get_Sequence(), leafItem);
+  AddClass(package, "Sequence(String)", Globals->Get_Sequence(), String());
+  std::string unit = Unit(package, false);
+  // Found through the imports, depth first.
+  EXPECT_NE(unit.find(",PkgImpl.TSequence_LeafItem_,TypeInfo(LeafIntf.ILeafItem));"), std::string::npos) << unit;
+  // String is in no import: the System package that holds it names its unit.
+  EXPECT_NE(unit.find("PkgImpl.TSequence_String_,TypeInfo(ebOCLIntf.IOCLString));"), std::string::npos) << unit;
+  (void)mid;
+}
+
 TEST_F(VeskerModelTest, WriteReplacesTheFileOnlyAfterAWholeBuild) {
   ScopedFolder folder("vesker");
   std::string fileName = (std::filesystem::path(folder.Path()) / "PkgIntf.pas").string();
