@@ -68,35 +68,12 @@ std::span<const TArchetypeItemDefinition> ConsentItems() {
 // ---------------------------------------------------------------------------------------------
 // The read view
 
-TConsentArchetypeIntfBase::TConsentArchetypeIntfBase(TRef<IInterface> container,
-                                                     TRef<IArchetypedMessageReader> reader,
-                                                     std::string archetypeID)
-    : FContainer(std::move(container)),
-      FReader(std::move(reader)),
-      FArchetypeID(std::move(archetypeID)) {}
-
-std::string TConsentArchetypeIntfBase::MakeChildPath(const std::string& prefix,
-                                                     const std::string& path) {
-  if (prefix.empty()) return path;
-  return prefix + "." + TextAfterChar('.', path);
-}
-
-bool TConsentArchetypeIntfBase::FindOBX(const std::string& path, std::int32_t instanceIndex,
-                                        TRef<IOBX>& obx) const {
-  obx = nullptr;
-  TArchetypeNode* node = nullptr;
-  if (FReader && FReader->FindArchetypedDataNode(FArchetypeID, path, node, instanceIndex) &&
-      node->GetSegmentName() == "OBX")
-    obx = node->asOBX();
-  return static_cast<bool>(obx);
-}
-
-std::string TConsentArchetypeIntfBase::GetSimpleTypeValue(const TRef<IOBX>& obx) {
+std::string TArchOrderHubConsent::GetSimpleTypeValue(const TRef<IOBX>& obx) {
   TRef<IHL7SimpleTypes> value = Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0));
   return value ? value->GetSimpleTypeValue(false) : std::string();
 }
 
-void TConsentArchetypeIntfBase::SetSimpleTypeValue(const TRef<IOBX>& obx,
+void TArchOrderHubConsent::SetSimpleTypeValue(const TRef<IOBX>& obx,
                                                    const std::string& value) {
   TRef<IHL7SimpleTypes> simple = Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0));
   HALYARD_ASSERT(simple, "Consent item is not a simple value");
@@ -107,8 +84,9 @@ TRef<TArchOrderHubConsent> TArchOrderHubConsent::CreateForCENObject(
     TRef<IInterface> container, TRef<IArchetypedMessageReader> reader,
     const TStringList* parentIndexes, std::int32_t myIndex, const std::string& archetypeID) {
   TRef<TArchOrderHubConsent> view = MakeRef<TArchOrderHubConsent>(
-      std::move(container), std::move(reader),
+      nullptr, std::move(reader),
       archetypeID.empty() ? std::string(kOrderHubConsentArchetype) : archetypeID);
+  view->FHeldContainer = std::move(container);
   if (parentIndexes) view->ParentIndexes().Assign(*parentIndexes);
   if (myIndex != -1) view->ParentIndexes().Add(std::to_string(myIndex + 1));
   view->SetInstanceIndex(0);
@@ -116,7 +94,7 @@ TRef<TArchOrderHubConsent> TArchOrderHubConsent::CreateForCENObject(
 }
 
 void TArchOrderHubConsent::SetRootSubID(const std::string& value) {
-  TConsentArchetypeIntfBase::SetRootSubID(value);
+  TebArchetypeIntfBase::SetRootSubID(value);
 }
 
 TRef<IOBX> TArchOrderHubConsent::Item(const std::string& subID) {
@@ -177,7 +155,7 @@ TRef<IOBX> TOrderHubConsentArchetypeWriter::Required(const TRef<IOBX>& item, con
 }
 
 std::string TOrderHubConsentArchetypeWriter::GetEMailAddress() {
-  return TConsentArchetypeIntfBase::GetSimpleTypeValue(
+  return TArchOrderHubConsent::GetSimpleTypeValue(
       Required(FOrderHubConsent->GetPatientEmailAddress(), kEmailAddressItem));
 }
 
@@ -187,7 +165,7 @@ bool TOrderHubConsentArchetypeWriter::GetEmailConsent() {
 }
 
 std::string TOrderHubConsentArchetypeWriter::GetMobileNumber() {
-  return TConsentArchetypeIntfBase::GetSimpleTypeValue(
+  return TArchOrderHubConsent::GetSimpleTypeValue(
       Required(FOrderHubConsent->GetPatientMobileTelephoneNumber(), kMobileNumberItem));
 }
 
@@ -203,7 +181,7 @@ bool TOrderHubConsentArchetypeWriter::GetUploadConsent() {
 }
 
 void TOrderHubConsentArchetypeWriter::SetEMailAddress(const std::string& value) {
-  TConsentArchetypeIntfBase::SetSimpleTypeValue(
+  TArchOrderHubConsent::SetSimpleTypeValue(
       Required(FOrderHubConsent->GetPatientEmailAddress(), kEmailAddressItem), value);
 }
 
@@ -236,7 +214,7 @@ void TOrderHubConsentArchetypeWriter::SetEmailConsent(bool value) {
 }
 
 void TOrderHubConsentArchetypeWriter::SetMobileNumber(const std::string& value) {
-  TConsentArchetypeIntfBase::SetSimpleTypeValue(
+  TArchOrderHubConsent::SetSimpleTypeValue(
       Required(FOrderHubConsent->GetPatientMobileTelephoneNumber(), kMobileNumberItem), value);
 }
 

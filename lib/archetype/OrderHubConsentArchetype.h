@@ -10,6 +10,7 @@
 
 #include "archetype/ArchetypeOBXGroups.h"
 #include "archetype/ArchetypedMessageReader.h"
+#include "archetype/ebArchetypeIntfBase.h"
 #include "core/StringList.h"
 #include "core/ebInterface.h"
 // The view hands its item OBX out by value.
@@ -63,42 +64,13 @@ class IArchOrderHubConsent : public virtual IInterface {
   virtual void SetInstanceIndex(std::int32_t value) = 0;
 };
 
-// What a view of one archetype instance asks of its message, read by an archetyped message
-// reader: its root sub-ID and parent indexes, item paths below the root, and the OBX at a path.
-class TConsentArchetypeIntfBase : public TebInterfacedObject {
- public:
-  TConsentArchetypeIntfBase(TRef<IInterface> container,
-                            TRef<IArchetypedMessageReader> reader,
-                            std::string archetypeID);
-
-  std::string RootSubID() const { return FRootSubID; }
-  virtual void SetRootSubID(const std::string& value) { FRootSubID = value; }
-  TStringList& ParentIndexes() { return FParentIndexes; }
-  const std::string& ArchetypeID() const { return FArchetypeID; }
-
-  // `path` when `prefix` is empty, else `prefix` + "." + `path` without its first component.
-  static std::string MakeChildPath(const std::string& prefix, const std::string& path);
-  // The OBX of the node the reader finds at `path` of instance `instanceIndex`; false and null
-  // when there is no node or it is structural (or when the view has no reader).
-  bool FindOBX(const std::string& path, std::int32_t instanceIndex, TRef<IOBX>& obx) const;
-  // OBX-5 repetition 0 as a simple value, not word-wrapped; "" when it is not one.
-  static std::string GetSimpleTypeValue(const TRef<IOBX>& obx);
-  static void SetSimpleTypeValue(const TRef<IOBX>& obx, const std::string& value);
-
- private:
-  TRef<IInterface> FContainer;
-  TRef<IArchetypedMessageReader> FReader;
-  std::string FArchetypeID;
-  std::string FRootSubID;
-  TStringList FParentIndexes;
-};
-
 // One consent instance of a message, instance 0 unless set otherwise.
-class TArchOrderHubConsent : public TConsentArchetypeIntfBase, public virtual IArchOrderHubConsent {
+class TArchOrderHubConsent : public TebArchetypeIntfBase, public virtual IArchOrderHubConsent {
  public:
-  using TConsentArchetypeIntfBase::TConsentArchetypeIntfBase;
+  using TebArchetypeIntfBase::TebArchetypeIntfBase;
   // An empty `archetypeID` is "CEN-OrderHubConsent.v1". `parentIndexes` (may be null) is copied;
-  // `myIndex` other than -1 adds its 1-based text to the parent indexes.
+  // `myIndex` other than -1 adds its 1-based text to the parent indexes. The view counts its own
+  // references and keeps `container` (may be null) alive while it lives.
   static TRef<TArchOrderHubConsent> CreateForCENObject(
       TRef<IInterface> container, TRef<IArchetypedMessageReader> reader,
       const TStringList* parentIndexes, std::int32_t myIndex, const std::string& archetypeID);
@@ -114,9 +86,19 @@ class TArchOrderHubConsent : public TConsentArchetypeIntfBase, public virtual IA
   TRef<IOBX> GetPatientMobileTelephoneNumber() override { return Item("5"); }
   void SetInstanceIndex(std::int32_t value) override { FInstanceIndex = value; }
 
+  // The OBX of the node the reader finds at `path` of instance `instanceIndex`; false and null
+  // when there is no node or it is structural.
+  bool FindOBX(const std::string& path, std::int32_t instanceIndex, TRef<IOBX>& obx) const {
+    return TebArchetypeIntfBase::FindOBX(path, obx, instanceIndex);
+  }
+  // OBX-5 repetition 0 as a simple value, not word-wrapped; "" when it is not one.
+  static std::string GetSimpleTypeValue(const TRef<IOBX>& obx);
+  static void SetSimpleTypeValue(const TRef<IOBX>& obx, const std::string& value);
+
  private:
   TRef<IOBX> Item(const std::string& subID);
   std::int32_t FInstanceIndex = 0;
+  TRef<IInterface> FHeldContainer;
 };
 
 // Every order of the combo's message given a complete consent group, then the view of its

@@ -44,8 +44,8 @@ TRef<IOBX> THistoryOBXWriter::Add(const TVMRNode& node, std::initializer_list<in
   return obx;
 }
 
-TRef<IOBX> THistoryOBXWriter::Section(const TVMRNode& node) {
-  TRef<IOBX> obx = Add(node);
+TRef<IOBX> THistoryOBXWriter::Section(const TVMRNode& node, std::initializer_list<int> positions) {
+  TRef<IOBX> obx = Add(node, positions);
   SetVMRCode(CodedValue(obx), node.SectionValue);
   return obx;
 }

@@ -34,7 +34,7 @@ class THistoryOBXWriter {
   // OBX-1, OBX-11, OBX-4, OBX-2 and OBX-3 of the node; OBX-5 untouched.
   TRef<IOBX> Add(const TVMRNode& node, std::initializer_list<int> positions = {});
   // A section node with its concept as OBX-5.
-  TRef<IOBX> Section(const TVMRNode& node);
+  TRef<IOBX> Section(const TVMRNode& node, std::initializer_list<int> positions = {});
   // OBX-5 a copy of the nine components of `value` (null gives empty components).
   TRef<IOBX> Coded(const TVMRNode& node, const TRef<IHL7CE>& value,
                    std::initializer_list<int> positions = {});

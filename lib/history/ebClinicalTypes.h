@@ -1,5 +1,6 @@
 // The interfaces of a past-history entry held as a SNOMED CT focus concept with its contexts
-// (past illnesses, procedures, family-history findings) and of a list of such entries.
+// (past illnesses, procedures, family-history findings) and of a list of such entries; the
+// history read from an archetyped message is in CENHistoryIntf.h, part of this unit.
 #pragma once
 
 #include <cstdint>
@@ -68,3 +69,5 @@ class ICENSnomedContextList : public virtual IInterface {
 };
 
 }  // namespace halyard
+
+#include "history/CENHistoryIntf.h"

@@ -1,6 +1,7 @@
 // Past-history entries held as SNOMED CT context objects: a plain entry filled from the editors'
 // controls, the three kinds read from an archetyped message's nodes (past illness by child ID,
-// surgical history, family history with ages and cause of death), and the list that keeps them.
+// surgical history, family history with ages and cause of death), and the list that keeps them;
+// the archetype-bound history objects (CENHistorySections.h, CENFamilyHistory.h, CENPastHistory.h).
 #pragma once
 
 #include <cstdint>
@@ -107,3 +108,7 @@ class TCENSnomedContextList : public TebInterfacedObject, public virtual ICENSno
 };
 
 }  // namespace halyard
+
+// The history read from an archetyped message: the sections, the family history and the whole
+// history object.
+#include "history/CENPastHistory.h"

@@ -26,7 +26,7 @@ constexpr std::array<TVMRHeading, 10> kVMRHeadings = {{
     {"History of Presenting Complaint", RenderPresentingComplaint},
     {VMRSectionName(kVMRPastIllness.Section), RenderPastIllness},
     {VMRSectionName(kVMRProcedures.Section), RenderProcedures},
-    {"Family History", RenderFamilyHistory},
+    {VMRSectionName(kVMRFamilyHistory.Section), RenderFamilyHistory},
     {VMRSectionName(kVMRPregnancy.Section), RenderPregnancyHistory},
     {VMRSectionName(kVMRSocial.Section), RenderSocialHistory},
     {VMRSectionName(kVMRSubstanceUseSection), RenderSubstanceUse},

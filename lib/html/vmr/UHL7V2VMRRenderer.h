@@ -7,11 +7,9 @@
 
 #include "core/ebInterface.h"
 #include "html/vmr/RenderArchetypeDataIntf.h"
+#include "html/vmr/VMRLayout.h"
 
 namespace halyard {
-
-// The archetype identifier of the record's root.
-constexpr const char* kHL7V2VMRArchetypeID = "HL7V2-VMR.v1";
 
 class THL7V2VMRRenderer : public TebInterfacedObject, public virtual IRenderArchetypeData {
  public:

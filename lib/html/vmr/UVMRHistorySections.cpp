@@ -92,27 +92,27 @@ void RenderRelatives(TXMLNode* container, IOBXSequence& list, std::int32_t& posi
     TRef<IOBX> obx = section.Current();
     if (VMRIsCluster(obx)) {
       const std::string name = VMRClusterName(obx);
-      if (SameText(name, "Clinical Genomic Choice")) {
+      if (SameText(name, VMRSectionName(kVMRFamilyHistory.ConditionSection))) {
         if (!row.Condition.empty()) row.Write(section);
-      } else if (SameText(name, "Genetic Risks")) {
+      } else if (SameText(name, VMRSectionName(kVMRFamilyHistory.GeneticRisksSection))) {
         break;
       }
-    } else if (VMRIsElement(obx, "ST", "Relative Name")) {
+    } else if (VMRIsElement(obx, kVMRFamilyHistory.RelativeName)) {
       row.Write(section);
       row = {};
       row.Name = VMRSimpleValue(obx);
-    } else if (VMRIsElement(obx, "ST", "Data Estimated Age")) {
+    } else if (VMRIsElement(obx, kVMRFamilyHistory.DataEstimatedAge)) {
       row.EstimatedAge = VMRSimpleValue(obx);
-    } else if (VMRIsElement(obx, "ST", "Genetic Loci")) {
+    } else if (VMRIsElement(obx, kVMRFamilyHistory.GeneticLocus)) {
       if (!row.GeneticLoci.empty()) row.GeneticLoci += ", ";
       row.GeneticLoci += VMRSimpleValue(obx);
-    } else if (VMRIsElement(obx, "CE", "Clinical Observation")) {
+    } else if (VMRIsElement(obx, kVMRFamilyHistory.ClinicalObservation)) {
       row.Condition = VMRCodedValue(obx);
-    } else if (VMRIsElement(obx, "CE", "Negation Indicator")) {
+    } else if (VMRIsElement(obx, kVMRFamilyHistory.NegationIndicator)) {
       row.Negation = VMRCodedValue(obx);
-    } else if (VMRIsElement(obx, "CE", "Cause of Death")) {
+    } else if (VMRIsElement(obx, kVMRFamilyHistory.CauseOfDeath)) {
       row.CauseOfDeath = VMRCodedValue(obx);
-    } else if (VMRIsElement(obx, "CE", "Relationship")) {
+    } else if (VMRIsElement(obx, kVMRFamilyHistory.Relationship)) {
       row.Relationship = VMRCodedValue(obx);
     }
   }
@@ -127,17 +127,17 @@ void RenderGeneticRisks(TXMLNode* container, IOBXSequence& list, std::int32_t& p
   for (; section.AtMember(); section.Advance()) {
     TRef<IOBX> obx = section.Current();
     if (VMRIsCluster(obx)) {
-      if (!SameText(VMRClusterName(obx), "Input Parameters")) break;
-    } else if (VMRIsElement(obx, "NM", "Sensitivity")) {
+      if (!SameText(VMRClusterName(obx), VMRSectionName(kVMRFamilyHistory.InputParameters))) break;
+    } else if (VMRIsElement(obx, kVMRFamilyHistory.Sensitivity)) {
       row.Sensitivity = VMRSimpleValue(obx);
-    } else if (VMRIsElement(obx, "NM", "Probability of Disease")) {
+    } else if (VMRIsElement(obx, kVMRFamilyHistory.ProbabilityOfDisease)) {
       row.Probability = VMRSimpleValue(obx);
       const std::string units = VMRUnits(obx);
       if (!Trim(units).empty()) row.Probability += " " + units;
-    } else if (VMRIsElement(obx, "CE", "Genetic Disease Assessed")) {
+    } else if (VMRIsElement(obx, kVMRFamilyHistory.DiseaseAssessed)) {
       row.Write(section);
       row.Disease = VMRCodedValue(obx);
-    } else if (VMRIsElement(obx, "CE", "Genetic Algorithm Used")) {
+    } else if (VMRIsElement(obx, kVMRFamilyHistory.AlgorithmUsed)) {
       row.Algorithm = VMRCodedValue(obx);
     }
   }
@@ -196,9 +196,9 @@ void RenderFamilyHistory(TXMLNode* container, IHTMLDisplayParams&, IOBXSequence&
     TRef<IOBX> obx = section.Current();
     if (!VMRIsCluster(obx)) {
       section.Advance();
-    } else if (IsVMRClusterNamed(obx, "Relatives")) {
+    } else if (IsVMRClusterNamed(obx, VMRSectionName(kVMRFamilyHistory.RelativesSection))) {
       RenderRelatives(container, list, section.Position());
-    } else if (IsVMRClusterNamed(obx, "Genetic Risks")) {
+    } else if (IsVMRClusterNamed(obx, VMRSectionName(kVMRFamilyHistory.GeneticRisksSection))) {
       RenderGeneticRisks(container, list, section.Position());
     } else {
       break;

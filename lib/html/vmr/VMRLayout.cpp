@@ -16,4 +16,11 @@ std::string VMRNodeSubID(const TVMRNode& node, std::initializer_list<int> positi
   return subID;
 }
 
+std::string VMRListSubID(const TVMRNode& node, std::initializer_list<int> positions) {
+  const std::size_t mark = node.SubID.rfind(kVMRPositionMark);
+  if (mark == std::string_view::npos || mark == 0) return std::string(node.SubID);
+  const TVMRNode list(node.SubID.substr(0, mark - 1), node.ValueType, node.Identifier);
+  return VMRNodeSubID(list, positions);
+}
+
 }  // namespace halyard

@@ -12,6 +12,9 @@
 
 namespace halyard {
 
+// The archetype identifier of the record's root.
+inline constexpr const char* kHL7V2VMRArchetypeID = "HL7V2-VMR.v1";
+
 // A coded element as the layout writes it; the components not listed stay empty.
 struct TVMRCode {
   constexpr TVMRCode(std::string_view identifier = {}, std::string_view text = {},
@@ -57,6 +60,10 @@ constexpr TVMRNode VMRSectionNode(std::string_view subID, TVMRCode sectionConcep
 // The sub-ID with each "#" replaced, in order, by the next of `positions` in decimal digits; a
 // "#" beyond the positions given stays as it is.
 std::string VMRNodeSubID(const TVMRNode& node, std::initializer_list<int> positions = {});
+// The sub-ID of the list that holds a repeated node: its sub-ID up to the last "#", without the
+// "." before it, with the earlier "#" replaced as VMRNodeSubID does ("1.10.1.#.2" gives
+// "1.10.1"). A node without "#" gives its own sub-ID.
+std::string VMRListSubID(const TVMRNode& node, std::initializer_list<int> positions = {});
 
 // ---- Past illnesses (".2") and procedures (".3") --------------------------------------------
 
@@ -80,6 +87,49 @@ inline constexpr TVMRProceduresLayout kVMRProcedures = {
     VMRSectionNode("1.3", {"416940007", "Procedures", "SCT"}),
     {"1.3.1.#.1", "CE", {"29300-1", "Procedure Performed", "LN", "71388002", "SCT"}},
     {"1.3.1.#.2", "FT", {"8251-1", "Notes on Procedure", "LN"}},
+};
+
+// ---- Family history (".4") ------------------------------------------------------------------
+
+// The proband's identifiers, the relatives (each with its conditions and their genetic loci) and
+// the family's genetic risks. The list nodes "1.4.4.1", "1.4.4.1.#", "1.4.5.1" and "1.4.5.1.#"
+// have no segment of their own. The first "#" is the relative or the risk, the next the
+// condition or the probability, the last the locus.
+struct TVMRFamilyHistoryLayout {
+  TVMRNode Section, FamilyTreeID, NaturalFatherID, NaturalMotherID;
+  TVMRNode RelativesSection, RelativeName, Relationship, RelativeID, RelativeFatherID,
+      RelativeMotherID, DeceasedEstimatedAge, LivingEstimatedAge;
+  TVMRNode ConditionSection, ClinicalObservation, NegationIndicator, CauseOfDeath,
+      DataEstimatedAge, GeneticLocus;
+  TVMRNode GeneticRisksSection, DiseaseAssessed, InputParameters, AlgorithmUsed, Sensitivity,
+      ProbabilityOfDisease;
+};
+
+inline constexpr TVMRFamilyHistoryLayout kVMRFamilyHistory = {
+    VMRSectionNode("1.4", {"57177007", "Family History", "SCT"}),
+    {"1.4.1", "ST", {"74027-4", "Patients Family Tree ID", "LN", "422549004", "SCT"}},
+    {"1.4.2", "ST", {"74026-6", "Natural Father ID", "LN", "396278008", "SCT"}},
+    {"1.4.3", "ST", {"74025-8", "Natural Mother ID", "LN", "396278008", "SCT"}},
+    VMRSectionNode("1.4.4", {"224086007", "Relatives", "SCT"}),
+    {"1.4.4.1.#.1", "ST", {"54138-3", "Relative Name", "LN"}},
+    {"1.4.4.1.#.2", "CE", {"44767-2", "Relationship", "LN", "408732007", "SCT"}},
+    {"1.4.4.1.#.3", "ST", {"74024-1", "Relative ID", "LN"}},
+    {"1.4.4.1.#.4", "ST", {"74026-6", "Natural Father ID", "LN", "396278008", "SCT"}},
+    {"1.4.4.1.#.5", "ST", {"74025-8", "Natural Mother ID", "LN", "396278008", "SCT"}},
+    {"1.4.4.1.#.6", "NM", {"39016-1", "Deceased Estimated Age", "LN", "420259009", "SCT"}},
+    {"1.4.4.1.#.7", "NM", {"21612-7", "Living Estimated Age", "LN"}},
+    VMRSectionNode("1.4.4.1.#.8.#", {"74042-3", "Clinical Genomic Choice", "LN"}),
+    {"1.4.4.1.#.8.#.1", "CE", {"74023-3", "Clinical Observation", "LN"}},
+    {"1.4.4.1.#.8.#.2", "CE", {"74022-5", "Negation Indicator", "LN"}},
+    {"1.4.4.1.#.8.#.3", "CE", {"54112-8", "Cause of Death", "LN", "184305005", "SCT"}},
+    {"1.4.4.1.#.8.#.4", "ST", {"54115-1", "Data Estimated Age", "LN"}},
+    {"1.4.4.1.#.8.#.5.#", "ST", {"48018-6", "Genetic Loci", "LN"}},
+    VMRSectionNode("1.4.5", {"106221001", "Genetic Risks", "SCT"}),
+    {"1.4.5.1.#.1", "CE", {"51967-8", "Genetic Disease Assessed", "LN"}},
+    VMRSectionNode("1.4.5.1.#.2", {"73983-9", "Input Parameters", "LN"}),
+    {"1.4.5.1.#.2.1", "CE", {"74021-7", "Genetic Algorithm Used", "LN"}},
+    {"1.4.5.1.#.2.2", "NM", {"74020-9", "Sensitivity", "LN"}},
+    {"1.4.5.1.#.3.#", "NM", {"74019-1", "Probability of Disease", "LN"}},
 };
 
 // ---- Pregnancy history (".5") ---------------------------------------------------------------
