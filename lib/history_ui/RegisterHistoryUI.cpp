@@ -4,6 +4,8 @@
 #include "history_ui/fraFamilyHistory.h"
 #include "history_ui/fraFamilyRelative.h"
 #include "history_ui/fraGeneticDisease.h"
+#include "history_ui/fraPastHistory.h"
+#include "history_ui/fraPastIllness.h"
 
 namespace halyard {
 
@@ -18,6 +20,8 @@ void RegisterHistoryUI() {
     RegisterGeneticDiseasePanel();
     RegisterFamilyHistoryPanel();
     RegisterFamilyRelativePanel();
+    RegisterPastHistoryPanel();
+    RegisterPastIllnessPanel();
   });
 }
 
