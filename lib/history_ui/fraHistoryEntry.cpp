@@ -142,6 +142,8 @@ TebHistoryEntryPanel::TebHistoryEntryPanel(QWidget* parent) : TebFramePanel(pare
 void TebHistoryEntryPanel::HostEntryFrame(TfrHistoryEntry* frame) {
   frame->SetTag(Tag());
   frame->SetExpanded(false);
+  // The frame takes its colour from the row, so that the grid's current row shows.
+  frame->setAutoFillBackground(false);
   HostFrame(frame);
   frame->OnHeightChanged = [this] { FollowFrame(); };
 }
