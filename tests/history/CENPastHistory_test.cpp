@@ -175,6 +175,18 @@ TEST_F(CENPastHistoryTest, LooseHeightsAndWeightsFormOneGroupPerMoment) {
   EXPECT_EQ(Supports<IPulseRate>(vitals->GetPulseRates()->Get(0))->GetMeasurement(), 72);
 }
 
+// A moment past the last day the vitals list can name as its earliest still ends the gathering.
+TEST_F(CENPastHistoryTest, AHeightDatedPastTheListsLastDayFormsAGroupOfItsOwn) {
+  const TRef<IVitalsList> vitals = History({
+      "OBX|2|NM|8302-2^Height^LN|1.9.6.1|170|cm^^ISO+|||||F|||99991231235959.9999",
+      "OBX|3|NM|29463-7^Weight^LN|1.9.3.1|70|kg^^ISO+|||||F|||202401011000",
+  })->VitalsHistoryViewModel();
+  const TRef<IVitalsList> groups = vitals->GetBaselineVitals();
+  ASSERT_EQ(groups->GetCount(), 2);
+  EXPECT_TRUE(Supports<IBaselineVitals>(groups->Get(0))->HasValidWeight());
+  EXPECT_EQ(Supports<IBaselineVitals>(groups->Get(1))->GetHeight()->GetMeasurement(), 170);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Family history
 
