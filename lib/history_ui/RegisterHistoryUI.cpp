@@ -1,6 +1,7 @@
 #include "history_ui/RegisterHistoryUI.h"
 
 #include "core/LibraryRegistration.h"
+#include "history_ui/FraAllergies.h"
 #include "history_ui/fraFamilyHistory.h"
 #include "history_ui/fraFamilyRelative.h"
 #include "history_ui/fraGeneticDisease.h"
@@ -20,6 +21,7 @@ void RegisterHistoryUI() {
     RegisterGeneticDiseasePanel();
     RegisterFamilyHistoryPanel();
     RegisterFamilyRelativePanel();
+    RegisterAllergiesPanel();
     RegisterPastHistoryPanel();
     RegisterPastIllnessPanel();
   });

@@ -4,8 +4,9 @@
 namespace halyard {
 
 // Registers the family-history rows with the control grid by class name: "TebGeneticDiseasePanel",
-// "TebFamilyHistoryPanel" and "TebFamilyRelativePanel"; the past procedures' and past illnesses'
-// rows, "TebPastHistoryPanel" and "TebPastIllnessPanel". Once is enough; again changes nothing.
+// "TebFamilyHistoryPanel" and "TebFamilyRelativePanel"; the allergy rows, "TebAllergiesPanel";
+// the past procedures' and past illnesses' rows, "TebPastHistoryPanel" and "TebPastIllnessPanel".
+// Once is enough; again changes nothing.
 void RegisterHistoryUI();
 
 }  // namespace halyard
