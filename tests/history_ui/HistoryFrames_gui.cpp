@@ -68,19 +68,37 @@ class HistoryFramesSmoke : public TEditingTest {
     std::filesystem::remove_all(FFolder, ignored);
   }
 
-  // Keys to whatever has the focus, as the user would type them.
-  static void Keys(const char* text) {
-    QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(text));
+  // Other windows on the display may take the activation; the keys go to this window's focus.
+  void Activate() {
+    if (FWindow->isActiveWindow()) return;
+    FWindow->activateWindow();
+    QTest::qWaitForWindowActive(FWindow);
   }
-  static void Key(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
-  // A concept typed and the first match taken.
-  static void ChooseConcept(const char* text) {
-    Keys(text);
-    QTest::qWait(50);
-    Key(Qt::Key_Return);
+  QWidget* Focused() {
+    Activate();
+    return FWindow->focusWidget();
+  }
+  // Keys to whatever has the focus, as the user would type them.
+  void Keys(const char* text) {
+    if (QWidget* target = Focused()) QTest::keyClicks(target, QString::fromUtf8(text));
+  }
+  void Key(Qt::Key key) {
+    if (QWidget* target = Focused()) QTest::keyClick(target, key);
+  }
+  // A concept typed into the control and the first match taken; the keys go to the control
+  // itself, so that the drop-down open meanwhile keeps them.
+  static void ChooseConcept(TSnomedControl* control, const char* text) {
+    QWidget* inner = control->InnerWidget();
+    ASSERT_NE(inner, nullptr);
+    QTest::keyClicks(inner, QString::fromUtf8(text));
+    // The match is highlighted once the filter has run.
+    if (TebSnomedSelectionCombo* subset = control->SubsetCombo())
+      for (int i = 0; i < 100 && subset->Box()->ItemIndex() < 0; ++i) QTest::qWait(20);
+    QTest::keyClick(inner, Qt::Key_Return);
     QTest::qWait(50);
   }
 
+  QWidget* FWindow = nullptr;
   std::filesystem::path FFolder = MakeTestFolder("history_frames");
 };
 
@@ -103,6 +121,7 @@ TEST_F(HistoryFramesSmoke, AnIllnessAndAProcedureAreEnteredWithTheKeyboard) {
   layout->addWidget(frPSH, 1);
   window.resize(760, 560);
   window.show();
+  FWindow = &window;
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
@@ -112,16 +131,16 @@ TEST_F(HistoryFramesSmoke, AnIllnessAndAProcedureAreEnteredWithTheKeyboard) {
   auto* illness = dynamic_cast<TebPastIllnessPanel*>(frPMH->Row(0));
   ASSERT_NE(illness, nullptr);
   ASSERT_EQ(illness->Frame()->edSMCode->CurrentControl(), TSnomedControlKind::EmbeddedSubset);
-  ChooseConcept("wheezy");
+  ChooseConcept(illness->Frame()->edSMCode, "wheezy");
   EXPECT_EQ(illness->DiagnosisCode()->GetIdentifier(), "195967001");
   Key(Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), illness->Frame()->edStartDate);
+  EXPECT_EQ(Focused(), illness->Frame()->edStartDate);
   Keys("1/2/1990");
   Key(Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), illness->Frame()->edEndDate);
+  EXPECT_EQ(Focused(), illness->Frame()->edEndDate);
   Keys("2005");
   illness->Frame()->imgCollapsed->click();
-  EXPECT_EQ(QApplication::focusWidget(), illness->Frame()->edNotes);
+  EXPECT_EQ(Focused(), illness->Frame()->edNotes);
   Keys("Childhood asthma, no admissions since");
 
   // The procedure: the concept, Tab to its date.
@@ -129,10 +148,10 @@ TEST_F(HistoryFramesSmoke, AnIllnessAndAProcedureAreEnteredWithTheKeyboard) {
   QTest::qWait(20);
   auto* procedure = dynamic_cast<TebPastHistoryPanel*>(frPSH->Row(0));
   ASSERT_NE(procedure, nullptr);
-  ChooseConcept("appendix");
+  ChooseConcept(procedure->Frame()->edSMCode, "appendix");
   EXPECT_EQ(procedure->DiagnosisCode()->GetIdentifier(), "80146002");
   Key(Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), procedure->Frame()->edDate);
+  EXPECT_EQ(Focused(), procedure->Frame()->edDate);
   Keys("13/6/1998");
   // An entry left empty goes at the clean-up.
   frPSH->actADD->trigger();
@@ -140,10 +159,13 @@ TEST_F(HistoryFramesSmoke, AnIllnessAndAProcedureAreEnteredWithTheKeyboard) {
 
   frPMH->CleanupInvalidEntries();
   frPSH->CleanupInvalidEntries();
+  ASSERT_EQ(frPMH->Count(), 1);
   // Back in the illness, its date labels show.
+  Activate();
   illness->Frame()->edStartDate->setFocus(Qt::TabFocusReason);
   QTest::qWait(50);
   EXPECT_TRUE(illness->Frame()->EntryLabelsShown());
+  ASSERT_EQ(frPSH->Count(), 1);
   EXPECT_FALSE(procedure->Frame()->EntryLabelsShown());
   const QString shot = QStringLiteral(HALYARD_SCREENSHOT_DIR "/history_frames.png");
   EXPECT_TRUE(window.grab().save(shot));
@@ -156,7 +178,6 @@ TEST_F(HistoryFramesSmoke, AnIllnessAndAProcedureAreEnteredWithTheKeyboard) {
   EXPECT_NE(illnesses->GetItem(0)->GetNotes().find("no admissions"), std::string::npos);
   const TRef<ICENSnomedContextList> procedures = frPSH->Members();
   ASSERT_EQ(procedures->GetCount(), 1);
-  EXPECT_EQ(frPSH->Count(), 1);
   EXPECT_EQ(procedures->GetItem(0)->GetFocusConcept()->GetText(), "Appendicectomy");
   EXPECT_EQ(procedures->GetItem(0)->GetFocusConceptTS(), "19980613");
 }
