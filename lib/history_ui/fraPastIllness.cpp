@@ -19,11 +19,11 @@ namespace halyard {
 
 namespace {
 
-constexpr const char* kStartDateCaption = "Start Date";
-constexpr const char* kEndDateCaption = "End Date";
-constexpr const char* kTemporalContextCaption = "Temporal Context";
+constexpr const char* kIllnessStartDateCaption = "Start Date";
+constexpr const char* kIllnessEndDateCaption = "End Date";
+constexpr const char* kIllnessTemporalContextCaption = "Temporal Context";
 
-TRef<IHL7CE> TemporalChoice(const char* code, const char* text) {
+TRef<IHL7CE> IllnessTemporalChoice(const char* code, const char* text) {
   return MakeRef<TDefaultCE>(code, text, std::string(kCodingSystemSCT), "", "", "");
 }
 
@@ -35,13 +35,13 @@ THL7DateEdit* IllnessDateEdit(QWidget* parent) {
   return edit;
 }
 
-bool DateGiven(const THL7DateEdit* edit) { return !Trim(edit->HL7DateTime()).empty(); }
+bool IllnessDateGiven(const THL7DateEdit* edit) { return !Trim(edit->HL7DateTime()).empty(); }
 
-bool TypedText(const THL7DateEdit* edit) { return !edit->text().isEmpty(); }
+bool IllnessDateTyped(const THL7DateEdit* edit) { return !edit->text().isEmpty(); }
 
 // Typed, but not a date: the text goes, so that the user sees what was not taken.
-bool ClearUnreadableDate(THL7DateEdit* edit) {
-  if (!TypedText(edit) || !edit->HL7DateTime().empty()) return false;
+bool ClearUnreadableIllnessDate(THL7DateEdit* edit) {
+  if (!IllnessDateTyped(edit) || !edit->HL7DateTime().empty()) return false;
   edit->clear();
   return true;
 }
@@ -50,11 +50,11 @@ bool ClearUnreadableDate(THL7DateEdit* edit) {
 
 TfrPastIllness::TfrPastIllness(QWidget* parent)
     : TfrHistoryEntry(parent, "frPastIllness", kCollapsedHeight, kExpandedHeight),
-      lbdate(new QLabel(QString::fromUtf8(kStartDateCaption), this)),
+      lbdate(new QLabel(QString::fromUtf8(kIllnessStartDateCaption), this)),
       edStartDate(IllnessDateEdit(this)),
-      lblEndDate(new QLabel(QString::fromUtf8(kEndDateCaption), this)),
+      lblEndDate(new QLabel(QString::fromUtf8(kIllnessEndDateCaption), this)),
       edEndDate(IllnessDateEdit(this)),
-      lblTemporalContext(new QLabel(QString::fromUtf8(kTemporalContextCaption), this)),
+      lblTemporalContext(new QLabel(QString::fromUtf8(kIllnessTemporalContextCaption), this)),
       cbxTemporalContext(new THL7CEComboBox(this)) {
   AddEntryLabel(lbdate);
   AddEntryLabel(lblEndDate);
@@ -71,13 +71,13 @@ TfrPastIllness::TfrPastIllness(QWidget* parent)
   cbxTemporalContext->SetFirstisDefault(false);
   cbxTemporalContext->SetCESource(THL7CEComboBoxSource::cecbxNone);
 
-  puCE = TemporalChoice(kPastUnspecifiedCode, "Past - unspecified");
-  psCE = TemporalChoice(kPastSpecifiedCode, "Past - specified");
-  csCE = TemporalChoice(kCurrentSpecifiedCode, "Current - specified");
-  atpCE = TemporalChoice(kAllTimesPastCode, "All times past");
+  puCE = IllnessTemporalChoice(kPastUnspecifiedCode, "Past - unspecified");
+  psCE = IllnessTemporalChoice(kPastSpecifiedCode, "Past - specified");
+  csCE = IllnessTemporalChoice(kCurrentSpecifiedCode, "Current - specified");
+  atpCE = IllnessTemporalChoice(kAllTimesPastCode, "All times past");
   for (const TRef<IHL7CE>& choice :
-       {puCE, psCE, csCE, TemporalChoice(kCurrentUnspecifiedCode, "Current - unspecified"), atpCE,
-        TemporalChoice(kRecentCode, "Recent")})
+       {puCE, psCE, csCE, IllnessTemporalChoice(kCurrentUnspecifiedCode, "Current - unspecified"), atpCE,
+        IllnessTemporalChoice(kRecentCode, "Recent")})
     cbxTemporalContext->AddCE(choice);
   cbxTemporalContext->SetCE(atpCE);
 
@@ -86,21 +86,21 @@ TfrPastIllness::TfrPastIllness(QWidget* parent)
 }
 
 void TfrPastIllness::OnDateChange() {
-  const bool start = DateGiven(edStartDate);
-  const bool end = DateGiven(edEndDate);
+  const bool start = IllnessDateGiven(edStartDate);
+  const bool end = IllnessDateGiven(edEndDate);
   cbxTemporalContext->SetCE(start ? (end ? psCE : csCE) : (end ? puCE : atpCE));
 }
 
 bool TfrPastIllness::isValid() {
-  if (ClearUnreadableDate(edStartDate)) return false;
-  if (ClearUnreadableDate(edEndDate)) return false;
+  if (ClearUnreadableIllnessDate(edStartDate)) return false;
+  if (ClearUnreadableIllnessDate(edEndDate)) return false;
   if (!HistoryEntryConceptValid(edSMCode->SelectedConcept())) return false;
   const std::string start = edStartDate->HL7DateTime();
   const std::string end = edEndDate->HL7DateTime();
   if (!IsValidHL7TS(start) || !IsValidHL7TS(end)) return false;
-  if (TypedText(edStartDate) && TypedText(edEndDate))
+  if (IllnessDateTyped(edStartDate) && IllnessDateTyped(edEndDate))
     return HL7TSToDateTime(end, 0) >= HL7TSToDateTime(start, 0);
-  if (TypedText(edStartDate)) return !IsInFuture(HL7TSToDateTime(start, 0));
+  if (IllnessDateTyped(edStartDate)) return !IsInFuture(HL7TSToDateTime(start, 0));
   return true;
 }
 
