@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMimeData>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -47,6 +48,14 @@ std::string TWPHL7RichEdit::HL7FreeText() const {
 void TWPHL7RichEdit::SetHL7FreeText(std::string_view ft) {
   Clear();
   WriteHL7FTToDocument(ft, *document());
+  // The way back ends the last line with a break too; read in, that break starts no new line, so
+  // that text saved and loaded again does not grow by an empty line each time.
+  if (!ft.empty() && (ft.back() == '\r' || ft.back() == '\n') && document()->blockCount() > 1 &&
+      document()->lastBlock().text().isEmpty()) {
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.deletePreviousChar();
+  }
 }
 
 std::string TWPHL7RichEdit::ConvertFTToRTF(std::string_view ft) {

@@ -6,6 +6,8 @@
 #include "history_ui/fraFamilyHistory.h"
 #include "history_ui/fraFamilyRelative.h"
 #include "history_ui/fraGeneticDisease.h"
+#include "history_ui/fraPastHistory.h"
+#include "history_ui/fraPastIllness.h"
 
 namespace halyard {
 
@@ -22,6 +24,8 @@ void RegisterHistoryUI() {
     RegisterFamilyRelativePanel();
     SetPatientAlertsUI(MakeRef<TPatientAlertsUI>());
     RegisterAllergiesPanel();
+    RegisterPastHistoryPanel();
+    RegisterPastIllnessPanel();
   });
 }
 

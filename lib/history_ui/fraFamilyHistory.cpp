@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "controls_ui/HL7EditControls.h"
+#include "history_ui/HistoryRowWidgets.h"
 #include "core/SysUtils.h"
 #include "hl7/HL7AssignGen.h"
 #include "hl7/IOBXGen.h"
@@ -101,23 +102,13 @@ TfrFamilyHistory::TfrFamilyHistory(QWidget* parent)
       imgCollapsed(new QToolButton(this)),
       imgExpanded(new QToolButton(this)) {
   setObjectName(QStringLiteral("frFamilyHistory"));
-  setAutoFillBackground(true);
-  QPalette white = palette();
-  white.setColor(QPalette::Window, Qt::white);
-  setPalette(white);
+  PaintWhite(this);
   resize(653, kCollapsedHeight);
   setFocusPolicy(Qt::ClickFocus);
   edSMCode->SetTopLevelConcept(TsmTopLevelConcept::tlClinicalFinding);
   SetBase(edSMCode, kCream);
   edRelative->SetFragmentName(kRelativeFragment);
-  imgCollapsed->setArrowType(Qt::DownArrow);
-  imgCollapsed->setToolTip(QStringLiteral("Expand"));
-  imgExpanded->setArrowType(Qt::UpArrow);
-  imgExpanded->setToolTip(QStringLiteral("Collapse"));
-  for (QToolButton* button : {imgCollapsed, imgExpanded}) {
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-  }
+  SetUpExpandButtons(imgCollapsed, imgExpanded);
   lbRelative->hide();
 
   auto* grid = new QGridLayout(this);

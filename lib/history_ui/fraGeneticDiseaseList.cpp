@@ -9,6 +9,7 @@
 
 #include "controls_ui/ebControlGrid.h"
 #include "history/FamilyHistoryImpl.h"
+#include "history_ui/HistoryRowWidgets.h"
 #include "history_ui/fraGeneticDisease.h"
 #include "terminology_ui/SnomedControl.h"
 
@@ -32,7 +33,7 @@ TfrGeneticDiseaseList::TfrGeneticDiseaseList(QWidget* parent)
   ebControlGrid1->onAddPanel = [this](TebControlGrid*, TebControlPanel* panel) {
     PanelAdded(panel);
   };
-  ebControlGrid1->viewport()->installEventFilter(this);
+  KeepRowsAtViewportWidth(ebControlGrid1);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -84,18 +85,6 @@ void TfrGeneticDiseaseList::PanelAdded(TebControlPanel* panel) {
   if (auto* row = dynamic_cast<TebGeneticDiseasePanel*>(panel))
     if (row->Frame()) row->Frame()->edSMCode->SetTopLevelConcept(FTopLevelConcept);
   panel->resize(ebControlGrid1->viewport()->width(), panel->height());
-}
-
-bool TfrGeneticDiseaseList::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == ebControlGrid1->viewport() &&
-      (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
-    const int width = ebControlGrid1->viewport()->width();
-    for (int i = 0; i < Count(); ++i) {
-      TebControlPanel* row = ebControlGrid1->GetPanel(i);
-      if (row->width() != width) row->resize(width, row->height());
-    }
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 int TfrGeneticDiseaseList::Count() const { return ebControlGrid1->Count(); }

@@ -50,10 +50,6 @@ class TfrGeneticDiseaseList : public QWidget {
   QAction* actDelete;
   TebControlGrid* ebControlGrid1;
 
- protected:
-  // Keeps the rows as wide as the grid's viewport, also for rows added while it was hidden.
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   void AddClicked();
   void DeleteClicked();

@@ -181,6 +181,22 @@ TEST_F(FTParserTest, FormattedTextSurvivesTheWayThroughTheDocument) {
   }
 }
 
+TEST_F(FTParserTest, TextSavedAndLoadedAgainKeepsItsLines) {
+  const char* typed[] = {"one line", "two\nlines", "a blank\n\nline between", ""};
+  for (const char* text : typed) {
+    SCOPED_TRACE(text);
+    TWPHL7RichEdit editor;
+    editor.setPlainText(QString::fromUtf8(text));
+    const std::string saved = editor.HL7FreeText();
+    for (int round = 0; round < 3; ++round) {
+      TWPHL7RichEdit again;
+      again.SetHL7FreeText(saved);
+      EXPECT_EQ(again.toPlainText(), editor.toPlainText()) << round;
+      EXPECT_EQ(again.HL7FreeText(), saved) << round;
+    }
+  }
+}
+
 TEST_F(FTParserTest, TheWayBackReadsTheSelectionOrTheWholeTextAndLeavesTheSelection) {
   TWPHL7RichEdit editor;
   editor.SetHL7FreeText(
