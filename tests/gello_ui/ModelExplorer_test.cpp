@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -11,9 +12,12 @@
 #include <vector>
 
 #include "cds/model_view_fixture.h"
+#include "gello/Gello_rev2a_norwReduce.h"
+#include "gello_ui/FGelloIDE.h"
 #include "gello_ui/KnownPackages.h"
 #include "gello_ui/ModelExplorer.h"
 #include "rtti/RttiClassAlias.h"
+#include "support/ScopedFolder.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {
@@ -182,6 +186,28 @@ TEST_F(ModelExplorerTest, BaseGlobalsComeFirstAndNoGlobalsShowsNothing) {
   panel.RefreshModelExplorer();
   EXPECT_FALSE(panel.ModelExplorerRoot());
   EXPECT_EQ(tree().rowCount(QModelIndex()), 0);
+}
+
+TEST(ModelExplorerInIDE, ThePanelsFillTheirDocksAndTheFocusedPackageIsOffered) {
+  EnsureApplication();
+  RegisterGello();
+  ScopedFolder folder;
+  TModelViewModel model = MakeModelViewModel();
+  TGELLO_IDE ide(folder.Path());
+  ASSERT_EQ(ide.Panel("Model Explorer")->widget(), ide.ModelExplorer());
+  ASSERT_EQ(ide.Panel("Known Packages")->widget(), ide.KnownPackagesPanel());
+  ide.SetGlobals(model.globals);
+  ide.RefreshModelExplorer();
+  TModelExplorerModel& tree = *ide.ModelExplorer()->Model();
+  QModelIndex globals = tree.index(0, 0);
+  tree.EnsureFetched(globals);
+  QModelIndex shapes;
+  for (int row = 0; row < tree.rowCount(globals); ++row)
+    if (tree.index(row, 0, globals).data().toString() == "Shapes") shapes = tree.index(row, 0, globals);
+  ASSERT_TRUE(shapes.isValid());
+  EXPECT_FALSE(ide.SelectedPackage());
+  ide.ModelExplorer()->Tree()->setCurrentIndex(shapes);
+  EXPECT_EQ(ide.SelectedPackage().get(), model.shapes.get());
 }
 
 // ---------------------------------------------------------------------------------------------
