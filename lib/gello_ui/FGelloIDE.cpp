@@ -626,10 +626,12 @@ void TGELLO_IDE::ActivateMemo(bool refresh) {
     connect(tab->Memo(), &TGelloMemo::gutterClicked, this, [this](int line) { ToggleBreakpoint(line); });
     InstallGelloTokenHints(tab);
   }
-  FModelExplorer->ClearCustomModelView();
+  if (FModelExplorer) FModelExplorer->ClearCustomModelView();
   if (refresh) {
-    FModelExplorer->SetModelViewKind(mvByClass);
-    FModelExplorer->RefreshModelExplorer();
+    if (FModelExplorer) {
+      FModelExplorer->SetModelViewKind(mvByClass);
+      FModelExplorer->RefreshModelExplorer();
+    }
     RefreshExplorers();
   }
   UpdateRunActions();
