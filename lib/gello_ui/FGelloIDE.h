@@ -37,6 +37,8 @@ class QTreeWidget;
 namespace halyard {
 
 class TGelloTabSheet;
+class TKnownPackagesPanel;
+class TModelExplorerPanel;
 
 // Texts of the window.
 inline constexpr const char* kIDECaption = "Tindle - GELLO IDE";
@@ -209,6 +211,13 @@ class TGELLO_IDE : public QMainWindow,
   TRef<IRTTIGlobals> Globals();
   void SetGlobals(const TRef<IRTTIGlobals>& value);
 
+  // The "Model Explorer" and "Known Packages" panels; the package of the Model Explorer's focused
+  // node (null when that node is no package).
+  TModelExplorerPanel* ModelExplorer() const { return FModelExplorer; }
+  TKnownPackagesPanel* KnownPackagesPanel() const { return FKnownPackages; }
+  TRef<IRTTIPackage> SelectedPackage() const;
+  void RefreshModelExplorer();
+
   QAction* Action(const std::string& name) const;
   QDockWidget* Panel(const std::string& caption) const;
   // Shows a panel and raises it in its group.
@@ -261,6 +270,8 @@ class TGELLO_IDE : public QMainWindow,
   QTreeWidget* FStackExplorer = nullptr;
   QTreeWidget* FResultsExplorer = nullptr;
   QTreeWidget* FDataExplorer = nullptr;
+  TModelExplorerPanel* FModelExplorer = nullptr;
+  TKnownPackagesPanel* FKnownPackages = nullptr;
   QMenu* FReopenMenu = nullptr;
   QMenu* FViewMenu = nullptr;
   std::map<std::string, QDockWidget*> FPanels;
