@@ -26,6 +26,10 @@ void CheckEditorSpans(const QString& line, const std::vector<TSyntaxSpan>& spans
 
 }  // namespace
 
+// The application's font set-up goes through fontconfig, which keeps what it loaded for the life
+// of the process; that is no leak of the scanners.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::EnsureQtApplication();
   FuzzedDataProvider input(data, size);

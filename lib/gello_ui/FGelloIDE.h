@@ -12,8 +12,6 @@
 #include <vector>
 
 #include <QMainWindow>
-// MemoTextFile.h keeps a QPointer to the editor, which needs its whole class.
-#include <QPlainTextEdit>
 #include <QTimer>
 
 #include "cds/GelloDataIO.h"

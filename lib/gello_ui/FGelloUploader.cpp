@@ -18,7 +18,7 @@
 #include "core/UserMessages.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
-#include "gello_ui/GelloHighlighter.h"
+#include "gello_ui/GelloSyntax.h"
 
 namespace halyard {
 namespace {
@@ -79,7 +79,7 @@ TfrmGELLOUpload::TfrmGELLOUpload(QWidget* parent) : QDialog(parent) {
   memoGelloCode = new QPlainTextEdit(this);
   memoGelloCode->setLineWrapMode(QPlainTextEdit::NoWrap);
   memoGelloCode->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  new TGelloHighlighter(memoGelloCode->document());
+  new TGelloSyntaxHighlighter(memoGelloCode->document());
   layout->addWidget(memoGelloCode, 1);
 
   RzDialogButtons1 = new QDialogButtonBox(this);

@@ -14,6 +14,10 @@ namespace halyard {
 
 enum class TGelloSyntax { Gello, Pascal };
 
+// The lexer name the GELLO editors are registered with, and the file extensions it serves.
+inline constexpr const char* kGelloLexerName = "GELLO";
+inline constexpr const char* kGelloLexerExtensions = "gello ocl";
+
 enum class TSyntaxClass { Keyword, String, Number, Comment };
 
 struct TSyntaxSpan {

@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
+#include <QPlainTextEdit>
 #include <QPointer>
 
 #include "core/Component.h"
-
-class QPlainTextEdit;
 
 namespace halyard {
 

@@ -1,5 +1,6 @@
 // The uploader's widgets bound to its presenter, offscreen: the OK button follows the fields, Edit
-// makes the text editable, a written type joins the type list.
+// makes the text editable, a written type joins the type list, the code is coloured as the
+// compiler reads it.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -7,8 +8,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include "gello_ui/FGelloUploader.h"
+#include "gello_ui/GelloSyntax.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {
@@ -46,6 +51,25 @@ TEST(GelloUploadForm, TheButtonsFollowTheFieldsAndTheEditState) {
   QTest::mouseClick(form.btnEditUpdate, Qt::LeftButton);
   EXPECT_FALSE(form.memoGelloCode->isReadOnly());
   EXPECT_EQ(form.btnEditUpdate->text(), QStringLiteral("&Update"));
+}
+
+// The code editor colours by the compiler's own words: "If" is a key word, "sequence" and "ENDIF"
+// are names, and a "/* */" comment runs on over lines.
+TEST(GelloUploadForm, TheCodeIsColouredAsTheCompilerReadsIt) {
+  EnsureApplication();
+  TfrmGELLOUpload form;
+  form.memoGelloCode->setPlainText(QStringLiteral("If sequence ENDIF\n/* open\nstill */ 'text'"));
+  QTextDocument* document = form.memoGelloCode->document();
+  const auto first = document->firstBlock().layout()->formats();
+  ASSERT_EQ(first.size(), 1);
+  EXPECT_EQ(first[0].start, 0);
+  EXPECT_EQ(first[0].length, 2);
+  EXPECT_EQ(first[0].format.fontWeight(), QFont::Bold);
+  EXPECT_EQ(document->findBlockByNumber(1).userState(), kSyntaxStateGelloBlockComment);
+  const auto third = document->findBlockByNumber(2).layout()->formats();
+  ASSERT_EQ(third.size(), 2);
+  EXPECT_EQ(third[0].format, SyntaxClassFormat(TSyntaxClass::Comment));
+  EXPECT_EQ(third[1].format, SyntaxClassFormat(TSyntaxClass::String));
 }
 
 }  // namespace
