@@ -199,6 +199,7 @@ TRef<IRTTIPackage> TSchemaDefinitionsReader::ReadDefinitions(const TRef<ILibxmlD
   auto made = MakeRef<TRTTIPackage>(packageName);
   TRef<IRTTIPackage> package(static_cast<IRTTIPackage*>(made.get()));
   FGlobals->AddMember(TRef<IRTTIElement>(package.get()));
+  FPackages.push_back(package);
   FDocuments->AddKey(packageName, definitions);
 
   ForEachSchemaChild(root, [&](const TRef<ILibxmlNode>& child) {
@@ -214,7 +215,11 @@ TRef<IRTTIPackage> TSchemaDefinitionsReader::ReadDefinitions(const TRef<ILibxmlD
     const std::string kind = child->GetLocalName();
     QDLogger().SendFmtMsg("root %s", {TVarRec(child->GetAttributeByName("name"))});
     if (kind == "class" || kind == "message") {
-      TRef<IRTTIClass> aClass = package->FindOrCreateClass(QuoteSchemaName(child->GetAttributeByName("name")), FGlobals);
+      // A class without a name cannot be referred to; the class model would make it a tuple of
+      // no package, which its enumeration literals then keep alive for ever.
+      const std::string className = child->GetAttributeByName("name");
+      if (className.empty()) return;
+      TRef<IRTTIClass> aClass = package->FindOrCreateClass(QuoteSchemaName(className), FGlobals);
       const std::string ancestor = child->GetAttributeByName("ancestor");
       aClass->SetAncestor(
           package->FindOrCreateClass(ancestor.empty() ? std::string(kAnyClassName) : QuoteSchemaName(ancestor), FGlobals));
