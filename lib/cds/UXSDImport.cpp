@@ -8,6 +8,7 @@
 
 #include "XML/LibxmlSetup.h"
 #include "XML/LibxmlStyle.h"
+#include "cds/DataRepositoryGello.h"
 #include "core/Exception.h"
 #include "core/ebLogIntf.h"
 #include "rtti/RTTIClass.h"
@@ -170,7 +171,10 @@ void ImportSchemaDefinitions(TRef<IRTTIPackage>& package, const std::string& fil
     QDLogger().SendFmtMsg("final import file %s", {TVarRec(finalName)});
     if (loaded.count(finalName)) return;
     TRef<IRTTIPackage> imported = LoadSchemaFile(self, finalName, loaded);
-    SaveStringToFile(imported->GetName() + kGelloModelExtension, imported->asGello());
+    // The name comes from the imported file: only its file-name part names the file, so the
+    // model stays in the current folder whatever the name holds.
+    const std::string modelFile = GelloFilePlainName(imported->GetName() + kGelloModelExtension);
+    if (!modelFile.empty()) SaveStringToFile(modelFile, imported->asGello());
   });
   package = LoadSchemaFile(reader, fileName, loaded);
 }

@@ -433,6 +433,22 @@ TEST_F(SchemaImportTest, FailuresRaiseAndKeepWhatWasMade) {
   ExpectRaisesPrefix<ElibxmlError>([&] { ImportSchemaDefinitions(package, folder.File("absent.wsdl"), Globals); }, "");
 }
 
+TEST_F(SchemaImportTest, ImportedModelsAreWrittenInTheCurrentFolderOnly) {
+  ScopedFolder folder("wsdlnames");
+  std::filesystem::create_directories(folder.File("work/here"));
+  ScopedCurrentDirectory here(folder.File("work/here"));
+  folder.Write("other.wsdl", "<wsdl:definitions xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\" "
+                             "name=\"../../escape\" targetNamespace=\"http://o\"/>");
+  const std::string wsdl = folder.Write(
+      "main.wsdl", "<wsdl:definitions xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\" name=\"Main\" "
+                   "targetNamespace=\"http://m\"><wsdl:import location=\"other.wsdl\"/></wsdl:definitions>");
+  TRef<IRTTIPackage> package;
+  ImportSchemaDefinitions(package, wsdl, Globals);
+  EXPECT_TRUE(Globals->FindPackage("../../escape"));
+  EXPECT_TRUE(std::filesystem::exists(folder.File("work/here/escape.gello_model")));
+  EXPECT_FALSE(std::filesystem::exists(folder.File("escape.gello_model")));
+}
+
 TEST_F(SchemaImportTest, DescriptionImportingItselfUnderAnotherNameIsReadOnce) {
   ScopedFolder folder("wsdlself");
   ScopedCurrentDirectory here(folder.Path());
