@@ -123,8 +123,14 @@ TRef<IRTTIPackage> LoadSchemaFile(TSchemaDefinitionsReader& reader, const std::s
 std::string SchemaStyleSheetFolder() {
   TSchemaSheetFolder& state = SchemaSheetFolderState();
   std::lock_guard<std::mutex> guard(state.Lock);
-  const std::string folder = SchemaWithSlash(state.Override.empty() ? std::string(HALYARD_GELLO_XSLT_FOLDER)
-                                                                    : state.Override);
+  std::string chosen = state.Override;
+  if (chosen.empty()) {
+    std::error_code error;
+    chosen = std::filesystem::is_directory(HALYARD_GELLO_XSLT_FOLDER, error)
+                 ? std::string(HALYARD_GELLO_XSLT_FOLDER)
+                 : std::string(HALYARD_GELLO_XSLT_SOURCE_FOLDER);
+  }
+  const std::string folder = SchemaWithSlash(chosen);
   if (folder != state.Trusted) {
     if (!state.Trusted.empty()) RemoveTrustedXMLFolder(state.Trusted);
     AddTrustedXMLFolder(folder);

@@ -19,7 +19,8 @@ inline constexpr const char* kUnableToTransformDocument = "unable to transform d
 inline constexpr const char* kWebServicePragma = "webservice";
 
 // The folder of the two style sheets, with a trailing "/": the one set by
-// SetSchemaStyleSheetFolder, else the installed data folder ("<prefix>/share/halyard/xslt/").
+// SetSchemaStyleSheetFolder, else the installed data folder ("<prefix>/share/halyard/xslt/"), or the
+// source tree's "lib/cds/xslt/" when the program was never installed.
 // The folder is trusted for reading by the XSLT layer while it is the current one.
 std::string SchemaStyleSheetFolder();
 // An empty folder goes back to the installed one.

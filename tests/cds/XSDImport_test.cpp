@@ -86,6 +86,15 @@ TEST(SchemaNameTest, PlainNamesStayAndOthersAreQuoted) {
   for (const auto& c : cases) EXPECT_EQ(QuoteSchemaName(c.name), c.quoted) << c.name;
 }
 
+// Without a folder set, the sheets come from the installed data folder, or from the source tree
+// when the program was never installed.
+TEST(SchemaStyleSheetFolderTest, TheDefaultFolderHoldsBothSheets) {
+  SetSchemaStyleSheetFolder("");
+  const std::string folder = SchemaStyleSheetFolder();
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder + "xsd2def.xslt")) << folder;
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder + "wsdl2def.xslt")) << folder;
+}
+
 TEST_F(SchemaImportTest, StyleSheetByExactExtension) {
   EXPECT_EQ(SchemaStyleSheetFor("/a/b.xsd"), std::string(HALYARD_TEST_SCHEMA_XSLT_FOLDER) + kXSDStyleSheetFile);
   EXPECT_EQ(SchemaStyleSheetFor("/a/b.XSD"), std::string(HALYARD_TEST_SCHEMA_XSLT_FOLDER) + kWSDLStyleSheetFile);
