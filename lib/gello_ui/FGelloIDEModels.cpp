@@ -1,0 +1,175 @@
+// The development environment's model import and export commands: their actions, their place in
+// the "&Tools" and "&Build" menus, the Models tool bar and the Model Explorer's pop-up menu, and
+// the dialogs through which they ask.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStringList>
+
+#include "gello/Gello_rev2a_norwReduce.h"
+#include "gello_ui/FGelloIDE.h"
+#include "gello_ui/GelloModelCommands.h"
+#include "gello_ui/PackagesSelect.h"
+#include "gello_ui/ebGelloIDETabSheet.h"
+#include "rtti/RttiPackageManagers.h"
+
+namespace halyard {
+
+namespace {
+
+// "Caption|*.a;*.b|Caption2|*.c" as the Qt filter "Caption (*.a *.b);;Caption2 (*.c)".
+QString IdeModelQtFilter(const std::string& filter) {
+  const QStringList parts = QString::fromStdString(filter).split('|');
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString caption = parts[i];
+    const int paren = caption.indexOf('(');
+    if (paren > 0) caption = caption.left(paren).trimmed();
+    filters << caption + " (" + parts[i + 1].split(';').join(' ') + ")";
+  }
+  return filters.join(";;");
+}
+
+}  // namespace
+
+void TGELLO_IDE::MakeModelCommands() {
+  TGelloModelCommandsHost host;
+  // The explorer's selection; the model explorer replaces these.
+  host.SelectedPackage = [] { return TRef<IRTTIPackage>(); };
+  host.FocusedElement = [] { return TRef<IRTTIElement>(); };
+  host.Globals = [this] { return Globals(); };
+  host.CompiledGlobals = [this]() -> TRef<IRTTIGlobals> {
+    TGelloTabSheet* tab = CurrentMemo();
+    if (!tab || !tab->Compiled() || !tab->Parser()) return nullptr;
+    return tab->Parser()->GetGlobals();
+  };
+  host.OpenFile = [this](const std::string& fileName, bool compile) { return OpenFile(fileName, compile); };
+  host.ShowMessages = [this] { ShowDockPanel("Messages"); };
+  host.Messages = &FMessageLines;
+  host.SetClipboardText = [](const std::string& text) { QApplication::clipboard()->setText(QString::fromStdString(text)); };
+  host.AskOpenFile = [this](const std::string& filter, const std::string&, std::string& fileName) {
+    const QString chosen = QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(fileName),
+                                                        IdeModelQtFilter(filter));
+    if (chosen.isEmpty()) return false;
+    fileName = chosen.toStdString();
+    return true;
+  };
+  host.AskSaveFile = [this](const std::string& filter, const std::string& defaultExt, std::string& fileName) {
+    QFileDialog dialog(this, QString(), QString::fromStdString(fileName), IdeModelQtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    std::string suffix = defaultExt;
+    if (!suffix.empty() && suffix.front() == '.') suffix.erase(0, 1);
+    dialog.setDefaultSuffix(QString::fromStdString(suffix));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    fileName = dialog.selectedFiles().front().toStdString();
+    return true;
+  };
+  host.AskYesNoCancel = [this](const std::string& question) {
+    const auto answer = QMessageBox::question(this, windowTitle(), QString::fromStdString(question),
+                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                              QMessageBox::No);
+    if (answer == QMessageBox::Yes) return TGelloSaveAnswer::Yes;
+    if (answer == QMessageBox::No) return TGelloSaveAnswer::No;
+    return TGelloSaveAnswer::Cancel;
+  };
+  host.ShowWarning = [this](const std::string& caption, const std::string& message) {
+    FPrompts.ShowWarning(caption, message);
+  };
+  host.SelectPackages = [this](const std::vector<std::string>& names) -> std::optional<std::vector<std::string>> {
+    TPackagesSelect dialog(names, this);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.SelectedNames();
+  };
+  host.DefaultModelName = [this] { return DefaultModelName(); };
+  host.DefaultModelChanged = [this](const std::string& fileName) { ChangeDefaultModel(fileName); };
+  FModelCommands = std::make_unique<TGelloModelCommands>(std::move(host));
+}
+
+void TGELLO_IDE::ChangeDefaultModel(const std::string& fileName) {
+  FSettings.SetDefaultModelName(fileName);
+  // Packages load again against the new model.
+  if (TRef<IRTTIPackageList> registry = IDEPackageManager()->GetPackageRegistry()) registry->Clear();
+  if (TGelloTabSheet* tab = CurrentMemo()) {
+    if (Gello_rev2a_norwYaccClass* yacc = tab->GelloYacc()) yacc->SetDefaultModelName(fileName);
+    tab->Reset();
+  }
+  RefreshDataExplorer();
+  RefreshResultsExplorer();
+  FSettings.SaveIfModified();
+}
+
+void TGELLO_IDE::MakeModelActions() {
+  MakeModelCommands();
+  // Commands of the model explorer's selection report a missing one themselves; an error of the
+  // loaders or of writing goes to the error box.
+  auto guarded = [this](const std::function<void()>& command) {
+    return [this, command] {
+      try {
+        command();
+      } catch (const std::exception& e) {
+        FPrompts.ShowError(e.what());
+      }
+    };
+  };
+  TGelloModelCommands& commands = *FModelCommands;
+  const struct {
+    const char* name;
+    const char* caption;
+    std::function<void()> run;
+  } entries[] = {
+      {"actImportModel", "&Import Model...", [&commands] { commands.ImportModel(); }},
+      {"actImportXMI", "Import from XMI", [&commands] { commands.ImportXMI(); }},
+      {"actImportArchetype", "Import &Archetype", [&commands] { commands.ImportArchetype(); }},
+      {"actExportModel", "&Export Model", [&commands] { commands.ExportModel(false); }},
+      {"actExportModelSorted", "Export Model (&sorted)", [&commands] { commands.ExportModel(true); }},
+      {"actExportasJSON", "Export As &JSON", [&commands] { commands.ExportAsJSON(); }},
+      {"actExportasXMI", "Export as &XMI", [&commands] { commands.ExportAsXMI(); }},
+      {"actExportasXSD", "Export as XS&D", [&commands] { commands.ExportAsXSD(); }},
+      {"actExportFactoryToClipboard", "Export Factory to Clipboard", [&commands] { commands.ExportFactoryToClipboard(); }},
+      {"actCSVStructure", "Generate Structure as CSV", [&commands] { commands.CSVStructure(); }},
+      {"actSetModel", "Default Model", [&commands] { commands.SetModel(); }},
+  };
+  for (const auto& entry : entries)
+    connect(AddAction(entry.name, entry.caption, "Models"), &QAction::triggered, this, guarded(entry.run));
+  connect(Action("actExportDelphi"), &QAction::triggered, this, guarded([&commands] { commands.ExportDelphi(); }));
+  for (const char* name : {"actExportModel", "actExportModelSorted"}) Action(name)->setStatusTip(kExportModelHint);
+  Action("actExportModel")->setEnabled(false);
+  if (QWidget* explorer = findChild<QWidget*>("ModelExplorer")) {
+    explorer->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (const std::string& name : ModelExplorerPopupActions()) explorer->addAction(Action(name));
+  }
+  // Commands without behaviour in this version, kept off every menu.
+  for (const auto& [name, caption] : {std::pair{"actCompareModels", "Compare Models"},
+                                      std::pair{"actGelloPlugins", "Gello Plugins..."},
+                                      std::pair{"actImportMIF", "Import MIF"}})
+    AddAction(name, caption, "Models")->setVisible(false);
+}
+
+void TGELLO_IDE::UpdateModelActions() {
+  Action("actExportModel")->setEnabled(FModelCommands->ExportModelEnabled());
+  Action("actExportModelSorted")->setEnabled(true);
+}
+
+void TGELLO_IDE::AddModelMenus(QMenu* tools, QMenu* build) {
+  for (const char* name : {"actImportModel", "actImportXMI", "actImportArchetype", "-", "actExportModel",
+                           "actExportModelSorted", "actExportasJSON", "actExportasXMI", "actExportasXSD",
+                           "actExportDelphi", "actExportFactoryToClipboard", "actCSVStructure", "-",
+                           "actCompareModels", "actGelloPlugins"}) {
+    if (std::string(name) == "-")
+      tools->addSeparator();
+    else
+      tools->addAction(Action(name));
+  }
+  build->addSeparator();
+  build->addAction(Action("actSetModel"));
+  connect(tools, &QMenu::aboutToShow, this, [this] { UpdateModelActions(); });
+}
+
+std::vector<std::string> TGELLO_IDE::ModelExplorerPopupActions() {
+  return {"actExportModel", "actExportModelSorted", "actExportasXMI", "actExportasXSD", "actExportDelphi"};
+}
+
+}  // namespace halyard
