@@ -9,11 +9,14 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include "cds/ModelViewBuilder.h"
+#include "cds/UXSDImport.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "gello_ui/FGelloIDE.h"
 #include "gello_ui/GelloModelCommands.h"
 #include "gello_ui/PackagesSelect.h"
 #include "gello_ui/ebGelloIDETabSheet.h"
+#include "rtti/RTTIElement.h"
 #include "rtti/RttiPackageManagers.h"
 
 namespace halyard {
@@ -82,6 +85,18 @@ void TGELLO_IDE::MakeModelCommands() {
     TPackagesSelect dialog(names, this);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.SelectedNames();
+  };
+  host.BuildStructure = [](const TRef<IRTTIScope>& root, const TRef<IRTTIClass>& rootClass,
+                           const std::vector<TRef<IRTTIPackage>>& filter) {
+    auto packages = MakeRef<TRTTIElementList>();
+    for (const TRef<IRTTIPackage>& package : filter)
+      packages->Add(TRef<IRTTIElement>(static_cast<IRTTIElement*>(package.get())));
+    BuildStructure(root, rootClass, TRef<IRTTIElementList>(packages.get()));
+  };
+  host.ImportWSDL = [](const std::string& fileName, const TRef<IRTTIGlobals>& globals) {
+    TRef<IRTTIPackage> package;
+    ImportSchemaDefinitions(package, fileName, globals);
+    return package;
   };
   host.DefaultModelName = [this] { return DefaultModelName(); };
   host.DefaultModelChanged = [this](const std::string& fileName) { ChangeDefaultModel(fileName); };

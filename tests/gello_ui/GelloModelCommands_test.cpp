@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "XML/RegisterXML.h"
+#include "cds/ModelViewBuilder.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "gello_ui/FGelloIDE.h"
 #include "gello_ui/GelloModelCommands.h"
 #include "rtti/RegisterRtti.h"
 #include "rtti/RTTIClass.h"
+#include "rtti/RTTIElement.h"
 #include "rtti/RTTIClassIntf.h"
 #include "rtti/RTTIProperty.h"
 #include "rtti/RttiGlobals.h"
@@ -99,26 +101,12 @@ class GelloModelCommandsTest : public ::testing::Test {
       Offered = names;
       return Chosen;
     };
-    // Expands a property only when its type is a class of a filter package; a level at most as
-    // deep as the test's models.
     host.BuildStructure = [](const TRef<IRTTIScope>& root, const TRef<IRTTIClass>& rootClass,
                              const std::vector<TRef<IRTTIPackage>>& filter) {
-      std::function<void(const TRef<IRTTIScope>&, const TRef<IRTTIClass>&, int)> fill =
-          [&](const TRef<IRTTIScope>& node, const TRef<IRTTIClass>& type, int depth) {
-            for (int index = 0; index < type->GetPropertyCount() && depth < 6; ++index) {
-              TRef<IRTTIProperty> property = type->GetProperties(index);
-              TRef<IRTTIClass> propertyType = property->GetPropertyType();
-              bool expand = false;
-              for (const TRef<IRTTIPackage>& package : filter)
-                if (propertyType && package->FindClass(propertyType->GetName()).get() == propertyType.get())
-                  expand = true;
-              auto child = MakeRef<TRTTIScopedProperty>(property->GetName());
-              child->SetPropertyType(propertyType);
-              node->AddMember(TRef<IRTTIElement>(static_cast<IRTTIElement*>(child.get())));
-              if (expand) fill(TRef<IRTTIScope>(static_cast<IRTTIScope*>(child.get())), propertyType, depth + 1);
-            }
-          };
-      fill(root, rootClass, 0);
+      auto packages = MakeRef<TRTTIElementList>();
+      for (const TRef<IRTTIPackage>& package : filter)
+        packages->Add(TRef<IRTTIElement>(static_cast<IRTTIElement*>(package.get())));
+      BuildStructure(root, rootClass, TRef<IRTTIElementList>(packages.get()));
     };
     host.DefaultModelName = [] { return std::string("old.model"); };
     host.DefaultModelChanged = [this](const std::string& fileName) { NewDefaultModel = fileName; };
