@@ -215,6 +215,9 @@ class TGELLO_IDE : public QMainWindow,
   TGelloModelCommands& ModelCommands() { return *FModelCommands; }
   void UpdateModelActions();
   void ChangeDefaultModel(const std::string& fileName);
+  // "&Model Editor" on the selected package, shown modally (tests look at the form instead).
+  bool EditModel();
+  std::function<void(class TfrmGelloModel& form)> ModelEditorShown;
   // The commands of the Model Explorer's pop-up menu, in menu order.
   static std::vector<std::string> ModelExplorerPopupActions();
 

@@ -8,11 +8,13 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QStringList>
+#include <QToolBar>
 
 #include "cds/ModelViewBuilder.h"
 #include "cds/UXSDImport.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "gello_ui/FGelloIDE.h"
+#include "gello_ui/FVMREditMain.h"
 #include "gello_ui/GelloModelCommands.h"
 #include "gello_ui/PackagesSelect.h"
 #include "gello_ui/ebGelloIDETabSheet.h"
@@ -147,6 +149,8 @@ void TGELLO_IDE::MakeModelActions() {
       {"actCSVStructure", "Generate Structure as CSV", [&commands] { commands.CSVStructure(); }},
       {"actSetModel", "Default Model", [&commands] { commands.SetModel(); }},
   };
+  connect(AddAction("actEditModel", "&Model Editor", "Models"), &QAction::triggered, this,
+          guarded([this] { EditModel(); }));
   for (const auto& entry : entries)
     connect(AddAction(entry.name, entry.caption, "Models"), &QAction::triggered, this, guarded(entry.run));
   connect(Action("actExportDelphi"), &QAction::triggered, this, guarded([&commands] { commands.ExportDelphi(); }));
@@ -163,6 +167,21 @@ void TGELLO_IDE::MakeModelActions() {
     AddAction(name, caption, "Models")->setVisible(false);
 }
 
+bool TGELLO_IDE::EditModel() {
+  TRef<IRTTIPackage> package = FModelCommands->Host().SelectedPackage();
+  if (!package) {
+    FPrompts.ShowWarning(kModelEditorWarningCaption, kSelectModelWarning);
+    return false;
+  }
+  TfrmGelloModel form(this);
+  form.LoadFromPackage(package, nullptr);
+  // Here the form shows the package; it does not load or save.
+  form.ToolBar()->hide();
+  if (ModelEditorShown) ModelEditorShown(form);
+  else form.exec();
+  return true;
+}
+
 void TGELLO_IDE::UpdateModelActions() {
   Action("actExportModel")->setEnabled(FModelCommands->ExportModelEnabled());
   Action("actExportModelSorted")->setEnabled(true);
@@ -171,7 +190,7 @@ void TGELLO_IDE::UpdateModelActions() {
 void TGELLO_IDE::AddModelMenus(QMenu* tools, QMenu* build) {
   for (const char* name : {"actImportModel", "actImportXMI", "actImportArchetype", "-", "actExportModel",
                            "actExportModelSorted", "actExportasJSON", "actExportasXMI", "actExportasXSD",
-                           "actExportDelphi", "actExportFactoryToClipboard", "actCSVStructure", "-",
+                           "actExportDelphi", "actExportFactoryToClipboard", "actCSVStructure", "-", "actEditModel",
                            "actCompareModels", "actGelloPlugins"}) {
     if (std::string(name) == "-")
       tools->addSeparator();

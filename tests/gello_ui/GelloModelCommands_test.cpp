@@ -351,7 +351,8 @@ TEST_F(GelloIDEModelActionsTest, TheToolsMenuHoldsTheCommandsAndOnlyTheSortedExp
   EXPECT_EQ(visible, (std::vector<std::string>{"&Import Model...", "Import from XMI", "Import &Archetype",
                                                "&Export Model", "Export Model (&sorted)", "Export As &JSON",
                                                "Export as &XMI", "Export as XS&D", "Export as Delphi",
-                                               "Export Factory to Clipboard", "Generate Structure as CSV"}));
+                                               "Export Factory to Clipboard", "Generate Structure as CSV",
+                                               "&Model Editor"}));
   for (const char* hidden : {"actCompareModels", "actGelloPlugins", "actImportMIF"})
     EXPECT_FALSE(ide.Action(hidden)->isVisible()) << hidden;
   EXPECT_EQ(ide.Action("actSetModel")->text(), "Default Model");
