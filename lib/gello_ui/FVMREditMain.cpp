@@ -194,8 +194,9 @@ TfrmGelloModel::TfrmGelloModel(QWidget* parent) : QDialog(parent) {
   rightLayout->addWidget(detail);
   splitter->addWidget(left);
   splitter->addWidget(right);
-  splitter->setStretchFactor(0, 2);
-  splitter->setStretchFactor(1, 3);
+  splitter->setStretchFactor(0, 1);
+  splitter->setStretchFactor(1, 1);
+  splitter->setSizes({470, 510});
   layout->addWidget(splitter);
 
   // The class fields write back into the current class row.
@@ -366,6 +367,7 @@ void TfrmGelloModel::ShowClassFields() {
 void TfrmGelloModel::ClassChanged() {
   ShowClassFields();
   FMembersModel->Refresh();
+  FMethods->resizeColumnsToContents();
   MemberChanged();
 }
 
