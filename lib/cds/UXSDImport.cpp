@@ -1,5 +1,7 @@
 #include "cds/UXSDImport.h"
 
+#include <libxml/tree.h>
+
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -81,6 +83,11 @@ std::string SchemaAttribute(const TRef<ILibxmlNode>& node, const std::string& na
   return node ? node->GetAttributeByName(name) : std::string();
 }
 
+// Getroot of a document without a root element is an assertion failure: ask libxml2 first.
+bool SchemaDocumentHasRoot(const TRef<ILibxmlDocument>& document) {
+  return document && document->GetxmlDoc() && xmlDocGetRootElement(document->GetxmlDoc()) != nullptr;
+}
+
 std::string SchemaFileBaseName(const std::string& fileName) { return fs::path(fileName).stem().string(); }
 
 TRef<IRTTIElementList> NewSchemaList() { return TRef<IRTTIElementList>(MakeRef<TRTTIElementList>().get()); }
@@ -99,7 +106,7 @@ TRef<IRTTIPackage> LoadSchemaFile(TSchemaDefinitionsReader& reader, const std::s
   source->LoadFromFile(absolute);
   TRef<ILibxmlStyle> style(TLibXMLStyle::CreateFromFile(SchemaStyleSheetFor(absolute)).get());
   TRef<ILibxmlDocument> definitions = source->Transform(style);
-  if (!definitions || !definitions->Getroot())
+  if (!SchemaDocumentHasRoot(definitions))
     throw EQDException(kUnableToTransformDocument, {TVarRec(absolute)});
   const std::string baseName = SchemaFileBaseName(absolute);
   QDLogger().SendFmtMsg("wsdl/xsd:%s", {TVarRec(baseName)});
@@ -182,8 +189,8 @@ bool TSchemaDefinitionsReader::HasDocument(const std::string& packageName) {
 
 TRef<IRTTIPackage> TSchemaDefinitionsReader::ReadDefinitions(const TRef<ILibxmlDocument>& definitions,
                                                              const std::string& fileName) {
-  TRef<ILibxmlNode> root = definitions ? definitions->Getroot() : nullptr;
-  if (!root) throw EQDException(kUnableToTransformDocument, {TVarRec(fileName)});
+  if (!SchemaDocumentHasRoot(definitions)) throw EQDException(kUnableToTransformDocument, {TVarRec(fileName)});
+  TRef<ILibxmlNode> root = definitions->Getroot();
   const std::string tns = root->GetAttributeByName("targetNamespace");
   const std::string rootName = root->GetAttributeByName("name");
   const std::string packageName =
@@ -227,8 +234,8 @@ TRef<ILibxmlNode> TSchemaDefinitionsReader::ResolveRef(const TRef<ILibxmlNode>& 
   const std::string refNamespace = property->GetAttributeByName("refnamespace");
   for (int index = 0; index < FDocuments->GetCount(); ++index) {
     TRef<ILibxmlDocument> document = FDocuments->GetItems(index);
-    TRef<ILibxmlNode> root = document ? document->Getroot() : nullptr;
-    if (!root || root->GetAttributeByName("targetNamespace") != refNamespace) continue;
+    TRef<ILibxmlNode> root = document->Getroot();
+    if ( root->GetAttributeByName("targetNamespace") != refNamespace) continue;
     TRef<ILibxmlNode> found;
     ForEachSchemaChild(root, [&](const TRef<ILibxmlNode>& child) {
       if (!found && child->GetLocalName() == "element" && child->GetAttributeByName("name") == ref) found = child;
