@@ -35,6 +35,9 @@
 #include "cds/ebGelloRemoteHL7.h"
 #include "core/Exception.h"
 #include "core/SysUtils.h"
+#include "gello_ui/GelloTokenHints.h"
+#include "gello_ui/KnownPackages.h"
+#include "gello_ui/ModelExplorer.h"
 #include "gello_ui/GelloMemo.h"
 #include "gello_ui/ebGelloIDETabSheet.h"
 #include "gello_ui/fraGelloDSRepository.h"
@@ -225,32 +228,18 @@ void TGELLO_IDE::MakePanels() {
     tree->setHeaderHidden(true);
     return tree;
   };
-  {
-    auto* host = new QWidget;
-    auto* layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* search = new QLineEdit;
-    search->setObjectName("ModelSearchEdit");
-    search->setPlaceholderText("Search");
-    layout->addWidget(search);
-    layout->addWidget(makeTree("ModelExplorer"));
-    Panel("Model Explorer")->setWidget(host);
-  }
+  FModelExplorer = new TModelExplorerPanel;
+  FModelExplorer->SetGlobalsSources([this] { return Globals(); }, [this] { return BaseGlobals(); });
+  Panel("Model Explorer")->setWidget(FModelExplorer);
   FDataExplorer = makeTree("DataExplorer");
   Panel("Data Explorer")->setWidget(FDataExplorer);
   FResultsExplorer = makeTree("ResultsExplorer");
   Panel("Results Explorer")->setWidget(FResultsExplorer);
-  {
-    auto* host = new QWidget;
-    auto* layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* search = new QLineEdit;
-    search->setObjectName("edtSearchPackages");
-    search->setToolTip("search for packages");
-    layout->addWidget(search);
-    layout->addWidget(makeTree("vstKnownPackages"));
-    Panel("Known Packages")->setWidget(host);
-  }
+  FKnownPackages = new TKnownPackagesPanel;
+  FKnownPackages->SetPackageManagerSource([this] { return IDEPackageManager(); });
+  connect(FKnownPackages, &TKnownPackagesPanel::openPackageRequested, this,
+          [this](const QString& location) { OpenFile(location.toStdString(), true); });
+  Panel("Known Packages")->setWidget(FKnownPackages);
   Panel("VMR Data")->setWidget(makeTree("VMRExplorer"));
   FStackExplorer = makeTree("StackExplorer");
   Panel("Stack")->setWidget(FStackExplorer);
@@ -631,8 +620,14 @@ void TGELLO_IDE::ActivateMemo(bool refresh) {
     connect(tab->Memo(), &QPlainTextEdit::modificationChanged, this,
             [this](bool modified) { Action("actSave")->setEnabled(!FEmbedded && modified); });
     connect(tab->Memo(), &TGelloMemo::gutterClicked, this, [this](int line) { ToggleBreakpoint(line); });
+    InstallGelloTokenHints(tab);
   }
-  if (refresh) RefreshExplorers();
+  FModelExplorer->ClearCustomModelView();
+  if (refresh) {
+    FModelExplorer->SetModelViewKind(mvByClass);
+    FModelExplorer->RefreshModelExplorer();
+    RefreshExplorers();
+  }
   UpdateRunActions();
 }
 
@@ -643,6 +638,10 @@ void TGELLO_IDE::ClearExplorerRoots() {
   }
   RefreshExplorers();
 }
+
+TRef<IRTTIPackage> TGELLO_IDE::SelectedPackage() const { return FModelExplorer->SelectedPackage(); }
+
+void TGELLO_IDE::RefreshModelExplorer() { FModelExplorer->RefreshModelExplorer(); }
 
 void TGELLO_IDE::RefreshExplorers() {
   RefreshDataExplorer();
@@ -841,8 +840,10 @@ bool TGELLO_IDE::Compile(bool buildAll) {
     GoToMessage(line, std::string(), isError && !jumped);
     if (isError) jumped = true;
   }
-  if (tab->Parser()->GetErrorCount() < 1)
+  if (tab->Parser()->GetErrorCount() < 1) {
+    FModelExplorer->RefreshModelExplorer();
     ShowDockPanel("Model Explorer");
+  }
   else
     ShowDockPanel("Messages");
   if (CurrentMemo() && CurrentMemo()->Memo()) CurrentMemo()->Memo()->setFocus();

@@ -38,6 +38,8 @@ class QTreeWidget;
 namespace halyard {
 
 class TGelloTabSheet;
+class TKnownPackagesPanel;
+class TModelExplorerPanel;
 
 // Texts of the window.
 inline constexpr const char* kIDECaption = "Tindle - GELLO IDE";
@@ -220,6 +222,12 @@ class TGELLO_IDE : public QMainWindow,
   std::function<void(class TfrmGelloModel& form)> ModelEditorShown;
   // The commands of the Model Explorer's pop-up menu, in menu order.
   static std::vector<std::string> ModelExplorerPopupActions();
+  // The "Model Explorer" and "Known Packages" panels; the package of the Model Explorer's focused
+  // node (null when that node is no package).
+  TModelExplorerPanel* ModelExplorer() const { return FModelExplorer; }
+  TKnownPackagesPanel* KnownPackagesPanel() const { return FKnownPackages; }
+  TRef<IRTTIPackage> SelectedPackage() const;
+  void RefreshModelExplorer();
 
   QAction* Action(const std::string& name) const;
   QDockWidget* Panel(const std::string& caption) const;
@@ -276,6 +284,8 @@ class TGELLO_IDE : public QMainWindow,
   QTreeWidget* FStackExplorer = nullptr;
   QTreeWidget* FResultsExplorer = nullptr;
   QTreeWidget* FDataExplorer = nullptr;
+  TModelExplorerPanel* FModelExplorer = nullptr;
+  TKnownPackagesPanel* FKnownPackages = nullptr;
   QMenu* FReopenMenu = nullptr;
   QMenu* FViewMenu = nullptr;
   std::map<std::string, QDockWidget*> FPanels;

@@ -5,17 +5,21 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QTreeView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QStringList>
 #include <QToolBar>
 
 #include "cds/ModelViewBuilder.h"
+#include "cds/ebRTTIPackageExporter.h"
 #include "cds/UXSDImport.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "gello_ui/FGelloIDE.h"
 #include "gello_ui/FVMREditMain.h"
 #include "gello_ui/GelloModelCommands.h"
+#include "gello_ui/ModelExplorer.h"
 #include "gello_ui/PackagesSelect.h"
 #include "gello_ui/ebGelloIDETabSheet.h"
 #include "rtti/RTTIElement.h"
@@ -42,9 +46,11 @@ QString IdeModelQtFilter(const std::string& filter) {
 
 void TGELLO_IDE::MakeModelCommands() {
   TGelloModelCommandsHost host;
-  // The explorer's selection; the model explorer replaces these.
-  host.SelectedPackage = [] { return TRef<IRTTIPackage>(); };
-  host.FocusedElement = [] { return TRef<IRTTIElement>(); };
+  host.SelectedPackage = [this] { return SelectedPackage(); };
+  host.FocusedElement = [this]() -> TRef<IRTTIElement> {
+    if (!FModelExplorer) return nullptr;
+    return FModelExplorer->Model()->Element(FModelExplorer->Tree()->currentIndex());
+  };
   host.Globals = [this] { return Globals(); };
   host.CompiledGlobals = [this]() -> TRef<IRTTIGlobals> {
     TGelloTabSheet* tab = CurrentMemo();
@@ -99,6 +105,18 @@ void TGELLO_IDE::MakeModelCommands() {
     TRef<IRTTIPackage> package;
     ImportSchemaDefinitions(package, fileName, globals);
     return package;
+  };
+  host.ExportPackageUnits = [this](const TRef<IRTTIPackage>& package) {
+    TVeskerUnitExportHooks hooks;
+    hooks.Location = [this](const TRef<IRTTIPackage>& exported) {
+      return IDEPackageManager()->FindPackageFile(exported->GetName());
+    };
+    hooks.Status = [this](const std::string& text) { SetStatusText(text); };
+    hooks.ConfirmOverwrite = [this](const std::string& question, const std::string& caption) {
+      return FPrompts.AskYesNo(caption, question);
+    };
+    hooks.BaseGlobals = BaseGlobals();
+    ExportPackageUnits(package, Globals(), true, hooks);
   };
   host.DefaultModelName = [this] { return DefaultModelName(); };
   host.DefaultModelChanged = [this](const std::string& fileName) { ChangeDefaultModel(fileName); };
@@ -156,9 +174,13 @@ void TGELLO_IDE::MakeModelActions() {
   connect(Action("actExportDelphi"), &QAction::triggered, this, guarded([&commands] { commands.ExportDelphi(); }));
   for (const char* name : {"actExportModel", "actExportModelSorted"}) Action(name)->setStatusTip(kExportModelHint);
   Action("actExportModel")->setEnabled(false);
-  if (QWidget* explorer = findChild<QWidget*>("ModelExplorer")) {
-    explorer->setContextMenuPolicy(Qt::ActionsContextMenu);
-    for (const std::string& name : ModelExplorerPopupActions()) explorer->addAction(Action(name));
+  if (FModelExplorer) {
+    QMenu* popup = FModelExplorer->PopupMenu();
+    popup->addSeparator();
+    for (const std::string& name : ModelExplorerPopupActions()) popup->addAction(Action(name));
+    connect(popup, &QMenu::aboutToShow, this, [this] { UpdateModelActions(); });
+    connect(FModelExplorer->Tree()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { UpdateModelActions(); });
   }
   // Commands without behaviour in this version, kept off every menu.
   for (const auto& [name, caption] : {std::pair{"actCompareModels", "Compare Models"},
