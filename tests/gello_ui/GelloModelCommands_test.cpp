@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTreeView>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "gello_ui/FGelloIDE.h"
 #include "gello_ui/GelloModelCommands.h"
+#include "gello_ui/ModelExplorer.h"
 #include "rtti/RegisterRtti.h"
 #include "rtti/RTTIClass.h"
 #include "rtti/RTTIElement.h"
@@ -374,6 +376,54 @@ TEST_F(GelloIDEModelActionsTest, TheToolsMenuHoldsTheCommandsAndOnlyTheSortedExp
   ide.Prompts().ShowError = [&errors](const std::string& message) { errors.push_back(message); };
   ide.Action("actImportArchetype")->trigger();
   EXPECT_EQ(errors, std::vector<std::string>{kArchetypeImportMissing});
+}
+
+TEST_F(GelloIDEModelActionsTest, TheExplorersFocusDrivesTheExportsAndAnExistingUnitIsKeptOnNo) {
+  RegisterXML();
+  RegisterRtti();
+  TRef<TRTTIGlobals> globals = TRTTIGlobals::Create("Globals");
+  auto ward = MakeRef<TRTTIPackage>("Ward");
+  globals->AddMember(TRef<IRTTIElement>(static_cast<IRTTIElement*>(ward.get())));
+  auto bed = MakeRef<TRTTIClass>("Bed", globals->Get_Any());
+  ward->AddMember(TRef<IRTTIElement>(static_cast<IRTTIElement*>(bed.get())));
+  bed->AddMember(TRef<IRTTIElement>(MakeRef<TRTTIProperty>("number", globals->Get_Integer()).get()));
+
+  TGELLO_IDE ide(Folder.Path());
+  std::vector<std::string> questions;
+  ide.Prompts().AskYesNo = [&questions](const std::string& caption, const std::string& question) {
+    questions.push_back(caption + ": " + question);
+    return false;
+  };
+  std::vector<std::string> errors;
+  ide.Prompts().ShowError = [&errors](const std::string& message) { errors.push_back(message); };
+  ide.OpenCommandLine({"-enable_delphi_export"});
+  ide.SetGlobals(TRef<IRTTIGlobals>(globals.get()));
+  ide.RefreshModelExplorer();
+  TModelExplorerModel& tree = *ide.ModelExplorer()->Model();
+  QModelIndex root = tree.index(0, 0);
+  tree.EnsureFetched(root);
+  QModelIndex wardNode;
+  for (int row = 0; row < tree.rowCount(root); ++row)
+    if (tree.index(row, 0, root).data().toString() == "Ward") wardNode = tree.index(row, 0, root);
+  ASSERT_TRUE(wardNode.isValid());
+  EXPECT_FALSE(ide.Action("actExportModel")->isEnabled());
+  ide.ModelExplorer()->Tree()->setCurrentIndex(wardNode);
+  EXPECT_TRUE(ide.Action("actExportModel")->isEnabled());
+  for (const std::string& name : TGELLO_IDE::ModelExplorerPopupActions())
+    EXPECT_TRUE(ide.ModelExplorer()->PopupMenu()->actions().contains(ide.Action(name))) << name;
+
+  ScopedCurrentDirectory here(Folder.Path());
+  ide.Action("actExportDelphi")->trigger();
+  ASSERT_TRUE(errors.empty()) << errors.front();
+  const std::string intf = Folder.File("WardIntf.pas");
+  ASSERT_TRUE(std::filesystem::exists(intf));
+  EXPECT_TRUE(std::filesystem::exists(Folder.File("WardImpl.pas")));
+  EXPECT_TRUE(questions.empty());
+  SaveStringToFile(intf, "kept");
+  ide.Action("actExportDelphi")->trigger();
+  EXPECT_EQ(questions.size(), 2u);
+  EXPECT_EQ(questions.front(), "Overwrite Unit: Delphi Interface Unit for Ward already exist. Overwrite it?");
+  EXPECT_EQ(ModelCommandsFileText(intf), "kept");
 }
 
 TEST_F(GelloIDEModelActionsTest, ANewDefaultModelIsKeptInTheSettings) {
