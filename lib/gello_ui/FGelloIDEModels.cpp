@@ -4,12 +4,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QTreeView>
 #include <QMenu>
 #include <QMessageBox>
-#include <QStringList>
 #include <QToolBar>
 
 #include "cds/ModelViewBuilder.h"
@@ -26,23 +24,6 @@
 #include "rtti/RttiPackageManagers.h"
 
 namespace halyard {
-
-namespace {
-
-// "Caption|*.a;*.b|Caption2|*.c" as the Qt filter "Caption (*.a *.b);;Caption2 (*.c)".
-QString IdeModelQtFilter(const std::string& filter) {
-  const QStringList parts = QString::fromStdString(filter).split('|');
-  QStringList filters;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString caption = parts[i];
-    const int paren = caption.indexOf('(');
-    if (paren > 0) caption = caption.left(paren).trimmed();
-    filters << caption + " (" + parts[i + 1].split(';').join(' ') + ")";
-  }
-  return filters.join(";;");
-}
-
-}  // namespace
 
 void TGELLO_IDE::MakeModelCommands() {
   TGelloModelCommandsHost host;
@@ -61,22 +42,11 @@ void TGELLO_IDE::MakeModelCommands() {
   host.ShowMessages = [this] { ShowDockPanel("Messages"); };
   host.Messages = &FMessageLines;
   host.SetClipboardText = [](const std::string& text) { QApplication::clipboard()->setText(QString::fromStdString(text)); };
-  host.AskOpenFile = [this](const std::string& filter, const std::string&, std::string& fileName) {
-    const QString chosen = QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(fileName),
-                                                        IdeModelQtFilter(filter));
-    if (chosen.isEmpty()) return false;
-    fileName = chosen.toStdString();
-    return true;
+  host.AskOpenFile = [this](const std::string& filter, const std::string& defaultExt, std::string& fileName) {
+    return AskGelloDialogFile(this, false, filter, defaultExt, fileName);
   };
   host.AskSaveFile = [this](const std::string& filter, const std::string& defaultExt, std::string& fileName) {
-    QFileDialog dialog(this, QString(), QString::fromStdString(fileName), IdeModelQtFilter(filter));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    std::string suffix = defaultExt;
-    if (!suffix.empty() && suffix.front() == '.') suffix.erase(0, 1);
-    dialog.setDefaultSuffix(QString::fromStdString(suffix));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    fileName = dialog.selectedFiles().front().toStdString();
-    return true;
+    return AskGelloDialogFile(this, true, filter, defaultExt, fileName);
   };
   host.AskYesNoCancel = [this](const std::string& question) {
     const auto answer = QMessageBox::question(this, windowTitle(), QString::fromStdString(question),

@@ -3,14 +3,12 @@
 #include <filesystem>
 
 #include <QAction>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
-#include <QStringList>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -19,6 +17,7 @@
 #include "core/Exception.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "gello/ebGellov2Parser.h"
+#include "gello_ui/PackagesSelect.h"
 #include "platform/AtomicFile.h"
 #include "rtti/RttiPackage.h"
 #include "rtti/RttiXMLForm.h"
@@ -30,14 +29,6 @@ namespace halyard {
 namespace {
 
 constexpr const char* kModelEditorGlobalsName = "Globals";
-
-// "Caption|*.a;*.b|Caption2|*.c" as the Qt filter "Caption (*.a *.b);;Caption2 (*.c)".
-QString ModelEditorQtFilter(const std::string& filter) {
-  const QStringList parts = QString::fromStdString(filter).split('|');
-  QStringList filters;
-  for (int i = 0; i + 1 < parts.size(); i += 2) filters << parts[i] + " (" + parts[i + 1].split(';').join(' ') + ")";
-  return filters.join(";;");
-}
 
 std::string ModelEditorExtension(const std::string& fileName) {
   return std::filesystem::path(fileName).extension().string();
@@ -80,6 +71,23 @@ QWidget* ModelEditorTitled(const char* title, QWidget* content, QWidget* parent)
   layout->addWidget(new QLabel(title, box));
   layout->addWidget(content);
   return box;
+}
+
+struct TModelEditorPane {
+  const char* title;
+  QTableView* grid;
+  int stretch;
+};
+
+// Two titled grids, one above the other.
+QSplitter* ModelEditorGridPair(const TModelEditorPane& top, const TModelEditorPane& bottom, QWidget* parent) {
+  auto* pair = new QSplitter(Qt::Vertical, parent);
+  int index = 0;
+  for (const TModelEditorPane& pane : {top, bottom}) {
+    pair->addWidget(ModelEditorTitled(pane.title, pane.grid, pair));
+    pair->setStretchFactor(index++, pane.stretch);
+  }
+  return pair;
 }
 
 }  // namespace
@@ -162,13 +170,9 @@ TfrmGelloModel::TfrmGelloModel(QWidget* parent) : QDialog(parent) {
   layout->addWidget(FToolBar);
 
   auto* splitter = new QSplitter(Qt::Horizontal, this);
-  auto* left = new QSplitter(Qt::Vertical, splitter);
-  FImports = ModelEditorGrid("grImports", left);
-  FClasses = ModelEditorGrid("grClasses", left);
-  left->addWidget(ModelEditorTitled("Imports", FImports, left));
-  left->addWidget(ModelEditorTitled("Classes", FClasses, left));
-  left->setStretchFactor(0, 1);
-  left->setStretchFactor(1, 3);
+  FImports = ModelEditorGrid("grImports", splitter);
+  FClasses = ModelEditorGrid("grClasses", splitter);
+  QSplitter* left = ModelEditorGridPair({"Imports", FImports, 1}, {"Classes", FClasses, 3}, splitter);
 
   auto* right = new QWidget(splitter);
   auto* rightLayout = new QVBoxLayout(right);
@@ -184,14 +188,10 @@ TfrmGelloModel::TfrmGelloModel(QWidget* parent) : QDialog(parent) {
   fields->addRow("Ancestor", FAncestor);
   fields->addRow("Element Type", FElementType);
   rightLayout->addLayout(fields);
-  auto* detail = new QSplitter(Qt::Vertical, right);
-  FMethods = ModelEditorGrid("grMethods", detail);
-  FParams = ModelEditorGrid("grParams", detail);
-  detail->addWidget(ModelEditorTitled("Attributes and Methods", FMethods, detail));
-  detail->addWidget(ModelEditorTitled("Params", FParams, detail));
-  detail->setStretchFactor(0, 3);
-  detail->setStretchFactor(1, 1);
-  rightLayout->addWidget(detail);
+  FMethods = ModelEditorGrid("grMethods", right);
+  FParams = ModelEditorGrid("grParams", right);
+  rightLayout->addWidget(
+      ModelEditorGridPair({"Attributes and Methods", FMethods, 3}, {"Params", FParams, 1}, right));
   splitter->addWidget(left);
   splitter->addWidget(right);
   splitter->setStretchFactor(0, 1);
@@ -228,21 +228,10 @@ TfrmGelloModel::TfrmGelloModel(QWidget* parent) : QDialog(parent) {
   }
 
   AskOpenFile = [this](const std::string& filter, std::string& fileName) {
-    QFileDialog dialog(this, QString(), QString(), ModelEditorQtFilter(filter));
-    dialog.setDefaultSuffix("gello_model");
-    dialog.selectFile(QString::fromStdString(fileName));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    fileName = dialog.selectedFiles().front().toStdString();
-    return true;
+    return AskGelloDialogFile(this, false, filter, ".gello_model", fileName);
   };
   AskSaveFile = [this](const std::string& filter, std::string& fileName) {
-    QFileDialog dialog(this, QString(), QString(), ModelEditorQtFilter(filter));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix("gello_model");
-    dialog.selectFile(QString::fromStdString(fileName));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    fileName = dialog.selectedFiles().front().toStdString();
-    return true;
+    return AskGelloDialogFile(this, true, filter, ".gello_model", fileName);
   };
   resize(980, 640);
 }

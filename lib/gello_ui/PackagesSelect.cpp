@@ -1,11 +1,39 @@
 #include "gello_ui/PackagesSelect.h"
 
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QStringList>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace halyard {
+
+QString GelloDialogQtFilter(const std::string& filter) {
+  const QStringList parts = QString::fromStdString(filter).split('|');
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString caption = parts[i];
+    const int paren = caption.indexOf('(');
+    if (paren > 0) caption = caption.left(paren).trimmed();
+    filters << caption + " (" + parts[i + 1].split(';').join(' ') + ")";
+  }
+  return filters.join(";;");
+}
+
+bool AskGelloDialogFile(QWidget* parent, bool save, const std::string& filter, const std::string& defaultExt,
+                        std::string& fileName) {
+  QFileDialog dialog(parent, QString(), QString(), GelloDialogQtFilter(filter));
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  if (!save) dialog.setFileMode(QFileDialog::ExistingFile);
+  std::string suffix = defaultExt;
+  if (!suffix.empty() && suffix.front() == '.') suffix.erase(0, 1);
+  dialog.setDefaultSuffix(QString::fromStdString(suffix));
+  if (!fileName.empty()) dialog.selectFile(QString::fromStdString(fileName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  fileName = dialog.selectedFiles().front().toStdString();
+  return true;
+}
 
 TPackagesSelect::TPackagesSelect(const std::vector<std::string>& names, QWidget* parent) : QDialog(parent) {
   setObjectName("PackagesSelect");
