@@ -8,6 +8,7 @@
 
 #include "XML/LibxmlSetup.h"
 #include "XML/LibxmlStyle.h"
+#include "cds/DataRepositoryGello.h"
 #include "core/Exception.h"
 #include "core/ebLogIntf.h"
 #include "rtti/RTTIClass.h"
@@ -170,7 +171,10 @@ void ImportSchemaDefinitions(TRef<IRTTIPackage>& package, const std::string& fil
     QDLogger().SendFmtMsg("final import file %s", {TVarRec(finalName)});
     if (loaded.count(finalName)) return;
     TRef<IRTTIPackage> imported = LoadSchemaFile(self, finalName, loaded);
-    SaveStringToFile(imported->GetName() + kGelloModelExtension, imported->asGello());
+    // The name comes from the imported file: only its file-name part names the file, so the
+    // model stays in the current folder whatever the name holds.
+    const std::string modelFile = GelloFilePlainName(imported->GetName() + kGelloModelExtension);
+    if (!modelFile.empty()) SaveStringToFile(modelFile, imported->asGello());
   });
   package = LoadSchemaFile(reader, fileName, loaded);
 }
@@ -199,6 +203,7 @@ TRef<IRTTIPackage> TSchemaDefinitionsReader::ReadDefinitions(const TRef<ILibxmlD
   auto made = MakeRef<TRTTIPackage>(packageName);
   TRef<IRTTIPackage> package(static_cast<IRTTIPackage*>(made.get()));
   FGlobals->AddMember(TRef<IRTTIElement>(package.get()));
+  FPackages.push_back(package);
   FDocuments->AddKey(packageName, definitions);
 
   ForEachSchemaChild(root, [&](const TRef<ILibxmlNode>& child) {
@@ -214,7 +219,11 @@ TRef<IRTTIPackage> TSchemaDefinitionsReader::ReadDefinitions(const TRef<ILibxmlD
     const std::string kind = child->GetLocalName();
     QDLogger().SendFmtMsg("root %s", {TVarRec(child->GetAttributeByName("name"))});
     if (kind == "class" || kind == "message") {
-      TRef<IRTTIClass> aClass = package->FindOrCreateClass(QuoteSchemaName(child->GetAttributeByName("name")), FGlobals);
+      // A class without a name cannot be referred to; the class model would make it a tuple of
+      // no package, which its enumeration literals then keep alive for ever.
+      const std::string className = child->GetAttributeByName("name");
+      if (className.empty()) return;
+      TRef<IRTTIClass> aClass = package->FindOrCreateClass(QuoteSchemaName(className), FGlobals);
       const std::string ancestor = child->GetAttributeByName("ancestor");
       aClass->SetAncestor(
           package->FindOrCreateClass(ancestor.empty() ? std::string(kAnyClassName) : QuoteSchemaName(ancestor), FGlobals));

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "XML/LibxmlDocument.h"
 #include "rtti/RttiGlobals.h"
@@ -56,6 +57,8 @@ class TSchemaDefinitionsReader {
   TRef<IRTTIPackage> ReadDefinitions(const TRef<ILibxmlDocument>& definitions, const std::string& fileName);
 
   const TRef<IRTTIGlobals>& Globals() const { return FGlobals; }
+  // Every package read, in order, also one the globals refused for holding one of its name.
+  const std::vector<TRef<IRTTIPackage>>& Packages() const { return FPackages; }
   // Whether a definitions document is kept under that package name.
   bool HasDocument(const std::string& packageName);
 
@@ -68,6 +71,7 @@ class TSchemaDefinitionsReader {
   TRef<IRTTIGlobals> FGlobals;
   TImportHook FImportHook;
   TRef<ILibxmlDocumentList> FDocuments;
+  std::vector<TRef<IRTTIPackage>> FPackages;
 };
 
 }  // namespace halyard

@@ -157,6 +157,7 @@ TEST_F(SchemaImportTest, ClassesPropertiesEnumsAndRefs) {
                   "<property name=\"nested\"><property name=\"inner\" type=\"Boolean\"/></property>"
                   "<other name=\"ignored\"/></class>"
                   "<class name=\"Status\"><enum value=\"open\"/><enum value=\"closed\"/></class>"
+                  "<class><enum value=\"nameless\"/></class><message name=\"\"/>"
                   "</d:definitions>"),
       "/x/orders.xsd");
   TRef<IRTTIClass> order = ClassOf(package, "Order");
@@ -194,6 +195,11 @@ TEST_F(SchemaImportTest, ClassesPropertiesEnumsAndRefs) {
   ASSERT_TRUE(status && status->GetEnums());
   EXPECT_EQ(status->GetEnums()->DelimitedList(","), "open,closed");
   EXPECT_EQ(status->GetAncestor().get(), Globals->Get_Any().get());
+  // Classes without a name are left out.
+  std::vector<std::string> names;
+  for (int index = 0; index < package->GetMembers()->GetCount(); ++index)
+    names.push_back(package->GetMembers()->GetItems(index)->GetName());
+  EXPECT_EQ(names, (std::vector<std::string>{"Order", "'Base-Order'", "Line", "Status"}));
 }
 
 TEST_F(SchemaImportTest, PortTypeOperationsBecomeWebServiceMethods) {
@@ -425,6 +431,22 @@ TEST_F(SchemaImportTest, FailuresRaiseAndKeepWhatWasMade) {
     EXPECT_TRUE(Globals->FindPackage(name)) << name;
   }
   ExpectRaisesPrefix<ElibxmlError>([&] { ImportSchemaDefinitions(package, folder.File("absent.wsdl"), Globals); }, "");
+}
+
+TEST_F(SchemaImportTest, ImportedModelsAreWrittenInTheCurrentFolderOnly) {
+  ScopedFolder folder("wsdlnames");
+  std::filesystem::create_directories(folder.File("work/here"));
+  ScopedCurrentDirectory here(folder.File("work/here"));
+  folder.Write("other.wsdl", "<wsdl:definitions xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\" "
+                             "name=\"../../escape\" targetNamespace=\"http://o\"/>");
+  const std::string wsdl = folder.Write(
+      "main.wsdl", "<wsdl:definitions xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\" name=\"Main\" "
+                   "targetNamespace=\"http://m\"><wsdl:import location=\"other.wsdl\"/></wsdl:definitions>");
+  TRef<IRTTIPackage> package;
+  ImportSchemaDefinitions(package, wsdl, Globals);
+  EXPECT_TRUE(Globals->FindPackage("../../escape"));
+  EXPECT_TRUE(std::filesystem::exists(folder.File("work/here/escape.gello_model")));
+  EXPECT_FALSE(std::filesystem::exists(folder.File("escape.gello_model")));
 }
 
 TEST_F(SchemaImportTest, DescriptionImportingItselfUnderAnotherNameIsReadOnce) {
