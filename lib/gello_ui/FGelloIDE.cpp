@@ -238,7 +238,13 @@ void TGELLO_IDE::MakePanels() {
   FKnownPackages = new TKnownPackagesPanel;
   FKnownPackages->SetPackageManagerSource([this] { return IDEPackageManager(); });
   connect(FKnownPackages, &TKnownPackagesPanel::openPackageRequested, this,
-          [this](const QString& location) { OpenFile(location.toStdString(), true); });
+          [this](const QString& location) {
+            // A package file opens as a page; other locations (built-in packages) go to the host.
+            if (FileExists(location.toStdString()))
+              OpenFile(location.toStdString(), true);
+            else
+              OpenModule(location.toStdString());
+          });
   Panel("Known Packages")->setWidget(FKnownPackages);
   Panel("VMR Data")->setWidget(makeTree("VMRExplorer"));
   FStackExplorer = makeTree("StackExplorer");
@@ -622,10 +628,12 @@ void TGELLO_IDE::ActivateMemo(bool refresh) {
     connect(tab->Memo(), &TGelloMemo::gutterClicked, this, [this](int line) { ToggleBreakpoint(line); });
     InstallGelloTokenHints(tab);
   }
-  FModelExplorer->ClearCustomModelView();
+  if (FModelExplorer) FModelExplorer->ClearCustomModelView();
   if (refresh) {
-    FModelExplorer->SetModelViewKind(mvByClass);
-    FModelExplorer->RefreshModelExplorer();
+    if (FModelExplorer) {
+      FModelExplorer->SetModelViewKind(mvByClass);
+      FModelExplorer->RefreshModelExplorer();
+    }
     RefreshExplorers();
   }
   UpdateRunActions();

@@ -55,7 +55,13 @@ TKnownPackagesPanel::TKnownPackagesPanel(QWidget* parent) : QWidget(parent) {
           [this](QTreeWidgetItem* item, int) { emit openPackageRequested(item->text(1)); });
 }
 
+void TKnownPackagesPanel::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!FFilled) FilterKnownPackages(FSearch->text().toStdString());
+}
+
 void TKnownPackagesPanel::FilterKnownPackages(const std::string& text) {
+  FFilled = true;
   FList->clear();
   FKnownPackages.clear();
   TRef<IRTTIPackageManager> manager = FPackageManager ? FPackageManager() : nullptr;

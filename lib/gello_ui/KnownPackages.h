@@ -43,6 +43,10 @@ class TKnownPackagesPanel : public QWidget {
   QTreeWidget* List() const { return FList; }
   QAction* RefreshAction() const { return FRefresh; }
 
+ protected:
+  // The list is filled the first time the panel shows.
+  void showEvent(QShowEvent* event) override;
+
  signals:
   // A double click on a package: the module at that location is to be opened.
   void openPackageRequested(const QString& location);
@@ -50,6 +54,7 @@ class TKnownPackagesPanel : public QWidget {
  private:
   TPackageManagerSource FPackageManager;
   std::vector<std::string> FKnownPackages;
+  bool FFilled = false;
   QLineEdit* FSearch = nullptr;
   QTreeWidget* FList = nullptr;
   QAction* FRefresh = nullptr;

@@ -52,6 +52,7 @@ inline TModelViewModel MakeModelViewModel() {
   grow->GetParams()->Add(NewModelViewProperty("by", integer));
   grow->SetResultType(integer);
   model.node->AddMember(grow);
+  for (const TRef<IRTTIClass>& aClass : {model.a, model.b, model.c, model.d, model.node, model.link}) aClass->SetResolved(true);
   return model;
 }
 
