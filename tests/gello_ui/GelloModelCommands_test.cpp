@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTreeView>
@@ -16,10 +17,12 @@
 
 #include "XML/RegisterXML.h"
 #include "cds/ModelViewBuilder.h"
+#include "cds/UXSDImport.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "gello_ui/FGelloIDE.h"
 #include "gello_ui/GelloModelCommands.h"
 #include "gello_ui/ModelExplorer.h"
+#include "gello_ui/ebGelloIDETabSheet.h"
 #include "rtti/RegisterRtti.h"
 #include "rtti/RTTIClass.h"
 #include "rtti/RTTIElement.h"
@@ -424,6 +427,43 @@ TEST_F(GelloIDEModelActionsTest, TheExplorersFocusDrivesTheExportsAndAnExistingU
   EXPECT_EQ(questions.size(), 2u);
   EXPECT_EQ(questions.front(), "Overwrite Unit: Delphi Interface Unit for Ward already exist. Overwrite it?");
   EXPECT_EQ(ModelCommandsFileText(intf), "kept");
+}
+
+TEST_F(GelloIDEModelActionsTest, AWSDLFileIsImportedWithoutQuestionsAndOpenedInAPage) {
+  RegisterXML();
+  RegisterRtti();
+  SetSchemaStyleSheetFolder(HALYARD_TEST_SCHEMA_XSLT_FOLDER);
+  const std::string wsdl = Folder.Write("desk.WSDL", R"(<?xml version="1.0"?>
+<wsdl:definitions xmlns:wsdl="http://schemas.xmlsoap.org/wsdl/" xmlns:xs="http://www.w3.org/2001/XMLSchema"
+                  xmlns:tns="http://example.org/desk" name="DeskService" targetNamespace="http://example.org/desk">
+  <wsdl:types>
+    <xs:schema targetNamespace="http://example.org/desk">
+      <xs:element name="Question">
+        <xs:complexType><xs:sequence><xs:element name="text" type="xs:string"/></xs:sequence></xs:complexType>
+      </xs:element>
+    </xs:schema>
+  </wsdl:types>
+  <wsdl:message name="AskRequest"><wsdl:part name="parameters" element="tns:Question"/></wsdl:message>
+  <wsdl:portType name="DeskPort">
+    <wsdl:operation name="Ask"><wsdl:input message="tns:AskRequest"/></wsdl:operation>
+  </wsdl:portType>
+</wsdl:definitions>
+)");
+  TGELLO_IDE ide(Folder.Path());
+  int questions = 0;
+  ide.ModelCommands().Host().AskYesNoCancel = [&questions](const std::string&) {
+    ++questions;
+    return TGelloSaveAnswer::Cancel;
+  };
+  ScopedCurrentDirectory here(Folder.Path());
+  ASSERT_TRUE(ide.ModelCommands().ImportModelFile(wsdl));
+  SetSchemaStyleSheetFolder("");
+  EXPECT_EQ(questions, 0);
+  ASSERT_TRUE(ide.CurrentMemo());
+  EXPECT_EQ(std::filesystem::path(ide.CurrentMemo()->ModuleURI()).filename(), "DeskService.gello_model");
+  EXPECT_FALSE(ide.CurrentMemo()->Compiled());
+  EXPECT_NE(ModelCommandsFileText(Folder.File("DeskService.gello_model")).find("DeskPort"), std::string::npos);
+  EXPECT_FALSE(ide.Panel("Messages")->isHidden());
 }
 
 TEST_F(GelloIDEModelActionsTest, ANewDefaultModelIsKeptInTheSettings) {
