@@ -386,7 +386,8 @@ void TGELLO_IDE::MakeActions() {
   connect(AddAction("actBuildAll", "&Build All", "VM"), &QAction::triggered, this, [this] { Compile(true); });
   connect(AddAction("actFixGello", "&Fix Gello Source", "VM"), &QAction::triggered, this, [this] { FixGelloSource(); });
   // "&Tools" and "&Help"
-  AddAction("actExportDelphi", "Export Delphi", "Models")->setEnabled(false);
+  AddAction("actExportDelphi", "Export as Delphi", "Models")->setEnabled(false);
+  MakeModelActions();
   AddAction("actHelp", "Gello &Help", "Help", QKeySequence(Qt::Key_F1));
   AddAction("actGelloWizard", "Edit Gello Wizard", "Wizards")->setVisible(false);
   AddAction("actGelloWizard2", "Run Gello &Wizard", "Wizards")->setVisible(false);
@@ -416,11 +417,12 @@ void TGELLO_IDE::MakeMenus() {
          {"actProgramExecute", "actProgramStep", "actProgramReset", "actProgramResume", "-", "actRemoteExecute",
           "actProgramExecuteRemotePID", "actProgramExecuteWebUI", "actRemoteDebuggerAttach", "-",
           "actStopOnException", "actHideExceptions", "actNullChecking", "actDebugTiming", "actFastOptimizations"});
-  addAll(menuBar()->addMenu("&Build"), {"actProgramCompile", "actBuildAll", "-", "actFixGello"});
+  QMenu* build = menuBar()->addMenu("&Build");
+  addAll(build, {"actProgramCompile", "actBuildAll", "-", "actFixGello"});
   QMenu* wizards = menuBar()->addMenu("Wi&zards");
   addAll(wizards, {"actGelloWizard", "actGelloWizard2"});
   wizards->menuAction()->setVisible(false);
-  addAll(menuBar()->addMenu("&Tools"), {"actExportDelphi"});
+  AddModelMenus(menuBar()->addMenu("&Tools"), build);
   addAll(menuBar()->addMenu("&Help"), {"actHelp"});
 
   const struct {
@@ -430,7 +432,7 @@ void TGELLO_IDE::MakeMenus() {
               {"Edit", {"actCut", "actCopy", "actPaste"}},
               {"Search", {"actFind", "actReplace"}},
               {"Debug", {"actProgramCompile", "actProgramExecute", "actProgramStep", "actProgramReset"}},
-              {"Models", {"actExportDelphi"}}};
+              {"Models", {"actSetModel", "actExportDelphi"}}};
   for (const auto& bar : bars) {
     QToolBar* toolBar = addToolBar(bar.caption);
     toolBar->setObjectName(QString("ToolBar") + bar.caption);

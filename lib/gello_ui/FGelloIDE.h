@@ -20,6 +20,7 @@
 #include "gello_ui/GelloIDEHostIntf.h"
 #include "gello_ui/GelloIDETabs.h"
 #include "gello_ui/GelloMessageLines.h"
+#include "gello_ui/GelloModelCommands.h"
 #include "gello_ui/GelloRunPresenter.h"
 #include "gello_ui/MemoTextFile.h"
 #include "gello_ui/TindleSettings.h"
@@ -209,6 +210,16 @@ class TGELLO_IDE : public QMainWindow,
   TRef<IRTTIGlobals> Globals();
   void SetGlobals(const TRef<IRTTIGlobals>& value);
 
+  // The model import and export commands; the model explorer gives them its selection through
+  // their host. UpdateModelActions is the two GELLO exports' update handler.
+  TGelloModelCommands& ModelCommands() { return *FModelCommands; }
+  void UpdateModelActions();
+  void ChangeDefaultModel(const std::string& fileName);
+  // "&Model Editor" on the selected package, shown modally (tests look at the form instead).
+  bool EditModel();
+  std::function<void(class TfrmGelloModel& form)> ModelEditorShown;
+  // The commands of the Model Explorer's pop-up menu, in menu order.
+  static std::vector<std::string> ModelExplorerPopupActions();
   // The "Model Explorer" and "Known Packages" panels; the package of the Model Explorer's focused
   // node (null when that node is no package).
   TModelExplorerPanel* ModelExplorer() const { return FModelExplorer; }
@@ -231,6 +242,9 @@ class TGELLO_IDE : public QMainWindow,
   void MakePanels();
   void MakeActions();
   void MakeMenus();
+  void MakeModelCommands();
+  void MakeModelActions();
+  void AddModelMenus(QMenu* tools, QMenu* build);
   QAction* AddAction(const std::string& name, const std::string& caption, const std::string& category,
                      const QKeySequence& shortcut = QKeySequence());
   void RebuildReopenMenu();
@@ -280,6 +294,7 @@ class TGELLO_IDE : public QMainWindow,
   TMemoTextFileVar FOutputFile;
   std::unique_ptr<TStreamRedirect> FCoutRedirect;
 
+  std::unique_ptr<TGelloModelCommands> FModelCommands;
   std::vector<TRef<IModelDataInputOutput>> FModelFormats;
   TRef<IRTTIGlobals> FGlobals;
   TRef<IRTTIPackageManager> FIDEPackageManager;

@@ -13,6 +13,7 @@
 #include "core/StringList.h"
 #include "gello_ui/GelloMemo.h"
 #include "gello_ui/ebGelloIDETabSheet.h"
+#include "ocl/ebOCLAny.h"
 #include "ocl/ebOCLImpl.h"
 #include "rtti/RTTIElementIntf.h"
 #include "rtti/RttiPackageManagers.h"
