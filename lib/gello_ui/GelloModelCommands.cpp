@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "cds/ModelViewBuilder.h"
 #include "core/Exception.h"
 #include "json/JSONText.h"
 #include "json/JSONValueIntf.h"
@@ -120,8 +121,15 @@ bool TGelloModelCommands::ImportXMI() {
 
 void TGelloModelCommands::ImportArchetype() { throw EQDException(kArchetypeImportMissing); }
 
-void TGelloModelCommands::ExportModel(bool sorted) {
-  if (FHost.ExportModelAsGello) FHost.ExportModelAsGello(sorted);
+bool TGelloModelCommands::ExportModel(bool sorted) {
+  TRef<IRTTIPackage> package = RequireSelectedPackage();
+  if (!package) return false;
+  // Sorted, the members go into a view of their own, so the selected package keeps its order.
+  TRef<IRTTIPackage> exported = sorted ? SortedPackageView(package) : package;
+  std::string fileName = package->GetName() + "." + kExportedModelExtension;
+  if (!FHost.AskSaveFile(kExportedModelFilter, kExportedModelExtension, fileName)) return false;
+  WriteFileAtomically(fileName, exported->asGello());
+  return true;
 }
 
 bool TGelloModelCommands::ExportModelEnabled() { return FHost.FocusedElement && FHost.FocusedElement(); }

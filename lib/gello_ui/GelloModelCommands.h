@@ -40,6 +40,8 @@ inline constexpr const char* kReadTestDataCaption = "Read Test Data";
 inline constexpr const char* kSelectPackageWarning = "please select a package from the Model explorer";
 inline constexpr const char* kCSVRootClassName = "InfrastructureRoot";
 inline constexpr const char* kArchetypeImportMissing = "not implemented in this version of Tindle";
+inline constexpr const char* kExportedModelExtension = "exported_gello";
+inline constexpr const char* kExportedModelFilter = "exported model files|*.exported_gello";
 inline constexpr const char* kExportModelHint = "Export this package so can be loaded as a model";
 
 // What the model commands need of the window.
@@ -66,10 +68,9 @@ struct TGelloModelCommandsHost {
   // Fills `root` with the property structure of `rootClass`, expanding only types of `filter`.
   std::function<void(const TRef<IRTTIScope>& root, const TRef<IRTTIClass>& rootClass,
                      const std::vector<TRef<IRTTIPackage>>& filter)> BuildStructure;
-  // The WSDL import (a package from the file and the globals), the GELLO exports of the selected
-  // package and its source units: the explorer's and the exporter's.
+  // The WSDL import (a package from the file and the globals) and the source units of the selected
+  // package: the schema import's and the exporter's.
   std::function<TRef<IRTTIPackage>(const std::string& fileName, const TRef<IRTTIGlobals>& globals)> ImportWSDL;
-  std::function<void(bool sorted)> ExportModelAsGello;
   std::function<void(const TRef<IRTTIPackage>& package)> ExportPackageUnits;
   // The default model: the current one, and what follows a change.
   std::function<std::string()> DefaultModelName;
@@ -95,7 +96,9 @@ class TGelloModelCommands {
   bool ImportXMI();
   // "Import &Archetype": always raises.
   [[noreturn]] void ImportArchetype();
-  void ExportModel(bool sorted);
+  // "&Export Model" and "Export Model (&sorted)": the selected package's GELLO text into a chosen
+  // ".exported_gello" file (UTF-8, replaced when it exists); false when nothing was written.
+  bool ExportModel(bool sorted);
   // "&Export Model" needs a focused node of the explorer; the sorted export is always enabled.
   bool ExportModelEnabled();
   // The exports of the selected package; false when nothing was written.

@@ -248,10 +248,13 @@ TEST_F(GelloModelCommandsTest, ExportsWithoutTheirSelectionWarnAndWriteNothing) 
   EXPECT_FALSE(Commands.ExportDelphi());
   EXPECT_FALSE(Commands.ExportAsXMI());
   EXPECT_FALSE(Commands.CSVStructure());
+  EXPECT_FALSE(Commands.ExportModel(false));
+  EXPECT_FALSE(Commands.ExportModel(true));
   const std::string select = std::string(kExportGelloModelCaption) + ": " + kSelectModelWarning;
   EXPECT_EQ(Warnings, (std::vector<std::string>{select, select, select, select,
                                                 std::string(kExportGelloModelCaption) + ": " + kCompileFirstWarning,
-                                                std::string(kReadTestDataCaption) + ": " + kSelectPackageWarning}));
+                                                std::string(kReadTestDataCaption) + ": " + kSelectPackageWarning,
+                                                select, select}));
   EXPECT_TRUE(Proposed.empty()) << "no save dialog";
   EXPECT_TRUE(Clipboard.empty());
   EXPECT_FALSE(std::filesystem::exists(SaveAnswer));
@@ -279,6 +282,33 @@ TEST_F(GelloModelCommandsTest, ThePackageExportsWriteWhereTheyShould) {
   ASSERT_TRUE(Commands.ExportAsXMI());
   EXPECT_TRUE(std::filesystem::exists(SaveAnswer));
   EXPECT_TRUE(Warnings.empty());
+}
+
+// The GELLO exports write the package's text; the sorted one orders the members by name and
+// leaves the selected package as it was.
+TEST_F(GelloModelCommandsTest, TheGelloExportsWriteThePackageAndTheSortedOneLeavesItAsItIs) {
+  TRef<TRTTIPackage> model = MakeStructureModels();
+  Selected = TRef<IRTTIPackage>(model.get());
+  const std::string before = model->asGello();
+  SaveAnswer = Folder.File("plain.exported_gello");
+  ASSERT_TRUE(Commands.ExportModel(false));
+  EXPECT_EQ(Proposed.back(), "Model.exported_gello");
+  EXPECT_EQ(Filters.back(), kExportedModelFilter);
+  EXPECT_EQ(ModelCommandsFileText(SaveAnswer), before);
+
+  SaveAnswer = Folder.File("sorted.exported_gello");
+  ASSERT_TRUE(Commands.ExportModel(true));
+  const std::string sorted = ModelCommandsFileText(SaveAnswer);
+  const std::size_t a = sorted.find("class A"), infrastructure = sorted.find("class InfrastructureRoot"),
+                    root = sorted.find("class Root");
+  ASSERT_NE(a, std::string::npos) << sorted;
+  ASSERT_NE(root, std::string::npos) << sorted;
+  EXPECT_LT(a, infrastructure);
+  EXPECT_LT(infrastructure, root);
+  EXPECT_EQ(model->asGello(), before);
+
+  SaveAnswer.clear();
+  EXPECT_FALSE(Commands.ExportModel(false)) << "a cancelled dialog writes nothing";
 }
 
 TEST_F(GelloModelCommandsTest, TheCSVStructureExpandsOnlyTheChosenPackages) {
