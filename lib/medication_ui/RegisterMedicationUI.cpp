@@ -1,12 +1,63 @@
 // The drug-database windows' installation.
 #include "medication_ui/RegisterMedicationUI.h"
 
+#include <QPointer>
+#include <memory>
+#include <utility>
+
+#include "hl7/types/HL7Contrns.h"
 #include "medication/RegisterMedication.h"
+#include "medication_ui/MedicationSelectionCombos.h"
+#include "terminology_ui/DrugConceptCombos.h"
 
 namespace halyard {
 
+namespace {
+
+// A drug or allergen search box as the concept control places it.
+class TMIMSConceptCombo : public IConceptSelectionCombo {
+ public:
+  explicit TMIMSConceptCombo(TebMIMSSelectionCombo* combo) : FCombo(combo) {}
+  QWidget* Widget() override { return FCombo; }
+  void SetNewCE(const TRef<IHL7CE>& ce) override {
+    if (FCombo) FCombo->SetNewCE(ce);
+  }
+  TRef<IHL7CE> SelectedConcept() override {
+    return FCombo ? FCombo->SelectedConcept() : TRef<IHL7CE>(MakeRef<TDefaultCE>());
+  }
+  void Clear() override {
+    if (FCombo) FCombo->ResetSelection();
+  }
+  void SetFocus() override {
+    if (FCombo) FCombo->setFocus();
+  }
+  void SetOnNewSelected(std::function<void()> handler) override {
+    if (!FCombo) return;
+    FCombo->OnNewSelected = [handler = std::move(handler)](QObject*) {
+      if (handler) handler();
+    };
+  }
+
+ private:
+  QPointer<TebMIMSSelectionCombo> FCombo;
+};
+
+std::unique_ptr<IConceptSelectionCombo> CreateMIMSConceptCombo(TDrugConceptKind kind,
+                                                               const std::string& allergyType,
+                                                               QWidget* parent) {
+  if (kind == TDrugConceptKind::Allergy) {
+    auto* combo = new TebMIMSSelectionComboAllergy(parent);
+    combo->SetAllergyType(allergyType);
+    return std::make_unique<TMIMSConceptCombo>(combo);
+  }
+  return std::make_unique<TMIMSConceptCombo>(new TebMIMSSelectionComboDrug(parent));
+}
+
+}  // namespace
+
 void RegisterMedicationUI() {
   RegisterMedication();
+  SetDrugConceptComboFactory(CreateMIMSConceptCombo);
 }
 
 }  // namespace halyard
