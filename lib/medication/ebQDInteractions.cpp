@@ -10,6 +10,7 @@
 #include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
+#include "core/Utf8.h"
 #include "hl7/IAL1Gen.h"
 #include "hl7/model/HL7RDTIntf.h"
 #include "hl7/model/MedicationsIntf.h"
@@ -117,9 +118,30 @@ std::string InteractionExclusionWarning(const TStringList& names) {
   return Format(kExclusionWarningFormat, {names.CommaText()});
 }
 
+// The reply's text as characters XML allows: a damaged sequence or a control character of the
+// reply would otherwise make the page unreadable as a whole.
+std::string InteractionXMLChars(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    bool valid = true;
+    char32_t code = Utf8DecodeNext(text, at, &valid);
+    const bool allowed = code == 0x9 || code == 0xA || code == 0xD ||
+                         (code >= 0x20 && code <= 0xD7FF) || (code >= 0xE000 && code <= 0xFFFD) ||
+                         code >= 0x10000;
+    if (!valid || !allowed) code = 0xFFFD;
+    Utf8Append(result, code);
+  }
+  return result;
+}
+
+std::string InteractionEscaped(std::string_view text) {
+  return XMLEscape(InteractionXMLChars(text));
+}
+
 TXMLNode* AddInteractionText(TXMLNode& parent, const char* name, const std::string& text) {
   TXMLNode* node = parent.NodeNew(name);
-  if (!text.empty()) node->AddTextNode(XMLEscape(text));
+  if (!text.empty()) node->AddTextNode(InteractionEscaped(text));
   return node;
 }
 
@@ -132,7 +154,7 @@ TXMLNode* AddInteractionClassed(TXMLNode& parent, const char* name, const char* 
 // The database's own markup, made well-formed so that it cannot break the page.
 void AddInteractionMarkup(TXMLNode& parent, const std::string& markup) {
   TXMLNode* div = parent.NodeNew("div");
-  const std::string xhtml = MIMSFragmentToXHTML(markup);
+  const std::string xhtml = MIMSFragmentToXHTML(InteractionXMLChars(markup));
   if (!xhtml.empty()) div->AddTextNode(xhtml);
 }
 
@@ -316,8 +338,9 @@ void TebMIMSDrugInteractionChecker::Execute(std::int32_t& interactionCount) {
       query.Build_Mims_Interaction_Report(FDrugs);
       query.Execute(THL7MessageType::mtMASTER, kDefaultServerName);
       interactionCount = ReadInteractionReply(query);
+    } else {
+      MakeInteractionLines();
     }
-    MakeInteractionLines();
     FState.Succeeded();
   } catch (const std::exception& failure) {
     interactionCount = kInteractionsNotChecked;
@@ -328,7 +351,10 @@ void TebMIMSDrugInteractionChecker::Execute(std::int32_t& interactionCount) {
 
 std::int32_t TebMIMSDrugInteractionChecker::ReadInteractionReply(TdmVQQ& query) {
   FMessage = query.AsString();
-  if (query.RDTStart() < 1) return 0;
+  if (query.RDTStart() < 1) {
+    MakeInteractionLines();
+    return 0;
+  }
   TebDrugInteractionPair* current = nullptr;
   ForEachInteractionRow(query, [&](const std::vector<std::string>& row) {
     const std::string& kind = InteractionColumn(row, 0);
@@ -351,6 +377,7 @@ std::int32_t TebMIMSDrugInteractionChecker::ReadInteractionReply(TdmVQQ& query) 
     }
   });
   DropLesserSeverity();
+  MakeInteractionLines();
   return Count();
 }
 
@@ -408,9 +435,9 @@ void TebMIMSDrugInteractionChecker::AddPairContent(TXMLNode& parent,
                                                      drug2}));
     TXMLNode* attributes = AddInteractionClassed(*title, "ul", "interactionattributes");
     TXMLNode* severity = AddInteractionClassed(*attributes->NodeNew("li"), "span", "severity");
-    severity->AddTextNode(XMLEscape("Severity: " + InteractionCEText(detail.Severity())));
+    severity->AddTextNode(InteractionEscaped("Severity: " + InteractionCEText(detail.Severity())));
     TXMLNode* likelihood = AddInteractionClassed(*attributes->NodeNew("li"), "span", "likelihood");
-    likelihood->AddTextNode(XMLEscape("Likelihood: " + InteractionCEText(detail.LikelyHood())));
+    likelihood->AddTextNode(InteractionEscaped("Likelihood: " + InteractionCEText(detail.LikelyHood())));
     AddInteractionMarkup(*title, detail.Text());
     AddInteractionMarkup(*title, detail.HTML_References());
     AddInteractionText(*title, "h5", "Suggested Actions:");
@@ -421,7 +448,7 @@ void TebMIMSDrugInteractionChecker::AddPairContent(TXMLNode& parent,
           action.GenericCode2() != detail.GenericCode2())
         continue;
       TXMLNode* item = AddInteractionClassed(*actions, "li", "interactionAction");
-      if (!action.Text().empty()) item->AddTextNode(XMLEscape(action.Text()));
+      if (!action.Text().empty()) item->AddTextNode(InteractionEscaped(action.Text()));
     }
   }
 }

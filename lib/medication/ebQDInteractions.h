@@ -224,7 +224,8 @@ class TebMIMSDrugInteractionChecker : public TebDrugInteractionChecker {
 
   // Runs "MIMS_Interactions" on "DEFAULT" for two packs or more.
   void Execute(std::int32_t& interactionCount) override;
-  // Reads a reply the query holds (its rows marked); the pairs left after the threshold.
+  // Reads a reply the query holds (its rows marked) and makes the lines; the pairs left after the
+  // threshold.
   std::int32_t ReadInteractionReply(TdmVQQ& query);
 
   void BriefInteractionList(TStringList& list) override;
