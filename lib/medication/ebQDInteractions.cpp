@@ -12,6 +12,7 @@
 #include "core/SysUtils.h"
 #include "core/Utf8.h"
 #include "hl7/IAL1Gen.h"
+#include "hl7/model/HL7MsgTran.h"
 #include "hl7/model/HL7RDTIntf.h"
 #include "hl7/model/MedicationsIntf.h"
 #include "hl7/types/HL7Contrns.h"
