@@ -1,4 +1,5 @@
-// The seam between the allergy list and the drug database: the drug-allergy interaction check,
+// The seam between the allergy list and the drug database: the factory of the drug-allergy
+// interaction check (`IAllergyInteractionChecker`, declared with the checks in lib/medication),
 // the widget that shows its result, and the window that shows the full report. The drug database
 // installs its own; until then there is no check, the display stays hidden and the report opens
 // in an HTML view.
@@ -12,19 +13,11 @@
 
 #include "core/StringList.h"
 #include "core/ebInterfaceBase.h"
+#include "medication/ebQDInteractions.h"
 
 namespace halyard {
 
 class IQDAllergies;
-
-// One check of the allergies against the medicines; Execute may raise, and the results are read
-// after it.
-class IAllergyInteractionChecker : public virtual IInterface {
- public:
-  virtual void Execute() = 0;
-  virtual const TStringList& InteractionsList() = 0;
-  virtual std::string AsHTML() = 0;
-};
 
 // Makes a checker for the medicines the owner's drug-list callback gave (opaque here: the drug
 // database's own list), the drugs excluded from the check (null for none) and the allergies.

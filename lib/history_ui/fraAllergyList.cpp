@@ -221,8 +221,8 @@ void TfrAllergyList::RefreshInteractions() {
     const TRef<IAllergyInteractionChecker> checker = factory(drugs, excluded.get(), allergies);
     if (!checker) return;
     checker->Execute();
-    InteractionsDisplay->UpdateAllergyInteractionList(checker->InteractionsList());
-    FAllergyInteractionHTML = checker->AsHTML();
+    InteractionsDisplay->UpdateAllergyInteractionList(checker->GetInteractionsList());
+    FAllergyInteractionHTML = checker->GetasHTML();
     InteractionsDisplay->UpdateExcludedDrugList(excluded.get());
   } catch (const Exception& failure) {
     LogInteractionFailure(failure);

@@ -55,14 +55,19 @@ class TCountingAllergyChecker : public TebInterfacedObject,
  public:
   TCountingAllergyChecker(TAllergyCheckCounter& counter, TRef<IQDAllergies> allergies)
       : FCounter(counter), FAllergies(std::move(allergies)) {}
-  void Execute() override {
+  std::int32_t Execute() override {
     if (FCounter.Fail) throw EQDException("drug database unavailable");
     ++FCounter.Checks;
     FCounter.LastAllergyCount = FAllergies ? FAllergies->AL1Count() : -1;
     for (const std::string& line : FCounter.Interactions) FList.Add(line);
+    return FList.Count();
   }
-  const TStringList& InteractionsList() override { return FList; }
-  std::string AsHTML() override { return "<p>" + std::to_string(FCounter.Checks) + "</p>"; }
+  const TStringList& GetInteractionsList() override { return FList; }
+  std::string GetasHTML() override { return "<p>" + std::to_string(FCounter.Checks) + "</p>"; }
+  std::string GetInteractionString() override { return {}; }
+  std::string ExclusionListString() override { return {}; }
+  bool GetNotChecked() override { return FCounter.Fail; }
+  std::string NotCheckedWarning() override { return {}; }
 
  private:
   TAllergyCheckCounter& FCounter;
