@@ -112,6 +112,9 @@ TQDHtmlPopUp::TQDHtmlPopUp(QWidget* owner)
   layout->setContentsMargins(1, 1, 1, 1);
   FView = new THTMLView(this);
   FView->SetDefaultBackground(QColor("#FAF0E6"));
+  FView->SetDefaultFontFamily("Tahoma");
+  FView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FView->setFrameShape(QFrame::NoFrame);
   FView->SetLinkHandler([this](const std::string& link) {
     if (OnAnchorClick) OnAnchorClick(link);
   });
@@ -141,8 +144,10 @@ void TQDHtmlPopUp::PopUpSize(int& width, int& height) {
   measure.SetDefaultFontFamily("Tahoma");
   measure.Load(html);
   measure.Layout(kPopUpLayoutWidth);
-  width = std::max(20, measure.Width() + 2 * frameWidth() + 4);
-  height = std::max(20, std::min(kPopUpMaxHeight, measure.Height() + 2 * frameWidth() + 4));
+  // A little room over the measured page keeps the view from scrolling.
+  const int chrome = 2 * frameWidth() + 2 + 2 * FView->frameWidth() + 16;
+  width = std::max(20, measure.Width() + chrome);
+  height = std::max(20, std::min(kPopUpMaxHeight, measure.Height() + chrome));
   resize(width, height);
 }
 
@@ -230,7 +235,9 @@ QLabel* TInteractionsDisplay::AddGroup(const char* name, const char* caption, in
                                        const char* hint) {
   auto* group = new QFrame(this);
   group->setObjectName(name);
-  group->setFixedSize(width, 34);
+  // The design widths are a floor: captions in the system font need more room.
+  group->setMinimumWidth(width);
+  group->setFixedHeight(34);
   group->setAutoFillBackground(true);
   QPalette palette = group->palette();
   palette.setColor(QPalette::Window, palette.color(QPalette::Base));
