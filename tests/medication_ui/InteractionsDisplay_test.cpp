@@ -350,6 +350,31 @@ TEST_F(InteractionsDisplayTest, PopUpsRollUpToTheAnchorWithinTheLeftBound) {
   EXPECT_EQ(Display->InteractionPopUp(), nullptr) << "a disabled bar shows nothing";
 }
 
+TEST_F(InteractionsDisplayTest, AClickedBoxShowsItsListOnlyWhileTheBarIsEnabled) {
+  Display->SetExcludedDrugs(InteractionsListOf({"Home-made remedy"}));
+  struct Case {
+    const char* name;
+    int tag;
+    bool enabled;
+    const char* title;  // null: no pop-up
+  };
+  const Case cases[] = {
+      {"excluded", TInteractionsDisplay::ptExcluded, true, "Excluded from interaction checking"},
+      {"empty allergies", TInteractionsDisplay::ptAllergies, true, nullptr},
+      {"summary", TInteractionsDisplay::ptSummary, true, "Interaction Checking Results"},
+      {"disabled bar", TInteractionsDisplay::ptExcluded, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    Display->setEnabled(c.enabled);
+    QTest::mouseClick(Display->CountBox(c.tag), Qt::LeftButton);
+    TQDHtmlPopUp* popUp = Display->InteractionPopUp();
+    EXPECT_EQ(popUp != nullptr, c.title != nullptr) << c.name;
+    if (popUp && c.title) EXPECT_NE(popUp->Text().find(c.title), std::string::npos) << c.name;
+    Display->setEnabled(true);
+    Display->HidePopup();
+  }
+}
+
 TEST_F(InteractionsDisplayTest, AllergiesOnlyHidesTheDrugGroups) {
   QWidget* drugGroup = Display->findChild<QWidget*>("RzPanel3");
   QWidget* severityGroup = Display->findChild<QWidget*>("RzPanel1");
