@@ -34,6 +34,9 @@ class IInteractionsDisplay : public QWidget {
   // Null for none.
   virtual void UpdateExcludedDrugList(const TStringList* excludedDrugs) = 0;
   virtual void HidePopup() = 0;
+  // The check failed: the display shows the list as not checked (never as none found) until the
+  // next update.
+  virtual void AllergyInteractionsNotChecked(const std::string& warning) { (void)warning; }
   // The user asked for the full details of the interactions.
   std::function<void()> OnShowFullAllergyInteractionDetails;
 };

@@ -212,13 +212,14 @@ void TfrAllergyList::RefreshInteractions() {
   if (!InteractionsDisplay->isVisible() || !InteractionsDisplay->isEnabled()) return;
   const TAllergyInteractionCheckerFactory& factory = AllergyInteractionCheckerFactory();
   if (!factory) return;
+  TRef<IAllergyInteractionChecker> checker;
   try {
     const std::unique_ptr<TStringList> excluded =
         FExcludedDrugAndAllergyListCallBack ? FExcludedDrugAndAllergyListCallBack() : nullptr;
     // The owner sets the drug list before it adds entries; without one there is nothing to check.
     const TRef<IInterface> drugs = FDrugListCallBack ? FDrugListCallBack() : nullptr;
     const TRef<IQDAllergies> allergies = GetAllergyList();
-    const TRef<IAllergyInteractionChecker> checker = factory(drugs, excluded.get(), allergies);
+    checker = factory(drugs, excluded.get(), allergies);
     if (!checker) return;
     checker->Execute();
     InteractionsDisplay->UpdateAllergyInteractionList(checker->GetInteractionsList());
@@ -226,8 +227,12 @@ void TfrAllergyList::RefreshInteractions() {
     InteractionsDisplay->UpdateExcludedDrugList(excluded.get());
   } catch (const Exception& failure) {
     LogInteractionFailure(failure);
+    if (checker && checker->GetNotChecked())
+      InteractionsDisplay->AllergyInteractionsNotChecked(checker->NotCheckedWarning());
   } catch (const std::exception& failure) {
     LogInteractionFailure(Exception(failure.what()));
+    if (checker && checker->GetNotChecked())
+      InteractionsDisplay->AllergyInteractionsNotChecked(checker->NotCheckedWarning());
   }
 }
 

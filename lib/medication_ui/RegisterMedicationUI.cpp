@@ -7,7 +7,9 @@
 
 #include "hl7/types/HL7Contrns.h"
 #include "medication/RegisterMedication.h"
+#include "history_ui/AllergyInteractionsIntf.h"
 #include "medication_ui/MedicationSelectionCombos.h"
+#include "medication_ui/UInteractionsDisplay.h"
 #include "terminology_ui/DrugConceptCombos.h"
 
 namespace halyard {
@@ -58,6 +60,8 @@ std::unique_ptr<IConceptSelectionCombo> CreateMIMSConceptCombo(TDrugConceptKind 
 void RegisterMedicationUI() {
   RegisterMedication();
   SetDrugConceptComboFactory(CreateMIMSConceptCombo);
+  SetInteractionsDisplayFactory(
+      [](QWidget* parent) -> IInteractionsDisplay* { return new TInteractionsDisplay(parent); });
 }
 
 }  // namespace halyard

@@ -67,7 +67,10 @@ class TCountingAllergyChecker : public TebInterfacedObject,
   std::string GetInteractionString() override { return {}; }
   std::string ExclusionListString() override { return {}; }
   bool GetNotChecked() override { return FCounter.Fail; }
-  std::string NotCheckedWarning() override { return {}; }
+  std::string NotCheckedWarning() override {
+    return FCounter.Fail ? "Allergy interactions could not be checked: drug database unavailable"
+                         : "";
+  }
 
  private:
   TAllergyCheckCounter& FCounter;
@@ -87,7 +90,11 @@ class TRecordingInteractionsDisplay : public IInteractionsDisplay {
     Excluded = excluded ? excluded->Count() : -1;
   }
   void HidePopup() override { ++Hidden; }
+  void AllergyInteractionsNotChecked(const std::string& warning) override {
+    NotChecked = warning;
+  }
   bool AllergiesOnly = false;
+  std::string NotChecked;
   std::vector<std::string> Shown;
   int Excluded = -2;
   int Hidden = 0;
@@ -412,7 +419,7 @@ TEST_F(AllergyFrames, QuickSelectionsRunOneCheck) {
   ASSERT_TRUE(WaitForChecks(4));
 }
 
-TEST_F(AllergyFrames, FailedCheckKeepsThePreviousDisplay) {
+TEST_F(AllergyFrames, FailedCheckShowsNotCheckedAndKeepsThePreviousPage) {
   TfrAllergyList* list = List();
   list->SetExcludedDrugAndAllergyListCallBack([] {
     auto excluded = std::make_unique<TStringList>();
@@ -427,6 +434,9 @@ TEST_F(AllergyFrames, FailedCheckKeepsThePreviousDisplay) {
   FCounter.Interactions = {"other"};
   list->RefreshInteractions();
   EXPECT_EQ(FDisplay->Shown, std::vector<std::string>{"Penicillin - Amoxil"});
+  EXPECT_EQ(FDisplay->NotChecked,
+            "Allergy interactions could not be checked: drug database unavailable")
+      << "a failed check is never shown as an old count";
   EXPECT_EQ(list->AllergyInteractionHTML(), "<p>1</p>");
   EXPECT_FALSE(FFramework->Log().LinesWith("TfrAllergyList.CheckAllergyInteractions").empty());
 }
