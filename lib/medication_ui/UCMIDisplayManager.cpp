@@ -3,6 +3,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTextDocument>
+#include <QUrl>
 #include <QThread>
 #include <fstream>
 #include <regex>
@@ -101,6 +107,28 @@ void LogCMIFetchFailure(const std::string& code, const std::exception& error) {
     log->SendString(1, "CMI", "CMI \"" + code + "\" could not be fetched: " + error.what());
 }
 
+// The page laid out as a text document with its pictures as its resources, in Qt's print
+// preview; the printer picked there is given by its index among the system's printers.
+bool PreviewCMIPage(QWidget* parent, const std::string& html, const TCMIPictures& pictures,
+                    int& chosenPrinter) {
+  QTextDocument document;
+  for (const auto& [name, bytes] : pictures) {
+    QImage image;
+    if (image.loadFromData(bytes))
+      document.addResource(QTextDocument::ImageResource, QUrl(QString::fromStdString(name)),
+                           image);
+  }
+  document.setHtml(QString::fromStdString(html));
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintPreviewDialog preview(&printer, parent);
+  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                   [&document](QPrinter* target) { document.print(target); });
+  preview.exec();
+  chosenPrinter =
+      static_cast<int>(QPrinterInfo::availablePrinterNames().indexOf(printer.printerName()));
+  return true;
+}
+
 }  // namespace
 
 TCMIDisplayManager::TCMIDisplayManager(QWidget* parent, std::string prodCode,
@@ -110,6 +138,9 @@ TCMIDisplayManager::TCMIDisplayManager(QWidget* parent, std::string prodCode,
   FHooks.Error = ShowCMIError;
   FHooks.Choose = ChooseCMI;
   FHooks.OpenDocument = ShellOpen;
+  FHooks.Preview = [this](const std::string& html, const TCMIPictures& pictures, int& chosen) {
+    return PreviewCMIPage(FParent, html, pictures, chosen);
+  };
   FHooks.ResetPrinterToDefault = [] { PrinterManager()->ResetCurrentPrinterToSessionDefault(); };
   FHooks.ApplyPrinter = [](const std::string& name) { PrinterManager()->ApplyPrinterSetup(name); };
   FHooks.RememberPrinter = [](int index) { PrinterManager()->SetLastSelectedPrinter(index); };
