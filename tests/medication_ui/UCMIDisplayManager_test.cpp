@@ -6,6 +6,7 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -89,6 +90,8 @@ class CMIManagerTest : public TDrugServerTest {
     hooks.OpenDocument = [this](const std::string& file) {
       std::ifstream in(file, std::ios::binary);
       Opened = std::string(std::istreambuf_iterator<char>(in), {});
+      in.close();
+      std::filesystem::remove(file);
       if (OpenFails) OpenFails(file);
     };
     hooks.Preview = [this](const std::string& html, const TCMIPictures& pictures, int& chosen) {
