@@ -16,8 +16,22 @@
 #include "editing/HL7EditingModel.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IOBXGen.h"
+#include "hl7/util/HL7UtilMessages.h"
+#include "html/vmr/VMRLayout.h"
 
 namespace halyard::history_test {
+
+// The record's root OBX as the edit form writes it: the archetype entry pointing at
+// "HL7V2-VMR.v1", with Set ID `setID`, which moves on by one.
+inline void WriteVMRRootOBX(THL7EditingModel& model, std::int32_t& setID) {
+  TRef<IOBX> root = model.AddOBX();
+  root->SetSet_ID(std::to_string(setID++));
+  root->SetValue_Type("RP");
+  PopulateArchetypeHeaderCodes(root->GetObservation_Identifier());
+  root->SetObservation_SubID("1");
+  Supports<IHL7RP>(root->GetObservation_Value(0))->SetPointer(kHL7V2VMRArchetypeID);
+  root->SetObserv_Results_Status("F");
+}
 
 struct THistoryOBXRow {
   std::string SetID;

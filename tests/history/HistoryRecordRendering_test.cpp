@@ -43,17 +43,6 @@ class HistoryRecordRendering : public history_test::HistoryWriterTest {
     Model().ORUSetupNewMessage();
   }
 
-  // The record's root: the archetype entry pointing at "HL7V2-VMR.v1".
-  void WriteRoot(std::int32_t& setID) {
-    TRef<IOBX> root = Model().AddOBX();
-    root->SetSet_ID(std::to_string(setID++));
-    root->SetValue_Type("RP");
-    PopulateArchetypeHeaderCodes(root->GetObservation_Identifier());
-    root->SetObservation_SubID("1");
-    Supports<IHL7RP>(root->GetObservation_Value(0))->SetPointer(kHL7V2VMRArchetypeID);
-    root->SetObserv_Results_Status("F");
-  }
-
   // The composed message read back as a result and rendered from its first OBX.
   std::string RenderedRecord() {
     THL7ComboBase combo;
@@ -77,7 +66,7 @@ class HistoryRecordRendering : public history_test::HistoryWriterTest {
 TEST_F(HistoryRecordRendering, EveryWrittenSectionIsRenderedWithItsValues) {
   const TDateTime measured = EncodeDateTime(2024, 3, 5, 14, 30, 0, 0);
   std::int32_t setID = 1;
-  WriteRoot(setID);
+  history_test::WriteVMRRootOBX(Model(), setID);
 
   TRef<ICENSnomedContextList> illnesses = MakeRef<TCENSnomedContextList>();
   TRef<ISnomedContextObject> asthma = MakeRef<TCENSnomedContextObject>();

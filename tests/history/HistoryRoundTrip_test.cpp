@@ -325,13 +325,7 @@ class HistoryRoundTrip : public history_test::HistoryWriterTest {
     Model().ClearAll();
     Model().ORUSetupNewMessage();
     std::int32_t setID = 1;
-    TRef<IOBX> root = Model().AddOBX();
-    root->SetSet_ID(std::to_string(setID++));
-    root->SetValue_Type("RP");
-    PopulateArchetypeHeaderCodes(root->GetObservation_Identifier());
-    root->SetObservation_SubID("1");
-    Supports<IHL7RP>(root->GetObservation_Value(0))->SetPointer(kHL7V2VMRArchetypeID);
-    root->SetObserv_Results_Status("F");
+    history_test::WriteVMRRootOBX(Model(), setID);
     TPastHistoryManager::SavePastIllnessToHL7Model(Model(), setID, models.Illnesses);
     TPastHistoryManager::SavePastProceduresToHL7Model(Model(), setID, models.Procedures);
     TFamilyHistoryManager::SaveEntireFamilyHistoryToHL7Model(Model(), setID, models.Family);
