@@ -6,7 +6,6 @@
 // rule values without any network.
 #include <benchmark/benchmark.h>
 
-#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +25,7 @@
 #include "wlt/wltCertStorage.h"
 #include "wlt/wltHTTP_SB_SSL.h"
 #include "wlt/wltHTTP_SB_SSL_Pool.h"
+#include "../tests/support/ZlibStream.h"
 
 namespace halyard {
 namespace {
@@ -33,17 +33,7 @@ namespace {
 namespace net = testnet;
 
 std::string BenchGzip(const std::string& text) {
-  z_stream stream{};
-  deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&stream, text.size()), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  stream.avail_in = static_cast<uInt>(text.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
+  return DeflateForTest(text, true, Z_DEFAULT_COMPRESSION);
 }
 
 // About 200 KB of reply once compressed: variables of several kinds and a class model.

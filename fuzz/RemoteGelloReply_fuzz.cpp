@@ -3,7 +3,6 @@
 // JSON, compressed with gzip or zlib (so the JSON paths are reached through inflation), or taken
 // as gzip or zlib data itself. Nothing may escape the run, its last status must be one of the
 // run's outcomes, and inflation never goes past the bound.
-#include <zlib.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +17,7 @@
 #include "rtti/RTTIClass.h"
 #include "rtti/RttiGlobals.h"
 #include "rtti/RttiPackage.h"
+#include "../tests/support/ZlibStream.h"
 
 using namespace halyard;
 
@@ -25,20 +25,7 @@ namespace {
 
 constexpr std::int64_t kFuzzReplyBound = 1024 * 1024;
 
-std::string FuzzCompress(const std::string& text, bool gzip) {
-  z_stream stream{};
-  deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, gzip ? 16 + MAX_WBITS : MAX_WBITS, 8,
-               Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&stream, text.size()), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  stream.avail_in = static_cast<uInt>(text.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
-}
+std::string FuzzCompress(const std::string& text, bool gzip) { return DeflateForTest(text, gzip); }
 
 // The server: a fixed models list, and the fuzzed body for the run.
 class TFuzzTransport : public TebInterfacedObject, public virtual IGelloRemoteTransport {

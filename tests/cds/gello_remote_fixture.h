@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <zlib.h>
 
 #include <map>
 #include <string>
@@ -17,6 +16,7 @@
 #include "ocl/ebOCLImpl.h"
 #include "rtti/RTTIClass.h"
 #include "rtti/RttiPackageManagers.h"
+#include "support/ZlibStream.h"
 
 namespace halyard {
 namespace gelloremote {
@@ -47,18 +47,7 @@ inline TRef<IRTTIPackage> RemoteAddPackage(const TRef<IRTTIGlobals>& globals,
 
 // A zlib (or gzip) stream of `text`.
 inline std::string RemoteCompress(const std::string& text, bool gzip) {
-  z_stream stream{};
-  deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, gzip ? 16 + MAX_WBITS : MAX_WBITS, 8,
-               Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&stream, text.size()), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  stream.avail_in = static_cast<uInt>(text.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
+  return DeflateForTest(text, gzip);
 }
 
 // "name:Type=value;..." of every property of the run's variables; "<none>" without them.
