@@ -302,6 +302,7 @@ class TGELLO_IDE : public QMainWindow,
   void actReadTestDataExecute();
   void actReloadDataExplorerExecute();
   void actToJSONExecute();
+  // At the window's end: every tree and root let go, the VMR cache's notice detached.
   void ClearExplorerTrees();
   void ClearMessages();
   void SyncMessagesList();

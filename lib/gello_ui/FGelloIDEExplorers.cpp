@@ -50,6 +50,11 @@ bool TGELLO_IDE::HideNullsFor(const QTreeView* tree) const {
 }
 
 void TGELLO_IDE::ClearExplorerTrees() {
+  // The cache's notice of a record going must not reach a window that has gone.
+  if (FVMR && VMRCacheAssigned())
+    if (TRef<IVMRCacheSingleton_ForIDE> forIDE = Supports<IVMRCacheSingleton_ForIDE>(VMRCache()))
+      forIDE->SetOnVMRDestroying(nullptr);
+  FVMR = nullptr;
   for (QTreeView* tree : {FVMRExplorer, FDataExplorer, FStackExplorer, FResultsExplorer}) ShowInExplorer(tree, nullptr);
   FVirtualTreeRoot.Clear();
 }

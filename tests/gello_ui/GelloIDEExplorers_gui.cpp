@@ -8,35 +8,23 @@
 #include <QHeaderView>
 #include <QTest>
 #include <QTreeView>
-#include <cstdlib>
 #include <string>
 
-#include "gello/Gello_rev2a_norwReduce.h"
-#include "gello_ui/FGelloIDE.h"
+#include "GelloIDEGuiSupport.h"
 #include "gello_ui/ebGelloIDETabSheet.h"
-#include "support/ScopedFolder.h"
-#include "ui/UiTestSupport.h"
 
 namespace halyard {
 namespace {
 
 TEST(GelloIDEExplorersGui, ARunsResultsExpandInTheResultsExplorer) {
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') GTEST_SKIP() << "needs an X display (Xvfb)";
-  EnsureApplication();
-  RegisterGello();
-  ScopedFolder folder;
-  const std::string module = folder.Write("results.gello",
-                                          "let doses : Sequence(Integer) = Sequence{250, 500, 750}\n"
-                                          "let total : Integer = doses->size() * 500\n"
-                                          "let note : String = 'three doses'\n"
-                                          "total\n");
-  TGELLO_IDE ide(folder.Path());
-  ide.Prompts().AskSave = [](const std::string&, const std::string&) { return TGelloSaveAnswer::No; };
-  ide.resize(1200, 800);
-  ide.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&ide));
-  ide.OpenCommandLine({module});
+  if (!GelloIDEGuiHasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
+  TGelloIDEGuiWindow window("results.gello",
+                            "let doses : Sequence(Integer) = Sequence{250, 500, 750}\n"
+                            "let total : Integer = doses->size() * 500\n"
+                            "let note : String = 'three doses'\n"
+                            "total\n");
+  ASSERT_TRUE(window.Exposed);
+  TGELLO_IDE& ide = *window.Ide;
   ASSERT_TRUE(ide.CurrentMemo());
   ASSERT_EQ(ide.StatusText(), kCompileValid) << (ide.MessageLines().empty() ? "" : ide.MessageLines()[0]);
   ide.Action("actProgramExecute")->trigger();

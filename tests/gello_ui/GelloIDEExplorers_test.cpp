@@ -14,6 +14,7 @@
 #include "cds/GelloDataIO.h"
 #include "core/Streams.h"
 #include "platform/Paths.h"
+#include "gello/GelloVMDebug.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "gello_ui/FGelloIDE.h"
 #include "gello_ui/GelloModelCommands.h"
@@ -278,6 +279,31 @@ TEST_F(GelloIDEExplorersTest, TheVMRTreesCommandsShowTheTabsDataAndResults) {
   }
   Ide->SetVMR(nullptr);
   EXPECT_FALSE(Model(Ide->VMRExplorer()).Root());
+}
+
+TEST_F(GelloIDEExplorersTest, TheStackTreeShowsThePausedMachinesRowsByTheirOwnNames) {
+  const std::string module = Folder.Write("stack.gello",
+                                          "let s : Sequence(Integer) = Sequence{4, 5, 6}\n"
+                                          "let n : Integer = s->size() * 2\n"
+                                          "n + s->size()\n");
+  ASSERT_TRUE(Ide->OpenFile(module, true));
+  ASSERT_TRUE(Ide->CurrentMemo()->vm()) << Ide->StatusText();
+  for (int step = 0; step < 4; ++step) {
+    Ide->Action("actProgramStep")->trigger();
+    ASSERT_TRUE(Ide->WaitForRunToSettle());
+  }
+  TGelloValueTreeModel& stack = Model(Ide->StackExplorer());
+  ASSERT_TRUE(stack.Root()) << "the paused machine's stack";
+  ASSERT_GT(stack.rowCount(), 0);
+  const TGelloDataNode* first = stack.Node(stack.index(0, 0));
+  ASSERT_TRUE(first && first->Value);
+  TRef<IGelloVMStackDetail> detail = Supports<IGelloVMStackDetail>(first->Value);
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(stack.index(0, 0).data().toString().toStdString(), detail->GetName());
+  Ide->ResetRun();
+  Ide->Action("actProgramExecute")->trigger();
+  ASSERT_TRUE(Ide->WaitForRunToSettle());
+  EXPECT_FALSE(stack.Root()) << "no stack once the run has ended";
 }
 
 }  // namespace
