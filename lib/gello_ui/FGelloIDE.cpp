@@ -20,7 +20,7 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <iostream>
 
@@ -191,6 +191,7 @@ TGELLO_IDE::~TGELLO_IDE() {
   FFilePackageManager = nullptr;
   FDSRIDEPackageManager = nullptr;
   FGlobalsPackageManager = nullptr;
+  ClearExplorerTrees();
   UnregisterStandardModels();
   FCoutRedirect.reset();
   FOutputFile.Close();
@@ -222,18 +223,12 @@ void TGELLO_IDE::MakePanels() {
   });
   Panel("Editor")->setWidget(FPageControl);
 
-  auto makeTree = [](const char* name) {
-    auto* tree = new QTreeWidget;
-    tree->setObjectName(name);
-    tree->setHeaderHidden(true);
-    return tree;
-  };
   FModelExplorer = new TModelExplorerPanel;
   FModelExplorer->SetGlobalsSources([this] { return Globals(); }, [this] { return BaseGlobals(); });
   Panel("Model Explorer")->setWidget(FModelExplorer);
-  FDataExplorer = makeTree("DataExplorer");
+  FDataExplorer = MakeValueTreeView("DataExplorer", &FVirtualTreeRoot);
   Panel("Data Explorer")->setWidget(FDataExplorer);
-  FResultsExplorer = makeTree("ResultsExplorer");
+  FResultsExplorer = MakeValueTreeView("ResultsExplorer", &FVirtualTreeRoot);
   Panel("Results Explorer")->setWidget(FResultsExplorer);
   FKnownPackages = new TKnownPackagesPanel;
   FKnownPackages->SetPackageManagerSource([this] { return IDEPackageManager(); });
@@ -246,8 +241,9 @@ void TGELLO_IDE::MakePanels() {
               OpenModule(location.toStdString());
           });
   Panel("Known Packages")->setWidget(FKnownPackages);
-  Panel("VMR Data")->setWidget(makeTree("VMRExplorer"));
-  FStackExplorer = makeTree("StackExplorer");
+  FVMRExplorer = MakeValueTreeView("VMRExplorer", &FVirtualTreeRoot);
+  Panel("VMR Data")->setWidget(FVMRExplorer);
+  FStackExplorer = MakeValueTreeView("StackExplorer", &FVirtualTreeRoot);
   Panel("Stack")->setWidget(FStackExplorer);
   FDebugFilter = new QListWidget;
   FDebugFilter->setObjectName("rzCheckListDebugFilter");
@@ -388,6 +384,7 @@ void TGELLO_IDE::MakeActions() {
   // "&Tools" and "&Help"
   AddAction("actExportDelphi", "Export as Delphi", "Models")->setEnabled(false);
   MakeModelActions();
+  MakeExplorerActions();
   AddAction("actHelp", "Gello &Help", "Help", QKeySequence(Qt::Key_F1));
   AddAction("actGelloWizard", "Edit Gello Wizard", "Wizards")->setVisible(false);
   AddAction("actGelloWizard2", "Run Gello &Wizard", "Wizards")->setVisible(false);
@@ -442,6 +439,7 @@ void TGELLO_IDE::MakeMenus() {
   connect(fixOnMessages, &QAction::triggered, this, [this] { FixGelloSource(); });
   FErrorMessages->addAction(fixOnMessages);
   FErrorMessages->setContextMenuPolicy(Qt::ActionsContextMenu);
+  MakeExplorerMenus();
 }
 
 QAction* TGELLO_IDE::Action(const std::string& name) const {
@@ -1066,53 +1064,6 @@ void TGELLO_IDE::ToggleBreakpoint(int line) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Explorers: the root's rows (the explorers' own contents come with the explorer views)
-
-namespace {
-
-void IdeShowInExplorer(QTreeWidget* tree, const TRef<IRTTIClassInstance>& root) {
-  tree->clear();
-  if (!root) return;
-  if (TRef<IRTTICollectionInstance> collection = Supports<IRTTICollectionInstance>(root)) {
-    const int count = std::min(collection->GetCount(), 1000);
-    for (int i = 0; i < count; ++i) {
-      TRef<IRTTIClassInstance> element = collection->GetElements(i);
-      new QTreeWidgetItem(tree, QStringList(IdeQ("[" + std::to_string(i + 1) + "] " +
-                                                 (element ? element->GetasString() : std::string("null")))));
-    }
-    return;
-  }
-  const int count = root->GetPropertyCount();
-  for (int i = 0; i < count; ++i) {
-    TRef<IRTTIClassInstance> value = root->GetPropertyValue(i);
-    new QTreeWidgetItem(tree, QStringList(IdeQ(root->GetPropertyName(i) + " = " +
-                                               (value ? value->GetasString() : std::string("null")))));
-  }
-}
-
-}  // namespace
-
-void TGELLO_IDE::RefreshStackExplorer() {
-  TGelloTabSheet* tab = CurrentMemo();
-  TRef<IGelloVMDebug> vm = FRun.VM();
-  IdeShowInExplorer(FStackExplorer, tab && vm && vm->Getrunning() ? TRef<IRTTIClassInstance>(vm->GetVMStack().get()) : nullptr);
-}
-
-void TGELLO_IDE::RefreshResultsExplorer() {
-  TGelloTabSheet* tab = CurrentMemo();
-  IdeShowInExplorer(FResultsExplorer, tab ? tab->ResultsExplorerRoot() : nullptr);
-}
-
-void TGELLO_IDE::RefreshDataExplorer() {
-  TGelloTabSheet* tab = CurrentMemo();
-  TRef<IRTTIClassInstance> root = tab ? tab->DataExplorerRoot() : nullptr;
-  IdeShowInExplorer(FDataExplorer, root);
-  TRef<IRTTIClass> type = root ? root->GetInstanceType() : nullptr;
-  Panel("Data Explorer")->setWindowTitle(type ? IdeQ(std::string(kDataExplorerCaption) + " (" + type->GetName() + ")")
-                                              : IdeQ(kDataExplorerCaption));
-}
-
-// ---------------------------------------------------------------------------------------------
 // Flags
 
 bool TGELLO_IDE::StopOnExceptions() const { return Action("actStopOnException")->isChecked(); }
@@ -1218,23 +1169,7 @@ void TGELLO_IDE::RemoteExecute(const std::string& contextID, const std::string& 
 bool TGELLO_IDE::LoadTestDataForClass(const TRef<IRTTIClass>& aClass, const std::string& filter) {
   TGelloTabSheet* tab = CurrentMemo();
   if (!tab) return false;
-  std::string chosenFilter = filter.empty() ? ModelDataReadFilter(aClass) : filter;
-  // The filter of the model data registry is "description|*ext|..."; the dialog wants
-  // "description (*ext);;...".
-  std::string dialogFilter;
-  {
-    std::string rest = chosenFilter;
-    while (!rest.empty()) {
-      const std::size_t first = rest.find('|');
-      const std::string description = rest.substr(0, first);
-      rest = first == std::string::npos ? std::string() : rest.substr(first + 1);
-      const std::size_t second = rest.find('|');
-      const std::string pattern = rest.substr(0, second);
-      rest = second == std::string::npos ? std::string() : rest.substr(second + 1);
-      if (!dialogFilter.empty()) dialogFilter += ";;";
-      dialogFilter += description + " (" + pattern + ")";
-    }
-  }
+  const std::string dialogFilter = ModelDataDialogFilter(filter.empty() ? ModelDataReadFilter(aClass) : filter);
   std::string fileName = tab->TestDataName();
   if (!FPrompts.AskOpenFile("Test data", dialogFilter, fileName)) return false;
   tab->SetTestDataName(fileName);

@@ -22,6 +22,7 @@
 #include "gello_ui/GelloMessageLines.h"
 #include "gello_ui/GelloModelCommands.h"
 #include "gello_ui/GelloRunPresenter.h"
+#include "gello_ui/GelloValueTree.h"
 #include "gello_ui/MemoTextFile.h"
 #include "gello_ui/TindleSettings.h"
 #include "gello_ui/VMRSetupFrame.h"
@@ -31,7 +32,7 @@ class QDockWidget;
 class QListWidget;
 class QMenu;
 class QTabWidget;
-class QTreeWidget;
+class QTreeView;
 
 namespace halyard {
 
@@ -56,6 +57,15 @@ inline constexpr const char* kRemoteWebUIPrompt = "Enter Context ID";
 inline constexpr const char* kRemoteExecuteHint = "Remote execute with xml patient data";
 inline constexpr const char* kRemotePIDHint = "Execute against Pellion with PID ID";
 inline constexpr const char* kDataExplorerCaption = "Data Explorer";
+// Texts of the value trees' commands.
+inline constexpr const char* kTestDataSelectElement = "please select a package or class from the Model explorer";
+inline constexpr const char* kTestDataNoContextClass = "current Gello does not have a context class";
+inline constexpr const char* kWriteNodeNoSelection = "Please select a data element to save first.";
+inline constexpr const char* kWriteNodeNoData = "Node has no associated data.";
+
+// The model data registry's filter ("description|*ext|...") as a file dialog's
+// ("description (*ext);;...").
+std::string ModelDataDialogFilter(const std::string& registryFilter);
 
 // The panels of the window, in the order they are made.
 inline constexpr const char* kIDEPanelCaptions[] = {
@@ -227,6 +237,37 @@ class TGELLO_IDE : public QMainWindow,
   TRef<IRTTIPackage> SelectedPackage() const;
   void RefreshModelExplorer();
 
+  // ---- the value trees ("Data Explorer", "Results Explorer", "VMR Data", "Stack") and their
+  // commands (FGelloIDEExplorers.cpp)
+  QTreeView* DataExplorer() const { return FDataExplorer; }
+  QTreeView* ResultsExplorer() const { return FResultsExplorer; }
+  QTreeView* VMRExplorer() const { return FVMRExplorer; }
+  QTreeView* StackExplorer() const { return FStackExplorer; }
+  // The root shown by each tree.
+  TInterfaceMapper& VirtualTreeRoot() { return FVirtualTreeRoot; }
+  // Clears the tree and shows `root` at its top (a nil root removes the tree's entry).
+  void ShowInExplorer(QTreeView* tree, const TRef<IRTTIClassInstance>& root);
+  // "Hide Null Data" for the Data Explorer, "Hide Null Results" for the Results Explorer.
+  bool HideNullsFor(const QTreeView* tree) const;
+  // The current page's roots; setting one refreshes its tree (no page: nothing).
+  TRef<IRTTIClassInstance> DataExplorerRoot() const;
+  void SetDataExplorerRoot(const TRef<IRTTIClassInstance>& value);
+  TRef<IRTTIClassInstance> ResultsExplorerRoot() const;
+  void SetResultsExplorerRoot(const TRef<IRTTIClassInstance>& value);
+  // The virtual medical record shown in "VMR Data" (the VMR setup frame loads it).
+  TRef<IRTTIClassInstance> VMR() const { return FVMR; }
+  void SetVMR(const TRef<IRTTIClassInstance>& value);
+  void UpdateVMRPanels();
+  // Asks for a file among the formats that write `instance` and writes it.
+  void WriteDataElement(const TRef<IRTTIClassInstance>& instance);
+  // Writes the instance of the tree's focused node.
+  void WriteSelectedNode(QTreeView* tree);
+  // The class whose test data "Read Test Data for class..." reads for a focused model element;
+  // null with the warning's text in `message` when there is none.
+  static TRef<IRTTIClass> TestDataClassFor(const TRef<IRTTIElement>& focused, std::string& message);
+  // The pop-up menu of a value tree.
+  QMenu* ExplorerPopupMenu(const QTreeView* tree) const;
+
   QAction* Action(const std::string& name) const;
   QDockWidget* Panel(const std::string& caption) const;
   // Shows a panel and raises it in its group.
@@ -255,6 +296,14 @@ class TGELLO_IDE : public QMainWindow,
   void RefreshStackExplorer();
   void RefreshResultsExplorer();
   void RefreshDataExplorer();
+  void MakeExplorerActions();
+  void MakeExplorerMenus();
+  void UpdateExplorerActions();
+  void actReadTestDataExecute();
+  void actReloadDataExplorerExecute();
+  void actToJSONExecute();
+  // At the window's end: every tree and root let go, the VMR cache's notice detached.
+  void ClearExplorerTrees();
   void ClearMessages();
   void SyncMessagesList();
   TGelloRunFlags RunFlags() const;
@@ -279,9 +328,13 @@ class TGELLO_IDE : public QMainWindow,
   QPlainTextEdit* FMemoOutput = nullptr;
   QListWidget* FDebugFilter = nullptr;
   QWidget* FVMRPIDHost = nullptr;
-  QTreeWidget* FStackExplorer = nullptr;
-  QTreeWidget* FResultsExplorer = nullptr;
-  QTreeWidget* FDataExplorer = nullptr;
+  TInterfaceMapper FVirtualTreeRoot;
+  QTreeView* FStackExplorer = nullptr;
+  QTreeView* FResultsExplorer = nullptr;
+  QTreeView* FDataExplorer = nullptr;
+  QTreeView* FVMRExplorer = nullptr;
+  std::map<const QTreeView*, QMenu*> FExplorerPopups;
+  TRef<IRTTIClassInstance> FVMR;
   TModelExplorerPanel* FModelExplorer = nullptr;
   TKnownPackagesPanel* FKnownPackages = nullptr;
   QMenu* FReopenMenu = nullptr;

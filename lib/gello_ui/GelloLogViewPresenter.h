@@ -9,42 +9,21 @@
 
 #include "core/ebInterface.h"
 #include "gello/GelloExecutionLog.h"
+#include "gello_ui/GelloValueTree.h"
 #include "rtti/RTTIClassIntf.h"
 #include "rtti/RTTIInstanceIntf.h"
 
 namespace halyard {
 
 inline constexpr const char* kGelloLogDataLocation = "TfraGelloLogView.RetrieveGelloLogData";
-// Columns of the log list and of the data tree.
+// Columns of the log list (the data tree's are the value tree's, GelloValueTree.h).
 inline constexpr const char* kGelloLogColumns[] = {"Message", "Timestamp", "Id"};
-inline constexpr const char* kGelloDataColumns[] = {"Name", "Class", "Data"};
-// A collection shows at most this many elements, then one node "[....]".
-inline constexpr int kGelloDataMaxElements = 1000;
 
 // The data the server recorded for GELLO run `id`: a tuple of a class "Tuple" under
 // "System::Tuple" read from the JSON of the first RDT's second value, or null when the reply has
 // no RDT or that value is empty. Failures are logged under "TfraGelloLogView.RetrieveGelloLogData"
 // and raised again.
 TRef<IRTTIClassInstance> RetrieveGelloLogData(std::int32_t id);
-
-// One node of the data tree: a name, the value it shows (may be null) and the class it was
-// declared with (may be null).
-struct TGelloDataNode {
-  std::string Name;
-  TRef<IRTTIClassInstance> Value;
-  TRef<IRTTIClass> Class;
-  bool HasChildren = false;
-};
-
-// Node `index` among the children of `parent` (the parent node's value, or the root for the top
-// level). A failure while building leaves the node as far as it got.
-TGelloDataNode GelloDataNode(const TRef<IRTTIClassInstance>& parent, int index);
-// The children a node with `value` has: the properties of an instance, the elements of a
-// collection (at most 1001, the last one "[....]"), none otherwise.
-int GelloDataChildCount(const TRef<IRTTIClassInstance>& value);
-// The text of a column (0 Name, 1 Class, 2 Data); a null node shows "?name", "?class", "?data".
-// A failure shows the exception's class name, ":" and its message.
-std::string GelloDataCellText(const TGelloDataNode* node, int column);
 
 class TGelloLogViewPresenter {
  public:
@@ -73,7 +52,7 @@ class TGelloLogViewPresenter {
   TRef<IRTTIClassInstance> DataExplorerRoot() const { return FDataExplorerRoot; }
   void SetDataExplorerRoot(const TRef<IRTTIClassInstance>& value);
   // The top level of the tree: as many nodes as the root's class has properties.
-  int TopLevelCount() const;
+  int TopLevelCount() const { return GelloDataRootCount(FDataExplorerRoot); }
 
  private:
   TRetriever FRetriever;

@@ -182,6 +182,19 @@ bool TGelloModelCommands::ExportFactoryToClipboard() {
   return true;
 }
 
+TRef<IRTTIClass> InfrastructureRootClass(const TRef<IRTTIPackage>& package, std::string& message) {
+  const std::string quoted = std::string("\"") + kCSVRootClassName + "\"";
+  TRef<IRTTIClass> infrastructure = package ? package->FindClass(kCSVRootClassName) : nullptr;
+  if (!infrastructure) {
+    message = "package does not contain the required class " + quoted;
+    return nullptr;
+  }
+  TRef<IRTTIProperty> property = infrastructure->GetPropertyCount() == 1 ? infrastructure->GetProperties(0) : nullptr;
+  TRef<IRTTIClass> rootClass = property ? property->GetPropertyType() : nullptr;
+  if (!rootClass) message = "class " + quoted + " must have a single property";
+  return rootClass;
+}
+
 bool TGelloModelCommands::CSVStructure() {
   TRef<IRTTIElement> focused = FHost.FocusedElement ? FHost.FocusedElement() : nullptr;
   auto package = Supports<IRTTIPackage>(focused);
@@ -189,21 +202,10 @@ bool TGelloModelCommands::CSVStructure() {
     FHost.ShowWarning(kReadTestDataCaption, kSelectPackageWarning);
     return false;
   }
-  TRef<IRTTIClass> infrastructure = package->FindClass(kCSVRootClassName);
-  if (!infrastructure) {
-    FHost.ShowWarning(kReadTestDataCaption, std::string("package does not contain the required class \"") +
-                                                kCSVRootClassName + "\"");
-    return false;
-  }
-  if (infrastructure->GetPropertyCount() != 1) {
-    FHost.ShowWarning(kReadTestDataCaption,
-                      std::string("class \"") + kCSVRootClassName + "\" must have a single property");
-    return false;
-  }
-  TRef<IRTTIClass> rootClass = infrastructure->GetProperties(0)->GetPropertyType();
+  std::string message;
+  TRef<IRTTIClass> rootClass = InfrastructureRootClass(package, message);
   if (!rootClass) {
-    FHost.ShowWarning(kReadTestDataCaption,
-                      std::string("class \"") + kCSVRootClassName + "\" must have a single property");
+    FHost.ShowWarning(kReadTestDataCaption, message);
     return false;
   }
 

@@ -80,6 +80,10 @@ struct TGelloModelCommandsHost {
 // The CSV lines of a property structure: the header, then one line per property, walked from
 // `root` with an empty path and indentation.
 std::vector<std::string> StructureCSVLines(const TRef<IRTTIElement>& root);
+// The class a package's data starts at: the type of the single property of the package's class
+// "InfrastructureRoot"; null, with the warning's text in `message`, when the class is missing or
+// has not exactly one property.
+TRef<IRTTIClass> InfrastructureRootClass(const TRef<IRTTIPackage>& package, std::string& message);
 // The file a package's GELLO source is imported to: its name + ".gello_model", no folder.
 std::string ImportedModelFileName(const TRef<IRTTIPackage>& package);
 

@@ -3,6 +3,7 @@
 
 #include <QHeaderView>
 #include <QSplitter>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -13,19 +14,6 @@
 
 namespace halyard {
 namespace {
-
-// A data-tree row: its node, and whether its children were made.
-class TGelloDataItem : public QTreeWidgetItem {
- public:
-  explicit TGelloDataItem(TGelloDataNode node) : Node(std::move(node)) {
-    for (int column = 0; column < 3; ++column)
-      setText(column, QString::fromStdString(GelloDataCellText(&Node, column)));
-    setChildIndicatorPolicy(Node.HasChildren ? QTreeWidgetItem::ShowIndicator
-                                             : QTreeWidgetItem::DontShowIndicator);
-  }
-  TGelloDataNode Node;
-  bool ChildrenMade = false;
-};
 
 QStringList GelloColumnTitles(const char* const* titles, int count) {
   QStringList list;
@@ -45,21 +33,19 @@ TfraGelloLogView::TfraGelloLogView(QWidget* parent, TGelloLogViewPresenter::TRet
   vstGelloLog->setUniformRowHeights(true);
   vstGelloLog->setSelectionBehavior(QAbstractItemView::SelectRows);
   vstGelloLog->setHeaderLabels(GelloColumnTitles(kGelloLogColumns, 3));
-  vstDataExplorer = new QTreeWidget(Splitter1);
-  vstDataExplorer->setHeaderLabels(GelloColumnTitles(kGelloDataColumns, 3));
+  vstDataExplorer = MakeValueTreeView("vstDataExplorer", nullptr, Splitter1);
+  FDataModel = ValueTreeModel(vstDataExplorer);
   Splitter1->addWidget(vstGelloLog);
   Splitter1->addWidget(vstDataExplorer);
   layout->addWidget(Splitter1);
 
   connect(vstGelloLog, &QTreeWidget::itemClicked, this,
           [this](QTreeWidgetItem* item, int) { vstGelloLogClick(vstGelloLog->indexOfTopLevelItem(item)); });
-  connect(vstDataExplorer, &QTreeWidget::itemExpanded, this,
-          [this](QTreeWidgetItem* item) { InitChildren(item); });
 }
 
 TfraGelloLogView::~TfraGelloLogView() {
   // The tree's nodes hold values of the root: they go first.
-  vstDataExplorer->clear();
+  FDataModel->SetRoot(nullptr);
   FPresenter.SetDataExplorerRoot(nullptr);
 }
 
@@ -102,21 +88,8 @@ void TfraGelloLogView::SetDataExplorerRoot(const TRef<IRTTIClassInstance>& value
 }
 
 void TfraGelloLogView::RebuildDataTree() {
-  vstDataExplorer->clear();
-  TRef<IRTTIClassInstance> root = FPresenter.DataExplorerRoot();
-  const int count = FPresenter.TopLevelCount();
-  for (int index = 0; index < count; ++index)
-    vstDataExplorer->addTopLevelItem(new TGelloDataItem(GelloDataNode(root, index)));
+  FDataModel->SetRoot(FPresenter.DataExplorerRoot());
   for (int column = 0; column < 2; ++column) vstDataExplorer->resizeColumnToContents(column);
-}
-
-void TfraGelloLogView::InitChildren(QTreeWidgetItem* item) {
-  auto* data = dynamic_cast<TGelloDataItem*>(item);
-  if (!data || data->ChildrenMade) return;
-  data->ChildrenMade = true;
-  const TRef<IRTTIClassInstance> parent = data->Node.Value ? data->Node.Value : FPresenter.DataExplorerRoot();
-  const int count = GelloDataChildCount(data->Node.Value);
-  for (int index = 0; index < count; ++index) data->addChild(new TGelloDataItem(GelloDataNode(parent, index)));
 }
 
 }  // namespace halyard

@@ -7,8 +7,8 @@
 #include "gello_ui/GelloLogViewPresenter.h"
 
 class QSplitter;
+class QTreeView;
 class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace halyard {
 
@@ -34,14 +34,15 @@ class TfraGelloLogView : public QWidget {
 
   QTreeWidget* vstGelloLog = nullptr;
   QSplitter* Splitter1 = nullptr;
-  QTreeWidget* vstDataExplorer = nullptr;
+  // The data tree over the value-tree model; children are made when a node is first expanded.
+  QTreeView* vstDataExplorer = nullptr;
+  TGelloValueTreeModel* DataModel() const { return FDataModel; }
 
  private:
   void RebuildDataTree();
-  // Adds the children of an item once, when it is first expanded.
-  void InitChildren(QTreeWidgetItem* item);
 
   TGelloLogViewPresenter FPresenter;
+  TGelloValueTreeModel* FDataModel = nullptr;
 };
 
 }  // namespace halyard

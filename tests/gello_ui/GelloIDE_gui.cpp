@@ -4,35 +4,23 @@
 
 #include <QAction>
 #include <QTest>
-#include <cstdlib>
 #include <string>
 
-#include "gello/Gello_rev2a_norwReduce.h"
-#include "gello_ui/FGelloIDE.h"
+#include "GelloIDEGuiSupport.h"
 #include "gello_ui/GelloMemo.h"
 #include "gello_ui/ebGelloIDETabSheet.h"
-#include "support/ScopedFolder.h"
-#include "ui/UiTestSupport.h"
 
 namespace halyard {
 namespace {
 
 TEST(GelloIDEGui, OpensCompilesAndStepsAModule) {
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') GTEST_SKIP() << "needs an X display (Xvfb)";
-  EnsureApplication();
-  RegisterGello();
-  ScopedFolder folder;
-  const std::string module = folder.Write("three.gello",
-                                          "let s : Sequence(Integer) = Sequence{4, 5, 6}\n"
-                                          "let n : Integer = s->size() * 2\n"
-                                          "n + s->size()\n");
-  TGELLO_IDE ide(folder.Path());
-  ide.Prompts().AskSave = [](const std::string&, const std::string&) { return TGelloSaveAnswer::No; };
-  ide.resize(1200, 800);
-  ide.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&ide));
-  ide.OpenCommandLine({module});
+  if (!GelloIDEGuiHasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
+  TGelloIDEGuiWindow window("three.gello",
+                            "let s : Sequence(Integer) = Sequence{4, 5, 6}\n"
+                            "let n : Integer = s->size() * 2\n"
+                            "n + s->size()\n");
+  ASSERT_TRUE(window.Exposed);
+  TGELLO_IDE& ide = *window.Ide;
   ASSERT_TRUE(ide.CurrentMemo());
   EXPECT_EQ(ide.StatusText(), kCompileValid);
   ASSERT_TRUE(ide.CurrentMemo()->vm());

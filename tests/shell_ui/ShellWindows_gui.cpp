@@ -4,6 +4,7 @@
 
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <cstdlib>
@@ -122,14 +123,16 @@ TEST_F(GelloLogTabGui, AChosenRunShowsItsRecordedData) {
   const QRect row = list->visualItemRect(list->topLevelItem(1));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
   ASSERT_EQ(Main->Requests().size(), 1u);
-  QTreeWidget* tree = window.fraGelloLogView1->vstDataExplorer;
-  ASSERT_EQ(tree->topLevelItemCount(), 4);
-  EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("patient"));
-  EXPECT_EQ(tree->topLevelItem(0)->text(2), QStringLiteral("P1234"));
-  EXPECT_EQ(tree->topLevelItem(3)->text(0), QStringLiteral("observations[3]"));
-  tree->expandItem(tree->topLevelItem(3));
-  ASSERT_EQ(tree->topLevelItem(3)->childCount(), 3);
-  EXPECT_EQ(tree->topLevelItem(3)->child(1)->text(2), QStringLiteral("creatinine 210"));
+  QTreeView* tree = window.fraGelloLogView1->vstDataExplorer;
+  QAbstractItemModel* model = tree->model();
+  ASSERT_EQ(model->rowCount(), 4);
+  EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("patient"));
+  EXPECT_EQ(model->index(0, 2).data().toString(), QStringLiteral("P1234"));
+  const QModelIndex observations = model->index(3, 0);
+  EXPECT_EQ(observations.data().toString(), QStringLiteral("observations[3]"));
+  tree->expand(observations);
+  ASSERT_EQ(model->rowCount(observations), 3);
+  EXPECT_EQ(model->index(1, 2, observations).data().toString(), QStringLiteral("creatinine 210"));
   QTest::qWait(50);
   EXPECT_TRUE(window.grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/process-status-gello-log.png")));
 }
