@@ -5,7 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "hl7client/lookups/HL7ImageProducers.h"
 #include "hl7client/lookups/HL7InThreadIntf.h"
+#include "medication_ui/HelpFormPresenter.h"
 #include "medication/MedicationTestSupport.h"
 
 namespace halyard {
@@ -40,6 +42,15 @@ class TLateRequests : public TebInterfacedObject, public virtual IHL7RequestThre
 
  private:
   TExecutionObjectEvent FEvent;
+};
+
+// A drug-database picture answer of a kind the window does not know: fetched as `imageType`,
+// it reports the type "SKETCH".
+class TOddTypeProducer : public TMimsImageProducer {
+ public:
+  TOddTypeProducer(const std::string& imageName, const std::string& imageType)
+      : TMimsImageProducer(kMimsImageToken, THL7MessageType::mtMASTER, imageName, imageType) {}
+  std::string GetImageType() override { return "SKETCH"; }
 };
 
 }  // namespace halyard
