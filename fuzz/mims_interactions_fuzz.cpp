@@ -70,10 +70,10 @@ void CheckLookupRows(TdmVQQ& query, bool codeIsAlternate) {
       const std::string text = rows->GetDisplayText(index);
       longest = std::max(longest, text.size());
       if (!rows->HasDisplayText(text)) __builtin_trap();
-      const TRef<IHL7CE> concept = rows->GetConcept(index);
-      if (!concept) __builtin_trap();
+      const TRef<IHL7CE> rowConcept = rows->GetConcept(index);
+      if (!rowConcept) __builtin_trap();
       const std::string code =
-          codeIsAlternate ? concept->GetAlternateIdentifier() : concept->GetIdentifier();
+          codeIsAlternate ? rowConcept->GetAlternateIdentifier() : rowConcept->GetIdentifier();
       if (code != rows->GetConceptID(index)) __builtin_trap();
     }
     if (rows->MaxTextExample().size() != longest) __builtin_trap();
