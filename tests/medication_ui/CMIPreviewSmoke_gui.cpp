@@ -93,37 +93,25 @@ TEST_F(CMIPreviewSmokeTest, AnHTMLLeafletWithItsPictureOpensInThePrintPreview) {
   QTimer::singleShot(0, [&] { requests->Deliver(); });
 
   struct TSeen {
-    bool Found = false;
     int Pages = 0;
     bool Saved = false;
   } seen;
-  QTimer poll;
-  QElapsedTimer waited;
-  waited.start();
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-    if (!preview) {
-      if (waited.elapsed() > 20000) poll.stop();
-      return;
-    }
-    poll.stop();
-    preview->resize(900, 760);
-    QTest::qWaitForWindowExposed(preview);
-    auto* pages = preview->findChild<QPrintPreviewWidget*>();
+  TModalWatch<QPrintPreviewDialog> watch([&](QPrintPreviewDialog& preview) {
+    preview.resize(900, 760);
+    QTest::qWaitForWindowExposed(&preview);
+    auto* pages = preview.findChild<QPrintPreviewWidget*>();
     // The pages are laid out on the first paint; let it happen.
     QElapsedTimer painted;
     painted.start();
     while (painted.elapsed() < 1500) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    seen = {true, pages ? pages->pageCount() : 0,
-            preview->grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/cmi_preview.png"))};
-    preview->reject();
+    seen = {pages ? pages->pageCount() : 0,
+            preview.grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/cmi_preview.png"))};
+    preview.reject();
   });
-  poll.start(20);
   manager->Execute();
-  poll.stop();
 
   EXPECT_TRUE(said.empty()) << said.front();
-  ASSERT_TRUE(seen.Found) << "no print preview came up";
+  ASSERT_TRUE(watch.Seen()) << "no print preview came up";
   EXPECT_GE(seen.Pages, 1);
   EXPECT_TRUE(seen.Saved);
   EXPECT_EQ(manager->ImageRequestCount(), 1);

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -193,34 +192,20 @@ TEST_F(HelpFormImagesTest, TheAllergyListsFullReportOpensInTheHelpWindow) {
   EnsureApplication();
   RegisterMedicationUI();
   struct TShown {
-    bool Found = false;
     std::string Caption, Text;
     QSize Size;
     bool Buttons = false;
   } shown;
-  // The window is modal: it is read and closed from inside its own loop.
-  QTimer poll;
-  QElapsedTimer waited;
-  waited.start();
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* form = qobject_cast<THelpForm*>(QApplication::activeModalWidget());
-    if (!form && waited.elapsed() < 5000) return;
-    poll.stop();
-    if (!form) {
-      for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<QDialog*>(widget)) dialog->reject();
-      return;
-    }
-    shown = {true, form->windowTitle().toStdString(), form->View()->AllText(), form->size(),
-             form->findChild<QDialogButtonBox*>()->isVisible()};
-    form->accept();
-  });
-  poll.start(10);
+  TModalWatch<THelpForm> watch([&](THelpForm& form) {
+    shown = {form.windowTitle().toStdString(), form.View()->AllText(), form.size(),
+             form.findChild<QDialogButtonBox*>()->isVisible()};
+    form.accept();
+  }, std::chrono::milliseconds(5000));
   ShowInteractionsHTML(kInteractionsCaption, "<p>Amoxil 500 mg capsules - Penicillin</p>");
   SetInteractionsHTMLWindow(nullptr);
   SetInteractionsDisplayFactory(nullptr);
   SetDrugConceptComboFactory(nullptr);
-  ASSERT_TRUE(shown.Found) << "no help window came up";
+  ASSERT_TRUE(watch.Seen()) << "no help window came up";
   EXPECT_EQ(shown.Caption, "MIMS Interactions");
   EXPECT_NE(shown.Text.find("Amoxil 500 mg capsules - Penicillin"), std::string::npos);
   EXPECT_EQ(shown.Size, QSize(800, 600));
