@@ -532,9 +532,11 @@ std::optional<std::string> TFakeDrugServer::Answer(const std::string& payload) {
                      "prescribable/lookup/search/productpacks") {
         std::string json = R"({"Packs":[)";
         std::size_t id = 0;
-        for (const TFakeDrug* drug :
-             FSearchCatalogue->Matching(FakeDrugParameter(values, "Concept"), kFakeProductPackPage))
-          json += (id ? "," : "") + FakeProductPackJSON(*drug, ++id);
+        for (const TFakeDrug* drug : FSearchCatalogue->Matching(
+                 FakeDrugParameter(values, "Concept"), kFakeProductPackPage)) {
+          if (id != 0) json += ",";
+          json += FakeProductPackJSON(*drug, ++id);
+        }
         answer = {json + "]}", 200};
       }
     }
