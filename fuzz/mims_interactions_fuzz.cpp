@@ -1,8 +1,10 @@
 // Fuzzed drug-database replies through both interaction checkers' readers: the pairs, lines and
-// texts they make, and their report pages, which always parse as XHTML. Only the program's
+// texts they make, and their report pages, which always parse as XHTML; and through the product
+// and allergen look-ups' readers, every row's text, code and concept. Only the program's
 // exceptions may come out of a reader; no page may fail to parse.
 #include <libxml/parser.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -17,6 +19,7 @@
 #include "medication/URxPack.h"
 #include "medication/URxPackList.h"
 #include "medication/ebQDInteractions.h"
+#include "medication_ui/UMedicationResultSets.h"
 #include "support/TestFramework.h"
 
 using namespace halyard;
@@ -52,6 +55,29 @@ TRef<IQDAllergies> FuzzAllergies() {
       MakeRef<TDefaultCE>("P1", "Penicillin", "MIMS_DRUG", "", "", ""));
   list->AddAL1(al1);
   return list;
+}
+
+// Every row of a look-up's reply as the drop-down shows it and as the concept picked from it;
+// the concept carries the row's code where the box reads it back.
+template <class ResultSet>
+void CheckLookupRows(TdmVQQ& query, bool codeIsAlternate) {
+  const TRef<ResultSet> rows = MakeRef<ResultSet>();
+  fuzz::Guarded([&] {
+    const int added = rows->ReadLookupReply(query);
+    if (added != rows->GetCount()) __builtin_trap();
+    std::size_t longest = 0;
+    for (int index = 0; index < added; ++index) {
+      const std::string text = rows->GetDisplayText(index);
+      longest = std::max(longest, text.size());
+      if (!rows->HasDisplayText(text)) __builtin_trap();
+      const TRef<IHL7CE> rowConcept = rows->GetConcept(index);
+      if (!rowConcept) __builtin_trap();
+      const std::string code =
+          codeIsAlternate ? rowConcept->GetAlternateIdentifier() : rowConcept->GetIdentifier();
+      if (code != rows->GetConceptID(index)) __builtin_trap();
+    }
+    if (rows->MaxTextExample().size() != longest) __builtin_trap();
+  });
 }
 
 void CheckPage(const std::string& page) {
@@ -94,5 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
   allergyChecker->GetInteractionString();
   CheckPage(allergyChecker->GetasHTML());
+
+  CheckLookupRows<TMIMSResultSetDrug>(query, true);
+  CheckLookupRows<TMIMSResultSetAllergy>(query, false);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "hl7/types/HL7Contrns.h"
 #include "medication/RegisterMedication.h"
 #include "history_ui/AllergyInteractionsIntf.h"
+#include "medication_ui/ebHelpForm.h"
 #include "medication_ui/MedicationSelectionCombos.h"
 #include "medication_ui/UInteractionsDisplay.h"
 #include "terminology_ui/DrugConceptCombos.h"
@@ -62,6 +63,10 @@ void RegisterMedicationUI() {
   SetDrugConceptComboFactory(CreateMIMSConceptCombo);
   SetInteractionsDisplayFactory(
       [](QWidget* parent) -> IInteractionsDisplay* { return new TInteractionsDisplay(parent); });
+  // The allergy list's full report: the help window, 600 by 800, with its buttons.
+  SetInteractionsHTMLWindow([](const std::string& caption, const std::string& html) {
+    THelpForm::ShowDisplayHTMLWithBackground(html, "", 600, 800, true, caption);
+  });
 }
 
 }  // namespace halyard

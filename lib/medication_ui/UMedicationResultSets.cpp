@@ -59,18 +59,25 @@ std::string TMIMSResultSet::Column(int index, int column) {
 std::string TMIMSResultSet::GetConceptID(int index) { return Column(index, IDColumn()); }
 std::string TMIMSResultSet::GetDisplayText(int index) { return Column(index, DisplayColumn()); }
 
-template <class Wanted>
-void TMIMSResultSet::ExecuteLookup(Wanted&& wanted) {
+void TMIMSResultSet::ExecuteLookup() {
   FVQQ->Execute(THL7MessageType::mtMASTER, kDefaultServerName);
-  if (FVQQ->RDTStart() < 0) return;
-  for (std::int32_t at = FVQQ->RDTStart(); at <= FVQQ->RDTEnd(); ++at) {
-    const TRef<IRDT> rdt = FVQQ->GetRDT(at);
+  ReadLookupReply(*FVQQ);
+}
+
+int TMIMSResultSet::ReadLookupReply(TdmVQQ& query) {
+  if (query.RDTStart() < 0) return 0;
+  int added = 0;
+  for (std::int32_t at = query.RDTStart(); at <= query.RDTEnd(); ++at) {
+    const TRef<IRDT> rdt = query.GetRDT(at);
     if (!rdt) continue;
     std::vector<std::string> row;
     for (std::int32_t column = 0; column <= 10; ++column) row.push_back(rdt->GetField_Value(column));
     while (!row.empty() && row.back().empty()) row.pop_back();
-    if (wanted(row)) FRows.push_back(std::move(row));
+    if (!WantedRow(row)) continue;
+    FRows.push_back(std::move(row));
+    ++added;
   }
+  return added;
 }
 
 void TMIMSResultSetDrug::RunSearch(bool force) {
@@ -78,9 +85,11 @@ void TMIMSResultSetDrug::RunSearch(bool force) {
   if (!force && FFilter.size() <= 2) return;
   FVQQ->Build_Mims_Lookup_By_Product_Name(FFilter, false, TMIMSLookupType::mimsltAbbrevFormDat,
                                           FMaxMatches);
-  ExecuteLookup([](const std::vector<std::string>& row) {
-    return !row.empty() && row[0] == kMIMSProductRowTag;
-  });
+  ExecuteLookup();
+}
+
+bool TMIMSResultSetDrug::WantedRow(const std::vector<std::string>& row) const {
+  return !row.empty() && row[0] == kMIMSProductRowTag;
 }
 
 TRef<IHL7CE> TMIMSResultSetDrug::GetConcept(int index) {
@@ -93,10 +102,12 @@ void TMIMSResultSetAllergy::RunSearch(bool force) {
   Clear();
   if (!force && FFilter.size() <= 2) return;
   FVQQ->Build_Mims_Lookup_Allergy(FFilter, FFilterType, FMaxMatches);
+  ExecuteLookup();
+}
+
+bool TMIMSResultSetAllergy::WantedRow(const std::vector<std::string>& row) const {
   // The reply's header row is not an allergen.
-  ExecuteLookup([](const std::vector<std::string>& row) {
-    return !row.empty() && row[0] != kMIMSHeaderRowTag && row[0] != kMIMSProductRowTag;
-  });
+  return !row.empty() && row[0] != kMIMSHeaderRowTag && row[0] != kMIMSProductRowTag;
 }
 
 TRef<IHL7CE> TMIMSResultSetAllergy::GetConcept(int index) {

@@ -96,11 +96,14 @@ class TMIMSResultSet : public TMedicationResultSetBase {
   int GetCount() override { return static_cast<int>(FRows.size()); }
   std::string GetDisplayText(int index) override;
   void SetFilterType(const std::string& value) override { FFilterType = value; }
+  // Adds the rows of the look-up's own kind from a reply the query holds (its rows marked); the
+  // number added.
+  int ReadLookupReply(TdmVQQ& query);
 
  protected:
-  // Builds nothing; runs the request built in FVQQ and keeps the rows `wanted` accepts.
-  template <class Wanted>
-  void ExecuteLookup(Wanted&& wanted);
+  // Builds nothing; runs the request built in FVQQ and reads its reply.
+  void ExecuteLookup();
+  virtual bool WantedRow(const std::vector<std::string>& row) const = 0;
   std::string Column(int index, int column);
   virtual int DisplayColumn() const = 0;
   virtual int IDColumn() const = 0;
@@ -116,6 +119,7 @@ class TMIMSResultSetDrug : public TMIMSResultSet {
 
  protected:
   void RunSearch(bool force) override;
+  bool WantedRow(const std::vector<std::string>& row) const override;
   int DisplayColumn() const override { return 2; }
   int IDColumn() const override { return 5; }
 };
@@ -126,6 +130,7 @@ class TMIMSResultSetAllergy : public TMIMSResultSet {
 
  protected:
   void RunSearch(bool force) override;
+  bool WantedRow(const std::vector<std::string>& row) const override;
   int DisplayColumn() const override { return 3; }
   int IDColumn() const override { return 2; }
 };

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 
 #include "util/ebBase64.h"
@@ -61,6 +64,66 @@ TEST(FakeDrugServer, FailureModesAreWhatAClientSees) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   EXPECT_EQ(server.Requests("REST_VIA_HL7"), 3);
   EXPECT_EQ(server.MaxConcurrent(), 1);
+}
+
+// The large catalogue the search figures use: its prefix index against a plain scan, and the
+// answers of the look-up and the product-pack search it stands behind.
+TEST(FakeDrugServer, TheSearchCatalogueAnswersByPrefixWithinTheLimits) {
+  const auto catalogue = std::make_shared<TFakeDrugCatalogue>(2000);
+  ASSERT_EQ(catalogue->Products().size(), 2000u);
+  EXPECT_EQ(TFakeDrugCatalogue(2000).Products()[1999].Name, catalogue->Products()[1999].Name);
+  const std::string name = catalogue->Products()[7].Name;
+  for (const std::string prefix : {name.substr(0, 3), name.substr(0, 5), name}) {
+    std::size_t scanned = 0;
+    for (const TFakeDrug& drug : catalogue->Products()) {
+      std::string lower = drug.Name;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      std::string wanted = prefix;
+      for (char& c : wanted) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (lower.starts_with(wanted)) ++scanned;
+    }
+    const auto found = catalogue->Matching(prefix, 0);
+    EXPECT_EQ(found.size(), scanned) << prefix;
+    EXPECT_TRUE(std::is_sorted(found.begin(), found.end(), [](auto* a, auto* b) {
+      return a->Name < b->Name;
+    }));
+    EXPECT_EQ(catalogue->Matching(prefix, 1).size(), 1u);
+  }
+  std::string shouted = name.substr(0, 4);
+  for (char& c : shouted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(catalogue->Matching(shouted, 0), catalogue->Matching(name.substr(0, 4), 0))
+      << "letter case ignored";
+  EXPECT_TRUE(catalogue->Matching("qqq", 0).empty());
+
+  TFakeDrugServer server;
+  server.SetSearchCatalogue(catalogue);
+  const std::string lookup =
+      "MSH|^~\\&|CLIENT|PRACTICE||SERVER|20240601||VQQ^Q01|Q1|P|2.3.1\r"
+      "VTQ|Q1|T|MIMS_LOOKUP_BY_PRODUCT_NAME|ROWS|A^EQ^" +
+      name.substr(0, 3) + "~B^EQ^ABBREV_FORMDAT~C^EQ^2\r";
+  const std::string reply = server.Exchange(lookup, std::chrono::seconds(2));
+  std::size_t rows = 0;
+  for (std::size_t at = reply.find("RDT|DR|"); at != std::string::npos;
+       at = reply.find("RDT|DR|", at + 1))
+    ++rows;
+  EXPECT_EQ(rows, 2u) << "the row limit sent";
+  EXPECT_NE(reply.find(catalogue->Matching(name.substr(0, 3), 1).front()->Name),
+            std::string::npos);
+  EXPECT_GT(server.LastAnswerTime().count(), 0);
+
+  std::string search = kSPQ;
+  search.replace(search.find("url^prescribable/lookup/pack~PK^1234~DrugSource^AMT"),
+                 std::string("url^prescribable/lookup/pack~PK^1234~DrugSource^AMT").size(),
+                 "url^prescribable/lookup/search/productpacks~Concept^" + name.substr(0, 3));
+  const std::vector<std::string> row = RowOf(server.Exchange(search, std::chrono::seconds(2)));
+  ASSERT_EQ(row.size(), 3u);
+  EXPECT_EQ(row[2], "200");
+  const std::string json = Base64DecodeToString(row[0]);
+  std::size_t packs = 0;
+  for (std::size_t at = json.find("\"TermType\""); at != std::string::npos;
+       at = json.find("\"TermType\"", at + 1))
+    ++packs;
+  EXPECT_EQ(packs, std::min(kFakeProductPackPage, catalogue->Matching(name.substr(0, 3), 0).size()));
 }
 
 }  // namespace

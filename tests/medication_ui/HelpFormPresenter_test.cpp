@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include "HelpFormTestSupport.h"
 #include "hl7client/lookups/HL7ImageProducers.h"
@@ -18,9 +20,13 @@
 #include "medication/dmMimsIntf.h"
 #include "medication/MimsReplyRows.h"
 #include <QTest>
+#include "history_ui/fraAllergyList.h"
+#include "medication_ui/RegisterMedicationUI.h"
 #include "medication_ui/ebHelpForm.h"
+#include "history_ui/AllergyInteractionsIntf.h"
 #include "core/StrCase.h"
 #include "ebobj/ebFrameUtil.h"
+#include "terminology_ui/DrugConceptCombos.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {
@@ -123,15 +129,8 @@ TEST_F(HelpFormImagesTest, AMissingImageIsAskedForOnceStoredAndShown) {
   }
 }
 
-// A drug-database answer of a kind the window does not know.
-class TOddTypeProducer : public TMimsImageProducer {
- public:
-  TOddTypeProducer() : TMimsImageProducer(kMimsImageToken, THL7MessageType::mtMASTER, "X1", "TABLE") {}
-  std::string GetImageType() override { return "SKETCH"; }
-};
-
 TEST_F(HelpFormImagesTest, AnUnknownImageTypeIsLoggedAndDropped) {
-  auto odd = MakeRef<TOddTypeProducer>();
+  auto odd = MakeRef<TOddTypeProducer>("X1", "TABLE");
   odd->ExecuteInCallingThread(nullptr);
   ASSERT_TRUE(odd->GetSuccess());
   EXPECT_NO_THROW(Presenter.ExecutionObjectback(kMimsImageToken, odd));
@@ -187,6 +186,30 @@ TEST_F(HelpFormImagesTest, EscapeClosesWithOkAndDeveloperCopyOnlyInDeveloperMode
   form.show();
   QTest::keyClick(&form, Qt::Key_Escape);
   EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST_F(HelpFormImagesTest, TheAllergyListsFullReportOpensInTheHelpWindow) {
+  EnsureApplication();
+  RegisterMedicationUI();
+  struct TShown {
+    std::string Caption, Text;
+    QSize Size;
+    bool Buttons = false;
+  } shown;
+  TModalWatch<THelpForm> watch([&](THelpForm& form) {
+    shown = {form.windowTitle().toStdString(), form.View()->AllText(), form.size(),
+             form.findChild<QDialogButtonBox*>()->isVisible()};
+    form.accept();
+  }, std::chrono::milliseconds(5000));
+  ShowInteractionsHTML(kInteractionsCaption, "<p>Amoxil 500 mg capsules - Penicillin</p>");
+  SetInteractionsHTMLWindow(nullptr);
+  SetInteractionsDisplayFactory(nullptr);
+  SetDrugConceptComboFactory(nullptr);
+  ASSERT_TRUE(watch.Seen()) << "no help window came up";
+  EXPECT_EQ(shown.Caption, "MIMS Interactions");
+  EXPECT_NE(shown.Text.find("Amoxil 500 mg capsules - Penicillin"), std::string::npos);
+  EXPECT_EQ(shown.Size, QSize(800, 600));
+  EXPECT_TRUE(shown.Buttons);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 #include <filesystem>
@@ -197,6 +198,55 @@ TEST_F(CMIManagerTest, PicturesArriveBeforeThePreviewAndArePutUnderThePagesNames
   manager->ShowPage(page);
   EXPECT_EQ(manager->ImageRequestCount(), 0);
   EXPECT_EQ(Pictures.size(), 2u);
+}
+
+// Each picture reply ends the wait, whatever it holds; a CMI picture is put into the page under
+// "ImagePath\<name>.gif" and one of a type the window does not know is logged and left out.
+TEST_F(CMIManagerTest, EveryPictureReplyEndsTheWaitAndLandsUnderThePagesName) {
+  struct Case {
+    const char* Name;
+    std::string Page;
+    // The reply reports a picture type outside the known ones.
+    bool OddType;
+    std::vector<std::string> Pictures;
+    std::string Requested;
+  };
+  const Case cases[] = {
+      {"a CMI picture cached as MIMS_ii3", "<p><img src=\"ImagePath\\ii3.gif\"/></p>", false,
+       {"ImagePath\\ii3.gif"}, "ii3"},
+      {"a CMI picture cached as MIMS_C40", "<img src='ImagePath\\C40.gif'>", false,
+       {"ImagePath\\C40.gif"}, "C40"},
+      {"an unknown picture type", "<img src=\"ImagePath\\C77.gif\"/>", true, {}, "C77"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Pictures.clear();
+    Previewed.clear();
+    TRef<TCMIDisplayManager> manager = Make("P1");
+    manager->SetPictureWait(std::chrono::milliseconds(5000));
+    QTimer::singleShot(0, [this, &c] {
+      if (c.OddType) {
+        for (auto& [token, producer] : Requests->Started) {
+          auto odd = MakeRef<TOddTypeProducer>(c.Requested, "CMI");
+          odd->ExecuteInCallingThread(nullptr);
+          producer = Supports<IHL7Producer>(odd);
+        }
+      }
+      Requests->Deliver();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    manager->ShowPage(c.Page);
+    EXPECT_LT(clock.elapsed(), 4000) << "the wait ended with the reply, not at its bound";
+    EXPECT_EQ(manager->ImageRequestCount(), 1);
+    EXPECT_EQ(manager->ImageRetrieveCount(), 1);
+    EXPECT_EQ(Server.LastCriteria("MIMS_RETRIEVE_CMI_IMAGE").front(), c.Requested);
+    EXPECT_EQ(Previewed, c.Page);
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : Pictures) names.push_back(name);
+    EXPECT_EQ(names, c.Pictures);
+    EXPECT_EQ(Log->LinesWith("Unknown MIMS image type \"SKETCH\".").empty(), !c.OddType);
+  }
 }
 
 TEST_F(CMIManagerTest, AnUnansweredPictureEndsTheWaitAtTheBound) {

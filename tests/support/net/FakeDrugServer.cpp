@@ -1,7 +1,10 @@
 // The loopback drug-database server.
 #include "support/net/FakeDrugServer.h"
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -81,7 +84,83 @@ std::string Row(const std::vector<std::string>& values) {
   return row + "\r";
 }
 
+std::string FakeDrugLowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The value of `name` among "name=value" parameters; "" without it.
+std::string FakeDrugParameter(const std::vector<std::string>& parameters, const std::string& name) {
+  for (const std::string& parameter : parameters)
+    if (parameter.starts_with(name + "=")) return parameter.substr(name.size() + 1);
+  return {};
+}
+
+// The catalogue's packs of a product, as the prescribable catalogue's search answers them.
+std::string FakeProductPackJSON(const TFakeDrug& drug, std::size_t id) {
+  const std::string generic = "gen" + drug.ProdCode.substr(1);
+  return R"({"Id":)" + std::to_string(id) + R"(,"Description":")" + drug.Name +
+         R"(","TermType":"TPUU","Mappings":[{"SourceId":1,"SourceType":1,"CodeType":"PK",)"
+         R"("CodedValue":")" +
+         drug.ProdCode + ":" + drug.FormCode + R"(:1"}],"Contents":[{"Id":1,"Ingredients":)"
+         R"([{"Id":1,"Generic":")" +
+         generic + R"(","NominalStrength":"200","StrengthUnitCode":"mg"}]}]})";
+}
+
 }  // namespace
+
+TFakeDrugCatalogue::TFakeDrugCatalogue(std::size_t products) {
+  static const char* const syllables[] = {
+      "ba", "be", "bi", "bo", "ca", "ce", "co", "da", "de", "di", "do", "fa", "fe", "fi",
+      "ga", "ge", "go", "ka", "ke", "la", "le", "li", "lo", "ma", "me", "mi", "mo", "na",
+      "ne", "ni", "no", "pa", "pe", "pi", "po", "ra", "re", "ri", "ro", "sa", "se", "si",
+      "so", "ta", "te", "ti", "to", "va", "ve", "vi", "xa", "za", "ze", "zo"};
+  static const char* const stems[] = {"mol", "prin", "fen", "zole", "cillin",
+                                      "statin", "pril", "sartan", "mab", "tide"};
+  static const char* const forms[] = {"tablets", "capsules", "oral liquid", "cream", "injection"};
+  static const char* const strengths[] = {"5 mg", "10 mg", "20 mg", "50 mg", "100 mg", "200 mg",
+                                          "500 mg"};
+  std::uint64_t state = 0x2545F4914F6CDD1DULL;
+  const auto next = [&state](std::size_t below) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::size_t>((state >> 33) % below);
+  };
+  std::set<std::string> names;
+  while (FProducts.size() < products) {
+    std::string stem = std::string(syllables[next(std::size(syllables))]) +
+                       syllables[next(std::size(syllables))] +
+                       syllables[next(std::size(syllables))] + stems[next(std::size(stems))];
+    stem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(stem[0])));
+    const std::size_t form = next(std::size(forms));
+    std::string name = stem + " " + strengths[next(std::size(strengths))] + " " + forms[form];
+    if (!names.insert(name).second) continue;
+    const std::string number = std::to_string(100000 + FProducts.size());
+    FProducts.push_back({"P" + number, "M" + number, std::move(name), "F" + std::to_string(form + 1),
+                         std::to_string(1 + FProducts.size() % 20), "1"});
+    FSnomed.push_back(FProducts.size() % 2 ? "3" + number + "01" : std::string());
+  }
+  FIndex.reserve(FProducts.size());
+  for (std::size_t index = 0; index < FProducts.size(); ++index)
+    FIndex.emplace_back(FakeDrugLowerCase(FProducts[index].Name), index);
+  std::sort(FIndex.begin(), FIndex.end());
+}
+
+const std::string& TFakeDrugCatalogue::Snomed(const TFakeDrug& drug) const {
+  return FSnomed.at(static_cast<std::size_t>(&drug - FProducts.data()));
+}
+
+std::vector<const TFakeDrug*> TFakeDrugCatalogue::Matching(const std::string& prefix,
+                                                           std::size_t limit) const {
+  const std::string wanted = FakeDrugLowerCase(prefix);
+  std::vector<const TFakeDrug*> found;
+  for (auto at = std::lower_bound(FIndex.begin(), FIndex.end(),
+                                  std::make_pair(wanted, std::size_t{0}));
+       at != FIndex.end() && at->first.starts_with(wanted); ++at) {
+    if (limit != 0 && found.size() >= limit) break;
+    found.push_back(&FProducts[at->second]);
+  }
+  return found;
+}
 
 TFakeDrugServer::TFakeDrugServer()
     : FPeer([this](const std::string& payload) { return Respond(payload); }) {}
@@ -143,6 +222,16 @@ void TFakeDrugServer::SetRestRows(const std::string& restURL,
 void TFakeDrugServer::SetRows(const std::string& name, const std::string& rows) {
   std::lock_guard<std::mutex> guard(FLock);
   FRows[name] = rows;
+}
+
+void TFakeDrugServer::SetSearchCatalogue(std::shared_ptr<const TFakeDrugCatalogue> catalogue) {
+  std::lock_guard<std::mutex> guard(FLock);
+  FSearchCatalogue = std::move(catalogue);
+}
+
+std::shared_ptr<const TFakeDrugCatalogue> TFakeDrugServer::SearchCatalogue() const {
+  std::lock_guard<std::mutex> guard(FLock);
+  return FSearchCatalogue;
 }
 
 int TFakeDrugServer::Requests(const std::string& name) const {
@@ -232,7 +321,18 @@ std::string TFakeDrugServer::Exchange(const std::string& message,
   TScopedFd fd = ConnectLoopback(Port());
   if (!SendAll(fd.Get(), "\x0b" + message + "\x1c\r"))
     throw std::runtime_error("The drug server closed the connection");
-  const std::string frame = RecvUntil(fd.Get(), "\x1c\r", timeout);
+  // One answer per connection: read in blocks until its frame ends (a large catalogue answer
+  // read a byte at a time would time the test's reads, not the exchange).
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::string frame;
+  while (!frame.ends_with("\x1c\r")) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    bool closed = false;
+    frame += RecvSome(fd.Get(), left, 65536, &closed);
+    if (closed) break;
+  }
   const std::size_t start = frame.find('\x0b');
   if (start == std::string::npos || frame.size() < start + 3)
     throw std::runtime_error("The drug server gave no answer");
@@ -272,6 +372,19 @@ std::string TFakeDrugServer::Rows(const std::string& name,
   const std::string first = Field(values, 0);
   const std::string second = Field(values, 1);
   std::string rows;
+  if (name == "MIMS_LOOKUP_BY_PRODUCT_NAME") {
+    if (const auto catalogue = SearchCatalogue()) {
+      int limit = 0;
+      const std::string third = Field(values, 2);
+      if (!third.empty() && std::all_of(third.begin(), third.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        limit = std::stoi(third);
+      for (const TFakeDrug* drug : catalogue->Matching(first, limit > 0 ? limit : 0)) {
+        rows += Row({"DR", drug->ManCode, drug->Name, "EXP", "gen" + drug->ProdCode.substr(1),
+                     drug->ProdCode, drug->FormCode, catalogue->Snomed(*drug)});
+      }
+      return rows;
+    }
+  }
   auto each = [&](auto&& wanted, auto&& rowsOf) {
     for (const TFakeDrug& drug : Catalogue())
       if (wanted(drug)) rows += rowsOf(drug);
@@ -331,12 +444,16 @@ std::optional<std::string> TFakeDrugServer::Respond(const std::string& payload) 
   while (now > seen && !FMaxConcurrent.compare_exchange_weak(seen, now)) {
   }
   std::optional<std::string> answer;
+  const auto started = std::chrono::steady_clock::now();
   try {
     answer = Answer(payload);
   } catch (...) {
     --FConcurrent;
     throw;
   }
+  FLastAnswerNanos = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::steady_clock::now() - started)
+                         .count();
   --FConcurrent;
   return answer;
 }
@@ -408,7 +525,20 @@ std::optional<std::string> TFakeDrugServer::Answer(const std::string& payload) {
         return Reply(text, false);
       }
       const auto found = FRest.find(url);
-      if (found != FRest.end()) answer = found->second;
+      if (found != FRest.end()) {
+        answer = found->second;
+      } else if (FSearchCatalogue && !values.empty() &&
+                 values[0].substr(values[0].find('=') + 1) ==
+                     "prescribable/lookup/search/productpacks") {
+        std::string json = R"({"Packs":[)";
+        std::size_t id = 0;
+        for (const TFakeDrug* drug : FSearchCatalogue->Matching(
+                 FakeDrugParameter(values, "Concept"), kFakeProductPackPage)) {
+          if (id != 0) json += ",";
+          json += FakeProductPackJSON(*drug, ++id);
+        }
+        answer = {json + "]}", 200};
+      }
     }
     return Reply(Row({Base64(answer.first), "application/json", std::to_string(answer.second)}),
                  false);

@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,6 +28,29 @@ struct TFakeDrug {
   std::string Section;
   std::string Subsection;
 };
+
+// A generated catalogue of made-up products (names of three syllables and a stem, a strength and
+// a form; every other one with a SNOMED CT code) with a prefix index over the names, for searches
+// over a database of a real one's size. The same count always gives the same catalogue.
+class TFakeDrugCatalogue {
+ public:
+  explicit TFakeDrugCatalogue(std::size_t products);
+  const std::vector<TFakeDrug>& Products() const { return FProducts; }
+  // The SNOMED CT code of a product; "" for those without one.
+  const std::string& Snomed(const TFakeDrug& drug) const;
+  // The products whose names start with `prefix`, letter case ignored, in name order; at most
+  // `limit` of them (0: all).
+  std::vector<const TFakeDrug*> Matching(const std::string& prefix, std::size_t limit) const;
+
+ private:
+  std::vector<TFakeDrug> FProducts;
+  std::vector<std::string> FSnomed;
+  // Lower-case name and product, sorted by name.
+  std::vector<std::pair<std::string, std::size_t>> FIndex;
+};
+
+// The most packs one product-pack search answers, as the server pages them.
+inline constexpr std::size_t kFakeProductPackPage = 100;
 
 class TFakeDrugServer {
  public:
@@ -70,6 +95,16 @@ class TFakeDrugServer {
   // in CR) instead of the catalogue's.
   void SetRows(const std::string& name, const std::string& rows);
 
+  // From now on the product-name look-up (at most the row limit it sends) and the product-pack
+  // search (at most kFakeProductPackPage packs) answer from `catalogue` by the text typed; null
+  // puts the small built-in catalogue back.
+  void SetSearchCatalogue(std::shared_ptr<const TFakeDrugCatalogue> catalogue);
+  // How long the server's own code took over the last request: reading it, finding the rows and
+  // writing the reply, without the connection.
+  std::chrono::nanoseconds LastAnswerTime() const {
+    return std::chrono::nanoseconds(FLastAnswerNanos.load());
+  }
+
   int Requests(const std::string& name) const;
   int TotalRequests() const;
   // The criteria values of the last request of that name.
@@ -99,6 +134,7 @@ class TFakeDrugServer {
   std::optional<std::string> Answer(const std::string& payload);
   std::string Rows(const std::string& name, const std::vector<std::string>& values) const;
   std::string Reply(const std::string& rows, bool withHeader) const;
+  std::shared_ptr<const TFakeDrugCatalogue> SearchCatalogue() const;
 
   mutable std::mutex FLock;
   THeader FHeader;
@@ -111,6 +147,8 @@ class TFakeDrugServer {
   std::map<std::string, std::pair<std::string, int>> FRest;
   std::map<std::string, std::vector<std::vector<std::string>>> FRestRows;
   std::map<std::string, std::string> FRows;
+  std::shared_ptr<const TFakeDrugCatalogue> FSearchCatalogue;
+  std::atomic<std::int64_t> FLastAnswerNanos{0};
   std::chrono::milliseconds FStallFor{std::chrono::milliseconds(3000)};
   std::map<std::string, int> FRequests;
   std::map<std::string, std::vector<std::string>> FLastCriteria;
