@@ -32,6 +32,7 @@
 #include "gello_ui/ebGelloV2IDE.h"
 #include "ocl/ebOCLImpl.h"
 #include "rtti/RTTIClass.h"
+#include "rtti/RttiPackageManagers.h"
 #include "support/ScopedFolder.h"
 #include "ui/UiTestSupport.h"
 
@@ -188,6 +189,78 @@ TEST_F(GelloIDEEmbeddedTest, ATextThatDoesNotCompileGivesNullAndLeavesTheMessage
   EmbeddedWhen(ide.get(), [&] { return ide->EmbeddedDebugging(); }, [&] { ide->ResumeEmbeddedDebug(); });
   EXPECT_FALSE(ide->EmbeddedDebug(source, nullptr, ide->BaseGlobals(), "broken", false));
   EXPECT_FALSE(ide->MessageLines().empty());
+}
+
+TEST_F(GelloIDEEmbeddedTest, APageKeepsACopyOfTheCallersLinesOnceTheCallReturns) {
+  auto ide = MakeIDE();
+  auto callerLines = std::make_unique<TStringList>();
+  callerLines->SetText(kEmbeddedRule);
+  ide->EmbeddedDebug(*callerLines, nullptr, ide->BaseGlobals(), "rule/kept", false);
+  TGelloTabSheet* page = ide->FindMemoByEmbeddedID("rule/kept");
+  ASSERT_TRUE(page);
+  EXPECT_NE(page->EmbeddedSource(), callerLines.get());
+  callerLines.reset();
+  // A save after the call reaches the page's copy, not the list the caller let go.
+  page->Memo()->SetText("1 + 1");
+  page->SetModified(true);
+  EXPECT_TRUE(ide->SaveEmbedded());
+  EXPECT_FALSE(page->Modified());
+  EXPECT_EQ(page->EmbeddedSource()->Text(), "1 + 1\r\n");
+
+  // The next request for the id saves into its own caller's lines while it runs.
+  TStringList next;
+  next.SetText(kEmbeddedRule);
+  FilterEntry(*ide, "rule/kept")->setCheckState(Qt::Checked);
+  EmbeddedWhen(ide.get(), [&] { return StoppedInPeriod(*ide); },
+               [&] {
+                 page->Memo()->SetText("7");
+                 ide->SaveEmbedded();
+                 ide->ResumeEmbeddedDebug();
+               });
+  ide->EmbeddedDebug(next, nullptr, ide->BaseGlobals(), "rule/kept", false);
+  EXPECT_EQ(next.Text(), "7\r\n");
+  EXPECT_NE(page->EmbeddedSource(), &next);
+}
+
+// Knows one module, "Lib", by its text.
+class TEmbeddedLibManager : public TBasePackageManager {
+ public:
+  std::string GetPackageSource(const std::string& name, std::string& fileName, bool) override {
+    fileName.clear();
+    return name == "Lib" ? std::string("1 + 1\n") : std::string();
+  }
+};
+
+TEST_F(GelloIDEEmbeddedTest, ModulesOpenAsFilesOrThroughThePackageManager) {
+  auto ide = MakeIDE();
+  // Outside an embedded page a file opens as a file.
+  const std::string file = Folder.Write("module.gello", "2 + 2\n");
+  ASSERT_TRUE(ide->OpenModule(file, nullptr));
+  EXPECT_EQ(ide->CurrentMemo()->ModuleURI(), file);
+  EXPECT_FALSE(ide->CurrentMemo()->IsEmbedded());
+
+  // From an embedded page the page's package manager gives the module, in an embedded page of
+  // its own hooked to the page that asked.
+  auto manager = MakeRef<TEmbeddedLibManager>();
+  auto rule = MakeRef<TGelloStringEditorContext>("rule/uses-lib", "3 + 3", false);
+  ide->EmbeddedLoad(TRef<IGelloEditorContext>(rule.get()), nullptr, ide->BaseGlobals(), false,
+                    TRef<IRTTIPackageManager>(manager.get()), true);
+  TGelloTabSheet* asking = ide->CurrentMemo();
+  EXPECT_EQ(ide->PackageManager().get(), static_cast<IRTTIPackageManager*>(manager.get()));
+  EXPECT_FALSE(ide->OpenModule("Unknown", nullptr));
+  EXPECT_EQ(ide->CurrentMemo(), asking);
+  TGelloTabSheet* lib = ide->OpenModuleTab("Lib");
+  ASSERT_TRUE(lib);
+  EXPECT_NE(lib, asking);
+  EXPECT_EQ(ide->FindMemoByEmbeddedID("Lib"), lib);
+  EXPECT_EQ(lib->GetSourceCode(), "1 + 1\n");
+  EXPECT_EQ(lib->RootModule(), asking);
+  // Open already: the same page again.
+  EXPECT_EQ(ide->OpenModuleTab("Lib"), lib);
+  EXPECT_EQ(ide->OpenModuleTab("rule/uses-lib"), asking);
+  EXPECT_EQ(ide->CurrentMemo(), asking);
+  EXPECT_FALSE(ide->FindMemoByEmbeddedID("rule/none"));
+  EXPECT_FALSE(ide->ActivateEmbedded("", true));
 }
 
 class GelloIDEContextStatementTest : public GelloIDEEmbeddedTest {
