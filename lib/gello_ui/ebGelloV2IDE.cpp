@@ -102,6 +102,8 @@ TRef<IOCLAny> DebugGelloInIDE(TStringList& gelloSource, const TRef<IOCLAny>& con
   context.BaseGlobals = baseGlobals;
   context.ContextID = contextID;
   context.ReadOnly = readOnly;
+  // Without the application there are no windows to debug in.
+  if (!QCoreApplication::instance()) throw Exception("No Gello IDE registered");
   RunOnGelloMainThread([&context] { context.Execute(); });
   return context.Result;
 }

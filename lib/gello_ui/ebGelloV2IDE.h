@@ -43,7 +43,9 @@ void ReleaseDebugIDE();
 
 // Debugs `gelloSource` in the debug window and gives the program's result, or null. On the main
 // thread it runs at once; from another thread it is handed to the main thread, and the caller
-// waits until the debugging period there has ended. An exception of the run reaches the caller.
+// waits until the debugging period there has ended. An exception of the run reaches the caller;
+// without an application object it raises "No Gello IDE registered". The main thread must not
+// be waiting for the calling thread.
 TRef<IOCLAny> DebugGelloInIDE(TStringList& gelloSource, const TRef<IOCLAny>& contextData,
                               const TRef<IRTTIGlobals>& baseGlobals, const std::string& contextID,
                               bool readOnly);

@@ -369,7 +369,7 @@ class THalyardProgramActions : public IHalyardStartActions {
 };
 
 void Finish() {
-  // The debug window closes while the application object still lives.
+  // The debug window closes while the application object still lives (on a failed start).
   UnregisterGelloUI();
   UnregisterHL7Client();
   SetEMailSenderAccessor(nullptr);
@@ -425,6 +425,8 @@ int main(int argc, char** argv) {
     THalyardProgramActions actions;
     exitCode = RunHalyardProgramBlock(CmdLineParams(), actions);
     LogFinalizationBacktrace();
+    // The debug window goes while the framework still runs (Finish would do it after).
+    UnregisterGelloUI();
     StopFramework();
     std::printf("Halyard stopped\n");
   } catch (const Exception& e) {
