@@ -222,6 +222,34 @@ TEST_F(GelloIDEEmbeddedTest, APageKeepsACopyOfTheCallersLinesOnceTheCallReturns)
   EXPECT_NE(page->EmbeddedSource(), &next);
 }
 
+TEST_F(GelloIDEEmbeddedTest, HidingTheWindowEndsThePeriodAndDropsTheStoppedRun) {
+  auto ide = MakeIDE();
+  TStringList source;
+  source.SetText(kEmbeddedRule);
+  ide->EmbeddedDebug(source, nullptr, ide->BaseGlobals(), "rule/hidden", false);
+  FilterEntry(*ide, "rule/hidden")->setCheckState(Qt::Checked);
+  bool stopped = false;
+  EmbeddedWhen(ide.get(), [&] { return StoppedInPeriod(*ide); },
+               [&] {
+                 stopped = StoppedInPeriod(*ide);
+                 ide->hide();
+               });
+  ide->EmbeddedDebug(source, nullptr, ide->BaseGlobals(), "rule/hidden", false);
+  EXPECT_TRUE(stopped);
+  EXPECT_FALSE(ide->EmbeddedDebugging());
+  EXPECT_NE(ide->RunState().State(), TGelloRunState::Paused) << "the next request starts afresh";
+
+  // It does: shown again, the next request stops at the first statement once more.
+  int marker = -2;
+  EmbeddedWhen(ide.get(), [&] { return StoppedInPeriod(*ide); },
+               [&] {
+                 marker = ide->CurrentMemo()->Memo()->LineMarker();
+                 ide->ResumeEmbeddedDebug();
+               });
+  EXPECT_EQ(EmbeddedResultText(ide->EmbeddedDebug(source, nullptr, ide->BaseGlobals(), "rule/hidden", false)), "6");
+  EXPECT_EQ(marker, 0);
+}
+
 // Knows one module, "Lib", by its text.
 class TEmbeddedLibManager : public TBasePackageManager {
  public:
@@ -261,6 +289,13 @@ TEST_F(GelloIDEEmbeddedTest, ModulesOpenAsFilesOrThroughThePackageManager) {
   EXPECT_EQ(ide->CurrentMemo(), asking);
   EXPECT_FALSE(ide->FindMemoByEmbeddedID("rule/none"));
   EXPECT_FALSE(ide->ActivateEmbedded("", true));
+  // A double click on a "Debugging Filter" entry brings its page forward.
+  ide->OpenModuleTab("Lib");
+  ASSERT_EQ(ide->CurrentMemo(), lib);
+  QListWidgetItem* entry = FilterEntry(*ide, "rule/uses-lib");
+  ASSERT_TRUE(entry);
+  emit entry->listWidget()->itemDoubleClicked(entry);
+  EXPECT_EQ(ide->CurrentMemo(), asking);
 }
 
 class GelloIDEContextStatementTest : public GelloIDEEmbeddedTest {
