@@ -364,6 +364,12 @@ TRef<IOCLAny> TGELLO_IDE::EmbeddedDebug(TStringList& gelloSource, const TRef<IOC
         ResetRun();
       }
       result = vm->GetLastResult();
+    } else if (FRun.State() == TGelloRunState::Paused) {
+      // The page went with its program stopped (closing the window closes its pages): the run
+      // goes too.
+      FStepper.stop();
+      FRun.Reset();
+      SetRunning(false);
     }
   } else {
     setEnabled(true);

@@ -222,7 +222,7 @@ TEST_F(GelloIDEEmbeddedTest, APageKeepsACopyOfTheCallersLinesOnceTheCallReturns)
   EXPECT_NE(page->EmbeddedSource(), &next);
 }
 
-TEST_F(GelloIDEEmbeddedTest, HidingTheWindowEndsThePeriodAndDropsTheStoppedRun) {
+TEST_F(GelloIDEEmbeddedTest, HidingOrClosingTheWindowEndsThePeriodAndDropsTheStoppedRun) {
   auto ide = MakeIDE();
   TStringList source;
   source.SetText(kEmbeddedRule);
@@ -248,6 +248,13 @@ TEST_F(GelloIDEEmbeddedTest, HidingTheWindowEndsThePeriodAndDropsTheStoppedRun) 
                });
   EXPECT_EQ(EmbeddedResultText(ide->EmbeddedDebug(source, nullptr, ide->BaseGlobals(), "rule/hidden", false)), "6");
   EXPECT_EQ(marker, 0);
+
+  // Closed while stopped: the page goes with the window's pages, and so does the run.
+  EmbeddedWhen(ide.get(), [&] { return StoppedInPeriod(*ide); }, [&] { ide->close(); });
+  EXPECT_FALSE(ide->EmbeddedDebug(source, nullptr, ide->BaseGlobals(), "rule/hidden", false));
+  EXPECT_FALSE(ide->FindMemoByEmbeddedID("rule/hidden"));
+  EXPECT_NE(ide->RunState().State(), TGelloRunState::Paused);
+  EXPECT_FALSE(FilterEntry(*ide, "rule/hidden"));
 }
 
 // Knows one module, "Lib", by its text.
