@@ -161,6 +161,7 @@ TGELLO_IDE::TGELLO_IDE(const std::string& settingsFolder, QWidget* parent)
 
   RegisterDSGelloListFrame();
   RegisterStandardModels();
+  HookEmbeddedModes();
   LoadLayout();
 
   FStepper.setInterval(0);
@@ -340,7 +341,8 @@ void TGELLO_IDE::MakeActions() {
   connect(AddAction("actProgramStep", "Step debug", "VM", QKeySequence(Qt::Key_F7)), &QAction::triggered, this,
           [this] { Run(true); });
   connect(AddAction("actProgramReset", "Program Reset", "VM"), &QAction::triggered, this, [this] { ResetRun(); });
-  connect(AddAction("actProgramResume", "Resume...", "VM"), &QAction::triggered, this, [this] { close(); });
+  connect(AddAction("actProgramResume", "Resume...", "VM"), &QAction::triggered, this,
+          [this] { ResumeEmbeddedDebug(); });
   Action("actProgramResume")->setEnabled(false);
   QAction* remote = AddAction("actRemoteExecute", "Remote Execute", "VM");
   remote->setToolTip(kRemoteExecuteHint);
@@ -526,16 +528,6 @@ TRef<IGelloSearchPaths> TGELLO_IDE::GetSearchPaths() {
   return TRef<IGelloSearchPaths>(paths.get());
 }
 
-TRef<IGelloModule> TGELLO_IDE::EmbeddedLoad(const TRef<IGelloEditorContext>& editorContext,
-                                            const TRef<IOCLAny>& contextData,
-                                            const TRef<IRTTIGlobals>& baseGlobals, bool /*modal*/,
-                                            const TRef<IRTTIPackageManager>& packageManager, bool doCompile) {
-  FTabs->CloseEmptyMemo();
-  TGelloTabSheet* tab = FTabs->NewEmbeddedMemo(editorContext, Supports<IRTTIClassInstance>(contextData), baseGlobals,
-                                               doCompile, packageManager);
-  return tab ? TRef<IGelloModule>(static_cast<IGelloModule*>(tab)) : nullptr;
-}
-
 TRef<IOCLAny> TGELLO_IDE::TestData() {
   TGelloTabSheet* tab = CurrentMemo();
   return tab ? Supports<IOCLAny>(tab->TestData()) : nullptr;
@@ -617,12 +609,15 @@ void TGELLO_IDE::RemoveDebugFilterEntry(const std::string& contextID) {
 
 void TGELLO_IDE::ActivateMemo(bool refresh) {
   TGelloTabSheet* tab = CurrentMemo();
-  Action("actSave")->setEnabled(!FEmbedded && tab && tab->Modified());
+  // Embedded, only a caller's text saves (back to its owner), never a file.
+  Action("actSave")->setEnabled(tab && (!FEmbedded || tab->IsEmbedded()) && tab->Modified());
   if (tab && tab->Memo() && !tab->Memo()->property("halyardIDEBound").toBool()) {
     // Each editor is bound once, the first time its page is activated.
     tab->Memo()->setProperty("halyardIDEBound", true);
     connect(tab->Memo(), &QPlainTextEdit::modificationChanged, this,
-            [this](bool modified) { Action("actSave")->setEnabled(!FEmbedded && modified); });
+            [this, tab](bool modified) {
+              Action("actSave")->setEnabled((!FEmbedded || tab->IsEmbedded()) && modified);
+            });
     connect(tab->Memo(), &TGelloMemo::gutterClicked, this, [this](int line) { ToggleBreakpoint(line); });
     InstallGelloTokenHints(tab);
   }
@@ -980,6 +975,7 @@ void TGELLO_IDE::StepperTick() {
   FStepper.stop();
   ShowExecutionPoint(tick == TGelloTick::Stopped ? FRun.Location() : nullptr);
   SetRunning(false);
+  if (tick == TGelloTick::Ended) EmbeddedRunEnded();
 }
 
 bool TGELLO_IDE::WaitForRunToSettle(int maxTicks) {
@@ -1112,6 +1108,7 @@ void TGELLO_IDE::SetEmbedded(bool state) {
   FEmbedded = state;
   Action("actSave")->setEnabled(!state);
   Action("actRemoteExecute")->setVisible(!state);
+  if (QAction* editModel = Action("actEditModel")) editModel->setVisible(!state);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -29,6 +29,7 @@
 
 class QAction;
 class QDockWidget;
+class QEventLoop;
 class QListWidget;
 class QMenu;
 class QTabWidget;
@@ -81,7 +82,17 @@ struct TGelloIDEPrompts {
   std::function<bool(const std::string& caption, const std::string& prompt, std::string& text)> AskText;
   std::function<void(const std::string& message)> ShowError;
   std::function<void(const std::string& caption, const std::string& message)> ShowWarning;
+  // The repository's GELLO of a content type chosen in the "Load Gello from DSR" dialog (unset:
+  // that dialog).
+  std::function<bool(const std::string& contentType, TRef<IGelloEditorContext>& editorContext)> ChooseGelloFromDSR;
 };
+
+// Texts of the embedded modes.
+inline constexpr const char* kContextStatementStart = "Context ";
+inline constexpr const char* kAddContextCaption = "Add Context statement";
+inline constexpr const char* kAddContextQuestion = "context statement is missing.  do you wish to add it?";
+inline constexpr const char* kEmbeddedCaptionContext = "[Embedded GELLO - Context %s]";
+inline constexpr const char* kEmbeddedCaptionNoContext = "[Embedded GELLO - no context]";
 
 class TGELLO_IDE : public QMainWindow,
                    public virtual IGelloIDE,
@@ -217,6 +228,40 @@ class TGELLO_IDE : public QMainWindow,
 
   bool Embedded() const { return FEmbedded; }
   void SetEmbedded(bool state);
+
+  // ---- the embedded modes (FGelloIDEEmbedded.cpp): texts other parts of the program hold,
+  // edited or debugged in a page of their own, one per context id.
+  // A new window for one call: true when the user saved a changed text into `gelloCode`.
+  static bool EmbeddedIDE(std::string& gelloCode, const TRef<IOCLAny>& contextData,
+                          const TRef<IRTTIGlobals>& baseGlobals);
+  // `gelloSource` in a page, modally; a save writes the page's text into it.
+  void EmbeddedEdit(TStringList& gelloSource, const TRef<IOCLAny>& contextData,
+                    const TRef<IRTTIGlobals>& baseGlobals, const std::string& contextID);
+  // Runs `gelloSource` in the page of `contextID`: stepped interactively when its "Debugging
+  // Filter" entry is checked (or missing), else executed at once; the program's result or null.
+  TRef<IOCLAny> EmbeddedDebug(TStringList& gelloSource, const TRef<IOCLAny>& contextData,
+                              const TRef<IRTTIGlobals>& baseGlobals, const std::string& contextID,
+                              bool readOnly);
+  // A text of `contentType` chosen from the repository, edited modally; false when none chosen.
+  bool EditGelloFromDSR(const std::string& contentType, const TRef<IRTTIClassInstance>& contextData);
+  // A module by file name (outside an embedded page) or through the package manager.
+  bool OpenModule(const std::string& name, const TRef<IRTTIGlobals>& globals);
+  void OpenModule(const std::string& location) override;
+  // The page of a module URI, opened when needed and hooked to the page that was current.
+  TGelloTabSheet* OpenModuleTab(const std::string& uri);
+  TGelloTabSheet* FindMemoByEmbeddedID(const std::string& contextID) const;
+  bool ActivateEmbedded(const std::string& contextID, bool refresh);
+  bool SaveEmbedded();
+  // Shows the window modally, or, when it is visible already, keeps the other windows disabled
+  // until it is hidden.
+  void RunModal();
+  // The current page's package manager, else the IDE's.
+  TRef<IRTTIPackageManager> PackageManager();
+  bool EmbeddedDebugging() const;
+  void SetEmbeddedDebugging(bool value);
+  bool EmbeddedDebugComplete() const { return FEmbeddedDebugComplete; }
+  // "Resume...": the interactive debugging period ends.
+  void ResumeEmbeddedDebug();
   TRef<IRTTIGlobals> Globals();
   void SetGlobals(const TRef<IRTTIGlobals>& value);
 
@@ -278,6 +323,7 @@ class TGELLO_IDE : public QMainWindow,
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void MakePanels();
@@ -310,6 +356,9 @@ class TGELLO_IDE : public QMainWindow,
   void ToggleFlag(const char* actionName, void (TTindleSettings::*setter)(bool));
   void RebuildVMForFastOptimizations();
   void Find(bool replace);
+  void HookEmbeddedModes();
+  void EmbeddedRunEnded();
+  void RunEmbeddedDebugPeriod();
 
   TTindleSettings FSettings;
   std::string FSettingsFolder;
@@ -321,6 +370,9 @@ class TGELLO_IDE : public QMainWindow,
   bool FRunning = false;
   bool FEmbedded = false;
   bool FClosingRefused = false;
+  bool FEmbeddedDebugComplete = false;
+  QEventLoop* FEmbeddedDebugLoop = nullptr;
+  QEventLoop* FModalLoop = nullptr;
   std::atomic<std::int32_t> FRefCount{0};
 
   QTabWidget* FPageControl = nullptr;

@@ -26,7 +26,9 @@ std::optional<std::string> TGelloRunPresenter::TestDataMismatch(
   return std::string(kGelloDataMismatch);
 }
 
-TRef<IOCLTuple> TGelloRunPresenter::NewResults() {
+TRef<IOCLTuple> TGelloRunPresenter::NewResults() { return NewResultsTuple(); }
+
+TRef<IOCLTuple> TGelloRunPresenter::NewResultsTuple() {
   // A class of its own per run: a tuple's class gains the names stored in it.
   auto made = MakeRef<TRTTIClass>(kGelloResultsClassName, OCLSystemClass(&TOCLSystemClasses::Tuple));
   TRef<IRTTIClass> resultsClass(static_cast<IRTTIClass*>(made.get()));

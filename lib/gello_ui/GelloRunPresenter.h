@@ -65,6 +65,9 @@ class TGelloRunPresenter {
   static std::optional<std::string> TestDataMismatch(const TRef<IRTTIClass>& contextClass,
                                                      const TRef<IRTTIClassInstance>& testData);
 
+  // A new, empty "GELLO_Results" tuple with a class of its own.
+  static TRef<IOCLTuple> NewResultsTuple();
+
   // A fresh run of `vm` (a debug run still going is first run to its end). Test data that is a
   // population (its class differs from the context class and is a sequence) runs once per element.
   void Start(const TRef<IGelloVMDebug>& vm, const TRef<IRTTIClassInstance>& testData,

@@ -94,6 +94,7 @@
 #include "platform/ebMM.h"
 #include "security/RegisterSecurity.h"
 #include "security/UserSubsystemIntf.h"
+#include "gello_ui/RegisterGelloUI.h"
 #include "shell_ui/RegisterShellUI.h"
 #include "shell_ui/UNotifications.h"
 #include "snmp/ebInetMib1.h"
@@ -205,6 +206,8 @@ void RegisterServices() {
   RegisterDialogsUI();
   // The order preview sends its orders on the shell's sending thread.
   RegisterShellUI();
+  // GELLO debugging asked for by the archetypes' rules runs in the development environment.
+  RegisterGelloUI();
   // The clipboard the editing model imports letters from, and its staff-record editor.
   RegisterEditingUI();
   RegisterEditing();
@@ -366,6 +369,8 @@ class THalyardProgramActions : public IHalyardStartActions {
 };
 
 void Finish() {
+  // The debug window closes while the application object still lives (on a failed start).
+  UnregisterGelloUI();
   UnregisterHL7Client();
   SetEMailSenderAccessor(nullptr);
   ReleaseEMailSender();
@@ -420,6 +425,8 @@ int main(int argc, char** argv) {
     THalyardProgramActions actions;
     exitCode = RunHalyardProgramBlock(CmdLineParams(), actions);
     LogFinalizationBacktrace();
+    // The debug window goes while the framework still runs (Finish would do it after).
+    UnregisterGelloUI();
     StopFramework();
     std::printf("Halyard stopped\n");
   } catch (const Exception& e) {

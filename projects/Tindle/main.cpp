@@ -6,11 +6,13 @@
 
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "gello_ui/FGelloIDE.h"
+#include "gello_ui/RegisterGelloUI.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("Tindle");
   halyard::RegisterGello();
+  halyard::RegisterGelloUI();
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
   int result = 0;
@@ -20,5 +22,6 @@ int main(int argc, char** argv) {
     ide.OpenCommandLine(arguments);
     result = QApplication::exec();
   }
+  halyard::UnregisterGelloUI();
   return result;
 }
