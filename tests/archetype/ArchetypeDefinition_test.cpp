@@ -288,5 +288,28 @@ TEST_F(ArchetypeDefinitionTest, TwoRootGroupsCannotBeWrittenToJSON) {
   EXPECT_NE(dynamic_cast<TDataGroup*>(back->GetArchetype(0)->Definition().GetChild(0)), nullptr);
 }
 
+// A root group whose JSON fails to read is dropped whole; inside a group, entries of neither kind
+// are skipped.
+TEST_F(ArchetypeDefinitionTest, JSONRootGroupThatFailsIsDropped) {
+  TRef<IArchetypeCollection> doc = TArchetypeCollection::Create();
+  TDefinition& definition = doc->Add("a")->Definition();
+  const TRef<IJSONObject> bad = TJSONText::CreateFromString(
+      "{\"DataGroup\":{\"children\":[{\"Other\":{}},{\"DataElement\":{\"elementType\":\"mtNone\"}}]}}")
+                                    ->GetRoot()
+                                    ->GetasObject();
+  ExpectRaises<EQDException>([&] { definition.LoadFromJSON(bad); }, "unknown ADL Match type: mtNone");
+  EXPECT_EQ(definition.Count(), 0);
+  const TRef<IJSONObject> good = TJSONText::CreateFromString(
+      "{\"DataGroup\":{\"children\":[{\"Other\":{}},{\"DataElement\":{\"subscribeTo\":[\" at1 \"]}}]}}")
+                                     ->GetRoot()
+                                     ->GetasObject();
+  definition.LoadFromJSON(good);
+  ASSERT_EQ(definition.Count(), 1);
+  TDataGroup& root = *static_cast<TDataGroup*>(definition.GetChild(0));
+  ASSERT_EQ(root.Count(), 1);
+  EXPECT_EQ(static_cast<TDataElement*>(root.DataItem(0))->SubscribeTo().CommaText(), "at1");
+  EXPECT_EQ(root.DataItem(0)->Parent(), &root);
+}
+
 }  // namespace
 }  // namespace halyard
