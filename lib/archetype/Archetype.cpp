@@ -3,12 +3,16 @@
 #include "XML/XMLLite.h"
 #include "archetype/ArchetypeCollection.h"
 #include "archetype/ArchetypeDescription.h"
+#include "archetype/ArchetypeGlobals.h"
 #include "archetype/ArchetypeOntology.h"
 #include "config/ConfigObjects.h"
 #include "config/FrameworkConfigIntf.h"
 #include "config/PatientMatchingConfig.h"
 #include "core/Exception.h"
 #include "core/SysUtils.h"
+#include "gello/GelloCompileCache.h"
+#include "ocl/IOCLTupleGen.h"
+#include "rtti/RttiPackageManagers.h"
 #include "hl7/util/HL7UtilCompare.h"
 
 namespace halyard {
@@ -31,6 +35,8 @@ TArchetype::TArchetype(IArchetypeCollection* container, TArchetype* archetype)
 }
 
 TArchetype::~TArchetype() {
+  // The rules' world refers to the archetype's tree; it goes first.
+  ResetGello();
   FDebugging = false;
   FDescription.reset();
   FOntology.reset();
