@@ -84,6 +84,12 @@ void CopyInheritedValues(IRTTIClassInstance& from, IRTTIClassInstance& to, int c
   for (int index = 0; index < limit; ++index) to.SetPropertyValue(index, from.GetPropertyValue(index));
 }
 
+// The record's observation class as the class registry holds it; null before it is registered.
+TRef<IRTTIClass> RegisteredObservationClass() {
+  TRef<IRTTIPackage> package = OCLRegistry().GetPackage(kVMRPackageName);
+  return package ? package->FindClass(kObservationClass) : nullptr;
+}
+
 void AddProperty(const TRef<IRTTIClass>& aClass, const std::string& name, const TRef<IRTTIClass>& type) {
   aClass->AddMember(MakeRef<TRTTIProperty>(name, type));
 }
@@ -303,7 +309,7 @@ TRef<IRTTIClassInstance> TArchetypeGlobals::FindTemplateNode(const TRef<IRTTICla
   if (access.IsObservation(*node)) {
     TRef<IRTTIClass> type = node->GetInstanceType();
     TRef<IRTTIClass> ancestor = type ? type->GetAncestor() : nullptr;
-    TRef<IRTTIClass> marker = OCLRegistry().Globals()->BuildClass(kRegisteredObservationClass);
+    TRef<IRTTIClass> marker = RegisteredObservationClass();
     // Only the archetype's own classes are template nodes; observations they hold are not.
     if (!ancestor || ancestor.get() != marker.get()) return nullptr;
     if (access.UniqueID(*node) == access.UniqueID(*target)) return node;
