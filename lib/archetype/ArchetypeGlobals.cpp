@@ -286,13 +286,13 @@ TRef<IRTTIClassInstance> TArchetypeGlobals::BuildTemplateFromSubIDs(const TRef<I
   }
 
   const int inherited = InheritedPropertyCount(aClass);
-  if (TRef<IRTTIClassInstance> found = access.FindBySubID(*observations, path))
-    CopyInheritedValues(*found, *made, inherited);
+  TRef<IRTTIClassInstance> found = access.FindBySubID(*observations, path);
+  if (found) CopyInheritedValues(*found, *made, inherited);
 
   // The paths below are built whether or not an observation stands here, so they end only where
-  // the classes do; a class met again on its own way down ends there.
+  // the classes do; a class met again on its own way down, with nothing observed, ends there.
   TTemplateBuildGuard guard(aClass.get());
-  if (!guard.Entered()) return made;
+  if (!found && !guard.Entered()) return made;
   const int count = aClass->GetPropertyCount();
   for (int index = inherited; index < count; ++index) {
     TRef<IRTTIProperty> property = aClass->GetProperties(index);

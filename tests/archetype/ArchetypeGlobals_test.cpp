@@ -224,6 +224,49 @@ TEST_F(ArchetypeGlobalsTest, RootInstanceWithLeafFindsItsParentAndTemplateNode) 
                              "Interface not supported");
 }
 
+// TemplateRoot → Loop, whose one property is a Loop again (an item that uses its own ancestor).
+class TLoopImporter : public TebInterfacedObject, public virtual IRTTIPackageImporter {
+ public:
+  explicit TLoopImporter(TRef<IRTTIClass> rootAncestor) : FRootAncestor(std::move(rootAncestor)) {}
+  void Read(const TRef<IRTTIPackage>& package, const TRef<IRTTIGlobals>&) override {
+    package->SetName("test_loop_v1");
+    TRef<IRTTIClass> loop = MakeRef<TRTTIClass>("Loop", FRootAncestor);
+    loop->AddMember(MakeRef<TRTTIProperty>("again", loop));
+    package->AddMember(loop);
+    TRef<IRTTIClass> templateRoot = MakeRef<TRTTIClass>(kTemplateRootClass, FRootAncestor);
+    templateRoot->AddMember(MakeRef<TRTTIProperty>("Loop", loop));
+    package->AddMember(templateRoot);
+  }
+
+ private:
+  TRef<IRTTIClass> FRootAncestor;
+};
+
+TEST_F(ArchetypeRuleTest, TemplatesOfClassesThatContainThemselvesEnd) {
+  TRef<TArchetypeGlobals> globals = TArchetypeGlobals::CreateWithImporter("loop", "", [](const TRef<IRTTIClass>& a) {
+    return TRef<IRTTIPackageImporter>(MakeRef<TLoopImporter>(a).get());
+  });
+  // The observations go two levels down; below them the class is not built into again.
+  TRef<TObservation> top = RuleObservation("1", "1", {RuleObservation("1.1", "1.1", {RuleObservation("1.1.1")})});
+  TRef<IRTTIClassInstance> built = globals->TemplateForObservation(AsValue(top));
+  TRef<IRTTIClassInstance> second = built->GetPropertyByName("again");
+  EXPECT_EQ(NodeID(second), "1.1");
+  TRef<IRTTIClassInstance> third = second->GetPropertyByName("again");
+  EXPECT_EQ(NodeID(third), "1.1.1");
+  TRef<IRTTIClassInstance> fourth = third->GetPropertyByName("again");
+  ASSERT_TRUE(fourth);
+  EXPECT_FALSE(fourth->GetPropertyByName("again"));
+
+  // By sub-IDs only the sequence's own observations count: "1.1" is none of them. (The one cache
+  // entry is keyed by the first observation, so the tree's template must go first.)
+  globals->InvalidateTemplate();
+  TRef<IRTTIClassInstance> bySubID = globals->TemplateForObservations(ObservationSequence({top}));
+  ASSERT_TRUE(bySubID);
+  TRef<IRTTIClassInstance> below = bySubID->GetPropertyByName("again");
+  ASSERT_TRUE(below);
+  EXPECT_FALSE(below->GetPropertyByName("again"));
+}
+
 TEST(ArchetypeRecordAccessMissing, RulesNeedTheRecord) {
   SetArchetypeRecordAccess({});
   ExpectRaises<EQDException>([] { ArchetypeRecordAccess(); }, kRecordAccessMissing);
