@@ -7,6 +7,7 @@
 #include "archetype/ArchetypeDefinition.h"
 #include "archetype/ArchetypeDescription.h"
 #include "archetype/ArchetypeGroups.h"
+#include "archetype/ArchetypeGlobals.h"
 #include "archetype/ArchetypeOntology.h"
 #include "config/ConfigObjects.h"
 #include "config/FrameworkConfigIntf.h"
@@ -15,6 +16,9 @@
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
+#include "gello/GelloCompileCache.h"
+#include "ocl/IOCLTupleGen.h"
+#include "rtti/RttiPackageManagers.h"
 #include "hl7/util/HL7UtilCompare.h"
 
 namespace halyard {
@@ -38,6 +42,8 @@ TArchetype::TArchetype(IArchetypeCollection* container, TArchetype* archetype)
 }
 
 TArchetype::~TArchetype() {
+  // The rules' world refers to the archetype's tree; it goes first.
+  ResetGello();
   FDebugging = false;
   FDefinition.reset();
   FDescription.reset();

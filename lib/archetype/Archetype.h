@@ -12,6 +12,9 @@ namespace halyard {
 class IArchetypeCollection;
 class TDataItem;
 class TDefinition;
+class IArchetypeGlobals;
+class IGelloParserCache;
+class IOCLAny;
 class TDescription;
 class TOntology;
 class TStringList;
@@ -81,6 +84,19 @@ class TArchetype : public TADLBase {
   TDataItem* NodeFromPath(const std::string& nodePath);
   // The definition item at the positions of a sub-ID; null for an empty one.
   TDataItem* NodeFromSubID(const std::string& subID);
+  // The GELLO world of the archetype's rules, made on first use and kept until ResetGello.
+  TRef<IArchetypeGlobals> ArchetypeGlobals();
+  // The compiled rules of the archetype, one entry per rule text, made on first use and kept
+  // until ResetGello. Its bound is the archetype's own hooks (GelloNodes) and the presentation's
+  // rule at the time it is made: a rule edited again and again pushes out its older texts.
+  TRef<IGelloParserCache> GelloParserCache();
+  // Drops the globals and the compiled rules (after the definition or a rule changed).
+  void ResetGello();
+  // Runs `gelloSource` in the development environment's debugger with `archetypeRoot` as its
+  // context, the archetype's globals and ReadOnly; the program's result. Without a registered
+  // environment, Exception "No Gello IDE registered".
+  TRef<IOCLAny> DebugGello(const TRef<IOCLAny>& archetypeRoot, TStringList& gelloSource,
+                           const std::string& contextID);
 
   int Count() const override;
   TADLBase* GetChild(int index) override;
@@ -101,8 +117,10 @@ class TArchetype : public TADLBase {
   void CollectGelloNodes(TADLBase& node, TStringList& nodeList);
 
   std::string FArchetypeID;
+  TRef<IArchetypeGlobals> FArchetypeGlobals;
   bool FDebugging = false;
   std::unique_ptr<TDefinition> FDefinition;
+  TRef<IGelloParserCache> FGelloParserCache;
   std::unique_ptr<TDescription> FDescription;
   std::string FNameOfCodingSystem;
   std::unique_ptr<TOntology> FOntology;
