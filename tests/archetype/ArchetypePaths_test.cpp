@@ -25,7 +25,9 @@ class ArchetypePathsTest : public ArchetypeTest {
     ASSERT_EQ(Doc->count(), 1);
   }
   TArchetype& Paths() { return *Doc->GetArchetype(0); }
-  TDataGroup& RootGroup() { return *static_cast<TDataGroup*>(Paths().Definition().RootNode()->DataItem(0)); }
+  TDataGroup& RootGroup() {
+    return *static_cast<TDataGroup*>(Paths().Definition().RootNode()->DataItem(0));
+  }
 
   TRef<IArchetypeCollection> Doc;
 };
@@ -71,8 +73,9 @@ TEST_F(ArchetypePathsTest, NodeFromPathFailures) {
   ExpectRaises<EAssertionFailed>([&] { Paths().NodeFromPath(""); }, kBlankArchetypePath);
   // Letter case counts; "/" and "[" inside a qualifier are part of it; the child standing in for a
   // REPEAT item is not named either.
-  for (const char* path : {"/OBSERVATION", "CLUSTER", "/cluster", "/REPEAT", "/CLUSTER/[at0008]",
-                           "/CLUSTER/[at0002/x]", "/ELEMENT[at0002]", "/CLUSTER[at0001]", "/CLUSTER/[at9999]"}) {
+  for (const char* path :
+       {"/OBSERVATION", "CLUSTER", "/cluster", "/REPEAT", "/CLUSTER/[at0008]",
+        "/CLUSTER/[at0002/x]", "/ELEMENT[at0002]", "/CLUSTER[at0001]", "/CLUSTER/[at9999]"}) {
     SCOPED_TRACE(path);
     ExpectRaises<EHL7FailedMethod>(
         [&] { Paths().NodeFromPath(path); },
@@ -128,7 +131,8 @@ TEST_F(ArchetypePathsTest, AnEmptyDefinitionHasNoNodes) {
   empty->SetArchetypeID("empty.v1");
   EXPECT_EQ(empty->NodeFromSubID(""), nullptr);
   ExpectRaises<Exception>([&] { empty->NodeFromSubID("1"); }, kBadArchetypePath);
-  ExpectRaises<EHL7FailedMethod>([&] { empty->NodeFromPath("/"); }, "Unable to follow path \"empty.v1:/\"");
+  ExpectRaises<EHL7FailedMethod>([&] { empty->NodeFromPath("/"); },
+                                 "Unable to follow path \"empty.v1:/\"");
 }
 
 }  // namespace

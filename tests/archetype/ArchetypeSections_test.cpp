@@ -65,26 +65,31 @@ TEST_F(ArchetypeSectionsTest, PresentationWritesItsLinesAndOnlyAValidCumulativeR
             "<archetype><presentation><css>body {}\r\np {}\r\n</css><header>Pulse\r\n</header>"
             "<footer /></presentation></archetype>");
   EXPECT_EQ(SectionJSON(presentation),
-            "{\"presentation\":{\"css\":\"body {}\\r\\np {}\\r\\n\",\"header\":\"Pulse\\r\\n\",\"footer\":\"\"}}");
+            "{\"presentation\":{\"css\":\"body {}\\r\\np "
+            "{}\\r\\n\",\"header\":\"Pulse\\r\\n\",\"footer\":\"\"}}");
 
   presentation.Cumulative().SetLanguage("gello");
   presentation.Cumulative().SetSourceText("true");
-  EXPECT_NE(SectionXML(presentation)
-                .find("<footer /><cumulative><constraint language=\"gello\" version=\"gello_version_2_0\">"
-                      "true</constraint></cumulative></presentation>"),
-            std::string::npos)
+  EXPECT_NE(
+      SectionXML(presentation)
+          .find(
+              "<footer /><cumulative><constraint language=\"gello\" version=\"gello_version_2_0\">"
+              "true</constraint></cumulative></presentation>"),
+      std::string::npos)
       << SectionXML(presentation);
-  EXPECT_NE(SectionJSON(presentation).find("\"cumulative\":{\"constraint\":{\"language\":\"gello\""),
-            std::string::npos);
+  EXPECT_NE(
+      SectionJSON(presentation).find("\"cumulative\":{\"constraint\":{\"language\":\"gello\""),
+      std::string::npos);
 }
 
 TEST_F(ArchetypeSectionsTest, PresentationReadsPartsNestedDeeperAndEmptiesMissingOnes) {
   TPresentation presentation(nullptr, nullptr);
   presentation.SetFooter(LinesOf({"kept?"}));
-  ReadXML(presentation,
-          "<presentation><wrapper><css>\n  body {}\n  p {}  \n</css></wrapper><header> Pulse </header>"
-          "<other><cumulative><constraint language=\"gello\">false</constraint></cumulative></other>"
-          "</presentation>");
+  ReadXML(
+      presentation,
+      "<presentation><wrapper><css>\n  body {}\n  p {}  \n</css></wrapper><header> Pulse </header>"
+      "<other><cumulative><constraint language=\"gello\">false</constraint></cumulative></other>"
+      "</presentation>");
   EXPECT_EQ(presentation.CSS().Count(), 2);
   EXPECT_EQ(presentation.CSS()[0], "body {}");
   EXPECT_EQ(presentation.CSS()[1], "  p {}");
@@ -94,7 +99,8 @@ TEST_F(ArchetypeSectionsTest, PresentationReadsPartsNestedDeeperAndEmptiesMissin
   EXPECT_FALSE(presentation.Cumulative().Valid());
 
   ReadXML(presentation,
-          "<presentation><cumulative><constraint language=\"GELLO\">count &gt; 1</constraint></cumulative>"
+          "<presentation><cumulative><constraint language=\"GELLO\">count &gt; "
+          "1</constraint></cumulative>"
           "</presentation>");
   EXPECT_EQ(presentation.Cumulative().SourceText(), "count > 1");
   EXPECT_EQ(presentation.Cumulative().Language(), "GELLO");
@@ -146,8 +152,11 @@ TEST_F(ArchetypeSectionsTest, TranslationKeysAndLookUp) {
     const char* Provenance;
     const char* QualityControl;
   };
-  const std::vector<Case> expected = {
-      {"de", "first", ""}, {"en", "bracketed", "checked"}, {"en", "plain", ""}, {"", "", ""}, {"", "", ""}};
+  const std::vector<Case> expected = {{"de", "first", ""},
+                                      {"en", "bracketed", "checked"},
+                                      {"en", "plain", ""},
+                                      {"", "", ""},
+                                      {"", "", ""}};
   ASSERT_EQ(language.TranslationCount(), static_cast<int>(expected.size()));
   for (int i = 0; i < language.TranslationCount(); ++i) {
     SCOPED_TRACE(i);
@@ -183,8 +192,9 @@ TEST_F(ArchetypeSectionsTest, LanguageForms) {
 
   TXMLNode translation("translation");
   language.GetTranslation(0)->SaveToXML(&translation);
-  EXPECT_EQ(translation.WriteToString(),
-            "<translation><Provenance>Uni</Provenance><QualityControl>QC</QualityControl></translation>");
+  EXPECT_EQ(
+      translation.WriteToString(),
+      "<translation><Provenance>Uni</Provenance><QualityControl>QC</QualityControl></translation>");
   TArchetypeTranslation back(nullptr, nullptr);
   back.LoadFromXML(&translation);
   EXPECT_EQ(back.Provenance(), "Uni");
@@ -201,7 +211,8 @@ TEST_F(ArchetypeSectionsTest, SpecialisationIsWrittenOnlyWithAParent) {
   EXPECT_EQ(SectionXML(specialisation),
             "<archetype><specialisation><identifier>parent.v1</identifier><revision>3</revision>"
             "</specialisation></archetype>");
-  EXPECT_EQ(SectionJSON(specialisation), "{\"specialisation\":{\"identifier\":\"parent.v1\",\"revision\":\"3\"}}");
+  EXPECT_EQ(SectionJSON(specialisation),
+            "{\"specialisation\":{\"identifier\":\"parent.v1\",\"revision\":\"3\"}}");
 
   TSpecialisation read(nullptr, nullptr);
   read.LoadFromJSON(JSONObjectOf("{\"identifier\":\" p.v2 \"}"));
@@ -226,8 +237,8 @@ TEST_F(ArchetypeSectionsTest, ArchetypePlacesTheSectionsInItsForms) {
   archetype.Language().AddTranslation("de", "Uni", "QC");
 
   const std::string xml = Doc->ArchetypeAsString(0);
-  const std::vector<std::string> xmlOrder = {"<uses", "<specialisation>", "<description", "<definition",
-                                             "<ontology", "<presentation>"};
+  const std::vector<std::string> xmlOrder = {"<uses",       "<specialisation>", "<description",
+                                             "<definition", "<ontology",        "<presentation>"};
   std::size_t at = 0;
   for (const std::string& section : xmlOrder) {
     const std::size_t found = xml.find(section, at);
@@ -241,9 +252,9 @@ TEST_F(ArchetypeSectionsTest, ArchetypePlacesTheSectionsInItsForms) {
   TRef<IJSONObject> object = json->GetObjectAt(".archetypes[0].archetype");
   std::vector<std::string> members;
   for (int i = 0; i < object->GetCount(); ++i) members.push_back(object->GetNames(i));
-  EXPECT_EQ(members, (std::vector<std::string>{"useage", "published", "concept", "uses", "specialisation",
-                                               "language", "description", "definition", "ontology",
-                                               "presentation"}));
+  EXPECT_EQ(members, (std::vector<std::string>{"useage", "published", "concept", "uses",
+                                               "specialisation", "language", "description",
+                                               "definition", "ontology", "presentation"}));
 
   TRef<IArchetypeCollection> back = TArchetypeCollection::Create();
   back->LoadFromJSON(json, TArchetypeJSONFormat::json_archetype, "");
