@@ -2,10 +2,18 @@
 
 #include "XML/XMLLite.h"
 #include "archetype/Archetype.h"
+#include "archetype/ArchetypeGlobals.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
+#include "core/ebLogIntf.h"
+#include "gello/GelloCompileCache.h"
+#include "ocl/IOCLTupleGen.h"
+#include "rtti/RttiPackageManagers.h"
+#include "ocl/IOCLBooleanGen.h"
+#include "ocl/IOCLStringGen.h"
+#include "rtti/RTTIClassIntf.h"
 
 namespace halyard {
 
@@ -61,15 +69,45 @@ std::string TConstraint::NodeID() const {
   return id + ":";
 }
 
-TRef<IOCLAny> TConstraint::Execute(const TRef<IOCLAny>&, const TRef<IOCLAny>&, const TRef<IOCLAny>&,
-                                   std::intptr_t) {
-  return nullptr;
+TRef<IOCLAny> TConstraint::Execute(const TRef<IOCLAny>& rootObservation, const TRef<IOCLAny>& model,
+                                   const TRef<IOCLAny>& leafObservation, std::intptr_t) {
+  if (!Valid() || !SameText(FLanguage, kGelloLanguage)) return nullptr;
+  TArchetype* archetype = GetArchetype();
+  if (!archetype) throw EQDException(kConstraintWithoutArchetype);
+
+  TRef<IOCLAny> patient = model ? model : ArchetypeRecordAccess().NewPatientRecord();
+  TRef<IArchetypeGlobals> globals = archetype->ArchetypeGlobals();
+  TRef<IOCLAny> root = globals->CreateArchetypeRoot(patient, rootObservation, leafObservation);
+  // Checked once the root exists and before anything runs; the version changes nothing else.
+  if (!IsKnownGelloVersion(FVersion)) throw EQDException(Format(kBadGelloVersion, {FVersion}));
+
+  if (!archetype->Debugging())
+    return archetype->GelloParserCache()->Execute(SourceText(), root, globals, nullptr);
+
+  TRef<IOCLAny> result = archetype->DebugGello(root, *FSource, NodeID());
+  if (!result) {
+    QDLogger().SendMsg("RESULT: nil");
+  } else {
+    TRef<IRTTIClass> type = result->GetInstanceType();
+    QDLogger().SendMsg("RESULT: " + (type ? type->GetName() : std::string()) + " = " + result->GetasLiteral());
+  }
+  return result;
 }
 
-TRTTIExtendedBoolean TConstraint::ExecuteBool(const TRef<IOCLAny>&, const TRef<IOCLAny>&,
-                                              const TRef<IOCLAny>&, std::string& errorMessage,
-                                              std::intptr_t) {
+TRTTIExtendedBoolean TConstraint::ExecuteBool(const TRef<IOCLAny>& observation, const TRef<IOCLAny>& leafObservation,
+                                              const TRef<IOCLAny>& model, std::string& errorMessage,
+                                              std::intptr_t logID) {
   errorMessage.clear();
+  TRef<IOCLAny> result = Execute(observation, model, leafObservation, logID);
+  if (!result) return rtti_unknown;
+  if (TRef<IOCLBoolean> boolean = Supports<IOCLBoolean>(result))
+    return static_cast<TRTTIExtendedBoolean>(boolean->asOCLBoolean());
+  // A validation result: its first member the message, its second the validity.
+  if (TRef<IValidationResult> validation = Supports<IValidationResult>(result)) {
+    if (TRef<IOCLString> message = validation->GetMessage()) errorMessage = message->GetasString();
+    TRef<IOCLBoolean> validity = validation->GetValidity();
+    return validity ? static_cast<TRTTIExtendedBoolean>(validity->asOCLBoolean()) : rtti_unknown;
+  }
   return rtti_unknown;
 }
 

@@ -8,11 +8,13 @@
 
 #include "archetype/ArchetypeModelBase.h"
 #include "core/ebInterface.h"
+#include "ocl/OCLIntf.h"
 #include "rtti/RTTITypes.h"
 
 namespace halyard {
 
-class IOCLAny;
+class IOCLBoolean;
+class IOCLString;
 class TStringList;
 
 inline constexpr const char* kConstraintElement = "constraint";
@@ -27,6 +29,17 @@ inline constexpr const char* kHookOnCalcReferenceRange = "@OnCalcReferenceRange"
 inline constexpr const char* kHookIsValid = "@isValid";
 inline constexpr const char* kHookIsCalculated = "@isCalculated";
 inline constexpr const char* kHookIsVisible = "@isVisible";
+
+inline constexpr const char* kConstraintWithoutArchetype = "A GELLO rule runs only within its archetype";
+
+// A rule's answer that carries a message with its validity.
+class IValidationResult : public virtual IOCLAny {
+ public:
+  static constexpr TGUID kIID = GUIDLiteral("8A433140-7313-46BC-A24A-77F9F1B1DBD7");
+  static constexpr std::string_view kInterfaceName = "IValidationResult";
+  virtual TRef<IOCLString> GetMessage() = 0;
+  virtual TRef<IOCLBoolean> GetValidity() = 0;
+};
 
 // True when `version` is empty or names a GELLO run-time version (letter case ignored).
 bool IsKnownGelloVersion(const std::string& version);
