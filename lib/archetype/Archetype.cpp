@@ -2,13 +2,19 @@
 
 #include "XML/XMLLite.h"
 #include "archetype/ArchetypeCollection.h"
+#include "archetype/ArchetypeConstraint.h"
+#include "archetype/ArchetypeConstraints.h"
+#include "archetype/ArchetypeDefinition.h"
 #include "archetype/ArchetypeDescription.h"
 #include "archetype/ArchetypeGlobals.h"
+#include "archetype/ArchetypeGroups.h"
 #include "archetype/ArchetypeOntology.h"
 #include "config/ConfigObjects.h"
 #include "config/FrameworkConfigIntf.h"
 #include "config/PatientMatchingConfig.h"
+#include "archetype/ConstraintsRemote.h"
 #include "core/Exception.h"
+#include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "gello/GelloCompileCache.h"
 #include "ocl/IOCLTupleGen.h"
@@ -29,6 +35,7 @@ std::string ArchetypeCodingSystemOf(const TArchetype* archetype) {
 
 TArchetype::TArchetype(IArchetypeCollection* container, TArchetype* archetype)
     : TADLBase(container, archetype) {
+  FDefinition = std::make_unique<TDefinition>(container, this);
   FDescription = std::make_unique<TDescription>(container, this);
   FOntology = std::make_unique<TOntology>(container, this);
   FUsesArchetypes = std::make_unique<TUses>(container, this);
@@ -38,6 +45,7 @@ TArchetype::~TArchetype() {
   // The rules' world refers to the archetype's tree; it goes first.
   ResetGello();
   FDebugging = false;
+  FDefinition.reset();
   FDescription.reset();
   FOntology.reset();
   FUsesArchetypes.reset();
@@ -88,7 +96,8 @@ TArchetype* TArchetype::Clone(IArchetypeCollection& newList, int index) const {
 }
 
 void TArchetype::CollectCodes(TADLBase& node, TStringList& list) {
-  // Definition items add their local codes here; the sections of an archetype have none.
+  if (const auto* item = dynamic_cast<const TDataItem*>(&node))
+    if (!item->LocalCode().empty()) list.Add(item->LocalCode());
   for (int i = 0; i < node.Count(); ++i)
     if (TADLBase* child = node.GetChild(i)) CollectCodes(*child, list);
 }
@@ -98,23 +107,48 @@ int TArchetype::UsedATCodes(TStringList& list) {
   return 0;
 }
 
-void TArchetype::GelloNodes(TStringList&) {
-  // The GELLO hooks live on the elements of the definition tree; an archetype without one has
-  // none to give.
+void TArchetype::CollectGelloNodes(TADLBase& node, TStringList& nodeList) {
+  if (auto* element = dynamic_cast<TDataElement*>(&node)) {
+    for (TConstraint* hook : {&element->isValid(), &element->isCalculated(), &element->isVisible(),
+                              &element->OnCalcReferenceRange(), &element->OnInitialize()})
+      if (hook->Valid()) nodeList.AddObject(hook->NodeID(), hook);
+  }
+  for (int i = 0; i < node.Count(); ++i)
+    if (TADLBase* child = node.GetChild(i)) CollectGelloNodes(*child, nodeList);
 }
+
+void TArchetype::GelloNodes(TStringList& nodeList) {
+  if (TDataGroup* root = FDefinition->RootNode()) CollectGelloNodes(*root, nodeList);
+}
+
+namespace {
+// Archetype references end the visit at their element; groups are visited child by child.
+void CollectUsedArchetypes(TDataItem& item, TUses& uses) {
+  if (auto* element = dynamic_cast<TDataElement*>(&item)) {
+    if (element->GetADLMatchType() == TcADLMatchType::mtArchetype)
+      if (auto* used = dynamic_cast<TUseArchetypeData*>(element->DomainDataType()))
+        uses.AddUsedArchetype(used->ArchetypeID());
+    return;
+  }
+  for (int i = 0; i < item.Count(); ++i)
+    if (auto* child = dynamic_cast<TDataItem*>(item.GetChild(i))) CollectUsedArchetypes(*child, uses);
+}
+}  // namespace
 
 void TArchetype::UpdateUsedArchetypes() {
-  // The archetype references of the definition tree replace the list when there is a tree;
-  // without one the list stays as read, so that nothing read is lost on writing.
+  FUsesArchetypes->Clear();
+  TDataGroup* root = FDefinition->RootNode();
+  for (int i = 0; root && i < root->Count(); ++i) CollectUsedArchetypes(*root->DataItem(i), *FUsesArchetypes);
 }
 
-int TArchetype::Count() const { return 3; }
+int TArchetype::Count() const { return 4; }
 
 TADLBase* TArchetype::GetChild(int index) {
   switch (index) {
     case 0: return FDescription.get();
     case 1: return FUsesArchetypes.get();
-    case 2: return FOntology.get();
+    case 2: return FDefinition.get();
+    case 3: return FOntology.get();
     default: throw Exception(kInvalidChildIndex);
   }
 }
@@ -123,7 +157,11 @@ std::string TArchetype::DisplayString() const {
   return FArchetypeID.empty() ? std::string(kNewArchetypeText) : FArchetypeID;
 }
 
-TXMLNode* TArchetype::SaveAsMindMap(TXMLNode*) { return nullptr; }
+TXMLNode* TArchetype::SaveAsMindMap(TXMLNode* node) {
+  TDataGroup* root = FDefinition->RootNode();
+  if (root && root->Count() > 0) root->DataItem(0)->SaveAsMindMap(node);
+  return nullptr;
+}
 
 void TArchetype::SaveToXML(TXMLNode* parent) {
   TXMLNode* node = parent->NodeNew(kArchetypeElement);
@@ -136,6 +174,7 @@ void TArchetype::SaveToXML(TXMLNode* parent) {
   UpdateUsedArchetypes();
   FUsesArchetypes->SaveToXML(node);
   FDescription->SaveToXML(node);
+  FDefinition->SaveToXML(node);
   FOntology->SaveToXML(node);
 }
 
@@ -148,6 +187,7 @@ void TArchetype::LoadFromXML(TXMLNode* node) {
     FNameOfCodingSystem = ExtractStringFromNode(conceptNode->NodeByName("nameOfCodingSystem"));
   }
   if (TXMLNode* section = node->NodeByName("description")) FDescription->LoadFromXML(section);
+  if (TXMLNode* section = node->NodeByName(kDefinitionElement)) FDefinition->LoadFromXML(section);
   if (TXMLNode* section = node->NodeByName("ontology")) FOntology->LoadFromXML(section);
   if (TXMLNode* section = node->NodeByName("uses")) FUsesArchetypes->LoadFromXML(section);
 }
@@ -163,6 +203,7 @@ void TArchetype::SaveToJSON(const TRef<IJSONObject>& parent) {
   UpdateUsedArchetypes();
   FUsesArchetypes->SaveToJSON(object);
   FDescription->SaveToJSON(object);
+  FDefinition->SaveToJSON(object);
   FOntology->SaveToJSON(object);
 }
 
@@ -176,6 +217,8 @@ void TArchetype::LoadFromJSON(const TRef<IJSONObject>& object) {
   }
   if (const TRef<IJSONObject> section = object->ObjectByName("description"))
     FDescription->LoadFromJSON(section);
+  if (const TRef<IJSONObject> section = object->ObjectByName(kDefinitionElement))
+    FDefinition->LoadFromJSON(section);
   if (const TRef<IJSONObject> section = object->ObjectByName("ontology"))
     FOntology->LoadFromJSON(section);
   if (object->GetMember("uses")) FUsesArchetypes->LoadFromJSON(object);

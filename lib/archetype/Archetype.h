@@ -13,6 +13,8 @@ class IArchetypeCollection;
 class IArchetypeGlobals;
 class IGelloParserCache;
 class IOCLAny;
+class TDataItem;
+class TDefinition;
 class TDescription;
 class TOntology;
 class TStringList;
@@ -51,6 +53,7 @@ class TArchetype : public TADLBase {
   bool Debugging() const { return FDebugging; }
   void SetDebugging(bool value) { FDebugging = value; }
 
+  TDefinition& Definition() const { return *FDefinition; }
   TDescription& Description() const { return *FDescription; }
   TOntology& Ontology() const { return *FOntology; }
   TUses& UsesArchetypes() const { return *FUsesArchetypes; }
@@ -73,7 +76,8 @@ class TArchetype : public TADLBase {
 
   // Appends the local code of every definition item that has one; always 0.
   int UsedATCodes(TStringList& list);
-  // Appends one entry per valid GELLO hook of the definition's elements.
+  // Appends one entry per valid GELLO hook of the definition's elements: the hook's NodeID with
+  // the hook (TConstraint) as its object.
   void GelloNodes(TStringList& nodeList);
 
   // The GELLO world of the archetype's rules, made on first use and kept until ResetGello.
@@ -89,6 +93,10 @@ class TArchetype : public TADLBase {
   // environment, Exception "No Gello IDE registered".
   TRef<IOCLAny> DebugGello(const TRef<IOCLAny>& archetypeRoot, TStringList& gelloSource,
                            const std::string& contextID);
+  // The definition item a path of node names and local-code qualifiers leads to.
+  TDataItem* NodeFromPath(const std::string& nodePath);
+  // The definition item at the positions of a sub-ID; null for an empty one.
+  TDataItem* NodeFromSubID(const std::string& subID);
 
   int Count() const override;
   TADLBase* GetChild(int index) override;
@@ -103,15 +111,16 @@ class TArchetype : public TADLBase {
   void SaveToJSON(const TRef<IJSONObject>& parent) override;
 
  private:
-  // Refreshes the used-archetype list from the definition's archetype references; without a
-  // definition tree the list is left as read.
+  // Replaces the used-archetype list by the definition's archetype references.
   void UpdateUsedArchetypes();
   void CollectCodes(TADLBase& node, TStringList& list);
+  void CollectGelloNodes(TADLBase& node, TStringList& nodeList);
 
   std::string FArchetypeID;
   TRef<IArchetypeGlobals> FArchetypeGlobals;
   bool FDebugging = false;
   TRef<IGelloParserCache> FGelloParserCache;
+  std::unique_ptr<TDefinition> FDefinition;
   std::unique_ptr<TDescription> FDescription;
   std::string FNameOfCodingSystem;
   std::unique_ptr<TOntology> FOntology;

@@ -23,7 +23,7 @@ inline constexpr const char* kDefinitionDisplayString = "Definition";
 inline constexpr const char* kSyntheticRootName = "ROOT";
 inline constexpr const char* kRootPathText = "<root>";
 inline constexpr const char* kRootSubIDText = "1";
-inline constexpr const char* kRepeatOfPrefix = "RepeatOf[";
+inline constexpr const char* kMyPathRepeatOf = "RepeatOf[";
 inline constexpr const char* kSubIDRepeatMarker = "*";
 inline constexpr const char* kUndefinedTerm = "undefined";
 // An occurrence or cardinality bound of 2147483647 means unbounded (20 does too, for occurrences).

@@ -5,6 +5,7 @@
 #include "ArchetypeTestSupport.h"
 #include "XML/XMLLite.h"
 #include "archetype/ArchetypeConstraintDefinitions.h"
+#include "archetype/ArchetypeDefinition.h"
 #include "archetype/ArchetypeDescription.h"
 #include "archetype/ArchetypeOntology.h"
 #include "archetype/ArchetypeTerms.h"
@@ -39,11 +40,12 @@ TEST_F(ArchetypeModelTest, ANewArchetype) {
 
 TEST_F(ArchetypeModelTest, Children) {
   TArchetype* a = Doc->Add("a");
-  ASSERT_EQ(a->Count(), 3);
+  ASSERT_EQ(a->Count(), 4);
   EXPECT_EQ(a->GetChild(0), &a->Description());
   EXPECT_EQ(a->GetChild(1), &a->UsesArchetypes());
-  EXPECT_EQ(a->GetChild(2), &a->Ontology());
-  for (int index : {-1, 3}) {
+  EXPECT_EQ(a->GetChild(2), static_cast<TADLBase*>(&a->Definition()));
+  EXPECT_EQ(a->GetChild(3), &a->Ontology());
+  for (int index : {-1, 4}) {
     try {
       a->GetChild(index);
       ADD_FAILURE() << index;
@@ -143,12 +145,21 @@ TEST_F(ArchetypeModelTest, UsedArchetypeIds) {
   ASSERT_EQ(uses.Count(), 2);
   EXPECT_EQ(uses.GetChild(1)->DisplayString(), "B");
   EXPECT_EQ(uses.GetChild(1), uses.GetChild(1));
-  // The list survives writing while the archetype has no definition tree.
-  const std::string xml = doc->SaveToString();
-  EXPECT_NE(xml.find("<uses><use>a</use><use>B</use></uses>"), std::string::npos);
+  // Writing refreshes the list from the definition's archetype references (none here), each
+  // element that uses an archetype ending its branch.
+  std::string xml = doc->SaveToString();
+  EXPECT_NE(xml.find("<uses />"), std::string::npos) << xml;
+  doc = FromArchetypes(
+      "<archetype><uses><use>stale</use></uses><definition><DataGroup>"
+      "<DataElement elementType=\"mtArchetype\"><useArchetype><archetypeID>b.v1</archetypeID></useArchetype></DataElement>"
+      "<DataGroup><DataElement elementType=\"mtArchetype\"><useArchetype><archetypeID>A.v1</archetypeID></useArchetype>"
+      "</DataElement><DataElement elementType=\"mtString\"/></DataGroup>"
+      "</DataGroup></definition></archetype>");
+  xml = doc->SaveToString();
+  EXPECT_NE(xml.find("<uses><use>A.v1</use><use>b.v1</use></uses>"), std::string::npos) << xml;
   TRef<IJSONText> json = TJSONText::Create();
   doc->SaveToJSON(json, TArchetypeJSONFormat::json_archetype);
-  EXPECT_EQ(json->GetStringAt(".archetypes[0].archetype.uses[1]"), "B");
+  EXPECT_EQ(json->GetStringAt(".archetypes[0].archetype.uses[1]"), "b.v1");
   TRef<IArchetypeCollection> back = TArchetypeCollection::Create();
   back->LoadFromJSON(json, TArchetypeJSONFormat::json_archetype, "");
   EXPECT_EQ(back->SaveToString(), xml);
