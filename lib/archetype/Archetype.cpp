@@ -6,9 +6,10 @@
 #include "archetype/ArchetypeConstraints.h"
 #include "archetype/ArchetypeDefinition.h"
 #include "archetype/ArchetypeDescription.h"
-#include "archetype/ArchetypeGlobals.h"
 #include "archetype/ArchetypeGroups.h"
+#include "archetype/ArchetypeGlobals.h"
 #include "archetype/ArchetypeOntology.h"
+#include "archetype/ArchetypeSections.h"
 #include "config/ConfigObjects.h"
 #include "config/FrameworkConfigIntf.h"
 #include "config/PatientMatchingConfig.h"
@@ -35,21 +36,33 @@ std::string ArchetypeCodingSystemOf(const TArchetype* archetype) {
 
 TArchetype::TArchetype(IArchetypeCollection* container, TArchetype* archetype)
     : TADLBase(container, archetype) {
+  FSpecialisation = std::make_unique<TSpecialisation>(container, this);
   FDefinition = std::make_unique<TDefinition>(container, this);
   FDescription = std::make_unique<TDescription>(container, this);
   FOntology = std::make_unique<TOntology>(container, this);
   FUsesArchetypes = std::make_unique<TUses>(container, this);
+  FPresentation = std::make_unique<TPresentation>(container, this);
+  FLanguage = std::make_unique<TArchetypeLanguage>(container, this);
 }
 
 TArchetype::~TArchetype() {
   // The rules' world refers to the archetype's tree; it goes first.
   ResetGello();
   FDebugging = false;
+  FSpecialisation.reset();
   FDefinition.reset();
   FDescription.reset();
   FOntology.reset();
   FUsesArchetypes.reset();
+  FPresentation.reset();
+  FLanguage.reset();
 }
+
+void TArchetype::SetLanguage(std::unique_ptr<TArchetypeLanguage> value) {
+  if (value) FLanguage = std::move(value);
+}
+
+bool TArchetype::isSpecialisation() const { return !FSpecialisation->ArchetypeID().empty(); }
 
 std::string TArchetype::Useage() const { return FUseage.empty() ? std::string(kDefaultUseage) : FUseage; }
 
@@ -141,14 +154,20 @@ void TArchetype::UpdateUsedArchetypes() {
   for (int i = 0; root && i < root->Count(); ++i) CollectUsedArchetypes(*root->DataItem(i), *FUsesArchetypes);
 }
 
-int TArchetype::Count() const { return 4; }
+int TArchetype::Count() const { return isSpecialisation() ? 6 : 5; }
 
 TADLBase* TArchetype::GetChild(int index) {
+  // The specialisation is a child only while it names a parent, and then the first.
+  if (isSpecialisation()) {
+    if (index == 0) return FSpecialisation.get();
+    --index;
+  }
   switch (index) {
     case 0: return FDescription.get();
     case 1: return FUsesArchetypes.get();
     case 2: return FDefinition.get();
     case 3: return FOntology.get();
+    case 4: return FPresentation.get();
     default: throw Exception(kInvalidChildIndex);
   }
 }
@@ -173,9 +192,11 @@ void TArchetype::SaveToXML(TXMLNode* parent) {
   conceptNode->NodeNew("nameOfCodingSystem")->SetValueAsString(Trim(FNameOfCodingSystem));
   UpdateUsedArchetypes();
   FUsesArchetypes->SaveToXML(node);
+  FSpecialisation->SaveToXML(node);
   FDescription->SaveToXML(node);
   FDefinition->SaveToXML(node);
   FOntology->SaveToXML(node);
+  FPresentation->SaveToXML(node);
 }
 
 void TArchetype::LoadFromXML(TXMLNode* node) {
@@ -186,10 +207,12 @@ void TArchetype::LoadFromXML(TXMLNode* node) {
     FText = ExtractStringFromNode(conceptNode->NodeByName("text"));
     FNameOfCodingSystem = ExtractStringFromNode(conceptNode->NodeByName("nameOfCodingSystem"));
   }
+  if (TXMLNode* section = node->NodeByName(kSpecialisationElement)) FSpecialisation->LoadFromXML(section);
   if (TXMLNode* section = node->NodeByName("description")) FDescription->LoadFromXML(section);
   if (TXMLNode* section = node->NodeByName(kDefinitionElement)) FDefinition->LoadFromXML(section);
   if (TXMLNode* section = node->NodeByName("ontology")) FOntology->LoadFromXML(section);
   if (TXMLNode* section = node->NodeByName("uses")) FUsesArchetypes->LoadFromXML(section);
+  if (TXMLNode* section = node->NodeByName(kPresentationElement)) FPresentation->LoadFromXML(section);
 }
 
 void TArchetype::SaveToJSON(const TRef<IJSONObject>& parent) {
@@ -202,9 +225,12 @@ void TArchetype::SaveToJSON(const TRef<IJSONObject>& parent) {
   conceptNode->Add("nameOfCodingSystem", Trim(FNameOfCodingSystem));
   UpdateUsedArchetypes();
   FUsesArchetypes->SaveToJSON(object);
+  FSpecialisation->SaveToJSON(object);
+  FLanguage->SaveToJSON(object);
   FDescription->SaveToJSON(object);
   FDefinition->SaveToJSON(object);
   FOntology->SaveToJSON(object);
+  FPresentation->SaveToJSON(object);
 }
 
 void TArchetype::LoadFromJSON(const TRef<IJSONObject>& object) {
@@ -215,6 +241,10 @@ void TArchetype::LoadFromJSON(const TRef<IJSONObject>& object) {
     FText = conceptNode->GetMemberStringDef("text", "");
     FNameOfCodingSystem = conceptNode->GetMemberStringDef("nameOfCodingSystem", "");
   }
+  if (const TRef<IJSONObject> section = object->ObjectByName(kLanguageElement))
+    FLanguage->LoadFromJSON(section);
+  if (const TRef<IJSONObject> section = object->ObjectByName(kSpecialisationElement))
+    FSpecialisation->LoadFromJSON(section);
   if (const TRef<IJSONObject> section = object->ObjectByName("description"))
     FDescription->LoadFromJSON(section);
   if (const TRef<IJSONObject> section = object->ObjectByName(kDefinitionElement))
@@ -222,6 +252,8 @@ void TArchetype::LoadFromJSON(const TRef<IJSONObject>& object) {
   if (const TRef<IJSONObject> section = object->ObjectByName("ontology"))
     FOntology->LoadFromJSON(section);
   if (object->GetMember("uses")) FUsesArchetypes->LoadFromJSON(object);
+  if (const TRef<IJSONObject> section = object->ObjectByName(kPresentationElement))
+    FPresentation->LoadFromJSON(section);
 }
 
 }  // namespace halyard

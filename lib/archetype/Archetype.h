@@ -10,18 +10,26 @@
 namespace halyard {
 
 class IArchetypeCollection;
+class TDataItem;
+class TDefinition;
 class IArchetypeGlobals;
 class IGelloParserCache;
 class IOCLAny;
-class TDataItem;
-class TDefinition;
+class IRTTIPackage;
+class TArchetypeLanguage;
 class TDescription;
+class TPresentation;
+class TSpecialisation;
 class TOntology;
 class TStringList;
 class TUses;
 
 inline constexpr const char* kDefaultUseage = "openEHR";
 inline constexpr const char* kNewArchetypeText = "New Archetype";
+// The failures of NodeFromPath and NodeFromSubID.
+inline constexpr const char* kBlankArchetypePath = "Blank Archetype Path";
+inline constexpr const char* kUnableToFollowPath = "Unable to follow path \"%s:%s\"";
+inline constexpr const char* kBadArchetypePath = "Bad archetype path";
 
 // The archetype settings ("ARCHETYPE_SETUP"), read at each use.
 std::string ArchetypeDefaultLanguage();
@@ -57,6 +65,13 @@ class TArchetype : public TADLBase {
   TDescription& Description() const { return *FDescription; }
   TOntology& Ontology() const { return *FOntology; }
   TUses& UsesArchetypes() const { return *FUsesArchetypes; }
+  TPresentation& Presentation() const { return *FPresentation; }
+  TSpecialisation& Specialisation() const { return *FSpecialisation; }
+  TArchetypeLanguage& Language() const { return *FLanguage; }
+  // Replaces the language section; the archetype owns the new one.
+  void SetLanguage(std::unique_ptr<TArchetypeLanguage> value);
+  // The specialisation names a parent archetype.
+  bool isSpecialisation() const;
 
   // TextToHashCode of the identifier: "99A-" and 16 hexadecimal digits.
   std::string HashValue() const;
@@ -80,6 +95,18 @@ class TArchetype : public TADLBase {
   // the hook (TConstraint) as its object.
   void GelloNodes(TStringList& nodeList);
 
+  // The definition item a path of node names and local-code qualifiers leads to: from the
+  // synthetic root, or from the archetype's root group after a leading "/"; a "REPEAT" item is
+  // passed through to its first child. EAssertionFailed for an empty path, EHL7FailedMethod
+  // "Unable to follow path" where it leads nowhere.
+  TDataItem* NodeFromPath(const std::string& nodePath);
+  // The definition item at the positions of a sub-ID ("1", then 1-based positions, each repeating
+  // item followed by its marker), references followed; null for an empty one. "Bad archetype
+  // path" for a position outside the children.
+  TDataItem* NodeFromSubID(const std::string& subID);
+  // The archetype as a GELLO class package of its own (the properties look their data up), made
+  // over the class registry's globals.
+  TRef<IRTTIPackage> asPackage();
   // The GELLO world of the archetype's rules, made on first use and kept until ResetGello.
   TRef<IArchetypeGlobals> ArchetypeGlobals();
   // The compiled rules of the archetype, one entry per rule text, made on first use and kept
@@ -94,10 +121,6 @@ class TArchetype : public TADLBase {
   // environment, Exception "No Gello IDE registered".
   TRef<IOCLAny> DebugGello(const TRef<IOCLAny>& archetypeRoot, TStringList& gelloSource,
                            const std::string& contextID);
-  // The definition item a path of node names and local-code qualifiers leads to.
-  TDataItem* NodeFromPath(const std::string& nodePath);
-  // The definition item at the positions of a sub-ID; null for an empty one.
-  TDataItem* NodeFromSubID(const std::string& subID);
 
   int Count() const override;
   TADLBase* GetChild(int index) override;
@@ -120,16 +143,19 @@ class TArchetype : public TADLBase {
   std::string FArchetypeID;
   TRef<IArchetypeGlobals> FArchetypeGlobals;
   bool FDebugging = false;
-  TRef<IGelloParserCache> FGelloParserCache;
   std::unique_ptr<TDefinition> FDefinition;
+  TRef<IGelloParserCache> FGelloParserCache;
   std::unique_ptr<TDescription> FDescription;
+  std::unique_ptr<TArchetypeLanguage> FLanguage;
   std::string FNameOfCodingSystem;
   std::unique_ptr<TOntology> FOntology;
   bool FPublished = false;
   std::string FText;
   std::string FUseage;
   std::unique_ptr<TUses> FUsesArchetypes;
+  std::unique_ptr<TPresentation> FPresentation;
   bool FReadOnly = false;
+  std::unique_ptr<TSpecialisation> FSpecialisation;
 };
 
 }  // namespace halyard

@@ -8,6 +8,7 @@
 #include "archetype/ArchetypeConstraint.h"
 #include "archetype/ArchetypeDefinition.h"
 #include "archetype/ArchetypeGroups.h"
+#include "archetype/ArchetypePackageImport.h"
 #include "core/Exception.h"
 #include "core/SysUtils.h"
 #include "core/StringList.h"
@@ -348,8 +349,12 @@ TRef<IRTTIClassInstance> TArchetypeGlobals::FindTemplateNode(const TRef<IRTTICla
 // From an archetype
 
 TRef<TArchetypeGlobals> TArchetypeGlobals::CreateFromArchetype(TArchetype& archetype) {
-  throw EQDException("The archetype package importer is not available");
-  (void)archetype;
+  // The rules' own package reads values through the template, not through look-up getters.
+  return CreateWithImporter(archetype.ArchetypeID(), archetype.CodingSystem(),
+                            [&archetype](const TRef<IRTTIClass>& rootAncestor) {
+                              return TRef<IRTTIPackageImporter>(
+                                  MakeRef<TRTTIPackageImportArchetype>(archetype, rootAncestor, false).get());
+                            });
 }
 
 // ---------------------------------------------------------------------------------------------

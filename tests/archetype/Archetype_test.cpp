@@ -8,6 +8,7 @@
 #include "archetype/ArchetypeDefinition.h"
 #include "archetype/ArchetypeDescription.h"
 #include "archetype/ArchetypeOntology.h"
+#include "archetype/ArchetypeSections.h"
 #include "archetype/ArchetypeTerms.h"
 #include "core/Exception.h"
 #include "hl7/HL7DataTypesGen.h"
@@ -40,17 +41,23 @@ TEST_F(ArchetypeModelTest, ANewArchetype) {
 
 TEST_F(ArchetypeModelTest, Children) {
   TArchetype* a = Doc->Add("a");
-  ASSERT_EQ(a->Count(), 4);
-  EXPECT_EQ(a->GetChild(0), &a->Description());
-  EXPECT_EQ(a->GetChild(1), &a->UsesArchetypes());
-  EXPECT_EQ(a->GetChild(2), static_cast<TADLBase*>(&a->Definition()));
-  EXPECT_EQ(a->GetChild(3), &a->Ontology());
-  for (int index : {-1, 4}) {
-    try {
-      a->GetChild(index);
-      ADD_FAILURE() << index;
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.Message(), "Invalid ChildIndex");
+  // The specialisation is the first child only while it names a parent; the language is none.
+  for (const bool specialised : {false, true}) {
+    SCOPED_TRACE(specialised);
+    a->Specialisation().SetArchetypeID(specialised ? "openEHR-EHR-OBSERVATION.parent.v1" : "");
+    EXPECT_EQ(a->isSpecialisation(), specialised);
+    std::vector<TADLBase*> expected = {&a->Description(), &a->UsesArchetypes(), &a->Definition(),
+                                       &a->Ontology(), &a->Presentation()};
+    if (specialised) expected.insert(expected.begin(), &a->Specialisation());
+    ASSERT_EQ(a->Count(), static_cast<int>(expected.size()));
+    for (int index = 0; index < a->Count(); ++index) EXPECT_EQ(a->GetChild(index), expected[index]) << index;
+    for (int index : {-1, a->Count()}) {
+      try {
+        a->GetChild(index);
+        ADD_FAILURE() << index;
+      } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Invalid ChildIndex");
+      }
     }
   }
   EXPECT_EQ(a->Ontology().GetChild(0), &a->Ontology().TerminologyDefinition());
