@@ -19,6 +19,7 @@
 #include "gello/GelloExceptions.h"
 #include "ocl/IOCLTupleGen.h"
 #include "ocl/ebOCLNumbers.h"
+#include "ocl/ebOCLString.h"
 #include "rtti/RttiPackageManagers.h"
 #include "support/TestHelpers.h"
 
@@ -35,6 +36,20 @@ std::string Describe(const TRef<IOCLAny>& value) {
   TRef<IRTTIClass> type = value->GetInstanceType();
   return (type ? type->GetName() : std::string("?")) + " " + value->GetasString();
 }
+
+// A rule's answer with a message and a validity.
+class TFakeValidationResult : public TOCLAny, public virtual IValidationResult {
+ public:
+  TFakeValidationResult(std::string message, TRTTIExtendedBoolean validity) : FMessage(std::move(message)), FValidity(validity) {}
+  TRef<IOCLString> GetMessage() override { return TRef<IOCLString>(OCLNewString(FMessage).get()); }
+  TRef<IOCLBoolean> GetValidity() override {
+    return FValidity == rtti_true ? OCLBooleanTrue() : FValidity == rtti_false ? OCLBooleanFalse() : OCLBooleanUnknown();
+  }
+
+ private:
+  std::string FMessage;
+  TRTTIExtendedBoolean FValidity;
+};
 
 class ArchetypeRulesTest : public ArchetypeRuleTest {
  protected:
@@ -99,6 +114,26 @@ TEST_F(ArchetypeRulesTest, VisibleCalculatedAndValidOverAForm) {
               rtti_unknown);
     EXPECT_EQ(message, "");
   }
+}
+
+TEST_F(ArchetypeRulesTest, ValidationResultsGiveTheirValidityAndMessage) {
+  // The debugger hands back whatever the program answered; here a validation result.
+  TRef<IOCLAny> answer;
+  RegisterGelloDebugHandler([&](TStringList&, const TRef<IOCLAny>&, const TRef<IRTTIGlobals>&, const std::string&,
+                                bool) { return answer; });
+  Archetype->SetDebugging(true);
+  TRef<TRuleFormNode> form = Form(1);
+  for (TRTTIExtendedBoolean validity : {rtti_false, rtti_true, rtti_unknown}) {
+    SCOPED_TRACE(static_cast<int>(validity));
+    answer = TRef<IOCLAny>(MakeRef<TFakeValidationResult>("count too low", validity).get());
+    std::string message;
+    EXPECT_EQ(Score->isValid().ExecuteBool(form->Observation(), nullptr, nullptr, message, 0), validity);
+    EXPECT_EQ(message, "count too low");
+  }
+  answer = nullptr;
+  std::string message = "stale";
+  EXPECT_EQ(Score->isValid().ExecuteBool(form->Observation(), nullptr, nullptr, message, 0), rtti_unknown);
+  EXPECT_EQ(message, "");
 }
 
 TEST_F(ArchetypeRulesTest, LanguagesAndVersions) {
