@@ -9,16 +9,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "ArchetypeFuzzSupport.h"
 #include "FuzzSupport.h"
 #include "XML/XMLLite.h"
 #include "archetype/ArchetypeConstraints.h"
 #include "archetype/ConstraintsCoded.h"
-#include "archetype/RegisterArchetype.h"
-#include "hl7/RegisterHL7.h"
 #include "json/JSONText.h"
 #include "json/JSONValues.h"
-#include "support/FakeStorage.h"
-#include "support/TestFramework.h"
 #include "util/ebStringBuffer.h"
 
 using namespace halyard;
@@ -58,11 +55,7 @@ bool SettlesInASecondRound(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  RegisterArchetype();
-  RegisterHL7();
-  TTestServices services;
-  services.GlobalStorage = MakeRef<TFakeStorage>();
-  StartTestFramework(services);
+  fuzz::StartArchetypeFuzzFramework();
   // No local terminology database here.
   TReferenceSectionData::SetSnomedDataCheck([] { return false; });
   return 0;

@@ -6,17 +6,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "ArchetypeFuzzSupport.h"
 #include "FuzzSupport.h"
 #include "archetype/Archetype.h"
 #include "archetype/ArchetypeCollection.h"
 #include "archetype/ArchetypeOntology.h"
 #include "archetype/ArchetypeTerms.h"
-#include "archetype/RegisterArchetype.h"
-#include "hl7/RegisterHL7.h"
 #include "hl7/types/HL7DTDecoder.h"
 #include "json/JSONText.h"
-#include "support/FakeStorage.h"
-#include "support/TestFramework.h"
 
 using namespace halyard;
 
@@ -58,11 +55,7 @@ void Ask(IArchetypeCollection& doc) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  RegisterArchetype();
-  RegisterHL7();
-  TTestServices services;
-  services.GlobalStorage = MakeRef<TFakeStorage>();
-  StartTestFramework(services);
+  fuzz::StartArchetypeFuzzFramework();
   return 0;
 }
 

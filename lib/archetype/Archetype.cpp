@@ -2,13 +2,24 @@
 
 #include "XML/XMLLite.h"
 #include "archetype/ArchetypeCollection.h"
+#include "archetype/ArchetypeConstraint.h"
+#include "archetype/ArchetypeConstraints.h"
+#include "archetype/ArchetypeDefinition.h"
 #include "archetype/ArchetypeDescription.h"
+#include "archetype/ArchetypeGroups.h"
+#include "archetype/ArchetypeGlobals.h"
 #include "archetype/ArchetypeOntology.h"
+#include "archetype/ArchetypeSections.h"
 #include "config/ConfigObjects.h"
 #include "config/FrameworkConfigIntf.h"
 #include "config/PatientMatchingConfig.h"
+#include "archetype/ConstraintsRemote.h"
 #include "core/Exception.h"
+#include "core/StringList.h"
 #include "core/SysUtils.h"
+#include "gello/GelloCompileCache.h"
+#include "ocl/IOCLTupleGen.h"
+#include "rtti/RttiPackageManagers.h"
 #include "hl7/util/HL7UtilCompare.h"
 
 namespace halyard {
@@ -25,17 +36,33 @@ std::string ArchetypeCodingSystemOf(const TArchetype* archetype) {
 
 TArchetype::TArchetype(IArchetypeCollection* container, TArchetype* archetype)
     : TADLBase(container, archetype) {
+  FSpecialisation = std::make_unique<TSpecialisation>(container, this);
+  FDefinition = std::make_unique<TDefinition>(container, this);
   FDescription = std::make_unique<TDescription>(container, this);
   FOntology = std::make_unique<TOntology>(container, this);
   FUsesArchetypes = std::make_unique<TUses>(container, this);
+  FPresentation = std::make_unique<TPresentation>(container, this);
+  FLanguage = std::make_unique<TArchetypeLanguage>(container, this);
 }
 
 TArchetype::~TArchetype() {
+  // The rules' world refers to the archetype's tree; it goes first.
+  ResetGello();
   FDebugging = false;
+  FSpecialisation.reset();
+  FDefinition.reset();
   FDescription.reset();
   FOntology.reset();
   FUsesArchetypes.reset();
+  FPresentation.reset();
+  FLanguage.reset();
 }
+
+void TArchetype::SetLanguage(std::unique_ptr<TArchetypeLanguage> value) {
+  if (value) FLanguage = std::move(value);
+}
+
+bool TArchetype::isSpecialisation() const { return !FSpecialisation->ArchetypeID().empty(); }
 
 std::string TArchetype::Useage() const { return FUseage.empty() ? std::string(kDefaultUseage) : FUseage; }
 
@@ -82,7 +109,8 @@ TArchetype* TArchetype::Clone(IArchetypeCollection& newList, int index) const {
 }
 
 void TArchetype::CollectCodes(TADLBase& node, TStringList& list) {
-  // Definition items add their local codes here; the sections of an archetype have none.
+  if (const auto* item = dynamic_cast<const TDataItem*>(&node))
+    if (!item->LocalCode().empty()) list.Add(item->LocalCode());
   for (int i = 0; i < node.Count(); ++i)
     if (TADLBase* child = node.GetChild(i)) CollectCodes(*child, list);
 }
@@ -92,23 +120,54 @@ int TArchetype::UsedATCodes(TStringList& list) {
   return 0;
 }
 
-void TArchetype::GelloNodes(TStringList&) {
-  // The GELLO hooks live on the elements of the definition tree; an archetype without one has
-  // none to give.
+void TArchetype::CollectGelloNodes(TADLBase& node, TStringList& nodeList) {
+  if (auto* element = dynamic_cast<TDataElement*>(&node)) {
+    for (TConstraint* hook : {&element->isValid(), &element->isCalculated(), &element->isVisible(),
+                              &element->OnCalcReferenceRange(), &element->OnInitialize()})
+      if (hook->Valid()) nodeList.AddObject(hook->NodeID(), hook);
+  }
+  for (int i = 0; i < node.Count(); ++i)
+    if (TADLBase* child = node.GetChild(i)) CollectGelloNodes(*child, nodeList);
 }
+
+void TArchetype::GelloNodes(TStringList& nodeList) {
+  if (TDataGroup* root = FDefinition->RootNode()) CollectGelloNodes(*root, nodeList);
+}
+
+namespace {
+// Archetype references end the visit at their element; groups are visited child by child.
+void CollectUsedArchetypes(TDataItem& item, TUses& uses) {
+  if (auto* element = dynamic_cast<TDataElement*>(&item)) {
+    if (element->GetADLMatchType() == TcADLMatchType::mtArchetype)
+      if (auto* used = dynamic_cast<TUseArchetypeData*>(element->DomainDataType()))
+        uses.AddUsedArchetype(used->ArchetypeID());
+    return;
+  }
+  for (int i = 0; i < item.Count(); ++i)
+    if (auto* child = dynamic_cast<TDataItem*>(item.GetChild(i))) CollectUsedArchetypes(*child, uses);
+}
+}  // namespace
 
 void TArchetype::UpdateUsedArchetypes() {
-  // The archetype references of the definition tree replace the list when there is a tree;
-  // without one the list stays as read, so that nothing read is lost on writing.
+  FUsesArchetypes->Clear();
+  TDataGroup* root = FDefinition->RootNode();
+  for (int i = 0; root && i < root->Count(); ++i) CollectUsedArchetypes(*root->DataItem(i), *FUsesArchetypes);
 }
 
-int TArchetype::Count() const { return 3; }
+int TArchetype::Count() const { return isSpecialisation() ? 6 : 5; }
 
 TADLBase* TArchetype::GetChild(int index) {
+  // The specialisation is a child only while it names a parent, and then the first.
+  if (isSpecialisation()) {
+    if (index == 0) return FSpecialisation.get();
+    --index;
+  }
   switch (index) {
     case 0: return FDescription.get();
     case 1: return FUsesArchetypes.get();
-    case 2: return FOntology.get();
+    case 2: return FDefinition.get();
+    case 3: return FOntology.get();
+    case 4: return FPresentation.get();
     default: throw Exception(kInvalidChildIndex);
   }
 }
@@ -117,7 +176,11 @@ std::string TArchetype::DisplayString() const {
   return FArchetypeID.empty() ? std::string(kNewArchetypeText) : FArchetypeID;
 }
 
-TXMLNode* TArchetype::SaveAsMindMap(TXMLNode*) { return nullptr; }
+TXMLNode* TArchetype::SaveAsMindMap(TXMLNode* node) {
+  TDataGroup* root = FDefinition->RootNode();
+  if (root && root->Count() > 0) root->DataItem(0)->SaveAsMindMap(node);
+  return nullptr;
+}
 
 void TArchetype::SaveToXML(TXMLNode* parent) {
   TXMLNode* node = parent->NodeNew(kArchetypeElement);
@@ -129,8 +192,11 @@ void TArchetype::SaveToXML(TXMLNode* parent) {
   conceptNode->NodeNew("nameOfCodingSystem")->SetValueAsString(Trim(FNameOfCodingSystem));
   UpdateUsedArchetypes();
   FUsesArchetypes->SaveToXML(node);
+  FSpecialisation->SaveToXML(node);
   FDescription->SaveToXML(node);
+  FDefinition->SaveToXML(node);
   FOntology->SaveToXML(node);
+  FPresentation->SaveToXML(node);
 }
 
 void TArchetype::LoadFromXML(TXMLNode* node) {
@@ -141,9 +207,12 @@ void TArchetype::LoadFromXML(TXMLNode* node) {
     FText = ExtractStringFromNode(conceptNode->NodeByName("text"));
     FNameOfCodingSystem = ExtractStringFromNode(conceptNode->NodeByName("nameOfCodingSystem"));
   }
+  if (TXMLNode* section = node->NodeByName(kSpecialisationElement)) FSpecialisation->LoadFromXML(section);
   if (TXMLNode* section = node->NodeByName("description")) FDescription->LoadFromXML(section);
+  if (TXMLNode* section = node->NodeByName(kDefinitionElement)) FDefinition->LoadFromXML(section);
   if (TXMLNode* section = node->NodeByName("ontology")) FOntology->LoadFromXML(section);
   if (TXMLNode* section = node->NodeByName("uses")) FUsesArchetypes->LoadFromXML(section);
+  if (TXMLNode* section = node->NodeByName(kPresentationElement)) FPresentation->LoadFromXML(section);
 }
 
 void TArchetype::SaveToJSON(const TRef<IJSONObject>& parent) {
@@ -156,8 +225,12 @@ void TArchetype::SaveToJSON(const TRef<IJSONObject>& parent) {
   conceptNode->Add("nameOfCodingSystem", Trim(FNameOfCodingSystem));
   UpdateUsedArchetypes();
   FUsesArchetypes->SaveToJSON(object);
+  FSpecialisation->SaveToJSON(object);
+  FLanguage->SaveToJSON(object);
   FDescription->SaveToJSON(object);
+  FDefinition->SaveToJSON(object);
   FOntology->SaveToJSON(object);
+  FPresentation->SaveToJSON(object);
 }
 
 void TArchetype::LoadFromJSON(const TRef<IJSONObject>& object) {
@@ -168,11 +241,19 @@ void TArchetype::LoadFromJSON(const TRef<IJSONObject>& object) {
     FText = conceptNode->GetMemberStringDef("text", "");
     FNameOfCodingSystem = conceptNode->GetMemberStringDef("nameOfCodingSystem", "");
   }
+  if (const TRef<IJSONObject> section = object->ObjectByName(kLanguageElement))
+    FLanguage->LoadFromJSON(section);
+  if (const TRef<IJSONObject> section = object->ObjectByName(kSpecialisationElement))
+    FSpecialisation->LoadFromJSON(section);
   if (const TRef<IJSONObject> section = object->ObjectByName("description"))
     FDescription->LoadFromJSON(section);
+  if (const TRef<IJSONObject> section = object->ObjectByName(kDefinitionElement))
+    FDefinition->LoadFromJSON(section);
   if (const TRef<IJSONObject> section = object->ObjectByName("ontology"))
     FOntology->LoadFromJSON(section);
   if (object->GetMember("uses")) FUsesArchetypes->LoadFromJSON(object);
+  if (const TRef<IJSONObject> section = object->ObjectByName(kPresentationElement))
+    FPresentation->LoadFromJSON(section);
 }
 
 }  // namespace halyard

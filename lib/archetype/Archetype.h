@@ -10,13 +10,26 @@
 namespace halyard {
 
 class IArchetypeCollection;
+class TDataItem;
+class TDefinition;
+class IArchetypeGlobals;
+class IGelloParserCache;
+class IOCLAny;
+class IRTTIPackage;
+class TArchetypeLanguage;
 class TDescription;
+class TPresentation;
+class TSpecialisation;
 class TOntology;
 class TStringList;
 class TUses;
 
 inline constexpr const char* kDefaultUseage = "openEHR";
 inline constexpr const char* kNewArchetypeText = "New Archetype";
+// The failures of NodeFromPath and NodeFromSubID.
+inline constexpr const char* kBlankArchetypePath = "Blank Archetype Path";
+inline constexpr const char* kUnableToFollowPath = "Unable to follow path \"%s:%s\"";
+inline constexpr const char* kBadArchetypePath = "Bad archetype path";
 
 // The archetype settings ("ARCHETYPE_SETUP"), read at each use.
 std::string ArchetypeDefaultLanguage();
@@ -48,9 +61,17 @@ class TArchetype : public TADLBase {
   bool Debugging() const { return FDebugging; }
   void SetDebugging(bool value) { FDebugging = value; }
 
+  TDefinition& Definition() const { return *FDefinition; }
   TDescription& Description() const { return *FDescription; }
   TOntology& Ontology() const { return *FOntology; }
   TUses& UsesArchetypes() const { return *FUsesArchetypes; }
+  TPresentation& Presentation() const { return *FPresentation; }
+  TSpecialisation& Specialisation() const { return *FSpecialisation; }
+  TArchetypeLanguage& Language() const { return *FLanguage; }
+  // Replaces the language section; the archetype owns the new one.
+  void SetLanguage(std::unique_ptr<TArchetypeLanguage> value);
+  // The specialisation names a parent archetype.
+  bool isSpecialisation() const;
 
   // TextToHashCode of the identifier: "99A-" and 16 hexadecimal digits.
   std::string HashValue() const;
@@ -70,8 +91,36 @@ class TArchetype : public TADLBase {
 
   // Appends the local code of every definition item that has one; always 0.
   int UsedATCodes(TStringList& list);
-  // Appends one entry per valid GELLO hook of the definition's elements.
+  // Appends one entry per valid GELLO hook of the definition's elements: the hook's NodeID with
+  // the hook (TConstraint) as its object.
   void GelloNodes(TStringList& nodeList);
+
+  // The definition item a path of node names and local-code qualifiers leads to: from the
+  // synthetic root, or from the archetype's root group after a leading "/"; a "REPEAT" item is
+  // passed through to its first child. EAssertionFailed for an empty path, EHL7FailedMethod
+  // "Unable to follow path" where it leads nowhere.
+  TDataItem* NodeFromPath(const std::string& nodePath);
+  // The definition item at the positions of a sub-ID ("1", then 1-based positions, each repeating
+  // item followed by its marker), references followed; null for an empty one. "Bad archetype
+  // path" for a position outside the children.
+  TDataItem* NodeFromSubID(const std::string& subID);
+  // The archetype as a GELLO class package of its own (the properties look their data up), made
+  // over the class registry's globals.
+  TRef<IRTTIPackage> asPackage();
+  // The GELLO world of the archetype's rules, made on first use and kept until ResetGello.
+  TRef<IArchetypeGlobals> ArchetypeGlobals();
+  // The compiled rules of the archetype, one entry per rule text, made on first use and kept
+  // until ResetGello. Its bound is the number of rules of the definition (the elements'
+  // GelloNodes and the groups' own) and the presentation's rule at the time it is made: a rule
+  // edited again and again pushes out its older texts, not the other rules.
+  TRef<IGelloParserCache> GelloParserCache();
+  // Drops the globals and the compiled rules (after the definition or a rule changed).
+  void ResetGello();
+  // Runs `gelloSource` in the development environment's debugger with `archetypeRoot` as its
+  // context, the archetype's globals and ReadOnly; the program's result. Without a registered
+  // environment, Exception "No Gello IDE registered".
+  TRef<IOCLAny> DebugGello(const TRef<IOCLAny>& archetypeRoot, TStringList& gelloSource,
+                           const std::string& contextID);
 
   int Count() const override;
   TADLBase* GetChild(int index) override;
@@ -86,21 +135,27 @@ class TArchetype : public TADLBase {
   void SaveToJSON(const TRef<IJSONObject>& parent) override;
 
  private:
-  // Refreshes the used-archetype list from the definition's archetype references; without a
-  // definition tree the list is left as read.
+  // Replaces the used-archetype list by the definition's archetype references.
   void UpdateUsedArchetypes();
   void CollectCodes(TADLBase& node, TStringList& list);
+  void CollectGelloNodes(TADLBase& node, TStringList& nodeList);
 
   std::string FArchetypeID;
+  TRef<IArchetypeGlobals> FArchetypeGlobals;
   bool FDebugging = false;
+  std::unique_ptr<TDefinition> FDefinition;
+  TRef<IGelloParserCache> FGelloParserCache;
   std::unique_ptr<TDescription> FDescription;
+  std::unique_ptr<TArchetypeLanguage> FLanguage;
   std::string FNameOfCodingSystem;
   std::unique_ptr<TOntology> FOntology;
   bool FPublished = false;
   std::string FText;
   std::string FUseage;
   std::unique_ptr<TUses> FUsesArchetypes;
+  std::unique_ptr<TPresentation> FPresentation;
   bool FReadOnly = false;
+  std::unique_ptr<TSpecialisation> FSpecialisation;
 };
 
 }  // namespace halyard

@@ -200,10 +200,13 @@ void TArchetypeCollection::SaveToJSON(const TRef<IJSONText>& jsonText, TArchetyp
     jsonText->SetRoot(TRef<IJSONValue>(XMLToJSON(*doc.Root())));
     return;
   }
-  if (!jsonText->GetRoot()) jsonText->SetRoot(TRef<IJSONValue>(MakeRef<TJSONObject>()));
-  const TRef<IJSONArray> archetypes = RootObject(jsonText)->AddArray("archetypes");
+  // The array is made whole before it joins the text: an archetype that cannot be written (a
+  // definition whose root holds two children of one kind) leaves the text as it was.
+  const TRef<IJSONArray> archetypes = MakeRef<TJSONArray>();
   for (int i = 0; i < FArchetypes.Count(); ++i)
     ArchetypeAt(FArchetypes, i)->SaveToJSON(archetypes->AddObject());
+  if (!jsonText->GetRoot()) jsonText->SetRoot(TRef<IJSONValue>(MakeRef<TJSONObject>()));
+  RootObject(jsonText)->Add("archetypes", TRef<IJSONValue>(archetypes));
 }
 
 }  // namespace halyard

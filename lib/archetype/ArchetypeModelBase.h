@@ -101,6 +101,8 @@ class TADLBase {
  protected:
   // The class name the display string is made from.
   virtual std::string ClassName() const;
+  // The node's own flag alone, as readers set it (no cascade to the children).
+  void SetIsInheritedField(bool value) { FIsInherited = value; }
 
  private:
   IArchetypeCollection* FADLCollection;

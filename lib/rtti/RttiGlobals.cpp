@@ -53,27 +53,31 @@ TRef<TRTTIGlobals> TRTTIGlobals::CreateFromImplementation(const std::string& nam
                                                           const TRef<IRTTIGlobals>& implementation,
                                                           bool includeAllPackages) {
   auto view = MakeRef<TRTTIGlobals>(name, false);
+  view->ShareImplementation(implementation, includeAllPackages);
+  return view;
+}
+
+void TRTTIGlobals::ShareImplementation(const TRef<IRTTIGlobals>& implementation, bool includeAllPackages) {
   TRef<IRTTIElementList> members = implementation->GetMembers();
   for (int index = 0; index < members->GetCount(); ++index) {
     auto package = Supports<IRTTIPackage>(members->GetItems(index));
-    if (package && (includeAllPackages || package->GetName() == "System")) view->GetMembers()->Add(package);
+    if (package && (includeAllPackages || package->GetName() == "System")) GetMembers()->Add(package);
   }
-  view->F_System = implementation->Get_System();
-  view->F_T = implementation->Get_T();
-  view->F_Undefined = implementation->Get_Undefined();
-  view->F_Untyped = implementation->Get_Untyped();
-  view->F_Any = implementation->Get_Any();
-  view->F_Real = implementation->Get_Real();
-  view->F_String = implementation->Get_String();
-  view->F_Boolean = implementation->Get_Boolean();
-  view->F_Integer = implementation->Get_Integer();
-  view->F_Base64 = implementation->Get_Base64();
-  view->F_Collection = implementation->Get_Collection();
-  view->F_Set = implementation->Get_Set();
-  view->F_Bag = implementation->Get_Bag();
-  view->F_Sequence = implementation->Get_Sequence();
-  view->F_Tuple = implementation->Get_Tuple();
-  return view;
+  F_System = implementation->Get_System();
+  F_T = implementation->Get_T();
+  F_Undefined = implementation->Get_Undefined();
+  F_Untyped = implementation->Get_Untyped();
+  F_Any = implementation->Get_Any();
+  F_Real = implementation->Get_Real();
+  F_String = implementation->Get_String();
+  F_Boolean = implementation->Get_Boolean();
+  F_Integer = implementation->Get_Integer();
+  F_Base64 = implementation->Get_Base64();
+  F_Collection = implementation->Get_Collection();
+  F_Set = implementation->Get_Set();
+  F_Bag = implementation->Get_Bag();
+  F_Sequence = implementation->Get_Sequence();
+  F_Tuple = implementation->Get_Tuple();
 }
 
 TRef<IRTTIPackage> TRTTIGlobals::Get_Main() {

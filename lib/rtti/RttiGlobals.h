@@ -91,6 +91,11 @@ class TRTTIGlobals : public TRTTIPackage, public virtual IRTTIGlobals, public vi
   void Resolve(const TRef<IRTTIScope>& scope) override;
   void Clear() override;
 
+ protected:
+  // Makes these globals a view of `implementation` (CreateFromImplementation); for globals
+  // classes that add packages of their own to such a view.
+  void ShareImplementation(const TRef<IRTTIGlobals>& implementation, bool includeAllPackages);
+
  private:
   void BuildSystem();
   // The first answer of the member scopes other than the globals themselves, in member order.

@@ -2,6 +2,7 @@
 // values answered by the record.
 #include "vmr/ebGelloVMR.h"
 
+#include "archetype/ArchetypeGlobals.h"
 #include "editing/SinglePatientIntf.h"
 #include "vmr/VMRHL7V2.h"
 #include "vmr/VmrExceptions.h"
@@ -40,9 +41,60 @@ class TVMRArchetypeValues : public TebInterfacedObject, public virtual ::halyard
   TRef<TSinglePatient> FRecord;
 };
 
+TRef<IObservation> ObservationOf(IRTTIClassInstance& instance) {
+  TRef<IObservation> observation = Supports<IObservation>(&instance);
+  if (!observation) throw EInvalidCast("Interface not supported");
+  return observation;
+}
+
+TRef<ISequence_Observation_> ObservationsOf(IRTTIClassInstance& instance) {
+  TRef<ISequence_Observation_> sequence = Supports<ISequence_Observation_>(&instance);
+  if (!sequence) throw EInvalidCast("Interface not supported");
+  return sequence;
+}
+
+TRef<IRTTIClassInstance> AsInstance(const TRef<IObservation>& observation) {
+  return TRef<IRTTIClassInstance>(observation.get());
+}
+
+// What archetype rules (lib/archetype) need of observations and records.
+TArchetypeRecordAccess ArchetypeRecordAccessOfVMR() {
+  TArchetypeRecordAccess access;
+  access.NewPatientRecord = [] { return TRef<IOCLAny>(MakeRef<ebGelloVMR::TOCLModel>().get()); };
+  access.IsObservation = [](IRTTIClassInstance& instance) { return static_cast<bool>(Supports<IObservation>(&instance)); };
+  access.UniqueID = [](IRTTIClassInstance& instance) { return ObservationOf(instance)->Getunique_id(); };
+  access.SetUniqueID = [](IRTTIClassInstance& instance, const std::string& id) {
+    ObservationOf(instance)->Setunique_id(id);
+  };
+  access.SetParent = [](IRTTIClassInstance& instance, const TRef<IRTTIClassInstance>& parent) {
+    ObservationOf(instance)->Setparent(parent ? ObservationOf(*parent) : nullptr);
+  };
+  access.ComponentCount = [](IRTTIClassInstance& instance) {
+    TRef<ISequence_Observation_> components = ObservationOf(instance)->Getcomponents();
+    return components ? components->GetCount() : 0;
+  };
+  access.Component = [](IRTTIClassInstance& instance, int index) {
+    return AsInstance(ObservationOf(instance)->Getcomponents()->GetItemsTyped(index));
+  };
+  access.FormParent = [](IRTTIClassInstance& instance) {
+    TRef<IHL7Observation> form = Supports<IHL7Observation>(&instance);
+    if (!form) throw EInvalidCast("Interface not supported");
+    return AsInstance(form->GetParentObservation());
+  };
+  access.SequenceCount = [](IRTTIClassInstance& instance) { return ObservationsOf(instance)->GetCount(); };
+  access.SequenceItem = [](IRTTIClassInstance& instance, int index) {
+    return AsInstance(ObservationsOf(instance)->GetItemsTyped(index));
+  };
+  access.FindBySubID = [](IRTTIClassInstance& instance, const std::string& subID) {
+    return AsInstance(ObservationsOf(instance)->findObservationByID(nullptr, OCLNewString(subID), false));
+  };
+  return access;
+}
+
 }  // namespace
 
 void RegisterVMR() {
+  SetArchetypeRecordAccess(ArchetypeRecordAccessOfVMR());
   SetSinglePatientFactory([](const std::string& hl7Data) -> TRef<::halyard::ISinglePatient> {
     TRef<HL7_v2_VMR_V1::ISinglePatient> record = ebGelloVMR::TOCLModel::CreateFromHL7Data(hl7Data);
     auto* patient = dynamic_cast<TSinglePatient*>(record.get());

@@ -31,7 +31,8 @@ class TOCLModel : public TSinglePatient {
 namespace halyard::HL7_v2_VMR_V1 {
 
 // Makes the editing model's patient model of a message (SetSinglePatientFactory) the record
-// CreateFromHL7Data answers. The package "HL7_v2_VMR_V1" must be registered before a record
+// CreateFromHL7Data answers, and gives archetype rules their access to observations and new
+// records (SetArchetypeRecordAccess). The package "HL7_v2_VMR_V1" must be registered before a record
 // with an archetype tree is read.
 void RegisterVMR();
 

@@ -29,7 +29,7 @@ class ArchetypeDescriptionTest : public ArchetypeTest {
   static std::string Description(const TRef<IArchetypeCollection>& doc) {
     const std::string xml = doc->SaveToString();
     const std::size_t start = xml.find("<description>");
-    return xml.substr(start, xml.find("</description><ontology") - start + 14);
+    return xml.substr(start, xml.find("</description><definition") - start + 14);
   }
 };
 

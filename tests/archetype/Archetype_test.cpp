@@ -5,8 +5,10 @@
 #include "ArchetypeTestSupport.h"
 #include "XML/XMLLite.h"
 #include "archetype/ArchetypeConstraintDefinitions.h"
+#include "archetype/ArchetypeDefinition.h"
 #include "archetype/ArchetypeDescription.h"
 #include "archetype/ArchetypeOntology.h"
+#include "archetype/ArchetypeSections.h"
 #include "archetype/ArchetypeTerms.h"
 #include "core/Exception.h"
 #include "hl7/HL7DataTypesGen.h"
@@ -39,16 +41,23 @@ TEST_F(ArchetypeModelTest, ANewArchetype) {
 
 TEST_F(ArchetypeModelTest, Children) {
   TArchetype* a = Doc->Add("a");
-  ASSERT_EQ(a->Count(), 3);
-  EXPECT_EQ(a->GetChild(0), &a->Description());
-  EXPECT_EQ(a->GetChild(1), &a->UsesArchetypes());
-  EXPECT_EQ(a->GetChild(2), &a->Ontology());
-  for (int index : {-1, 3}) {
-    try {
-      a->GetChild(index);
-      ADD_FAILURE() << index;
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.Message(), "Invalid ChildIndex");
+  // The specialisation is the first child only while it names a parent; the language is none.
+  for (const bool specialised : {false, true}) {
+    SCOPED_TRACE(specialised);
+    a->Specialisation().SetArchetypeID(specialised ? "openEHR-EHR-OBSERVATION.parent.v1" : "");
+    EXPECT_EQ(a->isSpecialisation(), specialised);
+    std::vector<TADLBase*> expected = {&a->Description(), &a->UsesArchetypes(), &a->Definition(),
+                                       &a->Ontology(), &a->Presentation()};
+    if (specialised) expected.insert(expected.begin(), &a->Specialisation());
+    ASSERT_EQ(a->Count(), static_cast<int>(expected.size()));
+    for (int index = 0; index < a->Count(); ++index) EXPECT_EQ(a->GetChild(index), expected[index]) << index;
+    for (int index : {-1, a->Count()}) {
+      try {
+        a->GetChild(index);
+        ADD_FAILURE() << index;
+      } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Invalid ChildIndex");
+      }
     }
   }
   EXPECT_EQ(a->Ontology().GetChild(0), &a->Ontology().TerminologyDefinition());
@@ -143,12 +152,23 @@ TEST_F(ArchetypeModelTest, UsedArchetypeIds) {
   ASSERT_EQ(uses.Count(), 2);
   EXPECT_EQ(uses.GetChild(1)->DisplayString(), "B");
   EXPECT_EQ(uses.GetChild(1), uses.GetChild(1));
-  // The list survives writing while the archetype has no definition tree.
-  const std::string xml = doc->SaveToString();
-  EXPECT_NE(xml.find("<uses><use>a</use><use>B</use></uses>"), std::string::npos);
+  // Writing refreshes the list from the definition's archetype references (none here), each
+  // element that uses an archetype ending its branch.
+  std::string xml = doc->SaveToString();
+  EXPECT_NE(xml.find("<uses />"), std::string::npos) << xml;
+  // `uses` belongs to the first document, used again below.
+  const TRef<IArchetypeCollection> usesDocument = doc;
+  doc = FromArchetypes(
+      "<archetype><uses><use>stale</use></uses><definition><DataGroup>"
+      "<DataElement elementType=\"mtArchetype\"><useArchetype><archetypeID>b.v1</archetypeID></useArchetype></DataElement>"
+      "<DataGroup><DataElement elementType=\"mtArchetype\"><useArchetype><archetypeID>A.v1</archetypeID></useArchetype>"
+      "</DataElement><DataElement elementType=\"mtString\"/></DataGroup>"
+      "</DataGroup></definition></archetype>");
+  xml = doc->SaveToString();
+  EXPECT_NE(xml.find("<uses><use>A.v1</use><use>b.v1</use></uses>"), std::string::npos) << xml;
   TRef<IJSONText> json = TJSONText::Create();
   doc->SaveToJSON(json, TArchetypeJSONFormat::json_archetype);
-  EXPECT_EQ(json->GetStringAt(".archetypes[0].archetype.uses[1]"), "B");
+  EXPECT_EQ(json->GetStringAt(".archetypes[0].archetype.uses[1]"), "b.v1");
   TRef<IArchetypeCollection> back = TArchetypeCollection::Create();
   back->LoadFromJSON(json, TArchetypeJSONFormat::json_archetype, "");
   EXPECT_EQ(back->SaveToString(), xml);
