@@ -276,5 +276,19 @@ TEST_F(ArchetypePackageImportTest, RepeatingElementsGetNoConversion) {
   EXPECT_FALSE(ClassOf(package, "Pulse_reading1")->GetMembers()->GetCount());
 }
 
+TEST_F(ArchetypePackageImportTest, TheArchetypesGlobalsAreBuiltOnItsPackage) {
+  TRef<IArchetypeGlobals> globals = Pulse().ArchetypeGlobals();
+  auto* built = dynamic_cast<TArchetypeGlobals*>(globals.get());
+  ASSERT_NE(built, nullptr);
+  // The template's one property is the archetype's root group.
+  ASSERT_TRUE(built->RootClass());
+  EXPECT_EQ(built->RootClass()->GetName(), "Pulse_reading");
+  EXPECT_EQ(built->GetTemplateClass(), built->ArchetypePackage()->FindClass("TemplateRoot"));
+  // ArchetypeRoot's template is the importer's TemplateRoot.
+  TRef<IRTTIProperty> templateProperty = built->GetArchetypeRoot()->GetPropertyByName("template");
+  ASSERT_TRUE(templateProperty);
+  EXPECT_EQ(templateProperty->GetPropertyType(), built->GetTemplateClass());
+}
+
 }  // namespace
 }  // namespace halyard
