@@ -110,8 +110,9 @@ class TArchetype : public TADLBase {
   // The GELLO world of the archetype's rules, made on first use and kept until ResetGello.
   TRef<IArchetypeGlobals> ArchetypeGlobals();
   // The compiled rules of the archetype, one entry per rule text, made on first use and kept
-  // until ResetGello. Its bound is the archetype's own hooks (GelloNodes) and the presentation's
-  // rule at the time it is made: a rule edited again and again pushes out its older texts.
+  // until ResetGello. Its bound is the number of rules of the definition (the elements'
+  // GelloNodes and the groups' own) and the presentation's rule at the time it is made: a rule
+  // edited again and again pushes out its older texts, not the other rules.
   TRef<IGelloParserCache> GelloParserCache();
   // Drops the globals and the compiled rules (after the definition or a rule changed).
   void ResetGello();

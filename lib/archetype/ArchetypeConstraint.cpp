@@ -2,7 +2,9 @@
 
 #include "XML/XMLLite.h"
 #include "archetype/Archetype.h"
+#include "archetype/ArchetypeDefinition.h"
 #include "archetype/ArchetypeGlobals.h"
+#include "archetype/ArchetypeGroups.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/StringList.h"
@@ -25,6 +27,25 @@ constexpr const char* kConstraintSourceMember = "source";
 
 constexpr const char* kGelloRuntimeVersionNames[] = {"gello_version_unspecified", "gello_version_0_9",
                                                      "gello_version_1_0", "gello_version_2_0"};
+
+// The local code and hook of the item below `item` (depth first, the item before its children)
+// that owns `rule`; "" when none does.
+std::string RuleHookBelow(TDataItem& item, const TConstraint& rule) {
+  if (auto* element = dynamic_cast<TDataElement*>(&item)) {
+    if (&element->OnInitialize() == &rule) return item.LocalCode() + kHookOnInitialize;
+    if (&element->OnCalcReferenceRange() == &rule) return item.LocalCode() + kHookOnCalcReferenceRange;
+  }
+  if (&item.isValid() == &rule) return item.LocalCode() + kHookIsValid;
+  if (&item.isCalculated() == &rule) return item.LocalCode() + kHookIsCalculated;
+  if (&item.isVisible() == &rule) return item.LocalCode() + kHookIsVisible;
+  for (int index = 0; index < item.Count(); ++index) {
+    auto* child = dynamic_cast<TDataItem*>(item.GetChild(index));
+    if (!child) continue;
+    std::string found = RuleHookBelow(*child, rule);
+    if (!found.empty()) return found;
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -64,9 +85,10 @@ void TConstraint::SetSourceText(const std::string& text) { FSource->SetText(text
 bool TConstraint::Valid() const { return FSource->Count() > 0; }
 
 std::string TConstraint::NodeID() const {
-  const TArchetype* archetype = GetArchetype();
-  const std::string id = archetype ? archetype->ArchetypeID() : std::string();
-  return id + ":";
+  TArchetype* archetype = GetArchetype();
+  if (!archetype) return ":";
+  TDataGroup* root = archetype->Definition().RootNode();
+  return archetype->ArchetypeID() + ":" + (root ? RuleHookBelow(*root, *this) : std::string());
 }
 
 TRef<IOCLAny> TConstraint::Execute(const TRef<IOCLAny>& rootObservation, const TRef<IOCLAny>& model,

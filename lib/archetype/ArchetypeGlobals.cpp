@@ -5,6 +5,9 @@
 #include <utility>
 
 #include "archetype/Archetype.h"
+#include "archetype/ArchetypeConstraint.h"
+#include "archetype/ArchetypeDefinition.h"
+#include "archetype/ArchetypeGroups.h"
 #include "archetype/ArchetypePackageImport.h"
 #include "core/Exception.h"
 #include "core/SysUtils.h"
@@ -89,6 +92,19 @@ void CopyInheritedValues(IRTTIClassInstance& from, IRTTIClassInstance& to, int c
 TRef<IRTTIClass> RegisteredObservationClass() {
   TRef<IRTTIPackage> package = OCLRegistry().GetPackage(kVMRPackageName);
   return package ? package->FindClass(kObservationClass) : nullptr;
+}
+
+// The valid rules of the items below `node`.
+std::size_t CountValidRules(TADLBase& node) {
+  std::size_t count = 0;
+  if (auto* item = dynamic_cast<TDataItem*>(&node)) {
+    for (TConstraint* rule : {&item->isValid(), &item->isCalculated(), &item->isVisible()}) count += rule->Valid();
+    if (auto* element = dynamic_cast<TDataElement*>(item))
+      for (TConstraint* rule : {&element->OnInitialize(), &element->OnCalcReferenceRange()}) count += rule->Valid();
+  }
+  for (int index = 0; index < node.Count(); ++index)
+    if (TADLBase* child = node.GetChild(index)) count += CountValidRules(*child);
+  return count;
 }
 
 void AddProperty(const TRef<IRTTIClass>& aClass, const std::string& name, const TRef<IRTTIClass>& type) {
@@ -351,10 +367,9 @@ TRef<IArchetypeGlobals> TArchetype::ArchetypeGlobals() {
 
 TRef<IGelloParserCache> TArchetype::GelloParserCache() {
   if (!FGelloParserCache) {
-    TStringList hooks;
-    GelloNodes(hooks);
-    // One entry per hook and one for the presentation's rule.
-    FGelloParserCache = MakeRef<TGelloParserHashedCache>(static_cast<std::size_t>(hooks.Count()) + 1);
+    // One entry per rule the archetype holds (the groups' own with the elements' GelloNodes) and
+    // one for the presentation's rule.
+    FGelloParserCache = MakeRef<TGelloParserHashedCache>(CountValidRules(Definition()) + 1);
   }
   return FGelloParserCache;
 }
