@@ -6,6 +6,7 @@
 #include "XML/XMLLite.h"
 #include "archetype/ArchetypeConstraint.h"
 #include "archetype/ArchetypeGroups.h"
+#include "archetype/ArchetypeSections.h"
 #include "core/Exception.h"
 #include "json/JSONExceptions.h"
 #include "json/JSONText.h"
@@ -64,11 +65,29 @@ TEST_F(ArchetypeDefinitionTest, FixtureSurvivesXMLToJSONToXML) {
         "isInherited=\"true\"", "<nodePath>/HISTORY/[at0002]</nodePath>",
         "<onInitialize><constraint", "<onRefRange><constraint",
         "<regions><code conceptID=\"80891009\" text=\"Heart\" codingSystem=\"SNOMED-CT\" /></regions>",
-        "<systems><code conceptID=\"113257007\" text=\"Cardiovascular system\" codingSystem=\"SNOMED-CT\" />"})
+        "<systems><code conceptID=\"113257007\" text=\"Cardiovascular system\" codingSystem=\"SNOMED-CT\" />",
+        "<specialisation><identifier>openEHR-EHR-OBSERVATION.heart.v1</identifier><revision>2</revision>",
+        "<cumulative><constraint language=\"gello\""})
     EXPECT_NE(xml.find(part), std::string::npos) << part;
+
+  // Translations travel in JSON only; a clone is equal, read-only and without language.
+  TArchetype& pulse = *doc->GetArchetype(0);
+  pulse.Language().SetOriginalLanguage("en");
+  pulse.Language().AddTranslation("de", "QD", "checked");
+  TRef<IJSONText> json = TJSONText::Create();
+  doc->SaveToJSON(json, TArchetypeJSONFormat::json_archetype);
+  TRef<IArchetypeCollection> back = TArchetypeCollection::Create();
+  back->LoadFromJSON(json, TArchetypeJSONFormat::json_archetype, "");
+  ASSERT_EQ(back->GetArchetype(0)->Language().TranslationCount(), 1);
+  EXPECT_EQ(back->GetArchetype(0)->Language().GetTranslation(0)->Provenance(), "QD");
+  TRef<IJSONText> again = TJSONText::Create();
+  back->SaveToJSON(again, TArchetypeJSONFormat::json_archetype);
+  EXPECT_EQ(again->GetasText(), json->GetasText());
   TRef<IArchetypeCollection> copies = TArchetypeCollection::Create();
-  TArchetype* clone = doc->GetArchetype(0)->Clone(*copies, -1);
+  TArchetype* clone = pulse.Clone(*copies, -1);
   EXPECT_TRUE(clone->ReadOnly());
+  EXPECT_EQ(clone->Language().OriginalLanguage(), "");
+  EXPECT_EQ(clone->Language().TranslationCount(), 0);
   EXPECT_EQ(copies->ArchetypeAsString(0), doc->ArchetypeAsString(0));
 }
 
@@ -286,6 +305,29 @@ TEST_F(ArchetypeDefinitionTest, TwoRootGroupsCannotBeWrittenToJSON) {
   back->LoadFromJSON(json, TArchetypeJSONFormat::json_archetype, "");
   EXPECT_EQ(back->GetArchetype(0)->Definition().Count(), 1);
   EXPECT_NE(dynamic_cast<TDataGroup*>(back->GetArchetype(0)->Definition().GetChild(0)), nullptr);
+}
+
+// A root group whose JSON fails to read is dropped whole; inside a group, entries of neither kind
+// are skipped.
+TEST_F(ArchetypeDefinitionTest, JSONRootGroupThatFailsIsDropped) {
+  TRef<IArchetypeCollection> doc = TArchetypeCollection::Create();
+  TDefinition& definition = doc->Add("a")->Definition();
+  const TRef<IJSONObject> bad = TJSONText::CreateFromString(
+      "{\"DataGroup\":{\"children\":[{\"Other\":{}},{\"DataElement\":{\"elementType\":\"mtNone\"}}]}}")
+                                    ->GetRoot()
+                                    ->GetasObject();
+  ExpectRaises<EQDException>([&] { definition.LoadFromJSON(bad); }, "unknown ADL Match type: mtNone");
+  EXPECT_EQ(definition.Count(), 0);
+  const TRef<IJSONObject> good = TJSONText::CreateFromString(
+      "{\"DataGroup\":{\"children\":[{\"Other\":{}},{\"DataElement\":{\"subscribeTo\":[\" at1 \"]}}]}}")
+                                     ->GetRoot()
+                                     ->GetasObject();
+  definition.LoadFromJSON(good);
+  ASSERT_EQ(definition.Count(), 1);
+  TDataGroup& root = *static_cast<TDataGroup*>(definition.GetChild(0));
+  ASSERT_EQ(root.Count(), 1);
+  EXPECT_EQ(static_cast<TDataElement*>(root.DataItem(0))->SubscribeTo().CommaText(), "at1");
+  EXPECT_EQ(root.DataItem(0)->Parent(), &root);
 }
 
 }  // namespace

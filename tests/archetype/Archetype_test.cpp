@@ -158,6 +158,8 @@ TEST_F(ArchetypeModelTest, UsedArchetypeIds) {
   // element that uses an archetype ending its branch.
   std::string xml = doc->SaveToString();
   EXPECT_NE(xml.find("<uses />"), std::string::npos) << xml;
+  // `uses` belongs to the first document, used again below.
+  const TRef<IArchetypeCollection> usesDocument = doc;
   doc = FromArchetypes(
       "<archetype><uses><use>stale</use></uses><definition><DataGroup>"
       "<DataElement elementType=\"mtArchetype\"><useArchetype><archetypeID>b.v1</archetypeID></useArchetype></DataElement>"
