@@ -147,8 +147,6 @@ TEST_F(ArchetypeModelTest, UsedArchetypeIds) {
   TRef<IArchetypeCollection> doc = FromArchetypes(
       "<archetype><uses><use> B </use><USE>a</USE><use>A</use><other>c</other></uses></archetype>");
   TUses& uses = doc->GetArchetype(0)->UsesArchetypes();
-  // `uses` is used again after `doc` names another document: its own stays alive.
-  const TRef<IArchetypeCollection> usesDocument = doc;
   EXPECT_EQ(uses.UsedArchetypes().CommaText(), "a,B");
   EXPECT_EQ(uses.DisplayString(), "Uses 2 Archetype(s)");
   ASSERT_EQ(uses.Count(), 2);
