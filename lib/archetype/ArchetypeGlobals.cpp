@@ -107,6 +107,11 @@ std::size_t CountValidRules(TADLBase& node) {
   return count;
 }
 
+// A new instance of a template class; null without a class.
+TRef<IRTTIClassInstance> NewTemplateNode(const TRef<IRTTIClass>& aClass) {
+  return aClass ? aClass->CreateInstance() : nullptr;
+}
+
 void AddProperty(const TRef<IRTTIClass>& aClass, const std::string& name, const TRef<IRTTIClass>& type) {
   aClass->AddMember(MakeRef<TRTTIProperty>(name, type));
 }
@@ -239,10 +244,9 @@ TRef<IRTTIClassInstance> TArchetypeGlobals::BuildTemplate(const TRef<IRTTIClassI
                                                           const TRef<IRTTIClassInstance>& parent,
                                                           const TRef<IRTTIClass>& aClass,
                                                           const std::string& path) {
-  if (!aClass) return nullptr;
-  const TArchetypeRecordAccess& access = ArchetypeRecordAccess();
-  TRef<IRTTIClassInstance> made = aClass->CreateInstance();
+  TRef<IRTTIClassInstance> made = NewTemplateNode(aClass);
   if (!made) return nullptr;
+  const TArchetypeRecordAccess& access = ArchetypeRecordAccess();
 
   if (aClass->IsCollection()) {
     TRef<IRTTICollectionInstance> collection = Supports<IRTTICollectionInstance>(made);
@@ -287,10 +291,9 @@ TRef<IRTTIClassInstance> TArchetypeGlobals::BuildTemplate(const TRef<IRTTIClassI
 TRef<IRTTIClassInstance> TArchetypeGlobals::BuildTemplateFromSubIDs(const TRef<IRTTIClassInstance>& observations,
                                                                     const TRef<IRTTIClass>& aClass,
                                                                     const std::string& path) {
-  if (!aClass) return nullptr;
-  const TArchetypeRecordAccess& access = ArchetypeRecordAccess();
-  TRef<IRTTIClassInstance> made = aClass->CreateInstance();
+  TRef<IRTTIClassInstance> made = NewTemplateNode(aClass);
   if (!made) return nullptr;
+  const TArchetypeRecordAccess& access = ArchetypeRecordAccess();
 
   if (aClass->IsCollection()) {
     TRef<IRTTICollectionInstance> collection = Supports<IRTTICollectionInstance>(made);

@@ -141,22 +141,34 @@ void TRTTIPackageImportArchetype::Read(const TRef<IRTTIPackage>& package,
   if (TRef<IebLog> log = FrameworkLog())
     log->SendStringList(llDebug, kArchetypeOutlineTitle, outline);
 
+  // Found before any class of the archetype exists, so that an item named after it cannot stand
+  // in for it.
+  FObservation = FPackage->FindOrCreateClass(obs_classname(), FGlobals);
   TRef<IRTTIClass> templateRoot = MakeRef<TRTTIClass>(kTemplateRootName, FRootAncestor);
   FPackage->AddMember(templateRoot);
   if (root) WalkArchetype(*root, templateRoot);
   FPackage->Resolve(FGlobals);
 }
 
+TRef<IRTTIClass> TRTTIPackageImportArchetype::OwnClass(const std::string& name) {
+  // Only this package is searched: a term may name a class of the registry ("CD", "String",
+  // "Observation"), which must not be taken over and changed for this archetype.
+  if (TRef<IRTTIClass> own = Supports<IRTTIClass>(FPackage->GetMembers()->GetItemByName(name)))
+    return own;
+  TRef<IRTTIClass> made = MakeRef<TRTTIClass>(name);
+  FPackage->AddMember(made);
+  return made;
+}
+
 TRef<IRTTIClass> TRTTIPackageImportArchetype::ItemClass(const std::string& name) {
-  TRef<IRTTIClass> itemClass = FPackage->FindOrCreateClass(name, FGlobals);
-  itemClass->SetAncestor(FPackage->FindOrCreateClass(obs_classname(), FGlobals));
+  TRef<IRTTIClass> itemClass = OwnClass(name);
+  itemClass->SetAncestor(FObservation);
   itemClass->SetResolved(true);
   return itemClass;
 }
 
 TRef<IRTTIClass> TRTTIPackageImportArchetype::SequenceOf(const TRef<IRTTIClass>& elementClass) {
-  TRef<IRTTIClass> sequence =
-      FPackage->FindOrCreateClass(kSequencePrefix + elementClass->GetName() + ")", FGlobals);
+  TRef<IRTTIClass> sequence = OwnClass(kSequencePrefix + elementClass->GetName() + ")");
   sequence->SetAncestor(FGlobals->Get_Sequence());
   sequence->SetElementType(elementClass);
   return sequence;

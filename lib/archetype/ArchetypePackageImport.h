@@ -61,6 +61,8 @@ class TRTTIPackageImportArchetype : public TebInterfacedObject,
   void WalkArchetype(TADLBase& node, const TRef<IRTTIClass>& parent);
   void WalkGroup(TDataGroup& group, const TRef<IRTTIClass>& parent);
   void WalkElement(TDataElement& element, const TRef<IRTTIClass>& parent);
+  // The class of that name in this package, made there when it has none.
+  TRef<IRTTIClass> OwnClass(const std::string& name);
   // "Sequence(" name ")" of the package, made a sequence of `elementClass`.
   TRef<IRTTIClass> SequenceOf(const TRef<IRTTIClass>& elementClass);
   // A class of the package for an item, derived from Observation and resolved.
@@ -76,6 +78,8 @@ class TRTTIPackageImportArchetype : public TebInterfacedObject,
   TRef<IRTTIPackage> FPackage;
   TRef<IRTTIClass> FRootAncestor;
   bool FWithLookupGetters;
+  // The ancestor of every item class.
+  TRef<IRTTIClass> FObservation;
 };
 
 }  // namespace halyard

@@ -143,8 +143,8 @@ TEST_F(ArchetypeGlobalsTest, TemplateIsBuiltOncePerRootObservation) {
   // Another observation replaces the one entry; invalidating forces a rebuild of the same one.
   TRef<IRTTIClassInstance> other = Globals->TemplateForObservation(AsValue(RuleObservation("r2")));
   EXPECT_NE(other.get(), kept.get());
-  EXPECT_EQ(Globals->TemplateForObservation(AsValue(RuleObservation("r2"))).get() == other.get(), false)
-      << "equal observations are different keys";
+  // Equal observations are different keys: the cache compares identity.
+  EXPECT_NE(Globals->TemplateForObservation(AsValue(RuleObservation("r2"))).get(), other.get());
   TRef<IRTTIClassInstance> again = Globals->TemplateForObservation(AsValue(observation));
   EXPECT_NE(again.get(), kept.get());
   EXPECT_EQ(Globals->TemplateForObservation(AsValue(observation)).get(), again.get());

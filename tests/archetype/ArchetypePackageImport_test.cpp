@@ -276,5 +276,60 @@ TEST_F(ArchetypePackageImportTest, RepeatingElementsGetNoConversion) {
   EXPECT_FALSE(ClassOf(package, "Pulse_reading1")->GetMembers()->GetCount());
 }
 
+TEST_F(ArchetypePackageImportTest, TheArchetypesGlobalsAreBuiltOnItsPackage) {
+  TRef<IArchetypeGlobals> globals = Pulse().ArchetypeGlobals();
+  auto* built = dynamic_cast<TArchetypeGlobals*>(globals.get());
+  ASSERT_NE(built, nullptr);
+  // The template's one property is the archetype's root group.
+  ASSERT_TRUE(built->RootClass());
+  EXPECT_EQ(built->RootClass()->GetName(), "Pulse_reading");
+  EXPECT_EQ(built->GetTemplateClass(), built->ArchetypePackage()->FindClass("TemplateRoot"));
+  // ArchetypeRoot's template is the importer's TemplateRoot.
+  TRef<IRTTIProperty> templateProperty = built->GetArchetypeRoot()->GetPropertyByName("template");
+  ASSERT_TRUE(templateProperty);
+  EXPECT_EQ(templateProperty->GetPropertyType(), built->GetTemplateClass());
+}
+
+TEST_F(ArchetypePackageImportTest, TermsNamingRegistryClassesGetClassesOfTheirOwn) {
+  Doc = FromArchetypes(
+      "<archetype><concept><identifier>names.v1</identifier></concept><definition>"
+      "<DataGroup openEHR=\"Observation\"><DataElement openEHR=\"CD\" elementType=\"mtString\"/>"
+      "<DataElement openEHR=\"String\" elementType=\"mtString\" maxOccur=\"2\"/>"
+      "<DataElement openEHR=\"Integer\" elementType=\"mtString\" maxOccur=\"2\"/></DataGroup>"
+      "</definition></archetype>");
+  const TRef<IRTTIGlobals>& registry = OCLRegistry().Globals();
+  struct Seen {
+    std::string Name;
+    TRef<IRTTIClass> Class;
+    TRef<IRTTIClass> Ancestor;
+    TRef<IRTTIClass> ElementType;
+  };
+  std::vector<Seen> before;
+  for (const char* name :
+       {"Observation", "CD", "String", "Integer", "Sequence(String)", "Sequence(Integer)"}) {
+    TRef<IRTTIClass> found = registry->FindClass(name);
+    if (found) before.push_back({name, found, found->GetAncestor(), found->GetElementType()});
+  }
+  ASSERT_GE(before.size(), 3u);
+
+  TRef<IRTTIPackage> package = Pulse().asPackage();
+  for (const Seen& seen : before) {
+    SCOPED_TRACE(seen.Name);
+    EXPECT_EQ(registry->FindClass(seen.Name), seen.Class);
+    EXPECT_EQ(seen.Class->GetAncestor(), seen.Ancestor);
+    EXPECT_EQ(seen.Class->GetElementType(), seen.ElementType);
+  }
+  // The archetype's own classes of those names derive from the registry's Observation.
+  TRef<IRTTIClass> observation = before[0].Class;
+  for (const char* name : {"Observation", "CD", "String", "Integer"}) {
+    SCOPED_TRACE(name);
+    TRef<IRTTIClass> own = ClassOf(package, name);
+    ASSERT_TRUE(own);
+    EXPECT_NE(own, registry->FindClass(name));
+    EXPECT_EQ(own->GetAncestor(), observation);
+  }
+  EXPECT_EQ(ClassOf(package, "Sequence(String)")->GetElementType(), ClassOf(package, "String"));
+}
+
 }  // namespace
 }  // namespace halyard

@@ -199,6 +199,11 @@ TEST_F(ArchetypeSectionsTest, LanguageForms) {
   back.LoadFromXML(&translation);
   EXPECT_EQ(back.Provenance(), "Uni");
   EXPECT_EQ(back.QualityControl(), "QC");
+
+  // Two translations of one language cannot both be keys of the JSON form: the writer refuses.
+  language.AddTranslation("de", "again", "");
+  ExpectRaisesPrefix<EJSONError>([&] { SectionJSON(language); },
+                                 "Duplicate object member name : [\"de\"]");
 }
 
 TEST_F(ArchetypeSectionsTest, SpecialisationIsWrittenOnlyWithAParent) {
