@@ -1,0 +1,30 @@
+// TGELLO_IDE's completion handler: the text before the caret compiled on the current page, and
+// the lists made from where the compiler stopped.
+#include <QPlainTextEdit>
+
+#include "gello_ui/FGelloIDE.h"
+#include "gello_ui/GelloCompletionPopup.h"
+#include "gello_ui/GelloMemo.h"
+#include "gello_ui/ebGelloIDETabSheet.h"
+
+namespace halyard {
+
+TGelloCompletionLists TGELLO_IDE::AutoCompletePopup1GetAutoCompleteList() {
+  FMemoTextOutput.Clear();
+  TGelloTabSheet* tab = CurrentMemo();
+  if (!tab || !tab->Memo() || !tab->GelloYacc()) return {};
+  const QString text = tab->Memo()->toPlainText().left(tab->Memo()->textCursor().position());
+  // The partial text seldom parses to its end: the grammar's failure is expected here, and
+  // the compiler's hint state is what is wanted of the compile.
+  std::string errorText;
+  CompileText(GelloCompletionSource(text.toStdString()), errorText, false);
+  return BuildGelloCompletionLists(TGelloHintState::FromCompiler(*tab->GelloYacc()));
+}
+
+TGelloCompletionPopup* TGELLO_IDE::AutoCompletePopup1() const {
+  TGelloTabSheet* tab = CurrentMemo();
+  return tab && tab->Memo() ? tab->Memo()->findChild<TGelloCompletionPopup*>(QString(), Qt::FindDirectChildrenOnly)
+                            : nullptr;
+}
+
+}  // namespace halyard

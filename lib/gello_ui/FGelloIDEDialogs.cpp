@@ -1,0 +1,83 @@
+// TGELLO_IDE's small dialogs: "Compiler &Settings", "Load Gello From DSR", "Server
+// Configuration" and "A&bout", with their places in the menus.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "core/ebEditConfigIntf.h"
+#include "core/ebFrame.h"
+#include "gello_ui/FAboutTindle.h"
+#include "gello_ui/FGelloIDE.h"
+#include "gello_ui/FGelloIDESettings.h"
+#include "gello_ui/FLoadFromDSR.h"
+
+namespace halyard {
+namespace {
+
+QMenu* IdeDialogsMenu(QMenuBar* bar, const char* title) {
+  for (QAction* action : bar->actions())
+    if (action->menu() && action->text() == QString::fromLatin1(title)) return action->menu();
+  return nullptr;
+}
+
+}  // namespace
+
+void TGELLO_IDE::MakeDialogActions() {
+  connect(AddAction("actSettings", "Compiler &Settings", "Tools"), &QAction::triggered, this,
+          [this] { actSettingsExecute(); });
+  connect(AddAction("actLoadGelloFromDSR", "Load Gello From DSR", "File"), &QAction::triggered, this,
+          [this] { actLoadGelloFromDSRExecute(); });
+  connect(AddAction("actServerConfig", "Server Configuration", "Tools"), &QAction::triggered, this,
+          [this] { actServerConfigExecute(); });
+  connect(AddAction("actAbout", "A&bout", "Help"), &QAction::triggered, this, [this] { actAboutExecute(); });
+  if (QMenu* file = IdeDialogsMenu(menuBar(), "&File")) {
+    // Before "&Save", with the other ways of opening a text.
+    QAction* before = Action("actSave");
+    file->insertAction(before, Action("actLoadGelloFromDSR"));
+  }
+  if (QMenu* tools = IdeDialogsMenu(menuBar(), "&Tools")) {
+    tools->addSeparator();
+    tools->addAction(Action("actSettings"));
+    tools->addAction(Action("actServerConfig"));
+  }
+  if (QMenu* help = IdeDialogsMenu(menuBar(), "&Help")) help->addAction(Action("actAbout"));
+}
+
+void TGELLO_IDE::actSettingsExecute() {
+  TFCompilerSettings form(this);
+  form.SetSearchPaths(FSettings.SearchPath());
+  form.SetRemoteURL(FSettings.RemoteURL());
+  form.SetRemoteURLHistory(FSettings.RemoteURLHistory());
+  if (form.exec() != QDialog::Accepted) return;
+  const TStringList paths = form.SearchPaths();
+  FSettings.SearchPath().Clear();
+  for (int index = 0; index < paths.Count(); ++index) FSettings.SearchPath().Add(paths[index]);
+  FSettings.SetRemoteURL(form.RemoteURL());
+  FSettings.SetRemoteURLHistory(form.RemoteURLHistory());
+  // The next remote call makes a new executor for the new URL.
+  FRemoteGello = nullptr;
+  FSettings.SetModified(true);
+  FSettings.Save();
+}
+
+void TGELLO_IDE::actLoadGelloFromDSRExecute() {
+  // The embedded load opens the chosen text on a page of its own, compiled against the
+  // repository's package manager.
+  TRef<IGelloEditorContext> context;
+  if (!TfrmLoadGelloFromDSR::LoadGelloFromDSR(std::string(), context)) return;
+  EmbeddedLoad(context, TestData(), BaseGlobals(), false, DSRIDEPackageManager(), true);
+}
+
+void TGELLO_IDE::actServerConfigExecute() {
+  TRef<IFramework> framework = Framework();
+  TRef<IEditConfig> editor = framework ? framework->Config() : nullptr;
+  if (!editor) {
+    ShowError(kNoEditConfigList);
+    return;
+  }
+  editor->Edit();
+}
+
+void TGELLO_IDE::actAboutExecute() { ShowAboutTindle(this); }
+
+}  // namespace halyard
