@@ -18,7 +18,13 @@ TGelloCompletionLists TGELLO_IDE::AutoCompletePopup1GetAutoCompleteList() {
   // the compiler's hint state is what is wanted of the compile.
   std::string errorText;
   CompileText(GelloCompletionSource(text.toStdString()), errorText, false);
-  return BuildGelloCompletionLists(TGelloHintState::FromCompiler(*tab->GelloYacc()));
+  try {
+    return BuildGelloCompletionLists(TGelloHintState::FromCompiler(*tab->GelloYacc()));
+  } catch (const std::exception& e) {
+    // The pop-up opens while the user types: a failure is told in the status bar, not in a box.
+    SetStatusText(e.what());
+    return {};
+  }
 }
 
 TGelloCompletionPopup* TGELLO_IDE::AutoCompletePopup1() const {

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "core/ebException.h"
 #include "core/ebEditConfigIntf.h"
 #include "core/ebFrame.h"
 #include "gello_ui/FAboutTindle.h"
@@ -23,13 +24,24 @@ QMenu* IdeDialogsMenu(QMenuBar* bar, const char* title) {
 }  // namespace
 
 void TGELLO_IDE::MakeDialogActions() {
+  // Qt's event loop carries no exception: a failure (a settings file that cannot be written, a
+  // configuration editor that is not there) goes to the error box.
+  auto guarded = [this](void (TGELLO_IDE::*command)()) {
+    return [this, command] {
+      try {
+        (this->*command)();
+      } catch (const std::exception& e) {
+        FPrompts.ShowError(e.what());
+      }
+    };
+  };
   connect(AddAction("actSettings", "Compiler &Settings", "Tools"), &QAction::triggered, this,
-          [this] { actSettingsExecute(); });
+          guarded(&TGELLO_IDE::actSettingsExecute));
   connect(AddAction("actLoadGelloFromDSR", "Load Gello From DSR", "File"), &QAction::triggered, this,
-          [this] { actLoadGelloFromDSRExecute(); });
+          guarded(&TGELLO_IDE::actLoadGelloFromDSRExecute));
   connect(AddAction("actServerConfig", "Server Configuration", "Tools"), &QAction::triggered, this,
-          [this] { actServerConfigExecute(); });
-  connect(AddAction("actAbout", "A&bout", "Help"), &QAction::triggered, this, [this] { actAboutExecute(); });
+          guarded(&TGELLO_IDE::actServerConfigExecute));
+  connect(AddAction("actAbout", "A&bout", "Help"), &QAction::triggered, this, guarded(&TGELLO_IDE::actAboutExecute));
   if (QMenu* file = IdeDialogsMenu(menuBar(), "&File")) {
     // Before "&Save", with the other ways of opening a text.
     QAction* before = Action("actSave");
@@ -71,10 +83,7 @@ void TGELLO_IDE::actLoadGelloFromDSRExecute() {
 void TGELLO_IDE::actServerConfigExecute() {
   TRef<IFramework> framework = Framework();
   TRef<IEditConfig> editor = framework ? framework->Config() : nullptr;
-  if (!editor) {
-    ShowError(kNoEditConfigList);
-    return;
-  }
+  if (!editor) throw EQDException(kNoEditConfigList);
   editor->Edit();
 }
 

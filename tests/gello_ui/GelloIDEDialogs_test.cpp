@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "cds/GelloStartup.h"
+#include "core/ebEditConfigIntf.h"
+#include "core/ebRegistrar.h"
 #include "cds/ebGelloDSRepository.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "gello_ui/FAboutTindle.h"
@@ -184,6 +186,46 @@ TEST_F(GelloIDEDialogsTest, CompilerSettingsKeepsWhatOKConfirmsAndNothingOnCance
   EXPECT_EQ(ide.Settings().RemoteURLHistory(), "http://after");
   EXPECT_NE(ide.RemoteGello().get(), before.get()) << "a new executor for the new URL";
   EXPECT_TRUE(FileExists(Folder.File(kTindleIniFileName))) << "the settings are saved at once";
+}
+
+// A configuration editor that counts its openings.
+class TRecordingEditConfig : public TebInterfacedObject, public virtual IEditConfig {
+ public:
+  static int& Edits() {
+    static int edits = 0;
+    return edits;
+  }
+  bool Edit() override {
+    ++Edits();
+    return true;
+  }
+  void AddEditor(const std::string&, const std::string&, const TRef<IInterface>&) override {}
+  bool EditSpecific(const std::string&) override { return false; }
+  bool EditTabbed(std::optional<TPosition>) override { return false; }
+};
+
+TEST_F(GelloIDEDialogsTest, ServerConfigurationOpensTheFrameworksEditorOrSaysWhyNot) {
+  std::vector<std::string> errors;
+  {
+    TUiFramework framework;
+    TGELLO_IDE ide(Folder.Path());
+    ide.Prompts().ShowError = [&](const std::string& message) { errors.push_back(message); };
+    ide.Action("actServerConfig")->trigger();
+    EXPECT_EQ(errors.size(), 1u) << "no editor is installed: the error box, no crash";
+  }
+  TRecordingEditConfig::Edits() = 0;
+  RegisterCreatableObject<TRecordingEditConfig>("TRecordingEditConfig");
+  {
+    TUiFramework framework(
+        [] { Registrar().RegisterObject("IEditConfig", "TRecordingEditConfig", "ANY", TBaseClass::bcebObject); });
+    TGELLO_IDE ide(Folder.Path());
+    ide.Prompts().ShowError = [&](const std::string& message) { errors.push_back(message); };
+    ide.Action("actServerConfig")->trigger();
+    EXPECT_EQ(TRecordingEditConfig::Edits(), 1);
+    EXPECT_EQ(errors.size(), 1u);
+  }
+  Registrar().UnRegisterObject("IEditConfig", "TRecordingEditConfig", "ANY", TBaseClass::bcebObject);
+  UnregisterCreatableClass("TRecordingEditConfig");
 }
 
 TEST_F(GelloIDEDialogsTest, TheCommandsAreInTheMenus) {
