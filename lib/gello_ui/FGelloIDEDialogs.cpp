@@ -35,11 +35,11 @@ void TGELLO_IDE::MakeDialogActions() {
       }
     };
   };
-  connect(AddAction("actSettings", "Compiler &Settings", "Tools"), &QAction::triggered, this,
+  connect(AddAction("actSettings", "Compiler &Settings", "VM"), &QAction::triggered, this,
           guarded(&TGELLO_IDE::actSettingsExecute));
   connect(AddAction("actLoadGelloFromDSR", "Load Gello From DSR", "File"), &QAction::triggered, this,
           guarded(&TGELLO_IDE::actLoadGelloFromDSRExecute));
-  connect(AddAction("actServerConfig", "Server Configuration", "Tools"), &QAction::triggered, this,
+  connect(AddAction("actServerConfig", "Server Configuration", "VM"), &QAction::triggered, this,
           guarded(&TGELLO_IDE::actServerConfigExecute));
   connect(AddAction("actAbout", "A&bout", "Help"), &QAction::triggered, this, guarded(&TGELLO_IDE::actAboutExecute));
   if (QMenu* file = IdeDialogsMenu(menuBar(), "&File")) {
@@ -47,10 +47,15 @@ void TGELLO_IDE::MakeDialogActions() {
     QAction* before = Action("actSave");
     file->insertAction(before, Action("actLoadGelloFromDSR"));
   }
-  if (QMenu* tools = IdeDialogsMenu(menuBar(), "&Tools")) {
-    tools->addSeparator();
-    tools->addAction(Action("actSettings"));
-    tools->addAction(Action("actServerConfig"));
+  // "&Tools" holds the model commands only: the compiler's settings go with compiling, the
+  // server's with running remotely.
+  if (QMenu* build = IdeDialogsMenu(menuBar(), "&Build")) {
+    build->addSeparator();
+    build->addAction(Action("actSettings"));
+  }
+  if (QMenu* run = IdeDialogsMenu(menuBar(), "&Run")) {
+    QAction* before = Action("actRemoteDebuggerAttach");
+    run->insertAction(before, Action("actServerConfig"));
   }
   if (QMenu* help = IdeDialogsMenu(menuBar(), "&Help")) help->addAction(Action("actAbout"));
 }

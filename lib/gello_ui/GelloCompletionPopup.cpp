@@ -2,7 +2,6 @@
 #include "gello_ui/GelloCompletionPopup.h"
 
 #include <QAbstractItemView>
-#include <QAbstractProxyModel>
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -27,13 +26,20 @@ TGelloCompletionPopup::TGelloCompletionPopup(QPlainTextEdit* editor, TListSource
   FCompleter->setCompletionMode(QCompleter::PopupCompletion);
   FCompleter->setCaseSensitivity(Qt::CaseInsensitive);
   FCompleter->setMaxVisibleItems(12);
-  connect(FCompleter, qOverload<const QModelIndex&>(&QCompleter::activated), this, [this](const QModelIndex& index) {
-    // The index is the filtered model's; its source row is the entry of the lists.
-    auto* proxy = qobject_cast<QAbstractProxyModel*>(FCompleter->completionModel());
-    const QModelIndex source = proxy ? proxy->mapToSource(index) : index;
-    if (source.isValid()) Complete(source.row());
-  });
+  connect(FCompleter, qOverload<const QModelIndex&>(&QCompleter::activated), this,
+          [this](const QModelIndex& index) { Complete(SourceRow(index)); });
+  // Installed after the completer's own filter, so it sees the pop-up's keys first: the choosing
+  // keys complete here and go no further (the completer would pass them on to the editor).
+  FCompleter->popup()->installEventFilter(this);
   FEditor->installEventFilter(this);
+}
+
+int TGelloCompletionPopup::SourceRow(const QModelIndex& index) const {
+  if (!index.isValid()) return -1;
+  if (index.model() == FModel) return index.row();
+  // The filtered model's rows do not map back reliably while a prefix filters them; the shown
+  // text does (entries shown alike insert alike).
+  return static_cast<int>(FModel->stringList().indexOf(index.data(Qt::DisplayRole).toString()));
 }
 
 bool TGelloCompletionPopup::Visible() const { return FCompleter->popup()->isVisible(); }
@@ -79,8 +85,26 @@ void TGelloCompletionPopup::Complete(int index) {
 }
 
 bool TGelloCompletionPopup::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != FEditor || event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+  if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
+  if (watched == FCompleter->popup()) {
+    switch (key->key()) {
+      case Qt::Key_Enter:
+      case Qt::Key_Return:
+      case Qt::Key_Tab: {
+        const int row = SourceRow(FCompleter->popup()->currentIndex());
+        FCompleter->popup()->hide();
+        Complete(row);
+        return true;
+      }
+      default:
+        // The completer hands typed keys to the editor past its filters: the filter follows them
+        // from here.
+        if (!key->text().isEmpty()) QTimer::singleShot(0, this, [this] { AfterKey(); });
+        return QObject::eventFilter(watched, event);
+    }
+  }
+  if (watched != FEditor) return QObject::eventFilter(watched, event);
   if (Visible()) {
     switch (key->key()) {
       case Qt::Key_Enter:

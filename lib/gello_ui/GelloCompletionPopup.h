@@ -9,6 +9,7 @@
 #include "gello_ui/GelloAutoComplete.h"
 
 class QCompleter;
+class QModelIndex;
 class QPlainTextEdit;
 class QStringListModel;
 
@@ -34,6 +35,8 @@ class TGelloCompletionPopup : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The lists' entry of an index of the model or of the completer's filtered one; -1 for none.
+  int SourceRow(const QModelIndex& index) const;
   // The word the user typed before the caret since the pop-up opened.
   QString WordBeforeCaret() const;
   void AfterKey();

@@ -309,6 +309,38 @@ TEST_F(GelloAutoCompleteIDE, ThePopUpOffersTheCaretsNamesAndInsertsTheChoice) {
   EXPECT_EQ(editor->toPlainText().toStdString(), "let s : String = 'x'\ns.substring(1, 2)");
   EXPECT_EQ(editor->textCursor().position(), editor->toPlainText().indexOf("(1, 2)"));
 
+  // Return in the pop-up chooses its current entry; the key itself goes nowhere.
+  TypeWithCaretAtEnd(*ide, "let s : String = 'x'\ns.");
+  ASSERT_TRUE(popup->Open());
+  QAbstractItemView* view = popup->Completer()->popup();
+  const QModelIndexList sizes = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole,
+                                                     QStringLiteral("size():"), 1, Qt::MatchStartsWith);
+  ASSERT_EQ(sizes.size(), 1);
+  view->setCurrentIndex(sizes.front());
+  QTest::keyClick(view, Qt::Key_Return);
+  EXPECT_EQ(editor->toPlainText().toStdString(), "let s : String = 'x'\ns.size()");
+  EXPECT_FALSE(popup->Visible());
+
+  // Typing on narrows the entries to the word typed; Return inserts the choice in its place. The
+  // completer keeps its pop-up only while the editor has the focus.
+  ide->show();
+  ide->activateWindow();
+  editor->setFocus();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(ide.get()));
+  TypeWithCaretAtEnd(*ide, "let s : String = 'x'\ns.");
+  ASSERT_TRUE(popup->Open());
+  for (char c : std::string("sub")) {
+    QTest::keyClick(view, c);
+    QCoreApplication::processEvents();
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(editor->toPlainText().toStdString(), "let s : String = 'x'\ns.sub");
+  EXPECT_EQ(popup->Completer()->completionPrefix(), QStringLiteral("sub"));
+  EXPECT_EQ(popup->Completer()->completionCount(), 1);
+  view->setCurrentIndex(view->model()->index(0, 0));
+  QTest::keyClick(view, Qt::Key_Return);
+  EXPECT_EQ(editor->toPlainText().toStdString(), "let s : String = 'x'\ns.substring( , )");
+
   // Typing the arrow of a collection operation opens the pop-up by itself, with fresh lists.
   popup->Completer()->popup()->hide();
   TypeWithCaretAtEnd(*ide, "let s : Sequence(Integer) = Sequence{1}\ns-");
