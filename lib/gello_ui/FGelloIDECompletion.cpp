@@ -14,10 +14,16 @@ TGelloCompletionLists TGELLO_IDE::AutoCompletePopup1GetAutoCompleteList() {
   TGelloTabSheet* tab = CurrentMemo();
   if (!tab || !tab->Memo() || !tab->GelloYacc()) return {};
   const QString text = tab->Memo()->toPlainText().left(tab->Memo()->textCursor().position());
-  // The partial text seldom parses to its end: the grammar's failure is expected here, and
-  // the compiler's hint state is what is wanted of the compile.
+  // The partial text seldom parses to its end (the placeholder is no valid name either): the
+  // grammar's failure is expected, and only the compiler's hint state is wanted of the compile.
+  // What it tells the status bar and the message lines is not the user's compile, so both stay
+  // as they were.
+  const std::string status = StatusText();
+  const int messageCount = FMessageLines.Count();
   std::string errorText;
   CompileText(GelloCompletionSource(text.toStdString()), errorText, false);
+  SetStatusText(status);
+  while (FMessageLines.Count() > messageCount) FMessageLines.Delete(FMessageLines.Count() - 1);
   try {
     return BuildGelloCompletionLists(TGelloHintState::FromCompiler(*tab->GelloYacc()));
   } catch (const std::exception& e) {

@@ -290,6 +290,7 @@ TEST_F(GelloAutoCompleteIDE, ThePopUpOffersTheCaretsNamesAndInsertsTheChoice) {
   ASSERT_TRUE(popup->Open());
   EXPECT_TRUE(popup->Visible());
   EXPECT_EQ(ide->OutputText(), "") << "each opening clears the Output panel";
+  EXPECT_EQ(ide->ErrorMessages()->Count(), 0) << "the partial compile leaves no messages behind";
   const int substring = IndexOf(popup->InsertList(), "substring( , )");
   ASSERT_GE(substring, 0);
   ASSERT_GE(IndexOf(popup->InsertList(), "size()"), 0);
