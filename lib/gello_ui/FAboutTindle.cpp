@@ -4,7 +4,9 @@
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -142,6 +144,12 @@ void TfrmAboutTindle::OpenLink(const std::string& address) {
 void ShowAboutTindle(QWidget* parent) {
   TfrmAboutTindle form(TAboutTindleContacts::FromInstallation(), parent);
   form.adjustSize();
+  // Centred on the screen, not on the window that opened it.
+  if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+    QRect frame = form.frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    form.move(frame.topLeft());
+  }
   form.exec();
 }
 
