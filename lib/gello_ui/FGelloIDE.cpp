@@ -35,6 +35,7 @@
 #include "cds/ebGelloRemoteHL7.h"
 #include "core/Exception.h"
 #include "core/SysUtils.h"
+#include "gello_ui/GelloCompletionPopup.h"
 #include "gello_ui/GelloTokenHints.h"
 #include "gello_ui/KnownPackages.h"
 #include "gello_ui/ModelExplorer.h"
@@ -138,6 +139,7 @@ TGELLO_IDE::TGELLO_IDE(const std::string& settingsFolder, QWidget* parent)
   MakePanels();
   MakeActions();
   MakeMenus();
+  MakeDialogActions();
   FTabs = std::make_unique<TGelloIDETabs>(*this);
 
   // The model data formats, the record from HL7 v2 last.
@@ -620,6 +622,7 @@ void TGELLO_IDE::ActivateMemo(bool refresh) {
             });
     connect(tab->Memo(), &TGelloMemo::gutterClicked, this, [this](int line) { ToggleBreakpoint(line); });
     InstallGelloTokenHints(tab);
+    new TGelloCompletionPopup(tab->Memo(), [this] { return AutoCompletePopup1GetAutoCompleteList(); });
   }
   if (FModelExplorer) FModelExplorer->ClearCustomModelView();
   if (refresh) {

@@ -40,6 +40,8 @@ namespace halyard {
 class TGelloTabSheet;
 class TKnownPackagesPanel;
 class TModelExplorerPanel;
+class TGelloCompletionPopup;
+struct TGelloCompletionLists;
 
 // Texts of the window.
 inline constexpr const char* kIDECaption = "Tindle - GELLO IDE";
@@ -321,6 +323,17 @@ class TGELLO_IDE : public QMainWindow,
   void LoadLayout();
   std::string LayoutFileName() const;
 
+  // ---- Completion (FGelloIDECompletion.cpp) and the small dialogs (FGelloIDEDialogs.cpp)
+  // The lists at the current page's caret: the Output panel cleared, the text before the caret
+  // compiled, then what the compiler's hint state offers.
+  TGelloCompletionLists AutoCompletePopup1GetAutoCompleteList();
+  // The pop-up of the current page's editor, made when the page is first activated.
+  TGelloCompletionPopup* AutoCompletePopup1() const;
+  void actSettingsExecute();
+  void actLoadGelloFromDSRExecute();
+  void actServerConfigExecute();
+  void actAboutExecute();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -331,6 +344,7 @@ class TGELLO_IDE : public QMainWindow,
   void MakeMenus();
   void MakeModelCommands();
   void MakeModelActions();
+  void MakeDialogActions();
   void AddModelMenus(QMenu* tools, QMenu* build);
   QAction* AddAction(const std::string& name, const std::string& caption, const std::string& category,
                      const QKeySequence& shortcut = QKeySequence());

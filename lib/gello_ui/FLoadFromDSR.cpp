@@ -17,7 +17,7 @@ TfrmLoadGelloFromDSR::TfrmLoadGelloFromDSR(QWidget* parent) : QDialog(parent) {
   fraDSGelloList1 = new TfraDSGelloList(this);
   fraDSGelloList1->setObjectName("fraDSGelloList1");
   layout->addWidget(fraDSGelloList1);
-  resize(640, 420);
+  resize(800, 420);
   fraDSGelloList1->Presenter().SetOnGelloSelected(
       [this](TDSGelloListPresenter&) { fraDSGelloList1GelloSelected(); });
 }

@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "cds/ds_repository_fixture.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "gello_ui/FGelloUploader.h"
+#include "gello_ui/GelloRepositoryFixture.h"
 #include "gello_ui/fraGelloDSRepository.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/ebOCLImpl.h"
@@ -30,20 +30,7 @@ bool GelloHasDisplay() {
   return display != nullptr && *display != '\0';
 }
 
-class GelloWindowsGui : public TDSRepositoryTest {
- protected:
-  void SetUp() override {
-    TDSRepositoryTest::SetUp();
-    EnsureApplication();
-    RegisterISO21090();
-    CreateOCLRegistry();
-    RegisterGello();
-  }
-  void TearDown() override {
-    ReleaseOCLRegistry();
-    TDSRepositoryTest::TearDown();
-  }
-};
+class GelloWindowsGui : public TGelloRepositoryTest {};
 
 TEST_F(GelloWindowsGui, TheUploaderSendsTheTextWithItsMetadata) {
   if (!GelloHasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
@@ -94,11 +81,7 @@ TEST_F(GelloWindowsGui, TheRepositoryFrameListsTheIndexInAHostWindow) {
   EXPECT_FALSE(frame->actSelectItem->isEnabled());
 
   Main->QueueReply(DSReply("RDT|GELLOLIB\rRDT|QAP_GELLO\rRDT|GELLO\r"));
-  Main->QueueReply(DSReply(
-      "RDT|QAP_GELLO|<QAP_GELLOList>"
-      "<fileItem><gello db_key=\"31\" id=\"QAP_GELLO:EGFR\\S\\\\S\\LN\" title=\"Renal function\" version=\"10\" revision=\"2\"/></fileItem>"
-      "<fileItem><gello db_key=\"32\" id=\"QAP_GELLO:HBA1C\\S\\\\S\\LN\" title=\"Diabetes control\" version=\"2\" revision=\"7\"/></fileItem>"
-      "</QAP_GELLOList>\r"));
+  Main->QueueReply(GelloRepositoryIndexReply());
   frame->actRefreshRepository->trigger();
   EXPECT_EQ(frame->cbGelloType->currentText(), QStringLiteral("QAP_GELLO"));
   ASSERT_EQ(frame->vstGelloList->topLevelItemCount(), 2);
