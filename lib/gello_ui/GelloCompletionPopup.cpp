@@ -1,7 +1,11 @@
 // The pop-up's widgets: the completer, its placement, and the insertion with its adjustments.
 #include "gello_ui/GelloCompletionPopup.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -55,8 +59,16 @@ bool TGelloCompletionPopup::Open() {
     return false;
   }
   FCompleter->setCompletionPrefix(WordBeforeCaret());
+  // As wide as the longest entry (the view measures only the rows it has laid out), within the
+  // editor.
+  QAbstractItemView* popup = FCompleter->popup();
+  const QFontMetrics metrics(popup->font());
+  int widest = 0;
+  for (const QString& text : shown) widest = std::max(widest, metrics.horizontalAdvance(text));
+  const int margins = 4 * popup->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 2 * popup->frameWidth();
   QRect caret = FEditor->cursorRect();
-  caret.setWidth(FCompleter->popup()->sizeHintForColumn(0) + FCompleter->popup()->verticalScrollBar()->sizeHint().width());
+  caret.setWidth(std::min(widest + margins + popup->verticalScrollBar()->sizeHint().width(),
+                          std::max(FEditor->viewport()->width() - caret.left(), 200)));
   FCompleter->complete(caret);
   return true;
 }

@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -338,8 +339,14 @@ TModelExplorerPanel::TModelExplorerPanel(QWidget* parent) : QWidget(parent) {
   connect(FTree, &QTreeView::clicked, this, [this](const QModelIndex&) {
     if (QApplication::keyboardModifiers() & Qt::ControlModifier) emit locateSourceRequested();
   });
-  connect(FTree, &QTreeView::expanded, this, [this](const QModelIndex&) {
+  // The columns follow what is shown, so no name is cut short: the first rows arrive after a
+  // refresh, further ones as nodes open.
+  auto fitColumns = [this] {
     for (int column = 0; column < FModel->columnCount(); ++column) FTree->resizeColumnToContents(column);
+  };
+  connect(FTree, &QTreeView::expanded, this, fitColumns);
+  connect(FModel, &QAbstractItemModel::modelReset, this, [this, fitColumns] {
+    QTimer::singleShot(0, this, fitColumns);
   });
   connect(FModel, &QAbstractItemModel::rowsInserted, this,
           [this](const QModelIndex& parent, int first, int last) { AutoExpandRows(parent, first, last); });

@@ -31,7 +31,7 @@ TEST(GelloAutoCompleteGui, TheArrowOpensThePopUpAtTheCaret) {
   ScopedFolder folder;
   TGELLO_IDE ide(folder.Path());
   ide.Prompts().AskSave = [](const std::string&, const std::string&) { return TGelloSaveAnswer::No; };
-  ide.resize(1000, 700);
+  ide.resize(1200, 800);
   ide.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&ide));
   ide.activateWindow();
