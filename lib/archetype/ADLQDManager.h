@@ -95,17 +95,16 @@ class IQDADLManager : public virtual IInterface {
                                         TRef<IArchetypeCollection>& collection) = 0;
 };
 
-// Where the store's servers are and how ADL becomes native XML; each may be left empty.
+// Where the store keeps its files, how ADL becomes native XML and where status texts go; each
+// may be left empty. The server addresses are the settings TemplateServerURL ("CDS") and
+// ADLServerURL ("ARCHETYPE_SETUP"), read at each use.
 struct TQDADLManagerSetup {
   // The folder of cache files; empty: the framework's base directory + "cache/Archetypes/".
   std::string CacheFolder;
-  // The template server's base address (ending in "/"); empty: the one installed with
-  // SetTemplateServerURLSource.
-  std::function<std::string()> TemplateServerURL;
-  // The ADL file server's base address; empty: the archetype setting ADLServerURL.
-  std::function<std::string()> ADLServerURL;
   // Empty: the openEHR converter.
   TADLToNativeConverter Converter;
+  // Empty: the framework's status line.
+  std::function<void(const std::string& text)> Status;
 };
 
 class TQDADLManager : public TebInterfacedObject, public virtual IQDADLManager {
@@ -144,17 +143,18 @@ class TQDADLManager : public TebInterfacedObject, public virtual IQDADLManager {
   std::string CacheFolder() const;
   // Hits of a cache file (0 when never handed out).
   int HitCount(const std::string& fileName) const;
+  // Whether entry `index` holds its document now.
+  bool IsLoaded(int index);
 
  private:
   class TCacheList;
   void TrimCache();
-  std::string TemplateServerBase() const;
-  std::string ADLServerBase() const;
-  std::string FetchText(const std::string& url) const;
+  void ShowStatus(const std::string& text) const;
+  bool Fetch(const std::string& archetypeID, TRef<IArchetypeCollection>& collection);
 
   TQDADLManagerSetup FSetup;
   std::unique_ptr<TCacheList> FCache;
-  // File name -> hits, case-insensitive look-up.
+  // File name -> hits, case-insensitive look-up, in the order first handed out.
   std::vector<std::pair<std::string, int>> FHitCounter;
   mutable std::recursive_mutex FLock;
   int FMaxCacheSize = kDefaultMaxArchetypeCacheSize;
@@ -166,10 +166,6 @@ class TQDADLManager : public TebInterfacedObject, public virtual IQDADLManager {
 TRef<IQDADLManager> GetArchetypeStore();
 // Drops the process-wide store; the next GetArchetypeStore makes a new one.
 void ReleaseArchetypeStore();
-
-// The template server's base address for stores made without one (lib/cds installs its
-// setting); empty until installed.
-void SetTemplateServerURLSource(std::function<std::string()> source);
 
 // The cache file name of an identifier: its last dot-suffix replaced by `extension`
 // ("a.b.v2" -> "a.b.xml").
