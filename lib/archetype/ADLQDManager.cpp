@@ -579,50 +579,55 @@ TRef<IQDIndexList> TQDADLManager::MyArchetypes() {
   return index;
 }
 
-int TQDADLManager::ReadQDFolder(const std::string& folder, TStringList& /*list*/) {
+namespace {
+
+// Runs `load` on every file of the folder matching `mask` (folder with its separator, bare name);
+// a file that fails is logged under `location` and the next one follows. Answers the number of
+// files found.
+template <class F>
+int QDReadFolderFiles(const std::string& folder, const char* mask, const char* location, F&& load) {
   TFileList files;
-  files.SetMask("*.xml");
+  files.SetMask(mask);
   files.SetDirectory(folder);
   files.ReadFileNames();
   const std::string dir = IncludeTrailingPathDelimiter(folder);
   for (int i = 0; i < files.Count(); ++i) {
     const std::string name = files[i];
     try {
-      TXMLDoc doc;
-      doc.LoadFromFile(dir + name);
-      TRef<IArchetypeCollection> collection = TArchetypeCollection::Create();
-      collection->LoadFromXML(doc, name);
-      AddQDArchetype(collection, true);
+      load(dir, name);
     } catch (const std::exception& e) {
       QDLogLine(2, adl::kErrorLoadingArchetype, name);
-      QDLogException(e, "TQDADLManager.ReadQDFolder");
+      QDLogException(e, location);
     }
   }
   return files.Count();
 }
 
+}  // namespace
+
+int TQDADLManager::ReadQDFolder(const std::string& folder, TStringList& /*list*/) {
+  return QDReadFolderFiles(folder, "*.xml", "TQDADLManager.ReadQDFolder",
+                           [this](const std::string& dir, const std::string& name) {
+                             TXMLDoc doc;
+                             doc.LoadFromFile(dir + name);
+                             TRef<IArchetypeCollection> collection = TArchetypeCollection::Create();
+                             collection->LoadFromXML(doc, name);
+                             AddQDArchetype(collection, true);
+                           });
+}
+
 int TQDADLManager::ReadOpenEHRFolder(const std::string& folder, TStringList* list) {
-  TFileList files;
-  files.SetMask("*.adl");
-  files.SetDirectory(folder);
-  files.ReadFileNames();
-  const std::string dir = IncludeTrailingPathDelimiter(folder);
-  for (int i = 0; i < files.Count(); ++i) {
-    const std::string name = files[i];
-    try {
-      TRef<IArchetypeCollection> collection =
-          FSetup.Converter(adl::ReadADLFileText(dir + name), name);
-      collection->SetFilename(name);
-      if (list)
-        for (int a = 0; a < collection->count(); ++a)
-          list->Add(collection->GetArchetype(a)->ArchetypeID());
-      AddQDArchetype(collection, false);
-    } catch (const std::exception& e) {
-      QDLogLine(2, adl::kErrorLoadingArchetype, name);
-      QDLogException(e, "TQDADLManager.ReadOpenEHRFolder");
-    }
-  }
-  return files.Count();
+  return QDReadFolderFiles(
+      folder, "*.adl", "TQDADLManager.ReadOpenEHRFolder",
+      [this, list](const std::string& dir, const std::string& name) {
+        TRef<IArchetypeCollection> collection =
+            FSetup.Converter(adl::ReadADLFileText(dir + name), name);
+        collection->SetFilename(name);
+        if (list)
+          for (int a = 0; a < collection->count(); ++a)
+            list->Add(collection->GetArchetype(a)->ArchetypeID());
+        AddQDArchetype(collection, false);
+      });
 }
 
 void TQDADLManager::RefreshFromMaster(TStringList* refreshed) {
