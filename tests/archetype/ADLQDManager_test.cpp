@@ -229,6 +229,48 @@ TEST_F(ADLQDManagerTest, AFailedFetchAnswersFalseAndChangesNothing) {
   }
 }
 
+// Addresses in clear text to a host off the loopback are refused before anything is sent.
+TEST_F(ADLQDManagerTest, ServersOffTheLoopbackMustBeHttps) {
+  Set("CDS", "TEMPLATE_SERVER_URL", "http://192.0.2.1:9/");
+  Set("ARCHETYPE_SETUP", "ADL_SERVER_URL", "http://192.0.2.1:9");
+  TRef<TQDADLManager> store = NewStore();
+  TRef<IArchetypeCollection> found;
+  EXPECT_FALSE(store->ArchetypebyID("a.b.v1", found));
+  EXPECT_TRUE(StoreLogged(*Log, "The archetype server address \"http://192.0.2.1:9/adl/a.b.adl\" must be https"));
+  EXPECT_TRUE(StoreLogged(*Log, "must be https"));
+  EXPECT_THROW(store->LoadQDIndex(), Exception);
+}
+
+// Deleting an entry deletes its file only inside the cache folder; an unloaded entry without a
+// file cannot be read again.
+TEST_F(ADLQDManagerTest, OnlyCacheFilesAreDeletedAndAnEntryNeedsItsFile) {
+  ScopedFolder elsewhere("archetype-elsewhere");
+  const std::string outside = elsewhere.File("keep.xml");
+  StoreCollection({{"k.keep.v1"}})->SaveToFile(outside);
+  TRef<TQDADLManager> store = NewStore();
+  TRef<IArchetypeCollection> kept = TArchetypeCollection::Create();
+  kept->LoadFromFile(outside);
+  store->AddQDArchetype(kept, false);
+  store->AddQDArchetype(StoreCollection({{"k.cached.v1"}}, "cached.xml"), true);
+  ASSERT_TRUE(std::filesystem::exists(Cache() + "cached.xml"));
+  store->Delete(store->Indexof("k.keep.v1"));
+  EXPECT_TRUE(std::filesystem::exists(outside));
+  store->Delete(store->Indexof("k.cached.v1"));
+  EXPECT_FALSE(std::filesystem::exists(Cache() + "cached.xml"));
+
+  store->AddQDArchetype(StoreCollection({{"k.nofile.v1"}}), false);
+  TRef<IArchetypeCollection> found;
+  ASSERT_TRUE(store->ArchetypebyID("k.nofile.v1", found));
+  store->SetMaxCacheSize(0);
+  EXPECT_FALSE(store->IsLoaded(0));
+  try {
+    store->GetItems(0);
+    ADD_FAILURE() << "an entry without a file was read";
+  } catch (const Exception& e) {
+    EXPECT_NE(e.Message().find(kNoFileName), std::string::npos) << e.Message();
+  }
+}
+
 TEST_F(ADLQDManagerTest, ALaterVersionReplacesTheFileAndMovesToTheFront) {
   TRef<TQDADLManager> store = NewStore();
   ASSERT_EQ(store->AddQDArchetype(StoreCollection({{"x.first.v1", 1, 0, "first"}}, "x.first.xml"),
