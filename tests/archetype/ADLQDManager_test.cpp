@@ -13,8 +13,10 @@
 #include "archetype/RegisterArchetype.h"
 #include "config/ConfigObjects.h"
 #include "core/Exception.h"
+#include "core/StrCase.h"
 #include "core/StringList.h"
 #include "hl7/RegisterHL7.h"
+#include "support/FakeHL7Connection.h"
 #include "support/FakeStorage.h"
 #include "support/LinesLog.h"
 #include "support/ScopedFolder.h"
@@ -227,6 +229,37 @@ TEST_F(ADLQDManagerTest, AFailedFetchAnswersFalseAndChangesNothing) {
     EXPECT_TRUE(StoreLogged(*Log, "TQDADLManager.TryLoadingFromRepository"));
     EXPECT_TRUE(StoreLogged(*Log, c.logged));
   }
+}
+
+// Without the repository setting the template request goes to the "DEFAULT" connection's server:
+// https first, then clear text because that server is on the loopback.
+class TStoreDefaultServer : public TStubConnectionManager {
+ public:
+  TRef<TFakeHL7Connection> Connection = MakeRef<TFakeHL7Connection>("Main");
+  TRef<IHL7Connect> ServerConnection(const std::string& server) override {
+    return SameText(server, "DEFAULT") ? TRef<IHL7Connect>(Connection) : nullptr;
+  }
+};
+
+TEST_F(ADLQDManagerTest, WithoutTheRepositorySettingTheDefaultServerIsAsked) {
+  TFakeHttpServer server;
+  UseServers(server);
+  Set("ARCHETYPE_SETUP", "USE_REPOSITORY", "0");
+  server.On("GET", "/rest/template/byname",
+            {THttpReply::Text(200, "OK", StoreDocument({{"d.e.v1"}}))});
+  TRef<TStoreDefaultServer> manager = MakeRef<TStoreDefaultServer>();
+  manager->Connection->Host = "127.0.0.1";
+  manager->Connection->Port = server.Port();
+  SetConnectionManagerAccessor([manager] { return TRef<IConnectionManager>(manager); });
+  TRef<TQDADLManager> store = NewStore();
+  TRef<IArchetypeCollection> found;
+  const bool fetched = store->ArchetypebyID("d.e.v1", found);
+  SetConnectionManagerAccessor(nullptr);
+  ASSERT_TRUE(fetched);
+  std::vector<std::string> targets;
+  for (const auto& request : server.Requests()) targets.push_back(request.Target);
+  EXPECT_EQ(targets, std::vector<std::string>{"/rest/template/byname?ARCHETYPEID=d.e.v1"});
+  EXPECT_EQ(StoreFolderFiles(Cache()), std::vector<std::string>{"d.e.xml"});
 }
 
 // Addresses in clear text to a host off the loopback are refused before anything is sent.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "XML/RegisterXML.h"
 #include "XML/XMLLite.h"
 #include "core/Exception.h"
 #include "hl7/types/HL7Contrns.h"
@@ -25,6 +26,7 @@ constexpr const char* kTwoFileIndex =
     "</fileItem></AnyRoot>";
 
 TRef<TQDIndexList> IndexOf(const std::string& xml) {
+  RegisterXML();
   TXMLDoc doc;
   doc.ReadFromString(xml);
   TRef<TQDIndexList> index = MakeRef<TQDIndexList>();
