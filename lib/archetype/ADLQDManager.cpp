@@ -86,6 +86,13 @@ void QDLogLine(int level, const std::string& text, const std::string& value) {
   if (TRef<IebLog> log = FrameworkLog()) log->SendString(level, text, value);
 }
 
+// An independent copy that keeps the file name.
+TRef<IArchetypeCollection> QDClone(IArchetypeCollection& collection) {
+  TRef<IArchetypeCollection> copy = collection.Clone(nullptr);
+  copy->SetFilename(collection.GetFilename());
+  return copy;
+}
+
 // The identifiers of a collection, sorted without regard to case.
 TStringList QDSortedIDs(IArchetypeCollection& collection) {
   TStringList ids;
@@ -404,7 +411,7 @@ bool TQDADLManager::IsLoaded(int index) {
 
 TRef<IArchetypeCollection> TQDADLManager::GetItems(int index) {
   std::lock_guard guard(FLock);
-  return FCache->GetArchetypeCollection(index)->Clone(nullptr);
+  return QDClone(*FCache->GetArchetypeCollection(index));
 }
 
 int TQDADLManager::AddQDArchetype(const std::string& xmlText, const std::string& fileName,
@@ -441,7 +448,7 @@ bool TQDADLManager::ArchetypebyID(const std::string& archetypeID,
     const int index = FCache->Indexof(archetypeID);
     if (index >= 0) {
       TRef<IQDCachedArchetype> entry = FCache->GetItem(index);
-      collection = entry->GetValue()->Clone(nullptr);
+      collection = QDClone(*entry->GetValue());
       const std::string fileName = entry->GetFilename();
       auto hit = std::find_if(FHitCounter.begin(), FHitCounter.end(),
                               [&fileName](const auto& item) { return SameText(item.first, fileName); });
@@ -455,7 +462,7 @@ bool TQDADLManager::ArchetypebyID(const std::string& archetypeID,
   // The servers are asked without holding the lock.
   TRef<IArchetypeCollection> fetched;
   if (!TryLoadingFromRepository(archetypeID, fetched)) return false;
-  AddQDArchetype(fetched->Clone(nullptr), true);
+  AddQDArchetype(QDClone(*fetched), true);
   collection = fetched;
   return true;
 }
@@ -465,7 +472,7 @@ TRef<IArchetypeCollection> TQDADLManager::ArchetypeCollectionByArchetypeIDIndex(
   int first = 0;
   for (int i = 0; i < FCache->Count() && index >= 0; ++i) {
     const int count = FCache->GetItem(i)->GetContainedArchetypes().Count();
-    if (index < first + count) return FCache->GetArchetypeCollection(i)->Clone(nullptr);
+    if (index < first + count) return QDClone(*FCache->GetArchetypeCollection(i));
     first += count;
   }
   throw EListError(kBadArchetypeIndex);
