@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       index->Search(index->GetArchetypeInfo(i)->ArchetypeID(), matches, terms);
     }
     for (int k = 0; k < index->KeywordCount(); ++k) {
-      const TIndexList& occurrences = index->GetMatchingEntriesAtIndex(k);
+      const TQDKeywordEntries& occurrences = index->GetMatchingEntriesAtIndex(k);
       for (int i = 0; i < occurrences.Count(); ++i) index->GetArchetypeInfo(occurrences.GetItem(i).InfoIndex());
     }
     TStringList files;
