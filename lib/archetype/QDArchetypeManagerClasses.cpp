@@ -42,6 +42,14 @@ std::string QDItemJSONString(const TRef<IJSONObject>& object, const char* name) 
 
 TQDArchetypeItem::TQDArchetypeItem() : FUniversalServiceID(MakeRef<TDefaultCE>()) {}
 
+TQDArchetypeItem::~TQDArchetypeItem() = default;
+
+TRef<IHL7CE> TQDArchetypeItem::GetUniversalServiceID() { return FUniversalServiceID; }
+
+void TQDArchetypeItem::SetUniversalServiceID(const TRef<IHL7CE>& value) {
+  FUniversalServiceID = value;
+}
+
 bool TQDArchetypeItem::IsNewerThan(const TRef<IQDArchetypeItem>& other) {
   const int version = StrToInt(FVersion);
   const int otherVersion = StrToInt(other->GetVersion());

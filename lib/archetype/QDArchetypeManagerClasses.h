@@ -57,6 +57,7 @@ class IQDArchetypeItem : public virtual IInterface {
 class TQDArchetypeItem : public TebInterfacedObject, public virtual IQDArchetypeItem {
  public:
   TQDArchetypeItem();
+  ~TQDArchetypeItem() override;
 
   std::string GetArchetypeID() override { return FArchetypeID; }
   std::string GetContent() override { return FContent; }
@@ -66,7 +67,7 @@ class TQDArchetypeItem : public TebInterfacedObject, public virtual IQDArchetype
   std::string GetPurpose() override { return FPurpose; }
   std::string GetRevision() override { return FRevision; }
   std::string GetTitle() override { return FTitle; }
-  TRef<IHL7CE> GetUniversalServiceID() override { return FUniversalServiceID; }
+  TRef<IHL7CE> GetUniversalServiceID() override;
   std::string GetVersion() override { return FVersion; }
   bool IsNewerThan(const TRef<IQDArchetypeItem>& other) override;
   void LoadFromJSON(const TRef<IJSONObject>& json) override;
@@ -78,7 +79,7 @@ class TQDArchetypeItem : public TebInterfacedObject, public virtual IQDArchetype
   void SetPurpose(const std::string& value) override { FPurpose = value; }
   void SetRevision(const std::string& value) override { FRevision = value; }
   void SetTitle(const std::string& value) override { FTitle = value; }
-  void SetUniversalServiceID(const TRef<IHL7CE>& value) override { FUniversalServiceID = value; }
+  void SetUniversalServiceID(const TRef<IHL7CE>& value) override;
   void SetVersion(const std::string& value) override { FVersion = value; }
 
  private:

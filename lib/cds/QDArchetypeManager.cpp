@@ -207,32 +207,37 @@ std::int32_t TQDArchetypeManager::SaveArchetype(const TRef<IArchetypeCollection>
 }
 
 void TQDArchetypeManager::RefreshArchetypes() {
-  // The entries as they are now: replacing or removing one changes the positions of the others.
-  std::vector<TRef<IQDCachedArchetype>> entries;
-  for (int index = 0; index < FStoredArchetypes->Count(); ++index)
-    entries.push_back(FStoredArchetypes->GetInfo(index));
-  for (const TRef<IQDCachedArchetype>& entry : entries) {
+  // Every entry is judged first, on the entries as they are now (replacing or removing one moves
+  // the others), so that a version the server gives as no integer raises with nothing changed.
+  std::vector<TRef<IQDCachedArchetype>> dropped;
+  std::vector<std::string> outdated;
+  for (int index = 0; index < FStoredArchetypes->Count(); ++index) {
+    TRef<IQDCachedArchetype> entry = FStoredArchetypes->GetInfo(index);
     if (entry->GetArchetypeCount() == 0) continue;
     const std::string archetypeID = entry->GetArchetypeInfoByIndex(0)->ArchetypeID();
     TRef<IQDArchetypeItem> item = FAvailableArchetypes->ItemByID(archetypeID);
     if (!item) {
-      for (int index = 0; index < FStoredArchetypes->Count(); ++index)
-        if (FStoredArchetypes->GetInfo(index).get() == entry.get()) {
-          FStoredArchetypes->Delete(index);
-          break;
-        }
+      dropped.push_back(entry);
       continue;
     }
+    const int version = StrToInt(item->GetVersion());
+    const int revision = StrToInt(item->GetRevision());
     TRef<IArchetypeCollection> stored;
     if (!FStoredArchetypes->ArchetypebyID(archetypeID, stored) || !stored) continue;
     TArchetype* archetype = stored->ArchetypeByName(archetypeID);
-    if (!archetype) continue;
-    const int version = StrToInt(item->GetVersion());
-    const int revision = StrToInt(item->GetRevision());
-    if (!archetype->isEarlierVersionThan(version, revision)) continue;
+    if (archetype && archetype->isEarlierVersionThan(version, revision))
+      outdated.push_back(archetypeID);
+  }
+  for (const TRef<IQDCachedArchetype>& entry : dropped)
+    for (int index = 0; index < FStoredArchetypes->Count(); ++index)
+      if (FStoredArchetypes->GetInfo(index).get() == entry.get()) {
+        FStoredArchetypes->Delete(index);
+        break;
+      }
+  for (const std::string& archetypeID : outdated) {
     if (!FetchContent(archetypeID)) continue;
     TRef<IArchetypeCollection> fetched = QDNewCollection();
-    fetched->LoadFromString(item->GetContent(), std::string());
+    fetched->LoadFromString(FAvailableArchetypes->ItemByID(archetypeID)->GetContent(), std::string());
     FStoredArchetypes->AddQDArchetype(fetched, true);
   }
 }

@@ -221,6 +221,7 @@ TEST_F(QDArchetypeManagerTest, UploadsADocumentAsAMasterFileNotification) {
   Main->QueueReply(MFAReply("MSA|AA\rMFI|key\r"));
   ExpectRaisesPrefix<EConvertError>([&] { manager->SaveArchetype(QDMDocument("A.x.v1", 1, "0")); },
                                     "'key' is not a valid");
+  EXPECT_EQ(manager->GetAvailableArchetypes()->GetCount(), 2) << "nothing added";
 }
 
 TEST_F(QDArchetypeManagerTest, UploadsAnOfferedItemByIdentifier) {
@@ -300,9 +301,12 @@ TEST_F(QDArchetypeManagerTest, RefreshReplacesOutdatedAndDropsUnofferedArchetype
   EXPECT_EQ(refreshed->ArchetypeByName("A.old.v1")->Description().Revision(), "2");
   EXPECT_EQ(Store->Count(), 2);
 
-  Main->QueueReply(QDMIndexReply(QDMFileItem("A.old.v1", "one", "0")));
+  // A.old.v1, refreshed last, is the newest entry and is judged first.
+  Main->QueueReply(QDMIndexReply(QDMFileItem("A.same.v1", "one", "0")));
   manager->LoadArchetypes(true);
   ExpectRaisesPrefix<EConvertError>([&] { manager->RefreshArchetypes(); }, "'one' is not a valid");
+  EXPECT_TRUE(Store->HaveArchetype("A.old.v1")) << "no longer offered, but nothing changed";
+  EXPECT_EQ(Store->Count(), 2);
 }
 
 TEST_F(QDArchetypeManagerTest, ReportsSummariesOfOfferedArchetypesWhenRemote) {
