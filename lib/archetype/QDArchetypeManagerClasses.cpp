@@ -130,13 +130,16 @@ void TQDArchetypeList::Sort() {
                 ")");
 }
 
-void TQDArchetypeList::LoadFromXML(const std::string& xmlSource) {
-  if (xmlSource.empty()) return;
+std::string ReadRepositoryIndexXML(
+    const std::string& xml,
+    const std::function<void(ILibxmlNode& fileItem, ILibxmlNode& element, bool searchList)>& read) {
+  if (xml.empty()) return {};
   TRef<TLibXMLDoc> doc = MakeRef<TLibXMLDoc>();
-  doc->LoadFromString(xmlSource);
+  doc->LoadFromString(xml);
   TRef<ILibxmlNode> root = doc->Getroot();
-  if (!root) return;
-  const char* idAttribute = root->GetName() == kQDArchetypeSearchListRoot ? "archetypeID" : "id";
+  if (!root) return {};
+  const std::string rootName = root->GetName();
+  const bool searchList = rootName == kQDArchetypeSearchListRoot;
   TRef<IlibxmlIterator> children = root->GetIterator();
   TRef<ILibxmlNode> fileItem;
   while (children && children->Next(fileItem)) {
@@ -144,19 +147,33 @@ void TQDArchetypeList::LoadFromXML(const std::string& xmlSource) {
     TRef<IlibxmlIterator> inner = fileItem->GetIterator();
     TRef<ILibxmlNode> element;
     if (!inner || !inner->Next(element) || !element) continue;
-    TRef<TQDArchetypeItem> item = MakeRef<TQDArchetypeItem>();
-    item->SetFilename(fileItem->GetAttributeByName("filename"));
-    item->SetArchetypeID(element->GetAttributeByName(idAttribute));
-    item->SetTitle(element->GetAttributeByName("title"));
-    item->SetVersion(element->GetAttributeByName("version"));
-    item->SetRevision(element->GetAttributeByName("revision"));
-    item->SetPurpose(element->GetAttributeByName("purpose"));
-    TRef<IlibxmlIterator> keywords = element->GetIterator();
-    TRef<ILibxmlNode> keyword;
-    while (keywords && keywords->Next(keyword))
-      if (keyword->GetName() == "keyword") item->GetKeywords().Add(keyword->GetValue());
-    Add(item);
+    read(*fileItem, *element, searchList);
   }
+  return rootName;
+}
+
+TStringList RepositoryIndexKeywords(ILibxmlNode& element) {
+  TStringList keywords;
+  TRef<IlibxmlIterator> children = element.GetIterator();
+  TRef<ILibxmlNode> keyword;
+  while (children && children->Next(keyword))
+    if (keyword->GetName() == "keyword") keywords.Add(keyword->GetValue());
+  return keywords;
+}
+
+void TQDArchetypeList::LoadFromXML(const std::string& xmlSource) {
+  ReadRepositoryIndexXML(xmlSource, [this](ILibxmlNode& fileItem, ILibxmlNode& element,
+                                           bool searchList) {
+    TRef<TQDArchetypeItem> item = MakeRef<TQDArchetypeItem>();
+    item->SetFilename(fileItem.GetAttributeByName("filename"));
+    item->SetArchetypeID(element.GetAttributeByName(searchList ? "archetypeID" : "id"));
+    item->SetTitle(element.GetAttributeByName("title"));
+    item->SetVersion(element.GetAttributeByName("version"));
+    item->SetRevision(element.GetAttributeByName("revision"));
+    item->SetPurpose(element.GetAttributeByName("purpose"));
+    item->SetKeywords(RepositoryIndexKeywords(element));
+    Add(item);
+  });
 }
 
 void TQDArchetypeList::LoadFromJSON(const TRef<IJSONText>& json) {

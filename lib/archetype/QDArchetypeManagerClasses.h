@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ class IHL7CE;
 class IQDArchetypeInfo;
 class IJSONObject;
 class IJSONText;
+class ILibxmlNode;
 
 // The repository's content type of archetypes.
 inline constexpr const char* kArchetypeContentType = "TEMPLATE";
@@ -147,6 +149,16 @@ class TQDArchetypeList : public TebInterfacedObject, public virtual IQDArchetype
   std::vector<TRef<IQDArchetypeItem>> FList;
   TStringList FTitles;
 };
+
+// The repository's index XML (nothing for an empty text; malformed text raises the XML reader's
+// error): `read` gets every "fileItem" of the root that has a child element, with that first
+// child element and whether the root is "ArchetypeSearchList" (identifiers in "archetypeID",
+// else in "id"); the root's name is answered.
+std::string ReadRepositoryIndexXML(
+    const std::string& xml,
+    const std::function<void(ILibxmlNode& fileItem, ILibxmlNode& element, bool searchList)>& read);
+// The texts of the element's "keyword" children, in order.
+TStringList RepositoryIndexKeywords(ILibxmlNode& element);
 
 // A summary of `item`: its keywords copied, its version as an integer (a text that is none raises
 // the conversion error), its revision as an integer (0 when none), purpose and identifier, and
