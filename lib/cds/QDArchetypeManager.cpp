@@ -256,10 +256,19 @@ TRef<IQDArchetypeManager> ArchetypeManager() {
     if (gQDManager) return gQDManager;
   }
   TRef<IQDArchetypeManager> made = MakeRef<TQDArchetypeManager>();
-  made->LoadArchetypes(false);
-  std::lock_guard<std::mutex> holder(gQDManagerHolderMutex);
-  gQDManager = made;
-  gQDManagerReady.store(made.get(), std::memory_order_release);
+  const auto publish = [&made] {
+    std::lock_guard<std::mutex> holder(gQDManagerHolderMutex);
+    gQDManager = made;
+    gQDManagerReady.store(made.get(), std::memory_order_release);
+  };
+  // Published once loaded, and also when loading fails: the manager stays, the error goes on.
+  try {
+    made->LoadArchetypes(false);
+  } catch (...) {
+    publish();
+    throw;
+  }
+  publish();
   return made;
 }
 

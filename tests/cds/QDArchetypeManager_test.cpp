@@ -365,6 +365,16 @@ TEST_F(QDArchetypeManagerTest, TheProcessManagerIsMadeOnceAndServesTheArchetypeM
   EXPECT_NE(looked->ArchetypeByName("A.used.v1"), nullptr);
   EXPECT_FALSE(ArchetypeManagerLookup()("A.nowhere.v1"));
   SetArchetypeManagerLookup(nullptr);
+
+  // A first load that fails raises, and the manager made stays.
+  ReleaseArchetypeManager();
+  UseRemote(true);
+  Main->QueueFailure([] { throw EConvertError("server down"); });
+  const std::size_t before = Sent();
+  EXPECT_THROW(ArchetypeManager(), EConvertError);
+  TRef<IQDArchetypeManager> kept = ArchetypeManager();
+  EXPECT_EQ(Sent(), before + 1) << "not made or loaded again";
+  EXPECT_EQ(kept->GetAvailableArchetypes()->GetCount(), 0);
   ReleaseArchetypeManager();
   ReleaseArchetypeStore();
 }
