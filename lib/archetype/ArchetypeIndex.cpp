@@ -28,13 +28,13 @@ bool StartsWithText(const std::string& text, const std::string& prefix) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// TIndexList
+// TQDKeywordEntries
 
-void TIndexList::Add(const std::string& filename, int infoIndex) {
-  FItems.push_back(std::make_unique<TIndexListItem>(filename, infoIndex));
+void TQDKeywordEntries::Add(const std::string& filename, int infoIndex) {
+  FItems.push_back(std::make_unique<TQDKeywordEntry>(filename, infoIndex));
 }
 
-const TIndexListItem& TIndexList::GetItem(int index) const {
+const TQDKeywordEntry& TQDKeywordEntries::GetItem(int index) const {
   if (index < 0 || index >= Count()) RaiseIndexListError(index);
   return *FItems[static_cast<std::size_t>(index)];
 }
@@ -49,7 +49,7 @@ TQDIndexList::TQDIndexList() {
 }
 
 TQDIndexList::~TQDIndexList() {
-  for (int i = 0; i < FIndex.Count(); ++i) delete static_cast<TIndexList*>(FIndex.Objects(i));
+  for (int i = 0; i < FIndex.Count(); ++i) delete static_cast<TQDKeywordEntries*>(FIndex.Objects(i));
 }
 
 TRef<IQDArchetypeInfo> TQDIndexList::GetArchetypeInfo(int index) {
@@ -69,9 +69,9 @@ void TQDIndexList::FilesForArchetypeIDs(const TStringList& archetypeIDs, TString
   }
 }
 
-const TIndexList& TQDIndexList::GetMatchingEntriesAtIndex(int index) {
+const TQDKeywordEntries& TQDIndexList::GetMatchingEntriesAtIndex(int index) {
   if (index < 0 || index >= FIndex.Count()) RaiseIndexListError(index);
-  return *static_cast<TIndexList*>(FIndex.Objects(index));
+  return *static_cast<TQDKeywordEntries*>(FIndex.Objects(index));
 }
 
 void TQDIndexList::AddKeyword(const std::string& keyword, const std::string& filename,
@@ -79,10 +79,10 @@ void TQDIndexList::AddKeyword(const std::string& keyword, const std::string& fil
   const std::string key = UpperCase(keyword);
   int at = 0;
   if (FIndex.Find(key, at)) {
-    static_cast<TIndexList*>(FIndex.Objects(at))->Add(filename, infoIndex);
+    static_cast<TQDKeywordEntries*>(FIndex.Objects(at))->Add(filename, infoIndex);
     return;
   }
-  auto list = std::make_unique<TIndexList>();
+  auto list = std::make_unique<TQDKeywordEntries>();
   list->Add(filename, infoIndex);
   FIndex.AddObject(key, list.get());
   list.release();
@@ -124,7 +124,7 @@ int TQDIndexList::Search(const std::string& text, std::vector<int>& matches, TSt
   while (at < FIndex.Count() && !StartsWithText(FIndex[at], search)) ++at;
   for (; at < FIndex.Count() && StartsWithText(FIndex[at], search); ++at) {
     terms.Add(FIndex[at]);
-    const TIndexList& occurrences = *static_cast<TIndexList*>(FIndex.Objects(at));
+    const TQDKeywordEntries& occurrences = *static_cast<TQDKeywordEntries*>(FIndex.Objects(at));
     for (int i = 0; i < occurrences.Count(); ++i) addMatch(occurrences.GetItem(i).InfoIndex());
   }
   for (int i = 0; i < Count(); ++i)

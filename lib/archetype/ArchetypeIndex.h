@@ -22,9 +22,9 @@ inline constexpr const char* kIndexArchetypeElement = "archetype";
 inline constexpr const char* kIndexKeywordElement = "keyword";
 
 // One occurrence of a keyword: the file that holds the archetype and its position in the index.
-class TIndexListItem {
+class TQDKeywordEntry {
  public:
-  TIndexListItem(std::string filename, int infoIndex)
+  TQDKeywordEntry(std::string filename, int infoIndex)
       : FFilename(std::move(filename)), FInfoIndex(infoIndex) {}
   const std::string& Filename() const { return FFilename; }
   int InfoIndex() const { return FInfoIndex; }
@@ -35,15 +35,15 @@ class TIndexListItem {
 };
 
 // The occurrences of one keyword, in the order they were read.
-class TIndexList {
+class TQDKeywordEntries {
  public:
   void Add(const std::string& filename, int infoIndex);
   int Count() const { return static_cast<int>(FItems.size()); }
   // Raises the list's index error outside 0..Count-1.
-  const TIndexListItem& GetItem(int index) const;
+  const TQDKeywordEntry& GetItem(int index) const;
 
  private:
-  std::vector<std::unique_ptr<TIndexListItem>> FItems;
+  std::vector<std::unique_ptr<TQDKeywordEntry>> FItems;
 };
 
 class IQDIndexList : public virtual IInterface {
@@ -56,7 +56,7 @@ class IQDIndexList : public virtual IInterface {
   // that list's own look-up).
   virtual void FilesForArchetypeIDs(const TStringList& archetypeIDs, TStringList& files) = 0;
   // The occurrences of the keyword at that position of the sorted keyword index.
-  virtual const TIndexList& GetMatchingEntriesAtIndex(int index) = 0;
+  virtual const TQDKeywordEntries& GetMatchingEntriesAtIndex(int index) = 0;
   // Appends what the document holds; nothing is cleared.
   virtual void LoadFromXML(TXMLDoc& doc) = 0;
   // Appends matching positions (keywords by prefix, then identifiers by substring, each once)
@@ -74,7 +74,7 @@ class TQDIndexList : public TebInterfacedObject, public virtual IQDIndexList {
   void AllArchetypes(TStringList& list) override;
   int Count() override { return static_cast<int>(FMasterList.size()); }
   void FilesForArchetypeIDs(const TStringList& archetypeIDs, TStringList& files) override;
-  const TIndexList& GetMatchingEntriesAtIndex(int index) override;
+  const TQDKeywordEntries& GetMatchingEntriesAtIndex(int index) override;
   void LoadFromXML(TXMLDoc& doc) override;
   int Search(const std::string& text, std::vector<int>& matches, TStringList& terms) override;
 
@@ -84,7 +84,7 @@ class TQDIndexList : public TebInterfacedObject, public virtual IQDIndexList {
  private:
   void AddKeyword(const std::string& keyword, const std::string& filename, int infoIndex);
 
-  // Upper-case keyword -> owned TIndexList; sorted, no duplicates.
+  // Upper-case keyword -> owned TQDKeywordEntries; sorted, no duplicates.
   TStringList FIndex;
   std::vector<TRef<IQDArchetypeInfo>> FMasterList;
 };

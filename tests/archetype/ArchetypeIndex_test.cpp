@@ -56,7 +56,7 @@ TEST(ArchetypeIndexTest, ReadsFileItemsInDocumentOrderWithTheirFilesAndKeywords)
     ASSERT_NE(info->UniversalServiceID(), nullptr);
   }
   EXPECT_EQ(index->KeywordCount(), 3);
-  const TIndexList& blood = index->GetMatchingEntriesAtIndex(0);
+  const TQDKeywordEntries& blood = index->GetMatchingEntriesAtIndex(0);
   ASSERT_EQ(blood.Count(), 2);
   EXPECT_EQ(blood.GetItem(1).Filename(), "pair.xml");
   EXPECT_EQ(blood.GetItem(1).InfoIndex(), 2);
