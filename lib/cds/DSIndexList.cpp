@@ -2,6 +2,7 @@
 // the GLIF names over a tabular reply.
 #include "XML/LibxmlDocument.h"
 #include "XML/LibxmlNode.h"
+#include "archetype/QDArchetypeManagerClasses.h"
 #include "cds/DSObjectRepository.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
@@ -33,8 +34,6 @@ std::string DSAfterColon(const std::string& instanceID) {
   const std::size_t colon = instanceID.find(':');
   return colon == std::string::npos ? std::string() : instanceID.substr(colon + 1);
 }
-
-constexpr const char* kArchetypeSearchList = "ArchetypeSearchList";
 
 }  // namespace
 
@@ -119,37 +118,23 @@ void TIndexList::FilteronCEList(const TRef<IHL7CEList>& ceList) {
 }
 
 void TIndexList::LoadFromXML(const std::string& xml, bool keysOnly) {
-  if (xml.empty()) return;
-  TRef<TLibXMLDoc> doc = MakeRef<TLibXMLDoc>();
-  doc->LoadFromString(xml);
-  TRef<ILibxmlNode> root = doc->Getroot();
-  if (!root) return;
-  const std::string rootName = root->GetName();
+  const std::string rootName = ReadRepositoryIndexXML(
+      xml, [&](ILibxmlNode&, ILibxmlNode& element, bool searchList) {
+        TRef<TIndexItem> item = MakeRef<TIndexItem>();
+        item->SetServerID(DSNumberOrMinusOne(element.GetAttributeByName("db_key")));
+        if (!keysOnly) {
+          item->SetInstanceID(element.GetAttributeByName(searchList ? "archetypeID" : "id"));
+          item->SetTitle(element.GetAttributeByName("title"));
+          item->SetVersion(element.GetAttributeByName("version"));
+          item->SetRevision(element.GetAttributeByName("revision"));
+          item->SetPurpose(element.GetAttributeByName("purpose"));
+          item->SetKeywords(RepositoryIndexKeywords(element));
+        }
+        FList.push_back(item);
+      });
+  if (rootName.empty()) return;
   FContentType = UpperCase(rootName.size() > 4 ? rootName.substr(0, rootName.size() - 4)
                                                : std::string());
-  const bool archetypes = rootName == kArchetypeSearchList;
-  TRef<IlibxmlIterator> children = root->GetIterator();
-  TRef<ILibxmlNode> fileItem;
-  while (children && children->Next(fileItem)) {
-    if (fileItem->GetName() != "fileItem") continue;
-    TRef<IlibxmlIterator> inner = fileItem->GetIterator();
-    TRef<ILibxmlNode> element;
-    if (!inner || !inner->Next(element) || !element) continue;
-    TRef<TIndexItem> item = MakeRef<TIndexItem>();
-    item->SetServerID(DSNumberOrMinusOne(element->GetAttributeByName("db_key")));
-    if (!keysOnly) {
-      item->SetInstanceID(element->GetAttributeByName(archetypes ? "archetypeID" : "id"));
-      item->SetTitle(element->GetAttributeByName("title"));
-      item->SetVersion(element->GetAttributeByName("version"));
-      item->SetRevision(element->GetAttributeByName("revision"));
-      item->SetPurpose(element->GetAttributeByName("purpose"));
-      TRef<IlibxmlIterator> keywords = element->GetIterator();
-      TRef<ILibxmlNode> keyword;
-      while (keywords && keywords->Next(keyword))
-        if (keyword->GetName() == "keyword") item->AddKeyword(keyword->GetValue());
-    }
-    FList.push_back(item);
-  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include "cds/CdsExceptions.h"
 #include "cds/GelloStartup.h"
+#include "cds/QDArchetypeManager.h"
 #include "core/LibraryRegistration.h"
 #include "core/ebFrame.h"
 #include "gello/Gello_rev2a_norwReduce.h"
@@ -43,6 +44,8 @@ void RegisterCDS() {
                                                     &ReleaseCDSStandardModels);
     RegisterStandardModels();
     gCDSHoldsStandardModels = true;
+    // Use-archetype elements find archetypes outside their own document through the manager.
+    InstallArchetypeManagerLookup();
   });
 }
 

@@ -219,6 +219,8 @@ class TNumericalComparison : public TMatch {
   TcADLMatchType MatchType() const override { return mtNumericalComparator; }
   std::string asHL7Match() const override;
   void WriteToXML(TXMLNode& root) const override;
+  TcADLComparator Comparator() const { return FComparator; }
+  double Value() const { return Fvalue; }
 
  private:
   TcADLComparator FComparator;

@@ -70,6 +70,8 @@ class TcADLStatement : public TADLAggregated, public ITreeDisplay {
   // Fills the child's missing parts and keeps it under its key.
   virtual int Add(std::unique_ptr<TcADLStatement> child);
   virtual TcADLStatement* Items(int index) const { return FItems.Get(index); }
+  // The child statements alone (Count also counts the entries of an embedded dADL body).
+  int ChildCount() const { return FItems.Count(); }
   // The first child under that key (letter case ignored), or none.
   TcADLStatement* FindNode(std::string_view nodeId) const;
   // The first child whose NameID is exactly `nodeName`; -1 when none.
