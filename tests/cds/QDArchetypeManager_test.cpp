@@ -183,6 +183,12 @@ TEST_F(QDArchetypeManagerTest, FetchesFromTheServerWithoutTheList) {
   Main->QueueReply(DSReply());
   EXPECT_FALSE(manager->ArchetypeByIDFromServer("A.none.v1", found));
   EXPECT_EQ(found->count(), 0);
+
+  Main->QueueReply(DSReply("RDT|31\r"));
+  EXPECT_EQ(manager->ArchetypePrimaryKey("template:a.direct.v1"), "31");
+  EXPECT_EQ(LastSent(*Main).Field(1, 11), "TEMPLATE:A.DIRECT.V1");
+  Main->QueueReply(DSReply());
+  EXPECT_EQ(manager->ArchetypePrimaryKey("x"), "0") << "no key";
 }
 
 TEST_F(QDArchetypeManagerTest, UploadsADocumentAsAMasterFileNotification) {
