@@ -44,7 +44,9 @@ TQDArchetypeItem::TQDArchetypeItem() : FUniversalServiceID(MakeRef<TDefaultCE>()
 
 TQDArchetypeItem::~TQDArchetypeItem() = default;
 
-TRef<IHL7CE> TQDArchetypeItem::GetUniversalServiceID() { return FUniversalServiceID; }
+TRef<IHL7CE> TQDArchetypeItem::GetUniversalServiceID() {
+  return FUniversalServiceID;
+}
 
 void TQDArchetypeItem::SetUniversalServiceID(const TRef<IHL7CE>& value) {
   FUniversalServiceID = value;
@@ -162,18 +164,18 @@ TStringList RepositoryIndexKeywords(ILibxmlNode& element) {
 }
 
 void TQDArchetypeList::LoadFromXML(const std::string& xmlSource) {
-  ReadRepositoryIndexXML(xmlSource, [this](ILibxmlNode& fileItem, ILibxmlNode& element,
-                                           bool searchList) {
-    TRef<TQDArchetypeItem> item = MakeRef<TQDArchetypeItem>();
-    item->SetFilename(fileItem.GetAttributeByName("filename"));
-    item->SetArchetypeID(element.GetAttributeByName(searchList ? "archetypeID" : "id"));
-    item->SetTitle(element.GetAttributeByName("title"));
-    item->SetVersion(element.GetAttributeByName("version"));
-    item->SetRevision(element.GetAttributeByName("revision"));
-    item->SetPurpose(element.GetAttributeByName("purpose"));
-    item->SetKeywords(RepositoryIndexKeywords(element));
-    Add(item);
-  });
+  ReadRepositoryIndexXML(
+      xmlSource, [this](ILibxmlNode& fileItem, ILibxmlNode& element, bool searchList) {
+        TRef<TQDArchetypeItem> item = MakeRef<TQDArchetypeItem>();
+        item->SetFilename(fileItem.GetAttributeByName("filename"));
+        item->SetArchetypeID(element.GetAttributeByName(searchList ? "archetypeID" : "id"));
+        item->SetTitle(element.GetAttributeByName("title"));
+        item->SetVersion(element.GetAttributeByName("version"));
+        item->SetRevision(element.GetAttributeByName("revision"));
+        item->SetPurpose(element.GetAttributeByName("purpose"));
+        item->SetKeywords(RepositoryIndexKeywords(element));
+        Add(item);
+      });
 }
 
 void TQDArchetypeList::LoadFromJSON(const TRef<IJSONText>& json) {

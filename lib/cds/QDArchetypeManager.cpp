@@ -34,7 +34,9 @@ bool QDUseRemoteRepository() {
   return FrameworkConfig()->ArchetypeConfig()->GetUseRemoteRepository();
 }
 
-TRef<IArchetypeCollection> QDNewCollection() { return TArchetypeCollection::Create(); }
+TRef<IArchetypeCollection> QDNewCollection() {
+  return TArchetypeCollection::Create();
+}
 
 // The process-wide manager: published once made, dropped by ReleaseArchetypeManager.
 std::mutex gQDManagerHolderMutex;
@@ -56,7 +58,9 @@ TRef<IQDArchetypeList> TQDArchetypeManager::GetAvailableArchetypes() {
   return FAvailableArchetypes;
 }
 
-TRef<IQDADLManager> TQDArchetypeManager::GetStoredArchetypes() { return FStoredArchetypes; }
+TRef<IQDADLManager> TQDArchetypeManager::GetStoredArchetypes() {
+  return FStoredArchetypes;
+}
 
 void TQDArchetypeManager::LoadArchetypes(bool forceRemote) {
   FAvailableArchetypes->Clear();
@@ -193,7 +197,8 @@ std::int32_t TQDArchetypeManager::Upload(IQDArchetypeItem& item) {
 }
 
 std::int32_t TQDArchetypeManager::SaveArchetype(const std::string& archetypeID) {
-  TRef<IQDArchetypeItem> item = FAvailableArchetypes->GetItems(FAvailableArchetypes->IndexByID(archetypeID));
+  TRef<IQDArchetypeItem> item =
+      FAvailableArchetypes->GetItems(FAvailableArchetypes->IndexByID(archetypeID));
   return Upload(*item);
 }
 
@@ -237,7 +242,8 @@ void TQDArchetypeManager::RefreshArchetypes() {
   for (const std::string& archetypeID : outdated) {
     if (!FetchContent(archetypeID)) continue;
     TRef<IArchetypeCollection> fetched = QDNewCollection();
-    fetched->LoadFromString(FAvailableArchetypes->ItemByID(archetypeID)->GetContent(), std::string());
+    fetched->LoadFromString(FAvailableArchetypes->ItemByID(archetypeID)->GetContent(),
+                            std::string());
     FStoredArchetypes->AddQDArchetype(fetched, true);
   }
 }

@@ -55,7 +55,8 @@ TEST_F(QDArchetypeListTest, ReadsTheIndexXMLUnderEitherRoot) {
        " title=\"BP\" version=\"2\" revision=\"5\" purpose=\"P\"><keyword>bp</keyword>"
        "<other>x</other><keyword>pressure</keyword></a></fileItem></ArchetypeSearchList>",
        "A.bp.v1", "bp,pressure"},
-      {"any other root takes id", "<TEMPLATEList><fileItem><t id=\"T.one\" archetypeID=\"no\"/>"
+      {"any other root takes id",
+       "<TEMPLATEList><fileItem><t id=\"T.one\" archetypeID=\"no\"/>"
        "</fileItem><fileItem><t id=\"T.two\"/></fileItem></TEMPLATEList>",
        "T.one,T.two", ""},
       {"a fileItem without an element and other children add nothing",
@@ -71,8 +72,7 @@ TEST_F(QDArchetypeListTest, ReadsTheIndexXMLUnderEitherRoot) {
     list.LoadFromXML(test.XML);
     EXPECT_EQ(QDListIDs(list), std::string("kept") + (*test.IDs ? "," : "") + test.IDs)
         << "the loader appends";
-    if (list.GetCount() > 1)
-      EXPECT_EQ(QDJoinLines(list.GetItems(1)->GetKeywords()), test.Keywords);
+    if (list.GetCount() > 1) EXPECT_EQ(QDJoinLines(list.GetItems(1)->GetKeywords()), test.Keywords);
   }
 
   TQDArchetypeList list;
@@ -119,8 +119,7 @@ TEST_F(QDArchetypeListTest, TitlesSortTheListByServiceCodeText) {
       << "ordinal, case-sensitive order of the code texts";
   EXPECT_EQ(QDListIDs(list), "A.a,C.c,B.b") << "reading the titles reorders the list";
   EXPECT_EQ(list.IndexByID("C.C"), 1);
-  EXPECT_EQ(QDJoinLines(list.GetContainedArchetypes()), "A.a,C.c,B.b")
-      << "rebuilt on every read";
+  EXPECT_EQ(QDJoinLines(list.GetContainedArchetypes()), "A.a,C.c,B.b") << "rebuilt on every read";
 }
 
 TEST_F(QDArchetypeListTest, LooksItemsUpByIdentifier) {
@@ -149,7 +148,7 @@ TEST_F(QDArchetypeListTest, ComparesVersionsThenRevisions) {
     bool Newer;
   };
   const TNewerCase cases[] = {
-      {"2", "0", "3", "5", false}, {"2", "5", "2", "4", true}, {"2", "4", "2", "4", false},
+      {"2", "0", "3", "5", false},  {"2", "5", "2", "4", true}, {"2", "4", "2", "4", false},
       {"10", "0", "9", "99", true}, {"3", "0", "2", "9", true},
   };
   for (const TNewerCase& test : cases) {

@@ -47,20 +47,34 @@ std::string QDMField(const std::string& text) {
   std::string field;
   for (char c : text) {
     switch (c) {
-      case '\r': case '\n': break;
-      case '\\': field += "\\E\\"; break;
-      case '|': field += "\\F\\"; break;
-      case '^': field += "\\S\\"; break;
-      case '&': field += "\\T\\"; break;
-      case '~': field += "\\R\\"; break;
-      default: field += c;
+      case '\r':
+      case '\n':
+        break;
+      case '\\':
+        field += "\\E\\";
+        break;
+      case '|':
+        field += "\\F\\";
+        break;
+      case '^':
+        field += "\\S\\";
+        break;
+      case '&':
+        field += "\\T\\";
+        break;
+      case '~':
+        field += "\\R\\";
+        break;
+      default:
+        field += c;
     }
   }
   return field;
 }
 
 std::string QDMIndexReply(const std::string& fileItems) {
-  return DSReply("RDT|TEMPLATE|" + QDMField("<TEMPLATEList>" + fileItems + "</TEMPLATEList>") + "\r");
+  return DSReply("RDT|TEMPLATE|" + QDMField("<TEMPLATEList>" + fileItems + "</TEMPLATEList>") +
+                 "\r");
 }
 
 std::string QDMFileItem(const std::string& id, const std::string& version,
@@ -87,9 +101,7 @@ class QDArchetypeManagerTest : public TDSRepositoryTest {
     Store = nullptr;
     TDSRepositoryTest::TearDown();
   }
-  void UseRemote(bool on) {
-    FrameworkConfig()->ArchetypeConfig()->SetUseRemoteRepository(on);
-  }
+  void UseRemote(bool on) { FrameworkConfig()->ArchetypeConfig()->SetUseRemoteRepository(on); }
   TRef<TQDArchetypeManager> MakeManager() { return MakeRef<TQDArchetypeManager>(Store); }
   std::size_t Sent() const { return Main->Requests().size(); }
   std::vector<std::string> CacheFiles() const {
@@ -112,7 +124,8 @@ TEST_F(QDArchetypeManagerTest, ListsWhatTheServerOffersOnlyWhenAskedOrRemote) {
   EXPECT_EQ(list.Count(), 1) << "remote off, not forced: nothing is listed";
   EXPECT_EQ(Sent(), 0u);
 
-  Main->QueueReply(QDMIndexReply(QDMFileItem("A.one.v1", "1", "0") + QDMFileItem("A.two.v1", "2", "3")));
+  Main->QueueReply(
+      QDMIndexReply(QDMFileItem("A.one.v1", "1", "0") + QDMFileItem("A.two.v1", "2", "3")));
   manager->ArchetypeList(list, true);
   ASSERT_EQ(list.Count(), 3);
   EXPECT_EQ(list[1], "A.one.v1");
@@ -183,6 +196,12 @@ TEST_F(QDArchetypeManagerTest, FetchesFromTheServerWithoutTheList) {
   Main->QueueReply(DSReply());
   EXPECT_FALSE(manager->ArchetypeByIDFromServer("A.none.v1", found));
   EXPECT_EQ(found->count(), 0);
+
+  Main->QueueReply(DSReply("RDT|31\r"));
+  EXPECT_EQ(manager->ArchetypePrimaryKey("template:a.direct.v1"), "31");
+  EXPECT_EQ(LastSent(*Main).Field(1, 11), "TEMPLATE:A.DIRECT.V1");
+  Main->QueueReply(DSReply());
+  EXPECT_EQ(manager->ArchetypePrimaryKey("x"), "0") << "no key";
 }
 
 TEST_F(QDArchetypeManagerTest, UploadsADocumentAsAMasterFileNotification) {
@@ -286,8 +305,8 @@ TEST_F(QDArchetypeManagerTest, RefreshReplacesOutdatedAndDropsUnofferedArchetype
   Store->AddQDArchetype(QDMDocument("A.dropped.v1", 1, "0"), true);
   Store->AddQDArchetype(QDMDocument("A.same.v1", 2, "3"), true);
   TRef<TQDArchetypeManager> manager = MakeManager();
-  Main->QueueReply(QDMIndexReply(QDMFileItem("A.old.v1", "1", "2") +
-                                 QDMFileItem("A.same.v1", "2", "3")));
+  Main->QueueReply(
+      QDMIndexReply(QDMFileItem("A.old.v1", "1", "2") + QDMFileItem("A.same.v1", "2", "3")));
   manager->LoadArchetypes(true);
   Main->QueueReply(QDMContentReply(QDMDocument("A.old.v1", 1, "2")));
   const std::size_t before = Sent();
@@ -313,8 +332,8 @@ TEST_F(QDArchetypeManagerTest, ReportsSummariesOfOfferedArchetypesWhenRemote) {
   Store->AddQDArchetype(QDMDocument("A.stored.v1", 4, "1", {"kw"}), true);
   TRef<TQDArchetypeManager> manager = MakeManager();
   UseRemote(true);
-  Main->QueueReply(QDMIndexReply(QDMFileItem("A.stored.v1", "4", "1") +
-                                 QDMFileItem("A.nowhere.v1", "1", "0")));
+  Main->QueueReply(
+      QDMIndexReply(QDMFileItem("A.stored.v1", "4", "1") + QDMFileItem("A.nowhere.v1", "1", "0")));
   Main->QueueReply(DSReply());  // no content for A.nowhere.v1
   TRef<IReportArchetypes> report = manager->ReportArchetypes("ignored");
   ASSERT_EQ(report->Count(), 1) << "an archetype found nowhere gives no summary";
