@@ -236,7 +236,7 @@ TEST_F(OpenEHRConverterTest, FlatADL11OntologyGroupsConvertAsTheNestedOnes) {
 // ---------------------------------------------------------------------------------------------
 // Leaves by match kind
 
-std::string OpenEHRClusterOf(const std::string& elements) {
+std::string OpenEHRClusterOf(const std::string& elements, const std::string& moreOntology = "") {
   return "archetype (adl_version = 1.2)\r\n"
          "    openEHR-EHR-CLUSTER.kinds.v1\r\n\r\n"
          "concept\r\n    [at0000]\r\n\r\n"
@@ -256,7 +256,8 @@ std::string OpenEHRClusterOf(const std::string& elements) {
          "                >\r\n"
          "            >\r\n"
          "        >\r\n"
-         "    >\r\n";
+         "    >\r\n" +
+         moreOntology;
 }
 
 TEST_F(OpenEHRConverterTest, LeafMatchDecidesTheElementTypeAndItsContent) {
@@ -348,6 +349,52 @@ TEST_F(OpenEHRConverterTest, AllowArchetypeSlotWritesItsIncludePattern) {
   EXPECT_EQ(allow->NodeByName("includeRegex")->ValueAsString(), "openEHR-EHR-SECTION\\..*");
   EXPECT_EQ(allow->NodeByName("excludeRegex")->ValueAsString(), "");
   ASSERT_NE(allow->NodeByName("archetypeList"), nullptr);
+}
+
+TEST_F(OpenEHRConverterTest, ConstraintDefinitionsAndBindingsKeepTheirTexts) {
+  const std::string adl = OpenEHRClusterOf(
+      "            ELEMENT[at0001] matches {\r\n"
+      "                value matches {[ac0001]}\r\n"
+      "            }\r\n",
+      "    constraint_definitions = <\r\n"
+      "        [\"en\"] = <\r\n"
+      "            items = <\r\n"
+      "                [\"ac0001\"] = <\r\n"
+      "                    text = <\"Any procedure\">\r\n"
+      "                    description = <\"A procedure from the reference set\">\r\n"
+      "                >\r\n"
+      "            >\r\n"
+      "        >\r\n"
+      "    >\r\n"
+      "    constraint_binding = <\r\n"
+      "        [\"SNOMED-CT\"] = <\r\n"
+      "            items = <\r\n"
+      "                [\"ac0001\"] = <\"subset=procedures::[71388002]\">\r\n"
+      "            >\r\n"
+      "        >\r\n"
+      "    >\r\n");
+  TXMLDoc document;
+  NewOpenEHRToXML()->ConvertADL(adl, document);
+  TXMLNode* ontology = document.Root()->NodeByName("archetype")->NodeByName("ontology");
+  std::vector<TXMLNode*> definitions =
+      ChildElements(ontology->NodeByName("constraintDefinitions"), "constraintDefinition");
+  ASSERT_EQ(definitions.size(), 1u);
+  EXPECT_EQ(definitions[0]->GetAttributeByName("language"), "en");
+  std::vector<TXMLNode*> items = ChildElements(definitions[0], "item");
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0]->GetAttributeByName("localCode"), "ac0001");
+  EXPECT_EQ(items[0]->NodeByName("text")->ValueAsString(), "Any procedure");
+  EXPECT_EQ(items[0]->NodeByName("description")->ValueAsString(), "A procedure from the reference set");
+  std::vector<TXMLNode*> terminologies =
+      ChildElements(ontology->NodeByName("constraintBindings"), "constraintBinding");
+  ASSERT_EQ(terminologies.size(), 1u);
+  EXPECT_EQ(terminologies[0]->GetAttributeByName("terminology"), "SNOMED-CT");
+  std::vector<TXMLNode*> bindings = ChildElements(terminologies[0], "binding");
+  ASSERT_EQ(bindings.size(), 1u);
+  EXPECT_EQ(bindings[0]->GetAttributeByName("localCode"), "ac0001");
+  // The query is not taken apart as a term binding's value is.
+  EXPECT_EQ(bindings[0]->NodeByName("constraint")->ValueAsString(), "subset=procedures::[71388002]");
+  EXPECT_FALSE(bindings[0]->HasAttribute("targetCode"));
 }
 
 TEST_F(OpenEHRConverterTest, BindingTargetCodeIsTheCodeAfterTheTerminology) {
