@@ -487,6 +487,36 @@ TEST_F(OpenEHRConverterTest, FailuresLeaveNoArchetypeHeld) {
   EXPECT_FALSE(untouched.HasRoot());
 }
 
+TEST_F(OpenEHRConverterTest, SubmissionDateReadsQuotedOrAsADateValue) {
+  std::string adl = ReadOpenEHRFixture("observation_bp.adl");
+  adl.replace(adl.find("<\"2024-05-06\">"), 14, "<2024-05-07>");
+  TXMLDoc document;
+  NewOpenEHRToXML()->ConvertADL(adl, document);
+  EXPECT_EQ(document.Root()->FindNode("submission")->NodeByName("date")->ValueAsString(), "2024-05-07");
+}
+
+TEST_F(OpenEHRConverterTest, ArchetypeWithoutSectionsStillGetsDescriptionAndDefinition) {
+  TRef<adl::IArchetype> archetype = MakeRef<adl::TEHRArchetype>("openEHR-EHR-CLUSTER.bare.v1");
+  TXMLDoc document;
+  NewOpenEHRToXML()->ConvertADL(archetype.get(), document);
+  TXMLNode* node = document.Root()->NodeByName("archetype");
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->NodeByName("concept")->NodeByName("identifier")->ValueAsString(),
+            "openEHR-EHR-CLUSTER.bare.v1");
+  ASSERT_NE(node->NodeByName("description"), nullptr);
+  EXPECT_EQ(node->NodeByName("description")->DOMNodeCount(), 0);
+  ASSERT_NE(node->NodeByName("definition"), nullptr);
+  EXPECT_EQ(node->NodeByName("definition")->DOMNodeCount(), 0);
+  for (const char* section :
+       {"termDefinitions", "termBindings", "constraintDefinitions", "constraintBindings"}) {
+    SCOPED_TRACE(section);
+    ASSERT_NE(node->NodeByName("ontology")->NodeByName(section), nullptr);
+  }
+  TRef<IArchetypeCollection> collection = TArchetypeCollection::Create();
+  collection->LoadFromXML(document, "bare.xml");
+  EXPECT_EQ(collection->count(), 1);
+}
+
 TEST_F(OpenEHRConverterTest, VersionThatIsNoNumberIsOne) {
   std::string adl = ReadOpenEHRFixture("observation_bp.adl");
   adl.replace(adl.find("version = <\"3\">"), 15, "version = <\"three\">");
