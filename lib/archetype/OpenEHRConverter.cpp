@@ -420,36 +420,43 @@ void TOpenEHRtoXMLNative::WriteConstraintDefinitions(TXMLNode& ontology) {
                           "constraintDefinition", *target, {"text", "description"});
 }
 
-void TOpenEHRtoXMLNative::WriteTermBindings(TXMLNode& ontology) {
-  TXMLNode* target = ontology.NodeFindOrCreate("termBindings");
-  adl::TdADL* section = FEHRArchetype->Ontology();
-  if (!section) return;
-  ForEachKeyedEntry(*section, "term_binding", [&](const std::string& terminology,
-                                                    TdADLStatement& node) {
-    TXMLNode* group = target->NodeNew("termBinding");
+namespace {
+
+// Term or constraint bindings: one group per terminology, one "binding" per code, filled by
+// `fill` from the item.
+template <class F>
+void WriteOpenEHRBindings(adl::TdADL* ontology, std::string_view section,
+                          std::string_view groupName, TXMLNode& target, F&& fill) {
+  if (!ontology) return;
+  ForEachKeyedEntry(*ontology, section, [&](const std::string& terminology, TdADLStatement& node) {
+    TXMLNode* group = target.NodeNew(groupName);
     group->AttributeAdd("terminology", terminology);
     ForEachKeyedEntry(node, "items", [&](const std::string& code, TdADLStatement& item) {
       TXMLNode* binding = group->NodeNew("binding");
       binding->AttributeAdd("localCode", code);
-      binding->AttributeAdd("targetCode", BindingTargetCode(OpenEHRValueText(item)));
+      fill(*binding, item);
     });
   });
 }
 
+}  // namespace
+
+void TOpenEHRtoXMLNative::WriteTermBindings(TXMLNode& ontology) {
+  TXMLNode* target = ontology.NodeFindOrCreate("termBindings");
+  WriteOpenEHRBindings(FEHRArchetype->Ontology(), "term_binding", "termBinding", *target,
+                       [](TXMLNode& binding, TdADLStatement& item) {
+                         binding.AttributeAdd("targetCode",
+                                              BindingTargetCode(OpenEHRValueText(item)));
+                       });
+}
+
 void TOpenEHRtoXMLNative::WriteConstraintBindings(TXMLNode& ontology) {
   TXMLNode* target = ontology.NodeFindOrCreate("constraintBindings");
-  adl::TdADL* section = FEHRArchetype->Ontology();
-  if (!section) return;
-  ForEachKeyedEntry(*section, "constraint_binding", [&](const std::string& terminology,
-                                                          TdADLStatement& node) {
-    TXMLNode* group = target->NodeNew("constraintBinding");
-    group->AttributeAdd("terminology", terminology);
-    ForEachKeyedEntry(node, "items", [&](const std::string& code, TdADLStatement& item) {
-      TXMLNode* binding = group->NodeNew("binding");
-      binding->AttributeAdd("localCode", code);
-      binding->NodeNew("constraint")->SetValueAsString(OpenEHRValueText(item));
-    });
-  });
+  // The query text as it stands.
+  WriteOpenEHRBindings(FEHRArchetype->Ontology(), "constraint_binding", "constraintBinding",
+                       *target, [](TXMLNode& binding, TdADLStatement& item) {
+                         binding.NodeNew("constraint")->SetValueAsString(OpenEHRValueText(item));
+                       });
 }
 
 std::string BindingTargetCode(const std::string& value) {
