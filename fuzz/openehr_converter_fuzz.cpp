@@ -12,6 +12,7 @@
 #include "archetype/ArchetypeCollection.h"
 #include "archetype/OpenEHRConverter.h"
 #include "archetype/adl/ADLParse.h"
+#include "archetype/adl/ADLText.h"
 #include "core/Exception.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -22,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   TRef<adl::IArchetype> archetype;
   try {
-    archetype = adl::ParseADL(text, "Autodetect");
+    // Bytes become text as the program reads an ADL file or reply.
+    archetype = adl::ParseADL(adl::DecodeADLBytes(text), "Autodetect");
   } catch (const std::exception&) {
     return 0;
   }

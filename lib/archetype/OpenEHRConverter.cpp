@@ -138,7 +138,7 @@ std::string BoolAttributeText(bool value) { return value ? "true" : "false"; }
 TRef<IOpenEHRToXML> NewOpenEHRToXML() { return MakeRef<TOpenEHRtoXMLNative>(); }
 
 void TOpenEHRtoXMLNative::ConvertADL(const std::string& adl, TXMLDoc& xmlDoc) {
-  TRef<IArchetype> archetype = adl::ParseADL(adl, kAutodetect);
+  TRef<IArchetype> archetype = adl::ParseADL(adl::DecodeADLBytes(adl), kAutodetect);
   ConvertADL(archetype.get(), xmlDoc);
 }
 

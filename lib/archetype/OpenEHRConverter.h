@@ -17,7 +17,8 @@ class TXMLNode;
 class IOpenEHRToXML : public virtual IInterface {
  public:
   // Parses the ADL text (dialect detected) and converts it into `xmlDoc`; parse errors pass on
-  // and nothing is converted.
+  // and nothing is converted. Text that is not UTF-8 reads as a file's would (byte-order mark,
+  // else Latin-1), so no stray byte reaches the document.
   virtual void ConvertADL(const std::string& adl, TXMLDoc& xmlDoc) = 0;
   // The conversion proper; a null archetype raises "Nil Archetype passed in for conversion".
   virtual void ConvertADL(adl::IArchetype* archetype, TXMLDoc& xmlDoc) = 0;

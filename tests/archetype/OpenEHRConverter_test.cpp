@@ -453,6 +453,20 @@ TEST_F(OpenEHRConverterTest, ConvertedArchetypeLoadsAsACollectionAndRoundTrips) 
   EXPECT_EQ(again->SaveToString(), written);
 }
 
+TEST_F(OpenEHRConverterTest, TextThatIsNotUTF8ReadsAsLatin1AndTheDocumentStaysUTF8) {
+  // A stray Latin-1 byte once went into the document as it was; read back, the document changed.
+  std::string adl = ReadOpenEHRFixture("observation_bp.adl");
+  const std::size_t at = adl.find("Free to use");
+  ASSERT_NE(at, std::string::npos);
+  adl[at + 4] = '\xB9';
+  TRef<IArchetypeCollection> collection = NewOpenEHRToXML()->ConvertString(adl, "test_bp.xml");
+  const std::string written = collection->SaveToString();
+  EXPECT_NE(written.find("Free\xC2\xB9to use"), std::string::npos);
+  TRef<IArchetypeCollection> again = TArchetypeCollection::Create();
+  again->LoadFromString(written, "test_bp.xml");
+  EXPECT_EQ(again->SaveToString(), written);
+}
+
 TEST_F(OpenEHRConverterTest, ConvertFileGivesTheTextOfTheConvertedDocument) {
   const std::string path =
       ::testing::TempDir() + "openehr_converter_" + std::to_string(::getpid()) + ".adl";
