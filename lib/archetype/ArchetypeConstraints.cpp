@@ -204,11 +204,14 @@ void TDomainDataType::ReadHL7DataTypes(const TXMLNode* node) {
   if (text.empty()) return;
   TConfigList pieces;
   pieces.ReadLine(text, " ");
-  FHL7Datatypes = THL7Datatypes();
+  THL7Datatypes read;
   for (int i = 0; i < pieces.Count(); ++i) {
     THL7Datatype member;
-    if (HL7DatatypeFromName(pieces[i], member)) FHL7Datatypes.Include(member);
+    if (HL7DatatypeFromName(pieces[i], member)) read.Include(member);
   }
+  // Names of no member (HL7 v2 value types such as "NM" among them) read as no names at all:
+  // the default set stays, so what is written next reads back the same.
+  if (read.Bits != 0) FHL7Datatypes = read;
 }
 
 void TDomainDataType::WriteHL7DataTypes(TXMLNode* node) const {

@@ -119,7 +119,9 @@ TEST(DomainDataTypeTable, HL7DatatypesTextsRead) {
       {"pq", {H::PQ}},
       {"   ", {H::CE}},  // blank: the default stays
       {"CE NOSUCH url", {H::CE, H::URL}},
-      {"NOSUCH", {}},
+      // No known name: the default stays, as for a blank list (an empty set is written blank).
+      {"NOSUCH", {H::CE}},
+      {"NM SN", {H::CE}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
