@@ -281,10 +281,11 @@ void T_PROPERTY_GET::execute(TGelloVM& vm) {
   TRef<IOCLAny> typed = Supports<IOCLAny>(QueryOCLInterfaceOfClass(value, *PropIntf, ResultClass));
   if (!typed) {
     TRef<IRTTIClass> type = instance->GetInstanceType();
+    const IInterface& held = *value;
     vm.LogMessage(Format(kGelloBadPropertyInterface,
                          {type ? type->QualifiedName() : std::string(), name,
                           ImplementationName(type ? type->GetInstanceImpl() : nullptr),
-                          ClassNameOf(typeid(*value))}),
+                          ClassNameOf(typeid(held))}),
                   gello_debug_log_error);
   }
   vm.Settop(std::move(typed));

@@ -14,10 +14,6 @@ namespace halyard {
 
 namespace {
 
-bool HoldsPerson(const TRef<IRelatives>& list, const TRef<IRelative>& person) {
-  return list && person && list->RelativeWithID(person->GetRelativeID());
-}
-
 bool AnyIsRelative(const TRef<IRelatives>& list, const TRef<IRelative>& relative) {
   if (!list) return false;
   for (int index = 0; index < list->GetCount(); ++index)

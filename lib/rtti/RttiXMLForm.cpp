@@ -65,8 +65,6 @@ void WriteChildList(TXMLNode* node, std::string_view name, const TRef<IRTTIEleme
   WriteListXML(list, node->NodeNew(name));
 }
 
-std::string ClassName(const TRef<IRTTIClass>& aClass) { return aClass ? aClass->GetName() : std::string(); }
-
 // kind, name, annotation, namespace URI, the namespace table, the options.
 void WriteCommon(IRTTIElement* element, TXMLNode* node) {
   node->AttributeAdd("kind", element->GetKind());

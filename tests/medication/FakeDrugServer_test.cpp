@@ -73,7 +73,7 @@ TEST(FakeDrugServer, TheSearchCatalogueAnswersByPrefixWithinTheLimits) {
   ASSERT_EQ(catalogue->Products().size(), 2000u);
   EXPECT_EQ(TFakeDrugCatalogue(2000).Products()[1999].Name, catalogue->Products()[1999].Name);
   const std::string name = catalogue->Products()[7].Name;
-  for (const std::string prefix : {name.substr(0, 3), name.substr(0, 5), name}) {
+  for (const std::string& prefix : {name.substr(0, 3), name.substr(0, 5), name}) {
     std::size_t scanned = 0;
     for (const TFakeDrug& drug : catalogue->Products()) {
       std::string lower = drug.Name;

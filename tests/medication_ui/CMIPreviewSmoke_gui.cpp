@@ -98,7 +98,7 @@ TEST_F(CMIPreviewSmokeTest, AnHTMLLeafletWithItsPictureOpensInThePrintPreview) {
   } seen;
   TModalWatch<QPrintPreviewDialog> watch([&](QPrintPreviewDialog& preview) {
     preview.resize(900, 760);
-    QTest::qWaitForWindowExposed(&preview);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&preview));
     auto* pages = preview.findChild<QPrintPreviewWidget*>();
     // The pages are laid out on the first paint; let it happen.
     QElapsedTimer painted;

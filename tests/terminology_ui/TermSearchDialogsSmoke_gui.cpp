@@ -63,7 +63,7 @@ TEST_F(TermSearchDialogsSmokeTest, ICDSearchFindsAndChoosesACode) {
       "RDT|A00|Test cholera||20000701|1|3||0|0||||1||0||||N|2|DISEASE\r"
       "RDT|A01|Test typhoid||20000701|1|3||0|0||||0||0||||N|2|DISEASE\r"
       "RDT|A02|Test rare fever||20000701|1|3||0|0||||1||1||||N|2|DISEASE\r");
-  WhenModal([this](QWidget& modal) {
+  WhenModal([](QWidget& modal) {
     auto& form = static_cast<TfrmICD10Search&>(modal);
     SearchShootAndChoose(form, *form.edSearch, *form.VST, "test", "icd10_search.png");
   });
@@ -73,7 +73,7 @@ TEST_F(TermSearchDialogsSmokeTest, ICDSearchFindsAndChoosesACode) {
 }
 
 TEST_F(TermSearchDialogsSmokeTest, SnomedSearchFindsAndChoosesAConcept) {
-  WhenModal([this](QWidget& modal) {
+  WhenModal([](QWidget& modal) {
     auto& form = static_cast<TfrmSnomedSearch&>(modal);
     SearchShootAndChoose(form, *form.edSearch, *form.VST, "heart", "snomed_search.png");
   });
@@ -112,7 +112,7 @@ TEST_F(TermSearchDialogsSmokeTest, SnomedExplorerRunsAQueryAndPicksAConcept) {
 }
 
 TEST_F(TermSearchDialogsSmokeTest, LOINCSearchFindsAndChoosesACode) {
-  WhenModal([this](QWidget& modal) {
+  WhenModal([](QWidget& modal) {
     auto& form = static_cast<TfrmLOINCSearch&>(modal);
     SearchShootAndChoose(form, *form.edSearch, *form.lvLOINC, "test", "loinc_search.png");
   });

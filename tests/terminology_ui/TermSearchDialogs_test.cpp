@@ -254,7 +254,7 @@ TEST_F(TermSearchDialogsTest, SnomedEntryPointsSetUpTheForm) {
       // The search the form runs once it is up: on a loaded machine it may take longer than a
       // moment, so wait for its rows (at most five seconds).
       QTest::qWait(20);
-      QTest::qWaitFor([&] { return TopRows(*form.VST) == entry.Rows; }, 5000);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return TopRows(*form.VST) == entry.Rows; }, 5000));
       EXPECT_EQ(form.windowTitle(), entry.Caption);
       EXPECT_EQ(!form.edSearch->isHidden(), entry.SearchBoxShown);
       EXPECT_EQ(!form.SpeedButton1->isHidden(), entry.SearchBoxShown);
