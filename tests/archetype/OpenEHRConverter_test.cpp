@@ -467,6 +467,25 @@ TEST_F(OpenEHRConverterTest, TextThatIsNotUTF8ReadsAsLatin1AndTheDocumentStaysUT
   EXPECT_EQ(again->SaveToString(), written);
 }
 
+TEST_F(OpenEHRConverterTest, AQuotedValueBrokenByACarriageReturnIsRefusedLikeOneBrokenByALineFeed) {
+  // A bare CR once passed into the document, where XML cannot carry it: the text changed the
+  // first time the document was read back. Every line end now reads as LF.
+  for (const char* brokenBy : {"\n", "\r", "\r\n"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(brokenBy)));
+    std::string adl = ReadOpenEHRFixture("observation_bp.adl");
+    const std::size_t at = adl.find("Whether a cuff was used");
+    ASSERT_NE(at, std::string::npos);
+    adl.insert(at + std::string("Whether a cuff").size(), brokenBy);
+    EXPECT_THROW(NewOpenEHRToXML()->ConvertString(adl, "test_bp.xml"), Exception);
+  }
+  // CR LF line ends elsewhere read as they always did.
+  std::string adl = ReadOpenEHRFixture("observation_bp.adl");
+  std::string crlf;
+  for (char ch : adl) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  EXPECT_EQ(NewOpenEHRToXML()->ConvertString(crlf, "test_bp.xml")->SaveToString(),
+            NewOpenEHRToXML()->ConvertString(adl, "test_bp.xml")->SaveToString());
+}
+
 TEST_F(OpenEHRConverterTest, ConvertFileGivesTheTextOfTheConvertedDocument) {
   const std::string path =
       ::testing::TempDir() + "openehr_converter_" + std::to_string(::getpid()) + ".adl";

@@ -76,7 +76,18 @@ std::string DecodeADLBytes(std::string_view bytes) {
   }
   const std::size_t nul = text.find('\0');
   if (nul != std::string::npos) text.resize(nul);
-  return text;
+  // Line ends become LF: XML cannot carry a bare CR in text, so one inside a quoted value would
+  // be lost the first time a converted archetype is written and read again.
+  std::string lines;
+  lines.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      lines += text[i];
+    } else if (i + 1 >= text.size() || text[i + 1] != '\n') {
+      lines += '\n';
+    }
+  }
+  return lines;
 }
 
 std::string PrepareADL12Text(std::string_view input) {

@@ -16,7 +16,7 @@ inline constexpr const char* kUnknownADLVersion = "Unknown ADL Version";
 
 // File bytes to UTF-8 text: a UTF-8 or UTF-16 byte-order mark chooses the encoding and is
 // dropped; without one the bytes are UTF-8 when they are valid UTF-8, else Latin-1. The text ends
-// at its first NUL.
+// at its first NUL; CR LF and a lone CR become LF.
 std::string DecodeADLBytes(std::string_view bytes);
 
 // A file's text as DecodeADLBytes makes it; raises EFOpenError or EReadError first.
