@@ -32,10 +32,6 @@ namespace {
 
 namespace net = testnet;
 
-std::string BenchGzip(const std::string& text) {
-  return DeflateForTest(text, true, Z_DEFAULT_COMPRESSION);
-}
-
 // About 200 KB of reply once compressed: variables of several kinds and a class model.
 std::string BenchRunReply() {
   std::string vars = R"("#type":"Tuple")";
@@ -80,7 +76,7 @@ struct TRemoteBenchWorld {
   net::TTlsOptions Tls;
   std::unique_ptr<net::TFakeHttpServer> Server;
   std::string Reply = BenchRunReply();
-  std::string Gzip = BenchGzip(Reply);
+  std::string Gzip = DeflateForTest(Reply, true, Z_DEFAULT_COMPRESSION);
   std::string Code = "-- " + std::string(20 * 1024, 'x') + "\n1";
   TRef<IRTTIGlobals> Caller;
   TRef<IwltCertStorage> Trust = BenchTrust();

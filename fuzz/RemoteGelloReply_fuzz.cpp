@@ -25,8 +25,6 @@ namespace {
 
 constexpr std::int64_t kFuzzReplyBound = 1024 * 1024;
 
-std::string FuzzCompress(const std::string& text, bool gzip) { return DeflateForTest(text, gzip); }
-
 // The server: a fixed models list, and the fuzzed body for the run.
 class TFuzzTransport : public TebInterfacedObject, public virtual IGelloRemoteTransport {
  public:
@@ -92,11 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       remote->Body = rest;
       break;
     case 1:
-      remote->Body = FuzzCompress(rest, true);
+      remote->Body = DeflateForTest(rest, true);
       remote->Encoding = "gzip";
       break;
     case 2:
-      remote->Body = FuzzCompress(rest, false);
+      remote->Body = DeflateForTest(rest, false);
       remote->Encoding = "deflate";
       break;
     case 3:

@@ -9,9 +9,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "hl7/HL7RegistrarFake.h"
+#include "HL7FuzzFramework.h"
 #include "hl7/IAL1Gen.h"
-#include "hl7/RegisterHL7.h"
 #include "hl7/model/Allergies.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/types/HL7Contrns.h"
@@ -20,22 +19,10 @@
 #include "medication/URxPackList.h"
 #include "medication/ebQDInteractions.h"
 #include "medication_ui/UMedicationResultSets.h"
-#include "support/TestFramework.h"
 
 using namespace halyard;
 
 namespace {
-
-void Started() {
-  static const bool started = [] {
-    TTestServices services;
-    services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
-    StartTestFramework(services);
-    RegisterHL7();
-    return true;
-  }();
-  (void)started;
-}
 
 // Packs whose codes the seeds use, and one without a "PK" code.
 TRef<TRxPackList> FuzzPacks() {
@@ -90,7 +77,7 @@ void CheckPage(const std::string& page) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Started();
+  fuzz::StartHL7FuzzFramework();
   const std::string text(reinterpret_cast<const char*>(data), size);
   static const TRef<TRxPackList> packs = FuzzPacks();
   static const TRef<IQDAllergies> allergies = FuzzAllergies();

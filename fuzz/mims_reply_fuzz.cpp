@@ -4,27 +4,14 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "hl7/HL7RegistrarFake.h"
-#include "hl7/RegisterHL7.h"
+#include "HL7FuzzFramework.h"
 #include "medication/UMIMSSeverity.h"
 #include "medication/dmMimsIntf.h"
 #include "medication/ebMIMS.h"
-#include "support/TestFramework.h"
 
 using namespace halyard;
 
 namespace {
-
-void Started() {
-  static const bool started = [] {
-    TTestServices services;
-    services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
-    StartTestFramework(services);
-    RegisterHL7();
-    return true;
-  }();
-  (void)started;
-}
 
 template <class Get>
 void Present(Get&& get) {
@@ -166,7 +153,7 @@ void ReadLists(const TRef<IMIMS_ACCESS>& access) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Started();
+  fuzz::StartHL7FuzzFramework();
   const std::string text(reinterpret_cast<const char*>(data), size);
   TRef<IMIMS_ACCESS> access;
   try {

@@ -211,7 +211,7 @@ void TDomainDataType::ReadHL7DataTypes(const TXMLNode* node) {
   }
   // Names of no member (HL7 v2 value types such as "NM" among them) read as no names at all:
   // the default set stays, so what is written next reads back the same.
-  if (read.Bits != 0) FHL7Datatypes = read;
+  if (!read.Empty()) FHL7Datatypes = read;
 }
 
 void TDomainDataType::WriteHL7DataTypes(TXMLNode* node) const {

@@ -26,7 +26,6 @@ namespace halyard {
 namespace {
 
 namespace net = testnet;
-using gelloremote::RemoteCompress;
 using gelloremote::RemoteRunReply;
 using gelloremote::RemoteVarsText;
 using gelloremote::kRemoteModelsReply;
@@ -55,7 +54,7 @@ net::THttpReply RemoteJSON(const std::string& body, const std::string& encoding 
   net::THttpReply reply = net::THttpReply::Text(status, status == 200 ? "OK" : "Server Error",
                                                 body, "application/json");
   if (!encoding.empty()) {
-    reply.Body = RemoteCompress(body, encoding == "gzip");
+    reply.Body = DeflateForTest(body, encoding == "gzip");
     reply.Headers.push_back({"Content-Encoding", encoding});
   }
   return reply;
@@ -349,7 +348,7 @@ TEST_F(GelloRemoteHTTPS, BoundsOnReplyRequestAndTime) {
   Server->On("POST", "/gello/rest/gellov2/installedmodels", {RemoteJSON(kRemoteModelsReply)});
   // A bomb: a small gzip body that inflates past 64 MB.
   net::THttpReply bomb;
-  bomb.Body = RemoteCompress(std::string(kRemoteMaxReplyBytes + 1, ' '), true);
+  bomb.Body = DeflateForTest(std::string(kRemoteMaxReplyBytes + 1, ' '), true);
   bomb.Headers.push_back({"Content-Encoding", "gzip"});
   Server->On("POST", "/gello/rest/gellov2/generic", {bomb});
   TRef<TGellov2RemoteOverHTTP> remote = NewRemote();
@@ -432,8 +431,8 @@ TEST(GelloRemoteInflation, BoundedInflation) {
     const char* Result;  // null: raises Raises
     const char* Raises;
   };
-  const std::string gz = RemoteCompress(text, true);
-  const std::string zl = RemoteCompress(text, false);
+  const std::string gz = DeflateForTest(text, true);
+  const std::string zl = DeflateForTest(text, false);
   const Case cases[] = {
       {"gzip", gz, "gzip", 5000, "ok", nullptr},
       {"deflate", zl, "deflate", 5000, "ok", nullptr},

@@ -45,11 +45,6 @@ inline TRef<IRTTIPackage> RemoteAddPackage(const TRef<IRTTIGlobals>& globals,
   return package;
 }
 
-// A zlib (or gzip) stream of `text`.
-inline std::string RemoteCompress(const std::string& text, bool gzip) {
-  return DeflateForTest(text, gzip);
-}
-
 // "name:Type=value;..." of every property of the run's variables; "<none>" without them.
 inline std::string RemoteVarsText(const TRef<IOCLTuple>& vars) {
   if (!vars) return "<none>";
