@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "collections/ebPxaPool.h"
 #include "config/RegisterConfig.h"
 #include "shell_ui/ShapedImageForm.h"
 #include "shell_ui/frmLogo.h"
@@ -41,8 +42,12 @@ class TrayFormWidgetTest : public ::testing::Test {
   }
 
   // The form reads its settings through the held configuration, which the configuration's
-  // shut-down procedure drops.
-  TUiFramework FFramework{RegisterConfig};
+  // shut-down procedure drops. A tick hands the repository update to the global pool, whose
+  // worker holds the framework: as in the program, the stop waits for it.
+  TUiFramework FFramework{[] {
+    RegisterConfig();
+    RegisterGlobalThreadPool();
+  }};
   TRecordingMainWindow FMainWindow;
 };
 
