@@ -23,7 +23,8 @@
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/StringList.h"
-#include "core/StrUtils.h"
+#include "core/StrCase.h"
+#include "core/SysUtils.h"
 #include "core/ebCommon.h"
 #include "core/ebErrorKinds.h"
 #include "core/ebFrame.h"
@@ -178,7 +179,7 @@ TArchetypePanel* CreateArchetypePanel(const std::string& className, const TArche
 // Child list
 
 TArchetypePanel* TArchetypePanelList::GetArchetypePanel(int index) const {
-  if (index < 0 || index >= Count()) throw EListError("List index out of bounds (%d)", {index});
+  if (index < 0 || index >= Count()) throw EListError(Format("List index out of bounds (%d)", {index}));
   return FPanels[static_cast<std::size_t>(index)];
 }
 
