@@ -4,6 +4,7 @@
 #include "archetype_ui/HL7FromArchetype.h"
 #include "core/Exception.h"
 #include "editing/HL7EditingModelBase.h"
+#include "hl7/HL7AssignGen.h"
 #include "hl7/HL7ClassesAssignGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/util/HL7UtilDisplay.h"
@@ -75,6 +76,18 @@ void TPRDPanelModel::ReadHL7Segment(const std::string& segmentName, const TRef<I
   TRef<IPRD> prd = Supports<IPRD>(data);
   HALYARD_ASSERT(prd, kExpectingPRD);
   FPRD = Supports<IPRD>(THL7ComboBase::SegmentHolder("PRD", prd));
+}
+
+void TPRDPanelModel::TakeEdits(const TRef<IPRD>& edited) {
+  if (!edited) return;
+  if (!FPRD) FPRD = Supports<IPRD>(THL7ComboBase::SegmentHolder("PRD"));
+  AssignXCN(Supports<IHL7XCN>(edited), Supports<IHL7XCN>(FPRD), kSegmentPanelVersion);
+  const TRef<IHL7CEList> roles = FPRD->GetRole_List();
+  for (std::int32_t index = roles->GetCount() - 1; index >= 0; --index) roles->Delete(index);
+  for (std::int32_t index = 0; index < edited->Role_count(); ++index)
+    AssignCE(edited->getRole(index), FPRD->getRole(index), kSegmentPanelVersion);
+  FPRD->setEffective_Start_Date_of_Role(edited->getEffective_Start_Date_of_Role());
+  FPRD->setEffective_End_Date_of_Role(edited->getEffective_End_Date_of_Role());
 }
 
 void TPRDPanelModel::BuildOwnResult(IQDBuildResult& engine) const {

@@ -16,7 +16,7 @@ class IPV1;
 class IQDBuildResult;
 
 inline constexpr const char* kSelectPatientCaption = "Select patient";
-inline constexpr const char* kPatientDetailsCaption = "Patient details";
+inline constexpr const char* kPIDPanelCaption = "Patient details";
 inline constexpr const char* kPV1DetailsCaption = "PV1 details here";
 inline constexpr const char* kPV1EditsCaption = "PV1 edits here";
 inline constexpr const char* kExpectingPID = "Expecting PID";
@@ -79,6 +79,9 @@ class TPRDPanelModel {
   const TRef<IPRD>& PRD() const { return FPRD; }
   // `segmentName` must be "PRD" (kExpectingPRD); `data` is copied.
   void ReadHL7Segment(const std::string& segmentName, const TRef<IInterface>& data);
+  // What the provider editor shows of a PRD (the provider, the roles, the dates the roles start
+  // and end) taken from `edited` into the held copy; its other fields stay as received.
+  void TakeEdits(const TRef<IPRD>& edited);
   // Appends the held PRD to the model's providers (nothing when none was read).
   void BuildOwnResult(IQDBuildResult& engine) const;
 

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include "archetype_ui/ArchetypePanel.h"
+#include "archetype_ui/ArchetypeSegmentPanels.h"
 #include "core/LibraryRegistration.h"
 
 // Outside the namespace, as Qt's resource initialiser asks.
@@ -21,6 +22,10 @@ void RegisterArchetypeUI() {
     InitArchetypeUIResources();
     RegisterArchetypePanelUnit();
     // The panel classes, one line each.
+    RegisterArchetypePanelClass<TPIDPanel>(kPIDPanelClass);
+    RegisterArchetypePanelClass<TPV1Panel>(kPV1PanelClass);
+    RegisterArchetypePanelClass<TPRDHost>(kPRDHostClass);
+    RegisterArchetypePanelClass<TPRDPanel>(kPRDPanelClass);
   });
 }
 
