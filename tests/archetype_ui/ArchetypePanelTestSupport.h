@@ -34,6 +34,7 @@ class TTestElementPanel : public TArchetypePanel {
  public:
   explicit TTestElementPanel(const TArchetypePanelArgs& args) : TArchetypePanel(args) {
     ControlPanel()->resize(ControlPanel()->width(), 21);
+    UpdateSizeFromChild();
   }
 
   TRef<IOCLAny> GetOCLValue() override {
@@ -78,6 +79,7 @@ class TTestGroupPanel : public TTestElementPanel {
  public:
   explicit TTestGroupPanel(const TArchetypePanelArgs& args) : TTestElementPanel(args) {
     ControlPanel()->resize(ControlPanel()->width(), 1);
+    UpdateSizeFromChild();
   }
   void ReadDataGroup(TDataGroup* group) override {
     TArchetypePanel::ReadDataGroup(group);
