@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "ArchetypePanelTestSupport.h"
+#include "archetype/ArchetypedMessageReader.h"
 #include "archetype_ui/ArchetypeBroadcast.h"
 #include "archetype_ui/HL7FromArchetype.h"
 #include "connection/HL7MonitorIntf.h"
 #include "core/Exception.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/HL7MsgTran.h"
 #include "support/TestHelpers.h"
 #include "ui/ClientErrHnd.h"
 #include "vmr/GelloDebug.h"
@@ -336,6 +339,58 @@ TEST_F(PropagationTest, RealRulesReadThePanels) {
   plain->Type(5);
   PanelOf(Source)->Type(1);
   EXPECT_TRUE(plain->Visible());
+}
+
+TEST_F(PropagationTest, AReceivedResultFillsThePanelsByPosition) {
+  Build();
+  THL7ComboBase container;
+  container.LoadFromString(
+      "MSH|^~\\&|A|B|C|D|20250101||ORU^R01|1|P|2.3.1\rOBR|1||F1|60572-5^VMR^LN|||20240101\r"
+      "OBX|1|RP|60572-5^Panels^LN|1|" + std::string(kPanelsArchetypeID) + "^HALYARD^TEXT^Octet-stream\r"
+      "OBX|2|NM|X^Count^L|1.1.1|5||||||F|||20240102\r"
+      "OBX|3|NM|X^Sub^L|1.3|7\r");
+  TArchetypedMessageReader reader;
+  reader.ReadHL7Message(container.HL7Decoder());
+  // MSH, then the OBR with the archetype's root OBX.
+  TArchetypeNode* root = reader.GetNode(0)->GetChild(0);
+  ASSERT_EQ(root->GetSegmentName(), "OBX");
+
+  TTestGroupPanel* archetypeRoot = PanelOf<TTestGroupPanel>(Root);
+  archetypeRoot->SetHL7DataChanged(true);
+  PanelOf(Plain)->SetHaveExistingData(true);
+  archetypeRoot->ReadHL7data(root);
+  EXPECT_FALSE(archetypeRoot->HL7DataChanged());
+  EXPECT_TRUE(archetypeRoot->HaveExistingData());
+  // A structural gap holds no value; the OBX in it does, with its observation time.
+  EXPECT_FALSE(PanelOf<TTestGroupPanel>(First)->HaveExistingData());
+  EXPECT_TRUE(PanelOf(Source)->HaveExistingData());
+  EXPECT_EQ(PanelOf(Source)->ObservationDateTime(), "20240102");
+  EXPECT_TRUE(PanelOf(Subscriber)->HaveExistingData());
+  // A panel no node reaches keeps its state; reading never reports a change.
+  EXPECT_TRUE(PanelOf(Plain)->HaveExistingData());
+  EXPECT_FALSE(PanelOf(Other)->HaveExistingData());
+  EXPECT_FALSE(Controller.DataChanged());
+
+  archetypeRoot->ProcessBroadcast(TBroadcastType::btUpdate, kResetEdit, {}, "");
+  EXPECT_FALSE(PanelOf(Source)->HaveExistingData());
+  EXPECT_FALSE(PanelOf(Plain)->HaveExistingData());
+}
+
+TEST_F(PropagationTest, EnteringAPanelTellsItsAncestorsAndUnfoldsThem) {
+  Build();
+  auto* cluster = PanelOf<TTestGroupPanel>(First);
+  TArchetypePanel* archetypeRoot = PanelOf<TTestGroupPanel>(Root);
+  archetypeRoot->SetPanelClassName(kSectionHeaderPanelClass);
+  const int open = cluster->height();
+  cluster->SetCollapsed(true);
+  PanelOf(Source)->PanelEnter();
+  EXPECT_EQ(cluster->ChildFocusedPanel(), PanelOf(Source));
+  EXPECT_EQ(archetypeRoot->ChildFocusedPanel(), cluster);
+  EXPECT_EQ(Top->ChildFocusedPanel(), Top->PanelList().GetArchetypePanel(0));
+  EXPECT_TRUE(archetypeRoot->Highlighted());
+  EXPECT_FALSE(cluster->Collapsed());
+  EXPECT_EQ(cluster->height(), open);
+  EXPECT_EQ(Controller.UpdateCount(), 0);
 }
 
 }  // namespace
