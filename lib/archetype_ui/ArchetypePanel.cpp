@@ -693,24 +693,21 @@ void TArchetypePanel::PanelExit() {
   }
 }
 
-bool TArchetypePanel::EnableAdd(const std::function<void()>& event) {
-  if (FControlPanel->height() > 1) {
-    FToolsPanel->EnableAdd(event);
-    return true;
-  }
-  for (TArchetypePanel* child : FPanelList) {
-    if (child->FVisible && child->EnableAdd(event)) return true;
-  }
-  return false;
-}
+bool TArchetypePanel::EnableAdd(const std::function<void()>& event) { return RouteTool(true, event); }
 
-bool TArchetypePanel::EnableDel(const std::function<void()>& event) {
+bool TArchetypePanel::EnableDel(const std::function<void()>& event) { return RouteTool(false, event); }
+
+bool TArchetypePanel::RouteTool(bool add, const std::function<void()>& event) {
   if (FControlPanel->height() > 1) {
-    FToolsPanel->EnableDel(event);
+    if (add) {
+      FToolsPanel->EnableAdd(event);
+    } else {
+      FToolsPanel->EnableDel(event);
+    }
     return true;
   }
   for (TArchetypePanel* child : FPanelList) {
-    if (child->FVisible && child->EnableDel(event)) return true;
+    if (child->FVisible && child->RouteTool(add, event)) return true;
   }
   return false;
 }

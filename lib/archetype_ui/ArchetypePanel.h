@@ -324,6 +324,9 @@ class TArchetypePanel : public QWidget, public HL7_v2_VMR_V1::TArchetypeDataBase
   std::intptr_t OpenDebugEntry(const char* hookName, const std::string& gelloSource);
   void AddToDebugEntry(std::intptr_t logID, const std::string& text);
   std::string MyPathPart() const;
+  // The add (or delete) button to the first panel, this one or a visible descendant, that shows
+  // tools.
+  bool RouteTool(bool add, const std::function<void()>& event);
 
   bool FBubbleEventUp = false;
   TRef<IOCLAny> FCachedOCLValue;
