@@ -680,7 +680,8 @@ void TArchetypePanel::PanelEnter() {
   try {
     if (TRef<IStatusManager> status = Framework()->StatusManager())
       status->SetStatusText(help, kHelpTextStatusCode);
-  } catch (const EFrameworkShutdown&) {
+  } catch (const Exception&) {
+    // The help line is a courtesy: a framework without a status manager shows none.
   }
 }
 
@@ -689,7 +690,8 @@ void TArchetypePanel::PanelExit() {
   try {
     if (TRef<IStatusManager> status = Framework()->StatusManager())
       status->SetStatusText(std::string(), kHelpTextStatusCode);
-  } catch (const EFrameworkShutdown&) {
+  } catch (const Exception&) {
+    // The help line is a courtesy: a framework without a status manager shows none.
   }
 }
 

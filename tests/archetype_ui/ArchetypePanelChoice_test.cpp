@@ -157,6 +157,16 @@ TEST_F(PanelChoiceTest, PanelsAreMadeByRegisteredNameOnly) {
   }
 }
 
+TEST_F(PanelChoiceTest, APanelWithoutAControllerIsAProgrammingError) {
+  TTestElementPanel panel({Box, nullptr, Box, nullptr});
+  ExpectRaisesPrefix<EAssertionFailed>([&] { panel.Controller(); }, kControllerIsNil);
+  TDataElement* element = Element(Root, "at0001");
+  panel.ReadDataElement(element);
+  EXPECT_EQ(panel.DataItem(), element);
+  EXPECT_THROW(panel.ReadDataElement(nullptr), EAssertionFailed);
+  EXPECT_THROW(panel.ReadDataGroup(nullptr), EAssertionFailed);
+}
+
 TEST_F(PanelChoiceTest, ChildListAndToolsRouting) {
   TArchetypePanelList list;
   EXPECT_EQ(list.TotalHeight(), 1);
