@@ -6,6 +6,7 @@
 #include "archetype/adl/ADLOntology.h"
 #include "archetype/adl/ADLcADL.h"
 #include "core/DateUtils.h"
+#include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/ebLogIntf.h"
 #include "core/ebFrame.h"
@@ -352,10 +353,15 @@ void THL7toADL::AddOBXAsDataElement(IOBX& obx) {
 
 std::string THL7toADL::AuthorLine() const {
   if (!FAuthor.empty()) return FAuthor;
-  TRef<IFramework> framework = Framework();
-  TRef<IebLogin> login = framework ? framework->Security() : nullptr;
-  // Only a user already logged in: asking for the name would otherwise bring up the log-in.
-  return login && login->GetActive() ? login->CurrentUser() : std::string();
+  try {
+    TRef<IFramework> framework = Framework();
+    TRef<IebLogin> login = framework ? framework->Security() : nullptr;
+    // Only a user already logged in: asking for the name would otherwise bring up the log-in.
+    return login && login->GetActive() ? login->CurrentUser() : std::string();
+  } catch (const Exception&) {
+    // A program without a log-in service has no user to name.
+    return {};
+  }
 }
 
 void THL7toADL::AddArchetypeHeader() {
