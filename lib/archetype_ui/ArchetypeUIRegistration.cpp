@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include "archetype_ui/ArchetypePanel.h"
+#include "archetype_ui/FHL7ToADL.h"
 #include "core/LibraryRegistration.h"
 
 // Outside the namespace, as Qt's resource initialiser asks.
@@ -20,6 +21,8 @@ void RegisterArchetypeUI() {
   gArchetypeUIRegistration.Register([] {
     InitArchetypeUIResources();
     RegisterArchetypePanelUnit();
+    // The SNOMED browser's "HL7 to ADL" opens the HL7-to-ADL form.
+    InstallHL7ToADLForm();
     // The panel classes, one line each.
   });
 }

@@ -1,7 +1,6 @@
 #include "archetype_ui/FArchetypeView.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QStatusBar>
 #include <QStyle>
@@ -9,6 +8,7 @@
 #include <QTreeView>
 
 #include "Ldap_ui/QtFormGeometry.h"
+#include "archetype_ui/ArchetypeToolWidgets.h"
 #include "core/UserMessages.h"
 #include "core/ebFrame.h"
 #include "core/ebStorageIntf.h"
@@ -25,14 +25,6 @@ TArchetypeAboutBoxRunner& AboutBoxRunner() {
   return runner;
 }
 
-QAction* NewViewAction(QWidget* owner, const char* caption, const char* hint,
-                       QStyle::StandardPixmap icon) {
-  auto* action = new QAction(owner->style()->standardIcon(icon), QString::fromLatin1(caption), owner);
-  action->setToolTip(QString::fromLatin1(hint));
-  action->setStatusTip(QString::fromLatin1(hint));
-  return action;
-}
-
 }  // namespace
 
 void SetArchetypeAboutBoxRunner(TArchetypeAboutBoxRunner runner) {
@@ -47,12 +39,12 @@ TfrmArchetypeView::TfrmArchetypeView(QWidget* parent, const std::string& fileToO
 
   tbMain = addToolBar(QStringLiteral("Main"));
   tbMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  actExit = NewViewAction(this, kActExitCaption, kActExitHint, QStyle::SP_DialogCloseButton);
-  actRead = NewViewAction(this, kActReadCaption, kActReadHint, QStyle::SP_DialogOpenButton);
-  actClear = NewViewAction(this, kActClearCaption, kActClearHint, QStyle::SP_DialogResetButton);
+  actExit = NewToolAction(this, kActExitCaption, kActExitHint, QStyle::SP_DialogCloseButton);
+  actRead = NewToolAction(this, kActReadCaption, kActReadHint, QStyle::SP_DialogOpenButton);
+  actClear = NewToolAction(this, kActClearCaption, kActClearHint, QStyle::SP_DialogResetButton);
   actTestMemory =
-      NewViewAction(this, kActTestMemoryCaption, kActTestMemoryHint, QStyle::SP_BrowserReload);
-  actAbout = NewViewAction(this, kActAboutCaption, kActAboutHint, QStyle::SP_MessageBoxInformation);
+      NewToolAction(this, kActTestMemoryCaption, kActTestMemoryHint, QStyle::SP_BrowserReload);
+  actAbout = NewToolAction(this, kActAboutCaption, kActAboutHint, QStyle::SP_MessageBoxInformation);
   actExpandAll = new QAction(QString::fromLatin1(kActExpandAllCaption), this);
   tbMain->addActions({actExit, actRead, actClear, actTestMemory, actAbout});
 
@@ -69,13 +61,8 @@ TfrmArchetypeView::TfrmArchetypeView(QWidget* parent, const std::string& fileToO
   sbTerminology = statusBar();
   sbTerminology->showMessage(QString::fromLatin1(kArchetypeViewStatus));
 
-  FPresenter.ChooseArchetypeFile = [this](std::string& fileName) {
-    const QString chosen = QFileDialog::getOpenFileName(
-        this, QString::fromLatin1(kActReadHint), QString(), QString::fromLatin1(kArchetypeFileFilter));
-    if (chosen.isEmpty()) return false;
-    fileName = chosen.toStdString();
-    return true;
-  };
+  FPresenter.ChooseArchetypeFile =
+      ToolFileChooser(this, kActReadHint, kArchetypeFileFilter, false);
   FPresenter.OnCaption = [this](const std::string& caption) {
     setWindowTitle(QString::fromUtf8(caption.data(), static_cast<int>(caption.size())));
   };

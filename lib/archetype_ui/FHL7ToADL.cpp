@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "Ldap_ui/QtFormGeometry.h"
+#include "archetype_ui/ArchetypeToolWidgets.h"
 #include "archetype_ui/FArchetypeView.h"
 #include "core/ebFrame.h"
 #include "core/ebStorageIntf.h"
@@ -36,13 +36,6 @@ QString MemoText(const std::string& text) {
   return shown;
 }
 
-QAction* NewAction(QWidget* owner, const char* caption, const char* hint, QStyle::StandardPixmap icon) {
-  auto* action = new QAction(owner->style()->standardIcon(icon), QString::fromLatin1(caption), owner);
-  action->setToolTip(QString::fromLatin1(hint));
-  action->setStatusTip(QString::fromLatin1(hint));
-  return action;
-}
-
 }  // namespace
 
 TfrmHL72ADL::TfrmHL72ADL(QWidget* parent) : QDialog(parent) {
@@ -52,10 +45,10 @@ TfrmHL72ADL::TfrmHL72ADL(QWidget* parent) : QDialog(parent) {
 
   tbMain = new QToolBar(this);
   tbMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  actLoad = NewAction(this, kActLoadCaption, kActLoadHint, QStyle::SP_DialogOpenButton);
-  actGenerate = NewAction(this, kActGenerateCaption, kActGenerateHint, QStyle::SP_MediaPlay);
-  actSave = NewAction(this, kActSaveCaption, kActSaveHint, QStyle::SP_DialogSaveButton);
-  actShow = NewAction(this, kActShowCaption, kActShowHint, QStyle::SP_FileDialogDetailedView);
+  actLoad = NewToolAction(this, kActLoadCaption, kActLoadHint, QStyle::SP_DialogOpenButton);
+  actGenerate = NewToolAction(this, kActGenerateCaption, kActGenerateHint, QStyle::SP_MediaPlay);
+  actSave = NewToolAction(this, kActSaveCaption, kActSaveHint, QStyle::SP_DialogSaveButton);
+  actShow = NewToolAction(this, kActShowCaption, kActShowHint, QStyle::SP_FileDialogDetailedView);
   tbMain->addActions({actLoad, actGenerate, actSave, actShow});
 
   cbReport = new QComboBox(this);
@@ -78,20 +71,8 @@ TfrmHL72ADL::TfrmHL72ADL(QWidget* parent) : QDialog(parent) {
   layout->addLayout(reportRow);
   layout->addWidget(pcMain, 1);
 
-  FPresenter.ChooseHL7File = [this](std::string& fileName) {
-    const QString chosen = QFileDialog::getOpenFileName(this, QString::fromLatin1(kActLoadHint),
-                                                        QString(), QString::fromLatin1(kHL7FileFilter));
-    if (chosen.isEmpty()) return false;
-    fileName = chosen.toStdString();
-    return true;
-  };
-  FPresenter.ChooseSaveFile = [this](std::string& fileName) {
-    const QString chosen = QFileDialog::getSaveFileName(this, QString::fromLatin1(kActSaveHint),
-                                                        QString(), QString::fromLatin1(kADLFileFilter));
-    if (chosen.isEmpty()) return false;
-    fileName = chosen.toStdString();
-    return true;
-  };
+  FPresenter.ChooseHL7File = ToolFileChooser(this, kActLoadHint, kHL7FileFilter, false);
+  FPresenter.ChooseSaveFile = ToolFileChooser(this, kActSaveHint, kADLFileFilter, true);
   FPresenter.ShowArchetype = [](const TRef<adl::IArchetype>& archetype) {
     TfrmArchetypeView::ShowArchetype(archetype);
   };

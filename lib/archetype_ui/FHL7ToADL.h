@@ -43,5 +43,7 @@ class TfrmHL72ADL : public QDialog {
 
 // Opens the HL7-to-ADL form modally over `owner` (the SNOMED browser's "HL7 to ADL").
 void RunHL7ToADLForm(QWidget* owner);
+// Makes RunHL7ToADLForm the SNOMED browser's "HL7 to ADL" (HL7ToADLSeam.cpp).
+void InstallHL7ToADLForm();
 
 }  // namespace halyard
