@@ -63,13 +63,18 @@ std::vector<std::unique_ptr<TArchetypeTreeModel::TNode>>& TArchetypeTreeModel::C
     TNode& node) const {
   if (!node.ChildrenMade) {
     node.ChildrenMade = true;
-    const int count = node.Item ? node.Item->Count() : 0;
-    for (int i = 0; i < count; ++i) {
-      auto child = std::make_unique<TNode>();
-      child->Item = TRef<adl::ITreeDisplay>(node.Item->GetTreeItems(i));
-      child->Parent = &node;
-      child->Row = i;
-      node.Children.push_back(std::move(child));
+    // The view asks from inside Qt's event handling, where nothing may be thrown: an item that
+    // fails to give its children shows those it gave.
+    try {
+      const int count = node.Item ? node.Item->Count() : 0;
+      for (int i = 0; i < count; ++i) {
+        auto child = std::make_unique<TNode>();
+        child->Item = TRef<adl::ITreeDisplay>(node.Item->GetTreeItems(i));
+        child->Parent = &node;
+        child->Row = i;
+        node.Children.push_back(std::move(child));
+      }
+    } catch (const std::exception&) {
     }
   }
   return node.Children;
@@ -106,15 +111,24 @@ bool TArchetypeTreeModel::hasChildren(const QModelIndex& parent) const {
   TNode* node = NodeOf(parent);
   // The root is marked as having children; others when their item counts any.
   if (node == FRoot.get()) return true;
-  return node->Item && node->Item->Count() > 0;
+  if (node->ChildrenMade) return !node->Children.empty();
+  try {
+    return node->Item && node->Item->Count() > 0;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 QVariant TArchetypeTreeModel::data(const QModelIndex& index, int role) const {
   TNode* node = NodeOf(index);
   if (!node || !node->Item) return {};
-  if (role == Qt::DisplayRole) return FromUtf8(node->Item->DisplayText(index.column()));
-  if (role == Qt::DecorationRole && index.column() == 0)
-    return ArchetypeTreeIcon(node->Item->ImageIndex());
+  try {
+    if (role == Qt::DisplayRole) return FromUtf8(node->Item->DisplayText(index.column()));
+    if (role == Qt::DecorationRole && index.column() == 0)
+      return ArchetypeTreeIcon(node->Item->ImageIndex());
+  } catch (const std::exception&) {
+    // A text the item cannot give shows as none (see ChildrenOf).
+  }
   return {};
 }
 

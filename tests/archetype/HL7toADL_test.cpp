@@ -230,6 +230,10 @@ TEST_F(HL7toADLTest, OrdersAndIdentifiers) {
             bindings.end());
   ExpectReadsBack(*two);
 
+  // An OBX named as its order, with a code of its own, still reads back.
+  ExpectReadsBack(*Convert("OBR|1||^LAB^1^L|2345-7^Glucose^LN\r"
+                           "OBX|1|NM|2339-0^Glucose^LN||5.4|mmol/L\r"));
+
   // An identifier that would begin with a digit gets "_" in front (the NEHTA form).
   TRef<IArchetype> nehta =
       Convert("OBR|1||^LAB^1^L|2951-2^Sodium^LN\rOBX|1|NM|2951-2^Sodium^LN||140|mmol/L|135-145\r",

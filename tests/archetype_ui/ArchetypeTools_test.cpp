@@ -16,6 +16,8 @@
 
 #include "archetype/RegisterArchetype.h"
 #include "archetype/adl/ADLParse.h"
+#include "archetype/adl/ADLUtils.h"
+#include "core/Exception.h"
 #include "archetype_ui/FArchetypeView.h"
 #include "archetype_ui/FHL7ToADL.h"
 #include "hl7/RegisterHL7.h"
@@ -42,6 +44,25 @@ std::string ReadBytes(const std::string& fileName) {
   bytes << in.rdbuf();
   return bytes.str();
 }
+
+// A tree item of two children whose second cannot be given, and whose texts fail for column 1.
+class TFailingTreeItem : public TebInterfacedObject, public virtual adl::ITreeDisplay {
+ public:
+  int Count() override { return 2; }
+  std::string DisplayText(int column) override {
+    if (column == 1) throw Exception("no text");
+    return "item";
+  }
+  std::string ExpandedTerm() override { return "term"; }
+  adl::ITreeDisplay* GetTreeItems(int index) override {
+    if (index == 1) throw Exception("Unknown Tree Item");
+    return FLeaf.get();
+  }
+  int ImageIndex() override { return 2; }
+
+ private:
+  TRef<adl::ITreeDisplay> FLeaf = MakeRef<adl::TTreeItem>(nullptr, "leaf", "", "", 2);
+};
 
 class ArchetypeToolsTest : public ::testing::Test {
  protected:
@@ -263,6 +284,20 @@ TEST_F(ArchetypeToolsTest, ViewerReadsClearsAndCountsReferences) {
   opened.actAbout->trigger();
   EXPECT_EQ(aboutParent, &opened);
   SetArchetypeAboutBoxRunner(nullptr);
+}
+
+TEST_F(ArchetypeToolsTest, TreeShowsWhatItemsCanGive) {
+  TArchetypeTreeModel tree;
+  tree.SetRoot(MakeRef<TFailingTreeItem>());
+  const QModelIndex root = tree.index(0, 0);
+  EXPECT_EQ(tree.data(root, Qt::DisplayRole).toString(), QStringLiteral("item"));
+  EXPECT_FALSE(tree.data(tree.index(0, 1), Qt::DisplayRole).isValid());
+  ASSERT_EQ(tree.rowCount(root), 1);
+  EXPECT_EQ(tree.data(tree.index(0, 0, root), Qt::DisplayRole).toString(), QStringLiteral("leaf"));
+  EXPECT_FALSE(tree.hasChildren(tree.index(0, 0, root)));
+  EXPECT_EQ(tree.parent(tree.index(0, 0, root)), root);
+  tree.SetRoot(nullptr);
+  EXPECT_EQ(tree.rowCount(), 0);
 }
 
 TEST_F(ArchetypeToolsTest, TreeNodesHoldTheArchetype) {
