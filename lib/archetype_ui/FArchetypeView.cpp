@@ -7,11 +7,8 @@
 #include <QToolBar>
 #include <QTreeView>
 
-#include "Ldap_ui/QtFormGeometry.h"
 #include "archetype_ui/ArchetypeToolWidgets.h"
 #include "core/UserMessages.h"
-#include "core/ebFrame.h"
-#include "core/ebStorageIntf.h"
 #include "ui/DPIUtil.h"
 
 namespace halyard {
@@ -80,11 +77,6 @@ TfrmArchetypeView::TfrmArchetypeView(QWidget* parent, const std::string& fileToO
             sbTerminology->showMessage(QString::fromUtf8(term.data(), static_cast<int>(term.size())));
           });
 
-  FGeometry = std::make_unique<TQtFormGeometry>(*this, kArchetypeViewFormName);
-  try {
-    if (TRef<IebSettings> settings = Framework()->Settings()) settings->RestoreForm(*FGeometry);
-  } catch (const std::exception&) {
-  }
   if (!fileToOpen.empty()) {
     try {
       FPresenter.OpenFile(fileToOpen);
@@ -94,13 +86,7 @@ TfrmArchetypeView::TfrmArchetypeView(QWidget* parent, const std::string& fileToO
   }
 }
 
-TfrmArchetypeView::~TfrmArchetypeView() {
-  try {
-    if (TRef<IebSettings> settings = Framework()->Settings()) settings->SaveForm(*FGeometry);
-  } catch (const std::exception&) {
-    // The placement is a convenience; nothing else is lost without it.
-  }
-}
+TfrmArchetypeView::~TfrmArchetypeView() = default;
 
 TfrmArchetypeView* TfrmArchetypeView::ShowArchetype(const TRef<adl::IArchetype>& archetype) {
   auto* view = new TfrmArchetypeView(nullptr);

@@ -15,8 +15,6 @@ class QTreeView;
 
 namespace halyard {
 
-class TQtFormGeometry;
-
 // The program's About box, shown modally over `parent`; the application shell installs it.
 using TArchetypeAboutBoxRunner = std::function<void(QWidget* parent)>;
 void SetArchetypeAboutBoxRunner(TArchetypeAboutBoxRunner runner);
@@ -48,7 +46,6 @@ class TfrmArchetypeView : public QMainWindow {
 
  private:
   TArchetypeViewPresenter FPresenter;
-  std::unique_ptr<TQtFormGeometry> FGeometry;
   bool FIsNonModal = false;
 };
 
