@@ -3,8 +3,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFontDatabase>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QTabWidget>
@@ -55,9 +53,6 @@ TfrmHL72ADL::TfrmHL72ADL(QWidget* parent) : QDialog(parent) {
   cbReport->setObjectName(QStringLiteral("cbReport"));
   cbReport->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   cbReport->setMinimumContentsLength(30);
-  auto* reportRow = new QHBoxLayout;
-  reportRow->addWidget(new QLabel(QStringLiteral("Report:"), this));
-  reportRow->addWidget(cbReport, 1);
 
   pcMain = new QTabWidget(this);
   memADL = new QPlainTextEdit(pcMain);
@@ -68,7 +63,7 @@ TfrmHL72ADL::TfrmHL72ADL(QWidget* parent) : QDialog(parent) {
 
   auto* layout = new QVBoxLayout(this);
   layout->setMenuBar(tbMain);
-  layout->addLayout(reportRow);
+  layout->addWidget(cbReport);
   layout->addWidget(pcMain, 1);
 
   FPresenter.ChooseHL7File = ToolFileChooser(this, kActLoadHint, kHL7FileFilter, false);
