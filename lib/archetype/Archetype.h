@@ -13,6 +13,7 @@ class IArchetypeCollection;
 class TDataItem;
 class TDefinition;
 class IArchetypeGlobals;
+class IFlattenedList;
 class IGelloParserCache;
 class IOCLAny;
 class IRTTIPackage;
@@ -104,6 +105,9 @@ class TArchetype : public TADLBase {
   // item followed by its marker), references followed; null for an empty one. "Bad archetype
   // path" for a position outside the children.
   TDataItem* NodeFromSubID(const std::string& subID);
+  // The archetype as a table: a new list filled by the archetype's root group (the definition
+  // root's first child) with an empty parent path; empty when the definition has no root group.
+  TRef<IFlattenedList> asFlattenedList();
   // The archetype as a GELLO class package of its own (the properties look their data up), made
   // over the class registry's globals.
   TRef<IRTTIPackage> asPackage();

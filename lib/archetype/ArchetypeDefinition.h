@@ -10,6 +10,7 @@
 
 namespace halyard {
 
+class IFlattenedView;
 class IHL7CE;
 class IHL7CEList;
 class TConstraint;
@@ -117,6 +118,15 @@ class TDataItem : public TADLBase {
                                        std::string& queryString);
   // Not called at all without a LocalCode.
   void ExpandTermBindingAllCodeSystems(const TRef<IHL7CEList>& ceList);
+
+  // The flattened list's share of the item (ArchetypeFlattened.cpp). Nothing without a LocalCode;
+  // else the row's local code, display name and the codes of the item's bindings by coding
+  // system ("LN", "SNOMED-CT" or "SCT", "ZIDU LIM ID", "HL7V2"; the last of a system stands).
+  void SetFlattenedTerminology(IFlattenedView& row);
+  // The row's position path: `parentSubID` (or "<root>"), the item's 1-based position under its
+  // (borrowed) parent when that has a parent, own or borrowed, itself ("1" for a borrowed node its
+  // parent does not list), then "RepeatOf[" display "]" for an item that repeats; joined with ".".
+  std::string FlattenedSubID(const std::string& parentSubID) const;
 
   // New nodes of this item's document and archetype, attached nowhere: the caller adds them to a
   // group or frees them.

@@ -91,6 +91,14 @@ class TDataGroup : public TDataItem {
   bool isLeaf() const override { return false; }
   // "CLUSTER" or the OpenEHRName, then " -- " and the term when the group has a local code.
   std::string DisplayString() const override;
+  // The group's row (an "ENTRY", "SECTION", "COLLECTION" or "STRUCTURAL" one) when it has one,
+  // then its children's, each child dereferenced first and its TempParent cleared afterwards
+  // (also when it fails). A group without a row of its own hands its children `parentSubID`.
+  // A group that cannot occur adds nothing.
+  void AddToFlattenedList(IFlattenedList& list, const std::string& parentSubID) override;
+  // The group's "node" with its children's inside; "STYLE" "fork" when the openEHR name is not
+  // all upper case, else "bubble" with an "icon" "attach" (ArchetypeMindMap.cpp).
+  TXMLNode* SaveAsMindMap(TXMLNode* node) override;
 
   // Reading adds to what the group holds; an item whose reading failed is appended before the
   // failure passes on.
@@ -171,6 +179,13 @@ class TDataElement : public TDataItem {
   bool isLeaf() const override { return true; }
   // "ELEMENT -- " and the term, or "ELEMENT -- uncoded".
   std::string DisplayString() const override;
+  // One row when the element can occur: its terms, occurrences, position path and the data
+  // type's HL7 v2 and GELLO types (mtAny set first when it has none).
+  void AddToFlattenedList(IFlattenedList& list, const std::string& parentSubID) override;
+  // The element's folded "node": its data type, occurrences, reference range, rules, terms and
+  // assumed value as "fork" nodes; every node of an element that cannot occur is grey
+  // ("COLOR" "#999999") (ArchetypeMindMap.cpp).
+  TXMLNode* SaveAsMindMap(TXMLNode* node) override;
 
   void LoadFromXML(TXMLNode* node) override;
   void SaveToXML(TXMLNode* parent) override;

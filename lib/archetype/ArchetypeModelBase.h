@@ -13,6 +13,7 @@
 namespace halyard {
 
 class IArchetypeCollection;
+class IFlattenedList;
 class TArchetype;
 class TStringBuffer;
 class TXMLNode;
@@ -54,6 +55,9 @@ class TADLBase {
   bool IsInherited() const { return FIsInherited; }
   // Setting True on a node not yet inherited first sets it on every child (the whole subtree).
   virtual void SetIsInherited(bool value);
+  // Appends the node's rows of the archetype's flattened list (ArchetypeFlattened.h), its
+  // position path built on `parentSubID`; nothing here: groups and elements add theirs.
+  virtual void AddToFlattenedList(IFlattenedList& list, const std::string& parentSubID);
 
   virtual TArchetype* GetArchetype() const { return FArchetype; }
   TArchetype* AssociatedArchetype() const { return GetArchetype(); }

@@ -4,6 +4,7 @@
 
 #include "archetype_ui/ArchetypePanel.h"
 #include "archetype_ui/ArchetypeSegmentPanels.h"
+#include "archetype_ui/FHL7ToADL.h"
 #include "core/LibraryRegistration.h"
 
 // Outside the namespace, as Qt's resource initialiser asks.
@@ -21,6 +22,8 @@ void RegisterArchetypeUI() {
   gArchetypeUIRegistration.Register([] {
     InitArchetypeUIResources();
     RegisterArchetypePanelUnit();
+    // The SNOMED browser's "HL7 to ADL" opens the HL7-to-ADL form.
+    InstallHL7ToADLForm();
     // The panel classes, one line each.
     RegisterArchetypePanelClass<TPIDPanel>(kPIDPanelClass);
     RegisterArchetypePanelClass<TPV1Panel>(kPV1PanelClass);

@@ -90,6 +90,9 @@
 #include "rtti/RttiXMLForm.h"
 #include "history_ui/fraFamilyRelative.h"
 #include "terminology_ui/RegisterTerminologyUI.h"
+#include "archetype_ui/ArchetypeUIRegistration.h"
+#include "archetype_ui/FArchetypeView.h"
+#include "shell_ui/AboutBoxes.h"
 #include "platform/Paths.h"
 #include "platform/ebMM.h"
 #include "security/RegisterSecurity.h"
@@ -219,6 +222,10 @@ void RegisterServices() {
   RegisterTerminology();
   // The SNOMED CT pick-lists behind the forms' fragment chooser.
   RegisterTerminologyUI();
+  // The archetype editor's panels and the archetype authors' tools (the SNOMED browser's
+  // "HL7 to ADL"); the archetype viewer's About is the program's About box.
+  RegisterArchetypeUI();
+  SetArchetypeAboutBoxRunner([](QWidget* parent) { ShowAboutBox(parent); });
   // The family-history editor's rows, made by class name in control grids.
   RegisterHistoryUI();
   // The patient's clinical-history object the editing model makes for its patient.
