@@ -16,7 +16,7 @@ using paneltest::PanelTest;
 constexpr const char* kRPHeader =
     "OBX||RP|60572-5^^LN^ENTRY^^EN 13606|1|openEHR-EHR-OBSERVATION.bptest.v1^Blood pressure&"
     "99A-AADB43EC1728F945&L^TEXT^Octet-stream||||||F";
-constexpr const char* kCluster = "OBX||CE|70949-3^^LN^CLUSTER^^EN 13606|1.1|at0001^Pressures^99A-AADB43EC1728F945||||||F";
+constexpr const char* kCluster = "OBX||CE|70949-3^^LN^CLUSTER^^EN 13606|1.1|75367002^Pressures^SCT||||||F";
 constexpr const char* kSystolic = "OBX||ST|8480-6^systolic^LN^271649006^^SCT|1.1.1|120||||||F";
 constexpr const char* kDiastolic = "OBX||ST|at0003^Diastolic^99A-AADB43EC1728F945|1.1.2|80||||||F";
 constexpr const char* kComment = "OBX||ST|at0004^Comment^99A-AADB43EC1728F945|1.2.1|sitting||||||F";
@@ -89,7 +89,7 @@ TEST_F(GroupPanelsTest, FullPathsMarkClustersAndElementsWithPathAndArchetype) {
     });
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[1], "OBX||CE|70949-3^^LN^[at0000][at0001]^^" + archetype +
-                            "|1.1|at0001^Pressures^99A-AADB43EC1728F945||||||F");
+                            "|1.1|75367002^Pressures^SCT||||||F");
     EXPECT_EQ(lines[2], "OBX||ST|8480-6^systolic^LN^[at0000][at0001][at0002]^^" + archetype + "|1.1.1|120||||||F");
     EXPECT_EQ(lines[4], "OBX||ST|at0004^Comment^99A-AADB43EC1728F945^[at0000]/items[at0004]^^" + archetype +
                             "|1.2.1|sitting||||||F");

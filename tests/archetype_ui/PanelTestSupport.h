@@ -43,9 +43,10 @@ namespace paneltest {
 
 inline constexpr const char* kBPArchetypeID = "openEHR-EHR-OBSERVATION.bptest.v1";
 
-// Root OBSERVATION at0000; a coded cluster at0001 (at least one value) of systolic at0002
-// (mandatory, bound to LOINC and SNOMED CT) and diastolic at0003; an uncoded "items" wrapper of
-// comment at0004 and position at0005. `extraRootItems` goes after the wrapper.
+// Root OBSERVATION at0000; a cluster at0001 (exactly one value; bound to LOINC and SNOMED CT) of
+// systolic at0002 (mandatory, bound to LOINC and SNOMED CT) and diastolic at0003; an uncoded
+// "items" wrapper (at most one value) of comment at0004 and position at0005. `extraRootItems`
+// goes after the wrapper; the terms at0006 to at0009 are there for it.
 inline std::string BPArchetypeXML(const std::string& archetypeID = kBPArchetypeID,
                                   const std::string& extraRootItems = "",
                                   const std::string& presentation = "") {
@@ -55,14 +56,14 @@ inline std::string BPArchetypeXML(const std::string& archetypeID = kBPArchetypeI
          "<description><submission><organisation><namespaceID>QDLAB</namespaceID></organisation>"
          "</submission><version>1</version></description>"
          "<definition>"
-         "<DataGroup openEHR=\"OBSERVATION\" id=\"at0000\">"
+         "<DataGroup openEHR=\"OBSERVATION\" id=\"at0000\" cardinalityLow=\"0\">"
          "<DataGroup openEHR=\"CLUSTER\" id=\"at0001\" cardinalityLow=\"1\" cardinalityHigh=\"1\">"
          "<DataElement openEHR=\"ELEMENT\" id=\"at0002\" elementType=\"mtString\" minOccur=\"1\"/>"
-         "<DataElement openEHR=\"ELEMENT\" id=\"at0003\" elementType=\"mtString\"/>"
+         "<DataElement openEHR=\"ELEMENT\" id=\"at0003\" elementType=\"mtString\" minOccur=\"0\"/>"
          "</DataGroup>"
-         "<DataGroup openEHR=\"items\" cardinalityHigh=\"1\">"
-         "<DataElement openEHR=\"ELEMENT\" id=\"at0004\" elementType=\"mtString\"/>"
-         "<DataElement openEHR=\"ELEMENT\" id=\"at0005\" elementType=\"mtString\"/>"
+         "<DataGroup openEHR=\"items\" cardinalityLow=\"0\" cardinalityHigh=\"1\">"
+         "<DataElement openEHR=\"ELEMENT\" id=\"at0004\" elementType=\"mtString\" minOccur=\"0\"/>"
+         "<DataElement openEHR=\"ELEMENT\" id=\"at0005\" elementType=\"mtString\" minOccur=\"0\"/>"
          "</DataGroup>" +
          extraRootItems +
          "</DataGroup>"
@@ -80,8 +81,10 @@ inline std::string BPArchetypeXML(const std::string& archetypeID = kBPArchetypeI
          "<item localCode=\"at0009\"><text>Cuff size</text></item>"
          "</termDefinition></termDefinitions>"
          "<termBindings>"
-         "<termBinding terminology=\"LN\"><binding localCode=\"at0002\" targetCode=\"8480-6\"/></termBinding>"
+         "<termBinding terminology=\"LN\"><binding localCode=\"at0002\" targetCode=\"8480-6\"/>"
+         "<binding localCode=\"at0001\" targetCode=\"55284-4\"/></termBinding>"
          "<termBinding terminology=\"SNOMED-CT\"><binding localCode=\"at0002\" targetCode=\"271649006\"/>"
+         "<binding localCode=\"at0001\" targetCode=\"75367002\"/>"
          "</termBinding></termBindings></ontology>" +
          presentation + "</archetype>";
 }
