@@ -9,6 +9,8 @@
 
 #include "archetype/ArchetypeConstraint.h"
 #include "archetype/ArchetypedMessageReader.h"
+#include "core/FrameworkLog.h"
+#include "core/ebLogIntf.h"
 #include "support/TestHelpers.h"
 #include "ui/DPIUtil.h"
 
@@ -95,10 +97,14 @@ TEST_F(ElementPanelsTest, ChangesWhileTheProgramFillsThePanelReportAtOnce) {
 }
 
 TEST_F(ElementPanelsTest, OnInitializeRunsUntilItGivesAValueAndNeverAfter) {
+  // Trace lines go out above level 2 only.
+  // (The framework takes its log's level from the settings when it first hands the log out.)
+  FrameworkLog()->SetLogLevel(llDetails);
   Element("at0004")->OnInitialize().SetSourceText("'lying'");
   Element("at0004")->OnInitialize().SetLanguage(kGelloLanguage);
-  // The panel's own observation, still empty: an undefined answer.
-  Element("at0005")->OnInitialize().SetSourceText("self");
+  // The rule runs without a leaf observation: "node" answers undefined.
+  Element("at0005")->OnInitialize().SetSourceText(
+      "imports openEHR_EHR_OBSERVATION_bptest_v1\ncontext ArchetypeRoot\nnode");
   Element("at0005")->OnInitialize().SetLanguage(kGelloLanguage);
   Show(Collection);
 
@@ -119,7 +125,10 @@ TEST_F(ElementPanelsTest, OnInitializeRunsUntilItGivesAValueAndNeverAfter) {
   EXPECT_EQ(position->Text(), "standing");
   EXPECT_TRUE(position->Initialised());
 
-  // A raising rule is swallowed and tried again later.
+  EXPECT_FALSE(Framework->Log().CallsWith(3, kCreatedOCLAnyTrace).empty());
+  EXPECT_TRUE(Framework->Log().CallsWith(3, kOnInitExceptionTrace).empty());
+
+  // A raising rule is swallowed (traced) and tried again later.
   Element("at0003")->OnInitialize().SetSourceText("1 / ");
   Element("at0003")->OnInitialize().SetLanguage(kGelloLanguage);
   NewRoot();
@@ -127,6 +136,7 @@ TEST_F(ElementPanelsTest, OnInitializeRunsUntilItGivesAValueAndNeverAfter) {
   EXPECT_FALSE(Text("at0003")->Initialised());
   EXPECT_NO_THROW(Calculate());
   EXPECT_FALSE(Text("at0003")->Initialised());
+  EXPECT_EQ(Framework->Log().CallsWith(3, kOnInitExceptionTrace).size(), 2u);
 }
 
 TEST_F(ElementPanelsTest, ReceivedValueIsWrittenFinalUntilTheUserChangesIt) {
