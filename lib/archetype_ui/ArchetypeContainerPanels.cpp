@@ -128,7 +128,7 @@ TArchetypeContainerPanel::TArchetypeContainerPanel(const TArchetypePanelArgs& ar
   FUniversalServiceID->SetHL7Fieldname(kUniversalServiceField);
   FUniversalServiceID->show();
 
-  resize(width(), strip->height());
+  SetPanelHeight(strip->height());
 }
 
 TArchetypeContainerPanel::~TArchetypeContainerPanel() {
@@ -264,7 +264,7 @@ void TArchetypeContainerPanel::ReadHL7Segment(const std::string& segmentName, co
 TRootArchetypePanel::TRootArchetypePanel(const TArchetypePanelArgs& args) : TArchetypePanel(args) {
   SetPanelClassName(kRootArchetypePanelClass);
   ControlPanel()->resize(ControlPanel()->width(), 1);
-  resize(width(), 1);
+  SetPanelHeight(1);
 }
 
 void TRootArchetypePanel::BuildResult(const TRef<IQDBuildResult>& engine, const std::string& level) {

@@ -6,6 +6,7 @@
 #include "archetype_ui/ArchetypeElementPanels.h"
 #include "archetype_ui/ArchetypeGroupPanels.h"
 #include "archetype_ui/ArchetypePanel.h"
+#include "archetype_ui/ArchetypeSegmentPanels.h"
 #include "core/LibraryRegistration.h"
 
 // Outside the namespace, as Qt's resource initialiser asks.
@@ -34,6 +35,10 @@ void RegisterArchetypeUI() {
     RegisterArchetypePanelClass<TRedundantPanel>("TRedundantPanel");
     RegisterArchetypePanelClass<TSectionHeaderArchetypePanel>("TSectionHeaderArchetypePanel");
     RegisterArchetypePanelClass<TGenericGroupArchetypePanel>("TGenericGroupArchetypePanel");
+    RegisterArchetypePanelClass<TPIDPanel>(kPIDPanelClass);
+    RegisterArchetypePanelClass<TPV1Panel>(kPV1PanelClass);
+    RegisterArchetypePanelClass<TPRDHost>(kPRDHostClass);
+    RegisterArchetypePanelClass<TPRDPanel>(kPRDPanelClass);
   });
 }
 

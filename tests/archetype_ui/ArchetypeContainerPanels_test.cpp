@@ -1,6 +1,6 @@
 // The container panel (its archetype instances, its own OBR, PV1, ORC and PID, filling from an
 // observation, the Edit action) and the root panel that builds the whole result.
-#include "PanelTestSupport.h"
+#include "StructurePanelTestSupport.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -22,7 +22,7 @@ namespace {
 
 using paneltest::ArchetypesFromXML;
 using paneltest::BPArchetypeXML;
-using paneltest::PanelTest;
+using paneltest::StructurePanelTest;
 
 constexpr const char* kSecondArchetypeID = "openEHR-EHR-OBSERVATION.bpsecond.v1";
 
@@ -35,10 +35,10 @@ TRef<IOBR> NewOBR(const std::string& serviceCode, const std::string& serviceText
   return obr;
 }
 
-class ContainerPanelsTest : public PanelTest {
+class ContainerPanelsTest : public StructurePanelTest {
  protected:
   void SetUp() override {
-    PanelTest::SetUp();
+    StructurePanelTest::SetUp();
     Collection = ArchetypesFromXML(BPArchetypeXML() + BPArchetypeXML(kSecondArchetypeID));
   }
   TArchetypeContainerPanel* NewContainer() {

@@ -1,7 +1,7 @@
 // The element panel base: the caption, the delayed change of typing controls, the onInitialize
 // rule, the result status of received data, copying a calculated observation, and the check
 // that a mandatory element has a value.
-#include "PanelTestSupport.h"
+#include "StructurePanelTestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,7 +19,7 @@ namespace {
 
 using paneltest::ArchetypesFromXML;
 using paneltest::BPArchetypeXML;
-using paneltest::PanelTest;
+using paneltest::StructurePanelTest;
 using paneltest::TTextTestPanel;
 
 TDataElement* ElementByCode(TDataItem* item, const std::string& code) {
@@ -31,10 +31,10 @@ TDataElement* ElementByCode(TDataItem* item, const std::string& code) {
   return nullptr;
 }
 
-class ElementPanelsTest : public PanelTest {
+class ElementPanelsTest : public StructurePanelTest {
  protected:
   void SetUp() override {
-    PanelTest::SetUp();
+    StructurePanelTest::SetUp();
     Collection = ArchetypesFromXML(BPArchetypeXML());
   }
   TDataElement* Element(const std::string& code) {

@@ -1,6 +1,6 @@
 // The group panels: the archetype header and cluster OBX of the result, the redundant wrapper,
 // the captions and the collapsed start of uncoded sections.
-#include "PanelTestSupport.h"
+#include "StructurePanelTestSupport.h"
 
 #include <QLabel>
 
@@ -11,7 +11,7 @@ namespace {
 
 using paneltest::ArchetypesFromXML;
 using paneltest::BPArchetypeXML;
-using paneltest::PanelTest;
+using paneltest::StructurePanelTest;
 
 constexpr const char* kRPHeader =
     "OBX||RP|60572-5^^LN^ENTRY^^EN 13606|1|openEHR-EHR-OBSERVATION.bptest.v1^Blood pressure&"
@@ -21,7 +21,7 @@ constexpr const char* kSystolic = "OBX||ST|8480-6^systolic^LN^271649006^^SCT|1.1
 constexpr const char* kDiastolic = "OBX||ST|at0003^Diastolic^99A-AADB43EC1728F945|1.1.2|80||||||F";
 constexpr const char* kComment = "OBX||ST|at0004^Comment^99A-AADB43EC1728F945|1.2.1|sitting||||||F";
 
-class GroupPanelsTest : public PanelTest {
+class GroupPanelsTest : public StructurePanelTest {
  protected:
   TRef<IArchetypeCollection> ShowFilled(const std::string& extraRootItems = "") {
     auto collection = ArchetypesFromXML(BPArchetypeXML(paneltest::kBPArchetypeID, extraRootItems));

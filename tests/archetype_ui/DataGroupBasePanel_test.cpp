@@ -1,6 +1,6 @@
 // The data group base: data present, the members' observations, the identifier in the builder's
 // terminology, the cardinality checks and whether a group's code is worth showing.
-#include "PanelTestSupport.h"
+#include "StructurePanelTestSupport.h"
 
 #include "archetype_ui/DataGroupBasePanel.h"
 #include "core/Exception.h"
@@ -11,9 +11,9 @@ namespace {
 
 using paneltest::ArchetypesFromXML;
 using paneltest::BPArchetypeXML;
-using paneltest::PanelTest;
+using paneltest::StructurePanelTest;
 
-class DataGroupBasePanelTest : public PanelTest {
+class DataGroupBasePanelTest : public StructurePanelTest {
  protected:
   TDataGroupBasePanel* Group(const std::string& code) {
     return dynamic_cast<TDataGroupBasePanel*>(FindByCode(Root, code));

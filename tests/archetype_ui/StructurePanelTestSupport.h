@@ -154,7 +154,7 @@ class TScopedPanelClass {
 
 // A running framework with the archetype editor registered, the GELLO registry, a box with its
 // controller and a root panel; mtString elements get the text test panel.
-class PanelTest : public ::testing::Test {
+class StructurePanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureApplication();
