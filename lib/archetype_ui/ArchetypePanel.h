@@ -113,6 +113,8 @@ void RegisterArchetypePanelClass(const std::string& className) {
                               [](const TArchetypePanelArgs& args) -> TArchetypePanel* { return new T(args); });
 }
 bool IsArchetypePanelClassRegistered(const std::string& className);
+// The factory registered under the name; empty when none is.
+TArchetypePanelFactory ArchetypePanelClassFactory(const std::string& className);
 // Makes a panel of the named class and records the name as its class name; EQDException
 // "Class %s not found" for a name nobody registered.
 TArchetypePanel* CreateArchetypePanel(const std::string& className, const TArchetypePanelArgs& args);
@@ -314,15 +316,15 @@ class TArchetypePanel : public QWidget, public HL7_v2_VMR_V1::TArchetypeDataBase
   void StackChildren();
   // The configured archetype level of detail ("ARCHETYPE_SETUP", "LEVEL_OF_DETAIL", 2).
   int ConfiguredLevelOfDetail() const;
+  // The log identifier of a monitor entry for a debugged rule, 0 when the event is not traced.
+  std::intptr_t OpenDebugEntry(const char* hookName, const std::string& gelloSource);
+  void AddToDebugEntry(std::intptr_t logID, const std::string& text);
 
  private:
   // The rule runs of ArchetypeChanged and of the Calculate broadcast.
   void RunVisibleRule(const TRef<IObservation>& root);
   void RunCalculatedRule(const TRef<IObservation>& root);
   void CalculateBroadcast();
-  // The log identifier of a monitor entry for a debugged rule, 0 when the event is not traced.
-  std::intptr_t OpenDebugEntry(const char* hookName, const std::string& gelloSource);
-  void AddToDebugEntry(std::intptr_t logID, const std::string& text);
   std::string MyPathPart() const;
   // The add (or delete) button to the first panel, this one or a visible descendant, that shows
   // tools.
