@@ -364,6 +364,19 @@ void TArchetypePanel::Clear() {}
 
 void TArchetypePanel::ProcessBroadcast(TBroadcastType id, const std::string& stringData,
                                        const TBroadcastData& data, const std::string& level) {
+  // One root observation for the whole calculation below an observation root, as a propagation
+  // passes one down: a new one per panel would build the rules' template again for each rule.
+  struct TBroadcastRootReset {
+    TRef<IObservation>& Root;
+    bool Owned;
+    ~TBroadcastRootReset() {
+      if (Owned) Root = nullptr;
+    }
+  } rootReset{FBroadcastRoot, false};
+  if (id == TBroadcastType::btCalculate && !FBroadcastRoot && IsObservationRoot()) {
+    FBroadcastRoot = GetObservation();
+    rootReset.Owned = true;
+  }
   switch (id) {
     case TBroadcastType::btValidate:
       Validate(data.Errors);
@@ -648,7 +661,8 @@ bool TArchetypePanel::IsTargetOfEvent(TArchetypePanel* sender) {
 
 TRef<IObservation> TArchetypePanel::GetRootObservation() {
   for (TArchetypePanel* panel = this; panel; panel = panel->FParentPanel) {
-    if (panel->IsObservationRoot()) return panel->GetObservation();
+    if (panel->IsObservationRoot())
+      return panel->FBroadcastRoot ? panel->FBroadcastRoot : panel->GetObservation();
   }
   return nullptr;
 }

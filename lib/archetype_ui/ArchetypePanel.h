@@ -332,6 +332,9 @@ class TArchetypePanel : public QWidget, public HL7_v2_VMR_V1::TArchetypeDataBase
 
   bool FBubbleEventUp = false;
   TRef<IOCLAny> FCachedOCLValue;
+  // While a calculate broadcast passes through an observation root, the one observation every
+  // panel below it hands its rules as the root (the rules' template is kept per root).
+  TRef<IObservation> FBroadcastRoot;
   TArchetypePanel* FChildFocusedPanel = nullptr;
   bool FCollapsable = false;
   std::string FCollapsedMessage;
