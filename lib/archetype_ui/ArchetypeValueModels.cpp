@@ -7,12 +7,17 @@
 #include "archetype/ConstraintsCoded.h"
 #include "archetype/ConstraintsDateTime.h"
 #include "archetype/ConstraintsNumeric.h"
+#include "core/Exception.h"
+#include "core/FrameworkLog.h"
 #include "core/SysUtils.h"
+#include "core/ebLogIntf.h"
 #include "core/StrCase.h"
 #include "core/ebException.h"
 #include "hl7/HL7AssignGen.h"
 #include "hl7/types/HL7Contrns.h"
+#include "hl7/types/HL7DTDecoder.h"
 #include "hl7/types/HL7DateTime.h"
+#include "hl7client/caches/DLookupTables.h"
 #include "hl7/util/HL7UtilDisplay.h"
 #include "html/obx/UOBXValueDisplay.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
@@ -544,6 +549,46 @@ bool HL7TableNameForQuery(const std::string& query, std::string& tableName) {
   if (query.rfind("HL7TABLE-", 0) != 0) return false;
   tableName = TextAfterChar('-', query);
   return true;
+}
+
+namespace {
+
+THL7TableSource& ArchetypeHL7TableSource() {
+  static THL7TableSource source;
+  return source;
+}
+
+}  // namespace
+
+void LogArchetypeValueException(const std::string& location) {
+  try {
+    if (TRef<IebLog> log = FrameworkLog())
+      if (std::shared_ptr<const Exception> e = CurrentException()) log->SendException(*e, location, true);
+  } catch (...) {
+    // The panel goes on without the log.
+  }
+}
+
+void SetArchetypeHL7TableSource(THL7TableSource source) {
+  ArchetypeHL7TableSource() = std::move(source);
+}
+
+TRef<IHL7CEList> HL7TableChoices(const std::string& query) {
+  std::string table;
+  if (HL7TableNameForQuery(query, table)) {
+    try {
+      TRef<IHL7CEList> rows = ArchetypeHL7TableSource()
+                                  ? ArchetypeHL7TableSource()(table)
+                                  : GetHL7TableLookup()->HL7Table(table, false);
+      if (rows && rows->GetCount() > 0) return rows;
+    } catch (...) {
+      LogArchetypeValueException("HL7TableChoices");
+    }
+  }
+  auto list = MakeRef<TCEDecoder>();
+  list->Add(TRef<IHL7CE>(
+      MakeRef<TDefaultCE>(kLookupErrorCode, kLookupTableNotFound, "L", "", "", "").get()));
+  return TRef<IHL7CEList>(list.get());
 }
 
 // ---------------------------------------------------------------------------------------------

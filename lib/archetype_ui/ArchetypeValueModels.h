@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -166,6 +167,19 @@ TsmTopLevelConcept TopLevelConceptForQuery(const std::string& query);
 bool FragmentNameForQuery(const std::string& query, std::string& fragmentName);
 // "HL7TABLE-0078" gives "0078" (everything after the first "-"); false without the prefix.
 bool HL7TableNameForQuery(const std::string& query, std::string& tableName);
+
+// Writes the exception being handled to the framework log under `location`, with its back
+// trace; a failing log is ignored. Call it inside a catch block.
+void LogArchetypeValueException(const std::string& location);
+
+// The rows of an HL7 table by name; the process's look-up tables, read synchronously, unless a
+// test gives its own (null restores the default).
+using THL7TableSource = std::function<TRef<IHL7CEList>(const std::string& tableName)>;
+void SetArchetypeHL7TableSource(THL7TableSource source);
+// The choices of an "HL7TABLE-" query: the table's rows. A table that cannot be read (an error,
+// or no rows) and a query of another kind give the single entry "ERROR" "Lookup Table not
+// found!" in "L", so the form still opens and the user sees why the list is empty.
+TRef<IHL7CEList> HL7TableChoices(const std::string& query);
 
 // ---------------------------------------------------------------------------------------------
 // Free text.

@@ -11,7 +11,9 @@
 #include "hl7/RegisterHL7.h"
 #include "terminology/SnomedCTParser.h"
 #include "hl7/model/HL7ComboBase.h"
+#include "core/ebException.h"
 #include "hl7/types/HL7Contrns.h"
+#include "hl7/types/HL7DTDecoder.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "vmr/VmrHL7ToISO.h"
 #include "ocl/ebOCLNumbers.h"
@@ -379,6 +381,29 @@ TEST(TerminologyQueries, PrefixesAndNames) {
   EXPECT_TRUE(HL7TableNameForQuery("HL7TABLE-0078-2", name));
   EXPECT_EQ(name, "0078-2");
   EXPECT_FALSE(HL7TableNameForQuery("HL7TABL-0078", name));
+}
+
+TEST_F(CodedValueModels, HL7TableChoicesOfferTheTableOrTheErrorEntry) {
+  std::vector<std::string> asked;
+  SetArchetypeHL7TableSource([&](const std::string& table) {
+    asked.push_back(table);
+    if (table == "broken") throw EQDException("no server");
+    auto list = MakeRef<TCEDecoder>();
+    if (table != "empty") list->Add(TRef<IHL7CE>(MakeRef<TDefaultCE>("M", "Male", "HL70001", "", "", "").get()));
+    return TRef<IHL7CEList>(list.get());
+  });
+  auto rows = HL7TableChoices("HL7TABLE-0001-extra");
+  ASSERT_EQ(rows->GetCount(), 1);
+  EXPECT_EQ(rows->GetItem(0)->GetIdentifier(), "M");
+  for (const char* query : {"HL7TABLE-broken", "HL7TABLE-empty", "SM-procedure"}) {
+    auto error = HL7TableChoices(query);
+    ASSERT_EQ(error->GetCount(), 1) << query;
+    EXPECT_EQ(error->GetItem(0)->GetIdentifier(), "ERROR");
+    EXPECT_EQ(error->GetItem(0)->GetText(), "Lookup Table not found!");
+    EXPECT_EQ(error->GetItem(0)->GetNameOfCodingSystem(), "L");
+  }
+  EXPECT_EQ(asked, (std::vector<std::string>{"0001-extra", "broken", "empty"}));
+  SetArchetypeHL7TableSource(nullptr);
 }
 
 TEST(FreeTextModel, ValueTypesAndRuleTexts) {
