@@ -3,6 +3,10 @@
 #include <QtGlobal>
 
 #include "archetype_ui/ArchetypePanel.h"
+#include "archetype_ui/ArchetypePanelsFreeText.h"
+#include "archetype_ui/ArchetypePanelsQuantity.h"
+#include "archetype_ui/ArchetypePanelsTerminology.h"
+#include "archetype_ui/ArchetypePanelsText.h"
 #include "core/LibraryRegistration.h"
 
 // Outside the namespace, as Qt's resource initialiser asks.
@@ -21,6 +25,20 @@ void RegisterArchetypeUI() {
     InitArchetypeUIResources();
     RegisterArchetypePanelUnit();
     // The panel classes, one line each.
+    RegisterArchetypePanelClass<TPQArchetypePanel>("TPQArchetypePanel");
+    RegisterArchetypePanelClass<TDurationArchetypePanel>("TDurationArchetypePanel");
+    RegisterArchetypePanelClass<TStringArchetypePanel>("TStringArchetypePanel");
+    RegisterArchetypePanelClass<TSnomedArchetypePanel>("TSnomedArchetypePanel");
+    RegisterArchetypePanelClass<TReferenceSectionArchetypePanel>("TReferenceSectionArchetypePanel");
+    RegisterArchetypePanelClass<TSQLiteSnomedArchetypePanel>("TSQLiteSnomedArchetypePanel");
+    RegisterArchetypePanelClass<TFragmentSnomedArchetypePanel>("TFragmentSnomedArchetypePanel");
+    RegisterArchetypePanelClass<TReferenceSectionHL7TableArchetypePanel>("TReferenceSectionHL7TableArchetypePanel");
+    RegisterArchetypePanelClass<TFreeTextArchetypePanel>("TFreeTextArchetypePanel");
+    // Constraint types that name a panel nobody made: their values are edited as text.
+    RegisterArchetypePanelClass<TStringArchetypePanel>("TTimeArchetypePanel");
+    RegisterArchetypePanelClass<TStringArchetypePanel>("TDateTimeRangeArchetypePanel");
+    RegisterArchetypePanelClass<TStringArchetypePanel>("TTimeRangeArchetypePanel");
+    RegisterArchetypePanelClass<TStringArchetypePanel>("TUsageArchetypeData");
   });
 }
 

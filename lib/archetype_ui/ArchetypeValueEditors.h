@@ -20,9 +20,9 @@ class THL7CEComboBox;
 class THL7Edit;
 
 // 96-dpi sizes of the editing column shared by the value panels.
-inline constexpr int kValueEditorLeft = 375;
-inline constexpr int kValueEditorWidth = 125;
-inline constexpr int kValuePanelHeight = 23;
+inline constexpr int kValueColumnLeft = 375;
+inline constexpr int kValueColumnWidth = 125;
+inline constexpr int kValueStripHeight = 23;
 
 // The number, "Units" and "Reference Range" controls of a quantity panel, laid out as one strip
 // whose left edge is the panel's editing column.

@@ -7,6 +7,7 @@
 #include "archetype/ConstraintsCoded.h"
 #include "archetype/ConstraintsDateTime.h"
 #include "archetype/ConstraintsNumeric.h"
+#include "archetype_ui/ArchetypePanel.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/SysUtils.h"
@@ -38,7 +39,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Keeps the digits before position `keep` of `digits` (whose decimal point follows `point`
 // digits), rounding half away from zero; digits dropped from the whole part become zeros.
-void RoundDigitsAt(std::string& digits, int& point, int keep) {
+void QuantityRoundDigitsAt(std::string& digits, int& point, int keep) {
   if (keep >= static_cast<int>(digits.size())) return;
   if (keep < 0) {
     digits.assign(std::max(point, 1), '0');
@@ -64,9 +65,9 @@ void RoundDigitsAt(std::string& digits, int& point, int keep) {
   ++point;
 }
 
-TRef<IOCLAny> NullPQ() { return TRef<IOCLAny>(TPQ::CreateNullFlavor(kNullFlavorNI).get()); }
+TRef<IOCLAny> QuantityNullPQ() { return TRef<IOCLAny>(TPQ::CreateNullFlavor(kNullFlavorNI).get()); }
 
-TRef<IOCLAny> MakePQ(double value, const std::string& unit) {
+TRef<IOCLAny> QuantityPQ(double value, const std::string& unit) {
   auto real = MakeRef<TOCLReal>(value, -1);
   auto unitText = TOCLString::CreateValued(unit);
   return TRef<IOCLAny>(
@@ -74,7 +75,7 @@ TRef<IOCLAny> MakePQ(double value, const std::string& unit) {
 }
 
 // The comparator and first number of a structured text; false when it does not split.
-bool SplitStructured(const std::string& text, std::string& comparator, std::string& num1,
+bool QuantitySplitStructured(const std::string& text, std::string& comparator, std::string& num1,
                      std::string& separator, std::string& num2) {
   auto sn = MakeRef<TDefaultSN>();
   sn->SetComparator(text);
@@ -91,7 +92,7 @@ bool SplitStructured(const std::string& text, std::string& comparator, std::stri
 }
 
 // Step 2 of the GELLO value: the first number moved by one step past a "<" or ">".
-double ComparatorNumber(const std::string& comparator, const std::string& num1, int decimals) {
+double QuantityComparatorNumber(const std::string& comparator, const std::string& num1, int decimals) {
   double x = 0;
   if (!TextToNumber(num1, x)) return kNaN;
   const double step = PrecisionStep(decimals);
@@ -100,17 +101,17 @@ double ComparatorNumber(const std::string& comparator, const std::string& num1, 
   return kNaN;
 }
 
-std::string ObxSimpleText(const TRef<IOBX>& obx) {
+std::string ValueModelObxText(const TRef<IOBX>& obx) {
   auto simple = Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0));
   return simple ? simple->GetSimpleTypeValue(false) : std::string();
 }
 
-void SetObxSimpleText(const TRef<IOBX>& obx, const std::string& text) {
+void ValueModelSetObxText(const TRef<IOBX>& obx, const std::string& text) {
   if (auto simple = Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0)))
     simple->SetSimpleTypeValue(text);
 }
 
-bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
+bool UnitTextsEqual(const std::string& a, const std::string& b) {
   return CompareText(a, b) == 0;
 }
 
@@ -151,8 +152,8 @@ std::string FormatRoundedNumber(double value, int decimalPlaces) {
   if (dot != std::string::npos) digits += text.substr(dot + 1);
   const std::size_t first = digits.find_first_not_of('0');
   if (first != std::string::npos)
-    RoundDigitsAt(digits, point, static_cast<int>(first) + kQuantityMaxSignificant);
-  RoundDigitsAt(digits, point, point + decimalPlaces);
+    QuantityRoundDigitsAt(digits, point, static_cast<int>(first) + kQuantityMaxSignificant);
+  QuantityRoundDigitsAt(digits, point, point + decimalPlaces);
   if (static_cast<int>(digits.size()) < point + decimalPlaces)
     digits.append(point + decimalPlaces - digits.size(), '0');
   std::string whole = digits.substr(0, static_cast<std::size_t>(point));
@@ -227,7 +228,7 @@ void TQuantityValueModel::ReadQuantity(const TQuantityData* quantity, const TDat
         UnitIndex = 0;
       } else {
         for (std::size_t i = 0; i < Units.size(); ++i)
-          if (SameTextIgnoringCase(Units[i]->GetIdentifier(), DefaultUnits)) {
+          if (UnitTextsEqual(Units[i]->GetIdentifier(), DefaultUnits)) {
             UnitIndex = static_cast<int>(i);
             break;
           }
@@ -267,7 +268,7 @@ void TQuantityValueModel::TakeUnit(const TRef<IHL7CE>& unit) {
   if (!unit) return;
   for (std::size_t i = 0; i < Units.size(); ++i) {
     if (Units[i]->GetIdentifier() == unit->GetIdentifier() &&
-        SameTextIgnoringCase(Units[i]->GetNameOfCodingSystem(), unit->GetNameOfCodingSystem())) {
+        UnitTextsEqual(Units[i]->GetNameOfCodingSystem(), unit->GetNameOfCodingSystem())) {
       UnitIndex = static_cast<int>(i);
       return;
     }
@@ -281,13 +282,13 @@ void TQuantityValueModel::TakeUnit(const TRef<IHL7CE>& unit) {
 double TQuantityValueModel::GelloNumber() const {
   if (!HaveData()) return kNaN;
   if (KeepsReceivedValue()) {
-    if (FKeptType == "SN") return ComparatorNumber(FKeptComparator, FKeptNum1, DecimalPlaces);
+    if (FKeptType == "SN") return QuantityComparatorNumber(FKeptComparator, FKeptNum1, DecimalPlaces);
     return kNaN;
   }
   if (IsStructuredNumeric(Text)) {
     std::string comparator, num1, separator, num2;
-    if (!SplitStructured(Text, comparator, num1, separator, num2)) return kNaN;
-    return ComparatorNumber(comparator, num1, DecimalPlaces);
+    if (!QuantitySplitStructured(Text, comparator, num1, separator, num2)) return kNaN;
+    return QuantityComparatorNumber(comparator, num1, DecimalPlaces);
   }
   if (std::isnan(FullPrecision)) {
     double number = 0;
@@ -297,17 +298,17 @@ double TQuantityValueModel::GelloNumber() const {
 }
 
 TRef<IOCLAny> TQuantityValueModel::GetOCLValue() const {
-  if (!HaveData()) return NullPQ();
+  if (!HaveData()) return QuantityNullPQ();
   const bool structured =
       KeepsReceivedValue() ? FKeptType == "SN" : IsStructuredNumeric(Text);
   if (structured) {
     std::string comparator = FKeptComparator, num1 = FKeptNum1, separator, num2;
-    if (!KeepsReceivedValue() && !SplitStructured(Text, comparator, num1, separator, num2))
+    if (!KeepsReceivedValue() && !QuantitySplitStructured(Text, comparator, num1, separator, num2))
       return TRef<IOCLAny>(TOCLAny::CreateNull("not a number").get());
     double x = 0;
     if (!TextToNumber(num1, x)) return TRef<IOCLAny>(TOCLAny::CreateNull("not a number").get());
   }
-  return MakePQ(GelloNumber(), UnitText());
+  return QuantityPQ(GelloNumber(), UnitText());
 }
 
 void TQuantityValueModel::WriteOBX(const TRef<IOBX>& obx) const {
@@ -328,7 +329,7 @@ void TQuantityValueModel::WriteOBX(const TRef<IOBX>& obx) const {
       sn->SetSeparator(FKeptSeparator);
       sn->SetNum2(FKeptNum2);
     } else if (!FKeptText.empty()) {
-      SetObxSimpleText(obx, FKeptText);
+      ValueModelSetObxText(obx, FKeptText);
     }
   } else if (IsStructuredNumeric(Text)) {
     obx->SetValue_Type("SN");
@@ -341,7 +342,7 @@ void TQuantityValueModel::WriteOBX(const TRef<IOBX>& obx) const {
     double number = 0;
     const std::string value =
         TextToNumber(trimmed, number) ? FormatRoundedNumber(number, DecimalPlaces) : trimmed;
-    if (!value.empty()) SetObxSimpleText(obx, value);
+    if (!value.empty()) ValueModelSetObxText(obx, value);
   }
   if (KeepsReceivedValue() && FKeptType != "SN") return;
   const std::string flag = AbnormalFlagFor(GelloNumber(), obx->GetReferences_Range(), DecimalPlaces);
@@ -351,7 +352,7 @@ void TQuantityValueModel::WriteOBX(const TRef<IOBX>& obx) const {
 void TQuantityValueModel::SetFromOBX(const TRef<IOBX>& obx) {
   const std::string type = obx->GetValue_Type();
   if (type == "NM" || type == "ST") {
-    const std::string text = ObxSimpleText(obx);
+    const std::string text = ValueModelObxText(obx);
     double number = 0;
     if (TextToNumber(text, number)) {
       Forget();
@@ -431,7 +432,7 @@ std::string TQuantityValueModel::ValidationError(const std::string& caption) con
   if (Text.empty() || KeepsReceivedValue() || IsNumericText(Text, true)) return {};
   if (IsStructuredNumeric(Text)) {
     std::string comparator, num1, separator, num2;
-    if (SplitStructured(Text, comparator, num1, separator, num2)) return {};
+    if (QuantitySplitStructured(Text, comparator, num1, separator, num2)) return {};
   }
   return caption + kNotNumericMessage + "\"" + Text + "\"";
 }
@@ -454,7 +455,7 @@ std::string DurationOffsetText(const TDomainDataType* type, bool& clearCaption) 
 bool TextFromOBX(const TRef<IOBX>& obx, std::string& text) {
   const std::string type = obx->GetValue_Type();
   if (type != "FT" && type != "ST") return false;
-  text = StripChars(ObxSimpleText(obx), "\x02\x03");
+  text = StripChars(ValueModelObxText(obx), "\x02\x03");
   return true;
 }
 
@@ -529,7 +530,7 @@ bool ConstraintChoiceQuery(TDataElement* element, std::string& query) {
   if (!type || type->Choices().Count() != 1) return false;
   const std::string choice = type->Choices()[0];
   if (choice.rfind("ac", 0) != 0) return false;
-  return element->ExtractTerminologyQuery(choice, kSnomedTerminology, query);
+  return element->ExtractTerminologyQuery(choice, kPreferredBindingTerminology, query);
 }
 
 TsmTopLevelConcept TopLevelConceptForQuery(const std::string& query) {

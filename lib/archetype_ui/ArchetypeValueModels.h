@@ -152,7 +152,6 @@ std::string ObservationDateForOBX(const std::string& hl7DateTime);
 // ---------------------------------------------------------------------------------------------
 // Terminology queries of coded elements whose only choice is a constraint reference ("ac...").
 
-inline constexpr const char* kSnomedTerminology = "SNOMED-CT";
 inline constexpr const char* kNoFragmentName =
     "This should not happen, no fragment name on fragment lookup";
 inline constexpr const char* kLookupErrorCode = "ERROR";
