@@ -6,7 +6,9 @@
 #include "archetype_ui/ArchetypeValueSteps.h"
 #include "archetype_ui/HL7FromArchetype.h"
 #include "controls_ui/HL7EditControls.h"
+#include "core/Exception.h"
 #include "core/FrameworkLog.h"
+#include "vmr/GelloDebug.h"
 #include "core/ebCommon.h"
 #include "ui/ClientErrHnd.h"
 #include "core/ebLogIntf.h"
@@ -98,15 +100,20 @@ void TPQArchetypePanel::Validate(TebErrorHandler* errors) {
 void TPQArchetypePanel::RunReferenceRangeRule() {
   TDataElement* element = DataElement();
   if (!element || !element->OnCalcReferenceRange().Valid()) return;
+  TConstraint& rule = element->OnCalcReferenceRange();
+  const std::intptr_t logID = OpenDebugEntry(
+      HL7_v2_VMR_V1::GelloEventSuffix(HL7_v2_VMR_V1::TGelloEventType::gtReferenceRange), rule.SourceText());
   try {
-    TRef<IOCLAny> value = RunElementRule(*this, element->OnCalcReferenceRange());
+    TRef<IOCLAny> value = RunElementRule(*this, rule, logID);
     if (TRef<IOCLString> text = Supports<IOCLString>(value)) {
       Quantity().ReferenceRange = text->GetasString();
       FEditor->ShowModel();
     }
-  } catch (...) {
-    // The edit keeps its range; the rule's failure is only traced.
-    LogArchetypeValueException("TPQArchetypePanel.onCalcReferenceRange");
+  } catch (const Exception& e) {
+    // The edit keeps its range.
+    AddToDebugEntry(logID, e.ClassName() + ":" + e.what());
+  } catch (const std::exception& e) {
+    AddToDebugEntry(logID, std::string("Exception:") + e.what());
   }
 }
 

@@ -51,12 +51,12 @@ THL7DateEdit* NewObservationDateEdit(QWidget* parent, const std::string& uniqueN
   return date;
 }
 
-TRef<IOCLAny> RunElementRule(TArchetypePanel& panel, TConstraint& rule) {
+TRef<IOCLAny> RunElementRule(TArchetypePanel& panel, TConstraint& rule, std::intptr_t logID) {
   if (!rule.Valid()) return {};
   TRef<IOCLAny> root = Supports<IOCLAny>(panel.GetRootObservation());
   TRef<IOCLAny> leaf = Supports<IOCLAny>(panel.GetObservation());
   TRef<IOCLAny> model = Supports<IOCLAny>(panel.Model());
-  return rule.Execute(root, model, leaf, 0);
+  return rule.Execute(root, model, leaf, logID);
 }
 
 }  // namespace halyard

@@ -3,6 +3,7 @@
 // way rules of an element are run with the panel's observations.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/ebInterface.h"
@@ -32,7 +33,8 @@ void ReadObservationDate(const TRef<IOBX>& obx, THL7DateEdit* date, const std::s
 // A date edit for the observation date: "YYYY" to "YYYYMMDDHH", framed.
 THL7DateEdit* NewObservationDateEdit(QWidget* parent, const std::string& uniqueName);
 // The rule with the panel's root observation, the controller's patient model and, as the leaf,
-// the panel's own observation; null for a rule that is not valid.
-TRef<IOCLAny> RunElementRule(TArchetypePanel& panel, TConstraint& rule);
+// the panel's own observation; null for a rule that is not valid. `logID` is the debug hook's
+// monitor entry (0 for none).
+TRef<IOCLAny> RunElementRule(TArchetypePanel& panel, TConstraint& rule, std::intptr_t logID);
 
 }  // namespace halyard

@@ -96,6 +96,26 @@ TEST_F(ValuePanelsTest, QuantityPanelWritesNumberUnitRangeAndFlag) {
   EXPECT_EQ(errors.GetError(0).ErrorText(), "Glucose does not appear to be numeric \"abc\"");
 }
 
+TEST_F(ValuePanelsTest, QuantityWithARangeRuleLeavesTheRangeToTheRule) {
+  TDataElement* element = Glucose();
+  element->OnCalcReferenceRange().SetLanguage("gello");
+  // The rule cannot run here (no patient record): its failure is swallowed and the range stays.
+  element->OnCalcReferenceRange().SetSourceText("'2.0-4.0'");
+  auto* panel = PanelFor<TPQArchetypePanel>(element);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->Editor()->ReferenceRangeEdit()->text(), "") << "the element's range waits for the rule";
+  panel->Editor()->ReferenceRangeEdit()->setText("2.0-4.0");
+  panel->Quantity().ReferenceRange = "2.0-4.0";
+  panel->Recalculate(true);
+  EXPECT_EQ(panel->Editor()->ReferenceRangeEdit()->text(), "2.0-4.0");
+  Type(panel->Editor()->EditBox(), "4.5");
+  panel->ValueChanged(panel->Editor());
+  const auto lines = Build(panel);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(Field(lines[0], 7), "2.0-4.0");
+  EXPECT_EQ(Field(lines[0], 8), "H");
+}
+
 TEST_F(ValuePanelsTest, QuantityPanelKeepsAReceivedValueThatIsNoNumber) {
   auto* panel = PanelFor<TPQArchetypePanel>(Glucose());
   panel->SetFromOBX(OBXFrom("OBX|1|NM|at0001^glucose^local|1|abc|mmol/L|3.5-5.0"));
