@@ -601,5 +601,30 @@ TEST_F(ValueModels, AnAlternateOnlyBindingIsWrittenAsThePrimaryCode) {
   }
 }
 
+TEST_F(ValueModels, CodedTextNeedsBothAConceptAndAChosenCode) {
+  TDataElement& element = Element(TcADLMatchType::mtReferenceSection);
+  for (const char* code : {"at0003", "at0004"})
+    Type<TReferenceSectionData>(element).Choices().Add(code);
+  TCodedTextModel model;
+  model.ReadDataElement(&element);
+  ASSERT_EQ(model.Codes()->GetCount(), 2);
+  EXPECT_EQ(ReadValueCE(model.Codes()->GetItem(0)), (TValueCE{"7771000", "Left", "SCT", "", "", ""}));
+  model.SetConcept(NewCE("22298006", "Myocardial infarction", "SCT"));
+  EXPECT_FALSE(model.HaveData()) << "no code chosen";
+  model.SetCodeIndex(1);
+  EXPECT_TRUE(model.HaveData());
+  TRef<IOBX> obx = OBX();
+  model.WriteOBX(obx);
+  EXPECT_EQ(obx->GetValue_Type(), "CE");
+  EXPECT_EQ(ReadValueCE(FirstOBXValueCE(obx)),
+            (TValueCE{"22298006", "Myocardial infarction", "SCT", "", "", ""}));
+
+  TCodedTextModel wrongType;
+  wrongType.ReadDataElement(&Element(TcADLMatchType::mtBoolean));
+  EXPECT_EQ(wrongType.Codes()->GetCount(), 0);
+  wrongType.SetCodeIndex(0);
+  EXPECT_EQ(wrongType.CodeIndex(), -1);
+}
+
 }  // namespace
 }  // namespace halyard
