@@ -14,6 +14,7 @@
 #include "hl7/IOBXGen.h"
 #include "hl7/util/HL7UtilMessages.h"
 #include "iso21090/IsoTypesGen.h"
+#include "iso21090/iso_21090_datatypesImpl.h"
 #include "iso21090/isoTS.h"
 #include "ocl/ebOCLBoolean.h"
 #include "ocl/ebOCLNumbers.h"
