@@ -3,6 +3,9 @@
 #include <QtGlobal>
 
 #include "archetype_ui/ArchetypePanel.h"
+#include "archetype_ui/ArchetypePanelsDate.h"
+#include "archetype_ui/ArchetypePanelsRadio.h"
+#include "archetype_ui/ArchetypePanelsCoded.h"
 #include "core/LibraryRegistration.h"
 
 // Outside the namespace, as Qt's resource initialiser asks.
@@ -21,6 +24,20 @@ void RegisterArchetypeUI() {
     InitArchetypeUIResources();
     RegisterArchetypePanelUnit();
     // The panel classes, one line each.
+    RegisterArchetypePanelClass<TDateArchetypePanel>("TDateArchetypePanel");
+    RegisterArchetypePanelClass<TDateTimeArchetypePanel>("TDateTimeArchetypePanel");
+    RegisterArchetypePanelClass<TBooleanArchetypePanel>("TBooleanArchetypePanel");
+    RegisterArchetypePanelClass<TBooleanCheckBoxArchetypePanel>("TBooleanCheckBoxArchetypePanel");
+    RegisterArchetypePanelClass<TINTArchetypePanel>("TINTArchetypePanel");
+    RegisterArchetypePanelClass<TRealArchetypePanel>("TRealArchetypePanel");
+    RegisterArchetypePanelClass<TReferenceSectionRadioArchetypePanel>(
+        "TReferenceSectionRadioArchetypePanel");
+    RegisterArchetypePanelClass<TBooleanRadioButtonPanel>("TBooleanRadioButtonPanel");
+    RegisterArchetypePanelClass<TCodedOrdinalRadioArchetypePanel>("TCodedOrdinalRadioArchetypePanel");
+    RegisterArchetypePanelClass<TCodedOrdinalArchetypePanel>("TCodedOrdinalArchetypePanel");
+    RegisterArchetypePanelClass<TCodedOrdinalByDayArchetypePanel>("TCodedOrdinalByDayArchetypePanel");
+    RegisterArchetypePanelClass<TSimpleSnomedArchetypePanel>("TSimpleSnomedArchetypePanel");
+    RegisterArchetypePanelClass<TCodedTextArchetypePanel>("TCodedTextArchetypePanel");
   });
 }
 

@@ -16,10 +16,12 @@
 #include "archetype/ArchetypeTerms.h"
 #include "archetype/RegisterArchetype.h"
 #include "hl7/HL7DataTypesGen.h"
+#include "hl7/HL7RegistrarFake.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "ocl/RegisterOCL.h"
+#include "parsers/RegisterParsers.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "config/ConfigObjects.h"
 #include "support/FakeStorage.h"
@@ -48,14 +50,18 @@ inline TValueCE ReadValueCE(const TRef<IHL7CE>& ce) {
 class ValueModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    BeforeStart();
     RegisterArchetype();
     RegisterHL7();
     RegisterOCL();
     RegisterISO21090();
     HL7_v2_VMR_V1::RegisterVMR();
     RegisterSnomedCTParser();
+    // The date-entry grammar the date edits read typed dates with.
+    RegisterParsers();
     TTestServices services;
     services.GlobalStorage = Storage;
+    services.HL7Registrar = Registrar;
     StartTestFramework(services);
     ReleaseFrameworkConfig();
     Archetype = Doc->Add("openEHR-EHR-OBSERVATION.values.v1");
@@ -79,6 +85,9 @@ class ValueModelTest : public ::testing::Test {
     ReleaseFrameworkConfig();
     StopTestFramework();
   }
+
+  // Further registrations a test's code needs, before the framework starts.
+  virtual void BeforeStart() {}
 
   // A new element of the match type, kept for the test's life.
   TDataElement& Element(TcADLMatchType type, const std::string& localCode = "at0009") {
@@ -104,6 +113,7 @@ class ValueModelTest : public ::testing::Test {
   }
 
   TRef<TFakeStorage> Storage = MakeRef<TFakeStorage>();
+  TRef<TFakeHL7Registrar> Registrar = MakeRef<TFakeHL7Registrar>();
   TRef<IArchetypeCollection> Doc = TArchetypeCollection::Create();
   TArchetype* Archetype = nullptr;
   std::vector<std::unique_ptr<TDataElement>> Elements;
