@@ -63,7 +63,7 @@ void TCodedOrdinalArchetypePanel::ReadDataElement(TDataElement* elementMetadata)
 
 void TCodedOrdinalArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine,
                                                  const std::string& level) {
-  WriteValueOBX(*this, engine, level, FChoice.HaveData());
+  ElementWriteStep(engine, level, FChoice.HaveData());
 }
 
 bool TCodedOrdinalArchetypePanel::HaveData() { return FChoice.HaveData(); }
@@ -81,7 +81,8 @@ void TCodedOrdinalArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {
 }
 
 void TCodedOrdinalArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
-  WriteValueOBXHeader(*this, obx);
+  SetResultStatus(obx);
+  WriteValueIdentifier(*this, obx);
   FChoice.WriteOBX(obx);
 }
 
@@ -113,7 +114,7 @@ void TCodedOrdinalByDayArchetypePanel::ReadDataElement(TDataElement* elementMeta
 
 void TCodedOrdinalByDayArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine,
                                                       const std::string& level) {
-  WriteValueOBX(*this, engine, level, HaveData());
+  ElementWriteStep(engine, level, HaveData());
 }
 
 bool TCodedOrdinalByDayArchetypePanel::HaveData() { return FEdit->Total() != -1; }
@@ -134,7 +135,8 @@ void TCodedOrdinalByDayArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {
 }
 
 void TCodedOrdinalByDayArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
-  WriteValueOBXHeader(*this, obx);
+  SetResultStatus(obx);
+  WriteValueIdentifier(*this, obx);
   AssignCE(FEdit->asCE(), WriteOBXCE(obx), THL7Version::hl7v_unknown);
 }
 
@@ -184,7 +186,7 @@ void TSimpleSnomedArchetypePanel::ReadDataElement(TDataElement* elementMetadata)
 void TSimpleSnomedArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine,
                                                  const std::string& level) {
   TakeControls();
-  if (TRef<IOBX> obx = WriteValueOBX(*this, engine, level, FConcept.WriteTest()))
+  if (TRef<IOBX> obx = ElementWriteStep(engine, level, FConcept.WriteTest()))
     FConcept.WriteDate(obx);
 }
 
@@ -218,7 +220,8 @@ void TSimpleSnomedArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {
 }
 
 void TSimpleSnomedArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
-  WriteValueOBXHeader(*this, obx);
+  SetResultStatus(obx);
+  WriteValueIdentifier(*this, obx);
   FConcept.WriteOBX(obx);
 }
 
@@ -269,8 +272,7 @@ bool TCodedTextArchetypePanel::HaveData() {
 }
 
 void TCodedTextArchetypePanel::FillOBX(const TRef<IOBX>& obx) {
-  if (DataIdentifier())
-    AssignCE(DataIdentifier(), obx->GetObservation_Identifier(), THL7Version::hl7v_unknown);
+  WriteValueIdentifier(*this, obx);
   FCoded.WriteOBX(obx);
 }
 

@@ -59,7 +59,7 @@ void TDateArchetypePanel::ReadDataElement(TDataElement* elementMetadata) {
 void TDateArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine,
                                          const std::string& level) {
   TakeControl();
-  WriteValueOBX(*this, engine, level, FValue.HaveData());
+  ElementWriteStep(engine, level, FValue.HaveData());
 }
 
 bool TDateArchetypePanel::HaveData() {
@@ -86,7 +86,8 @@ void TDateArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {
 }
 
 void TDateArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
-  WriteValueOBXHeader(*this, obx);
+  SetResultStatus(obx);
+  WriteValueIdentifier(*this, obx);
   FValue.WriteOBX(obx);
 }
 
@@ -108,7 +109,7 @@ void TBooleanArchetypePanel::ShowValue() { FAnswer->setCurrentIndex(FValue.ItemI
 
 void TBooleanArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine,
                                             const std::string& level) {
-  WriteValueOBX(*this, engine, level, FValue.HaveData());
+  ElementWriteStep(engine, level, FValue.HaveData());
 }
 
 bool TBooleanArchetypePanel::HaveData() { return FValue.HaveData(); }
@@ -125,7 +126,8 @@ void TBooleanArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {
 }
 
 void TBooleanArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
-  WriteValueOBXHeader(*this, obx);
+  SetResultStatus(obx);
+  WriteValueIdentifier(*this, obx);
   FValue.WriteOBX(obx);
 }
 
@@ -158,7 +160,7 @@ void TBooleanCheckBoxArchetypePanel::ReadDataElement(TDataElement* elementMetada
 
 void TBooleanCheckBoxArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine,
                                                     const std::string& level) {
-  WriteValueOBX(*this, engine, level, true);
+  ElementWriteStep(engine, level, true);
 }
 
 bool TBooleanCheckBoxArchetypePanel::HaveData() { return FValue.HaveData(); }
@@ -175,7 +177,8 @@ void TBooleanCheckBoxArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {
 }
 
 void TBooleanCheckBoxArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
-  WriteValueOBXHeader(*this, obx);
+  SetResultStatus(obx);
+  WriteValueIdentifier(*this, obx);
   FValue.WriteOBX(obx);
 }
 
@@ -207,7 +210,7 @@ void TINTArchetypePanel::ReadDataElement(TDataElement* elementMetadata) {
 
 void TINTArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine,
                                         const std::string& level) {
-  WriteValueOBX(*this, engine, level, FValue.WriteTest());
+  ElementWriteStep(engine, level, FValue.WriteTest());
 }
 
 bool TINTArchetypePanel::HaveData() { return FValue.HaveData(); }
@@ -223,7 +226,8 @@ void TINTArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {
 }
 
 void TINTArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
-  WriteValueOBXHeader(*this, obx);
+  SetResultStatus(obx);
+  WriteValueIdentifier(*this, obx);
   FValue.WriteOBX(obx);
 }
 
@@ -257,7 +261,7 @@ void TRealArchetypePanel::ReadDataElement(TDataElement* elementMetadata) {
 
 void TRealArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine,
                                          const std::string& level) {
-  WriteValueOBX(*this, engine, level, FValue.WriteTest());
+  ElementWriteStep(engine, level, FValue.WriteTest());
 }
 
 bool TRealArchetypePanel::HaveData() { return FValue.HaveData(); }
@@ -273,7 +277,8 @@ void TRealArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {
 }
 
 void TRealArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
-  WriteValueOBXHeader(*this, obx);
+  SetResultStatus(obx);
+  WriteValueIdentifier(*this, obx);
   FValue.WriteOBX(obx);
 }
 

@@ -74,7 +74,7 @@ void TRadioChoiceArchetypePanel::ReadDataElement(TDataElement* elementMetadata) 
 void TRadioChoiceArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine,
                                                 const std::string& level) {
   TakeDate();
-  if (TRef<IOBX> obx = WriteValueOBX(*this, engine, level, FChoice.WriteTest()))
+  if (TRef<IOBX> obx = ElementWriteStep(engine, level, FChoice.WriteTest()))
     FChoice.WriteDate(obx);
 }
 
@@ -104,7 +104,8 @@ void TRadioChoiceArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {
 }
 
 void TRadioChoiceArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
-  WriteValueOBXHeader(*this, obx);
+  SetResultStatus(obx);
+  WriteValueIdentifier(*this, obx);
   FChoice.WriteOBX(obx);
 }
 

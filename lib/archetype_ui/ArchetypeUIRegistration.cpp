@@ -2,6 +2,9 @@
 
 #include <QtGlobal>
 
+#include "archetype_ui/ArchetypeContainerPanels.h"
+#include "archetype_ui/ArchetypeElementPanels.h"
+#include "archetype_ui/ArchetypeGroupPanels.h"
 #include "archetype_ui/ArchetypePanel.h"
 #include "archetype_ui/ArchetypePanelsDate.h"
 #include "archetype_ui/ArchetypePanelsRadio.h"
@@ -24,6 +27,16 @@ void RegisterArchetypeUI() {
     InitArchetypeUIResources();
     RegisterArchetypePanelUnit();
     // The panel classes, one line each.
+    RegisterArchetypePanelClass<TDataElementPanel>("TDataElementPanel");
+    RegisterArchetypePanelClass<TCodedEntryArchetypePanel>("TCodedEntryArchetypePanel");
+    RegisterArchetypePanelClass<TRTOArchetypePanel>("TRTOArchetypePanel");
+    RegisterArchetypePanelClass<TDataGroupPanel>("TDataGroupPanel");
+    RegisterArchetypePanelClass<TArchetypeContainerPanel>("TArchetypeContainerPanel");
+    RegisterArchetypePanelClass<TChoiceArchetypePanel>("TChoiceArchetypePanel");
+    RegisterArchetypePanelClass<TReportHeaderArchetypePanel>("TReportHeaderArchetypePanel");
+    RegisterArchetypePanelClass<TRedundantPanel>("TRedundantPanel");
+    RegisterArchetypePanelClass<TSectionHeaderArchetypePanel>("TSectionHeaderArchetypePanel");
+    RegisterArchetypePanelClass<TGenericGroupArchetypePanel>("TGenericGroupArchetypePanel");
     RegisterArchetypePanelClass<TDateArchetypePanel>("TDateArchetypePanel");
     RegisterArchetypePanelClass<TDateTimeArchetypePanel>("TDateTimeArchetypePanel");
     RegisterArchetypePanelClass<TBooleanArchetypePanel>("TBooleanArchetypePanel");

@@ -64,7 +64,7 @@ bool OrdinalTranslationOf(const TRef<ICD>& coded, std::string& alternateIdentifi
   TRef<ICD> alternate = translations->GetItemsTyped(0);
   if (!alternate) return false;
   TRef<IOCLString> system = alternate->GetcodeSystemName();
-  if (!system || system->GetasString() != kOrdinalCodingSystem) return false;
+  if (!system || system->GetasString() != kOrdinalAlternateSystem) return false;
   TRef<IOCLString> code = alternate->Getcode();
   alternateIdentifier = code ? code->GetasString() : std::string();
   return true;
@@ -75,7 +75,7 @@ bool OrdinalTranslationOf(const TRef<ICD>& coded, std::string& alternateIdentifi
 bool OrdinalAlternateOf(const TRef<IOCLAny>& value, std::string& alternateIdentifier) {
   if (!value) return false;
   if (TRef<IHL7CE> ce = Supports<IHL7CE>(value)) {
-    if (ce->GetNameOfAlternateCodingSystem() != kOrdinalCodingSystem) return false;
+    if (ce->GetNameOfAlternateCodingSystem() != kOrdinalAlternateSystem) return false;
     alternateIdentifier = ce->GetAlternateIdentifier();
     return true;
   }
@@ -114,7 +114,7 @@ void FillOrdinalChoices(TDataElement& element, const TOrdinalData& ordinal,
     const TOrdinalItem& item = choices.OrdinalList().GetOrdinalItem(index);
     TRef<IHL7CE> entry = NewDefaultCE();
     element.ExpandTermDefinitionForOrdinal(item.Code, entry);
-    entry->SetNameOfAlternateCodingSystem(kOrdinalCodingSystem);
+    entry->SetNameOfAlternateCodingSystem(kOrdinalAlternateSystem);
     entry->SetAlternateIdentifier(std::to_string(item.Value));
     list->Add(entry);
   }

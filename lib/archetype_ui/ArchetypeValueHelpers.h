@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "archetype/ArchetypeTerms.h"
 #include "core/ebInterface.h"
 
 namespace halyard {
@@ -21,6 +20,8 @@ class TOrdinalData;
 inline constexpr const char* kSNOMEDUncertainCode = "64957009";
 inline constexpr const char* kSNOMEDUncertainText = "Uncertain";
 inline constexpr const char* kSNOMEDTerminology = "SNOMED-CT";
+// Ordinal values travel as the alternate code of a coded element in this system.
+inline constexpr const char* kOrdinalAlternateSystem = "ORDINAL";
 
 // The first OBX-5 repetition as plain text (not word-wrapped); "" when there is none or it is
 // no simple value.

@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "archetype/ArchetypeDefinition.h"
-#include "archetype_ui/ArchetypeElementPanels.h"
+#include "archetype_ui/ArchetypePanel.h"
 #include "archetype_ui/HL7FromArchetype.h"
 #include "controls_ui/HL7DateEdit.h"
 #include "core/Exception.h"
@@ -34,12 +34,6 @@ void SetValuePanelHeights(TArchetypePanel& panel, int height) {
   panel.resize(panel.width(), scaled);
 }
 
-TRef<IOBX> WriteValueOBX(TDataElementPanel& panel, const TRef<IQDBuildResult>& engine,
-                         const std::string& level, bool writeTest) {
-  return WriteValueOBX(panel, engine, level, writeTest,
-                       [&panel](const TRef<IOBX>& obx) { panel.WriteOBX(obx); });
-}
-
 TRef<IOBX> WriteValueOBX(TArchetypePanel& panel, const TRef<IQDBuildResult>& engine,
                          const std::string& level, bool writeTest, const TValueOBXFill& fill) {
   if (!writeTest && !panel.WriteHL7EvenIfEmpty()) return nullptr;
@@ -56,8 +50,7 @@ TRef<IOBX> WriteValueOBX(TArchetypePanel& panel, const TRef<IQDBuildResult>& eng
   return obx;
 }
 
-void WriteValueOBXHeader(TArchetypePanel& panel, const TRef<IOBX>& obx) {
-  obx->SetObserv_Results_Status(panel.HaveExistingData() && panel.HL7DataChanged() ? "C" : "F");
+void WriteValueIdentifier(TArchetypePanel& panel, const TRef<IOBX>& obx) {
   if (panel.DataIdentifier())
     AssignCE(panel.DataIdentifier(), obx->GetObservation_Identifier(), THL7Version::hl7v_unknown);
 }

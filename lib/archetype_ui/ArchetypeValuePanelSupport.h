@@ -14,7 +14,6 @@ namespace halyard {
 class IOBX;
 class IQDBuildResult;
 class TArchetypePanel;
-class TDataElementPanel;
 class THL7DateEdit;
 
 // Editors sit at left 375, 125 wide, unless a Part says otherwise (96-dpi values).
@@ -28,18 +27,16 @@ void PlaceValueEditor(TArchetypePanel& panel, QWidget& control, int left, int to
 // Panel and control panel `height` high (scaled).
 void SetValuePanelHeights(TArchetypePanel& panel, int height);
 
-// The element write step: nothing unless `writeTest` holds or the panel writes even when empty;
-// else a new OBX (sub-ID `level`) filled by `fill` (the panel's WriteOBX), with the archetype
-// path and ID (or hash) of the panel's item in OBX-3's alternate code when the builder asks for
-// full paths. Null when nothing was written.
+// The element write step for a panel that stands for a group (the coded text group): nothing
+// unless `writeTest` holds or the panel writes even when empty; else a new OBX (sub-ID `level`)
+// filled by `fill`, with the archetype path and ID (or hash) of the panel's item in OBX-3's
+// alternate code when the builder asks for full paths. Null when nothing was written. Element
+// panels use their base's ElementWriteStep.
 using TValueOBXFill = std::function<void(const TRef<IOBX>& obx)>;
 TRef<IOBX> WriteValueOBX(TArchetypePanel& panel, const TRef<IQDBuildResult>& engine,
                          const std::string& level, bool writeTest, const TValueOBXFill& fill);
-TRef<IOBX> WriteValueOBX(TDataElementPanel& panel, const TRef<IQDBuildResult>& engine,
-                         const std::string& level, bool writeTest);
-// OBX-11 by the result status rule ("C" for changed received data, else "F") and OBX-3 the
-// panel's identifier.
-void WriteValueOBXHeader(TArchetypePanel& panel, const TRef<IOBX>& obx);
+// OBX-3 := the panel's identifier.
+void WriteValueIdentifier(TArchetypePanel& panel, const TRef<IOBX>& obx);
 
 // Shows `value` in the date edit; a value the edit cannot show is logged under `context` and
 // the edit is emptied. False when it was rejected.

@@ -36,7 +36,7 @@ TRef<IOCLAny> OCLBool(TRTTIExtendedBoolean value) {
 TRef<IOCLAny> OrdinalConcept(const std::string& value) {
   TRef<IHL7CE> ce = NewCE("at0001", "Mild", "L");
   ce->SetAlternateIdentifier(value);
-  ce->SetNameOfAlternateCodingSystem(kOrdinalCodingSystem);
+  ce->SetNameOfAlternateCodingSystem(kOrdinalAlternateSystem);
   return TRef<IOCLAny>(HL7_CE_To_ISO_CD(ce).get());
 }
 TRef<IOCLAny> Concept(const std::string& code, const std::string& text, const std::string& system) {
