@@ -6,8 +6,11 @@
 #include "archetype_ui/ArchetypeElementPanels.h"
 #include "archetype_ui/ArchetypeGroupPanels.h"
 #include "archetype_ui/ArchetypePanel.h"
+#include "archetype_ui/ArchetypePanelsCoded.h"
+#include "archetype_ui/ArchetypePanelsDate.h"
 #include "archetype_ui/ArchetypePanelsFreeText.h"
 #include "archetype_ui/ArchetypePanelsQuantity.h"
+#include "archetype_ui/ArchetypePanelsRadio.h"
 #include "archetype_ui/ArchetypePanelsTerminology.h"
 #include "archetype_ui/ArchetypePanelsText.h"
 #include "core/LibraryRegistration.h"
@@ -52,6 +55,20 @@ void RegisterArchetypeUI() {
     RegisterArchetypePanelClass<TStringArchetypePanel>("TDateTimeRangeArchetypePanel");
     RegisterArchetypePanelClass<TStringArchetypePanel>("TTimeRangeArchetypePanel");
     RegisterArchetypePanelClass<TStringArchetypePanel>("TUsageArchetypeData");
+    RegisterArchetypePanelClass<TDateArchetypePanel>("TDateArchetypePanel");
+    RegisterArchetypePanelClass<TDateTimeArchetypePanel>("TDateTimeArchetypePanel");
+    RegisterArchetypePanelClass<TBooleanArchetypePanel>("TBooleanArchetypePanel");
+    RegisterArchetypePanelClass<TBooleanCheckBoxArchetypePanel>("TBooleanCheckBoxArchetypePanel");
+    RegisterArchetypePanelClass<TINTArchetypePanel>("TINTArchetypePanel");
+    RegisterArchetypePanelClass<TRealArchetypePanel>("TRealArchetypePanel");
+    RegisterArchetypePanelClass<TReferenceSectionRadioArchetypePanel>(
+        "TReferenceSectionRadioArchetypePanel");
+    RegisterArchetypePanelClass<TBooleanRadioButtonPanel>("TBooleanRadioButtonPanel");
+    RegisterArchetypePanelClass<TCodedOrdinalRadioArchetypePanel>("TCodedOrdinalRadioArchetypePanel");
+    RegisterArchetypePanelClass<TCodedOrdinalArchetypePanel>("TCodedOrdinalArchetypePanel");
+    RegisterArchetypePanelClass<TCodedOrdinalByDayArchetypePanel>("TCodedOrdinalByDayArchetypePanel");
+    RegisterArchetypePanelClass<TSimpleSnomedArchetypePanel>("TSimpleSnomedArchetypePanel");
+    RegisterArchetypePanelClass<TCodedTextArchetypePanel>("TCodedTextArchetypePanel");
   });
 }
 

@@ -1,0 +1,285 @@
+// The coded panels of the archetype editor.
+#include "archetype_ui/ArchetypePanelsCoded.h"
+
+#include <QLineEdit>
+
+#include "archetype/ArchetypeGroups.h"
+#include "archetype/ConstraintsMedia.h"
+#include "archetype_ui/ArchetypeValueHelpers.h"
+#include "archetype_ui/ArchetypeValuePanelSupport.h"
+#include "archetype_ui/ebHL7Series.h"
+#include "controls_ui/HL7CodedComboBoxes.h"
+#include "controls_ui/HL7DateEdit.h"
+#include "hl7/HL7AssignGen.h"
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/IOBXGen.h"
+#include "iso21090/IsoTypesGen.h"
+#include "iso21090/iso_21090_datatypesImpl.h"
+#include "iso21090/isoMoney.h"
+#include "ocl/OCLIntf.h"
+#include "terminology_ui/SnomedControl.h"
+#include "terminology_ui/SnomedLookupCombo.h"
+#include "ui/DPIUtil.h"
+#include "vmr/VmrHL7ToISO.h"
+#include "vmr/VmrISOToHL7.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr int kCodeComboWidth = 250;
+constexpr int kCodedTextHeight = 28;
+constexpr int kCodedTextLookupLeft = 50;
+constexpr int kCodedTextLookupWidth = 300;
+constexpr int kCodedTextComboWidth = 260;
+constexpr int kCodedTextGap = 10;
+constexpr int kSnomedDateGap = 10;
+constexpr int kSeriesWidth = 400;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Coded ordinal
+
+TCodedOrdinalArchetypePanel::TCodedOrdinalArchetypePanel(const TArchetypePanelArgs& args)
+    : TDataElementPanel(args), FCEList(new THL7CEComboBox(ControlPanel())) {
+  SetValuePanelHeights(*this, kValuePanelHeight);
+  PlaceValueEditor(*this, *FCEList, kValueEditorLeft, 0, kCodeComboWidth, kValuePanelHeight);
+  FCEList->setObjectName(QString::fromStdString("ceList" + UniqueControlName()));
+  connect(FCEList, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+    FChoice.SetItemIndex(index);
+    ValueChanged(FCEList);
+  });
+}
+
+void TCodedOrdinalArchetypePanel::ShowChoice() { FCEList->setCurrentIndex(FChoice.ItemIndex()); }
+
+void TCodedOrdinalArchetypePanel::ReadDataElement(TDataElement* elementMetadata) {
+  TDataElementPanel::ReadDataElement(elementMetadata);
+  FChoice.ReadDataElement(elementMetadata);
+  FCEList->SetCEItems(FChoice.Items());
+  ShowChoice();
+}
+
+void TCodedOrdinalArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine,
+                                                 const std::string& level) {
+  ElementWriteStep(engine, level, FChoice.HaveData());
+}
+
+bool TCodedOrdinalArchetypePanel::HaveData() { return FChoice.HaveData(); }
+
+TRef<IOCLAny> TCodedOrdinalArchetypePanel::GetOCLValue() { return FChoice.GetOCLValue(); }
+
+void TCodedOrdinalArchetypePanel::SetCalculatedValue(const TRef<IOCLAny>& value) {
+  FChoice.SetCalculatedValue(value);
+  ShowChoice();
+}
+
+void TCodedOrdinalArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {
+  FChoice.SetFromOBX(obx);
+  ShowChoice();
+}
+
+void TCodedOrdinalArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
+  SetResultStatus(obx);
+  WriteValueIdentifier(*this, obx);
+  FChoice.WriteOBX(obx);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Coded ordinal by day
+
+TCodedOrdinalByDayArchetypePanel::TCodedOrdinalByDayArchetypePanel(const TArchetypePanelArgs& args)
+    : TDataElementPanel(args), FEdit(new THL7Series(ControlPanel())) {
+  SetValuePanelHeights(*this, kValuePanelHeight);
+  PlaceValueEditor(*this, *FEdit, kValueEditorLeft, 0, kSeriesWidth, kValuePanelHeight);
+  FEdit->BeginUpdate();
+  FEdit->SetMax(10);
+  FEdit->SetMin(0);
+  FEdit->SetFieldCount(7);
+  FEdit->EndUpdate();
+  FEdit->SetOnChange([this](THL7Series*) { DelayedChange(FEdit); });
+}
+
+void TCodedOrdinalByDayArchetypePanel::ReadDataElement(TDataElement* elementMetadata) {
+  TDataElementPanel::ReadDataElement(elementMetadata);
+  FORD = dynamic_cast<TOrdinalDayData*>(elementMetadata->DomainDataType());
+  if (!FORD) return;
+  FEdit->BeginUpdate();
+  FEdit->SetMax(FORD->Max());
+  FEdit->SetMin(FORD->Min());
+  FEdit->SetFieldCount(FORD->DayCount());
+  FEdit->EndUpdate();
+}
+
+void TCodedOrdinalByDayArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine,
+                                                      const std::string& level) {
+  ElementWriteStep(engine, level, HaveData());
+}
+
+bool TCodedOrdinalByDayArchetypePanel::HaveData() { return FEdit->Total() != -1; }
+
+TRef<IOCLAny> TCodedOrdinalByDayArchetypePanel::GetOCLValue() {
+  if (FEdit->asString().empty()) return NullOrdinalOCLValue();
+  return TRef<IOCLAny>(HL7_CE_To_ISO_CO(FEdit->asCE()).get());
+}
+
+void TCodedOrdinalByDayArchetypePanel::SetCalculatedValue(const TRef<IOCLAny>& value) {
+  if (TRef<ICO> ordinal = Supports<ICO>(value)) FEdit->SetasString(ISO_CO_To_HL7_CE(ordinal)->GetText());
+}
+
+void TCodedOrdinalByDayArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {
+  if (obx->GetValue_Type() == "CE") {
+    if (TRef<IHL7CE> received = FirstOBXValueCE(obx)) FEdit->SetasString(received->GetText());
+  }
+}
+
+void TCodedOrdinalByDayArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
+  SetResultStatus(obx);
+  WriteValueIdentifier(*this, obx);
+  AssignCE(FEdit->asCE(), WriteOBXCE(obx), THL7Version::hl7v_unknown);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Simple SNOMED CT concept
+
+TSimpleSnomedArchetypePanel::TSimpleSnomedArchetypePanel(const TArchetypePanelArgs& args)
+    : TCodedEntryArchetypePanel(args),
+      FDateControl(new THL7DateEdit(ControlPanel())),
+      FSnomedLookup(new TebSnomedSelectionCombo(ControlPanel())) {
+  SetValuePanelHeights(*this, kValuePanelHeight);
+  PlaceValueEditor(*this, *FSnomedLookup, kValueEditorLeft, 0, kCodeComboWidth, kValuePanelHeight);
+  FSnomedLookup->setObjectName(QString::fromStdString("lb" + UniqueControlName()));
+  FSnomedLookup->OnNewConcept = [this](QObject*) {
+    TakeControls();
+    ValueChanged(FSnomedLookup);
+  };
+  PlaceValueEditor(*this, *FDateControl, kValueEditorLeft + kCodeComboWidth + kSnomedDateGap, 0,
+                   kValueEditorWidth, kValuePanelHeight);
+  FDateControl->setFrame(true);
+  FDateControl->setObjectName(QString::fromStdString("eddate" + UniqueControlName()));
+  FDateControl->SetHL7MaximumMask("YYYYMMDDHH");
+  FDateControl->SetHL7MinimumMask("YYYY");
+  connect(FDateControl, &QLineEdit::textEdited, this, [this] {
+    TakeControls();
+    ValueChanged(FDateControl);
+  });
+}
+
+void TSimpleSnomedArchetypePanel::TakeControls() {
+  FConcept.SetConcept(FSnomedLookup->SelectedConcept());
+  FConcept.SetDateValue(FDateControl->HL7DateTime());
+}
+
+void TSimpleSnomedArchetypePanel::ShowConcept() {
+  FSnomedLookup->SetNewCE(FConcept.Concept());
+  FDateControl->setVisible(FConcept.DateShown());
+}
+
+void TSimpleSnomedArchetypePanel::ReadDataElement(TDataElement* elementMetadata) {
+  TCodedEntryArchetypePanel::ReadDataElement(elementMetadata);
+  FConcept.ReadDataElement(elementMetadata);
+  FSnomedLookup->SetProcedureCode(FConcept.ProceduresOnly());
+  FDateControl->setVisible(FConcept.DateShown());
+}
+
+void TSimpleSnomedArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine,
+                                                 const std::string& level) {
+  TakeControls();
+  if (TRef<IOBX> obx = ElementWriteStep(engine, level, FConcept.WriteTest()))
+    FConcept.WriteDate(obx);
+}
+
+bool TSimpleSnomedArchetypePanel::HaveData() {
+  TakeControls();
+  return FConcept.HaveData();
+}
+
+bool TSimpleSnomedArchetypePanel::ShowsAssumedValue() {
+  TakeControls();
+  return FConcept.ShowsAssumedValue();
+}
+
+TRef<IOCLAny> TSimpleSnomedArchetypePanel::GetOCLValue() {
+  TakeControls();
+  return FConcept.GetOCLValue();
+}
+
+void TSimpleSnomedArchetypePanel::SetCalculatedValue(const TRef<IOCLAny>& value) {
+  if (!Supports<ICD>(value)) return;
+  FConcept.SetCalculatedValue(value);
+  FSnomedLookup->SetNewCE(FConcept.Concept());
+}
+
+void TSimpleSnomedArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {
+  FConcept.SetFromOBX(obx);
+  ShowConcept();
+  if (!FConcept.DateValue().empty() &&
+      !ShowDateOrLog(*FDateControl, FConcept.DateValue(), "TSimpleSnomedArchetypePanel.SetFromOBX"))
+    FConcept.SetDateValue("");
+}
+
+void TSimpleSnomedArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
+  SetResultStatus(obx);
+  WriteValueIdentifier(*this, obx);
+  FConcept.WriteOBX(obx);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Coded text group
+
+TCodedTextArchetypePanel::TCodedTextArchetypePanel(const TArchetypePanelArgs& args)
+    : TDataGroupBasePanel(args),
+      FCEList(new THL7CEComboBox(ControlPanel())),
+      FNameCode(new TSnomedLookupCombo(ControlPanel())) {
+  SetValuePanelHeights(*this, kCodedTextHeight);
+  PlaceValueEditor(*this, *FNameCode, kCodedTextLookupLeft, 0, kCodedTextLookupWidth,
+                   kValuePanelHeight);
+  FNameCode->setObjectName(QString::fromStdString("lb" + UniqueControlName()));
+  FNameCode->SetSearchMode(TsncSearchMode::smSearch);
+  FNameCode->SetTopLevelConcept(TsmTopLevelConcept::tlClinicalFinding);
+  PlaceValueEditor(*this, *FCEList, kValueEditorLeft, 0, kCodedTextComboWidth, kValuePanelHeight);
+  FCEList->setObjectName(QString::fromStdString("ceList" + UniqueControlName()));
+}
+
+void TCodedTextArchetypePanel::TakeControls() {
+  FCoded.SetCodeIndex(FCEList->currentIndex());
+  FCoded.SetConcept(FNameCode->SelectedConcept());
+}
+
+void TCodedTextArchetypePanel::ReadDataGroup(TDataGroup* groupMetadata) {
+  TDataGroupBasePanel::ReadDataGroup(groupMetadata);
+  const TDPIUtil& dpi = DPIUtil();
+  const int left = dpi.ScaleInt(2 * Level() + kCodedTextLookupLeft);
+  FNameCode->setGeometry(left, FNameCode->y(),
+                         std::max(0, FCEList->x() - dpi.ScaleInt(kCodedTextGap) - left),
+                         FNameCode->height());
+  if (groupMetadata->Count() > 0) {
+    if (auto* element = dynamic_cast<TDataElement*>(groupMetadata->DataItem(0)))
+      ReadDataElement(element);
+  }
+}
+
+void TCodedTextArchetypePanel::ReadDataElement(TDataElement* elementMetadata) {
+  FCoded.ReadDataElement(elementMetadata);
+  FCEList->SetCEItems(FCoded.Codes());
+  FCEList->setCurrentIndex(-1);
+}
+
+bool TCodedTextArchetypePanel::HaveData() {
+  TakeControls();
+  return FCoded.HaveData();
+}
+
+void TCodedTextArchetypePanel::FillOBX(const TRef<IOBX>& obx) {
+  WriteValueIdentifier(*this, obx);
+  FCoded.WriteOBX(obx);
+}
+
+void TCodedTextArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine,
+                                              const std::string& level) {
+  WriteValueOBX(*this, engine, level, HaveData(),
+                [this](const TRef<IOBX>& obx) { FillOBX(obx); });
+}
+
+}  // namespace halyard
