@@ -10,6 +10,7 @@
 #include "core/FrameworkLog.h"
 #include "vmr/GelloDebug.h"
 #include "core/ebCommon.h"
+#include "core/ebFrame.h"
 #include "ui/ClientErrHnd.h"
 #include "core/ebLogIntf.h"
 #include "core/ebStatusIntf.h"
