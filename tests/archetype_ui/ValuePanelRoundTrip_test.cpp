@@ -19,6 +19,11 @@
 #include "archetype/ConstraintsText.h"
 #include "archetype_ui/ArchetypePanel.h"
 #include "archetype_ui/ArchetypePanelsCoded.h"
+#include "archetype_ui/ArchetypePanelsFreeText.h"
+#include "archetype_ui/ArchetypePanelsQuantity.h"
+#include "archetype_ui/ArchetypePanelsTerminology.h"
+#include "archetype_ui/ArchetypePanelsText.h"
+#include "archetype_ui/ArchetypeValueModels.h"
 #include "archetype_ui/ArchetypePanelsDate.h"
 #include "archetype_ui/ArchetypePanelsRadio.h"
 #include "archetype_ui/ArchetypeRadioGroup.h"
@@ -34,6 +39,8 @@
 #include "hl7/util/HL7UtilMessages.h"
 #include "terminology_ui/SnomedControl.h"
 #include "terminology_ui/SnomedLookupCombo.h"
+#include "terminology_ui/SnomedSelectionCombos.h"
+#include "hl7/types/HL7DTDecoder.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {
@@ -43,6 +50,8 @@ class ValuePanelRoundTrip : public ValueModelTest {
  public:
   // The table's rows make their elements.
   using ValueModelTest::Element;
+  // The terminology-query rows bind their constraint codes.
+  TArchetype& TheArchetype() { return *Archetype; }
 
  protected:
   void BeforeStart() override {
@@ -51,6 +60,7 @@ class ValuePanelRoundTrip : public ValueModelTest {
     Box = std::make_unique<QWidget>();
   }
   void TearDown() override {
+    SetArchetypeHL7TableSource(nullptr);
     Box.reset();
     ValueModelTest::TearDown();
   }
@@ -240,6 +250,99 @@ TEST_F(ValuePanelRoundTrip, EachPanelWritesReadsAndWritesTheSameOBX) {
          As<TCodedOrdinalRadioArchetypePanel>(p).RadioGroup()->ClickItem(1);
        },
        "CE|@|1|24484000^Severe^SNOMED-CT^2^^ORDINAL||||||F"},
+      {"TPQArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& {
+         TDataElement& e = t.Element(TcADLMatchType::mtQuantity);
+         Type<TQuantityData>(e).SetDecimalPlaces(1);
+         Type<TQuantityData>(e).Add("mmol/L", "");
+         e.SetHasReferenceRange(true);
+         e.SetReferenceRange("3.5-5.0");
+         return e;
+       },
+       [](TArchetypePanel& p) { Edit(*As<TPQArchetypePanel>(p).Editor()->EditBox(), "5.14"); },
+       "NM|@|1|5.1|mmol/L^^UCUM|3.5-5.0|H|||F"},
+      {"TPQArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& { return t.Element(TcADLMatchType::mtQuantity); },
+       [](TArchetypePanel& p) { Edit(*As<TPQArchetypePanel>(p).Editor()->EditBox(), "1 - 5"); },
+       "SN|@|1|^1^-^5||||||F"},
+      {"TDurationArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& {
+         TDataElement& e = t.Element(TcADLMatchType::mtDuration);
+         Type<TDurationData>(e).SetDurationMask("PT2H");
+         return e;
+       },
+       [](TArchetypePanel&) {},
+       "ST|@|1|Offset: PT2H"},
+      {"TStringArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& { return t.Element(TcADLMatchType::mtString); },
+       [](TArchetypePanel& p) { Edit(*As<TStringArchetypePanel>(p).EditBox(), "left knee"); },
+       "ST|@|1|left knee||||||F"},
+      {"TSnomedArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& {
+         TDataElement& e = t.Element(TcADLMatchType::mtReferenceSection);
+         e.SetHasDateField(true);
+         return e;
+       },
+       [](TArchetypePanel& p) {
+         auto& panel = As<TSnomedArchetypePanel>(p);
+         panel.SnomedLookup()->SetNewCE(NewCE("31874001", "Yes", "SCT"));
+         QTest::keyClicks(panel.DateControl(), "31/01/2024");
+       },
+       "CE|@|1|31874001^Yes^SCT||||||F|||20240131"},
+      {"TReferenceSectionArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& {
+         TDataElement& e = t.Element(TcADLMatchType::mtReferenceSection);
+         for (const char* code : {"at0003", "at0005"}) Type<TReferenceSectionData>(e).Choices().Add(code);
+         return e;
+       },
+       [](TArchetypePanel& p) { Choose(*As<TReferenceSectionArchetypePanel>(p).CEList(), 1); },
+       // Without a bound code the local code goes out as the main code, in the archetype's system.
+       "CE|@|1|at0005^Both^99A-AADB4DC03718DB6D||||||F"},
+      {"TSQLiteSnomedArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& {
+         TDataElement& e = t.Element(TcADLMatchType::mtReferenceSection);
+         Type<TReferenceSectionData>(e).Choices().Add("ac0001");
+         return e;
+       },
+       [](TArchetypePanel& p) {
+         As<TSQLiteSnomedArchetypePanel>(p).SnomedLookup()->SetNewCE(
+             NewCE("9000201", "Testprocedure biopsy", "SCT"));
+       },
+       "CE|@|1|9000201^Testprocedure biopsy^SCT||||||F"},
+      {"TFragmentSnomedArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& { return t.Element(TcADLMatchType::mtReferenceSection); },
+       [](TArchetypePanel& p) {
+         auto& panel = As<TFragmentSnomedArchetypePanel>(p);
+         panel.SnomedLookup()->SetNewCE(NewCE("64957009", "Uncertain", "SCT"));
+         panel.ValueChanged(panel.SnomedLookup());
+       },
+       "CE|@|1|64957009^Uncertain^SCT||||||F"},
+      {"TReferenceSectionHL7TableArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& {
+         t.TheArchetype().Ontology().ConstraintDefinition().AddConstraintBinding("ac0002", "SNOMED-CT",
+                                                                              "HL7TABLE-0001");
+         SetArchetypeHL7TableSource([](const std::string&) {
+           auto list = MakeRef<TCEDecoder>();
+           list->Add(NewCE("M", "Male", "HL70001"));
+           list->Add(NewCE("F", "Female", "HL70001"));
+           return TRef<IHL7CEList>(list.get());
+         });
+         TDataElement& e = t.Element(TcADLMatchType::mtReferenceSection);
+         Type<TReferenceSectionData>(e).Choices().Add("ac0002");
+         return e;
+       },
+       [](TArchetypePanel& p) { Choose(*As<TReferenceSectionHL7TableArchetypePanel>(p).CEList(), 1); },
+       "CE|@|1|F^Female^HL70001||||||F"},
+      {"TFreeTextArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& {
+         TDataElement& e = t.Element(TcADLMatchType::mtAny);
+         e.DomainDataType()->SetHL7Datatypes({THL7Datatype::ST, THL7Datatype::FT});
+         return e;
+       },
+       [](TArchetypePanel& p) {
+         As<TFreeTextArchetypePanel>(p).EditBox()->SetTextByPanel("first line\rsecond line");
+       },
+       "FT|@|1|first line\\.br\\second line||||||F"},
   };
   for (const Case& entry : cases) {
     SCOPED_TRACE(entry.ClassName);
