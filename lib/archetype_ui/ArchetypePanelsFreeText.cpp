@@ -24,7 +24,7 @@ constexpr int kFreeTextStripExtra = 15;
 
 TFreeTextArchetypePanel::TFreeTextArchetypePanel(const TArchetypePanelArgs& args)
     : TDataElementPanel(args), FEditBox(new TFreeTextEditor(ControlPanel(), UniqueControlName())) {
-  SetValueStripHeights(*this, ValuePanelScaled(kFreeTextPanelHeight), ValuePanelScaled(kFreeTextPanelHeight));
+  SetValuePanelHeights(*this, kFreeTextPanelHeight);
   FEditBox->resize(FEditBox->width(), ValuePanelScaled(kFreeTextEditorHeight));
   PlaceEditor();
   FEditBox->show();
@@ -39,9 +39,9 @@ TFreeTextArchetypePanel::TFreeTextArchetypePanel(const TArchetypePanelArgs& args
 TFreeTextArchetypePanel::~TFreeTextArchetypePanel() = default;
 
 void TFreeTextArchetypePanel::PlaceEditor() {
-  const int left = ValuePanelScaled(kValueColumnLeft);
+  const int left = ValuePanelScaled(kValueEditorLeft);
   const int width = std::max(ControlPanel()->width() - left - ValuePanelScaled(kFreeTextRightMargin),
-                             ValuePanelScaled(kValueColumnWidth));
+                             ValuePanelScaled(kValueEditorWidth));
   FEditBox->setGeometry(left, ValuePanelScaled(kFreeTextEditorTop), width, FEditBox->height());
 }
 
@@ -76,7 +76,7 @@ void TFreeTextArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine,
 }
 
 void TFreeTextArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
-  WriteObservationIdentifier(*this, obx);
+  WriteValueIdentifier(*this, obx);
   obx->SetAbnormal_Flags(0, "");
   obx->SetObserv_Results_Status(ResultStatus());
   const std::string text = StripTrailingLineEnds(FEditBox->HL7FreeText());

@@ -36,8 +36,8 @@ void PostOriginalValue(TArchetypePanel& panel, const std::string& originalValue)
 
 TPQArchetypePanel::TPQArchetypePanel(const TArchetypePanelArgs& args)
     : TDataElementPanel(args), FEditor(new TQuantityEditor(ControlPanel(), UniqueControlName())) {
-  SetValueStripHeights(*this, ValuePanelScaled(kValueStripHeight), ValuePanelScaled(kValueStripHeight));
-  FEditor->move(ValuePanelScaled(kValueColumnLeft), 0);
+  SetValuePanelHeights(*this, kValuePanelHeight);
+  FEditor->move(ValuePanelScaled(kValueEditorLeft), 0);
   FEditor->show();
   FEditor->OnTyped = [this] { DelayedChange(FEditor); };
   FEditor->OnUnitChanged = [this] { ValueChanged(FEditor); };
@@ -77,7 +77,7 @@ void TPQArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {
 }
 
 void TPQArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
-  WriteObservationIdentifier(*this, obx);
+  WriteValueIdentifier(*this, obx);
   obx->SetObserv_Results_Status(ResultStatus());
   Quantity().WriteOBX(obx);
 }
@@ -141,8 +141,8 @@ void TPQArchetypePanel::VisibilityChanged() {
 
 TDurationArchetypePanel::TDurationArchetypePanel(const TArchetypePanelArgs& args)
     : TDataElementPanel(args), FDisplayLabel(new QLabel(ControlPanel())) {
-  SetValueStripHeights(*this, ValuePanelScaled(21), ValuePanelScaled(kValueStripHeight));
-  FDisplayLabel->move(ValuePanelScaled(kValueColumnLeft), ValuePanelScaled(5));
+  SetValueStripHeights(*this, ValuePanelScaled(21), ValuePanelScaled(kValuePanelHeight));
+  FDisplayLabel->move(ValuePanelScaled(kValueEditorLeft), ValuePanelScaled(5));
   FDisplayLabel->setStyleSheet(QStringLiteral("color: blue"));
   FDisplayLabel->show();
 }
@@ -162,7 +162,7 @@ void TDurationArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine,
 }
 
 void TDurationArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
-  WriteObservationIdentifier(*this, obx);
+  WriteValueIdentifier(*this, obx);
   obx->SetValue_Type("ST");
   if (auto simple = Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0)))
     simple->SetSimpleTypeValue(FDisplayLabel->text().toStdString());

@@ -30,16 +30,16 @@ TSnomedSearchArchetypePanel::TSnomedSearchArchetypePanel(const TArchetypePanelAr
   const std::string unique = UniqueControlName();
   FCombo->setParent(ControlPanel());
   FCombo->setObjectName(QString::fromStdString("lb" + unique));
-  FCombo->setGeometry(ValuePanelScaled(kValueColumnLeft), 0, ValuePanelScaled(kSnomedSearchWidth),
+  FCombo->setGeometry(ValuePanelScaled(kValueEditorLeft), 0, ValuePanelScaled(kSnomedSearchWidth),
                       ValuePanelScaled(21));
   FCombo->OnNewConcept = [this](QObject*) { ValueChanged(FCombo); };
   FCombo->show();
   FDateControl = NewObservationDateEdit(ControlPanel(), unique);
   FDateControl->setGeometry(FCombo->x() + FCombo->width() + ValuePanelScaled(10), 0,
-                            ValuePanelScaled(kValueColumnWidth), ValuePanelScaled(21));
+                            ValuePanelScaled(kValueEditorWidth), ValuePanelScaled(21));
   FDateControl->show();
   QObject::connect(FDateControl, &QLineEdit::textEdited, this, [this] { ValueChanged(FDateControl); });
-  SetValueStripHeights(*this, ValuePanelScaled(kValueStripHeight), ValuePanelScaled(kValueStripHeight));
+  SetValuePanelHeights(*this, kValuePanelHeight);
 }
 
 TRef<IHL7CE> TSnomedSearchArchetypePanel::Concept() const { return FCombo->SelectedConcept(); }
@@ -73,7 +73,7 @@ void TSnomedSearchArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& eng
 
 void TSnomedSearchArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
   obx->SetObserv_Results_Status(ResultStatus());
-  WriteObservationIdentifier(*this, obx);
+  WriteValueIdentifier(*this, obx);
   obx->SetValue_Type("CE");
   if (auto value = Supports<IHL7CE>(obx->GetObservation_Value(0)))
     AssignCE(Concept(), value, THL7Version::hl7v_unknown);

@@ -46,9 +46,9 @@ TRef<IHL7CE> TextPanelObxCE(const TRef<IOBX>& obx) {
 
 TStringArchetypePanel::TStringArchetypePanel(const TArchetypePanelArgs& args)
     : TDataElementPanel(args), FEditBox(new THL7Edit(ControlPanel())) {
-  SetValueStripHeights(*this, ValuePanelScaled(kValueStripHeight), ValuePanelScaled(kValueStripHeight));
+  SetValuePanelHeights(*this, kValuePanelHeight);
   FEditBox->setObjectName(QString::fromStdString("edST" + UniqueControlName()));
-  FEditBox->setGeometry(ValuePanelScaled(kValueColumnLeft), 0, ValuePanelScaled(kTextPanelEditWidth),
+  FEditBox->setGeometry(ValuePanelScaled(kValueEditorLeft), 0, ValuePanelScaled(kTextPanelEditWidth),
                         ValuePanelScaled(21));
   FEditBox->show();
   QObject::connect(FEditBox, &QLineEdit::textEdited, this, [this] { DelayedChange(FEditBox); });
@@ -70,7 +70,7 @@ void TStringArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine, c
 }
 
 void TStringArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
-  WriteObservationIdentifier(*this, obx);
+  WriteValueIdentifier(*this, obx);
   obx->SetAbnormal_Flags(0, "");
   obx->SetObserv_Results_Status(ResultStatus());
   obx->SetValue_Type("ST");
@@ -98,17 +98,17 @@ TSnomedArchetypePanel::TSnomedArchetypePanel(const TArchetypePanelArgs& args)
   const std::string unique = UniqueControlName();
   FSnomedLookup = new TSnomedLookupCombo(ControlPanel());
   FSnomedLookup->setObjectName(QString::fromStdString("lb" + unique));
-  FSnomedLookup->setGeometry(ValuePanelScaled(kValueColumnLeft), 0, ValuePanelScaled(kTextPanelComboWidth),
+  FSnomedLookup->setGeometry(ValuePanelScaled(kValueEditorLeft), 0, ValuePanelScaled(kTextPanelComboWidth),
                              ValuePanelScaled(21));
   FSnomedLookup->SetSearchMode(TsncSearchMode::smSearch);
   FSnomedLookup->OnNewConcept = [this](QObject*) { ValueChanged(FSnomedLookup); };
   FSnomedLookup->show();
   FDateControl = NewObservationDateEdit(ControlPanel(), unique);
   FDateControl->setGeometry(FSnomedLookup->x() + FSnomedLookup->width() + ValuePanelScaled(10), 0,
-                            ValuePanelScaled(kValueColumnWidth), ValuePanelScaled(21));
+                            ValuePanelScaled(kValueEditorWidth), ValuePanelScaled(21));
   FDateControl->show();
   QObject::connect(FDateControl, &QLineEdit::textEdited, this, [this] { ValueChanged(FDateControl); });
-  SetValueStripHeights(*this, ValuePanelScaled(kValueStripHeight), ValuePanelScaled(kValueStripHeight));
+  SetValuePanelHeights(*this, kValuePanelHeight);
 }
 
 void TSnomedArchetypePanel::ReadDataElement(TDataElement* elementMetadata) {
@@ -149,7 +149,7 @@ void TSnomedArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine, c
 
 void TSnomedArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
   obx->SetObserv_Results_Status(ResultStatus());
-  WriteObservationIdentifier(*this, obx);
+  WriteValueIdentifier(*this, obx);
   TextPanelWriteCE(obx, FSnomedLookup->SelectedConcept());
 }
 
@@ -167,10 +167,10 @@ void TSnomedArchetypePanel::SetCalculatedValue(const TRef<IOCLAny>& value) {
 TReferenceSectionArchetypePanel::TReferenceSectionArchetypePanel(const TArchetypePanelArgs& args)
     : TCodedEntryArchetypePanel(args) {
   const std::string unique = UniqueControlName();
-  SetValueStripHeights(*this, ValuePanelScaled(kValueStripHeight), ValuePanelScaled(kValueStripHeight));
+  SetValuePanelHeights(*this, kValuePanelHeight);
   FCEList = new THL7CEComboBox(ControlPanel());
   FCEList->setObjectName(QString::fromStdString("ceList" + unique));
-  FCEList->setGeometry(ValuePanelScaled(kValueColumnLeft), 0, ValuePanelScaled(kTextPanelComboWidth),
+  FCEList->setGeometry(ValuePanelScaled(kValueEditorLeft), 0, ValuePanelScaled(kTextPanelComboWidth),
                        ValuePanelScaled(21));
   FCEList->SetSorted(false);
   FCEList->show();
@@ -180,7 +180,7 @@ TReferenceSectionArchetypePanel::TReferenceSectionArchetypePanel(const TArchetyp
   });
   const int right = FCEList->x() + FCEList->width() + ValuePanelScaled(10);
   FDateControl = NewObservationDateEdit(ControlPanel(), unique);
-  FDateControl->setGeometry(right, 0, ValuePanelScaled(kValueColumnWidth), ValuePanelScaled(21));
+  FDateControl->setGeometry(right, 0, ValuePanelScaled(kValueEditorWidth), ValuePanelScaled(21));
   FDateControl->show();
   QObject::connect(FDateControl, &QLineEdit::textEdited, this, [this] { ValueChanged(FDateControl); });
   FAbnormalFlags = new QComboBox(ControlPanel());
@@ -261,7 +261,7 @@ void TReferenceSectionArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>&
 
 void TReferenceSectionArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
   obx->SetObserv_Results_Status(ResultStatus());
-  WriteObservationIdentifier(*this, obx);
+  WriteValueIdentifier(*this, obx);
   TextPanelWriteCE(obx, FCEList->CE());
   PromoteLocalCode(TextPanelObxCE(obx));
   if (!FAbnormalFlags->isHidden())

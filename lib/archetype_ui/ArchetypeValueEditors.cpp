@@ -42,7 +42,7 @@ TQuantityEditor::TQuantityEditor(QWidget* parent, const std::string& uniqueName)
       FUnits(new THL7CEComboBox(this)),
       FlbRefRange(new QLabel(QStringLiteral("Reference Range"), this)),
       FReferenceRange(new QLineEdit(this)) {
-  const int width = ValueEditorScaled(kValueColumnWidth);
+  const int width = ValueEditorScaled(kValueEditorWidth);
   FEditBox->setObjectName(QString::fromStdString("edPQ" + uniqueName));
   FEditBox->setGeometry(0, 0, width, ValueEditorScaled(21));
   FEditBox->installEventFilter(this);
@@ -58,10 +58,10 @@ TQuantityEditor::TQuantityEditor(QWidget* parent, const std::string& uniqueName)
   FlbRefRange->move(unitsRight + ValueEditorScaled(30), ValueEditorScaled(5));
   FlbRefRange->adjustSize();
   FReferenceRange->setObjectName(QString::fromStdString("ed" + uniqueName));
-  FReferenceRange->setGeometry(unitsRight + ValueEditorScaled(130), 0, ValueEditorScaled(kValueColumnWidth),
+  FReferenceRange->setGeometry(unitsRight + ValueEditorScaled(130), 0, ValueEditorScaled(kValueEditorWidth),
                                ValueEditorScaled(21));
   FReferenceRange->setFocusPolicy(Qt::ClickFocus);
-  resize(FReferenceRange->x() + FReferenceRange->width(), ValueEditorScaled(kValueStripHeight));
+  resize(FReferenceRange->x() + FReferenceRange->width(), ValueEditorScaled(kValuePanelHeight));
 
   connect(FEditBox, &QLineEdit::textEdited, this, [this](const QString& text) {
     FModel.Text = text.toStdString();

@@ -12,17 +12,13 @@
 #include <string>
 
 #include "archetype_ui/ArchetypeValueModels.h"
+#include "archetype_ui/ArchetypeValuePanelSupport.h"
 #include "controls_ui/WPHL7RichEdit.h"
 
 namespace halyard {
 
 class THL7CEComboBox;
 class THL7Edit;
-
-// 96-dpi sizes of the editing column shared by the value panels.
-inline constexpr int kValueColumnLeft = 375;
-inline constexpr int kValueColumnWidth = 125;
-inline constexpr int kValueStripHeight = 23;
 
 // The number, "Units" and "Reference Range" controls of a quantity panel, laid out as one strip
 // whose left edge is the panel's editing column.

@@ -8,6 +8,7 @@
 #include "archetype/ConstraintsDateTime.h"
 #include "archetype/ConstraintsNumeric.h"
 #include "archetype_ui/ArchetypePanel.h"
+#include "archetype_ui/ArchetypeValueHelpers.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/SysUtils.h"
@@ -467,29 +468,18 @@ const std::vector<std::string>& AbnormalFlagChoices() {
 }
 
 TRef<IOCLAny> CodedOCLValue(const TRef<IHL7CE>& ce) {
-  if (!ce) return TRef<IOCLAny>(TCD::CreateNullFlavor(kNullFlavorNI).get());
-  const std::string display = CEToDisplayText(ce, false, false);
-  if (IsSnomedCodingSystem(ce->GetNameOfCodingSystem()) && !ce->GetIdentifier().empty())
-    return TRef<IOCLAny>(TSnomedUtterance::CreateFromSnomedGrammer(
-                             ce->GetIdentifier(), ce->GetAlternateIdentifier(), display)
-                             .get());
-  if (IsSnomedCodingSystem(ce->GetNameOfAlternateCodingSystem()) &&
-      !ce->GetAlternateIdentifier().empty())
-    return TRef<IOCLAny>(TSnomedUtterance::CreateFromSnomedGrammer(
-                             ce->GetAlternateIdentifier(), ce->GetIdentifier(), display)
-                             .get());
-  return TRef<IOCLAny>(HL7_CE_To_ISO_CD(ce).get());
+  if (!ce) return NullConceptOCLValue();
+  // A SNOMED system without its code (typed text only) has no expression to parse.
+  const bool primary = IsSnomedCodingSystem(ce->GetNameOfCodingSystem());
+  const bool alternate = IsSnomedCodingSystem(ce->GetNameOfAlternateCodingSystem());
+  if ((primary && ce->GetIdentifier().empty()) || (!primary && alternate && ce->GetAlternateIdentifier().empty()))
+    return TRef<IOCLAny>(HL7_CE_To_ISO_CD(ce).get());
+  return ConceptOCLValue(ce);
 }
 
 TRef<IHL7CE> CEFromCodedValue(const TRef<IOCLAny>& value) {
-  auto cd = Supports<ICD>(value);
-  if (!cd) return {};
-  auto text = [](const TRef<IOCLString>& s) { return s ? s->GetasString() : std::string(); };
-  std::string display;
-  if (auto name = cd->GetdisplayName()) display = text(name->Getvalue());
-  return TRef<IHL7CE>(
-      MakeRef<TDefaultCE>(text(cd->Getcode()), display, text(cd->GetcodeSystemName()), "", "", "")
-          .get());
+  TRef<ICD> cd = Supports<ICD>(value);
+  return cd ? CEFromConcept(cd) : TRef<IHL7CE>();
 }
 
 void PromoteLocalCode(const TRef<IHL7CE>& ce) {

@@ -4,6 +4,7 @@
 #include "archetype/ArchetypeGroups.h"
 #include "archetype_ui/ArchetypeElementPanels.h"
 #include "archetype_ui/ArchetypeValueModels.h"
+#include "archetype_ui/ArchetypeValuePanelSupport.h"
 #include "archetype_ui/HL7FromArchetype.h"
 #include "controls_ui/HL7DateEdit.h"
 #include "editing/HL7EditingModelBase.h"
@@ -21,11 +22,6 @@ void SetValueStripHeights(TArchetypePanel& panel, int panelHeight, int controlHe
   panel.resize(panel.width(), panelHeight);
 }
 
-void WriteObservationIdentifier(TArchetypePanel& panel, const TRef<IOBX>& obx) {
-  if (panel.DataIdentifier())
-    AssignCE(panel.DataIdentifier(), obx->GetObservation_Identifier(), THL7Version::hl7v_unknown);
-}
-
 void WriteObservationDate(const TRef<IOBX>& obx, THL7DateEdit* date) {
   if (!date || date->text().isEmpty()) return;
   obx->SetDate_Of_Observation(ObservationDateForOBX(date->HL7DateTime()));
@@ -34,12 +30,8 @@ void WriteObservationDate(const TRef<IOBX>& obx, THL7DateEdit* date) {
 void ReadObservationDate(const TRef<IOBX>& obx, THL7DateEdit* date, const std::string& location) {
   const std::string received = obx->GetDate_Of_Observation();
   if (received.empty() || !date) return;
-  try {
-    date->setVisible(true);
-    date->SetHL7DateTime(ObservationDateForOBX(received));
-  } catch (...) {
-    LogArchetypeValueException(location);
-  }
+  date->setVisible(true);
+  ShowDateOrLog(*date, ObservationDateForOBX(received), location.c_str());
 }
 
 THL7DateEdit* NewObservationDateEdit(QWidget* parent, const std::string& uniqueName) {

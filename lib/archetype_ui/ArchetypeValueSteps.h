@@ -23,8 +23,6 @@ class THL7DateEdit;
 int ValuePanelScaled(int size);
 // The panel's own strip and the panel itself take these heights.
 void SetValueStripHeights(TArchetypePanel& panel, int panelHeight, int controlHeight);
-// OBX-3 := a copy of the panel's data identifier.
-void WriteObservationIdentifier(TArchetypePanel& panel, const TRef<IOBX>& obx);
 // OBX-14 := the date edit's value without its time zone, when the edit holds text.
 void WriteObservationDate(const TRef<IOBX>& obx, THL7DateEdit* date);
 // A received OBX-14 into the date edit (shown); a value the edit rejects is logged under

@@ -25,6 +25,7 @@
 #include "vmr/SnomedExpression.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DTDecoder.h"
+#include "terminology_ui/SnomedLookupCombo.h"
 #include "terminology_ui/SnomedSelectionCombos.h"
 
 namespace halyard {
@@ -153,6 +154,20 @@ TEST_F(ValuePanelsTest, TextPanelStripsControlCharactersAndWritesBlanks) {
   const auto lines = Build(panel);
   ASSERT_EQ(lines.size(), 1u) << "the write test looks at the untrimmed text";
   EXPECT_EQ(Field(lines[0], 2), "ST");
+}
+
+TEST_F(ValuePanelsTest, SnomedPanelLogsAReceivedDateItCannotShow) {
+  TDataElement* element = AddElement(TcADLMatchType::mtReferenceSection, "at0007", "finding");
+  auto* panel = PanelFor<TSnomedArchetypePanel>(element);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->DateControl()->isHidden()) << "no date field";
+  panel->SetFromOBX(OBXFrom("OBX|1|CE|at0007^finding||9000101^Testfinding cough^SCT||||||F|||20261399"));
+  EXPECT_EQ(panel->SnomedLookup()->SelectedConcept()->GetIdentifier(), "9000101");
+  EXPECT_EQ(Framework->Log().LinesWith("TSnomedArchetypePanel.SetFromOBX").size(), 1u);
+  EXPECT_EQ(panel->DateControl()->text(), "");
+  panel->SetFromOBX(OBXFrom("OBX|1|CE|at0007^finding||9000101^Testfinding cough^SCT||||||F|||202612301015+1100"));
+  EXPECT_FALSE(panel->DateControl()->isHidden()) << "a received date shows the date";
+  EXPECT_EQ(panel->DateControl()->HL7DateTime(), "2026123010");
 }
 
 TEST_F(ValuePanelsTest, ReferenceSectionChoicesDefaultsFlagsAndLocalCodes) {
