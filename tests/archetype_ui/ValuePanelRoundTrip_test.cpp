@@ -306,9 +306,9 @@ TEST_F(ValuePanelRoundTrip, EachPanelWritesReadsAndWritesTheSameOBX) {
        },
        [](TArchetypePanel& p) {
          As<TSQLiteSnomedArchetypePanel>(p).SnomedLookup()->SetNewCE(
-             NewCE("9000201", "Testprocedure biopsy", "SCT"));
+             NewCE("9000201", "Test procedure biopsy", "SCT"));
        },
-       "CE|@|1|9000201^Testprocedure biopsy^SCT||||||F"},
+       "CE|@|1|9000201^Test procedure biopsy^SCT||||||F"},
       {"TFragmentSnomedArchetypePanel",
        [](ValuePanelRoundTrip& t) -> TDataElement& { return t.Element(TcADLMatchType::mtReferenceSection); },
        [](TArchetypePanel& p) {

@@ -36,16 +36,19 @@ class TValuePanelTest : public testing::Test {
   void SetUp() override {
     RegisterHL7();
     RegisterSnomedCTParser();
-    Framework = std::make_unique<TUiFramework>([] {
+    Framework = std::make_unique<TUiFramework>([this] {
       RegisterConfig();
       RegisterArchetype();
       RegisterArchetypeUI();
+      BeforeStart();
     });
     Archetype = Doc->Add("QD-TEST.value_panels.v1");
     Box = std::make_unique<QWidget>();
     Box->resize(1000, 600);
     Controller = new TArchetypeUIController(Box.get());
   }
+  // Further registrations a test needs before the framework starts.
+  virtual void BeforeStart() {}
   void TearDown() override {
     Engine = nullptr;
     Box.reset();

@@ -161,11 +161,11 @@ TEST_F(ValuePanelsTest, SnomedPanelLogsAReceivedDateItCannotShow) {
   auto* panel = PanelFor<TSnomedArchetypePanel>(element);
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(panel->DateControl()->isHidden()) << "no date field";
-  panel->SetFromOBX(OBXFrom("OBX|1|CE|at0007^finding||9000101^Testfinding cough^SCT||||||F|||20261399"));
+  panel->SetFromOBX(OBXFrom("OBX|1|CE|at0007^finding||9000101^Test finding cough^SCT||||||F|||20261399"));
   EXPECT_EQ(panel->SnomedLookup()->SelectedConcept()->GetIdentifier(), "9000101");
   EXPECT_EQ(Framework->Log().LinesWith("TSnomedArchetypePanel.SetFromOBX").size(), 1u);
   EXPECT_EQ(panel->DateControl()->text(), "");
-  panel->SetFromOBX(OBXFrom("OBX|1|CE|at0007^finding||9000101^Testfinding cough^SCT||||||F|||202612301015+1100"));
+  panel->SetFromOBX(OBXFrom("OBX|1|CE|at0007^finding||9000101^Test finding cough^SCT||||||F|||202612301015+1100"));
   EXPECT_FALSE(panel->DateControl()->isHidden()) << "a received date shows the date";
   EXPECT_EQ(panel->DateControl()->HL7DateTime(), "2026123010");
 }
