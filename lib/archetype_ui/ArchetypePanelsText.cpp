@@ -175,8 +175,9 @@ TReferenceSectionArchetypePanel::TReferenceSectionArchetypePanel(const TArchetyp
   FCEList->SetSorted(false);
   FCEList->show();
   QObject::connect(FCEList, &QComboBox::activated, this, [this] { ValueChanged(FCEList); });
+  // Free text typed into the combo is reported once the typing pauses.
   QObject::connect(FCEList, &QComboBox::editTextChanged, this, [this] {
-    if (FCEList->hasFocus()) ValueChanged(FCEList);
+    if (FCEList->hasFocus()) DelayedChange(FCEList);
   });
   const int right = FCEList->x() + FCEList->width() + ValuePanelScaled(10);
   FDateControl = NewObservationDateEdit(ControlPanel(), unique);

@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 
 #include "controls_ui/HL7CodedComboBoxes.h"
 #include "controls_ui/HL7EditControls.h"
@@ -58,8 +59,10 @@ TQuantityEditor::TQuantityEditor(QWidget* parent, const std::string& uniqueName)
   FlbRefRange->move(unitsRight + ValueEditorScaled(30), ValueEditorScaled(5));
   FlbRefRange->adjustSize();
   FReferenceRange->setObjectName(QString::fromStdString("ed" + uniqueName));
-  FReferenceRange->setGeometry(unitsRight + ValueEditorScaled(130), 0, ValueEditorScaled(kValueEditorWidth),
-                               ValueEditorScaled(21));
+  // The caption may be wider on this screen than the 100 pixels the design leaves it.
+  const int rangeLeft = std::max(unitsRight + ValueEditorScaled(130),
+                                 FlbRefRange->x() + FlbRefRange->width() + ValueEditorScaled(6));
+  FReferenceRange->setGeometry(rangeLeft, 0, ValueEditorScaled(kValueEditorWidth), ValueEditorScaled(21));
   FReferenceRange->setFocusPolicy(Qt::ClickFocus);
   resize(FReferenceRange->x() + FReferenceRange->width(), ValueEditorScaled(kValuePanelHeight));
 
@@ -127,6 +130,7 @@ TFreeTextEditor::TFreeTextEditor(QWidget* parent, const std::string& uniqueName)
     return ReportShortcuts()->ReplaceShortcutText(word, text);
   };
   connect(document(), &QTextDocument::contentsChanged, this, [this] { ContentChanged(); });
+  DropPageMargins();
   TdmAddictSpell::Singleton().AddLiveControl(this);
   RebuildMenu();
 }
@@ -148,6 +152,19 @@ void TFreeTextEditor::ContentChanged() {
     FLastHeight = needed;
     if (OnHeightRequest) OnHeightRequest(needed);
   }
+}
+
+void TFreeTextEditor::DropPageMargins() {
+  QTextFrameFormat root = document()->rootFrame()->frameFormat();
+  root.setLeftMargin(0);
+  root.setRightMargin(0);
+  document()->rootFrame()->setFrameFormat(root);
+  document()->setDocumentMargin(2);
+}
+
+void TFreeTextEditor::Clear() {
+  TWPHL7RichEdit::Clear();
+  DropPageMargins();
 }
 
 int TFreeTextEditor::NeededHeight() const {

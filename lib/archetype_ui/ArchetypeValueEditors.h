@@ -73,6 +73,8 @@ class TFreeTextEditor : public TWPHL7RichEdit {
   TFreeTextModel& Model() { return FModel; }
   void SetShortcutLookup(TShortcutLookup lookup) { FShortcuts = std::move(lookup); }
 
+  // Empties the editor; the edit-box editor keeps no page margins.
+  void Clear() override;
   // The panel's own text changes, which do not count as the user's.
   void SetTextByPanel(const std::string& hl7Text);
   void ClearByPanel();
@@ -106,6 +108,7 @@ class TFreeTextEditor : public TWPHL7RichEdit {
  private:
   void RebuildMenu();
   void ContentChanged();
+  void DropPageMargins();
 
   TFreeTextModel FModel;
   TShortcutLookup FShortcuts;

@@ -9,6 +9,7 @@
 
 #include "archetype_ui/ArchetypeValueEditors.h"
 #include "config/ConfigObjects.h"
+#include "core/StrCase.h"
 #include "config/RegisterConfig.h"
 #include "controls_ui/HL7CodedComboBoxes.h"
 #include "controls_ui/HL7EditControls.h"
@@ -80,8 +81,9 @@ class FreeTextEditorTest : public ValueEditorsTest {
   void SetUp() override {
     ValueEditorsTest::SetUp();
     Owned = std::make_unique<TFreeTextEditor>(nullptr, "X_2");
+    // As the report shortcuts look words up: upper-cased.
     Ed().SetShortcutLookup([this](const std::string& word, std::string& text) {
-      auto found = Shortcuts.find(word);
+      auto found = Shortcuts.find(UpperCase(word));
       if (found == Shortcuts.end()) return false;
       text = found->second;
       return true;
@@ -94,14 +96,12 @@ class FreeTextEditorTest : public ValueEditorsTest {
     ValueEditorsTest::TearDown();
   }
   std::string Plain() { return Ed().toPlainText().toStdString(); }
-  // Upper-cased keys, as the report shortcuts compare.
   std::map<std::string, std::string> Shortcuts{{"BP", "blood pressure"}};
   std::unique_ptr<TFreeTextEditor> Owned;
   TFreeTextEditor& Ed() { return *Owned; }
 };
 
 TEST_F(FreeTextEditorTest, ShortcutsExpandWhenAWordEndsInAnyCase) {
-  Shortcuts = {{"BP", "blood pressure"}, {"bp", "blood pressure"}, {"Bp", "blood pressure"}};
   QTest::keyClicks(&Ed(), "bp is ok ");
   EXPECT_EQ(Plain(), "blood pressure is ok ");
   Ed().ClearByPanel();

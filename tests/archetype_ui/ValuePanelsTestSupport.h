@@ -10,6 +10,7 @@
 #include <string>
 
 #include "archetype/Archetype.h"
+#include "archetype/ArchetypeConstraints.h"
 #include "archetype/ArchetypeCollection.h"
 #include "archetype/ArchetypeDefinition.h"
 #include "archetype/ArchetypeGroups.h"
