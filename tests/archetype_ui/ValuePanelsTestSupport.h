@@ -26,6 +26,7 @@
 #include "editing/HL7EditingModelBase.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
+#include "parsers/RegisterParsers.h"
 #include "terminology/SnomedCTParser.h"
 #include "ui/UiTestSupport.h"
 
@@ -37,6 +38,8 @@ class TValuePanelTest : public testing::Test {
   void SetUp() override {
     RegisterHL7();
     RegisterSnomedCTParser();
+    // The date-entry grammar the date edits read dates with.
+    RegisterParsers();
     Framework = std::make_unique<TUiFramework>([this] {
       RegisterConfig();
       RegisterArchetype();

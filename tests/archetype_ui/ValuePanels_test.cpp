@@ -193,6 +193,18 @@ TEST_F(ValuePanelsTest, ReferenceSectionChoicesDefaultsFlagsAndLocalCodes) {
   EXPECT_EQ(Field(lines[0], 5).substr(0, 11), "at0012^Both") << lines[0];
   EXPECT_EQ(Field(lines[0], 8), "HH");
 
+  // Free text allowed: a typed text that is no entry goes out as a CE with only that text.
+  TDataElement* other = AddElement(TcADLMatchType::mtReferenceSection, "at0008", "other side");
+  TypedDomain<TReferenceSectionData>(other)->SetChoices(choices);
+  TypedDomain<TReferenceSectionData>(other)->SetAllowTextValue(true);
+  auto* typed = PanelFor<TReferenceSectionArchetypePanel>(other);
+  typed->CEList()->setCurrentIndex(-1);
+  typed->CEList()->setEditText("under the arm");
+  EXPECT_TRUE(typed->HaveData());
+  lines = Build(typed);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(Field(lines[0], 5), "^under the arm");
+
   // A received flag without a date shows the flag.
   panel->SetFromOBX(OBXFrom("OBX|1|CE|at0004^side^local||at0011^Right^local|||L"));
   EXPECT_EQ(panel->AbnormalFlags()->currentText(), "L");
