@@ -135,7 +135,10 @@ TEST_F(FreeTextEditorTest, TheThreeRevertStates) {
   QTextCursor end = Ed().textCursor();
   end.movePosition(QTextCursor::End);
   Ed().setTextCursor(end);
-  QTest::keyClicks(&Ed(), " and typed");
+  QTest::keyClicks(&Ed(), " and ");
+  QTest::keyClick(&Ed(), Qt::Key_B, Qt::ControlModifier);
+  QTest::keyClicks(&Ed(), "typed");
+  QTest::keyClick(&Ed(), Qt::Key_B, Qt::ControlModifier);
   EXPECT_TRUE(Ed().Model().UserEdited);
   EXPECT_GT(userChanges, 0);
   Ed().RuleText("from the rule");
@@ -145,6 +148,7 @@ TEST_F(FreeTextEditorTest, TheThreeRevertStates) {
   EXPECT_EQ(captions, (QStringList{"clear", "Revert to original Text", "Revert to user edited text"}));
   ASSERT_TRUE(Ed().RunMenuItem("Revert to user edited text"));
   EXPECT_EQ(Plain(), "received and typed");
+  EXPECT_EQ(StripTrailingLineEnds(Ed().HL7FreeText()), "received and \x02typed\x03") << "with its formatting";
   ASSERT_TRUE(Ed().RunMenuItem("Revert to original Text"));
   EXPECT_EQ(Plain(), "received");
   ASSERT_TRUE(Ed().RunMenuItem("clear"));

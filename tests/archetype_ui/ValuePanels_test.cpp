@@ -342,7 +342,7 @@ TEST_F(TerminologyQueryPanelsTest, FragmentNamesAndHL7Tables) {
   TDataElement* wrong = Coded("at0052", {"ac0052"}, "HL7TABL-0001");
   auto* error = PanelFor<TReferenceSectionHL7TableArchetypePanel>(wrong, "TReferenceSectionHL7TableArchetypePanel");
   ASSERT_EQ(error->CEList()->count(), 1);
-  EXPECT_EQ(error->CEList()->itemText(0).toStdString().find("Lookup Table not found!") != std::string::npos, true);
+  EXPECT_EQ(error->CEList()->CEItems()->GetItem(0)->GetText(), "Lookup Table not found!");
   SetArchetypeHL7TableSource(nullptr);
 }
 
