@@ -34,11 +34,7 @@ TSnomedSearchArchetypePanel::TSnomedSearchArchetypePanel(const TArchetypePanelAr
                       ValuePanelScaled(21));
   FCombo->OnNewConcept = [this](QObject*) { ValueChanged(FCombo); };
   FCombo->show();
-  FDateControl = NewObservationDateEdit(ControlPanel(), unique);
-  FDateControl->setGeometry(FCombo->x() + FCombo->width() + ValuePanelScaled(10), 0,
-                            ValuePanelScaled(kValueEditorWidth), ValuePanelScaled(21));
-  FDateControl->show();
-  QObject::connect(FDateControl, &QLineEdit::textEdited, this, [this] { ValueChanged(FDateControl); });
+  FDateControl = AddObservationDateAfter(*this, *FCombo, unique);
   SetValuePanelHeights(*this, kValuePanelHeight);
 }
 

@@ -103,11 +103,7 @@ TSnomedArchetypePanel::TSnomedArchetypePanel(const TArchetypePanelArgs& args)
   FSnomedLookup->SetSearchMode(TsncSearchMode::smSearch);
   FSnomedLookup->OnNewConcept = [this](QObject*) { ValueChanged(FSnomedLookup); };
   FSnomedLookup->show();
-  FDateControl = NewObservationDateEdit(ControlPanel(), unique);
-  FDateControl->setGeometry(FSnomedLookup->x() + FSnomedLookup->width() + ValuePanelScaled(10), 0,
-                            ValuePanelScaled(kValueEditorWidth), ValuePanelScaled(21));
-  FDateControl->show();
-  QObject::connect(FDateControl, &QLineEdit::textEdited, this, [this] { ValueChanged(FDateControl); });
+  FDateControl = AddObservationDateAfter(*this, *FSnomedLookup, unique);
   SetValuePanelHeights(*this, kValuePanelHeight);
 }
 
@@ -179,11 +175,8 @@ TReferenceSectionArchetypePanel::TReferenceSectionArchetypePanel(const TArchetyp
   QObject::connect(FCEList, &QComboBox::editTextChanged, this, [this] {
     if (FCEList->hasFocus()) DelayedChange(FCEList);
   });
-  const int right = FCEList->x() + FCEList->width() + ValuePanelScaled(10);
-  FDateControl = NewObservationDateEdit(ControlPanel(), unique);
-  FDateControl->setGeometry(right, 0, ValuePanelScaled(kValueEditorWidth), ValuePanelScaled(21));
-  FDateControl->show();
-  QObject::connect(FDateControl, &QLineEdit::textEdited, this, [this] { ValueChanged(FDateControl); });
+  FDateControl = AddObservationDateAfter(*this, *FCEList, unique);
+  const int right = FDateControl->x();
   FAbnormalFlags = new QComboBox(ControlPanel());
   FAbnormalFlags->setObjectName(QString::fromStdString("cbAbnormal" + unique));
   for (const std::string& flag : AbnormalFlagChoices()) FAbnormalFlags->addItem(QString::fromStdString(flag));

@@ -19,7 +19,7 @@ int ValuePanelScaled(int size) { return DPIUtil().ScaleInt(size); }
 void SetValueStripHeights(TArchetypePanel& panel, int panelHeight, int controlHeight) {
   QWidget* strip = panel.ControlPanel();
   strip->resize(strip->width(), controlHeight);
-  panel.resize(panel.width(), panelHeight);
+  panel.SetPanelHeight(panelHeight);
 }
 
 void WriteObservationDate(const TRef<IOBX>& obx, THL7DateEdit* date) {
@@ -32,6 +32,15 @@ void ReadObservationDate(const TRef<IOBX>& obx, THL7DateEdit* date, const std::s
   if (received.empty() || !date) return;
   date->setVisible(true);
   ShowDateOrLog(*date, ObservationDateForOBX(received), location.c_str());
+}
+
+THL7DateEdit* AddObservationDateAfter(TArchetypePanel& panel, QWidget& left, const std::string& uniqueName) {
+  THL7DateEdit* date = NewObservationDateEdit(panel.ControlPanel(), uniqueName);
+  date->setGeometry(left.x() + left.width() + ValuePanelScaled(10), 0, ValuePanelScaled(kValueEditorWidth),
+                    ValuePanelScaled(21));
+  date->show();
+  QObject::connect(date, &QLineEdit::textEdited, &panel, [&panel, date] { panel.ValueChanged(date); });
+  return date;
 }
 
 THL7DateEdit* NewObservationDateEdit(QWidget* parent, const std::string& uniqueName) {

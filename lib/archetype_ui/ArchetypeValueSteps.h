@@ -30,6 +30,8 @@ void WriteObservationDate(const TRef<IOBX>& obx, THL7DateEdit* date);
 void ReadObservationDate(const TRef<IOBX>& obx, THL7DateEdit* date, const std::string& location);
 // A date edit for the observation date: "YYYY" to "YYYYMMDDHH", framed.
 THL7DateEdit* NewObservationDateEdit(QWidget* parent, const std::string& uniqueName);
+// The same, on the panel's strip 10 to the right of `left`, reporting a typed date at once.
+THL7DateEdit* AddObservationDateAfter(TArchetypePanel& panel, QWidget& left, const std::string& uniqueName);
 // The rule with the panel's root observation, the controller's patient model and, as the leaf,
 // the panel's own observation; null for a rule that is not valid. `logID` is the debug hook's
 // monitor entry (0 for none).
