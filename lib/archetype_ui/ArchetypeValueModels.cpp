@@ -177,9 +177,8 @@ double RoundHalfAway(double value, int decimalPlaces) {
 bool TextToNumber(std::string_view text, double& value) {
   const std::string trimmed = Trim(text);
   if (trimmed.empty()) return false;
-  for (char c : trimmed)
-    if (!((c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E'))
-      return false;
+  // The characters of plain numeric text only: no exponents, no group separators.
+  if (!IsNumericText(trimmed, false)) return false;
   return TryStrToFloat(trimmed, value) && std::isfinite(value);
 }
 

@@ -35,7 +35,8 @@ std::string FormatRoundedNumber(double value, int decimalPlaces);
 double RoundHalfAway(double value, int decimalPlaces);
 // The shortest text that reads back as the same number ("24.34782"); "NAN" for NaN.
 std::string GeneralNumberText(double value);
-// A whole plain number in the program's form ("5", "-3.25", "+1", ".5"); false for anything else.
+// A whole plain number in the program's form ("5", "-3.25", "+1", ".5"; blanks around it allowed);
+// false for anything else ("1e5", "1,5", "1-5").
 bool TextToNumber(std::string_view text, double& value);
 // Not empty, not plain numeric text, only blanks, signs, ".", "<", ">" and digits, and at least
 // one digit: "<5", "> 10", "1 - 5"; not "5.2", "1-5", "abc" or "".

@@ -144,6 +144,9 @@ TEST_F(QuantityValueModel, RoundingWorksOnTheDecimalDigits) {
   EXPECT_EQ(PrecisionStep(2), 0.01);
   EXPECT_EQ(PrecisionStep(4), 0.001);
   EXPECT_EQ(GeneralNumberText(24.34782), "24.34782");
+  double number = 0;
+  for (const char* text : {"5", " -3.25 ", "+1", ".5"}) EXPECT_TRUE(TextToNumber(text, number)) << text;
+  for (const char* text : {"1e5", "1,5", "1-5", "", "-", "abc"}) EXPECT_FALSE(TextToNumber(text, number)) << text;
 }
 
 TEST_F(QuantityValueModel, StructuredNumbersAndValidation) {
