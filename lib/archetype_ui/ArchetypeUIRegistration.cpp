@@ -13,6 +13,7 @@
 #include "archetype_ui/ArchetypePanelsRadio.h"
 #include "archetype_ui/ArchetypePanelsTerminology.h"
 #include "archetype_ui/ArchetypePanelsText.h"
+#include "archetype_ui/ArchetypeSegmentPanels.h"
 #include "core/LibraryRegistration.h"
 
 // Outside the namespace, as Qt's resource initialiser asks.
@@ -69,6 +70,10 @@ void RegisterArchetypeUI() {
     RegisterArchetypePanelClass<TCodedOrdinalByDayArchetypePanel>("TCodedOrdinalByDayArchetypePanel");
     RegisterArchetypePanelClass<TSimpleSnomedArchetypePanel>("TSimpleSnomedArchetypePanel");
     RegisterArchetypePanelClass<TCodedTextArchetypePanel>("TCodedTextArchetypePanel");
+    RegisterArchetypePanelClass<TPIDPanel>(kPIDPanelClass);
+    RegisterArchetypePanelClass<TPV1Panel>(kPV1PanelClass);
+    RegisterArchetypePanelClass<TPRDHost>(kPRDHostClass);
+    RegisterArchetypePanelClass<TPRDPanel>(kPRDPanelClass);
   });
 }
 
