@@ -224,7 +224,8 @@ bool TIntegerValueModel::SetCalculatedValue(const TRef<IOCLAny>& value) {
 
 void TIntegerValueModel::WriteOBX(const TRef<IOBX>& obx) const {
   ClearFirstAbnormalFlag(obx);
-  WriteOBXText(obx, "NM", std::to_string(Value()));
+  // A blank edit (written only when empty panels write too) is no value, not 0.
+  WriteOBXText(obx, "NM", HaveData() ? std::to_string(Value()) : std::string());
 }
 
 // ---------------------------------------------------------------------------------------------
