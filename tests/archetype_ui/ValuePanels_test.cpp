@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ValuePanelFixture.h"
+#include "archetype/ArchetypeGroups.h"
 #include "archetype/ConstraintsCoded.h"
 #include "archetype/ConstraintsDateTime.h"
 #include "archetype/ConstraintsMedia.h"
@@ -12,6 +13,7 @@
 #include "archetype_ui/ArchetypePanelsRadio.h"
 #include "archetype_ui/ArchetypeRadioGroup.h"
 #include "archetype_ui/ArchetypeValueHelpers.h"
+#include "controls_ui/HL7CodedComboBoxes.h"
 #include "controls_ui/HL7DateEdit.h"
 #include "controls_ui/HL7MenuButton.h"
 #include "hl7/util/HL7UtilMessages.h"
@@ -19,6 +21,7 @@
 #include "iso21090/isoTS.h"
 #include "ocl/ebOCLNumbers.h"
 #include "terminology_ui/SnomedControl.h"
+#include "terminology_ui/SnomedLookupCombo.h"
 
 namespace halyard {
 namespace {
@@ -157,6 +160,41 @@ TEST_F(ValuePanels, RulesSetTheDateAndTheRealShowsItsDecimals) {
   realPanel.SetCalculatedValue(TRef<IOCLAny>(MakeRef<TOCLReal>(2.0 / 3.0, -1).get()));
   EXPECT_EQ(realPanel.EditBox()->text(), "0.667");
   EXPECT_EQ(FirstOBXValueText(Built(realPanel)), "0.667");
+}
+
+TEST_F(ValuePanels, CodedTextGroupTakesItsCodesFromItsFirstElementAndStaysBoundToTheGroup) {
+  TDataGroup group(Doc.get(), Archetype);
+  group.SetLocalCode("at0004");
+  group.SetOpenEHRName("CODED_TEXT");
+  std::unique_ptr<TDataElement> child = group.NewElement();
+  child->SetLocalCode("at0009");
+  child->CreateDomainDataType(TcADLMatchType::mtReferenceSection);
+  for (const char* code : {"at0001", "at0002"})
+    Type<TReferenceSectionData>(*child).Choices().Add(code);
+  group.addDataItem(std::move(child));
+
+  TArchetypePanelArgs args;
+  args.Box = Box.get();
+  args.Parent = Box.get();
+  args.Controller = &Controller;
+  auto& panel = As<TCodedTextArchetypePanel>(*CreateArchetypePanel("TCodedTextArchetypePanel", args));
+  panel.ReadDataGroup(&group);
+  EXPECT_EQ(panel.DataItem(), &group);
+  EXPECT_EQ(panel.CEList()->count(), 2);
+  EXPECT_EQ(panel.CEList()->itemText(1).toStdString(), "Severe");
+  EXPECT_EQ(panel.NameCode()->x() + panel.NameCode()->width(), panel.CEList()->x() - 10);
+
+  panel.NameCode()->SetNewCE(NewCE("22298006", "Myocardial infarction", "SCT"));
+  EXPECT_FALSE(panel.HaveData()) << "no code chosen";
+  EXPECT_FALSE(Built(panel));
+  panel.CEList()->setCurrentIndex(0);
+  EXPECT_TRUE(panel.HaveData());
+  TRef<IOBX> obx = Built(panel);
+  ASSERT_TRUE(obx);
+  EXPECT_EQ(ReadValueCE(obx->GetObservation_Identifier()).Identifier, "24028007");
+  EXPECT_EQ(ReadValueCE(FirstOBXValueCE(obx)),
+            (TValueCE{"22298006", "Myocardial infarction", "SCT", "", "", ""}));
+  EXPECT_EQ(obx->GetObserv_Results_Status(), "") << "no result status";
 }
 
 }  // namespace
