@@ -45,6 +45,64 @@ class ValuePanels : public ValuePanelTest {
   }
 };
 
+TEST_F(ValuePanels, TheDataTypeChoosesARegisteredPanel) {
+  TReferenceSectionData::SetSnomedDataCheck([] { return false; });
+  const struct Case {
+    std::function<TDataElement&(ValuePanels&)> Make;
+    const char* ClassName;
+  } cases[] = {
+      {[](ValuePanels& t) -> TDataElement& { return t.Element(TcADLMatchType::mtDate); },
+       "TDateArchetypePanel"},
+      {[](ValuePanels& t) -> TDataElement& { return t.Element(TcADLMatchType::mtDateTime); },
+       "TDateTimeArchetypePanel"},
+      {[](ValuePanels& t) -> TDataElement& { return t.Element(TcADLMatchType::mtBoolean); },
+       "TBooleanCheckBoxArchetypePanel"},
+      {[](ValuePanels& t) -> TDataElement& {
+         TDataElement& e = t.Element(TcADLMatchType::mtBoolean);
+         Type<TBooleanData>(e).SetAllowUnknown(true);
+         return e;
+       },
+       "TBooleanArchetypePanel"},
+      {[](ValuePanels& t) -> TDataElement& { return t.YesNo(); }, "TBooleanRadioButtonPanel"},
+      {[](ValuePanels& t) -> TDataElement& { return t.Element(TcADLMatchType::mtIntegerRange); },
+       "TINTArchetypePanel"},
+      {[](ValuePanels& t) -> TDataElement& { return t.Element(TcADLMatchType::mtIntegerList); },
+       "TINTArchetypePanel"},
+      {[](ValuePanels& t) -> TDataElement& { return t.Element(TcADLMatchType::mtExtendedrange); },
+       "TRealArchetypePanel"},
+      {[](ValuePanels& t) -> TDataElement& { return t.Element(TcADLMatchType::mtExtendedList); },
+       "TRealArchetypePanel"},
+      {[](ValuePanels& t) -> TDataElement& { return t.Ordinals(TCodeDisplayStyle::dsList); },
+       "TCodedOrdinalArchetypePanel"},
+      {[](ValuePanels& t) -> TDataElement& {
+         return t.Ordinals(TCodeDisplayStyle::dsRadioHorizontal);
+       },
+       "TCodedOrdinalRadioArchetypePanel"},
+      {[](ValuePanels& t) -> TDataElement& { return t.Element(TcADLMatchType::mtOrdinalDay); },
+       "TCodedOrdinalByDayArchetypePanel"},
+      {[](ValuePanels& t) -> TDataElement& {
+         TDataElement& e = t.Element(TcADLMatchType::mtReferenceSection);
+         Type<TReferenceSectionData>(e).Choices().Add("at0003");
+         Type<TReferenceSectionData>(e).SetDisplayStyle(TCodeDisplayStyle::dsRadio);
+         return e;
+       },
+       "TReferenceSectionRadioArchetypePanel"},
+      {[](ValuePanels& t) -> TDataElement& {
+         TDataElement& e = t.Element(TcADLMatchType::mtReferenceSection);
+         Type<TReferenceSectionData>(e).Choices().Add("ac0001");
+         return e;
+       },
+       "TSimpleSnomedArchetypePanel"},
+  };
+  for (const Case& entry : cases) {
+    SCOPED_TRACE(entry.ClassName);
+    TDataElement& element = entry.Make(*this);
+    EXPECT_EQ(TArchetypePanel::PanelClassForElement(&element, ""), entry.ClassName);
+    EXPECT_EQ(Panel(entry.ClassName, element)->PanelClassName(), entry.ClassName);
+  }
+  TReferenceSectionData::SetSnomedDataCheck(nullptr);
+}
+
 TEST_F(ValuePanels, EmptyPanelsWriteOnlyWhenAskedToWriteEvenIfEmpty) {
   const struct Case {
     const char* ClassName;
