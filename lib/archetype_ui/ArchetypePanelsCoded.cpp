@@ -116,7 +116,6 @@ void TCodedOrdinalByDayArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
 
 TSimpleSnomedArchetypePanel::TSimpleSnomedArchetypePanel(const TArchetypePanelArgs& args)
     : TValueModelPanel(args),
-      FDateControl(new THL7DateEdit(ControlPanel())),
       FSnomedLookup(new TebSnomedSelectionCombo(ControlPanel())) {
   SetValuePanelHeights(*this, kValuePanelHeight);
   PlaceValueEditor(*this, *FSnomedLookup, kValueEditorLeft, 0, kCodeComboWidth, kValuePanelHeight);
@@ -125,16 +124,11 @@ TSimpleSnomedArchetypePanel::TSimpleSnomedArchetypePanel(const TArchetypePanelAr
     TakeControl();
     ValueChanged(FSnomedLookup);
   };
-  PlaceValueEditor(*this, *FDateControl, kValueEditorLeft + kCodeComboWidth + kSnomedDateGap, 0,
-                   kValueEditorWidth, kValuePanelHeight);
-  FDateControl->setFrame(true);
-  FDateControl->setObjectName(QString::fromStdString("eddate" + UniqueControlName()));
-  FDateControl->SetHL7MaximumMask("YYYYMMDDHH");
-  FDateControl->SetHL7MinimumMask("YYYY");
-  connect(FDateControl, &QLineEdit::textEdited, this, [this] {
-    TakeControl();
-    ValueChanged(FDateControl);
-  });
+  FDateControl = AddObservationDateEdit(*this, kValueEditorLeft + kCodeComboWidth + kSnomedDateGap,
+                                        [this] {
+                                          TakeControl();
+                                          ValueChanged(FDateControl);
+                                        });
 }
 
 void TSimpleSnomedArchetypePanel::TakeControl() {

@@ -70,8 +70,8 @@ class TSimpleSnomedArchetypePanel
   void ShowValue() override;
 
  private:
-  THL7DateEdit* FDateControl;
   TebSnomedSelectionCombo* FSnomedLookup;
+  THL7DateEdit* FDateControl = nullptr;
 };
 
 // A data group named "CODED_TEXT": a looked-up concept and the codes its first element allows.

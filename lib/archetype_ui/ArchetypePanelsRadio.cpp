@@ -36,14 +36,7 @@ TRadioChoiceArchetypePanel::TRadioChoiceArchetypePanel(const TArchetypePanelArgs
     ValueChanged(FRadioGroup);
   };
   if (kind == TRadioChoiceKind::rcOrdinal) return;
-  FDateControl = new THL7DateEdit(ControlPanel());
-  PlaceValueEditor(*this, *FDateControl, kValueEditorLeft + groupWidth + kRadioDateGap, 0,
-                   kValueEditorWidth, kValuePanelHeight);
-  FDateControl->setFrame(true);
-  FDateControl->setObjectName(QString::fromStdString("eddate" + UniqueControlName()));
-  FDateControl->SetHL7MaximumMask("YYYYMMDDHH");
-  FDateControl->SetHL7MinimumMask("YYYY");
-  connect(FDateControl, &QLineEdit::textEdited, this, [this] {
+  FDateControl = AddObservationDateEdit(*this, kValueEditorLeft + groupWidth + kRadioDateGap, [this] {
     TakeControl();
     ValueChanged(FDateControl);
   });

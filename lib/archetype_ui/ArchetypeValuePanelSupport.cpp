@@ -55,6 +55,18 @@ void WriteValueIdentifier(TArchetypePanel& panel, const TRef<IOBX>& obx) {
     AssignCE(panel.DataIdentifier(), obx->GetObservation_Identifier(), THL7Version::hl7v_unknown);
 }
 
+THL7DateEdit* AddObservationDateEdit(TArchetypePanel& panel, int left,
+                                     const std::function<void()>& changed) {
+  auto* edit = new THL7DateEdit(panel.ControlPanel());
+  PlaceValueEditor(panel, *edit, left, 0, kValueEditorWidth, kValuePanelHeight);
+  edit->setFrame(true);
+  edit->setObjectName(QString::fromStdString("eddate" + UniqueControlName()));
+  edit->SetHL7MaximumMask("YYYYMMDDHH");
+  edit->SetHL7MinimumMask("YYYY");
+  QObject::connect(edit, &QLineEdit::textEdited, &panel, [changed] { changed(); });
+  return edit;
+}
+
 bool ShowDateOrLog(THL7DateEdit& edit, const std::string& value, const char* context) {
   edit.SetHL7DateTime(value);
   if (value.empty() || !edit.HL7DateTime().empty()) return true;

@@ -10,6 +10,7 @@
 
 #include "ValueModelFixture.h"
 #include "archetype/ArchetypedMessageReader.h"
+#include "archetype/ConstraintsMedia.h"
 #include "archetype_ui/ArchetypePanel.h"
 #include "archetype_ui/ArchetypeUIController.h"
 #include "archetype_ui/ArchetypeUIRegistration.h"
@@ -23,6 +24,17 @@ class ValuePanelTest : public ValueModelTest {
  public:
   // The table's rows make their elements.
   using ValueModelTest::Element;
+  // An ordinal element with the entries at0001 (value 1) and at0002 (value 2).
+  TDataElement& Ordinals(TCodeDisplayStyle style) {
+    TDataElement& element = Element(TcADLMatchType::mtOrdinalChoice);
+    for (int value : {1, 2}) {
+      TOrdinalItem& item = Type<TOrdinalData>(element).OrdinalList().Add();
+      item.Code = "at000" + std::to_string(value);
+      item.Value = value;
+    }
+    Type<TOrdinalData>(element).SetDisplayStyle(style);
+    return element;
+  }
 
  protected:
   void BeforeStart() override {

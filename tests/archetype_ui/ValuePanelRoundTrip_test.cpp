@@ -41,6 +41,7 @@ namespace {
 
 class ValuePanelRoundTrip : public ValuePanelTest {};
 
+
 TEST_F(ValuePanelRoundTrip, EachPanelWritesReadsAndWritesTheSameOBX) {
   using TMake = std::function<TDataElement&(ValuePanelRoundTrip&)>;
   using TEnter = std::function<void(TArchetypePanel&)>;
@@ -105,13 +106,7 @@ TEST_F(ValuePanelRoundTrip, EachPanelWritesReadsAndWritesTheSameOBX) {
        "NM|@|1|3.125||||||F"},
       {"TCodedOrdinalArchetypePanel",
        [](ValuePanelRoundTrip& t) -> TDataElement& {
-         TDataElement& e = t.Element(TcADLMatchType::mtOrdinalChoice);
-         for (int value : {1, 2}) {
-           TOrdinalItem& item = Type<TOrdinalData>(e).OrdinalList().Add();
-           item.Code = "at000" + std::to_string(value);
-           item.Value = value;
-         }
-         return e;
+         return t.Ordinals(TCodeDisplayStyle::dsList);
        },
        [](TArchetypePanel& p) { Choose(*As<TCodedOrdinalArchetypePanel>(p).CEList(), 1); },
        "CE|@|1|24484000^Severe^SNOMED-CT^2^^ORDINAL||||||F"},
@@ -162,14 +157,7 @@ TEST_F(ValuePanelRoundTrip, EachPanelWritesReadsAndWritesTheSameOBX) {
        "CE|@|1|64100000^No^SCT||||||F"},
       {"TCodedOrdinalRadioArchetypePanel",
        [](ValuePanelRoundTrip& t) -> TDataElement& {
-         TDataElement& e = t.Element(TcADLMatchType::mtOrdinalChoice);
-         for (int value : {1, 2}) {
-           TOrdinalItem& item = Type<TOrdinalData>(e).OrdinalList().Add();
-           item.Code = "at000" + std::to_string(value);
-           item.Value = value;
-         }
-         Type<TOrdinalData>(e).SetDisplayStyle(TCodeDisplayStyle::dsRadio);
-         return e;
+         return t.Ordinals(TCodeDisplayStyle::dsRadio);
        },
        [](TArchetypePanel& p) {
          As<TCodedOrdinalRadioArchetypePanel>(p).RadioGroup()->ClickItem(1);

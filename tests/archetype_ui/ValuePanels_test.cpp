@@ -28,16 +28,6 @@ namespace {
 
 class ValuePanels : public ValuePanelTest {
  public:
-  TDataElement& Ordinals(TCodeDisplayStyle style) {
-    TDataElement& element = Element(TcADLMatchType::mtOrdinalChoice);
-    for (int value : {1, 2}) {
-      TOrdinalItem& item = Type<TOrdinalData>(element).OrdinalList().Add();
-      item.Code = "at000" + std::to_string(value);
-      item.Value = value;
-    }
-    Type<TOrdinalData>(element).SetDisplayStyle(style);
-    return element;
-  }
   TDataElement& YesNo() {
     TDataElement& element = Element(TcADLMatchType::mtBoolean);
     Type<TBooleanData>(element).SetUseYesNo(true);
