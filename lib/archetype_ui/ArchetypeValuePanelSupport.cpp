@@ -31,7 +31,7 @@ void SetValuePanelHeights(TArchetypePanel& panel, int height) {
   const int scaled = DPIUtil().ScaleInt(height);
   QWidget* controlPanel = panel.ControlPanel();
   controlPanel->resize(controlPanel->width(), scaled);
-  panel.resize(panel.width(), scaled);
+  panel.SetPanelHeight(scaled);
 }
 
 TRef<IOBX> WriteValueOBX(TArchetypePanel& panel, const TRef<IQDBuildResult>& engine,
