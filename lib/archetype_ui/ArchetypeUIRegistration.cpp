@@ -6,6 +6,7 @@
 #include "archetype_ui/ArchetypeElementPanels.h"
 #include "archetype_ui/ArchetypeGroupPanels.h"
 #include "archetype_ui/ArchetypePanel.h"
+#include "archetype_ui/ArchetypeSegmentPanels.h"
 #include "archetype_ui/ArchetypePanelsDate.h"
 #include "archetype_ui/ArchetypePanelsRadio.h"
 #include "archetype_ui/ArchetypePanelsCoded.h"
@@ -37,6 +38,10 @@ void RegisterArchetypeUI() {
     RegisterArchetypePanelClass<TRedundantPanel>("TRedundantPanel");
     RegisterArchetypePanelClass<TSectionHeaderArchetypePanel>("TSectionHeaderArchetypePanel");
     RegisterArchetypePanelClass<TGenericGroupArchetypePanel>("TGenericGroupArchetypePanel");
+    RegisterArchetypePanelClass<TPIDPanel>(kPIDPanelClass);
+    RegisterArchetypePanelClass<TPV1Panel>(kPV1PanelClass);
+    RegisterArchetypePanelClass<TPRDHost>(kPRDHostClass);
+    RegisterArchetypePanelClass<TPRDPanel>(kPRDPanelClass);
     RegisterArchetypePanelClass<TDateArchetypePanel>("TDateArchetypePanel");
     RegisterArchetypePanelClass<TDateTimeArchetypePanel>("TDateTimeArchetypePanel");
     RegisterArchetypePanelClass<TBooleanArchetypePanel>("TBooleanArchetypePanel");
