@@ -113,6 +113,14 @@ TINTArchetypePanel::TINTArchetypePanel(const TArchetypePanelArgs& args)
     FValue.SetText(text.toStdString());
     DelayedChange(FEditBox);
   });
+  // Leaving the edit keeps the number in the element's limits.
+  connect(FEditBox, &QAbstractSpinBox::editingFinished, this, [this] {
+    const std::string typed = FValue.Text();
+    FValue.KeepInLimits();
+    if (FValue.Text() == typed) return;
+    ShowValue();
+    DelayedChange(FEditBox);
+  });
 }
 
 void TINTArchetypePanel::ShowValue() {

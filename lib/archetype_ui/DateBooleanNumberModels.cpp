@@ -222,6 +222,13 @@ TRef<IOCLAny> TIntegerValueModel::GetOCLValue() const {
   return TRef<IOCLAny>(MakeRef<TOCLInteger>(Value()).get());
 }
 
+void TIntegerValueModel::KeepInLimits() {
+  std::int64_t number = 0;
+  if (!TryStrToInt64(TrimmedCopy(FText), number)) return;
+  if (number < FMinimum) FText = std::to_string(FMinimum);
+  if (number > FMaximum) FText = std::to_string(FMaximum);
+}
+
 bool TIntegerValueModel::SetCalculatedValue(const TRef<IOCLAny>& value) {
   if (!value) return false;
   std::string alternate;
@@ -236,6 +243,7 @@ bool TIntegerValueModel::SetCalculatedValue(const TRef<IOCLAny>& value) {
   } else {
     return false;
   }
+  KeepInLimits();
   return true;
 }
 

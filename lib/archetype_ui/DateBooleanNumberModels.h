@@ -121,8 +121,12 @@ class TIntegerValueModel : public TNumberTextModel {
 
   // The text as a number; 0 for text that is none.
   int Value() const;
+  // A number outside the limits becomes the nearer limit, as the spin edit keeps it; blank and
+  // other text stay.
+  void KeepInLimits();
   TRef<IOCLAny> GetOCLValue() const;
-  // An Integer, an ordinal coded value's alternate code, a String's text, a Real rounded.
+  // An Integer, an ordinal coded value's alternate code, a String's text, a Real rounded; kept
+  // in the limits.
   bool SetCalculatedValue(const TRef<IOCLAny>& value);
   void WriteOBX(const TRef<IOBX>& obx) const;
 
