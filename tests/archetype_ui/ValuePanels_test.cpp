@@ -2,6 +2,9 @@
 // lay out, and what they do with received dates.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QTest>
+
 #include "ValuePanelFixture.h"
 #include "archetype/ArchetypeGroups.h"
 #include "archetype/ConstraintsCoded.h"
@@ -15,6 +18,7 @@
 #include "archetype_ui/ArchetypeValueHelpers.h"
 #include "controls_ui/HL7CodedComboBoxes.h"
 #include "controls_ui/HL7DateEdit.h"
+#include "controls_ui/HL7EditControls.h"
 #include "controls_ui/HL7MenuButton.h"
 #include "hl7/util/HL7UtilMessages.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
@@ -91,6 +95,54 @@ TEST_F(ValuePanels, TheDataTypeChoosesARegisteredPanel) {
     EXPECT_EQ(Panel(entry.ClassName, element)->PanelClassName(), entry.ClassName);
   }
   TReferenceSectionData::SetSnomedDataCheck(nullptr);
+}
+
+TEST_F(ValuePanels, TypingWaitsForAPauseAndChoosingReportsAtOnce) {
+  const struct Case {
+    const char* ClassName;
+    std::function<TDataElement&(ValuePanels&)> Make;
+    std::function<void(TArchetypePanel&)> Enter;
+    bool Typed;
+  } cases[] = {
+      {"TDateArchetypePanel",
+       [](ValuePanels& t) -> TDataElement& { return t.Element(TcADLMatchType::mtDate); },
+       [](TArchetypePanel& p) {
+         QTest::keyClicks(As<TDateArchetypePanel>(p).DateControl(), "1/2/2024");
+       },
+       true},
+      {"TINTArchetypePanel",
+       [](ValuePanels& t) -> TDataElement& { return t.Element(TcADLMatchType::mtIntegerRange); },
+       [](TArchetypePanel& p) {
+         QTest::keyClicks(As<TINTArchetypePanel>(p).EditBox()->findChild<QLineEdit*>(), "7");
+       },
+       true},
+      {"TRealArchetypePanel",
+       [](ValuePanels& t) -> TDataElement& { return t.Element(TcADLMatchType::mtExtendedrange); },
+       [](TArchetypePanel& p) { QTest::keyClicks(As<TRealArchetypePanel>(p).EditBox(), "7.5"); },
+       true},
+      {"TBooleanCheckBoxArchetypePanel",
+       [](ValuePanels& t) -> TDataElement& { return t.Element(TcADLMatchType::mtBoolean); },
+       [](TArchetypePanel& p) { As<TBooleanCheckBoxArchetypePanel>(p).Answer()->click(); },
+       false},
+      {"TCodedOrdinalArchetypePanel",
+       [](ValuePanels& t) -> TDataElement& { return t.Ordinals(TCodeDisplayStyle::dsList); },
+       [](TArchetypePanel& p) { Choose(*As<TCodedOrdinalArchetypePanel>(p).CEList(), 0); },
+       false},
+      {"TBooleanRadioButtonPanel", [](ValuePanels& t) -> TDataElement& { return t.YesNo(); },
+       [](TArchetypePanel& p) { As<TBooleanRadioButtonPanel>(p).RadioGroup()->ClickItem(0); },
+       false},
+  };
+  for (const Case& entry : cases) {
+    SCOPED_TRACE(entry.ClassName);
+    TArchetypePanel* panel = Panel(entry.ClassName, entry.Make(*this));
+    TBroadcastData level;
+    panel->ProcessBroadcast(TBroadcastType::btAfterChange, "", level, "");
+    entry.Enter(*panel);
+    auto* element = dynamic_cast<TDataElementPanel*>(panel);
+    EXPECT_EQ(element->DelayedChangePending(), entry.Typed);
+    EXPECT_EQ(panel->HL7DataChanged(), !entry.Typed);
+    EXPECT_TRUE(panel->HaveData());
+  }
 }
 
 TEST_F(ValuePanels, EmptyPanelsWriteOnlyWhenAskedToWriteEvenIfEmpty) {
