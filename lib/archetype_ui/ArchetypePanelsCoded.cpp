@@ -42,48 +42,19 @@ constexpr int kSeriesWidth = 400;
 // Coded ordinal
 
 TCodedOrdinalArchetypePanel::TCodedOrdinalArchetypePanel(const TArchetypePanelArgs& args)
-    : TDataElementPanel(args), FCEList(new THL7CEComboBox(ControlPanel())) {
+    : TValueModelPanel(args), FCEList(new THL7CEComboBox(ControlPanel())) {
   SetValuePanelHeights(*this, kValuePanelHeight);
   PlaceValueEditor(*this, *FCEList, kValueEditorLeft, 0, kCodeComboWidth, kValuePanelHeight);
   FCEList->setObjectName(QString::fromStdString("ceList" + UniqueControlName()));
   connect(FCEList, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-    FChoice.SetItemIndex(index);
+    FValue.SetItemIndex(index);
     ValueChanged(FCEList);
   });
 }
 
-void TCodedOrdinalArchetypePanel::ShowChoice() { FCEList->setCurrentIndex(FChoice.ItemIndex()); }
-
-void TCodedOrdinalArchetypePanel::ReadDataElement(TDataElement* elementMetadata) {
-  TDataElementPanel::ReadDataElement(elementMetadata);
-  FChoice.ReadDataElement(elementMetadata);
-  FCEList->SetCEItems(FChoice.Items());
-  ShowChoice();
-}
-
-void TCodedOrdinalArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine,
-                                                 const std::string& level) {
-  ElementWriteStep(engine, level, FChoice.HaveData());
-}
-
-bool TCodedOrdinalArchetypePanel::HaveData() { return FChoice.HaveData(); }
-
-TRef<IOCLAny> TCodedOrdinalArchetypePanel::GetOCLValue() { return FChoice.GetOCLValue(); }
-
-void TCodedOrdinalArchetypePanel::SetCalculatedValue(const TRef<IOCLAny>& value) {
-  FChoice.SetCalculatedValue(value);
-  ShowChoice();
-}
-
-void TCodedOrdinalArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {
-  FChoice.SetFromOBX(obx);
-  ShowChoice();
-}
-
-void TCodedOrdinalArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
-  SetResultStatus(obx);
-  WriteValueIdentifier(*this, obx);
-  FChoice.WriteOBX(obx);
+void TCodedOrdinalArchetypePanel::ShowValue() {
+  if (FCEList->count() != FValue.Count()) FCEList->SetCEItems(FValue.Items());
+  FCEList->setCurrentIndex(FValue.ItemIndex());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -144,85 +115,49 @@ void TCodedOrdinalByDayArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
 // Simple SNOMED CT concept
 
 TSimpleSnomedArchetypePanel::TSimpleSnomedArchetypePanel(const TArchetypePanelArgs& args)
-    : TCodedEntryArchetypePanel(args),
-      FDateControl(new THL7DateEdit(ControlPanel())),
+    : TValueModelPanel(args),
       FSnomedLookup(new TebSnomedSelectionCombo(ControlPanel())) {
   SetValuePanelHeights(*this, kValuePanelHeight);
   PlaceValueEditor(*this, *FSnomedLookup, kValueEditorLeft, 0, kCodeComboWidth, kValuePanelHeight);
   FSnomedLookup->setObjectName(QString::fromStdString("lb" + UniqueControlName()));
   FSnomedLookup->OnNewConcept = [this](QObject*) {
-    TakeControls();
+    TakeControl();
     ValueChanged(FSnomedLookup);
   };
-  PlaceValueEditor(*this, *FDateControl, kValueEditorLeft + kCodeComboWidth + kSnomedDateGap, 0,
-                   kValueEditorWidth, kValuePanelHeight);
-  FDateControl->setFrame(true);
-  FDateControl->setObjectName(QString::fromStdString("eddate" + UniqueControlName()));
-  FDateControl->SetHL7MaximumMask("YYYYMMDDHH");
-  FDateControl->SetHL7MinimumMask("YYYY");
-  connect(FDateControl, &QLineEdit::textEdited, this, [this] {
-    TakeControls();
-    ValueChanged(FDateControl);
-  });
+  FDateControl = AddObservationDateEdit(*this, kValueEditorLeft + kCodeComboWidth + kSnomedDateGap,
+                                        [this] {
+                                          TakeControl();
+                                          ValueChanged(FDateControl);
+                                        });
 }
 
-void TSimpleSnomedArchetypePanel::TakeControls() {
-  FConcept.SetConcept(FSnomedLookup->SelectedConcept());
-  FConcept.SetDateValue(FDateControl->HL7DateTime());
+void TSimpleSnomedArchetypePanel::TakeControl() {
+  FValue.SetConcept(FSnomedLookup->SelectedConcept());
+  FValue.SetDateValue(FDateControl->HL7DateTime());
 }
 
-void TSimpleSnomedArchetypePanel::ShowConcept() {
-  FSnomedLookup->SetNewCE(FConcept.Concept());
-  FDateControl->setVisible(FConcept.DateShown());
-}
-
-void TSimpleSnomedArchetypePanel::ReadDataElement(TDataElement* elementMetadata) {
-  TCodedEntryArchetypePanel::ReadDataElement(elementMetadata);
-  FConcept.ReadDataElement(elementMetadata);
-  FSnomedLookup->SetProcedureCode(FConcept.ProceduresOnly());
-  FDateControl->setVisible(FConcept.DateShown());
+void TSimpleSnomedArchetypePanel::ShowValue() {
+  FSnomedLookup->SetProcedureCode(FValue.ProceduresOnly());
+  if (FValue.HasConcept()) FSnomedLookup->SetNewCE(FValue.Concept());
+  FDateControl->setVisible(FValue.DateShown());
 }
 
 void TSimpleSnomedArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine,
                                                  const std::string& level) {
-  TakeControls();
-  if (TRef<IOBX> obx = ElementWriteStep(engine, level, FConcept.WriteTest()))
-    FConcept.WriteDate(obx);
-}
-
-bool TSimpleSnomedArchetypePanel::HaveData() {
-  TakeControls();
-  return FConcept.HaveData();
+  TakeControl();
+  if (TRef<IOBX> obx = ElementWriteStep(engine, level, FValue.WriteTest())) FValue.WriteDate(obx);
 }
 
 bool TSimpleSnomedArchetypePanel::ShowsAssumedValue() {
-  TakeControls();
-  return FConcept.ShowsAssumedValue();
-}
-
-TRef<IOCLAny> TSimpleSnomedArchetypePanel::GetOCLValue() {
-  TakeControls();
-  return FConcept.GetOCLValue();
-}
-
-void TSimpleSnomedArchetypePanel::SetCalculatedValue(const TRef<IOCLAny>& value) {
-  if (!Supports<ICD>(value)) return;
-  FConcept.SetCalculatedValue(value);
-  FSnomedLookup->SetNewCE(FConcept.Concept());
+  TakeControl();
+  return FValue.ShowsAssumedValue();
 }
 
 void TSimpleSnomedArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {
-  FConcept.SetFromOBX(obx);
-  ShowConcept();
-  if (!FConcept.DateValue().empty() &&
-      !ShowDateOrLog(*FDateControl, FConcept.DateValue(), "TSimpleSnomedArchetypePanel.SetFromOBX"))
-    FConcept.SetDateValue("");
-}
-
-void TSimpleSnomedArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
-  SetResultStatus(obx);
-  WriteValueIdentifier(*this, obx);
-  FConcept.WriteOBX(obx);
+  TValueModelPanel::SetFromOBX(obx);
+  if (!FValue.DateValue().empty() &&
+      !ShowDateOrLog(*FDateControl, FValue.DateValue(), "TSimpleSnomedArchetypePanel.SetFromOBX"))
+    FValue.SetDateValue("");
 }
 
 // ---------------------------------------------------------------------------------------------

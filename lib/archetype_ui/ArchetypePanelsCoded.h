@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "archetype_ui/ArchetypeElementPanels.h"
 #include "archetype_ui/CodedValueModels.h"
 #include "archetype_ui/DataGroupBasePanel.h"
+#include "archetype_ui/ValueModelPanel.h"
 
 namespace halyard {
 
@@ -18,23 +18,17 @@ class TSnomedLookupCombo;
 class TebSnomedSelectionCombo;
 
 // A coded ordinal chosen from its entries; written with the bound code and the ordinal value.
-class TCodedOrdinalArchetypePanel : public TDataElementPanel {
+class TCodedOrdinalArchetypePanel : public TValueModelPanel<TCodedOrdinalModel> {
  public:
   explicit TCodedOrdinalArchetypePanel(const TArchetypePanelArgs& args);
   THL7CEComboBox* CEList() const { return FCEList; }
-  const TCodedOrdinalModel& Choice() const { return FChoice; }
+  const TCodedOrdinalModel& Choice() const { return FValue; }
 
-  void BuildOwnResult(const TRef<IQDBuildResult>& engine, const std::string& level) override;
-  bool HaveData() override;
-  TRef<IOCLAny> GetOCLValue() override;
-  void ReadDataElement(TDataElement* elementMetadata) override;
-  void SetCalculatedValue(const TRef<IOCLAny>& value) override;
-  void SetFromOBX(const TRef<IOBX>& obx) override;
-  void WriteOBX(const TRef<IOBX>& obx) override;
+ protected:
+  // The entries when they changed, then the choice.
+  void ShowValue() override;
 
  private:
-  void ShowChoice();
-  TCodedOrdinalModel FChoice;
   THL7CEComboBox* FCEList;
 };
 
@@ -58,28 +52,26 @@ class TCodedOrdinalByDayArchetypePanel : public TDataElementPanel {
 };
 
 // A SNOMED CT concept from the embedded subset's combo, with an optional observation date.
-class TSimpleSnomedArchetypePanel : public TCodedEntryArchetypePanel {
+class TSimpleSnomedArchetypePanel
+    : public TValueModelPanel<TSimpleSnomedModel, TCodedEntryArchetypePanel> {
  public:
   explicit TSimpleSnomedArchetypePanel(const TArchetypePanelArgs& args);
   TebSnomedSelectionCombo* SnomedLookup() const { return FSnomedLookup; }
   THL7DateEdit* DateControl() const { return FDateControl; }
-  const TSimpleSnomedModel& Concept() const { return FConcept; }
+  const TSimpleSnomedModel& Concept() const { return FValue; }
 
+  // The element write step, then the date step.
   void BuildOwnResult(const TRef<IQDBuildResult>& engine, const std::string& level) override;
-  bool HaveData() override;
   bool ShowsAssumedValue() override;
-  TRef<IOCLAny> GetOCLValue() override;
-  void ReadDataElement(TDataElement* elementMetadata) override;
-  void SetCalculatedValue(const TRef<IOCLAny>& value) override;
   void SetFromOBX(const TRef<IOBX>& obx) override;
-  void WriteOBX(const TRef<IOBX>& obx) override;
+
+ protected:
+  void TakeControl() override;
+  void ShowValue() override;
 
  private:
-  void TakeControls();
-  void ShowConcept();
-  TSimpleSnomedModel FConcept;
-  THL7DateEdit* FDateControl;
   TebSnomedSelectionCombo* FSnomedLookup;
+  THL7DateEdit* FDateControl = nullptr;
 };
 
 // A data group named "CODED_TEXT": a looked-up concept and the codes its first element allows.

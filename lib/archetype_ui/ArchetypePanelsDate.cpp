@@ -28,7 +28,7 @@ constexpr QRgb kCheckHotTrackColour = 0xFFC73C;
 // Dates
 
 TDateArchetypePanel::TDateArchetypePanel(const TArchetypePanelArgs& args)
-    : TDataElementPanel(args), FDateControl(new THL7DateEdit(ControlPanel())) {
+    : TValueModelPanel(args), FDateControl(new THL7DateEdit(ControlPanel())) {
   SetValuePanelHeights(*this, kValuePanelHeight);
   PlaceValueEditor(*this, *FDateControl, kValueEditorLeft, 0, kValueEditorWidth,
                    kValuePanelHeight);
@@ -50,52 +50,21 @@ void TDateArchetypePanel::ShowValue() {
 }
 
 void TDateArchetypePanel::ReadDataElement(TDataElement* elementMetadata) {
-  TDataElementPanel::ReadDataElement(elementMetadata);
-  FValue.ReadDataType(elementMetadata->DomainDataType());
+  TValueModelPanel::ReadDataElement(elementMetadata);
   FDateControl->SetHL7MaximumMask(FValue.MaximumMask());
   FDateControl->SetHL7MinimumMask(FValue.MinimumMask());
 }
 
-void TDateArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine,
-                                         const std::string& level) {
-  TakeControl();
-  ElementWriteStep(engine, level, FValue.HaveData());
-}
-
-bool TDateArchetypePanel::HaveData() {
-  TakeControl();
-  return FValue.HaveData();
-}
-
-TRef<IOCLAny> TDateArchetypePanel::GetOCLValue() {
-  TakeControl();
-  return FValue.GetOCLValue();
-}
-
-void TDateArchetypePanel::SetCalculatedValue(const TRef<IOCLAny>& value) {
-  if (FValue.SetCalculatedValue(value)) ShowValue();
-}
-
 void TDateArchetypePanel::VisibilityChanged() {
-  TDataElementPanel::VisibilityChanged();
+  TValueModelPanel::VisibilityChanged();
   FDateControl->setFocusPolicy(Visible() ? Qt::StrongFocus : Qt::NoFocus);
-}
-
-void TDateArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {
-  if (FValue.SetFromOBX(obx)) ShowValue();
-}
-
-void TDateArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
-  SetResultStatus(obx);
-  WriteValueIdentifier(*this, obx);
-  FValue.WriteOBX(obx);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Three-choice yes/no
 
 TBooleanArchetypePanel::TBooleanArchetypePanel(const TArchetypePanelArgs& args)
-    : TDataElementPanel(args), FAnswer(new THL7TriBooleanComboBox(ControlPanel())) {
+    : TValueModelPanel(args), FAnswer(new THL7TriBooleanComboBox(ControlPanel())) {
   SetValuePanelHeights(*this, kValuePanelHeight);
   PlaceValueEditor(*this, *FAnswer, kValueEditorLeft, 0, kValueEditorWidth, kBooleanControlHeight);
   FAnswer->setCurrentIndex(-1);
@@ -107,35 +76,11 @@ TBooleanArchetypePanel::TBooleanArchetypePanel(const TArchetypePanelArgs& args)
 
 void TBooleanArchetypePanel::ShowValue() { FAnswer->setCurrentIndex(FValue.ItemIndex()); }
 
-void TBooleanArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine,
-                                            const std::string& level) {
-  ElementWriteStep(engine, level, FValue.HaveData());
-}
-
-bool TBooleanArchetypePanel::HaveData() { return FValue.HaveData(); }
-
-TRef<IOCLAny> TBooleanArchetypePanel::GetOCLValue() { return FValue.GetOCLValue(); }
-
-void TBooleanArchetypePanel::SetCalculatedValue(const TRef<IOCLAny>& value) {
-  FValue.SetCalculatedValue(value);
-  ShowValue();
-}
-
-void TBooleanArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {
-  if (FValue.SetFromOBX(obx)) ShowValue();
-}
-
-void TBooleanArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
-  SetResultStatus(obx);
-  WriteValueIdentifier(*this, obx);
-  FValue.WriteOBX(obx);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Check box
 
 TBooleanCheckBoxArchetypePanel::TBooleanCheckBoxArchetypePanel(const TArchetypePanelArgs& args)
-    : TDataElementPanel(args), FAnswer(new QCheckBox(ControlPanel())) {
+    : TValueModelPanel(args), FAnswer(new QCheckBox(ControlPanel())) {
   SetValuePanelHeights(*this, kValuePanelHeight);
   PlaceValueEditor(*this, *FAnswer, kValueEditorLeft, 0, kValueEditorWidth, kBooleanControlHeight);
   FAnswer->setAttribute(Qt::WA_Hover);
@@ -153,40 +98,11 @@ TBooleanCheckBoxArchetypePanel::TBooleanCheckBoxArchetypePanel(const TArchetypeP
 
 void TBooleanCheckBoxArchetypePanel::ShowValue() { FAnswer->setChecked(FValue.Checked()); }
 
-void TBooleanCheckBoxArchetypePanel::ReadDataElement(TDataElement* elementMetadata) {
-  TDataElementPanel::ReadDataElement(elementMetadata);
-  FValue.ReadDataType(elementMetadata->DomainDataType());
-}
-
-void TBooleanCheckBoxArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine,
-                                                    const std::string& level) {
-  ElementWriteStep(engine, level, true);
-}
-
-bool TBooleanCheckBoxArchetypePanel::HaveData() { return FValue.HaveData(); }
-
-TRef<IOCLAny> TBooleanCheckBoxArchetypePanel::GetOCLValue() { return FValue.GetOCLValue(); }
-
-void TBooleanCheckBoxArchetypePanel::SetCalculatedValue(const TRef<IOCLAny>& value) {
-  FValue.SetCalculatedValue(value);
-  ShowValue();
-}
-
-void TBooleanCheckBoxArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {
-  if (FValue.SetFromOBX(obx)) ShowValue();
-}
-
-void TBooleanCheckBoxArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
-  SetResultStatus(obx);
-  WriteValueIdentifier(*this, obx);
-  FValue.WriteOBX(obx);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Integers
 
 TINTArchetypePanel::TINTArchetypePanel(const TArchetypePanelArgs& args)
-    : TDataElementPanel(args), FEditBox(new THL7SpinEdit(ControlPanel())) {
+    : TValueModelPanel(args), FEditBox(new THL7SpinEdit(ControlPanel())) {
   SetValuePanelHeights(*this, kValuePanelHeight);
   PlaceValueEditor(*this, *FEditBox, kValueEditorLeft, 0, kValueEditorWidth, kValuePanelHeight);
   FEditBox->setObjectName(QString::fromStdString("edINT" + UniqueControlName()));
@@ -197,45 +113,25 @@ TINTArchetypePanel::TINTArchetypePanel(const TArchetypePanelArgs& args)
     FValue.SetText(text.toStdString());
     DelayedChange(FEditBox);
   });
+  // Leaving the edit keeps the number in the element's limits.
+  connect(FEditBox, &QAbstractSpinBox::editingFinished, this, [this] {
+    const std::string typed = FValue.Text();
+    FValue.KeepInLimits();
+    if (FValue.Text() == typed) return;
+    ShowValue();
+    DelayedChange(FEditBox);
+  });
 }
 
 void TINTArchetypePanel::ShowValue() {
   FEditBox->findChild<QLineEdit*>()->setText(QString::fromStdString(FValue.Text()));
 }
 
-void TINTArchetypePanel::ReadDataElement(TDataElement* elementMetadata) {
-  TDataElementPanel::ReadDataElement(elementMetadata);
-  FValue.ReadDataType(elementMetadata->DomainDataType());
-}
-
-void TINTArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine,
-                                        const std::string& level) {
-  ElementWriteStep(engine, level, FValue.WriteTest());
-}
-
-bool TINTArchetypePanel::HaveData() { return FValue.HaveData(); }
-
-TRef<IOCLAny> TINTArchetypePanel::GetOCLValue() { return FValue.GetOCLValue(); }
-
-void TINTArchetypePanel::SetCalculatedValue(const TRef<IOCLAny>& value) {
-  if (FValue.SetCalculatedValue(value)) ShowValue();
-}
-
-void TINTArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {
-  if (FValue.SetFromOBX(obx)) ShowValue();
-}
-
-void TINTArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
-  SetResultStatus(obx);
-  WriteValueIdentifier(*this, obx);
-  FValue.WriteOBX(obx);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Reals
 
 TRealArchetypePanel::TRealArchetypePanel(const TArchetypePanelArgs& args)
-    : TDataElementPanel(args), FEditBox(new QLineEdit(ControlPanel())) {
+    : TValueModelPanel(args), FEditBox(new QLineEdit(ControlPanel())) {
   SetValuePanelHeights(*this, kValuePanelHeight);
   PlaceValueEditor(*this, *FEditBox, kValueEditorLeft, 0, kValueEditorWidth, kValuePanelHeight);
   FEditBox->setObjectName(QString::fromStdString("edREAL" + UniqueControlName()));
@@ -253,33 +149,5 @@ TRealArchetypePanel::TRealArchetypePanel(const TArchetypePanelArgs& args)
 }
 
 void TRealArchetypePanel::ShowValue() { FEditBox->setText(QString::fromStdString(FValue.Text())); }
-
-void TRealArchetypePanel::ReadDataElement(TDataElement* elementMetadata) {
-  TDataElementPanel::ReadDataElement(elementMetadata);
-  FValue.ReadDataType(elementMetadata->DomainDataType());
-}
-
-void TRealArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine,
-                                         const std::string& level) {
-  ElementWriteStep(engine, level, FValue.WriteTest());
-}
-
-bool TRealArchetypePanel::HaveData() { return FValue.HaveData(); }
-
-TRef<IOCLAny> TRealArchetypePanel::GetOCLValue() { return FValue.GetOCLValue(); }
-
-void TRealArchetypePanel::SetCalculatedValue(const TRef<IOCLAny>& value) {
-  if (FValue.SetCalculatedValue(value)) ShowValue();
-}
-
-void TRealArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {
-  if (FValue.SetFromOBX(obx)) ShowValue();
-}
-
-void TRealArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
-  SetResultStatus(obx);
-  WriteValueIdentifier(*this, obx);
-  FValue.WriteOBX(obx);
-}
 
 }  // namespace halyard

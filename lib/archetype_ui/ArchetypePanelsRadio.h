@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "archetype_ui/ArchetypeElementPanels.h"
 #include "archetype_ui/RadioChoiceModels.h"
+#include "archetype_ui/ValueModelPanel.h"
 
 namespace halyard {
 
@@ -13,33 +13,28 @@ class TArchetypeRadioGroup;
 class THL7DateEdit;
 
 // The shared panel; the kind decides the answers and their rules.
-class TRadioChoiceArchetypePanel : public TDataElementPanel {
+class TRadioChoiceArchetypePanel : public TValueModelPanel<TRadioChoiceModel> {
  public:
   TRadioChoiceArchetypePanel(const TArchetypePanelArgs& args, TRadioChoiceKind kind);
   TArchetypeRadioGroup* RadioGroup() const { return FRadioGroup; }
   // Null for the ordinal panel.
   THL7DateEdit* DateControl() const { return FDateControl; }
-  const TRadioChoiceModel& Choice() const { return FChoice; }
+  const TRadioChoiceModel& Choice() const { return FValue; }
 
+  // The element write step, then the date step.
   void BuildOwnResult(const TRef<IQDBuildResult>& engine, const std::string& level) override;
-  bool HaveData() override;
   bool ShowsAssumedValue() override;
-  TRef<IOCLAny> GetOCLValue() override;
-  void ReadDataElement(TDataElement* elementMetadata) override;
-  void SetCalculatedValue(const TRef<IOCLAny>& value) override;
   void VisibilityChanged() override;
   void SetFromOBX(const TRef<IOBX>& obx) override;
-  void WriteOBX(const TRef<IOBX>& obx) override;
 
  protected:
   // The context under which a rejected received date is logged.
   virtual const char* DateLogContext() const = 0;
+  void TakeControl() override;
+  // Lays the buttons out when the answers changed, then shows the choice and the date.
+  void ShowValue() override;
 
  private:
-  void TakeDate();
-  void ShowChoice();
-
-  TRadioChoiceModel FChoice;
   TArchetypeRadioGroup* FRadioGroup;
   THL7DateEdit* FDateControl = nullptr;
 };

@@ -31,7 +31,7 @@ void SetValuePanelHeights(TArchetypePanel& panel, int height) {
   const int scaled = DPIUtil().ScaleInt(height);
   QWidget* controlPanel = panel.ControlPanel();
   controlPanel->resize(controlPanel->width(), scaled);
-  panel.resize(panel.width(), scaled);
+  panel.SetPanelHeight(scaled);
 }
 
 TRef<IOBX> WriteValueOBX(TArchetypePanel& panel, const TRef<IQDBuildResult>& engine,
@@ -53,6 +53,18 @@ TRef<IOBX> WriteValueOBX(TArchetypePanel& panel, const TRef<IQDBuildResult>& eng
 void WriteValueIdentifier(TArchetypePanel& panel, const TRef<IOBX>& obx) {
   if (panel.DataIdentifier())
     AssignCE(panel.DataIdentifier(), obx->GetObservation_Identifier(), THL7Version::hl7v_unknown);
+}
+
+THL7DateEdit* AddObservationDateEdit(TArchetypePanel& panel, int left,
+                                     const std::function<void()>& changed) {
+  auto* edit = new THL7DateEdit(panel.ControlPanel());
+  PlaceValueEditor(panel, *edit, left, 0, kValueEditorWidth, kValuePanelHeight);
+  edit->setFrame(true);
+  edit->setObjectName(QString::fromStdString("eddate" + UniqueControlName()));
+  edit->SetHL7MaximumMask("YYYYMMDDHH");
+  edit->SetHL7MinimumMask("YYYY");
+  QObject::connect(edit, &QLineEdit::textEdited, &panel, [changed] { changed(); });
+  return edit;
 }
 
 bool ShowDateOrLog(THL7DateEdit& edit, const std::string& value, const char* context) {

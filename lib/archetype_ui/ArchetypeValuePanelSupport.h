@@ -38,6 +38,12 @@ TRef<IOBX> WriteValueOBX(TArchetypePanel& panel, const TRef<IQDBuildResult>& eng
 // OBX-3 := the panel's identifier.
 void WriteValueIdentifier(TArchetypePanel& panel, const TRef<IOBX>& obx);
 
+// The observation date edit beside a value control (OBX-14): `left` (96-dpi), 125 wide, frame
+// shown, named "eddate" + a unique name, from the year up to the hour; `changed` runs when the
+// user edits it.
+THL7DateEdit* AddObservationDateEdit(TArchetypePanel& panel, int left,
+                                     const std::function<void()>& changed);
+
 // Shows `value` in the date edit; a value the edit cannot show is logged under `context` and
 // the edit is emptied. False when it was rejected.
 bool ShowDateOrLog(THL7DateEdit& edit, const std::string& value, const char* context);

@@ -71,17 +71,21 @@ TRef<IOCLAny> TCodedOrdinalModel::GetOCLValue() const {
   return TRef<IOCLAny>(HL7_CE_To_ISO_CO(bound).get());
 }
 
-void TCodedOrdinalModel::SetFromOBX(const TRef<IOBX>& obx) {
-  if (obx->GetValue_Type() != "CE") return;
+bool TCodedOrdinalModel::SetFromOBX(const TRef<IOBX>& obx) {
+  if (obx->GetValue_Type() != "CE") return false;
   const int match = FirstMatch(FirstOBXValueCE(obx));
-  if (match >= 0) FItemIndex = match;
+  if (match < 0) return false;
+  FItemIndex = match;
+  return true;
 }
 
-void TCodedOrdinalModel::SetCalculatedValue(const TRef<IOCLAny>& value) {
+bool TCodedOrdinalModel::SetCalculatedValue(const TRef<IOCLAny>& value) {
   TRef<ICD> coded = Supports<ICD>(value);
-  if (!coded) return;
+  if (!coded) return false;
   const int match = FirstMatch(CEFromConcept(coded));
-  if (match >= 0) FItemIndex = match;
+  if (match < 0) return false;
+  FItemIndex = match;
+  return true;
 }
 
 void TCodedOrdinalModel::WriteOBX(const TRef<IOBX>& obx) const {
@@ -122,7 +126,7 @@ bool TSimpleSnomedModel::ShowsAssumedValue() const {
 
 TRef<IOCLAny> TSimpleSnomedModel::GetOCLValue() const { return ConceptOCLValue(FConcept); }
 
-void TSimpleSnomedModel::SetFromOBX(const TRef<IOBX>& obx) {
+bool TSimpleSnomedModel::SetFromOBX(const TRef<IOBX>& obx) {
   if (obx->GetValue_Type() == "CE") {
     if (TRef<IHL7CE> received = FirstOBXValueCE(obx)) SetConcept(received);
   }
@@ -131,10 +135,14 @@ void TSimpleSnomedModel::SetFromOBX(const TRef<IOBX>& obx) {
     FDateShown = true;
     FDateValue = RemoveHL7TimeZone(observed);
   }
+  return true;
 }
 
-void TSimpleSnomedModel::SetCalculatedValue(const TRef<IOCLAny>& value) {
-  if (TRef<ICD> coded = Supports<ICD>(value)) FConcept = CEFromConcept(coded);
+bool TSimpleSnomedModel::SetCalculatedValue(const TRef<IOCLAny>& value) {
+  TRef<ICD> coded = Supports<ICD>(value);
+  if (!coded) return false;
+  FConcept = CEFromConcept(coded);
+  return true;
 }
 
 void TSimpleSnomedModel::WriteOBX(const TRef<IOBX>& obx) const {

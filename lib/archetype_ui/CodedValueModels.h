@@ -28,12 +28,13 @@ class TCodedOrdinalModel {
   void SetItemIndex(int value);
 
   bool HaveData() const { return FItemIndex >= 0; }
+  bool WriteTest() const { return HaveData(); }
   // The bound SNOMED CT code with the ordinal value; a null coded ordinal without a choice.
   TRef<IOCLAny> GetOCLValue() const;
   // Only "CE": the first item the value matches (codes or alternate codes); else unchanged.
-  void SetFromOBX(const TRef<IOBX>& obx);
+  bool SetFromOBX(const TRef<IOBX>& obx);
   // A concept descriptor is matched as a received value; other values are ignored.
-  void SetCalculatedValue(const TRef<IOCLAny>& value);
+  bool SetCalculatedValue(const TRef<IOCLAny>& value);
   // OBX-2 "CE"; OBX-5 the chosen entry's bound code with the ordinal alternate (empty without a
   // choice).
   void WriteOBX(const TRef<IOBX>& obx) const;
@@ -70,8 +71,9 @@ class TSimpleSnomedModel {
   bool WriteTest() const { return HasConcept(); }
   TRef<IOCLAny> GetOCLValue() const;
   // "CE" gives the concept; a non-empty OBX-14 (any value type) shows the date without zone.
-  void SetFromOBX(const TRef<IOBX>& obx);
-  void SetCalculatedValue(const TRef<IOCLAny>& value);
+  bool SetFromOBX(const TRef<IOBX>& obx);
+  // A concept descriptor becomes the concept; other values are ignored.
+  bool SetCalculatedValue(const TRef<IOCLAny>& value);
   void WriteOBX(const TRef<IOBX>& obx) const;
   // After the element write step: OBX-14 := the date without zone, when one is given.
   void WriteDate(const TRef<IOBX>& obx) const;

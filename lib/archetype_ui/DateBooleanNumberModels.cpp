@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "archetype/ArchetypeGroups.h"
 #include "archetype/ConstraintsDateTime.h"
 #include "archetype/ConstraintsNumeric.h"
 #include "archetype/ConstraintsText.h"
@@ -57,6 +58,10 @@ void WriteYesNoAnswer(const TRef<IHL7CE>& ce, int index) {
 
 std::string TrimmedCopy(const std::string& text) { return Trim(text); }
 
+const TDomainDataType* DataTypeOf(const TDataElement* element) {
+  return element ? element->DomainDataType() : nullptr;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -76,6 +81,8 @@ void TDateValueModel::ReadDataType(const TDomainDataType* type) {
   while (!minimum.empty() && (minimum.back() == 'X' || minimum.back() == 'x')) minimum.pop_back();
   FMinimumMask = minimum;
 }
+
+void TDateValueModel::ReadDataElement(TDataElement* element) { ReadDataType(DataTypeOf(element)); }
 
 void TDateValueModel::SetEntered(const std::string& text, const std::string& hl7Value) {
   FText = text;
@@ -129,15 +136,16 @@ bool TTriBooleanModel::SetFromOBX(const TRef<IOBX>& obx) {
   return true;
 }
 
-void TTriBooleanModel::SetCalculatedValue(const TRef<IOCLAny>& value) {
+bool TTriBooleanModel::SetCalculatedValue(const TRef<IOCLAny>& value) {
   TRef<IOCLBoolean> answer = Supports<IOCLBoolean>(value);
   FItemIndex = -1;
-  if (!answer || answer->unDefined()) return;
+  if (!answer || answer->unDefined()) return true;
   switch (answer->asOCLBoolean()) {
     case rtti_true: FItemIndex = 0; break;
     case rtti_false: FItemIndex = 1; break;
     default: break;
   }
+  return true;
 }
 
 void TTriBooleanModel::WriteOBX(const TRef<IOBX>& obx) const {
@@ -149,6 +157,10 @@ void TTriBooleanModel::WriteOBX(const TRef<IOBX>& obx) const {
 
 void TCheckBoxBooleanModel::ReadDataType(const TDomainDataType* type) {
   if (auto boolean = dynamic_cast<const TBooleanData*>(type)) FNormalValue = boolean->NormalValue();
+}
+
+void TCheckBoxBooleanModel::ReadDataElement(TDataElement* element) {
+  ReadDataType(DataTypeOf(element));
 }
 
 TRef<IOCLAny> TCheckBoxBooleanModel::GetOCLValue() const {
@@ -163,9 +175,10 @@ bool TCheckBoxBooleanModel::SetFromOBX(const TRef<IOBX>& obx) {
   return true;
 }
 
-void TCheckBoxBooleanModel::SetCalculatedValue(const TRef<IOCLAny>& value) {
+bool TCheckBoxBooleanModel::SetCalculatedValue(const TRef<IOCLAny>& value) {
   TRef<IOCLBoolean> answer = Supports<IOCLBoolean>(value);
   FChecked = answer && !answer->unDefined() && answer->asOCLBoolean() == rtti_true;
+  return true;
 }
 
 void TCheckBoxBooleanModel::WriteOBX(const TRef<IOBX>& obx) const {
@@ -198,11 +211,22 @@ void TIntegerValueModel::ReadDataType(const TDomainDataType* type) {
   }
 }
 
+void TIntegerValueModel::ReadDataElement(TDataElement* element) {
+  ReadDataType(DataTypeOf(element));
+}
+
 int TIntegerValueModel::Value() const { return StrToIntDef(TrimmedCopy(FText), 0); }
 
 
 TRef<IOCLAny> TIntegerValueModel::GetOCLValue() const {
   return TRef<IOCLAny>(MakeRef<TOCLInteger>(Value()).get());
+}
+
+void TIntegerValueModel::KeepInLimits() {
+  std::int64_t number = 0;
+  if (!TryStrToInt64(TrimmedCopy(FText), number)) return;
+  if (number < FMinimum) FText = std::to_string(FMinimum);
+  if (number > FMaximum) FText = std::to_string(FMaximum);
 }
 
 bool TIntegerValueModel::SetCalculatedValue(const TRef<IOCLAny>& value) {
@@ -219,12 +243,14 @@ bool TIntegerValueModel::SetCalculatedValue(const TRef<IOCLAny>& value) {
   } else {
     return false;
   }
+  KeepInLimits();
   return true;
 }
 
 void TIntegerValueModel::WriteOBX(const TRef<IOBX>& obx) const {
   ClearFirstAbnormalFlag(obx);
-  WriteOBXText(obx, "NM", std::to_string(Value()));
+  // A blank edit (written only when empty panels write too) is no value, not 0.
+  WriteOBXText(obx, "NM", HaveData() ? std::to_string(Value()) : std::string());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -243,6 +269,8 @@ void TRealValueModel::ReadDataType(const TDomainDataType* type) {
     FMaximum = 2147483647.0;
   }
 }
+
+void TRealValueModel::ReadDataElement(TDataElement* element) { ReadDataType(DataTypeOf(element)); }
 
 void TRealValueModel::SetValue(double value) {
   if (std::isnan(value)) {

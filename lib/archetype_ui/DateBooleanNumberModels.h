@@ -12,6 +12,7 @@ namespace halyard {
 
 class IOBX;
 class IOCLAny;
+class TDataElement;
 class TDomainDataType;
 
 // A date or date-time value as HL7 TS text, limited by the element's precision masks.
@@ -20,6 +21,7 @@ class TDateValueModel {
   // A TDateData or TDateTimeData sets the maximum mask to its mask and the minimum mask to the
   // mask without its trailing "X"s; other types keep the masks.
   void ReadDataType(const TDomainDataType* type);
+  void ReadDataElement(TDataElement* element);
   const std::string& MaximumMask() const { return FMaximumMask; }
   const std::string& MinimumMask() const { return FMinimumMask; }
 
@@ -31,6 +33,7 @@ class TDateValueModel {
   const std::string& Value() const { return FValue; }
 
   bool HaveData() const { return !FText.empty(); }
+  bool WriteTest() const { return HaveData(); }
   TRef<IOCLAny> GetOCLValue() const;
   // Only "DT" and "TS"; false when the value type is another.
   bool SetFromOBX(const TRef<IOBX>& obx);
@@ -51,14 +54,17 @@ class TTriBooleanModel {
  public:
   inline static constexpr const char* kChoices[] = {"True", "False", "Unknown"};
 
+  // The element adds nothing to the three choices.
+  void ReadDataElement(TDataElement*) {}
   int ItemIndex() const { return FItemIndex; }
   void SetItemIndex(int value) { FItemIndex = value < -1 || value > 2 ? -1 : value; }
   bool HaveData() const { return FItemIndex != -1; }
+  bool WriteTest() const { return HaveData(); }
   TRef<IOCLAny> GetOCLValue() const;
   // Only "CE"; a value none of the yes/no codes and texts leaves the answer. True when read.
   bool SetFromOBX(const TRef<IOBX>& obx);
   // An OCL Boolean selects its answer (unknown: none); any other value clears the answer.
-  void SetCalculatedValue(const TRef<IOCLAny>& value);
+  bool SetCalculatedValue(const TRef<IOCLAny>& value);
   void WriteOBX(const TRef<IOBX>& obx) const;
 
  private:
@@ -70,14 +76,17 @@ class TCheckBoxBooleanModel {
  public:
   // The normal value of a TBooleanData; other types keep rtti_unknown.
   void ReadDataType(const TDomainDataType* type);
+  void ReadDataElement(TDataElement* element);
   TRTTIExtendedBoolean NormalValue() const { return FNormalValue; }
 
   bool Checked() const { return FChecked; }
   void SetChecked(bool value) { FChecked = value; }
   bool HaveData() const { return true; }
+  bool WriteTest() const { return true; }
   TRef<IOCLAny> GetOCLValue() const;
   bool SetFromOBX(const TRef<IOBX>& obx);
-  void SetCalculatedValue(const TRef<IOCLAny>& value);
+  // True ticks the box; anything else unticks it.
+  bool SetCalculatedValue(const TRef<IOCLAny>& value);
   // The answer, and "A" in OBX-8 when it differs from a known normal value.
   void WriteOBX(const TRef<IOBX>& obx) const;
 
@@ -106,13 +115,18 @@ class TIntegerValueModel : public TNumberTextModel {
  public:
   // The limits of a TIntegerRangeData; 0..2147483647 for every other type.
   void ReadDataType(const TDomainDataType* type);
+  void ReadDataElement(TDataElement* element);
   int Minimum() const { return FMinimum; }
   int Maximum() const { return FMaximum; }
 
   // The text as a number; 0 for text that is none.
   int Value() const;
+  // A number outside the limits becomes the nearer limit, as the spin edit keeps it; blank and
+  // other text stay.
+  void KeepInLimits();
   TRef<IOCLAny> GetOCLValue() const;
-  // An Integer, an ordinal coded value's alternate code, a String's text, a Real rounded.
+  // An Integer, an ordinal coded value's alternate code, a String's text, a Real rounded; kept
+  // in the limits.
   bool SetCalculatedValue(const TRef<IOCLAny>& value);
   void WriteOBX(const TRef<IOBX>& obx) const;
 
@@ -127,6 +141,7 @@ class TRealValueModel : public TNumberTextModel {
   // DecimalPlaces 1..18 of a numeric type give "#." and that many "#"; a TExtendedRangeData
   // gives its limits, every other type -2147483647..2147483647.
   void ReadDataType(const TDomainDataType* type);
+  void ReadDataElement(TDataElement* element);
   const std::string& DisplayFormat() const { return FDisplayFormat; }
   double Minimum() const { return FMinimum; }
   double Maximum() const { return FMaximum; }

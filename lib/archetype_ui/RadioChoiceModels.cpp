@@ -180,14 +180,15 @@ TRef<IOCLAny> TRadioChoiceModel::GetOCLValue() const {
   return TRef<IOCLAny>(HL7_CE_To_ISO_CD(bound).get());
 }
 
-void TRadioChoiceModel::SetFromOBX(const TRef<IOBX>& obx) {
+bool TRadioChoiceModel::SetFromOBX(const TRef<IOBX>& obx) {
   const std::string valueType = obx->GetValue_Type();
   if (FKind == TRadioChoiceKind::rcOrdinal) {
-    if (valueType != "CE") return;
+    if (valueType != "CE") return false;
     TRef<IHL7CE> received = FirstOBXValueCE(obx);
     const int match = received ? FirstSameCE(received) : -1;
-    if (match >= 0) FItemIndex = match;
-    return;
+    if (match < 0) return false;
+    FItemIndex = match;
+    return true;
   }
   FItemIndex = -1;
   if (valueType == "CE") {
@@ -209,27 +210,30 @@ void TRadioChoiceModel::SetFromOBX(const TRef<IOBX>& obx) {
     FLayout.DateHidden = false;
     FDateValue = RemoveHL7TimeZone(observed);
   }
+  return true;
 }
 
-void TRadioChoiceModel::SetCalculatedValue(const TRef<IOCLAny>& value) {
+bool TRadioChoiceModel::SetCalculatedValue(const TRef<IOCLAny>& value) {
   if (TRef<ICD> coded = Supports<ICD>(value)) {
     TRef<IHL7CE> ce = CEFromConcept(coded);
     if (FKind == TRadioChoiceKind::rcOrdinal) {
       const int match = FirstSameCE(ce);
-      if (match >= 0) FItemIndex = match;
-      return;
+      if (match < 0) return false;
+      FItemIndex = match;
+      return true;
     }
     FItemIndex = ce->GetIdentifier().empty() ? -1 : FirstSharingCode(ce);
-    return;
+    return true;
   }
-  if (FKind != TRadioChoiceKind::rcBoolean) return;
+  if (FKind != TRadioChoiceKind::rcBoolean) return false;
   TRef<IOCLBoolean> answer = Supports<IOCLBoolean>(value);
-  if (!answer) return;
+  if (!answer) return false;
   switch (answer->asOCLBoolean()) {
     case rtti_false: FItemIndex = 1; break;
     case rtti_true: FItemIndex = 0; break;
     default: FItemIndex = Count() >= 3 ? 2 : -1; break;
   }
+  return true;
 }
 
 void TRadioChoiceModel::WriteOBX(const TRef<IOBX>& obx) const {

@@ -59,8 +59,10 @@ class TRadioChoiceModel {
   TRef<IOCLAny> GetOCLValue() const;
   // A received OBX: selects the matching answer (see the kinds' rules); for the date kinds a
   // non-empty OBX-14 shows the date and becomes its value without zone.
-  void SetFromOBX(const TRef<IOBX>& obx);
-  void SetCalculatedValue(const TRef<IOCLAny>& value);
+  bool SetFromOBX(const TRef<IOBX>& obx);
+  // A concept descriptor selects the answer sharing its code; the Boolean panel also takes an
+  // OCL Boolean. False when the value was ignored.
+  bool SetCalculatedValue(const TRef<IOCLAny>& value);
   // OBX-2 "CE" and OBX-5.
   void WriteOBX(const TRef<IOBX>& obx) const;
   // The date step after the element write step: OBX-14 := the date without its zone, when the

@@ -25,6 +25,7 @@
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "config/ConfigObjects.h"
 #include "support/FakeStorage.h"
+#include "support/LinesLog.h"
 #include "support/TestFramework.h"
 #include "terminology/SnomedCTParser.h"
 #include "vmr/ebGelloVMR.h"
@@ -62,6 +63,7 @@ class ValueModelTest : public ::testing::Test {
     TTestServices services;
     services.GlobalStorage = Storage;
     services.HL7Registrar = Registrar;
+    services.Log = Log;
     StartTestFramework(services);
     ReleaseFrameworkConfig();
     Archetype = Doc->Add("openEHR-EHR-OBSERVATION.values.v1");
@@ -114,6 +116,7 @@ class ValueModelTest : public ::testing::Test {
 
   TRef<TFakeStorage> Storage = MakeRef<TFakeStorage>();
   TRef<TFakeHL7Registrar> Registrar = MakeRef<TFakeHL7Registrar>();
+  TRef<TLinesLog> Log = MakeRef<TLinesLog>();
   TRef<IArchetypeCollection> Doc = TArchetypeCollection::Create();
   TArchetype* Archetype = nullptr;
   std::vector<std::unique_ptr<TDataElement>> Elements;

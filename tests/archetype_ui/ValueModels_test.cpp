@@ -196,6 +196,18 @@ TEST_F(ValueModels, NumberLimitsAndDisplayFormatComeFromTheDataType) {
   integer.ReadDataType(range.DomainDataType());
   EXPECT_EQ(integer.Minimum(), 3);
   EXPECT_EQ(integer.Maximum(), 9);
+  const struct Limit {
+    const char* Text;
+    const char* Kept;
+  } limits[] = {{"2", "3"}, {"10", "9"}, {"-4", "3"}, {"5", "5"}, {"", ""}, {"x", "x"}};
+  for (const Limit& limit : limits) {
+    SCOPED_TRACE(limit.Text);
+    integer.SetText(limit.Text);
+    integer.KeepInLimits();
+    EXPECT_EQ(integer.Text(), limit.Kept);
+  }
+  EXPECT_TRUE(integer.SetCalculatedValue(TRef<IOCLAny>(MakeRef<TOCLInteger>(12).get())));
+  EXPECT_EQ(integer.Text(), "9") << "a rule's value is kept in the limits too";
   integer.ReadDataType(Element(TcADLMatchType::mtIntegerList).DomainDataType());
   EXPECT_EQ(integer.Minimum(), 0);
   EXPECT_EQ(integer.Maximum(), 2147483647);

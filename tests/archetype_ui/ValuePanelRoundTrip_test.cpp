@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "ValueModelFixture.h"
+#include "ValuePanelFixture.h"
 #include "archetype/ArchetypedMessageReader.h"
 #include "archetype/ConstraintsCoded.h"
 #include "archetype/ConstraintsDateTime.h"
@@ -46,75 +46,18 @@
 namespace halyard {
 namespace {
 
-class ValuePanelRoundTrip : public ValueModelTest {
+class ValuePanelRoundTrip : public ValuePanelTest {
  public:
-  // The table's rows make their elements.
-  using ValueModelTest::Element;
   // The terminology-query rows bind their constraint codes.
   TArchetype& TheArchetype() { return *Archetype; }
 
  protected:
-  void BeforeStart() override {
-    EnsureApplication();
-    RegisterArchetypeUI();
-    Box = std::make_unique<QWidget>();
-  }
   void TearDown() override {
     SetArchetypeHL7TableSource(nullptr);
-    Box.reset();
-    ValueModelTest::TearDown();
+    ValuePanelTest::TearDown();
   }
-
-  // A panel of the registered class, bound to the element.
-  TArchetypePanel* Panel(const std::string& className, TDataElement& element) {
-    TArchetypePanelArgs args;
-    args.Box = Box.get();
-    args.Parent = Box.get();
-    args.Controller = &Controller;
-    TArchetypePanel* panel = CreateArchetypePanel(className, args);
-    panel->ReadDataElement(&element);
-    return panel;
-  }
-  // The OBX the panel writes at sub-ID "1", as ER7; "" when it writes none.
-  std::string Written(TArchetypePanel& panel) {
-    TRef<THL7ResultBuilder> builder =
-        THL7ResultBuilder::CreateForEngine(Doc, TMetadataType::mdQDXML, TResultingMessage::rmORU);
-    panel.BuildOwnResult(TRef<IQDBuildResult>(builder.get()), "1");
-    THL7EditingModelBase* model = builder->GetModel();
-    if (model->OBX_Count() == 0) return "";
-    Last = model->OBX(0);
-    // OBX-3 is the element's own identifier, checked elsewhere.
-    std::string text = Text(Last);
-    const std::size_t third = text.find('|', text.find('|', 4) + 1);
-    const std::size_t fourth = text.find('|', third + 1);
-    return text.substr(0, third + 1) + "@" + text.substr(fourth);
-  }
-  // The OBX read as a received node (which also forgets the changes reading made).
-  static void Receive(TArchetypePanel& panel, const TRef<IOBX>& obx) {
-    TArchetypeNode node(TRef<IInterface>(obx.get()), "OBX", "1");
-    panel.ReadHL7data(&node);
-  }
-
-  std::unique_ptr<QWidget> Box;
-  TArchetypeUIController Controller;
-  TRef<IOBX> Last;
 };
 
-template <class T>
-T& As(TArchetypePanel& panel) {
-  return *dynamic_cast<T*>(&panel);
-}
-
-// The text as an edit that the user changed.
-void Edit(QLineEdit& edit, const char* text) {
-  edit.setText(QString::fromUtf8(text));
-  emit edit.textEdited(edit.text());
-}
-
-void Choose(QComboBox& combo, int index) {
-  combo.setCurrentIndex(index);
-  emit combo.activated(index);
-}
 
 TEST_F(ValuePanelRoundTrip, EachPanelWritesReadsAndWritesTheSameOBX) {
   using TMake = std::function<TDataElement&(ValuePanelRoundTrip&)>;
@@ -180,13 +123,7 @@ TEST_F(ValuePanelRoundTrip, EachPanelWritesReadsAndWritesTheSameOBX) {
        "NM|@|1|3.125||||||F"},
       {"TCodedOrdinalArchetypePanel",
        [](ValuePanelRoundTrip& t) -> TDataElement& {
-         TDataElement& e = t.Element(TcADLMatchType::mtOrdinalChoice);
-         for (int value : {1, 2}) {
-           TOrdinalItem& item = Type<TOrdinalData>(e).OrdinalList().Add();
-           item.Code = "at000" + std::to_string(value);
-           item.Value = value;
-         }
-         return e;
+         return t.Ordinals(TCodeDisplayStyle::dsList);
        },
        [](TArchetypePanel& p) { Choose(*As<TCodedOrdinalArchetypePanel>(p).CEList(), 1); },
        "CE|@|1|24484000^Severe^SNOMED-CT^2^^ORDINAL||||||F"},
@@ -237,14 +174,7 @@ TEST_F(ValuePanelRoundTrip, EachPanelWritesReadsAndWritesTheSameOBX) {
        "CE|@|1|64100000^No^SCT||||||F"},
       {"TCodedOrdinalRadioArchetypePanel",
        [](ValuePanelRoundTrip& t) -> TDataElement& {
-         TDataElement& e = t.Element(TcADLMatchType::mtOrdinalChoice);
-         for (int value : {1, 2}) {
-           TOrdinalItem& item = Type<TOrdinalData>(e).OrdinalList().Add();
-           item.Code = "at000" + std::to_string(value);
-           item.Value = value;
-         }
-         Type<TOrdinalData>(e).SetDisplayStyle(TCodeDisplayStyle::dsRadio);
-         return e;
+         return t.Ordinals(TCodeDisplayStyle::dsRadio);
        },
        [](TArchetypePanel& p) {
          As<TCodedOrdinalRadioArchetypePanel>(p).RadioGroup()->ClickItem(1);

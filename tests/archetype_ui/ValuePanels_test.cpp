@@ -1,349 +1,300 @@
-// The quantity, duration, text, SNOMED, reference-section, terminology-query and free-text
-// panels over scratch elements: what each writes into the result builder, what it reads back,
-// and how the terminology queries configure the coded panels.
+// What the date, yes/no, number, coded and radio-button panels write without a value, how they
+// lay out, and what they do with received dates.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QTest>
 
-#include "ValuePanelsTestSupport.h"
+#include "ValuePanelFixture.h"
+#include "archetype/ArchetypeGroups.h"
 #include "archetype/ConstraintsCoded.h"
 #include "archetype/ConstraintsDateTime.h"
-#include "archetype/ConstraintsNumeric.h"
+#include "archetype/ConstraintsMedia.h"
 #include "archetype/ConstraintsText.h"
-#include "archetype_ui/ArchetypePanelsFreeText.h"
-#include "archetype_ui/ArchetypePanelsQuantity.h"
-#include "archetype_ui/ArchetypePanelsTerminology.h"
-#include "archetype_ui/ArchetypePanelsText.h"
-#include "archetype_ui/ArchetypeValueModels.h"
-#include "archetype/ArchetypeConstraint.h"
-#include "archetype/ArchetypeConstraintDefinitions.h"
+#include "archetype_ui/ArchetypePanelsCoded.h"
+#include "archetype_ui/ArchetypePanelsDate.h"
+#include "archetype_ui/ArchetypePanelsRadio.h"
+#include "archetype_ui/ArchetypeRadioGroup.h"
+#include "archetype_ui/ArchetypeValueHelpers.h"
 #include "controls_ui/HL7CodedComboBoxes.h"
 #include "controls_ui/HL7DateEdit.h"
 #include "controls_ui/HL7EditControls.h"
-#include "ui/ClientErrHnd.h"
-#include "ocl/ebOCLString.h"
-#include "vmr/SnomedExpression.h"
-#include "hl7/types/HL7Contrns.h"
-#include "hl7/types/HL7DTDecoder.h"
+#include "controls_ui/HL7MenuButton.h"
+#include "hl7/util/HL7UtilMessages.h"
+#include "iso21090/iso_21090_datatypesImpl.h"
+#include "iso21090/isoTS.h"
+#include "ocl/ebOCLNumbers.h"
+#include "terminology_ui/SnomedControl.h"
 #include "terminology_ui/SnomedLookupCombo.h"
-#include "terminology_ui/SnomedSelectionCombos.h"
 
 namespace halyard {
 namespace {
 
-class ValuePanelsTest : public TValuePanelTest {
- protected:
-  TDataElement* Glucose() {
-    TDataElement* element = AddElement(TcADLMatchType::mtQuantity, "at0001", "glucose");
-    auto* quantity = TypedDomain<TQuantityData>(element);
-    quantity->SetDecimalPlaces(1);
-    quantity->Add("mg/dL", "");
-    quantity->Add("mmol/L", "");
-    quantity->SetDefaultIndex(1);
-    element->SetHasReferenceRange(true);
-    element->SetReferenceRange("3.5-5.0");
+class ValuePanels : public ValuePanelTest {
+ public:
+  TDataElement& YesNo() {
+    TDataElement& element = Element(TcADLMatchType::mtBoolean);
+    Type<TBooleanData>(element).SetUseYesNo(true);
     return element;
-  }
-  // Types into a line edit and lets the typing pause pass.
-  static void Type(QLineEdit* edit, const std::string& text) {
-    edit->clear();
-    QTest::keyClicks(edit, QString::fromStdString(text));
   }
 };
 
-TEST_F(ValuePanelsTest, EveryPanelNameIsRegistered) {
-  for (const char* name :
-       {"TPQArchetypePanel", "TDurationArchetypePanel", "TStringArchetypePanel", "TSnomedArchetypePanel",
-        "TReferenceSectionArchetypePanel", "TSQLiteSnomedArchetypePanel", "TFragmentSnomedArchetypePanel",
-        "TReferenceSectionHL7TableArchetypePanel", "TFreeTextArchetypePanel"})
-    EXPECT_TRUE(IsArchetypePanelClassRegistered(name)) << name;
-  // Constraint types without a panel of their own open as text.
-  TDataElement* time = AddElement(TcADLMatchType::mtTime, "at0009", "time taken");
-  EXPECT_EQ(time->DomainDataType()->EditorClassName(), "TTimeArchetypePanel");
-  auto* panel = PanelFor<TStringArchetypePanel>(time);
-  ASSERT_NE(panel, nullptr);
-  Type(panel->EditBox(), "10:30");
-  EXPECT_EQ(Field(Build(panel).at(0), 5), "10:30");
-  for (const char* name : {"TDateTimeRangeArchetypePanel", "TTimeRangeArchetypePanel", "TUsageArchetypeData"})
-    EXPECT_NE(PanelFor<TStringArchetypePanel>(time, name), nullptr) << name;
-}
-
-TEST_F(ValuePanelsTest, QuantityPanelWritesNumberUnitRangeAndFlag) {
-  auto* panel = PanelFor<TPQArchetypePanel>(Glucose());
-  ASSERT_NE(panel, nullptr);
-  EXPECT_EQ(panel->Units()->currentText(), "mmol/L");
-  EXPECT_EQ(panel->Editor()->ReferenceRangeEdit()->text(), "3.5-5.0");
-  EXPECT_TRUE(Build(panel).empty()) << "nothing typed, nothing written";
-  Type(panel->Editor()->EditBox(), "5.14");
-  panel->ValueChanged(panel->Editor());
-  const auto lines = Build(panel);
-  ASSERT_EQ(lines.size(), 1u);
-  const std::string& obx = lines[0];
-  EXPECT_EQ(Field(obx, 2), "NM");
-  EXPECT_EQ(Field(obx, 3), "at0001^glucose") << obx;
-  EXPECT_EQ(Field(obx, 4), "1");
-  EXPECT_EQ(Field(obx, 5), "5.1");
-  EXPECT_EQ(Field(obx, 6), "mmol/L^^UCUM");
-  EXPECT_EQ(Field(obx, 7), "3.5-5.0");
-  EXPECT_EQ(Field(obx, 8), "H");
-  EXPECT_EQ(Field(obx, 11), "F");
-  EXPECT_NEAR(Supports<IPQ>(panel->GetOCLValue())->Getvalue()->GetasExtended(), 5.14, 1e-12);
-
-  // Typing is never refused; validation reports a text that is no number.
-  Type(panel->Editor()->EditBox(), "abc");
-  TebErrorHandler errors;
-  panel->Validate(&errors);
-  ASSERT_EQ(errors.ErrorCount(), 1);
-  EXPECT_EQ(errors.GetError(0).ErrorText(), "Glucose does not appear to be numeric \"abc\"");
-}
-
-TEST_F(ValuePanelsTest, QuantityWithARangeRuleLeavesTheRangeToTheRule) {
-  TDataElement* element = Glucose();
-  element->OnCalcReferenceRange().SetLanguage("gello");
-  // The rule cannot run here (no patient record): its failure is swallowed and the range stays.
-  element->OnCalcReferenceRange().SetSourceText("'2.0-4.0'");
-  auto* panel = PanelFor<TPQArchetypePanel>(element);
-  ASSERT_NE(panel, nullptr);
-  EXPECT_EQ(panel->Editor()->ReferenceRangeEdit()->text(), "") << "the element's range waits for the rule";
-  panel->Editor()->ReferenceRangeEdit()->setText("2.0-4.0");
-  panel->Quantity().ReferenceRange = "2.0-4.0";
-  panel->Recalculate(true);
-  EXPECT_EQ(panel->Editor()->ReferenceRangeEdit()->text(), "2.0-4.0");
-  Type(panel->Editor()->EditBox(), "4.5");
-  panel->ValueChanged(panel->Editor());
-  const auto lines = Build(panel);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(Field(lines[0], 7), "2.0-4.0");
-  EXPECT_EQ(Field(lines[0], 8), "H");
-}
-
-TEST_F(ValuePanelsTest, QuantityPanelKeepsAReceivedValueThatIsNoNumber) {
-  auto* panel = PanelFor<TPQArchetypePanel>(Glucose());
-  panel->SetFromOBX(OBXFrom("OBX|1|NM|at0001^glucose^local|1|abc|mmol/L|3.5-5.0"));
-  EXPECT_EQ(panel->Editor()->EditBox()->text(), "ERROR");
-  EXPECT_TRUE(panel->Editor()->EditBox()->font().bold());
-  const auto lines = Build(panel);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(Field(lines[0], 2), "NM");
-  EXPECT_EQ(Field(lines[0], 5), "abc");
-  EXPECT_EQ(Field(lines[0], 8), "");
-}
-
-TEST_F(ValuePanelsTest, DurationPanelWritesItsOffsetText) {
-  TDataElement* element = AddElement(TcADLMatchType::mtDurationRange, "at0002", "interval");
-  auto* range = TypedDomain<TDurationRangeData>(element);
-  range->SetRangeLow("P1M");
-  range->SetRangeHigh("P3M");
-  auto* panel = PanelFor<TDurationArchetypePanel>(element);
-  ASSERT_NE(panel, nullptr);
-  EXPECT_EQ(panel->DisplayLabel()->text(), "Offset: P1M - P3M");
-  const auto lines = Build(panel);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(Field(lines[0], 2), "ST");
-  EXPECT_EQ(Field(lines[0], 5), "Offset: P1M - P3M");
-}
-
-TEST_F(ValuePanelsTest, TextPanelStripsControlCharactersAndWritesBlanks) {
-  TDataElement* element = AddElement(TcADLMatchType::mtString, "at0003", "comment");
-  auto* panel = PanelFor<TStringArchetypePanel>(element);
-  ASSERT_NE(panel, nullptr);
-  panel->SetFromOBX(OBXFrom("OBX|1|ST|at0003^comment^local||abc\x02\x03"));
-  EXPECT_EQ(panel->EditBox()->text(), "abc");
-  panel->EditBox()->setText("   ");
-  EXPECT_FALSE(panel->HaveData());
-  const auto lines = Build(panel);
-  ASSERT_EQ(lines.size(), 1u) << "the write test looks at the untrimmed text";
-  EXPECT_EQ(Field(lines[0], 2), "ST");
-}
-
-TEST_F(ValuePanelsTest, SnomedPanelLogsAReceivedDateItCannotShow) {
-  TDataElement* element = AddElement(TcADLMatchType::mtReferenceSection, "at0007", "finding");
-  auto* panel = PanelFor<TSnomedArchetypePanel>(element);
-  ASSERT_NE(panel, nullptr);
-  EXPECT_TRUE(panel->DateControl()->isHidden()) << "no date field";
-  panel->SetFromOBX(OBXFrom("OBX|1|CE|at0007^finding||9000101^Test finding cough^SCT||||||F|||20261399"));
-  EXPECT_EQ(panel->SnomedLookup()->SelectedConcept()->GetIdentifier(), "9000101");
-  EXPECT_EQ(Framework->Log().LinesWith("TSnomedArchetypePanel.SetFromOBX").size(), 1u);
-  EXPECT_EQ(panel->DateControl()->text(), "");
-  panel->SetFromOBX(OBXFrom("OBX|1|CE|at0007^finding||9000101^Test finding cough^SCT||||||F|||202612301015+1100"));
-  EXPECT_FALSE(panel->DateControl()->isHidden()) << "a received date shows the date";
-  EXPECT_EQ(panel->DateControl()->HL7DateTime(), "2026123010");
-}
-
-TEST_F(ValuePanelsTest, ReferenceSectionChoicesDefaultsFlagsAndLocalCodes) {
-  TDataElement* element = AddElement(TcADLMatchType::mtReferenceSection, "at0004", "side");
-  for (auto [code, text] : {std::pair{"at0010", "Left"}, {"at0011", "Right"}, {"at0012", "Both"}})
-    Archetype->Ontology().TerminologyDefinition().AddTermDefinition(code, "en", text, "", "", "");
-  auto* type = TypedDomain<TReferenceSectionData>(element);
-  TStringList choices;
-  for (const char* code : {"at0010", "at0011", "at0012"}) choices.Add(code);
-  type->SetChoices(choices);
-  type->SetDefaultIndex(2);
-  element->SetAssumedValue("at0010");
-  element->SetHasReferenceRange(true);
-  auto* panel = PanelFor<TReferenceSectionArchetypePanel>(element);
-  ASSERT_NE(panel, nullptr);
-  EXPECT_EQ(panel->CEList()->currentIndex(), 2) << "a default index wins over the assumed value";
-  EXPECT_TRUE(panel->DateControl()->isHidden());
-  EXPECT_FALSE(panel->AbnormalFlags()->isHidden());
-  panel->AbnormalFlags()->setCurrentText("HH");
-  auto lines = Build(panel);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(Field(lines[0], 2), "CE");
-  EXPECT_EQ(Field(lines[0], 5).substr(0, 11), "at0012^Both") << lines[0];
-  EXPECT_EQ(Field(lines[0], 8), "HH");
-
-  // Free text allowed: a typed text that is no entry goes out as a CE with only that text.
-  TDataElement* other = AddElement(TcADLMatchType::mtReferenceSection, "at0008", "other side");
-  TypedDomain<TReferenceSectionData>(other)->SetChoices(choices);
-  TypedDomain<TReferenceSectionData>(other)->SetAllowTextValue(true);
-  auto* typed = PanelFor<TReferenceSectionArchetypePanel>(other);
-  typed->CEList()->setCurrentIndex(-1);
-  typed->CEList()->setEditText("under the arm");
-  EXPECT_TRUE(typed->HaveData());
-  lines = Build(typed);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(Field(lines[0], 5), "^under the arm");
-
-  // A received flag without a date shows the flag.
-  panel->SetFromOBX(OBXFrom("OBX|1|CE|at0004^side^local||at0011^Right^local|||L"));
-  EXPECT_EQ(panel->AbnormalFlags()->currentText(), "L");
-  EXPECT_EQ(panel->CEList()->currentText(), "Right");
-}
-
-TEST_F(ValuePanelsTest, FreeTextValueTypesByTheElementsTypes) {
-  TDataElement* element = AddElement(TcADLMatchType::mtAny, "at0005", "report");
-  auto* panel = PanelFor<TFreeTextArchetypePanel>(element, "TFreeTextArchetypePanel");
-  ASSERT_NE(panel, nullptr);
-  const struct {
-    THL7Datatypes types;
-    const char* text;
-    const char* type;
-  } rows[] = {
-      {{THL7Datatype::ST, THL7Datatype::FT}, "one line", "ST"},
-      {{THL7Datatype::ST, THL7Datatype::FT}, "one\rtwo", "FT"},
-      {{THL7Datatype::FT}, "one line", "FT"},
-      {{THL7Datatype::ST}, "one\rtwo", "ST"},
+TEST_F(ValuePanels, TheDataTypeChoosesARegisteredPanel) {
+  TReferenceSectionData::SetSnomedDataCheck([] { return false; });
+  const struct Case {
+    std::function<TDataElement&(ValuePanels&)> Make;
+    const char* ClassName;
+  } cases[] = {
+      {[](ValuePanels& t) -> TDataElement& { return t.Element(TcADLMatchType::mtDate); },
+       "TDateArchetypePanel"},
+      {[](ValuePanels& t) -> TDataElement& { return t.Element(TcADLMatchType::mtDateTime); },
+       "TDateTimeArchetypePanel"},
+      {[](ValuePanels& t) -> TDataElement& { return t.Element(TcADLMatchType::mtBoolean); },
+       "TBooleanCheckBoxArchetypePanel"},
+      {[](ValuePanels& t) -> TDataElement& {
+         TDataElement& e = t.Element(TcADLMatchType::mtBoolean);
+         Type<TBooleanData>(e).SetAllowUnknown(true);
+         return e;
+       },
+       "TBooleanArchetypePanel"},
+      {[](ValuePanels& t) -> TDataElement& { return t.YesNo(); }, "TBooleanRadioButtonPanel"},
+      {[](ValuePanels& t) -> TDataElement& { return t.Element(TcADLMatchType::mtIntegerRange); },
+       "TINTArchetypePanel"},
+      {[](ValuePanels& t) -> TDataElement& { return t.Element(TcADLMatchType::mtIntegerList); },
+       "TINTArchetypePanel"},
+      {[](ValuePanels& t) -> TDataElement& { return t.Element(TcADLMatchType::mtExtendedrange); },
+       "TRealArchetypePanel"},
+      {[](ValuePanels& t) -> TDataElement& { return t.Element(TcADLMatchType::mtExtendedList); },
+       "TRealArchetypePanel"},
+      {[](ValuePanels& t) -> TDataElement& { return t.Ordinals(TCodeDisplayStyle::dsList); },
+       "TCodedOrdinalArchetypePanel"},
+      {[](ValuePanels& t) -> TDataElement& {
+         return t.Ordinals(TCodeDisplayStyle::dsRadioHorizontal);
+       },
+       "TCodedOrdinalRadioArchetypePanel"},
+      {[](ValuePanels& t) -> TDataElement& { return t.Element(TcADLMatchType::mtOrdinalDay); },
+       "TCodedOrdinalByDayArchetypePanel"},
+      {[](ValuePanels& t) -> TDataElement& {
+         TDataElement& e = t.Element(TcADLMatchType::mtReferenceSection);
+         Type<TReferenceSectionData>(e).Choices().Add("at0003");
+         Type<TReferenceSectionData>(e).SetDisplayStyle(TCodeDisplayStyle::dsRadio);
+         return e;
+       },
+       "TReferenceSectionRadioArchetypePanel"},
+      {[](ValuePanels& t) -> TDataElement& {
+         TDataElement& e = t.Element(TcADLMatchType::mtReferenceSection);
+         Type<TReferenceSectionData>(e).Choices().Add("ac0001");
+         return e;
+       },
+       "TSimpleSnomedArchetypePanel"},
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.text);
-    element->DomainDataType()->SetHL7Datatypes(row.types);
-    panel->EditBox()->SetTextByPanel(std::string(row.text) + "\r\r");
-    const auto lines = Build(panel);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(Field(lines[0], 2), row.type);
-    EXPECT_EQ(LastOBX()->ValueAsString().find("\r\n", LastOBX()->ValueAsString().size() - 2),
-              std::string::npos)
-        << "no trailing line ends";
+  for (const Case& entry : cases) {
+    SCOPED_TRACE(entry.ClassName);
+    TDataElement& element = entry.Make(*this);
+    EXPECT_EQ(TArchetypePanel::PanelClassForElement(&element, ""), entry.ClassName);
+    EXPECT_EQ(Panel(entry.ClassName, element)->PanelClassName(), entry.ClassName);
   }
-  panel->EditBox()->SetTextByPanel("   ");
-  EXPECT_FALSE(panel->HaveData());
-  EXPECT_EQ(Build(panel).size(), 1u);
+  TReferenceSectionData::SetSnomedDataCheck(nullptr);
 }
 
-TEST_F(ValuePanelsTest, FreeTextWithAnInitializeRuleRemembersTheReceivedText) {
-  TDataElement* element = AddElement(TcADLMatchType::mtAny, "at0006", "summary");
-  element->OnInitialize().SetSourceText("'from the rule'");
-  auto* panel = PanelFor<TFreeTextArchetypePanel>(element, "TFreeTextArchetypePanel");
-  ASSERT_NE(panel, nullptr);
-  panel->SetFromOBX(OBXFrom("OBX|1|FT|at0006^summary^local||received text"));
-  EXPECT_EQ(panel->EditBox()->toPlainText(), "");
-  EXPECT_TRUE(panel->EditBox()->Model().HasMenuItem("Revert to original Text"));
-  panel->SetCalculatedValue(TRef<IOCLAny>(TOCLString::CreateValued("a <b>bold</b> word").get()));
-  EXPECT_EQ(panel->EditBox()->toPlainText(), "a bold word");
-  EXPECT_EQ(StripTrailingLineEnds(panel->EditBox()->HL7FreeText()), "a \x02" "bold\x03 word");
-}
-
-// ---------------------------------------------------------------------------------------------
-
-class TerminologyQueryPanelsTest : public ValuePanelsTest {
- protected:
-  // A coded element whose choices are `choices`; the first bound to `query` for SNOMED-CT.
-  TDataElement* Coded(const std::string& code, std::vector<std::string> choices, const std::string& query) {
-    TDataElement* element = AddElement(TcADLMatchType::mtReferenceSection, code, "coded " + code);
-    TStringList list;
-    for (const auto& choice : choices) list.Add(choice);
-    TypedDomain<TReferenceSectionData>(element)->SetChoices(list);
-    if (!query.empty())
-      Archetype->Ontology().ConstraintDefinition().AddConstraintBinding(choices.at(0), "SNOMED-CT", query);
-    return element;
+TEST_F(ValuePanels, TypingWaitsForAPauseAndChoosingReportsAtOnce) {
+  const struct Case {
+    const char* ClassName;
+    std::function<TDataElement&(ValuePanels&)> Make;
+    std::function<void(TArchetypePanel&)> Enter;
+    bool Typed;
+  } cases[] = {
+      {"TDateArchetypePanel",
+       [](ValuePanels& t) -> TDataElement& { return t.Element(TcADLMatchType::mtDate); },
+       [](TArchetypePanel& p) {
+         QTest::keyClicks(As<TDateArchetypePanel>(p).DateControl(), "1/2/2024");
+       },
+       true},
+      {"TINTArchetypePanel",
+       [](ValuePanels& t) -> TDataElement& { return t.Element(TcADLMatchType::mtIntegerRange); },
+       [](TArchetypePanel& p) {
+         QTest::keyClicks(As<TINTArchetypePanel>(p).EditBox()->findChild<QLineEdit*>(), "7");
+       },
+       true},
+      {"TRealArchetypePanel",
+       [](ValuePanels& t) -> TDataElement& { return t.Element(TcADLMatchType::mtExtendedrange); },
+       [](TArchetypePanel& p) { QTest::keyClicks(As<TRealArchetypePanel>(p).EditBox(), "7.5"); },
+       true},
+      {"TBooleanCheckBoxArchetypePanel",
+       [](ValuePanels& t) -> TDataElement& { return t.Element(TcADLMatchType::mtBoolean); },
+       [](TArchetypePanel& p) { As<TBooleanCheckBoxArchetypePanel>(p).Answer()->click(); },
+       false},
+      {"TCodedOrdinalArchetypePanel",
+       [](ValuePanels& t) -> TDataElement& { return t.Ordinals(TCodeDisplayStyle::dsList); },
+       [](TArchetypePanel& p) { Choose(*As<TCodedOrdinalArchetypePanel>(p).CEList(), 0); },
+       false},
+      {"TBooleanRadioButtonPanel", [](ValuePanels& t) -> TDataElement& { return t.YesNo(); },
+       [](TArchetypePanel& p) { As<TBooleanRadioButtonPanel>(p).RadioGroup()->ClickItem(0); },
+       false},
+  };
+  for (const Case& entry : cases) {
+    SCOPED_TRACE(entry.ClassName);
+    TArchetypePanel* panel = Panel(entry.ClassName, entry.Make(*this));
+    TBroadcastData level;
+    panel->ProcessBroadcast(TBroadcastType::btAfterChange, "", level, "");
+    entry.Enter(*panel);
+    auto* element = dynamic_cast<TDataElementPanel*>(panel);
+    EXPECT_EQ(element->DelayedChangePending(), entry.Typed);
+    EXPECT_EQ(panel->HL7DataChanged(), !entry.Typed);
+    EXPECT_TRUE(panel->HaveData());
   }
-};
+}
 
-TEST_F(TerminologyQueryPanelsTest, SnomedQueriesPickTheHierarchy) {
-  const struct {
-    const char* query;
-    TsmTopLevelConcept top;
-  } rows[] = {{"SM-Procedure and medication", TsmTopLevelConcept::tlProcedure},
-              {"SM-Medication", TsmTopLevelConcept::tlPharmProduct},
-              {"SM-anything else", TsmTopLevelConcept::tlClinicalFinding}};
-  int n = 20;
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.query);
-    const std::string code = "ac00" + std::to_string(n++);
-    auto* panel = PanelFor<TSQLiteSnomedArchetypePanel>(Coded("at00" + std::to_string(n), {code}, row.query),
-                                                        "TSQLiteSnomedArchetypePanel");
-    ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->SnomedLookup()->TopLevelConcept(), row.top);
+TEST_F(ValuePanels, EmptyPanelsWriteOnlyWhenAskedToWriteEvenIfEmpty) {
+  const struct Case {
+    const char* ClassName;
+    std::function<TDataElement&(ValuePanels&)> Make;
+    const char* Written;  // with WriteHL7EvenIfEmpty; from OBX-2, OBX-3 as "@"
+  } cases[] = {
+      {"TDateArchetypePanel",
+       [](ValuePanels& t) -> TDataElement& { return t.Element(TcADLMatchType::mtDate); },
+       "DT|@|1|||||||F"},
+      {"TBooleanArchetypePanel",
+       [](ValuePanels& t) -> TDataElement& {
+         TDataElement& e = t.Element(TcADLMatchType::mtBoolean);
+         Type<TBooleanData>(e).SetAllowUnknown(true);
+         return e;
+       },
+       "CE|@|1|^^SCT||||||F"},
+      {"TINTArchetypePanel",
+       [](ValuePanels& t) -> TDataElement& { return t.Element(TcADLMatchType::mtIntegerRange); },
+       "NM|@|1|||||||F"},
+      {"TCodedOrdinalArchetypePanel",
+       [](ValuePanels& t) -> TDataElement& { return t.Ordinals(TCodeDisplayStyle::dsList); },
+       "CE|@|1|||||||F"},
+      {"TBooleanRadioButtonPanel", [](ValuePanels& t) -> TDataElement& { return t.YesNo(); },
+       "CE|@|1|||||||F"},
+      {"TSimpleSnomedArchetypePanel",
+       [](ValuePanels& t) -> TDataElement& {
+         return t.Element(TcADLMatchType::mtReferenceSection);
+       },
+       "CE|@|1|||||||F"},
+  };
+  for (const Case& entry : cases) {
+    SCOPED_TRACE(entry.ClassName);
+    TArchetypePanel* panel = Panel(entry.ClassName, entry.Make(*this));
+    EXPECT_FALSE(panel->HaveData());
+    EXPECT_EQ(Written(*panel), "");
+    TBroadcastData none;
+    panel->ProcessBroadcast(TBroadcastType::btUpdate, kWriteHL7IfEmpty, none, "");
+    EXPECT_EQ(Written(*panel), std::string("OBX||") + entry.Written);
   }
-  // Two choices, or one that is no constraint reference, leave the combo as it was made.
-  auto* two = PanelFor<TSQLiteSnomedArchetypePanel>(Coded("at0030", {"ac0030", "ac0031"}, "SM-procedure"),
-                                                    "TSQLiteSnomedArchetypePanel");
-  EXPECT_EQ(two->SnomedLookup()->TopLevelConcept(), TsmTopLevelConcept::tlNull);
-  auto* local = PanelFor<TSQLiteSnomedArchetypePanel>(Coded("at0032", {"at0033"}, "SM-procedure"),
-                                                      "TSQLiteSnomedArchetypePanel");
-  EXPECT_EQ(local->SnomedLookup()->TopLevelConcept(), TsmTopLevelConcept::tlNull);
 }
 
-TEST_F(TerminologyQueryPanelsTest, SnomedConceptsGoOutAsCEWithTheDateWithoutZone) {
-  TDataElement* element = Coded("at0040", {"ac0040"}, "SM-finding");
-  element->SetHasDateField(true);
-  element->SetAssumedValue("64100000");
-  auto* panel = PanelFor<TSQLiteSnomedArchetypePanel>(element, "TSQLiteSnomedArchetypePanel");
-  ASSERT_NE(panel, nullptr);
-  panel->SetFromOBX(OBXFrom("OBX|1|CE|at0040^x^local||31874001^Yes^SCT||||||F|||20261230101500+1100"));
-  EXPECT_EQ(panel->SnomedLookup()->SelectedConcept()->GetIdentifier(), "31874001");
-  EXPECT_TRUE(panel->HaveData());
-  EXPECT_TRUE(Supports<ISnomedUtterance>(panel->GetOCLValue()));
-  auto lines = Build(panel);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(Field(lines[0], 2), "CE");
-  EXPECT_EQ(Field(lines[0], 5), "31874001^Yes^SCT");
-  EXPECT_EQ(Field(lines[0], 14).find('+'), std::string::npos) << lines[0];
-  // The assumed value counts as no data and is written all the same.
-  panel->SetFromOBX(OBXFrom("OBX|1|CE|at0040^x^local||64100000^No^SCT"));
-  EXPECT_FALSE(panel->HaveData());
-  EXPECT_TRUE(panel->ShowsAssumedValue());
-  EXPECT_EQ(Build(panel).size(), 1u);
+TEST_F(ValuePanels, TheElementIdentifierAndStatusGoIntoTheOBX) {
+  TDataElement& element = Element(TcADLMatchType::mtBoolean, "at0003");
+  TArchetypePanel* panel = Panel("TBooleanArchetypePanel", element);
+  Choose(*As<TBooleanArchetypePanel>(*panel).Answer(), 0);
+  TRef<IOBX> obx = Built(*panel);
+  ASSERT_TRUE(obx);
+  EXPECT_EQ(ReadValueCE(obx->GetObservation_Identifier()).Identifier, "7771000");
+  EXPECT_EQ(obx->GetObserv_Results_Status(), "F");
+  // Received, then changed by the user: "C".
+  TArchetypePanel* received = Panel("TBooleanArchetypePanel", element);
+  Receive(*received, obx);
+  EXPECT_EQ(As<TBooleanArchetypePanel>(*received).Answer()->currentIndex(), 0);
+  EXPECT_EQ(Built(*received)->GetObserv_Results_Status(), "F");
+  Choose(*As<TBooleanArchetypePanel>(*received).Answer(), 1);
+  TRef<IOBX> changed = Built(*received);
+  EXPECT_EQ(changed->GetObserv_Results_Status(), "C");
+  EXPECT_EQ(ReadValueCE(FirstOBXValueCE(changed)), (TValueCE{"64100000", "False", "SCT", "", "", ""}));
 }
 
-TEST_F(TerminologyQueryPanelsTest, FragmentNamesAndHL7Tables) {
-  auto* fragment = PanelFor<TFragmentSnomedArchetypePanel>(Coded("at0050", {"ac0050"}, "SMF-Severities"),
-                                                           "TFragmentSnomedArchetypePanel");
-  ASSERT_NE(fragment, nullptr);
-  EXPECT_EQ(fragment->SnomedLookup()->FragmentName(), "Severities");
-  EXPECT_TRUE(fragment->GetOCLValue()->unDefined()) << "a null CD without a concept";
+TEST_F(ValuePanels, RadioGroupsTakeTheirSizeFromTheAnswers) {
+  TDataElement& vertical = Element(TcADLMatchType::mtReferenceSection);
+  for (const char* code : {"at0003", "at0004", "at0005"})
+    Type<TReferenceSectionData>(vertical).Choices().Add(code);
+  Type<TReferenceSectionData>(vertical).SetDisplayStyle(TCodeDisplayStyle::dsRadio);
+  auto& section = As<TReferenceSectionRadioArchetypePanel>(
+      *Panel("TReferenceSectionRadioArchetypePanel", vertical));
+  EXPECT_EQ(section.RadioGroup()->height(), 81);
+  EXPECT_EQ(section.ControlPanel()->height(), 84);
+  EXPECT_EQ(section.RadioGroup()->Count(), 3);
+  EXPECT_EQ(section.RadioGroup()->Columns(), 1);
+  EXPECT_EQ(section.RadioGroup()->Caption(2), "Both");
+  EXPECT_TRUE(section.RadioGroup()->objectName().startsWith("radiogroup_X_"));
 
-  std::vector<std::string> asked;
-  SetArchetypeHL7TableSource([&](const std::string& table) {
-    asked.push_back(table);
-    auto list = MakeRef<TCEDecoder>();
-    list->Add(TRef<IHL7CE>(MakeRef<TDefaultCE>("M", "Male", "HL70001", "", "", "").get()));
-    list->Add(TRef<IHL7CE>(MakeRef<TDefaultCE>("F", "Female", "HL70001", "", "", "").get()));
-    return TRef<IHL7CEList>(list.get());
-  });
-  TDataElement* sex = Coded("at0051", {"ac0051"}, "HL7TABLE-0001-x");
-  TypedDomain<TReferenceSectionData>(sex)->SetDefaultIndex(5);
-  auto* table = PanelFor<TReferenceSectionHL7TableArchetypePanel>(sex);
-  ASSERT_NE(table, nullptr);
-  EXPECT_EQ(asked, std::vector<std::string>{"0001-x"});
-  EXPECT_EQ(table->CEList()->count(), 2);
-  EXPECT_EQ(table->CEList()->currentIndex(), -1) << "a default index past the end selects nothing";
-  TDataElement* wrong = Coded("at0052", {"ac0052"}, "HL7TABL-0001");
-  auto* error = PanelFor<TReferenceSectionHL7TableArchetypePanel>(wrong, "TReferenceSectionHL7TableArchetypePanel");
-  ASSERT_EQ(error->CEList()->count(), 1);
-  EXPECT_EQ(error->CEList()->CEItems()->GetItem(0)->GetText(), "Lookup Table not found!");
-  SetArchetypeHL7TableSource(nullptr);
+  auto& boolean = As<TBooleanRadioButtonPanel>(*Panel("TBooleanRadioButtonPanel", YesNo()));
+  EXPECT_EQ(boolean.RadioGroup()->Columns(), 2);
+  EXPECT_EQ(boolean.RadioGroup()->width(), 100);
+  EXPECT_EQ(boolean.ControlPanel()->height(), 44);
+  EXPECT_TRUE(boolean.DateControl()->isHidden());
+  EXPECT_EQ(boolean.RadioGroup()->ItemIndex(), -1);
+  boolean.RadioGroup()->ClickItem(0);
+  EXPECT_TRUE(boolean.HaveData());
+}
+
+TEST_F(ValuePanels, AReceivedDateShowsWithoutItsZoneAndABadOneIsLogged) {
+  TDataElement& element = Element(TcADLMatchType::mtReferenceSection);
+  auto& snomed = As<TSimpleSnomedArchetypePanel>(*Panel("TSimpleSnomedArchetypePanel", element));
+  EXPECT_TRUE(snomed.DateControl()->isHidden()) << "no date field";
+  Receive(snomed, OBX("1|CE|X^Q||71388002^Procedure^SCT||||||F|||202401311015+1100"));
+  EXPECT_FALSE(snomed.DateControl()->isHidden());
+  EXPECT_EQ(snomed.DateControl()->HL7DateTime(), "2024013110");
+  EXPECT_EQ(ReadValueCE(snomed.SnomedLookup()->SelectedConcept()).Identifier, "71388002");
+  EXPECT_EQ(Built(snomed)->GetDate_Of_Observation(), "2024013110");
+
+  auto& radio = As<TBooleanRadioButtonPanel>(*Panel("TBooleanRadioButtonPanel", YesNo()));
+  Receive(radio, OBX("1|CE|X^Q||31874001^Yes^SCT||||||F|||2024991399"));
+  EXPECT_EQ(radio.RadioGroup()->ItemIndex(), 0) << "the coded value is still taken";
+  EXPECT_EQ(Log->LinesWith("TBooleanRadioButtonPanel.SetFromOBX").size(), 1u);
+  EXPECT_EQ(Built(radio)->GetDate_Of_Observation(), "");
+}
+
+TEST_F(ValuePanels, RulesSetTheDateAndTheRealShowsItsDecimals) {
+  TDataElement& date = Element(TcADLMatchType::mtDate);
+  auto& datePanel = As<TDateArchetypePanel>(*Panel("TDateArchetypePanel", date));
+  datePanel.SetCalculatedValue(TRef<IOCLAny>(TTS::CreateValued("20240131101530").get()));
+  EXPECT_EQ(datePanel.DateControl()->HL7DateTime(), "20240131");
+  EXPECT_EQ(FirstOBXValueText(Built(datePanel)), "20240131");
+
+  TDataElement& real = Element(TcADLMatchType::mtExtendedrange);
+  Type<TExtendedRangeData>(real).SetDecimalPlaces(3);
+  auto& realPanel = As<TRealArchetypePanel>(*Panel("TRealArchetypePanel", real));
+  EXPECT_EQ(realPanel.DisplayFormat(), "#.###");
+  realPanel.SetCalculatedValue(TRef<IOCLAny>(MakeRef<TOCLReal>(2.0 / 3.0, -1).get()));
+  EXPECT_EQ(realPanel.EditBox()->text(), "0.667");
+  EXPECT_EQ(FirstOBXValueText(Built(realPanel)), "0.667");
+}
+
+TEST_F(ValuePanels, CodedTextGroupTakesItsCodesFromItsFirstElementAndStaysBoundToTheGroup) {
+  TDataGroup group(Doc.get(), Archetype);
+  group.SetLocalCode("at0004");
+  group.SetOpenEHRName("CODED_TEXT");
+  std::unique_ptr<TDataElement> child = group.NewElement();
+  child->SetLocalCode("at0009");
+  child->CreateDomainDataType(TcADLMatchType::mtReferenceSection);
+  for (const char* code : {"at0001", "at0002"})
+    Type<TReferenceSectionData>(*child).Choices().Add(code);
+  group.addDataItem(std::move(child));
+
+  TArchetypePanelArgs args;
+  args.Box = Box.get();
+  args.Parent = Box.get();
+  args.Controller = &Controller;
+  auto& panel = As<TCodedTextArchetypePanel>(*CreateArchetypePanel("TCodedTextArchetypePanel", args));
+  panel.ReadDataGroup(&group);
+  EXPECT_EQ(panel.DataItem(), &group);
+  EXPECT_EQ(panel.CEList()->count(), 2);
+  EXPECT_EQ(panel.CEList()->itemText(1).toStdString(), "Severe");
+  EXPECT_EQ(panel.NameCode()->x() + panel.NameCode()->width(), panel.CEList()->x() - 10);
+
+  panel.NameCode()->SetNewCE(NewCE("22298006", "Myocardial infarction", "SCT"));
+  EXPECT_FALSE(panel.HaveData()) << "no code chosen";
+  EXPECT_FALSE(Built(panel));
+  panel.CEList()->setCurrentIndex(0);
+  EXPECT_TRUE(panel.HaveData());
+  TRef<IOBX> obx = Built(panel);
+  ASSERT_TRUE(obx);
+  EXPECT_EQ(ReadValueCE(obx->GetObservation_Identifier()).Identifier, "24028007");
+  EXPECT_EQ(ReadValueCE(FirstOBXValueCE(obx)),
+            (TValueCE{"22298006", "Myocardial infarction", "SCT", "", "", ""}));
+  EXPECT_EQ(obx->GetObserv_Results_Status(), "") << "no result status";
 }
 
 }  // namespace
