@@ -5,6 +5,7 @@
 #include "archetype/ArchetypeConstraint.h"
 #include "archetype/ArchetypeGroups.h"
 #include "archetype_ui/ArchetypeUIController.h"
+#include "archetype_ui/ArchetypeValueHelpers.h"
 #include "archetype_ui/ArchetypeValueSteps.h"
 #include "archetype_ui/HL7FromArchetype.h"
 #include "ocl/OCLIntf.h"
@@ -83,19 +84,14 @@ void TFreeTextArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
   TDataElement* element = DataElement();
   const THL7Datatypes types =
       element && element->DomainDataType() ? element->DomainDataType()->HL7Datatypes() : THL7Datatypes{};
-  obx->SetValue_Type(FreeTextValueType(types, text));
-  if (auto simple = Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0)))
-    simple->SetSimpleTypeValue(text);
+  WriteOBXText(obx, FreeTextValueType(types, text), text);
 }
 
 void TFreeTextArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {
   const std::string type = obx->GetValue_Type();
   if (type == "FT" || type == "ST") {
-    std::string text;
-    if (auto simple = Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0)))
-      text = simple->GetSimpleTypeValue(false);
     TDataElement* element = DataElement();
-    FEditBox->ReceiveText(text, element && element->OnInitialize().Valid());
+    FEditBox->ReceiveText(FirstOBXValueText(obx), element && element->OnInitialize().Valid());
   }
   FEditBox->Model().UserEdited = false;
 }

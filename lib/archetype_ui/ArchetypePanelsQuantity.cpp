@@ -3,6 +3,7 @@
 #include "archetype/ArchetypeConstraint.h"
 #include "archetype/ArchetypeGroups.h"
 #include "archetype/ConstraintsNumeric.h"
+#include "archetype_ui/ArchetypeValueHelpers.h"
 #include "archetype_ui/ArchetypeValueSteps.h"
 #include "archetype_ui/HL7FromArchetype.h"
 #include "controls_ui/HL7EditControls.h"
@@ -163,9 +164,7 @@ void TDurationArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine,
 
 void TDurationArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
   WriteValueIdentifier(*this, obx);
-  obx->SetValue_Type("ST");
-  if (auto simple = Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0)))
-    simple->SetSimpleTypeValue(FDisplayLabel->text().toStdString());
+  WriteOBXText(obx, "ST", FDisplayLabel->text().toStdString());
 }
 
 }  // namespace halyard

@@ -3,6 +3,8 @@
 #include "archetype/ArchetypeGroups.h"
 #include "archetype_ui/ArchetypeValueEditors.h"
 #include "archetype_ui/ArchetypeValueModels.h"
+#include "archetype_ui/ArchetypeValueHelpers.h"
+#include "archetype_ui/ArchetypeValuePanelSupport.h"
 #include "archetype_ui/ArchetypeValueSteps.h"
 #include "archetype_ui/HL7FromArchetype.h"
 #include "controls_ui/HL7DateEdit.h"
@@ -34,7 +36,7 @@ TSnomedSearchArchetypePanel::TSnomedSearchArchetypePanel(const TArchetypePanelAr
                       ValuePanelScaled(21));
   FCombo->OnNewConcept = [this](QObject*) { ValueChanged(FCombo); };
   FCombo->show();
-  FDateControl = AddObservationDateAfter(*this, *FCombo, unique);
+  FDateControl = AddObservationDateEdit(*this, kObservationDateLeft, [this] { ValueChanged(FDateControl); });
   SetValuePanelHeights(*this, kValuePanelHeight);
 }
 
@@ -70,14 +72,12 @@ void TSnomedSearchArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& eng
 void TSnomedSearchArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
   obx->SetObserv_Results_Status(ResultStatus());
   WriteValueIdentifier(*this, obx);
-  obx->SetValue_Type("CE");
-  if (auto value = Supports<IHL7CE>(obx->GetObservation_Value(0)))
-    AssignCE(Concept(), value, THL7Version::hl7v_unknown);
+  if (TRef<IHL7CE> value = WriteOBXCE(obx)) AssignCE(Concept(), value, THL7Version::hl7v_unknown);
 }
 
 void TSnomedSearchArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {
   if (obx->GetValue_Type() == "CE")
-    if (auto value = Supports<IHL7CE>(obx->GetObservation_Value(0))) SetNewCE(value);
+    if (TRef<IHL7CE> value = FirstOBXValueCE(obx)) SetNewCE(value);
   ReadObservationDate(obx, FDateControl, FReadLocation);
 }
 

@@ -3,7 +3,9 @@
 #include "archetype/ArchetypeGroups.h"
 #include "archetype/ConstraintsCoded.h"
 #include "archetype_ui/ArchetypeValueEditors.h"
+#include "archetype_ui/ArchetypeValueHelpers.h"
 #include "archetype_ui/ArchetypeValueModels.h"
+#include "archetype_ui/ArchetypeValuePanelSupport.h"
 #include "archetype_ui/ArchetypeValueSteps.h"
 #include "archetype_ui/HL7FromArchetype.h"
 #include "controls_ui/HL7CodedComboBoxes.h"
@@ -31,13 +33,8 @@ TRef<IHL7CE> TextPanelCopyCE(const TRef<IHL7CE>& ce) {
 }
 
 void TextPanelWriteCE(const TRef<IOBX>& obx, const TRef<IHL7CE>& ce) {
-  obx->SetValue_Type("CE");
-  if (auto value = Supports<IHL7CE>(obx->GetObservation_Value(0)))
-    if (ce) AssignCE(ce, value, THL7Version::hl7v_unknown);
-}
-
-TRef<IHL7CE> TextPanelObxCE(const TRef<IOBX>& obx) {
-  return Supports<IHL7CE>(obx->GetObservation_Value(0));
+  TRef<IHL7CE> value = WriteOBXCE(obx);
+  if (value && ce) AssignCE(ce, value, THL7Version::hl7v_unknown);
 }
 
 }  // namespace
@@ -73,9 +70,7 @@ void TStringArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
   WriteValueIdentifier(*this, obx);
   obx->SetAbnormal_Flags(0, "");
   obx->SetObserv_Results_Status(ResultStatus());
-  obx->SetValue_Type("ST");
-  if (auto simple = Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0)))
-    simple->SetSimpleTypeValue(FEditBox->text().toStdString());
+  WriteOBXText(obx, "ST", FEditBox->text().toStdString());
 }
 
 void TStringArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {
@@ -103,7 +98,7 @@ TSnomedArchetypePanel::TSnomedArchetypePanel(const TArchetypePanelArgs& args)
   FSnomedLookup->SetSearchMode(TsncSearchMode::smSearch);
   FSnomedLookup->OnNewConcept = [this](QObject*) { ValueChanged(FSnomedLookup); };
   FSnomedLookup->show();
-  FDateControl = AddObservationDateAfter(*this, *FSnomedLookup, unique);
+  FDateControl = AddObservationDateEdit(*this, kObservationDateLeft, [this] { ValueChanged(FDateControl); });
   SetValuePanelHeights(*this, kValuePanelHeight);
 }
 
@@ -150,7 +145,7 @@ void TSnomedArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
 }
 
 void TSnomedArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {
-  if (obx->GetValue_Type() == "CE") FSnomedLookup->SetNewCE(TextPanelObxCE(obx));
+  if (obx->GetValue_Type() == "CE") FSnomedLookup->SetNewCE(FirstOBXValueCE(obx));
   ReadObservationDate(obx, FDateControl, "TSnomedArchetypePanel.SetFromOBX");
 }
 
@@ -175,7 +170,7 @@ TReferenceSectionArchetypePanel::TReferenceSectionArchetypePanel(const TArchetyp
   QObject::connect(FCEList, &QComboBox::editTextChanged, this, [this] {
     if (FCEList->hasFocus()) DelayedChange(FCEList);
   });
-  FDateControl = AddObservationDateAfter(*this, *FCEList, unique);
+  FDateControl = AddObservationDateEdit(*this, kObservationDateLeft, [this] { ValueChanged(FDateControl); });
   const int right = FDateControl->x();
   FAbnormalFlags = new QComboBox(ControlPanel());
   FAbnormalFlags->setObjectName(QString::fromStdString("cbAbnormal" + unique));
@@ -257,7 +252,7 @@ void TReferenceSectionArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
   obx->SetObserv_Results_Status(ResultStatus());
   WriteValueIdentifier(*this, obx);
   TextPanelWriteCE(obx, FCEList->CE());
-  PromoteLocalCode(TextPanelObxCE(obx));
+  PromoteLocalCode(FirstOBXValueCE(obx));
   if (!FAbnormalFlags->isHidden())
     obx->SetAbnormal_Flags(0, FAbnormalFlags->currentText().toStdString());
 }
@@ -265,11 +260,10 @@ void TReferenceSectionArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
 void TReferenceSectionArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {
   const std::string type = obx->GetValue_Type();
   if (type == "CE") {
-    FCEList->SetCE(TextPanelCopyCE(TextPanelObxCE(obx)));
+    FCEList->SetCE(TextPanelCopyCE(FirstOBXValueCE(obx)));
   } else if (type == "ST") {
     auto ce = MakeRef<TDefaultCE>();
-    if (auto simple = Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0)))
-      ce->SetText(simple->GetSimpleTypeValue(false));
+    ce->SetText(FirstOBXValueText(obx));
     FCEList->SetCE(TRef<IHL7CE>(ce.get()));
     if (FCEList->AllowTextValue()) FCEList->setEditText(QString::fromStdString(ce->GetText()));
   }

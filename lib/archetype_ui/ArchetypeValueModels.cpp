@@ -102,16 +102,6 @@ double QuantityComparatorNumber(const std::string& comparator, const std::string
   return kNaN;
 }
 
-std::string ValueModelObxText(const TRef<IOBX>& obx) {
-  auto simple = Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0));
-  return simple ? simple->GetSimpleTypeValue(false) : std::string();
-}
-
-void ValueModelSetObxText(const TRef<IOBX>& obx, const std::string& text) {
-  if (auto simple = Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0)))
-    simple->SetSimpleTypeValue(text);
-}
-
 bool UnitTextsEqual(const std::string& a, const std::string& b) {
   return CompareText(a, b) == 0;
 }
@@ -329,7 +319,7 @@ void TQuantityValueModel::WriteOBX(const TRef<IOBX>& obx) const {
       sn->SetSeparator(FKeptSeparator);
       sn->SetNum2(FKeptNum2);
     } else if (!FKeptText.empty()) {
-      ValueModelSetObxText(obx, FKeptText);
+      WriteOBXText(obx, FKeptType, FKeptText);
     }
   } else if (IsStructuredNumeric(Text)) {
     obx->SetValue_Type("SN");
@@ -342,7 +332,7 @@ void TQuantityValueModel::WriteOBX(const TRef<IOBX>& obx) const {
     double number = 0;
     const std::string value =
         TextToNumber(trimmed, number) ? FormatRoundedNumber(number, DecimalPlaces) : trimmed;
-    if (!value.empty()) ValueModelSetObxText(obx, value);
+    if (!value.empty()) WriteOBXText(obx, "NM", value);
   }
   if (KeepsReceivedValue() && FKeptType != "SN") return;
   const std::string flag = AbnormalFlagFor(GelloNumber(), obx->GetReferences_Range(), DecimalPlaces);
@@ -352,7 +342,7 @@ void TQuantityValueModel::WriteOBX(const TRef<IOBX>& obx) const {
 void TQuantityValueModel::SetFromOBX(const TRef<IOBX>& obx) {
   const std::string type = obx->GetValue_Type();
   if (type == "NM" || type == "ST") {
-    const std::string text = ValueModelObxText(obx);
+    const std::string text = FirstOBXValueText(obx);
     double number = 0;
     if (TextToNumber(text, number)) {
       Forget();
@@ -455,7 +445,7 @@ std::string DurationOffsetText(const TDomainDataType* type, bool& clearCaption) 
 bool TextFromOBX(const TRef<IOBX>& obx, std::string& text) {
   const std::string type = obx->GetValue_Type();
   if (type != "FT" && type != "ST") return false;
-  text = StripChars(ValueModelObxText(obx), "\x02\x03");
+  text = StripChars(FirstOBXValueText(obx), "\x02\x03");
   return true;
 }
 

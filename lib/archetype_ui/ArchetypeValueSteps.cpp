@@ -34,24 +34,6 @@ void ReadObservationDate(const TRef<IOBX>& obx, THL7DateEdit* date, const std::s
   ShowDateOrLog(*date, ObservationDateForOBX(received), location.c_str());
 }
 
-THL7DateEdit* AddObservationDateAfter(TArchetypePanel& panel, QWidget& left, const std::string& uniqueName) {
-  THL7DateEdit* date = NewObservationDateEdit(panel.ControlPanel(), uniqueName);
-  date->setGeometry(left.x() + left.width() + ValuePanelScaled(10), 0, ValuePanelScaled(kValueEditorWidth),
-                    ValuePanelScaled(21));
-  date->show();
-  QObject::connect(date, &QLineEdit::textEdited, &panel, [&panel, date] { panel.ValueChanged(date); });
-  return date;
-}
-
-THL7DateEdit* NewObservationDateEdit(QWidget* parent, const std::string& uniqueName) {
-  auto* date = new THL7DateEdit(parent);
-  date->setObjectName(QString::fromStdString("eddate" + uniqueName));
-  date->setFrame(true);
-  date->SetHL7MaximumMask("YYYYMMDDHH");
-  date->SetHL7MinimumMask("YYYY");
-  return date;
-}
-
 TRef<IOCLAny> RunElementRule(TArchetypePanel& panel, TConstraint& rule, std::intptr_t logID) {
   if (!rule.Valid()) return {};
   TRef<IOCLAny> root = Supports<IOCLAny>(panel.GetRootObservation());

@@ -19,6 +19,9 @@ class TArchetypePanel;
 class TConstraint;
 class THL7DateEdit;
 
+// The observation date's left edge (96 dpi): 10 right of a 250-wide coded control at 375.
+inline constexpr int kObservationDateLeft = 375 + 250 + 10;
+
 // A 96-dpi size on this screen.
 int ValuePanelScaled(int size);
 // The panel's own strip and the panel itself take these heights.
@@ -28,10 +31,6 @@ void WriteObservationDate(const TRef<IOBX>& obx, THL7DateEdit* date);
 // A received OBX-14 into the date edit (shown); a value the edit rejects is logged under
 // `location` and skipped.
 void ReadObservationDate(const TRef<IOBX>& obx, THL7DateEdit* date, const std::string& location);
-// A date edit for the observation date: "YYYY" to "YYYYMMDDHH", framed.
-THL7DateEdit* NewObservationDateEdit(QWidget* parent, const std::string& uniqueName);
-// The same, on the panel's strip 10 to the right of `left`, reporting a typed date at once.
-THL7DateEdit* AddObservationDateAfter(TArchetypePanel& panel, QWidget& left, const std::string& uniqueName);
 // The rule with the panel's root observation, the controller's patient model and, as the leaf,
 // the panel's own observation; null for a rule that is not valid. `logID` is the debug hook's
 // monitor entry (0 for none).
