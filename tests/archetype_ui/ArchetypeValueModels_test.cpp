@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "ValuePanelsTestSupport.h"
 #include "archetype/ConstraintsDateTime.h"
 #include "archetype/ConstraintsNumeric.h"
 #include "archetype_ui/ArchetypeValueModels.h"
@@ -29,17 +30,6 @@ TRef<IOBX> ValueModelOBX(const std::string& line) {
 
 std::string ValueModelObxText(const TRef<IOBX>& obx) {
   return THL7ComboBase::SegmentString("OBX", TRef<IInterface>(obx.get()));
-}
-
-// Field `n` of an ER7 segment line ("" past the end).
-std::string ValueModelField(const std::string& line, int n) {
-  std::size_t start = 0;
-  for (int i = 0; i < n; ++i) {
-    start = line.find('|', start);
-    if (start == std::string::npos) return {};
-    ++start;
-  }
-  return line.substr(start, line.find('|', start) - start);
 }
 
 double ValueModelPQNumber(const TRef<IOCLAny>& value) {
@@ -113,7 +103,7 @@ TEST_F(QuantityValueModel, TypedValuesGiveOBXAndRuleValues) {
     auto obx = ValueModelOBX("OBX|1|ST|x^y^L");
     model.WriteOBX(obx);
     EXPECT_EQ(obx->GetValue_Type(), row.type);
-    EXPECT_EQ(ValueModelField(ValueModelObxText(obx), 5), row.value);
+    EXPECT_EQ(ER7Field(ValueModelObxText(obx), 5), row.value);
     EXPECT_EQ(obx->GetReferences_Range(), row.range);
     EXPECT_EQ(obx->GetAbnormal_Flags(0), row.flag);
     const double gello = ValueModelPQNumber(model.GetOCLValue());
@@ -239,7 +229,7 @@ TEST_F(QuantityValueModel, ReceivedValuesAndWhatIsWrittenBack) {
     auto obx = ValueModelOBX("OBX|1|ST|x^y^L");
     received.WriteOBX(obx);
     EXPECT_EQ(obx->GetValue_Type(), "SN");
-    EXPECT_EQ(ValueModelField(ValueModelObxText(obx), 5), ValueModelField(row.line, 5));
+    EXPECT_EQ(ER7Field(ValueModelObxText(obx), 5), ER7Field(row.line, 5));
   }
   TQuantityValueModel greater;
   greater.SetFromOBX(ValueModelOBX("OBX|1|SN|x^y^L||>^10"));

@@ -32,6 +32,17 @@
 
 namespace halyard {
 
+// Field `n` of an ER7 segment line ("" past the end).
+inline std::string ER7Field(const std::string& line, int n) {
+  std::size_t start = 0;
+  for (int i = 0; i < n; ++i) {
+    start = line.find('|', start);
+    if (start == std::string::npos) return {};
+    ++start;
+  }
+  return line.substr(start, line.find('|', start) - start);
+}
+
 class TValuePanelTest : public testing::Test {
  protected:
   TValuePanelTest() { EnsureApplication(); }
@@ -113,16 +124,7 @@ class TValuePanelTest : public testing::Test {
   static TRef<IOBX> OBXFrom(const std::string& line) {
     return Supports<IOBX>(THL7ComboBase::SegmentFromString("OBX", line));
   }
-  // Field `n` of an ER7 line ("" past the end).
-  static std::string Field(const std::string& line, int n) {
-    std::size_t start = 0;
-    for (int i = 0; i < n; ++i) {
-      start = line.find('|', start);
-      if (start == std::string::npos) return {};
-      ++start;
-    }
-    return line.substr(start, line.find('|', start) - start);
-  }
+  static std::string Field(const std::string& line, int n) { return ER7Field(line, n); }
 
   std::unique_ptr<TUiFramework> Framework;
   TRef<IArchetypeCollection> Doc = TArchetypeCollection::Create();
