@@ -6,6 +6,13 @@
 #include "archetype_ui/ArchetypeElementPanels.h"
 #include "archetype_ui/ArchetypeGroupPanels.h"
 #include "archetype_ui/ArchetypePanel.h"
+#include "archetype_ui/ArchetypePanelsCoded.h"
+#include "archetype_ui/ArchetypePanelsDate.h"
+#include "archetype_ui/ArchetypePanelsFreeText.h"
+#include "archetype_ui/ArchetypePanelsQuantity.h"
+#include "archetype_ui/ArchetypePanelsRadio.h"
+#include "archetype_ui/ArchetypePanelsTerminology.h"
+#include "archetype_ui/ArchetypePanelsText.h"
 #include "archetype_ui/ArchetypeSegmentPanels.h"
 #include "archetype_ui/FHL7ToADL.h"
 #include "core/LibraryRegistration.h"
@@ -38,6 +45,34 @@ void RegisterArchetypeUI() {
     RegisterArchetypePanelClass<TRedundantPanel>("TRedundantPanel");
     RegisterArchetypePanelClass<TSectionHeaderArchetypePanel>("TSectionHeaderArchetypePanel");
     RegisterArchetypePanelClass<TGenericGroupArchetypePanel>("TGenericGroupArchetypePanel");
+    RegisterArchetypePanelClass<TPQArchetypePanel>("TPQArchetypePanel");
+    RegisterArchetypePanelClass<TDurationArchetypePanel>("TDurationArchetypePanel");
+    RegisterArchetypePanelClass<TStringArchetypePanel>("TStringArchetypePanel");
+    RegisterArchetypePanelClass<TSnomedArchetypePanel>("TSnomedArchetypePanel");
+    RegisterArchetypePanelClass<TReferenceSectionArchetypePanel>("TReferenceSectionArchetypePanel");
+    RegisterArchetypePanelClass<TSQLiteSnomedArchetypePanel>("TSQLiteSnomedArchetypePanel");
+    RegisterArchetypePanelClass<TFragmentSnomedArchetypePanel>("TFragmentSnomedArchetypePanel");
+    RegisterArchetypePanelClass<TReferenceSectionHL7TableArchetypePanel>("TReferenceSectionHL7TableArchetypePanel");
+    RegisterArchetypePanelClass<TFreeTextArchetypePanel>("TFreeTextArchetypePanel");
+    // Constraint types that name a panel nobody made: their values are edited as text.
+    RegisterArchetypePanelClass<TStringArchetypePanel>("TTimeArchetypePanel");
+    RegisterArchetypePanelClass<TStringArchetypePanel>("TDateTimeRangeArchetypePanel");
+    RegisterArchetypePanelClass<TStringArchetypePanel>("TTimeRangeArchetypePanel");
+    RegisterArchetypePanelClass<TStringArchetypePanel>("TUsageArchetypeData");
+    RegisterArchetypePanelClass<TDateArchetypePanel>("TDateArchetypePanel");
+    RegisterArchetypePanelClass<TDateTimeArchetypePanel>("TDateTimeArchetypePanel");
+    RegisterArchetypePanelClass<TBooleanArchetypePanel>("TBooleanArchetypePanel");
+    RegisterArchetypePanelClass<TBooleanCheckBoxArchetypePanel>("TBooleanCheckBoxArchetypePanel");
+    RegisterArchetypePanelClass<TINTArchetypePanel>("TINTArchetypePanel");
+    RegisterArchetypePanelClass<TRealArchetypePanel>("TRealArchetypePanel");
+    RegisterArchetypePanelClass<TReferenceSectionRadioArchetypePanel>(
+        "TReferenceSectionRadioArchetypePanel");
+    RegisterArchetypePanelClass<TBooleanRadioButtonPanel>("TBooleanRadioButtonPanel");
+    RegisterArchetypePanelClass<TCodedOrdinalRadioArchetypePanel>("TCodedOrdinalRadioArchetypePanel");
+    RegisterArchetypePanelClass<TCodedOrdinalArchetypePanel>("TCodedOrdinalArchetypePanel");
+    RegisterArchetypePanelClass<TCodedOrdinalByDayArchetypePanel>("TCodedOrdinalByDayArchetypePanel");
+    RegisterArchetypePanelClass<TSimpleSnomedArchetypePanel>("TSimpleSnomedArchetypePanel");
+    RegisterArchetypePanelClass<TCodedTextArchetypePanel>("TCodedTextArchetypePanel");
     RegisterArchetypePanelClass<TPIDPanel>(kPIDPanelClass);
     RegisterArchetypePanelClass<TPV1Panel>(kPV1PanelClass);
     RegisterArchetypePanelClass<TPRDHost>(kPRDHostClass);

@@ -1,0 +1,294 @@
+// Every value panel writes its OBX, a new panel reads it back, and writes the same OBX again.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "ValuePanelFixture.h"
+#include "archetype/ArchetypedMessageReader.h"
+#include "archetype/ConstraintsCoded.h"
+#include "archetype/ConstraintsDateTime.h"
+#include "archetype/ConstraintsMedia.h"
+#include "archetype/ConstraintsNumeric.h"
+#include "archetype/ConstraintsText.h"
+#include "archetype_ui/ArchetypePanel.h"
+#include "archetype_ui/ArchetypePanelsCoded.h"
+#include "archetype_ui/ArchetypePanelsFreeText.h"
+#include "archetype_ui/ArchetypePanelsQuantity.h"
+#include "archetype_ui/ArchetypePanelsTerminology.h"
+#include "archetype_ui/ArchetypePanelsText.h"
+#include "archetype_ui/ArchetypeValueModels.h"
+#include "archetype_ui/ArchetypePanelsDate.h"
+#include "archetype_ui/ArchetypePanelsRadio.h"
+#include "archetype_ui/ArchetypeRadioGroup.h"
+#include "archetype_ui/ArchetypeUIController.h"
+#include "archetype_ui/ArchetypeUIRegistration.h"
+#include "archetype_ui/HL7FromArchetype.h"
+#include "archetype_ui/ebHL7Series.h"
+#include "controls_ui/HL7CodedComboBoxes.h"
+#include "controls_ui/HL7DateEdit.h"
+#include "controls_ui/HL7EditControls.h"
+#include "controls_ui/HL7MenuButton.h"
+#include "editing/HL7EditingModelBase.h"
+#include "hl7/util/HL7UtilMessages.h"
+#include "terminology_ui/SnomedControl.h"
+#include "terminology_ui/SnomedLookupCombo.h"
+#include "terminology_ui/SnomedSelectionCombos.h"
+#include "hl7/types/HL7DTDecoder.h"
+#include "ui/UiTestSupport.h"
+
+namespace halyard {
+namespace {
+
+class ValuePanelRoundTrip : public ValuePanelTest {
+ public:
+  // The terminology-query rows bind their constraint codes.
+  TArchetype& TheArchetype() { return *Archetype; }
+
+ protected:
+  void TearDown() override {
+    SetArchetypeHL7TableSource(nullptr);
+    ValuePanelTest::TearDown();
+  }
+};
+
+
+TEST_F(ValuePanelRoundTrip, EachPanelWritesReadsAndWritesTheSameOBX) {
+  using TMake = std::function<TDataElement&(ValuePanelRoundTrip&)>;
+  using TEnter = std::function<void(TArchetypePanel&)>;
+  const struct Case {
+    const char* ClassName;
+    TMake Make;
+    TEnter Enter;
+    const char* Expected;  // the value part of the OBX, from OBX-2
+  } cases[] = {
+      {"TDateArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& {
+         TDataElement& e = t.Element(TcADLMatchType::mtDate);
+         Type<TDateData>(e).SetDateMask("YYYYMMDD");
+         return e;
+       },
+       [](TArchetypePanel& p) {
+         QTest::keyClicks(As<TDateArchetypePanel>(p).DateControl(), "31/01/2024");
+       },
+       "DT|@|1|20240131||||||F"},
+      {"TDateTimeArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& {
+         TDataElement& e = t.Element(TcADLMatchType::mtDateTime);
+         Type<TDateTimeData>(e).SetDateTimeMask("YYYYMMDDHHMMXX");
+         return e;
+       },
+       [](TArchetypePanel& p) {
+         // Typed, a blank would fill in the time of day.
+         Edit(*As<TDateArchetypePanel>(p).DateControl(), "31/01/2024 10:15");
+       },
+       "TS|@|1|202401311015||||||F"},
+      {"TBooleanArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& {
+         TDataElement& e = t.Element(TcADLMatchType::mtBoolean);
+         Type<TBooleanData>(e).SetAllowUnknown(true);
+         return e;
+       },
+       [](TArchetypePanel& p) { Choose(*As<TBooleanArchetypePanel>(p).Answer(), 2); },
+       "CE|@|1|64957009^Uncertain^SCT||||||F"},
+      {"TBooleanCheckBoxArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& {
+         TDataElement& e = t.Element(TcADLMatchType::mtBoolean);
+         Type<TBooleanData>(e).SetNormalValue(rtti_false);
+         return e;
+       },
+       [](TArchetypePanel& p) { As<TBooleanCheckBoxArchetypePanel>(p).Answer()->click(); },
+       "CE|@|1|31874001^True^SCT|||A|||F"},
+      {"TINTArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& {
+         return t.Element(TcADLMatchType::mtIntegerRange);
+       },
+       [](TArchetypePanel& p) {
+         QTest::keyClicks(As<TINTArchetypePanel>(p).EditBox()->findChild<QLineEdit*>(), "42");
+       },
+       "NM|@|1|42||||||F"},
+      {"TRealArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& {
+         TDataElement& e = t.Element(TcADLMatchType::mtExtendedrange);
+         Type<TExtendedRangeData>(e).SetDecimalPlaces(3);
+         return e;
+       },
+       [](TArchetypePanel& p) { QTest::keyClicks(As<TRealArchetypePanel>(p).EditBox(), "3.125"); },
+       "NM|@|1|3.125||||||F"},
+      {"TCodedOrdinalArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& {
+         return t.Ordinals(TCodeDisplayStyle::dsList);
+       },
+       [](TArchetypePanel& p) { Choose(*As<TCodedOrdinalArchetypePanel>(p).CEList(), 1); },
+       "CE|@|1|24484000^Severe^SNOMED-CT^2^^ORDINAL||||||F"},
+      {"TCodedOrdinalByDayArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& {
+         TDataElement& e = t.Element(TcADLMatchType::mtOrdinalDay);
+         Type<TOrdinalDayData>(e).SetDayCount(3);
+         return e;
+       },
+       [](TArchetypePanel& p) {
+         std::vector<QSpinBox*> days = As<TCodedOrdinalByDayArchetypePanel>(p).Edit()->ValueFields();
+         days[0]->setValue(2);
+         days[2]->setValue(5);
+         As<TCodedOrdinalByDayArchetypePanel>(p).Edit()->Recalculate();
+       },
+       "CE|@|1|^2 + 0 + 5 = 7^^7^^ORDINAL||||||F"},
+      {"TSimpleSnomedArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& {
+         TDataElement& e = t.Element(TcADLMatchType::mtReferenceSection);
+         e.SetHasDateField(true);
+         return e;
+       },
+       [](TArchetypePanel& p) {
+         auto& panel = As<TSimpleSnomedArchetypePanel>(p);
+         panel.SnomedLookup()->SetSelectedConcept(NewCE("71388002", "Procedure", "SCT"));
+         QTest::keyClicks(panel.DateControl(), "31/01/2024");
+       },
+       "CE|@|1|71388002^Procedure^SCT||||||F|||20240131"},
+      {"TReferenceSectionRadioArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& {
+         TDataElement& e = t.Element(TcADLMatchType::mtReferenceSection);
+         for (const char* code : {"at0003", "at0004"})
+           Type<TReferenceSectionData>(e).Choices().Add(code);
+         Type<TReferenceSectionData>(e).SetDisplayStyle(TCodeDisplayStyle::dsRadio);
+         return e;
+       },
+       [](TArchetypePanel& p) {
+         As<TReferenceSectionRadioArchetypePanel>(p).RadioGroup()->ClickItem(1);
+       },
+       "CE|@|1|24028007^Right^SCT||||||F"},
+      {"TBooleanRadioButtonPanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& {
+         TDataElement& e = t.Element(TcADLMatchType::mtBoolean);
+         Type<TBooleanData>(e).SetUseYesNo(true);
+         return e;
+       },
+       [](TArchetypePanel& p) { As<TBooleanRadioButtonPanel>(p).RadioGroup()->ClickItem(1); },
+       "CE|@|1|64100000^No^SCT||||||F"},
+      {"TCodedOrdinalRadioArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& {
+         return t.Ordinals(TCodeDisplayStyle::dsRadio);
+       },
+       [](TArchetypePanel& p) {
+         As<TCodedOrdinalRadioArchetypePanel>(p).RadioGroup()->ClickItem(1);
+       },
+       "CE|@|1|24484000^Severe^SNOMED-CT^2^^ORDINAL||||||F"},
+      {"TPQArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& {
+         TDataElement& e = t.Element(TcADLMatchType::mtQuantity);
+         Type<TQuantityData>(e).SetDecimalPlaces(1);
+         Type<TQuantityData>(e).Add("mmol/L", "");
+         e.SetHasReferenceRange(true);
+         e.SetReferenceRange("3.5-5.0");
+         return e;
+       },
+       [](TArchetypePanel& p) { Edit(*As<TPQArchetypePanel>(p).Editor()->EditBox(), "5.14"); },
+       "NM|@|1|5.1|mmol/L^^UCUM|3.5-5.0|H|||F"},
+      {"TPQArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& { return t.Element(TcADLMatchType::mtQuantity); },
+       [](TArchetypePanel& p) { Edit(*As<TPQArchetypePanel>(p).Editor()->EditBox(), "1 - 5"); },
+       "SN|@|1|^1^-^5||||||F"},
+      {"TDurationArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& {
+         TDataElement& e = t.Element(TcADLMatchType::mtDuration);
+         Type<TDurationData>(e).SetDurationMask("PT2H");
+         return e;
+       },
+       [](TArchetypePanel&) {},
+       "ST|@|1|Offset: PT2H"},
+      {"TStringArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& { return t.Element(TcADLMatchType::mtString); },
+       [](TArchetypePanel& p) { Edit(*As<TStringArchetypePanel>(p).EditBox(), "left knee"); },
+       "ST|@|1|left knee||||||F"},
+      {"TSnomedArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& {
+         TDataElement& e = t.Element(TcADLMatchType::mtReferenceSection);
+         e.SetHasDateField(true);
+         return e;
+       },
+       [](TArchetypePanel& p) {
+         auto& panel = As<TSnomedArchetypePanel>(p);
+         panel.SnomedLookup()->SetNewCE(NewCE("31874001", "Yes", "SCT"));
+         QTest::keyClicks(panel.DateControl(), "31/01/2024");
+       },
+       "CE|@|1|31874001^Yes^SCT||||||F|||20240131"},
+      {"TReferenceSectionArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& {
+         TDataElement& e = t.Element(TcADLMatchType::mtReferenceSection);
+         for (const char* code : {"at0003", "at0005"}) Type<TReferenceSectionData>(e).Choices().Add(code);
+         return e;
+       },
+       [](TArchetypePanel& p) { Choose(*As<TReferenceSectionArchetypePanel>(p).CEList(), 1); },
+       // Without a bound code the local code goes out as the main code, in the archetype's system.
+       "CE|@|1|at0005^Both^99A-AADB4DC03718DB6D||||||F"},
+      {"TSQLiteSnomedArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& {
+         TDataElement& e = t.Element(TcADLMatchType::mtReferenceSection);
+         Type<TReferenceSectionData>(e).Choices().Add("ac0001");
+         return e;
+       },
+       [](TArchetypePanel& p) {
+         As<TSQLiteSnomedArchetypePanel>(p).SnomedLookup()->SetNewCE(
+             NewCE("9000201", "Test procedure biopsy", "SCT"));
+       },
+       "CE|@|1|9000201^Test procedure biopsy^SCT||||||F"},
+      {"TFragmentSnomedArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& { return t.Element(TcADLMatchType::mtReferenceSection); },
+       [](TArchetypePanel& p) {
+         auto& panel = As<TFragmentSnomedArchetypePanel>(p);
+         panel.SnomedLookup()->SetNewCE(NewCE("64957009", "Uncertain", "SCT"));
+         panel.ValueChanged(panel.SnomedLookup());
+       },
+       "CE|@|1|64957009^Uncertain^SCT||||||F"},
+      {"TReferenceSectionHL7TableArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& {
+         t.TheArchetype().Ontology().ConstraintDefinition().AddConstraintBinding("ac0002", "SNOMED-CT",
+                                                                              "HL7TABLE-0001");
+         SetArchetypeHL7TableSource([](const std::string&) {
+           auto list = MakeRef<TCEDecoder>();
+           list->Add(NewCE("M", "Male", "HL70001"));
+           list->Add(NewCE("F", "Female", "HL70001"));
+           return TRef<IHL7CEList>(list.get());
+         });
+         TDataElement& e = t.Element(TcADLMatchType::mtReferenceSection);
+         Type<TReferenceSectionData>(e).Choices().Add("ac0002");
+         return e;
+       },
+       [](TArchetypePanel& p) { Choose(*As<TReferenceSectionHL7TableArchetypePanel>(p).CEList(), 1); },
+       "CE|@|1|F^Female^HL70001||||||F"},
+      {"TFreeTextArchetypePanel",
+       [](ValuePanelRoundTrip& t) -> TDataElement& {
+         TDataElement& e = t.Element(TcADLMatchType::mtAny);
+         e.DomainDataType()->SetHL7Datatypes({THL7Datatype::ST, THL7Datatype::FT});
+         return e;
+       },
+       [](TArchetypePanel& p) {
+         As<TFreeTextArchetypePanel>(p).EditBox()->SetTextByPanel("first line\rsecond line");
+       },
+       "FT|@|1|first line\\.br\\second line||||||F"},
+  };
+  for (const Case& entry : cases) {
+    SCOPED_TRACE(entry.ClassName);
+    TDataElement& element = entry.Make(*this);
+    TArchetypePanel* first = Panel(entry.ClassName, element);
+    entry.Enter(*first);
+    EXPECT_TRUE(first->HaveData());
+
+    const std::string written = Written(*first);
+    EXPECT_EQ(written, std::string("OBX||") + entry.Expected);
+    TArchetypePanel* second = Panel(entry.ClassName, element);
+    Receive(*second, Last);
+    EXPECT_TRUE(second->HaveData());
+    EXPECT_EQ(Written(*second), written);
+  }
+}
+
+}  // namespace
+}  // namespace halyard
