@@ -10,6 +10,7 @@
 #include "archetype/ConstraintsCoded.h"
 #include "archetype/ConstraintsMedia.h"
 #include "archetype/ConstraintsText.h"
+#include "archetype_ui/ArchetypePanelsText.h"
 #include "archetype_ui/ArchetypeUIRegistration.h"
 #include "archetype_ui/ToolsPanel.h"
 #include "core/Exception.h"
@@ -146,14 +147,13 @@ TEST_F(PanelChoiceTest, PanelsAreMadeByRegisteredNameOnly) {
                              "Class TNoSuchArchetypePanel not found");
   EXPECT_EQ(parent->PanelList().Lastpanel(), made);
 
-  // The value panels register the four names behind which no panel of their own stands; once
-  // registered they open like any other.
+  // The four names behind which no panel of their own stands open as the string panel.
   for (const char* name :
        {"TTimeArchetypePanel", "TDateTimeRangeArchetypePanel", "TTimeRangeArchetypePanel", "TUsageArchetypeData"}) {
     SCOPED_TRACE(name);
-    EXPECT_FALSE(IsArchetypePanelClassRegistered(name));
-    RegisterArchetypePanelClass<TTestElementPanel>(name);
-    EXPECT_EQ(parent->AddPanel(name)->PanelClassName(), name);
+    TArchetypePanel* panel = parent->AddPanel(name);
+    EXPECT_EQ(panel->PanelClassName(), name);
+    EXPECT_NE(dynamic_cast<TStringArchetypePanel*>(panel), nullptr);
   }
 }
 
