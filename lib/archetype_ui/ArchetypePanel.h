@@ -311,15 +311,15 @@ class TArchetypePanel : public QWidget, public HL7_v2_VMR_V1::TArchetypeDataBase
   void StackChildren();
   // The configured archetype level of detail ("ARCHETYPE_SETUP", "LEVEL_OF_DETAIL", 2).
   int ConfiguredLevelOfDetail() const;
+  // The log identifier of a monitor entry for a debugged rule, 0 when the event is not traced.
+  std::intptr_t OpenDebugEntry(const char* hookName, const std::string& gelloSource);
+  void AddToDebugEntry(std::intptr_t logID, const std::string& text);
 
  private:
   // The rule runs of ArchetypeChanged and of the Calculate broadcast.
   void RunVisibleRule(const TRef<IObservation>& root);
   void RunCalculatedRule(const TRef<IObservation>& root);
   void CalculateBroadcast();
-  // The log identifier of a monitor entry for a debugged rule, 0 when the event is not traced.
-  std::intptr_t OpenDebugEntry(const char* hookName, const std::string& gelloSource);
-  void AddToDebugEntry(std::intptr_t logID, const std::string& text);
   std::string MyPathPart() const;
 
   bool FBubbleEventUp = false;

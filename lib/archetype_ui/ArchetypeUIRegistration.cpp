@@ -2,6 +2,9 @@
 
 #include <QtGlobal>
 
+#include "archetype_ui/ArchetypeContainerPanels.h"
+#include "archetype_ui/ArchetypeElementPanels.h"
+#include "archetype_ui/ArchetypeGroupPanels.h"
 #include "archetype_ui/ArchetypePanel.h"
 #include "archetype_ui/ArchetypeSegmentPanels.h"
 #include "core/LibraryRegistration.h"
@@ -26,6 +29,16 @@ void RegisterArchetypeUI() {
     RegisterArchetypePanelClass<TPV1Panel>(kPV1PanelClass);
     RegisterArchetypePanelClass<TPRDHost>(kPRDHostClass);
     RegisterArchetypePanelClass<TPRDPanel>(kPRDPanelClass);
+    RegisterArchetypePanelClass<TDataElementPanel>("TDataElementPanel");
+    RegisterArchetypePanelClass<TCodedEntryArchetypePanel>("TCodedEntryArchetypePanel");
+    RegisterArchetypePanelClass<TRTOArchetypePanel>("TRTOArchetypePanel");
+    RegisterArchetypePanelClass<TDataGroupPanel>("TDataGroupPanel");
+    RegisterArchetypePanelClass<TArchetypeContainerPanel>("TArchetypeContainerPanel");
+    RegisterArchetypePanelClass<TChoiceArchetypePanel>("TChoiceArchetypePanel");
+    RegisterArchetypePanelClass<TReportHeaderArchetypePanel>("TReportHeaderArchetypePanel");
+    RegisterArchetypePanelClass<TRedundantPanel>("TRedundantPanel");
+    RegisterArchetypePanelClass<TSectionHeaderArchetypePanel>("TSectionHeaderArchetypePanel");
+    RegisterArchetypePanelClass<TGenericGroupArchetypePanel>("TGenericGroupArchetypePanel");
   });
 }
 
