@@ -49,6 +49,9 @@ class TFixtureValuePanel : public TDataElementPanel {
     FEdit->setObjectName(QString::fromStdString("ed" + UniqueControlName()));
     FEdit->setGeometry(DPIUtil().ScaleInt(375), 0, DPIUtil().ScaleInt(125), DPIUtil().ScaleInt(21));
     QObject::connect(FEdit, &QLineEdit::textEdited, FEdit, [this] { DelayedChange(FEdit); });
+    const int stripHeight = DPIUtil().ScaleInt(25);
+    ControlPanel()->resize(ControlPanel()->width(), stripHeight);
+    resize(width(), stripHeight);
   }
 
   QLineEdit* Edit() const { return FEdit; }
