@@ -38,23 +38,20 @@ void EditorBoxTrace(const std::string& label, const std::string& value) {
 // Loading brackets
 
 // What every load of the box holds and gives back on every way out: the busy cursor, the
-// painting lock and automatic scrolling; afterwards the loaded values do not count as changes.
+// painting lock and automatic scrolling; afterwards (unless the load adds to one already shown)
+// the loaded values do not count as changes.
 class TQDArchetypeEditorBox::TLoadGuard {
  public:
-  explicit TLoadGuard(TQDArchetypeEditorBox& box, bool lockPainting = true)
-      : FBox(box), FLocked(lockPainting), FAutoScroll(box.AutoScroll()) {
+  explicit TLoadGuard(TQDArchetypeEditorBox& box, bool clearsChanged = true)
+      : FBox(box), FClearsChanged(clearsChanged), FAutoScroll(box.AutoScroll()) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (FLocked) {
-      FBox.Controller()->BeginUpdate();
-      FBox.SetAutoScroll(false);
-    }
+    FBox.Controller()->BeginUpdate();
+    FBox.SetAutoScroll(false);
   }
   ~TLoadGuard() {
-    if (FLocked) {
-      FBox.SetAutoScroll(FAutoScroll);
-      FBox.Controller()->EndUpdate();
-    }
-    FBox.Controller()->SetDataChanged(false);
+    FBox.SetAutoScroll(FAutoScroll);
+    FBox.Controller()->EndUpdate();
+    if (FClearsChanged) FBox.Controller()->SetDataChanged(false);
     QApplication::restoreOverrideCursor();
   }
   TLoadGuard(const TLoadGuard&) = delete;
@@ -62,7 +59,7 @@ class TQDArchetypeEditorBox::TLoadGuard {
 
  private:
   TQDArchetypeEditorBox& FBox;
-  bool FLocked;
+  bool FClearsChanged;
   bool FAutoScroll;
 };
 
@@ -166,7 +163,7 @@ void TQDArchetypeEditorBox::AddMetadata(const TRef<IArchetypeCollection>& collec
     ReadMetadata(collection, archetypeIndex);
     return;
   }
-  TLoadGuard guard(*this);
+  TLoadGuard guard(*this, false);
   Preserve(collection);
   FCurrentContainer->ReadArchetype(collection->GetArchetype(archetypeIndex), nullptr);
 }

@@ -156,6 +156,8 @@ TEST_F(EditorBoxTest, ResultPutsPatientVisitOrderAndEveryOBRIntoOneContainer) {
   EXPECT_EQ(box->ORUContainer()->MessageType(), "ORU");
   THL7EditingModel& model = box->ORUContainer()->ContainerModel();
   EXPECT_EQ(model.PID()->GetPatient_Name(0)->GetFamilyName(), "CITIZEN");
+  EXPECT_EQ(model.PV1()->GetPatient_Class(), "O");
+  EXPECT_EQ(model.ORC()->getPlacer_Order_Number()->GetEntityIdentifier(), "ORD1");
   // The second OBR came last.
   EXPECT_EQ(model.OBR()->GetPlacer_Order_No()->GetEntityIdentifier(), "ORD2");
   EXPECT_EQ(Text(*box, "at0001"), "120");
