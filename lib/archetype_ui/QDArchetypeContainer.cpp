@@ -263,25 +263,24 @@ void TQDArchetypeEditorBox::PlaceUnmatchedOBX(TArchetypeNode& node) {
     PlaceNode(*node.GetChild(child), *panel);
 }
 
-bool TQDArchetypeEditorBox::ReadGelloArchetypeValues(const TRef<HL7_v2_VMR_V1::IObservation>& archetypeRoot,
-                                                     bool asDefaults) {
-  bool found = false;
-  {
-    TRef<HL7_v2_VMR_V1::IHL7Observation> hl7View =
-        Supports<HL7_v2_VMR_V1::IHL7Observation>(archetypeRoot);
-    if (!hl7View) throw EInvalidCast("Interface not supported");
-    const std::string archetypeID = hl7View->GetarchetypeID();
-    TRootArchetypePanel* root = RootFrame();
-    for (int index = 0; index < root->PanelList().Count() && !found; ++index) {
-      auto* container =
-          dynamic_cast<TArchetypeContainerPanel*>(root->PanelList().GetArchetypePanel(index));
-      if (!container || !container->FindArchetypeRootPanel(archetypeID)) continue;
-      container->ReadDataFromObservation(archetypeRoot, asDefaults);
-      found = true;
-    }
+bool TQDArchetypeEditorBox::ReadGelloArchetypeValues(
+    const TRef<HL7_v2_VMR_V1::IObservation>& archetypeRoot, bool asDefaults) {
+  // The values loaded are no change of the user's, also when the observation cannot be read.
+  struct TClearsChanged {
+    TArchetypeUIController* Controller;
+    ~TClearsChanged() { Controller->SetDataChanged(false); }
+  } clearsChanged{Controller()};
+  TRef<HL7_v2_VMR_V1::IHL7Observation> hl7View =
+      Supports<HL7_v2_VMR_V1::IHL7Observation>(archetypeRoot);
+  if (!hl7View) throw EInvalidCast("Interface not supported");
+  const std::string archetypeID = hl7View->GetarchetypeID();
+  for (TArchetypePanel* child : RootFrame()->PanelList()) {
+    auto* container = dynamic_cast<TArchetypeContainerPanel*>(child);
+    if (!container || !container->FindArchetypeRootPanel(archetypeID)) continue;
+    container->ReadDataFromObservation(archetypeRoot, asDefaults);
+    return true;
   }
-  Controller()->SetDataChanged(false);
-  return found;
+  return false;
 }
 
 void TQDArchetypeEditorBox::BuildResult(const TRef<IQDBuildResult>& engine,

@@ -248,6 +248,14 @@ TEST_F(EditorBoxTest, GelloValuesGoToTheContainerShowingTheirArchetypeOnly) {
   EXPECT_FALSE(box->Controller()->DataChanged());
   EXPECT_EQ(Text(*box, "at0001"), "");
 
+  // An observation without its HL7 view cannot be read.
+  box->Controller()->SetDataChanged(true);
+  auto plain = MakeRef<HL7_v2_VMR_V1::TObservation>();
+  ExpectRaises<EInvalidCast>(
+      [&] { box->ReadGelloArchetypeValues(TRef<IObservation>(plain.get()), false); },
+      "Interface not supported");
+  EXPECT_FALSE(box->Controller()->DataChanged());
+
   box->Controller()->SetDataChanged(true);
   EXPECT_TRUE(box->ReadGelloArchetypeValues(values, true));
   EXPECT_FALSE(box->Controller()->DataChanged());
