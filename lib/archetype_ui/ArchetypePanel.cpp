@@ -1,5 +1,6 @@
 #include "archetype_ui/ArchetypePanel.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QResizeEvent>
 
@@ -127,6 +128,29 @@ TRef<IOCLAny> ObservationAsOCL(const TRef<IObservation>& observation) {
 // The rules an item owns only count when they have a program.
 TConstraint* PresentRule(TConstraint& rule) { return rule.Valid() ? &rule : nullptr; }
 
+// Enter and exit as the focus moves between panels: the innermost panel that holds the widget
+// with the focus is entered, the one that held it before is left.
+TArchetypePanel* PanelHolding(QWidget* widget) {
+  for (QWidget* w = widget; w; w = w->parentWidget()) {
+    if (auto* panel = dynamic_cast<TArchetypePanel*>(w)) return panel;
+  }
+  return nullptr;
+}
+
+void InstallPanelFocusTracking() {
+  static bool installed = false;
+  auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (installed || !application) return;
+  installed = true;
+  QObject::connect(application, &QApplication::focusChanged, application, [](QWidget* old, QWidget* now) {
+    TArchetypePanel* left = PanelHolding(old);
+    TArchetypePanel* entered = PanelHolding(now);
+    if (left == entered) return;
+    if (left) left->PanelExit();
+    if (entered) entered->PanelEnter();
+  });
+}
+
 }  // namespace
 
 std::string UniqueControlName() { return "X_" + std::to_string(gUniqueControlCounter++); }
@@ -228,9 +252,11 @@ TArchetypePanel::TArchetypePanel(const TArchetypePanelArgs& args)
   FToolsPanel->show();
 
   FVisible = true;
+  FCollapsedPanel->SetParentHeightSetter([this](int value) { SetPanelHeight(value); });
   resize(args.Parent ? args.Parent->width() : width(), PanelScaled(1) + 2);
   FCollapsedPanel->SetStripHeight(1);
   LayoutChildren();
+  InstallPanelFocusTracking();
 }
 
 TArchetypePanel::~TArchetypePanel() {
@@ -534,11 +560,12 @@ void TArchetypePanel::RunCalculatedRule(const TRef<IObservation>& root) {
 }
 
 void TArchetypePanel::CalculateBroadcast() {
-  if (!FDataItem) {
-    InitialiseValue();
-    return;
-  }
+  if (!FDataItem) return;
   FDataChanging = true;
+  struct TChangingReset {
+    bool& Flag;
+    ~TChangingReset() { Flag = false; }
+  } reset{FDataChanging};
   const TRef<IObservation> root = GetRootObservation();
   if (root) {
     if (TConstraint* rule = PresentRule(FDataItem->isCalculated())) {
@@ -653,7 +680,8 @@ void TArchetypePanel::PanelEnter() {
   try {
     if (TRef<IStatusManager> status = Framework()->StatusManager())
       status->SetStatusText(help, kHelpTextStatusCode);
-  } catch (const EFrameworkShutdown&) {
+  } catch (const Exception&) {
+    // The help line is a courtesy: a framework without a status manager shows none.
   }
 }
 
@@ -662,28 +690,26 @@ void TArchetypePanel::PanelExit() {
   try {
     if (TRef<IStatusManager> status = Framework()->StatusManager())
       status->SetStatusText(std::string(), kHelpTextStatusCode);
-  } catch (const EFrameworkShutdown&) {
+  } catch (const Exception&) {
+    // The help line is a courtesy: a framework without a status manager shows none.
   }
 }
 
-bool TArchetypePanel::EnableAdd(const std::function<void()>& event) {
-  if (FControlPanel->height() > 1) {
-    FToolsPanel->EnableAdd(event);
-    return true;
-  }
-  for (TArchetypePanel* child : FPanelList) {
-    if (child->FVisible && child->EnableAdd(event)) return true;
-  }
-  return false;
-}
+bool TArchetypePanel::EnableAdd(const std::function<void()>& event) { return RouteTool(true, event); }
 
-bool TArchetypePanel::EnableDel(const std::function<void()>& event) {
+bool TArchetypePanel::EnableDel(const std::function<void()>& event) { return RouteTool(false, event); }
+
+bool TArchetypePanel::RouteTool(bool add, const std::function<void()>& event) {
   if (FControlPanel->height() > 1) {
-    FToolsPanel->EnableDel(event);
+    if (add) {
+      FToolsPanel->EnableAdd(event);
+    } else {
+      FToolsPanel->EnableDel(event);
+    }
     return true;
   }
   for (TArchetypePanel* child : FPanelList) {
-    if (child->FVisible && child->EnableDel(event)) return true;
+    if (child->FVisible && child->RouteTool(add, event)) return true;
   }
   return false;
 }
@@ -701,7 +727,7 @@ TArchetypePanel* TArchetypePanel::AddPanel(const std::string& panelClass) {
   panel->FLevel = FLevel + 1;
   panel->show();
   FPanelList.AddPanel(panel);
-  resize(width(), FControlPanel->height() + FPanelList.TotalHeight());
+  SetPanelHeight(FControlPanel->height() + FPanelList.TotalHeight());
   return panel;
 }
 
@@ -770,7 +796,7 @@ void TArchetypePanel::UpdateSizeFromChild() {
   const int newHeight = FPanelList.TotalHeight() + FControlPanel->height() + 2;
   FCollapsedPanel->SetRestoreHeight(newHeight);
   if (FCollapsedPanel->StripHeight() >= 2) return;
-  if (newHeight != height()) resize(width(), newHeight);
+  SetPanelHeight(newHeight);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -809,7 +835,7 @@ void TArchetypePanel::SetCollapsed(bool value) {
     if (FCollapsedPanel->StripHeight() >= 2) return;
     SetCollapsable(true);
     FCollapser->SetCollapsed(true);
-    resize(width(), std::max(FCollapser->PictureHeight(), PanelScaled(15)));
+    SetPanelHeight(std::max(FCollapser->PictureHeight(), PanelScaled(15)));
   } else if (FCollapser) {
     FCollapser->SetCollapsed(false);
   }
@@ -849,7 +875,7 @@ void TArchetypePanel::SetVisible(bool value) {
   if (FVisible) {
     UpdateSizeFromChild();
   } else {
-    resize(width(), 1);
+    SetPanelHeight(1);
   }
   VisibilityChanged();
 }
@@ -912,6 +938,15 @@ void TArchetypePanel::LayoutChildren() {
   for (TArchetypePanel* child : FPanelList) {
     if (child->width() != w) child->resize(w, child->height());
   }
+  StackChildren();
+}
+
+void TArchetypePanel::SetPanelHeight(int value) {
+  // Resize events of widgets not on screen wait until they are shown: the layout follows here.
+  if (value == height()) return;
+  resize(width(), value);
+  LayoutChildren();
+  if (FParentPanel) FParentPanel->UpdateSizeFromChild();
 }
 
 void TArchetypePanel::resizeEvent(QResizeEvent* event) {

@@ -230,7 +230,10 @@ class TArchetypePanel : public QWidget, public HL7_v2_VMR_V1::TArchetypeDataBase
   bool EnableAdd(const std::function<void()>& event);
   bool EnableDel(const std::function<void()>& event);
   // Height from the children and the control panel; passed on to the parent when it changed.
+  // Families call it after changing the control panel's height.
   void UpdateSizeFromChild();
+  // Takes the height and has the parent follow; panels change their height through this.
+  void SetPanelHeight(int value);
 
   // ---- Properties
   // The name the panel was made under (the registry's), else its C++ class name.
@@ -321,6 +324,9 @@ class TArchetypePanel : public QWidget, public HL7_v2_VMR_V1::TArchetypeDataBase
   void RunCalculatedRule(const TRef<IObservation>& root);
   void CalculateBroadcast();
   std::string MyPathPart() const;
+  // The add (or delete) button to the first panel, this one or a visible descendant, that shows
+  // tools.
+  bool RouteTool(bool add, const std::function<void()>& event);
 
   bool FBubbleEventUp = false;
   TRef<IOCLAny> FCachedOCLValue;

@@ -78,7 +78,7 @@ void TCollapsedPanel::Collapse(bool isNetScape, const std::string& userMessage) 
   if (host) FOldHeight = host->height();
   SetNetscape(isNetScape);
   raise();
-  if (host) host->resize(host->width(), height());
+  if (host) SetParentHeight(height());
   SetUserMessage(userMessage + "...");
 }
 
@@ -89,7 +89,15 @@ void TCollapsedPanel::Unfold() {
   // The strip is lowered first, so that the parent's resize handling sees it unfolded.
   SetStripHeight(0);
   FOldHeight = 0;
-  host->resize(host->width(), restore);
+  SetParentHeight(restore);
+}
+
+void TCollapsedPanel::SetParentHeight(int value) {
+  if (FParentHeightSetter) {
+    FParentHeightSetter(value);
+  } else if (QWidget* host = parentWidget()) {
+    host->resize(host->width(), value);
+  }
 }
 
 void TCollapsedPanel::LoadDefaultImage() { FImage->setPixmap(FUsual); }
@@ -117,11 +125,6 @@ bool TCollapsedPanel::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QWidget::eventFilter(watched, event);
-}
-
-void TCollapsedPanel::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if (parentWidget() && width() != parentWidget()->width()) resize(parentWidget()->width(), height());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,7 +7,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace halyard {
 
@@ -46,15 +48,19 @@ class TCollapsedPanel : public QWidget {
   QLabel* IdentifierLabel() const { return FIdentifierLabel; }
   // Tells a button that the strip is going.
   void SetCollapser(TOpenedImage* button) { FCollapser = button; }
+  // How the parent's height is changed on folding and unfolding; by default a resize. A panel
+  // sets its own, so that its parent follows even while nothing is on screen.
+  void SetParentHeightSetter(std::function<void(int)> setter) { FParentHeightSetter = std::move(setter); }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void SetParentHeight(int value);
+
   QLabel* FImage = nullptr;
   bool FNetscape = false;
   int FOldHeight = 0;
@@ -64,6 +70,7 @@ class TCollapsedPanel : public QWidget {
   std::string FFocusedname;
   QLabel* FIdentifierLabel = nullptr;
   QPointer<TOpenedImage> FCollapser;
+  std::function<void(int)> FParentHeightSetter;
 };
 
 // The arrow button that folds its strip; Collapsed is true while the strip is folded.

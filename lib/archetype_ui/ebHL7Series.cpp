@@ -21,12 +21,14 @@ constexpr int kSeriesExtraWidth = 70;
 
 int SeriesScaled(int value) { return DPIUtil().ScaleInt(value); }
 
+// Wide enough for the digits of Max (taken as unsigned): with three fields the control is 130
+// wide for Max 9, 154 for Max 10 and 190 for Max 1000.
 int SeriesFieldWidth(int max) {
   const auto unsignedMax = static_cast<unsigned int>(max);
   if (unsignedMax < 10) return 12;
-  if (unsignedMax < 100) return 18;
-  if (unsignedMax < 1000) return 24;
-  return 30;
+  if (unsignedMax < 100) return 20;
+  if (unsignedMax < 1000) return 26;
+  return 32;
 }
 
 QLabel* NewSeriesSign(QWidget* parent, const char* caption, int width, int height) {
@@ -202,8 +204,8 @@ bool THL7Series::eventFilter(QObject* watched, QEvent* event) {
       if (step != 0) {
         const int next = field->value() + step;
         if (next >= field->minimum() && next <= field->maximum()) field->setValue(next);
-        // The key still reaches the field, which has no range of its own to step past.
-        return true;
+        // Left and right still move the caret; up and down would step the field a second time.
+        return key == Qt::Key_Up || key == Qt::Key_Down;
       }
     }
   }
