@@ -105,7 +105,7 @@ void TPIDPanel::BuildResult(const TRef<IQDBuildResult>& engine, const std::strin
 void TPIDPanel::ProcessBroadcast(TBroadcastType id, const std::string& stringData,
                                  const TBroadcastData& data, const std::string& level) {
   TArchetypePanel::ProcessBroadcast(id, stringData, data, level);
-  if (id == TBroadcastType::btCollapse && stringData == kCollapsePID) resize(width(), 0);
+  if (id == TBroadcastType::btCollapse && stringData == kCollapsePID) SetPanelHeight(0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,194 @@
+// The segment panels as the editor box makes them: the patient panel's caption, look-up,
+// collapse and writing; the visit panel; two providers in one host.
+#include "archetype_ui/ArchetypeSegmentPanels.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+#include <memory>
+
+#include "archetype_ui/ArchetypeUIController.h"
+#include "archetype_ui/ArchetypeUIRegistration.h"
+#include "archetype_ui/BuilderTestSupport.h"
+#include "dialogs_ui/providers/FraPRDSegment.h"
+#include "editing/HL7EditingModelBase.h"
+#include "hl7/IPIDGen.h"
+#include "hl7/IPRDGen.h"
+#include "ui/UiTestSupport.h"
+
+namespace halyard {
+namespace {
+
+class ArchetypeSegmentPanelsTest : public TBuilderTest {
+ protected:
+  void SetUp() override {
+    // The panel unit's start-up procedures go in before the framework starts.
+    RegisterArchetypeUI();
+    TBuilderTest::SetUp();
+    EnsureApplication();
+    FBox = std::make_unique<QWidget>();
+    FBox->resize(800, 600);
+    FController.SetArchetypeContainer(FBox.get());
+  }
+  void TearDown() override {
+    FBox.reset();
+    TBuilderTest::TearDown();
+  }
+  template <class T>
+  T* MakePanel(const char* className) {
+    TArchetypePanelArgs args;
+    args.Box = FBox.get();
+    args.Parent = FBox.get();
+    args.Controller = &FController;
+    T* panel = dynamic_cast<T*>(CreateArchetypePanel(className, args));
+    EXPECT_NE(panel, nullptr) << className;
+    return panel;
+  }
+  static TRef<IInterface> PanelSegment(const std::string& name, const std::string& text) {
+    return THL7ComboBase::SegmentFromString(name, text);
+  }
+  static std::string Shown(const QLabel* label) { return label->text().toStdString(); }
+
+  std::unique_ptr<QWidget> FBox;
+  TArchetypeUIController FController;
+};
+
+TEST_F(ArchetypeSegmentPanelsTest, ThePatientPanelShowsTheNameOrAsksForAPatient) {
+  TPIDPanel* panel = MakePanel<TPIDPanel>("TPIDPanel");
+  EXPECT_EQ(Shown(panel->PatientNameLabel()), "Patient details");
+  EXPECT_TRUE(panel->PatientNameLabel()->objectName().startsWith("lbX_"));
+  EXPECT_TRUE(panel->PatientNameLabel()->font().bold());
+  EXPECT_EQ(panel->LookupButton()->text().toStdString(), "Lookup");
+  EXPECT_EQ(panel->EditButton()->text().toStdString(), "Edit");
+  EXPECT_GT(panel->EditButton()->x(), panel->LookupButton()->x() + panel->LookupButton()->width());
+
+  panel->ReadHL7Segment("PID", PanelSegment("PID", "PID|1||123^^^AUSHIC||^^"));
+  EXPECT_EQ(Shown(panel->PatientNameLabel()), "Select patient");
+  panel->ReadHL7Segment("PID", PanelSegment("PID", "PID|1||123^^^AUSHIC||CITIZEN^JOHN"));
+  EXPECT_EQ(Shown(panel->PatientNameLabel()), "John Citizen");
+}
+
+TEST_F(ArchetypeSegmentPanelsTest, ACancelledLookupLeavesThePatientAndAChosenOneReplacesIt) {
+  TPIDPanel* panel = MakePanel<TPIDPanel>("TPIDPanel");
+  panel->ReadHL7Segment("PID", PanelSegment("PID", "PID|1||123^^^AUSHIC||CITIZEN^JOHN"));
+  int lookups = 0;
+  panel->SetLookupRun([&] {
+    ++lookups;
+    return TRef<IPID>();
+  });
+  panel->SetEditRun([](const TRef<IPID>&) { return false; });
+  panel->LookupButton()->click();
+  panel->EditButton()->click();
+  EXPECT_EQ(lookups, 1);
+  EXPECT_EQ(Shown(panel->PatientNameLabel()), "John Citizen");
+  EXPECT_EQ(THL7ComboBase::SegmentString("PID", panel->PanelModel().PID()),
+            "PID|1||123^^^AUSHIC||CITIZEN^JOHN");
+
+  panel->SetLookupRun(
+      [] { return Supports<IPID>(PanelSegment("PID", "PID|1||456^^^AUSHIC||SMITH^MARY")); });
+  panel->LookupButton()->click();
+  EXPECT_EQ(Shown(panel->PatientNameLabel()), "Mary Smith");
+}
+
+TEST_F(ArchetypeSegmentPanelsTest, ThePatientPanelWritesItsPIDEvenHiddenAndTwiceTheSame) {
+  TPIDPanel* panel = MakePanel<TPIDPanel>("TPIDPanel");
+  panel->ReadHL7Segment("PID", PanelSegment("PID", "PID|1||123^^^AUSHIC||CITIZEN^JOHN"));
+  panel->SetVisible(false);
+  TRef<THL7ResultBuilder> builder = PlainBuilder(TResultingMessage::rmORU);
+  builder->GetModel()->SetPID_Text("PID|1||999^^^AUSHIC||EARLIER^ANN");
+  panel->BuildResult(builder, "1");
+  panel->BuildResult(builder, "1");
+  THL7ComboBase combo;
+  builder->RetrieveEditedMessage(combo);
+  EXPECT_NE(SegmentLine(combo, "PID").find("|123^^^AUSHIC||CITIZEN^JOHN"), std::string::npos)
+      << Text(combo);
+  EXPECT_EQ(Text(combo).find("EARLIER"), std::string::npos);
+  ASSERT_EQ(builder->GetNotes()->Count(), 2);
+  EXPECT_EQ((*builder->GetNotes())[1], "1: TPIDPanel");
+}
+
+TEST_F(ArchetypeSegmentPanelsTest, OnlyThePIDCollapseShrinksThePatientPanel) {
+  TPIDPanel* panel = MakePanel<TPIDPanel>("TPIDPanel");
+  const int shown = panel->height();
+  EXPECT_GE(shown, 28);
+  panel->ProcessBroadcast(TBroadcastType::btCollapse, "PV1", TBroadcastData(), "");
+  panel->ProcessBroadcast(TBroadcastType::btExpand, "PID", TBroadcastData(), "");
+  EXPECT_EQ(panel->height(), shown);
+  panel->ProcessBroadcast(TBroadcastType::btCollapse, "PID", TBroadcastData(), "");
+  EXPECT_EQ(panel->height(), 0);
+}
+
+TEST_F(ArchetypeSegmentPanelsTest, AVisitPanelThatReadNoneRemovesTheVisit) {
+  TPV1Panel* panel = MakePanel<TPV1Panel>("TPV1Panel");
+  EXPECT_EQ(Shown(panel->CaptionLabel()), "PV1 details here");
+  TRef<THL7ResultBuilder> builder = PlainBuilder(TResultingMessage::rmORU);
+  panel->BuildResult(builder, "2");
+  EXPECT_EQ(builder->GetModel()->PV1_Text(), "PV1|");
+  EXPECT_EQ((*builder->GetNotes())[0], "2: TPV1Panel");
+
+  panel->ReadHL7Segment("PV1", PanelSegment("PV1", "PV1|1|I|WARD1"));
+  EXPECT_EQ(Shown(panel->CaptionLabel()), "PV1 edits here");
+  panel->SetVisible(false);
+  panel->BuildResult(builder, "2");
+  EXPECT_EQ(builder->GetModel()->PV1_Text(), "PV1|1|I|WARD1");
+}
+
+TEST_F(ArchetypeSegmentPanelsTest, TwoProvidersInOneHostAreWrittenWhole) {
+  TPRDHost* host = MakePanel<TPRDHost>("TPRDHost");
+  const char* providers[] = {
+      "PRD|RP^Referring Provider^HL70286|JONES^ALAN|1 High St^^Town||||0123456A^^^AUSHICPR",
+      "PRD|PP^Primary Care Provider^HL70286|BROWN^BETH|2 Low St^^City||||0765432B^^^AUSHICPR"};
+  for (const char* text : providers) {
+    TArchetypePanel* added = host->AddPanel("TPRDPanel");
+    ASSERT_NE(dynamic_cast<TPRDPanel*>(added), nullptr);
+    added->ReadHL7Segment("PRD", PanelSegment("PRD", text));
+  }
+  ASSERT_EQ(host->PanelList().Count(), 2);
+  TArchetypePanel* first = host->PanelList().GetArchetypePanel(0);
+  TArchetypePanel* second = host->PanelList().GetArchetypePanel(1);
+  EXPECT_GE(second->y(), first->y() + first->height());
+  EXPECT_GE(host->height(), first->height() + second->height());
+
+  TRef<THL7ResultBuilder> builder = PlainBuilder(TResultingMessage::rmORU);
+  host->BuildResult(builder, "3");
+  THL7EditingModelBase& model = *builder->GetModel();
+  ASSERT_EQ(model.PRD_Count(), 2);
+  for (int index = 0; index < 2; ++index) {
+    SCOPED_TRACE(index);
+    const std::string written = THL7ComboBase::SegmentString("PRD", model.PRD(index));
+    EXPECT_NE(written.find(index == 0 ? "1 High St^^Town" : "2 Low St^^City"), std::string::npos)
+        << written;
+    EXPECT_NE(written.find(index == 0 ? "JONES^ALAN" : "BROWN^BETH"), std::string::npos)
+        << written;
+  }
+  const TStringList& notes = *builder->GetNotes();
+  ASSERT_EQ(notes.Count(), 3);
+  EXPECT_EQ(notes[0], "3: TPRDHost");
+  EXPECT_EQ(notes[1], "3.1: TPRDPanel");
+  EXPECT_EQ(notes[2], "3.2: TPRDPanel");
+}
+
+TEST_F(ArchetypeSegmentPanelsTest, TheProviderEditorsRolesGoIntoTheWrittenSegment) {
+  TPRDHost* host = MakePanel<TPRDHost>("TPRDHost");
+  auto* panel = dynamic_cast<TPRDPanel*>(host->AddPanel("TPRDPanel"));
+  ASSERT_NE(panel, nullptr);
+  panel->ReadHL7Segment(
+      "PRD", PanelSegment("PRD", "PRD|RP^Referring Provider^HL70286|JONES^ALAN|1 High St^^Town||||"
+                                 "0123456A^^^AUSHICPR"));
+  TfrPRDSegment* frame = panel->SegmentEditor()->Frame();
+  EXPECT_TRUE(frame->GetRoleEnabled("RP"));
+  frame->SetRoleEnabled("CP", true);
+  TRef<THL7ResultBuilder> builder = PlainBuilder(TResultingMessage::rmORU);
+  host->BuildResult(builder, "1");
+  ASSERT_EQ(builder->GetModel()->PRD_Count(), 1);
+  TRef<IPRD> written = builder->GetModel()->PRD(0);
+  ASSERT_EQ(written->Role_count(), 2);
+  EXPECT_EQ(written->getRole(0)->GetIdentifier(), "RP");
+  EXPECT_EQ(written->getRole(1)->GetIdentifier(), "CP");
+  EXPECT_NE(THL7ComboBase::SegmentString("PRD", written).find("1 High St^^Town"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace halyard
