@@ -48,6 +48,7 @@ constexpr int kContainerServiceWidth = 250;
 constexpr const char* kPatientNameField = "Patients_Legal_Name";
 constexpr const char* kUniversalServiceField = "Universal_Service_ID";
 constexpr const char* kNoHL7Observation = "Interface not supported";
+constexpr const char* kEditLoginLocation = "TArchetypeContainerPanel.EditClick";
 
 int ContainerScaled(int value) { return DPIUtil().ScaleInt(value); }
 
@@ -96,7 +97,14 @@ TArchetypeContainerPanel::TArchetypeContainerPanel(const TArchetypePanelArgs& ar
 
   FEditButton = new QPushButton(QString::fromUtf8(kContainerEditCaption), strip);
   FEditButton->move(ContainerScaled(kContainerEditLeft), 0);
-  QObject::connect(FEditButton, &QPushButton::clicked, this, [this] { EditClick(); });
+  QObject::connect(FEditButton, &QPushButton::clicked, this, [this] {
+    // Nothing may escape into the event loop.
+    try {
+      EditClick();
+    } catch (const Exception& e) {
+      if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, kEditLoginLocation, true);
+    }
+  });
   FEditButton->show();
 
   FPatientName = new THL7XPNComboBox(strip);
@@ -120,7 +128,7 @@ TArchetypeContainerPanel::TArchetypeContainerPanel(const TArchetypePanelArgs& ar
   FUniversalServiceID->SetHL7Fieldname(kUniversalServiceField);
   FUniversalServiceID->show();
 
-  resize(width(), strip->height());
+  SetPanelHeight(strip->height());
 }
 
 TArchetypeContainerPanel::~TArchetypeContainerPanel() {
@@ -132,9 +140,12 @@ TArchetypeContainerPanel::~TArchetypeContainerPanel() {
 }
 
 void TArchetypeContainerPanel::EditClick() {
+  // The log-in's answer decides nothing here; a framework without a log-in service still lets
+  // the user complete the OBR.
   try {
     if (TRef<IebLogin> login = Framework()->Security()) login->Login();
-  } catch (const EFrameworkShutdown&) {
+  } catch (const Exception& e) {
+    if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, kEditLoginLocation, false);
   }
   bool forApproval = false;
   bool isAbnormal = false;
@@ -253,7 +264,7 @@ void TArchetypeContainerPanel::ReadHL7Segment(const std::string& segmentName, co
 TRootArchetypePanel::TRootArchetypePanel(const TArchetypePanelArgs& args) : TArchetypePanel(args) {
   SetPanelClassName(kRootArchetypePanelClass);
   ControlPanel()->resize(ControlPanel()->width(), 1);
-  resize(width(), 1);
+  SetPanelHeight(1);
 }
 
 void TRootArchetypePanel::BuildResult(const TRef<IQDBuildResult>& engine, const std::string& level) {

@@ -113,6 +113,8 @@ void TDataElementPanel::DelayedChange(QObject* sender) {
   } else {
     FTimer = new QTimer(this);
     FTimer->setSingleShot(true);
+    // The pause is a promise to the user: no early tick.
+    FTimer->setTimerType(Qt::PreciseTimer);
     FTimer->setInterval(FFirstDelayMs);
     QObject::connect(FTimer, &QTimer::timeout, this, [this] { DelayedChangeTick(); });
   }

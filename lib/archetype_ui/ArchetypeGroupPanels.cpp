@@ -34,8 +34,6 @@ void SetControlPanelHeight(TArchetypePanel& panel, int height) {
   strip->resize(strip->width(), height);
 }
 
-void SetPanelHeight(TArchetypePanel& panel, int height) { panel.resize(panel.width(), height); }
-
 // A new OBX of the builder's model carrying the panel's level as its sub-ID.
 TRef<IOBX> NewGroupOBX(const TRef<IQDBuildResult>& engine, const std::string& level) {
   TRef<IOBX> obx = engine->GetModel()->AddOBX();
@@ -116,7 +114,7 @@ TDataGroupPanel::TDataGroupPanel(const TArchetypePanelArgs& args) : TDataGroupBa
   FDisplayLabel->adjustSize();
   FDisplayLabel->show();
   SetControlPanelHeight(*this, GroupScaled(kGroupStripHeight));
-  SetPanelHeight(*this, GroupScaled(kGroupStripHeight));
+  SetPanelHeight(GroupScaled(kGroupStripHeight));
 }
 
 QLabel* TDataGroupPanel::DisplayLabel() {
@@ -191,7 +189,7 @@ TSectionHeaderArchetypePanel::TSectionHeaderArchetypePanel(const TArchetypePanel
   label->adjustSize();
   const int height = 2 * label->y() + label->height();
   SetControlPanelHeight(*this, height);
-  SetPanelHeight(*this, height);
+  SetPanelHeight(height);
 }
 
 void TSectionHeaderArchetypePanel::ReadDataGroup(TDataGroup* groupMetadata) {
@@ -249,7 +247,7 @@ void TSectionHeaderArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& en
 TRedundantPanel::TRedundantPanel(const TArchetypePanelArgs& args) : TGenericGroupArchetypePanel(args) {
   DisplayLabel()->hide();
   SetControlPanelHeight(*this, 0);
-  SetPanelHeight(*this, 1);
+  SetPanelHeight(1);
 }
 
 void TRedundantPanel::BuildOwnResult(const TRef<IQDBuildResult>& engine, const std::string& level) {

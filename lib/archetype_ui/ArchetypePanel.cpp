@@ -187,7 +187,13 @@ void RegisterArchetypePanelClass(const std::string& className, TArchetypePanelFa
 }
 
 bool IsArchetypePanelClassRegistered(const std::string& className) {
-  return PanelClassRegistry().count(className) != 0;
+  auto found = PanelClassRegistry().find(className);
+  return found != PanelClassRegistry().end() && found->second;
+}
+
+TArchetypePanelFactory ArchetypePanelClassFactory(const std::string& className) {
+  auto found = PanelClassRegistry().find(className);
+  return found == PanelClassRegistry().end() ? TArchetypePanelFactory() : found->second;
 }
 
 TArchetypePanel* CreateArchetypePanel(const std::string& className, const TArchetypePanelArgs& args) {

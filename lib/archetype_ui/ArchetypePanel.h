@@ -113,6 +113,8 @@ void RegisterArchetypePanelClass(const std::string& className) {
                               [](const TArchetypePanelArgs& args) -> TArchetypePanel* { return new T(args); });
 }
 bool IsArchetypePanelClassRegistered(const std::string& className);
+// The factory registered under the name; empty when none is.
+TArchetypePanelFactory ArchetypePanelClassFactory(const std::string& className);
 // Makes a panel of the named class and records the name as its class name; EQDException
 // "Class %s not found" for a name nobody registered.
 TArchetypePanel* CreateArchetypePanel(const std::string& className, const TArchetypePanelArgs& args);

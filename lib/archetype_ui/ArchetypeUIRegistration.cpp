@@ -25,10 +25,6 @@ void RegisterArchetypeUI() {
     InitArchetypeUIResources();
     RegisterArchetypePanelUnit();
     // The panel classes, one line each.
-    RegisterArchetypePanelClass<TPIDPanel>(kPIDPanelClass);
-    RegisterArchetypePanelClass<TPV1Panel>(kPV1PanelClass);
-    RegisterArchetypePanelClass<TPRDHost>(kPRDHostClass);
-    RegisterArchetypePanelClass<TPRDPanel>(kPRDPanelClass);
     RegisterArchetypePanelClass<TDataElementPanel>("TDataElementPanel");
     RegisterArchetypePanelClass<TCodedEntryArchetypePanel>("TCodedEntryArchetypePanel");
     RegisterArchetypePanelClass<TRTOArchetypePanel>("TRTOArchetypePanel");
@@ -39,6 +35,10 @@ void RegisterArchetypeUI() {
     RegisterArchetypePanelClass<TRedundantPanel>("TRedundantPanel");
     RegisterArchetypePanelClass<TSectionHeaderArchetypePanel>("TSectionHeaderArchetypePanel");
     RegisterArchetypePanelClass<TGenericGroupArchetypePanel>("TGenericGroupArchetypePanel");
+    RegisterArchetypePanelClass<TPIDPanel>(kPIDPanelClass);
+    RegisterArchetypePanelClass<TPV1Panel>(kPV1PanelClass);
+    RegisterArchetypePanelClass<TPRDHost>(kPRDHostClass);
+    RegisterArchetypePanelClass<TPRDPanel>(kPRDPanelClass);
   });
 }
 
