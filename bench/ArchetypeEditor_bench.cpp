@@ -111,6 +111,8 @@ class TBenchElementPanel : public TDataElementPanel {
   explicit TBenchElementPanel(const TArchetypePanelArgs& args) : TDataElementPanel(args) {
     auto* edit = new QLineEdit(ControlPanel());
     edit->setGeometry(DPIUtil().ScaleInt(375), 0, DPIUtil().ScaleInt(125), DPIUtil().ScaleInt(21));
+    ControlPanel()->resize(ControlPanel()->width(), DPIUtil().ScaleInt(25));
+    SetPanelHeight(DPIUtil().ScaleInt(25));
   }
 };
 

@@ -51,7 +51,7 @@ class TFixtureValuePanel : public TDataElementPanel {
     QObject::connect(FEdit, &QLineEdit::textEdited, FEdit, [this] { DelayedChange(FEdit); });
     const int stripHeight = DPIUtil().ScaleInt(25);
     ControlPanel()->resize(ControlPanel()->width(), stripHeight);
-    resize(width(), stripHeight);
+    SetPanelHeight(stripHeight);
   }
 
   QLineEdit* Edit() const { return FEdit; }
