@@ -159,7 +159,8 @@ TRef<IArchetypeCollection> EditorBenchCollection() {
   return collection;
 }
 
-void BM_ArchetypeEditorReadMetadata(benchmark::State& state) {
+// One opening: the form laid out, and with `calculate` the first calculation broadcast run.
+void RunEditorBenchOpening(benchmark::State& state, bool calculate) {
   EditorBenchWorld();
   TRef<IArchetypeCollection> collection = EditorBenchCollection();
   TQDArchetypeEditorBox box;
@@ -173,15 +174,26 @@ void BM_ArchetypeEditorReadMetadata(benchmark::State& state) {
     QApplication::processEvents();
     state.ResumeTiming();
     box.ReadMetadata(collection, 0);
-    box.RootFrame()->ProcessBroadcast(TBroadcastType::btCalculate, kForceCalculate, TBroadcastData{},
-                                  "");
+    if (calculate)
+      box.RootFrame()->ProcessBroadcast(TBroadcastType::btCalculate, kForceCalculate, TBroadcastData{},
+                                        "");
     // Laid out: every pending layout request of the new panels handled.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QApplication::processEvents();
   }
   state.counters["nodes"] = kEditorBenchNodes;
 }
+
+// The figure the budget is for.
+void BM_ArchetypeEditorReadMetadata(benchmark::State& state) { RunEditorBenchOpening(state, true); }
 BENCHMARK(BM_ArchetypeEditorReadMetadata)->Unit(benchmark::kMillisecond)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The same without the calculation broadcast: the share of building and laying out the panels.
+void BM_ArchetypeEditorReadMetadataNoRules(benchmark::State& state) {
+  RunEditorBenchOpening(state, false);
+}
+BENCHMARK(BM_ArchetypeEditorReadMetadataNoRules)->Unit(benchmark::kMillisecond)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 // The reference: the same archetype read from its XML, which every form needs before it opens.
