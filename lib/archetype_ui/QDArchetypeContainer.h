@@ -5,7 +5,6 @@
 
 #include <QScrollArea>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
