@@ -1,7 +1,7 @@
 // The world the editor box tests run in: the result builder's framework (registrar, logged-in
 // provider, settings in memory) with the rule registries, the panel classes, an archetype store
 // of its own holding the fixture archetype, and a stand-in value panel for the element classes
-// no panel family has registered.
+// the fixtures use.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,6 +25,7 @@
 #include "archetype_ui/ArchetypeUIRegistration.h"
 #include "archetype_ui/BuilderTestSupport.h"
 #include "archetype_ui/QDArchetypeContainer.h"
+#include "archetype_ui/StructurePanelTestSupport.h"
 #include "core/UserMessages.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
@@ -40,54 +41,41 @@
 
 namespace halyard {
 
-// A value panel for any element: one line edit at the editors' place, its text written as the
-// OBX value ("NM" with the first unit for a quantity, else "ST") and read back from OBX-5.
-class TFixtureValuePanel : public TDataElementPanel {
+// A value panel for any element: the structure tests' text panel, a quantity written as "NM" in
+// "mm[Hg]".
+class TFixtureValuePanel : public paneltest::TTextTestPanel {
  public:
-  explicit TFixtureValuePanel(const TArchetypePanelArgs& args) : TDataElementPanel(args) {
-    FEdit = new QLineEdit(ControlPanel());
-    FEdit->setObjectName(QString::fromStdString("ed" + UniqueControlName()));
-    FEdit->setGeometry(DPIUtil().ScaleInt(375), 0, DPIUtil().ScaleInt(125), DPIUtil().ScaleInt(21));
-    QObject::connect(FEdit, &QLineEdit::textEdited, FEdit, [this] { DelayedChange(FEdit); });
-    const int stripHeight = DPIUtil().ScaleInt(25);
-    ControlPanel()->resize(ControlPanel()->width(), stripHeight);
-    SetPanelHeight(stripHeight);
-  }
-
-  QLineEdit* Edit() const { return FEdit; }
-  std::string Text() const { return FEdit->text().toStdString(); }
-
-  bool HaveData() override { return !FEdit->text().isEmpty(); }
-  void Clear() override { FEdit->clear(); }
-  TRef<IOCLAny> GetOCLValue() override { return TRef<IOCLAny>(OCLNewString(Text()).get()); }
-  void SetFromOBX(const TRef<IOBX>& obx) override {
-    TRef<IHL7SimpleTypes> value = Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0));
-    FEdit->setText(QString::fromStdString(value ? value->GetSimpleTypeValue(false) : ""));
+  // Room for the whole edit box below the strips above it.
+  explicit TFixtureValuePanel(const TArchetypePanelArgs& args) : TTextTestPanel(args) {
+    ControlPanel()->resize(ControlPanel()->width(), 25);
+    SetPanelHeight(28);
   }
   void WriteOBX(const TRef<IOBX>& obx) override {
-    const bool quantity = DataElement() && DataElement()->DomainDataType() &&
-                          DataElement()->DomainDataType()->ElementName() == std::string("quantity");
-    obx->SetValue_Type(quantity ? "NM" : "ST");
-    obx->SetObservation_Identifier(DataIdentifier());
+    TTextTestPanel::WriteOBX(obx);
+    if (!DataElement() || !DataElement()->DomainDataType() ||
+        DataElement()->DomainDataType()->ElementName() != std::string("quantity"))
+      return;
+    obx->SetValue_Type("NM");
     Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0))->SetSimpleTypeValue(Text());
-    if (quantity) obx->GetUnits()->SetIdentifier("mm[Hg]");
-    SetResultStatus(obx);
+    obx->GetUnits()->SetIdentifier("mm[Hg]");
   }
-  void BuildOwnResult(const TRef<IQDBuildResult>& engine, const std::string& level) override {
-    ElementWriteStep(engine, level, HaveData());
+};
+
+// The element classes the fixtures need, the stand-in for each for the test's life, so that the
+// messages do not depend on the value panel families.
+class TFixtureValuePanels {
+ public:
+  TFixtureValuePanels() {
+    for (const char* name : {"TPQArchetypePanel", "TStringArchetypePanel", "TFreeTextArchetypePanel"})
+      FClasses.push_back(std::make_unique<paneltest::TScopedPanelClass>(
+          name, [](const TArchetypePanelArgs& args) -> TArchetypePanel* {
+            return new TFixtureValuePanel(args);
+          }));
   }
 
  private:
-  QLineEdit* FEdit = nullptr;
+  std::vector<std::unique_ptr<paneltest::TScopedPanelClass>> FClasses;
 };
-
-// The element classes the fixtures need; a family that registered one keeps its own.
-inline void RegisterFixtureValuePanels() {
-  for (const char* name : {"TPQArchetypePanel", "TStringArchetypePanel", "TFreeTextArchetypePanel",
-                           "TSnomedArchetypePanel", "TReferenceSectionArchetypePanel"})
-    if (!IsArchetypePanelClassRegistered(name))
-      RegisterArchetypePanelClass<TFixtureValuePanel>(name);
-}
 
 // Each value panel of the tree below `panel`, in display order.
 inline void CollectElementPanels(TArchetypePanel& panel, std::vector<TDataElementPanel*>& found) {
@@ -117,7 +105,7 @@ class TEditorBoxTest : public TBuilderTest {
     CreateOCLRegistry();
     HL7_v2_VMR_V1::RegisterVMRPackage();
     HL7_v2_VMR_V1::RegisterVMR();
-    RegisterFixtureValuePanels();
+    ValuePanels = std::make_unique<TFixtureValuePanels>();
     TQDADLManagerSetup setup;
     setup.CacheFolder = Cache.Path() + "/";
     Store = MakeRef<TQDADLManager>(std::move(setup));
@@ -126,6 +114,7 @@ class TEditorBoxTest : public TBuilderTest {
   }
   void TearDown() override {
     SetMessageBoxHook({});
+    ValuePanels.reset();
     Store = nullptr;
     HL7_v2_VMR_V1::UnregisterVMRPackage();
     ReleaseOCLRegistry();
@@ -189,6 +178,7 @@ class TEditorBoxTest : public TBuilderTest {
     return lines;
   }
 
+  std::unique_ptr<TFixtureValuePanels> ValuePanels;
   ScopedFolder Cache{"editor-box-store"};
   TRef<TQDADLManager> Store;
   std::vector<std::string> Shown;
