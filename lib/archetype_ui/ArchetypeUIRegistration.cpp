@@ -6,6 +6,9 @@
 #include "archetype_ui/ArchetypeElementPanels.h"
 #include "archetype_ui/ArchetypeGroupPanels.h"
 #include "archetype_ui/ArchetypePanel.h"
+#include "archetype_ui/ArchetypePanelsCluster.h"
+#include "archetype_ui/ArchetypePanelsEvents.h"
+#include "archetype_ui/ArchetypePanelsRepeat.h"
 #include "archetype_ui/ArchetypeSegmentPanels.h"
 #include "core/LibraryRegistration.h"
 
@@ -39,6 +42,12 @@ void RegisterArchetypeUI() {
     RegisterArchetypePanelClass<TPV1Panel>(kPV1PanelClass);
     RegisterArchetypePanelClass<TPRDHost>(kPRDHostClass);
     RegisterArchetypePanelClass<TPRDPanel>(kPRDPanelClass);
+    RegisterArchetypePanelClass<TGenericGroupRepeater>("TGenericGroupRepeater");
+    RegisterArchetypePanelClass<TRepeatingElementPanel>("TRepeatingElementPanel");
+    RegisterArchetypePanelClass<TEVENTArchetypePanel>("TEVENTArchetypePanel");
+    RegisterArchetypePanelClass<TEventsArchetypePanel>("TEventsArchetypePanel");
+    RegisterArchetypePanelClass<TRepeatingClusterPanel>("TRepeatingClusterPanel");
+    RegisterArchetypePanelClass<TAllowArchetypePanel>("TAllowArchetypePanel");
   });
 }
 
