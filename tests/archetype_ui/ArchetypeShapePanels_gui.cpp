@@ -47,6 +47,16 @@ class ShapePanelsGui : public paneltest::ShapePanelTest {
     field->Edit()->setFocus();
     QTest::keyClicks(field->Edit(), QString::fromUtf8(text));
   }
+  // The tools strip in `panel` (itself included) that offers an add action; null when none does.
+  static TToolsPanel* StripOffering(QWidget* panel) {
+    QList<QWidget*> widgets = panel->findChildren<QWidget*>();
+    widgets.prepend(panel);
+    for (QWidget* child : widgets) {
+      auto* strip = dynamic_cast<TToolsPanel*>(child);
+      if (strip && strip->AddEnabled()) return strip;
+    }
+    return nullptr;
+  }
 };
 
 TEST_F(ShapePanelsGui, AddedEventsOccurrencesAndSectionsReachTheResult) {
@@ -88,16 +98,20 @@ TEST_F(ShapePanelsGui, AddedEventsOccurrencesAndSectionsReachTheResult) {
 
   auto* cluster = dynamic_cast<TRepeatingClusterPanel*>(FindByCode(Root, "at0050"));
   ASSERT_NE(cluster, nullptr);
-  // Typing into the occurrence focuses it: its tools strip offers add and delete.
+  // Typing into an occurrence focuses it: its tools strip offers add and delete for the cluster.
   Type(cluster->PanelList().GetArchetypePanel(0), "pump");
-  TToolsPanel* strip = nullptr;
-  QWidget* occurrence = cluster->PanelList().GetArchetypePanel(0);
-  QList<QWidget*> widgets = occurrence->findChildren<QWidget*>();
-  widgets.prepend(occurrence);
-  for (QWidget* child : widgets) {
-    auto* candidate = dynamic_cast<TToolsPanel*>(child);
-    if (candidate && candidate->AddEnabled()) strip = candidate;
-  }
+  TToolsPanel* strip = StripOffering(cluster->PanelList().GetArchetypePanel(0));
+  ASSERT_NE(strip, nullptr);
+  QTest::mouseClick(strip->AddButton(), Qt::LeftButton);
+  ASSERT_EQ(cluster->PanelList().Count(), 2);
+  Type(cluster->PanelList().GetArchetypePanel(1), "dropped");
+  // The focused occurrence's own strip deletes it, focus and all.
+  strip = StripOffering(cluster->PanelList().GetArchetypePanel(1));
+  ASSERT_NE(strip, nullptr);
+  QTest::mouseClick(strip->DelButton(), Qt::LeftButton);
+  ASSERT_EQ(cluster->PanelList().Count(), 1);
+  Type(cluster->PanelList().GetArchetypePanel(0), "");
+  strip = StripOffering(cluster->PanelList().GetArchetypePanel(0));
   ASSERT_NE(strip, nullptr);
   QTest::mouseClick(strip->AddButton(), Qt::LeftButton);
   ASSERT_EQ(cluster->PanelList().Count(), 2);
@@ -120,6 +134,7 @@ TEST_F(ShapePanelsGui, AddedEventsOccurrencesAndSectionsReachTheResult) {
   EXPECT_TRUE(has("1.3.1.1 ST pump")) << ::testing::PrintToString(written);
   EXPECT_TRUE(has("1.3.2.1 ST cuff")) << ::testing::PrintToString(written);
   EXPECT_TRUE(has("1.4.1.1 ST embedded")) << ::testing::PrintToString(written);
+  for (const std::string& line : written) EXPECT_EQ(line.find("dropped"), std::string::npos) << line;
   QApplication::processEvents();
   EXPECT_TRUE(Box->grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/archetype_shape_panels.png")));
 }
