@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "archetype/ArchetypeTerms.h"
 #include "archetype_ui/DataGroupBasePanel.h"
 
 class QLabel;
@@ -20,7 +21,6 @@ inline constexpr const char* kClusterCode = "70949-3";
 inline constexpr const char* kLoincCodingSystem = "LN";
 inline constexpr const char* kEN13606CodingSystem = "EN 13606";
 inline constexpr const char* kArchetypeAlternateCode = "ARCHETYPE";
-inline constexpr const char* kLocalCodingSystem = "L";
 inline constexpr const char* kOpenEHRCodingSystem = "OpenEHR";
 inline constexpr const char* kEntryGroupName = "ENTRY";
 inline constexpr const char* kClusterGroupName = "CLUSTER";
