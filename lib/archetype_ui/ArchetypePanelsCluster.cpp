@@ -24,7 +24,6 @@ namespace halyard {
 namespace {
 
 constexpr int kClusterButtonLeft = 375;
-constexpr int kEmptyClusterStripHeight = 30;
 constexpr int kAllowStripHeight = 30;
 constexpr int kChoiceBoxLeft = 375;
 constexpr int kChoiceBoxWidth = 265;
@@ -77,21 +76,10 @@ TArchetypePanel* TRepeatingClusterPanel::AddRepeat() {
 }
 
 void TRepeatingClusterPanel::AddClick() {
-  SetRepeatControlHeight(*this, 0);
-  TArchetypePanel* occurrence = AddRepeat();
-  occurrence->setFocus();
-  if (PanelList().Count() >= DataGroup()->OccurrencesHigh()) AddButton()->setEnabled(false);
-  UpdateSizeFromChild();
+  FButtons.AddClicked(*this, [this] { return AddRepeat(); }, DataGroup()->OccurrencesHigh());
 }
 
-void TRepeatingClusterPanel::DeleteClick() {
-  DeleteFocusedOccurrence(*this);
-  if (PanelList().Count() < DataGroup()->OccurrencesHigh()) AddButton()->setEnabled(true);
-  if (PanelList().Count() == 0) {
-    SetRepeatControlHeight(*this, kEmptyClusterStripHeight);
-    UpdateSizeFromChild();
-  }
-}
+void TRepeatingClusterPanel::DeleteClick() { FButtons.DeleteClicked(*this, DataGroup()->OccurrencesHigh()); }
 
 void TRepeatingClusterPanel::SetChildFocusedPanel(TArchetypePanel* value) {
   TDataGroupPanel::SetChildFocusedPanel(value);
@@ -102,10 +90,7 @@ void TRepeatingClusterPanel::ReadHL7data(TArchetypeNode* node) { ReadArchetypeNo
 
 void TRepeatingClusterPanel::ReadArchetypeNode(TArchetypeNode* node) {
   TDataGroupPanel::ReadArchetypeNode(node);
-  if (!node || node->Count() == 0) return;
-  DeleteAllOccurrences(*this);
-  for (int i = 0; i < node->Count(); ++i) AddRepeat()->ReadHL7data(node->GetChild(i));
-  UpdateSizeFromChild();
+  RebuildOccurrences(*this, node, [this] { return AddRepeat(); });
 }
 
 // ---------------------------------------------------------------------------------------------

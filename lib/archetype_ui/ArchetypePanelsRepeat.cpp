@@ -16,8 +16,6 @@ namespace halyard {
 namespace {
 
 constexpr int kRepeatButtonLeft = 375;
-// The strip that shows a repeater's own add button once every instance is gone.
-constexpr int kEmptyRepeatStripHeight = 30;
 
 }  // namespace
 
@@ -63,22 +61,13 @@ void TGenericGroupRepeater::ReadDataGroup(TDataGroup* groupMetadata) {
 }
 
 void TGenericGroupRepeater::AddClick() {
-  SetRepeatControlHeight(*this, 0);
-  TArchetypePanel* instance = AddInstance();
-  instance->setFocus();
-  if (PanelList().Count() >= DataGroup()->CardinalityHigh()) AddButton()->setEnabled(false);
-  UpdateSizeFromChild();
+  FButtons.AddClicked(*this, [this] { return AddInstance(); }, DataGroup()->CardinalityHigh());
 }
 
 void TGenericGroupRepeater::DeleteClick() {
-  DeleteFocusedOccurrence(*this);
   TDataGroup* group = DataGroup();
-  if (PanelList().Count() < group->CardinalityHigh()) AddButton()->setEnabled(true);
-  if (PanelList().Count() == 0) {
-    SetRepeatControlHeight(*this, kEmptyRepeatStripHeight);
-    if (group->Count() > 0) SetDisplayCaption(group->DataItem(0)->TermDisplayString());
-    UpdateSizeFromChild();
-  }
+  if (FButtons.DeleteClicked(*this, group->CardinalityHigh()) && group->Count() > 0)
+    SetDisplayCaption(group->DataItem(0)->TermDisplayString());
 }
 
 void TGenericGroupRepeater::SetChildFocusedPanel(TArchetypePanel* value) {
@@ -90,10 +79,7 @@ void TGenericGroupRepeater::ReadHL7data(TArchetypeNode* node) { ReadArchetypeNod
 
 void TGenericGroupRepeater::ReadArchetypeNode(TArchetypeNode* node) {
   TDataGroupPanel::ReadArchetypeNode(node);
-  if (!node || node->Count() == 0) return;
-  DeleteAllOccurrences(*this);
-  for (int i = 0; i < node->Count(); ++i) AddInstance()->ReadHL7data(node->GetChild(i));
-  UpdateSizeFromChild();
+  RebuildOccurrences(*this, node, [this] { return AddInstance(); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -124,21 +110,10 @@ void TRepeatingElementPanel::ReadDataElement(TDataElement* elementMetadata) {
 }
 
 void TRepeatingElementPanel::AddClick() {
-  SetRepeatControlHeight(*this, 0);
-  TArchetypePanel* instance = AddInstance();
-  instance->setFocus();
-  if (PanelList().Count() >= DataElement()->OccurrencesHigh()) AddButton()->setEnabled(false);
-  UpdateSizeFromChild();
+  FButtons.AddClicked(*this, [this] { return AddInstance(); }, DataElement()->OccurrencesHigh());
 }
 
-void TRepeatingElementPanel::DeleteClick() {
-  DeleteFocusedOccurrence(*this);
-  if (PanelList().Count() < DataElement()->OccurrencesHigh()) AddButton()->setEnabled(true);
-  if (PanelList().Count() == 0) {
-    SetRepeatControlHeight(*this, kEmptyRepeatStripHeight);
-    UpdateSizeFromChild();
-  }
-}
+void TRepeatingElementPanel::DeleteClick() { FButtons.DeleteClicked(*this, DataElement()->OccurrencesHigh()); }
 
 bool TRepeatingElementPanel::HaveData() {
   for (TArchetypePanel* instance : PanelList()) {
@@ -156,10 +131,7 @@ void TRepeatingElementPanel::ReadHL7data(TArchetypeNode* node) { ReadArchetypeNo
 
 void TRepeatingElementPanel::ReadArchetypeNode(TArchetypeNode* node) {
   TDataElementPanel::ReadArchetypeNode(node);
-  if (!node || node->Count() == 0) return;
-  DeleteAllOccurrences(*this);
-  for (int i = 0; i < node->Count(); ++i) AddInstance()->ReadHL7data(node->GetChild(i));
-  UpdateSizeFromChild();
+  RebuildOccurrences(*this, node, [this] { return AddInstance(); });
 }
 
 // ---------------------------------------------------------------------------------------------

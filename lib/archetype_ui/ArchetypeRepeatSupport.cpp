@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "archetype/ArchetypedMessageReader.h"
 #include "archetype_ui/ArchetypeUIController.h"
 #include "archetype_ui/ToolsPanel.h"
 #include "core/Exception.h"
@@ -16,6 +17,8 @@ namespace {
 constexpr int kRepeatButtonTop = 1;
 constexpr int kRepeatButtonGap = 10;
 constexpr const char* kNoFocusedOccurrence = "Assertion failure";
+// The strip that shows a repeating panel's own add button once every occurrence is gone.
+constexpr int kNoOccurrenceStripHeight = 30;
 
 }  // namespace
 
@@ -36,6 +39,22 @@ void TRepeatButtons::FocusMoved(TArchetypePanel& owner, TArchetypePanel* value, 
   if (!value) return;
   value->EnableDel(onDelete);
   value->EnableAdd(onAdd);
+}
+
+void TRepeatButtons::AddClicked(TArchetypePanel& owner, const std::function<TArchetypePanel*()>& add, int limit) {
+  SetRepeatControlHeight(owner, 0);
+  add()->setFocus();
+  if (owner.PanelList().Count() >= limit) FAddButton->setEnabled(false);
+  owner.UpdateSizeFromChild();
+}
+
+bool TRepeatButtons::DeleteClicked(TArchetypePanel& owner, int limit) {
+  DeleteFocusedOccurrence(owner);
+  if (owner.PanelList().Count() < limit) FAddButton->setEnabled(true);
+  if (owner.PanelList().Count() > 0) return false;
+  SetRepeatControlHeight(owner, kNoOccurrenceStripHeight);
+  owner.UpdateSizeFromChild();
+  return true;
 }
 
 TPanelUpdateGuard::TPanelUpdateGuard(TArchetypePanel& panel) : FPanel(panel) { FPanel.Controller()->BeginUpdate(); }
@@ -64,6 +83,13 @@ void DeleteAllOccurrences(TArchetypePanel& owner) {
     (*child)->setParent(nullptr);
     delete *child;
   }
+}
+
+void RebuildOccurrences(TArchetypePanel& owner, TArchetypeNode* node, const std::function<TArchetypePanel*()>& add) {
+  if (!node || node->Count() == 0) return;
+  DeleteAllOccurrences(owner);
+  for (int i = 0; i < node->Count(); ++i) add()->ReadHL7data(node->GetChild(i));
+  owner.UpdateSizeFromChild();
 }
 
 void StartAddedPanel(TArchetypePanel& panel, int levelOfDetail) {

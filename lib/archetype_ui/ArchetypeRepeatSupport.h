@@ -19,6 +19,13 @@ class TRepeatButtons {
   QToolButton* AddButton() const { return FAddButton; }
   QToolButton* DeleteButton() const { return FDeleteButton; }
 
+  // The own add button's click: the strip hides again, `add` makes the occurrence, which takes
+  // the input focus; the add button is disabled once `limit` occurrences exist.
+  void AddClicked(TArchetypePanel& owner, const std::function<TArchetypePanel*()>& add, int limit);
+  // The delete click: the focused occurrence goes, the add button is enabled below `limit`, and
+  // with none left the strip becomes 30 high to show the add button. True when none is left.
+  bool DeleteClicked(TArchetypePanel& owner, int limit);
+
   // The focus moved to `value` (null: none): the delete button follows, every tools strip of
   // the tree is cleared, and the focused occurrence offers delete and add for the owner.
   void FocusMoved(TArchetypePanel& owner, TArchetypePanel* value, const std::function<void()>& onAdd,
@@ -48,6 +55,9 @@ void SetRepeatControlHeight(TArchetypePanel& panel, int height);
 void DeleteFocusedOccurrence(TArchetypePanel& owner);
 // Takes every child out and frees it, the last first.
 void DeleteAllOccurrences(TArchetypePanel& owner);
+// A received node with children rebuilds the occurrences: every one there goes, then `add` makes
+// one per child node, which reads it. A node without children changes nothing.
+void RebuildOccurrences(TArchetypePanel& owner, TArchetypeNode* node, const std::function<TArchetypePanel*()>& add);
 // The btAfterChange broadcast with the configured level of detail, for a panel added after the
 // editor's load.
 void StartAddedPanel(TArchetypePanel& panel, int levelOfDetail);
