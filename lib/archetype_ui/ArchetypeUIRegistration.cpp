@@ -6,11 +6,14 @@
 #include "archetype_ui/ArchetypeElementPanels.h"
 #include "archetype_ui/ArchetypeGroupPanels.h"
 #include "archetype_ui/ArchetypePanel.h"
+#include "archetype_ui/ArchetypePanelsCluster.h"
 #include "archetype_ui/ArchetypePanelsCoded.h"
 #include "archetype_ui/ArchetypePanelsDate.h"
+#include "archetype_ui/ArchetypePanelsEvents.h"
 #include "archetype_ui/ArchetypePanelsFreeText.h"
 #include "archetype_ui/ArchetypePanelsQuantity.h"
 #include "archetype_ui/ArchetypePanelsRadio.h"
+#include "archetype_ui/ArchetypePanelsRepeat.h"
 #include "archetype_ui/ArchetypePanelsTerminology.h"
 #include "archetype_ui/ArchetypePanelsText.h"
 #include "archetype_ui/ArchetypeSegmentPanels.h"
@@ -77,6 +80,12 @@ void RegisterArchetypeUI() {
     RegisterArchetypePanelClass<TPV1Panel>(kPV1PanelClass);
     RegisterArchetypePanelClass<TPRDHost>(kPRDHostClass);
     RegisterArchetypePanelClass<TPRDPanel>(kPRDPanelClass);
+    RegisterArchetypePanelClass<TGenericGroupRepeater>("TGenericGroupRepeater");
+    RegisterArchetypePanelClass<TRepeatingElementPanel>("TRepeatingElementPanel");
+    RegisterArchetypePanelClass<TEVENTArchetypePanel>("TEVENTArchetypePanel");
+    RegisterArchetypePanelClass<TEventsArchetypePanel>("TEventsArchetypePanel");
+    RegisterArchetypePanelClass<TRepeatingClusterPanel>("TRepeatingClusterPanel");
+    RegisterArchetypePanelClass<TAllowArchetypePanel>("TAllowArchetypePanel");
   });
 }
 
