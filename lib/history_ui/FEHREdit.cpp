@@ -388,6 +388,10 @@ QWidget* TfrmEHREdit::BuildMedicationsPage() {
   lvMyHRMedications->setSelectionMode(QAbstractItemView::ExtendedSelection);
   lvMyHRMedications->setRootIsDecorated(false);
   myhr->addWidget(lvMyHRMedications, 1);
+  connect(lvMyHRMedications, &QTreeWidget::itemSelectionChanged, this, [this] {
+    actMyHRMedicationsDataImport->setEnabled(
+        FMedications->CanImport(static_cast<int>(lvMyHRMedications->selectedItems().size())));
+  });
   actMyHRMedicationsDataImport = new QAction(QStringLiteral("Import"), this);
   auto* import = new QPushButton(QStringLiteral("Import"));
   connect(import, &QPushButton::clicked, actMyHRMedicationsDataImport, &QAction::trigger);
@@ -671,10 +675,6 @@ void TfrmEHREdit::ShowMyHRState() {
                          QString::fromStdString(item->Indication())});
   }
   actMyHRMedicationsDataImport->setEnabled(false);
-  connect(lvMyHRMedications, &QTreeWidget::itemSelectionChanged, this, [this] {
-    actMyHRMedicationsDataImport->setEnabled(
-        FMedications->CanImport(static_cast<int>(lvMyHRMedications->selectedItems().size())));
-  }, Qt::UniqueConnection);
 }
 
 void TfrmEHREdit::MyHRImport() {
