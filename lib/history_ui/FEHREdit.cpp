@@ -179,7 +179,8 @@ std::string PlainTextToEHRFT(const std::string& text) {
 // ---- Construction -------------------------------------------------------------------------------
 
 TfrmEHREdit* TfrmEHREdit::CreateEditor(bool modal) {
-  return new TfrmEHREdit(QApplication::activeWindow(), modal);
+  // Owned by the application: the window that happens to be active may go first.
+  return new TfrmEHREdit(nullptr, modal);
 }
 
 TfrmEHREdit::TfrmEHREdit(QWidget* owner, bool modal)
@@ -206,14 +207,18 @@ TfrmEHREdit::TfrmEHREdit(QWidget* owner, bool modal)
 }
 
 TfrmEHREdit::~TfrmEHREdit() {
-  auto& editors = EHROpenEditorList();
-  editors.erase(std::remove(editors.begin(), editors.end(), this), editors.end());
+  LeaveOpenEditors();
   if (edMedicationCurrent) edMedicationCurrent->SetCallbacks({});
   if (edMedicationPast) edMedicationPast->SetCallbacks({});
   if (Allergies) {
     Allergies->SetDrugListCallBack(nullptr);
     Allergies->SetExcludedDrugAndAllergyListCallBack(nullptr);
   }
+}
+
+void TfrmEHREdit::LeaveOpenEditors() {
+  auto& editors = EHROpenEditorList();
+  editors.erase(std::remove(editors.begin(), editors.end(), this), editors.end());
 }
 
 const std::vector<TfrmEHREdit*>& TfrmEHREdit::OpenEditors() {
@@ -513,7 +518,7 @@ QWidget* TfrmEHREdit::BuildReferralPage() {
 // ---- Showing ------------------------------------------------------------------------------------
 
 bool TfrmEHREdit::Execute() {
-  LoadMessage();
+  if (!FMessageLoaded) LoadMessage();
   if (FPID) {
     for (TfrmEHREdit* other : EHROpenEditorList()) {
       if (other == this || !SameEHRPatient(other->FPID, FPID)) continue;
@@ -529,6 +534,7 @@ bool TfrmEHREdit::Execute() {
   FirstShowSteps();
   if (FModal) {
     const bool ok = exec() == QDialog::Accepted;
+    LeaveOpenEditors();
     deleteLater();
     return ok;
   }
@@ -876,6 +882,8 @@ void TfrmEHREdit::closeEvent(QCloseEvent* event) {
     return;
   }
   QDialog::closeEvent(event);
+  // A closed form no longer stands for its patient, though its deletion is still to come.
+  if (event->isAccepted()) LeaveOpenEditors();
 }
 
 bool TfrmEHREdit::Validate() {

@@ -68,7 +68,7 @@ class TfrmEHREdit : public QDialog {
     tsReferral
   };
 
-  // A new form owned by the application's active window.
+  // A new top-level form.
   static TfrmEHREdit* CreateEditor(bool modal);
   TfrmEHREdit(QWidget* owner, bool modal);
   ~TfrmEHREdit() override;
@@ -76,7 +76,7 @@ class TfrmEHREdit : public QDialog {
   // Loads, refuses a second editor for the same patient, and shows: modal, true for OK (the form
   // is then released); modeless, false at once.
   bool Execute();
-  // The forms Execute has shown and that are not yet destroyed.
+  // The forms Execute has shown and that are not yet closed.
   static const std::vector<TfrmEHREdit*>& OpenEditors();
 
   // ---- Loading
@@ -173,6 +173,7 @@ class TfrmEHREdit : public QDialog {
   void reject() override;
 
  private:
+  void LeaveOpenEditors();
   void BuildPages();
   QWidget* BuildMedicationsPage();
   QWidget* BuildReferralPage();

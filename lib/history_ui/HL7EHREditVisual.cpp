@@ -65,29 +65,37 @@ bool THL7EHREdit::FormRoute(bool modal, std::string& editedMessage,
   form->FinalMessageType = "REF";
   form->EHRData = FEHRData;
   form->OCLModel = FEHRData->GetEMR();
-  const std::string unsent = internal.UnsentEditedMessage();
-  if (!unsent.empty()) {
-    const bool reopen =
-        QMessageBox::question(form, QString::fromUtf8(kEHREditorCaption),
-                              QString::fromUtf8(kEHROpenUnsentChanges),
-                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-    // Declined, the refused edits are given up; the server's history opens instead.
-    internal.SetUnsentEditedMessage({});
-    if (reopen) form->REFMessageToLoad = CreateREFAccess(unsent)->GetREF();
-  }
-  const std::string history = internal.GetPatientHistoryORU();
-  if (!form->REFMessageToLoad) {
-    if (!history.empty())
-      form->InputORUMessage = history;
-    else
-      form->SetPID(internal.GetEMRHL7()->GetPID());
-  }
-  if (EHRFormCreatedHook()) EHRFormCreatedHook()(*form);
-
   bool ok = false;
   try {
+    const std::string unsent = internal.UnsentEditedMessage();
+    if (!unsent.empty()) {
+      const bool reopen =
+          QMessageBox::question(form, QString::fromUtf8(kEHREditorCaption),
+                                QString::fromUtf8(kEHROpenUnsentChanges),
+                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+      // Declined, the refused edits are given up and the server's history opens instead;
+      // taken, they go once the form has loaded them (a text that cannot load is asked again).
+      if (reopen)
+        form->REFMessageToLoad = CreateREFAccess(unsent)->GetREF();
+      else
+        internal.SetUnsentEditedMessage({});
+    }
+    const std::string history = internal.GetPatientHistoryORU();
+    if (!form->REFMessageToLoad) {
+      if (!history.empty())
+        form->InputORUMessage = history;
+      else
+        form->SetPID(internal.GetEMRHL7()->GetPID());
+    }
+    if (EHRFormCreatedHook()) EHRFormCreatedHook()(*form);
+    if (form->REFMessageToLoad) {
+      // Loaded here so that a refused text keeps the edits; Execute does not load again.
+      form->LoadMessage();
+      internal.SetUnsentEditedMessage({});
+    }
     ok = form->Execute();
   } catch (const Exception& failure) {
+    // Execute lists the form only once it has loaded: a form that failed is not shown anywhere.
     delete form;
     throw EHL7FailedMethod(Format(kEHRHistoryNotOpened, {failure.Message()}));
   }

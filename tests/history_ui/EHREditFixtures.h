@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <string>
 #include <vector>
 
@@ -95,7 +98,7 @@ inline std::string FixtureReferral(const std::vector<std::string>& al1s,
                                    const std::string& medications = {}) {
   TEHREditContent content = FixtureContent();
   TRef<IPRD> provider;
-  THL7ComboBase::SegmentFromString("PRD", "PRD|RT|Smith^John^^^Dr", provider);
+  THL7ComboBase::SegmentFromString("PRD", "PRD|RT|Smith^John^^^Dr|||||0499999B", provider);
   content.Providers = {provider};
   for (const std::string& text : al1s) {
     TRef<IAL1> al1;
@@ -121,6 +124,7 @@ class TEHREditTest : public TEditingTest {
     SetMessageBoxHook([this](TMsgDlgType, const std::string& text) { Shown.push_back(text); });
   }
   void TearDown() override {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SetMessageBoxHook(nullptr);
     TEditingTest::TearDown();
   }
