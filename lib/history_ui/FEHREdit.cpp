@@ -70,10 +70,14 @@
 #include "medication/ebHTMLMIMSReport.h"
 #include "terminology_ui/SnomedControl.h"
 #include "ui/ebDialogs.h"
+#include "ui/ebStatusClient.h"
 
 namespace halyard {
 
 namespace {
+
+// The status event a list grid's row raises when it is entered, with the grid's Tag.
+constexpr int kEHRPaneFocusEvent = 33;
 
 std::vector<TfrmEHREdit*>& EHROpenEditorList() {
   static std::vector<TfrmEHREdit*> editors;
@@ -204,10 +208,22 @@ TfrmEHREdit::TfrmEHREdit(QWidget* owner, bool modal)
   connect(idle, &QTimer::timeout, this, [this] { UpdateActions(); });
   idle->start(250);
   connect(pcEHR, &QTabWidget::currentChanged, this, [this](int index) { PageChanged(index); });
+  StatusClient1 = std::make_unique<TStatusClient>();
+  StatusClient1->SetOnStatusChange(
+      [this](TObject*, int eventType, const std::string&, int newValue, TObject*) {
+        if (eventType == kEHRPaneFocusEvent && newValue > 0) FLastActiveEditingPane = newValue;
+      });
 }
 
 TfrmEHREdit::~TfrmEHREdit() {
   LeaveOpenEditors();
+  if (StatusClient1 && StatusClient1->Active()) {
+    try {
+      StatusClient1->SetActive(false);
+    } catch (...) {
+      // A framework shutting down has let go of its clients already.
+    }
+  }
   if (edMedicationCurrent) edMedicationCurrent->SetCallbacks({});
   if (edMedicationPast) edMedicationPast->SetCallbacks({});
   if (Allergies) {
@@ -572,6 +588,9 @@ void TfrmEHREdit::showEvent(QShowEvent* event) {
     } else {
       pcEHR->setTabVisible(tsReferral, false);
     }
+    // Without a status manager the Insert key has no list to add to.
+    const TRef<IFramework> framework = Framework();
+    if (framework && framework->StatusManager()) StatusClient1->SetActive(true);
   });
   QApplication::restoreOverrideCursor();
   if (pcEHR->currentIndex() == tsMedications) MedicationsPageEntry();

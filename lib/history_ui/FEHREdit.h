@@ -29,6 +29,7 @@ class IEHRObject;
 class ISinglePatient;
 class TFamilyHistoryV2;
 class TSnomedControl;
+class TStatusClient;
 class THL7CEComboBox;
 class THL7DateEdit;
 class TfrAllergyList;
@@ -210,6 +211,8 @@ class TfrmEHREdit : public QDialog {
   // are not installed.
   TRef<IMESSAGE_REF> FReferralMedications;
   std::unique_ptr<THL7EditingModel> HL7Model;
+  // Status event 33 tells which list grid was clicked last (its Tag); active once shown.
+  std::unique_ptr<TStatusClient> StatusClient1;
   std::unique_ptr<TEHRMedicationsPresenter> FMedications;
   std::vector<QWidget*> FArchetypeTabs;
   TMIMSDrugInfoCallback FMIMSDrugInfoCallback;

@@ -24,6 +24,7 @@
 #include "history_ui/RegisterHistoryUI.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7client/caches/DLookupTables.h"
+#include "logging/ebStatusManager.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DateTime.h"
 #include "parsers/RegisterParsers.h"
@@ -118,6 +119,7 @@ class TEHREditTest : public TEditingTest {
     RegisterTerminology();
     RegisterLookupTables();
     TEditingTest::SetUp();
+    RunningTestFramework().FStatusManager = MakeRef<TStatusManager>();
     RegisterArchetype();
     RegisterParsers();
     RegisterHistoryUI();
@@ -125,6 +127,7 @@ class TEHREditTest : public TEditingTest {
   }
   void TearDown() override {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    RunningTestFramework().FStatusManager = nullptr;
     SetMessageBoxHook(nullptr);
     TEditingTest::TearDown();
   }

@@ -23,6 +23,7 @@
 #include "history_ui/fraPastIllnessList.h"
 #include "history_ui/FraEHRAlerts.h"
 #include "history_ui/fraVitalsHistory.h"
+#include "history_ui/HistoryStatus.h"
 #include "hl7client/handlers/DREFHandler.h"
 #include "support/TestHelpers.h"
 
@@ -196,6 +197,23 @@ TEST_F(EHREditForm, InsertAddsToTheListClickedLastAndNothingAfterAPageChange) {
   EXPECT_EQ(form->LastActiveEditingPane(), 0);
   form->InsertKeyPressed();
   EXPECT_EQ(form->frPSH->Count(), 1);
+}
+
+TEST_F(EHREditForm, AListGridEnteredBecomesTheInsertKeysList) {
+  auto form = NewForm();
+  form->LoadMessage();
+  form->show();
+  for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
+  RaiseHistoryStatusEvent(33, "", 2);
+  ASSERT_TRUE(WaitUntil([&] {
+    QCoreApplication::processEvents();
+    return form->LastActiveEditingPane() == 2;
+  }));
+  form->InsertKeyPressed();
+  EXPECT_EQ(form->frPSH->Count(), 1);
+  RaiseHistoryStatusEvent(33, "", 0);  // no pane: the last one stays
+  for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
+  EXPECT_EQ(form->LastActiveEditingPane(), 2);
 }
 
 TEST_F(EHREditForm, OKRefusesAReferralWithoutAProviderAndKeepsTheFormOpen) {
