@@ -80,9 +80,11 @@ class EHREditEntry : public ehr_test::TEHREditTest {
  protected:
   void SetUp() override {
     TEHREditTest::SetUp();
+    EHR = MakeRef<TEntryEHR>();  // its PID is read with the segment classes registered
     UseForm(true);
   }
   void TearDown() override {
+    EHR = nullptr;
     THL7EHREdit::SetFormCreatedHook(nullptr);
     TEHREditTest::TearDown();
   }
@@ -100,7 +102,7 @@ class EHREditEntry : public ehr_test::TEHREditTest {
       if (form.isVisible()) form.done(QDialog::Rejected);
     });
   }
-  TRef<TEntryEHR> EHR = MakeRef<TEntryEHR>();
+  TRef<TEntryEHR> EHR;
 };
 
 TEST_F(EHREditEntry, WithoutTheSettingTheArchetypedRouteSaysItsArchetypeIsMissing) {
