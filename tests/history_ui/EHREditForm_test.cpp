@@ -23,6 +23,7 @@
 #include "history_ui/fraPastIllnessList.h"
 #include "history_ui/FraEHRAlerts.h"
 #include "history_ui/fraVitalsHistory.h"
+#include "PKI/RegisterPKI.h"
 #include "history_ui/HistoryStatus.h"
 #include "hl7client/handlers/DREFHandler.h"
 #include "support/TestHelpers.h"
@@ -232,6 +233,31 @@ TEST_F(EHREditForm, OKRefusesAReferralWithoutAProviderAndKeepsTheFormOpen) {
   EXPECT_TRUE(Shown.empty());
   EXPECT_NE(form->ResultHL7Message().find("ORU^R01"), std::string::npos);
   EXPECT_EQ(form->result(), QDialog::Accepted);
+}
+
+TEST_F(EHREditForm, AnIHESummaryWithItsHTMLDisplayCallsBackTwice) {
+  RegisterPKI();  // the referral page signs its links
+  auto form = NewForm(false);
+  form->FinalMessageType = "IHE";
+  form->AddHTMLDisplay = true;
+  form->InputORUMessage = FixtureHistoryORU();
+  form->LoadMessage();
+  TRef<IPRD> provider;
+  THL7ComboBase::SegmentFromString("PRD", "PRD|RT|Smith^John^^^Dr|||||0499999B", provider);
+  form->edProviders->AddPanel(provider);
+  std::vector<std::string> saved;
+  std::vector<std::string> added;
+  form->CallBackOnSave = [&](const std::string& text) { saved.push_back(text); };
+  form->EMRAddCallback = [&](const std::string& text) { added.push_back(text); };
+  form->BuildResultMessageAndSave();
+  ASSERT_EQ(saved.size(), 2u);
+  ASSERT_EQ(added.size(), 1u);
+  // First the history referral for the record, then the summary with its display.
+  EXPECT_EQ(saved[0], added[0]);
+  EXPECT_NE(saved[0].find("4908009^Patient History^SCT"), std::string::npos);
+  EXPECT_NE(saved[1].find("Referral Summary^ISO"), std::string::npos);
+  EXPECT_NE(saved[1].find("|ED|HTML^Display format in HTML^AUSPDI|"), std::string::npos);
+  EXPECT_EQ(form->ResultHL7Message(), saved[1]);
 }
 
 TEST_F(EHREditForm, AfterAPrescriptionOnlyOKLeaves) {
