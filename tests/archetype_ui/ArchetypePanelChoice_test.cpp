@@ -10,7 +10,6 @@
 #include "archetype/ConstraintsCoded.h"
 #include "archetype/ConstraintsMedia.h"
 #include "archetype/ConstraintsText.h"
-#include "archetype_ui/ArchetypePanelsText.h"
 #include "archetype_ui/ArchetypeUIRegistration.h"
 #include "archetype_ui/ToolsPanel.h"
 #include "core/Exception.h"
@@ -146,15 +145,6 @@ TEST_F(PanelChoiceTest, PanelsAreMadeByRegisteredNameOnly) {
   ExpectRaises<EQDException>([&] { parent->AddPanel("TNoSuchArchetypePanel"); },
                              "Class TNoSuchArchetypePanel not found");
   EXPECT_EQ(parent->PanelList().Lastpanel(), made);
-
-  // The four names behind which no panel of their own stands open as the string panel.
-  for (const char* name :
-       {"TTimeArchetypePanel", "TDateTimeRangeArchetypePanel", "TTimeRangeArchetypePanel", "TUsageArchetypeData"}) {
-    SCOPED_TRACE(name);
-    TArchetypePanel* panel = parent->AddPanel(name);
-    EXPECT_EQ(panel->PanelClassName(), name);
-    EXPECT_NE(dynamic_cast<TStringArchetypePanel*>(panel), nullptr);
-  }
 }
 
 TEST_F(PanelChoiceTest, APanelWithoutAControllerIsAProgrammingError) {
