@@ -46,7 +46,7 @@ class TArchetypeContainerPanel : public TDataGroupPanel {
   TDataGroupPanel* FindArchetypeRootPanel(const std::string& archetypeID);
   // The Cumulative rule's value over the container's observation; null without the rule or when
   // it raised (logged).
-  TRef<IOCLAny> CalculateCumulativeCodes();
+  virtual TRef<IOCLAny> CalculateCumulativeCodes();
 
   const std::string& MessageType() const { return FMessageType; }
   void SetMessageType(const std::string& value) { FMessageType = value; }

@@ -159,6 +159,7 @@ void TGenericGroupArchetypePanel::ReadDataGroup(TDataGroup* groupMetadata) {
     SetControlPanelHeight(*this, pictureHeight + 1);
   }
   SetVisible(groupMetadata->VisibleAtStart());
+  UpdateSizeFromChild();
 }
 
 void TGenericGroupArchetypePanel::ProcessBroadcast(TBroadcastType id, const std::string& stringData,
@@ -225,6 +226,7 @@ void TSectionHeaderArchetypePanel::ReadDataGroup(TDataGroup* groupMetadata) {
     FDisplayPanel->show();
   }
   SetVisible(groupMetadata->VisibleAtStart());
+  UpdateSizeFromChild();
 }
 
 void TSectionHeaderArchetypePanel::BuildOwnResult(const TRef<IQDBuildResult>& engine, const std::string& level) {

@@ -30,6 +30,8 @@ QPixmap LoadArrowPicture(const std::string& resourceName) {
 // Collapse strip
 
 TCollapsedPanel::TCollapsedPanel(QWidget* parent) : QWidget(parent) {
+  // Raised over the panel's own strip while collapsed: it must hide what lies beneath.
+  setAutoFillBackground(true);
   FImage = new QLabel(this);
   FImage->setGeometry(0, 0, CollapseScaled(kStripImageWidth), CollapseScaled(kArrowHeight));
   FImage->setAttribute(Qt::WA_TranslucentBackground);

@@ -3,6 +3,8 @@
 #include "StructurePanelTestSupport.h"
 
 #include <QLabel>
+
+#include <algorithm>
 #include <QPushButton>
 
 #include "archetype/ArchetypedMessageReader.h"
@@ -11,9 +13,13 @@
 #include "core/Exception.h"
 #include "editing/EditingModelDialogsIntf.h"
 #include "editing/HL7EditingModel.h"
+#include "html/matrix/UCumulativeSpecification.h"
 #include "hl7/IOBRGen.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/model/HL7ComboBase.h"
+#include "iso21090/isoCoded.h"
+#include "iso21090/isoText.h"
+#include "ocl/ebOCLCollections.h"
 #include "support/TestHelpers.h"
 #include "vmr/ebGelloHL7Intf.h"
 
@@ -202,6 +208,52 @@ TEST_F(ContainerPanelsTest, CumulativeRuleFailureIsLoggedAndGivesNoCodes) {
   TRef<IQDBuildResult> engine = NewBuilder(collection);
   Root->BuildResult(engine, "");
   EXPECT_EQ(engine->GetCumulativeSpecification()->GetCumulativeCodes()->GetCount(), 0);
+}
+
+// A container whose Cumulative rule answers a set of two coded values.
+class TCumulativeTestContainer : public TArchetypeContainerPanel {
+ public:
+  using TArchetypeContainerPanel::TArchetypeContainerPanel;
+  TRef<IOCLAny> CalculateCumulativeCodes() override {
+    auto codes = MakeRef<TOCLSet>(OCLSystemClass(&TOCLSystemClasses::Set));
+    for (const auto& [code, text] : {std::pair{"8480-6", "Systolic"}, std::pair{"8462-4", "Diastolic"}}) {
+      auto cd = MakeRef<TCD>();
+      cd->Setcode(OCLNewString(code));
+      cd->SetcodeSystemName(OCLNewString("LN"));
+      auto display = MakeRef<TST>();
+      display->Setvalue(OCLNewString(text));
+      cd->SetdisplayName(TRef<IST>(display.get()));
+      codes->Add(TRef<IOCLAny>(cd.get()));
+    }
+    return TRef<IOCLAny>(static_cast<IOCLSet*>(codes.get()));
+  }
+};
+
+TEST_F(ContainerPanelsTest, CumulativeCodesGoIntoTheBuilderSpecificationWithTheOBRDate) {
+  paneltest::TScopedPanelClass cumulative("TCumulativeTestContainer", [](const TArchetypePanelArgs& args) -> TArchetypePanel* {
+    return new TCumulativeTestContainer(args);
+  });
+  Collections.push_back(Collection);
+  auto* container = dynamic_cast<TArchetypeContainerPanel*>(Root->AddPanel("TCumulativeTestContainer"));
+  container->ReadArchetype(Collection->GetArchetype(0));
+  AfterChange(2);
+  TRef<IOBR> obr = NewOBR("55284-4", "Blood pressure panel");
+  obr->SetObservation_Date("20261231083000");
+  container->ReadHL7Segment("OBR", TRef<IInterface>(obr.get()));
+
+  TRef<IQDBuildResult> engine = NewBuilder(Collection);
+  Root->BuildResult(engine, "");
+  TRef<ICumulativeSpecification> specification = engine->GetCumulativeSpecification();
+  EXPECT_EQ(specification->GetEndDate(), "20261231083000");
+  TRef<IHL7CEList> codes = specification->GetCumulativeCodes();
+  ASSERT_EQ(codes->GetCount(), 2);
+  std::vector<std::string> entries;
+  for (int i = 0; i < 2; ++i) {
+    TRef<IHL7CE> ce = codes->GetItem(i);
+    entries.push_back(ce->GetIdentifier() + "^" + ce->GetText() + "^" + ce->GetNameOfCodingSystem());
+  }
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"8462-4^Diastolic^LN", "8480-6^Systolic^LN"}));
 }
 
 // The OBR set-up dialog: it names the service it was asked for in the container's model.
