@@ -8,6 +8,9 @@
 #include "archetype_ui/ArchetypePanel.h"
 #include "archetype_ui/ArchetypeSegmentPanels.h"
 #include "archetype_ui/FHL7ToADL.h"
+#include "archetype_ui/ArchetypePanelsDate.h"
+#include "archetype_ui/ArchetypePanelsRadio.h"
+#include "archetype_ui/ArchetypePanelsCoded.h"
 #include "core/LibraryRegistration.h"
 
 // Outside the namespace, as Qt's resource initialiser asks.
@@ -42,6 +45,20 @@ void RegisterArchetypeUI() {
     RegisterArchetypePanelClass<TPV1Panel>(kPV1PanelClass);
     RegisterArchetypePanelClass<TPRDHost>(kPRDHostClass);
     RegisterArchetypePanelClass<TPRDPanel>(kPRDPanelClass);
+    RegisterArchetypePanelClass<TDateArchetypePanel>("TDateArchetypePanel");
+    RegisterArchetypePanelClass<TDateTimeArchetypePanel>("TDateTimeArchetypePanel");
+    RegisterArchetypePanelClass<TBooleanArchetypePanel>("TBooleanArchetypePanel");
+    RegisterArchetypePanelClass<TBooleanCheckBoxArchetypePanel>("TBooleanCheckBoxArchetypePanel");
+    RegisterArchetypePanelClass<TINTArchetypePanel>("TINTArchetypePanel");
+    RegisterArchetypePanelClass<TRealArchetypePanel>("TRealArchetypePanel");
+    RegisterArchetypePanelClass<TReferenceSectionRadioArchetypePanel>(
+        "TReferenceSectionRadioArchetypePanel");
+    RegisterArchetypePanelClass<TBooleanRadioButtonPanel>("TBooleanRadioButtonPanel");
+    RegisterArchetypePanelClass<TCodedOrdinalRadioArchetypePanel>("TCodedOrdinalRadioArchetypePanel");
+    RegisterArchetypePanelClass<TCodedOrdinalArchetypePanel>("TCodedOrdinalArchetypePanel");
+    RegisterArchetypePanelClass<TCodedOrdinalByDayArchetypePanel>("TCodedOrdinalByDayArchetypePanel");
+    RegisterArchetypePanelClass<TSimpleSnomedArchetypePanel>("TSimpleSnomedArchetypePanel");
+    RegisterArchetypePanelClass<TCodedTextArchetypePanel>("TCodedTextArchetypePanel");
   });
 }
 
