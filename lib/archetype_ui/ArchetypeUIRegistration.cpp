@@ -11,6 +11,8 @@
 #include "archetype_ui/ArchetypePanelsDate.h"
 #include "archetype_ui/ArchetypePanelsRadio.h"
 #include "archetype_ui/ArchetypePanelsCoded.h"
+#include "archetype_ui/ArchetypePanelsMultimedia.h"
+#include "archetype_ui/ArchetypePanelsPerson.h"
 #include "core/LibraryRegistration.h"
 
 // Outside the namespace, as Qt's resource initialiser asks.
@@ -59,6 +61,10 @@ void RegisterArchetypeUI() {
     RegisterArchetypePanelClass<TCodedOrdinalByDayArchetypePanel>("TCodedOrdinalByDayArchetypePanel");
     RegisterArchetypePanelClass<TSimpleSnomedArchetypePanel>("TSimpleSnomedArchetypePanel");
     RegisterArchetypePanelClass<TCodedTextArchetypePanel>("TCodedTextArchetypePanel");
+    RegisterArchetypePanelClass<TMultimediaArchetypePanel>("TMultimediaArchetypePanel");
+    RegisterArchetypePanelClass<TXCNArchetypePanel>("TXCNArchetypePanel");
+    RegisterArchetypePanelClass<TXADArchetypePanel>("TXADArchetypePanel");
+    RegisterArchetypePanelClass<TDateRangeArchetypePanel>("TDateRangeArchetypePanel");
   });
 }
 
