@@ -75,7 +75,8 @@ void TXCNArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
   WriteCompositeHeader(*this, obx);
   SetResultStatus(obx);
   obx->SetValue_Type("XCN");
-  AssignXCN(FEditBox->XCN(), Supports<IHL7XCN>(FirstOBXValue(obx)), THL7Version::hl7v2_3_1);
+  AssignXCN(FEditBox->XCN(), Supports<IHL7XCN>(obx->GetObservation_Value(0)),
+            THL7Version::hl7v2_3_1);
 }
 
 void TXCNArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {
@@ -116,7 +117,7 @@ void TXADArchetypePanel::WriteOBX(const TRef<IOBX>& obx) {
   WriteCompositeHeader(*this, obx);
   SetResultStatus(obx);
   obx->SetValue_Type("XAD");
-  FEditBox->WriteToXAD(Supports<IHL7XAD>(FirstOBXValue(obx)));
+  FEditBox->WriteToXAD(Supports<IHL7XAD>(obx->GetObservation_Value(0)));
 }
 
 void TXADArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {
@@ -124,7 +125,11 @@ void TXADArchetypePanel::SetFromOBX(const TRef<IOBX>& obx) {
   FEditBox->ReadFromXAD(Supports<IHL7XAD>(FirstOBXValue(obx)));
 }
 
-bool TXADArchetypePanel::HaveData() { return IsXADAssigned(FrameAddress(*FEditBox)); }
+bool TXADArchetypePanel::HaveData() {
+  // The shared check looks at the county, not the country; a country alone is an address here.
+  TRef<IHL7XAD> address = FrameAddress(*FEditBox);
+  return IsXADAssigned(address) || !address->GetCountry().empty();
+}
 
 TRef<IOCLAny> TXADArchetypePanel::GetOCLValue() {
   return TRef<IOCLAny>(TOCLString::CreateValued(XADToText(FrameAddress(*FEditBox))).get());
@@ -178,7 +183,7 @@ bool TDateRangeModel::SetCalculatedValue(const TRef<IOCLAny>& value) {
 
 void TDateRangeModel::WriteOBX(const TRef<IOBX>& obx) const {
   obx->SetValue_Type("DR");
-  TRef<IHL7DR> range = Supports<IHL7DR>(FirstOBXValue(obx));
+  TRef<IHL7DR> range = Supports<IHL7DR>(obx->GetObservation_Value(0));
   range->SetRangeStartDate(FStart);
   range->SetRangeEndDate(FEnd);
 }
