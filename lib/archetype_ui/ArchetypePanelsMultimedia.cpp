@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QEvent>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QLabel>
@@ -40,6 +41,20 @@ namespace {
 // The request tokens of the picture requests and of the (unsupported) DICOM file request.
 constexpr std::int32_t kMultimediaMimsToken = 15;
 constexpr std::int32_t kMultimediaRPToken = 19;
+
+// A click on the caption picks a picture, as "Select" does.
+class TMultimediaCaptionClick : public QObject {
+ public:
+  TMultimediaCaptionClick(QObject* parent, std::function<void()> click)
+      : QObject(parent), FClick(std::move(click)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease) FClick();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> FClick;
+};
 
 TPictureSourceMaker& MultimediaSourceMaker() {
   static TPictureSourceMaker maker;
@@ -382,7 +397,6 @@ TMultimediaArchetypePanel::TMultimediaArchetypePanel(const TArchetypePanelArgs& 
   const TDPIUtil& dpi = DPIUtil();
   QLabel* caption = IdentifierLabel();
   const int captionHeight = caption->height();
-  SetValuePanelHeights(*this, kMultimediaClearedHeight);
   ControlPanel()->resize(ControlPanel()->width(), dpi.ScaleInt(kMultimediaClearedHeight) + captionHeight);
   SetPanelHeight(dpi.ScaleInt(kMultimediaClearedHeight) + captionHeight);
   FModel.SetHeight(kMultimediaClearedHeight);
@@ -402,6 +416,7 @@ TMultimediaArchetypePanel::TMultimediaArchetypePanel(const TArchetypePanelArgs& 
                            dpi.ScaleInt(40), at.height());
   connect(FClearButton, &QPushButton::clicked, this, [this] { ClearClick(); });
   connect(FLoadButton, &QPushButton::clicked, this, [this] { SelectClick(); });
+  caption->installEventFilter(new TMultimediaCaptionClick(this, [this] { SelectClick(); }));
 }
 
 TMultimediaArchetypePanel::~TMultimediaArchetypePanel() {

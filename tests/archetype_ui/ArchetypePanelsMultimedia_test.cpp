@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
+#include <QTest>
 #include <cstring>
 #include <thread>
 
@@ -273,10 +274,17 @@ TEST_F(MultimediaPanelTest, ClearAndSelectReplaceTheReceivedValue) {
   EXPECT_TRUE(panel.Model().Picture().isNull());
   EXPECT_FALSE(panel.HaveData());
 
-  // A cancelled dialog changes nothing.
-  panel.SetFileChooser([](QWidget*, const std::string&) { return std::string(); });
+  // A cancelled dialog changes nothing; a click on the caption opens it too.
+  int asked = 0;
+  panel.SetFileChooser([&](QWidget*, const std::string&) {
+    ++asked;
+    return std::string();
+  });
   panel.SelectClick();
+  QTest::mouseClick(panel.IdentifierLabel(), Qt::LeftButton);
+  EXPECT_EQ(asked, 2);
   EXPECT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(panel.Model().PictureVisible());
 }
 
 TEST_F(MultimediaPanelTest, ServerPictureAnsweredLaterOnAnotherThreadIsShownOnTheGuiThread) {
