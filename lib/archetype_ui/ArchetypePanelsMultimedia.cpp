@@ -95,9 +95,9 @@ class TServerPictureSource : public IMultimediaPictureSource {
     });
   }
   ~TServerPictureSource() override {
-    // Answers still on their way are dropped with the thread's mailbox.
+    // Answers still on their way are dropped with the thread's mailbox; the connections are
+    // the program's, so they stay.
     FThread->SetOnExecutionObjectback(nullptr);
-    FThread->Disconnect();
   }
 
   void Clear() override { FCache.Clear(); }

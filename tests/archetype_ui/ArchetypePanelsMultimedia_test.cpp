@@ -12,6 +12,8 @@
 #include "ValuePanelFixture.h"
 #include "archetype_ui/ArchetypePanelsMultimedia.h"
 #include "capture/EMFMetafile.h"
+#include "core/Streams.h"
+#include "images/ebImageCache.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/types/HL7DTDecoder.h"
 #include "ui/DPIUtil.h"
@@ -326,6 +328,36 @@ TEST_F(MultimediaPanelTest, AnswerForADestroyedPanelIsIgnored) {
   late.join();
   QCoreApplication::processEvents();
   SUCCEED();
+}
+
+}  // namespace
+}  // namespace halyard
+
+namespace halyard {
+namespace {
+
+// The server source over the shared image cache: a cached picture is answered at once, and a
+// picture another view adds to the cache reaches it by name.
+TEST_F(MultimediaPanelTest, ServerSourceAnswersFromTheSharedImageCache) {
+  std::unique_ptr<IMultimediaPictureSource> source = NewServerPictureSource();
+  TImageCache other;
+  TMemoryStream cached;
+  cached.Write("abc", 3);
+  other.AddImageWithoutUpdate(TImageGroup::igServer, "hl7://cached", cached);
+
+  std::vector<std::pair<std::string, std::size_t>> answers;
+  const IMultimediaPictureSource::TAnswer answer = [&](const std::string& name,
+                                                       std::vector<std::uint8_t> bytes) {
+    answers.emplace_back(name, bytes.size());
+  };
+  source->Request("hl7://cached", answer);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0], std::make_pair(std::string("hl7://cached"), std::size_t{3}));
+
+  other.AddImage(TImageGroup::igServer, "hl7://later", {1, 2, 3, 4});
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[1], std::make_pair(std::string("hl7://later"), std::size_t{4}));
+  other.Clear();
 }
 
 }  // namespace
