@@ -11,6 +11,8 @@
 #include "archetype_ui/ArchetypePanelsDate.h"
 #include "archetype_ui/ArchetypePanelsEvents.h"
 #include "archetype_ui/ArchetypePanelsFreeText.h"
+#include "archetype_ui/ArchetypePanelsMultimedia.h"
+#include "archetype_ui/ArchetypePanelsPerson.h"
 #include "archetype_ui/ArchetypePanelsQuantity.h"
 #include "archetype_ui/ArchetypePanelsRadio.h"
 #include "archetype_ui/ArchetypePanelsRepeat.h"
@@ -86,6 +88,10 @@ void RegisterArchetypeUI() {
     RegisterArchetypePanelClass<TEventsArchetypePanel>("TEventsArchetypePanel");
     RegisterArchetypePanelClass<TRepeatingClusterPanel>("TRepeatingClusterPanel");
     RegisterArchetypePanelClass<TAllowArchetypePanel>("TAllowArchetypePanel");
+    RegisterArchetypePanelClass<TMultimediaArchetypePanel>("TMultimediaArchetypePanel");
+    RegisterArchetypePanelClass<TXCNArchetypePanel>("TXCNArchetypePanel");
+    RegisterArchetypePanelClass<TXADArchetypePanel>("TXADArchetypePanel");
+    RegisterArchetypePanelClass<TDateRangeArchetypePanel>("TDateRangeArchetypePanel");
   });
 }
 

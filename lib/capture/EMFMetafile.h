@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+class QImage;
+
 namespace halyard {
 
 class TStream;
@@ -49,5 +51,10 @@ std::uint32_t LittleEndianU32At(const std::string& bytes, std::size_t offset);
 
 // The header of a metafile's bytes; false when they do not start with a sound one.
 bool ReadEnhMetaHeader(const std::string& bytes, TEnhMetaHeader& header);
+
+// The page drawn on white by the player MetafileToPDF uses, stretched over a picture `width`
+// pixels wide whose height keeps the frame's proportions. Raises "Invalid metafile" when the
+// header is not one, the frame is no page or a side would pass 16384 pixels (EMFToPDF.cpp).
+QImage MetafileToImage(const TMetafile& page, int width);
 
 }  // namespace halyard

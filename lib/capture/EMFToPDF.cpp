@@ -346,12 +346,14 @@ class TEMFPDFPlayer {
   int FSkipped = 0;
 };
 
-}  // namespace
+// The page's frame (1/100 mm) and the logical units per 1/100 mm; raises "Invalid metafile"
+// when the header is not one or the frame is no page.
+struct TMetafilePage {
+  double Left = 0, Top = 0, Width = 0, Height = 0;
+  double UnitsPerLogical = 1.0;
+};
 
-std::string MetafileToPDF(const TMetafile& page, const std::string& title,
-                          const std::string& creator) {
-  const std::string& bytes = page.Bytes();
-  TEnhMetaHeader header;
+TMetafilePage ReadMetafilePage(const std::string& bytes, TEnhMetaHeader& header) {
   if (!ReadEnhMetaHeader(bytes, header)) throw Exception("Invalid metafile");
   // The frame (1/100 mm) and the device size in pixels and millimetres.
   TEMFRecordReader head(bytes, 0, header.HeaderSize);
@@ -359,57 +361,91 @@ std::string MetafileToPDF(const TMetafile& page, const std::string& title,
   const std::int32_t frameRight = head.I32(32), frameBottom = head.I32(36);
   const std::int32_t deviceWidth = head.I32(72);
   const std::int32_t millimetresWidth = head.I32(80);
-  double unitsPerLogical = 1.0;
+  TMetafilePage page;
+  page.Left = frameLeft;
+  page.Top = frameTop;
   if (deviceWidth > 0 && millimetresWidth > 0)
-    unitsPerLogical = 100.0 * millimetresWidth / deviceWidth;
-  double pageWidth = static_cast<double>(frameRight) - frameLeft;
-  double pageHeight = static_cast<double>(frameBottom) - frameTop;
-  if (pageWidth <= 0 || pageHeight <= 0) {
-    pageWidth = (static_cast<double>(header.BoundsRight) - header.BoundsLeft + 1) * unitsPerLogical;
-    pageHeight =
-        (static_cast<double>(header.BoundsBottom) - header.BoundsTop + 1) * unitsPerLogical;
+    page.UnitsPerLogical = 100.0 * millimetresWidth / deviceWidth;
+  page.Width = static_cast<double>(frameRight) - frameLeft;
+  page.Height = static_cast<double>(frameBottom) - frameTop;
+  if (page.Width <= 0 || page.Height <= 0) {
+    page.Width =
+        (static_cast<double>(header.BoundsRight) - header.BoundsLeft + 1) * page.UnitsPerLogical;
+    page.Height =
+        (static_cast<double>(header.BoundsBottom) - header.BoundsTop + 1) * page.UnitsPerLogical;
   }
-  if (!(pageWidth > 0 && pageHeight > 0 && pageWidth <= kEMFToPDFMaxPageSide &&
-        pageHeight <= kEMFToPDFMaxPageSide))
+  if (!(page.Width > 0 && page.Height > 0 && page.Width <= kEMFToPDFMaxPageSide &&
+        page.Height <= kEMFToPDFMaxPageSide))
     throw Exception("Invalid metafile");
+  return page;
+}
 
+// Plays the records onto a painter already mapped to the frame; the records not drawn are
+// counted in one log line under `caller`.
+void PlayMetafileRecords(const std::string& bytes, const TEnhMetaHeader& header,
+                         const TMetafilePage& page, QPainter& painter, const char* caller) {
+  painter.translate(-page.Left, -page.Top);
+  TEMFPDFPlayer player(painter, page.UnitsPerLogical);
+  std::size_t offset = 0;
+  const std::size_t end = std::min<std::size_t>(bytes.size(), header.Bytes);
+  try {
+    while (offset + 8 <= end) {
+      const std::uint32_t type = LittleEndianU32At(bytes, offset);
+      const std::uint32_t size = LittleEndianU32At(bytes, offset + 4);
+      if (size < 8 || size > end - offset) break;
+      player.Play(type, TEMFRecordReader(bytes, offset, size));
+      offset += size;
+      if (type == kEmrEof) break;
+    }
+  } catch (const Exception& e) {
+    // A broken record ends the drawing; what was drawn before it stays.
+    if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, caller, false);
+  }
+  if (player.Skipped() > 0)
+    if (TRef<IebLog> log = FrameworkLog())
+      log->SendString(llInfo, std::string(caller) + ": records not drawn",
+                      std::to_string(player.Skipped()));
+}
+
+}  // namespace
+
+std::string MetafileToPDF(const TMetafile& page, const std::string& title,
+                          const std::string& creator) {
+  const std::string& bytes = page.Bytes();
+  TEnhMetaHeader header;
+  const TMetafilePage frame = ReadMetafilePage(bytes, header);
   QByteArray pdf;
-  int skipped = 0;
   {
     QBuffer buffer(&pdf);
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QSizeF(pageWidth / 100.0, pageHeight / 100.0),
+    writer.setPageSize(QPageSize(QSizeF(frame.Width / 100.0, frame.Height / 100.0),
                                  QPageSize::Millimeter));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     writer.setResolution(static_cast<int>(kEMFToPDFUnitsPerInch));
     writer.setTitle(QString::fromStdString(title));
     writer.setCreator(QString::fromStdString(creator));
     QPainter painter(&writer);
-    painter.translate(-static_cast<double>(frameLeft), -static_cast<double>(frameTop));
-    TEMFPDFPlayer player(painter, unitsPerLogical);
-    std::size_t offset = 0;
-    const std::size_t end = std::min<std::size_t>(bytes.size(), header.Bytes);
-    try {
-      while (offset + 8 <= end) {
-        const std::uint32_t type = LittleEndianU32At(bytes, offset);
-        const std::uint32_t size = LittleEndianU32At(bytes, offset + 4);
-        if (size < 8 || size > end - offset) break;
-        player.Play(type, TEMFRecordReader(bytes, offset, size));
-        offset += size;
-        if (type == kEmrEof) break;
-      }
-    } catch (const Exception& e) {
-      // A broken record ends the drawing; what was drawn before it stays.
-      if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, "MetafileToPDF", false);
-    }
-    skipped = player.Skipped();
+    PlayMetafileRecords(bytes, header, frame, painter, "MetafileToPDF");
     painter.end();
   }
-  if (skipped > 0)
-    if (TRef<IebLog> log = FrameworkLog())
-      log->SendString(llInfo, "MetafileToPDF: records not drawn", std::to_string(skipped));
   return pdf.toStdString();
+}
+
+QImage MetafileToImage(const TMetafile& page, int width) {
+  const std::string& bytes = page.Bytes();
+  TEnhMetaHeader header;
+  const TMetafilePage frame = ReadMetafilePage(bytes, header);
+  if (width <= 0 || width > kEMFToPDFMaxPictureSide) throw Exception("Invalid metafile");
+  const double height = std::floor(width * (frame.Height / frame.Width));
+  if (!(height >= 1 && height <= kEMFToPDFMaxPictureSide)) throw Exception("Invalid metafile");
+  QImage image(width, static_cast<int>(height), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.scale(width / frame.Width, height / frame.Height);
+  PlayMetafileRecords(bytes, header, frame, painter, "MetafileToImage");
+  painter.end();
+  return image;
 }
 
 }  // namespace halyard

@@ -10,6 +10,7 @@
 #include "archetype/ConstraintsCoded.h"
 #include "archetype/ConstraintsDateTime.h"
 #include "archetype/ConstraintsMedia.h"
+#include "archetype/ConstraintsNumeric.h"
 #include "archetype/ConstraintsText.h"
 #include "archetype_ui/ArchetypePanelsCoded.h"
 #include "archetype_ui/ArchetypePanelsDate.h"
