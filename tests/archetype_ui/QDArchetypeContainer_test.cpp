@@ -305,7 +305,11 @@ TEST_F(EditorBoxTest, FailedLoadsGiveBackPaintingScrollingChangedFlagAndCursor) 
        [&](TQDArchetypeEditorBox& box) { box.ReadHL7Data(Reader(emptyResult)); },
        kFailedToFindRootNode},
       {"a panel class nobody registered",
-       [&](TQDArchetypeEditorBox& box) { box.ReadMetadata(odd, 0); },
+       [&](TQDArchetypeEditorBox& box) {
+         // The picture panel's name, with the class taken away for this case.
+         paneltest::TScopedPanelClass unregistered("TMultimediaArchetypePanel", nullptr);
+         box.ReadMetadata(odd, 0);
+       },
        "Class TMultimediaArchetypePanel not found"},
   };
   for (const Case& c : cases) {
