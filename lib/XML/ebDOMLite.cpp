@@ -21,7 +21,6 @@ constexpr const char* kHierarchyRequest = "Hierarchy request error";
 constexpr const char* kWrongDocument = "Node belongs to another document";
 constexpr const char* kReplacedDocument = "Node belongs to a replaced document";
 constexpr const char* kInvalidCast = "Invalid class typecast";
-constexpr const char* kAssertionFailure = "Assertion failure";
 
 [[noreturn]] void LiteIndexError(int index) {
   throw EListError("List index out of bounds (" + std::to_string(index) + ")");

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/Exception.h"
 #include "core/ebInterface.h"
 #include "json/JSONValueIntf.h"
 
@@ -25,7 +26,6 @@ inline constexpr const char* kArchetypesRootName = "qda:qdArchetypes";
 inline constexpr const char* kArchetypeElement = "archetype";
 
 inline constexpr const char* kInvalidChildIndex = "Invalid ChildIndex";
-inline constexpr const char* kAssertionFailure = "Assertion failure";
 // The three errors of the XML-JSON mapping.
 inline constexpr const char* kOrderingMarkOutOfSequence =
     "XML ordering mark seems to be out of sequence.";

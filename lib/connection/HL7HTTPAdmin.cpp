@@ -21,7 +21,6 @@ namespace halyard {
 
 namespace {
 
-constexpr const char* kAssertionFailure = "Assertion failure";
 constexpr const char* kNoBody = "ALL";
 constexpr const char* kDummyBody = "DUMMY";
 constexpr const char* kOK = "OK";

@@ -26,7 +26,6 @@ namespace {
 constexpr const char* kUnitName = "ServerReachability";
 constexpr std::int32_t kReachabilityPriority = 55;
 constexpr const char* kUnknownServerName = "Unknown Server name \"%s\"";
-constexpr const char* kAssertionFailure = "Assertion failure";
 constexpr const char* kReachable = "Y";
 constexpr const char* kUnreachable = "N";
 constexpr const char* kORUPlace = "FindActiveServerForGroupinThread";

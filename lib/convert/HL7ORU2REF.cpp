@@ -34,7 +34,6 @@ namespace halyard {
 
 namespace {
 
-constexpr const char* kAssertionFailure = "Assertion failure";
 constexpr const char* kMessageCountShouldBe1 = "Message count should be 1";
 constexpr const char* kSignatureHeader = "SIGNATURE_HEADER";
 constexpr const char* kAustralianProfile = "AS4700.6";

@@ -107,6 +107,9 @@ template <typename E>
   throw outer;
 }
 
+// The text of the assertions that name no particular assumption.
+inline constexpr const char* kAssertionFailure = "Assertion failure";
+
 // Throws EAssertionFailed "<text> (<file>, line <n>)", the file shown relative to the source tree.
 [[noreturn]] void AssertionFailed(const char* text, const char* file, int line);
 

@@ -27,7 +27,6 @@ namespace halyard {
 namespace {
 
 constexpr const char* kAllKeys = "*";
-constexpr const char* kAssertionFailure = "Assertion failure";
 constexpr const char* kProxyLoadTrace = "Proxy load";
 constexpr const char* kSegmentTextLocation = "THL7EditingModelBase.SetSegmentText";
 constexpr const char* kSegmentTextSetWhole =

@@ -21,6 +21,7 @@
 
 #include "collections/InterfaceMap.h"
 #include "core/StringList.h"
+#include "core/Exception.h"
 #include "core/ebInterface.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/model/HL7RDTIntf.h"
@@ -35,7 +36,6 @@ class TMFQSnomed;
 inline constexpr const char* kSnomedRootConcept = "138875005";
 inline constexpr const char* kNotFoundConceptID = "-1";
 inline constexpr const char* kNoMatchingItems = "No matching items found!";
-inline constexpr const char* kAssertionFailure = "Assertion failure";
 inline constexpr const char* kSnomedIDNotFound = "SNomed ID %s not found";
 inline constexpr const char* kInvalidSnomedID = "Invalid snomed ID";
 inline constexpr const char* kDidNotFindRDT = "did not find RDT for %s";

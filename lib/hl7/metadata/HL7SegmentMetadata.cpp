@@ -12,7 +12,6 @@ namespace halyard {
 namespace {
 
 constexpr int kDataTypeCount = kEnumCount<THL7DataType>;
-constexpr const char* kAssertionFailure = "Assertion failure";
 constexpr const char* kInterfaceNotSupported = "Interface not supported";
 
 // -1 when `name` names no member.

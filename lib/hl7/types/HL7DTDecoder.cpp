@@ -29,7 +29,6 @@ namespace halyard {
 
 namespace {
 
-constexpr const char* kAssertionFailure = "Assertion failure";
 constexpr const char* kNoClassDefinedFor = "No Class defined for ";
 constexpr const char* kDecoderInterfaceNotSupported = "Interface not supported";
 // The carrier's only field.

@@ -11,7 +11,6 @@ namespace halyard {
 
 namespace {
 
-inline constexpr const char* kAssertionFailure = "Assertion failure";
 
 // Deletes every item of `dest`, last first, then copies each item of `source` into the
 // destination's item at the same index.
