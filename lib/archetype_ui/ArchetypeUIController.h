@@ -4,11 +4,10 @@
 #pragma once
 
 #include <QPointer>
+#include <QTextEdit>
 #include <QWidget>
 
 #include "core/ebInterfaceBase.h"
-
-class QTextEdit;
 
 namespace halyard {
 
