@@ -198,7 +198,8 @@ void TfrMedication::CollectControls() {
   values.StartDate = edStartdate->HL7DateTime();
   values.EndDate = edEnddate->HL7DateTime();
   // A date the edit cannot read is kept as typed, so validation can name it.
-  if (values.EndDate.empty()) values.EndDate = edEnddate->text().trimmed().toStdString();
+  values.EndDateTyped =
+      values.EndDate.empty() ? edEnddate->text().trimmed().toStdString() : std::string();
   values.RouteCode = edRoute->HL7Code();
   values.RouteText =
       values.RouteCode.empty() ? std::string() : edRoute->currentText().toStdString();

@@ -62,6 +62,8 @@ struct TMedicationEntryValues {
   std::string Repeats;
   std::string StartDate;  // HL7 date text
   std::string EndDate;
+  // The end date as typed when the edit cannot read it (validation names it; it is never written).
+  std::string EndDateTyped;
   std::string RouteCode;
   std::string RouteText;
   TRef<IHL7CE> Indication;

@@ -384,17 +384,17 @@ bool TMedicationEntryPresenter::IsValidated(bool isPastMedication,
   if (text.empty()) {
     errorMessage = kSelectedConceptError;
   } else if (isPastMedication) {
-    if (Current.EndDate.empty()) {
+    const std::string endDate = Current.EndDate.empty() ? Current.EndDateTyped : Current.EndDate;
+    if (endDate.empty()) {
       errorMessage = Format(kPastMedicationNeedsEndDate, {text});
     } else {
       TDateTime end = kHL7NullDate;
       try {
-        end = HL7TSToDateTime(Current.EndDate);
+        end = HL7TSToDateTime(endDate);
       } catch (const std::exception&) {
         end = kHL7NullDate;
       }
-      if (end == kHL7NullDate)
-        errorMessage = Format(kPastMedicationEndDateError, {text, Current.EndDate});
+      if (end == kHL7NullDate) errorMessage = Format(kPastMedicationEndDateError, {text, endDate});
     }
   }
   return errorMessage.empty();

@@ -217,6 +217,8 @@ TEST_F(MedicationEntryTest, TheGroupCarriesOrderControlOrderNumberTimeScriptType
   Entry.Current.Notes = "for pain";
   Entry.Current.Indication = EntryCE("22253000", "Pain", "SCT");
   Entry.SetPrescriptionType(TPrescriptionType::ptPrivate);
+  Entry.Current.ERXBarcode = "TOKEN9";
+  Entry.SetPrescriptionSelection(TPrescriptionSelectionType::psltElectronic);
   const TRef<IQDMedications> list = MakeRef<TebMedications>();
   Entry.SaveDetailsToMedicationList(list, false);
   Entry.SaveDetailsToMedicationList(list, false);
@@ -227,6 +229,9 @@ TEST_F(MedicationEntryTest, TheGroupCarriesOrderControlOrderNumberTimeScriptType
     EXPECT_EQ(orc->getOrder_Control(), "RE");
     EXPECT_EQ(orc->getPlacer_Order_Number()->GetEntityIdentifier(), "ORD-1");
     EXPECT_EQ(orc->getDate_Of_Transaction(), "20261231101500+1100");
+    const TRef<IHL7EI> parent = orc->getParent_Result()->GetParentsPlacerOrderNumber();
+    EXPECT_EQ(parent->GetEntityIdentifier(), "TOKEN9");
+    EXPECT_EQ(parent->GetNameSpaceID(), "PRESCRIPTION_EPRESCRIBING");
     const TRef<IRXO> rxo = group->GetRXO();
     EXPECT_EQ(rxo->GetRequested_Give_Code()->GetIdentifier(), "A1");
     EXPECT_EQ(rxo->GetRequested_Give_Units()->GetNameOfCodingSystem(), "ISO+");
@@ -503,6 +508,15 @@ TEST_F(MedicationPanelTest, TheFrameLoadsAnItemAndWritesItBackThroughItsControls
   EXPECT_EQ(list->GetMedication(0)->GetRXO()->GetRequested_Give_Code()->GetNameOfCodingSystem(),
             "CUSTOM-DRUG");
   EXPECT_EQ(frame.edStartdate->HL7DateTime(), today);
+
+  // An end date the edit cannot read is named by validation and never written.
+  frame.edEnddate->setText(QStringLiteral("soon"));
+  EXPECT_FALSE(frame.IsValidated(true, message));
+  EXPECT_EQ(message, "Past medication (Warfarin) End Date (soon) error.");
+  list = MakeRef<TebMedications>();
+  frame.FormToMedication(list, true);
+  ASSERT_EQ(list->Count(), 1);
+  EXPECT_EQ(ReadGroup(list, 0).End, "");
 }
 
 }  // namespace
