@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "QtBenchMain.h"
 #include "gello_ui/GelloIDETabs.h"
 #include "gello_ui/GelloMemo.h"
 #include "gello_ui/GelloSyntax.h"
@@ -110,11 +111,4 @@ BENCHMARK(BM_GelloIDEOpenHighlight)->Unit(benchmark::kMillisecond);
 }  // namespace halyard
 
 // Widgets need the application object; the offscreen platform needs no display.
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return halyard::RunQtBenchmarks<QApplication>(argc, argv); }

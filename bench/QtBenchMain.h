@@ -1,5 +1,6 @@
-// The main of the benchmark programs that lay out text: the Qt application object first, on the
-// offscreen platform unless the caller names one.
+// The main of the benchmark programs that lay out text or show widgets: the Qt application object
+// first (QApplication where widgets are made), on the offscreen platform unless the caller names
+// one.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -8,9 +9,10 @@
 
 namespace halyard {
 
-inline int RunQtBenchmarks(int argc, char** argv) {
+template <class TApplication = QGuiApplication>
+int RunQtBenchmarks(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication application(argc, argv);
+  TApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
