@@ -10,10 +10,12 @@
 
 #include "history/FamilyFixture.h"
 #include "history/ClinicalGenomics.h"
+#include "history_ui/FamilyHistoryFileDialogs.h"
 #include "history_ui/Genogram.h"
 #include "history_ui/fraSimpleGraphFamilyTree.h"
 #include "history_ui/frmPedigreeSetup.h"
 #include "hl7/RegisterHL7.h"
+#include "hl7/types/HL7Contrns.h"
 #include "ui/UiTestSupport.h"
 #include "util/ebConst.h"
 
