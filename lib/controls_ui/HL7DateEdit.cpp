@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QFocusEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QStyle>
@@ -22,6 +23,18 @@ namespace {
 constexpr const char* kDateEditLoadFormat = "d.m.yyyy hh:nn";
 constexpr const char* kDateEditLongFormat = "dd.mm.yyyy hh:mm";
 
+// The calendar button's picture, decoded once per style: forms with many date edits (history
+// lists of hundreds of rows) would otherwise decode the style's PNG for every edit. The cache
+// lives on the style, so it goes with it.
+QIcon CalendarButtonIcon(QStyle* style) {
+  static constexpr const char* kCalendarIconProperty = "halyardCalendarButtonIcon";
+  const QVariant cached = style->property(kCalendarIconProperty);
+  if (cached.canConvert<QIcon>()) return cached.value<QIcon>();
+  const QIcon icon = style->standardIcon(QStyle::SP_FileDialogDetailedView);
+  style->setProperty(kCalendarIconProperty, QVariant::fromValue(icon));
+  return icon;
+}
+
 QChar LocaleDateSeparator() {
   const QString format = QLocale().dateFormat(QLocale::ShortFormat);
   for (QChar c : format)
@@ -37,8 +50,7 @@ THL7DateEdit::THL7DateEdit(QWidget* parent)
                                  THL7DataType::dtHL7DTM}) {
   setAlignment(Qt::AlignRight);
   setFrame(true);
-  FButton = addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
-                      QLineEdit::TrailingPosition);
+  FButton = addAction(CalendarButtonIcon(style()), QLineEdit::TrailingPosition);
   connect(FButton, &QAction::triggered, this, [this] { DropDownCalendar(); });
   connect(this, &QLineEdit::textChanged, this, [this] { FChanged = true; });
 }

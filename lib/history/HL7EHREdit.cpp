@@ -137,6 +137,7 @@ void TEHRData::UpdatePID(const TRef<IPID>& pid) {
   FEdited = false;
   FMedicationORM.clear();
   FPatientHistoryORU.clear();
+  FUnsentEditedMessage.clear();
 }
 
 void TEHRData::DropRecord() {

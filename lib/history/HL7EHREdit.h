@@ -40,6 +40,10 @@ class IEHRObjectInternal : public virtual IInterface {
   virtual std::string GetPatientHistoryORU() = 0;
   virtual void SetPatientHistoryORU(const std::string& value) = 0;
   virtual void MarkEdited() = 0;
+  // An edited history the server refused, kept until it is sent, opened again or declined; ""
+  // without one.
+  virtual std::string UnsentEditedMessage() = 0;
+  virtual void SetUnsentEditedMessage(const std::string& value) = 0;
 };
 
 class TEHRData : public TebInterfacedObject,
@@ -57,8 +61,8 @@ class TEHRData : public TebInterfacedObject,
   // ---- IEHRObject
   bool IsNullObject() override { return false; }
   // The same patient (family and given name of PID-5's first repeat, PID-7 and PID-2's ID
-  // number, compared exactly) changes nothing; another drops the record, both messages and the
-  // edited mark and keeps a copy of `pid`.
+  // number, compared exactly) changes nothing; another drops the record, both messages, the
+  // unsent edits (they are the other patient's) and the edited mark and keeps a copy of `pid`.
   void UpdatePID(const TRef<IPID>& pid) override;
   // The editing model's view of the record (Record()): the same object until the patient
   // changes or the history arrives.
@@ -88,6 +92,8 @@ class TEHRData : public TebInterfacedObject,
   std::string GetPatientHistoryORU() override { return FPatientHistoryORU; }
   void SetPatientHistoryORU(const std::string& value) override { FPatientHistoryORU = value; }
   void MarkEdited() override { FEdited = true; }
+  std::string UnsentEditedMessage() override { return FUnsentEditedMessage; }
+  void SetUnsentEditedMessage(const std::string& value) override { FUnsentEditedMessage = value; }
 
   const std::string& MedicationORM() const { return FMedicationORM; }
   void SetMedicationORM(const std::string& value) { FMedicationORM = value; }
@@ -124,6 +130,7 @@ class TEHRData : public TebInterfacedObject,
   bool FEdited = false;
   std::string FMedicationORM;
   std::string FPatientHistoryORU;
+  std::string FUnsentEditedMessage;
   TRef<IPID> FPID;
 };
 

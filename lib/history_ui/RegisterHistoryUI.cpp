@@ -1,7 +1,9 @@
 #include "history_ui/RegisterHistoryUI.h"
 
 #include "core/LibraryRegistration.h"
+#include "dialogs_ui/orders/FOBRSetup.h"
 #include "history_ui/FPatAlerts.h"
+#include "history_ui/HL7EHREditVisual.h"
 #include "history_ui/FraAllergies.h"
 #include "history_ui/fraFamilyHistory.h"
 #include "history_ui/fraFamilyRelative.h"
@@ -26,6 +28,7 @@ void RegisterHistoryUI() {
     RegisterAllergiesPanel();
     RegisterPastHistoryPanel();
     RegisterPastIllnessPanel();
+    TfrmOBRSetup::PastHistoryEditor() = [](IEHRObject& ehr) { return EditAndSendPastHistory(ehr); };
   });
 }
 

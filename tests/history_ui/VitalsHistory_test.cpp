@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QBrush>
+#include <QLineEdit>
 #include <QTreeView>
 
 #include "history/VitalsHistoryImpl.h"

@@ -724,8 +724,7 @@ void TfrmOBRSetup::actEditPastHistoryExecute() {
   const TRef<IEHRObject> ehr = HL7Model->EHRObject();
   QApplication::restoreOverrideCursor();
   if (!ehr) return;
-  std::string edited;
-  if (PastHistoryEditor()(*ehr, edited)) ehr->SaveEditedMessage(edited);
+  PastHistoryEditor()(*ehr);
 }
 
 void TfrmOBRSetup::SetController(ISimpleHL7Message* controller) {

@@ -53,9 +53,10 @@ class IEHRObject;
 // is above 150.
 bool OBRSetupToolbarTakesLargeImages(int pixelsPerInch);
 
-// The past-history editor of the patient-history subsystem ("EHR"): true with the edited message
-// when the user saved. Installed by that subsystem; empty, the form hides its "EHR" button.
-using TOBRSetupPastHistoryEditor = std::function<bool(IEHRObject& ehr, std::string& edited)>;
+// The past-history editor of the patient-history subsystem ("EHR"): opens the patient's history,
+// sends what the user saved (keeping what the server refused) and shows its own failures; true
+// when the edits were sent. Installed by that subsystem; empty, the form hides its "EHR" button.
+using TOBRSetupPastHistoryEditor = std::function<bool(IEHRObject& ehr)>;
 
 class TfrmOBRSetup : public QDialog, public IOBRSetupFormHost, public IOBRSetupView {
   Q_OBJECT

@@ -305,9 +305,9 @@ TEST_F(FOBRSetupTest, PastHistoryNeedsItsEditorThePermissionAndAPatient) {
     EXPECT_TRUE(form.pnlEHREditing->isHidden());  // no editor in the program
   }
   int runs = 0;
-  TfrmOBRSetup::PastHistoryEditor() = [&](IEHRObject&, std::string& edited) {
+  TfrmOBRSetup::PastHistoryEditor() = [&](IEHRObject& ehr) {
     ++runs;
-    edited = "MSH|edited history";
+    ehr.SaveEditedMessage("MSH|edited history");
     return true;
   };
   TfrmOBRSetup form;

@@ -1,0 +1,177 @@
+// The EHR editor's wait: CreateEditor over a history of 500 items (110 illnesses, 110 procedures,
+// 160 vital signs, 60 alerts, 60 relatives with a condition each, and a social history) through
+// Execute's loading to the first paint of the shown form, with fake medication services. Goal:
+// median under 200 ms; the "max" row is the slowest run.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "history_ui/EHRMedicationFakes.h"
+#include "XML/RegisterXML.h"
+#include "archetype/RegisterArchetype.h"
+#include "config/ConfigObjects.h"
+#include "config/RegisterConfig.h"
+#include "editing/EditingTestSupport.h"
+#include "history/AlertsImpl.h"
+#include "history/ClinicalGenomics.h"
+#include "history/FamilyHistoryImpl.h"
+#include "history/SocialHistoryImpl.h"
+#include "history/VitalsHistoryImpl.h"
+#include "history/ebPastHistory.h"
+#include "history_ui/FEHREdit.h"
+#include "history_ui/RegisterHistoryUI.h"
+#include "hl7/types/HL7Contrns.h"
+#include "hl7client/caches/DLookupTables.h"
+#include "parsers/RegisterParsers.h"
+#include "support/FakeStorage.h"
+#include "support/ScopedFolder.h"
+#include "support/TestFramework.h"
+#include "terminology/RegisterTerminology.h"
+
+namespace halyard {
+namespace {
+
+TRef<IHL7CE> EHRBenchCE(const std::string& identifier, const std::string& text) {
+  return MakeRef<TDefaultCE>(identifier, text, "SCT", "", "", "");
+}
+
+const std::string& EHRBenchHistory() {
+  static const std::string history = [] {
+    TEHREditContent content;
+    THL7ComboBase::SegmentFromString(
+        "PID", "PID|1||77^^^^MR||Citizen^Jane||19600101|F", content.PID);
+    content.PastIllnesses = MakeRef<TCENSnomedContextList>();
+    content.Procedures = MakeRef<TCENSnomedContextList>();
+    for (int index = 0; index < 110; ++index) {
+      TRef<ISnomedContextObject> illness = MakeRef<TCENSnomedContextObject>();
+      illness->ReadFromValues(EHRBenchCE("195967001", "Asthma " + std::to_string(index)), "2001",
+                              true, nullptr, nullptr, nullptr, "Seasonal");
+      content.PastIllnesses->Add(illness);
+      TRef<ISnomedContextObject> procedure = MakeRef<TCENSnomedContextObject>();
+      procedure->ReadFromValues(EHRBenchCE("80146002", "Appendicectomy"), "19950612", true,
+                                nullptr, nullptr, nullptr, "Laparoscopic");
+      content.Procedures->Add(procedure);
+    }
+    content.Vitals = MakeRef<TVitalsList>();
+    for (int index = 0; index < 160; ++index) {
+      TRef<TBloodPressure> pressure = MakeRef<TBloodPressure>();
+      pressure->SetSystolic(110 + index % 40);
+      pressure->SetDiastolic(80);
+      pressure->SetMeasurementDate(EncodeDateTime(2024, 1, 1, 8, 0, 0, 0) + index);
+      content.Vitals->Add(pressure);
+    }
+    content.Alerts = MakeRef<TAlerts>();
+    for (int index = 0; index < 60; ++index) {
+      TRef<IAlert> alert = MakeRef<TAlert>();
+      alert->SetAlertType(EHRBenchCE("420134006", "Propensity to adverse reactions"));
+      alert->SetSpecificAlert(EHRBenchCE("91936005", "Penicillin allergy"));
+      alert->SetActive(index % 2 == 0);
+      alert->SetRecordedDate(EncodeDateTime(2024, 3, 5, 9, 15, 30, 0) + index);
+      content.Alerts->Add(alert);
+    }
+    TRef<TFamilyHistory> family = MakeRef<TFamilyHistory>();
+    family->SetRelativeID("P");
+    for (int index = 0; index < 60; ++index) {
+      TRef<IRelative> relative = family->GetRelatives()->AddNewRelative("R" + std::to_string(index));
+      relative->SetRelativeName("Relative " + std::to_string(index));
+      relative->SetGender(index % 2 == 0 ? rgMale : rgFemale);
+      relative->GetClinicalGenomicChoices()->NewClinicalGenomicChoice()->SetClinicalObservation(
+          EHRBenchCE("73211009", "Diabetes mellitus"));
+    }
+    content.FamilyHistory = family;
+    content.SocialHistory = MakeRef<TSocialHistory>();
+    content.SocialHistory->SetSocialSituation("Lives with partner");
+    content.SocialHistory->GetSmokingHistory()->SetSmokerType(EHRBenchCE("8517006", "Ex-smoker"));
+    THL7EditingModel model;
+    return BuildEHRHistoryResult(model, content);
+  }();
+  return history;
+}
+
+// Paint events reach the form's pages once it is shown; the first one ends the wait.
+class TFirstPaint : public QObject {
+ public:
+  bool Painted = false;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) Painted = true;
+    return false;
+  }
+};
+
+// range(0): 1 loads the 500-item history, 0 opens the form empty; range(1): 1 shows and paints,
+// 0 stops after loading.
+void EHREditorToFirstPaint(benchmark::State& state) {
+  ehr_test::TInstalledMedicationFakes fakes;
+  const std::string history = state.range(0) ? EHRBenchHistory() : std::string();
+  const bool show = state.range(1) != 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    TfrmEHREdit* form = TfrmEHREdit::CreateEditor(false);
+    TFirstPaint paint;
+    form->installEventFilter(&paint);
+    form->FinalMessageType = "REF";
+    form->InputORUMessage = history;
+    if (show) {
+      form->Execute();
+      for (int round = 0; round < 1000 && !paint.Painted; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    } else {
+      form->LoadMessage();
+    }
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    benchmark::DoNotOptimize(form->frPMH);
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+BENCHMARK(EHREditorToFirstPaint)
+    ->ArgNames({"history", "shown"})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->ComputeStatistics("max", [](const std::vector<double>& values) {
+      return *std::max_element(values.begin(), values.end());
+    });
+
+}  // namespace
+}  // namespace halyard
+
+int main(int argc, char** argv) {
+  using namespace halyard;
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  ScopedFolder data("halyard-ehredit-bench");
+  RegisterConfig();
+  RegisterXML();
+  RegisterTerminology();
+  RegisterLookupTables();
+  TRef<TEditingRegistrar> registrar = MakeRef<TEditingRegistrar>();
+  TTestServices services;
+  services.GlobalStorage = MakeRef<TFakeStorage>();
+  services.HL7Registrar = registrar;
+  services.BaseDirectory = data.Path() + "/";
+  StartTestFramework(services);
+  RunningTestFramework().FSecurity = MakeRef<TEditingLogin>();
+  RegisterHL7();
+  RegisterArchetype();
+  RegisterParsers();
+  RegisterHistoryUI();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  ReleaseFrameworkConfig();
+  StopTestFramework();
+  return 0;
+}

@@ -1,0 +1,137 @@
+// The EHR edit form's fixtures: the fixture patient's history result and a referral with
+// providers, allergies and medications, both written by the form's own builders; and the
+// framework the form's tests run in.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <string>
+#include <vector>
+
+#include "XML/RegisterXML.h"
+#include "archetype/RegisterArchetype.h"
+#include "core/DateUtils.h"
+#include "editing/EditingTestSupport.h"
+#include "history/AlertsImpl.h"
+#include "history/FamilyHistoryImpl.h"
+#include "history/SocialHistoryImpl.h"
+#include "history/VitalsHistoryImpl.h"
+#include "history/ebPastHistory.h"
+#include "history_ui/FEHREditBuild.h"
+#include "history_ui/RegisterHistoryUI.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "hl7client/caches/DLookupTables.h"
+#include "logging/ebStatusManager.h"
+#include "hl7/types/HL7Contrns.h"
+#include "hl7/types/HL7DateTime.h"
+#include "parsers/RegisterParsers.h"
+#include "terminology/RegisterTerminology.h"
+#include "ui/UiTestSupport.h"
+
+namespace halyard::ehr_test {
+
+inline constexpr const char* kFixturePID =
+    "PID|1||77^^^^MR~8003608833357361^^^AUSHIC^NI||Citizen^Jane||19600101|F";
+
+inline TRef<IHL7CE> FixtureCE(const std::string& identifier, const std::string& text) {
+  return MakeRef<TDefaultCE>(identifier, text, "SCT", "", "", "");
+}
+
+inline TRef<IPID> FixturePID(const char* text = kFixturePID) {
+  TRef<IPID> pid;
+  THL7ComboBase::SegmentFromString("PID", text, pid);
+  return pid;
+}
+
+// The fixture patient's history: illnesses, a procedure, a social history, a vital sign and an
+// alert (each `count` times over).
+inline TEHREditContent FixtureContent(int count = 1) {
+  TEHREditContent content;
+  content.PID = FixturePID();
+  content.Clock = [] { return EncodeDateTime(2024, 6, 1, 9, 30, 0, 0); };
+  content.PastIllnesses = MakeRef<TCENSnomedContextList>();
+  content.Procedures = MakeRef<TCENSnomedContextList>();
+  content.SocialHistory = MakeRef<TSocialHistory>();
+  content.SocialHistory->SetSocialSituation("Lives with partner");
+  content.Vitals = MakeRef<TVitalsList>();
+  content.Alerts = MakeRef<TAlerts>();
+  content.FamilyHistory = MakeRef<TFamilyHistory>();
+  for (int index = 0; index < count; ++index) {
+    TRef<ISnomedContextObject> asthma = MakeRef<TCENSnomedContextObject>();
+    asthma->ReadFromValues(FixtureCE("195967001", "Asthma"), "2001", true, nullptr, nullptr,
+                           nullptr, "Seasonal");
+    content.PastIllnesses->Add(asthma);
+    TRef<ISnomedContextObject> appendicectomy = MakeRef<TCENSnomedContextObject>();
+    appendicectomy->ReadFromValues(FixtureCE("80146002", "Appendicectomy"), "19950612", true,
+                                   nullptr, nullptr, nullptr, "Laparoscopic");
+    content.Procedures->Add(appendicectomy);
+    TRef<TBloodPressure> pressure = MakeRef<TBloodPressure>();
+    pressure->SetSystolic(120 + index % 20);
+    pressure->SetDiastolic(80);
+    pressure->SetMeasurementDate(EncodeDateTime(2024, 3, 5, 14, 30, 0, 0));
+    content.Vitals->Add(pressure);
+    TRef<IAlert> alert = MakeRef<TAlert>();
+    alert->SetAlertType(FixtureCE("420134006", "Propensity to adverse reactions"));
+    alert->SetSpecificAlert(FixtureCE("91936005", "Penicillin allergy"));
+    alert->SetActive(true);
+    alert->SetRecordedDate(EncodeDateTime(2024, 3, 5, 9, 15, 30, 0));
+    content.Alerts->Add(alert);
+  }
+  return content;
+}
+
+inline std::string FixtureHistoryORU(int count = 1) {
+  THL7EditingModel model;
+  return BuildEHRHistoryResult(model, FixtureContent(count));
+}
+
+// A medication group whose ORC-7 ends at `end` ("" for none).
+inline std::string FixtureMedication(const std::string& drug, const std::string& end) {
+  return "ORC|NW|" + drug + "|||||^BID^^20240101^" + end + "\rRXO|" + drug + "^" + drug +
+         "^L|5||MG^mg\r";
+}
+
+// A referral with the provider Dr John Smith, the allergies `al1s` and the medication groups.
+inline std::string FixtureReferral(const std::vector<std::string>& al1s,
+                                   const std::string& medications = {}) {
+  TEHREditContent content = FixtureContent();
+  TRef<IPRD> provider;
+  THL7ComboBase::SegmentFromString("PRD", "PRD|RT|Smith^John^^^Dr|||||0499999B", provider);
+  content.Providers = {provider};
+  for (const std::string& text : al1s) {
+    TRef<IAL1> al1;
+    THL7ComboBase::SegmentFromString("AL1", text, al1);
+    content.Allergies.push_back(al1);
+  }
+  THL7EditingModel model;
+  return BuildEHRHistoryReferral(model, content) + medications;
+}
+
+// Offscreen, in the editing model's framework, with the history frames' rows registered.
+class TEHREditTest : public TEditingTest {
+ protected:
+  TEHREditTest() { EnsureApplication(); }
+  void SetUp() override {
+    RegisterXML();
+    RegisterTerminology();
+    RegisterLookupTables();
+    TEditingTest::SetUp();
+    RunningTestFramework().FStatusManager = MakeRef<TStatusManager>();
+    RegisterArchetype();
+    RegisterParsers();
+    RegisterHistoryUI();
+    SetMessageBoxHook([this](TMsgDlgType, const std::string& text) { Shown.push_back(text); });
+  }
+  void TearDown() override {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    RunningTestFramework().FStatusManager = nullptr;
+    SetMessageBoxHook(nullptr);
+    TEditingTest::TearDown();
+  }
+  std::vector<std::string> Shown;
+};
+
+}  // namespace halyard::ehr_test

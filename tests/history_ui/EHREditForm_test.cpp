@@ -1,0 +1,324 @@
+// The EHR edit form offscreen: loading a history result or a referral (tabs, pages, the "No Known
+// Allergies" AL1, medications by end date), one editor per patient, the allergy box, the Insert
+// key by pane, OK's checks, Cancel blocked after a prescription, and the My Health Record answer
+// that comes after the form has gone.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EHREditFixtures.h"
+#include "EHRMedicationFakes.h"
+#include "dialogs_ui/providers/FraPRDList.h"
+#include "history_ui/FEHREdit.h"
+#include "history_ui/fraAllergyList.h"
+#include "history_ui/fraPastHistoryList.h"
+#include "history_ui/fraPastIllnessList.h"
+#include "history_ui/FraEHRAlerts.h"
+#include "history_ui/fraVitalsHistory.h"
+#include "PKI/RegisterPKI.h"
+#include "history_ui/HistoryStatus.h"
+#include "hl7client/handlers/DREFHandler.h"
+#include "support/TestHelpers.h"
+
+namespace halyard {
+namespace {
+
+using ehr_test::FixtureHistoryORU;
+using ehr_test::FixtureMedication;
+using ehr_test::FixturePID;
+using ehr_test::FixtureReferral;
+
+class EHREditForm : public ehr_test::TEHREditTest {
+ protected:
+  std::unique_ptr<TfrmEHREdit> NewForm(bool modal = true) {
+    auto form = std::make_unique<TfrmEHREdit>(nullptr, modal);
+    form->Clock = [] { return EncodeDateTime(2024, 6, 1, 9, 30, 0, 0); };
+    return form;
+  }
+};
+
+TEST_F(EHREditForm, AHistoryResultFillsTheFramesAndAnORUHidesTwoTabs) {
+  for (const char* type : {"ORU", "REF"}) {
+    SCOPED_TRACE(type);
+    auto form = NewForm();
+    form->FinalMessageType = type;
+    form->InputORUMessage = FixtureHistoryORU(2);
+    form->LoadMessage();
+    EXPECT_EQ(form->frPMH->Count(), 2);
+    EXPECT_EQ(form->frPSH->Count(), 2);
+    EXPECT_EQ(form->frVitalsHistory->Vitals()->GetCount(), 2);
+    EXPECT_EQ(form->frAlerts->Alerts()->GetCount(), 2);
+    EXPECT_EQ(form->PID()->GetPatient_Name(0)->GetFamilyName(), "Citizen");
+    EXPECT_EQ(form->pcEHR->currentIndex(), TfrmEHREdit::tsPastHistory);
+    EXPECT_TRUE(form->PageChangingActive());
+    const bool hidden = std::string(type) == "ORU";
+    EXPECT_EQ(!form->pcEHR->isTabVisible(TfrmEHREdit::tsMedications), hidden);
+    EXPECT_EQ(!form->pcEHR->isTabVisible(TfrmEHREdit::tsProviders), hidden);
+  }
+}
+
+TEST_F(EHREditForm, WithNothingToLoadTheFormIsEmptyAndPagesActAtOnce) {
+  auto form = NewForm();
+  form->LoadMessage();
+  EXPECT_TRUE(form->PageChangingActive());
+  EXPECT_EQ(form->frPMH->Count(), 0);
+  EXPECT_EQ(form->Allergies->Count(), 0);
+  EXPECT_EQ(form->PID(), nullptr);
+  form->FirstShowSteps();
+  EXPECT_EQ(form->pcEHR->currentIndex(), 0);
+}
+
+TEST_F(EHREditForm, OneNoKnownAllergiesAL1LoadsAsTheBoxAndTwoAsRows) {
+  const std::string none = "AL1|1|DA|160244002^No Known Allergies^SCT";
+  const std::string penicillin = "AL1|2|DA|91936005^Penicillin allergy^SCT";
+  const struct {
+    std::vector<std::string> AL1s;
+    bool Checked;
+    int Rows;
+  } cases[] = {{{none}, true, 0}, {{none, penicillin}, false, 2}, {{penicillin}, false, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Rows);
+    auto form = NewForm();
+    const TRef<IREFAccess> access = CreateREFAccess(FixtureReferral(c.AL1s));
+    form->REFMessageToLoad = access->GetREF();
+    form->LoadMessage();
+    EXPECT_EQ(form->cbNillKnownAllergies->isChecked(), c.Checked);
+    EXPECT_EQ(form->Allergies->Count(), c.Rows);
+    EXPECT_EQ(form->edProviders->Count(), 1);
+    EXPECT_TRUE(form->ExistingMessageLoaded());
+    EXPECT_EQ(form->frPMH->Count(), 1);
+    EXPECT_EQ(form->pcEHR->currentIndex(), TfrmEHREdit::tsPastHistory);
+  }
+}
+
+TEST_F(EHREditForm, AReferralsMedicationsGoByTheirEndDates) {
+  ehr_test::TInstalledMedicationFakes fakes;
+  const TDateTime now = Now();
+  const std::string medications =
+      FixtureMedication("NOEND", "") +
+      FixtureMedication("YESTERDAY", DateTimeToHL7TS(now - 1, 2, false)) +
+      FixtureMedication("TOMORROW", DateTimeToHL7TS(now + 1, 2, false));
+  auto form = std::make_unique<TfrmEHREdit>(nullptr, true);
+  const TRef<IREFAccess> access = CreateREFAccess(FixtureReferral({}, medications));
+  form->REFMessageToLoad = access->GetREF();
+  form->LoadMessage();
+  EXPECT_EQ(fakes.Current().ReferralRows, (std::vector<std::int32_t>{0, 2}));
+  EXPECT_EQ(fakes.Past().ReferralRows, (std::vector<std::int32_t>{1}));
+  EXPECT_EQ(fakes.Current().SortType, 0);
+  EXPECT_EQ(fakes.Past().SortType, 1);
+}
+
+TEST_F(EHREditForm, WithoutMedicationServicesAReferralsMedicationsGoBackUnchanged) {
+  auto form = NewForm();
+  form->FinalMessageType = "REF";
+  const TRef<IREFAccess> access =
+      CreateREFAccess(FixtureReferral({}, FixtureMedication("AMOXIL", "")));
+  form->REFMessageToLoad = access->GetREF();
+  form->LoadMessage();
+  form->BuildResultMessageAndSave();
+  const std::string& result = form->ResultHL7Message();
+  EXPECT_NE(result.find("RXO|AMOXIL^AMOXIL^L|5||MG^mg"), std::string::npos) << result;
+  EXPECT_EQ(form->Medications(), nullptr);
+}
+
+TEST_F(EHREditForm, ASecondEditorForTheSamePatientIsRefused) {
+  const struct {
+    const char* PID;
+    bool Opens;
+  } cases[] = {
+      {ehr_test::kFixturePID, false},
+      {"PID|1||77^^^^MR||Citizen^Jane||19600101|F", true},  // one identifier fewer
+      {"PID|1||77^^^^MR~8003608833357361^^^AUSHIC^NI||Citizen^Jan||19600101|F", true},
+  };
+  auto* first = new TfrmEHREdit(nullptr, false);
+  first->SetPID(FixturePID());
+  EXPECT_FALSE(first->Execute());
+  ASSERT_EQ(TfrmEHREdit::OpenEditors().size(), 1u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.PID);
+    Shown.clear();
+    QPointer<TfrmEHREdit> second = new TfrmEHREdit(nullptr, false);
+    second->SetPID(FixturePID(c.PID));
+    EXPECT_FALSE(second->Execute());
+    if (c.Opens) {
+      EXPECT_TRUE(Shown.empty());
+      EXPECT_EQ(TfrmEHREdit::OpenEditors().size(), 2u);
+      second->close();
+    } else {
+      EXPECT_EQ(Shown, std::vector<std::string>{
+                           "An EHR Editor is already open for patient Citizen, Jane."});
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(second.isNull());
+    EXPECT_EQ(TfrmEHREdit::OpenEditors().size(), 1u);
+  }
+  first->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(TfrmEHREdit::OpenEditors().empty());
+}
+
+TEST_F(EHREditForm, TheAllergyBoxShowsOnlyWhileTheListIsEmpty) {
+  auto form = NewForm();
+  form->UpdateActions();
+  EXPECT_FALSE(form->pnlAllergiesTop->isHidden());
+  form->cbNillKnownAllergies->setChecked(true);
+  form->Allergies->AddItem();
+  form->UpdateActions();
+  EXPECT_TRUE(form->pnlAllergiesTop->isHidden());
+  EXPECT_FALSE(form->cbNillKnownAllergies->isChecked());
+}
+
+TEST_F(EHREditForm, InsertAddsToTheListClickedLastAndNothingAfterAPageChange) {
+  auto form = NewForm();
+  form->LoadMessage();
+  const struct {
+    int Pane;
+    int Illnesses, Procedures, Allergies, Providers;
+  } cases[] = {{1, 1, 0, 0, 0}, {2, 1, 1, 0, 0}, {4, 1, 1, 1, 0}, {7, 1, 1, 1, 1},
+               {0, 1, 1, 1, 1}, {3, 1, 1, 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Pane);
+    form->SetLastActiveEditingPane(c.Pane);
+    form->InsertKeyPressed();
+    EXPECT_EQ(form->frPMH->Count(), c.Illnesses);
+    EXPECT_EQ(form->frPSH->Count(), c.Procedures);
+    EXPECT_EQ(form->Allergies->Count(), c.Allergies);
+    EXPECT_EQ(form->edProviders->Count(), c.Providers);
+  }
+  form->SetLastActiveEditingPane(2);
+  form->pcEHR->setCurrentIndex(TfrmEHREdit::tsVitals);
+  EXPECT_EQ(form->LastActiveEditingPane(), 0);
+  form->InsertKeyPressed();
+  EXPECT_EQ(form->frPSH->Count(), 1);
+}
+
+TEST_F(EHREditForm, AListGridEnteredBecomesTheInsertKeysList) {
+  auto form = NewForm();
+  form->LoadMessage();
+  form->show();
+  for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
+  RaiseHistoryStatusEvent(33, "", 2);
+  ASSERT_TRUE(WaitUntil([&] {
+    QCoreApplication::processEvents();
+    return form->LastActiveEditingPane() == 2;
+  }));
+  form->InsertKeyPressed();
+  EXPECT_EQ(form->frPSH->Count(), 1);
+  RaiseHistoryStatusEvent(33, "", 0);  // no pane: the last one stays
+  for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
+  EXPECT_EQ(form->LastActiveEditingPane(), 2);
+}
+
+TEST_F(EHREditForm, OKRefusesAReferralWithoutAProviderAndKeepsTheFormOpen) {
+  auto form = NewForm();
+  form->FinalMessageType = "REF";
+  form->LoadMessage();
+  form->show();
+  form->actOK->trigger();
+  EXPECT_EQ(Shown, std::vector<std::string>{"You must add at least one Provider"});
+  EXPECT_TRUE(form->ResultHL7Message().empty());
+  EXPECT_TRUE(form->isVisible());
+
+  Shown.clear();
+  form->FinalMessageType = "ORU";
+  form->actOK->trigger();
+  EXPECT_TRUE(Shown.empty());
+  EXPECT_NE(form->ResultHL7Message().find("ORU^R01"), std::string::npos);
+  EXPECT_EQ(form->result(), QDialog::Accepted);
+}
+
+TEST_F(EHREditForm, AnIHESummaryWithItsHTMLDisplayCallsBackTwice) {
+  RegisterPKI();  // the referral page signs its links
+  auto form = NewForm(false);
+  form->FinalMessageType = "IHE";
+  form->AddHTMLDisplay = true;
+  form->InputORUMessage = FixtureHistoryORU();
+  form->LoadMessage();
+  TRef<IPRD> provider;
+  THL7ComboBase::SegmentFromString("PRD", "PRD|RT|Smith^John^^^Dr|||||0499999B", provider);
+  form->edProviders->AddPanel(provider);
+  std::vector<std::string> saved;
+  std::vector<std::string> added;
+  form->CallBackOnSave = [&](const std::string& text) { saved.push_back(text); };
+  form->EMRAddCallback = [&](const std::string& text) { added.push_back(text); };
+  form->BuildResultMessageAndSave();
+  ASSERT_EQ(saved.size(), 2u);
+  ASSERT_EQ(added.size(), 1u);
+  // First the history referral for the record, then the summary with its display.
+  EXPECT_EQ(saved[0], added[0]);
+  EXPECT_NE(saved[0].find("4908009^Patient History^SCT"), std::string::npos);
+  EXPECT_NE(saved[1].find("Referral Summary^ISO"), std::string::npos);
+  EXPECT_NE(saved[1].find("|ED|HTML^Display format in HTML^AUSPDI|"), std::string::npos);
+  EXPECT_EQ(form->ResultHL7Message(), saved[1]);
+}
+
+TEST_F(EHREditForm, AfterAPrescriptionOnlyOKLeaves) {
+  ehr_test::TInstalledMedicationFakes fakes;
+  auto form = NewForm();
+  form->FinalMessageType = "ORU";
+  form->LoadMessage();
+  form->show();
+  ASSERT_NE(form->Medications(), nullptr);
+  fakes.Prescribing->Manager->Prescribed = ehr_test::FakeItem("Amoxil 500 mg");
+  fakes.Current().Callbacks.WritePrescription(nullptr, TPrescriptionStatusType::pstNew);
+  form->UpdateActions();
+  EXPECT_FALSE(form->CanCancel());
+  EXPECT_FALSE(form->actCancel->isEnabled());
+  form->close();
+  EXPECT_TRUE(form->isVisible());
+  form->actCancel->trigger();
+  EXPECT_TRUE(form->isVisible());
+  form->actOK->trigger();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(form->CanCancel());
+}
+
+TEST_F(EHREditForm, MyHealthRecordAnswersReachTheFormOnlyWhileItLives) {
+  ehr_test::TInstalledMedicationFakes fakes;
+  fakes.Prescribing->MyHRDocument = "Amoxil 500 mg;Panadol";
+  {
+    auto form = NewForm();
+    form->MyHRExists = true;
+    form->SetPID(FixturePID());
+    form->LoadMessage();
+    form->pcEHR->setCurrentIndex(TfrmEHREdit::tsMedications);
+    EXPECT_EQ(fakes.Prescribing->Splashes, 1);
+    EXPECT_EQ(fakes.Prescribing->Filters, std::vector<int>{4});
+    EXPECT_TRUE(WaitUntil([&] {
+      QCoreApplication::processEvents();
+      return form->lvMyHRMedications->topLevelItemCount() == 2;
+    }));
+    std::lock_guard<std::mutex> guard(fakes.Prescribing->Lock);
+    EXPECT_EQ(fakes.Prescribing->Asked.front(), "8003608833357361/0499999A");
+  }
+  {
+    std::lock_guard<std::mutex> guard(fakes.Prescribing->Lock);
+    fakes.Prescribing->Released = false;
+  }
+  {
+    auto form = NewForm();
+    form->MyHRExists = true;
+    form->SetPID(FixturePID());
+    form->LoadMessage();
+    form->pcEHR->setCurrentIndex(TfrmEHREdit::tsMedications);
+    ASSERT_TRUE(WaitUntil([&] {
+      std::lock_guard<std::mutex> guard(fakes.Prescribing->Lock);
+      return fakes.Prescribing->Asked.size() == 2;
+    }));
+  }
+  fakes.Prescribing->Release();
+  ASSERT_TRUE(WaitUntil([&] { return fakes.Prescribing->Answered == 2; }));
+  // The answer is posted to a form that is gone: dropped, nothing touched.
+  for (int round = 0; round < 20; ++round) QCoreApplication::processEvents();
+}
+
+}  // namespace
+}  // namespace halyard

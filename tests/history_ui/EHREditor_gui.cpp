@@ -1,0 +1,63 @@
+// Smoke test in a real window (Xvfb, CTest label gui): the EHR editor on the fixture patient's
+// history with the fake medication services, every page visited, an illness added, OK pressed;
+// the referral built holds the new illness, and a screenshot of the medical history page is saved.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTabWidget>
+#include <QTest>
+
+#include "EHREditFixtures.h"
+#include "EHRMedicationFakes.h"
+#include "dialogs_ui/providers/FraPRDList.h"
+#include "history_ui/FEHREdit.h"
+#include "history_ui/fraPastIllness.h"
+#include "history_ui/fraPastIllnessList.h"
+#include "controls_ui/HL7DateEdit.h"
+#include "terminology_ui/SnomedControl.h"
+
+namespace halyard {
+namespace {
+
+class EHREditorSmoke : public ehr_test::TEHREditTest {};
+
+TEST_F(EHREditorSmoke, EveryPageVisitedAnIllnessAddedAndOK) {
+  ehr_test::TInstalledMedicationFakes fakes;
+  auto* form = new TfrmEHREdit(nullptr, false);
+  QPointer<TfrmEHREdit> alive(form);
+  form->FinalMessageType = "REF";
+  form->InputORUMessage = ehr_test::FixtureHistoryORU(3);
+  std::vector<std::string> saved;
+  form->CallBackOnSave = [&](const std::string& text) { saved.push_back(text); };
+  EXPECT_FALSE(form->Execute());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+  for (int page = 0; page < form->pcEHR->count(); ++page) {
+    if (!form->pcEHR->isTabVisible(page) || !form->pcEHR->isTabEnabled(page)) continue;
+    form->pcEHR->setCurrentIndex(page);
+    QTest::qWait(20);
+    EXPECT_EQ(form->pcEHR->currentIndex(), page);
+  }
+  form->pcEHR->setCurrentIndex(TfrmEHREdit::tsProviders);
+  TRef<IPRD> provider;
+  THL7ComboBase::SegmentFromString("PRD", "PRD|RT|Smith^John^^^Dr|||||0499999B", provider);
+  form->edProviders->AddPanel(provider);
+
+  form->pcEHR->setCurrentIndex(TfrmEHREdit::tsPastHistory);
+  auto* row = dynamic_cast<TebPastIllnessPanel*>(form->frPMH->AddItem(nullptr));
+  ASSERT_NE(row, nullptr);
+  row->Frame()->edSMCode->SetSelectedConcept(ehr_test::FixtureCE("38341003", "Hypertension"));
+  QTest::keyClicks(row->Frame()->edStartDate, "2012");
+  QTest::qWait(100);
+  const QString shot = QStringLiteral(HALYARD_SCREENSHOT_DIR "/ehr_editor.png");
+  EXPECT_TRUE(form->grab().save(shot));
+
+  form->actOK->trigger();
+  ASSERT_EQ(saved.size(), 1u) << (Shown.empty() ? "" : Shown[0]);
+  EXPECT_NE(saved[0].find("38341003^Hypertension^SCT"), std::string::npos);
+  EXPECT_NE(saved[0].find("195967001^Asthma^SCT"), std::string::npos);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(alive.isNull());
+}
+
+}  // namespace
+}  // namespace halyard
