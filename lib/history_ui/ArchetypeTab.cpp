@@ -14,6 +14,7 @@
 #include "config/EHRArchetypesConfig.h"
 #include "core/StringList.h"
 #include "editing/HL7EditingModel.h"
+#include "editing/SinglePatientIntf.h"
 #include "hl7/HL7ClassesAssignGen.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/model/HL7ComboBase.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "archetype/ADLQDManager.h"
 #include "core/ebInterface.h"
 
 class QTabWidget;
@@ -16,7 +17,6 @@ class QTabWidget;
 namespace halyard {
 
 class IArchetypedMessageReader;
-class IQDADLManager;
 class ISinglePatient;
 class TfrmArchetypedEditor;
 class THL7EditingModel;

@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "archetype/ADLQDManager.h"
 #include "core/ebInterface.h"
 #include "ui/ebClasses.h"
 
 namespace halyard {
 
-class IQDADLManager;
 class TebBinaryFile;
 class TStringList;
 

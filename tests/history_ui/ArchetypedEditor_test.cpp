@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "EHREditFixtures.h"
 #include "archetype_ui/ArchetypeEditingParams.h"
 #include "archetype_ui/EditorBoxTestSupport.h"
 #include "core/StringList.h"
@@ -22,7 +23,10 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7DTTextConversions.h"
+#include "history/HL7EHREdit.h"
 #include "history_ui/ArchetypeTab.h"
+#include "history_ui/FEHREdit.h"
+#include "history_ui/HL7EHREditVisual.h"
 #include "history_ui/DEmbeddedArchetypes.h"
 #include "history_ui/FArchetypedEditor.h"
 #include "ui/ClientErrDlg.h"
@@ -411,6 +415,95 @@ TEST_F(ArchetypedEditorTest, VMRtoPIDCarriesTheRecordsDemographics) {
   EXPECT_EQ(empty->GetSex(), "");
 }
 
+// ---- The archetyped route of the history editor entry --------------------------------------
+
+// A patient's EHR object whose server calls are counted, not made.
+class TArchetypedRouteEHR : public TebInterfacedObject,
+                            public virtual IEHRObject,
+                            public virtual IEHRObjectInternal {
+ public:
+  explicit TArchetypedRouteEHR(const TRef<IPID>& pid) : FInner(TEHRData::CreateForPID(pid)) {}
+  bool IsNullObject() override { return false; }
+  void UpdatePID(const TRef<IPID>&) override {}
+  TRef<ISinglePatient> GetEMR() override { return FInner->GetEMR(); }
+  TRef<ITextTable> PastHistory() override { return nullptr; }
+  TEHRTempFileHandle SaveEHRDataToTempRTFFile(const TEHRMergeRenderer&, int) override { return nullptr; }
+  void SaveEditedMessage(const std::string& message) override { Sent.push_back(message); }
+  void RetrievePatientHistory() override { ++Retrievals; }
+  TRef<HL7_v2_VMR_V1::IHL7Model> GetEMRHL7() override { return FInner->GetEMRHL7(); }
+  std::string GetPatientHistoryORU() override { return {}; }
+  void SetPatientHistoryORU(const std::string&) override {}
+  void MarkEdited() override { Edited = true; }
+  std::string UnsentEditedMessage() override { return {}; }
+  void SetUnsentEditedMessage(const std::string&) override {}
+
+  std::vector<std::string> Sent;
+  int Retrievals = 0;
+  bool Edited = false;
+
+ private:
+  TRef<TEHRData> FInner;
+};
+
+TEST_F(ArchetypedEditorTest, WithoutTheSettingTheHistoryIsEnteredOnTheHistoryArchetype) {
+  Storage->DeleteKey("EMR_EDITOR", "USE_MEDICATION_CAPABLE_EMR_EDITOR");
+  ReleaseFrameworkConfig();
+  TRef<IPID> pid;
+  ASSERT_TRUE(THL7ComboBase::SegmentFromString("PID", kReceivedPID, pid));
+  auto ehr = MakeRef<TArchetypedRouteEHR>(pid);
+  bool called = false;
+  const TEHREditorCallBackOnDestroy callback = [&](const std::string&) { called = true; };
+
+  RunWith("135", false);
+  std::string edited = "stale";
+  EXPECT_FALSE(THL7EHREdit::CreateForEHRData(TRef<IEHRObject>(ehr.get()))->EditPastHistory(true, edited, callback));
+  EXPECT_EQ(edited, "");
+  EXPECT_FALSE(ehr->Edited);
+
+  RunWith("135", true);
+  ASSERT_TRUE(THL7EHREdit::CreateForEHRData(TRef<IEHRObject>(ehr.get()))->EditPastHistory(true, edited, callback));
+  EXPECT_EQ(ehr->Retrievals, 2);
+  EXPECT_TRUE(ehr->Edited);
+  EXPECT_FALSE(called);
+  EXPECT_NE(Lines(edited, "OBR").find("|417662000^Past Medical History^SCT|"), std::string::npos) << edited;
+  EXPECT_NE(Lines(edited, "OBX").find("|1.1|135|"), std::string::npos) << edited;
+  EXPECT_NE(Lines(edited, "PID").find("CITIZEN^JANE"), std::string::npos) << edited;
+  // No patient editor on this route: the "GLIF" collapse took the header strips away.
+  EXPECT_EQ(Titles, (std::vector<std::string>{kArchetypedEditorCaption, kArchetypedEditorCaption}));
+}
+
+TEST_F(ArchetypedEditorTest, TheArchetypedRouteTakesTheProgramsOwnDocumentOrSaysItIsMissing) {
+  Storage->DeleteKey("EMR_EDITOR", "USE_MEDICATION_CAPABLE_EMR_EDITOR");
+  ReleaseFrameworkConfig();
+  TRef<IPID> pid;
+  ASSERT_TRUE(THL7ComboBase::SegmentFromString("PID", kReceivedPID, pid));
+  auto ehr = MakeRef<TArchetypedRouteEHR>(pid);
+  // A store without the history archetype, a program carrying none either.
+  TQDADLManagerSetup setup;
+  setup.CacheFolder = Cache.Path() + "/empty/";
+  auto empty = MakeRef<TQDADLManager>(std::move(setup));
+  SetEHRArchetypeStore(TRef<IQDADLManager>(empty.get()));
+  std::string edited;
+  try {
+    THL7EHREdit::CreateForEHRData(TRef<IEHRObject>(ehr.get()))->EditPastHistory(true, edited, nullptr);
+    ADD_FAILURE() << "nothing raised";
+  } catch (const EHL7FailedMethod& error) {
+    EXPECT_STREQ(error.what(), kVMRArchetypeNotAvailable);
+  }
+  EXPECT_TRUE(Titles.empty());
+  // Carried by the program, the document goes into the store under "Embedded" and opens.
+  SetArchetypeFinderFactory([] {
+    auto module = std::make_unique<TdmEmbeddedArchetypes>();
+    module->AddBinaryItem(kVMRFixtureID, RenamedFixture(kVMRFixtureID, "Patient history"));
+    return TRef<IArchetypeFinder>(MakeRef<TArchetypeFinder>(std::move(module)).get());
+  });
+  RunWith("120", true);
+  EXPECT_TRUE(THL7EHREdit::CreateForEHRData(TRef<IEHRObject>(ehr.get()))->EditPastHistory(true, edited, nullptr));
+  SetArchetypeFinderFactory({});
+  EXPECT_TRUE(empty->HaveArchetype(kVMRFixtureID));
+  EXPECT_NE(Lines(edited, "OBX").find("|1.1|120|"), std::string::npos) << edited;
+}
+
 // ---- Archetype tabs --------------------------------------------------------------------------
 
 class ArchetypeTabsTest : public ArchetypedEditorTest {
@@ -510,6 +603,72 @@ TEST_F(ArchetypeTabsTest, ALoadedMessageReachesTheTabsModelOnlyThroughItsRecord)
     if (model.OBX(index)->GetObservation_SubID() == "2.1")
       found = THL7ComboBase::SegmentString("OBX", model.OBX(index)).find("|150|") != std::string::npos;
   EXPECT_TRUE(found);
+}
+
+// The EHR editor itself with two archetype tabs: their groups follow the history sections.
+class EHREditArchetypeTabs : public ArchetypeTabsTest {
+ protected:
+  void SetUp() override {
+    RegisterXML();
+    RegisterTerminology();
+    RegisterLookupTables();
+    ArchetypeTabsTest::SetUp();
+    RunningTestFramework().FStatusManager = MakeRef<TStatusManager>();
+    RegisterParsers();
+    RegisterHistoryUI();
+  }
+  void TearDown() override {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    RunningTestFramework().FStatusManager = nullptr;
+    ArchetypeTabsTest::TearDown();
+  }
+};
+
+TEST_F(EHREditArchetypeTabs, TheFormsTabsWriteGroupsTwoAndThreeAfterTheHistory) {
+  Store->AddQDArchetype(RenamedFixture("CEN-First.v1", "First"), "first.xml", false);
+  Store->AddQDArchetype(RenamedFixture("CEN-Second.v1", "Second"), "second.xml", false);
+  Tabs("CEN-First.v1|||CEN-Missing.v1|||CEN-Second.v1");
+  TfrmEHREdit form(nullptr, true);
+  form.Clock = [] { return EncodeDateTime(2024, 6, 1, 9, 30, 0, 0); };
+  form.FinalMessageType = "ORU";
+  form.InputORUMessage = ehr_test::FixtureHistoryORU(1);
+  form.LoadMessage();
+  form.show();
+  std::vector<TArchetypeTab*> tabs;
+  for (int page = 0; page < form.pcEHR->count(); ++page)
+    if (auto* tab = dynamic_cast<TArchetypeTab*>(form.pcEHR->widget(page))) tabs.push_back(tab);
+  ASSERT_EQ(tabs.size(), 2u);
+  EXPECT_EQ(form.pcEHR->tabText(form.pcEHR->count() - 1).toStdString(), "Second");
+  Enter(*tabs[0]->Editor()->QDArchetypeEditorBox->RootFrame(), "at0001", "111");
+  Enter(*tabs[1]->Editor()->QDArchetypeEditorBox->RootFrame(), "at0001", "222");
+  form.actOK->trigger();
+  const std::string result = form.ResultHL7Message();
+  ASSERT_NE(result.find("ORU^R01"), std::string::npos) << (Shown.empty() ? "" : Shown[0]);
+  // Every OBX numbered 1, 2, ... without a gap; the tabs' values last, in groups 2 and 3.
+  std::vector<std::string> setIDs, subIDs;
+  THL7ComboBase message;
+  message.LoadFromString(result);
+  THL7MsgTranslator& translator = message.HL7Decoder();
+  for (std::int32_t index = 0; index < translator.GetCount(); ++index) {
+    if (translator.GetSegmentName(index) != "OBX") continue;
+    TRef<IOBX> obx = Supports<IOBX>(translator.GetSegment(index));
+    setIDs.push_back(obx->GetSet_ID());
+    subIDs.push_back(obx->GetObservation_SubID());
+  }
+  ASSERT_GT(setIDs.size(), 4u);
+  for (std::size_t index = 0; index < setIDs.size(); ++index)
+    EXPECT_EQ(setIDs[index], std::to_string(index + 1)) << index;
+  const auto first = std::find(subIDs.begin(), subIDs.end(), "2.1");
+  const auto second = std::find(subIDs.begin(), subIDs.end(), "3.1");
+  ASSERT_NE(first, subIDs.end());
+  ASSERT_NE(second, subIDs.end());
+  EXPECT_LT(first, second);
+  EXPECT_NE(result.find("|2.1|111|"), std::string::npos);
+  EXPECT_NE(result.find("|3.1|222|"), std::string::npos);
+  // Nothing of the history sections comes after the first tab's group.
+  for (auto at = first; at != subIDs.end(); ++at)
+    EXPECT_TRUE(at->empty() || (*at)[0] == '2' || (*at)[0] == '3') << *at;
+  form.done(QDialog::Accepted);
 }
 
 }  // namespace
