@@ -32,6 +32,7 @@
 #include "controls_ui/HL7DateEdit.h"
 #include "core/Exception.h"
 #include "core/ebFrame.h"
+#include "history_ui/ArchetypeTab.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "core/ebPxaThread.h"
@@ -715,13 +716,15 @@ void TfrmEHREdit::MyHRImport() {
 }
 
 void TfrmEHREdit::CreateArchetypeTabs() {
-  // The archetype tabs of the "EHR"/"ARCHETYPES" setting are made here, after the fixed pages,
-  // once the archetyped editor form is part of the program; until then there are none.
+  // The archetype tabs of the "EHR"/"ARCHETYPES" setting, after the fixed pages.
   FArchetypeTabs.clear();
+  for (TArchetypeTab* tab : halyard::CreateArchetypeTabs(*pcEHR, FReader, OCLModel))
+    FArchetypeTabs.push_back(tab);
 }
 
-void TfrmEHREdit::WriteArchetypeGroups(THL7EditingModel&, std::int32_t&) {
-  // One group per archetype tab (sub-IDs from 2 on); there are no tabs yet.
+void TfrmEHREdit::WriteArchetypeGroups(THL7EditingModel& model, std::int32_t& setID) {
+  // One group per archetype tab, sub-IDs from 2 on, Set IDs continuing the history's.
+  WriteArchetypeTabGroups(*pcEHR, model, setID);
 }
 
 // ---- Loading ------------------------------------------------------------------------------------

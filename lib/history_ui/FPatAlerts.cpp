@@ -6,6 +6,7 @@
 #include "editing/HL7EditingModel.h"
 #include "hl7/IPIDGen.h"
 #include "hl7client/masterfiles/DMFQCreate.h"
+#include "hl7client/masterfiles/ebAlerts.h"
 #include "history_ui/FraAlerts.h"
 
 namespace halyard {

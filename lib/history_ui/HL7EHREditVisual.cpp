@@ -2,15 +2,28 @@
 
 #include <QMessageBox>
 
+#include <optional>
+
 #include "config/ConfigObjects.h"
 #include "config/EditingModelConfig.h"
 #include "core/Exception.h"
 #include "core/SysUtils.h"
 #include "editing/EHRObjectIntf.h"
+#include "editing/SinglePatientIntf.h"
+#include "hl7/IPIDGen.h"
 #include "history/HL7EHREdit.h"
 #include "hl7/structures/HL7MessageAnalysisREFAccess.h"
 #include "hl7client/handlers/DREFHandler.h"
+#include "archetype/ADLQDManager.h"
+#include "archetype/ArchetypeCollection.h"
+#include "archetype_ui/ArchetypeEditingParams.h"
+#include "history_ui/DEmbeddedArchetypes.h"
+#include "history_ui/FArchetypedEditor.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "hl7/types/HL7DTTextConversions.h"
 #include "hl7client/masterfiles/ebAlerts.h"
+#include "ocl/IOCLCollectionGen.h"
+#include "vmr/HL7_v2_VMR_V1Impl.h"
 #include "util/UtilExceptions.h"
 #include "vmr/ebGelloHL7Intf.h"
 
@@ -28,6 +41,36 @@ IEHRObjectInternal& EHRInternal(const TRef<IEHRObject>& ehr) {
   if (!internal) throw EInvalidCast("Interface not supported");
   return *internal;
 }
+
+// The patient's record as the archetyped form sees it: the EHR object's model for the rules, and
+// its HL7 side (the PID a result carries, the archetype roots) from the same EHR object.
+class TEHRArchetypedModel : public TebInterfacedObject,
+                            public virtual ISinglePatient,
+                            public virtual HL7_v2_VMR_V1::IHL7Model {
+ public:
+  TEHRArchetypedModel(TRef<ISinglePatient> emr, TRef<HL7_v2_VMR_V1::IHL7Model> hl7)
+      : FEMR(std::move(emr)), FHL7(std::move(hl7)) {}
+  std::optional<std::string> ArchetypeValue(const std::string& archetypeID,
+                                            const std::string& path) override {
+    return FEMR ? FEMR->ArchetypeValue(archetypeID, path) : std::nullopt;
+  }
+  void LoadHL7Data(const std::string& text) override { FHL7->LoadHL7Data(text); }
+  void AddHL7Data(const std::string& text) override { FHL7->AddHL7Data(text); }
+  void ReservedModelOperation3() override { FHL7->ReservedModelOperation3(); }
+  TRef<HL7_v2_VMR_V1::IObservation> FindObservation(const std::string& archetypeID,
+                                                    const std::string& path) override {
+    return FHL7->FindObservation(archetypeID, path);
+  }
+  TRef<HL7_v2_VMR_V1::IObservation> GetArchetypeObservation(const std::string& archetypeID) override {
+    return FHL7->GetArchetypeObservation(archetypeID);
+  }
+  TRef<IPID> GetPID() override { return FHL7->GetPID(); }
+  void ReservedModelOperation7() override { FHL7->ReservedModelOperation7(); }
+
+ private:
+  TRef<ISinglePatient> FEMR;
+  TRef<HL7_v2_VMR_V1::IHL7Model> FHL7;
+};
 
 bool EHRUseFormRoute() {
   return FrameworkConfig()->EditingConfig()->GetUseEMREditorWithMedication();
@@ -47,15 +90,63 @@ bool THL7EHREdit::EditPastHistory(bool modal, std::string& editedMessage,
                                   const TEHREditorCallBackOnDestroy& callBackOnDestroy) {
   editedMessage.clear();
   if (EHRUseFormRoute()) return FormRoute(modal, editedMessage, callBackOnDestroy);
-  // The archetyped data-entry form on "HL7V2-VMR.v1" is not part of the program yet: the route
-  // says so before anything is fetched or shown.
-  throw EHL7FailedMethod(kVMRArchetypeNotAvailable);
+  return ArchetypedRoute(editedMessage);
+}
+
+bool THL7EHREdit::ArchetypedRoute(std::string& editedMessage) {
+  IEHRObjectInternal& internal = EHRInternal(FEHRData);
+  TRef<TArchetypedEditingParams> params = MakeRef<TArchetypedEditingParams>();
+  const TRef<HL7_v2_VMR_V1::IHL7Model> record = internal.GetEMRHL7();
+  // The result carries the record's PID: the form finds it through the model's HL7 side.
+  if (record)
+    params->SetModel(TRef<ISinglePatient>(MakeRef<TEHRArchetypedModel>(FEHRData->GetEMR(), record).get()));
+  else
+    params->SetModel(FEHRData->GetEMR());
+  params->SetShowPIDEditor(false);
+  TRef<IHL7CE> reportName = TextToCE(std::string(kEHRPastHistoryReportCode) + "^" +
+                                     kEHRPastHistoryReportText + "^SCT");
+  params->SetReportName(reportName);
+  internal.RetrievePatientHistory();
+
+  TRef<IQDADLManager> store = EHRArchetypeStore();
+  TRef<IArchetypeCollection> collection;
+  if (!store->ArchetypebyID(kEHRHistoryArchetypeID, collection) || !collection) {
+    // Raises kVMRArchetypeNotAvailable when the program does not carry it either.
+    EnsureArchetypeInStore(*store, kEHRHistoryArchetypeID, true);
+    if (!store->ArchetypebyID(kEHRHistoryArchetypeID, collection) || !collection)
+      throw EHL7FailedMethod(kVMRArchetypeNotAvailable);
+  }
+  params->GetIncludedArchetypes()->Add(kEHRHistoryArchetypeID);
+  params->SetArchetypes(collection);
+
+  TRef<HL7_v2_VMR_V1::IObservation> root =
+      record ? record->GetArchetypeObservation(kEHRHistoryArchetypeID) : nullptr;
+  bool ok = false;
+  // A root is read into the panels through its OBX tree; one without it opens a new document.
+  if (root && !root->unDefined() && Supports<HL7_v2_VMR_V1::IHL7Observation>(root)) {
+    params->GetExistingData()->Add(TRef<IOCLAny>(root.get()));
+    ok = TfrmArchetypedEditor::NewDocumentForGLIF(TRef<IArchetypeEditingParams>(params.get()), false);
+  } else {
+    ok = TfrmArchetypedEditor::CreateNewDocumentModal(TRef<IArchetypeEditingParams>(params.get()));
+  }
+  if (!ok) return false;
+  editedMessage = params->GetACombo()->AsString();
+  if (record) {
+    record->ReservedModelOperation3();
+    record->LoadHL7Data(editedMessage);
+  }
+  internal.MarkEdited();
+  return true;
 }
 
 bool THL7EHREdit::FormRoute(bool modal, std::string& editedMessage,
                             const TEHREditorCallBackOnDestroy& callBackOnDestroy) {
   IEHRObjectInternal& internal = EHRInternal(FEHRData);
   internal.RetrievePatientHistory();
+  // The history archetype from the program itself when the store has none; its absence is no
+  // error on this route.
+  if (TRef<IQDADLManager> store = EHRArchetypeStore())
+    EnsureArchetypeInStore(*store, kEHRHistoryArchetypeID, false);
   internal.MarkEdited();
 
   TfrmEHREdit* form = TfrmEHREdit::CreateEditor(modal);

@@ -13,6 +13,7 @@ namespace halyard {
 
 class IEHRObject;
 
+inline constexpr const char* kEHRHistoryArchetypeID = "HL7V2-VMR.v1";
 inline constexpr const char* kVMRArchetypeNotAvailable = "Archetype \"HL7V2-VMR.v1\" is not available";
 inline constexpr const char* kEHRHistoryNotOpened = "The patient's history could not be opened: %s";
 inline constexpr const char* kEHRHistoryNotSent = "The edited history could not be sent: %s";
@@ -35,9 +36,9 @@ class THL7EHREdit : public TebInterfacedObject, public virtual IEHRObjectVisual 
   static TRef<IEHRObjectVisual> CreateForEHRData(const TRef<IEHRObject>& ehrData);
   explicit THL7EHREdit(TRef<IEHRObject> ehrData) : FEHRData(std::move(ehrData)) {}
 
-  // Raises EHL7FailedMethod kVMRArchetypeNotAvailable on the archetyped route (its form is not
-  // part of the program yet) and kEHRHistoryNotOpened when the history cannot be loaded; no
-  // form stays open then.
+  // The archetyped route raises EHL7FailedMethod kVMRArchetypeNotAvailable when neither the
+  // archetype store nor the program has the history archetype; the form route raises
+  // kEHRHistoryNotOpened when the history cannot be loaded. No form stays open then.
   bool EditPastHistory(bool modal, std::string& editedMessage,
                        const TEHREditorCallBackOnDestroy& callBackOnDestroy) override;
 
@@ -49,6 +50,9 @@ class THL7EHREdit : public TebInterfacedObject, public virtual IEHRObjectVisual 
   static void SetFormCreatedHook(TFormCreated hook);
 
  private:
+  // The history entered in the archetyped form on "HL7V2-VMR.v1": prefilled from the record's
+  // root of it, else a new document; the callback is not called here.
+  bool ArchetypedRoute(std::string& editedMessage);
   bool FormRoute(bool modal, std::string& editedMessage,
                  const TEHREditorCallBackOnDestroy& callBackOnDestroy);
 

@@ -1,0 +1,63 @@
+// The extra pages of the EHR editor, one per archetype of the "EHR"/"ARCHETYPES" setting: each
+// embeds an archetyped data-entry form prefilled from the loaded message, and on build writes
+// its entries as one OBX group whose sub-IDs start with the tab's group number (2, 3, ...).
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "archetype/ADLQDManager.h"
+#include "core/ebInterface.h"
+
+class QTabWidget;
+
+namespace halyard {
+
+class IArchetypedMessageReader;
+class ISinglePatient;
+class TfrmArchetypedEditor;
+class THL7EditingModel;
+
+// A sub-ID of group 1 moved into group `group`: "1.x..." becomes "<group>.x...", "1" becomes
+// "<group>"; any other sub-ID is kept.
+std::string ArchetypeGroupSubID(const std::string& subID, int group);
+
+class TArchetypeTab : public QWidget {
+ public:
+  // Becomes the last page of `owner`. `hl7Model` holds the archetype's existing data (read here,
+  // not kept); `store` is the archetype store that knows the archetype.
+  TArchetypeTab(QTabWidget* owner, const std::string& archetypeID, THL7EditingModel* hl7Model,
+                const TRef<ISinglePatient>& gelloModel, const TRef<IQDADLManager>& store);
+  ~TArchetypeTab() override;
+
+  const std::string& ArchetypeID() const { return FArchetypeID; }
+  const std::string& Title() const { return FTitle; }
+  int Index() const { return FIndex; }
+  TfrmArchetypedEditor* Editor() const { return FfrmArchetypedEditor; }
+
+  // The entries as group `group`: each OBX numbered from `setID` on (which is advanced) and
+  // added to `model`.
+  void WriteGroup(THL7EditingModel& model, int group, std::int32_t& setID);
+
+ private:
+  std::string FArchetypeID;
+  std::string FTitle;
+  TfrmArchetypedEditor* FfrmArchetypedEditor = nullptr;
+  TRef<ISinglePatient> FGelloModel;
+  QWidget* FPanel = nullptr;
+  int FIndex = -1;
+};
+
+// One tab per identifier of the setting that `store` knows (null: the archetype store of the
+// EHR editors), each prefilled with what `reader` holds of its archetype; the tabs made.
+std::vector<TArchetypeTab*> CreateArchetypeTabs(QTabWidget& pages,
+                                                const TRef<IArchetypedMessageReader>& reader,
+                                                const TRef<ISinglePatient>& oclModel,
+                                                TRef<IQDADLManager> store = nullptr);
+// Every archetype tab of `pages`, in page order, written as groups 2, 3, ...
+void WriteArchetypeTabGroups(QTabWidget& pages, THL7EditingModel& model, std::int32_t& setID);
+
+}  // namespace halyard

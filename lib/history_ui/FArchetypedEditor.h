@@ -1,0 +1,139 @@
+// The data-entry form driven by archetypes ("Data Entry"): the archetype editor box for the
+// archetypes of a set of editing parameters, and the HL7 result (ORU) built from the entries into
+// the parameters' message container. It runs as a modal dialog (a new document, or an edit of an
+// archetyped message) or embedded in another widget (the archetype tabs of the EHR editor).
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ebInterface.h"
+
+class QAction;
+class QLabel;
+class QStatusBar;
+class QTextEdit;
+class QToolBar;
+
+namespace halyard {
+
+namespace HL7_v2_VMR_V1 {
+class IPatient;
+}
+
+class IArchetypeCollection;
+class IArchetypeEditingParams;
+class IPID;
+class ISinglePatient;
+class TebErrorHandler;
+class THL7ComboBase;
+class THL7Translator;
+class TQDArchetypeEditorBox;
+class TQtFormGeometry;
+class TStatusClient;
+
+inline constexpr const char* kArchetypedEditorCaption = "Data Entry";
+inline constexpr const char* kArchetypedEditorFormName = "TfrmArchetypedEditor";
+inline constexpr const char* kValidationCaption = "Validation";
+// Status events shown by the form: 26 and 32 in the status pane, 28 in the help memo.
+inline constexpr int kArchetypedStatusPaneEvent = 26;
+inline constexpr int kArchetypedHelpEvent = 28;
+inline constexpr int kArchetypedStatusPaneEvent2 = 32;
+
+// The height of a modal form: the root panel's height + 150 (first raised to at least 500 where
+// `atLeast500`), never more than the screen height - 50.
+int ArchetypedEditorHeight(int screenHeight, int rootPanelHeight, bool atLeast500);
+
+class TfrmArchetypedEditor : public QDialog {
+ public:
+  explicit TfrmArchetypedEditor(QWidget* parent = nullptr);
+  ~TfrmArchetypedEditor() override;
+
+  // ---- Class functions; each makes a form of its own.
+  // A new document; on OK the result is built into the parameters' container.
+  static bool CreateNewDocumentModal(const TRef<IArchetypeEditingParams>& params);
+  // A new document prefilled from the parameters' existing data; `automateForm` builds without
+  // showing the form.
+  static bool NewDocumentForGLIF(const TRef<IArchetypeEditingParams>& params, bool automateForm);
+  // A form shown inside `embedControl` (filling it), without buttons, tool bars and status bar;
+  // it keeps the parameters and is freed with its host.
+  static TfrmArchetypedEditor* NewDocumentForEmbedding(const TRef<IArchetypeEditingParams>& params,
+                                                       QWidget* embedControl);
+  // A received archetyped message edited on a copy of `collection`; on OK the result with `pid`
+  // is written into `combo`.
+  static bool EditArchetypedHL7(const TRef<IArchetypeCollection>& collection, THL7ComboBase& combo,
+                                THL7Translator& existingData, const TRef<IPID>& pid);
+  // A new PID with the record's date of birth, name, sex, address and Medicare number; empty for
+  // a null patient.
+  static TRef<IPID> VMRtoPID(const TRef<HL7_v2_VMR_V1::IPatient>& patient);
+
+  void AddArchetypeCollection(const TRef<IArchetypeCollection>& collection);
+  int CollectionCount() const { return static_cast<int>(FArchetypeCollection.size()); }
+  TRef<IArchetypeCollection> GetArchetypeCollection(int index) const;
+  // The message placed into the editor box through an archetyped reader.
+  void LoadHL7Message(THL7Translator& translator);
+  // The entries built into `params`' container as a result (the result fields applied, OBR-2's
+  // entity identifier cleared when there is an original OBR), then its segments copied into
+  // `translator`: all, or with `justReport` only OBR and OBX.
+  void CreateHL7FromEnteredData(const TRef<IArchetypeEditingParams>& params,
+                                THL7Translator& translator, bool justReport);
+  // The first focused widget of the form, depth first; null when none is.
+  QWidget* GetFocusedControl() const;
+
+  TRef<ISinglePatient> Model() const;
+  void SetModel(const TRef<ISinglePatient>& value);
+  bool IsModal() const { return FModal; }
+  // The parameters of an embedded form.
+  const TRef<IArchetypeEditingParams>& Params() const { return FParams; }
+  // Enables OK while the entries changed.
+  void UpdateActions();
+
+  TQDArchetypeEditorBox* QDArchetypeEditorBox = nullptr;
+  QToolBar* TBDock1 = nullptr;
+  QToolBar* TBDock2 = nullptr;
+  QWidget* ebButtons1 = nullptr;
+  QStatusBar* RzStatusBar1 = nullptr;
+  QLabel* RzStatusPane1 = nullptr;
+  QTextEdit* memHelp = nullptr;
+  QAction* actOK = nullptr;
+  QAction* actCancel = nullptr;
+  TebErrorHandler* RzErrorHandler1 = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void OKExecute();
+  void CancelExecute();
+  // Steps shared by the three document functions.
+  void SetUpForDocument(const TRef<IArchetypeEditingParams>& params, bool glifCaption,
+                        bool embeddingCaption, bool glifBroadcast, bool readExisting);
+  void ReadExistingData(const TRef<IArchetypeEditingParams>& params);
+  void FitModalHeight(bool atLeast500);
+  void Broadcast(int code, const std::string& text);
+  void RestorePlacement();
+  void SavePlacement();
+
+  bool FModal = false;
+  std::vector<TRef<IArchetypeCollection>> FArchetypeCollection;
+  TRef<IArchetypeEditingParams> FParams;
+  TRef<IArchetypeCollection> FFirstCollection;
+  std::unique_ptr<TStatusClient> StatusClient1;
+  std::unique_ptr<TQtFormGeometry> FGeometry;
+  bool FPlacementSaved = false;
+};
+
+// Runs a modal form; true when it ended with OK. Tests replace it (null restores exec).
+using TArchetypedEditorRunner = std::function<bool(TfrmArchetypedEditor& form)>;
+void SetArchetypedEditorRunner(TArchetypedEditorRunner runner);
+
+// The patient's PID of a record: the record's own PID where it has one, else VMRtoPID of its
+// patient; null without a record.
+TRef<IPID> ArchetypedEditorPatientPID(const TRef<ISinglePatient>& model);
+
+}  // namespace halyard
