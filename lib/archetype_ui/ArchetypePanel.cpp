@@ -867,7 +867,7 @@ void TArchetypePanel::SetCollapsedMessage(const std::string& value) {
 }
 
 TArchetypeUIController* TArchetypePanel::Controller() const {
-  HALYARD_ASSERT(FController, kControllerIsNil);
+  HALYARD_ASSERT(FController, kPanelControllerIsNil);
   return FController;
 }
 

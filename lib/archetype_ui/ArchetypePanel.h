@@ -42,7 +42,7 @@ using HL7_v2_VMR_V1::IObservation;
 inline constexpr const char* kArchetypePanelUnitName = "ArchetypePanel";
 inline constexpr int kArchetypePanelStartupPriority = 90;
 inline constexpr const char* kPanelClassNotFound = "Class %s not found";
-inline constexpr const char* kControllerIsNil = "Controller is nil";
+inline constexpr const char* kPanelControllerIsNil = "Controller is nil";
 inline constexpr const char* kValidationFailed = "Validation failed.";
 inline constexpr const char* kIsVisibleErrorLog = "Executing isVisible GELLO for %s";
 inline constexpr const char* kGelloSourceLabel = "Gello Source";

@@ -149,7 +149,7 @@ TEST_F(PanelChoiceTest, PanelsAreMadeByRegisteredNameOnly) {
 
 TEST_F(PanelChoiceTest, APanelWithoutAControllerIsAProgrammingError) {
   TTestElementPanel panel({Box, nullptr, Box, nullptr});
-  ExpectRaisesPrefix<EAssertionFailed>([&] { panel.Controller(); }, kControllerIsNil);
+  ExpectRaisesPrefix<EAssertionFailed>([&] { panel.Controller(); }, kPanelControllerIsNil);
   TDataElement* element = Element(Root, "at0001");
   panel.ReadDataElement(element);
   EXPECT_EQ(panel.DataItem(), element);
