@@ -10,6 +10,7 @@
 #include "history_ui/AllergyInteractionsIntf.h"
 #include "medication_ui/ebHelpForm.h"
 #include "medication_ui/MedicationSelectionCombos.h"
+#include "medication_ui/fraMedication.h"
 #include "medication_ui/UInteractionsDisplay.h"
 #include "terminology_ui/DrugConceptCombos.h"
 
@@ -67,6 +68,8 @@ void RegisterMedicationUI() {
   SetInteractionsHTMLWindow([](const std::string& caption, const std::string& html) {
     THelpForm::ShowDisplayHTMLWithBackground(html, "", 600, 800, true, caption);
   });
+  // The medication list's rows, by class name for the control grid.
+  RegisterMedicationPanel();
 }
 
 }  // namespace halyard

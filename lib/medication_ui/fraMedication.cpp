@@ -1,0 +1,526 @@
+#include "medication_ui/fraMedication.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+
+#include "controls_ui/HL7DateEdit.h"
+#include "controls_ui/HL7LookupComboBox.h"
+#include "collections/LockedInterfaceList.h"
+#include "core/FrameworkLog.h"
+#include "core/UserMessages.h"
+#include "core/ebLogIntf.h"
+#include "ebobj/ebFrameUtil.h"
+#include "history_ui/HistoryRowWidgets.h"
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/structures/HL7MessageAnalysisREFAccess.h"
+#include "hl7/types/HL7Contrns.h"
+#include "hl7/types/HL7DateTime.h"
+#include "html/pages/UORXHTMLPage.h"
+#include "medication/URxIngredients.h"
+#include "medication/URxPack.h"
+#include "medication_ui/MedicationSelectionCombos.h"
+#include "medication_ui/UCMIDisplayManager.h"
+#include "prescribing/UMedicationUtils.h"
+#include "prescribing/UPrescribingCodes.h"
+#include "prescribing/ebMedicationItem.h"
+#include "hl7client/calls/RxPackIntf.h"
+#include "security/HL7SecurityIntf.h"
+#include "terminology_ui/SnomedControl.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kMedicationDateMask = "YYYYMMDD";
+constexpr int kRouteTableNumber = 162;
+constexpr int kMedicationMaxMatches = 100;
+const char* const kFrequencies[] = {"BD", "TDS", "QID", "mane", "nocte", "Q4H", "Q6H", "prn", "BID"};
+
+QString MedQ(const std::string& text) { return QString::fromStdString(text); }
+
+void SetMedicationHint(TMedicationSelectionCombo* combo, const TRef<TRxPack>& pack) {
+  if (!pack) return;
+  const TRef<IRxIngredients> ingredients = pack->GetAllIngredients();
+  if (ingredients && ingredients->GetCount() > 0) combo->setToolTip(MedQ(ingredients->GetAsTextHint()));
+}
+
+}  // namespace
+
+TfrMedication::TfrMedication(QWidget* parent)
+    : QFrame(parent),
+      lbMedication(new QLabel(QStringLiteral("Medication"), this)),
+      edMedication(new TMedicationSelectionCombo(this)),
+      lbDose(new QLabel(QStringLiteral("Unit Dose"), this)),
+      edDose(new QLineEdit(this)),
+      lbRepeatPattern(new QLabel(QStringLiteral("Frequency"), this)),
+      edRepeatPattern(new QComboBox(this)),
+      lbStartdate(new QLabel(QStringLiteral("Start Date"), this)),
+      edStartdate(new THL7DateEdit(this)),
+      lbEnddate(new QLabel(QStringLiteral("End Date"), this)),
+      edEnddate(new THL7DateEdit(this)),
+      lbRoute(new QLabel(QStringLiteral("Route"), this)),
+      edRoute(new THL7LookupComboBox(this)),
+      lbIndication(new QLabel(QStringLiteral("Indication:"), this)),
+      edIndication(new TSnomedControl(this)),
+      lbNotes(new QLabel(QStringLiteral("Notes"), this)),
+      edNotes(new QLineEdit(this)),
+      lbERXBarcode(new QLabel(QStringLiteral("eRx"), this)),
+      edERXBarcode(new QLineEdit(this)),
+      imgCollapsed(new QToolButton(this)),
+      imgExpanded(new QToolButton(this)),
+      PopupMenu1(new QMenu(this)) {
+  setObjectName(QStringLiteral("frMedication"));
+  QFont tahoma(QStringLiteral("Tahoma"));
+  tahoma.setPixelSize(11);
+  setFont(tahoma);
+  setFocusPolicy(Qt::ClickFocus);
+
+  edMedication->setObjectName(QStringLiteral("edMedication"));
+  edMedication->SetMaxMatches(kMedicationMaxMatches);
+  edDose->setObjectName(QStringLiteral("edDose"));
+  edRepeatPattern->setObjectName(QStringLiteral("edRepeatPattern"));
+  edRepeatPattern->setEditable(true);
+  for (const char* frequency : kFrequencies) edRepeatPattern->addItem(QString::fromLatin1(frequency));
+  edRepeatPattern->setCurrentIndex(-1);
+  edRepeatPattern->setEditText(QString());
+  for (THL7DateEdit* date : {edStartdate, edEnddate}) {
+    date->SetHL7MinimumMask(kMedicationDateMask);
+    date->SetHL7MaximumMask(kMedicationDateMask);
+  }
+  edStartdate->setObjectName(QStringLiteral("edStartdate"));
+  edEnddate->setObjectName(QStringLiteral("edEnddate"));
+  edRoute->setObjectName(QStringLiteral("edRoute"));
+  edRoute->SetAllowBlankItem(true);
+  edRoute->SetDisplayHL7Code(false);
+  edRoute->SetHL7Table(kRouteTableNumber);
+  edIndication->setObjectName(QStringLiteral("edIndication"));
+  edIndication->SetMIMSDrug(false);
+  edIndication->SetMIMSAllergy(false);
+  edIndication->SetTopLevelConcept(TsmTopLevelConcept::tlClinicalFinding);
+  edNotes->setObjectName(QStringLiteral("edNotes"));
+  edERXBarcode->setObjectName(QStringLiteral("edERXBarcode"));
+  SetUpExpandButtons(imgCollapsed, imgExpanded);
+  imgCollapsed->setFixedSize(20, 20);
+  imgExpanded->setFixedSize(20, 20);
+
+  // The row-1 captions keep their space while hidden, so the row does not jump.
+  for (QLabel* label : {lbMedication, lbDose, lbRepeatPattern, lbStartdate, lbEnddate, lbRoute}) {
+    QSizePolicy keep = label->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    label->setSizePolicy(keep);
+    label->hide();
+  }
+
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(4, 2, 4, 2);
+  grid->setHorizontalSpacing(6);
+  grid->setVerticalSpacing(2);
+  auto addColumn = [grid](int row, int column, QLabel* label, QWidget* editor) {
+    grid->addWidget(label, row * 2, column);
+    grid->addWidget(editor, row * 2 + 1, column);
+  };
+  addColumn(0, 0, lbMedication, edMedication);
+  addColumn(0, 1, lbDose, edDose);
+  addColumn(0, 2, lbRepeatPattern, edRepeatPattern);
+  addColumn(0, 3, lbStartdate, edStartdate);
+  addColumn(0, 4, lbEnddate, edEnddate);
+  addColumn(0, 5, lbRoute, edRoute);
+  auto* second = new QHBoxLayout;
+  second->addWidget(lbIndication);
+  second->addWidget(edIndication, 3);
+  second->addWidget(lbNotes);
+  second->addWidget(edNotes, 4);
+  second->addWidget(lbERXBarcode);
+  second->addWidget(edERXBarcode, 2);
+  grid->addLayout(second, 2, 0, 1, 6);
+  grid->setColumnStretch(0, 4);
+  grid->setColumnStretch(2, 1);
+  auto* strip = new QVBoxLayout;
+  strip->setContentsMargins(11, 0, 11, 0);
+  strip->addWidget(imgCollapsed);
+  strip->addWidget(imgExpanded);
+  strip->addStretch(1);
+  grid->addLayout(strip, 0, 6, 3, 1);
+
+  WritePrescription1 = PopupMenu1->addAction(QStringLiteral("Represcribe"));
+  WritePrescription1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  OpenMIMSmedinfo1 = PopupMenu1->addAction(QStringLiteral("Show Information"));
+  OpenMIMSmedinfo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  PopupMenu1->addSeparator();
+  mniDisplayCMI = PopupMenu1->addAction(QStringLiteral("Display CMI"));
+  mniDisplayCMI->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+  PrescriptionTypedevmode1 = PopupMenu1->addAction(QStringLiteral("Prescription Type (dev mode)"));
+  connect(WritePrescription1, &QAction::triggered, this, [this] { WritePrescription1Click(); });
+  connect(OpenMIMSmedinfo1, &QAction::triggered, this, [this] { OpenMIMSmedinfo1Click(); });
+  connect(mniDisplayCMI, &QAction::triggered, this, [this] { mniDisplayCMIClick(); });
+  connect(PrescriptionTypedevmode1, &QAction::triggered, this,
+          [this] { PrescriptionTypedevmode1Click(); });
+  connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(this, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PopupMenu1->popup(mapToGlobal(at)); });
+
+  edMedication->OnNewSelected = [this](QObject*) { edMedicationNewSelected(); };
+  connect(imgCollapsed, &QToolButton::clicked, this, [this] { imgCollapsedClick(); });
+  connect(imgExpanded, &QToolButton::clicked, this, [this] { imgExpandedClick(); });
+  FFocusConnection = connect(qApp, &QApplication::focusChanged, this,
+                             [this](QWidget* from, QWidget* to) { FocusMoved(from, to); });
+  ResizeDisplay(true);
+}
+
+TfrMedication::~TfrMedication() {
+  disconnect(FFocusConnection);
+  try {
+    if (TRef<IebLog> log = FrameworkLog()) log->SendString(4, kMedicationDying, "");
+  } catch (...) {
+  }
+}
+
+void TfrMedication::CollectControls() {
+  TMedicationEntryValues& values = FPresenter.Current;
+  values.Concept = edMedication->SelectedConcept();
+  values.MedicationText = edMedication->text().toStdString();
+  values.Pack = SelectedPack();
+  values.Dose = edDose->text().toStdString();
+  values.Repeats = edRepeatPattern->currentText().toStdString();
+  values.StartDate = edStartdate->HL7DateTime();
+  values.EndDate = edEnddate->HL7DateTime();
+  // A date the edit cannot read is kept as typed, so validation can name it.
+  if (values.EndDate.empty()) values.EndDate = edEnddate->text().trimmed().toStdString();
+  values.RouteCode = edRoute->HL7Code();
+  values.RouteText = values.RouteCode.empty() ? std::string() : edRoute->currentText().toStdString();
+  values.Indication = edIndication->SelectedConcept();
+  values.Notes = edNotes->text().toStdString();
+  values.ERXBarcode = edERXBarcode->text().toStdString();
+}
+
+TRef<TRxPack> TfrMedication::SelectedPack() {
+  try {
+    return edMedication->SelectedPack();
+  } catch (const Exception& e) {
+    if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, "TfrMedication.SelectedPack", false);
+    return nullptr;
+  }
+}
+
+void TfrMedication::ReadCurrentMedication(const TRef<IQDMedicationItem>& medicationItem) {
+  const TRef<TRxPack> pack = medicationItem->GetPack();
+  TRef<IHL7CE> drugConcept;
+  if (pack) {
+    std::string source;
+    DrugSourceName(pack->GetDrugSourceID(), source);
+    drugConcept = TRef<IHL7CE>(
+        new TDefaultCE(pack->SourcePrimaryKey(), medicationItem->GetName(), source, "", "", ""));
+  } else {
+    drugConcept = CustomDrugCE(medicationItem->GetName());
+  }
+  edMedication->SetNewCE(drugConcept);
+  FPresenter.ReadCurrentMedication(medicationItem);
+  SetRepeats(FPresenter.Current.Repeats);
+  SetNotes(FPresenter.Current.Notes);
+  SetDose(FPresenter.Current.Dose);
+  SetRoute(FPresenter.Current.RouteCode);
+  SetStartDate(FPresenter.Current.StartDate);
+  SetEndDate(FPresenter.Current.EndDate);
+  SetIndication(FPresenter.Current.Indication);
+  SetMedicationHint(edMedication, pack);
+  SetERXBarcode(FPresenter.Current.ERXBarcode);
+}
+
+void TfrMedication::ReadCurrentMedication(const TRef<IMESSAGE_REF>& AMessage) {
+  edMedication->SetNewCE(AMessage->GetRXO()->GetRequested_Give_Code());
+  SetMedicationHint(edMedication, SelectedPack());
+  FPresenter.SetErrorString(edMedication->ErrorString());
+  FPresenter.ReadReferralDetails(AMessage);
+  SetRepeats(FPresenter.Current.Repeats);
+  SetERXBarcode(FPresenter.Current.ERXBarcode);
+  SetNotes(FPresenter.Current.Notes);
+  SetDose(FPresenter.Current.Dose);
+  SetRoute(FPresenter.Current.RouteCode);
+  SetStartDate(FPresenter.Current.StartDate);
+  SetEndDate(FPresenter.Current.EndDate);
+  if (FPresenter.Current.Indication) SetIndication(FPresenter.Current.Indication);
+}
+
+void TfrMedication::SaveDetailsToMedicationList(const TRef<IQDMedications>& MedicationList,
+                                                bool SavingOriginalToPast) {
+  CollectControls();
+  FPresenter.SaveDetailsToMedicationList(MedicationList, SavingOriginalToPast);
+}
+
+void TfrMedication::FormToMedication(const TRef<IQDMedications>& MedicationList,
+                                     bool IsPastMedication) {
+  CollectControls();
+  const bool changed = !IsPastMedication && FPresenter.DetailsChanged();
+  FPresenter.FormToMedication(MedicationList, IsPastMedication);
+  if (changed) edStartdate->SetHL7DateTime(FPresenter.Current.StartDate);
+}
+
+bool TfrMedication::IsValid() {
+  CollectControls();
+  return FPresenter.IsValid();
+}
+
+bool TfrMedication::IsValidated(bool IsPastMedication, std::string& ErrorMessage) {
+  CollectControls();
+  return FPresenter.IsValidated(IsPastMedication, ErrorMessage);
+}
+
+TRef<IQDMedicationItem> TfrMedication::GetMedicationItem() {
+  CollectControls();
+  return FPresenter.GetMedicationItem();
+}
+
+void TfrMedication::WriteToQDDrugList(const TRef<IRxPackList>& AList) {
+  const TRef<TRxPack> pack = SelectedPack();
+  // An entry without a pack keeps the rows aligned; the checkers skip it.
+  if (const TRef<IInterfaceList> list = Supports<IInterfaceList>(AList))
+    list->Add(pack ? TRef<IInterface>(TRef<IRxPack>(pack)) : nullptr);
+}
+
+void TfrMedication::DisplayCMI() {
+  if (const TRef<TRxPack> pack = SelectedPack()) TCMIDisplayManager::ExecuteForPack(this, pack);
+}
+
+bool TfrMedication::CanDisplayCMI() { return SelectedPack() != nullptr; }
+
+std::string TfrMedication::SelectedDrug() {
+  const TRef<TRxPack> pack = SelectedPack();
+  return pack ? pack->SourcePrimaryKey() : std::string();
+}
+
+std::string TfrMedication::SelectMedicationName() {
+  const TRef<IHL7CE> selected = edMedication->SelectedConcept();
+  return selected ? selected->GetText() : std::string();
+}
+
+void TfrMedication::ResizeDisplay(bool Collapsed) {
+  imgCollapsed->setVisible(Collapsed);
+  imgExpanded->setVisible(!Collapsed);
+  for (QWidget* widget : {static_cast<QWidget*>(edIndication), static_cast<QWidget*>(edNotes),
+                          static_cast<QWidget*>(edERXBarcode)})
+    widget->setVisible(!Collapsed);
+  for (QLabel* label : {lbIndication, lbNotes, lbERXBarcode}) label->setVisible(!Collapsed);
+  setFixedHeight(Collapsed ? kHeightSmall : kHeightLarge);
+  if (OnHeightChanged) OnHeightChanged();
+}
+
+void TfrMedication::SetAuthorityVisible(bool value) {
+  FAuthorityVisible = value;
+  if (FExpanded) ResizeDisplay(false);
+}
+
+void TfrMedication::SetExpanded(bool value) {
+  FExpanded = value;
+  ResizeDisplay(!value);
+}
+
+void TfrMedication::SetDose(const std::string& value) {
+  FPresenter.LoadDose(value);
+  edDose->setText(MedQ(value));
+}
+
+void TfrMedication::SetEndDate(const std::string& value) {
+  FPresenter.LoadEndDate(value);
+  edEnddate->SetHL7DateTime(value);
+}
+
+void TfrMedication::SetIndication(const TRef<IHL7CE>& value) {
+  FPresenter.LoadIndication(value);
+  edIndication->SetSelectedConcept(value);
+}
+
+void TfrMedication::SetNotes(const std::string& value) {
+  FPresenter.LoadNotes(value);
+  edNotes->setText(MedQ(value));
+}
+
+void TfrMedication::SetRepeats(const std::string& value) {
+  FPresenter.LoadRepeats(value);
+  edRepeatPattern->setEditText(MedQ(value));
+}
+
+void TfrMedication::SetRoute(const std::string& code) {
+  edRoute->SetHL7Code(code);
+  FPresenter.LoadRoute(code, code.empty() ? std::string() : edRoute->currentText().toStdString());
+}
+
+void TfrMedication::SetStartDate(const std::string& value) {
+  FPresenter.LoadStartDate(value);
+  edStartdate->SetHL7DateTime(value);
+}
+
+void TfrMedication::SetIsNew(bool value) {
+  FPresenter.SetIsNew(value);
+  edMedication->setReadOnly(!value);
+  QPalette colours = edMedication->palette();
+  colours.setColor(QPalette::Base, value ? palette().color(QPalette::Base) : QColor(Qt::lightGray));
+  edMedication->setPalette(colours);
+}
+
+void TfrMedication::SetERXBarcode(const std::string& value) {
+  FPresenter.LoadERXBarcode(value);
+  edERXBarcode->setText(MedQ(value));
+}
+
+void TfrMedication::edMedicationNewSelected() {
+  edMedication->setToolTip(QString());
+  if (const TRef<TRxPack> pack = SelectedPack()) {
+    edDose->setText(MedQ(pack->LikelyDose()));
+    const std::string route = pack->LikelyRoute();
+    if (!route.empty()) edRoute->SetHL7Code(route);
+    SetMedicationHint(edMedication, pack);
+  }
+  if (OnMedicationChanged) OnMedicationChanged(this);
+}
+
+void TfrMedication::FrameEnter() {
+  for (QLabel* label : {lbMedication, lbDose, lbRepeatPattern, lbStartdate, lbEnddate, lbRoute})
+    label->show();
+  if (!edERXBarcode->text().isEmpty()) {
+    for (QLineEdit* edit : {edDose, edNotes, edERXBarcode}) edit->setReadOnly(true);
+    edStartdate->setReadOnly(true);
+    edEnddate->setReadOnly(true);
+    edRepeatPattern->setEnabled(false);
+    edRoute->setEnabled(false);
+    edIndication->setEnabled(false);
+  }
+}
+
+void TfrMedication::FrameExit() {
+  for (QLabel* label : {lbMedication, lbDose, lbRepeatPattern, lbStartdate, lbEnddate, lbRoute})
+    label->hide();
+}
+
+void TfrMedication::FocusMoved(QWidget* from, QWidget* to) {
+  const auto inside = [this](const QWidget* widget) {
+    return widget && (widget == this || isAncestorOf(widget));
+  };
+  if (inside(to) && !inside(from)) {
+    FrameEnter();
+  } else if (to && inside(from) && !inside(to)) {
+    FrameExit();
+  }
+}
+
+void TfrMedication::imgExpandedClick() {
+  SetExpanded(false);
+  if (edMedication->isVisible() && edMedication->isEnabled())
+    edMedication->setFocus(Qt::OtherFocusReason);
+  else if (edDose->isEnabled())
+    edDose->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrMedication::imgCollapsedClick() {
+  SetExpanded(true);
+  if (edMedication->isVisible() && edMedication->isEnabled())
+    edMedication->setFocus(Qt::OtherFocusReason);
+  else if (edDose->isEnabled())
+    edDose->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrMedication::PopupMenu1Popup() {
+  const bool hasValue = !edMedication->text().isEmpty();
+  const bool hasPack = SelectedPack() != nullptr;
+  const TRef<IHL7Security> rights = PageUserRights();
+  const bool canView = HasPageRight(rights, &IHL7Security::CanViewMIMS);
+  WritePrescription1->setEnabled(hasValue && hasPack &&
+                                 HasPageRight(rights, &IHL7Security::CanPrescribe) &&
+                                 WritePrescriptionCallBack != nullptr);
+  OpenMIMSmedinfo1->setEnabled(hasValue && hasPack && FMIMSDrugInfoCallback != nullptr && canView);
+  mniDisplayCMI->setEnabled(hasPack && canView);
+  PrescriptionTypedevmode1->setVisible(IsDeveloperMode());
+}
+
+void TfrMedication::WritePrescription1Click() {
+  if (WritePrescriptionCallBack)
+    WritePrescriptionCallBack(GetMedicationItem(), TPrescriptionStatusType::pstNew);
+}
+
+void TfrMedication::OpenMIMSmedinfo1Click() {
+  if (FMIMSDrugInfoCallback) FMIMSDrugInfoCallback(SelectedDrug());
+}
+
+void TfrMedication::mniDisplayCMIClick() { DisplayCMI(); }
+
+void TfrMedication::PrescriptionTypedevmode1Click() {
+  ShowMessageBox(TMsgDlgType::mtInformation,
+                 PrescriptionTypeToStr(static_cast<std::int32_t>(FPresenter.PrescriptionType())));
+}
+
+// --- the row ---------------------------------------------------------------------------------
+
+TebMedicationPanel::TebMedicationPanel(QWidget* parent) : TebFramePanel(parent) {}
+
+void TebMedicationPanel::Initialise() {
+  if (FFrame) return;
+  FFrame = new TfrMedication(this);
+  FFrame->setPalette(palette());
+  FFrame->SetExpanded(false);
+  // Today is shown; the loaded start date stays empty.
+  FFrame->edStartdate->SetHL7DateTime(DateTimeToHL7Date(Now()));
+  HostFrame(FFrame);
+  FFrame->OnHeightChanged = [this] { FollowFrame(); };
+  FFrame->OnMedicationChanged = [this](TfrMedication*) { MedicationHasChanged(); };
+}
+
+void TebMedicationPanel::MedicationHasChanged() {
+  if (OnMedicationChanged) OnMedicationChanged(this);
+}
+
+bool TebMedicationPanel::isValid() { return FFrame && FFrame->IsValid(); }
+
+bool TebMedicationPanel::IsValidated(std::string& ErrorMessage) {
+  ErrorMessage.clear();
+  return FFrame && FFrame->IsValidated(FIsPastMedication, ErrorMessage);
+}
+
+void TebMedicationPanel::ManualFocus() {
+  if (!FFrame) return;
+  if (FFrame->edMedication->isVisible() && FFrame->edMedication->isEnabled())
+    FFrame->edMedication->setFocus(Qt::OtherFocusReason);
+  else if (FFrame->edDose->isVisible() && FFrame->edDose->isEnabled())
+    FFrame->edDose->setFocus(Qt::OtherFocusReason);
+}
+
+bool TebMedicationPanel::IsNew() const { return FFrame && FFrame->IsNew(); }
+
+void TebMedicationPanel::SetIsNew(bool value) {
+  if (FFrame) FFrame->SetIsNew(value);
+}
+
+TRef<TRxPack> TebMedicationPanel::SelectedMedication() {
+  return FFrame ? FFrame->SelectedPack() : nullptr;
+}
+
+std::string TebMedicationPanel::SelectedMedicationName() {
+  return FFrame ? FFrame->SelectMedicationName() : std::string();
+}
+
+bool TebMedicationPanel::CanDisplayCMI() { return FFrame && FFrame->CanDisplayCMI(); }
+
+void TebMedicationPanel::DisplayCMI() {
+  if (FFrame) FFrame->DisplayCMI();
+}
+
+void TebMedicationPanel::WriteToMedicationList(const TRef<IQDMedications>& MedicationList) {
+  if (FFrame) FFrame->FormToMedication(MedicationList, FIsPastMedication);
+}
+
+void TebMedicationPanel::WriteToQDDrugList(const TRef<IRxPackList>& AList) {
+  if (FFrame) FFrame->WriteToQDDrugList(AList);
+}
+
+void RegisterMedicationPanel() {
+  TebControlGrid::RegisterControlPanelClass(
+      kMedicationPanelClass, [](QWidget* owner) { return new TebMedicationPanel(owner); });
+}
+
+}  // namespace halyard
