@@ -1,6 +1,7 @@
 // The severity choice and the row order of the medication list.
 #include "medication_ui/MedicationListPresenter.h"
 
+#include "core/Exception.h"
 #include "core/SysUtils.h"
 #include "core/ebCommon.h"
 #include "core/ebFrame.h"
@@ -35,7 +36,12 @@ void TMedicationSeverityChoice::Populate(std::vector<std::string>& items, int& i
   if (FList) return;
   items.clear();
   itemIndex = -1;
-  FList = FListSource();
+  try {
+    FList = FListSource();
+  } catch (const Exception&) {
+    // The drug database unreachable: no threshold now, asked again at the next change.
+    FList = nullptr;
+  }
   if (!FList || FList->GetCount() == 0) {
     FList = nullptr;
     items.push_back(kSeverityListUnavailable);

@@ -465,9 +465,8 @@ void TfrMedicationList::InteractionTimerTick() {
   RefreshInteractions();
 }
 
-bool TfrMedicationList::CanCheck() const {
-  return FDisplay->isVisible() && FDisplay->isEnabled() && FDisplay->focusPolicy() != Qt::NoFocus;
-}
+// The display can take the focus: shown and enabled (EndUpdate disables it while it refreshes).
+bool TfrMedicationList::CanCheck() const { return FDisplay->isVisible() && FDisplay->isEnabled(); }
 
 void TfrMedicationList::RefreshInteractions() {
   if (FContainsPastMedications || !isEnabled()) return;
