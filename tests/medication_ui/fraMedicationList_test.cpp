@@ -24,6 +24,7 @@
 #include "hl7/types/HL7DateTime.h"
 #include "medication/MedicationTestSupport.h"
 #include "medication/UMIMSSeverity.h"
+#include "medication_ui/EHRMedicationSeams.h"
 #include "medication_ui/UInteractionsDisplay.h"
 #include "medication_ui/fraMedication.h"
 #include "parsers/RegisterParsers.h"
@@ -213,6 +214,41 @@ TEST_F(MedicationListTest, SameMedicationIsFoundByTheERxToken) {
   List->AddPanel(ListItem("Aspirin", EncodeDate(2026, 3, 1)), "");
   const TRef<IQDMedicationItem> none = ListItem("Warfarin", EncodeDate(2026, 3, 1));
   EXPECT_EQ(List->ExistingFrameWithSameMedication(none), nullptr) << "no prescription token";
+}
+
+TEST_F(MedicationListTest, TheFormsSeamReachesTheFrameByRowAndReportsAMoveByRow) {
+  InstallEHRMedicationSeams();
+  QWidget host;
+  const TRef<IEHRMedicationListFrame> seam = CreateEHRMedicationListFrame(&host);
+  ASSERT_TRUE(seam);
+  auto* frame = qobject_cast<TfrMedicationList*>(seam->Widget());
+  ASSERT_TRUE(frame);
+  frame->SeverityChoice() = TMedicationSeverityChoice(
+      [] { return TRef<IMIMSSeverityList>(); }, [] { return TRef<IebStorage>(); },
+      [] { return std::string(); });
+  std::vector<int> moved;
+  TEHRMedicationListCallbacks callbacks;
+  callbacks.MoveToPastMedication = [&](int row) { moved.push_back(row); };
+  seam->SetCallbacks(callbacks);
+  frame->CeaseDialog = [](const std::string&, TDateTime, bool& ceased, TDateTime& date) {
+    ceased = true;
+    date = EncodeDate(2026, 12, 30);
+    return true;
+  };
+  seam->AddPanel(TEHRMedicationItem::Wrap(ListItem("Warfarin", EncodeDate(2026, 3, 1))), "TOK");
+  seam->AddPanel(TEHRMedicationItem::Wrap(ListItem("Aspirin", EncodeDate(2026, 3, 1))), "");
+  ASSERT_EQ(seam->Count(), 2);
+  EXPECT_EQ(seam->ERXBarcode(0), "TOK");
+  ASSERT_TRUE(seam->MedicationItem(1));
+  EXPECT_EQ(seam->MedicationItem(1)->Name(), "Aspirin");
+  EXPECT_FALSE(seam->MedicationItem(5));
+  frame->ebControlGrid1().SetItemIndex(1);
+  frame->actDeleteExecute();
+  EXPECT_EQ(moved, std::vector<int>{1});
+  seam->SetEndDate(0, "20261201");
+  EXPECT_EQ(frame->Panel(0)->Frame()->edEnddate->HL7DateTime(), "20261201");
+  seam->DeletePanel(0);
+  EXPECT_EQ(seam->Count(), 1);
 }
 
 }  // namespace
