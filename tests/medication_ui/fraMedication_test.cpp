@@ -29,6 +29,8 @@
 #include "hl7/IRXOGen.h"
 #include "hl7/IRXRGen.h"
 #include "hl7/model/Medications.h"
+#include "hl7/structures/HL7MessageAnalysisREFAccess.h"
+#include "hl7client/handlers/DREFHandler.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DateTime.h"
 #include "medication/MedicationTestSupport.h"
@@ -323,6 +325,44 @@ TEST_F(MedicationEntryTest, TheMedicationItemTakesTheControlsAndLeavesABadDateEm
   EXPECT_DOUBLE_EQ(item->GetStartDate(), EncodeDate(2026, 3, 1));
   EXPECT_DOUBLE_EQ(item->GetEndDate(), kHL7NullDate);
   EXPECT_EQ(item->GetIndication().substr(0, 8), "22253000");
+}
+
+TEST_F(MedicationEntryTest, AReferralGroupIsReadWithWhateverItHas) {
+  const TRef<IREFAccess> access = CreateREFAccess(
+      "MSH|^~\\&|GP|GPFAC|SPEC|SPECFAC|20260101||REF^I12|REF0001|P|2.3.1\r"
+      "RF1|A|R|SPECIALIST^Specialist referral^L|||RID1|20260101||20260102\r"
+      "PRD|RP^Referrer|REFERRING^DOCTOR\r"
+      "PID|1||P1^^^AUTH||FIRST^PATIENT\r"
+      "ORC|NW|RX1||||||TOKEN1&PRESCRIPTION_EPRESCRIBING&&L\r"
+      "RXO|MED1^Drug one^L|2.5||MG^mg||SCRIPT_TYPE^RPBS^L||||||||||||||IND^Pain^L\r"
+      "RXR|PO^Oral^HL70162\r"
+      "OBX|1|FT|X^Dose^L||not this||||||F\r"
+      "OBX|2|FT|8251-1^reason^LN||first reason||||||F\r"
+      "OBX|3|FT|8251-1^Reason^LN||second reason||||||F\r"
+      "ORC|NW|RX2|||||^TDS^^20250101^20251231\r"
+      "RXO|MED2^Drug two^L|5\r");
+  const TRef<IMESSAGE_REF> ref = access->GetREF();
+  ref->SetMedicationIndex(0);
+  Entry.ReadReferralDetails(ref);
+  EXPECT_EQ(Entry.Current.Dose, "2.5 MG");
+  EXPECT_EQ(Entry.Current.RouteCode, "PO");
+  EXPECT_EQ(Entry.Current.Notes, "first reason");
+  EXPECT_EQ(Entry.Current.ERXBarcode, "TOKEN1");
+  ASSERT_TRUE(Entry.Current.Indication);
+  EXPECT_EQ(Entry.Current.Indication->GetIdentifier(), "IND");
+  EXPECT_EQ(Entry.PrescriptionType(), TPrescriptionType::ptRPBS);
+
+  ResetEntry();
+  ref->SetMedicationIndex(1);
+  Entry.ReadReferralDetails(ref);
+  EXPECT_EQ(Entry.Current.Dose, "5 ");
+  EXPECT_EQ(Entry.Current.Repeats, "TDS");
+  EXPECT_EQ(Entry.Current.StartDate, "20250101");
+  EXPECT_EQ(Entry.Current.EndDate, "20251231");
+  EXPECT_EQ(Entry.Current.RouteCode, "");
+  EXPECT_EQ(Entry.Current.Notes, "");
+  EXPECT_FALSE(Entry.Current.Indication);
+  EXPECT_EQ(Entry.PrescriptionType(), TPrescriptionType::ptPBS);
 }
 
 TEST_F(MedicationEntryTest, ReadingAnItemLoadsItsValuesAsTheComparisonBase) {
