@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QToolBar>
@@ -14,6 +15,10 @@
 #include <QVBoxLayout>
 
 #include "core/StringList.h"
+#include "config/ConfigObjects.h"
+#include "config/ConfigTextRoutines.h"
+#include "config/FrameworkConfigIntf.h"
+#include "config/PrintingConfig.h"
 #include "controls_ui/HL7DateEdit.h"
 #include "controls_ui/ebControlGrid.h"
 #include "core/SysUtils.h"
@@ -36,7 +41,9 @@
 #include "medication_ui/FDeleteCurrentMedication.h"
 #include "medication_ui/UInteractionsDisplay.h"
 #include "medication_ui/fraMedication.h"
+#include "prescribing/UMedicationListPrinter.h"
 #include "prescribing/ebMedicationItem.h"
+#include "print/ebPrinterManager.h"
 #include "prescribing/ebPrescriptionData.h"
 #include "prescribing/ebPrescriptionIntf.h"
 
@@ -201,14 +208,30 @@ TfrMedicationList::TfrMedicationList(QWidget* parent) : QWidget(parent) {
   ShowHTML = [](const std::string& caption, const std::string& html) {
     ShowInteractionsHTML(caption, html);
   };
-  PrintPage = [this](const std::string& html) {
+  PrintPage = [this](const std::string& html, int& chosenPrinter) {
     QTextDocument document;
     document.setHtml(QString::fromStdString(html));
-    QPrintPreviewDialog preview(this);
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [&document](QPrinter* printer) { document.print(printer); });
+            [&document](QPrinter* target) { document.print(target); });
     preview.exec();
+    chosenPrinter =
+        static_cast<int>(QPrinterInfo::availablePrinterNames().indexOf(printer.printerName()));
+    return true;
   };
+  MakePage = [](const TRef<IQDMedications>& medications, const std::string& title,
+                const TRef<IPID>& pid) {
+    return TMedicationListPrinter::New(medications, pid)->Execute(title);
+  };
+  EHRPrinterSetting = [] { return FrameworkConfig()->VirtualPrinters()->GetEHRPrinter(); };
+  SelectPrinter = [](bool useDefault, const std::string& name) {
+    if (useDefault)
+      PrinterManager()->ResetCurrentPrinterToSessionDefault();
+    else
+      PrinterManager()->ApplyPrinterSetup(name);
+  };
+  RememberPrinter = [](int index) { PrinterManager()->SetLastSelectedPrinter(index); };
   UpdateActions();
 }
 
@@ -658,7 +681,7 @@ void TfrMedicationList::DoSort() {
 
 bool TfrMedicationList::actPrintMedicationListExecute(std::string& error) {
   if (!FPID) {
-    error = kPIDNotSet;
+    error = kMedicationListPIDNotSet;
     return false;
   }
   const TRef<TebMedications> medications = MakeRef<TebMedications>();
@@ -667,7 +690,12 @@ bool TfrMedicationList::actPrintMedicationListExecute(std::string& error) {
   const std::string html = MakePage(
       medications, FContainsPastMedications ? kPastMedicationListTitle : kCurrentMedicationListTitle,
       FPID);
-  if (PrintPage) PrintPage(html);
+  const std::string printer = EHRPrinterSetting ? EHRPrinterSetting() : std::string();
+  const bool useDefault = IsDefaultPrinterName(printer);
+  if (SelectPrinter) SelectPrinter(useDefault, printer);
+  int chosenPrinter = -1;
+  if (!PrintPage || !PrintPage(html, chosenPrinter)) return true;
+  if (useDefault && chosenPrinter >= 0 && RememberPrinter) RememberPrinter(chosenPrinter);
   return true;
 }
 

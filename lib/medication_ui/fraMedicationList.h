@@ -38,7 +38,6 @@ class TStringList;
 inline constexpr const char* kMedicationInteractionsCaption = "MIMS Interactions";
 inline constexpr const char* kCurrentMedicationListTitle = "Current Medication List";
 inline constexpr const char* kPastMedicationListTitle = "Past Medication List";
-inline constexpr const char* kPIDNotSet = "PID not set.";
 inline constexpr const char* kMedicationListAllergyCheckLocation =
     "TfrMedicationList.CheckAllergyInteractions";
 inline constexpr const char* kMedicationListDrugCheckLocation =
@@ -60,8 +59,9 @@ class TfrMedicationList : public QWidget {
                                           bool& ceased, TDateTime& dateCeased)>;
   // Shows an interactions page in the help window.
   using TShowHTML = std::function<void(const std::string& caption, const std::string& html)>;
-  // Prints the list page (title and PID already in it).
-  using TPrintPage = std::function<void(const std::string& html)>;
+  // Previews and prints the list page; false when the preview was abandoned, else true with
+  // the index of the printer chosen (-1 when unknown).
+  using TPrintPage = std::function<bool(const std::string& html, int& chosenPrinter)>;
   // Makes the printed page of the medications for the patient under the title.
   using TPageMaker = std::function<std::string(const TRef<IQDMedications>& medications,
                                                const std::string& title,
@@ -95,6 +95,11 @@ class TfrMedicationList : public QWidget {
   TShowHTML ShowHTML;
   TPageMaker MakePage;
   TPrintPage PrintPage;
+  // The printer steps: the "EHRPrinter" setting, making a printer current (true: the session's
+  // default), remembering the one picked; the printer manager's unless replaced.
+  std::function<std::string()> EHRPrinterSetting;
+  std::function<void(bool useDefault, const std::string& name)> SelectPrinter;
+  std::function<void(int printerIndex)> RememberPrinter;
 
   void AddItem();
   TebMedicationPanel* AddPanel(const TRef<IQDMedicationItem>& medicationItem,

@@ -18,6 +18,7 @@
 #include "core/Exception.h"
 #include "controls_ui/ebControlGrid.h"
 #include "hl7/RegisterHL7.h"
+#include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/Medications.h"
 #include "hl7client/caches/DLookupTables.h"
 #include "hl7client/registrar/HL7Registrar.h"
@@ -195,6 +196,43 @@ TEST_F(MedicationListTest, WritingDropsInvalidRowsFirstAndPrintingNeedsAPatient)
   std::string error;
   EXPECT_FALSE(List->actPrintMedicationListExecute(error));
   EXPECT_EQ(error, "PID not set.");
+}
+
+TEST_F(MedicationListTest, PrintingTitlesThePageAndUsesTheEHRPrinterSetting) {
+  List->AddPanel(ListItem("Warfarin & co", EncodeDate(2026, 3, 1)), "");
+  List->Panel(0)->Frame()->Presenter().SetOrderingProvider(nullptr);
+  List->SetPID(Supports<IPID>(
+      THL7ComboBase::SegmentFromString("PID", "PID|||123||Smith^John^^^^^L||19700215|M")));
+  struct Case {
+    std::string Setting;
+    bool Past;
+    std::string Selected, Title;
+    std::vector<int> Remembered;
+  };
+  for (const Case& c : {Case{"Default Windows Printer", false, "default", "Current Medication List",
+                             {3}},
+                        Case{"Ward 3", true, "Ward 3", "Past Medication List", {}}}) {
+    SCOPED_TRACE(c.Setting);
+    List->SetContainsPastMedications(c.Past);
+    std::string selected, page;
+    std::vector<int> remembered;
+    List->EHRPrinterSetting = [&] { return c.Setting; };
+    List->SelectPrinter = [&](bool useDefault, const std::string& name) {
+      selected = useDefault ? "default" : name;
+    };
+    List->RememberPrinter = [&](int index) { remembered.push_back(index); };
+    List->PrintPage = [&](const std::string& html, int& chosen) {
+      page = html;
+      chosen = 3;
+      return true;
+    };
+    std::string error;
+    EXPECT_TRUE(List->actPrintMedicationListExecute(error));
+    EXPECT_EQ(selected, c.Selected);
+    EXPECT_EQ(remembered, c.Remembered);
+    EXPECT_NE(page.find(c.Title), std::string::npos);
+    EXPECT_NE(page.find("Warfarin &amp; co"), std::string::npos);
+  }
 }
 
 TEST_F(MedicationListTest, SortsByDateLatestFirstWithEmptyDatesLast) {
