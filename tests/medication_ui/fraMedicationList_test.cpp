@@ -235,6 +235,29 @@ TEST_F(MedicationListTest, PrintingTitlesThePageAndUsesTheEHRPrinterSetting) {
   }
 }
 
+TEST_F(MedicationListTest, AnIdenticalNewPrescriptionOnlyMovesTheEndDateLater) {
+  List->AddPanel(ListItem("Warfarin", EncodeDate(2026, 3, 1)), "");
+  TfrMedication* listed = List->Panel(0)->Frame();
+  struct Case {
+    TDateTime NewEnd;
+    std::string ListedAfter;
+  };
+  for (const Case& c : {Case{EncodeDate(2027, 1, 31), "20270131"},
+                        Case{EncodeDate(2026, 12, 31), "20270131"},
+                        Case{EncodeDate(2027, 2, 28), "20270228"}}) {
+    SCOPED_TRACE(c.ListedAfter);
+    const TRef<IQDMedicationItem> prescribed = ListItem("Warfarin", EncodeDate(2026, 12, 1));
+    prescribed->SetEndDate(c.NewEnd);
+    prescribed->SetRoute(listed->GetMedicationItem()->GetRoute());
+    List->AddMedicationToPanel(prescribed);
+    EXPECT_EQ(List->Count(), 1);
+    EXPECT_EQ(listed->edEnddate->HL7DateTime(), c.ListedAfter);
+  }
+  const TRef<IQDMedicationItem> other = ListItem("Aspirin", EncodeDate(2026, 12, 1));
+  List->AddMedicationToPanel(other);
+  EXPECT_EQ(List->Count(), 2) << "not listed: a new row";
+}
+
 TEST_F(MedicationListTest, SortsByDateLatestFirstWithEmptyDatesLast) {
   List->AddPanel(ListItem("A", EncodeDate(2025, 1, 1)), "");
   List->AddPanel(ListItem("B", kHL7NullDate), "");
