@@ -258,6 +258,25 @@ TEST_F(MedicationListTest, AnIdenticalNewPrescriptionOnlyMovesTheEndDateLater) {
   EXPECT_EQ(List->Count(), 2) << "not listed: a new row";
 }
 
+TEST_F(MedicationListTest, ValidationAsksEveryRowAndReadOnlyDisablesTheEdits) {
+  List->SetContainsPastMedications(true);
+  List->AddPanel(ListItem("Warfarin", EncodeDate(2026, 3, 1)), "");
+  List->AddPanel(ListItem("Aspirin", EncodeDate(2026, 3, 1)), "");
+  std::vector<std::string> errors{"stale"};
+  EXPECT_FALSE(List->IsValidated(errors));
+  EXPECT_EQ(errors, (std::vector<std::string>{"Past medication (Warfarin) requires an End Date.",
+                                              "Past medication (Aspirin) requires an End Date."}));
+  Select(0);
+  List->UpdateActions();
+  EXPECT_TRUE(List->actDelete->isEnabled());
+  EXPECT_TRUE(List->actSort->isEnabled());
+  List->SetReadOnly(true);
+  EXPECT_FALSE(List->actADD->isEnabled());
+  EXPECT_FALSE(List->actDelete->isEnabled());
+  EXPECT_FALSE(List->actReprescribe->isEnabled());
+  EXPECT_FALSE(List->actWritePrescription->isEnabled()) << "the user may not prescribe";
+}
+
 TEST_F(MedicationListTest, SortsByDateLatestFirstWithEmptyDatesLast) {
   List->AddPanel(ListItem("A", EncodeDate(2025, 1, 1)), "");
   List->AddPanel(ListItem("B", kHL7NullDate), "");
