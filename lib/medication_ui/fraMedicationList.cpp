@@ -26,6 +26,8 @@
 #include "core/FrameworkLog.h"
 #include "core/ebLogIntf.h"
 #include "history_ui/fraAllergyList.h"
+#include "html/pages/UORXHTMLPage.h"
+#include "security/HL7SecurityIntf.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/IORCGen.h"
 #include "hl7/IRXCGen.h"
@@ -232,6 +234,11 @@ TfrMedicationList::TfrMedicationList(QWidget* parent) : QWidget(parent) {
       PrinterManager()->ApplyPrinterSetup(name);
   };
   RememberPrinter = [](int index) { PrinterManager()->SetLastSelectedPrinter(index); };
+  try {
+    FCanPrescribe = HasPageRight(PageUserRights(), &IHL7Security::CanPrescribe);
+  } catch (const Exception&) {
+    FCanPrescribe = false;  // no security to ask: no prescribing
+  }
   UpdateActions();
 }
 
