@@ -30,6 +30,9 @@
 #include "medication_ui/fraMedication.h"
 #include "parsers/RegisterParsers.h"
 #include "prescribing/ebMedicationItem.h"
+#include "prescribing/ebPrescriptionData.h"
+#include "prescribing/RegisterPrescribing.h"
+#include "core/StringList.h"
 #include "terminology/RegisterTerminology.h"
 #include "ui/UiTestSupport.h"
 
@@ -293,7 +296,28 @@ TEST_F(MedicationListTest, SameMedicationIsFoundByTheERxToken) {
   List->AddPanel(ListItem("Warfarin", EncodeDate(2026, 3, 1)), "TOKEN-1");
   List->AddPanel(ListItem("Aspirin", EncodeDate(2026, 3, 1)), "");
   const TRef<IQDMedicationItem> none = ListItem("Warfarin", EncodeDate(2026, 3, 1));
-  EXPECT_EQ(List->ExistingFrameWithSameMedication(none), nullptr) << "no prescription token";
+  EXPECT_EQ(List->ExistingFrameWithSameMedication(none), nullptr) << "no prescription";
+
+  RegisterPrescribing();
+  const TRef<TQDPrescriptionData> prescription = MakeRef<TQDPrescriptionData>();
+  struct Case {
+    std::string Token;
+    int Row;
+  };
+  for (const Case& c : {Case{"TOKEN-1", 0}, Case{"token-1", -1}, Case{"", -1}}) {
+    SCOPED_TRACE(c.Token);
+    prescription->GetPrescriptionToken()->SetToken(c.Token);
+    const TRef<IQDMedicationItem> item = ListItem("Aspirin", EncodeDate(2026, 3, 1));
+    item->SetPrescriptionData(prescription.get());
+    TfrMedication* found = List->ExistingFrameWithSameMedication(item);
+    EXPECT_EQ(found, c.Row < 0 ? nullptr : List->Panel(c.Row)->Frame());
+    item->SetPrescriptionData(nullptr);
+  }
+
+  TStringList excluded;
+  List->AddItem();
+  List->GetExcludedDrugs(excluded);
+  EXPECT_EQ(excluded.Count(), 2) << "both custom drugs, not the empty row";
 }
 
 TEST_F(MedicationListTest, TheFormsSeamReachesTheFrameByRowAndReportsAMoveByRow) {
