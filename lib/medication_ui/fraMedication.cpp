@@ -10,9 +10,9 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include "collections/LockedInterfaceList.h"
 #include "controls_ui/HL7DateEdit.h"
 #include "controls_ui/HL7LookupComboBox.h"
-#include "collections/LockedInterfaceList.h"
 #include "core/FrameworkLog.h"
 #include "core/UserMessages.h"
 #include "core/ebLogIntf.h"
@@ -22,6 +22,7 @@
 #include "hl7/structures/HL7MessageAnalysisREFAccess.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DateTime.h"
+#include "hl7client/calls/RxPackIntf.h"
 #include "html/pages/UORXHTMLPage.h"
 #include "medication/URxIngredients.h"
 #include "medication/URxPack.h"
@@ -30,7 +31,6 @@
 #include "prescribing/UMedicationUtils.h"
 #include "prescribing/UPrescribingCodes.h"
 #include "prescribing/ebMedicationItem.h"
-#include "hl7client/calls/RxPackIntf.h"
 #include "security/HL7SecurityIntf.h"
 #include "terminology_ui/SnomedControl.h"
 
@@ -41,14 +41,18 @@ namespace {
 constexpr const char* kMedicationDateMask = "YYYYMMDD";
 constexpr int kRouteTableNumber = 162;
 constexpr int kMedicationMaxMatches = 100;
-const char* const kFrequencies[] = {"BD", "TDS", "QID", "mane", "nocte", "Q4H", "Q6H", "prn", "BID"};
+const char* const kFrequencies[] = {"BD",  "TDS", "QID", "mane", "nocte",
+                                    "Q4H", "Q6H", "prn", "BID"};
 
-QString MedQ(const std::string& text) { return QString::fromStdString(text); }
+QString MedQ(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 void SetMedicationHint(TMedicationSelectionCombo* combo, const TRef<TRxPack>& pack) {
   if (!pack) return;
   const TRef<IRxIngredients> ingredients = pack->GetAllIngredients();
-  if (ingredients && ingredients->GetCount() > 0) combo->setToolTip(MedQ(ingredients->GetAsTextHint()));
+  if (ingredients && ingredients->GetCount() > 0)
+    combo->setToolTip(MedQ(ingredients->GetAsTextHint()));
 }
 
 }  // namespace
@@ -87,7 +91,8 @@ TfrMedication::TfrMedication(QWidget* parent)
   edDose->setObjectName(QStringLiteral("edDose"));
   edRepeatPattern->setObjectName(QStringLiteral("edRepeatPattern"));
   edRepeatPattern->setEditable(true);
-  for (const char* frequency : kFrequencies) edRepeatPattern->addItem(QString::fromLatin1(frequency));
+  for (const char* frequency : kFrequencies)
+    edRepeatPattern->addItem(QString::fromLatin1(frequency));
   edRepeatPattern->setCurrentIndex(-1);
   edRepeatPattern->setEditText(QString());
   for (THL7DateEdit* date : {edStartdate, edEnddate}) {
@@ -193,9 +198,11 @@ void TfrMedication::CollectControls() {
   values.StartDate = edStartdate->HL7DateTime();
   values.EndDate = edEnddate->HL7DateTime();
   // A date the edit cannot read is kept as typed, so validation can name it.
-  if (values.EndDate.empty()) values.EndDate = edEnddate->text().trimmed().toStdString();
+  values.EndDateTyped =
+      values.EndDate.empty() ? edEnddate->text().trimmed().toStdString() : std::string();
   values.RouteCode = edRoute->HL7Code();
-  values.RouteText = values.RouteCode.empty() ? std::string() : edRoute->currentText().toStdString();
+  values.RouteText =
+      values.RouteCode.empty() ? std::string() : edRoute->currentText().toStdString();
   values.Indication = edIndication->SelectedConcept();
   values.Notes = edNotes->text().toStdString();
   values.ERXBarcode = edERXBarcode->text().toStdString();
@@ -205,7 +212,8 @@ TRef<TRxPack> TfrMedication::SelectedPack() {
   try {
     return edMedication->SelectedPack();
   } catch (const Exception& e) {
-    if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, "TfrMedication.SelectedPack", false);
+    if (TRef<IebLog> log = FrameworkLog())
+      log->SendException(e, "TfrMedication.SelectedPack", false);
     return nullptr;
   }
 }
@@ -289,7 +297,9 @@ void TfrMedication::DisplayCMI() {
   if (const TRef<TRxPack> pack = SelectedPack()) TCMIDisplayManager::ExecuteForPack(this, pack);
 }
 
-bool TfrMedication::CanDisplayCMI() { return SelectedPack() != nullptr; }
+bool TfrMedication::CanDisplayCMI() {
+  return SelectedPack() != nullptr;
+}
 
 std::string TfrMedication::SelectedDrug() {
   const TRef<TRxPack> pack = SelectedPack();
@@ -429,7 +439,14 @@ void TfrMedication::imgCollapsedClick() {
 void TfrMedication::PopupMenu1Popup() {
   const bool hasValue = !edMedication->text().isEmpty();
   const bool hasPack = SelectedPack() != nullptr;
-  const TRef<IHL7Security> rights = PageUserRights();
+  // Without a security service (or when it fails) the user has no rights here.
+  TRef<IHL7Security> rights;
+  try {
+    rights = PageUserRights();
+  } catch (const Exception& e) {
+    if (TRef<IebLog> log = FrameworkLog())
+      log->SendException(e, "TfrMedication.PopupMenu1Popup", false);
+  }
   const bool canView = HasPageRight(rights, &IHL7Security::CanViewMIMS);
   WritePrescription1->setEnabled(hasValue && hasPack &&
                                  HasPageRight(rights, &IHL7Security::CanPrescribe) &&
@@ -448,7 +465,9 @@ void TfrMedication::OpenMIMSmedinfo1Click() {
   if (FMIMSDrugInfoCallback) FMIMSDrugInfoCallback(SelectedDrug());
 }
 
-void TfrMedication::mniDisplayCMIClick() { DisplayCMI(); }
+void TfrMedication::mniDisplayCMIClick() {
+  DisplayCMI();
+}
 
 void TfrMedication::PrescriptionTypedevmode1Click() {
   ShowMessageBox(TMsgDlgType::mtInformation,
@@ -475,7 +494,9 @@ void TebMedicationPanel::MedicationHasChanged() {
   if (OnMedicationChanged) OnMedicationChanged(this);
 }
 
-bool TebMedicationPanel::isValid() { return FFrame && FFrame->IsValid(); }
+bool TebMedicationPanel::isValid() {
+  return FFrame && FFrame->IsValid();
+}
 
 bool TebMedicationPanel::IsValidated(std::string& ErrorMessage) {
   ErrorMessage.clear();
@@ -490,7 +511,9 @@ void TebMedicationPanel::ManualFocus() {
     FFrame->edDose->setFocus(Qt::OtherFocusReason);
 }
 
-bool TebMedicationPanel::IsNew() const { return FFrame && FFrame->IsNew(); }
+bool TebMedicationPanel::IsNew() const {
+  return FFrame && FFrame->IsNew();
+}
 
 void TebMedicationPanel::SetIsNew(bool value) {
   if (FFrame) FFrame->SetIsNew(value);
@@ -504,7 +527,9 @@ std::string TebMedicationPanel::SelectedMedicationName() {
   return FFrame ? FFrame->SelectMedicationName() : std::string();
 }
 
-bool TebMedicationPanel::CanDisplayCMI() { return FFrame && FFrame->CanDisplayCMI(); }
+bool TebMedicationPanel::CanDisplayCMI() {
+  return FFrame && FFrame->CanDisplayCMI();
+}
 
 void TebMedicationPanel::DisplayCMI() {
   if (FFrame) FFrame->DisplayCMI();

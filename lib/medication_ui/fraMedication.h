@@ -46,8 +46,9 @@ inline constexpr const char* kPastMedicationEndDateError =
 inline constexpr const char* kMedicationDying = "Medication dying";
 
 using TMIMSDrugInfoCallback = std::function<void(const std::string& MIMSProdCode)>;
-using TWritePrescriptionCallBack = std::function<void(
-    const TRef<IQDMedicationItem>& medicationItem, TPrescriptionStatusType APrescriptionStatusType)>;
+using TWritePrescriptionCallBack =
+    std::function<void(const TRef<IQDMedicationItem>& medicationItem,
+                       TPrescriptionStatusType APrescriptionStatusType)>;
 
 // The frame's values without its widgets: what was loaded, what the controls now show, and how
 // they become pharmacy order groups. The frame binds its controls to it; tests drive it alone.
@@ -61,6 +62,8 @@ struct TMedicationEntryValues {
   std::string Repeats;
   std::string StartDate;  // HL7 date text
   std::string EndDate;
+  // The end date as typed when the edit cannot read it (validation names it; it is never written).
+  std::string EndDateTyped;
   std::string RouteCode;
   std::string RouteText;
   TRef<IHL7CE> Indication;

@@ -61,7 +61,9 @@ TRef<IHL7CE> MedicationEntryCE(const std::string& identifier, const std::string&
   return TRef<IHL7CE>(new TDefaultCE(identifier, text, codingSystem, "", "", ""));
 }
 
-std::string ConceptText(const TRef<IHL7CE>& ce) { return ce ? ce->GetText() : std::string(); }
+std::string ConceptText(const TRef<IHL7CE>& ce) {
+  return ce ? ce->GetText() : std::string();
+}
 
 void CopyCEInto(const TRef<IHL7CE>& source, const TRef<IHL7CE>& dest) {
   AssignCE(source ? source : MedicationEntryCE("", "", ""), dest, THL7Version::hl7v_unknown);
@@ -120,8 +122,7 @@ void SplitDose(const std::string& dose, std::string& amount, std::string& units)
   }
 }
 
-TMedicationEntryPresenter::TMedicationEntryPresenter()
-    : FOrderingProvider(WriteLoggedInProvider) {}
+TMedicationEntryPresenter::TMedicationEntryPresenter() : FOrderingProvider(WriteLoggedInProvider) {}
 
 void TMedicationEntryPresenter::LoadDose(const std::string& value) {
   FDose = value;
@@ -176,8 +177,7 @@ bool TMedicationEntryPresenter::DetailsChanged() const {
   if (FIsNew) return false;
   const std::string indication = Current.Indication ? CEToText(Current.Indication) : std::string();
   return !(DetailUnchanged(Current.Dose, FDose) && DetailUnchanged(Current.Repeats, FRepeats) &&
-           DetailUnchanged(Current.RouteCode, FRoute) &&
-           DetailUnchanged(indication, FIndication));
+           DetailUnchanged(Current.RouteCode, FRoute) && DetailUnchanged(indication, FIndication));
 }
 
 void TMedicationEntryPresenter::FormToMedication(const TRef<IQDMedications>& list,
@@ -281,11 +281,11 @@ void TMedicationEntryPresenter::SaveDetailsToMedicationList(const TRef<IQDMedica
         const TRef<IRXC> rxc = group->GetRXC();
         rxc->setRX_Component_Type(kComponentBase);
         const std::string mpp = ingredient->GetMappings()->GetAMTCode("MPP");
-        CopyCEInto(TRef<IHL7CE>(new TDefaultCE(
-                       IntToStr(ingredient->GetGenericCode()), ingredient->GetGeneric(),
-                       kIngredientCodingSystem, mpp, mpp.empty() ? "" : "MPP",
-                       mpp.empty() ? "" : "AMT")),
-                   rxc->getComponent_Code());
+        CopyCEInto(
+            TRef<IHL7CE>(new TDefaultCE(IntToStr(ingredient->GetGenericCode()),
+                                        ingredient->GetGeneric(), kIngredientCodingSystem, mpp,
+                                        mpp.empty() ? "" : "MPP", mpp.empty() ? "" : "AMT")),
+            rxc->getComponent_Code());
         rxc->setComponent_Amount(ingredient->GetNominalStrength());
         const std::string unit = ingredient->GetStrengthUnitCode();
         CopyCEInto(MedicationEntryCE(unit, unit, unit.empty() ? "" : kStrengthUnitCodingSystem),
@@ -299,7 +299,8 @@ void TMedicationEntryPresenter::ReadCurrentMedication(const TRef<IQDMedicationIt
   LoadRepeats(item->GetFrequency());
   LoadNotes(item->GetInstructions());
   LoadDose(item->GetStrength());
-  if (TRef<IHL7CE> route = TextToCE(item->GetRoute())) LoadRoute(route->GetIdentifier(), route->GetText());
+  if (TRef<IHL7CE> route = TextToCE(item->GetRoute()))
+    LoadRoute(route->GetIdentifier(), route->GetText());
   LoadStartDate(item->GetStartDate() == kHL7NullDate ? std::string()
                                                      : DateTimeToHL7Date(item->GetStartDate()));
   LoadEndDate(item->GetEndDate() == kHL7NullDate ? std::string()
@@ -372,7 +373,9 @@ TRef<IQDMedicationItem> TMedicationEntryPresenter::GetMedicationItem() {
   return item;
 }
 
-bool TMedicationEntryPresenter::IsValid() const { return !ConceptText(Current.Concept).empty(); }
+bool TMedicationEntryPresenter::IsValid() const {
+  return !ConceptText(Current.Concept).empty();
+}
 
 bool TMedicationEntryPresenter::IsValidated(bool isPastMedication,
                                             std::string& errorMessage) const {
@@ -381,16 +384,17 @@ bool TMedicationEntryPresenter::IsValidated(bool isPastMedication,
   if (text.empty()) {
     errorMessage = kSelectedConceptError;
   } else if (isPastMedication) {
-    if (Current.EndDate.empty()) {
+    const std::string endDate = Current.EndDate.empty() ? Current.EndDateTyped : Current.EndDate;
+    if (endDate.empty()) {
       errorMessage = Format(kPastMedicationNeedsEndDate, {text});
     } else {
       TDateTime end = kHL7NullDate;
       try {
-        end = HL7TSToDateTime(Current.EndDate);
+        end = HL7TSToDateTime(endDate);
       } catch (const std::exception&) {
         end = kHL7NullDate;
       }
-      if (end == kHL7NullDate) errorMessage = Format(kPastMedicationEndDateError, {text, Current.EndDate});
+      if (end == kHL7NullDate) errorMessage = Format(kPastMedicationEndDateError, {text, endDate});
     }
   }
   return errorMessage.empty();

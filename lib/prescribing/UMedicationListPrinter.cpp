@@ -26,8 +26,8 @@ namespace {
 constexpr const char* kListReasonText = "Reason";
 // An empty cell keeps its borders.
 constexpr const char* kEmptyListCell = "&nbsp;";
-const char* const kListColumns[] = {"Medication", "Unit Dose", "Frequency",  "Route",
-                                    "Indication", "Start Date", "End Date", "Notes"};
+const char* const kListColumns[] = {"Medication", "Unit Dose",  "Frequency", "Route",
+                                    "Indication", "Start Date", "End Date",  "Notes"};
 
 struct TListStyleRule {
   const char* selector;
@@ -99,7 +99,8 @@ std::string MedicationListStyleSheet() {
   for (const TListStyleRule& rule : ListStyleRules()) {
     if (!css.empty()) css += "\r\n";
     css += std::string(rule.selector) + " {\r\n";
-    for (const char* declaration : rule.declarations) css += std::string("\t") + declaration + ";\r\n";
+    for (const char* declaration : rule.declarations)
+      css += std::string("\t") + declaration + ";\r\n";
     css += "}\r\n";
   }
   return css;

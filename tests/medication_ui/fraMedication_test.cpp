@@ -5,22 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "XML/RegisterXML.h"
-#include "hl7client/caches/DLookupTables.h"
-#include "hl7client/registrar/HL7Registrar.h"
-#include "parsers/RegisterParsers.h"
-#include "terminology/RegisterTerminology.h"
-#include "hl7/RegisterHL7.h"
 #include "config/ConfigObjects.h"
 #include "controls_ui/HL7DateEdit.h"
+#include "controls_ui/HL7LookupComboBox.h"
 #include "controls_ui/ebControlGrid.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IOBXGen.h"
@@ -28,17 +26,23 @@
 #include "hl7/IRXCGen.h"
 #include "hl7/IRXOGen.h"
 #include "hl7/IRXRGen.h"
+#include "hl7/RegisterHL7.h"
 #include "hl7/model/Medications.h"
 #include "hl7/structures/HL7MessageAnalysisREFAccess.h"
-#include "hl7client/handlers/DREFHandler.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DateTime.h"
+#include "hl7client/caches/DLookupTables.h"
+#include "hl7client/handlers/DREFHandler.h"
+#include "hl7client/registrar/HL7Registrar.h"
 #include "medication/MedicationTestSupport.h"
 #include "medication/URxPack.h"
 #include "medication/URxPackList.h"
 #include "medication_ui/MedicationSelectionCombos.h"
+#include "parsers/RegisterParsers.h"
 #include "prescribing/UPrescribingCodes.h"
 #include "prescribing/ebMedicationItem.h"
+#include "terminology/RegisterTerminology.h"
+#include "terminology_ui/SnomedControl.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {
@@ -130,9 +134,9 @@ TEST(MedicationDoseSplit, AmountRunsToTheFirstOtherCharacterUnitsFromTheFirstLet
     const char* dose;
     const char* amount;
     const char* units;
-  } cases[] = {{"2.5 mg", "2.5", "mg"}, {"10g", "10", "g"},      {"2", "2", ""},
-               {"mg", "", "mg"},        {"-1.5 ml", "-1.5", "ml"}, {"1+2 tab ", "1+2", "tab"},
-               {"", "", ""}};
+  } cases[] = {
+      {"2.5 mg", "2.5", "mg"},   {"10g", "10", "g"},         {"2", "2", ""}, {"mg", "", "mg"},
+      {"-1.5 ml", "-1.5", "ml"}, {"1+2 tab ", "1+2", "tab"}, {"", "", ""}};
   for (const auto& c : cases) {
     std::string amount, units;
     SplitDose(c.dose, amount, units);
@@ -148,19 +152,23 @@ TEST_F(MedicationEntryTest, EditsOfACurrentMedicationGiveOneOrTwoGroups) {
     std::vector<TWrittenGroup> groups;
   };
   const std::vector<TCase> cases = {
-      {"nothing changed", [](TMedicationEntryPresenter&) {},
+      {"nothing changed",
+       [](TMedicationEntryPresenter&) {},
        {{"5", "mg", "BD", "20260301", "", "PO", ""}}},
       {"frequency BD to TDS archives BD ended today and restarts today",
        [](TMedicationEntryPresenter& e) { e.Current.Repeats = "TDS"; },
        {{"5", "mg", "BD", "20260301", kEntryToday, "PO", ""},
         {"5", "mg", "TDS", kEntryToday, "", "PO", ""}}},
-      {"dose changed", [](TMedicationEntryPresenter& e) { e.Current.Dose = "10 mg"; },
+      {"dose changed",
+       [](TMedicationEntryPresenter& e) { e.Current.Dose = "10 mg"; },
        {{"5", "mg", "BD", "20260301", kEntryToday, "PO", ""},
         {"10", "mg", "BD", kEntryToday, "", "PO", ""}}},
-      {"route changed", [](TMedicationEntryPresenter& e) { e.Current.RouteCode = "IV"; },
+      {"route changed",
+       [](TMedicationEntryPresenter& e) { e.Current.RouteCode = "IV"; },
        {{"5", "mg", "BD", "20260301", kEntryToday, "PO", ""},
         {"5", "mg", "BD", kEntryToday, "", "IV", ""}}},
-      {"case-only dose change", [](TMedicationEntryPresenter& e) { e.Current.Dose = "5 MG"; },
+      {"case-only dose change",
+       [](TMedicationEntryPresenter& e) { e.Current.Dose = "5 MG"; },
        {{"5", "MG", "BD", "20260301", "", "PO", ""}}},
       {"notes and dates only",
        [](TMedicationEntryPresenter& e) {
@@ -168,7 +176,8 @@ TEST_F(MedicationEntryTest, EditsOfACurrentMedicationGiveOneOrTwoGroups) {
          e.Current.EndDate = "20270101";
        },
        {{"5", "mg", "BD", "20260301", "20270101", "PO", "with food"}}},
-      {"blank notes write no OBX", [](TMedicationEntryPresenter& e) { e.Current.Notes = "   "; },
+      {"blank notes write no OBX",
+       [](TMedicationEntryPresenter& e) { e.Current.Notes = "   "; },
        {{"5", "mg", "BD", "20260301", "", "PO", ""}}},
       {"a new medication writes one group whatever changed",
        [](TMedicationEntryPresenter& e) {
@@ -208,6 +217,8 @@ TEST_F(MedicationEntryTest, TheGroupCarriesOrderControlOrderNumberTimeScriptType
   Entry.Current.Notes = "for pain";
   Entry.Current.Indication = EntryCE("22253000", "Pain", "SCT");
   Entry.SetPrescriptionType(TPrescriptionType::ptPrivate);
+  Entry.Current.ERXBarcode = "TOKEN9";
+  Entry.SetPrescriptionSelection(TPrescriptionSelectionType::psltElectronic);
   const TRef<IQDMedications> list = MakeRef<TebMedications>();
   Entry.SaveDetailsToMedicationList(list, false);
   Entry.SaveDetailsToMedicationList(list, false);
@@ -218,6 +229,9 @@ TEST_F(MedicationEntryTest, TheGroupCarriesOrderControlOrderNumberTimeScriptType
     EXPECT_EQ(orc->getOrder_Control(), "RE");
     EXPECT_EQ(orc->getPlacer_Order_Number()->GetEntityIdentifier(), "ORD-1");
     EXPECT_EQ(orc->getDate_Of_Transaction(), "20261231101500+1100");
+    const TRef<IHL7EI> parent = orc->getParent_Result()->GetParentsPlacerOrderNumber();
+    EXPECT_EQ(parent->GetEntityIdentifier(), "TOKEN9");
+    EXPECT_EQ(parent->GetNameSpaceID(), "PRESCRIPTION_EPRESCRIBING");
     const TRef<IRXO> rxo = group->GetRXO();
     EXPECT_EQ(rxo->GetRequested_Give_Code()->GetIdentifier(), "A1");
     EXPECT_EQ(rxo->GetRequested_Give_Units()->GetNameOfCodingSystem(), "ISO+");
@@ -432,6 +446,34 @@ TEST_F(MedicationPanelTest, ThePanelIsRegisteredAndHostsACollapsedFrameShowingTo
   EXPECT_TRUE(panel->Frame()->edMedication->isReadOnly());
 }
 
+TEST_F(MedicationPanelTest, ATokenLocksTheDetailsAndMenuItemsNeedAPack) {
+  TfrMedication frame;
+  frame.edMedication->SetNewCE(CustomDrugCE("Warfarin"));
+  frame.SetERXBarcode("TOKEN1");
+  frame.FrameEnter();
+  EXPECT_TRUE(frame.edDose->isReadOnly());
+  EXPECT_TRUE(frame.edNotes->isReadOnly());
+  EXPECT_TRUE(frame.edERXBarcode->isReadOnly());
+  EXPECT_TRUE(frame.edStartdate->isReadOnly());
+  EXPECT_FALSE(frame.edIndication->isEnabled());
+  EXPECT_FALSE(frame.edRoute->isEnabled());
+
+  // A typed medicine has no pack: nothing to represcribe, show or display.
+  frame.WritePrescriptionCallBack = [](const TRef<IQDMedicationItem>&, TPrescriptionStatusType) {};
+  frame.SetMIMSDrugInfoCallback([](const std::string&) {});
+  frame.PopupMenu1Popup();
+  EXPECT_FALSE(frame.WritePrescription1->isEnabled());
+  EXPECT_FALSE(frame.OpenMIMSmedinfo1->isEnabled());
+  EXPECT_FALSE(frame.mniDisplayCMI->isEnabled());
+  EXPECT_FALSE(frame.CanDisplayCMI());
+
+  // The drug list keeps a place for a medication without a pack.
+  const TRef<TRxPackList> drugs = MakeRef<TRxPackList>();
+  frame.WriteToQDDrugList(drugs);
+  ASSERT_EQ(drugs->GetCount(), 1);
+  EXPECT_FALSE(drugs->GetPack(0));
+}
+
 TEST_F(MedicationPanelTest, TheFrameLoadsAnItemAndWritesItBackThroughItsControls) {
   TfrMedication frame;
   frame.Presenter().SetOrderingProvider(nullptr);
@@ -460,11 +502,21 @@ TEST_F(MedicationPanelTest, TheFrameLoadsAnItemAndWritesItBackThroughItsControls
   frame.FormToMedication(list, false);
   ASSERT_EQ(list->Count(), 2);
   const std::string today = DateTimeToHL7Date(Now());
-  EXPECT_EQ(ReadGroup(list, 0), (TWrittenGroup{"5", "mg", "nocte", "20260301", today, "", "check INR"}));
+  EXPECT_EQ(ReadGroup(list, 0),
+            (TWrittenGroup{"5", "mg", "nocte", "20260301", today, "", "check INR"}));
   EXPECT_EQ(ReadGroup(list, 1), (TWrittenGroup{"5", "mg", "mane", today, "", "", "check INR"}));
   EXPECT_EQ(list->GetMedication(0)->GetRXO()->GetRequested_Give_Code()->GetNameOfCodingSystem(),
             "CUSTOM-DRUG");
   EXPECT_EQ(frame.edStartdate->HL7DateTime(), today);
+
+  // An end date the edit cannot read is named by validation and never written.
+  frame.edEnddate->setText(QStringLiteral("soon"));
+  EXPECT_FALSE(frame.IsValidated(true, message));
+  EXPECT_EQ(message, "Past medication (Warfarin) End Date (soon) error.");
+  list = MakeRef<TebMedications>();
+  frame.FormToMedication(list, true);
+  ASSERT_EQ(list->Count(), 1);
+  EXPECT_EQ(ReadGroup(list, 0).End, "");
 }
 
 }  // namespace

@@ -153,7 +153,8 @@ TEST_F(MedicationListPrinterTest, APatientIsRequired) {
 TEST(MedicationListStyle, RulesAreCRLFLinesWithTabbedDeclarationsAndABlankLineBetween) {
   const std::string css = MedicationListStyleSheet();
   const std::string first =
-      "* {\r\n\tmargin: 0;\r\n\tbox-sizing: border-box;\r\n}\r\n\r\nbody {\r\n\tfont-size: 14px;\r\n";
+      "* {\r\n\tmargin: 0;\r\n\tbox-sizing: border-box;\r\n}\r\n\r\nbody {\r\n\tfont-size: "
+      "14px;\r\n";
   EXPECT_EQ(css.substr(0, first.size()), first);
   const std::string last = "\r\n\r\nth {\r\n\tborder-bottom: 2px solid #DDD;\r\n}\r\n";
   ASSERT_GT(css.size(), last.size());
