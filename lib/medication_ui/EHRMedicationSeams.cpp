@@ -85,11 +85,12 @@ void TEHRMedicationListFrame::SetCallbacks(const TEHRMedicationListCallbacks& ca
   frame.MIMSDrugInfoCallback = callbacks.DrugInformation;
   frame.OnMoveToPastMedication = nullptr;
   if (callbacks.MoveToPastMedication)
-    frame.OnMoveToPastMedication = [this, move = callbacks.MoveToPastMedication](
+    // The frame may outlive this adapter: the handler holds the frame, not the adapter.
+    frame.OnMoveToPastMedication = [list = FFrame, move = callbacks.MoveToPastMedication](
                                        TfrMedication* moved) {
-      if (!FFrame) return;
-      for (int row = 0; row < FFrame->Count(); ++row)
-        if (FFrame->Panel(row)->Frame() == moved) return move(row);
+      if (!list) return;
+      for (int row = 0; row < list->Count(); ++row)
+        if (list->Panel(row)->Frame() == moved) return move(row);
     };
   frame.UpdateActions();
 }
