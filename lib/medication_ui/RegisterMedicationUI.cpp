@@ -8,6 +8,7 @@
 #include "hl7/types/HL7Contrns.h"
 #include "medication/RegisterMedication.h"
 #include "history_ui/AllergyInteractionsIntf.h"
+#include "medication_ui/EHRMedicationSeams.h"
 #include "medication_ui/ebHelpForm.h"
 #include "medication_ui/MedicationSelectionCombos.h"
 #include "medication_ui/fraMedication.h"
@@ -70,6 +71,8 @@ void RegisterMedicationUI() {
   });
   // The medication list's rows, by class name for the control grid.
   RegisterMedicationPanel();
+  // The EHR edit form's medication lists.
+  InstallEHRMedicationSeams();
 }
 
 }  // namespace halyard
