@@ -30,11 +30,12 @@
 #include "config/PrintingConfig.h"
 #include "controls_ui/HL7CodedComboBoxes.h"
 #include "controls_ui/HL7DateEdit.h"
+#include "controls_ui/ebFormManager.h"
 #include "core/Exception.h"
-#include "core/ebFrame.h"
-#include "history_ui/ArchetypeTab.h"
+#include "core/StrCase.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
+#include "core/ebFrame.h"
 #include "core/ebPxaThread.h"
 #include "core/ebSecurityIntf.h"
 #include "dialogs_ui/providers/FraPRDList.h"
@@ -44,7 +45,9 @@
 #include "history/CENPastHistory.h"
 #include "history/FamilyHistoryImpl.h"
 #include "history/VitalsHistoryImpl.h"
+#include "history_ui/ArchetypeTab.h"
 #include "history_ui/FraEHRAlerts.h"
+#include "history_ui/HistoryStatus.h"
 #include "history_ui/fraAllergyList.h"
 #include "history_ui/fraFamilyHistoryV2.h"
 #include "history_ui/fraHistoryEntry.h"
@@ -56,6 +59,7 @@
 #include "hl7/IORCGen.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/IPRDGen.h"
+#include "hl7/ISTFGen.h"
 #include "hl7/model/Allergies.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/MedicationsIntf.h"
@@ -63,6 +67,7 @@
 #include "hl7/structures/HL7MessageAnalysisREFAccess.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DateTime.h"
+#include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "hl7/util/HL7UtilCompare.h"
 #include "hl7client/handlers/DREFHandler.h"
 #include "hl7client/masterfiles/ebAlerts.h"
@@ -79,6 +84,10 @@ namespace {
 
 // The status event a list grid's row raises when it is entered, with the grid's Tag.
 constexpr int kEHRPaneFocusEvent = 33;
+// A control asks for the focus; the event carries it as its object.
+constexpr int kEHRControlFocusEvent = 34;
+// The form tells the framework it became active (1) or inactive (0).
+constexpr int kEHRFormActiveEvent = 18;
 
 std::vector<TfrmEHREdit*>& EHROpenEditorList() {
   static std::vector<TfrmEHREdit*> editors;
@@ -211,9 +220,24 @@ TfrmEHREdit::TfrmEHREdit(QWidget* owner, bool modal)
   connect(pcEHR, &QTabWidget::currentChanged, this, [this](int index) { PageChanged(index); });
   StatusClient1 = std::make_unique<TStatusClient>();
   StatusClient1->SetOnStatusChange(
-      [this](TObject*, int eventType, const std::string&, int newValue, TObject*) {
+      [this](TObject*, int eventType, const std::string&, int newValue, TObject* object) {
         if (eventType == kEHRPaneFocusEvent && newValue > 0) FLastActiveEditingPane = newValue;
+        if (eventType == kEHRControlFocusEvent) {
+          // Focused once the sender has finished with the event; it may be gone by then.
+          if (auto* control = dynamic_cast<QWidget*>(object)) {
+            QPointer<QWidget> target(control);
+            QMetaObject::invokeMethod(
+                this,
+                [target] {
+                  if (target) target->setFocus();
+                },
+                Qt::QueuedConnection);
+          }
+        }
       });
+  FrmClient1 = std::make_unique<TFrmClient>(this);
+  FrmClient1->SetDisplayName(kEHREditorCaption);
+  FrmClient1->Loaded();
 }
 
 TfrmEHREdit::~TfrmEHREdit() {
@@ -336,6 +360,8 @@ void TfrmEHREdit::BuildPages() {
   cancel->setAutoDefault(false);
   actOK = new QAction(QStringLiteral("OK"), this);
   actCancel = new QAction(QStringLiteral("Cancel"), this);
+  actTestPrescription =
+      new QAction(QStringLiteral("Prescription Printing Test (Get RXOs and PID)"), this);
   connect(ok, &QPushButton::clicked, actOK, &QAction::trigger);
   connect(cancel, &QPushButton::clicked, actCancel, &QAction::trigger);
   connect(actOK, &QAction::triggered, this, [this] { actOKExecute(); });
@@ -579,9 +605,14 @@ void TfrmEHREdit::showEvent(QShowEvent* event) {
     pcEHR->setCurrentIndex(tsMedications);
     pcMedications->setCurrentIndex(2);
   }
-  if (FPID && windowTitle().toStdString() == FOrigFormCaption)
-    setWindowTitle(QString::fromStdString(Format(
-        "%s - %s, %s", {FOrigFormCaption, EHRFirstFamilyName(FPID), EHRFirstGivenName(FPID)})));
+  if (FPID && SameText(windowTitle().toStdString(), FOrigFormCaption)) {
+    const std::string family = EHRFirstFamilyName(FPID);
+    const std::string given = EHRFirstGivenName(FPID);
+    setWindowTitle(
+        QString::fromStdString(Format("%s - %s, %s", {FOrigFormCaption, family, given})));
+    FrmClient1->SetDisplayName(
+        Format("%s - %s %s.", {FrmClient1->DisplayName(), family, given.substr(0, 1)}));
+  }
   QTimer::singleShot(0, this, [this] {
     if (ShowReferralPage) {
       FillReferralDefaults();
@@ -595,6 +626,20 @@ void TfrmEHREdit::showEvent(QShowEvent* event) {
   });
   QApplication::restoreOverrideCursor();
   if (pcEHR->currentIndex() == tsMedications) MedicationsPageEntry();
+}
+
+void TfrmEHREdit::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange)
+    RaiseHistoryStatusEvent(kEHRFormActiveEvent, std::string(), isActiveWindow() ? 1 : 0);
+}
+
+TRef<ISTF> TfrmEHREdit::STF() {
+  if (FSTF) return FSTF;
+  const TRef<IHL7XCN> user = EHRUserXCN();
+  if (!user) return nullptr;
+  FSTF = Supports<ISTF>(HL7STFCache()->STFFromProviderNo(user->GetIDNumber(), "UPIN", false, true));
+  return FSTF;
 }
 
 void TfrmEHREdit::FillReferralDefaults() {

@@ -26,7 +26,9 @@ namespace halyard {
 
 class IArchetypedMessageReader;
 class IEHRObject;
+class ISTF;
 class ISinglePatient;
+class TFrmClient;
 class TFamilyHistoryV2;
 class TSnomedControl;
 class TStatusClient;
@@ -125,6 +127,9 @@ class TfrmEHREdit : public QDialog {
   bool PageChangingActive() const { return FPageChangingActive; }
   bool ChangesMustBeSaved() const;
   void SetMIMSDrugInfoCallback(TMIMSDrugInfoCallback value);
+  // The logged-in user's staff record, looked up by the user's ID number once and kept; null
+  // without a user or a record.
+  TRef<ISTF> STF();
   // The medications page's presenter; null while the medication services are not installed.
   TEHRMedicationsPresenter* Medications() const { return FMedications.get(); }
 
@@ -164,6 +169,10 @@ class TfrmEHREdit : public QDialog {
   QLabel* lblMIMS = nullptr;
   QAction* actOK = nullptr;
   QAction* actCancel = nullptr;
+  // The prescription printing test of the bench; nothing handles it.
+  QAction* actTestPrescription = nullptr;
+  // The form on the open-forms server ("EHR Editor", then the patient's name once shown).
+  std::unique_ptr<TFrmClient> FrmClient1;
 
   // Tests and the bench: the clock of the outgoing message's dates.
   std::function<TDateTime()> Clock;
@@ -171,6 +180,7 @@ class TfrmEHREdit : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void reject() override;
 
  private:
@@ -207,11 +217,13 @@ class TfrmEHREdit : public QDialog {
   TRef<IPID> FPID;
   TRef<IArchetypedMessageReader> FReader;
   TRef<IHL7CE> FNoAllergies;
+  TRef<ISTF> FSTF;
   // The loaded referral whose medication groups go back unchanged while the medication lists
   // are not installed.
   TRef<IMESSAGE_REF> FReferralMedications;
   std::unique_ptr<THL7EditingModel> HL7Model;
-  // Status event 33 tells which list grid was clicked last (its Tag); active once shown.
+  // Status event 33 tells which list grid was clicked last (its Tag), 34 which control wants
+  // the focus; active once shown.
   std::unique_ptr<TStatusClient> StatusClient1;
   std::unique_ptr<TEHRMedicationsPresenter> FMedications;
   std::vector<QWidget*> FArchetypeTabs;

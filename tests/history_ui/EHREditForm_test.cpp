@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -16,17 +17,21 @@
 
 #include "EHREditFixtures.h"
 #include "EHRMedicationFakes.h"
+#include "PKI/RegisterPKI.h"
+#include "controls_ui/ebFormManager.h"
 #include "dialogs_ui/providers/FraPRDList.h"
 #include "history_ui/FEHREdit.h"
+#include "history_ui/FraEHRAlerts.h"
+#include "history_ui/HistoryStatus.h"
 #include "history_ui/fraAllergyList.h"
 #include "history_ui/fraPastHistoryList.h"
 #include "history_ui/fraPastIllnessList.h"
-#include "history_ui/FraEHRAlerts.h"
 #include "history_ui/fraVitalsHistory.h"
-#include "PKI/RegisterPKI.h"
-#include "history_ui/HistoryStatus.h"
+#include "hl7/ISTFGen.h"
+#include "hl7/model/HL7ComboBase.h"
 #include "hl7client/handlers/DREFHandler.h"
 #include "support/TestHelpers.h"
+#include "ui/ebStatusClient.h"
 
 namespace halyard {
 namespace {
@@ -318,6 +323,98 @@ TEST_F(EHREditForm, MyHealthRecordAnswersReachTheFormOnlyWhileItLives) {
   ASSERT_TRUE(WaitUntil([&] { return fakes.Prescribing->Answered == 2; }));
   // The answer is posted to a form that is gone: dropped, nothing touched.
   for (int round = 0; round < 20; ++round) QCoreApplication::processEvents();
+}
+
+TEST_F(EHREditForm, ThePrescriptionTestActionIsListedWithoutAHandler) {
+  auto form = NewForm();
+  ASSERT_NE(form->actTestPrescription, nullptr);
+  EXPECT_EQ(form->actTestPrescription->text().toStdString(),
+            "Prescription Printing Test (Get RXOs and PID)");
+  form->actTestPrescription->trigger();  // nothing happens
+  EXPECT_TRUE(Shown.empty());
+}
+
+TEST_F(EHREditForm, ShowingAPatientNamesTheCaptionAndTheOpenFormsEntry) {
+  auto form = NewForm(false);
+  EXPECT_EQ(form->FrmClient1->DisplayName(), "EHR Editor");
+  form->InputORUMessage = FixtureHistoryORU(2);
+  form->LoadMessage();
+  form->show();
+  EXPECT_EQ(form->windowTitle().toStdString(), "EHR Editor - Citizen, Jane");
+  EXPECT_EQ(form->FrmClient1->DisplayName(), "EHR Editor - Citizen J.");
+  // A caption changed meanwhile is the caller's: left alone.
+  auto renamed = NewForm(false);
+  renamed->setWindowTitle("Referral");
+  renamed->SetPID(FixturePID());
+  renamed->show();
+  EXPECT_EQ(renamed->windowTitle().toStdString(), "Referral");
+  EXPECT_EQ(renamed->FrmClient1->DisplayName(), "EHR Editor");
+}
+
+// A windowed control that is also an object of the class library, as a status event carries it.
+class TEHRFocusTarget : public QLineEdit, public TObject {
+ public:
+  using QLineEdit::QLineEdit;
+};
+
+TEST_F(EHREditForm, AControlNamedByStatusEvent34GetsTheFocusAfterTheEvent) {
+  auto form = NewForm();
+  form->LoadMessage();
+  auto* target = new TEHRFocusTarget(form->pcEHR->widget(TfrmEHREdit::tsPastHistory));
+  form->show();
+  for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
+  Framework()->StatusManager()->TriggerStatusEvent(34, "TebPastHistoryPanel", 0, target);
+  EXPECT_NE(form->focusWidget(), target);  // queued, not inside the sender's call
+  ASSERT_TRUE(WaitUntil([&] {
+    QCoreApplication::processEvents();
+    return form->focusWidget() == target;
+  }));
+  // An object that is no control, and no object at all: the focus stays.
+  TObject plain;
+  Framework()->StatusManager()->TriggerStatusEvent(34, "", 0, &plain);
+  Framework()->StatusManager()->TriggerStatusEvent(34, "", 0, nullptr);
+  for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
+  EXPECT_EQ(form->focusWidget(), target);
+}
+
+TEST_F(EHREditForm, ActivationAndDeactivationRaiseStatusEvent18) {
+  std::vector<int> seen;
+  TStatusClient listener;
+  listener.SetOnStatusChange([&](TObject*, int eventType, const std::string&, int value, TObject*) {
+    if (eventType == 18) seen.push_back(value);
+  });
+  listener.SetActive(true);
+  auto form = NewForm();
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(WaitUntil([&] {
+    QCoreApplication::processEvents();
+    return !seen.empty() && seen.back() == 1;
+  }));
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(WaitUntil([&] {
+    QCoreApplication::processEvents();
+    return seen.back() == 0;
+  }));
+  listener.SetActive(false);
+}
+
+TEST_F(EHREditForm, TheUsersStaffRecordIsLookedUpByUPINOnceAndKept) {
+  auto form = NewForm();
+  EXPECT_EQ(form->STF(), nullptr);  // no record yet: asked again next time
+  Registrar->FProviders["0499999A"] =
+      THL7ComboBase::SegmentFromString("STF", "STF||0499999A^^^AUSHICPR^UPIN|CITIZEN^Jane");
+  const TRef<ISTF> stf = form->STF();
+  ASSERT_NE(stf, nullptr);
+  EXPECT_EQ(form->STF(), stf);
+  EXPECT_EQ(Registrar->FProviderQueries,
+            (std::vector<std::string>{"0499999A/UPIN", "0499999A/UPIN"}));
+  // Without a user record there is nothing to look up.
+  RunningTestFramework().FSecurity = MakeRef<TFakeLogin>();
+  EXPECT_EQ(NewForm()->STF(), nullptr);
+  EXPECT_EQ(Registrar->FProviderQueries.size(), 2u);
 }
 
 }  // namespace
