@@ -90,6 +90,69 @@ function(halyard_tests name)
   # between tests and CTest can spread them over the cores.
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
                        PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Australia/Sydney")
+  # Once the folder's CMakeLists.txt has added every source: the shared test pieces become links
+  # and the gui executables' sources go in batches.
+  get_property(deferred DIRECTORY PROPERTY HALYARD_TEST_FOLDER_DEFERRED)
+  if(NOT deferred)
+    set_property(DIRECTORY PROPERTY HALYARD_TEST_FOLDER_DEFERRED ON)
+    cmake_language(DEFER CALL _halyard_test_folder_end)
+  endif()
+endfunction()
+
+# Test pieces that executables of many folders name among their sources, and the library that
+# compiles each of them once (tests/ui, tests/editing).
+set(HALYARD_SHARED_TEST_SOURCES
+    ${PROJECT_SOURCE_DIR}/tests/ui/UiTestSupport_support.cpp halyard_uitestsupport
+    ${PROJECT_SOURCE_DIR}/tests/editing/EditingTestSupport_support.cpp halyard_editingtestsupport)
+
+# The end of a test folder: in each executable, a shared test piece among its sources is replaced
+# by a link to its library, and with HALYARD_UNITY the `*_gui.cpp` sources of a `*_gui_tests`
+# executable are compiled in batches like the folder's other tests (so their file-scope names
+# must differ too); the folder names those that must stay alone in HALYARD_GUI_ALONE (a file
+# that includes the X11 headers, whose macros break the others).
+function(_halyard_test_folder_end)
+  set(alone)
+  foreach(file ${HALYARD_GUI_ALONE})
+    list(APPEND alone ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  endforeach()
+  get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "EXECUTABLE")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    set(kept)
+    set(gui)
+    set(links)
+    foreach(source ${sources})
+      if(NOT IS_ABSOLUTE "${source}" AND NOT source MATCHES "^\\$<")
+        set(source ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+      endif()
+      list(FIND HALYARD_SHARED_TEST_SOURCES "${source}" at)
+      if(at GREATER_EQUAL 0)
+        math(EXPR at "${at} + 1")
+        list(GET HALYARD_SHARED_TEST_SOURCES ${at} library)
+        list(APPEND links ${library})
+      elseif(HALYARD_UNITY AND target MATCHES "_gui_tests$" AND source MATCHES "_gui\\.cpp$")
+        list(APPEND gui ${source})
+      else()
+        list(APPEND kept ${source})
+      endif()
+    endforeach()
+    if(NOT links AND NOT gui)
+      continue()
+    endif()
+    set_property(TARGET ${target} PROPERTY SOURCES ${kept})
+    if(links)
+      list(REMOVE_DUPLICATES links)
+      target_link_libraries(${target} PRIVATE ${links})
+    endif()
+    if(gui)
+      list(SORT gui)
+      _halyard_unity(${target} ${PROJECT_SOURCE_DIR}/tests "${gui}" "${alone}")
+    endif()
+  endforeach()
 endfunction()
 
 # Unity batches (docs/BUILD.md, "Build in one minute"). CMake's own UNITY_BUILD writes

@@ -28,14 +28,11 @@
 #include "config_ui/frmOskelConfigEdit.h"
 #include "core/StringList.h"
 #include "hl7/HL7RegistrarFake.h"
+#include "ui/UiTestSupport.h"
 
 namespace halyard {
 namespace {
 
-bool HasDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
-}
 
 // "Report capture options" -> "report-capture-options".
 std::string PageFileName(const std::string& caption) {

@@ -16,14 +16,11 @@
 #include "config_ui/frmConfigEdit.h"
 #include "config_ui/frmOskelConfigEdit.h"
 #include "config_ui/frmSingleConfigEdit.h"
+#include "ui/UiTestSupport.h"
 
 namespace halyard {
 namespace {
 
-bool HasDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
-}
 
 class ConfigEditorGui : public ::testing::Test, public TConfigEditorFixture {};
 

@@ -18,10 +18,6 @@
 namespace halyard {
 namespace {
 
-bool HasDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
-}
 
 TEST(FamilyHistoryFileDialogGui, ExportSavesThroughTheRealDialog) {
   if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";

@@ -19,10 +19,6 @@
 namespace halyard {
 namespace {
 
-bool HasDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
-}
 
 void AddCondition(const TRef<IRelative>& relative, const std::string& code, const std::string& text) {
   const TRef<IClinicalGenomicChoice> choice =

@@ -50,10 +50,6 @@ class TFixedStatusSource : public IAppStatusSource {
   std::string ServerStatus() override { return ClientStatus(); }
 };
 
-bool HasDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
-}
 
 TEST(ShellWindowsGui, AboutBoxShowsTheProgramsVersionLines) {
   if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";

@@ -19,6 +19,9 @@ namespace halyard {
 // Makes the process's QApplication once (the tests run on the offscreen platform).
 void EnsureApplication();
 
+// An X display to open real windows on (the gui tests skip without one).
+bool HasDisplay();
+
 // A running client framework with an in-memory store, the recording log and the user-interface
 // services; stopped again on destruction. The log holds only what was sent after the start.
 // `beforeStart` registers the further libraries the test's code uses; registered before the

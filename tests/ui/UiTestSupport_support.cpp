@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdlib>
+
 #include "core/Exception.h"
 #include "core/ebRegistrar.h"
 #include "ebobj/RegisterEbobj.h"
@@ -22,6 +24,11 @@
 namespace halyard {
 
 namespace fs = std::filesystem;
+
+bool HasDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  return display != nullptr && *display != '\0';
+}
 
 void EnsureApplication() {
   if (QApplication::instance()) return;

@@ -19,10 +19,6 @@
 namespace halyard {
 namespace {
 
-bool HasDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
-}
 
 TEST(AutoUpgradeGui, TheQuestionShowsWholeAndYesStoresTheChoice) {
   if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
