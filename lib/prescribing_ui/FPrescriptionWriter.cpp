@@ -88,6 +88,15 @@ class TWriterKeyFilter : public QObject {
   TWriterControl& FControl;
 };
 
+// Typed letters become capitals.
+void WriterUpperCase(QLineEdit* edit) {
+  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+    const int cursor = edit->cursorPosition();
+    edit->setText(text.toUpper());
+    edit->setCursorPosition(cursor);
+  });
+}
+
 // A caption's carriage return breaks the line, as on the desktop.
 QLabel* WriterLabel(const char* text, QWidget* parent) {
   QString caption = QString::fromUtf8(text);
@@ -417,12 +426,7 @@ QWidget* TfrmPrescriptionWriter::BuildAuthority() {
   numbersLayout->setContentsMargins(0, 0, 0, 0);
   numbersLayout->addWidget(WriterLabel("Authority Number:", numbers));
   auto* approval = Bind(c.edtAuthorityNumber, new QLineEdit(numbers));
-  approval->setValidator(nullptr);
-  connect(approval, &QLineEdit::textEdited, approval, [approval](const QString& text) {
-    const int cursor = approval->cursorPosition();
-    approval->setText(text.toUpper());
-    approval->setCursorPosition(cursor);
-  });
+  WriterUpperCase(approval);
   numbersLayout->addWidget(approval, 1);
   numbersLayout->addWidget(WriterLabel("Authority Phone: 1800 888 333", numbers));
   numbersLayout->addWidget(WriterLabel("Autthority Script No:", numbers));
@@ -480,11 +484,7 @@ QWidget* TfrmPrescriptionWriter::BuildAuthority() {
   auto* arnLayout = new QHBoxLayout(arn);
   arnLayout->addWidget(Bind(c.lblARN, WriterLabel("Authorisation Reference Number", arn)));
   auto* arnEdit = Bind(c.edtARN, new QLineEdit(arn));
-  connect(arnEdit, &QLineEdit::textEdited, arnEdit, [arnEdit](const QString& text) {
-    const int cursor = arnEdit->cursorPosition();
-    arnEdit->setText(text.toUpper());
-    arnEdit->setCursorPosition(cursor);
-  });
+  WriterUpperCase(arnEdit);
   arnLayout->addWidget(arnEdit, 1);
   holderLayout->addWidget(arn);
   return holder;
