@@ -48,6 +48,7 @@ constexpr int kWriterRouteTable = 162;
 constexpr int kWriterSplitterPercent = 56;
 constexpr int kWriterSplitterBar = 7;
 constexpr int kWriterCloseImageIndex = 12;
+constexpr const char* kWriterDateMask = "YYYYMMDD";  // dates only
 
 QString WriterQ(const std::string& text) { return QString::fromStdString(text); }
 
@@ -328,9 +329,12 @@ QWidget* TfrmPrescriptionWriter::BuildItemFields() {
   grid->addWidget(FRoute, row++, 1);
 
   grid->addWidget(WriterLabel("Start Date:", panel), row, 0);
-  grid->addWidget(Bind(c.dtStartDate, new THL7DateEdit(panel)), row, 1);
+  auto* startDate = Bind(c.dtStartDate, new THL7DateEdit(panel));
+  auto* endDate = Bind(c.dtEndDate, new THL7DateEdit(panel));
+  for (THL7DateEdit* date : {startDate, endDate}) date->SetHL7MaximumMask(kWriterDateMask);
+  grid->addWidget(startDate, row, 1);
   grid->addWidget(Bind(c.lblEndDate, WriterLabel("End Date:", panel)), row, 2);
-  grid->addWidget(Bind(c.dtEndDate, new THL7DateEdit(panel)), row++, 3);
+  grid->addWidget(endDate, row++, 3);
 
   grid->addWidget(WriterLabel("Repeats:", panel), row, 0);
   grid->addWidget(Bind(c.edtRepeats, new QLineEdit(panel)), row, 1);
