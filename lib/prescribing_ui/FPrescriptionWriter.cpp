@@ -50,7 +50,9 @@ constexpr int kWriterSplitterBar = 7;
 constexpr int kWriterCloseImageIndex = 12;
 constexpr const char* kWriterDateMask = "YYYYMMDD";  // dates only
 
-QString WriterQ(const std::string& text) { return QString::fromStdString(text); }
+QString WriterQ(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 // The route list over HL7 table 0162. A table that cannot be read (the table service down) is
 // logged and leaves the list empty: the writer still opens, and validation asks for a route.
@@ -140,8 +142,8 @@ TfrmPrescriptionWriter::TfrmPrescriptionWriter(QWidget* AOwner,
                                                const TRef<IQDAllergies>& Allergies,
                                                const TRef<IQDPrescriptionData>& prescriptionItem)
     : QDialog(AOwner) {
-  FPresenter = std::make_unique<TPrescriptionWriterPresenter>(*this, ACurrentMedications,
-                                                              Allergies, prescriptionItem);
+  FPresenter = std::make_unique<TPrescriptionWriterPresenter>(*this, ACurrentMedications, Allergies,
+                                                              prescriptionItem);
   BuildLayout();
   ApplyAll();
 }
@@ -180,8 +182,8 @@ void TfrmPrescriptionWriter::BuildLayout() {
   // 56 percent for the left pane, more where its controls need it and the screen is narrow.
   const int width = this->width();
   auto* leftScroll = static_cast<QScrollArea*>(FSplitter->widget(0));
-  const int content = std::max(leftScroll->widget()->minimumSizeHint().width(),
-                               FInteractions->sizeHint().width());
+  const int content =
+      std::max(leftScroll->widget()->minimumSizeHint().width(), FInteractions->sizeHint().width());
   const int needed = content + leftScroll->verticalScrollBar()->sizeHint().width() + 24;
   const int left = std::min(width - 360, std::max(width * kWriterSplitterPercent / 100, needed));
   FSplitter->setSizes({left, width - left});
@@ -267,8 +269,7 @@ QWidget* TfrmPrescriptionWriter::BuildLeftPane() {
   layout->addWidget(main);
 
   // The information panel.
-  auto* information =
-      Bind(c.gbInformation, new QGroupBox(QStringLiteral(" Information "), pane));
+  auto* information = Bind(c.gbInformation, new QGroupBox(QStringLiteral(" Information "), pane));
   auto* informationLayout = new QHBoxLayout(information);
   FHtmlInformation = Bind(c.htmlInformation, new THTMLView(information));
   FHtmlInformation->SetDefaultFontFamily("Times New Roman");
@@ -419,15 +420,17 @@ QWidget* TfrmPrescriptionWriter::BuildAuthority() {
   auto* webAuthority = Bind(c.webAuthority, new THTMLView(indications));
   webAuthority->setMinimumHeight(90);
   indicationsLayout->addWidget(webAuthority, 1);
-  auto* copy = Bind(c.RzURLLabel1, new QPushButton(
-                                       QStringLiteral("Copy selection to Patient's Clinical Justification"),
-                                       indications));
+  auto* copy =
+      Bind(c.RzURLLabel1,
+           new QPushButton(QStringLiteral("Copy selection to Patient's Clinical Justification"),
+                           indications));
   copy->setFlat(true);
   indicationsLayout->addWidget(copy, 0, Qt::AlignLeft);
   inner->addTab(indications, QStringLiteral("PBS Indications"));
   auto* justification = Bind(c.RzPanel2, new QWidget(inner));
   auto* justificationLayout = new QVBoxLayout(justification);
-  justificationLayout->addWidget(Bind(c.mmoClinicalJustification, new QPlainTextEdit(justification)));
+  justificationLayout->addWidget(
+      Bind(c.mmoClinicalJustification, new QPlainTextEdit(justification)));
   inner->addTab(justification, QStringLiteral("Patient's Clinical Justification"));
   authorityLayout->addWidget(inner, 1);
   auto* numbers = Bind(c.pnlAuthorityNumber, new QWidget(authority));
@@ -449,7 +452,8 @@ QWidget* TfrmPrescriptionWriter::BuildAuthority() {
 
   // Streamlined authority codes.
   auto* streamlined = Bind(c.grdStreamlinedAuthority, new QTableWidget(0, 2, pages));
-  streamlined->setHorizontalHeaderLabels({QStringLiteral("Authority code"), QStringLiteral("Indication")});
+  streamlined->setHorizontalHeaderLabels(
+      {QStringLiteral("Authority code"), QStringLiteral("Indication")});
   streamlined->setSelectionBehavior(QAbstractItemView::SelectRows);
   streamlined->setSelectionMode(QAbstractItemView::SingleSelection);
   streamlined->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -484,9 +488,9 @@ QWidget* TfrmPrescriptionWriter::BuildAuthority() {
   auto* received = Bind(c.pnlReceivedAuthority, new QWidget(holder));
   auto* receivedLayout = new QHBoxLayout(received);
   receivedLayout->setContentsMargins(0, 0, 0, 0);
-  receivedLayout->addWidget(Bind(c.chkReceivedAuthorityPreviously,
-                                 new QCheckBox(QStringLiteral("Has received authority previously"),
-                                               received)));
+  receivedLayout->addWidget(
+      Bind(c.chkReceivedAuthorityPreviously,
+           new QCheckBox(QStringLiteral("Has received authority previously"), received)));
   holderLayout->addWidget(received);
 
   auto* arn = Bind(c.pnlARN, new QGroupBox(QStringLiteral("Controlled Drug"), holder));
@@ -519,10 +523,10 @@ QWidget* TfrmPrescriptionWriter::BuildRightPane() {
   auto* edit = Bind(c.btnPrescriberEdit, new QToolButton(prescriber));
   edit->setText(QStringLiteral("..."));
   grid->addWidget(edit, 0, 2);
-  grid->addWidget(Bind(c.cbDoNotUploadPrescriptionToMyHealthRecord,
-                       new QCheckBox(QStringLiteral("Do not send reports to My Health Record"),
-                                     prescriber)),
-                  1, 1, 1, 2);
+  grid->addWidget(
+      Bind(c.cbDoNotUploadPrescriptionToMyHealthRecord,
+           new QCheckBox(QStringLiteral("Do not send reports to My Health Record"), prescriber)),
+      1, 1, 1, 2);
   grid->addWidget(WriterLabel("Hospital (Site)", prescriber), 2, 0);
   grid->addWidget(Bind(c.edtHospital, new QLineEdit(prescriber)), 2, 1);
   auto* hospital = Bind(c.rbbHospital, new QToolButton(prescriber));
@@ -737,7 +741,8 @@ void TfrmPrescriptionWriter::ApplyState(TWriterControl& control, TWriterAspect a
       }
       break;
     case TWriterAspect::Checked:
-      if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setChecked(control.Checked());
+      if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        button->setChecked(control.Checked());
       break;
     case TWriterAspect::Date:
       if (auto* edit = qobject_cast<THL7DateEdit*>(widget)) {
@@ -782,7 +787,8 @@ void TfrmPrescriptionWriter::ApplyState(TWriterControl& control, TWriterAspect a
           const auto& cells = rows[static_cast<std::size_t>(r)];
           for (int col = 0; col < table->columnCount() && col < static_cast<int>(cells.size());
                ++col) {
-            table->setItem(r, col, new QTableWidgetItem(WriterQ(cells[static_cast<std::size_t>(col)])));
+            table->setItem(r, col,
+                           new QTableWidgetItem(WriterQ(cells[static_cast<std::size_t>(col)])));
           }
         }
         table->resizeRowsToContents();
@@ -859,7 +865,9 @@ void TfrmPrescriptionWriter::LookupSelectCustomDrug(const TRef<TRxPack>& pack) {
   FLookup->SelectCustomDrug(pack);
 }
 
-std::string TfrmPrescriptionWriter::LookupText() { return FLookup->EnteredDrugName(); }
+std::string TfrmPrescriptionWriter::LookupText() {
+  return FLookup->EnteredDrugName();
+}
 
 void TfrmPrescriptionWriter::LookupSetTextUnfiltered(const std::string& text) {
   TPrescribingMedicationSelectionCombo& edit = FLookup->edMedicationSelection();
@@ -868,12 +876,20 @@ void TfrmPrescriptionWriter::LookupSetTextUnfiltered(const std::string& text) {
   edit.SetFilterSuspended(false);
 }
 
-TRef<TRxPack> TfrmPrescriptionWriter::LookupCustomPack() { return FLookup->CustomPack(); }
+TRef<TRxPack> TfrmPrescriptionWriter::LookupCustomPack() {
+  return FLookup->CustomPack();
+}
 
-void TfrmPrescriptionWriter::LookupSetKeepAIP(bool value) { FLookup->SetKeepAIP(value); }
+void TfrmPrescriptionWriter::LookupSetKeepAIP(bool value) {
+  FLookup->SetKeepAIP(value);
+}
 
-void TfrmPrescriptionWriter::LookupEquivalentPacks() { FLookup->actEquivalentPacksExecute(); }
+void TfrmPrescriptionWriter::LookupEquivalentPacks() {
+  FLookup->actEquivalentPacksExecute();
+}
 
-void TfrmPrescriptionWriter::FocusLookup() { FLookup->setFocus(); }
+void TfrmPrescriptionWriter::FocusLookup() {
+  FLookup->setFocus();
+}
 
 }  // namespace halyard

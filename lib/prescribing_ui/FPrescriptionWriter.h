@@ -45,7 +45,9 @@ class TfrmPrescriptionWriter : public QDialog, public IPrescriptionWriterView {
   void SetOnSavePrescription(TSavePrescriptionProc value) {
     FPresenter->SetOnSavePrescription(std::move(value));
   }
-  TRef<IQDPrescriptionData> GetPrescriptionData() const { return FPresenter->GetPrescriptionData(); }
+  TRef<IQDPrescriptionData> GetPrescriptionData() const {
+    return FPresenter->GetPrescriptionData();
+  }
   TRef<IQDMedicationItem> GetPrescriptionMedication() const {
     return FPresenter->GetPrescriptionMedication();
   }

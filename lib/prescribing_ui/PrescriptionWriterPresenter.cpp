@@ -32,27 +32,30 @@ namespace halyard {
 
 const std::vector<std::string>& WriterFrequencies() {
   static const std::vector<std::string> kList = {
-      "AC",  "AM",  "BDS", "BID", "BD",  "BT",  "CC",  "EMP", "EOD", "HS",  "MANE", "OD",
-      "OM",  "ON",  "OPD", "PC",  "PM",  "PRN", "QAD", "QAM", "QDS", "QH",  "QHS",  "QID",
-      "QOD", "QQH", "Q1H", "Q2H", "Q4H", "Q6H", "QPM", "QWK", "STAT", "TID", "TDS", "TIW"};
+      "AC",  "AM",  "BDS", "BID", "BD",  "BT",  "CC",  "EMP", "EOD",  "HS",  "MANE", "OD",
+      "OM",  "ON",  "OPD", "PC",  "PM",  "PRN", "QAD", "QAM", "QDS",  "QH",  "QHS",  "QID",
+      "QOD", "QQH", "Q1H", "Q2H", "Q4H", "Q6H", "QPM", "QWK", "STAT", "TID", "TDS",  "TIW"};
   return kList;
 }
 
 const std::vector<std::string>& WriterTreatmentTypes() {
-  static const std::vector<std::string> kList = {
-      "for dental treatment only",    "for midwifery use only",
-      "for optometry use only",       "for podiatric treatment only",
-      "for treatment of foot conditions only", "for ocular treatment only"};
+  static const std::vector<std::string> kList = {"for dental treatment only",
+                                                 "for midwifery use only",
+                                                 "for optometry use only",
+                                                 "for podiatric treatment only",
+                                                 "for treatment of foot conditions only",
+                                                 "for ocular treatment only"};
   return kList;
 }
 
 const std::vector<std::string>& WriterSendToPharmacy() {
-  static const std::vector<std::string> kList = {"Dosing Point", "Staged Supply",
-                                                 "Repeat On File"};
+  static const std::vector<std::string> kList = {"Dosing Point", "Staged Supply", "Repeat On File"};
   return kList;
 }
 
-TRef<TRxPack> IPrescriptionWriterView::LookupCustomPack() { return nullptr; }
+TRef<TRxPack> IPrescriptionWriterView::LookupCustomPack() {
+  return nullptr;
+}
 
 TRef<IHL7XCNList> DefaultWriterValidUsers() {
   const TRef<IFramework> framework = Framework();
@@ -313,8 +316,7 @@ void TPrescriptionWriterPresenter::SetPrescriptionData(const TRef<IQDPrescriptio
 TRef<IQDMedicationItem> TPrescriptionWriterPresenter::GetPrescriptionMedication() const {
   return FPrescriptionMedication;
 }
-void TPrescriptionWriterPresenter::SetPrescriptionMedication(
-    const TRef<IQDMedicationItem>& value) {
+void TPrescriptionWriterPresenter::SetPrescriptionMedication(const TRef<IQDMedicationItem>& value) {
   FPrescriptionMedication = value;
 }
 TRef<IPrescribableItem> TPrescriptionWriterPresenter::GetSelectedPrescribable() const {
@@ -365,8 +367,8 @@ void TPrescriptionWriterPresenter::FormShow() {
        status == TPrescriptionStatusType::pstCancel) &&
       !FPrescriptionData->GetUpdatedBy().empty()) {
     FView.ShowWarning(Format(kWriterUpdatedSince, {FPrescriptionMedication->GetInstructions(),
-                                                    FPrescriptionData->GetUpdatedBy(),
-                                                    FPrescriptionData->GetUpdatedDate()}));
+                                                   FPrescriptionData->GetUpdatedBy(),
+                                                   FPrescriptionData->GetUpdatedDate()}));
   }
   if (FPrescriptionMedication->GetIsOutdatedMedication()) {
     c.htmlInformation.SetText(kWriterOutdatedBanner);
@@ -380,8 +382,8 @@ void TPrescriptionWriterPresenter::RestoreMedication(const TRef<IQDMedicationIte
   IQDMedicationItem& item = *FPrescriptionMedication;
   if (!Trim(item.GetDrugID()).empty()) {
     const TRef<TRxPack> current = item.GetPack();
-    const bool keepPack = (current && current->GetPrescribableID() != 0) ||
-                          item.GetIsOutdatedMedication();
+    const bool keepPack =
+        (current && current->GetPrescribableID() != 0) || item.GetIsOutdatedMedication();
     if (!keepPack) {
       try {
         item.SetPack(LookupPack(item.GetDrugID()));
@@ -478,13 +480,32 @@ void TPrescriptionWriterPresenter::ApplyEditMode() {
                                 &c.rbbSnomedSearch, &c.pnlPrescriber, &c.pnlPrescribingType}) {
     panel->SetEnabled(false);
   }
-  for (TWriterControl* field :
-       {&c.cbBrandSubstitutionNotPermitted, &c.cbPrintBrandName, &c.cbOnGoing, &c.cbRegulation24,
-        &c.cbCTG, &c.cbEmergencySupply, &c.cbUnusualDosage, &c.cbExcludeASL, &c.cbSendToPharmacy,
-        &c.edtSendToPharmacy, &c.edtIndicationCustom, &c.edtFrequency, &c.edtDose, &c.edtRoute,
-        &c.dtStartDate, &c.dtEndDate, &c.edtRepeats, &c.edtQuantity, &c.edtRepeatsInterval,
-        &c.memoAnnotation, &c.edtTreatmentType, &c.edtPharmacyName, &c.rbPBS, &c.rbPrivate,
-        &c.rbRPBS, &c.cbDoNotUploadPrescriptionToMyHealthRecord}) {
+  for (TWriterControl* field : {&c.cbBrandSubstitutionNotPermitted,
+                                &c.cbPrintBrandName,
+                                &c.cbOnGoing,
+                                &c.cbRegulation24,
+                                &c.cbCTG,
+                                &c.cbEmergencySupply,
+                                &c.cbUnusualDosage,
+                                &c.cbExcludeASL,
+                                &c.cbSendToPharmacy,
+                                &c.edtSendToPharmacy,
+                                &c.edtIndicationCustom,
+                                &c.edtFrequency,
+                                &c.edtDose,
+                                &c.edtRoute,
+                                &c.dtStartDate,
+                                &c.dtEndDate,
+                                &c.edtRepeats,
+                                &c.edtQuantity,
+                                &c.edtRepeatsInterval,
+                                &c.memoAnnotation,
+                                &c.edtTreatmentType,
+                                &c.edtPharmacyName,
+                                &c.rbPBS,
+                                &c.rbPrivate,
+                                &c.rbRPBS,
+                                &c.cbDoNotUploadPrescriptionToMyHealthRecord}) {
     field->SetReadOnly(true);
   }
   c.memoInstructions.SetReadOnly(false);
@@ -561,9 +582,9 @@ void TPrescriptionWriterPresenter::LoadOriginalScriptData(
       break;
   }
   c.cbCTG.SetChecked(medication->GetClosingTheGap());
-  c.edtRepeatsInterval.SetText(
-      medication->GetRepeatsInterval() == 0 ? std::string()
-                                            : std::to_string(medication->GetRepeatsInterval()));
+  c.edtRepeatsInterval.SetText(medication->GetRepeatsInterval() == 0
+                                   ? std::string()
+                                   : std::to_string(medication->GetRepeatsInterval()));
   c.cbUnusualDosage.SetChecked(medication->GetUnusualOfficalDose());
   c.cbEmergencySupply.SetChecked(rx.GetEmergencySupply());
   c.cbExcludeASL.SetChecked(rx.GetExcludeASL());

@@ -26,8 +26,8 @@ TEST_F(TPrescriptionWriterTest, WriterSmokeNewPrescription) {
   EnsureApplication();
   ReplyPack("123", R"({"Description":"Widgetol 5 mg tablet","TermType":"MPP",)"
                    R"("PrescribableID":41})");
-  Rx->SetPID(WriterTestPID(
-      "PID|1||MRN-1||Smith^John^Q^^Mr||19700305|M|||5 Side Rd^^Newtown^NSW^2042"));
+  Rx->SetPID(
+      WriterTestPID("PID|1||MRN-1||Smith^John^Q^^Mr||19700305|M|||5 Side Rd^^Newtown^NSW^2042"));
   TfrmPrescriptionWriter form(nullptr, MakeRef<TRxPackList>(), nullptr, Rx);
   form.Presenter().ValidUsers = [] { return WriterTestUsers(); };
   form.show();
