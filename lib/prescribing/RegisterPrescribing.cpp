@@ -7,9 +7,14 @@
 #include "medication/RegisterMedication.h"
 #include "prescribing/UPrescriber.h"
 #include "prescribing/UPrescriptionInterpreter.h"
+#include "prescribing/PrescribingExceptions.h"
 #include "prescribing/ebPrescriptionData.h"
+#include "util/ebCommon.h"
 
 namespace halyard {
+
+#define HALYARD_EXCEPTION_TABLE "prescribing/PrescribingExceptions.def"
+#include "util/ExceptionTableRegistration.inc"
 
 namespace {
 
@@ -23,6 +28,7 @@ void RegisterPrescribing() {
   // library, each unless one is already installed.
   gPrescribingRegistration.Register([] {
     RegisterMedication();
+    RegisterExceptionTable();
     TPrescriptionParts parts = PrescriptionParts();
     if (!parts.NewPrescriber)
       parts.NewPrescriber = [] { return TRef<IPrescriber>(MakeRef<TPrescriber>()); };
