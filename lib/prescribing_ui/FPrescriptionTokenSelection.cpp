@@ -20,7 +20,7 @@ namespace halyard {
 TfrmPrescriptionTokenSelection::TfrmPrescriptionTokenSelection(QWidget* parent) : QDialog(parent) {
   setObjectName("frmPrescriptionTokenSelection");
   setWindowTitle(kTokenSelectionCaption);
-  setMinimumWidth(400);
+  setMinimumWidth(440);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   auto* layout = new QVBoxLayout(this);

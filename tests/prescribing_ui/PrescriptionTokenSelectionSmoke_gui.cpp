@@ -1,5 +1,6 @@
-// Smoke test in a real window (Xvfb, CTest label gui): the token delivery question filled for
-// SMS and confirmed, saving a screenshot in the build folder.
+// Smoke test in real windows (Xvfb, CTest label gui): the token delivery question opened from the
+// prescription writer's token button, filled for SMS and confirmed, saving a screenshot in the
+// build folder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +11,11 @@
 #include <QTimer>
 #include <cstdlib>
 
+// The writer's header brings the catalogue's before the prescription model's.
+#include "prescribing_ui/FPrescriptionWriter.h"
+#include "hl7/model/MedicationsIntf.h"
+#include "hl7client/calls/RxPackIntf.h"
+#include "PrescribingUITestSupport.h"
 #include "prescribing_ui/FPrescriptionTokenSelection.h"
 #include "ui/UiTestSupport.h"
 
@@ -21,13 +27,24 @@ bool TokenSmokeHasDisplay() {
   return display != nullptr && *display != '\0';
 }
 
-TEST(PrescriptionTokenSelectionSmoke, SMSChosenAndConfirmed) {
+TEST(PrescriptionTokenSelectionSmoke, OpenedFromTheWriterSMSChosenAndConfirmed) {
   if (!TokenSmokeHasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
   EnsureApplication();
+  TPrescribingUIParts parts;
+  TRef<TQDPrescription> data = UITestPrescription(TPrescriptionSelectionType::psltElectronic);
+  data->GetMedicationList()->GetMedication(0)->SetDrugID("");  // a custom medicine
+  data->GetPrescriptionToken()->SetEmailAddress("pat@example.org");
+  TfrmPrescriptionWriter writer(nullptr, nullptr, nullptr, data);
+  writer.Presenter().ValidUsers = [] { return TRef<IHL7XCNList>(); };
+  writer.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&writer));
+
   bool shot = false;
+  bool asked = false;
   QTimer::singleShot(0, [&] {
     auto* dialog = qobject_cast<TfrmPrescriptionTokenSelection*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
+    asked = true;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     dialog->rbPaper()->click();
     dialog->rbSMS()->click();
@@ -38,13 +55,16 @@ TEST(PrescriptionTokenSelectionSmoke, SMSChosenAndConfirmed) {
     shot = dialog->grab().save(QString::fromStdString(path));
     dialog->btnOk()->click();
   });
-  const TTokenSelectionAnswer answer =
-      RunPrescriptionTokenSelection(nullptr, {"", "pat@example.org", true});
+  // The token button of the writer's button bar.
+  writer.Presenter().Controls().btnERXToken.Click();
+  EXPECT_TRUE(asked);
   EXPECT_TRUE(shot);
-  EXPECT_TRUE(answer.Accepted);
-  EXPECT_FALSE(answer.Paper);
-  EXPECT_EQ(answer.MobileNumber, "0412 345 678");
-  EXPECT_EQ(answer.EmailAddress, "");
+  const TRef<IPrescriptionToken> token = data->GetPrescriptionToken();
+  EXPECT_EQ(token->GetMobileNumber(), "0412 345 678");
+  EXPECT_EQ(token->GetEmailAddress(), "");
+  EXPECT_FALSE(writer.Presenter().FPrintPrescription);
+  EXPECT_EQ(writer.Presenter().Controls().btnSaveAndPrint.Caption(), "Send");
+  writer.reject();
 }
 
 }  // namespace
