@@ -72,6 +72,7 @@ void SavingNumbersAndAnnotation(TPrescriptionWriterPresenter& presenter) {
 }  // namespace
 
 void TPrescriptionWriterPresenter::UpdateActiveIngredientPrescribingType() {
+  if (!FPrescriptionData) return;
   TActiveIngredientPrescribingType type = TActiveIngredientPrescribingType::aiptActiveIngredientOnly;
   const TWriterControl& printBrand = FControls.cbPrintBrandName;
   if (printBrand.Checked() && printBrand.Enabled()) {
@@ -90,6 +91,8 @@ std::string TPrescriptionWriterPresenter::RetrieveETPBarcode() {
 }
 
 void TPrescriptionWriterPresenter::actPrintPreviewExecute() {
+  // The base window holds no prescription: nothing to preview.
+  if (!FPrescriptionData) return;
   if (!SavingOutdated(FPrescriptionMedication)) {
     if (!ValidatePrescription()) return;
     UpdateActiveIngredientPrescribingType();
@@ -101,6 +104,7 @@ void TPrescriptionWriterPresenter::actPrintPreviewExecute() {
 }
 
 void TPrescriptionWriterPresenter::actSaveAndPrintExecute() {
+  if (!FPrescriptionData) return;
   IQDPrescriptionData& data = *FPrescriptionData;
   const TRef<IQDMedicationItem>& item = FPrescriptionMedication;
   const bool outdated = SavingOutdated(item);

@@ -12,6 +12,7 @@
 namespace halyard {
 
 bool TPrescriptionWriterPresenter::ConfirmTokenDelivery() {
+  if (!FPrescriptionData) return false;
   const TTokenDeliveryOutcome outcome =
       ConfirmPrescriptionTokenDelivery(FPrescriptionData, Desktop.AskTokenDelivery);
   if (!outcome.Proceed) return false;

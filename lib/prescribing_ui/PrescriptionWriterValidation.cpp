@@ -13,6 +13,7 @@
 namespace halyard {
 
 bool TPrescriptionWriterPresenter::ValidatePrescription() {
+  if (!FPrescriptionData) return false;
   TPrescriptionWriterCheckInput input;
   input.Prescription = FPrescriptionData;
   input.Medication = FPrescriptionMedication;

@@ -512,5 +512,26 @@ TEST_F(WriterSaving, TokenButtonAsksAndItsEnabledStateFollowsStatusAndElectronic
   EXPECT_FALSE(W().Controls().btnERXToken.Enabled());
 }
 
+TEST(WriterSavingBase, TheBaseWindowWithoutPrescriptionDoesNothing) {
+  EnsureApplication();
+  TSavingTestView view;
+  TPrescriptionWriterPresenter presenter(view);
+  int served = 0;
+  presenter.Desktop.GenerateBarcode = [&] {
+    ++served;
+    return std::string("ETP");
+  };
+  presenter.Desktop.AskTokenDelivery = [&](const TTokenSelectionRequest&) {
+    ++served;
+    return TTokenSelectionAnswer{};
+  };
+  presenter.actPrintPreviewExecute();
+  presenter.actSaveAndPrintExecute();
+  presenter.actEPrescribingTokenCommunicationExecute();
+  EXPECT_FALSE(presenter.ValidatePrescription());
+  EXPECT_EQ(served, 0);
+  EXPECT_TRUE(view.Closed.empty());
+}
+
 }  // namespace
 }  // namespace halyard
