@@ -48,6 +48,7 @@ constexpr int kWriterRouteTable = 162;
 constexpr int kWriterSplitterPercent = 56;
 constexpr int kWriterSplitterBar = 7;
 constexpr int kWriterCloseImageIndex = 12;
+constexpr const char* kWriterDateMask = "YYYYMMDD";  // dates only
 
 QString WriterQ(const std::string& text) { return QString::fromStdString(text); }
 
@@ -75,16 +76,21 @@ class TWriterRouteCombo : public THL7LookupComboBox {
 // Reports key presses and releases of a control's widget to the control.
 class TWriterKeyFilter : public QObject {
  public:
-  TWriterKeyFilter(TWriterControl& control, QObject* parent) : QObject(parent), FControl(control) {}
+  TWriterKeyFilter(TfrmPrescriptionWriter& owner, TWriterControl& control, QObject* parent)
+      : QObject(parent), FOwner(owner), FControl(control) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyRelease) FControl.KeyUp();
-    if (event->type() == QEvent::KeyPress) FControl.KeyDown(static_cast<QKeyEvent*>(event)->key());
+    if (event->type() == QEvent::KeyRelease) FOwner.Run([this] { FControl.KeyUp(); });
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      FOwner.Run([this, key] { FControl.KeyDown(key); });
+    }
     return QObject::eventFilter(watched, event);
   }
 
  private:
+  TfrmPrescriptionWriter& FOwner;
   TWriterControl& FControl;
 };
 
@@ -157,7 +163,7 @@ void TfrmPrescriptionWriter::BuildLayout() {
 
   auto* layout = new QVBoxLayout(this);
   FSplitter = new QSplitter(Qt::Horizontal, this);
-  FSplitter->setObjectName(QStringLiteral("Splitter"));
+  Bind(FPresenter->Controls().pnlMain, static_cast<QWidget*>(FSplitter));
   FSplitter->setHandleWidth(kWriterSplitterBar);
   FSplitter->setChildrenCollapsible(false);
   FSplitter->addWidget(BuildLeftPane());
@@ -224,13 +230,13 @@ QWidget* TfrmPrescriptionWriter::BuildLeftPane() {
   FLookup = new TfrMedicationLookup(medication);
   Bind(c.frMedicationLookup, static_cast<QWidget*>(FLookup));
   FLookup->OnNewSelected = [this](const TRef<TRxPack>& pack) {
-    FPresenter->frMedicationLookupNewSelected(pack);
+    Run([&] { FPresenter->frMedicationLookupNewSelected(pack); });
   };
   FLookup->OnPrescribableSelected = [this](const TRef<IPrescribableItem>& prescribable) {
-    FPresenter->frMedicationLookupPrescribableSelected(prescribable);
+    Run([&] { FPresenter->frMedicationLookupPrescribableSelected(prescribable); });
   };
   FLookup->OnCustomDrugEntered = [this](QObject*) {
-    FPresenter->frMedicationLookupCustomDrugEntered();
+    Run([&] { FPresenter->frMedicationLookupCustomDrugEntered(); });
   };
   medicationLayout->addWidget(FLookup);
   auto* info = Bind(c.lblPrescribingInfo, new QLabel(medication));
@@ -252,7 +258,7 @@ QWidget* TfrmPrescriptionWriter::BuildLeftPane() {
   layout->addWidget(interactionsPanel);
 
   // The item: fields, script type and options, authority.
-  auto* main = Bind(c.pnlMain, new QWidget(pane));
+  auto* main = new QWidget(pane);
   auto* mainLayout = new QVBoxLayout(main);
   mainLayout->setContentsMargins(0, 0, 0, 0);
   mainLayout->addWidget(BuildItemFields());
@@ -323,9 +329,12 @@ QWidget* TfrmPrescriptionWriter::BuildItemFields() {
   grid->addWidget(FRoute, row++, 1);
 
   grid->addWidget(WriterLabel("Start Date:", panel), row, 0);
-  grid->addWidget(Bind(c.dtStartDate, new THL7DateEdit(panel)), row, 1);
+  auto* startDate = Bind(c.dtStartDate, new THL7DateEdit(panel));
+  auto* endDate = Bind(c.dtEndDate, new THL7DateEdit(panel));
+  for (THL7DateEdit* date : {startDate, endDate}) date->SetHL7MaximumMask(kWriterDateMask);
+  grid->addWidget(startDate, row, 1);
   grid->addWidget(Bind(c.lblEndDate, WriterLabel("End Date:", panel)), row, 2);
-  grid->addWidget(Bind(c.dtEndDate, new THL7DateEdit(panel)), row++, 3);
+  grid->addWidget(endDate, row++, 3);
 
   grid->addWidget(WriterLabel("Repeats:", panel), row, 0);
   grid->addWidget(Bind(c.edtRepeats, new QLineEdit(panel)), row, 1);
@@ -582,62 +591,71 @@ W* TfrmPrescriptionWriter::Bind(TWriterControl& control, W* widget) {
   return widget;
 }
 
+void TfrmPrescriptionWriter::Run(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const std::exception& e) {
+    // Nothing may leave a slot: the failure is the user's message.
+    ShowWarning(e.what());
+  }
+}
+
 void TfrmPrescriptionWriter::Connect(TWriterControl& control, QWidget* widget) {
   TWriterControl* target = &control;
   if (auto* edit = qobject_cast<THL7DateEdit*>(widget)) {
     connect(edit, &QLineEdit::editingFinished, this, [this, edit, target] {
       if (FApplying) return;
       TDateTime date = 0;
-      if (TryHL7TSToDateTime(edit->HL7DateTime(), date)) target->SetDate(date);
+      if (TryHL7TSToDateTime(edit->HL7DateTime(), date)) Run([&] { target->SetDate(date); });
     });
   } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
     connect(line, &QLineEdit::textChanged, this, [this, target](const QString& text) {
-      if (!FApplying) target->SetText(text.toStdString());
+      if (!FApplying) Run([&] { target->SetText(text.toStdString()); });
     });
   } else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
     connect(memo, &QPlainTextEdit::textChanged, this, [this, memo, target] {
-      if (!FApplying) target->SetText(memo->toPlainText().toStdString());
+      if (!FApplying) Run([&] { target->SetText(memo->toPlainText().toStdString()); });
     });
   } else if (auto* route = qobject_cast<THL7LookupComboBox*>(widget)) {
     connect(route, &QComboBox::currentIndexChanged, this, [this, route, target](int) {
       if (FApplying) return;
       RouteTableLoaded();
       target->SelectCode(route->HL7Code());
-      if (target->OnChange) target->OnChange();
+      if (target->OnChange) Run(target->OnChange);
     });
   } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
     connect(combo, &QComboBox::activated, this, [this, combo, target](int index) {
       if (FApplying) return;
       target->SetItemIndex(index);
       if (combo->isEditable()) {
-        target->SetText(combo->currentText().toStdString());
+        Run([&] { target->SetText(combo->currentText().toStdString()); });
       } else if (target->OnChange) {
-        target->OnChange();
+        Run(target->OnChange);
       }
     });
     if (combo->isEditable()) {
       connect(combo, &QComboBox::editTextChanged, this, [this, target](const QString& text) {
-        if (!FApplying) target->SetText(text.toStdString());
+        if (!FApplying) Run([&] { target->SetText(text.toStdString()); });
       });
     }
   } else if (auto* check = qobject_cast<QAbstractButton*>(widget); check && check->isCheckable()) {
     connect(check, &QAbstractButton::toggled, this, [this, target](bool on) {
-      if (!FApplying) target->SetChecked(on);
+      if (!FApplying) Run([&] { target->SetChecked(on); });
     });
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
     connect(button, &QAbstractButton::clicked, this, [this, target] {
-      if (!FApplying) target->Click();
+      if (!FApplying) Run([&] { target->Click(); });
     });
   } else if (auto* table = qobject_cast<QTableWidget*>(widget)) {
     connect(table, &QTableWidget::itemSelectionChanged, this, [this, table, target] {
       if (FApplying) return;
       const QList<QTableWidgetItem*> selected = table->selectedItems();
       target->SetItemIndex(selected.isEmpty() ? -1 : selected.first()->row());
-      if (target->OnChange) target->OnChange();
+      if (target->OnChange) Run(target->OnChange);
     });
   }
   if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget)) {
-    widget->installEventFilter(new TWriterKeyFilter(control, widget));
+    widget->installEventFilter(new TWriterKeyFilter(*this, control, widget));
   }
 }
 
@@ -816,7 +834,7 @@ void TfrmPrescriptionWriter::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (FShown) return;
   FShown = true;
-  FPresenter->FormShow();
+  Run([this] { FPresenter->FormShow(); });
 }
 
 QWidget* TfrmPrescriptionWriter::Widget(const std::string& controlName) const {

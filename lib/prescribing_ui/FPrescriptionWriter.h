@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -70,6 +71,10 @@ class TfrmPrescriptionWriter : public QDialog, public IPrescriptionWriterView {
   void LookupEquivalentPacks() override;
   void FocusLookup() override;
   TRzErrorHandler* ErrorHandler() override { return FErrorHandler; }
+
+  // Runs a handler for a widget's signal; a failure is shown as a warning, never passed on to
+  // the event loop.
+  void Run(const std::function<void()>& call);
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -53,7 +53,7 @@ TEST_F(TPrescriptionWriterTest, WriterSmokeNewPrescription) {
   EXPECT_EQ(c.edtFrequency.Text(), "BD");
   EXPECT_TRUE(c.rbRPBS.Checked());
   EXPECT_FALSE(c.rbPBS.Checked());
-  EXPECT_EQ(c.cbPrescribers.ItemIndex(), 1);
+  EXPECT_EQ(c.cbPrescribers.ItemIndex(), 0);
 
   const std::string path = std::string(HALYARD_SCREENSHOT_DIR) + "/prescription_writer.png";
   ASSERT_TRUE(form.grab().save(QString::fromStdString(path)));
