@@ -1,0 +1,80 @@
+// The prescription writer: the modal window in which a prescriber writes one prescription item
+// for one patient, or reopens an existing script to change its instructions, cancel, cease or
+// reissue it. Its behaviour is `TPrescriptionWriterPresenter`; the window lays the widgets out,
+// mirrors the presenter's control state into them and reports the user's input back.
+#pragma once
+
+#include <QDialog>
+#include <map>
+#include <memory>
+
+// The catalogue headers go before the prescription model's, which undefines their property macro.
+#include "medication/UPrescribableItem.h"
+#include "medication/URxPack.h"
+#include "prescribing/ebMedicationItem.h"
+#include "prescribing/ebPrescriptionIntf.h"
+#include "prescribing_ui/PrescriptionWriterPresenter.h"
+
+class QWidget;
+
+namespace halyard {
+
+class TfrMedicationLookup;
+class TRzErrorHandler;
+
+class TfrmPrescriptionWriter : public QDialog, public IPrescriptionWriterView {
+  Q_OBJECT
+
+ public:
+  // The base window, without a prescription.
+  explicit TfrmPrescriptionWriter(QWidget* AOwner = nullptr);
+  // The window for a prescription holding a patient, a valid prescriber and one medication item;
+  // raises EAssertionFailed (the presenter's texts) otherwise. Either list may be null.
+  TfrmPrescriptionWriter(QWidget* AOwner, const TRef<IRxPackList>& ACurrentMedications,
+                         const TRef<IQDAllergies>& Allergies,
+                         const TRef<IQDPrescriptionData>& prescriptionItem);
+  ~TfrmPrescriptionWriter() override;
+
+  TPrescriptionWriterPresenter& Presenter() { return *FPresenter; }
+  void SetOnSavePrescription(TSavePrescriptionProc value) {
+    FPresenter->SetOnSavePrescription(std::move(value));
+  }
+  TRef<IQDPrescriptionData> GetPrescriptionData() const { return FPresenter->GetPrescriptionData(); }
+  TRef<IQDMedicationItem> GetPrescriptionMedication() const {
+    return FPresenter->GetPrescriptionMedication();
+  }
+  // The widget standing for a control of the presenter; null when the window has none.
+  QWidget* Widget(const std::string& controlName) const;
+  TfrMedicationLookup* frMedicationLookup() const { return FLookup; }
+
+  // ---- IPrescriptionWriterView
+  void ShowWarning(const std::string& text) override;
+  void CloseWithResult(TWriterModalResult result) override;
+  void LookupSelectMedication(const TRef<TRxPack>& pack) override;
+  void LookupSelectCustomDrug(const TRef<TRxPack>& pack) override;
+  std::string LookupText() override;
+  void LookupSetTextUnfiltered(const std::string& text) override;
+  TRef<TRxPack> LookupCustomPack() override;
+  void LookupSetKeepAIP(bool value) override;
+  void LookupEquivalentPacks() override;
+  void FocusLookup() override;
+  TRzErrorHandler* ErrorHandler() override { return FErrorHandler; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void BuildLayout();
+  void Bind(TWriterControl& control, QWidget* widget);
+  void ApplyState(TWriterControl& control, TWriterAspect aspect);
+  void ApplyAll();
+
+  std::unique_ptr<TPrescriptionWriterPresenter> FPresenter;
+  std::map<const TWriterControl*, QWidget*> FWidgets;
+  TfrMedicationLookup* FLookup = nullptr;
+  TRzErrorHandler* FErrorHandler = nullptr;
+  bool FApplying = false;
+  bool FShown = false;
+};
+
+}  // namespace halyard
