@@ -6,9 +6,14 @@
 
 #include "core/FrameworkLog.h"
 #include "core/SysUtils.h"
+#include "core/ebCommon.h"
 #include "core/ebException.h"
+#include "core/ebFrame.h"
+#include "core/ebSecurityIntf.h"
 #include "logging/ebStatusManager.h"
+#include "medication_ui/EHRMedicationSeams.h"
 #include "prescribing/ebPrescriptionData.h"
+#include "prescribing_ui/UPrescriptionWriterEntry.h"
 
 namespace halyard {
 
@@ -28,7 +33,67 @@ void LogEHRPrescribingFailure(const Exception& failure, const char* location) {
   }
 }
 
+// Every valid user of the login service: the candidate prescribers of a new prescription. Null
+// without a login service.
+TRef<IHL7XCNList> AllValidUsers() {
+  const TRef<IFramework> framework = Framework();
+  const TRef<IebLogin> login = framework ? framework->Security() : nullptr;
+  return login ? login->AllValidusers() : nullptr;
+}
+
+// A prescribed item as the form keeps it: it holds the prescription it was written on, which the
+// writer let go of when it closed.
+class TEHRPrescribedItem : public TEHRMedicationItem {
+ public:
+  TEHRPrescribedItem(TRef<IQDMedicationItem> item, TRef<IQDPrescriptionData> prescription)
+      : TEHRMedicationItem(std::move(item)), FPrescription(std::move(prescription)) {}
+
+ private:
+  TRef<IQDPrescriptionData> FPrescription;
+};
+
+// One prescription operation of the form over the prescription manager.
+class TEHRPrescriptionManager : public TebInterfacedObject, public virtual IEHRPrescriptionManager {
+ public:
+  explicit TEHRPrescriptionManager(TRef<IPrescriptionManager> manager)
+      : FManager(std::move(manager)) {}
+
+  bool IsValid(const TRef<IEHRMedicationItem>& item) override {
+    return FManager->IsValid(TEHRMedicationItem::Unwrap(item));
+  }
+  std::string Error() override { return FManager->GetError(); }
+  bool ExecutePrescriptionWriter() override { return halyard::ExecutePrescriptionWriter(FManager); }
+  void SavePrescription() override { MakeSavePrescriptionProc(FManager)(); }
+  TRef<IEHRMedicationItem> PrescriptionMedication() override {
+    const TRef<IQDMedicationItem> item = FManager->GetPrescriptionMedication();
+    if (!item) return nullptr;
+    const TRef<IQDPrescriptionData> prescription = FManager->GetPrescriptionData();
+    // Only an item of the prescription's own list is linked back: the list unlinks its items
+    // when the prescription goes.
+    if (!item->GetPrescriptionData() && prescription && HoldsItem(*prescription, item))
+      item->SetPrescriptionData(prescription.get());
+    return MakeRef<TEHRPrescribedItem>(item, prescription);
+  }
+
+  const TRef<IPrescriptionManager>& Manager() const { return FManager; }
+
+ private:
+  static bool HoldsItem(IQDPrescriptionData& prescription, const TRef<IQDMedicationItem>& item) {
+    const TRef<IQDMedicationItemList> list = prescription.GetMedicationList();
+    for (int index = 0; list && index < list->GetCount(); ++index)
+      if (list->GetMedication(index).get() == item.get()) return true;
+    return false;
+  }
+
+  TRef<IPrescriptionManager> FManager;
+};
+
 }  // namespace
+
+TRef<IPrescriptionManager> EHRPrescriptionManagerOf(const TRef<IEHRPrescriptionManager>& manager) {
+  const auto* adapter = dynamic_cast<const TEHRPrescriptionManager*>(manager.get());
+  return adapter ? adapter->Manager() : nullptr;
+}
 
 // ---- The history retrieval
 
@@ -110,8 +175,14 @@ TEHRDrugDatabaseBranding TEHRPrescribing::Branding() {
 void TEHRPrescribing::ShowSplashScreen() {}
 
 TRef<IEHRPrescriptionManager> TEHRPrescribing::CreatePrescriptionManager(
-    const TEHRPrescriptionRequest&) {
-  EHRPrescribingNotAvailable("Writing prescriptions");
+    const TEHRPrescriptionRequest& request) {
+  const TRef<IPrescriptionManager> manager =
+      NewPrescriptionManager(request.ProviderNumber, AllValidUsers());
+  manager->SetPID(request.PID);
+  manager->SetDrugList(Supports<IRxPackList>(request.DrugList));
+  manager->SetAllergyList(request.Allergies);
+  manager->SetPrescriptionStatusType(request.Status);
+  return MakeRef<TEHRPrescriptionManager>(manager);
 }
 
 TRef<IEHRHistoryRetrieval> TEHRPrescribing::RetrievePrescriptionHistory(
@@ -146,13 +217,18 @@ bool TEHRPrescribing::AppendPrescriptionNotes(const std::string&, const std::str
   EHRPrescribingNotAvailable("Prescription notes");
 }
 
-bool TEHRPrescribing::RetrievePatientMedications(const std::string&, const std::string&,
-                                                 std::string&) {
-  EHRPrescribingNotAvailable("My Health Record medications");
+bool TEHRPrescribing::RetrievePatientMedications(const std::string& patientIHI,
+                                                 const std::string& providerNumber,
+                                                 std::string& document) {
+  return RetrieveMyHRMedicationData(patientIHI, providerNumber, document);
 }
 
-TEHRMedicationItems TEHRPrescribing::ParseMyHRPatientMedications(const std::string&) {
-  EHRPrescribingNotAvailable("My Health Record medications");
+TEHRMedicationItems TEHRPrescribing::ParseMyHRPatientMedications(const std::string& document) {
+  TEHRMedicationItems items;
+  const TRef<IQDMedicationItemList> medications = MedicationsFromCDA(document, "");
+  for (int index = 0; index < medications->GetCount(); ++index)
+    items.push_back(TEHRMedicationItem::Wrap(medications->GetMedication(index)));
+  return items;
 }
 
 bool TEHRPrescribing::AttachPack(const TRef<IEHRMedicationItem>&, const std::string&) {

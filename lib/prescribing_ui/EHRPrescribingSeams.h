@@ -45,9 +45,10 @@ class TEHRHistoryRetrieval : public TebInterfacedObject, public virtual IEHRHist
   std::unique_ptr<TPrescriptionHistoryMessageRetrieverThread> FThread;
 };
 
-// The form's prescribing calls. The script history runs through the history retriever; the
-// branding and the splash screen show nothing yet; the other operations raise
-// kEHRPrescribingNotAvailable.
+// The form's prescribing calls. The script history runs through the history retriever; a
+// prescription operation through the prescription manager and the writer entry; My Health Record
+// through its SPQ^Z20 call and CDA reader. The branding and the splash screen show nothing yet;
+// the other operations raise kEHRPrescribingNotAvailable.
 class TEHRPrescribing : public TebInterfacedObject, public virtual IEHRPrescribing {
  public:
   TEHRDrugDatabaseBranding Branding() override;
@@ -81,6 +82,10 @@ class TEHRPrescribing : public TebInterfacedObject, public virtual IEHRPrescribi
   THL7ExecuteEvent FHistoryServerCall;
   std::function<std::unique_ptr<IMainThreadDispatcher>()> FHistoryDispatcherFactory;
 };
+
+// The prescription manager behind a manager CreatePrescriptionManager made; null for another.
+class IPrescriptionManager;
+TRef<IPrescriptionManager> EHRPrescriptionManagerOf(const TRef<IEHRPrescriptionManager>& manager);
 
 // Puts TEHRPrescribing behind SetEHRPrescribing and the script history frame behind
 // SetEHRScriptHistoryFrameFactory.
