@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "XML/RegisterXML.h"
 #include "core/LibraryRegistration.h"
 #include "medication/RegisterMedication.h"
 #include "prescribing/UPrescriber.h"
@@ -28,6 +29,8 @@ void RegisterPrescribing() {
   // library, each unless one is already installed.
   gPrescribingRegistration.Register([] {
     RegisterMedication();
+    // The medication documents of the national record are read as light XML.
+    RegisterXML();
     RegisterExceptionTable();
     TPrescriptionParts parts = PrescriptionParts();
     if (!parts.NewPrescriber)

@@ -17,6 +17,9 @@ class THL7Combo;
 // MSH-6 of a prescription that goes to My Health Record.
 inline constexpr const char* kMyHealthRecordNamespace = "My Health Record";
 inline constexpr const char* kMyHealthRecordUniversalID = "0ACB1B6A-EFC6-4172-9D56-094DA6885208";
+// Execute without a prescription, or with a prescription without items.
+inline constexpr const char* kNoPrescriptionToBuild = "The order message needs a prescription.";
+inline constexpr const char* kNoItemToBuild = "The order message needs a medication item.";
 
 class IPrescriptionMessageBuilder : public virtual IInterface {
  public:
