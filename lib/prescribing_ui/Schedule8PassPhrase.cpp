@@ -61,7 +61,7 @@ bool PassPhraseUnlocksSigningKey(const std::string& passPhrase) {
       if (entry->HasPrivateKey() && (keyName.empty() || SameText(entry->CommonName(), keyName)))
         return true;
     return false;
-  } catch (const Exception&) {
+  } catch (const std::exception&) {  // an unreadable ring or a failing PKI proves nothing
     return false;
   }
 }
