@@ -261,6 +261,10 @@ void TPrescriptionWriterPresenter::DisableNewEPrescribing() {
 
 void TPrescriptionWriterPresenter::ShowEPrescribingStatus(const TPrescribingErrorStates& states) {
   TWriterControls& c = FControls;
+  // The picture's entries stand for the shared image list's icons 0 and 1.
+  if (c.imgStatusEPrescribing.Items().empty()) {
+    c.imgStatusEPrescribing.SetItems({"disabled", "enabled"});
+  }
   c.imgStatusEPrescribing.SetItemIndex(-1);
   c.imgStatusEPrescribing.SetItemIndex(FEPrescribingEnabled ? kEPrescribingEnabledIcon
                                                             : kEPrescribingDisabledIcon);
