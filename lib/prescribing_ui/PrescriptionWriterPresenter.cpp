@@ -1,7 +1,9 @@
 // The writer's construction, its opening, its five modes and the loading of an existing script.
 #include "prescribing_ui/PrescriptionWriterPresenter.h"
 
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "core/DateUtils.h"
 #include "core/Exception.h"
@@ -12,6 +14,7 @@
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/model/MedicationsIntf.h"
+#include "hl7/types/HL7ContrnsLists.h"
 #include "hl7/types/HL7DTTextConversions.h"
 #include "hl7/types/HL7DateTime.h"
 #include "hl7/util/HL7UtilDisplay.h"
@@ -241,7 +244,11 @@ void TPrescriptionWriterPresenter::BindControls() {
   };
   c.btnPrintPreview.OnClick = [this] { FControls.actPrintPreview.Click(); };
   c.btnSaveAndPrint.OnClick = [this] { FControls.actSaveAndPrint.Click(); };
-  c.btnCancel.OnClick = [this] { FControls.actCancel.Click(); };
+  // The Cancel button closes with Cancel whatever its action does.
+  c.btnCancel.OnClick = [this] {
+    FControls.actCancel.Click();
+    SetModalResult(TWriterModalResult::mrCancel);
+  };
   c.btnPrescriberEdit.OnClick = [this] { FControls.actPrescriberEdit.Click(); };
   c.btnERXToken.OnClick = [this] { FControls.actEPrescribingTokenCommunication.Click(); };
 }
@@ -405,16 +412,26 @@ void TPrescriptionWriterPresenter::SelectPrescriptionPrescriber() {
   auto onChange = std::move(combo.OnChange);
   combo.OnChange = nullptr;
   try {
-    FPrescriberList = ValidUsers ? ValidUsers() : nullptr;
+    // The entries sorted by their text (the name and the provider ID); the XCN list in the
+    // same order.
+    const TRef<IHL7XCNList> users = ValidUsers ? ValidUsers() : nullptr;
+    std::vector<std::pair<std::string, TRef<IHL7XCN>>> entries;
+    for (int i = 0; users && i < users->GetCount(); ++i) {
+      const TRef<IHL7XCN> xcn = users->GetItem(i);
+      if (xcn) entries.emplace_back(XCNToDisplayText(xcn, false, true, false, false, false), xcn);
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const TRef<TDefaultXCNList> sorted = MakeRef<TDefaultXCNList>();
     std::vector<std::string> items;
     int selected = -1;
     const std::string provider = FPrescriptionData->GetProviderNumber();
-    const int count = FPrescriberList ? FPrescriberList->GetCount() : 0;
-    for (int i = 0; i < count; ++i) {
-      const TRef<IHL7XCN> xcn = FPrescriberList->GetItem(i);
-      items.push_back(XCNToDisplayText(xcn, false, true, false, false, false));
-      if (selected < 0 && xcn && xcn->GetIDNumber() == provider) selected = i;
+    for (const auto& [text, xcn] : entries) {
+      if (selected < 0 && xcn->GetIDNumber() == provider) selected = sorted->GetCount();
+      sorted->Add(xcn);
+      items.push_back(text);
     }
+    FPrescriberList = sorted;
     combo.SetItems(std::move(items));
     combo.SetItemIndex(selected);
   } catch (...) {

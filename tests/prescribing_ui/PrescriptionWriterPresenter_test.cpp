@@ -98,7 +98,7 @@ TEST_F(TPrescriptionWriterTest, OpeningRestoresTheMedication) {
   EXPECT_FALSE(Presenter->FisLoading);
   EXPECT_TRUE(Presenter->FAcknowledgeReceived);
   EXPECT_TRUE(C().InteractionsDisplay.Enabled());
-  EXPECT_EQ(C().cbPrescribers.ItemIndex(), 1);
+  EXPECT_EQ(C().cbPrescribers.ItemIndex(), 0);
 }
 
 TEST_F(TPrescriptionWriterTest, ABlankDrugIDWithANameOpensAsCustom) {
@@ -315,13 +315,22 @@ TEST_F(TPrescriptionWriterTest, SendToPharmacyAndBrandNameFromThePrescription) {
 TEST_F(TPrescriptionWriterTest, ThePrescriberIsSelectedByExactProviderNumber) {
   Make();
   Presenter->SelectPrescriptionPrescriber();
-  EXPECT_EQ(C().cbPrescribers.Items().size(), 2u);
-  EXPECT_EQ(C().cbPrescribers.ItemIndex(), 1);
+  // Sorted by their text: Jane Citizen before Olive Other.
+  ASSERT_EQ(C().cbPrescribers.Items().size(), 2u);
+  EXPECT_EQ(C().cbPrescribers.Items()[1], "Olive Other (7654321)");
+  EXPECT_EQ(C().cbPrescribers.ItemIndex(), 0);
   EXPECT_EQ(Presenter->SelectedPrescriber()->GetIDNumber(), "1234567");
   Rx->SetProviderNumber("1234567a");
   Presenter->SelectPrescriptionPrescriber();
   EXPECT_EQ(C().cbPrescribers.ItemIndex(), -1);
   EXPECT_FALSE(Presenter->SelectedPrescriber());
+}
+
+TEST_F(TPrescriptionWriterTest, TheCancelButtonClosesWithCancel) {
+  Make();
+  C().btnCancel.Click();
+  EXPECT_EQ(View.Closed, TWriterModalResult::mrCancel);
+  EXPECT_EQ(Presenter->ModalResult(), TWriterModalResult::mrCancel);
 }
 
 TEST_F(TPrescriptionWriterTest, StreamlinedRowsMatchWithoutCase) {
