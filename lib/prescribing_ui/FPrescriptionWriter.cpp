@@ -132,6 +132,7 @@ TfrmPrescriptionWriter::TfrmPrescriptionWriter(QWidget* AOwner) : QDialog(AOwner
   FPresenter = std::make_unique<TPrescriptionWriterPresenter>(*this);
   BuildLayout();
   ApplyAll();
+  BindCheckEvents();  // h236b
 }
 
 TfrmPrescriptionWriter::TfrmPrescriptionWriter(QWidget* AOwner,
@@ -143,6 +144,7 @@ TfrmPrescriptionWriter::TfrmPrescriptionWriter(QWidget* AOwner,
                                                               Allergies, prescriptionItem);
   BuildLayout();
   ApplyAll();
+  BindCheckEvents();  // h236b
 }
 
 TfrmPrescriptionWriter::~TfrmPrescriptionWriter() {

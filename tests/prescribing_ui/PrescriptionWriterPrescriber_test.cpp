@@ -108,7 +108,13 @@ class WriterPrescriberTest : public TPrescriptionWriterTest {
     posted.swap(Posted);
     for (auto& work : posted) work();
   }
-  void ChoosePrescriber(int index) {
+  // Chooses the valid user with this ID number in the prescriber combo.
+  void ChoosePrescriber(const std::string& idNumber) {
+    const TRef<IHL7XCNList> users = Presenter->PrescriberList();
+    int index = -1;
+    for (int i = 0; users && i < users->GetCount(); ++i)
+      if (users->GetItem(i)->GetIDNumber() == idNumber) index = i;
+    ASSERT_GE(index, 0);
     C().cbPrescribers.SetItemIndex(index);
     C().cbPrescribers.OnChange();
   }
@@ -220,12 +226,13 @@ TEST_F(WriterPrescriberTest, AnAnswerForAnEarlierPrescriberIsDroppedAndEveryChoi
   Answer({{"8003608166690503", "True", "True"}});
   Registrar->FProviders["7654321"] = PrescriberTestSTF(false);
   MakeWriter();
-  ASSERT_EQ(C().cbPrescribers.ItemIndex(), 1);
+  ASSERT_TRUE(Presenter->SelectedPrescriber());
+  ASSERT_EQ(Presenter->SelectedPrescriber()->GetIDNumber(), "1234567");
   Presenter->UpdateEPrescribingStatus();
   ASSERT_EQ(Jobs.size(), 1u);
 
   // Another prescriber, without an HPI-I, before the first answer is in.
-  ChoosePrescriber(0);
+  ChoosePrescriber("7654321");
   EXPECT_EQ(Jobs.size(), 1u) << "no query for a failed local check";
   Settle();
   EXPECT_FALSE(Presenter->FEPrescribingEnabled) << "the first prescriber's yes is not this one's";
@@ -233,13 +240,13 @@ TEST_F(WriterPrescriberTest, AnAnswerForAnEarlierPrescriberIsDroppedAndEveryChoi
             "E-Prescribing Disabled: [Unable to determine state][No Provider HPI-I]");
 
   // Back to the first prescriber: asked again, and this answer counts.
-  ChoosePrescriber(1);
+  ChoosePrescriber("1234567");
   Settle();
   EXPECT_TRUE(Presenter->FEPrescribingEnabled);
   C().sbElectronic.SetChecked(true);
 
   // After a yes, a prescriber without an HPI-I takes a new prescription back to paper.
-  ChoosePrescriber(0);
+  ChoosePrescriber("7654321");
   EXPECT_FALSE(Presenter->FEPrescribingEnabled);
   EXPECT_FALSE(C().pnlPrescribingType.Visible());
   EXPECT_TRUE(C().pnlEPrescribing.Visible());
@@ -292,7 +299,7 @@ TEST_F(WriterPrescriberTest, ThePrescriberComesFromTheStaffRecordAndTheStateName
   MakeWriter();
   Presenter->actPrescriberEditUpdate();
   EXPECT_TRUE(C().actPrescriberEdit.Enabled());
-  ChoosePrescriber(1);
+  ChoosePrescriber("1234567");
   EXPECT_EQ(Rx->GetPrescriber()->GetState(), "SA");
   EXPECT_EQ(Rx->GetPrescriber()->GetFamilyName(), "Citizen");
   EXPECT_EQ(C().lblARN.Caption(), "Permit Number");
