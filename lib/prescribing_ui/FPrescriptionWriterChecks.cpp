@@ -6,8 +6,8 @@
 
 #include "dialogs_ui/lookups/HL7StaffLookup.h"
 #include "dialogs_ui/lookups/StaffLookupQuery.h"
-#include "hl7/HL7DataTypesGen.h"
 #include "history_ui/fraAllergyList.h"
+#include "hl7/HL7DataTypesGen.h"
 #include "medication_ui/UInteractionsDisplay.h"
 #include "prescribing_ui/FPrescriberEdit.h"
 #include "prescribing_ui/FPrescriptionWriter.h"

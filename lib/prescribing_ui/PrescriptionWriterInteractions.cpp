@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "core/FrameworkLog.h"
-#include "core/ebLogIntf.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
+#include "core/ebLogIntf.h"
 #include "hl7/model/MedicationsIntf.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DTTextConversions.h"
 #include "hl7client/calls/RxPackIntf.h"
+#include "html/xhtml/UHTMLText.h"
 #include "medication/UMIMSSeverity.h"
 #include "medication/URxPack.h"
 #include "medication/URxPackList.h"
@@ -25,22 +26,14 @@ namespace halyard {
 
 namespace {
 
-constexpr const char* kDrugCheckLocation = "TfrmPrescriptionWriter.UpdateInteractions (drugs)";
-constexpr const char* kAllergyCheckLocation =
+constexpr const char* kWriterDrugCheckLocation =
+    "TfrmPrescriptionWriter.UpdateInteractions (drugs)";
+constexpr const char* kWriterAllergyCheckLocation =
     "TfrmPrescriptionWriter.UpdateInteractions (allergies)";
 
 // What the full report shows after a failed check: the warning, as text.
 std::string WriterNotCheckedPage(const std::string& warning) {
-  std::string page = "<p>";
-  for (char ch : warning) {
-    switch (ch) {
-      case '&': page += "&amp;"; break;
-      case '<': page += "&lt;"; break;
-      case '>': page += "&gt;"; break;
-      default: page += ch;
-    }
-  }
-  return page + "</p>";
+  return "<p>" + WellFormedTextToHTML(warning, false, true) + "</p>";
 }
 
 void LogWriterCheckFailure(const char* location, const std::string& message) {
@@ -87,7 +80,9 @@ void TPrescriptionWriterPresenter::SaveSeverityLevel() {
   UpdateInteractions();
 }
 
-void TPrescriptionWriterPresenter::cbSeverityChange() { SaveSeverityLevel(); }
+void TPrescriptionWriterPresenter::cbSeverityChange() {
+  SaveSeverityLevel();
+}
 
 // ---- The checks
 
@@ -119,7 +114,7 @@ void TPrescriptionWriterPresenter::UpdateInteractions() {
   } catch (const std::exception& e) {
     // Not checked is not "no interactions": the display says so and the prescriber must
     // look at it before the prescription goes.
-    LogWriterCheckFailure(kDrugCheckLocation, e.what());
+    LogWriterCheckFailure(kWriterDrugCheckLocation, e.what());
     const std::string warning = Format(kDrugInteractionsNotCheckedFormat, {e.what()});
     FView.InteractionsDrugNotChecked(warning);
     FDrugInteractionHTML = WriterNotCheckedPage(warning);
@@ -133,7 +128,7 @@ void TPrescriptionWriterPresenter::UpdateInteractions() {
     FView.InteractionsUpdateAllergyList(checker->GetInteractionsList());
     FAllergyInteractionHTML = checker->GetasHTML();
   } catch (const std::exception& e) {
-    LogWriterCheckFailure(kAllergyCheckLocation, e.what());
+    LogWriterCheckFailure(kWriterAllergyCheckLocation, e.what());
     const std::string warning = Format(kAllergyInteractionsNotCheckedFormat, {e.what()});
     FView.InteractionsAllergyNotChecked(warning);
     FAllergyInteractionHTML = WriterNotCheckedPage(warning);
@@ -141,7 +136,9 @@ void TPrescriptionWriterPresenter::UpdateInteractions() {
   }
 }
 
-TRef<IQDAllergies> TPrescriptionWriterPresenter::GetAllergyList() const { return FAllergyList; }
+TRef<IQDAllergies> TPrescriptionWriterPresenter::GetAllergyList() const {
+  return FAllergyList;
+}
 
 // ---- Full reports and acknowledgement
 
@@ -172,8 +169,8 @@ void TPrescriptionWriterPresenter::rbbSnomedSearchClick() {
   const std::string name = chosen->FullySpecifiedName();
   edit.SetText(name);
   // Written through the CE writer, so that a name holding an HL7 delimiter stays one component.
-  FPrescriptionMedication->SetIndication(CEToText(MakeRef<TDefaultCE>(
-      chosen->ConceptID(), name, std::string(kCodingSystemSCT), "", "", "")));
+  FPrescriptionMedication->SetIndication(CEToText(
+      MakeRef<TDefaultCE>(chosen->ConceptID(), name, std::string(kCodingSystemSCT), "", "", "")));
 }
 
 bool IPrescriptionWriterView::SearchForSnomed(TRef<ISMConcept>& concept_) {

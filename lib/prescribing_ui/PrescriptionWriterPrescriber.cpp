@@ -10,8 +10,8 @@
 #include "collections/ebPxaPool.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
-#include "core/ebLogIntf.h"
 #include "core/StrCase.h"
+#include "core/ebLogIntf.h"
 #include "core/ebPxaThread.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IPIDGen.h"
@@ -32,7 +32,8 @@ namespace halyard {
 
 namespace {
 
-constexpr const char* kEPrescribingStatusLocation = "TfrmPrescriptionWriter.UpdateEPrescribingStatus";
+constexpr const char* kEPrescribingStatusLocation =
+    "TfrmPrescriptionWriter.UpdateEPrescribingStatus";
 
 // The staff record kind of the identifier, or "" when the record has none.
 std::string WriterSTFIdentifier(const TRef<ISTF>& stf, TCXType kind) {
@@ -125,7 +126,9 @@ TEPrescribingQueries::~TEPrescribingQueries() {
   dispatcher.reset();
 }
 
-void TEPrescribingQueries::Forget() { FLink->Latest = ++FNumber; }
+void TEPrescribingQueries::Forget() {
+  FLink->Latest = ++FNumber;
+}
 
 bool TEPrescribingQueries::Start(TQuery query, TApply apply) {
   Forget();
@@ -230,7 +233,7 @@ void TPrescriptionWriterPresenter::UpdateEPrescribingStatus() {
 }
 
 void TPrescriptionWriterPresenter::ApplyEPrescribingAnswer(const TEPrescribingStatus& status,
-                                                          bool failed, const std::string& error) {
+                                                           bool failed, const std::string& error) {
   using enum TPrescribingErrorState;
   if (failed) {
     if (const TRef<IebLog> log = FrameworkLog()) {

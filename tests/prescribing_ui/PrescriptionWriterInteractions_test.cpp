@@ -106,8 +106,7 @@ class WriterInteractionsTest : public TPrescriptionWriterTest {
   TPrescriptionWriterPresenter& MakeWith(const TRef<IRxPackList>& medications,
                                          const TRef<IQDAllergies>& allergies) {
     Presenter.reset();
-    Presenter =
-        std::make_unique<TPrescriptionWriterPresenter>(Writer, medications, allergies, Rx);
+    Presenter = std::make_unique<TPrescriptionWriterPresenter>(Writer, medications, allergies, Rx);
     Presenter->ValidUsers = [] { return WriterTestUsers(); };
     Presenter->FSeverityChoice = TMedicationSeverityChoice(
         [this] {

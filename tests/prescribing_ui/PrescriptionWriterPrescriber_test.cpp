@@ -24,7 +24,8 @@ namespace {
 
 constexpr const char* kPrescriberIHIPID =
     "PID|1||8003608166690503^^^AUSHIC^NI~P100^^^HOMEAA&1.2.36.1&ISO^SR^HOMEAF||Smith^John";
-constexpr const char* kPrescriberNoIHIPID = "PID|1||P100^^^HOMEAA&1.2.36.1&ISO^SR^HOMEAF||Smith^John";
+constexpr const char* kPrescriberNoIHIPID =
+    "PID|1||P100^^^HOMEAA&1.2.36.1&ISO^SR^HOMEAF||Smith^John";
 
 // A staff record of provider "1234567" in `state`, with or without an HPI-I.
 TRef<ISTF> PrescriberTestSTF(bool withHPII, const std::string& state = "NSW") {
@@ -55,9 +56,9 @@ class TPrescriberWriterView : public TRecordingWriterView {
 };
 
 // Posted work waits here until the test runs it.
-class TPostedWork : public IMainThreadDispatcher {
+class TWriterPostedWork : public IMainThreadDispatcher {
  public:
-  explicit TPostedWork(std::vector<std::function<void()>>& work) : FWork(work) {}
+  explicit TWriterPostedWork(std::vector<std::function<void()>>& work) : FWork(work) {}
   void Post(std::function<void()> work) override { FWork.push_back(std::move(work)); }
 
  private:
@@ -70,7 +71,7 @@ class WriterPrescriberTest : public TPrescriptionWriterTest {
     RegisterGlobalThreadPool();
     TPrescriptionWriterTest::SetUp();
     SetStoredProcedureClientAccessor([this] { return TRef<IStoredProcedureClient>(Client); });
-    SetMainThreadDispatcherFactory([this] { return std::make_unique<TPostedWork>(Posted); });
+    SetMainThreadDispatcherFactory([this] { return std::make_unique<TWriterPostedWork>(Posted); });
     Rx->SetPID(WriterTestPID(kPrescriberIHIPID));
     Registrar->FProviders["1234567"] = PrescriberTestSTF(true);
   }
@@ -163,8 +164,8 @@ TEST_F(WriterPrescriberTest, ElectronicPrescribingNeedsBothIdentifiersAndTheServ
        "Unavailable]"},
       {"service down", kPrescriberIHIPID, 2, TReply::Fails, pstNew, false, false, false, paperOnly,
        "E-Prescribing Disabled: [Unable to determine state]"},
-      {"editing a paper script, all in order", kPrescriberIHIPID, 2, TReply::Online, pstEdit,
-       false, true, false, paperOnly, nullptr},
+      {"editing a paper script, all in order", kPrescriberIHIPID, 2, TReply::Online, pstEdit, false,
+       true, false, paperOnly, nullptr},
       {"editing a paper script, no HPI-I", kPrescriberIHIPID, 1, TReply::NotAsked, pstEdit, false,
        false, false, paperOnly,
        "E-Prescribing Disabled: [Unable to determine state][No Provider HPI-I]"},
