@@ -3,6 +3,7 @@
 // acknowledgement, and the SNOMED CT indication.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,11 @@
 #include "medication/UMIMSSeverity.h"
 #include "medication/URxPackList.h"
 #include "medication/ebQDInteractions.h"
+#include "medication_ui/UInteractionsDisplay.h"
+#include "prescribing_ui/FPrescriptionWriter.h"
 #include "support/FakeStorage.h"
 #include "terminology/ebSMObjects.h"
+#include "ui/UiTestSupport.h"
 
 namespace halyard {
 namespace {
@@ -289,6 +293,30 @@ TEST_F(WriterInteractionsTest, TheSnomedSearchSetsTheIndicationAndACancelClearsI
     }
   }
   EXPECT_EQ(Writer.Searches, 3);
+}
+
+TEST_F(WriterInteractionsTest, TheWindowShowsTheListsANotCheckedStateAndTheStatusPicture) {
+  EnsureApplication();
+  Server.SetRows(kDrugInteractionQuery, InteractionDetailRow("100", "300", "Major", "2"));
+  TfrmPrescriptionWriter form(nullptr, Medications({InteractionTestPack("Alpha", "100:1:1")}),
+                              InteractionTestAllergies(), Rx);
+  TPrescriptionWriterPresenter& presenter = form.Presenter();
+  presenter.FPack = InteractionTestPack("Gamma", "300:3:3");
+  presenter.UpdateInteractions();
+  TInteractionsDisplay& display = *form.InteractionsDisplay();
+  EXPECT_EQ(display.DrugInteractions().Count(), 1);
+  EXPECT_FALSE(display.DrugNotChecked());
+
+  Server.SetMode(kDrugInteractionQuery, testnet::TFakeDrugServer::TMode::Error, "database offline");
+  presenter.UpdateInteractions();
+  EXPECT_TRUE(display.DrugNotChecked());
+  EXPECT_EQ(display.CountBox(TInteractionsDisplay::ptDrugDrug)->text().toStdString(), "?");
+  EXPECT_EQ(display.DrugInteractions().Count(), 0);
+
+  auto* picture = qobject_cast<QLabel*>(form.Widget("imgStatusEPrescribing"));
+  ASSERT_TRUE(picture);
+  presenter.ShowEPrescribingStatus({TPrescribingErrorState::dsUnknown});
+  EXPECT_FALSE(picture->pixmap().isNull());
 }
 
 }  // namespace halyard
