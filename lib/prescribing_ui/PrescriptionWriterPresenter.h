@@ -30,6 +30,8 @@
 #include "prescribing_ui/PrescriptionWriterControls.h"
 // h237b: the desktop and server services of saving, preview and token delivery
 #include "prescribing_ui/PrescriptionWriterDesktop.h"
+// h236b:
+#include "medication_ui/MedicationListPresenter.h"
 
 namespace halyard {
 
@@ -46,6 +48,12 @@ class IRxPackList;
 class TGenerateMIMSAbbreviatedInformationHTMLThread;
 class TRxPack;
 class TRzErrorHandler;
+// h236b:
+class IPrescriber;
+class ISMConcept;
+class ISTF;
+class TStringList;
+struct TEPrescribingStatus;
 
 // ---- Texts of the window
 inline constexpr const char* kWriterCaption = "Prescription Writer";
@@ -89,6 +97,21 @@ enum class TPrescribingErrorState : std::uint8_t {
 };
 using TPrescribingErrorStates = std::set<TPrescribingErrorState>;
 
+// h236b:
+inline constexpr const char* kEPrescribingDisabledPrefix = "E-Prescribing Disabled: ";
+inline constexpr const char* kBothPrescribingAvailable =
+    "Both Paper/Electronic Prescribing are available.";
+inline constexpr const char* kOnlyPaperPrescribing = "Only Paper Prescribing is available.";
+// imgStatusEPrescribing's ItemIndex: the icon of the shared status image list.
+inline constexpr int kEPrescribingDisabledIcon = 0;
+inline constexpr int kEPrescribingEnabledIcon = 1;
+// The title of the help window with a full interaction report.
+inline constexpr const char* kInteractionsReportCaption = "MIMS Interactions";
+// The text a reason is shown with.
+const char* PrescribingErrorStateText(TPrescribingErrorState state);
+// kEPrescribingDisabledPrefix, then each reason's text in brackets, in the enumeration's order.
+std::string EPrescribingDisabledText(const TPrescribingErrorStates& states);
+
 enum class TWriterModalResult : std::uint8_t { mrNone, mrOK, mrCancel };
 
 // What the presenter needs of real widgets. Every operation has a harmless default, so that
@@ -118,6 +141,69 @@ class IPrescriptionWriterView {
 
   // h237b: the interaction display asks for its summary to be acknowledged.
   virtual bool InteractionsAcknowledgeRequired() { return false; }
+  // h236b:
+  // ---- The interaction display: the lists of a check, or the not-checked state of a failed one
+  virtual void InteractionsUpdateDrugList(const TStringList& interactions,
+                                          std::int32_t maxInteractionCount) {
+    (void)interactions;
+    (void)maxInteractionCount;
+  }
+  virtual void InteractionsUpdateExcludedList(const TStringList& excluded) { (void)excluded; }
+  virtual void InteractionsUpdateAllergyList(const TStringList& interactions) {
+    (void)interactions;
+  }
+  virtual void InteractionsDrugNotChecked(const std::string& warning) { (void)warning; }
+  virtual void InteractionsAllergyNotChecked(const std::string& warning) { (void)warning; }
+  // A full interaction report in the help window (modal, 800 by 600, with background).
+  virtual void ShowInteractionsReport(const std::string& caption, const std::string& html) {
+    (void)caption;
+    (void)html;
+  }
+  // The SNOMED CT search with the top-level concepts shown; false when cancelled or nothing
+  // was picked.
+  virtual bool SearchForSnomed(TRef<ISMConcept>& concept_);
+  // The prescriber details editor; true when confirmed.
+  virtual bool ShowPrescriberEdit(const TRef<IPrescriber>& prescriber) {
+    (void)prescriber;
+    return false;
+  }
+  // The staff look-up limited to sites; true with the chosen site.
+  virtual bool LookupTreatmentSite(TRef<IHL7XCN>& site);
+};
+
+// h236b:
+// The writer's end of its e-prescribing status queries. A query runs on the global thread pool
+// and its answer comes back through the main-thread dispatcher; it is applied only while this
+// end exists and only when no later query has started since. Destroying the end drops every
+// answer still on its way.
+class TEPrescribingQueries {
+ public:
+  using TQuery = std::function<TEPrescribingStatus()>;
+  // On the main thread: the answer, or `failed` with the error's message.
+  using TApply =
+      std::function<void(const TEPrescribingStatus& status, bool failed, const std::string& error)>;
+  // Hands a job to a worker; false when it could not (the default is the global thread pool).
+  using TRunner = std::function<bool(std::function<void()> job)>;
+
+  TEPrescribingQueries();
+  ~TEPrescribingQueries();
+  TEPrescribingQueries(const TEPrescribingQueries&) = delete;
+  TEPrescribingQueries& operator=(const TEPrescribingQueries&) = delete;
+
+  // Makes every answer of the queries started so far stale.
+  void Forget();
+  // Starts a query; false (nothing started, nothing will be applied) when no worker or no
+  // main-thread dispatcher is available.
+  bool Start(TQuery query, TApply apply);
+  // How many queries were started, for tests.
+  std::uint64_t Started() const { return FNumber; }
+
+  TRunner Runner;
+
+ private:
+  class TLink;
+  TRef<TLink> FLink;
+  std::uint64_t FNumber = 0;
 };
 
 class TPrescriptionWriterPresenter {
@@ -347,6 +433,18 @@ class TPrescriptionWriterPresenter {
 
   // h237b: the dialogs, printers, barcode query and clock of saving and token delivery
   TPrescriptionWriterDesktop Desktop = PrescriptionWriterDesktopServices();
+  // h236b:
+  // The severity levels and the user's stored level (the sources are replaceable for tests).
+  TMedicationSeverityChoice FSeverityChoice;
+  // The running e-prescribing status queries.
+  TEPrescribingQueries FEPrescribingQueries;
+  // The provider cache's staff record of the selected prescriber; null when there is none.
+  TRef<ISTF> SelectedPrescriberSTF();
+  // The server's answer (or its failure), on the main thread, for the latest check only.
+  void ApplyEPrescribingAnswer(const TEPrescribingStatus& status, bool failed,
+                               const std::string& error);
+  // A new prescription goes back to paper: electronic prescribing off, "Paper" chosen.
+  void DisableNewEPrescribing();
 
  private:
   void BaseConstruction();
