@@ -443,6 +443,10 @@ QWidget* TfrmPrescriptionWriter::BuildAuthority() {
   streamlined->horizontalHeader()->setStretchLastSection(true);
   streamlined->verticalHeader()->setVisible(false);
   streamlined->setWordWrap(true);
+  // The code column and every row follow their contents, also when the grid is resized and the
+  // indications wrap anew.
+  streamlined->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  streamlined->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   pages->addWidget(streamlined);
 
   // Restricted benefit indication.
@@ -764,7 +768,10 @@ void TfrmPrescriptionWriter::ApplyState(TWriterControl& control, TWriterAspect a
           const auto& cells = rows[static_cast<std::size_t>(r)];
           for (int col = 0; col < table->columnCount() && col < static_cast<int>(cells.size());
                ++col) {
-            table->setItem(r, col, new QTableWidgetItem(WriterQ(cells[static_cast<std::size_t>(col)])));
+            auto* cell = new QTableWidgetItem(WriterQ(cells[static_cast<std::size_t>(col)]));
+            // The wrapped indications read from the top of their row.
+            if (col == 1) cell->setTextAlignment(Qt::AlignTop | Qt::AlignLeft);
+            table->setItem(r, col, cell);
           }
         }
         table->resizeRowsToContents();
