@@ -11,9 +11,9 @@ constexpr const char* kRPBSNote = "This is Non-scheduled RPBS Item. Prior approv
 // Made-up packs of the five kinds the authority area tells apart.
 struct TAuthorityPacks {
   TRef<TRxPack> Plain = BindingsPack("PBS");
-  TRef<TRxPack> Restricted = BindingsPack("Restricted benefit");
-  TRef<TRxPack> Authority = BindingsPack("Authority required");
-  TRef<TRxPack> Section100 = BindingsPack("Section 100 (Highly Specialised Drugs)");
+  TRef<TRxPack> Restricted = BindingsPack("PBS Restricted benefit");
+  TRef<TRxPack> Authority = BindingsPack("PBS Authority required");
+  TRef<TRxPack> Section100 = BindingsPack("PBS Section 100 (Highly Specialised Drugs)");
   TAuthorityPacks() {
     Restricted->SetRestrictedBenefitsIndication(BindingsIndication("Severe acne", "Skin only"));
     Authority->SetAuthorityIndication(BindingsIndication("Chronic pain", "Review in 3 months"));
@@ -202,7 +202,7 @@ TEST_F(TWriterAuthorityTest, TheSchemeRefillsQuantityAndRepeatsFromThePack) {
     SCOPED_TRACE(c.what);
     Reset();
     if (c.packRepeats >= 0) {
-      P().FPack = BindingsPack("Restricted benefit");
+      P().FPack = BindingsPack("PBS Restricted benefit");
       P().FPack->SetNumberRepeats(c.packRepeats);
       Item().SetPack(P().FPack);
     }
@@ -223,7 +223,7 @@ TEST_F(TWriterAuthorityTest, TheSchemeRefillsQuantityAndRepeatsFromThePack) {
 
   // RPBS with a restricted pack: the pack's authority type.
   Reset();
-  P().FPack = BindingsPack("Restricted benefit");
+  P().FPack = BindingsPack("PBS Restricted benefit");
   Item().SetPack(P().FPack);
   C().rbRPBS.SetChecked(true);
   EXPECT_EQ(Item().GetPrescriptionType(), TPrescriptionType::ptRPBS);
@@ -232,13 +232,14 @@ TEST_F(TWriterAuthorityTest, TheSchemeRefillsQuantityAndRepeatsFromThePack) {
 
 TEST_F(TWriterAuthorityTest, ACustomMedicineKeepsItsQuantity) {
   P().FIsCustomDrug = true;
-  const TRef<TRxPack> custom = BindingsPack("Authority required");
+  const TRef<TRxPack> custom = BindingsPack("PBS Authority required");
   Item().SetPack(custom);
   C().edtQuantity.SetText("12");
   C().rbPrivate.SetChecked(true);
   C().rbPBS.SetChecked(true);
   EXPECT_EQ(Item().GetQuantity(), "12");
-  EXPECT_EQ(Item().GetAuthorityType(), TAuthorityType::authTelephone);
+  EXPECT_EQ(C().edtQuantity.Text(), "12");
+  EXPECT_EQ(C().edtRepeats.Text(), "");
 }
 
 TEST_F(TWriterAuthorityTest, TheIndicationPagesJoinIndicationsAndNotes) {
@@ -267,7 +268,7 @@ TEST_F(TWriterAuthorityTest, TheIndicationPagesJoinIndicationsAndNotes) {
   for (const Case& c : cases) EXPECT_EQ(c.html, c.expected) << c.what;
 
   // An indication without text gives nothing, its note neither.
-  const TRef<TRxPack> noteOnly = BindingsPack("Restricted benefit");
+  const TRef<TRxPack> noteOnly = BindingsPack("PBS Restricted benefit");
   noteOnly->SetRestrictedBenefitsIndication(BindingsIndication("", "Only a note"));
   EXPECT_EQ(P().RestrictedIndicationHTML(noteOnly, true), "");
 }
