@@ -113,6 +113,39 @@ TEST_F(TWriterAuthorityTest, TheAuthorityTypeChoosesThePage) {
   }
 }
 
+TEST_F(TWriterAuthorityTest, ThePackAndTheQuantityDecideTheAuthorityShown) {
+  // The pack's own type after the quantity check: the area is rebuilt with the loading done.
+  P().SetPack(Packs.Authority);
+  EXPECT_EQ(Item().GetAuthorityType(), TAuthorityType::authTelephone);
+  EXPECT_TRUE(C().pnlAuthority.Visible());
+  EXPECT_EQ(Page(), static_cast<int>(TWriterPage::tabAuthority));
+  EXPECT_EQ(Item().GetAuthorityIndication(), "Chronic pain");
+  EXPECT_EQ(Rx().GetScriptNumber().size(), 8u);
+
+  Reset();
+  P().SetPack(Packs.Restricted);
+  EXPECT_EQ(Page(), static_cast<int>(TWriterPage::tabRestrictedAuthority));
+  EXPECT_EQ(Item().GetAuthorityIndication(), "Severe acne");
+  EXPECT_EQ(Rx().GetScriptNumber(), "");
+
+  // More than the pack's quantity needs an authority, and back within it none.
+  C().edtQuantity.SetText("60");
+  EXPECT_EQ(Item().GetAuthorityType(), TAuthorityType::authIncreaseMaximumQuantity);
+  EXPECT_EQ(Page(), static_cast<int>(TWriterPage::tabAuthority));
+  EXPECT_EQ(C().mmoClinicalJustification.Text(), "Severe acne");
+  const std::string number = Rx().GetScriptNumber();
+  EXPECT_EQ(number.size(), 8u);
+  C().edtQuantity.SetText("30");
+  EXPECT_EQ(Page(), static_cast<int>(TWriterPage::tabRestrictedAuthority));
+  EXPECT_EQ(Rx().GetScriptNumber(), "");
+  C().edtQuantity.SetText("90");
+  EXPECT_EQ(Rx().GetScriptNumber(), number);
+
+  C().rbPrivate.SetChecked(true);
+  EXPECT_FALSE(C().pnlAuthority.Visible()) << "private scripts need no authority";
+  EXPECT_EQ(Item().GetAuthorityIndication(), "");
+}
+
 TEST_F(TWriterAuthorityTest, OneScriptNumberServesTheWholeWriter) {
   Announce(Packs.Authority, TAuthorityType::authTelephone);
   const std::string number = Rx().GetScriptNumber();
