@@ -619,7 +619,13 @@ void TfrmPrescriptionWriter::Connect(TWriterControl& control, QWidget* widget) {
         target->OnChange();
       }
     });
-    if (combo->isEditable()) {
+    if (combo->isEditable() && target == &FPresenter->Controls().edtTreatmentType) {
+      // A typed treatment type is added to the annotation, so it counts once the typing ends:
+      // every keystroke would add another beginning of it.
+      connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this, combo, target] {
+        if (!FApplying) target->SetText(combo->currentText().toStdString());
+      });
+    } else if (combo->isEditable()) {
       connect(combo, &QComboBox::editTextChanged, this, [this, target](const QString& text) {
         if (!FApplying) target->SetText(text.toStdString());
       });
