@@ -547,6 +547,13 @@ QWidget* TfrmPrescriptionWriter::BuildButtonStrip() {
                                 : c.actPrescriptionSelectionPaper.Caption()));
     group->addButton(button);
     typeLayout->addWidget(button);
+    // The buttons stand for their actions: pressing one (after its state is reported) runs the
+    // paper / electronic switch; setting their state from a loaded script does not.
+    TWriterControl* action = control == &c.sbElectronic ? &c.actPrescriptionSelectionElectronic
+                                                        : &c.actPrescriptionSelectionPaper;
+    connect(button, &QToolButton::clicked, this, [this, action] {
+      if (!FApplying) action->Click();
+    });
   }
   layout->addWidget(type);
   layout->addWidget(Bind(c.imgStatusEPrescribing, new QLabel(strip)));
