@@ -95,6 +95,10 @@ void TPrescriptionWriterPresenter::memoInstructionsKeyUp() {
 }
 
 void TPrescriptionWriterPresenter::mmoClinicalJustificationChange() {
+  // Text the window fills in (a loaded script, a new pack) or the authority area's own is not
+  // the prescriber's.
+  FJustificationTyped =
+      !FisLoading && FControls.mmoClinicalJustification.Text() != FJustificationSet;
   if (FPrescriptionMedication) {
     FPrescriptionMedication->SetAuthorityIndication(
         HTMLToPlainText(FControls.mmoClinicalJustification.Text()));

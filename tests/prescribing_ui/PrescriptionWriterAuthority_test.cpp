@@ -146,6 +146,33 @@ TEST_F(TWriterAuthorityTest, ThePackAndTheQuantityDecideTheAuthorityShown) {
   EXPECT_EQ(Item().GetAuthorityIndication(), "");
 }
 
+TEST_F(TWriterAuthorityTest, ATypedJustificationOutlivesTheQuantityCheck) {
+  P().SetPack(Packs.Restricted);
+  C().edtQuantity.SetText("60");
+  ASSERT_EQ(Item().GetAuthorityType(), TAuthorityType::authIncreaseMaximumQuantity);
+  ASSERT_EQ(C().mmoClinicalJustification.Text(), "Severe acne");
+  C().mmoClinicalJustification.SetText("Failed two other agents");
+
+  // The item announces the same type again on every quantity check.
+  C().edtQuantity.SetText("61");
+  C().edtDose.SetText("2 tablets");
+  EXPECT_EQ(C().mmoClinicalJustification.Text(), "Failed two other agents");
+  EXPECT_EQ(Item().GetAuthorityIndication(), "Failed two other agents");
+
+  C().edtQuantity.SetText("30");
+  EXPECT_EQ(Item().GetAuthorityIndication(), "Severe acne") << "the restriction needs no memo";
+  C().edtQuantity.SetText("60");
+  EXPECT_EQ(Item().GetAuthorityIndication(), "Failed two other agents");
+
+  // Another pack builds the area from scratch.
+  const TRef<TRxPack> other = BindingsPack("PBS Restricted benefit");
+  other->SetRestrictedBenefitsIndication(BindingsIndication("Moderate acne", ""));
+  P().SetPack(other);
+  C().edtQuantity.SetText("60");
+  EXPECT_EQ(C().mmoClinicalJustification.Text(), "Moderate acne");
+  EXPECT_EQ(Item().GetAuthorityIndication(), "Moderate acne");
+}
+
 TEST_F(TWriterAuthorityTest, OneScriptNumberServesTheWholeWriter) {
   Announce(Packs.Authority, TAuthorityType::authTelephone);
   const std::string number = Rx().GetScriptNumber();
