@@ -462,6 +462,10 @@ QWidget* TfrmPrescriptionWriter::BuildAuthority() {
   streamlined->horizontalHeader()->setStretchLastSection(true);
   streamlined->verticalHeader()->setVisible(false);
   streamlined->setWordWrap(true);
+  // The code column and every row follow their contents, also when the grid is resized and the
+  // indications wrap anew.
+  streamlined->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  streamlined->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   pages->addWidget(streamlined);
 
   // Restricted benefit indication.
@@ -558,6 +562,13 @@ QWidget* TfrmPrescriptionWriter::BuildButtonStrip() {
                                 : c.actPrescriptionSelectionPaper.Caption()));
     group->addButton(button);
     typeLayout->addWidget(button);
+    // The buttons stand for their actions: pressing one (after its state is reported) runs the
+    // paper / electronic switch; setting their state from a loaded script does not.
+    TWriterControl* action = control == &c.sbElectronic ? &c.actPrescriptionSelectionElectronic
+                                                        : &c.actPrescriptionSelectionPaper;
+    connect(button, &QToolButton::clicked, this, [this, action] {
+      if (!FApplying) Run([action] { action->Click(); });
+    });
   }
   layout->addWidget(type);
   layout->addWidget(Bind(c.imgStatusEPrescribing, new QLabel(strip)));
@@ -639,7 +650,13 @@ void TfrmPrescriptionWriter::Connect(TWriterControl& control, QWidget* widget) {
         Run(target->OnChange);
       }
     });
-    if (combo->isEditable()) {
+    if (combo->isEditable() && target == &FPresenter->Controls().edtTreatmentType) {
+      // A typed treatment type is added to the annotation, so it counts once the typing ends:
+      // every keystroke would add another beginning of it.
+      connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this, combo, target] {
+        if (!FApplying) Run([&] { target->SetText(combo->currentText().toStdString()); });
+      });
+    } else if (combo->isEditable()) {
       connect(combo, &QComboBox::editTextChanged, this, [this, target](const QString& text) {
         if (!FApplying) Run([&] { target->SetText(text.toStdString()); });
       });
@@ -789,8 +806,10 @@ void TfrmPrescriptionWriter::ApplyState(TWriterControl& control, TWriterAspect a
           const auto& cells = rows[static_cast<std::size_t>(r)];
           for (int col = 0; col < table->columnCount() && col < static_cast<int>(cells.size());
                ++col) {
-            table->setItem(r, col,
-                           new QTableWidgetItem(WriterQ(cells[static_cast<std::size_t>(col)])));
+            auto* cell = new QTableWidgetItem(WriterQ(cells[static_cast<std::size_t>(col)]));
+            // The wrapped indications read from the top of their row.
+            if (col == 1) cell->setTextAlignment(Qt::AlignTop | Qt::AlignLeft);
+            table->setItem(r, col, cell);
           }
         }
         table->resizeRowsToContents();

@@ -85,6 +85,18 @@ class TfrmPrescriptionWriter : public QDialog, public IPrescriptionWriterView {
   bool ShowPrescriberEdit(const TRef<IPrescriber>& prescriber) override;
   bool LookupTreatmentSite(TRef<IHL7XCN>& site) override;
 
+  // h236a: the drug information panels (FPrescriptionWriterDrugInfo.cpp)
+  // Routes the picture requests and hover hints of htmlAbbreviatedData and htmlInformation to
+  // the presenter; called once the viewers exist.
+  void BindDrugInformationViews();
+  void ShowProductImages(const std::vector<TWriterProductImage>& images) override;
+  void AbbreviatedImageArrived(const std::string& name, const std::string& bytes) override;
+  void ShowBusyCursor(bool busy) override;
+  void ShowHTMLWindow(const std::string& html, const std::string& title, int height,
+                      int width) override;
+  void ShowMessage(const std::string& text) override;
+  void ShowCMI(const std::string& prodCode, const std::string& formCode) override;
+  std::string AuthoritySelection() override;
   // Runs a handler for a widget's signal; a failure is shown as a warning, never passed on to
   // the event loop.
   void Run(const std::function<void()>& call);

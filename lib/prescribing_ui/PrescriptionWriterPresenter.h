@@ -54,6 +54,7 @@ class ISMConcept;
 class ISTF;
 class TStringList;
 struct TEPrescribingStatus;
+class THelpFormPresenter;  // h236a
 
 // ---- Texts of the window
 inline constexpr const char* kWriterCaption = "Prescription Writer";
@@ -82,6 +83,41 @@ inline constexpr const char* kWriterHospitalPrompt = "Lookup Treatment Site";
 const std::vector<std::string>& WriterFrequencies();      // 36 abbreviations
 const std::vector<std::string>& WriterTreatmentTypes();   // six
 const std::vector<std::string>& WriterSendToPharmacy();   // "Dosing Point", ... (index 0 to 2)
+
+// h236a: texts of the medication choice and the drug information panels
+inline constexpr const char* kWriterInfoNotSelected = " Specific medication not selected ";
+inline constexpr const char* kWriterInfoCustom = " Custom medication - information not available ";
+inline constexpr const char* kWriterInfoGeneric =
+    " Generic prescribing - information not available ";
+inline constexpr const char* kWriterInfoAdditional = " Additional Information ";
+inline constexpr const char* kWriterNeitherLEMINorLMBC =
+    "This product is neither flagged as a LEMI or LMBC item";
+inline constexpr const char* kWriterStreamlinedAuthorityHeader = "Authority";
+inline constexpr const char* kWriterStreamlinedIndicationHeader = "Indication";
+inline constexpr const char* kWriterMTPLookupFailed =
+    "Unable to perform lookup. REST \"%s\" returned %d.";
+inline constexpr const char* kWriterUnableToLoad = "Unable to load.";
+inline constexpr const char* kWriterNoImageAvailable = "No Image Available";
+inline constexpr const char* kWriterProductInformationTitle = "Product Information";
+inline constexpr const char* kWriterNoProductInformation = "No product information available.";
+inline constexpr int kWriterProductInformationHeight = 600;
+inline constexpr int kWriterProductInformationWidth = 800;
+// The tallest a pack picture is shown beside the information panel, in pixels.
+inline constexpr int kWriterProductImageMaxHeight = 100;
+
+// h236a: one pack picture for the images box: its bytes (any format Qt reads), its caption and
+// the height of its panel (the picture's own height, at most kWriterProductImageMaxHeight).
+struct TWriterProductImage {
+  std::string Bytes;
+  std::string Description;
+  int PanelHeight = 0;
+};
+
+// "PBSRepeats" as the repeats edit takes it: "NIL" in any letter case is "0".
+std::string WriterRepeatsText(const std::string& pbsRepeats);
+// The hover hint of the information panel's link: its "hint" parameter with every "#13#10" (any
+// letter case) a line break.
+std::string WriterInformationHint(const std::string& link);
 
 // Called by the save path; raising means the save failed.
 using TSavePrescriptionProc = std::function<void()>;
@@ -169,6 +205,33 @@ class IPrescriptionWriterView {
   }
   // The staff look-up limited to sites; true with the chosen site.
   virtual bool LookupTreatmentSite(TRef<IHL7XCN>& site);
+  // h236a: the drug information panels
+  // The pack pictures in `sbImages`, first to last; none: the label kWriterNoImageAvailable.
+  virtual void ShowProductImages(const std::vector<TWriterProductImage>& images) { (void)images; }
+  // A picture asked for by htmlAbbreviatedData that came later than its page.
+  virtual void AbbreviatedImageArrived(const std::string& name, const std::string& bytes) {
+    (void)name;
+    (void)bytes;
+  }
+  // The hourglass cursor on or off.
+  virtual void ShowBusyCursor(bool busy) { (void)busy; }
+  // The help window, modal, `height` by `width` pixels.
+  virtual void ShowHTMLWindow(const std::string& html, const std::string& title, int height,
+                              int width) {
+    (void)html;
+    (void)title;
+    (void)height;
+    (void)width;
+  }
+  // An information box with only an OK button.
+  virtual void ShowMessage(const std::string& text) { (void)text; }
+  // The consumer medicines information of a product and form, over the window.
+  virtual void ShowCMI(const std::string& prodCode, const std::string& formCode) {
+    (void)prodCode;
+    (void)formCode;
+  }
+  // The text selected in webAuthority.
+  virtual std::string AuthoritySelection() { return {}; }
 };
 
 // h236b:
@@ -445,6 +508,35 @@ class TPrescriptionWriterPresenter {
                                const std::string& error);
   // A new prescription goes back to paper: electronic prescribing off, "Paper" chosen.
   void DisableNewEPrescribing();
+  // h235b: the pack the authority area was last built for, so that a rebuild for the same pack
+  // (the item announces its type, twice, on every quantity check) keeps the clinical
+  // justification the prescriber typed.
+  bool FAuthorityAreaBuilt = false;
+  TRef<TRxPack> FAuthorityAreaPack;
+  std::string FJustificationSet;     // the justification text the area put in the memo
+  bool FJustificationTyped = false;  // the memo holds what the prescriber wrote there
+
+  // h236a: the abbreviated-information worker's way back to the window
+  // The end of a worker, on the main thread: forgets the reference when `Sender` is the worker
+  // the form still refers to.
+  void AbbreviatedInformationTerminated(const TGenerateMIMSAbbreviatedInformationHTMLThread* Sender);
+  // A worker whose page could not be built: kProductInformationUnavailable for the current code.
+  void AbbreviatedInformationFailed(const std::string& ProdCode, const std::string& Message);
+  // What the workers hold of the form: cleared, on the main thread, when the presenter goes, so
+  // that no result and no end of a worker reaches it afterwards.
+  struct TAbbreviatedInformationChannel;
+  class TAbbreviatedInformationLink {
+   public:
+    TAbbreviatedInformationLink() = default;
+    ~TAbbreviatedInformationLink();
+    TAbbreviatedInformationLink(const TAbbreviatedInformationLink&) = delete;
+    TAbbreviatedInformationLink& operator=(const TAbbreviatedInformationLink&) = delete;
+    std::shared_ptr<TAbbreviatedInformationChannel> Channel;
+  };
+  TAbbreviatedInformationLink FAbbreviatedLink;
+  // The pictures of htmlAbbreviatedData: the "GLOBAL" image cache and its late arrivals, made
+  // on the first request.
+  std::shared_ptr<THelpFormPresenter> FDrugImages;
 
  private:
   void BaseConstruction();
