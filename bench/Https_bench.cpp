@@ -25,7 +25,7 @@
 namespace halyard {
 namespace {
 
-constexpr std::size_t kLargeBody = 5 * 1000 * 1000;
+constexpr std::size_t kTlsLargeBody = 5 * 1000 * 1000;
 constexpr const char* kSmallReply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
 
 enum class TKeyKind { P256, RSA2048 };
@@ -272,9 +272,9 @@ BENCHMARK(BM_BareTlsHandshakeResumedRSA2048)->UseRealTime();
 // ---------------------------------------------------------------------------------------------
 // Requests on one kept-alive connection, and the bulk exchange.
 
-std::string BulkReply() {
-  return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kLargeBody) + "\r\n\r\n" +
-         std::string(kLargeBody, 'r');
+std::string TlsBulkReply() {
+  return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kTlsLargeBody) + "\r\n\r\n" +
+         std::string(kTlsLargeBody, 'r');
 }
 
 void HttpsPosts(benchmark::State& state, const std::string& reply, std::size_t bodySize,
@@ -346,9 +346,9 @@ void BarePosts(benchmark::State& state, const std::string& reply, std::size_t bo
 void BM_HttpsRequestsKeptAlive(benchmark::State& s) { HttpsPosts(s, kSmallReply, 0, 2); }
 void BM_BareTlsRequestsKeptAlive(benchmark::State& s) { BarePosts(s, kSmallReply, 0); }
 void BM_HttpsPost5MBReply5MB(benchmark::State& s) {
-  HttpsPosts(s, BulkReply(), kLargeBody, static_cast<std::int64_t>(kLargeBody));
+  HttpsPosts(s, TlsBulkReply(), kTlsLargeBody, static_cast<std::int64_t>(kTlsLargeBody));
 }
-void BM_BareTlsPost5MBReply5MB(benchmark::State& s) { BarePosts(s, BulkReply(), kLargeBody); }
+void BM_BareTlsPost5MBReply5MB(benchmark::State& s) { BarePosts(s, TlsBulkReply(), kTlsLargeBody); }
 BENCHMARK(BM_HttpsRequestsKeptAlive)->UseRealTime();
 BENCHMARK(BM_BareTlsRequestsKeptAlive)->UseRealTime();
 BENCHMARK(BM_HttpsPost5MBReply5MB)->UseRealTime()->Unit(benchmark::kMillisecond);

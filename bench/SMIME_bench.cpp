@@ -18,7 +18,7 @@
 namespace halyard {
 namespace {
 
-constexpr const char* kPassword = "bench-pass";
+constexpr const char* kSMimePassword = "bench-pass";
 
 struct TSMimeBench {
   std::string Folder;
@@ -41,14 +41,14 @@ TPKIBytes Bytes(const std::string& text) {
   return TPKIBytes(text.begin(), text.end());
 }
 
-TSMimeBench& Bench() {
+TSMimeBench& SMimeBench() {
   static TSMimeBench bench = [] {
     TSMimeBench made;
     made.Folder = (std::filesystem::temp_directory_path() /
                    ("halyard-smime-bench-" + std::to_string(::getpid())))
                       .string();
     std::filesystem::create_directories(made.Folder);
-    std::atexit([] { std::filesystem::remove_all(Bench().Folder); });
+    std::atexit([] { std::filesystem::remove_all(SMimeBench().Folder); });
     made.Root = testnet::IssueKeyringCert(
         {.CommonName = "Bench Root", .NotAfterDays = 3650, .IsCA = true}, nullptr);
     made.Issuer = testnet::IssueKeyringCert(
@@ -56,7 +56,7 @@ TSMimeBench& Bench() {
     made.Practice =
         testnet::IssueKeyringCert({.CommonName = "Bench Practice"}, made.Issuer.get());
     made.Service = MakeRef<TPKIService>();
-    made.Service->CreateKeyRing(made.Folder + "/ring.pfx", kPassword);
+    made.Service->CreateKeyRing(made.Folder + "/ring.pfx", kSMimePassword);
     made.Service->ImportCertificateintoStore(Bytes(made.Root->Der()), 1);
     made.Service->ImportCertificateintoStore(Bytes(made.Issuer->Der()), 0);
     made.Service->ImportP12IntoStore(
@@ -92,7 +92,7 @@ TSMimeBench& Bench() {
 }
 
 void RunCommand(benchmark::State& state, const std::string& command) {
-  const std::string line = "cd '" + Bench().Folder + "' && " + command + " 2>/dev/null";
+  const std::string line = "cd '" + SMimeBench().Folder + "' && " + command + " 2>/dev/null";
   if (std::system(line.c_str()) != 0) state.SkipWithError("openssl cms failed");
 }
 
@@ -110,26 +110,26 @@ std::string CommandVerifyAndDecipher(const std::string& input) {
 }
 
 void BM_EncipherAndSign(benchmark::State& state, bool large) {
-  const TPKIBytes input = Bytes(large ? Bench().Large : Bench().Small);
+  const TPKIBytes input = Bytes(large ? SMimeBench().Large : SMimeBench().Small);
   for (auto _ : state)
-    benchmark::DoNotOptimize(Bench().Service->EncryptMessage(input, Bench().Cert, Bench().Cert));
+    benchmark::DoNotOptimize(SMimeBench().Service->EncryptMessage(input, SMimeBench().Cert, SMimeBench().Cert));
 }
 
 void BM_EncipherAndSignCommand(benchmark::State& state, bool large) {
-  Bench();
+  SMimeBench();
   for (auto _ : state) RunCommand(state, CommandEncipherAndSign(large ? "large.txt" : "small.txt"));
 }
 
 void BM_VerifyAndDecipher(benchmark::State& state, bool large) {
-  const TPKIBytes& input = large ? Bench().SentLarge : Bench().SentSmall;
+  const TPKIBytes& input = large ? SMimeBench().SentLarge : SMimeBench().SentSmall;
   for (auto _ : state) {
     TRef<IPKIName> signer;
-    benchmark::DoNotOptimize(Bench().Service->DecryptString(input, signer, true, 0));
+    benchmark::DoNotOptimize(SMimeBench().Service->DecryptString(input, signer, true, 0));
   }
 }
 
 void BM_VerifyAndDecipherCommand(benchmark::State& state, bool large) {
-  Bench();
+  SMimeBench();
   for (auto _ : state)
     RunCommand(state, CommandVerifyAndDecipher(large ? "large.der" : "small.der"));
 }

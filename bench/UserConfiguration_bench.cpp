@@ -19,7 +19,7 @@
 namespace halyard {
 namespace {
 
-std::filesystem::path Folder() {
+std::filesystem::path ConfigBenchFolder() {
   static const std::filesystem::path folder = [] {
     auto path = std::filesystem::temp_directory_path() /
                 ("halyard-bench-userconfig-" + std::to_string(getpid()));
@@ -32,7 +32,7 @@ std::filesystem::path Folder() {
 
 TRef<IUserConfiguration> Configuration() {
   static TRef<IUserConfiguration> configuration = [] {
-    TRef<IUserConfiguration> made = CreateUserConfiguration((Folder() / "users.db3").string());
+    TRef<IUserConfiguration> made = CreateUserConfiguration((ConfigBenchFolder() / "users.db3").string());
     made->GetManager()->AddUser("alice");
     made->GetSettings()->Write("alice", "theme", std::string("dark"));
     made->GetSettings()->Write("alice", "pageSize", std::int64_t{50});
@@ -67,7 +67,7 @@ BENCHMARK(BM_ReadIntegerSetting)->Arg(0)->Arg(1)->Threads(1)->Threads(4)->UseRea
 
 void BM_ReferenceBareSelect(benchmark::State& state) {
   Configuration();
-  TSQLiteDatabase db((Folder() / "users.db3").string());
+  TSQLiteDatabase db((ConfigBenchFolder() / "users.db3").string());
   TSQLiteStatement select = db.Prepare(
       "SELECT value FROM user_settings WHERE name = ?1 AND user_id = (SELECT id FROM users WHERE "
       "username = ?2)");
@@ -92,7 +92,7 @@ void BM_DirectImport100000Rows(benchmark::State& state) {
   const std::string text = ImportText(100000);
   int run = 0;
   for (auto _ : state) {
-    const std::string file = (Folder() / ("import" + std::to_string(run++) + ".db3")).string();
+    const std::string file = (ConfigBenchFolder() / ("import" + std::to_string(run++) + ".db3")).string();
     ImportUserConfiguration(file, text, 0);
     state.PauseTiming();
     std::filesystem::remove(file);
@@ -106,7 +106,7 @@ BENCHMARK(BM_DirectImport100000Rows)->Unit(benchmark::kMillisecond)->UseRealTime
 void BM_ReferencePreparedInsert100000Rows(benchmark::State& state) {
   int run = 0;
   for (auto _ : state) {
-    const std::string file = (Folder() / ("plain" + std::to_string(run++) + ".db3")).string();
+    const std::string file = (ConfigBenchFolder() / ("plain" + std::to_string(run++) + ".db3")).string();
     {
       TSQLiteDatabase db(file);
       db.Execute("CREATE TABLE users(id INTEGER PRIMARY KEY, username TEXT)");
