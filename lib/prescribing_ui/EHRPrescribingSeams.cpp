@@ -90,6 +90,11 @@ class TEHRPrescriptionManager : public TebInterfacedObject, public virtual IEHRP
 
 }  // namespace
 
+TRef<IEHRPrescriptionManager> MakeEHRPrescriptionManager(
+    const TRef<IPrescriptionManager>& manager) {
+  return MakeRef<TEHRPrescriptionManager>(manager);
+}
+
 TRef<IPrescriptionManager> EHRPrescriptionManagerOf(const TRef<IEHRPrescriptionManager>& manager) {
   const auto* adapter = dynamic_cast<const TEHRPrescriptionManager*>(manager.get());
   return adapter ? adapter->Manager() : nullptr;
@@ -182,7 +187,7 @@ TRef<IEHRPrescriptionManager> TEHRPrescribing::CreatePrescriptionManager(
   manager->SetDrugList(Supports<IRxPackList>(request.DrugList));
   manager->SetAllergyList(request.Allergies);
   manager->SetPrescriptionStatusType(request.Status);
-  return MakeRef<TEHRPrescriptionManager>(manager);
+  return MakeEHRPrescriptionManager(manager);
 }
 
 TRef<IEHRHistoryRetrieval> TEHRPrescribing::RetrievePrescriptionHistory(

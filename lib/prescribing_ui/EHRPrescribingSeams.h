@@ -83,8 +83,10 @@ class TEHRPrescribing : public TebInterfacedObject, public virtual IEHRPrescribi
   std::function<std::unique_ptr<IMainThreadDispatcher>()> FHistoryDispatcherFactory;
 };
 
-// The prescription manager behind a manager CreatePrescriptionManager made; null for another.
+// The form's view of a prescription manager, and the manager behind such a view (null for
+// another).
 class IPrescriptionManager;
+TRef<IEHRPrescriptionManager> MakeEHRPrescriptionManager(const TRef<IPrescriptionManager>& manager);
 TRef<IPrescriptionManager> EHRPrescriptionManagerOf(const TRef<IEHRPrescriptionManager>& manager);
 
 // Puts TEHRPrescribing behind SetEHRPrescribing and the script history frame behind
