@@ -12,6 +12,7 @@
 #include "core/ebSecurityIntf.h"
 #include "logging/ebStatusManager.h"
 #include "medication_ui/EHRMedicationSeams.h"
+#include "prescribing/UMedicationUtils.h"
 #include "prescribing/ebPrescriptionData.h"
 #include "prescribing_ui/UPrescriptionWriterEntry.h"
 
@@ -218,8 +219,9 @@ void TEHRPrescribing::PrintPrescription(const TRef<IEHRMedicationItem>&) {
   EHRPrescribingNotAvailable("Printing prescriptions");
 }
 
-bool TEHRPrescribing::AppendPrescriptionNotes(const std::string&, const std::string&) {
-  EHRPrescribingNotAvailable("Prescription notes");
+bool TEHRPrescribing::AppendPrescriptionNotes(const std::string& prescriptionKey,
+                                              const std::string& note) {
+  return halyard::AppendPrescriptionNotes(prescriptionKey, note);
 }
 
 bool TEHRPrescribing::RetrievePatientMedications(const std::string& patientIHI,
@@ -236,8 +238,14 @@ TEHRMedicationItems TEHRPrescribing::ParseMyHRPatientMedications(const std::stri
   return items;
 }
 
-bool TEHRPrescribing::AttachPack(const TRef<IEHRMedicationItem>&, const std::string&) {
-  EHRPrescribingNotAvailable("Attaching a pack");
+bool TEHRPrescribing::AttachPack(const TRef<IEHRMedicationItem>& item,
+                                 const std::string& codingSystem) {
+  const TRef<IQDMedicationItem> medication = TEHRMedicationItem::Unwrap(item);
+  if (!medication || Trim(medication->GetDrugID()).empty()) return false;
+  TRef<TRxPack> pack;
+  if (!TryLookupPack(medication->GetDrugID(), codingSystem, pack)) return false;
+  medication->SetPack(pack);
+  return true;
 }
 
 // ---- Installation

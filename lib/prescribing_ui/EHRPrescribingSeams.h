@@ -47,8 +47,9 @@ class TEHRHistoryRetrieval : public TebInterfacedObject, public virtual IEHRHist
 
 // The form's prescribing calls. The script history runs through the history retriever; a
 // prescription operation through the prescription manager and the writer entry; My Health Record
-// through its SPQ^Z20 call and CDA reader. The branding and the splash screen show nothing yet;
-// the other operations raise kEHRPrescribingNotAvailable.
+// through its SPQ^Z20 call and CDA reader, its items' packs through the catalogue; notes through
+// the SPQ^Z13 call. The branding and the splash screen show nothing yet; the other operations
+// raise kEHRPrescribingNotAvailable.
 class TEHRPrescribing : public TebInterfacedObject, public virtual IEHRPrescribing {
  public:
   TEHRDrugDatabaseBranding Branding() override;

@@ -317,3 +317,29 @@ TEST_F(EHRPrescribingManagerTest, MyHealthRecordItemsAreWrapped) {
 
 }  // namespace
 }  // namespace halyard
+
+namespace halyard {
+namespace {
+
+TEST_F(EHRPrescribingManagerTest, AnImportedItemGetsItsCataloguePack) {
+  const TRef<TEHRPrescribing> prescribing = MakeRef<TEHRPrescribing>();
+  const TRef<IQDMedicationItem> medication = MakeRef<TQDMedicationItem>();
+  medication->SetDrugID("PK-17");
+  const TRef<IEHRMedicationItem> item = TEHRMedicationItem::Wrap(medication);
+  ReplyPack("PK-17&DrugSource=MIMS", R"({"Description":"Widgetol 5 mg tablet","TermType":"MPP"})");
+  EXPECT_TRUE(prescribing->AttachPack(item, "MIMS"));
+  ASSERT_TRUE(medication->GetPack());
+  EXPECT_EQ(medication->GetPack()->GetDescription(), "Widgetol 5 mg tablet");
+
+  ReplyPack("PK-17&DrugSource=PBS", "{}", "404");
+  medication->SetPack(nullptr);
+  EXPECT_FALSE(prescribing->AttachPack(item, "PBS"));
+  EXPECT_FALSE(medication->GetPack());
+  // No drug identifier: nothing to look up.
+  medication->SetDrugID(" ");
+  EXPECT_FALSE(prescribing->AttachPack(item, "MIMS"));
+  EXPECT_FALSE(prescribing->AttachPack(nullptr, "MIMS"));
+}
+
+}  // namespace
+}  // namespace halyard
