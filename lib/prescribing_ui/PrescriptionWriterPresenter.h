@@ -28,6 +28,8 @@
 #include "core/ebInterface.h"
 #include "prescribing/PrescribingEnumsGen.h"
 #include "prescribing_ui/PrescriptionWriterControls.h"
+// h237b: the desktop and server services of saving, preview and token delivery
+#include "prescribing_ui/PrescriptionWriterDesktop.h"
 
 namespace halyard {
 
@@ -113,6 +115,9 @@ class IPrescriptionWriterView {
 
   // The window's error collector; null in tests that need none.
   virtual TRzErrorHandler* ErrorHandler() { return nullptr; }
+
+  // h237b: the interaction display asks for its summary to be acknowledged.
+  virtual bool InteractionsAcknowledgeRequired() { return false; }
 };
 
 class TPrescriptionWriterPresenter {
@@ -339,6 +344,9 @@ class TPrescriptionWriterPresenter {
   bool FIsMinIntervalRequired = false;            // a minimum repeat interval is required
   TSavePrescriptionProc FOnSavePrescription;      // the caller's save
   bool FPrintPrescription = false;                // the save prints the script
+
+  // h237b: the dialogs, printers, barcode query and clock of saving and token delivery
+  TPrescriptionWriterDesktop Desktop = PrescriptionWriterDesktopServices();
 
  private:
   void BaseConstruction();
