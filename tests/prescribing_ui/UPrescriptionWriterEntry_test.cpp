@@ -8,7 +8,10 @@
 #include "collections/ebPxaPool.h"
 #include "medication_ui/EHRMedicationSeams.h"
 #include "prescribing_ui/EHRPrescribingSeams.h"
+#include "prescribing_ui/FPrescriptionPrinting.h"
 #include "prescribing_ui/FPrescriptionWriter.h"
+#include "prescribing_ui/UPrescriptionPrintManager.h"
+#include "ui/ebDialogs.h"
 #include "prescribing_ui/UPrescriptionWriterEntry.h"
 #include "support/TestFramework.h"
 #include "support/TestHelpers.h"
@@ -339,6 +342,52 @@ TEST_F(EHRPrescribingManagerTest, AnImportedItemGetsItsCataloguePack) {
   medication->SetDrugID(" ");
   EXPECT_FALSE(prescribing->AttachPack(item, "MIMS"));
   EXPECT_FALSE(prescribing->AttachPack(nullptr, "MIMS"));
+}
+
+}  // namespace
+}  // namespace halyard
+
+namespace halyard {
+namespace {
+
+// A reprint from the EHR form: the preview's answer and the print of the item's prescription.
+class EHRReprintTest : public ::testing::Test {
+ protected:
+  void SetUp() override { EnsureApplication(); }
+  void TearDown() override {
+    SetPrescriptionPreviewRunner(nullptr);
+    SetPrescriptionPrinter(nullptr);
+  }
+  TPrescribingUIParts Parts;
+};
+
+TEST_F(EHRReprintTest, PreviewAndPrintTheItemsPrescription) {
+  const TRef<TEHRPrescribing> prescribing = MakeRef<TEHRPrescribing>();
+  const TRef<TQDPrescription> prescription = UITestPrescription();
+  const TRef<IQDMedicationItem> medication = prescription->GetMedicationList()->GetMedication(0);
+  medication->SetPrescriptionData(prescription.get());
+  const TRef<IEHRMedicationItem> item = TEHRMedicationItem::Wrap(medication);
+  int answer = mrOk;
+  std::string previewed;
+  SetPrescriptionPreviewRunner([&](TfrmPrescriptionPrinting& form) {
+    previewed = form.ShownHTML();
+    return answer;
+  });
+  EXPECT_TRUE(prescribing->PreviewPrescription(item));
+  EXPECT_NE(previewed.find("<title>Prescription Printing</title>"), std::string::npos);
+  answer = mrCancel;
+  EXPECT_FALSE(prescribing->PreviewPrescription(item));
+
+  TPDFTestPrinter pdf;
+  SetPrescriptionPrinter(&pdf.Printer());
+  prescribing->PrintPrescription(item);
+  EXPECT_EQ(pdf.PageCount(), 1);
+
+  const TRef<IEHRMedicationItem> loose = TEHRMedicationItem::Wrap(MakeRef<TQDMedicationItem>());
+  ExpectRaises<EQDException>([&] { prescribing->PreviewPrescription(loose); },
+                             "This medication has no prescription to print.");
+  ExpectRaises<EQDException>([&] { prescribing->PrintPrescription(loose); },
+                             "This medication has no prescription to print.");
 }
 
 }  // namespace
