@@ -6,6 +6,7 @@
 #include "core/SysUtils.h"
 #include "hl7/HL7AssignGen.h"
 #include "hl7/types/HL7DateTime.h"
+#include "hl7/model/HL7ComboBase.h"
 #include "hl7/types/HL7DTDecoder.h"
 #include "hl7/types/HL7TypesAssign.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
@@ -151,8 +152,12 @@ bool TPrescriptionManager::IsValid(const TRef<IQDMedicationItem>& AMedicationIte
   const TRef<IPrescriber> prescriber = prescription->GetPrescriber();
   if (!prescriber->IsValid()) return Fail(kPrescriberIncomplete + prescriber->ValidationErrors());
 
-  // Step 4: the patient's.
-  prescription->SetPID(FPID);
+  // Step 4: the patient's. The prescription reads its patient through the PID wrapper, which adds
+  // empty repetitions of the kinds it asks for; it gets a copy, so the caller's patient stays as
+  // it was.
+  prescription->SetPID(FPID ? Supports<IPID>(THL7ComboBase::SegmentFromString(
+                                  "PID", THL7ComboBase::SegmentString("PID", FPID)))
+                            : nullptr);
   if (!FPID) {
     prescription->AssignMedication(itemCopy);
     return true;

@@ -12,18 +12,18 @@
 #include "core/ebSecurityIntf.h"
 #include "logging/ebStatusManager.h"
 #include "medication_ui/EHRMedicationSeams.h"
+#include "prescribing/UMedicationUtils.h"
 #include "prescribing/ebPrescriptionData.h"
+#include "prescribing_ui/PrescriptionWriterDesktop.h"
+#include "prescribing_ui/UPrescriptionPrintManager.h"
 #include "prescribing_ui/UPrescriptionWriterEntry.h"
+#include "ui/ebDialogs.h"
 
 namespace halyard {
 
 namespace {
 
 inline constexpr const char* kHistoryEventFailedLocation = "TEHRHistoryRetrieval event";
-
-[[noreturn]] void EHRPrescribingNotAvailable(const char* operation) {
-  throw EQDException(Format(kEHRPrescribingNotAvailable, {std::string(operation)}));
-}
 
 void LogEHRPrescribingFailure(const Exception& failure, const char* location) {
   try {
@@ -39,6 +39,14 @@ TRef<IHL7XCNList> AllValidUsers() {
   const TRef<IFramework> framework = Framework();
   const TRef<IebLogin> login = framework ? framework->Security() : nullptr;
   return login ? login->AllValidusers() : nullptr;
+}
+
+// The prescription a reprint prints: the one the form's item belongs to.
+TRef<IQDPrescriptionData> ReprintedPrescription(const TRef<IEHRMedicationItem>& item) {
+  const TRef<IQDMedicationItem> medication = TEHRMedicationItem::Unwrap(item);
+  IQDPrescriptionData* prescription = medication ? medication->GetPrescriptionData() : nullptr;
+  if (!prescription) throw EQDException(kNoPrescriptionToReprint);
+  return TRef<IQDPrescriptionData>(prescription);
 }
 
 // A prescribed item as the form keeps it: it holds the prescription it was written on, which the
@@ -89,6 +97,11 @@ class TEHRPrescriptionManager : public TebInterfacedObject, public virtual IEHRP
 };
 
 }  // namespace
+
+TRef<IEHRPrescriptionManager> MakeEHRPrescriptionManager(
+    const TRef<IPrescriptionManager>& manager) {
+  return MakeRef<TEHRPrescriptionManager>(manager);
+}
 
 TRef<IPrescriptionManager> EHRPrescriptionManagerOf(const TRef<IEHRPrescriptionManager>& manager) {
   const auto* adapter = dynamic_cast<const TEHRPrescriptionManager*>(manager.get());
@@ -182,7 +195,7 @@ TRef<IEHRPrescriptionManager> TEHRPrescribing::CreatePrescriptionManager(
   manager->SetDrugList(Supports<IRxPackList>(request.DrugList));
   manager->SetAllergyList(request.Allergies);
   manager->SetPrescriptionStatusType(request.Status);
-  return MakeRef<TEHRPrescriptionManager>(manager);
+  return MakeEHRPrescriptionManager(manager);
 }
 
 TRef<IEHRHistoryRetrieval> TEHRPrescribing::RetrievePrescriptionHistory(
@@ -195,26 +208,33 @@ TRef<IEHRHistoryRetrieval> TEHRPrescribing::RetrievePrescriptionHistory(
   return retrieval;
 }
 
-bool TEHRPrescribing::PreviewPrescription(const TRef<IEHRMedicationItem>&) {
-  EHRPrescribingNotAvailable("The prescription preview");
+bool TEHRPrescribing::PreviewPrescription(const TRef<IEHRMedicationItem>& item) {
+  return TPrescriptionPrintManager::Preview(ReprintedPrescription(item)) == mrOk;
 }
 
-void TEHRPrescribing::SelectScriptPrinter(bool, const std::string&) {
-  EHRPrescribingNotAvailable("Choosing the script printer");
+void TEHRPrescribing::SelectScriptPrinter(bool useDefault, const std::string& name) {
+  const TPrescriptionWriterDesktop desktop = PrescriptionWriterDesktopServices();
+  if (useDefault)
+    desktop.ResetCurrentPrinterToSessionDefault();
+  else
+    desktop.ApplyPrinterSetup(name);
 }
 
-bool TEHRPrescribing::ChoosePrinter(int&) { EHRPrescribingNotAvailable("The print dialog"); }
-
-void TEHRPrescribing::RememberPrinter(int) {
-  EHRPrescribingNotAvailable("Remembering the printer");
+bool TEHRPrescribing::ChoosePrinter(int& printerIndex) {
+  return PrescriptionWriterDesktopServices().ExecutePrintDialog(printerIndex);
 }
 
-void TEHRPrescribing::PrintPrescription(const TRef<IEHRMedicationItem>&) {
-  EHRPrescribingNotAvailable("Printing prescriptions");
+void TEHRPrescribing::RememberPrinter(int printerIndex) {
+  PrescriptionWriterDesktopServices().SetLastSelectedPrinter(printerIndex);
 }
 
-bool TEHRPrescribing::AppendPrescriptionNotes(const std::string&, const std::string&) {
-  EHRPrescribingNotAvailable("Prescription notes");
+void TEHRPrescribing::PrintPrescription(const TRef<IEHRMedicationItem>& item) {
+  PrescriptionWriterDesktopServices().Print(ReprintedPrescription(item));
+}
+
+bool TEHRPrescribing::AppendPrescriptionNotes(const std::string& prescriptionKey,
+                                              const std::string& note) {
+  return halyard::AppendPrescriptionNotes(prescriptionKey, note);
 }
 
 bool TEHRPrescribing::RetrievePatientMedications(const std::string& patientIHI,
@@ -231,8 +251,14 @@ TEHRMedicationItems TEHRPrescribing::ParseMyHRPatientMedications(const std::stri
   return items;
 }
 
-bool TEHRPrescribing::AttachPack(const TRef<IEHRMedicationItem>&, const std::string&) {
-  EHRPrescribingNotAvailable("Attaching a pack");
+bool TEHRPrescribing::AttachPack(const TRef<IEHRMedicationItem>& item,
+                                 const std::string& codingSystem) {
+  const TRef<IQDMedicationItem> medication = TEHRMedicationItem::Unwrap(item);
+  if (!medication || Trim(medication->GetDrugID()).empty()) return false;
+  TRef<TRxPack> pack;
+  if (!TryLookupPack(medication->GetDrugID(), codingSystem, pack)) return false;
+  medication->SetPack(pack);
+  return true;
 }
 
 // ---- Installation

@@ -17,9 +17,9 @@ class IMainThreadDispatcher;
 class IQDPrescriptionDataList;
 struct TEHRHistoryRetrievalState;
 
-// What an operation of the form's prescribing calls that is not built yet raises (EQDException,
-// with the operation's name).
-inline constexpr const char* kEHRPrescribingNotAvailable = "%s is not available yet";
+// A reprint of a medication that carries no prescription.
+inline constexpr const char* kNoPrescriptionToReprint =
+    "This medication has no prescription to print.";
 
 // One script history retrieval on its thread, as the form holds it. Its events reach the form
 // only while the form holds it; releasing it stops the worker and waits for it.
@@ -47,8 +47,9 @@ class TEHRHistoryRetrieval : public TebInterfacedObject, public virtual IEHRHist
 
 // The form's prescribing calls. The script history runs through the history retriever; a
 // prescription operation through the prescription manager and the writer entry; My Health Record
-// through its SPQ^Z20 call and CDA reader. The branding and the splash screen show nothing yet;
-// the other operations raise kEHRPrescribingNotAvailable.
+// through its SPQ^Z20 call and CDA reader, its items' packs through the catalogue; notes through
+// the SPQ^Z13 call; a reprint's preview, printer and print as the writer's. The branding and the
+// splash screen show nothing yet.
 class TEHRPrescribing : public TebInterfacedObject, public virtual IEHRPrescribing {
  public:
   TEHRDrugDatabaseBranding Branding() override;
@@ -83,8 +84,10 @@ class TEHRPrescribing : public TebInterfacedObject, public virtual IEHRPrescribi
   std::function<std::unique_ptr<IMainThreadDispatcher>()> FHistoryDispatcherFactory;
 };
 
-// The prescription manager behind a manager CreatePrescriptionManager made; null for another.
+// The form's view of a prescription manager, and the manager behind such a view (null for
+// another).
 class IPrescriptionManager;
+TRef<IEHRPrescriptionManager> MakeEHRPrescriptionManager(const TRef<IPrescriptionManager>& manager);
 TRef<IPrescriptionManager> EHRPrescriptionManagerOf(const TRef<IEHRPrescriptionManager>& manager);
 
 // Puts TEHRPrescribing behind SetEHRPrescribing and the script history frame behind

@@ -123,6 +123,9 @@ TEST_F(PrescriptionManagerTest, NewPrescriptionTakesTheProvidersOwnRecordElseACa
   EXPECT_EQ(prescription->GetPrescriptionStatusType(), TPrescriptionStatusType::pstNew);
   EXPECT_EQ(prescription->GetPrescriber()->GetPrescriberNumber(), "998877");
   EXPECT_EQ(prescription->GetPatientSurname(), "Citizen");
+  // Reading the patient leaves the caller's PID as it was.
+  EXPECT_EQ(THL7ComboBase::SegmentString("PID", manager->GetPID()),
+            "PID|||MRN1^^^HOMEAF^MR||Citizen^Jane||19800101|F|||2 High St^^Carlton^VIC^3053");
   // No item given: the prescription makes its own, of the prescriber's state.
   EXPECT_EQ(prescription->GetMedicationList()->GetCount(), 1);
 
