@@ -538,7 +538,8 @@ void TPrescriptionHistoryMessageRetrieverThread::Execute() {
   }
   if (!FOnFailed || Terminated()) return;
   try {
-    Synchronize([this, &failure] { FOnFailed(failure); });
+    // By value: a handler that terminates the thread lets the worker end while it still runs.
+    Synchronize([this, failure] { FOnFailed(failure); });
   } catch (...) {
     // The failure handler's own error has nowhere to go; the thread ends all the same.
   }

@@ -536,26 +536,43 @@ TEST_F(PrescriptionHistoryThreadTest, ProgressAndCompletionRunOnTheMainThread) {
   EXPECT_EQ(thread->FailureMessage(), "");
 }
 
-TEST_F(PrescriptionHistoryThreadTest, AFailingServerIsReportedOnTheMainThread) {
-  auto thread = std::make_unique<TPrescriptionHistoryMessageRetrieverThread>(
-      std::make_unique<TQueueDispatcher>(MainThread));
-  Connections->Connection->QueueFailure(
-      [] { throw EHL7ConnectException("Connection refused"); });
-  std::string reason;
-  bool failedOnMain = false;
-  bool completed = false;
-  thread->SetOnComplete([&] { completed = true; });
-  thread->SetOnFailed([&](const std::string& text) {
-    failedOnMain = std::this_thread::get_id() == FMainId;
-    reason = text;
-  });
-  thread->Run(PatientPID(), MakeRef<TQDPrescriptionDataList>(), TDateRangeFilter::dr2Weeks);
-  ASSERT_TRUE(MainThread.PumpUntil([&] { return !reason.empty(); }, 10s));
-  thread->WaitFor();
-  EXPECT_TRUE(failedOnMain);
-  EXPECT_FALSE(completed);
-  EXPECT_NE(reason.find("Connection refused"), std::string::npos) << reason;
-  EXPECT_EQ(thread->FailureMessage(), reason);
+TEST_F(PrescriptionHistoryThreadTest, AFailureIsReportedOnTheMainThread) {
+  struct Case {
+    const char* Name;
+    const char* Reply;  // null: the server fails
+    const char* Reason;
+  } const cases[] = {
+      {"a failing server", nullptr, "Connection refused"},
+      {"an unreadable time", "MSH|^~\\&|S\rORC|NW|PL1|||||||||||||2026x101\r", "Invalid"},
+  };
+  std::unique_ptr<TPrescriptionHistoryMessageRetrieverThread> thread;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    thread = std::make_unique<TPrescriptionHistoryMessageRetrieverThread>(
+        std::make_unique<TQueueDispatcher>(MainThread));
+    if (c.Reply) {
+      const std::string reply = c.Reply;
+      thread->Retriever().SetOnHL7Execute([reply](THL7Combo&) { return reply; });
+    } else {
+      Connections->Connection->QueueFailure(
+          [] { throw EHL7ConnectException("Connection refused"); });
+    }
+    std::string reason;
+    bool failedOnMain = false;
+    bool completed = false;
+    thread->SetOnComplete([&] { completed = true; });
+    thread->SetOnFailed([&](const std::string& text) {
+      failedOnMain = std::this_thread::get_id() == FMainId;
+      reason = text;
+    });
+    thread->Run(PatientPID(), MakeRef<TQDPrescriptionDataList>(), TDateRangeFilter::dr2Weeks);
+    ASSERT_TRUE(MainThread.PumpUntil([&] { return !reason.empty(); }, 10s));
+    thread->WaitFor();
+    EXPECT_TRUE(failedOnMain);
+    EXPECT_FALSE(completed);
+    EXPECT_NE(reason.find(c.Reason), std::string::npos) << reason;
+    EXPECT_EQ(thread->FailureMessage(), reason);
+  }
   ASSERT_EQ(Connections->Connection->Requests().size(), 1u);
 
   // Another range can be asked for at once with a new thread.
