@@ -345,8 +345,9 @@ void TPrescriptionHistoryMessageRetriever::ReadHistoryRXO(
   item->SetDrugID(giveCode->GetIdentifier());
   item->SetDrugSourceID(DrugSourceIDFromName(giveCode->GetNameOfCodingSystem()));
 
-  if (rxo->Providers_Administration_Instructions_count() > 0)
-    item->SetInstructions(rxo->GetProviders_Administration_Instructions(0)->GetText());
+  item->SetInstructions(rxo->Providers_Administration_Instructions_count() > 0
+                           ? rxo->GetProviders_Administration_Instructions(0)->GetText()
+                           : std::string());
   if (rxo->Providers_Administration_Instructions_count() > 1)
     if (const TRef<IHL7CE> second = rxo->GetProviders_Administration_Instructions(1))
       prescription->SetAnnotation(second->GetText());
