@@ -8,7 +8,9 @@
 #include "core/SysUtils.h"
 #include "core/ebException.h"
 #include "logging/ebStatusManager.h"
+#include "medication_ui/EHRMedicationSeams.h"
 #include "prescribing/ebPrescriptionData.h"
+#include "prescribing_ui/fraScriptHistory.h"
 
 namespace halyard {
 
@@ -69,8 +71,7 @@ TEHRHistoryRetrieval::TEHRHistoryRetrieval(TEHRHistoryRetrievalEvents events,
   });
   FThread->SetOnComplete([state] {
     state->Deliver([&] {
-      const TRef<IQDMedicationItemList> medications = state->Prescriptions->GetMedications();
-      if (state->Events.Complete) state->Events.Complete(medications);
+      if (state->Events.Complete) state->Events.Complete(state->Prescriptions);
     });
   });
   FThread->SetOnFailed([state](const std::string& reason) {
@@ -159,8 +160,49 @@ bool TEHRPrescribing::AttachPack(const TRef<IEHRMedicationItem>&, const std::str
   EHRPrescribingNotAvailable("Attaching a pack");
 }
 
+// ---- The script history frame
+
+TEHRScriptHistoryFrame::TEHRScriptHistoryFrame(TfrScriptHistory* frame) : FFrame(frame) {}
+
+QWidget* TEHRScriptHistoryFrame::Widget() { return FFrame.data(); }
+
+void TEHRScriptHistoryFrame::SetCallbacks(const TEHRScriptHistoryCallbacks& callbacks) {
+  if (!FFrame) return;
+  if (callbacks.WritePrescription)
+    FFrame->SetWritePrescriptionCallBack(
+        [write = callbacks.WritePrescription](const TRef<IQDMedicationItem>& item,
+                                              TPrescriptionStatusType status) {
+          write(TEHRMedicationItem::Wrap(item), status);
+        });
+  if (callbacks.ReprintPrescription)
+    FFrame->SetReprintPrescriptionCallBack(
+        [reprint = callbacks.ReprintPrescription](const TRef<IQDMedicationItem>& item) {
+          reprint(TEHRMedicationItem::Wrap(item));
+        });
+  FFrame->SetPrescriptionDateRangeCallBack(callbacks.PrescriptionDateRange);
+  FFrame->SetfrmEHREditHideCallBack(callbacks.HideForm);
+  FFrame->SetMIMSDrugInfoCallback(callbacks.DrugInformation);
+}
+
+void TEHRScriptHistoryFrame::SetMedications(const TRef<IInterface>& prescriptions) {
+  if (!FFrame) return;
+  TRef<IQDMedicationItemList> items;
+  if (const TRef<IQDPrescriptionDataList> list = Supports<IQDPrescriptionDataList>(prescriptions))
+    items = list->GetMedications();
+  else
+    items = Supports<IQDMedicationItemList>(prescriptions);
+  FFrame->SetMedications(items);
+  // Kept after the frame took the new rows, so the old ones never outlive their prescriptions.
+  FPrescriptions = prescriptions;
+}
+
 // ---- Installation
 
-void InstallEHRPrescribingSeams() { SetEHRPrescribing(MakeRef<TEHRPrescribing>()); }
+void InstallEHRPrescribingSeams() {
+  SetEHRPrescribing(MakeRef<TEHRPrescribing>());
+  SetEHRScriptHistoryFrameFactory([](QWidget* parent) -> TRef<IEHRScriptHistoryFrame> {
+    return MakeRef<TEHRScriptHistoryFrame>(new TfrScriptHistory(parent));
+  });
+}
 
 }  // namespace halyard
