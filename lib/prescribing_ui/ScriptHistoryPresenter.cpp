@@ -476,11 +476,12 @@ TScriptHistoryActionState TScriptHistoryPresenter::ActionState() {
   state.Reissue = state.Cease && !prescription->GetEmergencySupply() &&
                   prescription->GetSendToPharmacyString().empty();
   state.Reprint = static_cast<bool>(ReprintPrescriptionCallBack) && selected;
+  const bool hasPack = selected && EnsurePack(item);
   // A row whose pack the catalogue does not know offers none of its catalogue actions.
   const bool packKnown = selected && PackFailure(item).empty();
   state.Information = FServices.CanViewMIMS() && static_cast<bool>(MIMSDrugInfoCallback) &&
                       selected && !custom && packKnown;
-  state.CMI = selected && EnsurePack(item);
+  state.CMI = hasPack;
   return state;
 }
 
