@@ -144,16 +144,16 @@ void TEHRPrescribing::PrintPrescription(const TRef<IEHRMedicationItem>&) {
 }
 
 bool TEHRPrescribing::AppendPrescriptionNotes(const std::string&, const std::string&) {
-  EHRPrescribingNotAvailable("Prescription notes");
+  EHRPrescribingNotAvailable("Appending prescription notes");
 }
 
 bool TEHRPrescribing::RetrievePatientMedications(const std::string&, const std::string&,
                                                  std::string&) {
-  EHRPrescribingNotAvailable("My Health Record medications");
+  EHRPrescribingNotAvailable("Retrieving My Health Record medications");
 }
 
 TEHRMedicationItems TEHRPrescribing::ParseMyHRPatientMedications(const std::string&) {
-  EHRPrescribingNotAvailable("My Health Record medications");
+  EHRPrescribingNotAvailable("Reading My Health Record medications");
 }
 
 bool TEHRPrescribing::AttachPack(const TRef<IEHRMedicationItem>&, const std::string&) {

@@ -119,4 +119,27 @@ struct TRecordedServices {
   }
 };
 
+// The messaging server's answer to a history query for one patient: three prescriptions, the
+// newest electronic (token ABC123) and the oldest a custom drug, each an ORC, RXO and RXR.
+inline std::string HistoryReplyER7() {
+  return "MSH|^~\\&|SRV|FAC||C|20240615||ORR^R0R|R1|P|2.3.1\r"
+         "MSA|AA|Q1\r"
+         "PID|1|77^^^HOMEAF||77^^^HOMEAF|Smith^John||19600101|M\r"
+         "ORC|NW|P1||G1|||20^tds|ABC123&PRESCRIPTION_EPRESCRIBING||||1234567^Citizen^Jane|||"
+         "20240610093000\r"
+         "RXO|12345:678^Amoxil 500 mg capsule^MIMS^TPUU|500||^mg|^Capsule||"
+         "^One capsule three times a day||G||||2\r"
+         "RXR|PO^Oral^HL70162\r"
+         "ORC|DC|P2||G2|||30^bd|||||1234567^Citizen^Jane|||20240301100000\r"
+         "RXO|55555:1^Panadol 500 mg tablet^MIMS^TPUU|500||^mg|^Tablet||"
+         "^Two tablets twice a day||||||0\r"
+         "RXR|PO^Oral^HL70162\r"
+         "ORC|NW|P3||G3|||100^prn|||||1234567^Citizen^Jane|||20231105083000\r"
+         "RXO|^Sorbolene cream^CUSTOM-DRUG||||^Cream||^Apply as needed\r"
+         "RXR|TOP^Topical^HL70162\r";
+}
+
+// The patient the history is asked for.
+inline std::string HistoryPatientPID() { return "PID|1|77^^^HOMEAF||77^^^HOMEAF|Smith^John||19600101|M"; }
+
 }  // namespace halyard::script_history_test
