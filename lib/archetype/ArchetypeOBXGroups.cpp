@@ -15,6 +15,7 @@
 #include "hl7/util/HL7UtilCompare.h"
 #include "hl7/util/HL7UtilMessages.h"
 #include "hl7/util/HL7UtilSegments.h"
+#include "hl7/util/StaticCodedValues.h"
 #include "util/ebString.h"
 
 namespace halyard {
@@ -24,32 +25,19 @@ namespace {
 constexpr const char* kOBXSegmentName = "OBX";
 constexpr const char* kOBRSegmentName = "OBR";
 
-// The order-notification items, in the order they are written (sub-IDs "1.1" to "1.5").
+// The order-notification items, in the order they are written (sub-IDs "1.1" to "1.5"): their
+// code (the fixed coded values) and value type.
 struct TNotificationItem {
-  const char* Code;
-  const char* Text;
-  const char* CodingSystem;
+  const TStaticCodedValue& Code;
   const char* ValueType;
 };
 
 constexpr std::array<TNotificationItem, 5> kNotificationItems = {{
-    {"428481002", "Telephone Number", "SCT", "ST"},
-    {"424966008", "Email Address", "SCT", "ST"},
-    {"at0004", "Data Access Key", kSendOrderNotificationHash, "ST"},
-    {"at0005", "Retrieval Key", kSendOrderNotificationHash, "ST"},
-    {"at0006", "Order Type", kSendOrderNotificationHash, "CE"},
-}};
-
-struct TOrderKindCode {
-  const char* Code;
-  const char* Text;
-};
-
-constexpr std::array<TOrderKindCode, kSendOrderKindCount> kOrderKindCodes = {{
-    {"721966001", "Pathology Order"},
-    {"721964003", "Radiology Order"},
-    {"761938008", "Medicinal Prescription Record"},
-    {"721963009", "Order"},
+    {kTelephoneNumberCE, "ST"},
+    {kEmailAddressCE, "ST"},
+    {kDataAccessKeyCE, "ST"},
+    {kRetrievalKeyCE, "ST"},
+    {kOrderTypeCE, "CE"},
 }};
 
 std::vector<std::int32_t> SubIDNumbers(const std::string& subID) {
@@ -271,16 +259,14 @@ void AddSendOrderNotificationOBXs(THL7Translator& translator, std::int32_t order
     translator.AddNewSegment<IOBX>(kOBXSegmentName, obx);
     obx->SetSet_ID(number);
     obx->SetValue_Type(item.ValueType);
-    AssignCodeToCE({item.Code, item.Text, item.CodingSystem}, obx->GetObservation_Identifier());
+    AssignStaticCE(item.Code, obx->GetObservation_Identifier());
     obx->SetObservation_SubID("1." + number);
     if (index < simpleValues.size()) {
       if (!simpleValues[index]->empty())
         Supports<IHL7SimpleTypes>(obx->GetObservation_Value(0))
             ->SetSimpleTypeValue(*simpleValues[index]);
     } else {
-      const TOrderKindCode& kind = kOrderKindCodes[static_cast<std::size_t>(orderKind)];
-      AssignCodeToCE({kind.Code, kind.Text, "SCT"},
-                     Supports<IHL7CE>(obx->GetObservation_Value(0)));
+      AssignStaticCE(OrderKindCE(orderKind), Supports<IHL7CE>(obx->GetObservation_Value(0)));
     }
     obx->SetObserv_Results_Status(kSendOrderNotificationResultStatus);
   }

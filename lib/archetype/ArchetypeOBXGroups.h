@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/ebInterface.h"
+#include "hl7/util/StaticCodedValues.h"
 
 namespace halyard {
 
@@ -46,9 +47,8 @@ inline constexpr const char* kArchetypeGroupResultStatus = "O";
 inline constexpr const char* kSendOrderNotificationArchetype = "CEN-SendOrderNotification.v1";
 inline constexpr const char* kSendOrderNotificationDescription = "Send Order Notification";
 // TextToHashCode of kSendOrderNotificationArchetype: the coding system of its local codes.
-inline constexpr const char* kSendOrderNotificationHash = "99A-2C1CFB9208470058";
+inline constexpr const char* kSendOrderNotificationHash = kConsentArchetypeCodingSystem;
 inline constexpr const char* kSendOrderNotificationResultStatus = "F";
-inline constexpr const char* kOrderKindOutOfRange = "Order kind %d is not one of 0 to 3";
 
 // The order kinds of the order-notification group's order type item.
 enum TSendOrderKind : std::int32_t {
@@ -57,7 +57,7 @@ enum TSendOrderKind : std::int32_t {
   okMedicinalPrescriptionRecord = 2,
   okOrder = 3,
 };
-inline constexpr std::int32_t kSendOrderKindCount = 4;
+inline constexpr std::int32_t kSendOrderKindCount = kOrderKindCECount;
 
 // Identifier, text and coding system of `code` into `ce`.
 void AssignCodeToCE(const TArchetypeCode& code, const TRef<IHL7CE>& ce);

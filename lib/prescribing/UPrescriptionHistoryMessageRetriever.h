@@ -50,12 +50,15 @@ inline constexpr const char* kHistoryQueryDepartment = "CURRENT_SCRIPT_HISTORY_B
 inline constexpr const char* kHistoryQueryDepartmentCodingSystem = "L";
 inline constexpr const char* kHistoryQuerySubjectFilter = "ZAVID";
 inline constexpr const char* kHistoryServerName = "DEFAULT";
-// The namespaces of ORC-8's parent placer order number that carry a token.
-inline constexpr const char* kElectronicPrescriptionNamespace = "PRESCRIPTION_EPRESCRIBING";
-inline constexpr const char* kPaperPrescriptionNamespace = "PRESCRIPTION_PAPER";
-// The log line of an order segment met before the reply's first ORC.
+// The log line of the order segments met before the reply's first ORC (written once a reply):
+// the first one's name and position.
 inline constexpr const char* kHistorySegmentBeforeORC =
-    "Script history: %s segment %d before the first ORC skipped";
+    "Script history: segments before the first ORC skipped, the first %s at %d";
+// What the owner shows when a retrieval failed, with the error's message.
+inline constexpr const char* kScriptHistoryRetrievalFailed =
+    "Script history could not be retrieved: %s";
+// The text an extemporaneous ("EP") entry adds to the pack's prescribing status.
+inline constexpr const char* kExtemporaneousStatus = "Extemporaneous";
 
 // The start of the history's date range counted back from `now` (14 days, or whole calendar
 // months with the day clipped to a shorter month's end); false for drAll, which has none.
@@ -111,6 +114,10 @@ class TPrescriptionHistoryMessageRetriever {
 
  private:
   TDateTime CurrentTime() const;
+  // The RXO and OBX rules for the current item and prescription.
+  void ReadHistoryRXO(const TRef<IRXO>& rxo, const TRef<IQDMedicationItem>& item,
+                      const TRef<IQDPrescriptionData>& prescription);
+  void ReadHistoryOBX(const TRef<IOBX>& obx, const TRef<IQDPrescriptionData>& prescription);
 
   TDateRangeFilter FDateRangeFilter = TDateRangeFilter::dr12Months;
   THL7ExecuteEvent FOnHL7Execute;

@@ -8,13 +8,9 @@
 
 namespace halyard {
 
-namespace {
-constexpr const char* kStaticOrderKindOutOfRange = "Order kind %d is not one of 0 to 3";
-}  // namespace
-
 const TStaticCodedValue& OrderKindCE(std::int32_t orderKind) {
   if (orderKind < 0 || orderKind >= kOrderKindCECount)
-    throw EQDException(Format(kStaticOrderKindOutOfRange, {orderKind}));
+    throw EQDException(Format(kOrderKindOutOfRange, {orderKind}));
   return kStaticCodedValues[static_cast<std::size_t>(kFirstOrderKindCE + orderKind)];
 }
 

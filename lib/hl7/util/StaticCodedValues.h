@@ -44,9 +44,10 @@ inline constexpr std::array<TStaticCodedValue, 9> kStaticCodedValues = {
     kRadiologyOrderCE,  kMedicinalPrescriptionRecordCE, kOrderCE};
 inline constexpr std::int32_t kFirstOrderKindCE = 5;
 inline constexpr std::int32_t kOrderKindCECount = 4;
+inline constexpr const char* kOrderKindOutOfRange = "Order kind %d is not one of 0 to 3";
 
 // The order kind's value: index 0 pathology, 1 radiology, 2 medicinal prescription record,
-// 3 order. Raises EQDException "Order kind %d is not one of 0 to 3" for any other index.
+// 3 order. Raises EQDException kOrderKindOutOfRange for any other index.
 const TStaticCodedValue& OrderKindCE(std::int32_t orderKind);
 
 // Sets the element's identifier, text and name of coding system, in that order; the other
