@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "controls_ui/DImages.h"
 #include "controls_ui/ebMarkupText.h"
 #include "core/Exception.h"
@@ -44,9 +46,39 @@ QString ScriptHistoryHintText(const std::string& hint) {
 // One line of markup centred vertically in `rect`.
 void DrawScriptHistoryMarkup(QPainter& painter, const QRect& rect, const QFont& font,
                              const std::string& markup) {
-  const int height = QFontMetrics(font).height();
+  // The markup's line starts a pixel below its rectangle's top and must end inside it.
+  const int height = QFontMetrics(font).height() + 2;
   const QRect line(rect.left(), rect.top() + (rect.height() - height) / 2, rect.width(), height);
   DrawMarkupText(line, painter, font, markup);
+}
+
+// In place of a picture the shared list leaves blank: a note for the annotation and the
+// authority indication, the way the token was sent as a word, nothing for the paper or
+// electronic mark (its cell says it in words).
+void DrawScriptHistoryMark(QPainter& painter, const QRect& cell, const QRect& text, const QFont& font,
+                           const TScriptHistoryCellLook& look) {
+  if (look.Image == kScriptHistoryNoteImage) {
+    const QRect note(cell.left() + (cell.width() - 10) / 2, text.top() + (text.height() - 12) / 2,
+                     10, 12);
+    painter.save();
+    painter.setPen(QColor(90, 90, 90));
+    painter.setBrush(QColor(255, 244, 170));
+    painter.drawRect(note);
+    painter.drawLine(note.left() + 2, note.top() + 4, note.right() - 2, note.top() + 4);
+    painter.drawLine(note.left() + 2, note.top() + 7, note.right() - 2, note.top() + 7);
+    painter.restore();
+    return;
+  }
+  const char* word = look.Image == kScriptHistorySMSImage     ? "SMS"
+                     : look.Image == kScriptHistoryEmailImage ? "EMAIL"
+                     : look.Image == kScriptHistoryPaperImage && look.Text.empty() ? "Paper"
+                                                                                  : nullptr;
+  if (!word) return;
+  painter.save();
+  painter.setFont(font);
+  painter.drawText(text, Qt::TextSingleLine | Qt::AlignVCenter | Qt::AlignLeft,
+                   QString::fromUtf8(word));
+  painter.restore();
 }
 
 }  // namespace
@@ -126,7 +158,10 @@ void TScriptHistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem
   QRect rect = option.rect.adjusted(kScriptHistoryTextIndent, 0, 0, 0);
   if (details) rect.setBottom(option.rect.top() + option.rect.height() / 2);
 
-  if (look.Image >= 0) {
+  if (look.Image >= 0 && ImagesDM().GlyphOf("Images16", look.Image).empty()) {
+    // The shared list has no picture drawn at that place: a plain mark says the same.
+    DrawScriptHistoryMark(*painter, option.rect, rect, option.font, look);
+  } else if (look.Image >= 0) {
     const TPngImageList& images = ImagesDM().Images16();
     if (look.Image < static_cast<int>(images.Images.size())) {
       const QImage& picture = images.Images[static_cast<std::size_t>(look.Image)];
@@ -290,9 +325,12 @@ void TfrScriptHistory::BuildGrid() {
   header->setSectionResizeMode(QHeaderView::Interactive);
   header->setSortIndicatorShown(true);
   header->setHighlightSections(false);
-  for (int column = 0; column < kScriptHistoryColumnCount; ++column)
-    if (kScriptHistoryColumns[column].Width > 0)
-      header->resizeSection(column, kScriptHistoryColumns[column].Width);
+  // The columns' widths, each at least as wide as its caption in the header's font.
+  for (int column = 0; column < kScriptHistoryColumnCount; ++column) {
+    const int width = kScriptHistoryColumns[column].Width > 0 ? kScriptHistoryColumns[column].Width
+                                                              : header->defaultSectionSize();
+    header->resizeSection(column, std::max(width, header->sectionSizeHint(column)));
+  }
   ShowSort();
 
   connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
@@ -331,6 +369,15 @@ void TfrScriptHistory::ApplyLevel() {
   const int mHeight = QFontMetrics(grdScriptHistory->font()).height();
   grdScriptHistory->verticalHeader()->setDefaultSectionSize(FPresenter.RowHeight(mHeight));
   const bool details = FPresenter.Level() == 2;
+  if (details) {
+    // The creation time under the date must not be clipped, whatever the font.
+    const int needed = QFontMetrics(grdScriptHistory->font())
+                           .horizontalAdvance(QStringLiteral("Created: 12:59 pm ")) +
+                       2 * kScriptHistoryTextIndent;
+    QHeaderView* header = grdScriptHistory->horizontalHeader();
+    if (header->sectionSize(kScriptDateColumn) < needed)
+      header->resizeSection(kScriptDateColumn, needed);
+  }
   if (btnDetails && btnDetails->isChecked() != details) {
     const QSignalBlocker quiet(btnDetails);
     btnDetails->setChecked(details);

@@ -1,6 +1,7 @@
 // Smoke test in a real window (Xvfb, CTest label gui): the script history frame filled from the
 // fake messaging server's history of a patient, through the EHR form's seams, latest first, at
-// the detail level; saves script_history.png in the build folder.
+// the detail level; saves script_history.png (and script_history_right.png, scrolled to the last
+// columns) in the build folder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -86,6 +87,11 @@ TEST_F(ScriptHistorySmoke, APatientsHistoryFromTheServerListsLatestFirst) {
   EXPECT_TRUE(frame->acReprescribe->isEnabled());
   const std::string path = std::string(HALYARD_SCREENSHOT_DIR) + "/script_history.png";
   ASSERT_TRUE(frame->grab().save(QString::fromStdString(path)));
+  // The columns past the window's width: how each prescription travelled.
+  frame->grdScriptHistory->scrollTo(frame->Model().index(0, kTokenColumn));
+  QTest::qWait(100);
+  const std::string right = std::string(HALYARD_SCREENSHOT_DIR) + "/script_history_right.png";
+  ASSERT_TRUE(frame->grab().save(QString::fromStdString(right)));
   retrieval = nullptr;
   SetPrescriptionParts({});
 }

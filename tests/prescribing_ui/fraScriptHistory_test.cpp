@@ -61,8 +61,9 @@ TEST_F(ScriptHistoryFrame, ColumnsToolbarMenuAndDateRangesAreTheFramesOwn) {
     SCOPED_TRACE(column);
     EXPECT_EQ(frame.Model().headerData(column, Qt::Horizontal).toString().toStdString(),
               captions[static_cast<std::size_t>(column)]);
-    if (kScriptHistoryColumns[column].Width > 0)
-      EXPECT_EQ(header->sectionSize(column), kScriptHistoryColumns[column].Width);
+    // The set width, or wider where the caption needs it.
+    EXPECT_GE(header->sectionSize(column), kScriptHistoryColumns[column].Width);
+    EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
   }
   EXPECT_EQ(frame.Model().headerData(17, Qt::Horizontal, Qt::ToolTipRole).toString(),
             QStringLiteral("Paper or Electronic"));
