@@ -743,7 +743,12 @@ void TfrmEHREdit::LoadPrescriptionHistory(TDateRangeFilter filter) {
     PrescriptionHistoryCompleted(prescriptions);
   };
   events.Failed = [this](const std::string& reason) { PrescriptionHistoryFailed(reason); };
-  FHistoryRetrieval = prescribing->RetrievePrescriptionHistory(FPID, filter, events);
+  try {
+    FHistoryRetrieval = prescribing->RetrievePrescriptionHistory(FPID, filter, events);
+  } catch (const Exception& failure) {
+    // It could not even start (no worker or no main-thread dispatcher): said as a failure.
+    PrescriptionHistoryFailed(failure.Message());
+  }
 }
 
 void TfrmEHREdit::PrescriptionHistoryCompleted(const TRef<IInterface>& prescriptions) {
