@@ -153,7 +153,6 @@ void TScriptHistoryPresenter::SetMedications(const TRef<IQDMedicationItemList>& 
   FPacksFound.clear();
   FPackFailures.clear();
   FPackExists.clear();
-  FPackLookups = 0;
   FLevel = 1;
   PopulateGrid();
   Sort(kScriptDateColumn, true);
@@ -400,7 +399,6 @@ bool TScriptHistoryPresenter::EnsurePack(const TRef<IQDMedicationItem>& item) {
   if (FPackFailures.count(pk)) return false;
   auto found = FPacksFound.find(pk);
   if (found == FPacksFound.end()) {
-    ++FPackLookups;
     try {
       found = FPacksFound.emplace(pk, FServices.LookupPack(pk)).first;
     } catch (const Exception& failure) {

@@ -64,9 +64,6 @@ inline constexpr int kScriptHistoryPaperImage = 98;
 inline constexpr int kScriptHistoryEmailImage = 120;
 inline constexpr int kScriptHistoryElectronicImage = 202;
 
-// The fill of odd rows.
-inline constexpr std::uint32_t kScriptHistoryBandRGB = 0xFAFAFA;
-
 // Messages and log texts.
 inline constexpr const char* kEditLogText =
     "TfrScriptHistory.EditprescribeExecute - Unable to edit prescription";
@@ -177,7 +174,6 @@ class TScriptHistoryPresenter {
   static std::string DoseText(const TRef<IQDMedicationItem>& item);
   // The cell's hint, lines separated by CR. Makes sure of the row's pack first.
   std::string Hint(int row, int column);
-  static bool RowBanded(int row) { return row % 2 == 1; }
 
   // A row added to the selection; -1 for none. Asks the catalogue whether the item's pack
   // still exists (once per key).
@@ -202,8 +198,6 @@ class TScriptHistoryPresenter {
   // Looks the item's pack up when it has none and is no custom drug, once per key and history;
   // true when the item then has a pack.
   bool EnsurePack(const TRef<IQDMedicationItem>& item);
-  // Catalogue look-ups made since the rows were last set, for tests.
-  int PackLookups() const { return FPackLookups; }
 
   TScriptHistoryWriteCallBack WritePrescriptionCallBack;
   TReprintPrescriptionCallBack ReprintPrescriptionCallBack;
@@ -233,7 +227,6 @@ class TScriptHistoryPresenter {
   std::map<std::string, TRef<TRxPack>> FPacksFound;
   std::map<std::string, std::string> FPackFailures;
   std::map<std::string, bool> FPackExists;
-  int FPackLookups = 0;
 };
 
 }  // namespace halyard
