@@ -121,17 +121,17 @@ class IEHRScriptHistoryFrame : public virtual IInterface {
  public:
   virtual QWidget* Widget() = 0;
   virtual void SetCallbacks(const TEHRScriptHistoryCallbacks& callbacks) = 0;
-  // The medication items of the prescriptions a retrieval delivered (opaque here); null empties
-  // the list.
-  virtual void SetMedications(const TRef<IInterface>& medications) = 0;
+  // The prescriptions a retrieval delivered (opaque here), one row per medication item; null
+  // empties the list.
+  virtual void SetMedications(const TRef<IInterface>& prescriptions) = 0;
 };
 
 // What a history retrieval tells the form; each runs on the main thread.
 struct TEHRHistoryRetrievalEvents {
   // `parts` of `total` reply segments read.
   std::function<void(int parts, int total)> Progress;
-  // The medication items of every prescription retrieved (opaque here).
-  std::function<void(const TRef<IInterface>& medications)> Complete;
+  // The prescriptions retrieved (opaque here).
+  std::function<void(const TRef<IInterface>& prescriptions)> Complete;
   // The retrieval ended without its list: the reason.
   std::function<void(const std::string& reason)> Failed;
 };

@@ -739,15 +739,20 @@ void TfrmEHREdit::LoadPrescriptionHistory(TDateRangeFilter filter) {
     pbScriptHistory->setRange(0, std::max(total, 1));
     pbScriptHistory->setValue(std::min(parts, std::max(total, 1)));
   };
-  events.Complete = [this](const TRef<IInterface>& medications) {
-    PrescriptionHistoryCompleted(medications);
+  events.Complete = [this](const TRef<IInterface>& prescriptions) {
+    PrescriptionHistoryCompleted(prescriptions);
   };
   events.Failed = [this](const std::string& reason) { PrescriptionHistoryFailed(reason); };
-  FHistoryRetrieval = prescribing->RetrievePrescriptionHistory(FPID, filter, events);
+  try {
+    FHistoryRetrieval = prescribing->RetrievePrescriptionHistory(FPID, filter, events);
+  } catch (const Exception& failure) {
+    // It could not even start (no worker or no main-thread dispatcher): said as a failure.
+    PrescriptionHistoryFailed(failure.Message());
+  }
 }
 
-void TfrmEHREdit::PrescriptionHistoryCompleted(const TRef<IInterface>& medications) {
-  FScriptHistory->SetMedications(medications);
+void TfrmEHREdit::PrescriptionHistoryCompleted(const TRef<IInterface>& prescriptions) {
+  FScriptHistory->SetMedications(prescriptions);
   pnlScriptHistoryLoading->hide();
   FScriptHistory->Widget()->show();
   if (FHistoryRetrieval) FHistoryRetrieval->Terminate();

@@ -201,7 +201,7 @@ class TfrmEHREdit : public QDialog {
   void PageChanged(int index);
   void MedicationsPageEntry();
   void LoadPrescriptionHistory(TDateRangeFilter filter);
-  void PrescriptionHistoryCompleted(const TRef<IInterface>& medications);
+  void PrescriptionHistoryCompleted(const TRef<IInterface>& prescriptions);
   void PrescriptionHistoryFailed(const std::string& reason);
   void StartMyHRRetrieval();
   void ShowMyHRState();

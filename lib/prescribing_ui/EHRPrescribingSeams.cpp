@@ -18,6 +18,7 @@
 #include "prescribing_ui/UPrescriptionPrintManager.h"
 #include "prescribing_ui/UPrescriptionWriterEntry.h"
 #include "ui/ebDialogs.h"
+#include "prescribing_ui/fraScriptHistory.h"
 
 namespace halyard {
 
@@ -147,8 +148,7 @@ TEHRHistoryRetrieval::TEHRHistoryRetrieval(TEHRHistoryRetrievalEvents events,
   });
   FThread->SetOnComplete([state] {
     state->Deliver([&] {
-      const TRef<IQDMedicationItemList> medications = state->Prescriptions->GetMedications();
-      if (state->Events.Complete) state->Events.Complete(medications);
+      if (state->Events.Complete) state->Events.Complete(state->Prescriptions);
     });
   });
   FThread->SetOnFailed([state](const std::string& reason) {
@@ -261,8 +261,49 @@ bool TEHRPrescribing::AttachPack(const TRef<IEHRMedicationItem>& item,
   return true;
 }
 
+// ---- The script history frame
+
+TEHRScriptHistoryFrame::TEHRScriptHistoryFrame(TfrScriptHistory* frame) : FFrame(frame) {}
+
+QWidget* TEHRScriptHistoryFrame::Widget() { return FFrame.data(); }
+
+void TEHRScriptHistoryFrame::SetCallbacks(const TEHRScriptHistoryCallbacks& callbacks) {
+  if (!FFrame) return;
+  if (callbacks.WritePrescription)
+    FFrame->SetWritePrescriptionCallBack(
+        [write = callbacks.WritePrescription](const TRef<IQDMedicationItem>& item,
+                                              TPrescriptionStatusType status) {
+          write(TEHRMedicationItem::Wrap(item), status);
+        });
+  if (callbacks.ReprintPrescription)
+    FFrame->SetReprintPrescriptionCallBack(
+        [reprint = callbacks.ReprintPrescription](const TRef<IQDMedicationItem>& item) {
+          reprint(TEHRMedicationItem::Wrap(item));
+        });
+  FFrame->SetPrescriptionDateRangeCallBack(callbacks.PrescriptionDateRange);
+  FFrame->SetfrmEHREditHideCallBack(callbacks.HideForm);
+  FFrame->SetMIMSDrugInfoCallback(callbacks.DrugInformation);
+}
+
+void TEHRScriptHistoryFrame::SetMedications(const TRef<IInterface>& prescriptions) {
+  if (!FFrame) return;
+  TRef<IQDMedicationItemList> items;
+  if (const TRef<IQDPrescriptionDataList> list = Supports<IQDPrescriptionDataList>(prescriptions))
+    items = list->GetMedications();
+  else
+    items = Supports<IQDMedicationItemList>(prescriptions);
+  FFrame->SetMedications(items);
+  // Kept after the frame took the new rows, so the old ones never outlive their prescriptions.
+  FPrescriptions = prescriptions;
+}
+
 // ---- Installation
 
-void InstallEHRPrescribingSeams() { SetEHRPrescribing(MakeRef<TEHRPrescribing>()); }
+void InstallEHRPrescribingSeams() {
+  SetEHRPrescribing(MakeRef<TEHRPrescribing>());
+  SetEHRScriptHistoryFrameFactory([](QWidget* parent) -> TRef<IEHRScriptHistoryFrame> {
+    return MakeRef<TEHRScriptHistoryFrame>(new TfrScriptHistory(parent));
+  });
+}
 
 }  // namespace halyard

@@ -3,6 +3,8 @@
 // RegisterPrescribingUI installs both.
 #pragma once
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 #include "core/ebInterface.h"
 #include "history_ui/EHRMedicationsIntf.h"
 #include "prescribing/UPrescriptionHistoryMessageRetriever.h"
+#include "prescribing_ui/fraScriptHistory.h"
 
 namespace halyard {
 
@@ -89,6 +92,23 @@ class TEHRPrescribing : public TebInterfacedObject, public virtual IEHRPrescribi
 class IPrescriptionManager;
 TRef<IEHRPrescriptionManager> MakeEHRPrescriptionManager(const TRef<IPrescriptionManager>& manager);
 TRef<IPrescriptionManager> EHRPrescriptionManagerOf(const TRef<IEHRPrescriptionManager>& manager);
+// The script history frame seen through the form's frame seam; the frame itself belongs to its
+// Qt parent. It keeps the prescriptions of the rows it shows, which its items point back to.
+class TEHRScriptHistoryFrame : public TebInterfacedObject, public virtual IEHRScriptHistoryFrame {
+ public:
+  explicit TEHRScriptHistoryFrame(TfrScriptHistory* frame);
+  TfrScriptHistory* Frame() const { return FFrame.data(); }
+
+  QWidget* Widget() override;
+  void SetCallbacks(const TEHRScriptHistoryCallbacks& callbacks) override;
+  // A prescription list (its items become the rows) or an item list; anything else empties the
+  // rows.
+  void SetMedications(const TRef<IInterface>& prescriptions) override;
+
+ private:
+  QPointer<TfrScriptHistory> FFrame;
+  TRef<IInterface> FPrescriptions;
+};
 
 // Puts TEHRPrescribing behind SetEHRPrescribing and the script history frame behind
 // SetEHRScriptHistoryFrameFactory.

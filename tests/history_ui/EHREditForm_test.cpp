@@ -364,6 +364,12 @@ TEST_F(EHREditForm, TheScriptHistoryShowsWhenItsRetrievalEndsAndAFailureSaysWhy)
   fakes.History->Callbacks.PrescriptionDateRange(TDateRangeFilter::drAll);
   EXPECT_TRUE(form->lblScriptHistoryStatus->isHidden());
   EXPECT_EQ(fakes.Prescribing->Filters, (std::vector<int>{4, 5, 7}));
+  // A retrieval that cannot even start says so the same way.
+  fakes.Prescribing->StartFailure = "No main-thread dispatcher is installed";
+  fakes.History->Callbacks.PrescriptionDateRange(TDateRangeFilter::dr1Month);
+  EXPECT_EQ(form->lblScriptHistoryStatus->text().toStdString(),
+            "Script history could not be retrieved: No main-thread dispatcher is installed");
+  EXPECT_TRUE(form->pnlScriptHistoryLoading->isHidden());
 }
 
 TEST_F(EHREditForm, ThePrescriptionTestActionIsListedWithoutAHandler) {

@@ -183,6 +183,7 @@ class TFakePrescribing : public TebInterfacedObject, public virtual IEHRPrescrib
   TRef<IEHRHistoryRetrieval> RetrievePrescriptionHistory(
       const TRef<IPID>&, TDateRangeFilter filter, const TEHRHistoryRetrievalEvents& events) override {
     Filters.push_back(static_cast<int>(filter));
+    if (!StartFailure.empty()) throw EQDException(StartFailure);
     Retrieval = MakeRef<TFakeHistoryRetrieval>(events);
     return Retrieval;
   }
@@ -237,8 +238,9 @@ class TFakePrescribing : public TebInterfacedObject, public virtual IEHRPrescrib
   TRef<TFakePrescriptionManager> Manager = MakeRef<TFakePrescriptionManager>();
   std::vector<TEHRPrescriptionRequest> Requests;
   std::vector<int> Filters;
-  // The last retrieval started.
+  // The last retrieval started; a retrieval that cannot start raises StartFailure.
   TRef<TFakeHistoryRetrieval> Retrieval;
+  std::string StartFailure;
   std::vector<std::string> Calls;
   bool PreviewOK = true;
   bool DialogOK = true;
