@@ -89,7 +89,7 @@ TPrescriptionParts PrescriptionParts();
 // The time a record takes as "now" when it works out the patient's age.
 using TPrescriptionClock = std::function<TDateTime()>;
 
-#define HALYARD_RX_FIELD(Type, Name, Default)                      \
+#define HALYARD_QD_RX_FIELD(Type, Name, Default)                      \
  public:                                                           \
   Type Get##Name() override { return F##Name; }                    \
   void Set##Name(const Type& value) override { F##Name = value; }  \
@@ -97,7 +97,7 @@ using TPrescriptionClock = std::function<TDateTime()>;
  private:                                                          \
   Type F##Name = Default;
 
-#define HALYARD_RX_TRIMMED(Name)                                                   \
+#define HALYARD_QD_RX_TRIMMED(Name)                                                   \
  public:                                                                           \
   std::string Get##Name() override { return F##Name; }                             \
   void Set##Name(const std::string& value) override { F##Name = Trim(value); }     \
@@ -126,44 +126,44 @@ class TQDPrescriptionData : public TebInterfacedObject, public virtual IQDPrescr
   // The clock ShowPatientAge reads; Now() unless set.
   void SetClock(TPrescriptionClock clock) { FClock = std::move(clock); }
 
-  HALYARD_RX_TRIMMED(ProviderNumber)
-  HALYARD_RX_FIELD(TPrescriberType, PrescriberType, TPrescriberType::prescriberOther)
-  HALYARD_RX_TRIMMED(PatientMedicareNumber)
-  HALYARD_RX_TRIMMED(PBENumber)
-  HALYARD_RX_FIELD(bool, SafetyNet, false)
-  HALYARD_RX_FIELD(bool, Concessional, false)
-  HALYARD_RX_TRIMMED(PatientFirstName)
-  HALYARD_RX_TRIMMED(PatientSurname)
-  HALYARD_RX_TRIMMED(PatientAddress)
-  HALYARD_RX_TRIMMED(PatientSuburb)
-  HALYARD_RX_TRIMMED(PatientState)
-  HALYARD_RX_FIELD(std::string, PatientPostcode, {})
-  HALYARD_RX_FIELD(TDateTime, PatientDOB, 0)
-  HALYARD_RX_FIELD(TDateTime, Date, 0)
-  HALYARD_RX_FIELD(bool, PBS, false)
-  HALYARD_RX_FIELD(bool, RPBS, false)
-  HALYARD_RX_TRIMMED(ScriptNumber)
-  HALYARD_RX_FIELD(std::string, PatientDVANumber, {})
-  HALYARD_RX_FIELD(std::string, PrescriberCountry, {})
-  HALYARD_RX_FIELD(std::string, Notes, {})
-  HALYARD_RX_FIELD(std::string, InternalID, {})
-  HALYARD_RX_FIELD(bool, UploadToMyHealthRecord, false)
-  HALYARD_RX_FIELD(TActiveIngredientPrescribingType, ActiveIngredientPrescribingType,
+  HALYARD_QD_RX_TRIMMED(ProviderNumber)
+  HALYARD_QD_RX_FIELD(TPrescriberType, PrescriberType, TPrescriberType::prescriberOther)
+  HALYARD_QD_RX_TRIMMED(PatientMedicareNumber)
+  HALYARD_QD_RX_TRIMMED(PBENumber)
+  HALYARD_QD_RX_FIELD(bool, SafetyNet, false)
+  HALYARD_QD_RX_FIELD(bool, Concessional, false)
+  HALYARD_QD_RX_TRIMMED(PatientFirstName)
+  HALYARD_QD_RX_TRIMMED(PatientSurname)
+  HALYARD_QD_RX_TRIMMED(PatientAddress)
+  HALYARD_QD_RX_TRIMMED(PatientSuburb)
+  HALYARD_QD_RX_TRIMMED(PatientState)
+  HALYARD_QD_RX_FIELD(std::string, PatientPostcode, {})
+  HALYARD_QD_RX_FIELD(TDateTime, PatientDOB, 0)
+  HALYARD_QD_RX_FIELD(TDateTime, Date, 0)
+  HALYARD_QD_RX_FIELD(bool, PBS, false)
+  HALYARD_QD_RX_FIELD(bool, RPBS, false)
+  HALYARD_QD_RX_TRIMMED(ScriptNumber)
+  HALYARD_QD_RX_FIELD(std::string, PatientDVANumber, {})
+  HALYARD_QD_RX_FIELD(std::string, PrescriberCountry, {})
+  HALYARD_QD_RX_FIELD(std::string, Notes, {})
+  HALYARD_QD_RX_FIELD(std::string, InternalID, {})
+  HALYARD_QD_RX_FIELD(bool, UploadToMyHealthRecord, false)
+  HALYARD_QD_RX_FIELD(TActiveIngredientPrescribingType, ActiveIngredientPrescribingType,
                    TActiveIngredientPrescribingType::aiptBrandOnly)
-  HALYARD_RX_FIELD(bool, EmergencySupply, false)
-  HALYARD_RX_FIELD(TPrescriptionSelectionType, PrescriptionSelection,
+  HALYARD_QD_RX_FIELD(bool, EmergencySupply, false)
+  HALYARD_QD_RX_FIELD(TPrescriptionSelectionType, PrescriptionSelection,
                    TPrescriptionSelectionType::psltPaper)
-  HALYARD_RX_FIELD(TRef<IHL7XCN>, HospitalProvider, {})
-  HALYARD_RX_FIELD(std::string, Annotation, {})
-  HALYARD_RX_TRIMMED(UpdatedBy)
-  HALYARD_RX_FIELD(std::string, SendToPharmacyString, {})
-  HALYARD_RX_FIELD(bool, ExcludeASL, false)
-  HALYARD_RX_TRIMMED(PrescriptionPlacerGroupNumberID)
-  HALYARD_RX_TRIMMED(PrescriptionPlacerOrderNumberID)
-  HALYARD_RX_FIELD(TPrescriptionStatusType, PrescriptionStatusType, TPrescriptionStatusType::pstNew)
-  HALYARD_RX_FIELD(std::string, NameOfPharmacy, {})
-  HALYARD_RX_TRIMMED(UpdatedDate)
-  HALYARD_RX_TRIMMED(OriginGUID)
+  HALYARD_QD_RX_FIELD(TRef<IHL7XCN>, HospitalProvider, {})
+  HALYARD_QD_RX_FIELD(std::string, Annotation, {})
+  HALYARD_QD_RX_TRIMMED(UpdatedBy)
+  HALYARD_QD_RX_FIELD(std::string, SendToPharmacyString, {})
+  HALYARD_QD_RX_FIELD(bool, ExcludeASL, false)
+  HALYARD_QD_RX_TRIMMED(PrescriptionPlacerGroupNumberID)
+  HALYARD_QD_RX_TRIMMED(PrescriptionPlacerOrderNumberID)
+  HALYARD_QD_RX_FIELD(TPrescriptionStatusType, PrescriptionStatusType, TPrescriptionStatusType::pstNew)
+  HALYARD_QD_RX_FIELD(std::string, NameOfPharmacy, {})
+  HALYARD_QD_RX_TRIMMED(UpdatedDate)
+  HALYARD_QD_RX_TRIMMED(OriginGUID)
 
  public:
   TRef<IPrescriber> GetPrescriber() override { return FPrescriber; }
@@ -206,8 +206,8 @@ class TQDPrescriptionData : public TebInterfacedObject, public virtual IQDPrescr
   TPrescriptionClock FClock;
 };
 
-#undef HALYARD_RX_FIELD
-#undef HALYARD_RX_TRIMMED
+#undef HALYARD_QD_RX_FIELD
+#undef HALYARD_QD_RX_TRIMMED
 
 // A prescription as the prescription writer, its manager and the script history make it: its
 // items are of the prescriber's state class, and it checks itself before it is printed.

@@ -31,7 +31,7 @@ class IPrescriptionNotice : public virtual IInterface {
 };
 
 // A stored property: Get and Set of the same name.
-#define HALYARD_RX_PROPERTY(Type, Name) \
+#define HALYARD_QD_RX_PROPERTY(Type, Name) \
   virtual Type Get##Name() = 0;         \
   virtual void Set##Name(const Type& value) = 0;
 
@@ -44,29 +44,29 @@ class IQDPrescriptionData : public virtual IInterface {
 
   // Owned by the record, never null.
   virtual TRef<IPrescriber> GetPrescriber() = 0;
-  HALYARD_RX_PROPERTY(TPrescriberType, PrescriberType)
+  HALYARD_QD_RX_PROPERTY(TPrescriberType, PrescriberType)
   // Trimmed.
-  HALYARD_RX_PROPERTY(std::string, ProviderNumber)
-  HALYARD_RX_PROPERTY(std::string, PatientMedicareNumber)
-  HALYARD_RX_PROPERTY(std::string, PBENumber)
-  HALYARD_RX_PROPERTY(bool, SafetyNet)
-  HALYARD_RX_PROPERTY(bool, Concessional)
+  HALYARD_QD_RX_PROPERTY(std::string, ProviderNumber)
+  HALYARD_QD_RX_PROPERTY(std::string, PatientMedicareNumber)
+  HALYARD_QD_RX_PROPERTY(std::string, PBENumber)
+  HALYARD_QD_RX_PROPERTY(bool, SafetyNet)
+  HALYARD_QD_RX_PROPERTY(bool, Concessional)
   // The first name, a blank and the surname, trimmed.
   virtual std::string GetPatientName() = 0;
   // Trimmed.
-  HALYARD_RX_PROPERTY(std::string, PatientFirstName)
-  HALYARD_RX_PROPERTY(std::string, PatientSurname)
-  HALYARD_RX_PROPERTY(std::string, PatientAddress)
-  HALYARD_RX_PROPERTY(std::string, PatientSuburb)
-  HALYARD_RX_PROPERTY(std::string, PatientState)
+  HALYARD_QD_RX_PROPERTY(std::string, PatientFirstName)
+  HALYARD_QD_RX_PROPERTY(std::string, PatientSurname)
+  HALYARD_QD_RX_PROPERTY(std::string, PatientAddress)
+  HALYARD_QD_RX_PROPERTY(std::string, PatientSuburb)
+  HALYARD_QD_RX_PROPERTY(std::string, PatientState)
   // Stored as given.
-  HALYARD_RX_PROPERTY(std::string, PatientPostcode)
-  HALYARD_RX_PROPERTY(TDateTime, PatientDOB)
-  HALYARD_RX_PROPERTY(TDateTime, Date)
-  HALYARD_RX_PROPERTY(bool, PBS)
-  HALYARD_RX_PROPERTY(bool, RPBS)
+  HALYARD_QD_RX_PROPERTY(std::string, PatientPostcode)
+  HALYARD_QD_RX_PROPERTY(TDateTime, PatientDOB)
+  HALYARD_QD_RX_PROPERTY(TDateTime, Date)
+  HALYARD_QD_RX_PROPERTY(bool, PBS)
+  HALYARD_QD_RX_PROPERTY(bool, RPBS)
   // Trimmed.
-  HALYARD_RX_PROPERTY(std::string, ScriptNumber)
+  HALYARD_QD_RX_PROPERTY(std::string, ScriptNumber)
   // Owned by the record.
   virtual TRef<IQDMedicationItemList> GetMedicationList() = 0;
   // 0 without a list; 1 when an item is controlled in the prescriber's state; else the item
@@ -78,20 +78,20 @@ class IQDPrescriptionData : public virtual IInterface {
   virtual bool GetControlled() = 0;
   // Such an item's own rules number the prescription.
   virtual bool GetDisplayNumbered() = 0;
-  HALYARD_RX_PROPERTY(std::string, PrescriberCountry)
+  HALYARD_QD_RX_PROPERTY(std::string, PrescriberCountry)
   // Keeps the segment and copies the patient's details from it.
   virtual void SetPID(const TRef<IPID>& value) = 0;
   // The prescriber practises in "NSW" (exact) and the patient is at most 11 years old.
   virtual bool ShowPatientAge() = 0;
   // Controlled, and the prescriber practises in "QLD" or "SA" (exact).
   virtual bool ShowPatientDOB() = 0;
-  HALYARD_RX_PROPERTY(std::string, Notes)
-  HALYARD_RX_PROPERTY(std::string, InternalID)
+  HALYARD_QD_RX_PROPERTY(std::string, Notes)
+  HALYARD_QD_RX_PROPERTY(std::string, InternalID)
   // A new item of the class of the prescriber's state, or null where the record makes none.
   virtual TRef<IQDMedicationItem> CreateMedication() = 0;
   // The DVA number is not blank.
   virtual bool GetHaveDVANumber() = 0;
-  HALYARD_RX_PROPERTY(std::string, PatientDVANumber)
+  HALYARD_QD_RX_PROPERTY(std::string, PatientDVANumber)
   // Appends the item; its prescription is not set.
   virtual void AddMedication(const TRef<IQDMedicationItem>& medication) = 0;
   // The name to print for the item under the record's active-ingredient prescribing type.
@@ -108,33 +108,33 @@ class IQDPrescriptionData : public virtual IInterface {
   // Takes the patient and prescriber details, dates, schemes, token and order numbers of
   // `Source`; its items and bookkeeping fields stay behind. Null does nothing.
   virtual void CopyPatientAndPrescriberData(const TRef<IQDPrescriptionData>& Source) = 0;
-  HALYARD_RX_PROPERTY(bool, UploadToMyHealthRecord)
-  HALYARD_RX_PROPERTY(TActiveIngredientPrescribingType, ActiveIngredientPrescribingType)
-  HALYARD_RX_PROPERTY(bool, EmergencySupply)
-  HALYARD_RX_PROPERTY(TPrescriptionSelectionType, PrescriptionSelection)
+  HALYARD_QD_RX_PROPERTY(bool, UploadToMyHealthRecord)
+  HALYARD_QD_RX_PROPERTY(TActiveIngredientPrescribingType, ActiveIngredientPrescribingType)
+  HALYARD_QD_RX_PROPERTY(bool, EmergencySupply)
+  HALYARD_QD_RX_PROPERTY(TPrescriptionSelectionType, PrescriptionSelection)
   // May be null.
-  HALYARD_RX_PROPERTY(TRef<IHL7XCN>, HospitalProvider)
-  HALYARD_RX_PROPERTY(std::string, Annotation)
+  HALYARD_QD_RX_PROPERTY(TRef<IHL7XCN>, HospitalProvider)
+  HALYARD_QD_RX_PROPERTY(std::string, Annotation)
   // Trimmed.
-  HALYARD_RX_PROPERTY(std::string, UpdatedBy)
-  HALYARD_RX_PROPERTY(std::string, SendToPharmacyString)
-  HALYARD_RX_PROPERTY(bool, ExcludeASL)
+  HALYARD_QD_RX_PROPERTY(std::string, UpdatedBy)
+  HALYARD_QD_RX_PROPERTY(std::string, SendToPharmacyString)
+  HALYARD_QD_RX_PROPERTY(bool, ExcludeASL)
   // Trimmed.
-  HALYARD_RX_PROPERTY(std::string, PrescriptionPlacerGroupNumberID)
-  HALYARD_RX_PROPERTY(std::string, PrescriptionPlacerOrderNumberID)
+  HALYARD_QD_RX_PROPERTY(std::string, PrescriptionPlacerGroupNumberID)
+  HALYARD_QD_RX_PROPERTY(std::string, PrescriptionPlacerOrderNumberID)
   // Owned by the record, never null.
   virtual TRef<IPrescriptionToken> GetPrescriptionToken() = 0;
   // The whole record as a new object (ebPrescriptionJSON), with its items, prescriber, hospital
   // provider, token and the actions still possible on it.
   virtual TRef<IJSONObject> GetAsJSONObject() = 0;
-  HALYARD_RX_PROPERTY(TPrescriptionStatusType, PrescriptionStatusType)
-  HALYARD_RX_PROPERTY(std::string, NameOfPharmacy)
+  HALYARD_QD_RX_PROPERTY(TPrescriptionStatusType, PrescriptionStatusType)
+  HALYARD_QD_RX_PROPERTY(std::string, NameOfPharmacy)
   // Trimmed.
-  HALYARD_RX_PROPERTY(std::string, OriginGUID)
-  HALYARD_RX_PROPERTY(std::string, UpdatedDate)
+  HALYARD_QD_RX_PROPERTY(std::string, OriginGUID)
+  HALYARD_QD_RX_PROPERTY(std::string, UpdatedDate)
 };
 
-#undef HALYARD_RX_PROPERTY
+#undef HALYARD_QD_RX_PROPERTY
 
 // Prescriptions under the list's lock, as the script history hands them over.
 class IQDPrescriptionDataList : public virtual IInterfaceList {

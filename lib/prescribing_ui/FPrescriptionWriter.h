@@ -15,10 +15,15 @@
 #include "prescribing/ebPrescriptionIntf.h"
 #include "prescribing_ui/PrescriptionWriterPresenter.h"
 
+class QScrollArea;
+class QSplitter;
 class QWidget;
 
 namespace halyard {
 
+class THL7LookupComboBox;
+class THTMLView;
+class TInteractionsDisplay;
 class TfrMedicationLookup;
 class TRzErrorHandler;
 
@@ -46,6 +51,12 @@ class TfrmPrescriptionWriter : public QDialog, public IPrescriptionWriterView {
   // The widget standing for a control of the presenter; null when the window has none.
   QWidget* Widget(const std::string& controlName) const;
   TfrMedicationLookup* frMedicationLookup() const { return FLookup; }
+  TInteractionsDisplay* InteractionsDisplay() const { return FInteractions; }
+  THTMLView* htmlInformation() const { return FHtmlInformation; }
+  THTMLView* htmlAbbreviatedData() const { return FHtmlAbbreviated; }
+  QScrollArea* sbImages() const { return FImages; }
+  THL7LookupComboBox* edtRoute() const { return FRoute; }
+  QSplitter* Splitter() const { return FSplitter; }
 
   // ---- IPrescriptionWriterView
   void ShowWarning(const std::string& text) override;
@@ -78,13 +89,32 @@ class TfrmPrescriptionWriter : public QDialog, public IPrescriptionWriterView {
 
  private:
   void BuildLayout();
-  void Bind(TWriterControl& control, QWidget* widget);
+  QWidget* BuildLeftPane();
+  QWidget* BuildRightPane();
+  QWidget* BuildButtonStrip();
+  QWidget* BuildItemFields();
+  QWidget* BuildScriptOptions();
+  QWidget* BuildAuthority();
+  // Registers the widget of a control; its input goes to the control's setters.
+  template <class W>
+  W* Bind(TWriterControl& control, W* widget);
+  void Connect(TWriterControl& control, QWidget* widget);
+  // Mirrors one aspect of a control's state into its widget, the widget's signals blocked.
   void ApplyState(TWriterControl& control, TWriterAspect aspect);
   void ApplyAll();
+  // The route table came: its entries become the control's items.
+  void RouteTableLoaded();
 
   std::unique_ptr<TPrescriptionWriterPresenter> FPresenter;
   std::map<const TWriterControl*, QWidget*> FWidgets;
   TfrMedicationLookup* FLookup = nullptr;
+  TInteractionsDisplay* FInteractions = nullptr;
+  THTMLView* FHtmlInformation = nullptr;
+  THTMLView* FHtmlAbbreviated = nullptr;
+  QScrollArea* FImages = nullptr;
+  THL7LookupComboBox* FRoute = nullptr;
+  QSplitter* FSplitter = nullptr;
+  int FSaveButtonWidth = 0;
   TRzErrorHandler* FErrorHandler = nullptr;
   bool FApplying = false;
   bool FShown = false;
