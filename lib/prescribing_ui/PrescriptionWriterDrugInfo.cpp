@@ -249,8 +249,13 @@ void TPrescriptionWriterPresenter::actProductInformationExecute() {
   bool found = false;
   {
     TWriterBusyCursor busy(FView);
-    found = GenerateMIMSProductInformationHTML(FProdCode, html,
-                                               MakeRef<TMedicationHTMLAdapterCorrish>());
+    try {
+      found = GenerateMIMSProductInformationHTML(FProdCode, html,
+                                                 MakeRef<TMedicationHTMLAdapterCorrish>());
+    } catch (const std::exception& error) {
+      // The monograph could not be fetched: the user hears that there is none to show.
+      WriterLogDrugInfoFailure("actProductInformationExecute", error.what());
+    }
     if (found) html = WriterCleanDrugPage(html);
   }
   if (found && !html.empty()) {
