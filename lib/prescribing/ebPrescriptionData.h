@@ -89,20 +89,28 @@ TPrescriptionParts PrescriptionParts();
 // The time a record takes as "now" when it works out the patient's age.
 using TPrescriptionClock = std::function<TDateTime()>;
 
-#define HALYARD_QD_RX_FIELD(Type, Name, Default)                      \
- public:                                                           \
-  Type Get##Name() override { return F##Name; }                    \
-  void Set##Name(const Type& value) override { F##Name = value; }  \
-                                                                   \
- private:                                                          \
+#define HALYARD_QD_RX_FIELD(Type, Name, Default) \
+ public:                                         \
+  Type Get##Name() override {                    \
+    return F##Name;                              \
+  }                                              \
+  void Set##Name(const Type& value) override {   \
+    F##Name = value;                             \
+  }                                              \
+                                                 \
+ private:                                        \
   Type F##Name = Default;
 
-#define HALYARD_QD_RX_TRIMMED(Name)                                                   \
- public:                                                                           \
-  std::string Get##Name() override { return F##Name; }                             \
-  void Set##Name(const std::string& value) override { F##Name = Trim(value); }     \
-                                                                                   \
- private:                                                                          \
+#define HALYARD_QD_RX_TRIMMED(Name)                   \
+ public:                                              \
+  std::string Get##Name() override {                  \
+    return F##Name;                                   \
+  }                                                   \
+  void Set##Name(const std::string& value) override { \
+    F##Name = Trim(value);                            \
+  }                                                   \
+                                                      \
+ private:                                             \
   std::string F##Name;
 
 // One prescription. It owns its item list, prescriber and token and holds the PID and the
@@ -149,10 +157,10 @@ class TQDPrescriptionData : public TebInterfacedObject, public virtual IQDPrescr
   HALYARD_QD_RX_FIELD(std::string, InternalID, {})
   HALYARD_QD_RX_FIELD(bool, UploadToMyHealthRecord, false)
   HALYARD_QD_RX_FIELD(TActiveIngredientPrescribingType, ActiveIngredientPrescribingType,
-                   TActiveIngredientPrescribingType::aiptBrandOnly)
+                      TActiveIngredientPrescribingType::aiptBrandOnly)
   HALYARD_QD_RX_FIELD(bool, EmergencySupply, false)
   HALYARD_QD_RX_FIELD(TPrescriptionSelectionType, PrescriptionSelection,
-                   TPrescriptionSelectionType::psltPaper)
+                      TPrescriptionSelectionType::psltPaper)
   HALYARD_QD_RX_FIELD(TRef<IHL7XCN>, HospitalProvider, {})
   HALYARD_QD_RX_FIELD(std::string, Annotation, {})
   HALYARD_QD_RX_TRIMMED(UpdatedBy)
@@ -160,7 +168,8 @@ class TQDPrescriptionData : public TebInterfacedObject, public virtual IQDPrescr
   HALYARD_QD_RX_FIELD(bool, ExcludeASL, false)
   HALYARD_QD_RX_TRIMMED(PrescriptionPlacerGroupNumberID)
   HALYARD_QD_RX_TRIMMED(PrescriptionPlacerOrderNumberID)
-  HALYARD_QD_RX_FIELD(TPrescriptionStatusType, PrescriptionStatusType, TPrescriptionStatusType::pstNew)
+  HALYARD_QD_RX_FIELD(TPrescriptionStatusType, PrescriptionStatusType,
+                      TPrescriptionStatusType::pstNew)
   HALYARD_QD_RX_FIELD(std::string, NameOfPharmacy, {})
   HALYARD_QD_RX_TRIMMED(UpdatedDate)
   HALYARD_QD_RX_TRIMMED(OriginGUID)

@@ -32,7 +32,7 @@ class IPrescriptionNotice : public virtual IInterface {
 
 // A stored property: Get and Set of the same name.
 #define HALYARD_QD_RX_PROPERTY(Type, Name) \
-  virtual Type Get##Name() = 0;         \
+  virtual Type Get##Name() = 0;            \
   virtual void Set##Name(const Type& value) = 0;
 
 // One prescription: patient, prescriber, scheme, how it travels and its items. The derived

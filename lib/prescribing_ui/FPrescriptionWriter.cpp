@@ -48,8 +48,11 @@ constexpr int kWriterRouteTable = 162;
 constexpr int kWriterSplitterPercent = 56;
 constexpr int kWriterSplitterBar = 7;
 constexpr int kWriterCloseImageIndex = 12;
+constexpr const char* kWriterDateMask = "YYYYMMDD";  // dates only
 
-QString WriterQ(const std::string& text) { return QString::fromStdString(text); }
+QString WriterQ(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 // The route list over HL7 table 0162. A table that cannot be read (the table service down) is
 // logged and leaves the list empty: the writer still opens, and validation asks for a route.
@@ -75,18 +78,32 @@ class TWriterRouteCombo : public THL7LookupComboBox {
 // Reports key presses and releases of a control's widget to the control.
 class TWriterKeyFilter : public QObject {
  public:
-  TWriterKeyFilter(TWriterControl& control, QObject* parent) : QObject(parent), FControl(control) {}
+  TWriterKeyFilter(TfrmPrescriptionWriter& owner, TWriterControl& control, QObject* parent)
+      : QObject(parent), FOwner(owner), FControl(control) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyRelease) FControl.KeyUp();
-    if (event->type() == QEvent::KeyPress) FControl.KeyDown(static_cast<QKeyEvent*>(event)->key());
+    if (event->type() == QEvent::KeyRelease) FOwner.Run([this] { FControl.KeyUp(); });
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      FOwner.Run([this, key] { FControl.KeyDown(key); });
+    }
     return QObject::eventFilter(watched, event);
   }
 
  private:
+  TfrmPrescriptionWriter& FOwner;
   TWriterControl& FControl;
 };
+
+// Typed letters become capitals.
+void WriterUpperCase(QLineEdit* edit) {
+  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+    const int cursor = edit->cursorPosition();
+    edit->setText(text.toUpper());
+    edit->setCursorPosition(cursor);
+  });
+}
 
 // A caption's carriage return breaks the line, as on the desktop.
 QLabel* WriterLabel(const char* text, QWidget* parent) {
@@ -125,8 +142,8 @@ TfrmPrescriptionWriter::TfrmPrescriptionWriter(QWidget* AOwner,
                                                const TRef<IQDAllergies>& Allergies,
                                                const TRef<IQDPrescriptionData>& prescriptionItem)
     : QDialog(AOwner) {
-  FPresenter = std::make_unique<TPrescriptionWriterPresenter>(*this, ACurrentMedications,
-                                                              Allergies, prescriptionItem);
+  FPresenter = std::make_unique<TPrescriptionWriterPresenter>(*this, ACurrentMedications, Allergies,
+                                                              prescriptionItem);
   BuildLayout();
   ApplyAll();
 }
@@ -148,7 +165,7 @@ void TfrmPrescriptionWriter::BuildLayout() {
 
   auto* layout = new QVBoxLayout(this);
   FSplitter = new QSplitter(Qt::Horizontal, this);
-  FSplitter->setObjectName(QStringLiteral("Splitter"));
+  Bind(FPresenter->Controls().pnlMain, static_cast<QWidget*>(FSplitter));
   FSplitter->setHandleWidth(kWriterSplitterBar);
   FSplitter->setChildrenCollapsible(false);
   FSplitter->addWidget(BuildLeftPane());
@@ -165,8 +182,8 @@ void TfrmPrescriptionWriter::BuildLayout() {
   // 56 percent for the left pane, more where its controls need it and the screen is narrow.
   const int width = this->width();
   auto* leftScroll = static_cast<QScrollArea*>(FSplitter->widget(0));
-  const int content = std::max(leftScroll->widget()->minimumSizeHint().width(),
-                               FInteractions->sizeHint().width());
+  const int content =
+      std::max(leftScroll->widget()->minimumSizeHint().width(), FInteractions->sizeHint().width());
   const int needed = content + leftScroll->verticalScrollBar()->sizeHint().width() + 24;
   const int left = std::min(width - 360, std::max(width * kWriterSplitterPercent / 100, needed));
   FSplitter->setSizes({left, width - left});
@@ -215,13 +232,13 @@ QWidget* TfrmPrescriptionWriter::BuildLeftPane() {
   FLookup = new TfrMedicationLookup(medication);
   Bind(c.frMedicationLookup, static_cast<QWidget*>(FLookup));
   FLookup->OnNewSelected = [this](const TRef<TRxPack>& pack) {
-    FPresenter->frMedicationLookupNewSelected(pack);
+    Run([&] { FPresenter->frMedicationLookupNewSelected(pack); });
   };
   FLookup->OnPrescribableSelected = [this](const TRef<IPrescribableItem>& prescribable) {
-    FPresenter->frMedicationLookupPrescribableSelected(prescribable);
+    Run([&] { FPresenter->frMedicationLookupPrescribableSelected(prescribable); });
   };
   FLookup->OnCustomDrugEntered = [this](QObject*) {
-    FPresenter->frMedicationLookupCustomDrugEntered();
+    Run([&] { FPresenter->frMedicationLookupCustomDrugEntered(); });
   };
   medicationLayout->addWidget(FLookup);
   auto* info = Bind(c.lblPrescribingInfo, new QLabel(medication));
@@ -243,7 +260,7 @@ QWidget* TfrmPrescriptionWriter::BuildLeftPane() {
   layout->addWidget(interactionsPanel);
 
   // The item: fields, script type and options, authority.
-  auto* main = Bind(c.pnlMain, new QWidget(pane));
+  auto* main = new QWidget(pane);
   auto* mainLayout = new QVBoxLayout(main);
   mainLayout->setContentsMargins(0, 0, 0, 0);
   mainLayout->addWidget(BuildItemFields());
@@ -252,8 +269,7 @@ QWidget* TfrmPrescriptionWriter::BuildLeftPane() {
   layout->addWidget(main);
 
   // The information panel.
-  auto* information =
-      Bind(c.gbInformation, new QGroupBox(QStringLiteral(" Information "), pane));
+  auto* information = Bind(c.gbInformation, new QGroupBox(QStringLiteral(" Information "), pane));
   auto* informationLayout = new QHBoxLayout(information);
   FHtmlInformation = Bind(c.htmlInformation, new THTMLView(information));
   FHtmlInformation->SetDefaultFontFamily("Times New Roman");
@@ -314,9 +330,12 @@ QWidget* TfrmPrescriptionWriter::BuildItemFields() {
   grid->addWidget(FRoute, row++, 1);
 
   grid->addWidget(WriterLabel("Start Date:", panel), row, 0);
-  grid->addWidget(Bind(c.dtStartDate, new THL7DateEdit(panel)), row, 1);
+  auto* startDate = Bind(c.dtStartDate, new THL7DateEdit(panel));
+  auto* endDate = Bind(c.dtEndDate, new THL7DateEdit(panel));
+  for (THL7DateEdit* date : {startDate, endDate}) date->SetHL7MaximumMask(kWriterDateMask);
+  grid->addWidget(startDate, row, 1);
   grid->addWidget(Bind(c.lblEndDate, WriterLabel("End Date:", panel)), row, 2);
-  grid->addWidget(Bind(c.dtEndDate, new THL7DateEdit(panel)), row++, 3);
+  grid->addWidget(endDate, row++, 3);
 
   grid->addWidget(WriterLabel("Repeats:", panel), row, 0);
   grid->addWidget(Bind(c.edtRepeats, new QLineEdit(panel)), row, 1);
@@ -401,15 +420,17 @@ QWidget* TfrmPrescriptionWriter::BuildAuthority() {
   auto* webAuthority = Bind(c.webAuthority, new THTMLView(indications));
   webAuthority->setMinimumHeight(90);
   indicationsLayout->addWidget(webAuthority, 1);
-  auto* copy = Bind(c.RzURLLabel1, new QPushButton(
-                                       QStringLiteral("Copy selection to Patient's Clinical Justification"),
-                                       indications));
+  auto* copy =
+      Bind(c.RzURLLabel1,
+           new QPushButton(QStringLiteral("Copy selection to Patient's Clinical Justification"),
+                           indications));
   copy->setFlat(true);
   indicationsLayout->addWidget(copy, 0, Qt::AlignLeft);
   inner->addTab(indications, QStringLiteral("PBS Indications"));
   auto* justification = Bind(c.RzPanel2, new QWidget(inner));
   auto* justificationLayout = new QVBoxLayout(justification);
-  justificationLayout->addWidget(Bind(c.mmoClinicalJustification, new QPlainTextEdit(justification)));
+  justificationLayout->addWidget(
+      Bind(c.mmoClinicalJustification, new QPlainTextEdit(justification)));
   inner->addTab(justification, QStringLiteral("Patient's Clinical Justification"));
   authorityLayout->addWidget(inner, 1);
   auto* numbers = Bind(c.pnlAuthorityNumber, new QWidget(authority));
@@ -417,12 +438,7 @@ QWidget* TfrmPrescriptionWriter::BuildAuthority() {
   numbersLayout->setContentsMargins(0, 0, 0, 0);
   numbersLayout->addWidget(WriterLabel("Authority Number:", numbers));
   auto* approval = Bind(c.edtAuthorityNumber, new QLineEdit(numbers));
-  approval->setValidator(nullptr);
-  connect(approval, &QLineEdit::textEdited, approval, [approval](const QString& text) {
-    const int cursor = approval->cursorPosition();
-    approval->setText(text.toUpper());
-    approval->setCursorPosition(cursor);
-  });
+  WriterUpperCase(approval);
   numbersLayout->addWidget(approval, 1);
   numbersLayout->addWidget(WriterLabel("Authority Phone: 1800 888 333", numbers));
   numbersLayout->addWidget(WriterLabel("Autthority Script No:", numbers));
@@ -436,7 +452,8 @@ QWidget* TfrmPrescriptionWriter::BuildAuthority() {
 
   // Streamlined authority codes.
   auto* streamlined = Bind(c.grdStreamlinedAuthority, new QTableWidget(0, 2, pages));
-  streamlined->setHorizontalHeaderLabels({QStringLiteral("Authority code"), QStringLiteral("Indication")});
+  streamlined->setHorizontalHeaderLabels(
+      {QStringLiteral("Authority code"), QStringLiteral("Indication")});
   streamlined->setSelectionBehavior(QAbstractItemView::SelectRows);
   streamlined->setSelectionMode(QAbstractItemView::SingleSelection);
   streamlined->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -475,20 +492,16 @@ QWidget* TfrmPrescriptionWriter::BuildAuthority() {
   auto* received = Bind(c.pnlReceivedAuthority, new QWidget(holder));
   auto* receivedLayout = new QHBoxLayout(received);
   receivedLayout->setContentsMargins(0, 0, 0, 0);
-  receivedLayout->addWidget(Bind(c.chkReceivedAuthorityPreviously,
-                                 new QCheckBox(QStringLiteral("Has received authority previously"),
-                                               received)));
+  receivedLayout->addWidget(
+      Bind(c.chkReceivedAuthorityPreviously,
+           new QCheckBox(QStringLiteral("Has received authority previously"), received)));
   holderLayout->addWidget(received);
 
   auto* arn = Bind(c.pnlARN, new QGroupBox(QStringLiteral("Controlled Drug"), holder));
   auto* arnLayout = new QHBoxLayout(arn);
   arnLayout->addWidget(Bind(c.lblARN, WriterLabel("Authorisation Reference Number", arn)));
   auto* arnEdit = Bind(c.edtARN, new QLineEdit(arn));
-  connect(arnEdit, &QLineEdit::textEdited, arnEdit, [arnEdit](const QString& text) {
-    const int cursor = arnEdit->cursorPosition();
-    arnEdit->setText(text.toUpper());
-    arnEdit->setCursorPosition(cursor);
-  });
+  WriterUpperCase(arnEdit);
   arnLayout->addWidget(arnEdit, 1);
   holderLayout->addWidget(arn);
   return holder;
@@ -514,10 +527,10 @@ QWidget* TfrmPrescriptionWriter::BuildRightPane() {
   auto* edit = Bind(c.btnPrescriberEdit, new QToolButton(prescriber));
   edit->setText(QStringLiteral("..."));
   grid->addWidget(edit, 0, 2);
-  grid->addWidget(Bind(c.cbDoNotUploadPrescriptionToMyHealthRecord,
-                       new QCheckBox(QStringLiteral("Do not send reports to My Health Record"),
-                                     prescriber)),
-                  1, 1, 1, 2);
+  grid->addWidget(
+      Bind(c.cbDoNotUploadPrescriptionToMyHealthRecord,
+           new QCheckBox(QStringLiteral("Do not send reports to My Health Record"), prescriber)),
+      1, 1, 1, 2);
   grid->addWidget(WriterLabel("Hospital (Site)", prescriber), 2, 0);
   grid->addWidget(Bind(c.edtHospital, new QLineEdit(prescriber)), 2, 1);
   auto* hospital = Bind(c.rbbHospital, new QToolButton(prescriber));
@@ -586,62 +599,71 @@ W* TfrmPrescriptionWriter::Bind(TWriterControl& control, W* widget) {
   return widget;
 }
 
+void TfrmPrescriptionWriter::Run(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const std::exception& e) {
+    // Nothing may leave a slot: the failure is the user's message.
+    ShowWarning(e.what());
+  }
+}
+
 void TfrmPrescriptionWriter::Connect(TWriterControl& control, QWidget* widget) {
   TWriterControl* target = &control;
   if (auto* edit = qobject_cast<THL7DateEdit*>(widget)) {
     connect(edit, &QLineEdit::editingFinished, this, [this, edit, target] {
       if (FApplying) return;
       TDateTime date = 0;
-      if (TryHL7TSToDateTime(edit->HL7DateTime(), date)) target->SetDate(date);
+      if (TryHL7TSToDateTime(edit->HL7DateTime(), date)) Run([&] { target->SetDate(date); });
     });
   } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
     connect(line, &QLineEdit::textChanged, this, [this, target](const QString& text) {
-      if (!FApplying) target->SetText(text.toStdString());
+      if (!FApplying) Run([&] { target->SetText(text.toStdString()); });
     });
   } else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
     connect(memo, &QPlainTextEdit::textChanged, this, [this, memo, target] {
-      if (!FApplying) target->SetText(memo->toPlainText().toStdString());
+      if (!FApplying) Run([&] { target->SetText(memo->toPlainText().toStdString()); });
     });
   } else if (auto* route = qobject_cast<THL7LookupComboBox*>(widget)) {
     connect(route, &QComboBox::currentIndexChanged, this, [this, route, target](int) {
       if (FApplying) return;
       RouteTableLoaded();
       target->SelectCode(route->HL7Code());
-      if (target->OnChange) target->OnChange();
+      if (target->OnChange) Run(target->OnChange);
     });
   } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
     connect(combo, &QComboBox::activated, this, [this, combo, target](int index) {
       if (FApplying) return;
       target->SetItemIndex(index);
       if (combo->isEditable()) {
-        target->SetText(combo->currentText().toStdString());
+        Run([&] { target->SetText(combo->currentText().toStdString()); });
       } else if (target->OnChange) {
-        target->OnChange();
+        Run(target->OnChange);
       }
     });
     if (combo->isEditable()) {
       connect(combo, &QComboBox::editTextChanged, this, [this, target](const QString& text) {
-        if (!FApplying) target->SetText(text.toStdString());
+        if (!FApplying) Run([&] { target->SetText(text.toStdString()); });
       });
     }
   } else if (auto* check = qobject_cast<QAbstractButton*>(widget); check && check->isCheckable()) {
     connect(check, &QAbstractButton::toggled, this, [this, target](bool on) {
-      if (!FApplying) target->SetChecked(on);
+      if (!FApplying) Run([&] { target->SetChecked(on); });
     });
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
     connect(button, &QAbstractButton::clicked, this, [this, target] {
-      if (!FApplying) target->Click();
+      if (!FApplying) Run([&] { target->Click(); });
     });
   } else if (auto* table = qobject_cast<QTableWidget*>(widget)) {
     connect(table, &QTableWidget::itemSelectionChanged, this, [this, table, target] {
       if (FApplying) return;
       const QList<QTableWidgetItem*> selected = table->selectedItems();
       target->SetItemIndex(selected.isEmpty() ? -1 : selected.first()->row());
-      if (target->OnChange) target->OnChange();
+      if (target->OnChange) Run(target->OnChange);
     });
   }
   if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget)) {
-    widget->installEventFilter(new TWriterKeyFilter(control, widget));
+    widget->installEventFilter(new TWriterKeyFilter(*this, control, widget));
   }
 }
 
@@ -723,7 +745,8 @@ void TfrmPrescriptionWriter::ApplyState(TWriterControl& control, TWriterAspect a
       }
       break;
     case TWriterAspect::Checked:
-      if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setChecked(control.Checked());
+      if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        button->setChecked(control.Checked());
       break;
     case TWriterAspect::Date:
       if (auto* edit = qobject_cast<THL7DateEdit*>(widget)) {
@@ -823,7 +846,7 @@ void TfrmPrescriptionWriter::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (FShown) return;
   FShown = true;
-  FPresenter->FormShow();
+  Run([this] { FPresenter->FormShow(); });
 }
 
 QWidget* TfrmPrescriptionWriter::Widget(const std::string& controlName) const {
@@ -848,7 +871,9 @@ void TfrmPrescriptionWriter::LookupSelectCustomDrug(const TRef<TRxPack>& pack) {
   FLookup->SelectCustomDrug(pack);
 }
 
-std::string TfrmPrescriptionWriter::LookupText() { return FLookup->EnteredDrugName(); }
+std::string TfrmPrescriptionWriter::LookupText() {
+  return FLookup->EnteredDrugName();
+}
 
 void TfrmPrescriptionWriter::LookupSetTextUnfiltered(const std::string& text) {
   TPrescribingMedicationSelectionCombo& edit = FLookup->edMedicationSelection();
@@ -857,12 +882,20 @@ void TfrmPrescriptionWriter::LookupSetTextUnfiltered(const std::string& text) {
   edit.SetFilterSuspended(false);
 }
 
-TRef<TRxPack> TfrmPrescriptionWriter::LookupCustomPack() { return FLookup->CustomPack(); }
+TRef<TRxPack> TfrmPrescriptionWriter::LookupCustomPack() {
+  return FLookup->CustomPack();
+}
 
-void TfrmPrescriptionWriter::LookupSetKeepAIP(bool value) { FLookup->SetKeepAIP(value); }
+void TfrmPrescriptionWriter::LookupSetKeepAIP(bool value) {
+  FLookup->SetKeepAIP(value);
+}
 
-void TfrmPrescriptionWriter::LookupEquivalentPacks() { FLookup->actEquivalentPacksExecute(); }
+void TfrmPrescriptionWriter::LookupEquivalentPacks() {
+  FLookup->actEquivalentPacksExecute();
+}
 
-void TfrmPrescriptionWriter::FocusLookup() { FLookup->setFocus(); }
+void TfrmPrescriptionWriter::FocusLookup() {
+  FLookup->setFocus();
+}
 
 }  // namespace halyard

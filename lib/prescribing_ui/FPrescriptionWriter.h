@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -44,7 +45,9 @@ class TfrmPrescriptionWriter : public QDialog, public IPrescriptionWriterView {
   void SetOnSavePrescription(TSavePrescriptionProc value) {
     FPresenter->SetOnSavePrescription(std::move(value));
   }
-  TRef<IQDPrescriptionData> GetPrescriptionData() const { return FPresenter->GetPrescriptionData(); }
+  TRef<IQDPrescriptionData> GetPrescriptionData() const {
+    return FPresenter->GetPrescriptionData();
+  }
   TRef<IQDMedicationItem> GetPrescriptionMedication() const {
     return FPresenter->GetPrescriptionMedication();
   }
@@ -83,6 +86,9 @@ class TfrmPrescriptionWriter : public QDialog, public IPrescriptionWriterView {
   void ShowMessage(const std::string& text) override;
   void ShowCMI(const std::string& prodCode, const std::string& formCode) override;
   std::string AuthoritySelection() override;
+  // Runs a handler for a widget's signal; a failure is shown as a warning, never passed on to
+  // the event loop.
+  void Run(const std::function<void()>& call);
 
  protected:
   void showEvent(QShowEvent* event) override;

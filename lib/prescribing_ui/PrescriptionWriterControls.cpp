@@ -61,7 +61,8 @@ void TWriterControl::SetItems(std::vector<std::string> items, std::vector<std::s
 }
 
 void TWriterControl::SetItemIndex(int value) {
-  const int count = FRows.empty() ? static_cast<int>(FItems.size()) : static_cast<int>(FRows.size());
+  const int count =
+      FRows.empty() ? static_cast<int>(FItems.size()) : static_cast<int>(FRows.size());
   if (value < -1 || value >= count) value = -1;
   if (FItemIndex == value) return;
   FItemIndex = value;
@@ -132,7 +133,9 @@ void TWriterControl::SetWidth(int value) {
   Changed(TWriterAspect::Width);
 }
 
-void TWriterControl::SetFocus() { Changed(TWriterAspect::Focus); }
+void TWriterControl::SetFocus() {
+  Changed(TWriterAspect::Focus);
+}
 
 void TWriterControl::Click() {
   if (OnClick) OnClick();

@@ -1,7 +1,9 @@
 // The writer's construction, its opening, its five modes and the loading of an existing script.
 #include "prescribing_ui/PrescriptionWriterPresenter.h"
 
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "core/DateUtils.h"
 #include "core/Exception.h"
@@ -12,6 +14,7 @@
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/model/MedicationsIntf.h"
+#include "hl7/types/HL7ContrnsLists.h"
 #include "hl7/types/HL7DTTextConversions.h"
 #include "hl7/types/HL7DateTime.h"
 #include "hl7/util/HL7UtilDisplay.h"
@@ -29,27 +32,30 @@ namespace halyard {
 
 const std::vector<std::string>& WriterFrequencies() {
   static const std::vector<std::string> kList = {
-      "AC",  "AM",  "BDS", "BID", "BD",  "BT",  "CC",  "EMP", "EOD", "HS",  "MANE", "OD",
-      "OM",  "ON",  "OPD", "PC",  "PM",  "PRN", "QAD", "QAM", "QDS", "QH",  "QHS",  "QID",
-      "QOD", "QQH", "Q1H", "Q2H", "Q4H", "Q6H", "QPM", "QWK", "STAT", "TID", "TDS", "TIW"};
+      "AC",  "AM",  "BDS", "BID", "BD",  "BT",  "CC",  "EMP", "EOD",  "HS",  "MANE", "OD",
+      "OM",  "ON",  "OPD", "PC",  "PM",  "PRN", "QAD", "QAM", "QDS",  "QH",  "QHS",  "QID",
+      "QOD", "QQH", "Q1H", "Q2H", "Q4H", "Q6H", "QPM", "QWK", "STAT", "TID", "TDS",  "TIW"};
   return kList;
 }
 
 const std::vector<std::string>& WriterTreatmentTypes() {
-  static const std::vector<std::string> kList = {
-      "for dental treatment only",    "for midwifery use only",
-      "for optometry use only",       "for podiatric treatment only",
-      "for treatment of foot conditions only", "for ocular treatment only"};
+  static const std::vector<std::string> kList = {"for dental treatment only",
+                                                 "for midwifery use only",
+                                                 "for optometry use only",
+                                                 "for podiatric treatment only",
+                                                 "for treatment of foot conditions only",
+                                                 "for ocular treatment only"};
   return kList;
 }
 
 const std::vector<std::string>& WriterSendToPharmacy() {
-  static const std::vector<std::string> kList = {"Dosing Point", "Staged Supply",
-                                                 "Repeat On File"};
+  static const std::vector<std::string> kList = {"Dosing Point", "Staged Supply", "Repeat On File"};
   return kList;
 }
 
-TRef<TRxPack> IPrescriptionWriterView::LookupCustomPack() { return nullptr; }
+TRef<TRxPack> IPrescriptionWriterView::LookupCustomPack() {
+  return nullptr;
+}
 
 TRef<IHL7XCNList> DefaultWriterValidUsers() {
   const TRef<IFramework> framework = Framework();
@@ -241,7 +247,11 @@ void TPrescriptionWriterPresenter::BindControls() {
   };
   c.btnPrintPreview.OnClick = [this] { FControls.actPrintPreview.Click(); };
   c.btnSaveAndPrint.OnClick = [this] { FControls.actSaveAndPrint.Click(); };
-  c.btnCancel.OnClick = [this] { FControls.actCancel.Click(); };
+  // The Cancel button closes with Cancel whatever its action does.
+  c.btnCancel.OnClick = [this] {
+    FControls.actCancel.Click();
+    SetModalResult(TWriterModalResult::mrCancel);
+  };
   c.btnPrescriberEdit.OnClick = [this] { FControls.actPrescriberEdit.Click(); };
   c.btnERXToken.OnClick = [this] { FControls.actEPrescribingTokenCommunication.Click(); };
 }
@@ -306,8 +316,7 @@ void TPrescriptionWriterPresenter::SetPrescriptionData(const TRef<IQDPrescriptio
 TRef<IQDMedicationItem> TPrescriptionWriterPresenter::GetPrescriptionMedication() const {
   return FPrescriptionMedication;
 }
-void TPrescriptionWriterPresenter::SetPrescriptionMedication(
-    const TRef<IQDMedicationItem>& value) {
+void TPrescriptionWriterPresenter::SetPrescriptionMedication(const TRef<IQDMedicationItem>& value) {
   FPrescriptionMedication = value;
 }
 TRef<IPrescribableItem> TPrescriptionWriterPresenter::GetSelectedPrescribable() const {
@@ -358,8 +367,8 @@ void TPrescriptionWriterPresenter::FormShow() {
        status == TPrescriptionStatusType::pstCancel) &&
       !FPrescriptionData->GetUpdatedBy().empty()) {
     FView.ShowWarning(Format(kWriterUpdatedSince, {FPrescriptionMedication->GetInstructions(),
-                                                    FPrescriptionData->GetUpdatedBy(),
-                                                    FPrescriptionData->GetUpdatedDate()}));
+                                                   FPrescriptionData->GetUpdatedBy(),
+                                                   FPrescriptionData->GetUpdatedDate()}));
   }
   if (FPrescriptionMedication->GetIsOutdatedMedication()) {
     c.htmlInformation.SetText(kWriterOutdatedBanner);
@@ -373,8 +382,8 @@ void TPrescriptionWriterPresenter::RestoreMedication(const TRef<IQDMedicationIte
   IQDMedicationItem& item = *FPrescriptionMedication;
   if (!Trim(item.GetDrugID()).empty()) {
     const TRef<TRxPack> current = item.GetPack();
-    const bool keepPack = (current && current->GetPrescribableID() != 0) ||
-                          item.GetIsOutdatedMedication();
+    const bool keepPack =
+        (current && current->GetPrescribableID() != 0) || item.GetIsOutdatedMedication();
     if (!keepPack) {
       try {
         item.SetPack(LookupPack(item.GetDrugID()));
@@ -405,16 +414,26 @@ void TPrescriptionWriterPresenter::SelectPrescriptionPrescriber() {
   auto onChange = std::move(combo.OnChange);
   combo.OnChange = nullptr;
   try {
-    FPrescriberList = ValidUsers ? ValidUsers() : nullptr;
+    // The entries sorted by their text (the name and the provider ID); the XCN list in the
+    // same order.
+    const TRef<IHL7XCNList> users = ValidUsers ? ValidUsers() : nullptr;
+    std::vector<std::pair<std::string, TRef<IHL7XCN>>> entries;
+    for (int i = 0; users && i < users->GetCount(); ++i) {
+      const TRef<IHL7XCN> xcn = users->GetItem(i);
+      if (xcn) entries.emplace_back(XCNToDisplayText(xcn, false, true, false, false, false), xcn);
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const TRef<TDefaultXCNList> sorted = MakeRef<TDefaultXCNList>();
     std::vector<std::string> items;
     int selected = -1;
     const std::string provider = FPrescriptionData->GetProviderNumber();
-    const int count = FPrescriberList ? FPrescriberList->GetCount() : 0;
-    for (int i = 0; i < count; ++i) {
-      const TRef<IHL7XCN> xcn = FPrescriberList->GetItem(i);
-      items.push_back(XCNToDisplayText(xcn, false, true, false, false, false));
-      if (selected < 0 && xcn && xcn->GetIDNumber() == provider) selected = i;
+    for (const auto& [text, xcn] : entries) {
+      if (selected < 0 && xcn->GetIDNumber() == provider) selected = sorted->GetCount();
+      sorted->Add(xcn);
+      items.push_back(text);
     }
+    FPrescriberList = sorted;
     combo.SetItems(std::move(items));
     combo.SetItemIndex(selected);
   } catch (...) {
@@ -461,13 +480,32 @@ void TPrescriptionWriterPresenter::ApplyEditMode() {
                                 &c.rbbSnomedSearch, &c.pnlPrescriber, &c.pnlPrescribingType}) {
     panel->SetEnabled(false);
   }
-  for (TWriterControl* field :
-       {&c.cbBrandSubstitutionNotPermitted, &c.cbPrintBrandName, &c.cbOnGoing, &c.cbRegulation24,
-        &c.cbCTG, &c.cbEmergencySupply, &c.cbUnusualDosage, &c.cbExcludeASL, &c.cbSendToPharmacy,
-        &c.edtSendToPharmacy, &c.edtIndicationCustom, &c.edtFrequency, &c.edtDose, &c.edtRoute,
-        &c.dtStartDate, &c.dtEndDate, &c.edtRepeats, &c.edtQuantity, &c.edtRepeatsInterval,
-        &c.memoAnnotation, &c.edtTreatmentType, &c.edtPharmacyName, &c.rbPBS, &c.rbPrivate,
-        &c.rbRPBS, &c.cbDoNotUploadPrescriptionToMyHealthRecord}) {
+  for (TWriterControl* field : {&c.cbBrandSubstitutionNotPermitted,
+                                &c.cbPrintBrandName,
+                                &c.cbOnGoing,
+                                &c.cbRegulation24,
+                                &c.cbCTG,
+                                &c.cbEmergencySupply,
+                                &c.cbUnusualDosage,
+                                &c.cbExcludeASL,
+                                &c.cbSendToPharmacy,
+                                &c.edtSendToPharmacy,
+                                &c.edtIndicationCustom,
+                                &c.edtFrequency,
+                                &c.edtDose,
+                                &c.edtRoute,
+                                &c.dtStartDate,
+                                &c.dtEndDate,
+                                &c.edtRepeats,
+                                &c.edtQuantity,
+                                &c.edtRepeatsInterval,
+                                &c.memoAnnotation,
+                                &c.edtTreatmentType,
+                                &c.edtPharmacyName,
+                                &c.rbPBS,
+                                &c.rbPrivate,
+                                &c.rbRPBS,
+                                &c.cbDoNotUploadPrescriptionToMyHealthRecord}) {
     field->SetReadOnly(true);
   }
   c.memoInstructions.SetReadOnly(false);
@@ -544,9 +582,9 @@ void TPrescriptionWriterPresenter::LoadOriginalScriptData(
       break;
   }
   c.cbCTG.SetChecked(medication->GetClosingTheGap());
-  c.edtRepeatsInterval.SetText(
-      medication->GetRepeatsInterval() == 0 ? std::string()
-                                            : std::to_string(medication->GetRepeatsInterval()));
+  c.edtRepeatsInterval.SetText(medication->GetRepeatsInterval() == 0
+                                   ? std::string()
+                                   : std::to_string(medication->GetRepeatsInterval()));
   c.cbUnusualDosage.SetChecked(medication->GetUnusualOfficalDose());
   c.cbEmergencySupply.SetChecked(rx.GetEmergencySupply());
   c.cbExcludeASL.SetChecked(rx.GetExcludeASL());

@@ -30,14 +30,16 @@ TEST_F(TPrescriptionWriterTest, ConstructionRequiresPrescriptionPrescriberAndIte
               TPrescriptionWriterPresenter p(View, nullptr, nullptr, nullptr);
             }).find(kWriterNoPrescription),
             std::string::npos);
-  TRef<TQDPrescription> noItem = UITestPrescription(TPrescriptionSelectionType::psltPaper, "", false);
+  TRef<TQDPrescription> noItem =
+      UITestPrescription(TPrescriptionSelectionType::psltPaper, "", false);
   EXPECT_NE(AssertionText([&] {
               TPrescriptionWriterPresenter p(View, nullptr, nullptr, noItem);
             }).find(kWriterNoMedication),
             std::string::npos);
   FakePrescriberOf(Rx)->FPrescriberNumber.clear();
-  EXPECT_NE(AssertionText([&] { TPrescriptionWriterPresenter p(View, nullptr, nullptr, Rx); })
-                .find(kWriterNoPrescriber),
+  EXPECT_NE(AssertionText([&] {
+              TPrescriptionWriterPresenter p(View, nullptr, nullptr, Rx);
+            }).find(kWriterNoPrescriber),
             std::string::npos);
 }
 
@@ -98,7 +100,7 @@ TEST_F(TPrescriptionWriterTest, OpeningRestoresTheMedication) {
   EXPECT_FALSE(Presenter->FisLoading);
   EXPECT_TRUE(Presenter->FAcknowledgeReceived);
   EXPECT_TRUE(C().InteractionsDisplay.Enabled());
-  EXPECT_EQ(C().cbPrescribers.ItemIndex(), 1);
+  EXPECT_EQ(C().cbPrescribers.ItemIndex(), 0);
 }
 
 TEST_F(TPrescriptionWriterTest, ABlankDrugIDWithANameOpensAsCustom) {
@@ -197,8 +199,7 @@ TEST_F(TPrescriptionWriterTest, TheFiveModes) {
     Make().FormShow();
     const std::string label = c.saveCaption;
     EXPECT_EQ(C().pnlMain.Enabled(), c.mainEnabled) << label;
-    EXPECT_EQ(C().pnlPrescribingType.Enabled(),
-              c.status == TPrescriptionStatusType::pstNew)
+    EXPECT_EQ(C().pnlPrescribingType.Enabled(), c.status == TPrescriptionStatusType::pstNew)
         << label;
     EXPECT_EQ(C().edtDose.ReadOnly(), c.doseReadOnly) << label;
     EXPECT_EQ(C().rbRPBS.ReadOnly(), c.doseReadOnly) << label;
@@ -284,7 +285,7 @@ TEST_F(TPrescriptionWriterTest, SendToPharmacyAndBrandNameFromThePrescription) {
     int index;
     bool ticked;
   } sendCases[] = {
-      {"DosingPoint", 0, true}, {"StagedSupply", 1, true}, {"RepeatOnFile", 2, true},
+      {"DosingPoint", 0, true},  {"StagedSupply", 1, true}, {"RepeatOnFile", 2, true},
       {"dosingpoint", -1, true}, {"", -1, false},
   };
   Make();
@@ -315,13 +316,22 @@ TEST_F(TPrescriptionWriterTest, SendToPharmacyAndBrandNameFromThePrescription) {
 TEST_F(TPrescriptionWriterTest, ThePrescriberIsSelectedByExactProviderNumber) {
   Make();
   Presenter->SelectPrescriptionPrescriber();
-  EXPECT_EQ(C().cbPrescribers.Items().size(), 2u);
-  EXPECT_EQ(C().cbPrescribers.ItemIndex(), 1);
+  // Sorted by their text: Jane Citizen before Olive Other.
+  ASSERT_EQ(C().cbPrescribers.Items().size(), 2u);
+  EXPECT_EQ(C().cbPrescribers.Items()[1], "Olive Other (7654321)");
+  EXPECT_EQ(C().cbPrescribers.ItemIndex(), 0);
   EXPECT_EQ(Presenter->SelectedPrescriber()->GetIDNumber(), "1234567");
   Rx->SetProviderNumber("1234567a");
   Presenter->SelectPrescriptionPrescriber();
   EXPECT_EQ(C().cbPrescribers.ItemIndex(), -1);
   EXPECT_FALSE(Presenter->SelectedPrescriber());
+}
+
+TEST_F(TPrescriptionWriterTest, TheCancelButtonClosesWithCancel) {
+  Make();
+  C().btnCancel.Click();
+  EXPECT_EQ(View.Closed, TWriterModalResult::mrCancel);
+  EXPECT_EQ(Presenter->ModalResult(), TWriterModalResult::mrCancel);
 }
 
 TEST_F(TPrescriptionWriterTest, StreamlinedRowsMatchWithoutCase) {
@@ -336,7 +346,9 @@ TEST_F(TPrescriptionWriterTest, StreamlinedRowsMatchWithoutCase) {
 TEST(PrescriptionWriterControls, SettersRunTheDesktopHandlers) {
   TWriterControls c;
   std::vector<std::string> seen;
-  c.OnStateChanged = [&](TWriterControl& control, TWriterAspect) { seen.push_back(control.Name()); };
+  c.OnStateChanged = [&](TWriterControl& control, TWriterAspect) {
+    seen.push_back(control.Name());
+  };
   int changes = 0;
   int clicks = 0;
   c.edtDose.OnChange = [&] { ++changes; };

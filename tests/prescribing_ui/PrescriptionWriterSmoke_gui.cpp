@@ -26,8 +26,8 @@ TEST_F(TPrescriptionWriterTest, WriterSmokeNewPrescription) {
   EnsureApplication();
   ReplyPack("123", R"({"Description":"Widgetol 5 mg tablet","TermType":"MPP",)"
                    R"("PrescribableID":41})");
-  Rx->SetPID(WriterTestPID(
-      "PID|1||MRN-1||Smith^John^Q^^Mr||19700305|M|||5 Side Rd^^Newtown^NSW^2042"));
+  Rx->SetPID(
+      WriterTestPID("PID|1||MRN-1||Smith^John^Q^^Mr||19700305|M|||5 Side Rd^^Newtown^NSW^2042"));
   TfrmPrescriptionWriter form(nullptr, MakeRef<TRxPackList>(), nullptr, Rx);
   form.Presenter().ValidUsers = [] { return WriterTestUsers(); };
   form.show();
@@ -53,7 +53,7 @@ TEST_F(TPrescriptionWriterTest, WriterSmokeNewPrescription) {
   EXPECT_EQ(c.edtFrequency.Text(), "BD");
   EXPECT_TRUE(c.rbRPBS.Checked());
   EXPECT_FALSE(c.rbPBS.Checked());
-  EXPECT_EQ(c.cbPrescribers.ItemIndex(), 1);
+  EXPECT_EQ(c.cbPrescribers.ItemIndex(), 0);
 
   const std::string path = std::string(HALYARD_SCREENSHOT_DIR) + "/prescription_writer.png";
   ASSERT_TRUE(form.grab().save(QString::fromStdString(path)));

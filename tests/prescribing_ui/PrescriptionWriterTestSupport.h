@@ -10,14 +10,14 @@
 #include <vector>
 
 // The catalogue's headers before the prescription model's (the model undefines their macro).
-#include "medication/MedicationTestSupport.h"
-#include "medication/UPrescribableItem.h"
-#include "medication/URxPack.h"
 #include "PrescribingUITestSupport.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/MedicationsIntf.h"
 #include "hl7/types/HL7ContrnsLists.h"
 #include "json/RegisterJSON.h"
+#include "medication/MedicationTestSupport.h"
+#include "medication/UPrescribableItem.h"
+#include "medication/URxPack.h"
 #include "prescribing_ui/PrescriptionWriterPresenter.h"
 #include "util/ebBase64.h"
 
@@ -27,12 +27,8 @@ class TRecordingWriterView : public IPrescriptionWriterView {
  public:
   void ShowWarning(const std::string& text) override { Warnings.push_back(text); }
   void CloseWithResult(TWriterModalResult result) override { Closed = result; }
-  void LookupSelectMedication(const TRef<TRxPack>& pack) override {
-    SelectedPacks.push_back(pack);
-  }
-  void LookupSelectCustomDrug(const TRef<TRxPack>& pack) override {
-    CustomDrugs.push_back(pack);
-  }
+  void LookupSelectMedication(const TRef<TRxPack>& pack) override { SelectedPacks.push_back(pack); }
+  void LookupSelectCustomDrug(const TRef<TRxPack>& pack) override { CustomDrugs.push_back(pack); }
   std::string LookupText() override { return EnteredText; }
   void LookupSetTextUnfiltered(const std::string& text) override { UnfilteredText = text; }
   TRef<TRxPack> LookupCustomPack() override { return CustomPack; }
@@ -80,7 +76,8 @@ class TPrescriptionWriterTest : public TDrugServerTest {
   }
 
   // The catalogue's answer to the look-up of pack `pk`.
-  void ReplyPack(const std::string& pk, const std::string& json, const std::string& status = "200") {
+  void ReplyPack(const std::string& pk, const std::string& json,
+                 const std::string& status = "200") {
     Server.SetRestRows("prescribable/lookup/pack?PK=" + pk,
                        {{Base64EncodeString(json), "application/json", status}});
   }
