@@ -75,8 +75,8 @@ class TfrmPrescriptionWriter : public QDialog, public IPrescriptionWriterView {
   TRzErrorHandler* ErrorHandler() override { return FErrorHandler; }
 
   // h236a: the drug information panels (FPrescriptionWriterDrugInfo.cpp)
-  // Routes the picture requests and hover hints of htmlAbbreviatedData and htmlInformation to
-  // the presenter; called once the viewers exist.
+  // Shows the drug database's logo and routes the picture requests and hover hints of
+  // htmlAbbreviatedData and htmlInformation to the presenter; called once the widgets exist.
   void BindDrugInformationViews();
   void ShowProductImages(const std::vector<TWriterProductImage>& images) override;
   void AbbreviatedImageArrived(const std::string& name, const std::string& bytes) override;

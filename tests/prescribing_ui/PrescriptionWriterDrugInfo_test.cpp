@@ -18,6 +18,7 @@
 #include "hl7/model/MedicationsIntf.h"
 #include "json/RegisterJSON.h"
 #include "medication/UMIMSMedicineInformationThreaded.h"
+#include "prescribing_ui/FPrescriptionWriter.h"
 #include "prescribing_ui/FPrescriptionWriterDrugInfo.h"
 #include "prescribing_ui/PrescriptionWriterPresenter.h"
 #include "support/MainThreadQueue.h"
@@ -246,6 +247,24 @@ TEST_F(PrescriptionWriterDrugInfo, TheImagesBoxScalesATallPictureIntoItsPanel) {
   const auto none = box.findChild<QLabel*>(QStringLiteral("lblNoImage"));
   ASSERT_NE(none, nullptr);
   EXPECT_EQ(none->text(), QString::fromUtf8(kWriterNoImageAvailable));
+}
+
+TEST_F(PrescriptionWriterDrugInfo, TheWindowShowsTheLogoAndThePicturesInItsImagesBox) {
+  EnsureApplication();
+  TfrmPrescriptionWriter form(nullptr);
+  form.BindDrugInformationViews();
+  auto* logo = qobject_cast<QLabel*>(form.Widget("imgMIMS"));
+  ASSERT_NE(logo, nullptr);
+  EXPECT_FALSE(logo->pixmap().isNull()) << "the drug database's logo";
+
+  form.ShowProductImages({{DrugInfoPNG(50, 250), "front", 100}, {DrugInfoPNG(40, 40), "back", 40}});
+  auto* box = qobject_cast<QScrollArea*>(form.Widget("sbImages"));
+  ASSERT_NE(box, nullptr);
+  const auto pictures = box->findChildren<TWriterPictureLabel*>();
+  ASSERT_EQ(pictures.size(), 2);
+  EXPECT_EQ(pictures[0]->height(), 100);
+  EXPECT_EQ(pictures[1]->height(), 40);
+  EXPECT_EQ(form.AuthoritySelection(), "") << "nothing selected";
 }
 
 // ---------------------------------------------------------------------------------------------
