@@ -123,6 +123,10 @@ std::string TPrescriptionWriterPresenter::HTMLViewerAddInfoHotSpotCovered(const 
 void TPrescriptionWriterPresenter::SetProdCode(const std::string& Value) {
   if (Value == FProdCode) return;
   FProdCode = Value;
+  // The two actions depend on the pack and this code only; they follow at once rather than on
+  // the window's idle time.
+  actProductInformationUpdate();
+  actCMIUpdate();
   if (FisLoading) return;
   TWriterBusyCursor busy(FView);
   FControls.htmlAbbreviatedData.SetText({});

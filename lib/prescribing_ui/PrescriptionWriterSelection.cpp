@@ -140,6 +140,8 @@ void TPrescriptionWriterPresenter::frMedicationLookupCustomDrugEntered() {
   const TRef<TRxPack> customPack = FView.LookupCustomPack();
   if (FPrescriptionMedication) FPrescriptionMedication->SetPack(customPack);
   FPack = nullptr;
+  actProductInformationUpdate();
+  actCMIUpdate();
   SetProdCode({});
   ClearInformation(kWriterInfoCustom);
   ClearMedication();
@@ -196,6 +198,8 @@ void TPrescriptionWriterPresenter::SetPack(const TRef<TRxPack>& APack) {
       c.memoInstructions.SetText({});
     }
     ApplyPack();
+    actProductInformationUpdate();
+    actCMIUpdate();
   }
   UpdateQuantityFlags();
 }

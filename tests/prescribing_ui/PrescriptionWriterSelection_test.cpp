@@ -199,6 +199,8 @@ TEST_F(PrescriptionWriterSelection, EachPackKindSetsScriptTypesBoxesFlagsQuantit
     EXPECT_EQ(c.cbBrandSubstitutionNotPermitted.Checked(), test.SubstitutionNotPermitted);
     EXPECT_EQ(c.cbBrandSubstitutionNotPermitted.Enabled(), test.SubstitutionEnabled);
     EXPECT_EQ(c.gbInformation.Caption(), test.InformationCaption);
+    EXPECT_TRUE(c.actCMI.Enabled());
+    EXPECT_FALSE(c.actProductInformation.Enabled()) << "the pack has no product code";
     EXPECT_EQ(c.edtDose.Text(), "10 mg");
     EXPECT_EQ(Item->GetName(), test.TermType == "TPUU" ? pack->ProductPackNameExtended()
                                                         : pack->GetDescription());
@@ -293,6 +295,7 @@ TEST_F(PrescriptionWriterSelection, QuantityFlagsCompareTheQuantityWithTheDefaul
 
 TEST_F(PrescriptionWriterSelection, ACustomDrugTakesTheTrimmedDoseAndPrivateScriptType) {
   P().frMedicationLookupNewSelected(SelectionPack("TPUU", "PBS", "P7:F1:K1"));
+  ASSERT_TRUE(C().actProductInformation.Enabled());
   View.EnteredText = "Compounded cream";
   View.CustomPack = TRxPack::FromJSON(
       R"({"Description":"Compounded cream","ActiveAmount":"  2.5 ","ActiveUnits":" % "})");
@@ -307,6 +310,8 @@ TEST_F(PrescriptionWriterSelection, ACustomDrugTakesTheTrimmedDoseAndPrivateScri
   EXPECT_EQ(Item->GetPrescriptionType(), TPrescriptionType::ptPrivate);
   EXPECT_EQ(C().gbInformation.Caption(), kWriterInfoCustom);
   EXPECT_EQ(P().GetProdCode(), "");
+  EXPECT_FALSE(C().actProductInformation.Enabled()) << "no pack, no product information";
+  EXPECT_FALSE(C().actCMI.Enabled());
 
   // A pack picked while the custom drug is written lends only its repeats and quantity.
   const TRef<TRxPack> lent = SelectionPack("TPUU", "PBS", "P8:F1:K1", R"("NumberRepeats":3)");
