@@ -345,12 +345,15 @@ void TPrescriptionWriterPresenter::ApplyPack() {
 void TPrescriptionWriterPresenter::UpdateQuantityFlags() {
   if (FisLoading || !FPrescriptionMedication) return;
   IQDMedicationItem& item = *FPrescriptionMedication;
-  if (FPack) {
+  // The item's pack: the applied pack, or the pack a custom drug was given (its own or one
+  // chosen for its quantity and repeats), whose authority the script-type change applied.
+  const TRef<TRxPack> pack = item.GetPack();
+  if (pack) {
     int defaultQuantity = 0;
     int quantity = 0;
     bool more = false;
     bool less = false;
-    if (WriterIsWholeNumber(FPack->DefaultScriptQuantityExtended(), defaultQuantity) &&
+    if (WriterIsWholeNumber(pack->DefaultScriptQuantityExtended(), defaultQuantity) &&
         WriterIsWholeNumber(item.GetQuantity(), quantity)) {
       more = quantity > defaultQuantity;
       less = quantity < defaultQuantity;
@@ -358,7 +361,7 @@ void TPrescriptionWriterPresenter::UpdateQuantityFlags() {
     item.SetMoreThanOfficalQuantity(more);
     item.SetLessThanOfficalQuantity(less);
   }
-  item.UpdateAuthorityType(FPack);
+  item.UpdateAuthorityType(pack);
 }
 
 void TPrescriptionWriterPresenter::ClearMedication() {

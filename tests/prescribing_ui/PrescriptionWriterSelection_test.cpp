@@ -274,19 +274,19 @@ TEST_F(PrescriptionWriterSelection, QuantityFlagsCompareTheQuantityWithTheDefaul
     SCOPED_TRACE(test.Name);
     Item->SetMoreThanOfficalQuantity(true);
     Item->SetLessThanOfficalQuantity(true);
-    P().FPack = SelectionPack("TPUU", "PBS", "", test.Extra);
+    Item->SetPack(SelectionPack("TPUU", "PBS", "", test.Extra));
     Item->SetQuantity(test.Quantity);
     P().UpdateQuantityFlags();
     EXPECT_EQ(Item->GetMoreThanOfficalQuantity(), test.More);
     EXPECT_EQ(Item->GetLessThanOfficalQuantity(), test.Less);
   }
   // Without a pack the flags stay; while loading nothing is looked at.
-  P().FPack = nullptr;
+  Item->SetPack(nullptr);
   Item->SetMoreThanOfficalQuantity(true);
   P().UpdateQuantityFlags();
   EXPECT_TRUE(Item->GetMoreThanOfficalQuantity());
   EXPECT_EQ(Item->GetAuthorityType(), TAuthorityType::authNone);
-  P().FPack = SelectionPack("TPUU", "PBS", "");
+  Item->SetPack(SelectionPack("TPUU", "PBS", ""));
   P().FisLoading = true;
   P().UpdateQuantityFlags();
   EXPECT_TRUE(Item->GetMoreThanOfficalQuantity());
