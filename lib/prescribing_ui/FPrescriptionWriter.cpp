@@ -135,6 +135,7 @@ TfrmPrescriptionWriter::TfrmPrescriptionWriter(QWidget* AOwner) : QDialog(AOwner
   FPresenter = std::make_unique<TPrescriptionWriterPresenter>(*this);
   BuildLayout();
   ApplyAll();
+  BindCheckEvents();  // h236b
 }
 
 TfrmPrescriptionWriter::TfrmPrescriptionWriter(QWidget* AOwner,
@@ -146,6 +147,7 @@ TfrmPrescriptionWriter::TfrmPrescriptionWriter(QWidget* AOwner,
                                                               prescriptionItem);
   BuildLayout();
   ApplyAll();
+  BindCheckEvents();  // h236b
 }
 
 TfrmPrescriptionWriter::~TfrmPrescriptionWriter() {

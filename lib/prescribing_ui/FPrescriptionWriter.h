@@ -73,6 +73,17 @@ class TfrmPrescriptionWriter : public QDialog, public IPrescriptionWriterView {
   void LookupEquivalentPacks() override;
   void FocusLookup() override;
   TRzErrorHandler* ErrorHandler() override { return FErrorHandler; }
+  // h236b: (bodies in FPrescriptionWriterChecks.cpp)
+  void InteractionsUpdateDrugList(const TStringList& interactions,
+                                  std::int32_t maxInteractionCount) override;
+  void InteractionsUpdateExcludedList(const TStringList& excluded) override;
+  void InteractionsUpdateAllergyList(const TStringList& interactions) override;
+  void InteractionsDrugNotChecked(const std::string& warning) override;
+  void InteractionsAllergyNotChecked(const std::string& warning) override;
+  void ShowInteractionsReport(const std::string& caption, const std::string& html) override;
+  bool SearchForSnomed(TRef<ISMConcept>& concept_) override;
+  bool ShowPrescriberEdit(const TRef<IPrescriber>& prescriber) override;
+  bool LookupTreatmentSite(TRef<IHL7XCN>& site) override;
 
   // h236a: the drug information panels (FPrescriptionWriterDrugInfo.cpp)
   // Shows the drug database's logo and routes the picture requests and hover hints of
@@ -108,6 +119,9 @@ class TfrmPrescriptionWriter : public QDialog, public IPrescriptionWriterView {
   // Mirrors one aspect of a control's state into its widget, the widget's signals blocked.
   void ApplyState(TWriterControl& control, TWriterAspect aspect);
   void ApplyAll();
+  // h236b: the interaction display's events and the e-prescribing status picture.
+  void BindCheckEvents();
+  void ShowEPrescribingPicture();
   // The route table came: its entries become the control's items.
   void RouteTableLoaded();
 

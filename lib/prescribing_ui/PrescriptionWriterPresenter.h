@@ -28,6 +28,8 @@
 #include "core/ebInterface.h"
 #include "prescribing/PrescribingEnumsGen.h"
 #include "prescribing_ui/PrescriptionWriterControls.h"
+// h236b:
+#include "medication_ui/MedicationListPresenter.h"
 
 namespace halyard {
 
@@ -45,6 +47,12 @@ class TGenerateMIMSAbbreviatedInformationHTMLThread;
 class TRxPack;
 class TRzErrorHandler;
 class THelpFormPresenter;  // h236a
+// h236b:
+class IPrescriber;
+class ISMConcept;
+class ISTF;
+class TStringList;
+struct TEPrescribingStatus;
 
 // ---- Texts of the window
 inline constexpr const char* kWriterCaption = "Prescription Writer";
@@ -123,6 +131,21 @@ enum class TPrescribingErrorState : std::uint8_t {
 };
 using TPrescribingErrorStates = std::set<TPrescribingErrorState>;
 
+// h236b:
+inline constexpr const char* kEPrescribingDisabledPrefix = "E-Prescribing Disabled: ";
+inline constexpr const char* kBothPrescribingAvailable =
+    "Both Paper/Electronic Prescribing are available.";
+inline constexpr const char* kOnlyPaperPrescribing = "Only Paper Prescribing is available.";
+// imgStatusEPrescribing's ItemIndex: the icon of the shared status image list.
+inline constexpr int kEPrescribingDisabledIcon = 0;
+inline constexpr int kEPrescribingEnabledIcon = 1;
+// The title of the help window with a full interaction report.
+inline constexpr const char* kInteractionsReportCaption = "MIMS Interactions";
+// The text a reason is shown with.
+const char* PrescribingErrorStateText(TPrescribingErrorState state);
+// kEPrescribingDisabledPrefix, then each reason's text in brackets, in the enumeration's order.
+std::string EPrescribingDisabledText(const TPrescribingErrorStates& states);
+
 enum class TWriterModalResult : std::uint8_t { mrNone, mrOK, mrCancel };
 
 // What the presenter needs of real widgets. Every operation has a harmless default, so that
@@ -177,6 +200,69 @@ class IPrescriptionWriterView {
   }
   // The text selected in webAuthority.
   virtual std::string AuthoritySelection() { return {}; }
+  // h236b:
+  // ---- The interaction display: the lists of a check, or the not-checked state of a failed one
+  virtual void InteractionsUpdateDrugList(const TStringList& interactions,
+                                          std::int32_t maxInteractionCount) {
+    (void)interactions;
+    (void)maxInteractionCount;
+  }
+  virtual void InteractionsUpdateExcludedList(const TStringList& excluded) { (void)excluded; }
+  virtual void InteractionsUpdateAllergyList(const TStringList& interactions) {
+    (void)interactions;
+  }
+  virtual void InteractionsDrugNotChecked(const std::string& warning) { (void)warning; }
+  virtual void InteractionsAllergyNotChecked(const std::string& warning) { (void)warning; }
+  // A full interaction report in the help window (modal, 800 by 600, with background).
+  virtual void ShowInteractionsReport(const std::string& caption, const std::string& html) {
+    (void)caption;
+    (void)html;
+  }
+  // The SNOMED CT search with the top-level concepts shown; false when cancelled or nothing
+  // was picked.
+  virtual bool SearchForSnomed(TRef<ISMConcept>& concept_);
+  // The prescriber details editor; true when confirmed.
+  virtual bool ShowPrescriberEdit(const TRef<IPrescriber>& prescriber) {
+    (void)prescriber;
+    return false;
+  }
+  // The staff look-up limited to sites; true with the chosen site.
+  virtual bool LookupTreatmentSite(TRef<IHL7XCN>& site);
+};
+
+// h236b:
+// The writer's end of its e-prescribing status queries. A query runs on the global thread pool
+// and its answer comes back through the main-thread dispatcher; it is applied only while this
+// end exists and only when no later query has started since. Destroying the end drops every
+// answer still on its way.
+class TEPrescribingQueries {
+ public:
+  using TQuery = std::function<TEPrescribingStatus()>;
+  // On the main thread: the answer, or `failed` with the error's message.
+  using TApply =
+      std::function<void(const TEPrescribingStatus& status, bool failed, const std::string& error)>;
+  // Hands a job to a worker; false when it could not (the default is the global thread pool).
+  using TRunner = std::function<bool(std::function<void()> job)>;
+
+  TEPrescribingQueries();
+  ~TEPrescribingQueries();
+  TEPrescribingQueries(const TEPrescribingQueries&) = delete;
+  TEPrescribingQueries& operator=(const TEPrescribingQueries&) = delete;
+
+  // Makes every answer of the queries started so far stale.
+  void Forget();
+  // Starts a query; false (nothing started, nothing will be applied) when no worker or no
+  // main-thread dispatcher is available.
+  bool Start(TQuery query, TApply apply);
+  // How many queries were started, for tests.
+  std::uint64_t Started() const { return FNumber; }
+
+  TRunner Runner;
+
+ private:
+  class TLink;
+  TRef<TLink> FLink;
+  std::uint64_t FNumber = 0;
 };
 
 class TPrescriptionWriterPresenter {
@@ -425,6 +511,18 @@ class TPrescriptionWriterPresenter {
   // The pictures of htmlAbbreviatedData: the "GLOBAL" image cache and its late arrivals, made
   // on the first request.
   std::shared_ptr<THelpFormPresenter> FDrugImages;
+  // h236b:
+  // The severity levels and the user's stored level (the sources are replaceable for tests).
+  TMedicationSeverityChoice FSeverityChoice;
+  // The running e-prescribing status queries.
+  TEPrescribingQueries FEPrescribingQueries;
+  // The provider cache's staff record of the selected prescriber; null when there is none.
+  TRef<ISTF> SelectedPrescriberSTF();
+  // The server's answer (or its failure), on the main thread, for the latest check only.
+  void ApplyEPrescribingAnswer(const TEPrescribingStatus& status, bool failed,
+                               const std::string& error);
+  // A new prescription goes back to paper: electronic prescribing off, "Paper" chosen.
+  void DisableNewEPrescribing();
 
  private:
   void BaseConstruction();
