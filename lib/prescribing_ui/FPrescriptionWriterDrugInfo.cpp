@@ -36,7 +36,8 @@ QWidget* WriterWhitePanel(QWidget* parent) {
 // The picture's window closes on a click on the picture.
 class TWriterFullSizePicture : public QLabel {
  public:
-  TWriterFullSizePicture(const QPixmap& picture, QDialog* window) : QLabel(window), FWindow(window) {
+  TWriterFullSizePicture(const QPixmap& picture, QDialog* window)
+      : QLabel(window), FWindow(window) {
     setPixmap(picture);
     setAlignment(Qt::AlignCenter);
   }

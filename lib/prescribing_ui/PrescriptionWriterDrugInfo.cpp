@@ -64,7 +64,9 @@ class TWriterBusyCursor {
 
 // Drug-database pages pass the program's clean-up before a viewer shows them: nothing live and
 // nothing fetched from outside stays in them. "" when the page cannot be cleaned.
-std::string WriterCleanDrugPage(const std::string& html) { return TidyHTMLToXHTML(html); }
+std::string WriterCleanDrugPage(const std::string& html) {
+  return TidyHTMLToXHTML(html);
+}
 
 void WriterLogDrugInfoFailure(const std::string& where, const std::string& message) {
   const TRef<IFramework> framework = Framework();
@@ -75,8 +77,8 @@ void WriterLogDrugInfoFailure(const std::string& where, const std::string& messa
 }  // namespace
 
 std::string WriterInformationHint(const std::string& link) {
-  return StringReplace(GetLinkParameter(link, kWriterHintParameter, ""), kWriterHintLineBreak,
-                       "\n", rfReplaceAll | rfIgnoreCase);
+  return StringReplace(GetLinkParameter(link, kWriterHintParameter, ""), kWriterHintLineBreak, "\n",
+                       rfReplaceAll | rfIgnoreCase);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -274,7 +276,9 @@ void TPrescriptionWriterPresenter::actCMIUpdate() {
   FControls.actCMI.SetEnabled(static_cast<bool>(FPack));
 }
 
-void TPrescriptionWriterPresenter::actCMIExecute() { FView.ShowCMI(FProdCode, FFormCode); }
+void TPrescriptionWriterPresenter::actCMIExecute() {
+  FView.ShowCMI(FProdCode, FFormCode);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Authority text into the clinical justification

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "medication/MedicationTestSupport.h"
-#include "medication/UPrescribableItem.h"
-#include "medication/URxPack.h"
 #include "PrescribingUITestSupport.h"
 #include "hl7/model/MedicationsIntf.h"
 #include "json/RegisterJSON.h"
+#include "medication/MedicationTestSupport.h"
 #include "medication/UMIMSMedicineInformationThreaded.h"
+#include "medication/UPrescribableItem.h"
+#include "medication/URxPack.h"
 #include "prescribing_ui/FPrescriptionWriter.h"
 #include "prescribing_ui/FPrescriptionWriterDrugInfo.h"
 #include "prescribing_ui/PrescriptionWriterPresenter.h"
@@ -68,8 +68,7 @@ std::string DrugInfoPNG(int width, int height) {
 }
 
 std::string DrugInfoPictureRow(const std::string& description, const std::string& bytes) {
-  return "RDT|MIMSIMG|P1|F1|" + description + "|" + testnet::TFakeDrugServer::Base64(bytes) +
-         "\r";
+  return "RDT|MIMSIMG|P1|F1|" + description + "|" + testnet::TFakeDrugServer::Base64(bytes) + "\r";
 }
 
 class PrescriptionWriterDrugInfo : public TDrugServerTest {
@@ -158,8 +157,9 @@ TEST_F(PrescriptionWriterDrugInfo, ResultsAreShownOnlyForTheCurrentCodeAndCleane
   }
 
   P().AbbreviatedInformationCompleted(
-      "P100", "<html><body><p onclick=\"steal()\">Dose</p><script>steal()</script>"
-              "<img src=\"mims_T0100.gif\"></body></html>");
+      "P100",
+      "<html><body><p onclick=\"steal()\">Dose</p><script>steal()</script>"
+      "<img src=\"mims_T0100.gif\"></body></html>");
   const std::string page = C().htmlAbbreviatedData.Text();
   EXPECT_NE(page.find("Dose"), std::string::npos);
   EXPECT_NE(page.find("mims_T0100.gif"), std::string::npos) << "pictures by name stay";

@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
-// The catalogue's headers before the prescription model's (the model undefines their macro).
+#include "PrescribingUITestSupport.h"
+#include "hl7/model/MedicationsIntf.h"
+#include "json/RegisterJSON.h"
 #include "medication/MedicationTestSupport.h"
 #include "medication/UPrescribableItem.h"
 #include "medication/URxMTP.h"
 #include "medication/URxPack.h"
-#include "PrescribingUITestSupport.h"
-#include "hl7/model/MedicationsIntf.h"
-#include "json/RegisterJSON.h"
 #include "prescribing_ui/PrescriptionWriterPresenter.h"
 #include "support/DiskCounterStore.h"
 #include "support/MainThreadQueue.h"
@@ -40,7 +39,8 @@ class TSelectionTestView : public IPrescriptionWriterView {
 TRef<TRxPack> SelectionPack(const std::string& termType, const std::string& status,
                             const std::string& pk, const std::string& extra = {}) {
   std::string json = R"({"ID":41,"PrescribableId":7,"Description":"Zentamol 10 mg tablets",)"
-                     R"("TermType":")" + termType + R"(","PrescribingStatus":")" + status +
+                     R"("TermType":")" +
+                     termType + R"(","PrescribingStatus":")" + status +
                      R"(","Form":"tablet","ActiveAmount":"10","ActiveUnits":"mg",)"
                      R"("UnitsPerPack":20,"NumberOfPacks":1,"FoodAdvice":"Take with food",)"
                      R"("MaximumRepeats":5,"Contents":[{"Id":1,"Ingredients":[{"Id":1,)"
@@ -70,8 +70,8 @@ class PrescriptionWriterSelection : public TDrugServerTest {
     Parts = std::make_unique<TPrescribingUIParts>();
     Rx = UITestPrescription();
     Item = Rx->GetMedicationList()->GetMedication(0);
-    Presenter = std::make_unique<TPrescriptionWriterPresenter>(View, MakeRef<TRxPackList>(),
-                                                               nullptr, Rx);
+    Presenter =
+        std::make_unique<TPrescriptionWriterPresenter>(View, MakeRef<TRxPackList>(), nullptr, Rx);
   }
   void TearDown() override {
     Presenter.reset();
@@ -129,6 +129,8 @@ std::string SelectedScriptType(TWriterControls& c) {
 TEST_F(PrescriptionWriterSelection, EachPackKindSetsScriptTypesBoxesFlagsQuantityAndRepeats) {
   const std::string substitutable = R"("AllowBrandSubstitution":"Yes")";
   const std::string repeats2 = R"("NumberRepeats":2)";
+  // One pack kind a row, as in the script-type table.
+  // clang-format off
   const std::vector<TPackKindCase> cases = {
       {"non-PBS", "TPUU", "", "", false, false, false, true, false, "Private", false, false, "0",
        "20", true, true, true, kWriterNeitherLEMINorLMBC, false, true, false,
@@ -169,11 +171,12 @@ TEST_F(PrescriptionWriterSelection, EachPackKindSetsScriptTypesBoxesFlagsQuantit
        false, false, true, true, true, "PBS", false, false, "0", "", false, true, true,
        kWriterNeitherLEMINorLMBC, false, true, false, kWriterInfoAdditional},
   };
+  // clang-format on
   for (const TPackKindCase& test : cases) {
     SCOPED_TRACE(test.Name);
     Rx->SetPatientDVANumber(test.DVA ? "NX123456" : "");
-    Presenter = std::make_unique<TPrescriptionWriterPresenter>(View, MakeRef<TRxPackList>(),
-                                                               nullptr, Rx);
+    Presenter =
+        std::make_unique<TPrescriptionWriterPresenter>(View, MakeRef<TRxPackList>(), nullptr, Rx);
     if (test.PrivateBefore) C().rbPrivate.SetChecked(true);
     const TRef<TRxPack> pack = SelectionPack(test.TermType, test.Status, "", test.Extra);
     P().frMedicationLookupNewSelected(pack);
@@ -202,8 +205,8 @@ TEST_F(PrescriptionWriterSelection, EachPackKindSetsScriptTypesBoxesFlagsQuantit
     EXPECT_TRUE(c.actCMI.Enabled());
     EXPECT_FALSE(c.actProductInformation.Enabled()) << "the pack has no product code";
     EXPECT_EQ(c.edtDose.Text(), "10 mg");
-    EXPECT_EQ(Item->GetName(), test.TermType == "TPUU" ? pack->ProductPackNameExtended()
-                                                        : pack->GetDescription());
+    EXPECT_EQ(Item->GetName(),
+              test.TermType == "TPUU" ? pack->ProductPackNameExtended() : pack->GetDescription());
     EXPECT_FALSE(P().FisLoading);
   }
 }
@@ -223,8 +226,8 @@ TEST_F(PrescriptionWriterSelection, ScheduleEightAndIntervalFollowThePrescribers
 }
 
 TEST_F(PrescriptionWriterSelection, AnotherPackWithoutFlagEightReleasesTheBrandBox) {
-  P().frMedicationLookupNewSelected(SelectionPack(
-      "TPUU", "PBS", "", R"("SupplementaryFlags":[{"Id":8,"StringValue":"LEMI"}])"));
+  P().frMedicationLookupNewSelected(
+      SelectionPack("TPUU", "PBS", "", R"("SupplementaryFlags":[{"Id":8,"StringValue":"LEMI"}])"));
   ASSERT_FALSE(C().cbPrintBrandName.Enabled());
   P().frMedicationLookupNewSelected(SelectionPack("TPUU", "PBS", ""));
   EXPECT_TRUE(C().cbPrintBrandName.Enabled());
@@ -353,8 +356,8 @@ TEST_F(PrescriptionWriterSelection, TheSameCodesInOtherCaseDoNotRestartThePage) 
   P().frMedicationLookupNewSelected(SelectionPack("TPUU", "PBS", "Z100:F1:K1"));
   ASSERT_TRUE(Queue.PumpUntil([&] { return !C().htmlAbbreviatedData.Text().empty(); },
                               std::chrono::seconds(10)));
-  ASSERT_TRUE(Queue.PumpUntil(
-      [&] { return !P().FGenerateMIMSAbbreviatedInformationHTMLThread; }, std::chrono::seconds(10)))
+  ASSERT_TRUE(Queue.PumpUntil([&] { return !P().FGenerateMIMSAbbreviatedInformationHTMLThread; },
+                              std::chrono::seconds(10)))
       << "the ended worker is forgotten";
   const std::string page = C().htmlAbbreviatedData.Text();
 
@@ -394,8 +397,7 @@ TEST_F(PrescriptionWriterSelection, StreamlinedAuthoritiesFillTheGridSorted) {
             (std::vector<std::vector<std::string>>{{"1234", "First"}, {"5678", "Second"}}));
 
   P().LoadStreamlinedAuthorities(nullptr);
-  EXPECT_EQ(C().grdStreamlinedAuthority.Rows(),
-            (std::vector<std::vector<std::string>>{{"", ""}}))
+  EXPECT_EQ(C().grdStreamlinedAuthority.Rows(), (std::vector<std::vector<std::string>>{{"", ""}}))
       << "the header and one empty row";
 }
 
