@@ -562,6 +562,13 @@ QWidget* TfrmPrescriptionWriter::BuildButtonStrip() {
                                 : c.actPrescriptionSelectionPaper.Caption()));
     group->addButton(button);
     typeLayout->addWidget(button);
+    // The buttons stand for their actions: pressing one (after its state is reported) runs the
+    // paper / electronic switch; setting their state from a loaded script does not.
+    TWriterControl* action = control == &c.sbElectronic ? &c.actPrescriptionSelectionElectronic
+                                                        : &c.actPrescriptionSelectionPaper;
+    connect(button, &QToolButton::clicked, this, [this, action] {
+      if (!FApplying) Run([action] { action->Click(); });
+    });
   }
   layout->addWidget(type);
   layout->addWidget(Bind(c.imgStatusEPrescribing, new QLabel(strip)));
@@ -643,7 +650,13 @@ void TfrmPrescriptionWriter::Connect(TWriterControl& control, QWidget* widget) {
         Run(target->OnChange);
       }
     });
-    if (combo->isEditable()) {
+    if (combo->isEditable() && target == &FPresenter->Controls().edtTreatmentType) {
+      // A typed treatment type is added to the annotation, so it counts once the typing ends:
+      // every keystroke would add another beginning of it.
+      connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this, combo, target] {
+        if (!FApplying) Run([&] { target->SetText(combo->currentText().toStdString()); });
+      });
+    } else if (combo->isEditable()) {
       connect(combo, &QComboBox::editTextChanged, this, [this, target](const QString& text) {
         if (!FApplying) Run([&] { target->SetText(text.toStdString()); });
       });

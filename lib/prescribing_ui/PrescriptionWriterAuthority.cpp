@@ -58,10 +58,18 @@ void TPrescriptionWriterPresenter::AuthorityTypeChanged(IQDMedicationItem* Sende
     c.pnlAuthority.SetVisible(true);
     c.pcAuthority.SetVisible(true);
   };
+  const TAuthorityType type = item.GetAuthorityType();
+  const bool samePack = FAuthorityAreaBuilt && FAuthorityAreaPack.get() == FPack.get();
   // The clinical-justification memo starts as the indication's plain text and is applied to the
-  // item as a change by the prescriber would be.
-  const auto setJustification = [this, &c](const std::string& html) {
-    c.mmoClinicalJustification.SetText(HTMLToPlainText(html));
+  // item as a change by the prescriber would be. What the prescriber typed over it stays while
+  // the area is rebuilt for the same pack: the item announces its authority type again (first
+  // as none) on every change of dose, quantity or repeats.
+  const auto setJustification = [this, &c, samePack](const std::string& html) {
+    TWriterControl& memo = c.mmoClinicalJustification;
+    if (!samePack || !FJustificationTyped) {
+      FJustificationSet = HTMLToPlainText(html);
+      memo.SetText(FJustificationSet);
+    }
     mmoClinicalJustificationChange();
   };
   const auto restricted = [&] {
@@ -77,7 +85,7 @@ void TPrescriptionWriterPresenter::AuthorityTypeChanged(IQDMedicationItem* Sende
     LoadBrowserHTML(c.webIndications, page);
     showAuthority();
   };
-  const auto authorityRequired = [&](TAuthorityType type) {
+  const auto authorityRequired = [&](TAuthorityType required) {
     c.pnlReceivedAuthority.SetVisible(true);
     c.pnlAuthorityNumber.SetVisible(true);
     showPage(TWriterPage::tabAuthority);
@@ -85,7 +93,7 @@ void TPrescriptionWriterPresenter::AuthorityTypeChanged(IQDMedicationItem* Sende
     item.SetAuthorityIndication({});
     std::string page;
     if (FPack) {
-      if (type == TAuthorityType::authRPBSUnlistedforRepat) {
+      if (required == TAuthorityType::authRPBSUnlistedforRepat) {
         page = NonScheduledRPBSNote();
         setJustification(page);
       } else {
@@ -97,7 +105,6 @@ void TPrescriptionWriterPresenter::AuthorityTypeChanged(IQDMedicationItem* Sende
     showAuthority();
   };
 
-  const TAuthorityType type = item.GetAuthorityType();
   switch (type) {
     case TAuthorityType::authInWriting:
       c.pnlReceivedAuthority.SetVisible(false);
@@ -157,6 +164,9 @@ void TPrescriptionWriterPresenter::AuthorityTypeChanged(IQDMedicationItem* Sende
       }
       break;
   }
+
+  FAuthorityAreaBuilt = true;
+  FAuthorityAreaPack = FPack;
 
   // The Controlled Drug box lies inside the authority area: a private or authority-free
   // Schedule 8 script shows the area with that box alone.

@@ -19,8 +19,8 @@ namespace halyard {
 namespace {
 
 // The route as an HL7 CE of table 0162: identifier, displayed text, table.
-constexpr const char* kWriterRouteFormat = "%s^%s^%s";
-constexpr const char* kWriterRouteTable = "HL70162";
+constexpr const char* kWriterRouteCEFormat = "%s^%s^%s";
+constexpr const char* kWriterRouteCodingSystem = "HL70162";
 // How long a start date runs on: short-term packs end 30 days later, others 180 days.
 constexpr TDateTime kShortTermCourseDays = 720.0 / 24.0;
 constexpr TDateTime kOngoingCourseDays = 4320.0 / 24.0;
@@ -95,6 +95,10 @@ void TPrescriptionWriterPresenter::memoInstructionsKeyUp() {
 }
 
 void TPrescriptionWriterPresenter::mmoClinicalJustificationChange() {
+  // Text the window fills in (a loaded script, a new pack) or the authority area's own is not
+  // the prescriber's.
+  FJustificationTyped =
+      !FisLoading && FControls.mmoClinicalJustification.Text() != FJustificationSet;
   if (FPrescriptionMedication) {
     FPrescriptionMedication->SetAuthorityIndication(
         HTMLToPlainText(FControls.mmoClinicalJustification.Text()));
@@ -151,8 +155,8 @@ void TPrescriptionWriterPresenter::edtRouteChange() {
   // The blank entry gives "^^HL70162", which validation reads as no route.
   if (!FPrescriptionMedication) return;
   const TWriterControl& route = FControls.edtRoute;
-  FPrescriptionMedication->SetRoute(
-      Format(kWriterRouteFormat, {route.SelectedCode(), route.SelectedItem(), kWriterRouteTable}));
+  FPrescriptionMedication->SetRoute(Format(
+      kWriterRouteCEFormat, {route.SelectedCode(), route.SelectedItem(), kWriterRouteCodingSystem}));
 }
 
 // ---- Dose, frequency and instructions

@@ -490,6 +490,14 @@ class TPrescriptionWriterPresenter {
   TSavePrescriptionProc FOnSavePrescription;      // the caller's save
   bool FPrintPrescription = false;                // the save prints the script
 
+  // h235b: the pack the authority area was last built for, so that a rebuild for the same pack
+  // (the item announces its type, twice, on every quantity check) keeps the clinical
+  // justification the prescriber typed.
+  bool FAuthorityAreaBuilt = false;
+  TRef<TRxPack> FAuthorityAreaPack;
+  std::string FJustificationSet;     // the justification text the area put in the memo
+  bool FJustificationTyped = false;  // the memo holds what the prescriber wrote there
+
   // h236a: the abbreviated-information worker's way back to the window
   // The end of a worker, on the main thread: forgets the reference when `Sender` is the worker
   // the form still refers to.

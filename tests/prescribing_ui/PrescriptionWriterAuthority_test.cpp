@@ -11,9 +11,9 @@ constexpr const char* kRPBSNote = "This is Non-scheduled RPBS Item. Prior approv
 // Made-up packs of the five kinds the authority area tells apart.
 struct TAuthorityPacks {
   TRef<TRxPack> Plain = BindingsPack("PBS");
-  TRef<TRxPack> Restricted = BindingsPack("Restricted benefit");
-  TRef<TRxPack> Authority = BindingsPack("Authority required");
-  TRef<TRxPack> Section100 = BindingsPack("Section 100 (Highly Specialised Drugs)");
+  TRef<TRxPack> Restricted = BindingsPack("PBS Restricted benefit");
+  TRef<TRxPack> Authority = BindingsPack("PBS Authority required");
+  TRef<TRxPack> Section100 = BindingsPack("PBS Section 100 (Highly Specialised Drugs)");
   TAuthorityPacks() {
     Restricted->SetRestrictedBenefitsIndication(BindingsIndication("Severe acne", "Skin only"));
     Authority->SetAuthorityIndication(BindingsIndication("Chronic pain", "Review in 3 months"));
@@ -113,6 +113,66 @@ TEST_F(TWriterAuthorityTest, TheAuthorityTypeChoosesThePage) {
   }
 }
 
+TEST_F(TWriterAuthorityTest, ThePackAndTheQuantityDecideTheAuthorityShown) {
+  // The pack's own type after the quantity check: the area is rebuilt with the loading done.
+  P().SetPack(Packs.Authority);
+  EXPECT_EQ(Item().GetAuthorityType(), TAuthorityType::authTelephone);
+  EXPECT_TRUE(C().pnlAuthority.Visible());
+  EXPECT_EQ(Page(), static_cast<int>(TWriterPage::tabAuthority));
+  EXPECT_EQ(Item().GetAuthorityIndication(), "Chronic pain");
+  EXPECT_EQ(Rx().GetScriptNumber().size(), 8u);
+
+  Reset();
+  P().SetPack(Packs.Restricted);
+  EXPECT_EQ(Page(), static_cast<int>(TWriterPage::tabRestrictedAuthority));
+  EXPECT_EQ(Item().GetAuthorityIndication(), "Severe acne");
+  EXPECT_EQ(Rx().GetScriptNumber(), "");
+
+  // More than the pack's quantity needs an authority, and back within it none.
+  C().edtQuantity.SetText("60");
+  EXPECT_EQ(Item().GetAuthorityType(), TAuthorityType::authIncreaseMaximumQuantity);
+  EXPECT_EQ(Page(), static_cast<int>(TWriterPage::tabAuthority));
+  EXPECT_EQ(C().mmoClinicalJustification.Text(), "Severe acne");
+  const std::string number = Rx().GetScriptNumber();
+  EXPECT_EQ(number.size(), 8u);
+  C().edtQuantity.SetText("30");
+  EXPECT_EQ(Page(), static_cast<int>(TWriterPage::tabRestrictedAuthority));
+  EXPECT_EQ(Rx().GetScriptNumber(), "");
+  C().edtQuantity.SetText("90");
+  EXPECT_EQ(Rx().GetScriptNumber(), number);
+
+  C().rbPrivate.SetChecked(true);
+  EXPECT_FALSE(C().pnlAuthority.Visible()) << "private scripts need no authority";
+  EXPECT_EQ(Item().GetAuthorityIndication(), "");
+}
+
+TEST_F(TWriterAuthorityTest, ATypedJustificationOutlivesTheQuantityCheck) {
+  P().SetPack(Packs.Restricted);
+  C().edtQuantity.SetText("60");
+  ASSERT_EQ(Item().GetAuthorityType(), TAuthorityType::authIncreaseMaximumQuantity);
+  ASSERT_EQ(C().mmoClinicalJustification.Text(), "Severe acne");
+  C().mmoClinicalJustification.SetText("Failed two other agents");
+
+  // The item announces the same type again on every quantity check.
+  C().edtQuantity.SetText("61");
+  C().edtDose.SetText("2 tablets");
+  EXPECT_EQ(C().mmoClinicalJustification.Text(), "Failed two other agents");
+  EXPECT_EQ(Item().GetAuthorityIndication(), "Failed two other agents");
+
+  C().edtQuantity.SetText("30");
+  EXPECT_EQ(Item().GetAuthorityIndication(), "Severe acne") << "the restriction needs no memo";
+  C().edtQuantity.SetText("60");
+  EXPECT_EQ(Item().GetAuthorityIndication(), "Failed two other agents");
+
+  // Another pack builds the area from scratch.
+  const TRef<TRxPack> other = BindingsPack("PBS Restricted benefit");
+  other->SetRestrictedBenefitsIndication(BindingsIndication("Moderate acne", ""));
+  P().SetPack(other);
+  C().edtQuantity.SetText("60");
+  EXPECT_EQ(C().mmoClinicalJustification.Text(), "Moderate acne");
+  EXPECT_EQ(Item().GetAuthorityIndication(), "Moderate acne");
+}
+
 TEST_F(TWriterAuthorityTest, OneScriptNumberServesTheWholeWriter) {
   Announce(Packs.Authority, TAuthorityType::authTelephone);
   const std::string number = Rx().GetScriptNumber();
@@ -202,7 +262,7 @@ TEST_F(TWriterAuthorityTest, TheSchemeRefillsQuantityAndRepeatsFromThePack) {
     SCOPED_TRACE(c.what);
     Reset();
     if (c.packRepeats >= 0) {
-      P().FPack = BindingsPack("Restricted benefit");
+      P().FPack = BindingsPack("PBS Restricted benefit");
       P().FPack->SetNumberRepeats(c.packRepeats);
       Item().SetPack(P().FPack);
     }
@@ -223,7 +283,7 @@ TEST_F(TWriterAuthorityTest, TheSchemeRefillsQuantityAndRepeatsFromThePack) {
 
   // RPBS with a restricted pack: the pack's authority type.
   Reset();
-  P().FPack = BindingsPack("Restricted benefit");
+  P().FPack = BindingsPack("PBS Restricted benefit");
   Item().SetPack(P().FPack);
   C().rbRPBS.SetChecked(true);
   EXPECT_EQ(Item().GetPrescriptionType(), TPrescriptionType::ptRPBS);
@@ -232,13 +292,14 @@ TEST_F(TWriterAuthorityTest, TheSchemeRefillsQuantityAndRepeatsFromThePack) {
 
 TEST_F(TWriterAuthorityTest, ACustomMedicineKeepsItsQuantity) {
   P().FIsCustomDrug = true;
-  const TRef<TRxPack> custom = BindingsPack("Authority required");
+  const TRef<TRxPack> custom = BindingsPack("PBS Authority required");
   Item().SetPack(custom);
   C().edtQuantity.SetText("12");
   C().rbPrivate.SetChecked(true);
   C().rbPBS.SetChecked(true);
   EXPECT_EQ(Item().GetQuantity(), "12");
-  EXPECT_EQ(Item().GetAuthorityType(), TAuthorityType::authTelephone);
+  EXPECT_EQ(C().edtQuantity.Text(), "12");
+  EXPECT_EQ(C().edtRepeats.Text(), "");
 }
 
 TEST_F(TWriterAuthorityTest, TheIndicationPagesJoinIndicationsAndNotes) {
@@ -267,7 +328,7 @@ TEST_F(TWriterAuthorityTest, TheIndicationPagesJoinIndicationsAndNotes) {
   for (const Case& c : cases) EXPECT_EQ(c.html, c.expected) << c.what;
 
   // An indication without text gives nothing, its note neither.
-  const TRef<TRxPack> noteOnly = BindingsPack("Restricted benefit");
+  const TRef<TRxPack> noteOnly = BindingsPack("PBS Restricted benefit");
   noteOnly->SetRestrictedBenefitsIndication(BindingsIndication("", "Only a note"));
   EXPECT_EQ(P().RestrictedIndicationHTML(noteOnly, true), "");
 }

@@ -39,7 +39,8 @@ inline TRef<IRxIndication> BindingsIndication(const std::string& text, const std
   return indication;
 }
 
-// A made-up pack with the given prescribing status ("Restricted benefit", "Section 100", ...).
+// A made-up pack with the given prescribing status ("PBS Restricted benefit", ...): within its
+// quantity and repeats as the item starts.
 inline TRef<TRxPack> BindingsPack(const std::string& status, const std::string& termType = "TPUU") {
   TRef<TRxPack> pack = MakeRef<TRxPack>();
   pack->SetDescription("Zorvatin 20 mg tablet, 30");
@@ -48,6 +49,7 @@ inline TRef<TRxPack> BindingsPack(const std::string& status, const std::string& 
   pack->SetUnitsPerPack(30);
   pack->SetNumberOfPacks(1);
   pack->SetNumberRepeats(5);
+  pack->SetMaximumRepeats(5);
   return pack;
 }
 
