@@ -102,17 +102,45 @@ class IEHRMedicationListFrame : public virtual IInterface {
   virtual void EnableInteractionsTimer() = 0;
 };
 
+// What the prescription history frame asks of the form that hosts it.
+struct TEHRScriptHistoryCallbacks {
+  // Opens the prescription writer for the item (null: a new prescription) in the mode.
+  std::function<void(const TRef<IEHRMedicationItem>& item, TPrescriptionStatusType status)>
+      WritePrescription;
+  // Previews the item's prescription and prints it when the preview returns OK.
+  std::function<void(const TRef<IEHRMedicationItem>& item)> ReprintPrescription;
+  // Starts a new history retrieval for the range.
+  std::function<void(TDateRangeFilter filter)> PrescriptionDateRange;
+  std::function<void()> HideForm;
+  // Shows the drug database's information for the product.
+  std::function<void(const std::string& productCode)> DrugInformation;
+};
+
 // The prescription history frame.
 class IEHRScriptHistoryFrame : public virtual IInterface {
  public:
   virtual QWidget* Widget() = 0;
-  // Write, reprint, the date range and hiding the form, as the lists' callbacks.
-  virtual void SetCallbacks(
-      std::function<void(const TRef<IEHRMedicationItem>&, TPrescriptionStatusType)> write,
-      std::function<void(const TRef<IEHRMedicationItem>&)> reprint,
-      std::function<void(int dateRangeFilter)> dateRange, std::function<void()> hideForm) = 0;
-  // The prescriptions the history retrieval delivered (opaque here).
-  virtual void SetMedications(const TRef<IInterface>& prescriptions) = 0;
+  virtual void SetCallbacks(const TEHRScriptHistoryCallbacks& callbacks) = 0;
+  // The medication items of the prescriptions a retrieval delivered (opaque here); null empties
+  // the list.
+  virtual void SetMedications(const TRef<IInterface>& medications) = 0;
+};
+
+// What a history retrieval tells the form; each runs on the main thread.
+struct TEHRHistoryRetrievalEvents {
+  // `parts` of `total` reply segments read.
+  std::function<void(int parts, int total)> Progress;
+  // The medication items of every prescription retrieved (opaque here).
+  std::function<void(const TRef<IInterface>& medications)> Complete;
+  // The retrieval ended without its list: the reason.
+  std::function<void(const std::string& reason)> Failed;
+};
+
+// A script history retrieval running on its own thread. Releasing the last reference asks it to
+// stop and waits for it; after that no event reaches the form.
+class IEHRHistoryRetrieval : public virtual IInterface {
+ public:
+  virtual void Terminate() = 0;
 };
 
 // One prescription being written, cancelled, ceased or re-issued.
@@ -149,11 +177,11 @@ class IEHRPrescribing : public virtual IInterface {
   virtual void ShowSplashScreen() = 0;
   virtual TRef<IEHRPrescriptionManager> CreatePrescriptionManager(
       const TEHRPrescriptionRequest& request) = 0;
-  // The patient's prescriptions for the date-range filter (4 on first entry). Runs on the caller's
-  // thread; `progress` gets (position, maximum).
-  virtual TRef<IInterface> RetrievePrescriptionHistory(
-      const TRef<IPID>& pid, int dateRangeFilter,
-      const std::function<void(int position, int maximum)>& progress) = 0;
+  // Starts the retrieval of the patient's prescriptions for the range (dr12Months on first
+  // entry) on its own thread; the events run on the main thread, exactly one of Complete and
+  // Failed unless the retrieval is stopped first.
+  virtual TRef<IEHRHistoryRetrieval> RetrievePrescriptionHistory(
+      const TRef<IPID>& pid, TDateRangeFilter filter, const TEHRHistoryRetrievalEvents& events) = 0;
   // The reprint's preview; true for OK.
   virtual bool PreviewPrescription(const TRef<IEHRMedicationItem>& item) = 0;
   // The printer: the session's default, or the printer `name`.

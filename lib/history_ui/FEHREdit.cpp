@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
@@ -449,7 +450,25 @@ QWidget* TfrmEHREdit::BuildMedicationsPage() {
   myhr->addWidget(import, 0, Qt::AlignRight);
   current->addWidget(pnlMyHRMedicationsMain);
   pastLayout->addWidget(edMedicationPast->Widget());
-  scriptLayout->addWidget(FScriptHistory->Widget());
+  lblScriptHistoryStatus = new QLabel(script);
+  lblScriptHistoryStatus->setObjectName("lblScriptHistoryStatus");
+  lblScriptHistoryStatus->setWordWrap(true);
+  lblScriptHistoryStatus->hide();
+  scriptLayout->addWidget(lblScriptHistoryStatus);
+  pnlScriptHistoryLoading = new QWidget(script);
+  pnlScriptHistoryLoading->setObjectName("pnlScriptHistoryLoading");
+  auto* loading = new QVBoxLayout(pnlScriptHistoryLoading);
+  loading->addStretch(1);
+  loading->addWidget(new QLabel(QString::fromUtf8(kScriptHistoryLoading)), 0, Qt::AlignCenter);
+  pbScriptHistory = new QProgressBar(pnlScriptHistoryLoading);
+  pbScriptHistory->setRange(0, 0);
+  loading->addWidget(pbScriptHistory);
+  loading->addStretch(1);
+  pnlScriptHistoryLoading->hide();
+  scriptLayout->addWidget(pnlScriptHistoryLoading, 1);
+  scriptLayout->addWidget(FScriptHistory->Widget(), 1);
+  // Hidden until the first history has arrived.
+  FScriptHistory->Widget()->hide();
   edMedicationPast->SetPastMedications(true);
 
   TEHRMedicationsDialogs dialogs;
@@ -494,18 +513,26 @@ QWidget* TfrmEHREdit::BuildMedicationsPage() {
   callbacks.MoveToPastMedication = [this](int row) { FMedications->MoveToPastMedication(row); };
   edMedicationCurrent->SetCallbacks(callbacks);
   edMedicationPast->SetCallbacks(pastCallbacks);
-  FScriptHistory->SetCallbacks(
-      [this](const TRef<IEHRMedicationItem>& item, TPrescriptionStatusType status) {
-        FMedications->WritePrescription(item, status);
-      },
-      [this](const TRef<IEHRMedicationItem>& item) {
-        try {
-          FMedications->Reprint(item);
-        } catch (const Exception& failure) {
-          ShowMessageBox(TMsgDlgType::mtError, failure.Message());
-        }
-      },
-      [this](int filter) { LoadPrescriptionHistory(filter); }, [this] { hide(); });
+  TEHRScriptHistoryCallbacks historyCallbacks;
+  historyCallbacks.WritePrescription = [this](const TRef<IEHRMedicationItem>& item,
+                                              TPrescriptionStatusType status) {
+    FMedications->WritePrescription(item, status);
+  };
+  historyCallbacks.ReprintPrescription = [this](const TRef<IEHRMedicationItem>& item) {
+    try {
+      FMedications->Reprint(item);
+    } catch (const Exception& failure) {
+      ShowMessageBox(TMsgDlgType::mtError, failure.Message());
+    }
+  };
+  historyCallbacks.PrescriptionDateRange = [this](TDateRangeFilter filter) {
+    LoadPrescriptionHistory(filter);
+  };
+  historyCallbacks.HideForm = [this] { hide(); };
+  historyCallbacks.DrugInformation = [this](const std::string& code) {
+    if (FMIMSDrugInfoCallback) FMIMSDrugInfoCallback(code);
+  };
+  FScriptHistory->SetCallbacks(historyCallbacks);
   connect(pcMedications, &QTabWidget::currentChanged, this, [this](int index) {
     edMedicationCurrent->HideInteractionsPopUp();
     if (index == 0) edMedicationCurrent->EnableInteractionsTimer();
@@ -689,7 +716,7 @@ void TfrmEHREdit::MedicationsPageEntry() {
   FMIMSAlreadyShown = true;
   (pcMedications->currentIndex() == 1 ? edMedicationPast : edMedicationCurrent)
       ->PopulateSeverityList();
-  LoadPrescriptionHistory(4);
+  LoadPrescriptionHistory(TDateRangeFilter::dr12Months);
   if (MyHRExists)
     StartMyHRRetrieval();
   else
@@ -697,11 +724,41 @@ void TfrmEHREdit::MedicationsPageEntry() {
   ShowMyHRState();
 }
 
-void TfrmEHREdit::LoadPrescriptionHistory(int dateRangeFilter) {
+void TfrmEHREdit::LoadPrescriptionHistory(TDateRangeFilter filter) {
   const TRef<IEHRPrescribing> prescribing = EHRPrescribing();
   if (!prescribing || !FScriptHistory) return;
-  FCurrentDateRangeFilter = dateRangeFilter;
-  FScriptHistory->SetMedications(prescribing->RetrievePrescriptionHistory(FPID, dateRangeFilter, {}));
+  FCurrentDateRangeFilter = filter;
+  // The previous retrieval, if any, stops here: its list would be of the old range.
+  FHistoryRetrieval = nullptr;
+  FScriptHistory->Widget()->hide();
+  lblScriptHistoryStatus->hide();
+  pbScriptHistory->setRange(0, 0);
+  pnlScriptHistoryLoading->show();
+  TEHRHistoryRetrievalEvents events;
+  events.Progress = [this](int parts, int total) {
+    pbScriptHistory->setRange(0, std::max(total, 1));
+    pbScriptHistory->setValue(std::min(parts, std::max(total, 1)));
+  };
+  events.Complete = [this](const TRef<IInterface>& medications) {
+    PrescriptionHistoryCompleted(medications);
+  };
+  events.Failed = [this](const std::string& reason) { PrescriptionHistoryFailed(reason); };
+  FHistoryRetrieval = prescribing->RetrievePrescriptionHistory(FPID, filter, events);
+}
+
+void TfrmEHREdit::PrescriptionHistoryCompleted(const TRef<IInterface>& medications) {
+  FScriptHistory->SetMedications(medications);
+  pnlScriptHistoryLoading->hide();
+  FScriptHistory->Widget()->show();
+  if (FHistoryRetrieval) FHistoryRetrieval->Terminate();
+}
+
+void TfrmEHREdit::PrescriptionHistoryFailed(const std::string& reason) {
+  pnlScriptHistoryLoading->hide();
+  lblScriptHistoryStatus->setText(QString::fromStdString(Format(kScriptHistoryFailed, {reason})));
+  lblScriptHistoryStatus->show();
+  // The frame comes back so that another range can be asked for.
+  FScriptHistory->Widget()->show();
 }
 
 void TfrmEHREdit::StartMyHRRetrieval() {

@@ -19,6 +19,7 @@ class QLabel;
 class QPlainTextEdit;
 class QSplitter;
 class QTabWidget;
+class QProgressBar;
 class QTreeWidget;
 class QWidget;
 
@@ -44,6 +45,8 @@ class TfrVitalsHistory;
 
 inline constexpr const char* kEHREditorCaption = "EHR Editor";
 inline constexpr const char* kEHREditorAlreadyOpen = "An EHR Editor is already open for patient %s, %s.";
+inline constexpr const char* kScriptHistoryFailed = "Script history could not be retrieved: %s";
+inline constexpr const char* kScriptHistoryLoading = "Retrieving the prescription history...";
 inline constexpr const char* kEHRCancelChanges = "Cancel changes?";
 
 using TEHREditorCallBackOnDestroy = std::function<void(const std::string& hl7Message)>;
@@ -144,6 +147,11 @@ class TfrmEHREdit : public QDialog {
   TRef<IEHRMedicationListFrame> edMedicationCurrent;
   TRef<IEHRMedicationListFrame> edMedicationPast;
   TRef<IEHRScriptHistoryFrame> FScriptHistory;
+  // Shown instead of the history while a retrieval runs.
+  QWidget* pnlScriptHistoryLoading = nullptr;
+  QProgressBar* pbScriptHistory = nullptr;
+  // Why the last retrieval failed; hidden otherwise.
+  QLabel* lblScriptHistoryStatus = nullptr;
   QWidget* pnlMyHRMedicationsMain = nullptr;
   QLabel* lblMyHRStatus = nullptr;
   QTreeWidget* lvMyHRMedications = nullptr;
@@ -192,7 +200,9 @@ class TfrmEHREdit : public QDialog {
   void FillReferralDefaults();
   void PageChanged(int index);
   void MedicationsPageEntry();
-  void LoadPrescriptionHistory(int dateRangeFilter);
+  void LoadPrescriptionHistory(TDateRangeFilter filter);
+  void PrescriptionHistoryCompleted(const TRef<IInterface>& medications);
+  void PrescriptionHistoryFailed(const std::string& reason);
   void StartMyHRRetrieval();
   void ShowMyHRState();
   void MyHRImport();
@@ -211,7 +221,7 @@ class TfrmEHREdit : public QDialog {
   bool FMIMSAlreadyShown = false;
   bool FReferralTablesSet = false;
   int FLastActiveEditingPane = 0;
-  int FCurrentDateRangeFilter = 4;
+  TDateRangeFilter FCurrentDateRangeFilter = TDateRangeFilter::dr12Months;
   std::string FResultHL7Message;
   std::string FOrigFormCaption;
   TRef<IPID> FPID;
@@ -228,6 +238,8 @@ class TfrmEHREdit : public QDialog {
   std::unique_ptr<TEHRMedicationsPresenter> FMedications;
   std::vector<QWidget*> FArchetypeTabs;
   TMIMSDrugInfoCallback FMIMSDrugInfoCallback;
+  // The running history retrieval; released (stopped and waited for) before its widgets go.
+  TRef<IEHRHistoryRetrieval> FHistoryRetrieval;
 };
 
 }  // namespace halyard

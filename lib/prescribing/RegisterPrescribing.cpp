@@ -3,13 +3,19 @@
 
 #include <utility>
 
+#include "XML/RegisterXML.h"
 #include "core/LibraryRegistration.h"
 #include "medication/RegisterMedication.h"
 #include "prescribing/UPrescriber.h"
 #include "prescribing/UPrescriptionInterpreter.h"
+#include "prescribing/PrescribingExceptions.h"
 #include "prescribing/ebPrescriptionData.h"
+#include "util/ebCommon.h"
 
 namespace halyard {
+
+#define HALYARD_EXCEPTION_TABLE "prescribing/PrescribingExceptions.def"
+#include "util/ExceptionTableRegistration.inc"
 
 namespace {
 
@@ -23,6 +29,9 @@ void RegisterPrescribing() {
   // library, each unless one is already installed.
   gPrescribingRegistration.Register([] {
     RegisterMedication();
+    // The medication documents of the national record are read as light XML.
+    RegisterXML();
+    RegisterExceptionTable();
     TPrescriptionParts parts = PrescriptionParts();
     if (!parts.NewPrescriber)
       parts.NewPrescriber = [] { return TRef<IPrescriber>(MakeRef<TPrescriber>()); };

@@ -30,6 +30,8 @@
 #include "prescribing_ui/PrescriptionWriterControls.h"
 // h236b:
 #include "medication_ui/MedicationListPresenter.h"
+// h237b: the desktop and server services of saving, preview and token delivery
+#include "prescribing_ui/PrescriptionWriterDesktop.h"
 
 namespace halyard {
 
@@ -263,6 +265,8 @@ class TEPrescribingQueries {
   class TLink;
   TRef<TLink> FLink;
   std::uint64_t FNumber = 0;
+  // h237b: the interaction display asks for its summary to be acknowledged.
+  virtual bool InteractionsAcknowledgeRequired() { return false; }
 };
 
 class TPrescriptionWriterPresenter {
@@ -531,6 +535,8 @@ class TPrescriptionWriterPresenter {
                                const std::string& error);
   // A new prescription goes back to paper: electronic prescribing off, "Paper" chosen.
   void DisableNewEPrescribing();
+  // h237b: the dialogs, printers, barcode query and clock of saving and token delivery
+  TPrescriptionWriterDesktop Desktop = PrescriptionWriterDesktopServices();
 
  private:
   void BaseConstruction();

@@ -7,11 +7,33 @@
 #include "medication/UPrescribableItem.h"
 #include "medication/URxPack.h"
 #include "prescribing/ebMedicationItem.h"
+#include "prescribing_ui/PrescriptionWriterChecks.h"
+#include "ui/ClientErrHnd.h"
 
 namespace halyard {
 
 bool TPrescriptionWriterPresenter::ValidatePrescription() {
-  return true;
+  if (!FPrescriptionData) return false;
+  TPrescriptionWriterCheckInput input;
+  input.Prescription = FPrescriptionData;
+  input.Medication = FPrescriptionMedication;
+  input.InteractionsNeedAcknowledgement =
+      FControls.InteractionsDisplay.Visible() && FView.InteractionsAcknowledgeRequired();
+  input.AcknowledgeReceived = FAcknowledgeReceived;
+  input.IsCustomDrug = FIsCustomDrug;
+  input.HasSelectedPrescribable = static_cast<bool>(FSelectedPrescribable);
+  input.IsSchedule8Medicine = FIsSchedule8Medicine;
+  input.IsMinIntervalRequired = FIsMinIntervalRequired;
+  input.InstructionsText = FControls.memoInstructions.Text();
+  input.ARNCaption = FControls.lblARN.Caption();
+  input.SendToPharmacyChecked = FControls.cbSendToPharmacy.Checked();
+  input.EmergencySupplyChecked = FControls.cbEmergencySupply.Checked();
+  input.DoNotUploadChecked = FControls.cbDoNotUploadPrescriptionToMyHealthRecord.Checked();
+  // A view without a collector (a test's) still gets the full check; only the dialog is lost.
+  TRzErrorHandler fallback;
+  TRzErrorHandler* errors = FView.ErrorHandler() ? FView.ErrorHandler() : &fallback;
+  CollectPrescriptionWriterProblems(input, *errors);
+  return errors->CanProceed();
 }
 
 }  // namespace halyard

@@ -3,6 +3,7 @@
 
 #include "medication_ui/RegisterMedicationUI.h"
 #include "prescribing/RegisterPrescribing.h"
+#include "prescribing_ui/EHRPrescribingSeams.h"
 #include "prescribing_ui/PrescriptionTextFitQt.h"
 
 namespace halyard {
@@ -11,6 +12,8 @@ void RegisterPrescribingUI() {
   RegisterMedicationUI();
   RegisterPrescribing();
   SetPrescriptionTextFit(MakeRef<TQtPrescriptionTextFit>());
+  // The EHR edit form's prescribing calls and script history.
+  InstallEHRPrescribingSeams();
 }
 
 }  // namespace halyard

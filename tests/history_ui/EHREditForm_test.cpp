@@ -6,7 +6,9 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -323,6 +325,45 @@ TEST_F(EHREditForm, MyHealthRecordAnswersReachTheFormOnlyWhileItLives) {
   ASSERT_TRUE(WaitUntil([&] { return fakes.Prescribing->Answered == 2; }));
   // The answer is posted to a form that is gone: dropped, nothing touched.
   for (int round = 0; round < 20; ++round) QCoreApplication::processEvents();
+}
+
+TEST_F(EHREditForm, TheScriptHistoryShowsWhenItsRetrievalEndsAndAFailureSaysWhy) {
+  ehr_test::TInstalledMedicationFakes fakes;
+  auto form = NewForm();
+  form->SetPID(FixturePID());
+  form->LoadMessage();
+  form->show();
+  form->pcEHR->setCurrentIndex(TfrmEHREdit::tsMedications);
+  ASSERT_EQ(fakes.Prescribing->Filters, std::vector<int>{4});
+  QWidget* frame = fakes.History->Widget();
+  EXPECT_TRUE(frame->isHidden());
+  EXPECT_FALSE(form->pnlScriptHistoryLoading->isHidden());
+
+  TRef<ehr_test::TFakeHistoryRetrieval> first = fakes.Prescribing->Retrieval;
+  const TRef<IInterface> rows = MakeRef<TebInterfacedObject>();
+  first->Events.Progress(3, 9);
+  EXPECT_EQ(form->pbScriptHistory->value(), 3);
+  EXPECT_EQ(form->pbScriptHistory->maximum(), 9);
+  first->Events.Complete(rows);
+  EXPECT_EQ(fakes.History->Medications, rows);
+  EXPECT_FALSE(frame->isHidden());
+  EXPECT_TRUE(form->pnlScriptHistoryLoading->isHidden());
+  EXPECT_EQ(first->Terminates, 1);
+
+  // Another range: the frame goes until its history arrives; this one fails.
+  fakes.History->Callbacks.PrescriptionDateRange(TDateRangeFilter::dr2years);
+  EXPECT_EQ(fakes.Prescribing->Filters, (std::vector<int>{4, 5}));
+  EXPECT_TRUE(frame->isHidden());
+  fakes.Prescribing->Retrieval->Events.Failed("Connection refused");
+  EXPECT_TRUE(form->pnlScriptHistoryLoading->isHidden());
+  EXPECT_FALSE(form->lblScriptHistoryStatus->isHidden());
+  EXPECT_EQ(form->lblScriptHistoryStatus->text().toStdString(),
+            "Script history could not be retrieved: Connection refused");
+  // The frame is back so that the user can ask again, and asking clears the message.
+  EXPECT_FALSE(frame->isHidden());
+  fakes.History->Callbacks.PrescriptionDateRange(TDateRangeFilter::drAll);
+  EXPECT_TRUE(form->lblScriptHistoryStatus->isHidden());
+  EXPECT_EQ(fakes.Prescribing->Filters, (std::vector<int>{4, 5, 7}));
 }
 
 TEST_F(EHREditForm, ThePrescriptionTestActionIsListedWithoutAHandler) {

@@ -134,14 +134,26 @@ class TFakeScriptHistory : public TebInterfacedObject, public virtual IEHRScript
  public:
   explicit TFakeScriptHistory(QWidget* parent) : FWidget(new QLabel("history", parent)) {}
   QWidget* Widget() override { return FWidget; }
-  void SetCallbacks(std::function<void(const TRef<IEHRMedicationItem>&, TPrescriptionStatusType)>,
-                    std::function<void(const TRef<IEHRMedicationItem>&)>, std::function<void(int)>,
-                    std::function<void()>) override {}
-  void SetMedications(const TRef<IInterface>&) override { ++Loads; }
+  void SetCallbacks(const TEHRScriptHistoryCallbacks& callbacks) override { Callbacks = callbacks; }
+  void SetMedications(const TRef<IInterface>& medications) override {
+    ++Loads;
+    Medications = medications;
+  }
   int Loads = 0;
+  TRef<IInterface> Medications;
+  TEHRScriptHistoryCallbacks Callbacks;
 
  private:
   QPointer<QLabel> FWidget;
+};
+
+// A retrieval the test finishes by calling its events; counts how often the form stopped it.
+class TFakeHistoryRetrieval : public TebInterfacedObject, public virtual IEHRHistoryRetrieval {
+ public:
+  explicit TFakeHistoryRetrieval(TEHRHistoryRetrievalEvents events) : Events(std::move(events)) {}
+  void Terminate() override { ++Terminates; }
+  TEHRHistoryRetrievalEvents Events;
+  int Terminates = 0;
 };
 
 class TFakePrescriptionManager : public TebInterfacedObject, public virtual IEHRPrescriptionManager {
@@ -168,10 +180,11 @@ class TFakePrescribing : public TebInterfacedObject, public virtual IEHRPrescrib
     Requests.push_back(request);
     return Manager;
   }
-  TRef<IInterface> RetrievePrescriptionHistory(const TRef<IPID>&, int filter,
-                                               const std::function<void(int, int)>&) override {
-    Filters.push_back(filter);
-    return nullptr;
+  TRef<IEHRHistoryRetrieval> RetrievePrescriptionHistory(
+      const TRef<IPID>&, TDateRangeFilter filter, const TEHRHistoryRetrievalEvents& events) override {
+    Filters.push_back(static_cast<int>(filter));
+    Retrieval = MakeRef<TFakeHistoryRetrieval>(events);
+    return Retrieval;
   }
   bool PreviewPrescription(const TRef<IEHRMedicationItem>&) override { return PreviewOK; }
   void SelectScriptPrinter(bool useDefault, const std::string& name) override {
@@ -224,6 +237,8 @@ class TFakePrescribing : public TebInterfacedObject, public virtual IEHRPrescrib
   TRef<TFakePrescriptionManager> Manager = MakeRef<TFakePrescriptionManager>();
   std::vector<TEHRPrescriptionRequest> Requests;
   std::vector<int> Filters;
+  // The last retrieval started.
+  TRef<TFakeHistoryRetrieval> Retrieval;
   std::vector<std::string> Calls;
   bool PreviewOK = true;
   bool DialogOK = true;

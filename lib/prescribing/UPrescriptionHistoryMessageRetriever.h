@@ -1,0 +1,175 @@
+// A patient's prescription history (the script history) from the messaging server: one QRY^R0R
+// batch on "DEFAULT", and its reply read segment by segment into prescriptions of one item each.
+// The retriever works on the calling thread; the thread class runs one on a worker and hands its
+// progress, completion and failure to the main thread.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/DateUtils.h"
+#include "core/Thread.h"
+#include "core/ebInterface.h"
+#include "prescribing/PrescribingEnumsGen.h"
+
+namespace halyard {
+
+class IHL7CEList;
+class IMainThreadDispatcher;
+class IORC;
+class IOBX;
+class IPID;
+class IQDMedicationItem;
+class IQDPrescriptionData;
+class IQDPrescriptionDataList;
+class IRXO;
+class THL7Combo;
+class THL7MsgTranslator;
+
+// `parts` segments of `total` have been reached.
+using TOnProgress = std::function<void(std::int32_t parts, std::int32_t total)>;
+// True when the retrieval must stop.
+using TIsTerminatedEvent = std::function<bool()>;
+// Sends the query the combo holds and returns the reply as ER7 text.
+using THL7ExecuteEvent = std::function<std::string(THL7Combo& AHL7Combo)>;
+using TThreadMethod = std::function<void()>;
+// The retrieval ended with an error; the text is the error's message.
+using TOnFailed = std::function<void(const std::string& reason)>;
+// What the query takes as the current time.
+using THistoryClock = std::function<TDateTime()>;
+
+// The query's exact texts.
+inline constexpr const char* kHistoryQueryMessageCode = "QRY";
+inline constexpr const char* kHistoryQueryTriggerEvent = "R0R";
+inline constexpr const char* kHistoryQueryQuantity = "1000";
+inline constexpr const char* kHistoryQueryDepartment = "CURRENT_SCRIPT_HISTORY_BY_ID";
+inline constexpr const char* kHistoryQueryDepartmentCodingSystem = "L";
+inline constexpr const char* kHistoryQuerySubjectFilter = "ZAVID";
+inline constexpr const char* kHistoryServerName = "DEFAULT";
+// The namespaces of ORC-8's parent placer order number that carry a token.
+inline constexpr const char* kElectronicPrescriptionNamespace = "PRESCRIPTION_EPRESCRIBING";
+inline constexpr const char* kPaperPrescriptionNamespace = "PRESCRIPTION_PAPER";
+// The log line of an order segment met before the reply's first ORC.
+inline constexpr const char* kHistorySegmentBeforeORC =
+    "Script history: %s segment %d before the first ORC skipped";
+
+// The start of the history's date range counted back from `now` (14 days, or whole calendar
+// months with the day clipped to a shorter month's end); false for drAll, which has none.
+bool HistoryRangeStart(TDateRangeFilter filter, TDateTime now, TDateTime& start);
+
+class TPrescriptionHistoryMessageRetriever {
+ public:
+  TPrescriptionHistoryMessageRetriever();
+  ~TPrescriptionHistoryMessageRetriever();
+  TPrescriptionHistoryMessageRetriever(const TPrescriptionHistoryMessageRetriever&) = delete;
+  TPrescriptionHistoryMessageRetriever& operator=(const TPrescriptionHistoryMessageRetriever&) =
+      delete;
+
+  // SetParameters, then Retrieve, on the calling thread. Errors of the server call, of loading
+  // the reply and of its HL7 times reach the caller.
+  void Run(const std::string& APIDKey, const TRef<IQDPrescriptionDataList>& prescriptionDataList,
+           TDateRangeFilter ADateRangeFilter);
+  void SetParameters(const std::string& APIDKey,
+                     const TRef<IQDPrescriptionDataList>& prescriptionDataList,
+                     TDateRangeFilter ADateRangeFilter);
+  // Query, reply, prescriptions appended to the list; stops without completion when
+  // IsTerminated turns true after the server call, after loading the reply or between segments.
+  void Retrieve();
+  // The reply text of a fresh query.
+  std::string QueryHistory();
+  // The query batch for `APIDKey` and the current date range into an empty combo.
+  void BuildQuery(THL7Combo& AHL7Combo, const std::string& APIDKey);
+  // OnHL7Execute when assigned, else the combo's Execute on "DEFAULT".
+  std::string ExecuteQuery(THL7Combo& AHL7Combo);
+  // Loads the reply text and reads it into the list (steps after the server call).
+  void ReadReply(const std::string& AReply);
+  // Reads the translator's segments into `prescriptionDataList`, then DoComplete.
+  void ParseReply(THL7MsgTranslator& ATranslator,
+                  const TRef<IQDPrescriptionDataList>& prescriptionDataList);
+  // RXO-24: each entry with an identifier becomes a code mapping of the item's pack; the
+  // consent and pharmacy entries set the prescription's fields.
+  void ReadSupplementaryFlags(const TRef<IHL7CEList>& Supplementary_Code_List,
+                              const TRef<IQDMedicationItem>& medicationItem,
+                              const TRef<IQDPrescriptionData>& prescriptionData);
+  void DoProgress(std::int32_t parts, std::int32_t total);
+  void DoComplete();
+  bool IsTerminated();
+
+  void SetOnHL7Execute(THL7ExecuteEvent value) { FOnHL7Execute = std::move(value); }
+  void SetOnProgress(TOnProgress value) { FOnProgress = std::move(value); }
+  void SetOnComplete(TThreadMethod value) { FOnComplete = std::move(value); }
+  void SetOnIsTerminated(TIsTerminatedEvent value) { FOnIsTerminated = std::move(value); }
+  // Now() unless set.
+  void SetClock(THistoryClock value) { FClock = std::move(value); }
+
+  TDateRangeFilter DateRangeFilter() const { return FDateRangeFilter; }
+  const std::string& PIDKey() const { return FPIDKey; }
+
+ private:
+  TDateTime CurrentTime() const;
+
+  TDateRangeFilter FDateRangeFilter = TDateRangeFilter::dr12Months;
+  THL7ExecuteEvent FOnHL7Execute;
+  TOnProgress FOnProgress;
+  TThreadMethod FOnComplete;
+  TIsTerminatedEvent FOnIsTerminated;
+  std::string FPIDKey;
+  TRef<IQDPrescriptionDataList> FPrescriptionDataList;
+  THistoryClock FClock;
+};
+
+// Runs one retrieval on a worker thread. OnProgress, OnComplete and OnFailed run on the main
+// thread while the worker waits; Terminate stops the retrieval before its next step and releases
+// a worker waiting for the main thread. Create, Run and destroy it on the main thread, never
+// from inside its own handlers (Terminate is fine there).
+class TPrescriptionHistoryMessageRetrieverThread : public TThread {
+ public:
+  // Suspended. Without a dispatcher, Run makes one from the installed factory.
+  explicit TPrescriptionHistoryMessageRetrieverThread(
+      std::unique_ptr<IMainThreadDispatcher> dispatcher = nullptr);
+  ~TPrescriptionHistoryMessageRetrieverThread() override;
+
+  void SetOnProgress(TOnProgress value) { FOnProgress = std::move(value); }
+  void SetOnComplete(TThreadMethod value) { FOnComplete = std::move(value); }
+  // Called instead of OnComplete when the retrieval raised (not after a termination).
+  void SetOnFailed(TOnFailed value) { FOnFailed = std::move(value); }
+
+  // The key is PID-2's ID number (empty without a PID). Starts the worker; raises EQDException
+  // when there is no main-thread dispatcher, EThread when already started.
+  void Run(const TRef<IPID>& APID, const TRef<IQDPrescriptionDataList>& prescriptionDataList,
+           TDateRangeFilter ADateRangeFilter);
+
+  // The retriever the worker runs, for its server call and clock (set them before Run).
+  TPrescriptionHistoryMessageRetriever& Retriever() { return *FPrescriptionHistoryMessageRetriever; }
+  // The error text of a failed retrieval, once the worker has ended.
+  std::string FailureMessage() const;
+
+ protected:
+  void Execute() override;
+  void TerminatedSet() override;
+
+ private:
+  struct TPendingCall;
+  void RetrieverProgress(std::int32_t parts, std::int32_t total);
+  void RetrieverComplete();
+  bool RetrieverIsTerminated();
+  // Runs `call` on the main thread and waits until it has run or the thread is terminated.
+  void Synchronize(std::function<void()> call);
+
+  TOnProgress FOnProgress;
+  TThreadMethod FOnComplete;
+  TOnFailed FOnFailed;
+  std::int32_t FParts = 0;
+  std::unique_ptr<TPrescriptionHistoryMessageRetriever> FPrescriptionHistoryMessageRetriever;
+  std::int32_t FTotal = 0;
+  std::unique_ptr<IMainThreadDispatcher> FDispatcher;
+  mutable std::mutex FSyncLock;
+  std::shared_ptr<TPendingCall> FPending;
+  std::string FFailure;
+};
+
+}  // namespace halyard

@@ -1,0 +1,415 @@
+// The prescription's ORM^O01: the order control code, placer numbers and token per status and
+// selection, the give code, strength and dispense fields of synthetic packs, the pharmacy
+// instructions and supplementary codes in their order, the notes and a custom drug.
+#include "prescribing/UPrescriptionMessageBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include "hl7/HL7ClassesAssignGen.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "medication/URxPackList.h"
+#include "prescribing/PrescriptionOrderTestSupport.h"
+
+namespace halyard {
+namespace {
+
+class PrescriptionMessageBuilderTest : public TPrescriptionOrderTest {
+ protected:
+  static std::string Build(const TRef<IQDPrescriptionData>& prescription) {
+    return MakeRef<TPrescriptionMessageBuilder>(prescription)->Execute();
+  }
+};
+
+TEST_F(PrescriptionMessageBuilderTest, StatusAndSelectionGiveOrderControlParentAndNotification) {
+  struct Case {
+    TPrescriptionStatusType status;
+    TPrescriptionSelectionType selection;
+    const char* token;
+    const char* orderControl;
+    const char* parent;
+  };
+  using S = TPrescriptionStatusType;
+  using P = TPrescriptionSelectionType;
+  const Case cases[] = {
+      {S::pstNew, P::psltPaper, "", "NW", ""},
+      {S::pstNew, P::psltElectronic, "TOK1", "NW", "TOK1&PRESCRIPTION_EPRESCRIBING&&L"},
+      {S::pstEdit, P::psltPaper, "TOK2", "XO", "TOK2&PRESCRIPTION_PAPER&&L"},
+      {S::pstEdit, P::psltElectronic, "", "XO", ""},
+      {S::pstCancel, P::psltPaper, "TOK3", "CA", "TOK3&PRESCRIPTION_PAPER&&L"},
+      {S::pstCancel, P::psltElectronic, "TOK4", "CA", "TOK4&PRESCRIPTION_EPRESCRIBING&&L"},
+      {S::pstCease, P::psltPaper, "", "DC", ""},
+      {S::pstCease, P::psltElectronic, "TOK5", "DC", "TOK5&PRESCRIPTION_EPRESCRIBING&&L"},
+      {S::pstReissue, P::psltPaper, "TOK6", "RP", "TOK6&PRESCRIPTION_PAPER&&L"},
+      {S::pstReissue, P::psltElectronic, "TOK7", "RP", "TOK7&PRESCRIPTION_EPRESCRIBING&&L"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.orderControl) + " " + c.token);
+    const auto prescription = NewPrescription(TabletPack());
+    prescription->SetPrescriptionStatusType(c.status);
+    prescription->SetPrescriptionSelection(c.selection);
+    prescription->GetPrescriptionToken()->SetToken(c.token);
+    prescription->GetPrescriptionToken()->SetMobileNumber("0412345678");
+    prescription->GetPrescriptionToken()->SetEmailAddress("pat@example.org");
+    const std::string message = Build(prescription);
+    EXPECT_EQ(ER7Field(message, "ORC", 1), c.orderControl);
+    EXPECT_EQ(ER7Field(message, "ORC", 2), "GRP9-1^HOMEAF");
+    EXPECT_EQ(ER7Field(message, "ORC", 4), "GRP9");
+    EXPECT_EQ(ER7Field(message, "ORC", 8), c.parent);
+    if (*c.token) {
+      EXPECT_EQ(ER7SegmentNames(message),
+                (std::vector<std::string>{"MSH", "PID", "ORC", "RXO", "RXR", "OBX", "OBX", "OBX",
+                                          "OBX", "OBX", "OBX"}));
+      EXPECT_EQ(ER7Field(message, "OBX", 5, 0).substr(0, 28), "CEN-SendOrderNotification.v1");
+      EXPECT_EQ(ER7Field(message, "OBX", 5, 1), "0412345678");
+      EXPECT_EQ(ER7Field(message, "OBX", 5, 2), "pat@example.org");
+      EXPECT_EQ(ER7Field(message, "OBX", 5, 4), c.token);
+    } else {
+      EXPECT_EQ(ER7SegmentNames(message), (std::vector<std::string>{"MSH", "PID", "ORC", "RXO", "RXR"}));
+    }
+  }
+}
+
+TEST_F(PrescriptionMessageBuilderTest, HeaderPatientAndOrderFields) {
+  const auto prescription = NewPrescription(TabletPack());
+  TRef<IPID> pid = Supports<IPID>(THL7ComboBase::SegmentFromString(
+      "PID", "PID|||MRN1^^^HOMEAF^MR||Citizen^Jane||19800101|F|||2 High St^^Carlton^VIC^3053"));
+  prescription->SetPID(pid);
+  std::string message = Build(prescription);
+  EXPECT_EQ(ER7Field(message, "MSH", 9), "ORM^O01^ORM_O01");
+  EXPECT_EQ(ER7Field(message, "MSH", 6), "");
+  // Reading the patient into the prescription adds empty repetitions of the kinds it asks for.
+  EXPECT_EQ(ER7Field(message, "PID", 3).substr(0, 17), "MRN1^^^HOMEAF^MR~");
+  EXPECT_EQ(ER7Field(message, "PID", 5).substr(0, 13), "Citizen^Jane~");
+  EXPECT_EQ(ER7Field(message, "PID", 7), "19800101");
+  // The user's XCN with the prescriber's names, degree and number over it.
+  EXPECT_EQ(ER7Field(message, "ORC", 12),
+            "PR4455^Prescott^Pat^^^^MBBS^^HOMEAA&1.2.36.1&ISO^^^^UPIN");
+  EXPECT_EQ(ER7Field(message, "ORC", 7), "30^BD&0^^20240304000000");
+  EXPECT_EQ(ER7Field(message, "ORC", 15), "20240304102030");
+  EXPECT_EQ(ER7Field(message, "ORC", 23), "0399990000^WPN^PH");
+  EXPECT_EQ(ER7Field(message, "ORC", 24), "1 Main St^Carlton Clinic^Carlton^VIC^3053");
+  EXPECT_EQ(ER7Field(message, "RXO", 9), "N");
+  EXPECT_EQ(ER7Field(message, "RXO", 7), "^Take one twice daily");
+  EXPECT_EQ(ER7Field(message, "RXO", 13), "2");
+  EXPECT_EQ(ER7Field(message, "RXR", 1), "PO^Oral^HL70162");
+
+  // My Health Record, an end date, an interval, an annotation, substitution and indications.
+  prescription->SetUploadToMyHealthRecord(true);
+  prescription->SetAnnotation("CTG01E");
+  const auto item = Item(prescription);
+  item->SetEndDate(EncodeDate(2024, 4, 1));
+  item->SetStartDate(kHL7NullDate);
+  item->SetRepeatsInterval(14);
+  item->SetAllowBrandSubstitution(true);
+  item->SetIndication("^Hypertension");
+  item->SetAuthorityIndication("A1^Severe^L");
+  message = Build(prescription);
+  EXPECT_EQ(ER7Field(message, "MSH", 6),
+            "My Health Record^0ACB1B6A-EFC6-4172-9D56-094DA6885208^GUID");
+  EXPECT_EQ(ER7Field(message, "ORC", 7), "30^BD&14^^^20240401000000");
+  EXPECT_EQ(ER7Field(message, "RXO", 7), "^Take one twice daily~^CTG01E");
+  EXPECT_EQ(ER7Field(message, "RXO", 9), "G");
+  EXPECT_EQ(ER7Field(message, "RXO", 20), "^Hypertension~A1^Severe^L");
+}
+
+TEST_F(PrescriptionMessageBuilderTest, StrengthGivesAmountAndUnits) {
+  struct Case {
+    const char* strength;
+    const char* amount;
+    const char* units;
+  };
+  const Case cases[] = {
+      {"500 mg", "500", "mg^mg^ISO+"},
+      {"5g", "5", "g^g^ISO+"},
+      {"250", "250", ""},
+      {"1.5/2 ml", "1.5", "ml^ml^ISO+"},
+      {"+-2.5", "+-2.5", ""},
+      {"10 %", "10", ""},  // no letter: the units stay empty
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.strength);
+    EXPECT_EQ(NumericPrefix(c.strength), c.amount);
+    const auto prescription = NewPrescription(TabletPack());
+    Item(prescription)->SetStrength(c.strength);
+    const std::string message = Build(prescription);
+    EXPECT_EQ(ER7Field(message, "RXO", 2), c.amount);
+    EXPECT_EQ(ER7Field(message, "RXO", 4), c.units);
+  }
+}
+
+TEST_F(PrescriptionMessageBuilderTest, MaximumQuantityInWordsOnlyWhereControlled) {
+  auto controlledHere = TabletPack();
+  controlledHere->SetMaximumQuantity(20);
+  controlledHere->GetPoisonSchedule()->Add(
+      MakeRef<TRxPoisonScheduleItem>(-1, -1, TRxRegion::VIC, "S8"));
+  std::string message = Build(NewPrescription(controlledHere, "VIC"));
+  EXPECT_EQ(ER7Field(message, "RXO", 10), "Twenty^Maximum quantity");
+  EXPECT_EQ(ER7Field(message, "RXO", 6),
+            "S8^Schedule 8 Controlled Drugs^L~SCRIPT_TYPE^PBS^L~"
+            "ACTIVE_INGREDIENT_PRESCRIBING^BrandOnly^L");
+  message = Build(NewPrescription(controlledHere, "NSW"));
+  EXPECT_EQ(ER7Field(message, "RXO", 10), "20^Maximum quantity");
+  EXPECT_EQ(ER7Field(message, "RXO", 6),
+            "SCRIPT_TYPE^PBS^L~ACTIVE_INGREDIENT_PRESCRIBING^BrandOnly^L");
+  auto noMaximum = TabletPack();
+  noMaximum->SetMaximumQuantity(0);
+  EXPECT_EQ(ER7Field(Build(NewPrescription(noMaximum)), "RXO", 10), "");
+}
+
+TEST_F(PrescriptionMessageBuilderTest, DispenseAmountAndUnitsByPack) {
+  struct Case {
+    const char* name;
+    const char* volume;
+    int unitsPerPack, packs, maximum;
+    bool outdated, moreThanOfficial;
+    const char* amount;
+    const char* units;
+  };
+  const Case cases[] = {
+      {"a volume: units times packs", "100", 1, 2, 5, false, true, "2", "^100 mL^^^1x2"},
+      {"maximum equal to the packs", "", 30, 2, 2, false, false, "30", "^[30]"},
+      {"the form", "", 30, 1, 5, false, true, "30", "^tablet^^^UNUSUAL"},
+      {"outdated", "100", 1, 2, 5, true, false, "30", "^tablet"},
+      {"outdated and unusual", "100", 1, 2, 5, true, true, "30", "^tablet^^^UNUSUAL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto pack = TabletPack();
+    pack->SetPackUnitVolume(c.volume);
+    pack->SetPackUnitVolUnits("mL");
+    pack->SetUnitsPerPack(c.unitsPerPack);
+    pack->SetNumberOfPacks(c.packs);
+    pack->SetMaximumQuantity(c.maximum);
+    const auto prescription = NewPrescription(pack);
+    Item(prescription)->SetIsOutdatedMedication(c.outdated);
+    Item(prescription)->SetMoreThanOfficalQuantity(c.moreThanOfficial);
+    const std::string message = Build(prescription);
+    EXPECT_EQ(ER7Field(message, "RXO", 11), c.amount);
+    EXPECT_EQ(ER7Field(message, "RXO", 12), c.units);
+  }
+}
+
+TEST_F(PrescriptionMessageBuilderTest, GiveStrengthFromActiveAmountElseIngredients) {
+  auto pack = TabletPack();
+  std::string message = Build(NewPrescription(pack));
+  EXPECT_EQ(ER7Field(message, "RXO", 18), "500");
+  EXPECT_EQ(ER7Field(message, "RXO", 19), "mg^mg^ISO+");
+  pack->SetActiveUnits("");
+  pack->SetAdditionalInformation("as directed");
+  message = Build(NewPrescription(pack));
+  EXPECT_EQ(ER7Field(message, "RXO", 18), pack->IngredientStrength().empty()
+                                              ? pack->Strength()
+                                              : pack->IngredientStrength());
+  EXPECT_FALSE(ER7Field(message, "RXO", 18).empty());
+  EXPECT_EQ(ER7Field(message, "RXO", 19), "");
+}
+
+TEST_F(PrescriptionMessageBuilderTest, PharmacyInstructionsInTheirOrder) {
+  struct Case {
+    const char* name;
+    TAuthorityType authority;
+    const char* expected;
+  };
+  using A = TAuthorityType;
+  const char* tail = "SCRIPT_TYPE^RPBS^L~ACTIVE_INGREDIENT_PRESCRIBING^IngredientOnly^L";
+  const Case cases[] = {
+      {"streamlined: the code, then the authority",
+       A::authStreamlined, "^STR123^AUSHIC~Authority Required Code^APP9-F77^L~"},
+      {"section 100", A::authSec100,
+       "S100^Section 100 Highly Specialised Drugs^L~Authority Required Code^APP9-F77^L~"},
+      {"telephone", A::authTelephone, "Authority Required Code^APP9-F77^L~"},
+      {"more repeats", A::authIncreaseNumberRepeats, "Authority Required Code^APP9-F77^L~"},
+      {"restricted adds nothing", A::authRestricted, ""},
+      {"none adds nothing", A::authNone, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto prescription = NewPrescription(TabletPack());
+    prescription->SetActiveIngredientPrescribingType(
+        TActiveIngredientPrescribingType::aiptActiveIngredientOnly);
+    const auto item = Item(prescription);
+    item->SetPrescriptionType(TPrescriptionType::ptRPBS);
+    item->SetAuthorityType(c.authority);
+    item->SetAuthorityApprovalNumber("APP9");
+    item->SetAuthorityFormNumber("F77");
+    item->SetStreamlinedAuthorityCode("STR123");
+    EXPECT_EQ(ER7Field(Build(prescription), "RXO", 6), std::string(c.expected) + tail);
+  }
+
+  // Everything at once, in the fixed order.
+  auto pack = TabletPack();
+  pack->AddControlDrugPoisonSchedule();
+  pack->SetPrescribingStatus("PBS General");
+  const auto prescription = NewPrescription(pack);
+  prescription->SetPatientDVANumber("QX123");
+  prescription->SetEmergencySupply(true);
+  const auto item = Item(prescription);
+  item->SetRegulation24(true);
+  item->SetReceivedAuthorityPreviously(true);
+  item->SetAuthorisationReferenceNumber("ARN55");
+  item->SetPrescriptionType(TPrescriptionType::ptRPBS);
+  item->SetAuthorityType(A::authRPBSUnlistedforRepat);
+  item->SetAuthorityApprovalNumber("APP9");
+  item->SetAuthorityFormNumber("F77");
+  item->SetClosingTheGap(true);
+  item->SetCTGAnnotation("CTG01E");
+  item->SetDrugID(" ");  // a custom drug on a pack: the script type carries its status
+  EXPECT_EQ(ER7Field(Build(prescription), "RXO", 6),
+            "REG24^Regulation 24^L~PREVAUTH^Received Authority Previously^L~"
+            "S8^Schedule 8 Controlled Drugs^L~ARN^ARN55^L~"
+            "Authority Required Code^APP9-F77^L~SCRIPT_TYPE^RPBS^L^^PBS General~"
+            "UNLISTED_REPAT_ITEM^Y^L~CLOSING_THE_GAP^Y^L^CTG01E~EMERGENCY_SUPPLY^Y^L~"
+            "ACTIVE_INGREDIENT_PRESCRIBING^BrandOnly^L");
+}
+
+TEST_F(PrescriptionMessageBuilderTest, AMTEntryByTermTypeAndPrescribingType) {
+  using T = TActiveIngredientPrescribingType;
+  struct Case {
+    const char* termType;
+    T prescribing;
+    bool outdated;
+    const char* expected;  // the AMT entry; the version and code system from the cache
+  };
+  const Case cases[] = {
+      {"MPUU", T::aiptBrandOnly, false, "^MPUU-LEMI^AMT^20240131^^SCT-AU"},
+      {"MPP", T::aiptActiveIngredientOnly, false, "^MPP^AMT^20240131^^SCT-AU"},
+      {"MPUU", T::aiptActiveIngredientOnly, false, "^MPUU^AMT^20240131^^SCT-AU"},
+      {"MPUU", T::aiptActiveIngredientAndBrandName, false, "^MPUU^AMT^20240131^BRAND^SCT-AU"},
+      {"MPUU", T::aiptActiveIngredientAndBrandNameWithBSNotPermitted, false,
+       "^MPUU^AMT^20240131^BRAND^SCT-AU"},
+      {"TPUU", T::aiptBrandOnly, false, "^TPUU^AMT^20240131^^SCT-AU"},
+      {"TPUU", T::aiptActiveIngredientOnly, false, "^TPUU-AIP^AMT^20240131^INGREDIENT^SCT-AU"},
+      {"TPUU", T::aiptActiveIngredientOnly, true, "^TPUU-AIP^AMT^20240131^DESCRIPTION^SCT-AU"},
+      {"TPUU", T::aiptActiveIngredientAndBrandName, false, "^TPUU-AIP^AMT^20240131^BRAND^SCT-AU"},
+      {"TPUU", T::aiptActiveIngredientAndBrandName, true,
+       "^TPUU-AIP^AMT^20240131^DESCRIPTION^SCT-AU"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.termType) + " " + ActiveIngredientPrescribingTypeToStr(c.prescribing));
+    auto pack = TabletPack();
+    pack->SetTermType(c.termType);
+    const auto prescription = NewPrescription(pack);
+    prescription->SetActiveIngredientPrescribingType(c.prescribing);
+    Item(prescription)->SetIsOutdatedMedication(c.outdated);
+    std::string expected = c.expected;
+    auto replace = [&expected](const std::string& what, const std::string& with) {
+      const auto at = expected.find(what);
+      if (at != std::string::npos) expected.replace(at, what.size(), with);
+    };
+    replace("BRAND", pack->PackNameWithBrand());
+    replace("INGREDIENT", pack->IngredientDescriptionWithoutStrengthForm());
+    replace("DESCRIPTION", pack->DescriptionWithoutStrengthForm());
+    const std::string codes = ER7Field(Build(prescription), "RXO", 24);
+    EXPECT_EQ(codes.substr(0, codes.find('~')), expected);
+  }
+}
+
+TEST_F(PrescriptionMessageBuilderTest, SupplementaryCodesInTheirOrder) {
+  auto pack = TabletPack();
+  pack->GetMappings()->Add(TRef<IRxCodeMappingItem>(
+      MakeRef<TRxCodeMappingItem>(0, 0, "amt", "TPP", "9001")));
+  pack->GetMappings()->Add(
+      TRef<IRxCodeMappingItem>(MakeRef<TRxCodeMappingItem>(0, 0, "PBS", "", "")));
+  pack->GetMappings()->Add(
+      TRef<IRxCodeMappingItem>(MakeRef<TRxCodeMappingItem>(0, 0, "SNOMED-CT", "Product", "3")));
+  pack->SetManuCode("AF");
+  const auto prescription = NewPrescription(pack);
+  prescription->SetExcludeASL(true);
+  prescription->SetSendToPharmacyString("Send to: Corner Pharmacy");
+  prescription->SetNameOfPharmacy("Corner Pharmacy");
+  std::string codes = ER7Field(Build(prescription), "RXO", 24);
+  EXPECT_EQ(codes,
+            "^TPUU^AMT^20240131^^SCT-AU~1234K^GENERAL^PBS~9001^TPP^amt~AF^^PBSM~MY_SL_CONSENT^N^L~"
+            "SEND_TO_PHARMACY^Send to: Corner Pharmacy^L~NAME_OF_PHARMACY^Corner Pharmacy^L");
+  // The manufacturer goes with an active-ingredient-only prescription.
+  prescription->SetActiveIngredientPrescribingType(
+      TActiveIngredientPrescribingType::aiptActiveIngredientOnly);
+  codes = ER7Field(Build(prescription), "RXO", 24);
+  EXPECT_EQ(codes.find("PBSM"), std::string::npos);
+}
+
+TEST_F(PrescriptionMessageBuilderTest, GiveCodeOfTheChosenBrandAmongEquivalents) {
+  auto generic = TabletPack();
+  generic->SetTermType("MPUU");
+  generic->SetDescription("widgetol 500 mg tablet, 30");
+  auto brand = TabletPack();
+  brand->SetDescription("Widgetol Forte 500 mg tablet, 30");
+  auto equivalents = MakeRef<TRxEquivalentPacks>();
+  equivalents->Add(TRef<IInterface>(brand));
+  generic->SetEquivalentPacks(equivalents);
+  const auto prescription = NewPrescription(generic);
+  EXPECT_EQ(ER7Field(Build(prescription), "RXO", 1).substr(0, 5), "7001^");
+  EXPECT_EQ(ER7Field(Build(prescription), "RXO", 1),
+            PackToGiveCode(brand)->GetIdentifier() + "^" +
+                prescription->ApplyActiveIngredientPrescribingTypeToMedName(Item(prescription)) +
+                "^MIMS^TPUU");
+  prescription->SetActiveIngredientPrescribingType(
+      TActiveIngredientPrescribingType::aiptActiveIngredientOnly);
+  EXPECT_EQ(ER7Field(Build(prescription), "RXO", 1), "7001^Widgetol 500 mg tablet^MIMS^MPUU");
+  // Outdated: the item's name, and the generic's description without strength and form.
+  Item(prescription)->SetIsOutdatedMedication(true);
+  EXPECT_EQ(ER7Field(Build(prescription), "RXO", 1),
+            "7001^Widgetol 500 mg tablet^MIMS^MPUU^" + generic->DescriptionWithoutStrengthForm());
+}
+
+TEST_F(PrescriptionMessageBuilderTest, DosageFormCodeAndUnusualDose) {
+  auto pack = TabletPack();
+  pack->SetTermType("");
+  pack->SetFormPBSCode("TB");
+  const auto prescription = NewPrescription(pack);
+  Item(prescription)->SetUnusualOfficalDose(true);
+  EXPECT_EQ(ER7Field(Build(prescription), "RXO", 5), "TB^tablet^^^UNUSUAL");
+  pack->SetTermType("TPUU");
+  Item(prescription)->SetUnusualOfficalDose(false);
+  EXPECT_EQ(ER7Field(Build(prescription), "RXO", 5), "^tablet");
+}
+
+TEST_F(PrescriptionMessageBuilderTest, NotesHospitalProviderAndThreeItemsInOneGroup) {
+  const auto prescription = NewPrescription(TabletPack());
+  prescription->SetNotes("Patient prefers blister packs");
+  prescription->SetHospitalProvider(TextToXCN("H77^Ward^Wendy"));
+  for (int extra = 0; extra < 2; ++extra) {
+    const auto other = prescription->CreateMedication();
+    other->SetName("Other " + std::to_string(extra));
+  }
+  ASSERT_EQ(prescription->GetMedicationList()->GetCount(), 3);
+  const std::string message = Build(prescription);
+  EXPECT_EQ(ER7SegmentNames(message),
+            (std::vector<std::string>{"MSH", "PID", "ORC", "RXO", "RXR", "OBX"}));
+  EXPECT_EQ(ER7Field(message, "RXO", 1).substr(0, 28), "7001^Widgetol 500 mg tablet^");
+  EXPECT_EQ(ER7Field(message, "RXO", 15), "H77^Ward^Wendy");
+  EXPECT_EQ(ER7Segments(message)[5],
+            "OBX|1|FT|10160-0^History of medication use Narrative^LN|1|"
+            "Patient prefers blister packs||||||F");
+}
+
+TEST_F(PrescriptionMessageBuilderTest, CustomDrugWithoutPackCompletes) {
+  const auto prescription = NewPrescription(nullptr);
+  Item(prescription)->SetForm("ointment");
+  Item(prescription)->SetStrength("");
+  const std::string message = Build(prescription);
+  EXPECT_EQ(ER7Field(message, "RXO", 1), "^Grandma's ointment^CUSTOM-DRUG");
+  EXPECT_EQ(ER7Field(message, "RXO", 5), "");
+  EXPECT_EQ(ER7Field(message, "RXO", 10), "");
+  EXPECT_EQ(ER7Field(message, "RXO", 11), "30");
+  EXPECT_EQ(ER7Field(message, "RXO", 12), "^ointment");
+  EXPECT_EQ(ER7Field(message, "RXO", 18), "");
+  EXPECT_EQ(ER7Field(message, "RXO", 24), "");
+  EXPECT_EQ(ER7Field(message, "RXO", 6),
+            "SCRIPT_TYPE^PBS^L~ACTIVE_INGREDIENT_PRESCRIBING^BrandOnly^L");
+}
+
+TEST_F(PrescriptionMessageBuilderTest, ExecuteAgainStartsAfresh) {
+  const auto prescription = NewPrescription(TabletPack());
+  TRef<IPrescriptionMessageBuilder> builder = TPrescriptionMessageBuilder::New();
+  builder->SetPrescriptionData(prescription);
+  const std::string first = builder->Execute();
+  prescription->SetPrescriptionStatusType(TPrescriptionStatusType::pstCease);
+  const std::string second = builder->Execute();
+  EXPECT_EQ(ER7SegmentNames(second), ER7SegmentNames(first));
+  EXPECT_EQ(ER7Field(second, "ORC", 1), "DC");
+  EXPECT_THROW(TPrescriptionMessageBuilder::New()->Execute(), EQDException);
+}
+
+}  // namespace
+}  // namespace halyard
