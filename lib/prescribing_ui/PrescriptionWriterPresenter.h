@@ -230,6 +230,9 @@ class IPrescriptionWriterView {
   }
   // The staff look-up limited to sites; true with the chosen site.
   virtual bool LookupTreatmentSite(TRef<IHL7XCN>& site);
+
+  // h237b: the interaction display asks for its summary to be acknowledged.
+  virtual bool InteractionsAcknowledgeRequired() { return false; }
 };
 
 // h236b:
@@ -265,8 +268,6 @@ class TEPrescribingQueries {
   class TLink;
   TRef<TLink> FLink;
   std::uint64_t FNumber = 0;
-  // h237b: the interaction display asks for its summary to be acknowledged.
-  virtual bool InteractionsAcknowledgeRequired() { return false; }
 };
 
 class TPrescriptionWriterPresenter {
