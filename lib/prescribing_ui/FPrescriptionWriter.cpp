@@ -25,6 +25,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -135,7 +136,9 @@ TfrmPrescriptionWriter::TfrmPrescriptionWriter(QWidget* AOwner) : QDialog(AOwner
   FPresenter = std::make_unique<TPrescriptionWriterPresenter>(*this);
   BuildLayout();
   ApplyAll();
-  BindCheckEvents();  // h236b
+  BindCheckEvents();
+  BindDrugInformationViews();
+  StartActionUpdates();
 }
 
 TfrmPrescriptionWriter::TfrmPrescriptionWriter(QWidget* AOwner,
@@ -147,7 +150,9 @@ TfrmPrescriptionWriter::TfrmPrescriptionWriter(QWidget* AOwner,
                                                               prescriptionItem);
   BuildLayout();
   ApplyAll();
-  BindCheckEvents();  // h236b
+  BindCheckEvents();
+  BindDrugInformationViews();
+  StartActionUpdates();
 }
 
 TfrmPrescriptionWriter::~TfrmPrescriptionWriter() {
@@ -856,6 +861,40 @@ void TfrmPrescriptionWriter::ApplyAll() {
 }
 
 // ---- The window
+
+// The actions that decide their own state (prescriber editor, product information, CMI, add
+// item, token) are asked again a few times a second while the window is open, as a desktop
+// action list asks on idle. A failing update is logged once and the timer keeps going.
+void TfrmPrescriptionWriter::StartActionUpdates() {
+  auto* timer = new QTimer(this);
+  timer->setInterval(kActionUpdateIntervalMs);
+  connect(timer, &QTimer::timeout, this, [this] { UpdateActions(); });
+  timer->start();
+}
+
+void TfrmPrescriptionWriter::UpdateActions() {
+  if (!FPresenter) return;
+  try {
+    FPresenter->actPrescriberEditUpdate();
+    FPresenter->actProductInformationUpdate();
+    FPresenter->actCMIUpdate();
+    FPresenter->actAddItemUpdate();
+    FPresenter->actEPrescribingTokenCommunicationUpdate();
+  } catch (const Exception& e) {
+    if (FActionUpdateFailed) return;
+    FActionUpdateFailed = true;
+    try {
+      if (const TRef<IebLog> log = FrameworkLog()) {
+        log->SendException(e, "TfrmPrescriptionWriter.UpdateActions", false);
+      }
+    } catch (...) {
+    }
+  }
+}
+
+bool TfrmPrescriptionWriter::InteractionsAcknowledgeRequired() {
+  return FInteractions != nullptr && FInteractions->AcknowledgeRequired();
+}
 
 void TfrmPrescriptionWriter::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);

@@ -73,7 +73,7 @@ class TfrmPrescriptionWriter : public QDialog, public IPrescriptionWriterView {
   void LookupEquivalentPacks() override;
   void FocusLookup() override;
   TRzErrorHandler* ErrorHandler() override { return FErrorHandler; }
-  // h236b: (bodies in FPrescriptionWriterChecks.cpp)
+  // The interaction checks' and prescriber's side (FPrescriptionWriterChecks.cpp).
   void InteractionsUpdateDrugList(const TStringList& interactions,
                                   std::int32_t maxInteractionCount) override;
   void InteractionsUpdateExcludedList(const TStringList& excluded) override;
@@ -85,9 +85,9 @@ class TfrmPrescriptionWriter : public QDialog, public IPrescriptionWriterView {
   bool ShowPrescriberEdit(const TRef<IPrescriber>& prescriber) override;
   bool LookupTreatmentSite(TRef<IHL7XCN>& site) override;
 
-  // h236a: the drug information panels (FPrescriptionWriterDrugInfo.cpp)
-  // Routes the picture requests and hover hints of htmlAbbreviatedData and htmlInformation to
-  // the presenter; called once the viewers exist.
+  // The drug information panels (FPrescriptionWriterDrugInfo.cpp)
+  // Shows the drug database's logo and routes the picture requests and hover hints of
+  // htmlAbbreviatedData and htmlInformation to the presenter; called once the widgets exist.
   void BindDrugInformationViews();
   void ShowProductImages(const std::vector<TWriterProductImage>& images) override;
   void AbbreviatedImageArrived(const std::string& name, const std::string& bytes) override;
@@ -100,6 +100,11 @@ class TfrmPrescriptionWriter : public QDialog, public IPrescriptionWriterView {
   // Runs a handler for a widget's signal; a failure is shown as a warning, never passed on to
   // the event loop.
   void Run(const std::function<void()>& call);
+  // The interaction display asks for its summary to be acknowledged.
+  bool InteractionsAcknowledgeRequired() override;
+  // Asks the self-updating actions for their state once (the timer does it while open).
+  void UpdateActions();
+  static constexpr int kActionUpdateIntervalMs = 250;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -119,13 +124,15 @@ class TfrmPrescriptionWriter : public QDialog, public IPrescriptionWriterView {
   // Mirrors one aspect of a control's state into its widget, the widget's signals blocked.
   void ApplyState(TWriterControl& control, TWriterAspect aspect);
   void ApplyAll();
-  // h236b: the interaction display's events and the e-prescribing status picture.
+  void StartActionUpdates();
+  // The interaction display's events and the e-prescribing status picture.
   void BindCheckEvents();
   void ShowEPrescribingPicture();
   // The route table came: its entries become the control's items.
   void RouteTableLoaded();
 
   std::unique_ptr<TPrescriptionWriterPresenter> FPresenter;
+  bool FActionUpdateFailed = false;
   std::map<const TWriterControl*, QWidget*> FWidgets;
   TfrMedicationLookup* FLookup = nullptr;
   TInteractionsDisplay* FInteractions = nullptr;

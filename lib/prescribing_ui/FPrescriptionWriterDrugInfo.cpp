@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "htmlview_ui/HTMLView.h"
+#include "medication/UMIMSIntegration.h"
 #include "medication_ui/UCMIDisplayManager.h"
 #include "medication_ui/ebHelpForm.h"
 #include "prescribing_ui/FPrescriptionWriter.h"
@@ -35,7 +36,8 @@ QWidget* WriterWhitePanel(QWidget* parent) {
 // The picture's window closes on a click on the picture.
 class TWriterFullSizePicture : public QLabel {
  public:
-  TWriterFullSizePicture(const QPixmap& picture, QDialog* window) : QLabel(window), FWindow(window) {
+  TWriterFullSizePicture(const QPixmap& picture, QDialog* window)
+      : QLabel(window), FWindow(window) {
     setPixmap(picture);
     setAlignment(Qt::AlignCenter);
   }
@@ -137,6 +139,13 @@ void WriterShowFullSizePicture(const QPixmap& picture, QWidget* parent) {
 // The window's view operations
 
 void TfrmPrescriptionWriter::BindDrugInformationViews() {
+  if (auto* logo = qobject_cast<QLabel*>(Widget("imgMIMS"))) {
+    TMemoryStream& gif = MIMSIntegration()->GetImageStream();
+    QPixmap picture;
+    if (picture.loadFromData(reinterpret_cast<const uchar*>(gif.Memory()),
+                             static_cast<uint>(gif.Size())))
+      logo->setPixmap(picture);
+  }
   if (auto* abbreviated = qobject_cast<THTMLView*>(Widget("htmlAbbreviatedData"))) {
     abbreviated->SetImageProvider([this](const std::string& name) -> std::optional<QByteArray> {
       std::string bytes;

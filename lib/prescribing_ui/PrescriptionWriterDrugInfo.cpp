@@ -64,7 +64,9 @@ class TWriterBusyCursor {
 
 // Drug-database pages pass the program's clean-up before a viewer shows them: nothing live and
 // nothing fetched from outside stays in them. "" when the page cannot be cleaned.
-std::string WriterCleanDrugPage(const std::string& html) { return TidyHTMLToXHTML(html); }
+std::string WriterCleanDrugPage(const std::string& html) {
+  return TidyHTMLToXHTML(html);
+}
 
 void WriterLogDrugInfoFailure(const std::string& where, const std::string& message) {
   const TRef<IFramework> framework = Framework();
@@ -75,8 +77,8 @@ void WriterLogDrugInfoFailure(const std::string& where, const std::string& messa
 }  // namespace
 
 std::string WriterInformationHint(const std::string& link) {
-  return StringReplace(GetLinkParameter(link, kWriterHintParameter, ""), kWriterHintLineBreak,
-                       "\n", rfReplaceAll | rfIgnoreCase);
+  return StringReplace(GetLinkParameter(link, kWriterHintParameter, ""), kWriterHintLineBreak, "\n",
+                       rfReplaceAll | rfIgnoreCase);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -123,6 +125,10 @@ std::string TPrescriptionWriterPresenter::HTMLViewerAddInfoHotSpotCovered(const 
 void TPrescriptionWriterPresenter::SetProdCode(const std::string& Value) {
   if (Value == FProdCode) return;
   FProdCode = Value;
+  // The two actions depend on the pack and this code only; they follow at once rather than on
+  // the window's idle time.
+  actProductInformationUpdate();
+  actCMIUpdate();
   if (FisLoading) return;
   TWriterBusyCursor busy(FView);
   FControls.htmlAbbreviatedData.SetText({});
@@ -249,8 +255,13 @@ void TPrescriptionWriterPresenter::actProductInformationExecute() {
   bool found = false;
   {
     TWriterBusyCursor busy(FView);
-    found = GenerateMIMSProductInformationHTML(FProdCode, html,
-                                               MakeRef<TMedicationHTMLAdapterCorrish>());
+    try {
+      found = GenerateMIMSProductInformationHTML(FProdCode, html,
+                                                 MakeRef<TMedicationHTMLAdapterCorrish>());
+    } catch (const std::exception& error) {
+      // The monograph could not be fetched: the user hears that there is none to show.
+      WriterLogDrugInfoFailure("actProductInformationExecute", error.what());
+    }
     if (found) html = WriterCleanDrugPage(html);
   }
   if (found && !html.empty()) {
@@ -265,7 +276,9 @@ void TPrescriptionWriterPresenter::actCMIUpdate() {
   FControls.actCMI.SetEnabled(static_cast<bool>(FPack));
 }
 
-void TPrescriptionWriterPresenter::actCMIExecute() { FView.ShowCMI(FProdCode, FFormCode); }
+void TPrescriptionWriterPresenter::actCMIExecute() {
+  FView.ShowCMI(FProdCode, FFormCode);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Authority text into the clinical justification

@@ -27,11 +27,9 @@
 
 #include "core/ebInterface.h"
 #include "prescribing/PrescribingEnumsGen.h"
-#include "prescribing_ui/PrescriptionWriterControls.h"
-// h237b: the desktop and server services of saving, preview and token delivery
-#include "prescribing_ui/PrescriptionWriterDesktop.h"
-// h236b:
 #include "medication_ui/MedicationListPresenter.h"
+#include "prescribing_ui/PrescriptionWriterControls.h"
+#include "prescribing_ui/PrescriptionWriterDesktop.h"
 
 namespace halyard {
 
@@ -48,13 +46,12 @@ class IRxPackList;
 class TGenerateMIMSAbbreviatedInformationHTMLThread;
 class TRxPack;
 class TRzErrorHandler;
-// h236b:
+class THelpFormPresenter;
 class IPrescriber;
 class ISMConcept;
 class ISTF;
 class TStringList;
 struct TEPrescribingStatus;
-class THelpFormPresenter;  // h236a
 
 // ---- Texts of the window
 inline constexpr const char* kWriterCaption = "Prescription Writer";
@@ -84,7 +81,7 @@ const std::vector<std::string>& WriterFrequencies();      // 36 abbreviations
 const std::vector<std::string>& WriterTreatmentTypes();   // six
 const std::vector<std::string>& WriterSendToPharmacy();   // "Dosing Point", ... (index 0 to 2)
 
-// h236a: texts of the medication choice and the drug information panels
+// Texts of the medication choice and the drug information panels
 inline constexpr const char* kWriterInfoNotSelected = " Specific medication not selected ";
 inline constexpr const char* kWriterInfoCustom = " Custom medication - information not available ";
 inline constexpr const char* kWriterInfoGeneric =
@@ -105,7 +102,7 @@ inline constexpr int kWriterProductInformationWidth = 800;
 // The tallest a pack picture is shown beside the information panel, in pixels.
 inline constexpr int kWriterProductImageMaxHeight = 100;
 
-// h236a: one pack picture for the images box: its bytes (any format Qt reads), its caption and
+// One pack picture for the images box: its bytes (any format Qt reads), its caption and
 // the height of its panel (the picture's own height, at most kWriterProductImageMaxHeight).
 struct TWriterProductImage {
   std::string Bytes;
@@ -133,7 +130,6 @@ enum class TPrescribingErrorState : std::uint8_t {
 };
 using TPrescribingErrorStates = std::set<TPrescribingErrorState>;
 
-// h236b:
 inline constexpr const char* kEPrescribingDisabledPrefix = "E-Prescribing Disabled: ";
 inline constexpr const char* kBothPrescribingAvailable =
     "Both Paper/Electronic Prescribing are available.";
@@ -175,9 +171,33 @@ class IPrescriptionWriterView {
   // The window's error collector; null in tests that need none.
   virtual TRzErrorHandler* ErrorHandler() { return nullptr; }
 
-  // h237b: the interaction display asks for its summary to be acknowledged.
-  virtual bool InteractionsAcknowledgeRequired() { return false; }
-  // h236b:
+  // The drug information panels
+  // The pack pictures in `sbImages`, first to last; none: the label kWriterNoImageAvailable.
+  virtual void ShowProductImages(const std::vector<TWriterProductImage>& images) { (void)images; }
+  // A picture asked for by htmlAbbreviatedData that came later than its page.
+  virtual void AbbreviatedImageArrived(const std::string& name, const std::string& bytes) {
+    (void)name;
+    (void)bytes;
+  }
+  // The hourglass cursor on or off.
+  virtual void ShowBusyCursor(bool busy) { (void)busy; }
+  // The help window, modal, `height` by `width` pixels.
+  virtual void ShowHTMLWindow(const std::string& html, const std::string& title, int height,
+                              int width) {
+    (void)html;
+    (void)title;
+    (void)height;
+    (void)width;
+  }
+  // An information box with only an OK button.
+  virtual void ShowMessage(const std::string& text) { (void)text; }
+  // The consumer medicines information of a product and form, over the window.
+  virtual void ShowCMI(const std::string& prodCode, const std::string& formCode) {
+    (void)prodCode;
+    (void)formCode;
+  }
+  // The text selected in webAuthority.
+  virtual std::string AuthoritySelection() { return {}; }
   // ---- The interaction display: the lists of a check, or the not-checked state of a failed one
   virtual void InteractionsUpdateDrugList(const TStringList& interactions,
                                           std::int32_t maxInteractionCount) {
@@ -205,36 +225,11 @@ class IPrescriptionWriterView {
   }
   // The staff look-up limited to sites; true with the chosen site.
   virtual bool LookupTreatmentSite(TRef<IHL7XCN>& site);
-  // h236a: the drug information panels
-  // The pack pictures in `sbImages`, first to last; none: the label kWriterNoImageAvailable.
-  virtual void ShowProductImages(const std::vector<TWriterProductImage>& images) { (void)images; }
-  // A picture asked for by htmlAbbreviatedData that came later than its page.
-  virtual void AbbreviatedImageArrived(const std::string& name, const std::string& bytes) {
-    (void)name;
-    (void)bytes;
-  }
-  // The hourglass cursor on or off.
-  virtual void ShowBusyCursor(bool busy) { (void)busy; }
-  // The help window, modal, `height` by `width` pixels.
-  virtual void ShowHTMLWindow(const std::string& html, const std::string& title, int height,
-                              int width) {
-    (void)html;
-    (void)title;
-    (void)height;
-    (void)width;
-  }
-  // An information box with only an OK button.
-  virtual void ShowMessage(const std::string& text) { (void)text; }
-  // The consumer medicines information of a product and form, over the window.
-  virtual void ShowCMI(const std::string& prodCode, const std::string& formCode) {
-    (void)prodCode;
-    (void)formCode;
-  }
-  // The text selected in webAuthority.
-  virtual std::string AuthoritySelection() { return {}; }
+
+  // The interaction display asks for its summary to be acknowledged.
+  virtual bool InteractionsAcknowledgeRequired() { return false; }
 };
 
-// h236b:
 // The writer's end of its e-prescribing status queries. A query runs on the global thread pool
 // and its answer comes back through the main-thread dispatcher; it is applied only while this
 // end exists and only when no later query has started since. Destroying the end drops every
@@ -494,21 +489,7 @@ class TPrescriptionWriterPresenter {
   TSavePrescriptionProc FOnSavePrescription;      // the caller's save
   bool FPrintPrescription = false;                // the save prints the script
 
-  // h237b: the dialogs, printers, barcode query and clock of saving and token delivery
-  TPrescriptionWriterDesktop Desktop = PrescriptionWriterDesktopServices();
-  // h236b:
-  // The severity levels and the user's stored level (the sources are replaceable for tests).
-  TMedicationSeverityChoice FSeverityChoice;
-  // The running e-prescribing status queries.
-  TEPrescribingQueries FEPrescribingQueries;
-  // The provider cache's staff record of the selected prescriber; null when there is none.
-  TRef<ISTF> SelectedPrescriberSTF();
-  // The server's answer (or its failure), on the main thread, for the latest check only.
-  void ApplyEPrescribingAnswer(const TEPrescribingStatus& status, bool failed,
-                               const std::string& error);
-  // A new prescription goes back to paper: electronic prescribing off, "Paper" chosen.
-  void DisableNewEPrescribing();
-  // h235b: the pack the authority area was last built for, so that a rebuild for the same pack
+  // The pack the authority area was last built for, so that a rebuild for the same pack
   // (the item announces its type, twice, on every quantity check) keeps the clinical
   // justification the prescriber typed.
   bool FAuthorityAreaBuilt = false;
@@ -516,7 +497,7 @@ class TPrescriptionWriterPresenter {
   std::string FJustificationSet;     // the justification text the area put in the memo
   bool FJustificationTyped = false;  // the memo holds what the prescriber wrote there
 
-  // h236a: the abbreviated-information worker's way back to the window
+  // The abbreviated-information worker's way back to the window
   // The end of a worker, on the main thread: forgets the reference when `Sender` is the worker
   // the form still refers to.
   void AbbreviatedInformationTerminated(const TGenerateMIMSAbbreviatedInformationHTMLThread* Sender);
@@ -537,6 +518,19 @@ class TPrescriptionWriterPresenter {
   // The pictures of htmlAbbreviatedData: the "GLOBAL" image cache and its late arrivals, made
   // on the first request.
   std::shared_ptr<THelpFormPresenter> FDrugImages;
+  // The severity levels and the user's stored level (the sources are replaceable for tests).
+  TMedicationSeverityChoice FSeverityChoice;
+  // The running e-prescribing status queries.
+  TEPrescribingQueries FEPrescribingQueries;
+  // The provider cache's staff record of the selected prescriber; null when there is none.
+  TRef<ISTF> SelectedPrescriberSTF();
+  // The server's answer (or its failure), on the main thread, for the latest check only.
+  void ApplyEPrescribingAnswer(const TEPrescribingStatus& status, bool failed,
+                               const std::string& error);
+  // A new prescription goes back to paper: electronic prescribing off, "Paper" chosen.
+  void DisableNewEPrescribing();
+  // The dialogs, printers, barcode query and clock of saving and token delivery
+  TPrescriptionWriterDesktop Desktop = PrescriptionWriterDesktopServices();
 
  private:
   void BaseConstruction();

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "core/DateUtils.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
-#include "core/DateUtils.h"
 #include "medication/UClientREST.h"
 #include "medication/UPrescribableItem.h"
 #include "medication/URxMTP.h"
@@ -37,7 +37,10 @@ class TWriterLoadingScope {
   bool& FFlag;
 };
 
-bool WriterIsWholeNumber(const std::string& text, int& value) { return TryStrToInt(text, value); }
+bool WriterIsWholeNumber(const std::string& text) {
+  int value = 0;
+  return TryStrToInt(text, value);
+}
 
 // Sets the text and runs the control's change handler also when the text was already there.
 void WriterSetTextAndRun(TWriterControl& control, const std::string& text) {
@@ -113,9 +116,8 @@ void TPrescriptionWriterPresenter::frMedicationLookupNewSelected(const TRef<TRxP
     if (!APack) return;
     FControls.edtRepeats.SetText(WriterRepeatsText(APack->PBSRepeats()));
     const std::string quantity = APack->DefaultScriptQuantityExtended();
-    int whole = 0;
     FControls.edtQuantity.SetText(quantity);
-    FControls.edtQuantity.SetEnabled(WriterIsWholeNumber(quantity, whole));
+    FControls.edtQuantity.SetEnabled(WriterIsWholeNumber(quantity));
     return;
   }
   if (!APack) return;
@@ -140,6 +142,8 @@ void TPrescriptionWriterPresenter::frMedicationLookupCustomDrugEntered() {
   const TRef<TRxPack> customPack = FView.LookupCustomPack();
   if (FPrescriptionMedication) FPrescriptionMedication->SetPack(customPack);
   FPack = nullptr;
+  actProductInformationUpdate();
+  actCMIUpdate();
   SetProdCode({});
   ClearInformation(kWriterInfoCustom);
   ClearMedication();
@@ -196,6 +200,8 @@ void TPrescriptionWriterPresenter::SetPack(const TRef<TRxPack>& APack) {
       c.memoInstructions.SetText({});
     }
     ApplyPack();
+    actProductInformationUpdate();
+    actCMIUpdate();
   }
   UpdateQuantityFlags();
 }
@@ -265,72 +271,77 @@ void WriterApplyScriptTypes(TWriterControls& c, const TWriterScriptTypeRow& row)
   c.rbRPBS.SetEnabled(row.RPBSEnabled);
   c.pnlReceivedAuthority.SetVisible(row.ReceivedAuthority);
   switch (row.Select) {
-    case 0: c.rbPBS.SetChecked(true); break;
-    case 1: c.rbPrivate.SetChecked(true); break;
-    case 2: c.rbRPBS.SetChecked(true); break;
+    case 0:
+      c.rbPBS.SetChecked(true);
+      break;
+    case 1:
+      c.rbPrivate.SetChecked(true);
+      break;
+    case 2:
+      c.rbRPBS.SetChecked(true);
+      break;
     case -1:
       if (c.rbPrivate.Checked()) c.rbPBS.SetChecked(true);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
 }  // namespace
 
-
 void TPrescriptionWriterPresenter::ApplyPack() {
   TWriterControls& c = FControls;
   bool packChanged = true;
   TWriterLoadingScope loading(FisLoading);
-    c.dtStartDate.SetDate(Date());
-    if (FPack) {
-      TRxPack& pack = *FPack;
-      const bool haveDVA = FPrescriptionData && FPrescriptionData->GetHaveDVANumber();
-      WriterApplyScriptTypes(c, WriterScriptTypesFor(pack, haveDVA));
-      const bool section100 = pack.IsSection100();
-      if (section100) {
-        c.rbPBS.SetEnabled(true);
-        if (c.rbPrivate.Checked()) c.rbPBS.SetChecked(true);
-        c.rbPrivate.SetEnabled(false);
-      }
-      const TRef<IPrescriber> prescriber =
-          FPrescriptionData ? FPrescriptionData->GetPrescriber() : nullptr;
-      const std::string state = prescriber ? prescriber->GetState() : std::string();
-      if (prescriber && !state.empty()) FIsSchedule8Medicine = pack.IsControlledSubstance(state);
-      FIsMinIntervalRequired = pack.IsMinIntervalRequired(state);
-      const bool repeatsAllowed = StrToIntDef(pack.PBSRepeats(), 0) >= 1 && !section100;
-      c.cbRegulation24.SetChecked(false);
-      c.cbRegulation24.SetEnabled(repeatsAllowed);
-      WriterSetTextAndRun(c.edtDose, pack.LikelyDose());
-      const std::string route = pack.LikelyRoute();
-      if (!route.empty()) {
-        c.edtRoute.SelectCode(route);
-        edtRouteChange();
-      }
-      c.edtRepeats.SetText(WriterRepeatsText(pack.PBSRepeats()));
-      const std::string quantity = pack.DefaultScriptQuantityExtended();
-      int whole = 0;
-      c.edtQuantity.SetText(quantity);
-      c.edtQuantity.SetEnabled(WriterIsWholeNumber(quantity, whole));
-      if (pack.IsMPUU())
-        ClearInformation(kWriterInfoGeneric);
-      else
-        ShowAdditionalInformation();
-      const std::string prodCode = GetPackProdCode(FPack);
-      const std::string formCode = GetPackFormCode(FPack);
-      packChanged = !(SameText(prodCode, FProdCode) && SameText(formCode, FFormCode));
-      SetProdCode(prodCode);
-      SetFormCode(formCode);
-    } else {
-      ClearMedication();
-      // ClearMedication ends the loading it set; the rest of this step is still loading.
-      FisLoading = true;
-      WriterApplyScriptTypes(c, WriterPrivateOnlyRow());
+  c.dtStartDate.SetDate(Date());
+  if (FPack) {
+    TRxPack& pack = *FPack;
+    const bool haveDVA = FPrescriptionData && FPrescriptionData->GetHaveDVANumber();
+    WriterApplyScriptTypes(c, WriterScriptTypesFor(pack, haveDVA));
+    const bool section100 = pack.IsSection100();
+    if (section100) {
+      c.rbPBS.SetEnabled(true);
+      if (c.rbPrivate.Checked()) c.rbPBS.SetChecked(true);
+      c.rbPrivate.SetEnabled(false);
     }
-    LoadStreamlinedAuthorities(FPack);
-    WriterSetTextAndRun(c.mmoClinicalJustification,
-                        HTMLToPlainText(RestrictedIndicationHTML(FPack, false)));
-    LoadBrowserHTML(c.webIndications, RestrictedIndicationHTML(FPack, true));
+    const TRef<IPrescriber> prescriber =
+        FPrescriptionData ? FPrescriptionData->GetPrescriber() : nullptr;
+    const std::string state = prescriber ? prescriber->GetState() : std::string();
+    if (prescriber && !state.empty()) FIsSchedule8Medicine = pack.IsControlledSubstance(state);
+    FIsMinIntervalRequired = pack.IsMinIntervalRequired(state);
+    const bool repeatsAllowed = StrToIntDef(pack.PBSRepeats(), 0) >= 1 && !section100;
+    c.cbRegulation24.SetChecked(false);
+    c.cbRegulation24.SetEnabled(repeatsAllowed);
+    WriterSetTextAndRun(c.edtDose, pack.LikelyDose());
+    const std::string route = pack.LikelyRoute();
+    if (!route.empty()) {
+      c.edtRoute.SelectCode(route);
+      edtRouteChange();
+    }
+    c.edtRepeats.SetText(WriterRepeatsText(pack.PBSRepeats()));
+    const std::string quantity = pack.DefaultScriptQuantityExtended();
+    c.edtQuantity.SetText(quantity);
+    c.edtQuantity.SetEnabled(WriterIsWholeNumber(quantity));
+    if (pack.IsMPUU())
+      ClearInformation(kWriterInfoGeneric);
+    else
+      ShowAdditionalInformation();
+    const std::string prodCode = GetPackProdCode(FPack);
+    const std::string formCode = GetPackFormCode(FPack);
+    packChanged = !(SameText(prodCode, FProdCode) && SameText(formCode, FFormCode));
+    SetProdCode(prodCode);
+    SetFormCode(formCode);
+  } else {
+    ClearMedication();
+    // ClearMedication ends the loading it set; the rest of this step is still loading.
+    FisLoading = true;
+    WriterApplyScriptTypes(c, WriterPrivateOnlyRow());
+  }
+  LoadStreamlinedAuthorities(FPack);
+  WriterSetTextAndRun(c.mmoClinicalJustification,
+                      HTMLToPlainText(RestrictedIndicationHTML(FPack, false)));
+  LoadBrowserHTML(c.webIndications, RestrictedIndicationHTML(FPack, true));
   if (packChanged) {
     UpdateInteractions();
     if (!FProdCode.empty()) StartAbbreviatedInformation(FProdCode);
@@ -341,20 +352,23 @@ void TPrescriptionWriterPresenter::ApplyPack() {
 void TPrescriptionWriterPresenter::UpdateQuantityFlags() {
   if (FisLoading || !FPrescriptionMedication) return;
   IQDMedicationItem& item = *FPrescriptionMedication;
-  if (FPack) {
+  // The item's pack: the applied pack, or the pack a custom drug was given (its own or one
+  // chosen for its quantity and repeats), whose authority the script-type change applied.
+  const TRef<TRxPack> pack = item.GetPack();
+  if (pack) {
     int defaultQuantity = 0;
     int quantity = 0;
     bool more = false;
     bool less = false;
-    if (WriterIsWholeNumber(FPack->DefaultScriptQuantityExtended(), defaultQuantity) &&
-        WriterIsWholeNumber(item.GetQuantity(), quantity)) {
+    if (TryStrToInt(pack->DefaultScriptQuantityExtended(), defaultQuantity) &&
+        TryStrToInt(item.GetQuantity(), quantity)) {
       more = quantity > defaultQuantity;
       less = quantity < defaultQuantity;
     }
     item.SetMoreThanOfficalQuantity(more);
     item.SetLessThanOfficalQuantity(less);
   }
-  item.UpdateAuthorityType(FPack);
+  item.UpdateAuthorityType(pack);
 }
 
 void TPrescriptionWriterPresenter::ClearMedication() {
@@ -366,9 +380,8 @@ void TPrescriptionWriterPresenter::ClearMedication() {
   c.pnlAuthority.SetVisible(false);
   c.pnlARN.SetVisible(false);
   for (TWriterControl* control :
-       {&c.edtDose, &c.edtRepeats, &c.edtQuantity, &c.memoInstructions,
-        &c.mmoClinicalJustification, &c.edtIndicationCustom, &c.edtRepeatsInterval,
-        &c.edtFrequency})
+       {&c.edtDose, &c.edtRepeats, &c.edtQuantity, &c.memoInstructions, &c.mmoClinicalJustification,
+        &c.edtIndicationCustom, &c.edtRepeatsInterval, &c.edtFrequency})
     control->SetText({});
   c.dtEndDate.SetDate(kEmptyItemDate);
   c.edtQuantity.SetEnabled(true);
@@ -402,8 +415,8 @@ void TPrescriptionWriterPresenter::LoadStreamlinedAuthorities(const TRef<TRxPack
   }
   // The grid keeps one empty data row below its header when there is no authority.
   if (rows.empty()) rows.push_back({{}, {}});
-  FControls.grdStreamlinedAuthority.SetItems({kWriterStreamlinedAuthorityHeader,
-                                              kWriterStreamlinedIndicationHeader});
+  FControls.grdStreamlinedAuthority.SetItems(
+      {kWriterStreamlinedAuthorityHeader, kWriterStreamlinedIndicationHeader});
   FControls.grdStreamlinedAuthority.SetRows(std::move(rows));
 }
 
