@@ -297,4 +297,17 @@ bool AppendPrescriptionNotes(const std::string& key, const std::string& note) {
   }
 }
 
+bool AuthorityCarriesApprovalNumbers(TAuthorityType type) {
+  switch (type) {
+    case TAuthorityType::authTelephone:
+    case TAuthorityType::authIncreaseMaximumQuantity:
+    case TAuthorityType::authIncreaseNumberRepeats:
+    case TAuthorityType::authSec100:
+    case TAuthorityType::authRPBSUnlistedforRepat:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace halyard

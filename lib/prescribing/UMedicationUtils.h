@@ -27,6 +27,8 @@ TRestrictionType StrToRestrictionType(std::string_view text);
 std::string AuthorityTypeToStr(TAuthorityType value);
 // Raises EQDException "Unknown authority type "<text>"." for any other text.
 TAuthorityType StrToAuthorityType(std::string_view text);
+// The authorities whose script carries an approval number and an authority form number.
+bool AuthorityCarriesApprovalNumbers(TAuthorityType type);
 
 // Values outside an enumeration give "".
 std::string PrescriberTypeToStr(TPrescriberType value);

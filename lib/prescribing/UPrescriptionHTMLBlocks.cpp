@@ -11,6 +11,7 @@
 #include "core/Utf8.h"
 #include "html/xhtml/UHTMLText.h"
 #include "prescribing/PrescriptionImages.h"
+#include "prescribing/UMedicationUtils.h"
 #include "prescribing/UPrescriptionHTMLGenerator.h"
 #include "prescribing/ebMedicationItem.h"
 #include "prescribing/ebPrescriptionIntf.h"
@@ -26,19 +27,6 @@ constexpr const char* kRxRule = "<hr class=\"line\"/>";
 constexpr double kDaysPerYearOfAge = 365.25;
 // The empty date of medication items and HL7 date conversions.
 constexpr TDateTime kRxEmptyDate = -30000;
-
-bool IsRxApprovalAuthority(TAuthorityType type) {
-  switch (type) {
-    case TAuthorityType::authTelephone:
-    case TAuthorityType::authIncreaseMaximumQuantity:
-    case TAuthorityType::authIncreaseNumberRepeats:
-    case TAuthorityType::authSec100:
-    case TAuthorityType::authRPBSUnlistedforRepat:
-      return true;
-    default:
-      return false;
-  }
-}
 
 std::string RxShortDate(TDateTime value) {
   return DateToStr(value);
@@ -256,7 +244,7 @@ std::string TPrescriptionHTMLGenerator::SignatureBlockHTML() const {
   const TRef<IQDMedicationItem> first = Medication();
   if (authority && first) {
     const TAuthorityType type = first->GetAuthorityType();
-    if (IsRxApprovalAuthority(type))
+    if (AuthorityCarriesApprovalNumbers(type))
       result += LineHTML("Authority Approval No: " + Escaped(first->GetAuthorityApprovalNumber()),
                          false, false);
     else if (type == TAuthorityType::authStreamlined)
@@ -275,7 +263,7 @@ std::string TPrescriptionHTMLGenerator::OtherDetailsHTML() const {
   if (!FData->GetAuthorityRequired() || !first) return {};
   const TRef<IPrescriber> prescriber = FData->GetPrescriber();
   const TAuthorityType type = first->GetAuthorityType();
-  const bool approval = IsRxApprovalAuthority(type);
+  const bool approval = AuthorityCarriesApprovalNumbers(type);
   std::string buffer;
   const auto addLine = [&buffer](const std::string& text) { buffer += text + "<br />\r\n"; };
   addLine("<b>Doctor's copy</b>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;" + RxShortDate(FData->GetDate()));

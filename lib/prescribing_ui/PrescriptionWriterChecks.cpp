@@ -7,6 +7,7 @@
 #include "hl7/IPIDGen.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/types/HL7DTTextConversions.h"
+#include "prescribing/UMedicationUtils.h"
 #include "prescribing/ebMedicationItem.h"
 #include "prescribing/ebPrescriptionIntf.h"
 #include "ui/ClientErrHnd.h"
@@ -21,20 +22,6 @@ bool CheckPatientDeceased(const TRef<IPID>& pid) {
   if (!pid) return false;
   return SameText(pid->GetPatient_Death_Indicator(), "Y") ||
          !pid->GetPatient_Death_Date().empty();
-}
-
-// Authorities that carry an approval and a form number.
-bool CheckNeedsApprovalNumbers(TAuthorityType type) {
-  switch (type) {
-    case TAuthorityType::authTelephone:
-    case TAuthorityType::authIncreaseMaximumQuantity:
-    case TAuthorityType::authIncreaseNumberRepeats:
-    case TAuthorityType::authSec100:
-    case TAuthorityType::authRPBSUnlistedforRepat:
-      return true;
-    default:
-      return false;
-  }
 }
 
 // Authority scripts that go to Medicare and so need the patient's number.
@@ -96,7 +83,7 @@ void CheckItem(const TPrescriptionWriterCheckInput& input, IQDMedicationItem& it
   if (CheckBlank(item.GetStrength())) error("Dose is required.");
   if (item.GetRepeats() < 0) error("Repeats must be at least 0.");
   const TAuthorityType authority = item.GetAuthorityType();
-  if (CheckNeedsApprovalNumbers(authority)) {
+  if (AuthorityCarriesApprovalNumbers(authority)) {
     if (CheckBlank(item.GetAuthorityApprovalNumber()))
       error("An authority approval number is required.");
     if (CheckBlank(item.GetAuthorityFormNumber())) error("An authority form number is required.");
