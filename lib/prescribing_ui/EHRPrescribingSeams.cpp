@@ -47,7 +47,8 @@ std::string EHRBrandingLogoPNG(const TMimsLogoBitmap& bitmap) {
     return {};
   QImage image(bitmap.Width, bitmap.Height, QImage::Format_ARGB32);
   for (int y = 0; y < bitmap.Height; ++y)
-    std::memcpy(image.scanLine(y), bitmap.Pixels.data() + static_cast<std::size_t>(y) * bitmap.Width,
+    std::memcpy(image.scanLine(y),
+                bitmap.Pixels.data() + static_cast<std::size_t>(y) * bitmap.Width,
                 static_cast<std::size_t>(bitmap.Width) * sizeof(std::uint32_t));
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -217,8 +218,7 @@ TEHRDrugDatabaseBranding TEHRPrescribing::Branding() {
     if (!FBrandingFailureLogged) {
       FBrandingFailureLogged = true;
       const auto* known = dynamic_cast<const Exception*>(&failure);
-      LogEHRPrescribingFailure(known ? *known : Exception(failure.what()),
-                               kBrandingFailedLocation);
+      LogEHRPrescribingFailure(known ? *known : Exception(failure.what()), kBrandingFailedLocation);
     }
     return {};
   }

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "core/ebInterface.h"
-#include "medication/UMIMSIntegration.h"
 #include "history_ui/EHRMedicationsIntf.h"
+#include "medication/UMIMSIntegration.h"
 #include "prescribing/UPrescriptionHistoryMessageRetriever.h"
 #include "prescribing_ui/fraScriptHistory.h"
 

@@ -399,7 +399,8 @@ TEST_F(InteractionsDisplayTest, ANarrowHostNeverClipsTheGroupCaptions) {
   host.resize(500, 40);
   host.show();
   QApplication::processEvents();
-  for (const char* name : {"RzPanel5", "RzPanel6", "RzPanel3", "RzPanel1", "RzPanel4", "RzPanel2"}) {
+  for (const char* name :
+       {"RzPanel5", "RzPanel6", "RzPanel3", "RzPanel1", "RzPanel4", "RzPanel2"}) {
     SCOPED_TRACE(name);
     auto* group = display->findChild<QWidget*>(name);
     auto* caption = display->findChild<QLabel*>(QString::fromUtf8(name) + "Caption");

@@ -34,7 +34,8 @@ const std::string kLookupSmokeItemJSON =
     R"("PackUnitVolUnits":"tablets","PrescribingStatus":"PBS","UnitsPerPack":30,)"
     R"("NumberOfPacks":1,"NumberRepeats":1,"MaximumRepeats":5,"Composition":"testoprofen 200 mg",)"
     R"("Mappings":[{"SourceId":61,"SourceType":1,"CodeType":"PK","CodedValue":"P100:F1:K1"}]},)"
-    R"({"ID":62,"PrescribableId":51,"Description":"Testoprofen 200 mg tablets 60","TermType":"TPUU",)"
+    R"({"ID":62,"PrescribableId":51,"Description":"Testoprofen 200 mg tablets 60",)"
+    R"("TermType":"TPUU",)"
     R"("ActiveAmount":"200","ActiveUnits":"mg","Form":"tablet","PackUnitVolume":"60",)"
     R"("PackUnitVolUnits":"tablets","PrescribingStatus":"PBS","UnitsPerPack":60,)"
     R"("NumberOfPacks":1,"NumberRepeats":2,"MaximumRepeats":5,"Composition":"testoprofen 200 mg",)"
@@ -53,12 +54,10 @@ TEST_F(TPrescriptionWriterTest, WriterSmokeLookupSelectsAnInteractingPack) {
   if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
   EnsureApplication();
   InstallQtMainThreadDispatcher();
-  for (const char* searchType : {"product", "generic", "any"})
-    Server.SetRestReply(std::string("prescribable/lookup/search?Concept=testoprofen&searchType=") +
-                            searchType,
-                        R"({"PrescribableItems":[{"Id":51,"Description":"Testoprofen"}]})");
-  Server.SetRestReply("prescribable/lookup/prescribable?id=51&fetchAll=true",
-                      kLookupSmokeItemJSON);
+  // The frame searches products and generics alike ("Both") unless told otherwise.
+  Server.SetRestReply("prescribable/lookup/search?Concept=testoprofen&searchType=any",
+                      R"({"PrescribableItems":[{"Id":51,"Description":"Testoprofen"}]})");
+  Server.SetRestReply("prescribable/lookup/prescribable?id=51&fetchAll=true", kLookupSmokeItemJSON);
   Server.SetRestReply("prescribable/lookup/prescribable/mtp?Id=51",
                       R"({"MedicinalAndTradeProducts":[{"Id":52,"Description":"Testoprofen"}]})");
   Server.SetRows(kDrugInteractionQuery,
@@ -124,7 +123,9 @@ TEST_F(TPrescriptionWriterTest, WriterSmokeLookupSelectsAnInteractingPack) {
 
   // The summary pops up by itself shortly after the change.
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return interactions->InteractionPopUp() && interactions->InteractionPopUp()->isVisible(); },
+      [&] {
+        return interactions->InteractionPopUp() && interactions->InteractionPopUp()->isVisible();
+      },
       5000))
       << "the interaction summary";
   QTest::qWait(300);
@@ -140,7 +141,8 @@ TEST_F(TPrescriptionWriterTest, WriterSmokeLookupSelectsAnInteractingPack) {
   const QRect frame = form.frameGeometry();
   QPixmap shot = form.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
   if (shot.isNull()) shot = form.grab();
-  const std::string path = std::string(HALYARD_SCREENSHOT_DIR) + "/prescription_writer_selected.png";
+  const std::string path =
+      std::string(HALYARD_SCREENSHOT_DIR) + "/prescription_writer_selected.png";
   ASSERT_TRUE(shot.save(QString::fromStdString(path)));
   EXPECT_TRUE(unexpected.empty()) << testing::PrintToString(unexpected);
   interactions->HidePopup();
