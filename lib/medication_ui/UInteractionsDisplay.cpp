@@ -198,6 +198,8 @@ TInteractionsDisplay::TInteractionsDisplay(QWidget* parent) : IInteractionsDispl
   FRzComboBox->setEditable(false);
   FRzComboBox->setFixedSize(168, 21);
   RzPanel1->layout()->addWidget(FRzComboBox);
+  RzPanel1->setMinimumWidth(
+      std::max(RzPanel1->minimumWidth(), RzPanel1->layout()->minimumSize().width()));
   connect(FRzComboBox, &QComboBox::currentIndexChanged, this, [this](int) {
     if (OnSeverityChange) OnSeverityChange();
   });
@@ -250,7 +252,10 @@ QLabel* TInteractionsDisplay::AddGroup(const char* name, const char* caption, in
   label->setTextFormat(Qt::RichText);
   row->addWidget(label);
   static_cast<QHBoxLayout*>(layout())->addWidget(group);
-  if (tag == 0) return nullptr;
+  if (tag == 0) {
+    group->setMinimumWidth(std::max(width, row->minimumSize().width()));
+    return nullptr;
+  }
   auto* box = new TInteractionsCountBox(group, [this, tag] { ClickBox(tag); });
   static const char* const kBoxNames[] = {"", "pnlDrugInteractions", "pnlAllergyInteractions",
                                           "pnlExcludedDrugs", "", "pnlWarnings"};
@@ -267,6 +272,7 @@ QLabel* TInteractionsDisplay::AddGroup(const char* name, const char* caption, in
   PaintBox(box, tag == ptDrugDrug ? palette.color(QPalette::Base) : QColor(kWhite), Qt::black);
   row->addWidget(box);
   row->addStretch(1);
+  group->setMinimumWidth(std::max(width, row->minimumSize().width()));
   return box;
 }
 

@@ -1,8 +1,12 @@
 // The EHR edit form's prescribing calls and its script history frame over this library.
 #include "prescribing_ui/EHRPrescribingSeams.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 #include <QTimer>
+
+#include <cstring>
 
 #include "core/FrameworkLog.h"
 #include "core/SysUtils.h"
@@ -12,6 +16,7 @@
 #include "core/ebSecurityIntf.h"
 #include "logging/ebStatusManager.h"
 #include "medication_ui/EHRMedicationSeams.h"
+#include "medication_ui/UFrmMIMSSplashScreen.h"
 #include "prescribing/UMedicationUtils.h"
 #include "prescribing/ebPrescriptionData.h"
 #include "prescribing_ui/PrescriptionWriterDesktop.h"
@@ -25,6 +30,7 @@ namespace halyard {
 namespace {
 
 inline constexpr const char* kHistoryEventFailedLocation = "TEHRHistoryRetrieval event";
+inline constexpr const char* kBrandingFailedLocation = "TEHRPrescribing.Branding";
 
 void LogEHRPrescribingFailure(const Exception& failure, const char* location) {
   try {
@@ -32,6 +38,23 @@ void LogEHRPrescribingFailure(const Exception& failure, const char* location) {
   } catch (...) {
     // Nothing is left to tell.
   }
+}
+
+// The logo's bitmap as PNG bytes; empty for an empty bitmap.
+std::string EHRBrandingLogoPNG(const TMimsLogoBitmap& bitmap) {
+  if (bitmap.Width <= 0 || bitmap.Height <= 0 ||
+      bitmap.Pixels.size() != static_cast<std::size_t>(bitmap.Width) * bitmap.Height)
+    return {};
+  QImage image(bitmap.Width, bitmap.Height, QImage::Format_ARGB32);
+  for (int y = 0; y < bitmap.Height; ++y)
+    std::memcpy(image.scanLine(y),
+                bitmap.Pixels.data() + static_cast<std::size_t>(y) * bitmap.Width,
+                static_cast<std::size_t>(bitmap.Width) * sizeof(std::uint32_t));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) return {};
+  return bytes.toStdString();
 }
 
 // Every valid user of the login service: the candidate prescribers of a new prescription. Null
@@ -181,11 +204,27 @@ void TEHRHistoryRetrieval::Terminate() {
 // ---- The prescribing calls
 
 TEHRDrugDatabaseBranding TEHRPrescribing::Branding() {
-  // The form asks while it is built; no branding yet.
-  return {};
+  // The form asks while it is built: a failure leaves its panel empty instead of stopping it.
+  try {
+    const TRef<IMIMSIntegration> integration =
+        FBrandingIntegration ? FBrandingIntegration() : MIMSIntegration();
+    TEHRDrugDatabaseBranding branding;
+    // The version is asked once: without a database it is looked for again on every call.
+    branding.Label = integration->GetVersion();
+    branding.Hint = Format(kMimsHintFormat, {branding.Label});
+    branding.LogoPNG = EHRBrandingLogoPNG(integration->GetImageBitmap());
+    return branding;
+  } catch (const std::exception& failure) {
+    if (!FBrandingFailureLogged) {
+      FBrandingFailureLogged = true;
+      const auto* known = dynamic_cast<const Exception*>(&failure);
+      LogEHRPrescribingFailure(known ? *known : Exception(failure.what()), kBrandingFailedLocation);
+    }
+    return {};
+  }
 }
 
-void TEHRPrescribing::ShowSplashScreen() {}
+void TEHRPrescribing::ShowSplashScreen() { TFrmMIMSSplashScreen::ShowSplashScreen(); }
 
 TRef<IEHRPrescriptionManager> TEHRPrescribing::CreatePrescriptionManager(
     const TEHRPrescriptionRequest& request) {

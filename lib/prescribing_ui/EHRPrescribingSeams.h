@@ -11,6 +11,7 @@
 
 #include "core/ebInterface.h"
 #include "history_ui/EHRMedicationsIntf.h"
+#include "medication/UMIMSIntegration.h"
 #include "prescribing/UPrescriptionHistoryMessageRetriever.h"
 #include "prescribing_ui/fraScriptHistory.h"
 
@@ -51,8 +52,8 @@ class TEHRHistoryRetrieval : public TebInterfacedObject, public virtual IEHRHist
 // The form's prescribing calls. The script history runs through the history retriever; a
 // prescription operation through the prescription manager and the writer entry; My Health Record
 // through its SPQ^Z20 call and CDA reader, its items' packs through the catalogue; notes through
-// the SPQ^Z13 call; a reprint's preview, printer and print as the writer's. The branding and the
-// splash screen show nothing yet.
+// the SPQ^Z13 call; a reprint's preview, printer and print as the writer's; the branding and the
+// splash screen through the drug-database integration.
 class TEHRPrescribing : public TebInterfacedObject, public virtual IEHRPrescribing {
  public:
   TEHRDrugDatabaseBranding Branding() override;
@@ -81,10 +82,17 @@ class TEHRPrescribing : public TebInterfacedObject, public virtual IEHRPrescribi
   void SetHistoryDispatcherFactory(std::function<std::unique_ptr<IMainThreadDispatcher>()> value) {
     FHistoryDispatcherFactory = std::move(value);
   }
+  // Tests: the drug-database integration the branding comes from (null: MIMSIntegration()).
+  void SetBrandingIntegration(std::function<TRef<IMIMSIntegration>()> value) {
+    FBrandingIntegration = std::move(value);
+  }
 
  private:
   THL7ExecuteEvent FHistoryServerCall;
   std::function<std::unique_ptr<IMainThreadDispatcher>()> FHistoryDispatcherFactory;
+  std::function<TRef<IMIMSIntegration>()> FBrandingIntegration;
+  // A branding that failed is logged the first time only: every EHR form asks again.
+  bool FBrandingFailureLogged = false;
 };
 
 // The form's view of a prescription manager, and the manager behind such a view (null for

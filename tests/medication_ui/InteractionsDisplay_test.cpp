@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
@@ -385,6 +387,27 @@ TEST_F(InteractionsDisplayTest, AllergiesOnlyHidesTheDrugGroups) {
   Display->ShowAllergiesOnly(false);
   EXPECT_TRUE(drugGroup->isVisible());
   EXPECT_TRUE(severityGroup->isVisible());
+}
+
+TEST_F(InteractionsDisplayTest, ANarrowHostNeverClipsTheGroupCaptions) {
+  // A host narrower than the bar: each group keeps room for its caption and count box.
+  QWidget host;
+  auto* layout = new QHBoxLayout(&host);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* display = new TInteractionsDisplay(&host);
+  layout->addWidget(display);
+  host.resize(500, 40);
+  host.show();
+  QApplication::processEvents();
+  for (const char* name :
+       {"RzPanel5", "RzPanel6", "RzPanel3", "RzPanel1", "RzPanel4", "RzPanel2"}) {
+    SCOPED_TRACE(name);
+    auto* group = display->findChild<QWidget*>(name);
+    auto* caption = display->findChild<QLabel*>(QString::fromUtf8(name) + "Caption");
+    ASSERT_TRUE(group && caption);
+    EXPECT_GE(caption->width(), caption->sizeHint().width());
+    EXPECT_GE(group->width(), group->layout()->minimumSize().width());
+  }
 }
 
 TEST(MIMSSplashScreen, ClosesByItselfOrWhenTheLogoIsClicked) {

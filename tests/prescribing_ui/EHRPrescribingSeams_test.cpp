@@ -1,11 +1,15 @@
 // The EHR form's prescribing calls: the script history asked of the fake messaging server on the
 // loopback, answered on the main thread with the prescriptions or the failure's reason, and
-// nothing after the form let go; the operations not built yet say so.
+// nothing after the form let go; the drug database's branding over the fake drug server and its
+// splash screen.
 #include "prescribing_ui/EHRPrescribingSeams.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
+#include <QPointer>
 
 #include <string>
 #include <thread>
@@ -15,6 +19,8 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/MedicationsIntf.h"
 #include "hl7client/HL7LoopbackFixture.h"
+#include "medication/MedicationTestSupport.h"
+#include "medication_ui/UFrmMIMSSplashScreen.h"
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
 #include "ui/ebMainThreadDispatcher.h"
@@ -146,10 +152,88 @@ TEST_F(EHRPrescribingSeams, NothingReachesTheFormAfterItLetGo) {
 }
 
 // The form asks for the branding and the splash screen while it is built: neither may raise.
-TEST_F(EHRPrescribingSeams, BrandingAndSplashScreenShowNothingYet) {
-  EXPECT_TRUE(Prescribing->Branding().Label.empty());
-  EXPECT_TRUE(Prescribing->Branding().LogoPNG.empty());
+// The branding over the fake drug server on "DEFAULT".
+class EHRPrescribingBranding : public TDrugServerTest {
+ protected:
+  void SetUp() override {
+    TDrugServerTest::SetUp();
+    EnsureApplication();
+  }
+  TRef<TEHRPrescribing> Prescribing = MakeRef<TEHRPrescribing>();
+};
+
+// An integration whose edition cannot be had at all.
+class TRaisingBrandingIntegration : public TebInterfacedObject, public virtual IMIMSIntegration {
+ public:
+  const TMimsLogoBitmap& GetImageBitmap() override { return FBitmap; }
+  TMemoryStream& GetImageStream() override { return FStream; }
+  std::string GetVersion() override { throw Exception("Drug database offline"); }
+  std::string GetHint() override { return GetVersion(); }
+  void LoadLogoImage() override {}
+
+ private:
+  TMimsLogoBitmap FBitmap;
+  TMemoryStream FStream;
+};
+
+TEST_F(EHRPrescribingBranding, TheLogoAndTheEditionOfTheDrugData) {
+  const TEHRDrugDatabaseBranding branding = Prescribing->Branding();
+  EXPECT_EQ(branding.Label, "June 2024");
+  EXPECT_EQ(branding.Hint, "MIMS: June 2024");
+  QImage logo;
+  ASSERT_TRUE(logo.loadFromData(reinterpret_cast<const uchar*>(branding.LogoPNG.data()),
+                                static_cast<int>(branding.LogoPNG.size()), "PNG"));
+  const TMimsLogoBitmap& bitmap = MIMSIntegration()->GetImageBitmap();
+  ASSERT_EQ(logo.size(), QSize(bitmap.Width, bitmap.Height));
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{bitmap.Width / 2, bitmap.Height / 2},
+                             std::pair{bitmap.Width - 1, bitmap.Height - 1}})
+    EXPECT_EQ(logo.convertToFormat(QImage::Format_ARGB32).pixel(x, y),
+              bitmap.Pixels[static_cast<std::size_t>(y) * bitmap.Width + x])
+        << x << "," << y;
+}
+
+TEST_F(EHRPrescribingBranding, AnUnreachableDrugDatabaseIsUnavailableAndAskedAgain) {
+  Server.SetAllModes(testnet::TFakeDrugServer::TMode::Drop);
+  TEHRDrugDatabaseBranding branding = Prescribing->Branding();
+  EXPECT_EQ(branding.Label, "Unavailable");
+  EXPECT_EQ(branding.Hint, "MIMS: Unavailable");
+  EXPECT_FALSE(branding.LogoPNG.empty()) << "the logo is the program's own";
+
+  Server.SetAllModes(testnet::TFakeDrugServer::TMode::Answer);
+  branding = Prescribing->Branding();
+  EXPECT_EQ(branding.Label, "June 2024");
+}
+
+TEST_F(EHRPrescribingBranding, AFailingIntegrationLeavesTheBrandingEmptyAndIsLoggedOnce) {
+  Prescribing->SetBrandingIntegration(
+      [] { return TRef<IMIMSIntegration>(MakeRef<TRaisingBrandingIntegration>()); });
+  for (int form = 0; form < 2; ++form) {
+    const TEHRDrugDatabaseBranding branding = Prescribing->Branding();
+    EXPECT_TRUE(branding.Label.empty());
+    EXPECT_TRUE(branding.Hint.empty());
+    EXPECT_TRUE(branding.LogoPNG.empty());
+  }
+  const std::vector<TLoggedCall> logged = Log->CallsWith(llError, "TEHRPrescribing.Branding");
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].Value.find("Drug database offline"), std::string::npos) << logged[0].Value;
+}
+
+TEST_F(EHRPrescribingBranding, TheSplashScreenShowsTheLogoAndGoesByItself) {
   Prescribing->ShowSplashScreen();
+  QPointer<TFrmMIMSSplashScreen> splash;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* candidate = dynamic_cast<TFrmMIMSSplashScreen*>(top))
+      if (candidate->isVisible()) splash = candidate;
+  ASSERT_TRUE(splash);
+  EXPECT_FALSE(splash->parentWidget()) << "shown without an owner";
+  EXPECT_TRUE(splash->SplashTimer().isActive());
+  ASSERT_TRUE(splash->Logo());
+  EXPECT_FALSE(splash->Logo()->pixmap().isNull());
+  EXPECT_TRUE(WaitUntil([&] {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return splash.isNull();
+  }));
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QTimer>
-#include <cstdlib>
 
 #include "PrescriptionWriterTestSupport.h"
 #include "prescribing_ui/FPrescriptionWriter.h"
@@ -21,11 +20,6 @@
 
 namespace halyard {
 namespace {
-
-bool DrugInfoSmokeHasDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
-}
 
 std::string DrugInfoSmokePicture(int width, int height, Qt::GlobalColor colour) {
   QImage image(width, height, QImage::Format_RGB32);
@@ -42,7 +36,7 @@ std::string DrugInfoSmokePicture(int width, int height, Qt::GlobalColor colour) 
 }
 
 TEST_F(TPrescriptionWriterTest, WriterSmokeDrugInformation) {
-  if (!DrugInfoSmokeHasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
+  if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
   EnsureApplication();
   InstallQtMainThreadDispatcher();
   Server.SetRows("MIMS_PRODUCT_IMAGE_FOR_PACK",
