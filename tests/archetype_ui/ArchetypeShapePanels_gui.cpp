@@ -13,6 +13,7 @@
 #include "archetype_ui/ArchetypePanelsCluster.h"
 #include "archetype_ui/ArchetypePanelsEvents.h"
 #include "controls_ui/HL7CodedComboBoxes.h"
+#include "ui/UiTestSupport.h"
 
 namespace halyard {
 namespace {
@@ -21,11 +22,6 @@ using paneltest::ShapeArchetypeXML;
 using paneltest::TextElement;
 
 constexpr const char* kEmbeddedID = "openEHR-EHR-CLUSTER.device.v1";
-
-bool ShapeGuiHasDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
-}
 
 std::string ShapeGuiEvent(const std::string& code, const std::string& textCode, const std::string& extra = "") {
   return "<DataGroup openEHR=\"EVENT\" id=\"" + code + "\" structural=\"true\" cardinalityLow=\"0\" " + extra + ">" +
@@ -60,7 +56,7 @@ class ShapePanelsGui : public paneltest::ShapePanelTest {
 };
 
 TEST_F(ShapePanelsGui, AddedEventsOccurrencesAndSectionsReachTheResult) {
-  if (!ShapeGuiHasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
+  if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   TQDADLManagerSetup setup;

@@ -10,21 +10,17 @@
 #include <cstdlib>
 
 #include "EditorBoxTestSupport.h"
+#include "ui/UiTestSupport.h"
 
 namespace halyard {
 namespace {
 
 using namespace archetype_ui_fixtures;
 
-bool EditorBoxHasDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
-}
-
 class EditorBoxGui : public TEditorBoxTest {};
 
 TEST_F(EditorBoxGui, TypedValueReachesTheBuiltResult) {
-  if (!EditorBoxHasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
+  if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
   QWidget window;
   window.setWindowTitle(QStringLiteral("Archetype editor"));
   auto* layout = new QVBoxLayout(&window);

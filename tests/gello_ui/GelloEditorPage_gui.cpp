@@ -17,13 +17,8 @@
 namespace halyard {
 namespace {
 
-bool GelloEditorHasDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
-}
-
 TEST(GelloEditorPageGui, AModuleOpenedCompiledAndMarked) {
-  if (!GelloEditorHasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
+  if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
   EnsureApplication();
   CreateOCLRegistry();
   {

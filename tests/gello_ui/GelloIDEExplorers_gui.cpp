@@ -17,7 +17,7 @@ namespace halyard {
 namespace {
 
 TEST(GelloIDEExplorersGui, ARunsResultsExpandInTheResultsExplorer) {
-  if (!GelloIDEGuiHasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
+  if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
   TGelloIDEGuiWindow window("results.gello",
                             "let doses : Sequence(Integer) = Sequence{250, 500, 750}\n"
                             "let total : Integer = doses->size() * 500\n"

@@ -14,11 +14,6 @@
 
 namespace halyard {
 
-inline bool GelloIDEGuiHasDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
-}
-
 struct TGelloIDEGuiWindow {
   // `fileName` with `text` in the folder, the window shown at 1200 x 800 and the file opened
   // (compiled) from its command line.

@@ -14,7 +14,7 @@ namespace halyard {
 namespace {
 
 TEST(GelloIDEGui, OpensCompilesAndStepsAModule) {
-  if (!GelloIDEGuiHasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
+  if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
   TGelloIDEGuiWindow window("three.gello",
                             "let s : Sequence(Integer) = Sequence{4, 5, 6}\n"
                             "let n : Integer = s->size() * 2\n"

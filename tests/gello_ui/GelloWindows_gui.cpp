@@ -25,15 +25,10 @@
 namespace halyard {
 namespace {
 
-bool GelloHasDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
-}
-
 class GelloWindowsGui : public TGelloRepositoryTest {};
 
 TEST_F(GelloWindowsGui, TheUploaderSendsTheTextWithItsMetadata) {
-  if (!GelloHasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
+  if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
   TMessageBoxCapture boxes;
   TfrmGELLOUpload form;
   TGelloUploadPresenter& presenter = form.Presenter();
@@ -70,7 +65,7 @@ TEST_F(GelloWindowsGui, TheUploaderSendsTheTextWithItsMetadata) {
 }
 
 TEST_F(GelloWindowsGui, TheRepositoryFrameListsTheIndexInAHostWindow) {
-  if (!GelloHasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
+  if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
   QMainWindow host;
   host.setWindowTitle(QString::fromLatin1(kDSGelloPanelCaption));
   auto* frame = new TfraDSGelloList(&host);

@@ -15,16 +15,12 @@
 #include "pit/RegisterPIT.h"
 #include "ui/ClientErrDlg.h"
 #include "ui/ebDialogs.h"
+#include "ui/UiTestSupport.h"
 
 namespace halyard {
 namespace {
 
 using namespace archetype_ui_fixtures;
-
-bool ArchetypedFormHasDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
-}
 
 // The fixture archetype under the history archetype's identifier.
 std::string ArchetypedFormFixture() {
@@ -39,7 +35,7 @@ std::string ArchetypedFormFixture() {
 class ArchetypedFormGui : public TEditorBoxTest {};
 
 TEST_F(ArchetypedFormGui, TypedValueReachesTheResultAfterValidation) {
-  if (!ArchetypedFormHasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
+  if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
   RegisterPIT();
   Store->AddQDArchetype(ArchetypedFormFixture(), "vmr.xml", false);
   TRef<TArchetypedEditingParams> params = MakeRef<TArchetypedEditingParams>();

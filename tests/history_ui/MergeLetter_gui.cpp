@@ -22,11 +22,6 @@
 namespace halyard {
 namespace {
 
-bool MergeLetterHasDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
-}
-
 constexpr const char* kMergeLetterTemplate =
     "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\titlepg"
     "{\\headerf \\pard\\qc\\fs28 {\\b Quandrel Medical Centre}\\par\\fs20 1 Main Street, "
@@ -40,7 +35,7 @@ constexpr const char* kMergeLetterTemplate =
     "Yours sincerely,\\par Dr A. Smith\\par}";
 
 TEST(MergeLetterGui, MergesTheLetterInTheEditor) {
-  if (!MergeLetterHasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
+  if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
   EnsureApplication();
   RegisterHL7();
   std::map<std::string, TRef<IInterface>> values;

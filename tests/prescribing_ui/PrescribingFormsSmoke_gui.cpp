@@ -16,18 +16,13 @@
 namespace halyard {
 namespace {
 
-bool FormsSmokeHasDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
-}
-
 void SaveFormsSmokeShot(QWidget& window, const char* name) {
   const std::string path = std::string(HALYARD_SCREENSHOT_DIR) + "/" + name;
   ASSERT_TRUE(window.grab().save(QString::fromStdString(path)));
 }
 
 TEST(PrescribingFormsSmoke, NoticesStackInTheirWindow) {
-  if (!FormsSmokeHasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
+  if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
   EnsureApplication();
   TFrmPrescriptionNotice form;
   form.AddNotice(TNoticeType::noticeNotice, "The prescription is printed on PBS stationery.", "");
@@ -45,7 +40,7 @@ TEST(PrescribingFormsSmoke, NoticesStackInTheirWindow) {
 }
 
 TEST(PrescribingFormsSmoke, PrescriberFormMarksTheEmptyField) {
-  if (!FormsSmokeHasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
+  if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
   EnsureApplication();
   TRef<TFakePrescriber> prescriber = MakeRef<TFakePrescriber>();
   prescriber->Fill("qld");

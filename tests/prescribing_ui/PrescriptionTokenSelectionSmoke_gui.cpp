@@ -22,13 +22,8 @@
 namespace halyard {
 namespace {
 
-bool TokenSmokeHasDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
-}
-
 TEST(PrescriptionTokenSelectionSmoke, OpenedFromTheWriterSMSChosenAndConfirmed) {
-  if (!TokenSmokeHasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
+  if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
   EnsureApplication();
   TPrescribingUIParts parts;
   TRef<TQDPrescription> data = UITestPrescription(TPrescriptionSelectionType::psltElectronic);

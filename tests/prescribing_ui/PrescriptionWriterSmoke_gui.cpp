@@ -16,13 +16,8 @@
 namespace halyard {
 namespace {
 
-bool WriterSmokeHasDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
-}
-
 TEST_F(TPrescriptionWriterTest, WriterSmokeNewPrescription) {
-  if (!WriterSmokeHasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
+  if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
   EnsureApplication();
   ReplyPack("123", R"({"Description":"Widgetol 5 mg tablet","TermType":"MPP",)"
                    R"("PrescribableID":41})");

@@ -23,15 +23,10 @@
 namespace halyard {
 namespace {
 
-bool ScriptHistorySmokeHasDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
-}
-
 class ScriptHistorySmoke : public THL7LoopbackTest {};
 
 TEST_F(ScriptHistorySmoke, APatientsHistoryFromTheServerListsLatestFirst) {
-  if (!ScriptHistorySmokeHasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
+  if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
   EnsureApplication();
   InstallTestPrescriptionParts();
   Script("QRY", script_history_test::HistoryReplyER7());

@@ -21,6 +21,7 @@
 #include "hl7/ISTFGen.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7client/calls/HL7Combo.h"
+#include "ui/UiTestSupport.h"
 
 namespace halyard {
 namespace {
@@ -32,15 +33,10 @@ const TStaffFixtureRecord kSmokeSecond{
     "Jones",    "Bea",   "0004567F", false,  "Cardiologist", "Bay Heart Centre",
     "9 Bay Rd", "Manly", "NSW",      "2095", "0299992222"};
 
-bool SmokeHasDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
-}
-
 class StaffSmokeTest : public TStaffLoopbackTest {};
 
 TEST_F(StaffSmokeTest, LookupProviderFindsShowsDetailsAndAccepts) {
-  if (!SmokeHasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
+  if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
   Script("MFQ", StaffFixtureReply({kSmokeFirst, kSmokeSecond}));
   TFrmStaffLookup dialog;
   dialog.show();
@@ -64,7 +60,7 @@ TEST_F(StaffSmokeTest, LookupProviderFindsShowsDetailsAndAccepts) {
 }
 
 TEST_F(StaffSmokeTest, StaffPreviewShowsTheRecordAndThreeButtons) {
-  if (!SmokeHasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
+  if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
   THL7Combo reply;
   reply.LoadFromString(StaffFixtureReply({kSmokeFirst}));
   TFrmStaffPreview form;

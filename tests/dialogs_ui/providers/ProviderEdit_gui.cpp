@@ -29,19 +29,15 @@
 #include "hl7/types/HL7Contrns.h"
 #include "ui/ClientErrDlg.h"
 #include "ui/ClientErrHnd.h"
+#include "ui/UiTestSupport.h"
 
 namespace halyard {
 namespace {
 
-bool ProviderSmokeHasDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
-}
-
 class ProviderEditSmokeTest : public TStaffLoopbackTest {};
 
 TEST_F(ProviderEditSmokeTest, LookUpAProviderThenTypeANewDoctorsProviderNumber) {
-  if (!ProviderSmokeHasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
+  if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
   Script("MFQ", StaffFixtureReply({StaffFixtureProvider("JONES", "Ann", "0001234W",
                                                        "General Practitioner", "Harbour Clinic")}));
   QWidget form;
@@ -91,7 +87,7 @@ TEST_F(ProviderEditSmokeTest, LookUpAProviderThenTypeANewDoctorsProviderNumber) 
 }
 
 TEST_F(ProviderEditSmokeTest, ChoosingLocalOpensTheManualCodingWhoseValuesAreKept) {
-  if (!ProviderSmokeHasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
+  if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
   TRef<IHL7XCN> xcn = MakeRef<TDefaultXCN>();
   xcn->SetIDNumber("2540617F");
   xcn->SetFamilyName("SMITH");

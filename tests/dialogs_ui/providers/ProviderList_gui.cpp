@@ -23,14 +23,10 @@
 #include "dialogs_ui/providers/FraXCNListEdit.h"
 #include "hl7/types/HL7ContrnsLists.h"
 #include "support/TestHelpers.h"
+#include "ui/UiTestSupport.h"
 
 namespace halyard {
 namespace {
-
-bool ProviderListHasDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
-}
 
 TStaffFixtureRecord ProviderListRecord(const std::string& family, const std::string& given,
                                        const std::string& number, bool routable,
@@ -62,7 +58,7 @@ class TProviderListSmokeSource : public QLabel, public IXCNDragSource {
 class ProviderListSmokeTest : public TStaffLoopbackTest {};
 
 TEST_F(ProviderListSmokeTest, LooksUpTwoProvidersTakesADroppedControlAndShowsTheirStatus) {
-  if (!ProviderListHasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
+  if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
   Script("MFQ", StaffFixtureReply({
                     ProviderListRecord("Jones", "Ann", "0001234W", true, "PK1"),
                     ProviderListRecord("Jones", "Bea", "0004567F", false, "PK2"),
