@@ -7,8 +7,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdlib>
-
 #include "archetype/ADLQDManager.h"
 #include "archetype_ui/ArchetypePanelsCluster.h"
 #include "archetype_ui/ArchetypePanelsEvents.h"

@@ -7,8 +7,6 @@
 #include <QLabel>
 #include <QTest>
 
-#include <cstdlib>
-
 #include "EditorBoxTestSupport.h"
 #include "ui/UiTestSupport.h"
 

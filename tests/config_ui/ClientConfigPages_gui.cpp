@@ -15,7 +15,6 @@
 #include <QTest>
 
 #include <cctype>
-#include <cstdlib>
 
 #include "ConfigTestPages.h"
 #include "FakeDataRepository.h"
@@ -32,7 +31,6 @@
 
 namespace halyard {
 namespace {
-
 
 // "Report capture options" -> "report-capture-options".
 std::string PageFileName(const std::string& caption) {

@@ -10,8 +10,6 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include <cstdlib>
-
 #include "ConfigTestPages.h"
 #include "config_ui/frmConfigEdit.h"
 #include "config_ui/frmOskelConfigEdit.h"
@@ -20,7 +18,6 @@
 
 namespace halyard {
 namespace {
-
 
 class ConfigEditorGui : public ::testing::Test, public TConfigEditorFixture {};
 
@@ -31,7 +28,6 @@ void EditProxyPage(TTestProxyPage& page) {
   QTest::mouseClick(page.cbxUseProxy, Qt::LeftButton, {},
                     QPoint(8, page.cbxUseProxy->height() / 2));
 }
-
 
 TEST_F(ConfigEditorGui, SearchPickChangeApplyAndOK) {
   if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";

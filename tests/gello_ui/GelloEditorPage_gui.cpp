@@ -2,7 +2,6 @@
 // the execution-line marker and a warning marked, the page saved as a PNG in the build folder.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include <QTest>

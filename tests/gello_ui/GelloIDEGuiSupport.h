@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QTest>
-#include <cstdlib>
 #include <memory>
 #include <string>
 

@@ -11,7 +11,6 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include <cstdlib>
 #include <string>
 
 #include "gello/Gello_rev2a_norwReduce.h"

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "history/FamilyHistoryImpl.h"
@@ -17,7 +16,6 @@
 
 namespace halyard {
 namespace {
-
 
 TEST(FamilyHistoryFileDialogGui, ExportSavesThroughTheRealDialog) {
   if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";

@@ -7,7 +7,6 @@
 #include <QPrinter>
 #include <QTest>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "history/FamilyFixture.h"
@@ -18,7 +17,6 @@
 
 namespace halyard {
 namespace {
-
 
 void AddCondition(const TRef<IRelative>& relative, const std::string& code, const std::string& text) {
   const TRef<IClinicalGenomicChoice> choice =

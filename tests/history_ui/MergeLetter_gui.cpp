@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTest>
-#include <cstdlib>
 #include <map>
 
 #include "controls_ui/WPHL7RichEdit.h"

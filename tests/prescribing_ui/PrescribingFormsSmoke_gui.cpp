@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <cstdlib>
 
 #include "PrescriptionTestSupport.h"
 #include "prescribing_ui/FPrescriberEdit.h"

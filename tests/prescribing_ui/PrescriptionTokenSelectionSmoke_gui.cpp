@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <cstdlib>
 
 // The writer's header brings the catalogue's before the prescription model's.
 #include "prescribing_ui/FPrescriptionWriter.h"

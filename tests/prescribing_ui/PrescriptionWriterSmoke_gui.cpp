@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
-#include <cstdlib>
 
 #include "PrescriptionWriterTestSupport.h"
 #include "prescribing_ui/FPrescriptionWriter.h"

@@ -9,7 +9,6 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
-#include <cstdlib>
 
 #include "ScriptHistoryTestSupport.h"
 #include "hl7/model/HL7ComboBase.h"

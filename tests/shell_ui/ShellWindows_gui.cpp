@@ -7,7 +7,6 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,7 +48,6 @@ class TFixedStatusSource : public IAppStatusSource {
   }
   std::string ServerStatus() override { return ClientStatus(); }
 };
-
 
 TEST(ShellWindowsGui, AboutBoxShowsTheProgramsVersionLines) {
   if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";

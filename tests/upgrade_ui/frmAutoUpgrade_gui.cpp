@@ -8,8 +8,6 @@
 #include <QScreen>
 #include <QTest>
 
-#include <cstdlib>
-
 #include "config/ConfigObjects.h"
 #include "config/EmailUpgradeConfig.h"
 #include "config/FrameworkConfigIntf.h"
@@ -18,7 +16,6 @@
 
 namespace halyard {
 namespace {
-
 
 TEST(AutoUpgradeGui, TheQuestionShowsWholeAndYesStoresTheChoice) {
   if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";

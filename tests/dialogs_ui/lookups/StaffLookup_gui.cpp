@@ -11,7 +11,6 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTreeView>
-#include <cstdlib>
 
 #include "controls_ui/ebButtons.h"
 #include "controls_ui/ebframeButton.h"

@@ -14,7 +14,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
-#include <cstdlib>
 #include <memory>
 
 #include "controls_ui/ebButtons.h"

@@ -14,7 +14,6 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <cstdlib>
 #include <memory>
 
 #include "controls_ui/XCNDialogs.h"
