@@ -10,6 +10,7 @@
 #include "core/UserMessages.h"
 #include "dialogs_ui/lookups/FPatLKU.h"
 #include "hl7/HL7DataTypesGen.h"
+#include "hl7/HL7RegistrarFake.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/types/HL7DateTime.h"
@@ -29,6 +30,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::EnsureQtApplication();
   TTestServices services;
   services.GlobalStorage = MakeRef<TFakeStorage>();
+  // The dialog reads identities through the framework's registrar, which the program always has.
+  services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
   RegisterHL7DateTime();
   StartTestFramework(services);
   RegisterHL7();

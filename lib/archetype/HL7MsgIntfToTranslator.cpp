@@ -4,6 +4,7 @@
 
 #include "core/Exception.h"
 #include "hl7/IAL1Gen.h"
+#include "hl7/IFHSGen.h"
 #include "hl7/IMSHGen.h"
 #include "hl7/IOBRGen.h"
 #include "hl7/IOBXGen.h"
@@ -140,6 +141,8 @@ std::int32_t TProxyTranslator::AddSegmentForVersion(const std::string&, THL7Vers
 }
 
 void TProxyTranslator::DeleteSegment(std::int32_t) { RaiseAccess(kProxyReadOnly); }
+
+TRef<IFHS> TProxyTranslator::FHS() { return nullptr; }
 
 TRef<IInterface> TProxyTranslator::WriteSegment(const std::string&, const TRef<IInterface>&, bool,
                                                 THL7Version) {

@@ -69,7 +69,8 @@ class TProxyTranslator : public THL7Translator {
   // EHL7AccessException kProxyReadOnly.
   TRef<IInterface> WriteSegment(const std::string& segmentName, const TRef<IInterface>& newSegment,
                                 bool customWrite, THL7Version hl7Version) override;
-  TRef<IFHS> FHS() override { return nullptr; }
+  // None: a handler's message has no file header.
+  TRef<IFHS> FHS() override;
   // EQDException kProxyGetSegmentOverloaded.
   TRef<IInterface> GetSegmentOverloaded(std::int32_t index,
                                         const std::string& nonStandardHL7Class) override;

@@ -22,6 +22,7 @@
 #include "gello_ui/GelloWizardTerminologyLookups.h"
 #include "gello_ui/ebGelloIDETabSheet.h"
 #include "gello_ui/ebGelloV2IDE.h"
+#include "platform/Paths.h"
 #include "rtti/RTTIElementIntf.h"
 
 namespace halyard {

@@ -2,6 +2,8 @@
 #include "terminology/ebSMQueries.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
@@ -22,6 +24,14 @@ constexpr const char* kMinimalSetLevel = "R";
 constexpr const char* kFullSetLevel = "T";
 constexpr const char* kDefiningRelationships = "DEFINING";
 constexpr const char* kRecursiveLevel = "RECURSIVE";
+
+// The text after `prefix` (compared without case), or the whole text when it does not start so.
+bool StartsText(std::string_view prefix, const std::string& text) {
+  return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
+}
+std::string WithoutPrefix(const std::string& text, std::string_view prefix) {
+  return StartsText(prefix, text) ? text.substr(prefix.size()) : text;
+}
 
 // A criterion's flag is its item's object: 1 for set, null for clear.
 void* FlagObject(bool flag) {
@@ -173,28 +183,46 @@ void TsmQuery::WriteToQRD(const TRef<IQRD>& qrd) {
 }
 
 void TsmQuery::ReadFromQRD(const TRef<IQRD>& qrd) {
-  FSearchString = qrd->getWhat_Subject_Filter(0)->GetIdentifier();
-  FParentTopLevelConcept = qrd->getWhat_Department_Data_Code(0)->GetIdentifier();
   const std::int32_t qualifiers = qrd->What_Data_Code_Value_Qual_count();
-  FWantPrimitive = BooleanOr(qualifiers > 0 ? qrd->getWhat_Data_Code_Value_Qual(0) : "", true);
-  FIncludeOutDatedConcepts =
-      BooleanOr(qualifiers > 1 ? qrd->getWhat_Data_Code_Value_Qual(1) : "", false);
-  // Like every other criterion, the qualifiers read replace those held.
+  const std::int32_t codes = qrd->What_Department_Data_Code_count();
+  const std::string first = qualifiers > 0 ? qrd->getWhat_Data_Code_Value_Qual(0) : "";
+  FSearchString = qrd->getWhat_Subject_Filter(0)->GetIdentifier();
+  FParentTopLevelConcept = codes > 0 ? qrd->getWhat_Department_Data_Code(0)->GetIdentifier() : "";
+  // Like every other criterion, the lists read replace those held.
   FQualifierList.Clear();
-  for (std::int32_t index = 2; index < qualifiers; ++index) {
-    const std::string text = qrd->getWhat_Data_Code_Value_Qual(index);
-    const std::size_t colon = text.find(':');
-    int flag = 1;
-    if (colon != std::string::npos && !TryStrToInt(text.substr(colon + 1), flag)) flag = 1;
-    FQualifierList.AddObject(text.substr(0, colon), FlagObject(flag != 0));
+  FDescriptionTypes.Clear();
+  FChildOf.Clear();
+  FParentof.Clear();
+  // The short form (description types) carries only QRD-9, QRD-11 and QRD-4: no concept codes,
+  // no result level, and no want-primitive flag in the first QRD-11 repeat.
+  const bool shortForm = codes == 0 &&
+                         qrd->GetQuery_Results_Level().empty() && qualifiers > 0 &&
+                         !StartsText(kWantPrimitive, first);
+  if (shortForm) {
+    FWantPrimitive = true;
+    FIncludeOutDatedConcepts = false;
+    for (std::int32_t index = 0; index < qualifiers; ++index)
+      FDescriptionTypes.Add(qrd->getWhat_Data_Code_Value_Qual(index));
+  } else {
+    // The flags come as written ("WANT_PRIMITIVE=True") or as bare Booleans.
+    FWantPrimitive = BooleanOr(WithoutPrefix(first, kWantPrimitive), true);
+    FIncludeOutDatedConcepts = BooleanOr(
+        WithoutPrefix(qualifiers > 1 ? qrd->getWhat_Data_Code_Value_Qual(1) : "", kWantOutdated),
+        false);
+    for (std::int32_t index = 2; index < qualifiers; ++index) {
+      const std::string text = qrd->getWhat_Data_Code_Value_Qual(index);
+      // The flag follows the last ':', after the entry (which may hold one itself).
+      const std::size_t colon = text.rfind(':');
+      int flag = 1;
+      if (colon != std::string::npos && !TryStrToInt(text.substr(colon + 1), flag)) flag = 1;
+      FQualifierList.AddObject(text.substr(0, colon), FlagObject(flag != 0));
+    }
   }
   int maxMatches = kDefaultMaxMatches;
   if (!TryStrToInt(qrd->GetQuantity_Limited_Request()->GetQuantity(), maxMatches))
     maxMatches = kDefaultMaxMatches;
   FMaxMatches = maxMatches;
-  FChildOf.Clear();
-  FParentof.Clear();
-  for (std::int32_t repeat = 1; repeat < qrd->What_Department_Data_Code_count(); ++repeat) {
+  for (std::int32_t repeat = 1; repeat < codes; ++repeat) {
     TRef<IHL7CE> code = qrd->getWhat_Department_Data_Code(repeat);
     TStringList& relations =
         code->GetNameOfCodingSystem() == kParentOfSystem ? FParentof : FChildOf;
@@ -202,9 +230,6 @@ void TsmQuery::ReadFromQRD(const TRef<IQRD>& qrd) {
   }
   if (qrd->GetQuery_Results_Level() == kMinimalSetLevel) FRetrieveMinimalSet = true;
   FQueryID = qrd->GetQuery_ID();
-  FDescriptionTypes.Clear();
-  for (std::int32_t index = 0; index < qualifiers; ++index)
-    FDescriptionTypes.Add(qrd->getWhat_Data_Code_Value_Qual(index));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "core/ebFrame.h"
+#include "core/ebLogIntf.h"
 #include "ebobj/ebTransportServices.h"
 #include "platform/Paths.h"
 #include "snmp/ebInetMib1.h"

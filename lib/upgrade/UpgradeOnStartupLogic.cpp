@@ -1,5 +1,6 @@
 #include "upgrade/UpgradeOnStartupLogic.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -154,10 +154,8 @@ TEST_F(SMQueriesTest, ReadingBackItsOwnQRD) {
   TsmQuery read(qrd);
   EXPECT_EQ(read.GetSearchString(), "heart");
   EXPECT_EQ(read.GetParentTopLevelConcept(), "404684003");
-  // The prefixed flags are no Booleans: the defaults come back, and the texts reach the
-  // description types.
-  EXPECT_TRUE(read.GetWantPrimitive());
-  EXPECT_FALSE(read.GetIncludeOutDatedConcepts());
+  EXPECT_FALSE(read.GetWantPrimitive());
+  EXPECT_TRUE(read.GetIncludeOutDatedConcepts());
   EXPECT_EQ(read.GetMaxMatches(), 12);
   EXPECT_TRUE(read.GetRetrieveMinimalSet());
   ASSERT_EQ(read.ChildOfCount(), 1);
@@ -166,10 +164,14 @@ TEST_F(SMQueriesTest, ReadingBackItsOwnQRD) {
   EXPECT_EQ(read.GetParentOf(0)->HashString(), "138875005-False");
   ASSERT_EQ(read.QualifierCount(), 1);
   EXPECT_FALSE(read.GetQualifier(0)->GetWanted());
-  EXPECT_EQ(read.GetDescriptionTypes().CommaText(),
-            "WANT_PRIMITIVE=False,WANT_OUTDATED=True,363698007=80891009:1");
+  EXPECT_EQ(read.GetQualifier(0)->GetRelationShip(), "363698007");
+  EXPECT_EQ(read.GetDescriptionTypes().Count(), 0);
   EXPECT_EQ(read.QueryID(), "CONCEPT_SEARCH");
+  // Read back, the query is the one written (its search text lower-cased): same hash, same QRD.
   EXPECT_EQ(TsmQuery::HashFromQRD(qrd), read.HashValue());
+  written.SetSearchString("heart");
+  EXPECT_EQ(read.HashValue(), written.HashValue());
+  EXPECT_EQ(Written(read), QRDText(qrd));
 
   // Read again, it replaces what it holds.
   read.ReadFromQRD(qrd);
@@ -182,6 +184,24 @@ TEST_F(SMQueriesTest, ReadingBackItsOwnQRD) {
   EXPECT_EQ(clone->Rawhash(), read.Rawhash());
   EXPECT_EQ(clone->GetMaxMatches(), 12);
   EXPECT_EQ(clone->ParentofCount(), 1);
+}
+
+TEST_F(SMQueriesTest, ReadingBackTheShortForm) {
+  TsmQuery written;
+  written.SetSearchString("asthma");
+  written.DescriptionTypes().Add("1");
+  written.DescriptionTypes().Add("True");
+  written.DescriptionTypes().Add("x:0");
+  TRef<IQRD> qrd = NewQRD();
+  written.WriteToQRD(qrd);
+
+  TsmQuery read(qrd);
+  EXPECT_EQ(read.GetDescriptionTypes().CommaText(), "1,True,x:0");
+  EXPECT_EQ(read.QualifierCount(), 0);
+  EXPECT_TRUE(read.GetWantPrimitive());
+  EXPECT_FALSE(read.GetIncludeOutDatedConcepts());
+  EXPECT_EQ(read.HashValue(), written.HashValue());
+  EXPECT_EQ(Written(read), QRDText(qrd));
 }
 
 TEST_F(SMQueriesTest, ReadingForeignQRDs) {
@@ -202,6 +222,9 @@ TEST_F(SMQueriesTest, ReadingForeignQRDs) {
        "X", "r-False", 1, "q:1 r:0 s:0 t:0"},
       {"QRD||||CONCEPT_SEARCH|||-7||a|^ROOT~c^1~d^True^childof|True~-1|T", true, true, -7, false,
        "CONCEPT_SEARCH", "c-Trued-True", 0, ""},
+      // The flags as this client writes them, any case; a qualifier's flag after its last ':'.
+      {"QRD||||CONCEPT_SEARCH|||||a|^ROOT|want_primitive=False~WANT_OUTDATED=true~a:b=c:0|T",
+       false, true, 500, false, "CONCEPT_SEARCH", "", 0, "a:b=c:1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.qrd);
