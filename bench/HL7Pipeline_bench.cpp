@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "BenchFramework.h"
 #include "HL7BenchMessages.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7server/HL7DM.h"
@@ -27,7 +28,9 @@ struct TBenchWorld {
   std::unique_ptr<TPipelineWorld> Pipeline;
 
   TBenchWorld() {
-    // Registrations come before the framework starts, as in the program.
+    // Registrations come before the framework starts, as in the program: a framework an earlier
+    // file started ends first.
+    EndEarlierBenchFramework();
     RegisterHL7();
     RegisterHL7Server();
     StartPipelineFramework("halyard-pipeline-bench");

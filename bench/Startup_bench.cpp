@@ -2,14 +2,18 @@
 // instance name answers a connection, and the whole headless run (start, take the name, stop).
 // Beside them the spawn of a program that does nothing, so the figures show what Halyard adds
 // to starting any process. Each run uses one private set of XDG folders, made by the first run,
-// so the figures are of a warm start, as a user's second and later starts are.
+// so the figures are of a warm start, as a user's second and later starts are. The program stays
+// in its tray once started: every copy started here is asked to stop through its single-instance
+// name ("shutdown") and waited for within a bound, and killed if it outlives it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -25,7 +29,12 @@ namespace {
 
 using halyard::ConnectLocalTestSocket;
 using halyard::HalyardInstanceName;
+using halyard::PostShutdownToHalyardCopy;
 using Clock = std::chrono::steady_clock;
+
+// How long a copy may take to answer on its name, and to end once asked to stop.
+constexpr auto kListenBound = std::chrono::seconds(30);
+constexpr auto kStopBound = std::chrono::seconds(30);
 
 // The private folders and the environment every spawned run gets.
 class TStartupWorld {
@@ -70,10 +79,57 @@ class TStartupWorld {
     return pid;
   }
 
-  static int Wait(pid_t pid) {
+  // The exit code, once the process ends within `bound`; -1 when it ended by a signal, or did
+  // not end in time (it is then killed).
+  static int Wait(pid_t pid, Clock::duration bound = kStopBound) {
+    const Clock::time_point deadline = Clock::now() + bound;
     int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    for (;;) {
+      const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+      if (ended == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      if (ended < 0) return -1;
+      if (Clock::now() >= deadline) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return -1;
+      }
+      ::usleep(1000);
+    }
+  }
+
+  // Polls the instance name until the copy answers (true) or ends or the bound passes (false).
+  static bool WaitListening(pid_t pid, const std::string& name) {
+    const Clock::time_point deadline = Clock::now() + kListenBound;
+    while (Clock::now() < deadline) {
+      const int fd = ConnectLocalTestSocket(name);
+      if (fd >= 0) {
+        ::close(fd);
+        return true;
+      }
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG) == pid) return false;
+      // Polling without a pause would take the processor from the program it waits for.
+      ::usleep(200);
+    }
+    return false;
+  }
+
+  // Asks the copy listening as `name` to stop and waits for its end: its exit code, or -1.
+  static int Stop(pid_t pid, const std::string& name) {
+    PostShutdownToHalyardCopy(name, std::filesystem::path(ProgramPath()).filename().string());
+    return Wait(pid);
+  }
+
+  // A whole run: start, answer on the name, stop. Its exit code, or -1.
+  int RunOnce(const std::string& name) {
+    const pid_t pid = Spawn(ProgramPath());
+    if (!WaitListening(pid, name)) return Wait(pid, std::chrono::seconds(0));
+    return Stop(pid, name);
+  }
+
+  static const std::string& ProgramPath() {
+    static const std::string program = HALYARD_PROGRAM;
+    return program;
   }
 
  private:
@@ -86,35 +142,35 @@ TStartupWorld& World() {
   return world;
 }
 
-const std::string kProgram = HALYARD_PROGRAM;
+const std::string& InstanceName() {
+  static const std::string name = HalyardInstanceName(::geteuid(), "Halyard");
+  return name;
+}
 
-// Spawn to the first accepted connection on the instance name; the process then runs to its end
-// outside the timed part.
+// Spawn to the first accepted connection on the instance name; the copy is then stopped outside
+// the timed part.
 void BM_StartToListening(benchmark::State& state) {
-  const std::string name = HalyardInstanceName(::geteuid(), "Halyard");
+  const std::string& name = InstanceName();
   // The first run makes the data folder and its settings; later runs are warm starts.
-  TStartupWorld::Wait(World().Spawn(kProgram));
+  if (World().RunOnce(name) != 0) {
+    state.SkipWithError("the first run did not end with code 0");
+    return;
+  }
   std::int64_t missed = 0;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
-    const pid_t pid = World().Spawn(kProgram);
-    bool listening = false;
-    bool ended = false;
-    int status = 0;
-    while (!listening && !ended) {
-      const int fd = ConnectLocalTestSocket(name);
-      listening = fd >= 0;
-      if (listening) ::close(fd);
-      else ended = ::waitpid(pid, &status, WNOHANG) == pid;
-      // Polling without a pause would take the processor from the program it waits for.
-      if (!listening && !ended) ::usleep(200);
-    }
+    const pid_t pid = World().Spawn(TStartupWorld::ProgramPath());
+    const bool listening = TStartupWorld::WaitListening(pid, name);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(seconds);
     state.PauseTiming();
-    if (listening) TStartupWorld::Wait(pid);
-    else ++missed;
+    const int code = listening ? TStartupWorld::Stop(pid, name) : TStartupWorld::Wait(pid);
+    if (!listening) ++missed;
     state.ResumeTiming();
+    if (code != 0) {
+      state.SkipWithError("a copy did not stop with code 0 when asked to");
+      break;
+    }
   }
   // A run whose listener came and went between two connection attempts is counted here; its
   // time is then the whole run's.
@@ -123,10 +179,16 @@ void BM_StartToListening(benchmark::State& state) {
 BENCHMARK(BM_StartToListening)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 void BM_WholeHeadlessRun(benchmark::State& state) {
-  TStartupWorld::Wait(World().Spawn(kProgram));
+  const std::string& name = InstanceName();
+  if (World().RunOnce(name) != 0) {
+    state.SkipWithError("the first run did not end with code 0");
+    return;
+  }
   for (auto _ : state) {
-    const int code = TStartupWorld::Wait(World().Spawn(kProgram));
-    if (code != 0) state.SkipWithError("the program did not end with code 0");
+    if (World().RunOnce(name) != 0) {
+      state.SkipWithError("the program did not end with code 0");
+      break;
+    }
   }
 }
 BENCHMARK(BM_WholeHeadlessRun)->Unit(benchmark::kMillisecond)->Iterations(30);

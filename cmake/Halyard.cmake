@@ -81,10 +81,11 @@ function(halyard_tests name)
   target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} halyard_testsupport
                         GTest::gtest GTest::gmock GTest::gtest_main)
-  # Qt tests (NO_PCH) are compiled position-independent, as Qt asks, and GCC refuses a
-  # precompiled header made without it: they go without.
+  # The precompiled header is made position-independent (-fPIC, as Qt asks of the tests that
+  # link it), so every executable that reuses it is compiled so too; NO_PCH tests go without.
   if(HALYARD_PCH AND NOT ARG_NO_UNITY AND NOT ARG_NO_PCH)
     target_precompile_headers(${name}_tests REUSE_FROM halyard_testsupport)
+    target_compile_options(${name}_tests PRIVATE -fPIC)
   endif()
   # Each test runs in its own process, so process-wide state (framework, registrar) never leaks
   # between tests and CTest can spread them over the cores.

@@ -7,6 +7,7 @@
 # fuzz/dicts/<target>.dict when there is one) and keeps what it learns in
 # build/fuzz/corpus/<target>/; a crash, hang or sanitizer report is written to
 # build/fuzz/artifacts/<target>/ and printed in build/fuzz/logs/<target>.log. CI does not run this.
+# Leaks inside the system font library (scripts/fuzz-lsan.supp) are not findings.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 target="${1:-all}"
@@ -47,7 +48,8 @@ run_one() {
   [[ -d "$root/fuzz/corpus/$name" ]] && seeds=("$root/fuzz/corpus/$name")
   local dict=()
   [[ -f "$root/fuzz/dicts/$name.dict" ]] && dict=(-dict="$root/fuzz/dicts/$name.dict")
-  if nice -n 10 "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if LSAN_OPTIONS="suppressions=$root/scripts/fuzz-lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+      nice -n 10 "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$dir/artifacts/$name/" "${dict[@]}" \
       "$dir/corpus/$name" "${seeds[@]}" >"$dir/logs/$name.log" 2>&1; then
     echo "$name: no findings ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' \

@@ -44,7 +44,7 @@ constexpr TRangeNames kDurationRangeNames = {"rangeLowDuration", "rangeHighDurat
 
 std::string ADLDatePattern(const std::string& mask) {
   const int letters = MaskLetters(mask);
-  if (Trim(mask).empty() || letters == 4) return "yyyy-??-??";
+  if (Trim(mask).empty() || letters == 4) return "yyyy-?\?-??";
   if (letters >= 8) return "yyyy-MM-dd";
   return "yyyy-MM-??";
 }
@@ -53,7 +53,7 @@ std::string ADLDateTimePattern(const std::string& mask) {
   if (Trim(mask).empty()) return "yyyy-MM-ddT??:??:XX";
   const int letters = MaskLetters(mask);
   if (letters == 0 || letters >= 13) return "yyyy-MM-ddThh:mm:ss";
-  if (letters <= 4) return "yyyy-??-??T??:??:XX";
+  if (letters <= 4) return "yyyy-?\?-??T??:??:XX";
   if (letters <= 6) return "yyyy-MM-??T??:??:XX";
   if (letters <= 8) return "yyyy-MM-ddT??:??:XX";
   if (letters <= 10) return "yyyy-MM-ddThh:??:XX";

@@ -14,6 +14,7 @@
 #include "core/ebLogIntf.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IQRDGen.h"
+#include "hl7/IZDSGen.h"
 #include "hl7/IZRTGen.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7DateTime.h"

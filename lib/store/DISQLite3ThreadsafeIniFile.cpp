@@ -133,11 +133,13 @@ TSettingsValueCache::TEntry TDISQLite3ThreadsafeIniFile::CachedValue(const std::
                                                                      const std::string& ident,
                                                                      bool integer) {
   // Inside its transaction a thread sees changes no commit has stamped yet: no cache then.
-  const std::optional<std::uint32_t> stamp =
-      TransactionDB() ? std::nullopt : FCache.Stamp();
-  if (stamp) {
+  std::optional<std::uint32_t> current;
+  if (!TransactionDB()) current = FCache.Stamp();
+  const bool stamped = current.has_value();
+  const std::uint32_t stamp = current.value_or(0);
+  if (stamped) {
     TSettingsValueCache::TEntry cached;
-    if (FCache.Find(*stamp, section, ident, integer, cached)) return cached;
+    if (FCache.Find(stamp, section, ident, integer, cached)) return cached;
   }
   // One statement tells an absent key from a stored one: no stored value holds the sentinel's
   // control characters, and an integer read that gives its default is asked once more with
@@ -157,7 +159,7 @@ TSettingsValueCache::TEntry TDISQLite3ThreadsafeIniFile::CachedValue(const std::
     return read;
   });
   // Kept only when no commit came between the two stamps, so it is the value of that stamp.
-  if (stamp && FCache.Stamp() == stamp) FCache.Keep(*stamp, section, ident, entry);
+  if (stamped && FCache.Stamp() == stamp) FCache.Keep(stamp, section, ident, entry);
   return entry;
 }
 

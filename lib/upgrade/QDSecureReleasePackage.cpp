@@ -432,8 +432,8 @@ void VerifyManifestSignature(const std::vector<X509*>& trusted, const std::strin
     // A signing time the signer wrote proves nothing: only a verified timestamp may move the
     // moment the chain is judged at, so an expired or compromised key cannot back-date.
     timestamps = VerifiedTimestamps(signer);
-    const std::optional<std::time_t> moment =
-        timestamps.empty() ? std::nullopt : std::optional<std::time_t>(timestamps.front());
+    std::optional<std::time_t> moment;
+    if (!timestamps.empty()) moment = timestamps.front();
     TCrlStack crls(sk_X509_CRL_new_null());
     for (int at = 0; packageCrls && at < sk_X509_CRL_num(packageCrls); ++at) {
       X509_CRL* crl = sk_X509_CRL_value(packageCrls, at);

@@ -1,6 +1,8 @@
 // Smoke test on a real X display (Xvfb, CTest label gui): the built program started beside a
 // copy that will not stop shows "Another copy of Halyard is still running" in a box, ends with
-// code 1 once OK is pressed, and leaves a screenshot of the box in the build folder.
+// code 1 once OK is pressed, and leaves a screenshot of the box in the build folder; started
+// beside a running copy of itself with a PDF, it hands the PDF over and ends, and the display's
+// tray (one the test holds) gets one icon in all.
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -8,6 +10,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -220,6 +223,112 @@ TEST_F(HalyardSecondCopyGuiTest, APDFNamedAtStartIsOpenedByTheMainWindow) {
       std::chrono::seconds(10)))
       << "the box never showed its message";
   EXPECT_TRUE(shot.save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/pdf-at-start.png")));
+}
+
+// A system tray of the test's own on the display, on a connection of its own: it owns the tray
+// selection of the first screen, as a desktop's panel does, and notes every icon that asks to dock
+// with the process that shows it (the icon window's _NET_WM_PID).
+class TTrayHost {
+ public:
+  TTrayHost() : FX(xcb_connect(nullptr, nullptr)) {
+    if (xcb_connection_has_error(FX)) return;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(FX)).data;
+    FWindow = xcb_generate_id(FX);
+    xcb_create_window(FX, XCB_COPY_FROM_PARENT, FWindow, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    FSelection = Atom(FX, "_NET_SYSTEM_TRAY_S0");
+    FOpcode = Atom(FX, "_NET_SYSTEM_TRAY_OPCODE");
+    FPidAtom = Atom(FX, "_NET_WM_PID");
+    xcb_set_selection_owner(FX, FWindow, FSelection, XCB_CURRENT_TIME);
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(FX, xcb_get_selection_owner(FX, FSelection), nullptr);
+    FOwns = owner && owner->owner == FWindow;
+    std::free(owner);
+    // The announcement a tray makes when it starts, for clients that watch for one.
+    xcb_client_message_event_t manager{};
+    manager.response_type = XCB_CLIENT_MESSAGE;
+    manager.format = 32;
+    manager.window = screen->root;
+    manager.type = Atom(FX, "MANAGER");
+    manager.data.data32[0] = XCB_CURRENT_TIME;
+    manager.data.data32[1] = FSelection;
+    manager.data.data32[2] = FWindow;
+    xcb_send_event(FX, 0, screen->root, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&manager));
+    xcb_flush(FX);
+  }
+  ~TTrayHost() {
+    if (FWindow != 0) xcb_destroy_window(FX, FWindow);
+    xcb_disconnect(FX);
+  }
+  TTrayHost(const TTrayHost&) = delete;
+  TTrayHost& operator=(const TTrayHost&) = delete;
+
+  bool Owns() const { return FOwns; }
+  // Reads the requests that came; the processes of every icon that asked to dock, in order.
+  const std::vector<std::uint32_t>& Docked() {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(FX)) {
+      if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+        const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+        // data32[1] 0 is SYSTEM_TRAY_REQUEST_DOCK; data32[2] the icon's window.
+        if (message->type == FOpcode && message->data.data32[1] == 0)
+          FDocked.push_back(
+              WindowPid(FX, message->data.data32[2], FPidAtom).value_or(0));
+      }
+      std::free(event);
+    }
+    return FDocked;
+  }
+  std::size_t DockedBy(pid_t pid) {
+    const std::vector<std::uint32_t>& docked = Docked();
+    return static_cast<std::size_t>(
+        std::count(docked.begin(), docked.end(), static_cast<std::uint32_t>(pid)));
+  }
+
+ private:
+  xcb_connection_t* FX;
+  xcb_window_t FWindow = 0;
+  xcb_atom_t FSelection = XCB_ATOM_NONE;
+  xcb_atom_t FOpcode = XCB_ATOM_NONE;
+  xcb_atom_t FPidAtom = XCB_ATOM_NONE;
+  bool FOwns = false;
+  std::vector<std::uint32_t> FDocked;
+};
+
+// Two starts of the real program: the second, given a PDF, hands it to the first (whose main
+// window opens with it) and ends with code 0 at once, without a tray icon of its own; the first
+// keeps its one icon.
+TEST_F(HalyardSecondCopyGuiTest, ASecondStartHandsItsPDFToTheFirstAndAddsNoTrayIcon) {
+  TTrayHost tray;
+  ASSERT_TRUE(tray.Owns()) << "another tray holds the selection";
+  THalyardSecondStart start;
+  TChildProcess& first = start.StartProgram(true);
+  ASSERT_TRUE(WaitUntil([&] { return tray.DockedBy(first.Id()) > 0; }, std::chrono::seconds(30)))
+      << "the first copy showed no tray icon";
+  const auto mainWindowShown = [&] {
+    for (xcb_window_t window : ShownBoxesOf(x, root, first.Id(), QSize(100000, 100000))) {
+      xcb_get_geometry_reply_t* geometry =
+          xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
+      const bool large = geometry && geometry->width >= 400 && geometry->height >= 300;
+      std::free(geometry);
+      if (large) return true;
+    }
+    return false;
+  };
+  ASSERT_FALSE(mainWindowShown()) << "the main window showed before anything was sent to it";
+
+  const std::string pdf = start.PlaceFile(
+      "letter.pdf", "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n");
+  TChildProcess& second = start.RunCommand({pdf}, 30000);
+  ASSERT_EQ(second.Wait(0), TWaitOutcome::Ended) << "the second start did not end";
+  EXPECT_EQ(second.ExitCode(), 0) << second.Output();
+  EXPECT_TRUE(WaitUntil(mainWindowShown, std::chrono::seconds(30)))
+      << "the first copy never opened the PDF handed to it";
+  EXPECT_EQ(first.Wait(0), TWaitOutcome::TimedOut) << "the first copy ended: " << first.Output();
+  EXPECT_EQ(tray.DockedBy(second.Id()), 0u) << "the second start showed a tray icon";
+  EXPECT_EQ(tray.DockedBy(first.Id()), 1u) << "the first copy's icons: not one";
+  const std::vector<std::uint32_t>& docked = tray.Docked();
+  EXPECT_EQ(docked.size(), 1u) << "icons docked on the display: not one";
 }
 
 }  // namespace

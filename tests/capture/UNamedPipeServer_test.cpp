@@ -234,7 +234,7 @@ TEST(NamedPipeTransport, CaptureTakesItsOwnUserAndRootOnly) {
   const uid_t own = ::geteuid();
   EXPECT_TRUE(CapturePeerAllowed(TLocalPeer{1, own}));
   EXPECT_TRUE(CapturePeerAllowed(TLocalPeer{1, 0}));
-  if (own != 7) EXPECT_FALSE(CapturePeerAllowed(TLocalPeer{1, 7})) << "lp is user 7 on Debian";
+  if (own != 7) { EXPECT_FALSE(CapturePeerAllowed(TLocalPeer{1, 7})) << "lp is user 7 on Debian"; }
   EXPECT_FALSE(CapturePeerAllowed(TLocalPeer{1, 54321}));
 }
 

@@ -99,9 +99,9 @@ TEST(DFMParser, ScalarValues) {
     TRef<IDFMObjectPropertyValue> value = ValueOf(c.Property);
     ASSERT_TRUE(value);
     ASSERT_EQ(value->ValueType(), c.Type);
-    if (c.Type == VT::vtString) EXPECT_EQ(value->AsString(), c.Text);
-    if (c.Type == VT::vtInteger) EXPECT_EQ(value->AsInteger(), c.Integer);
-    if (c.Type == VT::vtBoolean) EXPECT_EQ(value->AsBoolean(), c.Boolean);
+    if (c.Type == VT::vtString) { EXPECT_EQ(value->AsString(), c.Text); }
+    if (c.Type == VT::vtInteger) { EXPECT_EQ(value->AsInteger(), c.Integer); }
+    if (c.Type == VT::vtBoolean) { EXPECT_EQ(value->AsBoolean(), c.Boolean); }
   }
   EXPECT_DOUBLE_EQ(ValueOf("Scale = 1.25")->AsExtended(), 1.25);
   EXPECT_EQ(ValueOf("Data = {0aFF 10}")->AsBinary(), std::string("\x0a\xff\x10", 3));

@@ -372,7 +372,7 @@ void ExpectDirectFTAsThroughRTF(const QTextDocument& document, bool direct) {
         document, rtf2hl7::TRTFReaderSettings::FromFramework(),
         wrap ? rtf2hl7::RTFLineWidthSetting() : rtf2hl7::kRTFUnwrappedLineLength);
     EXPECT_EQ(ft.has_value(), direct);
-    if (ft) EXPECT_EQ(*ft, FTParserThroughRTF(document, wrap));
+    if (ft) { EXPECT_EQ(*ft, FTParserThroughRTF(document, wrap)); }
     EXPECT_EQ(TextDocumentToHL7FT(document, wrap), FTParserThroughRTF(document, wrap));
   }
 }

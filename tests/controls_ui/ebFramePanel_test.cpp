@@ -93,9 +93,10 @@ TEST(ebFramePanel, TheRowIsCurrentWhileTheFocusIsInsideItsFrame) {
     QApplication::processEvents();
     EXPECT_EQ(f.Grid->ItemIndex(), to);
     for (int i = 0; i < 3; ++i)
-      if (i != to)
+      if (i != to) {
         EXPECT_EQ(f.Rows[i]->palette().color(QPalette::Window),
                   f.Grid->Content()->palette().color(QPalette::Window));
+      }
   }
 
   // Out of the grid: no row is current.

@@ -41,11 +41,11 @@ struct TStaffFixtureRecord {
   bool Routable = true;
   std::string JobTitle;
   std::string Practice;
-  std::string Street;
-  std::string City;
-  std::string State;
-  std::string PostCode;
-  std::string WorkPhone;
+  std::string Street{};
+  std::string City{};
+  std::string State{};
+  std::string PostCode{};
+  std::string WorkPhone{};
   std::string PrimaryKey = "PK1";
   std::string Prefix = "Dr";
   std::string Active = "A";

@@ -77,8 +77,9 @@ TEST_F(RichTextImportTest, BrandingAndTheRequestForAcceptanceAreAddedOnce) {
     EXPECT_EQ(ImportCount(model.RTF(), kBrandingText), 1u) << model.RTF();
     EXPECT_EQ(ImportCount(model.RTF(), kRequestAcceptanceText), c.requests) << model.RTF();
     // The request goes into the display only, never into the formatted text.
-    if (c.rtf.find(kRequestAcceptanceText) == std::string::npos)
+    if (c.rtf.find(kRequestAcceptanceText) == std::string::npos) {
       EXPECT_EQ(model.SimpleOBXString().find(kRequestAcceptanceText), std::string::npos);
+    }
     EXPECT_EQ(model.SimpleOBXString().rfind("Dear Doctor", 0), 0u);
     EXPECT_EQ(model.OBX_Simple()->GetSet_ID(), "1");
   }

@@ -144,7 +144,7 @@ TEST_F(GelloVMDebug, BreakpointThreeStepsAndFinishThroughTheHook) {
     // breakpoint, then single-steps three times, then runs to the end.
     const bool stepping = number >= 2 && number <= 4;
     EXPECT_EQ(Drive(stepping, ++number, &pc), step.event);
-    if (step.event != gello_debug_finish) EXPECT_EQ(pc, step.pc);
+    if (step.event != gello_debug_finish) { EXPECT_EQ(pc, step.pc); }
   }
   EXPECT_EQ(DebugShow(TRef<IRTTIClassInstance>(VM->GetLastResult().get())), "a");
   EXPECT_FALSE(VM->Getrunning());

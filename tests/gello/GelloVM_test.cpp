@@ -451,8 +451,9 @@ TEST_F(GelloVM, ConditionalBranchRoutes) {
     expected.push_back("finish");
     EXPECT_EQ(DebugEvents(*VM, nullptr), expected);
     EXPECT_EQ(VMShow(VM->GetLastResult()), c.result);
-    if (std::string(c.result).starts_with("undefined"))
+    if (std::string(c.result).starts_with("undefined")) {
       EXPECT_TRUE(Supports<IOCLString>(VM->GetLastResult()));
+    }
   }
 }
 

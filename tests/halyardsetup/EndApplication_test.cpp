@@ -196,7 +196,7 @@ TEST(SetupLibraryLogTest, AcquireDebugPrivilegeSaysWhetherOthersCanBeEnded) {
   ASSERT_EQ(LoggedLines.size(), 3u);  // the last is its removal
   EXPECT_EQ(LoggedLines[0], "DebugMessageBox: AcquireDebugPrivilege");
   const std::string mayEnd = "AcquireDebugPrivilege: processes of other users can be ended";
-  if (::geteuid() == 0) EXPECT_EQ(LoggedLines[1], mayEnd);
+  if (::geteuid() == 0) { EXPECT_EQ(LoggedLines[1], mayEnd); }
   EXPECT_TRUE(LoggedLines[1] == mayEnd ||
               LoggedLines[1] ==
                   "AcquireDebugPrivilege: AdjustTokenPrivileges for SE_DEBUG_NAME failed. "

@@ -436,7 +436,9 @@ TEST_F(IsoCollections, TypedCollectionsOfEveryElementType) {
     const std::string kind = name.substr(0, name.find('('));
     EXPECT_EQ(OCLClassName(aClass->GetAncestor()), "System::" + kind + "(T)");
     ASSERT_TRUE(aClass->GetElementType());
-    if (kind == "Set" && name != "Set(PostalAddressUse)") EXPECT_EQ(aClass->GetElementType().get(), string.get());
+    if (kind == "Set" && name != "Set(PostalAddressUse)") {
+      EXPECT_EQ(aClass->GetElementType().get(), string.get());
+    }
     TRef<IRTTIClassInstance> made = aClass->CreateInstance();
     auto* collection = InterfaceCast<IOCLCollection>(made.get());
     ASSERT_TRUE(collection);

@@ -354,7 +354,7 @@ void ExpectHeldAsGiven(const TRef<Value>& value, const TRef<Value>& other) {
   const std::string before = value ? value->GetasString() : "";
   uvp->Setvalue(other);
   EXPECT_EQ(uvp->Getvalue().get(), other.get());
-  if (value) EXPECT_EQ(value->GetasString(), before);
+  if (value) { EXPECT_EQ(value->GetasString(), before); }
   uvp->Setprobability(nullptr);
   EXPECT_FALSE(uvp->Getprobability());
   EXPECT_FALSE(MakeRef<UVP>()->Getvalue() || MakeRef<UVP>()->Getprobability());

@@ -275,7 +275,7 @@ std::string SevenBit(const std::string& text) {
     }
     char32_t code = Utf8DecodeNext(text, pos);
     auto unit = [&out](char32_t value) {
-      char escape[8];
+      char escape[16];
       std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(value));
       out += escape;
     };

@@ -263,8 +263,9 @@ TEST_F(MimsCacheTest, NamesFromRepliesAndPagesStayInsideTheFolder) {
   cache.PushImage("a/b", TFakeDrugServer::TinyGIF());
   cache.PushImage("../../escape.gif", TFakeDrugServer::TinyGIF());
   for (const auto& entry : std::filesystem::recursive_directory_iterator(Folder.Path()))
-    if (entry.is_regular_file())
+    if (entry.is_regular_file()) {
       EXPECT_EQ(entry.path().parent_path().string(), CacheFolder()) << entry.path();
+    }
   cache.ClearMemory();
   TMimsBytes image;
   EXPECT_TRUE(cache.GetMimsImage("a/b", image));

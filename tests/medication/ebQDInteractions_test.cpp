@@ -383,7 +383,7 @@ TEST_F(AllergyInteractionChecks, ReadsRowsIntoLinesTextAndPage) {
     const std::string page = checker->GetasHTML();
     EXPECT_TRUE(ParsesAsXHTML(page)) << page;
     EXPECT_EQ(Occurrences(page, "<div class=\"DrugPairNames\">"), c.Found);
-    if (c.Found == 0) EXPECT_NE(page.find("<p>No Interactions</p>"), std::string::npos) << page;
+    if (c.Found == 0) { EXPECT_NE(page.find("<p>No Interactions</p>"), std::string::npos) << page; }
   }
 }
 

@@ -177,11 +177,12 @@ TEST_F(FormattedTextDecoratorsTest, WrapInPlaceMatchesReadingWrappedAndWritingBa
       EXPECT_EQ(took, c.InPlace);
       if (!took) readWrappedAndWriteBack(*value);
       EXPECT_EQ(inPlace.AsString(), general.AsString());
-      if (!edited)
+      if (!edited) {
         EXPECT_EQ(MessageModifierFactory()
                       ->CreateSingleDecorator(text, "TLineWrapFTFields")
                       ->HL7Response(false),
                   general.AsString());
+      }
     }
   }
 }

@@ -442,7 +442,7 @@ TEST_F(OCLCollections, TypedSequencesKeepTheirClass) {
     TRef<IRTTIClassInstance> made = TOCLAny::CreateFromClass(type);
     ASSERT_TRUE(made) << c.name;
     EXPECT_EQ(made->GetInstanceType().get(), type.get()) << c.name;
-    if (*c.expected) EXPECT_EQ(made->GetasLiteral(), c.expected) << c.name;
+    if (*c.expected) { EXPECT_EQ(made->GetasLiteral(), c.expected) << c.name; }
   }
   // The rows leave no unresolved or anonymous class behind.
   std::string warned;

@@ -144,7 +144,9 @@ TEST_F(OCLJSON, ScalarForms) {
     else
       EXPECT_THROW(c.value->GetasJSON(), Exception);
     // Defined primitives are their compact form in the implied form, with or without the type.
-    if (AsOCLAny(c.value.get())->IsDefined()) EXPECT_EQ(Text(c.value->impliedJSON(true)), c.compact);
+    if (AsOCLAny(c.value.get())->IsDefined()) {
+      EXPECT_EQ(Text(c.value->impliedJSON(true)), c.compact);
+    }
   }
   EXPECT_EQ(Text(undefinedReal->impliedJSON(false)),
             R"({"#type:Real":{"#undefined":true,"#message":"no number","#value":"null:Real"}})");

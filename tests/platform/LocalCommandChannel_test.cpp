@@ -59,7 +59,7 @@ TEST_F(LocalCommandListenerTest, CommandsReachTheHandlerOnlyWhenWellFormed) {
     EXPECT_EQ(SendLocalCommand(FName, c.command, 5000), std::optional<bool>(c.answer));
     if (c.handled) ++expectedHandled;
     ASSERT_EQ(Handled().size(), expectedHandled);
-    if (c.handled) EXPECT_EQ(Handled().back(), c.command);
+    if (c.handled) { EXPECT_EQ(Handled().back(), c.command); }
   }
 }
 

@@ -516,7 +516,7 @@ TEST_F(ACKManagerTest, TheWalkKeepsToItsDepthAndEntryBoundsAndSaysSo) {
     EXPECT_TRUE(Manager()->CheckACKSSync());
     EXPECT_EQ(TrackedIDs(), c.tracked);
     EXPECT_EQ(FLog->LinesWith("Acknowledgement folder").size(), c.told.empty() ? 0u : 1u);
-    if (!c.told.empty()) EXPECT_EQ(FLog->LinesWith(c.told).size(), 1u);
+    if (!c.told.empty()) { EXPECT_EQ(FLog->LinesWith(c.told).size(), 1u); }
   }
 }
 

@@ -135,8 +135,9 @@ TEST_F(ArchiverTest, AWriteKilledHalfWayLeavesNoTornMessage) {
       const std::string name = item.path().filename().string();
       if (name[0] == '.') continue;  // a killed writer's temporary file
       // A name reserved by a writer killed before it wrote is empty; any other is whole.
-      if (fs::file_size(item.path()) != 0)
+      if (fs::file_size(item.path()) != 0) {
         EXPECT_EQ(ReadFileToString(item.path().string()), message) << name;
+      }
     }
     if (HasFailure()) break;
     for (const fs::directory_entry& item : fs::directory_iterator(folder))

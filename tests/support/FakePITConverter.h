@@ -6,6 +6,7 @@
 
 #include "core/ebInterfaceBase.h"
 #include "pit/HL72PIT.h"
+#include "pit/HL7SeriesFormatter.h"
 
 namespace halyard {
 

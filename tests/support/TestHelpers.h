@@ -56,8 +56,8 @@ void ExpectRaises(const std::function<void()>& call, const std::string& message)
     ADD_FAILURE() << "nothing raised, expected " << typeid(E).name() << " \"" << message << "\"";
   } catch (const Exception& e) {
     // One handler, so that E = Exception itself is not a second handler for the same class.
-    if (dynamic_cast<const E*>(&e) != nullptr)
-      EXPECT_EQ(e.Message(), message);
+    if (const E* raised = dynamic_cast<const E*>(&e))
+      EXPECT_EQ(raised->Message(), message);
     else
       ADD_FAILURE() << "raised " << e.ClassName() << " \"" << e.Message() << "\", expected \""
                     << message << "\"";
@@ -72,12 +72,13 @@ void ExpectRaisesPrefix(const std::function<void()>& call, const std::string& pr
     call();
     ADD_FAILURE() << "nothing raised, expected " << typeid(E).name() << " \"" << prefix << "...\"";
   } catch (const Exception& e) {
-    if (dynamic_cast<const E*>(&e) == nullptr) {
+    const E* raised = dynamic_cast<const E*>(&e);
+    if (raised == nullptr) {
       ADD_FAILURE() << "raised " << e.ClassName() << " \"" << e.Message() << "\", expected \""
                     << prefix << "...\"";
       return;
     }
-    EXPECT_EQ(e.Message().substr(0, prefix.size()), prefix) << e.Message();
+    EXPECT_EQ(raised->Message().substr(0, prefix.size()), prefix) << raised->Message();
   }
 }
 

@@ -255,7 +255,7 @@ TEST_F(LOINCCatalogueTest, RadiologyExportMatchesItsGoldenFile) {
     ASSERT_FALSE(line.empty());
     EXPECT_EQ(line.back(), '\r');
     EXPECT_EQ(std::count(line.begin(), line.end(), '"'), 24);
-    if (count == 2) EXPECT_NE(line.find("\"Barium Enema\""), std::string::npos);
+    if (count == 2) { EXPECT_NE(line.find("\"Barium Enema\""), std::string::npos); }
     ++count;
   }
   EXPECT_EQ(count, 2 + 87);

@@ -63,8 +63,8 @@ TEST_F(SnomedPickListsSmokeTest, ATermIsTypedAndAChildConceptChosenFromTheTree) 
   finding->clear();
   finding->SetDelay(50);
   QTest::keyClicks(finding, "test heart");
-  for (int i = 0; i < 300 && !finding->IsOpen(); ++i) QTest::qWait(20);
-  ASSERT_TRUE(finding->IsOpen()) << "the count drops the tree down";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finding->IsOpen(); }, 10000))
+      << "the count drops the tree down";
   TSnomedVT& tree = finding->Tree();
   TSnomedTreeModel& rows = tree.Model();
   QModelIndex infarction;
@@ -72,10 +72,11 @@ TEST_F(SnomedPickListsSmokeTest, ATermIsTypedAndAChildConceptChosenFromTheTree) 
     if (rows.ConceptAt(rows.index(i, 0))->ConceptID() == "22298006") infarction = rows.index(i, 0);
   ASSERT_TRUE(infarction.isValid());
   tree.expand(infarction);
-  QTest::qWait(50);
-  ASSERT_GT(rows.rowCount(infarction), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rows.rowCount(infarction) > 0; }, 10000));
   tree.setCurrentIndex(rows.index(0, 0, infarction));
-  QTest::qWait(100);
+  // Painted now, before the screen is read: the picture shows the current row.
+  window.repaint();
+  finding->PopupWindow()->repaint();
 
   const QString shot = QStringLiteral(HALYARD_SCREENSHOT_DIR "/snomed_pick_lists.png");
   // The screen, not the window, so that the open popup is in the picture.
@@ -87,8 +88,7 @@ TEST_F(SnomedPickListsSmokeTest, ATermIsTypedAndAChildConceptChosenFromTheTree) 
   EXPECT_TRUE(picture.save(shot));
 
   QTest::keyClick(finding->PopupWindow(), Qt::Key_Return);
-  for (int i = 0; i < 50 && finding->IsOpen(); ++i) QTest::qWait(20);
-  EXPECT_FALSE(finding->IsOpen());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !finding->IsOpen(); }, 10000));
   const std::string id = finding->SelectedConcept()->GetIdentifier();
   EXPECT_TRUE(id == "90006008" || id == "90007004") << id;
   chosen->setText(QStringLiteral("Chosen: %1").arg(finding->text()));

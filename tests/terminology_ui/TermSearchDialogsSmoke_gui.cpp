@@ -4,6 +4,7 @@
 // each, the result chosen, and a screenshot of each saved in the build folder.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -42,15 +43,16 @@ class TermSearchDialogsSmokeTest : public TTerminologyUiTest {
     ReleaseSMCache();
     TTerminologyUiTest::TearDown();
   }
-  // Types and searches, waits for the window, saves its picture, then presses Enter in `list`.
-  static void SearchShootAndChoose(QWidget& modal, QLineEdit& edit, QWidget& list,
+  // Types and searches, waits for the found rows (the first one current), saves the window's
+  // picture, then presses Enter in `list`.
+  static void SearchShootAndChoose(QWidget& modal, QLineEdit& edit, QAbstractItemView& list,
                                    const char* text, const QString& file) {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&modal));
-    QTest::qWait(50);  // what the form does once it is up
     edit.setFocus();
     QTest::keyClicks(&edit, text);
     QTest::keyClick(&edit, Qt::Key_Return);
-    QTest::qWait(150);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return list.model()->rowCount() > 0 && list.currentIndex().isValid(); }, 10000));
     EXPECT_TRUE(modal.grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/") + file));
     QTest::keyClick(&list, Qt::Key_Return);
   }
@@ -90,17 +92,19 @@ TEST_F(TermSearchDialogsSmokeTest, SnomedExplorerRunsAQueryAndPicksAConcept) {
     form.edQuery->setFocus();
     QTest::keyClicks(form.edQuery, "child of [404684003]");
     QTest::keyClick(form.edQuery, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.VST->model()->rowCount() > 0; }, 10000));
     const QModelIndex top = form.VST->model()->index(0, 0);
     form.VST->expand(top);
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.VST->model()->rowCount(top) > 0; }, 10000));
     // The narrower concept, whose attribute row shows below.
     form.VST->setCurrentIndex(form.VST->model()->index(0, 0, top));
     form.ShortCanonicalForm();
-    QTest::qWait(150);
     EXPECT_TRUE(form.grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/snomed_explorer.png")));
     // The query history dropped down over the query box; the screen shows its list too.
     form.cbHistory->showPopup();
-    QTest::qWait(150);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.cbHistory->view()->window()));
+    // Painted now, before the screen is read.
+    form.cbHistory->view()->window()->repaint();
     EXPECT_TRUE(form.screen()->grabWindow(0).save(
         QStringLiteral(HALYARD_SCREENSHOT_DIR "/snomed_explorer_history.png")));
     form.cbHistory->hidePopup();
@@ -129,7 +133,6 @@ TEST_F(TermSearchDialogsSmokeTest, ValueSetPickerChoosesARow) {
     form.VST->setFocus();
     form.VST->expandAll();
     form.VST->setCurrentItem(form.VST->topLevelItem(2));
-    QTest::qWait(100);
     EXPECT_TRUE(form.grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/value_set_picker.png")));
     QTest::keyClick(form.VST, Qt::Key_Return);
   });
@@ -153,8 +156,8 @@ TEST_F(TermSearchDialogsSmokeTest, CodeComparisonWritesItsReport) {
     form.SetConcept1(SMCache()->RetrieveConcept("22298006"));
     form.SetConcept2(SMCache()->RetrieveConcept("90006008"));
     form.actExecute->trigger();
-    QTest::qWait(100);
-    EXPECT_TRUE(form.edResults->toPlainText().startsWith("----Equality test----"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return form.edResults->toPlainText().startsWith("----Equality test----"); }, 10000));
     EXPECT_TRUE(form.grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/compare_codes.png")));
     form.actOK->trigger();
   });

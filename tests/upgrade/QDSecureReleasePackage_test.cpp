@@ -184,7 +184,7 @@ TEST_F(TReleasePackageTest, SignaturesThatCountAndSignersThatChain) {
     for (std::size_t index = 0; index < testCase.Reported.size(); ++index)
       EXPECT_EQ(outcome.Reported[index].substr(0, testCase.Reported[index].size()),
                 testCase.Reported[index]);
-    if (testCase.Raised.empty()) EXPECT_EQ(outcome.Meta, meta);
+    if (testCase.Raised.empty()) { EXPECT_EQ(outcome.Meta, meta); }
   }
 }
 
@@ -252,7 +252,7 @@ TEST_F(TReleasePackageTest, FileDigestsOfTheManifest) {
         {"SIG\\a.p7s", Signature(content.Manifest, *pki.Signer, pki.Intermediate.get())}};
     const TOutcome outcome = Verify(Package(content, signatures), true);
     EXPECT_EQ(outcome.Raised.substr(0, testCase.Raised.size()), testCase.Raised);
-    if (testCase.Raised.empty()) EXPECT_EQ(outcome.Raised, "");
+    if (testCase.Raised.empty()) { EXPECT_EQ(outcome.Raised, ""); }
     // Without the file check the signature alone decides.
     EXPECT_EQ(Verify(Package(content, signatures), false).Raised, "");
   }

@@ -51,7 +51,8 @@ TEST(UpgradeOnStartupGui, AFailedAttemptIsShownAndTriedAgain) {
   EXPECT_EQ(logic.RetrySecondsRemaining(), 10);
   EXPECT_TRUE(form.MemoProblems->toPlainText().startsWith(
       QStringLiteral("Error trying to install new version: ")));
-  QTest::qWait(1200);
+  // The form's one-second timer shows the count-down on its first tick.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.lblUpdateInSecs->isVisible(); }, 10000));
   EXPECT_TRUE(form.lblUpdateInSecs->isVisible());
   EXPECT_EQ(form.lblUpdateInSecs->text(),
             QStringLiteral("Update will automatically retry in 10 seconds."));

@@ -503,9 +503,9 @@ TEST(SSLIOHandler, ClientCertificateChosenFromTheStoreOrGivenAsBytes) {
     c.Transport.Connect(server.Host(), server.Port());
     c.Transport.SetRecvTimeout(5000);
     EXPECT_EQ(c.RecvText(10), "ok\n");
-    if (k.Store) EXPECT_EQ(offered, (std::vector<std::string>{client, "Second Test Client"}));
+    if (k.Store) { EXPECT_EQ(offered, (std::vector<std::string>{client, "Second Test Client"})); }
     // TLS 1.2: the server's request names its certificate types, RSA signing first.
-    if (!k.Cert.empty()) EXPECT_EQ(certificateType, 1);
+    if (!k.Cert.empty()) { EXPECT_EQ(certificateType, 1); }
     if (k.Sent.empty()) {
       EXPECT_TRUE(chain.empty());
     } else {

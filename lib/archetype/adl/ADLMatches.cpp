@@ -34,8 +34,8 @@ struct TPatternText {
 constexpr TPatternText kDatePatterns[] = {
     {"YYYYMMDD", "yyyy-mm-dd"},
     {"YYYYMM", "yyyy-mm-??"},
-    {"YYYYMMXX", "yyyy-??-xx"},
-    {"YYYY", "yyyy-??-??"},
+    {"YYYYMMXX", "yyyy-?\?-xx"},
+    {"YYYY", "yyyy-?\?-??"},
 };
 
 constexpr TPatternText kDateTimePatterns[] = {
@@ -46,7 +46,7 @@ constexpr TPatternText kDateTimePatterns[] = {
     {"YYYYMMDDHHMM", "yyyy-mm-dd hh:mm:??"},
     {"YYYYMMDDHHMMXX", "yyyy-mm-dd hh:mm:xx"},
     {"YYYYMMDDHH", "yyyy-mm-dd hh:??:xx"},
-    {"YYYY", "yyyy-??-?? ??:??:??"},
+    {"YYYY", "yyyy-?\?-?? ??:??:??"},
 };
 
 template <std::size_t N>

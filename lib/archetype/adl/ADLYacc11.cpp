@@ -55,8 +55,8 @@ struct TPatternMatch {
 constexpr TPatternMatch kPatterns[] = {
     {mtDate, "FULL", "yyyy-mm-dd"},
     {mtDate, "MONTH", "yyyy-mm-??"},
-    {mtDate, "NODAY", "yyyy-??-xx"},
-    {mtDate, "YEAR", "yyyy-??-??"},
+    {mtDate, "NODAY", "yyyy-?\?-xx"},
+    {mtDate, "YEAR", "yyyy-?\?-??"},
     {mtDateTime, "TIME", "hh:mm:ss"},
     {mtDateTime, "NOSEC", "hh:mm:xx"},
     {mtDateTime, "HOUR", "hh:??:??"},
@@ -64,7 +64,7 @@ constexpr TPatternMatch kPatterns[] = {
     {mtDateTime, "MIN", "yyyy-mm-dd hh:mm:??"},
     {mtDateTime, "NOSEC", "yyyy-mm-dd hh:mm:xx"},
     {mtDateTime, "HOUR", "yyyy-mm-dd hh:??:xx"},
-    {mtDateTime, "YEAR", "yyyy-??-?? ??:??:??"},
+    {mtDateTime, "YEAR", "yyyy-?\?-?? ??:??:??"},
 };
 constexpr int kFirstPattern = 106;
 

@@ -113,7 +113,7 @@ TEST_F(XTNEditTest, AnInvalidEmailAddressIsAnErrorUntilCorrectedOrEmptied) {
     frame.ReadFromXTN(xtn);
     AnswerErrorLists(frame.ErrorHandler(), true);
     EXPECT_EQ(RunsToTheEnd([&] { frame.Validate(); }), c.passes);
-    if (!c.passes) EXPECT_EQ(Lists, std::vector<std::vector<std::string>>{{kEnterValidEmail}});
+    if (!c.passes) { EXPECT_EQ(Lists, std::vector<std::vector<std::string>>{{kEnterValidEmail}}); }
   }
 }
 

@@ -353,8 +353,9 @@ TEST_F(OBRSetupPresenterTest, ControlChecks) {
     for (int index = 0; index < handler.ErrorCount(); ++index)
       entries.push_back(handler.GetError(index).ErrorText());
     EXPECT_EQ(entries, c.Entries) << c.Name;
-    if (!c.Entries.empty())
+    if (!c.Entries.empty()) {
       EXPECT_EQ(handler.GetTypeOfErrors() != veWarningsOnly, c.Blocks) << c.Name;
+    }
   }
 }
 

@@ -198,8 +198,9 @@ TEST_F(OrderPreviewPresenterTest, MobileEditsAreNormalisedCheckedAndWritten) {
     EXPECT_EQ(mobile->GetAreaCode() + "^" + mobile->GetPhoneNumber(), c.stored);
     // A refused number is not written anywhere; the shared PID gets what the order gets.
     EXPECT_EQ(PreviewPID->GetPhone_Number_Home_Count(), c.caretToEnd ? 0 : 2);
-    if (!c.caretToEnd)
+    if (!c.caretToEnd) {
       EXPECT_EQ(PreviewPID->GetPhone_Number_Home(1)->GetPhoneNumber(), c.stored.substr(3));
+    }
   }
 }
 

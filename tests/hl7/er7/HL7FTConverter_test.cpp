@@ -596,7 +596,9 @@ TEST(HL7FTConverterTest, OnePassWrapOfPlainTextIsTheWrappedDecodeEncoded) {
           const bool tilde = text.find('~') != std::string::npos;
           const bool result = converter.EncodeWrappedPlainText(text, wrapped);
           EXPECT_EQ(result, !(tilde && delimitors == kDelims));
-          if (result) EXPECT_EQ(wrapped, converter.encodeFT(converter.decodeFTGeneral(text, true)));
+          if (result) {
+            EXPECT_EQ(wrapped, converter.encodeFT(converter.decodeFTGeneral(text, true)));
+          }
           // Appended after text already there, which stays.
           std::string appended = kBefore;
           EXPECT_EQ(converter.AppendWrappedPlainText(text, appended), result);

@@ -757,7 +757,7 @@ TEST_F(HL7MsgTranTest, SegmentClassesSayWhetherTheirCopyTakesTheLineFirst) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ClassName);
     TRef<THL7MessageSegment> segment = CreateHL7Segment(c.ClassName, Component.Message);
-    if (*c.ClassName) ASSERT_NE(FindHL7SegmentClass(c.ClassName), nullptr);
+    if (*c.ClassName) { ASSERT_NE(FindHL7SegmentClass(c.ClassName), nullptr); }
     EXPECT_EQ(segment->CopiesLineFirst(), c.LineFirst);
   }
 }

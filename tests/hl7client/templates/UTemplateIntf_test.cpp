@@ -406,7 +406,7 @@ TEST_F(ReportTemplatesTest, ProcessesEditingAtOnceLoseNothing) {
   reread->Load(false);
   std::vector<std::string> ids = TemplateIDs(*reread);
   EXPECT_EQ(ids.size(), 9u);
-  for (const std::string& id : {"CHILD-1", "CHILD-2", "CHILD-3", "PARENT"})
+  for (const char* id : {"CHILD-1", "CHILD-2", "CHILD-3", "PARENT"})
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
 }
 

@@ -172,9 +172,10 @@ TEST_F(TemplateCreateTest, BodyTextAndSignatureBlockOfTheLetters) {
     else maker->CreateLetterTemplate(rtf, id, c.Body, c.BlockSignature);
     const TReadTemplate read = ReadTemplateRTF(rtf);
     EXPECT_TRUE(read.Balanced);
-    if (c.Expected) EXPECT_NE(read.Body.find(c.Expected), std::string::npos) << read.Body;
-    if (c.Expected == nullptr || !c.Body.empty())
+    if (c.Expected) { EXPECT_NE(read.Body.find(c.Expected), std::string::npos) << read.Body; }
+    if (c.Expected == nullptr || !c.Body.empty()) {
       EXPECT_EQ(read.Body.find("Thank you"), std::string::npos) << read.Body;
+    }
     EXPECT_EQ(read.Body.find("Kind regards,") != std::string::npos, c.KindRegards) << read.Body;
     bool staffMarker = false;
     for (const auto& name : read.FieldNames())
@@ -251,7 +252,7 @@ TEST_F(TemplateCreateTest, MarkerDocumentFollowsTheFieldSet) {
     EXPECT_TRUE(read.Balanced);
     EXPECT_EQ(read.Body.find("left over"), std::string::npos) << "the document is cleared";
     ASSERT_EQ(read.Fields.size(), c.Count);
-    if (c.Count > 0) EXPECT_EQ(read.Fields.back(), pastHistory);
+    if (c.Count > 0) { EXPECT_EQ(read.Fields.back(), pastHistory); }
   }
   InsertTemplateFieldMarkers(document, 1);
   const TReadTemplate all = ReadTemplateRTF(document.Document());

@@ -165,7 +165,7 @@ TEST_F(CDARendering, BadValuesRaiseAndHandBackNothing) {
       ADD_FAILURE() << "nothing raised";
     } catch (const Exception& e) {
       EXPECT_EQ(e.ClassName(), c.className);
-      if (c.message) EXPECT_EQ(e.Message(), c.message);
+      if (c.message) { EXPECT_EQ(e.Message(), c.message); }
     }
     EXPECT_TRUE(files.empty());
   }

@@ -203,7 +203,7 @@ TEST_F(RequestFormBodyTest, ASignedOrderShowsItsSignatureStateAfterItsTests) {
     const std::string table = "//h:p[@id='id_TestsRequestedText']/h:table";
     EXPECT_EQ(page.Count(table + "/h:img[@src='pki_logo.gif']"), c.logos);
     EXPECT_EQ(page.Count(table + "/h:img[@src='share_remove.gif']"), c.bad);
-    if (c.bad) EXPECT_EQ(page.Text(table + "/h:img[@src='share_remove.gif']"), "Bad Signature");
+    if (c.bad) { EXPECT_EQ(page.Text(table + "/h:img[@src='share_remove.gif']"), "Bad Signature"); }
   }
 }
 

@@ -347,7 +347,7 @@ TEST_F(REFPageTest, SenderBannerFromTheResolver) {
       // The resolver was handed the sending laboratory of the result group.
       EXPECT_EQ(page.Text(header + "//h:img/@alt"), "LAB");
     }
-    if (c.links > 0) EXPECT_EQ(page.Text(header + "/h:a/@href"), c.website);
+    if (c.links > 0) { EXPECT_EQ(page.Text(header + "/h:a/@href"), c.website); }
   }
 }
 

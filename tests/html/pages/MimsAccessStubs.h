@@ -9,6 +9,9 @@
 
 #include "core/Streams.h"
 #include "html/seams/MimsDisplayDataIntf.h"
+// The lists returned (as none) by the stubs: a returned TRef<> needs its type complete.
+#include "medication/UMIMSSeverity.h"
+#include "medication/ebMIMS.h"
 
 namespace halyard {
 

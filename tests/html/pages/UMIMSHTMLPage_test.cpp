@@ -16,6 +16,7 @@
 #include "core/Exception.h"
 #include "core/Streams.h"
 #include "core/UserMessages.h"
+#include "hl7/IPIDGen.h"
 #include "hl7/model/HL7SegmentViews.h"
 #include "html/OBXRowsTestSupport.h"
 #include "html/pages/MimsAccessStubs.h"
@@ -296,7 +297,7 @@ TEST_F(MIMSPageTest, OpenCMIRefusesWhatItCannotTrust) {
     EXPECT_FALSE(refresh);
     EXPECT_EQ(Boxes, std::vector<std::string>{c.box});
     EXPECT_TRUE(Opened.empty());
-    if (std::string(c.box) == kInvalidCMICode) EXPECT_TRUE(Fetched.empty());
+    if (std::string(c.box) == kInvalidCMICode) { EXPECT_TRUE(Fetched.empty()); }
   }
 }
 

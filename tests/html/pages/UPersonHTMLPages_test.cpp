@@ -209,7 +209,7 @@ TEST_F(PersonHTMLPagesTest, EditAndViewGoThroughTheEditor) {
     EXPECT_EQ(refresh, c.refresh);
     EXPECT_EQ(editor->Calls, std::vector<std::string>{c.call});
     EXPECT_EQ(page.GetSTF()->GetPrimary_Key_Value_STF()->GetIdentifier(), c.key);
-    if (std::string(c.key) == "PK1") EXPECT_EQ(page.GetHTML(0, 0), before);
+    if (std::string(c.key) == "PK1") { EXPECT_EQ(page.GetHTML(0, 0), before); }
   }
   EXPECT_NE(page.GetHTML(0, 0).find("EDITED"), std::string::npos);
   // Other actions stay the host's.

@@ -46,11 +46,11 @@ struct TTestCertRequest {
   long NotAfterDays = 365;
   bool IsCA = false;
   std::string ExtendedKeyUsage = "clientAuth";
-  std::string SubjectAltName;
+  std::string SubjectAltName{};
   std::time_t Base = 0;  // the days count from this moment; 0: now
   // A CA's extended key usages ("critical,1.2.3.4"); empty: none (ExtendedKeyUsage is for end
   // entities only).
-  std::string CAExtendedKeyUsage;
+  std::string CAExtendedKeyUsage{};
 };
 enum class TOcspCase { Good, Revoked, Unknown, BadSignature, NoEmbeddedCerts };
 // When an OCSP response's entry was made and when the next is due, in seconds from now; no next
