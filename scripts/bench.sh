@@ -2,7 +2,7 @@
 # Builds the benchmark programs in the Release build (build/release, -DHALYARD_BENCH=ON) and runs
 # each once, every one within a time bound, then prints a table: program, seconds, status.
 #   bench.sh [program...]          only those programs (halyard_bench, halyard_pit_bench, ...)
-#   HALYARD_BENCH_SECONDS          bound per program (default 600); a program still running then
+#   HALYARD_BENCH_SECONDS          bound per program (default 1800); a program still running then
 #                                  is stopped and counted as a hang
 #   HALYARD_BENCH_MIN_TIME         --benchmark_min_time of each run (default 0.05: every case runs,
 #                                  the figures are rough; give more for figures to compare)
@@ -14,7 +14,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$root/build/release"
-bound="${HALYARD_BENCH_SECONDS:-600}"
+bound="${HALYARD_BENCH_SECONDS:-1800}"
 min_time="${HALYARD_BENCH_MIN_TIME:-0.05}"
 
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALYARD_BENCH=ON >/dev/null

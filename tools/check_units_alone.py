@@ -11,8 +11,8 @@ Usage: check_units_alone.py [--build DIR] [--jobs N] [--compiler CXX] [--all | -
   --all        every source file the build compiles (generated ones included) and every header
                under lib/, tests/ and projects/ on its own
   --since REV  the sources and headers changed since REV, and the sources that include a changed
-               header directly; without a mode this is the default, REV being the merge base with
-               origin/main (or main) on a branch, and the first parent on main itself
+               header directly (up to 40 a header); without a mode this is the default, REV being
+               the merge base with origin/main (or main) on a branch, the first parent on main
   FILE...      just those files (a file outside the tree is compiled with the flags of the source
                given by --flags-of)
 Exit status 1, with each failing file and its first errors, when a file does not compile alone.
@@ -35,6 +35,7 @@ UNITY_MEMBER = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 DROP_WITH_VALUE = {"-o", "-MT", "-MF", "-MQ"}
 DROP_ALONE = {"-c", "-MD", "-MMD", "-Winvalid-pch"}
 ERROR_LINES = 12
+MAX_INCLUDERS = 40
 
 
 def parse_args(argv):
@@ -181,21 +182,29 @@ def changed_files(root, base):
 
 
 def includers(root, headers):
-    """Sources under the tree that include one of `headers` directly, by its include path."""
+    """Sources under the tree that include one of `headers` directly, by its include path. A
+    header that more than MAX_INCLUDERS sources include (a helper nearly every test uses) is
+    checked alone only: its includers would be most of a build."""
     if not headers:
         return []
-    spellings = set()
+    spellings = {}
     for header in headers:
         relative = os.path.relpath(header, root).split(os.sep)
         if len(relative) > 1:
-            spellings.add("/".join(relative[1:]))
-    found = []
+            spellings["/".join(relative[1:])] = []
     pattern = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]', re.MULTILINE)
     for source in tree_files(root, SOURCE_SUFFIXES):
         with open(source, encoding="utf-8", errors="replace") as text:
-            if any(name in spellings for name in pattern.findall(text.read())):
-                found.append(source)
-    return found
+            for name in set(pattern.findall(text.read())):
+                if name in spellings:
+                    spellings[name].append(source)
+    found = set()
+    for name, sources in sorted(spellings.items()):
+        if len(sources) > MAX_INCLUDERS:
+            print(f"check_units_alone: {name} has {len(sources)} includers; checked alone only")
+        else:
+            found.update(sources)
+    return sorted(found)
 
 
 def check(job):

@@ -389,7 +389,8 @@ std::string TodayText() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  char text[16];
+  // Room for any value of the fields, not only those of a real date.
+  char text[40];
   std::snprintf(text, sizeof text, "%02d/%02d/%04d", local.tm_mon + 1, local.tm_mday,
                 local.tm_year + 1900);
   return text;

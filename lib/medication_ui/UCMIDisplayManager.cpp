@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <QThread>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 
@@ -84,7 +85,11 @@ class TCMICountingRequests : public TebInterfacedObject, public virtual IHL7Requ
     FInner->SetOnDataNotify(std::move(event));
   }
   std::string LastError() override { return FInner->LastError(); }
-  [[noreturn]] void RaiseLastError() override { FInner->RaiseLastError(); }
+  [[noreturn]] void RaiseLastError() override {
+    FInner->RaiseLastError();
+    // The inner object raises by contract; GCC does not see [[noreturn]] through a virtual call.
+    std::abort();
+  }
   bool Active() override { return FInner->Active(); }
   void Disconnect() override { FInner->Disconnect(); }
 
