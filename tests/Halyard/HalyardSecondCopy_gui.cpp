@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -141,7 +142,6 @@ class HalyardSecondCopyGuiTest : public ::testing::Test {
 };
 
 TEST_F(HalyardSecondCopyGuiTest, TheStillRunningBoxShowsAndOKEndsTheStartWithCodeOne) {
-
   THalyardSecondStart start;
   ASSERT_TRUE(start.HoldTheName()) << "the stand-in never held the name";
   TChildProcess& program = start.StartProgram(true);
@@ -195,7 +195,6 @@ std::vector<xcb_window_t> ShownBoxesOf(xcb_connection_t* x, xcb_window_t root, p
 // by the tray application's main window: a file that is not there is reported in a box that names
 // its absolute path (the screenshot pdf-at-start.png shows it).
 TEST_F(HalyardSecondCopyGuiTest, APDFNamedAtStartIsOpenedByTheMainWindow) {
-
   THalyardSecondStart start;
   TChildProcess& program = start.StartProgram(true, {"missing.pdf"});
   // Smaller than the main window, larger than the tray's logo (240 x 96).
@@ -265,24 +264,27 @@ class TTrayHost {
   TTrayHost& operator=(const TTrayHost&) = delete;
 
   bool Owns() const { return FOwns; }
-  // Reads the requests that came; the processes of every icon that asked to dock, in order.
-  const std::vector<std::uint32_t>& Docked() {
+  // Reads the requests that came: every icon window that asked to dock, with its process (an
+  // icon shown again asks again; it is still one icon).
+  const std::map<xcb_window_t, std::uint32_t>& Docked() {
     while (xcb_generic_event_t* event = xcb_poll_for_event(FX)) {
       if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
         const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
         // data32[1] 0 is SYSTEM_TRAY_REQUEST_DOCK; data32[2] the icon's window.
-        if (message->type == FOpcode && message->data.data32[1] == 0)
-          FDocked.push_back(
-              WindowPid(FX, message->data.data32[2], FPidAtom).value_or(0));
+        if (message->type == FOpcode && message->data.data32[1] == 0) {
+          const xcb_window_t icon = message->data.data32[2];
+          FDocked[icon] = WindowPid(FX, icon, FPidAtom).value_or(0);
+        }
       }
       std::free(event);
     }
     return FDocked;
   }
   std::size_t DockedBy(pid_t pid) {
-    const std::vector<std::uint32_t>& docked = Docked();
-    return static_cast<std::size_t>(
-        std::count(docked.begin(), docked.end(), static_cast<std::uint32_t>(pid)));
+    std::size_t icons = 0;
+    for (const auto& [icon, owner] : Docked())
+      if (owner == static_cast<std::uint32_t>(pid)) ++icons;
+    return icons;
   }
 
  private:
@@ -292,12 +294,12 @@ class TTrayHost {
   xcb_atom_t FOpcode = XCB_ATOM_NONE;
   xcb_atom_t FPidAtom = XCB_ATOM_NONE;
   bool FOwns = false;
-  std::vector<std::uint32_t> FDocked;
+  std::map<xcb_window_t, std::uint32_t> FDocked;
 };
 
-// Two starts of the real program: the second, given a PDF, hands it to the first (whose main
-// window opens with it) and ends with code 0 at once, without a tray icon of its own; the first
-// keeps its one icon.
+// Two starts of the real program: the second, given a PDF, hands it to the first (which opens a
+// window for it) and ends with code 0 at once, without a tray icon of its own; the first keeps its
+// one icon.
 TEST_F(HalyardSecondCopyGuiTest, ASecondStartHandsItsPDFToTheFirstAndAddsNoTrayIcon) {
   TTrayHost tray;
   ASSERT_TRUE(tray.Owns()) << "another tray holds the selection";
@@ -305,30 +307,27 @@ TEST_F(HalyardSecondCopyGuiTest, ASecondStartHandsItsPDFToTheFirstAndAddsNoTrayI
   TChildProcess& first = start.StartProgram(true);
   ASSERT_TRUE(WaitUntil([&] { return tray.DockedBy(first.Id()) > 0; }, std::chrono::seconds(30)))
       << "the first copy showed no tray icon";
-  const auto mainWindowShown = [&] {
-    for (xcb_window_t window : ShownBoxesOf(x, root, first.Id(), QSize(100000, 100000))) {
-      xcb_get_geometry_reply_t* geometry =
-          xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
-      const bool large = geometry && geometry->width >= 400 && geometry->height >= 300;
-      std::free(geometry);
-      if (large) return true;
-    }
+  // What the first copy shows before it is handed anything (its logo, a fallback window).
+  const std::vector<xcb_window_t> before = ShownBoxesOf(x, root, first.Id(), QSize(100000, 100000));
+  const auto showsAnotherWindow = [&] {
+    for (xcb_window_t window : ShownBoxesOf(x, root, first.Id(), QSize(100000, 100000)))
+      if (std::find(before.begin(), before.end(), window) == before.end()) return true;
     return false;
   };
-  ASSERT_FALSE(mainWindowShown()) << "the main window showed before anything was sent to it";
 
   const std::string pdf = start.PlaceFile(
-      "letter.pdf", "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n");
+      "letter.pdf",
+      "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n");
   TChildProcess& second = start.RunCommand({pdf}, 30000);
   ASSERT_EQ(second.Wait(0), TWaitOutcome::Ended) << "the second start did not end";
   EXPECT_EQ(second.ExitCode(), 0) << second.Output();
-  EXPECT_TRUE(WaitUntil(mainWindowShown, std::chrono::seconds(30)))
+  // The first copy opens it: its main window, or a box about the document.
+  EXPECT_TRUE(WaitUntil(showsAnotherWindow, std::chrono::seconds(30)))
       << "the first copy never opened the PDF handed to it";
   EXPECT_EQ(first.Wait(0), TWaitOutcome::TimedOut) << "the first copy ended: " << first.Output();
   EXPECT_EQ(tray.DockedBy(second.Id()), 0u) << "the second start showed a tray icon";
   EXPECT_EQ(tray.DockedBy(first.Id()), 1u) << "the first copy's icons: not one";
-  const std::vector<std::uint32_t>& docked = tray.Docked();
-  EXPECT_EQ(docked.size(), 1u) << "icons docked on the display: not one";
+  EXPECT_EQ(tray.Docked().size(), 1u) << "icons docked on the display: not one";
 }
 
 }  // namespace

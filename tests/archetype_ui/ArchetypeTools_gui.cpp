@@ -77,8 +77,9 @@ TEST(ArchetypeToolsGui, GenerateShowAndExpand) {
   viewer->resize(1000, 640);
   viewer->VST->expandRecursively(viewer->Presenter().Tree().index(0, 0), 12);
   viewer->VST->setCurrentIndex(viewer->Presenter().Tree().index(0, 0));
-  QTest::qWait(100);
-  EXPECT_GT(viewer->VST->model()->rowCount(viewer->Presenter().Tree().index(0, 0)), 0);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return viewer->VST->model()->rowCount(viewer->Presenter().Tree().index(0, 0)) > 0; },
+      10000));
   EXPECT_TRUE(viewer->grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/archetype-viewer.png")));
 
   viewer->close();

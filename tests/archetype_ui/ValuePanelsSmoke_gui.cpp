@@ -79,8 +79,9 @@ TEST_F(ValuePanelsSmoke, EnterValuesBuildAndScreenshot) {
   QTest::keyClicks(freeText->EditBox(), "Fasting since midnight; no complaints.");
   QTest::keyClick(freeText->EditBox(), Qt::Key_Return);
   QTest::keyClicks(freeText->EditBox(), "Second line.");
-  QTest::qWait(50);
-  EXPECT_GE(freeText->EditBox()->height(), freeText->EditBox()->NeededHeight()) << "the editor grows";
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return freeText->EditBox()->height() >= freeText->EditBox()->NeededHeight(); }, 10000))
+      << "the editor grows";
   EXPECT_GT(freeText->height(), freeText->EditBox()->height());
 
   EXPECT_EQ(Field(Build(quantity).at(0), 8), "H");

@@ -42,8 +42,8 @@ TEST_F(ConfigEditorGui, SearchPickChangeApplyAndOK) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   form.activateWindow();
   form.edtSearch->setFocus();
-  QTest::qWait(20);
-  ASSERT_EQ(form.edtSearch->text(), QString()) << "the prompt goes when the box has the focus";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.edtSearch->text().isEmpty(); }, 10000))
+      << "the prompt goes when the box has the focus";
 
   QTest::keyClicks(form.edtSearch, "server");
   ASSERT_EQ(form.ListBox1->count(), 1);

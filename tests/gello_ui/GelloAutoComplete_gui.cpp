@@ -18,6 +18,7 @@
 #include "gello_ui/GelloMemo.h"
 #include "gello_ui/ebGelloIDETabSheet.h"
 #include "support/ScopedFolder.h"
+#include "ui/ScreenGrab.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {
@@ -46,9 +47,8 @@ TEST(GelloAutoCompleteGui, TheArrowOpensThePopUpAtTheCaret) {
   QAbstractItemView* view = popup->Completer()->popup();
   EXPECT_GE(view->geometry().top(), editor->mapToGlobal(editor->cursorRect().bottomLeft()).y() - 2)
       << "the pop-up opens below the caret";
-  QTest::qWait(100);
   // The pop-up is a window of its own: the screen holds both.
-  QPixmap shot = ide.screen()->grabWindow(0);
+  QPixmap shot = GrabScreenOf({&ide, view});
   EXPECT_TRUE(shot.save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/gello-completion.png")));
   EXPECT_EQ(ide.StatusText(), "") << "the partial compile leaves the status bar as it was";
   QTest::keyClick(view, Qt::Key_Down);

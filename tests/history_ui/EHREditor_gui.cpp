@@ -34,8 +34,7 @@ TEST_F(EHREditorSmoke, EveryPageVisitedAnIllnessAddedAndOK) {
   for (int page = 0; page < form->pcEHR->count(); ++page) {
     if (!form->pcEHR->isTabVisible(page) || !form->pcEHR->isTabEnabled(page)) continue;
     form->pcEHR->setCurrentIndex(page);
-    QTest::qWait(20);
-    EXPECT_EQ(form->pcEHR->currentIndex(), page);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->pcEHR->currentIndex() == page; }, 10000));
   }
   form->pcEHR->setCurrentIndex(TfrmEHREdit::tsProviders);
   TRef<IPRD> provider;

@@ -85,8 +85,8 @@ TEST(FamilyHistoryV2Gui, ShowsDragsPrintsAndRefusesABadRisk) {
     QApplication::sendEvent(genogram.viewport(), &move);
   }
   QTest::mouseRelease(genogram.viewport(), Qt::LeftButton, {}, from + QPoint(60, 40));
-  QTest::qWait(100);
-  EXPECT_NE(unrelated->pos(), before) << "the node follows the mouse";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return unrelated->pos() != before; }, 10000))
+      << "the node follows the mouse";
   ASSERT_TRUE(editor.fraFamilyTree->SelectedRelative());
   EXPECT_EQ(editor.fraFamilyTree->SelectedRelative()->GetRelativeID(), "UNR");
 
@@ -135,8 +135,8 @@ TEST(FamilyHistoryV2Gui, ShowsDragsPrintsAndRefusesABadRisk) {
   std::string message;
   EXPECT_FALSE(editor.CheckInvalidEntries(message));
   EXPECT_EQ(message, kInvalidGeneticRiskText);
-  QTest::qWait(150);
-  EXPECT_TRUE(typed->LabelsShown()) << "the refused row has the focus";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return typed->LabelsShown(); }, 10000))
+      << "the refused row has the focus";
   EXPECT_TRUE(editor.grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/family-history-risks.png")));
 }
 
@@ -187,7 +187,11 @@ TEST(FamilyHistoryFindingGui, RowsCollapsedAndExpanded) {
       }
       auto* second = dynamic_cast<TebFamilyHistoryPanel*>(grid.GetPanel(1));
       QTest::mouseClick(second->Frame()->imgCollapsed, Qt::LeftButton);
-      QTest::qWait(150);
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] {
+            return second->Expanded() && second->height() == TfrFamilyHistory::kExpandedHeight;
+          },
+          10000));
       EXPECT_TRUE(second->Expanded());
       EXPECT_EQ(second->height(), TfrFamilyHistory::kExpandedHeight);
       EXPECT_TRUE(second->Frame()->edAgeDeath->isVisible());

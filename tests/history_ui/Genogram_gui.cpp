@@ -60,8 +60,8 @@ TEST(GenogramGui, ShowsDragsAndPrintsTheFamily) {
     QApplication::sendEvent(genogram.viewport(), &move);
   }
   QTest::mouseRelease(genogram.viewport(), Qt::LeftButton, {}, from + QPoint(0, 60));
-  QTest::qWait(100);
-  EXPECT_NE(unrelated->pos(), before) << "the node follows the mouse";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return unrelated->pos() != before; }, 10000))
+      << "the node follows the mouse";
   EXPECT_EQ(genogram.GetSelectedRelativeIDs(), std::vector<std::string>{"UNR"});
   EXPECT_TRUE(genogram.grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/genogram.png")));
 

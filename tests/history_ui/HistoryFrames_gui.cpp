@@ -152,8 +152,7 @@ TEST_F(HistoryFramesSmoke, TheFourFramesAreFilledInWithTheKeyboard) {
   // The allergy: its type and severity picked with the keys, the reactions typed; the allergen
   // (a substance, which the embedded subset does not hold) chosen as the control would tell it.
   frAllergies->actADD->trigger();
-  QTest::qWait(20);
-  ASSERT_EQ(frAllergies->Count(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frAllergies->Count() == 1; }, 10000));
   TfrAllergies* allergy = frAllergies->Row(0)->Frame();
   ASSERT_NE(allergy, nullptr);
   allergy->edAllergyType->setFocus(Qt::TabFocusReason);
@@ -187,7 +186,7 @@ TEST_F(HistoryFramesSmoke, TheFourFramesAreFilledInWithTheKeyboard) {
 
   // The illness: the finding, Tab to the start date, Tab to the end date, then its notes.
   frPMH->actADD->trigger();
-  QTest::qWait(20);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frPMH->Count() == 1; }, 10000));
   auto* illness = dynamic_cast<TebPastIllnessPanel*>(frPMH->Row(0));
   ASSERT_NE(illness, nullptr);
   ASSERT_EQ(illness->Frame()->edSMCode->CurrentControl(), TSnomedControlKind::EmbeddedSubset);
@@ -205,7 +204,7 @@ TEST_F(HistoryFramesSmoke, TheFourFramesAreFilledInWithTheKeyboard) {
 
   // The procedure: the concept, Tab to its date.
   frPSH->actADD->trigger();
-  QTest::qWait(20);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frPSH->Count() == 1; }, 10000));
   auto* procedure = dynamic_cast<TebPastHistoryPanel*>(frPSH->Row(0));
   ASSERT_NE(procedure, nullptr);
   ChooseConcept(procedure->Frame()->edSMCode, "appendix");
@@ -215,7 +214,7 @@ TEST_F(HistoryFramesSmoke, TheFourFramesAreFilledInWithTheKeyboard) {
   Keys("13/6/1998");
   // An entry left empty goes at the clean-up.
   frPSH->actADD->trigger();
-  QTest::qWait(50);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frPSH->Count() == 2; }, 10000));
 
   frPMH->CleanupInvalidEntries();
   frPSH->CleanupInvalidEntries();
@@ -223,7 +222,7 @@ TEST_F(HistoryFramesSmoke, TheFourFramesAreFilledInWithTheKeyboard) {
   // Back in the illness, its date labels show (when no other window holds the activation).
   Activate();
   illness->Frame()->edStartDate->setFocus(Qt::TabFocusReason);
-  QTest::qWait(50);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return illness->Frame()->edStartDate->hasFocus(); }, 10000));
   ASSERT_EQ(frPSH->Count(), 1);
   const QString shot = QStringLiteral(HALYARD_SCREENSHOT_DIR "/history_frames.png");
   EXPECT_TRUE(window.grab().save(shot));

@@ -16,6 +16,7 @@
 #include "repository/DataRepositoryPool.h"
 #include "repository/DataRepositorySQLite.h"
 #include "repository_ui/ReportTitleComboBox.h"
+#include "ui/ScreenGrab.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {
@@ -54,10 +55,9 @@ TEST_F(ReportTitleComboGuiTest, TypeAFilterAndPickATitle) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   combo->setFocus();
   QTest::keyClicks(combo, "Chest");
-  QTest::qWait(100);
-  ASSERT_TRUE(combo->PopupShowing());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return combo->PopupShowing(); }, 10000));
   ASSERT_EQ(combo->Count(), 3);
-  QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 520, 360);
+  QPixmap shot = GrabScreenOf({&window, combo->VST()});
   EXPECT_TRUE(shot.save(QString(HALYARD_SCREENSHOT_DIR) + "/report_titles.png"));
 
   QListView* list = combo->VST();

@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "TerminologyUiTestSupport.h"
+#include "ui/ScreenGrab.h"
 #include "terminology/ebICDObjects.h"
 #include "terminology/ebSMObjects.h"
 #include "terminology/ebCETreeStore.h"
@@ -103,10 +104,8 @@ TEST_F(TermSearchDialogsSmokeTest, SnomedExplorerRunsAQueryAndPicksAConcept) {
     // The query history dropped down over the query box; the screen shows its list too.
     form.cbHistory->showPopup();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(form.cbHistory->view()->window()));
-    // Painted now, before the screen is read.
-    form.cbHistory->view()->window()->repaint();
-    EXPECT_TRUE(form.screen()->grabWindow(0).save(
-        QStringLiteral(HALYARD_SCREENSHOT_DIR "/snomed_explorer_history.png")));
+    EXPECT_TRUE(GrabScreenOf({&form, form.cbHistory->view()})
+                    .save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/snomed_explorer_history.png")));
     form.cbHistory->hidePopup();
     form.actClose->trigger();
   });

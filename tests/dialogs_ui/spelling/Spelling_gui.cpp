@@ -18,6 +18,7 @@
 #include "dialogs_ui/spelling/ebSpellCheckConfigDialog.h"
 #include "dialogs_ui/spelling/ebSpellDialog.h"
 #include "spelling/SpellTestDictionaries.h"
+#include "ui/ScreenGrab.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {
@@ -63,8 +64,9 @@ TEST(SpellingSmoke, CheckChangeAddAndOpenTheOptions) {
     shown = true;
     EXPECT_EQ(options.windowTitle(), "Spelling Options");
     options.move(620, 360);
-    QTest::qWait(300);
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 1240, 900);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&options));
+    // The editor, the spelling dialog and its options: the windows, not the screen around them.
+    const QPixmap shot = GrabScreenOf({editor, dialog, &options});
     EXPECT_TRUE(shot.save(QString(HALYARD_SCREENSHOT_DIR) + "/spelling.png"));
     auto* config = qobject_cast<TebSpellCheckConfigDialog*>(&options);
     ASSERT_NE(config, nullptr);
