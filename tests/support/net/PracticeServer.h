@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,11 @@ class TPracticeServer {
   // Waits (bounded) until `count` messages of that type have come.
   bool WaitForMessages(const std::string& typePrefix, std::size_t count,
                        std::chrono::milliseconds timeout) const;
+  // Posts `body` to `target` ("/hl7/" or "/hl7/admin?METHOD=...") on a connection of its own, as
+  // the client's HTTP connection does, and gives the reply's body; nullopt when the server closed
+  // the connection without answering. Raises std::runtime_error when no HTTP reply can be read.
+  std::optional<std::string> Exchange(const std::string& target, const std::string& body) const;
+
   // The calls made, in order: "ADMIN <METHOD>", "DRUGS <query name>", "REPOSITORY <procedure>
   // <table>", "UPGRADE <client name>", "MESSAGE <MSH-9>".
   std::vector<std::string> Calls() const;
