@@ -204,6 +204,11 @@ THttpReply TPracticeServer::HL7(const THttpRequest& request) {
   if (At(spr, 1) == "DATA_REPOSITORY")
     return THttpReply::Text(200, "OK", Repository(message), kTextType);
   if (At(spr, 1) == "CLIENTS") return THttpReply::Text(200, "OK", Upgrade(message), kTextType);
+  if (!spr.empty()) {
+    // Any other stored procedure (the user messages, look-ups): an empty result, not a message.
+    Record("QUERY " + At(spr, 1) + " " + SplitOn(At(spr, 3), '^')[0]);
+    return THttpReply::Text(200, "OK", ReplyHead(ER7Field(message, "MSH", 10)), kTextType);
+  }
 
   const std::string control = ER7Field(message, "MSH", 10);
   TAcknowledgement answer;

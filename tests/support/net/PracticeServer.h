@@ -4,9 +4,9 @@
 // checks answer "OK"); on "/hl7/" the drug database's queries (answered by a TFakeDrugServer in
 // process: searches, product information, interactions, CMI), the data repository's SPQ^Z22
 // exchange (the table list and each table's rows with their DSC pointer), the upgrade check's
-// "Client_Version" call ("none" or a failure), and every other message, which is kept and
-// acknowledged as set (AA, AE with a text, or no answer at all). Every message and query is
-// recorded for the tests to read.
+// "Client_Version" call ("none" or a failure), any other stored procedure (the user messages)
+// with an empty result, and every other message, which is kept and acknowledged as set (AA, AE
+// with a text, or no answer at all). Every message and query is recorded for the tests to read.
 #pragma once
 
 #include <chrono>
@@ -106,7 +106,7 @@ class TPracticeServer {
   std::optional<std::string> Exchange(const std::string& target, const std::string& body) const;
 
   // The calls made, in order: "ADMIN <METHOD>", "DRUGS <query name>", "REPOSITORY <procedure>
-  // <table>", "UPGRADE <client name>", "MESSAGE <MSH-9>".
+  // <table>", "UPGRADE <client name>", "QUERY <tag> <procedure>", "MESSAGE <MSH-9>".
   std::vector<std::string> Calls() const;
   void Stop() { FHttp.Stop(); }
 

@@ -96,6 +96,13 @@ TEST(PracticeServer, AcknowledgesAndKeepsEveryMessageAsSet) {
     EXPECT_EQ(Lines(*reply, "ERR").size(), c.Answer == TAcknowledgement::Error ? 1u : 0u);
   }
   server.Exchange("/hl7/", Message("OMG^O19", "O1", "ORC|NW\r"));
+  // A query the double has no table for (the user messages): an empty result, kept as no message.
+  const auto query = server.Exchange(
+      "/hl7/", Message("SPQ^Z25", "Q1", "SPR|UserMessages||Retrieve\r"));
+  ASSERT_TRUE(query);
+  EXPECT_EQ(Lines(*query, "MSA"), (std::vector<std::string>{"MSA|AA|Q1"}));
+  EXPECT_TRUE(Lines(*query, "RDT").empty());
+  EXPECT_EQ(server.Calls().back(), "QUERY UserMessages Retrieve");
   const std::vector<TReceivedMessage> all = server.Messages();
   ASSERT_EQ(all.size(), std::size(cases) + 1) << "every message is kept, answered or not";
   EXPECT_EQ(all[1].ControlID, "C2");
