@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "RepositorySyncFixture.h"
+#include "hl7/HL7DataTypesGen.h"
+#include "hl7/model/HL7RDTIntf.h"
 #include "hl7client/datasets/DataRepositoryFiles.h"
 #include "repository/DataRepositoryPool.h"
 #include "repository/DataRepositoryRDT.h"
