@@ -1,6 +1,7 @@
 // The practice-server double's data repository read by the client's own update: the full update
 // takes the table list and fills "Order Codes" from an empty file, its rows are the order codes
-// the order set-up reads, and the next update finds the table current and fetches nothing.
+// the order set-up reads, and the next update finds the table current and fetches nothing; the
+// order set-up's subscription fills the table in one exchange.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -65,6 +66,15 @@ TEST_F(PracticeRepositoryTest, TheFullUpdateFillsTheOrderCodesTheOrderSetUpReads
 
   EXPECT_EQ(UpdateAllDataRepositoryTables(), 0) << "the table is current";
   EXPECT_EQ(RepositoryCalls().size(), 3u) << "only the table list is asked again";
+}
+
+// The order set-up subscribes to the table when it opens: one exchange fills it.
+TEST_F(PracticeRepositoryTest, TheOrderSetUpsSubscriptionFillsOrderCodes) {
+  SubscribeDataRepositoryTable("Order Codes");
+  EXPECT_EQ(RepositoryCalls(), (std::vector<std::string>{"DATA_UPDATE Order Codes"}));
+  EXPECT_TRUE(DataRepositoryTableExists("Order Codes"));
+  EXPECT_EQ(DataRepositoryRDTList("Order Codes", "").size(),
+            testnet::TPracticeServer::DemoOrderCodes().Rows.size());
 }
 
 }  // namespace
