@@ -89,9 +89,14 @@ TEST(TindleWalkGui, ARuleCompiledAndRunThenBrokenClearsItsResultsAndExitEndsTheL
     ide.show();
     ide.OpenCommandLine({rule});
     QTimer::singleShot(0, [&] {
+      // The window's shortcuts reach it only while it is the active window.
+      const auto active = [&] {
+        ide.activateWindow();
+        return QTest::qWaitForWindowActive(&ide, 5000);
+      };
       const auto walk = [&] {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&ide));
-        ide.activateWindow();
+        ASSERT_TRUE(active());
         QTest::qWait(200);
         // 1. The window on the screen, its rule open.
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -104,10 +109,12 @@ TEST(TindleWalkGui, ARuleCompiledAndRunThenBrokenClearsItsResultsAndExitEndsTheL
 
         // 2. Compiled with Ctrl+F9 and run with F9: the value in the Results Explorer.
         tab->Memo()->setFocus();
+        ASSERT_TRUE(active());
         QTest::keyClick(&ide, Qt::Key_F9, Qt::ControlModifier);
         ASSERT_TRUE(PumpUntil([&] { return ide.StatusText() == kCompileValid; }, 10000))
             << ide.StatusText();
         EXPECT_TRUE(ide.MessageLines().empty());
+        ASSERT_TRUE(active());
         QTest::keyClick(&ide, Qt::Key_F9);
         ASSERT_TRUE(ide.WaitForRunToSettle());
         ASSERT_TRUE(PumpUntil([&] { return ide.ResultsExplorer()->model()->rowCount() > 0; },
@@ -124,8 +131,10 @@ TEST(TindleWalkGui, ARuleCompiledAndRunThenBrokenClearsItsResultsAndExitEndsTheL
         // 3. The rule broken by typing and compiled again: errors, and no results of the run
         // beside them.
         tab->Memo()->setFocus();
+        ASSERT_TRUE(active());
         QTest::keyClick(tab->Memo(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(tab->Memo(), "let daily : Integer = dose *");
+        ASSERT_EQ(tab->Memo()->toPlainText().toStdString(), "let daily : Integer = dose *");
         QTest::keyClick(&ide, Qt::Key_F9, Qt::ControlModifier);
         ASSERT_TRUE(PumpUntil([&] { return !ide.MessageLines().empty(); }, 10000))
             << ide.StatusText();
@@ -152,8 +161,13 @@ TEST(TindleWalkGui, ARuleCompiledAndRunThenBrokenClearsItsResultsAndExitEndsTheL
         EXPECT_FALSE(ide.isVisible());
       };
       walk();
-      // The last window closed ends the loop; a walk that failed ends it too.
-      if (ide.isVisible()) ide.close();
+      // The last window closed ends the loop; a walk that failed ends it too, without asking.
+      if (ide.isVisible()) {
+        ide.Prompts().AskSave = [](const std::string&, const std::string&) {
+          return TGelloSaveAnswer::No;
+        };
+        ide.close();
+      }
       if (ide.isVisible()) QApplication::exit(3);
     });
     status = QApplication::exec();
