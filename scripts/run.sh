@@ -9,8 +9,10 @@
 # throwaway profile (HOME and the XDG folders in a temporary folder, the double named there as
 # the user's messaging server) and starts the program in it; when the program ends the double is
 # stopped and the profile removed. The double runs at most HALYARD_DEMO_SECONDS (default 14400)
-# seconds; HALYARD_DEMO_KEEP=1 keeps the profile (its practice-server.log lists the messages the
-# double received).
+# seconds; HALYARD_DEMO_ACK (accept, silent or error:TEXT) and HALYARD_DEMO_UPGRADE (none or
+# failure[:TEXT]) choose how it acknowledges messages and answers the upgrade check;
+# HALYARD_DEMO_KEEP=1 keeps the profile (its practice-server.log lists every call the double
+# answered).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 demo=0
@@ -47,7 +49,8 @@ else
   export HOME="$profile/home" XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data" \
          XDG_CACHE_HOME="$profile/cache" XDG_STATE_HOME="$profile/state" \
          XDG_RUNTIME_DIR="$profile/runtime"
-  "$double" --run-for "${HALYARD_DEMO_SECONDS:-14400}" --write-profile \
+  "$double" --run-for "${HALYARD_DEMO_SECONDS:-14400}" --ack "${HALYARD_DEMO_ACK:-accept}" \
+            --upgrade "${HALYARD_DEMO_UPGRADE:-none}" --write-profile \
             --port-file "$profile/port" >"$profile/practice-server.log" 2>&1 &
   double_pid=$!
   for _ in $(seq 100); do
