@@ -15,6 +15,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPoint>
+#include <QRect>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -484,14 +486,21 @@ std::string TGELLO_IDE::LayoutFileName() const {
 
 void TGELLO_IDE::LoadLayout() {
   const TTindleLayout layout = ReadTindleLayout(LayoutFileName());
-  TTindleWindowPlacement placement = layout.Placement;
-  if (placement.Width <= 0) placement.Width = width();
-  if (placement.Height <= 0) placement.Height = height();
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect desktop = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
   const QRect whole = screen ? screen->geometry() : desktop;
+  // Without a saved layout the window starts in the middle of the desktop, not in its corner.
+  TTindleWindowPlacement placement =
+      layout.Found ? layout.Placement
+                   : FirstWindowPlacement(width(), height(), desktop.left(), desktop.top(),
+                                          desktop.width(), desktop.height());
+  if (placement.Width <= 0) placement.Width = width();
+  if (placement.Height <= 0) placement.Height = height();
   placement = ClampWindowPlacement(placement, desktop.width(), desktop.height(), whole.width(), whole.height());
-  setGeometry(placement.Left, placement.Top, placement.Width, placement.Height);
+  // Left and Top are the frame's corner, as the window manager draws it: the title bar stays on
+  // the screen.
+  resize(placement.Width, placement.Height);
+  move(placement.Left, placement.Top);
   if (!layout.DockState.empty())
     restoreState(QByteArray::fromBase64(QByteArray::fromStdString(layout.DockState)));
   if (placement.WindowState == 2) setWindowState(Qt::WindowMaximized);
@@ -502,8 +511,10 @@ void TGELLO_IDE::SaveLayout() {
   TTindleLayout layout;
   layout.Placement.WindowState = isMaximized() ? 2 : isMinimized() ? 1 : 0;
   const QRect bounds = isMaximized() || isMinimized() ? normalGeometry() : geometry();
-  layout.Placement.Left = bounds.left();
-  layout.Placement.Top = bounds.top();
+  // The frame's corner, as LoadLayout moves it: the client area sits inside the frame.
+  const QPoint frame = geometry().topLeft() - pos();
+  layout.Placement.Left = bounds.left() - frame.x();
+  layout.Placement.Top = bounds.top() - frame.y();
   layout.Placement.Width = bounds.width();
   layout.Placement.Height = bounds.height();
   layout.DockState = saveState().toBase64().toStdString();
@@ -782,7 +793,7 @@ bool TGELLO_IDE::CompileCurrentMemo(bool buildAll) {
   TGelloTabSheet* tab = CurrentMemo();
   if (!tab) return false;
   tab->Setvm(nullptr);
-  tab->SetResultsExplorerRoot(nullptr);
+  SetResultsExplorerRoot(nullptr);
   RefreshStackExplorer();
   FMemoTextOutput.Clear();
   tab->ResetGutter();
@@ -830,7 +841,8 @@ bool TGELLO_IDE::Compile(bool buildAll) {
   }
   TGelloTabSheet* tab = CurrentMemo();
   if (!tab) return false;
-  tab->SetResultsExplorerRoot(nullptr);
+  // The tree goes with the root: it would show the last run's values beside the new errors.
+  SetResultsExplorerRoot(nullptr);
   FGlobals = nullptr;
   ClearMessages();
   const bool result = CompileCurrentMemo(buildAll);

@@ -171,6 +171,16 @@ TTindleWindowPlacement ClampWindowPlacement(TTindleWindowPlacement placement, in
   return placement;
 }
 
+TTindleWindowPlacement FirstWindowPlacement(int width, int height, int desktopLeft, int desktopTop,
+                                            int desktopWidth, int desktopHeight) {
+  TTindleWindowPlacement placement;
+  placement.Width = width;
+  placement.Height = height;
+  placement.Left = desktopLeft + std::max(0, (desktopWidth - width) / 2);
+  placement.Top = desktopTop + std::max(0, (desktopHeight - height) / 2);
+  return placement;
+}
+
 TTindleLayout ReadTindleLayout(const std::string& fileName) {
   TTindleLayout layout;
   if (!FileExists(fileName)) return layout;

@@ -127,6 +127,11 @@ struct TTindleWindowPlacement {
 TTindleWindowPlacement ClampWindowPlacement(TTindleWindowPlacement placement, int desktopWidth,
                                             int desktopHeight, int screenWidth, int screenHeight);
 
+// The first placement, with no layout saved yet: a window of `width` by `height` in the middle
+// of the desktop whose top left corner is (desktopLeft, desktopTop), never above or left of it.
+TTindleWindowPlacement FirstWindowPlacement(int width, int height, int desktopLeft, int desktopTop,
+                                            int desktopWidth, int desktopHeight);
+
 // The layout file: the placement under "TGELLO_IDE" and the dock panels' state (text the form
 // makes of its saveState and saveGeometry) under "Dock".
 struct TTindleLayout {

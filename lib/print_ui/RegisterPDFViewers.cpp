@@ -7,7 +7,10 @@
 #include <QPdfView>
 #include <QVBoxLayout>
 
+#include <cstdint>
+
 #include "core/LibraryRegistration.h"
+#include "core/ebFrame.h"
 #include "print/UPDFManager.h"
 #include "print/ebPrinterManager.h"
 #include "print_ui/CupsPrinterSystem.h"
@@ -19,6 +22,9 @@ namespace halyard {
 namespace {
 
 TLibraryRegistration gPDFViewersRegistration;
+
+// After the printing library's own start-up procedures.
+constexpr std::int32_t kPDFViewersStartupPriority = 510;
 
 // A view that owns its document.
 class TQtPdfPanelView : public QPdfView {
@@ -52,7 +58,18 @@ class TQtPdfViewer : public TebInterfacedObject, public virtual IPDFViewer {
 
 void RegisterPDFViewers() {
   gPDFViewersRegistration.Register([] {
-    PDFViewManager()->RegisterViewer(kDefaultPDFViewer, MakeRef<TQtPdfViewer>());
+    // The view manager keeps its documents in the framework's temporary folder: registered
+    // before the framework starts, the viewer joins it at the start.
+    const auto registerViewer = [] {
+      PDFViewManager()->RegisterViewer(kDefaultPDFViewer, MakeRef<TQtPdfViewer>());
+    };
+    try {
+      FrameworkReg().RegisterStartupShutDownProcedure(kPDFViewersStartupPriority,
+                                                      "RegisterPDFViewers", registerViewer,
+                                                      nullptr);
+    } catch (const EFrameworkAlreadyRunning&) {
+      registerViewer();
+    }
     RegisterCupsPrinterSystem();
     RegisterPrintSetupDialog();
     SetReportProducerFactory([] { return std::make_unique<TdmProfessionalPrint>(); });

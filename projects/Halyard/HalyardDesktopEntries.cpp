@@ -2,7 +2,9 @@
 #include "Halyard/HalyardDesktopEntries.h"
 
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "core/Exception.h"
 #include "core/SysUtils.h"
@@ -54,6 +56,22 @@ std::string HalyardDesktopEntry(const std::string& program) {
          "Exec=" + ExecValue(program, " -killrunning") + "\n";
 }
 
+std::string TindleDesktopEntry(const std::string& tindle) {
+  return "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Name=Tindle\n"
+         "GenericName=GELLO Development Environment\n"
+         "Comment=Write, compile, run and debug GELLO rules\n"
+         "Icon=" + DesktopEntryValue(tindle) + "\n"
+         "Exec=" + ExecValue(tindle, " %F") + "\n"
+         "Terminal=false\n"
+         "Categories=Development;IDE;\n";
+}
+
+std::string TindleBeside(const std::string& program) {
+  return (std::filesystem::path(program).parent_path() / kTindleExecutableName).string();
+}
+
 std::string DesktopEntryPath(const std::string& entryName) {
   return DataHome() + "/applications/" + entryName;
 }
@@ -64,12 +82,17 @@ bool ExplorerContextMenuInstalled() {
 }
 
 void AddExplorerContextMenu(const std::string& program) {
-  const struct {
+  struct TEntry {
     const char* Name;
     std::string Text;
-  } entries[] = {{kPDFVerbEntryName, PDFVerbDesktopEntry(program)},
-                 {kHalyardEntryName, HalyardDesktopEntry(program)}};
-  for (const auto& entry : entries) {
+  };
+  std::vector<TEntry> entries = {{kPDFVerbEntryName, PDFVerbDesktopEntry(program)},
+                                 {kHalyardEntryName, HalyardDesktopEntry(program)}};
+  std::error_code ignored;
+  const std::string tindle = TindleBeside(program);
+  if (std::filesystem::is_regular_file(tindle, ignored))
+    entries.push_back({kTindleEntryName, TindleDesktopEntry(tindle)});
+  for (const TEntry& entry : entries) {
     const std::string path = DesktopEntryPath(entry.Name);
     try {
       std::filesystem::create_directories(DataHome() + "/applications");

@@ -5,6 +5,7 @@
 #include <QProcess>
 
 #include "Halyard/FHalyardMain.h"
+#include "Halyard/HalyardClinicalDoors.h"
 #include "Halyard/HalyardDesktopShortcuts.h"
 #include "Halyard/HalyardEnvironment.h"
 #include "config/ConfigObjects.h"
@@ -53,6 +54,7 @@ TfrmHalyard* THalyardTrayApplication::CreateMainWindow() {
         FrameworkConfig()->CaptureMessage()->GetHalyardSearchString());
   };
   FMainWindow = std::make_unique<TfrmHalyard>(std::move(host));
+  InstallClinicalDoors(*FMainWindow);
   if (!FTrayAvailable) FMainWindow->ShowWindow(false);
   FMainWindow->NotifyWhenNoServerConfigured();
   return FMainWindow.get();

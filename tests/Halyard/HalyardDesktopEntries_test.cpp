@@ -79,9 +79,32 @@ TEST_F(DesktopEntriesTest, AFolderThatCannotBeWrittenIsReportedByName) {
                            "\". Run this application as an administrator and try again.");
 }
 
+// The development environment gets its entry when it is installed beside the program, and only
+// then (an entry would start nothing).
+TEST_F(DesktopEntriesTest, TheDevelopmentEnvironmentBesideTheProgramGetsItsEntry) {
+  ScopedFolder programs{"desktop-entries-programs"};
+  const std::string program = programs.Write("Halyard", "");
+  AddExplorerContextMenu(program);
+  EXPECT_FALSE(std::filesystem::exists(DesktopEntryPath(kTindleEntryName)));
+
+  const std::string tindle = programs.Write(kTindleExecutableName, "");
+  EXPECT_EQ(TindleBeside(program), tindle);
+  AddExplorerContextMenu(program);
+  const std::string entry = EntryText(kTindleEntryName);
+  for (const std::string& line : {std::string("Name=Tindle\n"),
+                                  std::string("GenericName=GELLO Development Environment\n"),
+                                  "Exec=\"" + tindle + "\" %F\n", std::string("Categories=Development;IDE;\n")}) {
+    SCOPED_TRACE(line);
+    EXPECT_NE(entry.find(line), std::string::npos) << entry;
+  }
+  EXPECT_EQ(FShown.back(), kPDFVerbAddedText);
+}
+
 TEST_F(DesktopEntriesTest, TheEntriesPassTheDesktopFileValidator) {
-  AddExplorerContextMenu("/opt/my apps/Halyard");
-  for (const char* name : {kPDFVerbEntryName, kHalyardEntryName}) {
+  ScopedFolder programs{"desktop-entries-validated"};
+  programs.Write(kTindleExecutableName, "");
+  AddExplorerContextMenu(programs.File("Halyard"));
+  for (const char* name : {kPDFVerbEntryName, kHalyardEntryName, kTindleEntryName}) {
     SCOPED_TRACE(name);
     TSpawnRequest validate;
     validate.Arguments = {"desktop-file-validate", DesktopEntryPath(name)};

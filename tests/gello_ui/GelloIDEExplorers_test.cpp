@@ -306,5 +306,24 @@ TEST_F(GelloIDEExplorersTest, TheStackTreeShowsThePausedMachinesRowsByTheirOwnNa
   EXPECT_FALSE(stack.Root()) << "no stack once the run has ended";
 }
 
+// A compile that fails leaves no results of the last run beside its errors.
+TEST_F(GelloIDEExplorersTest, AFailedCompileClearsTheLastRunsResults) {
+  const std::string module = Folder.Write("results.gello",
+                                          "let n : Integer = 6 * 7\n"
+                                          "n\n");
+  ASSERT_TRUE(Ide->OpenFile(module, true));
+  Ide->Action("actProgramExecute")->trigger();
+  ASSERT_TRUE(Ide->WaitForRunToSettle());
+  ASSERT_TRUE(Ide->ResultsExplorerRoot());
+  ASSERT_GT(Model(Ide->ResultsExplorer()).rowCount(), 0);
+
+  Ide->CurrentMemo()->Memo()->SetText("let n : Integer = 6 *\n");
+  EXPECT_FALSE(Ide->Compile(false));
+  EXPECT_FALSE(Ide->MessageLines().empty());
+  EXPECT_FALSE(Ide->ResultsExplorerRoot());
+  EXPECT_FALSE(Model(Ide->ResultsExplorer()).Root());
+  EXPECT_EQ(Model(Ide->ResultsExplorer()).rowCount(), 0);
+}
+
 }  // namespace
 }  // namespace halyard

@@ -119,6 +119,29 @@ TEST(TindleLayout, PlacementsAreBroughtBackOntoTheDesktop) {
   }
 }
 
+TEST(TindleLayout, TheFirstPlacementIsInTheMiddleOfTheDesktop) {
+  struct TCase {
+    int Width, Height, DesktopLeft, DesktopTop, DesktopWidth, DesktopHeight, Left, Top;
+  };
+  const TCase cases[] = {
+      {1200, 800, 0, 0, 1280, 1024, 40, 112},
+      // A panel at the desktop's top or left moves the middle with it.
+      {1200, 800, 0, 30, 1280, 994, 40, 127},
+      {800, 600, 64, 0, 1856, 1080, 592, 240},
+      // Larger than the desktop: its corner, never above or left of it.
+      {1600, 1200, 0, 24, 1280, 1000, 0, 24},
+  };
+  for (const TCase& c : cases) {
+    const TTindleWindowPlacement placement = FirstWindowPlacement(
+        c.Width, c.Height, c.DesktopLeft, c.DesktopTop, c.DesktopWidth, c.DesktopHeight);
+    EXPECT_EQ(placement.Left, c.Left) << c.DesktopWidth;
+    EXPECT_EQ(placement.Top, c.Top) << c.DesktopHeight;
+    EXPECT_EQ(placement.Width, c.Width);
+    EXPECT_EQ(placement.Height, c.Height);
+    EXPECT_EQ(placement.WindowState, 0);
+  }
+}
+
 TEST(TindleLayout, TheLayoutFileRoundTripsAndAMissingOneIsEmpty) {
   ScopedFolder folder;
   const std::string file = folder.File(kTindleLayoutFileName);

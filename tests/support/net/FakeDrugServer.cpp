@@ -30,57 +30,9 @@ std::string Field(const std::vector<std::string>& fields, std::size_t index) {
   return index < fields.size() ? fields[index] : std::string();
 }
 
-// HL7 escapes of the delimiters in a value.
-std::string Escape(const std::string& text) {
-  std::string escaped;
-  for (char c : text) {
-    switch (c) {
-      case '|':
-        escaped += "\\F\\";
-        break;
-      case '^':
-        escaped += "\\S\\";
-        break;
-      case '~':
-        escaped += "\\R\\";
-        break;
-      case '&':
-        escaped += "\\T\\";
-        break;
-      case '\\':
-        escaped += "\\E\\";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
-}
-
-// The value an escaped field stands for.
-std::string Unescape(const std::string& text) {
-  std::string plain;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const std::size_t end = text[i] == '\\' ? text.find('\\', i + 1) : std::string::npos;
-    if (end == i + 2) {
-      const char code = text[i + 1];
-      const char* codes = "FSRTE";
-      const char* plains = "|^~&\\";
-      const char* found = std::char_traits<char>::find(codes, 5, code);
-      if (found) {
-        plain += plains[found - codes];
-        i = end;
-        continue;
-      }
-    }
-    plain += text[i];
-  }
-  return plain;
-}
-
 std::string Row(const std::vector<std::string>& values) {
   std::string row = "RDT";
-  for (const std::string& value : values) row += "|" + Escape(value);
+  for (const std::string& value : values) row += "|" + ER7Escape(value);
   return row + "\r";
 }
 
@@ -108,6 +60,52 @@ std::string FakeProductPackJSON(const TFakeDrug& drug, std::size_t id) {
 }
 
 }  // namespace
+
+std::string ER7Escape(const std::string& text) {
+  std::string escaped;
+  for (char c : text) {
+    switch (c) {
+      case '|':
+        escaped += "\\F\\";
+        break;
+      case '^':
+        escaped += "\\S\\";
+        break;
+      case '~':
+        escaped += "\\R\\";
+        break;
+      case '&':
+        escaped += "\\T\\";
+        break;
+      case '\\':
+        escaped += "\\E\\";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string ER7Unescape(const std::string& text) {
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::size_t end = text[i] == '\\' ? text.find('\\', i + 1) : std::string::npos;
+    if (end == i + 2) {
+      const char code = text[i + 1];
+      const char* codes = "FSRTE";
+      const char* plains = "|^~&\\";
+      const char* found = std::char_traits<char>::find(codes, 5, code);
+      if (found) {
+        plain += plains[found - codes];
+        i = end;
+        continue;
+      }
+    }
+    plain += text[i];
+  }
+  return plain;
+}
 
 TFakeDrugCatalogue::TFakeDrugCatalogue(std::size_t products) {
   static const char* const syllables[] = {
@@ -222,6 +220,12 @@ void TFakeDrugServer::SetRestRows(const std::string& restURL,
 void TFakeDrugServer::SetRows(const std::string& name, const std::string& rows) {
   std::lock_guard<std::mutex> guard(FLock);
   FRows[name] = rows;
+}
+
+void TFakeDrugServer::AddInteraction(const std::string& code1, const std::string& code2,
+                                     const std::string& rows) {
+  std::lock_guard<std::mutex> guard(FLock);
+  FInteractions.push_back({code1, code2, rows});
 }
 
 void TFakeDrugServer::SetSearchCatalogue(std::shared_ptr<const TFakeDrugCatalogue> catalogue) {
@@ -415,6 +419,14 @@ std::string TFakeDrugServer::Rows(const std::string& name,
          [](const TFakeDrug& d) {
            return Row({"DR", d.ManCode, d.Name, "EXP", "testogen", d.ProdCode});
          });
+  } else if (name == "MIMS_Interactions") {
+    const auto asked = [&](const std::string& code) {
+      return std::any_of(values.begin(), values.end(),
+                         [&](const std::string& value) { return value.starts_with(code); });
+    };
+    std::lock_guard<std::mutex> guard(FLock);
+    for (const TInteraction& interaction : FInteractions)
+      if (asked(interaction.Code1) && asked(interaction.Code2)) rows += interaction.Rows;
   } else if (name == "Mims_Query_Severity_List") {
     rows = Row({"MIMS_SEVERITY_LIST", "1", "Severe", "3"}) +
            Row({"MIMS_SEVERITY_LIST", "2", "Minor", "1"}) +
@@ -474,7 +486,7 @@ std::optional<std::string> TFakeDrugServer::Answer(const std::string& payload) {
       rest = true;
       for (const std::string& parameter : Split(Field(fields, 4), '~')) {
         const std::vector<std::string> parts = Split(parameter, '^');
-        values.push_back(Unescape(Field(parts, 0)) + "=" + Unescape(Field(parts, 1)));
+        values.push_back(ER7Unescape(Field(parts, 0)) + "=" + ER7Unescape(Field(parts, 1)));
       }
     }
   }
@@ -499,7 +511,7 @@ std::optional<std::string> TFakeDrugServer::Answer(const std::string& payload) {
       return std::nullopt;
     }
     case TMode::Error:
-      return Reply(mode.second.empty() ? "ERR\r" : "ERR|^^^207&" + Escape(mode.second) + "\r",
+      return Reply(mode.second.empty() ? "ERR\r" : "ERR|^^^207&" + ER7Escape(mode.second) + "\r",
                    false);
     case TMode::Answer:
       break;
