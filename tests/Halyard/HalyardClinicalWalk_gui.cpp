@@ -94,11 +94,24 @@ namespace {
 
 using testnet::TPracticeServer;
 
+// Into the build folder, or the folder HALYARD_SCREENSHOT_DIR names (scripts/screenshots.sh).
 bool ClinicalShot(const QRect& area, const char* name) {
+  const char* folder = std::getenv("HALYARD_SCREENSHOT_DIR");
+  const QString into = folder && *folder ? QString::fromLocal8Bit(folder)
+                                         : QStringLiteral(HALYARD_SCREENSHOT_DIR);
   const QRect grown = area.adjusted(-6, -6, 6, 6);
   return QGuiApplication::primaryScreen()
       ->grabWindow(0, grown.x(), grown.y(), grown.width(), grown.height())
-      .save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/") + QString::fromLatin1(name));
+      .save(into + QStringLiteral("/") + QString::fromLatin1(name));
+}
+
+// A window as it draws itself (the windows of the walk overlap on a display without a window
+// manager).
+bool ClinicalWindowShot(QWidget* window, const char* name) {
+  const char* folder = std::getenv("HALYARD_SCREENSHOT_DIR");
+  const QString into = folder && *folder ? QString::fromLocal8Bit(folder)
+                                         : QStringLiteral(HALYARD_SCREENSHOT_DIR);
+  return window->grab().save(into + QStringLiteral("/") + QString::fromLatin1(name));
 }
 
 bool ClinicalPump(const std::function<bool()>& done, int ms) {
@@ -346,7 +359,7 @@ TEST_F(ClinicalWalkGui, HistoryThroughReportDetailsReachesTheServer) {
         if (patient) EXPECT_EQ(patient->edSurname->text(), QStringLiteral("Citizen"));
         QAction* ehr = modal->findChild<QAction*>(QStringLiteral("actEditEHRData"));
         EXPECT_TRUE(ehr && ehr->isVisible());
-        EXPECT_TRUE(ClinicalShot(modal->frameGeometry(), "clinical-walk-b3-report-details.png"));
+        EXPECT_TRUE(ClinicalWindowShot(modal, "clinical-walk-b3-report-details.png"));
         if (ehr) ehr->trigger();
         // The history was edited and sent: the set-up closes without a report.
         if (QAction* cancel = modal->findChild<QAction*>(QStringLiteral("actCancelForm")))
@@ -369,7 +382,7 @@ TEST_F(ClinicalWalkGui, HistoryThroughReportDetailsReachesTheServer) {
         QTest::keyClicks(illness->Frame()->edStartDate, "2012");
       }
       QTest::qWait(100);
-      EXPECT_TRUE(ClinicalShot(editor->frameGeometry(), "clinical-walk-b4-past-illness.png"));
+      EXPECT_TRUE(ClinicalWindowShot(editor, "clinical-walk-b4-past-illness.png"));
       // 4. The allergy.
       editor->pcEHR->setCurrentIndex(TfrmEHREdit::tsAllergies);
       editor->Allergies->actADD->trigger();
@@ -386,7 +399,7 @@ TEST_F(ClinicalWalkGui, HistoryThroughReportDetailsReachesTheServer) {
         if (allergy->edAllergyTo->OnNewSelected) allergy->edAllergyTo->OnNewSelected(allergy->edAllergyTo);
       }
       QTest::qWait(100);
-      EXPECT_TRUE(ClinicalShot(editor->frameGeometry(), "clinical-walk-b5-allergy.png"));
+      EXPECT_TRUE(ClinicalWindowShot(editor, "clinical-walk-b5-allergy.png"));
       // 5. The family: the patient's parents, the mother with diabetes, drawn in the genogram.
       editor->pcEHR->setCurrentIndex(TfrmEHREdit::tsFamilyHistory);
       TfraFamilyTree& tree = *editor->frFamilyHistoryV2->fraFamilyTree;
@@ -413,7 +426,7 @@ TEST_F(ClinicalWalkGui, HistoryThroughReportDetailsReachesTheServer) {
       }
       QTest::qWait(150);
       EXPECT_GE(tree.Genogram().items().size(), 3) << "the patient and the parents are drawn";
-      EXPECT_TRUE(ClinicalShot(editor->frameGeometry(), "clinical-walk-b6-family-tree.png"));
+      EXPECT_TRUE(ClinicalWindowShot(editor, "clinical-walk-b6-family-tree.png"));
       // 6. The referring provider (the form sends the history as a referral), then OK sends it.
       editor->pcEHR->setCurrentIndex(TfrmEHREdit::tsProviders);
       TRef<IPRD> provider;
