@@ -1,9 +1,11 @@
 // The clinical roads a person walks from the main window, on a real X display (Xvfb, CTest label
-// gui), against the practice-server double: the patient typed into the main window, the
-// "&Utility" menu's doors (disabled with their reason until the patient is there), Report
-// Details and its "EHR" action, then the patient's history in the EHR edit form (a past illness,
-// an allergy, parents with a condition drawn in the family tree) or in the archetyped form, saved
-// and received by the double. Every step saves clinical-walk-*.png in the build folder.
+// gui), against the practice-server double, each inside the program's event loop and ended by
+// the window's "Shutdown" with status 0: the patient typed into the main window, the "&Utility"
+// menu's doors (disabled with their reason until the patient is there); (b) Report Details and
+// its "EHR" action, the EHR edit form with a past illness, an allergy and the parents (the
+// mother with a condition) drawn in the family tree; (c) the patient's health record in the
+// archetyped form, three values typed and a rule's score calculated. Each saves what it entered
+// and the double's received message is checked. Every step saves clinical-walk-*.png.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -37,7 +39,10 @@
 #include "PKI_ui/PKIDialogs.h"
 #include "XML/RegisterXML.h"
 #include "archetype/RegisterArchetype.h"
+#include "archetype/ADLQDManager.h"
 #include "archetype_ui/ArchetypeUIRegistration.h"
+#include "archetype_ui/EditorBoxTestSupport.h"
+#include "archetype_ui/QDArchetypeContainer.h"
 #include "cds/RegisterCDS.h"
 #include "config/ConfigObjects.h"
 #include "config/EditingModelConfig.h"
@@ -52,6 +57,7 @@
 #include "dialogs_ui/providers/FraPRDList.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "core/UserMessages.h"
+#include "history_ui/FArchetypedEditor.h"
 #include "history_ui/FEHREdit.h"
 #include "history_ui/FraAllergies.h"
 #include "history_ui/RegisterHistoryUI.h"
@@ -73,6 +79,7 @@
 #include "parsers/DateEditParser.h"
 #include "parsers/RegisterParsers.h"
 #include "platform/KeyStore.h"
+#include "pit/RegisterPIT.h"
 #include "prescribing_ui/RegisterPrescribingUI.h"
 #include "shell_ui/NoTokenSigningServices.h"
 #include "shell_ui/RecordingNotifications.h"
@@ -84,7 +91,9 @@
 #include "support/net/PracticeServer.h"
 #include "terminology/RegisterTerminology.h"
 #include "terminology_ui/SnomedControl.h"
+#include "ui/ClientErrDlg.h"
 #include "ui/UiTestSupport.h"
+#include "ui/ebDialogs.h"
 #include "ui/ebMainThreadDispatcher.h"
 #include "util/ebConst.h"
 #include "vmr/ebGelloVMR.h"
@@ -119,6 +128,52 @@ bool ClinicalPump(const std::function<bool()>& done, int ms) {
   clock.start();
   while (!done() && clock.elapsed() < ms) QTest::qWait(20);
   return done();
+}
+
+// The practice's history archetype as its archetype store holds it: a count, a weight to one
+// decimal place and a note (three kinds of value) and a score the archetype's rule calculates
+// from the count.
+constexpr const char* kWalkHistoryArchetype = R"XML(<?xml version="1.0" encoding="UTF-8"?>
+<qda:qdArchetypes xmlns:qda="http://halyard.local/archetypes">
+  <archetype useage="openEHR" published="true">
+    <concept>
+      <identifier>HL7V2-VMR.v1</identifier>
+      <text>Checkup</text>
+      <nameOfCodingSystem>HL7V2-VMR.v1</nameOfCodingSystem>
+    </concept>
+    <description><version>1</version></description>
+    <definition>
+      <DataGroup openEHR="OBSERVATION" id="at0000" minOccur="1" maxOccur="1">
+        <DataElement openEHR="ELEMENT" id="at0001" elementType="mtIntegerRange"/>
+        <DataElement openEHR="ELEMENT" id="at0002" elementType="mtIntegerRange">
+          <isCalculated><constraint language="GELLO" version="gello_version_1_0">imports HL7V2_VMR_v1
+context ArchetypeRoot
+template.Checkup.Count.value.oclAsType(Integer) * 2</constraint></isCalculated>
+        </DataElement>
+        <DataElement openEHR="ELEMENT" id="at0003" elementType="mtQuantity">
+          <quantity><HL7Datatypes>PQ</HL7Datatypes><choices property="mass"><item units="kg" range="0..500"/></choices><format decimalPlaces="1"/></quantity>
+        </DataElement>
+        <DataElement openEHR="ELEMENT" id="at0004" elementType="mtString"/>
+      </DataGroup>
+    </definition>
+    <ontology defaultOntology="SNOMED-CT" atCodePrefix="at">
+      <termDefinitions>
+        <termDefinition language="en">
+          <item localCode="at0000"><text>Checkup</text><description>A short check</description></item>
+          <item localCode="at0001"><text>Count</text><description>Falls this year</description></item>
+          <item localCode="at0002"><text>Score</text><description>Twice the count</description></item>
+          <item localCode="at0003"><text>Weight</text><description>Body weight</description></item>
+          <item localCode="at0004"><text>Note</text><description>Anything else</description></item>
+        </termDefinition>
+      </termDefinitions>
+    </ontology>
+  </archetype>
+</qda:qdArchetypes>
+)XML";
+
+// The first line edit of an archetype value panel, typed into as a person would.
+QLineEdit* ValueEdit(TDataElementPanel* panel) {
+  return panel ? panel->findChild<QLineEdit*>() : nullptr;
 }
 
 QMenu* UtilityMenuOf(TfrmHalyard& window) {
@@ -174,6 +229,8 @@ class ClinicalWalkGui : public TTolvaneTest {
     RegisterParsers();
     RegisterHTML();
     RegisterHTMLUI();
+    // The archetyped form's result is checked through its PIT listing.
+    RegisterPIT();
     RegisterEditing();
     RegisterDialogsUI();
     RegisterPKI();
@@ -452,6 +509,72 @@ TEST_F(ClinicalWalkGui, HistoryThroughReportDetailsReachesTheServer) {
     EXPECT_NE(sent[0].find("256349002^Peanut"), std::string::npos) << "the allergy\n" << sent[0];
     EXPECT_NE(sent[0].find("73211009"), std::string::npos) << "the mother's condition";
     EXPECT_NE(sent[0].find("Citizen^Jane"), std::string::npos);
+    EXPECT_TRUE(FBoxes.empty()) << FBoxes[0];
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// (c) The archetyped form: the patient's health record with the archetyped editor (the setting's
+// default) on the practice's history archetype; a count, a weight and a note typed, the score
+// the rule calculates shown, OK sends the result, which the double receives with the values.
+TEST_F(ClinicalWalkGui, ArchetypedFormThroughTheHealthRecordDoorReachesTheServer) {
+  ASSERT_EQ(GetArchetypeStore()->AddQDArchetype(kWalkHistoryArchetype, "HL7V2-VMR.v1.xml", false), 0);
+  const int status = WalkUntilShutdown([&] {
+    FrameworkConfig()->EditingConfig()->SetUseEMREditorWithMedication(false);
+    OpenMainWindow();
+    if (HasFatalFailure()) return;
+    TypePatient();
+    bool formSeen = false;
+    std::string score;
+    AnswerModals([&](QWidget* modal) {
+      auto* form = dynamic_cast<TfrmArchetypedEditor*>(modal);
+      if (!form || formSeen) return false;
+      formSeen = true;
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+      form->resize(760, 520);
+      TArchetypePanel& root = *form->QDArchetypeEditorBox->RootFrame();
+      const struct {
+        const char* Code;
+        const char* Text;
+      } typed[] = {{"at0001", "3"}, {"at0003", "72.5"}, {"at0004", "Walks daily"}};
+      for (const auto& field : typed) {
+        QLineEdit* edit = ValueEdit(ElementPanel(root, field.Code));
+        EXPECT_NE(edit, nullptr) << field.Code;
+        if (!edit) continue;
+        edit->setFocus();
+        QTest::keyClicks(edit, QString::fromUtf8(field.Text));
+        QTest::keyClick(edit, Qt::Key_Tab);
+      }
+      QLineEdit* calculated = ValueEdit(ElementPanel(root, "at0002"));
+      EXPECT_NE(calculated, nullptr);
+      if (calculated)
+        EXPECT_TRUE(ClinicalPump([&] { return calculated->text() == QStringLiteral("6"); }, 3000))
+            << "the rule's score: " << calculated->text().toStdString();
+      if (calculated) score = calculated->text().toStdString();
+      // OK follows the edits once their delayed change has run.
+      EXPECT_TRUE(ClinicalPump([&] { return form->actOK->isEnabled(); }, 5000));
+      QTest::qWait(100);
+      EXPECT_TRUE(ClinicalWindowShot(form, "clinical-walk-c1-archetyped-form.png"));
+      form->RzErrorHandler1->SetDialogRunner([](TFrmErrorDlg&) { return mrProceed; });
+      QPointer<QDialog> open(form);
+      form->actOK->trigger();
+      if (open && open->isVisible()) {
+        ADD_FAILURE() << "the form refused OK: " << (FBoxes.empty() ? "" : FBoxes.back());
+        open->done(QDialog::Rejected);
+      }
+      return true;
+    });
+    QAction* record = DoorOf(*FWindow, kHealthRecordDoorName);
+    ASSERT_NE(record, nullptr);
+    ShowUtilityMenu("clinical-walk-c0-health-record-door.png");
+    ASSERT_TRUE(record->isEnabled()) << FStatusWhileOpen;
+    record->trigger();
+    ASSERT_TRUE(formSeen) << (FBoxes.empty() ? "" : FBoxes[0]);
+    ASSERT_TRUE(ClinicalPump([&] { return !ReceivedHolding("Walks daily").empty(); }, 10000))
+        << (FBoxes.empty() ? "" : FBoxes[0]);
+    const std::string sent = ReceivedHolding("Walks daily")[0];
+    for (const char* value : {"|3|", "|6|", "|72.5|kg", "|Walks daily|", "Citizen^Jane"})
+      EXPECT_NE(sent.find(value), std::string::npos) << value << "\n" << sent;
     EXPECT_TRUE(FBoxes.empty()) << FBoxes[0];
   });
   EXPECT_EQ(status, 0);
