@@ -3,18 +3,76 @@
 # application, for a person at a desktop. Without a display (neither DISPLAY nor WAYLAND_DISPLAY
 # set) it runs under a virtual X server for a smoke run of HALYARD_SMOKE_SECONDS (default 15)
 # seconds, which ends it.
+#
+# run.sh -demo [arguments]: the same, against a practice's messaging server of its own. It starts
+# the practice-server double of the tests (halyard_practice_server) on 127.0.0.1, makes a
+# throwaway profile (HOME and the XDG folders in a temporary folder, the double named there as
+# the user's messaging server) and starts the program in it; when the program ends the double is
+# stopped and the profile removed. The double runs at most HALYARD_DEMO_SECONDS (default 14400)
+# seconds; HALYARD_DEMO_KEEP=1 keeps the profile (its practice-server.log lists the messages the
+# double received).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+demo=0
+if [[ "${1:-}" == "-demo" ]]; then
+  demo=1
+  shift
+fi
 bash "$root/scripts/setup.sh"
-# Only the program and what it links: the tests are built by scripts/test.sh.
-HALYARD_BUILD_TARGETS=Halyard bash "$root/scripts/build.sh" Debug
 program="$root/build/debug/projects/Halyard/Halyard"
+# Only the program and what it links (and the double for a demo): the tests are built by
+# scripts/test.sh.
+if [[ $demo -eq 0 ]]; then
+  HALYARD_BUILD_TARGETS=Halyard bash "$root/scripts/build.sh" Debug
+else
+  HALYARD_BUILD_TARGETS="Halyard halyard_practice_server" bash "$root/scripts/build.sh" Debug
+  double="$root/build/debug/tests/support/net/halyard_practice_server"
+  profile="$(mktemp -d "${TMPDIR:-/tmp}/halyard-demo.XXXXXX")"
+  double_pid=""
+  finish() {
+    if [[ -n "$double_pid" ]]; then
+      kill -TERM "$double_pid" 2>/dev/null || true
+      wait "$double_pid" 2>/dev/null || true
+    fi
+    if [[ "${HALYARD_DEMO_KEEP:-0}" == 1 ]]; then
+      echo "Demo profile kept in $profile"
+    else
+      rm -rf "$profile"
+    fi
+  }
+  trap finish EXIT
+  mkdir -p "$profile/home" "$profile/config" "$profile/data" "$profile/cache" "$profile/state" \
+           "$profile/runtime"
+  chmod 700 "$profile/runtime"
+  export HOME="$profile/home" XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data" \
+         XDG_CACHE_HOME="$profile/cache" XDG_STATE_HOME="$profile/state" \
+         XDG_RUNTIME_DIR="$profile/runtime"
+  "$double" --run-for "${HALYARD_DEMO_SECONDS:-14400}" --write-profile \
+            --port-file "$profile/port" >"$profile/practice-server.log" 2>&1 &
+  double_pid=$!
+  for _ in $(seq 100); do
+    [[ -s "$profile/port" ]] && break
+    kill -0 "$double_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [[ ! -s "$profile/port" ]]; then
+    echo "The practice server did not start:" >&2
+    cat "$profile/practice-server.log" >&2
+    exit 1
+  fi
+  echo "Demo: practice server \"Bay View Clinic\" on 127.0.0.1:$(cat "$profile/port"), profile $profile"
+fi
+status=0
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-  status=0
   timeout "${HALYARD_SMOKE_SECONDS:-15}" \
     xvfb-run -a -s "-screen 0 1280x1024x24" "$program" "$@" || status=$?
   # The end of the smoke run's time is a success.
   [[ $status -eq 124 ]] && status=0
   exit $status
 fi
-exec "$program" "$@"
+if [[ $demo -eq 0 ]]; then
+  exec "$program" "$@"
+fi
+# The demo waits for the program, so that the double stops and the profile goes with it.
+"$program" "$@" || status=$?
+exit $status

@@ -8,63 +8,19 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "Halyard/HalyardSecondCopy.h"
 #include "support/TestHelpers.h"
+#include "ui/X11Windows.h"
 
 namespace halyard {
 namespace {
 
 constexpr xcb_keysym_t kReturnKeysym = 0xff0d;
-
-xcb_atom_t Atom(xcb_connection_t* x, const char* name) {
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-      x, xcb_intern_atom(x, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-  xcb_atom_t atom = XCB_ATOM_NONE;
-  if (reply) atom = reply->atom;
-  std::free(reply);
-  return atom;
-}
-
-std::optional<std::uint32_t> WindowPid(xcb_connection_t* x, xcb_window_t window,
-                                       xcb_atom_t pidAtom) {
-  xcb_get_property_reply_t* reply = xcb_get_property_reply(
-      x, xcb_get_property(x, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-  std::optional<std::uint32_t> pid;
-  if (reply && xcb_get_property_value_length(reply) == 4)
-    pid = *static_cast<std::uint32_t*>(xcb_get_property_value(reply));
-  std::free(reply);
-  return pid;
-}
-
-bool IsViewable(xcb_connection_t* x, xcb_window_t window) {
-  xcb_get_window_attributes_reply_t* reply =
-      xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, window), nullptr);
-  const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-  std::free(reply);
-  return viewable;
-}
-
-// The shown top-level window of process `pid`, or 0.
-xcb_window_t ShownWindowOf(xcb_connection_t* x, xcb_window_t root, pid_t pid) {
-  const xcb_atom_t pidAtom = Atom(x, "_NET_WM_PID");
-  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr);
-  if (!tree) return 0;
-  xcb_window_t found = 0;
-  const xcb_window_t* children = xcb_query_tree_children(tree);
-  for (int i = 0; i < xcb_query_tree_children_length(tree) && found == 0; ++i) {
-    if (WindowPid(x, children[i], pidAtom) == static_cast<std::uint32_t>(pid) &&
-        IsViewable(x, children[i]))
-      found = children[i];
-  }
-  std::free(tree);
-  return found;
-}
 
 xcb_keycode_t KeycodeOf(xcb_connection_t* x, xcb_keysym_t keysym) {
   const xcb_setup_t* setup = xcb_get_setup(x);

@@ -100,18 +100,7 @@ std::vector<std::string> Letters(const TPracticeServer& server) {
 }
 
 bool SaveScreen(const QRect& area, const char* name) {
-  const QRect grown = area.adjusted(-6, -6, 6, 6);
-  return QGuiApplication::primaryScreen()
-      ->grabWindow(0, grown.x(), grown.y(), grown.width(), grown.height())
-      .save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/") + QString::fromLatin1(name));
-}
-
-// Pumps the event loop until `done` (at most `ms`).
-bool PumpUntil(const std::function<bool()>& done, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < ms) QTest::qWait(20);
-  return done();
+  return SaveScreenArea(area, std::string(HALYARD_SCREENSHOT_DIR "/") + name);
 }
 
 // How a wait in an event loop of its own ended: the loop also ends when the application is told

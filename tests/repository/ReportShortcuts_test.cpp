@@ -11,6 +11,7 @@
 #include "config/ConfigObjects.h"
 #include "config/FrameworkConfigIntf.h"
 #include "config/HL7Identity.h"
+#include "core/DateUtils.h"
 #include "core/Exception.h"
 #include "hl7/IZSCGen.h"
 #include "hl7/model/HL7ComboBase.h"
@@ -86,8 +87,8 @@ TEST_F(ReportShortcutsTest, AFullLoadCleansTheFile) {
   const std::string file = ReadFile();
   EXPECT_NE(file.find("|old||undated||19000101|||" + own), std::string::npos) << file;
   EXPECT_EQ(file.find("too short"), std::string::npos) << "invalid ones are dropped";
-  // Re-tagged with the own facility and stamped now.
-  const std::size_t retag = file.find("|retag||mine now||2026");
+  // Re-tagged with the own facility and stamped now (the year of the local clock).
+  const std::size_t retag = file.find("|retag||mine now||" + FormatDateTime("yyyy", Now()));
   ASSERT_NE(retag, std::string::npos) << file;
   EXPECT_NE(file.find("|||" + own, retag), std::string::npos);
   EXPECT_NE(file.find("theirs"), std::string::npos) << "other facilities' shortcuts stay filed";

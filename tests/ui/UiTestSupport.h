@@ -22,6 +22,13 @@ void EnsureApplication();
 // An X display to open real windows on (the gui tests skip without one).
 bool HasDisplay();
 
+// Pumps the event loop until `done` holds, at most `ms` milliseconds; whether it holds.
+bool PumpUntil(const std::function<bool()>& done, int ms);
+
+// Saves the screen's picture of `area` with a margin of 6 pixels (a window with what lies over
+// it: a pop-up, a box) as the PNG `path`.
+bool SaveScreenArea(const QRect& area, const std::string& path);
+
 // A running client framework with an in-memory store, the recording log and the user-interface
 // services; stopped again on destruction. The log holds only what was sent after the start.
 // `beforeStart` registers the further libraries the test's code uses; registered before the

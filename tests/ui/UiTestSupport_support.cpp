@@ -4,6 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QEvent>
+#include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdlib>
@@ -28,6 +35,25 @@ namespace fs = std::filesystem;
 bool HasDisplay() {
   const char* display = std::getenv("DISPLAY");
   return display != nullptr && *display != '\0';
+}
+
+bool PumpUntil(const std::function<bool()>& done, int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  // As QTest::qWait does it, without the test library some of the test programs do not link.
+  while (!done() && clock.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QThread::msleep(10);
+  }
+  return done();
+}
+
+bool SaveScreenArea(const QRect& area, const std::string& path) {
+  const QRect grown = area.adjusted(-6, -6, 6, 6);
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen && screen->grabWindow(0, grown.x(), grown.y(), grown.width(), grown.height())
+                       .save(QString::fromStdString(path));
 }
 
 void EnsureApplication() {

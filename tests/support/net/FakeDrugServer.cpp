@@ -30,57 +30,9 @@ std::string Field(const std::vector<std::string>& fields, std::size_t index) {
   return index < fields.size() ? fields[index] : std::string();
 }
 
-// HL7 escapes of the delimiters in a value.
-std::string Escape(const std::string& text) {
-  std::string escaped;
-  for (char c : text) {
-    switch (c) {
-      case '|':
-        escaped += "\\F\\";
-        break;
-      case '^':
-        escaped += "\\S\\";
-        break;
-      case '~':
-        escaped += "\\R\\";
-        break;
-      case '&':
-        escaped += "\\T\\";
-        break;
-      case '\\':
-        escaped += "\\E\\";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
-}
-
-// The value an escaped field stands for.
-std::string Unescape(const std::string& text) {
-  std::string plain;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const std::size_t end = text[i] == '\\' ? text.find('\\', i + 1) : std::string::npos;
-    if (end == i + 2) {
-      const char code = text[i + 1];
-      const char* codes = "FSRTE";
-      const char* plains = "|^~&\\";
-      const char* found = std::char_traits<char>::find(codes, 5, code);
-      if (found) {
-        plain += plains[found - codes];
-        i = end;
-        continue;
-      }
-    }
-    plain += text[i];
-  }
-  return plain;
-}
-
 std::string Row(const std::vector<std::string>& values) {
   std::string row = "RDT";
-  for (const std::string& value : values) row += "|" + Escape(value);
+  for (const std::string& value : values) row += "|" + ER7Escape(value);
   return row + "\r";
 }
 
@@ -108,6 +60,52 @@ std::string FakeProductPackJSON(const TFakeDrug& drug, std::size_t id) {
 }
 
 }  // namespace
+
+std::string ER7Escape(const std::string& text) {
+  std::string escaped;
+  for (char c : text) {
+    switch (c) {
+      case '|':
+        escaped += "\\F\\";
+        break;
+      case '^':
+        escaped += "\\S\\";
+        break;
+      case '~':
+        escaped += "\\R\\";
+        break;
+      case '&':
+        escaped += "\\T\\";
+        break;
+      case '\\':
+        escaped += "\\E\\";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string ER7Unescape(const std::string& text) {
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::size_t end = text[i] == '\\' ? text.find('\\', i + 1) : std::string::npos;
+    if (end == i + 2) {
+      const char code = text[i + 1];
+      const char* codes = "FSRTE";
+      const char* plains = "|^~&\\";
+      const char* found = std::char_traits<char>::find(codes, 5, code);
+      if (found) {
+        plain += plains[found - codes];
+        i = end;
+        continue;
+      }
+    }
+    plain += text[i];
+  }
+  return plain;
+}
 
 TFakeDrugCatalogue::TFakeDrugCatalogue(std::size_t products) {
   static const char* const syllables[] = {
@@ -488,7 +486,7 @@ std::optional<std::string> TFakeDrugServer::Answer(const std::string& payload) {
       rest = true;
       for (const std::string& parameter : Split(Field(fields, 4), '~')) {
         const std::vector<std::string> parts = Split(parameter, '^');
-        values.push_back(Unescape(Field(parts, 0)) + "=" + Unescape(Field(parts, 1)));
+        values.push_back(ER7Unescape(Field(parts, 0)) + "=" + ER7Unescape(Field(parts, 1)));
       }
     }
   }
@@ -513,7 +511,7 @@ std::optional<std::string> TFakeDrugServer::Answer(const std::string& payload) {
       return std::nullopt;
     }
     case TMode::Error:
-      return Reply(mode.second.empty() ? "ERR\r" : "ERR|^^^207&" + Escape(mode.second) + "\r",
+      return Reply(mode.second.empty() ? "ERR\r" : "ERR|^^^207&" + ER7Escape(mode.second) + "\r",
                    false);
     case TMode::Answer:
       break;

@@ -19,6 +19,11 @@
 
 namespace halyard::testnet {
 
+// A value with the delimiters "|^~&\\" written as HL7 escapes, and the value an escaped field
+// stands for.
+std::string ER7Escape(const std::string& text);
+std::string ER7Unescape(const std::string& text);
+
 // One made-up product of the catalogue.
 struct TFakeDrug {
   std::string ProdCode;

@@ -1,9 +1,11 @@
 // The loopback practice server.
 #include "support/net/PracticeServer.h"
 
+#include <stdexcept>
 #include <thread>
 #include <utility>
 
+#include "support/net/Loopback.h"
 #include "support/net/SealedAckPeer.h"
 
 namespace halyard::testnet {
@@ -55,7 +57,7 @@ std::string MessageType(const std::string& message) {
 std::string SPRParameter(const std::vector<std::string>& spr, const std::string& name) {
   for (const std::string& item : SplitOn(At(spr, 4), '~')) {
     const std::vector<std::string> parts = SplitOn(item, '^');
-    if (At(parts, 0) == name) return At(parts, 1);
+    if (ER7Unescape(At(parts, 0)) == name) return ER7Unescape(At(parts, 1));
   }
   return {};
 }
@@ -67,12 +69,13 @@ std::string ReplyHead(const std::string& controlID, const std::string& identifie
 
 std::string ErrorReply(const std::string& controlID, const std::string& text) {
   return "MSH|^~\\&|Tolvane|Server|Halyard|Clinic|20260101120000||ACK|R" + controlID +
-         "|P|2.3.1\rMSA|AE|" + controlID + "|" + text + "\rERR|^^^207&" + text + "\r";
+         "|P|2.3.1\rMSA|AE|" + controlID + "|" + ER7Escape(text) + "\rERR|^^^207&" + ER7Escape(text) +
+         "\r";
 }
 
 std::string RowText(const std::vector<std::string>& values) {
   std::string row = "RDT";
-  for (const std::string& value : values) row += "|" + value;
+  for (const std::string& value : values) row += "|" + ER7Escape(value);
   return row + "\r";
 }
 
@@ -149,6 +152,21 @@ bool TPracticeServer::WaitForMessages(const std::string& typePrefix, std::size_t
   return true;
 }
 
+std::optional<std::string> TPracticeServer::Exchange(const std::string& target,
+                                                     const std::string& body) const {
+  TScopedFd fd = ConnectLoopback(Port());
+  if (!SendAll(fd.Get(), "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                             std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
+                             body))
+    throw std::runtime_error("The practice server closed the connection");
+  const std::string reply = RecvAll(fd.Get(), std::chrono::seconds(10));
+  if (reply.empty()) return std::nullopt;
+  const std::size_t head = reply.find("\r\n\r\n");
+  if (head == std::string::npos || reply.rfind("HTTP/1.1 ", 0) != 0)
+    throw std::runtime_error("The practice server's reply is not HTTP: " + reply.substr(0, 80));
+  return reply.substr(head + 4);
+}
+
 std::vector<std::string> TPracticeServer::Calls() const {
   std::lock_guard<std::mutex> guard(FLock);
   return FCalls;
@@ -186,6 +204,11 @@ THttpReply TPracticeServer::HL7(const THttpRequest& request) {
   if (At(spr, 1) == "DATA_REPOSITORY")
     return THttpReply::Text(200, "OK", Repository(message), kTextType);
   if (At(spr, 1) == "CLIENTS") return THttpReply::Text(200, "OK", Upgrade(message), kTextType);
+  if (!spr.empty()) {
+    // Any other stored procedure (the user messages, look-ups): an empty result, not a message.
+    Record("QUERY " + At(spr, 1) + " " + SplitOn(At(spr, 3), '^')[0]);
+    return THttpReply::Text(200, "OK", ReplyHead(ER7Field(message, "MSH", 10)), kTextType);
+  }
 
   const std::string control = ER7Field(message, "MSH", 10);
   TAcknowledgement answer;

@@ -4,9 +4,9 @@
 // checks answer "OK"); on "/hl7/" the drug database's queries (answered by a TFakeDrugServer in
 // process: searches, product information, interactions, CMI), the data repository's SPQ^Z22
 // exchange (the table list and each table's rows with their DSC pointer), the upgrade check's
-// "Client_Version" call ("none" or a failure), and every other message, which is kept and
-// acknowledged as set (AA, AE with a text, or no answer at all). Every message and query is
-// recorded for the tests to read.
+// "Client_Version" call ("none" or a failure), any other stored procedure (the user messages)
+// with an empty result, and every other message, which is kept and acknowledged as set (AA, AE
+// with a text, or no answer at all). Every message and query is recorded for the tests to read.
 #pragma once
 
 #include <chrono>
@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,8 +100,13 @@ class TPracticeServer {
   // Waits (bounded) until `count` messages of that type have come.
   bool WaitForMessages(const std::string& typePrefix, std::size_t count,
                        std::chrono::milliseconds timeout) const;
+  // Posts `body` to `target` ("/hl7/" or "/hl7/admin?METHOD=...") on a connection of its own, as
+  // the client's HTTP connection does, and gives the reply's body; nullopt when the server closed
+  // the connection without answering. Raises std::runtime_error when no HTTP reply can be read.
+  std::optional<std::string> Exchange(const std::string& target, const std::string& body) const;
+
   // The calls made, in order: "ADMIN <METHOD>", "DRUGS <query name>", "REPOSITORY <procedure>
-  // <table>", "UPGRADE <client name>", "MESSAGE <MSH-9>".
+  // <table>", "UPGRADE <client name>", "QUERY <tag> <procedure>", "MESSAGE <MSH-9>".
   std::vector<std::string> Calls() const;
   void Stop() { FHttp.Stop(); }
 

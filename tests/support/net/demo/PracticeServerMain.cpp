@@ -2,7 +2,8 @@
 // double of the walk tests as a program of its own. It listens on 127.0.0.1 (a port the system
 // picks), prints that address, optionally names itself as the user's messaging server in the key
 // store of the HOME it runs under (a throwaway profile), and ends after its run time or on
-// SIGINT/SIGTERM. Every message it receives is printed as one line.
+// SIGINT/SIGTERM. Every call it answers is printed as one line ("MESSAGE ORU^R01" for a message
+// kept, "ADMIN ALIVE", "REPOSITORY DATA_UPDATE Order Codes", "DRUGS <query>", "UPGRADE <client>").
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -112,10 +113,8 @@ int main(int argc, char** argv) {
   std::size_t printed = 0;
   while (!gStop && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const std::vector<TReceivedMessage> messages = server.Messages();
-    for (; printed < messages.size(); ++printed)
-      std::cout << "received " << messages[printed].Type << " " << messages[printed].ControlID
-                << std::endl;
+    const std::vector<std::string> calls = server.Calls();
+    for (; printed < calls.size(); ++printed) std::cout << calls[printed] << std::endl;
   }
   server.Stop();
   std::cout << (gStop ? "stopped" : "run time over") << std::endl;

@@ -27,20 +27,6 @@
 namespace halyard::testnet {
 namespace {
 
-// One POST on its own connection; the reply's body, or nullopt when the server closed without
-// answering.
-std::optional<std::string> Post(int port, const std::string& target, const std::string& body) {
-  TScopedFd fd = ConnectLoopback(port);
-  SendAll(fd.Get(), "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
-                        std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-  const std::string reply = RecvAll(fd.Get(), TestTimeouts::Short());
-  if (reply.empty()) return std::nullopt;
-  const std::size_t head = reply.find("\r\n\r\n");
-  EXPECT_NE(head, std::string::npos) << reply;
-  EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
-  return reply.substr(head + 4);
-}
-
 std::string Message(const std::string& type, const std::string& control,
                     const std::string& segments) {
   return "MSH|^~\\&|Halyard|Clinic|Tolvane|Server|20260101||" + type + "|" + control +
@@ -62,14 +48,14 @@ std::vector<std::string> Lines(const std::string& reply, const std::string& name
 
 TEST(PracticeServer, AnswersTheZDLOfAPracticeWithTwoUsersAndAliveness) {
   TPracticeServer server;
-  const auto zdl = Post(server.Port(), "/hl7/admin?METHOD=SERVER_ZDL_MESSAGE", "x");
+  const auto zdl = server.Exchange("/hl7/admin?METHOD=SERVER_ZDL_MESSAGE", "x");
   ASSERT_TRUE(zdl);
   const std::vector<std::string> segment = Lines(*zdl, "ZDL");
   ASSERT_EQ(segment.size(), 1u) << *zdl;
   EXPECT_NE(segment[0].find("|Bay View Clinic|BAYVIEW^1.2.36.1^L|"), std::string::npos);
   EXPECT_NE(segment[0].find("|0487654A^Author^Alice~0498765B^Carter^Ben|"), std::string::npos)
       << segment[0];
-  EXPECT_EQ(Post(server.Port(), "/hl7/admin?METHOD=ALIVE&KeyName=k", "x"), "OK");
+  EXPECT_EQ(server.Exchange("/hl7/admin?METHOD=ALIVE&KeyName=k", "x"), "OK");
   EXPECT_EQ(server.Calls(),
             (std::vector<std::string>{"ADMIN SERVER_ZDL_MESSAGE", "ADMIN ALIVE"}));
 }
@@ -99,7 +85,7 @@ TEST(PracticeServer, AcknowledgesAndKeepsEveryMessageAsSet) {
     SCOPED_TRACE(c.Name);
     const std::string control = "C" + std::to_string(++number);
     server.Acknowledge(c.Answer, c.Text, c.Only);
-    const auto reply = Post(server.Port(), "/hl7/", Message("ORU^R01", control, c.Body));
+    const auto reply = server.Exchange("/hl7/", Message("ORU^R01", control, c.Body));
     if (!c.MSA) {
       EXPECT_FALSE(reply) << *reply;
       continue;
@@ -109,7 +95,14 @@ TEST(PracticeServer, AcknowledgesAndKeepsEveryMessageAsSet) {
     EXPECT_EQ(Lines(*reply, "MSA")[0], *c.MSA);
     EXPECT_EQ(Lines(*reply, "ERR").size(), c.Answer == TAcknowledgement::Error ? 1u : 0u);
   }
-  Post(server.Port(), "/hl7/", Message("OMG^O19", "O1", "ORC|NW\r"));
+  server.Exchange("/hl7/", Message("OMG^O19", "O1", "ORC|NW\r"));
+  // A query the double has no table for (the user messages): an empty result, kept as no message.
+  const auto query = server.Exchange(
+      "/hl7/", Message("SPQ^Z25", "Q1", "SPR|UserMessages||Retrieve\r"));
+  ASSERT_TRUE(query);
+  EXPECT_EQ(Lines(*query, "MSA"), (std::vector<std::string>{"MSA|AA|Q1"}));
+  EXPECT_TRUE(Lines(*query, "RDT").empty());
+  EXPECT_EQ(server.Calls().back(), "QUERY UserMessages Retrieve");
   const std::vector<TReceivedMessage> all = server.Messages();
   ASSERT_EQ(all.size(), std::size(cases) + 1) << "every message is kept, answered or not";
   EXPECT_EQ(all[1].ControlID, "C2");
@@ -124,8 +117,7 @@ TEST(PracticeServer, AcknowledgesAndKeepsEveryMessageAsSet) {
 TEST(PracticeServer, DataRepositoryListsItsTablesAndSendsRowsUpToThePointer) {
   TPracticeServer server;
   server.SetTable("Clinics", {{"Name^ST"}, {{"1", "", "North"}, {"2", "", "South"}}, false, "7"});
-  const auto meta = Post(
-      server.Port(), "/hl7/",
+  const auto meta = server.Exchange("/hl7/",
       Message("SPQ^Z22", "M1", "SPR|DATA_REPOSITORY||RETRIEVE_TABLE_META_DATA^^L|Version^V2\r"));
   ASSERT_TRUE(meta);
   EXPECT_EQ(Lines(*meta, "MSH")[0].substr(Lines(*meta, "MSH")[0].rfind('|') + 1),
@@ -139,7 +131,7 @@ TEST(PracticeServer, DataRepositoryListsItsTablesAndSendsRowsUpToThePointer) {
                                           "|True|GUID-Order Codes"}));
 
   // A table not held yet (an empty pointer) gets its columns, every row and the pointer.
-  const auto first = Post(server.Port(), "/hl7/",
+  const auto first = server.Exchange("/hl7/",
                           Message("SPQ^Z22", "U1",
                                   "SPR|DATA_REPOSITORY||DATA_UPDATE^^L|TableName^Order Codes~DSC\r"));
   ASSERT_TRUE(first);
@@ -154,15 +146,13 @@ TEST(PracticeServer, DataRepositoryListsItsTablesAndSendsRowsUpToThePointer) {
       << "without a DSC the client refuses the whole reply";
 
   // A client holding the pointer is up to date: the pointer again, no rows.
-  const auto again = Post(
-      server.Port(), "/hl7/",
+  const auto again = server.Exchange("/hl7/",
       Message("SPQ^Z22", "U2", "SPR|DATA_REPOSITORY||DATA_UPDATE^^L|TableName^Clinics~DSC^7\r"));
   ASSERT_TRUE(again);
   EXPECT_TRUE(Lines(*again, "RDT").empty()) << *again;
   EXPECT_EQ(Lines(*again, "DSC"), (std::vector<std::string>{"DSC|7"}));
 
-  const auto unknown = Post(
-      server.Port(), "/hl7/",
+  const auto unknown = server.Exchange("/hl7/",
       Message("SPQ^Z22", "U3", "SPR|DATA_REPOSITORY||DATA_UPDATE^^L|TableName^Nowhere~DSC\r"));
   ASSERT_TRUE(unknown);
   EXPECT_EQ(Lines(*unknown, "MSA")[0].rfind("MSA|AE|U3|", 0), 0u) << *unknown;
@@ -204,7 +194,7 @@ TEST(PracticeServer, DrugDatabaseAnswersTheDemoFixture) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    const auto reply = Post(server.Port(), "/hl7/", c.Query);
+    const auto reply = server.Exchange("/hl7/", c.Query);
     ASSERT_TRUE(reply);
     EXPECT_NE(reply->find(c.Holds), std::string::npos) << *reply;
     if (!c.HoldsNot.empty()) EXPECT_EQ(reply->find(c.HoldsNot), std::string::npos) << *reply;
@@ -215,7 +205,7 @@ TEST(PracticeServer, DrugDatabaseAnswersTheDemoFixture) {
 
   // A failure the test sets comes back as the database's own error.
   server.Drugs().SetMode("Mims_Query_CMI_List", TFakeDrugServer::TMode::Error, "CMI offline");
-  const auto failed = Post(server.Port(), "/hl7/", DrugQuery("Mims_Query_CMI_List", {"P100"}));
+  const auto failed = server.Exchange("/hl7/", DrugQuery("Mims_Query_CMI_List", {"P100"}));
   ASSERT_TRUE(failed);
   EXPECT_NE(failed->find("CMI offline"), std::string::npos) << *failed;
 }
@@ -223,23 +213,23 @@ TEST(PracticeServer, DrugDatabaseAnswersTheDemoFixture) {
 TEST(PracticeServer, UpgradeCheckHearsNoReleaseOrAFailure) {
   TPracticeServer server;
   const std::string check =
-      Message("SPQ^", "V1", "SPR|CLIENTS||Client_Version^^L|ClientName^HALYARD:LINUX-X86_64\r");
-  const auto none = Post(server.Port(), "/hl7/", check);
+      Message("SPQ^", "V1", "SPR|CLIENTS||Client_Version^^L|ClientName^HALYARD:LINUX-X86_64\\F\\\r");
+  const auto none = server.Exchange("/hl7/", check);
   ASSERT_TRUE(none);
   ASSERT_EQ(Lines(*none, "RDT").size(), 1u) << "exactly one row, as the check asks";
-  EXPECT_EQ(Lines(*none, "RDT")[0].rfind("RDT|HALYARD:LINUX-X86_64|||||||", 0), 0u)
-      << "the client's own row without a version: no release";
+  EXPECT_EQ(Lines(*none, "RDT")[0].rfind("RDT|HALYARD:LINUX-X86_64\\F\\|||||||", 0), 0u)
+      << "the client's own row (its name escaped again) without a version: no release";
   ASSERT_EQ(Lines(*none, "RDF").size(), 1u);
   EXPECT_EQ(Lines(*none, "RDF")[0].rfind("RDF|17|", 0), 0u);
 
   server.SetUpgradeAnswer(TUpgradeAnswer::Failure, "Upgrade store offline");
-  const auto failed = Post(server.Port(), "/hl7/", check);
+  const auto failed = server.Exchange("/hl7/", check);
   ASSERT_TRUE(failed);
   EXPECT_EQ(Lines(*failed, "MSA"),
             (std::vector<std::string>{"MSA|AE|V1|Upgrade store offline"}));
   EXPECT_TRUE(Lines(*failed, "RDT").empty());
-  EXPECT_EQ(server.Calls(), (std::vector<std::string>{"UPGRADE HALYARD:LINUX-X86_64",
-                                                      "UPGRADE HALYARD:LINUX-X86_64"}));
+  EXPECT_EQ(server.Calls(), (std::vector<std::string>{"UPGRADE HALYARD:LINUX-X86_64|",
+                                                      "UPGRADE HALYARD:LINUX-X86_64|"}));
 }
 
 #ifdef HALYARD_PRACTICE_SERVER
@@ -283,8 +273,11 @@ TEST(PracticeServerProgram, RunsBoundedAndWritesTheProfile) {
   const pid_t first = start("60");
   const int listening = port();
   ASSERT_GT(listening, 0);
-  EXPECT_TRUE(Post(listening, "/hl7/admin?METHOD=SERVER_ZDL_MESSAGE", "x")->find("ZDL|") !=
-              std::string::npos);
+  // The program's server answers as the double does (its port asked through a client of its own).
+  TScopedFd fd = ConnectLoopback(listening);
+  SendAll(fd.Get(), "POST /hl7/admin?METHOD=SERVER_ZDL_MESSAGE HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                    "Content-Length: 1\r\nConnection: close\r\n\r\nx");
+  EXPECT_NE(RecvAll(fd.Get(), TestTimeouts::Short()).find("ZDL|Bay View Clinic"), std::string::npos);
   std::ifstream registry(config + "/halyard/registry");
   const std::string profile((std::istreambuf_iterator<char>(registry)), {});
   EXPECT_NE(profile.find("StaticServers]"), std::string::npos) << profile;
