@@ -68,6 +68,8 @@
 #include "history_ui/fraSimpleGraphFamilyTree.h"
 #include "history_ui/Genogram.h"
 #include "hl7/types/HL7Contrns.h"
+#include "hl7/types/HL7ContrnsLists.h"
+#include "hl7/types/HL7DTTextConversions.h"
 #include "hl7client/caches/DLookupTables.h"
 #include "hl7client/caches/USTFCache.h"
 #include "html/RegisterHTML.h"
@@ -208,6 +210,20 @@ class TDoctorRights : public TebInterfacedObject, public virtual IHL7Security {
   void ReadXCNValues(const std::string&) override {}
 };
 
+// The log-in of the practice's first user, with the doctor's rights.
+class TDoctorLogin : public TFakeLogin {
+ public:
+  TDoctorLogin() : TFakeLogin(TRef<IHL7Security>(MakeRef<TDoctorRights>())) {
+    User = "Alice Author";
+    XCN = "0487654A^Author^Alice";
+  }
+  TRef<IHL7XCN> UserXCN() override { return TextToXCN(XCN); }
+  // The practice's two users, as its ZDL names them.
+  TRef<IHL7XCNList> AllValidusers() override {
+    return MakeRef<TDefaultXCNList>("0487654A^Author^Alice~0498765B^Carter^Ben");
+  }
+};
+
 class ClinicalWalkGui : public TTolvaneTest {
  protected:
   void SetUp() override {
@@ -248,10 +264,7 @@ class ClinicalWalkGui : public TTolvaneTest {
     ForgetHalyardEnvironmentSetup();
     WriteStaticServers(krCurrentUser, {{"Bay View", "127.0.0.1", FServer.Port()}});
     // The doctor's rights, as the practice's server gives them at the log-in.
-    auto login = MakeRef<TFakeLogin>(TRef<IHL7Security>(MakeRef<TDoctorRights>()));
-    login->User = "Alice Author";
-    login->XCN = "0487654A^Author^Alice";
-    RunningTestFramework().FSecurity = login;
+    RunningTestFramework().FSecurity = MakeRef<TDoctorLogin>();
     // The boxes the walk's windows show through the framework, kept for the checks.
     SetMessageBoxHook([this](TMsgDlgType, const std::string& text) { FBoxes.push_back(text); });
     FStarted = true;
