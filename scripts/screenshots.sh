@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Makes the README's screenshots: builds, then runs the two real-window smoke tests under a
-# virtual X server, which save into docs/screenshots main-window.png (the tray application's main
-# window with a captured letter) and result-report.png (a result report in the message preview).
+# Makes the README's screenshots: builds, then runs the real-window smoke tests and the clinical
+# walks under a virtual X server, which save into docs/screenshots main-window.png (the tray
+# application's main window with a captured letter), result-report.png (a result report in the
+# message preview) and the roads' pictures (clinical-walk-*.png).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/build.sh" Debug
@@ -13,5 +14,13 @@ shoot() {
 shoot "$root/build/debug/tests/Halyard/Halyard_gui_tests" --gtest_filter='HalyardTrayGuiTest.*'
 shoot "$root/build/debug/tests/Halyard/Halyard_report_gui_tests" \
   --gtest_filter='HalyardResultReportGuiTest.*'
-# Only the main window's and the report's pictures belong to the README.
+# The clinical roads from the main window: one picture per road (the README's "Roads").
+shoot "$root/build/debug/tests/Halyard/Halyard_clinical_gui_tests" --gtest_filter='ClinicalWalkGui.*'
+# Only the main window's, the report's and the roads' pictures belong to the README.
 rm -f "$root/docs/screenshots/tray-logo.png"
+for shot in "$root"/docs/screenshots/clinical-walk-*.png; do
+  case "$(basename "$shot")" in
+    clinical-walk-b3-report-details.png | clinical-walk-b6-family-tree.png) ;;
+    *) rm -f "$shot" ;;
+  esac
+done

@@ -115,6 +115,21 @@ TRef<TEHRData> TEHRData::CreateForEHRData(const std::string& patientHistoryORU,
   return data;
 }
 
+namespace {
+
+// The message holds a PID segment.
+bool HoldsPatient(const std::string& message) {
+  if (message.empty()) return false;
+  THL7ComboBase combo;
+  combo.LoadFromString(message);
+  THL7Translator& segments = combo.HL7Decoder();
+  for (std::int32_t i = 0; i < segments.GetCount(); ++i)
+    if (segments.GetSegmentName(i) == "PID") return true;
+  return false;
+}
+
+}  // namespace
+
 TRef<IPID> TEHRData::RecordPID() {
   if (FPID) return FPID;
   if (!FPatientHistoryORU.empty()) {
@@ -195,7 +210,10 @@ void TEHRData::RetrievePatientHistory() {
     TRef<TRetrievePatientHistory> request =
         MakeRef<TRetrievePatientHistory>(kEHRHistoryToken, RecordPID());
     if (!request->ExecuteInCallingThread(nullptr)) return;
-    FPatientHistoryORU = request->GetResponse();
+    // A reply without a patient (a bare acknowledgement: the server holds no history) is no
+    // history: taken as one, the editor would lose the patient and send the edits without them.
+    const std::string reply = request->GetResponse();
+    FPatientHistoryORU = HoldsPatient(reply) ? reply : std::string();
     DropRecord();  // built again with the history
     FDataRetrieved = true;
   } catch (const Exception& e) {

@@ -17,6 +17,7 @@
 #include "gello/GelloVMDebug.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "gello_ui/FGelloIDE.h"
+#include "gello_ui/GelloMemo.h"
 #include "gello_ui/GelloModelCommands.h"
 #include "gello_ui/ModelExplorer.h"
 #include "gello_ui/ebGelloIDETabSheet.h"

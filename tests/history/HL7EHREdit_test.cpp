@@ -90,6 +90,22 @@ TEST_F(EHRDataTest, HistoryIsAskedOnceAfterASuccessAndAgainAfterAFailure) {
   EXPECT_EQ(Bodies().size(), 4u);
 }
 
+// A server without a history for the patient answers with a bare acknowledgement: that is no
+// history, and the patient's record keeps the patient (the editor shows and sends them).
+TEST_F(EHRDataTest, AnAcknowledgementWithoutAPatientIsNoHistory) {
+  TRef<TEHRData> ehr = TEHRData::CreateForPID(EHRTestPID(kEHRTestPID));
+  Reply = kLoopbackReplyHeader;
+  ehr->RetrievePatientHistory();
+  EXPECT_TRUE(ehr->DataRetrieved()) << "the server answered: it is not asked again";
+  EXPECT_EQ(ehr->GetPatientHistoryORU(), "");
+  ehr->RetrievePatientHistory();
+  EXPECT_EQ(Bodies().size(), 1u);
+  const TRef<IPID> pid = ehr->GetEMRHL7()->GetPID();
+  ASSERT_TRUE(pid);
+  EXPECT_EQ(pid->GetPatient_Name(0)->GetFamilyName(), "Citizen");
+  EXPECT_EQ(pid->GetDate_Of_Birth(), "19600101");
+}
+
 TEST_F(EHRDataTest, APatientChangeDropsWhatIsHeldAndTheSamePatientKeepsIt) {
   const struct {
     const char* Name;
