@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QComboBox>
 
 #include <QFormLayout>
@@ -28,6 +29,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <QEventLoop>
@@ -429,7 +431,7 @@ void TfrmHalyard::RunAction(const std::string& action) {
 
 void TfrmHalyard::Execute(const std::string& action) {
   if (action == "ActSend") {
-    FSend->ActSendExecute();
+    SendReferral();
   } else if (action == "actPDFMessage") {
     ChoosePDFMessage();
   } else if (action == "actHelp") {
@@ -782,13 +784,44 @@ void TfrmHalyard::SetReferTo(const std::string& xcnText) {
   edReferTo->SetXCN(TextToXCN(xcnText));
 }
 
-void TfrmHalyard::ReferToLeft() {
+void TfrmHalyard::ReferToLeft(bool mayAutoSend) {
   const QString typed = edReferTo->toPlainText();
   if (typed.trimmed().isEmpty()) return;
   TRef<IHL7XCN> provider = TypedProvider(typed);
   if (!provider) return;  // search text stays for the look-up
   if (edReferTo->isValidXCN() && SameXCN(provider, edReferTo->XCN(), true)) return;
+  const bool suppressed = FSuppressAutoSend;
+  FSuppressAutoSend = suppressed || !mayAutoSend;
+  struct TRestore {
+    bool& Flag;
+    bool Value;
+    ~TRestore() { Flag = Value; }
+  } restore{FSuppressAutoSend, suppressed};
   edReferTo->SetXCN(provider);
+}
+
+bool TfrmHalyard::FocusGoesToSend() const {
+  const auto* button = qobject_cast<const QToolButton*>(QApplication::focusWidget());
+  return button && button->defaultAction() == ActionByName("ActSend");
+}
+
+bool TfrmHalyard::FocusOutLeavesReferTo(const QFocusEvent& event) const {
+  return event.reason() != Qt::PopupFocusReason && event.reason() != Qt::ActiveWindowFocusReason;
+}
+
+void TfrmHalyard::SendReferral() {
+  // A send's own dialogs take the keyboard from "Referral to"; nothing they set off may start
+  // another send meanwhile.
+  if (FSendActionRunning) return;
+  FSendActionRunning = true;
+  struct TLeave {
+    bool& Flag;
+    ~TLeave() { Flag = false; }
+  } leave{FSendActionRunning};
+  FAutoSend.SendStarted();
+  // The cursor may still be in "Referral to": what was typed there is the addressee.
+  ReferToLeft(false);
+  FSend->ActSendExecute();
 }
 
 void TfrmHalyard::ReferToChanged() {
@@ -800,7 +833,7 @@ void TfrmHalyard::ReferToChanged() {
   } leave{FInsideReferToChanged};
   TAutoSendState state;
   state.ProviderValid = edReferTo->isValidXCN();
-  state.Sending = FSend->SendingReferral();
+  state.Sending = FSendActionRunning || FSend->SendingReferral();
   state.Extracting = false;
   state.NamesAndDOBPresent = !edSurname->text().trimmed().isEmpty() &&
                              !edGivenname->text().trimmed().isEmpty() &&
@@ -812,7 +845,7 @@ void TfrmHalyard::ReferToChanged() {
   state.SendEnabled = send && send->isEnabled();
   state.DocumentEmpty = WPRichText1->toPlainText().trimmed().isEmpty();
   state.PDFSending = FPDFSending;
-  if (FAutoSend.ProviderChanged(state)) RunAction("ActSend");
+  if (!FSuppressAutoSend && FAutoSend.ProviderChanged(state)) RunAction("ActSend");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -996,7 +1029,9 @@ bool TfrmHalyard::eventFilter(QObject* watched, QEvent* event) {
     HideHelp();
     return true;
   }
-  if (watched == edReferTo && event->type() == QEvent::FocusOut) ReferToLeft();
+  if (watched == edReferTo && event->type() == QEvent::FocusOut &&
+      FocusOutLeavesReferTo(*static_cast<QFocusEvent*>(event)))
+    ReferToLeft(!FocusGoesToSend());
   if (watched == RzGlyphStatus && event->type() == QEvent::MouseButtonRelease) {
     TfrmStatus::ShowStatus();
     return true;

@@ -20,6 +20,7 @@
 
 class QAction;
 class QCheckBox;
+class QFocusEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -231,8 +232,17 @@ class TfrmHalyard : public QMainWindow,
   // provider is chosen (the look-up, the control's menu, a captured letter) or the field is left,
   // never on a keystroke: a prefix of a provider number can already name another provider.
   void ReferToChanged();
-  // Leaving "Referral to": typed text that names a provider in HL7 form becomes the provider.
-  void ReferToLeft();
+  // Leaving "Referral to": typed text that names a provider in HL7 form becomes the provider;
+  // the automatic send follows only when `mayAutoSend`.
+  void ReferToLeft(bool mayAutoSend);
+  // Whether a focus change away from "Referral to" leaves the field: a pop-up menu or another
+  // window taking the keyboard leaves the cursor where it is, and focus that goes to the send
+  // action's own button is the send itself, not a reason for an automatic one.
+  bool FocusOutLeavesReferTo(const QFocusEvent& event) const;
+  bool FocusGoesToSend() const;
+  // "Send Referral": typed provider text becomes the provider first, then one send; while it is
+  // under way (until its outcome) the automatic send does nothing.
+  void SendReferral();
   // "View Delivery Report": the chosen server's statistics page in the browser.
   void ViewDeliveryReport();
   // "Check for Upgrade": the upgrade service's check, or word that none is installed.
@@ -259,6 +269,9 @@ class TfrmHalyard : public QMainWindow,
   TRef<IHL7Connect> FModelConnection;
   bool FPatientFinderEnabled = false;
   bool FInsideReferToChanged = false;
+  // From the start of a send action until it returns (its checks, dialogs and preview).
+  bool FSendActionRunning = false;
+  bool FSuppressAutoSend = false;
   // The user's document while the editor shows the sending page: its rich text and whether
   // editing was restricted.
   std::string FUserHTML;

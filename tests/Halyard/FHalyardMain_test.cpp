@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QFocusEvent>
 #include <QTimer>
+#include <QToolBar>
 
 #include <algorithm>
 #include <chrono>
@@ -210,6 +211,65 @@ TEST_F(MainWindowTest, TheAutomaticSendWaitsForAChosenProviderNotAKeystroke) {
   EXPECT_EQ(window.Sends, 1);
   window.edReferTo->SetXCN(TextToXCN("0498765C^Other^Olga"));
   EXPECT_EQ(window.Sends, 1) << "once per document";
+}
+
+// A window whose send stops at its checks: it counts the sends, keeps the failed rules each
+// showed, and, as the checks' box does when it opens, takes the keyboard from "Referral to"
+// (the box's window becoming active, or a move of the focus).
+class TCheckingWindow : public TfrmHalyard {
+ public:
+  using TfrmHalyard::TfrmHalyard;
+  void SetupEnvironment() override { ++Sends; }
+  bool CanProceed(const std::vector<std::string>& errors) override {
+    Shown.push_back(errors);
+    for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::TabFocusReason}) {
+      QFocusEvent left(QEvent::FocusOut, reason);
+      QApplication::sendEvent(edReferTo, &left);
+    }
+    return false;
+  }
+  int Sends = 0;
+  std::vector<std::vector<std::string>> Shown;
+};
+
+// With the cursor still in "Referral to", one click on "Send Referral" is one send: the typed
+// provider is the addressee of that send (no "No one to send to!"), and the focus its box takes
+// starts no automatic send beside it, now or once the first has ended.
+TEST_F(MainWindowTest, OneClickWithTheCursorInReferralToIsOneSend) {
+  RegisterEditing();
+  TCheckingWindow window(Host(true));
+  FillLetter(window);
+  window.show();
+  window.activateWindow();
+  window.edReferTo->setFocus();
+  QTest::keyClicks(window.edReferTo, QStringLiteral("0412345B^Specialist^Sam"));
+  window.ActionByName("ActSend")->trigger();
+  EXPECT_EQ(window.Sends, 1);
+  ASSERT_EQ(window.Shown.size(), 1u);
+  EXPECT_TRUE(window.Shown[0].empty()) << window.Shown[0].front();
+  EXPECT_TRUE(window.edReferTo->isValidXCN());
+  QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(window.edReferTo, &left);
+  EXPECT_EQ(window.Sends, 1) << "the document was sent by hand: no automatic send follows";
+
+  // Focus that goes from the field to the send action's own button is that send.
+  TCheckingWindow second(Host(true));
+  FillLetter(second);
+  second.show();
+  second.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&second));
+  second.edReferTo->setFocus();
+  QTest::keyClicks(second.edReferTo, QStringLiteral("0412345B^Specialist^Sam"));
+  QWidget* sendButton = nullptr;
+  for (QToolBar* bar : second.findChildren<QToolBar*>())
+    if (QWidget* widget = bar->widgetForAction(second.ActionByName("ActSend"))) sendButton = widget;
+  ASSERT_NE(sendButton, nullptr);
+  sendButton->setFocus(Qt::MouseFocusReason);
+  QFocusEvent toButton(QEvent::FocusOut, Qt::MouseFocusReason);
+  QApplication::sendEvent(second.edReferTo, &toButton);
+  EXPECT_EQ(second.Sends, 0) << "leaving for the send button starts no send of its own";
+  second.ActionByName("ActSend")->trigger();
+  EXPECT_EQ(second.Sends, 1);
 }
 
 // The editor's calls, in order.
