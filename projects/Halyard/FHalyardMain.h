@@ -156,6 +156,7 @@ class TfrmHalyard : public QMainWindow,
   void StartCloseTimer() override;
   void ShowWindowForOutcome() override;
   std::string ServerAddress() override;
+  std::string NoServerCause() override { return FPresenter.ServerChoice().NoServerCause(); }
   void EndPDFMessage() override;
 
   // The configuration editor, then the tray form's search string from the settings.

@@ -15,6 +15,7 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7client/calls/HL7Combo.h"
 #include "platform/KeyStore.h"
+#include "wlt/wltHTTP.h"
 
 namespace halyard {
 
@@ -85,13 +86,36 @@ TServerDiscoveryList DiscoverServers(bool networkDiscovery) {
   return servers;
 }
 
-bool ObtainZDLFromTolvane(const TRef<IServerDiscovery>& server, TRef<IZDL>& zdl, int count) {
+namespace {
+
+// The kind of a failed ZDL request from its exception's message.
+TZDLOutcome ZDLRequestFailure(const std::string& message) {
+  if (message.find(kAdminNoResponse) != std::string::npos)
+    return {TZDLFailure::NoAnswer, message};
+  if (message.find(kHTTPResponseCodeMessageStart) != std::string::npos ||
+      message.find(kInvalidHTTPResponseCodeStart) != std::string::npos)
+    return {TZDLFailure::NotMessagingServer, message};
+  return {TZDLFailure::Failed, message};
+}
+
+}  // namespace
+
+bool ObtainZDLFromTolvane(const TRef<IServerDiscovery>& server, TRef<IZDL>& zdl, int count,
+                          TZDLOutcome* outcome) {
   zdl = nullptr;
+  TZDLOutcome ignored;
+  TZDLOutcome& result = outcome ? *outcome : ignored;
+  result = {};
+  bool answered = false;
   try {
     bool unicode = false;
     const std::string reply = THL7HTTPAdminClient::RetrieveHTTPServerZDLMessage(
         server->ServerIP(), server->ServerPort(), "", CreateHttpComs(false), unicode, count);
-    if (reply.empty()) return false;
+    if (reply.empty()) {
+      result = {TZDLFailure::NotMessagingServer, "empty reply"};
+      return false;
+    }
+    answered = true;
     bool found = false;
     {
       THL7Combo combo;
@@ -108,10 +132,14 @@ bool ObtainZDLFromTolvane(const TRef<IServerDiscovery>& server, TRef<IZDL>& zdl,
     if (found && IsYes(zdl->GetUnicode_Aware_Detection_Disabled()))
       unicode = IsYes(zdl->GetUnicode_Aware());
     server->SetUnicodeAware(unicode);
+    if (!found) result = {TZDLFailure::NotMessagingServer, "no ZDL segment in the reply"};
     return found;
   } catch (const Exception& e) {
     zdl = nullptr;
     LogDiscoveryFailure(e, kObtainZDLLocation);
+    // A reply that is no HL7 message came from something else than a messaging server.
+    result = answered ? TZDLOutcome{TZDLFailure::NotMessagingServer, e.Message()}
+                      : ZDLRequestFailure(e.Message());
     return false;
   }
 }

@@ -239,6 +239,15 @@ TEST_F(ReferralSendTest, RefusalsBeforeTheBuildEndAfterTheirDialogWithNothingSen
   const Case cases[] = {
       {"no server", [](TRecordingSendSite& s) { s.Server = false; },
        {{TSendDialogKind::Information, kNoServerConnected, TSendDialogButtons::OK}}, 1, false},
+      {"no server, the one asked not reachable",
+       [](TRecordingSendSite& s) {
+         s.Server = false;
+         s.ChoiceCause = "server 127.0.0.1:9 not reachable";
+       },
+       {{TSendDialogKind::Information,
+         std::string(kNoServerConnected) + "\r\nserver 127.0.0.1:9 not reachable",
+         TSendDialogButtons::OK}},
+       1, false},
       {"server unreachable, retried, then ready",
        [](TRecordingSendSite& s) {
          s.TokenStep = [&s] {
@@ -542,6 +551,11 @@ TEST_F(ReferralSendTest, TheStatusLineEndsOnTheOutcome) {
   FSite.Server = false;
   EXPECT_FALSE(FSend.ActSendExecute());
   EXPECT_EQ(lastStatus(), std::string("1: Message not sent: ") + kNoServerConnected);
+  FSite.ChoiceCause = "127.0.0.1:9 is not a messaging server";
+  EXPECT_FALSE(FSend.ActSendExecute());
+  EXPECT_EQ(lastStatus(), "1: Message not sent: 127.0.0.1:9 is not a messaging server")
+      << "the server choice's cause";
+  FSite.ChoiceCause.clear();
   FSite.Server = true;
   FSettings.SignMessages = true;
   FSite.TokenStep = [] { throw EHL7NoTokenOrTolvaneError("No Tolvane Service found."); };
