@@ -15,32 +15,16 @@
 #include "hl7client/HL7LoopbackFixture.h"
 #include "login/LoginDialogs.h"
 #include "support/net/FakeHttpServer.h"
+#include "support/net/PracticeServer.h"
 #include "support/net/UdpResponder.h"
 
 namespace halyard {
 
 inline constexpr const char* kTolvaneTestKey = "k3y-for-tests";
 
-// The fields of a ZDL segment that the choice reads.
-struct TZDLFields {
-  std::string PracticeName;
-  std::string PracticeID;  // an HD: "BAYVIEW^1.2.36.1^L"
-  std::string Doctors;     // repeating XCN
-  std::string UnicodeAware;
-  std::string UnicodeDetectionDisabled;
-};
-
-inline std::string ZDLMessage(const TZDLFields& zdl) {
-  std::vector<std::string> fields(44);
-  fields[1] = zdl.PracticeName;
-  fields[2] = zdl.PracticeID;
-  fields[10] = zdl.Doctors;
-  fields[42] = zdl.UnicodeAware;
-  fields[43] = zdl.UnicodeDetectionDisabled;
-  std::string segment = "ZDL";
-  for (std::size_t index = 1; index < fields.size(); ++index) segment += "|" + fields[index];
-  return "MSH|^~\\&|SRV|FAC||C|20260101||MFN^M01|Z1|P|2.3.1\r" + segment + "\r";
-}
+// The ZDL message builder of the practice-server double.
+using testnet::TZDLFields;
+using testnet::ZDLMessage;
 
 // One server: "/hl7/admin?METHOD=SERVER_ZDL_MESSAGE" answers `Reply` as `ContentType`,
 // "METHOD=ALIVE" answers "OK".

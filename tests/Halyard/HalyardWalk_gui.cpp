@@ -31,7 +31,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,68 +77,27 @@
 #include "shell_ui/UNotifications.h"
 #include "shell_ui/frmLogo.h"
 #include "support/ScopedFolder.h"
-#include "support/net/SealedAckPeer.h"
+#include "support/net/PracticeServer.h"
 #include "ui/UiTestSupport.h"
 #include "ui/ebMainThreadDispatcher.h"
 
 namespace halyard {
 namespace {
 
-// The practice's messaging server on the loopback over plain HTTP: its administration requests
-// (the ZDL message, aliveness) and its HL7 requests, each answered as the walk has set.
-class TWalkServer {
- public:
-  enum class TAnswer { Accept, Refuse, Silent };
+using testnet::TAcknowledgement;
+using testnet::TPracticeServer;
 
-  explicit TWalkServer(std::string zdl) : FZDL(std::move(zdl)) {
-    FHttp.OnRequest("POST", "/hl7/admin", [this](const testnet::THttpRequest& request) {
-      if (request.Target.find("METHOD=SERVER_ZDL_MESSAGE") != std::string::npos)
-        return testnet::THttpReply::Text(200, "OK", FZDL, "text/plain; charset=utf-8");
-      return testnet::THttpReply::Text(200, "OK", "OK", "text/plain; charset=utf-8");
-    });
-    FHttp.OnRequest("POST", "/hl7/", [this](const testnet::THttpRequest& request) {
-      std::lock_guard<std::mutex> guard(FLock);
-      FMessages.push_back(request.Body);
-      if (request.Body.find("Please see Jane") == std::string::npos)
-        return testnet::THttpReply::Text(200, "OK", testnet::SealedAckText(
-            testnet::ER7Field(request.Body, "MSH", 10), "AA", ""), "text/plain; charset=utf-8");
-      const std::string control = testnet::ER7Field(request.Body, "MSH", 10);
-      if (FAnswer == TAnswer::Silent) {
-        testnet::THttpReply silent;
-        silent.SilentClose = true;
-        return silent;
-      }
-      const std::string ack = FAnswer == TAnswer::Accept
-                                  ? testnet::SealedAckText(control, "AA", "")
-                                  : testnet::SealedAckText(control, "AE", FRefusal);
-      return testnet::THttpReply::Text(200, "OK", ack, "text/plain; charset=utf-8");
-    });
-  }
-  int Port() const { return FHttp.Port(); }
-  void Answer(TAnswer answer, std::string refusal = {}) {
-    std::lock_guard<std::mutex> guard(FLock);
-    FAnswer = answer;
-    FRefusal = std::move(refusal);
-  }
-  // The letters that came, leaving out the server calls the client makes besides (its user
-  // messages).
-  std::vector<std::string> Letters() {
-    std::lock_guard<std::mutex> guard(FLock);
-    std::vector<std::string> letters;
-    for (const std::string& message : FMessages)
-      if (message.find("Please see Jane") != std::string::npos) letters.push_back(message);
-    return letters;
-  }
-  void Stop() { FHttp.Stop(); }
+// The walk's letters mention Jane; only they are answered as the walk sets, every other message
+// the client sends besides (its user messages) is accepted.
+constexpr const char* kLetterMark = "Please see Jane";
 
- private:
-  std::string FZDL;
-  std::mutex FLock;
-  TAnswer FAnswer = TAnswer::Accept;
-  std::string FRefusal;
-  std::vector<std::string> FMessages;
-  testnet::TFakeHttpServer FHttp;
-};
+// The letters that came, leaving out the server calls the client makes besides.
+std::vector<std::string> Letters(const TPracticeServer& server) {
+  std::vector<std::string> letters;
+  for (const testnet::TReceivedMessage& message : server.Messages())
+    if (message.Text.find(kLetterMark) != std::string::npos) letters.push_back(message.Text);
+  return letters;
+}
 
 bool SaveScreen(const QRect& area, const char* name) {
   const QRect grown = area.adjusted(-6, -6, 6, 6);
@@ -333,7 +291,7 @@ class WalkGui : public TTolvaneTest {
   // the clipboard, taken from the logo, addressed, sent and accepted, the window closing after its
   // success page as it does between letters; the second taken the same way and refused, sent
   // again and left unanswered, and sent a third time and accepted.
-  void WalkSendsThroughTheTray(THalyardTrayApplication& application, TWalkServer& server) {
+  void WalkSendsThroughTheTray(THalyardTrayApplication& application, TPracticeServer& server) {
     ASSERT_EQ(LoopUntil([&] { return application.MainWindow() != nullptr; }, 15000),
               TLoopEnd::Done)
         << "the tray form's first tick makes the main window";
@@ -397,22 +355,22 @@ class WalkGui : public TTolvaneTest {
     if (HasFatalFailure()) return;
     EXPECT_TRUE(FBoxes.empty());
 
-    server.Answer(TWalkServer::TAnswer::Refuse, "Referrer not registered");
+    server.Acknowledge(TAcknowledgement::Error, "Referrer not registered", kLetterMark);
     takeFromLogo(2);
     if (HasFatalFailure()) return;
     answeredByBox(1, "Referrer not registered");
     if (HasFatalFailure()) return;
 
-    server.Answer(TWalkServer::TAnswer::Silent);
+    server.Acknowledge(TAcknowledgement::Silent, {}, kLetterMark);
     FWindow->ActionByName("ActSend")->trigger();
     answeredByBox(2, "may have been received");
     if (HasFatalFailure()) return;
 
-    server.Answer(TWalkServer::TAnswer::Accept);
+    server.Acknowledge(TAcknowledgement::Accept);
     FWindow->ActionByName("ActSend")->trigger();
     accepted();
     if (HasFatalFailure()) return;
-    EXPECT_GE(server.Letters().size(), 4u);
+    EXPECT_GE(Letters(server).size(), 4u);
     EXPECT_EQ(FBoxes.size(), 2u);
   }
 
@@ -429,8 +387,7 @@ class WalkGui : public TTolvaneTest {
 };
 
 TEST_F(WalkGui, FirstStartServerSetUpAndThreeSendsWithTheirOutcomes) {
-  TWalkServer server(ZDLMessage(
-      {"Bay View Clinic", "BAYVIEW^1.2.36.1^L", "0487654A^Author^Alice", "", ""}));
+  TPracticeServer server;
   auto notifications = MakeRef<TRecordingNotifications>();
   TMainWindowHost host;
   host.TrayAvailable = false;
@@ -478,14 +435,14 @@ TEST_F(WalkGui, FirstStartServerSetUpAndThreeSendsWithTheirOutcomes) {
       << window.WPRichText1->toPlainText().toStdString() << " boxes: " << FBoxes.size();
   EXPECT_TRUE(SaveScreen(window.frameGeometry(), "walk-6-sent.png"));
   EXPECT_EQ(FTokenPrompts, 1) << "no token: the prompt offered sending without a signature";
-  ASSERT_EQ(server.Letters().size(), 1u);
-  EXPECT_NE(server.Letters()[0].find("letter 1"), std::string::npos);
+  ASSERT_EQ(Letters(server).size(), 1u);
+  EXPECT_NE(Letters(server)[0].find("letter 1"), std::string::npos);
   EXPECT_TRUE(FBoxes.empty());
 
   // 7. The second send in the run: refused with the server's text; the letter comes back.
   ASSERT_TRUE(PumpUntil([&] { return !window.Send().SendingReferral(); }, 5000));
   QTest::qWait(2200);  // the sent page closes the window
-  server.Answer(TWalkServer::TAnswer::Refuse, "Referrer not registered");
+  server.Acknowledge(TAcknowledgement::Error, "Referrer not registered", kLetterMark);
   FNextBoxShot = "walk-7-refused.png";
   window.ShowWindow(false);
   TakeLetterAndAddress(2, nullptr);
@@ -501,14 +458,14 @@ TEST_F(WalkGui, FirstStartServerSetUpAndThreeSendsWithTheirOutcomes) {
       << "the status names the outcome: " << window.OtherStatusPane->text().toStdString();
 
   // 8. The third: no answer; the box says the message may have been received.
-  server.Answer(TWalkServer::TAnswer::Silent);
+  server.Acknowledge(TAcknowledgement::Silent, {}, kLetterMark);
   FNextBoxShot = "walk-8-no-answer.png";
   window.ClearControls();
   TakeLetterAndAddress(3, nullptr);
   ASSERT_TRUE(PumpUntil([&] { return FBoxes.size() == 2; }, 40000));
   EXPECT_NE(FBoxes[1].find("may have been received"), std::string::npos) << FBoxes[1];
   ASSERT_TRUE(PumpUntil([&] { return !window.Send().SendingReferral(); }, 5000));
-  EXPECT_GE(server.Letters().size(), 3u);
+  EXPECT_GE(Letters(server).size(), 3u);
   EXPECT_TRUE(PumpUntil(
       [&] {
         return window.OtherStatusPane->text().contains(QStringLiteral("may have been received"));
@@ -526,8 +483,7 @@ TEST_F(WalkGui, FirstStartServerSetUpAndThreeSendsWithTheirOutcomes) {
 // tray form's logo: the loop runs until the program's shutdown, as a second copy's
 // "-killrunning" asks for it, and ends with status 0.
 TEST_F(WalkGui, SendsInOneRunKeepTheEventLoopUntilTheProgramsShutdown) {
-  TWalkServer server(ZDLMessage(
-      {"Bay View Clinic", "BAYVIEW^1.2.36.1^L", "0487654A^Author^Alice", "", ""}));
+  TPracticeServer server;
   WriteStaticServers(krCurrentUser, {{"Bay View", "127.0.0.1", server.Port()}});
   // As the tray program runs.
   const bool quitOnLastWindow = QApplication::quitOnLastWindowClosed();

@@ -20,33 +20,17 @@
 #include "medication_ui/UInteractionsDisplay.h"
 #include "medication_ui/fraMedicationLookup.h"
 #include "prescribing_ui/FPrescriptionWriter.h"
+#include "support/net/PracticeServer.h"
 #include "ui/UiTestSupport.h"
 #include "ui/ebMainThreadDispatcher.h"
 
 namespace halyard {
 namespace {
 
-// One prescribable item, "Testoprofen", with two packs of the fake catalogue's product P100.
-const std::string kLookupSmokeItemJSON =
-    R"({"Id":51,"Description":"Testoprofen","TermType":"TPUU","Packs":[)"
-    R"({"ID":61,"PrescribableId":51,"Description":"Testoprofen 200 mg tablets","TermType":"TPUU",)"
-    R"("ActiveAmount":"200","ActiveUnits":"mg","Form":"tablet","PackUnitVolume":"30",)"
-    R"("PackUnitVolUnits":"tablets","PrescribingStatus":"PBS","UnitsPerPack":30,)"
-    R"("NumberOfPacks":1,"NumberRepeats":1,"MaximumRepeats":5,"Composition":"testoprofen 200 mg",)"
-    R"("Mappings":[{"SourceId":61,"SourceType":1,"CodeType":"PK","CodedValue":"P100:F1:K1"}]},)"
-    R"({"ID":62,"PrescribableId":51,"Description":"Testoprofen 200 mg tablets 60",)"
-    R"("TermType":"TPUU",)"
-    R"("ActiveAmount":"200","ActiveUnits":"mg","Form":"tablet","PackUnitVolume":"60",)"
-    R"("PackUnitVolUnits":"tablets","PrescribingStatus":"PBS","UnitsPerPack":60,)"
-    R"("NumberOfPacks":1,"NumberRepeats":2,"MaximumRepeats":5,"Composition":"testoprofen 200 mg",)"
-    R"("Mappings":[{"SourceId":62,"SourceType":1,"CodeType":"PK","CodedValue":"P100:F1:K2"}]}]})";
-
 // The patient's current medication: product A200, which the server says interacts with P100.
 TRef<TRxPackList> LookupSmokeCurrentMedications() {
   TRef<TRxPackList> list = MakeRef<TRxPackList>();
-  list->Add(TRxPack::FromJSON(
-      R"({"Description":"Alphaprin 100 mg tablets","TermType":"PK","Mappings":)"
-      R"([{"SourceId":1,"SourceType":1,"CodeType":"PK","CodedValue":"A200:1:1"}]})"));
+  list->Add(TRxPack::FromJSON(testnet::TPracticeServer::DemoCurrentMedicationJSON()));
   return list;
 }
 
@@ -54,12 +38,9 @@ TEST_F(TPrescriptionWriterTest, WriterSmokeLookupSelectsAnInteractingPack) {
   if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
   EnsureApplication();
   InstallQtMainThreadDispatcher();
-  // The frame searches products and generics alike ("Both") unless told otherwise.
-  Server.SetRestReply("prescribable/lookup/search?Concept=testoprofen&searchType=any",
-                      R"({"PrescribableItems":[{"Id":51,"Description":"Testoprofen"}]})");
-  Server.SetRestReply("prescribable/lookup/prescribable?id=51&fetchAll=true", kLookupSmokeItemJSON);
-  Server.SetRestReply("prescribable/lookup/prescribable/mtp?Id=51",
-                      R"({"MedicinalAndTradeProducts":[{"Id":52,"Description":"Testoprofen"}]})");
+  // The frame searches products and generics alike ("Both") unless told otherwise: the demo
+  // catalogue answers "testoprofen" with one item of two packs.
+  testnet::TPracticeServer::LoadDemoDrugs(Server);
   Server.SetRows(kDrugInteractionQuery,
                  "RDT|MIMS_INTERACTION_DETAILS|A200|P100|may raise testoprofen levels|Likely|L1|"
                  "Severe|3|<p>ref</p>|<b>Watch</b>|G1|G2|alphaprin|testoprofen\r");

@@ -94,6 +94,10 @@ class TFakeDrugServer {
   // From now on the query `name` is answered with these table rows (RDT segments, each ending
   // in CR) instead of the catalogue's.
   void SetRows(const std::string& name, const std::string& rows);
+  // The interaction query answers `rows` (RDT segments, each ending in CR) when its packs include
+  // one whose code starts with `code1` and one whose code starts with `code2`; nothing when no
+  // such pair is asked about (unless SetRows gave that query fixed rows).
+  void AddInteraction(const std::string& code1, const std::string& code2, const std::string& rows);
 
   // From now on the product-name look-up (at most the row limit it sends) and the product-pack
   // search (at most kFakeProductPackPage packs) answer from `catalogue` by the text typed; null
@@ -147,6 +151,12 @@ class TFakeDrugServer {
   std::map<std::string, std::pair<std::string, int>> FRest;
   std::map<std::string, std::vector<std::vector<std::string>>> FRestRows;
   std::map<std::string, std::string> FRows;
+  struct TInteraction {
+    std::string Code1;
+    std::string Code2;
+    std::string Rows;
+  };
+  std::vector<TInteraction> FInteractions;
   std::shared_ptr<const TFakeDrugCatalogue> FSearchCatalogue;
   std::atomic<std::int64_t> FLastAnswerNanos{0};
   std::chrono::milliseconds FStallFor{std::chrono::milliseconds(3000)};

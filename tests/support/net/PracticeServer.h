@@ -1,0 +1,139 @@
+// A practice's messaging server on the loopback over plain HTTP, for the walk tests and the demo
+// program: it answers what the client asks of the practice's server on its roads. The
+// administration requests ("/hl7/admin": the practice's ZDL message, "ALIVE" and the other
+// checks answer "OK"); on "/hl7/" the drug database's queries (answered by a TFakeDrugServer in
+// process: searches, product information, interactions, CMI), the data repository's SPQ^Z22
+// exchange (the table list and each table's rows with their DSC pointer), the upgrade check's
+// "Client_Version" call ("none" or a failure), and every other message, which is kept and
+// acknowledged as set (AA, AE with a text, or no answer at all). Every message and query is
+// recorded for the tests to read.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "support/net/FakeDrugServer.h"
+#include "support/net/FakeHttpServer.h"
+
+namespace halyard::testnet {
+
+// The fields of a ZDL segment that the client reads.
+struct TZDLFields {
+  std::string PracticeName;
+  std::string PracticeID;  // an HD: "BAYVIEW^1.2.36.1^L"
+  std::string Doctors;     // repeating XCN
+  std::string UnicodeAware;
+  std::string UnicodeDetectionDisabled;
+};
+
+// The MFN message holding one ZDL segment, as the server answers "METHOD=SERVER_ZDL_MESSAGE".
+std::string ZDLMessage(const TZDLFields& zdl);
+
+// One user (a provider) of the practice.
+struct TPracticeUser {
+  std::string ProviderNumber;
+  std::string Family;
+  std::string Given;
+};
+
+struct TPracticeSetup {
+  std::string PracticeName = "Bay View Clinic";
+  std::string PracticeID = "BAYVIEW^1.2.36.1^L";
+  std::vector<TPracticeUser> Users = {{"0487654A", "Author", "Alice"},
+                                      {"0498765B", "Carter", "Ben"}};
+  // MSH-14 of the data repository's replies: the server's repository the workstation copies.
+  std::string RepositoryIdentifier = "BAYVIEW-REPOSITORY";
+};
+
+// A data repository table as the server holds it: the columns after "Key" and "DeleteDate"
+// ("name^type" as the RDF writes them) and the rows' values (key and delete date first).
+struct TRepositoryTable {
+  std::vector<std::string> Columns;
+  std::vector<std::vector<std::string>> Rows;
+  bool FullText = true;
+  // The continuation pointer the server's current state has; a client holding it is up to date.
+  std::string Pointer = "1";
+};
+
+// A message the server received that was not a query.
+struct TReceivedMessage {
+  std::string Type;  // MSH-9 with its components: "ORU^R01"
+  std::string ControlID;
+  std::string Text;  // the whole ER7 text as it came
+};
+
+enum class TAcknowledgement { Accept, Error, Silent };
+enum class TUpgradeAnswer { None, Failure };
+
+class TPracticeServer {
+ public:
+  explicit TPracticeServer(TPracticeSetup setup = {});
+  ~TPracticeServer();
+  TPracticeServer(const TPracticeServer&) = delete;
+  TPracticeServer& operator=(const TPracticeServer&) = delete;
+
+  int Port() const { return FHttp.Port(); }
+  const TPracticeSetup& Setup() const { return FSetup; }
+  // The ZDL message the server answers.
+  std::string ZDL() const;
+
+  // How messages are acknowledged from now on: AA, AE with `errorText` in MSA-3 and ERR, or no
+  // answer (the connection closes). With `onlyContaining`, only messages holding that text are
+  // answered so; every other message is accepted.
+  void Acknowledge(TAcknowledgement answer, std::string errorText = {},
+                   std::string onlyContaining = {});
+  // What the upgrade check hears: no release for the client, or an AE with `failureText`.
+  void SetUpgradeAnswer(TUpgradeAnswer answer, std::string failureText = {});
+  // A data repository table the server offers (replacing one of that name).
+  void SetTable(const std::string& name, TRepositoryTable table);
+  // The drug database behind the server; its modes, rows and REST replies may be set.
+  TFakeDrugServer& Drugs() { return *FDrugs; }
+
+  // The messages kept so far, all or those whose MSH-9 starts with `typePrefix` ("ORU", "OMG").
+  std::vector<TReceivedMessage> Messages(const std::string& typePrefix = {}) const;
+  // Waits (bounded) until `count` messages of that type have come.
+  bool WaitForMessages(const std::string& typePrefix, std::size_t count,
+                       std::chrono::milliseconds timeout) const;
+  // The calls made, in order: "ADMIN <METHOD>", "DRUGS <query name>", "REPOSITORY <procedure>
+  // <table>", "UPGRADE <client name>", "MESSAGE <MSH-9>".
+  std::vector<std::string> Calls() const;
+  void Stop() { FHttp.Stop(); }
+
+  // The fixtures the demo and the walks use: an "Order Codes" table of a few laboratory and
+  // imaging requests, and a drug database whose search for "testoprofen" finds one prescribable
+  // item with two packs of product P100, which interacts with the current medication product
+  // A200 ("Alphaprin 100 mg tablets"). Every name is made up.
+  static TRepositoryTable DemoOrderCodes();
+  static void LoadDemoDrugs(TFakeDrugServer& drugs);
+  // The demo's prescribable item (its two packs) and the current medication's pack that
+  // interacts with it, as the catalogue's JSON.
+  static const char* DemoPrescribableItemJSON();
+  static const char* DemoCurrentMedicationJSON();
+
+ private:
+  THttpReply Admin(const THttpRequest& request);
+  THttpReply HL7(const THttpRequest& request);
+  std::string Repository(const std::string& message);
+  std::string Upgrade(const std::string& message);
+  void Record(std::string call);
+
+  TPracticeSetup FSetup;
+  std::unique_ptr<TFakeDrugServer> FDrugs;
+  mutable std::mutex FLock;
+  TAcknowledgement FAnswer = TAcknowledgement::Accept;
+  std::string FErrorText;
+  std::string FOnlyContaining;
+  TUpgradeAnswer FUpgrade = TUpgradeAnswer::None;
+  std::string FUpgradeFailure;
+  std::map<std::string, TRepositoryTable> FTables;
+  std::vector<TReceivedMessage> FMessages;
+  std::vector<std::string> FCalls;
+  TFakeHttpServer FHttp;
+};
+
+}  // namespace halyard::testnet

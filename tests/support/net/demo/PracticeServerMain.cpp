@@ -1,0 +1,123 @@
+// The practice's messaging server for a person trying the program on one machine: the loopback
+// double of the walk tests as a program of its own. It listens on 127.0.0.1 (a port the system
+// picks), prints that address, optionally names itself as the user's messaging server in the key
+// store of the HOME it runs under (a throwaway profile), and ends after its run time or on
+// SIGINT/SIGTERM. Every message it receives is printed as one line.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "config/StaticServers.h"
+#include "support/net/PracticeServer.h"
+
+namespace {
+
+std::atomic<bool> gStop{false};
+
+void OnSignal(int) { gStop = true; }
+
+// The longest run a person may ask for: the double is a demo, not a server to leave running.
+constexpr long kMaxRunSeconds = 24L * 60 * 60;
+
+int Usage(const char* program) {
+  std::fprintf(stderr,
+               "usage: %s [--run-for SECONDS] [--ack accept|silent|error:TEXT]\n"
+               "          [--upgrade none|failure[:TEXT]] [--write-profile] [--port-file FILE]\n"
+               "  --run-for        ends after SECONDS (default 1800, at most %ld)\n"
+               "  --ack            how messages are acknowledged (default accept)\n"
+               "  --upgrade        what the upgrade check hears (default none)\n"
+               "  --write-profile  names this server as the user's messaging server\n"
+               "                   (\"Demo practice server\", in the key store under $HOME)\n"
+               "  --port-file      writes the port to FILE once listening\n",
+               program, kMaxRunSeconds);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace halyard;
+  using namespace halyard::testnet;
+  long runFor = 1800;
+  TAcknowledgement ack = TAcknowledgement::Accept;
+  std::string ackText;
+  TUpgradeAnswer upgrade = TUpgradeAnswer::None;
+  std::string upgradeText;
+  bool writeProfile = false;
+  std::string portFile;
+  for (int index = 1; index < argc; ++index) {
+    const std::string argument = argv[index];
+    const bool hasValue = index + 1 < argc;
+    if (argument == "--run-for" && hasValue) {
+      char* end = nullptr;
+      runFor = std::strtol(argv[++index], &end, 10);
+      if (*end != '\0' || runFor <= 0 || runFor > kMaxRunSeconds) return Usage(argv[0]);
+    } else if (argument == "--ack" && hasValue) {
+      const std::string value = argv[++index];
+      if (value == "accept") {
+        ack = TAcknowledgement::Accept;
+      } else if (value == "silent") {
+        ack = TAcknowledgement::Silent;
+      } else if (value.rfind("error:", 0) == 0 && value.size() > 6) {
+        ack = TAcknowledgement::Error;
+        ackText = value.substr(6);
+      } else {
+        return Usage(argv[0]);
+      }
+    } else if (argument == "--upgrade" && hasValue) {
+      const std::string value = argv[++index];
+      if (value == "none") {
+        upgrade = TUpgradeAnswer::None;
+      } else if (value == "failure" || value.rfind("failure:", 0) == 0) {
+        upgrade = TUpgradeAnswer::Failure;
+        if (value.size() > 8) upgradeText = value.substr(8);
+      } else {
+        return Usage(argv[0]);
+      }
+    } else if (argument == "--write-profile") {
+      writeProfile = true;
+    } else if (argument == "--port-file" && hasValue) {
+      portFile = argv[++index];
+    } else {
+      return Usage(argv[0]);
+    }
+  }
+
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  TPracticeServer server;
+  server.Acknowledge(ack, ackText);
+  server.SetUpgradeAnswer(upgrade, upgradeText);
+  if (writeProfile)
+    WriteStaticServers(krCurrentUser, {{"Demo practice server", "127.0.0.1", server.Port()}});
+  if (!portFile.empty()) {
+    std::ofstream out(portFile + ".part");
+    out << server.Port() << "\n";
+    out.close();
+    if (!out || std::rename((portFile + ".part").c_str(), portFile.c_str()) != 0) {
+      std::fprintf(stderr, "cannot write %s\n", portFile.c_str());
+      return 1;
+    }
+  }
+  std::cout << "Practice server \"" << server.Setup().PracticeName << "\" on 127.0.0.1:"
+            << server.Port() << " for " << runFor << " s" << std::endl;
+
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(runFor);
+  std::size_t printed = 0;
+  while (!gStop && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::vector<TReceivedMessage> messages = server.Messages();
+    for (; printed < messages.size(); ++printed)
+      std::cout << "received " << messages[printed].Type << " " << messages[printed].ControlID
+                << std::endl;
+  }
+  server.Stop();
+  std::cout << (gStop ? "stopped" : "run time over") << std::endl;
+  return 0;
+}

@@ -1,0 +1,305 @@
+// The practice-server double's answers, as the client's requests reach it over HTTP on the
+// loopback: the ZDL and aliveness, the acknowledgements as set, the data repository's table list
+// and rows with their pointer, the drug database's fixture (search, interaction, CMI), the
+// upgrade check, and the demo program's bounded run.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <optional>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/ScopedFolder.h"
+#include "support/TestHelpers.h"
+#include "support/net/FakeDrugServer.h"
+#include "support/net/Loopback.h"
+#include "support/net/PracticeServer.h"
+
+namespace halyard::testnet {
+namespace {
+
+// One POST on its own connection; the reply's body, or nullopt when the server closed without
+// answering.
+std::optional<std::string> Post(int port, const std::string& target, const std::string& body) {
+  TScopedFd fd = ConnectLoopback(port);
+  SendAll(fd.Get(), "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                        std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+  const std::string reply = RecvAll(fd.Get(), TestTimeouts::Short());
+  if (reply.empty()) return std::nullopt;
+  const std::size_t head = reply.find("\r\n\r\n");
+  EXPECT_NE(head, std::string::npos) << reply;
+  EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
+  return reply.substr(head + 4);
+}
+
+std::string Message(const std::string& type, const std::string& control,
+                    const std::string& segments) {
+  return "MSH|^~\\&|Halyard|Clinic|Tolvane|Server|20260101||" + type + "|" + control +
+         "|P|2.3.1\r" + segments;
+}
+
+// The segment lines of a reply that start with `name`.
+std::vector<std::string> Lines(const std::string& reply, const std::string& name) {
+  std::vector<std::string> found;
+  std::size_t start = 0;
+  while (start < reply.size()) {
+    const std::size_t end = std::min(reply.find('\r', start), reply.size());
+    const std::string line = reply.substr(start, end - start);
+    if (line.rfind(name + "|", 0) == 0) found.push_back(line);
+    start = end + 1;
+  }
+  return found;
+}
+
+TEST(PracticeServer, AnswersTheZDLOfAPracticeWithTwoUsersAndAliveness) {
+  TPracticeServer server;
+  const auto zdl = Post(server.Port(), "/hl7/admin?METHOD=SERVER_ZDL_MESSAGE", "x");
+  ASSERT_TRUE(zdl);
+  const std::vector<std::string> segment = Lines(*zdl, "ZDL");
+  ASSERT_EQ(segment.size(), 1u) << *zdl;
+  EXPECT_NE(segment[0].find("|Bay View Clinic|BAYVIEW^1.2.36.1^L|"), std::string::npos);
+  EXPECT_NE(segment[0].find("|0487654A^Author^Alice~0498765B^Carter^Ben|"), std::string::npos)
+      << segment[0];
+  EXPECT_EQ(Post(server.Port(), "/hl7/admin?METHOD=ALIVE&KeyName=k", "x"), "OK");
+  EXPECT_EQ(server.Calls(),
+            (std::vector<std::string>{"ADMIN SERVER_ZDL_MESSAGE", "ADMIN ALIVE"}));
+}
+
+TEST(PracticeServer, AcknowledgesAndKeepsEveryMessageAsSet) {
+  TPracticeServer server;
+  struct Case {
+    const char* Name;
+    TAcknowledgement Answer;
+    const char* Text;
+    const char* Only;
+    const char* Body;
+    std::optional<std::string> MSA;  // nullopt: no answer
+  };
+  const Case cases[] = {
+      {"accepted", TAcknowledgement::Accept, "", "", "OBX|1|TX|||letter\r", "MSA|AA|C1"},
+      {"refused with its text", TAcknowledgement::Error, "Referrer not registered", "",
+       "OBX|1|TX|||letter\r", "MSA|AE|C2|Referrer not registered"},
+      {"left unanswered", TAcknowledgement::Silent, "", "", "OBX|1|TX|||letter\r", std::nullopt},
+      {"another message than the one chosen is accepted", TAcknowledgement::Silent, "",
+       "Please see Jane", "OBX|1|TX|||user list\r", "MSA|AA|C4"},
+      {"the chosen one is not", TAcknowledgement::Silent, "", "Please see Jane",
+       "OBX|1|TX|||Please see Jane\r", std::nullopt},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string control = "C" + std::to_string(++number);
+    server.Acknowledge(c.Answer, c.Text, c.Only);
+    const auto reply = Post(server.Port(), "/hl7/", Message("ORU^R01", control, c.Body));
+    if (!c.MSA) {
+      EXPECT_FALSE(reply) << *reply;
+      continue;
+    }
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(Lines(*reply, "MSA").size(), 1u) << *reply;
+    EXPECT_EQ(Lines(*reply, "MSA")[0], *c.MSA);
+    EXPECT_EQ(Lines(*reply, "ERR").size(), c.Answer == TAcknowledgement::Error ? 1u : 0u);
+  }
+  Post(server.Port(), "/hl7/", Message("OMG^O19", "O1", "ORC|NW\r"));
+  const std::vector<TReceivedMessage> all = server.Messages();
+  ASSERT_EQ(all.size(), std::size(cases) + 1) << "every message is kept, answered or not";
+  EXPECT_EQ(all[1].ControlID, "C2");
+  EXPECT_NE(all[1].Text.find("OBX|1|TX|||letter"), std::string::npos);
+  EXPECT_EQ(server.Messages("ORU").size(), std::size(cases));
+  ASSERT_EQ(server.Messages("OMG").size(), 1u);
+  EXPECT_EQ(server.Messages("OMG")[0].Type, "OMG^O19");
+  EXPECT_TRUE(server.WaitForMessages("OMG", 1, std::chrono::milliseconds(10)));
+  EXPECT_FALSE(server.WaitForMessages("OMG", 2, std::chrono::milliseconds(50)));
+}
+
+TEST(PracticeServer, DataRepositoryListsItsTablesAndSendsRowsUpToThePointer) {
+  TPracticeServer server;
+  server.SetTable("Clinics", {{"Name^ST"}, {{"1", "", "North"}, {"2", "", "South"}}, false, "7"});
+  const auto meta = Post(
+      server.Port(), "/hl7/",
+      Message("SPQ^Z22", "M1", "SPR|DATA_REPOSITORY||RETRIEVE_TABLE_META_DATA^^L|Version^V2\r"));
+  ASSERT_TRUE(meta);
+  EXPECT_EQ(Lines(*meta, "MSH")[0].substr(Lines(*meta, "MSH")[0].rfind('|') + 1),
+            "BAYVIEW-REPOSITORY")
+      << "MSH-14 names the server's repository";
+  const TRepositoryTable orders = TPracticeServer::DemoOrderCodes();
+  EXPECT_EQ(Lines(*meta, "RDT"),
+            (std::vector<std::string>{"RDT|Clinics|7|2|False|GUID-Clinics",
+                                      "RDT|Order Codes|" + orders.Pointer + "|" +
+                                          std::to_string(orders.Rows.size()) +
+                                          "|True|GUID-Order Codes"}));
+
+  // A table not held yet (an empty pointer) gets its columns, every row and the pointer.
+  const auto first = Post(server.Port(), "/hl7/",
+                          Message("SPQ^Z22", "U1",
+                                  "SPR|DATA_REPOSITORY||DATA_UPDATE^^L|TableName^Order Codes~DSC\r"));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(Lines(*first, "QAK"), (std::vector<std::string>{"QAK|RU1$True$GUID-Order Codes|OK"}));
+  ASSERT_EQ(Lines(*first, "RDF").size(), 1u);
+  EXPECT_EQ(Lines(*first, "RDF")[0].rfind("RDF|14|Key^ST~DeleteDate^TS~Text^ST~", 0), 0u)
+      << Lines(*first, "RDF")[0];
+  ASSERT_EQ(Lines(*first, "RDT").size(), orders.Rows.size());
+  EXPECT_EQ(Lines(*first, "RDT")[0],
+            "RDT|1||Full blood count|Haematology||||AUSPATH|LN||||58410-2|FBE");
+  EXPECT_EQ(Lines(*first, "DSC"), (std::vector<std::string>{"DSC|" + orders.Pointer}))
+      << "without a DSC the client refuses the whole reply";
+
+  // A client holding the pointer is up to date: the pointer again, no rows.
+  const auto again = Post(
+      server.Port(), "/hl7/",
+      Message("SPQ^Z22", "U2", "SPR|DATA_REPOSITORY||DATA_UPDATE^^L|TableName^Clinics~DSC^7\r"));
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(Lines(*again, "RDT").empty()) << *again;
+  EXPECT_EQ(Lines(*again, "DSC"), (std::vector<std::string>{"DSC|7"}));
+
+  const auto unknown = Post(
+      server.Port(), "/hl7/",
+      Message("SPQ^Z22", "U3", "SPR|DATA_REPOSITORY||DATA_UPDATE^^L|TableName^Nowhere~DSC\r"));
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(Lines(*unknown, "MSA")[0].rfind("MSA|AE|U3|", 0), 0u) << *unknown;
+  EXPECT_TRUE(server.Messages().empty()) << "queries are not kept as messages";
+  EXPECT_EQ(server.Calls().back(), "REPOSITORY DATA_UPDATE Nowhere");
+}
+
+// A drug database query as the client's VQQ^Q01 carries it: the query name in VTQ-3 and each
+// criterion's value in the third component of a VTQ-5 repetition.
+std::string DrugQuery(const std::string& name, const std::vector<std::string>& values) {
+  std::string criteria;
+  for (const std::string& value : values)
+    criteria += (criteria.empty() ? "" : "~") + std::string("PK^EQ^") + value;
+  return Message("VQQ^Q01", "D1", "VTQ|T1|I|" + name + "^^L||" + criteria + "\r");
+}
+
+TEST(PracticeServer, DrugDatabaseAnswersTheDemoFixture) {
+  TPracticeServer server;
+  struct Case {
+    const char* Name;
+    std::string Query;
+    std::string Holds;     // a text the reply holds
+    std::string HoldsNot;  // and one it does not
+  };
+  const Case cases[] = {
+      {"the interaction with the current medication", DrugQuery("MIMS_Interactions", {"A200:1:1", "P100:F1:K2"}),
+       "MIMS_INTERACTION_DETAILS|A200|P100|may raise testoprofen levels", ""},
+      {"no interaction between other products", DrugQuery("MIMS_Interactions", {"A200:1:1", "P300:F3:K1"}),
+       "MSA|AA", "MIMS_INTERACTION"},
+      {"the CMI list of the product", DrugQuery("Mims_Query_CMI_List", {"P100"}),
+       "CMI_LIST|P100|Testoprofen 200 mg tablets", ""},
+      {"its abbreviated product information", DrugQuery("Mims_Query_Abbrev_Product_By_prodcode_Ex", {"P100"}),
+       "PRODDAT|P100|Testoprofen", ""},
+      {"the search", Message("SPQ^Z11", "R1",
+                             "SPR|REST_VIA_HL7||REST^^L|url^prescribable/lookup/search~Concept^"
+                             "testoprofen~searchType^any\r"),
+       TFakeDrugServer::Base64(R"({"PrescribableItems":[{"Id":51,"Description":"Testoprofen"}]})"),
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto reply = Post(server.Port(), "/hl7/", c.Query);
+    ASSERT_TRUE(reply);
+    EXPECT_NE(reply->find(c.Holds), std::string::npos) << *reply;
+    if (!c.HoldsNot.empty()) EXPECT_EQ(reply->find(c.HoldsNot), std::string::npos) << *reply;
+  }
+  EXPECT_EQ(server.Drugs().Requests("MIMS_Interactions"), 2);
+  EXPECT_EQ(server.Calls().front(), "DRUGS MIMS_Interactions");
+  EXPECT_TRUE(server.Messages().empty());
+
+  // A failure the test sets comes back as the database's own error.
+  server.Drugs().SetMode("Mims_Query_CMI_List", TFakeDrugServer::TMode::Error, "CMI offline");
+  const auto failed = Post(server.Port(), "/hl7/", DrugQuery("Mims_Query_CMI_List", {"P100"}));
+  ASSERT_TRUE(failed);
+  EXPECT_NE(failed->find("CMI offline"), std::string::npos) << *failed;
+}
+
+TEST(PracticeServer, UpgradeCheckHearsNoReleaseOrAFailure) {
+  TPracticeServer server;
+  const std::string check =
+      Message("SPQ^", "V1", "SPR|CLIENTS||Client_Version^^L|ClientName^HALYARD:LINUX-X86_64\r");
+  const auto none = Post(server.Port(), "/hl7/", check);
+  ASSERT_TRUE(none);
+  ASSERT_EQ(Lines(*none, "RDT").size(), 1u) << "exactly one row, as the check asks";
+  EXPECT_EQ(Lines(*none, "RDT")[0].rfind("RDT|HALYARD:LINUX-X86_64|||||||", 0), 0u)
+      << "the client's own row without a version: no release";
+  ASSERT_EQ(Lines(*none, "RDF").size(), 1u);
+  EXPECT_EQ(Lines(*none, "RDF")[0].rfind("RDF|17|", 0), 0u);
+
+  server.SetUpgradeAnswer(TUpgradeAnswer::Failure, "Upgrade store offline");
+  const auto failed = Post(server.Port(), "/hl7/", check);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(Lines(*failed, "MSA"),
+            (std::vector<std::string>{"MSA|AE|V1|Upgrade store offline"}));
+  EXPECT_TRUE(Lines(*failed, "RDT").empty());
+  EXPECT_EQ(server.Calls(), (std::vector<std::string>{"UPGRADE HALYARD:LINUX-X86_64",
+                                                      "UPGRADE HALYARD:LINUX-X86_64"}));
+}
+
+#ifdef HALYARD_PRACTICE_SERVER
+// The demo program: started with a profile folder, it names itself in the key store, answers
+// on the port it wrote, and ends with status 0 on SIGTERM or when its run time is over.
+TEST(PracticeServerProgram, RunsBoundedAndWritesTheProfile) {
+  ScopedFolder home("practice-demo");
+  const std::string portFile = home.File("port");
+  const std::string config = home.File("config");
+  const auto start = [&](const char* runFor) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::setenv("HOME", home.Path().c_str(), 1);
+      ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+      ::execl(HALYARD_PRACTICE_SERVER, HALYARD_PRACTICE_SERVER, "--run-for", runFor,
+              "--write-profile", "--port-file", portFile.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    return child;
+  };
+  const auto port = [&] {
+    for (int wait = 0; wait < 200; ++wait) {
+      std::ifstream in(portFile);
+      int value = 0;
+      if (in >> value) return value;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return 0;
+  };
+  const auto status = [](pid_t child) {
+    int raw = 0;
+    for (int wait = 0; wait < 400; ++wait) {
+      if (::waitpid(child, &raw, WNOHANG) == child) return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &raw, 0);
+    return -2;
+  };
+
+  const pid_t first = start("60");
+  const int listening = port();
+  ASSERT_GT(listening, 0);
+  EXPECT_TRUE(Post(listening, "/hl7/admin?METHOD=SERVER_ZDL_MESSAGE", "x")->find("ZDL|") !=
+              std::string::npos);
+  std::ifstream registry(config + "/halyard/registry");
+  const std::string profile((std::istreambuf_iterator<char>(registry)), {});
+  EXPECT_NE(profile.find("StaticServers]"), std::string::npos) << profile;
+  EXPECT_NE(profile.find("127.0.0.1:" + std::to_string(listening)), std::string::npos) << profile;
+  ::kill(first, SIGTERM);
+  EXPECT_EQ(status(first), 0) << "a signal ends it cleanly";
+
+  std::remove(portFile.c_str());
+  const pid_t second = start("1");
+  ASSERT_GT(port(), 0);
+  EXPECT_EQ(status(second), 0) << "its run time ends it";
+  EXPECT_EQ(std::system((std::string(HALYARD_PRACTICE_SERVER) + " --run-for 0 2>/dev/null").c_str()) >> 8, 2)
+      << "an unbounded run is refused";
+}
+#endif
+
+}  // namespace
+}  // namespace halyard::testnet
