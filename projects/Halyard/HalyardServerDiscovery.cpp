@@ -39,17 +39,31 @@ bool IsYes(const std::string& text) {
   return SameText(Trim(text), "Y");
 }
 
+// The machine's values carry what follows the address as a remark; the user's list, which the
+// configuration page writes, carries the server's kind there, and a server of a kind the client
+// does not speak is not used until its kind is corrected (it stays in the list).
+bool StaticServerUsable(TKeyRoot root, const TStaticServerEntry& entry) {
+  return root == krLocalMachine || StaticServerKindSpoken(entry.Kind);
+}
+
 }  // namespace
 
 void AddStaticServers(TServerDiscoveryList& servers) {
   for (TKeyRoot root : {krLocalMachine, krCurrentUser})
-    for (const TStaticServerEntry& entry : ReadStaticServers(root))
-      servers.push_back(MakeRef<TConfiguredServer>(entry.Host, entry.Port));
+    for (const TStaticServerEntry& entry : ReadStaticServers(root)) {
+      if (StaticServerUsable(root, entry)) {
+        servers.push_back(MakeRef<TConfiguredServer>(entry.Host, entry.Port));
+      } else if (TRef<IebLog> log = Framework()->Log()) {
+        log->SendString(llError, "AddStaticServers", "server %s not used: kind %s",
+                        {entry.Name, entry.Kind});
+      }
+    }
 }
 
 bool MessagingServerConfigured() {
   for (TKeyRoot root : {krLocalMachine, krCurrentUser})
-    if (!ReadStaticServers(root).empty()) return true;
+    for (const TStaticServerEntry& entry : ReadStaticServers(root))
+      if (StaticServerUsable(root, entry)) return true;
   return !ConfiguredDiscoveryKey().empty();
 }
 
