@@ -304,6 +304,7 @@ TfrmHalyard::TfrmHalyard(TMainWindowHost host, QWidget* parent)
   });
   FStatusClient->SetOnStatusChange([this](TObject*, int type, const std::string& text, int value,
                                           TObject*) {
+    if (type != THalyardMainPresenter::kSecurityLevelStatusEvent) return;
     std::string server;
     if (TRef<IConnectionManager> manager = GetConnectionManager())
       server = manager->GetDefaultServer();

@@ -103,10 +103,13 @@ class THalyardMainPresenter {
   // Status reports, as the status client raises them.
   void StatusGlyph(const std::string& text, int target, int glyphIndex);
   void StatusText(const std::string& text, int panel);
-  // Only the security level (type 3) is read; true when the user logged out (the connection
-  // history is then to be cleared).
+  // Only the security level (kSecurityLevelStatusEvent) is read; true when the user logged out
+  // (the connection history is then to be cleared).
   bool StatusChange(int eventType, const std::string& text, int newValue,
                     const std::string& defaultServer);
+  // The status change event of the security level; the caption follows only it (an upgrade's
+  // or the monitor's events leave the caption, and the logged-in user it names, as it is).
+  static constexpr int kSecurityLevelStatusEvent = 3;
 
   const TGlyphPane& BackgroundPane() const { return FBackground; }
   const TGlyphPane& SecurityPane() const { return FSecurity; }

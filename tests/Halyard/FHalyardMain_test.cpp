@@ -303,6 +303,8 @@ class TCountingUpgradeClient : public TebInterfacedObject, public virtual IAutoU
   void SetOnDownloadComplete(TUpgradeNotify) override {}
   void SetUseServerType(THL7MessageType value) override { ServerType = value; }
   void StartBackgroundVersionCheck() override { ++Checks; }
+  std::string LastCheckFailure() override { return {}; }
+  void SetLastCheckFailure(const std::string&) override {}
   int Checks = 0;
   THL7MessageType ServerType = THL7MessageType::mtORU_R;
 };
@@ -405,6 +407,21 @@ TEST_F(MainWindowTest, GlyphEventForTheBackgroundPaneChangesItsCaption) {
     return window.RzGlyphStatus->text().contains(QStringLiteral("Update Data Repository"));
   }, 2000));
   EXPECT_FALSE(window.Presenter().Animating());
+}
+
+// The caption names the logged-in provider after events of other kinds (an upgrade check's
+// outcome, the monitor's traffic): only the security level's event changes it.
+TEST_F(MainWindowTest, TheCaptionKeepsTheUserThroughOtherStatusEvents) {
+  RegisterStatusManagerClasses();
+  TfrmHalyard window(Host(true));
+  const QString caption = QStringLiteral("Halyard - Quandrel Referral Client  - BAYVIEW as Dr A");
+  window.CaptionChanged(caption.toStdString());
+  for (int type : {4, 43}) Framework()->StatusManager()->TriggerStatusEvent(type, "x", 2, nullptr);
+  Framework()->StatusManager()->SetStatusGylph("Update Data Repository", 2, 5);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return window.RzGlyphStatus->text().contains(QStringLiteral("Update Data Repository"));
+  }, 2000));
+  EXPECT_EQ(window.windowTitle(), caption);
 }
 
 TEST_F(MainWindowTest, BackgroundWorkKeepsTheEventLoopAnsweringAndRaisesItsFailure) {
