@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
@@ -536,7 +537,37 @@ void TfrmHalyard::ViewDeliveryReport() {
     ShowMessageBox(TMsgDlgType::mtError, kDeliveryReportsLocalOnly);
     return;
   }
-  ShellOpen(Format(kDeliveryReportAddress, {address, server->ServerPort()}));
+  OpenDeliveryReport(DeliveryReportAddress(*server));
+}
+
+void TfrmHalyard::OpenDeliveryReport(const std::string& address) {
+  if (!IsSafeShellOpenTarget(address)) throw EWinExError(std::string(kRefusedShellTarget) + address);
+  const std::vector<std::string> opener = ShellCommands().Opener;
+  if (opener.empty()) throw EWinExError(std::string(kRefusedShellTarget) + address);
+  QStringList arguments;
+  for (std::size_t index = 1; index < opener.size(); ++index)
+    arguments << MainText(opener[index]);
+  arguments << MainText(address);
+  // The opener answers at once when it finds no browser; it is watched, not waited for. It has
+  // no parent: a browser it runs in the foreground outlives the window and the program.
+  auto* process = new QProcess;
+  QPointer<TfrmHalyard> window(this);
+  const auto noBrowser = [window, process, address] {
+    process->deleteLater();
+    if (window) ShowMessageBox(TMsgDlgType::mtError, Format(kNoBrowserForDeliveryReport, {address}));
+  };
+  connect(process, &QProcess::errorOccurred, process,
+          [noBrowser](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart) noBrowser();
+          });
+  connect(process, &QProcess::finished, process,
+          [process, noBrowser](int exitCode, QProcess::ExitStatus status) {
+            if (exitCode != 0 || status != QProcess::NormalExit)
+              noBrowser();
+            else
+              process->deleteLater();
+          });
+  process->start(MainText(opener.front()), arguments);
 }
 
 void TfrmHalyard::CheckForUpgrade() {
@@ -722,7 +753,14 @@ void TfrmHalyard::ClearControls() {
 }
 
 void TfrmHalyard::ShowWindow(bool stayOnTop) {
-  setWindowFlag(Qt::WindowStaysOnTopHint, stayOnTop);
+  // Changing the stay-on-top flag makes a new native window, and a window shown again is placed
+  // anew: under a window manager either put it off where it was (a send's outcome brought it back
+  // up and to the left). The geometry kept when it was hidden, or just now, is put back.
+  const bool hidden = !isVisible();
+  const QByteArray kept = hidden ? FHiddenGeometry : saveGeometry();
+  if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != stayOnTop)
+    setWindowFlag(Qt::WindowStaysOnTopHint, stayOnTop);
+  if (!kept.isEmpty() && (hidden || !isVisible())) restoreGeometry(kept);
   show();
   raise();
   activateWindow();
@@ -1103,6 +1141,7 @@ void TfrmHalyard::closeEvent(QCloseEvent* event) {
 void TfrmHalyard::hideEvent(QHideEvent* event) {
   QMainWindow::hideEvent(event);
   if (event->spontaneous()) return;
+  FHiddenGeometry = saveGeometry();
   // A PDF message ends when the window goes (a send under way keeps it until its outcome).
   if (FPDFSending && !FSend->SendingReferral()) EndPDFMessage();
   if (FHost.ClearExtracting) FHost.ClearExtracting();

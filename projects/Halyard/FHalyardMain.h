@@ -3,6 +3,7 @@
 // status bar. Closing hides it. Behaviour is THalyardMainPresenter's; this binds the widgets.
 #pragma once
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -166,6 +167,9 @@ class TfrmHalyard : public QMainWindow,
   // A start with no messaging server to find (no static server, no discovery key) says so once
   // in a notification whose click opens the page where servers are named.
   void NotifyWhenNoServerConfigured();
+  // The delivery report's address through the desktop's opener; when it cannot start or finds
+  // no browser, an error box says so and shows the address.
+  void OpenDeliveryReport(const std::string& address);
   // Shows the status bar's state again (the status client's events call it).
   void RefreshStatusBar();
   void RefreshActions();
@@ -279,6 +283,8 @@ class TfrmHalyard : public QMainWindow,
   bool FUserHTMLKept = false;
   bool FUserEditingBlocked = false;
   bool FShowingHelp = false;
+  // Where the window was when it was last hidden; it comes back there.
+  QByteArray FHiddenGeometry;
   std::string FHelpKeptHTML;
   bool FHelpKeptReadOnly = false;
 };

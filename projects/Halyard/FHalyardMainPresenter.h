@@ -38,6 +38,9 @@ inline constexpr const char* kTolvaneNotInstalled =
     "Quandrel Tolvane must be installed on your network in order for you to view your referral "
     "delivery history.";
 inline constexpr const char* kHelpdeskLine = "Please call the Quandrel helpdesk on 1300 000 000.";
+// The desktop's opener could not hand the report to a browser: the address to open by hand.
+inline constexpr const char* kNoBrowserForDeliveryReport =
+    "No web browser is set up to open the delivery report.\r\nIts address is %s";
 inline constexpr const char* kNoUpgradeServiceInstalled =
     "No upgrade service is installed: Halyard cannot check for an upgrade.";
 inline constexpr const char* kNoMessagingServerTitle = "Halyard";

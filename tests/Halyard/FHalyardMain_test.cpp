@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -36,6 +37,7 @@
 #include "Halyard/HalyardDesktopEntries.h"
 #include "platform/InstallServices.h"
 #include "platform/KeyStore.h"
+#include "platform/ebWinExec.h"
 #include "shell_ui/RecordingNotifications.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedFolder.h"
@@ -422,6 +424,61 @@ TEST_F(MainWindowTest, TheCaptionKeepsTheUserThroughOtherStatusEvents) {
     return window.RzGlyphStatus->text().contains(QStringLiteral("Update Data Repository"));
   }, 2000));
   EXPECT_EQ(window.windowTitle(), caption);
+}
+
+// A send's outcome brings the window back where it was, whether it was shown on top (a letter
+// from the hot key) or not, and after it was hidden meanwhile.
+TEST_F(MainWindowTest, TheWindowComesBackWhereItWas) {
+  TfrmHalyard window(Host(true));
+  window.ShowWindow(false);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.move(300, 240);
+  QTest::qWait(50);
+  const QPoint where = window.pos();
+  for (bool onTop : {true, false, true}) {
+    SCOPED_TRACE(onTop);
+    window.hide();
+    window.ShowWindow(onTop);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.pos(), where);
+    EXPECT_EQ(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+  }
+  window.ShowWindowForOutcome();
+  EXPECT_EQ(window.pos(), where);
+}
+
+// The delivery report goes to the desktop's opener; one that cannot start, or finds no browser
+// (it ends with a failure), is said in a box that shows the address to open by hand.
+TEST_F(MainWindowTest, TheDeliveryReportWithoutABrowserSaysSoAndShowsTheAddress) {
+  TfrmHalyard window(Host(true));
+  const std::string address = "http://127.0.0.1:5610/hl7/admin?METHOD=STATS";
+  struct Case {
+    const char* name;
+    std::vector<std::string> opener;
+    bool said;
+  };
+  const Case cases[] = {{"a browser opens it", {"true"}, false},
+                        {"no browser set up", {"false"}, true},
+                        {"no opener installed", {"/nonexistent/halyard-opener"}, true}};
+  const TShellCommands kept = ShellCommands();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TShellCommands commands;
+    commands.Opener = c.opener;
+    SetShellCommands(commands);
+    std::string shown;
+    AnswerNextModal([&](QWidget& dialog) {
+      if (auto* box = qobject_cast<QMessageBox*>(&dialog)) shown = box->text().toStdString();
+      dialog.close();
+    });
+    window.OpenDeliveryReport(address);
+    QTest::qWait(c.said ? 0 : 500);
+    if (c.said) EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.empty(); }, 5000));
+    EXPECT_EQ(!shown.empty(), c.said) << shown;
+    if (c.said) EXPECT_NE(shown.find(address), std::string::npos) << shown;
+    if (c.said) EXPECT_NE(shown.find("No web browser is set up"), std::string::npos) << shown;
+  }
+  SetShellCommands(kept);
 }
 
 TEST_F(MainWindowTest, BackgroundWorkKeepsTheEventLoopAnsweringAndRaisesItsFailure) {
