@@ -128,6 +128,19 @@ TRef<IHL7XCN> TypedProvider(const QString& text) {
   return provider && IsValidXCN(provider) ? provider : nullptr;
 }
 
+// Sets a flag for a scope and puts back the value it had.
+class TFlagScope {
+ public:
+  TFlagScope(bool& flag, bool value) : FFlag(flag), FKept(flag) { flag = value; }
+  ~TFlagScope() { FFlag = FKept; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+ private:
+  bool& FFlag;
+  bool FKept;
+};
+
 void LogNotServedYet(const std::string& action) {
   if (TRef<IebLog> log = Framework()->Log())
     log->SendString(llInfo, "TfrmHalyard", "not served yet: %s", {action});
@@ -829,13 +842,7 @@ void TfrmHalyard::ReferToLeft(bool mayAutoSend) {
   TRef<IHL7XCN> provider = TypedProvider(typed);
   if (!provider) return;  // search text stays for the look-up
   if (edReferTo->isValidXCN() && SameXCN(provider, edReferTo->XCN(), true)) return;
-  const bool suppressed = FSuppressAutoSend;
-  FSuppressAutoSend = suppressed || !mayAutoSend;
-  struct TRestore {
-    bool& Flag;
-    bool Value;
-    ~TRestore() { Flag = Value; }
-  } restore{FSuppressAutoSend, suppressed};
+  const TFlagScope suppress(FSuppressAutoSend, FSuppressAutoSend || !mayAutoSend);
   edReferTo->SetXCN(provider);
 }
 
@@ -852,11 +859,7 @@ void TfrmHalyard::SendReferral() {
   // A send's own dialogs take the keyboard from "Referral to"; nothing they set off may start
   // another send meanwhile.
   if (FSendActionRunning) return;
-  FSendActionRunning = true;
-  struct TLeave {
-    bool& Flag;
-    ~TLeave() { Flag = false; }
-  } leave{FSendActionRunning};
+  const TFlagScope running(FSendActionRunning, true);
   FAutoSend.SendStarted();
   // The cursor may still be in "Referral to": what was typed there is the addressee.
   ReferToLeft(false);
@@ -865,11 +868,7 @@ void TfrmHalyard::SendReferral() {
 
 void TfrmHalyard::ReferToChanged() {
   if (FInsideReferToChanged) return;
-  FInsideReferToChanged = true;
-  struct TLeave {
-    bool& Flag;
-    ~TLeave() { Flag = false; }
-  } leave{FInsideReferToChanged};
+  const TFlagScope inside(FInsideReferToChanged, true);
   TAutoSendState state;
   state.ProviderValid = edReferTo->isValidXCN();
   state.Sending = FSendActionRunning || FSend->SendingReferral();

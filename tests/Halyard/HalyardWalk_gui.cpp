@@ -277,9 +277,8 @@ class WalkGui : public TTolvaneTest {
     }
   }
 
-  // The letter of send `number` from the clipboard into the window, the patient typed in, and
-  // the addressee added through the control's own menu ("Add Doctor"), which starts the send.
-  void TakeLetterAndAddress(int number, const char* shot) {
+  // The letter of send `number` from the clipboard into the window and the patient typed in.
+  void TakeLetter(int number) {
     auto* data = new QMimeData;
     data->setText(QStringLiteral("Dear Dr Brown,\n\nPlease see Jane about her knee (letter %1)."
                                  "\n\nKind regards,\nDr Alice Author")
@@ -294,31 +293,35 @@ class WalkGui : public TTolvaneTest {
     FWindow->edGivenname->setText(QStringLiteral("Jane"));
     FWindow->edDOB->setFocus();
     QTest::keyClicks(FWindow->edDOB, "01/01/1970");
+  }
+
+  // The letter, and the addressee added through the control's own menu ("Add Doctor"), which
+  // starts the send.
+  void TakeLetterAndAddress(int number, const char* shot) {
+    TakeLetter(number);
+    if (HasFatalFailure()) return;
     QTest::qWait(100);
     if (shot) EXPECT_TRUE(SaveScreen(FWindow->frameGeometry(), shot));
     FWindow->edReferTo->InsertXCNAction()->trigger();
   }
 
-  // A letter copied to the clipboard and taken into the window, the patient typed in and the
-  // addressee typed into "Referral to" (as "number^Family^Given"), the cursor left there.
+  // The letter, and the addressee typed into "Referral to" (as "number^Family^Given"), the
+  // cursor left there.
   void TakeLetterWithTheCursorInReferralTo(int number) {
-    auto* data = new QMimeData;
-    data->setText(QStringLiteral("Dear Dr Brown,\n\nPlease see Jane about her knee (letter %1)."
-                                 "\n\nKind regards,\nDr Alice Author")
-                      .arg(number));
-    QGuiApplication::clipboard()->setMimeData(data);
-    FWindow->StartMessageFromClipboard();
-    ASSERT_TRUE(PumpUntil(
-        [&] { return FWindow->WPRichText1->toPlainText().contains(QStringLiteral("letter")); },
-        5000));
-    FWindow->edSurname->setText(QStringLiteral("Citizen"));
-    FWindow->edGivenname->setText(QStringLiteral("Jane"));
-    FWindow->edDOB->setFocus();
-    QTest::keyClicks(FWindow->edDOB, "01/01/1970");
+    TakeLetter(number);
+    if (HasFatalFailure()) return;
     FWindow->edReferTo->setFocus();
     QTest::keyClicks(FWindow->edReferTo, "2540617F^Brown^Mary");
     QTest::qWait(100);
     ASSERT_TRUE(FWindow->edReferTo->hasFocus());
+  }
+
+  // The main window's host on a desktop without a notification area, its notifications kept.
+  static TMainWindowHost HostWithoutTray(const TRef<TRecordingNotifications>& notifications) {
+    TMainWindowHost host;
+    host.TrayAvailable = false;
+    host.Notifications = [notifications] { return TRef<INotificationManager>(notifications); };
+    return host;
   }
 
   // A click on the tool bar's "Send Referral", as the mouse gives it.
@@ -441,10 +444,7 @@ class WalkGui : public TTolvaneTest {
 TEST_F(WalkGui, FirstStartServerSetUpAndThreeSendsWithTheirOutcomes) {
   TPracticeServer server;
   auto notifications = MakeRef<TRecordingNotifications>();
-  TMainWindowHost host;
-  host.TrayAvailable = false;
-  host.Notifications = [&] { return TRef<INotificationManager>(notifications); };
-  TfrmHalyard window(host);
+  TfrmHalyard window(HostWithoutTray(notifications));
   FWindow = &window;
   window.ShowWindow(false);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -545,10 +545,7 @@ TEST_F(WalkGui, OneClickOneSendNamedFailuresBeforeLogInAndTheUpgradeCheck) {
   }
   WriteStaticServers(krCurrentUser, {{"Bay View", "127.0.0.1", closedPort}});
   auto notifications = MakeRef<TRecordingNotifications>();
-  TMainWindowHost host;
-  host.TrayAvailable = false;
-  host.Notifications = [&] { return TRef<INotificationManager>(notifications); };
-  TfrmHalyard window(host);
+  TfrmHalyard window(HostWithoutTray(notifications));
   FWindow = &window;
   window.ShowWindow(false);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
