@@ -6,6 +6,7 @@
 
 #include "connection/HL7HTTPAdmin.h"
 #include "connection/HL7HTTPClient.h"
+#include "connection/LLPServers.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
@@ -154,6 +155,16 @@ bool ObtainZDLFromTolvane(const TRef<IServerDiscovery>& server, TRef<IZDL>& zdl,
     // A reply that is no HL7 message came from something else than a messaging server.
     result = answered ? TZDLOutcome{TZDLFailure::NotMessagingServer, e.Message()}
                       : ZDLRequestFailure(e.Message());
+    // No HTTP answer: a peer that takes the connection (an MLLP listener, say) is there but is no
+    // messaging server; only where nothing takes it is the server not reachable.
+    if (outcome && result.Failure == TZDLFailure::NoAnswer) {
+      try {
+        if (MLLPServerAlive(server->ServerIP(), server->ServerPort()))
+          result.Failure = TZDLFailure::NotMessagingServer;
+      } catch (const Exception& probe) {
+        LogDiscoveryFailure(probe, kObtainZDLLocation);
+      }
+    }
     return false;
   }
 }

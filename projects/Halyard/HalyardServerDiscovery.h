@@ -47,9 +47,9 @@ TServerDiscoveryList FindBroadcastServers();
 // false; a failing discovery is logged at "FindBroadcastServers"), then the static servers.
 TServerDiscoveryList DiscoverServers(bool networkDiscovery);
 
-// Why a server gave no ZDL: it never answered (nothing listens, or the exchange was dropped or
-// timed out), it answered as something else (no ZDL in the reply, an HTTP error status), or the
-// request failed otherwise (`Detail` is the exception's message).
+// Why a server gave no ZDL: nothing takes a connection at its address, it answered as something
+// else or took the connection and gave no HTTP answer (no ZDL in the reply, an HTTP error
+// status, silence), or the request failed otherwise (`Detail` is the exception's message).
 enum class TZDLFailure { None, NoAnswer, NotMessagingServer, Failed };
 struct TZDLOutcome {
   TZDLFailure Failure = TZDLFailure::None;

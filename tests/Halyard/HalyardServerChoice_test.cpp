@@ -228,6 +228,12 @@ TEST_F(ServerChoiceTest, AChoiceThatFindsNoServerNamesItsCause) {
   const int closedPort = closed->Port();
   closed->Stop();
   TFakeTolvane notMessaging("HTTP/1.1 is all I speak", "text/html");
+  testnet::TFakeHttpServer hangsUp;
+  hangsUp.OnRequest("POST", "/hl7/admin", [](const testnet::THttpRequest&) {
+    testnet::THttpReply silent;
+    silent.SilentClose = true;
+    return silent;
+  });
   struct Case {
     const char* name;
     int port;
@@ -238,6 +244,8 @@ TEST_F(ServerChoiceTest, AChoiceThatFindsNoServerNamesItsCause) {
        "server 127.0.0.1:" + std::to_string(closedPort) + " not reachable"},
       {"a web server", notMessaging.Port(),
        "127.0.0.1:" + std::to_string(notMessaging.Port()) + " is not a messaging server"},
+      {"a peer that takes the request and hangs up", hangsUp.Port(),
+       "127.0.0.1:" + std::to_string(hangsUp.Port()) + " is not a messaging server"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
