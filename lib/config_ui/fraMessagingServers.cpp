@@ -155,8 +155,9 @@ void TfraMessagingServers::SetRow(int row, const TStaticServerEntry& entry) {
   grdServers->setItem(row, colHost, new QTableWidgetItem(QString::fromStdString(entry.Host)));
   grdServers->setItem(row, colPort, new QTableWidgetItem(QString::number(entry.Port)));
   // A value without a remark is sent to as the one kind there is.
-  grdServers->setItem(row, colKind, new QTableWidgetItem(QString::fromStdString(
-                                        entry.Kind.empty() ? kStaticServerKindHTTP : entry.Kind)));
+  grdServers->setItem(row, colKind,
+                      new QTableWidgetItem(QString::fromStdString(
+                          entry.Kind.empty() ? kStaticServerKindHTTP : entry.Kind)));
 }
 
 void TfraMessagingServers::MarkUnusableKinds() {
@@ -176,9 +177,9 @@ void TfraMessagingServers::MarkUnusableKinds() {
       unusable += (unusable.empty() ? "" : ", ") + CellText(*grdServers, row, colName) + " (" +
                   kind->text().toStdString() + ")";
   }
-  lblNotUsable->setText(unusable.empty() ? QString()
-                                         : QString::fromStdString(
-                                               Format(kStaticServersNotUsable, {unusable})));
+  lblNotUsable->setText(unusable.empty()
+                            ? QString()
+                            : QString::fromStdString(Format(kStaticServersNotUsable, {unusable})));
   lblNotUsable->setVisible(!unusable.empty());
 }
 

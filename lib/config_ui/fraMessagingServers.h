@@ -28,8 +28,7 @@ inline constexpr const char* kStaticServerPortInvalid =
 inline constexpr const char* kStaticServerKindNotSpoken =
     "Server %s is of the kind \"%s\", which Halyard does not send by: choose %s";
 // Beneath the list while a stored server's kind is one the client does not send by.
-inline constexpr const char* kStaticServersNotUsable =
-    "Not used until its kind is corrected: %s";
+inline constexpr const char* kStaticServersNotUsable = "Not used until its kind is corrected: %s";
 
 // The rows as typed, checked: the errors in row order (empty when the list may be saved). A
 // kind must be one the client sends by (StaticServerKindSpoken).

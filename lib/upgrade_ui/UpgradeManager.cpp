@@ -65,10 +65,9 @@ TUpgradeManager::TUpgradeManager(TComponent* owner, const std::string& executabl
                    [this] { CheckExecutableFile(); });
   FEnabled = Config()->GetEnabled();
   FCurrentVersionFileAge = FileAge(FExecutable);
-  SetOnStatusChange(
-      [this](TObject*, int eventType, const std::string& text, int value, TObject*) {
-        StatusChanged(eventType, text, value);
-      });
+  SetOnStatusChange([this](TObject*, int eventType, const std::string& text, int value, TObject*) {
+    StatusChanged(eventType, text, value);
+  });
   ApplyUpgradeConfig();
   // A change of any setting reaches the manager on the main thread.
   FDispatcher = CreateMainThreadDispatcher();

@@ -6,8 +6,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QFocusEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 
 #include <QFormLayout>
 #include <QGuiApplication>
@@ -316,16 +316,17 @@ TfrmHalyard::TfrmHalyard(TMainWindowHost host, QWidget* parent)
     FPresenter.StatusText(text, panel);
     RefreshStatusBar();
   });
-  FStatusClient->SetOnStatusChange([this](TObject*, int type, const std::string& text, int value,
-                                          TObject*) {
-    if (type != THalyardMainPresenter::kSecurityLevelStatusEvent) return;
-    std::string server;
-    if (TRef<IConnectionManager> manager = GetConnectionManager())
-      server = manager->GetDefaultServer();
-    if (FPresenter.StatusChange(type, text, value, server))
-      if (TRef<IConnectionManager> manager = GetConnectionManager()) manager->ClearHistory(true);
-    setWindowTitle(MainText(FPresenter.Caption()));
-  });
+  FStatusClient->SetOnStatusChange(
+      [this](TObject*, int type, const std::string& text, int value, TObject*) {
+        if (type != THalyardMainPresenter::kSecurityLevelStatusEvent) return;
+        std::string server;
+        if (TRef<IConnectionManager> manager = GetConnectionManager())
+          server = manager->GetDefaultServer();
+        if (FPresenter.StatusChange(type, text, value, server))
+          if (TRef<IConnectionManager> manager = GetConnectionManager())
+            manager->ClearHistory(true);
+        setWindowTitle(MainText(FPresenter.Caption()));
+      });
   try {
     FStatusClient->SetActive(true);
   } catch (const Exception& e) {
@@ -554,12 +555,11 @@ void TfrmHalyard::ViewDeliveryReport() {
 }
 
 void TfrmHalyard::OpenDeliveryReport(const std::string& address) {
-  if (!IsSafeShellOpenTarget(address)) throw EWinExError(std::string(kRefusedShellTarget) + address);
   const std::vector<std::string> opener = ShellCommands().Opener;
-  if (opener.empty()) throw EWinExError(std::string(kRefusedShellTarget) + address);
+  if (!IsSafeShellOpenTarget(address) || opener.empty())
+    throw EWinExError(std::string(kRefusedShellTarget) + address);
   QStringList arguments;
-  for (std::size_t index = 1; index < opener.size(); ++index)
-    arguments << MainText(opener[index]);
+  for (std::size_t index = 1; index < opener.size(); ++index) arguments << MainText(opener[index]);
   arguments << MainText(address);
   // The opener answers at once when it finds no browser; it is watched, not waited for. It has
   // no parent: a browser it runs in the foreground outlives the window and the program.
@@ -567,12 +567,12 @@ void TfrmHalyard::OpenDeliveryReport(const std::string& address) {
   QPointer<TfrmHalyard> window(this);
   const auto noBrowser = [window, process, address] {
     process->deleteLater();
-    if (window) ShowMessageBox(TMsgDlgType::mtError, Format(kNoBrowserForDeliveryReport, {address}));
+    if (window)
+      ShowMessageBox(TMsgDlgType::mtError, Format(kNoBrowserForDeliveryReport, {address}));
   };
-  connect(process, &QProcess::errorOccurred, process,
-          [noBrowser](QProcess::ProcessError error) {
-            if (error == QProcess::FailedToStart) noBrowser();
-          });
+  connect(process, &QProcess::errorOccurred, process, [noBrowser](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart) noBrowser();
+  });
   connect(process, &QProcess::finished, process,
           [process, noBrowser](int exitCode, QProcess::ExitStatus status) {
             if (exitCode != 0 || status != QProcess::NormalExit)
@@ -766,9 +766,10 @@ void TfrmHalyard::ClearControls() {
 }
 
 void TfrmHalyard::ShowWindow(bool stayOnTop) {
-  // Changing the stay-on-top flag makes a new native window, and a window shown again is placed
-  // anew: under a window manager either put it off where it was (a send's outcome brought it back
-  // up and to the left). The geometry kept when it was hidden, or just now, is put back.
+  // Changing the stay-on-top flag makes a new native window, which a window manager places anew,
+  // as it may a window shown again after it was hidden: either brought the window back away from
+  // where it was (a send's outcome, up and to the left). The geometry kept when it was hidden, or
+  // just before the change, is put back.
   const bool hidden = !isVisible();
   const QByteArray kept = hidden ? FHiddenGeometry : saveGeometry();
   if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != stayOnTop)

@@ -105,8 +105,7 @@ namespace {
 
 // The kind of a failed ZDL request from its exception's message.
 TZDLOutcome ZDLRequestFailure(const std::string& message) {
-  if (message.find(kAdminNoResponse) != std::string::npos)
-    return {TZDLFailure::NoAnswer, message};
+  if (message.find(kAdminNoResponse) != std::string::npos) return {TZDLFailure::NoAnswer, message};
   if (message.find(kHTTPResponseCodeMessageStart) != std::string::npos ||
       message.find(kInvalidHTTPResponseCodeStart) != std::string::npos)
     return {TZDLFailure::NotMessagingServer, message};

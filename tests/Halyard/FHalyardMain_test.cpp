@@ -6,16 +6,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QFocusEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
-#include <QElapsedTimer>
-#include <QLineEdit>
-#include <QFocusEvent>
 #include <QTimer>
 #include <QToolBar>
 
@@ -24,38 +24,38 @@
 #include <thread>
 
 #include "Halyard/FHalyardMain.h"
-#include "controls_ui/HL7DateEdit.h"
+#include "Halyard/HalyardDesktopEntries.h"
 #include "PKI/PKIGlobal.h"
+#include "config/NetworkSecretsConfigGen.h"
 #include "config/RegisterConfig.h"
-#include "core/ebRegistrar.h"
+#include "config/StaticServers.h"
+#include "config_ui/ClientConfigFrames.h"
+#include "controls_ui/HL7DateEdit.h"
 #include "core/UserMessages.h"
 #include "core/ebEditConfigIntf.h"
 #include "core/ebFrame.h"
-#include "config/StaticServers.h"
-#include "config/NetworkSecretsConfigGen.h"
-#include "config_ui/ClientConfigFrames.h"
-#include "Halyard/HalyardDesktopEntries.h"
+#include "core/ebRegistrar.h"
+#include "core/ebStatusIntf.h"
+#include "dialogs_ui/providers/HL7EditXCN.h"
+#include "editing/HL7EditingModel.h"
+#include "editing/RegisterEditing.h"
+#include "hl7/RegisterHL7.h"
+#include "hl7/types/HL7DTTextConversions.h"
+#include "hl7client/lookups/HL7Finders.h"
+#include "hl7client/registrar/HL7Registrar.h"
+#include "logging/ebStatusManager.h"
+#include "parsers/DateEditParser.h"
 #include "platform/InstallServices.h"
 #include "platform/KeyStore.h"
 #include "platform/ebWinExec.h"
 #include "shell_ui/RecordingNotifications.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedFolder.h"
-#include "dialogs_ui/providers/HL7EditXCN.h"
-#include "hl7/types/HL7DTTextConversions.h"
-#include "editing/HL7EditingModel.h"
-#include "editing/RegisterEditing.h"
-#include "parsers/DateEditParser.h"
-#include "hl7/RegisterHL7.h"
-#include "hl7client/lookups/HL7Finders.h"
-#include "hl7client/registrar/HL7Registrar.h"
-#include "core/ebStatusIntf.h"
-#include "logging/ebStatusManager.h"
 #include "support/TestHelpers.h"
+#include "ui/UiTestSupport.h"
 #include "ui/ebMainThreadDispatcher.h"
 #include "upgrade/UAutoUpgrade.h"
 #include "upgrade_ui/UpgradeManager.h"
-#include "ui/UiTestSupport.h"
 
 namespace halyard {
 namespace {
@@ -420,9 +420,11 @@ TEST_F(MainWindowTest, TheCaptionKeepsTheUserThroughOtherStatusEvents) {
   window.CaptionChanged(caption.toStdString());
   for (int type : {4, 43}) Framework()->StatusManager()->TriggerStatusEvent(type, "x", 2, nullptr);
   Framework()->StatusManager()->SetStatusGylph("Update Data Repository", 2, 5);
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    return window.RzGlyphStatus->text().contains(QStringLiteral("Update Data Repository"));
-  }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return window.RzGlyphStatus->text().contains(QStringLiteral("Update Data Repository"));
+      },
+      2000));
   EXPECT_EQ(window.windowTitle(), caption);
 }
 

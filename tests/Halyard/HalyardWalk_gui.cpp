@@ -15,10 +15,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QLabel>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -41,8 +41,6 @@
 
 #include "FakeTolvane.h"
 #include "Halyard/FHalyardMain.h"
-#include "controls_ui/HL7DateEdit.h"
-#include "parsers/DateEditParser.h"
 #include "Halyard/HalyardEnvironment.h"
 #include "Halyard/HalyardTrayApplication.h"
 #include "PKI/PKIConfig.h"
@@ -52,27 +50,29 @@
 #include "PKI_ui/PKIConfigFrames.h"
 #include "PKI_ui/PKIConfirmfrm.h"
 #include "PKI_ui/PKIDialogs.h"
+#include "XML/RegisterXML.h"
 #include "config/StaticServers.h"
 #include "config_ui/ClientConfigFrames.h"
 #include "config_ui/RegisterConfigUI.h"
 #include "config_ui/ebconf.h"
 #include "config_ui/fraMessagingServers.h"
 #include "config_ui/frmSingleConfigEdit.h"
+#include "controls_ui/HL7DateEdit.h"
 #include "controls_ui/ebButtons.h"
 #include "controls_ui/ebframeButton.h"
 #include "dialogs_ui/providers/FXCN.h"
 #include "dialogs_ui/providers/FXCNAdvanced.h"
 #include "dialogs_ui/providers/FraXCNEdit.h"
 #include "dialogs_ui/providers/HL7EditXCN.h"
-#include "hl7client/caches/DLookupTables.h"
-#include "html_ui/MessagePreview.h"
-#include "XML/RegisterXML.h"
 #include "editing/RegisterEditing.h"
+#include "hl7client/caches/DLookupTables.h"
 #include "html/RegisterHTML.h"
+#include "html_ui/MessagePreview.h"
 #include "html_ui/RegisterHTMLUI.h"
 #include "logging/ebStatusManager.h"
 #include "login_ui/RegisterLoginUI.h"
 #include "login_ui/SelectUserForm.h"
+#include "parsers/DateEditParser.h"
 #include "platform/KeyStore.h"
 #include "shell_ui/NoTokenSigningServices.h"
 #include "shell_ui/RecordingNotifications.h"
@@ -80,12 +80,12 @@
 #include "shell_ui/TrayFormPresenter.h"
 #include "shell_ui/UNotifications.h"
 #include "shell_ui/frmLogo.h"
-#include "upgrade_ui/UpgradeManager.h"
 #include "support/ScopedFolder.h"
 #include "support/net/PracticeServer.h"
 #include "ui/ClientErrDlg.h"
 #include "ui/UiTestSupport.h"
 #include "ui/ebMainThreadDispatcher.h"
+#include "upgrade_ui/UpgradeManager.h"
 
 namespace halyard {
 namespace {
@@ -405,8 +405,7 @@ class WalkGui : public TTolvaneTest {
       TfrmMain& logo = application.TrayForm();
       EXPECT_EQ(LoopUntil([&] { return logo.isVisible(); }, 3000), TLoopEnd::TimedOut)
           << "the logo offers the letter just sent";
-      EXPECT_TRUE(SaveScreen(logo.frameGeometry(),
-                             "walk-17-sent-letter-not-offered.png"));
+      EXPECT_TRUE(SaveScreen(logo.frameGeometry(), "walk-17-sent-letter-not-offered.png"));
     }
 
     server.Acknowledge(TAcknowledgement::Error, "Referrer not registered", kLetterMark);
@@ -602,8 +601,8 @@ TEST_F(WalkGui, OneClickOneSendNamedFailuresBeforeLogInAndTheUpgradeCheck) {
   check->trigger();
   ASSERT_TRUE(PumpUntil([&] { return FBoxes.size() == 2; }, 20000));
   EXPECT_EQ(FBoxes[1], kNoUpdatesAvailable);
-  ASSERT_TRUE(PumpUntil([&] { return !window.UpgradeManager().UpdateDownloadingInProgress(); },
-                        5000));
+  ASSERT_TRUE(
+      PumpUntil([&] { return !window.UpgradeManager().UpdateDownloadingInProgress(); }, 5000));
   server.SetUpgradeAnswer(testnet::TUpgradeAnswer::Failure, "Upgrade store offline");
   FNextBoxShot = "walk-16-upgrade-failed.png";
   check->trigger();

@@ -7,11 +7,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QThread>
-#include <QFontMetrics>
 #include <QTimer>
 
 #include "../ui/UiTestSupport.h"
@@ -99,7 +99,8 @@ TEST_F(PKIConfirmfrmTest, TheCloseButtonIsNoAnswer) {
 // A window manager cuts a caption wider than the title bar ("Waiti… oken"): the dialog is wide
 // enough for its caption in bold with the bar's buttons beside it.
 TEST_F(PKIConfirmfrmTest, TheCaptionFitsTheTitleBar) {
-  TfrmPKIConfirm dialog(nullptr, [this] { return Tokens; }, [this](bool v) { Written.push_back(v); });
+  TfrmPKIConfirm dialog(
+      nullptr, [this] { return Tokens; }, [this](bool v) { Written.push_back(v); });
   dialog.show();
   QFont bold = dialog.font();
   bold.setBold(true);

@@ -6,25 +6,25 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QGroupBox>
-#include <QSpinBox>
-#include <QToolButton>
 #include <QClipboard>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
-#include <QLabel>
-#include <QPlainTextEdit>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <deque>
 #include <filesystem>
 #include <fstream>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QRadioButton>
 #include <memory>
 
 #include "ConfigTestPages.h"
@@ -346,16 +346,21 @@ TEST(StaticServerRows, EachRowNeedsAUniqueNameAHostAndAPort) {
       {"complete", {{"Main", "10.0.0.5", 8080, "HTTP"}, {"Spare", "spare.local", 80, ""}}, {}},
       {"no name", {{"", "10.0.0.5", 8080, "HTTP"}}, {kStaticServerNameRequired}},
       {"a name twice, case aside",
-       {{"Main", "a", 1, ""}, {"MAIN", "b", 2, ""}}, {"The server name MAIN is used twice"}},
+       {{"Main", "a", 1, ""}, {"MAIN", "b", 2, ""}},
+       {"The server name MAIN is used twice"}},
       {"no host", {{"Main", "", 8080, ""}}, {"Server Main needs a host"}},
-      {"a host with a port in it", {{"Main", "10.0.0.5:8080", 8080, ""}},
+      {"a host with a port in it",
+       {{"Main", "10.0.0.5:8080", 8080, ""}},
        {"The host of server Main may not hold blanks or \":\""}},
-      {"no port", {{"Main", "10.0.0.5", 0, ""}},
+      {"no port",
+       {{"Main", "10.0.0.5", 0, ""}},
        {"The port of server Main must be a number from 1 to 65535"}},
-      {"port too large", {{"Main", "10.0.0.5", 65536, ""}},
+      {"port too large",
+       {{"Main", "10.0.0.5", 65536, ""}},
        {"The port of server Main must be a number from 1 to 65535"}},
       {"a kind typed in another case", {{"Main", "10.0.0.5", 80, "http"}}, {}},
-      {"a kind the client does not send by", {{"Main", "10.0.0.5", 2575, "MLLP"}},
+      {"a kind the client does not send by",
+       {{"Main", "10.0.0.5", 2575, "MLLP"}},
        {"Server Main is of the kind \"MLLP\", which Halyard does not send by: choose HTTP"}},
   };
   for (const Case& c : cases) {
@@ -450,7 +455,8 @@ TEST_F(ClientPagesTest, TheKindIsChosenFromWhatTheClientSendsBy) {
 
   // Corrected through the choice, the server is usable and saved.
   std::unique_ptr<QWidget> labEditor(page->grdServers->itemDelegateForColumn(3)->createEditor(
-      page->grdServers->viewport(), QStyleOptionViewItem(), page->grdServers->model()->index(0, 3)));
+      page->grdServers->viewport(), QStyleOptionViewItem(),
+      page->grdServers->model()->index(0, 3)));
   page->grdServers->itemDelegateForColumn(3)->setEditorData(labEditor.get(),
                                                             page->grdServers->model()->index(0, 3));
   page->grdServers->itemDelegateForColumn(3)->setModelData(

@@ -3,19 +3,19 @@
 // the build folder, the capture search string changed, then OK and the store checked.
 #include <gtest/gtest.h>
 
-#include "platform/KeyStore.h"
-#include "platform/MachineSecretKey.h"
 #include "config/StaticServers.h"
 #include "config_ui/fraMessagingServers.h"
+#include "platform/KeyStore.h"
+#include "platform/MachineSecretKey.h"
 #include "support/ScopedFolder.h"
 
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTableWidget>
 #include <QPlainTextEdit>
-#include <QToolButton>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <cctype>
 
@@ -91,8 +91,8 @@ TEST_F(ClientPagesGui, VisitEveryClientPageChangeTheSearchStringAndOK) {
   RunningTestFramework().FConfig = nullptr;
 
   // A stored server of a kind the client does not send by shows marked on its page.
-  WriteStaticServers(krCurrentUser, {{"Main", "10.0.0.5", 8080, "HTTP"},
-                                     {"Lab", "lab.local", 2575, "MLLP"}});
+  WriteStaticServers(krCurrentUser,
+                     {{"Main", "10.0.0.5", 8080, "HTTP"}, {"Lab", "lab.local", 2575, "MLLP"}});
   TOskelConfigEditForm form;
   form.Framework = Framework();
   form.ConfigItemList = list.get();

@@ -237,8 +237,11 @@ TEST_F(ReferralSendTest, RefusalsBeforeTheBuildEndAfterTheirDialogWithNothingSen
     bool started;
   };
   const Case cases[] = {
-      {"no server", [](TRecordingSendSite& s) { s.Server = false; },
-       {{TSendDialogKind::Information, kNoServerConnected, TSendDialogButtons::OK}}, 1, false},
+      {"no server",
+       [](TRecordingSendSite& s) { s.Server = false; },
+       {{TSendDialogKind::Information, kNoServerConnected, TSendDialogButtons::OK}},
+       1,
+       false},
       {"no server, the one asked not reachable",
        [](TRecordingSendSite& s) {
          s.Server = false;
@@ -247,7 +250,8 @@ TEST_F(ReferralSendTest, RefusalsBeforeTheBuildEndAfterTheirDialogWithNothingSen
        {{TSendDialogKind::Information,
          std::string(kNoServerConnected) + "\r\nserver 127.0.0.1:9 not reachable",
          TSendDialogButtons::OK}},
-       1, false},
+       1,
+       false},
       {"server unreachable, retried, then ready",
        [](TRecordingSendSite& s) {
          s.TokenStep = [&s] {
@@ -258,7 +262,8 @@ TEST_F(ReferralSendTest, RefusalsBeforeTheBuildEndAfterTheirDialogWithNothingSen
        },
        {{TSendDialogKind::Confirmation, kUnableToCommunicateRetry,
          TSendDialogButtons::RetryCancel}},
-       2, true},
+       2,
+       true},
       {"server unreachable, cancelled",
        [](TRecordingSendSite& s) {
          s.DialogAnswers = {false};
@@ -269,12 +274,14 @@ TEST_F(ReferralSendTest, RefusalsBeforeTheBuildEndAfterTheirDialogWithNothingSen
        },
        {{TSendDialogKind::Confirmation, kUnableToCommunicateRetry,
          TSendDialogButtons::RetryCancel}},
-       1, false},
+       1,
+       false},
       {"no token and no service",
        [](TRecordingSendSite& s) {
          s.TokenStep = [] { throw EHL7NoTokenOrTolvaneError("No Tolvane Service found."); };
        },
-       {{TSendDialogKind::Information, "No Tolvane Service found.", TSendDialogButtons::OK}}, 1,
+       {{TSendDialogKind::Information, "No Tolvane Service found.", TSendDialogButtons::OK}},
+       1,
        false},
   };
   for (const Case& c : cases) {

@@ -92,15 +92,16 @@ class TUpgradeManagerTest : public ::testing::Test {
       FManager = std::make_unique<TUpgradeManager>(nullptr, Executable);
       FManager->SetClientFactory([this](const std::string&) { return TRef<IAutoUpgradeClient>(Client); });
       FManager->SetParentProcessName([this] { return Parent; });
-      FManager->SetDialogs({[this](TUpgradeManager&) {
-                              Asked.push_back("download");
-                              return AnswerDownload;
-                            },
-                            [this](const std::string& text) {
-                              Asked.push_back(text);
-                              return AnswerInformation;
-                            },
-                            [this](const std::string& text) { Asked.push_back("failure: " + text); }});
+      FManager->SetDialogs(
+          {[this](TUpgradeManager&) {
+             Asked.push_back("download");
+             return AnswerDownload;
+           },
+           [this](const std::string& text) {
+             Asked.push_back(text);
+             return AnswerInformation;
+           },
+           [this](const std::string& text) { Asked.push_back("failure: " + text); }});
       FManager->SetAppTitle("Halyard");
       FManager->SetLoginNotNeeded(true);
     }
@@ -299,9 +300,16 @@ TEST_F(TUpgradeManagerTest, AManualCheckSaysWhyItCouldNotCheck) {
   };
   const Case cases[] = {
       {"no release", kUpgradeNone, "", true, {kNoUpdatesAvailable}},
-      {"the server refused", kUpgradeFailed, "Upgrade service unavailable", true,
+      {"the server refused",
+       kUpgradeFailed,
+       "Upgrade service unavailable",
+       true,
        {"failure: Could not check for upgrades: Upgrade service unavailable"}},
-      {"no cause left", kUpgradeFailed, "", true, {"failure: Could not check for upgrades: answer"}},
+      {"no cause left",
+       kUpgradeFailed,
+       "",
+       true,
+       {"failure: Could not check for upgrades: answer"}},
       {"a scheduled check", kUpgradeFailed, "Upgrade service unavailable", false, {}},
   };
   for (const Case& testCase : cases) {
