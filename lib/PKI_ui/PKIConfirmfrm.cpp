@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -9,11 +10,19 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "PKI/PKIConfig.h"
 #include "PKI/PKIGlobal.h"
 #include "PKI/SignatureStrategies.h"
 
 namespace halyard {
+namespace {
+
+// What a title bar takes beside its caption: the window menu, close and other buttons, margins.
+constexpr int kTitleBarButtonsRoom = 120;
+
+}  // namespace
 
 TfrmPKIConfirm::TfrmPKIConfirm(QWidget* parent, std::function<int()> tokenCount,
                                std::function<void(bool)> writeSignReferrals)
@@ -40,6 +49,12 @@ TfrmPKIConfirm::TfrmPKIConfirm(QWidget* parent, std::function<int()> tokenCount,
   FTimer1->setInterval(kTokenPollMs);
   connect(FTimer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   FTimer1->start();
+  // The window manager elides a caption wider than its title bar ("Waiti… oken"): the dialog is
+  // at least as wide as the caption in a bold title font, with room for the bar's buttons.
+  QFont titleFont = font();
+  titleFont.setBold(true);
+  const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(windowTitle());
+  setMinimumWidth(std::max(sizeHint().width(), titleWidth + kTitleBarButtonsRoom));
   FMoveEnd = new QTimer(this);
   FMoveEnd->setSingleShot(true);
   FMoveEnd->setInterval(kMoveEndMs);

@@ -24,6 +24,13 @@ TStaticServerAddress ReadStaticServerValue(const std::string& value) {
   return address;
 }
 
+bool StaticServerKindSpoken(const std::string& kind) {
+  const std::string trimmed = Trim(kind);
+  if (trimmed.empty()) return true;
+  return std::any_of(std::begin(kStaticServerKinds), std::end(kStaticServerKinds),
+                     [&](const char* spoken) { return SameText(trimmed, spoken); });
+}
+
 std::vector<TStaticServerEntry> ReadStaticServers(TKeyRoot root) {
   std::vector<TStaticServerEntry> entries;
   TKeyStore store(root);

@@ -12,7 +12,15 @@ namespace halyard {
 // Every value of this key is one server, "<host>:<port>" with anything after a blank ignored.
 inline constexpr const char* kStaticServersKey = "SOFTWARE\\Quandrel\\Halyard\\StaticServers";
 // The one kind the client reaches a messaging server by; written after the address as a remark.
+// A letter goes to the practice's messaging server over plain HTTP (its discovery, its ZDL
+// request and the send road speak nothing else), which delivers it on to the addressee.
 inline constexpr const char* kStaticServerKindHTTP = "HTTP";
+// The kinds a server of the user's list may have: what the client really sends by.
+inline constexpr const char* kStaticServerKinds[] = {kStaticServerKindHTTP};
+
+// Whether the client can reach a server of `kind`: one of kStaticServerKinds (letter case
+// ignored), or none given (a value without a remark, as the machine's list writes it).
+bool StaticServerKindSpoken(const std::string& kind);
 
 // The host and port of one static-server value: the first blank-separated token, the host up to
 // its first ":", the port the rest as a decimal number (0 when it is no number or missing).

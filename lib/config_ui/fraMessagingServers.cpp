@@ -1,5 +1,6 @@
 #include "config_ui/fraMessagingServers.h"
 
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -30,6 +32,29 @@ std::string CellText(const QTableWidget& table, int row, int column) {
   return item ? item->text().trimmed().toStdString() : std::string();
 }
 
+// The kind is chosen, never typed: the choice offers what the client sends by.
+class TServerKindDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                        const QModelIndex&) const override {
+    auto* choice = new QComboBox(parent);
+    choice->setObjectName(QStringLiteral("cbxServerKind"));
+    choice->setEditable(false);
+    for (const char* kind : kStaticServerKinds) choice->addItem(QString::fromLatin1(kind));
+    return choice;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    auto* choice = static_cast<QComboBox*>(editor);
+    const int found = choice->findText(index.data().toString(), Qt::MatchFixedString);
+    choice->setCurrentIndex(found < 0 ? 0 : found);
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model,
+                    const QModelIndex& index) const override {
+    model->setData(index, static_cast<QComboBox*>(editor)->currentText());
+  }
+};
+
 }  // namespace
 
 std::vector<std::string> StaticServerErrors(const std::vector<TStaticServerEntry>& entries) {
@@ -52,6 +77,9 @@ std::vector<std::string> StaticServerErrors(const std::vector<TStaticServerEntry
       errors.push_back(Format(kStaticServerHostInvalid, {entry.Name}));
     if (entry.Port < 1 || entry.Port > 65535)
       errors.push_back(Format(kStaticServerPortInvalid, {entry.Name}));
+    if (!StaticServerKindSpoken(entry.Kind))
+      errors.push_back(Format(kStaticServerKindNotSpoken,
+                              {entry.Name, entry.Kind, std::string(kStaticServerKindHTTP)}));
   }
   return errors;
 }
@@ -76,7 +104,11 @@ TfraMessagingServers::TfraMessagingServers(QWidget* parent) : TClientConfigFrame
   grdServers->verticalHeader()->hide();
   grdServers->setSelectionBehavior(QAbstractItemView::SelectRows);
   grdServers->setToolTip(QStringLiteral("The servers Halyard asks besides those it discovers"));
-  connect(grdServers, &QTableWidget::itemChanged, this, [this] { SetEdited(true); });
+  grdServers->setItemDelegateForColumn(colKind, new TServerKindDelegate(grdServers));
+  connect(grdServers, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+    SetEdited(true);
+    if (item->column() == colKind) MarkUnusableKinds();
+  });
   serversLayout->addWidget(grdServers, 1);
   auto* buttons = new QHBoxLayout;
   btnAdd = new QPushButton(QStringLiteral("&Add"), servers);
@@ -89,6 +121,12 @@ TfraMessagingServers::TfraMessagingServers(QWidget* parent) : TClientConfigFrame
   buttons->addWidget(btnRemove);
   buttons->addStretch(1);
   serversLayout->addLayout(buttons);
+  lblNotUsable = new QLabel(servers);
+  lblNotUsable->setObjectName(QStringLiteral("lblNotUsable"));
+  lblNotUsable->setWordWrap(true);
+  lblNotUsable->setStyleSheet(QStringLiteral("color: #b00000"));
+  lblNotUsable->hide();
+  serversLayout->addWidget(lblNotUsable);
   lblMachineServers = new QLabel(servers);
   lblMachineServers->setObjectName(QStringLiteral("lblMachineServers"));
   lblMachineServers->setWordWrap(true);
@@ -116,13 +154,40 @@ void TfraMessagingServers::SetRow(int row, const TStaticServerEntry& entry) {
   grdServers->setItem(row, colName, new QTableWidgetItem(QString::fromStdString(entry.Name)));
   grdServers->setItem(row, colHost, new QTableWidgetItem(QString::fromStdString(entry.Host)));
   grdServers->setItem(row, colPort, new QTableWidgetItem(QString::number(entry.Port)));
-  grdServers->setItem(row, colKind, new QTableWidgetItem(QString::fromStdString(entry.Kind)));
+  // A value without a remark is sent to as the one kind there is.
+  grdServers->setItem(row, colKind,
+                      new QTableWidgetItem(QString::fromStdString(
+                          entry.Kind.empty() ? kStaticServerKindHTTP : entry.Kind)));
+}
+
+void TfraMessagingServers::MarkUnusableKinds() {
+  const QSignalBlocker quiet(grdServers);
+  std::string unusable;
+  for (int row = 0; row < grdServers->rowCount(); ++row) {
+    QTableWidgetItem* kind = grdServers->item(row, colKind);
+    if (!kind) continue;
+    const bool spoken = StaticServerKindSpoken(kind->text().toStdString());
+    kind->setForeground(spoken ? grdServers->palette().text() : QBrush(QColor(176, 0, 0)));
+    kind->setToolTip(spoken ? QString()
+                            : QString::fromStdString(Format(
+                                  kStaticServerKindNotSpoken,
+                                  {CellText(*grdServers, row, colName), kind->text().toStdString(),
+                                   std::string(kStaticServerKindHTTP)})));
+    if (!spoken)
+      unusable += (unusable.empty() ? "" : ", ") + CellText(*grdServers, row, colName) + " (" +
+                  kind->text().toStdString() + ")";
+  }
+  lblNotUsable->setText(unusable.empty()
+                            ? QString()
+                            : QString::fromStdString(Format(kStaticServersNotUsable, {unusable})));
+  lblNotUsable->setVisible(!unusable.empty());
 }
 
 void TfraMessagingServers::Load() {
   const std::vector<TStaticServerEntry> entries = ReadStaticServers(krCurrentUser);
   grdServers->setRowCount(static_cast<int>(entries.size()));
   for (std::size_t row = 0; row < entries.size(); ++row) SetRow(static_cast<int>(row), entries[row]);
+  MarkUnusableKinds();
   std::string machine;
   for (const TStaticServerEntry& entry : ReadStaticServers(krLocalMachine))
     machine += (machine.empty() ? "" : ", ") + entry.Name + " (" + entry.Host + ":" +

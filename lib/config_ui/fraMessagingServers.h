@@ -25,8 +25,13 @@ inline constexpr const char* kStaticServerHostInvalid =
     "The host of server %s may not hold blanks or \":\"";
 inline constexpr const char* kStaticServerPortInvalid =
     "The port of server %s must be a number from 1 to 65535";
+inline constexpr const char* kStaticServerKindNotSpoken =
+    "Server %s is of the kind \"%s\", which Halyard does not send by: choose %s";
+// Beneath the list while a stored server's kind is one the client does not send by.
+inline constexpr const char* kStaticServersNotUsable = "Not used until its kind is corrected: %s";
 
-// The rows as typed, checked: the errors in row order (empty when the list may be saved).
+// The rows as typed, checked: the errors in row order (empty when the list may be saved). A
+// kind must be one the client sends by (StaticServerKindSpoken).
 std::vector<std::string> StaticServerErrors(const std::vector<TStaticServerEntry>& entries);
 
 class TfraMessagingServers : public TClientConfigFrame {
@@ -50,11 +55,15 @@ class TfraMessagingServers : public TClientConfigFrame {
   QPushButton* btnAdd = nullptr;
   QPushButton* btnRemove = nullptr;
   QLabel* lblMachineServers = nullptr;
+  // The servers of a kind the client does not send by (stored so, listed, not used).
+  QLabel* lblNotUsable = nullptr;
   QLineEdit* edDiscoveryKey = nullptr;
   TRzErrorHandler* RzErrorHandler = nullptr;
 
  private:
   void SetRow(int row, const TStaticServerEntry& entry);
+  // Marks the rows whose kind the client does not send by and names them beneath the list.
+  void MarkUnusableKinds();
 };
 
 }  // namespace halyard

@@ -25,7 +25,6 @@ constexpr const char* kNoBody = "ALL";
 constexpr const char* kDummyBody = "DUMMY";
 constexpr const char* kOK = "OK";
 constexpr const char* kUtf8 = "utf-8";
-constexpr const char* kNoResponse = "No response from the server";
 constexpr int kAliveWaitRounds = 100;
 constexpr auto kAliveWaitStep = std::chrono::milliseconds(20);
 
@@ -61,7 +60,7 @@ TAdminReply AdminExchange(const std::string& ip, int port, const std::string& pa
     TRef<IConnectionProperties> props = http->ResponseProperties();
     // The HTTP client reports an exchange that never got a response (refused, dropped, timed
     // out) as a status instead of raising; here it is the failure it is.
-    if (props->ErrorCode() == kHTTPFailedExchange) throw EwltException(kNoResponse);
+    if (props->ErrorCode() == kHTTPFailedExchange) throw EwltException(kAdminNoResponse);
     reply.ContentType = props->ContentType();
     reply.IsError = props->ContentTypeMediaType() == kAdminErrorMediaType;
     http->Finalise();

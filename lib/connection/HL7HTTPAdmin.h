@@ -17,6 +17,8 @@ inline constexpr const char* kAdminPath = "/hl7/admin?";
 inline constexpr const char* kAdminErrorMediaType = "application/error";
 inline constexpr const char* kErrorContactingServer = "Error contacting Server\r\n";
 inline constexpr const char* kErrorContactingPKIServer = "Error contacting PKI Server\r\n";
+// An exchange that never got a response (refused, dropped, timed out).
+inline constexpr const char* kAdminNoResponse = "No response from the server";
 
 // Each UTF-16 code unit of `value`: "A"-"Z", "a"-"z", "0"-"9", "-", "." and "_" as they are,
 // every other one as "%" and its value in upper-case hexadecimal, at least two digits (so "%7E"

@@ -64,7 +64,7 @@ TFCompilerSettings::TFCompilerSettings(QWidget* parent) : QDialog(parent) {
   for (QPushButton* button : {btnMoveUp, btnMoveDown, btnAddPath, btnRemovePath}) pathButtons->addWidget(button);
   pathButtons->addStretch();
   layout->addLayout(pathButtons, 1, 1);
-  layout->addWidget(new QLabel(QStringLiteral("Remote Serrver"), this), 2, 0, 1, 2);
+  layout->addWidget(new QLabel(QStringLiteral("Remote Server"), this), 2, 0, 1, 2);
   cbxRemoteServer = new QComboBox(this);
   cbxRemoteServer->setObjectName("cbxRemoteServer");
   cbxRemoteServer->setEditable(true);

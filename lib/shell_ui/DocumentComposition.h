@@ -54,6 +54,7 @@ std::string BodyFTFromRTF(const std::string& rtf, const std::string& plainText);
 // What the "Referral to" handler looks at.
 struct TAutoSendState {
   bool ProviderValid = false;
+  // A send action under way, from its start (the click) until its outcome.
   bool Sending = false;
   bool Extracting = false;
   bool NamesAndDOBPresent = false;
@@ -69,6 +70,8 @@ class TAutoSendGate {
   bool ProviderChanged(const TAutoSendState& state);
   // A cleared window is a new document.
   void Reset() { FOfferedAlready = false; }
+  // The user started a send of this document: the automatic one is no longer offered.
+  void SendStarted() { FOfferedAlready = true; }
   bool OfferedAlready() const { return FOfferedAlready; }
 
  private:

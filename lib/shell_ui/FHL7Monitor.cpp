@@ -158,7 +158,7 @@ TfrmHL7Monitor::TfrmHL7Monitor(TRef<IHL7Monitor> store, QWidget* parent)
   actNext = addAction("Next", "Next Message Set");
   actClear = addAction("Clear", "Clear stored Messages");
   actActive = addAction("Activate Monitor", "");
-  actLockViewer = addAction("Allways Visible", "");
+  actLockViewer = addAction("Always Visible", "");
   actClose = addAction("Close", "Exit Viewer");
   connect(actPrevious, &QAction::triggered, this, [this] {
     FPresenter.Previous();

@@ -73,7 +73,7 @@ class TfrmHL7Monitor : public QWidget {
   ~TfrmHL7Monitor() override;
 
   THL7MonitorPresenter& Presenter() { return FPresenter; }
-  // "Allways Visible": on top of other windows, except while a modal window of the program is
+  // "Always Visible": on top of other windows, except while a modal window of the program is
   // open.
   void SetStayOnTop(bool stayOnTop);
   bool StayOnTop() const { return FStayOnTop; }

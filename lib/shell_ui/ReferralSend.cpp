@@ -63,9 +63,6 @@ void LogFailedSend(const std::string& cause, const std::string& detail) {
     log->SendString(llError, kSendFailedLog, cause == detail ? cause : cause + " (" + detail + ")");
 }
 
-// The HTTP client's text for a status other than success.
-constexpr const char* kHTTPResponseCodeText = "WLT HTTP Client Response code #";
-
 bool Contains(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
 }
@@ -124,7 +121,8 @@ TSendFailure ClassifySendFailure(const std::string& errorMessage, const std::str
   if (message == kLLPConnectionRefused || message == kNoHTTPResponseOrEOF ||
       message == kTimeoutOnHTTPResponse || message == kNoValidResponse || unanswered)
     return {TSendFailureKind::NoAnswer, kNoAnswerMayBeReceived};
-  if (Contains(message, kHTTPResponseCodeText) || Contains(message, "Invalid HTTP Response Code"))
+  if (Contains(message, kHTTPResponseCodeMessageStart) ||
+      Contains(message, kInvalidHTTPResponseCodeStart))
     return {TSendFailureKind::NotMessagingServer, named(kCauseNotAMessagingServer)};
   if (IsPKIFailure(errorMessage)) return {TSendFailureKind::PKI, message};
   return {TSendFailureKind::Other, message.empty() ? errorMessage : message};
@@ -275,9 +273,14 @@ bool TReferralSend::ConstructHL7AndSend(IComposedDocument& document) {
   FSite.Repaint();
   if (NeedsToken(document, settings) && !SetupTokenLoop()) return false;
   if (!FSite.ServerSelected()) {
-    LogFailedSend(kNoServerConnected, kNoServerConnected);
-    NotSentStatus(kNoServerConnected);
-    FSite.Dialog(TSendDialogKind::Information, kNoServerConnected, TSendDialogButtons::OK);
+    // The discovery and log-in step names its cause as a failed send does.
+    const std::string cause = FSite.NoServerCause();
+    LogFailedSend(cause.empty() ? kNoServerConnected : cause, kNoServerConnected);
+    NotSentStatus(cause.empty() ? kNoServerConnected : cause);
+    FSite.Dialog(TSendDialogKind::Information,
+                 cause.empty() ? std::string(kNoServerConnected)
+                               : std::string(kNoServerConnected) + "\r\n" + cause,
+                 TSendDialogButtons::OK);
     return false;
   }
   // A send that must go as a referral cannot go without the conversion: refused before anything

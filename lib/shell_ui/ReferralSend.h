@@ -113,6 +113,9 @@ class IReferralSendSite {
   virtual bool ServerSelected() = 0;
   // The chosen server as the failure dialogs name it ("host:port"); empty when unknown.
   virtual std::string ServerAddress() { return {}; }
+  // Why the server choice chose none, in the words of a failed send (kCauseServerNotReachable,
+  // kCauseNotAMessagingServer filled with "host:port"); empty when it does not know.
+  virtual std::string NoServerCause() { return {}; }
   virtual TRef<IHL7XCN> LoggedInUser() = 0;
   // Raises EHL7ConnectException, EHL7NoTokenOrTolvaneError, EAbort...
   virtual void SetupToken() = 0;

@@ -172,6 +172,13 @@ void TTrayFormPresenter::SetTrayIcon() {
 void TTrayFormPresenter::Send() {
   InitialiseHalyard();
   FExtracting = true;
+  // The letter taken is not offered again (after its send, or while it is still under way once
+  // the window is closed) until the clipboard holds another: one double-click would send it twice.
+  try {
+    FIgnoreHash = FSite.Clipboard().Digest;
+  } catch (const Exception& e) {
+    TrayLogException(e, "TfrmMain.actSendExecute");
+  }
   if (!FSite.MainWindowExists()) AppRestart();
   FSite.HideLogo();
   FSite.MainWindowCapture();

@@ -128,7 +128,8 @@ class TTrayFormPresenter {
   void Tick();
   void InitialiseHalyard();
 
-  // "&Send Report" (double click, Enter, Ctrl+S).
+  // "&Send Report" (double click, Enter, Ctrl+S): the clipboard's letter goes to the main window
+  // and is not offered again until the clipboard holds another.
   void Send();
   // "Ignore this letter" (Esc, right click): the clipboard's text is not offered again.
   void Ignore();

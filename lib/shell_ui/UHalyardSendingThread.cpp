@@ -93,8 +93,8 @@ void THalyardSendingThread::ExecuteInThread(TPxaThread& thread) {
   bool success = false;
   const std::string error = SendViaTolvane(success);
   Report(success, error);
-  // The delivery handles its own failures: the task itself succeeded.
-  if (threads) threads->UnRegisterThread(&thread, true, FTask);
+  // The process status lists the send as it ended: a letter that did not go is no "Completed".
+  if (threads) threads->UnRegisterThread(&thread, success, FTask);
 }
 
 std::string THalyardSendingThread::SendViaTolvane(bool& success) {

@@ -77,6 +77,16 @@ bool TAutoUpgradeClient::IsNewVersionAvailable() {
   return FetchServerVersion(&remote, remoteDateTime) && remote.IsNewerThan(local);
 }
 
+std::string TAutoUpgradeClient::LastCheckFailure() {
+  std::lock_guard<std::mutex> guard(FFailureLock);
+  return FLastCheckFailure;
+}
+
+void TAutoUpgradeClient::SetLastCheckFailure(const std::string& value) {
+  std::lock_guard<std::mutex> guard(FFailureLock);
+  FLastCheckFailure = value;
+}
+
 void TAutoUpgradeClient::StartBackgroundVersionCheck() {
   auto* thread = new TVersionCheckThread(TRef<IAutoUpgradeClient>(this));
   thread->Start();
@@ -147,6 +157,7 @@ TVersionCheckThread::TVersionCheckThread(TRef<IAutoUpgradeClient> owner)
 void TVersionCheckThread::DoIt() {
   try {
     FThreadResult = "OK";
+    FOwner->SetLastCheckFailure("");
     UpgradeLogText(3, "About to check for new client version", "");
     if (FOwner->IsNewVersionAvailable())
       UpgradeStatusEvent(kUpgradeIsAvailable, kUpgradeAvailable);
@@ -155,6 +166,8 @@ void TVersionCheckThread::DoIt() {
     UpgradeLogText(3, "Upgrade version Check complete", "");
     SetCompletionMessage("Upgrade Version check successful");
   } catch (const Exception& error) {
+    // The cause first: the manager reads it when the event arrives.
+    FOwner->SetLastCheckFailure(error.Message());
     UpgradeStatusEvent(kUpgradeCheckFailed, kUpgradeFailed);
     SetCompletionMessage("Error: " + error.Message());
     FThreadResult = error.Message();

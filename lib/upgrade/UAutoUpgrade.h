@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "core/DateUtils.h"
@@ -47,6 +48,10 @@ class IAutoUpgradeClient : public virtual IInterface {
   virtual void SetOnDownloadComplete(TUpgradeNotify value) = 0;
   virtual void SetUseServerType(THL7MessageType value) = 0;
   virtual void StartBackgroundVersionCheck() = 0;
+  // Why the last version check failed (the error's message); empty after one that did not. The
+  // check's thread sets it before it sends the failure's status event.
+  virtual std::string LastCheckFailure() = 0;
+  virtual void SetLastCheckFailure(const std::string& value) = 0;
 };
 
 class TAutoUpgradeClient : public TebInterfacedObject, public virtual IAutoUpgradeClient {
@@ -71,6 +76,8 @@ class TAutoUpgradeClient : public TebInterfacedObject, public virtual IAutoUpgra
   }
   void SetUseServerType(THL7MessageType value) override;
   void StartBackgroundVersionCheck() override;
+  std::string LastCheckFailure() override;
+  void SetLastCheckFailure(const std::string& value) override;
 
   const std::string& ClientName() const { return FClientName; }
   // Called on the main thread when a download thread has ended; `result` is "OK" or the error.
@@ -85,6 +92,8 @@ class TAutoUpgradeClient : public TebInterfacedObject, public virtual IAutoUpgra
   std::string FLocalUpgradeTempFile;
   std::unique_ptr<TUpgradeableClient> FServerVersion;
   std::unique_ptr<IMainThreadDispatcher> FDispatcher;
+  std::mutex FFailureLock;
+  std::string FLastCheckFailure;
 };
 
 // The version check on its own thread; it frees itself when it ends.

@@ -10,6 +10,7 @@
 #include "config/FrameworkConfigIntf.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
+#include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 #include "core/ebObserverPattern.h"
@@ -64,8 +65,8 @@ TUpgradeManager::TUpgradeManager(TComponent* owner, const std::string& executabl
                    [this] { CheckExecutableFile(); });
   FEnabled = Config()->GetEnabled();
   FCurrentVersionFileAge = FileAge(FExecutable);
-  SetOnStatusChange([this](TObject*, int eventType, const std::string&, int value, TObject*) {
-    StatusChanged(eventType, value);
+  SetOnStatusChange([this](TObject*, int eventType, const std::string& text, int value, TObject*) {
+    StatusChanged(eventType, text, value);
   });
   ApplyUpgradeConfig();
   // A change of any setting reaches the manager on the main thread.
@@ -189,18 +190,22 @@ void TUpgradeManager::CheckForUpdatesNow(bool showDialog, bool loginIfNotLoggedI
   FUpdateDownloadingInProgress = true;
   SetActive(true);
   UpgradeLogText(4, "Check for Updates", "starting background version check");
+  FChecking = true;
   try {
     GetAutoUpgrade()->StartBackgroundVersionCheck();
   } catch (...) {
     // A check that could not start leaves no attempt under way.
+    FChecking = false;
     Reset();
     throw;
   }
 }
 
-void TUpgradeManager::StatusChanged(int eventType, int value) {
+void TUpgradeManager::StatusChanged(int eventType, const std::string& text, int value) {
   if (eventType != kUpgradeStatusEvent) return;
   SetActive(false);
+  const bool checking = FChecking;
+  FChecking = false;
   switch (value) {
     case kUpgradeNone:
       UpgradeNotAvailable();
@@ -209,6 +214,17 @@ void TUpgradeManager::StatusChanged(int eventType, int value) {
       UpgradeAvailable();
       break;
     case kUpgradeFailed:
+      // A check the person asked for answers, whatever became of it.
+      if (checking && FShowUpdateAvailableDialog) {
+        FShowUpdateAvailableDialog = false;
+        std::string cause = FAutoUpgrade ? FAutoUpgrade->LastCheckFailure() : std::string();
+        if (cause.empty()) cause = text;
+        const std::string message = Format(kCouldNotCheckForUpgrades, {cause});
+        if (FDialogs.Failure)
+          FDialogs.Failure(message);
+        else if (FDialogs.Information)
+          FDialogs.Information(message);
+      }
       Reset();
       break;
     default:

@@ -22,6 +22,8 @@ class TModuleVersion;
 class TUpgradeManager;
 
 inline constexpr const char* kNoUpdatesAvailable = "No updates are available at this time.";
+// A check a person asked for that failed, with its cause.
+inline constexpr const char* kCouldNotCheckForUpgrades = "Could not check for upgrades: %s";
 inline constexpr const char* kCheckSkippedWhileDownloading =
     "Check for Updates skipped as UpdateDownloadingInProgress flag set";
 
@@ -34,6 +36,9 @@ struct TUpgradeManagerDialogs {
   std::function<bool(TUpgradeManager&)> AskToDownload;
   // An information box with an OK button; true when it was closed with OK.
   std::function<bool(const std::string& text)> Information;
+  // A warning box with an OK button: a check the person asked for failed (Information when
+  // none is set).
+  std::function<void(const std::string& text)> Failure;
 };
 
 class TUpgradeManager : public TCustomStatusClient {
@@ -101,7 +106,7 @@ class TUpgradeManager : public TCustomStatusClient {
   void ArmCheckTimer();
   void DoCheckUpdates();
   void DoUpdatesPending();
-  void StatusChanged(int eventType, int value);
+  void StatusChanged(int eventType, const std::string& text, int value);
   void UpgradeAvailable();
   void UpgradeDownloaded();
   static void ConfigChanged(void* self, TObject* sender);
@@ -121,6 +126,8 @@ class TUpgradeManager : public TCustomStatusClient {
   TUpgradeManagerQuestion FOnIsAppReadyForImmediateChangeover;
   TUpgradeManagerNotify FOnNotifyUpgradeChangeOver;
   bool FShowUpdateAvailableDialog = false;
+  // A version check is under way (its status event has not come yet).
+  bool FChecking = false;
   bool FUpdateDownloadingInProgress = false;
   TUpgradeManagerQuestion FOnShouldShowUpgradeChangoverRequest;
   TUpgradeManagerNotify FOnUpgradeRestartPendingEvent;

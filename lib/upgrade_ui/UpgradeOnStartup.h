@@ -16,7 +16,7 @@ class TUpgradeOnStartupLogic;
 inline constexpr const char* kUpgradeOnStartupCaption = "Quandrel Update";
 inline constexpr const char* kUpgradeOnStartupIssues =
     "Quandrel is attempting to upgrade.\n"
-    "However the following issues was found, waiting may resolve the problem. ";
+    "However the following issues were found, waiting may resolve the problem. ";
 inline constexpr const char* kUpgradeOnStartupAdvice =
     "Please ensure that all other copies of the application are closed.\n\n"
     "If this message does not go away within a couple of minutes, \n"

@@ -97,6 +97,12 @@ TUpgradeManagerDialogs UpgradeManagerDialogs(QWidget* parent) {
                     QMessageBox::Ok, parent);
     return box.exec() == QMessageBox::Ok;
   };
+  dialogs.Failure = [parent](const std::string& text) {
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
+                    QString::fromStdString(text).replace(QStringLiteral("\r\n"), "\n"),
+                    QMessageBox::Ok, parent);
+    box.exec();
+  };
   return dialogs;
 }
 

@@ -33,6 +33,10 @@ inline constexpr const char* kCredentialsOverPlainHTTP = "Credentials are not se
 bool IsLoopbackHost(const std::string& host);
 inline constexpr const char* kNoHTTPResponseOrEOF = "No HTTP Response or EOF";
 inline constexpr const char* kInvalidHTTPResponseCode = "Invalid HTTP Response Code (%d)";
+// How the texts of an answer that is no HTTP success begin (the protocol error's message and
+// kInvalidHTTPResponseCode), for callers that tell such an answer from no answer at all.
+inline constexpr const char* kHTTPResponseCodeMessageStart = "WLT HTTP Client Response code #";
+inline constexpr const char* kInvalidHTTPResponseCodeStart = "Invalid HTTP Response Code";
 inline constexpr const char* kInvalidChunkSize = "Invalid chunk size (%s)";
 inline constexpr const char* kResponseTooLarge = "Response too large (more than %d bytes)";
 inline constexpr const char* kHTTPCommandAborted = "HTTP command aborted";

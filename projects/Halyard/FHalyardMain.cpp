@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 
 #include <QFormLayout>
 #include <QGuiApplication>
@@ -19,6 +20,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
@@ -28,6 +30,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <QEventLoop>
@@ -124,6 +127,19 @@ TRef<IHL7XCN> TypedProvider(const QString& text) {
   TRef<IHL7XCN> provider = TextToXCN(text.trimmed().toStdString());
   return provider && IsValidXCN(provider) ? provider : nullptr;
 }
+
+// Sets a flag for a scope and puts back the value it had.
+class TFlagScope {
+ public:
+  TFlagScope(bool& flag, bool value) : FFlag(flag), FKept(flag) { flag = value; }
+  ~TFlagScope() { FFlag = FKept; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+ private:
+  bool& FFlag;
+  bool FKept;
+};
 
 void LogNotServedYet(const std::string& action) {
   if (TRef<IebLog> log = Framework()->Log())
@@ -300,15 +316,17 @@ TfrmHalyard::TfrmHalyard(TMainWindowHost host, QWidget* parent)
     FPresenter.StatusText(text, panel);
     RefreshStatusBar();
   });
-  FStatusClient->SetOnStatusChange([this](TObject*, int type, const std::string& text, int value,
-                                          TObject*) {
-    std::string server;
-    if (TRef<IConnectionManager> manager = GetConnectionManager())
-      server = manager->GetDefaultServer();
-    if (FPresenter.StatusChange(type, text, value, server))
-      if (TRef<IConnectionManager> manager = GetConnectionManager()) manager->ClearHistory(true);
-    setWindowTitle(MainText(FPresenter.Caption()));
-  });
+  FStatusClient->SetOnStatusChange(
+      [this](TObject*, int type, const std::string& text, int value, TObject*) {
+        if (type != THalyardMainPresenter::kSecurityLevelStatusEvent) return;
+        std::string server;
+        if (TRef<IConnectionManager> manager = GetConnectionManager())
+          server = manager->GetDefaultServer();
+        if (FPresenter.StatusChange(type, text, value, server))
+          if (TRef<IConnectionManager> manager = GetConnectionManager())
+            manager->ClearHistory(true);
+        setWindowTitle(MainText(FPresenter.Caption()));
+      });
   try {
     FStatusClient->SetActive(true);
   } catch (const Exception& e) {
@@ -429,7 +447,7 @@ void TfrmHalyard::RunAction(const std::string& action) {
 
 void TfrmHalyard::Execute(const std::string& action) {
   if (action == "ActSend") {
-    FSend->ActSendExecute();
+    SendReferral();
   } else if (action == "actPDFMessage") {
     ChoosePDFMessage();
   } else if (action == "actHelp") {
@@ -533,7 +551,36 @@ void TfrmHalyard::ViewDeliveryReport() {
     ShowMessageBox(TMsgDlgType::mtError, kDeliveryReportsLocalOnly);
     return;
   }
-  ShellOpen(Format(kDeliveryReportAddress, {address, server->ServerPort()}));
+  OpenDeliveryReport(DeliveryReportAddress(*server));
+}
+
+void TfrmHalyard::OpenDeliveryReport(const std::string& address) {
+  const std::vector<std::string> opener = ShellCommands().Opener;
+  if (!IsSafeShellOpenTarget(address) || opener.empty())
+    throw EWinExError(std::string(kRefusedShellTarget) + address);
+  QStringList arguments;
+  for (std::size_t index = 1; index < opener.size(); ++index) arguments << MainText(opener[index]);
+  arguments << MainText(address);
+  // The opener answers at once when it finds no browser; it is watched, not waited for. It has
+  // no parent: a browser it runs in the foreground outlives the window and the program.
+  auto* process = new QProcess;
+  QPointer<TfrmHalyard> window(this);
+  const auto noBrowser = [window, process, address] {
+    process->deleteLater();
+    if (window)
+      ShowMessageBox(TMsgDlgType::mtError, Format(kNoBrowserForDeliveryReport, {address}));
+  };
+  connect(process, &QProcess::errorOccurred, process, [noBrowser](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart) noBrowser();
+  });
+  connect(process, &QProcess::finished, process,
+          [process, noBrowser](int exitCode, QProcess::ExitStatus status) {
+            if (exitCode != 0 || status != QProcess::NormalExit)
+              noBrowser();
+            else
+              process->deleteLater();
+          });
+  process->start(MainText(opener.front()), arguments);
 }
 
 void TfrmHalyard::CheckForUpgrade() {
@@ -719,7 +766,15 @@ void TfrmHalyard::ClearControls() {
 }
 
 void TfrmHalyard::ShowWindow(bool stayOnTop) {
-  setWindowFlag(Qt::WindowStaysOnTopHint, stayOnTop);
+  // Changing the stay-on-top flag makes a new native window, which a window manager places anew,
+  // as it may a window shown again after it was hidden: either brought the window back away from
+  // where it was (a send's outcome, up and to the left). The geometry kept when it was hidden, or
+  // just before the change, is put back.
+  const bool hidden = !isVisible();
+  const QByteArray kept = hidden ? FHiddenGeometry : saveGeometry();
+  if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != stayOnTop)
+    setWindowFlag(Qt::WindowStaysOnTopHint, stayOnTop);
+  if (!kept.isEmpty() && (hidden || !isVisible())) restoreGeometry(kept);
   show();
   raise();
   activateWindow();
@@ -782,25 +837,42 @@ void TfrmHalyard::SetReferTo(const std::string& xcnText) {
   edReferTo->SetXCN(TextToXCN(xcnText));
 }
 
-void TfrmHalyard::ReferToLeft() {
+void TfrmHalyard::ReferToLeft(bool mayAutoSend) {
   const QString typed = edReferTo->toPlainText();
   if (typed.trimmed().isEmpty()) return;
   TRef<IHL7XCN> provider = TypedProvider(typed);
   if (!provider) return;  // search text stays for the look-up
   if (edReferTo->isValidXCN() && SameXCN(provider, edReferTo->XCN(), true)) return;
+  const TFlagScope suppress(FSuppressAutoSend, FSuppressAutoSend || !mayAutoSend);
   edReferTo->SetXCN(provider);
+}
+
+bool TfrmHalyard::FocusGoesToSend() const {
+  const auto* button = qobject_cast<const QToolButton*>(QApplication::focusWidget());
+  return button && button->defaultAction() == ActionByName("ActSend");
+}
+
+bool TfrmHalyard::FocusOutLeavesReferTo(const QFocusEvent& event) const {
+  return event.reason() != Qt::PopupFocusReason && event.reason() != Qt::ActiveWindowFocusReason;
+}
+
+void TfrmHalyard::SendReferral() {
+  // A send's own dialogs take the keyboard from "Referral to"; nothing they set off may start
+  // another send meanwhile.
+  if (FSendActionRunning) return;
+  const TFlagScope running(FSendActionRunning, true);
+  FAutoSend.SendStarted();
+  // The cursor may still be in "Referral to": what was typed there is the addressee.
+  ReferToLeft(false);
+  FSend->ActSendExecute();
 }
 
 void TfrmHalyard::ReferToChanged() {
   if (FInsideReferToChanged) return;
-  FInsideReferToChanged = true;
-  struct TLeave {
-    bool& Flag;
-    ~TLeave() { Flag = false; }
-  } leave{FInsideReferToChanged};
+  const TFlagScope inside(FInsideReferToChanged, true);
   TAutoSendState state;
   state.ProviderValid = edReferTo->isValidXCN();
-  state.Sending = FSend->SendingReferral();
+  state.Sending = FSendActionRunning || FSend->SendingReferral();
   state.Extracting = false;
   state.NamesAndDOBPresent = !edSurname->text().trimmed().isEmpty() &&
                              !edGivenname->text().trimmed().isEmpty() &&
@@ -812,7 +884,7 @@ void TfrmHalyard::ReferToChanged() {
   state.SendEnabled = send && send->isEnabled();
   state.DocumentEmpty = WPRichText1->toPlainText().trimmed().isEmpty();
   state.PDFSending = FPDFSending;
-  if (FAutoSend.ProviderChanged(state)) RunAction("ActSend");
+  if (!FSuppressAutoSend && FAutoSend.ProviderChanged(state)) RunAction("ActSend");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -996,7 +1068,9 @@ bool TfrmHalyard::eventFilter(QObject* watched, QEvent* event) {
     HideHelp();
     return true;
   }
-  if (watched == edReferTo && event->type() == QEvent::FocusOut) ReferToLeft();
+  if (watched == edReferTo && event->type() == QEvent::FocusOut &&
+      FocusOutLeavesReferTo(*static_cast<QFocusEvent*>(event)))
+    ReferToLeft(!FocusGoesToSend());
   if (watched == RzGlyphStatus && event->type() == QEvent::MouseButtonRelease) {
     TfrmStatus::ShowStatus();
     return true;
@@ -1067,6 +1141,7 @@ void TfrmHalyard::closeEvent(QCloseEvent* event) {
 void TfrmHalyard::hideEvent(QHideEvent* event) {
   QMainWindow::hideEvent(event);
   if (event->spontaneous()) return;
+  FHiddenGeometry = saveGeometry();
   // A PDF message ends when the window goes (a send under way keeps it until its outcome).
   if (FPDFSending && !FSend->SendingReferral()) EndPDFMessage();
   if (FHost.ClearExtracting) FHost.ClearExtracting();

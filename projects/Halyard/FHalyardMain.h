@@ -3,6 +3,7 @@
 // status bar. Closing hides it. Behaviour is THalyardMainPresenter's; this binds the widgets.
 #pragma once
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -20,6 +21,7 @@
 
 class QAction;
 class QCheckBox;
+class QFocusEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -155,6 +157,7 @@ class TfrmHalyard : public QMainWindow,
   void StartCloseTimer() override;
   void ShowWindowForOutcome() override;
   std::string ServerAddress() override;
+  std::string NoServerCause() override { return FPresenter.ServerChoice().NoServerCause(); }
   void EndPDFMessage() override;
 
   // The configuration editor, then the tray form's search string from the settings.
@@ -164,6 +167,9 @@ class TfrmHalyard : public QMainWindow,
   // A start with no messaging server to find (no static server, no discovery key) says so once
   // in a notification whose click opens the page where servers are named.
   void NotifyWhenNoServerConfigured();
+  // The delivery report's address through the desktop's opener; when it cannot start or finds
+  // no browser, an error box says so and shows the address.
+  void OpenDeliveryReport(const std::string& address);
   // Shows the status bar's state again (the status client's events call it).
   void RefreshStatusBar();
   void RefreshActions();
@@ -231,8 +237,17 @@ class TfrmHalyard : public QMainWindow,
   // provider is chosen (the look-up, the control's menu, a captured letter) or the field is left,
   // never on a keystroke: a prefix of a provider number can already name another provider.
   void ReferToChanged();
-  // Leaving "Referral to": typed text that names a provider in HL7 form becomes the provider.
-  void ReferToLeft();
+  // Leaving "Referral to": typed text that names a provider in HL7 form becomes the provider;
+  // the automatic send follows only when `mayAutoSend`.
+  void ReferToLeft(bool mayAutoSend);
+  // Whether a focus change away from "Referral to" leaves the field: a pop-up menu or another
+  // window taking the keyboard leaves the cursor where it is, and focus that goes to the send
+  // action's own button is the send itself, not a reason for an automatic one.
+  bool FocusOutLeavesReferTo(const QFocusEvent& event) const;
+  bool FocusGoesToSend() const;
+  // "Send Referral": typed provider text becomes the provider first, then one send; while it is
+  // under way (until its outcome) the automatic send does nothing.
+  void SendReferral();
   // "View Delivery Report": the chosen server's statistics page in the browser.
   void ViewDeliveryReport();
   // "Check for Upgrade": the upgrade service's check, or word that none is installed.
@@ -259,12 +274,17 @@ class TfrmHalyard : public QMainWindow,
   TRef<IHL7Connect> FModelConnection;
   bool FPatientFinderEnabled = false;
   bool FInsideReferToChanged = false;
+  // From the start of a send action until it returns (its checks, dialogs and preview).
+  bool FSendActionRunning = false;
+  bool FSuppressAutoSend = false;
   // The user's document while the editor shows the sending page: its rich text and whether
   // editing was restricted.
   std::string FUserHTML;
   bool FUserHTMLKept = false;
   bool FUserEditingBlocked = false;
   bool FShowingHelp = false;
+  // Where the window was when it was last hidden; it comes back there.
+  QByteArray FHiddenGeometry;
   std::string FHelpKeptHTML;
   bool FHelpKeptReadOnly = false;
 };

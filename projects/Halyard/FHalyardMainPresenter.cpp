@@ -202,7 +202,7 @@ void THalyardMainPresenter::StatusText(const std::string& text, int panel) {
 
 bool THalyardMainPresenter::StatusChange(int eventType, const std::string& text, int newValue,
                                          const std::string& defaultServer) {
-  if (eventType != 3) return false;
+  if (eventType != kSecurityLevelStatusEvent) return false;
   FLoggedIn = true;
   FSecurityLevel = newValue;
   // The log-in service announces the identity it logged in with at level 0 too (an order form

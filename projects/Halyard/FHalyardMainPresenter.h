@@ -38,6 +38,9 @@ inline constexpr const char* kTolvaneNotInstalled =
     "Quandrel Tolvane must be installed on your network in order for you to view your referral "
     "delivery history.";
 inline constexpr const char* kHelpdeskLine = "Please call the Quandrel helpdesk on 1300 000 000.";
+// The desktop's opener could not hand the report to a browser: the address to open by hand.
+inline constexpr const char* kNoBrowserForDeliveryReport =
+    "No web browser is set up to open the delivery report.\r\nIts address is %s";
 inline constexpr const char* kNoUpgradeServiceInstalled =
     "No upgrade service is installed: Halyard cannot check for an upgrade.";
 inline constexpr const char* kNoMessagingServerTitle = "Halyard";
@@ -103,10 +106,13 @@ class THalyardMainPresenter {
   // Status reports, as the status client raises them.
   void StatusGlyph(const std::string& text, int target, int glyphIndex);
   void StatusText(const std::string& text, int panel);
-  // Only the security level (type 3) is read; true when the user logged out (the connection
-  // history is then to be cleared).
+  // Only the security level (kSecurityLevelStatusEvent) is read; true when the user logged out
+  // (the connection history is then to be cleared).
   bool StatusChange(int eventType, const std::string& text, int newValue,
                     const std::string& defaultServer);
+  // The status change event of the security level; the caption follows only it (an upgrade's
+  // or the monitor's events leave the caption, and the logged-in user it names, as it is).
+  static constexpr int kSecurityLevelStatusEvent = 3;
 
   const TGlyphPane& BackgroundPane() const { return FBackground; }
   const TGlyphPane& SecurityPane() const { return FSecurity; }

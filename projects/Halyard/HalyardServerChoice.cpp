@@ -13,6 +13,7 @@
 #include "connection/ConnectionManager.h"
 #include "connection/HTTPServers.h"
 #include "core/Exception.h"
+#include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "core/ebHL7RegistrarIntf.h"
 #include "core/ebLogIntf.h"
@@ -27,6 +28,7 @@
 #include "hl7/util/HL7UtilValues.h"
 #include "hl7client/registrar/HL7RegistrarDirectory.h"
 #include "login/LoginDialogs.h"
+#include "shell_ui/ReferralSend.h"
 #include "snmp/ebInetMib1.h"
 #include "util/ebCmdLine.h"
 
@@ -48,9 +50,25 @@ std::string PracticeDisplayName(IZDL& zdl) {
   return HDToDisplayText(zdl.GetPractice_ID());
 }
 
-TRef<IZDL> AskZDL(const TRef<IServerDiscovery>& server) {
+TRef<IZDL> AskServerZDL(const TRef<IServerDiscovery>& server) {
   TRef<IZDL> zdl;
   return ObtainZDLFromTolvane(server, zdl, kZDLRequestCount) ? zdl : nullptr;
+}
+
+// The cause of a server's missing ZDL in the words of a failed send.
+std::string ZDLFailureCause(IServerDiscovery& server, const TZDLOutcome& outcome) {
+  const std::string address = server.ServerIP() + ":" + std::to_string(server.ServerPort());
+  switch (outcome.Failure) {
+    case TZDLFailure::NoAnswer:
+      return Format(kCauseServerNotReachable, {address});
+    case TZDLFailure::NotMessagingServer:
+      return Format(kCauseNotAMessagingServer, {address});
+    case TZDLFailure::Failed:
+      return address + ": " + outcome.Detail;
+    case TZDLFailure::None:
+      break;
+  }
+  return {};
 }
 
 }  // namespace
@@ -96,6 +114,14 @@ bool THalyardServerChoice::Trusted(IServerDiscovery& server) {
   return server.Verified() || OwnAddress(server);
 }
 
+TRef<IZDL> THalyardServerChoice::AskZDL(const TRef<IServerDiscovery>& server) {
+  TRef<IZDL> zdl;
+  TZDLOutcome outcome;
+  if (ObtainZDLFromTolvane(server, zdl, kZDLRequestCount, &outcome)) return zdl;
+  FNoServerCause = ZDLFailureCause(*server, outcome);
+  return nullptr;
+}
+
 TServerDiscoveryList THalyardServerChoice::Discover() {
   if (FDiscoverer) return FDiscoverer();
   return DiscoverServers(!HasCmdLineSwitch(kDisableNetworkDiscoverySwitch));
@@ -114,6 +140,7 @@ void THalyardServerChoice::ChooseTolvaneServer(bool login) {
     ~TChoosingReset() { Flag = false; }
   } reset{FChoosing};
   if (!FTolvaneServer) {
+    FNoServerCause.clear();
     ResetAssigningFacility();
     SetCaption(kPlainMainCaption);
     FLoggedInUser = nullptr;
@@ -168,6 +195,8 @@ void THalyardServerChoice::SelectDiscoveredServer(TServerDiscoveryList servers) 
   std::vector<std::string> lines;
   for (std::size_t index = 0; index < servers.size(); ++index)
     lines.push_back(ServerChoiceLine(names[index], practices[index], *servers[index]));
+  // Servers answered: the ones that did not are not why a cancelled choice chose none.
+  FNoServerCause.clear();
   const int chosen = FSite.SelectServer(lines, kSelectTolvaneCaption);
   if (chosen >= 0 && chosen < static_cast<int>(servers.size()))
     UseDiscoveredServer(servers[static_cast<std::size_t>(chosen)]);
@@ -176,6 +205,7 @@ void THalyardServerChoice::SelectDiscoveredServer(TServerDiscoveryList servers) 
 void THalyardServerChoice::ConnectToTolvaneServer(const TRef<IZDL>& zdl,
                                                   const TRef<IServerDiscovery>& server) {
   FTolvaneServer = server;
+  FNoServerCause.clear();
   TRef<IHL7Connect> connection;
   FSite.RunInBackground([&] {
     if (auto directory = Supports<IHL7RegistrarDirectory>(Framework()->HL7Registrar()))
@@ -237,7 +267,7 @@ bool THalyardServerChoice::PrepareServerAndToken(bool login) {
 TRef<IHL7Connect> THalyardServerChoice::FindFirstWorkingServer() {
   const TServerDiscoveryList servers = Discover();
   auto tryServer = [](const TRef<IServerDiscovery>& server) -> TRef<IHL7Connect> {
-    TRef<IZDL> zdl = AskZDL(server);
+    TRef<IZDL> zdl = AskServerZDL(server);
     if (!zdl) return nullptr;
     const std::string name = RegisterTolvaneServerDefinition(*server, *zdl);
     TRef<IConnectionManager> manager = GetConnectionManager();

@@ -92,6 +92,11 @@ class THalyardServerChoice {
   // Logout: no server chosen, nobody logged in, the plain caption.
   void ClearServerChoice();
 
+  // Why the last choice found no server, as a failed send names it ("server <host>:<port> not
+  // reachable", "<host>:<port> is not a messaging server", or the request's failure for the
+  // server asked last); empty when a server is chosen or none was there to ask.
+  const std::string& NoServerCause() const { return FNoServerCause; }
+
   const TRef<IServerDiscovery>& TolvaneServer() const { return FTolvaneServer; }
   const TRef<IHL7XCN>& LoggedInUser() const { return FLoggedInUser; }
   const std::string& Caption() const { return FCaption; }
@@ -102,6 +107,8 @@ class THalyardServerChoice {
   bool Trusted(IServerDiscovery& server);
   bool OwnAddress(IServerDiscovery& server);
   TServerDiscoveryList Discover();
+  // The server's ZDL; when it gives none, the cause is kept for NoServerCause.
+  TRef<IZDL> AskZDL(const TRef<IServerDiscovery>& server);
   void UseDiscoveredServer(const TRef<IServerDiscovery>& server);
   void SelectDiscoveredServer(TServerDiscoveryList servers);
   void ConnectToTolvaneServer(const TRef<IZDL>& zdl, const TRef<IServerDiscovery>& server);
@@ -117,6 +124,7 @@ class THalyardServerChoice {
   TRef<IHL7XCN> FLoggedInUser;
   std::string FCaption = kPlainMainCaption;
   bool FChoosing = false;
+  std::string FNoServerCause;
   std::shared_ptr<TFallbackState> FFallback;
 };
 

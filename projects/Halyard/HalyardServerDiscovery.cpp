@@ -6,6 +6,7 @@
 
 #include "connection/HL7HTTPAdmin.h"
 #include "connection/HL7HTTPClient.h"
+#include "connection/LLPServers.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
@@ -15,6 +16,7 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7client/calls/HL7Combo.h"
 #include "platform/KeyStore.h"
+#include "wlt/wltHTTP.h"
 
 namespace halyard {
 
@@ -38,17 +40,31 @@ bool IsYes(const std::string& text) {
   return SameText(Trim(text), "Y");
 }
 
+// The machine's values carry what follows the address as a remark; the user's list, which the
+// configuration page writes, carries the server's kind there, and a server of a kind the client
+// does not speak is not used until its kind is corrected (it stays in the list).
+bool StaticServerUsable(TKeyRoot root, const TStaticServerEntry& entry) {
+  return root == krLocalMachine || StaticServerKindSpoken(entry.Kind);
+}
+
 }  // namespace
 
 void AddStaticServers(TServerDiscoveryList& servers) {
   for (TKeyRoot root : {krLocalMachine, krCurrentUser})
-    for (const TStaticServerEntry& entry : ReadStaticServers(root))
-      servers.push_back(MakeRef<TConfiguredServer>(entry.Host, entry.Port));
+    for (const TStaticServerEntry& entry : ReadStaticServers(root)) {
+      if (StaticServerUsable(root, entry)) {
+        servers.push_back(MakeRef<TConfiguredServer>(entry.Host, entry.Port));
+      } else if (TRef<IebLog> log = Framework()->Log()) {
+        log->SendString(llError, "AddStaticServers", "server %s not used: kind %s",
+                        {entry.Name, entry.Kind});
+      }
+    }
 }
 
 bool MessagingServerConfigured() {
   for (TKeyRoot root : {krLocalMachine, krCurrentUser})
-    if (!ReadStaticServers(root).empty()) return true;
+    for (const TStaticServerEntry& entry : ReadStaticServers(root))
+      if (StaticServerUsable(root, entry)) return true;
   return !ConfiguredDiscoveryKey().empty();
 }
 
@@ -85,13 +101,35 @@ TServerDiscoveryList DiscoverServers(bool networkDiscovery) {
   return servers;
 }
 
-bool ObtainZDLFromTolvane(const TRef<IServerDiscovery>& server, TRef<IZDL>& zdl, int count) {
+namespace {
+
+// The kind of a failed ZDL request from its exception's message.
+TZDLOutcome ZDLRequestFailure(const std::string& message) {
+  if (message.find(kAdminNoResponse) != std::string::npos) return {TZDLFailure::NoAnswer, message};
+  if (message.find(kHTTPResponseCodeMessageStart) != std::string::npos ||
+      message.find(kInvalidHTTPResponseCodeStart) != std::string::npos)
+    return {TZDLFailure::NotMessagingServer, message};
+  return {TZDLFailure::Failed, message};
+}
+
+}  // namespace
+
+bool ObtainZDLFromTolvane(const TRef<IServerDiscovery>& server, TRef<IZDL>& zdl, int count,
+                          TZDLOutcome* outcome) {
   zdl = nullptr;
+  TZDLOutcome ignored;
+  TZDLOutcome& result = outcome ? *outcome : ignored;
+  result = {};
+  bool answered = false;
   try {
     bool unicode = false;
     const std::string reply = THL7HTTPAdminClient::RetrieveHTTPServerZDLMessage(
         server->ServerIP(), server->ServerPort(), "", CreateHttpComs(false), unicode, count);
-    if (reply.empty()) return false;
+    if (reply.empty()) {
+      result = {TZDLFailure::NotMessagingServer, "empty reply"};
+      return false;
+    }
+    answered = true;
     bool found = false;
     {
       THL7Combo combo;
@@ -108,10 +146,24 @@ bool ObtainZDLFromTolvane(const TRef<IServerDiscovery>& server, TRef<IZDL>& zdl,
     if (found && IsYes(zdl->GetUnicode_Aware_Detection_Disabled()))
       unicode = IsYes(zdl->GetUnicode_Aware());
     server->SetUnicodeAware(unicode);
+    if (!found) result = {TZDLFailure::NotMessagingServer, "no ZDL segment in the reply"};
     return found;
   } catch (const Exception& e) {
     zdl = nullptr;
     LogDiscoveryFailure(e, kObtainZDLLocation);
+    // A reply that is no HL7 message came from something else than a messaging server.
+    result = answered ? TZDLOutcome{TZDLFailure::NotMessagingServer, e.Message()}
+                      : ZDLRequestFailure(e.Message());
+    // No HTTP answer: a peer that takes the connection (an MLLP listener, say) is there but is no
+    // messaging server; only where nothing takes it is the server not reachable.
+    if (outcome && result.Failure == TZDLFailure::NoAnswer) {
+      try {
+        if (MLLPServerAlive(server->ServerIP(), server->ServerPort()))
+          result.Failure = TZDLFailure::NotMessagingServer;
+      } catch (const Exception& probe) {
+        LogDiscoveryFailure(probe, kObtainZDLLocation);
+      }
+    }
     return false;
   }
 }

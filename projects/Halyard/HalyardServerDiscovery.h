@@ -47,11 +47,21 @@ TServerDiscoveryList FindBroadcastServers();
 // false; a failing discovery is logged at "FindBroadcastServers"), then the static servers.
 TServerDiscoveryList DiscoverServers(bool networkDiscovery);
 
+// Why a server gave no ZDL: nothing takes a connection at its address, it answered as something
+// else or took the connection and gave no HTTP answer (no ZDL in the reply, an HTTP error
+// status, silence), or the request failed otherwise (`Detail` is the exception's message).
+enum class TZDLFailure { None, NoAnswer, NotMessagingServer, Failed };
+struct TZDLOutcome {
+  TZDLFailure Failure = TZDLFailure::None;
+  std::string Detail;
+};
+
 // Asks `server` for its ZDL message over plain HTTP. True with `zdl` set to a copy of the
 // reply's first ZDL segment. Any non-empty reply sets the server's UnicodeAware: from the
 // segment when its Unicode_Aware_Detection_Disabled is "Y" (Unicode_Aware "Y"), else from the
 // reply's character set being UTF-8. Failures are logged at "ObtainZDLFromTolvane" and give
-// false.
-bool ObtainZDLFromTolvane(const TRef<IServerDiscovery>& server, TRef<IZDL>& zdl, int count);
+// false, with their kind in `outcome` when one is given.
+bool ObtainZDLFromTolvane(const TRef<IServerDiscovery>& server, TRef<IZDL>& zdl, int count,
+                          TZDLOutcome* outcome = nullptr);
 
 }  // namespace halyard

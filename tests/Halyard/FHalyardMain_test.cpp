@@ -6,53 +6,56 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QFocusEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
-#include <QElapsedTimer>
-#include <QLineEdit>
-#include <QFocusEvent>
 #include <QTimer>
+#include <QToolBar>
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "Halyard/FHalyardMain.h"
-#include "controls_ui/HL7DateEdit.h"
+#include "Halyard/HalyardDesktopEntries.h"
 #include "PKI/PKIGlobal.h"
+#include "config/NetworkSecretsConfigGen.h"
 #include "config/RegisterConfig.h"
-#include "core/ebRegistrar.h"
+#include "config/StaticServers.h"
+#include "config_ui/ClientConfigFrames.h"
+#include "controls_ui/HL7DateEdit.h"
 #include "core/UserMessages.h"
 #include "core/ebEditConfigIntf.h"
 #include "core/ebFrame.h"
-#include "config/StaticServers.h"
-#include "config/NetworkSecretsConfigGen.h"
-#include "config_ui/ClientConfigFrames.h"
-#include "Halyard/HalyardDesktopEntries.h"
+#include "core/ebRegistrar.h"
+#include "core/ebStatusIntf.h"
+#include "dialogs_ui/providers/HL7EditXCN.h"
+#include "editing/HL7EditingModel.h"
+#include "editing/RegisterEditing.h"
+#include "hl7/RegisterHL7.h"
+#include "hl7/types/HL7DTTextConversions.h"
+#include "hl7client/lookups/HL7Finders.h"
+#include "hl7client/registrar/HL7Registrar.h"
+#include "logging/ebStatusManager.h"
+#include "parsers/DateEditParser.h"
 #include "platform/InstallServices.h"
 #include "platform/KeyStore.h"
+#include "platform/ebWinExec.h"
 #include "shell_ui/RecordingNotifications.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedFolder.h"
-#include "dialogs_ui/providers/HL7EditXCN.h"
-#include "hl7/types/HL7DTTextConversions.h"
-#include "editing/HL7EditingModel.h"
-#include "editing/RegisterEditing.h"
-#include "parsers/DateEditParser.h"
-#include "hl7/RegisterHL7.h"
-#include "hl7client/lookups/HL7Finders.h"
-#include "hl7client/registrar/HL7Registrar.h"
-#include "core/ebStatusIntf.h"
-#include "logging/ebStatusManager.h"
 #include "support/TestHelpers.h"
+#include "ui/UiTestSupport.h"
 #include "ui/ebMainThreadDispatcher.h"
 #include "upgrade/UAutoUpgrade.h"
 #include "upgrade_ui/UpgradeManager.h"
-#include "ui/UiTestSupport.h"
 
 namespace halyard {
 namespace {
@@ -212,6 +215,65 @@ TEST_F(MainWindowTest, TheAutomaticSendWaitsForAChosenProviderNotAKeystroke) {
   EXPECT_EQ(window.Sends, 1) << "once per document";
 }
 
+// A window whose send stops at its checks: it counts the sends, keeps the failed rules each
+// showed, and, as the checks' box does when it opens, takes the keyboard from "Referral to"
+// (the box's window becoming active, or a move of the focus).
+class TCheckingWindow : public TfrmHalyard {
+ public:
+  using TfrmHalyard::TfrmHalyard;
+  void SetupEnvironment() override { ++Sends; }
+  bool CanProceed(const std::vector<std::string>& errors) override {
+    Shown.push_back(errors);
+    for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::TabFocusReason}) {
+      QFocusEvent left(QEvent::FocusOut, reason);
+      QApplication::sendEvent(edReferTo, &left);
+    }
+    return false;
+  }
+  int Sends = 0;
+  std::vector<std::vector<std::string>> Shown;
+};
+
+// With the cursor still in "Referral to", one click on "Send Referral" is one send: the typed
+// provider is the addressee of that send (no "No one to send to!"), and the focus its box takes
+// starts no automatic send beside it, now or once the first has ended.
+TEST_F(MainWindowTest, OneClickWithTheCursorInReferralToIsOneSend) {
+  RegisterEditing();
+  TCheckingWindow window(Host(true));
+  FillLetter(window);
+  window.show();
+  window.activateWindow();
+  window.edReferTo->setFocus();
+  QTest::keyClicks(window.edReferTo, QStringLiteral("0412345B^Specialist^Sam"));
+  window.ActionByName("ActSend")->trigger();
+  EXPECT_EQ(window.Sends, 1);
+  ASSERT_EQ(window.Shown.size(), 1u);
+  EXPECT_TRUE(window.Shown[0].empty()) << window.Shown[0].front();
+  EXPECT_TRUE(window.edReferTo->isValidXCN());
+  QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(window.edReferTo, &left);
+  EXPECT_EQ(window.Sends, 1) << "the document was sent by hand: no automatic send follows";
+
+  // Focus that goes from the field to the send action's own button is that send.
+  TCheckingWindow second(Host(true));
+  FillLetter(second);
+  second.show();
+  second.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&second));
+  second.edReferTo->setFocus();
+  QTest::keyClicks(second.edReferTo, QStringLiteral("0412345B^Specialist^Sam"));
+  QWidget* sendButton = nullptr;
+  for (QToolBar* bar : second.findChildren<QToolBar*>())
+    if (QWidget* widget = bar->widgetForAction(second.ActionByName("ActSend"))) sendButton = widget;
+  ASSERT_NE(sendButton, nullptr);
+  sendButton->setFocus(Qt::MouseFocusReason);
+  QFocusEvent toButton(QEvent::FocusOut, Qt::MouseFocusReason);
+  QApplication::sendEvent(second.edReferTo, &toButton);
+  EXPECT_EQ(second.Sends, 0) << "leaving for the send button starts no send of its own";
+  second.ActionByName("ActSend")->trigger();
+  EXPECT_EQ(second.Sends, 1);
+}
+
 // The editor's calls, in order.
 class TRecordingEditConfig : public TebInterfacedObject, public virtual IEditConfig {
  public:
@@ -243,6 +305,8 @@ class TCountingUpgradeClient : public TebInterfacedObject, public virtual IAutoU
   void SetOnDownloadComplete(TUpgradeNotify) override {}
   void SetUseServerType(THL7MessageType value) override { ServerType = value; }
   void StartBackgroundVersionCheck() override { ++Checks; }
+  std::string LastCheckFailure() override { return {}; }
+  void SetLastCheckFailure(const std::string&) override {}
   int Checks = 0;
   THL7MessageType ServerType = THL7MessageType::mtORU_R;
 };
@@ -345,6 +409,78 @@ TEST_F(MainWindowTest, GlyphEventForTheBackgroundPaneChangesItsCaption) {
     return window.RzGlyphStatus->text().contains(QStringLiteral("Update Data Repository"));
   }, 2000));
   EXPECT_FALSE(window.Presenter().Animating());
+}
+
+// The caption names the logged-in provider after events of other kinds (an upgrade check's
+// outcome, the monitor's traffic): only the security level's event changes it.
+TEST_F(MainWindowTest, TheCaptionKeepsTheUserThroughOtherStatusEvents) {
+  RegisterStatusManagerClasses();
+  TfrmHalyard window(Host(true));
+  const QString caption = QStringLiteral("Halyard - Quandrel Referral Client  - BAYVIEW as Dr A");
+  window.CaptionChanged(caption.toStdString());
+  for (int type : {4, 43}) Framework()->StatusManager()->TriggerStatusEvent(type, "x", 2, nullptr);
+  Framework()->StatusManager()->SetStatusGylph("Update Data Repository", 2, 5);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return window.RzGlyphStatus->text().contains(QStringLiteral("Update Data Repository"));
+      },
+      2000));
+  EXPECT_EQ(window.windowTitle(), caption);
+}
+
+// A send's outcome brings the window back where it was, whether it was shown on top (a letter
+// from the hot key) or not, and after it was hidden meanwhile.
+TEST_F(MainWindowTest, TheWindowComesBackWhereItWas) {
+  TfrmHalyard window(Host(true));
+  window.ShowWindow(false);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.move(300, 240);
+  QTest::qWait(50);
+  const QPoint where = window.pos();
+  for (bool onTop : {true, false, true}) {
+    SCOPED_TRACE(onTop);
+    window.hide();
+    window.ShowWindow(onTop);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.pos(), where);
+    EXPECT_EQ(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+  }
+  window.ShowWindowForOutcome();
+  EXPECT_EQ(window.pos(), where);
+}
+
+// The delivery report goes to the desktop's opener; one that cannot start, or finds no browser
+// (it ends with a failure), is said in a box that shows the address to open by hand.
+TEST_F(MainWindowTest, TheDeliveryReportWithoutABrowserSaysSoAndShowsTheAddress) {
+  TfrmHalyard window(Host(true));
+  const std::string address = "http://127.0.0.1:5610/hl7/admin?METHOD=STATS";
+  struct Case {
+    const char* name;
+    std::vector<std::string> opener;
+    bool said;
+  };
+  const Case cases[] = {{"a browser opens it", {"true"}, false},
+                        {"no browser set up", {"false"}, true},
+                        {"no opener installed", {"/nonexistent/halyard-opener"}, true}};
+  const TShellCommands kept = ShellCommands();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TShellCommands commands;
+    commands.Opener = c.opener;
+    SetShellCommands(commands);
+    std::string shown;
+    AnswerNextModal([&](QWidget& dialog) {
+      if (auto* box = qobject_cast<QMessageBox*>(&dialog)) shown = box->text().toStdString();
+      dialog.close();
+    });
+    window.OpenDeliveryReport(address);
+    QTest::qWait(c.said ? 0 : 500);
+    if (c.said) EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.empty(); }, 5000));
+    EXPECT_EQ(!shown.empty(), c.said) << shown;
+    if (c.said) EXPECT_NE(shown.find(address), std::string::npos) << shown;
+    if (c.said) EXPECT_NE(shown.find("No web browser is set up"), std::string::npos) << shown;
+  }
+  SetShellCommands(kept);
 }
 
 TEST_F(MainWindowTest, BackgroundWorkKeepsTheEventLoopAnsweringAndRaisesItsFailure) {

@@ -220,6 +220,45 @@ TEST_F(ServerChoiceTest, TheChoiceIsKeptUntilLogout) {
   EXPECT_EQ(FDiscoveries, 2);
 }
 
+// A choice that finds no server names why, as a failed send does: nothing listens at the
+// configured address (the server stopped, the port closed), or what answers there is no
+// messaging server; a server that answers clears the cause.
+TEST_F(ServerChoiceTest, AChoiceThatFindsNoServerNamesItsCause) {
+  auto closed = std::make_unique<TFakeTolvane>("");
+  const int closedPort = closed->Port();
+  closed->Stop();
+  TFakeTolvane notMessaging("HTTP/1.1 is all I speak", "text/html");
+  testnet::TFakeHttpServer hangsUp;
+  hangsUp.OnRequest("POST", "/hl7/admin", [](const testnet::THttpRequest&) {
+    testnet::THttpReply silent;
+    silent.SilentClose = true;
+    return silent;
+  });
+  struct Case {
+    const char* name;
+    int port;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {"closed port", closedPort,
+       "server 127.0.0.1:" + std::to_string(closedPort) + " not reachable"},
+      {"a web server", notMessaging.Port(),
+       "127.0.0.1:" + std::to_string(notMessaging.Port()) + " is not a messaging server"},
+      {"a peer that takes the request and hangs up", hangsUp.Port(),
+       "127.0.0.1:" + std::to_string(hangsUp.Port()) + " is not a messaging server"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FFound = {MakeRef<TConfiguredServer>("127.0.0.1", c.port)};
+    EXPECT_FALSE(FChoice->EnsureLoggedIntoLocalTolvaneServer(false));
+    EXPECT_EQ(FChoice->NoServerCause(), c.cause);
+  }
+  TFakeTolvane& server = Server("Bay View", "BAYVIEW");
+  FFound = {MakeRef<TConfiguredServer>("127.0.0.1", server.Port())};
+  EXPECT_TRUE(FChoice->EnsureLoggedIntoLocalTolvaneServer(false));
+  EXPECT_EQ(FChoice->NoServerCause(), "");
+}
+
 TEST_F(ServerChoiceTest, NoNetworkDiscoveryAndNoStaticServersChooseNothing) {
   ScopedFolder keys("halyard-no-static");
   SetKeyStoreFiles(keys.File("user"), keys.File("machine"));

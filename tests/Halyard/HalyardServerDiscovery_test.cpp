@@ -76,6 +76,32 @@ TEST_F(ServerDiscoveryTest, StaticServersAreConfiguredAndFollowTheNetworksInOrde
   EXPECT_EQ(FDiscoveries, 1) << "no network discovery when it is switched off";
 }
 
+// The user's list carries each server's kind: every kind the page offers is asked; a server of a
+// kind the client does not send by stays in the list but is not asked (nor counts as a
+// configured server), while the machine's values keep their remark as a remark.
+TEST_F(ServerDiscoveryTest, TheUsersServersOfAnUnspokenKindAreNotAsked) {
+  for (const char* kind : kStaticServerKinds) {
+    SCOPED_TRACE(kind);
+    WriteStaticServers(krCurrentUser, {{"Main", "10.0.0.5", 8080, kind}});
+    TServerDiscoveryList servers;
+    AddStaticServers(servers);
+    ASSERT_EQ(servers.size(), 1u);
+    EXPECT_EQ(servers[0]->ServerPort(), 8080);
+  }
+  WriteStaticServers(krCurrentUser, {{"Lab", "lab.local", 2575, "MLLP"}});
+  TServerDiscoveryList servers;
+  AddStaticServers(servers);
+  EXPECT_TRUE(servers.empty());
+  EXPECT_FALSE(MessagingServerConfigured());
+  EXPECT_EQ(FLog->LinesWith("server Lab not used: kind MLLP").size(), 1u);
+  EXPECT_EQ(ReadStaticServers(krCurrentUser).size(), 1u) << "and it stays in the list";
+
+  TKeyStore(krLocalMachine).WriteString(kStaticServersKey, "Main", "10.0.0.5:8080 MLLP upstairs");
+  AddStaticServers(servers);
+  ASSERT_EQ(servers.size(), 1u) << "the machine's remark is no kind";
+  EXPECT_TRUE(MessagingServerConfigured());
+}
+
 TEST_F(ServerDiscoveryTest, AnUnconfiguredDiscoveryKeyIsLoggedAndTheStaticServersRemain) {
   TKeyStore(krLocalMachine).WriteString(kStaticServersKey, "Main", "10.0.0.5:8080");
   const TServerDiscoveryList servers = DiscoverServers(true);

@@ -4,7 +4,10 @@
 // clipboard is taken into the main window, the addressee chosen through the "Referral to"
 // control, and the letter sent (no token: the token prompt's "Send without signature"). The
 // double accepts the first send, refuses the second with its text and leaves the third
-// unanswered; each outcome is seen in the window and its box. Every step saves walk-*.png.
+// unanswered; each outcome is seen in the window and its box. A second walk clicks "Send
+// Referral" with the cursor still in "Referral to" (one send), sends before log-in to a closed
+// port (its cause named) and checks for an upgrade (no release, a failure); the tray walk sees
+// that the logo does not offer a letter it sent. Every step saves walk-*.png.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -12,10 +15,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QLabel>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -27,6 +30,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
 
 #include <atomic>
 #include <cstdlib>
@@ -37,8 +41,6 @@
 
 #include "FakeTolvane.h"
 #include "Halyard/FHalyardMain.h"
-#include "controls_ui/HL7DateEdit.h"
-#include "parsers/DateEditParser.h"
 #include "Halyard/HalyardEnvironment.h"
 #include "Halyard/HalyardTrayApplication.h"
 #include "PKI/PKIConfig.h"
@@ -48,27 +50,29 @@
 #include "PKI_ui/PKIConfigFrames.h"
 #include "PKI_ui/PKIConfirmfrm.h"
 #include "PKI_ui/PKIDialogs.h"
+#include "XML/RegisterXML.h"
 #include "config/StaticServers.h"
 #include "config_ui/ClientConfigFrames.h"
 #include "config_ui/RegisterConfigUI.h"
 #include "config_ui/ebconf.h"
 #include "config_ui/fraMessagingServers.h"
 #include "config_ui/frmSingleConfigEdit.h"
+#include "controls_ui/HL7DateEdit.h"
 #include "controls_ui/ebButtons.h"
 #include "controls_ui/ebframeButton.h"
 #include "dialogs_ui/providers/FXCN.h"
 #include "dialogs_ui/providers/FXCNAdvanced.h"
 #include "dialogs_ui/providers/FraXCNEdit.h"
 #include "dialogs_ui/providers/HL7EditXCN.h"
-#include "hl7client/caches/DLookupTables.h"
-#include "html_ui/MessagePreview.h"
-#include "XML/RegisterXML.h"
 #include "editing/RegisterEditing.h"
+#include "hl7client/caches/DLookupTables.h"
 #include "html/RegisterHTML.h"
+#include "html_ui/MessagePreview.h"
 #include "html_ui/RegisterHTMLUI.h"
 #include "logging/ebStatusManager.h"
 #include "login_ui/RegisterLoginUI.h"
 #include "login_ui/SelectUserForm.h"
+#include "parsers/DateEditParser.h"
 #include "platform/KeyStore.h"
 #include "shell_ui/NoTokenSigningServices.h"
 #include "shell_ui/RecordingNotifications.h"
@@ -78,8 +82,10 @@
 #include "shell_ui/frmLogo.h"
 #include "support/ScopedFolder.h"
 #include "support/net/PracticeServer.h"
+#include "ui/ClientErrDlg.h"
 #include "ui/UiTestSupport.h"
 #include "ui/ebMainThreadDispatcher.h"
+#include "upgrade_ui/UpgradeManager.h"
 
 namespace halyard {
 namespace {
@@ -238,6 +244,12 @@ class WalkGui : public TTolvaneTest {
       } else if (auto* advanced = qobject_cast<TfrmXCNAdvanced*>(modal)) {
         ADD_FAILURE() << "the provider number was not recognised";
         advanced->reject();
+      } else if (auto* errors = qobject_cast<TFrmErrorDlg*>(modal)) {
+        // The send's checks refused: no step of these walks expects one.
+        ++FValidationBoxes;
+        QTest::qWait(100);
+        SaveScreen(errors->frameGeometry(), "walk-validation-box.png");
+        errors->reject();
       } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         FBoxes.push_back(box->text().toStdString());
         QTest::qWait(150);
@@ -254,9 +266,8 @@ class WalkGui : public TTolvaneTest {
     }
   }
 
-  // The letter of send `number` from the clipboard into the window, the patient typed in, and
-  // the addressee added through the control's own menu ("Add Doctor"), which starts the send.
-  void TakeLetterAndAddress(int number, const char* shot) {
+  // The letter of send `number` from the clipboard into the window and the patient typed in.
+  void TakeLetter(int number) {
     auto* data = new QMimeData;
     data->setText(QStringLiteral("Dear Dr Brown,\n\nPlease see Jane about her knee (letter %1)."
                                  "\n\nKind regards,\nDr Alice Author")
@@ -271,9 +282,44 @@ class WalkGui : public TTolvaneTest {
     FWindow->edGivenname->setText(QStringLiteral("Jane"));
     FWindow->edDOB->setFocus();
     QTest::keyClicks(FWindow->edDOB, "01/01/1970");
+  }
+
+  // The letter, and the addressee added through the control's own menu ("Add Doctor"), which
+  // starts the send.
+  void TakeLetterAndAddress(int number, const char* shot) {
+    TakeLetter(number);
+    if (HasFatalFailure()) return;
     QTest::qWait(100);
     if (shot) EXPECT_TRUE(SaveScreen(FWindow->frameGeometry(), shot));
     FWindow->edReferTo->InsertXCNAction()->trigger();
+  }
+
+  // The letter, and the addressee typed into "Referral to" (as "number^Family^Given"), the
+  // cursor left there.
+  void TakeLetterWithTheCursorInReferralTo(int number) {
+    TakeLetter(number);
+    if (HasFatalFailure()) return;
+    FWindow->edReferTo->setFocus();
+    QTest::keyClicks(FWindow->edReferTo, "2540617F^Brown^Mary");
+    QTest::qWait(100);
+    ASSERT_TRUE(FWindow->edReferTo->hasFocus());
+  }
+
+  // The main window's host on a desktop without a notification area, its notifications kept.
+  static TMainWindowHost HostWithoutTray(const TRef<TRecordingNotifications>& notifications) {
+    TMainWindowHost host;
+    host.TrayAvailable = false;
+    host.Notifications = [notifications] { return TRef<INotificationManager>(notifications); };
+    return host;
+  }
+
+  // A click on the tool bar's "Send Referral", as the mouse gives it.
+  void ClickSendReferral() {
+    QWidget* button = nullptr;
+    for (QToolBar* bar : FWindow->findChildren<QToolBar*>())
+      if (QWidget* widget = bar->widgetForAction(FWindow->ActionByName("ActSend"))) button = widget;
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
   }
 
   // A person's letters through the tray application as the program runs it: the first copied to
@@ -343,6 +389,13 @@ class WalkGui : public TTolvaneTest {
     accepted();
     if (HasFatalFailure()) return;
     EXPECT_TRUE(FBoxes.empty());
+    {
+      // The letter just sent is still on the clipboard: the logo does not offer it again.
+      TfrmMain& logo = application.TrayForm();
+      EXPECT_EQ(LoopUntil([&] { return logo.isVisible(); }, 3000), TLoopEnd::TimedOut)
+          << "the logo offers the letter just sent";
+      EXPECT_TRUE(SaveScreen(logo.frameGeometry(), "walk-17-sent-letter-not-offered.png"));
+    }
 
     server.Acknowledge(TAcknowledgement::Error, "Referrer not registered", kLetterMark);
     takeFromLogo(2);
@@ -373,15 +426,13 @@ class WalkGui : public TTolvaneTest {
   bool FDoctorSaved = false;
   std::vector<std::string> FBoxes;
   std::string FNextBoxShot;
+  int FValidationBoxes = 0;
 };
 
 TEST_F(WalkGui, FirstStartServerSetUpAndThreeSendsWithTheirOutcomes) {
   TPracticeServer server;
   auto notifications = MakeRef<TRecordingNotifications>();
-  TMainWindowHost host;
-  host.TrayAvailable = false;
-  host.Notifications = [&] { return TRef<INotificationManager>(notifications); };
-  TfrmHalyard window(host);
+  TfrmHalyard window(HostWithoutTray(notifications));
   FWindow = &window;
   window.ShowWindow(false);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -463,6 +514,92 @@ TEST_F(WalkGui, FirstStartServerSetUpAndThreeSendsWithTheirOutcomes) {
       << window.OtherStatusPane->text().toStdString();
   QTest::qWait(100);
   EXPECT_TRUE(SaveScreen(window.frameGeometry(), "walk-9-letter-back.png"));
+  FModalTimer.stop();
+  server.Stop();
+}
+
+// The send road's last faults, walked on the program's window: a send before log-in while the
+// configured server's port is closed names host and port in its box and the status line; with
+// the server named again, one click on "Send Referral" while the cursor is still in "Referral
+// to" is exactly one send, with no validation box; "Check for Upgrade" answers with no release
+// and with a failure, and the caption keeps the logged-in provider.
+TEST_F(WalkGui, OneClickOneSendNamedFailuresBeforeLogInAndTheUpgradeCheck) {
+  TPracticeServer server;
+  int closedPort = 0;
+  {
+    TPracticeServer closed;
+    closedPort = closed.Port();
+    closed.Stop();
+  }
+  WriteStaticServers(krCurrentUser, {{"Bay View", "127.0.0.1", closedPort}});
+  auto notifications = MakeRef<TRecordingNotifications>();
+  TfrmHalyard window(HostWithoutTray(notifications));
+  FWindow = &window;
+  window.ShowWindow(false);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  AnswerModals();
+
+  // 11. Before log-in, nothing listening at the configured port: the cause is named.
+  const std::string cause = "server 127.0.0.1:" + std::to_string(closedPort) + " not reachable";
+  FNextBoxShot = "walk-11-closed-port.png";
+  TakeLetterWithTheCursorInReferralTo(4);
+  if (HasFatalFailure()) return;
+  ClickSendReferral();
+  ASSERT_TRUE(PumpUntil([&] { return FBoxes.size() == 1; }, 20000));
+  EXPECT_NE(FBoxes[0].find(kNoServerConnected), std::string::npos) << FBoxes[0];
+  EXPECT_NE(FBoxes[0].find(cause), std::string::npos) << FBoxes[0];
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        return window.OtherStatusPane->text() ==
+               QString::fromStdString("Message not sent: " + cause);
+      },
+      5000))
+      << window.OtherStatusPane->text().toStdString();
+  QTest::qWait(100);
+  EXPECT_TRUE(SaveScreen(window.frameGeometry(), "walk-12-closed-port-status.png"));
+  EXPECT_TRUE(Letters(server).empty());
+
+  // 13. The server named at the double; the cursor still in "Referral to", one click: one send.
+  WriteStaticServers(krCurrentUser, {{"Bay View", "127.0.0.1", server.Port()}});
+  window.ClearControls();
+  TakeLetterWithTheCursorInReferralTo(5);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(SaveScreen(window.frameGeometry(), "walk-13-cursor-in-referral-to.png"));
+  ClickSendReferral();
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        return window.WPRichText1->toPlainText().contains(QStringLiteral("Message has been sent"));
+      },
+      30000))
+      << window.WPRichText1->toPlainText().toStdString() << " boxes: " << FBoxes.size();
+  EXPECT_TRUE(SaveScreen(window.frameGeometry(), "walk-14-one-click-sent.png"));
+  QTest::qWait(1500);  // a second send would have come by now
+  ASSERT_EQ(Letters(server).size(), 1u);
+  EXPECT_NE(Letters(server)[0].find("letter 5"), std::string::npos);
+  EXPECT_NE(Letters(server)[0].find("2540617F^Brown^Mary"), std::string::npos)
+      << "the typed provider is the addressee";
+  EXPECT_EQ(FValidationBoxes, 0);
+  EXPECT_EQ(FBoxes.size(), 1u) << FBoxes.back();
+
+  // 15. "Check for Upgrade": no release, then a failure; each says so.
+  const QString caption = window.windowTitle();
+  EXPECT_TRUE(caption.contains(QStringLiteral(" as "))) << caption.toStdString();
+  QAction* check = window.ActionByName("actCheckUpgrade");
+  ASSERT_TRUE(check && check->isEnabled());
+  FNextBoxShot = "walk-15-upgrade-none.png";
+  check->trigger();
+  ASSERT_TRUE(PumpUntil([&] { return FBoxes.size() == 2; }, 20000));
+  EXPECT_EQ(FBoxes[1], kNoUpdatesAvailable);
+  ASSERT_TRUE(
+      PumpUntil([&] { return !window.UpgradeManager().UpdateDownloadingInProgress(); }, 5000));
+  server.SetUpgradeAnswer(testnet::TUpgradeAnswer::Failure, "Upgrade store offline");
+  FNextBoxShot = "walk-16-upgrade-failed.png";
+  check->trigger();
+  ASSERT_TRUE(PumpUntil([&] { return FBoxes.size() == 3; }, 20000));
+  EXPECT_EQ(FBoxes[2].rfind("Could not check for upgrades: ", 0), 0u) << FBoxes[2];
+  EXPECT_NE(FBoxes[2].find("Upgrade store offline"), std::string::npos) << FBoxes[2];
+  EXPECT_EQ(window.windowTitle(), caption) << "the caption keeps the logged-in provider";
+  EXPECT_EQ(FValidationBoxes, 0);
   FModalTimer.stop();
   server.Stop();
 }

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -93,6 +94,19 @@ TEST_F(PKIConfirmfrmTest, TheCloseButtonIsNoAnswer) {
   });
   EXPECT_FALSE(TfrmPKIConfirm::WaitForToken());
   SetPKISigningServices(nullptr);
+}
+
+// A window manager cuts a caption wider than the title bar ("Waiti… oken"): the dialog is wide
+// enough for its caption in bold with the bar's buttons beside it.
+TEST_F(PKIConfirmfrmTest, TheCaptionFitsTheTitleBar) {
+  TfrmPKIConfirm dialog(
+      nullptr, [this] { return Tokens; }, [this](bool v) { Written.push_back(v); });
+  dialog.show();
+  QFont bold = dialog.font();
+  bold.setBold(true);
+  EXPECT_GE(dialog.width(),
+            QFontMetrics(bold).horizontalAdvance(QString::fromLatin1(kPKIConfirmCaption)) + 100);
+  dialog.close();
 }
 
 TEST_F(PKIConfirmfrmTest, AWindowPartlyOffItsMonitorIsPushedBack) {

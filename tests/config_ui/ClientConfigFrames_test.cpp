@@ -6,22 +6,25 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QGroupBox>
-#include <QSpinBox>
-#include <QToolButton>
 #include <QClipboard>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <deque>
 #include <filesystem>
 #include <fstream>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QRadioButton>
 #include <memory>
 
 #include "ConfigTestPages.h"
@@ -343,14 +346,22 @@ TEST(StaticServerRows, EachRowNeedsAUniqueNameAHostAndAPort) {
       {"complete", {{"Main", "10.0.0.5", 8080, "HTTP"}, {"Spare", "spare.local", 80, ""}}, {}},
       {"no name", {{"", "10.0.0.5", 8080, "HTTP"}}, {kStaticServerNameRequired}},
       {"a name twice, case aside",
-       {{"Main", "a", 1, ""}, {"MAIN", "b", 2, ""}}, {"The server name MAIN is used twice"}},
+       {{"Main", "a", 1, ""}, {"MAIN", "b", 2, ""}},
+       {"The server name MAIN is used twice"}},
       {"no host", {{"Main", "", 8080, ""}}, {"Server Main needs a host"}},
-      {"a host with a port in it", {{"Main", "10.0.0.5:8080", 8080, ""}},
+      {"a host with a port in it",
+       {{"Main", "10.0.0.5:8080", 8080, ""}},
        {"The host of server Main may not hold blanks or \":\""}},
-      {"no port", {{"Main", "10.0.0.5", 0, ""}},
+      {"no port",
+       {{"Main", "10.0.0.5", 0, ""}},
        {"The port of server Main must be a number from 1 to 65535"}},
-      {"port too large", {{"Main", "10.0.0.5", 65536, ""}},
+      {"port too large",
+       {{"Main", "10.0.0.5", 65536, ""}},
        {"The port of server Main must be a number from 1 to 65535"}},
+      {"a kind typed in another case", {{"Main", "10.0.0.5", 80, "http"}}, {}},
+      {"a kind the client does not send by",
+       {{"Main", "10.0.0.5", 2575, "MLLP"}},
+       {"Server Main is of the kind \"MLLP\", which Halyard does not send by: choose HTTP"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -398,6 +409,62 @@ TEST_F(ClientPagesTest, TheUsersServersAndTheDiscoveryKeyAreKeptBesideTheMachine
   EXPECT_THROW(page->Save(), EAbort);
   EXPECT_EQ(shown, std::vector<std::string>{"Server Server 2 needs a host"});
   EXPECT_EQ(ReadStaticServers(krCurrentUser).size(), 1u);
+}
+
+// The kind is a choice of what the client sends by, and every kind offered is one the server
+// choice uses; a stored server of another kind ("MLLP", which the client would have spoken HTTP
+// to) still loads and is listed, marked as not used, and nothing is written until it is put
+// right.
+TEST_F(ClientPagesTest, TheKindIsChosenFromWhatTheClientSendsBy) {
+  WriteStaticServers(krCurrentUser,
+                     {{"Lab", "lab.local", 2575, "MLLP"}, {"Main", "10.0.0.5", 8080, "HTTP"}});
+  auto page = Open<TfraMessagingServers>(kMessagingServersFrameClass);
+  ASSERT_EQ(page->grdServers->rowCount(), 2) << "nothing stored is dropped";
+  EXPECT_EQ(page->grdServers->item(0, 3)->text(), QStringLiteral("MLLP"));
+  EXPECT_FALSE(page->lblNotUsable->isHidden());
+  EXPECT_EQ(page->lblNotUsable->text(),
+            QStringLiteral("Not used until its kind is corrected: Lab (MLLP)"));
+
+  // The kind's editor is a choice, not a text: "MLLP" cannot be typed, only what is offered.
+  const QModelIndex kindCell = page->grdServers->model()->index(1, 3);
+  std::unique_ptr<QWidget> editor(page->grdServers->itemDelegateForColumn(3)->createEditor(
+      page->grdServers->viewport(), QStyleOptionViewItem(), kindCell));
+  auto* choice = qobject_cast<QComboBox*>(editor.get());
+  ASSERT_NE(choice, nullptr);
+  EXPECT_FALSE(choice->isEditable());
+  std::vector<std::string> offered;
+  for (int index = 0; index < choice->count(); ++index)
+    offered.push_back(choice->itemText(index).toStdString());
+  EXPECT_EQ(offered, std::vector<std::string>{"HTTP"});
+  // Every kind offered is one the client sends by (the server discovery's tests show that such a
+  // server is asked).
+  for (const std::string& kind : offered) EXPECT_TRUE(StaticServerKindSpoken(kind)) << kind;
+
+  std::vector<std::string> shown;
+  page->RzErrorHandler->SetDialogRunner([&](TFrmErrorDlg&) {
+    for (int i = 0; i < page->RzErrorHandler->ErrorCount(); ++i)
+      shown.push_back(page->RzErrorHandler->GetError(i).ErrorText());
+    return mrCancel;
+  });
+  page->grdServers->item(1, 2)->setText(QStringLiteral("8081"));
+  EXPECT_THROW(page->Save(), EAbort);
+  EXPECT_EQ(shown, std::vector<std::string>{"Server Lab is of the kind \"MLLP\", which Halyard "
+                                            "does not send by: choose HTTP"});
+  EXPECT_EQ(ReadStaticServers(krCurrentUser).size(), 2u);
+  EXPECT_EQ(ReadStaticServers(krCurrentUser)[1].Port, 8080) << "nothing written";
+
+  // Corrected through the choice, the server is usable and saved.
+  std::unique_ptr<QWidget> labEditor(page->grdServers->itemDelegateForColumn(3)->createEditor(
+      page->grdServers->viewport(), QStyleOptionViewItem(),
+      page->grdServers->model()->index(0, 3)));
+  page->grdServers->itemDelegateForColumn(3)->setEditorData(labEditor.get(),
+                                                            page->grdServers->model()->index(0, 3));
+  page->grdServers->itemDelegateForColumn(3)->setModelData(
+      labEditor.get(), page->grdServers->model(), page->grdServers->model()->index(0, 3));
+  EXPECT_EQ(page->grdServers->item(0, 3)->text(), QStringLiteral("HTTP"));
+  EXPECT_TRUE(page->lblNotUsable->isHidden());
+  page->Save();
+  EXPECT_EQ(ReadStaticServers(krCurrentUser)[0].Kind, "HTTP");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 // the build folder, the capture search string changed, then OK and the store checked.
 #include <gtest/gtest.h>
 
+#include "config/StaticServers.h"
+#include "config_ui/fraMessagingServers.h"
 #include "platform/KeyStore.h"
 #include "platform/MachineSecretKey.h"
 #include "support/ScopedFolder.h"
@@ -10,9 +12,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QToolButton>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <cctype>
 
@@ -87,6 +90,9 @@ TEST_F(ClientPagesGui, VisitEveryClientPageChangeTheSearchStringAndOK) {
   RegisterClientConfigurationFrames();
   RunningTestFramework().FConfig = nullptr;
 
+  // A stored server of a kind the client does not send by shows marked on its page.
+  WriteStaticServers(krCurrentUser,
+                     {{"Main", "10.0.0.5", 8080, "HTTP"}, {"Lab", "lab.local", 2575, "MLLP"}});
   TOskelConfigEditForm form;
   form.Framework = Framework();
   form.ConfigItemList = list.get();
@@ -113,6 +119,10 @@ TEST_F(ClientPagesGui, VisitEveryClientPageChangeTheSearchStringAndOK) {
       capture->edSearchString->selectAll();
       QTest::keyClicks(capture->edSearchString, "attn:");
       EXPECT_TRUE(form.btnApply->isEnabled());
+    }
+    if (auto* servers = qobject_cast<TfraMessagingServers*>(page)) {
+      EXPECT_EQ(servers->grdServers->rowCount(), 2);
+      EXPECT_TRUE(servers->lblNotUsable->isVisible());
     }
     if (auto* repository = qobject_cast<TfraDataRepository*>(page)) {
       QTest::keyClicks(repository->edtSearchTableName, "Virtual Files");

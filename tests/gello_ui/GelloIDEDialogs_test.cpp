@@ -85,6 +85,9 @@ class CompilerSettingsForm : public ::testing::Test {
 };
 
 TEST_F(CompilerSettingsForm, OKPutsTheTypedURLFirstInTheHistory) {
+  QStringList labels;
+  for (const QLabel* label : Form.findChildren<QLabel*>()) labels << label->text();
+  EXPECT_TRUE(labels.contains(QStringLiteral("Remote Server"))) << labels.join('|').toStdString();
   Form.SetRemoteURLHistory("http://a;http://b;http://c");
   Form.SetRemoteURL("http://b");
   EXPECT_EQ(Form.RemoteURLHistory(), "http://a;http://b;http://c");

@@ -131,7 +131,7 @@ TEST(HL7MonitorWindow, ShowsTheNewestSetAndReopensAfterClosing) {
 
 // Opened from a main window at the screen's corner, the monitor opens towards it, whole on the
 // screen. Kept
-// "Allways Visible", it gives up staying on top while a box of the program waits for an answer
+// "Always Visible", it gives up staying on top while a box of the program waits for an answer
 // (it would cover it) and takes it back when the box is closed; the choice itself stays.
 TEST(HL7MonitorWindow, OpensOnScreenAndNeverStaysAboveAModalBox) {
   EnsureApplication();
@@ -150,6 +150,7 @@ TEST(HL7MonitorWindow, OpensOnScreenAndNeverStaysAboveAModalBox) {
   EXPECT_TRUE(area.contains(window->frameGeometry()));
   EXPECT_GT(window->frameGeometry().center().x(), area.center().x()) << "towards its window";
   EXPECT_TRUE(window->StaysOnTopNow());
+  EXPECT_EQ(window->actLockViewer->text(), QStringLiteral("Always Visible"));
 
   bool onTopUnderTheBox = true;
   bool choiceKept = false;

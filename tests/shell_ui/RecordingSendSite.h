@@ -45,6 +45,7 @@ class TRecordingSendSite : public IReferralSendSite {
   bool Proceed = true;
   std::vector<std::string> Events;
   std::string Address = "127.0.0.1:5610";
+  std::string ChoiceCause;
 
   TRef<IComposedDocument> ComposeDocument() override { return Document; }
   std::string DocumentPlainText() override { return Text; }
@@ -83,6 +84,7 @@ class TRecordingSendSite : public IReferralSendSite {
   void ShowWindowForOutcome() override { Events.push_back("show"); }
   void RestoreUserDocument() override { Events.push_back("restore"); }
   std::string ServerAddress() override { return Address; }
+  std::string NoServerCause() override { return ChoiceCause; }
   void ClearControls() override { Events.push_back("clear"); }
   void StartCloseTimer() override { Events.push_back("close timer"); }
   void EndPDFMessage() override { Events.push_back("end pdf"); }

@@ -237,8 +237,21 @@ TEST_F(ReferralSendTest, RefusalsBeforeTheBuildEndAfterTheirDialogWithNothingSen
     bool started;
   };
   const Case cases[] = {
-      {"no server", [](TRecordingSendSite& s) { s.Server = false; },
-       {{TSendDialogKind::Information, kNoServerConnected, TSendDialogButtons::OK}}, 1, false},
+      {"no server",
+       [](TRecordingSendSite& s) { s.Server = false; },
+       {{TSendDialogKind::Information, kNoServerConnected, TSendDialogButtons::OK}},
+       1,
+       false},
+      {"no server, the one asked not reachable",
+       [](TRecordingSendSite& s) {
+         s.Server = false;
+         s.ChoiceCause = "server 127.0.0.1:9 not reachable";
+       },
+       {{TSendDialogKind::Information,
+         std::string(kNoServerConnected) + "\r\nserver 127.0.0.1:9 not reachable",
+         TSendDialogButtons::OK}},
+       1,
+       false},
       {"server unreachable, retried, then ready",
        [](TRecordingSendSite& s) {
          s.TokenStep = [&s] {
@@ -249,7 +262,8 @@ TEST_F(ReferralSendTest, RefusalsBeforeTheBuildEndAfterTheirDialogWithNothingSen
        },
        {{TSendDialogKind::Confirmation, kUnableToCommunicateRetry,
          TSendDialogButtons::RetryCancel}},
-       2, true},
+       2,
+       true},
       {"server unreachable, cancelled",
        [](TRecordingSendSite& s) {
          s.DialogAnswers = {false};
@@ -260,12 +274,14 @@ TEST_F(ReferralSendTest, RefusalsBeforeTheBuildEndAfterTheirDialogWithNothingSen
        },
        {{TSendDialogKind::Confirmation, kUnableToCommunicateRetry,
          TSendDialogButtons::RetryCancel}},
-       1, false},
+       1,
+       false},
       {"no token and no service",
        [](TRecordingSendSite& s) {
          s.TokenStep = [] { throw EHL7NoTokenOrTolvaneError("No Tolvane Service found."); };
        },
-       {{TSendDialogKind::Information, "No Tolvane Service found.", TSendDialogButtons::OK}}, 1,
+       {{TSendDialogKind::Information, "No Tolvane Service found.", TSendDialogButtons::OK}},
+       1,
        false},
   };
   for (const Case& c : cases) {
@@ -542,6 +558,11 @@ TEST_F(ReferralSendTest, TheStatusLineEndsOnTheOutcome) {
   FSite.Server = false;
   EXPECT_FALSE(FSend.ActSendExecute());
   EXPECT_EQ(lastStatus(), std::string("1: Message not sent: ") + kNoServerConnected);
+  FSite.ChoiceCause = "127.0.0.1:9 is not a messaging server";
+  EXPECT_FALSE(FSend.ActSendExecute());
+  EXPECT_EQ(lastStatus(), "1: Message not sent: 127.0.0.1:9 is not a messaging server")
+      << "the server choice's cause";
+  FSite.ChoiceCause.clear();
   FSite.Server = true;
   FSettings.SignMessages = true;
   FSite.TokenStep = [] { throw EHL7NoTokenOrTolvaneError("No Tolvane Service found."); };

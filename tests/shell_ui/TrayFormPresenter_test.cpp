@@ -221,7 +221,7 @@ TEST_F(TrayFormTest, EscapeIgnoresThatTextUntilAnotherIsIgnored) {
   EXPECT_EQ(FPresenter.IgnoreHash().find("letter"), std::string::npos);
 }
 
-TEST_F(TrayFormTest, SendingCapturesIntoTheMainWindowAndStopsOffersUntilItHides) {
+TEST_F(TrayFormTest, SendingCapturesIntoTheMainWindowAndNeverOffersThatLetterAgain) {
   Start("");
   FSite.Copy("re: letter");
   EXPECT_TRUE(FPresenter.KeyDown(TTrayFormPresenter::TTrayKey::tkEnter));
@@ -230,8 +230,17 @@ TEST_F(TrayFormTest, SendingCapturesIntoTheMainWindowAndStopsOffersUntilItHides)
   EXPECT_TRUE(FPresenter.Extracting());
   EXPECT_EQ(TickOutcome(), "hidden");
   EXPECT_TRUE(FSite.Calls.empty());
+  // The window hid (its send done, or still under way): the letter it took stays unoffered.
   FPresenter.SetExtracting(false);
+  EXPECT_EQ(TickOutcome(), "hidden");
+  FSite.Copy("re: the next letter");
   EXPECT_EQ(TickOutcome(), "offered");
+  // Taken from the hot key's copy, too.
+  FPresenter.HotKey();
+  FSite.Copy("re: a letter through the hot key");
+  EXPECT_EQ(TickOutcome(), "sent");
+  FPresenter.SetExtracting(false);
+  EXPECT_EQ(TickOutcome(), "hidden");
 }
 
 TEST_F(TrayFormTest, AfterTheHotKeyTheNextMatchingDocumentGoesStraightToTheMainWindow) {

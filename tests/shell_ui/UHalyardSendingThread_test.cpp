@@ -164,6 +164,8 @@ TEST_F(SendingThreadTest, FailuresReachTheCreatorWithTheirTexts) {
           << "the execution's own check raises first";
     }
   }
+  // The process status lists each as a failure, not as "Completed".
+  EXPECT_EQ(FThreads->Outcomes(), std::vector<bool>(std::size(cases), false));
 }
 
 TEST_F(SendingThreadTest, AnyOtherExceptionEndsInTheFailureCallbackAndReleasesTheThread) {
@@ -175,8 +177,8 @@ TEST_F(SendingThreadTest, AnyOtherExceptionEndsInTheFailureCallbackAndReleasesTh
   EXPECT_EQ(other.Calls, 1);
   EXPECT_FALSE(other.Success);
   EXPECT_EQ(other.Error, "Exception:Unknown exception");
-  EXPECT_EQ(FThreads->Outcomes(), (std::vector<bool>{true, true}))
-      << "each thread is unregistered";
+  EXPECT_EQ(FThreads->Outcomes(), (std::vector<bool>{false, false}))
+      << "each thread is unregistered, as the failure it was";
   EXPECT_TRUE(Bodies().empty());
 }
 

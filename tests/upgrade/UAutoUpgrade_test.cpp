@@ -92,6 +92,9 @@ TEST_F(TAutoUpgradeTest, TheVersionCheckAnswersWithTheStatusEvent) {
     client->StartBackgroundVersionCheck();
     ASSERT_TRUE(WaitForEvents(before + 1));
     EXPECT_EQ(Status->Events()[before], testCase.Event);
+    // A failed check leaves its cause for the manager to name; the others leave none.
+    EXPECT_EQ(client->LastCheckFailure().empty(), testCase.Event.rfind("4 2", 0) != 0)
+        << client->LastCheckFailure();
   }
 }
 

@@ -61,13 +61,18 @@ class TFakeUpgradeClient : public TebInterfacedObject, public virtual IAutoUpgra
   void SetUseServerType(THL7MessageType value) override { FType = value; }
   void StartBackgroundVersionCheck() override {
     ++Checks;
+    FFailure = CheckAnswer == kUpgradeFailed ? FailureText : "";
     Framework()->StatusManager()->TriggerStatusEvent(kUpgradeStatusEvent, "answer", CheckAnswer,
                                                      nullptr);
   }
+  std::string LastCheckFailure() override { return FFailure; }
+  void SetLastCheckFailure(const std::string& value) override { FFailure = value; }
+  std::string FailureText = "Unable to reach the server";
 
  private:
   TUpgradeNotify FComplete;
   THL7MessageType FType = THL7MessageType::mtORU_R;
+  std::string FFailure;
 };
 
 class TUpgradeManagerTest : public ::testing::Test {
@@ -87,14 +92,16 @@ class TUpgradeManagerTest : public ::testing::Test {
       FManager = std::make_unique<TUpgradeManager>(nullptr, Executable);
       FManager->SetClientFactory([this](const std::string&) { return TRef<IAutoUpgradeClient>(Client); });
       FManager->SetParentProcessName([this] { return Parent; });
-      FManager->SetDialogs({[this](TUpgradeManager&) {
-                              Asked.push_back("download");
-                              return AnswerDownload;
-                            },
-                            [this](const std::string& text) {
-                              Asked.push_back(text);
-                              return AnswerInformation;
-                            }});
+      FManager->SetDialogs(
+          {[this](TUpgradeManager&) {
+             Asked.push_back("download");
+             return AnswerDownload;
+           },
+           [this](const std::string& text) {
+             Asked.push_back(text);
+             return AnswerInformation;
+           },
+           [this](const std::string& text) { Asked.push_back("failure: " + text); }});
       FManager->SetAppTitle("Halyard");
       FManager->SetLoginNotNeeded(true);
     }
@@ -276,6 +283,51 @@ TEST_F(TUpgradeManagerTest, AnAttemptEndsWhateverFailsAndTheTimerIsArmedAgain) {
         std::chrono::seconds(5)));
     EXPECT_EQ(reported, escapes);
     EXPECT_FALSE(manager.UpdateDownloadingInProgress());
+    EXPECT_TRUE(manager.CheckUpdatesTimer().isActive());
+  }
+}
+
+// A check the person asked for answers whatever its outcome: no release, or why it could not
+// check (the cause the check's thread left, else the event's own text); a scheduled check that
+// fails says nothing. Either way the attempt ends and the scheduled checks are armed again.
+TEST_F(TUpgradeManagerTest, AManualCheckSaysWhyItCouldNotCheck) {
+  struct Case {
+    const char* Name;
+    int Answer;
+    const char* FailureText;
+    bool Manual;
+    std::vector<std::string> Said;
+  };
+  const Case cases[] = {
+      {"no release", kUpgradeNone, "", true, {kNoUpdatesAvailable}},
+      {"the server refused",
+       kUpgradeFailed,
+       "Upgrade service unavailable",
+       true,
+       {"failure: Could not check for upgrades: Upgrade service unavailable"}},
+      {"no cause left",
+       kUpgradeFailed,
+       "",
+       true,
+       {"failure: Could not check for upgrades: answer"}},
+      {"a scheduled check", kUpgradeFailed, "Upgrade service unavailable", false, {}},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.Name);
+    FManager.reset();
+    Asked.clear();
+    Client = MakeRef<TFakeUpgradeClient>();
+    Client->CheckAnswer = testCase.Answer;
+    Client->FailureText = testCase.FailureText;
+    TUpgradeManager& manager = Manager();
+    manager.CheckForUpdatesNow(testCase.Manual, testCase.Manual);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          Pump();
+          return !manager.UpdateDownloadingInProgress();
+        },
+        std::chrono::seconds(5)));
+    EXPECT_EQ(Asked, testCase.Said);
     EXPECT_TRUE(manager.CheckUpdatesTimer().isActive());
   }
 }

@@ -56,6 +56,9 @@ TEST(UpgradeOnStartupGui, AFailedAttemptIsShownAndTriedAgain) {
   EXPECT_TRUE(form.lblUpdateInSecs->isVisible());
   EXPECT_EQ(form.lblUpdateInSecs->text(),
             QStringLiteral("Update will automatically retry in 10 seconds."));
+  EXPECT_TRUE(form.Label1->text().contains(
+      QStringLiteral("However the following issues were found, waiting may resolve the problem.")))
+      << form.Label1->text().toStdString();
   for (QWidget* control : {static_cast<QWidget*>(form.Label1), static_cast<QWidget*>(form.Label2),
                            static_cast<QWidget*>(form.btnTryAgain)})
     EXPECT_TRUE(form.rect().contains(control->geometry()));

@@ -143,8 +143,8 @@ void TEditXCN::RunStaffLookup(const std::string& searchString, bool addToCache) 
     return;
   }
   // Cancelled: the text shows the held provider again, so the form never shows none while the
-  // message still names one.
-  ShowHeldText();
+  // message still names one; with none held, what was typed stays (free text is kept).
+  if (XCNHasContent(FDefaultXCN)) ShowHeldText();
 }
 
 void TEditXCN::LookupSTF() {

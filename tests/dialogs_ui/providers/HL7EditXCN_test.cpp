@@ -389,6 +389,14 @@ TEST_F(XCNLookupTest, ACancelledLookUpOfTypedTextShowsTheHeldProviderAgain) {
   EXPECT_EQ(edit.StaffLookup().LastSearchString(), "smi");
   EXPECT_EQ(edit.toPlainText().toStdString(), "Dr Pat NOID");
   EXPECT_EQ(changes, 0);
+
+  // With none held, what was typed stays: the free text is not lost to a cancelled look-up.
+  TEditXCN empty;
+  empty.setPlainText("Dr Smith, Hillside Clinic");
+  AnswerNextModal([](QWidget& dialog) { dynamic_cast<QDialog&>(dialog).reject(); });
+  empty.LookupSTF();
+  EXPECT_EQ(empty.StaffLookup().LastSearchString(), "Dr Smith, Hillside Clinic");
+  EXPECT_EQ(empty.toPlainText().toStdString(), "Dr Smith, Hillside Clinic");
 }
 
 TEST_F(XCNLookupTest, ALookUpByTextUsesTheCentralServerAndCachesTheChosenRecord) {
