@@ -6,10 +6,7 @@
 
 namespace halyard {
 
-class IHL7CE;
 class IRXO;
-template <class T>
-class TRef;
 
 // Why a dose is refused: the field name and the dose as typed.
 inline constexpr const char* kDoseNotCarriedFormat =

@@ -279,6 +279,14 @@ TEST_F(WriterSaving, ValidationReadsTheInteractionAcknowledgementAndTheWritersCo
   EXPECT_FALSE(FData->GetUploadToMyHealthRecord());
 }
 
+TEST_F(WriterSaving, ValidationShowsAThousandsDoseAsItWillBeSent) {
+  W().Controls().edtDose.SetText("1,000 IU");
+  Item()->SetStrength("1,000 IU");
+  EXPECT_TRUE(W().ValidatePrescription());
+  EXPECT_EQ(W().Controls().edtDose.Text(), "1000 IU");
+  EXPECT_EQ(Item()->GetStrength(), "1000 IU");
+}
+
 TEST_F(WriterSaving, OutdatedItemSkipsValidationAndTheBrandRule) {
   Item()->SetIsOutdatedMedication(true);
   Item()->SetFrequency("");
