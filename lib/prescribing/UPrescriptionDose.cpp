@@ -75,7 +75,7 @@ TDoseReading ReadDose(const std::string& typed) {
       if (text[index] != ',') amount += text[index];
     reading.Text = amount + text.substr(at + grouped);
     at += grouped;
-    if (at < text.size() && text[at] == '.' && DigitRun(text, at + 1) > 0) {
+    if (at < text.size() && text[at] == '.') {
       const std::size_t fraction = DigitRun(text, at + 1);
       amount += text.substr(at, fraction + 1);
       at += fraction + 1;
@@ -91,27 +91,24 @@ TDoseReading ReadDose(const std::string& typed) {
     at = end;
   }
   const bool hasNumber = amount.find_first_of("0123456789") != std::string::npos;
+  // A refused dose is kept exactly as typed (trimmed), never half normalised.
+  const auto refuse = [&] {
+    reading.Valid = false;
+    reading.Text = text;
+    return reading;
+  };
 
   if (!hasNumber) {
     // No amount: a text dose ("as directed") travels as units, unless it holds a number the
     // message would lose (a sign alone, "½ tablet").
-    if (!amount.empty() || HasFractionCharacter(text) || ContinuesNumber(text, 0)) {
-      reading.Valid = false;
-      return reading;
-    }
+    if (!amount.empty() || HasFractionCharacter(text) || ContinuesNumber(text, 0)) return refuse();
     reading.Units = text;
     return reading;
   }
-  if (at < text.size() && ContinuesNumber(text, at)) {
-    reading.Valid = false;
-    return reading;
-  }
+  if (at < text.size() && ContinuesNumber(text, at)) return refuse();
   std::size_t unitsAt = at;
   while (unitsAt < text.size() && IsAsciiSpace(text[unitsAt])) ++unitsAt;
-  if (unitsAt < text.size() && ContinuesNumber(text, unitsAt)) {
-    reading.Valid = false;
-    return reading;
-  }
+  if (unitsAt < text.size() && ContinuesNumber(text, unitsAt)) return refuse();
   reading.Amount = amount;
   reading.Units = Trim(text.substr(unitsAt));
   return reading;

@@ -141,6 +141,8 @@ TEST_F(PrescriptionMessageBuilderTest, TheDoseTypedIsTheDoseSentAndTheDoseTheHis
       {"\xC2\xBD tablet", false, "", "^^^^\xC2\xBD tablet", "\xC2\xBD tablet"},
       {"1.5/2 ml", false, "", "^^^^1.5/2 ml", "1.5/2 ml"},
       {"+-2.5", false, "", "^^^^+-2.5", "+-2.5"},
+      // A refused dose travels exactly as typed, its thousands comma too.
+      {"1,000/2 IU", false, "", "^^^^1,000/2 IU", "1,000/2 IU"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
