@@ -593,10 +593,9 @@ std::int32_t TebMIMSAllergyInteractionChecker::Execute() {
   FAllergyList.Clear();
   try {
     std::int32_t found = 0;
-    if (FDrugs && FDrugs->GetCount() > 0 && FAllergies && FAllergies->AL1Count() > 0) {
-      BuildDrugList();
-      BuildAllergyList();
-    }
+    // Both lists are read even when the other is empty, so that everything left out is named.
+    if (FDrugs) BuildDrugList();
+    if (FAllergies) BuildAllergyList();
     if (FDrugList.Count() > 0 && FAllergyList.Count() > 0) {
       TdmVQQ query;
       query.Build_Mims_Allergy_Interaction(FDrugList, FAllergyList);
