@@ -478,6 +478,12 @@ bool TSurgeonGeneralXMLFileManager::ImportXML(const std::string& xml,
   xmlNode* patientPerson =
       Path(xmlDocGetRootElement(document->GetxmlDoc()), {"subject", "patient", "patientPerson"});
   if (!patientPerson) throw EFamilyHistoryFileError(kNotAFamilyHistoryFile);
+  int members = 0;
+  for (xmlNode* child : Elements(patientPerson))
+    if (SameText(Name(child), "relative")) ++members;
+  if (members > kMaxImportedFamilyMembers)
+    throw EFamilyHistoryFileError(
+        Format(kFamilyHistoryTooManyMembers, {members, kMaxImportedFamilyMembers}));
 
   // Read into a family history of its own, which replaces the proband's details and relatives
   // only once the whole file has been read.

@@ -25,6 +25,12 @@ inline constexpr const char* kFamilyHistoryFileTooLarge =
     "This file is too large to be a family history file.";
 // Files above this size are refused unread.
 inline constexpr long long kMaxFamilyHistoryFileSize = 16LL * 1024 * 1024;
+// The most relatives an imported family may have. The pedigree's layout and the relationship
+// walk grow with the square of the family, so a larger one would hold the window for seconds;
+// real pedigrees stay well below this.
+inline constexpr int kMaxImportedFamilyMembers = 500;
+inline constexpr const char* kFamilyHistoryTooManyMembers =
+    "This family history has %d relatives; at most %d can be imported.";
 
 class ISurgeonGeneralXMLFileManager : public virtual IInterface {
  public:

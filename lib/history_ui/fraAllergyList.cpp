@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "XML/XMLLiteWriter.h"
 #include "controls_ui/ebControlGrid.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
@@ -224,16 +225,27 @@ void TfrAllergyList::RefreshInteractions() {
     checker->Execute();
     InteractionsDisplay->UpdateAllergyInteractionList(checker->GetInteractionsList());
     FAllergyInteractionHTML = checker->GetasHTML();
-    InteractionsDisplay->UpdateExcludedDrugList(excluded.get());
+    const TStringList names = checker->ExcludedList();
+    // No list from the owner and none left out stays "no list", as the display counts changes.
+    InteractionsDisplay->UpdateExcludedDrugList(excluded || names.Count() > 0 ? &names : nullptr);
   } catch (const Exception& failure) {
     LogInteractionFailure(failure);
-    if (checker && checker->GetNotChecked())
-      InteractionsDisplay->AllergyInteractionsNotChecked(checker->NotCheckedWarning());
+    ShowNotChecked(checker, failure.Message());
   } catch (const std::exception& failure) {
     LogInteractionFailure(Exception(failure.what()));
-    if (checker && checker->GetNotChecked())
-      InteractionsDisplay->AllergyInteractionsNotChecked(checker->NotCheckedWarning());
+    ShowNotChecked(checker, failure.what());
   }
+}
+
+void TfrAllergyList::ShowNotChecked(const TRef<IAllergyInteractionChecker>& checker,
+                                    const std::string& reason) {
+  // A failure before the check could run is still a list not checked, never "none found".
+  const std::string warning = checker && checker->GetNotChecked()
+                                  ? checker->NotCheckedWarning()
+                                  : Format(kAllergyInteractionsNotCheckedFormat, {reason});
+  InteractionsDisplay->AllergyInteractionsNotChecked(warning);
+  FAllergyInteractionHTML =
+      checker && checker->GetNotChecked() ? checker->GetasHTML() : "<p>" + XMLEscape(warning) + "</p>";
 }
 
 void TfrAllergyList::HideInteractionsPopUp() {

@@ -21,6 +21,7 @@ class QTimer;
 namespace halyard {
 
 class IAL1;
+class IAllergyInteractionChecker;
 class IInteractionsDisplay;
 class IQDAllergies;
 class TebAllergiesPanel;
@@ -93,6 +94,8 @@ class TfrAllergyList : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The display and the full report say the check did not run, with its reason.
+  void ShowNotChecked(const TRef<IAllergyInteractionChecker>& checker, const std::string& reason);
   TebAllergiesPanel* AddRow(const std::string& id);
   void UpdateActions();
   void ShowFullDetails();

@@ -35,6 +35,7 @@ namespace halyard {
 namespace {
 
 constexpr const char* kGetMimsHeaderLocation = "TMimsDiskCache.GetMimsHeader";
+constexpr const char* kStoreLocation = "TMimsDiskCache.Store";
 
 bool IsPlainFileByte(unsigned char byte) {
   return IsAsciiAlnum(static_cast<char>(byte)) || byte == '.' || byte == '-' || byte == '_';
@@ -161,9 +162,7 @@ std::recursive_mutex& MimsCacheLock() {
 }
 
 TMimsDiskCache::TMimsDiskCache(const std::string& cacheDir)
-    : FVQQ(std::make_unique<TdmVQQ>()), FCacheDir(IncludeTrailingPathDelimiter(cacheDir)) {
-  // The reader checks replies itself, so every error reaches the caller the same way.
-  FVQQ->SetException_on_Error(false);
+    : FCacheDir(IncludeTrailingPathDelimiter(cacheDir)) {
   ForceDirectories(FCacheDir);
   // What a writer killed mid-write left.
   SweepWriterTemporariesOnce(FCacheDir);
@@ -206,8 +205,12 @@ void TMimsDiskCache::Forget(const std::string& fileName) {
 }
 
 std::string TMimsDiskCache::Exchange(const TBuild& build) {
-  build(*FVQQ);
-  return FVQQ->Execute(THL7MessageType::mtMASTER, kDefaultServerName);
+  // A query of its own for each exchange, so that no lock is held while the server answers.
+  TdmVQQ vqq;
+  // The reader checks replies itself, so every error reaches the caller the same way.
+  vqq.SetException_on_Error(false);
+  build(vqq);
+  return vqq.Execute(THL7MessageType::mtMASTER, kDefaultServerName);
 }
 
 TRef<IMIMS_ACCESS> TMimsDiskCache::LoadReply(const std::string& reply) {
@@ -221,18 +224,22 @@ TRef<IMIMS_ACCESS> TMimsDiskCache::LoadReply(const std::string& reply) {
 }
 
 TRef<IMIMS_ACCESS> TMimsDiskCache::Fetch(const TFetch& fetch) {
-  std::lock_guard<std::recursive_mutex> guard(MimsCacheLock());
   const TRef<IInterface> busy = BusyHold();
-  if (TMimsBytes bytes = Cached(fetch.FileName);
-      bytes && !(fetch.EmptyIsAbsent && bytes->empty())) {
-    try {
-      std::unique_ptr<TMemoryStream> stream = StreamOf(*bytes);
-      return CreateMimsAccess(*stream, fetch.Encoding);
-    } catch (const std::exception&) {
-      // A file that is no reply (damaged outside the program) counts as absent.
-      Forget(fetch.FileName);
+  {
+    std::lock_guard<std::recursive_mutex> guard(MimsCacheLock());
+    if (TMimsBytes bytes = Cached(fetch.FileName);
+        bytes && !(fetch.EmptyIsAbsent && bytes->empty())) {
+      try {
+        std::unique_ptr<TMemoryStream> stream = StreamOf(*bytes);
+        return CreateMimsAccess(*stream, fetch.Encoding);
+      } catch (const std::exception&) {
+        // A file that is no reply (damaged outside the program) counts as absent.
+        Forget(fetch.FileName);
+      }
     }
   }
+  // The server is asked outside the lock: a slow answer holds up only its own caller, and two
+  // callers missing the same name both ask (the later store wins; both hold the same reply).
   const std::string reply = Exchange(fetch.Build);
   TRef<IMIMS_ACCESS> access = LoadReply(reply);
   Store(fetch.FileName, reply);
@@ -245,8 +252,17 @@ void TMimsDiskCache::Store(const std::string& fileName, const std::string& bytes
   auto copy = std::make_shared<const std::string>(bytes);
   try {
     WriteFileAtomically(FCacheDir + fileName, *copy);
-  } catch (const std::exception&) {
-    // The reply lives in memory only.
+  } catch (const std::exception& e) {
+    // The reply lives in memory only. A full or read-only disk fails every store after it, so
+    // it is told once.
+    if (!FStoreFailureLogged) {
+      FStoreFailureLogged = true;
+      try {
+        if (TRef<IebLog> log = FrameworkLog())
+          log->SendString(2, kStoreLocation, Format(kMimsCacheStoreFailed, {FCacheDir, e.what()}));
+      } catch (...) {  // NOLINT(bugprone-empty-catch): the reply is kept whatever the log does
+      }
+    }
   }
   FMemCache.Push(fileName, std::move(copy));
 }
@@ -308,16 +324,18 @@ TRef<IMIMS_ACCESS> TMimsDiskCache::GetMIMSCMI(const std::string& cmiCode,
 }
 
 TRef<IMims_Header> TMimsDiskCache::GetMimsHeader(bool exceptOnError) {
-  std::lock_guard<std::recursive_mutex> guard(MimsCacheLock());
   const TRef<IInterface> busy = BusyHold();
   try {
     TRef<IMIMS_ACCESS> access;
-    if (TMimsBytes bytes = Cached(kMimsTOCFile); bytes && !bytes->empty()) {
-      try {
-        std::unique_ptr<TMemoryStream> stream = StreamOf(*bytes);
-        access = CreateMimsAccess(*stream, "");
-      } catch (const std::exception&) {
-        Forget(kMimsTOCFile);
+    {
+      std::lock_guard<std::recursive_mutex> guard(MimsCacheLock());
+      if (TMimsBytes bytes = Cached(kMimsTOCFile); bytes && !bytes->empty()) {
+        try {
+          std::unique_ptr<TMemoryStream> stream = StreamOf(*bytes);
+          access = CreateMimsAccess(*stream, "");
+        } catch (const std::exception&) {
+          Forget(kMimsTOCFile);
+        }
       }
     }
     if (!access) access = LoadReply(Exchange([](TdmVQQ& vqq) { vqq.Build_Mims_TOC_Query(); }));
@@ -354,7 +372,6 @@ void TMimsDiskCache::PushImage(const std::string& itemName, const std::string& d
 
 void TMimsDiskCache::GetServerDataVersion(std::string& hl7StartDate, std::string& hl7EndDate,
                                           std::string& issueDate, std::string& dataVersion) {
-  std::lock_guard<std::recursive_mutex> guard(MimsCacheLock());
   const TRef<IInterface> busy = BusyHold();
   hl7StartDate.clear();
   hl7EndDate.clear();
@@ -378,7 +395,6 @@ void TMimsDiskCache::GetServerDataVersion(std::string& hl7StartDate, std::string
 
 void TMimsDiskCache::GetServerAMTVersion(std::string& amtCodeSystem, std::string& amtVersion,
                                          std::string& dataVersion) {
-  std::lock_guard<std::recursive_mutex> guard(MimsCacheLock());
   const TRef<IInterface> busy = BusyHold();
   amtCodeSystem.clear();
   amtVersion.clear();
@@ -410,14 +426,12 @@ void TMimsDiskCache::GetAMTVersion(std::string& amtCodeSystem, std::string& amtV
 }
 
 void TMimsDiskCache::ValidateDataVersion() {
-  std::lock_guard<std::recursive_mutex> guard(MimsCacheLock());
   std::string start, end, version;
   GetServerDataVersion(start, end, version);
   if (!start.empty() && !end.empty()) CheckDataVersion(start, end, version);
 }
 
 void TMimsDiskCache::ValidateAMTVersion() {
-  std::lock_guard<std::recursive_mutex> guard(MimsCacheLock());
   std::string codeSystem, version, dataVersion;
   GetServerAMTVersion(codeSystem, version, dataVersion);
   if (!codeSystem.empty() && !version.empty()) CheckAMTVersion(codeSystem, version, dataVersion);

@@ -32,6 +32,9 @@ inline constexpr const char* kDataVersionWriteKey = "dataVersion";
 inline constexpr const char* kAMTCodeSystemKey = "AMTCodeSystem";
 inline constexpr const char* kAMTVersionKey = "AMTVersion";
 inline constexpr const char* kSavingNullString = "Saving null string to MIMS cache";
+// The log line of the first reply the folder could not take (full or read-only disk).
+inline constexpr const char* kMimsCacheStoreFailed =
+    "The drug information cache in %s cannot be written (%s); replies are kept in memory only";
 inline constexpr const char* kMimsDataUnreachable =
     "The drug information (MIMS) on the server cannot be reached. The drug information cache has "
     "been cleared; please try again later or contact your administrator.";
@@ -178,12 +181,14 @@ class TMimsDiskCache {
   // A reader of a server's reply, with the version checks its header asks for.
   TRef<IMIMS_ACCESS> LoadReply(const std::string& reply);
 
-  std::unique_ptr<TdmVQQ> FVQQ;
   std::string FCacheDir;
+  // A failed write of the folder has been logged (once per cache).
+  bool FStoreFailureLogged = false;
   TNamedObjectQueue FMemCache{kDefaultMaxMemElements};
 };
 
-// The process-wide section every operation of the cache holds, the server exchange included.
+// The process-wide section that guards the cache's own state (memory queue, folder, index
+// files); it is never held while the server answers, so a slow server stalls only its caller.
 std::recursive_mutex& MimsCacheLock();
 // "<base folder>/cache/mims", or under the local temporary folder when the base folder is on a
 // removable drive.

@@ -23,6 +23,7 @@
 #include "medication/MIMSTextToHTML.h"
 #include "medication/UMIMSIntegration.h"
 #include "medication/URxPack.h"
+#include "util/ebCommon.h"
 
 namespace halyard {
 
@@ -119,6 +120,40 @@ std::string InteractionExclusionWarning(const TStringList& names) {
   return Format(kExclusionWarningFormat, {names.CommaText()});
 }
 
+void AddNameOnce(TStringList& names, const std::string& name) {
+  if (names.IndexOf(name) < 0) names.Add(name);
+}
+
+// The caller's names, then `uncoded`, each once.
+TStringList JoinExcluded(const TStringList* callers, const TStringList& uncoded) {
+  TStringList names;
+  if (callers)
+    for (int index = 0; index < callers->Count(); ++index) AddNameOnce(names, (*callers)[index]);
+  for (int index = 0; index < uncoded.Count(); ++index) AddNameOnce(names, uncoded[index]);
+  return names;
+}
+
+// The recorded allergen of an AL1 (AL1-3), null without one.
+TRef<IHL7CE> RecordedAllergen(const TRef<IQDAllergies>& allergies, std::int32_t index) {
+  allergies->SetAL1Index(index);
+  const TRef<IAL1> al1 = allergies->GetAL1();
+  return al1 ? al1->getAllergy_Code_Mnemonic_Description() : nullptr;
+}
+
+std::string AllergenName(const TRef<IHL7CE>& allergen) {
+  if (allergen) {
+    if (!Trim(allergen->GetText()).empty()) return Trim(allergen->GetText());
+    if (!Trim(allergen->GetAlternateText()).empty()) return Trim(allergen->GetAlternateText());
+  }
+  return kUnknownInteractionName;
+}
+
+// A reply that is no complete answer is a failed check, never "none found".
+void RequireQueryAnswer(TdmVQQ& query) {
+  const std::string problem = query.QueryAnswerProblem();
+  if (!problem.empty()) throw EHL7ResponseException(problem);
+}
+
 // The reply's text as characters XML allows: a damaged sequence or a control character of the
 // reply would otherwise make the page unreadable as a whole.
 std::string InteractionXMLChars(std::string_view text) {
@@ -152,6 +187,12 @@ TXMLNode* AddInteractionClassed(TXMLNode& parent, const char* name, const char* 
   return node;
 }
 
+// The page of a check that did not run: the warning in place of any result.
+std::string NotCheckedPage(const std::string& warning, const std::string& exclusions) {
+  return NewInteractionDocument(
+      [&](TXMLNode& body) { AddInteractionText(body, "p", warning + exclusions); });
+}
+
 // The database's own markup, made well-formed so that it cannot break the page.
 void AddInteractionMarkup(TXMLNode& parent, const std::string& markup) {
   TXMLNode* div = parent.NodeNew("div");
@@ -160,6 +201,25 @@ void AddInteractionMarkup(TXMLNode& parent, const std::string& markup) {
 }
 
 }  // namespace
+
+void AddUncodedPackNames(const TRef<IRxPackList>& packs, TStringList& names) {
+  const std::int32_t count = packs ? packs->GetCount() : 0;
+  for (std::int32_t index = 0; index < count; ++index) {
+    const TRef<IRxPack> pack = packs->GetPack(index);
+    if (!pack || !pack->SourcePrimaryKey().empty()) continue;
+    const std::string name = InteractionPackDescription(pack);
+    AddNameOnce(names, name.empty() ? std::string(kUnknownInteractionName) : name);
+  }
+}
+
+void AddUncodedAllergyNames(const TRef<IQDAllergies>& allergies, TStringList& names) {
+  const std::int32_t count = allergies ? allergies->AL1Count() : 0;
+  for (std::int32_t index = 0; index < count; ++index) {
+    const TRef<IHL7CE> allergen = RecordedAllergen(allergies, index);
+    if (allergen && !Trim(allergen->GetIdentifier()).empty()) continue;
+    AddNameOnce(names, AllergenName(allergen));
+  }
+}
 
 const std::string& InteractionPageStyleSheet() {
   static const std::string text = [] {
@@ -224,7 +284,11 @@ std::string TebDrugInteractionChecker::BriefInteractionString() {
 }
 
 std::string TebDrugInteractionChecker::ExclusionListString() {
-  return FExcludedDrugs ? InteractionExclusionWarning(*FExcludedDrugs) : std::string();
+  return InteractionExclusionWarning(ExcludedList());
+}
+
+TStringList TebDrugInteractionChecker::ExcludedList() {
+  return JoinExcluded(FExcludedDrugs, FUncodedDrugs);
 }
 
 // ---- Pair records
@@ -333,8 +397,15 @@ TRef<TebMIMSDrugInteractionChecker> TebMIMSDrugInteractionChecker::CreateForDrug
 void TebMIMSDrugInteractionChecker::Execute(std::int32_t& interactionCount) {
   interactionCount = 0;
   Clear();
+  FUncodedDrugs.Clear();
+  AddUncodedPackNames(FDrugs, FUncodedDrugs);
+  std::int32_t coded = 0;
+  for (std::int32_t index = 0; FDrugs && index < FDrugs->GetCount(); ++index) {
+    const TRef<IRxPack> pack = FDrugs->GetPack(index);
+    if (pack && !pack->SourcePrimaryKey().empty()) ++coded;
+  }
   try {
-    if (FDrugs && FDrugs->GetCount() >= 2) {
+    if (coded >= 2) {
       TdmVQQ query;
       query.Build_Mims_Interaction_Report(FDrugs);
       query.Execute(THL7MessageType::mtMASTER, kDefaultServerName);
@@ -352,6 +423,7 @@ void TebMIMSDrugInteractionChecker::Execute(std::int32_t& interactionCount) {
 
 std::int32_t TebMIMSDrugInteractionChecker::ReadInteractionReply(TdmVQQ& query) {
   FMessage = query.AsString();
+  RequireQueryAnswer(query);
   if (query.RDTStart() < 1) {
     MakeInteractionLines();
     return 0;
@@ -455,6 +527,7 @@ void TebMIMSDrugInteractionChecker::AddPairContent(TXMLNode& parent,
 }
 
 std::string TebMIMSDrugInteractionChecker::GetasHTML() {
+  if (GetNotChecked()) return NotCheckedPage(NotCheckedWarning(), ExclusionListString());
   return NewInteractionDocument([this](TXMLNode& body) {
     if (FDrugInteractions.empty()) {
       AddInteractionText(body, "p", kNoInteractions + ExclusionListString());
@@ -462,6 +535,8 @@ std::string TebMIMSDrugInteractionChecker::GetasHTML() {
     }
     TXMLNode* list = body.NodeNew("div");
     for (const auto& pair : FDrugInteractions) AddPairContent(*list, *pair);
+    const std::string exclusions = ExclusionListString();
+    if (!exclusions.empty()) AddInteractionText(body, "p", Trim(exclusions));
   });
 }
 
@@ -490,7 +565,11 @@ std::int32_t TebAllergyInteractionChecker::Execute() {
 }
 
 std::string TebAllergyInteractionChecker::ExclusionListString() {
-  return FExcludedDrugs ? InteractionExclusionWarning(*FExcludedDrugs) : std::string();
+  return InteractionExclusionWarning(ExcludedList());
+}
+
+TStringList TebAllergyInteractionChecker::ExcludedList() {
+  return JoinExcluded(FExcludedDrugs, FUncoded);
 }
 
 const TStringList& TebAllergyInteractionChecker::GetInteractionsList() {
@@ -509,12 +588,15 @@ TebMIMSAllergyInteractionChecker::~TebMIMSAllergyInteractionChecker() = default;
 
 std::int32_t TebMIMSAllergyInteractionChecker::Execute() {
   InteractionLines().Clear();
+  FUncoded.Clear();
+  FDrugList.Clear();
+  FAllergyList.Clear();
   try {
     std::int32_t found = 0;
-    FUncodedDrugs.Clear();
-    if (FDrugs && FDrugs->GetCount() > 0 && FAllergies && FAllergies->AL1Count() > 0) {
-      BuildDrugList();
-      BuildAllergyList();
+    // Both lists are read even when the other is empty, so that everything left out is named.
+    if (FDrugs) BuildDrugList();
+    if (FAllergies) BuildAllergyList();
+    if (FDrugList.Count() > 0 && FAllergyList.Count() > 0) {
       TdmVQQ query;
       query.Build_Mims_Allergy_Interaction(FDrugList, FAllergyList);
       query.Execute(THL7MessageType::mtMASTER, kDefaultServerName);
@@ -530,15 +612,15 @@ std::int32_t TebMIMSAllergyInteractionChecker::Execute() {
 
 void TebMIMSAllergyInteractionChecker::BuildDrugList() {
   FDrugList.Clear();
-  FUncodedDrugs.Clear();
   for (std::int32_t index = 0; index < FDrugs->GetCount(); ++index) {
     const TRef<IRxPack> pack = FDrugs->GetPack(index);
     if (!pack) continue;
-    if (const TRef<IRxCodeMappingItem> mapping = InteractionPKMapping(pack)) {
+    const TRef<IRxCodeMappingItem> mapping = InteractionPKMapping(pack);
+    if (mapping && !mapping->GetCodeValue().empty()) {
       FDrugList.Add(StringReplace(mapping->GetCodeValue(), ":", "^", rfReplaceAll));
     } else {
       const std::string name = InteractionPackDescription(pack);
-      FUncodedDrugs.Add(name.empty() ? std::string(kUnknownInteractionName) : name);
+      AddNameOnce(FUncoded, name.empty() ? std::string(kUnknownInteractionName) : name);
     }
   }
 }
@@ -546,16 +628,19 @@ void TebMIMSAllergyInteractionChecker::BuildDrugList() {
 void TebMIMSAllergyInteractionChecker::BuildAllergyList() {
   FAllergyList.Clear();
   for (std::int32_t index = 0; index < FAllergies->AL1Count(); ++index) {
-    FAllergies->SetAL1Index(index);
-    const TRef<IAL1> al1 = FAllergies->GetAL1();
-    const TRef<IHL7CE> allergen = al1 ? al1->getAllergy_Code_Mnemonic_Description() : nullptr;
-    FAllergyList.Add(allergen ? Format("%s^%s^%s", {allergen->GetIdentifier(), allergen->GetText(),
-                                                    allergen->GetNameOfCodingSystem()})
-                              : std::string("^^"));
+    const TRef<IHL7CE> allergen = RecordedAllergen(FAllergies, index);
+    // An allergen without a code cannot be matched by the database: named, not sent.
+    if (!allergen || Trim(allergen->GetIdentifier()).empty()) {
+      AddNameOnce(FUncoded, AllergenName(allergen));
+      continue;
+    }
+    FAllergyList.Add(Format("%s^%s^%s", {allergen->GetIdentifier(), allergen->GetText(),
+                                         allergen->GetNameOfCodingSystem()}));
   }
 }
 
 std::int32_t TebMIMSAllergyInteractionChecker::ReadAllergyReply(TdmVQQ& query) {
+  RequireQueryAnswer(query);
   std::int32_t found = 0;
   ForEachInteractionRow(query, [&](const std::vector<std::string>& row) {
     if (InteractionColumn(row, 0) != kAllergyInteractionsRow) return;
@@ -625,20 +710,18 @@ std::string TebMIMSAllergyInteractionChecker::GetInteractionString() {
   return text + ExclusionListString();
 }
 
-std::string TebMIMSAllergyInteractionChecker::ExclusionListString() {
-  TStringList names;
-  if (FExcludedDrugs) names = *FExcludedDrugs;
-  for (int index = 0; index < FUncodedDrugs.Count(); ++index) names.Add(FUncodedDrugs[index]);
-  return InteractionExclusionWarning(names);
-}
-
 std::string TebMIMSAllergyInteractionChecker::GetasHTML() {
+  if (GetNotChecked()) return NotCheckedPage(NotCheckedWarning(), ExclusionListString());
   return NewInteractionDocument([this](TXMLNode& body) {
+    // Allergies and drugs left out are named on the page too: "No Interactions" alone would
+    // read as if they had been checked.
+    const std::string exclusions = ExclusionListString();
     if (FHTML.empty()) {
-      AddInteractionText(body, "p", kNoInteractions);
+      AddInteractionText(body, "p", kNoInteractions + exclusions);
       return;
     }
     AddInteractionClassed(body, "ul", "drugAllergies")->AddTextNode(FHTML);
+    if (!exclusions.empty()) AddInteractionText(body, "p", Trim(exclusions));
   });
 }
 

@@ -64,6 +64,8 @@ class IDrugInteractionChecker : public virtual IInterface {
   // Whether the last Execute failed, and the warning the display shows for it ("" otherwise).
   virtual bool GetNotChecked() = 0;
   virtual std::string NotCheckedWarning() = 0;
+  // Every name left out of the check: the caller's excluded drugs, then the packs without a code.
+  virtual TStringList ExcludedList() = 0;
 };
 
 // One check of the medicines against the patient's allergies; Execute may raise (the checker is
@@ -77,7 +79,16 @@ class IAllergyInteractionChecker : public virtual IInterface {
   virtual const TStringList& GetInteractionsList() = 0;
   virtual bool GetNotChecked() = 0;
   virtual std::string NotCheckedWarning() = 0;
+  // Every name left out of the check: the caller's excluded drugs, then the packs and the
+  // allergies without a code.
+  virtual TStringList ExcludedList() = 0;
 };
+
+// The names of the packs that have no "PK" code, and of the allergies whose allergen has no
+// identifier: neither can be checked, so each is named as left out (added to `names` unless
+// already there). Null lists add nothing.
+void AddUncodedPackNames(const TRef<IRxPackList>& packs, TStringList& names);
+void AddUncodedAllergyNames(const TRef<IQDAllergies>& allergies, TStringList& names);
 
 // The failure state both checkers share.
 class TInteractionCheckState {
@@ -121,11 +132,14 @@ class TebDrugInteractionChecker : public TebInterfacedObject, public virtual IDr
   std::int32_t GetMaxInteractionsCount() override { return FMaxInteractionsCount; }
   bool GetNotChecked() override { return FState.NotChecked(); }
   std::string NotCheckedWarning() override { return FState.Warning(); }
+  TStringList ExcludedList() override;
 
  protected:
   TStringList& InteractionLines();
 
   const TStringList* FExcludedDrugs = nullptr;
+  // Packs left out of the last Execute for want of a code.
+  TStringList FUncodedDrugs;
   std::unique_ptr<TStringList> FInteractionsList;
   std::int32_t FMaxInteractionsCount = 0;
   TInteractionCheckState FState{kDrugInteractionsNotCheckedFormat};
@@ -222,10 +236,12 @@ class TebMIMSDrugInteractionChecker : public TebDrugInteractionChecker {
   const TRef<IRxPackList>& Drugs() const { return FDrugs; }
   void SetDrugs(TRef<IRxPackList> value) { FDrugs = std::move(value); }
 
-  // Runs "MIMS_Interactions" on "DEFAULT" for two packs or more.
+  // Runs "MIMS_Interactions" on "DEFAULT" for two coded packs or more; packs without a code
+  // are left out of the query and named in the exclusion warning. A reply that is not a complete
+  // answer (QueryAnswerProblem) raises, and the list is then not checked.
   void Execute(std::int32_t& interactionCount) override;
   // Reads a reply the query holds (its rows marked) and makes the lines; the pairs left after the
-  // threshold.
+  // threshold. Raises when the reply is no complete answer.
   std::int32_t ReadInteractionReply(TdmVQQ& query);
 
   void BriefInteractionList(TStringList& list) override;
@@ -271,11 +287,14 @@ class TebAllergyInteractionChecker : public TebInterfacedObject,
   const TStringList& GetInteractionsList() override;
   bool GetNotChecked() override { return FState.NotChecked(); }
   std::string NotCheckedWarning() override { return FState.Warning(); }
+  TStringList ExcludedList() override;
 
  protected:
   TStringList& InteractionLines();
 
   const TStringList* FExcludedDrugs = nullptr;
+  // Packs and allergies left out of the last Execute for want of a code.
+  TStringList FUncoded;
   std::unique_ptr<TStringList> FInteractionsList;
   TInteractionCheckState FState{kAllergyInteractionsNotCheckedFormat};
 };
@@ -286,14 +305,15 @@ class TebMIMSAllergyInteractionChecker : public TebAllergyInteractionChecker {
                                    TRef<IQDAllergies> allergies);
   ~TebMIMSAllergyInteractionChecker() override;
 
-  // Runs "MIMS_Allergy_Interactions" on "DEFAULT" when there are packs and allergies.
+  // Runs "MIMS_Allergy_Interactions" on "DEFAULT" when there are coded packs and coded
+  // allergies; the others are left out of the query and named in the exclusion warning. A reply
+  // that is not a complete answer raises, and the list is then not checked.
   std::int32_t Execute() override;
-  // Reads a reply the query holds (its rows marked); the interaction rows read.
+  // Reads a reply the query holds (its rows marked); the interaction rows read. Raises when the
+  // reply is no complete answer.
   std::int32_t ReadAllergyReply(TdmVQQ& query);
   std::string GetInteractionString() override;
   std::string GetasHTML() override;
-  // The caller's excluded drugs, then the packs left out of the query for want of a "PK" code.
-  std::string ExclusionListString() override;
 
   // The query arguments of the last Execute.
   const TStringList& DrugList() const { return FDrugList; }
@@ -309,8 +329,6 @@ class TebMIMSAllergyInteractionChecker : public TebAllergyInteractionChecker {
 
   TStringList FDrugList;
   TStringList FAllergyList;
-  // Packs that have no "PK" code and so were not sent.
-  TStringList FUncodedDrugs;
   TRef<IRxPackList> FDrugs;
   TRef<IQDAllergies> FAllergies;
   std::string FInteractionString;

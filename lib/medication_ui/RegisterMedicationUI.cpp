@@ -5,8 +5,11 @@
 #include <memory>
 #include <utility>
 
+#include "hl7/model/MedicationsIntf.h"
 #include "hl7/types/HL7Contrns.h"
+#include "hl7client/calls/RxPackIntf.h"
 #include "medication/RegisterMedication.h"
+#include "medication/ebQDInteractions.h"
 #include "history_ui/AllergyInteractionsIntf.h"
 #include "medication_ui/EHRMedicationSeams.h"
 #include "medication_ui/ebHelpForm.h"
@@ -65,6 +68,14 @@ void RegisterMedicationUI() {
   SetDrugConceptComboFactory(CreateMIMSConceptCombo);
   SetInteractionsDisplayFactory(
       [](QWidget* parent) -> IInteractionsDisplay* { return new TInteractionsDisplay(parent); });
+  // The allergy list's check: the drug database's, over the list its owner's callback gives
+  // (the medication list's packs).
+  SetAllergyInteractionCheckerFactory(
+      [](const TRef<IInterface>& drugs, const TStringList* excludedDrugs,
+         const TRef<IQDAllergies>& allergies) -> TRef<IAllergyInteractionChecker> {
+        return MakeRef<TebMIMSAllergyInteractionChecker>(Supports<IRxPackList>(drugs),
+                                                         excludedDrugs, allergies);
+      });
   // The allergy list's full report: the help window, 600 by 800, with its buttons.
   SetInteractionsHTMLWindow([](const std::string& caption, const std::string& html) {
     THelpForm::ShowDisplayHTMLWithBackground(html, "", 600, 800, true, caption);

@@ -23,6 +23,9 @@ namespace {
 constexpr const char* kTomatoRed = "#FF6347";
 constexpr const char* kWhite = "#FFFFFF";
 constexpr const char* kNotCheckedText = "?";
+// A box before any check has run: no count, which would read as a result.
+constexpr const char* kNotCheckedYetHint = "not checked yet";
+constexpr const char* kHintProperty = "interactionsHint";
 constexpr int kPopUpLayoutWidth = 420;
 constexpr int kPopUpMaxHeight = 600;
 
@@ -264,11 +267,12 @@ QLabel* TInteractionsDisplay::AddGroup(const char* name, const char* caption, in
   box->setAlignment(Qt::AlignCenter);
   box->setAutoFillBackground(true);
   box->setCursor(Qt::PointingHandCursor);
-  box->setToolTip(QString::fromUtf8(hint));
+  box->setProperty(kHintProperty, QString::fromUtf8(hint));
+  box->setToolTip(QString::fromUtf8(kNotCheckedYetHint));
   QFont font("MS Sans Serif");
   font.setPixelSize(11);
   box->setFont(font);
-  box->setText("0");
+  box->setText(QString());
   PaintBox(box, tag == ptDrugDrug ? palette.color(QPalette::Base) : QColor(kWhite), Qt::black);
   row->addWidget(box);
   row->addStretch(1);
@@ -300,8 +304,25 @@ bool TInteractionsDisplay::ListsDiffer(const TStringList* oldList, const TString
   return false;
 }
 
+void TInteractionsDisplay::MarkChecked(int tag) {
+  FChecked[tag] = true;
+  // A check's result also settles what it left out and what it warned of.
+  if (tag == ptDrugDrug || tag == ptAllergies) {
+    for (const int other : {ptExcluded, ptWarnings}) {
+      if (FChecked[other]) continue;
+      FChecked[other] = true;
+      UpdateCountBox(other);
+    }
+  }
+}
+
 void TInteractionsDisplay::UpdateCountBox(int tag) {
   QLabel* box = CountBox(tag);
+  if (!FChecked[tag]) {
+    UpdateSummaryColour();
+    return;
+  }
+  box->setToolTip(box->property(kHintProperty).toString());
   const TStringList* list = tag == ptDrugDrug      ? &FDrugInteractions
                             : tag == ptAllergies   ? &FAllergyInteractions
                             : tag == ptExcluded    ? &FExcludedDrugs
@@ -329,6 +350,7 @@ void TInteractionsDisplay::UpdateSummaryColour() {
 }
 
 void TInteractionsDisplay::ReplaceList(TStringList& list, const TStringList* value, int tag) {
+  MarkChecked(tag);
   list.Clear();
   if (value)
     for (int i = 0; i < value->Count(); ++i) list.Add((*value)[i]);
@@ -372,7 +394,10 @@ void TInteractionsDisplay::UpdateDrugInteractionList(const TStringList* interact
   if (changed) ShowSummary();
 }
 
-void TInteractionsDisplay::UpdateWarningList() { UpdateCountBox(ptWarnings); }
+void TInteractionsDisplay::UpdateWarningList() {
+  MarkChecked(ptWarnings);
+  UpdateCountBox(ptWarnings);
+}
 
 void TInteractionsDisplay::DrugInteractionsNotChecked(const std::string& warning) {
   const bool changed = FDrugNotCheckedWarning != warning || FDrugInteractions.Count() > 0;
@@ -381,6 +406,7 @@ void TInteractionsDisplay::DrugInteractionsNotChecked(const std::string& warning
   FWarnings.Add(FDrugNotCheckedWarning);
   FDrugInteractions.Clear();
   FMaxInteractionCount = 0;
+  MarkChecked(ptDrugDrug);
   UpdateCountBox(ptDrugDrug);
   UpdateCountBox(ptWarnings);
   if (changed) ShowSummary();
@@ -392,6 +418,7 @@ void TInteractionsDisplay::AllergyInteractionsNotChecked(const std::string& warn
   FAllergyNotCheckedWarning = warning.empty() ? std::string(kNotCheckedText) : warning;
   FWarnings.Add(FAllergyNotCheckedWarning);
   FAllergyInteractions.Clear();
+  MarkChecked(ptAllergies);
   UpdateCountBox(ptAllergies);
   UpdateCountBox(ptWarnings);
   if (changed) ShowSummary();

@@ -143,6 +143,9 @@ class TInteractionsDisplay : public IInteractionsDisplay {
  private:
   QLabel* AddGroup(const char* name, const char* caption, int width, int tag,
                    const char* hint);
+  // From the first result of a box's list on, the box shows its count; before it, nothing
+  // ("not checked yet" as its hint).
+  void MarkChecked(int tag);
   void UpdateCountBox(int tag);
   void UpdateSummaryColour();
   void ReplaceList(TStringList& list, const TStringList* value, int tag);
@@ -169,6 +172,8 @@ class TInteractionsDisplay : public IInteractionsDisplay {
   QPointer<TPopUpImageList> FImages;
   std::int32_t FMaxInteractionCount = 0;
   std::string FDrugNotCheckedWarning, FAllergyNotCheckedWarning;
+  // By tag: whether the box's list has had a result.
+  bool FChecked[ptWarnings + 1] = {};
 };
 
 }  // namespace halyard

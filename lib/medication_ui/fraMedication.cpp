@@ -278,6 +278,8 @@ bool TfrMedication::IsValid() {
 
 bool TfrMedication::IsValidated(bool IsPastMedication, std::string& ErrorMessage) {
   CollectControls();
+  // The dose is shown as it will be sent.
+  if (FPresenter.NormaliseDose()) edDose->setText(MedQ(FPresenter.Current.Dose));
   return FPresenter.IsValidated(IsPastMedication, ErrorMessage);
 }
 

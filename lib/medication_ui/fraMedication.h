@@ -39,6 +39,8 @@ class TSnomedControl;
 
 inline constexpr const char* kMedicationPanelClass = "TebMedicationPanel";
 inline constexpr const char* kSelectedConceptError = "Selected concept error: check text.";
+// The dose box's label, as the refusal of a dose names it.
+inline constexpr const char* kDoseFieldLabel = "Unit Dose";
 inline constexpr const char* kPastMedicationNeedsEndDate =
     "Past medication (%s) requires an End Date.";
 inline constexpr const char* kPastMedicationEndDateError =
@@ -127,7 +129,11 @@ class TMedicationEntryPresenter {
   void ReadReferralDetails(const TRef<IMESSAGE_REF>& message);
   TRef<IQDMedicationItem> GetMedicationItem();
   bool IsValid() const;
+  // The medicine must be chosen, the dose one the message can carry (kDoseNotCarriedFormat, named
+  // by its label) and a past medication's end date readable.
   bool IsValidated(bool isPastMedication, std::string& errorMessage) const;
+  // A "1,000" amount becomes "1000" in Current.Dose; true when the dose changed.
+  bool NormaliseDose();
   std::string SelectedDrug() const;
   std::string SelectMedicationName() const;
 
@@ -144,9 +150,6 @@ class TMedicationEntryPresenter {
   TOrderingProvider FOrderingProvider;
 };
 
-// Splits dose text into the leading amount ("-1.5 ml" gives "-1.5") and the units from the first
-// letter on, trimmed ("ml"); empty units when there is no letter.
-void SplitDose(const std::string& dose, std::string& amount, std::string& units);
 
 class TfrMedication : public QFrame {
  public:

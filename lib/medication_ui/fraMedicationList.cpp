@@ -507,43 +507,50 @@ void TfrMedicationList::RefreshInteractions() {
 
 void TfrMedicationList::CheckAllergyInteractions() {
   if (!CanCheck()) return;
+  std::unique_ptr<TStringList> excluded;
+  TRef<TebMIMSAllergyInteractionChecker> checker;
   try {
-    std::unique_ptr<TStringList> excluded =
-        ExcludedDrugAndAllergyListCallBack ? ExcludedDrugAndAllergyListCallBack() : nullptr;
+    excluded = ExcludedDrugAndAllergyListCallBack ? ExcludedDrugAndAllergyListCallBack() : nullptr;
     const TRef<IQDAllergies> allergies = AllergyListCallBack ? AllergyListCallBack() : nullptr;
     ++FAllergyChecks;
-    TebMIMSAllergyInteractionChecker checker(ValidDrugs(), excluded.get(), allergies);
-    checker.Execute();
-    FDisplay->UpdateAllergyInteractionList(checker.GetInteractionsList());
-    FAllergyInteractionHTML = checker.GetasHTML();
-    FDisplay->UpdateExcludedDrugList(excluded.get());
+    checker = MakeRef<TebMIMSAllergyInteractionChecker>(ValidDrugs(), excluded.get(), allergies);
+    checker->Execute();
+    FDisplay->UpdateAllergyInteractionList(checker->GetInteractionsList());
+    FAllergyInteractionHTML = checker->GetasHTML();
+    const TStringList names = checker->ExcludedList();
+    FDisplay->UpdateExcludedDrugList(excluded || names.Count() > 0 ? &names : nullptr);
     FDisplay->UpdateWarningList();
   } catch (const Exception& e) {
     LogMedicationListFailure(e, kMedicationListAllergyCheckLocation);
     FDisplay->AllergyInteractionsNotChecked(e.Message());
+    // The full report says the check did not run, never an earlier check's result.
+    if (checker) FAllergyInteractionHTML = checker->GetasHTML();
   }
 }
 
 void TfrMedicationList::CheckDrugInteractions() {
   if (!CanCheck()) return;
+  std::unique_ptr<TStringList> excluded;
+  TRef<TebMIMSDrugInteractionChecker> checker;
   try {
-    std::unique_ptr<TStringList> excluded =
-        ExcludedDrugAndAllergyListCallBack ? ExcludedDrugAndAllergyListCallBack() : nullptr;
+    excluded = ExcludedDrugAndAllergyListCallBack ? ExcludedDrugAndAllergyListCallBack() : nullptr;
     PopulateSeverityList();
     const int rank = FSeverity.SelectedRank(FDisplay->SeverityCombo()->currentIndex());
     ++FDrugChecks;
-    const TRef<TebMIMSDrugInteractionChecker> checker =
+    checker =
         TebMIMSDrugInteractionChecker::CreateForDruglist(ValidDrugs(), excluded.get(), rank, false);
     std::int32_t count = 0;
     checker->Execute(count);
     FDisplay->UpdateDrugInteractionList(&checker->GetInteractionsList(),
                                         checker->GetMaxInteractionsCount());
-    FDisplay->UpdateExcludedDrugList(excluded.get());
+    const TStringList names = checker->ExcludedList();
+    FDisplay->UpdateExcludedDrugList(excluded || names.Count() > 0 ? &names : nullptr);
     FDisplay->UpdateWarningList();
     FDrugInteractionHTML = checker->GetasHTML();
   } catch (const Exception& e) {
     LogMedicationListFailure(e, kMedicationListDrugCheckLocation);
     FDisplay->DrugInteractionsNotChecked(e.Message());
+    if (checker) FDrugInteractionHTML = checker->GetasHTML();
   }
 }
 

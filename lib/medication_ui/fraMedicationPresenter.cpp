@@ -1,5 +1,4 @@
 // The medication entry's values and their pharmacy order groups, without widgets.
-#include <cctype>
 
 #include "core/DateUtils.h"
 #include "core/Exception.h"
@@ -30,6 +29,7 @@
 #include "medication/URxIngredients.h"
 #include "medication/URxPack.h"
 #include "medication_ui/fraMedication.h"
+#include "prescribing/UPrescriptionDose.h"
 #include "prescribing/UEPrescribing.h"
 #include "prescribing/UMedicationUtils.h"
 #include "prescribing/UPrescribingCodes.h"
@@ -106,23 +106,14 @@ void WriteLoggedInProvider(const TRef<IORC>& orc) {
 
 }  // namespace
 
-void SplitDose(const std::string& dose, std::string& amount, std::string& units) {
-  std::size_t end = 0;
-  while (end < dose.size() && (std::isdigit(static_cast<unsigned char>(dose[end])) ||
-                               dose[end] == '+' || dose[end] == '-' || dose[end] == '.'))
-    ++end;
-  amount = dose.substr(0, end);
-  units.clear();
-  for (std::size_t i = 0; i < dose.size(); ++i) {
-    const char c = dose[i];
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
-      units = Trim(dose.substr(i));
-      break;
-    }
-  }
-}
-
 TMedicationEntryPresenter::TMedicationEntryPresenter() : FOrderingProvider(WriteLoggedInProvider) {}
+
+bool TMedicationEntryPresenter::NormaliseDose() {
+  const TDoseReading reading = ReadDose(Current.Dose);
+  if (!reading.Valid || reading.Text == Trim(Current.Dose)) return false;
+  Current.Dose = reading.Text;
+  return true;
+}
 
 void TMedicationEntryPresenter::LoadDose(const std::string& value) {
   FDose = value;
@@ -250,11 +241,7 @@ void TMedicationEntryPresenter::SaveDetailsToMedicationList(const TRef<IQDMedica
     indication = Current.Indication;
     notes = Current.Notes;
   }
-  std::string amount, units;
-  SplitDose(dose, amount, units);
-  rxo->SetRequested_Give_Amount_Minimum(amount);
-  if (!units.empty())
-    CopyCEInto(MedicationEntryCE(units, units, kUnitsCodingSystem), rxo->GetRequested_Give_Units());
+  WriteDoseToRXO(dose, *rxo);
   CopyCEInto(MedicationEntryCE(routeCode, routeText, kRouteTable), group->GetRXR()->getRoute());
   CopyCEInto(indication, rxo->GetIndication(0));
 
@@ -329,8 +316,10 @@ void TMedicationEntryPresenter::ReadReferralDetails(const TRef<IMESSAGE_REF>& me
       break;
     }
   }
-  LoadDose(rxo->GetRequested_Give_Amount_Minimum() + " " +
-           rxo->GetRequested_Give_Units()->GetIdentifier());
+  const std::string dose = DoseTextOfRXO(*rxo);
+  LoadDose(!dose.empty() ? dose
+                         : rxo->GetRequested_Give_Amount_Minimum() + " " +
+                               rxo->GetRequested_Give_Units()->GetIdentifier());
   if (message->GetRXRCount() > 0) {
     const TRef<IHL7CE> route = message->GetRXR()->getRoute();
     LoadRoute(route->GetIdentifier(), route->GetText());
@@ -383,6 +372,8 @@ bool TMedicationEntryPresenter::IsValidated(bool isPastMedication,
   const std::string text = ConceptText(Current.Concept);
   if (text.empty()) {
     errorMessage = kSelectedConceptError;
+  } else if (const std::string dose = DoseProblem(kDoseFieldLabel, Current.Dose); !dose.empty()) {
+    errorMessage = dose;
   } else if (isPastMedication) {
     const std::string endDate = Current.EndDate.empty() ? Current.EndDateTyped : Current.EndDate;
     if (endDate.empty()) {

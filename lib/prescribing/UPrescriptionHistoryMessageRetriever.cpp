@@ -31,6 +31,7 @@
 #include "prescribing/UEPrescribing.h"
 #include "prescribing/UMedicationUtils.h"
 #include "prescribing/UPrescribingCodes.h"
+#include "prescribing/UPrescriptionDose.h"
 #include "prescribing/ebMedicationItem.h"
 #include "prescribing/ebPrescriptionData.h"
 #include "util/ebString.h"
@@ -43,6 +44,8 @@ namespace {
 // they take.
 struct THistoryReadState {
   TRef<IPID> PID;
+  // The current PID names a patient other than the one asked for: its orders are not listed.
+  bool ForeignPID = false;
   TRef<IQDPrescriptionData> Prescription;
   TRef<IQDMedicationItem> Item;
   bool Added = false;  // the prescription is in the caller's list
@@ -297,9 +300,12 @@ void TPrescriptionHistoryMessageRetriever::ParseReply(
     const std::string name = ATranslator.GetSegmentName(index);
     if (name == "MSH") {
       state.PID = nullptr;
+      state.ForeignPID = false;
     } else if (name == "PID") {
       // A copy of its own, so the prescriptions keep their patient after the reply goes.
       state.PID = Supports<IPID>(THL7ComboBase::SegmentHolder("PID", ATranslator.GetSegment(index)));
+      const TRef<IHL7CX> external = state.PID ? state.PID->GetExternal_PID() : nullptr;
+      state.ForeignPID = !external || external->GetIDNumber() != FPIDKey;
     } else if (name == "ORC") {
       if (const TRef<IORC> orc = Supports<IORC>(ATranslator.GetSegment(index)))
         ReadHistoryORC(orc, state);
@@ -318,8 +324,16 @@ void TPrescriptionHistoryMessageRetriever::ParseReply(
         state.Item->SetRoute(CEToText(rxr->getRoute()));
         // A second RXR of the same order changes the route; the prescription is listed once.
         if (state.Prescription && !state.Added && prescriptionDataList) {
-          prescriptionDataList->Add(state.Prescription);
           state.Added = true;
+          if (state.ForeignPID) {
+            // Another patient's script never joins this patient's history.
+            if (TRef<IebLog> log = FrameworkLog())
+              log->SendString(2, Format(kHistoryForeignPatientDropped,
+                                        {state.Prescription->GetPrescriptionPlacerOrderNumberID()}),
+                              "");
+          } else {
+            prescriptionDataList->Add(state.Prescription);
+          }
         }
       }
     } else if (name == "OBX") {
@@ -340,8 +354,10 @@ void TPrescriptionHistoryMessageRetriever::ReadHistoryRXO(
   const TRef<TRxPack> pack = item->GetPack();
   const TRef<IHL7CE> giveCode = rxo->GetRequested_Give_Code();
   item->SetName(giveCode->GetText());
-  item->SetStrength(Trim(rxo->GetRequested_Give_Amount_Minimum() + " " +
-                         rxo->GetRequested_Give_Units()->GetText()));
+  const std::string dose = DoseTextOfRXO(*rxo);
+  item->SetStrength(!dose.empty() ? dose
+                                  : Trim(rxo->GetRequested_Give_Amount_Minimum() + " " +
+                                         rxo->GetRequested_Give_Units()->GetText()));
   item->SetDrugID(giveCode->GetIdentifier());
   item->SetDrugSourceID(DrugSourceIDFromName(giveCode->GetNameOfCodingSystem()));
 

@@ -54,6 +54,10 @@ inline constexpr const char* kHistoryServerName = "DEFAULT";
 // the first one's name and position.
 inline constexpr const char* kHistorySegmentBeforeORC =
     "Script history: segments before the first ORC skipped, the first %s at %d";
+// The log line of a prescription the reply gave under a PID whose PID-2 is not the patient
+// asked for (with its placer order number; the patient is not named in the log).
+inline constexpr const char* kHistoryForeignPatientDropped =
+    "Script history: the order %s belongs to another patient and was left out";
 // What the owner shows when a retrieval failed, with the error's message.
 inline constexpr const char* kScriptHistoryRetrievalFailed =
     "Script history could not be retrieved: %s";

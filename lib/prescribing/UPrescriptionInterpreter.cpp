@@ -63,6 +63,20 @@ void TPrescriberInterpreter::LoadFromSTF(const TRef<ISTF>& stf, IQDPrescriptionD
   prescriber->SetDegree(name->GetDegree());
 }
 
+bool TPrescriberInterpreter::ReplacePrescriber(const TRef<ISTF>& stf,
+                                               const TRef<IQDPrescriptionData>& data) {
+  if (!data) return false;
+  if (const TRef<IPrescriber> prescriber = data->GetPrescriber()) {
+    prescriber->Clear();
+    // Clear keeps the practice, which belongs to the prescriber's office as much as the address.
+    prescriber->SetPracticeName("");
+  }
+  data->SetProviderNumber("");
+  if (!stf) return false;
+  LoadFromSTF(stf, *data);
+  return true;
+}
+
 void TPrescriberInterpreter::LoadPrescriber(const TRef<ISTF>& stf,
                                             const TRef<IQDPrescriptionData>& data) {
   if (!stf) return;

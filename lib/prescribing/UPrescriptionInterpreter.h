@@ -36,6 +36,10 @@ class TPrescriberInterpreter : public TebInterfacedObject, public virtual IPresc
   static void LoadFromSTF(const TRef<ISTF>& stf, IQDPrescriptionData& data);
   // LoadFromSTF when there is a staff record.
   static void LoadPrescriber(const TRef<ISTF>& stf, const TRef<IQDPrescriptionData>& data);
+  // Another prescriber chosen: every detail of the one before is dropped (names, numbers,
+  // address, state and practice, and the provider number), then the staff record, when there is
+  // one, is loaded. False without a record: the prescription then has no prescriber.
+  static bool ReplacePrescriber(const TRef<ISTF>& stf, const TRef<IQDPrescriptionData>& data);
 };
 
 }  // namespace halyard

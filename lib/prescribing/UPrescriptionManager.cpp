@@ -11,6 +11,7 @@
 #include "hl7/types/HL7TypesAssign.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "hl7client/calls/HL7Combo.h"
+#include "prescribing/PrescribingExceptions.h"
 #include "prescribing/UMedicationUtils.h"
 #include "prescribing/UPrescriptionMessageBuilder.h"
 #include "prescribing/ebPrescriptionData.h"
@@ -175,12 +176,34 @@ bool TPrescriptionManager::IsValid(const TRef<IQDMedicationItem>& AMedicationIte
 
 void TPrescriptionManager::SavePrescription() {
   if (!FPrescriptionData) throw EPrescriptionManager(kNothingToSave);
-  const std::string message = MakeRef<TPrescriptionMessageBuilder>(FPrescriptionData)->Execute();
+  std::string message;
+  try {
+    message = MakeRef<TPrescriptionMessageBuilder>(FPrescriptionData)->Execute();
+  } catch (const Exception& e) {
+    throw EPrescriptionNotSent(e.Message());
+  }
   THL7Combo combo;
   combo.SetForceSync(true);
   combo.SetException_on_Error(true);
   combo.LoadFromString(message);
-  combo.Execute(THL7MessageType::mtORU_W, kDefaultServerName);
+  std::string reply;
+  try {
+    reply = combo.Execute(THL7MessageType::mtORU_W, kDefaultServerName);
+  } catch (const Exception& e) {
+    // Where the exchange stopped decides whether the script may have been stored: a second
+    // save must then send the same script, never a new one.
+    switch (combo.LastRequestStage()) {
+      case THL7Combo::TRequestStage::NotSent:
+        throw EPrescriptionNotSent(e.Message());
+      case THL7Combo::TRequestStage::AwaitingReply:
+        throw EPrescriptionOutcomeUnknown(e.Message());
+      case THL7Combo::TRequestStage::Answered:
+        throw;
+    }
+    throw;
+  }
+  // No acknowledgement is no confirmation that the server stored the script.
+  if (Trim(reply).empty()) throw EPrescriptionOutcomeUnknown(kNoSaveReply);
 }
 
 TRef<IPrescriptionManager> NewPrescriptionManager(const std::string& AProviderNo,

@@ -33,6 +33,8 @@ inline constexpr const char* kPatientDeceased =
     "Unable to prescribe medication for a deceased patient.";
 // SavePrescription before IsValid made a prescription.
 inline constexpr const char* kNothingToSave = "There is no validated prescription to save.";
+// The server's answer to a saved prescription was empty.
+inline constexpr const char* kNoSaveReply = "The server sent no reply to the prescription.";
 
 // One prescription operation. `IsValid` makes a new prescription each time and leaves the text of
 // a failure in `GetError`; `SavePrescription` sends the last one made.
@@ -64,6 +66,8 @@ class IPrescriptionManager : public virtual IInterface {
   virtual void SetPrescriptionStatusType(const TPrescriptionStatusType& value) = 0;
   // Sends the prescription as ORM^O01 on "DEFAULT" (control ID "SYNC_…") and waits for the reply;
   // a failed exchange or an error reply raises. Requires IsValid to have made a prescription.
+  // A failure before the message left raises EPrescriptionNotSent; one after it was handed over
+  // with no reply (or an empty one) EPrescriptionOutcomeUnknown; an error reply its own class.
   virtual void SavePrescription() = 0;
 };
 

@@ -1,6 +1,7 @@
 // The prescription's ORM^O01, assembled field by field: the patient, then one pharmacy order
 // group for the first item.
 #include "prescribing/UPrescriptionMessageBuilder.h"
+#include "prescribing/UPrescriptionDose.h"
 
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
@@ -229,9 +230,9 @@ void TPrescriptionMessageBuilder::BuildMessage() {
   CopyCE(TextToCE(item->GetIndication()), rxo->GetIndication(0));
   CopyCE(TextToCE(item->GetAuthorityIndication()), rxo->GetIndication(1));
 
-  const std::string strength = item->GetStrength();
-  rxo->SetRequested_Give_Amount_Minimum(NumericPrefix(strength));
-  if (HasNonNumericChar(strength)) CopyCE(StrengthUnitsToCE(strength), rxo->GetRequested_Give_Units());
+  // The dose typed travels whole: its number in RXO-2 only where one HL7 number holds it exactly,
+  // and the text itself as RXO-4's alternate text.
+  WriteDoseToRXO(item->GetStrength(), *rxo);
 
   const bool unusualQuantity =
       item->GetMoreThanOfficalQuantity() || item->GetLessThanOfficalQuantity();

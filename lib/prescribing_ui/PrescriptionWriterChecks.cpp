@@ -7,6 +7,7 @@
 #include "hl7/IPIDGen.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/types/HL7DTTextConversions.h"
+#include "prescribing/UPrescriptionDose.h"
 #include "prescribing/UMedicationUtils.h"
 #include "prescribing/ebMedicationItem.h"
 #include "prescribing/ebPrescriptionIntf.h"
@@ -80,7 +81,12 @@ void CheckItem(const TPrescriptionWriterCheckInput& input, IQDMedicationItem& it
   if (CheckBlank(item.GetName())) error("Medication name is required.");
   if (CheckBlank(item.GetQuantity())) error("Quantity is required.");
   if (CheckRouteMissing(item.GetRoute())) error("Route is required.");
-  if (CheckBlank(item.GetStrength())) error("Dose is required.");
+  if (CheckBlank(item.GetStrength())) {
+    error("Dose is required.");
+  } else if (const std::string problem = DoseProblem(kWriterDoseFieldLabel, item.GetStrength());
+             !problem.empty()) {
+    error(problem);
+  }
   if (item.GetRepeats() < 0) error("Repeats must be at least 0.");
   const TAuthorityType authority = item.GetAuthorityType();
   if (AuthorityCarriesApprovalNumbers(authority)) {

@@ -33,6 +33,9 @@ inline constexpr const char* kCheckMedicareForControlledDrug =
 inline constexpr const char* kCheckARNRequiredSuffix = " is required.";
 
 // What the check reads of the writer besides the prescription and its item.
+// The dose box's label, as the refusal of a dose names it.
+inline constexpr const char* kWriterDoseFieldLabel = "Dose";
+
 struct TPrescriptionWriterCheckInput {
   TRef<IQDPrescriptionData> Prescription;
   // Null: no medication set.

@@ -24,6 +24,10 @@ inline constexpr const char* kWriterSaveFailedNewElectronic =
 inline constexpr const char* kWriterSaveFailedEditElectronic =
     "Unable to edit e-Prescription.\r\nError: %s";
 inline constexpr const char* kWriterSaveFailedPaper = "Unable to save prescription - Error: %s";
+// A save that got no answer: the server may hold the script already.
+inline constexpr const char* kWriterSaveOutcomeUnknown =
+    "The server did not confirm the save: the prescription may have been saved; saving again "
+    "sends the same script.\r\nError: %s";
 // The virtual-printer setting that names the script printer, and its stored default.
 inline constexpr const char* kScriptPrinterSection = "VIRTUALPRINTER";
 inline constexpr const char* kScriptPrinterKey = "ScriptPrinter";

@@ -97,8 +97,13 @@ void TPrescriptionWriterPresenter::UpdateInteractions() {
     }
   }
   if (FPack) packs->Add(FPack);
-  // The checkers add the drugs they leave out.
+  // Everything neither check can look at is named as left out: a custom drug (the database
+  // does not know it), packs without a code and allergies without one.
   TStringList excluded;
+  if (FIsCustomDrug && FPrescriptionMedication && !Trim(FPrescriptionMedication->GetName()).empty())
+    excluded.Add(Trim(FPrescriptionMedication->GetName()));
+  AddUncodedPackNames(packs, excluded);
+  AddUncodedAllergyNames(FAllergyList, excluded);
 
   try {
     const TRef<IMIMSSeverity> level = GetSelectedSeverity();

@@ -189,8 +189,25 @@ TRef<ISTF> TPrescriptionWriterPresenter::SelectedPrescriberSTF() {
 }
 
 void TPrescriptionWriterPresenter::cbPrescribersChange() {
-  TPrescriberInterpreter::LoadPrescriber(SelectedPrescriberSTF(), FPrescriptionData);
+  // The new prescriber replaces the old one whole: no detail of the one before may print under
+  // the new name. Without a record there is no prescriber, validation refuses the script, and
+  // it cannot be saved or printed until a prescriber loads.
+  const bool loaded =
+      TPrescriberInterpreter::ReplacePrescriber(SelectedPrescriberSTF(), FPrescriptionData);
+  ApplyPrescriberLoaded(loaded);
   UpdateEPrescribingStatus();
+}
+
+void TPrescriptionWriterPresenter::ApplyPrescriberLoaded(bool loaded) {
+  TWriterControls& c = FControls;
+  const TPrescriptionStatusType status = FPrescriptionData->GetPrescriptionStatusType();
+  const bool previewAllowed = status == TPrescriptionStatusType::pstNew ||
+                              status == TPrescriptionStatusType::pstEdit ||
+                              status == TPrescriptionStatusType::pstReissue;
+  c.btnSaveAndPrint.SetEnabled(loaded);
+  c.actSaveAndPrint.SetEnabled(loaded);
+  c.btnPrintPreview.SetEnabled(loaded && previewAllowed);
+  c.actPrintPreview.SetEnabled(loaded && previewAllowed);
 }
 
 void TPrescriptionWriterPresenter::UpdateEPrescribingStatus() {

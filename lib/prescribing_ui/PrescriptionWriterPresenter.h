@@ -384,6 +384,8 @@ class TPrescriptionWriterPresenter {
 
   // ==== Part: prescriber choice and e-prescribing availability (PrescriptionWriterPrescriber.cpp)
   void cbPrescribersChange();
+  // Save and Print, and Print Preview where the mode allows it, only with a loaded prescriber.
+  void ApplyPrescriberLoaded(bool loaded);
   void UpdateEPrescribingStatus();
   void ShowEPrescribingStatus(const TPrescribingErrorStates& states);
   void SetEPrescribingEnabled(bool AEnabled);

@@ -4,12 +4,14 @@
 #include "config/ConfigTextRoutines.h"
 #include "core/Exception.h"
 #include "core/SysUtils.h"
+#include "util/ebCommon.h"
 #include "hl7/model/MedicationsIntf.h"
 #include "hl7client/calls/RxPackIntf.h"
 #include "medication/UMIMSSeverity.h"
 #include "medication/UPrescribableItem.h"
 #include "medication/URxLookups.h"
 #include "medication/URxPack.h"
+#include "prescribing/PrescribingExceptions.h"
 #include "prescribing/ebMedicationItem.h"
 #include "prescribing/ebPrescriptionData.h"
 #include "prescribing/ebPrescriptionIntf.h"
@@ -154,14 +156,22 @@ void TPrescriptionWriterPresenter::actSaveAndPrintExecute() {
       FOnSavePrescription();
     } catch (const Exception& error) {
       if (Desktop.LogException) Desktop.LogException(error, kWriterSaveFailedLog);
+      // Only a save known not to have left may start again under a new token. Any other failure
+      // (a time-out, a dropped reply, an error of unknown origin) may have stored the script, so
+      // token and placer numbers stay and a second save sends the same script.
+      const bool notSent = dynamic_cast<const EPrescriptionNotSent*>(&error) != nullptr;
+      // The server's own error reply: it answered, and did not store the script.
+      const bool answered = dynamic_cast<const EHL7ResponseException*>(&error) != nullptr;
       std::string message;
-      if (SavingIsElectronic(data)) {
+      if (!notSent && !answered) {
+        message = Format(kWriterSaveOutcomeUnknown, {error.Message()});
+      } else if (SavingIsElectronic(data)) {
         message = Format(status == TPrescriptionStatusType::pstNew
                              ? kWriterSaveFailedNewElectronic
                              : kWriterSaveFailedEditElectronic,
                          {error.Message()});
-        // The next attempt fetches a new barcode.
-        if (status == TPrescriptionStatusType::pstNew) data.GetPrescriptionToken()->SetToken("");
+        if (notSent && status == TPrescriptionStatusType::pstNew)
+          data.GetPrescriptionToken()->SetToken("");
       } else {
         message = Format(kWriterSaveFailedPaper, {error.Message()});
       }

@@ -1,11 +1,13 @@
 // Checking the prescription before preview and save.
 #include "prescribing_ui/PrescriptionWriterPresenter.h"
 
+#include "core/SysUtils.h"
 #include "hl7/model/MedicationsIntf.h"
 #include "hl7client/calls/RxPackIntf.h"
 #include "medication/UMIMSSeverity.h"
 #include "medication/UPrescribableItem.h"
 #include "medication/URxPack.h"
+#include "prescribing/UPrescriptionDose.h"
 #include "prescribing/ebMedicationItem.h"
 #include "prescribing_ui/PrescriptionWriterChecks.h"
 #include "ui/ClientErrHnd.h"
@@ -14,6 +16,14 @@ namespace halyard {
 
 bool TPrescriptionWriterPresenter::ValidatePrescription() {
   if (!FPrescriptionData) return false;
+  // A "1,000" amount is sent as 1000, and the dose box shows it so before anything goes.
+  if (FPrescriptionMedication) {
+    const TDoseReading dose = ReadDose(FPrescriptionMedication->GetStrength());
+    if (dose.Valid && dose.Text != Trim(FPrescriptionMedication->GetStrength())) {
+      FControls.edtDose.SetText(dose.Text);
+      FPrescriptionMedication->SetStrength(dose.Text);
+    }
+  }
   TPrescriptionWriterCheckInput input;
   input.Prescription = FPrescriptionData;
   input.Medication = FPrescriptionMedication;

@@ -282,6 +282,14 @@ TEST_F(SurgeonGeneralXML, RefusedFilesChangeNothing) {
       {"not XML", "<FamilyHistory><subject>", kNotAFamilyHistoryFile},
       {"empty", "", kNotAFamilyHistoryFile},
       {"too large", std::string(kMaxFamilyHistoryFileSize + 1, ' '), kFamilyHistoryFileTooLarge},
+      // More relatives than the pedigree can lay out in reasonable time.
+      {"too many relatives",
+       [] {
+         std::string xml = "<FamilyHistory><subject><patient><patientPerson><id extension=\"P\"/>";
+         for (int index = 0; index <= kMaxImportedFamilyMembers; ++index) xml += "<relative/>";
+         return xml + "</patientPerson></patient></subject></FamilyHistory>";
+       }(),
+       "This family history has 501 relatives; at most 500 can be imported."},
       // An external entity is neither loaded nor expanded.
       {"entity",
        "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e SYSTEM \"http://127.0.0.1:1/x\">]><r>&e;</r>",

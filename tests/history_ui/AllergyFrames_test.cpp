@@ -53,8 +53,11 @@ struct TAllergyCheckCounter {
 class TCountingAllergyChecker : public TebInterfacedObject,
                                 public virtual IAllergyInteractionChecker {
  public:
-  TCountingAllergyChecker(TAllergyCheckCounter& counter, TRef<IQDAllergies> allergies)
-      : FCounter(counter), FAllergies(std::move(allergies)) {}
+  TCountingAllergyChecker(TAllergyCheckCounter& counter, TRef<IQDAllergies> allergies,
+                          const TStringList* excluded)
+      : FCounter(counter), FAllergies(std::move(allergies)) {
+    if (excluded) FExcluded = *excluded;
+  }
   std::int32_t Execute() override {
     if (FCounter.Fail) throw EQDException("drug database unavailable");
     ++FCounter.Checks;
@@ -63,7 +66,10 @@ class TCountingAllergyChecker : public TebInterfacedObject,
     return FList.Count();
   }
   const TStringList& GetInteractionsList() override { return FList; }
-  std::string GetasHTML() override { return "<p>" + std::to_string(FCounter.Checks) + "</p>"; }
+  std::string GetasHTML() override {
+    return FCounter.Fail ? "<p>" + NotCheckedWarning() + "</p>"
+                         : "<p>" + std::to_string(FCounter.Checks) + "</p>";
+  }
   std::string GetInteractionString() override { return {}; }
   std::string ExclusionListString() override { return {}; }
   bool GetNotChecked() override { return FCounter.Fail; }
@@ -71,11 +77,13 @@ class TCountingAllergyChecker : public TebInterfacedObject,
     return FCounter.Fail ? "Allergy interactions could not be checked: drug database unavailable"
                          : "";
   }
+  TStringList ExcludedList() override { return FExcluded; }
 
  private:
   TAllergyCheckCounter& FCounter;
   TRef<IQDAllergies> FAllergies;
   TStringList FList;
+  TStringList FExcluded;
 };
 
 class TRecordingInteractionsDisplay : public IInteractionsDisplay {
@@ -116,9 +124,10 @@ class AllergyFrames : public ::testing::Test {
     RegisterHistoryUI();
     // Types and severities come from the look-up tables' built-in tables 127 and 128.
     SetAllergyInteractionCheckerFactory(
-        [this](const TRef<IInterface>&, const TStringList*, const TRef<IQDAllergies>& allergies) {
+        [this](const TRef<IInterface>&, const TStringList* excluded,
+               const TRef<IQDAllergies>& allergies) {
           return TRef<IAllergyInteractionChecker>(
-              MakeRef<TCountingAllergyChecker>(FCounter, allergies));
+              MakeRef<TCountingAllergyChecker>(FCounter, allergies, excluded));
         });
     SetInteractionsDisplayFactory([this](QWidget* parent) {
       FDisplay = new TRecordingInteractionsDisplay(parent);
@@ -419,7 +428,7 @@ TEST_F(AllergyFrames, QuickSelectionsRunOneCheck) {
   ASSERT_TRUE(WaitForChecks(4));
 }
 
-TEST_F(AllergyFrames, FailedCheckShowsNotCheckedAndKeepsThePreviousPage) {
+TEST_F(AllergyFrames, FailedCheckShowsNotCheckedOnTheBoxAndTheFullReport) {
   TfrAllergyList* list = List();
   list->SetExcludedDrugAndAllergyListCallBack([] {
     auto excluded = std::make_unique<TStringList>();
@@ -437,7 +446,9 @@ TEST_F(AllergyFrames, FailedCheckShowsNotCheckedAndKeepsThePreviousPage) {
   EXPECT_EQ(FDisplay->NotChecked,
             "Allergy interactions could not be checked: drug database unavailable")
       << "a failed check is never shown as an old count";
-  EXPECT_EQ(list->AllergyInteractionHTML(), "<p>1</p>");
+  EXPECT_EQ(list->AllergyInteractionHTML(),
+            "<p>Allergy interactions could not be checked: drug database unavailable</p>")
+      << "the report never shows the earlier check's result";
   EXPECT_FALSE(FFramework->Log().LinesWith("TfrAllergyList.CheckAllergyInteractions").empty());
 }
 

@@ -126,7 +126,7 @@ TEST_F(MimsCacheStressTest, AKilledWriterLeavesOnlyWholeFiles) {
   RecordProperty("KilledWhileWriting", killedWhileWriting);
 }
 
-TEST_F(MimsCacheStressTest, ThreadsAreServedOneExchangeAtATime) {
+TEST_F(MimsCacheStressTest, ThreadsShareTheCacheAndEachReaderKeepsItsBytes) {
   TMimsDiskCache& cache = MimsDiskCache();
   cache.SetMaxMemElements(3);
   std::atomic<bool> stop{false};
@@ -163,8 +163,38 @@ TEST_F(MimsCacheStressTest, ThreadsAreServedOneExchangeAtATime) {
   stop = true;
   pusher.join();
   EXPECT_EQ(failures, 0);
-  EXPECT_EQ(Server.MaxConcurrent(), 1);
   EXPECT_GT(Server.Requests("Mims_Query_Abbrev_Product_By_prodcode_Ex"), 2);
+}
+
+TEST_F(MimsCacheStressTest, ASlowServerHoldsUpOnlyItsOwnCaller) {
+  TMimsDiskCache& cache = MimsDiskCache();
+  const std::string code = TFakeDrugServer::Catalogue()[0].ProdCode;
+  // The list first: its reply's edition is recorded, which empties the cache once.
+  cache.GetMIMSCMIList("P200", "F2");
+  cache.PushImage("T01", ImageOf(100, 'q'));
+  Server.SetStallFor(std::chrono::milliseconds(1500));
+  Server.SetMode("Mims_Query_Abbrev_Product_By_prodcode_Ex", TFakeDrugServer::TMode::Stall);
+  std::atomic<bool> slowEnded{false};
+  std::thread slow([&] {
+    try {
+      cache.GetMimsQueryAbbrevProductByProdCode(code);
+    } catch (const std::exception&) {
+      // The stalled query fails; what matters is what the other thread could do meanwhile.
+    }
+    slowEnded = true;
+  });
+  while (Server.Requests("Mims_Query_Abbrev_Product_By_prodcode_Ex") == 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // The window's thread reads the cache while the other thread waits for the server.
+  const auto start = std::chrono::steady_clock::now();
+  TMimsBytes image;
+  EXPECT_TRUE(cache.GetMimsImage("T01", image));
+  EXPECT_EQ(cache.GetMIMSCMIList("P200", "F2")->GetMIMS_CMIList()->GetCount(), 2);
+  cache.PushImage("T02", ImageOf(50, 'r'));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(slowEnded.load()) << "the slow exchange was still under way";
+  EXPECT_LT(waited, std::chrono::milliseconds(500));
+  slow.join();
 }
 
 }  // namespace

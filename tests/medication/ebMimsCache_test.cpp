@@ -366,4 +366,19 @@ TEST_F(MimsCacheTest, VersionsAreAskedOfTheServerEveryTime) {
 }
 
 }  // namespace
+TEST_F(MimsCacheTest, AFolderThatCannotBeWrittenIsLoggedOnceAndRepliesStayInMemory) {
+  TMimsDiskCache& cache = MimsDiskCache();
+  // A file where the folder was: every write fails, whoever runs the test.
+  std::filesystem::remove_all(CacheFolder());
+  std::ofstream(CacheFolder()) << "not a folder";
+  cache.Store("MIMS_A.hl7", "first");
+  cache.Store("MIMS_B.hl7", "second");
+  cache.PushImage("T1", "picture");
+  EXPECT_EQ(Log->LinesWith("cannot be written").size(), 1u);
+  TMimsBytes image;
+  ASSERT_TRUE(cache.GetMimsImage("T1", image));
+  EXPECT_EQ(*image, "picture");
+  std::filesystem::remove(CacheFolder());
+}
+
 }  // namespace halyard

@@ -63,6 +63,11 @@ bool ParsesAsXHTML(const std::string& page) {
   return true;
 }
 
+// The warning text as the page writes it.
+std::string InteractionEscapedForTest(const std::string& text) {
+  return StringReplace(text, "\"", "&quot;", rfReplaceAll);
+}
+
 int Occurrences(const std::string& text, const std::string& part) {
   int count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -383,7 +388,11 @@ TEST_F(AllergyInteractionChecks, ReadsRowsIntoLinesTextAndPage) {
     const std::string page = checker->GetasHTML();
     EXPECT_TRUE(ParsesAsXHTML(page)) << page;
     EXPECT_EQ(Occurrences(page, "<div class=\"DrugPairNames\">"), c.Found);
-    if (c.Found == 0) { EXPECT_NE(page.find("<p>No Interactions</p>"), std::string::npos) << page; }
+    if (c.Found == 0) {
+      EXPECT_NE(page.find("<p>No Interactions" + InteractionEscapedForTest(c.InteractionString)),
+                std::string::npos)
+          << page;
+    }
   }
 }
 
@@ -439,6 +448,171 @@ TEST_F(AllergyInteractionChecks, ShortAllergenColumnOrFailingServerIsNotChecked)
     EXPECT_EQ(checker->NotCheckedWarning().substr(0, c.Warning.size()), c.Warning)
         << checker->NotCheckedWarning();
   }
+}
+
+}  // namespace halyard
+
+// ---- Replies that are no answer, and what neither check can look at
+
+namespace halyard {
+namespace {
+
+const char* const kReplyMSH = "MSH|^~\\&|DRUGS|FAKE||CLIENT|20240601||TBR^R08|R1|P|2.3.1\r";
+
+// "DEFAULT" answers from a script instead of the fake server.
+class InteractionReplies : public TDrugServerTest {
+ protected:
+  void SetUp() override {
+    TDrugServerTest::SetUp();
+    Connections->Servers["DEFAULT"] = Scripted;
+  }
+  TRef<IQDAllergies> Allergies(const std::vector<std::vector<std::string>>& allergens) {
+    TRef<IQDAllergies> list = MakeRef<TebAllergies>();
+    for (const auto& allergen : allergens) {
+      TRef<IAL1> al1 = Supports<IAL1>(THL7ComboBase::SegmentHolder("AL1"));
+      al1->setAllergy_Code_Mnemonic_Description(
+          MakeRef<TDefaultCE>(allergen[0], allergen[1], allergen[2], "", "", ""));
+      list->AddAL1(al1);
+    }
+    return list;
+  }
+  TRef<TFakeHL7Connection> Scripted = MakeRef<TFakeHL7Connection>("DEFAULT");
+};
+
+}  // namespace
+
+TEST_F(InteractionReplies, OnlyACompleteAnswerReadsAsCheckedOnBothChecks) {
+  struct Case {
+    const char* Name;
+    std::string Reply;
+    bool Checked;
+  };
+  const std::string head = std::string(kReplyMSH) + "MSA|AA|1\r";
+  const std::vector<Case> cases = {
+      {"empty reply", "", false},
+      {"bare AA", head, false},
+      {"AE", std::string(kReplyMSH) + "MSA|AE|1|database offline\r", false},
+      {"rows without the query acknowledgement", head + "RDT|MIMS|20991231|20240101|June 2024|V1\r",
+       false},
+      {"query refused", head + "QAK|T1|AE\r", false},
+      {"no MSH", "MSA|AA|1\rQAK|T1|OK\r", false},
+      {"a real table, nothing found", head + "QAK|T1|OK\rRDT|MIMS|20991231|20240101|June 2024|V1\r",
+       true},
+  };
+  const std::vector<TInteractionPackSpec> packs = {{"Zorvatin 10 mg", "610:1:1"},
+                                                   {"Quellamide 5 mg", "620:2:2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Scripted->QueueReply(c.Reply);
+    TRef<TebMIMSDrugInteractionChecker> drugs =
+        TebMIMSDrugInteractionChecker::CreateForDruglist(InteractionPacks(packs), nullptr, 0, false);
+    std::int32_t found = -2;
+    if (c.Checked) {
+      drugs->Execute(found);
+      EXPECT_EQ(found, 0);
+    } else {
+      EXPECT_ANY_THROW(drugs->Execute(found));
+      EXPECT_EQ(found, kInteractionsNotChecked);
+    }
+    EXPECT_EQ(drugs->GetNotChecked(), !c.Checked);
+    const std::string drugPage = drugs->GetasHTML();
+    EXPECT_TRUE(ParsesAsXHTML(drugPage)) << drugPage;
+    EXPECT_EQ(drugPage.find(kNoInteractions) != std::string::npos, c.Checked) << drugPage;
+    EXPECT_EQ(drugPage.find("Drug interactions could not be checked: ") != std::string::npos,
+              !c.Checked)
+        << drugPage;
+
+    Scripted->QueueReply(c.Reply);
+    TRef<TebMIMSAllergyInteractionChecker> allergies = MakeRef<TebMIMSAllergyInteractionChecker>(
+        InteractionPacks(packs), nullptr, Allergies({{"M7", "Morbicillin", "MIMS_DRUG"}}));
+    if (c.Checked)
+      EXPECT_EQ(allergies->Execute(), 0);
+    else
+      EXPECT_ANY_THROW(allergies->Execute());
+    EXPECT_EQ(allergies->GetNotChecked(), !c.Checked);
+    const std::string allergyPage = allergies->GetasHTML();
+    EXPECT_EQ(allergyPage.find(kNoInteractions) != std::string::npos, c.Checked) << allergyPage;
+    EXPECT_EQ(allergyPage.find("Allergy interactions could not be checked: ") != std::string::npos,
+              !c.Checked)
+        << allergyPage;
+  }
+  // One query per check (the pages also ask for the data's edition).
+  int sent = 0;
+  for (const TFakeHL7Request& request : Scripted->Requests())
+    if (request.Body.find("MIMS_Interactions") != std::string::npos ||
+        request.Body.find("MIMS_Allergy_Interactions") != std::string::npos)
+      ++sent;
+  EXPECT_EQ(sent, static_cast<int>(2 * cases.size()));
+}
+
+TEST_F(DrugInteractionChecks, UncodedPacksAndAllergiesAreLeftOutAndNamed) {
+  Server.SetRows(kDrugInteractionQuery, DetailRow("610", "620", "Major", "3"));
+  const TRef<TRxPackList> packs = InteractionPacks(
+      {{"Zorvatin", "610:1:1"}, {"Home tonic", ""}, {"Quellamide", "620:2:2"}});
+  TStringList excluded;
+  excluded.Add("Nettle brew");
+  TRef<TebMIMSDrugInteractionChecker> drugs =
+      TebMIMSDrugInteractionChecker::CreateForDruglist(packs, &excluded, 0, false);
+  std::int32_t found = 0;
+  drugs->Execute(found);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(Server.LastCriteria(kDrugInteractionQuery),
+            (std::vector<std::string>{"610:1:1", "620:2:2"}))
+      << "no empty criterion for the pack without a code";
+  EXPECT_EQ(Lines(drugs->ExcludedList()), (std::vector<std::string>{"Nettle brew", "Home tonic"}));
+  const std::string warning = " [Warning: \"Nettle brew\",\"Home tonic\" not included].";
+  EXPECT_NE(drugs->BriefInteractionString().find(warning), std::string::npos)
+      << drugs->BriefInteractionString();
+  EXPECT_NE(drugs->GetasHTML().find("[Warning: &quot;Nettle brew&quot;,&quot;Home tonic&quot; not "
+                                    "included]."),
+            std::string::npos)
+      << "named on the page even with interactions found";
+
+  // One coded pack and one without a code: nothing to pair, and the second is still named.
+  const int before = Server.Requests(kDrugInteractionQuery);
+  TRef<TebMIMSDrugInteractionChecker> single = TebMIMSDrugInteractionChecker::CreateForDruglist(
+      InteractionPacks({{"Zorvatin", "610:1:1"}, {"Home tonic", ""}}), nullptr, 0, false);
+  single->Execute(found);
+  EXPECT_EQ(Server.Requests(kDrugInteractionQuery), before);
+  EXPECT_EQ(single->ExclusionListString(), " [Warning: \"Home tonic\" not included].");
+  EXPECT_NE(single->GetasHTML().find("No Interactions [Warning: &quot;Home tonic&quot; not "
+                                     "included]."),
+            std::string::npos);
+
+  // Allergies: only coded allergens are sent; the others are named with the uncoded pack.
+  TRef<IQDAllergies> allergies = MakeRef<TebAllergies>();
+  for (const auto& allergen : std::vector<std::vector<std::string>>{
+           {"M7", "Morbicillin", "MIMS_DRUG"}, {"", "Dust of Vellmark", ""}, {"", "", ""}}) {
+    TRef<IAL1> al1 = Supports<IAL1>(THL7ComboBase::SegmentHolder("AL1"));
+    al1->setAllergy_Code_Mnemonic_Description(
+        MakeRef<TDefaultCE>(allergen[0], allergen[1], allergen[2], "", "", ""));
+    allergies->AddAL1(al1);
+  }
+  Server.SetRows(kAllergyInteractionQuery, "");
+  TRef<TebMIMSAllergyInteractionChecker> checker =
+      MakeRef<TebMIMSAllergyInteractionChecker>(packs, nullptr, allergies);
+  EXPECT_EQ(checker->Execute(), 0);
+  std::vector<std::string> sent = Server.LastCriteria(kAllergyInteractionQuery);
+  for (std::string& value : sent) value = StringReplace(value, "\\S\\", "^", rfReplaceAll);
+  EXPECT_EQ(sent, (std::vector<std::string>{"610^1^1", "620^2^2", "M7^Morbicillin^MIMS_DRUG"}));
+  EXPECT_EQ(Lines(checker->ExcludedList()),
+            (std::vector<std::string>{"Home tonic", "Dust of Vellmark", "Unknown"}));
+  EXPECT_NE(checker->GetasHTML().find("No Interactions [Warning: &quot;Home tonic&quot;,&quot;Dust "
+                                      "of Vellmark&quot;,Unknown not included]."),
+            std::string::npos)
+      << checker->GetasHTML();
+
+  // Every allergen without a code: no request, and all are named.
+  TRef<IQDAllergies> uncoded = MakeRef<TebAllergies>();
+  TRef<IAL1> al1 = Supports<IAL1>(THL7ComboBase::SegmentHolder("AL1"));
+  al1->setAllergy_Code_Mnemonic_Description(MakeRef<TDefaultCE>("", "Vellmark pollen", "", "", "", ""));
+  uncoded->AddAL1(al1);
+  const int allergyRequests = Server.Requests(kAllergyInteractionQuery);
+  TRef<TebMIMSAllergyInteractionChecker> none =
+      MakeRef<TebMIMSAllergyInteractionChecker>(packs, nullptr, uncoded);
+  EXPECT_EQ(none->Execute(), 0);
+  EXPECT_EQ(Server.Requests(kAllergyInteractionQuery), allergyRequests);
+  EXPECT_EQ(none->GetInteractionString(), " [Warning: \"Home tonic\",\"Vellmark pollen\" not included].");
 }
 
 }  // namespace halyard

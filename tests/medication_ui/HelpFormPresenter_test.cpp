@@ -24,6 +24,12 @@
 #include "medication_ui/RegisterMedicationUI.h"
 #include "medication_ui/ebHelpForm.h"
 #include "history_ui/AllergyInteractionsIntf.h"
+#include "hl7/IAL1Gen.h"
+#include "hl7/model/Allergies.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "hl7/types/HL7Contrns.h"
+#include "medication/URxPackList.h"
+#include "medication/ebQDInteractions.h"
 #include "core/StrCase.h"
 #include "ebobj/ebFrameUtil.h"
 #include "terminology_ui/DrugConceptCombos.h"
@@ -205,6 +211,7 @@ TEST_F(HelpFormImagesTest, TheAllergyListsFullReportOpensInTheHelpWindow) {
   SetInteractionsHTMLWindow(nullptr);
   SetInteractionsDisplayFactory(nullptr);
   SetDrugConceptComboFactory(nullptr);
+  SetAllergyInteractionCheckerFactory(nullptr);
   ASSERT_TRUE(watch.Seen()) << "no help window came up";
   EXPECT_EQ(shown.Caption, "MIMS Interactions");
   EXPECT_NE(shown.Text.find("Amoxil 500 mg capsules - Penicillin"), std::string::npos);
@@ -213,4 +220,33 @@ TEST_F(HelpFormImagesTest, TheAllergyListsFullReportOpensInTheHelpWindow) {
 }
 
 }  // namespace
+TEST_F(HelpFormImagesTest, TheAllergyListChecksAgainstTheDrugDatabase) {
+  EnsureApplication();
+  RegisterMedicationUI();
+  const TAllergyInteractionCheckerFactory factory = AllergyInteractionCheckerFactory();
+  SetInteractionsHTMLWindow(nullptr);
+  SetInteractionsDisplayFactory(nullptr);
+  SetDrugConceptComboFactory(nullptr);
+  SetAllergyInteractionCheckerFactory(nullptr);
+  ASSERT_TRUE(factory) << "the allergy list would never check";
+  const TRef<TRxPackList> packs = TRxPackList::FromJSON(
+      R"({"Packs":[{"Id":1,"Description":"Zorvatin 10 mg","TermType":"PK","Mappings":[)"
+      R"({"SourceId":1,"SourceType":1,"CodeType":"PK","CodedValue":"610:1:1"}]}]})");
+  TRef<IQDAllergies> allergies = MakeRef<TebAllergies>();
+  TRef<IAL1> al1 = Supports<IAL1>(THL7ComboBase::SegmentHolder("AL1"));
+  al1->setAllergy_Code_Mnemonic_Description(
+      MakeRef<TDefaultCE>("M7", "Morbicillin", "MIMS_DRUG", "", "", ""));
+  allergies->AddAL1(al1);
+  Server.SetRows(kAllergyInteractionQuery,
+                 "RDT|MIMS_ALLERGY_INTERACTIONS|610\\S\\1\\S\\1|M7\\S\\Morbicillin\\S\\MIMS_DRUG|"
+                 "cross-sensitivity\r");
+  const TRef<IAllergyInteractionChecker> checker =
+      factory(TRef<IInterface>(TRef<IRxPackList>(packs)), nullptr, allergies);
+  ASSERT_TRUE(checker);
+  EXPECT_EQ(checker->Execute(), 1);
+  EXPECT_EQ(Server.Requests(kAllergyInteractionQuery), 1);
+  ASSERT_EQ(checker->GetInteractionsList().Count(), 1);
+  EXPECT_EQ(checker->GetInteractionsList()[0], "Zorvatin 10 mg - Morbicillin");
+}
+
 }  // namespace halyard

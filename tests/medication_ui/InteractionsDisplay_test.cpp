@@ -163,6 +163,29 @@ TEST_F(InteractionsDisplayTest, CountBoxesAndSummaryTakeTheirColours) {
             QColor("#FFFFFF"));
 }
 
+TEST_F(InteractionsDisplayTest, BoxesStayBlankUntilACheckHasRun) {
+  using D = TInteractionsDisplay;
+  const int boxes[] = {D::ptDrugDrug, D::ptAllergies, D::ptExcluded, D::ptWarnings};
+  for (const int tag : boxes) {
+    SCOPED_TRACE(tag);
+    EXPECT_EQ(Display->CountBox(tag)->text().toStdString(), "") << "no count before a check";
+    EXPECT_EQ(Display->CountBox(tag)->toolTip().toStdString(), "not checked yet");
+  }
+  // The allergy check alone: its box, what it left out and its warnings now have results; the
+  // drug-drug box still has none.
+  Display->UpdateAllergyInteractionList(TStringList());
+  for (const int tag : {D::ptAllergies, D::ptExcluded, D::ptWarnings}) {
+    SCOPED_TRACE(tag);
+    EXPECT_EQ(Display->CountBox(tag)->text().toStdString(), "0");
+    EXPECT_NE(Display->CountBox(tag)->toolTip().toStdString(), "not checked yet");
+  }
+  EXPECT_EQ(Display->CountBox(D::ptDrugDrug)->text().toStdString(), "");
+  Display->UpdateDrugInteractionList(nullptr, 0);
+  EXPECT_EQ(Display->CountBox(D::ptDrugDrug)->text().toStdString(), "0");
+  EXPECT_EQ(Display->CountBox(D::ptDrugDrug)->toolTip().toStdString(),
+            "Click to view current \ndrug-drug interactions");
+}
+
 TEST_F(InteractionsDisplayTest, AFailedCheckShowsNotCheckedUntilTheNextSuccess) {
   const TStringList none;
   Display->UpdateDrugInteractionList(&none, 0);

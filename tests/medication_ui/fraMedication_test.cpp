@@ -1,5 +1,5 @@
 // The medication entry row: the pharmacy order groups it writes for what was loaded and edited
-// (archiving changed details of a current medication), the dose split, the pack's components,
+// (archiving changed details of a current medication), the dose sent whole or refused, the pack's components,
 // validation, the medication item, and the row in the control grid.
 #include "medication_ui/fraMedication.h"
 
@@ -129,19 +129,51 @@ class MedicationEntryTest : public TMedicationTest {
   TMedicationEntryPresenter Entry;
 };
 
-TEST(MedicationDoseSplit, AmountRunsToTheFirstOtherCharacterUnitsFromTheFirstLetter) {
-  struct {
+TEST_F(MedicationEntryTest, ADoseIsSentWholeOrRefusedNamingTheField) {
+  struct Case {
     const char* dose;
+    bool valid;
+    // The written RXO-2, RXO-4 identifier and alternate text (the dose as it reads back).
     const char* amount;
     const char* units;
-  } cases[] = {
-      {"2.5 mg", "2.5", "mg"},   {"10g", "10", "g"},         {"2", "2", ""}, {"mg", "", "mg"},
-      {"-1.5 ml", "-1.5", "ml"}, {"1+2 tab ", "1+2", "tab"}, {"", "", ""}};
-  for (const auto& c : cases) {
-    std::string amount, units;
-    SplitDose(c.dose, amount, units);
-    EXPECT_EQ(amount, c.amount) << c.dose;
-    EXPECT_EQ(units, c.units) << c.dose;
+    const char* whole;
+  };
+  const Case cases[] = {
+      {"2.5 mg", true, "2.5", "mg", "2.5 mg"},
+      {"10g", true, "10", "g", "10g"},
+      {"2", true, "2", "", ""},
+      {"mg", true, "", "mg", "mg"},
+      {"-1.5 ml", true, "-1.5", "ml", "-1.5 ml"},
+      {"5 \xC2\xB5g", true, "5", "\xC2\xB5g", "5 \xC2\xB5g"},
+      {"1,000 IU", true, "1000", "IU", "1000 IU"},
+      {"1 000 IU", false, "", "", ""},
+      {"1/2 tablet", false, "", "", ""},
+      {"0,5 mg", false, "", "", ""},
+      {"\xC2\xBD tablet", false, "", "", ""},
+      {"1+2 tab", false, "", "", ""},
+      {"1-2 tablets", false, "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dose);
+    ResetEntry();
+    LoadAspirin();
+    Entry.SetIsNew(true);
+    Entry.Current.Dose = c.dose;
+    std::string error;
+    Entry.NormaliseDose();
+    EXPECT_EQ(Entry.IsValidated(false, error), c.valid);
+    if (!c.valid) {
+      EXPECT_EQ(error, std::string("Unit Dose: the dose \"") + c.dose +
+                           "\" cannot be sent as typed. Write the amount as one number, with "
+                           "\".\" for decimals (for example 0.5 or 1000), followed by the units.");
+      continue;
+    }
+    const TRef<IQDMedications> list = Write();
+    ASSERT_EQ(list->Count(), 1);
+    const TRef<IRXO> rxo = list->GetMedication(0)->GetRXO();
+    EXPECT_EQ(rxo->GetRequested_Give_Amount_Minimum(), c.amount);
+    EXPECT_EQ(rxo->GetRequested_Give_Units()->GetIdentifier(), c.units);
+    EXPECT_EQ(rxo->GetRequested_Give_Units()->GetAlternateText(), c.whole);
   }
 }
 

@@ -28,6 +28,7 @@
 #include "prescribing/ebMedicationItem.h"
 #include "prescribing/ebPrescriptionData.h"
 #include "support/FakeHL7Connection.h"
+#include "support/LinesLog.h"
 #include "support/MainThreadQueue.h"
 #include "support/TestFramework.h"
 #include "util/UtilExceptions.h"
@@ -70,6 +71,7 @@ class PrescriptionHistoryTest : public ::testing::Test {
     RegisterPrescribing();
     TTestServices services;
     services.HL7Registrar = MakeRef<TFakeHL7Registrar>();
+    services.Log = HistoryLog;
     StartTestFramework(services);
     SetConnectionManagerAccessor([this] { return TRef<IConnectionManager>(Connections); });
   }
@@ -105,6 +107,7 @@ class PrescriptionHistoryTest : public ::testing::Test {
   }
 
   TRef<THistoryConnections> Connections = MakeRef<THistoryConnections>();
+  TRef<TLinesLog> HistoryLog = MakeRef<TLinesLog>();
 };
 
 // The line of `segment` in an ER7 text, "" when there is none.
@@ -475,6 +478,21 @@ TEST_F(PrescriptionHistoryTest, EachOrderGroupWithARouteBecomesOnePrescription) 
     ASSERT_EQ(list->GetCount(), c.Count);
     if (c.Check) c.Check(list);
   }
+}
+
+TEST_F(PrescriptionHistoryTest, AnotherPatientsScriptsAreLeftOutAndLogged) {
+  // Asked for patient 77: a second message naming patient 78, and a PID without PID-2.
+  const TRef<IQDPrescriptionDataList> list = ReadHistory(HistoryReply(
+      {kHistoryMSH, kHistoryPID, kHistoryORC, kHistoryRXO, kHistoryRXR, kHistoryMSH,
+       "PID|1|78^^^HOMEAF|||Other^Olive||19700101|F", "ORC|NW|PL2^HALYARD", kHistoryRXO,
+       kHistoryRXR, "ORC|NW|PL3^HALYARD", kHistoryRXO, kHistoryRXR, kHistoryMSH,
+       "PID|1||MRN9^^^HOMEAF^MR||Nobody^Ned", "ORC|NW|PL4^HALYARD", kHistoryRXO, kHistoryRXR}));
+  ASSERT_EQ(list->GetCount(), 1);
+  EXPECT_EQ(list->GetPrescription(0)->GetInternalID(), "PL1");
+  EXPECT_EQ(list->GetPrescription(0)->GetPatientSurname(), "Citizen");
+  const std::vector<std::string> logged = HistoryLog->LinesWith("belongs to another patient");
+  EXPECT_EQ(logged.size(), 3u);
+  for (const std::string& line : logged) EXPECT_EQ(line.find("Other"), std::string::npos) << line;
 }
 
 TEST_F(PrescriptionHistoryTest, AnUnreadableTimeOrAnEmptyReplyEndsTheRetrieval) {

@@ -8,11 +8,15 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/types/HL7DTDecoder.h"
 #include "medication/DrugServerConnection.h"
+#include "prescribing/PrescribingExceptions.h"
 #include "prescribing/PrescriptionOrderTestSupport.h"
 #include "prescribing/UPrescriptionMessageBuilder.h"
 #include "support/FakeHL7Connection.h"
+#include "support/net/Loopback.h"
+#include "support/net/MllpPeer.h"
 #include "support/TestHelpers.h"
 #include "util/UtilExceptions.h"
+#include "util/ebCommon.h"
 
 #include <set>
 
@@ -33,6 +37,26 @@ class TMasterRegistrar : public TFakeHL7Registrar {
   }
   std::set<std::string> MasterOnly;
   std::vector<std::string> Asked;
+};
+
+// "DEFAULT" as an MLLP client of a loopback peer: no answer within the time-out, or a closed
+// connection, is a connection failure, as for the program's own MLLP connection.
+class TLoopbackMllpConnection : public TFakeHL7Connection {
+ public:
+  explicit TLoopbackMllpConnection(int port) : TFakeHL7Connection("DEFAULT"), FPort(port) {}
+  std::string SendHL7Message(const std::string& inMessage, THL7MessageType messageType) override {
+    Answer("SendHL7Message", "", inMessage, messageType);
+    TScopedFd fd = testnet::ConnectLoopback(FPort);
+    if (!testnet::SendAll(fd.Get(), "\x0b" + inMessage + "\x1c\r"))
+      throw EHL7ConnectException("Connection closed");
+    const std::string frame =
+        testnet::RecvUntil(fd.Get(), "\x1c\r", std::chrono::milliseconds(1000));
+    if (frame.size() < 3) throw EHL7ConnectException("No reply from the server");
+    return frame.substr(1, frame.size() - 3);
+  }
+
+ private:
+  int FPort;
 };
 
 class PrescriptionManagerTest : public TPrescriptionOrderTest {
@@ -299,8 +323,43 @@ TEST_F(PrescriptionManagerTest, SaveSendsTheOrderSynchronouslyOnDefault) {
   Connection->QueueReply(
       "MSH|^~\\&|SRV||||20240101||ACK|SYNC_CTRL2|P|2.3.1\rMSA|AE|SYNC_CTRL2|Order refused");
   EXPECT_THROW(manager->SavePrescription(), Exception);
-  Connection->QueueFailure([] { throw EHL7ConnectException("Connection refused"); });
-  EXPECT_THROW(manager->SavePrescription(), EHL7ConnectException);
+}
+
+TEST_F(PrescriptionManagerTest, AServerThatStoresAndDropsTheReplyLeavesTheOutcomeUnknown) {
+  testnet::TMllpPeer server([](const std::string&) { return std::optional<std::string>(); });
+  Connections->Servers["DEFAULT"] = MakeRef<TLoopbackMllpConnection>(server.Port());
+  Provide("0123456A", "998877");
+  const TRef<IPrescriptionManager> manager = NewPrescriptionManager("0123456A", nullptr);
+  manager->SetPID(GoodPatient());
+  ASSERT_TRUE(manager->IsValid());
+  ExpectRaises<EPrescriptionOutcomeUnknown>([&] { manager->SavePrescription(); },
+                                            "No reply from the server");
+  ASSERT_EQ(server.Payloads().size(), 1u) << "the server holds the script";
+  EXPECT_EQ(ER7Field(server.Payloads()[0], "ORC", 1), "NW");
+}
+
+TEST_F(PrescriptionManagerTest, AFailedSaveSaysWhetherTheScriptCanHaveLeft) {
+  Provide("0123456A", "998877");
+  const TRef<IPrescriptionManager> manager = NewPrescriptionManager("0123456A", nullptr);
+  manager->SetPID(GoodPatient());
+  ASSERT_TRUE(manager->IsValid());
+  // Handed to the connection, then no answer: the server may hold it.
+  Connection->QueueFailure([] { throw EHL7ConnectException("Read timed out"); });
+  ExpectRaises<EPrescriptionOutcomeUnknown>([&] { manager->SavePrescription(); },
+                                            "Read timed out");
+  Connection->QueueReply("");
+  ExpectRaises<EPrescriptionOutcomeUnknown>([&] { manager->SavePrescription(); },
+                                            kNoSaveReply);
+  // The server's own refusal keeps its class.
+  Connection->QueueReply(
+      "MSH|^~\\&|SRV||||20240101||ACK|SYNC_C3|P|2.3.1\rMSA|AE|SYNC_C3|Order refused");
+  EXPECT_THROW(manager->SavePrescription(), EHL7ResponseException);
+  EXPECT_EQ(Connection->Requests().size(), 3u);
+  // No connection to hand it to: it never left.
+  SetConnectionManagerAccessor(nullptr);
+  ExpectRaises<EPrescriptionNotSent>([&] { manager->SavePrescription(); },
+                                     "No connection manager available");
+  EXPECT_EQ(Connection->Requests().size(), 3u);
 }
 
 }  // namespace

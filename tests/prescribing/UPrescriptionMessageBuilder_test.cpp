@@ -1,14 +1,19 @@
 // The prescription's ORM^O01: the order control code, placer numbers and token per status and
-// selection, the give code, strength and dispense fields of synthetic packs, the pharmacy
-// instructions and supplementary codes in their order, the notes and a custom drug.
+// selection, the give code, the dose as typed through to the script history, the strength and
+// dispense fields of synthetic packs, the pharmacy instructions and supplementary codes in their
+// order, the notes and a custom drug.
 #include "prescribing/UPrescriptionMessageBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include "hl7/HL7ClassesAssignGen.h"
+#include "hl7/IPIDGen.h"
 #include "hl7/model/HL7ComboBase.h"
+#include "hl7client/calls/HL7Combo.h"
 #include "medication/URxPackList.h"
 #include "prescribing/PrescriptionOrderTestSupport.h"
+#include "prescribing/UPrescriptionDose.h"
+#include "prescribing/UPrescriptionHistoryMessageRetriever.h"
 
 namespace halyard {
 namespace {
@@ -112,28 +117,53 @@ TEST_F(PrescriptionMessageBuilderTest, HeaderPatientAndOrderFields) {
   EXPECT_EQ(ER7Field(message, "RXO", 20), "^Hypertension~A1^Severe^L");
 }
 
-TEST_F(PrescriptionMessageBuilderTest, StrengthGivesAmountAndUnits) {
+TEST_F(PrescriptionMessageBuilderTest, TheDoseTypedIsTheDoseSentAndTheDoseTheHistoryShows) {
   struct Case {
-    const char* strength;
+    const char* typed;
+    // Refused at entry; a refused dose that reaches the builder all the same sends no amount.
+    bool valid;
     const char* amount;
     const char* units;
+    // What the script history reads back.
+    const char* history;
   };
   const Case cases[] = {
-      {"500 mg", "500", "mg^mg^ISO+"},
-      {"5g", "5", "g^g^ISO+"},
-      {"250", "250", ""},
-      {"1.5/2 ml", "1.5", "ml^ml^ISO+"},
-      {"+-2.5", "+-2.5", ""},
-      {"10 %", "10", ""},  // no letter: the units stay empty
+      {"500 mg", true, "500", "mg^mg^ISO+^^500 mg", "500 mg"},
+      {"5g", true, "5", "g^g^ISO+^^5g", "5g"},
+      {"250", true, "250", "", "250"},
+      {"0.5 mL", true, "0.5", "mL^mL^ISO+^^0.5 mL", "0.5 mL"},
+      {"2 x 5 mg", true, "2", "x 5 mg^x 5 mg^ISO+^^2 x 5 mg", "2 x 5 mg"},
+      {"10 %", true, "10", "%^%^ISO+^^10 %", "10 %"},
+      {"1,000 IU", true, "1000", "IU^IU^ISO+^^1000 IU", "1000 IU"},
+      {"1 000 IU", false, "", "^^^^1 000 IU", "1 000 IU"},
+      {"1/2 tablet", false, "", "^^^^1/2 tablet", "1/2 tablet"},
+      {"0,5 mg", false, "", "^^^^0,5 mg", "0,5 mg"},
+      {"\xC2\xBD tablet", false, "", "^^^^\xC2\xBD tablet", "\xC2\xBD tablet"},
+      {"1.5/2 ml", false, "", "^^^^1.5/2 ml", "1.5/2 ml"},
+      {"+-2.5", false, "", "^^^^+-2.5", "+-2.5"},
+      // A refused dose travels exactly as typed, its thousands comma too.
+      {"1,000/2 IU", false, "", "^^^^1,000/2 IU", "1,000/2 IU"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.strength);
-    EXPECT_EQ(NumericPrefix(c.strength), c.amount);
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(DoseProblem("Dose", c.typed).empty(), c.valid);
     const auto prescription = NewPrescription(TabletPack());
-    Item(prescription)->SetStrength(c.strength);
+    prescription->SetPID(Supports<IPID>(THL7ComboBase::SegmentFromString(
+        "PID", "PID||77^^^HOMEAF|MRN1^^^HOMEAF^MR||Citizen^Jane||19800101|F")));
+    // The writer sends what validation showed: the normalised dose.
+    Item(prescription)->SetStrength(c.valid ? ReadDose(c.typed).Text : c.typed);
     const std::string message = Build(prescription);
     EXPECT_EQ(ER7Field(message, "RXO", 2), c.amount);
     EXPECT_EQ(ER7Field(message, "RXO", 4), c.units);
+
+    // The order read back as the script history reads its reply.
+    TRef<IQDPrescriptionDataList> history = MakeRef<TQDPrescriptionDataList>();
+    TPrescriptionHistoryMessageRetriever retriever;
+    retriever.SetOnHL7Execute([&message](THL7Combo&) { return message; });
+    retriever.Run("77", history, TDateRangeFilter::drAll);
+    const TRef<IQDMedicationItemList> items = history->GetMedications();
+    ASSERT_EQ(items->GetCount(), 1);
+    EXPECT_EQ(items->GetMedication(0)->GetStrength(), c.history);
   }
 }
 

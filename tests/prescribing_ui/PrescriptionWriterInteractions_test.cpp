@@ -217,6 +217,30 @@ TEST_F(WriterInteractionsTest, AllergiesWithoutMedicationsCheckTheAppliedPackAlo
   EXPECT_TRUE(Writer.DrugLists.empty());
 }
 
+TEST_F(WriterInteractionsTest, ACustomDrugAndUncodedEntriesAreNamedAsLeftOut) {
+  TRef<IQDAllergies> allergies = InteractionTestAllergies();
+  TRef<IAL1> uncoded = Supports<IAL1>(THL7ComboBase::SegmentHolder("AL1"));
+  uncoded->setAllergy_Code_Mnemonic_Description(
+      MakeRef<TDefaultCE>("", "Vellmark pollen", "", "", "", ""));
+  allergies->AddAL1(uncoded);
+  TRef<TRxPackList> medications =
+      Medications({InteractionTestPack("Zorvatin", "610:1:1"), InteractionTestPack("Quellamide", "620:2:2")});
+  medications->Add(TRxPack::FromJSON(R"({"Description":"Home tonic","TermType":"PK"})"));
+  MakeWith(medications, allergies);
+  // The drug being written is a custom one: the database knows nothing of it.
+  Presenter->FIsCustomDrug = true;
+  Presenter->FPack = nullptr;
+  Presenter->FPrescriptionMedication->SetName("Grandma's Elixir");
+  Presenter->UpdateInteractions();
+  EXPECT_EQ(Writer.Excluded,
+            (std::vector<std::string>{"Grandma's Elixir", "Home tonic", "Vellmark pollen"}));
+  EXPECT_EQ(Server.LastCriteria(kDrugInteractionQuery),
+            (std::vector<std::string>{"610:1:1", "620:2:2"}));
+  for (const char* name : {"Elixir", "Home tonic", "Vellmark pollen"})
+    EXPECT_NE(Presenter->FDrugInteractionHTML.find(name), std::string::npos)
+        << name << " on the page: " << Presenter->FDrugInteractionHTML;
+}
+
 TEST_F(WriterInteractionsTest, AFailedCheckShowsNotCheckedAndAsksForReview) {
   Server.SetMode(kDrugInteractionQuery, testnet::TFakeDrugServer::TMode::Error, "database offline");
   Server.SetMode(kAllergyInteractionQuery, testnet::TFakeDrugServer::TMode::Error,

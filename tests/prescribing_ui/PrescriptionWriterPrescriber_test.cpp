@@ -317,6 +317,53 @@ TEST_F(WriterPrescriberTest, ThePrescriberComesFromTheStaffRecordAndTheStateName
   EXPECT_FALSE(C().actPrescriberEdit.Enabled());
 }
 
+TEST_F(WriterPrescriberTest, AnotherPrescriberReplacesTheOldOneWhole) {
+  Registrar->FProviders["1234567"] = Supports<ISTF>(THL7ComboBase::SegmentFromString(
+      "STF", "STF|1234567|1234567^^^AUSHICPR^UPIN~2345678^^^AUSHIC^PRES|Citizen^Jane^^^^^MBBS||||"
+             "||(02)9999 0000^WPN^PH||1 Main St^Harbour Practice^Town^SA^5000"));
+  // B's record has no office address and no phone.
+  Registrar->FProviders["7654321"] = Supports<ISTF>(THL7ComboBase::SegmentFromString(
+      "STF", "STF|7654321|7654321^^^AUSHICPR^UPIN~8765432^^^AUSHIC^PRES|Other^Olive^^^^^BMed"));
+  MakeWriter();
+  const auto prescriber = [this] { return Rx->GetPrescriber(); };
+  ChoosePrescriber("1234567");
+  ASSERT_EQ(prescriber()->GetAddress(), "1 Main St");
+  ASSERT_EQ(prescriber()->GetPracticeName(), "Harbour Practice");
+
+  ChoosePrescriber("7654321");
+  EXPECT_EQ(prescriber()->GetFamilyName(), "Other");
+  EXPECT_EQ(prescriber()->GetPrescriberNumber(), "8765432");
+  for (const auto& [field, value] : std::vector<std::pair<const char*, std::string>>{
+           {"address", prescriber()->GetAddress()},
+           {"suburb", prescriber()->GetSuburb()},
+           {"state", prescriber()->GetState()},
+           {"postcode", prescriber()->GetPostcode()},
+           {"practice", prescriber()->GetPracticeName()},
+           {"phone", prescriber()->GetPhoneNumber()}})
+    EXPECT_EQ(value, "") << "A's " << field << " under B's name";
+  EXPECT_EQ(C().lblARN.Caption(), AuthorityNumberLabel("")) << "the state rules read B's state";
+  EXPECT_TRUE(C().btnSaveAndPrint.Enabled());
+
+  // B's record cannot be had: no prescriber at all, and the script cannot go.
+  ChoosePrescriber("1234567");
+  Registrar->FProviders.erase("7654321");
+  ChoosePrescriber("7654321");
+  EXPECT_EQ(prescriber()->GetFamilyName(), "");
+  EXPECT_EQ(prescriber()->GetAddress(), "");
+  EXPECT_EQ(prescriber()->GetState(), "");
+  EXPECT_EQ(Rx->GetProviderNumber(), "");
+  EXPECT_FALSE(prescriber()->IsValid());
+  for (TWriterControl* control : {&C().btnSaveAndPrint, &C().actSaveAndPrint,
+                                  &C().btnPrintPreview, &C().actPrintPreview})
+    EXPECT_FALSE(control->Enabled());
+
+  // A prescriber that loads makes them available again.
+  ChoosePrescriber("1234567");
+  EXPECT_EQ(prescriber()->GetFamilyName(), "Citizen");
+  EXPECT_TRUE(C().btnSaveAndPrint.Enabled());
+  EXPECT_TRUE(C().btnPrintPreview.Enabled());
+}
+
 TEST_F(WriterPrescriberTest, TheSiteComesOnlyFromTheLookupAndAnyKeyClearsIt) {
   MakeWriter();
   EXPECT_EQ(C().edtHospital.Text(), "Lookup Treatment Site");

@@ -4,6 +4,7 @@
 // saves, the script printer and the token button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,11 @@
 #include "medication/UPrescribableItem.h"
 #include "medication/URxLookups.h"
 #include "medication/URxPack.h"
+#include "prescribing/PrescribingExceptions.h"
 #include "prescribing/ebMedicationItem.h"
 #include "PrescribingUITestSupport.h"
 #include "core/Exception.h"
+#include "util/ebCommon.h"
 #include "prescribing_ui/PrescriptionWriterPresenter.h"
 #include "ui/ClientErrDlg.h"
 #include "ui/ClientErrHnd.h"
@@ -132,7 +135,14 @@ class WriterSaving : public ::testing::Test {
     d.Now = [] { return EncodeDate(2024, 6, 1); };
     W().SetOnSavePrescription([this] {
       Calls.push_back("save");
-      if (!SaveError.empty()) throw EQDException(SaveError);
+      SavedTokens.push_back(Token()->GetToken());
+      if (SaveError.empty()) return;
+      switch (SaveFailure) {
+        case TSaveFailure::Other: throw EQDException(SaveError);
+        case TSaveFailure::NotSent: throw EPrescriptionNotSent(SaveError);
+        case TSaveFailure::NoReply: throw EPrescriptionOutcomeUnknown(SaveError);
+        case TSaveFailure::Refused: throw EHL7ResponseException(SaveError);
+      }
     });
   }
 
@@ -150,6 +160,9 @@ class WriterSaving : public ::testing::Test {
   bool PrinterSetupFails = false;
   bool PrintConfirmed = true;
   std::string SaveError;
+  enum class TSaveFailure { Other, NotSent, NoReply, Refused };
+  TSaveFailure SaveFailure = TSaveFailure::Other;
+  std::vector<std::string> SavedTokens;
 };
 
 using TCallList = std::vector<std::string>;
@@ -264,6 +277,14 @@ TEST_F(WriterSaving, ValidationReadsTheInteractionAcknowledgementAndTheWritersCo
   FData->SetUploadToMyHealthRecord(true);
   EXPECT_TRUE(W().ValidatePrescription());
   EXPECT_FALSE(FData->GetUploadToMyHealthRecord());
+}
+
+TEST_F(WriterSaving, ValidationShowsAThousandsDoseAsItWillBeSent) {
+  W().Controls().edtDose.SetText("1,000 IU");
+  Item()->SetStrength("1,000 IU");
+  EXPECT_TRUE(W().ValidatePrescription());
+  EXPECT_EQ(W().Controls().edtDose.Text(), "1000 IU");
+  EXPECT_EQ(Item()->GetStrength(), "1000 IU");
 }
 
 TEST_F(WriterSaving, OutdatedItemSkipsValidationAndTheBrandRule) {
@@ -405,22 +426,37 @@ TEST_F(WriterSaving, Schedule8PassPhraseRightAndWrongThreeTimes) {
 }
 
 TEST_F(WriterSaving, FailedSavesReportByStatusAndSelection) {
+  using F = TSaveFailure;
   struct Case {
     const char* name;
+    F failure;
     TPrescriptionStatusType status;
     bool electronic;
     const char* message;
     const char* tokenAfter;
   };
+  const char* const unknown =
+      "The server did not confirm the save: the prescription may have been saved; saving again "
+      "sends the same script.\r\nError: server down";
   const Case cases[] = {
-      {"new electronic", TPrescriptionStatusType::pstNew, true,
+      {"new electronic, never sent", F::NotSent, TPrescriptionStatusType::pstNew, true,
        "Unable to save e-Prescription, change to a paper prescription and try again.\r\nError: "
        "server down",
        ""},
-      {"edited electronic", TPrescriptionStatusType::pstEdit, true,
+      {"new electronic, refused by the server", F::Refused, TPrescriptionStatusType::pstNew, true,
+       "Unable to save e-Prescription, change to a paper prescription and try again.\r\nError: "
+       "server down",
+       "ETP-0001"},
+      {"new electronic, no reply", F::NoReply, TPrescriptionStatusType::pstNew, true, unknown,
+       "ETP-0001"},
+      {"new electronic, a failure of unknown origin", F::Other, TPrescriptionStatusType::pstNew,
+       true, unknown, "ETP-0001"},
+      {"edited electronic", F::Refused, TPrescriptionStatusType::pstEdit, true,
        "Unable to edit e-Prescription.\r\nError: server down", "ETP-0001"},
-      {"new paper", TPrescriptionStatusType::pstNew, false,
+      {"new paper", F::NotSent, TPrescriptionStatusType::pstNew, false,
        "Unable to save prescription - Error: server down", "ETP-0001"},
+      {"new paper, no reply", F::NoReply, TPrescriptionStatusType::pstNew, false, unknown,
+       "ETP-0001"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -430,6 +466,7 @@ TEST_F(WriterSaving, FailedSavesReportByStatusAndSelection) {
     FData->SetPrescriptionSelection(c.electronic ? TPrescriptionSelectionType::psltElectronic
                                                  : TPrescriptionSelectionType::psltPaper);
     SaveError = "server down";
+    SaveFailure = c.failure;
     W().actSaveAndPrintExecute();
     ASSERT_GE(Calls.size(), 3u);
     EXPECT_EQ(Calls[Calls.size() - 3], "save");
@@ -439,6 +476,26 @@ TEST_F(WriterSaving, FailedSavesReportByStatusAndSelection) {
     EXPECT_EQ(Token()->GetToken(), c.tokenAfter);
     EXPECT_TRUE(FView.Closed.empty());
   }
+}
+
+TEST_F(WriterSaving, ASaveWithoutAReplyIsSentAgainAsTheSameScript) {
+  Electronic();
+  SaveError = "Read timed out";
+  SaveFailure = TSaveFailure::NoReply;
+  W().actSaveAndPrintExecute();
+  EXPECT_EQ(Token()->GetToken(), "ETP-0001");
+  const std::string group = FData->GetPrescriptionPlacerGroupNumberID();
+  const std::string order = FData->GetPrescriptionPlacerOrderNumberID();
+  EXPECT_EQ(order, "G1-1");
+  // The second attempt: same token, same placer numbers, and no new barcode fetched.
+  Barcode = "ETP-0002";
+  SaveError.clear();
+  Calls.clear();
+  W().actSaveAndPrintExecute();
+  EXPECT_EQ(SavedTokens, (std::vector<std::string>{"ETP-0001", "ETP-0001"}));
+  EXPECT_EQ(FData->GetPrescriptionPlacerGroupNumberID(), group);
+  EXPECT_EQ(FData->GetPrescriptionPlacerOrderNumberID(), order);
+  EXPECT_EQ(std::count(Calls.begin(), Calls.end(), "barcode"), 0);
 }
 
 TEST_F(WriterSaving, ExceptionsOutsideTheProgramsHierarchyPassThrough) {

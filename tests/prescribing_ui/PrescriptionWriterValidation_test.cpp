@@ -119,6 +119,14 @@ TEST(PrescriptionWriterValidation, RulesInOrderWithTheirTexts) {
          f.Input.IsCustomDrug = true;
        },
        {}, true},
+      {"a dose the message cannot carry as typed",
+       [](TValidationFixture& f) { f.Item->SetStrength("1/2 tablet"); },
+       {"E: Dose: the dose \"1/2 tablet\" cannot be sent as typed. Write the amount as one "
+        "number, with \".\" for decimals (for example 0.5 or 1000), followed by the units."},
+       true},
+      {"a thousands comma is a dose the message carries", [](TValidationFixture& f) {
+         f.Item->SetStrength("1,000 IU");
+       }, {}, true},
       {"instructions of exactly 180 characters",
        [](TValidationFixture& f) { f.Input.InstructionsText = std::string(180, 'i'); }, {}, true},
       {"instructions of 181 characters",

@@ -9,11 +9,13 @@
 #include "core/SysUtils.h"
 #include "core/Utf8.h"
 #include "hl7/HL7DataTypesGen.h"
+#include "hl7/IMSAGen.h"
 #include "hl7/IMSHGen.h"
 #include "hl7/IOBRGen.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/IPV1Gen.h"
+#include "hl7/IQAKGen.h"
 #include "hl7/IRDFGen.h"
 #include "hl7/IVTQGen.h"
 #include "hl7/er7/HL7DecoderComponent.h"
@@ -81,6 +83,31 @@ void TdmVQQ::MarkRDTLocation() {
       FRDTEnd = index;
     }
   }
+}
+
+std::string TdmVQQ::QueryAnswerProblem() {
+  THL7MsgTranslator& translator = HL7Decoder();
+  const std::int32_t count = translator.GetCount();
+  if (count == 0) return kQueryReplyEmpty;
+  if (!SameText(translator.GetSegmentName(0), "MSH")) return kQueryReplyNotHL7;
+  bool accepted = false;
+  TRef<IQAK> qak;
+  for (std::int32_t index = 1; index < count; ++index) {
+    const std::string name = translator.GetSegmentName(index);
+    if (SameText(name, "MSA")) {
+      const TRef<IMSA> msa = Supports<IMSA>(translator.GetSegment(index));
+      const std::string code = msa ? msa->GetAcknowledgement_Code() : std::string();
+      accepted = code == "AA" || code == "CA";
+      if (!accepted) return kQueryReplyNotAccepted;
+    } else if (SameText(name, "QAK") && !qak) {
+      qak = Supports<IQAK>(translator.GetSegment(index));
+    }
+  }
+  if (!accepted) return kQueryReplyNotAccepted;
+  if (!qak) return kQueryReplyNoAnswer;
+  const std::string status = qak->GetQuery_Response_Status();
+  if (status != "OK" && status != "NF") return Format(kQueryReplyStatusFormat, {status});
+  return {};
 }
 
 TRef<IRDT> TdmVQQ::GetRDT(std::int32_t index) {

@@ -32,6 +32,12 @@ inline constexpr const char* kTableReportQuery = "DATABASE_STATS";
 inline constexpr const char* kMapMimsToSnomedLocation = "TdmVQQ.MapMimsProductCodesToSnomed";
 // A column without a usable RCD-3 width counts this many characters.
 inline constexpr std::int32_t kDefaultColumnWidth = 15;
+// Why a held reply is no answer to the query (QueryAnswerProblem).
+inline constexpr const char* kQueryReplyEmpty = "the server's reply was empty";
+inline constexpr const char* kQueryReplyNotHL7 = "the server's reply is not an HL7 message";
+inline constexpr const char* kQueryReplyNotAccepted = "the server did not accept the query";
+inline constexpr const char* kQueryReplyNoAnswer = "the server's reply holds no answer to the query";
+inline constexpr const char* kQueryReplyStatusFormat = "the server answered the query with \"%s\"";
 
 // One selection criterion of VTQ-5: QSC-1 name (may be empty), QSC-2 operator (only where a
 // query asks for one) and QSC-3 value.
@@ -67,6 +73,11 @@ class TdmVQQ : public THL7Combo {
   void CheckForErrors() override;
   // Index of the last "RDF" and of the first and last "RDT" of the held message's first message.
   void MarkRDTLocation();
+  // Why the held reply is not a complete answer to a query, "" when it is one: it must start with
+  // an MSH, acknowledge the query ("AA" or "CA" in an MSA) and carry the query acknowledgement
+  // (a QAK answering "OK", or "NF" for a query that found nothing). A reply short of that is no
+  // result, so a reader must not take its missing rows for "none found".
+  std::string QueryAnswerProblem();
 
   std::int32_t RDFIndex() const { return FRDFIndex; }
   std::int32_t RDTStart() const { return FRDTStart; }
@@ -142,7 +153,7 @@ class TdmVQQ : public THL7Combo {
   void Build_Mims_Query_Severity_List();
   void Build_Mims_TOC_Query();
   void Build_Mims_Interaction_Report(const TStringList& prodcodes);
-  // One "EQ" criterion per pack that is not null: TermType, SourcePrimaryKey.
+  // One "EQ" criterion per pack that is not null and has a key: TermType, SourcePrimaryKey.
   void Build_Mims_Interaction_Report(const TRef<IRxPackList>& rxPackList);
   void Build_Mims_Allergy_Interaction(const TStringList& drugList, const TStringList& allergyList);
   // "IMAGE", "CMI", "CHEM" or "TABLE"; the image name without its extension. Another type

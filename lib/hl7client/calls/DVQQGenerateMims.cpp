@@ -150,7 +150,10 @@ void TdmVQQ::Build_Mims_Interaction_Report(const TRef<IRxPackList>& rxPackList) 
   const std::int32_t count = rxPackList ? rxPackList->GetCount() : 0;
   for (std::int32_t index = 0; index < count; ++index) {
     TRef<IRxPack> pack = rxPackList->GetPack(index);
-    if (pack) criteria.emplace_back(pack->TermType(), pack->SourcePrimaryKey(), "EQ");
+    // A pack without a key cannot be looked up ("PK^EQ^" would match nothing): left out, and
+    // the checker names it as not included.
+    if (pack && !pack->SourcePrimaryKey().empty())
+      criteria.emplace_back(pack->TermType(), pack->SourcePrimaryKey(), "EQ");
   }
   Build("MIMS_Interactions", criteria);
 }

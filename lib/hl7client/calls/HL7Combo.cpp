@@ -25,10 +25,16 @@ void THL7Combo::ForceMSHControlIDsToForceSync(THL7MsgTranslator& translator) {
 }
 
 std::string THL7Combo::Execute(THL7MessageType messageType, const std::string& serverName) {
+  FRequestStage = TRequestStage::NotSent;
   if (FForceSync) ForceMSHControlIDsToForceSync(HL7Decoder());
   const std::string name =
       !serverName.empty() && serverName != kDefaultServerName ? serverName : FServerName;
-  return TakeReply(ConnectionNamed(name)->SendHL7Message(AsString(), messageType));
+  const TRef<IHL7Connect> connection = ConnectionNamed(name);
+  const std::string request = AsString();
+  FRequestStage = TRequestStage::AwaitingReply;
+  std::string reply = connection->SendHL7Message(request, messageType);
+  FRequestStage = TRequestStage::Answered;
+  return TakeReply(std::move(reply));
 }
 
 TRef<IHL7Connect> THL7Combo::ConnectionNamed(const std::string& name) {
@@ -45,6 +51,7 @@ TRef<IHL7Connect> THL7Combo::ConnectionNamed(const std::string& name) {
 
 std::string THL7Combo::Execute(const TRef<IHL7HD>& serverHD) {
   if (!serverHD) return Execute(THL7MessageType::mtORU_R, "");
+  FRequestStage = TRequestStage::NotSent;
   if (FForceSync) ForceMSHControlIDsToForceSync(HL7Decoder());
   TRef<IConnectionFactory> factory = RemoteConnectionFactory();
   TRef<IZDL> zdl;
@@ -53,6 +60,7 @@ std::string THL7Combo::Execute(const TRef<IHL7HD>& serverHD) {
                                       {HDToText(serverHD)});
   const std::string request = AsString();
   std::string reply;
+  FRequestStage = TRequestStage::AwaitingReply;
   try {
     reply = factory->CreateConnectionFromZDL(zdl)->SendHL7Message(request);
   } catch (const Exception& e) {
@@ -62,6 +70,7 @@ std::string THL7Combo::Execute(const TRef<IHL7HD>& serverHD) {
     factory->RegisterWithServer(zdl, true);
     reply = factory->CreateConnectionFromZDL(zdl)->SendHL7Message(request);
   }
+  FRequestStage = TRequestStage::Answered;
   return TakeReply(std::move(reply));
 }
 

@@ -20,6 +20,10 @@ inline constexpr const char* kNoZDLForHD = "Failed to retrieve ZDL for HD \"%s\"
 
 class THL7Combo : public THL7ComboBase {
  public:
+  // How far the last Execute got: a failure before the hand-over to the connection means the
+  // request never left; one after it, before a reply came back, leaves the outcome unknown.
+  enum class TRequestStage { NotSent, AwaitingReply, Answered };
+
   explicit THL7Combo(TComponent* owner = nullptr);
 
   bool ForceSync() const { return FForceSync; }
@@ -38,6 +42,8 @@ class THL7Combo : public THL7ComboBase {
   // Every "MSH" of the translator gets "SYNC_" in front of its control ID unless it has it.
   static void ForceMSHControlIDsToForceSync(THL7MsgTranslator& translator);
 
+  TRequestStage LastRequestStage() const { return FRequestStage; }
+
  protected:
   // The connection manager's connection for `name`, as given; raises EHL7ConnectException
   // without a manager or a connection.
@@ -48,6 +54,7 @@ class THL7Combo : public THL7ComboBase {
   std::string TakeReply(std::string reply);
 
   bool FForceSync = false;
+  TRequestStage FRequestStage = TRequestStage::NotSent;
   std::string FServerName = kDefaultServerName;
 };
 
