@@ -463,11 +463,14 @@ void TOCLCollection::iterate(const TRef<IOCLAny>&, const TRef<IOCLAny>&, std::in
   throw EOCLException(kPlaceholder);
 }
 
-TRef<IOCLCollection> TOCLCollection::optimized_collect(const TRef<IRTTIValue>&, const TRef<IRTTIClass>&) {
+TRef<IOCLCollection> TOCLCollection::optimized_collect(const TRef<IRTTIValue>&, const TRef<IRTTIClass>&,
+                                                      std::int32_t) {
   return nullptr;
 }
 
-TRef<IOCLCollection> TOCLCollection::optimized_select(const TRef<IRTTIValue>&) { return nullptr; }
+TRef<IOCLCollection> TOCLCollection::optimized_select(const TRef<IRTTIValue>&, std::int32_t) {
+  return nullptr;
+}
 
 void TOCLCollection::_flatten(const TRef<IOCLCollection>& acc, const TRef<IOCLCollection>& source, bool isSet) {
   TOCLCollection* from = AsOCLCollection(source.get());
