@@ -124,10 +124,16 @@ class TNumericalData : public TDomainDataType {
  public:
   using TDomainDataType::TDomainDataType;
   int DecimalPlaces() const { return FDecimalPlaces; }
-  void SetDecimalPlaces(int value) { FDecimalPlaces = value; }
+  void SetDecimalPlaces(int value) {
+    FDecimalPlaces = value;
+    FHasDecimalPlaces = true;
+  }
+  // False while no format gave the number of decimals: values are shown as they come.
+  bool HasDecimalPlaces() const { return FHasDecimalPlaces; }
 
  private:
   int FDecimalPlaces = 0;
+  bool FHasDecimalPlaces = false;
 };
 
 class TStringGroupData : public TDomainDataType {

@@ -380,7 +380,9 @@ void TQuantityData::SaveToXML(TXMLNode* node) {
     choice->AttributeAdd("range", item->Range());
   }
   AddConstraintChild(element, "defaultIndex", std::to_string(FDefaultIndex));
-  element->NodeNew("format")->AttributeAdd("decimalPlaces", std::to_string(DecimalPlaces()));
+  // Without a format the values are shown as they come; saving must not make that 0 decimals.
+  if (HasDecimalPlaces())
+    element->NodeNew("format")->AttributeAdd("decimalPlaces", std::to_string(DecimalPlaces()));
 }
 
 void TQuantityData::LoadFromJSON(const TRef<IJSONObject>& object) {
@@ -412,7 +414,8 @@ void TQuantityData::SaveToJSON(const TRef<IJSONObject>& object) {
   }
   own->Add("property", FPropertyType);
   own->Add("defaultIndex", static_cast<double>(FDefaultIndex));
-  own->AddObject("format")->Add("decimalPlaces", static_cast<double>(DecimalPlaces()));
+  if (HasDecimalPlaces())
+    own->AddObject("format")->Add("decimalPlaces", static_cast<double>(DecimalPlaces()));
 }
 
 void TQuantityData::WriteasADL(TStringBuffer& buffer, int indentLevel) {

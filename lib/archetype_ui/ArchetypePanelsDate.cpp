@@ -47,6 +47,7 @@ void TDateArchetypePanel::TakeControl() {
 void TDateArchetypePanel::ShowValue() {
   FDateControl->SetHL7DateTime(FValue.Value());
   TakeControl();
+  FValue.ControlShows();
 }
 
 void TDateArchetypePanel::ReadDataElement(TDataElement* elementMetadata) {
@@ -113,7 +114,7 @@ TINTArchetypePanel::TINTArchetypePanel(const TArchetypePanelArgs& args)
     FValue.SetText(text.toStdString());
     DelayedChange(FEditBox);
   });
-  // Leaving the edit keeps the number in the element's limits.
+  // Leaving the edit keeps the number the user typed in the element's limits.
   connect(FEditBox, &QAbstractSpinBox::editingFinished, this, [this] {
     const std::string typed = FValue.Text();
     FValue.KeepInLimits();

@@ -1,6 +1,7 @@
 // Small steps the value panels share.
 #include "archetype_ui/ArchetypeValueHelpers.h"
 
+#include "hl7/HL7AssignGen.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/types/HL7DTDecoder.h"
@@ -43,6 +44,40 @@ TRef<IHL7CE> WriteOBXCE(const TRef<IOBX>& obx) {
 }
 
 void ClearFirstAbnormalFlag(const TRef<IOBX>& obx) { obx->SetAbnormal_Flags(0, ""); }
+
+void TReceivedOBXValue::Take(const TRef<IOBX>& obx) {
+  FHeld = true;
+  FType = obx->GetValue_Type();
+  FText.clear();
+  FCoded = nullptr;
+  if (TRef<IHL7CE> coded = FirstOBXValueCE(obx)) {
+    FCoded = NewDefaultCE();
+    AssignCE(coded, FCoded, THL7Version::hl7v_unknown);
+  } else {
+    FText = FirstOBXValueText(obx);
+  }
+  FFlags.clear();
+  for (std::int32_t index = 0; index < obx->GetAbnormal_Flags_Count(); ++index)
+    FFlags.push_back(obx->GetAbnormal_Flags(index));
+}
+
+void TReceivedOBXValue::Write(const TRef<IOBX>& obx) const {
+  if (FCoded) {
+    obx->SetValue_Type(FType);
+    if (TRef<IHL7CE> coded = Supports<IHL7CE>(obx->GetObservation_Value(0)))
+      AssignCE(FCoded, coded, THL7Version::hl7v_unknown);
+  } else {
+    WriteOBXText(obx, FType, FText);
+  }
+  WriteFlags(obx);
+}
+
+void TReceivedOBXValue::WriteFlags(const TRef<IOBX>& obx) const {
+  const std::int32_t written = obx->GetAbnormal_Flags_Count();
+  for (std::int32_t index = 0; index < written; ++index) obx->SetAbnormal_Flags(index, "");
+  for (std::size_t index = 0; index < FFlags.size(); ++index)
+    obx->SetAbnormal_Flags(static_cast<std::int32_t>(index), FFlags[index]);
+}
 
 TRef<IHL7CE> CEFromConcept(const TRef<ICD>& coded) {
   TRef<IHL7CE> ce = NewDefaultCE();

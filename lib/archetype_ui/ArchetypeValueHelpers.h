@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/ebInterface.h"
 
@@ -34,6 +35,34 @@ void WriteOBXText(const TRef<IOBX>& obx, const std::string& valueType, const std
 TRef<IHL7CE> WriteOBXCE(const TRef<IOBX>& obx);
 // Clears the first repetition of OBX-8.
 void ClearFirstAbnormalFlag(const TRef<IOBX>& obx);
+
+// What a received OBX carried in OBX-2, the first OBX-5 value (its text, or a copy of its coded
+// element) and OBX-8. A panel keeps it while it still shows the received value, so that a result
+// built again (a correction amends one value and every OBX is written anew) carries the sender's
+// value and flags byte for byte instead of the panel's rounded or defaulted reading of them.
+class TReceivedOBXValue {
+ public:
+  // Remembers the OBX's value type, first value and flags.
+  void Take(const TRef<IOBX>& obx);
+  void Forget() { FHeld = false; }
+  bool Held() const { return FHeld; }
+  const std::string& Type() const { return FType; }
+  // The first OBX-5 value as text ("" for a coded value or none).
+  const std::string& Text() const { return FText; }
+  // A copy of the first OBX-5 coded value; null for other value types.
+  const TRef<IHL7CE>& Coded() const { return FCoded; }
+  // OBX-2, the first OBX-5 value and every OBX-8 repetition as they came.
+  void Write(const TRef<IOBX>& obx) const;
+  // Only the OBX-8 repetitions as they came (earlier ones in `obx` cleared).
+  void WriteFlags(const TRef<IOBX>& obx) const;
+
+ private:
+  bool FHeld = false;
+  std::string FType;
+  std::string FText;
+  TRef<IHL7CE> FCoded;
+  std::vector<std::string> FFlags;
+};
 
 // A coded element from a concept descriptor: identifier its code, text its display name's value,
 // coding system its code-system name.

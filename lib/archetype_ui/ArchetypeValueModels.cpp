@@ -119,6 +119,15 @@ double PrecisionStep(int decimalPlaces) {
   }
 }
 
+int DecimalsOfText(std::string_view text) {
+  const std::size_t dot = text.find('.');
+  if (dot == std::string_view::npos) return 0;
+  int count = 0;
+  for (std::size_t at = dot + 1; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+    ++count;
+  return count;
+}
+
 std::string GeneralNumberText(double value) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
@@ -190,10 +199,10 @@ std::string AbnormalFlagFor(double value, const std::string& referenceRange, int
   double high = 0;
   if (!ParseReferenceRange(referenceRange, low, high, PrecisionStep(decimalPlaces))) return {};
   if (std::isnan(value)) return {};
-  const double v = RoundHalfAway(value, decimalPlaces);
+  const double v = value;
   const double width = high - low;
-  if (v > RoundHalfAway(high, decimalPlaces)) return v < high + width ? "H" : "HH";
-  if (v < RoundHalfAway(low, decimalPlaces)) {
+  if (v > high) return v < high + width ? "H" : "HH";
+  if (v < low) {
     const double band = low < 2 * width ? low / 3 : width;
     return v < low - band ? "LL" : "L";
   }
@@ -207,7 +216,7 @@ void TQuantityValueModel::ReadQuantity(const TQuantityData* quantity, const TDat
   Units.clear();
   UnitIndex = -1;
   if (quantity) {
-    DecimalPlaces = quantity->DecimalPlaces();
+    DecimalPlaces = quantity->HasDecimalPlaces() ? quantity->DecimalPlaces() : -1;
     for (int i = 0; i < quantity->Count(); ++i) {
       auto unit = MakeRef<TDefaultCE>(quantity->Units(i), "", kUCUM, "", "", "");
       if (i == quantity->DefaultIndex()) DefaultUnits = unit->GetIdentifier();
@@ -232,6 +241,8 @@ void TQuantityValueModel::ReadQuantity(const TQuantityData* quantity, const TDat
 }
 
 void TQuantityValueModel::UserChanged() {
+  // The received value is still shown: its full precision stays.
+  if (KeepsReceivedValue()) return;
   double number = 0;
   FullPrecision = TextToNumber(Text, number) ? number : kNaN;
 }
@@ -243,6 +254,10 @@ void TQuantityValueModel::Clear() {
 }
 
 std::string TQuantityValueModel::TrimmedText() const { return Trim(Text); }
+
+int TQuantityValueModel::DecimalsFor(const std::string& text) const {
+  return DecimalPlaces >= 0 ? DecimalPlaces : DecimalsOfText(text);
+}
 
 std::string TQuantityValueModel::UnitText() const {
   auto unit = SelectedUnit();
@@ -272,17 +287,19 @@ void TQuantityValueModel::TakeUnit(const TRef<IHL7CE>& unit) {
 double TQuantityValueModel::GelloNumber() const {
   if (!HaveData()) return kNaN;
   if (KeepsReceivedValue()) {
-    if (FKeptType == "SN") return QuantityComparatorNumber(FKeptComparator, FKeptNum1, DecimalPlaces);
-    return kNaN;
+    if (FReceived.Type() == "SN")
+      return QuantityComparatorNumber(FKeptComparator, FKeptNum1, DecimalsFor(FKeptNum1));
+    return FullPrecision;
   }
   if (IsStructuredNumeric(Text)) {
     std::string comparator, num1, separator, num2;
     if (!QuantitySplitStructured(Text, comparator, num1, separator, num2)) return kNaN;
-    return QuantityComparatorNumber(comparator, num1, DecimalPlaces);
+    return QuantityComparatorNumber(comparator, num1, DecimalsFor(num1));
   }
   if (std::isnan(FullPrecision)) {
+    // Text that is no number gives rules no number at all (never 0).
     double number = 0;
-    return TextToNumber(Text, number) ? number : 0;
+    return TextToNumber(Text, number) ? number : kNaN;
   }
   return FullPrecision;
 }
@@ -290,15 +307,18 @@ double TQuantityValueModel::GelloNumber() const {
 TRef<IOCLAny> TQuantityValueModel::GetOCLValue() const {
   if (!HaveData()) return QuantityNullPQ();
   const bool structured =
-      KeepsReceivedValue() ? FKeptType == "SN" : IsStructuredNumeric(Text);
+      KeepsReceivedValue() ? FReceived.Type() == "SN" : IsStructuredNumeric(Text);
   if (structured) {
     std::string comparator = FKeptComparator, num1 = FKeptNum1, separator, num2;
     if (!KeepsReceivedValue() && !QuantitySplitStructured(Text, comparator, num1, separator, num2))
       return TRef<IOCLAny>(TOCLAny::CreateNull("not a number").get());
     double x = 0;
     if (!TextToNumber(num1, x)) return TRef<IOCLAny>(TOCLAny::CreateNull("not a number").get());
+    return QuantityPQ(GelloNumber(), UnitText());
   }
-  return QuantityPQ(GelloNumber(), UnitText());
+  const double number = GelloNumber();
+  if (std::isnan(number)) return TRef<IOCLAny>(TOCLAny::CreateNull("not a number").get());
+  return QuantityPQ(number, UnitText());
 }
 
 void TQuantityValueModel::WriteOBX(const TRef<IOBX>& obx) const {
@@ -310,18 +330,21 @@ void TQuantityValueModel::WriteOBX(const TRef<IOBX>& obx) const {
   obx->SetReferences_Range(ReferenceRange);
   obx->SetAbnormal_Flags(0, "");
   if (KeepsReceivedValue()) {
-    // A received value the panel could not read goes back as it came.
-    obx->SetValue_Type(FKeptType);
-    if (FKeptType == "SN") {
+    // The received value, its type and its flags go back as they came, however they are shown.
+    if (FReceived.Type() == "SN") {
+      obx->SetValue_Type("SN");
       auto sn = Supports<IHL7SN>(obx->GetObservation_Value(0));
       sn->SetComparator(FKeptComparator);
       sn->SetNum1(FKeptNum1);
       sn->SetSeparator(FKeptSeparator);
       sn->SetNum2(FKeptNum2);
-    } else if (!FKeptText.empty()) {
-      WriteOBXText(obx, FKeptType, FKeptText);
+      FReceived.WriteFlags(obx);
+    } else {
+      FReceived.Write(obx);
     }
-  } else if (IsStructuredNumeric(Text)) {
+    return;
+  }
+  if (IsStructuredNumeric(Text)) {
     obx->SetValue_Type("SN");
     auto sn = Supports<IHL7SN>(obx->GetObservation_Value(0));
     sn->SetComparator(Text);
@@ -330,12 +353,13 @@ void TQuantityValueModel::WriteOBX(const TRef<IOBX>& obx) const {
     obx->SetValue_Type("NM");
     const std::string trimmed = TrimmedText();
     double number = 0;
-    const std::string value =
-        TextToNumber(trimmed, number) ? FormatRoundedNumber(number, DecimalPlaces) : trimmed;
+    const std::string value = TextToNumber(trimmed, number) && DecimalPlaces >= 0
+                                  ? FormatRoundedNumber(number, DecimalPlaces)
+                                  : trimmed;
     if (!value.empty()) WriteOBXText(obx, "NM", value);
   }
-  if (KeepsReceivedValue() && FKeptType != "SN") return;
-  const std::string flag = AbnormalFlagFor(GelloNumber(), obx->GetReferences_Range(), DecimalPlaces);
+  const std::string flag =
+      AbnormalFlagFor(GelloNumber(), obx->GetReferences_Range(), DecimalsFor(TrimmedText()));
   obx->SetAbnormal_Flags(0, flag);
 }
 
@@ -344,25 +368,27 @@ void TQuantityValueModel::SetFromOBX(const TRef<IOBX>& obx) {
   if (type == "NM" || type == "ST") {
     const std::string text = FirstOBXValueText(obx);
     double number = 0;
+    FReceived.Take(obx);
     if (TextToNumber(text, number)) {
-      Forget();
-      Text = FormatRoundedNumber(number, DecimalPlaces);
+      // The edit may show the number rounded; the hint gives it as it came.
+      Text = DecimalPlaces >= 0 ? FormatRoundedNumber(number, DecimalPlaces) : Trim(text);
       FullPrecision = number;
-      OriginalValue = GeneralNumberText(number);
+      OriginalValue = Trim(text);
       Hint = kOriginalValueHint + OriginalValue;
       ErrorShown = false;
     } else {
       Text = kQuantityErrorText;
+      FullPrecision = kNaN;
       Hint = std::string("ERROR - cannot convert \"") + text + "\" to a number";
       ErrorShown = true;
-      FKeep = true;
-      FKeptShown = Text;
-      FKeptType = type;
-      FKeptText = text;
     }
+    FKeep = true;
+    FKeptShown = Text;
   } else if (type == "SN") {
     auto sn = Supports<IHL7SN>(obx->GetObservation_Value(0));
     if (sn) {
+      FReceived.Take(obx);
+      FullPrecision = kNaN;
       FKeptComparator = sn->GetComparator();
       FKeptNum1 = sn->GetNum1();
       FKeptSeparator = sn->GetSeparator();
@@ -371,8 +397,6 @@ void TQuantityValueModel::SetFromOBX(const TRef<IOBX>& obx) {
       ErrorShown = false;
       FKeep = true;
       FKeptShown = Text;
-      FKeptType = type;
-      FKeptText.clear();
     }
   }
   auto units = obx->GetUnits();
@@ -401,7 +425,8 @@ void TQuantityValueModel::SetCalculatedValue(const TRef<IOCLAny>& value) {
       return;
     }
     const double x = number->GetasExtended();
-    Text = HasElement ? FormatRoundedNumber(x, DecimalPlaces) : number->GetasString();
+    if (!HasElement) Text = number->GetasString();
+    else Text = DecimalPlaces >= 0 ? FormatRoundedNumber(x, DecimalPlaces) : GeneralNumberText(x);
     FullPrecision = x;
     OriginalValue = GeneralNumberText(FullPrecision);
     Hint = kOriginalValueHint + OriginalValue;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archetype/ArchetypeConstraints.h"
+#include "archetype_ui/ArchetypeValueHelpers.h"
 #include "core/ebInterface.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IOBXGen.h"
@@ -28,6 +29,8 @@ class TReferenceSectionData;
 
 // 1 for 0 decimals, 0.1, 0.01, and 0.001 for every other count.
 double PrecisionStep(int decimalPlaces);
+// The digits after the decimal point of a number's text ("0.040" gives 3, "5" gives 0).
+int DecimalsOfText(std::string_view text);
 // The number rounded to `decimalPlaces` decimals, halves away from zero, worked on the shortest
 // decimal text of the number (so 5.25 gives 5.3 and -5.25 gives -5.3); at most 15 significant
 // digits are kept. NaN and infinities are given back unchanged.
@@ -42,7 +45,9 @@ bool TextToNumber(std::string_view text, double& value);
 // one digit: "<5", "> 10", "1 - 5"; not "5.2", "1-5", "abc" or "".
 bool IsStructuredNumeric(std::string_view text);
 // "H", "HH", "L", "LL" or "" for a value judged against a reference range text ("3.5-5.0", "<5",
-// ">10", "%"); NaN, an unreadable range or one of width 0 give "".
+// ">10", "%"); NaN, an unreadable range or one of width 0 give "". The value is judged at full
+// precision (a value shown rounded into the range is still flagged); `decimalPlaces` gives the
+// step of a one-sided range ("<5").
 std::string AbnormalFlagFor(double value, const std::string& referenceRange, int decimalPlaces);
 
 inline constexpr const char* kUCUM = "UCUM";
@@ -56,6 +61,8 @@ inline constexpr int kOriginalValueStatusCode = 32;
 // number at full precision that rules see while the edit shows it rounded.
 class TQuantityValueModel {
  public:
+  // The decimals shown; -1 (a constraint without a precision) shows values as they came or
+  // were typed.
   int DecimalPlaces = 0;
   // Without an element a rule's number is shown in its own text form.
   bool HasElement = true;
@@ -99,18 +106,22 @@ class TQuantityValueModel {
   void SetCalculatedValue(const TRef<IOCLAny>& value);
   // The text of the validation error, or "" when the text is a number, structured or empty.
   std::string ValidationError(const std::string& caption) const;
-  // True while the edit still shows what a received OBX gave and that OBX is written back as it
-  // came (a value that is not a number, or a structured number).
+  // True while the edit still shows what a received OBX gave: that OBX's value type, value and
+  // abnormal flags are written back as they came, however the edit shows the value.
   bool KeepsReceivedValue() const { return FKeep && Text == FKeptShown; }
 
  private:
   std::string TrimmedText() const;
-  void Forget() { FKeep = false; }
+  void Forget() {
+    FKeep = false;
+    FReceived.Forget();
+  }
+  // The decimals that apply to the number `text`.
+  int DecimalsFor(const std::string& text) const;
 
   bool FKeep = false;
   std::string FKeptShown;
-  std::string FKeptType;
-  std::string FKeptText;
+  TReceivedOBXValue FReceived;
   std::string FKeptComparator, FKeptNum1, FKeptSeparator, FKeptNum2;
 };
 

@@ -64,6 +64,8 @@ int TCodedOrdinalModel::FirstMatch(const TRef<IHL7CE>& ce) const {
 }
 
 TRef<IOCLAny> TCodedOrdinalModel::GetOCLValue() const {
+  if (FItemIndex < 0 && KeepsReceivedValue() && FReceived.Coded())
+    return TRef<IOCLAny>(HL7_CE_To_ISO_CO(FReceived.Coded()).get());
   if (FItemIndex < 0 || !FElement) return NullOrdinalOCLValue();
   TRef<IHL7CE> bound = NewDefaultCE();
   FElement->ExpandTermBindingOrdinal(FItems->GetItem(FItemIndex)->GetIdentifier(), bound,
@@ -74,7 +76,8 @@ TRef<IOCLAny> TCodedOrdinalModel::GetOCLValue() const {
 bool TCodedOrdinalModel::SetFromOBX(const TRef<IOBX>& obx) {
   if (obx->GetValue_Type() != "CE") return false;
   const int match = FirstMatch(FirstOBXValueCE(obx));
-  if (match < 0) return false;
+  FReceived.Take(obx);
+  FReceivedIndex = match;
   FItemIndex = match;
   return true;
 }
@@ -85,10 +88,15 @@ bool TCodedOrdinalModel::SetCalculatedValue(const TRef<IOCLAny>& value) {
   const int match = FirstMatch(CEFromConcept(coded));
   if (match < 0) return false;
   FItemIndex = match;
+  FReceived.Forget();
   return true;
 }
 
 void TCodedOrdinalModel::WriteOBX(const TRef<IOBX>& obx) const {
+  if (KeepsReceivedValue()) {
+    FReceived.Write(obx);
+    return;
+  }
   TRef<IHL7CE> value = WriteOBXCE(obx);
   if (FItemIndex < 0 || !FElement) return;
   FElement->ExpandTermBindingOrdinal(FItems->GetItem(FItemIndex)->GetIdentifier(), value,

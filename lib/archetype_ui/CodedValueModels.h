@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "archetype_ui/ArchetypeValueHelpers.h"
 #include "core/ebInterface.h"
 
 namespace halyard {
@@ -27,19 +28,26 @@ class TCodedOrdinalModel {
   int ItemIndex() const { return FItemIndex; }
   void SetItemIndex(int value);
 
-  bool HaveData() const { return FItemIndex >= 0; }
+  // A choice, or a received value none of the choices matches (kept to be written back).
+  bool HaveData() const { return FItemIndex >= 0 || KeepsReceivedValue(); }
   bool WriteTest() const { return HaveData(); }
-  // The bound SNOMED CT code with the ordinal value; a null coded ordinal without a choice.
+  // The bound SNOMED CT code with the ordinal value; the received code while a received value
+  // outside the choices is kept; a null coded ordinal without a choice.
   TRef<IOCLAny> GetOCLValue() const;
-  // Only "CE": the first item the value matches (codes or alternate codes); else unchanged.
+  // Only "CE": the first item the value matches (codes or alternate codes) is chosen; a value
+  // none matches chooses nothing but is kept as received.
   bool SetFromOBX(const TRef<IOBX>& obx);
   // A concept descriptor is matched as a received value; other values are ignored.
   bool SetCalculatedValue(const TRef<IOCLAny>& value);
   // OBX-2 "CE"; OBX-5 the chosen entry's bound code with the ordinal alternate (empty without a
-  // choice).
+  // choice). While the received choice is still the one shown, the received OBX-2, OBX-5 and
+  // OBX-8 go back as they came.
   void WriteOBX(const TRef<IOBX>& obx) const;
+  bool KeepsReceivedValue() const { return FReceived.Held() && FItemIndex == FReceivedIndex; }
 
  private:
+  TReceivedOBXValue FReceived;
+  int FReceivedIndex = -1;
   int FirstMatch(const TRef<IHL7CE>& ce) const;
   int OrdinalValue(int index) const;
 

@@ -17,6 +17,7 @@
 #include "iso21090/IsoTypesGen.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "iso21090/isoTS.h"
+#include "ocl/ebOCLAny.h"
 #include "ocl/ebOCLBoolean.h"
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/ebOCLString.h"
@@ -97,24 +98,39 @@ void TDateValueModel::SetValue(const std::string& hl7Value) {
 }
 
 TRef<IOCLAny> TDateValueModel::GetOCLValue() const {
-  return TRef<IOCLAny>(TTS::CreateValued(FValue).get());
+  return TRef<IOCLAny>(
+      TTS::CreateValued(KeepsReceivedValue() ? FReceived.Text() : FValue).get());
 }
 
 bool TDateValueModel::SetFromOBX(const TRef<IOBX>& obx) {
   const std::string valueType = obx->GetValue_Type();
   if (valueType != "DT" && valueType != "TS") return false;
-  SetValue(FirstOBXValueText(obx));
+  FReceived.Take(obx);
+  SetValue(FReceived.Text());
+  FReceivedShown = FValue;
+  FReceivedPending = true;
   return true;
+}
+
+void TDateValueModel::ControlShows() {
+  if (!FReceivedPending) return;
+  FReceivedPending = false;
+  FReceivedShown = FValue;
 }
 
 bool TDateValueModel::SetCalculatedValue(const TRef<IOCLAny>& value) {
   TRef<ITS> stamp = Supports<ITS>(value);
   if (!stamp) return false;
+  FReceived.Forget();
   SetValue(ISO_TS_To_HL7_DT(stamp));
   return true;
 }
 
 void TDateValueModel::WriteOBX(const TRef<IOBX>& obx) const {
+  if (KeepsReceivedValue()) {
+    FReceived.Write(obx);
+    return;
+  }
   WriteOBXText(obx, FValue.size() < 9 ? "DT" : "TS", FValue);
 }
 
@@ -133,6 +149,8 @@ bool TTriBooleanModel::SetFromOBX(const TRef<IOBX>& obx) {
   const int answer = YesNoAnswerOf(FirstOBXValueCE(obx));
   if (answer == -1) return false;
   FItemIndex = answer;
+  FReceived.Take(obx);
+  FReceivedIndex = answer;
   return true;
 }
 
@@ -149,6 +167,10 @@ bool TTriBooleanModel::SetCalculatedValue(const TRef<IOCLAny>& value) {
 }
 
 void TTriBooleanModel::WriteOBX(const TRef<IOBX>& obx) const {
+  if (FReceived.Held() && FItemIndex == FReceivedIndex) {
+    FReceived.Write(obx);
+    return;
+  }
   WriteYesNoAnswer(WriteOBXCE(obx), FItemIndex);
 }
 
@@ -164,24 +186,33 @@ void TCheckBoxBooleanModel::ReadDataElement(TDataElement* element) {
 }
 
 TRef<IOCLAny> TCheckBoxBooleanModel::GetOCLValue() const {
+  // A received answer that is neither yes nor no stays unknown for rules.
+  if (FReceived.Held() && FReceivedAnswer != 0 && FReceivedAnswer != 1)
+    return TRef<IOCLAny>(TOCLBoolean::BooleanValue(rtti_unknown).get());
   return TRef<IOCLAny>(TOCLBoolean::BooleanValue(FChecked).get());
 }
 
 bool TCheckBoxBooleanModel::SetFromOBX(const TRef<IOBX>& obx) {
   if (obx->GetValue_Type() != "CE") return false;
   const int answer = YesNoAnswerOf(FirstOBXValueCE(obx));
-  if (answer == -1) return false;
   FChecked = answer == 0;
+  FReceived.Take(obx);
+  FReceivedAnswer = answer;
   return true;
 }
 
 bool TCheckBoxBooleanModel::SetCalculatedValue(const TRef<IOCLAny>& value) {
   TRef<IOCLBoolean> answer = Supports<IOCLBoolean>(value);
   FChecked = answer && !answer->unDefined() && answer->asOCLBoolean() == rtti_true;
+  FReceived.Forget();
   return true;
 }
 
 void TCheckBoxBooleanModel::WriteOBX(const TRef<IOBX>& obx) const {
+  if (FReceived.Held()) {
+    FReceived.Write(obx);
+    return;
+  }
   WriteYesNoAnswer(WriteOBXCE(obx), FChecked ? 0 : 1);
   std::string flag;
   if (FNormalValue == rtti_false && FChecked) flag = "A";
@@ -197,7 +228,14 @@ bool TNumberTextModel::HaveData() const { return !TrimmedCopy(FText).empty(); }
 bool TNumberTextModel::SetFromOBX(const TRef<IOBX>& obx) {
   const std::string valueType = obx->GetValue_Type();
   if (valueType != "NM" && valueType != "ST") return false;
-  FText = FirstOBXValueText(obx);
+  FReceived.Take(obx);
+  FText = FReceived.Text();
+  return true;
+}
+
+bool TNumberTextModel::WriteReceived(const TRef<IOBX>& obx) const {
+  if (!KeepsReceivedValue()) return false;
+  FReceived.Write(obx);
   return true;
 }
 
@@ -215,14 +253,19 @@ void TIntegerValueModel::ReadDataElement(TDataElement* element) {
   ReadDataType(DataTypeOf(element));
 }
 
-int TIntegerValueModel::Value() const { return StrToIntDef(TrimmedCopy(FText), 0); }
-
+bool TIntegerValueModel::WholeNumber(std::int64_t& number) const {
+  return TryStrToInt64(TrimmedCopy(FText), number);
+}
 
 TRef<IOCLAny> TIntegerValueModel::GetOCLValue() const {
-  return TRef<IOCLAny>(MakeRef<TOCLInteger>(Value()).get());
+  std::int64_t number = 0;
+  if (!WholeNumber(number)) return TRef<IOCLAny>(TOCLAny::CreateNull("not a whole number").get());
+  return TRef<IOCLAny>(MakeRef<TOCLInteger>(number).get());
 }
 
 void TIntegerValueModel::KeepInLimits() {
+  // The received value is the sender's, not a number the user typed.
+  if (KeepsReceivedValue()) return;
   std::int64_t number = 0;
   if (!TryStrToInt64(TrimmedCopy(FText), number)) return;
   if (number < FMinimum) FText = std::to_string(FMinimum);
@@ -232,25 +275,33 @@ void TIntegerValueModel::KeepInLimits() {
 bool TIntegerValueModel::SetCalculatedValue(const TRef<IOCLAny>& value) {
   if (!value) return false;
   std::string alternate;
+  std::int64_t number = 0;
+  FReceived.Forget();
   if (TRef<IOCLInteger> integer = Supports<IOCLInteger>(value)) {
-    FText = std::to_string(integer->GetasInt64());
+    FText = integer->unDefined() ? std::string() : std::to_string(integer->GetasInt64());
   } else if (OrdinalAlternateOf(value, alternate)) {
-    FText = std::to_string(StrToIntDef(alternate, 0));
+    FText = TryStrToInt64(Trim(alternate), number) ? std::to_string(number) : std::string();
   } else if (TRef<IOCLString> text = Supports<IOCLString>(value)) {
-    FText = std::to_string(StrToIntDef(TrimmedCopy(text->GetasString()), 0));
+    FText = !text->unDefined() && TryStrToInt64(TrimmedCopy(text->GetasString()), number)
+                ? std::to_string(number)
+                : std::string();
   } else if (TRef<IOCLReal> real = Supports<IOCLReal>(value)) {
-    FText = std::to_string(Round(real->GetasExtended()));
+    const double x = real->GetasExtended();
+    FText = real->unDefined() || !std::isfinite(x) ? std::string() : std::to_string(Round(x));
   } else {
     return false;
   }
-  KeepInLimits();
   return true;
 }
 
 void TIntegerValueModel::WriteOBX(const TRef<IOBX>& obx) const {
+  if (WriteReceived(obx)) return;
   ClearFirstAbnormalFlag(obx);
-  // A blank edit (written only when empty panels write too) is no value, not 0.
-  WriteOBXText(obx, "NM", HaveData() ? std::to_string(Value()) : std::string());
+  // A blank edit (written only when empty panels write too) is no value, not 0; text that is no
+  // whole number goes out as it stands rather than as a made-up number.
+  std::int64_t number = 0;
+  const std::string trimmed = TrimmedCopy(FText);
+  WriteOBXText(obx, "NM", WholeNumber(number) ? std::to_string(number) : trimmed);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -292,11 +343,15 @@ double TRealValueModel::Value() const {
 
 
 TRef<IOCLAny> TRealValueModel::GetOCLValue() const {
-  return TRef<IOCLAny>(MakeRef<TOCLReal>(Value(), -1).get());
+  double value = 0;
+  if (!TryStrToFloat(TrimmedCopy(FText), value) || !std::isfinite(value))
+    return TRef<IOCLAny>(TOCLAny::CreateNull("not a number").get());
+  return TRef<IOCLAny>(MakeRef<TOCLReal>(value, -1).get());
 }
 
 bool TRealValueModel::SetCalculatedValue(const TRef<IOCLAny>& value) {
   if (!value) return false;
+  FReceived.Forget();
   std::string alternate;
   if (TRef<IOCLReal> real = Supports<IOCLReal>(value)) {
     SetValue(real->GetasExtended());
@@ -314,6 +369,7 @@ bool TRealValueModel::SetCalculatedValue(const TRef<IOCLAny>& value) {
 }
 
 void TRealValueModel::WriteOBX(const TRef<IOBX>& obx) const {
+  if (WriteReceived(obx)) return;
   ClearFirstAbnormalFlag(obx);
   WriteOBXText(obx, "NM", FText);
 }

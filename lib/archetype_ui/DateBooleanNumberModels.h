@@ -3,8 +3,10 @@
 // here; the panels mirror these into their controls.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "archetype_ui/ArchetypeValueHelpers.h"
 #include "core/ebInterface.h"
 #include "rtti/RTTITypes.h"
 
@@ -34,15 +36,25 @@ class TDateValueModel {
 
   bool HaveData() const { return !FText.empty(); }
   bool WriteTest() const { return HaveData(); }
+  // The received time stamp in full while it is still shown.
   TRef<IOCLAny> GetOCLValue() const;
-  // Only "DT" and "TS"; false when the value type is another.
+  // Only "DT" and "TS"; false when the value type is another. The control shows the value cut
+  // to the mask; the received value is kept whole.
   bool SetFromOBX(const TRef<IOBX>& obx);
   // A time stamp gives its date (the first eight characters); any other value is ignored.
   bool SetCalculatedValue(const TRef<IOCLAny>& value);
-  // OBX-2 "DT" for values of up to eight characters, else "TS"; OBX-5 the value.
+  // OBX-2 "DT" for values of up to eight characters, else "TS"; OBX-5 the value. A received
+  // value still shown goes back as it came (time and zone included).
   void WriteOBX(const TRef<IOBX>& obx) const;
+  bool KeepsReceivedValue() const { return FReceived.Held() && FValue == FReceivedShown; }
+  // The control has taken the value just received (its own reading of it is what "unchanged"
+  // means from now on).
+  void ControlShows();
 
  private:
+  TReceivedOBXValue FReceived;
+  std::string FReceivedShown;
+  bool FReceivedPending = false;
   std::string FMaximumMask = "YYYYMMDD";
   std::string FMinimumMask = "YYYYMMDD";
   std::string FText;
@@ -65,9 +77,12 @@ class TTriBooleanModel {
   bool SetFromOBX(const TRef<IOBX>& obx);
   // An OCL Boolean selects its answer (unknown: none); any other value clears the answer.
   bool SetCalculatedValue(const TRef<IOCLAny>& value);
+  // A received answer still selected goes back as it came.
   void WriteOBX(const TRef<IOBX>& obx) const;
 
  private:
+  TReceivedOBXValue FReceived;
+  int FReceivedIndex = -1;
   int FItemIndex = -1;
 };
 
@@ -80,17 +95,29 @@ class TCheckBoxBooleanModel {
   TRTTIExtendedBoolean NormalValue() const { return FNormalValue; }
 
   bool Checked() const { return FChecked; }
-  void SetChecked(bool value) { FChecked = value; }
+  // The user's click: from now on the box's answer is written.
+  void SetChecked(bool value) {
+    FChecked = value;
+    FReceived.Forget();
+  }
   bool HaveData() const { return true; }
   bool WriteTest() const { return true; }
+  // Yes or no by the box; a received answer that is neither (uncertain, empty) while it is kept
+  // gives the unknown Boolean.
   TRef<IOCLAny> GetOCLValue() const;
+  // A "CE" value: yes ticks the box, anything else (no, uncertain, empty, unknown codes) leaves
+  // it unticked; the received value is kept to be written back.
   bool SetFromOBX(const TRef<IOBX>& obx);
   // True ticks the box; anything else unticks it.
   bool SetCalculatedValue(const TRef<IOCLAny>& value);
-  // The answer, and "A" in OBX-8 when it differs from a known normal value.
+  // The answer, and "A" in OBX-8 when it differs from a known normal value; a received value
+  // the user did not change goes back as it came (an uncertain or empty answer is not "no").
   void WriteOBX(const TRef<IOBX>& obx) const;
+  bool KeepsReceivedValue() const { return FReceived.Held(); }
 
  private:
+  TReceivedOBXValue FReceived;
+  int FReceivedAnswer = -1;
   bool FChecked = false;
   TRTTIExtendedBoolean FNormalValue = rtti_unknown;
 };
@@ -103,11 +130,17 @@ class TNumberTextModel {
   bool WriteTest() const { return !FText.empty(); }
   // The text is not blank.
   bool HaveData() const;
-  // Only "NM" and "ST"; false when the value type is another.
+  // Only "NM" and "ST"; false when the value type is another. The value is kept as it came.
   bool SetFromOBX(const TRef<IOBX>& obx);
+  // True while the edit still shows the received text: the OBX goes back as it came.
+  bool KeepsReceivedValue() const { return FReceived.Held() && FText == FReceived.Text(); }
 
  protected:
+  // Writes the received value when it is kept; false otherwise.
+  bool WriteReceived(const TRef<IOBX>& obx) const;
+
   std::string FText;
+  TReceivedOBXValue FReceived;
 };
 
 // A whole number typed in an edit that may stay blank.
@@ -119,15 +152,20 @@ class TIntegerValueModel : public TNumberTextModel {
   int Minimum() const { return FMinimum; }
   int Maximum() const { return FMaximum; }
 
-  // The text as a number; 0 for text that is none.
-  int Value() const;
-  // A number outside the limits becomes the nearer limit, as the spin edit keeps it; blank and
-  // other text stay.
+  // The text as a whole number; false for blank text and text that is none ("72.6", "<5",
+  // "abc").
+  bool WholeNumber(std::int64_t& number) const;
+  // A number the user typed outside the limits becomes the nearer limit, as the spin edit
+  // keeps it; blank and other text stay.
   void KeepInLimits();
+  // The whole number; undefined for text that is none (never 0).
   TRef<IOCLAny> GetOCLValue() const;
-  // An Integer, an ordinal coded value's alternate code, a String's text, a Real rounded; kept
-  // in the limits.
+  // An Integer, an ordinal coded value's alternate code, a String's whole number, a Real
+  // rounded; a rule's number is taken as it is, also outside the limits the spin edit offers
+  // (the rule is the authority), and a String that is no whole number leaves the edit blank.
   bool SetCalculatedValue(const TRef<IOCLAny>& value);
+  // The received value as it came while it is shown, else "NM" and the whole number (the text
+  // as typed when it is none, so nothing is lost).
   void WriteOBX(const TRef<IOBX>& obx) const;
 
  private:
@@ -151,6 +189,7 @@ class TRealValueModel : public TNumberTextModel {
   void SetValue(double value);
   // The text as a number; 0 for text that is none.
   double Value() const;
+  // The number; undefined for text that is none (never 0).
   TRef<IOCLAny> GetOCLValue() const;
   // A Real (Integers included), an ordinal coded value's alternate code, a String read as a
   // number.

@@ -141,9 +141,12 @@ std::string SQLLiteralText(const TRef<IRTTILiteral>& literal) {
 // was selected from (a select keeps the columns but names a new class). Empty text: no SQL form.
 class TSQLExprTranslator {
  public:
+  // `iteratorAddress` is the address of the operation's own iteration variable; kAnyIterator
+  // takes the one row variable the expression names.
+  static constexpr std::int32_t kAnyIterator = -1;
   TSQLExprTranslator(const std::vector<TRef<IRTTIClass>>& rowClasses,
-                     const TRef<IRTTIClass>& rowClass)
-      : FRowClasses(rowClasses), FRowClass(rowClass) {}
+                     const TRef<IRTTIClass>& rowClass, std::int32_t iteratorAddress)
+      : FRowClasses(rowClasses), FRowClass(rowClass), FIteratorAddress(iteratorAddress) {}
 
   std::string Translate(const TRef<IRTTIValue>& expr) {
     const std::string text = Text(expr);
@@ -194,8 +197,9 @@ class TSQLExprTranslator {
   }
 
   // The iteration variable: a reference without receiver to a variable of a row class that has
-  // no declared value (a let has one). A second such variable (an enclosing iteration over the
-  // same rows) makes the expression one without SQL form.
+  // no declared value (a let has one). A second such variable, or one that is not the
+  // operation's own (an enclosing iteration's, fixed for each of its elements), makes the
+  // expression one without SQL form.
   bool IsIterator(const TRef<IRTTIPropertyRef>& ref) {
     TRef<IRTTIProperty> variable = ref->Getpropertyref();
     if (ref->Getclassref() || !variable || variable->GetPropertyValue()) return false;
@@ -204,6 +208,8 @@ class TSQLExprTranslator {
     for (const TRef<IRTTIClass>& rowClass : FRowClasses)
       ofRows = ofRows || rowClass.get() == type.get();
     if (!ofRows) return false;
+    if (FIteratorAddress != kAnyIterator && variable->GetPropertyAddress() != FIteratorAddress)
+      FFailed = true;
     if (FIterator && FIterator != variable.get()) FFailed = true;
     FIterator = variable.get();
     return !FFailed;
@@ -211,6 +217,7 @@ class TSQLExprTranslator {
 
   const std::vector<TRef<IRTTIClass>>& FRowClasses;
   TRef<IRTTIClass> FRowClass;
+  std::int32_t FIteratorAddress;
   IRTTIProperty* FIterator = nullptr;
   bool FFailed = false;
 };
@@ -263,7 +270,7 @@ TRef<IRTTIClass> SQLFieldTypeClass(TFieldType fieldType) {
 
 std::string GelloExprToSQL(const TRef<IRTTIValue>& expr, const TRef<IRTTIClass>& rowClass) {
   const std::vector<TRef<IRTTIClass>> rowClasses{rowClass};
-  return TSQLExprTranslator(rowClasses, rowClass).Translate(expr);
+  return TSQLExprTranslator(rowClasses, rowClass, TSQLExprTranslator::kAnyIterator).Translate(expr);
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -546,8 +553,10 @@ TRef<TSQLSequence> NarrowedSQLSequence(const TRef<ISQLQueryConstructor>& narrowe
 
 }  // namespace
 
-TRef<IOCLCollection> TSQLSequence::optimized_select(const TRef<IRTTIValue>& iterator_expr) {
-  const std::string sql = TSQLExprTranslator(FRowClasses, ElementType()).Translate(iterator_expr);
+TRef<IOCLCollection> TSQLSequence::optimized_select(const TRef<IRTTIValue>& iterator_expr,
+                                                    std::int32_t iterator_address) {
+  const std::string sql =
+      TSQLExprTranslator(FRowClasses, ElementType(), iterator_address).Translate(iterator_expr);
   if (sql.empty()) return nullptr;
   TRef<TSQLSequence> selected = NarrowedSQLSequence(FQueryConstructor->CloneSelect(sql));
   if (!selected) return nullptr;
@@ -558,8 +567,10 @@ TRef<IOCLCollection> TSQLSequence::optimized_select(const TRef<IRTTIValue>& iter
 }
 
 TRef<IOCLCollection> TSQLSequence::optimized_collect(const TRef<IRTTIValue>& iterator_expr,
-                                                     const TRef<IRTTIClass>&) {
-  const std::string sql = TSQLExprTranslator(FRowClasses, ElementType()).Translate(iterator_expr);
+                                                     const TRef<IRTTIClass>&,
+                                                     std::int32_t iterator_address) {
+  const std::string sql =
+      TSQLExprTranslator(FRowClasses, ElementType(), iterator_address).Translate(iterator_expr);
   if (sql.empty()) return nullptr;
   TRef<TSQLSequence> collected = NarrowedSQLSequence(FQueryConstructor->CloneCollect(sql));
   return collected ? TRef<IOCLCollection>(static_cast<IOCLSequence*>(collected.get())) : nullptr;

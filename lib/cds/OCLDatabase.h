@@ -145,9 +145,14 @@ class TSQLSequence : public TOCLSequence {
   int GetCount() override;
   TRef<IOCLAny> GetItems(int index) override;
   TRef<IFastIterator> FastIterator() override;
-  TRef<IOCLCollection> optimized_select(const TRef<IRTTIValue>& iterator_expr) override;
+  // The expression as SQL over these rows when its only row variable is the operation's own
+  // (the one at `iterator_address`); a condition on an enclosing iteration's variable is left to
+  // the element-by-element evaluation.
+  TRef<IOCLCollection> optimized_select(const TRef<IRTTIValue>& iterator_expr,
+                                        std::int32_t iterator_address) override;
   TRef<IOCLCollection> optimized_collect(const TRef<IRTTIValue>& iterator_expr,
-                                         const TRef<IRTTIClass>& result_class) override;
+                                         const TRef<IRTTIClass>& result_class,
+                                         std::int32_t iterator_address) override;
 
   const TRef<ISQLQueryConstructor>& QueryConstructor() const { return FQueryConstructor; }
   // Lowers the index limit (tests reach it with a few rows).

@@ -781,7 +781,11 @@ TRef<IOCLAny> TGelloVMExecutable::build_literal(const TRef<IRTTIValue>& value,
     return instance;
   }
   if (TRef<IRTTICollectionValue> collection = As<IRTTICollectionValue>(value)) {
-    TRef<IRTTIClass> formal = formaltype ? formaltype : value->GetValueType();
+    // The literal is of its own kind (a Sequence, a Set) also where the place it stands in
+    // expects any collection: a plain Collection compares equal to nothing.
+    TRef<IRTTIClass> own = value->GetValueType();
+    TRef<IRTTIClass> formal = formaltype;
+    if (own && (!formal || own->HasAncestor(formal))) formal = own;
     TRef<IOCLAny> instance = NewInstanceOf(formal);
     TRef<IRTTICollectionInstance> items = Supports<IRTTICollectionInstance>(instance);
     if (!items) throw EGelloVMBuildException(kBuildBadLiteral + value->GetName());

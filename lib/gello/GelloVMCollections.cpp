@@ -434,7 +434,7 @@ void T_SELECT_OPTIMIZE::execute(TGelloVM& vm) {
     answer = GelloCollectionOrRaise(TRef<IInterface>(
         loader->SelectByPath(lazy_path, match, collection_class).get()));
   else
-    answer = collection->optimized_select(iterator_expr);
+    answer = collection->optimized_select(iterator_expr, iterator_offset);
   vm.Settop(answer ? TRef<IOCLAny>(answer.get()) : SelectElements(vm, collection));
 }
 
@@ -462,7 +462,7 @@ void T_COLLECT_OPTIMIZE::execute(TGelloVM& vm) {
     answer = GelloCollectionOrRaise(
         TRef<IInterface>(loader->CollectByPath(lazy_path, result_class).get()));
   else
-    answer = collection->optimized_collect(iterator_expr, result_class);
+    answer = collection->optimized_collect(iterator_expr, result_class, iterator_offset);
   vm.Settop(answer ? TRef<IOCLAny>(answer.get()) : CollectElements(vm, collection));
 }
 

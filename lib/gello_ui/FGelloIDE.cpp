@@ -41,6 +41,7 @@
 #include "gello_ui/GelloTokenHints.h"
 #include "gello_ui/KnownPackages.h"
 #include "gello_ui/ModelExplorer.h"
+#include "core/StringList.h"
 #include "gello_ui/GelloMemo.h"
 #include "gello_ui/ebGelloIDETabSheet.h"
 #include "gello_ui/fraGelloDSRepository.h"
@@ -465,6 +466,25 @@ void TGELLO_IDE::ShowDockPanel(const std::string& caption) {
     addDockWidget(Qt::RightDockWidgetArea, dock);
   dock->setVisible(true);
   dock->raise();
+}
+
+void TGELLO_IDE::ReloadPackages() {
+  if (TRef<IRTTIPackageManager> manager = PackageManager()) manager->ResetRegistry();
+  RefreshExplorers();
+  RefreshModelExplorer();
+  UpdateVMRPanels();
+}
+
+bool TGELLO_IDE::ShowVMCode() {
+  TGelloTabSheet* tab = CurrentMemo();
+  if (!tab || !tab->vm()) return false;
+  TStringList listing;
+  tab->vm()->DumpCode(listing);
+  FTabs->New();
+  TGelloTabSheet* page = CurrentMemo();
+  if (!page || page == tab) return false;
+  page->Memo()->SetText(listing.Text());
+  return true;
 }
 
 void TGELLO_IDE::closeEvent(QCloseEvent* event) {

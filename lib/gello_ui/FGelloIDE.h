@@ -319,6 +319,16 @@ class TGELLO_IDE : public QMainWindow,
   QDockWidget* Panel(const std::string& caption) const;
   // Shows a panel and raises it in its group.
   void ShowDockPanel(const std::string& caption);
+  // The panels other windows bring forward: "VMR Data", "Data Explorer", "Results Explorer".
+  void ShowVMRData() { ShowDockPanel("VMR Data"); }
+  void FocusDataExplorer() { ShowDockPanel("Data Explorer"); }
+  void FocusResultsExplorer() { ShowDockPanel("Results Explorer"); }
+  // Forgets every package the package manager has read, then shows the explorers, the model
+  // explorer and the VMR panels anew (packages changed on disc are read again when next used).
+  void ReloadPackages();
+  // With a program compiled on the current page: a new page holding the program's machine code
+  // listing; false (and nothing opened) without one.
+  bool ShowVMCode();
   void SaveLayout();
   void LoadLayout();
   std::string LayoutFileName() const;

@@ -221,11 +221,9 @@ void TTS::SetasString(const std::string& value) {
   if (digitNext()) {
     reach(u'L', 6);
     month = part(2);
-    if (month == 0) month = 1;
     if (digitNext()) {
       reach(u'D', 8);
       day = part(2);
-      if (day == 0) day = 1;
       if (digitNext()) {
         reach(u'H', 10);
         hour = part(2);
@@ -243,6 +241,8 @@ void TTS::SetasString(const std::string& value) {
                 fraction = fraction * 10 + (text[at++] - '0');
                 ++Fdigits;
               }
+              // Digits past the fourth are below the precision kept.
+              while (digitNext()) ++at;
               // Milliseconds: a fourth digit is dropped, missing ones count as zeros.
               static constexpr int kScale[] = {0, 100, 10, 1};
               milliSecond = count == 4 ? fraction / 10 : fraction * kScale[count];
@@ -252,7 +252,15 @@ void TTS::SetasString(const std::string& value) {
       }
     }
   }
+  // Only a zone offset may follow ("+1000"); it does not move the clock time read.
+  const std::string rest = text.substr(at);
+  const bool zone = rest.size() == 5 && (rest[0] == '+' || rest[0] == '-') &&
+                    rest.find_first_not_of("0123456789", 1) == std::string::npos;
+  if (!rest.empty() && !zone) throw EQDException(kTSNotADateTime, {text});
+  // An impossible date or time is refused, never moved to a nearby one (month or day 0, hour 24
+  // or 25, second 60): the conversion errors of the date and the time.
   const TDateTime date = EncodeDate(year, month, day);
+  (void)EncodeTime(hour, minute, second, milliSecond);
   FasMeasure = NewGelloMeasure(date * kSecondsPerDay + hour * 3600.0 + minute * 60.0 + second +
                                    milliSecond / 1000.0,
                                SecondUnits().get());

@@ -12,6 +12,8 @@ namespace halyard {
 
 // Messages of reading and writing the text form and of the operations.
 inline constexpr const char* kTSNotEnoughDigits = "string -> TS: not enough digits component (%s)";
+// Text after the date-time that is no zone offset ("2020-03-04").
+inline constexpr const char* kTSNotADateTime = "string -> TS: not an HL7 date-time (%s)";
 inline constexpr const char* kTSBadPrecision = "bad TS precision %d";
 inline constexpr const char* kTSValueNegative = "TS conversion error: value is negative.";
 inline constexpr const char* kTSValueTooLarge = "TS conversion error: value is too large.";

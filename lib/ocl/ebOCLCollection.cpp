@@ -346,7 +346,9 @@ std::vector<double> TOCLCollection::StatisticValues(int& count, bool& integers) 
   count = 0;
   Walk([&](const TRef<IOCLAny>& item) {
     ++count;
-    if (auto* number = InterfaceCast<IOCLReal>(item.get())) values.push_back(number->GetasExtended());
+    // Elements without a value are missing measurements, not zeros.
+    if (auto* number = InterfaceCast<IOCLReal>(item.get()); number && !number->unDefined())
+      values.push_back(number->GetasExtended());
     return true;
   });
   return values;
@@ -370,14 +372,27 @@ TRef<IOCLReal> TOCLCollection::sum() {
   return OCLNewReal(total, -1);
 }
 
+namespace {
+
+// An undefined Real: a statistic of a collection whose elements have too few values.
+TRef<IOCLReal> UndefinedStatistic(const char* message) {
+  TRef<IOCLReal> value = OCLNewReal(0, -1);
+  if (auto* any = dynamic_cast<TOCLAny*>(value.get())) any->AddException(message);
+  return value;
+}
+
+}  // namespace
+
 TRef<IOCLReal> TOCLCollection::average() {
   int count = 0;
   bool integers = false;
   std::vector<double> values = StatisticValues(count, integers);
   if (count == 0) throw EOCLException(kEmptyAverage);
+  // The mean of the values there are; none at all gives no mean.
+  if (values.empty()) return UndefinedStatistic(kEmptyAverage);
   double total = 0.0;
   for (double value : values) total += value;
-  return OCLNewReal(total / count, -1);
+  return OCLNewReal(total / static_cast<double>(values.size()), -1);
 }
 
 TRef<IOCLReal> TOCLCollection::variance() {
@@ -385,17 +400,22 @@ TRef<IOCLReal> TOCLCollection::variance() {
   bool integers = false;
   std::vector<double> values = StatisticValues(count, integers);
   if (count <= 1) throw EOCLException(kEmptyVariance);
-  // Two passes: elements without a value count as 0, as in n*Q - S*S, without its cancellation.
+  // Over the values there are (elements without one are skipped); fewer than two give none.
+  const std::size_t n = values.size();
+  if (n <= 1) return UndefinedStatistic(kEmptyVariance);
+  // Two passes, without the cancellation of n*Q - S*S.
   double total = 0.0;
   for (double value : values) total += value;
-  double mean = total / count;
-  double squares = static_cast<double>(count - static_cast<int>(values.size())) * mean * mean;
+  const double mean = total / static_cast<double>(n);
+  double squares = 0.0;
   for (double value : values) squares += (value - mean) * (value - mean);
-  return OCLNewReal(squares / (count - 1), -1);
+  return OCLNewReal(squares / static_cast<double>(n - 1), -1);
 }
 
 TRef<IOCLReal> TOCLCollection::stdev() {
-  return OCLNewReal(std::sqrt(variance()->GetasExtended()), -1);
+  TRef<IOCLReal> spread = variance();
+  if (spread->unDefined()) return spread;
+  return OCLNewReal(std::sqrt(spread->GetasExtended()), -1);
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -463,11 +483,14 @@ void TOCLCollection::iterate(const TRef<IOCLAny>&, const TRef<IOCLAny>&, std::in
   throw EOCLException(kPlaceholder);
 }
 
-TRef<IOCLCollection> TOCLCollection::optimized_collect(const TRef<IRTTIValue>&, const TRef<IRTTIClass>&) {
+TRef<IOCLCollection> TOCLCollection::optimized_collect(const TRef<IRTTIValue>&, const TRef<IRTTIClass>&,
+                                                      std::int32_t) {
   return nullptr;
 }
 
-TRef<IOCLCollection> TOCLCollection::optimized_select(const TRef<IRTTIValue>&) { return nullptr; }
+TRef<IOCLCollection> TOCLCollection::optimized_select(const TRef<IRTTIValue>&, std::int32_t) {
+  return nullptr;
+}
 
 void TOCLCollection::_flatten(const TRef<IOCLCollection>& acc, const TRef<IOCLCollection>& source, bool isSet) {
   TOCLCollection* from = AsOCLCollection(source.get());

@@ -126,9 +126,13 @@ class TOCLCollection : public TOCLMemInstance,
   TRef<IOCLSet> _COLLECTOP_asSet() override;
   void iterate(const TRef<IOCLAny>& element, const TRef<IOCLAny>& accumulator,
                std::int32_t thunk_addr, const TRef<IRTTIClassInstance>& vm) override;
+  // A collection of its own form (a database's rows) may answer the operation at once; the
+  // iteration variable is the one at `iterator_address`. Null: iterate element by element.
   TRef<IOCLCollection> optimized_collect(const TRef<IRTTIValue>& iterator_expr,
-                                         const TRef<IRTTIClass>& result_class) override;
-  TRef<IOCLCollection> optimized_select(const TRef<IRTTIValue>& iterator_expr) override;
+                                         const TRef<IRTTIClass>& result_class,
+                                         std::int32_t iterator_address) override;
+  TRef<IOCLCollection> optimized_select(const TRef<IRTTIValue>& iterator_expr,
+                                        std::int32_t iterator_address) override;
   // Flattens `source` into `acc`: nested collections recursively, null elements skipped, and
   // with `isSet` an element only when `acc` does not hold it yet.
   static void _flatten(const TRef<IOCLCollection>& acc, const TRef<IOCLCollection>& source, bool isSet);

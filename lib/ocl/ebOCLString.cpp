@@ -264,6 +264,12 @@ TRef<IOCLString> TOCLString::toUpper() {
 }
 
 TRef<IOCLReal> TOCLString::toReal() {
+  // A number too large for a Real is no value a rule may compare: undefined, with the reason.
+  if (RealTextOutOfRange(FasString)) {
+    auto undefined = MakeRef<TOCLReal>(0.0, -1);
+    undefined->AddException("'" + FasString + "' is out of the range of a floating point value");
+    return TRef<IOCLReal>(undefined.get());
+  }
   return TRef<IOCLReal>(MakeRef<TOCLReal>(StringToReal(FasString), -1).get());
 }
 

@@ -31,6 +31,7 @@
 #include "pit/HL7SeriesFormatter.h"
 #include "pit/PITLineFactory.h"
 #include "pit/PathUtil.h"
+#include "util/UtilExceptions.h"
 #include "routing/RoutingExceptions.h"
 #include "util/ebString.h"
 #include "util/ebStringBuffer.h"
@@ -204,8 +205,15 @@ std::string THL72PIT::PatientAddress(const TRef<IHL7XAD>& xad) {
 
 std::string THL72PIT::Age(const std::string& birthDate, const std::string& reportDate) {
   if (Trim(birthDate).empty() || Trim(reportDate).empty()) return {};
-  const TDateTime birth = HL7TSToDateTime(birthDate, 0);
-  const TDateTime report = HL7TSToDateTime(reportDate, 0);
+  // A date that does not exist ("20241301") has no age: measured from the null date it would
+  // give a made-up one.
+  const auto read = [](const std::string& text) {
+    const TDateTime value = HL7TSToDateTime(text, 0);
+    if (value == kHL7NullDate) throw EHL7DateTimeConversion(Format(kAgeInvalidDate, {Trim(text)}));
+    return value;
+  };
+  const TDateTime birth = read(birthDate);
+  const TDateTime report = read(reportDate);
   const std::int64_t difference = std::llabs(Milliseconds(report) - Milliseconds(birth));
   const std::int64_t year = std::llround(365.25 * kMillisecondsPerDay);
   const std::int64_t month = std::llround(30.4375 * kMillisecondsPerDay);

@@ -57,6 +57,9 @@ class IHL72PITConverter : public virtual IHL72PIT {
   virtual void SetSeriesFormatter(const TRef<ISeriesFormatter>& value) = 0;
 };
 
+// A birth or report date that does not exist (%s the text).
+inline constexpr const char* kAgeInvalidDate = "Invalid date \"%s\"";
+
 class THL72PIT : public TebInterfacedObject, public virtual IHL72PITConverter {
  public:
   THL72PIT(const std::string& lab, std::int32_t runNumber);
@@ -83,7 +86,8 @@ class THL72PIT : public TebInterfacedObject, public virtual IHL72PITConverter {
   static std::string DoctorNameForMode(const TRef<IHL7XCN>& xcn, int mode);
   static std::string PatientName(const TRef<IHL7XPN>& xpn);
   static std::string PatientAddress(const TRef<IHL7XAD>& xad);
-  // "Y", "M" or "D" and the count; raises the HL7 date error for an invalid date.
+  // "Y", "M" or "D" and the count; raises the HL7 date error for an invalid date, one that does
+  // not exist included (kAgeInvalidDate).
   static std::string Age(const std::string& birthDate, const std::string& reportDate);
   static std::string HomeTelephone(const TRef<IHL7XTN>& xtn);
   static std::string Confidentiality(const TRef<IPV1>& pv1);

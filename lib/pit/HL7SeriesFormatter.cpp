@@ -13,6 +13,7 @@
 #include "hl7/HL7AssignGen.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IOBRGen.h"
+#include "hl7/IOBXGen.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
@@ -23,6 +24,8 @@
 #include "html/matrix/UOBXMatrix.h"
 #include "html/matrix/UOBXMatrixIterator.h"
 #include "html/matrix/UOBXMatrixRows.h"
+#include "ocl/IOCLCollectionGen.h"
+#include "ocl/OCLIntf.h"
 #include "pit/PathUtil.h"
 
 namespace halyard {
@@ -120,6 +123,32 @@ THL7SeriesFormatter::~THL7SeriesFormatter() = default;
 
 TRef<ICumulativeSpecification> THL7SeriesFormatter::GetCumulativeSpecification() {
   return FCumulativeSpecification;
+}
+
+std::string THL7SeriesFormatter::ObservationCollectionToString(
+    const TRef<IOCLCollection>& collection, const TObservationOBXView& view) {
+  if (collection) {
+    for (std::int32_t index = 0; index < collection->GetCount(); ++index) {
+      const TRef<IOCLAny> element = collection->GetItems(index);
+      if (!element) continue;
+      TRef<IOBX> obx = view ? view(element) : Supports<IOBX>(element);
+      if (obx) Fmatrix->AddDatedOBX(obx);
+    }
+  }
+  // Without a specification of its own the table takes the default one.
+  if (!FCumulativeSpecification)
+    FCumulativeSpecification = TRef<ICumulativeSpecification>(MakeRef<TCumulativeSpecification>().get());
+  TTextLineBuilder builder;
+  WriteTable(builder);
+  return builder.Data();
+}
+
+std::string THL7SeriesFormatter::CodelistToString(const TRef<IPID>& patient,
+                                                  const TRef<IOCLCollection>& /*codes*/,
+                                                  const std::string& /*beforeTS*/) {
+  TTextLineBuilder builder;
+  if (patient) BuildSeriesLinesForPID(patient, builder);
+  return builder.Data();
 }
 
 void THL7SeriesFormatter::SetCumulativeSpecification(const TRef<ICumulativeSpecification>& value) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,14 @@ class TPITLineBuilder : public TSeriesFormatterLineBuilder {
   bool UseBlue() const;
 };
 
+class IOBX;
+class IOCLAny;
+class IOCLCollection;
+
+// How an element of a rule's collection shows as an HL7 result (an observation's HL7 view); null
+// for an element that is none. The default takes an element that is itself an OBX.
+using TObservationOBXView = std::function<TRef<IOBX>(const TRef<IOCLAny>&)>;
+
 class ISeriesFormatter : public virtual IInterface {
  public:
   virtual void BuildSeriesLinesForORX(const TRef<IMESSAGE_ORX>& orx,
@@ -73,6 +82,16 @@ class ISeriesFormatter : public virtual IInterface {
                                       TSeriesFormatterLineBuilder& builder) = 0;
   virtual TRef<ICumulativeSpecification> GetCumulativeSpecification() = 0;
   virtual void SetCumulativeSpecification(const TRef<ICumulativeSpecification>& value) = 0;
+  // The plain-text table of a rule's collection of observations: each element's OBX (by `view`)
+  // is added to the matrix as a dated result, the matrix not cleared first; elements that are no
+  // observation are passed over.
+  virtual std::string ObservationCollectionToString(const TRef<IOCLCollection>& collection,
+                                                    const TObservationOBXView& view) = 0;
+  // The plain-text table of the patient's history (BuildSeriesLinesForPID). The codes and the
+  // time stamp are taken but do not narrow the table.
+  virtual std::string CodelistToString(const TRef<IPID>& patient,
+                                       const TRef<IOCLCollection>& codes,
+                                       const std::string& beforeTS) = 0;
 };
 
 class THL7SeriesFormatter : public TebInterfacedObject, public virtual ISeriesFormatter {
@@ -85,6 +104,10 @@ class THL7SeriesFormatter : public TebInterfacedObject, public virtual ISeriesFo
   void BuildSeriesLinesForPID(const TRef<IPID>& pid, TSeriesFormatterLineBuilder& builder) override;
   TRef<ICumulativeSpecification> GetCumulativeSpecification() override;
   void SetCumulativeSpecification(const TRef<ICumulativeSpecification>& value) override;
+  std::string ObservationCollectionToString(const TRef<IOCLCollection>& collection,
+                                            const TObservationOBXView& view = {}) override;
+  std::string CodelistToString(const TRef<IPID>& patient, const TRef<IOCLCollection>& codes,
+                               const std::string& beforeTS) override;
 
   void Clear();
   // The connection the history query goes to, in place of the server named by the

@@ -1,6 +1,7 @@
 // The class model's conversions of booleans, reals and XML option names.
 #include "rtti/RTTITypes.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -62,6 +63,50 @@ TRTTIExtendedBoolean StringToExtendedBoolean(std::string_view text) {
   throw EConvertError("bad StringToExtendedBoolean conversion: " + lower);
 }
 
+namespace {
+
+// The power of ten of the first significant digit of a plain number's text ("1e400" gives 400,
+// "0.001" -3); only the sign matters, to tell a number too large from one too small.
+long long DecimalOrder(std::string_view text) {
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+  const std::size_t exponentAt = text.find_first_of("eE");
+  const std::string_view mantissa = text.substr(0, exponentAt);
+  long long exponent = 0;
+  if (exponentAt != std::string_view::npos) {
+    std::string_view e = text.substr(exponentAt + 1);
+    bool negative = false;
+    if (!e.empty() && (e[0] == '-' || e[0] == '+')) {
+      negative = e[0] == '-';
+      e.remove_prefix(1);
+    }
+    for (char c : e) exponent = std::min<long long>(exponent * 10 + (c - '0'), 1000000000);
+    if (negative) exponent = -exponent;
+  }
+  const std::size_t point = mantissa.find('.');
+  const std::size_t whole = point == std::string_view::npos ? mantissa.size() : point;
+  long long position = 0;  // the power of ten of each digit in turn
+  for (std::size_t at = 0; at < mantissa.size(); ++at) {
+    if (at == whole) continue;
+    position = at < whole ? static_cast<long long>(whole - at) - 1
+                          : -static_cast<long long>(at - whole);
+    if (mantissa[at] != '0') return position + exponent;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool RealTextOutOfRange(std::string_view text) {
+  if (text.empty() || text.find_first_not_of("0123456789.eE+-") != std::string_view::npos)
+    return false;
+  std::string_view digits = text;
+  if (digits[0] == '+') digits.remove_prefix(1);
+  double value = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  return error == std::errc::result_out_of_range && end == digits.data() + digits.size() &&
+         DecimalOrder(digits) > 0;
+}
+
 double StringToReal(std::string_view text) {
   if (text == "NAN") {
     return std::bit_cast<double>(std::uint64_t{0xFFF8000000000000ull});
@@ -84,7 +129,11 @@ double StringToReal(std::string_view text) {
         std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (error == std::errc() && end == digits.data() + digits.size()) return value;
     if (error == std::errc::result_out_of_range && end == digits.data() + digits.size()) {
-      return value;
+      // Too large for a double: refused, never read as 0 or infinity. Too small: the nearest
+      // double, a zero of the number's sign.
+      if (DecimalOrder(digits) > 0)
+        throw EConvertError("'" + std::string(text) + "' is out of the range of a floating point value");
+      return !digits.empty() && digits[0] == '-' ? -0.0 : 0.0;
     }
   }
   throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");

@@ -144,8 +144,12 @@ std::string ExtendedBooleanToString(TRTTIExtendedBoolean value);
 // EConvertError "bad StringToExtendedBoolean conversion: " plus the lower-cased text.
 TRTTIExtendedBoolean StringToExtendedBoolean(std::string_view text);
 // The invariant form: "." decimal separator, no thousands separator; "NAN", "INF" and "-INF"
-// (case-sensitive) for the special values. Raises EConvertError for text that is no number.
+// (case-sensitive) for the special values. Raises EConvertError for text that is no number and
+// for a number beyond the largest double ("'1e400' is out of the range of a floating point
+// value"); a number below the smallest reads as a zero of its sign.
 double StringToReal(std::string_view text);
+// The text is a plain number too large for a double ("1e400").
+bool RealTextOutOfRange(std::string_view text);
 // 18 significant digits when `extended`, else 15; `digits` < 0: the shortest general form
 // (exponent when needed), else fixed with that many decimals. NaN and the infinities give "NAN",
 // "INF" and "-INF".

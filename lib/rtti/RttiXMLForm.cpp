@@ -267,11 +267,11 @@ TRef<IRTTIElement> LoadFromXMLNode(TXMLNode* node, const TRef<IRTTIGlobals>& glo
   return element;
 }
 
-std::string ElementAsModelXML(const TRef<IRTTIElement>& element) {
+std::string ElementToXMLString(const TRef<IRTTIElement>& element) {
   TXMLDoc document("GELLO");
   document.SetXMLFormat(xfReadable);
   document.Root()->AttributeAdd("xmlns", ModelNamespaceURI());
-  if (element) Supports<IXMLAdapter>(element)->WriteXML(document.Root());
+  if (TRef<IXMLAdapter> writer = Supports<IXMLAdapter>(element)) writer->WriteXML(document.Root());
   return document.WriteToString();
 }
 

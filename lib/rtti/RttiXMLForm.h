@@ -18,8 +18,9 @@ void SetModelNamespaceHost(const std::string& host);
 // Reads "name" and "kind" of `node`, makes an element of that kind and lets it read the node;
 // null for an absent node or an empty kind.
 TRef<IRTTIElement> LoadFromXMLNode(TXMLNode* node, const TRef<IRTTIGlobals>& globals);
-// The element written onto the root of a fresh "GELLO" document, as text.
-std::string ElementAsModelXML(const TRef<IRTTIElement>& element);
+// The element written onto the root of a fresh "GELLO" document in the model namespace, as
+// text (the development environment shows one element so); no element gives the bare root.
+std::string ElementToXMLString(const TRef<IRTTIElement>& element);
 
 // The element list's form: one child "element" per item; read child by child, merging into an
 // item of the same name when the list merges.

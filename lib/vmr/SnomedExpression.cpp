@@ -379,6 +379,12 @@ TRef<IOCLBoolean> TSnomedUtterance::_IMPLIES_(const TRef<IOCLString>& conceptid)
   if (unDefined() || !conceptid || conceptid->unDefined() || ConceptCount() == 0)
     return OCLBooleanNull();
   const std::string id = conceptid->GetasString();
+  // A concept implies itself: the patient coded exactly with it is the first one a rule means.
+  for (std::int32_t index = 0; index < ConceptCount(); ++index)
+    if (ConceptCode(index) == id) {
+      SMCache()->RetrieveConcept(id);
+      return SnomedBool(true);
+    }
   bool result = AnyFocusIsChildOf(id);
   if (!result && isComplex()) {
     SMCache()->RetrieveConcept(id);

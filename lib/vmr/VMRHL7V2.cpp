@@ -3,6 +3,7 @@
 
 #include "core/DateUtils.h"
 #include "core/Exception.h"
+#include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "hl7/IAISGen.h"
 #include "hl7/IAL1Gen.h"
@@ -24,6 +25,7 @@
 #include "vmr/VMRTranslator.h"
 #include "vmr/VmrCodeMaps.h"
 #include "vmr/VmrHL7ToISO.h"
+#include "vmr/VmrISOToHL7.h"
 #include "vmr/VmrObservationValues.h"
 
 namespace halyard::HL7_v2_VMR_V1 {
@@ -190,8 +192,86 @@ TRef<IST> TVMRV2_HL7v2ToVMR::MakeST(const std::string& text) const {
   return TRef<IST>(st.get());
 }
 
+// ---------------------------------------------------------------------------------------------
+// Patient identity
+
+namespace {
+
+TVMRPatientIdentity IdentityOfName(const TRef<IHL7XPN>& name, const std::string& birth) {
+  TVMRPatientIdentity identity;
+  if (name) {
+    identity.Family = Trim(name->GetFamilyName());
+    identity.Given = Trim(name->GetGivenName());
+  }
+  identity.BirthDate = Trim(birth).substr(0, 8);
+  return identity;
+}
+
+void AddIdentifier(TVMRPatientIdentity& identity, const TRef<IHL7CX>& cx) {
+  if (!cx) return;
+  const std::string number = Trim(cx->GetIDNumber());
+  if (!number.empty()) identity.Identifiers.emplace_back(number, Trim(cx->GetIdentifierTypeCode()));
+}
+
+// The identifier type code of a Medicare number in PID-3.
+constexpr const char* kMedicareTypeCode = "MC";
+
+bool Differ(const std::string& a, const std::string& b) {
+  return !a.empty() && !b.empty() && CompareText(a, b) != 0;
+}
+
+}  // namespace
+
+std::string TVMRPatientIdentity::Describe() const {
+  if (!Identifiers.empty()) return Identifiers.front().first;
+  std::string text = Family;
+  if (!Given.empty()) text += (text.empty() ? "" : ", ") + Given;
+  if (!BirthDate.empty()) text += (text.empty() ? "" : " ") + BirthDate;
+  return text.empty() ? "unnamed" : text;
+}
+
+TVMRPatientIdentity PatientIdentityOf(const TRef<IPID>& pid) {
+  if (!pid) return {};
+  TVMRPatientIdentity identity =
+      IdentityOfName(LegalName(pid->GetPatient_Name_List()), pid->GetDate_Of_Birth());
+  if (TRef<IHL7CXList> identifiers = pid->GetInternal_ID_List())
+    for (std::int32_t index = 0; index < identifiers->GetCount(); ++index)
+      AddIdentifier(identity, identifiers->GetItem(index));
+  return identity;
+}
+
+TVMRPatientIdentity PatientIdentityOf(const TRef<IPatient>& patient) {
+  if (!patient) return {};
+  TRef<IEN> name = patient->GetpatientName();
+  TRef<ITS> birth = patient->Getdob();
+  TVMRPatientIdentity identity =
+      IdentityOfName(name ? ISO_EN_To_HL7_XPN(name) : TRef<IHL7XPN>(),
+                     birth && !birth->unDefined() ? ISO_TS_To_HL7_TS(birth) : std::string());
+  if (TRef<III> id = patient->GetpatientID(); id && !id->unDefined())
+    AddIdentifier(identity, ISO_II_To_HL7_CX(id));
+  // The record keeps the Medicare number of PID-3 apart from the first identifier.
+  if (TRef<IST> medicare = patient->Getmedicare(); medicare && !medicare->unDefined())
+    if (TRef<IOCLString> number = medicare->Getvalue(); number && !Trim(number->GetasString()).empty())
+      identity.Identifiers.emplace_back(Trim(number->GetasString()), kMedicareTypeCode);
+  return identity;
+}
+
+bool SameVMRPatient(const TVMRPatientIdentity& a, const TVMRPatientIdentity& b) {
+  if (!a.Identifiers.empty() && !b.Identifiers.empty()) {
+    for (const auto& [number, type] : a.Identifiers)
+      for (const auto& [otherNumber, otherType] : b.Identifiers)
+        if (number == otherNumber && !Differ(type, otherType)) return true;
+    return false;
+  }
+  return !Differ(a.Family, b.Family) && !Differ(a.Given, b.Given) &&
+         !Differ(a.BirthDate, b.BirthDate);
+}
+
+// ---------------------------------------------------------------------------------------------
+
 void TVMRV2_HL7v2ToVMR::LoadPatientFromPID(const TRef<IPID>& APID) {
   if (!APID) throw EQDException(kFirstMessageWithoutPID);
+  FFirstPatient = PatientIdentityOf(APID);
   TRef<ISinglePatient> record = SinglePatient();
   auto patient = MakeRef<TPatient>();
   record->Setpatient(TRef<IPatient>(patient.get()));
@@ -231,7 +311,13 @@ void TVMRV2_HL7v2ToVMR::LoadPatientFromPID(const TRef<IPID>& APID) {
   record->Setappointments(TRef<ISequence_Appointment_>(MakeRef<TSequence_Appointment_>().get()));
 }
 
-void TVMRV2_HL7v2ToVMR::LoadFurtherPID(const TRef<IPID>& /*APID*/) {}
+void TVMRV2_HL7v2ToVMR::LoadFurtherPID(const TRef<IPID>& APID) {
+  if (!APID) return;
+  const TVMRPatientIdentity other = PatientIdentityOf(APID);
+  if (!SameVMRPatient(FFirstPatient, other))
+    throw EQDException(kAnotherPatientsMessage,
+                       {FMessageNumber, FFirstPatient.Describe(), other.Describe()});
+}
 
 void TVMRV2_HL7v2ToVMR::ConvertHL7V2ToVMR() {
   SinglePatient();
@@ -242,6 +328,7 @@ void TVMRV2_HL7v2ToVMR::ConvertHL7V2ToVMR() {
   const std::int32_t messageCount = FHL7Translator->MessageCount();
   for (std::int32_t message = 0; message < messageCount; ++message) {
     FHL7Translator->SetMessageIndex(message);
+    FMessageNumber = message + 1;
     {
       Freader = std::make_unique<TArchetypedMessageReader>();
       struct TReaderScope {
@@ -381,6 +468,15 @@ TRef<ISequence_Observation_> TVMRV2_HL7v2ToVMR::ConvertObservationsInMessage(
 void TVMRV2_HL7v2ToVMR::AddObservationDataToExistingModel(THL7Translator& HL7translator,
                                                           const TRef<ISinglePatient>& AModel) {
   if (!AModel) return;
+  // A record holds one patient: a message naming another is refused before anything is added.
+  const TVMRPatientIdentity record = PatientIdentityOf(AModel->Getpatient());
+  for (std::int32_t position = 0; position < HL7translator.GetCount(); ++position) {
+    if (HL7translator.GetSegmentName(position) != "PID") continue;
+    const TVMRPatientIdentity other =
+        PatientIdentityOf(Supports<IPID>(HL7translator.GetSegment(position)));
+    if (!SameVMRPatient(record, other))
+      throw EQDException(kAnotherPatientsMessage, {1, record.Describe(), other.Describe()});
+  }
   LoadObservations(HL7translator, ObservationsOf(AModel));
 }
 

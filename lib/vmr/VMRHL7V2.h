@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "hl7/IOBRGen.h"
 #include "hl7/IOBXGen.h"
@@ -52,6 +54,29 @@ inline constexpr const char* kNilPID = "passed nil PID to TVMRV2_HL7v2ToVMR.Crea
 inline constexpr const char* kFirstMessageWithoutPID =
     "HL7 to VMR conversion: the first message has no PID";
 
+// A later message of a batch, or a message added to a cached record, whose PID names another
+// patient than the record's: %d the message's number (1 the first), %s the record's patient and
+// %s the message's.
+inline constexpr const char* kAnotherPatientsMessage =
+    "HL7 to VMR conversion: message %d is for another patient (the record is %s, the message %s)";
+
+// Who a PID or a record names, for telling two patients apart: the PID-3 ID numbers (with their
+// identifier type codes), else the legal family and given names with the date of birth.
+struct TVMRPatientIdentity {
+  std::vector<std::pair<std::string, std::string>> Identifiers;  // ID number, type code
+  std::string Family;
+  std::string Given;
+  std::string BirthDate;  // the day, YYYYMMDD
+  // The first identifier, else the name and date of birth, for messages.
+  std::string Describe() const;
+};
+TVMRPatientIdentity PatientIdentityOf(const TRef<IPID>& pid);
+TVMRPatientIdentity PatientIdentityOf(const TRef<IPatient>& patient);
+// False only when the two plainly name different patients: identifiers on both sides and none
+// shared (a type code on both sides must agree), or, without identifiers, a name or birth date
+// on both sides that differs. Nothing to compare counts as the same patient.
+bool SameVMRPatient(const TVMRPatientIdentity& a, const TVMRPatientIdentity& b);
+
 // The text of HL7 table 0127 for an allergy type code (exact), "" for a code not in it.
 std::string AllergyTypeText(const std::string& code);
 
@@ -74,7 +99,9 @@ class TVMRV2_HL7v2ToVMR {
   // medications, appointments). A null PID raises EQDException "HL7 to VMR conversion: the first
   // message has no PID" and changes nothing.
   virtual void LoadPatientFromPID(const TRef<IPID>& APID);
-  // The PID of every later message: ignored.
+  // The PID of every later message: one for another patient than the first message's raises
+  // EQDException kAnotherPatientsMessage (a record holds one patient); none, or the same patient,
+  // changes nothing.
   virtual void LoadFurtherPID(const TRef<IPID>& APID);
 
   // Every message of the translator (which must be in individual-messages mode) into the record.
@@ -142,6 +169,9 @@ class TVMRV2_HL7v2ToVMR {
   THL7MsgTranslator* FHL7Translator = nullptr;
   std::unique_ptr<TArchetypedMessageReader> Freader;
   bool VMR_loaded = false;
+  // Whom the first message named, and the number of the message being read (1 the first).
+  TVMRPatientIdentity FFirstPatient;
+  std::int32_t FMessageNumber = 0;
 };
 
 }  // namespace halyard::HL7_v2_VMR_V1

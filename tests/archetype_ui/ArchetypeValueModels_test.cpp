@@ -74,7 +74,7 @@ TEST_F(QuantityValueModel, TypedValuesGiveOBXAndRuleValues) {
       {">5", 0, "", "SN", ">^5", "", 6},
       {"<5", 4, "", "SN", "<^5", "", 4.999},
       {"1 - 5", 0, "", "SN", "^1^-^5", "", nan},
-      {"1-5", 0, "", "NM", "1-5", "", 0},
+      {"1-5", 0, "", "NM", "1-5", "", nan},
       {"<0.5", 0, "", "SN", "<^0.5", "", 0.5},
       {"5.0", 1, "3.5-5.0", "NM", "5.0", "", 5.0},
       {"5.1", 1, "3.5-5.0", "NM", "5.1", "H", 5.1},
@@ -106,9 +106,11 @@ TEST_F(QuantityValueModel, TypedValuesGiveOBXAndRuleValues) {
     EXPECT_EQ(ER7Field(ValueModelObxText(obx), 5), row.value);
     EXPECT_EQ(obx->GetReferences_Range(), row.range);
     EXPECT_EQ(obx->GetAbnormal_Flags(0), row.flag);
-    const double gello = ValueModelPQNumber(model.GetOCLValue());
+    const auto rule = model.GetOCLValue();
+    const double gello = ValueModelPQNumber(rule);
     if (std::isnan(row.gello)) {
-      EXPECT_TRUE(std::isnan(gello));
+      // No number: undefined, or a range without one number.
+      EXPECT_TRUE(rule->unDefined() || std::isnan(gello));
     } else {
       EXPECT_NEAR(gello, row.gello, 1e-9);
     }
@@ -256,6 +258,43 @@ TEST_F(QuantityValueModel, ReceivedValuesAndWhatIsWrittenBack) {
     EXPECT_EQ(typed->GetValue_Type(), "NM");
     EXPECT_EQ(typed->ValueAsString(), "7");
   }
+
+  // Received rows go back byte for byte until the user edits, whatever the edit shows.
+  const struct {
+    const char* line;
+    int decimals;
+    const char* shown;
+    double gello;
+  } received[] = {
+      {"OBX|1|NM|x^y^L||5.24|mmol/L|3.5-5.0|H", 1, "5.2", 5.24},
+      {"OBX|1|NM|x^y^L||0.04|ug/L|<0.03|H", 0, "0", 0.04},
+      {"OBX|1|NM|x^y^L||2.45||2.0-3.0", 0, "2", 2.45},
+      {"OBX|1|NM|x^y^L||0.040|ug/L", -1, "0.040", 0.04},
+      {"OBX|1|ST|x^y^L||6|||N~A", 2, "6.00", 6},
+      {"OBX|1|SN|x^y^L||<^5|||L", 0, "<5", 4},
+  };
+  for (const auto& row : received) {
+    SCOPED_TRACE(row.line);
+    TQuantityValueModel model;
+    model.DecimalPlaces = row.decimals;
+    model.SetFromOBX(ValueModelOBX(row.line));
+    EXPECT_EQ(model.Text, row.shown);
+    EXPECT_NEAR(ValueModelPQNumber(model.GetOCLValue()), row.gello, 1e-12);
+    model.UserChanged();  // focus in and out without typing
+    auto obx = ValueModelOBX("OBX|1|ST|x^y^L");
+    model.WriteOBX(obx);
+    for (int field : {2, 5, 8}) EXPECT_EQ(ER7Field(ValueModelObxText(obx), field), ER7Field(row.line, field)) << field;
+  }
+  // Typed over, the flag is judged on the full value, not the rounded one shown.
+  TQuantityValueModel edited;
+  edited.DecimalPlaces = 0;
+  edited.SetFromOBX(ValueModelOBX("OBX|1|NM|x^y^L||0.04|ug/L|0.00-0.03|H"));
+  edited.Text = "0.05";
+  edited.UserChanged();
+  auto typed = ValueModelOBX("OBX|1|ST|x^y^L");
+  edited.WriteOBX(typed);
+  EXPECT_EQ(typed->ValueAsString(), "0");
+  EXPECT_EQ(typed->GetAbnormal_Flags(0), "H");
 
   // Other value types leave the edit alone.
   TQuantityValueModel other;

@@ -165,10 +165,10 @@ TEST_F(ValueModels, NumbersTakeOrdinalsStringsAndRealsFromRules) {
   } cases[] = {
       {TRef<IOCLAny>(MakeRef<TOCLInteger>(42).get()), "42", "42"},
       {OrdinalConcept("7"), "7", "7"},
-      {OrdinalConcept("many"), "0", "0"},
+      {OrdinalConcept("many"), "", "0"},
       {OCLText("12"), "12", "12"},
-      {OCLText("1.5"), "0", "1.5"},
-      {OCLText("abc"), "0", ""},
+      {OCLText("1.5"), "", "1.5"},
+      {OCLText("abc"), "", ""},
       {TRef<IOCLAny>(MakeRef<TOCLReal>(2.5, -1).get()), "2", "2.5"},
       {TRef<IOCLAny>(MakeRef<TOCLReal>(3.5, -1).get()), "4", "3.5"},
       {TRef<IOCLAny>(MakeRef<TOCLReal>(0.0, -1).get()), "0", "0"},
@@ -207,7 +207,7 @@ TEST_F(ValueModels, NumberLimitsAndDisplayFormatComeFromTheDataType) {
     EXPECT_EQ(integer.Text(), limit.Kept);
   }
   EXPECT_TRUE(integer.SetCalculatedValue(TRef<IOCLAny>(MakeRef<TOCLInteger>(12).get())));
-  EXPECT_EQ(integer.Text(), "9") << "a rule's value is kept in the limits too";
+  EXPECT_EQ(integer.Text(), "12") << "a rule's number is its own; the limits bind typing";
   integer.ReadDataType(Element(TcADLMatchType::mtIntegerList).DomainDataType());
   EXPECT_EQ(integer.Minimum(), 0);
   EXPECT_EQ(integer.Maximum(), 2147483647);
@@ -229,6 +229,107 @@ TEST_F(ValueModels, NumberLimitsAndDisplayFormatComeFromTheDataType) {
   TRealValueModel list;
   list.ReadDataType(Element(TcADLMatchType::mtExtendedList).DomainDataType());
   EXPECT_EQ(list.Minimum(), -2147483647.0);
+}
+
+// A received value goes back byte for byte (value type, OBX-5, OBX-8) while the panel still shows
+// it, however the panel reads it; rules get no number for text that is none.
+TEST_F(ValueModels, ReceivedNumbersAreWrittenBackAsTheyCame) {
+  const struct Case {
+    const char* Received;  // OBX fields after the set ID
+    bool Integer;
+    bool RuleNumber;  // rules get a number (else undefined)
+  } cases[] = {
+      {"NM|X^Q||72.6|||H", true, false},
+      {"ST|X^Q||<5", true, false},
+      {"NM|X^Q||4500000000", true, true},
+      {"NM|X^Q||007", true, true},
+      {"ST|X^Q||<5|||L", false, false},
+      {"NM|X^Q||1.250|||H~A", false, true},
+  };
+  TDataElement& range = Element(TcADLMatchType::mtIntegerRange);
+  Type<TIntegerRangeData>(range).SetRangeLow(0);
+  Type<TIntegerRangeData>(range).SetRangeHigh(200);
+  for (const Case& entry : cases) {
+    SCOPED_TRACE(entry.Received);
+    const std::string line = std::string("1|") + entry.Received;
+    TIntegerValueModel integer;
+    integer.ReadDataType(range.DomainDataType());
+    TRealValueModel real;
+    TNumberTextModel& model = entry.Integer ? static_cast<TNumberTextModel&>(integer) : real;
+    ASSERT_TRUE(model.SetFromOBX(OBX(line)));
+    // Leaving the edit without typing keeps the sender's number, limits or not.
+    if (entry.Integer) integer.KeepInLimits();
+    EXPECT_TRUE(model.KeepsReceivedValue());
+    TRef<IOBX> obx = OBX("1|NM|X^Q||0|||N");
+    if (entry.Integer) integer.WriteOBX(obx); else real.WriteOBX(obx);
+    EXPECT_EQ(Text(obx), "OBX|" + line);
+    TRef<IOCLAny> rule = entry.Integer ? integer.GetOCLValue() : real.GetOCLValue();
+    EXPECT_EQ(!rule->unDefined(), entry.RuleNumber);
+  }
+  TIntegerValueModel big;
+  big.SetFromOBX(OBX("1|NM|X^Q||4500000000"));
+  EXPECT_EQ(Supports<IOCLInteger>(big.GetOCLValue())->GetasInt64(), 4500000000);
+  // Once the user types, the typed value is written, with no received flag.
+  TRealValueModel typed;
+  typed.SetFromOBX(OBX("1|ST|X^Q||<5|||L"));
+  typed.SetText("4.5");
+  TRef<IOBX> obx = OBX();
+  typed.WriteOBX(obx);
+  EXPECT_EQ(Text(obx), "OBX||NM|||4.5");
+}
+
+TEST_F(ValueModels, ReceivedAnswersDatesAndCodesAreWrittenBackAsTheyCame) {
+  TDataElement& boolean = Element(TcADLMatchType::mtBoolean);
+  Type<TBooleanData>(boolean).SetNormalValue(rtti_false);
+  const struct Answer {
+    const char* Received;
+    bool Ticked;
+    TRTTIExtendedBoolean Rule;
+  } answers[] = {
+      {"CE|X^Q||64957009^Unknown^SCT", false, rtti_unknown},
+      {"CE|X^Q||^Unknown", false, rtti_unknown},
+      {"CE|X^Q", false, rtti_unknown},
+      {"CE|X^Q||31874001^Yes^SCT|||A", true, rtti_true},
+      {"CE|X^Q||64100000^no^SCT", false, rtti_false},
+  };
+  for (const Answer& entry : answers) {
+    SCOPED_TRACE(entry.Received);
+    const std::string line = std::string("1|") + entry.Received;
+    TCheckBoxBooleanModel box;
+    box.ReadDataType(boolean.DomainDataType());
+    EXPECT_TRUE(box.SetFromOBX(OBX(line)));
+    EXPECT_EQ(box.Checked(), entry.Ticked);
+    EXPECT_EQ(ExtendedOf(box.GetOCLValue()), entry.Rule);
+    TRef<IOBX> obx = OBX("1|ST|X^Q");
+    box.WriteOBX(obx);
+    EXPECT_EQ(Text(obx), "OBX|" + line);
+    // The user's click is the user's answer.
+    box.SetChecked(true);
+    TRef<IOBX> clicked = OBX();
+    box.WriteOBX(clicked);
+    EXPECT_EQ(ReadValueCE(FirstOBXValueCE(clicked)), (TValueCE{"31874001", "True", "SCT", "", "", ""}));
+    EXPECT_EQ(clicked->GetAbnormal_Flags(0), "A");
+  }
+
+  TDataElement& date = Element(TcADLMatchType::mtDate);
+  Type<TDateData>(date).SetDateMask("YYYYMMDD");
+  const char* stamps[] = {"TS|X^Q||202401311015+1100", "TS|X^Q||20240131101530.25|||A",
+                          "DT|X^Q||20240131"};
+  for (const char* stamp : stamps) {
+    SCOPED_TRACE(stamp);
+    const std::string line = std::string("1|") + stamp;
+    TDateValueModel model;
+    model.ReadDataType(date.DomainDataType());
+    EXPECT_TRUE(model.SetFromOBX(OBX(line)));
+    EXPECT_EQ(model.Value(), "20240131") << "shown by the mask";
+    TRef<IOBX> obx = OBX("1|ST|X^Q");
+    model.WriteOBX(obx);
+    EXPECT_EQ(Text(obx), "OBX|" + line);
+    model.SetEntered("01/02/2024", "20240201");
+    TRef<IOBX> edited = OBX("1|ST|X^Q");
+    model.WriteOBX(edited);
+    EXPECT_EQ(Text(edited), "OBX|1|DT|X^Q||20240201");
+  }
 }
 
 TEST_F(ValueModels, NumbersWriteNMAndReadNMOrST) {
@@ -421,8 +522,12 @@ TEST_F(OrdinalModels, ComboItemsCarryTheOrdinalAndWriteTheBoundCode) {
   back.ReadDataElement(&element);
   back.SetFromOBX(obx);
   EXPECT_EQ(back.ItemIndex(), 1) << "matched through the ordinal alternate code";
-  back.SetFromOBX(OBX("1|CE|X^Q||999^Other^L"));
-  EXPECT_EQ(back.ItemIndex(), 1) << "no match keeps the choice";
+  back.SetFromOBX(OBX("1|CE|X^Q||999^Other^L|||N"));
+  EXPECT_EQ(back.ItemIndex(), -1) << "a code outside the choices chooses none";
+  EXPECT_TRUE(back.HaveData()) << "but it is kept";
+  TRef<IOBX> outside = OBX();
+  back.WriteOBX(outside);
+  EXPECT_EQ(Text(outside), "OBX||CE|||999^Other^L|||N");
   back.SetCalculatedValue(Concept("at0001", "Mild", "L"));
   EXPECT_EQ(back.ItemIndex(), 0);
   back.SetCalculatedValue(OCLText("at0002"));

@@ -160,6 +160,10 @@ TEST_F(OCLDatabaseTest, RulesBecomeStatements) {
        "45, 52"},
       {"t->collect(age)->select(a | a > limit)", "(by element)", ""},
       {"t->select(age > limit)", "(by element)", ""},
+      // A nested condition on the enclosing element only is that element's, not the rows'.
+      {"t->select(x | t->select(y | x.age > 50)->notEmpty())", "(by element)", "52/Dee/90/n"},
+      {"t->select(x | t->collect(y | x.age)->includes(52))", "(by element)", "52/Dee/90/n"},
+      {"t->select(x | t->select(y | y.age > x.age)->isEmpty())", "(by element)", "52/Dee/90/n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rule);

@@ -15,7 +15,9 @@
 #include "cds/VMRCache.h"
 #include "cds_vmr_fixture.h"
 #include "core/StringList.h"
+#include "core/ebException.h"
 #include "support/ScopedFolder.h"
+#include "support/TestHelpers.h"
 #include "vmr/VMRHL7V2.h"
 
 namespace halyard {
@@ -286,6 +288,11 @@ TEST_F(VMRCacheTest, AResultIsAddedToTheCachedRecordUnderItsLock) {
   release.set_value();
   holder.join();
   adding.get();
+  EXPECT_EQ(Codes(Supports<ISinglePatient>(record)), before + " K K");
+  // A result for another patient is refused and adds nothing.
+  ExpectRaisesPrefix<EQDException>(
+      [&] { Cache->AddVMRData(ResultMessage("C10", "PBo", "Bo", "K"), 42); },
+      "HL7 to VMR conversion: message 1 is for another patient");
   EXPECT_EQ(Codes(Supports<ISinglePatient>(record)), before + " K K");
   // No record for the PID: nothing happens.
   Cache->AddVMRData(ResultMessage("C9", "PX", "X", "K"), 77);

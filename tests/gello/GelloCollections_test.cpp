@@ -209,6 +209,29 @@ TEST_F(GelloCollections, RulesOverLiterals) {
   }
 }
 
+// A constant collection is the kind it is written as: compared by its kind's content.
+TEST_F(GelloCollections, ConstantCollectionsCompareByContent) {
+  struct {
+    std::string source;
+    std::string expected;
+  } cases[] = {
+      {"Sequence{1, 2} = Sequence{1, 2}", "Boolean true"},
+      {"Sequence{1, 2} <> Sequence{1, 2}", "Boolean false"},
+      {"Sequence{1, 2} = Sequence{2, 1}", "Boolean false"},
+      {"Set{1} = Set{1}", "Boolean true"},
+      {"Set{1, 2} = Set{2, 1}", "Boolean true"},
+      {"Set{1} <> Set{2}", "Boolean true"},
+      {"let a : Sequence(Integer) = Sequence{1, 2}\na = a", "Boolean true"},
+      {"let a : Sequence(Integer) = Sequence{1, 2}\na <> a", "Boolean false"},
+      {"Sequence{1, 2}->includesAll(Sequence{2})", "Boolean true"},
+      {"Sequence{1, 2}->select(x | x > 0) = Sequence{1, 2}", "Boolean true"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(RunRule(c.source, nullptr), c.expected);
+  }
+}
+
 TEST_F(GelloCollections, FlattenStopsAtItsDepthBound) {
   auto nested = [](int depth) {
     std::string text;

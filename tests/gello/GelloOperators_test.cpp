@@ -171,6 +171,9 @@ TEST(GelloOperators, ReportsFailedCalculations) {
       {"1 and 2", {"Error: line 1 offset 1 1 --> binary operator <Integer> and <Integer> is not supported."}},
       {"'a' - 'b'", {"Error: line 1 offset 1 'a' --> binary operator <String> - <String> is not supported."}},
       {"not 'a'", {"Error: line 1 offset 5 'a' --> unary operator not <String> is not supported."}},
+      // A number beyond the largest Real is refused, never read as 0.
+      {"1.0e400 > 1.0", {"Error: line 1 offset 1 1.0e400 --> error in calculation"}},
+      {"-1.0e309", {"Error: line 1 offset 2 1.0e309 --> error in calculation"}},
   };
   for (const auto& c : cases) {
     TResult result = CompileExpression(c.text);
@@ -179,6 +182,21 @@ TEST(GelloOperators, ReportsFailedCalculations) {
     std::vector<std::string> first(result.messages.begin(), result.messages.begin() + c.messages.size());
     EXPECT_EQ(first, c.messages) << c.text;
   }
+}
+
+// A text beyond the largest Real gives rules an undefined Real with the reason, never 0.
+TEST_F(GelloOperatorsRun, TextsOutOfTheRealRangeAreUndefined) {
+  const struct {
+    const char* text;
+    const char* value;
+  } cases[] = {
+      {"let s : String = '1e400'\ns.toReal()", "undefined: '1e400' is out of the range of a floating point value"},
+      {"let s : String = '-1.0E309'\ns.toReal()", "undefined: '-1.0E309' is out of the range of a floating point value"},
+      {"let s : String = '1e-400'\ns.toReal()", "Real 0"},
+      {"let s : String = '1e308'\ns.toReal() > 1.0", "Boolean true"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(gellotest::RunProgram(gellotest::CompileProgram(c.text)), c.value) << c.text;
 }
 
 TEST(GelloOperators, SimplifiesBooleanComparisonsWithALiteral) {

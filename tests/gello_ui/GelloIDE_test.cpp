@@ -18,6 +18,9 @@
 #include "cds/ebGelloRemote.h"
 #include "cds/ebGelloRemoteHL7.h"
 #include "core/Exception.h"
+#include "core/StringList.h"
+#include "rtti/RttiPackageManagers.h"
+#include "rtti/RttiPackage.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "gello_ui/FGelloIDE.h"
 #include "gello_ui/GelloMemo.h"
@@ -353,6 +356,51 @@ TEST_F(GelloIDETest, StepsThroughAModuleStoppingAtItsBreakpoint) {
   EXPECT_EQ(ide->RunState().State(), TGelloRunState::Finished);
   EXPECT_FALSE(ide->Action("actProgramReset")->isEnabled());
   EXPECT_TRUE(ide->Action("actProgramExecute")->isEnabled());
+}
+
+// "Show VM code": the compiled program's machine code on a page of its own.
+TEST_F(GelloIDETest, TheVMCodeOfTheCurrentPageOpensOnANewPage) {
+  auto ide = MakeIDE();
+  const int pages = ide->PageControl()->count();
+  EXPECT_FALSE(ide->ShowVMCode()) << "nothing compiled";
+  EXPECT_EQ(ide->PageControl()->count(), pages);
+  Type(*ide, "1 + 2\n");
+  ASSERT_TRUE(ide->Compile(false));
+  TStringList expected;
+  ide->CurrentMemo()->vm()->DumpCode(expected);
+  ASSERT_GT(expected.Count(), 0);
+  TGelloTabSheet* source = ide->CurrentMemo();
+  EXPECT_TRUE(ide->ShowVMCode());
+  EXPECT_EQ(ide->PageControl()->count(), pages + 1);
+  ASSERT_NE(ide->CurrentMemo(), source);
+  std::string lines;
+  for (int i = 0; i < expected.Count(); ++i) lines += expected[i] + "\n";
+  EXPECT_EQ(ide->CurrentMemo()->Memo()->Text(), lines);
+  EXPECT_EQ(source->Memo()->Text(), "1 + 2\n");
+}
+
+// The operations other windows call: panels brought forward, packages read anew.
+TEST_F(GelloIDETest, PanelOperationsAndReloadingThePackages) {
+  auto ide = MakeIDE();
+  const struct {
+    void (TGELLO_IDE::*operation)();
+    const char* panel;
+  } panels[] = {{&TGELLO_IDE::FocusDataExplorer, "Data Explorer"},
+                {&TGELLO_IDE::FocusResultsExplorer, "Results Explorer"},
+                {&TGELLO_IDE::ShowVMRData, "VMR Data"}};
+  for (const auto& entry : panels) {
+    SCOPED_TRACE(entry.panel);
+    QDockWidget* dock = ide->Panel(entry.panel);
+    ASSERT_NE(dock, nullptr);
+    dock->hide();
+    ((*ide).*entry.operation)();
+    EXPECT_FALSE(dock->isHidden());
+  }
+  TRef<IRTTIPackageList> registry = ide->IDEPackageManager()->GetPackageRegistry();
+  registry->Replace(TRef<IRTTIPackage>(MakeRef<TRTTIPackage>("Stale").get()));
+  ASSERT_TRUE(registry->FindPackage("Stale"));
+  ide->ReloadPackages();
+  EXPECT_FALSE(ide->IDEPackageManager()->GetPackageRegistry()->FindPackage("Stale"));
 }
 
 TEST_F(GelloIDETest, FastOptimizationsRebuildALoadedProgram) {

@@ -227,6 +227,24 @@ TEST_F(IsoQuantities, PQArithmeticAndComparisonAcrossUnits) {
   EXPECT_THROW(PQ(1, "xyz")->_PLUS_(PQ(2, "m")), EGelloMeasureException);
 }
 
+// A quantity divided by zero raises the Reals' division error: no infinite result reaches a rule.
+TEST_F(IsoQuantities, PQDivisionByZeroRaises) {
+  const std::function<void()> divisions[] = {
+      [] { PQ(5, "mmol/L")->_DIVIDE_(OCLNewReal(0.0)); },
+      [] { PQ(5, "mmol/L")->_DIVIDE_(OCLNewInteger(0)); },
+      [] { PQ(5, "m")->_DIVIDE_(PQ(0, "s")); },
+      [] { PQ(0, "s")->inverted(); },
+  };
+  for (const auto& divide : divisions) {
+    try {
+      divide();
+      ADD_FAILURE() << "no error";
+    } catch (const EOCLException& e) {
+      EXPECT_STREQ(e.what(), "Floating point division by zero");
+    }
+  }
+}
+
 TEST_F(IsoQuantities, PQEqualityAndTheMeasureCache) {
   EXPECT_EQ(PQ(1000, "mg")->equals(TRef<IANY>(PQ(1, "g").get())).get(),
             TBL::BooleanValue(false).get());

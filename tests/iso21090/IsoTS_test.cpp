@@ -69,7 +69,6 @@ TEST_F(IsoTS, TextFormsByPrecision) {
     int milliSecond;
   };
   const Case cases[] = {
-      {"2020-03-04", u'Y', 4, "2020", 0},  // reading stops at the hyphen
       {"2020", u'Y', 4, "2020", 0},
       {"202003", u'L', 6, "202003", 0},
       {"20200304", u'D', 8, "20200304", 0},
@@ -82,10 +81,8 @@ TEST_F(IsoTS, TextFormsByPrecision) {
       {"20200304123045.12345", u's', 18, "20200304123045.123", 123},  // fifth digit ignored
       {"20200304123045.", u's', 14, "20200304123045.000", 0},         // a bare full stop
       {"20200304123045.1234+1000", u's', 18, "20200304123045.123", 123},  // 24 characters
-      {"20200300", u'D', 8, "20200301", 0},  // day 0 is the 1st
-      {"20200000", u'D', 8, "20200101", 0},  // month 0 is January
-      {"2020030424", u'H', 10, "2020030500", 0},  // 24 hours carry into the next day
-      {"20200304125960", u'S', 14, "20200304130000", 0},
+      {"20200304235959", u'S', 14, "20200304235959", 0},
+      {"202003041230-0330", u'M', 12, "202003041230", 0},
       {" \t20200304\r\n", u'D', 8, "20200304", 0},
       {"99991231235959.999", u's', 17, "99991231235959.999", 999},
       {"00010101", u'D', 8, "00010101", 0},
@@ -128,6 +125,18 @@ TEST_F(IsoTS, RefusedTexts) {
       {"00000101", "EConvertError: Invalid argument to date encode", u'D', 8},
       {"20200230", "EConvertError: Invalid argument to date encode", u'D', 8},
       {"20210229", "EConvertError: Invalid argument to date encode", u'D', 8},
+      // Nothing impossible is moved to a possible neighbour.
+      {"20200300", "EConvertError: Invalid argument to date encode", u'D', 8},
+      {"20200000", "EConvertError: Invalid argument to date encode", u'D', 8},
+      {"202000", "EConvertError: Invalid argument to date encode", u'L', 6},
+      {"2020030424", "EConvertError: Invalid argument to time encode", u'H', 10},
+      {"2020030425", "EConvertError: Invalid argument to time encode", u'H', 10},
+      {"202003041260", "EConvertError: Invalid argument to time encode", u'M', 12},
+      {"20200304125960", "EConvertError: Invalid argument to time encode", u'S', 14},
+      // Text after the date-time that is no zone offset.
+      {"2020-03-04", "EQDException: string -> TS: not an HL7 date-time (2020-03-04)", u'Y', 4},
+      {"20200304x", "EQDException: string -> TS: not an HL7 date-time (20200304x)", u'D', 8},
+      {"20200304+10", "EQDException: string -> TS: not an HL7 date-time (20200304+10)", u'D', 8},
       {"202", "EQDException: string -> TS: not enough digits component (202)", u'Y', 4},
       {"2020031", "EQDException: string -> TS: not enough digits component (2020031)", u'D', 8},
       {" 2020031 ", "EQDException: string -> TS: not enough digits component (2020031)", u'D', 8},
@@ -475,7 +484,8 @@ TEST_F(IsoTS, STToTimestamp) {
   const Case cases[] = {
       {"20200304", "20200304"},
       {"202003041230+1000", "202003041230"},
-      {"2020-03-04", "2020"},
+      {"2020-03-04", "NI"},
+      {"2020030425", "NI"},
       {"", ""},  // no instant, and nothing refused
       {"202013", "NI"},
       {"42", "NI"},

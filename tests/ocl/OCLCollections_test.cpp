@@ -21,6 +21,7 @@ namespace halyard {
 namespace {
 
 constexpr int kNull = -999;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 class OCLCollections : public ::testing::Test {
  protected:
@@ -128,14 +129,38 @@ TEST_F(OCLCollections, StatisticsOfIntegerRealAndStringElements) {
   EXPECT_EQ(InterfaceCast<IOCLInteger>(reals->sum().get()), nullptr);
   EXPECT_EQ(Raised([&] { strings->sum(); }), "collection element type must be Real or Integer");
   EXPECT_EQ(Lit(Ints({1, 2, 3})->sum()), "6");
-  EXPECT_EQ(Ints({2, kNull, 4})->average()->GetasExtended(), 2.0);
+  EXPECT_EQ(Ints({2, kNull, 4})->average()->GetasExtended(), 3.0);
   EXPECT_EQ(Raised([&] { Ints({})->average(); }), "can't get average of empty collection");
   EXPECT_NEAR(Ints({1, 2, 3, 4})->variance()->GetasExtended(), 5.0 / 3.0, 1e-12);
   EXPECT_EQ(Raised([&] { Ints({7})->variance(); }), "can't get variance of empty collection");
   EXPECT_EQ(Raised([&] { Ints({7})->stdev(); }), "can't get variance of empty collection");
   EXPECT_NEAR(Ints({2, 4})->stdev()->GetasExtended(), std::sqrt(2.0), 1e-12);
-  // Elements without a value count as 0 in the variance, as in n*Q - S*S.
-  EXPECT_NEAR(Ints({2, kNull, 4})->variance()->GetasExtended(), 4.0, 1e-12);
+  // Elements without a value are missing measurements: skipped, never counted as 0.
+  const struct Missing {
+    std::vector<double> values;  // NaN: an element without a value
+    double average, variance;    // NaN: undefined
+  } missing[] = {
+      {{5.8, kNaN, 6.0}, 5.9, 0.02},
+      {{kNaN, 2, kNaN, 4}, 3, 2},
+      {{kNaN, 7}, 7, kNaN},
+      {{kNaN, kNaN}, kNaN, kNaN},
+  };
+  for (const Missing& row : missing) {
+    auto reals = MakeRef<TSequence_Real_>();
+    for (double v : row.values) {
+      TRef<IOCLReal> value = OCLNewReal(std::isnan(v) ? 0 : v);
+      if (std::isnan(v)) dynamic_cast<TOCLAny*>(value.get())->AddException("no value");
+      reals->Add(TRef<IOCLAny>(value.get()));
+    }
+    const auto expect = [](const TRef<IOCLReal>& got, double want) {
+      if (std::isnan(want)) EXPECT_TRUE(got->unDefined());
+      else EXPECT_NEAR(got->GetasExtended(), want, 1e-12);
+    };
+    SCOPED_TRACE(row.values.size());
+    expect(reals->average(), row.average);
+    expect(reals->variance(), row.variance);
+    expect(reals->stdev(), std::sqrt(row.variance));
+  }
   // Large values that cancel in n*Q - S*S keep their small variance.
   auto large = MakeRef<TSequence_Real_>();
   for (double v : {1e9 + 4, 1e9 + 7, 1e9 + 13, 1e9 + 16}) large->Add(TRef<IOCLAny>(OCLNewReal(v).get()));

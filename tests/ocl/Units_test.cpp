@@ -78,6 +78,19 @@ TEST_F(Units, CompatibilityEqualityAndComparison) {
   EXPECT_EQ(Q(1, "g")->CompareTo(nullptr), 1);
 }
 
+// A zero divisor raises as it does for every Real, never an infinite or NaN quantity.
+TEST_F(Units, DivisionByZeroRaises) {
+  const std::function<void()> divisions[] = {
+      [] { Q(5, "mmol/L")->OperatorDivide(0.0); },
+      [] { Q(5, "mmol/L")->OperatorDivide(-0.0); },
+      [] { Q(5, "m")->OperatorDivide(Q(0, "s").get()); },
+      [] { Q(0, "m")->OperatorDivide(Q(0, "s").get()); },
+      [] { Q(5, "g")->OperatorDivide(Q(0, "mg").get()); },
+  };
+  for (const auto& divide : divisions) EXPECT_EQ(ErrorOf(divide), "Floating point division by zero");
+  EXPECT_EQ(Q(5, "m")->OperatorDivide(Q(2, "s").get())->Value(), 2.5);
+}
+
 TEST_F(Units, ArithmeticInternsResultUnits) {
   TRef<IGelloMeasure> area = Q(2, "m")->OperatorMultiply(Q(3, "s").get());
   EXPECT_EQ(area->Value(), 6);

@@ -355,7 +355,28 @@ TEST_F(HL72PITTest, AgeInYearsMonthsOrDays) {
   // 36525 days, 25 of the years leap years: exactly a hundred years of 365.25 days.
   EXPECT_EQ(THL72PIT::Age("19200110", "20200110"), "Y100");
   EXPECT_EQ(THL72PIT::Age("  ", "20240110"), "");
-  EXPECT_THROW(THL72PIT::Age("2024A110", "20240110"), EHL7DateTimeConversion);
+  // A date that cannot be read, or that does not exist, has no age.
+  const struct Bad {
+    const char* Birth;
+    const char* Report;
+    const char* Message;  // nullptr: the reader's own message
+  } bad[] = {
+      {"2024A110", "20240110", nullptr},
+      {"20241301", "20250110", "Invalid date \"20241301\""},
+      {"20240230", "20250110", "Invalid date \"20240230\""},
+      {"20240000", "20250110", "Invalid date \"20240000\""},
+      {"20240110", "20251332", "Invalid date \"20251332\""},
+      {"202", "20250110", "Invalid date \"202\""},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.Birth);
+    try {
+      THL72PIT::Age(b.Birth, b.Report);
+      ADD_FAILURE() << "no error";
+    } catch (const EHL7DateTimeConversion& e) {
+      if (b.Message) EXPECT_STREQ(e.what(), b.Message);
+    }
+  }
 }
 
 TEST_F(HL72PITTest, ReportFieldsFromTheirSegments) {

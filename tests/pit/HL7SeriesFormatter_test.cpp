@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <map>
 
 #include "PITTestSupport.h"
 #include "hl7/IPIDGen.h"
@@ -13,6 +14,9 @@
 #include "html/matrix/UCumulativeSpecification.h"
 #include "html/matrix/UOBXMatrix.h"
 #include "html/matrix/UOBXMatrixRows.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "ocl/ebOCLCollections.h"
+#include "ocl/ebOCLString.h"
 #include "pit/HL72PIT.h"
 #include "support/FakeHL7Connection.h"
 
@@ -254,6 +258,58 @@ TEST_F(TestNameWrappingTest, NoMaximumRowWidthWrapsNothing) {
   formatter->BuildSeriesLinesForPID(Current()->GetPID(), narrow);
   EXPECT_EQ(formatter->RowWidths()[0], 7);
   EXPECT_EQ(narrow.Data(), unlimited.Data());
+}
+
+}  // namespace
+}  // namespace halyard
+
+namespace halyard {
+namespace {
+
+TRef<IOBX> ResultOBX(const std::string& line) {
+  return Supports<IOBX>(THL7ComboBase::SegmentFromString("OBX", line));
+}
+
+// A rule's collection: each element names the OBX its observation view gives ("-": none).
+TEST_F(HL7SeriesFormatterTest, ARulesObservationsAndAPatientsCodesAsPlainTables) {
+  const std::map<std::string, std::string> views = {
+      {"a", "OBX|1|NM|GLU^Glucose^L||5.5|mmol/L|3.0-7.7|||F|||20250101080000"},
+      {"b", "OBX|1|NM|GLU^Glucose^L||9.1|mmol/L|3.0-7.7|H||F|||20250201080000"},
+      {"c", "OBX|1|NM|K^Potassium^L||4.1|mmol/L|3.5-5.2|||F|||20250201080000"},
+  };
+  const TObservationOBXView view = [&](const TRef<IOCLAny>& element) {
+    auto found = views.find(element->GetasString());
+    return found == views.end() ? TRef<IOBX>() : ResultOBX(found->second);
+  };
+  auto collection = MakeRef<TSequence_String_>();
+  for (const char* name : {"a", "-", "b"}) collection->Add(TRef<IOCLAny>(OCLNewString(name).get()));
+  TRef<THL7SeriesFormatter> formatter = Formatter(History({}));
+  formatter->SetCumulativeSpecification(Specification());
+  const std::string first =
+      formatter->ObservationCollectionToString(TRef<IOCLCollection>(collection.get()), view);
+  // The element that is no observation is passed over.
+  EXPECT_EQ(PITLines(first).back(), "Glucose  5.5  9.1 H  mmol/L  3.0-7.7     ");
+  // The matrix is not cleared: a second collection adds to the table.
+  auto more = MakeRef<TSequence_String_>();
+  more->Add(TRef<IOCLAny>(OCLNewString("c").get()));
+  const std::string second =
+      formatter->ObservationCollectionToString(TRef<IOCLCollection>(more.get()), view);
+  const std::vector<std::string> lines = PITLines(second);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "Glucose    5.5  9.1 H       mmol/L  3.0-7.7     ");
+  EXPECT_EQ(lines.back(), "Potassium              4.1  mmol/L  3.5-5.2     ");
+  EXPECT_EQ(formatter->ObservationCollectionToString(nullptr, view), second);
+
+  // The patient's codes: the history table of the patient.
+  TRef<THL7SeriesFormatter> history = Formatter(History({HistoryReport("H-1", "20250101080000", "6.2"), HistoryReport("H-2", "20250201080000", "6.8")}));
+  history->SetCumulativeSpecification(Specification());
+  TTextLineBuilder expected;
+  history->BuildSeriesLinesForPID(Current()->GetPID(), expected);
+  EXPECT_FALSE(expected.Data().empty());
+  TRef<THL7SeriesFormatter> codes = Formatter(History({HistoryReport("H-1", "20250101080000", "6.2"), HistoryReport("H-2", "20250201080000", "6.8")}));
+  codes->SetCumulativeSpecification(Specification());
+  EXPECT_EQ(codes->CodelistToString(Current()->GetPID(), nullptr, "20260101"), expected.Data());
+  EXPECT_EQ(codes->CodelistToString(nullptr, nullptr, ""), "");
 }
 
 }  // namespace

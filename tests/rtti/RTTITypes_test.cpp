@@ -39,6 +39,38 @@ TEST(RTTITypes, RealsUseTheInvariantFormAndTheSpecialWords) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(StringToReal(bad), EConvertError);
   }
+  // Beyond the largest double: a clear error, never 0 or infinity. Below the smallest: zero.
+  const struct Range {
+    const char* text;
+    double value;  // NaN: refused
+  } range[] = {
+      {"1e400", std::nan("")},
+      {"1.0e400", std::nan("")},
+      {"-1E309", std::nan("")},
+      {"+2e308", std::nan("")},
+      {"123456789e301", std::nan("")},
+      {"0.0000001e316", std::nan("")},
+      {"1e308", 1e308},
+      {"1e-400", 0.0},
+      {"-1e-400", -0.0},
+      {"0.001e-330", 0.0},
+      {"10000e-325", 1e-321},
+  };
+  for (const Range& r : range) {
+    SCOPED_TRACE(r.text);
+    if (std::isnan(r.value)) {
+      try {
+        StringToReal(r.text);
+        ADD_FAILURE() << "read";
+      } catch (const EConvertError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  std::string("'") + r.text + "' is out of the range of a floating point value");
+      }
+    } else {
+      EXPECT_EQ(StringToReal(r.text), r.value);
+      EXPECT_EQ(std::signbit(StringToReal(r.text)), std::signbit(r.value));
+    }
+  }
   struct Case {
     double value;
     bool extended;

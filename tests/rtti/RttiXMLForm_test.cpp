@@ -105,7 +105,7 @@ TEST_F(RttiModelForms, SavedAndLoadedAgainThePackageIsTheSameButItsMainBlock) {
   EXPECT_EQ(loaded->GetName(), "Lab");
   EXPECT_EQ(loaded->GetMainBlock(), nullptr);
   lab->SetMainBlock(nullptr);
-  EXPECT_EQ(ElementAsModelXML(loaded), ElementAsModelXML(lab));
+  EXPECT_EQ(ElementToXMLString(loaded), ElementToXMLString(lab));
   TRef<IRTTIClass> read = loaded->FindClass("Person");
   ASSERT_NE(read, nullptr);
   EXPECT_TRUE(read->GetResolved());
@@ -118,6 +118,23 @@ TEST_F(RttiModelForms, SavedAndLoadedAgainThePackageIsTheSameButItsMainBlock) {
   auto alias = Supports<IRTTIClassAlias>(loaded->GetMembers()->GetItemByName("Someone"));
   ASSERT_NE(alias, nullptr);
   EXPECT_EQ(alias->GetActualClass()->GetName(), "Person");
+}
+
+// One element shown alone: a "GELLO" document in the model namespace holding its form.
+TEST_F(RttiModelForms, OneElementAsAModelDocument) {
+  auto property = MakeRef<TRTTIProperty>("weight", FGlobals->Get_Real());
+  const std::string text = ElementToXMLString(TRef<IRTTIElement>(property.get()));
+  EXPECT_NE(text.find("<GELLO xmlns=\"http://model.halyard.invalid/gello/1.1\""), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("weight"), std::string::npos) << text;
+  const std::string bare = ElementToXMLString(nullptr);
+  EXPECT_NE(bare.find("<GELLO xmlns=\"http://model.halyard.invalid/gello/1.1\""), std::string::npos)
+      << bare;
+  EXPECT_EQ(bare.find("weight"), std::string::npos);
+  SetModelNamespaceHost("http://rules.example.invalid");
+  EXPECT_NE(ElementToXMLString(nullptr).find("xmlns=\"http://rules.example.invalid/gello/1.1\""),
+            std::string::npos);
+  SetModelNamespaceHost("http://model.halyard.invalid");
 }
 
 TEST_F(RttiModelForms, AFileIsReadIntoThePackageNamedAfterIt) {

@@ -360,10 +360,9 @@ TEST_F(SnomedExpressionTest, ImpliesConceptID) {
       {"90006008", "404684003", "true", false},
       {"90006008:363698007=90001003", "22298006", "true", false},
       {"22298006", "90006008", "false", false},
-      // A concept is not its own ancestor: a simple expression stops there, a refined one is
-      // compared by canonical forms.
-      {"90006008", "90006008", "false", false},
-      {"90006008:363698007=90001003", "90006008", "true", true},
+      // A concept implies itself, refined or not, without a canonical form.
+      {"90006008", "90006008", "true", false},
+      {"90006008:363698007=90001003", "90006008", "true", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " implies " + c.conceptID);
@@ -390,6 +389,9 @@ TEST_F(SnomedExpressionTest, ImpliesConceptID) {
       "SNomed ID 99999997 not found");
   ExpectRaises<EHL7FailedMethod>(
       [&] { SnomedValue("90006008:363698007=90001003")->_IMPLIES_(OCLNewString("99999997")); },
+      "SNomed ID 99999997 not found");
+  ExpectRaises<EHL7FailedMethod>(
+      [&] { SnomedValue("99999997")->_IMPLIES_(OCLNewString("99999997")); },
       "SNomed ID 99999997 not found");
 }
 

@@ -73,10 +73,14 @@ using VMRConversionTest = VmrConversionTest;
 // ---------------------------------------------------------------------------------------------
 // Messages, patient and sections
 
+constexpr const char* kAdaByMedicare =
+    "PID|1||2950123481^^^AUSHIC^MC||Testpatient^Ada^^^^^L||19800215|F";
+
 TEST_F(VMRConversionTest, ABatchGivesOnePatientFromTheFirstPIDAndEveryObservationInOrder) {
+  // The later message names the same patient by another of her identifiers.
   const std::string batch =
       VmrFixture("oru_two_obr.hl7") + "\r" +
-      VmrER7({kConvMSH, kConvPID, kConvOBR, "OBX|1|NM|GLU^Glucose^L||6.1|mmol/L"});
+      VmrER7({kConvMSH, kAdaByMedicare, kConvOBR, "OBX|1|NM|GLU^Glucose^L||6.1|mmol/L"});
   TRef<ISinglePatient> record = TVMRV2_HL7v2ToVMR::ConvertHL7Batch(batch);
   EXPECT_EQ(Family(record->Getpatient()), "Testpatient");
   EXPECT_EQ(Text(record->Getpatient()->GetpatientID()->Getextension()), "PT1001^^^HALYARD^MR");
@@ -87,6 +91,50 @@ TEST_F(VMRConversionTest, ABatchGivesOnePatientFromTheFirstPIDAndEveryObservatio
   ASSERT_EQ(glucoseOrder->Getcomponents()->GetCount(), 2);
   EXPECT_EQ(glucoseOrder->Getcomponents()->GetItemsTyped(1), observations->GetItemsTyped(2));
   EXPECT_EQ(observations->GetItemsTyped(3)->Getcomponents()->GetCount(), 1);
+}
+
+// A record holds one patient: a later message for another is refused, never merged.
+TEST_F(VMRConversionTest, ABatchOfTwoPatientsIsRefused) {
+  const struct Case {
+    const char* First;
+    const char* Later;
+    bool Same;
+  } cases[] = {
+      {kAdaByMedicare, kConvPID, false},  // another identifier
+      {kConvPID, "PID|1||PT2002^^^HALYARD^MR||Renamed^Olive||19700101|F", true},
+      {kConvPID, "PID|1||PT2002^^^HALYARD^MC", false},  // the same number of another type
+      {"PID|1||||Other^Olive^^^^^L||19700101|F", "PID|1||||Other^Olive^^^^^L||19700101", true},
+      {"PID|1||||Other^Olive^^^^^L||19700101|F", "PID|1||||other^olive^^^^^L||19700102", false},
+      {"PID|1||||Other^Olive^^^^^L||19700101|F", "PID|1||||Other^Oliver^^^^^L||19700101", false},
+      {"PID|1||||Other^Olive^^^^^L", "PID|1", true},  // nothing to tell them apart
+  };
+  for (const Case& entry : cases) {
+    SCOPED_TRACE(std::string(entry.First) + " / " + entry.Later);
+    TRef<ISinglePatient> record = TVMRV2_HL7v2ToVMR::ConvertHL7Batch(
+        VmrER7({kConvMSH, entry.First, kConvOBR, "OBX|1|NM|GLU^Glucose^L||5.0|mmol/L"}) + "\r" +
+        VmrER7({kConvMSH, entry.Later, kConvOBR, "OBX|1|NM|GLU^Glucose^L||9.9|mmol/L"}));
+    if (entry.Same) {
+      EXPECT_EQ(record->Getobservations()->GetCount(), 4);  // each order and its result
+    } else {
+      ExpectRaisesPrefix<EQDException>([&] { record->Getpatient(); },
+                                       "HL7 to VMR conversion: message 2 is for another patient");
+    }
+  }
+  // A message added to a record is checked against its patient the same way.
+  TRef<ISinglePatient> ada =
+      TVMRV2_HL7v2ToVMR::ConvertHL7Batch(VmrFixture("oru_two_obr.hl7"));
+  const std::string before = Codes(ada->Getobservations());
+  ExpectRaisesPrefix<EQDException>(
+      [&] {
+        TVMRV2_HL7v2ToVMR::AddObservationDataToExistingModel(
+            VmrER7({kConvMSH, kConvPID, kConvOBR, "OBX|1|NM|GLU^Glucose^L||9.9|mmol/L"}), ada);
+      },
+      "HL7 to VMR conversion: message 1 is for another patient (the record is PT1001, the "
+      "message PT2002)");
+  EXPECT_EQ(Codes(ada->Getobservations()), before);
+  TVMRV2_HL7v2ToVMR::AddObservationDataToExistingModel(
+      VmrER7({kConvMSH, kAdaByMedicare, kConvOBR, "OBX|1|NM|GLU^Glucose^L||9.9|mmol/L"}), ada);
+  EXPECT_EQ(Codes(ada->Getobservations()), before + " GLU GLU");
 }
 
 TEST_F(VMRConversionTest, OnlyTheFirstRecordTreeFillsTheSections) {

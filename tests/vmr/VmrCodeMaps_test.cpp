@@ -1,6 +1,7 @@
 // OID roots, the code-system map, local hash codes and the unit map.
 #include <gtest/gtest.h>
 
+#include "ocl/units/ebGelloMeasure.h"
 #include "vmr/VmrCodeMaps.h"
 
 namespace halyard {
@@ -134,13 +135,35 @@ TEST(UnitMap, HL7UnitsToUCUM) {
     const char* code;
     const char* ucum;
   } cases[] = {
-      {"mm(hg)", "mm[Hg]"}, {"mg/dL", "mg/dL"}, {"MG/DL", "MG/DL"}, {"sec", "''"},
+      {"mm(hg)", "mm[Hg]"}, {"mg/dL", "mg/dL"}, {"MG/DL", "MG/DL"}, {"sec", "s"},
       {"x10*9/L", "/nL"},   {"cig/d", "{cig}/d"}, {"Wb", "Wb"},   {" mm(hg)", " mm(hg)"},
   };
   for (const auto& c : cases) EXPECT_EQ(UnitToUCUM(c.code), c.ucum) << c.code;
   std::string ucum;
   EXPECT_TRUE(FindUCUMUnit("mg/dL", ucum));
   EXPECT_FALSE(FindUCUMUnit("MG/DL", ucum));
+  // A received quantity keeps its meaning: time stays time, speed speed.
+  for (const char* code : {"m/s", "10.L", "kg/ms"}) EXPECT_EQ(UnitToUCUM(code), code);
+}
+
+// Every row whose two codes the units engine reads must keep the dimension: the engine converts
+// between them.
+TEST(UnitMap, EveryRowTheUnitsEngineReadsKeepsItsDimension) {
+  int checked = 0;
+  for (std::size_t index = 0; index < vmr_maps::kUnitRowCount; ++index) {
+    const vmr_maps::TUnitRow& row = vmr_maps::kUnitRows[index];
+    TRef<IGelloMeasureUnits> sent = FindUnitsByName(row.hl7);
+    TRef<IGelloMeasureUnits> mapped = FindUnitsByName(row.ucum);
+    if (!sent || !mapped) continue;
+    ++checked;
+    EXPECT_TRUE(sent->Compatible(mapped.get())) << row.hl7 << " -> " << row.ucum;
+  }
+  EXPECT_GT(checked, 20);
+  // The engine tells the mended rows' old targets apart.
+  TRef<IGelloMeasureUnits> speed = GetUnitsByName("m")->Divide(GetUnitsByName("s").get());
+  TRef<IGelloMeasureUnits> ratio = GetUnitsByName("ms")->Divide(GetUnitsByName("s").get());
+  EXPECT_FALSE(speed->Compatible(ratio.get()));
+  EXPECT_FALSE(GetUnitsByName("s")->Compatible(GetUnitsByName("rad").get()));
 }
 
 }  // namespace

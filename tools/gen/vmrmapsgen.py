@@ -1,10 +1,12 @@
 """The record's constant code maps from their tables (lib/vmr/tables/).
 
-    vmrmapsgen.py --out DIR code_systems.tsv ucum_units.tsv
+    vmrmapsgen.py --out DIR code_systems.tsv ucum_units.tsv unit_atoms.tsv BASEUNITS.txt
 
 code_systems.tsv columns: oid, name (the HL7 v2 coding-system name, may be empty), display,
 reason (yes: the name and the OID may carry a numeric suffix). ucum_units.tsv columns: hl7 (the
-unit as HL7 v2 results send it), ucum. Writes VmrMapsGen.cpp defining the two row arrays that
+unit as HL7 v2 results send it), ucum; a row whose two codes differ in dimension is refused, by
+the units engine's vocabulary (BASEUNITS.txt) and the further atoms of unit_atoms.tsv (columns
+atom, definition); a code with an atom neither defines is not checked. Writes VmrMapsGen.cpp defining the two row arrays that
 vmr/VmrCodeMaps.cpp declares.
 """
 
@@ -14,6 +16,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from halyard_tables import TableError, read_table, write_if_changed  # noqa: E402
+from unitdims import UnitError, Vocabulary, describe  # noqa: E402
 
 
 def c_string(text):
@@ -31,10 +34,18 @@ def c_string(text):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--out", required=True)
-    parser.add_argument("tables", nargs=2)
+    parser.add_argument("tables", nargs=4)
     args = parser.parse_args()
-    codes_path, units_path = args.tables
+    codes_path, units_path, atoms_path, engine_path = args.tables
     try:
+        vocabulary = Vocabulary()
+        with open(engine_path, encoding="utf-8") as handle:
+            vocabulary.load_engine_text(handle.read())
+        for row in read_table(atoms_path, ["atom", "definition"], ["atom", "definition"]):
+            try:
+                vocabulary.add_atom(row["atom"], row["definition"])
+            except UnitError as e:
+                row.fail(str(e))
         codes = read_table(codes_path, ["oid", "name", "display", "reason"], ["oid", "name", "display", "reason"])
         units = read_table(units_path, ["hl7", "ucum"], ["hl7", "ucum"])
         code_lines = []
@@ -52,6 +63,10 @@ def main():
         for row in units:
             if not row["hl7"] or not row["ucum"]:
                 row.fail("a unit row needs both codes")
+            sent, mapped = vocabulary.dimension(row["hl7"]), vocabulary.dimension(row["ucum"])
+            if sent is not None and mapped is not None and sent != mapped:
+                row.fail(f"'{row['hl7']}' ({describe(sent)}) and '{row['ucum']}' ({describe(mapped)}) "
+                         "differ in dimension")
             try:
                 unit_lines.append(f"    {{{c_string(row['hl7'])}, {c_string(row['ucum'])}}},")
             except TableError as e:

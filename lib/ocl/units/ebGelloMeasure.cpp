@@ -9,6 +9,7 @@
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
 #include "ocl/OCLExceptions.h"
+#include "ocl/ebOCLNumbers.h"
 #include "ocl/units/ebUnitsParser.h"
 
 namespace halyard {
@@ -241,9 +242,15 @@ class TGelloMeasure : public TebInterfacedObject, public virtual IGelloMeasure {
     if (mine > other) return 1;
     return 0;
   }
-  TRef<IGelloMeasure> OperatorDivide(double rhs) override { return Same(Value() / rhs); }
+  // A zero divisor raises as it does for every Real, rather than giving an infinite quantity.
+  TRef<IGelloMeasure> OperatorDivide(double rhs) override {
+    if (rhs == 0) throw EOCLException(kOCLZeroDivide);
+    return Same(Value() / rhs);
+  }
   TRef<IGelloMeasure> OperatorDivide(IGelloMeasure* rhs) override {
-    const double value = Value() / rhs->Value();
+    const double divisor = rhs->Value();
+    if (divisor == 0) throw EOCLException(kOCLZeroDivide);
+    const double value = Value() / divisor;
     return MakeRef<TGelloMeasure>(value,
                                   InternUnits(FMeasureUnit->Divide(rhs->MeasureUnit().get()).get()));
   }

@@ -11,6 +11,7 @@ import unittest
 HERE = os.path.dirname(__file__)
 GEN = os.path.join(HERE, "..", "vmrmapsgen.py")
 TABLES = os.path.join(HERE, "..", "..", "..", "lib", "vmr", "tables")
+ENGINE = os.path.join(HERE, "..", "..", "..", "lib", "ocl", "units", "BASEUNITS.txt")
 
 
 class Generate(unittest.TestCase):
@@ -18,8 +19,8 @@ class Generate(unittest.TestCase):
         self.folder = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, self.folder)
 
-    def run_gen(self, codes, units):
-        return subprocess.run([sys.executable, GEN, "--out", self.folder, codes, units],
+    def run_gen(self, codes, units, atoms=os.path.join(TABLES, "unit_atoms.tsv")):
+        return subprocess.run([sys.executable, GEN, "--out", self.folder, codes, units, atoms, ENGINE],
                               capture_output=True, text=True)
 
     def write(self, name, text):
@@ -37,7 +38,8 @@ class Generate(unittest.TestCase):
         self.assertIn("kUnitRows[271]", text)
         self.assertIn('{"2.16.840.1.113883.12", "HL7", "HL7 V2 TABLES", true},', text)
         self.assertIn('{"2.16.840.1.113883.2.3.3.10.16.2", "", "", false},', text)
-        self.assertIn('{"sec", "\'\'"},', text)
+        self.assertIn('{"sec", "s"},', text)
+        self.assertIn('{"m/s", "m/s"},', text)
 
     def test_mistakes_name_table_and_line(self):
         units = self.write("u.tsv", "hl7\tucum\nmm(hg)\tmm[Hg]\n")
@@ -53,6 +55,29 @@ class Generate(unittest.TestCase):
         codes = self.write("c.tsv", "oid\tname\tdisplay\treason\n1.2\tX\tX\tno\n")
         result = self.run_gen(codes, self.write("u.tsv", "hl7\tucum\n\n\nmm\t-\n"))
         self.assertIn("u.tsv:4: a unit row needs both codes", result.stderr)
+
+    def test_rows_that_change_a_units_meaning_are_refused(self):
+        codes = self.write("c.tsv", "oid\tname\tdisplay\treason\n1.2\tX\tX\tno\n")
+        arc_second = "'" * 2
+        refused = [
+            ("m/s\tms/s", "'m/s' (m.s-1) and 'ms/s' (1) differ in dimension"),
+            ("sec\t" + arc_second, "'sec' (s) and '" + arc_second + "' (rad) differ in dimension"),
+            ("10.L\t10.L/(min.m2)", "'10.L' (m3) and '10.L/(min.m2)' (m.s-1) differ in dimension"),
+            ("kg/ms\tkg/m2", "'kg/ms' (kg.s-1) and 'kg/m2' (kg.m-2) differ in dimension"),
+            ("mmol/L\tmg/L", "'mmol/L' (m-3.mol) and 'mg/L' (kg.m-3) differ in dimension"),
+        ]
+        for row, message in refused:
+            result = self.run_gen(codes, self.write("u.tsv", "hl7\tucum\n" + row + "\n"))
+            self.assertNotEqual(result.returncode, 0, row)
+            self.assertIn("u.tsv:2: " + message, result.stderr)
+        # The same dimension, or a code the vocabulary cannot read: accepted.
+        kept = "hl7\tucum\nmg/hr\tmg/h\nx10*9/L\t/nL\nmm(hg)\tmm[Hg]\ng.m/((hb).m2)\tg.m/{hb}m2\n"
+        result = self.run_gen(codes, self.write("u.tsv", kept))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        # An atom defined over an unknown unit is a mistake of the atom table.
+        atoms = self.write("a.tsv", "atom\tdefinition\nsec\tsecond\n")
+        result = self.run_gen(codes, self.write("u.tsv", "hl7\tucum\nmg\tmg\n"), atoms)
+        self.assertIn("a.tsv:2: the definition 'second' of 'sec' uses an unknown unit", result.stderr)
 
 
 if __name__ == "__main__":
