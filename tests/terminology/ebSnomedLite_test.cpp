@@ -16,6 +16,7 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "terminology/RegisterTerminology.h"
 #include "terminology/ebSnomedLite.h"
+#include "util/UtilExceptions.h"
 
 namespace halyard {
 namespace {
