@@ -79,6 +79,8 @@ std::optional<TVerifiedRelease> TAutoUpgradeClient::FetchNewerRelease(
 bool TAutoUpgradeClient::IsNewVersionAvailable() {
   TDateTime remoteDateTime = 0;
   std::lock_guard<std::mutex> guard(FReleaseLock);
+  // A check that fails leaves no release from an earlier one behind.
+  FCheckedRelease.reset();
   FCheckedRelease = FetchNewerRelease(*FServerVersion, remoteDateTime);
   return FCheckedRelease.has_value();
 }
