@@ -356,6 +356,26 @@ TEST_F(BrannockNormalOutputTest, KilledSavesUnderATakenNameLeaveNoEmptyFile) {
   EXPECT_EQ(BrannockFileBytes(Out.File("C-TAKEN.ORU")), "earlier");
 }
 
+// A conversion that fails after the name was chosen leaves nothing under the next free name.
+TEST_F(BrannockNormalOutputTest, AFailedConversionUnderATakenNameLeavesNoFile) {
+  class TFailingPIT : public TFakePITConverter {
+   public:
+    std::string Convert(const std::string&, std::string&, const std::string&) override {
+      return std::string();
+    }
+    using TFakePITConverter::ConvertHL72PIT;
+    std::string ConvertHL72PIT(const std::string&, std::string&,
+                               const TRef<IHL7ToPITConfig>&) override {
+      throw Exception("the conversion failed");
+    }
+  };
+  SetHL72PITMaker([](const std::string&, int) { return MakeRef<TFailingPIT>(); });
+  Out.Write("C-FAIL.PIT", "earlier");
+  THL7ComboBase ack;
+  EXPECT_THROW(Output(BrannockMessage("ORU^R01", "C-FAIL"), ack, false, true), Exception);
+  EXPECT_EQ(Files(Out), (std::vector<std::string>{"C-FAIL.PIT"}));
+}
+
 TEST_F(BrannockNormalOutputTest, OversizedMessagesHaveTheirDocumentsDetached) {
   EXPECT_EQ(TBrannockProcess::MaxMessageSizeBytes(), 4194304) << "4 MB unless set";
   Set("BRANNOCK", "MD3_REVISED_FILE_SIZE_LIMIT", "1");
