@@ -93,6 +93,7 @@ void TAutoUpgradeClient::StartBackgroundVersionCheck() {
 
 void TAutoUpgradeClient::DownloadAsynch() {
   std::lock_guard<std::mutex> guard(FReleaseLock);
+  FDownloadRelease.reset();
   // The server is asked again, and its answer must again be a verified release newer than the
   // running program: the same release the check found, when there was a check.
   TDateTime remoteDateTime = 0;
