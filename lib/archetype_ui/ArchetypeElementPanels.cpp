@@ -80,7 +80,7 @@ TDataElement* TDataElementPanel::DataElement() const {
 
 QLabel* TDataElementPanel::IdentifierLabel() {
   if (!FIdentifierLabel) {
-    FIdentifierLabel = new QLabel(ControlPanel());
+    FIdentifierLabel = NewTextLabel(ControlPanel());
     QFont font = FIdentifierLabel->font();
     font.setBold(false);
     font.setItalic(false);

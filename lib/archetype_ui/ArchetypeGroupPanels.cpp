@@ -104,7 +104,7 @@ void WriteArchetypeHeaderOBX(const TRef<IOBX>& obx, TDataGroup& group, bool useR
 // Group panel
 
 TDataGroupPanel::TDataGroupPanel(const TArchetypePanelArgs& args) : TDataGroupBasePanel(args) {
-  FDisplayLabel = new QLabel(ControlPanel());
+  FDisplayLabel = NewTextLabel(ControlPanel());
   FDisplayLabel->setObjectName(QString::fromStdString(kGroupLabelPrefix + UniqueControlName()));
   QFont font = FDisplayLabel->font();
   font.setBold(true);
@@ -212,7 +212,7 @@ void TSectionHeaderArchetypePanel::ReadDataGroup(TDataGroup* groupMetadata) {
   } else if (!DisplayCaption().empty()) {
     QLabel* label = DisplayLabel();
     label->hide();
-    if (!FDisplayPanel) FDisplayPanel = new QLabel(ControlPanel());
+    if (!FDisplayPanel) FDisplayPanel = NewTextLabel(ControlPanel());
     const QColor window = QApplication::palette().color(QPalette::Window);
     FDisplayPanel->setStyleSheet(
         QString("QLabel { font-weight: bold; padding-left: %1px; border: none; "

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QResizeEvent>
 
 #include <map>
@@ -154,6 +155,12 @@ void InstallPanelFocusTracking() {
 }  // namespace
 
 std::string UniqueControlName() { return "X_" + std::to_string(gUniqueControlCounter++); }
+
+QLabel* NewTextLabel(QWidget* parent, const QString& text) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
 
 const TStringList& SectionHeaderNames() {
   if (!gSectionHeaderNames) BuildPanelNameLists();

@@ -4,6 +4,7 @@
 // rules, the writing and reading of HL7, and the panel class registry.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 #include <cstdint>
@@ -14,6 +15,8 @@
 #include "archetype_ui/ArchetypeBroadcast.h"
 #include "core/ebInterfaceBase.h"
 #include "vmr/ebGelloArchetype.h"
+
+class QLabel;
 
 namespace halyard {
 
@@ -79,6 +82,10 @@ using TGelloObjectMessage =
 // "X_" followed by a counter that starts at 1; every call advances it. Panels name their inner
 // controls with a prefix and this.
 std::string UniqueControlName();
+// A label on `parent` that shows its text as plain text: the captions, names and pointers panels
+// show come from archetypes, messages and servers, and their markup ("<br>", "<img src=...>")
+// must show as written, never as formatting or a picture reference.
+QLabel* NewTextLabel(QWidget* parent, const QString& text = QString());
 // The sorted group names that make a section header, and those of groups that show no frame of
 // their own; built by the unit's start procedure (or on first use before it ran).
 const TStringList& SectionHeaderNames();

@@ -391,7 +391,7 @@ TMultimediaArchetypePanel::TMultimediaArchetypePanel(const TArchetypePanelArgs& 
       FSource(MultimediaSourceMaker() ? MultimediaSourceMaker()() : NewServerPictureSource()),
       FRelay(std::make_shared<TPictureAnswerRelay>(this)),
       FPictureView(new QLabel(ControlPanel())),
-      FLabel(new QLabel(ControlPanel())),
+      FLabel(NewTextLabel(ControlPanel())),
       FClearButton(new QPushButton(QStringLiteral("Clear"), ControlPanel())),
       FLoadButton(new QPushButton(QStringLiteral("Select"), ControlPanel())) {
   const TDPIUtil& dpi = DPIUtil();

@@ -141,7 +141,7 @@ void TPQArchetypePanel::VisibilityChanged() {
 // ---------------------------------------------------------------------------------------------
 
 TDurationArchetypePanel::TDurationArchetypePanel(const TArchetypePanelArgs& args)
-    : TDataElementPanel(args), FDisplayLabel(new QLabel(ControlPanel())) {
+    : TDataElementPanel(args), FDisplayLabel(NewTextLabel(ControlPanel())) {
   SetValueStripHeights(*this, ValuePanelScaled(21), ValuePanelScaled(kValuePanelHeight));
   FDisplayLabel->move(ValuePanelScaled(kValueEditorLeft), ValuePanelScaled(5));
   FDisplayLabel->setStyleSheet(QStringLiteral("color: blue"));

@@ -24,7 +24,7 @@ int SegmentScaled(int value) { return DPIUtil().ScaleInt(value); }
 
 // A bold caption on the control strip, named "lb" + a unique control name.
 QLabel* SegmentCaption(QWidget* strip, const std::string& text) {
-  auto* label = new QLabel(QString::fromStdString(text), strip);
+  QLabel* label = NewTextLabel(strip, QString::fromStdString(text));
   label->setObjectName(QString::fromStdString("lb" + UniqueControlName()));
   QFont font = label->font();
   font.setBold(true);

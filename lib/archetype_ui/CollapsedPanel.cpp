@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QMouseEvent>
 
+#include "archetype_ui/ArchetypePanel.h"
 #include "ui/DPIUtil.h"
 
 namespace halyard {
@@ -37,7 +38,7 @@ TCollapsedPanel::TCollapsedPanel(QWidget* parent) : QWidget(parent) {
   FImage->setAttribute(Qt::WA_TranslucentBackground);
   FImage->hide();
   FImage->installEventFilter(this);
-  FIdentifierLabel = new QLabel(QString::fromUtf8(kClickToOpenCaption), this);
+  FIdentifierLabel = NewTextLabel(this, QString::fromUtf8(kClickToOpenCaption));
   QFont bold = FIdentifierLabel->font();
   bold.setBold(true);
   FIdentifierLabel->setFont(bold);

@@ -139,7 +139,9 @@ std::string TBrannockProcess::GetFilenameForCurrentMessage(
     name = rule->GetSave_Filename_Prefix() + name;
   std::string path = BrannockPathInFolder(folder, name);
   std::error_code error;
-  if (fs::exists(path, error)) path = MakeOutputFileName(name, folder);
+  // Chosen free, not reserved: the name is taken only by the finished file (a conversion that
+  // fails, or a process killed before it writes, leaves no empty file under it).
+  if (fs::exists(path, error)) path = FreeOutputFileName(name, folder);
   return path;
 }
 

@@ -104,7 +104,7 @@ void TBrannockProcess::ProcessSignatureMessage(THL7ComboBase& combo, THL7ComboBa
   const TRef<IGeneralConfig> general = FrameworkConfig()->GeneralConfig();
   const std::string archive = general->GetArchivedSignedHL7Path();
   if (!Trim(archive).empty()) {
-    const std::string fileName = GetFilenameForCurrentMessage(combo, ".hl7", archive, config);
+    std::string fileName = GetFilenameForCurrentMessage(combo, ".hl7", archive, config);
     SaveMessageAndReRead(combo.HL7Decoder().ExtractCurrentMessage(), fileName);
   }
   const THL7ResultTypes withoutSignature{THL7ResultType::rtSignature};

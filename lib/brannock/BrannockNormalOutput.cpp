@@ -2,6 +2,7 @@
 // XML or HL7, read back to prove the write, acknowledged and handed to the acknowledgement
 // manager.
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/util/HL7RegistrarServicesIntf.h"
+#include "hl7/util/HL7UtilFiles.h"
 #include "hl7client/registrar/HL7MessageSourceExceptions.h"
 #include "hl7server/HL7MessageModifier.h"
 #include "hl7xml/HL7XMLConverter.h"
@@ -90,10 +92,12 @@ void TBrannockProcess::ShowStatus(const std::string& format, const std::string& 
 }
 
 std::string TBrannockProcess::SaveMessageAndReRead(const std::string& buffer,
-                                                   const std::string& fileName) {
+                                                   std::string& fileName) {
   const TRef<IInterface> trace = Trace("SaveMessageAndReRead");
-  // Replaced whole: the practice system never reads half a message.
-  BrannockWriteFile(fileName, buffer);
+  // Whole before it has its name: the practice system never reads half a message, and a failed
+  // or killed write leaves no file under the name.
+  const std::filesystem::path target(fileName);
+  fileName = WriteNewOutputFile(target.filename().string(), target.parent_path().string(), buffer);
   const std::string readBack = ReadBack(fileName);
   if (FBrannockConfig) FBrannockConfig->WrittenFiles().Add(fileName);
   if (TRef<IFramework> framework = Framework())
@@ -149,7 +153,7 @@ void TBrannockProcess::AnswerSavedFile(THL7ComboBase& ack, const TRef<IMSH>& msh
 }
 
 void TBrannockProcess::SaveHL7MessageText(THL7ComboBase& ack, const TRef<IMSH>& msh,
-                                          const std::string& text, const std::string& fileName,
+                                          const std::string& text, std::string& fileName,
                                           bool addACKS) {
   const THL7EncodedData bytes = THL7Message::ConvertFromStringToTHL7EncodedData(
       text, std::nullopt, false, false,
@@ -189,8 +193,7 @@ void TBrannockProcess::ProcessNormalMessage(THL7ComboBase& combo, THL7ComboBase&
     if (FLog) FLog->SendString(4, "TBrannockProcess.ProcessNormalMessage - Start Save PIT", "");
     const std::string practice = PITPracticeName(combo);
     const int run = GetRunNumberManager()->RunNumberForPractice(practice);
-    const std::string fileName =
-        GetFilenameForCurrentMessage(combo, ".PIT", target, FBrannockConfig);
+    std::string fileName = GetFilenameForCurrentMessage(combo, ".PIT", target, FBrannockConfig);
     TRef<IHL7ToPITConfig> options = CreateHL7ToPITConfig(pitSurgeryID);
     options->SetPreferenceTXTAUSPDIDisplaySegmentOverAtomicForPIT(
         FBrannockConfig->PreferenceTXTAUSPDIDisplaySegmentOverAtomicForPIT());
@@ -200,20 +203,19 @@ void TBrannockProcess::ProcessNormalMessage(THL7ComboBase& combo, THL7ComboBase&
             ->ConvertHL72PIT(translator.ExtractCurrentMessage(), pitName, options);
     // PIT text is written as UTF-8, as the program holds it.
     HALYARD_ASSERT(!pit.empty(), "Assertion failure");
-    AnswerSavedFile(ack, msh, pit, SaveMessageAndReRead(pit, fileName), fileName,
-                    kBrannockPITNotReloaded);
+    const std::string readBack = SaveMessageAndReRead(pit, fileName);
+    AnswerSavedFile(ack, msh, pit, readBack, fileName, kBrannockPITNotReloaded);
     return;
   }
 
   if (convertToXML) {
     if (FLog) FLog->SendString(4, "TBrannockProcess.ProcessNormalMessage - ConvertToXML", "");
     AddXHTMLDisplaySegment(combo);
-    const std::string fileName =
-        GetFilenameForCurrentMessage(combo, ".xml", target, FBrannockConfig);
+    std::string fileName = GetFilenameForCurrentMessage(combo, ".xml", target, FBrannockConfig);
     const std::string xml = GetHL7XMLConverter()->HL72XML(translator.ExtractSingleMessage(0));
     HALYARD_ASSERT(!xml.empty(), "Assertion failure");
-    AnswerSavedFile(ack, msh, xml, SaveMessageAndReRead(xml, fileName), fileName,
-                    kBrannockXMLNotReloaded);
+    const std::string readBack = SaveMessageAndReRead(xml, fileName);
+    AnswerSavedFile(ack, msh, xml, readBack, fileName, kBrannockXMLNotReloaded);
     return;
   }
 

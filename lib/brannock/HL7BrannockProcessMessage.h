@@ -265,6 +265,7 @@ class TBrannockProcess : public TebInterfacedObject, public virtual IBrannockPro
                                    const std::string& defaultFolder);
   // The full path of a new file for the current message in `folder`: its control ID made safe,
   // else a sequence number; the rule's prefix before it; the next free name when it exists.
+  // Nothing is made under it: SaveMessageAndReRead takes the name with the finished file.
   std::string GetFilenameForCurrentMessage(THL7ComboBase& combo, const std::string& extension,
                                            const std::string& folder,
                                            const TRef<IBrannockProcessConfig>& config);
@@ -306,8 +307,10 @@ class TBrannockProcess : public TebInterfacedObject, public virtual IBrannockPro
   void ProcessNormalMessage(THL7ComboBase& combo, THL7ComboBase& ack, bool addACKS,
                             const std::string& folder, bool convertToPIT,
                             const std::string& pitSurgeryID, bool convertToXML);
-  // Writes `buffer` to `fileName` (replaced whole) and gives back what the file then holds.
-  std::string SaveMessageAndReRead(const std::string& buffer, const std::string& fileName);
+  // Writes `buffer` as a new file named `fileName` (or the next free name when another file took
+  // it meanwhile; `fileName` then names that one), whole before it has the name, and gives back
+  // what the file then holds.
+  std::string SaveMessageAndReRead(const std::string& buffer, std::string& fileName);
   // The current message's only OBX is "RTF".
   static bool IsRTFOnlyMessage(THL7ComboBase& combo);
 
@@ -353,8 +356,9 @@ class TBrannockProcess : public TebInterfacedObject, public virtual IBrannockPro
   void ShowStatus(const std::string& format, const std::string& value);
   // An HL7 text in the bytes of its MSH-18 character set into `fileName`, read back, accepted
   // (with `addACKS`) and registered with the acknowledgement manager.
+  // `fileName` names the file written (SaveMessageAndReRead).
   void SaveHL7MessageText(THL7ComboBase& ack, const TRef<IMSH>& msh, const std::string& text,
-                          const std::string& fileName, bool addACKS);
+                          std::string& fileName, bool addACKS);
   // The current document message saved as it came (header segments, character set).
   void SaveMDMUnchanged(THL7ComboBase& combo, THL7ComboBase& ack,
                         const TRef<IBrannockProcessConfig>& config, bool addACKS);

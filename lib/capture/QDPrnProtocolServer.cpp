@@ -47,6 +47,10 @@ void TQdPrnProtocolServer::WaitForNewClient() {
     ~TAfterGreeting() {
       Server.FServer->SetDeadlines(Server.FDeadlines.MessageMs,
                                    DeadlineAfter(Connected, Server.FDeadlines.ConnectionMs));
+      // Without a message deadline there is no wait to hold the rate to.
+      Server.FServer->SetMinimumReceiveRate(
+          Server.FDeadlines.MessageMs > 0 ? Server.FDeadlines.MinBytesPerSecond : 0,
+          Server.FDeadlines.MessageMs);
     }
   } afterGreeting{*this, connected};
   try {

@@ -22,6 +22,11 @@ struct TQdPrnClientDeadlines {
   int GreetingMs = 2000;
   int MessageMs = 5000;
   int ConnectionMs = 150000;
+  // After its greeting a client may keep the receiver waiting MessageMs in all, and one second
+  // more for every this many bytes it sent (0: no such limit). A printer sends its job at once;
+  // a client trickling small messages, each within its deadline, is cut as soon as a silent one
+  // would be instead of holding the receiver (and the jobs queued behind it) to ConnectionMs.
+  std::int64_t MinBytesPerSecond = 64 * 1024;
 };
 
 class TQdPrnProtocolServer : public TQdPrnProtocolBase {

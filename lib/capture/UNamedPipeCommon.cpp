@@ -76,6 +76,7 @@ void TNamedPipeBase::Attach(TScopedFd fd) {
   FRemaining = -1;
   FMessageLimitMs = 0;
   FReadUntil = FMessageDeadline = TPipeClock::time_point::max();
+  FMinBytesPerSecond = 0;
 }
 
 void TNamedPipeBase::Close() {
@@ -135,6 +136,26 @@ void TNamedPipeBase::SetDeadlines(int messageMs, TPipeClock::time_point until) {
   FReadUntil = until;
 }
 
+void TNamedPipeBase::SetMinimumReceiveRate(std::int64_t bytesPerSecond, int budgetMs) {
+  FMinBytesPerSecond = std::max<std::int64_t>(bytesPerSecond, 0);
+  FReadBudget = std::chrono::milliseconds(std::max(budgetMs, 0));
+  FReadWaited = TPipeClock::duration::zero();
+  FBytesRead = 0;
+}
+
+void TNamedPipeBase::AwaitReadable(const std::string& operation) {
+  TPipeClock::time_point deadline = FMessageDeadline;
+  const TPipeClock::time_point start = TPipeClock::now();
+  if (FMinBytesPerSecond > 0) {
+    const auto earned = std::chrono::duration_cast<TPipeClock::duration>(
+        std::chrono::duration<double>(static_cast<double>(FBytesRead) /
+                                      static_cast<double>(FMinBytesPerSecond)));
+    deadline = std::min(deadline, start + FReadBudget + earned - FReadWaited);
+  }
+  AwaitReady(POLLIN, deadline, operation);
+  FReadWaited += TPipeClock::now() - start;
+}
+
 TNamedPipeBase::TPipeClock::time_point TNamedPipeBase::NextMessageDeadline() const {
   if (FMessageLimitMs == 0) return FReadUntil;
   return std::min(FReadUntil, TPipeClock::now() + std::chrono::milliseconds(FMessageLimitMs));
@@ -160,10 +181,11 @@ void TNamedPipeBase::ReadExactly(void* buffer, std::size_t count, int flags,
   auto* bytes = static_cast<std::uint8_t*>(buffer);
   std::size_t done = 0;
   while (done < count) {
-    AwaitReady(POLLIN, FMessageDeadline, operation);
+    AwaitReadable(operation);
     const ssize_t got =
         RetryOnEintr([&] { return ::recv(Handle(), bytes + done, count - done, flags); });
     if (got < 0) FailAndDisconnect(PipeErrorCode(errno), operation, operation == ".Receive");
+    FBytesRead += got;
     // The peer closed inside a message: the message is lost, the pipe broken.
     if (got == 0) FailAndDisconnect(kPipeErrorBrokenPipe, operation, operation == ".Receive");
     done += static_cast<std::size_t>(got);
@@ -172,10 +194,11 @@ void TNamedPipeBase::ReadExactly(void* buffer, std::size_t count, int flags,
 
 bool TNamedPipeBase::ReadMessageLength(const std::string& operation) {
   FMessageDeadline = NextMessageDeadline();
-  AwaitReady(POLLIN, FMessageDeadline, operation);
+  AwaitReadable(operation);
   std::uint8_t length[4];
   const ssize_t got = RetryOnEintr([&] { return ::recv(Handle(), length, 4, 0); });
   if (got < 0) FailAndDisconnect(PipeErrorCode(errno), operation, true);
+  FBytesRead += got;
   if (got == 0) return false;
   if (got < 4) ReadExactly(length + got, static_cast<std::size_t>(4 - got), 0, operation);
   FRemaining = LittleEndian32(length);

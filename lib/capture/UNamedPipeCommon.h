@@ -92,6 +92,11 @@ class TNamedPipeBase {
   // passes raises EPipeError ETIMEDOUT and drops the connection.
   using TPipeClock = std::chrono::steady_clock;
   void SetDeadlines(int messageMs, TPipeClock::time_point until);
+  // A peer that keeps every message deadline with a byte now and then could still hold the
+  // connection to its `until`. With a rate, the reads of this connection (from this call on)
+  // may together wait at most `budgetMs` plus one second for every `bytesPerSecond` bytes that
+  // came; past that they raise EPipeError ETIMEDOUT and drop the connection. 0: no such limit.
+  void SetMinimumReceiveRate(std::int64_t bytesPerSecond, int budgetMs);
   // Writes are never buffered here; kept for the protocol's callers.
   void Flush();
 
@@ -120,6 +125,9 @@ class TNamedPipeBase {
   void ReadExactly(void* buffer, std::size_t count, int flags, const std::string& operation);
   // Waits until the connection is readable (writable) or `deadline` passes.
   void AwaitReady(short events, TPipeClock::time_point deadline, const std::string& operation);
+  // AwaitReady for the next bytes of a read: by the message deadline and the rate's, the wait
+  // counted against the rate.
+  void AwaitReadable(const std::string& operation);
   TPipeClock::time_point NextMessageDeadline() const;
   [[noreturn]] void FailAndDisconnect(std::uint32_t code, const std::string& operation,
                                       bool propagateDisconnect);
@@ -137,6 +145,11 @@ class TNamedPipeBase {
   TPipeClock::time_point FReadUntil = TPipeClock::time_point::max();
   // When the message being read must have come; max() for none.
   TPipeClock::time_point FMessageDeadline = TPipeClock::time_point::max();
+  // The minimum rate: what the reads waited and received since it was set.
+  std::int64_t FMinBytesPerSecond = 0;
+  std::chrono::milliseconds FReadBudget{0};
+  TPipeClock::duration FReadWaited{0};
+  std::int64_t FBytesRead = 0;
 };
 
 }  // namespace halyard

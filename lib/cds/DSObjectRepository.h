@@ -31,6 +31,10 @@ inline constexpr const char* kDSTemplateServerNotSet =
 // The central template server's reply is bounded.
 inline constexpr std::size_t kDSTemplateReplyLimit = 4u * 1024u * 1024u;
 inline constexpr std::int32_t kDSTemplateTimeoutSeconds = 30;
+// Templates are fetched over https, or over http only from this machine (a loopback host): a
+// template in clear from another host could be read or changed on the way.
+inline constexpr const char* kDSTemplateServerNotSecure =
+    "The report-template server needs an https: address (CDS TEMPLATE_SERVER_URL): %s";
 
 // One entry of a repository index, also the metadata record of a GELLO text.
 class IDSIndexItem : public virtual IInterface {

@@ -21,6 +21,8 @@
 #include "hl7client/calls/HL7Combo.h"
 #include "hl7client/masterfiles/DMFQCreate.h"
 #include "hl7client/masterfiles/HL7MFNCreate.h"
+#include "wlt/wltHTTP.h"
+#include "wlt/wltURI.h"
 
 namespace halyard {
 namespace {
@@ -130,7 +132,11 @@ bool TDSRepository::GlobalZRTbyID(const TRef<IHL7CE>& templateID, TRef<IZRT>& zr
       return false;
     }
     const std::string url = GlobalTemplateURL(base, templateID);
-    TRef<IHttpComs> coms = CreateHttpComs(LowerCase(url.substr(0, 6)) == "https:");
+    const TwltURI address(url);
+    const bool secure = address.Protocol() == "https";
+    if (!secure && !(address.Protocol() == "http" && IsLoopbackHost(address.Host())))
+      throw EQDException(kDSTemplateServerNotSecure, {base});
+    TRef<IHttpComs> coms = CreateHttpComs(secure);
     TDSTemplateReplyStream body;
     coms->Get(url, body, kDSTemplateTimeoutSeconds);
     if (TRef<IConnectionProperties> response = coms->ResponseProperties())

@@ -202,6 +202,7 @@ TfrmArchetypedEditor::TfrmArchetypedEditor(QWidget* parent) : QDialog(parent) {
   RzStatusBar1 = new QStatusBar(this);
   RzStatusBar1->setObjectName("RzStatusBar1");
   RzStatusPane1 = new QLabel(RzStatusBar1);
+  RzStatusPane1->setTextFormat(Qt::PlainText);
   RzStatusPane1->setObjectName("RzStatusPane1");
   RzStatusBar1->addWidget(RzStatusPane1, 1);
   layout->addWidget(RzStatusBar1);

@@ -338,6 +338,7 @@ void TfrmEHREdit::BuildPages() {
   logo->setContentsMargins(0, 0, 0, 0);
   auto* imgMIMS = new QLabel(pnlMIMSLogo);
   lblMIMS = new QLabel(pnlMIMSLogo);
+  lblMIMS->setTextFormat(Qt::PlainText);
   logo->addWidget(imgMIMS);
   logo->addWidget(lblMIMS);
   if (const TRef<IEHRPrescribing> prescribing = EHRPrescribing()) {
@@ -428,6 +429,7 @@ QWidget* TfrmEHREdit::BuildMedicationsPage() {
   banner->setWordWrap(true);
   myhr->addWidget(banner);
   lblMyHRStatus = new QLabel(QString::fromUtf8(kMyHRNoData));
+  lblMyHRStatus->setTextFormat(Qt::PlainText);
   lblMyHRStatus->setWordWrap(true);
   myhr->addWidget(lblMyHRStatus);
   lvMyHRMedications = new QTreeWidget;
@@ -451,6 +453,7 @@ QWidget* TfrmEHREdit::BuildMedicationsPage() {
   current->addWidget(pnlMyHRMedicationsMain);
   pastLayout->addWidget(edMedicationPast->Widget());
   lblScriptHistoryStatus = new QLabel(script);
+  lblScriptHistoryStatus->setTextFormat(Qt::PlainText);
   lblScriptHistoryStatus->setObjectName("lblScriptHistoryStatus");
   lblScriptHistoryStatus->setWordWrap(true);
   lblScriptHistoryStatus->hide();

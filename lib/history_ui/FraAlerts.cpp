@@ -215,6 +215,7 @@ TfrmeAlerts::TfrmeAlerts(QWidget* parent) : QWidget(parent) {
   auto* nameRow = new QHBoxLayout();
   nameRow->addWidget(new QLabel(QStringLiteral("Patient:"), this));
   lblPatientName = new QLabel(this);
+  lblPatientName->setTextFormat(Qt::PlainText);
   QFont bold = lblPatientName->font();
   bold.setBold(true);
   lblPatientName->setFont(bold);

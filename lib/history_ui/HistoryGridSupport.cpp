@@ -70,10 +70,12 @@ QWidget* NewHistoryDialogHeading(QWidget* parent, const char* title, const char*
   top->setPalette(white);
   auto* heading = new QVBoxLayout(top);
   titleLabel = new QLabel(QString::fromUtf8(title), top);
+  titleLabel->setTextFormat(Qt::PlainText);
   QFont bold = titleLabel->font();
   bold.setBold(true);
   titleLabel->setFont(bold);
   subtitleLabel = new QLabel(QString::fromUtf8(subtitle), top);
+  subtitleLabel->setTextFormat(Qt::PlainText);
   heading->addWidget(titleLabel);
   heading->addWidget(subtitleLabel);
   return top;

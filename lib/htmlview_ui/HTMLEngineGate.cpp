@@ -147,6 +147,8 @@ struct TGateTable {
   };
   std::vector<std::uint64_t> RowColumns;
   std::vector<TRowSpan> RowSpans;
+  // The grids of the tables inside this one, all levels down.
+  std::uint64_t NestedCells = 0;
 
   void AddCell(const GumboElement& cell) {
     if (RowColumns.empty()) return;  // the parser puts every cell in a row
@@ -294,8 +296,10 @@ TGateWalkOutcome GateWalk(const GumboNode* document, std::string& out,
     if (frame.Next >= frame.Children->length) {
       out += frame.EndTag;
       if (frame.ClosesTable) {
-        if (tables.back().GridCells() > kMaxHTMLTableCells) return TGateWalkOutcome::TooLarge;
+        const std::uint64_t cells = tables.back().GridCells() + tables.back().NestedCells;
+        if (cells > kMaxHTMLTableCells) return TGateWalkOutcome::TooLarge;
         tables.pop_back();
+        if (!tables.empty()) tables.back().NestedCells += cells;
       }
       stack.pop_back();
       continue;
@@ -333,7 +337,10 @@ TGateWalkOutcome GateWalk(const GumboNode* document, std::string& out,
           if (name == "tr") tables.back().RowColumns.push_back(0);
           if (GateIsTableCell(name)) tables.back().AddCell(element);
         }
-        if (name == "table") tables.emplace_back();
+        if (name == "table") {
+          if (tables.size() >= kMaxHTMLTableNesting) return TGateWalkOutcome::TooLarge;
+          tables.emplace_back();
+        }
         // A parser drops the line feed right after these start tags: a text that begins with
         // one keeps it only behind another.
         if (GateNameIn(name, kGateLeadingNewlineElements) && element.children.length > 0) {

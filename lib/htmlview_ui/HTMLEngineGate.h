@@ -19,6 +19,11 @@ inline constexpr int kMaxHTMLRowSpan = 65534;
 // A table's grid (its rows times its widest row, with the cells spanning into it) at most; the
 // engine lays out every grid cell, filled or not, and a filled one costs it about 3 KB.
 inline constexpr std::uint64_t kMaxHTMLTableCells = 40000;
+// Tables inside tables at most (the outermost is the first). The engine measures a table's
+// content once for each width it tries, so each level multiplies the work of the levels inside
+// it: 16 nested tables of one cell took it half a minute. Reports nest layout tables three or
+// four deep; a nested table's grid also counts against its outer table's cell bound.
+inline constexpr std::size_t kMaxHTMLTableNesting = 8;
 inline constexpr const char* kHTMLEngineTooLarge = "HTML document too large";
 inline constexpr const char* kHTMLEngineTooDeep = "HTML nested too deeply";
 

@@ -63,6 +63,7 @@ TDeleteCurrentMedicationNotice::TDeleteCurrentMedicationNotice(
                  Qt::WindowCloseButtonHint);
   auto* layout = new QVBoxLayout(this);
   lblDrugName = new QLabel(this);
+  lblDrugName->setTextFormat(Qt::PlainText);
   lblDrugName->setAlignment(Qt::AlignCenter);
   lblDrugName->setWordWrap(true);
   lblDrugName->setAutoFillBackground(true);

@@ -6,10 +6,10 @@
 #include <QImage>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPainter>
 #include <QPrinterInfo>
-#include <QTextDocument>
-#include <QUrl>
 #include <QThread>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -29,6 +29,7 @@
 #include "hl7/util/HL7UtilFiles.h"
 #include "hl7client/calls/RxPackIntf.h"
 #include "hl7client/lookups/HL7InThread.h"
+#include "htmlview_ui/HTMLPageRenderer.h"
 #include "html/seams/UMedicationHTMLAdapterCorrish.h"
 #include "medication/UMIMSIntegration.h"
 #include "medication/URxLookups.h"
@@ -112,22 +113,32 @@ void LogCMIFetchFailure(const std::string& code, const std::exception& error) {
     log->SendString(1, "CMI", "CMI \"" + code + "\" could not be fetched: " + error.what());
 }
 
-// The page laid out as a text document with its pictures as its resources, in Qt's print
-// preview; the printer picked there is given by its index among the system's printers.
+// The widest a page is drawn before it is scaled to the printer: sharp at print resolution
+// without a page-sized picture of hundreds of megabytes.
+constexpr std::int32_t kCMIPageDrawWidth = 3 * kHTMLPrintWidth;
+
+// The leaflet's pages in Qt's print preview; the printer picked there is given by its index
+// among the system's printers.
 bool PreviewCMIPage(QWidget* parent, const std::string& html, const TCMIPictures& pictures,
                     int& chosenPrinter) {
-  QTextDocument document;
-  for (const auto& [name, bytes] : pictures) {
-    QImage image;
-    if (image.loadFromData(bytes))
-      document.addResource(QTextDocument::ImageResource, QUrl(QString::fromStdString(name)),
-                           image);
-  }
-  document.setHtml(QString::fromStdString(html));
+  const TRef<IHTMLPagedDocument> pages = CMIPreviewPages(html, pictures);
   QPrinter printer(QPrinter::HighResolution);
   QPrintPreviewDialog preview(&printer, parent);
   QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                   [&document](QPrinter* target) { document.print(target); });
+                   [&pages](QPrinter* target) {
+                     QPainter painter(target);
+                     const QRect area = painter.viewport();
+                     for (std::int32_t page = 0; page < pages->PageCount(); ++page) {
+                       if (page > 0) target->newPage();
+                       const THTMLBitmap bitmap =
+                           pages->RenderPage(page, std::min(area.width(), kCMIPageDrawWidth));
+                       if (bitmap.Width <= 0 || bitmap.Height <= 0) continue;
+                       const QImage image(reinterpret_cast<const uchar*>(bitmap.Pixels.data()),
+                                          bitmap.Width, bitmap.Height, QImage::Format_ARGB32);
+                       const QSize size = image.size().scaled(area.size(), Qt::KeepAspectRatio);
+                       painter.drawImage(QRect(QPoint(0, 0), size), image);
+                     }
+                   });
   preview.exec();
   chosenPrinter =
       static_cast<int>(QPrinterInfo::availablePrinterNames().indexOf(printer.printerName()));
@@ -135,6 +146,17 @@ bool PreviewCMIPage(QWidget* parent, const std::string& html, const TCMIPictures
 }
 
 }  // namespace
+
+TRef<IHTMLPagedDocument> CMIPreviewPages(const std::string& html, const TCMIPictures& pictures) {
+  THTMLPageOptions options;
+  options.Images = [&pictures](const std::string& name, std::string& bytes) {
+    const auto found = pictures.find(name);
+    if (found == pictures.end()) return false;
+    bytes.assign(found->second.constData(), static_cast<std::size_t>(found->second.size()));
+    return true;
+  };
+  return MakeRef<THTMLPageRenderer>()->Paginate(html, options);
+}
 
 TCMIDisplayManager::TCMIDisplayManager(QWidget* parent, std::string prodCode,
                                        std::string formCode, TRef<IHL7RequestThread> requests)

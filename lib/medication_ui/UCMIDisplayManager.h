@@ -13,6 +13,7 @@
 #include "core/StringList.h"
 #include "core/ebInterface.h"
 #include "hl7client/lookups/HL7InThreadIntf.h"
+#include "html/seams/HTMLPageRendererIntf.h"
 #include "medication/UConsumerMedicinesInformation.h"
 
 class QWidget;
@@ -35,6 +36,11 @@ inline constexpr std::chrono::milliseconds kCMIPictureWait{20000};
 
 // The pictures of a page by the names the page uses.
 using TCMIPictures = std::map<std::string, QByteArray>;
+
+// A leaflet as the preview prints it: through the document viewer's gate and page engine, its
+// pictures only from `pictures` (no file, no network: the server chose the page), which must
+// outlive the pages. Its A4 pages.
+TRef<IHTMLPagedDocument> CMIPreviewPages(const std::string& html, const TCMIPictures& pictures);
 
 // What the manager asks of the desktop; each defaults to the program's own dialogs.
 struct TCMIDisplayHooks {

@@ -99,6 +99,7 @@ TfrMedicationLookup::TfrMedicationLookup(QWidget* parent) : QWidget(parent) {
   layout->addLayout(searchRow);
 
   FComposition = new QLabel(this);
+  FComposition->setTextFormat(Qt::PlainText);
   FComposition->setObjectName("lblComposition");
   FComposition->setWordWrap(true);
   layout->addWidget(FComposition);

@@ -100,6 +100,7 @@ void WriterFillProductImages(QScrollArea& box, const std::vector<TWriterProductI
     inner->addWidget(label);
     column->addWidget(panel);
     auto* caption = new QLabel(QString::fromStdString(image.Description), content);
+    caption->setTextFormat(Qt::PlainText);
     caption->setWordWrap(true);
     column->addWidget(caption);
   }

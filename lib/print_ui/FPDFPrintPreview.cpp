@@ -54,6 +54,7 @@ TfrmPDFPrintPreview::TfrmPDFPrintPreview(QWidget* parent)
   FView->setPageMode(QPdfView::PageMode::MultiPage);
   FView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
   FNotice->setWordWrap(true);
+  FNotice->setTextFormat(Qt::PlainText);
   FNotice->hide();
   FProgress->setRange(0, 100);
   FProgress->setValue(0);

@@ -26,6 +26,7 @@
 #include "hl7db/ConvertibleDatabase.h"
 #include "html/xhtml/UCreateHTML.h"
 #include "json/ebJSON.h"
+#include "repository/DataRepositorySQLite.h"
 #include "util/UtilExceptions.h"
 #include "util/ebCommon.h"
 #include "XML/XMLLite.h"
@@ -838,6 +839,9 @@ std::int32_t TSnomedLiteProcessor::PerformDatabaseSearch(THL7ComboBase& combo,
   TBorrowedConnection connection(*FManager);
   TSQLiteDatabase& db = connection.DB();
   AddReplyHeader(combo);
+  // The user's text is words to look for, never the index's query syntax; no words, no rows.
+  const std::string query = DataRepositoryFullTextQuery(searchString);
+  if (query.empty()) return 0;
   std::vector<std::string> segments;
   TReadTransaction read(db);
   // How many concepts match decides how the first 100 by content are found.
@@ -845,7 +849,7 @@ std::int32_t TSnomedLiteProcessor::PerformDatabaseSearch(THL7ComboBase& combo,
   {
     TSQLiteStatement match =
         db.Prepare("SELECT docid FROM CONCEPT_TEXT WHERE CONCEPT_TEXT MATCH ?");
-    match.BindText(1, searchString);
+    match.BindText(1, query);
     while (match.Step()) members.push_back(match.ColumnInt64(0));
   }
   const bool answered = members.size() > kOrderedWalkThreshold
@@ -857,7 +861,7 @@ std::int32_t TSnomedLiteProcessor::PerformDatabaseSearch(THL7ComboBase& combo,
     if (topLevelConceptID != 0) sql += "AND CONCEPTS.TOP_LEVEL_CONCEPT = ?\r\n";
     sql += "ORDER BY Content ASC\r\nLIMIT 100";
     TSQLiteStatement statement = db.Prepare(sql);
-    statement.BindText(1, searchString);
+    statement.BindText(1, query);
     if (topLevelConceptID != 0) statement.BindInt64(2, topLevelConceptID);
     CollectRows(statement, segments);
   }
@@ -906,6 +910,9 @@ std::string TSnomedLiteProcessor::ChildofSearch(const std::string& searchString,
     std::vector<std::string> keys;
     for (const std::string& key : SplitOn(parentKeys, ','))
       if (!Trim(key).empty()) keys.push_back(Trim(key));
+    // A text without a word to look for finds nothing (an empty one filters nothing).
+    const std::string query = DataRepositoryFullTextQuery(searchString);
+    if (!searchString.empty() && query.empty()) keys.clear();
     std::string sql =
         "SELECT DISTINCT CONCEPTID, TOP_LEVEL_CONCEPT, Content, SEGMENT_STRING FROM CONCEPT_TEXT, "
         "CONCEPTS\r\nWHERE CONCEPT_TEXT.RowID = CONCEPTS.CONCEPT_KEY\r\nAND CONCEPTS.CONCEPTID IN "
@@ -924,7 +931,7 @@ std::string TSnomedLiteProcessor::ChildofSearch(const std::string& searchString,
       else
         statement.BindText(slot++, key);
     }
-    if (!searchString.empty()) statement.BindText(slot, searchString);
+    if (!searchString.empty()) statement.BindText(slot, query);
     CollectRows(statement, segments);
   }
   FCount = AddConceptSegments(combo, segments);

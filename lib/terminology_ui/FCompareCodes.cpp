@@ -133,6 +133,7 @@ TAttributePanel::TAttributePanel(const std::string& relationshipID, bool added, 
   layout->setContentsMargins(5, 3, 5, 3);
   layout->setSpacing(1);
   FLabel = new QLabel(QString::fromStdString(RelationshipNameFromCode(relationshipID)), this);
+  FLabel->setTextFormat(Qt::PlainText);
   FButtonEdit = new QLineEdit(this);
   FButtonEdit->setToolTip("Double click to clear");
   QAction* lookup = FButtonEdit->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),

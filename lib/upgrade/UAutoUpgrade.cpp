@@ -53,28 +53,36 @@ void TAutoUpgradeClient::SetUseServerType(THL7MessageType value) {
   FServerVersion->SetUseServerType(value);
 }
 
-bool TAutoUpgradeClient::FetchServerVersion(TModuleVersion* version, TDateTime& remoteDateTime) {
-  FServerVersion->Clear();
+std::optional<TVerifiedRelease> TAutoUpgradeClient::FetchNewerRelease(
+    TUpgradeableClient& release, TDateTime& remoteDateTime) {
+  release.Clear();
   UpgradeStatusText("Checking for Updates", kUpgradeProgressGlyph);
-  const bool ok = FServerVersion->LoadFromServer(FClientName, kDefaultUpgradeServer);
-  if (ok) {
-    ValidateUpgradeCandidate(FClientName, *FServerVersion, UpgradeBuildPlatform(),
-                             FLocalUpgradeTarget);
-    if (version != nullptr) version->SetRawVersionString(FServerVersion->RawVersionString());
-    remoteDateTime = ReleaseTime(FServerVersion->FileTS());
-    UpgradeLogText(3, "Version of remote file", FServerVersion->RawVersionString());
-    UpgradeLogText(3, "DateTime of remote file", DateTimeToStr(remoteDateTime));
-  }
-  return ok;
-}
-
-bool TAutoUpgradeClient::IsNewVersionAvailable() {
+  if (!release.LoadFromServer(FClientName, kDefaultUpgradeServer)) return std::nullopt;
+  // Only a record whose signed description verified is a release; a server's version 0.0.0.0
+  // means it offers none.
+  if (!ValidateUpgradeCandidate(FClientName, release, UpgradeBuildPlatform(), FLocalUpgradeTarget))
+    return std::nullopt;
+  const std::optional<TVerifiedRelease> verified = release.VerifiedRelease();
+  if (!verified) return std::nullopt;
   TModuleVersion local(FLocalUpgradeTarget);
   local.SetTargetPlatform(UpgradeBuildPlatform());
   TModuleVersion remote;
   remote.SetTargetPlatform(UpgradeBuildPlatform());
+  remote.SetRawVersionString(verified->RawVersionString());
+  remoteDateTime = ReleaseTime(release.FileTS());
+  UpgradeLogText(3, "Version of remote file", verified->RawVersionString());
+  UpgradeLogText(3, "DateTime of remote file", DateTimeToStr(remoteDateTime));
+  if (!remote.IsNewerThan(local)) return std::nullopt;
+  return verified;
+}
+
+bool TAutoUpgradeClient::IsNewVersionAvailable() {
   TDateTime remoteDateTime = 0;
-  return FetchServerVersion(&remote, remoteDateTime) && remote.IsNewerThan(local);
+  std::lock_guard<std::mutex> guard(FReleaseLock);
+  // A check that fails leaves no release from an earlier one behind.
+  FCheckedRelease.reset();
+  FCheckedRelease = FetchNewerRelease(*FServerVersion, remoteDateTime);
+  return FCheckedRelease.has_value();
 }
 
 std::string TAutoUpgradeClient::LastCheckFailure() {
@@ -94,10 +102,19 @@ void TAutoUpgradeClient::StartBackgroundVersionCheck() {
 }
 
 void TAutoUpgradeClient::DownloadAsynch() {
+  std::lock_guard<std::mutex> guard(FReleaseLock);
+  FDownloadRelease.reset();
+  // The server is asked again, and its answer must again be a verified release newer than the
+  // running program: the same release the check found, when there was a check.
   TDateTime remoteDateTime = 0;
-  FetchServerVersion(nullptr, remoteDateTime);
+  const std::optional<TVerifiedRelease> offered =
+      FetchNewerRelease(*FServerVersion, remoteDateTime);
+  if (!offered || (FCheckedRelease && FCheckedRelease->SHA256() != offered->SHA256()))
+    ExceptionFactory().RaiseException(nullptr, ExceptionClass<EHL7FailedMethod>(),
+                                      kNotTheVerifiedRelease);
+  FDownloadRelease = offered;
   auto downloader = std::make_unique<TUpgradeDownloader>(
-      FClientName, FServerVersion->HashesForServerVersion(), FServerVersion->URLs(),
+      FClientName, *offered, FServerVersion->URLs(),
       TRef<IInterface>(static_cast<IAutoUpgradeClient*>(this)), remoteDateTime,
       FServerVersion->TryServerConnection(), FServerVersion->PreferServerConnection(),
       FLocalUpgradeTarget, "", false, FServerVersion->UseServerType());
@@ -125,10 +142,18 @@ void TAutoUpgradeClient::DownloadComplete(const std::string& result) {
 }
 
 void TAutoUpgradeClient::InitiateChangeoverAndTerminateApplication() {
+  std::string expected;
+  {
+    std::lock_guard<std::mutex> guard(FReleaseLock);
+    if (FDownloadRelease) expected = FDownloadRelease->SHA256();
+  }
+  // Only the file of a verified download is started, and only while it still has its digest.
+  if (expected.empty())
+    ExceptionFactory().RaiseException(nullptr, ExceptionClass<EHL7FailedMethod>(),
+                                      kNotTheVerifiedRelease);
   WriteUpgradeID();
   const std::string parent = ParentProcessExeName();
-  LaunchUpgradeInstaller(FLocalUpgradeTempFile, FLocalUpgradeTarget, GetStartParams(),
-                         FServerVersion->FileSHA256Hash());
+  LaunchUpgradeInstaller(FLocalUpgradeTempFile, FLocalUpgradeTarget, GetStartParams(), expected);
   const TUpgradeProcessHooks hooks = UpgradeProcessHooks();
   // Run by the service manager there is no session to end through: halt at once.
   if (IsServiceManagerParent(parent)) {

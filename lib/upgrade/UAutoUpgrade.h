@@ -6,24 +6,26 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "core/DateUtils.h"
 #include "core/ebFrame.h"
 #include "core/ebInterface.h"
 #include "ebobj/HL7MessageType.h"
+#include "upgrade/UUpgradeableClients.h"
 
 namespace halyard {
 
 class IMainThreadDispatcher;
-class TModuleVersion;
 class TUpgradeDownloader;
-class TUpgradeableClient;
 
 inline constexpr const char* kUpgradeIsAvailable = "Upgrade is available";
 inline constexpr const char* kNoUpgradesAvailable = "No upgrades are available at this time";
 inline constexpr const char* kUpgradeCheckFailed = "Upgrade check failed";
 inline constexpr const char* kUpgradeFailedText = "Upgrade Failed";
+inline constexpr const char* kNotTheVerifiedRelease =
+    "The upgrade offered is not the newer signed release that was checked";
 inline constexpr const char* kUpgradeIDFileName = "UpgradeID.txt";
 // The parent that marks a program run by the service manager.
 inline constexpr const char* kServiceManagerProcess = "systemd";
@@ -34,13 +36,16 @@ using TUpgradeNotify = std::function<void(IAutoUpgradeClient& sender)>;
 class IAutoUpgradeClient : public virtual IInterface {
  public:
   virtual std::string LocalUpgradeTarget() = 0;
-  // Queries the server once more and downloads on a thread; the server's refusals raise here.
+  // Queries the server once more and downloads on a thread; the server's refusals raise here, and
+  // so does an answer that is not a signed release newer than the running program (or not the
+  // release the check found).
   virtual void DownloadAsynch() = 0;
   virtual std::string LocalUpgradeTempFile() = 0;
   virtual TUpgradeNotify OnDownloadComplete() = 0;
   virtual THL7MessageType UseServerType() = 0;
   // Writes "UpgradeID.txt", starts the downloaded version as the installer of this one and ends
-  // the program; a failure to start raises and nothing ends.
+  // the program; without a verified download, or when the file no longer has the release's
+  // digest, it raises and nothing starts or ends.
   virtual void InitiateChangeoverAndTerminateApplication() = 0;
   virtual bool IsNewVersionAvailable() = 0;
   virtual void SetLocalUpgradeTarget(const std::string& value) = 0;
@@ -84,7 +89,9 @@ class TAutoUpgradeClient : public TebInterfacedObject, public virtual IAutoUpgra
   void DownloadComplete(const std::string& result);
 
  private:
-  bool FetchServerVersion(TModuleVersion* version, TDateTime& remoteDateTime);
+  // Asks the server; the verified release it offers when that is newer than the running program.
+  std::optional<TVerifiedRelease> FetchNewerRelease(TUpgradeableClient& release,
+                                                    TDateTime& remoteDateTime);
 
   TUpgradeNotify FOnDownloadComplete;
   std::string FLocalUpgradeTarget;
@@ -94,6 +101,10 @@ class TAutoUpgradeClient : public TebInterfacedObject, public virtual IAutoUpgra
   std::unique_ptr<IMainThreadDispatcher> FDispatcher;
   std::mutex FFailureLock;
   std::string FLastCheckFailure;
+  // The check's thread and the main thread share the server record and the two releases.
+  std::mutex FReleaseLock;
+  std::optional<TVerifiedRelease> FCheckedRelease;   // what the last check found
+  std::optional<TVerifiedRelease> FDownloadRelease;  // what the download was started for
 };
 
 // The version check on its own thread; it frees itself when it ends.

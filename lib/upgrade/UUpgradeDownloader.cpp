@@ -71,6 +71,30 @@ void CreatePrivateFile(const std::string& path) {
     throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(errno));
 }
 
+// Passes writes on to the download's file and refuses any that would take it past the release's
+// size, so that an endless answer ends there rather than when the disk is full.
+class TReleaseSizeBound : public TStream {
+ public:
+  TReleaseSizeBound(TStream& target, std::int64_t limit) : FTarget(target), FLimit(limit) {}
+  std::int64_t Read(void* buffer, std::int64_t count) override {
+    return FTarget.Read(buffer, count);
+  }
+  std::int64_t Write(const void* buffer, std::int64_t count) override {
+    if (count > FLimit - FTarget.Position())
+      throw Exception(FormatUpgradeText(kDownloadTooLarge, {std::to_string(FLimit)}));
+    return FTarget.Write(buffer, count);
+  }
+  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
+    return FTarget.Seek(offset, origin);
+  }
+  std::int64_t Size() override { return FTarget.Size(); }
+  void SetSize(std::int64_t size) override { FTarget.SetSize(size); }
+
+ private:
+  TStream& FTarget;
+  std::int64_t FLimit;
+};
+
 TRef<IwltCertStorage> CreateTrustedRootStorage() {
   TRef<IwltCertStorage> storage = MakeRef<TwltInternalMemoryCertStorage>();
   TRef<IwltCertStorage> system = MakeRef<TwltWinCertStorage>();
@@ -85,8 +109,8 @@ TRef<IwltCertStorage> CreateTrustedRootStorage() {
 
 }  // namespace
 
-TUpgradeDownloader::TUpgradeDownloader(const std::string& clientName, const THashes& hashes,
-                                       const TStringList& urls, TRef<IInterface> owner,
+TUpgradeDownloader::TUpgradeDownloader(const std::string& clientName,
+                                       const TVerifiedRelease& release, const TStringList& urls, TRef<IInterface> owner,
                                        TDateTime remoteDateTime, bool tryServerConnection,
                                        bool preferServerConnection,
                                        const std::string& localUpgradeTarget,
@@ -96,7 +120,7 @@ TUpgradeDownloader::TUpgradeDownloader(const std::string& clientName, const THas
       FLocalUpgradeTarget(localUpgradeTarget),
       FClientName(clientName),
       FRemoteDateTime(remoteDateTime),
-      FExpectedHashes(hashes),
+      FRelease(release),
       FServerName(serverName),
       FServerType(serverType),
       FPreferServerConnection(preferServerConnection),
@@ -146,7 +170,7 @@ std::string TUpgradeDownloader::LocalUpgradeIntermediateTargetFilename(
 void TUpgradeDownloader::Download() {
   try {
     // A release is known by its signed SHA-256 digest; an MD5 alone proves nothing.
-    const std::string expected = FExpectedHashes[haSHA256];
+    const std::string expected = FRelease.SHA256();
     if (expected.empty()) throw Exception(kInvalidHashExpectation);
     if (!FRunningExecutable.empty() && FileDigest(FRunningExecutable) == expected)
       throw Exception(kRunningVersionByHash);
@@ -160,15 +184,20 @@ void TUpgradeDownloader::Download() {
     }
     CreatePrivateFile(FTempFilename);
     UpgradeLogText(3, "About to Download Client", FClientName);
+    bool downloaded = false;
     {
-      TFileStream output(FTempFilename, fmOpenReadWrite);
-      if (!FPreferServerConnection) {
-        if (!DownloadFromURLs(expected, output) && !DownloadFromUpdateServer(expected, output))
-          throw Exception(kServerDownloadUnsuccessful);
-      } else {
-        if (!DownloadFromUpdateServer(expected, output) && !DownloadFromURLs(expected, output))
-          throw Exception(kURLsDownloadUnsuccessful);
-      }
+      TFileStream file(FTempFilename, fmOpenReadWrite);
+      TReleaseSizeBound output(file, MaxBytes());
+      if (!FPreferServerConnection)
+        downloaded = DownloadFromURLs(expected, output) || DownloadFromUpdateServer(expected, output);
+      else
+        downloaded = DownloadFromUpdateServer(expected, output) || DownloadFromURLs(expected, output);
+    }
+    if (!downloaded) {
+      // What no source could prove to be the release is not left where it could be started.
+      std::filesystem::remove(FTempFilename, error);
+      throw Exception(!FPreferServerConnection ? kServerDownloadUnsuccessful
+                                               : kURLsDownloadUnsuccessful);
     }
     if (!FTerminated) UpdateFileDate();
   } catch (const Exception& error) {
@@ -198,6 +227,10 @@ bool TUpgradeDownloader::DownloadFromUpdateServer(const std::string& expected, T
   return ValidateDownloadedHash("Direct from Server", expected, output);
 }
 
+std::int64_t TUpgradeDownloader::MaxBytes() const {
+  return FRelease.Size() > 0 ? FRelease.Size() : kMaxUnsizedReleaseBytes;
+}
+
 void TUpgradeDownloader::FetchWith(bool first, const std::string& url, TStream& output) {
   const TUpgradeURLFetch& seam = first ? FFirstClient : FSecondClient;
   if (seam) {
@@ -209,6 +242,7 @@ void TUpgradeDownloader::FetchWith(bool first, const std::string& url, TStream& 
   TwltHTTP_SB_SSL client;
   client.SetTimeout(kURLTimeoutMs);
   client.SetExceptOnError(true);
+  client.SetMaxResponseSize(MaxBytes());
   client.SetCACertStorage(first ? CreateTrustedRootStorage()
                                 : TRef<IwltCertStorage>(MakeRef<TwltWinCertStorage>()));
   {

@@ -1,8 +1,10 @@
 // The download of one release into an intermediate file: from the messaging server or the
-// release's URLs (two HTTP clients each), accepted only on the SHA-256 digest its signed record
-// announces, reused when an earlier attempt left the right file.
+// release's URLs (two HTTP clients each), accepted only on the SHA-256 digest its verified
+// description states and never larger than the size it states, reused when an earlier attempt
+// left the right file.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -12,6 +14,7 @@
 #include "core/StringList.h"
 #include "core/ebInterface.h"
 #include "ebobj/HL7MessageType.h"
+#include "upgrade/UUpgradeableClients.h"
 #include "upgrade/ebHash2.h"
 
 namespace halyard {
@@ -30,13 +33,20 @@ inline constexpr const char* kDownloadOfUpgradeFailed = "Download of upgrade fai
 inline constexpr const char* kUpdateFileDateMissing =
     "TUpgradeDownloader.UpdateFileDate: File that we are supposed to be updating does not exist";
 inline constexpr const char* kDownloadRequest = "METHOD=CLIENT_DOWNLOAD&CLIENTNAME=";
+inline constexpr const char* kDownloadTooLarge =
+    "Download is larger than the release (more than %s bytes)";
+// The most a release whose description states no size may take: larger than any release of the
+// program, small enough that an endless answer cannot fill the disk.
+inline constexpr std::int64_t kMaxUnsizedReleaseBytes = std::int64_t{1} << 30;
 
 // One HTTP fetch of a URL into a stream; raises on failure. Tests replace the two clients.
 using TUpgradeURLFetch = std::function<void(const std::string& url, TStream& output)>;
 
 class TUpgradeDownloader {
  public:
-  TUpgradeDownloader(const std::string& clientName, const THashes& hashes, const TStringList& urls,
+  // The expected digest and size come only from `release`, what a verified description stated.
+  TUpgradeDownloader(const std::string& clientName, const TVerifiedRelease& release,
+                     const TStringList& urls,
                      TRef<IInterface> owner, TDateTime remoteDateTime, bool tryServerConnection,
                      bool preferServerConnection, const std::string& localUpgradeTarget,
                      const std::string& serverName, bool upgradeServer,
@@ -45,8 +55,9 @@ class TUpgradeDownloader {
   TUpgradeDownloader(const TUpgradeDownloader&) = delete;
   TUpgradeDownloader& operator=(const TUpgradeDownloader&) = delete;
 
-  // Fetches the release into TempFilename and checks its SHA-256 digest; raises on failure after
-  // announcing the upgrade status event (value 2).
+  // Fetches the release into TempFilename and checks its SHA-256 digest; a source that sends more
+  // than the release's size is cut off there. Raises on failure after announcing the upgrade
+  // status event (value 2), with the refused file removed.
   void Download();
   // Aborts a URL download under way; called from another thread.
   void ForcedShutdown();
@@ -69,6 +80,7 @@ class TUpgradeDownloader {
  private:
   bool DownloadFromUpdateServer(const std::string& expected, TStream& output);
   bool DownloadFromURLs(const std::string& expected, TStream& output);
+  std::int64_t MaxBytes() const;
   bool ValidateDownloadedHash(const std::string& source, const std::string& expected,
                               TStream& stream);
   void FetchWith(bool first, const std::string& url, TStream& output);
@@ -79,7 +91,7 @@ class TUpgradeDownloader {
   std::string FClientName;
   bool FDestroying = false;
   TDateTime FRemoteDateTime = 0;
-  THashes FExpectedHashes;
+  TVerifiedRelease FRelease;
   std::string FServerName;
   THL7MessageType FServerType;
   bool FPreferServerConnection = false;

@@ -268,6 +268,7 @@ void TUpgradeableClient::Clear() {
   FURLs.Clear();
   FMajorVersion = FMinorVersion = FReleaseVersion = FBuildNumber = 0;
   FTryServerConnection = false;
+  FVerified.reset();
 }
 
 std::string TUpgradeableClient::RawVersionString() const {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/StringList.h"
@@ -30,6 +31,28 @@ inline constexpr const char* kDefaultTargetPlatform = "win32-i386";
 // The upgrade target platform of a program file: "linux-" and the processor of its ELF header
 // ("linux-x86_64", "linux-aarch64"); "" for a file that is no ELF file.
 std::string UpgradeTargetPlatform(const std::string& fileName);
+
+// What a verified signed description states about one release: the digest a download of it is
+// checked against, the size it may reach, and its version. Only a description that passed the
+// package verification makes one (TUpgradeableClient::LoadFromPackageDescription and
+// CreateFromPackageDesc); nothing a server writes into a record can.
+class TVerifiedRelease {
+ public:
+  // Lower-case hex; "" when the description states none (no download can be checked then).
+  const std::string& SHA256() const { return FSHA256; }
+  // The release's size in bytes; 0 when the description states none (older descriptions).
+  std::int64_t Size() const { return FSize; }
+  // "Major.Minor.Release.Build".
+  const std::string& RawVersionString() const { return FVersion; }
+
+ private:
+  friend class TUpgradeableClient;
+  TVerifiedRelease() = default;
+
+  std::string FSHA256;
+  std::int64_t FSize = 0;
+  std::string FVersion;
+};
 
 // A plain record; one thread at a time. Settings are read and written through the record's
 // framework under its storage brackets.
@@ -58,8 +81,8 @@ class TUpgradeableClient {
   bool LoadFromStorage(const std::string& clientName);
   void SaveToStorage();
   static void DeleteClient(const std::string& clientName, TRef<IFramework> framework);
-  // Resets identity, version and file fields; the SHA-256 digest, package data, download
-  // preference, server kind and framework stay.
+  // Resets identity, version and file fields and forgets the verified release; the SHA-256
+  // digest, package data, download preference, server kind and framework stay.
   void Clear();
 
   // True when `client` is null or its FileTS sorts before this record's.
@@ -86,6 +109,9 @@ class TUpgradeableClient {
   // verification fails or the client is not in the package.
   void LoadFromPackageDescription(const std::string& clientName,
                                   const std::string& packageDescription, bool merge);
+  // What the last verified description said about this release; none until a description was
+  // verified, and none again once the record was cleared or read from a server's answer.
+  const std::optional<TVerifiedRelease>& VerifiedRelease() const { return FVerified; }
   // The error procedure handed to the package verification: the failure goes to the log.
   void LogPackageVerifyError(const std::string& message, const Exception& error);
 
@@ -167,6 +193,7 @@ class TUpgradeableClient {
   std::string FTargetEnvironment;
   THL7MessageType FUseServerType = THL7MessageType::mtORU_W;
   bool FTryServerConnection = false;
+  std::optional<TVerifiedRelease> FVerified;
 };
 
 }  // namespace halyard

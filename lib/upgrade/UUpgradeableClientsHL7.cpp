@@ -82,6 +82,7 @@ void TUpgradeableClient::WriteToSegment(IRDT* rdt, bool includePrivateFields) co
 
 void TUpgradeableClient::ReadFromSegment(IRDT* rdt) {
   HALYARD_ASSERT(rdt != nullptr, "Assertion failure");
+  FVerified.reset();
   FClientName = rdt->GetField_Value(0);
   FFileMD5Hash = rdt->GetField_Value(1);
   FURLs.SetText(rdt->GetField_Value(2));
@@ -129,6 +130,7 @@ void TUpgradeableClient::WritetoSPR(ISPR& spr) const {
 
 void TUpgradeableClient::ReadFromSPR(ISPR* spr) {
   HALYARD_ASSERT(spr != nullptr, "Assertion failure");
+  FVerified.reset();
   const std::int32_t count = spr->GetInput_Param_List_Count();
   for (std::int32_t index = 0; index < count; ++index) {
     TRef<IHL7QIP> parameter = spr->GetInput_Param_List(index);

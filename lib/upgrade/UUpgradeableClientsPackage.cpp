@@ -106,6 +106,7 @@ void TUpgradeableClient::ReadPackageMetadata(const std::string& sourcePath,
                                              const std::string& section, TStream& description,
                                              TMemIniFile& manifest, bool merge) {
   if (!merge) Clear();
+  FVerified.reset();
   const std::string bytes = StreamBytes(description);
   FPackageDescription = Base64EncodeAnsi(bytes);
   FTargetEnvironment = manifest.ReadString(section, "TargetEnvironment", "");
@@ -156,6 +157,18 @@ void TUpgradeableClient::ReadPackageMetadata(const std::string& sourcePath,
       FPackageFlag = true;
   }
   FClientName = FFileName + ":" + FTargetPlatform + "|" + FBuildProfile;
+
+  // "Size" (bytes) is optional: descriptions written before it was stated still read, and their
+  // downloads are held to the downloader's fixed bound instead.
+  std::int64_t size = 0;
+  const std::string sizeText = Trim(manifest.ReadString(section, "Size", ""));
+  if (!sizeText.empty() && (!TryStrToInt64(sizeText, size) || size <= 0))
+    throw Exception("Metadata Size invalid");
+  TVerifiedRelease verified;
+  verified.FSHA256 = FFileSHA256Hash;
+  verified.FSize = size;
+  verified.FVersion = RawVersionString();
+  FVerified = std::move(verified);
 }
 
 }  // namespace halyard

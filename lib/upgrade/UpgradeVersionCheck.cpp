@@ -305,8 +305,9 @@ bool TSynchVersionCheckClient::CheckForUpdatesAndChangeover() {
     release.LoadFromServer(FClientName, FServerName);
     if (!ValidateUpgradeCandidate(FClientName, release, FLocalVersion->TargetPlatform(),
                                   FTargetFilename) ||
-        !release.IsNewerThan(FLocalVersion.get()))
+        !release.VerifiedRelease() || !release.IsNewerThan(FLocalVersion.get()))
       return false;
+    const TVerifiedRelease verified = *release.VerifiedRelease();
     FTempFilename = release.PackageFlag()
                         ? TUpgradeDownloader::LocalUpgradeIntermediateTargetFilename(
                               release.PackagedFile(), FClientName, true, false)
@@ -316,13 +317,12 @@ bool TSynchVersionCheckClient::CheckForUpdatesAndChangeover() {
     std::string stamp = release.FileTS();
     stamp.erase(std::min(stamp.find_first_of("+-"), stamp.size()));
     FRemoteDateTime = HL7TSToDateTime(stamp, 0);
-    if (!DownloadClient(release)) return false;
+    if (!DownloadClient(release, verified)) return false;
     if (!release.PackageType().empty()) {
       InstallZipPackage(release);
       return true;
     }
-    LaunchUpgradeInstaller(FTempFilename, FTargetFilename, GetStartParams(),
-                           release.FileSHA256Hash());
+    LaunchUpgradeInstaller(FTempFilename, FTargetFilename, GetStartParams(), verified.SHA256());
     const TUpgradeProcessHooks hooks = UpgradeProcessHooks();
     // The upgrade task has no window to wait in: it ends, and the new version takes over.
     if (!(hooks.HasMainWindow && hooks.HasMainWindow())) {
@@ -339,9 +339,10 @@ bool TSynchVersionCheckClient::CheckForUpdatesAndChangeover() {
   }
 }
 
-bool TSynchVersionCheckClient::DownloadClient(TUpgradeableClient& release) {
+bool TSynchVersionCheckClient::DownloadClient(TUpgradeableClient& release,
+                                              const TVerifiedRelease& verified) {
   try {
-    TUpgradeDownloader downloader(FClientName, release.HashesForServerVersion(), release.URLs(),
+    TUpgradeDownloader downloader(FClientName, verified, release.URLs(),
                                   nullptr, FRemoteDateTime, release.TryServerConnection(),
                                   release.PreferServerConnection(), release.PackagedFile(),
                                   FServerName, false, release.UseServerType());

@@ -13,6 +13,7 @@
 namespace halyard {
 
 class TUpgradeableClient;
+class TVerifiedRelease;
 struct TSpawnRequest;
 
 inline constexpr const char* kRequiredEnvironment = "production";
@@ -44,8 +45,10 @@ std::string UpgradeBuildPlatform();
 std::string MakeUpgradeClientName(const std::string& fileName, const std::string& platform,
                                   const std::string& modulePath);
 
-// False for a release of version 0.0.0.0; merges the signed package description into the record
-// and raises for a release without one, for another platform, build profile or environment.
+// False for a release of version 0.0.0.0 (the server offers none); merges the signed package
+// description into the record and raises for a release without one, for another platform, build
+// profile or environment. Only after true does the record hold a VerifiedRelease(), the one source
+// of what a download may be checked against.
 bool ValidateUpgradeCandidate(const std::string& clientName, TUpgradeableClient& release,
                               const std::string& expectedPlatform,
                               const std::string& targetFilename);
@@ -96,7 +99,7 @@ class TSynchVersionCheckClient {
   const TUpgradeableClient& LocalVersion() const { return *FLocalVersion; }
 
  private:
-  bool DownloadClient(TUpgradeableClient& release);
+  bool DownloadClient(TUpgradeableClient& release, const TVerifiedRelease& verified);
   void InstallZipPackage(TUpgradeableClient& release);
 
   std::unique_ptr<TUpgradeableClient> FLocalVersion;

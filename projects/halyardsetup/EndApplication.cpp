@@ -1,5 +1,7 @@
 // Finding and ending the running copies of an executable for the installer, over /proc and
-// process file descriptors (a pid that is reused between the walk and the signal is never hit).
+// process file descriptors: each copy's descriptor is opened while the walk finds it and its
+// executable is read again after the opening, so a pid that is reused after the walk (while an
+// earlier copy is given its grace time) is never hit.
 #include "EndApplication.h"
 
 #include <dirent.h>
@@ -63,6 +65,8 @@ class TOwnedFd {
   }
   TOwnedFd(const TOwnedFd&) = delete;
   TOwnedFd& operator=(const TOwnedFd&) = delete;
+  TOwnedFd(TOwnedFd&& other) noexcept : FFd(other.FFd) { other.FFd = -1; }
+  TOwnedFd& operator=(TOwnedFd&&) = delete;
   int Get() const { return FFd; }
 
  private:
@@ -73,6 +77,14 @@ struct TRunningProcess {
   pid_t Pid;
   std::string Path;  // the resolved executable
   std::string Name;  // its file name
+};
+
+// A copy to end: the process descriptor opened when the walk found it (or the error of the
+// opening), so that its signals reach that process and no later owner of its pid.
+struct TFoundCopy {
+  TRunningProcess Process;
+  TOwnedFd Pidfd;
+  int OpenError;
 };
 
 std::string ExecutableOf(pid_t pid) {
@@ -88,25 +100,44 @@ std::string ExecutableOf(pid_t pid) {
   return path;
 }
 
-// Every process whose executable can be read (others' processes need root to read), zombies
-// and kernel threads left out since they have none.
-std::vector<TRunningProcess> RunningProcesses(bool& walked) {
-  std::vector<TRunningProcess> processes;
+// The file name part of a resolved executable.
+std::string BaseName(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Every process whose executable can be read (others' processes need root to read) and
+// `matches`, zombies and kernel threads left out since they have none. With `open` each match's
+// process descriptor is opened there and then, and its executable read again: a process that
+// ended and gave its pid to another program between the two reads is dropped.
+template <typename TMatches>
+std::vector<TFoundCopy> FindCopies(TMatches matches, bool open) {
+  std::vector<TFoundCopy> found;
   DIR* folder = ::opendir("/proc");
-  walked = folder != nullptr;
-  if (folder == nullptr) return processes;
+  if (folder == nullptr) return found;
+  const pid_t self = ::getpid();
   while (dirent* entry = ::readdir(folder)) {
     char* end = nullptr;
-    long pid = std::strtol(entry->d_name, &end, 10);
-    if (end == entry->d_name || *end != '\0' || pid <= 0) continue;
-    std::string path = ExecutableOf(static_cast<pid_t>(pid));
-    if (path.empty()) continue;
-    std::size_t slash = path.rfind('/');
-    processes.push_back({static_cast<pid_t>(pid), path,
-                         slash == std::string::npos ? path : path.substr(slash + 1)});
+    long number = std::strtol(entry->d_name, &end, 10);
+    if (end == entry->d_name || *end != '\0' || number <= 0) continue;
+    const auto pid = static_cast<pid_t>(number);
+    std::string path = ExecutableOf(pid);
+    // The caller is never counted: an installer that happened to match would otherwise wait
+    // for itself, or end itself.
+    if (path.empty() || pid == self) continue;
+    TRunningProcess process{pid, path, BaseName(path)};
+    if (!matches(process)) continue;
+    if (!open) {
+      found.push_back({std::move(process), TOwnedFd(-1), 0});
+      continue;
+    }
+    TOwnedFd pidfd(::pidfd_open(pid, 0));
+    const int openError = pidfd.Get() < 0 ? errno : 0;
+    if (pidfd.Get() >= 0 && ExecutableOf(pid) != path) continue;
+    found.push_back({std::move(process), std::move(pidfd), openError});
   }
   ::closedir(folder);
-  return processes;
+  return found;
 }
 
 std::string AsciiUpper(std::string text) {
@@ -135,26 +166,27 @@ bool WaitForExit(int pidfd, std::chrono::milliseconds limit) {
   }
 }
 
-// SIGTERM, then SIGKILL when the process has not ended in the grace time; 0 or the OS error.
+// SIGTERM, then SIGKILL when the process has not ended in the grace time; 0 or the OS error. A
+// process that has ended already (ESRCH) is ended.
 int EndProcess(int pidfd) {
-  if (::pidfd_send_signal(pidfd, SIGTERM, nullptr, 0) != 0) return errno;
+  if (::pidfd_send_signal(pidfd, SIGTERM, nullptr, 0) != 0) return errno == ESRCH ? 0 : errno;
   if (WaitForExit(pidfd, TerminateGrace)) return 0;
   if (::pidfd_send_signal(pidfd, SIGKILL, nullptr, 0) != 0) return errno == ESRCH ? 0 : errno;
   WaitForExit(pidfd, KillGrace);
   return 0;
 }
 
-void EndMatchingProcess(const TRunningProcess& process) {
+void EndMatchingProcess(const TFoundCopy& copy) {
+  const TRunningProcess& process = copy.Process;
   SetupLog("FindProcessAndKill: Current process id" + std::to_string(process.Pid));
   SetupLog(Formatted("FindProcessAndKill: Attempting to terminate \"%s\", PID = %d",
                      process.Name.c_str(), static_cast<int>(process.Pid)));
-  TOwnedFd pidfd(::pidfd_open(process.Pid, 0));
-  if (pidfd.Get() < 0) {
-    SetupLog("FindProcessAndKill: OpenProcess failed. " + SystemMessage(errno));
+  if (copy.Pidfd.Get() < 0) {
+    SetupLog("FindProcessAndKill: OpenProcess failed. " + SystemMessage(copy.OpenError));
     return;
   }
   SetupLog("FindProcessAndKill: OpenProcess successful");
-  int error = EndProcess(pidfd.Get());
+  int error = EndProcess(copy.Pidfd.Get());
   if (error == 0) {
     SetupLog("FindProcessAndKill: TerminateProcess succeeded. " + SystemMessage(0));
     return;
@@ -209,18 +241,12 @@ extern "C" __attribute__((visibility("default"))) int FindProcessAndKill(const c
     DebugMessageBox("FindProcessAndKill");
     SetupLog(Formatted("FindProcessAndKill(%s, %s)", wanted.c_str(), kill ? "True" : "False"));
     if (wanted.empty()) return 0;
-    bool walked = false;
-    std::vector<TRunningProcess> processes = RunningProcesses(walked);
-    int count = 0;
-    pid_t self = ::getpid();
-    for (const TRunningProcess& process : processes) {
-      // The caller is never counted: an installer that happened to match would otherwise wait
-      // for itself, or end itself.
-      if (process.Pid == self || !Matches(process, wanted)) continue;
-      if (kill) EndMatchingProcess(process);
-      ++count;
-    }
-    return count;
+    const std::vector<TFoundCopy> copies = FindCopies(
+        [&wanted](const TRunningProcess& process) { return Matches(process, wanted); }, kill != 0);
+    // Signals go only through the descriptors opened in the walk.
+    if (kill)
+      for (const TFoundCopy& copy : copies) EndMatchingProcess(copy);
+    return static_cast<int>(copies.size());
   } catch (...) {
     return 0;
   }

@@ -209,6 +209,15 @@ TEST_F(MultimediaPanelTest, ReceivedRPsCountAsDataAndAreWrittenBackUnchanged) {
   }
 }
 
+// The pointer is the sender's text: markup in it shows as written.
+TEST_F(MultimediaPanelTest, AReceivedPointerIsShownAsText) {
+  TMultimediaArchetypePanel& panel = NewPanel();
+  Receive(panel, OBX("1|RP|code||<img src/><br>42^<b>PACS</b>^TEXT^JPEG"));
+  EXPECT_EQ(panel.StatusLabel()->text().toStdString(),
+            "Unsupported RP data... <b>PACS</b>://<img src/><br>42");
+  EXPECT_EQ(panel.StatusLabel()->textFormat(), Qt::PlainText);
+}
+
 TEST_F(MultimediaPanelTest, PointerPasswordIsNeitherShownNorLogged) {
   TMultimediaArchetypePanel& panel = NewPanel();
   Receive(panel, OBX("1|RP|code||img/42=secret^PACS^IM^JPEG"));

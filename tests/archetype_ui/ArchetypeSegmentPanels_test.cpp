@@ -70,6 +70,17 @@ TEST_F(ArchetypeSegmentPanelsTest, ThePatientPanelShowsTheNameOrAsksForAPatient)
   EXPECT_EQ(Shown(panel->PatientNameLabel()), "John Citizen");
 }
 
+// A name is the sender's text: its markup shows as written, on one line, and loads nothing.
+TEST_F(ArchetypeSegmentPanelsTest, AReceivedNameWithMarkupIsShownAsText) {
+  TPIDPanel* panel = MakePanel<TPIDPanel>("TPIDPanel");
+  const int oneLine = panel->PatientNameLabel()->sizeHint().height();
+  panel->ReadHL7Segment("PID", PanelSegment("PID", "PID|1||123^^^AUSHIC||SMITH<br>DOB 1.1.1900^"
+                                                   "<img src=file:///etc/hosts>"));
+  EXPECT_EQ(Shown(panel->PatientNameLabel()), "<Img Src=File:///Etc/Hosts> Smith<Br>Dob 1.1.1900");
+  EXPECT_EQ(panel->PatientNameLabel()->textFormat(), Qt::PlainText);
+  EXPECT_EQ(panel->PatientNameLabel()->sizeHint().height(), oneLine);
+}
+
 TEST_F(ArchetypeSegmentPanelsTest, ACancelledLookupLeavesThePatientAndAChosenOneReplacesIt) {
   TPIDPanel* panel = MakePanel<TPIDPanel>("TPIDPanel");
   panel->ReadHL7Segment("PID", PanelSegment("PID", "PID|1||123^^^AUSHIC||CITIZEN^JOHN"));

@@ -282,7 +282,7 @@ TEST_F(BrannockNormalOutputTest, AFailedHL7SaveIsAnsweredOrRaisedAndNeverRegiste
 TEST_F(BrannockNormalOutputTest, AWriteThatFailsLeavesNoEmptyOrPartialMessageFile) {
   Set("BRANNOCK", "USE_HL7_HEADER_SEGMENTS", "0");
   const std::string text = BrannockMessage("ORU^R01", "C-IO");
-  // The name is taken, so the output reserves "C-IO_1.ORU" first.
+  // The name is taken, so the output writes "C-IO_1.ORU".
   Out.Write("C-IO.ORU", "earlier");
   int run = 0;
   const int faults = ForEachIoFault(
@@ -326,6 +326,54 @@ TEST_F(BrannockNormalOutputTest, AProcessKilledDuringASaveLeavesNoPartialMessage
       EXPECT_EQ(fs::file_size(Out.File(name)), text.size());
     }
   }
+}
+
+// With the message's own name taken, the next free name is chosen but not reserved: a process
+// killed at any point before its write is whole leaves no empty file under it.
+TEST_F(BrannockNormalOutputTest, KilledSavesUnderATakenNameLeaveNoEmptyFile) {
+  Set("BRANNOCK", "USE_HL7_HEADER_SEGMENTS", "0");
+  const std::string text =
+      BrannockMessage("ORU^R01", "C-TAKEN", "OBX|1|ST|A^a^L||" + std::string(4 << 20, 't') + "\r");
+  Out.Write("C-TAKEN.ORU", "earlier");
+  for (int kill = 0; kill < 40; ++kill) {
+    SCOPED_TRACE(kill);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      THL7ComboBase ack;
+      Output(text, ack);
+      ::_exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kill * 2));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    for (const std::string& name : Files(Out)) {
+      if (name.front() == '.' || name == "C-TAKEN.ORU") continue;
+      EXPECT_EQ(fs::file_size(Out.File(name)), text.size()) << name;
+      fs::remove(Out.File(name));
+    }
+  }
+  EXPECT_EQ(BrannockFileBytes(Out.File("C-TAKEN.ORU")), "earlier");
+}
+
+// A conversion that fails after the name was chosen leaves nothing under the next free name.
+TEST_F(BrannockNormalOutputTest, AFailedConversionUnderATakenNameLeavesNoFile) {
+  class TFailingPIT : public TFakePITConverter {
+   public:
+    std::string Convert(const std::string&, std::string&, const std::string&) override {
+      return std::string();
+    }
+    using TFakePITConverter::ConvertHL72PIT;
+    std::string ConvertHL72PIT(const std::string&, std::string&,
+                               const TRef<IHL7ToPITConfig>&) override {
+      throw Exception("the conversion failed");
+    }
+  };
+  SetHL72PITMaker([](const std::string&, int) { return MakeRef<TFailingPIT>(); });
+  Out.Write("C-FAIL.PIT", "earlier");
+  THL7ComboBase ack;
+  EXPECT_THROW(Output(BrannockMessage("ORU^R01", "C-FAIL"), ack, false, true), Exception);
+  EXPECT_EQ(Files(Out), (std::vector<std::string>{"C-FAIL.PIT"}));
 }
 
 TEST_F(BrannockNormalOutputTest, OversizedMessagesHaveTheirDocumentsDetached) {

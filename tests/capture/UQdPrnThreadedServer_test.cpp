@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <future>
+#include <thread>
 #include <mutex>
 
 #include "capture/CapturePDFPages.h"
@@ -264,13 +265,20 @@ bool ReceiverTestSlowClient(TNamedPipeClient& pipe, const std::string& greeting,
   return false;
 }
 
+// A running receiver whose clients have short deadlines, counting the pages it is given.
+struct TShortDeadlineRig : TReceiverTestRig {
+  TShortDeadlineRig() {
+    Server.SetClientDeadlines({DeadlineMs, DeadlineMs, 0});
+    Handler.OnReceivedMetafile = [this](TQdPrnServerHandler&, TMetafile&) { ++Metafiles; };
+    Start();
+  }
+  const int DeadlineMs = 300 * TestTimeouts::Scale();
+  int Metafiles = 0;
+};
+
 TEST(PrintReceiver, SilentAndTricklingClientsAreCutAtTheirDeadlinesWhileARealJobIsCaptured) {
-  TReceiverTestRig rig;
-  const int deadlineMs = 300 * TestTimeouts::Scale();
-  rig.Server.SetClientDeadlines({deadlineMs, deadlineMs, 0});
-  int metafiles = 0;
-  rig.Handler.OnReceivedMetafile = [&](TQdPrnServerHandler&, TMetafile&) { ++metafiles; };
-  rig.Start();
+  TShortDeadlineRig rig;
+  const int deadlineMs = rig.DeadlineMs;
   const std::string hello = ReceiverTestMessage(QDPRN_HELLO, EMFTestU32(kQdPrnProtocolVersion));
   const std::string startDoc = ReceiverTestMessage(QDPRN_START_DOC, EMFTestU32(1));
   struct Case {
@@ -302,11 +310,52 @@ TEST(PrintReceiver, SilentAndTricklingClientsAreCutAtTheirDeadlinesWhileARealJob
   EXPECT_TRUE(real.ReceiveReplyJob(5000) == job);
   // Three deadlines and the real job's own work; the clients ahead held nothing longer.
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(8 * deadlineMs));
-  EXPECT_EQ(metafiles, 1);
+  EXPECT_EQ(rig.Metafiles, 1);
   for (std::size_t i = 0; i < cut.size(); ++i) {
     SCOPED_TRACE(cases[i].Name);
     EXPECT_TRUE(cut[i].get()) << "the receiver kept the connection";
   }
+  real.Goodbye(false);
+}
+
+// A client sending one whole one-byte message every so often keeps every message deadline; the
+// receiver's minimum rate cuts it as soon as a silent client would be, so the real job queued
+// behind it connects within its own short wait and is captured.
+TEST(PrintReceiver, AClientTricklingWholeMessagesIsCutAtTheMinimumRate) {
+  TShortDeadlineRig rig;
+  const int deadlineMs = rig.DeadlineMs;
+  TNamedPipeClient pipe(std::string(kQdPrnPipePrefix) + rig.Target, "");
+  pipe.Connect(2000, ReceiverTestAnyPeer);
+  const auto limit = std::chrono::milliseconds(20 * deadlineMs);
+  auto trickler = std::async(std::launch::async, [&] {
+    const int fd = pipe.Handle();
+    const auto end = std::chrono::steady_clock::now() + limit;
+    std::string next = ReceiverTestMessage(QDPRN_HELLO, EMFTestU32(kQdPrnProtocolVersion)) +
+                       ReceiverTestMessage(QDPRN_START_DOC, EMFTestU32(1));
+    while (std::chrono::steady_clock::now() < end) {
+      if (::send(fd, next.data(), next.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(next.size()))
+        return true;
+      // One byte of print data: its header, its length and the byte, each framed.
+      next = ReceiverTestMessage(QDPRN_WRITE_DATA, EMFTestU32(1)) + EMFTestU32(1) + "x";
+      pollfd wait{fd, POLLIN, 0};
+      // Well within the message deadline, every time.
+      if (::poll(&wait, 1, deadlineMs / 3) > 0) {
+        char answer[256];
+        if (::recv(fd, answer, sizeof(answer), 0) <= 0) return true;
+      }
+    }
+    return false;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(deadlineMs / 3));
+  const auto started = std::chrono::steady_clock::now();
+  TQdPrnProtocolClient real(rig.Target, 65536);
+  real.Connect(4 * deadlineMs, ReceiverTestAnyPeer);
+  const std::string job = EMFSpoolOfPages({ReceiverTestPage(u"queued")});
+  real.SendJob(9, job);
+  EXPECT_TRUE(real.ReceiveReplyJob(5000) == job);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(4 * deadlineMs));
+  EXPECT_EQ(rig.Metafiles, 1);
+  EXPECT_TRUE(trickler.get()) << "the receiver kept the trickling client";
   real.Goodbye(false);
 }
 

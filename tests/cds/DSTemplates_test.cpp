@@ -145,6 +145,24 @@ TEST_F(TDSTemplatesTest, WithoutACentralServerTheLookUpIsFalse) {
   EXPECT_EQ(Log().LinesWith("TDSRepository.GlobalZRTbyID").size(), 1u) << "one entry";
 }
 
+// A template in clear comes only from this machine: http to another host is refused before any
+// request (the look-up is false, the refusal logged).
+TEST_F(TDSTemplatesTest, TemplatesInClearComeOnlyFromALoopbackHost) {
+  TRef<TDSRepository> repository = MakeRef<TDSRepository>();
+  std::size_t logged = 0;
+  for (const char* base : {"http://templates.example/central/", "HTTP://10.0.0.7/",
+                           "http://127.0.0.1.example/", "ftp://templates.example/",
+                           "templates.example/central/"}) {
+    SCOPED_TRACE(base);
+    SetTemplateServer(base);
+    TRef<IZRT> zrt;
+    EXPECT_FALSE(repository->GlobalZRTbyID(DSTemplateCode("T1", "", "L"), zrt));
+    EXPECT_FALSE(zrt);
+    EXPECT_EQ(Log().LinesWith("The report-template server needs an https: address").size(),
+              ++logged);
+  }
+}
+
 TEST_F(TDSTemplatesTest, SavingAndDeletingTemplates) {
   TRef<IZRT> zrt = Supports<IZRT>(THL7ComboBase::SegmentHolder("ZRT"));
   zrt->setTemplateID(DSTemplateCode("T1", "First", "L"));

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -139,6 +140,29 @@ TEST_F(SetupLibraryTest, CopyThatIgnoresSigtermIsKilledAfterTheGraceTime) {
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(4900));
   EXPECT_EQ(Ended(0), 128 + SIGKILL);
   EXPECT_EQ(ReadTestFile(marker), "ready\n");
+}
+
+// The second copy ends, and its pid is free for another process, while the first is given its
+// grace time: it is signalled through the descriptor the walk opened (the process it found has
+// ended: nothing else is hit) and counts as ended.
+TEST_F(SetupLibraryTest, ACopyThatEndsDuringTheWalkIsNeverLookedUpAgainByItsPid) {
+  StartCopy("ignore-term");
+  StartCopy();
+  if (FStarted[0] > FStarted[1]) GTEST_SKIP() << "the pids wrapped around";
+  const pid_t second = FStarted[1];
+  InstallLogProc(RecordLine);
+  int count = -1;
+  std::thread ending([&] { count = FindProcessAndKill(FName.c_str(), 1); });
+  // The first copy's grace time is 5 s: the walk is over well before this.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ::kill(second, SIGKILL);
+  EXPECT_EQ(Ended(1), 128 + SIGKILL);
+  ending.join();
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(Ended(0), 128 + SIGKILL);
+  const std::vector<std::string> expected = EndedCopyLines(FName, second);
+  ASSERT_GE(LoggedLines.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(LoggedLines.end() - 4, LoggedLines.end()), expected);
 }
 
 TEST_F(SetupLibraryTest, NoMatchLogsOnlyTheOpeningLines) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 
@@ -194,10 +195,12 @@ TEST(HTMLEngineGateTest, TableSpansAreClampedAndTableGridsBounded) {
        spannedRows("<td colspan=1000 rowspan=200>a</td>", 39), kHTMLEngineTooLarge, ""},
       {"1000 columns spanning down 39 rows",
        spannedRows("<td colspan=1000 rowspan=200>a</td>", 38), "", "<td colspan=\"1000\""},
-      {"nested tables counted apart",
+      {"tables side by side counted apart", TableOf(180, 180) + TableOf(180, 180), "",
+       "<td>x</td>"},
+      {"nested grids counted with their outer table",
        "<table><tr><td>" + TableOf(180, 180) + "</td><td>" + TableOf(180, 180) +
            "</td></tr></table>",
-       "", "<td>x</td>"},
+       kHTMLEngineTooLarge, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -215,6 +218,46 @@ TEST(HTMLEngineGateTest, TableSpansAreClampedAndTableGridsBounded) {
       document.Record();
     }
     EXPECT_LT(PeakResidentKiB() - before, 100 * 1024);
+  }
+}
+
+// Each table inside a table multiplies the engine's work: 16 nested one-cell tables took it half a
+// minute, 14 with 1000 columns a minute. Deeper nests are refused; what may stay is drawn fast.
+TEST(HTMLEngineGateTest, TablesInsideTablesAreBoundedInDepth) {
+  EnsureApplication();
+  auto nested = [](std::size_t depth, const std::string& cell) {
+    std::string html;
+    for (std::size_t level = 0; level < depth; ++level) html += "<table><tr>" + cell;
+    html += "x";
+    for (std::size_t level = 0; level < depth; ++level) html += "</td></tr></table>";
+    return html;
+  };
+  struct Case {
+    const char* Name;
+    std::string Html;
+    const char* Refusal;
+  };
+  const Case cases[] = {
+      {"16 nested", nested(16, "<td>"), kHTMLEngineTooLarge},
+      {"12 nested beside a cell each", nested(12, "<td>a</td><td>"), kHTMLEngineTooLarge},
+      {"14 nested of 1000 columns", nested(14, "<td colspan=1000>"), kHTMLEngineTooLarge},
+      {"one level too many", nested(kMaxHTMLTableNesting + 1, "<td>"), kHTMLEngineTooLarge},
+      {"the deepest nest kept", nested(kMaxHTMLTableNesting, "<td>a</td><td>b</td><td>"), ""},
+      {"the deepest nest of 1000 columns twice",
+       nested(kMaxHTMLTableNesting, "<td colspan=1000>a</td><td colspan=1000>"), ""},
+      {"tables after a closed nest start again",
+       nested(kMaxHTMLTableNesting, "<td>") + nested(kMaxHTMLTableNesting, "<td>"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto started = std::chrono::steady_clock::now();
+    const THTMLGateResult gated = GateHTMLDocument(c.Html);
+    EXPECT_EQ(gated.Refusal, c.Refusal);
+    THTMLEngineDocument document;
+    document.Load(gated.Html);
+    document.Layout(1280);
+    document.Record();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
   }
 }
 

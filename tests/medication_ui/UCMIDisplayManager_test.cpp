@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
@@ -11,9 +12,12 @@
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
 #include "HelpFormTestSupport.h"
 #include "config/ConfigObjects.h"
 #include "config/PrintingConfig.h"
+#include "htmlview_ui/HTMLViewTestSupport.h"
 #include "medication/URxLookups.h"
 #include "medication/URxPack.h"
 #include "medication/ebMimsCache.h"
@@ -62,6 +66,41 @@ TEST(CMIDisplayManager, ThePacksFirstPKMappingGivesProductAndForm) {
   std::string prodCode;
   std::string formCode;
   EXPECT_FALSE(TCMIDisplayManager::PackCodes(nullptr, prodCode, formCode));
+}
+
+// The server's leaflet goes through the viewer's gate: its script is gone, and its pictures come
+// only from the pictures the manager fetched, never from a file the page names.
+TEST(CMIPreviewPages, TheLeafletsPicturesComeOnlyFromItsFetchedPictures) {
+  EnsureApplication();
+  const auto png = [](QColor colour) { return TestPNGBytes(40, 40, colour); };
+  const std::string local =
+      (std::filesystem::temp_directory_path() / ("cmi_local_" + std::to_string(::getpid()) + ".png"))
+          .string();
+  {
+    const QByteArray red = png(Qt::red);
+    std::ofstream(local, std::ios::binary).write(red.constData(), red.size());
+  }
+  const std::string html =
+      "<html><body><script>document.write('x')</script>"
+      "<p><img src=\"" + local + "\" width=\"200\" height=\"200\"></p>"
+      "<p><img src=\"file://" + local + "\" width=\"200\" height=\"200\"></p>"
+      "<p><img src=\"ImagePath\\C12.gif\" width=\"200\" height=\"200\"></p></body></html>";
+  const TCMIPictures pictures{{"ImagePath\\C12.gif", png(Qt::blue)}};
+  const TRef<IHTMLPagedDocument> pages = CMIPreviewPages(html, pictures);
+  ASSERT_GE(pages->PageCount(), 1);
+  int red = 0;
+  int blue = 0;
+  for (std::int32_t page = 0; page < pages->PageCount(); ++page) {
+    const THTMLBitmap bitmap = pages->RenderPage(page, kHTMLPrintWidth);
+    for (const std::uint32_t pixel : bitmap.Pixels) {
+      const QColor colour = QColor::fromRgb(pixel);
+      if (colour.red() > 200 && colour.green() < 60 && colour.blue() < 60) ++red;
+      if (colour.blue() > 200 && colour.red() < 60 && colour.green() < 60) ++blue;
+    }
+  }
+  std::filesystem::remove(local);
+  EXPECT_EQ(red, 0) << "a local file was drawn";
+  EXPECT_GT(blue, 0) << "the fetched picture was not drawn";
 }
 
 class CMIManagerTest : public TDrugServerTest {

@@ -3,6 +3,8 @@
 // ordering, over the synthetic fixtures of data/snomedlite and data/rf2.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +16,7 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "terminology/RegisterTerminology.h"
 #include "terminology/ebSnomedLite.h"
+#include "util/UtilExceptions.h"
 
 namespace halyard {
 namespace {
@@ -383,14 +386,49 @@ TEST_F(TSnomedLiteTest, SearchByIdentifier) {
   EXPECT_EQ(processor->PerformDatabaseSearchByID(quoted, "1' OR '1'='1", 0), 0);
 }
 
-TEST_F(TSnomedLiteTest, AMalformedQueryRaisesAndGivesTheConnectionBack) {
+// The search text is words to look for: the index's query syntax in it is no syntax, so every
+// text gives rows or none, and the connections all come back.
+TEST_F(TSnomedLiteTest, HostileSearchTextsGiveRowsOrNone) {
   Manager->BuildDatabase(TerminologyData("snomedlite"));
+  const std::vector<std::string> asthma = Search("asthma");
+  ASSERT_EQ(asthma.size(), 4u);
+  struct TCase {
+    const char* Text;
+    std::vector<std::string> Expected;
+  };
+  const TCase cases[] = {
+      {"\"", {}},
+      {"(asthma", asthma},
+      {"asthma)", asthma},
+      {"\"asthma", asthma},
+      {"NOT asthma", {}},
+      {"asthma OR", {}},
+      {"1000001) OR (1=1", {}},
+      {"content:asthma", {}},
+      {"-asthma", asthma},
+      {"asthma NEAR/2 attack", {}},
+      {"*", {}},
+      {"\"heart attack\"", {"1000037"}},
+      {"heart-attack", {"1000037"}},
+  };
   TRef<ISnomedLiteProcessor> processor = Manager->Processor();
-  // More failures than the pool has connections: each one was returned.
-  for (int i = 0; i < kSnomedLitePoolSize + 2; ++i)
-    EXPECT_THROW(processor->SimpleSearch("(asthma", 0, "xml"), ESQLite3);
-  processor->SimpleSearch("asthma", 0, "xml");
-  EXPECT_EQ(processor->GetCount(), 4);
+  // More searches than the pool has connections.
+  for (int round = 0; round < kSnomedLitePoolSize + 1; ++round) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.Text);
+      // The order among the rows follows the text as typed; which rows come does not.
+      std::vector<std::string> found = Search(c.Text);
+      std::vector<std::string> expected = c.Expected;
+      std::sort(found.begin(), found.end());
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(found, expected);
+      EXPECT_NO_THROW(processor->ChildofSearch(c.Text, "1000011", "hl7"));
+    }
+  }
+  processor->ChildofSearch("(allergic", "1000011", "hl7");
+  EXPECT_EQ(processor->GetCount(), 1);
+  processor->ChildofSearch("\"", "1000011", "hl7");
+  EXPECT_EQ(processor->GetCount(), 0);
 }
 
 TEST_F(TSnomedLiteTest, LargeMatchesGiveTheSameFirstHundredAsSortingEveryMatch) {

@@ -125,6 +125,21 @@ TEST_F(TSnomedLiteResultSetTest, LocalDatabaseAnswersWithoutTheServer) {
   EXPECT_EQ(std::find(below.begin(), below.end(), "1000061 Asthma review"), below.end());
 }
 
+TEST_F(TSnomedLiteResultSetTest, AFilterOfQuerySyntaxIsLookedForAsWords) {
+  SnomedLiteManager()->BuildDatabase(TerminologyData("snomedlite"));
+  for (const char* childOf : {"", "1000011"}) {
+    SCOPED_TRACE(childOf);
+    Set->SetChildOf(childOf);
+    Set->SetFilter("(allergic asthma");
+    EXPECT_EQ(Rows(*Set), (std::vector<std::string>{"1000045 Allergic asthma"}));
+    for (const char* filter : {"NOT asthma", "1000001) OR (1=1", "\"\"\"\""}) {
+      EXPECT_NO_THROW(Set->SetFilter(filter)) << filter;
+      EXPECT_EQ(Set->Count(), 0) << filter;
+    }
+  }
+  EXPECT_EQ(Server->Calls("SNOMED_LITE"), 0);
+}
+
 class TSnomedFragmentResultSetTest : public TTerminologyTest {};
 
 TEST_F(TSnomedFragmentResultSetTest, FiltersTheValueSet) {

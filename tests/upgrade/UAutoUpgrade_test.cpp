@@ -9,6 +9,7 @@
 
 #include "hl7client/HL7ClientFixture.h"
 #include "platform/ChildProcess.h"
+#include "platform/ModuleVersion.h"
 #include "platform/TempFiles.h"
 #include "support/FakeStorage.h"
 #include "support/LinesLog.h"
@@ -29,20 +30,11 @@ namespace halyard {
 namespace {
 
 namespace fs = std::filesystem;
-using testnet::TPackagePKI;
 
-std::string Description(const std::string& sha256, const std::string& profile = "") {
-  const TPackagePKI& pki = TPackagePKI::Shared();
-  const std::string manifest =
-      "[HALYARD]\r\nName=HALYARD\r\nTargetPlatform=" + UpgradeBuildPlatform() +
-      "\r\nTargetEnvironment=production\r\nSHA256=" + sha256 +
-      "\r\nDate=202401021234\r\nMajorVersion=3\r\nMinorVersion=6\r\nReleaseVersion=0\r\n"
-      "BuildNumber=12\r\nBuildProfile=" + profile + "\r\n";
-  testnet::TSignatureRequest request;
-  request.Signer = pki.Signer.get();
-  request.Carried.push_back(pki.Intermediate.get());
-  return Base64EncodeAnsi(testnet::ZipOf(
-      {{"META", manifest}, {"SIG\\a.p7s", testnet::SignDetached(manifest, request)}}));
+std::string Description(const std::string& sha256, const std::string& profile = "",
+                        const std::string& extra = "") {
+  return SignedDescription("HALYARD", MetadataKeys("HALYARD", UpgradeBuildPlatform(), sha256,
+                                                   "BuildProfile=" + profile + "\r\n" + extra));
 }
 
 class TAutoUpgradeTest : public TUpgradeFixture {
@@ -57,12 +49,18 @@ class TAutoUpgradeTest : public TUpgradeFixture {
     TUpgradeFixture::TearDown();
   }
 
+  // The server's "Client_Version" row: its version, URL, digest column and description.
+  static std::string Row(const std::string& description, const std::string& url,
+                         const std::string& version = "3.6.0.12",
+                         const std::string& sha256 = "") {
+    return "MSH|^~\\&|SRV^1.2^ISO|FAC||C|20240601||SPR^Z01|R1|P|2.3.1\rMSA|AA\rQAK||OK\r"
+           "RDF|17|Client Name^ST\rRDT|x|md5||||202401021234|" + version + "|" +
+           UpgradeBuildPlatform() + "|HALYARD|False|" + url + "|" + sha256 + "|" + description +
+           "||||False\r";
+  }
   void Offer(const std::string& description, const std::string& url,
              const std::string& version = "3.6.0.12") {
-    Main->DefaultReply =
-        "MSH|^~\\&|SRV^1.2^ISO|FAC||C|20240601||SPR^Z01|R1|P|2.3.1\rMSA|AA\rQAK||OK\r"
-        "RDF|17|Client Name^ST\rRDT|x|md5||||202401021234|" + version + "|" +
-        UpgradeBuildPlatform() + "|HALYARD|False|" + url + "||" + description + "||||False\r";
+    Main->DefaultReply = Row(description, url, version);
   }
 
   bool WaitForEvents(std::size_t count) {
@@ -133,10 +131,8 @@ TEST_F(TAutoUpgradeTest, ADownloadShutDownByForceReportsNothing) {
   Http.On("GET", "/slow", {slow});
   TStringList urls;
   urls.Add(Http.Url("/slow"));
-  THashes hashes;
-  hashes[haSHA256] = std::string(64, 'a');
   auto downloader = std::make_unique<TUpgradeDownloader>(
-      "HALYARD:x|", hashes, urls, nullptr, 45000.0, false, false, Target, "", false,
+      "HALYARD:x|", VerifiedRelease(std::string(64, 'a')), urls, nullptr, 45000.0, false, false, Target, "", false,
       THL7MessageType::mtORU_W);
   std::atomic<int> reports{0};
   auto* thread = new TDownloadThread([&](const std::string&) { ++reports; }, std::move(downloader));
@@ -185,6 +181,73 @@ TEST_F(TAutoUpgradeTest, TheChangeoverRecordsTheMachineAndStartsTheInstaller) {
   EXPECT_TRUE(IsServiceManagerParent("systemd"));
   EXPECT_FALSE(IsServiceManagerParent("Systemd"));
   EXPECT_FALSE(IsServiceManagerParent("services.exe"));
+}
+
+// A server (or whoever answers as it) that replays a genuine signed description for the check and
+// then answers the download's query with a row of its own: nothing is downloaded or started.
+TEST_F(TAutoUpgradeTest, TheDownloadTakesOnlyTheReleaseTheCheckVerified) {
+  const std::string genuine = "the signed release";
+  const std::string foreign = "#!/bin/sh\necho nobody signed this\n";
+  Http.On("GET", "/signed", {testnet::THttpReply::Text(200, "OK", genuine)});
+  Http.On("GET", "/foreign", {testnet::THttpReply::Text(200, "OK", foreign)});
+  const std::string replayed = Description(testnet::Sha256Hex(genuine));
+  struct Case {
+    const char* Name;
+    std::string Row;
+  };
+  const Case cases[] = {
+      {"version 0.0.0.0 with a digest of its own",
+       Row(replayed, Http.Url("/foreign"), "0.0.0.0", testnet::Sha256Hex(foreign))},
+      {"version 0.0.0.0 without a description",
+       Row("", Http.Url("/foreign"), "0.0.0.0", testnet::Sha256Hex(foreign))},
+      {"another signed release than the check found",
+       Row(Description(testnet::Sha256Hex(foreign)), Http.Url("/foreign"))},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.Name);
+    Main->QueueReply(Row(replayed, Http.Url("/signed")));
+    Main->QueueReply(testCase.Row);
+    TRef<TAutoUpgradeClient> client = MakeRef<TAutoUpgradeClient>(Target);
+    client->SetOnDownloadComplete([](IAutoUpgradeClient&) { ADD_FAILURE() << "completed"; });
+    ASSERT_TRUE(client->IsNewVersionAvailable());
+    ExpectRaises<Exception>([&] { client->DownloadAsynch(); }, kNotTheVerifiedRelease);
+    MainThread.PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    ExpectRaises<Exception>([&] { client->InitiateChangeoverAndTerminateApplication(); },
+                            kNotTheVerifiedRelease);
+    EXPECT_TRUE(Http.Requests().empty());
+    EXPECT_FALSE(fs::exists(client->LocalUpgradeTempFile()));
+    EXPECT_TRUE(Spawned.empty());
+    EXPECT_EQ(Terminations + Halts, 0);
+  }
+}
+
+// The running program stands in for a versioned installation; a signed release older than it is
+// neither downloaded nor started, on the background road or the synchronous one.
+TEST_F(TAutoUpgradeTest, AnOlderSignedReleaseIsNeverDownloaded) {
+  fs::remove(Target);
+  fs::copy_file("/proc/self/exe", Target);
+  const TModuleVersion running(Target);
+  ASSERT_TRUE(running.IsNewerThanOrSameAs(0, 0, 0, 2)) << running.RawVersionString();
+  const std::string older = "#!/bin/sh\necho an older version\n";
+  Http.On("GET", "/older", {testnet::THttpReply::Text(200, "OK", older)});
+  const std::string description = SignedDescription(
+      "HALYARD", "Name=HALYARD\r\nTargetPlatform=" + UpgradeBuildPlatform() +
+                     "\r\nTargetEnvironment=production\r\nSHA256=" + testnet::Sha256Hex(older) +
+                     "\r\nDate=202401021234\r\nMajorVersion=0\r\nMinorVersion=0\r\n"
+                     "ReleaseVersion=0\r\nBuildNumber=1\r\nBuildProfile=" +
+                     ReadBuildProfile(Target) + "\r\n");
+  Main->DefaultReply = Row(description, Http.Url("/older"), "0.0.0.1");
+
+  TRef<TAutoUpgradeClient> client = MakeRef<TAutoUpgradeClient>(Target);
+  EXPECT_FALSE(client->IsNewVersionAvailable());
+  ExpectRaises<Exception>([&] { client->DownloadAsynch(); }, kNotTheVerifiedRelease);
+  TSynchVersionCheckClient check("", Target, "");
+  EXPECT_FALSE(check.CheckForUpdatesAndChangeover());
+
+  EXPECT_GE(Main->Requests().size(), 3u);
+  EXPECT_TRUE(Http.Requests().empty());
+  EXPECT_FALSE(fs::exists(client->LocalUpgradeTempFile()));
+  EXPECT_TRUE(Spawned.empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "core/Streams.h"
@@ -33,19 +34,13 @@ const std::string kRelease = "the new release's bytes";
 
 class TUpgradeDownloaderTest : public TUpgradeFixture {
  protected:
-  THashes Hashes(const std::string& sha256, const std::string& md5 = "") {
-    THashes hashes;
-    hashes[haMD5] = md5;
-    hashes[haSHA256] = sha256;
-    return hashes;
-  }
-
-  std::unique_ptr<TUpgradeDownloader> Make(const THashes& hashes, std::vector<std::string> urls,
-                                           bool tryServer, bool preferServer) {
+  std::unique_ptr<TUpgradeDownloader> Make(const TVerifiedRelease& release,
+                                           std::vector<std::string> urls, bool tryServer,
+                                           bool preferServer) {
     TStringList list;
     for (const std::string& url : urls) list.Add(url);
     auto downloader = std::make_unique<TUpgradeDownloader>(
-        "HALYARD:linux-x86_64|", hashes, list, nullptr, 45292.5, tryServer, preferServer,
+        "HALYARD:linux-x86_64|", release, list, nullptr, 45292.5, tryServer, preferServer,
         "/opt/halyard/HALYARD", "", false, THL7MessageType::mtORU_W);
     return downloader;
   }
@@ -76,26 +71,22 @@ TEST_F(TUpgradeDownloaderTest, IntermediateFileNames) {
                 "/opt/h/HALYARD", "halyard:linux-x86_64|A/B", false, true),
             folder + "HALYARD-linux-x86_64-A-B.upgrade");
   // An executable target gets ".upgrade", a package target keeps its own name.
-  EXPECT_EQ(Make(Hashes("x"), {}, false, false)->TempFilename(), folder + "HALYARD.upgrade");
+  EXPECT_EQ(Make(VerifiedRelease("x"), {}, false, false)->TempFilename(), folder + "HALYARD.upgrade");
 }
 
 TEST_F(TUpgradeDownloaderTest, OnlyTheSignedDigestDecides) {
-  // An MD5 alone, or nothing, is no expectation; the server is never asked.
-  for (const THashes& hashes : {Hashes("", "0123456789abcdef0123456789abcdef"), Hashes("")}) {
-    auto downloader = Make(hashes, {Http.Url("/r")}, true, true);
-    ExpectRaises<Exception>([&] { downloader->Download(); }, "Invalid hash expectation");
-  }
+  // A signed description with an MD5 alone states no expectation; the server is never asked.
+  auto downloader = Make(VerifiedRelease(""), {Http.Url("/r")}, true, true);
+  ExpectRaises<Exception>([&] { downloader->Download(); }, "Invalid hash expectation");
   EXPECT_TRUE(Http.Requests().empty());
   EXPECT_TRUE(Main->Requests().empty());
-  EXPECT_EQ(Status->Events(),
-            (std::vector<std::string>{"4 2 Download of upgrade failed",
-                                      "4 2 Download of upgrade failed"}));
+  EXPECT_EQ(Status->Events(), (std::vector<std::string>{"4 2 Download of upgrade failed"}));
 }
 
 TEST_F(TUpgradeDownloaderTest, TheRunningExecutableIsRefusedBeforeAnyRequest) {
   ScopedFolder folder("running");
   const std::string running = folder.Write("running", "the running program");
-  auto downloader = Make(Hashes(testnet::Sha256Hex("the running program")), {Http.Url("/r")},
+  auto downloader = Make(VerifiedRelease(testnet::Sha256Hex("the running program")), {Http.Url("/r")},
                          true, false);
   downloader->SetRunningExecutable(running);
   ExpectRaises<Exception>([&] { downloader->Download(); },
@@ -138,7 +129,7 @@ TEST_F(TUpgradeDownloaderTest, SourcesInTheRecordsOrder) {
     Main->DefaultReply = testCase.ServerReply;
     std::vector<std::string> urls;
     for (const std::string& path : testCase.Paths) urls.push_back(Http.Url(path));
-    auto downloader = Make(Hashes(digest), urls, testCase.TryServer, testCase.PreferServer);
+    auto downloader = Make(VerifiedRelease(digest), urls, testCase.TryServer, testCase.PreferServer);
     fs::remove(downloader->TempFilename());
     if (testCase.Raised.empty()) {
       downloader->Download();
@@ -164,7 +155,7 @@ TEST_F(TUpgradeDownloaderTest, SourcesInTheRecordsOrder) {
 TEST_F(TUpgradeDownloaderTest, AnEarlierIntermediateFileIsReusedOnlyWhenRight) {
   const std::string digest = testnet::Sha256Hex(kRelease);
   Http.On("GET", "/good", {THttpReply::Text(200, "OK", kRelease)});
-  auto downloader = Make(Hashes(digest), {Http.Url("/good")}, false, false);
+  auto downloader = Make(VerifiedRelease(digest), {Http.Url("/good")}, false, false);
   {
     std::ofstream left(downloader->TempFilename(), std::ios::binary);
     left << kRelease;
@@ -193,7 +184,7 @@ TEST_F(TUpgradeDownloaderTest, AnEarlierIntermediateFileIsReusedOnlyWhenRight) {
 
 TEST_F(TUpgradeDownloaderTest, ASecondClientIsTriedBeforeTheNextURL) {
   const std::string digest = testnet::Sha256Hex(kRelease);
-  auto downloader = Make(Hashes(digest), {"u1", "u2"}, false, false);
+  auto downloader = Make(VerifiedRelease(digest), {"u1", "u2"}, false, false);
   std::vector<std::string> calls;
   downloader->SetURLClients(
       [&](const std::string& url, TStream&) {
@@ -214,7 +205,7 @@ TEST_F(TUpgradeDownloaderTest, ForcedShutdownAbortsADownloadUnderWay) {
   THttpReply slow = THttpReply::Text(200, "OK", kRelease);
   slow.HeadDelayMs = 3000;
   Http.On("GET", "/slow", {slow});
-  auto downloader = Make(Hashes(digest), {Http.Url("/slow")}, false, false);
+  auto downloader = Make(VerifiedRelease(digest), {Http.Url("/slow")}, false, false);
   std::thread stopper([&] {
     ASSERT_TRUE(Http.WaitForRequests(1, std::chrono::seconds(5)));
     downloader->SetTerminated(true);
@@ -224,6 +215,49 @@ TEST_F(TUpgradeDownloaderTest, ForcedShutdownAbortsADownloadUnderWay) {
   ExpectRaises<Exception>([&] { downloader->Download(); }, kServerDownloadUnsuccessful);
   stopper.join();
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
+}
+
+// A source that sends more than the signed size is cut off there, whichever client or road it
+// comes through, and the refused file is removed.
+TEST_F(TUpgradeDownloaderTest, ADownloadEndsAtTheSignedSize) {
+  const std::string digest = testnet::Sha256Hex(kRelease);
+  const auto size = static_cast<std::int64_t>(kRelease.size());
+  {
+    SCOPED_TRACE("an endless answer");
+    auto downloader = Make(VerifiedRelease(digest, size), {"endless"}, false, false);
+    std::int64_t written = 0;
+    const auto endless = [&](const std::string&, TStream& output) {
+      const std::string block(4096, 'x');
+      for (;;) {
+        output.WriteBuffer(block.data(), static_cast<std::int64_t>(block.size()));
+        written += static_cast<std::int64_t>(block.size());
+      }
+    };
+    downloader->SetURLClients(endless, endless);
+    ExpectRaises<Exception>([&] { downloader->Download(); }, kServerDownloadUnsuccessful);
+    EXPECT_EQ(written, 0);
+    EXPECT_FALSE(Log->LinesWith("Download is larger than the release (more than " +
+                                std::to_string(size) + " bytes)")
+                     .empty());
+    EXPECT_FALSE(fs::exists(downloader->TempFilename()));
+  }
+  {
+    SCOPED_TRACE("a large answer over HTTP and from the server");
+    Http.On("GET", "/large", {THttpReply::Text(200, "OK", kRelease + std::string(1 << 22, 'x'))});
+    Main->DefaultReply = kRelease + std::string(1 << 16, 'x');
+    auto downloader = Make(VerifiedRelease(digest, size), {Http.Url("/large")}, true, false);
+    const auto started = std::chrono::steady_clock::now();
+    ExpectRaises<Exception>([&] { downloader->Download(); }, kServerDownloadUnsuccessful);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_FALSE(fs::exists(downloader->TempFilename()));
+  }
+  {
+    SCOPED_TRACE("exactly the signed size");
+    Http.On("GET", "/exact", {THttpReply::Text(200, "OK", kRelease)});
+    auto downloader = Make(VerifiedRelease(digest, size), {Http.Url("/exact")}, false, false);
+    downloader->Download();
+    EXPECT_EQ(Content(downloader->TempFilename()), kRelease);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,7 +22,9 @@
 #include "support/net/FakeHttpServer.h"
 #include "upgrade/QDSecurePackageTrust.h"
 #include "upgrade/ReleasePackages.h"
+#include "upgrade/UUpgradeableClients.h"
 #include "upgrade/UpgradeVersionCheck.h"
+#include "util/ebBase64.h"
 
 namespace halyard {
 
@@ -47,6 +50,41 @@ class TUpgradeStatusRecorder : public TStatusTexts {
   std::mutex FLock;
   std::vector<std::string> FEvents;
 };
+
+// A signed package description holding one manifest section.
+inline std::string SignedDescription(const std::string& section, const std::string& keys) {
+  const testnet::TPackagePKI& pki = testnet::TPackagePKI::Shared();
+  const std::string manifest = "[" + section + "]\r\n" + keys;
+  testnet::TSignatureRequest request;
+  request.Signer = pki.Signer.get();
+  request.Carried.push_back(pki.Intermediate.get());
+  return Base64EncodeAnsi(testnet::ZipOf(
+      {{"META", manifest}, {"SIG\\a.p7s", testnet::SignDetached(manifest, request)}}));
+}
+
+// The manifest keys of release "HALYARD" 3.6.0.12 for `platform`.
+inline std::string MetadataKeys(const std::string& name, const std::string& platform,
+                                const std::string& sha256, const std::string& extra = "",
+                                const std::string& environment = "production") {
+  return "Name=" + name + "\r\nTargetPlatform=" + platform +
+         "\r\nTargetEnvironment=" + environment + "\r\nSHA256=" + sha256 +
+         "\r\nMD5=00\r\nDate=202401021234\r\nMajorVersion=3\r\nMinorVersion=6\r\n"
+         "ReleaseVersion=0\r\nBuildNumber=12\r\n" + extra;
+}
+
+// What a verified description of "HALYARD" with this digest (and size, when not 0) states: the
+// only way to a downloader. Needs the fixture's package trust.
+inline TVerifiedRelease VerifiedRelease(const std::string& sha256, std::int64_t size = 0) {
+  const std::string platform = UpgradeBuildPlatform();
+  TUpgradeableClient record;
+  record.LoadFromPackageDescription(
+      "HALYARD:" + platform + "|",
+      SignedDescription("HALYARD", MetadataKeys("HALYARD", platform, sha256,
+                                                size > 0 ? "Size=" + std::to_string(size) + "\r\n"
+                                                         : std::string())),
+      false);
+  return *record.VerifiedRelease();
+}
 
 class TUpgradeFixture : public ::testing::Test {
  protected:

@@ -31,27 +31,6 @@ namespace halyard {
 namespace {
 
 namespace fs = std::filesystem;
-using testnet::TPackagePKI;
-
-// A signed package description holding one manifest section.
-std::string SignedDescription(const std::string& section, const std::string& keys) {
-  const TPackagePKI& pki = TPackagePKI::Shared();
-  const std::string manifest = "[" + section + "]\r\n" + keys;
-  testnet::TSignatureRequest request;
-  request.Signer = pki.Signer.get();
-  request.Carried.push_back(pki.Intermediate.get());
-  return Base64EncodeAnsi(testnet::ZipOf(
-      {{"META", manifest}, {"SIG\\a.p7s", testnet::SignDetached(manifest, request)}}));
-}
-
-std::string MetadataKeys(const std::string& name, const std::string& platform,
-                         const std::string& sha256, const std::string& extra = "",
-                         const std::string& environment = "production") {
-  return "Name=" + name + "\r\nTargetPlatform=" + platform +
-         "\r\nTargetEnvironment=" + environment + "\r\nSHA256=" + sha256 +
-         "\r\nMD5=00\r\nDate=202401021234\r\nMajorVersion=3\r\nMinorVersion=6\r\n"
-         "ReleaseVersion=0\r\nBuildNumber=12\r\n" + extra;
-}
 
 class TVersionCheckTest : public TUpgradeFixture {
  protected:

@@ -50,6 +50,7 @@ TfrmAddCX::TfrmAddCX(QWidget* parent) : QDialog(parent) {
   edIdentifier->setObjectName("edIdentifier");
   lbType = new QLabel("Identifier Type", pnlTop);
   lblIdentifierType = new QLabel(pnlTop);
+  lblIdentifierType->setTextFormat(Qt::PlainText);
   lblIdentifierType->setObjectName("lblIdentifierType");
   tbPKI = new QToolButton(pnlTop);
   tbPKI->setVisible(false);
@@ -70,6 +71,7 @@ TfrmAddCX::TfrmAddCX(QWidget* parent) : QDialog(parent) {
 
   pnlDetails = new QWidget(this);
   lbIdentifierType = new QLabel("Identifier type", pnlDetails);
+  lbIdentifierType->setTextFormat(Qt::PlainText);
   edIdentifierType = new TDataTypeCodeCombo(pnlDetails, 203);
   edIdentifierType->setObjectName("edIdentifierType");
   edIdentifierType->SetAllowDuplicates(true);

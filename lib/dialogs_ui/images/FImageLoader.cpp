@@ -187,6 +187,7 @@ void TfrmImageLoader::BuildForm() {
   FProgress->setRange(0, 100);
   FProgress->hide();
   FStatus = new QLabel(this);
+  FStatus->setTextFormat(Qt::PlainText);
   FStatus->hide();
   FButtons = new TebButtons(this);
   FActOK = new QAction("&OK", this);

@@ -292,6 +292,7 @@ TfrmLookupHPIIFromHI::TfrmLookupHPIIFromHI(QWidget* parent) : QDialog(parent) {
   imgIcon->setFixedSize(32, 32);
   imgIcon->hide();
   pnlMessage = new QLabel(result);
+  pnlMessage->setTextFormat(Qt::PlainText);
   pnlMessage->setWordWrap(true);
   pnlMessage->setMinimumHeight(40);
   auto* status = new QHBoxLayout;

@@ -319,6 +319,7 @@ void TFrmStaffLookup::BuildControls() {
   legend->addWidget(icon);
   legend->addWidget(new QLabel("Provider is online", FpnlLegend));
   FlbStatus = new QLabel(FUpperPane);
+  FlbStatus->setTextFormat(Qt::PlainText);
   FlbStatus->setObjectName("lbStatus");
   FButtons = new TebButtons(FUpperPane);
   FButtons->SetOKButton(true);

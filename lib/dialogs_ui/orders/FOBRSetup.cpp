@@ -268,6 +268,7 @@ void TfrmOBRSetup::BuildWidgets() {
   auto* consent = new QHBoxLayout(pnlPatientConsentUpload);
   consent->setContentsMargins(0, 0, 0, 0);
   lblPatientConsent = new QLabel(pnlPatientConsentUpload);
+  lblPatientConsent->setTextFormat(Qt::PlainText);
   lblPatientConsent->setObjectName("lblPatientConsent");
   cbDoNotUploadMyHR = new QCheckBox("Do Not Upload To My Health Record", pnlPatientConsentUpload);
   cbDoNotUploadMyHR->setObjectName("cbDoNotUploadMyHR");
