@@ -3,6 +3,7 @@
 #include "gello/GelloVM.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <semaphore>
 
@@ -28,6 +29,15 @@ constexpr const char* kGelloVMSlotOutOfRange = "VM stack index out of range (%d)
 constexpr const char* kGelloVMAfterExecute = "after execute sp=";
 constexpr const char* kGelloVMOutOfMemory = "Out of memory";
 constexpr const char* kGelloVMTimingFormat = "Var: %s time=%8f cycles=%d";
+// The native stack a run may take below the frame it began in. Re-entries are refused past it
+// whatever the build's frame sizes, so a run is safe on a thread with a 1 MB stack; the re-entry
+// cap is the bound a rule writer sees, this one only answers for large frames (sanitizers,
+// unoptimised builds).
+constexpr std::uintptr_t kGelloVMNativeStackBudget = 256 * 1024;
+
+std::uintptr_t NativeStackAddress() {
+  return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+}
 
 }  // namespace
 
@@ -116,6 +126,10 @@ void TGelloVM::SetLimits(const TGelloVMLimits& value) {
   FLimits.max_cycles = std::clamp<std::int64_t>(value.max_cycles, 1, TGelloVMLimits::kCycleCap);
   FLimits.max_stack = std::clamp<std::int32_t>(value.max_stack, 1, TGelloVMLimits::kStackCap);
   FLimits.max_frames = std::max<std::int32_t>(value.max_frames, 1);
+  FLimits.max_reentry = std::clamp<std::int32_t>(value.max_reentry, 1, TGelloVMLimits::kReentryCap);
+  FLimits.max_elements = std::max<std::int64_t>(value.max_elements, 1);
+  FLimits.max_string_bytes = std::max<std::int64_t>(value.max_string_bytes, 1);
+  FLimits.max_milliseconds = std::max<std::int64_t>(value.max_milliseconds, 1);
 }
 
 void TGelloVM::DumpCode(TStringList& sl) {
@@ -232,7 +246,12 @@ void TGelloVM::Reset() {
   finished = false;
   vm_cycles = 0;
   frame_depth = 0;
+  reentry_depth = 0;
+  elements_made = 0;
+  string_bytes_made = 0;
+  clock_countdown = TGelloVMLimits::kClockStride;
   FTimerSnap = std::chrono::steady_clock::now();
+  FDeadline = FTimerSnap + std::chrono::milliseconds(FLimits.max_milliseconds);
   thunk_level = 0;
   thunk_result = nullptr;
   FLastResult = nullptr;
@@ -262,6 +281,7 @@ TRef<IOCLAny> TGelloVM::Execute(const TRef<IOCLAny>& Context) {
   DebugStop();
   FStepping = false;
   Prepare(Context);
+  FTimed = true;
   TRef<IOCLAny> result = Run(false);
   FLastResult = result;
   if (!Frunning && sp != -1) {
@@ -274,6 +294,7 @@ TRef<IOCLAny> TGelloVM::Execute(const TRef<IOCLAny>& Context) {
 
 TRef<IOCLAny> TGelloVM::Run(bool debugStep) {
   FDebugStepping = debugStep;
+  FStackBase = NativeStackAddress();
   TRef<IOCLAny> result;
   try {
     if (debugStep) {
@@ -307,7 +328,18 @@ TGelloInstruction* TGelloVM::Fetch() {
 void TGelloVM::CountCycle() {
   if (vm_cycles >= FLimits.max_cycles) throw EGelloVMFatalException(kGelloVMCyclesExceeded);
   ++vm_cycles;
+  if (--clock_countdown <= 0) CheckClock();
 }
+
+void TGelloVM::CheckClock() {
+  clock_countdown = TGelloVMLimits::kClockStride;
+  if (FTimed && std::chrono::steady_clock::now() >= FDeadline)
+    throw EGelloVMFatalException(kGelloVMTimeLimit);
+}
+
+void TGelloVM::RaiseElementLimit() { throw EGelloVMFatalException(kGelloVMElementLimit); }
+
+void TGelloVM::RaiseStringLimit() { throw EGelloVMFatalException(kGelloVMStringLimit); }
 
 void TGelloVM::ExecuteStep() {
   CountCycle();
@@ -333,10 +365,15 @@ void TGelloVM::DebugStep() {
 
 TRef<IOCLAny> TGelloVM::RunThunk(std::int32_t address) {
   if (!Frunning) return nullptr;
+  const std::uintptr_t here = NativeStackAddress();
+  if (reentry_depth >= FLimits.max_reentry ||
+      (FStackBase > here && FStackBase - here > kGelloVMNativeStackBudget))
+    throw EGelloVMFatalException(kGelloVMRecursionLimit);
   const std::int32_t level = thunk_level;
   PushCall(pc);
   pc = address;
   ++thunk_level;
+  ++reentry_depth;
   try {
     while (thunk_level != level && Frunning) {
       if (FStepping && FDebugStepping)
@@ -346,8 +383,10 @@ TRef<IOCLAny> TGelloVM::RunThunk(std::int32_t address) {
     }
   } catch (...) {
     thunk_level = level;
+    --reentry_depth;
     throw;
   }
+  --reentry_depth;
   return thunk_result;
 }
 
@@ -413,6 +452,7 @@ void TGelloVM::StartDebug(const TRef<IOCLAny>& Context, const TRef<IRTTIClassIns
   DebugStop();
   FVMVars = Vars;
   Prepare(Context);
+  FTimed = false;
   sp_min = sp;
   FDebug = std::make_unique<TDebugState>(*this);
   FDebug->thread.Start();

@@ -32,6 +32,9 @@ inline constexpr const char* kGelloVMStackOverflow = "VM stack overflow";
 inline constexpr const char* kGelloVMCyclesExceeded = "VM instruction cycles exceeded.";
 inline constexpr const char* kGelloVMRecursionLimit = "VM recursion limit exceeded.";
 inline constexpr const char* kGelloVMNoProgram = "no program loaded";
+inline constexpr const char* kGelloVMElementLimit = "VM element limit exceeded.";
+inline constexpr const char* kGelloVMStringLimit = "VM string limit exceeded.";
+inline constexpr const char* kGelloVMTimeLimit = "VM time limit exceeded.";
 
 class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
  public:
@@ -131,8 +134,31 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
   std::int32_t CallSlot(std::int32_t index) const;
   void SetCallSlot(std::int32_t index, std::int32_t value);
 
-  // Thunks (iteration bodies): run from `address` to its T_EXIT_THUNK and give its value.
+  // Thunks (iteration bodies): run from `address` to its T_EXIT_THUNK and give its value. Each
+  // nested thunk re-enters the run loop on the native stack: past the re-entry cap (or past the
+  // native stack budget, whichever comes first) "VM recursion limit exceeded." before entering.
   TRef<IOCLAny> RunThunk(std::int32_t address);
+  // Native re-entries open in the current run.
+  std::int32_t Getreentry_depth() const { return reentry_depth; }
+
+  // What a run builds, counted where it is made: elements put into collections, bytes of
+  // strings. Past the limit the run ends ("VM element limit exceeded.", "VM string limit
+  // exceeded.").
+  void CountElements(std::int64_t n) {
+    elements_made += n;
+    if (elements_made > FLimits.max_elements) RaiseElementLimit();
+  }
+  void CountStringBytes(std::int64_t n) {
+    string_bytes_made += n;
+    if (string_bytes_made > FLimits.max_string_bytes) RaiseStringLimit();
+  }
+  std::int64_t Getelements_made() const { return elements_made; }
+  std::int64_t Getstring_bytes_made() const { return string_bytes_made; }
+  // One element visited by a native loop: with the instructions, every kClockStride of them the
+  // wall clock is read against the run's deadline ("VM time limit exceeded.").
+  void Tick() {
+    if (--clock_countdown <= 0) CheckClock();
+  }
   std::int32_t thunk_level = 0;
   TRef<IOCLAny> thunk_result;
 
@@ -155,6 +181,9 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
   void DebugStep();
   void DebugRun();
   void CountCycle();
+  void CheckClock();
+  [[noreturn]] void RaiseElementLimit();
+  [[noreturn]] void RaiseStringLimit();
   TGelloInstruction* Fetch();
   void TimingReport(const std::string& name);
 
@@ -164,6 +193,14 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
   TGelloVMDebugEventType current_debug_event = gello_debug_begin;
   std::int64_t vm_cycles = 0;
   std::int32_t frame_depth = 0;
+  std::int32_t reentry_depth = 0;
+  std::int64_t elements_made = 0;
+  std::int64_t string_bytes_made = 0;
+  std::int32_t clock_countdown = TGelloVMLimits::kClockStride;
+  bool FTimed = false;  // a plain run: the deadline applies
+  std::chrono::steady_clock::time_point FDeadline;
+  // The native stack address where the current run began (its stack grows down from there).
+  std::uintptr_t FStackBase = 0;
   std::unique_ptr<TDebugState> FDebug;
   std::vector<std::int32_t> breakpoints;
   bool Fdebug_timing = false;
