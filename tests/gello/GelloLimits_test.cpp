@@ -118,5 +118,42 @@ TEST_F(GelloLimits, HostileRulesEndWithTheirMessage) {
   }
 }
 
+// A chain of one operator over a value read at run time: `terms` operands.
+std::string OperatorChain(const std::string& op, const std::string& operand, int terms) {
+  std::string text = operand;
+  text.reserve(static_cast<std::size_t>(terms) * (operand.size() + op.size() + 2));
+  for (int i = 1; i < terms; ++i) text += " " + op + " " + operand;
+  return text;
+}
+
+TEST_F(GelloLimits, LongOperatorChainsCompileWithoutDeepRecursion) {
+  struct {
+    const char* op;
+    const char* operand;
+    int terms;
+    std::string expected;
+  } cases[] = {
+      {"+", "latest.value", 5000, "Integer 35000"},
+      {"and", "latest.value > 0", 5000, "Boolean true"},
+      {"or", "latest.value < 0", 5000, "Boolean false"},
+      // About 1 MB of source.
+      {"+", "v", 250000, "Integer 1750000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.op) + " x " + std::to_string(c.terms));
+    const std::string source = "imports Model\ncontext Patient\nlet v : Integer = latest.value\n" +
+                               OperatorChain(c.op, c.operand, c.terms);
+    // Compiled, built, run and freed on a thread with a 1 MB stack.
+    std::string result;
+    ASSERT_TRUE(RunOnThreadWithStack(kSmallStack, [&] {
+      const TObservationCompilation& compiled = Compile(source, false);
+      ASSERT_TRUE(compiled.ok);
+      result = Run(compiled, NewPatient());
+      Compilations.clear();
+    }));
+    EXPECT_EQ(result, c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace halyard
