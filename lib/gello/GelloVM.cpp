@@ -75,6 +75,13 @@ TRef<IOCLAny> MakeUndefined(const TRef<IRTTIClass>& aClass, const std::string& m
   return value;
 }
 
+bool IsGelloVMLimitMessage(const std::string& message) {
+  for (const char* limit : {kGelloVMStackOverflow, kGelloVMCyclesExceeded, kGelloVMRecursionLimit,
+                            kGelloVMElementLimit, kGelloVMStringLimit, kGelloVMTimeLimit})
+    if (message == limit) return true;
+  return false;
+}
+
 std::string InterfaceNameOfGUID(const TInterfaceID* guid) {
   if (!guid) return std::string();
   TOCLClassRegistry* registry = OCLRegistryOrNull();

@@ -225,6 +225,11 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
   std::chrono::milliseconds FDebugWait = kGelloVMDebugWait;
 };
 
+// Whether `message` is that of a run ended by one of the machine's limits (stack, cycles, frames
+// and re-entries, elements, string bytes, time): what a host shows as a rule stopped for its
+// cost rather than for a fault of the data.
+bool IsGelloVMLimitMessage(const std::string& message);
+
 // An undefined value of `aClass` carrying `message`: an instance of the class's implementation
 // queried for its instance interface; null when it does not support it (or there is no class).
 TRef<IOCLAny> MakeUndefined(const TRef<IRTTIClass>& aClass, const std::string& message);
