@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <mutex>
 #include <semaphore>
 
 #include "core/Exception.h"
@@ -118,7 +119,10 @@ TRef<IGelloVM> TGelloVM::Clone() {
 void TGelloVM::Load(const TRef<IRTTIGlobals>& AGlobals, bool FastOptimizations) {
   // A program that failed to build is not kept: Execute then says that none is loaded.
   executable = nullptr;
-  breakpoints.clear();
+  {
+    std::lock_guard<std::mutex> lock(FDebugLock);
+    breakpoints.clear();
+  }
   TRef<IGelloVMExecutable> made = NewGelloVMExecutable();
   made->Load(AGlobals, FastOptimizations);
   executable = made;
@@ -126,6 +130,7 @@ void TGelloVM::Load(const TRef<IRTTIGlobals>& AGlobals, bool FastOptimizations) 
 
 void TGelloVM::LoadExecutable(const TRef<IGelloVMExecutable>& value) {
   executable = value;
+  std::lock_guard<std::mutex> lock(FDebugLock);
   breakpoints.clear();
 }
 
@@ -226,9 +231,41 @@ void TGelloVM::SetCallSlot(std::int32_t index, std::int32_t value) {
   callstack[static_cast<std::size_t>(index)] = value;
 }
 
-TRef<IOCLAny> TGelloVM::Get_stack(std::int32_t index) { return _stack(index); }
+bool TGelloVM::ControllerSide() const {
+  return FDebug && CurrentThreadId() != FDebug->thread.ThreadID();
+}
+
+TRef<IOCLAny> TGelloVM::Get_stack(std::int32_t index) {
+  if (!ControllerSide()) return _stack(index);
+  std::lock_guard<std::mutex> lock(FDebugLock);
+  return FPaused ? _stack(index) : nullptr;
+}
+
+std::int32_t TGelloVM::Get_fp() {
+  if (!ControllerSide()) return fp;
+  std::lock_guard<std::mutex> lock(FDebugLock);
+  return FPausedFp;
+}
+
+std::int32_t TGelloVM::Get_pc() {
+  if (!ControllerSide()) return pc;
+  std::lock_guard<std::mutex> lock(FDebugLock);
+  return FPausedPc;
+}
+
+std::int32_t TGelloVM::Get_sp() {
+  if (!ControllerSide()) return sp;
+  std::lock_guard<std::mutex> lock(FDebugLock);
+  return FPausedSp;
+}
 
 std::int32_t TGelloVM::Get_sp_min() {
+  std::unique_lock<std::mutex> lock(FDebugLock, std::defer_lock);
+  if (ControllerSide()) {
+    lock.lock();
+    // While the machine runs the low-water mark is its own; at an event it may be read.
+    if (!FPaused) return FPausedSp;
+  }
   std::int32_t low = sp_min;
   sp_min = sp;
   return low;
@@ -406,9 +443,19 @@ void TGelloVM::SignalDebugEvent(TGelloVMDebugEventType event, const TRef<IOCLAny
   if (!debug || CurrentThreadId() != debug->thread.ThreadID()) return;
   FLastException = value;
   current_debug_event = event;
+  {
+    std::lock_guard<std::mutex> lock(FDebugLock);
+    FPaused = true;
+    FPausedPc = pc;
+    FPausedSp = sp;
+    FPausedFp = fp;
+  }
   if (FDebugHook) FDebugHook(event);
   debug->debug_ready.release();
   debug->debug_continue.acquire();
+  // The controller may be reading the stack: the machine goes on once it is done.
+  std::lock_guard<std::mutex> lock(FDebugLock);
+  FPaused = false;
 }
 
 void TGelloVM::LogMessage(const std::string& text, TGelloVMDebugEventType event) {
@@ -445,10 +492,12 @@ void TGelloVM::TimingReport(const std::string& name) {
 }
 
 bool TGelloVM::GetBreakPoint(std::int32_t address) {
+  std::lock_guard<std::mutex> lock(FDebugLock);
   return std::find(breakpoints.begin(), breakpoints.end(), address) != breakpoints.end();
 }
 
 void TGelloVM::SetBreakPoint(std::int32_t address, bool Value) {
+  std::lock_guard<std::mutex> lock(FDebugLock);
   auto found = std::find(breakpoints.begin(), breakpoints.end(), address);
   if (Value && found == breakpoints.end()) breakpoints.push_back(address);
   if (!Value && found != breakpoints.end()) breakpoints.erase(found);

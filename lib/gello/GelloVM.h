@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -63,9 +64,11 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
   bool GetStepping() override { return FStepping; }
   TRef<IRTTICollectionInstance> GetVMStack() override { return FVMStack; }
   TRef<IRTTIClassInstance> GetVMVars() override { return FVMVars; }
-  std::int32_t Get_fp() override { return fp; }
-  std::int32_t Get_pc() override { return pc; }
-  std::int32_t Get_sp() override { return sp; }
+  // In a debug run, read on the controller's side: the registers as they were at the machine's
+  // last debug event (it is running on between events).
+  std::int32_t Get_fp() override;
+  std::int32_t Get_pc() override;
+  std::int32_t Get_sp() override;
   std::int32_t Get_sp_min() override;
   TRef<IOCLAny> Get_stack(std::int32_t index) override;
   void SetBreakPoint(std::int32_t address, bool Value) override;
@@ -87,7 +90,8 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
   void SetDebugHook(TGelloVMDebugHook hook) { FDebugHook = std::move(hook); }
   std::chrono::milliseconds GetDebugWait() const { return FDebugWait; }
   void SetDebugWait(std::chrono::milliseconds value) { FDebugWait = value; }
-  // The rows of the stack view (TGelloVMStackDetail), newest frame first, into `trace`.
+  // The rows of the stack view (TGelloVMStackDetail), newest frame first, into `trace`. In a debug
+  // run the controller reads them only while the machine waits at an event: none while it runs.
   void BuildStackTrace(TOCLSequence& trace);
 
   // ------------------------------------------------------------------------------------------
@@ -175,6 +179,8 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
   struct TDebugState;
 
   void Grow();
+  // Called on another thread than the machine thread of a debug run.
+  bool ControllerSide() const;
   void Prepare(const TRef<IOCLAny>& context);
   TRef<IOCLAny> Run(bool debugStep);
   void ExecuteStep();
@@ -202,6 +208,14 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
   // The native stack address where the current run began (its stack grows down from there).
   std::uintptr_t FStackBase = 0;
   std::unique_ptr<TDebugState> FDebug;
+  // Guards the breakpoints (set by the controller while the machine thread tests them) and the
+  // machine's state as the controller sees it: whether the machine thread waits at a debug event
+  // (then its stack may be read) and its registers at that event.
+  mutable std::mutex FDebugLock;
+  bool FPaused = false;
+  std::int32_t FPausedPc = 0;
+  std::int32_t FPausedSp = -1;
+  std::int32_t FPausedFp = 0;
   std::vector<std::int32_t> breakpoints;
   bool Fdebug_timing = false;
   bool finished = false;
