@@ -141,11 +141,8 @@ TRef<IOCLAny> TFast_NativeMethod_0::CallOn(const TRef<IOCLAny>& v,
   } catch (const std::exception& error) {
     // As the call instruction: the method's failure is this element's undefined value, not the
     // end of the whole operation.
-    const auto* own = dynamic_cast<const Exception*>(&error);
-    const std::string className = object_class ? object_class->GetName() : std::string();
     return MakeUndefined(method->GetResultType(),
-                         kGelloNativeException + className + "." + method->GetName() + " [" +
-                             (own ? own->Message() : std::string(error.what())) + "]");
+                         NativeExceptionMessage(object_class, method->GetName(), error));
   }
 }
 

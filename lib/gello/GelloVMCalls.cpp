@@ -70,6 +70,13 @@ TRef<IOCLAny> NativeResultValue(const TNativeValue& cell) {
 
 }  // namespace
 
+std::string NativeExceptionMessage(const TRef<IRTTIClass>& objectClass, const std::string& methodName,
+                                   const std::exception& error) {
+  const auto* own = dynamic_cast<const Exception*>(&error);
+  return kGelloNativeException + (objectClass ? objectClass->GetName() : std::string()) + "." +
+         methodName + " [" + (own ? own->Message() : std::string(error.what())) + "]";
+}
+
 TRef<IOCLAny> CallNativeBySlot(const TRef<IRTTIClass>& objectClass, std::int32_t vmtindex,
                                const TRef<IOCLAny>& receiver,
                                std::span<const TRef<IOCLAny>> arguments) {
@@ -164,11 +171,7 @@ void ExecuteNativeCall(TGelloVM& vm, const T_NATIVE_METHOD& call, std::int32_t n
     } catch (const std::bad_alloc&) {
       throw;
     } catch (const std::exception& error) {
-      const auto* own = dynamic_cast<const Exception*>(&error);
-      const std::string className = call.ObjectClass ? call.ObjectClass->GetName() : std::string();
-      result = MakeUndefined(call.ResultClass,
-                             kGelloNativeException + className + "." + call.MethodName + " [" +
-                                 (own ? own->Message() : std::string(error.what())) + "]");
+      result = MakeUndefined(call.ResultClass, NativeExceptionMessage(call.ObjectClass, call.MethodName, error));
       vm.ReportException(result);
     }
   }
