@@ -118,6 +118,26 @@ TEST_F(GelloLimits, HostileRulesEndWithTheirMessage) {
   }
 }
 
+TEST_F(GelloLimits, TheReentryCapCountsBodiesRunInsideBodies) {
+  const TObservationCompilation& compiled = Compile(
+      "imports Model\ncontext Patient\n"
+      "def: f(x : Integer) : Integer = if x = 0 then 0 else Sequence{x}->collect(y | f(y - 1))->size() endif\n"
+      "Sequence{4, 9}->collect(n | f(n))",
+      false);
+  ASSERT_TRUE(compiled.ok);
+  auto vm = MakeRef<TGelloVM>();
+  vm->Load(compiled.yacc->Globals(), true);
+  TGelloVMLimits limits = vm->GetLimits();
+  // The outer collect's body, then one nested body per level of f.
+  limits.max_reentry = 10;
+  vm->SetLimits(limits);
+  EXPECT_EQ(Describe(vm->Execute(NewPatient())), "Sequence(Integer) Sequence{1,1}");
+  limits.max_reentry = 9;
+  vm->SetLimits(limits);
+  EXPECT_EQ(Describe(vm->Execute(NewPatient())), std::string("undefined: ") + kGelloVMRecursionLimit);
+  EXPECT_EQ(vm->Getreentry_depth(), 0);
+}
+
 // A chain of one operator over a value read at run time: `terms` operands.
 std::string OperatorChain(const std::string& op, const std::string& operand, int terms) {
   std::string text = operand;
