@@ -154,7 +154,9 @@ TEST_F(GelloRuleShapes, MissingMembersAndAnEmptyHistory) {
   const std::vector<std::string> answers = RunAll(history);
   for (std::size_t i = 0; i < answers.size(); ++i) {
     SCOPED_TRACE(kRuleShapes[i].name);
-    if (i != 9) EXPECT_EQ(answers[i], expected[i]);
+    if (i != 9) {
+      EXPECT_EQ(answers[i], expected[i]);
+    }
   }
   // A square of a missing value makes the sum undefined, whatever else the history holds.
   EXPECT_TRUE(answers[9].rfind("undefined", 0) == 0 || answers[9] == "null") << answers[9];
