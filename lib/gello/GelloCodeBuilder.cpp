@@ -717,10 +717,12 @@ void TGelloVMExecutable::build_collection_method(const TRef<IRTTIValue>& x) {
     emit_instruction(std::make_unique<T_REJECT>(thunk, at, sourceClass));
   } else if (name == "exists") {
     emit_instruction(std::make_unique<T_EXISTS>(
-        thunk, at, sourceClass ? sourceClass->GetElementType() : nullptr));
+        thunk, at, sourceClass ? sourceClass->GetElementType() : nullptr,
+        build_fast_body(cm, fast_optimization)));
   } else if (name == "forAll") {
     emit_instruction(std::make_unique<T_FORALL>(
-        thunk, at, sourceClass ? sourceClass->GetElementType() : nullptr));
+        thunk, at, sourceClass ? sourceClass->GetElementType() : nullptr,
+        build_fast_body(cm, fast_optimization)));
   } else if (name == "collect") {
     emit_instruction(
         std::make_unique<T_COLLECT_OPTIMIZE>(thunk, at, sourceClass, x->GetValueType(), firstBody,

@@ -266,11 +266,14 @@ void T_REJECT::execute(TGelloVM& vm) {
 }
 
 T_EXISTS::T_EXISTS(std::int32_t thunkAddress, std::int32_t iteratorOffset,
-                   const TRef<IRTTIClass>& elementClass)
+                   const TRef<IRTTIClass>& elementClass, std::unique_ptr<TFastExpr> fastIteratorExpr)
     : thunk_address(thunkAddress), iterator_offset(iteratorOffset),
-      element_intf(GetOCLClassInterfaceGUID(elementClass)) {}
+      element_intf(GetOCLClassInterfaceGUID(elementClass)),
+      fast_iterator_expr(std::move(fastIteratorExpr)) {}
 
-std::string T_EXISTS::emit() const { return "EXISTS " + std::to_string(thunk_address); }
+std::string T_EXISTS::emit() const {
+  return WithFastExpr("EXISTS " + std::to_string(thunk_address), fast_iterator_expr);
+}
 
 void T_EXISTS::execute(TGelloVM& vm) {
   TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
@@ -278,9 +281,11 @@ void T_EXISTS::execute(TGelloVM& vm) {
   TRef<IOCLBoolean> result = OCLBooleanFalse();
   ForEachGelloElement(vm, collection, [&](const TRef<IOCLAny>& item) {
     TRef<IOCLAny> element = PreparedGelloElement(item, element_intf);
-    vm.Setframe(iterator_offset, element);
+    if (!fast_iterator_expr) vm.Setframe(iterator_offset, element);
     if (!element) return true;
-    if (GelloBodyTruth(vm.RunThunk(thunk_address)) != rtti_true) return true;
+    if (GelloBodyTruth(fast_iterator_expr ? fast_iterator_expr->Execute(element)
+                                          : vm.RunThunk(thunk_address)) != rtti_true)
+      return true;
     result = OCLBooleanTrue();
     return false;
   });
@@ -288,11 +293,14 @@ void T_EXISTS::execute(TGelloVM& vm) {
 }
 
 T_FORALL::T_FORALL(std::int32_t thunkAddress, std::int32_t iteratorOffset,
-                   const TRef<IRTTIClass>& elementClass)
+                   const TRef<IRTTIClass>& elementClass, std::unique_ptr<TFastExpr> fastIteratorExpr)
     : thunk_address(thunkAddress), iterator_offset(iteratorOffset),
-      element_intf(GetOCLClassInterfaceGUID(elementClass)) {}
+      element_intf(GetOCLClassInterfaceGUID(elementClass)),
+      fast_iterator_expr(std::move(fastIteratorExpr)) {}
 
-std::string T_FORALL::emit() const { return "FORALL " + std::to_string(thunk_address); }
+std::string T_FORALL::emit() const {
+  return WithFastExpr("FORALL " + std::to_string(thunk_address), fast_iterator_expr);
+}
 
 void T_FORALL::execute(TGelloVM& vm) {
   TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
@@ -300,10 +308,11 @@ void T_FORALL::execute(TGelloVM& vm) {
   TRef<IOCLBoolean> result = OCLBooleanTrue();
   ForEachGelloElement(vm, collection, [&](const TRef<IOCLAny>& item) {
     TRef<IOCLAny> element = PreparedGelloElement(item, element_intf);
-    vm.Setframe(iterator_offset, element);
+    if (!fast_iterator_expr) vm.Setframe(iterator_offset, element);
     if (!element) return true;
     // An unknown body raises here; a body that is no Boolean is passed over.
-    TRef<IOCLBoolean> body = Supports<IOCLBoolean>(vm.RunThunk(thunk_address));
+    TRef<IOCLBoolean> body = Supports<IOCLBoolean>(
+        fast_iterator_expr ? fast_iterator_expr->Execute(element) : vm.RunThunk(thunk_address));
     if (!body || body->GetasBoolean()) return true;
     result = OCLBooleanFalse();
     return false;
