@@ -1,35 +1,33 @@
-// The hot case of rules: a patient's 10,000 observations filtered, collected and summed, run on
-// the GELLO machine with fast forms on, beside the same computation as a precompiled Lua 5.4
-// function with plain loops (the filtered and the collected tables built, as the rule builds its
-// collections). Each iteration runs both once; the counters give both times per run and their
-// ratio (GELLO time / Lua time; the goal is 3 or less, in a Release build). Only the runs are
-// timed: the data and the compilations are made before. The rule is compiled with Patient as its
-// context, as a context statement gives it.
+// Rules over a patient's observations as a user picks a rule engine: the eleven common shapes of
+// tests/gello/GelloRuleShapes.h (the bench rule, counts, sum, average and maximum of a code,
+// exists with forAll, the latest by date, a let with two filters, an iterate sum of squares,
+// string operations) over 1,000, 10,000 and 100,000 observations, each run on the GELLO machine
+// with fast forms on beside a precompiled Lua 5.4 function with plain loops that computes the
+// same thing (the filtered tables built, as the rule builds its collections). Both answers are
+// checked equal. Per shape and size: the median of 11 runs after 3 warm-ups of each, their ratio
+// (GELLO time / Lua time) and the time per observation; then the geometric mean of the ratios per
+// size. Only the runs are timed: the data and the compilations are made before. The rules name
+// their model through "imports BenchModel" and "context Patient", as a rule writer does.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/Exception.h"
-#include "gello/GelloExceptions.h"
-#include "gello/GelloVMInstructions.h"
-#include "core/StringList.h"
-#include "gello/GelloVM.h"
-#include "gello/Gello_rev2a_norwReduce.h"
+#include "gello/GelloRuleShapes.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
-#include "ocl/IOCLCollectionGen.h"
+#include "ocl/IOCLBooleanGen.h"
+#include "ocl/IOCLIntegerGen.h"
+#include "ocl/IOCLRealGen.h"
 #include "ocl/ebOCLImpl.h"
-#include "ocl/ebOCLNumbers.h"
-#include "ocl/ebOCLString.h"
-#include "ocl/ebOCLTuple.h"
-#include "parsers/ParserBase.h"
-#include "parsers/SSRegistry.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIProperty.h"
-#include "rtti/RttiPackage.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -40,220 +38,247 @@ extern "C" {
 namespace halyard {
 namespace {
 
-constexpr int kObservationCount = 10000;
-constexpr const char* kGelloRule =
-    "obs->select(o | o.value > 50)->collect(o | o.value)->sum() > 1000";
-constexpr const char* kLuaRule = R"(
-return function(obs)
+using namespace gelloshapes;
+
+constexpr int kSizes[] = {1000, 10000, 100000};
+constexpr int kWarmUps = 3;
+constexpr int kRuns = 11;
+
+// The Lua function of each shape, in the order of kRuleShapes.
+constexpr const char* kLuaShapes[] = {
+    R"(return function(obs)
   local selected, n = {}, 0
-  for i = 1, #obs do
-    local o = obs[i]
-    if o.value > 50 then n = n + 1; selected[n] = o end
-  end
+  for i = 1, #obs do local o = obs[i]; if o.value > 50 then n = n + 1; selected[n] = o end end
   local collected = {}
   for i = 1, n do collected[i] = selected[i].value end
   local sum = 0
   for i = 1, #collected do sum = sum + collected[i] end
   return sum > 1000
-end
-)";
-
-constexpr const char* kBenchYaccClass = "GelloBenchContextYacc";
-
-// The compiler with the Patient class as the rule's context, as a context statement gives it.
-class TBenchContextYacc : public Gello_rev2a_norwYaccClass {
- public:
-  using Gello_rev2a_norwYaccClass::Gello_rev2a_norwYaccClass;
-  static TRef<IRTTIClass>& Context() {
-    static TRef<IRTTIClass> context;
-    return context;
-  }
-  void Initialize() override {
-    Gello_rev2a_norwYaccClass::Initialize();
-    if (TRef<IRTTIClass> context = Context()) {
-      SetContextClass(context);
-      PushScope(Supports<IRTTIScope>(context));
-    }
-  }
+end)",
+    R"(return function(obs)
+  local selected, n = {}, 0
+  for i = 1, #obs do local o = obs[i]; if o.code == 'C3' then n = n + 1; selected[n] = o end end
+  return #selected
+end)",
+    R"(return function(obs)
+  local selected, n = {}, 0
+  for i = 1, #obs do local o = obs[i]; if o.value > 90 then n = n + 1; selected[n] = o end end
+  return #selected
+end)",
+    R"(return function(obs)
+  local selected, n = {}, 0
+  for i = 1, #obs do local o = obs[i]; if o.code == 'C3' then n = n + 1; selected[n] = o end end
+  local sum = 0
+  for i = 1, n do sum = sum + selected[i].value end
+  return sum
+end)",
+    R"(return function(obs)
+  local selected, n = {}, 0
+  for i = 1, #obs do local o = obs[i]; if o.code == 'C3' then n = n + 1; selected[n] = o end end
+  local collected = {}
+  for i = 1, n do collected[i] = selected[i].value end
+  local sum = 0
+  for i = 1, n do sum = sum + collected[i] end
+  return sum / n
+end)",
+    R"(return function(obs)
+  local selected, n = {}, 0
+  for i = 1, #obs do local o = obs[i]; if o.code == 'C3' then n = n + 1; selected[n] = o end end
+  local m = 0.0
+  for i = 1, n do local v = selected[i].value; if v > m then m = v end end
+  return m
+end)",
+    R"(return function(obs)
+  local exists = false
+  for i = 1, #obs do if obs[i].value > 99.5 then exists = true; break end end
+  local all = true
+  for i = 1, #obs do if not (obs[i].value >= 0) then all = false; break end end
+  return exists and all
+end)",
+    R"(return function(obs)
+  local sorted = {}
+  for i = 1, #obs do sorted[i] = obs[i] end
+  table.sort(sorted, function(a, b) return a.date < b.date end)
+  return sorted[#sorted].value
+end)",
+    R"(return function(obs)
+  local high, n = {}, 0
+  for i = 1, #obs do local o = obs[i]; if o.value > 50 then n = n + 1; high[n] = o end end
+  local pressure, m = {}, 0
+  for i = 1, n do local o = high[i]; if o.unit == 'mmHg' then m = m + 1; pressure[m] = o end end
+  return #pressure
+end)",
+    R"(return function(obs)
+  local acc = 0.0
+  for i = 1, #obs do local v = obs[i].value; acc = acc + v * v end
+  return acc
+end)",
+    R"(return function(obs)
+  local selected, n = {}, 0
+  for i = 1, #obs do
+    local o = obs[i]
+    if #o.text > 6 and o.unit .. o.code == 'kgC4' then n = n + 1; selected[n] = o end
+  end
+  return #selected
+end)",
 };
+static_assert(std::size(kLuaShapes) == std::size(kRuleShapes));
 
-int BenchValue(int index) { return index % 100; }
-std::string BenchCode(int index) { return "C" + std::to_string(index % 10); }
-
-TRef<IOCLAny> BenchInstance(const TRef<IRTTIClass>& cls) {
-  T_CONSTRUCTOR constructor(cls);
-  if (!constructor.OCLClass) throw std::runtime_error("no implementation for " + cls->GetName());
-  return Supports<IOCLAny>(constructor.OCLClass->CreateFromClass(cls));
+// An answer as a number (true 1, false 0); NaN for anything else.
+double GelloAnswer(const TRef<IOCLAny>& value, std::string& text) {
+  text = !value ? "null" : value->unDefined() ? "undefined: " + value->GetExceptionMessage()
+                                              : value->GetasString();
+  if (!value || value->unDefined()) return NAN;
+  if (TRef<IOCLBoolean> truth = Supports<IOCLBoolean>(value)) return truth->GetasBoolean() ? 1 : 0;
+  if (TRef<IOCLInteger> integer = Supports<IOCLInteger>(value))
+    return static_cast<double>(integer->GetasInt64());
+  if (TRef<IOCLReal> real = Supports<IOCLReal>(value)) return real->GetasExtended();
+  return NAN;
 }
 
-// A Patient with a Set of Observations (value: Integer, code: String), and the rule compiled
-// against it.
-class TGelloRuleWorld {
- public:
-  TGelloRuleWorld() {
+bool SameAnswer(double a, double b) {
+  return a == b || std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b));
+}
+
+// The process's OCL registry with the model package, made once.
+TShapeModel& BenchModel() {
+  static std::unique_ptr<TShapeModel> model = [] {
     RegisterISO21090();
     CreateOCLRegistry();
-    TOCLSystemClasses& system = OCLRegistry().SystemClasses;
-    TRef<IRTTIGlobals> base = OCLRegistry().Globals();
-    auto model = MakeRef<TRTTIPackage>("BenchModel");
-    base->AddMember(model);
-    auto modelClass = [&](const std::string& name) {
-      auto cls = MakeRef<TRTTIClass>("BenchModel::" + name, system.Tuple);
-      cls->SetIsTuple(true);
-      cls->SetInstanceIntf(&InterfaceIdOf<IOCLTuple>());
-      cls->SetResolved(true);
-      model->AddMember(cls);
-      return cls;
-    };
-    Observation = modelClass("Observation");
-    auto value = MakeRef<TRTTIProperty>("value", system.Integer);
-    auto code = MakeRef<TRTTIProperty>("code", system.String);
-    Observation->AddMember(value);
-    Observation->AddMember(code);
-    Observation->RebuildPropertyList();
-    auto observations =
-        MakeRef<TRTTIClass>("BenchModel::Set(Observation)", system.Set, Observation);
-    observations->SetInstanceIntf(system.Set->GetInstanceIntf());
-    model->AddMember(observations);
-    Patient = modelClass("Patient");
-    auto obs = MakeRef<TRTTIProperty>("obs", observations);
-    Patient->AddMember(obs);
-    Patient->RebuildPropertyList();
+    return std::make_unique<TShapeModel>();
+  }();
+  return *model;
+}
 
-    TRef<IOCLAny> set = BenchInstance(observations);
-    TRef<IOCLCollection> items = Supports<IOCLCollection>(set);
-    if (!items) throw std::runtime_error("the observation set is no collection");
-    for (int i = 0; i < kObservationCount; ++i) {
-      TRef<IOCLAny> o = BenchInstance(Observation);
-      o->SetProperty(value, TRef<IInterface>(static_cast<IOCLAny*>(MakeRef<TOCLInteger>(
-                                                                       std::int64_t{BenchValue(i)})
-                                                                       .get())));
-      o->SetProperty(code, TRef<IInterface>(TOCLString::CreateValued(BenchCode(i)).get()));
-      items->Add(o);
-    }
-    Context = BenchInstance(Patient);
-    Context->SetProperty(obs, TRef<IInterface>(set.get()));
-
-    RegisterGello();
-    RegisterYaccClassOf<TBenchContextYacc>(kBenchYaccClass);
-    TBenchContextYacc::Context() = Patient;
-    Parser = TParserBase::CreateForParser(kGelloLexResource, kGelloYaccResource, kGelloLexClass,
-                                          kBenchYaccClass);
-    auto* yacc = dynamic_cast<Gello_rev2a_norwYaccClass*>(Parser->GetParser());
-    TStringList messages;
-    yacc->SetMessages(&messages);
-    const bool compiled = Parser->Parse(kGelloRule) && yacc->ErrorCount() == 0;
-    yacc->SetMessages(nullptr);
-    TBenchContextYacc::Context() = nullptr;
-    if (!compiled) {
-      Failure = "the rule does not compile:";
-      for (int i = 0; i < messages.Count(); ++i) Failure += " " + messages[i];
-      return;
-    }
-    Machine = MakeRef<TGelloVM>();
-    try {
-      Machine->Load(yacc->Globals(), true);
-      Run();  // the first run, outside the timing
-    } catch (const Exception& error) {
-      Failure = error.Message();
-    }
-  }
-  ~TGelloRuleWorld() {
-    Machine = nullptr;
-    Parser = nullptr;
-    Context = nullptr;
-    ReleaseOCLRegistry();
-  }
-
-  // The run's Boolean; a run that gives anything else fails the bench with its text.
-  bool Answer(const TRef<IOCLAny>& result) {
-    TRef<IOCLBoolean> answer = Supports<IOCLBoolean>(result);
-    if (!answer || result->unDefined())
-      throw EGelloVMException("the rule gave " +
-                            (result ? result->GetExceptionMessage() + result->GetasString()
-                                    : std::string("null")));
-    return answer->GetasBoolean();
-  }
-  bool Run() { return Answer(Machine->Execute(Context)); }
-
-  TRef<IRTTIClass> Observation, Patient;
-  TRef<IOCLAny> Context;
-  TRef<TParserBase> Parser;
-  TRef<TGelloVM> Machine;
-  std::string Failure;
-};
-
-// The observations as a Lua table of tables and the rule as a precompiled function.
-class TLuaRuleWorld {
- public:
-  TLuaRuleWorld() : L(luaL_newstate()) {
+// One size: the patient for GELLO and the same observations as a Lua table.
+struct TBenchHistory {
+  explicit TBenchHistory(int n) : L(luaL_newstate()) {
+    std::vector<TShapeObservation> history;
+    for (int i = 0; i < n; ++i) history.push_back(GeneratedObservation(i, n));
+    Patient = BenchModel().NewPatient(history);
     luaL_openlibs(L);
-    lua_createtable(L, kObservationCount, 0);
-    for (int i = 0; i < kObservationCount; ++i) {
-      lua_createtable(L, 0, 2);
-      lua_pushinteger(L, BenchValue(i));
+    lua_createtable(L, n, 0);
+    for (int i = 0; i < n; ++i) {
+      const TShapeObservation& o = history[static_cast<std::size_t>(i)];
+      lua_createtable(L, 0, 5);
+      lua_pushnumber(L, *o.value);
       lua_setfield(L, -2, "value");
-      lua_pushstring(L, BenchCode(i).c_str());
-      lua_setfield(L, -2, "code");
+      for (const auto& [name, text] : {std::pair<const char*, const std::string*>{"code", &*o.code},
+                                       {"unit", &*o.unit}, {"date", &*o.date}, {"text", &*o.text}}) {
+        lua_pushstring(L, text->c_str());
+        lua_setfield(L, -2, name);
+      }
       lua_rawseti(L, -2, i + 1);
     }
     Observations = luaL_ref(L, LUA_REGISTRYINDEX);
-    if (luaL_loadstring(L, kLuaRule) != LUA_OK || lua_pcall(L, 0, 1, 0) != LUA_OK)
-      throw std::runtime_error(lua_tostring(L, -1));
-    Rule = luaL_ref(L, LUA_REGISTRYINDEX);
+    for (const char* source : kLuaShapes) {
+      if (luaL_loadstring(L, source) != LUA_OK || lua_pcall(L, 0, 1, 0) != LUA_OK)
+        throw std::runtime_error(lua_tostring(L, -1));
+      Rules.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
+    }
   }
-  ~TLuaRuleWorld() { lua_close(L); }
+  ~TBenchHistory() { lua_close(L); }
 
-  bool Run() {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, Rule);
+  double RunLua(std::size_t shape) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, Rules[shape]);
     lua_rawgeti(L, LUA_REGISTRYINDEX, Observations);
     if (lua_pcall(L, 1, 1, 0) != LUA_OK) throw std::runtime_error(lua_tostring(L, -1));
-    const bool answer = lua_toboolean(L, -1) != 0;
+    const double answer = lua_isboolean(L, -1) ? (lua_toboolean(L, -1) ? 1 : 0) : lua_tonumber(L, -1);
     lua_pop(L, 1);
     return answer;
   }
 
+  TRef<IOCLAny> Patient;
   lua_State* L;
   int Observations = LUA_NOREF;
-  int Rule = LUA_NOREF;
+  std::vector<int> Rules;
 };
 
-double BenchSecondsOf(const std::function<bool()>& run, bool& answer) {
-  const auto start = std::chrono::steady_clock::now();
-  answer = run();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+TBenchHistory& HistoryOf(int n) {
+  static std::map<int, std::unique_ptr<TBenchHistory>> histories;
+  std::unique_ptr<TBenchHistory>& history = histories[n];
+  if (!history) history = std::make_unique<TBenchHistory>(n);
+  return *history;
 }
 
-void BM_GelloObservationRuleAgainstLua(benchmark::State& state) {
-  TGelloRuleWorld gello;
-  TLuaRuleWorld lua;
-  double gelloSeconds = 0;
-  double luaSeconds = 0;
-  bool luaAnswer = false;
-  bool gelloAnswer = false;
-  static bool reported = false;
-  if (!gello.Failure.empty() && !reported) {
-    reported = true;
-    std::fprintf(stderr, "GELLO side not run: %s\n", gello.Failure.c_str());
+double MedianSeconds(const std::function<void()>& run) {
+  for (int i = 0; i < kWarmUps; ++i) run();
+  std::vector<double> times;
+  for (int i = 0; i < kRuns; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// Ratios by size, for the geometric means; seconds per observation by shape and size.
+std::map<int, std::vector<double>>& Ratios() {
+  static std::map<int, std::vector<double>> ratios;
+  return ratios;
+}
+std::map<std::size_t, std::map<int, double>>& PerObservation() {
+  static std::map<std::size_t, std::map<int, double>> perObservation;
+  return perObservation;
+}
+
+void BM_GelloRuleShape(benchmark::State& state) {
+  const auto shape = static_cast<std::size_t>(state.range(0));
+  const int n = static_cast<int>(state.range(1));
+  TBenchHistory& history = HistoryOf(n);
+  TCompiledShape compiled = CompileShape(kRuleShapes[shape]);
+  if (!compiled.machine) {
+    state.SkipWithError(("the rule does not compile: " + compiled.failure).c_str());
+    return;
+  }
+  std::string text;
+  const double gello = GelloAnswer(compiled.machine->Execute(history.Patient), text);
+  const double lua = history.RunLua(shape);
+  if (!SameAnswer(gello, lua)) {
+    state.SkipWithError(("GELLO gave " + text + ", Lua " + std::to_string(lua)).c_str());
+    return;
+  }
+  double gelloSeconds = 0, luaSeconds = 0;
   for (auto _ : state) {
-    luaSeconds += BenchSecondsOf([&] { return lua.Run(); }, luaAnswer);
-    if (gello.Failure.empty()) {
-      gelloSeconds += BenchSecondsOf([&] { return gello.Run(); }, gelloAnswer);
-      if (gelloAnswer != luaAnswer) {
-        state.SkipWithError("GELLO and Lua disagree");
-        break;
-      }
-    }
+    gelloSeconds = MedianSeconds([&] { benchmark::DoNotOptimize(compiled.machine->Execute(history.Patient)); });
+    luaSeconds = MedianSeconds([&] { benchmark::DoNotOptimize(history.RunLua(shape)); });
   }
-  const double runs = static_cast<double>(state.iterations());
-  state.counters["lua_us"] = 1e6 * luaSeconds / runs;
-  if (gello.Failure.empty()) {
-    state.counters["gello_us"] = 1e6 * gelloSeconds / runs;
-    state.counters["ratio"] = luaSeconds > 0 ? gelloSeconds / luaSeconds : 0;
+  const double ratio = luaSeconds > 0 ? gelloSeconds / luaSeconds : 0;
+  state.counters["gello_ms"] = 1e3 * gelloSeconds;
+  state.counters["lua_ms"] = 1e3 * luaSeconds;
+  state.counters["ratio"] = ratio;
+  state.counters["gello_ns_per_obs"] = 1e9 * gelloSeconds / n;
+  Ratios()[n].push_back(ratio);
+  PerObservation()[shape][n] = gelloSeconds / n;
+}
+
+void RuleShapeArguments(benchmark::internal::Benchmark* b) {
+  for (int n : kSizes)
+    for (std::size_t shape = 0; shape < std::size(kRuleShapes); ++shape)
+      b->Args({static_cast<std::int64_t>(shape), n});
+}
+BENCHMARK(BM_GelloRuleShape)->Apply(RuleShapeArguments)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The geometric mean of the ratios per size, and per shape the growth of the time per
+// observation from the smallest size to the largest (1.0: linear).
+void BM_GelloRuleShapesSummary(benchmark::State& state) {
+  for (auto _ : state) {
+  }
+  for (const auto& [n, ratios] : Ratios()) {
+    double logSum = 0;
+    for (double ratio : ratios) logSum += std::log(ratio);
+    const double mean = ratios.empty() ? 0 : std::exp(logSum / static_cast<double>(ratios.size()));
+    state.counters["geomean_ratio_" + std::to_string(n)] = mean;
+    std::printf("geometric mean of GELLO/Lua at %d observations: %.2fx\n", n, mean);
+  }
+  for (const auto& [shape, bySize] : PerObservation()) {
+    if (bySize.count(kSizes[0]) == 0 || bySize.count(kSizes[2]) == 0) continue;
+    std::printf("%-24s time per observation at %d / at %d: %.2f\n", kRuleShapes[shape].name,
+                kSizes[2], kSizes[0], bySize.at(kSizes[2]) / bySize.at(kSizes[0]));
   }
 }
-BENCHMARK(BM_GelloObservationRuleAgainstLua)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GelloRuleShapesSummary)->Iterations(1);
 
 }  // namespace
 }  // namespace halyard

@@ -54,6 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TGelloVMLimits limits = vm->GetLimits();
   limits.max_cycles = 1000000;
   limits.max_frames = 1000;
+  // What a run may build and how long it may take, small enough for the fuzzer's memory and
+  // time bounds.
+  limits.max_elements = 100000;
+  limits.max_string_bytes = 1024 * 1024;
+  limits.max_milliseconds = 2000;
   vm->SetLimits(limits);
   for (int run = 0; run < 2; ++run) {
     TRef<IOCLAny> result = vm->Execute(run == 0 ? fixture.Context : nullptr);

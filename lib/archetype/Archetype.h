@@ -15,6 +15,12 @@ class TDefinition;
 class IArchetypeGlobals;
 class IFlattenedList;
 class IGelloParserCache;
+struct TGelloVMLimits;
+
+// The limits of an archetype's rules. A form runs them on its own thread as the user types, so a
+// rule that loops or builds without end gives its undefined result within a quarter of a second
+// and the form goes on.
+TGelloVMLimits ArchetypeRuleLimits();
 class IOCLAny;
 class IRTTIPackage;
 class TArchetypeLanguage;

@@ -11,6 +11,7 @@
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
 #include "gello/GelloCompileCache.h"
+#include "gello/GelloVM.h"
 #include "ocl/IOCLTupleGen.h"
 #include "rtti/RttiPackageManagers.h"
 #include "ocl/IOCLBooleanGen.h"
@@ -103,8 +104,15 @@ TRef<IOCLAny> TConstraint::Execute(const TRef<IOCLAny>& rootObservation, const T
   // Checked once the root exists and before anything runs; the version changes nothing else.
   if (!IsKnownGelloVersion(FVersion)) throw EQDException(Format(kBadGelloVersion, {FVersion}));
 
-  if (!archetype->Debugging())
-    return archetype->GelloParserCache()->Execute(SourceText(), root, globals, nullptr);
+  FLimitMessage.clear();
+  if (!archetype->Debugging()) {
+    TRef<IOCLAny> result = archetype->GelloParserCache()->Execute(SourceText(), root, globals, nullptr);
+    if (result && result->unDefined() && IsGelloVMLimitMessage(result->GetExceptionMessage())) {
+      FLimitMessage = result->GetExceptionMessage();
+      QDLogger().SendMsg(Format(kConstraintStoppedAtLimit, {NodeID(), FLimitMessage}));
+    }
+    return result;
+  }
 
   TRef<IOCLAny> result = archetype->DebugGello(root, *FSource, NodeID());
   if (!result) {
@@ -121,6 +129,10 @@ TRTTIExtendedBoolean TConstraint::ExecuteBool(const TRef<IOCLAny>& observation, 
                                               std::intptr_t logID) {
   errorMessage.clear();
   TRef<IOCLAny> result = Execute(observation, model, leafObservation, logID);
+  if (!FLimitMessage.empty()) {
+    errorMessage = FLimitMessage;
+    return rtti_unknown;
+  }
   if (!result) return rtti_unknown;
   if (TRef<IOCLBoolean> boolean = Supports<IOCLBoolean>(result))
     return static_cast<TRTTIExtendedBoolean>(boolean->asOCLBoolean());

@@ -20,6 +20,8 @@ class TStringList;
 inline constexpr const char* kConstraintElement = "constraint";
 inline constexpr const char* kGelloLanguage = "gello";
 inline constexpr const char* kBadGelloVersion = "Bad Gello Version \"%s\"";
+// Logged when a rule's run ends at one of its limits: the node and the limit's message.
+inline constexpr const char* kConstraintStoppedAtLimit = "GELLO rule %s stopped: %s";
 // The name of the newest run-time version, the version of a new constraint.
 inline constexpr const char* kDefaultGelloVersion = "gello_version_2_0";
 
@@ -92,6 +94,10 @@ class TConstraint : public TADLBase {
   TRTTIExtendedBoolean ExecuteBool(const TRef<IOCLAny>& observation, const TRef<IOCLAny>& leafObservation,
                                    const TRef<IOCLAny>& model, std::string& errorMessage,
                                    std::intptr_t logID);
+  // The message of the machine's limit that ended the last run ("" when none did): the rule was
+  // stopped for its cost (ArchetypeRuleLimits), and its undefined result says nothing of the
+  // data. ExecuteBool gives it as its error message.
+  const std::string& LimitMessage() const { return FLimitMessage; }
 
   // The element "constraint" among the node's direct children.
   void LoadFromXML(TXMLNode* node) override;
@@ -110,6 +116,7 @@ class TConstraint : public TADLBase {
   std::unique_ptr<TStringList> FSource;
   std::string FVersion;
   bool FWatched = false;
+  std::string FLimitMessage;
 };
 
 }  // namespace halyard

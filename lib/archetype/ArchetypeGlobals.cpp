@@ -14,6 +14,7 @@
 #include "core/StringList.h"
 #include "core/ebLogIntf.h"
 #include "gello/GelloCompileCache.h"
+#include "gello/GelloVMIntf.h"
 #include "ocl/IOCLTupleGen.h"
 #include "rtti/RttiPackageManagers.h"
 #include "gello/GelloDebugHandOver.h"
@@ -368,11 +369,22 @@ TRef<IArchetypeGlobals> TArchetype::ArchetypeGlobals() {
   return FArchetypeGlobals;
 }
 
+TGelloVMLimits ArchetypeRuleLimits() {
+  TGelloVMLimits limits;
+  limits.max_milliseconds = 250;
+  limits.max_cycles = 10000000;
+  limits.max_frames = 1000;
+  limits.max_elements = 2000000;
+  limits.max_string_bytes = 16 * 1024 * 1024;
+  return limits;
+}
+
 TRef<IGelloParserCache> TArchetype::GelloParserCache() {
   if (!FGelloParserCache) {
     // One entry per rule the archetype holds (the groups' own with the elements' GelloNodes) and
     // one for the presentation's rule.
     FGelloParserCache = MakeRef<TGelloParserHashedCache>(CountValidRules(Definition()) + 1);
+    FGelloParserCache->SetLimits(ArchetypeRuleLimits());
   }
   return FGelloParserCache;
 }

@@ -456,6 +456,7 @@ void TArchetypePanel::Validate(TebErrorHandler* errors) {
   try {
     answer = rule->ExecuteBool(ObservationAsOCL(GetRootObservation()), ObservationAsOCL(GetObservation()),
                                ModelAsOCL(Model()), message, logID);
+    MarkRuleStopped(*rule, logID);
   } catch (const std::exception& e) {
     AddToDebugEntry(logID, ExceptionClassOf(e) + ":" + e.what());
     message = e.what();
@@ -539,6 +540,7 @@ void TArchetypePanel::RunVisibleRule(const TRef<IObservation>& root) {
   try {
     const TRTTIExtendedBoolean answer = rule->ExecuteBool(ObservationAsOCL(root), ObservationAsOCL(GetObservation()),
                                                           ModelAsOCL(Model()), message, logID);
+    MarkRuleStopped(*rule, logID);
     if (tracing) PanelTrace("isVisible result", ExtendedBooleanToString(answer));
     if (answer == rtti_false) {
       SetVisible(false);
@@ -570,6 +572,7 @@ void TArchetypePanel::RunCalculatedRule(const TRef<IObservation>& root) {
   try {
     TRef<IOCLAny> value = rule->Execute(ObservationAsOCL(root), ModelAsOCL(Model()),
                                         ObservationAsOCL(GetObservation()), logID);
+    MarkRuleStopped(*rule, logID);
     if (!value || value->unDefined()) {
       SetCalculatedValue(TRef<IOCLAny>(TOCLAny::CreateNull(kNullArchetypeObservation).get()));
     } else if (TRef<IObservation> observation = Supports<IObservation>(value)) {
@@ -599,6 +602,7 @@ void TArchetypePanel::CalculateBroadcast() {
           OpenDebugEntry(HL7_v2_VMR_V1::GelloEventSuffix(TGelloEventType::gtCalculated), rule->SourceText());
       try {
         TRef<IOCLAny> value = rule->Execute(ObservationAsOCL(root), ModelAsOCL(Model()), nullptr, logID);
+        MarkRuleStopped(*rule, logID);
         if (TRef<IObservation> observation = Supports<IObservation>(value)) {
           SetCalculatedObservation(observation);
         } else if (value) {
@@ -616,6 +620,7 @@ void TArchetypePanel::CalculateBroadcast() {
       try {
         const TRTTIExtendedBoolean answer = rule->ExecuteBool(
             ObservationAsOCL(root), ObservationAsOCL(GetObservation()), ModelAsOCL(Model()), message, logID);
+        MarkRuleStopped(*rule, logID);
         if (answer == rtti_true) {
           SetVisible(true);
         } else if (answer == rtti_false) {
@@ -644,6 +649,12 @@ std::intptr_t TArchetypePanel::OpenDebugEntry(const char* hookName, const std::s
   if (!suffix.empty() && suffix[0] == '@') suffix[0] = '.';
   return static_cast<std::intptr_t>(
       monitor->SendingMessage(FDataItem->DisplayString() + suffix + "\r\n\r\n" + gelloSource));
+}
+
+void TArchetypePanel::MarkRuleStopped(const TConstraint& rule, std::intptr_t logID) {
+  if (rule.LimitMessage().empty()) return;
+  AddToDebugEntry(logID, rule.LimitMessage());
+  UpdateEditState(TValidationState::vsValidation);
 }
 
 void TArchetypePanel::AddToDebugEntry(std::intptr_t logID, const std::string& text) {

@@ -29,6 +29,7 @@ class TArchetypeNode;
 class TArchetypePanel;
 class TArchetypeUIController;
 class TCollapsedPanel;
+class TConstraint;
 class TDataElement;
 class TDataGroup;
 class TDataItem;
@@ -326,6 +327,9 @@ class TArchetypePanel : public QWidget, public HL7_v2_VMR_V1::TArchetypeDataBase
   // The log identifier of a monitor entry for a debugged rule, 0 when the event is not traced.
   std::intptr_t OpenDebugEntry(const char* hookName, const std::string& gelloSource);
   void AddToDebugEntry(std::intptr_t logID, const std::string& text);
+  // After a run of `rule`: when one of its limits stopped it, the note in the debug entry and the
+  // panel marked (UpdateEditState vsValidation); the form goes on with the rule's fallback.
+  void MarkRuleStopped(const TConstraint& rule, std::intptr_t logID);
 
  private:
   // The rule runs of ArchetypeChanged and of the Calculate broadcast.

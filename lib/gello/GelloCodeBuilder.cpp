@@ -413,9 +413,38 @@ bool TGelloVMExecutable::build_cast_property(const TRef<IRTTIValue>& x) {
   return true;
 }
 
+namespace {
+
+// A call that build_cast_property may take as a whole.
+bool IsCastCall(const TRef<IRTTIMethodCall>& mc) {
+  TRef<IRTTIMethod> method = mc->Getmethodref();
+  return method && method->GetName() == "oclAsType";
+}
+
+}  // namespace
+
 void TGelloVMExecutable::build_method_call(const TRef<IRTTIValue>& x, TMethodDetail* detail) {
   if (build_cast_property(x)) return;
-  TRef<IRTTIMethodCall> mc = As<IRTTIMethodCall>(x);
+  // A chain of calls each made on the previous one's result (a + b + c, p and q and r: one
+  // operator over many terms, each a level of the tree) is built from the innermost receiver
+  // outwards in a loop, so a long rule does not recurse once per operator.
+  std::vector<TRef<IRTTIMethodCall>> chain{As<IRTTIMethodCall>(x)};
+  const TRef<IRTTIMethodCall>& outer = chain.front();
+  const bool outerTailCall =
+      detail && outer->Getmethodref() && outer->Getmethodref().get() == detail->method.get();
+  if (!outerTailCall) {
+    for (;;) {
+      TRef<IRTTIMethodCall> inner = As<IRTTIMethodCall>(chain.back()->Getclassref());
+      if (!inner || inner->IsConstant() || IsCastCall(inner)) break;
+      chain.push_back(std::move(inner));
+    }
+  }
+  for (std::size_t i = chain.size(); i-- > 0;)
+    build_call(chain[i], i == 0 ? detail : nullptr, i + 1 < chain.size());
+}
+
+void TGelloVMExecutable::build_call(const TRef<IRTTIMethodCall>& mc, TMethodDetail* detail,
+                                    bool targetBuilt) {
   TRef<IRTTIValue> target = mc->Getclassref();
   TRef<IRTTIClass> targetClass = target ? target->GetValueType() : nullptr;
   TRef<IRTTIElementList> args = mc->Getparams();
@@ -424,7 +453,7 @@ void TGelloVMExecutable::build_method_call(const TRef<IRTTIValue>& x, TMethodDet
       detail && mc->Getmethodref() && mc->Getmethodref().get() == detail->method.get();
 
   TRef<IRTTIProperty> self = find_local_by_name(kSelfName);
-  if (!tailSelfCall) {
+  if (!tailSelfCall && !targetBuilt) {
     if (target)
       build_expr(target, targetClass, nullptr);
     else if (self)
@@ -688,10 +717,12 @@ void TGelloVMExecutable::build_collection_method(const TRef<IRTTIValue>& x) {
     emit_instruction(std::make_unique<T_REJECT>(thunk, at, sourceClass));
   } else if (name == "exists") {
     emit_instruction(std::make_unique<T_EXISTS>(
-        thunk, at, sourceClass ? sourceClass->GetElementType() : nullptr));
+        thunk, at, sourceClass ? sourceClass->GetElementType() : nullptr,
+        build_fast_body(cm, fast_optimization)));
   } else if (name == "forAll") {
     emit_instruction(std::make_unique<T_FORALL>(
-        thunk, at, sourceClass ? sourceClass->GetElementType() : nullptr));
+        thunk, at, sourceClass ? sourceClass->GetElementType() : nullptr,
+        build_fast_body(cm, fast_optimization)));
   } else if (name == "collect") {
     emit_instruction(
         std::make_unique<T_COLLECT_OPTIMIZE>(thunk, at, sourceClass, x->GetValueType(), firstBody,

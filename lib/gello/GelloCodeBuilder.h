@@ -13,6 +13,7 @@
 
 namespace halyard {
 
+class IRTTIMethodCall;
 class IRTTIPropertyRef;
 class T_RESOLVABLE;
 
@@ -73,6 +74,8 @@ class TGelloVMExecutable : public TebInterfacedObject, public virtual IGelloVMEx
                   TMethodDetail* detail);
   void build_statements(const TRef<IRTTIValue>& x, TMethodDetail* detail);
   void build_method_call(const TRef<IRTTIValue>& x, TMethodDetail* detail);
+  // One call of a chain; `targetBuilt`: its receiver's value is on the stack already.
+  void build_call(const TRef<IRTTIMethodCall>& mc, TMethodDetail* detail, bool targetBuilt);
   bool build_cast_property(const TRef<IRTTIValue>& x);
   void build_property_ref(const TRef<IRTTIValue>& x);
   TRef<IRTTIProperty> ReferencedProperty(const TRef<IRTTIPropertyRef>& P,

@@ -25,6 +25,13 @@ TRef<IOCLAny> TGelloCachedCompilation::Execute(const TRef<IOCLAny>& modelData) {
   return Fvm->Execute(modelData);
 }
 
+TRef<IOCLAny> TGelloCachedCompilation::ExecuteWithLimits(const TRef<IOCLAny>& modelData,
+                                                         const TGelloVMLimits& limits) {
+  std::lock_guard<std::mutex> lock(FRunLock);
+  Fvm->SetLimits(limits);
+  return Fvm->Execute(modelData);
+}
+
 // ----------------------------------------------------------------------------------------------
 // The plain cache
 
@@ -48,7 +55,17 @@ TRef<IGelloCachedCompilation> TGelloParserCache::Compile(const std::string& sour
 TRef<IOCLAny> TGelloParserCache::Execute(const std::string& source, const TRef<IOCLAny>& modelData,
                                          const TRef<IRTTIGlobals>& baseGlobals,
                                          const TRef<IRTTIPackageManager>& packageManager) {
-  return Compile(source, packageManager, baseGlobals)->Execute(modelData);
+  return Compile(source, packageManager, baseGlobals)->ExecuteWithLimits(modelData, GetLimits());
+}
+
+TGelloVMLimits TGelloParserCache::GetLimits() {
+  std::lock_guard<std::mutex> lock(FLimitsLock);
+  return FLimits;
+}
+
+void TGelloParserCache::SetLimits(const TGelloVMLimits& value) {
+  std::lock_guard<std::mutex> lock(FLimitsLock);
+  FLimits = value;
 }
 
 // ----------------------------------------------------------------------------------------------

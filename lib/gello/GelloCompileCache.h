@@ -30,6 +30,9 @@ class IGelloCachedCompilation : public virtual IInterface {
   virtual TRef<IOCLTuple> GetVars() = 0;
   // Runs the entry's machine on `modelData`. Runs of one entry on several threads take turns.
   virtual TRef<IOCLAny> Execute(const TRef<IOCLAny>& modelData) = 0;
+  // The same with the machine's limits set to `limits` first (within the same turn).
+  virtual TRef<IOCLAny> ExecuteWithLimits(const TRef<IOCLAny>& modelData,
+                                          const TGelloVMLimits& limits) = 0;
 };
 
 class TGelloCachedCompilation final : public TebInterfacedObject, public virtual IGelloCachedCompilation {
@@ -41,6 +44,7 @@ class TGelloCachedCompilation final : public TebInterfacedObject, public virtual
   TRef<IRTTIGlobals> GetGlobals() override { return FGlobals; }
   TRef<IOCLTuple> GetVars() override { return FVars; }
   TRef<IOCLAny> Execute(const TRef<IOCLAny>& modelData) override;
+  TRef<IOCLAny> ExecuteWithLimits(const TRef<IOCLAny>& modelData, const TGelloVMLimits& limits) override;
 
  private:
   TRef<IRTTIClass> FContextClass;
@@ -60,10 +64,13 @@ class IGelloParserCache : public virtual IInterface {
   virtual TRef<IGelloCachedCompilation> Compile(const std::string& source,
                                                 const TRef<IRTTIPackageManager>& packageManager,
                                                 const TRef<IRTTIGlobals>& baseGlobals) = 0;
-  // Note the order: base globals before the package manager.
+  // Note the order: base globals before the package manager. Runs under the cache's limits.
   virtual TRef<IOCLAny> Execute(const std::string& source, const TRef<IOCLAny>& modelData,
                                 const TRef<IRTTIGlobals>& baseGlobals,
                                 const TRef<IRTTIPackageManager>& packageManager) = 0;
+  // The limits every run through Execute has (the machine's defaults until set): its host's.
+  virtual TGelloVMLimits GetLimits() = 0;
+  virtual void SetLimits(const TGelloVMLimits& value) = 0;
 };
 
 // Compiles afresh on every request and keeps nothing.
@@ -76,11 +83,17 @@ class TGelloParserCache : public TebInterfacedObject, public virtual IGelloParse
   TRef<IOCLAny> Execute(const std::string& source, const TRef<IOCLAny>& modelData,
                         const TRef<IRTTIGlobals>& baseGlobals,
                         const TRef<IRTTIPackageManager>& packageManager) override;
+  TGelloVMLimits GetLimits() override;
+  void SetLimits(const TGelloVMLimits& value) override;
 
  protected:
   static TRef<IGelloCachedCompilation> CompileFresh(const std::string& source,
                                                     const TRef<IRTTIPackageManager>& packageManager,
                                                     const TRef<IRTTIGlobals>& baseGlobals);
+
+ private:
+  std::mutex FLimitsLock;
+  TGelloVMLimits FLimits;
 };
 
 // Keeps every compiled entry under its key until Clear, or, with a bound, until it is the least

@@ -3,6 +3,8 @@
 // fast forms on never changes a rule's answer.
 #include "gello/GelloFast.h"
 
+#include <exception>
+#include <new>
 #include <span>
 #include <string_view>
 
@@ -130,7 +132,18 @@ TRef<IOCLAny> TFast_NativeMethod_0::CallOn(const TRef<IOCLAny>& v,
   if (v->unDefined()) return MakeUndefined(method->GetResultType(), v->GetExceptionMessage());
   std::span<const TRef<IOCLAny>> arguments;
   if (argument) arguments = std::span<const TRef<IOCLAny>>(argument, 1);
-  return CallNativeBySlot(object_class, vmt_index, v, arguments);
+  try {
+    return CallNativeBySlot(object_class, vmt_index, v, arguments);
+  } catch (const EGelloVMFatalException&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& error) {
+    // As the call instruction: the method's failure is this element's undefined value, not the
+    // end of the whole operation.
+    return MakeUndefined(method->GetResultType(),
+                         NativeExceptionMessage(object_class, method->GetName(), error));
+  }
 }
 
 TRef<IOCLAny> TFast_NativeMethod_0::Execute(const TRef<IOCLAny>& element) {

@@ -3,7 +3,9 @@
 #include "gello/GelloVM.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
+#include <mutex>
 #include <semaphore>
 
 #include "core/Exception.h"
@@ -28,6 +30,15 @@ constexpr const char* kGelloVMSlotOutOfRange = "VM stack index out of range (%d)
 constexpr const char* kGelloVMAfterExecute = "after execute sp=";
 constexpr const char* kGelloVMOutOfMemory = "Out of memory";
 constexpr const char* kGelloVMTimingFormat = "Var: %s time=%8f cycles=%d";
+// The native stack a run may take below the frame it began in. Re-entries are refused past it
+// whatever the build's frame sizes, so a run is safe on a thread with a 1 MB stack; the re-entry
+// cap is the bound a rule writer sees, this one only answers for large frames (sanitizers,
+// unoptimised builds).
+constexpr std::uintptr_t kGelloVMNativeStackBudget = 256 * 1024;
+
+std::uintptr_t NativeStackAddress() {
+  return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+}
 
 }  // namespace
 
@@ -63,6 +74,13 @@ TRef<IOCLAny> MakeUndefined(const TRef<IRTTIClass>& aClass, const std::string& m
   const TInterfaceID* intf = aClass->GetInstanceIntf();
   if (intf && !intf->Supports(value.get())) return nullptr;
   return value;
+}
+
+bool IsGelloVMLimitMessage(const std::string& message) {
+  for (const char* limit : {kGelloVMStackOverflow, kGelloVMCyclesExceeded, kGelloVMRecursionLimit,
+                            kGelloVMElementLimit, kGelloVMStringLimit, kGelloVMTimeLimit})
+    if (message == limit) return true;
+  return false;
 }
 
 std::string InterfaceNameOfGUID(const TInterfaceID* guid) {
@@ -101,7 +119,10 @@ TRef<IGelloVM> TGelloVM::Clone() {
 void TGelloVM::Load(const TRef<IRTTIGlobals>& AGlobals, bool FastOptimizations) {
   // A program that failed to build is not kept: Execute then says that none is loaded.
   executable = nullptr;
-  breakpoints.clear();
+  {
+    std::lock_guard<std::mutex> lock(FDebugLock);
+    breakpoints.clear();
+  }
   TRef<IGelloVMExecutable> made = NewGelloVMExecutable();
   made->Load(AGlobals, FastOptimizations);
   executable = made;
@@ -109,6 +130,7 @@ void TGelloVM::Load(const TRef<IRTTIGlobals>& AGlobals, bool FastOptimizations) 
 
 void TGelloVM::LoadExecutable(const TRef<IGelloVMExecutable>& value) {
   executable = value;
+  std::lock_guard<std::mutex> lock(FDebugLock);
   breakpoints.clear();
 }
 
@@ -116,6 +138,10 @@ void TGelloVM::SetLimits(const TGelloVMLimits& value) {
   FLimits.max_cycles = std::clamp<std::int64_t>(value.max_cycles, 1, TGelloVMLimits::kCycleCap);
   FLimits.max_stack = std::clamp<std::int32_t>(value.max_stack, 1, TGelloVMLimits::kStackCap);
   FLimits.max_frames = std::max<std::int32_t>(value.max_frames, 1);
+  FLimits.max_reentry = std::clamp<std::int32_t>(value.max_reentry, 1, TGelloVMLimits::kReentryCap);
+  FLimits.max_elements = std::max<std::int64_t>(value.max_elements, 1);
+  FLimits.max_string_bytes = std::max<std::int64_t>(value.max_string_bytes, 1);
+  FLimits.max_milliseconds = std::max<std::int64_t>(value.max_milliseconds, 1);
 }
 
 void TGelloVM::DumpCode(TStringList& sl) {
@@ -205,9 +231,41 @@ void TGelloVM::SetCallSlot(std::int32_t index, std::int32_t value) {
   callstack[static_cast<std::size_t>(index)] = value;
 }
 
-TRef<IOCLAny> TGelloVM::Get_stack(std::int32_t index) { return _stack(index); }
+bool TGelloVM::ControllerSide() const {
+  return FDebug && CurrentThreadId() != FDebug->thread.ThreadID();
+}
+
+TRef<IOCLAny> TGelloVM::Get_stack(std::int32_t index) {
+  if (!ControllerSide()) return _stack(index);
+  std::lock_guard<std::mutex> lock(FDebugLock);
+  return FPaused ? _stack(index) : nullptr;
+}
+
+std::int32_t TGelloVM::Get_fp() {
+  if (!ControllerSide()) return fp;
+  std::lock_guard<std::mutex> lock(FDebugLock);
+  return FPausedFp;
+}
+
+std::int32_t TGelloVM::Get_pc() {
+  if (!ControllerSide()) return pc;
+  std::lock_guard<std::mutex> lock(FDebugLock);
+  return FPausedPc;
+}
+
+std::int32_t TGelloVM::Get_sp() {
+  if (!ControllerSide()) return sp;
+  std::lock_guard<std::mutex> lock(FDebugLock);
+  return FPausedSp;
+}
 
 std::int32_t TGelloVM::Get_sp_min() {
+  std::unique_lock<std::mutex> lock(FDebugLock, std::defer_lock);
+  if (ControllerSide()) {
+    lock.lock();
+    // While the machine runs the low-water mark is its own; at an event it may be read.
+    if (!FPaused) return FPausedSp;
+  }
   std::int32_t low = sp_min;
   sp_min = sp;
   return low;
@@ -232,7 +290,12 @@ void TGelloVM::Reset() {
   finished = false;
   vm_cycles = 0;
   frame_depth = 0;
+  reentry_depth = 0;
+  elements_made = 0;
+  string_bytes_made = 0;
+  clock_countdown = TGelloVMLimits::kClockStride;
   FTimerSnap = std::chrono::steady_clock::now();
+  FDeadline = FTimerSnap + std::chrono::milliseconds(FLimits.max_milliseconds);
   thunk_level = 0;
   thunk_result = nullptr;
   FLastResult = nullptr;
@@ -262,6 +325,7 @@ TRef<IOCLAny> TGelloVM::Execute(const TRef<IOCLAny>& Context) {
   DebugStop();
   FStepping = false;
   Prepare(Context);
+  FTimed = true;
   TRef<IOCLAny> result = Run(false);
   FLastResult = result;
   if (!Frunning && sp != -1) {
@@ -274,6 +338,7 @@ TRef<IOCLAny> TGelloVM::Execute(const TRef<IOCLAny>& Context) {
 
 TRef<IOCLAny> TGelloVM::Run(bool debugStep) {
   FDebugStepping = debugStep;
+  FStackBase = NativeStackAddress();
   TRef<IOCLAny> result;
   try {
     if (debugStep) {
@@ -307,7 +372,18 @@ TGelloInstruction* TGelloVM::Fetch() {
 void TGelloVM::CountCycle() {
   if (vm_cycles >= FLimits.max_cycles) throw EGelloVMFatalException(kGelloVMCyclesExceeded);
   ++vm_cycles;
+  if (--clock_countdown <= 0) CheckClock();
 }
+
+void TGelloVM::CheckClock() {
+  clock_countdown = TGelloVMLimits::kClockStride;
+  if (FTimed && std::chrono::steady_clock::now() >= FDeadline)
+    throw EGelloVMFatalException(kGelloVMTimeLimit);
+}
+
+void TGelloVM::RaiseElementLimit() { throw EGelloVMFatalException(kGelloVMElementLimit); }
+
+void TGelloVM::RaiseStringLimit() { throw EGelloVMFatalException(kGelloVMStringLimit); }
 
 void TGelloVM::ExecuteStep() {
   CountCycle();
@@ -333,10 +409,15 @@ void TGelloVM::DebugStep() {
 
 TRef<IOCLAny> TGelloVM::RunThunk(std::int32_t address) {
   if (!Frunning) return nullptr;
+  const std::uintptr_t here = NativeStackAddress();
+  if (reentry_depth >= FLimits.max_reentry ||
+      (FStackBase > here && FStackBase - here > kGelloVMNativeStackBudget))
+    throw EGelloVMFatalException(kGelloVMRecursionLimit);
   const std::int32_t level = thunk_level;
   PushCall(pc);
   pc = address;
   ++thunk_level;
+  ++reentry_depth;
   try {
     while (thunk_level != level && Frunning) {
       if (FStepping && FDebugStepping)
@@ -346,8 +427,10 @@ TRef<IOCLAny> TGelloVM::RunThunk(std::int32_t address) {
     }
   } catch (...) {
     thunk_level = level;
+    --reentry_depth;
     throw;
   }
+  --reentry_depth;
   return thunk_result;
 }
 
@@ -360,9 +443,19 @@ void TGelloVM::SignalDebugEvent(TGelloVMDebugEventType event, const TRef<IOCLAny
   if (!debug || CurrentThreadId() != debug->thread.ThreadID()) return;
   FLastException = value;
   current_debug_event = event;
+  {
+    std::lock_guard<std::mutex> lock(FDebugLock);
+    FPaused = true;
+    FPausedPc = pc;
+    FPausedSp = sp;
+    FPausedFp = fp;
+  }
   if (FDebugHook) FDebugHook(event);
   debug->debug_ready.release();
   debug->debug_continue.acquire();
+  // The controller may be reading the stack: the machine goes on once it is done.
+  std::lock_guard<std::mutex> lock(FDebugLock);
+  FPaused = false;
 }
 
 void TGelloVM::LogMessage(const std::string& text, TGelloVMDebugEventType event) {
@@ -399,10 +492,12 @@ void TGelloVM::TimingReport(const std::string& name) {
 }
 
 bool TGelloVM::GetBreakPoint(std::int32_t address) {
+  std::lock_guard<std::mutex> lock(FDebugLock);
   return std::find(breakpoints.begin(), breakpoints.end(), address) != breakpoints.end();
 }
 
 void TGelloVM::SetBreakPoint(std::int32_t address, bool Value) {
+  std::lock_guard<std::mutex> lock(FDebugLock);
   auto found = std::find(breakpoints.begin(), breakpoints.end(), address);
   if (Value && found == breakpoints.end()) breakpoints.push_back(address);
   if (!Value && found != breakpoints.end()) breakpoints.erase(found);
@@ -413,6 +508,7 @@ void TGelloVM::StartDebug(const TRef<IOCLAny>& Context, const TRef<IRTTIClassIns
   DebugStop();
   FVMVars = Vars;
   Prepare(Context);
+  FTimed = false;
   sp_min = sp;
   FDebug = std::make_unique<TDebugState>(*this);
   FDebug->thread.Start();

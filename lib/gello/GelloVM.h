@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ inline constexpr const char* kGelloVMStackOverflow = "VM stack overflow";
 inline constexpr const char* kGelloVMCyclesExceeded = "VM instruction cycles exceeded.";
 inline constexpr const char* kGelloVMRecursionLimit = "VM recursion limit exceeded.";
 inline constexpr const char* kGelloVMNoProgram = "no program loaded";
+inline constexpr const char* kGelloVMElementLimit = "VM element limit exceeded.";
+inline constexpr const char* kGelloVMStringLimit = "VM string limit exceeded.";
+inline constexpr const char* kGelloVMTimeLimit = "VM time limit exceeded.";
 
 class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
  public:
@@ -60,9 +64,11 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
   bool GetStepping() override { return FStepping; }
   TRef<IRTTICollectionInstance> GetVMStack() override { return FVMStack; }
   TRef<IRTTIClassInstance> GetVMVars() override { return FVMVars; }
-  std::int32_t Get_fp() override { return fp; }
-  std::int32_t Get_pc() override { return pc; }
-  std::int32_t Get_sp() override { return sp; }
+  // In a debug run, read on the controller's side: the registers as they were at the machine's
+  // last debug event (it is running on between events).
+  std::int32_t Get_fp() override;
+  std::int32_t Get_pc() override;
+  std::int32_t Get_sp() override;
   std::int32_t Get_sp_min() override;
   TRef<IOCLAny> Get_stack(std::int32_t index) override;
   void SetBreakPoint(std::int32_t address, bool Value) override;
@@ -84,7 +90,8 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
   void SetDebugHook(TGelloVMDebugHook hook) { FDebugHook = std::move(hook); }
   std::chrono::milliseconds GetDebugWait() const { return FDebugWait; }
   void SetDebugWait(std::chrono::milliseconds value) { FDebugWait = value; }
-  // The rows of the stack view (TGelloVMStackDetail), newest frame first, into `trace`.
+  // The rows of the stack view (TGelloVMStackDetail), newest frame first, into `trace`. In a debug
+  // run the controller reads them only while the machine waits at an event: none while it runs.
   void BuildStackTrace(TOCLSequence& trace);
 
   // ------------------------------------------------------------------------------------------
@@ -131,8 +138,31 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
   std::int32_t CallSlot(std::int32_t index) const;
   void SetCallSlot(std::int32_t index, std::int32_t value);
 
-  // Thunks (iteration bodies): run from `address` to its T_EXIT_THUNK and give its value.
+  // Thunks (iteration bodies): run from `address` to its T_EXIT_THUNK and give its value. Each
+  // nested thunk re-enters the run loop on the native stack: past the re-entry cap (or past the
+  // native stack budget, whichever comes first) "VM recursion limit exceeded." before entering.
   TRef<IOCLAny> RunThunk(std::int32_t address);
+  // Native re-entries open in the current run.
+  std::int32_t Getreentry_depth() const { return reentry_depth; }
+
+  // What a run builds, counted where it is made: elements put into collections, bytes of
+  // strings. Past the limit the run ends ("VM element limit exceeded.", "VM string limit
+  // exceeded.").
+  void CountElements(std::int64_t n) {
+    elements_made += n;
+    if (elements_made > FLimits.max_elements) RaiseElementLimit();
+  }
+  void CountStringBytes(std::int64_t n) {
+    string_bytes_made += n;
+    if (string_bytes_made > FLimits.max_string_bytes) RaiseStringLimit();
+  }
+  std::int64_t Getelements_made() const { return elements_made; }
+  std::int64_t Getstring_bytes_made() const { return string_bytes_made; }
+  // One element visited by a native loop: with the instructions, every kClockStride of them the
+  // wall clock is read against the run's deadline ("VM time limit exceeded.").
+  void Tick() {
+    if (--clock_countdown <= 0) CheckClock();
+  }
   std::int32_t thunk_level = 0;
   TRef<IOCLAny> thunk_result;
 
@@ -149,12 +179,17 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
   struct TDebugState;
 
   void Grow();
+  // Called on another thread than the machine thread of a debug run.
+  bool ControllerSide() const;
   void Prepare(const TRef<IOCLAny>& context);
   TRef<IOCLAny> Run(bool debugStep);
   void ExecuteStep();
   void DebugStep();
   void DebugRun();
   void CountCycle();
+  void CheckClock();
+  [[noreturn]] void RaiseElementLimit();
+  [[noreturn]] void RaiseStringLimit();
   TGelloInstruction* Fetch();
   void TimingReport(const std::string& name);
 
@@ -164,7 +199,23 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
   TGelloVMDebugEventType current_debug_event = gello_debug_begin;
   std::int64_t vm_cycles = 0;
   std::int32_t frame_depth = 0;
+  std::int32_t reentry_depth = 0;
+  std::int64_t elements_made = 0;
+  std::int64_t string_bytes_made = 0;
+  std::int32_t clock_countdown = TGelloVMLimits::kClockStride;
+  bool FTimed = false;  // a plain run: the deadline applies
+  std::chrono::steady_clock::time_point FDeadline;
+  // The native stack address where the current run began (its stack grows down from there).
+  std::uintptr_t FStackBase = 0;
   std::unique_ptr<TDebugState> FDebug;
+  // Guards the breakpoints (set by the controller while the machine thread tests them) and the
+  // machine's state as the controller sees it: whether the machine thread waits at a debug event
+  // (then its stack may be read) and its registers at that event.
+  mutable std::mutex FDebugLock;
+  bool FPaused = false;
+  std::int32_t FPausedPc = 0;
+  std::int32_t FPausedSp = -1;
+  std::int32_t FPausedFp = 0;
   std::vector<std::int32_t> breakpoints;
   bool Fdebug_timing = false;
   bool finished = false;
@@ -187,6 +238,11 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
   TGelloVMDebugHook FDebugHook;
   std::chrono::milliseconds FDebugWait = kGelloVMDebugWait;
 };
+
+// Whether `message` is that of a run ended by one of the machine's limits (stack, cycles, frames
+// and re-entries, elements, string bytes, time): what a host shows as a rule stopped for its
+// cost rather than for a fault of the data.
+bool IsGelloVMLimitMessage(const std::string& message);
 
 // An undefined value of `aClass` carrying `message`: an instance of the class's implementation
 // queried for its instance interface; null when it does not support it (or there is no class).

@@ -1,6 +1,7 @@
 // The call, member-access and construction instructions: native calls by slot through the slot
 // tables, bound thunks, external bodies, properties, constructors, the factory, instance copies,
 // frames, GELLO calls (tail calls included) and lambdas.
+#include <cstdint>
 #include <new>
 #include <span>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "ocl/ebOCLBoolean.h"
 #include "rtti/NativeInterface.h"
 #include "rtti/RTTIInstanceBase.h"
+#include "rtti/RTTITypes.h"
 #include "rtti/RttiSupport.h"
 
 namespace halyard {
@@ -68,6 +70,13 @@ TRef<IOCLAny> NativeResultValue(const TNativeValue& cell) {
 
 }  // namespace
 
+std::string NativeExceptionMessage(const TRef<IRTTIClass>& objectClass, const std::string& methodName,
+                                   const std::exception& error) {
+  const auto* own = dynamic_cast<const Exception*>(&error);
+  return kGelloNativeException + (objectClass ? objectClass->GetName() : std::string()) + "." +
+         methodName + " [" + (own ? own->Message() : std::string(error.what())) + "]";
+}
+
 TRef<IOCLAny> CallNativeBySlot(const TRef<IRTTIClass>& objectClass, std::int32_t vmtindex,
                                const TRef<IOCLAny>& receiver,
                                std::span<const TRef<IOCLAny>> arguments) {
@@ -97,6 +106,22 @@ TRef<IOCLAny> CallNativeBySlot(const TRef<IRTTIClass>& objectClass, std::int32_t
 
 namespace {
 
+// What a native call made, counted against the run's limits: the bytes of a string result, the
+// elements of a collection result (a collection the call handed back unchanged, or one its lazy
+// loader fills, was not made by the call).
+void CountNativeResult(TGelloVM& vm, const T_NATIVE_METHOD& call, const TRef<IOCLAny>& result,
+                       const TRef<IOCLAny>& receiver) {
+  if (!result || result.get() == receiver.get()) return;
+  const TRTTIClassKind kind = call.ResultClass ? call.ResultClass->GetClassKind() : rtti_undefined;
+  if (kind == rtti_integer || kind == rtti_real || kind == rtti_boolean) return;
+  if (const auto* text = dynamic_cast<const TOCLString*>(result.get())) {
+    vm.CountStringBytes(static_cast<std::int64_t>(text->Text().size()));
+    return;
+  }
+  if (TOCLCollection* collection = AsOCLCollection(result.get()))
+    if (!collection->GetLazyLoader()) vm.CountElements(collection->GetCount());
+}
+
 bool ArgumentsPassCheck(TGelloVMNullChecking check, std::span<const TRef<IOCLAny>> arguments) {
   // From the top down, stopping at the first failure.
   for (auto it = arguments.rbegin(); it != arguments.rend(); ++it) {
@@ -125,6 +150,7 @@ void ExecuteNativeCall(TGelloVM& vm, const T_NATIVE_METHOD& call, std::int32_t n
                           ArgumentsPassCheck(vm.null_checking_params(), arguments);
       if (passes && !receiver->unDefined()) {
         result = CallNativeBySlot(call.ObjectClass, call.vmtindex, receiver, arguments);
+        CountNativeResult(vm, call, result, receiver);
       } else {
         const std::string message = receiver->GetExceptionMessage();
         result = MakeUndefined(call.ResultClass, message);
@@ -145,11 +171,7 @@ void ExecuteNativeCall(TGelloVM& vm, const T_NATIVE_METHOD& call, std::int32_t n
     } catch (const std::bad_alloc&) {
       throw;
     } catch (const std::exception& error) {
-      const auto* own = dynamic_cast<const Exception*>(&error);
-      const std::string className = call.ObjectClass ? call.ObjectClass->GetName() : std::string();
-      result = MakeUndefined(call.ResultClass,
-                             kGelloNativeException + className + "." + call.MethodName + " [" +
-                                 (own ? own->Message() : std::string(error.what())) + "]");
+      result = MakeUndefined(call.ResultClass, NativeExceptionMessage(call.ObjectClass, call.MethodName, error));
       vm.ReportException(result);
     }
   }

@@ -3,6 +3,7 @@
 // and the element added while a collection literal is built.
 #include "gello/GelloVMInstructionsCollections.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "core/Exception.h"
@@ -86,13 +87,21 @@ TRef<IOCLAny> PreparedGelloElement(const TRef<IOCLAny>& element, const TInterfac
   return Supports<IOCLAny>(QueryOCLInterface(TRef<IInterface>(element.get()), *intf));
 }
 
-// Visits the elements in index order over the count taken at the start, while the machine runs;
-// `visit` answers false to stop.
+// Visits the elements in index order over the count taken at the start, while the machine runs
+// (each visit a tick of the run's clock); `visit` answers false to stop.
 template <class F>
 void ForEachGelloElement(TGelloVM& vm, const TRef<IOCLCollection>& collection, F visit) {
   TRef<IFastIterator> walk = collection->FastIterator();
-  while (vm.running() && !walk->Advance())
+  while (vm.running() && !walk->Advance()) {
+    vm.Tick();
     if (!visit(walk->CurrentElement())) return;
+  }
+}
+
+// An element into a collection the run builds: counted against the run's element limit first.
+void AddMadeElement(TGelloVM& vm, const TRef<IOCLCollection>& collection, const TRef<IOCLAny>& element) {
+  vm.CountElements(1);
+  collection->Add(element);
 }
 
 // The body's value for an element: the fast form on it, or the thunk with the element stored
@@ -218,7 +227,7 @@ TRef<IOCLAny> T_SELECT::SelectElements(TGelloVM& vm, const TRef<IOCLCollection>&
     if (!element) return true;
     TRef<IOCLAny> body =
         fast_iterator_expr ? fast_iterator_expr->Execute(element) : vm.RunThunk(thunk_address);
-    if (GelloBodyTruth(body) == rtti_true) result->Add(element);
+    if (GelloBodyTruth(body) == rtti_true) AddMadeElement(vm, result, element);
     return true;
   });
   return GelloResultAs(result, collection_class);
@@ -250,18 +259,21 @@ void T_REJECT::execute(TGelloVM& vm) {
     if (!element) return true;
     // An unknown body raises here: rejecting needs a decided false.
     TRef<IOCLBoolean> body = Supports<IOCLBoolean>(vm.RunThunk(thunk_address));
-    if (body && !body->GetasBoolean()) result->Add(element);
+    if (body && !body->GetasBoolean()) AddMadeElement(vm, result, element);
     return true;
   });
   vm.Settop(GelloResultAs(result, collection_class));
 }
 
 T_EXISTS::T_EXISTS(std::int32_t thunkAddress, std::int32_t iteratorOffset,
-                   const TRef<IRTTIClass>& elementClass)
+                   const TRef<IRTTIClass>& elementClass, std::unique_ptr<TFastExpr> fastIteratorExpr)
     : thunk_address(thunkAddress), iterator_offset(iteratorOffset),
-      element_intf(GetOCLClassInterfaceGUID(elementClass)) {}
+      element_intf(GetOCLClassInterfaceGUID(elementClass)),
+      fast_iterator_expr(std::move(fastIteratorExpr)) {}
 
-std::string T_EXISTS::emit() const { return "EXISTS " + std::to_string(thunk_address); }
+std::string T_EXISTS::emit() const {
+  return WithFastExpr("EXISTS " + std::to_string(thunk_address), fast_iterator_expr);
+}
 
 void T_EXISTS::execute(TGelloVM& vm) {
   TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
@@ -269,9 +281,11 @@ void T_EXISTS::execute(TGelloVM& vm) {
   TRef<IOCLBoolean> result = OCLBooleanFalse();
   ForEachGelloElement(vm, collection, [&](const TRef<IOCLAny>& item) {
     TRef<IOCLAny> element = PreparedGelloElement(item, element_intf);
-    vm.Setframe(iterator_offset, element);
+    if (!fast_iterator_expr) vm.Setframe(iterator_offset, element);
     if (!element) return true;
-    if (GelloBodyTruth(vm.RunThunk(thunk_address)) != rtti_true) return true;
+    if (GelloBodyTruth(fast_iterator_expr ? fast_iterator_expr->Execute(element)
+                                          : vm.RunThunk(thunk_address)) != rtti_true)
+      return true;
     result = OCLBooleanTrue();
     return false;
   });
@@ -279,11 +293,14 @@ void T_EXISTS::execute(TGelloVM& vm) {
 }
 
 T_FORALL::T_FORALL(std::int32_t thunkAddress, std::int32_t iteratorOffset,
-                   const TRef<IRTTIClass>& elementClass)
+                   const TRef<IRTTIClass>& elementClass, std::unique_ptr<TFastExpr> fastIteratorExpr)
     : thunk_address(thunkAddress), iterator_offset(iteratorOffset),
-      element_intf(GetOCLClassInterfaceGUID(elementClass)) {}
+      element_intf(GetOCLClassInterfaceGUID(elementClass)),
+      fast_iterator_expr(std::move(fastIteratorExpr)) {}
 
-std::string T_FORALL::emit() const { return "FORALL " + std::to_string(thunk_address); }
+std::string T_FORALL::emit() const {
+  return WithFastExpr("FORALL " + std::to_string(thunk_address), fast_iterator_expr);
+}
 
 void T_FORALL::execute(TGelloVM& vm) {
   TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
@@ -291,10 +308,11 @@ void T_FORALL::execute(TGelloVM& vm) {
   TRef<IOCLBoolean> result = OCLBooleanTrue();
   ForEachGelloElement(vm, collection, [&](const TRef<IOCLAny>& item) {
     TRef<IOCLAny> element = PreparedGelloElement(item, element_intf);
-    vm.Setframe(iterator_offset, element);
+    if (!fast_iterator_expr) vm.Setframe(iterator_offset, element);
     if (!element) return true;
     // An unknown body raises here; a body that is no Boolean is passed over.
-    TRef<IOCLBoolean> body = Supports<IOCLBoolean>(vm.RunThunk(thunk_address));
+    TRef<IOCLBoolean> body = Supports<IOCLBoolean>(
+        fast_iterator_expr ? fast_iterator_expr->Execute(element) : vm.RunThunk(thunk_address));
     if (!body || body->GetasBoolean()) return true;
     result = OCLBooleanFalse();
     return false;
@@ -325,9 +343,9 @@ TRef<IOCLAny> T_COLLECT::CollectElements(TGelloVM& vm, const TRef<IOCLCollection
   TRef<IOCLCollection> result = NewGelloResultCollection(OCLClass, result_class);
   ForEachGelloElement(vm, collection, [&](const TRef<IOCLAny>& item) {
     TRef<IOCLAny> element = PreparedGelloElement(item, element_intf);
-    result->Add(fast_iterator_expr
-                    ? fast_iterator_expr->Execute(element)
-                    : GelloThunkBody(vm, thunk_address, iterator_offset, element));
+    AddMadeElement(vm, result,
+                   fast_iterator_expr ? fast_iterator_expr->Execute(element)
+                                      : GelloThunkBody(vm, thunk_address, iterator_offset, element));
     return true;
   });
   return GelloResultAs(result, result_class);
@@ -404,6 +422,7 @@ void T_SORTEDBY::execute(TGelloVM& vm) {
     return;
   }
   TRef<IOCLCollection> result = NewGelloResultCollection(OCLClass, collection_class);
+  vm.CountElements(static_cast<std::int64_t>(pairs.size()));
   for (const TKeyPair& pair : pairs) result->Add(pair.value);
   result->SetSorted(true);
   vm.Settop(GelloResultAs(result, collection_class));
@@ -474,20 +493,21 @@ namespace {
 // Adds the non-null elements of `source` to `target`, descending into nested collections (a
 // collection met again inside itself is passed over); under the set rule only elements `target`
 // does not hold yet. False when the nesting goes deeper than the bound.
-bool FlattenGelloInto(const TRef<IOCLCollection>& target, const TRef<IOCLCollection>& source,
-                      bool setRule, int depth) {
+bool FlattenGelloInto(TGelloVM& vm, const TRef<IOCLCollection>& target,
+                      const TRef<IOCLCollection>& source, bool setRule, int depth) {
   if (depth > kGelloMaxFlattenDepth) return false;
   TOCLCollection* object = AsOCLCollection(source.get());
   TOCLVisitGuard guard(object ? static_cast<const void*>(object) : source.get());
   if (guard.Cycle()) return true;
   TRef<IFastIterator> walk = source->FastIterator();
   while (!walk->Advance()) {
+    vm.Tick();
     TRef<IOCLAny> element = walk->CurrentElement();
     if (!element) continue;
     if (TRef<IOCLCollection> nested = Supports<IOCLCollection>(element)) {
-      if (!FlattenGelloInto(target, nested, setRule, depth + 1)) return false;
+      if (!FlattenGelloInto(vm, target, nested, setRule, depth + 1)) return false;
     } else if (!setRule || !target->Exists(element)) {
-      target->Add(element);
+      AddMadeElement(vm, target, element);
     }
   }
   return true;
@@ -503,7 +523,7 @@ void T_FLATTEN::execute(TGelloVM& vm) {
   TRef<IOCLCollection> result = NewGelloResultCollection(ImplementationOf(ResultClass), ResultClass);
   TRef<IRTTIClass> sourceType = source->GetInstanceType();
   const bool setRule = sourceType && sourceType->GetClassKind() == rtti_set;
-  if (!FlattenGelloInto(result, source, setRule, 0)) {
+  if (!FlattenGelloInto(vm, result, source, setRule, 0)) {
     TRef<IOCLAny> undefined = UndefinedGelloCollection(ResultClass, kGelloFlattenTooDeep);
     vm.Settop(undefined);
     vm.ReportException(undefined);
@@ -521,11 +541,14 @@ T_COLLECTION_CONVERSION::T_COLLECTION_CONVERSION(TRef<IRTTIClass> collectionClas
 namespace {
 
 // Every element of the source, unchanged and in order, into a new collection of the class.
-TRef<IOCLAny> CopyGelloCollection(const TRef<IOCLCollection>& source, const TRTTIInstanceFactory* impl,
-                                  const TRef<IRTTIClass>& aClass) {
+TRef<IOCLAny> CopyGelloCollection(TGelloVM& vm, const TRef<IOCLCollection>& source,
+                                  const TRTTIInstanceFactory* impl, const TRef<IRTTIClass>& aClass) {
   TRef<IOCLCollection> result = NewGelloResultCollection(impl, aClass);
   TRef<IFastIterator> walk = source->FastIterator();
-  while (!walk->Advance()) result->Add(walk->CurrentElement());
+  while (!walk->Advance()) {
+    vm.Tick();
+    AddMadeElement(vm, result, walk->CurrentElement());
+  }
   return GelloResultAs(result, aClass);
 }
 
@@ -540,17 +563,19 @@ void T_AS_SET::execute(TGelloVM& vm) {
   TRef<IFastIterator> walk = source->FastIterator();
   if (!source->GetSorted()) {
     while (!walk->Advance()) {
+      vm.Tick();
       TRef<IOCLAny> element = walk->CurrentElement();
-      if (!result->Exists(element)) result->Add(element);
+      if (!result->Exists(element)) AddMadeElement(vm, result, element);
     }
   } else if (!walk->Advance()) {
     // Sorted: equal elements are neighbours, so one pass collapses each run.
     TRef<IOCLAny> last = walk->CurrentElement();
-    result->Add(last);
+    AddMadeElement(vm, result, last);
     while (!walk->Advance()) {
+      vm.Tick();
       TRef<IOCLAny> element = walk->CurrentElement();
       if (!last ? !element : last->isEqual(element)) continue;
-      result->Add(element);
+      AddMadeElement(vm, result, element);
       last = element;
     }
   }
@@ -562,7 +587,7 @@ std::string T_AS_SEQUENCE::emit() const { return "AS_SEQUENCE"; }
 void T_AS_SEQUENCE::execute(TGelloVM& vm) {
   TRef<IOCLCollection> source = GelloCollectionOrRaise(vm.top());
   if (!source) return;
-  vm.Settop(CopyGelloCollection(source, OCLClass, collection_class));
+  vm.Settop(CopyGelloCollection(vm, source, OCLClass, collection_class));
 }
 
 std::string T_AS_BAG::emit() const { return "AS_BAG"; }
@@ -570,7 +595,7 @@ std::string T_AS_BAG::emit() const { return "AS_BAG"; }
 void T_AS_BAG::execute(TGelloVM& vm) {
   TRef<IOCLCollection> source = GelloCollectionOrRaise(vm.top());
   if (!source) return;
-  vm.Settop(CopyGelloCollection(source, OCLClass, collection_class));
+  vm.Settop(CopyGelloCollection(vm, source, OCLClass, collection_class));
 }
 
 std::string T_ADD_ELEMENT::emit() const { return "ADD_ELEMENT"; }
@@ -580,7 +605,7 @@ void T_ADD_ELEMENT::execute(TGelloVM& vm) {
   // The builder puts the collection below the value; a null there has nothing to receive it.
   // An undefined collection (a failed range) stays undefined, without more elements.
   TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
-  if (collection && !collection->unDefined()) collection->Add(value);
+  if (collection && !collection->unDefined()) AddMadeElement(vm, collection, value);
 }
 
 std::string T_ADD_RANGE::emit() const { return "ADD_RANGE"; }
@@ -622,7 +647,9 @@ void T_ADD_RANGE::execute(TGelloVM& vm) {
     return;
   }
   if (to < from) return;
+  vm.CountElements(to - from + 1);
   for (std::int64_t value = from;; ++value) {
+    vm.Tick();
     collection->Add(TRef<IOCLAny>(OCLNewInteger(value).get()));
     if (value == to) break;
   }

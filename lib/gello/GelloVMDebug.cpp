@@ -2,6 +2,8 @@
 // that rebuilds them, and the machine's walk over its frames.
 #include "gello/GelloVMDebug.h"
 
+#include <mutex>
+
 #include "core/Exception.h"
 #include "core/SysUtils.h"
 #include "gello/GelloVM.h"
@@ -135,6 +137,11 @@ std::string GelloStackSlotName(const TMethodDetail* detail, std::int32_t slot, s
 
 void TGelloVM::BuildStackTrace(TOCLSequence& trace) {
   trace.Clear();
+  std::unique_lock<std::mutex> lock(FDebugLock, std::defer_lock);
+  if (ControllerSide()) {
+    lock.lock();
+    if (!FPaused) return;
+  }
   IGelloVMExecutable* program = executable.get();
   auto methodOf = [program](std::int32_t address) -> TMethodDetail* {
     return program ? program->find_method(address) : nullptr;

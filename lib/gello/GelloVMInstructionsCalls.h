@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <span>
 #include <string>
@@ -22,6 +23,11 @@ inline constexpr const char* kGelloNativeException = "Native method exception: "
 inline constexpr const char* kGelloNullPropertySet = "null instance property set. ";
 inline constexpr const char* kGelloFactoryWithoutImpl = "factory class without implementation. ";
 inline constexpr const char* kGelloNullLambdaCall = "null lambda call. ";
+
+// "Native method exception: <class>.<method> [<message>]": a native method's failure as the
+// undefined value of its call.
+std::string NativeExceptionMessage(const TRef<IRTTIClass>& objectClass, const std::string& methodName,
+                                   const std::exception& error);
 
 // Calls interface method `vmtindex` of the receiver (non-null) through the slot table of
 // `objectClass`, else of the receiver's class, else of IOCLAny; a plain result cell becomes a new

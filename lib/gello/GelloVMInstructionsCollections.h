@@ -82,25 +82,29 @@ class T_REJECT final : public TGelloInstruction {
   const TRTTIInstanceFactory* OCLClass = nullptr;
 };
 
-// exists; element_intf from `elementClass`.
+// exists; element_intf from `elementClass`; the body's fast form when it has one.
 class T_EXISTS final : public TGelloInstruction {
  public:
-  T_EXISTS(std::int32_t thunkAddress, std::int32_t iteratorOffset, const TRef<IRTTIClass>& elementClass);
+  T_EXISTS(std::int32_t thunkAddress, std::int32_t iteratorOffset, const TRef<IRTTIClass>& elementClass,
+           std::unique_ptr<TFastExpr> fastIteratorExpr = nullptr);
   std::string emit() const override;
   void execute(TGelloVM& vm) override;
   std::int32_t thunk_address;
   std::int32_t iterator_offset;
   const TInterfaceID* element_intf = nullptr;
+  std::unique_ptr<TFastExpr> fast_iterator_expr;
 };
 
 class T_FORALL final : public TGelloInstruction {
  public:
-  T_FORALL(std::int32_t thunkAddress, std::int32_t iteratorOffset, const TRef<IRTTIClass>& elementClass);
+  T_FORALL(std::int32_t thunkAddress, std::int32_t iteratorOffset, const TRef<IRTTIClass>& elementClass,
+           std::unique_ptr<TFastExpr> fastIteratorExpr = nullptr);
   std::string emit() const override;
   void execute(TGelloVM& vm) override;
   std::int32_t thunk_address;
   std::int32_t iterator_offset;
   const TInterfaceID* element_intf = nullptr;
+  std::unique_ptr<TFastExpr> fast_iterator_expr;
 };
 
 // collect; the result is a collection of result_class (OCLClass its implementation).

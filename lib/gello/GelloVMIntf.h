@@ -32,17 +32,31 @@ enum TGelloVMDebugEventType : std::uint8_t {
 
 enum TGelloVMNullChecking : std::uint8_t { null_check_none, null_check_nil, null_check_full };
 
-// The limits of one machine. The Part's stack limit is the hard cap; the cycle budget also
-// bounds plain runs, and the frame cap bounds GELLO call depth (tail calls reuse their frame).
+// The limits of one machine. The stack limit is the hard cap; the cycle budget also bounds plain
+// runs, and the frame cap bounds GELLO call depth (tail calls reuse their frame). A body run from
+// inside a collection operation re-enters the run loop on the native stack, so those re-entries
+// have a cap of their own, sized for a thread with a 1 MB stack. Elements put into collections
+// and bytes of strings made by a run are counted where they are made; the wall-clock bound is
+// checked every kClockStride instructions or elements visited (not in a debug run, whose pace is
+// the user's).
 struct TGelloVMLimits {
   static constexpr std::int32_t kStackCap = 0x1000000;     // 16,777,216 values
   static constexpr std::int64_t kCycleCap = 0x7FFFFFFF;    // the debug step's limit
   static constexpr std::int64_t kDefaultCycles = 100000000;
   static constexpr std::int32_t kDefaultFrames = 10000;
+  static constexpr std::int32_t kReentryCap = 200;
+  static constexpr std::int64_t kDefaultElements = 10000000;
+  static constexpr std::int64_t kDefaultStringBytes = 256LL * 1024 * 1024;
+  static constexpr std::int64_t kDefaultMilliseconds = 30000;
+  static constexpr std::int32_t kClockStride = 1024;
 
   std::int64_t max_cycles = kDefaultCycles;  // 1 .. kCycleCap
   std::int32_t max_stack = kStackCap;        // 1 .. kStackCap
   std::int32_t max_frames = kDefaultFrames;  // 1 .. any
+  std::int32_t max_reentry = kReentryCap;    // 1 .. kReentryCap
+  std::int64_t max_elements = kDefaultElements;         // 1 .. any
+  std::int64_t max_string_bytes = kDefaultStringBytes;  // 1 .. any
+  std::int64_t max_milliseconds = kDefaultMilliseconds; // 1 .. any
 };
 
 // The program: instructions owned by the executable, in code order. Entries at or past

@@ -173,8 +173,15 @@ void TGelloTabSheet::HookRootMemo(TGelloTabSheet* rootMemo) {
 
 bool TGelloTabSheet::isEmpty() { return ShortName().empty() && GetSourceCode().empty(); }
 
+TGelloVMLimits GelloIDERunLimits() {
+  TGelloVMLimits limits;
+  limits.max_milliseconds = 10000;
+  return limits;
+}
+
 void TGelloTabSheet::Build(bool fastOptimizations) {
   TRef<IGelloVM> machine = FParser->Build(fastOptimizations);
+  machine->SetLimits(GelloIDERunLimits());
   Setvm(Supports<IGelloVMDebug>(machine));
 }
 

@@ -22,6 +22,11 @@ class TGelloMemo;
 
 inline constexpr const char* kRootModuleTrace = "Module %s.RootModule := %s";
 
+// The limits of a run started from the development environment: the user waits for it on the
+// window's thread, so an endless rule ends after ten seconds; what it builds has the machine's
+// defaults. A debug run has no time bound (the user steps and stops it).
+TGelloVMLimits GelloIDERunLimits();
+
 // The page is owned by its page control (or its parent widget); interface references do not
 // count, so nothing may keep one past the page's life.
 class TGelloTabSheet : public QWidget, public TObject, public virtual IGelloModule {
@@ -107,7 +112,7 @@ class TGelloTabSheet : public QWidget, public TObject, public virtual IGelloModu
   bool Modified() { return GetModified(); }
   void SetModified(bool value);
 
-  // A new machine from the parser (IGelloVMDebug); errors reach the caller.
+  // A new machine from the parser (IGelloVMDebug) with GelloIDERunLimits; errors reach the caller.
   void Build(bool fastOptimizations);
   // Runs the machine on the test data; null without a machine.
   TRef<IOCLAny> Execute();

@@ -515,6 +515,9 @@ void TOCLAny::AttachLoader(const TRef<IRTTILazyLoader>& value, bool exchangeTabl
 }
 
 TRef<IRTTILazyLoader> TOCLAny::GetLazyLoader() {
+  // Most values never have a loader, and every item read of a collection or tuple asks: the flag
+  // set with the loader answers those without the lock.
+  if (!FLazyPending.load(std::memory_order_acquire)) return nullptr;
   std::lock_guard<std::recursive_mutex> lock(FMonitor);
   return FLazyLoader;
 }

@@ -1,5 +1,7 @@
 #include "rtti/RttiReferences.h"
 
+#include <utility>
+
 #include "rtti/RTTIClassIntf.h"
 
 namespace halyard {
@@ -24,6 +26,35 @@ TRTTIMethodCall::TRTTIMethodCall(const std::string& name, const TRef<IRTTIClass>
   Setmethodref(methodref);
 }
 
+TRTTIMethodCall::~TRTTIMethodCall() {
+  // A call on a call on a call (a + b + c + ..., one operator over many terms) would free its
+  // receivers by recursion, one native frame per term: the receivers this call alone holds are
+  // unlinked and freed one by one instead.
+  TRef<IRTTIValue> next = std::move(Fclassref);
+  while (next) {
+    auto* call = dynamic_cast<TRTTIMethodCall*>(next.get());
+    if (!call || call->Refcount() != 1 || call->Container()) break;
+    TRef<IRTTIValue> receiver = std::move(call->Fclassref);
+    next = std::move(receiver);
+  }
+}
+
+void TRTTIMethodCall::Resolve(const TRef<IRTTIScope>& scope) {
+  // Along the chain of receivers in a loop, for the same reason as above.
+  TRTTIMethodCall* call = this;
+  for (;;) {
+    call->TRTTIValue::Resolve(scope);
+    if (call->Fparams) call->Fparams->Resolve(scope);
+    if (!call->Fclassref) return;
+    auto* receiver = dynamic_cast<TRTTIMethodCall*>(call->Fclassref.get());
+    if (!receiver) {
+      call->Fclassref->Resolve(scope);
+      return;
+    }
+    call = receiver;
+  }
+}
+
 bool TRTTIMethodCall::IsLambda() {
   if (!Fclassref) return false;
   TRef<IRTTIClass> receiverType = Fclassref->GetValueType();
@@ -35,12 +66,6 @@ void TRTTIMethodCall::Clear() {
   Fmethodref = nullptr;
   Fparams = nullptr;
   TRTTIValue::Clear();
-}
-
-void TRTTIMethodCall::Resolve(const TRef<IRTTIScope>& scope) {
-  TRTTIValue::Resolve(scope);
-  if (Fclassref) Fclassref->Resolve(scope);
-  if (Fparams) Fparams->Resolve(scope);
 }
 
 std::string TRTTIMethodCall::Print(TOutputStyle, bool, int) {

@@ -3,12 +3,15 @@
 // Calculate broadcast, and the levels of broadcasts and of the built result.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "ArchetypePanelTestSupport.h"
 #include "archetype/ArchetypedMessageReader.h"
 #include "archetype_ui/ArchetypeBroadcast.h"
 #include "archetype_ui/HL7FromArchetype.h"
 #include "connection/HL7MonitorIntf.h"
 #include "core/Exception.h"
+#include "gello/GelloVM.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "support/TestHelpers.h"
@@ -339,6 +342,38 @@ TEST_F(PropagationTest, RealRulesReadThePanels) {
   plain->Type(5);
   PanelOf(Source)->Type(1);
   EXPECT_TRUE(plain->Visible());
+}
+
+TEST_F(PropagationTest, ARuleThatLoopsStopsAtItsLimitAndTheFormGoesOn) {
+  // A calculation that never ends, beside a rule that works.
+  Plain->isCalculated().SetLanguage(kGelloLanguage);
+  Plain->isCalculated().SetSourceText(
+      "imports openEHR_EHR_OBSERVATION_panels_v1\ncontext ArchetypeRoot\n"
+      "def: spin(x : Integer) : Integer = spin(x + 1)\nspin(1)");
+  Other->isVisible().SetLanguage(kGelloLanguage);
+  Other->isVisible().SetSourceText(
+      "imports openEHR_EHR_OBSERVATION_panels_v1\ncontext ArchetypeRoot\nnode.value.oclAsType(Integer) > 3");
+  const auto start = std::chrono::steady_clock::now();
+  Build();
+  AfterChange();
+  TTestElementPanel* plain = PanelOf(Plain);
+  PanelOf(Source)->Type(1);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 5.0);
+  // The looping rule's field: an undefined value, and the panel marked.
+  ASSERT_TRUE(plain->Calculated);
+  EXPECT_TRUE(plain->Calculated->unDefined());
+  EXPECT_EQ(plain->EditState, TValidationState::vsValidation);
+  EXPECT_EQ(Plain->isCalculated().LimitMessage(), kGelloVMTimeLimit);
+  // The rest of the form still answers.
+  TTestElementPanel* other = PanelOf(Other);
+  other->Type(2);
+  PanelOf(Source)->Type(2);
+  EXPECT_FALSE(other->Visible());
+  other->Type(5);
+  PanelOf(Source)->Type(3);
+  EXPECT_TRUE(other->Visible());
+  EXPECT_FALSE(other->EditState);
 }
 
 TEST_F(PropagationTest, AReceivedResultFillsThePanelsByPosition) {

@@ -8,6 +8,7 @@
 
 #include "GelloProgramSupport.h"
 #include "gello/GelloCompileCache.h"
+#include "gello/GelloVM.h"
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/ebOCLTuple.h"
 #include "rtti/RttiPackageManagers.h"
@@ -100,6 +101,27 @@ TEST_F(GelloCompileCache, PlainCacheCompilesOnEveryRequest) {
   EXPECT_EQ(Describe(first->Execute(nullptr)), "Integer 21");
   EXPECT_EQ(Describe(cache->Execute("'x' + 'y'", nullptr, nullptr, nullptr)), "String xy");
   ExpectRaisesPrefix<EGelloParser>([&] { cache->Compile("1 +", nullptr, nullptr); }, kGelloParseFailed);
+}
+
+TEST_F(GelloCompileCache, RunsThroughTheCacheHaveItsLimits) {
+  // Three hundred ranges of a thousand integers each.
+  const std::string source =
+      "Sequence{1 .. 300}->collect(i | Sequence{1 .. (i - i + 1000)}->size())->size()";
+  for (bool hashed : {false, true}) {
+    SCOPED_TRACE(hashed ? "hashed" : "plain");
+    TRef<TGelloParserCache> cache = MakeRef<TGelloParserCache>();
+    if (hashed) cache = TRef<TGelloParserCache>(MakeRef<TGelloParserHashedCache>().get());
+    EXPECT_EQ(cache->GetLimits().max_elements, TGelloVMLimits::kDefaultElements);
+    EXPECT_EQ(Describe(cache->Execute(source, nullptr, nullptr, nullptr)), "Integer 300");
+    TGelloVMLimits limits;
+    limits.max_elements = 100000;
+    cache->SetLimits(limits);
+    EXPECT_EQ(Describe(cache->Execute(source, nullptr, nullptr, nullptr)),
+              std::string("undefined: ") + kGelloVMElementLimit);
+    // The entry run with limits of its own.
+    TRef<IGelloCachedCompilation> entry = cache->Compile(source, nullptr, nullptr);
+    EXPECT_EQ(Describe(entry->ExecuteWithLimits(nullptr, TGelloVMLimits{})), "Integer 300");
+  }
 }
 
 TEST_F(GelloCompileCache, RunsOfOneEntryShareTheVariables) {

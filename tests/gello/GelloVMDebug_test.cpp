@@ -177,6 +177,40 @@ TEST_F(GelloVMDebug, StopWhileTheMachineIsHeldEndsTheRun) {
   EXPECT_EQ(VM->DebugContinue(false), gello_debug_finish);
 }
 
+TEST_F(GelloVMDebug, BreakpointsAndTheStackAreSafeToTouchDuringAFreeRun) {
+  auto program = MakeRef<TGelloVMTestProgram>();
+  program->Emit<T_ENTER>(1);
+  program->Emit<T_SCONST>("a");  // 1
+  program->Emit<T_STL>(1);       // 2
+  program->Emit<T_BRUN>(1);      // 3: endless
+  VM->LoadExecutable(program);
+  VM->StartDebug(DebugStr("ctx"), nullptr);
+  VM->SetDebugWait(std::chrono::seconds(10));
+  ASSERT_EQ(VM->DebugContinue(false), gello_debug_begin);
+  // Released without a wait: the machine runs free while the controller works.
+  VM->SetDebugWait(std::chrono::milliseconds(1));
+  ASSERT_EQ(VM->DebugContinue(false), gello_debug_timeout);
+  for (int round = 0; round < 2000; ++round) {
+    VM->SetBreakPoint(7, round % 2 == 0);
+    EXPECT_EQ(VM->GetBreakPoint(7), round % 2 == 0);
+    // The stack is the machine's while it runs: the view has no rows, a slot reads as nothing.
+    EXPECT_EQ(VM->GetVMStack()->GetCount(), 0);
+    EXPECT_FALSE(VM->Get_stack(0));
+    VM->Get_pc();
+    VM->Get_sp();
+    VM->Get_sp_min();
+  }
+  // A breakpoint the machine then meets: it waits there and its stack can be read.
+  VM->SetBreakPoint(2, true);
+  VM->SetDebugWait(std::chrono::seconds(10));
+  ASSERT_EQ(VM->DebugContinue(false), gello_debug_breakpoint);
+  EXPECT_EQ(VM->Get_pc(), 2);
+  EXPECT_GT(VM->GetVMStack()->GetCount(), 0);
+  EXPECT_EQ(DebugShow(TRef<IRTTIClassInstance>(VM->Get_stack(0).get())), "ctx");
+  VM->DebugStop();
+  EXPECT_EQ(VM->DebugContinue(false), gello_debug_finish);
+}
+
 // main (locals: x at 1, Self at -2): x := 'xv'; f('self', 'argv')
 // f (locals: y at 1, a at -2, Self at -3): y := 'yv'; Self
 TEST_F(GelloVMDebug, StackViewNamesSlotsFramesAndReturns) {

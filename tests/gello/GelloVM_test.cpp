@@ -148,6 +148,22 @@ TEST_F(GelloVM, LimitsDefaultAndClamp) {
   EXPECT_EQ(limits.max_cycles, 2147483647);
   EXPECT_EQ(limits.max_stack, 16777216);
   EXPECT_EQ(limits.max_frames, 1);
+  // The re-entry cap is sized for a 1 MB stack: never raised past it.
+  EXPECT_EQ(limits.max_reentry, TGelloVMLimits::kReentryCap);
+  EXPECT_EQ(limits.max_elements, TGelloVMLimits::kDefaultElements);
+  EXPECT_EQ(limits.max_string_bytes, TGelloVMLimits::kDefaultStringBytes);
+  EXPECT_EQ(limits.max_milliseconds, TGelloVMLimits::kDefaultMilliseconds);
+  limits.max_reentry = 1000000;
+  limits.max_elements = limits.max_string_bytes = limits.max_milliseconds = 0;
+  VM->SetLimits(limits);
+  limits = VM->GetLimits();
+  EXPECT_EQ(limits.max_reentry, TGelloVMLimits::kReentryCap);
+  EXPECT_EQ(limits.max_elements, 1);
+  EXPECT_EQ(limits.max_string_bytes, 1);
+  EXPECT_EQ(limits.max_milliseconds, 1);
+  limits.max_reentry = 0;
+  VM->SetLimits(limits);
+  EXPECT_EQ(VM->GetLimits().max_reentry, 1);
 }
 
 TEST_F(GelloVM, EndlessLoopEndsOnTheBudgetAndTheNextRunSucceeds) {

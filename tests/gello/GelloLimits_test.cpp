@@ -1,0 +1,179 @@
+// Hostile rules against the machine's limits: recursion through a collection body, run-time
+// ranges that build millions of elements, strings that double, quadratic and endless rules, each
+// through select, collect, iterate, sortedBy and exists, on the main thread and on a thread with
+// a 1 MB stack; and long operator chains through the code builder.
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "GelloObservationModel.h"
+#include "gello/GelloVM.h"
+
+namespace halyard {
+namespace {
+
+using namespace gellotest;
+
+using GelloLimits = GelloObservationTest;
+
+// Runs `work` on a new thread with a stack of `bytes`; false when the thread could not start.
+bool RunOnThreadWithStack(std::size_t bytes, const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, bytes);
+  auto body = [](void* argument) -> void* {
+    (*static_cast<const std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  pthread_t thread;
+  const bool started =
+      pthread_create(&thread, &attributes, body, const_cast<std::function<void()>*>(&work)) == 0;
+  pthread_attr_destroy(&attributes);
+  if (started) pthread_join(thread, nullptr);
+  return started;
+}
+
+constexpr std::size_t kSmallStack = 1024 * 1024;
+
+// The body `e` (an Integer expression of the iterator y) inside each collection operation, as
+// an Integer expression over Sequence{x}.
+struct TOperation {
+  const char* name;
+  std::string (*wrap)(const std::string& e);
+};
+const TOperation kOperations[] = {
+    {"select", [](const std::string& e) { return "Sequence{x}->select(y | (" + e + ") > 0)->size()"; }},
+    {"collect", [](const std::string& e) { return "Sequence{x}->collect(y | " + e + ")->size()"; }},
+    {"iterate",
+     [](const std::string& e) { return "Sequence{x}->iterate(y; a : Integer = 0 | a + (" + e + "))"; }},
+    {"sortedBy", [](const std::string& e) { return "Sequence{x}->sortedBy(y | " + e + ")->size()"; }},
+    {"exists", [](const std::string& e) {
+       return "(if Sequence{x}->exists(y | (" + e + ") > 0) then 1 else 0 endif)";
+     }},
+};
+
+struct THostileRule {
+  const char* name;
+  const char* body;     // the body inside the operation
+  const char* message;  // the undefined result's message
+};
+const THostileRule kHostileRules[] = {
+    // Each level re-enters the machine from the operation's native loop.
+    {"recursion through the body", "f(y + 1)", kGelloVMRecursionLimit},
+    // A hundred run-time ranges of a million integers each.
+    {"ranges", "Sequence{1 .. 100}->collect(i | Sequence{1 .. (i - i + 1000000)}->size())->size()",
+     kGelloVMElementLimit},
+    // A string that doubles forty times.
+    {"doubling string", "Sequence{1 .. 40}->iterate(i; s : String = 'ab' | s + s).size()",
+     kGelloVMStringLimit},
+    // Thirty-six million body runs.
+    {"quadratic", "Sequence{1 .. 6000}->collect(i | Sequence{1 .. 6000}->select(j | j = i)->size())->size()",
+     kGelloVMTimeLimit},
+    // A tail call that never ends.
+    {"endless tail call", "g(y)", kGelloVMTimeLimit},
+};
+
+TEST_F(GelloLimits, HostileRulesEndWithTheirMessage) {
+  for (const THostileRule& rule : kHostileRules) {
+    for (const TOperation& operation : kOperations) {
+      const std::string source = std::string("imports Model\ncontext Patient\n") +
+                                 "def: g(x : Integer) : Integer = g(x)\n" +
+                                 "def: f(x : Integer) : Integer = " + operation.wrap(rule.body) +
+                                 "\nf(1)";
+      SCOPED_TRACE(std::string(rule.name) + " through " + operation.name);
+      const TObservationCompilation& compiled = Compile(source, false);
+      std::string messages;
+      for (const std::string& message : compiled.messages) messages += message + "\n";
+      ASSERT_TRUE(compiled.ok) << source << "\n" << messages;
+      for (bool smallStack : {false, true}) {
+        SCOPED_TRACE(smallStack ? "1 MB stack" : "main thread");
+        std::string result;
+        double seconds = 0;
+        auto run = [&] {
+          auto vm = MakeRef<TGelloVM>();
+          vm->Load(compiled.yacc->Globals(), true);
+          TGelloVMLimits limits = vm->GetLimits();
+          limits.max_milliseconds = 300;
+          limits.max_elements = 500000;
+          limits.max_string_bytes = 64 * 1024 * 1024;
+          vm->SetLimits(limits);
+          const auto start = std::chrono::steady_clock::now();
+          result = Describe(vm->Execute(NewPatient()));
+          seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+          // The machine is usable again at once.
+          vm->SetLimits(TGelloVMLimits{});
+          EXPECT_EQ(vm->Get_sp(), -1);
+        };
+        if (smallStack)
+          ASSERT_TRUE(RunOnThreadWithStack(kSmallStack, run));
+        else
+          run();
+        EXPECT_EQ(result, std::string("undefined: ") + rule.message);
+        EXPECT_LT(seconds, 5.0);
+      }
+    }
+  }
+}
+
+TEST_F(GelloLimits, TheReentryCapCountsBodiesRunInsideBodies) {
+  const TObservationCompilation& compiled = Compile(
+      "imports Model\ncontext Patient\n"
+      "def: f(x : Integer) : Integer = if x = 0 then 0 else Sequence{x}->collect(y | f(y - 1))->size() endif\n"
+      "Sequence{4, 9}->collect(n | f(n))",
+      false);
+  ASSERT_TRUE(compiled.ok);
+  auto vm = MakeRef<TGelloVM>();
+  vm->Load(compiled.yacc->Globals(), true);
+  TGelloVMLimits limits = vm->GetLimits();
+  // The outer collect's body, then one nested body per level of f.
+  limits.max_reentry = 10;
+  vm->SetLimits(limits);
+  EXPECT_EQ(Describe(vm->Execute(NewPatient())), "Sequence(Integer) Sequence{1,1}");
+  limits.max_reentry = 9;
+  vm->SetLimits(limits);
+  EXPECT_EQ(Describe(vm->Execute(NewPatient())), std::string("undefined: ") + kGelloVMRecursionLimit);
+  EXPECT_EQ(vm->Getreentry_depth(), 0);
+}
+
+// A chain of one operator over a value read at run time: `terms` operands.
+std::string OperatorChain(const std::string& op, const std::string& operand, int terms) {
+  std::string text = operand;
+  text.reserve(static_cast<std::size_t>(terms) * (operand.size() + op.size() + 2));
+  for (int i = 1; i < terms; ++i) text += " " + op + " " + operand;
+  return text;
+}
+
+TEST_F(GelloLimits, LongOperatorChainsCompileWithoutDeepRecursion) {
+  struct {
+    const char* op;
+    const char* operand;
+    int terms;
+    std::string expected;
+  } cases[] = {
+      {"+", "latest.value", 5000, "Integer 35000"},
+      {"and", "latest.value > 0", 5000, "Boolean true"},
+      {"or", "latest.value < 0", 5000, "Boolean false"},
+      // About 1 MB of source.
+      {"+", "v", 250000, "Integer 1750000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.op) + " x " + std::to_string(c.terms));
+    const std::string source = "imports Model\ncontext Patient\nlet v : Integer = latest.value\n" +
+                               OperatorChain(c.op, c.operand, c.terms);
+    // Compiled, built, run and freed on a thread with a 1 MB stack.
+    std::string result;
+    ASSERT_TRUE(RunOnThreadWithStack(kSmallStack, [&] {
+      const TObservationCompilation& compiled = Compile(source, false);
+      ASSERT_TRUE(compiled.ok);
+      result = Run(compiled, NewPatient());
+      Compilations.clear();
+    }));
+    EXPECT_EQ(result, c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace halyard
