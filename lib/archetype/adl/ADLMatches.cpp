@@ -448,9 +448,11 @@ void TArchetypeMatch::WriteToXML(TXMLNode& root) const {
   root.NodeFindOrCreate("nameOfCodingSystem")->SetValueAsString("OpenEHR");
 }
 
-TdADLMatch::TdADLMatch(IArchetype* controller, std::unique_ptr<TdADL> body)
+TdADLMatch::TdADLMatch(IArchetype* controller, std::unique_ptr<TdADL> body,
+                       std::string_view typeName)
     : TMatch(controller, ""),
-      FasdADL(body ? std::move(body) : std::make_unique<TdADL>(controller)) {}
+      FasdADL(body ? std::move(body) : std::make_unique<TdADL>(controller)),
+      FTypeName(typeName.empty() ? std::string_view("C_QUANTITY") : typeName) {}
 
 TdADLMatch::~TdADLMatch() = default;
 
@@ -462,7 +464,7 @@ void TdADLMatch::Adopt(IArchetype* controller) {
 std::string TdADLMatch::asString() const {
   TStringBuffer sb(4096, 4096);
   sb.SetTextLineBreakStyle(tlbsCRLF);
-  sb.AddLine("C_QUANTITY <");
+  sb.AddLine(FTypeName + " <");
   FasdADL->asADL(sb, 0, "1.2");
   sb.AddLine(">");
   return sb.Data();
@@ -471,7 +473,7 @@ std::string TdADLMatch::asString() const {
 void TdADLMatch::asADL(TStringBuffer& sb, int indentLevel, TcADLListTypes) const {
   sb.AddLine(" matches {");
   ADLIndent(sb, indentLevel + 1);
-  sb.AddLine("C_QUANTITY");
+  sb.AddLine(FTypeName);
   ADLIndent(sb, indentLevel + 1);
   sb.AddLine("<");
   FasdADL->asADL(sb, indentLevel + 2, "1.2");

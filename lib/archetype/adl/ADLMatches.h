@@ -347,21 +347,24 @@ class TObjectmatch : public TMatch {
   void asADL(TStringBuffer&, int, TcADLListTypes) const override {}
 };
 
-// An embedded dADL body, written as a C_QUANTITY.
+// An embedded dADL body, written under the domain type it was read with ("C_DV_QUANTITY"), or
+// as a C_QUANTITY.
 class TdADLMatch : public TMatch {
  public:
-  TdADLMatch(IArchetype* controller, std::unique_ptr<TdADL> body);
+  TdADLMatch(IArchetype* controller, std::unique_ptr<TdADL> body, std::string_view typeName = {});
   ~TdADLMatch() override;
   std::string asString() const override;
   TcADLMatchType MatchType() const override { return mtdADL; }
   std::string asHL7Match() const override { return {}; }
   void asADL(TStringBuffer& sb, int indentLevel, TcADLListTypes listTypes) const override;
   TdADL* asdADL() const { return FasdADL.get(); }
+  const std::string& TypeName() const { return FTypeName; }
 
   void Adopt(IArchetype* controller) override;
 
  private:
   std::unique_ptr<TdADL> FasdADL;
+  std::string FTypeName;
 };
 
 class TQuantityMatch : public TdADLMatch {
