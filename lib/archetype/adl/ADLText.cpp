@@ -65,6 +65,13 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 
 }  // namespace
 
+void CheckADLTextSize(std::size_t size) {
+  if (size <= kMaxADLTextBytes) return;
+  char message[128];
+  std::snprintf(message, sizeof message, kADLTextTooLarge, size, kMaxADLTextBytes);
+  throw Exception(message);
+}
+
 std::string DecodeADLBytes(std::string_view bytes) {
   TTextEncoding encoding = teUTF8;
   const std::size_t bom = DetectBOM(bytes, encoding);

@@ -2,6 +2,7 @@
 // autodetected 1.2 text gets, and the ADL date format.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,14 @@ namespace halyard::adl {
 // "Autodetect" (any letter case) or the exact "1.1" or "1.2".
 inline constexpr const char* kADLAutodetect = "Autodetect";
 inline constexpr const char* kUnknownADLVersion = "Unknown ADL Version";
+
+// The most ADL text read: far above any real archetype (the largest published ones are a few
+// hundred kilobytes), low enough that a hostile text cannot take the process's memory.
+inline constexpr std::size_t kMaxADLTextBytes = 16u * 1024u * 1024u;
+inline constexpr const char* kADLTextTooLarge =
+    "The archetype text is too large: %zu bytes, at most %zu are read";
+// Raises Exception kADLTextTooLarge when `size` is past kMaxADLTextBytes.
+void CheckADLTextSize(std::size_t size);
 
 // File bytes to UTF-8 text: a UTF-8 or UTF-16 byte-order mark chooses the encoding and is
 // dropped; without one the bytes are UTF-8 when they are valid UTF-8, else Latin-1. The text ends

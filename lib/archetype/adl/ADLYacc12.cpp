@@ -576,6 +576,12 @@ TRef<SSYaccStackElement> TADL12Parser::Act(int production) {
       f.New_ReferenceList();
       f.SetYacc_Namespace("");
       break;
+    case 181:
+      occurrencesHead(cADLOccurences);
+      break;
+    case 182:
+      realRange(Real(1), Real(1));
+      break;
     default:
       break;
   }
