@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "archetype/adl/ADLArchetype.h"
+#include "ArchetypeTestSupport.h"
+#include "archetype/ArchetypeCollection.h"
+#include "archetype/OpenEHRConverter.h"
 #include "archetype/adl/ADLMatches.h"
 #include "archetype/adl/ADLParse.h"
 #include "archetype/adl/ADLText.h"
@@ -65,6 +68,26 @@ TEST(ADL14Parse, EveryFixtureReadsAndReadsBackFromItsWrittenForm) {
   for (const auto& file : files) {
     const std::string text = ReadText(file);
     EXPECT_EQ(PublishedRoundTripError(text), "") << file.filename();
+  }
+}
+
+// The converter to the program's archetype XML takes every published fixture, and the document
+// it makes reads back to the same text.
+using ADL14Convert = ArchetypeTest;
+
+TEST_F(ADL14Convert, EveryFixtureConvertsToTheProgramsArchetypeDocument) {
+  for (const auto& entry : std::filesystem::directory_iterator(FixtureFolder())) {
+    if (entry.path().extension() != ".adl") continue;
+    std::string written;
+    try {
+      written = NewOpenEHRToXML()->ConvertString(ReadText(entry.path()), "fixture.xml")->SaveToString();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << entry.path().filename() << ": " << e.what();
+      continue;
+    }
+    TRef<IArchetypeCollection> again = TArchetypeCollection::Create();
+    again->LoadFromString(written, "fixture.xml");
+    EXPECT_EQ(again->SaveToString(), written) << entry.path().filename();
   }
 }
 

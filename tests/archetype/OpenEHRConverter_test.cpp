@@ -282,8 +282,11 @@ TEST_F(OpenEHRConverterTest, LeafMatchDecidesTheElementTypeAndItsContent) {
       {"0|[local::at1001], 1|[local::at1002]", "mtOrdinalChoice", "ordinal", "CE", "", ""},
       {"[local::at1003; at1004]", "mtReferenceSection", "referenceSection", "CE", "defaultIndex",
        "-1"},
-      {"1, 2, 3", "", "", "", "", ""},
-      {"0.5, 1.5", "", "", "", "", ""},
+      // Lists and real ranges have native forms too; a leaf without one made a document that
+      // could not be read back.
+      {"1, 2, 3", "mtIntegerList", "integerList", "NM", "values", "1 2 3"},
+      {"0.5, 1.5", "mtExtendedList", "extendedList", "NM", "values", "0.5 1.5"},
+      {"|0.0..10.5|", "mtExtendedrange", "extendedRange", "NM SN", "rangeHighExt", "10.5"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.constraint);

@@ -211,8 +211,19 @@ TIntegerMatchList::TIntegerMatchList(IArchetype* controller,
 
 std::string TIntegerMatchList::asString() const { return ADLJoinIntegers(*FIntegerList); }
 
+void TIntegerMatchList::WriteToXML(TXMLNode& root) const {
+  std::string values;
+  for (std::int32_t value : *FIntegerList) values += (values.empty() ? "" : " ") + std::to_string(value);
+  root.SetValueAsString(values);
+}
+
 TExtendedRange::TExtendedRange(IArchetype* controller, double low, double high)
     : TMatch(controller, ""), Flow(low), FHigh(high) {}
+
+void TExtendedRange::WriteToXML(TXMLNode& root) const {
+  root.NodeNew("rangeLowExt")->SetValueAsString(ADLRealToStr(Flow));
+  root.NodeNew("rangeHighExt")->SetValueAsString(ADLRealToStr(FHigh));
+}
 
 std::string TExtendedRange::asString() const {
   return "|" + ADLRealToStr(Flow) + ".." + ADLRealToStr(FHigh) + "|";
@@ -229,6 +240,12 @@ std::string TExtendedList::asString() const {
   std::vector<std::string> texts;
   for (double value : FEList) texts.push_back(ADLRealToStr(value));
   return ADLJoin(texts, ", ");
+}
+
+void TExtendedList::WriteToXML(TXMLNode& root) const {
+  std::string values;
+  for (double value : FEList) values += (values.empty() ? "" : " ") + ADLRealToStr(value);
+  root.SetValueAsString(values);
 }
 
 std::string TExtendedList::asHL7Match() const {

@@ -180,6 +180,8 @@ class TIntegerMatchList : public TMatch {
   std::string asString() const override;
   TcADLMatchType MatchType() const override { return mtIntegerList; }
   std::string asHL7Match() const override { return asString(); }
+  // The numbers separated by blanks, as the native list constraint reads its "values".
+  void WriteToXML(TXMLNode& root) const override;
 
  private:
   std::unique_ptr<std::vector<std::int32_t>> FIntegerList;
@@ -192,6 +194,8 @@ class TExtendedRange : public TMatch {
   std::string asString() const override;
   TcADLMatchType MatchType() const override { return mtExtendedrange; }
   std::string asHL7Match() const override;
+  // "rangeLowExt" and "rangeHighExt", as the native real range reads them.
+  void WriteToXML(TXMLNode& root) const override;
 
  private:
   double Flow;
@@ -205,6 +209,8 @@ class TExtendedList : public TMatch {
   std::string asString() const override;
   TcADLMatchType MatchType() const override { return mtExtendedList; }
   std::string asHL7Match() const override;
+  // The numbers separated by blanks, as the native list constraint reads its "values".
+  void WriteToXML(TXMLNode& root) const override;
 
  private:
   std::vector<double> FEList;
