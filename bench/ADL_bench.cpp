@@ -1,11 +1,16 @@
 // ADL parsing: an ADL 1.2 archetype of about 1 MB made here (elements with quantities and coded
 // texts, terms in two languages) read by ParseADL into a whole archetype, beside the ADL lexer
-// alone over the same text, which is the part of the parse no parser can avoid. Figures are
-// bytes of the text per second and the wall time of one pass.
+// alone over the same text, which is the part of the parse no parser can avoid; and the same
+// archetype in the published ADL 1.4 form (header fields, language section, descriptions over
+// several lines) read as every caller reads it, beside the same archetype converted once to the
+// program's archetype XML and read back by the XML reader. Figures are bytes of the text per
+// second and the wall time of one pass.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "archetype/ArchetypeCollection.h"
+#include "archetype/OpenEHRConverter.h"
 #include "archetype/adl/ADLLexer.h"
 #include "archetype/adl/ADLParse.h"
 
@@ -99,6 +104,46 @@ const std::string& Text() {
   return text;
 }
 
+void ReplaceOnce(std::string& text, const std::string& from, const std::string& to) {
+  text.replace(text.find(from), from.size(), to);
+}
+
+// The same archetype as a published ADL 1.4 file writes it.
+const std::string& PublishedText() {
+  static const std::string text = [] {
+    std::string adl = Text();
+    ReplaceOnce(adl, "archetype (adl_version = 1.2)",
+                "archetype (adl_version=1.4; uid=0b5e2a7c-1d3f-4e6a-9b8c-7d6e5f4a3b2c; controlled)");
+    ReplaceOnce(adl, "description\n",
+                "language\n"
+                "    original_language = <[ISO_639-1::en]>\n"
+                "    translations = <\n"
+                "        [\"ru\"] = <\n"
+                "            language = <[ISO_639-1::ru]>\n"
+                "            author = <\n"
+                "                [\"name\"] = <\"Bench\">\n"
+                "            >\n"
+                "        >\n"
+                "    >\n"
+                "description\n"
+                "    details = <\n"
+                "        [\"en\"] = <\n"
+                "            language = <[ISO_639-1::en]>\n"
+                "            purpose = <\"To record blood pressure.\nA second line, with \\\"quotes\\\".\">\n"
+                "        >\n"
+                "    >\n");
+    return adl;
+  }();
+  return text;
+}
+
+// The published archetype converted once to the program's archetype XML.
+const std::string& PublishedXML() {
+  static const std::string xml =
+      NewOpenEHRToXML()->ConvertString(PublishedText(), "bench.xml")->SaveToString();
+  return xml;
+}
+
 void Report(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(Text().size()) * state.iterations());
   state.counters["bytes"] = static_cast<double>(Text().size());
@@ -115,6 +160,34 @@ void BM_ADLParse(benchmark::State& state) {
   Report(state);
 }
 BENCHMARK(BM_ADLParse)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The published form, read as every caller reads it (the dialect detected).
+void BM_ADL14Parse(benchmark::State& state) {
+  const std::string& text = PublishedText();
+  benchmark::DoNotOptimize(ParseADL(text, "Autodetect"));
+  for (auto _ : state) {
+    TRef<IArchetype> archetype = ParseADL(text, "Autodetect");
+    benchmark::DoNotOptimize(archetype.get());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * state.iterations());
+  state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_ADL14Parse)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Reference: the same archetype read from the program's archetype XML by the XML reader.
+void BM_ArchetypeXMLRead(benchmark::State& state) {
+  const std::string& xml = PublishedXML();
+  for (auto _ : state) {
+    TRef<IArchetypeCollection> collection = TArchetypeCollection::Create();
+    collection->LoadFromString(xml, "bench.xml");
+    benchmark::DoNotOptimize(collection.get());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(xml.size()) * state.iterations());
+  state.counters["bytes"] = static_cast<double>(xml.size());
+}
+BENCHMARK(BM_ArchetypeXMLRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 // Reference: the ADL lexer alone over the same text, every token with its value.

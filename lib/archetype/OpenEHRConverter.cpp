@@ -55,6 +55,9 @@ struct TOpenEHRLeafRow {
 
 constexpr TOpenEHRLeafRow kOpenEHRLeafRows[] = {
     {TcADLMatchType::mtIntegerRange, "integerRange", "NM SN"},
+    {TcADLMatchType::mtIntegerList, "integerList", "NM"},
+    {TcADLMatchType::mtExtendedrange, "extendedRange", "NM SN"},
+    {TcADLMatchType::mtExtendedList, "extendedList", "NM"},
     {TcADLMatchType::mtAny, "any", "FT"},
     {TcADLMatchType::mtBoolean, "boolean", "BL"},
     {TcADLMatchType::mtCharacter, "character", "ST"},
@@ -304,6 +307,7 @@ void TOpenEHRtoXMLNative::ConvertLeafElement(TcADLStatement& node, TXMLNode& ele
 
   switch (matchType) {
     case TcADLMatchType::mtIntegerRange:
+    case TcADLMatchType::mtExtendedrange:
     case TcADLMatchType::mtReferenceSection:
     case TcADLMatchType::mtUseNode: match->WriteToXML(*constraint); break;
     case TcADLMatchType::mtAny:
@@ -331,6 +335,8 @@ void TOpenEHRtoXMLNative::ConvertLeafElement(TcADLStatement& node, TXMLNode& ele
     case TcADLMatchType::mtDate: match->WriteToXML(*constraint->NodeNew("precision")); break;
     case TcADLMatchType::mtDateTime: match->WriteToXML(*constraint->NodeNew("timePrecision")); break;
     case TcADLMatchType::mtStringlist: match->WriteToXML(*constraint->NodeNew("choices")); break;
+    case TcADLMatchType::mtIntegerList:
+    case TcADLMatchType::mtExtendedList: match->WriteToXML(*constraint->NodeNew("values")); break;
     case TcADLMatchType::mtOrdinalChoice:
       match->WriteToXML(*constraint->NodeFindOrCreate("ordinalChoices"));
       break;

@@ -173,7 +173,8 @@ TEST(ADLLexerTest, ColumnsCountCharactersOfTheTokensLastLine) {
       {"\tx", 0, 9},
       {"a\r\nxy", 1, 2},
       {"\xCE\xB1\xCE\xB2 x", 2, 4},  // two UTF8_CHAR tokens, then x in column 4
-      {"\"ab\ncd\" q", 0, 4},   // the open string ends with the line feed
+      {"\"ab\ncd q", 0, 4},     // a string left open ends with the line feed
+      {"\"ab\ncd\" q", 0, 3},  // a string over two lines ends on its second
       {"a\n\n  bc", 1, 4},
   };
   for (const Case& c : cases) {

@@ -30,7 +30,7 @@ TEST(ADLTextTest, FileBytesDecodeByMarkThenUTF8ThenLatin1AndEndAtNUL) {
   for (const Case& c : cases) EXPECT_EQ(DecodeADLBytes(c.Bytes), c.Text) << c.Name;
 }
 
-TEST(ADLTextTest, PrepareADL12TextRewritesLanguageEmptyValuesAndUseNodeLines) {
+TEST(ADLTextTest, PrepareADL12TextRewritesEmptyValuesAndUseNodeLinesKeepingLineEnds) {
   const std::string text =
       "\xC3\xAF\xC2\xBB\xC2\xBF" "archetype\n"
       "description\n"
@@ -42,19 +42,22 @@ TEST(ADLTextTest, PrepareADL12TextRewritesLanguageEmptyValuesAndUseNodeLines) {
       "    use_node ELEMENT items[at0002]/   \n"
       "  use_node\n"
       "x use_node y";
+  // "language" attributes stay as written (the lexer reads "language =" as a name), and so do
+  // the line ends, which strings over several lines keep.
   EXPECT_EQ(PrepareADL12Text(text),
-            "archetype\r\n"
-            "description\r\n"
-            "  _language = <[ISO_639-1::en]>\r\n"
-            "  language = <[ISO_639-1::de]>\r\n"
-            "  copyright = <\"\">\r\n"
-            "definition\r\n"
-            "    use_node ELEMENT items[at0001]/value/\r\n"
-            "    use_node ELEMENT items[at0002]/\r\n"
-            "  use_node/\r\n"
-            "x use_node y\r\n");
+            "archetype\n"
+            "description\n"
+            "  language = <[ISO_639-1::en]>\r\n"
+            "  language = <[ISO_639-1::de]>\r"
+            "  copyright = <\"\">\n"
+            "definition\n"
+            "    use_node ELEMENT items[at0001]/value/\n"
+            "    use_node ELEMENT items[at0002]/\n"
+            "  use_node/\n"
+            "x use_node y");
   EXPECT_EQ(PrepareADL12Text(""), "");
-  EXPECT_EQ(PrepareADL12Text("\xEF\xBB\xBF" "a"), "a\r\n");
+  EXPECT_EQ(PrepareADL12Text("\xEF\xBB\xBF" "a"), "a");
+  EXPECT_EQ(PrepareADL12Text("a = <\"one\r\ntwo\nthree\">\r\n"), "a = <\"one\r\ntwo\nthree\">\r\n");
 }
 
 TEST(ADLTextTest, DialectIsDetectedOrTakenAsGiven) {

@@ -282,8 +282,11 @@ TEST_F(OpenEHRConverterTest, LeafMatchDecidesTheElementTypeAndItsContent) {
       {"0|[local::at1001], 1|[local::at1002]", "mtOrdinalChoice", "ordinal", "CE", "", ""},
       {"[local::at1003; at1004]", "mtReferenceSection", "referenceSection", "CE", "defaultIndex",
        "-1"},
-      {"1, 2, 3", "", "", "", "", ""},
-      {"0.5, 1.5", "", "", "", "", ""},
+      // Lists and real ranges have native forms too; a leaf without one made a document that
+      // could not be read back.
+      {"1, 2, 3", "mtIntegerList", "integerList", "NM", "values", "1 2 3"},
+      {"0.5, 1.5", "mtExtendedList", "extendedList", "NM", "values", "0.5 1.5"},
+      {"|0.0..10.5|", "mtExtendedrange", "extendedRange", "NM SN", "rangeHighExt", "10.5"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.constraint);
@@ -467,16 +470,23 @@ TEST_F(OpenEHRConverterTest, TextThatIsNotUTF8ReadsAsLatin1AndTheDocumentStaysUT
   EXPECT_EQ(again->SaveToString(), written);
 }
 
-TEST_F(OpenEHRConverterTest, AQuotedValueBrokenByACarriageReturnIsRefusedLikeOneBrokenByALineFeed) {
+TEST_F(OpenEHRConverterTest, AQuotedValueOverTwoLinesReadsWithAnyLineEndAndTheDocumentReadsBack) {
   // A bare CR once passed into the document, where XML cannot carry it: the text changed the
-  // first time the document was read back. Every line end now reads as LF.
+  // first time the document was read back. Every line end now reads as LF, and a value over
+  // several lines (as published archetypes write their descriptions) is read whole.
   for (const char* brokenBy : {"\n", "\r", "\r\n"}) {
     SCOPED_TRACE(::testing::PrintToString(std::string(brokenBy)));
     std::string adl = ReadOpenEHRFixture("observation_bp.adl");
     const std::size_t at = adl.find("Whether a cuff was used");
     ASSERT_NE(at, std::string::npos);
     adl.insert(at + std::string("Whether a cuff").size(), brokenBy);
-    EXPECT_THROW(NewOpenEHRToXML()->ConvertString(adl, "test_bp.xml"), Exception);
+    const std::string written =
+        NewOpenEHRToXML()->ConvertString(adl, "test_bp.xml")->SaveToString();
+    EXPECT_EQ(written.find('\r'), std::string::npos);
+    EXPECT_NE(written.find("was used"), std::string::npos);
+    TRef<IArchetypeCollection> again = TArchetypeCollection::Create();
+    again->LoadFromString(written, "test_bp.xml");
+    EXPECT_EQ(again->SaveToString(), written);
   }
   // CR LF line ends elsewhere read as they always did.
   std::string adl = ReadOpenEHRFixture("observation_bp.adl");

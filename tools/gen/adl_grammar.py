@@ -84,7 +84,7 @@ def generate(args):
         where = row["where"]
         if where != "all":
             for part in where.split(","):
-                if part.strip() not in STATES[1:]:
+                if part.strip() not in STATES:
                     row.fail(f"unknown start condition {part.strip()!r}")
         if kind == "chars":
             continue

@@ -448,7 +448,15 @@ TRef<IArchetype> TEHRArchetype::LoadArchetypeFromString(const std::string& arche
 
 void TEHRArchetype::asADL(TStringBuffer* sb) {
   if (!sb) ADLAssertionFailed();
-  sb->AddLine("archetype");
+  if (FHeaderFields.empty()) {
+    sb->AddLine("archetype");
+  } else {
+    std::string header = "archetype (";
+    if (!FVersion.empty()) header += "adl_version=" + FVersion + "; ";
+    for (std::size_t i = 0; i < FHeaderFields.size(); ++i)
+      header += (i ? "; " : "") + FHeaderFields[i];
+    sb->AddLine(header + ")");
+  }
   sb->AddLine("  " + FArchetypeID);
   if (!FParent_Archetype_ID.empty()) {
     sb->AddLine("specialize");

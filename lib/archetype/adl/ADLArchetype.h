@@ -268,6 +268,10 @@ class IArchetype : public virtual IInterface {
   // built the archetype; empty for one built by code.
   virtual std::string ParsedADLVersion() = 0;
   virtual void SetParsedADLVersion(std::string_view value) = 0;
+  // The header's fields besides adl_version ("uid=…", "controlled", "generated", …), each as
+  // written between the header's ";"; written back in the same order.
+  virtual const std::vector<std::string>& HeaderFields() = 0;
+  virtual void SetHeaderFields(std::vector<std::string> value) = 0;
   virtual TRef<IArchetype> LoadArchetypeFromString(const std::string& archetypeId) = 0;
   virtual std::int32_t MyRefCount() = 0;
   // Each takes the section (none removes it) and gives back the one it replaces.
@@ -305,6 +309,8 @@ class TEHRArchetype : public TebInterfacedObject, public IArchetype, public ITre
   void SetVersion(std::string_view value) override { FVersion = value; }
   std::string ParsedADLVersion() override { return FParsedADLVersion; }
   void SetParsedADLVersion(std::string_view value) override { FParsedADLVersion = value; }
+  const std::vector<std::string>& HeaderFields() override { return FHeaderFields; }
+  void SetHeaderFields(std::vector<std::string> value) override { FHeaderFields = std::move(value); }
   TRef<IArchetype> LoadArchetypeFromString(const std::string& archetypeId) override;
   std::int32_t MyRefCount() override { return Refcount(); }
   std::unique_ptr<TReferenceList> SetConceptID(std::unique_ptr<TReferenceList> value) override;
@@ -328,6 +334,7 @@ class TEHRArchetype : public TebInterfacedObject, public IArchetype, public ITre
   std::unique_ptr<TcADL> FDefinition;
   std::unique_ptr<TdADL> FOntology;
   std::unique_ptr<TdADL> FLanguage;
+  std::vector<std::string> FHeaderFields;
   std::unique_ptr<TOntologyManager> FOntologyManager;
   std::vector<std::unique_ptr<TTreeItem>> FTreeItems;
   std::string FVersion;

@@ -148,7 +148,8 @@ void TADLFactory::New_cADLMatchType(TcADLMatchType matchType, std::string_view m
       break;
     case mtQuantity:
       Current_dADLObject();
-      match = std::make_unique<TQuantityMatch>(controller, std::move(FCurrentdADLObject));
+      match = std::make_unique<TQuantityMatch>(controller, std::move(FCurrentdADLObject),
+                                               matchValue);
       break;
     case mtAllowArchetype:
       match = std::make_unique<TAllowArchetypeMatch>(controller, matchValue);

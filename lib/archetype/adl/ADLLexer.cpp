@@ -43,7 +43,7 @@ void RegisterADLLexer() {
 
 TADLLexer::TADLLexer(std::string text) : FText(std::move(text)) {
   RegisterADLLexer();
-  FConsumer = std::make_unique<SSLexStringConsumer>(FText);
+  FConsumer = std::make_unique<SSLexBorrowedConsumer>(FText);
   FTable = SSLexTable::CreateResource("ADLLEX");
   FLex = std::make_unique<SSLex>(FConsumer.get(), *FTable);
 }
@@ -60,7 +60,7 @@ const SSLexLexeme* TADLLexer::Next() {
   int token = lexeme->Token();
   if (FInterval && token == tkLT) token = tkINTERVAL_LT;
   if (FInterval && token == tkGT) token = tkINTERVAL_GT;
-  FLexeme.SetOwned(token, lexeme->Line(), lexeme->Offset(), lexeme->Text());
+  FLexeme.SetView(token, lexeme->Line(), lexeme->Offset(), lexeme->Text());
   Act(lexeme->Token());
   MakeValue(FLexeme);
   return &FLexeme;
@@ -166,7 +166,7 @@ void TADLLexer::MakeValue(const SSLexLexeme& lexeme) {
 
 SSLex& TADLLexer::ParserLex() {
   FLex->OnLexeme = [this](const SSLexLexeme& lexeme) {
-    FLexeme.SetOwned(lexeme.Token(), lexeme.Line(), lexeme.Offset(), lexeme.Text());
+    FLexeme.SetView(lexeme.Token(), lexeme.Line(), lexeme.Offset(), lexeme.Text());
     Act(lexeme.Token());
     MakeValue(FLexeme);
     if (FLexeme.Token() == tkBAD_REAL) throw Exception(SyntaxError(FLexeme));

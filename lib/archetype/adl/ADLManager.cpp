@@ -34,8 +34,12 @@ std::string BareFileName(const std::string& path) {
 }  // namespace
 
 std::string ReadADLFileText(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
+  std::ifstream in(fileName, std::ios::binary | std::ios::ate);
   if (!in) throw EFOpenError("Cannot open file \"" + fileName + "\"");
+  // Refused before it is read: a file past the bound never fills memory.
+  const std::streamoff size = in.tellg();
+  if (size > 0) CheckADLTextSize(static_cast<std::size_t>(size));
+  in.seekg(0);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   if (in.bad()) throw EReadError("Cannot read file \"" + fileName + "\"");

@@ -211,8 +211,19 @@ TIntegerMatchList::TIntegerMatchList(IArchetype* controller,
 
 std::string TIntegerMatchList::asString() const { return ADLJoinIntegers(*FIntegerList); }
 
+void TIntegerMatchList::WriteToXML(TXMLNode& root) const {
+  std::string values;
+  for (std::int32_t value : *FIntegerList) values += (values.empty() ? "" : " ") + std::to_string(value);
+  root.SetValueAsString(values);
+}
+
 TExtendedRange::TExtendedRange(IArchetype* controller, double low, double high)
     : TMatch(controller, ""), Flow(low), FHigh(high) {}
+
+void TExtendedRange::WriteToXML(TXMLNode& root) const {
+  root.NodeNew("rangeLowExt")->SetValueAsString(ADLRealToStr(Flow));
+  root.NodeNew("rangeHighExt")->SetValueAsString(ADLRealToStr(FHigh));
+}
 
 std::string TExtendedRange::asString() const {
   return "|" + ADLRealToStr(Flow) + ".." + ADLRealToStr(FHigh) + "|";
@@ -229,6 +240,12 @@ std::string TExtendedList::asString() const {
   std::vector<std::string> texts;
   for (double value : FEList) texts.push_back(ADLRealToStr(value));
   return ADLJoin(texts, ", ");
+}
+
+void TExtendedList::WriteToXML(TXMLNode& root) const {
+  std::string values;
+  for (double value : FEList) values += (values.empty() ? "" : " ") + ADLRealToStr(value);
+  root.SetValueAsString(values);
 }
 
 std::string TExtendedList::asHL7Match() const {
@@ -448,9 +465,11 @@ void TArchetypeMatch::WriteToXML(TXMLNode& root) const {
   root.NodeFindOrCreate("nameOfCodingSystem")->SetValueAsString("OpenEHR");
 }
 
-TdADLMatch::TdADLMatch(IArchetype* controller, std::unique_ptr<TdADL> body)
+TdADLMatch::TdADLMatch(IArchetype* controller, std::unique_ptr<TdADL> body,
+                       std::string_view typeName)
     : TMatch(controller, ""),
-      FasdADL(body ? std::move(body) : std::make_unique<TdADL>(controller)) {}
+      FasdADL(body ? std::move(body) : std::make_unique<TdADL>(controller)),
+      FTypeName(typeName.empty() ? std::string_view("C_QUANTITY") : typeName) {}
 
 TdADLMatch::~TdADLMatch() = default;
 
@@ -462,7 +481,7 @@ void TdADLMatch::Adopt(IArchetype* controller) {
 std::string TdADLMatch::asString() const {
   TStringBuffer sb(4096, 4096);
   sb.SetTextLineBreakStyle(tlbsCRLF);
-  sb.AddLine("C_QUANTITY <");
+  sb.AddLine(FTypeName + " <");
   FasdADL->asADL(sb, 0, "1.2");
   sb.AddLine(">");
   return sb.Data();
@@ -471,7 +490,7 @@ std::string TdADLMatch::asString() const {
 void TdADLMatch::asADL(TStringBuffer& sb, int indentLevel, TcADLListTypes) const {
   sb.AddLine(" matches {");
   ADLIndent(sb, indentLevel + 1);
-  sb.AddLine("C_QUANTITY");
+  sb.AddLine(FTypeName);
   ADLIndent(sb, indentLevel + 1);
   sb.AddLine("<");
   FasdADL->asADL(sb, indentLevel + 2, "1.2");

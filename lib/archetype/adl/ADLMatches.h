@@ -180,6 +180,8 @@ class TIntegerMatchList : public TMatch {
   std::string asString() const override;
   TcADLMatchType MatchType() const override { return mtIntegerList; }
   std::string asHL7Match() const override { return asString(); }
+  // The numbers separated by blanks, as the native list constraint reads its "values".
+  void WriteToXML(TXMLNode& root) const override;
 
  private:
   std::unique_ptr<std::vector<std::int32_t>> FIntegerList;
@@ -192,6 +194,8 @@ class TExtendedRange : public TMatch {
   std::string asString() const override;
   TcADLMatchType MatchType() const override { return mtExtendedrange; }
   std::string asHL7Match() const override;
+  // "rangeLowExt" and "rangeHighExt", as the native real range reads them.
+  void WriteToXML(TXMLNode& root) const override;
 
  private:
   double Flow;
@@ -205,6 +209,8 @@ class TExtendedList : public TMatch {
   std::string asString() const override;
   TcADLMatchType MatchType() const override { return mtExtendedList; }
   std::string asHL7Match() const override;
+  // The numbers separated by blanks, as the native list constraint reads its "values".
+  void WriteToXML(TXMLNode& root) const override;
 
  private:
   std::vector<double> FEList;
@@ -347,21 +353,24 @@ class TObjectmatch : public TMatch {
   void asADL(TStringBuffer&, int, TcADLListTypes) const override {}
 };
 
-// An embedded dADL body, written as a C_QUANTITY.
+// An embedded dADL body, written under the domain type it was read with ("C_DV_QUANTITY"), or
+// as a C_QUANTITY.
 class TdADLMatch : public TMatch {
  public:
-  TdADLMatch(IArchetype* controller, std::unique_ptr<TdADL> body);
+  TdADLMatch(IArchetype* controller, std::unique_ptr<TdADL> body, std::string_view typeName = {});
   ~TdADLMatch() override;
   std::string asString() const override;
   TcADLMatchType MatchType() const override { return mtdADL; }
   std::string asHL7Match() const override { return {}; }
   void asADL(TStringBuffer& sb, int indentLevel, TcADLListTypes listTypes) const override;
   TdADL* asdADL() const { return FasdADL.get(); }
+  const std::string& TypeName() const { return FTypeName; }
 
   void Adopt(IArchetype* controller) override;
 
  private:
   std::unique_ptr<TdADL> FasdADL;
+  std::string FTypeName;
 };
 
 class TQuantityMatch : public TdADLMatch {

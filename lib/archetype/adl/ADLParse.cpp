@@ -32,8 +32,10 @@ class TGuardScope {
 // One parse of `text` by the dialect's parser, with its own lexer and factory.
 template <typename TParser>
 TRef<IArchetype> Parse(const std::string& text) {
+  CheckADLTextSize(text.size());
   TGuardScope guard;
-  TADLLexer lexer(text.substr(0, text.find('\0')));
+  const std::size_t nul = text.find('\0');
+  TADLLexer lexer(nul == std::string::npos ? text : text.substr(0, nul));
   TADLFactory factory;
   TParser parser(lexer, factory);
   parser.Run();
@@ -47,6 +49,7 @@ TRef<IArchetype> ParseADL11(const std::string& text) { return Parse<TADL11Parser
 TRef<IArchetype> ParseADL12(const std::string& text) { return Parse<TADL12Parser>(text); }
 
 TRef<IArchetype> ParseADL(const std::string& text, const std::string& version) {
+  CheckADLTextSize(text.size());
   const TADLDialectChoice choice = ChooseADLDialect(text, version);
   if (choice.Version == "1.1") return ParseADL11(choice.Text);
   return ParseADL12(choice.Text);

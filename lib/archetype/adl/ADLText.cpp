@@ -1,7 +1,9 @@
 #include "archetype/adl/ADLText.h"
 
+#include <charconv>
 #include <cstdio>
 
+#include "archetype/adl/ADLUtils.h"
 #include "core/Encoding.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
@@ -63,6 +65,13 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 
 }  // namespace
 
+void CheckADLTextSize(std::size_t size) {
+  if (size <= kMaxADLTextBytes) return;
+  char message[128];
+  std::snprintf(message, sizeof message, kADLTextTooLarge, size, kMaxADLTextBytes);
+  throw Exception(message);
+}
+
 std::string DecodeADLBytes(std::string_view bytes) {
   TTextEncoding encoding = teUTF8;
   const std::size_t bom = DetectBOM(bytes, encoding);
@@ -99,16 +108,21 @@ std::string PrepareADL12Text(std::string_view input) {
     text.erase(0, kBomAsLatin1.size());
   else if (text.starts_with(kBomBytes))
     text.erase(0, kBomBytes.size());
-  const std::size_t language = text.find("language = <");
-  if (language != std::string::npos) text.insert(language, "_");
+  // A "language" attribute needs no renaming: the lexer reads "language =" as a name.
   ReplaceAll(text, " = <>", " = <\"\">");
 
-  TStringList lines;
-  lines.SetText(text);
+  // Lines keep their own ends (CR LF, LF or CR), so a string over several lines reads back with
+  // the line breaks it was written with.
   std::string out;
-  out.reserve(text.size() + static_cast<std::size_t>(lines.Count()) * 2);
-  for (int i = 0; i < lines.Count(); ++i) {
-    std::string line = lines[i];
+  out.reserve(text.size() + 16);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    std::size_t next = end;
+    if (next < text.size() && text[next] == '\r') ++next;
+    if (next < text.size() && text[next] == '\n' && (next == end || text[end] == '\r')) ++next;
     if (TrimControls(line).starts_with("use_node")) {
       const std::size_t comment = line.find("--");
       if (comment != std::string::npos) line.resize(comment);
@@ -116,7 +130,8 @@ std::string PrepareADL12Text(std::string_view input) {
       if (!line.empty() && line.back() != '/') line += '/';
     }
     out += line;
-    out += "\r\n";
+    out.append(text, end, next - end);
+    start = next;
   }
   return out;
 }
@@ -144,6 +159,32 @@ TFormatSettings& ADLFormatSettings(TFormatSettings& settings) {
   settings.ShortTimeFormat = "hh:mm:ss";
   settings.TimeSeparator = ':';
   return settings;
+}
+
+void ReadADLHeaderFields(std::string_view text, std::string& version,
+                         std::vector<std::string>& fields) {
+  version.clear();
+  fields.clear();
+  text = TrimControls(text);
+  if (text.starts_with('(')) text.remove_prefix(1);
+  if (text.ends_with(')')) text.remove_suffix(1);
+  while (!text.empty()) {
+    const std::size_t end = text.find(';');
+    const std::string_view field = TrimControls(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (field.empty()) continue;
+    const std::size_t equals = field.find('=');
+    if (equals != std::string_view::npos &&
+        SameText(TrimControls(field.substr(0, equals)), "adl_version")) {
+      const std::string_view value = TrimControls(field.substr(equals + 1));
+      double number = 0;
+      const auto [last, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+      version = error == std::errc() && last == value.data() + value.size() ? ADLRealToStr(number)
+                                                                            : std::string(value);
+      continue;
+    }
+    fields.emplace_back(field);
+  }
 }
 
 std::string ADLDateToStr(TDateTime date) {

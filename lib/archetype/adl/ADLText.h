@@ -2,8 +2,10 @@
 // autodetected 1.2 text gets, and the ADL date format.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/DateUtils.h"
 #include "core/FormatSettings.h"
@@ -14,6 +16,14 @@ namespace halyard::adl {
 inline constexpr const char* kADLAutodetect = "Autodetect";
 inline constexpr const char* kUnknownADLVersion = "Unknown ADL Version";
 
+// The most ADL text read: far above any real archetype (the largest published ones are a few
+// hundred kilobytes), low enough that a hostile text cannot take the process's memory.
+inline constexpr std::size_t kMaxADLTextBytes = 16u * 1024u * 1024u;
+inline constexpr const char* kADLTextTooLarge =
+    "The archetype text is too large: %zu bytes, at most %zu are read";
+// Raises Exception kADLTextTooLarge when `size` is past kMaxADLTextBytes.
+void CheckADLTextSize(std::size_t size);
+
 // File bytes to UTF-8 text: a UTF-8 or UTF-16 byte-order mark chooses the encoding and is
 // dropped; without one the bytes are UTF-8 when they are valid UTF-8, else Latin-1. The text ends
 // at its first NUL; CR LF and a lone CR become LF.
@@ -23,9 +33,8 @@ std::string DecodeADLBytes(std::string_view bytes);
 std::string ReadADLFileText(const std::string& fileName);
 
 // The rewriting before an autodetected 1.2 parse: a leading byte-order mark read as single-byte
-// text goes, the first "language = <" becomes "_language = <", every " = <>" becomes
-// " = <\"\">", and every use_node line loses its "--" comment and trailing blanks and ends in
-// "/". Lines are joined with CR LF.
+// text goes, every " = <>" becomes " = <\"\">", and every use_node line loses its "--" comment
+// and trailing blanks and ends in "/". Every line keeps its own line end.
 std::string PrepareADL12Text(std::string_view text);
 
 // The dialect and the text to parse: a text holding the 1.1 marker (adl_version = <"1.1">) is
@@ -41,6 +50,12 @@ TADLDialectChoice ChooseADLDialect(std::string_view text, std::string_view versi
 // Sets the short date format "yyyy-mm-dd", the date separator "-", the short time format
 // "hh:mm:ss" and the time separator ":"; every other field stays.
 TFormatSettings& ADLFormatSettings(TFormatSettings& settings);
+
+// The header's parenthesised fields, "(adl_version=1.4; uid=…; controlled)": the version (as a
+// real is written, "1.4"; empty when the header names none) and every other field, trimmed, in
+// order.
+void ReadADLHeaderFields(std::string_view text, std::string& version,
+                         std::vector<std::string>& fields);
 
 // "yyyy-mm-dd", the same under every locale.
 std::string ADLDateToStr(TDateTime date);

@@ -119,6 +119,13 @@ double TADL12Parser::Real(int index) const {
   return value;
 }
 
+int TADL12Parser::OpenLowBound(TADLFactory& factory, int index) const {
+  // "|>1..5|" leaves out its low bound, "|>=1..5|" keeps it; no other comparator opens a range.
+  if (factory.Yacc_Comparator() == compGT) return 1;
+  if (factory.Yacc_Comparator() == compGE) return 0;
+  throw Exception(FLexer.SyntaxError(*ElementFromProduction(index)->Lexeme()));
+}
+
 std::string& TADL12Parser::ValueOf(SSYaccStackElement& element) {
   return static_cast<TADLElement&>(element).Value;
 }
@@ -163,10 +170,15 @@ TRef<SSYaccStackElement> TADL12Parser::Act(int production) {
       break;
     case 2:
       f.NewArchetype(Text(2));
+      f.CurrentArchetype()->SetHeaderFields(std::move(FHeaderFields));
+      FHeaderFields.clear();
       break;
-    case 4:
-      f.SetADL_Version(Text(3));
+    case 4: {  // "(adl_version=1.4; uid=…; controlled)"
+      std::string version;
+      ReadADLHeaderFields(Text(0), version, FHeaderFields);
+      if (!version.empty()) f.SetADL_Version(version);
       break;
+    }
     case 6:
       f.CurrentArchetype()->SetParent_Archetype_ID(Text(1));
       break;
@@ -179,78 +191,91 @@ TRef<SSYaccStackElement> TADL12Parser::Act(int production) {
     case 10:
       f.CurrentArchetype()->SetDescription(f.Retrieve_dADLObject());
       break;
-    case 11:
-    case 15:
-    case 20:  // an ontology section, even an empty one, is an object
+    case 13:
+    case 14:
+    case 19:  // an ontology section, even an empty one, is an object
       f.New_dADLObject();
       break;
-    case 12:
+    case 11:
       f.CurrentArchetype()->SetLanguage(f.Retrieve_dADLObject());
       break;
-    case 16:
+    case 15:
       f.CurrentArchetype()->SetDefinition(f.Retrieve_cADLObject());
       break;
-    case 17:
+    case 16:
       f.New_cADLObject();
       break;
-    case 21:  // code_ref: its text is its last code
-    case 161:  // the first bracket of a reference-list value
+    case 20:  // code_ref: its text is its last code
+    case 177:  // the first bracket of a reference-list value
       f.CurrentReferenceList()->SetNameSpace(f.Yacc_Namespace());
       value = Text(2);
       break;
-    case 22:
+    case 21:
       f.SetYacc_Namespace("");
       break;
-    case 24:
+    case 23:
       f.SetYacc_Namespace(Text(0));
       value = Text(0);
       break;
-    case 26:
+    case 25:
       f.CurrentReferenceList()->Add(Text(0));
       value = Text(0);
       break;
-    case 27:
+    case 26:
       f.CurrentReferenceList()->Add(Text(2));
       value = Text(2);
       break;
+    case 29:
     case 30:
-    case 31:
       f.Retrieve_dADLStatement();
       break;
-    case 34:
-    case 37:
-      leaf(Text(3), production == 34 ? adlString : adlTermBinding);
+    case 33:
+    case 36:
+      leaf(Text(3), production == 33 ? adlString : adlTermBinding);
       break;
-    case 35:
+    case 34:
       leaf(Text(3), adlInteger);
       break;
-    case 36:
+    case 35:
       leaf(Text(3), adlExtended);
       break;
-    case 38:
+    case 37:
       f.SetYacc_ADLDataType(adlObject);
       break;
-    case 39:
+    case 38:
       leaf(Text(3), adlDateTime);
       break;
-    case 40:
+    case 39:
       leaf("", adlString);
       break;
-    case 41:
+    case 40:
       leaf(Text(3), adlStringList);
       break;
-    case 42:
+    case 41:
       leaf(Text(0), adlQuery);
       break;
-    case 43:
+    case 42:
       leaf(Text(4), adlMatch);
       break;
-    case 44:
-    case 45:
+    case 43:
       value = Text(0) + ".." + Text(2);
       break;
-    case 46: case 47: case 48: case 49: case 50: case 51: case 52: case 53: case 54:
+    case 44: case 45: case 46: case 47: case 48:
       value = Text(0) + Text(1);
+      break;
+    case 53:
+    case 54:
+    case 52:
+      value = Text(0);
+      break;
+    case 49:
+      value = Text(0) + "..<" + Text(3);
+      break;
+    case 50:
+      value = ">" + Text(1) + ".." + Text(3);
+      break;
+    case 51:
+      value = ">" + Text(1) + "..<" + Text(4);
       break;
     case 55:
     case 57:
@@ -304,209 +329,258 @@ TRef<SSYaccStackElement> TADL12Parser::Act(int production) {
       f.New_cADLNodeName(Text(1), cADLUse_Node);
       f.ClearVariables();
       break;
-    case 71:
+    case 72:
       head(Text(0), cADLDefined);
       break;
-    case 72:
+    case 73:
       f.New_cADLParseObject();
       f.New_ReferenceList();
       break;
-    case 73:
+    case 74:
       head(Text(1), cADLUse_ARchetype);
       break;
-    case 74:
     case 75:
     case 76:
-      head(Text(1), production == 74   ? cADLAllow_Archetype
-                    : production == 75 ? cADLInclude_Archetype
+    case 77:
+      head(Text(1), production == 75   ? cADLAllow_Archetype
+                    : production == 76 ? cADLInclude_Archetype
                                        : cADLExclude_Archetype);
       f.ClearVariables();
       break;
-    case 77:
+    case 82:
+      f.ClearVariables();
+      break;
+    case 78:
+    case 79:
+      head(Text(1), production == 78 ? cADLInclude_Archetype : cADLExclude_Archetype);
       f.ClearVariables();
       break;
     case 80:
+    case 81:
+      value = Text(0) + "/" + Text(2);
+      break;
+    case 85:
       f.New_cADLNodeReference(Text(0), Text(2));
       break;
-    case 81:
+    case 86:
       f.New_cADLNodeReference("/", "at0000");
       f.Add_cADLNodeReferenceItem(Text(1), Text(3));
       break;
-    case 82:
+    case 87:
       f.Add_cADLNodeReferenceItem(Text(1), Text(3));
       break;
-    case 83:
+    case 88:
       value = Text(0);
       break;
-    case 84:
+    case 89:
       value = "/";
       break;
-    case 87:
+    case 92:
       occurrencesHead(cADLOccurences);
       break;
-    case 90:
+    case 95:
       occurrencesHead(cADLCardinality);
       break;
-    case 91:
+    case 96:
       f.New_cADLOccurrences(otFixed, Integer(0), 0);
       break;
-    case 92:
+    case 97:
       f.Yacc_Add_Integer_To_List(Integer(0));
       f.New_cADLOccurrences(otList, 0, 0);
       break;
-    case 93:
+    case 98:
       f.New_cADLOccurrences(otList, 0, 0);
       break;
-    case 94:
+    case 99:
       f.New_cADLOccurrences(otRange, Integer(0), Integer(2));
       break;
-    case 95:
+    case 100:
       f.New_cADLOccurrences(otRange, Integer(0), kMany);
       break;
-    case 96:
+    case 101:
       f.New_cADLOccurrences(otRange, 0, kMany);
       break;
-    case 99:
+    case 104:
       f.SetYacc_ListType(ltUnordered);
       break;
-    case 100:
+    case 105:
       f.SetYacc_ListType(ltUnique);
       break;
-    case 101:
+    case 106:
       f.SetYacc_ListType(ltUnordered | ltUnique);
       break;
-    case 102:
+    case 107:
       f.SetYacc_ListType(ltOrdered);
       break;
-    case 103:
+    case 108:
       f.SetYacc_ListType(ltUnique | ltOrdered);
       break;
-    case 105:
+    case 110:
       f.New_cADLInvariant(Text(1));
       break;
-    case 108:
+    case 113:
       match(mtOrdinalChoice, "TBA");
       break;
-    case 109:
-    case 110:
+    case 114:
+    case 115:
       f.SetYacc_Data_Extended_Low(Real(2));
       match(mtNumericalComparator, "");
       break;
-    case 111:
+    case 116:
       match(mtQuantity, "");
       break;
-    case 112:
+    case 117:
       intRange(Integer(0), Integer(0));
       break;
-    case 113:
+    case 118:
       intRange(Integer(1), Integer(1));
       break;
-    case 114:
+    case 119:
       match(mtIntegerList, "");
       break;
-    case 115:
+    case 120:
       intRange(Integer(0), Integer(2));
       break;
-    case 116:
+    case 121:
       intRange(Integer(0), kMany);
       break;
-    case 117:
+    case 122:
       intRange(Integer(1), Integer(3));
       break;
-    case 118:
+    case 123:
       intRange(Integer(1), kMany);
       break;
-    case 119:
+    case 124:
       match(mtStringlist, Text(0));
       break;
-    case 121:
+    case 126:
       realRange(Real(0), Real(0));
       break;
-    case 122:
+    case 127:
       match(mtExtendedList, "");
       break;
-    case 123:
+    case 128:
       realRange(Real(1), Real(3));
       break;
-    case 124:
+    case 129:
       match(mtAny, "*");
       break;
-    case 125:
+    case 130:
       match(mtRegex, Text(0));
       break;
-    case 126:
+    case 131:
       match(mtBoolean, "TRUE");
       break;
-    case 127:
+    case 132:
       match(mtBoolean, "FALSE");
       break;
-    case 128:
+    case 133:
       match(mtBoolean, "TRUE, FALSE");
       break;
-    case 129:
+    case 134:
       match(mtCharacter, Text(0));
       break;
-    case 130: match(mtDate, "YYYYMMDD"); break;
-    case 131: match(mtDate, "YYYYMM"); break;
-    case 132: match(mtDate, "YYYYMMXX"); break;
-    case 133: match(mtDate, "YYYY"); break;
-    case 134: match(mtDateTime, "HHMMSS"); break;
-    case 135: match(mtDateTime, "HHMMXX"); break;
-    case 136: match(mtDateTime, "HH"); break;
-    case 137: match(mtDateTime, "YYYYMMDDHHMMSS"); break;
-    case 138: match(mtDateTime, "YYYYMMDDHHMM"); break;
-    case 139: match(mtDateTime, "YYYYMMDDHHMMXX"); break;
-    case 140: match(mtDateTime, "YYYYMMDDHH"); break;
-    case 141: match(mtDateTime, "YYYY"); break;
-    case 142:
+    case 135: match(mtDate, "YYYYMMDD"); break;
+    case 136: match(mtDate, "YYYYMM"); break;
+    case 137: match(mtDate, "YYYYMMXX"); break;
+    case 138: match(mtDate, "YYYY"); break;
+    case 139: match(mtDateTime, "HHMMSS"); break;
+    case 140: match(mtDateTime, "HHMMXX"); break;
+    case 141: match(mtDateTime, "HH"); break;
+    case 142: match(mtDateTime, "YYYYMMDDHHMMSS"); break;
+    case 143: match(mtDateTime, "YYYYMMDDHHMM"); break;
+    case 144: match(mtDateTime, "YYYYMMDDHHMMXX"); break;
+    case 145: match(mtDateTime, "YYYYMMDDHH"); break;
+    case 146: match(mtDateTime, "YYYY"); break;
+    case 147:
       match(mtDuration, Text(1));
       break;
-    case 143:
+    case 148:
       match(mtDuration, Text(0));
       break;
-    case 144:
+    case 149:
       match(mtReferenceSection, Text(1));
       break;
-    case 145:
+    case 160:
       f.New_ReferenceList();
       break;
-    case 148:
+    case 163:
       f.New_dADLObject();
       break;
-    case 149:
+    case 164:
       f.Yacc_Add_Ordinal_Choice(Integer(0), Text(3), Text(4));
       break;
-    case 150:
+    case 165:
       f.Yacc_Add_Ordinal_Choice(Integer(2), Text(5), Text(6));
       break;
-    case 151:
+    case 166:
       f.Yacc_Add_Integer_To_List(Integer(0));
       f.Yacc_Add_Integer_To_List(Integer(2));
       break;
-    case 152:
+    case 167:
       f.Yacc_Add_Integer_To_List(Integer(2));
       break;
-    case 153:
+    case 168:
       f.Yacc_Add_Extended_To_List(Real(0));
       f.Yacc_Add_Extended_To_List(Real(2));
       break;
-    case 154:
+    case 169:
       f.Yacc_Add_Extended_To_List(Real(2));
       break;
-    case 155: f.SetYacc_Comparator(compGE); break;
-    case 156: f.SetYacc_Comparator(compGT); break;
-    case 157: f.SetYacc_Comparator(compLE); break;
-    case 158: f.SetYacc_Comparator(compLT); break;
-    case 159: f.SetYacc_Comparator(compNOTEQUAL); break;
-    case 160:  // a reference list, the last code of each bracket
+    case 170: f.SetYacc_Comparator(compGE); break;
+    case 171: f.SetYacc_Comparator(compGT); break;
+    case 172: f.SetYacc_Comparator(compLE); break;
+    case 173: f.SetYacc_Comparator(compLT); break;
+    case 174: f.SetYacc_Comparator(compNOTEQUAL); break;
+    case 175:  // a reference list, the last code of each bracket
       leaf(Text(3), adlReferenceList);
       break;
-    case 162:
+    case 178:
       value = Text(0) + "," + Text(2);
       break;
-    case 163:  // the first bracket opens the value's one reference list
+    case 150:  // a domain type's constraint in dADL form ("C_DV_QUANTITY <…>")
+      match(mtQuantity, Text(0));
+      break;
+    case 151:
+      match(mtDuration, "|" + Text(1) + "|");
+      break;
+    // Integer ranges with an open end hold the nearest whole number inside.
+    case 152:
+      intRange(Integer(1), Integer(4) - 1);
+      break;
+    case 153:
+      intRange(Integer(2) + OpenLowBound(f, 2), Integer(4));
+      break;
+    case 154:
+      intRange(Integer(2) + OpenLowBound(f, 2), Integer(5) - 1);
+      break;
+    case 155:
+      realRange(Real(1), Real(4));
+      break;
+    case 156:
+      OpenLowBound(f, 2);
+      realRange(Real(2), Real(4));
+      break;
+    case 157:
+      OpenLowBound(f, 2);
+      realRange(Real(2), Real(5));
+      break;
+    case 158:
+    case 159:
+      realRange(Real(1), Real(3));
+      break;
+    case 176:  // a URI value: kept as written, like a term binding
+      leaf(Text(3), adlTermBinding);
+      break;
+    case 179:  // the first bracket opens the value's one reference list
       f.New_ReferenceList();
       f.SetYacc_Namespace("");
+      break;
+    case 181:
+      occurrencesHead(cADLOccurences);
+      break;
+    case 182:
+      realRange(Real(1), Real(1));
       break;
     default:
       break;

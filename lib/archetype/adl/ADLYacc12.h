@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "archetype/adl/ADLFactory.h"
 #include "archetype/adl/ADLLexer.h"
@@ -45,9 +46,14 @@ class TADL12Parser : public SSYacc {
   std::string Text(int index) const;
   int Integer(int index) const;
   double Real(int index) const;
+  // 1 when a range's comparator leaves its low bound out (">"), 0 when it keeps it (">=");
+  // any other comparator is a syntax error at the token at `index`.
+  int OpenLowBound(TADLFactory& factory, int index) const;
 
   TADLLexer& FLexer;
   TADLFactory& FFactory;
+  // The header's fields besides adl_version, read before the archetype exists.
+  std::vector<std::string> FHeaderFields;
 };
 
 // Registers the parser table (idempotent).

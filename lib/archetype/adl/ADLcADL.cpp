@@ -253,8 +253,8 @@ std::string TcADLStatement::DisplayText(int index) {
   if (FOccurrences) FOccurrences->asADL("occurences", 0, sb);
   if (FCardinality) FCardinality->asADL("cardinality", FListTypes, sb);
   if (FMatch && FMatch->isLeaf()) {
-    if (dynamic_cast<TdADLMatch*>(FMatch.get())) {
-      sb.AddString(" C_QUANTITY");
+    if (const auto* body = dynamic_cast<TdADLMatch*>(FMatch.get())) {
+      sb.AddString(" " + body->TypeName());
     } else {
       FMatch->asADL(sb, 0, FListTypes);
     }
