@@ -105,24 +105,27 @@ namespace {
 
 using testnet::TPracticeServer;
 
-// Into the build folder, or the folder HALYARD_SCREENSHOT_DIR names (scripts/screenshots.sh).
-bool ClinicalShot(const QRect& area, const char* name) {
+// The picture's path: in the build folder, or the folder HALYARD_SCREENSHOT_DIR names
+// (scripts/screenshots.sh).
+QString ClinicalShotPath(const char* name) {
   const char* folder = std::getenv("HALYARD_SCREENSHOT_DIR");
   const QString into = folder && *folder ? QString::fromLocal8Bit(folder)
                                          : QStringLiteral(HALYARD_SCREENSHOT_DIR);
+  return into + QStringLiteral("/") + QString::fromLatin1(name);
+}
+
+// The screen's area around a window (a menu open over it shows too).
+bool ClinicalShot(const QRect& area, const char* name) {
   const QRect grown = area.adjusted(-6, -6, 6, 6);
   return QGuiApplication::primaryScreen()
       ->grabWindow(0, grown.x(), grown.y(), grown.width(), grown.height())
-      .save(into + QStringLiteral("/") + QString::fromLatin1(name));
+      .save(ClinicalShotPath(name));
 }
 
 // A window as it draws itself (the windows of the walk overlap on a display without a window
 // manager).
 bool ClinicalWindowShot(QWidget* window, const char* name) {
-  const char* folder = std::getenv("HALYARD_SCREENSHOT_DIR");
-  const QString into = folder && *folder ? QString::fromLocal8Bit(folder)
-                                         : QStringLiteral(HALYARD_SCREENSHOT_DIR);
-  return window->grab().save(into + QStringLiteral("/") + QString::fromLatin1(name));
+  return window->grab().save(ClinicalShotPath(name));
 }
 
 bool ClinicalPump(const std::function<bool()>& done, int ms) {
