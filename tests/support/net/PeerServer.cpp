@@ -1,5 +1,7 @@
 #include "support/net/PeerServer.h"
 
+#include <algorithm>
+
 namespace halyard::testnet {
 
 namespace {
@@ -38,7 +40,19 @@ void TPeerServer::Stop() {
     for (auto& stream : FOpen) stream->ShutdownSocket();
   }
   if (FAcceptor.joinable()) FAcceptor.join();
-  for (auto& worker : FWorkers) worker.join();
+  for (auto& worker : FWorkers) worker.Thread.join();
+}
+
+void TPeerServer::ReapFinishedWorkers() {
+  for (auto worker = FWorkers.begin(); worker != FWorkers.end();) {
+    if (!worker->Done->load()) {
+      ++worker;
+      continue;
+    }
+    worker->Thread.join();
+    FOpen.erase(std::remove(FOpen.begin(), FOpen.end(), worker->Stream), FOpen.end());
+    worker = FWorkers.erase(worker);
+  }
 }
 
 void TPeerServer::AcceptLoop() {
@@ -49,8 +63,14 @@ void TPeerServer::AcceptLoop() {
     std::shared_ptr<TPeerStream> stream = MakeStream(std::move(fd));
     std::lock_guard<std::mutex> guard(FStreamsLock);
     if (FStop.load()) break;
+    ReapFinishedWorkers();
     FOpen.push_back(stream);
-    FWorkers.emplace_back([this, stream, number] { Serve(stream, number); });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([this, stream, number, done] {
+      Serve(stream, number);
+      done->store(true);
+    });
+    FWorkers.push_back({std::move(thread), std::move(done), stream});
   }
 }
 

@@ -55,7 +55,16 @@ class TPeerServer {
   std::chrono::milliseconds FIoTimeout;
   std::mutex FStreamsLock;
   std::vector<std::shared_ptr<TPeerStream>> FOpen;
-  std::vector<std::thread> FWorkers;
+  // One per connection; a finished one is joined and its stream let go at the next accept, so a
+  // server that runs for hours (the demo's practice server) holds no socket of a connection
+  // that has ended.
+  struct TWorker {
+    std::thread Thread;
+    std::shared_ptr<std::atomic<bool>> Done;
+    std::shared_ptr<TPeerStream> Stream;
+  };
+  void ReapFinishedWorkers();
+  std::vector<TWorker> FWorkers;
   std::atomic<bool> FStop{false};
   std::atomic<int> FConnections{0};
   std::thread FAcceptor;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 
 #include "TlsClient.h"
 #include "support/TestHelpers.h"
@@ -16,6 +17,32 @@ using namespace std::chrono_literals;
 std::string Exchange(int fd, const std::string& request, const std::string& until) {
   SendAll(fd, request);
   return RecvUntil(fd, until, TestTimeouts::Short());
+}
+
+// The sockets of this process, counted in /proc/self/fd.
+std::size_t OpenDescriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++count;
+  return count;
+}
+
+// A server that runs for hours (the demo's practice server) answers connection after connection:
+// one that has ended keeps no socket open on the server's side.
+TEST(FakeHttpServer, EndedConnectionsLeaveNoSocketOpen) {
+  TFakeHttpServer server;
+  server.On("GET", "/x", {THttpReply::Text(200, "OK", "x")});
+  const auto one = [&] {
+    TScopedFd fd = ConnectLoopback(server.Port());
+    SendAll(fd.Get(), "GET /x HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
+    return RecvAll(fd.Get(), TestTimeouts::Short());
+  };
+  ASSERT_NE(one().find("200 OK"), std::string::npos);
+  const std::size_t before = OpenDescriptors();
+  for (int connection = 0; connection < 60; ++connection)
+    ASSERT_NE(one().find("200 OK"), std::string::npos);
+  EXPECT_LT(OpenDescriptors(), before + 5) << "a socket per ended connection was kept";
+  EXPECT_EQ(server.Connections(), 61);
 }
 
 TEST(FakeHttpServer, ScriptedRepliesAndFramings) {
