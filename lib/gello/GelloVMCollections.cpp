@@ -4,6 +4,7 @@
 #include "gello/GelloVMInstructionsCollections.h"
 
 #include <cstdint>
+#include <typeinfo>
 #include <utility>
 
 #include "core/Exception.h"
@@ -91,6 +92,23 @@ TRef<IOCLAny> PreparedGelloElement(const TRef<IOCLAny>& element, const TInterfac
 // (each visit a tick of the run's clock); `visit` answers false to stop.
 template <class F>
 void ForEachGelloElement(TGelloVM& vm, const TRef<IOCLCollection>& collection, F visit) {
+  // A plain Set, Sequence or Bag whose items are all held: read them in place, one counted
+  // reference per element instead of the iterator's three (the count is re-read, so a body that
+  // changed the collection is not walked past its end).
+  TOCLCollection* object = AsOCLCollection(collection.get());
+  const std::type_info* kind = object ? &typeid(*object) : nullptr;
+  if (kind && (*kind == typeid(TOCLSequence) || *kind == typeid(TOCLSet) || *kind == typeid(TOCLBag)) &&
+      object->HeldItemsIfAll()) {
+    const int count = collection->GetCount();
+    for (int index = 0; index < count && vm.running(); ++index) {
+      const TOCLGrowableInterfaceList* items = object->HeldItemsIfAll();
+      if (!items || index >= items->Count()) return;
+      vm.Tick();
+      TRef<IOCLAny> element = items->GetItems(index);
+      if (!visit(element)) return;
+    }
+    return;
+  }
   TRef<IFastIterator> walk = collection->FastIterator();
   while (vm.running() && !walk->Advance()) {
     vm.Tick();

@@ -80,6 +80,11 @@ class TOCLCollection : public TOCLMemInstance,
   void Remove(const TRef<IOCLAny>& anElement) override;
   int GetCount() override;
   TRef<IOCLAny> GetItems(int index) override;
+  // The held items when they are every element (in memory, no lazy loader), else null: what
+  // GetItems answers, for a class that does not serve its items otherwise.
+  const TOCLGrowableInterfaceList* HeldItemsIfAll() {
+    return inMemory() && !GetLazyLoader() ? Items() : nullptr;
+  }
   void SetCount(int value) override;
   void SetItems(int index, const TRef<IOCLAny>& value) override;
   TRef<IFastIterator> FastIterator() override;
