@@ -103,8 +103,15 @@ struct TExchangeBenchWorld {
     const std::vector<testnet::THttpRequest> requests = Fake->Requests();
     Request = requests.back().Body;
   }
+  // The world the files of halyard_bench share; made again when a file run in between ended its
+  // framework for one of its own (the old world stays as it was, its objects belonging to the
+  // framework that stopped).
   static TExchangeBenchWorld& Shared_() {
-    static TExchangeBenchWorld* world = new TExchangeBenchWorld;
+    static TExchangeBenchWorld* world = nullptr;
+    if (world == nullptr || IsFrameworkStopped() ||
+        RunningTestFramework().FHL7Registrar.get() !=
+            static_cast<IHL7Registrar*>(world->Registrar.get()))
+      world = new TExchangeBenchWorld;
     return *world;
   }
 };
