@@ -32,8 +32,8 @@ enum TGelloVMDebugEventType : std::uint8_t {
 
 enum TGelloVMNullChecking : std::uint8_t { null_check_none, null_check_nil, null_check_full };
 
-// The limits of one machine. The Part's stack limit is the hard cap; the cycle budget also
-// bounds plain runs, and the frame cap bounds GELLO call depth (tail calls reuse their frame).
+// The limits of one machine. The stack limit of 16 Mi values is the hard cap; the cycle budget
+// also bounds plain runs, and the frame cap bounds GELLO call depth (tail calls reuse their frame).
 struct TGelloVMLimits {
   static constexpr std::int32_t kStackCap = 0x1000000;     // 16,777,216 values
   static constexpr std::int64_t kCycleCap = 0x7FFFFFFF;    // the debug step's limit
