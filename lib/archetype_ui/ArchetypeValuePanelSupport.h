@@ -16,7 +16,7 @@ class IQDBuildResult;
 class TArchetypePanel;
 class THL7DateEdit;
 
-// Editors sit at left 375, 125 wide, unless a Part says otherwise (96-dpi values).
+// Editors sit at left 375, 125 wide, unless a panel sets its own place (96-dpi values).
 inline constexpr int kValueEditorLeft = 375;
 inline constexpr int kValueEditorWidth = 125;
 inline constexpr int kValuePanelHeight = 23;

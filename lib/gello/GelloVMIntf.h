@@ -32,13 +32,13 @@ enum TGelloVMDebugEventType : std::uint8_t {
 
 enum TGelloVMNullChecking : std::uint8_t { null_check_none, null_check_nil, null_check_full };
 
-// The limits of one machine. The stack limit is the hard cap; the cycle budget also bounds plain
-// runs, and the frame cap bounds GELLO call depth (tail calls reuse their frame). A body run from
-// inside a collection operation re-enters the run loop on the native stack, so those re-entries
-// have a cap of their own, sized for a thread with a 1 MB stack. Elements put into collections
-// and bytes of strings made by a run are counted where they are made; the wall-clock bound is
-// checked every kClockStride instructions or elements visited (not in a debug run, whose pace is
-// the user's).
+// The limits of one machine. The stack limit of 16 Mi values is the hard cap; the cycle budget
+// also bounds plain runs, and the frame cap bounds GELLO call depth (tail calls reuse their frame).
+// A body run from inside a collection operation re-enters the run loop on the native stack, so
+// those re-entries have a cap of their own, sized for a thread with a 1 MB stack. Elements put
+// into collections and bytes of strings made by a run are counted where they are made; the
+// wall-clock bound is checked every kClockStride instructions or elements visited (not in a debug
+// run, whose pace is the user's).
 struct TGelloVMLimits {
   static constexpr std::int32_t kStackCap = 0x1000000;     // 16,777,216 values
   static constexpr std::int64_t kCycleCap = 0x7FFFFFFF;    // the debug step's limit

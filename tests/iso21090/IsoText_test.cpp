@@ -216,7 +216,7 @@ TEST_F(IsoText, ENCanonicalOrdersPrefixGivenFamilySuffix) {
     std::vector<IENXP*> expected;
   };
   const Case cases[] = {
-      {"the Part's example", {fam, giv1, pfx, giv2, sfx, del},
+      {"prefix, two given names, family name and suffix", {fam, giv1, pfx, giv2, sfx, del},
        {pfx.get(), giv1.get(), giv2.get(), fam.get(), sfx.get()}},
       {"a title with both qualifiers stands first and last", {fam, both, giv1},
        {both.get(), giv1.get(), fam.get(), both.get()}},
