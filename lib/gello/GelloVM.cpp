@@ -532,8 +532,15 @@ void TGelloVM::DebugRun() {
 TGelloVMDebugEventType TGelloVM::DebugContinue(bool Stepping) {
   if (!FDebug) return gello_debug_finish;
   FStepping = Stepping;
-  // After a wait that timed out the machine thread still runs on its last release.
-  if (FDebug->last_wait_signalled) FDebug->debug_continue.release();
+  // After a wait that timed out the machine thread still runs on its last release. Once let go,
+  // the stack is the machine's again, even before its thread is next scheduled.
+  if (FDebug->last_wait_signalled) {
+    {
+      std::lock_guard<std::mutex> lock(FDebugLock);
+      FPaused = false;
+    }
+    FDebug->debug_continue.release();
+  }
   FDebug->last_wait_signalled = FDebug->debug_ready.try_acquire_for(FDebugWait);
   if (!FDebug->last_wait_signalled) return gello_debug_timeout;
   const TGelloVMDebugEventType event = current_debug_event;
