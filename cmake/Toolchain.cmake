@@ -38,7 +38,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 endif()
 option(HALYARD_PCH "Precompiled headers for the tests and the largest libraries" ${halyard_pch_default})
 option(HALYARD_UNITY "Unity batches of test sources and generated sources" ${halyard_fast_default})
-set(HALYARD_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+set(HALYARD_UNITY_BATCH 16 CACHE STRING "Sources per unity batch")
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 # The class library's interfaces overload virtual operations by argument list on purpose (one

@@ -10,6 +10,7 @@
 #include "core/Exception.h"
 #include "core/ebInterface.h"
 #include "json/JSONValueIntf.h"
+#include "ocl/ebRTTIXML_IO.h"  // kXMLSchemaInstanceNamespace
 
 namespace halyard {
 
@@ -21,7 +22,6 @@ class TXMLNode;
 
 // The archetype namespace written on every document root; readers never compare it.
 inline constexpr const char* kArchetypeNamespace = "http://halyard.local/archetypes";
-inline constexpr const char* kXMLSchemaInstanceNamespace = "http://www.w3.org/2001/XMLSchema-instance";
 inline constexpr const char* kArchetypesRootName = "qda:qdArchetypes";
 inline constexpr const char* kArchetypeElement = "archetype";
 

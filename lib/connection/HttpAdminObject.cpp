@@ -15,7 +15,7 @@ constexpr const char* kClientNameArg = "&CLIENTNAME=";
 constexpr const char* kPhoneNumberArg = "&PHONENUMBER=";
 constexpr const char* kPKIKeyBody = "Dummy";
 constexpr const char* kPracticeBody = "DUMMY";
-constexpr const char* kOK = "OK";
+constexpr const char* kAdminOK = "OK";
 
 }  // namespace
 
@@ -119,7 +119,7 @@ bool THttpAdminObject::SetupConnectionForPractice(const std::string& namespaceID
                             "&NameSpaceID=" + URLEncode(namespaceID) +
                             "&Version=" + IntToStr(version);
   return THL7HTTPAdminClient::GenericAdminMethod(FHost, FPort, FPath, query, kPracticeBody,
-                                                 Http()) == kOK;
+                                                 Http()) == kAdminOK;
 }
 
 std::string THttpAdminObject::TLS_Hostname(bool option) {

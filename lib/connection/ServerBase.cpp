@@ -33,7 +33,7 @@ constexpr const char* kPathKey = "PATH";
 constexpr const char* kEncryptionKey = "ENCRYPTION";
 constexpr const char* kKeyKey = "KEY";
 constexpr const char* kSigningKeyKey = "SIGNING_KEY";
-constexpr const char* kActiveKey = "ACTIVE";
+constexpr const char* kServerActiveKey = "ACTIVE";
 constexpr const char* kDiscoveredKey = "DISCOVERED";
 constexpr const char* kUnicodeAwareKey = "UNICODE_AWARE";
 constexpr const char* kDetectUnicodeAwareKey = "DETECT_UNICODE_AWARE";
@@ -200,7 +200,7 @@ void TCommonServer::LoadConfig(IebStorage& store) {
       GetEncryptionManager()->GetEncryptionEngine(EncryptionTypeFromValueName(encryption));
   FServerEncryptionKey = store.ReadString(section, kKeyKey, "");
   FSigningEncryptionKey = store.ReadString(section, kSigningKeyKey, "");
-  FActive = store.ReadBool(section, kActiveKey, true);
+  FActive = store.ReadBool(section, kServerActiveKey, true);
   FDiscovered = store.ReadBool(section, kDiscoveredKey, false);
   FUnicodeAware = store.ReadBool(section, kUnicodeAwareKey, false);
   FDetectUnicodeAware = store.ReadBool(section, kDetectUnicodeAwareKey, true);
@@ -216,7 +216,7 @@ void TCommonServer::SaveConfig(IebStorage& store) {
   store.WriteString(section, kEncryptionKey, EncryptionTypeValueName(GetEncryptionType()));
   store.WriteString(section, kKeyKey, FServerEncryptionKey);
   store.WriteString(section, kSigningKeyKey, FSigningEncryptionKey);
-  store.WriteBool(section, kActiveKey, FActive);
+  store.WriteBool(section, kServerActiveKey, FActive);
   store.WriteString(section, kClassNameKey, ClassName());
   store.WriteBool(section, kDiscoveredKey, FDiscovered);
   store.WriteBool(section, kUnicodeAwareKey, FUnicodeAware);

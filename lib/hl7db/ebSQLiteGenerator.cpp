@@ -96,12 +96,12 @@ class TSQLitegenerator : public TebInterfacedObject, public virtual ISQLiteGener
   TSQLiteStatement FUpdate;
 };
 
-TebCreationLock GLock;
-std::mutex GInstanceLock;
+TebCreationLock GGeneratorCreationLock;
+std::mutex GGeneratorLock;
 TRef<ISQLiteGenerator> GGenerator;
 
-TRef<ISQLiteGenerator> Current() {
-  std::lock_guard<std::mutex> guard(GInstanceLock);
+TRef<ISQLiteGenerator> CurrentGenerator() {
+  std::lock_guard<std::mutex> guard(GGeneratorLock);
   return GGenerator;
 }
 
@@ -112,20 +112,20 @@ TRef<ISQLiteGenerator> OpenSQLiteGenerator(const std::string& fileName) {
 }
 
 TRef<ISQLiteGenerator> GetSQLiteGenerator() {
-  if (TRef<ISQLiteGenerator> generator = Current()) return generator;
-  TCreationLockGuard lock(GLock);
-  if (TRef<ISQLiteGenerator> generator = Current()) return generator;
+  if (TRef<ISQLiteGenerator> generator = CurrentGenerator()) return generator;
+  TCreationLockGuard lock(GGeneratorCreationLock);
+  if (TRef<ISQLiteGenerator> generator = CurrentGenerator()) return generator;
   TRef<IFramework> framework = Framework();
   TRef<ISQLiteGenerator> generator =
       OpenSQLiteGenerator(framework->Base_Directory() + "DB/Generators.db");
-  std::lock_guard<std::mutex> guard(GInstanceLock);
+  std::lock_guard<std::mutex> guard(GGeneratorLock);
   GGenerator = generator;
   return generator;
 }
 
 void ReleaseSQLiteGenerator() {
   TRef<ISQLiteGenerator> old;
-  std::lock_guard<std::mutex> guard(GInstanceLock);
+  std::lock_guard<std::mutex> guard(GGeneratorLock);
   old = std::move(GGenerator);
   GGenerator = nullptr;
 }

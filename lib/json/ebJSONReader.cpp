@@ -24,7 +24,7 @@ namespace {
 
 constexpr const char* kStackUnderflowText = "parse stack underflow (not at EOF?)";
 // The same bound on nesting as the value parser's (2,000 levels in the costliest shape).
-constexpr int kMaxStackDepth = 2000 * 5 + 100;
+constexpr int kReaderStackDepth = 2000 * 5 + 100;
 
 // What a production reports: an event, and whether it carries the text of its first symbol.
 struct TProductionEvent {
@@ -164,7 +164,7 @@ void TJSONReader::LoadFromStream(TStream& stream) {
   std::unique_ptr<SSLex> lex = CreateLexClass(grammar.LexClass, &consumer, *tables.LexTable);
   TJSONYacc yacc(*tables.ParseTable, FUseNDJSON, FOnReduce, consumer);
   yacc.SetLex(lex.get());
-  yacc.SetMaxStackDepth(kMaxStackDepth);
+  yacc.SetMaxStackDepth(kReaderStackDepth);
   bool failed = false;
   try {
     failed = yacc.Parse();

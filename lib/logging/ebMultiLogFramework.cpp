@@ -8,7 +8,7 @@
 namespace halyard {
 
 namespace {
-constexpr const char* kClassName = "TMultiLogFramework";
+constexpr const char* kMultiLogClassName = "TMultiLogFramework";
 constexpr const char* kNothingToLogWith = "Nothing to implement logging with";
 }  // namespace
 
@@ -19,13 +19,13 @@ TMultiLogFramework::TMultiLogFramework() {
 }
 
 void RegisterMultiLogFramework() {
-  RegisterCreatableObject<TMultiLogFramework>(kClassName);
-  Registrar().RegisterObject("IebLog", kClassName, "MULTI", TBaseClass::bcebObject);
+  RegisterCreatableObject<TMultiLogFramework>(kMultiLogClassName);
+  Registrar().RegisterObject("IebLog", kMultiLogClassName, "MULTI", TBaseClass::bcebObject);
 }
 
 void UnregisterMultiLogFramework() {
-  Registrar().UnRegisterObject("IebLog", kClassName, "MULTI", TBaseClass::bcebObject);
-  UnregisterCreatableClass(kClassName);
+  Registrar().UnRegisterObject("IebLog", kMultiLogClassName, "MULTI", TBaseClass::bcebObject);
+  UnregisterCreatableClass(kMultiLogClassName);
 }
 
 void RegisterLoggingClasses() {

@@ -51,7 +51,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 20> kOperato
 constexpr std::array<std::string_view, 5> kValueTypes = {"Integer", "Int64", "Real", "Boolean",
                                                          "String"};
 
-const TRTTIInstanceFactory*& WrapperFactory() {
+const TRTTIInstanceFactory*& RegisteredWrapperFactory() {
   static const TRTTIInstanceFactory* factory = nullptr;
   return factory;
 }
@@ -143,8 +143,8 @@ std::string OCLOperatorName(std::string_view method) {
   return std::string();
 }
 
-void SetOCLNativeWrapperFactory(const TRTTIInstanceFactory* factory) { WrapperFactory() = factory; }
-const TRTTIInstanceFactory* OCLNativeWrapperFactory() { return WrapperFactory(); }
+void SetOCLNativeWrapperFactory(const TRTTIInstanceFactory* factory) { RegisteredWrapperFactory() = factory; }
+const TRTTIInstanceFactory* OCLNativeWrapperFactory() { return RegisteredWrapperFactory(); }
 
 // ----------------------------------------------------------------------------------------------
 // Values' interfaces

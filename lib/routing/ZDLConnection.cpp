@@ -37,7 +37,7 @@ std::string HDText(const TRef<IHL7HD>& hd) {
   return text;
 }
 
-TRef<IebLog> RoutingLog() {
+TRef<IebLog> ZDLRoutingLog() {
   TRef<IFramework> framework = Framework();
   return framework ? framework->Log() : nullptr;
 }
@@ -164,7 +164,7 @@ TRef<IRoutingConnection> CreateConnectionFromZDL(TSender sender, const TRef<IZDL
     const std::string protocol = entry->GetProtocol();
     const std::string host = entry->GetHost();
     if (protocol == "CINDRAL" || host == "127.0.0.1" || SameText(host, "localhost")) {
-      if (TRef<IebLog> log = RoutingLog())
+      if (TRef<IebLog> log = ZDLRoutingLog())
         log->SendString(llError, kSkippedLoopback, "%s\r\n%s://%s",
                         {HDText(zdl->GetPractice_ID()), protocol, host});
       continue;
@@ -190,7 +190,7 @@ TRef<IRoutingConnection> CreateConnectionFromZDL(TSender sender, const TRef<IZDL
     TRef<IRoutingConnection> connection = kinds.Make(protocol, args, entry, zdl);
     if ((protocol == "HTTP" || protocol == "LLP") && SameText(args.EncryptionType, "None") &&
         !kinds.OnLocalSubnet(host))
-      if (TRef<IebLog> log = RoutingLog())
+      if (TRef<IebLog> log = ZDLRoutingLog())
         log->SendMsg(llError, 0, Format(kClearTextRouting, {host}));
     if (connection->ServerAlive()) return connection;
     if (protocol == "HTTP") {

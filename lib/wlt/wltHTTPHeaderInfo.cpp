@@ -15,7 +15,7 @@ namespace {
 
 constexpr char kHeaderSeparator = ':';
 constexpr const char* kSetCookie = "Set-Cookie";
-constexpr const char* kChunked = "chunked";
+constexpr const char* kChunkedCoding = "chunked";
 
 // The value of `line` when it is `name` (ASCII case ignored), a colon right after it (no blank
 // before the colon) and the value with its leading spaces and tabs skipped.
@@ -228,7 +228,7 @@ void TwltHTTPRequestInfo::ProcessHeaders() {
   AddHeader("Content-Type", ContentType, {});
   AddHeader("Content-Encoding", ContentEncoding, {});
   AddHeader("Transfer-Encoding", TransferEncoding, {});
-  if (TransferEncoding != kChunked) AddHeader("Content-Length", std::to_string(ContentLength), {});
+  if (TransferEncoding != kChunkedCoding) AddHeader("Content-Length", std::to_string(ContentLength), {});
   AddHeader("User-Agent", UserAgent, {});
   AddHeader("Authorization", Authentication().Authentication(), {});
   AddHeader("Upgrade", Upgrade, {});
@@ -381,7 +381,7 @@ void TwltHTTPResponseInfo::ProcessHeaders() {
   AddHeader("Content-Type", ContentType, {});
   AddHeader("Content-Encoding", ContentEncoding, {});
   AddHeader("Transfer-Encoding", TransferEncoding, {});
-  if (TransferEncoding != kChunked) {
+  if (TransferEncoding != kChunkedCoding) {
     std::int64_t length = FContentStream != nullptr ? FContentStream->Size()
                                                     : static_cast<std::int64_t>(ContentText.size());
     AddHeader("Content-Length", std::to_string(length), {});

@@ -23,7 +23,7 @@ inline constexpr const char* kHealthRecordDoorHint =
     "The history, allergies, medications and prescriptions of the patient in this window";
 
 inline constexpr const char* kDoorNeedsServer =
-    "No messaging server is configured: name the practice's server under Utility, "
+    "No messaging server is configured: name the practice's server under Utility, Edit "
     "Configuration first.";
 inline constexpr const char* kDoorNeedsPatient =
     "Enter the patient's surname, given name and date of birth first.";

@@ -34,7 +34,7 @@
 namespace halyard {
 namespace {
 
-TPKIBytes Bytes(const std::string& text) {
+TPKIBytes TextBytes(const std::string& text) {
   return TPKIBytes(text.begin(), text.end());
 }
 
@@ -56,7 +56,7 @@ class TRecoveringPKI : public TPKIService {
                           TPKI_Options) override {
     Attempt();
     signer = MakeRef<TPKINameManager>("CN=Dr Jo Bloggs,O=Clinic");
-    return Bytes("plain:" + std::string(input.begin(), input.end()));
+    return TextBytes("plain:" + std::string(input.begin(), input.end()));
   }
   std::string DecryptString(const std::string& input, TRef<IPKIName>& signer, bool,
                             TPKI_Options) override {
@@ -69,7 +69,7 @@ class TRecoveringPKI : public TPKIService {
     Attempt();
     if (NeedsRecipient && Imported.size() < 2)
       throw EPKIEncryptionCertificateNotFound("No encryption certificate for " + recipient);
-    return Bytes("sealed:" + std::string(input.begin(), input.end()));
+    return TextBytes("sealed:" + std::string(input.begin(), input.end()));
   }
   TRef<IPKIToken> TokenByName(const std::string& commonName) override {
     Asked.push_back(commonName);
@@ -153,7 +153,7 @@ TEST_F(PKICallsTest, DecipheringLogsInToTheDefaultKeysTokenOnceAndTriesOnceMore)
       auto call = [&] {
         result = text ? PKIDecryptString("cipher", signer, true)
                       : [&] {
-                          TPKIBytes plain = PKIDecryptBytes(Bytes("cipher"), signer, true);
+                          TPKIBytes plain = PKIDecryptBytes(TextBytes("cipher"), signer, true);
                           return std::string(plain.begin(), plain.end());
                         }();
       };
@@ -187,7 +187,7 @@ class PKICallsOnACardTest : public pkitest::PKIProcessFixture {
     FStarted = true;
     SetPassPhrasePrompt(FPrompt);
     pkitest::LockedPKI()->ImportCertificateintoStore(
-        Bytes(FRoot->Der()), PKISecurityOption(TPKI_KeyringSecurity_Option::pkiso_AllowRootCA));
+        TextBytes(FRoot->Der()), PKISecurityOption(TPKI_KeyringSecurity_Option::pkiso_AllowRootCA));
     FService->SetCardReaders(MakeRef<TPKCS11Readers>(pkitest::kSoftHSMModule));
     ASSERT_EQ(pkitest::LockedPKI()->PollTokens(), 1);
     FToken = pkitest::LockedPKI()->Tokens()->GetToken(0);
@@ -220,7 +220,7 @@ class PKICallsOnACardTest : public pkitest::PKIProcessFixture {
 };
 
 TEST_F(PKICallsOnACardTest, DecipheringAsksOnceForThePinOfTheTokenLabelThenDeciphers) {
-  const TPKIBytes message = Bytes("MSH|^~\\&|for the card");
+  const TPKIBytes message = TextBytes("MSH|^~\\&|for the card");
   FToken->Connect(pkitest::kUserPin);
   const TPKIBytes sealed =
       pkitest::LockedPKI()->EncryptString(message, "Card Holder", "Card Holder");
@@ -242,7 +242,7 @@ TEST_F(PKICallsOnACardTest, DecipheringAsksOnceForThePinOfTheTokenLabelThenDecip
 }
 
 TEST_F(PKICallsOnACardTest, EncipheringAsksOnceForThePinNamingTheSigningKeyThenSigns) {
-  const TPKIBytes message = Bytes("MSH|^~\\&|signed on the card");
+  const TPKIBytes message = TextBytes("MSH|^~\\&|signed on the card");
   LoggedOut("0000");
   ExpectRaises<EPKIException>([&] { PKIEncryptBytes(message, "Card Holder", "Card Holder"); },
                               "The card refused the PIN");
@@ -261,9 +261,9 @@ TEST_F(PKICallsOnACardTest, EncipheringAsksOnceForThePinNamingTheSigningKeyThenS
 TEST_F(PKICallsTest, OtherFailuresReachTheCallerWithoutRecovery) {
   FPKI->OtherFailure = [] { throw EPKISBBException("Message is not encrypted"); };
   std::string signer;
-  ExpectRaises<EPKISBBException>([&] { PKIDecryptBytes(Bytes("x"), signer, false); },
+  ExpectRaises<EPKISBBException>([&] { PKIDecryptBytes(TextBytes("x"), signer, false); },
                                  "Message is not encrypted");
-  ExpectRaises<EPKISBBException>([&] { PKIEncryptBytes(Bytes("x"), "Lab", "Practice Key"); },
+  ExpectRaises<EPKISBBException>([&] { PKIEncryptBytes(TextBytes("x"), "Lab", "Practice Key"); },
                                  "Message is not encrypted");
   EXPECT_EQ(FPKI->Attempts, 2);
   EXPECT_TRUE(FPrompt->Asked.empty());
@@ -273,7 +273,7 @@ TEST_F(PKICallsTest, EncipheringPromptsNamingTheSigningKeyNotTheTokenLabel) {
   FPKI->Token = MakeRef<TScriptedToken>();
   FPKI->TokenKey = "Signing Key";
   FPrompt->Answer = "1234";
-  EXPECT_EQ(PKIEncryptBytes(Bytes("msg"), "Lab", "Signing Key"), Bytes("sealed:msg"));
+  EXPECT_EQ(PKIEncryptBytes(TextBytes("msg"), "Lab", "Signing Key"), TextBytes("sealed:msg"));
   ASSERT_EQ(FPrompt->Asked.size(), 1u);
   EXPECT_EQ(FPrompt->Asked[0], "Signing Key");
   EXPECT_EQ(FPKI->Token->PINs, std::vector<std::string>{"1234"});
@@ -283,7 +283,7 @@ TEST_F(PKICallsTest, EncipheringPromptsNamingTheSigningKeyNotTheTokenLabel) {
   FPKI->Token = MakeRef<TScriptedToken>();
   FPKI->TokenKey = "Someone Else";
   FPrompt->Asked.clear();
-  EXPECT_THROW(PKIEncryptBytes(Bytes("msg"), "Lab", "Signing Key"), EPKITokenNotLoggedin);
+  EXPECT_THROW(PKIEncryptBytes(TextBytes("msg"), "Lab", "Signing Key"), EPKITokenNotLoggedin);
   EXPECT_TRUE(FPrompt->Asked.empty());
 }
 
@@ -311,13 +311,13 @@ TEST_F(PKICallsTest, AMissingRecipientIsImportedFromTheDirectoryOnlyWithExactlyT
     FPKI->Attempts = 0;
     FLog->Clear();
     if (c.Enciphered) {
-      EXPECT_EQ(PKIEncryptBytes(Bytes("msg"), "Pathology Lab", "Practice Key"),
-                Bytes("sealed:msg"));
+      EXPECT_EQ(PKIEncryptBytes(TextBytes("msg"), "Pathology Lab", "Practice Key"),
+                TextBytes("sealed:msg"));
       EXPECT_EQ(FPKI->Imported.size(), 2u);
       EXPECT_EQ(FPKI->Attempts, 2);
     } else {
       ExpectRaises<EHL7FailedMethod>(
-          [&] { PKIEncryptBytes(Bytes("msg"), "Pathology Lab", "Practice Key"); },
+          [&] { PKIEncryptBytes(TextBytes("msg"), "Pathology Lab", "Practice Key"); },
           "Error obtaining certificate (Pathology Lab) from HIC LDAP server");
       EXPECT_TRUE(FPKI->Imported.empty());
       EXPECT_EQ(FPKI->Attempts, 1);

@@ -15,7 +15,7 @@ namespace {
 
 using ServerParametersTest = ConfigTest;
 
-std::vector<std::string> Items(const TStringList& list) {
+std::vector<std::string> ParameterItems(const TStringList& list) {
   std::vector<std::string> items;
   for (int i = 0; i < list.Count(); ++i) items.push_back(list[i]);
   return items;
@@ -136,13 +136,13 @@ TEST_F(ServerParametersTest, ProxyServersRoundTripAndTheOlderBareFormIsOneEntry)
     TStringList read;
     read.Add("old");
     server->ProxyServers(read);
-    EXPECT_EQ(Items(read), c.entries);
+    EXPECT_EQ(ParameterItems(read), c.entries);
   }
   // What older versions stored: one bare entry, even with a comma in it.
   StoreNamed("global").Set("SERVER", "CINDRAL_SERVER", "a,b");
   TStringList read;
   server->ProxyServers(read);
-  EXPECT_EQ(Items(read), std::vector<std::string>{"a,b"});
+  EXPECT_EQ(ParameterItems(read), std::vector<std::string>{"a,b"});
 }
 
 TEST_F(ServerParametersTest, AddressListsAreCommaText) {
@@ -151,7 +151,7 @@ TEST_F(ServerParametersTest, AddressListsAreCommaText) {
                            "10.0.0.1,10.0.0.2");
   TStringList plain;
   server->HL7LocalNetworkDomainAccessIPList_PlainText(plain);
-  EXPECT_EQ(Items(plain), (std::vector<std::string>{"10.0.0.1", "10.0.0.2"}));
+  EXPECT_EQ(ParameterItems(plain), (std::vector<std::string>{"10.0.0.1", "10.0.0.2"}));
   server->SaveHL7LocalNetworkDomainAccessIPList_TLS(plain);
   EXPECT_EQ(StoreNamed("global").ReadString("NETWORK_HL7_LOCAL_NETWORK_DOMAIN_TLS", "ALLOWED_IP",
                                             ""),
@@ -159,7 +159,7 @@ TEST_F(ServerParametersTest, AddressListsAreCommaText) {
   server->SaveWebAccessIPList(ListOf({"192.168.1.0/24", "a b"}));
   TStringList web;
   server->WebAccessIPList(web);
-  EXPECT_EQ(Items(web), (std::vector<std::string>{"192.168.1.0/24", "a b"}));
+  EXPECT_EQ(ParameterItems(web), (std::vector<std::string>{"192.168.1.0/24", "a b"}));
 }
 
 TEST_F(ServerParametersTest, CountryDecidesTheEscapingCheckUntilItIsStored) {

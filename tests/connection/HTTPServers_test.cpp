@@ -467,7 +467,7 @@ TEST_F(HTTPServersTest, AnLLPAdministrationObjectAndAnHTTPOneUseTheirPorts) {
 // ---------------------------------------------------------------------------------------------
 // Round trips through the fake messaging server
 
-const std::string kAck = "MSH|^~\\&|Server|Lab\rMSA|AA|1\r";
+const std::string kSignedAck = "MSH|^~\\&|Server|Lab\rMSA|AA|1\r";
 
 class HTTPRoundTrip : public HTTPServersTest {
  protected:
@@ -479,7 +479,7 @@ class HTTPRoundTrip : public HTTPServersTest {
         return net::THttpReply::ErrorMemento("EHL7EncryptionError", "not sealed");
       std::lock_guard<std::mutex> guard(FLock);
       FOpened.push_back(request.Body.substr(request.Body.find(']') + 1));
-      return net::THttpReply::Text(200, "OK", "SIGNED[Server Key]" + kAck, "application/x-pki");
+      return net::THttpReply::Text(200, "OK", "SIGNED[Server Key]" + kSignedAck, "application/x-pki");
     });
   }
   std::vector<std::string> Opened() {
@@ -499,8 +499,8 @@ TEST_F(HTTPRoundTrip, PlainHTTPPostsToTheServerAndReadsTheSignedReply) {
                  {"ENCRYPTION", "etPKI"},
                  {"KEY", "Server Key"}});
   auto server = TCommonServer::CreateForServer<THTTPServer>("Lab", nullptr);
-  EXPECT_EQ(server->SendHL7Message(kHL7, THL7MessageType::mtORU_W), kAck);
-  EXPECT_EQ(server->SendHL7Message(kHL7, THL7MessageType::mtORU_W), kAck);
+  EXPECT_EQ(server->SendHL7Message(kHL7, THL7MessageType::mtORU_W), kSignedAck);
+  EXPECT_EQ(server->SendHL7Message(kHL7, THL7MessageType::mtORU_W), kSignedAck);
   ASSERT_EQ(Opened().size(), 2u);
   EXPECT_EQ(Opened()[0].substr(0, 25), kHL7.substr(0, 25));
   std::vector<net::THttpRequest> requests = fake.Requests();
@@ -660,7 +660,7 @@ TEST_F(HTTPRoundTrip, HTTPSSendsTheClientCertificateNamedByTheDefinition) {
                     {"KEY", "Server Key"},
                     {"CLIENT_CERTIFICATE", clientName}});
   auto server = TCommonServer::CreateForServer<THTTPS_Server>("Secure", nullptr);
-  EXPECT_EQ(server->SendHL7Message(kHL7, THL7MessageType::mtORU_W), kAck);
+  EXPECT_EQ(server->SendHL7Message(kHL7, THL7MessageType::mtORU_W), kSignedAck);
   std::vector<net::THttpRequest> requests = fake.Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_TRUE(requests[0].Tls);
@@ -675,7 +675,7 @@ TEST_F(HTTPRoundTrip, AS2WrapsTheSealedRequestAgainAndPostsItWithTheAS2Headers) 
   fake.OnRequest("POST", "/hl7/", [&body, this](const net::THttpRequest& request) {
     std::lock_guard<std::mutex> guard(FLock);
     body = request.Body;
-    return net::THttpReply::Text(200, "OK", "SIGNED[Server Key]" + kAck, "application/x-pki");
+    return net::THttpReply::Text(200, "OK", "SIGNED[Server Key]" + kSignedAck, "application/x-pki");
   });
   Define("Partner", {{"CLASSNAME", "TAS2HTTPServer"},
                      {"HOSTNAME", "127.0.0.1"},
@@ -686,7 +686,7 @@ TEST_F(HTTPRoundTrip, AS2WrapsTheSealedRequestAgainAndPostsItWithTheAS2Headers) 
                      {"AS2FROMNAME", "ClinicAS2"},
                      {"AS2TONAME", "LabAS2"}});
   auto server = TCommonServer::CreateForServer<TAS2HTTPServer>("Partner", nullptr);
-  EXPECT_EQ(server->SendHL7Message(kHL7, THL7MessageType::mtORU_W), kAck);
+  EXPECT_EQ(server->SendHL7Message(kHL7, THL7MessageType::mtORU_W), kSignedAck);
   std::vector<net::THttpRequest> requests = fake.Requests();
   ASSERT_EQ(requests.size(), 1u);
   const net::THttpRequest& request = requests[0];

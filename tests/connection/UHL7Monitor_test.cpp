@@ -69,12 +69,12 @@ class HL7MonitorTest : public ::testing::Test {
   TRef<IHL7Monitor> Monitor;
 };
 
-constexpr const char* kMessage = "MSH|^~\\&|A|B|C|D|20260101||ORU^R01|1|P|2.4\rPID|1||123\r";
+constexpr const char* kMonitoredMessage = "MSH|^~\\&|A|B|C|D|20260101||ORU^R01|1|P|2.4\rPID|1||123\r";
 
 TEST_F(HL7MonitorTest, RecordsNothingWhileInactive) {
   Monitor->SetActive(false);
   EXPECT_EQ(Monitor->SendingMessage("request"), 0);
-  EXPECT_EQ(Monitor->SendingMessageEncoded(kMessage), 0);
+  EXPECT_EQ(Monitor->SendingMessageEncoded(kMonitoredMessage), 0);
   EXPECT_EQ(Monitor->SendingMessage("%s", {"x"}), 0);
   Monitor->AddingResponse(0, "response", nullptr);
   EXPECT_EQ(Monitor->Count(), 0);
@@ -213,20 +213,20 @@ TEST_F(HL7MonitorTest, StreamFormatAndEncodedForms) {
   TStringStream stream("from a stream");
   Monitor->SendingMessage(stream);
   Monitor->SendingMessage("%s #%d", {"formatted", 7});
-  THL7MonitorToken encoded = Monitor->SendingMessageEncoded(kMessage);
+  THL7MonitorToken encoded = Monitor->SendingMessageEncoded(kMonitoredMessage);
   Monitor->AddingResponseEncoded(encoded, "MSA|AA|1\r", nullptr);
-  THL7MonitorToken failed = Monitor->SendingMessageEncoded(kMessage);
+  THL7MonitorToken failed = Monitor->SendingMessageEncoded(kMonitoredMessage);
   EHL7Exception failure("boom");
-  Monitor->AddingResponseEncoded(failed, kMessage, &failure);
+  Monitor->AddingResponseEncoded(failed, kMonitoredMessage, &failure);
   TStringStream answer("streamed answer");
   Monitor->AddingResponse(Monitor->SendingMessage("last"), answer, nullptr);
 
-  std::string converted = THL7Message::ConvertFromTHL7EncodedDataToString(kMessage, std::nullopt, false);
+  std::string converted = THL7Message::ConvertFromTHL7EncodedDataToString(kMonitoredMessage, std::nullopt, false);
   ASSERT_FALSE(converted.empty());
   EXPECT_EQ(Monitor->GetMessageSet(0)->Request(), "from a stream");
   EXPECT_EQ(Monitor->GetMessageSet(1)->Request(), "formatted #7");
   TRef<IHL7MessageSet> set = Monitor->GetMessageSet(2);
-  EXPECT_EQ(set->RequestEncoded(), kMessage);
+  EXPECT_EQ(set->RequestEncoded(), kMonitoredMessage);
   EXPECT_EQ(set->Request(), converted);
   EXPECT_EQ(set->ResponseEncoded(), "MSA|AA|1\r");
   EXPECT_EQ(Monitor->GetMessageSet(3)->Response(),

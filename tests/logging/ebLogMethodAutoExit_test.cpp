@@ -10,11 +10,11 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class Traced : public TObject {};
+class Exiting : public TObject {};
 
 TEST(AutoExitLogEnterMethod, RecordsExitWithTheObjectOrNilOnRelease) {
   auto sink = MakeRef<TRecordingLog>();
-  Traced traced;
+  Exiting traced;
   {
     TRef<IInterface> withObject =
         MakeRef<TAutoExitLogEnterMethod>(&traced, "Open", TRef<IebLog>(sink.get()));
@@ -23,7 +23,7 @@ TEST(AutoExitLogEnterMethod, RecordsExitWithTheObjectOrNilOnRelease) {
     EXPECT_TRUE(sink->Calls().empty());
   }
   // Locals go in reverse order of construction.
-  EXPECT_EQ(sink->Calls(), (Lines{"ExitMethod(nil,Close)", "ExitMethod(Traced,Open)"}));
+  EXPECT_EQ(sink->Calls(), (Lines{"ExitMethod(nil,Close)", "ExitMethod(Exiting,Open)"}));
 }
 
 TEST(AutoExitLogEnterMethodFmt, KeepsItsOwnCopyOfTheArguments) {

@@ -24,7 +24,7 @@ class MachineSecretKeyTest : public ::testing::Test {
   ScopedFolder FFolder{"machinekey"};
 };
 
-mode_t ModeOf(const std::string& path) {
+mode_t SecretKeyFileMode(const std::string& path) {
   struct stat info {};
   ::stat(path.c_str(), &info);
   return info.st_mode & 07777;
@@ -36,7 +36,7 @@ TEST_F(MachineSecretKeyTest, MakesThePrivateKeyFileOnceAndReadsTheSameKeyAgain) 
   TMachineSecretKey first{};
   std::string reason;
   ASSERT_TRUE(TryMachineSecretKey(file, first, reason, TMachineKeyUse::Write)) << reason;
-  EXPECT_EQ(ModeOf(file), 0600u);
+  EXPECT_EQ(SecretKeyFileMode(file), 0600u);
   EXPECT_NE(first, TMachineSecretKey{});
   ForgetMachineSecretKeys();
   TMachineSecretKey second{};
@@ -50,7 +50,7 @@ TEST_F(MachineSecretKeyTest, AGroupSharedFolderGetsAGroupReadableKey) {
   std::string reason;
   ASSERT_TRUE(TryMachineSecretKey(FFolder.File("Halyard.key"), key, reason, TMachineKeyUse::Write))
       << reason;
-  EXPECT_EQ(ModeOf(FFolder.File("Halyard.key")), 0640u);
+  EXPECT_EQ(SecretKeyFileMode(FFolder.File("Halyard.key")), 0640u);
 }
 
 TEST_F(MachineSecretKeyTest, ProcessesThatMakeTheKeyAtOnceEndUpWithOneKey) {

@@ -19,7 +19,7 @@ namespace {
 
 TRef<IRTTIElement> Element(const std::string& name) { return MakeRef<TRTTIElement>(name); }
 
-std::vector<std::string> Names(const TRef<IRTTIElementList>& list) {
+std::vector<std::string> ElementNames(const TRef<IRTTIElementList>& list) {
   std::vector<std::string> names;
   for (int index = 0; index < list->GetCount(); ++index) {
     names.push_back(list->GetItems(index) ? list->GetItems(index)->GetName() : "(null)");
@@ -100,7 +100,7 @@ TEST(RTTIElementList, SortIsOrdinalAndAReplacedEntryIsIndexedUnderNull) {
   auto list = MakeRef<TRTTIElementList>();
   for (const char* name : {"b", "B", "a"}) list->Add(Element(name));
   list->Sort();
-  EXPECT_EQ(Names(list), (std::vector<std::string>{"B", "a", "b"}));
+  EXPECT_EQ(ElementNames(list), (std::vector<std::string>{"B", "a", "b"}));
   EXPECT_EQ(list->GetSortedItems(0)->GetName(), "B");
 
   list->SetItems(1, nullptr);
@@ -108,7 +108,7 @@ TEST(RTTIElementList, SortIsOrdinalAndAReplacedEntryIsIndexedUnderNull) {
   EXPECT_EQ(list->GetItemByName("<null>"), nullptr);
   EXPECT_EQ(list->GetItemByName("a"), nullptr);
   list->SetItemByName("c", Element("c"));
-  EXPECT_EQ(Names(list), (std::vector<std::string>{"B", "(null)", "b", "c"}));
+  EXPECT_EQ(ElementNames(list), (std::vector<std::string>{"B", "(null)", "b", "c"}));
   auto other = Element("z");
   list->IncludeElement(other);
   list->IncludeElement(other);

@@ -25,7 +25,7 @@ class PickListTest : public ::testing::Test {
   TStringList FItems;
 };
 
-void SendKey(QWidget& widget, int key) {
+void PressKey(QWidget& widget, int key) {
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
   QCoreApplication::sendEvent(&widget, &press);
 }
@@ -47,11 +47,11 @@ TEST_F(PickListTest, OpensOffscreenWithTheDefaultPreselected) {
   const Case cases[] = {
       // Keys reach the list first, which passes Enter and Escape on to the form.
       {"Enter takes the default", 2,
-       [](Tnewpopup& form) { SendKey(*form.ListBox1(), Qt::Key_Return); }, 2},
-      {"Escape cancels", 2, [](Tnewpopup& form) { SendKey(*form.ListBox1(), Qt::Key_Escape); }, -1},
+       [](Tnewpopup& form) { PressKey(*form.ListBox1(), Qt::Key_Return); }, 2},
+      {"Escape cancels", 2, [](Tnewpopup& form) { PressKey(*form.ListBox1(), Qt::Key_Escape); }, -1},
       {"Enter without a selection does nothing", -1,
        [](Tnewpopup& form) {
-         SendKey(form, Qt::Key_Return);
+         PressKey(form, Qt::Key_Return);
          EXPECT_TRUE(form.isVisible());
          form.CancelButton()->click();
        },

@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void MakeApplication() {
+void MakeStatusApplication() {
   static int argc = 1;
   static char name[] = "ui_tests";
   static char* argv[] = {name, nullptr};
@@ -88,7 +88,7 @@ class TJournalStatusClient : public TStatusClient {
 class StatusClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    MakeApplication();
+    MakeStatusApplication();
     FRoot = MakeTestFolder("statusclient");
     SetCmdLineParams(std::vector<std::string>{"-target=" + (FRoot / "data").string() + "/"});
     RegisterStore();

@@ -14,7 +14,7 @@ namespace halyard {
 
 namespace {
 
-[[noreturn]] void RaiseListIndex(std::int32_t index) {
+[[noreturn]] void RaiseAIXListIndex(std::int32_t index) {
   throw EListError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
@@ -44,17 +44,17 @@ std::int32_t TAIXList::AddItem(const TRef<IInterface>& item) {
 }
 
 const TRef<IInterface>& TAIXList::Item(std::int32_t index) const {
-  if (index < 0 || index >= ItemCount()) RaiseListIndex(index);
+  if (index < 0 || index >= ItemCount()) RaiseAIXListIndex(index);
   return FInterfaceList[static_cast<std::size_t>(index)];
 }
 
 void TAIXList::PutItem(std::int32_t index, const TRef<IInterface>& item) {
-  if (index < 0 || index >= ItemCount()) RaiseListIndex(index);
+  if (index < 0 || index >= ItemCount()) RaiseAIXListIndex(index);
   FInterfaceList[static_cast<std::size_t>(index)] = item;
 }
 
 void TAIXList::DeleteItem(std::int32_t index) {
-  if (index < 0 || index >= ItemCount()) RaiseListIndex(index);
+  if (index < 0 || index >= ItemCount()) RaiseAIXListIndex(index);
   FInterfaceList.erase(FInterfaceList.begin() + index);
 }
 

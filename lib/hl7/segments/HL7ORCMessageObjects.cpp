@@ -6,16 +6,16 @@
 namespace halyard {
 
 namespace {
-constexpr std::int32_t kPKIProcessedField = 50;
+constexpr std::int32_t kORCPKIProcessedField = 50;
 }  // namespace
 
 bool THL7ORC::GetPKIProcessed() {
-  SetFieldNumber(kPKIProcessedField);
+  SetFieldNumber(kORCPKIProcessedField);
   return HL7BooleanValue(GetHL7Value(0, 0));
 }
 
 void THL7ORC::SetPKIProcessed(bool value) {
-  SetFieldNumber(kPKIProcessedField);
+  SetFieldNumber(kORCPKIProcessedField);
   SetHL7Value(HL7BooleanText(value), 0, 0);
 }
 

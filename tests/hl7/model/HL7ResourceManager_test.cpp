@@ -39,7 +39,7 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
   return a;
 }
 
-std::string Text(const TRef<IInterface>& segment) {
+std::string SegmentAsText(const TRef<IInterface>& segment) {
   return Supports<IHL7Segment>(segment)->GetSegmentString();
 }
 
@@ -221,7 +221,7 @@ TEST_F(HL7ResourceManagerTest, GroupsAddEachResourceOnce) {
   EXPECT_EQ(group->AIP_Count() + group->AIG_Count() + group->AIL_Count(), 3);
   // A null resource is never found, so it adds a new empty one.
   EXPECT_EQ(group->AddAIS(nullptr), 1);
-  EXPECT_EQ(Text(TRef<IInterface>(group->GetAIS(1))), "AIS|");
+  EXPECT_EQ(SegmentAsText(TRef<IInterface>(group->GetAIS(1))), "AIS|");
   // AddNew skips the test.
   group->AddNewAIP()->GetPersonnel_Resource_ID()->SetIDNumber("DRX");
   EXPECT_EQ(group->AIP_Count(), 2);
@@ -256,7 +256,7 @@ TEST_F(HL7ResourceManagerTest, AddResourceGroupMergesAndAssignSharesTheRGS) {
   copy->ClearAIP();
   copy->Clear();
   EXPECT_EQ(copy->AIS_Count() + copy->AIL_Count(), 0);
-  EXPECT_EQ(Text(TRef<IInterface>(copy->GetRGS())), "RGS|");
+  EXPECT_EQ(SegmentAsText(TRef<IInterface>(copy->GetRGS())), "RGS|");
   EXPECT_EQ(Manager->Count(), 3);
   Manager->DeleteResourceGroup(2);
   EXPECT_EQ(Manager->Count(), 2);

@@ -40,13 +40,13 @@ class MessageMedications : public ::testing::Test {
   THL7ComboBase FOut;
 };
 
-using Names = std::vector<std::string>;
+using NameList = std::vector<std::string>;
 
 TEST_F(MessageMedications, GroupsWriteTheirSegmentsInKindOrder) {
   struct Case {
     const char* name;
     void (*prepare)(TebMedication&);
-    Names written;
+    NameList written;
   };
   const Case cases[] = {
       {"new group", [](TebMedication&) {}, {"ORC", "RXO"}},
@@ -104,7 +104,7 @@ TEST_F(MessageMedications, ReadFromMessageCopiesEveryRepeatingSegment) {
   list.AddMedication(TRef<IMESSAGE_RXO>(source));
   ASSERT_EQ(list.Count(), 1);
   TRef<IQDMedication> copy = list.GetMedication(0);
-  EXPECT_EQ(WrittenNames(*copy), (Names{"ORC", "RXO", "RXR", "RXR", "OBX"}));
+  EXPECT_EQ(WrittenNames(*copy), (NameList{"ORC", "RXO", "RXR", "RXR", "OBX"}));
   EXPECT_EQ(FOut.AsString(),
             "ORC|NW\rRXO|AMOX500\rRXR|PO\rRXR|IV\rOBX||ST\r");
   // The source's cursors stay at the last segment copied.
@@ -113,7 +113,7 @@ TEST_F(MessageMedications, ReadFromMessageCopiesEveryRepeatingSegment) {
   // A second read replaces what was there.
   TRef<TebMedication> single = MakeRef<TebMedication>();
   copy->ReadFromMessage(TRef<IMESSAGE_RXO>(single));
-  EXPECT_EQ(WrittenNames(*copy), (Names{"ORC", "RXO"}));
+  EXPECT_EQ(WrittenNames(*copy), (NameList{"ORC", "RXO"}));
 }
 
 TEST_F(MessageMedications, DeletingASegmentLeavesTheCursor) {
@@ -138,11 +138,11 @@ TEST_F(MessageMedications, ListWritesGroupsInOrderAndChecksIndexes) {
   EXPECT_TRUE(WrittenNames(list).empty());
   Supports<IQDMedication>(list.Add())->SetRXCIndex(0);
   list.Add()->SetRXRIndex(0);
-  EXPECT_EQ(WrittenNames(list), (Names{"ORC", "RXO", "RXC", "ORC", "RXO", "RXR"}));
+  EXPECT_EQ(WrittenNames(list), (NameList{"ORC", "RXO", "RXC", "ORC", "RXO", "RXR"}));
   EXPECT_THROW(list.GetMedication(2), EAssertionFailed);
   EXPECT_THROW(list.Delete(-1), EAssertionFailed);
   list.Delete(0);
-  EXPECT_EQ(WrittenNames(list), (Names{"ORC", "RXO", "RXR"}));
+  EXPECT_EQ(WrittenNames(list), (NameList{"ORC", "RXO", "RXR"}));
   list.Clear();
   EXPECT_EQ(list.Count(), 0);
 }
@@ -156,7 +156,7 @@ TEST_F(MessageMedications, AllergyCursorAndWritingOrder) {
 
   allergies.SetAL1Index(2);
   EXPECT_EQ(allergies.AL1Count(), 3);
-  EXPECT_EQ(WrittenNames(allergies), (Names{"AL1", "AL1", "AL1"}));
+  EXPECT_EQ(WrittenNames(allergies), (NameList{"AL1", "AL1", "AL1"}));
 
   allergies.Clear();
   EXPECT_EQ(allergies.GetAL1Index(), -1);
@@ -170,7 +170,7 @@ TEST_F(MessageMedications, AllergyCursorAndWritingOrder) {
   allergies.AddAL1(penicillin);
   allergies.AddAL1(peanut);
   EXPECT_EQ(allergies.GetAL1Index(), -1);
-  EXPECT_EQ(WrittenNames(allergies), (Names{"AL1", "AL1"}));
+  EXPECT_EQ(WrittenNames(allergies), (NameList{"AL1", "AL1"}));
   EXPECT_EQ(FOut.AsString(), "AL1|1||PENICILLIN\rAL1|2||PEANUT\r");
   EXPECT_EQ(allergies.GetAL1Index(), 1);
 

@@ -14,13 +14,13 @@
 namespace halyard {
 namespace {
 
-constexpr const char* kHeader = "MSH|^~\\&|A\r";
+constexpr const char* kOBXHeader = "MSH|^~\\&|A\r";
 
 TRef<THL7OBX> OBXOver(const TRef<THL7_Message>& message, std::int32_t index = 1) {
   return LibrarySegment<THL7OBX>(message, "OBX", index);
 }
 
-std::string SegmentText(const TRef<THL7_Message>& message, std::int32_t index = 1) {
+std::string OBXSegmentText(const TRef<THL7_Message>& message, std::int32_t index = 1) {
   return LibrarySegment<IHL7Segment>(message, "OBX", index)->GetSegmentString();
 }
 
@@ -51,7 +51,7 @@ TEST(HL7OBXTest, TheValueObjectFollowsTheValueType) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Segment);
-    auto obx = OBXOver(ParsedMessage(std::string(kHeader) + c.Segment + "\r"));
+    auto obx = OBXOver(ParsedMessage(std::string(kOBXHeader) + c.Segment + "\r"));
     EXPECT_EQ(obx->GetValue_Type(), c.ValueType);
     EXPECT_EQ(obx->GetImmutable_Value_Type(), c.ImmutableValueType);
     EXPECT_EQ(obx->ValueAsString(), c.ValueAsString);
@@ -64,7 +64,7 @@ TEST(HL7OBXTest, TheValueObjectFollowsTheValueType) {
 }
 
 TEST(HL7OBXTest, AnUnknownValueTypeRaisesOnEveryValueAccessWhileTheRestReads) {
-  auto message = ParsedMessage(std::string(kHeader) + "OBX|1|ZZ|c||a~b\r");
+  auto message = ParsedMessage(std::string(kOBXHeader) + "OBX|1|ZZ|c||a~b\r");
   auto obx = OBXOver(message);
   ExpectRaises<EQDException>([&] { obx->GetObservation_Value(0); }, "Unknown OBX datatype: ZZ");
   ExpectRaises<EQDException>([&] { obx->SetObservation_Value(0, nullptr); },
@@ -74,11 +74,11 @@ TEST(HL7OBXTest, AnUnknownValueTypeRaisesOnEveryValueAccessWhileTheRestReads) {
   EXPECT_EQ(obx->GetObservation_Value_Count(), 2);
   EXPECT_EQ(obx->GetValue_Type(), "ZZ");
   EXPECT_EQ(obx->ValueAsString(), "");
-  EXPECT_EQ(SegmentText(message), "OBX|1|ZZ|c||a~b");
+  EXPECT_EQ(OBXSegmentText(message), "OBX|1|ZZ|c||a~b");
 }
 
 TEST(HL7OBXTest, ChangingTheValueTypeAfterAReadEmptiesTheValueAndLeavesTheMessageRewritable) {
-  auto message = ParsedMessage(std::string(kHeader) + "OBX|1|ST|c||abc\r");
+  auto message = ParsedMessage(std::string(kOBXHeader) + "OBX|1|ST|c||abc\r");
   message->SetRewritable(false);
   auto obx = OBXOver(message);
   EXPECT_EQ(ValueText(obx->GetObservation_Value(0)), "abc");
@@ -86,18 +86,18 @@ TEST(HL7OBXTest, ChangingTheValueTypeAfterAReadEmptiesTheValueAndLeavesTheMessag
   EXPECT_EQ(obx->GetImmutable_Value_Type(), "CE");
   EXPECT_TRUE(message->GetRewritable());
   EXPECT_EQ(Supports<IHL7CE>(obx->GetObservation_Value(0))->GetIdentifier(), "");
-  EXPECT_EQ(SegmentText(message), "OBX|1|CE|c");
+  EXPECT_EQ(OBXSegmentText(message), "OBX|1|CE|c");
 
   // Never read: the change of type keeps the value; the same code again changes nothing.
-  auto unread = ParsedMessage(std::string(kHeader) + "OBX|1|ST|c||abc\r");
+  auto unread = ParsedMessage(std::string(kOBXHeader) + "OBX|1|ST|c||abc\r");
   unread->SetRewritable(false);
   auto other = OBXOver(unread);
   other->SetValue_Type("CE");
-  EXPECT_EQ(SegmentText(unread), "OBX|1|CE|c||abc");
+  EXPECT_EQ(OBXSegmentText(unread), "OBX|1|CE|c||abc");
   EXPECT_FALSE(unread->GetRewritable());
   EXPECT_EQ(Supports<IHL7CE>(other->GetObservation_Value(0))->GetIdentifier(), "abc");
   other->SetValue_Type("CE");
-  EXPECT_EQ(SegmentText(unread), "OBX|1|CE|c||abc");
+  EXPECT_EQ(OBXSegmentText(unread), "OBX|1|CE|c||abc");
 }
 
 TEST(HL7OBXTest, AChangeOfTypeEmptiesEveryRepeatOfTheValue) {
@@ -112,11 +112,11 @@ TEST(HL7OBXTest, AChangeOfTypeEmptiesEveryRepeatOfTheValue) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Segment);
-    auto message = ParsedMessage(std::string(kHeader) + c.Segment + "\r");
+    auto message = ParsedMessage(std::string(kOBXHeader) + c.Segment + "\r");
     auto obx = OBXOver(message);
     obx->GetObservation_Value(0);
     obx->SetValue_Type("ST");
-    EXPECT_EQ(SegmentText(message), c.Expected);
+    EXPECT_EQ(OBXSegmentText(message), c.Expected);
   }
 }
 
@@ -128,24 +128,24 @@ TEST(HL7OBXTest, ReadingNeverEmptiesTheValue) {
                             "OBX|1|Nm|c||7"};
   for (const char* segment : segments) {
     SCOPED_TRACE(segment);
-    auto message = ParsedMessage(std::string(kHeader) + segment + "\r");
+    auto message = ParsedMessage(std::string(kOBXHeader) + segment + "\r");
     auto obx = OBXOver(message);
     for (int read = 0; read < 3; ++read) obx->GetObservation_Value(0);
-    EXPECT_EQ(SegmentText(message), segment);
+    EXPECT_EQ(OBXSegmentText(message), segment);
   }
 
-  auto message = ParsedMessage(std::string(kHeader) + "OBX|1|ST|c||abc\r");
+  auto message = ParsedMessage(std::string(kOBXHeader) + "OBX|1|ST|c||abc\r");
   auto reader = OBXOver(message);
   EXPECT_EQ(ValueText(reader->GetObservation_Value(0)), "abc");
   auto writer = OBXOver(message);
   writer->SetValue_Type("CE");
   writer->SetObservation_Value(0, MakeRef<TDefaultCE>("A", "Apple", "L", "", "", ""));
   EXPECT_EQ(Supports<IHL7CE>(reader->GetObservation_Value(0))->GetText(), "Apple");
-  EXPECT_EQ(SegmentText(message), "OBX|1|CE|c||A^Apple^L");
+  EXPECT_EQ(OBXSegmentText(message), "OBX|1|CE|c||A^Apple^L");
 }
 
 TEST(HL7OBXTest, SwitchingBackReusesTheFirstValueObjectAndMovingForgetsTheCurrentOne) {
-  auto message = ParsedMessage(std::string(kHeader) + "OBX|1|ST|c||abc\rOBX|2|CE|d||X^Ex\r");
+  auto message = ParsedMessage(std::string(kOBXHeader) + "OBX|1|ST|c||abc\rOBX|2|CE|d||X^Ex\r");
   auto obx = OBXOver(message);
   IInterface* first = obx->GetObservation_Value(0).get();
   obx->SetValue_Type("CE");
@@ -157,27 +157,27 @@ TEST(HL7OBXTest, SwitchingBackReusesTheFirstValueObjectAndMovingForgetsTheCurren
   EXPECT_EQ(ValueText(moved->GetObservation_Value(0)), "");
   moved->SetSegmentIndex(2);
   EXPECT_EQ(Supports<IHL7CE>(moved->GetObservation_Value(0))->GetText(), "Ex");
-  EXPECT_EQ(SegmentText(message, 2), "OBX|2|CE|d||X^Ex");
-  EXPECT_EQ(SegmentText(message, 1), "OBX|1|ST|c") << "emptied by the first object's change";
+  EXPECT_EQ(OBXSegmentText(message, 2), "OBX|2|CE|d||X^Ex");
+  EXPECT_EQ(OBXSegmentText(message, 1), "OBX|1|ST|c") << "emptied by the first object's change";
 }
 
 TEST(HL7OBXTest, ValuesAreWrittenAtTheirRepeatThroughTheTypesInterface) {
-  auto message = ParsedMessage(std::string(kHeader) + "OBX|1|CE|c||A^a\r");
+  auto message = ParsedMessage(std::string(kOBXHeader) + "OBX|1|CE|c||A^a\r");
   auto obx = OBXOver(message);
   obx->SetObservation_Value(1, MakeRef<TDefaultCE>("B", "b", "L", "", "", ""));
-  EXPECT_EQ(SegmentText(message), "OBX|1|CE|c||A^a~B^b^L");
+  EXPECT_EQ(OBXSegmentText(message), "OBX|1|CE|c||A^a~B^b^L");
   obx->AddObsvervation_Value(MakeRef<TDefaultCE>("C", "", "", "", "", ""));
-  EXPECT_EQ(SegmentText(message), "OBX|1|CE|c||A^a~B^b^L~C");
+  EXPECT_EQ(OBXSegmentText(message), "OBX|1|CE|c||A^a~B^b^L~C");
 
   auto name = MakeRef<TDefaultXCN>();
   name->SetFamilyName("Citizen");
   ExpectRaises<EInvalidCast>([&] { obx->SetObservation_Value(0, name); },
                              "Interface not supported");
-  EXPECT_EQ(SegmentText(message), "OBX|1|CE|c||A^a~B^b^L~C");
+  EXPECT_EQ(OBXSegmentText(message), "OBX|1|CE|c||A^a~B^b^L~C");
 }
 
 TEST(HL7OBXTest, TextKeepsOneValueAndTheRawReadingKeepsEscapes) {
-  auto message = ParsedMessage(std::string(kHeader) + "OBX|1|TX|c||a\\T\\b~second\r");
+  auto message = ParsedMessage(std::string(kOBXHeader) + "OBX|1|TX|c||a\\T\\b~second\r");
   auto obx = OBXOver(message);
   EXPECT_EQ(ValueText(obx->GetObservation_Value(0)), "a&b\r\nsecond");
   ExpectRaisesClass([&] { obx->GetObservation_Value(1); }, "Exception", "Only Check First Value");
@@ -186,12 +186,12 @@ TEST(HL7OBXTest, TextKeepsOneValueAndTheRawReadingKeepsEscapes) {
   EXPECT_EQ(obx->HackedSimpleText(), "a\\T\\b\r\nsecond");
   EXPECT_FALSE(message->GetRaw());
 
-  auto coded = OBXOver(ParsedMessage(std::string(kHeader) + "OBX|1|CE|c||a\\T\\b\r"));
+  auto coded = OBXOver(ParsedMessage(std::string(kOBXHeader) + "OBX|1|CE|c||a\\T\\b\r"));
   EXPECT_EQ(coded->HackedSimpleText(), "");
 }
 
 TEST(HL7OBXTest, RepeatingFieldsAppendAfterTheLastRepeat) {
-  auto message = ParsedMessage(std::string(kHeader) + "OBX|1|ST|c||v|||H~L||N~A|F\r");
+  auto message = ParsedMessage(std::string(kOBXHeader) + "OBX|1|ST|c||v|||H~L||N~A|F\r");
   auto obx = OBXOver(message);
   obx->AddAbnormal_Flags("A");
   EXPECT_EQ(obx->GetAbnormal_Flags_Count(), 3);
@@ -201,14 +201,14 @@ TEST(HL7OBXTest, RepeatingFieldsAppendAfterTheLastRepeat) {
   obx->AddObservation_Method(MakeRef<TDefaultCE>("M2", "", "", "", "", ""));
   obx->SetEquipment_Instance_Identifier(1, MakeRef<TDefaultEI>("E2", "NS", "", ""));
   EXPECT_EQ(obx->GetSet_ID(), "1") << "every call leaves the segment at repeat 1";
-  EXPECT_EQ(SegmentText(message),
+  EXPECT_EQ(OBXSegmentText(message),
             "OBX|1|ST|c||v|||H~L~A||N~A~S|F||||||M1^Method^L~M2|~E2^NS");
   EXPECT_EQ(obx->GetObservation_Method_Count(), 2);
   EXPECT_EQ(obx->Equipment_Instance_Identifier_Count(), 2);
 }
 
 TEST(HL7OBXTest, TheEditorFieldsAndTheSuffixHaveTheirPlaces) {
-  auto message = ParsedMessage(std::string(kHeader) + "OBX|1|NM|GLU^Glucose\r");
+  auto message = ParsedMessage(std::string(kOBXHeader) + "OBX|1|NM|GLU^Glucose\r");
   auto obx = OBXOver(message);
   TRef<IOBXEditor> editor = Supports<IOBXEditor>(obx);
   ASSERT_TRUE(editor);
@@ -229,7 +229,7 @@ TEST(HL7OBXTest, TheEditorFieldsAndTheSuffixHaveTheirPlaces) {
   editor->setEdit_LastEditor("dr");
   editor->SetEdit_HasDateField("-1");
   Supports<IOBXSuffix>(obx)->SetObservationIDSuffix("A");
-  EXPECT_EQ(SegmentText(message),
+  EXPECT_EQ(OBXSegmentText(message),
             "OBX|1|NM|GLU&A^Glucose|||||||||||||||||TNumberEdit|NM~ST|H^High^L|mmol/L^^UCUM|S1|1|"
             "yyyy|yyyymmdd|arch|5.5|o1~o2|3|dr|-1");
   EXPECT_EQ(editor->Edit_ValueType_count(), 2);
@@ -248,9 +248,9 @@ TEST(HL7OBXTest, AssignCopiesTheTextOrFieldByField) {
   const std::string sourceText =
       "OBX|3|TX|GLU&S^Glucose|2|high~very high|mmol/L|3-5|H~A||N|F|20240101|ac|20240102|P^Prod|"
       "123^Who|M1~M2|E1^NS~E2|20240103|TEdit|TX|C1|U1|S1|2|min|max|arch|orig|o1~o2|4|ed|0";
-  auto sourceMessage = ParsedMessage(std::string(kHeader) + sourceText + "\r");
+  auto sourceMessage = ParsedMessage(std::string(kOBXHeader) + sourceText + "\r");
   auto source = OBXOver(sourceMessage);
-  auto message = ParsedMessage(std::string(kHeader) + "OBX|1|ST|x||old|||L~L~L\rNTE|1\r");
+  auto message = ParsedMessage(std::string(kOBXHeader) + "OBX|1|ST|x||old|||L~L~L\rNTE|1\r");
   auto obx = OBXOver(message);
 
   obx->HL7Assign(nullptr, true, THL7Version::hl7v_unknown);
@@ -260,27 +260,27 @@ TEST(HL7OBXTest, AssignCopiesTheTextOrFieldByField) {
   EXPECT_EQ(ValueText(obx->GetObservation_Value(0)), "old");
   obx->HL7Assign(TRef<IInterface>(static_cast<IOBX*>(source.get())), false,
                  THL7Version::hl7v_unknown);
-  EXPECT_EQ(SegmentText(message), sourceText);
+  EXPECT_EQ(OBXSegmentText(message), sourceText);
   // The value object read before the copy is of the old type; the copied values stay.
   EXPECT_EQ(ValueText(obx->GetObservation_Value(0)), "high\r\nvery high");
-  EXPECT_EQ(SegmentText(message), sourceText);
+  EXPECT_EQ(OBXSegmentText(message), sourceText);
 
-  auto target = ParsedMessage(std::string(kHeader) + "OBX|1|ST|x||old|||L~L~L\r");
+  auto target = ParsedMessage(std::string(kOBXHeader) + "OBX|1|ST|x||old|||L~L~L\r");
   auto copy = OBXOver(target);
   copy->HL7Assign(TRef<IInterface>(static_cast<IOBX*>(source.get())), true,
                   THL7Version::hl7v_unknown);
   // Text becomes formatted text of its joined lines; the third flag of the target stays.
-  EXPECT_EQ(SegmentText(target),
+  EXPECT_EQ(OBXSegmentText(target),
             "OBX|3|FT|GLU&S^Glucose|2|high\\.br\\very high|mmol/L|3-5|H~A~L||N|F|20240101|ac|"
             "20240102|P^Prod|123^Who|M1~M2|E1^NS~E2|20240103|TEdit|TX|C1|U1|S1|2|min|max|arch|"
             "orig|o1~o2|4|ed|0");
 
   // Without an editor class the editor fields are not copied.
-  auto plainSource = OBXOver(ParsedMessage(std::string(kHeader) + "OBX|1|ST|c||v\r"));
-  auto plainTarget = ParsedMessage(std::string(kHeader) + "OBX|1|ST|x||||||||||||||||||TEdit\r");
+  auto plainSource = OBXOver(ParsedMessage(std::string(kOBXHeader) + "OBX|1|ST|c||v\r"));
+  auto plainTarget = ParsedMessage(std::string(kOBXHeader) + "OBX|1|ST|x||||||||||||||||||TEdit\r");
   OBXOver(plainTarget)->HL7Assign(TRef<IInterface>(static_cast<IOBX*>(plainSource.get())), true,
                                   THL7Version::hl7v_unknown);
-  EXPECT_EQ(SegmentText(plainTarget), "OBX|1|ST|c||v||||||||||||||||TEdit");
+  EXPECT_EQ(OBXSegmentText(plainTarget), "OBX|1|ST|c||v||||||||||||||||TEdit");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace halyard {
 namespace {
 
 // An admission: doctors carry Medicare provider numbers (valid check characters).
-const char kHeader[] = "MSH|^~\\&|PAS|HOSP|LAB|HOSP|20240301101500||ADT^A01|MSG0001|P|2.4\r";
+const char kVisitHeader[] = "MSH|^~\\&|PAS|HOSP|LAB|HOSP|20240301101500||ADT^A01|MSG0001|P|2.4\r";
 const char kAdmission[] =
     "MSH|^~\\&|PAS|HOSP|LAB|HOSP|20240301101500||ADT^A01|MSG0001|P|2.4\r"
     "PV1|1|I|W4^12^B^HOSP|E|PRE77^^^HOSP^VN|ED^1^^HOSP"
@@ -49,7 +49,7 @@ struct ChangeCase {
 void ExpectChanges(const std::vector<ChangeCase>& cases) {
   for (const ChangeCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    auto message = ParsedMessage(std::string(kHeader) + c.Segment + "\r");
+    auto message = ParsedMessage(std::string(kVisitHeader) + c.Segment + "\r");
     auto pv1 = LibrarySegment<IPV1>(message, "PV1", 1);
     auto pv2 = LibrarySegment<IPV2>(message, "PV2", 1);
     c.Change(pv1.get(), pv2.get());
@@ -109,7 +109,7 @@ TEST(HL7VisitSegmentsTest, AnAdmissionReadsByName) {
 }
 
 TEST(HL7VisitSegmentsTest, PlainTextFieldsWriteTheirOwnField) {
-  auto message = ParsedMessage(std::string(kHeader) + "PV1|1\rPV2\r");
+  auto message = ParsedMessage(std::string(kVisitHeader) + "PV1|1\rPV2\r");
   auto pv1 = LibrarySegment<IPV1>(message, "PV1", 1);
   auto pv2 = LibrarySegment<IPV2>(message, "PV2", 2);
   pv1->SetPreAdmit_Test_Indicator("Y");
@@ -122,7 +122,7 @@ TEST(HL7VisitSegmentsTest, PlainTextFieldsWriteTheirOwnField) {
 }
 
 TEST(HL7VisitSegmentsTest, AddersAppendAfterTheLastRepeat) {
-  auto source = ParsedMessage(std::string(kHeader) + "PV1" + Pipes(7) + "0526111F^Patel^Raj^^^Dr" +
+  auto source = ParsedMessage(std::string(kVisitHeader) + "PV1" + Pipes(7) + "0526111F^Patel^Raj^^^Dr" +
                               Pipes(13) + "PRIV^20240201\rPV2" + Pipes(23) + "North Clinic^L^78\r");
   auto doctor = LibrarySegment<IPV1>(source, "PV1", 1)->GetAttending_Doctor(0);
   auto financialClass = LibrarySegment<IPV1>(source, "PV1", 1)->GetFinancial_Class(0);
@@ -174,7 +174,7 @@ TEST(HL7VisitSegmentsTest, OneChildServesEveryRepeatOfAField) {
 }
 
 TEST(HL7VisitSegmentsTest, DischargeLocationTakesComponentOneAndTheTimeInComponentTwo) {
-  auto message = ParsedMessage(std::string(kHeader) + "PV1|1\r");
+  auto message = ParsedMessage(std::string(kVisitHeader) + "PV1|1\r");
   auto pv1 = LibrarySegment<IPV1>(message, "PV1", 1);
   TRef<IHL7CM_PV137> location = pv1->GetDischarge_To_Location();
   location->SetEffectiveDate("20240310093000");
@@ -183,7 +183,7 @@ TEST(HL7VisitSegmentsTest, DischargeLocationTakesComponentOneAndTheTimeInCompone
 
   // The time is the first sub-component of component 2; a precision after it stays.
   auto other =
-      ParsedMessage(std::string(kHeader) + "PV1|1" + Pipes(36) + "NURSING HOME^20240311&M\r");
+      ParsedMessage(std::string(kVisitHeader) + "PV1|1" + Pipes(36) + "NURSING HOME^20240311&M\r");
   auto source = LibrarySegment<IPV1>(other, "PV1", 1);
   EXPECT_EQ(source->GetDischarge_To_Location()->GetEffectiveDate(), "20240311");
   pv1->SetDischarge_To_Location(source->GetDischarge_To_Location());
@@ -229,7 +229,7 @@ TEST(HL7VisitSegmentsTest, ListsAndIndexOperationsWorkOnTheirField) {
        "PV2" + Pipes(39) + "A^Alcohol~T^Tobacco"},
   });
 
-  auto empty = ParsedMessage(std::string(kHeader) + "PV2|W2\r");
+  auto empty = ParsedMessage(std::string(kVisitHeader) + "PV2|W2\r");
   auto pv2 = LibrarySegment<IPV2>(empty, "PV2", 1);
   EXPECT_EQ(pv2->Precaution_Code_Count(), 0);
   EXPECT_EQ(pv2->GetPrecaution_Code_List()->GetCount(), 0);
@@ -239,7 +239,7 @@ TEST(HL7VisitSegmentsTest, SingleValuedFieldsOfPV2WriteTheFirstRepeatOnly) {
   const std::string visit =
       "PV2" + Pipes(7) + "U1~U2" + Pipes(6) + "2045311K^Carter^Ann~3115721B^Nguyen^Tom\r";
   const std::string doctor = "PV1|1" + Pipes(6) + "0526111F^Patel^Raj\r";
-  auto message = ParsedMessage(kHeader + visit + doctor);
+  auto message = ParsedMessage(kVisitHeader + visit + doctor);
   auto pv2 = LibrarySegment<IPV2>(message, "PV2", 1);
   auto pv1 = LibrarySegment<IPV1>(message, "PV1", 2);
   pv2->SetReferral_Source_Code(pv1->GetAttending_Doctor(0));
