@@ -885,6 +885,7 @@ TEST_F(ClinicalWalkGui, PrescriptionThroughReportDetailsReachesTheServer) {
       if (drug->Popup() && drug->Popup()->isVisible())
         QTest::keyClick(drug->Popup(), Qt::Key_Return);
       QTest::qWait(100);
+      // The catalogue's pack has no form: its name keeps the blank the form would follow.
       EXPECT_EQ(drug->text().trimmed(), QStringLiteral("Alphaprin 100 mg tablets"));
       EXPECT_TRUE(row->SelectedPack()) << "the current medication's pack";
       row->edDose->setText(QStringLiteral("1 daily"));
@@ -894,9 +895,26 @@ TEST_F(ClinicalWalkGui, PrescriptionThroughReportDetailsReachesTheServer) {
       current->actWritePrescription->trigger();
       EXPECT_TRUE(writerSeen) << (FBoxes.empty() ? "" : FBoxes.back());
       QTest::qWait(200);
-      // 9. The prescribed medicine is among the current ones, and the form must be saved now.
+      // 9. The prescribed medicine is among the current ones, its pack known again (so the
+      // list's own check finds the interaction), its frequency shown whole; the form must be
+      // saved now.
       EXPECT_EQ(current->Count(), 2);
-      EXPECT_FALSE(editor->actCancel->isEnabled());
+      if (current->Count() == 2) {
+        TfrMedication* prescribed = current->Panel(1)->Frame();
+        EXPECT_TRUE(prescribed->SelectedPack()) << "the prescribed pack";
+        QLineEdit* frequency = prescribed->edRepeatPattern->lineEdit();
+        EXPECT_EQ(frequency->text(), QStringLiteral("twice a day"));
+        EXPECT_LE(frequency->fontMetrics().horizontalAdvance(frequency->text()),
+                  frequency->width())
+            << "the frequency is clipped";
+      }
+      QLabel* listDrugDrug = current->InteractionsDisplay().CountBox(TInteractionsDisplay::ptDrugDrug);
+      EXPECT_TRUE(ClinicalPump([&] { return listDrugDrug && listDrugDrug->text() == "1"; }, 10000))
+          << "the list's drug-drug box: "
+          << (listDrugDrug ? listDrugDrug->text().toStdString() : "");
+      EXPECT_TRUE(editor->Medications()->ChangesMustBeSaved());
+      QTest::qWait(300);
+      EXPECT_FALSE(editor->actCancel->isEnabled()) << "Cancel would drop the prescribed medicine";
       EXPECT_TRUE(ClinicalWindowShot(editor, "clinical-walk-a9-prescribed.png"));
       // OK sends the history with it (to the referring provider, as walk (b) sends it).
       editor->pcEHR->setCurrentIndex(TfrmEHREdit::tsProviders);
@@ -921,9 +939,10 @@ TEST_F(ClinicalWalkGui, PrescriptionThroughReportDetailsReachesTheServer) {
     for (const QString& path : {preview.Path, saved.Path}) {
       const std::string text = PdfText(path);
       SCOPED_TRACE(path.toStdString());
-      for (const char* shown : {"TESTOPROFEN 200 MG TABLETS 30", "1 twice a day.", "Jane CITIZEN",
-                                "5 Side Road", "NEWTOWN NSW 2042", "Alice Author", "2233445",
-                                "1 Harbour Street", "Phone: 0298761234", "1 repeat"})
+      for (const char* shown : {"TESTOPROFEN 200 MG TABLETS", "1 twice a day.", "Qty: 30",
+                                "1 repeat", "Jane CITIZEN", "5 Side Road", "NEWTOWN NSW 2042",
+                                "Alice Author", "MBBS", "2233445", "1 Harbour Street",
+                                "Phone: 0298761234"})
         EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
     }
     // 10. The order the double received: the patient, the prescriber, the pack, the

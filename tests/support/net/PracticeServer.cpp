@@ -410,20 +410,29 @@ std::map<int, std::vector<std::vector<std::string>>> TPracticeServer::DemoHL7Tab
   };
 }
 
+namespace {
+
+// The demo item's two packs of product P100 (tablets: no unit volume, the count is the pack's).
+constexpr const char* kDemoPack30 =
+    R"({"ID":61,"PrescribableId":51,"Description":"Testoprofen 200 mg tablets","TermType":"TPUU",)"
+    R"("ActiveAmount":"200","ActiveUnits":"mg","Form":"tablet","PrescribingStatus":"PBS",)"
+    R"("UnitsPerPack":30,"NumberOfPacks":1,"NumberRepeats":1,"MaximumRepeats":5,)"
+    R"("Composition":"testoprofen 200 mg",)"
+    R"("Mappings":[{"SourceId":61,"SourceType":1,"CodeType":"PK","CodedValue":"P100:F1:K1"}]})";
+constexpr const char* kDemoPack60 =
+    R"({"ID":62,"PrescribableId":51,"Description":"Testoprofen 200 mg tablets 60",)"
+    R"("TermType":"TPUU","ActiveAmount":"200","ActiveUnits":"mg","Form":"tablet",)"
+    R"("PrescribingStatus":"PBS","UnitsPerPack":60,"NumberOfPacks":1,"NumberRepeats":2,)"
+    R"("MaximumRepeats":5,"Composition":"testoprofen 200 mg",)"
+    R"("Mappings":[{"SourceId":62,"SourceType":1,"CodeType":"PK","CodedValue":"P100:F1:K2"}]})";
+
+}  // namespace
+
 const char* TPracticeServer::DemoPrescribableItemJSON() {
-  return
-      R"({"Id":51,"Description":"Testoprofen","TermType":"TPUU","Packs":[)"
-      R"({"ID":61,"PrescribableId":51,"Description":"Testoprofen 200 mg tablets","TermType":"TPUU",)"
-      R"("ActiveAmount":"200","ActiveUnits":"mg","Form":"tablet","PackUnitVolume":"30",)"
-      R"("PackUnitVolUnits":"tablets","PrescribingStatus":"PBS","UnitsPerPack":30,)"
-      R"("NumberOfPacks":1,"NumberRepeats":1,"MaximumRepeats":5,"Composition":"testoprofen 200 mg",)"
-      R"("Mappings":[{"SourceId":61,"SourceType":1,"CodeType":"PK","CodedValue":"P100:F1:K1"}]},)"
-      R"({"ID":62,"PrescribableId":51,"Description":"Testoprofen 200 mg tablets 60",)"
-      R"("TermType":"TPUU",)"
-      R"("ActiveAmount":"200","ActiveUnits":"mg","Form":"tablet","PackUnitVolume":"60",)"
-      R"("PackUnitVolUnits":"tablets","PrescribingStatus":"PBS","UnitsPerPack":60,)"
-      R"("NumberOfPacks":1,"NumberRepeats":2,"MaximumRepeats":5,"Composition":"testoprofen 200 mg",)"
-      R"("Mappings":[{"SourceId":62,"SourceType":1,"CodeType":"PK","CodedValue":"P100:F1:K2"}]}]})";
+  static const std::string json =
+      std::string(R"({"Id":51,"Description":"Testoprofen","TermType":"TPUU","Packs":[)") +
+      kDemoPack30 + "," + kDemoPack60 + "]}";
+  return json.c_str();
 }
 
 const char* TPracticeServer::DemoCurrentMedicationJSON() {
@@ -453,6 +462,9 @@ void TPracticeServer::LoadDemoDrugs(TFakeDrugServer& drugs) {
                        R"({"Packs":[)" + current + "]}");
   }
   drugs.SetRestReply("prescribable/lookup/pack?PK=A200:1:1", current);
+  // The prescribed packs by their keys, as the current medications' list reads them back.
+  drugs.SetRestReply("prescribable/lookup/pack?PK=P100:F1:K1", kDemoPack30);
+  drugs.SetRestReply("prescribable/lookup/pack?PK=P100:F1:K2", kDemoPack60);
   drugs.AddInteraction("A200", "P100",
                 "RDT|MIMS_INTERACTION_DETAILS|A200|P100|may raise testoprofen levels|Likely|L1|"
                 "Severe|3|<p>Made-up reference</p>|<b>Watch for stomach upset</b>|G1|G2|alphaprin|"
