@@ -569,7 +569,8 @@ TEST_F(ClinicalWalkGui, HistoryThroughReportDetailsReachesTheServer) {
 
 // (c) The archetyped form: the patient's health record with the archetyped editor (the setting's
 // default) on the practice's history archetype; a count, a weight and a note typed, the score
-// the rule calculates shown, OK sends the result, which the double receives with the values.
+// the rule calculates shown, OK sends the result, which the double receives with the values as
+// typed.
 TEST_F(ClinicalWalkGui, ArchetypedFormThroughTheHealthRecordDoorReachesTheServer) {
   ASSERT_EQ(GetArchetypeStore()->AddQDArchetype(kWalkHistoryArchetype, "HL7V2-VMR.v1.xml", false), 0);
   const int status = WalkUntilShutdown([&] {
@@ -589,7 +590,7 @@ TEST_F(ClinicalWalkGui, ArchetypedFormThroughTheHealthRecordDoorReachesTheServer
       const struct {
         const char* Code;
         const char* Text;
-      } typed[] = {{"at0001", "3"}, {"at0003", "72.5"}, {"at0004", "Walks daily"}};
+      } typed[] = {{"at0001", "3"}, {"at0003", "72.55"}, {"at0004", "Walks daily"}};
       for (const auto& field : typed) {
         QLineEdit* edit = ValueEdit(ElementPanel(root, field.Code));
         EXPECT_NE(edit, nullptr) << field.Code;
@@ -626,7 +627,8 @@ TEST_F(ClinicalWalkGui, ArchetypedFormThroughTheHealthRecordDoorReachesTheServer
     ASSERT_TRUE(ClinicalPump([&] { return !ReceivedHolding("Walks daily").empty(); }, 10000))
         << (FBoxes.empty() ? "" : FBoxes[0]);
     const std::string sent = ReceivedHolding("Walks daily")[0];
-    for (const char* value : {"|3|", "|6|", "|72.5|kg", "|Walks daily|", "Citizen^Jane"})
+    // The weight as typed, though the archetype shows weights to one place.
+    for (const char* value : {"|3|", "|6|", "|72.55|kg", "|Walks daily|", "Citizen^Jane"})
       EXPECT_NE(sent.find(value), std::string::npos) << value << "\n" << sent;
     EXPECT_TRUE(FBoxes.empty()) << FBoxes[0];
   });
