@@ -1,11 +1,14 @@
 // The clinical roads a person walks from the main window, on a real X display (Xvfb, CTest label
 // gui), against the practice-server double, each inside the program's event loop and ended by
 // the window's "Shutdown" with status 0: the patient typed into the main window, the "&Utility"
-// menu's doors (disabled with their reason until the patient is there); (b) Report Details and
-// its "EHR" action, the EHR edit form with a past illness, an allergy and the parents (the
-// mother with a condition) drawn in the family tree; (c) the patient's health record in the
-// archetyped form, three values typed and a rule's score calculated. Each saves what it entered
-// and the double's received message is checked. Every step saves clinical-walk-*.png.
+// menu's doors (disabled with their reason until the patient is there); (a) Report Details, the
+// patient's address, "EHR", a current medication and "Prescribe": the prescription writer's drug
+// search, the interaction shown, the prescriber, the preview printed to a PDF and the order
+// saved; (b) Report Details and its "EHR" action, the EHR edit form with a past illness, an
+// allergy and the parents (the mother with a condition) drawn in the family tree; (c) the
+// patient's health record in the archetyped form, three values typed and a rule's score
+// calculated. Each saves what it entered and the double's received message is checked. Every
+// step saves clinical-walk-*.png.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -409,6 +412,42 @@ class ClinicalWalkGui : public TTolvaneTest {
     FModalTimer.start();
   }
 
+  // Report Details as the walks meet it: the main window's patient shown, `there` (what the walk
+  // does in it first), its picture, then "EHR"; once the EHR form has sent the history, Cancel
+  // (no report).
+  void WalkReportDetails(QWidget* modal, const char* shot,
+                         const std::function<void(TfraSmallPIDEditor&)>& there) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(modal));
+    QTest::qWait(150);
+    auto* patient = modal->findChild<TfraSmallPIDEditor*>();
+    EXPECT_NE(patient, nullptr);
+    if (patient) {
+      EXPECT_EQ(patient->edSurname->text(), QStringLiteral("Citizen"));
+      if (there) there(*patient);
+    }
+    QAction* ehr = modal->findChild<QAction*>(QStringLiteral("actEditEHRData"));
+    EXPECT_TRUE(ehr && ehr->isVisible());
+    EXPECT_TRUE(ClinicalWindowShot(modal, shot));
+    if (ehr) ehr->trigger();
+    if (QAction* cancel = modal->findChild<QAction*>(QStringLiteral("actCancelForm")))
+      cancel->trigger();
+  }
+
+  // The referring provider (the EHR form sends the history as a referral), then OK sends it.
+  void SendHistory(TfrmEHREdit* editor) {
+    editor->pcEHR->setCurrentIndex(TfrmEHREdit::tsProviders);
+    TRef<IPRD> provider;
+    THL7ComboBase::SegmentFromString("PRD", "PRD|RP|Author^Alice^^^Dr|||||0487654A", provider);
+    editor->edProviders->AddPanel(provider);
+    QTest::qWait(50);
+    QPointer<QDialog> open(editor);
+    editor->actOK->trigger();
+    if (open && open->isVisible()) {
+      ADD_FAILURE() << "the form refused OK: " << (FBoxes.empty() ? "" : FBoxes.back());
+      open->done(QDialog::Rejected);
+    }
+  }
+
   // The messages the double received holding `text`.
   std::vector<std::string> ReceivedHolding(const std::string& text) const {
     std::vector<std::string> found;
@@ -461,19 +500,8 @@ TEST_F(ClinicalWalkGui, HistoryThroughReportDetailsReachesTheServer) {
       if (modal->metaObject()->className() == std::string("halyard::TfrmOBRSetup")) {
         if (detailsSeen) return false;
         detailsSeen = true;
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(modal));
-        QTest::qWait(150);
         // 2. Report Details shows the main window's patient and offers "EHR".
-        auto* patient = modal->findChild<TfraSmallPIDEditor*>();
-        EXPECT_NE(patient, nullptr);
-        if (patient) EXPECT_EQ(patient->edSurname->text(), QStringLiteral("Citizen"));
-        QAction* ehr = modal->findChild<QAction*>(QStringLiteral("actEditEHRData"));
-        EXPECT_TRUE(ehr && ehr->isVisible());
-        EXPECT_TRUE(ClinicalWindowShot(modal, "clinical-walk-b3-report-details.png"));
-        if (ehr) ehr->trigger();
-        // The history was edited and sent: the set-up closes without a report.
-        if (QAction* cancel = modal->findChild<QAction*>(QStringLiteral("actCancelForm")))
-          cancel->trigger();
+        WalkReportDetails(modal, "clinical-walk-b3-report-details.png", nullptr);
         return true;
       }
       auto* editor = dynamic_cast<TfrmEHREdit*>(modal);
@@ -537,18 +565,8 @@ TEST_F(ClinicalWalkGui, HistoryThroughReportDetailsReachesTheServer) {
       QTest::qWait(150);
       EXPECT_GE(tree.Genogram().items().size(), 3) << "the patient and the parents are drawn";
       EXPECT_TRUE(ClinicalWindowShot(editor, "clinical-walk-b6-family-tree.png"));
-      // 6. The referring provider (the form sends the history as a referral), then OK sends it.
-      editor->pcEHR->setCurrentIndex(TfrmEHREdit::tsProviders);
-      TRef<IPRD> provider;
-      THL7ComboBase::SegmentFromString("PRD", "PRD|RP|Author^Alice^^^Dr|||||0487654A", provider);
-      editor->edProviders->AddPanel(provider);
-      QTest::qWait(50);
-      QPointer<QDialog> open(editor);
-      editor->actOK->trigger();
-      if (open && open->isVisible()) {
-        ADD_FAILURE() << "the form refused OK: " << (FBoxes.empty() ? "" : FBoxes.back());
-        open->done(QDialog::Rejected);
-      }
+      // 6. The referring provider, then OK sends the history.
+      SendHistory(editor);
       return true;
     });
     details->trigger();
@@ -691,25 +709,16 @@ TEST_F(ClinicalWalkGui, PrescriptionThroughReportDetailsReachesTheServer) {
       if (modal->metaObject()->className() == std::string("halyard::TfrmOBRSetup")) {
         if (detailsSeen) return false;
         detailsSeen = true;
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(modal));
-        QTest::qWait(150);
-        auto* patient = modal->findChild<TfraSmallPIDEditor*>();
-        EXPECT_TRUE(patient && patient->edSurname->text() == QStringLiteral("Citizen"));
         // 2. A prescription needs the patient's address: the patient's details (the surname's
         // "Details" button, the fields being the main window's) take it.
-        if (patient) {
-          EXPECT_TRUE(patient->actSurnameAlternative->isVisible());
-          patient->actSurnameAlternative->trigger();
-          EXPECT_TRUE(pidSeen);
-          EXPECT_EQ(patient->edStreet->text(), QStringLiteral("5 Side Road"));
-          EXPECT_EQ(patient->edCity->text(), QStringLiteral("NEWTOWN"));
-        }
-        QAction* ehr = modal->findChild<QAction*>(QStringLiteral("actEditEHRData"));
-        EXPECT_TRUE(ClinicalWindowShot(modal, "clinical-walk-a2-report-details.png"));
-        EXPECT_TRUE(ehr && ehr->isVisible());
-        if (ehr) ehr->trigger();
-        if (QAction* cancel = modal->findChild<QAction*>(QStringLiteral("actCancelForm")))
-          cancel->trigger();
+        WalkReportDetails(modal, "clinical-walk-a2-report-details.png",
+                          [&](TfraSmallPIDEditor& patient) {
+                            EXPECT_TRUE(patient.actSurnameAlternative->isVisible());
+                            patient.actSurnameAlternative->trigger();
+                            EXPECT_TRUE(pidSeen);
+                            EXPECT_EQ(patient.edStreet->text(), QStringLiteral("5 Side Road"));
+                            EXPECT_EQ(patient.edCity->text(), QStringLiteral("NEWTOWN"));
+                          });
         return true;
       }
       if (auto* details = dynamic_cast<TFrmPIDEdit*>(modal)) {
@@ -918,18 +927,8 @@ TEST_F(ClinicalWalkGui, PrescriptionThroughReportDetailsReachesTheServer) {
       QTest::qWait(300);
       EXPECT_FALSE(editor->actCancel->isEnabled()) << "Cancel would drop the prescribed medicine";
       EXPECT_TRUE(ClinicalWindowShot(editor, "clinical-walk-a9-prescribed.png"));
-      // OK sends the history with it (to the referring provider, as walk (b) sends it).
-      editor->pcEHR->setCurrentIndex(TfrmEHREdit::tsProviders);
-      TRef<IPRD> provider;
-      THL7ComboBase::SegmentFromString("PRD", "PRD|RP|Author^Alice^^^Dr|||||0487654A", provider);
-      editor->edProviders->AddPanel(provider);
-      QTest::qWait(50);
-      QPointer<QDialog> open(editor);
-      editor->actOK->trigger();
-      if (open && open->isVisible()) {
-        ADD_FAILURE() << "the form refused OK: " << (FBoxes.empty() ? "" : FBoxes.back());
-        open->done(QDialog::Rejected);
-      }
+      // OK sends the history with it.
+      SendHistory(editor);
       return true;
     });
     details->trigger();
