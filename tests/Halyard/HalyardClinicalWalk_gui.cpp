@@ -661,9 +661,11 @@ std::string PdfText(const QString& path) {
   return reader.readAllStandardOutput().toStdString();
 }
 
-// A PDF printer writing into the build folder: what a person gets choosing "Print to File".
+// A PDF printer writing into the build folder (never among the README's pictures): what a
+// person gets choosing "Print to File".
 struct TWalkPdf {
-  explicit TWalkPdf(const char* name) : Path(ClinicalShotPath(name)) {
+  explicit TWalkPdf(const char* name)
+      : Path(QStringLiteral(HALYARD_SCREENSHOT_DIR "/") + QString::fromLatin1(name)) {
     QFile::remove(Path);
     Printer.setOutputFormat(QPrinter::PdfFormat);
     Printer.setOutputFileName(Path);
