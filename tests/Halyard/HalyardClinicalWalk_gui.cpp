@@ -433,6 +433,16 @@ class ClinicalWalkGui : public TTolvaneTest {
       cancel->trigger();
   }
 
+  // The first time a walk meets a window: marked as seen, and given time to show and settle.
+  // False when the walk has met it before.
+  static bool FirstSight(bool& seen, QWidget* window) {
+    if (seen) return false;
+    seen = true;
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(300);
+    return true;
+  }
+
   // The referring provider (the EHR form sends the history as a referral), then OK sends it.
   void SendHistory(TfrmEHREdit* editor) {
     editor->pcEHR->setCurrentIndex(TfrmEHREdit::tsProviders);
@@ -698,7 +708,7 @@ TEST_F(ClinicalWalkGui, PrescriptionThroughReportDetailsReachesTheServer) {
     bool detailsSeen = false, pidSeen = false, editorSeen = false, writerSeen = false,
          previewSeen = false;
     int printDialogs = 0;
-    std::string interactionText, previewHTML;
+    std::string interactionText;
     AnswerModals([&](QWidget* modal) {
       // A check the walk did not satisfy: its lines are the failure.
       if (auto* problems = dynamic_cast<TFrmErrorDlg*>(modal)) {
@@ -770,11 +780,11 @@ TEST_F(ClinicalWalkGui, PrescriptionThroughReportDetailsReachesTheServer) {
         return true;
       }
       if (auto* page = dynamic_cast<TfrmPrescriptionPrinting*>(modal)) {
-        if (previewSeen) return false;
-        previewSeen = true;
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(page));
-        QTest::qWait(300);
-        previewHTML = page->ShownHTML();
+        if (!FirstSight(previewSeen, page)) return false;
+        // The page shown is the prescription's.
+        const QString shown = QString::fromStdString(page->ShownHTML());
+        for (const char* text : {"Testoprofen 200 mg tablets", "Citizen", "2233445"})
+          EXPECT_TRUE(shown.contains(QString::fromLatin1(text), Qt::CaseInsensitive)) << text;
         EXPECT_TRUE(page->PrintButton()->isEnabled());
         EXPECT_TRUE(ClinicalWindowShot(page, "clinical-walk-a7-print-preview.png"));
         // 7. Print from the preview: the print dialog, then the PDF.
@@ -784,10 +794,7 @@ TEST_F(ClinicalWalkGui, PrescriptionThroughReportDetailsReachesTheServer) {
         return true;
       }
       if (auto* writer = dynamic_cast<TfrmPrescriptionWriter*>(modal)) {
-        if (writerSeen) return false;
-        writerSeen = true;
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(writer));
-        QTest::qWait(300);
+        if (!FirstSight(writerSeen, writer)) return false;
         // The writer names the patient of the main window.
         auto& c = writer->Presenter().Controls();
         EXPECT_NE(c.lblPatientName.Caption().find("Citizen"), std::string::npos)
