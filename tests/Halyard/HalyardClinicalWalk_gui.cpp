@@ -443,6 +443,16 @@ class ClinicalWalkGui : public TTolvaneTest {
     return true;
   }
 
+  // The EHR edit form the first time a walk meets it, at a size that shows its pages; null for
+  // any other window and for a second meeting.
+  static TfrmEHREdit* FirstEHRForm(QWidget* modal, bool& seen) {
+    auto* editor = dynamic_cast<TfrmEHREdit*>(modal);
+    if (!editor || !FirstSight(seen, editor)) return nullptr;
+    editor->resize(1100, 760);
+    QTest::qWait(150);
+    return editor;
+  }
+
   // The referring provider (the EHR form sends the history as a referral), then OK sends it.
   void SendHistory(TfrmEHREdit* editor) {
     editor->pcEHR->setCurrentIndex(TfrmEHREdit::tsProviders);
@@ -514,12 +524,8 @@ TEST_F(ClinicalWalkGui, HistoryThroughReportDetailsReachesTheServer) {
         WalkReportDetails(modal, "clinical-walk-b3-report-details.png", nullptr);
         return true;
       }
-      auto* editor = dynamic_cast<TfrmEHREdit*>(modal);
-      if (!editor || editorSeen) return false;
-      editorSeen = true;
-      EXPECT_TRUE(QTest::qWaitForWindowExposed(editor));
-      editor->resize(1100, 760);
-      QTest::qWait(150);
+      TfrmEHREdit* editor = FirstEHRForm(modal, editorSeen);
+      if (!editor) return false;
       // 3. The past illness.
       editor->pcEHR->setCurrentIndex(TfrmEHREdit::tsPastHistory);
       auto* illness = dynamic_cast<TebPastIllnessPanel*>(editor->frPMH->AddItem(nullptr));
@@ -880,11 +886,8 @@ TEST_F(ClinicalWalkGui, PrescriptionThroughReportDetailsReachesTheServer) {
         }
         return true;
       }
-      auto* editor = dynamic_cast<TfrmEHREdit*>(modal);
-      if (!editor || editorSeen) return false;
-      editorSeen = true;
-      EXPECT_TRUE(QTest::qWaitForWindowExposed(editor));
-      editor->resize(1100, 760);
+      TfrmEHREdit* editor = FirstEHRForm(modal, editorSeen);
+      if (!editor) return false;
       editor->pcEHR->setCurrentIndex(TfrmEHREdit::tsMedications);
       editor->pcMedications->setCurrentIndex(0);
       QTest::qWait(150);
