@@ -20,7 +20,8 @@ shoot "$root/build/debug/tests/Halyard/Halyard_clinical_gui_tests" --gtest_filte
 rm -f "$root/docs/screenshots/tray-logo.png"
 for shot in "$root"/docs/screenshots/clinical-walk-*.png; do
   case "$(basename "$shot")" in
-    clinical-walk-b3-report-details.png | clinical-walk-b6-family-tree.png) ;;
+    clinical-walk-a5-interaction.png | clinical-walk-b3-report-details.png | \
+      clinical-walk-b6-family-tree.png) ;;
     *) rm -f "$shot" ;;
   esac
 done

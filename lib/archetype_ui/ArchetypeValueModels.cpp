@@ -351,11 +351,9 @@ void TQuantityValueModel::WriteOBX(const TRef<IOBX>& obx) const {
     HL7_v2_VMR_V1::ParseSNValue(sn);
   } else {
     obx->SetValue_Type("NM");
-    const std::string trimmed = TrimmedText();
-    double number = 0;
-    const std::string value = TextToNumber(trimmed, number) && DecimalPlaces >= 0
-                                  ? FormatRoundedNumber(number, DecimalPlaces)
-                                  : trimmed;
+    // The number goes out as the edit holds it: as typed, or as a rule's result was shown. The
+    // archetype's decimal places format what is shown, never what the user typed.
+    const std::string value = TrimmedText();
     if (!value.empty()) WriteOBXText(obx, "NM", value);
   }
   const std::string flag =

@@ -95,6 +95,10 @@ TfrMedication::TfrMedication(QWidget* parent)
     edRepeatPattern->addItem(QString::fromLatin1(frequency));
   edRepeatPattern->setCurrentIndex(-1);
   edRepeatPattern->setEditText(QString());
+  // Room for a written-out frequency ("twice a day", as a prescription gives it), not only for
+  // the list's abbreviations.
+  edRepeatPattern->setMinimumContentsLength(14);
+  edRepeatPattern->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   for (THL7DateEdit* date : {edStartdate, edEnddate}) {
     date->SetHL7MinimumMask(kMedicationDateMask);
     date->SetHL7MaximumMask(kMedicationDateMask);

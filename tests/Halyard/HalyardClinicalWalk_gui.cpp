@@ -1,11 +1,14 @@
 // The clinical roads a person walks from the main window, on a real X display (Xvfb, CTest label
 // gui), against the practice-server double, each inside the program's event loop and ended by
 // the window's "Shutdown" with status 0: the patient typed into the main window, the "&Utility"
-// menu's doors (disabled with their reason until the patient is there); (b) Report Details and
-// its "EHR" action, the EHR edit form with a past illness, an allergy and the parents (the
-// mother with a condition) drawn in the family tree; (c) the patient's health record in the
-// archetyped form, three values typed and a rule's score calculated. Each saves what it entered
-// and the double's received message is checked. Every step saves clinical-walk-*.png.
+// menu's doors (disabled with their reason until the patient is there); (a) Report Details, the
+// patient's address, "EHR", a current medication and "Prescribe": the prescription writer's drug
+// search, the interaction shown, the prescriber, the preview printed to a PDF and the order
+// saved; (b) Report Details and its "EHR" action, the EHR edit form with a past illness, an
+// allergy and the parents (the mother with a condition) drawn in the family tree; (c) the
+// patient's health record in the archetyped form, three values typed and a rule's score
+// calculated. Each saves what it entered and the double's received message is checked. Every
+// step saves clinical-walk-*.png.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -18,8 +21,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
 #include <QScreen>
+#include <QTableWidget>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -47,8 +58,18 @@
 #include "config/ConfigObjects.h"
 #include "config/EditingModelConfig.h"
 #include "config/StaticServers.h"
+#include "connection/RemoteProcedure.h"
+#include "controls_ui/HL7DTComboBox.h"
 #include "controls_ui/HL7DateEdit.h"
+#include "controls_ui/HL7EditControls.h"
+#include "controls_ui/ebButtons.h"
+#include "controls_ui/ebframeButton.h"
 #include "dialogs_ui/RegisterDialogsUI.h"
+#include "dialogs_ui/datatypes/DataTypeEditSupport.h"
+#include "dialogs_ui/datatypes/FXADEdit.h"
+#include "dialogs_ui/datatypes/FraXADEdit.h"
+#include "dialogs_ui/datatypes/FraXADListEdit.h"
+#include "dialogs_ui/records/FPIDEdit.h"
 #include "dialogs_ui/records/FraSmallPIDEditor.h"
 #include "editing/RegisterEditing.h"
 #include "history/FamilyHistoryIntf.h"
@@ -72,17 +93,26 @@
 #include "hl7/types/HL7DTTextConversions.h"
 #include "hl7client/caches/DLookupTables.h"
 #include "hl7client/caches/USTFCache.h"
+#include "hl7client/calls/StoredProcedureClient.h"
 #include "html/RegisterHTML.h"
 #include "html_ui/RegisterHTMLUI.h"
 #include "logging/ebStatusManager.h"
 #include "login_ui/RegisterLoginUI.h"
 #include "login_ui/SelectUserForm.h"
+#include "medication_ui/MedicationSelectionCombos.h"
 #include "medication_ui/RegisterMedicationUI.h"
+#include "medication_ui/UInteractionsDisplay.h"
+#include "medication_ui/fraMedication.h"
+#include "medication_ui/fraMedicationList.h"
+#include "medication_ui/fraMedicationLookup.h"
 #include "parsers/DateEditParser.h"
 #include "parsers/RegisterParsers.h"
 #include "platform/KeyStore.h"
 #include "pit/RegisterPIT.h"
+#include "prescribing_ui/FPrescriptionPrinting.h"
+#include "prescribing_ui/FPrescriptionWriter.h"
 #include "prescribing_ui/RegisterPrescribingUI.h"
+#include "prescribing_ui/UPrescriptionPrintManager.h"
 #include "shell_ui/NoTokenSigningServices.h"
 #include "shell_ui/RecordingNotifications.h"
 #include "shell_ui/TrayFormPresenter.h"
@@ -268,6 +298,10 @@ class ClinicalWalkGui : public TTolvaneTest {
     WriteStaticServers(krCurrentUser, {{"Bay View", "127.0.0.1", FServer.Port()}});
     // The doctor's rights, as the practice's server gives them at the log-in.
     RunningTestFramework().FSecurity = MakeRef<TDoctorLogin>();
+    // The stored procedures' client the program's registration installs (the prescription's
+    // numbers and notes ask the server through it).
+    SetStoredProcedureClientAccessor(
+        [] { return TRef<IStoredProcedureClient>(MakeRef<TStoredProcedureClient>()); });
     // The boxes the walk's windows show through the framework, kept for the checks.
     SetMessageBoxHook([this](TMsgDlgType, const std::string& text) { FBoxes.push_back(text); });
     FStarted = true;
@@ -278,6 +312,7 @@ class ClinicalWalkGui : public TTolvaneTest {
     FWindow.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SetMessageBoxHook(nullptr);
+    SetStoredProcedureClientAccessor(nullptr);
     SetHalyardKeyRingStarter(nullptr);
     HL7TableLookupStop();
     CloseSTFCache();
@@ -352,7 +387,7 @@ class ClinicalWalkGui : public TTolvaneTest {
     FModalTimer.setInterval(50);
     QObject::connect(&FModalTimer, &QTimer::timeout, [this] {
       QWidget* modal = QApplication::activeModalWidget();
-      if (!modal || modal == FHandled) return;
+      if (!modal || modal == FHandled.data()) return;
       FHandled = modal;
       QPointer<QWidget> guarded(modal);
       QTimer::singleShot(0, [this, guarded] {
@@ -363,14 +398,74 @@ class ClinicalWalkGui : public TTolvaneTest {
         } else if (FAnswer && FAnswer(guarded.data())) {
         } else if (auto* box = qobject_cast<QMessageBox*>(guarded.data())) {
           FBoxes.push_back(box->text().toStdString());
-          if (QAbstractButton* cancel = box->button(QMessageBox::Cancel))
-            cancel->click();
+          // Cancel, or No, or OK: the answer that changes least.
+          QAbstractButton* answer = box->button(QMessageBox::Cancel);
+          if (!answer) answer = box->button(QMessageBox::No);
+          if (!answer) answer = box->button(QMessageBox::Ok);
+          if (answer)
+            answer->click();
           else
-            box->button(QMessageBox::Ok)->click();
+            box->reject();
         }
       });
     });
     FModalTimer.start();
+  }
+
+  // Report Details as the walks meet it: the main window's patient shown, `there` (what the walk
+  // does in it first), its picture, then "EHR"; once the EHR form has sent the history, Cancel
+  // (no report).
+  void WalkReportDetails(QWidget* modal, const char* shot,
+                         const std::function<void(TfraSmallPIDEditor&)>& there) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(modal));
+    QTest::qWait(150);
+    auto* patient = modal->findChild<TfraSmallPIDEditor*>();
+    EXPECT_NE(patient, nullptr);
+    if (patient) {
+      EXPECT_EQ(patient->edSurname->text(), QStringLiteral("Citizen"));
+      if (there) there(*patient);
+    }
+    QAction* ehr = modal->findChild<QAction*>(QStringLiteral("actEditEHRData"));
+    EXPECT_TRUE(ehr && ehr->isVisible());
+    EXPECT_TRUE(ClinicalWindowShot(modal, shot));
+    if (ehr) ehr->trigger();
+    if (QAction* cancel = modal->findChild<QAction*>(QStringLiteral("actCancelForm")))
+      cancel->trigger();
+  }
+
+  // The first time a walk meets a window: marked as seen, and given time to show and settle.
+  // False when the walk has met it before.
+  static bool FirstSight(bool& seen, QWidget* window) {
+    if (seen) return false;
+    seen = true;
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(300);
+    return true;
+  }
+
+  // The EHR edit form the first time a walk meets it, at a size that shows its pages; null for
+  // any other window and for a second meeting.
+  static TfrmEHREdit* FirstEHRForm(QWidget* modal, bool& seen) {
+    auto* editor = dynamic_cast<TfrmEHREdit*>(modal);
+    if (!editor || !FirstSight(seen, editor)) return nullptr;
+    editor->resize(1100, 760);
+    QTest::qWait(150);
+    return editor;
+  }
+
+  // The referring provider (the EHR form sends the history as a referral), then OK sends it.
+  void SendHistory(TfrmEHREdit* editor) {
+    editor->pcEHR->setCurrentIndex(TfrmEHREdit::tsProviders);
+    TRef<IPRD> provider;
+    THL7ComboBase::SegmentFromString("PRD", "PRD|RP|Author^Alice^^^Dr|||||0487654A", provider);
+    editor->edProviders->AddPanel(provider);
+    QTest::qWait(50);
+    QPointer<QDialog> open(editor);
+    editor->actOK->trigger();
+    if (open && open->isVisible()) {
+      ADD_FAILURE() << "the form refused OK: " << (FBoxes.empty() ? "" : FBoxes.back());
+      open->done(QDialog::Rejected);
+    }
   }
 
   // The messages the double received holding `text`.
@@ -387,7 +482,8 @@ class ClinicalWalkGui : public TTolvaneTest {
   TRef<TRecordingNotifications> FNotifications = MakeRef<TRecordingNotifications>();
   std::unique_ptr<TfrmHalyard> FWindow;
   QTimer FModalTimer;
-  QWidget* FHandled = nullptr;
+  // Guarded: a window made after this one went may take its address.
+  QPointer<QWidget> FHandled;
   std::function<bool(QWidget*)> FAnswer;
   std::vector<std::string> FBoxes;
   std::string FStatusWhileOpen;
@@ -424,27 +520,12 @@ TEST_F(ClinicalWalkGui, HistoryThroughReportDetailsReachesTheServer) {
       if (modal->metaObject()->className() == std::string("halyard::TfrmOBRSetup")) {
         if (detailsSeen) return false;
         detailsSeen = true;
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(modal));
-        QTest::qWait(150);
         // 2. Report Details shows the main window's patient and offers "EHR".
-        auto* patient = modal->findChild<TfraSmallPIDEditor*>();
-        EXPECT_NE(patient, nullptr);
-        if (patient) EXPECT_EQ(patient->edSurname->text(), QStringLiteral("Citizen"));
-        QAction* ehr = modal->findChild<QAction*>(QStringLiteral("actEditEHRData"));
-        EXPECT_TRUE(ehr && ehr->isVisible());
-        EXPECT_TRUE(ClinicalWindowShot(modal, "clinical-walk-b3-report-details.png"));
-        if (ehr) ehr->trigger();
-        // The history was edited and sent: the set-up closes without a report.
-        if (QAction* cancel = modal->findChild<QAction*>(QStringLiteral("actCancelForm")))
-          cancel->trigger();
+        WalkReportDetails(modal, "clinical-walk-b3-report-details.png", nullptr);
         return true;
       }
-      auto* editor = dynamic_cast<TfrmEHREdit*>(modal);
-      if (!editor || editorSeen) return false;
-      editorSeen = true;
-      EXPECT_TRUE(QTest::qWaitForWindowExposed(editor));
-      editor->resize(1100, 760);
-      QTest::qWait(150);
+      TfrmEHREdit* editor = FirstEHRForm(modal, editorSeen);
+      if (!editor) return false;
       // 3. The past illness.
       editor->pcEHR->setCurrentIndex(TfrmEHREdit::tsPastHistory);
       auto* illness = dynamic_cast<TebPastIllnessPanel*>(editor->frPMH->AddItem(nullptr));
@@ -500,18 +581,8 @@ TEST_F(ClinicalWalkGui, HistoryThroughReportDetailsReachesTheServer) {
       QTest::qWait(150);
       EXPECT_GE(tree.Genogram().items().size(), 3) << "the patient and the parents are drawn";
       EXPECT_TRUE(ClinicalWindowShot(editor, "clinical-walk-b6-family-tree.png"));
-      // 6. The referring provider (the form sends the history as a referral), then OK sends it.
-      editor->pcEHR->setCurrentIndex(TfrmEHREdit::tsProviders);
-      TRef<IPRD> provider;
-      THL7ComboBase::SegmentFromString("PRD", "PRD|RP|Author^Alice^^^Dr|||||0487654A", provider);
-      editor->edProviders->AddPanel(provider);
-      QTest::qWait(50);
-      QPointer<QDialog> open(editor);
-      editor->actOK->trigger();
-      if (open && open->isVisible()) {
-        ADD_FAILURE() << "the form refused OK: " << (FBoxes.empty() ? "" : FBoxes.back());
-        open->done(QDialog::Rejected);
-      }
+      // 6. The referring provider, then OK sends the history.
+      SendHistory(editor);
       return true;
     });
     details->trigger();
@@ -532,7 +603,8 @@ TEST_F(ClinicalWalkGui, HistoryThroughReportDetailsReachesTheServer) {
 
 // (c) The archetyped form: the patient's health record with the archetyped editor (the setting's
 // default) on the practice's history archetype; a count, a weight and a note typed, the score
-// the rule calculates shown, OK sends the result, which the double receives with the values.
+// the rule calculates shown, OK sends the result, which the double receives with the values as
+// typed.
 TEST_F(ClinicalWalkGui, ArchetypedFormThroughTheHealthRecordDoorReachesTheServer) {
   ASSERT_EQ(GetArchetypeStore()->AddQDArchetype(kWalkHistoryArchetype, "HL7V2-VMR.v1.xml", false), 0);
   const int status = WalkUntilShutdown([&] {
@@ -552,7 +624,7 @@ TEST_F(ClinicalWalkGui, ArchetypedFormThroughTheHealthRecordDoorReachesTheServer
       const struct {
         const char* Code;
         const char* Text;
-      } typed[] = {{"at0001", "3"}, {"at0003", "72.5"}, {"at0004", "Walks daily"}};
+      } typed[] = {{"at0001", "3"}, {"at0003", "72.55"}, {"at0004", "Walks daily"}};
       for (const auto& field : typed) {
         QLineEdit* edit = ValueEdit(ElementPanel(root, field.Code));
         EXPECT_NE(edit, nullptr) << field.Code;
@@ -589,10 +661,320 @@ TEST_F(ClinicalWalkGui, ArchetypedFormThroughTheHealthRecordDoorReachesTheServer
     ASSERT_TRUE(ClinicalPump([&] { return !ReceivedHolding("Walks daily").empty(); }, 10000))
         << (FBoxes.empty() ? "" : FBoxes[0]);
     const std::string sent = ReceivedHolding("Walks daily")[0];
-    for (const char* value : {"|3|", "|6|", "|72.5|kg", "|Walks daily|", "Citizen^Jane"})
+    // The weight as typed, though the archetype shows weights to one place.
+    for (const char* value : {"|3|", "|6|", "|72.55|kg", "|Walks daily|", "Citizen^Jane"})
       EXPECT_NE(sent.find(value), std::string::npos) << value << "\n" << sent;
     EXPECT_TRUE(FBoxes.empty()) << FBoxes[0];
   });
+  EXPECT_EQ(status, 0);
+}
+
+// The text of a PDF the walk printed, as pdftotext reads it; empty when it cannot be read.
+std::string PdfText(const QString& path) {
+  QProcess reader;
+  reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+  if (!reader.waitForFinished(20000) || reader.exitCode() != 0) return {};
+  return reader.readAllStandardOutput().toStdString();
+}
+
+// A PDF printer writing into the build folder (never among the README's pictures): what a
+// person gets choosing "Print to File".
+struct TWalkPdf {
+  explicit TWalkPdf(const char* name)
+      : Path(QStringLiteral(HALYARD_SCREENSHOT_DIR "/") + QString::fromLatin1(name)) {
+    QFile::remove(Path);
+    Printer.setOutputFormat(QPrinter::PdfFormat);
+    Printer.setOutputFileName(Path);
+  }
+  QString Path;
+  QPrinter Printer{QPrinter::HighResolution};
+};
+
+// (a) Prescription: Report Details from the main window, its "EHR" action, the patient's
+// current medication put in the EHR form's list, then "Prescribe": the prescription writer
+// searches the drug database, the chosen pack's interaction with the current medication shows,
+// the prescriber is the user (the staff record the server holds for the user's provider number)
+// and no authority is asked; the preview prints to a PDF whose text is checked, and save sends
+// the order, which the double receives.
+TEST_F(ClinicalWalkGui, PrescriptionThroughReportDetailsReachesTheServer) {
+  TWalkPdf preview("clinical-walk-a-preview.pdf");
+  TWalkPdf saved("clinical-walk-a-saved.pdf");
+  QPrinter* printer = &preview.Printer;
+  SetPrescriptionPrinter(printer);
+  const int status = WalkUntilShutdown([&] {
+    FrameworkConfig()->EditingConfig()->SetUseEMREditorWithMedication(true);
+    OpenMainWindow();
+    if (HasFatalFailure()) return;
+    TypePatient();
+    QAction* details = DoorOf(*FWindow, kReportDetailsDoorName);
+    ASSERT_NE(details, nullptr);
+    ShowUtilityMenu("clinical-walk-a1-report-details-door.png");
+    ASSERT_TRUE(details->isEnabled()) << FStatusWhileOpen;
+
+    bool detailsSeen = false, pidSeen = false, editorSeen = false, writerSeen = false,
+         previewSeen = false;
+    int printDialogs = 0;
+    std::string interactionText;
+    AnswerModals([&](QWidget* modal) {
+      // A check the walk did not satisfy: its lines are the failure.
+      if (auto* problems = dynamic_cast<TFrmErrorDlg*>(modal)) {
+        for (int row = 0; row < problems->LstErrors()->count(); ++row)
+          ADD_FAILURE() << problems->windowTitle().toStdString() << ": "
+                        << problems->LstErrors()->item(row)->text().toStdString();
+        problems->reject();
+        return true;
+      }
+      if (modal->metaObject()->className() == std::string("halyard::TfrmOBRSetup")) {
+        if (detailsSeen) return false;
+        detailsSeen = true;
+        // 2. A prescription needs the patient's address: the patient's details (the surname's
+        // "Details" button, the fields being the main window's) take it.
+        WalkReportDetails(modal, "clinical-walk-a2-report-details.png",
+                          [&](TfraSmallPIDEditor& patient) {
+                            EXPECT_TRUE(patient.actSurnameAlternative->isVisible());
+                            patient.actSurnameAlternative->trigger();
+                            EXPECT_TRUE(pidSeen);
+                            EXPECT_EQ(patient.edStreet->text(), QStringLiteral("5 Side Road"));
+                            EXPECT_EQ(patient.edCity->text(), QStringLiteral("NEWTOWN"));
+                          });
+        return true;
+      }
+      if (auto* details = dynamic_cast<TFrmPIDEdit*>(modal)) {
+        if (pidSeen) return false;
+        pidSeen = true;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(details));
+        details->PageControl1->setCurrentIndex(2);
+        details->FraXADList->actInsert->trigger();
+        EXPECT_EQ(details->FraXADList->Count(), 1);
+        details->PageControl1->setCurrentIndex(0);
+        QTest::qWait(100);
+        EXPECT_TRUE(ClinicalWindowShot(details, "clinical-walk-a2-patient-details.png"));
+        details->btnOK->click();
+        return true;
+      }
+      if (auto* address = dynamic_cast<TfrmXADEdit*>(modal)) {
+        QTest::keyClicks(address->frXADEdit1->edStreet, "5 side road");
+        QTest::keyClicks(address->frXADEdit1->edCity, "newtown");
+        address->frXADEdit1->cbxState->setEditText(QStringLiteral("NSW"));
+        QTest::keyClicks(address->frXADEdit1->cbxPostcode->lineEdit(), "2042");
+        // The address type, chosen from the server's table.
+        QComboBox* type = address->frXADEdit1->cbxAddressType;
+        EXPECT_GE(type->findText(QStringLiteral("Home"), Qt::MatchContains), 0)
+            << "the address types: " << type->count();
+        type->setCurrentIndex(type->findText(QStringLiteral("Home"), Qt::MatchContains));
+        QTest::qWait(50);
+        address->findChild<TebButtons*>()->btnOKButton()->click();
+        return true;
+      }
+      if (auto* box = qobject_cast<QMessageBox*>(modal);
+          box && box->text() == QStringLiteral("Cancel changes?") && writerSeen) {
+        // The walk leaves the form without saving it: the prescription is on the server.
+        box->button(QMessageBox::Yes)->click();
+        return true;
+      }
+      if (auto* box = qobject_cast<QMessageBox*>(modal);
+          box && box->text().contains(QStringLiteral("background image"))) {
+        // Plain paper: the script's stationery is printed with it.
+        box->button(QMessageBox::Ok)->click();
+        return true;
+      }
+      if (auto* print = qobject_cast<QPrintDialog*>(modal)) {
+        // The printer the program set up: the PDF file.
+        ++printDialogs;
+        EXPECT_EQ(print->printer()->outputFormat(), QPrinter::PdfFormat);
+        print->accept();
+        return true;
+      }
+      if (auto* page = dynamic_cast<TfrmPrescriptionPrinting*>(modal)) {
+        if (!FirstSight(previewSeen, page)) return false;
+        // The page shown is the prescription's.
+        const QString shown = QString::fromStdString(page->ShownHTML());
+        for (const char* text : {"Testoprofen 200 mg tablets", "Citizen", "2233445"})
+          EXPECT_TRUE(shown.contains(QString::fromLatin1(text), Qt::CaseInsensitive)) << text;
+        EXPECT_TRUE(page->PrintButton()->isEnabled());
+        EXPECT_TRUE(ClinicalWindowShot(page, "clinical-walk-a7-print-preview.png"));
+        // 7. Print from the preview: the print dialog, then the PDF.
+        page->PrintButton()->click();
+        EXPECT_TRUE(QFile::exists(preview.Path)) << "the preview's print";
+        page->OKButton()->click();
+        return true;
+      }
+      if (auto* writer = dynamic_cast<TfrmPrescriptionWriter*>(modal)) {
+        if (!FirstSight(writerSeen, writer)) return false;
+        // The writer names the patient of the main window.
+        auto& c = writer->Presenter().Controls();
+        EXPECT_NE(c.lblPatientName.Caption().find("Citizen"), std::string::npos)
+            << c.lblPatientName.Caption();
+        EXPECT_TRUE(ClinicalWindowShot(writer, "clinical-walk-a4-prescription-writer.png"));
+        // 4. The drug search: the catalogue's item and its two packs; the first pack clicked.
+        TfrMedicationLookup* lookup = writer->frMedicationLookup();
+        EXPECT_NE(lookup, nullptr);
+        if (!lookup) return true;
+        auto& search = lookup->edMedicationSelection();
+        search.setFocus();
+        QTest::keyClicks(&search, "testoprofen");
+        QTableWidget& grid = lookup->grdPrescribing();
+        EXPECT_TRUE(ClinicalPump([&] { return grid.rowCount() == 2; }, 10000))
+            << "the packs in the grid: " << grid.rowCount();
+        if (grid.rowCount() < 1 || !grid.item(0, 0)) return true;
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                          grid.visualItemRect(grid.item(0, 0)).center());
+        // 5. The interaction with the current medication, counted and shown.
+        TInteractionsDisplay* interactions = writer->InteractionsDisplay();
+        EXPECT_NE(interactions, nullptr);
+        if (!interactions) return true;
+        QLabel* drugDrug = interactions->CountBox(TInteractionsDisplay::ptDrugDrug);
+        EXPECT_TRUE(ClinicalPump([&] { return drugDrug && drugDrug->text() == "1"; }, 10000))
+            << "drug-drug box: " << (drugDrug ? drugDrug->text().toStdString() : "");
+        EXPECT_TRUE(ClinicalPump(
+            [&] {
+              return interactions->InteractionPopUp() &&
+                     interactions->InteractionPopUp()->isVisible();
+            },
+            5000))
+            << "the interaction summary";
+        QTest::qWait(300);
+        const TStringList summary = interactions->PopUpLines(TInteractionsDisplay::ptSummary);
+        for (int line = 0; line < summary.Count(); ++line) interactionText += summary[line] + "\n";
+        EXPECT_NE(interactionText.find("Alphaprin 100 mg tablets  - Testoprofen 200 mg tablets"),
+                  std::string::npos)
+            << interactionText;
+        QRect area = writer->frameGeometry();
+        if (interactions->InteractionPopUp())
+          area = area.united(interactions->InteractionPopUp()->frameGeometry());
+        EXPECT_TRUE(ClinicalShot(area, "clinical-walk-a5-interaction.png"));
+        // The prescriber says the interactions were reviewed: the summary's link.
+        TQDHtmlPopUp* popUp = interactions->InteractionPopUp();
+        EXPECT_TRUE(popUp && popUp->Text().find("href=\"acknowledge\"") != std::string::npos)
+            << (popUp ? popUp->Text() : "no summary");
+        if (popUp && popUp->OnAnchorClick) popUp->OnAnchorClick("acknowledge");
+        QTest::qWait(50);
+        // 6. The instructions, the prescriber (the user, from the staff record) and no authority.
+        // Typed as a person types them.
+        for (const auto& [name, text] : {std::pair<const char*, const char*>{"edtDose", "1"},
+                                         {"edtFrequency", "twice a day"},
+                                         {"edtIndicationCustom", "Back pain"}}) {
+          QWidget* field = writer->Widget(name);
+          EXPECT_NE(field, nullptr) << name;
+          if (!field) continue;
+          field->setFocus();
+          QTest::keyClicks(field, QString::fromLatin1(text));
+        }
+        // The route, from the server's table of routes.
+        QComboBox* route = writer->edtRoute();
+        const int oral = route ? route->findText(QStringLiteral("Oral"), Qt::MatchContains) : -1;
+        EXPECT_GE(oral, 0) << "the routes: " << (route ? route->count() : 0);
+        if (route) route->setCurrentIndex(oral);
+        QTest::qWait(100);
+        auto* prescribers = qobject_cast<QComboBox*>(writer->Widget("cbPrescribers"));
+        EXPECT_TRUE(prescribers && prescribers->currentText().contains(QStringLiteral("Author")))
+            << (prescribers ? prescribers->currentText().toStdString() : "no prescriber list");
+        EXPECT_FALSE(c.pnlAuthority.Visible()) << "a general-schedule pack needs no authority";
+        EXPECT_TRUE(c.rbPBS.Checked());
+        EXPECT_TRUE(ClinicalWindowShot(writer, "clinical-walk-a6-prescriber.png"));
+        // 7. The preview, printed to the PDF (above); 8. save, which prints again and sends.
+        if (auto* button = qobject_cast<QAbstractButton*>(writer->Widget("btnPrintPreview")))
+          button->click();
+        EXPECT_TRUE(previewSeen) << (FBoxes.empty() ? "" : FBoxes.back());
+        SetPrescriptionPrinter(&saved.Printer);
+        QPointer<QDialog> open(writer);
+        if (auto* button = qobject_cast<QAbstractButton*>(writer->Widget("btnSaveAndPrint")))
+          button->click();
+        if (open && open->isVisible()) {
+          ADD_FAILURE() << "the writer refused to save: " << (FBoxes.empty() ? "" : FBoxes.back());
+          open->reject();
+        }
+        return true;
+      }
+      TfrmEHREdit* editor = FirstEHRForm(modal, editorSeen);
+      if (!editor) return false;
+      editor->pcEHR->setCurrentIndex(TfrmEHREdit::tsMedications);
+      editor->pcMedications->setCurrentIndex(0);
+      QTest::qWait(150);
+      // 3. The patient's current medication, found in the drug database as a person types it.
+      auto* current = dynamic_cast<TfrMedicationList*>(editor->edMedicationCurrent->Widget());
+      EXPECT_NE(current, nullptr);
+      if (!current) return true;
+      current->actADD->trigger();
+      QTest::qWait(50);
+      EXPECT_EQ(current->Count(), 1);
+      if (current->Count() != 1) return true;
+      TfrMedication* row = current->Panel(0)->Frame();
+      TMedicationSelectionCombo* drug = row->edMedication;
+      drug->setFocus();
+      QTest::keyClicks(drug, "alphaprin");
+      EXPECT_TRUE(ClinicalPump([&] { return !drug->ChangeTimer().isActive() && drug->Count() > 0; },
+                               5000));
+      if (drug->Popup() && drug->Popup()->isVisible())
+        QTest::keyClick(drug->Popup(), Qt::Key_Return);
+      QTest::qWait(100);
+      // The catalogue's pack has no form: its name keeps the blank the form would follow.
+      EXPECT_EQ(drug->text().trimmed(), QStringLiteral("Alphaprin 100 mg tablets"));
+      EXPECT_TRUE(row->SelectedPack()) << "the current medication's pack";
+      row->edDose->setText(QStringLiteral("1 daily"));
+      QTest::qWait(100);
+      EXPECT_TRUE(ClinicalWindowShot(editor, "clinical-walk-a3-current-medication.png"));
+      // "Prescribe" on the current medications' toolbar.
+      current->actWritePrescription->trigger();
+      EXPECT_TRUE(writerSeen) << (FBoxes.empty() ? "" : FBoxes.back());
+      QTest::qWait(200);
+      // 9. The prescribed medicine is among the current ones, its pack known again (so the
+      // list's own check finds the interaction), its frequency shown whole; the form must be
+      // saved now.
+      EXPECT_EQ(current->Count(), 2);
+      if (current->Count() == 2) {
+        TfrMedication* prescribed = current->Panel(1)->Frame();
+        EXPECT_TRUE(prescribed->SelectedPack()) << "the prescribed pack";
+        QLineEdit* frequency = prescribed->edRepeatPattern->lineEdit();
+        EXPECT_EQ(frequency->text(), QStringLiteral("twice a day"));
+        EXPECT_LE(frequency->fontMetrics().horizontalAdvance(frequency->text()),
+                  frequency->width())
+            << "the frequency is clipped";
+      }
+      QLabel* listDrugDrug = current->InteractionsDisplay().CountBox(TInteractionsDisplay::ptDrugDrug);
+      EXPECT_TRUE(ClinicalPump([&] { return listDrugDrug && listDrugDrug->text() == "1"; }, 10000))
+          << "the list's drug-drug box: "
+          << (listDrugDrug ? listDrugDrug->text().toStdString() : "");
+      EXPECT_TRUE(editor->Medications()->ChangesMustBeSaved());
+      QTest::qWait(300);
+      EXPECT_FALSE(editor->actCancel->isEnabled()) << "Cancel would drop the prescribed medicine";
+      EXPECT_TRUE(ClinicalWindowShot(editor, "clinical-walk-a9-prescribed.png"));
+      // OK sends the history with it.
+      SendHistory(editor);
+      return true;
+    });
+    details->trigger();
+    ASSERT_TRUE(detailsSeen) << (FBoxes.empty() ? "" : FBoxes[0]);
+    EXPECT_TRUE(editorSeen);
+    EXPECT_TRUE(writerSeen);
+    EXPECT_EQ(printDialogs, 2) << "the preview's print and the save's";
+    // 8. The PDFs: the preview's print and the saved script's, the same page.
+    for (const QString& path : {preview.Path, saved.Path}) {
+      const std::string text = PdfText(path);
+      SCOPED_TRACE(path.toStdString());
+      for (const char* shown : {"TESTOPROFEN 200 MG TABLETS", "1 twice a day.", "Qty: 30",
+                                "1 repeat", "Jane CITIZEN", "5 Side Road", "NEWTOWN NSW 2042",
+                                "Alice Author", "MBBS", "2233445", "1 Harbour Street",
+                                "Phone: 0298761234"})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+    }
+    // 10. The order the double received: the patient, the prescriber, the pack, the
+    // instructions, the indication and the route.
+    ASSERT_TRUE(FServer.WaitForMessages("ORM", 1, std::chrono::seconds(10)));
+    const std::string order = FServer.Messages("ORM")[0].Text;
+    EXPECT_EQ(FServer.Messages("ORM").size(), 1u);
+    for (const char* sent : {"ORC|NW|", "CITIZEN^Jane", "5 Side Road^^NEWTOWN^NSW^2042",
+                             "2233445^Author^Alice", "RXO|P100:F1:K1^", "^1 twice a day.",
+                             "^Back pain", "RXR|PO^Oral^HL70162"})
+      EXPECT_NE(order.find(sent), std::string::npos) << sent << "\n" << order;
+    // The history the form sent on OK holds both medicines.
+    const std::vector<std::string> history = ReceivedHolding("REF^I12");
+    ASSERT_EQ(history.size(), 1u);
+    for (const char* medicine : {"Alphaprin", "Testoprofen"})
+      EXPECT_NE(history[0].find(medicine), std::string::npos) << medicine << "\n" << history[0];
+    EXPECT_TRUE(FBoxes.empty()) << FBoxes[0];
+  });
+  SetPrescriptionPrinter(nullptr);
   EXPECT_EQ(status, 0);
 }
 

@@ -65,11 +65,12 @@ struct QuantityRow {
 TEST_F(QuantityValueModel, TypedValuesGiveOBXAndRuleValues) {
   const double nan = std::nan("");
   const QuantityRow rows[] = {
-      {"5.25", 1, "", "NM", "5.3", "", 5.25},
-      {"-5.25", 1, "", "NM", "-5.3", "", -5.25},
-      {"2.5", 0, "", "NM", "3", "", 2.5},
-      {"2.675", 2, "", "NM", "2.68", "", 2.675},
-      {"5", 4, "", "NM", "5.0000", "", 5},
+      // A typed number is sent as typed, whatever the archetype's decimal places.
+      {"5.25", 1, "", "NM", "5.25", "", 5.25},
+      {"-5.25", 1, "", "NM", "-5.25", "", -5.25},
+      {"72.5", 0, "", "NM", "72.5", "", 72.5},
+      {"2.675", 2, "", "NM", "2.675", "", 2.675},
+      {"5", 4, "", "NM", "5", "", 5},
       {"<5", 0, "", "SN", "<^5", "", 4},
       {">5", 0, "", "SN", ">^5", "", 6},
       {"<5", 4, "", "SN", "<^5", "", 4.999},
@@ -285,7 +286,7 @@ TEST_F(QuantityValueModel, ReceivedValuesAndWhatIsWrittenBack) {
     model.WriteOBX(obx);
     for (int field : {2, 5, 8}) EXPECT_EQ(ER7Field(ValueModelObxText(obx), field), ER7Field(row.line, field)) << field;
   }
-  // Typed over, the flag is judged on the full value, not the rounded one shown.
+  // Typed over, the value goes out as typed and its flag is judged on it.
   TQuantityValueModel edited;
   edited.DecimalPlaces = 0;
   edited.SetFromOBX(ValueModelOBX("OBX|1|NM|x^y^L||0.04|ug/L|0.00-0.03|H"));
@@ -293,7 +294,7 @@ TEST_F(QuantityValueModel, ReceivedValuesAndWhatIsWrittenBack) {
   edited.UserChanged();
   auto typed = ValueModelOBX("OBX|1|ST|x^y^L");
   edited.WriteOBX(typed);
-  EXPECT_EQ(typed->ValueAsString(), "0");
+  EXPECT_EQ(typed->ValueAsString(), "0.05");
   EXPECT_EQ(typed->GetAbnormal_Flags(0), "H");
 
   // Other value types leave the edit alone.

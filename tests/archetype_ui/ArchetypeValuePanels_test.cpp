@@ -82,7 +82,7 @@ TEST_F(ValuePanelsTest, QuantityPanelWritesNumberUnitRangeAndFlag) {
   EXPECT_EQ(Field(obx, 2), "NM");
   EXPECT_EQ(Field(obx, 3), "at0001^glucose") << obx;
   EXPECT_EQ(Field(obx, 4), "1");
-  EXPECT_EQ(Field(obx, 5), "5.1");
+  EXPECT_EQ(Field(obx, 5), "5.14") << "as typed, though shown to one place";
   EXPECT_EQ(Field(obx, 6), "mmol/L^^UCUM");
   EXPECT_EQ(Field(obx, 7), "3.5-5.0");
   EXPECT_EQ(Field(obx, 8), "H");

@@ -190,7 +190,7 @@ TEST_F(ValuePanelRoundTrip, EachPanelWritesReadsAndWritesTheSameOBX) {
          return e;
        },
        [](TArchetypePanel& p) { Edit(*As<TPQArchetypePanel>(p).Editor()->EditBox(), "5.14"); },
-       "NM|@|1|5.1|mmol/L^^UCUM|3.5-5.0|H|||F"},
+       "NM|@|1|5.14|mmol/L^^UCUM|3.5-5.0|H|||F"},
       {"TPQArchetypePanel",
        [](ValuePanelRoundTrip& t) -> TDataElement& { return t.Element(TcADLMatchType::mtQuantity); },
        [](TArchetypePanel& p) { Edit(*As<TPQArchetypePanel>(p).Editor()->EditBox(), "1 - 5"); },

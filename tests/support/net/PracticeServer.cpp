@@ -81,6 +81,19 @@ std::string RowText(const std::vector<std::string>& values) {
 
 std::string TableGuid(const std::string& name) { return "GUID-" + name; }
 
+// The provider numbers a staff master-file query asks for: the ID of each repetition of QRD-8
+// ("0487654A", or "0487654A=UPIN" as the list query writes them). Empty for any other query.
+std::vector<std::string> StaffQueryNumbers(const std::string& message) {
+  if (MessageType(message) != "MFQ^M02") return {};
+  std::vector<std::string> numbers;
+  for (const std::string& who : SplitOn(At(FirstSegment(message, "QRD"), 8), '~')) {
+    std::string id = ER7Unescape(SplitOn(who, '^')[0]);
+    id = id.substr(0, id.find('='));
+    if (!id.empty()) numbers.push_back(id);
+  }
+  return numbers;
+}
+
 }  // namespace
 
 std::string ZDLMessage(const TZDLFields& zdl) {
@@ -98,6 +111,7 @@ std::string ZDLMessage(const TZDLFields& zdl) {
 TPracticeServer::TPracticeServer(TPracticeSetup setup)
     : FSetup(std::move(setup)), FDrugs(std::make_unique<TFakeDrugServer>()) {
   FTables["Order Codes"] = DemoOrderCodes();
+  FHL7Tables = DemoHL7Tables();
   LoadDemoDrugs(*FDrugs);
   FHttp.OnRequest("POST", "/hl7/admin",
                   [this](const THttpRequest& request) { return Admin(request); });
@@ -113,6 +127,23 @@ std::string TPracticeServer::ZDL() const {
     doctors += user.ProviderNumber + "^" + user.Family + "^" + user.Given;
   }
   return ZDLMessage({FSetup.PracticeName, FSetup.PracticeID, doctors, "", ""});
+}
+
+std::string TPracticeServer::StaffRecord(const TPracticeUser& user) const {
+  const TPracticeOffice& office = FSetup.Office;
+  std::vector<std::string> fields(12);
+  fields[1] = user.ProviderNumber;
+  fields[2] = user.ProviderNumber + "^^^AUSHICPR^UPIN";
+  if (!user.PrescriberNumber.empty()) fields[2] += "~" + user.PrescriberNumber + "^^^AUSHIC^PRES";
+  fields[3] = ER7Escape(user.Family) + "^" + ER7Escape(user.Given) + "^^^Dr^" +
+              ER7Escape(user.Degree);
+  fields[10] = "^WPN^PH^^^^" + ER7Escape(office.Phone);
+  fields[11] = ER7Escape(office.Street) + "^" + ER7Escape(FSetup.PracticeName) + "^" +
+               ER7Escape(office.Suburb) + "^" + ER7Escape(office.State) + "^" +
+               ER7Escape(office.Postcode) + "^AUS^O";
+  std::string segment = "STF";
+  for (std::size_t index = 1; index < fields.size(); ++index) segment += "|" + fields[index];
+  return segment + "\r";
 }
 
 void TPracticeServer::Acknowledge(TAcknowledgement answer, std::string errorText,
@@ -132,6 +163,11 @@ void TPracticeServer::SetUpgradeAnswer(TUpgradeAnswer answer, std::string failur
 void TPracticeServer::SetTable(const std::string& name, TRepositoryTable table) {
   std::lock_guard<std::mutex> guard(FLock);
   FTables[name] = std::move(table);
+}
+
+void TPracticeServer::SetHL7Table(int number, std::vector<std::vector<std::string>> rows) {
+  std::lock_guard<std::mutex> guard(FLock);
+  FHL7Tables[number] = std::move(rows);
 }
 
 std::vector<TReceivedMessage> TPracticeServer::Messages(const std::string& typePrefix) const {
@@ -190,6 +226,13 @@ THttpReply TPracticeServer::HL7(const THttpRequest& request) {
   const std::string& message = request.Body;
   const std::string type = MessageType(message);
   const std::vector<std::string> spr = FirstSegment(message, "SPR");
+  if (const std::vector<std::string> vtq = FirstSegment(message, "VTQ");
+      SplitOn(At(vtq, 3), '^')[0] == "HL7_MASTER_TABLE") {
+    const std::string table = SplitOn(At(vtq, 4), '^')[0];
+    const bool number = !table.empty() && table.find_first_not_of("0123456789") == std::string::npos;
+    return THttpReply::Text(200, "OK", HL7Table(message, number ? std::stoi(table) : -1),
+                            kTextType);
+  }
   if (!FirstSegment(message, "VTQ").empty() || At(spr, 1) == "REST_VIA_HL7") {
     const std::vector<std::string> vtq = FirstSegment(message, "VTQ");
     Record("DRUGS " + (vtq.empty() ? std::string("REST_VIA_HL7") : SplitOn(At(vtq, 3), '^')[0]));
@@ -204,6 +247,8 @@ THttpReply TPracticeServer::HL7(const THttpRequest& request) {
   if (At(spr, 1) == "DATA_REPOSITORY")
     return THttpReply::Text(200, "OK", Repository(message), kTextType);
   if (At(spr, 1) == "CLIENTS") return THttpReply::Text(200, "OK", Upgrade(message), kTextType);
+  if (const std::vector<std::string> numbers = StaffQueryNumbers(message); !numbers.empty())
+    return THttpReply::Text(200, "OK", Staff(message, numbers), kTextType);
   if (!spr.empty()) {
     // Any other stored procedure (the user messages, look-ups): an empty result, not a message.
     Record("QUERY " + At(spr, 1) + " " + SplitOn(At(spr, 3), '^')[0]);
@@ -269,6 +314,38 @@ std::string TPracticeServer::Repository(const std::string& message) {
   return ReplyHead(control, identifier);
 }
 
+std::string TPracticeServer::Staff(const std::string& message,
+                                   const std::vector<std::string>& numbers) {
+  const std::string control = ER7Field(message, "MSH", 10);
+  std::string asked;
+  for (const std::string& number : numbers) asked += (asked.empty() ? "" : " ") + number;
+  Record("STAFF " + asked);
+  std::string reply = "MSH|^~\\&|Tolvane|Server|Halyard|Clinic|20260101120000||MFR^M02|R" +
+                      control + "|P|2.3.1\rMSA|AA|" + control + "\r";
+  // Each known user asked for, once; a number no user has finds nothing.
+  for (const TPracticeUser& user : FSetup.Users)
+    for (const std::string& number : numbers)
+      if (number == user.ProviderNumber) {
+        reply += StaffRecord(user);
+        break;
+      }
+  return reply;
+}
+
+std::string TPracticeServer::HL7Table(const std::string& message, int number) {
+  Record("TABLE " + std::to_string(number));
+  const std::string tag = SplitOn(At(FirstSegment(message, "VTQ"), 1), '^')[0];
+  std::string reply = "MSH|^~\\&|Tolvane|Server|Halyard|Clinic|20260101120000||TBR^R08|R" +
+                      ER7Field(message, "MSH", 10) + "|P|2.3.1\rMSA|AA|" +
+                      ER7Field(message, "MSH", 10) + "\rQAK|" + tag + "|OK\r";
+  std::lock_guard<std::mutex> guard(FLock);
+  const auto found = FHL7Tables.find(number);
+  // A table the server does not hold has no rows, which the client reports as not retrieved.
+  if (found == FHL7Tables.end()) return reply;
+  for (const std::vector<std::string>& row : found->second) reply += RowText(row);
+  return reply;
+}
+
 std::string TPracticeServer::Upgrade(const std::string& message) {
   const std::string control = ER7Field(message, "MSH", 10);
   const std::string client = SPRParameter(FirstSegment(message, "SPR"), "ClientName");
@@ -313,20 +390,49 @@ TRepositoryTable TPracticeServer::DemoOrderCodes() {
   return table;
 }
 
+std::map<int, std::vector<std::vector<std::string>>> TPracticeServer::DemoHL7Tables() {
+  return {
+      {1, {{"F", "Female", "HL70001"}, {"M", "Male", "HL70001"}, {"U", "Unknown", "HL70001"}}},
+      {2,
+       {{"S", "Single", "HL70002"}, {"M", "Married", "HL70002"}, {"W", "Widowed", "HL70002"}}},
+      {162,
+       {{"PO", "Oral", "HL70162"},
+        {"SL", "Sublingual", "HL70162"},
+        {"TOP", "Topical", "HL70162"},
+        {"IM", "Intramuscular", "HL70162"},
+        {"SC", "Subcutaneous", "HL70162"}}},
+      {190,
+       {{"H", "Home", "HL70190"},
+        {"M", "Mailing", "HL70190"},
+        {"O", "Office", "HL70190"},
+        {"C", "Current or temporary", "HL70190"}}},
+      {399, {{"AUS", "Australia", "HL70399"}, {"NZL", "New Zealand", "HL70399"}}},
+  };
+}
+
+namespace {
+
+// The demo item's two packs of product P100 (tablets: no unit volume, the count is the pack's).
+constexpr const char* kDemoPack30 =
+    R"({"ID":61,"PrescribableId":51,"Description":"Testoprofen 200 mg tablets","TermType":"TPUU",)"
+    R"("ActiveAmount":"200","ActiveUnits":"mg","Form":"tablet","PrescribingStatus":"PBS",)"
+    R"("UnitsPerPack":30,"NumberOfPacks":1,"NumberRepeats":1,"MaximumRepeats":5,)"
+    R"("Composition":"testoprofen 200 mg",)"
+    R"("Mappings":[{"SourceId":61,"SourceType":1,"CodeType":"PK","CodedValue":"P100:F1:K1"}]})";
+constexpr const char* kDemoPack60 =
+    R"({"ID":62,"PrescribableId":51,"Description":"Testoprofen 200 mg tablets 60",)"
+    R"("TermType":"TPUU","ActiveAmount":"200","ActiveUnits":"mg","Form":"tablet",)"
+    R"("PrescribingStatus":"PBS","UnitsPerPack":60,"NumberOfPacks":1,"NumberRepeats":2,)"
+    R"("MaximumRepeats":5,"Composition":"testoprofen 200 mg",)"
+    R"("Mappings":[{"SourceId":62,"SourceType":1,"CodeType":"PK","CodedValue":"P100:F1:K2"}]})";
+
+}  // namespace
+
 const char* TPracticeServer::DemoPrescribableItemJSON() {
-  return
-      R"({"Id":51,"Description":"Testoprofen","TermType":"TPUU","Packs":[)"
-      R"({"ID":61,"PrescribableId":51,"Description":"Testoprofen 200 mg tablets","TermType":"TPUU",)"
-      R"("ActiveAmount":"200","ActiveUnits":"mg","Form":"tablet","PackUnitVolume":"30",)"
-      R"("PackUnitVolUnits":"tablets","PrescribingStatus":"PBS","UnitsPerPack":30,)"
-      R"("NumberOfPacks":1,"NumberRepeats":1,"MaximumRepeats":5,"Composition":"testoprofen 200 mg",)"
-      R"("Mappings":[{"SourceId":61,"SourceType":1,"CodeType":"PK","CodedValue":"P100:F1:K1"}]},)"
-      R"({"ID":62,"PrescribableId":51,"Description":"Testoprofen 200 mg tablets 60",)"
-      R"("TermType":"TPUU",)"
-      R"("ActiveAmount":"200","ActiveUnits":"mg","Form":"tablet","PackUnitVolume":"60",)"
-      R"("PackUnitVolUnits":"tablets","PrescribingStatus":"PBS","UnitsPerPack":60,)"
-      R"("NumberOfPacks":1,"NumberRepeats":2,"MaximumRepeats":5,"Composition":"testoprofen 200 mg",)"
-      R"("Mappings":[{"SourceId":62,"SourceType":1,"CodeType":"PK","CodedValue":"P100:F1:K2"}]}]})";
+  static const std::string json =
+      std::string(R"({"Id":51,"Description":"Testoprofen","TermType":"TPUU","Packs":[)") +
+      kDemoPack30 + "," + kDemoPack60 + "]}";
+  return json.c_str();
 }
 
 const char* TPracticeServer::DemoCurrentMedicationJSON() {
@@ -343,6 +449,22 @@ void TPracticeServer::LoadDemoDrugs(TFakeDrugServer& drugs) {
                      DemoPrescribableItemJSON());
   drugs.SetRestReply("prescribable/lookup/prescribable/mtp?Id=51",
                      R"({"MedicinalAndTradeProducts":[{"Id":52,"Description":"Testoprofen"}]})");
+  // The current medication as the EHR form's list finds it: a search of product packs, then the
+  // chosen pack by its key.
+  const std::string current = DemoCurrentMedicationJSON();
+  const std::string name = "alphaprin";
+  for (std::size_t length = 3; length <= name.size(); ++length) {
+    std::string typed = name.substr(0, length);
+    drugs.SetRestReply("prescribable/lookup/search/productpacks?Concept=" + typed,
+                       R"({"Packs":[)" + current + "]}");
+    typed[0] = 'A';
+    drugs.SetRestReply("prescribable/lookup/search/productpacks?Concept=" + typed,
+                       R"({"Packs":[)" + current + "]}");
+  }
+  drugs.SetRestReply("prescribable/lookup/pack?PK=A200:1:1", current);
+  // The prescribed packs by their keys, as the current medications' list reads them back.
+  drugs.SetRestReply("prescribable/lookup/pack?PK=P100:F1:K1", kDemoPack30);
+  drugs.SetRestReply("prescribable/lookup/pack?PK=P100:F1:K2", kDemoPack60);
   drugs.AddInteraction("A200", "P100",
                 "RDT|MIMS_INTERACTION_DETAILS|A200|P100|may raise testoprofen levels|Likely|L1|"
                 "Severe|3|<p>Made-up reference</p>|<b>Watch for stomach upset</b>|G1|G2|alphaprin|"

@@ -1,7 +1,9 @@
 // A practice's messaging server on the loopback over plain HTTP, for the walk tests and the demo
 // program: it answers what the client asks of the practice's server on its roads. The
 // administration requests ("/hl7/admin": the practice's ZDL message, "ALIVE" and the other
-// checks answer "OK"); on "/hl7/" the drug database's queries (answered by a TFakeDrugServer in
+// checks answer "OK"); on "/hl7/" the staff master file's queries by provider number (MFQ^M02:
+// the practice's users' STF records, with their prescriber numbers), the HL7 tables' query
+// (VTQ "HL7_MASTER_TABLE": a few fixed tables, none for another number), the drug database's queries (answered by a TFakeDrugServer in
 // process: searches, product information, interactions, CMI), the data repository's SPQ^Z22
 // exchange (the table list and each table's rows with their DSC pointer), the upgrade check's
 // "Client_Version" call ("none" or a failure), any other stored procedure (the user messages)
@@ -35,18 +37,31 @@ struct TZDLFields {
 // The MFN message holding one ZDL segment, as the server answers "METHOD=SERVER_ZDL_MESSAGE".
 std::string ZDLMessage(const TZDLFields& zdl);
 
-// One user (a provider) of the practice.
+// One user (a provider) of the practice; the prescriber number and degree go into the staff
+// record the server answers for the provider number.
 struct TPracticeUser {
   std::string ProviderNumber;
   std::string Family;
   std::string Given;
+  std::string PrescriberNumber;
+  std::string Degree = "MBBS";
+};
+
+// The practice's office, as each user's staff record gives it.
+struct TPracticeOffice {
+  std::string Street = "1 Harbour Street";
+  std::string Suburb = "Bayview";
+  std::string State = "NSW";
+  std::string Postcode = "2000";
+  std::string Phone = "0298761234";
 };
 
 struct TPracticeSetup {
   std::string PracticeName = "Bay View Clinic";
   std::string PracticeID = "BAYVIEW^1.2.36.1^L";
-  std::vector<TPracticeUser> Users = {{"0487654A", "Author", "Alice"},
-                                      {"0498765B", "Carter", "Ben"}};
+  std::vector<TPracticeUser> Users = {{"0487654A", "Author", "Alice", "2233445"},
+                                      {"0498765B", "Carter", "Ben", "2233446"}};
+  TPracticeOffice Office;
   // MSH-14 of the data repository's replies: the server's repository the workstation copies.
   std::string RepositoryIdentifier = "BAYVIEW-REPOSITORY";
 };
@@ -82,6 +97,8 @@ class TPracticeServer {
   const TPracticeSetup& Setup() const { return FSetup; }
   // The ZDL message the server answers.
   std::string ZDL() const;
+  // The staff record (STF segment) of a user of the practice.
+  std::string StaffRecord(const TPracticeUser& user) const;
 
   // How messages are acknowledged from now on: AA, AE with `errorText` in MSA-3 and ERR, or no
   // answer (the connection closes). With `onlyContaining`, only messages holding that text are
@@ -92,6 +109,9 @@ class TPracticeServer {
   void SetUpgradeAnswer(TUpgradeAnswer answer, std::string failureText = {});
   // A data repository table the server offers (replacing one of that name).
   void SetTable(const std::string& name, TRepositoryTable table);
+  // The rows ("code", "text", "coding system") of an HL7 table the server offers, replacing the
+  // table of that number; the VTQ query "HL7_MASTER_TABLE" reads them.
+  void SetHL7Table(int number, std::vector<std::vector<std::string>> rows);
   // The drug database behind the server; its modes, rows and REST replies may be set.
   TFakeDrugServer& Drugs() { return *FDrugs; }
 
@@ -105,7 +125,8 @@ class TPracticeServer {
   // the connection without answering. Raises std::runtime_error when no HTTP reply can be read.
   std::optional<std::string> Exchange(const std::string& target, const std::string& body) const;
 
-  // The calls made, in order: "ADMIN <METHOD>", "DRUGS <query name>", "REPOSITORY <procedure>
+  // The calls made, in order: "ADMIN <METHOD>", "STAFF <provider numbers>" (blank-separated),
+  // "TABLE <number>", "DRUGS <query name>", "REPOSITORY <procedure>
   // <table>", "UPGRADE <client name>", "QUERY <tag> <procedure>", "MESSAGE <MSH-9>".
   std::vector<std::string> Calls() const;
   void Stop() { FHttp.Stop(); }
@@ -115,6 +136,9 @@ class TPracticeServer {
   // item with two packs of product P100, which interacts with the current medication product
   // A200 ("Alphaprin 100 mg tablets"). Every name is made up.
   static TRepositoryTable DemoOrderCodes();
+  // The HL7 tables the patient's details and the medication screens list: sex (1), marital
+  // status (2), address type (190), route of administration (162) and country (399).
+  static std::map<int, std::vector<std::vector<std::string>>> DemoHL7Tables();
   static void LoadDemoDrugs(TFakeDrugServer& drugs);
   // The demo's prescribable item (its two packs) and the current medication's pack that
   // interacts with it, as the catalogue's JSON.
@@ -126,6 +150,8 @@ class TPracticeServer {
   THttpReply HL7(const THttpRequest& request);
   std::string Repository(const std::string& message);
   std::string Upgrade(const std::string& message);
+  std::string Staff(const std::string& message, const std::vector<std::string>& numbers);
+  std::string HL7Table(const std::string& message, int number);
   void Record(std::string call);
 
   TPracticeSetup FSetup;
@@ -137,6 +163,7 @@ class TPracticeServer {
   TUpgradeAnswer FUpgrade = TUpgradeAnswer::None;
   std::string FUpgradeFailure;
   std::map<std::string, TRepositoryTable> FTables;
+  std::map<int, std::vector<std::vector<std::string>>> FHL7Tables;
   std::vector<TReceivedMessage> FMessages;
   std::vector<std::string> FCalls;
   TFakeHttpServer FHttp;

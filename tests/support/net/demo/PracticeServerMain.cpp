@@ -3,7 +3,8 @@
 // picks), prints that address, optionally names itself as the user's messaging server in the key
 // store of the HOME it runs under (a throwaway profile), and ends after its run time or on
 // SIGINT/SIGTERM. Every call it answers is printed as one line ("MESSAGE ORU^R01" for a message
-// kept, "ADMIN ALIVE", "REPOSITORY DATA_UPDATE Order Codes", "DRUGS <query>", "UPGRADE <client>").
+// kept, "ADMIN ALIVE", "STAFF <provider numbers>", "TABLE <HL7 table>", "REPOSITORY DATA_UPDATE
+// Order Codes", "DRUGS <query>", "UPGRADE <client>").
 #include <atomic>
 #include <chrono>
 #include <csignal>

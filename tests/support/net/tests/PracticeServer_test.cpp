@@ -1,7 +1,7 @@
 // The practice-server double's answers, as the client's requests reach it over HTTP on the
 // loopback: the ZDL and aliveness, the acknowledgements as set, the data repository's table list
-// and rows with their pointer, the drug database's fixture (search, interaction, CMI), the
-// upgrade check, and the demo program's bounded run.
+// and rows with their pointer, the staff records and HL7 tables, the drug database's fixture
+// (search, interaction, CMI), the upgrade check, and the demo program's bounded run.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -208,6 +208,53 @@ TEST(PracticeServer, DrugDatabaseAnswersTheDemoFixture) {
   const auto failed = server.Exchange("/hl7/", DrugQuery("Mims_Query_CMI_List", {"P100"}));
   ASSERT_TRUE(failed);
   EXPECT_NE(failed->find("CMI offline"), std::string::npos) << *failed;
+}
+
+TEST(PracticeServer, AnswersTheStaffRecordsAndTheHL7TablesItHolds) {
+  TPracticeServer server;
+  const auto staffQuery = [](const std::string& who) {
+    return Message("MFQ^M02", "S1", "QRD|20260101|R|I|Q1||||" + who + "|||MASTER\r");
+  };
+  const auto tableQuery = [](const std::string& table) {
+    return Message("VQQ^Q07", "T1", "VTQ|T9|T|HL7_MASTER_TABLE^^L|" + table + "^^L\r");
+  };
+  const std::string alice =
+      "STF|0487654A|0487654A^^^AUSHICPR^UPIN~2233445^^^AUSHIC^PRES|Author^Alice^^^Dr^MBBS|||||||"
+      "^WPN^PH^^^^0298761234|1 Harbour Street^Bay View Clinic^Bayview^NSW^2000^AUS^O";
+  struct Case {
+    const char* Name;
+    std::string Query;
+    std::vector<std::string> Rows;  // the reply's STF or RDT segments
+    const char* RowName;
+  };
+  const Case cases[] = {
+      {"a user by provider number", staffQuery("0487654A"), {alice}, "STF"},
+      {"the practice's list, as the start-up asks", staffQuery("0487654A=UPIN~0498765B=UPIN"),
+       {alice, "STF|0498765B|0498765B^^^AUSHICPR^UPIN~2233446^^^AUSHIC^PRES|Carter^Ben^^^Dr^MBBS"
+               "|||||||^WPN^PH^^^^0298761234|1 Harbour Street^Bay View Clinic^Bayview^NSW^2000"
+               "^AUS^O"},
+       "STF"},
+      {"a provider the practice does not have", staffQuery("0000000X"), {}, "STF"},
+      {"the address types",
+       tableQuery("190"),
+       {"RDT|H|Home|HL70190", "RDT|M|Mailing|HL70190", "RDT|O|Office|HL70190",
+        "RDT|C|Current or temporary|HL70190"},
+       "RDT"},
+      {"a table the server does not hold", tableQuery("9999"), {}, "RDT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto reply = server.Exchange("/hl7/", c.Query);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(Lines(*reply, "MSA").size(), 1u) << *reply;
+    EXPECT_NE(reply->find("MSA|AA|"), std::string::npos) << *reply;
+    EXPECT_EQ(Lines(*reply, c.RowName), c.Rows);
+  }
+  EXPECT_EQ(server.Calls(),
+            (std::vector<std::string>{"STAFF 0487654A", "STAFF 0487654A 0498765B",
+                                      "STAFF 0000000X", "TABLE 190", "TABLE 9999"}));
+  // Queries are answered, not kept as messages.
+  EXPECT_TRUE(server.Messages().empty());
 }
 
 TEST(PracticeServer, UpgradeCheckHearsNoReleaseOrAFailure) {
