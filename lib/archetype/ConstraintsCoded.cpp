@@ -7,6 +7,7 @@
 #include "archetype/ArchetypeConstraintDefinitions.h"
 #include "archetype/ArchetypeOntology.h"
 #include "archetype/ArchetypeTerms.h"
+#include "archetype/adl/ADLUtils.h"
 #include "core/Exception.h"
 #include "core/SysUtils.h"
 #include "hl7/model/HL7SegmentViews.h"
@@ -167,7 +168,7 @@ void TReferenceSectionData::WriteasADL(TStringBuffer& buffer, int indentLevel) {
   if (count == 0) line(3, "]");
   for (int i = 0; i < count; ++i) {
     const std::string end = i + 1 < count ? "," : (assumed ? ";" : "]");
-    line(3, FChoices[i] + end + "   -- " + termText(FChoices[i]));
+    line(3, FChoices[i] + end + "   -- " + adl::ADLCommentText(termText(FChoices[i])));
   }
   if (assumed) line(3, FChoices[FDefaultIndex] + "]   -- assumed value");
   line(2, "}");

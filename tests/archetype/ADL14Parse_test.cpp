@@ -15,6 +15,7 @@
 #include "archetype/ArchetypeCollection.h"
 #include "archetype/OpenEHRConverter.h"
 #include "archetype/adl/ADLMatches.h"
+#include "archetype/adl/ADLOntology.h"
 #include "archetype/adl/ADLParse.h"
 #include "archetype/adl/ADLText.h"
 #include "archetype/adl/ADLcADL.h"
@@ -236,6 +237,31 @@ TEST(ADL14Parse, IntervalAndPatternConstraintsOfThePublishedForm) {
     std::string written;
     EXPECT_EQ(PublishedRoundTripError(text, &written), "") << c.Constraint;
     EXPECT_NE(written.find(c.Written), std::string::npos) << c.Constraint << "\n" << written;
+  }
+}
+
+TEST(ADL14Parse, ATermTextOverSeveralLinesIsWrittenAsAOneLineComment) {
+  // The writer follows a node with its term text as a comment, which ends at the line's end:
+  // the lines after the first would read as ADL.
+  const struct {
+    std::string Term;     // as the ontology's string holds it
+    std::string Comment;  // as the written comment holds it
+  } cases[] = {
+      {"Small\n\t\t\tHISTORY[at0001] matches {", "--Small \t\t\tHISTORY[at0001] matches {\r\n"},
+      {"Small\r\nsecond line", "--Small  second line\r\n"},
+      {"Small\n", "--Small \r\n"},
+  };
+  for (const auto& c : cases) {
+    std::string text = Published("(adl_version=1.4)", kLanguage, kDescription,
+                                 "\tOBSERVATION[at0000] matches {\n\t\tprotocol matches {*}\n\t}");
+    const std::string small = "<\"Small\">";
+    text.replace(text.find(small), small.size(), "<\"" + c.Term + "\">");
+    std::string written;
+    EXPECT_EQ(PublishedRoundTripError(text, &written), "") << c.Term;
+    EXPECT_NE(written.find(c.Comment), std::string::npos) << c.Term << "\n" << written;
+    // The term itself keeps its lines.
+    TRef<IArchetype> again = ParseADL(written, "Autodetect");
+    EXPECT_EQ(again->OntologyManager()->TermDisplayString("at0000", "en"), c.Term);
   }
 }
 

@@ -5,8 +5,11 @@
 #include <string>
 #include <thread>
 
+#include "archetype/adl/ADLMatches.h"
+#include "archetype/adl/ADLOntology.h"
 #include "archetype/adl/ADLParse.h"
 #include "archetype/adl/ADLText.h"
+#include "archetype/adl/ADLcADL.h"
 #include "core/Exception.h"
 #include "util/ebStringBuffer.h"
 

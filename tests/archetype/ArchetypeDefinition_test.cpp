@@ -8,6 +8,7 @@
 #include "archetype/ArchetypeGroups.h"
 #include "archetype/ArchetypeSections.h"
 #include "core/Exception.h"
+#include "hl7/HL7DataTypesGen.h"
 #include "json/JSONExceptions.h"
 #include "json/JSONText.h"
 #include "json/JSONValues.h"

@@ -167,6 +167,12 @@ TEST_F(ReferenceSectionTest, ADLClauseWithTermTexts) {
   EXPECT_EQ(ConstraintADL(Section({}), 0),
             "value matches {\n\tCODED_TEXT matches {\n\t\tcode matches {\n\t\t\t[local::\n"
             "\t\t\t]\n\t\t}\n\t}\n}\n");
+  // A term over several lines stays on its code's line: the comment ends at the line's end.
+  Archetype->Ontology().TerminologyDefinition().AddTermDefinition("at0003", "en", "Upper\r\narm\n",
+                                                                  "", "", "");
+  EXPECT_EQ(ConstraintADL(Section({"at0003"}), 0),
+            "value matches {\n\tCODED_TEXT matches {\n\t\tcode matches {\n\t\t\t[local::\n"
+            "\t\t\tat0003]   -- Upper  arm \n\t\t}\n\t}\n}\n");
 }
 
 TEST_F(ReferenceSectionTest, MindMapNamesLocalTermsAndConstraints) {

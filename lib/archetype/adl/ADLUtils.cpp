@@ -95,6 +95,13 @@ std::string ADLWithoutLastCharacter(std::string_view s) {
   return std::string(s.substr(0, cut));
 }
 
+std::string ADLCommentText(std::string_view text) {
+  std::string comment(text);
+  for (char& c : comment)
+    if (c == '\n' || c == '\r') c = ' ';
+  return comment;
+}
+
 std::string ADLUnquote(std::string_view s) {
   std::string text = Trimmed(s);
   if (text.empty() || (text.front() != '"' && text.front() != '\'')) return text;

@@ -95,6 +95,9 @@ std::string ADLFloatToStr(double value);
 // A double as an ADL real: as ADLFloatToStr, with ".0" added to a whole number so that it
 // reads back as a real and not as an integer.
 std::string ADLRealToStr(double value);
+// `text` as the body of an ADL comment, which runs to the end of its line: every line break in it
+// becomes a space, so that nothing of it reads as ADL.
+std::string ADLCommentText(std::string_view text);
 // `text` between two `quote` characters, with a backslash before every backslash and every
 // `quote` in it, so that ADLUnquote gives `text` back.
 std::string ADLQuoted(std::string_view text, char quote = '"');

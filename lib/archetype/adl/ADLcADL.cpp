@@ -1,6 +1,7 @@
 #include "archetype/adl/ADLcADL.h"
 
 #include "archetype/adl/ADLOntology.h"
+#include "archetype/adl/ADLUtils.h"
 #include "core/StrCase.h"
 #include "util/ebStringBuffer.h"
 
@@ -192,7 +193,8 @@ void TcADLStatement::asADL(TStringBuffer& sb, int level, TOntologyManager* ontol
   if (block) sb.AddString(" matches");
   if (FReferenceList->Count() > 0) {
     sb.AddString("   --");
-    if (ontologyManager) sb.AddString(ontologyManager->TermDisplayString(NodeID(), "en"));
+    if (ontologyManager)
+      sb.AddString(ADLCommentText(ontologyManager->TermDisplayString(NodeID(), "en")));
   }
   sb.AddLineBreak();
   if (!block) return;

@@ -11,6 +11,7 @@
 #include "hl7/metadata/HL7MetadataFixture.h"
 #include "hl7/metadata/HL7STFMessageObjects_MD.h"
 #include "support/TestHelpers.h"
+#include "util/UtilExceptions.h"
 
 namespace halyard {
 namespace {

@@ -16,6 +16,7 @@
 #include "hl7/metadata/HL7STFMessageObjects_MD.h"
 #include "hl7/types/HL7Contrns.h"
 #include "support/TestHelpers.h"
+#include "util/UtilExceptions.h"
 
 namespace halyard {
 namespace {
