@@ -25,7 +25,7 @@
 #include "history/SocialHistoryImpl.h"
 #include "history/VitalsHistoryImpl.h"
 #include "history/ebPastHistory.h"
-#include "history_ui/FEHREdit.h"
+#include "history_ui/editor/FEHREdit.h"
 #include "history_ui/RegisterHistoryUI.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7client/caches/DLookupTables.h"

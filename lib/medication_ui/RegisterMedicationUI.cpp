@@ -10,7 +10,7 @@
 #include "hl7client/calls/RxPackIntf.h"
 #include "medication/RegisterMedication.h"
 #include "medication/ebQDInteractions.h"
-#include "history_ui/AllergyInteractionsIntf.h"
+#include "history_ui/pages/AllergyInteractionsIntf.h"
 #include "medication_ui/EHRMedicationSeams.h"
 #include "medication_ui/ebHelpForm.h"
 #include "medication_ui/MedicationSelectionCombos.h"

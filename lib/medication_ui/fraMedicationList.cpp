@@ -25,7 +25,7 @@
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/ebLogIntf.h"
-#include "history_ui/fraAllergyList.h"
+#include "history_ui/pages/fraAllergyList.h"
 #include "html/pages/UORXHTMLPage.h"
 #include "security/HL7SecurityIntf.h"
 #include "hl7/IOBXGen.h"

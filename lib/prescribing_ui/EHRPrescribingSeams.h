@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/ebInterface.h"
-#include "history_ui/EHRMedicationsIntf.h"
+#include "history_ui/editor/EHRMedicationsIntf.h"
 #include "medication/UMIMSIntegration.h"
 #include "prescribing/UPrescriptionHistoryMessageRetriever.h"
 #include "prescribing_ui/fraScriptHistory.h"

@@ -6,7 +6,7 @@
 
 #include "dialogs_ui/lookups/HL7StaffLookup.h"
 #include "dialogs_ui/lookups/StaffLookupQuery.h"
-#include "history_ui/fraAllergyList.h"
+#include "history_ui/pages/fraAllergyList.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "medication_ui/UInteractionsDisplay.h"
 #include "prescribing_ui/FPrescriberEdit.h"

@@ -22,7 +22,7 @@
 #include "core/SysUtils.h"
 #include "util/ebString.h"
 #include "core/UserMessages.h"
-#include "history_ui/HistoryGridSupport.h"
+#include "history_ui/grid/HistoryGridSupport.h"
 #include "medication/URxPack.h"
 #include "medication_ui/UCMIDisplayManager.h"
 #include "prescribing/ebMedicationItem.h"

@@ -20,7 +20,7 @@
 #include "editing/EditingModelDialogsIntf.h"
 #include "editing/HL7EditingModel.h"
 #include "hl7/IPIDGen.h"
-#include "history_ui/HL7EHREditVisual.h"
+#include "history_ui/editor/HL7EHREditVisual.h"
 #include "ui/ebDialogs.h"
 
 namespace halyard {

@@ -12,8 +12,8 @@
 
 #include "dialogs_ui/records/PatientAlertsUI.h"
 #include "editing/HL7EditingModel.h"
-#include "history_ui/FPatAlerts.h"
-#include "history_ui/FraAlerts.h"
+#include "history_ui/pages/FPatAlerts.h"
+#include "history_ui/pages/FraAlerts.h"
 #include "history_ui/RegisterHistoryUI.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/model/HL7ComboBase.h"

@@ -11,7 +11,7 @@
 #include "archetype_ui/ArchetypeEditingParams.h"
 #include "archetype_ui/EditorBoxTestSupport.h"
 #include "hl7/types/HL7DTTextConversions.h"
-#include "history_ui/FArchetypedEditor.h"
+#include "history_ui/editor/FArchetypedEditor.h"
 #include "pit/RegisterPIT.h"
 #include "ui/ClientErrDlg.h"
 #include "ui/ebDialogs.h"

@@ -20,7 +20,7 @@
 #include "history/SocialHistoryImpl.h"
 #include "history/VitalsHistoryImpl.h"
 #include "history/ebPastHistory.h"
-#include "history_ui/FEHREditBuild.h"
+#include "history_ui/editor/FEHREditBuild.h"
 #include "history_ui/RegisterHistoryUI.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7client/caches/DLookupTables.h"

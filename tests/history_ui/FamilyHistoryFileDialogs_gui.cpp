@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "history/FamilyHistoryImpl.h"
-#include "history_ui/FamilyHistoryFileDialogs.h"
+#include "history_ui/family/FamilyHistoryFileDialogs.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "history/FamilyHistoryImpl.h"
-#include "history_ui/FamilyHistoryFileDialogs.h"
+#include "history_ui/family/FamilyHistoryFileDialogs.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {

@@ -21,7 +21,7 @@
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/util/HL7UtilCompare.h"
 #include "history_ui/RegisterHistoryUI.h"
-#include "history_ui/fraFamilyHistory.h"
+#include "history_ui/family/fraFamilyHistory.h"
 #include "terminology/RegisterTerminology.h"
 #include "terminology_ui/SnomedControl.h"
 #include "terminology_ui/SnomedSelectionCombos.h"

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "history/FamilyHistoryImpl.h"
-#include "history_ui/frmPedigreeSetup.h"
+#include "history_ui/family/frmPedigreeSetup.h"
 #include "hl7/RegisterHL7.h"
 #include "ui/UiTestSupport.h"
 

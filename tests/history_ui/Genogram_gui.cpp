@@ -11,7 +11,7 @@
 
 #include "history/FamilyFixture.h"
 #include "history/PedigreeBuilder.h"
-#include "history_ui/Genogram.h"
+#include "history_ui/family/Genogram.h"
 #include "util/ebConst.h"
 #include "ui/UiTestSupport.h"
 

@@ -20,10 +20,10 @@
 #include "medication/dmMimsIntf.h"
 #include "medication/MimsReplyRows.h"
 #include <QTest>
-#include "history_ui/fraAllergyList.h"
+#include "history_ui/pages/fraAllergyList.h"
 #include "medication_ui/RegisterMedicationUI.h"
 #include "medication_ui/ebHelpForm.h"
-#include "history_ui/AllergyInteractionsIntf.h"
+#include "history_ui/pages/AllergyInteractionsIntf.h"
 #include "hl7/IAL1Gen.h"
 #include "hl7/model/Allergies.h"
 #include "hl7/model/HL7ComboBase.h"
