@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "history_ui/EHRMedicationFakes.h"
 #include "XML/RegisterXML.h"
 #include "archetype/RegisterArchetype.h"
 #include "config/ConfigObjects.h"
@@ -25,8 +24,9 @@
 #include "history/SocialHistoryImpl.h"
 #include "history/VitalsHistoryImpl.h"
 #include "history/ebPastHistory.h"
-#include "history_ui/editor/FEHREdit.h"
+#include "history_ui/EHRMedicationFakes.h"
 #include "history_ui/RegisterHistoryUI.h"
+#include "history_ui/editor/FEHREdit.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7client/caches/DLookupTables.h"
 #include "parsers/RegisterParsers.h"

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "cds/ebGelloRemote.h"
+#include "../tests/support/ZlibStream.h"
+#include "cds/runners/ebGelloRemote.h"
 #include "core/Streams.h"
 #include "json/RegisterJSON.h"
 #include "ocl/RegisterOCL.h"
@@ -25,7 +26,6 @@
 #include "wlt/wltCertStorage.h"
 #include "wlt/wltHTTP_SB_SSL.h"
 #include "wlt/wltHTTP_SB_SSL_Pool.h"
-#include "../tests/support/ZlibStream.h"
 
 namespace halyard {
 namespace {

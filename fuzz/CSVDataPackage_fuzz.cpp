@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "cds/CSVSQLiteImporter.h"
-#include "cds/SQLPackage.h"
+#include "cds/database/CSVSQLiteImporter.h"
+#include "cds/database/SQLPackage.h"
 #include "core/Exception.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cds/ebRTTILazyLoad.h"
+#include "cds/modeldata/ebRTTILazyLoad.h"
 #include "core/Exception.h"
 #include "core/Streams.h"
 #include "json/BJSONCursor.h"

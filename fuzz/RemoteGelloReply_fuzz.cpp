@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "cds/ebGelloRemote.h"
+#include "../tests/support/ZlibStream.h"
+#include "cds/runners/ebGelloRemote.h"
 #include "core/Exception.h"
 #include "json/RegisterJSON.h"
 #include "ocl/RegisterOCL.h"
@@ -17,7 +18,6 @@
 #include "rtti/RTTIClass.h"
 #include "rtti/RttiGlobals.h"
 #include "rtti/RttiPackage.h"
-#include "../tests/support/ZlibStream.h"
 
 using namespace halyard;
 

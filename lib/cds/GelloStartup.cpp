@@ -1,8 +1,8 @@
 // GELLO start-up: the registry, the standard packages and the aggregate's managers.
 #include "cds/GelloStartup.h"
 
-#include "cds/GelloPackageManagers.h"
-#include "cds/ebGelloDSRepository.h"
+#include "cds/packages/GelloPackageManagers.h"
+#include "cds/repository/ebGelloDSRepository.h"
 #include "core/UserMessages.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/ebOCLImpl.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "cds/ebGelloDSRepository.h"
+#include "cds/repository/ebGelloDSRepository.h"
 #include "core/Exception.h"
 #include "core/SysUtils.h"
 #include "ebobj/ebBusyIndicator.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "cds/DSObjectRepository.h"
-#include "cds/GelloIDE_Intf.h"
+#include "cds/ide/GelloIDE_Intf.h"
+#include "cds/repository/DSObjectRepository.h"
 #include "core/DateUtils.h"
 
 namespace halyard {

@@ -14,9 +14,9 @@
 #include <QMainWindow>
 #include <QTimer>
 
-#include "cds/GelloDataIO.h"
-#include "cds/GelloIDE_Intf.h"
-#include "cds/ebGelloRemote.h"
+#include "cds/ide/GelloIDE_Intf.h"
+#include "cds/modeldata/GelloDataIO.h"
+#include "cds/runners/ebGelloRemote.h"
 #include "gello_ui/GelloIDEHostIntf.h"
 #include "gello_ui/GelloIDETabs.h"
 #include "gello_ui/GelloMessageLines.h"

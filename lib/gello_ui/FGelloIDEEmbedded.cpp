@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "cds/GelloIDE_Impl.h"
+#include "cds/ide/GelloIDE_Impl.h"
 #include "core/SysUtils.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "gello_ui/FGelloIDE.h"

@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTreeView>
 
-#include "cds/VMRCache.h"
+#include "cds/runners/VMRCache.h"
 #include "core/Exception.h"
 #include "gello_ui/FGelloIDE.h"
 #include "gello_ui/ModelExplorer.h"

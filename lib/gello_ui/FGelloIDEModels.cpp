@@ -10,9 +10,9 @@
 #include <QMessageBox>
 #include <QToolBar>
 
-#include "cds/ModelViewBuilder.h"
-#include "cds/ebRTTIPackageExporter.h"
-#include "cds/UXSDImport.h"
+#include "cds/ide/ModelViewBuilder.h"
+#include "cds/packages/UXSDImport.h"
+#include "cds/packages/ebRTTIPackageExporter.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "gello_ui/FGelloIDE.h"
 #include "gello_ui/FVMREditMain.h"

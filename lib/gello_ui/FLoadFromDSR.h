@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "cds/GelloIDE_Intf.h"
+#include "cds/ide/GelloIDE_Intf.h"
 
 namespace halyard {
 

@@ -12,7 +12,7 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 
-#include "cds/DEditingModel.h"
+#include "cds/ide/DEditingModel.h"
 
 class QAction;
 class QLineEdit;

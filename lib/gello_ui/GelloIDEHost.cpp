@@ -1,7 +1,7 @@
 // The registered development environment as the host of the GELLO windows.
 #include "gello_ui/GelloIDEHostIntf.h"
 
-#include "cds/GelloIDE_Impl.h"
+#include "cds/ide/GelloIDE_Impl.h"
 #include "core/Exception.h"
 
 namespace halyard {

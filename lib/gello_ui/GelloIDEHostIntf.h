@@ -1,12 +1,12 @@
 // The parts of the development environment that its windows use beyond what the package
-// managers need (cds/GelloIDE_Intf.h): opening an editor context in an editor page, its test
+// managers need (cds/ide/GelloIDE_Intf.h): opening an editor context in an editor page, its test
 // data and repository package manager, and its tool panels.
 #pragma once
 
 #include <functional>
 #include <string>
 
-#include "cds/GelloIDE_Intf.h"
+#include "cds/ide/GelloIDE_Intf.h"
 #include "ocl/OCLIntf.h"
 #include "rtti/RttiGlobals.h"
 

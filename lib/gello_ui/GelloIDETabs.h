@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "cds/GelloIDE_Intf.h"
+#include "cds/ide/GelloIDE_Intf.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "rtti/RttiGlobals.h"
 

@@ -4,15 +4,15 @@
 #include <cctype>
 #include <filesystem>
 
-#include "cds/ModelViewBuilder.h"
+#include "cds/ide/ModelViewBuilder.h"
 #include "core/Exception.h"
 #include "json/JSONText.h"
 #include "json/JSONValueIntf.h"
 #include "platform/AtomicFile.h"
 #include "rtti/RTTIClassIntf.h"
+#include "rtti/RTTIProperty.h"
 #include "rtti/RttiGlobals.h"
 #include "rtti/RttiPackage.h"
-#include "rtti/RTTIProperty.h"
 
 namespace halyard {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cds/GelloIDE_Impl.h"
+#include "cds/ide/GelloIDE_Impl.h"
 #include "core/ebInterfaceBase.h"
 #include "gello_ui/GelloIDETabs.h"
 #include "rtti/RTTIElementIntf.h"

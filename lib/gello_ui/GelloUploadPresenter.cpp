@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "cds/ebGelloDSRepository.h"
+#include "cds/repository/ebGelloDSRepository.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
 #include "core/StringList.h"

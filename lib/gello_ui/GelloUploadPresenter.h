@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cds/DSObjectRepository.h"
+#include "cds/repository/DSObjectRepository.h"
 #include "core/ebInterface.h"
 
 namespace halyard {

@@ -2,7 +2,7 @@
 // SNOMED CT explorer as a picker, LOINC through the LOINC search. Registered once per process.
 #pragma once
 
-#include "cds/GelloWizardLookups.h"
+#include "cds/ide/GelloWizardLookups.h"
 
 namespace halyard {
 

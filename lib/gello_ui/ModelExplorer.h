@@ -10,7 +10,7 @@
 #include <QAbstractItemModel>
 #include <QWidget>
 
-#include "cds/ModelViewBuilder.h"
+#include "cds/ide/ModelViewBuilder.h"
 #include "rtti/RTTIClassIntf.h"
 
 class QAction;

@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "cds/GelloIDE_Intf.h"
+#include "cds/ide/GelloIDE_Intf.h"
 #include "core/Component.h"
 #include "gello/GelloVMIntf.h"
 #include "gello/ebGellov2Parser.h"

@@ -20,12 +20,12 @@
 #include "controls_ui/ebMarkupText.h"
 #include "core/Exception.h"
 #include "core/SysUtils.h"
-#include "util/ebString.h"
 #include "core/UserMessages.h"
 #include "history_ui/grid/HistoryGridSupport.h"
 #include "medication/URxPack.h"
 #include "medication_ui/UCMIDisplayManager.h"
 #include "prescribing/ebMedicationItem.h"
+#include "util/ebString.h"
 
 namespace halyard {
 

@@ -16,10 +16,10 @@
 
 #include "controls_ui/ebControlGrid.h"
 #include "history_ui/editor/EHRMedicationsIntf.h"
-#include "history_ui/pages/FraAllergies.h"
 #include "history_ui/family/fraGeneticDisease.h"
 #include "history_ui/grid/fraPastHistory.h"
 #include "history_ui/grid/fraPastIllness.h"
+#include "history_ui/pages/FraAllergies.h"
 #include "medication_ui/fraMedication.h"
 #include "prescribing_ui/EHRPrescribingSeams.h"
 #include "ui/UiTestSupport.h"

@@ -1,6 +1,6 @@
 // The model editor's data module: a package into the four row tables and back, its XML form,
 // the detail links, field widths, and a second package loaded into the same module.
-#include "cds/DEditingModel.h"
+#include "cds/ide/DEditingModel.h"
 
 #include <gtest/gtest.h>
 

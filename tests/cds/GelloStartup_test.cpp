@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "cds/GelloPackageManagers.h"
 #include "cds/GelloStartup.h"
 #include "cds/RegisterCDS.h"
-#include "cds/ebGelloDSRepository.h"
+#include "cds/packages/GelloPackageManagers.h"
+#include "cds/repository/ebGelloDSRepository.h"
 #include "core/UserMessages.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "gello/ebGellov2Parser.h"

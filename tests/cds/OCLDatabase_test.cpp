@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cds/OCLDatabase.h"
+#include "cds/database/OCLDatabase.h"
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "gello/ebGellov2Parser.h"

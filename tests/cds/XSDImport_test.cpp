@@ -1,7 +1,7 @@
 // Schema and WSDL import: the definitions reader over hand-written definitions documents (names,
 // imports, refs, collections, port types), and whole imports of small schemas and WSDL files
 // through the shipped style sheets.
-#include "cds/UXSDImport.h"
+#include "cds/packages/UXSDImport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The package source exporter: identifier rules, class order, the unit text of small models and
 // the golden units of the VMR package written from its registered classes.
-#include "cds/ebRTTIPackageExporter.h"
+#include "cds/packages/ebRTTIPackageExporter.h"
 
 #include <gtest/gtest.h>
 

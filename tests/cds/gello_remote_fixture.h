@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cds/ebGelloRemote.h"
+#include "cds/runners/ebGelloRemote.h"
 #include "json/RegisterJSON.h"
 #include "ocl/RegisterOCL.h"
 #include "ocl/ebOCLImpl.h"

@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "cds/GelloPackageManagers.h"
+#include "cds/packages/GelloPackageManagers.h"
 #include "core/ebException.h"
+#include "hl7/HL7DataTypesGen.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7client/datasets/DataRepositoryFiles.h"
 #include "repository/DataRepositoryRDT.h"

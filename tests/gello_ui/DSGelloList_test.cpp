@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "cds/ds_repository_fixture.h"
 #include "cds/GelloStartup.h"
-#include "cds/ebGelloDSRepository.h"
+#include "cds/ds_repository_fixture.h"
+#include "cds/repository/ebGelloDSRepository.h"
 #include "core/Exception.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "gello/ebGellov2Parser.h"

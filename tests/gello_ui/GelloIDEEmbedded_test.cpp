@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "cds/GelloIDE_Impl.h"
+#include "cds/ide/GelloIDE_Impl.h"
 #include "gello/GelloDebugHandOver.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "gello_ui/FGelloIDE.h"

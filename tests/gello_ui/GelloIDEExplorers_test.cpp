@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "cds/GelloDataIO.h"
+#include "cds/modeldata/GelloDataIO.h"
 #include "core/Streams.h"
-#include "platform/Paths.h"
 #include "gello/GelloVMDebug.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "gello_ui/FGelloIDE.h"
@@ -24,6 +23,7 @@
 #include "json/JSONParser.h"
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLJSON.h"
+#include "platform/Paths.h"
 #include "rtti/RTTIClass.h"
 #include "rtti/RTTIProperty.h"
 #include "rtti/RttiPackage.h"

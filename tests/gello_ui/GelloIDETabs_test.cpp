@@ -19,10 +19,12 @@
 #include <QVBoxLayout>
 
 #include "GelloTabHostFake.h"
-#include "cds/GelloIDE_Impl.h"
+#include "cds/ide/GelloIDE_Impl.h"
 #include "gello_ui/GelloIDETabs.h"
 #include "gello_ui/GelloMemo.h"
 #include "gello_ui/ebGelloIDETabSheet.h"
+#include "ocl/IOCLStringGen.h"
+#include "ocl/ebOCLAny.h"
 #include "ocl/ebOCLImpl.h"
 #include "rtti/RttiPackageManagers.h"
 #include "support/ScopedFolder.h"

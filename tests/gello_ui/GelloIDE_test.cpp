@@ -15,12 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "cds/ebGelloRemote.h"
-#include "cds/ebGelloRemoteHL7.h"
+#include "cds/runners/ebGelloRemote.h"
+#include "cds/runners/ebGelloRemoteHL7.h"
 #include "core/Exception.h"
 #include "core/StringList.h"
-#include "rtti/RttiPackageManagers.h"
-#include "rtti/RttiPackage.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "gello_ui/FGelloIDE.h"
 #include "gello_ui/GelloMemo.h"
@@ -28,6 +26,8 @@
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLString.h"
 #include "platform/Paths.h"
+#include "rtti/RttiPackage.h"
+#include "rtti/RttiPackageManagers.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"

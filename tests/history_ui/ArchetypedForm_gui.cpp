@@ -10,12 +10,12 @@
 
 #include "archetype_ui/ArchetypeEditingParams.h"
 #include "archetype_ui/EditorBoxTestSupport.h"
-#include "hl7/types/HL7DTTextConversions.h"
 #include "history_ui/editor/FArchetypedEditor.h"
+#include "hl7/types/HL7DTTextConversions.h"
 #include "pit/RegisterPIT.h"
 #include "ui/ClientErrDlg.h"
-#include "ui/ebDialogs.h"
 #include "ui/UiTestSupport.h"
+#include "ui/ebDialogs.h"
 
 namespace halyard {
 namespace {

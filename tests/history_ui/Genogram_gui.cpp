@@ -12,8 +12,8 @@
 #include "history/FamilyFixture.h"
 #include "history/PedigreeBuilder.h"
 #include "history_ui/family/Genogram.h"
-#include "util/ebConst.h"
 #include "ui/UiTestSupport.h"
+#include "util/ebConst.h"
 
 namespace halyard {
 namespace {

@@ -10,8 +10,8 @@
 #include <QToolButton>
 
 #include "controls_ui/HL7EditControls.h"
-#include "history_ui/grid/HistoryRowWidgets.h"
 #include "core/SysUtils.h"
+#include "history_ui/grid/HistoryRowWidgets.h"
 #include "hl7/HL7AssignGen.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/types/HL7Contrns.h"

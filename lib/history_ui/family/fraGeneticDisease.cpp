@@ -11,8 +11,8 @@
 
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
-#include "hl7/HL7AssignGen.h"
 #include "history_ui/family/HistoryStatus.h"
+#include "hl7/HL7AssignGen.h"
 #include "hl7/types/HL7Contrns.h"
 #include "terminology_ui/SnomedControl.h"
 

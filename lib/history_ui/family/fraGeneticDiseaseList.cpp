@@ -9,8 +9,8 @@
 
 #include "controls_ui/ebControlGrid.h"
 #include "history/FamilyHistoryImpl.h"
-#include "history_ui/grid/HistoryRowWidgets.h"
 #include "history_ui/family/fraGeneticDisease.h"
+#include "history_ui/grid/HistoryRowWidgets.h"
 #include "terminology_ui/SnomedControl.h"
 
 namespace halyard {

@@ -8,11 +8,11 @@
 #include <QVBoxLayout>
 
 #include "controls_ui/HL7EditControls.h"
+#include "history_ui/family/HistoryStatus.h"
+#include "history_ui/grid/HistoryRowWidgets.h"
 #include "hl7/HL7AssignGen.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/types/HL7Contrns.h"
-#include "history_ui/grid/HistoryRowWidgets.h"
-#include "history_ui/family/HistoryStatus.h"
 #include "terminology_ui/SnomedControl.h"
 
 namespace halyard {

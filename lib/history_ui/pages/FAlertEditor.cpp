@@ -11,10 +11,10 @@
 
 #include "controls_ui/HL7CodedComboBoxes.h"
 #include "core/SysUtils.h"
-#include "hl7/HL7AssignGen.h"
-#include "hl7/types/HL7Contrns.h"
 #include "history/AlertsImpl.h"
 #include "history_ui/grid/HistoryGridSupport.h"
+#include "hl7/HL7AssignGen.h"
+#include "hl7/types/HL7Contrns.h"
 
 namespace halyard {
 

@@ -4,10 +4,10 @@
 
 #include "core/Exception.h"
 #include "editing/HL7EditingModel.h"
+#include "history_ui/pages/FraAlerts.h"
 #include "hl7/IPIDGen.h"
 #include "hl7client/masterfiles/DMFQCreate.h"
 #include "hl7client/masterfiles/ebAlerts.h"
-#include "history_ui/pages/FraAlerts.h"
 
 namespace halyard {
 
