@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "history/FamilyTreeBuilder.h"
+#include "history/family/FamilyTreeBuilder.h"
 
 namespace halyard {
 namespace {

@@ -13,8 +13,8 @@
 #include <cstdlib>
 
 #include "controls_ui/ebControlGrid.h"
-#include "history/ClinicalGenomics.h"
 #include "history/FamilyFixture.h"
+#include "history/family/ClinicalGenomics.h"
 #include "history_ui/family/FClinicalGenomicChoice.h"
 #include "history_ui/family/fraFamilyRelative.h"
 #include "hl7/RegisterHL7.h"

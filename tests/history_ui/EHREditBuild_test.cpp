@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "core/DateUtils.h"
-#include "history/AlertsImpl.h"
 #include "history/HistoryOBXRows.h"
-#include "history/ObstetricsImpl.h"
-#include "history/SocialHistoryImpl.h"
-#include "history/VitalsHistoryImpl.h"
-#include "history/ebPastHistory.h"
+#include "history/model/AlertsImpl.h"
+#include "history/model/ObstetricsImpl.h"
+#include "history/model/SocialHistoryImpl.h"
+#include "history/model/VitalsHistoryImpl.h"
+#include "history/model/ebPastHistory.h"
 #include "history_ui/editor/FEHREditBuild.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"

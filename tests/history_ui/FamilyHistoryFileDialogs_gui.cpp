@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-#include "history/FamilyHistoryImpl.h"
+#include "history/family/FamilyHistoryImpl.h"
 #include "history_ui/family/FamilyHistoryFileDialogs.h"
 #include "ui/UiTestSupport.h"
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <vector>
 
-#include "history/FamilyHistoryImpl.h"
+#include "history/family/FamilyHistoryImpl.h"
 #include "history_ui/family/FamilyHistoryFileDialogs.h"
 #include "ui/UiTestSupport.h"
 

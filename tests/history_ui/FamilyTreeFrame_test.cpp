@@ -8,8 +8,8 @@
 #include <QListWidget>
 #include <QTest>
 
-#include "history/ClinicalGenomics.h"
 #include "history/FamilyFixture.h"
+#include "history/family/ClinicalGenomics.h"
 #include "history_ui/family/FamilyHistoryFileDialogs.h"
 #include "history_ui/family/Genogram.h"
 #include "history_ui/family/fraSimpleGraphFamilyTree.h"

@@ -13,8 +13,8 @@
 #include <limits>
 
 #include "controls_ui/ebControlGrid.h"
-#include "history/ClinicalGenomics.h"
 #include "history/FamilyFixture.h"
+#include "history/family/ClinicalGenomics.h"
 #include "history_ui/family/fraFamilyHistoryV2.h"
 #include "history_ui/family/fraGeneticDisease.h"
 #include "history_ui/family/fraGeneticDiseaseList.h"

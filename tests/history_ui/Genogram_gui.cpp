@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "history/FamilyFixture.h"
-#include "history/PedigreeBuilder.h"
+#include "history/family/PedigreeBuilder.h"
 #include "history_ui/family/Genogram.h"
 #include "ui/UiTestSupport.h"
 #include "util/ebConst.h"

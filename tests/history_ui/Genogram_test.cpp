@@ -5,7 +5,7 @@
 #include <QFontMetrics>
 
 #include "history/FamilyFixture.h"
-#include "history/PedigreeBuilder.h"
+#include "history/family/PedigreeBuilder.h"
 #include "history_ui/family/Genogram.h"
 #include "ui/UiTestSupport.h"
 

@@ -25,7 +25,7 @@
 #include "controls_ui/HL7DateEdit.h"
 #include "controls_ui/HL7EditControls.h"
 #include "editing/EditingTestSupport.h"
-#include "history/SocialHistoryIntf.h"
+#include "history/model/SocialHistoryIntf.h"
 #include "history_ui/RegisterHistoryUI.h"
 #include "history_ui/grid/fraPastHistory.h"
 #include "history_ui/grid/fraPastHistoryList.h"

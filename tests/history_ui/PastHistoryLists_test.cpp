@@ -25,7 +25,7 @@
 #include "core/Exception.h"
 #include "core/ebFrame.h"
 #include "core/ebStatusIntf.h"
-#include "history/ebPastHistory.h"
+#include "history/model/ebPastHistory.h"
 #include "history_ui/RegisterHistoryUI.h"
 #include "history_ui/grid/fraPastHistory.h"
 #include "history_ui/grid/fraPastHistoryList.h"

@@ -13,7 +13,7 @@
 
 #include <cstdlib>
 
-#include "history/AlertsImpl.h"
+#include "history/model/AlertsImpl.h"
 #include "history_ui/pages/FPatAlerts.h"
 #include "history_ui/pages/FVitalsEditor.h"
 #include "history_ui/pages/FraAlerts.h"

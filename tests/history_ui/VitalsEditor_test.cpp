@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "controls_ui/HL7CodedComboBoxes.h"
-#include "history/VitalsHistoryImpl.h"
+#include "history/model/VitalsHistoryImpl.h"
 #include "history_ui/grid/HistoryGridSupport.h"
 #include "history_ui/pages/FVitalsEditor.h"
 #include "hl7/RegisterHL7.h"

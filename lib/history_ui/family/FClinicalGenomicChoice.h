@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "history/FamilyHistoryIntf.h"
+#include "history/family/FamilyHistoryIntf.h"
 
 class QAction;
 class QCheckBox;

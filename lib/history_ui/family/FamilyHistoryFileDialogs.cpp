@@ -4,7 +4,7 @@
 #include <QMessageBox>
 
 #include "core/Exception.h"
-#include "history/SurgeonGeneralPedigreeManagerImpl.h"
+#include "history/family/SurgeonGeneralPedigreeManagerImpl.h"
 
 namespace halyard {
 

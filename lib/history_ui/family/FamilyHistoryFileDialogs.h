@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "history/FamilyHistoryIntf.h"
+#include "history/family/FamilyHistoryIntf.h"
 
 class QFileDialog;
 

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "history/PedigreeNodes.h"
+#include "history/family/PedigreeNodes.h"
 
 namespace halyard {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "history/FamilyTreeNode.h"
+#include "history/family/FamilyTreeNode.h"
 #include "history_ui/family/GenogramGeometry.h"
 
 class QPrinter;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "controls_ui/ebFramePanel.h"
-#include "history/ebPastHistory.h"
+#include "history/model/ebPastHistory.h"
 
 class QCheckBox;
 class QLabel;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "history/FamilyHistoryIntf.h"
+#include "history/family/FamilyHistoryIntf.h"
 
 class QTabWidget;
 

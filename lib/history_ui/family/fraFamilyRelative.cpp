@@ -13,7 +13,7 @@
 
 #include "controls_ui/ebMarkupText.h"
 #include "core/SysUtils.h"
-#include "history/ClinicalGenomics.h"
+#include "history/family/ClinicalGenomics.h"
 #include "history_ui/family/FClinicalGenomicChoice.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7TypesAssign.h"

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "controls_ui/ebControlGrid.h"
-#include "history/FamilyHistoryIntf.h"
+#include "history/family/FamilyHistoryIntf.h"
 
 class QAction;
 class QLineEdit;

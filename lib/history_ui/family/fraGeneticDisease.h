@@ -8,7 +8,7 @@
 #include <string>
 
 #include "controls_ui/ebFramePanel.h"
-#include "history/FamilyHistoryIntf.h"
+#include "history/family/FamilyHistoryIntf.h"
 
 class QComboBox;
 class QLabel;

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "controls_ui/ebControlGrid.h"
-#include "history/FamilyHistoryImpl.h"
+#include "history/family/FamilyHistoryImpl.h"
 #include "history_ui/family/fraGeneticDisease.h"
 #include "history_ui/grid/HistoryRowWidgets.h"
 #include "terminology_ui/SnomedControl.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "history/FamilyHistoryIntf.h"
+#include "history/family/FamilyHistoryIntf.h"
 #include "terminology/ebSMTypes.h"
 
 class QAction;

@@ -29,7 +29,7 @@
 #include "config/PrintingConfig.h"
 #include "core/StringList.h"
 #include "core/UserMessages.h"
-#include "history/ClinicalGenomics.h"
+#include "history/family/ClinicalGenomics.h"
 #include "history_ui/family/FClinicalGenomicChoice.h"
 #include "history_ui/family/FamilyHistoryFileDialogs.h"
 #include "history_ui/family/Genogram.h"

@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
-#include "history/FamilyHistoryIntf.h"
-#include "history/PedigreeBuilder.h"
+#include "history/family/FamilyHistoryIntf.h"
+#include "history/family/PedigreeBuilder.h"
 
 class QAction;
 class QCheckBox;

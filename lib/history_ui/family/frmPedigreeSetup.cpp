@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "history/FamilyHistoryTypes.h"
+#include "history/family/FamilyHistoryTypes.h"
 #include "hl7/types/HL7Contrns.h"
 
 namespace halyard {

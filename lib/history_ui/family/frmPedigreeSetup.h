@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "history/FamilyHistoryIntf.h"
+#include "history/family/FamilyHistoryIntf.h"
 
 class QDialogButtonBox;
 class QLineEdit;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "controls_ui/ebFramePanel.h"
-#include "history/ebClinicalTypes.h"
+#include "history/model/ebClinicalTypes.h"
 
 class QHBoxLayout;
 class QLabel;

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "controls_ui/ebControlGrid.h"
-#include "history/ebPastHistory.h"
+#include "history/model/ebPastHistory.h"
 #include "history_ui/grid/HistoryRowWidgets.h"
 #include "history_ui/grid/fraHistoryEntry.h"
 #include "terminology_ui/SnomedControl.h"

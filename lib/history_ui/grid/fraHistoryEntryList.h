@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "history/ebClinicalTypes.h"
+#include "history/model/ebClinicalTypes.h"
 #include "terminology/ebSMTypes.h"
 
 class QAction;

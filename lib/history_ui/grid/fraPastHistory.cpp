@@ -5,7 +5,7 @@
 
 #include "controls_ui/HL7DateEdit.h"
 #include "controls_ui/HL7EditControls.h"
-#include "history/ebPastHistory.h"
+#include "history/model/ebPastHistory.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/types/HL7DateTime.h"
 #include "terminology_ui/SnomedControl.h"

@@ -7,7 +7,7 @@
 #include "controls_ui/HL7DateEdit.h"
 #include "controls_ui/HL7EditControls.h"
 #include "core/SysUtils.h"
-#include "history/ebPastHistory.h"
+#include "history/model/ebPastHistory.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DateTime.h"
 #include "hl7/util/HL7UtilCompare.h"

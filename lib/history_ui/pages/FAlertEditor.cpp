@@ -11,7 +11,7 @@
 
 #include "controls_ui/HL7CodedComboBoxes.h"
 #include "core/SysUtils.h"
-#include "history/AlertsImpl.h"
+#include "history/model/AlertsImpl.h"
 #include "history_ui/grid/HistoryGridSupport.h"
 #include "hl7/HL7AssignGen.h"
 #include "hl7/types/HL7Contrns.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "history/AlertsIntf.h"
+#include "history/model/AlertsIntf.h"
 
 class QCheckBox;
 class QDateTimeEdit;

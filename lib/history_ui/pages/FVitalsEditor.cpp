@@ -16,7 +16,7 @@
 #include "core/StrCase.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
-#include "history/VitalsHistoryImpl.h"
+#include "history/model/VitalsHistoryImpl.h"
 #include "history_ui/grid/HistoryGridSupport.h"
 #include "hl7/HL7AssignGen.h"
 #include "hl7/types/HL7Contrns.h"

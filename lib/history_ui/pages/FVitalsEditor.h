@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "history/VitalsHistoryIntf.h"
+#include "history/model/VitalsHistoryIntf.h"
 
 class QDateTimeEdit;
 class QLabel;

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "core/DateUtils.h"
-#include "history/AlertsImpl.h"
+#include "history/model/AlertsImpl.h"
 #include "history_ui/pages/FAlertEditor.h"
 
 namespace halyard {

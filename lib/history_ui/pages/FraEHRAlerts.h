@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "history/AlertsIntf.h"
+#include "history/model/AlertsIntf.h"
 #include "history_ui/grid/HistoryGridSupport.h"
 
 class QAction;

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "history/VitalsHistoryImpl.h"
+#include "history/model/VitalsHistoryImpl.h"
 #include "history_ui/pages/FVitalsEditor.h"
 
 namespace halyard {

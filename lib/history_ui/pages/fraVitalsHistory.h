@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "history/VitalsHistoryIntf.h"
+#include "history/model/VitalsHistoryIntf.h"
 #include "history_ui/grid/HistoryGridSupport.h"
 
 class QAction;
