@@ -15,10 +15,10 @@
 #include "core/SysUtils.h"
 #include "ocl/RegisterOCL.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RTTIClassIntf.h"
-#include "rtti/RTTIElement.h"
-#include "rtti/RttiReferences.h"
-#include "rtti/RttiValues.h"
+#include "rtti/model/RTTIClassIntf.h"
+#include "rtti/model/RTTIElement.h"
+#include "rtti/values/RttiReferences.h"
+#include "rtti/values/RttiValues.h"
 #include "store/SQLiteDB.h"
 
 using namespace halyard;

@@ -6,14 +6,14 @@
 #include "FuzzSupport.h"
 #include "XML/LibxmlXMLIOFactory.h"
 #include "XML/RegisterXML.h"
-#include "XML/XMLLite.h"
 #include "XML/XMLIOFactory.h"
+#include "XML/XMLLite.h"
 #include "ocl/RegisterOCL.h"
 #include "ocl/ebOCLAny.h"
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebRTTIXML_IO.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIProperty.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIProperty.h"
 
 using namespace halyard;
 

@@ -15,9 +15,9 @@
 #include "json/RegisterJSON.h"
 #include "ocl/RegisterOCL.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RttiGlobals.h"
-#include "rtti/RttiPackage.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RttiGlobals.h"
+#include "rtti/model/RttiPackage.h"
 
 using namespace halyard;
 

@@ -8,7 +8,7 @@
 
 #include "archetype_ui/ArchetypeValueHelpers.h"
 #include "core/ebInterface.h"
-#include "rtti/RTTITypes.h"
+#include "rtti/model/RTTITypes.h"
 
 namespace halyard {
 

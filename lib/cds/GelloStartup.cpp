@@ -8,7 +8,7 @@
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebXMLAny.h"
 #include "platform/DebuggerPresent.h"
-#include "rtti/RttiPackageManagers.h"
+#include "rtti/model/RttiPackageManagers.h"
 #include "vmr/HL7_v2_VMR_V1Impl.h"
 #include "vmr/SnomedExpression.h"
 

@@ -46,7 +46,7 @@
 #include "gello_ui/fraGelloDSRepository.h"
 #include "ocl/ebOCLImpl.h"
 #include "platform/Paths.h"
-#include "rtti/RttiSupport.h"
+#include "rtti/model/RttiSupport.h"
 #include "ui/VCLUtilUI.h"
 
 namespace halyard {

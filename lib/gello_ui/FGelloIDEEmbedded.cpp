@@ -23,7 +23,7 @@
 #include "gello_ui/ebGelloIDETabSheet.h"
 #include "gello_ui/ebGelloV2IDE.h"
 #include "platform/Paths.h"
-#include "rtti/RTTIElementIntf.h"
+#include "rtti/model/RTTIElementIntf.h"
 
 namespace halyard {
 

@@ -13,7 +13,7 @@
 #include "gello_ui/ModelExplorer.h"
 #include "gello_ui/ebGelloIDETabSheet.h"
 #include "json/JSONValueIntf.h"
-#include "rtti/RTTIElementIntf.h"
+#include "rtti/model/RTTIElementIntf.h"
 
 namespace halyard {
 

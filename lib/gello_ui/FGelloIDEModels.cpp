@@ -20,8 +20,8 @@
 #include "gello_ui/ModelExplorer.h"
 #include "gello_ui/PackagesSelect.h"
 #include "gello_ui/ebGelloIDETabSheet.h"
-#include "rtti/RTTIElement.h"
-#include "rtti/RttiPackageManagers.h"
+#include "rtti/model/RTTIElement.h"
+#include "rtti/model/RttiPackageManagers.h"
 
 namespace halyard {
 

@@ -15,13 +15,13 @@
 
 #include "XML/LibxmlDocument.h"
 #include "core/Exception.h"
+#include "core/StringList.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "gello/ebGellov2Parser.h"
 #include "gello_ui/PackagesSelect.h"
 #include "platform/AtomicFile.h"
-#include "rtti/RttiPackage.h"
-#include "rtti/RttiXMLForm.h"
-#include "core/StringList.h"
+#include "rtti/forms/RttiXMLForm.h"
+#include "rtti/model/RttiPackage.h"
 #include "util/ebString.h"
 
 namespace halyard {

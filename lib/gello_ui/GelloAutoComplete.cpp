@@ -5,7 +5,7 @@
 
 #include "core/CharClass.h"
 #include "core/StringList.h"
-#include "rtti/RTTIClassIntf.h"
+#include "rtti/model/RTTIClassIntf.h"
 #include "util/ebRegEx.h"
 
 namespace halyard {

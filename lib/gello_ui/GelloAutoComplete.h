@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gello/Gello_rev2a_norwReduce.h"
-#include "rtti/RttiPackageManagers.h"
+#include "rtti/model/RttiPackageManagers.h"
 
 namespace halyard {
 

@@ -8,7 +8,7 @@
 
 #include "cds/ide/GelloIDE_Intf.h"
 #include "ocl/OCLIntf.h"
-#include "rtti/RttiGlobals.h"
+#include "rtti/model/RttiGlobals.h"
 
 class QWidget;
 

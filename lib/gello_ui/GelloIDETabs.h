@@ -7,7 +7,7 @@
 
 #include "cds/ide/GelloIDE_Intf.h"
 #include "gello/Gello_rev2a_norwReduce.h"
-#include "rtti/RttiGlobals.h"
+#include "rtti/model/RttiGlobals.h"
 
 class QListWidget;
 class QTabWidget;

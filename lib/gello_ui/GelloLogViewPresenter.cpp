@@ -18,7 +18,7 @@
 #include "ocl/OCLIntf.h"
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLJSON.h"
-#include "rtti/RTTIClass.h"
+#include "rtti/model/RTTIClass.h"
 
 namespace halyard {
 

@@ -10,8 +10,8 @@
 #include "core/ebInterface.h"
 #include "gello/GelloExecutionLog.h"
 #include "gello_ui/GelloValueTree.h"
-#include "rtti/RTTIClassIntf.h"
-#include "rtti/RTTIInstanceIntf.h"
+#include "rtti/model/RTTIClassIntf.h"
+#include "rtti/values/RTTIInstanceIntf.h"
 
 namespace halyard {
 

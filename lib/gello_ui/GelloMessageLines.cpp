@@ -7,7 +7,7 @@
 
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
-#include "rtti/GelloCompilerSupport.h"
+#include "rtti/values/GelloCompilerSupport.h"
 #include "util/ebString.h"
 
 namespace halyard {

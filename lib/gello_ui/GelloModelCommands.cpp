@@ -9,10 +9,10 @@
 #include "json/JSONText.h"
 #include "json/JSONValueIntf.h"
 #include "platform/AtomicFile.h"
-#include "rtti/RTTIClassIntf.h"
-#include "rtti/RTTIProperty.h"
-#include "rtti/RttiGlobals.h"
-#include "rtti/RttiPackage.h"
+#include "rtti/model/RTTIClassIntf.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/model/RttiGlobals.h"
+#include "rtti/model/RttiPackage.h"
 
 namespace halyard {
 

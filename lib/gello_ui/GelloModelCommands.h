@@ -13,7 +13,7 @@
 #include "cds/ide/GelloIDE_Impl.h"
 #include "core/ebInterfaceBase.h"
 #include "gello_ui/GelloIDETabs.h"
-#include "rtti/RTTIElementIntf.h"
+#include "rtti/model/RTTIElementIntf.h"
 
 namespace halyard {
 

@@ -3,9 +3,9 @@
 
 #include "core/SysUtils.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIClassIntf.h"
-#include "rtti/RttiSupport.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIClassIntf.h"
+#include "rtti/model/RttiSupport.h"
 
 namespace halyard {
 

@@ -10,7 +10,7 @@
 #include "gello/GelloVMIntf.h"
 #include "ocl/ebOCLCollections.h"
 #include "ocl/ebOCLTuple.h"
-#include "rtti/RTTIElementIntf.h"
+#include "rtti/model/RTTIElementIntf.h"
 
 namespace halyard {
 

@@ -13,7 +13,7 @@
 #include "gello/ebGellov2Parser.h"
 #include "gello_ui/GelloMemo.h"
 #include "gello_ui/ebGelloIDETabSheet.h"
-#include "rtti/GelloCompilerSupport.h"
+#include "rtti/values/GelloCompilerSupport.h"
 
 namespace halyard {
 

@@ -13,8 +13,8 @@
 class QTreeView;
 
 #include "core/ebInterfaceBase.h"
-#include "rtti/RTTIClassIntf.h"
-#include "rtti/RTTIInstanceIntf.h"
+#include "rtti/model/RTTIClassIntf.h"
+#include "rtti/values/RTTIInstanceIntf.h"
 
 namespace halyard {
 

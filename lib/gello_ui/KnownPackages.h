@@ -8,7 +8,7 @@
 
 #include <QWidget>
 
-#include "rtti/RttiPackageManagers.h"
+#include "rtti/model/RttiPackageManagers.h"
 
 class QAction;
 class QLineEdit;

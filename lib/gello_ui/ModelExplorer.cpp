@@ -14,9 +14,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "rtti/RTTIProperty.h"
-#include "rtti/RTTIScope.h"
-#include "rtti/RttiGlobals.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/model/RTTIScope.h"
+#include "rtti/model/RttiGlobals.h"
 
 namespace halyard {
 

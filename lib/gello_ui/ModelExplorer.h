@@ -11,7 +11,7 @@
 #include <QWidget>
 
 #include "cds/ide/ModelViewBuilder.h"
-#include "rtti/RTTIClassIntf.h"
+#include "rtti/model/RTTIClassIntf.h"
 
 class QAction;
 class QLineEdit;

@@ -10,8 +10,8 @@
 #include "core/Exception.h"
 #include "core/ebLogIntf.h"
 #include "gello_ui/GelloMemo.h"
-#include "rtti/RTTIElementIntf.h"
-#include "rtti/RttiSupport.h"
+#include "rtti/model/RTTIElementIntf.h"
+#include "rtti/model/RttiSupport.h"
 
 namespace halyard {
 

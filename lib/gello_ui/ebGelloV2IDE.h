@@ -8,7 +8,7 @@
 
 #include "core/StringList.h"
 #include "ocl/OCLIntf.h"
-#include "rtti/RttiGlobals.h"
+#include "rtti/model/RttiGlobals.h"
 
 namespace halyard {
 

@@ -11,10 +11,10 @@
 #include "XML/LibxmlDocument.h"
 #include "XML/RegisterXML.h"
 #include "core/Exception.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIMethod.h"
-#include "rtti/RTTIProperty.h"
 #include "rtti/RegisterRtti.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIMethod.h"
+#include "rtti/model/RTTIProperty.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 

@@ -14,7 +14,7 @@
 #include "gello/ebGellov2Parser.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RttiPackageManagers.h"
+#include "rtti/model/RttiPackageManagers.h"
 #include "support/TestFramework.h"
 #include "vmr/HL7_v2_VMR_V1Impl.h"
 #include "vmr/SnomedExpression.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cds/model_view_fixture.h"
-#include "rtti/RttiClassAlias.h"
+#include "rtti/model/RttiClassAlias.h"
 
 namespace halyard {
 namespace {

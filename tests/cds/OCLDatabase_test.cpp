@@ -14,8 +14,8 @@
 #include "json/RegisterJSON.h"
 #include "ocl/RegisterOCL.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIProperty.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIProperty.h"
 #include "store/SQLiteDB.h"
 
 namespace halyard {

@@ -13,7 +13,7 @@
 #include "ocl/RegisterOCL.h"
 #include "ocl/ebOCLImpl.h"
 #include "platform/Paths.h"
-#include "rtti/RTTIClassIntf.h"
+#include "rtti/model/RTTIClassIntf.h"
 #include "store/SQLiteDB.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "XML/LibxmlSetup.h"
-#include "XML/XMLExceptions.h"
 #include "XML/RegisterXML.h"
+#include "XML/XMLExceptions.h"
 #include "core/Exception.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RttiSupport.h"
-#include "rtti/RttiValues.h"
-#include "util/ebString.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RttiSupport.h"
+#include "rtti/values/RttiValues.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
+#include "util/ebString.h"
 
 namespace halyard {
 namespace {

@@ -14,8 +14,8 @@
 #include "json/RegisterJSON.h"
 #include "ocl/RegisterOCL.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RttiPackageManagers.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RttiPackageManagers.h"
 #include "support/ZlibStream.h"
 
 namespace halyard {

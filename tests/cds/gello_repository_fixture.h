@@ -18,7 +18,7 @@
 #include "hl7/RegisterHL7.h"
 #include "hl7client/datasets/DataRepositoryFiles.h"
 #include "repository/DataRepositoryRDT.h"
-#include "rtti/RttiPackage.h"
+#include "rtti/model/RttiPackage.h"
 #include "support/LinesLog.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedFolder.h"

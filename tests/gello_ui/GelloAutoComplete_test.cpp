@@ -24,9 +24,9 @@
 #include "gello_ui/GelloMemo.h"
 #include "gello_ui/ebGelloIDETabSheet.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RTTIClassIntf.h"
-#include "rtti/RttiPackage.h"
-#include "rtti/RttiPackageManagers.h"
+#include "rtti/model/RTTIClassIntf.h"
+#include "rtti/model/RttiPackage.h"
+#include "rtti/model/RttiPackageManagers.h"
 #include "support/ScopedFolder.h"
 #include "ui/UiTestSupport.h"
 

@@ -31,8 +31,8 @@
 #include "gello_ui/ebGelloIDETabSheet.h"
 #include "gello_ui/ebGelloV2IDE.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RttiPackageManagers.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RttiPackageManagers.h"
 #include "support/ScopedFolder.h"
 #include "ui/UiTestSupport.h"
 

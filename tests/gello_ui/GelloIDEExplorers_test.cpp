@@ -24,9 +24,9 @@
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLJSON.h"
 #include "platform/Paths.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIProperty.h"
-#include "rtti/RttiPackage.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/model/RttiPackage.h"
 #include "support/ScopedFolder.h"
 #include "ui/UiTestSupport.h"
 

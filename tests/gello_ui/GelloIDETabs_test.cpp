@@ -26,7 +26,7 @@
 #include "ocl/IOCLStringGen.h"
 #include "ocl/ebOCLAny.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RttiPackageManagers.h"
+#include "rtti/model/RttiPackageManagers.h"
 #include "support/ScopedFolder.h"
 #include "ui/UiTestSupport.h"
 

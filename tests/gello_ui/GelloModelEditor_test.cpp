@@ -18,8 +18,8 @@
 #include "gello_ui/FGelloIDE.h"
 #include "gello_ui/FVMREditMain.h"
 #include "rtti/RegisterRtti.h"
-#include "rtti/RttiGlobals.h"
-#include "rtti/RttiPackage.h"
+#include "rtti/model/RttiGlobals.h"
+#include "rtti/model/RttiPackage.h"
 #include "support/ScopedFolder.h"
 #include "ui/UiTestSupport.h"
 

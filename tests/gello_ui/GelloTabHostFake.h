@@ -13,7 +13,7 @@
 #include <QWidget>
 
 #include "gello_ui/GelloIDETabs.h"
-#include "rtti/RttiPackageManagers.h"
+#include "rtti/model/RttiPackageManagers.h"
 
 namespace halyard {
 

@@ -16,9 +16,9 @@
 #include "ocl/IOCLStringGen.h"
 #include "ocl/ebOCLAny.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RTTIElementIntf.h"
-#include "rtti/RttiPackageManagers.h"
-#include "rtti/RttiSupport.h"
+#include "rtti/model/RTTIElementIntf.h"
+#include "rtti/model/RttiPackageManagers.h"
+#include "rtti/model/RttiSupport.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {

@@ -12,8 +12,8 @@
 #include "gello_ui/GelloMemo.h"
 #include "gello_ui/ebGelloIDETabSheet.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/GelloCompilerSupport.h"
-#include "rtti/RttiPackageManagers.h"
+#include "rtti/model/RttiPackageManagers.h"
+#include "rtti/values/GelloCompilerSupport.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {

@@ -15,7 +15,7 @@
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLJSON.h"
 #include "ocl/ebOCLNumbers.h"
-#include "rtti/RTTIClass.h"
+#include "rtti/model/RTTIClass.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {

@@ -16,7 +16,7 @@
 #include "gello_ui/FGelloIDE.h"
 #include "gello_ui/KnownPackages.h"
 #include "gello_ui/ModelExplorer.h"
-#include "rtti/RttiClassAlias.h"
+#include "rtti/model/RttiClassAlias.h"
 #include "support/ScopedFolder.h"
 #include "ui/UiTestSupport.h"
 

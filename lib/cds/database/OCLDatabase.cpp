@@ -8,9 +8,9 @@
 #include "core/ebLogIntf.h"
 #include "hl7db/ebSQLiteQuery.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIProperty.h"
-#include "rtti/RttiReferences.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/values/RttiReferences.h"
 #include "store/SQLiteDB.h"
 #include "util/ebString.h"
 

@@ -18,7 +18,7 @@
 #include "hl7db/ebSQLQueryBase.h"
 #include "ocl/ebOCLCollections.h"
 #include "ocl/ebOCLTuple.h"
-#include "rtti/RttiValues.h"
+#include "rtti/values/RttiValues.h"
 
 namespace halyard {
 

@@ -14,8 +14,8 @@
 #include "core/ebLogIntf.h"
 #include "json/JSONValueIntf.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIProperty.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIProperty.h"
 #include "store/SQLiteDB.h"
 #include "util/ebString.h"
 

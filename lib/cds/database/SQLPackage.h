@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cds/database/OCLDatabase.h"
-#include "rtti/RttiPackage.h"
+#include "rtti/model/RttiPackage.h"
 
 namespace halyard {
 

@@ -6,9 +6,9 @@
 #include "core/Exception.h"
 #include "core/SysUtils.h"
 #include "core/Utf8.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIMethod.h"
-#include "rtti/RTTIProperty.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIMethod.h"
+#include "rtti/model/RTTIProperty.h"
 
 namespace halyard {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "XML/LibxmlNode.h"
-#include "rtti/RttiGlobals.h"
+#include "rtti/model/RttiGlobals.h"
 
 namespace halyard {
 

@@ -9,7 +9,7 @@
 #include "collections/LockedInterfaceList.h"
 #include "core/Component.h"
 #include "core/StringList.h"
-#include "rtti/RttiPackageManagers.h"
+#include "rtti/model/RttiPackageManagers.h"
 
 namespace halyard {
 

@@ -11,7 +11,7 @@
 #include "collections/LockedInterfaceList.h"
 #include "core/StringList.h"
 #include "core/ebInterfaceBase.h"
-#include "rtti/RTTITypes.h"
+#include "rtti/model/RTTITypes.h"
 
 namespace halyard {
 

@@ -6,11 +6,11 @@
 
 #include "cds/ide/GelloIDE_Impl.h"
 #include "core/ebLogIntf.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIProperty.h"
-#include "rtti/RttiClassAlias.h"
-#include "rtti/RttiGlobals.h"
-#include "rtti/RttiPackage.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/model/RttiClassAlias.h"
+#include "rtti/model/RttiGlobals.h"
+#include "rtti/model/RttiPackage.h"
 
 namespace halyard {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "rtti/RTTIClassIntf.h"
+#include "rtti/model/RTTIClassIntf.h"
 
 namespace halyard {
 

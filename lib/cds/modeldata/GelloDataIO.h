@@ -8,8 +8,8 @@
 
 #include "collections/LockedInterfaceList.h"
 #include "core/ebInterfaceBase.h"
-#include "rtti/RTTIClassIntf.h"
-#include "rtti/RTTIInstanceIntf.h"
+#include "rtti/model/RTTIClassIntf.h"
+#include "rtti/values/RTTIInstanceIntf.h"
 
 namespace halyard {
 

@@ -14,7 +14,7 @@
 #include "ocl/ebOCLJSON.h"
 #include "ocl/ebRTTIXML_IO.h"
 #include "platform/AtomicFile.h"
-#include "rtti/RTTIElementIntf.h"
+#include "rtti/model/RTTIElementIntf.h"
 #include "util/ebString.h"
 
 namespace halyard {

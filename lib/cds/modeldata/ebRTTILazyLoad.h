@@ -22,9 +22,9 @@
 #include "json/BJSONContext.h"
 #include "json/JSONValueIntf.h"
 #include "json/JSONValues.h"
-#include "rtti/RTTIClassIntf.h"
-#include "rtti/RTTIInstanceIntf.h"
-#include "rtti/RttiGlobals.h"
+#include "rtti/model/RTTIClassIntf.h"
+#include "rtti/model/RttiGlobals.h"
+#include "rtti/values/RTTIInstanceIntf.h"
 
 namespace halyard {
 

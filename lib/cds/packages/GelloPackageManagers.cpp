@@ -11,7 +11,7 @@
 #include "ocl/ebOCLImpl.h"
 #include "platform/Paths.h"
 #include "platform/TempFiles.h"
-#include "rtti/RttiSupport.h"
+#include "rtti/model/RttiSupport.h"
 #include "util/ebString.h"
 
 namespace halyard {

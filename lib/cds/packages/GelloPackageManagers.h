@@ -12,7 +12,7 @@
 
 #include "cds/ide/GelloIDE_Impl.h"
 #include "cds/repository/DataRepositoryGello.h"
-#include "rtti/RttiGlobals.h"
+#include "rtti/model/RttiGlobals.h"
 
 namespace halyard {
 

@@ -11,12 +11,12 @@
 #include "cds/repository/DataRepositoryGello.h"
 #include "core/Exception.h"
 #include "core/ebLogIntf.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIMethod.h"
-#include "rtti/RTTIProperty.h"
-#include "rtti/RttiStatements.h"
-#include "rtti/RttiSupport.h"
-#include "rtti/RttiValues.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIMethod.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/model/RttiSupport.h"
+#include "rtti/values/RttiStatements.h"
+#include "rtti/values/RttiValues.h"
 #include "util/ebString.h"
 
 #ifndef HALYARD_GELLO_XSLT_FOLDER

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "XML/LibxmlDocument.h"
-#include "rtti/RttiGlobals.h"
+#include "rtti/model/RttiGlobals.h"
 
 namespace halyard {
 

@@ -13,8 +13,8 @@
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "platform/AtomicFile.h"
-#include "rtti/RttiSupport.h"
-#include "rtti/RttiValues.h"
+#include "rtti/model/RttiSupport.h"
+#include "rtti/values/RttiValues.h"
 
 namespace halyard {
 

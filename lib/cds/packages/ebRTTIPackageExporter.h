@@ -11,7 +11,7 @@
 
 #include "core/Component.h"
 #include "core/ebInterfaceBase.h"
-#include "rtti/RttiGlobals.h"
+#include "rtti/model/RttiGlobals.h"
 #include "util/UObjectStringList.h"
 #include "util/ebStringBuffer.h"
 

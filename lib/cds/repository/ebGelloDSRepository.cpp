@@ -3,14 +3,14 @@
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/ebCreationLock.h"
-#include "ebobj/ebTransportServices.h"
 #include "ebobj/ebBusyIndicator.h"
-#include "util/UtilExceptions.h"
+#include "ebobj/ebTransportServices.h"
 #include "gello/GelloCodeBuilder.h"
 #include "gello/ebGellov2Parser.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RTTIClassIntf.h"
-#include "rtti/RttiStatements.h"
+#include "rtti/model/RTTIClassIntf.h"
+#include "rtti/values/RttiStatements.h"
+#include "util/UtilExceptions.h"
 
 namespace halyard {
 

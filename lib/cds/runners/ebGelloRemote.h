@@ -12,8 +12,8 @@
 #include "gello/GelloExecutionLog.h"
 #include "gello/ebGellov2Parser.h"
 #include "ocl/IOCLTupleGen.h"
-#include "rtti/RttiGlobals.h"
-#include "rtti/RttiPackageManagers.h"
+#include "rtti/model/RttiGlobals.h"
+#include "rtti/model/RttiPackageManagers.h"
 
 namespace halyard {
 
