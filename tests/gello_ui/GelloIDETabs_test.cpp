@@ -20,9 +20,9 @@
 
 #include "GelloTabHostFake.h"
 #include "cds/ide/GelloIDE_Impl.h"
-#include "gello_ui/GelloIDETabs.h"
-#include "gello_ui/GelloMemo.h"
-#include "gello_ui/ebGelloIDETabSheet.h"
+#include "gello_ui/editor/GelloMemo.h"
+#include "gello_ui/ide/GelloIDETabs.h"
+#include "gello_ui/ide/ebGelloIDETabSheet.h"
 #include "ocl/IOCLStringGen.h"
 #include "ocl/ebOCLAny.h"
 #include "ocl/ebOCLImpl.h"

@@ -15,8 +15,8 @@
 
 #include "XML/RegisterXML.h"
 #include "gello/Gello_rev2a_norwReduce.h"
-#include "gello_ui/FGelloIDE.h"
-#include "gello_ui/FVMREditMain.h"
+#include "gello_ui/ide/FGelloIDE.h"
+#include "gello_ui/models/FVMREditMain.h"
 #include "rtti/RegisterRtti.h"
 #include "rtti/model/RttiGlobals.h"
 #include "rtti/model/RttiPackage.h"

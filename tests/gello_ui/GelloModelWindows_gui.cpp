@@ -18,9 +18,9 @@
 
 #include "XML/RegisterXML.h"
 #include "gello/Gello_rev2a_norwReduce.h"
-#include "gello_ui/FGelloIDE.h"
-#include "gello_ui/FVMREditMain.h"
-#include "gello_ui/PackagesSelect.h"
+#include "gello_ui/ide/FGelloIDE.h"
+#include "gello_ui/models/FVMREditMain.h"
+#include "gello_ui/models/PackagesSelect.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/ebOCLImpl.h"
 #include "rtti/RegisterRtti.h"

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "gello_ui/GelloIDETabs.h"
+#include "gello_ui/ide/GelloIDETabs.h"
 #include "rtti/model/RttiPackageManagers.h"
 
 namespace halyard {

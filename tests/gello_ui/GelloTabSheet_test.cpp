@@ -11,8 +11,8 @@
 
 #include "cds/ide/GelloIDE_Impl.h"
 #include "core/StringList.h"
-#include "gello_ui/GelloMemo.h"
-#include "gello_ui/ebGelloIDETabSheet.h"
+#include "gello_ui/editor/GelloMemo.h"
+#include "gello_ui/ide/ebGelloIDETabSheet.h"
 #include "ocl/IOCLStringGen.h"
 #include "ocl/ebOCLAny.h"
 #include "ocl/ebOCLImpl.h"

@@ -8,7 +8,7 @@
 
 #include "core/Exception.h"
 #include "gello/GelloVMDebug.h"
-#include "gello_ui/GelloValueTree.h"
+#include "gello_ui/ide/GelloValueTree.h"
 #include "json/JSONParser.h"
 #include "json/RegisterJSON.h"
 #include "ocl/RegisterOCL.h"
