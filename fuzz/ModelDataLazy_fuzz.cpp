@@ -21,9 +21,9 @@
 #include "ocl/RegisterOCL.h"
 #include "ocl/ebOCLAny.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RttiExceptions.h"
 #include "rtti/model/RTTIClass.h"
 #include "rtti/model/RTTIProperty.h"
+#include "rtti/RttiExceptions.h"
 
 using namespace halyard;
 

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "../tests/support/ZlibStream.h"
 #include "cds/runners/ebGelloRemote.h"
 #include "core/Exception.h"
 #include "json/RegisterJSON.h"
@@ -18,6 +17,7 @@
 #include "rtti/model/RTTIClass.h"
 #include "rtti/model/RttiGlobals.h"
 #include "rtti/model/RttiPackage.h"
+#include "../tests/support/ZlibStream.h"
 
 using namespace halyard;
 

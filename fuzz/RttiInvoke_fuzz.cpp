@@ -7,9 +7,9 @@
 
 #include "SampleQuantity.h"
 #include "core/Exception.h"
-#include "rtti/RttiExceptions.h"
-#include "rtti/model/RTTIElement.h"
 #include "rtti/native/NativeInterface.h"
+#include "rtti/model/RTTIElement.h"
+#include "rtti/RttiExceptions.h"
 
 namespace {
 

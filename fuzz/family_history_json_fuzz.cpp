@@ -9,10 +9,10 @@
 
 #include "core/Exception.h"
 #include "core/SysUtils.h"
-#include "history/family/FamilyHistoryImpl.h"
-#include "history/family/RelationshipCalculator.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/types/HL7Contrns.h"
+#include "history/family/FamilyHistoryImpl.h"
+#include "history/family/RelationshipCalculator.h"
 #include "json/RegisterJSON.h"
 
 using namespace halyard;

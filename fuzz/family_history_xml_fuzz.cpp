@@ -7,10 +7,10 @@
 #include <string>
 
 #include "core/Exception.h"
+#include "hl7/RegisterHL7.h"
 #include "history/family/FamilyHistoryImpl.h"
 #include "history/family/PedigreeBuilder.h"
 #include "history/family/SurgeonGeneralPedigreeManagerImpl.h"
-#include "hl7/RegisterHL7.h"
 
 using namespace halyard;
 

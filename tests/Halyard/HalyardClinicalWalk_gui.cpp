@@ -42,7 +42,7 @@
 #include "archetype/RegisterArchetype.h"
 #include "archetype_ui/ArchetypeUIRegistration.h"
 #include "archetype_ui/EditorBoxTestSupport.h"
-#include "archetype_ui/QDArchetypeContainer.h"
+#include "archetype_ui/editor/QDArchetypeContainer.h"
 #include "cds/RegisterCDS.h"
 #include "config/ConfigObjects.h"
 #include "config/EditingModelConfig.h"

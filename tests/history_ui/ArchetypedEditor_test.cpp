@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "EHREditFixtures.h"
-#include "archetype_ui/ArchetypeEditingParams.h"
 #include "archetype_ui/EditorBoxTestSupport.h"
+#include "archetype_ui/editor/ArchetypeEditingParams.h"
 #include "core/StringList.h"
 #include "editing/HL7EditingModel.h"
 #include "editing/SinglePatientIntf.h"

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "archetype_ui/ArchetypeEditingParams.h"
 #include "archetype_ui/EditorBoxTestSupport.h"
+#include "archetype_ui/editor/ArchetypeEditingParams.h"
 #include "history_ui/editor/FArchetypedEditor.h"
 #include "hl7/types/HL7DTTextConversions.h"
 #include "pit/RegisterPIT.h"

@@ -6,7 +6,7 @@
 
 #include "archetype/ADLQDManager.h"
 #include "archetype/ArchetypeCollection.h"
-#include "archetype_ui/ArchetypeEditingParams.h"
+#include "archetype_ui/editor/ArchetypeEditingParams.h"
 #include "config/ConfigObjects.h"
 #include "config/EditingModelConfig.h"
 #include "core/Exception.h"
