@@ -13,7 +13,7 @@
 #include "history_ui/editor/EHRMedicationsIntf.h"
 #include "medication/UMIMSIntegration.h"
 #include "prescribing/UPrescriptionHistoryMessageRetriever.h"
-#include "prescribing_ui/fraScriptHistory.h"
+#include "prescribing_ui/scripthistory/fraScriptHistory.h"
 
 namespace halyard {
 
