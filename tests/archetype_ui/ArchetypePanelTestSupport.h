@@ -19,6 +19,7 @@
 #include "archetype_ui/editor/HL7FromArchetype.h"
 #include "archetype_ui/tree/ArchetypePanel.h"
 #include "core/StringList.h"
+#include "html/matrix/UCumulativeSpecification.h"
 #include "gello/GelloDebugHandOver.h"
 #include "ocl/ebOCLNumbers.h"
 #include "ui/UiTestSupport.h"
