@@ -13,11 +13,11 @@
 #include <string>
 
 #include "QtBenchMain.h"
-#include "gello_ui/GelloIDETabs.h"
-#include "gello_ui/GelloMemo.h"
-#include "gello_ui/GelloSyntax.h"
 #include "gello_ui/GelloTabHostFake.h"
-#include "gello_ui/ebGelloIDETabSheet.h"
+#include "gello_ui/editor/GelloMemo.h"
+#include "gello_ui/editor/GelloSyntax.h"
+#include "gello_ui/ide/GelloIDETabs.h"
+#include "gello_ui/ide/ebGelloIDETabSheet.h"
 
 namespace halyard {
 namespace {

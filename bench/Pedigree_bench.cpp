@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "history/FamilyHistoryImpl.h"
-#include "history/PedigreeBuilder.h"
-#include "history/RelationshipCalculator.h"
+#include "history/family/FamilyHistoryImpl.h"
+#include "history/family/PedigreeBuilder.h"
+#include "history/family/RelationshipCalculator.h"
 #include "hl7/types/HL7Contrns.h"
 
 namespace halyard {

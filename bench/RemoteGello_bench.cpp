@@ -13,19 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "cds/ebGelloRemote.h"
+#include "../tests/support/ZlibStream.h"
+#include "cds/runners/ebGelloRemote.h"
 #include "core/Streams.h"
 #include "json/RegisterJSON.h"
 #include "ocl/RegisterOCL.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RttiPackage.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RttiPackage.h"
 #include "support/net/FakeHttpServer.h"
 #include "support/net/TestPKI.h"
 #include "wlt/wltCertStorage.h"
 #include "wlt/wltHTTP_SB_SSL.h"
 #include "wlt/wltHTTP_SB_SSL_Pool.h"
-#include "../tests/support/ZlibStream.h"
 
 namespace halyard {
 namespace {

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "SampleQuantity.h"
-#include "rtti/NativeInterface.h"
+#include "rtti/native/NativeInterface.h"
 
 namespace halyard {
 namespace {

@@ -8,17 +8,17 @@
 #include <cstdlib>
 #include <string>
 
-#include "cds/CSVSQLiteImporter.h"
-#include "cds/SQLPackage.h"
+#include "cds/database/CSVSQLiteImporter.h"
+#include "cds/database/SQLPackage.h"
 #include "core/Exception.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
 #include "ocl/RegisterOCL.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RTTIClassIntf.h"
-#include "rtti/RTTIElement.h"
-#include "rtti/RttiReferences.h"
-#include "rtti/RttiValues.h"
+#include "rtti/model/RTTIClassIntf.h"
+#include "rtti/model/RTTIElement.h"
+#include "rtti/values/RttiReferences.h"
+#include "rtti/values/RttiValues.h"
 #include "store/SQLiteDB.h"
 
 using namespace halyard;

@@ -7,7 +7,7 @@
 
 #include "FuzzSupport.h"
 #include "XML/RegisterXML.h"
-#include "cds/DSObjectRepository.h"
+#include "cds/repository/DSObjectRepository.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/types/HL7DTDecoder.h"

@@ -14,7 +14,7 @@
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "support/FakeStorage.h"
 #include "support/TestFramework.h"
-#include "rtti/RTTIInstanceIntf.h"
+#include "rtti/values/RTTIInstanceIntf.h"
 #include "vmr/HL7_v2_VMR_V1Impl.h"
 #include "vmr/VMRHL7V2.h"
 #include "vmr/VMRHL7V2Writer.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "gello_ui/GelloMessageLines.h"
+#include "gello_ui/ide/GelloMessageLines.h"
 
 using namespace halyard;
 

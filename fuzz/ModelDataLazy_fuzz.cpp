@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cds/ebRTTILazyLoad.h"
+#include "cds/modeldata/ebRTTILazyLoad.h"
 #include "core/Exception.h"
 #include "core/Streams.h"
 #include "json/BJSONCursor.h"
@@ -21,8 +21,8 @@
 #include "ocl/RegisterOCL.h"
 #include "ocl/ebOCLAny.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIProperty.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIProperty.h"
 #include "rtti/RttiExceptions.h"
 
 using namespace halyard;

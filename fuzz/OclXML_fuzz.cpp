@@ -12,8 +12,8 @@
 #include "ocl/ebOCLAny.h"
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebRTTIXML_IO.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIProperty.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIProperty.h"
 
 using namespace halyard;
 

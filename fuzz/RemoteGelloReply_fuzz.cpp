@@ -9,14 +9,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "cds/ebGelloRemote.h"
+#include "cds/runners/ebGelloRemote.h"
 #include "core/Exception.h"
 #include "json/RegisterJSON.h"
 #include "ocl/RegisterOCL.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RttiGlobals.h"
-#include "rtti/RttiPackage.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RttiGlobals.h"
+#include "rtti/model/RttiPackage.h"
 #include "../tests/support/ZlibStream.h"
 
 using namespace halyard;

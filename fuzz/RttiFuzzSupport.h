@@ -11,7 +11,7 @@
 #include "FuzzSupport.h"
 #include "XML/RegisterXML.h"
 #include "rtti/RegisterRtti.h"
-#include "rtti/RttiGlobals.h"
+#include "rtti/model/RttiGlobals.h"
 
 namespace halyard::fuzz {
 

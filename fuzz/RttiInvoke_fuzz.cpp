@@ -7,8 +7,8 @@
 
 #include "SampleQuantity.h"
 #include "core/Exception.h"
-#include "rtti/NativeInterface.h"
-#include "rtti/RTTIElement.h"
+#include "rtti/native/NativeInterface.h"
+#include "rtti/model/RTTIElement.h"
 #include "rtti/RttiExceptions.h"
 
 namespace {

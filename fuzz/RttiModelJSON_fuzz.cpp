@@ -2,7 +2,7 @@
 // the readers' errors may come out; what was read can be written again.
 #include "RttiFuzzSupport.h"
 #include "json/JSONParser.h"
-#include "rtti/RttiJSONForm.h"
+#include "rtti/forms/RttiJSONForm.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace halyard;

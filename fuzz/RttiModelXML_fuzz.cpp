@@ -5,7 +5,7 @@
 
 #include "RttiFuzzSupport.h"
 #include "core/Streams.h"
-#include "rtti/RttiXMLForm.h"
+#include "rtti/forms/RttiXMLForm.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace halyard;

@@ -2,7 +2,7 @@
 // then exported again. Only the XML document's errors and the ancestor override may come out.
 #include "RttiFuzzSupport.h"
 #include "core/StringList.h"
-#include "rtti/RttiXSD.h"
+#include "rtti/forms/RttiXSD.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace halyard;

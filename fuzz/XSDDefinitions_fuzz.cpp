@@ -11,8 +11,8 @@
 #include "FuzzSupport.h"
 #include "XML/LibxmlDocument.h"
 #include "XML/RegisterXML.h"
-#include "cds/DEditingModel.h"
-#include "cds/UXSDImport.h"
+#include "cds/ide/DEditingModel.h"
+#include "cds/packages/UXSDImport.h"
 #include "rtti/RegisterRtti.h"
 
 using namespace halyard;

@@ -9,7 +9,7 @@
 
 #include "FuzzQtApplication.h"
 #include "FuzzSupport.h"
-#include "gello_ui/GelloSyntax.h"
+#include "gello_ui/editor/GelloSyntax.h"
 
 using namespace halyard;
 

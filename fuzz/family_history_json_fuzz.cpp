@@ -11,8 +11,8 @@
 #include "core/SysUtils.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/types/HL7Contrns.h"
-#include "history/FamilyHistoryImpl.h"
-#include "history/RelationshipCalculator.h"
+#include "history/family/FamilyHistoryImpl.h"
+#include "history/family/RelationshipCalculator.h"
 #include "json/RegisterJSON.h"
 
 using namespace halyard;

@@ -8,9 +8,9 @@
 
 #include "core/Exception.h"
 #include "hl7/RegisterHL7.h"
-#include "history/FamilyHistoryImpl.h"
-#include "history/PedigreeBuilder.h"
-#include "history/SurgeonGeneralPedigreeManagerImpl.h"
+#include "history/family/FamilyHistoryImpl.h"
+#include "history/family/PedigreeBuilder.h"
+#include "history/family/SurgeonGeneralPedigreeManagerImpl.h"
 
 using namespace halyard;
 

@@ -11,12 +11,12 @@
 #include "FuzzSupport.h"
 #include "archetype/ArchetypedMessageReader.h"
 #include "archetype/RegisterArchetype.h"
-#include "history/AlertsIntf.h"
-#include "history/FamilyHistoryIntf.h"
-#include "history/ObstetricsIntf.h"
-#include "history/SocialHistoryIntf.h"
-#include "history/VitalsHistoryIntf.h"
-#include "history/ebPastHistory.h"
+#include "history/model/AlertsIntf.h"
+#include "history/family/FamilyHistoryIntf.h"
+#include "history/model/ObstetricsIntf.h"
+#include "history/model/SocialHistoryIntf.h"
+#include "history/model/VitalsHistoryIntf.h"
+#include "history/model/ebPastHistory.h"
 #include "hl7/RegisterHL7.h"
 
 using namespace halyard;

@@ -12,11 +12,11 @@
 #include "core/ebLogIntf.h"
 #include "gello/GelloCompileCache.h"
 #include "gello/GelloVM.h"
-#include "ocl/IOCLTupleGen.h"
-#include "rtti/RttiPackageManagers.h"
 #include "ocl/IOCLBooleanGen.h"
 #include "ocl/IOCLStringGen.h"
-#include "rtti/RTTIClassIntf.h"
+#include "ocl/IOCLTupleGen.h"
+#include "rtti/model/RTTIClassIntf.h"
+#include "rtti/model/RttiPackageManagers.h"
 
 namespace halyard {
 

@@ -9,7 +9,7 @@
 #include "archetype/ArchetypeModelBase.h"
 #include "core/ebInterface.h"
 #include "ocl/OCLIntf.h"
-#include "rtti/RTTITypes.h"
+#include "rtti/model/RTTITypes.h"
 
 namespace halyard {
 

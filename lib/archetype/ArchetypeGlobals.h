@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/ebInterface.h"
-#include "rtti/RttiGlobals.h"
+#include "rtti/model/RttiGlobals.h"
 
 namespace halyard {
 

@@ -12,14 +12,14 @@
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIElement.h"
-#include "rtti/RTTIMethod.h"
-#include "rtti/RTTIProperty.h"
-#include "rtti/RttiGlobals.h"
-#include "rtti/RttiPackage.h"
-#include "rtti/RttiReferences.h"
-#include "rtti/RttiValues.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIElement.h"
+#include "rtti/model/RTTIMethod.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/model/RttiGlobals.h"
+#include "rtti/model/RttiPackage.h"
+#include "rtti/values/RttiReferences.h"
+#include "rtti/values/RttiValues.h"
 
 namespace halyard {
 

@@ -7,7 +7,8 @@
 
 #include "archetype/ArchetypeConstraints.h"
 #include "core/ebInterface.h"
-#include "rtti/RTTIElementIntf.h"
+#include "rtti/model/RTTIClassIntf.h"
+#include "rtti/model/RTTIElementIntf.h"
 
 namespace halyard {
 

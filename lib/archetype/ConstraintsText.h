@@ -6,7 +6,7 @@
 
 #include "archetype/ArchetypeConstraints.h"
 #include "core/StringList.h"
-#include "rtti/RTTITypes.h"
+#include "rtti/model/RTTITypes.h"
 
 namespace halyard {
 

@@ -1,14 +1,14 @@
 // GELLO start-up: the registry, the standard packages and the aggregate's managers.
 #include "cds/GelloStartup.h"
 
-#include "cds/GelloPackageManagers.h"
-#include "cds/ebGelloDSRepository.h"
+#include "cds/packages/GelloPackageManagers.h"
+#include "cds/repository/ebGelloDSRepository.h"
 #include "core/UserMessages.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebXMLAny.h"
 #include "platform/DebuggerPresent.h"
-#include "rtti/RttiPackageManagers.h"
+#include "rtti/model/RttiPackageManagers.h"
 #include "vmr/HL7_v2_VMR_V1Impl.h"
 #include "vmr/SnomedExpression.h"
 

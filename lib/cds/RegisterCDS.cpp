@@ -3,7 +3,7 @@
 
 #include "cds/CdsExceptions.h"
 #include "cds/GelloStartup.h"
-#include "cds/QDArchetypeManager.h"
+#include "cds/repository/QDArchetypeManager.h"
 #include "core/LibraryRegistration.h"
 #include "core/ebFrame.h"
 #include "gello/Gello_rev2a_norwReduce.h"

@@ -9,12 +9,12 @@
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "ocl/IOCLAnyGen.h"
 #include "ocl/IOCLCollectionGen.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIMethod.h"
-#include "rtti/RTTIProperty.h"
-#include "rtti/RttiClassAlias.h"
-#include "rtti/RttiStatements.h"
-#include "rtti/RttiSupport.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIMethod.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/model/RttiClassAlias.h"
+#include "rtti/model/RttiSupport.h"
+#include "rtti/values/RttiStatements.h"
 
 namespace halyard {
 

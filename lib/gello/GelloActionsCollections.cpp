@@ -8,10 +8,10 @@
 #include "gello/GelloActionsCollections.h"
 
 #include "gello/Gello_rev2a_norwReduce.h"
-#include "rtti/RTTIProperty.h"
-#include "rtti/RTTIScope.h"
-#include "rtti/RttiReferences.h"
-#include "rtti/RttiStatements.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/model/RTTIScope.h"
+#include "rtti/values/RttiReferences.h"
+#include "rtti/values/RttiStatements.h"
 
 namespace halyard {
 

@@ -4,11 +4,11 @@
 #include "gello/GelloActionsContext.h"
 
 #include "gello/Gello_rev2a_norwReduce.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIMethod.h"
-#include "rtti/RTTIProperty.h"
-#include "rtti/RTTIScope.h"
-#include "rtti/RttiSupport.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIMethod.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/model/RTTIScope.h"
+#include "rtti/model/RttiSupport.h"
 
 namespace halyard {
 

@@ -5,12 +5,12 @@
 
 #include "core/SysUtils.h"
 #include "gello/Gello_rev2a_norwReduce.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIProperty.h"
-#include "rtti/RttiReferences.h"
-#include "rtti/RttiStatements.h"
-#include "rtti/RttiSupport.h"
-#include "rtti/RttiValues.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/model/RttiSupport.h"
+#include "rtti/values/RttiReferences.h"
+#include "rtti/values/RttiStatements.h"
+#include "rtti/values/RttiValues.h"
 
 namespace halyard {
 

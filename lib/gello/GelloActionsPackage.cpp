@@ -6,13 +6,13 @@
 #include "gello/GelloActionsPackage.h"
 
 #include "gello/Gello_rev2a_norwReduce.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RttiClassAlias.h"
-#include "rtti/RttiGlobals.h"
-#include "rtti/RttiPackage.h"
-#include "rtti/RttiPackageManagers.h"
-#include "rtti/RttiSupport.h"
-#include "rtti/RttiValues.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RttiClassAlias.h"
+#include "rtti/model/RttiGlobals.h"
+#include "rtti/model/RttiPackage.h"
+#include "rtti/model/RttiPackageManagers.h"
+#include "rtti/model/RttiSupport.h"
+#include "rtti/values/RttiValues.h"
 #include "util/ebString.h"
 
 namespace halyard {

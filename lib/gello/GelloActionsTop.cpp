@@ -3,10 +3,10 @@
 #include "gello/GelloActionsTop.h"
 
 #include "gello/Gello_rev2a_norwReduce.h"
-#include "rtti/RTTIProperty.h"
-#include "rtti/RTTIScope.h"
-#include "rtti/RttiStatements.h"
-#include "rtti/RttiValues.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/model/RTTIScope.h"
+#include "rtti/values/RttiStatements.h"
+#include "rtti/values/RttiValues.h"
 
 namespace halyard {
 

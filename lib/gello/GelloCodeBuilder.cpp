@@ -16,11 +16,11 @@
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/ebOCLString.h"
 #include "ocl/ebOCLTuple.h"
-#include "rtti/RTTIMethod.h"
-#include "rtti/RTTIProperty.h"
-#include "rtti/RttiGlobals.h"
-#include "rtti/RttiReferences.h"
-#include "rtti/RttiStatements.h"
+#include "rtti/model/RTTIMethod.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/model/RttiGlobals.h"
+#include "rtti/values/RttiReferences.h"
+#include "rtti/values/RttiStatements.h"
 
 namespace halyard {
 

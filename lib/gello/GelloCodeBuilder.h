@@ -9,7 +9,7 @@
 
 #include "core/ebInterfaceBase.h"
 #include "gello/GelloVMIntf.h"
-#include "rtti/RttiSupport.h"
+#include "rtti/model/RttiSupport.h"
 
 namespace halyard {
 

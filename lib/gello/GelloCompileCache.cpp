@@ -5,7 +5,7 @@
 
 #include "gello/ebGellov2Parser.h"
 #include "ocl/ebOCLTuple.h"
-#include "rtti/RttiPackageManagers.h"
+#include "rtti/model/RttiPackageManagers.h"
 #include "util/ebSHA1.h"
 
 namespace halyard {

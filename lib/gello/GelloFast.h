@@ -9,8 +9,8 @@
 
 #include "core/ebInterfaceBase.h"
 #include "ocl/OCLIntf.h"
-#include "rtti/RTTIClassIntf.h"
-#include "rtti/RTTIElementIntf.h"
+#include "rtti/model/RTTIClassIntf.h"
+#include "rtti/model/RTTIElementIntf.h"
 
 namespace halyard {
 

@@ -8,9 +8,9 @@
 #include "gello/GelloCodeBuilder.h"
 #include "gello/GelloVM.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RttiReferences.h"
-#include "rtti/RttiStatements.h"
-#include "rtti/RttiValues.h"
+#include "rtti/values/RttiReferences.h"
+#include "rtti/values/RttiStatements.h"
+#include "rtti/values/RttiValues.h"
 
 namespace halyard {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "rtti/RttiValues.h"
+#include "rtti/values/RttiValues.h"
 
 namespace halyard {
 

@@ -7,16 +7,16 @@
 #include "core/Exception.h"
 
 #include "core/SysUtils.h"
-#include "gello/Gello_rev2a_norwReduce.h"
 #include "gello/GelloActionsTop.h"
 #include "gello/GelloExceptions.h"
+#include "gello/Gello_rev2a_norwReduce.h"
 #include "gello/ebGellov2Parser.h"
 #include "ocl/ebOCLImpl.h"
 #include "parsers/SSTables.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIElement.h"
-#include "rtti/RttiPackage.h"
-#include "rtti/RttiStatements.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIElement.h"
+#include "rtti/model/RttiPackage.h"
+#include "rtti/values/RttiStatements.h"
 #include "util/ebString.h"
 
 namespace halyard {

@@ -16,8 +16,8 @@
 #include "gello/GelloVMLambda.h"
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLString.h"
-#include "rtti/RTTIProperty.h"
-#include "rtti/RttiSupport.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/model/RttiSupport.h"
 
 namespace halyard {
 

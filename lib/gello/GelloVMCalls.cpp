@@ -15,17 +15,17 @@
 #include "ocl/IOCLAnyGen.h"
 #include "ocl/IOCLCollectionGen.h"
 #include "ocl/IOCLTupleGen.h"
+#include "ocl/ebOCLBoolean.h"
 #include "ocl/ebOCLCollection.h"
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLNative.h"
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/ebOCLString.h"
 #include "ocl/ebOCLTuple.h"
-#include "ocl/ebOCLBoolean.h"
-#include "rtti/NativeInterface.h"
-#include "rtti/RTTIInstanceBase.h"
-#include "rtti/RTTITypes.h"
-#include "rtti/RttiSupport.h"
+#include "rtti/model/RTTITypes.h"
+#include "rtti/model/RttiSupport.h"
+#include "rtti/native/NativeInterface.h"
+#include "rtti/values/RTTIInstanceBase.h"
 
 namespace halyard {
 

@@ -17,9 +17,9 @@
 #include "ocl/ebOCLCollections.h"
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLNumbers.h"
-#include "rtti/RTTIInstanceBase.h"
-#include "rtti/RttiReferences.h"
-#include "rtti/RttiStatements.h"
+#include "rtti/values/RTTIInstanceBase.h"
+#include "rtti/values/RttiReferences.h"
+#include "rtti/values/RttiStatements.h"
 
 namespace halyard {
 

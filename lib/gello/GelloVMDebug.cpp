@@ -10,7 +10,7 @@
 #include "json/JSONValues.h"
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLString.h"
-#include "rtti/RttiSupport.h"
+#include "rtti/model/RttiSupport.h"
 
 namespace halyard {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "ocl/OCLIntf.h"
-#include "rtti/RTTIClassIntf.h"
-#include "rtti/RTTITypes.h"
+#include "rtti/model/RTTIClassIntf.h"
+#include "rtti/model/RTTITypes.h"
 
 namespace halyard {
 

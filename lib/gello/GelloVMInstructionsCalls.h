@@ -10,7 +10,7 @@
 #include <string>
 
 #include "gello/GelloVMInstructionsBase.h"
-#include "rtti/RTTIElementIntf.h"
+#include "rtti/model/RTTIElementIntf.h"
 
 namespace halyard {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "ocl/OCLIntf.h"
-#include "rtti/RTTIElementIntf.h"
-#include "rtti/RTTIInstanceIntf.h"
+#include "rtti/model/RTTIElementIntf.h"
+#include "rtti/values/RTTIInstanceIntf.h"
 
 namespace halyard {
 

@@ -4,10 +4,10 @@
 #include "core/SysUtils.h"
 #include "gello/GelloRange.h"
 #include "gello/Gello_rev2a_norwReduce.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIElement.h"
-#include "rtti/RttiStatements.h"
-#include "rtti/RttiValues.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIElement.h"
+#include "rtti/values/RttiStatements.h"
+#include "rtti/values/RttiValues.h"
 
 namespace halyard {
 

@@ -7,10 +7,10 @@
 
 #include "core/SysUtils.h"
 #include "gello/Gello_rev2a_norwReduce.h"
-#include "rtti/RTTIElement.h"
-#include "rtti/RTTITypes.h"
-#include "rtti/RttiReferences.h"
-#include "rtti/RttiValues.h"
+#include "rtti/model/RTTIElement.h"
+#include "rtti/model/RTTITypes.h"
+#include "rtti/values/RttiReferences.h"
+#include "rtti/values/RttiValues.h"
 
 namespace halyard {
 

@@ -15,11 +15,11 @@
 #include "parsers/SSLexLexeme.h"
 #include "parsers/SSRegistry.h"
 #include "parsers/SSTables.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RttiPackageManagers.h"
-#include "rtti/RttiStatements.h"
-#include "rtti/RttiSupport.h"
-#include "rtti/RttiValues.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RttiPackageManagers.h"
+#include "rtti/model/RttiSupport.h"
+#include "rtti/values/RttiStatements.h"
+#include "rtti/values/RttiValues.h"
 #include "util/ebCommon.h"
 
 namespace halyard {

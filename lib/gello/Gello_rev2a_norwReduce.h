@@ -10,9 +10,9 @@
 
 #include "core/StringList.h"
 #include "parsers/SSYacc.h"
-#include "rtti/GelloCompilerSupport.h"
-#include "rtti/RttiGlobals.h"
-#include "rtti/RttiPackageManagers.h"
+#include "rtti/model/RttiGlobals.h"
+#include "rtti/model/RttiPackageManagers.h"
+#include "rtti/values/GelloCompilerSupport.h"
 
 namespace halyard {
 

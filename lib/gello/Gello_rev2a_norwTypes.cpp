@@ -2,11 +2,11 @@
 #include "core/SysUtils.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "ocl/IOCLTupleGen.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIElement.h"
-#include "rtti/RTTIProperty.h"
-#include "rtti/RttiReferences.h"
-#include "rtti/RttiStatements.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIElement.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/values/RttiReferences.h"
+#include "rtti/values/RttiStatements.h"
 
 namespace halyard {
 

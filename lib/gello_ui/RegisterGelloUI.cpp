@@ -2,7 +2,7 @@
 
 #include "core/LibraryRegistration.h"
 #include "gello/GelloDebugHandOver.h"
-#include "gello_ui/ebGelloV2IDE.h"
+#include "gello_ui/ide/ebGelloV2IDE.h"
 
 namespace halyard {
 

@@ -2,14 +2,14 @@
 
 #include "core/LibraryRegistration.h"
 #include "dialogs_ui/orders/FOBRSetup.h"
-#include "history_ui/FPatAlerts.h"
-#include "history_ui/HL7EHREditVisual.h"
-#include "history_ui/FraAllergies.h"
-#include "history_ui/fraFamilyHistory.h"
-#include "history_ui/fraFamilyRelative.h"
-#include "history_ui/fraGeneticDisease.h"
-#include "history_ui/fraPastHistory.h"
-#include "history_ui/fraPastIllness.h"
+#include "history_ui/editor/HL7EHREditVisual.h"
+#include "history_ui/family/fraFamilyHistory.h"
+#include "history_ui/family/fraFamilyRelative.h"
+#include "history_ui/family/fraGeneticDisease.h"
+#include "history_ui/grid/fraPastHistory.h"
+#include "history_ui/grid/fraPastIllness.h"
+#include "history_ui/pages/FPatAlerts.h"
+#include "history_ui/pages/FraAllergies.h"
 
 namespace halyard {
 

@@ -9,7 +9,7 @@
 #include "ocl/OCLExceptions.h"
 #include "ocl/RegisterOCL.h"
 #include "ocl/ebOCLString.h"
-#include "rtti/RTTIProperty.h"
+#include "rtti/model/RTTIProperty.h"
 
 namespace halyard {
 

@@ -5,7 +5,7 @@
 #include <QPointer>
 
 #include "core/ebInterface.h"
-#include "history_ui/EHRMedicationsIntf.h"
+#include "history_ui/editor/EHRMedicationsIntf.h"
 #include "medication_ui/fraMedicationList.h"
 
 namespace halyard {

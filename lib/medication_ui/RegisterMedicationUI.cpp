@@ -5,17 +5,17 @@
 #include <memory>
 #include <utility>
 
+#include "history_ui/pages/AllergyInteractionsIntf.h"
 #include "hl7/model/MedicationsIntf.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7client/calls/RxPackIntf.h"
 #include "medication/RegisterMedication.h"
 #include "medication/ebQDInteractions.h"
-#include "history_ui/AllergyInteractionsIntf.h"
 #include "medication_ui/EHRMedicationSeams.h"
-#include "medication_ui/ebHelpForm.h"
 #include "medication_ui/MedicationSelectionCombos.h"
-#include "medication_ui/fraMedication.h"
 #include "medication_ui/UInteractionsDisplay.h"
+#include "medication_ui/ebHelpForm.h"
+#include "medication_ui/fraMedication.h"
 #include "terminology_ui/DrugConceptCombos.h"
 
 namespace halyard {

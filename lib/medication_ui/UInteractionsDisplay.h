@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/StringList.h"
-#include "history_ui/AllergyInteractionsIntf.h"
+#include "history_ui/pages/AllergyInteractionsIntf.h"
 
 class QComboBox;
 

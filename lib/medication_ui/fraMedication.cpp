@@ -17,7 +17,7 @@
 #include "core/UserMessages.h"
 #include "core/ebLogIntf.h"
 #include "ebobj/ebFrameUtil.h"
-#include "history_ui/HistoryRowWidgets.h"
+#include "history_ui/grid/HistoryRowWidgets.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/structures/HL7MessageAnalysisREFAccess.h"
 #include "hl7/types/HL7Contrns.h"

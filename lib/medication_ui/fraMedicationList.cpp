@@ -14,20 +14,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/StringList.h"
 #include "config/ConfigObjects.h"
 #include "config/ConfigTextRoutines.h"
 #include "config/FrameworkConfigIntf.h"
 #include "config/PrintingConfig.h"
 #include "controls_ui/HL7DateEdit.h"
 #include "controls_ui/ebControlGrid.h"
-#include "core/SysUtils.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
+#include "core/StringList.h"
+#include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
-#include "history_ui/fraAllergyList.h"
-#include "html/pages/UORXHTMLPage.h"
-#include "security/HL7SecurityIntf.h"
+#include "history_ui/pages/fraAllergyList.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/IORCGen.h"
 #include "hl7/IRXCGen.h"
@@ -36,6 +34,7 @@
 #include "hl7/model/Medications.h"
 #include "hl7/model/MedicationsIntf.h"
 #include "hl7/types/HL7DateTime.h"
+#include "html/pages/UORXHTMLPage.h"
 #include "medication/UMIMSSeverity.h"
 #include "medication/URxPack.h"
 #include "medication/URxPackList.h"
@@ -45,9 +44,10 @@
 #include "medication_ui/fraMedication.h"
 #include "prescribing/UMedicationListPrinter.h"
 #include "prescribing/ebMedicationItem.h"
-#include "print/ebPrinterManager.h"
 #include "prescribing/ebPrescriptionData.h"
 #include "prescribing/ebPrescriptionIntf.h"
+#include "print/ebPrinterManager.h"
+#include "security/HL7SecurityIntf.h"
 
 namespace halyard {
 

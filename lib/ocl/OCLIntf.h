@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "rtti/RTTIInstanceIntf.h"
-#include "rtti/RTTITypes.h"
+#include "rtti/model/RTTITypes.h"
+#include "rtti/values/RTTIInstanceIntf.h"
 
 namespace halyard {
 

@@ -11,12 +11,12 @@
 #include "ocl/IOCLStringGen.h"
 #include "ocl/IOCLTGen.h"
 #include "ocl/OCLExceptions.h"
-#include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLBoolean.h"
 #include "ocl/ebOCLCollections.h"
+#include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLString.h"
 #include "ocl/ebOCLTuple.h"
-#include "rtti/RTTIProperty.h"
+#include "rtti/model/RTTIProperty.h"
 
 namespace halyard {
 

@@ -12,9 +12,9 @@
 
 #include "ocl/IOCLAnyGen.h"
 #include "ocl/OCLIntf.h"
-#include "rtti/NativeInterface.h"
-#include "rtti/RTTIInstanceBase.h"
-#include "rtti/RttiAdapters.h"
+#include "rtti/forms/RttiAdapters.h"
+#include "rtti/native/NativeInterface.h"
+#include "rtti/values/RTTIInstanceBase.h"
 
 namespace halyard {
 

@@ -13,17 +13,17 @@
 #include "ocl/IOCLStringGen.h"
 #include "ocl/IOCLTGen.h"
 #include "ocl/IOCLTupleGen.h"
-#include "ocl/ebOCLCollections.h"
-#include "ocl/ebOCLNative.h"
-#include "ocl/ebOCLRegisterIntf.h"
-#include "ocl/ebOCLTuple.h"
 #include "ocl/ebOCLAny.h"
 #include "ocl/ebOCLBoolean.h"
+#include "ocl/ebOCLCollections.h"
+#include "ocl/ebOCLNative.h"
 #include "ocl/ebOCLNumbers.h"
+#include "ocl/ebOCLRegisterIntf.h"
 #include "ocl/ebOCLString.h"
+#include "ocl/ebOCLTuple.h"
 #include "platform/DebuggerPresent.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RttiPackage.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RttiPackage.h"
 
 namespace halyard {
 

@@ -13,8 +13,8 @@
 
 #include "ocl/OCLExceptions.h"
 #include "ocl/OCLIntf.h"
-#include "rtti/NativeInterface.h"
-#include "rtti/RttiGlobals.h"
+#include "rtti/model/RttiGlobals.h"
+#include "rtti/native/NativeInterface.h"
 
 namespace halyard {
 

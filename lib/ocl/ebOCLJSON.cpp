@@ -15,8 +15,8 @@
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/ebOCLString.h"
 #include "ocl/ebOCLTuple.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTITypes.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTITypes.h"
 
 namespace halyard {
 

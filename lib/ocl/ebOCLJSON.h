@@ -7,9 +7,9 @@
 #include <string>
 
 #include "json/JSONValueIntf.h"
-#include "rtti/RTTIClassIntf.h"
-#include "rtti/RTTIInstanceIntf.h"
-#include "rtti/RttiGlobals.h"
+#include "rtti/model/RTTIClassIntf.h"
+#include "rtti/model/RttiGlobals.h"
+#include "rtti/values/RTTIInstanceIntf.h"
 
 namespace halyard {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ocl/ebOCLAny.h"
-#include "rtti/NativeInterface.h"
+#include "rtti/native/NativeInterface.h"
 
 namespace halyard {
 

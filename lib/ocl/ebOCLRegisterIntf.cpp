@@ -11,13 +11,13 @@
 #include "ocl/IOCLStringGen.h"
 #include "ocl/OCLExceptions.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/NativeInterfaceReader.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIInstanceBase.h"
-#include "rtti/RTTIElement.h"
-#include "rtti/RTTIMethod.h"
-#include "rtti/RTTIProperty.h"
-#include "rtti/RttiStatements.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIElement.h"
+#include "rtti/model/RTTIMethod.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/native/NativeInterfaceReader.h"
+#include "rtti/values/RTTIInstanceBase.h"
+#include "rtti/values/RttiStatements.h"
 
 namespace halyard {
 

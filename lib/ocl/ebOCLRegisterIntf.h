@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "rtti/NativeInterface.h"
+#include "rtti/native/NativeInterface.h"
 
 namespace halyard {
 

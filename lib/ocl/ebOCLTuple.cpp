@@ -7,8 +7,8 @@
 #include "ocl/OCLExceptions.h"
 #include "ocl/ebOCLBoolean.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIProperty.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIProperty.h"
 
 namespace halyard {
 

@@ -4,16 +4,16 @@
 #include <unordered_set>
 #include <vector>
 
+#include "XML/XMLLite.h"
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
-#include "XML/XMLLite.h"
 #include "core/ebLogIntf.h"
 #include "ocl/OCLExceptions.h"
 #include "ocl/ebOCLAny.h"
-#include "rtti/RTTIClassIntf.h"
-#include "rtti/RTTIElementIntf.h"
-#include "rtti/RttiGlobals.h"
+#include "rtti/model/RTTIClassIntf.h"
+#include "rtti/model/RTTIElementIntf.h"
+#include "rtti/model/RttiGlobals.h"
 
 namespace halyard {
 

@@ -10,10 +10,10 @@
 #include "ocl/ebOCLAny.h"
 #include "ocl/ebOCLCollection.h"
 #include "ocl/ebXMLAny.h"
-#include "rtti/RTTIClassIntf.h"
-#include "rtti/RTTIElement.h"
 #include "rtti/RttiExceptions.h"
-#include "rtti/RttiPackageManagers.h"
+#include "rtti/model/RTTIClassIntf.h"
+#include "rtti/model/RTTIElement.h"
+#include "rtti/model/RttiPackageManagers.h"
 #include "util/ebBase64.h"
 
 namespace halyard {

@@ -7,8 +7,8 @@
 
 #include "XML/XMLIOFactory.h"
 #include "core/StringList.h"
-#include "rtti/RTTIClassIntf.h"
-#include "rtti/RTTIInstanceIntf.h"
+#include "rtti/model/RTTIClassIntf.h"
+#include "rtti/values/RTTIInstanceIntf.h"
 
 namespace halyard {
 

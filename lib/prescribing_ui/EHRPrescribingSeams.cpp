@@ -19,11 +19,11 @@
 #include "medication_ui/UFrmMIMSSplashScreen.h"
 #include "prescribing/UMedicationUtils.h"
 #include "prescribing/ebPrescriptionData.h"
-#include "prescribing_ui/PrescriptionWriterDesktop.h"
-#include "prescribing_ui/UPrescriptionPrintManager.h"
 #include "prescribing_ui/UPrescriptionWriterEntry.h"
+#include "prescribing_ui/printing/UPrescriptionPrintManager.h"
+#include "prescribing_ui/scripthistory/fraScriptHistory.h"
+#include "prescribing_ui/writer/PrescriptionWriterDesktop.h"
 #include "ui/ebDialogs.h"
-#include "prescribing_ui/fraScriptHistory.h"
 
 namespace halyard {
 

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "core/ebInterface.h"
-#include "history_ui/EHRMedicationsIntf.h"
+#include "history_ui/editor/EHRMedicationsIntf.h"
 #include "medication/UMIMSIntegration.h"
 #include "prescribing/UPrescriptionHistoryMessageRetriever.h"
-#include "prescribing_ui/fraScriptHistory.h"
+#include "prescribing_ui/scripthistory/fraScriptHistory.h"
 
 namespace halyard {
 

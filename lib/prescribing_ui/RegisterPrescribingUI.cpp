@@ -4,7 +4,7 @@
 #include "medication_ui/RegisterMedicationUI.h"
 #include "prescribing/RegisterPrescribing.h"
 #include "prescribing_ui/EHRPrescribingSeams.h"
-#include "prescribing_ui/PrescriptionTextFitQt.h"
+#include "prescribing_ui/printing/PrescriptionTextFitQt.h"
 
 namespace halyard {
 

@@ -14,7 +14,7 @@
 
 #include "collections/ebPxaPool.h"
 #include "core/ebPxaThread.h"
-#include "prescribing_ui/FPrescriptionWriter.h"
+#include "prescribing_ui/writer/FPrescriptionWriter.h"
 
 namespace halyard {
 

@@ -7,12 +7,12 @@
 #include <memory>
 
 // The catalogue headers go before the prescription model's, which undefines their property macro.
+#include "core/ebInterface.h"
 #include "medication/UPrescribableItem.h"
 #include "medication/URxPack.h"
-#include "core/ebInterface.h"
 #include "prescribing/UMyHealthRecordMedications.h"
 #include "prescribing/UPrescriptionManager.h"
-#include "prescribing_ui/PrescriptionWriterPresenter.h"
+#include "prescribing_ui/writer/PrescriptionWriterPresenter.h"
 
 namespace halyard {
 

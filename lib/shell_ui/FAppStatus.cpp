@@ -17,7 +17,7 @@
 #include "core/ebLogIntf.h"
 #include "core/ebThreadManagerIntf.h"
 #include "ebobj/ebBusyIndicator.h"
-#include "gello_ui/fraGelloLogViewer.h"
+#include "gello_ui/repository/fraGelloLogViewer.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IRDFGen.h"
 #include "hl7/model/HL7ComboBase.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/ebInterfaceBase.h"
-#include "rtti/RTTIClassIntf.h"
-#include "rtti/RTTIInstanceIntf.h"
+#include "rtti/model/RTTIClassIntf.h"
+#include "rtti/values/RTTIInstanceIntf.h"
 
 namespace halyard {
 class TArchetypeNode;

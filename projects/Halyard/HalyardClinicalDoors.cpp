@@ -19,8 +19,8 @@
 #include "editing/EHRObjectIntf.h"
 #include "editing/EditingModelDialogsIntf.h"
 #include "editing/HL7EditingModel.h"
+#include "history_ui/editor/HL7EHREditVisual.h"
 #include "hl7/IPIDGen.h"
-#include "history_ui/HL7EHREditVisual.h"
 #include "ui/ebDialogs.h"
 
 namespace halyard {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "gello/Gello_rev2a_norwReduce.h"
-#include "gello_ui/FGelloIDE.h"
 #include "gello_ui/RegisterGelloUI.h"
+#include "gello_ui/ide/FGelloIDE.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);

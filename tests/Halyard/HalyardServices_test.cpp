@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "controls_ui/ebControlGrid.h"
-#include "history_ui/EHRMedicationsIntf.h"
-#include "history_ui/FraAllergies.h"
-#include "history_ui/fraGeneticDisease.h"
-#include "history_ui/fraPastHistory.h"
-#include "history_ui/fraPastIllness.h"
+#include "history_ui/editor/EHRMedicationsIntf.h"
+#include "history_ui/family/fraGeneticDisease.h"
+#include "history_ui/grid/fraPastHistory.h"
+#include "history_ui/grid/fraPastIllness.h"
+#include "history_ui/pages/FraAllergies.h"
 #include "medication_ui/fraMedication.h"
 #include "prescribing_ui/EHRPrescribingSeams.h"
 #include "ui/UiTestSupport.h"

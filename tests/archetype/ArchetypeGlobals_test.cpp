@@ -8,8 +8,8 @@
 
 #include "ArchetypeRuleSupport.h"
 #include "ocl/IOCLStringGen.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIProperty.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIProperty.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {

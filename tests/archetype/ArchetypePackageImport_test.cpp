@@ -12,12 +12,12 @@
 #include "archetype/ArchetypeDefinition.h"
 #include "archetype/ArchetypeGroups.h"
 #include "core/StringList.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIMethod.h"
-#include "rtti/RTTIProperty.h"
-#include "rtti/RttiPackage.h"
-#include "rtti/RttiReferences.h"
-#include "rtti/RttiValues.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIMethod.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/model/RttiPackage.h"
+#include "rtti/values/RttiReferences.h"
+#include "rtti/values/RttiValues.h"
 
 namespace halyard {
 namespace {

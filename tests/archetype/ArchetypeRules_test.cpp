@@ -20,7 +20,7 @@
 #include "ocl/IOCLTupleGen.h"
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/ebOCLString.h"
-#include "rtti/RttiPackageManagers.h"
+#include "rtti/model/RttiPackageManagers.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {

@@ -1,5 +1,5 @@
 // The archetyped editor's parameters: what a new set holds, and the container it may own.
-#include "archetype_ui/ArchetypeEditingParams.h"
+#include "archetype_ui/editor/ArchetypeEditingParams.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <QLabel>
 
-#include "archetype_ui/ArchetypeGroupPanels.h"
+#include "archetype_ui/tree/ArchetypeGroupPanels.h"
 
 namespace halyard {
 namespace {

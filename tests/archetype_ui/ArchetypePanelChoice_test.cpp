@@ -11,7 +11,7 @@
 #include "archetype/ConstraintsMedia.h"
 #include "archetype/ConstraintsText.h"
 #include "archetype_ui/ArchetypeUIRegistration.h"
-#include "archetype_ui/ToolsPanel.h"
+#include "archetype_ui/tree/ToolsPanel.h"
 #include "core/Exception.h"
 #include "core/ebFrame.h"
 #include "support/TestHelpers.h"

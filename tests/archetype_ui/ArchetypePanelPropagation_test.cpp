@@ -7,8 +7,8 @@
 
 #include "ArchetypePanelTestSupport.h"
 #include "archetype/ArchetypedMessageReader.h"
-#include "archetype_ui/ArchetypeBroadcast.h"
-#include "archetype_ui/HL7FromArchetype.h"
+#include "archetype_ui/editor/ArchetypeBroadcast.h"
+#include "archetype_ui/editor/HL7FromArchetype.h"
 #include "connection/HL7MonitorIntf.h"
 #include "core/Exception.h"
 #include "gello/GelloVM.h"

@@ -5,12 +5,13 @@
 #include <QTemporaryDir>
 
 #include "archetype/ADLQDManager.h"
-#include "archetype_ui/ArchetypePanelsCluster.h"
+#include "archetype_ui/tree/ArchetypePanelsCluster.h"
 #include "controls_ui/HL7CodedComboBoxes.h"
 #include "core/Exception.h"
 #include "core/UserMessages.h"
 #include "ocl/OCLIntf.h"
 #include "support/TestHelpers.h"
+#include "ui/DPIUtil.h"
 
 namespace halyard {
 namespace {

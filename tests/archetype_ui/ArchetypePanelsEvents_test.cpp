@@ -4,8 +4,8 @@
 
 #include <QComboBox>
 
-#include "archetype_ui/ArchetypePanelsEvents.h"
-#include "archetype_ui/ebinstanceCounter.h"
+#include "archetype_ui/editor/ebinstanceCounter.h"
+#include "archetype_ui/tree/ArchetypePanelsEvents.h"
 #include "core/Exception.h"
 #include "support/TestHelpers.h"
 #include "ui/DPIUtil.h"

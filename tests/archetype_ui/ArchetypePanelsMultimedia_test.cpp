@@ -10,12 +10,12 @@
 #include <thread>
 
 #include "ValuePanelFixture.h"
-#include "archetype_ui/ArchetypePanelsMultimedia.h"
+#include "archetype_ui/values/ArchetypePanelsMultimedia.h"
 #include "capture/EMFMetafile.h"
 #include "core/Streams.h"
-#include "images/ebImageCache.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/types/HL7DTDecoder.h"
+#include "images/ebImageCache.h"
 #include "ui/DPIUtil.h"
 
 namespace halyard {

@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "archetype_ui/ArchetypePanelsCluster.h"
-#include "archetype_ui/ArchetypePanelsRepeat.h"
+#include "archetype_ui/tree/ArchetypePanelsCluster.h"
+#include "archetype_ui/tree/ArchetypePanelsRepeat.h"
 #include "core/Exception.h"
 #include "support/TestHelpers.h"
 #include "ui/DPIUtil.h"

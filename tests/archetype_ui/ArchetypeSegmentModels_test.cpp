@@ -1,6 +1,6 @@
 // The segment panels' models: the patient shown and written, the visit handed on or removed, the
 // providers written whole.
-#include "archetype_ui/ArchetypeSegmentModels.h"
+#include "archetype_ui/segments/ArchetypeSegmentModels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The segment panels as the editor box makes them: the patient panel's caption, look-up,
 // collapse and writing; the visit panel; two providers in one host.
-#include "archetype_ui/ArchetypeSegmentPanels.h"
+#include "archetype_ui/segments/ArchetypeSegmentPanels.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <QWidget>
 #include <memory>
 
-#include "archetype_ui/ArchetypeUIController.h"
 #include "archetype_ui/ArchetypeUIRegistration.h"
 #include "archetype_ui/BuilderTestSupport.h"
+#include "archetype_ui/editor/ArchetypeUIController.h"
 #include "dialogs_ui/providers/FraPRDSegment.h"
 #include "editing/HL7EditingModelBase.h"
 #include "hl7/IPIDGen.h"

@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "archetype/ADLQDManager.h"
-#include "archetype_ui/ArchetypePanelsCluster.h"
-#include "archetype_ui/ArchetypePanelsEvents.h"
+#include "archetype_ui/tree/ArchetypePanelsCluster.h"
+#include "archetype_ui/tree/ArchetypePanelsEvents.h"
 #include "controls_ui/HL7CodedComboBoxes.h"
 #include "ui/UiTestSupport.h"
 

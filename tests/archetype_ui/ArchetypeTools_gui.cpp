@@ -14,8 +14,8 @@
 #include <string>
 
 #include "archetype/RegisterArchetype.h"
-#include "archetype_ui/FArchetypeView.h"
-#include "archetype_ui/FHL7ToADL.h"
+#include "archetype_ui/tools/FArchetypeView.h"
+#include "archetype_ui/tools/FHL7ToADL.h"
 #include "hl7/RegisterHL7.h"
 #include "support/ScopedFolder.h"
 #include "ui/UiTestSupport.h"

@@ -5,7 +5,7 @@
 #include <QTextEdit>
 #include <QWidget>
 
-#include "archetype_ui/ArchetypeUIController.h"
+#include "archetype_ui/editor/ArchetypeUIController.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {

@@ -7,12 +7,12 @@
 #include <QTextCursor>
 #include <map>
 
-#include "archetype_ui/ArchetypeValueEditors.h"
+#include "archetype_ui/values/ArchetypeValueEditors.h"
 #include "config/ConfigObjects.h"
-#include "core/StrCase.h"
 #include "config/RegisterConfig.h"
 #include "controls_ui/HL7CodedComboBoxes.h"
 #include "controls_ui/HL7EditControls.h"
+#include "core/StrCase.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/types/HL7Contrns.h"

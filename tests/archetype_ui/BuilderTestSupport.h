@@ -7,8 +7,9 @@
 
 #include <string>
 
+#include "archetype/ArchetypeCollection.h"
 #include "archetype/RegisterArchetype.h"
-#include "archetype_ui/HL7FromArchetype.h"
+#include "archetype_ui/editor/HL7FromArchetype.h"
 #include "editing/EditingTestSupport.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "ArchetypePanelTestSupport.h"
-#include "archetype_ui/CollapsedPanel.h"
+#include "archetype_ui/tree/CollapsedPanel.h"
 
 namespace halyard {
 namespace {

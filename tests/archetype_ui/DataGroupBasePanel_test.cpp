@@ -2,7 +2,7 @@
 // terminology, the cardinality checks and whether a group's code is worth showing.
 #include "StructurePanelTestSupport.h"
 
-#include "archetype_ui/DataGroupBasePanel.h"
+#include "archetype_ui/tree/DataGroupBasePanel.h"
 #include "core/Exception.h"
 #include "vmr/ebGelloHL7Intf.h"
 

@@ -1,6 +1,6 @@
 // The result builder: its settings, the OBR an archetype gives a result, the comment codes, the
 // notes, and the ORU, ORM and referral messages it has the editing model write.
-#include "archetype_ui/HL7FromArchetype.h"
+#include "archetype_ui/editor/HL7FromArchetype.h"
 
 #include <gtest/gtest.h>
 

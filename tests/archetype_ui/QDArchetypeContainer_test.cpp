@@ -10,7 +10,7 @@
 #include <QWheelEvent>
 
 #include "EditorBoxTestSupport.h"
-#include "archetype_ui/ArchetypeSegmentPanels.h"
+#include "archetype_ui/segments/ArchetypeSegmentPanels.h"
 #include "core/Exception.h"
 #include "support/TestHelpers.h"
 #include "util/UtilExceptions.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "archetype/ArchetypedMessageReader.h"
-#include "archetype_ui/ToolsPanel.h"
+#include "archetype_ui/tree/ToolsPanel.h"
 #include "hl7/types/HL7Contrns.h"
 
 namespace halyard {

@@ -8,7 +8,7 @@
 #include "ValuePanelsTestSupport.h"
 #include "archetype/ArchetypeConstraintDefinitions.h"
 #include "archetype/ConstraintsCoded.h"
-#include "archetype_ui/ArchetypePanelsTerminology.h"
+#include "archetype_ui/values/ArchetypePanelsTerminology.h"
 #include "core/ebCommon.h"
 #include "core/ebFrame.h"
 #include "core/ebStorageIntf.h"

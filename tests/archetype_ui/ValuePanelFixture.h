@@ -11,10 +11,10 @@
 #include "ValueModelFixture.h"
 #include "archetype/ArchetypedMessageReader.h"
 #include "archetype/ConstraintsMedia.h"
-#include "archetype_ui/ArchetypePanel.h"
-#include "archetype_ui/ArchetypeUIController.h"
 #include "archetype_ui/ArchetypeUIRegistration.h"
-#include "archetype_ui/HL7FromArchetype.h"
+#include "archetype_ui/editor/ArchetypeUIController.h"
+#include "archetype_ui/editor/HL7FromArchetype.h"
+#include "archetype_ui/tree/ArchetypePanel.h"
 #include "editing/HL7EditingModelBase.h"
 #include "ui/UiTestSupport.h"
 

@@ -4,7 +4,7 @@
 #include <QSpinBox>
 #include <QTest>
 
-#include "archetype_ui/ebHL7Series.h"
+#include "archetype_ui/values/ebHL7Series.h"
 #include "core/Exception.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "ui/UiTestSupport.h"

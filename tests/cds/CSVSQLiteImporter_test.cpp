@@ -1,6 +1,6 @@
 // The CSV importer: column types, column names, the stored values, the bounds and the table it
 // makes in a database it opens itself.
-#include "cds/CSVSQLiteImporter.h"
+#include "cds/database/CSVSQLiteImporter.h"
 
 #include <gtest/gtest.h>
 

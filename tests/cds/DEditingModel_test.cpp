@@ -1,6 +1,6 @@
 // The model editor's data module: a package into the four row tables and back, its XML form,
 // the detail links, field widths, and a second package loaded into the same module.
-#include "cds/DEditingModel.h"
+#include "cds/ide/DEditingModel.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include "XML/LibxmlDocument.h"
 #include "XML/RegisterXML.h"
 #include "core/Exception.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIMethod.h"
-#include "rtti/RTTIProperty.h"
 #include "rtti/RegisterRtti.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIMethod.h"
+#include "rtti/model/RTTIProperty.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 

@@ -2,8 +2,8 @@
 // filtering by codes, the contents fetched once, and the content list.
 #include <gtest/gtest.h>
 
-#include "cds/DSObjectRepository.h"
 #include "cds/ds_repository_fixture.h"
+#include "cds/repository/DSObjectRepository.h"
 #include "core/Exception.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/types/HL7Contrns.h"

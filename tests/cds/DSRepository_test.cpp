@@ -5,18 +5,18 @@
 
 #include <functional>
 
-#include "cds/DSObjectRepository.h"
 #include "cds/ds_repository_fixture.h"
+#include "cds/repository/DSObjectRepository.h"
+#include "connection/ClientObj.h"
+#include "connection/LLPServers.h"
 #include "core/Exception.h"
 #include "core/SysUtils.h"
+#include "encrypt/ebEncrypt.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IZDSGen.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7client/masterfiles/HL7MFNCreate.h"
-#include "connection/ClientObj.h"
-#include "connection/LLPServers.h"
-#include "encrypt/ebEncrypt.h"
 #include "support/FakeStore.h"
 #include "support/TestHelpers.h"
 #include "support/net/MllpPeer.h"

@@ -2,12 +2,13 @@
 // loopback HTTP server), saving and deleting, and the GLIF ids of the CDS hooks.
 #include <gtest/gtest.h>
 
-#include "cds/DSObjectRepository.h"
 #include "cds/ds_repository_fixture.h"
+#include "cds/repository/DSObjectRepository.h"
 #include "config/RegisterConfig.h"
 #include "connection/ebHTTPSPoolSingleton.h"
 #include "core/Exception.h"
 #include "hl7/HL7DataTypesGen.h"
+#include "hl7/IZDSGen.h"
 #include "hl7/IZRTGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"

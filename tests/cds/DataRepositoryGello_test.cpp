@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "cds/DataRepositoryGello.h"
+#include "cds/repository/DataRepositoryGello.h"
 #include "gello_repository_fixture.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"

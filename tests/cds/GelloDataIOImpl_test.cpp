@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "XML/LibxmlXMLIOFactory.h"
-#include "cds/GelloDataIOImpl.h"
-#include "cds/ebRTTILazyLoad.h"
+#include "cds/modeldata/GelloDataIOImpl.h"
+#include "cds/modeldata/ebRTTILazyLoad.h"
 #include "cds_model_fixture.h"
 #include "core/StringList.h"
 #include "ocl/ebOCLAny.h"

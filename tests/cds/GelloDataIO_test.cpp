@@ -1,7 +1,7 @@
 // The ModelDataIO list and the choice of a format for a chosen file.
 #include <gtest/gtest.h>
 
-#include "cds/GelloDataIO.h"
+#include "cds/modeldata/GelloDataIO.h"
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "rtti/RttiExceptions.h"

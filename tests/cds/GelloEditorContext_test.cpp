@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "cds/ide/GelloIDE_Impl.h"
+#include "core/Exception.h"
 #include "core/Streams.h"
 #include "support/RunAsUser.h"
 #include "support/ScopedFolder.h"
-#include "cds/GelloIDE_Impl.h"
-#include "core/Exception.h"
 
 namespace halyard {
 namespace {

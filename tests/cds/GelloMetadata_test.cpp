@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cds/ebGelloDSRepository.h"
+#include "cds/repository/ebGelloDSRepository.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/ebOCLImpl.h"

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "cds/GelloPackageManagers.h"
-#include "cds/SQLPackage.h"
+#include "cds/database/SQLPackage.h"
+#include "cds/packages/GelloPackageManagers.h"
 #include "gello_repository_fixture.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/ebOCLImpl.h"

@@ -1,14 +1,14 @@
 // Remote GELLO over HL7 stored-procedure queries on "DEFAULT": the command chosen by the URL,
 // the query sent, the reply checks and the transport's status as one table; a whole run through
 // the HL7 front end; the choice of front end by the URL; one round trip over real MLLP.
-#include "cds/ebGelloRemoteHL7.h"
+#include "cds/runners/ebGelloRemoteHL7.h"
 
 #include <gtest/gtest.h>
 
 #include "cds/CdsExceptions.h"
 #include "cds/ds_repository_fixture.h"
-#include "cds/ebGELLOOverHL7.h"
 #include "cds/gello_remote_fixture.h"
+#include "cds/runners/ebGELLOOverHL7.h"
 #include "core/Exception.h"
 #include "support/TestHelpers.h"
 #include "support/net/MllpPeer.h"

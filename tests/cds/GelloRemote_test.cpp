@@ -1,7 +1,7 @@
 // Remote GELLO over HTTPS against a loopback TLS server: the run's outcomes as one table, the
 // request bodies of both paths, the models list and its cache, the address, size and time
 // bounds, compressed replies, the client certificate, and the pool getting its clients back.
-#include "cds/ebGelloRemote.h"
+#include "cds/runners/ebGelloRemote.h"
 
 #include <gtest/gtest.h>
 

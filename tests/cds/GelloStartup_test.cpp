@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "cds/GelloPackageManagers.h"
 #include "cds/GelloStartup.h"
 #include "cds/RegisterCDS.h"
-#include "cds/ebGelloDSRepository.h"
+#include "cds/packages/GelloPackageManagers.h"
+#include "cds/repository/ebGelloDSRepository.h"
 #include "core/UserMessages.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "gello/ebGellov2Parser.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RttiPackageManagers.h"
+#include "rtti/model/RttiPackageManagers.h"
 #include "support/TestFramework.h"
 #include "vmr/HL7_v2_VMR_V1Impl.h"
 #include "vmr/SnomedExpression.h"

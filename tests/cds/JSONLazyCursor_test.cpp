@@ -1,7 +1,7 @@
 // The JSON cursor over model instances, and BJSON written from it.
 #include <gtest/gtest.h>
 
-#include "cds/ebRTTILazyLoad.h"
+#include "cds/modeldata/ebRTTILazyLoad.h"
 #include "cds_model_fixture.h"
 #include "json/BJSONCursor.h"
 #include "json/JSONExceptions.h"

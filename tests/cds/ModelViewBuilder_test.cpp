@@ -1,6 +1,6 @@
 // The model-view builder: the four arrangements over a small model, the search filter, the
 // structure walk with its cycles, collections and package filter, and the sorted package view.
-#include "cds/ModelViewBuilder.h"
+#include "cds/ide/ModelViewBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cds/model_view_fixture.h"
-#include "rtti/RttiClassAlias.h"
+#include "rtti/model/RttiClassAlias.h"
 
 namespace halyard {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cds/OCLDatabase.h"
+#include "cds/database/OCLDatabase.h"
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "gello/ebGellov2Parser.h"
@@ -14,8 +14,8 @@
 #include "json/RegisterJSON.h"
 #include "ocl/RegisterOCL.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIProperty.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIProperty.h"
 #include "store/SQLiteDB.h"
 
 namespace halyard {

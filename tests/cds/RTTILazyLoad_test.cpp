@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "cds/ebRTTILazyLoad.h"
+#include "cds/modeldata/ebRTTILazyLoad.h"
 #include "cds_model_fixture.h"
 #include "json/BJSONContext.h"
 #include "json/JSONExceptions.h"

@@ -1,19 +1,19 @@
 // Data packages: names, members and row classes of SQLite files, CSV files and CSV streams; stored
 // queries; the read-only guards; the failures.
-#include "cds/SQLPackage.h"
+#include "cds/database/SQLPackage.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "cds/CSVSQLiteImporter.h"
+#include "cds/database/CSVSQLiteImporter.h"
 #include "core/Streams.h"
 #include "json/JSONValues.h"
 #include "ocl/RegisterOCL.h"
-#include "platform/Paths.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RTTIClassIntf.h"
+#include "platform/Paths.h"
+#include "rtti/model/RTTIClassIntf.h"
 #include "store/SQLiteDB.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"

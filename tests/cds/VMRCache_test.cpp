@@ -11,8 +11,8 @@
 #include <mutex>
 #include <thread>
 
-#include "cds/GelloDataIOImpl.h"
-#include "cds/VMRCache.h"
+#include "cds/modeldata/GelloDataIOImpl.h"
+#include "cds/runners/VMRCache.h"
 #include "cds_vmr_fixture.h"
 #include "core/StringList.h"
 #include "core/ebException.h"

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "cds/VMRHL7V2ModelIO.h"
+#include "cds/modeldata/VMRHL7V2ModelIO.h"
 #include "cds_vmr_fixture.h"
 #include "core/Streams.h"
 #include "core/StringList.h"

@@ -1,7 +1,7 @@
 // Schema and WSDL import: the definitions reader over hand-written definitions documents (names,
 // imports, refs, collections, port types), and whole imports of small schemas and WSDL files
 // through the shipped style sheets.
-#include "cds/UXSDImport.h"
+#include "cds/packages/UXSDImport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "XML/LibxmlSetup.h"
-#include "XML/XMLExceptions.h"
 #include "XML/RegisterXML.h"
+#include "XML/XMLExceptions.h"
 #include "core/Exception.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RttiSupport.h"
-#include "rtti/RttiValues.h"
-#include "util/ebString.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RttiSupport.h"
+#include "rtti/values/RttiValues.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
+#include "util/ebString.h"
 
 namespace halyard {
 namespace {

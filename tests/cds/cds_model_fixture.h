@@ -7,16 +7,16 @@
 
 #include <string>
 
+#include "core/Streams.h"
 #include "json/BJSONCursor.h"
 #include "json/BJSONWriter.h"
 #include "json/JSONParser.h"
 #include "json/RegisterJSON.h"
-#include "core/Streams.h"
 #include "ocl/RegisterOCL.h"
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLString.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIProperty.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIProperty.h"
 
 namespace halyard {
 namespace cdsmodel {

@@ -1,6 +1,6 @@
 // The package source exporter: identifier rules, class order, the unit text of small models and
 // the golden units of the VMR package written from its registered classes.
-#include "cds/ebRTTIPackageExporter.h"
+#include "cds/packages/ebRTTIPackageExporter.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 #include "cds/cds_vmr_fixture.h"
 #include "core/Exception.h"
 #include "core/SysUtils.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIMethod.h"
-#include "rtti/RTTIProperty.h"
-#include "rtti/RttiPackageManagers.h"
-#include "rtti/RttiSupport.h"
-#include "rtti/RttiValues.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIMethod.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/model/RttiPackageManagers.h"
+#include "rtti/model/RttiSupport.h"
+#include "rtti/values/RttiValues.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 

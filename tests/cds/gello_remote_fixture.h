@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "cds/ebGelloRemote.h"
+#include "cds/runners/ebGelloRemote.h"
 #include "json/RegisterJSON.h"
 #include "ocl/RegisterOCL.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RttiPackageManagers.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RttiPackageManagers.h"
 #include "support/ZlibStream.h"
 
 namespace halyard {

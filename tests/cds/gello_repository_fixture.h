@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "cds/GelloPackageManagers.h"
+#include "cds/packages/GelloPackageManagers.h"
 #include "core/ebException.h"
+#include "hl7/HL7DataTypesGen.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7client/datasets/DataRepositoryFiles.h"
 #include "repository/DataRepositoryRDT.h"
-#include "rtti/RttiPackage.h"
+#include "rtti/model/RttiPackage.h"
 #include "support/LinesLog.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedFolder.h"

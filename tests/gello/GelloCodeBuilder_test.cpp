@@ -11,8 +11,8 @@
 #include "gello/GelloVMInstructions.h"
 #include "ocl/ebOCLString.h"
 #include "ocl/ebOCLTuple.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RttiSupport.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RttiSupport.h"
 
 namespace halyard {
 namespace {

@@ -14,8 +14,8 @@
 #include "ocl/ebOCLBoolean.h"
 #include "ocl/ebOCLCollections.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RttiReferences.h"
-#include "rtti/RttiStatements.h"
+#include "rtti/values/RttiReferences.h"
+#include "rtti/values/RttiStatements.h"
 
 namespace halyard {
 namespace {

@@ -11,7 +11,7 @@
 #include "gello/GelloVM.h"
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/ebOCLTuple.h"
-#include "rtti/RttiPackageManagers.h"
+#include "rtti/model/RttiPackageManagers.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {

@@ -8,8 +8,8 @@
 #include "GelloObservationModel.h"
 #include "gello/GelloActionsContext.h"
 #include "gello/ebGellov2Parser.h"
-#include "rtti/RTTIProperty.h"
-#include "rtti/RttiStatements.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/values/RttiStatements.h"
 
 namespace halyard {
 namespace {

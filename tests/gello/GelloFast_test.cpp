@@ -9,7 +9,6 @@
 #include "GelloObservationModel.h"
 #include "GelloProgramSupport.h"
 #include "GelloVMProgram.h"
-#include "support/TestHelpers.h"
 #include "gello/GelloFast.h"
 #include "gello/GelloFastChoice.h"
 #include "gello/GelloVMInstructions.h"
@@ -18,7 +17,8 @@
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/ebOCLString.h"
 #include "ocl/ebOCLTuple.h"
-#include "rtti/RTTIClass.h"
+#include "rtti/model/RTTIClass.h"
+#include "support/TestHelpers.h"
 
 namespace halyard {
 namespace {

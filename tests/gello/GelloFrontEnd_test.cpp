@@ -15,9 +15,9 @@
 #include "parsers/SSLexConsumer.h"
 #include "parsers/SSLexLexeme.h"
 #include "parsers/SSTables.h"
-#include "rtti/RttiStatements.h"
-#include "rtti/RttiSupport.h"
-#include "rtti/RttiValues.h"
+#include "rtti/model/RttiSupport.h"
+#include "rtti/values/RttiStatements.h"
+#include "rtti/values/RttiValues.h"
 
 namespace halyard {
 namespace {

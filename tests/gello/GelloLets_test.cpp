@@ -11,8 +11,8 @@
 #include "GelloObservationModel.h"
 #include "gello/GelloActionsTop.h"
 #include "gello/Gello_rev2a_norwReduce.h"
-#include "rtti/RttiPackageManagers.h"
-#include "rtti/RttiStatements.h"
+#include "rtti/model/RttiPackageManagers.h"
+#include "rtti/values/RttiStatements.h"
 
 namespace halyard {
 namespace {

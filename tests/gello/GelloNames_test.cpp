@@ -9,8 +9,8 @@
 #include "gello/GelloActionsNames.h"
 #include "gello/GelloExceptions.h"
 #include "gello/Gello_rev2a_norwReduce.h"
-#include "rtti/RttiReferences.h"
-#include "rtti/RttiStatements.h"
+#include "rtti/values/RttiReferences.h"
+#include "rtti/values/RttiStatements.h"
 
 namespace halyard {
 namespace {

@@ -19,8 +19,8 @@
 #include "ocl/ebOCLTuple.h"
 #include "parsers/ParserBase.h"
 #include "parsers/SSRegistry.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RttiPackage.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RttiPackage.h"
 
 namespace halyard::gellotest {
 

@@ -9,9 +9,9 @@
 #include "GelloProgramSupport.h"
 #include "core/CharClass.h"
 #include "gello/ebGellov2Parser.h"
-#include "rtti/RttiReferences.h"
-#include "rtti/RttiStatements.h"
-#include "rtti/RttiValues.h"
+#include "rtti/values/RttiReferences.h"
+#include "rtti/values/RttiStatements.h"
+#include "rtti/values/RttiValues.h"
 
 namespace halyard {
 namespace {

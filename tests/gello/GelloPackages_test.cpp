@@ -14,11 +14,11 @@
 #include "gello/GelloActionsClass.h"
 #include "gello/GelloActionsPackage.h"
 #include "gello/ebGellov2Parser.h"
-#include "rtti/RTTIMethod.h"
-#include "rtti/RTTIProperty.h"
-#include "rtti/RttiClassAlias.h"
-#include "rtti/RttiPackageManagers.h"
-#include "rtti/RttiStatements.h"
+#include "rtti/model/RTTIMethod.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/model/RttiClassAlias.h"
+#include "rtti/model/RttiPackageManagers.h"
+#include "rtti/values/RttiStatements.h"
 
 namespace halyard {
 namespace {

@@ -15,12 +15,12 @@
 #include "gello/ebGellov2Parser.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RTTIMethod.h"
-#include "rtti/RTTIProperty.h"
-#include "rtti/RttiGlobals.h"
-#include "rtti/RttiReferences.h"
-#include "rtti/RttiStatements.h"
-#include "rtti/RttiValues.h"
+#include "rtti/model/RTTIMethod.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/model/RttiGlobals.h"
+#include "rtti/values/RttiReferences.h"
+#include "rtti/values/RttiStatements.h"
+#include "rtti/values/RttiValues.h"
 
 namespace halyard::gellotest {
 

@@ -16,12 +16,13 @@
 #include "gello/GelloVMInstructions.h"
 #include "gello/ebGellov2Parser.h"
 #include "ocl/IOCLCollectionGen.h"
+#include "ocl/IOCLTupleGen.h"
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/ebOCLString.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIProperty.h"
-#include "rtti/RttiPackage.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/model/RttiPackage.h"
 
 namespace halyard::gelloshapes {
 

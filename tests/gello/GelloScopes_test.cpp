@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "gello/ebGellov2Parser.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIElement.h"
-#include "rtti/RTTIProperty.h"
-#include "rtti/RttiGlobals.h"
-#include "rtti/RttiPackage.h"
-#include "rtti/RttiPackageManagers.h"
 #include "parsers/SSTables.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIElement.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/model/RttiGlobals.h"
+#include "rtti/model/RttiPackage.h"
+#include "rtti/model/RttiPackageManagers.h"
 #include "support/ScopedFolder.h"
 
 namespace halyard {

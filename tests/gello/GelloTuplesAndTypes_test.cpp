@@ -9,15 +9,15 @@
 
 #include "gello/ebGellov2Parser.h"
 #include "parsers/SSTables.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIMethod.h"
-#include "rtti/RTTIProperty.h"
-#include "rtti/RttiPackage.h"
-#include "rtti/RttiPackageManagers.h"
-#include "rtti/RttiReferences.h"
-#include "rtti/RttiStatements.h"
-#include "rtti/RttiSupport.h"
-#include "rtti/RttiValues.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIMethod.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/model/RttiPackage.h"
+#include "rtti/model/RttiPackageManagers.h"
+#include "rtti/model/RttiSupport.h"
+#include "rtti/values/RttiReferences.h"
+#include "rtti/values/RttiStatements.h"
+#include "rtti/values/RttiValues.h"
 
 namespace halyard {
 namespace {

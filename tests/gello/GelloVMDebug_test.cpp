@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "GelloVMProgram.h"
 #include "gello/GelloVM.h"
 #include "gello/GelloVMDebug.h"
 #include "gello/GelloVMInstructions.h"
-#include "GelloVMProgram.h"
 #include "json/JSONValues.h"
 #include "ocl/IOCLStringGen.h"
 #include "ocl/RegisterOCL.h"
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLString.h"
-#include "rtti/RTTIElement.h"
-#include "rtti/RTTIMethod.h"
-#include "rtti/RTTIProperty.h"
+#include "rtti/model/RTTIElement.h"
+#include "rtti/model/RTTIMethod.h"
+#include "rtti/model/RTTIProperty.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {

@@ -10,7 +10,7 @@
 #include "core/StringList.h"
 #include "gello/GelloVM.h"
 #include "gello/GelloVMInstructions.h"
-#include "rtti/RttiSupport.h"
+#include "rtti/model/RttiSupport.h"
 
 namespace halyard {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "GelloVMProgram.h"
 #include "gello/GelloVM.h"
 #include "gello/GelloVMInstructions.h"
 #include "gello/GelloVMLambda.h"
-#include "GelloVMProgram.h"
 #include "ocl/IOCLIntegerGen.h"
 #include "ocl/IOCLStringGen.h"
 #include "ocl/RegisterOCL.h"
@@ -19,9 +19,9 @@
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/ebOCLString.h"
 #include "ocl/ebOCLTuple.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIElement.h"
-#include "rtti/RTTIMethod.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIElement.h"
+#include "rtti/model/RTTIMethod.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {

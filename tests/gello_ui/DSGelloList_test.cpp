@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "cds/ds_repository_fixture.h"
 #include "cds/GelloStartup.h"
-#include "cds/ebGelloDSRepository.h"
+#include "cds/ds_repository_fixture.h"
+#include "cds/repository/ebGelloDSRepository.h"
 #include "core/Exception.h"
 #include "gello/Gello_rev2a_norwReduce.h"
 #include "gello/ebGellov2Parser.h"
-#include "gello_ui/DSGelloListPresenter.h"
-#include "gello_ui/GelloIDEHostIntf.h"
-#include "gello_ui/fraGelloDSRepository.h"
+#include "gello_ui/ide/GelloIDEHostIntf.h"
+#include "gello_ui/repository/DSGelloListPresenter.h"
+#include "gello_ui/repository/fraGelloDSRepository.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/ebOCLImpl.h"
 #include "support/TestHelpers.h"

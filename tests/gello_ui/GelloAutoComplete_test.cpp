@@ -1,7 +1,7 @@
 // The completion lists over small compiled packages: a class with its ancestor, a collection,
 // packages as contexts and as names with their locations, the insertion's two cases, and the
 // pop-up of the development environment's editor over an empty and a typed text.
-#include "gello_ui/GelloAutoComplete.h"
+#include "gello_ui/editor/GelloAutoComplete.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +19,14 @@
 
 #include "core/StringList.h"
 #include "gello/Gello_rev2a_norwReduce.h"
-#include "gello_ui/FGelloIDE.h"
-#include "gello_ui/GelloCompletionPopup.h"
-#include "gello_ui/GelloMemo.h"
-#include "gello_ui/ebGelloIDETabSheet.h"
+#include "gello_ui/editor/GelloCompletionPopup.h"
+#include "gello_ui/editor/GelloMemo.h"
+#include "gello_ui/ide/FGelloIDE.h"
+#include "gello_ui/ide/ebGelloIDETabSheet.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RTTIClassIntf.h"
-#include "rtti/RttiPackage.h"
-#include "rtti/RttiPackageManagers.h"
+#include "rtti/model/RTTIClassIntf.h"
+#include "rtti/model/RttiPackage.h"
+#include "rtti/model/RttiPackageManagers.h"
 #include "support/ScopedFolder.h"
 #include "ui/UiTestSupport.h"
 

@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include "GelloTabHostFake.h"
-#include "gello_ui/GelloMemo.h"
-#include "gello_ui/ebGelloIDETabSheet.h"
+#include "gello_ui/editor/GelloMemo.h"
+#include "gello_ui/ide/ebGelloIDETabSheet.h"
 #include "ocl/ebOCLImpl.h"
 #include "support/ScopedFolder.h"
 #include "ui/UiTestSupport.h"

@@ -14,11 +14,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "gello_ui/FAboutTindle.h"
-#include "gello_ui/FGelloIDESettings.h"
-#include "gello_ui/FLoadFromDSR.h"
 #include "gello_ui/GelloRepositoryFixture.h"
-#include "gello_ui/fraGelloDSRepository.h"
+#include "gello_ui/dialogs/FAboutTindle.h"
+#include "gello_ui/dialogs/FGelloIDESettings.h"
+#include "gello_ui/dialogs/FLoadFromDSR.h"
+#include "gello_ui/repository/fraGelloDSRepository.h"
 
 namespace halyard {
 namespace {

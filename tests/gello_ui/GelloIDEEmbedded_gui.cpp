@@ -11,10 +11,10 @@
 #include <string>
 
 #include "gello/Gello_rev2a_norwReduce.h"
-#include "gello_ui/FGelloIDE.h"
-#include "gello_ui/GelloMemo.h"
-#include "gello_ui/ebGelloIDETabSheet.h"
-#include "gello_ui/ebGelloV2IDE.h"
+#include "gello_ui/editor/GelloMemo.h"
+#include "gello_ui/ide/FGelloIDE.h"
+#include "gello_ui/ide/ebGelloIDETabSheet.h"
+#include "gello_ui/ide/ebGelloV2IDE.h"
 #include "support/ScopedFolder.h"
 #include "ui/UiTestSupport.h"
 

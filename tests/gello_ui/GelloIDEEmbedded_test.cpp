@@ -22,17 +22,17 @@
 #include <thread>
 #include <vector>
 
-#include "cds/GelloIDE_Impl.h"
+#include "cds/ide/GelloIDE_Impl.h"
 #include "gello/GelloDebugHandOver.h"
 #include "gello/Gello_rev2a_norwReduce.h"
-#include "gello_ui/FGelloIDE.h"
-#include "gello_ui/GelloMemo.h"
 #include "gello_ui/RegisterGelloUI.h"
-#include "gello_ui/ebGelloIDETabSheet.h"
-#include "gello_ui/ebGelloV2IDE.h"
+#include "gello_ui/editor/GelloMemo.h"
+#include "gello_ui/ide/FGelloIDE.h"
+#include "gello_ui/ide/ebGelloIDETabSheet.h"
+#include "gello_ui/ide/ebGelloV2IDE.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RttiPackageManagers.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RttiPackageManagers.h"
 #include "support/ScopedFolder.h"
 #include "ui/UiTestSupport.h"
 

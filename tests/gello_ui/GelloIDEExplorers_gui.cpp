@@ -11,7 +11,7 @@
 #include <string>
 
 #include "GelloIDEGuiSupport.h"
-#include "gello_ui/ebGelloIDETabSheet.h"
+#include "gello_ui/ide/ebGelloIDETabSheet.h"
 
 namespace halyard {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "gello/Gello_rev2a_norwReduce.h"
-#include "gello_ui/FGelloIDE.h"
+#include "gello_ui/ide/FGelloIDE.h"
 #include "support/ScopedFolder.h"
 #include "ui/UiTestSupport.h"
 

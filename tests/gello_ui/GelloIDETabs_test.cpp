@@ -19,12 +19,14 @@
 #include <QVBoxLayout>
 
 #include "GelloTabHostFake.h"
-#include "cds/GelloIDE_Impl.h"
-#include "gello_ui/GelloIDETabs.h"
-#include "gello_ui/GelloMemo.h"
-#include "gello_ui/ebGelloIDETabSheet.h"
+#include "cds/ide/GelloIDE_Impl.h"
+#include "gello_ui/editor/GelloMemo.h"
+#include "gello_ui/ide/GelloIDETabs.h"
+#include "gello_ui/ide/ebGelloIDETabSheet.h"
+#include "ocl/IOCLStringGen.h"
+#include "ocl/ebOCLAny.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RttiPackageManagers.h"
+#include "rtti/model/RttiPackageManagers.h"
 #include "support/ScopedFolder.h"
 #include "ui/UiTestSupport.h"
 

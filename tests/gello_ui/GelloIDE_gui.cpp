@@ -7,8 +7,8 @@
 #include <string>
 
 #include "GelloIDEGuiSupport.h"
-#include "gello_ui/GelloMemo.h"
-#include "gello_ui/ebGelloIDETabSheet.h"
+#include "gello_ui/editor/GelloMemo.h"
+#include "gello_ui/ide/ebGelloIDETabSheet.h"
 
 namespace halyard {
 namespace {

@@ -10,7 +10,7 @@
 #include "core/DateUtils.h"
 #include "core/Exception.h"
 #include "gello/GelloExecutionLog.h"
-#include "gello_ui/GelloLogViewPresenter.h"
+#include "gello_ui/repository/GelloLogViewPresenter.h"
 #include "json/RegisterJSON.h"
 #include "ocl/RegisterOCL.h"
 #include "ocl/ebOCLAny.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gello_ui/GelloMessageLines.h"
+#include "gello_ui/ide/GelloMessageLines.h"
 
 namespace halyard {
 namespace {

@@ -15,11 +15,11 @@
 
 #include "XML/RegisterXML.h"
 #include "gello/Gello_rev2a_norwReduce.h"
-#include "gello_ui/FGelloIDE.h"
-#include "gello_ui/FVMREditMain.h"
+#include "gello_ui/ide/FGelloIDE.h"
+#include "gello_ui/models/FVMREditMain.h"
 #include "rtti/RegisterRtti.h"
-#include "rtti/RttiGlobals.h"
-#include "rtti/RttiPackage.h"
+#include "rtti/model/RttiGlobals.h"
+#include "rtti/model/RttiPackage.h"
 #include "support/ScopedFolder.h"
 #include "ui/UiTestSupport.h"
 

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "core/StringList.h"
-#include "gello/Gello_rev2a_norwReduce.h"
 #include "gello/GelloVM.h"
+#include "gello/Gello_rev2a_norwReduce.h"
 #include "gello/ebGellov2Parser.h"
-#include "gello_ui/GelloRunPresenter.h"
+#include "gello_ui/ide/GelloRunPresenter.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLString.h"
-#include "rtti/RttiSupport.h"
+#include "rtti/model/RttiSupport.h"
 
 namespace halyard {
 namespace {

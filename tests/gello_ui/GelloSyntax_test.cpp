@@ -10,9 +10,9 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
-#include "gello_ui/GelloMemo.h"
-#include "gello_ui/GelloSearchDialog.h"
-#include "gello_ui/GelloSyntax.h"
+#include "gello_ui/editor/GelloMemo.h"
+#include "gello_ui/editor/GelloSearchDialog.h"
+#include "gello_ui/editor/GelloSyntax.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {

@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "gello_ui/GelloIDETabs.h"
-#include "rtti/RttiPackageManagers.h"
+#include "gello_ui/ide/GelloIDETabs.h"
+#include "rtti/model/RttiPackageManagers.h"
 
 namespace halyard {
 

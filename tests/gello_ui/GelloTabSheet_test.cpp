@@ -9,15 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "cds/GelloIDE_Impl.h"
+#include "cds/ide/GelloIDE_Impl.h"
 #include "core/StringList.h"
-#include "gello_ui/GelloMemo.h"
-#include "gello_ui/ebGelloIDETabSheet.h"
+#include "gello_ui/editor/GelloMemo.h"
+#include "gello_ui/ide/ebGelloIDETabSheet.h"
+#include "ocl/IOCLStringGen.h"
 #include "ocl/ebOCLAny.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/RTTIElementIntf.h"
-#include "rtti/RttiPackageManagers.h"
-#include "rtti/RttiSupport.h"
+#include "rtti/model/RTTIElementIntf.h"
+#include "rtti/model/RttiPackageManagers.h"
+#include "rtti/model/RttiSupport.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {

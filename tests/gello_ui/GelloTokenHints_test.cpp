@@ -1,6 +1,6 @@
 // Token hints over a compiled page: the value and static type of the token under the mouse, with
 // the type's ancestors, and nothing where no token is.
-#include "gello_ui/GelloTokenHints.h"
+#include "gello_ui/editor/GelloTokenHints.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 
 #include "core/StringList.h"
 #include "gello/Gello_rev2a_norwReduce.h"
-#include "gello_ui/GelloMemo.h"
-#include "gello_ui/ebGelloIDETabSheet.h"
+#include "gello_ui/editor/GelloMemo.h"
+#include "gello_ui/ide/ebGelloIDETabSheet.h"
 #include "ocl/ebOCLImpl.h"
-#include "rtti/GelloCompilerSupport.h"
-#include "rtti/RttiPackageManagers.h"
+#include "rtti/model/RttiPackageManagers.h"
+#include "rtti/values/GelloCompilerSupport.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {

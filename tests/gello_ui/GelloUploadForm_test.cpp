@@ -12,8 +12,8 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
-#include "gello_ui/FGelloUploader.h"
-#include "gello_ui/GelloSyntax.h"
+#include "gello_ui/editor/GelloSyntax.h"
+#include "gello_ui/repository/FGelloUploader.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {

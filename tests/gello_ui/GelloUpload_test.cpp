@@ -10,7 +10,7 @@
 #include "cds/ds_repository_fixture.h"
 #include "core/Exception.h"
 #include "gello/Gello_rev2a_norwReduce.h"
-#include "gello_ui/GelloUploadPresenter.h"
+#include "gello_ui/repository/GelloUploadPresenter.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/ebOCLImpl.h"
 #include "support/ScopedFolder.h"

@@ -8,14 +8,14 @@
 
 #include "core/Exception.h"
 #include "gello/GelloVMDebug.h"
-#include "gello_ui/GelloValueTree.h"
+#include "gello_ui/ide/GelloValueTree.h"
 #include "json/JSONParser.h"
 #include "json/RegisterJSON.h"
 #include "ocl/RegisterOCL.h"
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLJSON.h"
 #include "ocl/ebOCLNumbers.h"
-#include "rtti/RTTIClass.h"
+#include "rtti/model/RTTIClass.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "gello/Gello_rev2a_norwReduce.h"
-#include "gello_ui/FGelloUploader.h"
 #include "gello_ui/GelloRepositoryFixture.h"
-#include "gello_ui/fraGelloDSRepository.h"
+#include "gello_ui/repository/FGelloUploader.h"
+#include "gello_ui/repository/fraGelloDSRepository.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/ebOCLImpl.h"
 #include "ui/UiTestSupport.h"

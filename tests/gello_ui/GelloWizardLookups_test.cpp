@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/Exception.h"
-#include "gello_ui/GelloWizardTerminologyLookups.h"
+#include "gello_ui/dialogs/GelloWizardTerminologyLookups.h"
 #include "terminology_ui/FLOINCSearch.h"
 #include "terminology_ui/FSnomedBrowser.h"
 #include "terminology_ui/TerminologyUiTestSupport.h"

@@ -10,7 +10,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-#include "gello_ui/MemoTextFile.h"
+#include "gello_ui/ide/MemoTextFile.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {

@@ -10,9 +10,9 @@
 
 #include "cds/model_view_fixture.h"
 #include "gello/Gello_rev2a_norwReduce.h"
-#include "gello_ui/FGelloIDE.h"
-#include "gello_ui/KnownPackages.h"
-#include "gello_ui/ModelExplorer.h"
+#include "gello_ui/ide/FGelloIDE.h"
+#include "gello_ui/models/KnownPackages.h"
+#include "gello_ui/models/ModelExplorer.h"
 #include "support/ScopedFolder.h"
 #include "ui/UiTestSupport.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/Streams.h"
-#include "gello_ui/TindleSettings.h"
+#include "gello_ui/ide/TindleSettings.h"
 #include "platform/Paths.h"
 #include "support/ScopedFolder.h"
 

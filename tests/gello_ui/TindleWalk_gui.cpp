@@ -30,10 +30,10 @@
 #include <vector>
 
 #include "gello/Gello_rev2a_norwReduce.h"
-#include "gello_ui/FGelloIDE.h"
-#include "gello_ui/GelloMemo.h"
 #include "gello_ui/RegisterGelloUI.h"
-#include "gello_ui/ebGelloIDETabSheet.h"
+#include "gello_ui/editor/GelloMemo.h"
+#include "gello_ui/ide/FGelloIDE.h"
+#include "gello_ui/ide/ebGelloIDETabSheet.h"
 #include "platform/ChildProcess.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedFolder.h"

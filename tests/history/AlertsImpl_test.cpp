@@ -1,6 +1,6 @@
 // The alerts model: coded elements made on first read, the copy that keeps its own elements and
 // the stable sort by recorded date.
-#include "history/AlertsImpl.h"
+#include "history/model/AlertsImpl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The alerts writer: node ".10" of the clinical-history record, five segments per alert.
-#include "history/AlertsManagerImpl.h"
+#include "history/writers/AlertsManagerImpl.h"
 
 #include <gtest/gtest.h>
 
 #include "HistoryOBXRows.h"
-#include "history/AlertsImpl.h"
+#include "history/model/AlertsImpl.h"
 #include "hl7/types/HL7DateTime.h"
 
 namespace halyard::history_test {

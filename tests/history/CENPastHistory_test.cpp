@@ -1,6 +1,6 @@
 // The clinical history read from an archetyped message: the sections and vital-sign items, the
 // family-history section and the model it builds, and the whole history's empty answers.
-#include "history/ebPastHistory.h"
+#include "history/model/ebPastHistory.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include "archetype/RegisterArchetype.h"
 #include "core/DateUtils.h"
 #include "core/Exception.h"
-#include "history/AlertsIntf.h"
-#include "history/FamilyHistoryIntf.h"
-#include "history/ObstetricsIntf.h"
-#include "history/SocialHistoryIntf.h"
-#include "history/VitalsHistoryIntf.h"
+#include "history/family/FamilyHistoryIntf.h"
+#include "history/model/AlertsIntf.h"
+#include "history/model/ObstetricsIntf.h"
+#include "history/model/SocialHistoryIntf.h"
+#include "history/model/VitalsHistoryIntf.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/types/HL7DateTime.h"
 #include "support/ScopedEnv.h"

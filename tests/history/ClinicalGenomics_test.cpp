@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "history/family/ClinicalGenomics.h"
 #include "hl7/types/HL7Contrns.h"
-#include "history/ClinicalGenomics.h"
 #include "json/JSONParser.h"
 #include "json/RegisterJSON.h"
 

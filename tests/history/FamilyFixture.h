@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "history/FamilyHistoryImpl.h"
+#include "history/family/FamilyHistoryImpl.h"
 
 namespace halyard::history_test {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/Exception.h"
-#include "history/ClinicalGenomics.h"
 #include "history/FamilyFixture.h"
+#include "history/family/ClinicalGenomics.h"
 #include "json/RegisterJSON.h"
 
 using namespace halyard;

@@ -1,14 +1,14 @@
 // The family-history writer: every segment of the record's family-history node, in order, with
 // one running Set ID.
-#include "history/FamilyHistoryManagerImpl.h"
+#include "history/writers/FamilyHistoryManagerImpl.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "HistoryOBXRows.h"
-#include "history/ClinicalGenomics.h"
-#include "history/FamilyHistoryImpl.h"
+#include "history/family/ClinicalGenomics.h"
+#include "history/family/FamilyHistoryImpl.h"
 
 namespace halyard {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "history/FamilyTreeNode.h"
+#include "history/family/FamilyTreeNode.h"
 
 namespace halyard {
 namespace {

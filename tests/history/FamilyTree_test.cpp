@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/StringList.h"
-#include "history/ClinicalGenomics.h"
 #include "history/FamilyFixture.h"
+#include "history/family/ClinicalGenomics.h"
 #include "support/TestFramework.h"
 
 using namespace halyard;

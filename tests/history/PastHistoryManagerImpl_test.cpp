@@ -1,7 +1,7 @@
 // The past history writer: past illnesses (".2"), procedures (".3"), and the social history
 // (".6" social situation, ".7" substance use, ".8" exercise) as the nodes of the
 // clinical-history record, with the message's running Set ID.
-#include "history/PastHistoryManagerImpl.h"
+#include "history/writers/PastHistoryManagerImpl.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "HistoryOBXRows.h"
-#include "history/SocialHistoryImpl.h"
-#include "history/ebPastHistory.h"
+#include "history/model/SocialHistoryImpl.h"
+#include "history/model/ebPastHistory.h"
 #include "hl7/types/HL7DateTime.h"
 
 namespace halyard::history_test {

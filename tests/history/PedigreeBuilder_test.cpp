@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/StringList.h"
-#include "history/ClinicalGenomics.h"
 #include "history/FamilyFixture.h"
-#include "history/PedigreeBuilder.h"
+#include "history/family/ClinicalGenomics.h"
+#include "history/family/PedigreeBuilder.h"
 #include "hl7/types/HL7Contrns.h"
 #include "support/TestFramework.h"
 

@@ -1,11 +1,11 @@
 // The pregnancy history (counts kept at unknown or 0 and more) and its writer, node ".5" of the
 // clinical-history record.
-#include "history/PregnancyHistoryManagerImpl.h"
+#include "history/writers/PregnancyHistoryManagerImpl.h"
 
 #include <gtest/gtest.h>
 
 #include "HistoryOBXRows.h"
-#include "history/ObstetricsImpl.h"
+#include "history/model/ObstetricsImpl.h"
 
 namespace halyard::history_test {
 namespace {

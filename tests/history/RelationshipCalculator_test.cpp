@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "hl7/types/HL7Contrns.h"
 #include "history/FamilyFixture.h"
-#include "history/RelationshipCalculator.h"
+#include "history/family/RelationshipCalculator.h"
+#include "hl7/types/HL7Contrns.h"
 
 using namespace halyard;
 using namespace halyard::history_test;

@@ -7,10 +7,10 @@
 
 #include "core/Exception.h"
 #include "core/StringList.h"
+#include "history/FamilyFixture.h"
+#include "history/family/ClinicalGenomics.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/types/HL7Contrns.h"
-#include "history/ClinicalGenomics.h"
-#include "history/FamilyFixture.h"
 #include "util/ebRegEx.h"
 
 using namespace halyard;

@@ -1,6 +1,6 @@
 // The social-history model: parts made on demand, and the status queries that read the status
 // text alone, ignoring case.
-#include "history/SocialHistoryImpl.h"
+#include "history/model/SocialHistoryImpl.h"
 
 #include <gtest/gtest.h>
 

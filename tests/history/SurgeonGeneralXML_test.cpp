@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "history/ClinicalGenomics.h"
-#include "history/FamilyHistoryImpl.h"
-#include "history/SurgeonGeneralPedigreeManagerImpl.h"
+#include "history/family/ClinicalGenomics.h"
+#include "history/family/FamilyHistoryImpl.h"
+#include "history/family/SurgeonGeneralPedigreeManagerImpl.h"
 #include "hl7/types/HL7Contrns.h"
 #include "support/TestFramework.h"
 

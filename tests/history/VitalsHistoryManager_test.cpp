@@ -7,8 +7,8 @@
 
 #include "HistoryOBXRows.h"
 #include "core/DateUtils.h"
-#include "history/VitalsHistoryImpl.h"
-#include "history/VitalsHistoryManagerImpl.h"
+#include "history/model/VitalsHistoryImpl.h"
+#include "history/writers/VitalsHistoryManagerImpl.h"
 #include "hl7/types/HL7DateTime.h"
 #include "support/ScopedEnv.h"
 

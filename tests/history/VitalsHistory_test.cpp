@@ -9,7 +9,7 @@
 #include "core/DateUtils.h"
 #include "core/Exception.h"
 #include "core/StringList.h"
-#include "history/VitalsHistoryImpl.h"
+#include "history/model/VitalsHistoryImpl.h"
 #include "hl7/types/HL7Contrns.h"
 #include "support/TestHelpers.h"
 

@@ -1,6 +1,6 @@
 // Past-history entries as SNOMED CT context objects: their values, the three entry layouts read
 // from small records through the archetyped message reader, and a round trip through the writer.
-#include "history/ebPastHistory.h"
+#include "history/model/ebPastHistory.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "HistoryOBXRows.h"
 #include "archetype/ArchetypedMessageReader.h"
-#include "history/PastHistoryManagerImpl.h"
+#include "history/writers/PastHistoryManagerImpl.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "support/LinesLog.h"

@@ -10,16 +10,16 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "controls_ui/ebValueSetCombo.h"
 #include "dialogs_ui/records/PatientAlertsUI.h"
 #include "editing/HL7EditingModel.h"
-#include "history_ui/FPatAlerts.h"
-#include "history_ui/FraAlerts.h"
 #include "history_ui/RegisterHistoryUI.h"
+#include "history_ui/pages/FPatAlerts.h"
+#include "history_ui/pages/FraAlerts.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7client/HL7LoopbackFixture.h"
 #include "hl7client/calls/StoredProcedureClient.h"
-#include "controls_ui/ebValueSetCombo.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {

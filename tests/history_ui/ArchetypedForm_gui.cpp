@@ -8,14 +8,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "archetype_ui/ArchetypeEditingParams.h"
 #include "archetype_ui/EditorBoxTestSupport.h"
+#include "archetype_ui/editor/ArchetypeEditingParams.h"
+#include "history_ui/editor/FArchetypedEditor.h"
 #include "hl7/types/HL7DTTextConversions.h"
-#include "history_ui/FArchetypedEditor.h"
 #include "pit/RegisterPIT.h"
 #include "ui/ClientErrDlg.h"
-#include "ui/ebDialogs.h"
 #include "ui/UiTestSupport.h"
+#include "ui/ebDialogs.h"
 
 namespace halyard {
 namespace {

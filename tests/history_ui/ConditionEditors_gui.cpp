@@ -13,10 +13,10 @@
 #include <cstdlib>
 
 #include "controls_ui/ebControlGrid.h"
-#include "history/ClinicalGenomics.h"
 #include "history/FamilyFixture.h"
-#include "history_ui/FClinicalGenomicChoice.h"
-#include "history_ui/fraFamilyRelative.h"
+#include "history/family/ClinicalGenomics.h"
+#include "history_ui/family/FClinicalGenomicChoice.h"
+#include "history_ui/family/fraFamilyRelative.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/types/HL7Contrns.h"
 #include "terminology_ui/SnomedControl.h"

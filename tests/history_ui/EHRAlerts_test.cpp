@@ -12,9 +12,9 @@
 
 #include "controls_ui/HL7CodedComboBoxes.h"
 #include "core/DateUtils.h"
-#include "history/AlertsImpl.h"
-#include "history_ui/FAlertEditor.h"
-#include "history_ui/FraEHRAlerts.h"
+#include "history/model/AlertsImpl.h"
+#include "history_ui/pages/FAlertEditor.h"
+#include "history_ui/pages/FraEHRAlerts.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/types/HL7Contrns.h"
 #include "ui/UiTestSupport.h"

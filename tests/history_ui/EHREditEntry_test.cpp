@@ -4,6 +4,7 @@
 // form's editor sending the referral, a refused send retried, then kept and opened again.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -17,8 +18,8 @@
 #include "dialogs_ui/orders/FOBRSetup.h"
 #include "dialogs_ui/providers/FraPRDList.h"
 #include "history/HL7EHREdit.h"
-#include "history_ui/HL7EHREditVisual.h"
-#include "history_ui/fraPastIllnessList.h"
+#include "history_ui/editor/HL7EHREditVisual.h"
+#include "history_ui/grid/fraPastIllnessList.h"
 #include "hl7/IPRDGen.h"
 #include "hl7client/HL7LoopbackFixture.h"
 #include "hl7client/caches/USTFCache.h"

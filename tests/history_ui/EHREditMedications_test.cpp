@@ -9,7 +9,7 @@
 #include "EHRMedicationFakes.h"
 #include "core/DateUtils.h"
 #include "editing/EditingTestSupport.h"
-#include "history_ui/FEHREditMedications.h"
+#include "history_ui/editor/FEHREditMedications.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "support/LinesLog.h"

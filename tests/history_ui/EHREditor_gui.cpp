@@ -9,11 +9,11 @@
 
 #include "EHREditFixtures.h"
 #include "EHRMedicationFakes.h"
-#include "dialogs_ui/providers/FraPRDList.h"
-#include "history_ui/FEHREdit.h"
-#include "history_ui/fraPastIllness.h"
-#include "history_ui/fraPastIllnessList.h"
 #include "controls_ui/HL7DateEdit.h"
+#include "dialogs_ui/providers/FraPRDList.h"
+#include "history_ui/editor/FEHREdit.h"
+#include "history_ui/grid/fraPastIllness.h"
+#include "history_ui/grid/fraPastIllnessList.h"
 #include "terminology_ui/SnomedControl.h"
 
 namespace halyard {

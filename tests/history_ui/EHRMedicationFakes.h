@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "core/StringList.h"
-#include "history_ui/EHRMedicationsIntf.h"
+#include "history_ui/editor/EHRMedicationsIntf.h"
+#include "hl7/IPIDGen.h"
 #include "hl7/model/MedicationsIntf.h"
 #include "hl7/structures/HL7MessageAnalysisREFAccess.h"
 

@@ -10,8 +10,8 @@
 
 #include <filesystem>
 
-#include "history/FamilyHistoryImpl.h"
-#include "history_ui/FamilyHistoryFileDialogs.h"
+#include "history/family/FamilyHistoryImpl.h"
+#include "history_ui/family/FamilyHistoryFileDialogs.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {

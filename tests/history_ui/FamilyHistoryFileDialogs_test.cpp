@@ -9,8 +9,8 @@
 #include <fstream>
 #include <vector>
 
-#include "history/FamilyHistoryImpl.h"
-#include "history_ui/FamilyHistoryFileDialogs.h"
+#include "history/family/FamilyHistoryImpl.h"
+#include "history_ui/family/FamilyHistoryFileDialogs.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {

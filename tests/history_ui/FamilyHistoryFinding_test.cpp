@@ -11,17 +11,17 @@
 
 #include <memory>
 
-#include "controls_ui/HL7EditControls.h"
-#include "controls_ui/ebControlGrid.h"
 #include "XML/RegisterXML.h"
 #include "config/ConfigObjects.h"
+#include "controls_ui/HL7EditControls.h"
+#include "controls_ui/ebControlGrid.h"
+#include "history_ui/RegisterHistoryUI.h"
+#include "history_ui/family/fraFamilyHistory.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/util/HL7UtilCompare.h"
-#include "history_ui/RegisterHistoryUI.h"
-#include "history_ui/fraFamilyHistory.h"
 #include "terminology/RegisterTerminology.h"
 #include "terminology_ui/SnomedControl.h"
 #include "terminology_ui/SnomedSelectionCombos.h"

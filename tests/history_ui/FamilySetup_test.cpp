@@ -5,8 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "history/FamilyHistoryImpl.h"
-#include "history_ui/frmPedigreeSetup.h"
+#include "history/family/FamilyHistoryImpl.h"
+#include "history_ui/family/frmPedigreeSetup.h"
 #include "hl7/RegisterHL7.h"
 #include "ui/UiTestSupport.h"
 

@@ -10,8 +10,8 @@
 #include <cstdlib>
 
 #include "history/FamilyFixture.h"
-#include "history_ui/Genogram.h"
-#include "history_ui/fraSimpleGraphFamilyTree.h"
+#include "history_ui/family/Genogram.h"
+#include "history_ui/family/fraSimpleGraphFamilyTree.h"
 #include "hl7/RegisterHL7.h"
 #include "ui/UiTestSupport.h"
 #include "util/ebConst.h"
@@ -70,7 +70,7 @@ TEST(FamilyTreeFrameGui, ShowsTheFamilyAndAddsASon) {
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "history_ui/frmPedigreeSetup.h"
+#include "history_ui/family/frmPedigreeSetup.h"
 
 namespace halyard {
 namespace {

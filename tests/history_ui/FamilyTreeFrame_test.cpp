@@ -9,11 +9,11 @@
 #include <QTest>
 
 #include "history/FamilyFixture.h"
-#include "history/ClinicalGenomics.h"
-#include "history_ui/FamilyHistoryFileDialogs.h"
-#include "history_ui/Genogram.h"
-#include "history_ui/fraSimpleGraphFamilyTree.h"
-#include "history_ui/frmPedigreeSetup.h"
+#include "history/family/ClinicalGenomics.h"
+#include "history_ui/family/FamilyHistoryFileDialogs.h"
+#include "history_ui/family/Genogram.h"
+#include "history_ui/family/fraSimpleGraphFamilyTree.h"
+#include "history_ui/family/frmPedigreeSetup.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/types/HL7Contrns.h"
 #include "ui/UiTestSupport.h"
@@ -251,7 +251,7 @@ TEST_F(FamilyTreeFrame, AddFamilyOnceThenDisabled) {
 }  // namespace
 }  // namespace halyard
 
-#include "history_ui/FClinicalGenomicChoice.h"
+#include "history_ui/family/FClinicalGenomicChoice.h"
 #include "terminology_ui/SnomedControl.h"
 #include "terminology_ui/SnomedSelectionCombos.h"
 

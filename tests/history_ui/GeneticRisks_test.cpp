@@ -13,12 +13,12 @@
 #include <limits>
 
 #include "controls_ui/ebControlGrid.h"
-#include "history/ClinicalGenomics.h"
 #include "history/FamilyFixture.h"
-#include "history_ui/fraFamilyHistoryV2.h"
-#include "history_ui/fraGeneticDisease.h"
-#include "history_ui/fraGeneticDiseaseList.h"
-#include "history_ui/fraSimpleGraphFamilyTree.h"
+#include "history/family/ClinicalGenomics.h"
+#include "history_ui/family/fraFamilyHistoryV2.h"
+#include "history_ui/family/fraGeneticDisease.h"
+#include "history_ui/family/fraGeneticDiseaseList.h"
+#include "history_ui/family/fraSimpleGraphFamilyTree.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/types/HL7Contrns.h"
 #include "terminology_ui/SnomedControl.h"

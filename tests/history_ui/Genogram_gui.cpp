@@ -10,10 +10,10 @@
 #include <filesystem>
 
 #include "history/FamilyFixture.h"
-#include "history/PedigreeBuilder.h"
-#include "history_ui/Genogram.h"
-#include "util/ebConst.h"
+#include "history/family/PedigreeBuilder.h"
+#include "history_ui/family/Genogram.h"
 #include "ui/UiTestSupport.h"
+#include "util/ebConst.h"
 
 namespace halyard {
 namespace {

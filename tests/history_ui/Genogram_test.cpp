@@ -5,8 +5,8 @@
 #include <QFontMetrics>
 
 #include "history/FamilyFixture.h"
-#include "history/PedigreeBuilder.h"
-#include "history_ui/Genogram.h"
+#include "history/family/PedigreeBuilder.h"
+#include "history_ui/family/Genogram.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {

@@ -11,7 +11,7 @@
 #include <map>
 
 #include "controls_ui/WPHL7RichEdit.h"
-#include "history_ui/WPToolsHelper.h"
+#include "history_ui/merge/WPToolsHelper.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/metadata/HL7SegmentMetadata.h"
 #include "rtf_ui/RTFPagedDocument.h"

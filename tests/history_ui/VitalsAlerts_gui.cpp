@@ -13,12 +13,12 @@
 
 #include <cstdlib>
 
-#include "history/AlertsImpl.h"
-#include "history_ui/FPatAlerts.h"
-#include "history_ui/FVitalsEditor.h"
-#include "history_ui/FraAlerts.h"
-#include "history_ui/FraEHRAlerts.h"
-#include "history_ui/fraVitalsHistory.h"
+#include "history/model/AlertsImpl.h"
+#include "history_ui/pages/FPatAlerts.h"
+#include "history_ui/pages/FVitalsEditor.h"
+#include "history_ui/pages/FraAlerts.h"
+#include "history_ui/pages/FraEHRAlerts.h"
+#include "history_ui/pages/fraVitalsHistory.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7client/HL7LoopbackFixture.h"

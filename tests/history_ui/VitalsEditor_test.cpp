@@ -12,9 +12,9 @@
 #include <functional>
 
 #include "controls_ui/HL7CodedComboBoxes.h"
-#include "history/VitalsHistoryImpl.h"
-#include "history_ui/FVitalsEditor.h"
-#include "history_ui/HistoryGridSupport.h"
+#include "history/model/VitalsHistoryImpl.h"
+#include "history_ui/grid/HistoryGridSupport.h"
+#include "history_ui/pages/FVitalsEditor.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/types/HL7Contrns.h"
 #include "ui/ClientErrHnd.h"

@@ -8,9 +8,9 @@
 #include <QLineEdit>
 #include <QTreeView>
 
-#include "history/VitalsHistoryImpl.h"
-#include "history_ui/FVitalsEditor.h"
-#include "history_ui/fraVitalsHistory.h"
+#include "history/model/VitalsHistoryImpl.h"
+#include "history_ui/pages/FVitalsEditor.h"
+#include "history_ui/pages/fraVitalsHistory.h"
 #include "hl7/RegisterHL7.h"
 #include "ui/UiTestSupport.h"
 

@@ -18,7 +18,7 @@
 
 #include "controls_ui/WPHL7RichEdit.h"
 #include "editing/EHRObjectIntf.h"
-#include "history_ui/WPToolsHelper.h"
+#include "history_ui/merge/WPToolsHelper.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/IZHFGen.h"
 #include "hl7/RegisterHL7.h"

@@ -6,9 +6,9 @@
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/OCLExceptions.h"
 #include "ocl/ebOCLString.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIMethod.h"
-#include "rtti/RTTIProperty.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIMethod.h"
+#include "rtti/model/RTTIProperty.h"
 
 namespace halyard {
 namespace {

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "core/Exception.h"
+#include "core/SysUtils.h"
 #include "core/ebIntfSnomedLookupIntf.h"
 #include "core/ebLogIntf.h"
 #include "core/ebRegistrar.h"
-#include "core/SysUtils.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "json/JSONParser.h"
 #include "ocl/ebOCLJSON.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIMethod.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIMethod.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {

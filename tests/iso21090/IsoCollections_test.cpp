@@ -11,7 +11,7 @@
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/OCLExceptions.h"
 #include "ocl/ebOCLString.h"
-#include "rtti/RTTIClass.h"
+#include "rtti/model/RTTIClass.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {

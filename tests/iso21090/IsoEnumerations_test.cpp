@@ -8,8 +8,8 @@
 #include "core/Exception.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/OCLExceptions.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RttiStatements.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/values/RttiStatements.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {

@@ -8,10 +8,10 @@
 
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/ebOCLString.h"
-#include "rtti/NativeInterface.h"
-#include "rtti/NativeValue.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIMethod.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIMethod.h"
+#include "rtti/native/NativeInterface.h"
+#include "rtti/native/NativeValue.h"
 
 namespace halyard {
 namespace {

@@ -8,11 +8,11 @@
 
 #include "core/Exception.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
-#include "ocl/OCLExceptions.h"
 #include "json/JSONParser.h"
+#include "ocl/OCLExceptions.h"
 #include "ocl/ebOCLJSON.h"
 #include "ocl/ebOCLString.h"
-#include "rtti/NativeInterface.h"
+#include "rtti/native/NativeInterface.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {

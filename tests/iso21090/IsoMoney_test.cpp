@@ -15,7 +15,7 @@
 #include "json/JSONParser.h"
 #include "ocl/OCLExceptions.h"
 #include "ocl/ebOCLJSON.h"
-#include "rtti/RTTIClass.h"
+#include "rtti/model/RTTIClass.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {

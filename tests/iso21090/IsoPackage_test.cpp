@@ -9,8 +9,8 @@
 #include "core/ebLogIntf.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/OCLExceptions.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIProperty.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIProperty.h"
 #include "util/ebCommon.h"
 
 namespace halyard {

@@ -6,8 +6,8 @@
 #include "ocl/RegisterOCL.h"
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLJSON.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIProperty.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIProperty.h"
 
 namespace halyard {
 namespace convertclass {

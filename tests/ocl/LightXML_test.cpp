@@ -10,8 +10,8 @@
 #include "ocl/ebOCLAny.h"
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLJSON.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIProperty.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIProperty.h"
 
 namespace halyard {
 namespace lightxml {

@@ -11,9 +11,9 @@
 #include "ocl/ebOCLString.h"
 #include "ocl/ebRTTIXML_IO.h"
 #include "ocl/ebXMLAny.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIProperty.h"
 #include "rtti/RttiExceptions.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIProperty.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {

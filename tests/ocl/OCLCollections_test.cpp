@@ -15,7 +15,7 @@
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/ebOCLString.h"
 #include "ocl/ebOCLTuple.h"
-#include "rtti/RTTIClass.h"
+#include "rtti/model/RTTIClass.h"
 
 namespace halyard {
 namespace {

@@ -14,10 +14,10 @@
 #include "ocl/ebOCLRegisterIntf.h"
 #include "ocl/ebOCLString.h"
 #include "platform/DebuggerPresent.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIProperty.h"
 #include "rtti/RttiExceptions.h"
-#include "rtti/RttiStatements.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/values/RttiStatements.h"
 
 namespace halyard {
 namespace {

@@ -1,6 +1,6 @@
 // The prescriber edit form: OK only after a change, the state found without regard to case, the
 // warnings of OK (shown together, "Proceed" saving what is there), the first focus.
-#include "prescribing_ui/FPrescriberEdit.h"
+#include "prescribing_ui/dialogs/FPrescriberEdit.h"
 
 #include <gtest/gtest.h>
 

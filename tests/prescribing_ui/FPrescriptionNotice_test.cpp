@@ -1,6 +1,6 @@
 // The prescription notices: the form's height by the number of notices and its scrolling, the
 // default titles, the copied text, the reason message; the restricted-benefit question's answers.
-#include "prescribing_ui/FPrescriptionNotice.h"
+#include "prescribing_ui/dialogs/FPrescriptionNotice.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <QScrollBar>
 
 #include "htmlview_ui/HTMLView.h"
-#include "prescribing_ui/FRestrictedMedicationNotice.h"
+#include "prescribing_ui/dialogs/FRestrictedMedicationNotice.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {

@@ -1,13 +1,14 @@
 // The token delivery question: when OK may be pressed, what OK keeps, the mobile number typed
 // and pasted, the writer's token step (skipped, pre-filled from the patient, reissue without
 // paper, cancelled, answered) and the token button's enabled state.
-#include "prescribing_ui/FPrescriptionTokenSelection.h"
+#include "prescribing_ui/dialogs/FPrescriptionTokenSelection.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>

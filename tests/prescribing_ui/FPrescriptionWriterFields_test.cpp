@@ -6,7 +6,7 @@
 #include <QToolButton>
 
 #include "WriterBindingsTestSupport.h"
-#include "prescribing_ui/FPrescriptionWriter.h"
+#include "prescribing_ui/writer/FPrescriptionWriter.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {

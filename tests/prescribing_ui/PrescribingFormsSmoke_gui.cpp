@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "PrescriptionTestSupport.h"
-#include "prescribing_ui/FPrescriberEdit.h"
-#include "prescribing_ui/FPrescriptionNotice.h"
+#include "prescribing_ui/dialogs/FPrescriberEdit.h"
+#include "prescribing_ui/dialogs/FPrescriptionNotice.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {

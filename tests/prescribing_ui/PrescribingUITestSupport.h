@@ -15,7 +15,7 @@
 #include "hl7/RegisterHL7.h"
 #include "prescribing/ebMedicationItemStates.h"
 #include "prescribing/ebPrescriptionData.h"
-#include "prescribing_ui/UPrescriptionPrintManager.h"
+#include "prescribing_ui/printing/UPrescriptionPrintManager.h"
 #include "support/ScopedFolder.h"
 
 namespace halyard {

@@ -12,7 +12,7 @@
 #include "PrescribingUITestSupport.h"
 #include "htmlview_ui/HTMLView.h"
 #include "prescribing/UPrescriptionHTMLGenerator.h"
-#include "prescribing_ui/FPrescriptionPrinting.h"
+#include "prescribing_ui/printing/FPrescriptionPrinting.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {

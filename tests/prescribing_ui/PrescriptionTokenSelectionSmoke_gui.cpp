@@ -11,11 +11,11 @@
 #include <QTimer>
 
 // The writer's header brings the catalogue's before the prescription model's.
-#include "prescribing_ui/FPrescriptionWriter.h"
+#include "PrescribingUITestSupport.h"
 #include "hl7/model/MedicationsIntf.h"
 #include "hl7client/calls/RxPackIntf.h"
-#include "PrescribingUITestSupport.h"
-#include "prescribing_ui/FPrescriptionTokenSelection.h"
+#include "prescribing_ui/dialogs/FPrescriptionTokenSelection.h"
+#include "prescribing_ui/writer/FPrescriptionWriter.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {

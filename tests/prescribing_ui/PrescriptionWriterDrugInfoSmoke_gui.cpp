@@ -13,8 +13,8 @@
 #include <QTimer>
 
 #include "PrescriptionWriterTestSupport.h"
-#include "prescribing_ui/FPrescriptionWriter.h"
-#include "prescribing_ui/FPrescriptionWriterDrugInfo.h"
+#include "prescribing_ui/writer/FPrescriptionWriter.h"
+#include "prescribing_ui/writer/FPrescriptionWriterDrugInfo.h"
 #include "ui/UiTestSupport.h"
 #include "ui/ebMainThreadDispatcher.h"
 

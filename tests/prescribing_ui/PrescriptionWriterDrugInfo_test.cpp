@@ -3,6 +3,7 @@
 // the banner and the copy of authority text.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
@@ -18,9 +19,9 @@
 #include "medication/UMIMSMedicineInformationThreaded.h"
 #include "medication/UPrescribableItem.h"
 #include "medication/URxPack.h"
-#include "prescribing_ui/FPrescriptionWriter.h"
-#include "prescribing_ui/FPrescriptionWriterDrugInfo.h"
-#include "prescribing_ui/PrescriptionWriterPresenter.h"
+#include "prescribing_ui/writer/FPrescriptionWriter.h"
+#include "prescribing_ui/writer/FPrescriptionWriterDrugInfo.h"
+#include "prescribing_ui/writer/PrescriptionWriterPresenter.h"
 #include "support/MainThreadQueue.h"
 #include "ui/UiTestSupport.h"
 

@@ -8,7 +8,7 @@
 #include <QSplitter>
 
 #include "PrescriptionWriterTestSupport.h"
-#include "prescribing_ui/FPrescriptionWriter.h"
+#include "prescribing_ui/writer/FPrescriptionWriter.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {

@@ -17,7 +17,7 @@
 #include "medication/URxPackList.h"
 #include "medication/ebQDInteractions.h"
 #include "medication_ui/UInteractionsDisplay.h"
-#include "prescribing_ui/FPrescriptionWriter.h"
+#include "prescribing_ui/writer/FPrescriptionWriter.h"
 #include "support/FakeStorage.h"
 #include "terminology/ebSMObjects.h"
 #include "ui/UiTestSupport.h"

@@ -19,7 +19,7 @@
 #include "medication_ui/MedicationSelectionCombos.h"
 #include "medication_ui/UInteractionsDisplay.h"
 #include "medication_ui/fraMedicationLookup.h"
-#include "prescribing_ui/FPrescriptionWriter.h"
+#include "prescribing_ui/writer/FPrescriptionWriter.h"
 #include "support/net/PracticeServer.h"
 #include "ui/UiTestSupport.h"
 #include "ui/ebMainThreadDispatcher.h"

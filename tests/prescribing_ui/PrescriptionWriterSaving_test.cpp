@@ -9,6 +9,8 @@
 #include <vector>
 
 // The catalogue headers go before the prescription model's, which undefines their property macro.
+#include "PrescribingUITestSupport.h"
+#include "core/Exception.h"
 #include "hl7/model/MedicationsIntf.h"
 #include "hl7client/calls/RxPackIntf.h"
 #include "medication/UMIMSSeverity.h"
@@ -17,14 +19,12 @@
 #include "medication/URxPack.h"
 #include "prescribing/PrescribingExceptions.h"
 #include "prescribing/ebMedicationItem.h"
-#include "PrescribingUITestSupport.h"
-#include "core/Exception.h"
-#include "util/ebCommon.h"
-#include "prescribing_ui/PrescriptionWriterPresenter.h"
+#include "prescribing_ui/writer/PrescriptionWriterPresenter.h"
 #include "ui/ClientErrDlg.h"
 #include "ui/ClientErrHnd.h"
 #include "ui/UiTestSupport.h"
 #include "ui/ebDialogs.h"
+#include "util/ebCommon.h"
 
 namespace halyard {
 namespace {

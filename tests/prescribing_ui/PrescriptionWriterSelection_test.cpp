@@ -13,7 +13,7 @@
 #include "medication/UPrescribableItem.h"
 #include "medication/URxMTP.h"
 #include "medication/URxPack.h"
-#include "prescribing_ui/PrescriptionWriterPresenter.h"
+#include "prescribing_ui/writer/PrescriptionWriterPresenter.h"
 #include "support/DiskCounterStore.h"
 #include "support/MainThreadQueue.h"
 #include "support/TestHelpers.h"

@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "PrescriptionWriterTestSupport.h"
-#include "prescribing_ui/FPrescriptionWriter.h"
+#include "prescribing_ui/writer/FPrescriptionWriter.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {

@@ -18,7 +18,7 @@
 #include "medication/MedicationTestSupport.h"
 #include "medication/UPrescribableItem.h"
 #include "medication/URxPack.h"
-#include "prescribing_ui/PrescriptionWriterPresenter.h"
+#include "prescribing_ui/writer/PrescriptionWriterPresenter.h"
 #include "util/ebBase64.h"
 
 namespace halyard {

@@ -1,7 +1,7 @@
 // The writer's checks before preview and save: the four gates that stop at the first failure,
 // then every prescriber, patient and item rule together, the indication and Medicare rules, and
 // the upload flag written only past the gates.
-#include "prescribing_ui/PrescriptionWriterChecks.h"
+#include "prescribing_ui/writer/PrescriptionWriterChecks.h"
 
 #include <gtest/gtest.h>
 

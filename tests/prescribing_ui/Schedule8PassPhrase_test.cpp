@@ -1,6 +1,6 @@
 // The Schedule 8 pass-phrase confirmation: three attempts at most, a cancel ends it, and the
 // PKI's answer from the key ring file and from a security token (SoftHSM, when installed).
-#include "prescribing_ui/Schedule8PassPhrase.h"
+#include "prescribing_ui/dialogs/Schedule8PassPhrase.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "ScriptHistoryTestSupport.h"
 #include "core/DateUtils.h"
-#include "prescribing_ui/ScriptHistoryPresenter.h"
+#include "prescribing_ui/scripthistory/ScriptHistoryPresenter.h"
 
 namespace halyard {
 namespace {

@@ -14,7 +14,7 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7client/HL7LoopbackFixture.h"
 #include "prescribing_ui/EHRPrescribingSeams.h"
-#include "prescribing_ui/fraScriptHistory.h"
+#include "prescribing_ui/scripthistory/fraScriptHistory.h"
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
 #include "ui/ebMainThreadDispatcher.h"

@@ -11,7 +11,7 @@
 #include "hl7/types/HL7DTTextConversions.h"
 #include "medication/URxPack.h"
 #include "prescribing/UMedicationUtils.h"
-#include "prescribing_ui/ScriptHistoryPresenter.h"
+#include "prescribing_ui/scripthistory/ScriptHistoryPresenter.h"
 
 namespace halyard::script_history_test {
 

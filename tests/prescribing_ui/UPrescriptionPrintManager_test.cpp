@@ -2,7 +2,7 @@
 // background or marks, the stationery only in the paper preview, one page however long the
 // script, black text over printed backgrounds, Cancel, pages that cannot be made, the preview's
 // own print, the text measurement.
-#include "prescribing_ui/UPrescriptionPrintManager.h"
+#include "prescribing_ui/printing/UPrescriptionPrintManager.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +20,10 @@
 #include "htmlview_ui/HTMLView.h"
 #include "prescribing/PrescriptionTextFit.h"
 #include "prescribing/UPrescriptionHTMLGenerator.h"
-#include "prescribing_ui/FPrescriptionNotice.h"
-#include "prescribing_ui/FPrescriptionPrinting.h"
-#include "prescribing_ui/PrescriptionTextFitQt.h"
 #include "prescribing_ui/RegisterPrescribingUI.h"
+#include "prescribing_ui/dialogs/FPrescriptionNotice.h"
+#include "prescribing_ui/printing/FPrescriptionPrinting.h"
+#include "prescribing_ui/printing/PrescriptionTextFitQt.h"
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
 

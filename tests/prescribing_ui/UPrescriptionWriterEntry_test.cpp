@@ -3,18 +3,18 @@
 // failure back; the save runs on the pool behind a modal wait; the real writer window opened
 // and closed for a prescription; the EHR form's prescribing calls over the manager.
 #include "PrescriptionWriterTestSupport.h"
-#include "ui/UiTestSupport.h"
 #include "XML/RegisterXML.h"
 #include "collections/ebPxaPool.h"
 #include "medication_ui/EHRMedicationSeams.h"
 #include "prescribing_ui/EHRPrescribingSeams.h"
-#include "prescribing_ui/FPrescriptionPrinting.h"
-#include "prescribing_ui/FPrescriptionWriter.h"
-#include "prescribing_ui/UPrescriptionPrintManager.h"
-#include "ui/ebDialogs.h"
 #include "prescribing_ui/UPrescriptionWriterEntry.h"
+#include "prescribing_ui/printing/FPrescriptionPrinting.h"
+#include "prescribing_ui/printing/UPrescriptionPrintManager.h"
+#include "prescribing_ui/writer/FPrescriptionWriter.h"
 #include "support/TestFramework.h"
 #include "support/TestHelpers.h"
+#include "ui/UiTestSupport.h"
+#include "ui/ebDialogs.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -13,7 +13,7 @@
 #include "medication/URxLookups.h"
 #include "medication/URxPack.h"
 #include "prescribing/ebMedicationItem.h"
-#include "prescribing_ui/PrescriptionWriterPresenter.h"
+#include "prescribing_ui/writer/PrescriptionWriterPresenter.h"
 #include "support/DiskCounterStore.h"
 #include "support/ScopedFolder.h"
 #include "support/TestFramework.h"

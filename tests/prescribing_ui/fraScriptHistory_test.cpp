@@ -1,7 +1,7 @@
 // The script history frame offscreen: its columns, toolbar, menu and date ranges, the rows it
 // shows, the details button's row heights, the header clicks that do nothing, the selection that
 // enables the actions, and the EHR form's view of the frame.
-#include "prescribing_ui/fraScriptHistory.h"
+#include "prescribing_ui/scripthistory/fraScriptHistory.h"
 
 #include <gtest/gtest.h>
 

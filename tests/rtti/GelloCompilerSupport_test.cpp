@@ -6,9 +6,9 @@
 
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
-#include "rtti/GelloCompilerSupport.h"
 #include "rtti/RttiExceptions.h"
-#include "rtti/RttiStatements.h"
+#include "rtti/values/GelloCompilerSupport.h"
+#include "rtti/values/RttiStatements.h"
 #include "support/ScopedFolder.h"
 
 namespace halyard {

@@ -6,12 +6,12 @@
 
 #include "SampleQuantity.h"
 #include "core/Exception.h"
-#include "rtti/NativeClassCloner.h"
-#include "rtti/NativeInterface.h"
-#include "rtti/NativeInterfaceReader.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIProperty.h"
 #include "rtti/RttiExceptions.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/native/NativeClassCloner.h"
+#include "rtti/native/NativeInterface.h"
+#include "rtti/native/NativeInterfaceReader.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {

@@ -1,15 +1,15 @@
 // Classes: conformance, reachability, property lists, look-up up the chain, and ancestor chains
 // that loop (refused, since models come from files).
-#include "rtti/RTTIClass.h"
+#include "rtti/model/RTTIClass.h"
 
 #include <gtest/gtest.h>
 
 #include "core/Exception.h"
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
-#include "rtti/RTTIMethod.h"
-#include "rtti/RTTIProperty.h"
 #include "rtti/RttiExceptions.h"
+#include "rtti/model/RTTIMethod.h"
+#include "rtti/model/RTTIProperty.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {

@@ -1,6 +1,6 @@
 // Elements and element lists: names and qualifiers, identities made once, the name index and
 // its tie-break, sorting, the element-class registry and the loaders' routines.
-#include "rtti/RTTIElement.h"
+#include "rtti/model/RTTIElement.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <thread>
 
 #include "core/Exception.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIProperty.h"
 #include "rtti/RegisterRtti.h"
 #include "rtti/RttiExceptions.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIProperty.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {

@@ -2,10 +2,10 @@
 // argument types, containers, signatures, resolution of placeholder types, property indexes.
 #include <gtest/gtest.h>
 
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIMethod.h"
-#include "rtti/RTTIProperty.h"
-#include "rtti/RTTIScope.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIMethod.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/model/RTTIScope.h"
 
 namespace halyard {
 namespace {

@@ -1,5 +1,5 @@
 // The class model's conversions: three-valued booleans, invariant reals, XML option names.
-#include "rtti/RTTITypes.h"
+#include "rtti/model/RTTITypes.h"
 
 #include <gtest/gtest.h>
 

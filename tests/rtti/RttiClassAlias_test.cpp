@@ -3,10 +3,10 @@
 
 #include "SampleQuantity.h"
 #include "core/Exception.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIProperty.h"
 #include "rtti/RegisterRtti.h"
-#include "rtti/RttiClassAlias.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/model/RttiClassAlias.h"
 
 namespace halyard {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIMethod.h"
 #include "rtti/RttiExceptions.h"
-#include "rtti/RttiGlobals.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIMethod.h"
+#include "rtti/model/RttiGlobals.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {

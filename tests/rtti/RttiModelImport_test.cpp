@@ -4,16 +4,16 @@
 #include <functional>
 #include <set>
 
+#include "RttiModelTestSupport.h"
 #include "XML/RegisterXML.h"
 #include "XML/XMLLite.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIMethod.h"
-#include "rtti/RTTIProperty.h"
 #include "rtti/RegisterRtti.h"
 #include "rtti/RttiExceptions.h"
-#include "rtti/RttiGlobals.h"
-#include "rtti/RttiStatements.h"
-#include "RttiModelTestSupport.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIMethod.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/model/RttiGlobals.h"
+#include "rtti/values/RttiStatements.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "rtti/RTTIClassIntf.h"
-#include "rtti/RTTIElementIntf.h"
+#include "rtti/model/RTTIClassIntf.h"
+#include "rtti/model/RTTIElementIntf.h"
 
 namespace halyard {
 

@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "rtti/RegisterRtti.h"
-#include "rtti/RttiPackage.h"
-#include "rtti/RttiPackageManagers.h"
+#include "rtti/model/RttiPackage.h"
+#include "rtti/model/RttiPackageManagers.h"
 #include "support/ScopedFolder.h"
 
 namespace halyard {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "support/TestHelpers.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIMethod.h"
-#include "rtti/RTTIProperty.h"
 #include "rtti/RttiExceptions.h"
-#include "rtti/RttiGlobals.h"
-#include "rtti/RttiPackage.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIMethod.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/model/RttiGlobals.h"
+#include "rtti/model/RttiPackage.h"
+#include "support/TestHelpers.h"
 
 namespace halyard {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "rtti/RTTIClassIntf.h"
 #include "rtti/RegisterRtti.h"
 #include "rtti/RttiExceptions.h"
-#include "rtti/RttiGlobals.h"
+#include "rtti/model/RTTIClassIntf.h"
+#include "rtti/model/RttiGlobals.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {

@@ -2,10 +2,10 @@
 // enumeration literals: constancy, resolution order with absent parts, printing, renaming.
 #include <gtest/gtest.h>
 
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIProperty.h"
 #include "rtti/RegisterRtti.h"
-#include "rtti/RttiStatements.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/values/RttiStatements.h"
 
 namespace halyard {
 namespace {

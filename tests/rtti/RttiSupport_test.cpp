@@ -6,11 +6,11 @@
 
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
-#include "rtti/RTTIClass.h"
 #include "rtti/RegisterRtti.h"
 #include "rtti/RttiExceptions.h"
-#include "rtti/RttiPackage.h"
-#include "rtti/RttiSupport.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RttiPackage.h"
+#include "rtti/model/RttiSupport.h"
 
 namespace halyard {
 namespace {

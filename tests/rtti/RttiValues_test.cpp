@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "core/Exception.h"
-#include "rtti/RTTIClass.h"
-#include "rtti/RTTIMethod.h"
-#include "rtti/RTTIProperty.h"
 #include "rtti/RegisterRtti.h"
-#include "rtti/RttiReferences.h"
+#include "rtti/model/RTTIClass.h"
+#include "rtti/model/RTTIMethod.h"
+#include "rtti/model/RTTIProperty.h"
+#include "rtti/values/RttiReferences.h"
 
 namespace halyard {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "core/ebException.h"
 #include "gello/GelloExecutionLog.h"
-#include "gello_ui/fraGelloLogViewer.h"
+#include "gello_ui/repository/fraGelloLogViewer.h"
 #include "hl7/RegisterHL7.h"
 #include "shell_ui/FAppStatus.h"
 #include "ui/UiTestSupport.h"

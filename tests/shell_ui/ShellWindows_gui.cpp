@@ -13,7 +13,7 @@
 
 #include "cds/ds_repository_fixture.h"
 #include "gello/GelloExecutionLog.h"
-#include "gello_ui/fraGelloLogViewer.h"
+#include "gello_ui/repository/fraGelloLogViewer.h"
 #include "hl7/RegisterHL7.h"
 #include "json/RegisterJSON.h"
 #include "ocl/RegisterOCL.h"

@@ -14,7 +14,7 @@
 #include "ocl/ebOCLImpl.h"
 #include "parsers/ParserBase.h"
 #include "parsers/SSRegistry.h"
-#include "rtti/RTTIClass.h"
+#include "rtti/model/RTTIClass.h"
 #include "support/TestHelpers.h"
 #include "terminology/SnomedCTParser.h"
 #include "terminology/TerminologyTestSupport.h"

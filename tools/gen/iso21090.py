@@ -483,7 +483,7 @@ def types_header(order, classes, table):
                        + [x for op in c.ops for x in [op["result"]] + [t for _, t in op["params"]]]
                        if t in OCL_TYPES} | {"IOCLAny"})
     out = [BANNER.format(table=table), "#pragma once", "", "#include <cstdint>", "#include <string>", "",
-           '#include "rtti/NativeInterface.h"', '#include "rtti/RTTIInstanceIntf.h"']
+           '#include "rtti/native/NativeInterface.h"', '#include "rtti/values/RTTIInstanceIntf.h"']
     out += [f'#include "ocl/{t}Gen.h"' for t in used_ocl]
     out += [f'#include "{h}"' for h in sorted(set(OPAQUE_TYPES.values()))]
     out += ["", "namespace halyard {", ""]

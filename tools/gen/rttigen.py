@@ -16,8 +16,8 @@ Types: Integer, Int64, Real, Boolean, String, Instance (IRTTIClassInstance), or 
 declared by a table of the same run (or IName itself). A getter row `Value` declares
 `GetValue()`, a setter `SetValue(value)`; `property` rows describe a property without a slot.
 `noinfo N` declares N slots without method information and no rows. `declared HEADER` says the
-interface is declared by hand in HEADER ("rtti/RTTIInstanceIntf.h"): the generated header includes
-it and writes only the description and the slot constants. An optional column `cxx` gives the C++
+interface is declared by hand in HEADER ("rtti/values/RTTIInstanceIntf.h"): the generated header
+includes it and writes only the description and the slot constants. An optional column `cxx` gives the C++
 name of a row's operation where the table's name cannot be one (an inherited operation of the same
 name and no parameters with another result); the description keeps the table's name. An
 optional column `desc` after it gives the result type the description states where the C++ result
@@ -212,8 +212,9 @@ def read_arg(typ, index):
 
 
 def header(interface, by_name, prefix):
-    guard_includes = ['#include <cstdint>', '#include <string>', '', '#include "rtti/NativeInterface.h"',
-                      '#include "rtti/RTTIInstanceIntf.h"']
+    guard_includes = ['#include <cstdint>', '#include <string>', '',
+                      '#include "rtti/native/NativeInterface.h"',
+                      '#include "rtti/values/RTTIInstanceIntf.h"']
     others = sorted({typ for op in interface.ops for typ in [op["result"], op["desc"]] + [t for _, t in op["params"]]
                      if typ in by_name and typ != interface.name})
     if interface.parent != ROOT:

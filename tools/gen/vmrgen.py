@@ -226,7 +226,7 @@ def desc_ref(typ):
 def intf_header(order, classes, table):
     out = [BANNER.format(table=table), "#pragma once", "", "#include <cstdint>", "#include <string>", "",
            '#include "iso21090/IsoTypesGen.h"', '#include "ocl/IOCLAnyGen.h"', '#include "ocl/IOCLSequenceGen.h"',
-           '#include "ocl/IOCLStringGen.h"', '#include "rtti/NativeInterface.h"', "",
+           '#include "ocl/IOCLStringGen.h"', '#include "rtti/native/NativeInterface.h"', "",
            f"namespace {NAMESPACE} {{", ""]
     out += [f"class {c.intf};" for c in order]
     out.append("")
@@ -297,7 +297,7 @@ def visited(order):
 
 def visitor_header(order, table, prefix):
     out = [BANNER.format(table=table), "#pragma once", "", f'#include "{prefix}/HL7_v2_VMR_V1IntfGen.h"',
-           '#include "rtti/RTTIInstanceIntf.h"', "", f"namespace {NAMESPACE} {{", "",
+           '#include "rtti/values/RTTIInstanceIntf.h"', "", f"namespace {NAMESPACE} {{", "",
            "// The visitor over the record's classes: one Visit per class that offers itself under its",
            "// own interface; every other object reaches the generic visit.",
            "class IVMRV2Visitor : public virtual IRTTIVisitor {", " public:",

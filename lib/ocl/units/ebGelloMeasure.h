@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/ebInterface.h"
-#include "rtti/RTTITypes.h"
+#include "rtti/model/RTTITypes.h"
 
 namespace halyard {
 

@@ -2,7 +2,7 @@
 #include "SampleQuantity.h"
 
 #include "core/Exception.h"
-#include "rtti/RTTITypes.h"
+#include "rtti/model/RTTITypes.h"
 
 namespace halyard {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "rtti/RTTIInstanceBase.h"
+#include "rtti/values/RTTIInstanceBase.h"
 #include "rtti_test/ISampleQuantityGen.h"
 
 namespace halyard {

@@ -1,0 +1,1156 @@
+#include "history_ui/editor/FEHREdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "archetype/ArchetypedMessageReader.h"
+#include "collections/ebPxaPool.h"
+#include "config/ConfigObjects.h"
+#include "config/PrintingConfig.h"
+#include "controls_ui/HL7CodedComboBoxes.h"
+#include "controls_ui/HL7DateEdit.h"
+#include "controls_ui/ebFormManager.h"
+#include "core/Exception.h"
+#include "core/StrCase.h"
+#include "core/StringList.h"
+#include "core/SysUtils.h"
+#include "core/ebFrame.h"
+#include "core/ebPxaThread.h"
+#include "core/ebSecurityIntf.h"
+#include "dialogs_ui/providers/FraPRDList.h"
+#include "editing/EHRObjectIntf.h"
+#include "editing/HL7EditingModel.h"
+#include "history/archetyped/CENPastHistory.h"
+#include "history/family/FamilyHistoryImpl.h"
+#include "history/model/AlertsImpl.h"
+#include "history/model/VitalsHistoryImpl.h"
+#include "history_ui/editor/ArchetypeTab.h"
+#include "history_ui/family/HistoryStatus.h"
+#include "history_ui/family/fraFamilyHistoryV2.h"
+#include "history_ui/grid/fraHistoryEntry.h"
+#include "history_ui/grid/fraPastHistoryList.h"
+#include "history_ui/grid/fraPastIllnessList.h"
+#include "history_ui/pages/FraEHRAlerts.h"
+#include "history_ui/pages/fraAllergyList.h"
+#include "history_ui/pages/fraSocialHistory.h"
+#include "history_ui/pages/fraVitalsHistory.h"
+#include "hl7/IAL1Gen.h"
+#include "hl7/IORCGen.h"
+#include "hl7/IPIDGen.h"
+#include "hl7/IPRDGen.h"
+#include "hl7/ISTFGen.h"
+#include "hl7/model/Allergies.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/MedicationsIntf.h"
+#include "hl7/structures/HL7MessageAnalysisORMAccess.h"
+#include "hl7/structures/HL7MessageAnalysisREFAccess.h"
+#include "hl7/types/HL7Contrns.h"
+#include "hl7/types/HL7DateTime.h"
+#include "hl7/util/HL7RegistrarServicesIntf.h"
+#include "hl7/util/HL7UtilCompare.h"
+#include "hl7client/handlers/DREFHandler.h"
+#include "hl7client/masterfiles/ebAlerts.h"
+#include "html/generators/ebhtmlREF.h"
+#include "html/style/UHTMLDisplayParams.h"
+#include "medication/ebHTMLMIMSReport.h"
+#include "terminology_ui/SnomedControl.h"
+#include "ui/ebDialogs.h"
+#include "ui/ebStatusClient.h"
+
+namespace halyard {
+
+namespace {
+
+// The status event a list grid's row raises when it is entered, with the grid's Tag.
+constexpr int kEHRPaneFocusEvent = 33;
+// A control asks for the focus; the event carries it as its object.
+constexpr int kEHRControlFocusEvent = 34;
+// The form tells the framework it became active (1) or inactive (0).
+constexpr int kEHRFormActiveEvent = 18;
+
+std::vector<TfrmEHREdit*>& EHROpenEditorList() {
+  static std::vector<TfrmEHREdit*> editors;
+  return editors;
+}
+
+std::string EHRFirstFamilyName(const TRef<IPID>& pid) {
+  return pid ? pid->GetPatient_Name(0)->GetFamilyName() : std::string();
+}
+
+std::string EHRFirstGivenName(const TRef<IPID>& pid) {
+  return pid ? pid->GetPatient_Name(0)->GetGivenName() : std::string();
+}
+
+TRef<IHL7XCN> EHRUserXCN() {
+  const TRef<IFramework> framework = Framework();
+  const TRef<IebLogin> login = framework ? framework->Security() : nullptr;
+  return login ? login->UserXCN() : nullptr;
+}
+
+TRef<IHL7CE> EHRCode(const char* identifier) {
+  TRef<IHL7CE> ce = MakeRef<TDefaultCE>();
+  ce->SetIdentifier(identifier);
+  return ce;
+}
+
+bool EHRAsk(QWidget* parent, TMsgDlgType kind, const std::string& text, TEHRQuestion buttons) {
+  QMessageBox box(kind == TMsgDlgType::mtWarning ? QMessageBox::Warning : QMessageBox::Question,
+                  QString::fromUtf8(kEHREditorCaption), QString::fromStdString(text),
+                  QMessageBox::NoButton, parent);
+  switch (buttons) {
+    case TEHRQuestion::OkCancel:
+      box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      break;
+    case TEHRQuestion::YesNo:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      break;
+    case TEHRQuestion::YesOnly:
+      box.setStandardButtons(QMessageBox::Yes);
+      break;
+  }
+  const int answer = box.exec();
+  return answer == QMessageBox::Ok || answer == QMessageBox::Yes;
+}
+
+// The My Health Record query on the global pool; the answer goes back to the main thread, where
+// it is dropped when the form has gone meanwhile.
+class TEHRMyHRRetrieval : public TPxaThreadHandler {
+ public:
+  TEHRMyHRRetrieval(TRef<IEHRPrescribing> prescribing, std::string patientIHI,
+                    std::string providerNumber, std::function<void(std::string, std::string)> done)
+      : FPrescribing(std::move(prescribing)),
+        FPatientIHI(std::move(patientIHI)),
+        FProviderNumber(std::move(providerNumber)),
+        FDone(std::move(done)) {}
+  void ExecuteInThread(TPxaThread&) override {
+    std::string data;
+    std::string error;
+    TEHRMedicationsPresenter::RunMyHRRetrieval(*FPrescribing, FPatientIHI, FProviderNumber, data,
+                                               error);
+    FDone(std::move(data), std::move(error));
+  }
+
+ private:
+  TRef<IEHRPrescribing> FPrescribing;
+  std::string FPatientIHI;
+  std::string FProviderNumber;
+  std::function<void(std::string, std::string)> FDone;
+};
+
+}  // namespace
+
+bool SameEHRPatient(const TRef<IPID>& a, const TRef<IPID>& b) {
+  if (!a || !b) return false;
+  if (EHRFirstGivenName(a) != EHRFirstGivenName(b) ||
+      EHRFirstFamilyName(a) != EHRFirstFamilyName(b) ||
+      a->GetDate_Of_Birth() != b->GetDate_Of_Birth() ||
+      a->GetInternal_ID_Count() != b->GetInternal_ID_Count())
+    return false;
+  for (std::int32_t index = 0; index < a->GetInternal_ID_Count(); ++index)
+    if (a->GetInternal_ID(index)->GetIDNumber() != b->GetInternal_ID(index)->GetIDNumber())
+      return false;
+  return true;
+}
+
+std::string PlainTextToEHRFT(const std::string& text) {
+  std::string ft;
+  for (char c : text) {
+    switch (c) {
+      case '\\': ft += "\\E\\"; break;
+      case '|': ft += "\\F\\"; break;
+      case '^': ft += "\\S\\"; break;
+      case '~': ft += "\\R\\"; break;
+      case '&': ft += "\\T\\"; break;
+      case '\r': break;
+      case '\n': ft += "\\.br\\"; break;
+      default: ft += c;
+    }
+  }
+  return ft;
+}
+
+// ---- Construction -------------------------------------------------------------------------------
+
+TfrmEHREdit* TfrmEHREdit::CreateEditor(bool modal) {
+  // Owned by the application: the window that happens to be active may go first.
+  return new TfrmEHREdit(nullptr, modal);
+}
+
+TfrmEHREdit::TfrmEHREdit(QWidget* owner, bool modal)
+    : QDialog(owner), FModal(modal), HL7Model(std::make_unique<THL7EditingModel>()) {
+  setObjectName("frmEHREdit");
+  setWindowTitle(QString::fromUtf8(kEHREditorCaption));
+  setSizeGripEnabled(true);
+  resize(1000, 720);
+  FNoAllergies = NoKnownAllergiesCE();
+  BuildPages();
+  frPMH->SetTag(1);
+  frPSH->SetTag(2);
+  Allergies->SetTag(4);
+  edProviders->SetTag(7);
+  FOrigFormCaption = windowTitle().toStdString();
+
+  auto* insert = new QShortcut(QKeySequence(Qt::Key_Insert), this);
+  insert->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(insert, &QShortcut::activated, this, [this] { InsertKeyPressed(); });
+  auto* idle = new QTimer(this);
+  connect(idle, &QTimer::timeout, this, [this] { UpdateActions(); });
+  idle->start(250);
+  connect(pcEHR, &QTabWidget::currentChanged, this, [this](int index) { PageChanged(index); });
+  StatusClient1 = std::make_unique<TStatusClient>();
+  StatusClient1->SetOnStatusChange(
+      [this](TObject*, int eventType, const std::string&, int newValue, TObject* object) {
+        if (eventType == kEHRPaneFocusEvent && newValue > 0) FLastActiveEditingPane = newValue;
+        if (eventType == kEHRControlFocusEvent) {
+          // Focused once the sender has finished with the event; it may be gone by then.
+          if (auto* control = dynamic_cast<QWidget*>(object)) {
+            QPointer<QWidget> target(control);
+            QMetaObject::invokeMethod(
+                this,
+                [target] {
+                  if (target) target->setFocus();
+                },
+                Qt::QueuedConnection);
+          }
+        }
+      });
+  FrmClient1 = std::make_unique<TFrmClient>(this);
+  FrmClient1->SetDisplayName(kEHREditorCaption);
+  FrmClient1->Loaded();
+}
+
+TfrmEHREdit::~TfrmEHREdit() {
+  LeaveOpenEditors();
+  if (StatusClient1 && StatusClient1->Active()) {
+    try {
+      StatusClient1->SetActive(false);
+    } catch (...) {
+      // A framework shutting down has let go of its clients already.
+    }
+  }
+  if (edMedicationCurrent) edMedicationCurrent->SetCallbacks({});
+  if (edMedicationPast) edMedicationPast->SetCallbacks({});
+  if (Allergies) {
+    Allergies->SetDrugListCallBack(nullptr);
+    Allergies->SetExcludedDrugAndAllergyListCallBack(nullptr);
+  }
+}
+
+void TfrmEHREdit::LeaveOpenEditors() {
+  auto& editors = EHROpenEditorList();
+  editors.erase(std::remove(editors.begin(), editors.end(), this), editors.end());
+}
+
+const std::vector<TfrmEHREdit*>& TfrmEHREdit::OpenEditors() {
+  return EHROpenEditorList();
+}
+
+void TfrmEHREdit::BuildPages() {
+  auto* layout = new QVBoxLayout(this);
+  pcEHR = new QTabWidget(this);
+  pcEHR->setObjectName("pcEHR");
+  layout->addWidget(pcEHR, 1);
+
+  // Medical history.
+  auto* history = new QSplitter(Qt::Vertical);
+  history->setObjectName("tsPastHistory");
+  auto* illnessBox = new QWidget;
+  auto* illnessLayout = new QVBoxLayout(illnessBox);
+  illnessLayout->setContentsMargins(0, 0, 0, 0);
+  illnessLayout->addWidget(new QLabel(QStringLiteral("Past Illness:")));
+  frPMH = new TfrPastIllnessList(illnessBox);
+  frPMH->SetTopLevelConcept(TsmTopLevelConcept::tlClinicalFinding);
+  illnessLayout->addWidget(frPMH, 1);
+  auto* procedureBox = new QWidget;
+  auto* procedureLayout = new QVBoxLayout(procedureBox);
+  procedureLayout->setContentsMargins(0, 0, 0, 0);
+  procedureLayout->addWidget(new QLabel(QStringLiteral("Procedures:")));
+  frPSH = new TfrPastHistoryList(procedureBox);
+  frPSH->SetTopLevelConcept(TsmTopLevelConcept::tlProcedure);
+  procedureLayout->addWidget(frPSH, 1);
+  history->addWidget(illnessBox);
+  history->addWidget(procedureBox);
+  pcEHR->addTab(history, QStringLiteral("Medical History"));
+
+  // Allergies.
+  auto* allergies = new QWidget;
+  auto* allergyLayout = new QVBoxLayout(allergies);
+  pnlAllergiesTop = new QWidget(allergies);
+  auto* top = new QHBoxLayout(pnlAllergiesTop);
+  top->setContentsMargins(4, 4, 4, 4);
+  cbNillKnownAllergies = new QCheckBox(QStringLiteral("No Known Allergies"), pnlAllergiesTop);
+  top->addWidget(cbNillKnownAllergies);
+  top->addStretch(1);
+  allergyLayout->addWidget(pnlAllergiesTop);
+  Allergies = new TfrAllergyList(allergies);
+  allergyLayout->addWidget(Allergies, 1);
+  pcEHR->addTab(allergies, QStringLiteral("Allergies"));
+
+  pcEHR->addTab(BuildMedicationsPage(), QStringLiteral("Medications"));
+
+  frSocialHistory = new TfrSocialHistory;
+  pcEHR->addTab(frSocialHistory, QStringLiteral("Patient Data"));
+  frFamilyHistoryV2 = new TFamilyHistoryV2;
+  frFamilyHistoryV2->SetFamilyHistory(MakeRef<TFamilyHistory>());
+  pcEHR->addTab(frFamilyHistoryV2, QStringLiteral("Family History"));
+  frVitalsHistory = new TfrVitalsHistory;
+  frVitalsHistory->SetVitals(MakeRef<TVitalsList>());
+  pcEHR->addTab(frVitalsHistory, QStringLiteral("Vitals"));
+  frAlerts = new TfrEHRAlerts;
+  frAlerts->SetAlerts(MakeRef<TAlerts>());
+  pcEHR->addTab(frAlerts, QStringLiteral("Alerts"));
+
+  auto* providers = new QWidget;
+  auto* providerLayout = new QVBoxLayout(providers);
+  providerLayout->addWidget(new QLabel(QStringLiteral("Providers and Roles:")));
+  edProviders = new TfrPRDList(providers);
+  providerLayout->addWidget(edProviders, 1);
+  pcEHR->addTab(providers, QStringLiteral("Providers"));
+
+  pcEHR->addTab(BuildReferralPage(), QStringLiteral("Referral Information"));
+
+  // The buttons, with the drug database's branding on the medications page.
+  auto* bottom = new QHBoxLayout;
+  pnlMIMSLogo = new QWidget(this);
+  auto* logo = new QHBoxLayout(pnlMIMSLogo);
+  logo->setContentsMargins(0, 0, 0, 0);
+  auto* imgMIMS = new QLabel(pnlMIMSLogo);
+  lblMIMS = new QLabel(pnlMIMSLogo);
+  lblMIMS->setTextFormat(Qt::PlainText);
+  logo->addWidget(imgMIMS);
+  logo->addWidget(lblMIMS);
+  if (const TRef<IEHRPrescribing> prescribing = EHRPrescribing()) {
+    const TEHRDrugDatabaseBranding branding = prescribing->Branding();
+    QPixmap picture;
+    if (!branding.LogoPNG.empty() &&
+        picture.loadFromData(reinterpret_cast<const uchar*>(branding.LogoPNG.data()),
+                             static_cast<uint>(branding.LogoPNG.size())))
+      imgMIMS->setPixmap(picture);
+    lblMIMS->setText(QString::fromStdString(branding.Label));
+    imgMIMS->setToolTip(QString::fromStdString(branding.Hint));
+    lblMIMS->setToolTip(QString::fromStdString(branding.Hint));
+  }
+  pnlMIMSLogo->hide();
+  bottom->addWidget(pnlMIMSLogo);
+  bottom->addStretch(1);
+  auto* buttons = new QDialogButtonBox(this);
+  QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
+  QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
+  ok->setAutoDefault(false);
+  cancel->setAutoDefault(false);
+  actOK = new QAction(QStringLiteral("OK"), this);
+  actCancel = new QAction(QStringLiteral("Cancel"), this);
+  actTestPrescription =
+      new QAction(QStringLiteral("Prescription Printing Test (Get RXOs and PID)"), this);
+  connect(ok, &QPushButton::clicked, actOK, &QAction::trigger);
+  connect(cancel, &QPushButton::clicked, actCancel, &QAction::trigger);
+  connect(actOK, &QAction::triggered, this, [this] { actOKExecute(); });
+  connect(actCancel, &QAction::triggered, this, [this] { actCancelExecute(); });
+  connect(actCancel, &QAction::changed, cancel, [this, cancel] { cancel->setEnabled(actCancel->isEnabled()); });
+  bottom->addWidget(buttons);
+  layout->addLayout(bottom);
+
+  Allergies->SetDrugListCallBack([this]() -> TRef<IInterface> {
+    return edMedicationCurrent ? edMedicationCurrent->ValidDrugs() : nullptr;
+  });
+  Allergies->SetExcludedDrugAndAllergyListCallBack([this] {
+    auto list = std::make_unique<TStringList>();
+    if (edMedicationCurrent) edMedicationCurrent->GetExcludedDrugs(*list);
+    Allergies->GetNonDrugAllergyList(*list);
+    return list;
+  });
+}
+
+QWidget* TfrmEHREdit::BuildMedicationsPage() {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  pcMedications = new QTabWidget(page);
+  pcMedications->setObjectName("pcMedications");
+  layout->addWidget(pcMedications);
+  auto* current = new QSplitter(Qt::Horizontal);
+  auto* past = new QWidget;
+  auto* pastLayout = new QVBoxLayout(past);
+  auto* script = new QWidget;
+  auto* scriptLayout = new QVBoxLayout(script);
+  pcMedications->addTab(current, QStringLiteral("Current Medications"));
+  pcMedications->addTab(past, QStringLiteral("Past Medications"));
+  pcMedications->addTab(script, QStringLiteral("Prescription History"));
+
+  const TRef<IEHRPrescribing> prescribing = EHRPrescribing();
+  if (EHRMedicationsInstalled()) {
+    edMedicationCurrent = CreateEHRMedicationListFrame(current);
+    edMedicationPast = CreateEHRMedicationListFrame(past);
+    FScriptHistory = CreateEHRScriptHistoryFrame(script);
+  }
+  if (!edMedicationCurrent || !edMedicationPast || !FScriptHistory) {
+    edMedicationCurrent = nullptr;
+    edMedicationPast = nullptr;
+    FScriptHistory = nullptr;
+    for (QWidget* sheet : {static_cast<QWidget*>(current), past, script}) {
+      auto* notice = new QLabel(QString::fromUtf8(kMedicationsNotAvailable), sheet);
+      notice->setAlignment(Qt::AlignCenter);
+      if (auto* box = qobject_cast<QVBoxLayout*>(sheet->layout()))
+        box->addWidget(notice);
+      else if (auto* split = qobject_cast<QSplitter*>(sheet))
+        split->addWidget(notice);
+    }
+    return page;
+  }
+
+  current->addWidget(edMedicationCurrent->Widget());
+  pnlMyHRMedicationsMain = new QWidget;
+  auto* myhr = new QVBoxLayout(pnlMyHRMedicationsMain);
+  auto* banner = new QLabel(QStringLiteral(
+      "<b>My Health Record - Current Medications</b><br>This is not a complete view of the "
+      "individual’s health information. For more information about the individual’s health record "
+      "or data, please consult the individual or other healthcare professionals as needed."));
+  banner->setWordWrap(true);
+  myhr->addWidget(banner);
+  lblMyHRStatus = new QLabel(QString::fromUtf8(kMyHRNoData));
+  lblMyHRStatus->setTextFormat(Qt::PlainText);
+  lblMyHRStatus->setWordWrap(true);
+  myhr->addWidget(lblMyHRStatus);
+  lvMyHRMedications = new QTreeWidget;
+  lvMyHRMedications->setColumnCount(4);
+  lvMyHRMedications->setHeaderLabels({QStringLiteral("#"), QStringLiteral("Name"),
+                                       QStringLiteral("Instructions"), QStringLiteral("Indication")});
+  lvMyHRMedications->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  lvMyHRMedications->setRootIsDecorated(false);
+  myhr->addWidget(lvMyHRMedications, 1);
+  connect(lvMyHRMedications, &QTreeWidget::itemSelectionChanged, this, [this] {
+    actMyHRMedicationsDataImport->setEnabled(
+        FMedications->CanImport(static_cast<int>(lvMyHRMedications->selectedItems().size())));
+  });
+  actMyHRMedicationsDataImport = new QAction(QStringLiteral("Import"), this);
+  auto* import = new QPushButton(QStringLiteral("Import"));
+  connect(import, &QPushButton::clicked, actMyHRMedicationsDataImport, &QAction::trigger);
+  connect(actMyHRMedicationsDataImport, &QAction::changed, import,
+          [this, import] { import->setEnabled(actMyHRMedicationsDataImport->isEnabled()); });
+  connect(actMyHRMedicationsDataImport, &QAction::triggered, this, [this] { MyHRImport(); });
+  myhr->addWidget(import, 0, Qt::AlignRight);
+  current->addWidget(pnlMyHRMedicationsMain);
+  pastLayout->addWidget(edMedicationPast->Widget());
+  lblScriptHistoryStatus = new QLabel(script);
+  lblScriptHistoryStatus->setTextFormat(Qt::PlainText);
+  lblScriptHistoryStatus->setObjectName("lblScriptHistoryStatus");
+  lblScriptHistoryStatus->setWordWrap(true);
+  lblScriptHistoryStatus->hide();
+  scriptLayout->addWidget(lblScriptHistoryStatus);
+  pnlScriptHistoryLoading = new QWidget(script);
+  pnlScriptHistoryLoading->setObjectName("pnlScriptHistoryLoading");
+  auto* loading = new QVBoxLayout(pnlScriptHistoryLoading);
+  loading->addStretch(1);
+  loading->addWidget(new QLabel(QString::fromUtf8(kScriptHistoryLoading)), 0, Qt::AlignCenter);
+  pbScriptHistory = new QProgressBar(pnlScriptHistoryLoading);
+  pbScriptHistory->setRange(0, 0);
+  loading->addWidget(pbScriptHistory);
+  loading->addStretch(1);
+  pnlScriptHistoryLoading->hide();
+  scriptLayout->addWidget(pnlScriptHistoryLoading, 1);
+  scriptLayout->addWidget(FScriptHistory->Widget(), 1);
+  // Hidden until the first history has arrived.
+  FScriptHistory->Widget()->hide();
+  edMedicationPast->SetPastMedications(true);
+
+  TEHRMedicationsDialogs dialogs;
+  dialogs.Show = [](TMsgDlgType kind, const std::string& text) { ShowMessageBox(kind, text); };
+  dialogs.Ask = [this](TMsgDlgType kind, const std::string& text, TEHRQuestion buttons) {
+    return EHRAsk(this, kind, text, buttons);
+  };
+  FMedications = std::make_unique<TEHRMedicationsPresenter>(edMedicationCurrent, edMedicationPast,
+                                                            prescribing, dialogs);
+  FMedications->PID = [this] { return FPID; };
+  FMedications->ProviderNumber = [] {
+    const TRef<IHL7XCN> user = EHRUserXCN();
+    return user ? user->GetIDNumber() : std::string();
+  };
+  FMedications->UserNames = [] {
+    const TRef<IHL7XCN> user = EHRUserXCN();
+    return user ? std::pair(user->GetGivenName(), user->GetFamilyName())
+                : std::pair<std::string, std::string>();
+  };
+  FMedications->AllergyList = [this] { return Allergies->GetAllergyList(); };
+  FMedications->ReloadPrescriptionHistory = [this] { LoadPrescriptionHistory(FCurrentDateRangeFilter); };
+  FMedications->ScriptPrinter = [] {
+    return FrameworkConfig()->VirtualPrinters()->GetScriptPrinter();
+  };
+
+  TEHRMedicationListCallbacks callbacks;
+  callbacks.WritePrescription = [this](const TRef<IEHRMedicationItem>& item,
+                                       TPrescriptionStatusType status) {
+    FMedications->WritePrescription(item, status);
+  };
+  callbacks.HideForm = [this] { hide(); };
+  callbacks.AllergyList = [this] { return Allergies->GetAllergyList(); };
+  callbacks.ExcludedDrugsAndAllergies = [this](TStringList& list) {
+    edMedicationCurrent->GetExcludedDrugs(list);
+    Allergies->GetNonDrugAllergyList(list);
+  };
+  callbacks.DrugInformation = [this](const std::string& code) {
+    if (FMIMSDrugInfoCallback) FMIMSDrugInfoCallback(code);
+  };
+  TEHRMedicationListCallbacks pastCallbacks = callbacks;
+  pastCallbacks.ExcludedDrugsAndAllergies = nullptr;
+  callbacks.MoveToPastMedication = [this](int row) { FMedications->MoveToPastMedication(row); };
+  edMedicationCurrent->SetCallbacks(callbacks);
+  edMedicationPast->SetCallbacks(pastCallbacks);
+  TEHRScriptHistoryCallbacks historyCallbacks;
+  historyCallbacks.WritePrescription = [this](const TRef<IEHRMedicationItem>& item,
+                                              TPrescriptionStatusType status) {
+    FMedications->WritePrescription(item, status);
+  };
+  historyCallbacks.ReprintPrescription = [this](const TRef<IEHRMedicationItem>& item) {
+    try {
+      FMedications->Reprint(item);
+    } catch (const Exception& failure) {
+      ShowMessageBox(TMsgDlgType::mtError, failure.Message());
+    }
+  };
+  historyCallbacks.PrescriptionDateRange = [this](TDateRangeFilter filter) {
+    LoadPrescriptionHistory(filter);
+  };
+  historyCallbacks.HideForm = [this] { hide(); };
+  historyCallbacks.DrugInformation = [this](const std::string& code) {
+    if (FMIMSDrugInfoCallback) FMIMSDrugInfoCallback(code);
+  };
+  FScriptHistory->SetCallbacks(historyCallbacks);
+  connect(pcMedications, &QTabWidget::currentChanged, this, [this](int index) {
+    edMedicationCurrent->HideInteractionsPopUp();
+    if (index == 0) edMedicationCurrent->EnableInteractionsTimer();
+    if (FPageChangingActive && index < 2) {
+      (index == 0 ? edMedicationCurrent : edMedicationPast)->EnsureFocus();
+    }
+  });
+  return page;
+}
+
+QWidget* TfrmEHREdit::BuildReferralPage() {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  auto* codes = new QFormLayout;
+  const auto combo = [page](THL7CEComboBox*& target, const char* name) {
+    target = new THL7CEComboBox(page);
+    target->setObjectName(name);
+    target->SetAllowTextValue(true);
+    return target;
+  };
+  codes->addRow(QStringLiteral("Referral Status"), combo(edReferralStatus, "edReferralStatus"));
+  codes->addRow(QStringLiteral("Referral Disposition"),
+                combo(edReferralDisposition, "edReferralDisposition"));
+  codes->addRow(QStringLiteral("Referral Priority"), combo(edReferralPriority, "edReferralPriority"));
+  codes->addRow(QStringLiteral("Referral Category"), combo(edRefferalcategory, "edRefferalcategory"));
+  codes->addRow(QStringLiteral("Referral Type"), combo(edReferralType, "edReferralType"));
+  codes->addRow(QStringLiteral("Referral reason"), combo(edReferralReason, "edReferralReason"));
+  edEffectiveDate = new THL7DateEdit(page);
+  edExpiryDate = new THL7DateEdit(page);
+  dtpDateOfOnset = new THL7DateEdit(page);
+  for (THL7DateEdit* date : {edEffectiveDate, edExpiryDate, dtpDateOfOnset}) {
+    date->SetHL7MinimumMask("YYYYMMDD");
+    date->SetHL7MaximumMask("YYYYMMDD");
+  }
+  codes->addRow(QStringLiteral("Effective Date"), edEffectiveDate);
+  codes->addRow(QStringLiteral("Expiry Date"), edExpiryDate);
+  edSMChiefComplaint = new TSnomedControl(page);
+  edSMChiefComplaint->SetTopLevelConcept(TsmTopLevelConcept::tlClinicalFinding);
+  codes->addRow(QStringLiteral("Chief Complaint"), edSMChiefComplaint);
+  codes->addRow(QStringLiteral("Date of Onset"), dtpDateOfOnset);
+  layout->addLayout(codes);
+  auto* reason = new QGroupBox(QStringLiteral(" Reason For Referral "), page);
+  auto* reasonLayout = new QVBoxLayout(reason);
+  edReasonReferral = new QPlainTextEdit(reason);
+  reasonLayout->addWidget(edReasonReferral);
+  layout->addWidget(reason, 1);
+  chkSendPatientSummary = new QCheckBox(QStringLiteral("Include Patient Summary"), page);
+  chkSendPatientSummary->setChecked(true);
+  layout->addWidget(chkSendPatientSummary);
+  return page;
+}
+
+// ---- Showing ------------------------------------------------------------------------------------
+
+bool TfrmEHREdit::Execute() {
+  if (!FMessageLoaded) LoadMessage();
+  if (FPID) {
+    for (TfrmEHREdit* other : EHROpenEditorList()) {
+      if (other == this || !SameEHRPatient(other->FPID, FPID)) continue;
+      ShowMessageBox(TMsgDlgType::mtInformation,
+                     Format(kEHREditorAlreadyOpen, {EHRFirstFamilyName(FPID), EHRFirstGivenName(FPID)}));
+      other->raise();
+      other->activateWindow();
+      deleteLater();
+      return false;
+    }
+  }
+  EHROpenEditorList().push_back(this);
+  FirstShowSteps();
+  if (FModal) {
+    const bool ok = exec() == QDialog::Accepted;
+    LeaveOpenEditors();
+    deleteLater();
+    return ok;
+  }
+  setAttribute(Qt::WA_DeleteOnClose);
+  show();
+  return false;
+}
+
+void TfrmEHREdit::FirstShowSteps() {
+  if (FFirstShowDone) return;
+  FFirstShowDone = true;
+  if (!FMessageLoaded) LoadMessage();
+  CreateArchetypeTabs();
+  const bool mims = UserCanViewMIMS();
+  pcEHR->setTabEnabled(tsMedications, mims);
+  pcEHR->setTabEnabled(tsAllergies, mims);
+  pcEHR->setCurrentIndex(0);
+}
+
+void TfrmEHREdit::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  FirstShowSteps();
+  if (ShowPrescriptionHistoryFirst) {
+    pcEHR->setCurrentIndex(tsMedications);
+    pcMedications->setCurrentIndex(2);
+  }
+  if (FPID && SameText(windowTitle().toStdString(), FOrigFormCaption)) {
+    const std::string family = EHRFirstFamilyName(FPID);
+    const std::string given = EHRFirstGivenName(FPID);
+    setWindowTitle(
+        QString::fromStdString(Format("%s - %s, %s", {FOrigFormCaption, family, given})));
+    FrmClient1->SetDisplayName(
+        Format("%s - %s %s.", {FrmClient1->DisplayName(), family, given.substr(0, 1)}));
+  }
+  QTimer::singleShot(0, this, [this] {
+    if (ShowReferralPage) {
+      FillReferralDefaults();
+      pcEHR->setCurrentIndex(tsReferral);
+    } else {
+      pcEHR->setTabVisible(tsReferral, false);
+    }
+    // Without a status manager the Insert key has no list to add to.
+    const TRef<IFramework> framework = Framework();
+    if (framework && framework->StatusManager()) StatusClient1->SetActive(true);
+  });
+  QApplication::restoreOverrideCursor();
+  if (pcEHR->currentIndex() == tsMedications) MedicationsPageEntry();
+}
+
+void TfrmEHREdit::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange)
+    RaiseHistoryStatusEvent(kEHRFormActiveEvent, std::string(), isActiveWindow() ? 1 : 0);
+}
+
+TRef<ISTF> TfrmEHREdit::STF() {
+  if (FSTF) return FSTF;
+  const TRef<IHL7XCN> user = EHRUserXCN();
+  if (!user) return nullptr;
+  FSTF = Supports<ISTF>(HL7STFCache()->STFFromProviderNo(user->GetIDNumber(), "UPIN", false, true));
+  return FSTF;
+}
+
+void TfrmEHREdit::FillReferralDefaults() {
+  if (!FReferralTablesSet) {
+    FReferralTablesSet = true;
+    edReferralStatus->SetHL7Table(283);
+    edReferralPriority->SetHL7Table(280);
+    edReferralType->SetHL7Table(281);
+    edReferralDisposition->SetHL7Table(282);
+    edReferralReason->SetHL7Table(336);
+    edRefferalcategory->SetHL7Table(284);
+  }
+  const TReferralDefaults& defaults = ReferralDefaults(REFType);
+  edReferralStatus->SetCE(EHRCode(defaults.Status));
+  edReferralPriority->SetCE(EHRCode(defaults.Priority));
+  edReferralType->SetCE(EHRCode(defaults.Type));
+  edReferralDisposition->SetCE(EHRCode(defaults.Disposition));
+  edReferralReason->SetCE(EHRCode(defaults.Reason));
+  edRefferalcategory->SetCE(EHRCode(defaults.Category));
+  edEffectiveDate->SetHL7DateTime(DateTimeToHL7TS(Clock ? Clock() : Now(), 3, false));
+}
+
+void TfrmEHREdit::PageChanged(int index) {
+  FLastActiveEditingPane = 0;
+  if (!FPageChangingActive) return;
+  if (edMedicationCurrent) edMedicationCurrent->HideInteractionsPopUp();
+  Allergies->HideInteractionsPopUp();
+  if (index == tsAllergies) {
+    Allergies->RefreshInteractions();
+    pnlMIMSLogo->hide();
+  } else if (index == tsMedications) {
+    MedicationsPageEntry();
+  } else {
+    pnlMIMSLogo->hide();
+  }
+}
+
+void TfrmEHREdit::MedicationsPageEntry() {
+  if (!FMedications) return;
+  edMedicationPast->SetPID(FPID);
+  edMedicationCurrent->SetPID(FPID);
+  pnlMIMSLogo->show();
+  (pcMedications->currentIndex() == 1 ? edMedicationPast : edMedicationCurrent)->EnsureFocus();
+  if (FMIMSAlreadyShown) return;
+  repaint();
+  if (const TRef<IEHRPrescribing> prescribing = EHRPrescribing()) prescribing->ShowSplashScreen();
+  FMIMSAlreadyShown = true;
+  (pcMedications->currentIndex() == 1 ? edMedicationPast : edMedicationCurrent)
+      ->PopulateSeverityList();
+  LoadPrescriptionHistory(TDateRangeFilter::dr12Months);
+  if (MyHRExists)
+    StartMyHRRetrieval();
+  else
+    FMedications->HideMyHR();
+  ShowMyHRState();
+}
+
+void TfrmEHREdit::LoadPrescriptionHistory(TDateRangeFilter filter) {
+  const TRef<IEHRPrescribing> prescribing = EHRPrescribing();
+  if (!prescribing || !FScriptHistory) return;
+  FCurrentDateRangeFilter = filter;
+  // The previous retrieval, if any, stops here: its list would be of the old range.
+  FHistoryRetrieval = nullptr;
+  FScriptHistory->Widget()->hide();
+  lblScriptHistoryStatus->hide();
+  pbScriptHistory->setRange(0, 0);
+  pnlScriptHistoryLoading->show();
+  TEHRHistoryRetrievalEvents events;
+  events.Progress = [this](int parts, int total) {
+    pbScriptHistory->setRange(0, std::max(total, 1));
+    pbScriptHistory->setValue(std::min(parts, std::max(total, 1)));
+  };
+  events.Complete = [this](const TRef<IInterface>& prescriptions) {
+    PrescriptionHistoryCompleted(prescriptions);
+  };
+  events.Failed = [this](const std::string& reason) { PrescriptionHistoryFailed(reason); };
+  try {
+    FHistoryRetrieval = prescribing->RetrievePrescriptionHistory(FPID, filter, events);
+  } catch (const Exception& failure) {
+    // It could not even start (no worker or no main-thread dispatcher): said as a failure.
+    PrescriptionHistoryFailed(failure.Message());
+  }
+}
+
+void TfrmEHREdit::PrescriptionHistoryCompleted(const TRef<IInterface>& prescriptions) {
+  FScriptHistory->SetMedications(prescriptions);
+  pnlScriptHistoryLoading->hide();
+  FScriptHistory->Widget()->show();
+  if (FHistoryRetrieval) FHistoryRetrieval->Terminate();
+}
+
+void TfrmEHREdit::PrescriptionHistoryFailed(const std::string& reason) {
+  pnlScriptHistoryLoading->hide();
+  lblScriptHistoryStatus->setText(QString::fromStdString(Format(kScriptHistoryFailed, {reason})));
+  lblScriptHistoryStatus->show();
+  // The frame comes back so that another range can be asked for.
+  FScriptHistory->Widget()->show();
+}
+
+void TfrmEHREdit::StartMyHRRetrieval() {
+  std::string patientIHI;
+  if (!FMedications->BeginMyHRRetrieval(patientIHI)) return;
+  const TRef<IHL7XCN> user = EHRUserXCN();
+  QPointer<TfrmEHREdit> form(this);
+  auto done = [form](std::string data, std::string error) {
+    QMetaObject::invokeMethod(
+        qApp,
+        [form, data = std::move(data), error = std::move(error)] {
+          if (!form || !form->FMedications) return;
+          form->FMedications->MyHRCompleted(data, error);
+          form->ShowMyHRState();
+        },
+        Qt::QueuedConnection);
+  };
+  try {
+    if (!DispatchToGlobalThreadPool(MakeRef<TEHRMyHRRetrieval>(
+            EHRPrescribing(), patientIHI, user ? user->GetIDNumber() : std::string(), done)))
+      throw EQDException(kMyHRRetrievalError);
+  } catch (...) {
+    FMedications->MyHRRetrievalFailed();
+    ShowMyHRState();
+    throw;
+  }
+}
+
+void TfrmEHREdit::ShowMyHRState() {
+  if (!FMedications || !pnlMyHRMedicationsMain) return;
+  const TMyHRPanelState& state = FMedications->MyHR();
+  pnlMyHRMedicationsMain->setVisible(state.Visible);
+  lblMyHRStatus->setVisible(!state.StatusText.empty());
+  lblMyHRStatus->setText(QString::fromStdString(state.StatusText));
+  lvMyHRMedications->setVisible(state.StatusText.empty());
+  lvMyHRMedications->clear();
+  for (std::size_t index = 0; index < state.Medications.size(); ++index) {
+    const TRef<IEHRMedicationItem>& item = state.Medications[index];
+    new QTreeWidgetItem(lvMyHRMedications,
+                        {QString::number(index), QString::fromStdString(item->Name()),
+                         QString::fromStdString(item->Instructions()),
+                         QString::fromStdString(item->Indication())});
+  }
+  actMyHRMedicationsDataImport->setEnabled(false);
+}
+
+void TfrmEHREdit::MyHRImport() {
+  std::vector<int> numbers;
+  for (QTreeWidgetItem* row : lvMyHRMedications->selectedItems())
+    numbers.push_back(row->text(0).toInt());
+  const std::vector<int> imported = FMedications->Import(numbers);
+  for (int row = lvMyHRMedications->topLevelItemCount() - 1; row >= 0; --row) {
+    QTreeWidgetItem* item = lvMyHRMedications->topLevelItem(row);
+    if (std::find(imported.begin(), imported.end(), item->text(0).toInt()) != imported.end())
+      delete item;
+  }
+}
+
+void TfrmEHREdit::CreateArchetypeTabs() {
+  // The archetype tabs of the "EHR"/"ARCHETYPES" setting, after the fixed pages.
+  FArchetypeTabs.clear();
+  for (TArchetypeTab* tab : halyard::CreateArchetypeTabs(*pcEHR, FReader, OCLModel))
+    FArchetypeTabs.push_back(tab);
+}
+
+void TfrmEHREdit::WriteArchetypeGroups(THL7EditingModel& model, std::int32_t& setID) {
+  // One group per archetype tab, sub-IDs from 2 on, Set IDs continuing the history's.
+  WriteArchetypeTabGroups(*pcEHR, model, setID);
+}
+
+// ---- Loading ------------------------------------------------------------------------------------
+
+void TfrmEHREdit::LoadMessage() {
+  FMessageLoaded = true;
+  if (REFMessageToLoad)
+    LoadRefMessage(REFMessageToLoad);
+  else if (!InputORUMessage.empty())
+    LoadORUMessage();
+  else
+    FPageChangingActive = true;
+}
+
+void TfrmEHREdit::LoadORUMessage() {
+  if (FinalMessageType == "ORU") {
+    pcEHR->setTabVisible(tsMedications, false);
+    pcEHR->setTabVisible(tsProviders, false);
+  }
+  FReader = NewArchetypedMessageReader();
+  FReader->ReadHL7String(InputORUMessage, 0);
+  HistoryLoader();
+  pcEHR->setCurrentIndex(tsPastHistory);
+  SetPID(FReader->GetPID());
+  if (edMedicationCurrent) {
+    edMedicationCurrent->SetPID(FPID);
+    edMedicationPast->SetPID(FPID);
+  }
+  FPageChangingActive = true;
+}
+
+void TfrmEHREdit::LoadRefMessage(const TRef<IMESSAGE_REF>& message) {
+  FExistingMessageLoaded = true;
+  pcEHR->setCurrentIndex(tsProviders);
+  edProviders->BeginUpdate();
+  for (std::int32_t index = 0; index < message->PRDCount(); ++index)
+    edProviders->AddPanel(message->GetPRD(index));
+  edProviders->EndUpdate();
+  if (message->AL1Count() == 1 &&
+      CECodesMatch(message->GetAL1(0)->getAllergy_Code_Mnemonic_Description(), FNoAllergies)) {
+    cbNillKnownAllergies->setChecked(true);
+  } else {
+    Allergies->BeginUpdate();
+    for (std::int32_t index = 0; index < message->AL1Count(); ++index)
+      Allergies->AddPanel(message->GetAL1(index));
+    Allergies->EndUpdate();
+  }
+  FReader = NewArchetypedMessageReader();
+  FReader->ReadREFInterface(message);
+  HistoryLoader();
+  pcEHR->setCurrentIndex(tsMedications);
+  if (edMedicationCurrent) {
+    edMedicationCurrent->BeginUpdate();
+    edMedicationPast->BeginUpdate();
+    edMedicationCurrent->SetPID(FPID);
+    edMedicationPast->SetPID(FPID);
+    const TDateTime now = Clock ? Clock() : Now();
+    for (std::int32_t index = 0; index < message->GetMedicationCount(); ++index) {
+      message->SetMedicationIndex(index);
+      const TRef<IORC> orc = message->GetRXO_ORC();
+      const std::string endText = orc ? orc->getQuantity()->GetEndDate() : std::string();
+      const TDateTime end = HL7TSToDateTime(endText);
+      const bool past = end > kHL7NullDate && end <= now;
+      (past ? edMedicationPast : edMedicationCurrent)->AddReferralPanel(message);
+    }
+    edMedicationCurrent->SetSortType(0);
+    edMedicationPast->SetSortType(1);
+    edMedicationCurrent->DoSort();
+    edMedicationPast->DoSort();
+    edMedicationCurrent->EndUpdate();
+    edMedicationPast->EndUpdate();
+  } else {
+    FReferralMedications = message;
+  }
+  pcEHR->setCurrentIndex(tsPastHistory);
+  SetPID(message->GetPID());
+  FPageChangingActive = true;
+}
+
+void TfrmEHREdit::HistoryLoader() {
+  if (!FReader) throw EAssertionFailed("The history loader needs a reader");
+  const TRef<ICENPatientHistoryv2> history = TCENPastHistory::CreateFoReader(FReader);
+  pcEHR->setCurrentIndex(tsPastHistory);
+  frPMH->BeginUpdate();
+  for (std::int32_t index = 0; index < history->PastHistoryCount(); ++index)
+    frPMH->AddItem(history->GetPastHistory(index));
+  frPMH->EndUpdate();
+  frPSH->BeginUpdate();
+  for (std::int32_t index = 0; index < history->SurgicalHistoryCount(); ++index)
+    frPSH->AddItem(history->GetSurgicalHistory(index));
+  frPSH->EndUpdate();
+  pcEHR->setCurrentIndex(tsFamilyHistory);
+  const TRef<IFamilyHistory> family = history->GetFamilyHistoryV2()->FamilyHistoryViewModel();
+  if (FPID)
+    family->SetRelativeName(
+        Format("%s %s", {EHRFirstGivenName(FPID), EHRFirstFamilyName(FPID)}));
+  frFamilyHistoryV2->SetFamilyHistory(family);
+  frSocialHistory->SetSocialHistory(history->SocialHistoryViewModel());
+  frSocialHistory->SetPregnancyHistory(history->PregnancyHistoryViewModel());
+  frVitalsHistory->SetVitals(history->VitalsHistoryViewModel());
+  frAlerts->SetAlerts(history->AlertsHistoryViewModel());
+  pcEHR->setCurrentIndex(tsPatientData);
+}
+
+void TfrmEHREdit::SetPID(const TRef<IPID>& value) {
+  FPID = value;
+  frSocialHistory->SetPID(FPID);
+  if (FPID && frFamilyHistoryV2 && frFamilyHistoryV2->FamilyHistory()) {
+    frFamilyHistoryV2->FamilyHistory()->SetRelativeName(
+        Format("%s %s", {EHRFirstGivenName(FPID), EHRFirstFamilyName(FPID)}));
+    frFamilyHistoryV2->RefreshGenogram();
+  }
+}
+
+// ---- Actions ------------------------------------------------------------------------------------
+
+bool TfrmEHREdit::ChangesMustBeSaved() const {
+  return FMedications && FMedications->ChangesMustBeSaved();
+}
+
+bool TfrmEHREdit::CanCancel() const {
+  return !ChangesMustBeSaved();
+}
+
+void TfrmEHREdit::UpdateActions() {
+  const bool empty = Allergies->Count() == 0;
+  if (!empty) cbNillKnownAllergies->setChecked(false);
+  cbNillKnownAllergies->setVisible(empty);
+  pnlAllergiesTop->setVisible(empty);
+  actCancel->setEnabled(CanCancel());
+}
+
+void TfrmEHREdit::InsertKeyPressed() {
+  switch (FLastActiveEditingPane) {
+    case 1: frPMH->AddItem(nullptr); break;
+    case 2: frPSH->AddItem(nullptr); break;
+    case 4: Allergies->AddItem(); break;
+    case 5: if (edMedicationCurrent) edMedicationCurrent->AddItem(); break;
+    case 6: if (edMedicationPast) edMedicationPast->AddItem(); break;
+    case 7: edProviders->AddItem(); break;
+    default: break;
+  }
+}
+
+void TfrmEHREdit::SetMIMSDrugInfoCallback(TMIMSDrugInfoCallback value) {
+  FMIMSDrugInfoCallback = std::move(value);
+}
+
+void TfrmEHREdit::actOKExecute() {
+  if (!Validate()) return;
+  try {
+    BuildResultMessageAndSave();
+  } catch (const Exception& failure) {
+    FResultHL7Message.clear();
+    ShowMessageBox(TMsgDlgType::mtError, failure.Message());
+    return;
+  }
+  accept();
+  if (!FModal) close();
+}
+
+void TfrmEHREdit::actCancelExecute() {
+  if (!CanCancel()) return;
+  if (!EHRAsk(this, TMsgDlgType::mtInformation, kEHRCancelChanges, TEHRQuestion::YesNo)) return;
+  QDialog::reject();
+  if (!FModal) close();
+}
+
+void TfrmEHREdit::reject() {
+  if (!CanCancel()) return;
+  QDialog::reject();
+}
+
+void TfrmEHREdit::closeEvent(QCloseEvent* event) {
+  if (ChangesMustBeSaved()) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+  // A closed form no longer stands for its patient, though its deletion is still to come.
+  if (event->isAccepted()) LeaveOpenEditors();
+}
+
+bool TfrmEHREdit::Validate() {
+  std::vector<TRef<IPRD>> providers;
+  for (int index = 0; index < edProviders->Count(); ++index)
+    providers.push_back(edProviders->RetrievePRD(index));
+  bool illnessesValid = true;
+  for (int index = 0; index < frPMH->Count(); ++index)
+    illnessesValid = illnessesValid && frPMH->Row(index)->isValid();
+  bool proceduresValid = true;
+  for (int index = 0; index < frPSH->Count(); ++index)
+    proceduresValid = proceduresValid && frPSH->Row(index)->isValid();
+  const std::string problem =
+      CheckEHREditEntries(FinalMessageType, providers, illnessesValid, proceduresValid);
+  if (!problem.empty()) {
+    ShowMessageBox(TMsgDlgType::mtInformation, problem);
+    return false;
+  }
+  std::string riskProblem;
+  if (!frFamilyHistoryV2->CheckInvalidEntries(riskProblem)) {
+    pcEHR->setCurrentIndex(tsFamilyHistory);
+    ShowMessageBox(TMsgDlgType::mtInformation, riskProblem);
+    return false;
+  }
+  int page = 0;
+  for (const TRef<IEHRMedicationListFrame>& list : {edMedicationCurrent, edMedicationPast}) {
+    std::vector<std::string> errors;
+    if (list && !list->IsValidated(errors) && !errors.empty()) {
+      pcEHR->setCurrentIndex(tsMedications);
+      pcMedications->setCurrentIndex(page);
+      std::string text;
+      for (const std::string& line : errors) text += (text.empty() ? "" : "\r\n") + line;
+      ShowMessageBox(TMsgDlgType::mtError, text);
+      return false;
+    }
+    ++page;
+  }
+  return true;
+}
+
+TEHREditContent TfrmEHREdit::GatherContent() {
+  TEHREditContent content;
+  content.FinalMessageType = FinalMessageType;
+  content.ExistingMessageLoaded = FExistingMessageLoaded;
+  content.REFMessageToLoad = REFMessageToLoad;
+  content.PID = FPID;
+  content.User = EHRUserXCN();
+  for (int index = 0; index < edProviders->Count(); ++index)
+    content.Providers.push_back(edProviders->RetrievePRD(index));
+  for (int index = 0; index < Allergies->Count(); ++index)
+    content.Allergies.push_back(Allergies->RetrieveAL1(index));
+  content.NoKnownAllergies = cbNillKnownAllergies->isChecked();
+  frPMH->CleanupInvalidEntries();
+  content.PastIllnesses = frPMH->Members();
+  frPSH->CleanupInvalidEntries();
+  content.Procedures = frPSH->Members();
+  frFamilyHistoryV2->CleanupInvalidEntries();
+  content.FamilyHistory = frFamilyHistoryV2->FamilyHistory();
+  content.PregnancyHistory = frSocialHistory->PregnancyHistory();
+  content.SocialHistory = frSocialHistory->SocialHistory();
+  content.Vitals = frVitalsHistory->Vitals();
+  content.Alerts = frAlerts->Alerts();
+  TEHRReferralEntries& referral = content.Referral;
+  referral.ChiefComplaint = edSMChiefComplaint->SelectedConcept();
+  referral.DateOfOnset = dtpDateOfOnset->HL7DateTime();
+  referral.ReasonForReferral = PlainTextToEHRFT(edReasonReferral->toPlainText().toStdString());
+  referral.SendPatientSummary = chkSendPatientSummary->isChecked();
+  referral.Status = edReferralStatus->CE();
+  referral.Disposition = edReferralDisposition->CE();
+  referral.Priority = edReferralPriority->CE();
+  referral.Type = edReferralType->CE();
+  referral.Category = edRefferalcategory->CE();
+  referral.Reason = edReferralReason->CE();
+  referral.EffectiveDate = edEffectiveDate->HL7DateTime();
+  referral.ExpiryDate = edExpiryDate->HL7DateTime();
+  content.WriteMedications = [this](const TRef<IQDMedications>& medications) {
+    WriteMedications(medications);
+  };
+  content.WriteArchetypeGroups = [this](THL7EditingModel& model, std::int32_t& setID) {
+    WriteArchetypeGroups(model, setID);
+  };
+  if (AddHTMLDisplay)
+    content.RenderReferralHTML = [this](const std::string& text) { return RenderReferralHTML(text); };
+  content.Clock = Clock;
+  return content;
+}
+
+void TfrmEHREdit::WriteMedications(const TRef<IQDMedications>& medications) {
+  FPageChangingActive = false;
+  if (edMedicationCurrent) {
+    pcEHR->setCurrentIndex(tsMedications);
+    pcMedications->setCurrentIndex(0);
+    edMedicationCurrent->WriteToMedicationList(medications);
+    pcMedications->setCurrentIndex(1);
+    edMedicationPast->WriteToMedicationList(medications);
+    return;
+  }
+  // Without the medication lists the referral's own groups go back as they came.
+  if (!FReferralMedications) return;
+  for (std::int32_t index = 0; index < FReferralMedications->GetMedicationCount(); ++index) {
+    FReferralMedications->SetMedicationIndex(index);
+    medications->AddMedication(Supports<IMESSAGE_RXO>(FReferralMedications));
+  }
+}
+
+std::string TfrmEHREdit::RenderReferralHTML(const std::string& referral) const {
+  const TRef<IREFAccess> access = CreateREFAccess(referral);
+  TRef<TebREFhtmlGeneration> generator = MakeRef<TebREFhtmlGeneration>();
+  generator->SetREF(access->GetREF());
+  TRef<THtmlDisplayParams> params = MakeRef<THtmlDisplayParams>();
+  params->SetForPrinter(true);
+  return generator->RenderHTML(params);
+}
+
+void TfrmEHREdit::BuildResultMessageAndSave() {
+  TEHREditContent content = GatherContent();
+  const bool modeless = !FModal;
+  if (FinalMessageType == "ORU") {
+    FResultHL7Message.clear();
+    FResultHL7Message = BuildEHRHistoryResult(*HL7Model, content);
+    if (modeless && CallBackOnSave) CallBackOnSave(FResultHL7Message);
+  } else {
+    FResultHL7Message.clear();
+    FResultHL7Message = BuildEHRHistoryReferral(*HL7Model, content);
+    if (modeless) {
+      if (CallBackOnSave) CallBackOnSave(FResultHL7Message);
+      if (EMRAddCallback) EMRAddCallback(FResultHL7Message);
+    }
+    if (FinalMessageType == "IHE") {
+      const std::string referral = BuildEHRIHEReferral(*HL7Model, content);
+      FResultHL7Message = referral;
+      if (modeless && CallBackOnSave) CallBackOnSave(FResultHL7Message);
+    }
+  }
+  if (FMedications) FMedications->SetChangesMustBeSaved(false);
+}
+
+}  // namespace halyard

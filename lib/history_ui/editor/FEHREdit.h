@@ -1,0 +1,245 @@
+// The EHR edit form ("EHR Editor"): a patient's clinical history and medications on one window of
+// pages (medical history, allergies, medications, patient data, family history, vitals, alerts,
+// providers, referral information, and the archetype tabs), loaded from a history result or a
+// referral, checked and built into one outgoing message on OK (FEHREditBuild.h).
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "history_ui/editor/FEHREditBuild.h"
+#include "history_ui/editor/FEHREditMedications.h"
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QSplitter;
+class QTabWidget;
+class QProgressBar;
+class QTreeWidget;
+class QWidget;
+
+namespace halyard {
+
+class IArchetypedMessageReader;
+class IEHRObject;
+class ISTF;
+class ISinglePatient;
+class TFrmClient;
+class TFamilyHistoryV2;
+class TSnomedControl;
+class TStatusClient;
+class THL7CEComboBox;
+class THL7DateEdit;
+class TfrAllergyList;
+class TfrEHRAlerts;
+class TfrPRDList;
+class TfrPastHistoryList;
+class TfrPastIllnessList;
+class TfrSocialHistory;
+class TfrVitalsHistory;
+
+inline constexpr const char* kEHREditorCaption = "EHR Editor";
+inline constexpr const char* kEHREditorAlreadyOpen = "An EHR Editor is already open for patient %s, %s.";
+inline constexpr const char* kScriptHistoryFailed = "Script history could not be retrieved: %s";
+inline constexpr const char* kScriptHistoryLoading = "Retrieving the prescription history...";
+inline constexpr const char* kEHRCancelChanges = "Cancel changes?";
+
+using TEHREditorCallBackOnDestroy = std::function<void(const std::string& hl7Message)>;
+using TMIMSDrugInfoCallback = std::function<void(const std::string& productCode)>;
+
+// Two PIDs are the same patient: first names' given and family names, birth dates, and the
+// internal identifiers (count and ID numbers by position), all as exact text.
+bool SameEHRPatient(const TRef<IPID>& a, const TRef<IPID>& b);
+
+// The referral page's reason as HL7 formatted text: separators escaped, lines joined by "\.br\".
+std::string PlainTextToEHRFT(const std::string& text);
+
+class TfrmEHREdit : public QDialog {
+ public:
+  // Pages of pcEHR, in order.
+  enum TEHRPage {
+    tsPastHistory,
+    tsAllergies,
+    tsMedications,
+    tsPatientData,
+    tsFamilyHistory,
+    tsVitals,
+    tsAlerts,
+    tsProviders,
+    tsReferral
+  };
+
+  // A new top-level form.
+  static TfrmEHREdit* CreateEditor(bool modal);
+  TfrmEHREdit(QWidget* owner, bool modal);
+  ~TfrmEHREdit() override;
+
+  // Loads, refuses a second editor for the same patient, and shows: modal, true for OK (the form
+  // is then released); modeless, false at once.
+  bool Execute();
+  // The forms Execute has shown and that are not yet closed.
+  static const std::vector<TfrmEHREdit*>& OpenEditors();
+
+  // ---- Loading
+  void LoadMessage();
+  void LoadORUMessage();
+  void LoadRefMessage(const TRef<IMESSAGE_REF>& message);
+  TRef<IPID> PID() const { return FPID; }
+  void SetPID(const TRef<IPID>& value);
+
+  // ---- OK: false, with the check's text shown, when an entry is refused.
+  bool Validate();
+  void BuildResultMessageAndSave();
+  // The entries gathered from the pages, invalid rows cleaned up first.
+  TEHREditContent GatherContent();
+
+  void actOKExecute();
+  void actCancelExecute();
+  bool CanCancel() const;
+  // The Insert key: a new empty item in the list clicked last.
+  void InsertKeyPressed();
+  // The "No Known Allergies" box shows while the allergy list is empty.
+  void UpdateActions();
+  // The first-show steps, once: archetype tabs, drug-database rights, page 0.
+  void FirstShowSteps();
+
+  // ---- Properties
+  std::string InputORUMessage;
+  TRef<IMESSAGE_REF> REFMessageToLoad;
+  std::string FinalMessageType = "ORU";
+  bool ShowReferralPage = false;
+  TReferralType REFType = TReferralType::rtReferral;
+  bool ShowPrescriptionHistoryFirst = false;
+  bool MyHRExists = false;
+  bool AddHTMLDisplay = false;
+  TEHREditorCallBackOnDestroy CallBackOnSave;
+  TEHREditorCallBackOnDestroy EMRAddCallback;
+  TRef<IEHRObject> EHRData;
+  TRef<ISinglePatient> OCLModel;
+  const std::string& ResultHL7Message() const { return FResultHL7Message; }
+  bool ExistingMessageLoaded() const { return FExistingMessageLoaded; }
+  int LastActiveEditingPane() const { return FLastActiveEditingPane; }
+  void SetLastActiveEditingPane(int value) { FLastActiveEditingPane = value; }
+  const TRef<IArchetypedMessageReader>& Reader() const { return FReader; }
+  bool Modal() const { return FModal; }
+  bool PageChangingActive() const { return FPageChangingActive; }
+  bool ChangesMustBeSaved() const;
+  void SetMIMSDrugInfoCallback(TMIMSDrugInfoCallback value);
+  // The logged-in user's staff record, looked up by the user's ID number once and kept; null
+  // without a user or a record.
+  TRef<ISTF> STF();
+  // The medications page's presenter; null while the medication services are not installed.
+  TEHRMedicationsPresenter* Medications() const { return FMedications.get(); }
+
+  // ---- Components
+  QTabWidget* pcEHR = nullptr;
+  TfrPastIllnessList* frPMH = nullptr;
+  TfrPastHistoryList* frPSH = nullptr;
+  QWidget* pnlAllergiesTop = nullptr;
+  QCheckBox* cbNillKnownAllergies = nullptr;
+  TfrAllergyList* Allergies = nullptr;
+  QTabWidget* pcMedications = nullptr;
+  TRef<IEHRMedicationListFrame> edMedicationCurrent;
+  TRef<IEHRMedicationListFrame> edMedicationPast;
+  TRef<IEHRScriptHistoryFrame> FScriptHistory;
+  // Shown instead of the history while a retrieval runs.
+  QWidget* pnlScriptHistoryLoading = nullptr;
+  QProgressBar* pbScriptHistory = nullptr;
+  // Why the last retrieval failed; hidden otherwise.
+  QLabel* lblScriptHistoryStatus = nullptr;
+  QWidget* pnlMyHRMedicationsMain = nullptr;
+  QLabel* lblMyHRStatus = nullptr;
+  QTreeWidget* lvMyHRMedications = nullptr;
+  QAction* actMyHRMedicationsDataImport = nullptr;
+  TfrSocialHistory* frSocialHistory = nullptr;
+  TFamilyHistoryV2* frFamilyHistoryV2 = nullptr;
+  TfrVitalsHistory* frVitalsHistory = nullptr;
+  TfrEHRAlerts* frAlerts = nullptr;
+  TfrPRDList* edProviders = nullptr;
+  TSnomedControl* edSMChiefComplaint = nullptr;
+  THL7DateEdit* dtpDateOfOnset = nullptr;
+  QPlainTextEdit* edReasonReferral = nullptr;
+  QCheckBox* chkSendPatientSummary = nullptr;
+  THL7CEComboBox* edReferralStatus = nullptr;
+  THL7CEComboBox* edReferralDisposition = nullptr;
+  THL7CEComboBox* edReferralPriority = nullptr;
+  THL7CEComboBox* edRefferalcategory = nullptr;
+  THL7CEComboBox* edReferralType = nullptr;
+  THL7CEComboBox* edReferralReason = nullptr;
+  THL7DateEdit* edEffectiveDate = nullptr;
+  THL7DateEdit* edExpiryDate = nullptr;
+  QWidget* pnlMIMSLogo = nullptr;
+  QLabel* lblMIMS = nullptr;
+  QAction* actOK = nullptr;
+  QAction* actCancel = nullptr;
+  // The prescription printing test of the bench; nothing handles it.
+  QAction* actTestPrescription = nullptr;
+  // The form on the open-forms server ("EHR Editor", then the patient's name once shown).
+  std::unique_ptr<TFrmClient> FrmClient1;
+
+  // Tests and the bench: the clock of the outgoing message's dates.
+  std::function<TDateTime()> Clock;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void reject() override;
+
+ private:
+  void LeaveOpenEditors();
+  void BuildPages();
+  QWidget* BuildMedicationsPage();
+  QWidget* BuildReferralPage();
+  void HistoryLoader();
+  void FillReferralDefaults();
+  void PageChanged(int index);
+  void MedicationsPageEntry();
+  void LoadPrescriptionHistory(TDateRangeFilter filter);
+  void PrescriptionHistoryCompleted(const TRef<IInterface>& prescriptions);
+  void PrescriptionHistoryFailed(const std::string& reason);
+  void StartMyHRRetrieval();
+  void ShowMyHRState();
+  void MyHRImport();
+  void MoveToPastMedication(int row);
+  // The archetype tabs: created here, after the fixed pages; their groups follow the history.
+  void CreateArchetypeTabs();
+  void WriteArchetypeGroups(THL7EditingModel& model, std::int32_t& setID);
+  void WriteMedications(const TRef<IQDMedications>& medications);
+  std::string RenderReferralHTML(const std::string& referral) const;
+
+  bool FModal;
+  bool FFirstShowDone = false;
+  bool FExistingMessageLoaded = false;
+  bool FMessageLoaded = false;
+  bool FPageChangingActive = false;
+  bool FMIMSAlreadyShown = false;
+  bool FReferralTablesSet = false;
+  int FLastActiveEditingPane = 0;
+  TDateRangeFilter FCurrentDateRangeFilter = TDateRangeFilter::dr12Months;
+  std::string FResultHL7Message;
+  std::string FOrigFormCaption;
+  TRef<IPID> FPID;
+  TRef<IArchetypedMessageReader> FReader;
+  TRef<IHL7CE> FNoAllergies;
+  TRef<ISTF> FSTF;
+  // The loaded referral whose medication groups go back unchanged while the medication lists
+  // are not installed.
+  TRef<IMESSAGE_REF> FReferralMedications;
+  std::unique_ptr<THL7EditingModel> HL7Model;
+  // Status event 33 tells which list grid was clicked last (its Tag), 34 which control wants
+  // the focus; active once shown.
+  std::unique_ptr<TStatusClient> StatusClient1;
+  std::unique_ptr<TEHRMedicationsPresenter> FMedications;
+  std::vector<QWidget*> FArchetypeTabs;
+  TMIMSDrugInfoCallback FMIMSDrugInfoCallback;
+  // The running history retrieval; released (stopped and waited for) before its widgets go.
+  TRef<IEHRHistoryRetrieval> FHistoryRetrieval;
+};
+
+}  // namespace halyard

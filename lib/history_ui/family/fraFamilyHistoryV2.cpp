@@ -1,0 +1,55 @@
+#include "history_ui/family/fraFamilyHistoryV2.h"
+
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "history_ui/family/fraGeneticDiseaseList.h"
+#include "history_ui/family/fraSimpleGraphFamilyTree.h"
+
+namespace halyard {
+
+TFamilyHistoryV2::TFamilyHistoryV2(QWidget* parent)
+    : QWidget(parent),
+      fraFamilyTree(new TfraFamilyTree(this)),
+      GeneticDiseaseList(new TfrGeneticDiseaseList(this)),
+      FPages(new QTabWidget(this)) {
+  setObjectName(QStringLiteral("FamilyHistoryV2"));
+  setAutoFillBackground(true);
+  QPalette white = palette();
+  white.setColor(QPalette::Window, Qt::white);
+  setPalette(white);
+  FPages->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 150px; height: 25px; }"));
+  FPages->addTab(fraFamilyTree, QStringLiteral("Relatives"));
+  FPages->addTab(GeneticDiseaseList, QStringLiteral("Genetic Risks"));
+  FPages->setCurrentIndex(0);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(FPages);
+}
+
+TFamilyHistoryV2::~TFamilyHistoryV2() = default;
+
+void TFamilyHistoryV2::SetFamilyHistory(const TRef<IFamilyHistory>& value) {
+  FFamilyHistory = value;
+  fraFamilyTree->SetFamilyHistory(value);
+  fraFamilyTree->DisplayAll();
+  GeneticDiseaseList->SetFamilyHistory(value);
+}
+
+void TFamilyHistoryV2::CleanupInvalidEntries() { GeneticDiseaseList->CleanupInvalidEntries(); }
+
+bool TFamilyHistoryV2::CheckInvalidEntries(std::string& message) {
+  const int row = GeneticDiseaseList->FirstInvalidEntry();
+  if (row < 0) return true;
+  message = kInvalidGeneticRiskText;
+  FPages->setCurrentWidget(GeneticDiseaseList);
+  GeneticDiseaseList->ShowRow(row);
+  return false;
+}
+
+void TFamilyHistoryV2::RefreshGenogram() {
+  if (fraFamilyTree) fraFamilyTree->RefreshGenogram();
+}
+
+}  // namespace halyard

@@ -1,0 +1,48 @@
+// The family-history editor of the health-record form: the "Relatives" tab with the family-tree
+// frame and the "Genetic Risks" tab with the genetic-risk rows, both over one family history.
+#pragma once
+
+#include <QWidget>
+
+#include <string>
+
+#include "history/family/FamilyHistoryIntf.h"
+
+class QTabWidget;
+
+namespace halyard {
+
+class TfraFamilyTree;
+class TfrGeneticDiseaseList;
+
+// Why the form refuses to save while a genetic-risk row holds an entry that fails its check.
+inline constexpr const char* kInvalidGeneticRiskText =
+    "Invalid Genetic Risk input. Ensure a disease is chosen and the probability is within its "
+    "range.";
+
+class TFamilyHistoryV2 : public QWidget {
+ public:
+  explicit TFamilyHistoryV2(QWidget* parent = nullptr);
+  ~TFamilyHistoryV2() override;
+
+  // Null until one is written.
+  TRef<IFamilyHistory> FamilyHistory() const { return FFamilyHistory; }
+  // Hands the family history to the family tree (which shows it whole) and to the risk rows.
+  void SetFamilyHistory(const TRef<IFamilyHistory>& value);
+  // Drops the genetic-risk rows that fail their check and hold no entry.
+  void CleanupInvalidEntries();
+  // False, with kInvalidGeneticRiskText in `message`, while a genetic-risk row holds an entry
+  // that fails its check; that row is then shown and focused. The form asks before it saves.
+  bool CheckInvalidEntries(std::string& message);
+  void RefreshGenogram();
+
+  TfraFamilyTree* fraFamilyTree;
+  TfrGeneticDiseaseList* GeneticDiseaseList;
+  QTabWidget* Pages() const { return FPages; }
+
+ private:
+  QTabWidget* FPages;
+  TRef<IFamilyHistory> FFamilyHistory;
+};
+
+}  // namespace halyard

@@ -1,0 +1,56 @@
+#include "history_ui/grid/HistoryRowWidgets.h"
+
+#include <QEvent>
+#include <QToolButton>
+
+#include "controls_ui/ebControlGrid.h"
+
+namespace halyard {
+
+namespace {
+
+class TGridRowWidthKeeper : public QObject {
+ public:
+  explicit TGridRowWidthKeeper(TebControlGrid* grid) : QObject(grid), FGrid(grid) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == FGrid->viewport() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+      const int width = FGrid->viewport()->width();
+      for (int i = 0; i < FGrid->Count(); ++i) {
+        TebControlPanel* row = FGrid->GetPanel(i);
+        if (row->width() != width) row->resize(width, row->height());
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  TebControlGrid* FGrid;
+};
+
+}  // namespace
+
+void PaintWhite(QWidget* widget) {
+  widget->setAutoFillBackground(true);
+  QPalette white = widget->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  widget->setPalette(white);
+}
+
+void SetUpExpandButtons(QToolButton* expand, QToolButton* collapse) {
+  expand->setArrowType(Qt::DownArrow);
+  expand->setToolTip(QStringLiteral("Expand"));
+  collapse->setArrowType(Qt::UpArrow);
+  collapse->setToolTip(QStringLiteral("Collapse"));
+  for (QToolButton* button : {expand, collapse}) {
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+  }
+}
+
+void KeepRowsAtViewportWidth(TebControlGrid* grid) {
+  grid->viewport()->installEventFilter(new TGridRowWidthKeeper(grid));
+}
+
+}  // namespace halyard

@@ -1,0 +1,191 @@
+#include "history_ui/grid/fraHistoryEntry.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "controls_ui/HL7EditControls.h"
+#include "history_ui/family/HistoryStatus.h"
+#include "history_ui/grid/HistoryRowWidgets.h"
+#include "hl7/HL7AssignGen.h"
+#include "hl7/IOBXGen.h"
+#include "hl7/types/HL7Contrns.h"
+#include "terminology_ui/SnomedControl.h"
+
+namespace halyard {
+
+bool HistoryEntryConceptValid(const TRef<IHL7CE>& selectedConcept) {
+  return selectedConcept && !selectedConcept->GetIdentifier().empty() &&
+         !selectedConcept->GetText().empty();
+}
+
+// --- the frame -------------------------------------------------------------------------------
+
+TfrHistoryEntry::TfrHistoryEntry(QWidget* parent, const char* formName, int collapsedHeight,
+                                 int expandedHeight)
+    : QFrame(parent),
+      edSMCode(new TSnomedControl(this)),
+      lbNotes(new QLabel(QString::fromUtf8(kHistoryEntryNotesCaption), this)),
+      edNotes(new THL7RichText(this)),
+      Panel1(new QWidget(this)),
+      imgCollapsed(new QToolButton(Panel1)),
+      imgExpanded(new QToolButton(Panel1)),
+      FCollapsedHeight(collapsedHeight),
+      FExpandedHeight(expandedHeight) {
+  setObjectName(QString::fromUtf8(formName));
+  PaintWhite(this);
+  resize(600, collapsedHeight);
+  setFocusPolicy(Qt::ClickFocus);
+  edSMCode->SetMIMSDrug(false);
+  edSMCode->SetMIMSAllergy(false);
+  edSMCode->SetTopLevelConcept(TsmTopLevelConcept::tlClinicalFinding);
+  edNotes->setLineWrapMode(QTextEdit::WidgetWidth);
+  edNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  edNotes->setFrameShape(QFrame::Box);
+  SetUpExpandButtons(imgCollapsed, imgExpanded);
+  imgExpanded->hide();
+
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(4, 3, 2, 3);
+  grid->setHorizontalSpacing(6);
+  grid->setVerticalSpacing(4);
+  FTopRow = new QHBoxLayout;
+  FTopRow->addWidget(edSMCode, 1);
+  grid->addLayout(FTopRow, 0, 0);
+  auto* notes = new QHBoxLayout;
+  notes->addWidget(lbNotes, 0, Qt::AlignTop);
+  notes->addWidget(edNotes, 1);
+  grid->addLayout(notes, 1, 0);
+  grid->setRowStretch(1, 1);
+  auto* strip = new QVBoxLayout(Panel1);
+  strip->setContentsMargins(0, 0, 0, 0);
+  strip->addWidget(imgCollapsed);
+  strip->addWidget(imgExpanded);
+  strip->addStretch(1);
+  grid->addWidget(Panel1, 0, 1, 2, 1, Qt::AlignRight | Qt::AlignTop);
+
+  connect(imgCollapsed, &QToolButton::clicked, this, [this] { imgCollapsedClick(); });
+  connect(imgExpanded, &QToolButton::clicked, this, [this] { imgExpandedClick(); });
+  FFocusConnection = connect(qApp, &QApplication::focusChanged, this,
+                             [this](QWidget* from, QWidget* to) { FocusMoved(from, to); });
+  ResizeDisplay(true);
+}
+
+TfrHistoryEntry::~TfrHistoryEntry() { disconnect(FFocusConnection); }
+
+void TfrHistoryEntry::SetExpanded(bool value) {
+  FExpanded = value;
+  ResizeDisplay(!value);
+}
+
+void TfrHistoryEntry::ResizeDisplay(bool collapsed) {
+  imgCollapsed->setVisible(collapsed);
+  imgExpanded->setVisible(!collapsed);
+  edNotes->setVisible(!collapsed);
+  lbNotes->setVisible(!collapsed);
+  setFixedHeight(collapsed ? FCollapsedHeight : FExpandedHeight);
+  if (OnHeightChanged) OnHeightChanged();
+}
+
+bool TfrHistoryEntry::EntryLabelsShown() const {
+  for (const QLabel* label : FEntryLabels)
+    if (label->isHidden()) return false;
+  return !FEntryLabels.empty();
+}
+
+void TfrHistoryEntry::imgCollapsedClick() {
+  ResizeDisplay(false);
+  edNotes->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrHistoryEntry::imgExpandedClick() {
+  ResizeDisplay(true);
+  edSMCode->SetFocus();
+}
+
+void TfrHistoryEntry::FrameClick() {
+  RaiseHistoryStatusEvent(kHistoryEntryClickStatusEvent, std::string(), FTag);
+}
+
+void TfrHistoryEntry::AddEntryLabel(QLabel* label) {
+  label->hide();
+  FEntryLabels.push_back(label);
+}
+
+void TfrHistoryEntry::mousePressEvent(QMouseEvent* event) {
+  QFrame::mousePressEvent(event);
+  FrameClick();
+}
+
+void TfrHistoryEntry::FocusMoved(QWidget* from, QWidget* to) {
+  const auto inside = [this](const QWidget* widget) {
+    return widget && (widget == this || isAncestorOf(widget));
+  };
+  if (inside(to) && !inside(from)) {
+    for (QLabel* label : FEntryLabels) label->show();
+    // Given to the entry as a whole, the focus goes on to the concept; a click into another of
+    // its controls leaves it there.
+    if (to == this || to == parentWidget()) edSMCode->SetFocus();
+    RaiseHistoryStatusEvent(kHistoryEntryClickStatusEvent, std::string(), FTag);
+  } else if (to && inside(from) && !inside(to)) {
+    for (QLabel* label : FEntryLabels) label->hide();
+  }
+}
+
+// --- the row ---------------------------------------------------------------------------------
+
+TebHistoryEntryPanel::TebHistoryEntryPanel(QWidget* parent) : TebFramePanel(parent) {}
+
+void TebHistoryEntryPanel::HostEntryFrame(TfrHistoryEntry* frame) {
+  frame->SetTag(Tag());
+  frame->SetExpanded(false);
+  // The frame takes its colour from the row, so that the grid's current row shows.
+  frame->setAutoFillBackground(false);
+  HostFrame(frame);
+  frame->OnHeightChanged = [this] { FollowFrame(); };
+}
+
+bool TebHistoryEntryPanel::isValid() {
+  TfrHistoryEntry* frame = EntryFrame();
+  return frame && frame->isValid();
+}
+
+void TebHistoryEntryPanel::ManualFocus() {
+  TfrHistoryEntry* frame = EntryFrame();
+  if (!frame) return;
+  frame->edSMCode->SetFocus();
+  // The concept control is a widget, not a class-library object: the event carries none.
+  RaiseHistoryStatusEvent(kHistoryEntryFocusStatusEvent, kPastHistoryPanelClass, 0);
+}
+
+void TebHistoryEntryPanel::CompleteValueOBX(const TRef<IOBX>& obx) {
+  if (!obx) return;
+  obx->SetValue_Type("CE");
+  AssignCE(DiagnosisCode(), Supports<IHL7CE>(obx->GetObservation_Value(0)),
+           THL7Version::hl7v_unknown);
+}
+
+TRef<IHL7CE> TebHistoryEntryPanel::DiagnosisCode() {
+  TfrHistoryEntry* frame = EntryFrame();
+  return frame ? frame->edSMCode->SelectedConcept() : nullptr;
+}
+
+bool TebHistoryEntryPanel::HaveNotes(std::string& notesFreeText) {
+  TfrHistoryEntry* frame = EntryFrame();
+  notesFreeText = frame ? frame->edNotes->HL7FreeText() : std::string();
+  return !notesFreeText.empty();
+}
+
+bool TebHistoryEntryPanel::Expanded() const {
+  TfrHistoryEntry* frame = EntryFrame();
+  return frame && frame->Expanded();
+}
+
+void TebHistoryEntryPanel::SetExpanded(bool value) {
+  if (TfrHistoryEntry* frame = EntryFrame()) frame->SetExpanded(value);
+}
+
+}  // namespace halyard

@@ -1,0 +1,92 @@
+// What the past-procedure and past-illness lists share: a tool bar ("Add", "Delete", "Move Up",
+// "Move Down", "Expand", "Collapse") over a control grid of entry rows, the rows' identifiers,
+// and the valid entries handed out as SNOMED CT context objects.
+#pragma once
+
+#include <QWidget>
+
+#include <string>
+
+#include "history/model/ebClinicalTypes.h"
+#include "terminology/ebSMTypes.h"
+
+class QAction;
+class QFrame;
+class QToolBar;
+
+namespace halyard {
+
+class IOBX;
+class TebControlGrid;
+class TebControlPanel;
+class TebHistoryEntryPanel;
+
+class TfrHistoryEntryList : public QWidget {
+ public:
+  // `registerPanelClass` registers `panelClassName` with the control grid (a list made before the
+  // start-up registration still finds its rows).
+  TfrHistoryEntryList(QWidget* parent, const char* formName, const char* panelClassName,
+                      void (*registerPanelClass)());
+  ~TfrHistoryEntryList() override;
+
+  // A row for the entry (an empty one without), not focused; its identifier is `BasePath` + "."
+  // + the number of rows before it.
+  TebHistoryEntryPanel* AddItem(const TRef<ISnomedContextObject>& contextObject);
+  void BeginUpdate();
+  void EndUpdate();
+  // Removes the rows whose entry is not valid, last first.
+  void CleanupInvalidEntries();
+  int Count() const;
+  // Rows by their 0-based position; outside the list the grid raises EListError.
+  TebHistoryEntryPanel* Row(int index) const;
+  TRef<ISnomedContextObject> RetrieveItem(int index);
+  void DiagnosisCode(int index, TRef<IHL7CE>& diagnosis);
+  bool HaveNotes(int index, std::string& notesText);
+  void CompleteValueOBX(int index, const TRef<IOBX>& obx);
+  // A new list of the valid entries, in row order.
+  TRef<ICENSnomedContextList> Members();
+
+  const std::string& BasePath() const { return FBasePath; }
+  void SetBasePath(const std::string& value) {
+    if (value != FBasePath) FBasePath = value;
+  }
+  TsmTopLevelConcept TopLevelConcept() const { return FTopLevelConcept; }
+  // Applies to the rows added afterwards.
+  void SetTopLevelConcept(TsmTopLevelConcept value) { FTopLevelConcept = value; }
+  // The status event number the rows report.
+  int Tag() const { return FTag; }
+  void SetTag(int value) { FTag = value; }
+  // Enables the actions by the grid's current row.
+  void UpdateActions();
+
+  // The tool bar's actions; triggering one runs it.
+  void actADDExecute();
+  void actDeleteExecute();
+  void actMoveUpExecute();
+  void actMoveDownExecute();
+  void actExpandAllExecute();
+  void actCollapseAllExecute();
+
+  QFrame* pnlMain;
+  TebControlGrid* ebControlGrid1;
+  QToolBar* RzToolbar1;
+  QAction* actADD;
+  QAction* actDelete;
+  QAction* actMoveUp;
+  QAction* actMoveDown;
+  QAction* actExpandAll;
+  QAction* actCollapseAll;
+
+ private:
+  TebHistoryEntryPanel* AddRow();
+  void PanelAdded(TebControlPanel* panel);
+  void MoveSelected(int step);
+  void ExpandAll(bool expanded);
+
+  std::string FBasePath;
+  TsmTopLevelConcept FTopLevelConcept = TsmTopLevelConcept::tlNull;
+  int FTag = 0;
+  QMetaObject::Connection FFocusConnection;
+};
+
+}  // namespace halyard

@@ -1,0 +1,46 @@
+// One past procedure of the patient: a SNOMED CT procedure, an optional date and notes, as a
+// frame and the control-grid row that hosts it ("TebPastHistoryPanel").
+#pragma once
+
+#include "history_ui/grid/fraHistoryEntry.h"
+
+namespace halyard {
+
+class THL7DateEdit;
+
+class TfrPastHistory : public TfrHistoryEntry {
+ public:
+  static constexpr int kCollapsedHeight = 32;
+  static constexpr int kExpandedHeight = 115;
+
+  explicit TfrPastHistory(QWidget* parent = nullptr);
+
+  // A concept with an identifier and a text, and no date or a readable one.
+  bool isValid() override;
+
+  QLabel* lbdate;
+  THL7DateEdit* edDate;
+};
+
+class TebPastHistoryPanel : public TebHistoryEntryPanel {
+ public:
+  explicit TebPastHistoryPanel(QWidget* parent = nullptr);
+
+  TfrPastHistory* Frame() const { return FFrame; }
+  TfrHistoryEntry* EntryFrame() const override { return FFrame; }
+  void Initialise() override;
+
+  // Also OBX-14: the date.
+  void CompleteValueOBX(const TRef<IOBX>& obx) override;
+  void ReadExistingdata(const TRef<ISnomedContextObject>& contextObject) override;
+  // Not an active problem, no specific, relationship or temporal context.
+  TRef<ISnomedContextObject> RetrieveEditedData() override;
+
+ private:
+  TfrPastHistory* FFrame = nullptr;
+};
+
+// Registers TebPastHistoryPanel with the control grid under its class name.
+void RegisterPastHistoryPanel();
+
+}  // namespace halyard

@@ -1,0 +1,155 @@
+#include "history_ui/grid/fraPastIllness.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "controls_ui/HL7CodedComboBoxes.h"
+#include "controls_ui/HL7DateEdit.h"
+#include "controls_ui/HL7EditControls.h"
+#include "core/SysUtils.h"
+#include "history/model/ebPastHistory.h"
+#include "hl7/types/HL7Contrns.h"
+#include "hl7/types/HL7DateTime.h"
+#include "hl7/util/HL7UtilCompare.h"
+#include "terminology_ui/SnomedControl.h"
+#include "util/UDateTimeUtils.h"
+#include "util/ebConst.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kIllnessStartDateCaption = "Start Date";
+constexpr const char* kIllnessEndDateCaption = "End Date";
+constexpr const char* kIllnessTemporalContextCaption = "Temporal Context";
+
+TRef<IHL7CE> IllnessTemporalChoice(const char* code, const char* text) {
+  return MakeRef<TDefaultCE>(code, text, std::string(kCodingSystemSCT), "", "", "");
+}
+
+THL7DateEdit* IllnessDateEdit(QWidget* parent) {
+  auto* edit = new THL7DateEdit(parent);
+  edit->SetHL7MinimumMask("YYYY");
+  edit->SetHL7MaximumMask("YYYYMMDD");
+  edit->setMaximumWidth(110);
+  return edit;
+}
+
+bool IllnessDateGiven(const THL7DateEdit* edit) { return !Trim(edit->HL7DateTime()).empty(); }
+
+bool IllnessDateTyped(const THL7DateEdit* edit) { return !edit->text().isEmpty(); }
+
+// Typed, but not a date: the text goes, so that the user sees what was not taken.
+bool ClearUnreadableIllnessDate(THL7DateEdit* edit) {
+  if (!IllnessDateTyped(edit) || !edit->HL7DateTime().empty()) return false;
+  edit->clear();
+  return true;
+}
+
+}  // namespace
+
+TfrPastIllness::TfrPastIllness(QWidget* parent)
+    : TfrHistoryEntry(parent, "frPastIllness", kCollapsedHeight, kExpandedHeight),
+      lbdate(new QLabel(QString::fromUtf8(kIllnessStartDateCaption), this)),
+      edStartDate(IllnessDateEdit(this)),
+      lblEndDate(new QLabel(QString::fromUtf8(kIllnessEndDateCaption), this)),
+      edEndDate(IllnessDateEdit(this)),
+      lblTemporalContext(new QLabel(QString::fromUtf8(kIllnessTemporalContextCaption), this)),
+      cbxTemporalContext(new THL7CEComboBox(this)) {
+  AddEntryLabel(lbdate);
+  AddEntryLabel(lblEndDate);
+  TopRow()->addWidget(lbdate);
+  TopRow()->addWidget(edStartDate);
+  TopRow()->addWidget(lblEndDate);
+  TopRow()->addWidget(edEndDate);
+  // Never chosen by the user: the dates set it.
+  lblTemporalContext->hide();
+  cbxTemporalContext->hide();
+  cbxTemporalContext->SetAllowTextValue(false);
+  cbxTemporalContext->SetSorted(true);
+  cbxTemporalContext->SetUseAlternateName(true);
+  cbxTemporalContext->SetFirstisDefault(false);
+  cbxTemporalContext->SetCESource(THL7CEComboBoxSource::cecbxNone);
+
+  puCE = IllnessTemporalChoice(kPastUnspecifiedCode, "Past - unspecified");
+  psCE = IllnessTemporalChoice(kPastSpecifiedCode, "Past - specified");
+  csCE = IllnessTemporalChoice(kCurrentSpecifiedCode, "Current - specified");
+  atpCE = IllnessTemporalChoice(kAllTimesPastCode, "All times past");
+  for (const TRef<IHL7CE>& choice :
+       {puCE, psCE, csCE, IllnessTemporalChoice(kCurrentUnspecifiedCode, "Current - unspecified"), atpCE,
+        IllnessTemporalChoice(kRecentCode, "Recent")})
+    cbxTemporalContext->AddCE(choice);
+  cbxTemporalContext->SetCE(atpCE);
+
+  connect(edStartDate, &QLineEdit::textChanged, this, [this] { OnDateChange(); });
+  connect(edEndDate, &QLineEdit::textChanged, this, [this] { OnDateChange(); });
+}
+
+void TfrPastIllness::OnDateChange() {
+  const bool start = IllnessDateGiven(edStartDate);
+  const bool end = IllnessDateGiven(edEndDate);
+  cbxTemporalContext->SetCE(start ? (end ? psCE : csCE) : (end ? puCE : atpCE));
+}
+
+bool TfrPastIllness::isValid() {
+  if (ClearUnreadableIllnessDate(edStartDate)) return false;
+  if (ClearUnreadableIllnessDate(edEndDate)) return false;
+  if (!HistoryEntryConceptValid(edSMCode->SelectedConcept())) return false;
+  const std::string start = edStartDate->HL7DateTime();
+  const std::string end = edEndDate->HL7DateTime();
+  if (!IsValidHL7TS(start) || !IsValidHL7TS(end)) return false;
+  if (IllnessDateTyped(edStartDate) && IllnessDateTyped(edEndDate))
+    return HL7TSToDateTime(end, 0) >= HL7TSToDateTime(start, 0);
+  if (IllnessDateTyped(edStartDate)) return !IsInFuture(HL7TSToDateTime(start, 0));
+  return true;
+}
+
+TebPastIllnessPanel::TebPastIllnessPanel(QWidget* parent) : TebHistoryEntryPanel(parent) {}
+
+void TebPastIllnessPanel::Initialise() {
+  if (FFrame) return;
+  FFrame = new TfrPastIllness(this);
+  HostEntryFrame(FFrame);
+}
+
+std::string TebPastIllnessPanel::StartDate() const {
+  return FFrame ? FFrame->edStartDate->HL7DateTime() : std::string();
+}
+
+std::string TebPastIllnessPanel::EndDate() const {
+  return FFrame ? FFrame->edEndDate->HL7DateTime() : std::string();
+}
+
+TRef<IHL7CE> TebPastIllnessPanel::TemporalContext() const {
+  return FFrame ? FFrame->cbxTemporalContext->CE() : nullptr;
+}
+
+bool TebPastIllnessPanel::IsActiveProblem() const {
+  const TRef<IHL7CE> context = TemporalContext();
+  return context && (CEHasSNOMEDCode(context, kCurrentSpecifiedCode) ||
+                     CEHasSNOMEDCode(context, kCurrentUnspecifiedCode));
+}
+
+void TebPastIllnessPanel::ReadExistingdata(const TRef<ISnomedContextObject>& contextObject) {
+  if (!FFrame || !contextObject) return;
+  FFrame->edStartDate->SetHL7DateTime(contextObject->GetFocusConceptTS());
+  FFrame->edEndDate->SetHL7DateTime(contextObject->GetFocusConceptEndTS());
+  FFrame->edSMCode->SetSelectedConcept(contextObject->GetFocusConcept());
+  FFrame->edNotes->SetHL7FreeText(contextObject->GetNotes());
+  FFrame->cbxTemporalContext->SetCE(contextObject->GetTemporalContext());
+}
+
+TRef<ISnomedContextObject> TebPastIllnessPanel::RetrieveEditedData() {
+  TRef<ISnomedContextObject> entry = MakeRef<TCENSnomedContextObject>();
+  if (!FFrame) return entry;
+  entry->ReadFromValues(FFrame->edSMCode->SelectedConcept(), StartDate(), EndDate(), false,
+                        nullptr, nullptr, TemporalContext(), FFrame->edNotes->HL7FreeText());
+  return entry;
+}
+
+void RegisterPastIllnessPanel() {
+  TebControlGrid::RegisterControlPanelClass(
+      kPastIllnessPanelClass, [](QWidget* owner) { return new TebPastIllnessPanel(owner); });
+}
+
+}  // namespace halyard

@@ -1,0 +1,77 @@
+// One past illness of the patient: a SNOMED CT finding, a start and an end date, notes and the
+// temporal context the dates give, as a frame and the control-grid row that hosts it
+// ("TebPastIllnessPanel").
+#pragma once
+
+#include "history_ui/grid/fraHistoryEntry.h"
+
+namespace halyard {
+
+class THL7CEComboBox;
+class THL7DateEdit;
+
+// The SNOMED CT temporal contexts an illness can have.
+inline constexpr const char* kPastUnspecifiedCode = "410588008";
+inline constexpr const char* kPastSpecifiedCode = "410587003";
+inline constexpr const char* kCurrentSpecifiedCode = "410584005";
+inline constexpr const char* kCurrentUnspecifiedCode = "410585006";
+inline constexpr const char* kAllTimesPastCode = "410589000";
+inline constexpr const char* kRecentCode = "6493001";
+
+class TfrPastIllness : public TfrHistoryEntry {
+ public:
+  static constexpr int kCollapsedHeight = 44;
+  static constexpr int kExpandedHeight = 120;
+
+  explicit TfrPastIllness(QWidget* parent = nullptr);
+
+  // A date text that cannot be read is cleared here, and the entry is then invalid. Otherwise
+  // valid with a concept, readable dates and an end not before the start, or, with a start
+  // alone, a start not in the future.
+  bool isValid() override;
+  // Selects the context the filled-in dates give.
+  void OnDateChange();
+
+  QLabel* lbdate;
+  THL7DateEdit* edStartDate;
+  QLabel* lblEndDate;
+  THL7DateEdit* edEndDate;
+  QLabel* lblTemporalContext;
+  THL7CEComboBox* cbxTemporalContext;
+
+  // The choices the dates select: past specified, current specified, past unspecified, all
+  // times past.
+  TRef<IHL7CE> psCE;
+  TRef<IHL7CE> csCE;
+  TRef<IHL7CE> puCE;
+  TRef<IHL7CE> atpCE;
+};
+
+class TebPastIllnessPanel : public TebHistoryEntryPanel {
+ public:
+  explicit TebPastIllnessPanel(QWidget* parent = nullptr);
+
+  TfrPastIllness* Frame() const { return FFrame; }
+  TfrHistoryEntry* EntryFrame() const override { return FFrame; }
+  void Initialise() override;
+
+  std::string StartDate() const;
+  std::string EndDate() const;
+  TRef<IHL7CE> TemporalContext() const;
+  // The temporal context is "Current - specified" or "Current - unspecified".
+  bool IsActiveProblem() const;
+  // The dates first, the entry's temporal context last: it replaces what the dates selected.
+  void ReadExistingdata(const TRef<ISnomedContextObject>& contextObject) override;
+  // Not an active problem, whatever the temporal context; no specific or relationship context.
+  TRef<ISnomedContextObject> RetrieveEditedData() override;
+
+ private:
+  TfrPastIllness* FFrame = nullptr;
+};
+
+// Registers TebPastIllnessPanel with the control grid under its class name.
+void RegisterPastIllnessPanel();
+
+inline constexpr const char* kPastIllnessPanelClass = "TebPastIllnessPanel";
+
+}  // namespace halyard

@@ -1,0 +1,147 @@
+// The base of every model instance, the factories that make instances of a model class, and
+// access to the fields a model class adds to a native one.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rtti/model/RTTIClassIntf.h"
+#include "rtti/values/RTTIInstanceIntf.h"
+
+namespace halyard {
+
+class TNativeInterfaceDesc;
+class TNativeSlotTable;
+
+// What a model class makes its instances with: a native class's factory, or a
+// TNativeClassCloner that extends one.
+class TRTTIInstanceFactory {
+ public:
+  virtual ~TRTTIInstanceFactory() = default;
+  virtual std::string_view Name() const = 0;
+  // An instance of `aClass` (which may be a model class extending the native one).
+  virtual TRef<IRTTIClassInstance> CreateFromClass(const TRef<IRTTIClass>& aClass) const = 0;
+  // The instance that stands for an undefined value of `aClass`.
+  virtual TRef<IRTTIClassInstance> CreateFromClassNull(const TRef<IRTTIClass>& aClass) const = 0;
+  // The native interface the instances implement; null when none is described.
+  virtual const TNativeInterfaceDesc* Description() const = 0;
+};
+
+// A native class's factory from two functions.
+class TRTTIFunctionFactory final : public TRTTIInstanceFactory {
+ public:
+  using TCreate = TRef<IRTTIClassInstance> (*)(const TRef<IRTTIClass>& aClass);
+  TRTTIFunctionFactory(std::string name, TCreate create, TCreate createNull,
+                       const TNativeInterfaceDesc* description)
+      : FName(std::move(name)), FCreate(create), FCreateNull(createNull),
+        FDescription(description) {}
+  std::string_view Name() const override { return FName; }
+  TRef<IRTTIClassInstance> CreateFromClass(const TRef<IRTTIClass>& aClass) const override;
+  TRef<IRTTIClassInstance> CreateFromClassNull(const TRef<IRTTIClass>& aClass) const override;
+  const TNativeInterfaceDesc* Description() const override { return FDescription; }
+
+ private:
+  std::string FName;
+  TCreate FCreate;
+  TCreate FCreateNull;
+  const TNativeInterfaceDesc* FDescription;
+};
+
+// The base of every model instance. Operations a descendant does not override raise
+// EebRTTIException "abstract operation <operation> of <class>".
+//
+// An instance of a model class that extends a native class is the native object with an
+// extension record: the model class (counted) and the fields the model class adds. The record's
+// class answers GetInstanceType; without one the descendant's DoGetInstanceType does.
+class TRTTIClassInstanceBase : public TebInterfacedObject, public virtual IRTTIClassInstance {
+ public:
+  TRTTIClassInstanceBase() = default;
+  ~TRTTIClassInstanceBase() override;
+
+  TRef<IRTTIClass> GetInstanceType() final;
+  TRTTIThunk_Getter GetInstanceGetter() override;
+  void ReadSerializer(const TRef<IRTTISerializer>& serializer) override;
+  void WriteSerializer(const TRef<IRTTISerializer>& serializer) override;
+
+  // Records `modelClass` as the instance's type and grows its added fields to `fieldCount`.
+  void Extend(const TRef<IRTTIClass>& modelClass, int fieldCount);
+  bool Extended() const { return FExtension != nullptr; }
+  int ExtensionFieldCount() const;
+  // Added field `number` (from 1), or null outside 1 .. ExtensionFieldCount().
+  TRef<IInterface>* ExtensionField(int number);
+  // Releases and empties every added field.
+  void ClearExtensionFields();
+  // A slot table the instance is called through instead of its interface's (a lazy-loader
+  // table); BindNative takes it when it is the bound interface's. Not owned.
+  void SetNativeSlotTable(const TNativeSlotTable* table);
+  const TNativeSlotTable* NativeSlotTable() const;
+
+  void Accept(const TRef<IRTTIVisitor>& visitor) override;
+  void AddOrdering(const TRef<IRTTIClassInstance>& aInstance,
+                   const TRef<IRTTIProperty>& aProperty) override;
+  TRef<IRTTIClassInstance> CreateProperty(const std::string& name) override;
+  TRef<IRTTIClassInstance> ClassFactory(const std::string& className) override;
+  TRef<IJSONValue> GetasCompactJSON() override;
+  TRef<IJSONObject> GetasJSON() override;
+  TObject* GetasObject() override;
+  std::string GetasString() override;
+  std::string GetasLiteral() override;
+  std::string asXML(const std::string& elementName) override;
+  TRef<IRTTIClassInstance> ConvertClass(const TRef<IRTTIPackage>& candidatePackage,
+                                        TStringList* errorMessages) override;
+  void DebugOutput(TStringList& sl) override;
+  TRef<IRTTILazyLoader> GetLazyLoader() override;
+  TRef<IRTTIClassInstance> Lookup(const std::string& path) override;
+  TRef<IRTTIClassInstance> GetPropertyByName(const std::string& name) override;
+  int GetPropertyCount() override;
+  std::string GetPropertyName(int index) override;
+  TRef<IRTTIClassInstance> GetPropertyValue(int index) override;
+  TRef<IRTTIClassInstance> GetLookupNilCheck(const std::string& path) override;
+  std::vector<TRef<IInterface>> GetOrdering() override;
+  std::vector<TRef<IInterface>> GetOrderingProps() override;
+  TRef<IInterface> GetProperty(const TRef<IRTTIProperty>& prop) override;
+  std::string GetXML_id() override;
+  TRef<IJSONValue> impliedJSON(bool explicitType) override;
+  std::string impliedLiteral(const TRef<IRTTIClass>& explicitType) override;
+  void LazyLoadFlushCache() override;
+  void LookupStore(const std::string& path, const TRef<IRTTIClassInstance>& newInstance) override;
+  void SetasCompactJSON(const TRef<IJSONValue>& value) override;
+  void SetasJSON(const TRef<IJSONObject>& value) override;
+  void SetasString(const std::string& value) override;
+  void SetasLiteral(const std::string& value) override;
+  void SetInstanceType(const TRef<IRTTIClass>& value) override;
+  void SetLookupNilCheck(const std::string& path, const TRef<IRTTIClassInstance>& value) override;
+  void SetProperty(const TRef<IRTTIProperty>& prop, const TRef<IInterface>& value) override;
+  void SetPropertyByName(const std::string& name, const TRef<IRTTIClassInstance>& value) override;
+  void SetPropertyValue(int index, const TRef<IRTTIClassInstance>& value) override;
+  void SetasJSONCursor(const TRef<IJSONCursor>& value) override;
+  void SetLazyLoader(const TRef<IRTTILazyLoader>& value) override;
+  void WriteToXML(const TRef<IXMLTextWriter>& writer, bool rootAsProperty,
+                  const std::string& elementName, bool canonical) override;
+
+ protected:
+  // The type of an instance without extension record; null in the base.
+  virtual TRef<IRTTIClass> DoGetInstanceType();
+  [[noreturn]] void Abstract(std::string_view operation);
+
+ private:
+  struct TExtension {
+    TRef<IRTTIClass> ModelClass;
+    std::vector<TRef<IInterface>> Fields;
+    const TNativeSlotTable* SlotTable = nullptr;
+  };
+  TExtension& Extension();
+
+  std::unique_ptr<TExtension> FExtension;
+};
+
+// The complete object behind an interface reference, or null for null.
+void* InterfaceToObject(IInterface* reference);
+// The number of fields a model class added to the instance (0 for a plain native one).
+int InstanceSlotCount(IInterface* instance);
+// Added field `number` of the instance (from 1, as PropertyAddress numbers them), or null.
+TRef<IInterface>* InstanceSlot(IInterface* instance, int number);
+
+}  // namespace halyard

@@ -1,0 +1,130 @@
+#include "rtti/values/RttiReferences.h"
+
+#include <utility>
+
+#include "rtti/model/RTTIClassIntf.h"
+
+namespace halyard {
+
+namespace {
+
+// The receiver's short text and "." before a member's name, nothing without a receiver.
+std::string ReceiverPrefix(const TRef<IRTTIValue>& classref) {
+  return classref ? classref->Print(style_gello, false, 0) + "." : std::string();
+}
+
+}  // namespace
+
+TRTTIMethodCall::TRTTIMethodCall(const std::string& name, const TRef<IRTTIClass>& valueType,
+                                 const TRef<IRTTIValue>& classref,
+                                 const TRef<IRTTIElementList>& params,
+                                 const TRef<IRTTIMethod>& methodref)
+    : TRTTIValue(valueType) {
+  if (!name.empty()) SetName(name);
+  Setclassref(classref);
+  Setparams(params);
+  Setmethodref(methodref);
+}
+
+TRTTIMethodCall::~TRTTIMethodCall() {
+  // A call on a call on a call (a + b + c + ..., one operator over many terms) would free its
+  // receivers by recursion, one native frame per term: the receivers this call alone holds are
+  // unlinked and freed one by one instead.
+  TRef<IRTTIValue> next = std::move(Fclassref);
+  while (next) {
+    auto* call = dynamic_cast<TRTTIMethodCall*>(next.get());
+    if (!call || call->Refcount() != 1 || call->Container()) break;
+    TRef<IRTTIValue> receiver = std::move(call->Fclassref);
+    next = std::move(receiver);
+  }
+}
+
+void TRTTIMethodCall::Resolve(const TRef<IRTTIScope>& scope) {
+  // Along the chain of receivers in a loop, for the same reason as above.
+  TRTTIMethodCall* call = this;
+  for (;;) {
+    call->TRTTIValue::Resolve(scope);
+    if (call->Fparams) call->Fparams->Resolve(scope);
+    if (!call->Fclassref) return;
+    auto* receiver = dynamic_cast<TRTTIMethodCall*>(call->Fclassref.get());
+    if (!receiver) {
+      call->Fclassref->Resolve(scope);
+      return;
+    }
+    call = receiver;
+  }
+}
+
+bool TRTTIMethodCall::IsLambda() {
+  if (!Fclassref) return false;
+  TRef<IRTTIClass> receiverType = Fclassref->GetValueType();
+  return receiverType && receiverType->IsLambda();
+}
+
+void TRTTIMethodCall::Clear() {
+  Fclassref = nullptr;
+  Fmethodref = nullptr;
+  Fparams = nullptr;
+  TRTTIValue::Clear();
+}
+
+std::string TRTTIMethodCall::Print(TOutputStyle, bool, int) {
+  std::string text = ReceiverPrefix(Fclassref) + GetName() + "(";
+  if (Fparams) {
+    for (int index = 0; index < Fparams->GetCount(); ++index) {
+      if (index) text += ", ";
+      if (TRef<IRTTIElement> param = Fparams->GetItems(index)) {
+        text += param->Print(style_gello, false, 0);
+      }
+    }
+  }
+  return text + ")";
+}
+
+TRTTIPropertyRef::TRTTIPropertyRef(const std::string& name, const TRef<IRTTIClass>& valueType,
+                                   const TRef<IRTTIProperty>& propertyref,
+                                   const TRef<IRTTIValue>& classref)
+    : TRTTIValue(valueType) {
+  if (!name.empty()) SetName(name);
+  Setpropertyref(propertyref);
+  Setclassref(classref);
+}
+
+void TRTTIPropertyRef::Clear() {
+  Fclassref = nullptr;
+  Fpropertyref = nullptr;
+  TRTTIValue::Clear();
+}
+
+void TRTTIPropertyRef::Resolve(const TRef<IRTTIScope>& scope) {
+  TRTTIValue::Resolve(scope);
+  if (Fclassref) Fclassref->Resolve(scope);
+}
+
+std::string TRTTIPropertyRef::Print(TOutputStyle, bool, int) {
+  return ReceiverPrefix(Fclassref) + (Fpropertyref ? Fpropertyref->GetName() : GetName());
+}
+
+std::string TRTTIClassLiteral::Print(TOutputStyle, bool, int) {
+  TRef<IRTTIClass> named = GetValueType();
+  return named ? named->GetName() : std::string();
+}
+
+TRTTIMethodRef::TRTTIMethodRef(const std::string& name, const TRef<IRTTIClass>& valueType,
+                               const TRef<IRTTIValue>& classref)
+    : TRTTIValue(valueType) {
+  if (!name.empty()) SetName(name);
+  Setclassref(classref);
+}
+
+void TRTTIMethodRef::Clear() {
+  Fclassref = nullptr;
+  TRTTIValue::Clear();
+}
+
+void TRTTIMethodRef::Resolve(const TRef<IRTTIScope>& scope) {
+  TRTTIValue::Resolve(scope);
+  if (Fclassref) Fclassref->Resolve(scope);
+}
+
+}  // namespace halyard
