@@ -11,7 +11,7 @@ namespace halyard {
 
 namespace {
 
-bool IsBlankID(const std::string& id) { return Trim(id).empty(); }
+bool IsBlankNodeID(const std::string& id) { return Trim(id).empty(); }
 
 }  // namespace
 
@@ -128,7 +128,7 @@ bool TFamilyUnionsNode::HasParents() {
 }
 
 bool TFamilyUnionsNode::HasRelativeID(const std::string& value) {
-  if (IsBlankID(value)) return !FFatherData || !FMotherData;
+  if (IsBlankNodeID(value)) return !FFatherData || !FMotherData;
   return (FFatherData && SameText(FFatherData->GetRelativeID(), value)) ||
          (FMotherData && SameText(FMotherData->GetRelativeID(), value));
 }
@@ -169,7 +169,7 @@ bool TFamilyUnionsNode::HasPartnerWithoutParents() {
 // Node list
 
 TRef<IFamilyTreeNode> TNodeList::NodeWithRelative(const std::string& relativeID) {
-  if (IsBlankID(relativeID)) return nullptr;
+  if (IsBlankNodeID(relativeID)) return nullptr;
   for (const TRef<IInterface>& entry : Snapshot()) {
     IFamilyTreeNode* node = InterfaceCast<IFamilyTreeNode>(entry.get());
     if (node && node->HasRelativeID(relativeID)) return TRef<IFamilyTreeNode>(node);
@@ -178,7 +178,7 @@ TRef<IFamilyTreeNode> TNodeList::NodeWithRelative(const std::string& relativeID)
 }
 
 TRef<IPersonNode> TNodeList::PersonNodeWithRelative(const std::string& relativeID) {
-  if (IsBlankID(relativeID)) return nullptr;
+  if (IsBlankNodeID(relativeID)) return nullptr;
   for (const TRef<IInterface>& entry : Snapshot()) {
     IPersonNode* node = InterfaceCast<IPersonNode>(entry.get());
     if (node && node->HasRelativeID(relativeID)) return TRef<IPersonNode>(node);
