@@ -95,7 +95,8 @@ void ReadThroughSequence(const TRef<TSQLPackage>& package, int choice) {
         MakeRef<TRTTIMethodCall>(choice & 1 ? ">" : "<>", registry.Globals()->Get_Boolean(),
                                  property, params)
             .get());
-    selected = rows->optimized_select(condition);
+    // -1: whichever row variable the condition names (the fuzzed condition names none).
+    selected = rows->optimized_select(condition, -1);
   }
   TRef<IOCLCollection> source = selected ? selected : Supports<IOCLCollection>(rows);
   TRef<IFastIterator> iterator = source ? source->FastIterator() : nullptr;

@@ -21,11 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (loaded) {
     TMemoryStream binary;
     package->WriteStream(binary);
-    std::string first = ElementAsModelXML(package);
+    std::string first = ElementToXMLString(package);
     std::string again = fuzz::InputFile("again.model", reinterpret_cast<const std::uint8_t*>(first.data()), first.size());
     auto reread = MakeRef<TRTTIPackage>();
     reread->LoadFromFile(again, globals);
-    if (ElementAsModelXML(reread) != first) std::abort();
+    if (ElementToXMLString(reread) != first) std::abort();
     reread->Clear();
   }
   fuzz::ClearModel(package, globals);
