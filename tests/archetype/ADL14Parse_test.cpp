@@ -1,6 +1,6 @@
 // Archetypes in the published ADL 1.4 form: the header's fields, language attributes, strings
-// over several lines, slots with node ids, the ontology's bindings; each read, written and read
-// again to the same archetype.
+// over several lines, slots with node ids, the ontology's bindings, the revision history; each
+// read, written and read again to the same archetype.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -263,6 +263,47 @@ TEST(ADL14Parse, ATermTextOverSeveralLinesIsWrittenAsAOneLineComment) {
     TRef<IArchetype> again = ParseADL(written, "Autodetect");
     EXPECT_EQ(again->OntologyManager()->TermDisplayString("at0000", "en"), c.Term);
   }
+}
+
+TEST(ADL14Parse, TheRevisionHistoryIsKeptAsWrittenAndWrittenBackAfterTheOntology) {
+  // Its dADL has no place in the archetype: integer keys, date-times and comments stay as they
+  // were written.
+  const std::string revisions =
+      "\trevision_history = <\n\t\titems = <\n\t\t\t[1] = <\n\t\t\t\trevision = <\"1.0\">\n"
+      "\t\t\t\ttime_committed = <2024-02-12T09:30:00+10:00>\n\t\t\t>\n"
+      "\t\t\t[2] = <\n\t\t\t\trevision = <\"1.1\">\t-- reviewed\n"
+      "\t\t\t\treason = <\"two\nlines\">\n\t\t\t>\n\t\t>\n\t>";
+  const std::string crlf = "\trevision_history = <\r\n\t\titems = <\"none\">\r\n\t>";
+  const struct {
+    std::string After;  // the text after the ontology's statements
+    std::string Kept;   // the archetype's revision history
+    bool InOntology;    // "revision_history = <…>" is an ontology attribute
+  } cases[] = {
+      {"revision_history\n" + revisions + "\n\n", revisions, false},
+      {"REVISION_HISTORY  \r\n" + crlf + "\r\n", crlf, false},
+      {"revision_history " + revisions, " " + revisions, false},
+      {"revision_history\n", "", false},
+      {"\trevision_history = <\"an ontology attribute\">\n", "", true},
+  };
+  for (const auto& c : cases) {
+    const std::string text =
+        Published("(adl_version=1.4)", kLanguage, kDescription, kDefinition) + c.After;
+    TRef<IArchetype> archetype = ParseADL(text, "Autodetect");
+    EXPECT_EQ(archetype->RevisionHistory(), c.Kept) << c.After;
+    EXPECT_EQ(Item(archetype->Ontology(), "revision_history") != nullptr, c.InOntology) << c.After;
+    std::string written;
+    EXPECT_EQ(PublishedRoundTripError(text, &written), "") << c.After;
+    if (!c.Kept.empty())
+      EXPECT_TRUE(written.ends_with("\r\nrevision_history\r\n" + c.Kept + "\r\n")) << written;
+    EXPECT_EQ(ParseADL(written, "Autodetect")->RevisionHistory(), c.Kept) << written;
+  }
+  // The fixture with two revisions keeps its section's lines.
+  const std::string fixture = ReadText(FixtureFolder() / "23_observation_revision_history.adl");
+  const std::size_t section = fixture.find("\nrevision_history\n");
+  ASSERT_NE(section, std::string::npos);
+  std::string lines = fixture.substr(section + 18);
+  while (!lines.empty() && (lines.back() == '\n' || lines.back() == '\r')) lines.pop_back();
+  EXPECT_EQ(ParseADL(fixture, "Autodetect")->RevisionHistory(), lines);
 }
 
 TEST(ADL14Parse, TextPastTheBoundIsRefusedBeforeItIsParsed) {

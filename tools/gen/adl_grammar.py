@@ -19,7 +19,8 @@ sys.path.insert(0, os.path.dirname(__file__))
 from halyard_tables import TableError, main, read_table, write_if_changed  # noqa: E402
 
 COLUMNS = ("where", "token", "pattern", "action", "nocase")
-SECTIONS = ("Initial", "Header", "Concept", "Language", "Description", "Definition", "Ontology")
+SECTIONS = ("Initial", "Header", "Concept", "Language", "Description", "Definition", "Ontology",
+            "RevisionHistory")
 STATES = SECTIONS + ("Bracket", "Brace", "Invariant")
 # What follows a token, in the C++ enumeration's order.
 ACTIONS = ("", "ignore", "section", "invariant", "definition", "old", "bracket", "brace",

@@ -483,9 +483,12 @@ void TEHRArchetype::asADL(TStringBuffer* sb) {
     // Writing consults the ontology's terms; it never adds an ontology that is not there.
     FDefinition->asADL(*sb, 1, FOntology ? OntologyManager() : nullptr);
   }
-  if (FOntology) {
-    sb->AddLine("ontology");
-    FOntology->asADL(*sb, 1, "1.2");
+  // The revision history follows the ontology, which the grammar requires before it.
+  if (FOntology || !FRevisionHistory.empty()) sb->AddLine("ontology");
+  if (FOntology) FOntology->asADL(*sb, 1, "1.2");
+  if (!FRevisionHistory.empty()) {
+    sb->AddLine("revision_history");
+    sb->AddLine(FRevisionHistory);
   }
 }
 

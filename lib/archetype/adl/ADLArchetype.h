@@ -272,6 +272,10 @@ class IArchetype : public virtual IInterface {
   // written between the header's ";"; written back in the same order.
   virtual const std::vector<std::string>& HeaderFields() = 0;
   virtual void SetHeaderFields(std::vector<std::string> value) = 0;
+  // The revision_history section's dADL as written, its lines after the keyword; written back
+  // after the ontology. Empty when the archetype has none.
+  virtual const std::string& RevisionHistory() = 0;
+  virtual void SetRevisionHistory(std::string value) = 0;
   virtual TRef<IArchetype> LoadArchetypeFromString(const std::string& archetypeId) = 0;
   virtual std::int32_t MyRefCount() = 0;
   // Each takes the section (none removes it) and gives back the one it replaces.
@@ -311,6 +315,8 @@ class TEHRArchetype : public TebInterfacedObject, public IArchetype, public ITre
   void SetParsedADLVersion(std::string_view value) override { FParsedADLVersion = value; }
   const std::vector<std::string>& HeaderFields() override { return FHeaderFields; }
   void SetHeaderFields(std::vector<std::string> value) override { FHeaderFields = std::move(value); }
+  const std::string& RevisionHistory() override { return FRevisionHistory; }
+  void SetRevisionHistory(std::string value) override { FRevisionHistory = std::move(value); }
   TRef<IArchetype> LoadArchetypeFromString(const std::string& archetypeId) override;
   std::int32_t MyRefCount() override { return Refcount(); }
   std::unique_ptr<TReferenceList> SetConceptID(std::unique_ptr<TReferenceList> value) override;
@@ -335,6 +341,7 @@ class TEHRArchetype : public TebInterfacedObject, public IArchetype, public ITre
   std::unique_ptr<TdADL> FOntology;
   std::unique_ptr<TdADL> FLanguage;
   std::vector<std::string> FHeaderFields;
+  std::string FRevisionHistory;
   std::unique_ptr<TOntologyManager> FOntologyManager;
   std::vector<std::unique_ptr<TTreeItem>> FTreeItems;
   std::string FVersion;

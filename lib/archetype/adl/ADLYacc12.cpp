@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #include "archetype/adl/ADLText.h"
 #include "archetype/adl/ADLUtils.h"
@@ -39,6 +41,22 @@ std::string_view Digits(std::string_view text) {
 }
 
 constexpr std::int32_t kMany = 2147483647;
+
+// A section kept as text: its lines after the keyword's own line, without the blank lines and
+// blanks that end it. Written after its keyword on a line of its own, it reads back the same.
+std::string SectionLines(std::string_view text) {
+  const std::size_t firstLineEnd = text.find_first_of("\r\n");
+  if (firstLineEnd != std::string_view::npos && text.find_first_not_of(" \t") == firstLineEnd) {
+    text.remove_prefix(firstLineEnd);
+    if (text.starts_with("\r\n"))
+      text.remove_prefix(2);
+    else
+      text.remove_prefix(1);
+  }
+  const std::size_t last = text.find_last_not_of(" \t\r\n");
+  return std::string(last == std::string_view::npos ? std::string_view()
+                                                    : text.substr(0, last + 1));
+}
 
 }  // namespace
 
@@ -581,6 +599,10 @@ TRef<SSYaccStackElement> TADL12Parser::Act(int production) {
       break;
     case 182:
       realRange(Real(1), Real(1));
+      break;
+    case 185:  // the revision history's dADL, kept as written
+      f.CurrentArchetype()->SetRevisionHistory(
+          SectionLines(ElementFromProduction(1)->Lexeme()->Text()));
       break;
     default:
       break;

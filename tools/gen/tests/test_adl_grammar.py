@@ -36,18 +36,22 @@ class Generate(unittest.TestCase):
             handle.write(HEADER + text)
         return path
 
-    def test_the_project_table_writes_ten_states_and_the_actions(self):
+    def test_the_project_table_writes_eleven_states_and_the_actions(self):
         grammar, header = self.run_generator([TABLE])
         states = [line.split()[1] for line in grammar.splitlines() if line.startswith("%state ")]
         self.assertEqual(states, ["Initial", "Header", "Concept", "Language", "Description",
-                                  "Definition", "Ontology", "Bracket", "Brace", "Invariant"])
+                                  "Definition", "Ontology", "RevisionHistory", "Bracket", "Brace",
+                                  "Invariant"])
         brace = grammar.split("%state Brace")[1].split("%state")[0]
         initial = grammar.split("%state Initial")[1].split("%state")[0]
         self.assertIn(" REGEX ", brace)
         self.assertNotIn(" REGEX ", initial)
-        self.assertIn("inline constexpr int scInvariant = 9;", header)
+        self.assertIn("inline constexpr int scInvariant = 10;", header)
         self.assertIn("{tkRBRACKET, TADLLexAction::Old, -1}", header)
         self.assertIn("{tkconcept, TADLLexAction::Section, scConcept}", header)
+        self.assertIn("{tkrevision_history, TADLLexAction::Section, scRevisionHistory}", header)
+        history = grammar.split("%state RevisionHistory")[1].split("%state")[0]
+        self.assertIn(" REVISION_HISTORY_TEXT ", history.splitlines()[1])
 
     def test_further_rules_files_become_parsers_over_the_same_tokens(self):
         first = os.path.join(self.folder, "first.grammar")
