@@ -429,7 +429,9 @@ TEST_F(ClinicalWalkGui, HistoryThroughReportDetailsReachesTheServer) {
         // 2. Report Details shows the main window's patient and offers "EHR".
         auto* patient = modal->findChild<TfraSmallPIDEditor*>();
         EXPECT_NE(patient, nullptr);
-        if (patient) EXPECT_EQ(patient->edSurname->text(), QStringLiteral("Citizen"));
+        if (patient) {
+          EXPECT_EQ(patient->edSurname->text(), QStringLiteral("Citizen"));
+        }
         QAction* ehr = modal->findChild<QAction*>(QStringLiteral("actEditEHRData"));
         EXPECT_TRUE(ehr && ehr->isVisible());
         EXPECT_TRUE(ClinicalWindowShot(modal, "clinical-walk-b3-report-details.png"));
@@ -563,9 +565,10 @@ TEST_F(ClinicalWalkGui, ArchetypedFormThroughTheHealthRecordDoorReachesTheServer
       }
       QLineEdit* calculated = ValueEdit(ElementPanel(root, "at0002"));
       EXPECT_NE(calculated, nullptr);
-      if (calculated)
+      if (calculated) {
         EXPECT_TRUE(ClinicalPump([&] { return calculated->text() == QStringLiteral("6"); }, 3000))
             << "the rule's score: " << calculated->text().toStdString();
+      }
       if (calculated) score = calculated->text().toStdString();
       // OK follows the edits once their delayed change has run.
       EXPECT_TRUE(ClinicalPump([&] { return form->actOK->isEnabled(); }, 5000));

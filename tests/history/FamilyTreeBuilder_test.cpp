@@ -100,7 +100,7 @@ TEST(FamilyTreeBuilder, WestPutsLevelsLeftAndSiblingsByHeight) {
 
 TEST(FamilyTreeBuilder, SingleNodeAndNullApex) {
   for (TRootOrientation orientation : {roNorth, roSouth, roEast, roWest}) {
-    TTestTree tree({{"R", ""}});
+    TTestTree tree(std::vector<TTreeRow>{{"R", ""}});
     TRef<TFamilyTreeBuilder> builder = MakeRef<TFamilyTreeBuilder>();
     builder->SetRootOrientation(orientation);
     EXPECT_TRUE(builder->PositionTree(tree.Root));
