@@ -11,6 +11,7 @@
 
 #include "archetype/ArchetypeCollection.h"
 #include "archetype/OpenEHRConverter.h"
+#include "archetype/RegisterArchetype.h"
 #include "archetype/adl/ADLLexer.h"
 #include "archetype/adl/ADLParse.h"
 
@@ -176,8 +177,10 @@ void BM_ADL14Parse(benchmark::State& state) {
 BENCHMARK(BM_ADL14Parse)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// Reference: the same archetype read from the program's archetype XML by the XML reader.
+// Reference: the same archetype read from the program's archetype XML by the XML reader, whose
+// grammar tables the library's registration loads (as the program's start does).
 void BM_ArchetypeXMLRead(benchmark::State& state) {
+  RegisterArchetype();
   const std::string& xml = PublishedXML();
   for (auto _ : state) {
     TRef<IArchetypeCollection> collection = TArchetypeCollection::Create();

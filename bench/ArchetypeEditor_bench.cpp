@@ -1,6 +1,6 @@
 // Opening an archetype in the editor box, the wait a person has before the form: ReadMetadata of a
-// generated archetype of 200 nodes (groups, quantities, coded texts, rules on a tenth of them),
-// timed until the box is laid out and the first calculation broadcast has run. Beside it, in the
+// generated archetype of 200 and of 1,000 nodes (groups, quantities, coded texts, rules on a tenth
+// of them), timed until the box is laid out and the first calculation broadcast has run. Beside it, in the
 // same run, parsing the same archetype XML: work no form can avoid.
 #include <benchmark/benchmark.h>
 
@@ -36,7 +36,6 @@
 namespace halyard {
 namespace {
 
-constexpr int kEditorBenchNodes = 200;
 constexpr const char* kEditorBenchArchetypeID = "openEHR-EHR-OBSERVATION.editor_bench.v1";
 
 std::string EditorBenchCode(int number) {
@@ -99,9 +98,11 @@ std::string EditorBenchArchetype(int nodes) {
          "</termDefinition></termDefinitions></ontology></archetype></qda:qdArchetypes>";
 }
 
-const std::string& EditorBenchXML() {
-  static const std::string xml = EditorBenchArchetype(kEditorBenchNodes);
-  return xml;
+// Made once per size: the 200-node form the budget of 100 ms is for, and 1,000 nodes (500 ms).
+const std::string& EditorBenchXML(int nodes) {
+  static const std::string small = EditorBenchArchetype(200);
+  static const std::string large = EditorBenchArchetype(1000);
+  return nodes == 1000 ? large : small;
 }
 
 // Where no value panel family is registered yet, an element shows one line edit at the editors'
@@ -153,16 +154,17 @@ TEditorBenchWorld& EditorBenchWorld() {
   return world;
 }
 
-TRef<IArchetypeCollection> EditorBenchCollection() {
+TRef<IArchetypeCollection> EditorBenchCollection(int nodes) {
   TRef<IArchetypeCollection> collection = TArchetypeCollection::Create();
-  collection->LoadFromString(EditorBenchXML(), "");
+  collection->LoadFromString(EditorBenchXML(nodes), "");
   return collection;
 }
 
 // One opening: the form laid out, and with `calculate` the first calculation broadcast run.
 void RunEditorBenchOpening(benchmark::State& state, bool calculate) {
   EditorBenchWorld();
-  TRef<IArchetypeCollection> collection = EditorBenchCollection();
+  const int nodes = static_cast<int>(state.range(0));
+  TRef<IArchetypeCollection> collection = EditorBenchCollection(nodes);
   TQDArchetypeEditorBox box;
   box.resize(900, 700);
   box.show();
@@ -181,30 +183,32 @@ void RunEditorBenchOpening(benchmark::State& state, bool calculate) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QApplication::processEvents();
   }
-  state.counters["nodes"] = kEditorBenchNodes;
+  state.counters["nodes"] = nodes;
 }
 
 // The figure the budget is for.
 void BM_ArchetypeEditorReadMetadata(benchmark::State& state) { RunEditorBenchOpening(state, true); }
-BENCHMARK(BM_ArchetypeEditorReadMetadata)->Unit(benchmark::kMillisecond)->Repetitions(5)
+BENCHMARK(BM_ArchetypeEditorReadMetadata)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 // The same without the calculation broadcast: the share of building and laying out the panels.
 void BM_ArchetypeEditorReadMetadataNoRules(benchmark::State& state) {
   RunEditorBenchOpening(state, false);
 }
-BENCHMARK(BM_ArchetypeEditorReadMetadataNoRules)->Unit(benchmark::kMillisecond)->Repetitions(5)
+BENCHMARK(BM_ArchetypeEditorReadMetadataNoRules)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 // The reference: the same archetype read from its XML, which every form needs before it opens.
 void BM_ArchetypeEditorParseReference(benchmark::State& state) {
   EditorBenchWorld();
+  const int nodes = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    TRef<IArchetypeCollection> collection = EditorBenchCollection();
+    TRef<IArchetypeCollection> collection = EditorBenchCollection(nodes);
     benchmark::DoNotOptimize(collection->count());
   }
+  state.counters["nodes"] = nodes;
 }
-BENCHMARK(BM_ArchetypeEditorParseReference)->Unit(benchmark::kMillisecond)->Repetitions(5)
+BENCHMARK(BM_ArchetypeEditorParseReference)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -88,7 +88,7 @@ void TSingleTextData::SaveToJSON(const TRef<IJSONObject>& object) {
 
 TAnyData::TAnyData(IArchetypeCollection* container, TArchetype* archetype)
     : TSingleTextData(container, archetype, TcADLMatchType::mtAny, "matchValue", true) {
-  FSetting = "*";
+  FSetting.assign(1, '*');
 }
 
 std::string TAnyData::EditorClassName() const {

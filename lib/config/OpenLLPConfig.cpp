@@ -176,7 +176,9 @@ void TOpenLLPConfig::SetListener(const std::string& key, const TRef<ILLPListenCo
 }
 
 TRef<ILLPListenConfig> TOpenLLPConfig::NewListener() {
-  return MakeRef<TLLPListenConfig>(std::string(kLLPListenerPrefix) + "NewListener");
+  std::string key = kLLPListenerPrefix;
+  key += "NewListener";
+  return MakeRef<TLLPListenConfig>(key);
 }
 
 void TOpenLLPConfig::ListenerChanged(ILLPListenConfig& listener) {

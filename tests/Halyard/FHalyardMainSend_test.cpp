@@ -59,8 +59,8 @@ TEST_F(MainWindowCompositionTest, HelpCoversTheDocumentAndAnEmptyForwardingChang
       const QTextCharFormat format = fragment.fragment().charFormat();
       EXPECT_FALSE(format.font().bold());
       EXPECT_FALSE(format.hasProperty(QTextFormat::FontPointSize) ||
-                   format.hasProperty(QTextFormat::FontSizeAdjustment) &&
-                       format.intProperty(QTextFormat::FontSizeAdjustment) != 0);
+                   (format.hasProperty(QTextFormat::FontSizeAdjustment) &&
+                    format.intProperty(QTextFormat::FontSizeAdjustment) != 0));
     }
   }
   QTest::mouseClick(window.WPRichText1->viewport(), Qt::LeftButton);

@@ -475,10 +475,16 @@ TEST_F(MainWindowTest, TheDeliveryReportWithoutABrowserSaysSoAndShowsTheAddress)
     });
     window.OpenDeliveryReport(address);
     QTest::qWait(c.said ? 0 : 500);
-    if (c.said) EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.empty(); }, 5000));
+    if (c.said) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.empty(); }, 5000));
+    }
     EXPECT_EQ(!shown.empty(), c.said) << shown;
-    if (c.said) EXPECT_NE(shown.find(address), std::string::npos) << shown;
-    if (c.said) EXPECT_NE(shown.find("No web browser is set up"), std::string::npos) << shown;
+    if (c.said) {
+      EXPECT_NE(shown.find(address), std::string::npos) << shown;
+    }
+    if (c.said) {
+      EXPECT_NE(shown.find("No web browser is set up"), std::string::npos) << shown;
+    }
   }
   SetShellCommands(kept);
 }

@@ -635,9 +635,10 @@ TEST_F(ClinicalWalkGui, ArchetypedFormThroughTheHealthRecordDoorReachesTheServer
       }
       QLineEdit* calculated = ValueEdit(ElementPanel(root, "at0002"));
       EXPECT_NE(calculated, nullptr);
-      if (calculated)
+      if (calculated) {
         EXPECT_TRUE(ClinicalPump([&] { return calculated->text() == QStringLiteral("6"); }, 3000))
             << "the rule's score: " << calculated->text().toStdString();
+      }
       if (calculated) score = calculated->text().toStdString();
       // OK follows the edits once their delayed change has run.
       EXPECT_TRUE(ClinicalPump([&] { return form->actOK->isEnabled(); }, 5000));

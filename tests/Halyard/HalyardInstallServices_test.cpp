@@ -93,13 +93,19 @@ TEST_F(InstallServicesTest, UpgradeTaskAsksTheServiceOnlyWhenEnabledOrForced) {
 
     DiscoverTolvanesAndTryUpgrade(enabled, c.params, FLog);
 
-    if (service) EXPECT_EQ(service->Discovery, c.discovery);
+    if (service) {
+      EXPECT_EQ(service->Discovery, c.discovery);
+    }
     const auto info = FLog.CallsWith(llInfo, "Upgrade check");
     ASSERT_EQ(info.size(), c.infoLine ? 1u : 0u);
-    if (c.infoLine) EXPECT_EQ(info[0].Message, c.infoLine);
+    if (c.infoLine) {
+      EXPECT_EQ(info[0].Message, c.infoLine);
+    }
     const auto errors = FLog.CallsWith(llError, "");
     ASSERT_EQ(errors.size(), c.raisedAt ? 1u : 0u);
-    if (c.raisedAt) EXPECT_EQ(errors[0].Message, c.raisedAt);
+    if (c.raisedAt) {
+      EXPECT_EQ(errors[0].Message, c.raisedAt);
+    }
   }
 }
 

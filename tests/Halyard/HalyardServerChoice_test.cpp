@@ -152,7 +152,9 @@ TEST_F(ServerChoiceTest, WhichServerIsTakenWithoutAskingAndWhatTheListShows) {
       lines.push_back(std::string(c.practices[index]) +
                       " - 127.0.0.1:" + std::to_string(ports[index]));
     EXPECT_EQ(FSite.Lines, lines);
-    if (!c.listed.empty()) EXPECT_EQ(FSite.ListCaption, "Select Tolvane to use");
+    if (!c.listed.empty()) {
+      EXPECT_EQ(FSite.ListCaption, "Select Tolvane to use");
+    }
     if (c.chosen < 0) {
       EXPECT_FALSE(FChoice->TolvaneServer());
       EXPECT_TRUE(FSite.Connections.empty());

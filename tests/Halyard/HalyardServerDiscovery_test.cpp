@@ -140,7 +140,9 @@ TEST_F(ServerDiscoveryTest, ZDLRequestReadsTheSegmentAndTheUnicodeFlag) {
     TRef<IZDL> zdl = Supports<IZDL>(THL7ComboBase::NewSegment("ZDL"));
     EXPECT_EQ(ObtainZDLFromTolvane(discovered, zdl, kZDLRequestCount), c.answers);
     EXPECT_EQ(static_cast<bool>(zdl), c.answers);
-    if (zdl) EXPECT_EQ(zdl->GetPractice_name(), "Bay View");
+    if (zdl) {
+      EXPECT_EQ(zdl->GetPractice_name(), "Bay View");
+    }
     EXPECT_EQ(discovered->UnicodeAware(), c.unicode);
     EXPECT_EQ(server.ZDLRequests(), 1);
   }

@@ -290,7 +290,9 @@ class WalkGui : public TTolvaneTest {
     TakeLetter(number);
     if (HasFatalFailure()) return;
     QTest::qWait(100);
-    if (shot) EXPECT_TRUE(SaveScreen(FWindow->frameGeometry(), shot));
+    if (shot) {
+      EXPECT_TRUE(SaveScreen(FWindow->frameGeometry(), shot));
+    }
     FWindow->edReferTo->InsertXCNAction()->trigger();
   }
 

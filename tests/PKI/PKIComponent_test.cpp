@@ -367,6 +367,7 @@ TEST_F(PKIComponentTest, TheBackgroundCheckRunsAtMostEveryTenSecondsAndNeverTwic
   };
   component->CheckTokenStatusInThread();
   ASSERT_TRUE(component->TokenChecker());
+  const TRef<TTokenChecker> checker = component->TokenChecker();
   ASSERT_TRUE(WaitUntil([&] { return FPKI->Polls == 1; }));
   FElapsed += 11s;
   component->CheckTokenStatusInThread();  // the first run is still on the pool
@@ -375,7 +376,7 @@ TEST_F(PKIComponentTest, TheBackgroundCheckRunsAtMostEveryTenSecondsAndNeverTwic
     hold = false;
   }
   changed.notify_all();
-  ASSERT_TRUE(WaitUntil([&] { return !component->TokenChecker()->Active(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !checker->Active(); }));
   EXPECT_EQ(FPKI->Polls, 1);
   EXPECT_EQ(FStatus->Taken(),
             (std::vector<std::string>{"13|Token Count|2|0", "12|Dr Jo Bloggs (Reader=Slot 0)|1|0",
@@ -383,7 +384,7 @@ TEST_F(PKIComponentTest, TheBackgroundCheckRunsAtMostEveryTenSecondsAndNeverTwic
 
   FElapsed += 5s;
   component->CheckTokenStatusInThread();  // due again, since the last start was skipped
-  ASSERT_TRUE(WaitUntil([&] { return FPKI->Polls == 2 && !component->TokenChecker()->Active(); }));
+  ASSERT_TRUE(WaitUntil([&] { return FPKI->Polls == 2 && !checker->Active(); }));
   FElapsed += 9s;
   component->CheckTokenStatusInThread();
   std::this_thread::sleep_for(50ms);

@@ -71,13 +71,13 @@ TEST(ADLLexerTest, TokensFollowTheSectionBracketsBracesAndIntervalBars) {
        "c_quantity }"},
       {"true outside braces", "true", "IDENT:true"},
       {"date and time patterns",
-       "language definition {yyyy-mm-dd yyyy-MM-?? yyyy-??-?? yyyy-??-xx hh:mm:ss hh:mm:xx hh:??:??}",
-       "language definition { yyyy-mm-dd yyyy-mm-?? yyyy-??-?? yyyy-??-xx hh:mm:ss hh:mm:xx hh:??:?? }"},
+       "language definition {yyyy-mm-dd yyyy-MM-?? yyyy-?\?-?? yyyy-?\?-xx hh:mm:ss hh:mm:xx hh:??:??}",
+       "language definition { yyyy-mm-dd yyyy-mm-?? yyyy-?\?-?? yyyy-?\?-xx hh:mm:ss hh:mm:xx hh:??:?? }"},
       {"date-time patterns",
        "language definition {yyyy-mm-dd  hh:mm:ss|yyyy-mm-dd hh:mm:??|yyyy-mm-dd hh:mm:xx|"
-       "yyyy-mm-dd hh:??:xx|yyyy-??-?? ??:??:??}",
+       "yyyy-mm-dd hh:??:xx|yyyy-?\?-?? ??:??:??}",
        "language definition { yyyy-mm-dd hh:mm:ss | yyyy-mm-dd hh:mm:?? | yyyy-mm-dd hh:mm:xx | "
-       "yyyy-mm-dd hh:??:xx | yyyy-??-?? ??:??:?? }"},
+       "yyyy-mm-dd hh:??:xx | yyyy-?\?-?? ??:??:?? }"},
       {"strings, dots and numbers", "\"a \\\"b\\\"\" ... 1.5 -2 +3 2e3 2001-02-03",
        "STRING:a \"b\" STRING:... REAL:1.500000 INTEGER:-2 INTEGER:3 REAL:2000.000000 DATE"},
       {"an open string ends at its line", "\"abc\nx", "STRING:ab IDENT:x"},

@@ -91,7 +91,7 @@ TEST(ADLMatchesTest, LeafTextsAndHL7Texts) {
       {std::make_unique<TCharacter>(nullptr, "a'b\\"), mtCharacter, "'a\\'b\\\\'", "a'b\\"},
       {std::make_unique<TDuration>(nullptr, "PT1H"), mtDuration, "PT1H", "PT1H"},
       {std::make_unique<TDateMatch>(nullptr, "YYYYMMDD"), mtDate, "yyyy-mm-dd", "YYYYMMDD"},
-      {std::make_unique<TDateTimeMatch>(nullptr, "YYYY"), mtDateTime, "yyyy-??-?? ??:??:??",
+      {std::make_unique<TDateTimeMatch>(nullptr, "YYYY"), mtDateTime, "yyyy-?\?-?? ??:??:??",
        "YYYY"},
       {std::make_unique<TDateTimeMatch>(nullptr, "x"), mtDateTime, "TDateTimeMatch", "x"},
       {std::make_unique<TNumericalComparison>(nullptr, compLT, 10), mtNumericalComparator,

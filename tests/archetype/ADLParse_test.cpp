@@ -103,8 +103,8 @@ TEST(ADL12Parse, StatementFormsReadBackFromTheirWrittenForm) {
   } cases[] = {
       {"v matches {yyyy-mm-dd}", "matches {yyyy-mm-dd}"},
       {"v matches {yyyy-mm-??}", "matches {yyyy-mm-??}"},
-      {"v matches {yyyy-??-xx}", "matches {yyyy-??-xx}"},
-      {"v matches {yyyy-??-??}", "matches {yyyy-??-??}"},
+      {"v matches {yyyy-?\?-xx}", "matches {yyyy-?\?-xx}"},
+      {"v matches {yyyy-?\?-??}", "matches {yyyy-?\?-??}"},
       {"v matches {hh:mm:ss}", "matches {hh:mm:ss}"},
       {"v matches {hh:mm:xx}", "matches {hh:mm:xx}"},
       {"v matches {hh:??:??}", "matches {hh:??:??}"},
@@ -112,7 +112,7 @@ TEST(ADL12Parse, StatementFormsReadBackFromTheirWrittenForm) {
       {"v matches {yyyy-mm-dd hh:mm:??}", "matches {yyyy-mm-dd hh:mm:??}"},
       {"v matches {yyyy-mm-dd hh:mm:xx}", "matches {yyyy-mm-dd hh:mm:xx}"},
       {"v matches {yyyy-mm-dd hh:??:xx}", "matches {yyyy-mm-dd hh:??:xx}"},
-      {"v matches {yyyy-??-?? ??:??:??}", "matches {yyyy-??-?? ??:??:??}"},
+      {"v matches {yyyy-?\?-?? ??:??:??}", "matches {yyyy-?\?-?? ??:??:??}"},
       {"v matches {/[a-z]+/}", "matches {/[a-z]+/}"},
       {"v matches {^a/b^}", "matches {^a/b^}"},
       {"v matches {=~/x/}", "matches {=~/x/}"},
@@ -367,9 +367,9 @@ TEST(ADL11Parse, KeysReadBackAsWritten) {
 // Each 1.1 date and time pattern is written as read, though 1.1 names some of them alike.
 TEST(ADL11Parse, DateAndTimePatternsAreWrittenAsRead) {
   for (const char* pattern :
-       {"yyyy-mm-dd", "yyyy-mm-??", "yyyy-??-xx", "yyyy-??-??", "hh:mm:ss", "hh:mm:xx", "hh:??:??",
+       {"yyyy-mm-dd", "yyyy-mm-??", "yyyy-?\?-xx", "yyyy-?\?-??", "hh:mm:ss", "hh:mm:xx", "hh:??:??",
         "yyyy-mm-dd hh:mm:ss", "yyyy-mm-dd hh:mm:??", "yyyy-mm-dd hh:mm:xx", "yyyy-mm-dd hh:??:xx",
-        "yyyy-??-?? ??:??:??"}) {
+        "yyyy-?\?-?? ??:??:??"}) {
     const std::string text = std::string("archetype a.v1\nconcept [at0000]\ndefinition\n  E matches {") +
                              pattern + "}\nontology\n";
     const std::string first = Written(*ParseADL11(text));
@@ -425,8 +425,8 @@ TEST(ADL11Parse, DateAndTimePatternsNameTheirParts) {
   } cases[] = {
       {"yyyy-mm-dd", mtDate, "FULL", "YYYYMMDD"},
       {"yyyy-mm-??", mtDate, "MONTH", "YYYYMM"},
-      {"yyyy-??-xx", mtDate, "NODAY", "YYYYMMXX"},
-      {"yyyy-??-??", mtDate, "YEAR", "YYYY"},
+      {"yyyy-?\?-xx", mtDate, "NODAY", "YYYYMMXX"},
+      {"yyyy-?\?-??", mtDate, "YEAR", "YYYY"},
       {"hh:mm:ss", mtDateTime, "TIME", "HHMMSS"},
       {"hh:mm:xx", mtDateTime, "NOSEC", "HHMMXX"},
       {"hh:??:??", mtDateTime, "HOUR", "HH"},
@@ -434,7 +434,7 @@ TEST(ADL11Parse, DateAndTimePatternsNameTheirParts) {
       {"yyyy-mm-dd hh:mm:??", mtDateTime, "MIN", "YYYYMMDDHHMM"},
       {"YYYY-MM-DD   HH:MM:XX", mtDateTime, "NOSEC", "YYYYMMDDHHMMXX"},
       {"yyyy-mm-dd hh:??:xx", mtDateTime, "HOUR", "YYYYMMDDHH"},
-      {"yyyy-??-?? ??:??:??", mtDateTime, "YEAR", "YYYY"},
+      {"yyyy-?\?-?? ??:??:??", mtDateTime, "YEAR", "YYYY"},
   };
   for (const auto& c : cases) {
     const std::string text = std::string("archetype a.v1\nconcept [at0000]\ndefinition\n  E matches {") +
@@ -517,10 +517,12 @@ TEST(ADLParse, BrokenInputsGiveTheirMessages) {
        "syntax error Line:4 Col: 16 Token: |"},
   };
   for (const auto& c : cases) {
-    if (c.dialects.find("11") != std::string::npos)
+    if (c.dialects.find("11") != std::string::npos) {
       EXPECT_EQ(ErrorOf(c.text, &ParseADL11), c.message) << "1.1: " << c.text;
-    if (c.dialects.find("12") != std::string::npos)
+    }
+    if (c.dialects.find("12") != std::string::npos) {
       EXPECT_EQ(ErrorOf(c.text, &ParseADL12), c.message) << "1.2: " << c.text;
+    }
   }
   // With ";" after the path, the next statement is read.
   EXPECT_EQ(ErrorOf(head + "definition\n  use_node E /data[at1]/;\n  F[at2] matches {*}\nontology\n"),

@@ -221,7 +221,10 @@ TEST_F(ArchetypeGroupsTest, ElementFlagsAndChildren) {
   TDataElement element(Doc.get(), Archetype);
   EXPECT_EQ(element.DomainDataType(), nullptr);
   EXPECT_EQ(element.Count(), 1);
-  EXPECT_EQ(element.GetChild(0), element.DomainDataType());
+  // The child is made by the first GetChild: asked first, before the member is read (the order
+  // in which a macro's two arguments are evaluated is the compiler's).
+  TADLBase* child = element.GetChild(0);
+  EXPECT_EQ(child, element.DomainDataType());
   EXPECT_EQ(element.GetADLMatchType(), TcADLMatchType::mtAny);
   ExpectRaises<EAssertionFailed>([&] { element.GetChild(1); }, "Assertion failure");
   EXPECT_EQ(element.DisplayString(), "ELEMENT -- uncoded");

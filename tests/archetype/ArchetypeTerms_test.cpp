@@ -16,8 +16,9 @@
 namespace halyard {
 namespace {
 
+// Every member has a default, so that a case names only the components it sets.
 struct CE {
-  std::string id, text, system, altId, altText, altSystem;
+  std::string id{}, text{}, system{}, altId{}, altText{}, altSystem{};
   bool operator==(const CE&) const = default;
 };
 

@@ -72,7 +72,9 @@ TEST_F(QDArchetypeListTest, ReadsTheIndexXMLUnderEitherRoot) {
     list.LoadFromXML(test.XML);
     EXPECT_EQ(QDListIDs(list), std::string("kept") + (*test.IDs ? "," : "") + test.IDs)
         << "the loader appends";
-    if (list.GetCount() > 1) EXPECT_EQ(QDJoinLines(list.GetItems(1)->GetKeywords()), test.Keywords);
+    if (list.GetCount() > 1) {
+      EXPECT_EQ(QDJoinLines(list.GetItems(1)->GetKeywords()), test.Keywords);
+    }
   }
 
   TQDArchetypeList list;

@@ -161,8 +161,9 @@ TEST_F(RepeatPanelsTest, AddUpToTheLimitDeleteAndStartAgainFromNone) {
     EXPECT_EQ(panel->PanelList().Count(), 0);
     EXPECT_EQ(panel->ControlPanel()->height(), DPIUtil().ScaleInt(30));
     EXPECT_GE(panel->height(), DPIUtil().ScaleInt(30));
-    if (auto* repeater = dynamic_cast<TGenericGroupRepeater*>(panel))
+    if (auto* repeater = dynamic_cast<TGenericGroupRepeater*>(panel)) {
       EXPECT_EQ(repeater->DisplayCaption(), Element(Archetype, "at0011")->TermDisplayString());
+    }
 
     add->click();
     ASSERT_EQ(panel->PanelList().Count(), 1);

@@ -603,7 +603,9 @@ TEST_F(ValueModels, RadioBooleanButtonsInitialValueAndAssumedValue) {
     EXPECT_EQ(model.Layout().Columns, entry.Buttons);
     EXPECT_EQ(model.Layout().GroupWidth, entry.Width);
     EXPECT_FALSE(model.DateShown());
-    if (entry.Selected == -1) EXPECT_EQ(ExtendedOf(model.GetOCLValue()), rtti_unknown);
+    if (entry.Selected == -1) {
+      EXPECT_EQ(ExtendedOf(model.GetOCLValue()), rtti_unknown);
+    }
   }
 
   TDataElement& element = Element(TcADLMatchType::mtBoolean);

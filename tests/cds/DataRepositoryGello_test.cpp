@@ -112,7 +112,9 @@ TEST_F(GelloFiles, ListingAndReadingByNameWithoutCase) {
     std::int32_t revision = -1;
     EXPECT_EQ(ReadGelloFile(c.name, bytes, revision), c.found);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.content);
-    if (c.found) EXPECT_EQ(revision, c.revision);
+    if (c.found) {
+      EXPECT_EQ(revision, c.revision);
+    }
   }
 }
 

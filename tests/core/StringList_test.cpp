@@ -121,8 +121,13 @@ TEST(StringList, DelimitedTextRoundTripsUnderEachSetting) {
   };
   for (const Setting& setting : settings) {
     for (const Strings& items : lists) {
-      SCOPED_TRACE(std::string("delimiter ") + setting.Delimiter + " quote " + setting.Quote +
-                   (setting.Strict ? " strict " : " ") + Joined(items));
+      std::string trace = "delimiter ";
+      trace += setting.Delimiter;
+      trace += " quote ";
+      trace += setting.Quote;
+      trace += setting.Strict ? " strict " : " ";
+      trace += Joined(items);
+      SCOPED_TRACE(trace);
       TStringList list = ListOf(items);
       list.SetDelimiter(setting.Delimiter);
       list.SetQuoteChar(setting.Quote);

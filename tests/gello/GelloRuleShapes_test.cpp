@@ -174,8 +174,9 @@ TEST_F(GelloRuleShapes, TheLimitsStayOnInEveryShape) {
   for (int i = 0; i < 60; ++i) history.push_back(GeneratedObservation(i, 60));
   TGelloVMLimits steps;
   steps.max_cycles = 3;
-  for (const std::string& answer : RunAll(history, steps))
-    EXPECT_EQ(answer, std::string("undefined: ") + kGelloVMCyclesExceeded);
+  std::string stepsStopped = "undefined: ";
+  stepsStopped += kGelloVMCyclesExceeded;
+  for (const std::string& answer : RunAll(history, steps)) EXPECT_EQ(answer, stepsStopped);
   // Twenty elements: the shapes that keep more than that in a collection stop.
   TGelloVMLimits elements;
   elements.max_elements = 20;

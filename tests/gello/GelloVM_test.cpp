@@ -636,7 +636,9 @@ TEST_F(GelloVM, MatchesSearchesTheSubject) {
   }
   // Catastrophic backtracking reaches the engine's limit: an undefined answer, not a hang.
   TRef<IOCLAny> limited = Run(MainBlock([](TGelloVMTestProgram& p) {
-    p.Emit<T_SCONST>(std::string(40, 'a') + "!");
+    std::string subject(40, 'a');
+    subject += '!';
+    p.Emit<T_SCONST>(subject);
     p.Emit<T_SCONST>("^(a|a)*(a|a)*(a|a)*$");
     p.Emit<T_MATCHES>();
   }));

@@ -343,8 +343,9 @@ TEST(AboutTindle, CaptionLinesAndTheAddressesItOpens) {
   {
     TfrmAboutTindle empty(TAboutTindleContacts{});
     EXPECT_EQ(empty.lblApplicationDescription->text().toStdString(), kAboutTindleDescription);
-    if (TModuleVersion(ExecutablePath()).BuildDescription().empty())
+    if (TModuleVersion(ExecutablePath()).BuildDescription().empty()) {
       EXPECT_EQ(empty.windowTitle().toStdString(), "About[" + ApplicationTitle() + "]");
+    }
     EXPECT_FALSE(empty.linkWebsite->isVisibleTo(&empty));
     EXPECT_FALSE(empty.linkEmailSupport->isVisibleTo(&empty));
     EXPECT_FALSE(empty.lblTelephone->isVisibleTo(&empty));

@@ -404,7 +404,9 @@ TEST_F(GelloIDEEmbeddedTest, EmbeddedIDEComparesTheLineListWithTheCallersText) {
     EXPECT_EQ(TGELLO_IDE::EmbeddedIDE(code, nullptr, nullptr), c.Changed);
     EXPECT_EQ(code, c.After);
     ASSERT_EQ(Made.size(), 1u);
-    if (c.Typed) EXPECT_TRUE(saveEnabled) << "an embedded page saves to its owner";
+    if (c.Typed) {
+      EXPECT_TRUE(saveEnabled) << "an embedded page saves to its owner";
+    }
   }
 }
 

@@ -225,7 +225,9 @@ TEST_F(GelloIDETest, CompileReportsItsThreeOutcomes) {
     EXPECT_EQ(ide->Compile(false), c.result);
     EXPECT_EQ(ide->StatusText().rfind(c.status, 0), 0u) << ide->StatusText();
     EXPECT_EQ(static_cast<bool>(ide->CurrentMemo()->vm()), c.hasVM);
-    if (!c.result) EXPECT_FALSE(ide->MessageLines().empty());
+    if (!c.result) {
+      EXPECT_FALSE(ide->MessageLines().empty());
+    }
   }
 }
 

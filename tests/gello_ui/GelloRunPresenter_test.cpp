@@ -242,8 +242,12 @@ TEST_F(GelloRunPresenterTest, ExceptionsFollowTheHideAndStopFlags) {
     EXPECT_EQ(RunToStop(run), c.end);
     EXPECT_EQ(view.Messages, c.messages);
     ASSERT_EQ(view.Questions.size(), c.questions);
-    if (c.questions) EXPECT_EQ(view.Questions[0], "divide by zero\r\nContinue?");
-    if (c.end == TGelloTick::Stopped) EXPECT_EQ(run.Location().get(), location.get());
+    if (c.questions) {
+      EXPECT_EQ(view.Questions[0], "divide by zero\r\nContinue?");
+    }
+    if (c.end == TGelloTick::Stopped) {
+      EXPECT_EQ(run.Location().get(), location.get());
+    }
   }
 }
 

@@ -285,7 +285,9 @@ TEST_F(CENPastHistoryTest, ABlankAgeOrSensitivityLeavesTheRestOfTheFamily) {
     ASSERT_EQ(lines.size(), c.loggedPaths.size());
     for (std::size_t index = 0; index < lines.size(); ++index) {
       EXPECT_NE(lines[index].Message.find(c.loggedPaths[index]), std::string::npos);
-      if (*c.livingAge) EXPECT_EQ(lines[index].Message.find(c.livingAge), std::string::npos);
+      if (*c.livingAge) {
+        EXPECT_EQ(lines[index].Message.find(c.livingAge), std::string::npos);
+      }
     }
     double age = 0;
     EXPECT_THROW(section->GetRelative(1)->LivingEstimatedAge(age), EConvertError);

@@ -147,8 +147,9 @@ TEST_F(ContextObjectTest, PastHistoryEntryReadsItsChildrenByID) {
     EXPECT_EQ(entry->GetNotes(), c.Notes);
     EXPECT_TRUE(entry->GetisActiveProblem());
     // A temporal context read is the message's own value, not a copy into the stored one.
-    if (std::string(c.Temporal) != "|||||")
+    if (std::string(c.Temporal) != "|||||") {
       EXPECT_NE(entry->GetTemporalContext().get(), storedTemporal.get());
+    }
   }
 }
 

@@ -271,7 +271,9 @@ TEST_F(AllergyFrames, EntriesWrittenAsAL1Fields) {
     if (!al1) continue;
     EXPECT_EQ(al1->GetAllergy_Type()->GetIdentifier(), c.TypeCode);
     // The segment names a table type itself; only the drug-database kinds carry their own text.
-    if (c.TypeText) EXPECT_EQ(al1->GetAllergy_Type()->GetText(), c.TypeText);
+    if (c.TypeText) {
+      EXPECT_EQ(al1->GetAllergy_Type()->GetText(), c.TypeText);
+    }
     EXPECT_EQ(al1->getAllergy_Code_Mnemonic_Description()->GetIdentifier(),
               c.Allergen->GetIdentifier());
     EXPECT_EQ(al1->getAllergy_Code_Mnemonic_Description()->GetNameOfCodingSystem(),
@@ -349,7 +351,9 @@ TEST_F(AllergyFrames, TypeChoosesTheAllergenHierarchy) {
     frame->edAllergyType->SetHL7Code(c.Type);
     frame->AllergyTypeChanged();
     EXPECT_EQ(frame->edAllergyTo->MIMSAllergy(), c.DrugDatabase);
-    if (!c.DrugDatabase) EXPECT_EQ(frame->edAllergyTo->ChildOf(), c.ChildOf);
+    if (!c.DrugDatabase) {
+      EXPECT_EQ(frame->edAllergyTo->ChildOf(), c.ChildOf);
+    }
     EXPECT_EQ(frame->edAllergyTo->TopLevelConcept(), TsmTopLevelConcept::tlSubstance);
   }
   // Leaving a drug-database type switches that mode off again.

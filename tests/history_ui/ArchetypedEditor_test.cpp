@@ -312,9 +312,10 @@ TEST_F(ArchetypedEditorTest, OnlyACorrectionKeepsTheBuiltObservationStatuses) {
     form->CreateHL7FromEnteredData(TRef<IArchetypeEditingParams>(params.get()), target.HL7Decoder(), true);
     const std::string obx = Lines(target.AsString(), "OBX");
     EXPECT_NE(obx.find(c.Systolic), std::string::npos) << c.Status << "\n" << obx;
-    if (*c.Status)
+    if (*c.Status) {
       EXPECT_NE(Lines(target.AsString(), "OBR").find(std::string("|") + c.Status + "\r"), std::string::npos)
           << c.Status << " " << Lines(target.AsString(), "OBR");
+    }
   }
 }
 
@@ -375,7 +376,9 @@ TEST_F(ArchetypedEditorTest, EnteredDataGoesToTheTranslatorWholeOrAsReportOnly) 
     for (const std::string& name : names)
       if (std::find(c.Names.begin(), c.Names.end(), name) != c.Names.end()) kept.push_back(name);
     EXPECT_EQ(kept, c.Names) << c.JustReport;
-    if (c.JustReport) EXPECT_EQ(names, c.Names);
+    if (c.JustReport) {
+      EXPECT_EQ(names, c.Names);
+    }
   }
 }
 
@@ -553,7 +556,9 @@ TEST_F(ArchetypeTabsTest, OnlyKnownArchetypesGetATabAndItsGroupIsTwo) {
     EXPECT_EQ(ids[index].substr(0, ids[index].find('|')), std::to_string(7 + index));
     const std::string subID = ids[index].substr(ids[index].find('|') + 1);
     // The result's PIT display carries no sub-ID; every archetype item is in group 2.
-    if (!subID.empty()) EXPECT_TRUE(subID == "2" || subID.rfind("2.", 0) == 0) << ids[index];
+    if (!subID.empty()) {
+      EXPECT_TRUE(subID == "2" || subID.rfind("2.", 0) == 0) << ids[index];
+    }
   }
   EXPECT_EQ(setID, 7 + static_cast<std::int32_t>(ids.size()));
 }

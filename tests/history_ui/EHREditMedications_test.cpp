@@ -137,7 +137,9 @@ TEST_F(EHRMedicationsPresenter, EachStatusChangesTheCurrentListItsOwnWay) {
     Prescribes("Amoxil 500 mg");
     Presenter->WritePrescription(FakeItem("Amoxil 500 mg"), c.Status);
     EXPECT_EQ(Asked.empty() ? std::string() : Asked[0].Text, c.Question);
-    if (!Asked.empty()) EXPECT_EQ(Asked[0].Buttons, TEHRQuestion::YesOnly);
+    if (!Asked.empty()) {
+      EXPECT_EQ(Asked[0].Buttons, TEHRQuestion::YesOnly);
+    }
     EXPECT_EQ(Current->Texts(), c.CurrentAfter);
     EXPECT_EQ(Past->Texts(), c.PastAfter);
     EXPECT_EQ(Presenter->ChangesMustBeSaved(), c.MustSave);

@@ -246,7 +246,9 @@ TEST_F(PastHistoryLists, ExpandShowsEveryEntrysNotesFromTheTop) {
     EXPECT_FALSE(frame->imgExpanded->isHidden());
     EXPECT_TRUE(frame->imgCollapsed->isHidden());
     EXPECT_EQ(list.Row(i)->height(), TfrPastIllness::kExpandedHeight);
-    if (i > 0) EXPECT_EQ(list.Row(i)->y(), list.Row(i - 1)->y() + TfrPastIllness::kExpandedHeight);
+    if (i > 0) {
+      EXPECT_EQ(list.Row(i)->y(), list.Row(i - 1)->y() + TfrPastIllness::kExpandedHeight);
+    }
   }
   bar->setValue(bar->maximum());
   list.actCollapseAll->trigger();
@@ -399,7 +401,9 @@ TEST_F(PastHistoryLists, AnIllnessIsValidWithDatesInOrderAndNoStartInTheFuture) 
     Type(frame->edEndDate, c.End.c_str());
     EXPECT_EQ(row->isValid(), c.Valid);
     EXPECT_EQ(frame->edStartDate->text().toStdString(), c.StartLeft);
-    if (std::string(c.Name) == "end not a date") EXPECT_EQ(frame->edEndDate->text(), QString());
+    if (std::string(c.Name) == "end not a date") {
+      EXPECT_EQ(frame->edEndDate->text(), QString());
+    }
     // The emptied date no longer stands in the way.
     EXPECT_EQ(list.Members()->GetCount(), c.Valid || c.Cleared ? 1 : 0);
   }

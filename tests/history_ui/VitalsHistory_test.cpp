@@ -108,7 +108,9 @@ TEST_F(VitalsHistoryTest, RowsAreNewestFirstThenOrderedByTheHeaderClicked) {
   for (int row = 0; row < 4; ++row) {
     const QVariant band = model.index(row, 0).data(Qt::BackgroundRole);
     EXPECT_EQ(band.isValid(), row % 2 == 1) << row;
-    if (band.isValid()) EXPECT_EQ(band.value<QBrush>().color(), QColor(250, 250, 250));
+    if (band.isValid()) {
+      EXPECT_EQ(band.value<QBrush>().color(), QColor(250, 250, 250));
+    }
   }
 }
 

@@ -9,8 +9,10 @@
 namespace halyard {
 
 std::string HandlerFixture(const std::string& name) {
-  std::ifstream file(std::string(HALYARD_HL7CLIENT_TEST_DIR) + "/data/" + name,
-                     std::ios::binary);
+  std::string path = HALYARD_HL7CLIENT_TEST_DIR;
+  path += "/data/";
+  path += name;
+  std::ifstream file(path, std::ios::binary);
   EXPECT_TRUE(file) << name;
   std::ostringstream text;
   text << file.rdbuf();

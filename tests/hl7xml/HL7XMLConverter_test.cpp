@@ -135,7 +135,9 @@ TEST_F(HL7XMLConverterTest, BadInputIsRefusedWithItsReason) {
 }
 
 TEST_F(HL7XMLConverterTest, BytesXMLCannotCarryTravelAsHexadecimalEscapes) {
-  std::string xml = Converter()->HL72XML(std::string("MSH|^~\\&|A|B|||||ADT^A01|1|P|2.4\rNTE|1||a\x01") + "b\xff\r");
+  std::string message = "MSH|^~\\&|A|B|||||ADT^A01|1|P|2.4\rNTE|1||a\x01";
+  message += "b\xff\r";
+  std::string xml = Converter()->HL72XML(message);
   EXPECT_NE(xml.find("<NTE.3>a<escape V=\"X01\"/>b<escape V=\"XFF\"/></NTE.3>"),
             std::string::npos) << xml;
   EXPECT_EQ(Converter()->XML2HL7(xml), "MSH|^~\\&|A|B|||||ADT^A01|1|P|2.4\rNTE|1||a\\X01\\b\\XFF\\\r");

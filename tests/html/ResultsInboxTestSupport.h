@@ -30,7 +30,12 @@ inline std::string InboxOBR(const std::string& filler, const std::string& servic
 }
 
 inline std::string InboxORU(const std::string& body, const std::string& control = "CTL1") {
-  return std::string(kInboxMSHHead) + "ORU^R01|" + control + "|P|2.3.1\r" + body;
+  std::string message = kInboxMSHHead;
+  message += "ORU^R01|";
+  message += control;
+  message += "|P|2.3.1\r";
+  message += body;
+  return message;
 }
 
 // A result of one patient and one order group.

@@ -196,7 +196,9 @@ TEST_F(AbbreviatedThreadTest, ATerminatedThreadDeliversNothing) {
   Server.SetStallFor(std::chrono::milliseconds(300));
   Server.SetMode("Mims_Query_Abbrev_Product_By_prodcode_Ex", testnet::TFakeDrugServer::TMode::Stall);
   TOutcome outcome;
-  Start("P1", outcome).lock()->Terminate();
+  const auto thread = Start("P1", outcome).lock();
+  ASSERT_TRUE(thread);
+  thread->Terminate();
   ASSERT_TRUE(WaitEnded(outcome));
   EXPECT_TRUE(outcome.Completed.empty());
   EXPECT_TRUE(outcome.Failed.empty());

@@ -394,7 +394,9 @@ TEST_F(InteractionsDisplayTest, AClickedBoxShowsItsListOnlyWhileTheBarIsEnabled)
     QTest::mouseClick(Display->CountBox(c.tag), Qt::LeftButton);
     TQDHtmlPopUp* popUp = Display->InteractionPopUp();
     EXPECT_EQ(popUp != nullptr, c.title != nullptr) << c.name;
-    if (popUp && c.title) EXPECT_NE(popUp->Text().find(c.title), std::string::npos) << c.name;
+    if (popUp && c.title) {
+      EXPECT_NE(popUp->Text().find(c.title), std::string::npos) << c.name;
+    }
     Display->setEnabled(true);
     Display->HidePopup();
   }

@@ -70,7 +70,7 @@ struct TComboWorld {
   testnet::TFakeDrugServer& Server;
   TRef<TLinesLog> Log;
   int NewSelected = 0;
-  std::vector<std::unique_ptr<TebMIMSSelectionCombo>> Combos;
+  std::vector<std::unique_ptr<TebMIMSSelectionCombo>> Combos{};
 
   template <class Combo>
   Combo& Make() {

@@ -374,7 +374,9 @@ TEST_F(HL72PITTest, AgeInYearsMonthsOrDays) {
       THL72PIT::Age(b.Birth, b.Report);
       ADD_FAILURE() << "no error";
     } catch (const EHL7DateTimeConversion& e) {
-      if (b.Message) EXPECT_STREQ(e.what(), b.Message);
+      if (b.Message) {
+        EXPECT_STREQ(e.what(), b.Message);
+      }
     }
   }
 }

@@ -171,8 +171,9 @@ TEST_F(MyHealthRecordMedications, EntitiesAreNotExpandedAndLargeDocumentsRefused
       "<text>&boom;</text></substanceAdministration></entry></section></c>";
   try {
     const TRef<IQDMedicationItemList> items = MedicationsFromCDA(withEntity, "");
-    if (items->GetCount() > 0)
+    if (items->GetCount() > 0) {
       EXPECT_EQ(items->GetMedication(0)->GetInstructions().find("EXPANDED"), std::string::npos);
+    }
   } catch (const EXMLParseError&) {
   }
   std::string large = "<c><section>";

@@ -240,8 +240,9 @@ TEST_F(PrescriptionManagerTest, IsValidOutcomes) {
     EXPECT_EQ(manager->IsValid(item), c.valid);
     EXPECT_EQ(manager->GetError(), c.error);
     // The prescription made before a failure stays.
-    if (c.valid || c.itemPrescriber == nullptr || std::string(c.error).rfind("A provider", 0) != 0)
+    if (c.valid || c.itemPrescriber == nullptr || std::string(c.error).rfind("A provider", 0) != 0) {
       EXPECT_TRUE(manager->GetPrescriptionData());
+    }
   }
 }
 

@@ -61,15 +61,15 @@ struct TRules {
 };
 
 struct TSituation {
-  std::string State;  // "" for the base class
-  std::string Scheduled;
+  std::string State{};  // "" for the base class
+  std::string Scheduled{};
   int Repeats = 0;
-  std::string Interval;
+  std::string Interval{};
   std::string Name = "Oxycodone";
   bool Restricted = false;
   bool UnusualDose = false;
-  TRules Expected;
-  std::vector<TNotice> Notices;
+  TRules Expected{};
+  std::vector<TNotice> Notices{};
 };
 
 TNotice Warning(const std::string& text) {

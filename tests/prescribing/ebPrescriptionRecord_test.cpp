@@ -460,7 +460,9 @@ TEST_F(PrescriptionRecord, ValidateChecksOnlyTheItemsThatFit) {
     TRef<TRecordingNotice> sink = MakeRef<TRecordingNotice>();
     rx->Validate(sink);
     EXPECT_EQ(Texts(sink), c.texts);
-    if (c.controlled.size() > 1) EXPECT_EQ(sink->Notices[1].Type, TNoticeType::noticeWarning);
+    if (c.controlled.size() > 1) {
+      EXPECT_EQ(sink->Notices[1].Type, TNoticeType::noticeWarning);
+    }
   }
 }
 

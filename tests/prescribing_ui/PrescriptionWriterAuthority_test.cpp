@@ -102,7 +102,9 @@ TEST_F(TWriterAuthorityTest, TheAuthorityTypeChoosesThePage) {
     EXPECT_EQ(number.empty(), !c.scriptNumber) << number;
     EXPECT_EQ(Rx().GetScriptNumber(), number);
     EXPECT_EQ(Item().GetAuthorityFormNumber(), number);
-    if (c.scriptNumber) EXPECT_EQ(number.size(), 8u);
+    if (c.scriptNumber) {
+      EXPECT_EQ(number.size(), 8u);
+    }
     const std::string page = c.page == restricted ? C().webIndications.Text()
                                                   : C().webAuthority.Text();
     if (*c.pageHas) {
@@ -232,8 +234,12 @@ TEST_F(TWriterAuthorityTest, TheControlledDrugBoxFollowsScheduleEightAndTheSchem
     Announce(c.pack, c.type);
     EXPECT_EQ(C().pnlAuthority.Visible(), c.area);
     EXPECT_EQ(C().pnlARN.Visible(), c.box);
-    if (c.area) EXPECT_EQ(C().pcAuthority.Visible(), c.pages);
-    if (c.area && !c.pages) EXPECT_FALSE(C().pnlReceivedAuthority.Visible());
+    if (c.area) {
+      EXPECT_EQ(C().pcAuthority.Visible(), c.pages);
+    }
+    if (c.area && !c.pages) {
+      EXPECT_FALSE(C().pnlReceivedAuthority.Visible());
+    }
   }
 }
 

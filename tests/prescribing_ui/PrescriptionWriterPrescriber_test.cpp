@@ -214,11 +214,15 @@ TEST_F(WriterPrescriberTest, ElectronicPrescribingNeedsBothIdentifiersAndTheServ
     }
     EXPECT_EQ(Presenter->FEPrescribingEnabled, c.Enabled);
     EXPECT_EQ(C().pnlPrescribingType.Visible(), c.Enabled);
-    if (c.Enabled) EXPECT_EQ(C().pnlPrescribingType.Enabled(), c.ChoiceEnabled);
+    if (c.Enabled) {
+      EXPECT_EQ(C().pnlPrescribingType.Enabled(), c.ChoiceEnabled);
+    }
     EXPECT_EQ(C().pnlPrescribingType.Hint(), c.Hint);
     EXPECT_EQ(C().pnlEPrescribing.Visible(), !c.Enabled);
     EXPECT_EQ(C().imgStatusEPrescribing.ItemIndex(), c.Enabled ? 1 : 0);
-    if (c.Reasons) EXPECT_EQ(C().lblEPrescribing2.Caption(), c.Reasons);
+    if (c.Reasons) {
+      EXPECT_EQ(C().lblEPrescribing2.Caption(), c.Reasons);
+    }
   }
   Registrar->FProviders["1234567"] = PrescriberTestSTF(true);
 }

@@ -479,9 +479,10 @@ TEST_F(ScriptHistory, EditAndCancelAskTheServerForTheElectronicStateFirst) {
     else
       Presenter.Edit();
     ASSERT_EQ(Written.size(), c.Written ? 1u : 0u);
-    if (c.Written)
+    if (c.Written) {
       EXPECT_EQ(Written[0].Status, c.Cancel ? TPrescriptionStatusType::pstCancel
                                             : TPrescriptionStatusType::pstEdit);
+    }
     EXPECT_EQ(Recorded.Errors, c.Error.empty() ? std::vector<std::string>{}
                                                : std::vector<std::string>{c.Error});
     EXPECT_EQ(Recorded.Logs, c.Log.empty() ? std::vector<std::string>{}

@@ -27,7 +27,7 @@ struct TRowSpec {
   std::string DrugID = "12345:678";
   // Without a pack the frame asks the catalogue for one.
   bool WithPack = true;
-  std::string Token;
+  std::string Token{};
 };
 
 // The prescriptions of one history and the items the frame shows.

@@ -383,10 +383,13 @@ TEST_F(ReferralSendTest, BuildingAndSigningAwayFromTheMainThreadKeepTheOutcome) 
       EXPECT_EQ(site->Dialogs, c.dialogs);
       EXPECT_EQ(started.size(), c.started ? 1u : 0u);
       EXPECT_EQ(site->Previewed.size(), c.preview ? 1u : 0u);
-      if (c.preview && !started.empty()) EXPECT_EQ(site->Previewed[0], started[0]);
+      if (c.preview && !started.empty()) {
+        EXPECT_EQ(site->Previewed[0], started[0]);
+      }
       EXPECT_EQ(site->RemoteSigns, c.remote ? 1 : 0);
-      if (c.remote && !started.empty())
+      if (c.remote && !started.empty()) {
         EXPECT_NE(started[0].find("OBX|99|ED|SIGNATURE||remote"), std::string::npos);
+      }
       EXPECT_EQ(send.SendingReferral(), c.started);
     }
     EXPECT_EQ(inlineSite.Events, backgroundSite.Events);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -55,12 +56,17 @@ void ExpectRaises(const std::function<void()>& call, const std::string& message)
     call();
     ADD_FAILURE() << "nothing raised, expected " << typeid(E).name() << " \"" << message << "\"";
   } catch (const Exception& e) {
-    // One handler, so that E = Exception itself is not a second handler for the same class.
-    if (const E* raised = dynamic_cast<const E*>(&e))
+    // One handler, so that E = Exception itself is not a second handler for the same class; for
+    // E = Exception every class raised is one, and no cast is asked (GCC would take the else
+    // branch of a cast that cannot fail as a null exception).
+    if constexpr (std::is_same_v<E, Exception>) {
+      EXPECT_EQ(e.Message(), message);
+    } else if (const E* raised = dynamic_cast<const E*>(&e)) {
       EXPECT_EQ(raised->Message(), message);
-    else
+    } else {
       ADD_FAILURE() << "raised " << e.ClassName() << " \"" << e.Message() << "\", expected \""
                     << message << "\"";
+    }
   }
 }
 
@@ -72,11 +78,16 @@ void ExpectRaisesPrefix(const std::function<void()>& call, const std::string& pr
     call();
     ADD_FAILURE() << "nothing raised, expected " << typeid(E).name() << " \"" << prefix << "...\"";
   } catch (const Exception& e) {
-    const E* raised = dynamic_cast<const E*>(&e);
-    if (raised == nullptr) {
-      ADD_FAILURE() << "raised " << e.ClassName() << " \"" << e.Message() << "\", expected \""
-                    << prefix << "...\"";
-      return;
+    const E* raised = nullptr;
+    if constexpr (std::is_same_v<E, Exception>) {
+      raised = &e;  // every class raised is one: no cast asked (see ExpectRaises)
+    } else {
+      raised = dynamic_cast<const E*>(&e);
+      if (raised == nullptr) {
+        ADD_FAILURE() << "raised " << e.ClassName() << " \"" << e.Message() << "\", expected \""
+                      << prefix << "...\"";
+        return;
+      }
     }
     EXPECT_EQ(raised->Message().substr(0, prefix.size()), prefix) << raised->Message();
   }

@@ -86,7 +86,8 @@ TEST(FuzzyWordMatch, LongTextsAreScoredOnTheirFirstThousandCharacters) {
   EXPECT_EQ(distance->LevenshteinDistance(head + std::string(5000, 'b'), head), 0);
   EXPECT_EQ(TFuzzyWordMatch::EvaluateScore(head + " tail", head), 0);
   // A cut never ends inside a UTF-8 sequence: the two-byte letter at 999 goes whole.
-  const std::string split = std::string(kScoredTextLimit - 1, 'a') + "\xC3\xA9";
+  std::string split(kScoredTextLimit - 1, 'a');
+  split += "\xC3\xA9";
   EXPECT_EQ(distance->LevenshteinDistance(split, std::string(kScoredTextLimit - 1, 'a')), 0);
 }
 

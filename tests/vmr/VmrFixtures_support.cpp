@@ -7,7 +7,10 @@
 namespace halyard::HL7_v2_VMR_V1::test {
 
 std::string VmrFixture(const std::string& name) {
-  std::ifstream file(std::string(HALYARD_VMR_TEST_DIR) + "/fixtures/" + name, std::ios::binary);
+  std::string path = HALYARD_VMR_TEST_DIR;
+  path += "/fixtures/";
+  path += name;
+  std::ifstream file(path, std::ios::binary);
   EXPECT_TRUE(file) << name;
   std::ostringstream text;
   text << file.rdbuf();

@@ -84,7 +84,10 @@ void THL7ListFilter::SetFieldName(const std::string& value) {
 }
 
 void THL7ListFilter::ReadMarker(const std::string& markerText) {
-  if (markerText.find(std::string("|") + kListFilterMarkerItem + "|") == std::string::npos) return;
+  std::string marker = "|";
+  marker += kListFilterMarkerItem;
+  marker += '|';
+  if (markerText.find(marker) == std::string::npos) return;
   const std::vector<std::string> items = ListFilterItems(markerText, '|');
   std::size_t at = 0;
   while (at < items.size() && !SameText(items[at], kListFilterMarkerItem)) ++at;

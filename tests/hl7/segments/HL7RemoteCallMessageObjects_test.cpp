@@ -13,10 +13,11 @@ namespace {
 
 // A message whose SPR holds the parameters (and whose RDF holds the columns) the tests copy.
 TRef<THL7_Message> Parameters() {
-  return ParsedMessage(std::string(kTestHeader) +
-                       "SPR||||UserName^Alice~Roles^admin&clerk~Empty^\r"
-                       "RDF|3|Client Name^ST^40~File MD5 Hash^ST~Size^NM\r"
-                       "VTQ|||||PatientPIDKey^EQ^42~ActiveOnly^EQ^Y\r");
+  std::string text = kTestHeader;
+  text += "SPR||||UserName^Alice~Roles^admin&clerk~Empty^\r"
+          "RDF|3|Client Name^ST^40~File MD5 Hash^ST~Size^NM\r"
+          "VTQ|||||PatientPIDKey^EQ^42~ActiveOnly^EQ^Y\r";
+  return ParsedMessage(text);
 }
 
 TEST(HL7RemoteCallSegmentsTest, ParametersAreAppendedAtTheCurrentCount) {

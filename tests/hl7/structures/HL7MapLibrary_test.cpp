@@ -24,7 +24,9 @@ struct TLibraryRow {
 
 // tests/hl7/data/MessageMaps.tsv: every template of the library with its map, in order.
 std::vector<TLibraryRow> LibraryTable() {
-  std::ifstream file(std::string(HALYARD_HL7_TEST_DIR) + "/data/MessageMaps.tsv");
+  std::string path = HALYARD_HL7_TEST_DIR;
+  path += "/data/MessageMaps.tsv";
+  std::ifstream file(path);
   std::vector<TLibraryRow> rows;
   std::string line;
   bool header = true;

@@ -46,8 +46,10 @@ class TMFQCreateDirectoryTest : public THL7ClientTest {
     for (const TQueryCase& c : cases) {
       SCOPED_TRACE(c.Name);
       Manager->Asked.clear();
-      Main->QueueReply(std::string(kReplyMSH) + "MSA|AA\r");
-      Other->QueueReply(std::string(kReplyMSH) + "MSA|AA\r");
+      std::string accepted = kReplyMSH;
+      accepted += "MSA|AA\r";
+      Main->QueueReply(accepted);
+      Other->QueueReply(accepted);
       TMFQCreate query;
       std::string text = c.Call(query);
       if (c.Server) {

@@ -55,8 +55,10 @@ class TMFQQueriesTest : public THL7ClientTest {
       SCOPED_TRACE(c.name);
       Manager->Asked.clear();
       const std::size_t before = Main->Requests().size() + Other->Requests().size();
-      Main->QueueReply(std::string(kReplyMSH) + "MSA|AA\r");
-      Other->QueueReply(std::string(kReplyMSH) + "MSA|AA\r");
+      std::string accepted = kReplyMSH;
+      accepted += "MSA|AA\r";
+      Main->QueueReply(accepted);
+      Other->QueueReply(accepted);
       TMFQCreate query;
       query.SetServerName("Mine");
       std::string text = c.call(query);

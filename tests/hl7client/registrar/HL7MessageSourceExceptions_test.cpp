@@ -54,9 +54,10 @@ class MsgSrcExceptionsTest : public ::testing::Test {
   }
   std::map<std::string, std::string> Stored() {
     std::map<std::string, std::string> stored;
+    std::string section = kMsgSrcExceptionsSection;
+    section += '/';
     for (const auto& [key, value] : Global->Values())
-      if (key.rfind(std::string(kMsgSrcExceptionsSection) + "/", 0) == 0)
-        stored[key.substr(std::string(kMsgSrcExceptionsSection).size() + 1)] = value;
+      if (key.rfind(section, 0) == 0) stored[key.substr(section.size())] = value;
     return stored;
   }
 

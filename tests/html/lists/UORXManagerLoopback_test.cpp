@@ -34,9 +34,11 @@ TEST_F(ResultsStoreLoopbackTest, NeedResultFetchesTheContentFromTheServer) {
       true, false);
   store.OnNeedResult = [](TORXManager* sender, const TRef<IHL7EI>& identifier) {
     THL7Combo query;
-    query.LoadFromString(std::string(kInboxMSHHead) +
-                         "QRY^R02|Q1|P|2.3.1\rQRD|20260101|R|I|Q1|||1^RD|" +
-                         identifier->GetEntityIdentifier() + "|RES\r");
+    std::string text = kInboxMSHHead;
+    text += "QRY^R02|Q1|P|2.3.1\rQRD|20260101|R|I|Q1|||1^RD|";
+    text += identifier->GetEntityIdentifier();
+    text += "|RES\r";
+    query.LoadFromString(text);
     sender->AcceptMessage(query.Execute(THL7MessageType::mtORU_R, ""), "ORU", false, false);
   };
   TRef<IMESSAGE_ORX> view = Supports<IMESSAGE_ORX>(store.ORXfromKey(-key));

@@ -197,7 +197,9 @@ TEST(PracticeServer, DrugDatabaseAnswersTheDemoFixture) {
     const auto reply = server.Exchange("/hl7/", c.Query);
     ASSERT_TRUE(reply);
     EXPECT_NE(reply->find(c.Holds), std::string::npos) << *reply;
-    if (!c.HoldsNot.empty()) EXPECT_EQ(reply->find(c.HoldsNot), std::string::npos) << *reply;
+    if (!c.HoldsNot.empty()) {
+      EXPECT_EQ(reply->find(c.HoldsNot), std::string::npos) << *reply;
+    }
   }
   EXPECT_EQ(server.Drugs().Requests("MIMS_Interactions"), 2);
   EXPECT_EQ(server.Calls().front(), "DRUGS MIMS_Interactions");
