@@ -73,8 +73,11 @@ TEST(ebStackTrace, DeepSnapshotNearTheTopOfAThreadPadsWithNulls) {
   }).join();
 }
 
+// Never a tail call, or an optimising build would leave this routine's frame off the stack.
 __attribute__((noinline)) int CaptureFromHere(void** buffer, int skip) {
-  return CaptureStack(buffer, 8, skip);
+  const int count = CaptureStack(buffer, 8, skip);
+  asm volatile("" ::: "memory");
+  return count;
 }
 
 TEST(ebStackTrace, SkipCountDropsFramesAboveTheCaller) {
@@ -146,6 +149,7 @@ struct TLateThread {
   std::promise<std::uint32_t> threadId;
   std::promise<void> unblock;
   std::promise<void> release;
+  int tag = 0;
 };
 
 __attribute__((noinline)) void ParkHoldingSignals(TLateThread& state) {
@@ -168,8 +172,18 @@ TEST(ebStackTrace, ALateAnswerIsNeverTakenForAnotherThreadsStack) {
 #endif
   TLateThread first;
   TLateThread second;
-  std::thread firstThread([&] { ParkHoldingSignals(first); });
-  std::thread secondThread([&] { ParkHoldingSignals(second); });
+  // Each thread parks from a body of its own: two identical bodies may be folded into one by an
+  // optimising build, and a tail call would leave the body's frame off the stack.
+  std::thread firstThread([&] {
+    ParkHoldingSignals(first);
+    asm volatile("" ::: "memory");
+    first.tag = 1;
+  });
+  std::thread secondThread([&] {
+    ParkHoldingSignals(second);
+    asm volatile("" ::: "memory");
+    second.tag = 2;
+  });
   void* firstFrame = first.parked.get_future().get();
   void* secondFrame = second.parked.get_future().get();
   const std::uint32_t firstId = first.threadId.get_future().get();
