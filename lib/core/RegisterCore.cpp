@@ -8,6 +8,7 @@ namespace halyard {
 #define HALYARD_EXCEPTION_TABLE_BELOW_FACTORY
 #define HALYARD_EXCEPTION_TABLE "core/CoreExceptions.def"
 #include "core/ExceptionTableCheck.inc"
+#undef HALYARD_EXCEPTION_TABLE
 
 namespace {
 

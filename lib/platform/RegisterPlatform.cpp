@@ -10,6 +10,7 @@ namespace halyard {
 #define HALYARD_EXCEPTION_TABLE_BELOW_FACTORY
 #define HALYARD_EXCEPTION_TABLE "platform/PlatformExceptions.def"
 #include "core/ExceptionTableCheck.inc"
+#undef HALYARD_EXCEPTION_TABLE
 
 namespace {
 

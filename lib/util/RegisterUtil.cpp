@@ -8,6 +8,7 @@ namespace halyard {
 
 #define HALYARD_EXCEPTION_TABLE "util/UtilExceptions.def"
 #include "core/ExceptionTableCheck.inc"
+#undef HALYARD_EXCEPTION_TABLE
 
 namespace {
 

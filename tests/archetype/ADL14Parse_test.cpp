@@ -293,8 +293,9 @@ TEST(ADL14Parse, TheRevisionHistoryIsKeptAsWrittenAndWrittenBackAfterTheOntology
     EXPECT_EQ(Item(archetype->Ontology(), "revision_history") != nullptr, c.InOntology) << c.After;
     std::string written;
     EXPECT_EQ(PublishedRoundTripError(text, &written), "") << c.After;
-    if (!c.Kept.empty())
+    if (!c.Kept.empty()) {
       EXPECT_TRUE(written.ends_with("\r\nrevision_history\r\n" + c.Kept + "\r\n")) << written;
+    }
     EXPECT_EQ(ParseADL(written, "Autodetect")->RevisionHistory(), c.Kept) << written;
   }
   // The fixture with two revisions keeps its section's lines.
