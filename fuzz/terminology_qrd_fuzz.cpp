@@ -1,6 +1,6 @@
 // Fuzzed QRD text into the terminology query objects: read, hashed, written into a fresh QRD and
 // read again. The hashes are 32 lower-case hexadecimal digits, a clone hashes as its query, and a
-// concept search written in its long form reads back with its maximum and result level. (The
+// concept search written in its long form reads back with its maximum, result level and flags. (The
 // texts themselves need not settle: the message layer reads a value of blanks as no value.)
 #include <string>
 
@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TsmQuery again(written);
     if (again.GetMaxMatches() != query.GetMaxMatches() ||
         again.GetRetrieveMinimalSet() != query.GetRetrieveMinimalSet() ||
-        !again.GetWantPrimitive() || again.GetIncludeOutDatedConcepts() ||
+        again.GetWantPrimitive() != query.GetWantPrimitive() ||
+        again.GetIncludeOutDatedConcepts() != query.GetIncludeOutDatedConcepts() ||
         again.QueryID() != kConceptSearchQueryID)
       __builtin_trap();
   });
