@@ -340,6 +340,9 @@ TEST(ADL11Parse, KeysReadBackAsWritten) {
       // Attributes that differ in case only are one attribute, as keys are.
       {&ParseADL11, "  t(\"a\") = <\"x\">\n  T(\"b\") = <\"y\">\n",
        "t =\r\n  <\r\n    [\"a\"] = <\"x\">\r\n    [\"b\"] = <\"y\">\r\n  >"},
+      // Keyed entries of one attribute with another attribute between them are one object.
+      {&ParseADL11, "  t(\"a\") = <\"x\">\n  u = <\"z\">\n  t(\"b\") = <\"y\">\n",
+       "t =\r\n  <\r\n    [\"a\"] = <\"x\">\r\n    [\"b\"] = <\"y\">\r\n  >\r\n  u = <\"z\">"},
       {&ParseADL12, "  details = <\n    [\" k \"] = <\"v\">\n  >\n", "[\" k \"] = <\"v\">"},
       {&ParseADL12, "  details = <\n    [\"\\\"k\\\"\"] = <\"v\">\n  >\n",
        "[\"\\\"k\\\"\"] = <\"v\">"},

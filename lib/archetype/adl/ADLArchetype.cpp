@@ -67,50 +67,35 @@ bool StandsFlat(const TdADLStatement& statement, const TdADLStatement* container
   return !container || !ADLSameKey(statement.Attribute_Id(), container->Attribute_Id());
 }
 
-// Where statement `index` stands when written in the 1.2 form. ADL 1.2 keys an entry
-// ("[" key "]") inside an object named by its attribute, and reads the entry's attribute from
-// that object. So a keyed statement inside its attribute's object is one entry among the
-// others, and a run of flat keyed siblings of one attribute is gathered into one object.
-TdADLListPosition WritePosition(const TADLKeyedList<TdADLStatement>& items, int index,
-                                const TdADLStatement* container) {
-  const TdADLStatement& statement = *items.Get(index);
-  if (!StandsFlat(statement, container)) return lpMiddle;
-  auto sameRun = [&](int other) {
-    if (other < 0 || other >= items.Count()) return false;
-    const TdADLStatement& sibling = *items.Get(other);
-    return StandsFlat(sibling, container) &&
-           ADLSameKey(sibling.Attribute_Id(), statement.Attribute_Id());
-  };
-  const bool opens = !sameRun(index - 1);
-  const bool closes = !sameRun(index + 1);
-  if (opens && closes) return lpSingle;
-  if (opens) return lpFirst;
-  return closes ? lpLast : lpMiddle;
-}
-
-// The statements of a section or node at one level. In the 1.2 form a gathered run is one
-// object of its attribute, its entries one level in.
+// The statements of a section or node at one level. ADL 1.2 keys an entry ("[" key "]") inside
+// an object named by its attribute and reads the entry's attribute from that object, so the flat
+// keyed siblings of one attribute (as ADL 1.1 writes "name(key) = <...>") are gathered into one
+// object, written where the first of them stands, even when other attributes stand between them:
+// two objects of one attribute would read back as two attributes.
 void WriteStatements(TStringBuffer& sb, const TADLKeyedList<TdADLStatement>& items, int level,
                      const TdADLStatement* container, std::string_view formatVersion) {
   for (int i = 0; i < items.Count(); ++i) {
     const TdADLStatement& statement = *items.Get(i);
-    const TdADLListPosition position = WritePosition(items, i, container);
-    if (formatVersion == "1.1" || position == lpMiddle) {
-      const bool inRun = formatVersion != "1.1" && StandsFlat(statement, container);
-      statement.asADL(sb, inRun ? level + 1 : level, lpMiddle, formatVersion);
+    if (formatVersion == "1.1" || !StandsFlat(statement, container)) {
+      statement.asADL(sb, level, lpMiddle, formatVersion);
       continue;
     }
-    if (position == lpFirst || position == lpSingle) {
-      ADLIndent(sb, level);
-      sb.AddLine(statement.Attribute_Id() + " =");
-      ADLIndent(sb, level);
-      sb.AddLine("<");
-    }
-    statement.asADL(sb, level + 1, lpMiddle, formatVersion);
-    if (position == lpLast || position == lpSingle) {
-      ADLIndent(sb, level);
-      sb.AddLine(">");
-    }
+    auto sameAttribute = [&](int other) {
+      const TdADLStatement& sibling = *items.Get(other);
+      return StandsFlat(sibling, container) &&
+             ADLSameKey(sibling.Attribute_Id(), statement.Attribute_Id());
+    };
+    bool gathered = false;
+    for (int before = 0; before < i && !gathered; ++before) gathered = sameAttribute(before);
+    if (gathered) continue;
+    ADLIndent(sb, level);
+    sb.AddLine(statement.Attribute_Id() + " =");
+    ADLIndent(sb, level);
+    sb.AddLine("<");
+    for (int member = i; member < items.Count(); ++member)
+      if (sameAttribute(member)) items.Get(member)->asADL(sb, level + 1, lpMiddle, formatVersion);
+    ADLIndent(sb, level);
+    sb.AddLine(">");
   }
 }
 
