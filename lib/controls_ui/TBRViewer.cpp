@@ -77,6 +77,8 @@ int TTBRViewer::TBRtoListView(const std::string& tbrMessage) {
         DoNeedViewer(FQAKName);
         if (!FActiveListView) break;
         FActiveListView->clear();
+        // Rows after this point land in this view: it takes the columns described so far.
+        if (FRDF) result += SetUpColumns(FRDF);
       } else if (SameText(name, "RDF")) {
         FRDF = Supports<IRDF>(translator.GetSegment(index));
         if (FRDF) result += SetUpColumns(FRDF);

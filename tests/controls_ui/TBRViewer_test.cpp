@@ -85,6 +85,17 @@ TEST_F(TBRViewerTest, EachQueryTagGetsItsOwnView) {
                        TBRReply("OTHER", std::string(kTBRColumns) + "RDT|two\rRDT|three\r"));
   EXPECT_EQ(Default.topLevelItemCount(), 1);
   EXPECT_EQ(other.topLevelItemCount(), 2);
+  // Columns described before a query tag that moves to another view describe that view's rows.
+  QTreeWidget third;
+  Viewer.SetOnNeedViewer([&](QObject*, const std::string& tag, QTreeWidget*& view) {
+    if (tag == "THIRD") view = &third;
+  });
+  Viewer.TBRtoListView(kTBRHeader + std::string("MSA|AA|1\r") + kTBRColumns +
+                       "QAK|THIRD|OK\rRDT|four|3|202106130905\r");
+  ASSERT_EQ(third.topLevelItemCount(), 1);
+  EXPECT_EQ(third.columnCount(), 3);
+  EXPECT_LE(third.topLevelItem(0)->columnCount(), third.columnCount());
+  EXPECT_EQ(third.headerItem()->text(2), QStringLiteral("When"));
 }
 
 TEST_F(TBRViewerTest, FailuresKeepTheRowsBeforeThem) {
