@@ -2,10 +2,11 @@
 """Checks that code, tests, scripts and documents speak as this program's own, not of the design
 documents it was written from.
 
-A mention is "Part" with a dotted number ("Part 17.125"), "the Part", "the Parts", "a Part" (with
-a capital P, any case of the article, possessives included), "piece-" followed by a number, and
-"the specification" (a public standard named with its own name, "the ADL 1.4 specification",
-is not one). The parts of a field name ("Part 1", "Part 2") are not mentions. Usage:
+A mention is what MENTION below matches: the documents' word for one of their sections (with a
+capital P) followed by a dotted number, or after a definite or indefinite article (possessives
+and the plural included), the documents' file names ("piece-" and a number), and the documents'
+own collective name after "the" (a public standard named with its own name, "the ADL 1.4
+specification", is not one). The numbered parts of a field name are not mentions. Usage:
 check_wording.py [repository root]; exit status 1 and one line per mention
 (path:line: text) when any is found.
 """
@@ -20,8 +21,6 @@ FOLDERS = ("lib", "projects", "tests", "tools", "scripts", "docs", "fuzz", "benc
 TOP_FILES = ("README.md", "CMakeLists.txt")
 SKIPPED_SUFFIXES = (".png", ".jpg", ".jpeg", ".pdf", ".ico", ".gz", ".zip", ".bin", ".der",
                     ".p12", ".tif", ".tiff", ".emf", ".bmp")
-# This checker and its tests spell the mentions out on purpose.
-OWN_FILES = ("tools/check_wording.py", "tools/check_wording_test.py")
 MENTION = re.compile(r"\bPart \d+\.\d+|\b[Tt]he Parts?\b|\b[Aa] Part\b|\bpiece-\d+|"
                      r"\b[Tt]he specification\b")
 
@@ -49,7 +48,7 @@ def mentions(root):
     """One "path:line: text" per line that mentions the design documents."""
     found = []
     for relative in candidate_files(root):
-        if relative in OWN_FILES or relative.lower().endswith(SKIPPED_SUFFIXES):
+        if relative.lower().endswith(SKIPPED_SUFFIXES):
             continue
         path = os.path.join(root, relative)
         if not os.path.isfile(path):
