@@ -1,0 +1,418 @@
+// The demo's road as a newcomer walks it, on a real X display (Xvfb, CTest label gui): the
+// practice-server double and the built program as two processes of their own in a throwaway
+// profile, as scripts/run.sh -demo starts them, driven only through the display's keyboard and
+// mouse (the XTEST extension). What the double answered and what it received are read from its
+// log field by field, as a person reads practice-server.log. Every wait is a bounded poll of the
+// other process or of the display.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ChildProcess.h"
+#include "support/ScopedFolder.h"
+#include "ui/UiTestSupport.h"
+#include "ui/X11Windows.h"
+
+// Xlib's macros after every Qt header.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <X11/extensions/XTest.h>
+// Xlib's map state, not the window check of ui/X11Windows.h.
+#undef IsViewable
+
+extern char** environ;
+
+namespace halyard {
+
+inline std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The fields of an ER7 segment line ("PRD|RP|..." gives {"PRD", "RP", ...}) or the components
+// of a field ('^').
+inline std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t at = text.find(separator); at != std::string::npos;
+       at = text.find(separator, start = at + 1))
+    parts.push_back(text.substr(start, at - start));
+  parts.push_back(text.substr(start));
+  return parts;
+}
+inline std::string At(const std::vector<std::string>& parts, std::size_t index) {
+  return index < parts.size() ? parts[index] : std::string();
+}
+
+// The segments of the first message of `type` in the double's log ("MESSAGE <type>" and its
+// indented lines), each split into its fields.
+inline std::vector<std::vector<std::string>> KeptSegments(const std::string& log,
+                                                   const std::string& type) {
+  std::vector<std::vector<std::string>> segments;
+  std::istringstream lines(log);
+  std::string line;
+  bool inside = false;
+  while (std::getline(lines, line)) {
+    if (inside && line.rfind("    ", 0) == 0) {
+      segments.push_back(Split(line.substr(4), '|'));
+    } else if (inside) {
+      break;
+    } else {
+      inside = line == "MESSAGE " + type;
+    }
+  }
+  return segments;
+}
+
+// A field that starts with these components.
+struct TFieldStart {
+  std::size_t Field;
+  std::vector<std::string> Components;
+};
+
+// The segments `name` each of whose fields `starts` names starts with its components.
+inline int SegmentsHolding(const std::vector<std::vector<std::string>>& segments, const char* name,
+                    const std::vector<TFieldStart>& starts) {
+  int found = 0;
+  for (const std::vector<std::string>& segment : segments) {
+    if (At(segment, 0) != name) continue;
+    bool holds = true;
+    for (const TFieldStart& start : starts) {
+      const std::vector<std::string> components = Split(At(segment, start.Field), '^');
+      for (std::size_t i = 0; i < start.Components.size(); ++i)
+        holds = holds && At(components, i) == start.Components[i];
+    }
+    if (holds) ++found;
+  }
+  return found;
+}
+inline int SegmentsHolding(const std::vector<std::vector<std::string>>& segments, const char* name,
+                    std::size_t field, const std::vector<std::string>& starts) {
+  return SegmentsHolding(segments, name, {{field, starts}});
+}
+
+// Polls `done` every 50 ms for at most `ms`; its last answer.
+inline bool PollUntil(const std::function<bool()>& done, int ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return done();
+}
+
+// The top-level window holding the keyboard focus (the root's child above the focus window).
+inline xcb_window_t FocusedTopLevel(xcb_connection_t* x, xcb_window_t root) {
+  xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
+  xcb_window_t window = focus ? focus->focus : 0;
+  std::free(focus);
+  while (window != 0 && window != root && window != XCB_INPUT_FOCUS_POINTER_ROOT) {
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x, xcb_query_tree(x, window), nullptr);
+    const xcb_window_t parent = tree ? tree->parent : 0;
+    std::free(tree);
+    if (parent == root) return window;
+    window = parent;
+  }
+  return 0;
+}
+
+// The keyboard of the display, as a person types on it.
+class TKeyboard {
+ public:
+  explicit TKeyboard(Display* display) : FDisplay(display) {}
+  void Key(KeySym keysym, bool shift = false) {
+    const KeyCode shiftCode = XKeysymToKeycode(FDisplay, XK_Shift_L);
+    const KeyCode code = XKeysymToKeycode(FDisplay, keysym);
+    if (shift) XTestFakeKeyEvent(FDisplay, shiftCode, True, CurrentTime);
+    XTestFakeKeyEvent(FDisplay, code, True, CurrentTime);
+    XTestFakeKeyEvent(FDisplay, code, False, CurrentTime);
+    if (shift) XTestFakeKeyEvent(FDisplay, shiftCode, False, CurrentTime);
+    XSync(FDisplay, False);
+    // The other process reads each key before the next comes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+  }
+  void Type(const std::string& text) {
+    for (char c : text) {
+      if (c == '/') {
+        Key(XK_slash);
+      } else if (c == '^') {
+        Key(XK_6, true);
+      } else if (c == ' ') {
+        Key(XK_space);
+      } else {
+        const bool upper = c >= 'A' && c <= 'Z';
+        const char lower = upper ? static_cast<char>(c - 'A' + 'a') : c;
+        Key(XStringToKeysym(std::string(1, lower).c_str()), upper);
+      }
+    }
+  }
+  // A key held with Alt, as a menu's mnemonic is typed.
+  void Alt(KeySym keysym) {
+    const KeyCode alt = XKeysymToKeycode(FDisplay, XK_Alt_L);
+    XTestFakeKeyEvent(FDisplay, alt, True, CurrentTime);
+    Key(keysym);
+    XTestFakeKeyEvent(FDisplay, alt, False, CurrentTime);
+    XSync(FDisplay, False);
+  }
+
+ private:
+  Display* FDisplay;
+};
+
+class TDemoRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
+    EnsureApplication();
+    FDisplay = XOpenDisplay(nullptr);
+    ASSERT_NE(FDisplay, nullptr);
+    FX = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(FX), 0);
+    FRoot = xcb_setup_roots_iterator(xcb_get_setup(FX)).data->root;
+    // The throwaway profile of the demo: HOME and the XDG folders, the settings file the
+    // program imports on its first start.
+    for (const char* folder : {"home", "config", "data/Quandrel/Halyard", "cache", "state",
+                               "runtime"})
+      std::filesystem::create_directories(FProfile.File(folder));
+    std::filesystem::permissions(FProfile.File("runtime"), std::filesystem::perms::owner_all);
+    FProfile.Write("data/Quandrel/Halyard/Halyard.ini",
+                   "[EMR_EDITOR]\nUSE_MEDICATION_CAPABLE_EMR_EDITOR=1\n"
+                   "[ARCHETYPE_SETUP]\nUSE_REPOSITORY=0\n");
+  }
+  void TearDown() override {
+    // The program first, then the double, each asked to end and waited for.
+    for (std::unique_ptr<TChildProcess>* child : {&FProgram, &FDouble}) {
+      if (!*child) continue;
+      ::kill((*child)->Id(), SIGTERM);
+      if ((*child)->Wait(10000) != TWaitOutcome::Ended) ::kill((*child)->Id(), SIGKILL);
+      (*child)->Wait(5000);
+    }
+    if (FX) xcb_disconnect(FX);
+    if (FDisplay) XCloseDisplay(FDisplay);
+  }
+
+  // The parent's environment with the profile's folders in place of the user's.
+  std::vector<std::string> ProfileEnvironment() const {
+    const std::pair<const char*, std::string> profile[] = {
+        {"HOME", FProfile.File("home")},          {"XDG_CONFIG_HOME", FProfile.File("config")},
+        {"XDG_DATA_HOME", FProfile.File("data")}, {"XDG_CACHE_HOME", FProfile.File("cache")},
+        {"XDG_STATE_HOME", FProfile.File("state")},
+        {"XDG_RUNTIME_DIR", FProfile.File("runtime")}, {"QT_QPA_PLATFORM", "xcb"}};
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+      const std::string line = *entry;
+      bool replaced = false;
+      for (const auto& [name, value] : profile)
+        replaced = replaced || line.rfind(std::string(name) + "=", 0) == 0;
+      if (!replaced) environment.push_back(line);
+    }
+    for (const auto& [name, value] : profile) environment.push_back(std::string(name) + "=" + value);
+    return environment;
+  }
+
+  // The double as run.sh starts it, its log in the profile; false when it did not listen.
+  bool StartDouble() {
+    TSpawnRequest request;
+    request.Arguments = {"/bin/sh", "-c",
+                         "exec \"$0\" --run-for 300 --write-profile --port-file \"$1\" >\"$2\" 2>&1",
+                         HALYARD_PRACTICE_SERVER, FProfile.File("port"), LogPath()};
+    request.Environment = ProfileEnvironment();
+    FDouble = std::make_unique<TChildProcess>(request);
+    return PollUntil([&] { return std::filesystem::exists(FProfile.File("port")); }, 10000);
+  }
+
+  // The program in the profile; false when its main window did not show.
+  bool StartProgram() {
+    TSpawnRequest request;
+    request.Arguments = {HALYARD_PROGRAM};
+    request.WorkingDirectory = FProfile.File("home");
+    request.Environment = ProfileEnvironment();
+    FProgram = std::make_unique<TChildProcess>(request);
+    return PollUntil(
+        [&] {
+          FMain = ShownWindowOf(FX, FRoot, FProgram->Id());
+          return FMain != 0 && FocusedTopLevel(FX, FRoot) == FMain;
+        },
+        30000);
+  }
+
+  std::string LogPath() const { return FProfile.File("practice-server.log"); }
+  bool LogHolds(const std::string& line) const {
+    return ReadWhole(LogPath()).find("\n" + line + "\n") != std::string::npos;
+  }
+  // Waits until the focus is in a top-level window other than those of `seen`; that window.
+  xcb_window_t WaitForNewWindow(const std::vector<xcb_window_t>& seen) {
+    xcb_window_t found = 0;
+    PollUntil(
+        [&] {
+          found = FocusedTopLevel(FX, FRoot);
+          for (xcb_window_t window : seen)
+            if (found == window) found = 0;
+          return found != 0;
+        },
+        20000);
+    return found;
+  }
+  bool Shot(const char* name) {
+    return QGuiApplication::primaryScreen()->grabWindow(0).save(
+        QStringLiteral(HALYARD_SCREENSHOT_DIR "/") + QString::fromLatin1(name));
+  }
+
+  // The road up to the health record's form, logged in as `user`.
+  void WalkToTheHealthRecord(const std::string& user, int providerRow, const char* shot) {
+    ASSERT_TRUE(StartDouble()) << ReadWhole(LogPath());
+    ASSERT_TRUE(StartProgram()) << "the main window";
+    TKeyboard keys(FDisplay);
+    // 1. The patient, typed into the main window (the surname has the focus).
+    keys.Type("Citizen");
+    keys.Key(XK_Tab);
+    keys.Type("Jane");
+    keys.Key(XK_Tab);
+    keys.Type("01/02/1960");
+    // The addressee by provider number in "Referral to", found on the practice's server.
+    keys.Key(XK_Tab);
+    keys.Type("0498765B");
+    keys.Key(XK_Tab);
+    // 2. "Utility", "Patient's Health Record...".
+    keys.Alt(XK_u);
+    keys.Key(XK_h);
+    // 3. The provider to send as, from the practice's list.
+    const xcb_window_t chooser = WaitForNewWindow({FMain});
+    ASSERT_NE(chooser, 0u) << "the provider list\n" << ReadWhole(LogPath());
+    for (int row = 0; row <= providerRow; ++row) keys.Key(XK_Down);
+    keys.Key(XK_Return);
+    // 4. The program's own log-in window: the demo user's name and any password.
+    const xcb_window_t login = WaitForNewWindow({FMain, chooser});
+    ASSERT_NE(login, 0u) << "the log-in window\n" << ReadWhole(LogPath());
+    ASSERT_TRUE(Shot("demo-road-1-login.png"));
+    keys.Type(user);
+    keys.Key(XK_Tab);
+    keys.Type("any password");
+    keys.Key(XK_Return);
+    // 5. The rights come from the practice's server, then the form shows.
+    std::string upper = user;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(PollUntil([&] { return LogHolds("RIGHTS " + upper); }, 20000))
+        << ReadWhole(LogPath());
+    const xcb_window_t form = WaitForNewWindow({FMain, chooser, login});
+    EXPECT_NE(form, 0u) << "the health record's form\n" << ReadWhole(LogPath());
+    // The form's first paint, then its picture.
+    EXPECT_TRUE(PollUntil([&] { return Painted(form); }, 5000));
+    EXPECT_TRUE(Shot(shot));
+    FForm = form;
+    FSeen = {FMain, chooser, login, form};
+  }
+
+  // A term typed into the focused term field, the server's search (`searched`, its log line)
+  // awaited, the pick-list that opens with the answer's row chosen by Return; then the picture.
+  void ChooseTerm(TKeyboard& keys, const std::string& typed, const std::string& searched,
+                  const char* shot) {
+    const int before = ShownWindows();
+    keys.Type(typed);
+    EXPECT_TRUE(PollUntil([&] { return LogHolds(searched); }, 10000)) << ReadWhole(LogPath());
+    EXPECT_TRUE(PollUntil([&] { return ShownWindows() > before; }, 10000)) << "the pick-list";
+    keys.Key(XK_Return);
+    EXPECT_TRUE(PollUntil([&] { return ShownWindows() == before; }, 10000));
+    EXPECT_TRUE(Shot(shot));
+  }
+
+  // The form's size, so that its buttons at the bottom right can be clicked.
+  std::pair<int, int> SizeOf(xcb_window_t window) {
+    xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(FX, xcb_get_geometry(FX, window), nullptr);
+    const std::pair<int, int> result{size ? size->width : 0, size ? size->height : 0};
+    std::free(size);
+    return result;
+  }
+  // A row of the window is chosen: the list's highlight colour is on the screen.
+  bool HasChosenRow(xcb_window_t window) {
+    const auto [width, height] = SizeOf(window);
+    const QImage image =
+        QGuiApplication::primaryScreen()->grabWindow(window, 0, 0, width, height).toImage();
+    int highlighted = 0;
+    for (int y = 0; y < image.height(); y += 2)
+      for (int x = 0; x < image.width(); x += 4) {
+        const QRgb pixel = image.pixel(x, y);
+        if (qBlue(pixel) > 150 && qRed(pixel) < 110 && qGreen(pixel) > 100 && qGreen(pixel) < 180)
+          ++highlighted;
+      }
+    return highlighted > 100;
+  }
+
+  // The shown top-level windows of the program (its pop-ups among them).
+  int ShownWindows() {
+    const xcb_atom_t pidAtom = Atom(FX, "_NET_WM_PID");
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(FX, xcb_query_tree(FX, FRoot), nullptr);
+    if (!tree) return 0;
+    int shown = 0;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+      if (WindowPid(FX, children[i], pidAtom) == static_cast<std::uint32_t>(FProgram->Id()) &&
+          halyard::IsViewable(FX, children[i]))
+        ++shown;
+    std::free(tree);
+    return shown;
+  }
+  // The window is on the screen with more than its background: it has painted.
+  bool Painted(xcb_window_t window) {
+    xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(FX, xcb_get_geometry(FX, window), nullptr);
+    if (!size) return false;
+    const QImage image = QGuiApplication::primaryScreen()
+                             ->grabWindow(window, 0, 0, size->width, size->height)
+                             .toImage();
+    std::free(size);
+    int dark = 0;
+    for (int y = 0; y < image.height(); y += 4)
+      for (int x = 0; x < image.width(); x += 4)
+        if (qGray(image.pixel(x, y)) < 96) ++dark;
+    // Labels and frames are drawn.
+    return dark > 50;
+  }
+
+  // A click at `at` inside `window`, as a person clicks with the mouse.
+  void ClickIn(xcb_window_t window, int x, int y) {
+    xcb_translate_coordinates_reply_t* where = xcb_translate_coordinates_reply(
+        FX, xcb_translate_coordinates(FX, window, FRoot, static_cast<std::int16_t>(x),
+                                      static_cast<std::int16_t>(y)),
+        nullptr);
+    ASSERT_NE(where, nullptr);
+    XTestFakeMotionEvent(FDisplay, -1, where->dst_x, where->dst_y, CurrentTime);
+    std::free(where);
+    XTestFakeButtonEvent(FDisplay, 1, True, CurrentTime);
+    XTestFakeButtonEvent(FDisplay, 1, False, CurrentTime);
+    XSync(FDisplay, False);
+  }
+
+  ScopedFolder FProfile{"demo-road"};
+  std::unique_ptr<TChildProcess> FDouble;
+  std::unique_ptr<TChildProcess> FProgram;
+  Display* FDisplay = nullptr;
+  xcb_connection_t* FX = nullptr;
+  xcb_window_t FRoot = 0;
+  xcb_window_t FMain = 0;
+  xcb_window_t FForm = 0;
+  // The program's windows met on the road to the form, the form among them.
+  std::vector<xcb_window_t> FSeen;
+};
+
+}  // namespace halyard
