@@ -138,9 +138,51 @@ def tree_files(root, suffixes):
     return sorted(found)
 
 
+# The include lines of each source read so far.
+INCLUDED = {}
+INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]', re.MULTILINE)
+
+
+def includes_header(source, header):
+    """Whether `source` includes `header` directly, by a path that ends with the header's
+    folder and name or, beside it, by its name alone."""
+    names = INCLUDED.get(source)
+    if names is None:
+        try:
+            with open(source, encoding="utf-8", errors="replace") as text:
+                names = INCLUDE_LINE.findall(text.read())
+        except OSError:
+            names = []
+        INCLUDED[source] = names
+    base = os.path.basename(header)
+    beside = os.path.dirname(source) == os.path.dirname(header)
+    for name in names:
+        if name == base and beside:
+            return True
+        if "/" in name and header.endswith(os.sep + name.replace("/", os.sep)):
+            return True
+    return False
+
+
 def header_flags(header, table):
-    """Flags for a header: those of a unit in its folder, or nearest above it in the tree."""
+    """Flags for a header: those of a unit that includes it (the nearest in the tree first),
+    else those of a unit in its folder, or nearest above it. A folder's units may be built with
+    different flags (a Qt program's window beside plain units, a test that needs generated
+    headers), so an includer's flags are the ones the header is known to compile with."""
     folder = os.path.dirname(header)
+    parts = folder.split(os.sep)
+
+    def closeness(source):
+        shared = 0
+        for mine, theirs in zip(parts, os.path.dirname(source).split(os.sep)):
+            if mine != theirs:
+                break
+            shared += 1
+        return -shared, source
+
+    for source in sorted(table, key=closeness):
+        if includes_header(source, header):
+            return table[source]
     by_folder = {}
     for source, flags in table.items():
         by_folder.setdefault(os.path.dirname(source), flags)

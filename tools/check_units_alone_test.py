@@ -87,6 +87,25 @@ class UnitsAloneTest(ScratchTreeTest):
         self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
         self.assertIn("planted/Copy.cpp: does not compile on its own", result.stdout)
 
+    def test_a_header_takes_the_flags_of_a_unit_that_includes_it(self):
+        # A folder whose units are built with different flags: the header needs a folder only
+        # its includer is given (a generated header's folder), not its folder's first unit.
+        self.write("gen/Generated.h", "#pragma once\ninline int Generated() { return 1; }\n")
+        self.write("lib/b/Plain.cpp", "int Plain() { return 0; }\n")
+        self.write("lib/b/Uses.h", '#pragma once\n#include "Generated.h"\n')
+        self.write("lib/b/Uses.cpp", '#include "b/Uses.h"\n\nint Uses() { return Generated(); }\n')
+        build = os.path.join(self.root, "build")
+        plain = [COMPILER, f"-I{self.root}/lib", "-std=c++20", "-c",
+                 os.path.join(self.root, "lib/b/Plain.cpp")]
+        uses = [COMPILER, f"-I{self.root}/lib", f"-I{self.root}/gen", "-std=c++20", "-c",
+                os.path.join(self.root, "lib/b/Uses.cpp")]
+        self.write("build/compile_commands.json", json.dumps(
+            [{"directory": build, "command": " ".join(plain), "file": plain[-1]},
+             {"directory": build, "command": " ".join(uses), "file": uses[-1]}]))
+        result = self.run_check(os.path.join(self.root, "lib/b/Uses.h"))
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("1 files, 0 do not compile", result.stdout)
+
 
 if __name__ == "__main__":
     unittest.main()
