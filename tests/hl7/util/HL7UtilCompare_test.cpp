@@ -29,7 +29,7 @@ TRef<IHL7CE> CE(const std::string& id, const std::string& system, const std::str
   return MakeRef<TDefaultCE>(id, text, system, altId, "", altSystem);
 }
 
-TRef<IHL7HD> HD(const std::string& nameSpaceID, const std::string& universalID = "",
+TRef<IHL7HD> HDOf(const std::string& nameSpaceID, const std::string& universalID = "",
                 const std::string& type = "") {
   return MakeRef<TDefaultHD>(nameSpaceID, universalID, type);
 }
@@ -72,14 +72,14 @@ TEST(HL7UtilCompare, XCNOrderIsCaseBlindAndFallsBackToTheIDNumber) {
 }
 
 TEST(HL7UtilCompare, OtherOrderings) {
-  EXPECT_EQ(CompareHD(HD("Lab", "1.2", "iso"), HD("LAB", "1.2", "ISO"), false), 0);
-  EXPECT_LT(CompareHD(HD("A"), HD("B"), false), 0);
-  EXPECT_GT(CompareHD(HD("A"), HD("B"), true), 0);
+  EXPECT_EQ(CompareHD(HDOf("Lab", "1.2", "iso"), HDOf("LAB", "1.2", "ISO"), false), 0);
+  EXPECT_LT(CompareHD(HDOf("A"), HDOf("B"), false), 0);
+  EXPECT_GT(CompareHD(HDOf("A"), HDOf("B"), true), 0);
   TRef<IHL7EI> ei1 = MakeRef<TDefaultEI>("2", "NS", "", "");
   TRef<IHL7EI> ei2 = MakeRef<TDefaultEI>("1", "NS", "", "");
   EXPECT_GT(CompareEI(ei1, ei2, false), 0);
   EXPECT_LT(CompareCE(CE("2", "LN", "", "", "Glucose"), CE("1", "LN", "", "", "HbA1c"), false), 0);
-  EXPECT_EQ(CompareCX(MakeRef<TFakeCX>(), CX("1", "MR", HD("A"), HD("B")), true), 0);
+  EXPECT_EQ(CompareCX(MakeRef<TFakeCX>(), CX("1", "MR", HDOf("A"), HDOf("B")), true), 0);
   EXPECT_EQ(CompareXTN(MakeRef<TDefaultXTN>(), MakeRef<TDefaultXTN>(), false), 0);
   ExpectAssertion([] { CompareXTN(MakeRef<TDefaultXTN>(), nullptr, false); },
                   "Assertion failure");
@@ -96,11 +96,11 @@ TEST(HL7UtilCompare, SameXCNQuickAndFull) {
   EXPECT_FALSE(SameXCN(a, b, true));
   b->SetMiddleName("PAUL");
   EXPECT_TRUE(SameXCN(a, b, true));
-  a->SetAssigningAuthority(HD("AUSHICPR"));
-  b->SetAssigningAuthority(HD("AUSHIC"));
+  a->SetAssigningAuthority(HDOf("AUSHICPR"));
+  b->SetAssigningAuthority(HDOf("AUSHIC"));
   EXPECT_TRUE(SameXCN(a, b, false));
   EXPECT_FALSE(SameXCN(a, b, true));
-  b->SetAssigningAuthority(HD("AUSHICPR"));
+  b->SetAssigningAuthority(HDOf("AUSHICPR"));
   b->GetNameContext()->SetIdentifier("x");
   EXPECT_FALSE(SameXCN(a, b, true));  // the name context compares exactly
 
@@ -178,53 +178,53 @@ TEST(HL7UtilCompare, CELists) {
 }
 
 TEST(HL7UtilCompare, HDsAndHDLists) {
-  EXPECT_TRUE(IsHDAssigned(HD("", "1.2"), THL7Version::hl7v2_4));
-  EXPECT_FALSE(IsHDAssigned(HD("", "1.2"), THL7Version::hl7v2_2));
-  EXPECT_TRUE(IsHDAssigned(HD("", "", "ISO"), THL7Version::hl7v_unknown));
-  EXPECT_TRUE(IsHDAssigned(HD("NS"), THL7Version::hl7v2_1));
+  EXPECT_TRUE(IsHDAssigned(HDOf("", "1.2"), THL7Version::hl7v2_4));
+  EXPECT_FALSE(IsHDAssigned(HDOf("", "1.2"), THL7Version::hl7v2_2));
+  EXPECT_TRUE(IsHDAssigned(HDOf("", "", "ISO"), THL7Version::hl7v_unknown));
+  EXPECT_TRUE(IsHDAssigned(HDOf("NS"), THL7Version::hl7v2_1));
 
-  TRef<IHL7HDList> list = HDs({HD("A"), HD("B"), HD("A")});
+  TRef<IHL7HDList> list = HDs({HDOf("A"), HDOf("B"), HDOf("A")});
   std::int32_t index = 42;
-  EXPECT_TRUE(IndexOfHD(HD("A"), list, index));
+  EXPECT_TRUE(IndexOfHD(HDOf("A"), list, index));
   EXPECT_EQ(index, 0);
   index = 42;
-  EXPECT_FALSE(IndexOfHD(HD("a"), list, index));
+  EXPECT_FALSE(IndexOfHD(HDOf("a"), list, index));
   EXPECT_EQ(index, 42);
-  EXPECT_TRUE(HDInList(HD("B"), list));
+  EXPECT_TRUE(HDInList(HDOf("B"), list));
 
   EXPECT_TRUE(SameHDList(HDs({}), HDs({})));
-  EXPECT_TRUE(SameHDList(HDs({HD("A"), HD("B")}), HDs({HD("A"), HD("B")})));
-  EXPECT_FALSE(SameHDList(HDs({HD("A"), HD("B")}), HDs({HD("B"), HD("A")})));
-  EXPECT_FALSE(SameHDList(HDs({HD("A")}), HDs({HD("A"), HD("A")})));
+  EXPECT_TRUE(SameHDList(HDs({HDOf("A"), HDOf("B")}), HDs({HDOf("A"), HDOf("B")})));
+  EXPECT_FALSE(SameHDList(HDs({HDOf("A"), HDOf("B")}), HDs({HDOf("B"), HDOf("A")})));
+  EXPECT_FALSE(SameHDList(HDs({HDOf("A")}), HDs({HDOf("A"), HDOf("A")})));
 
-  EXPECT_TRUE(HDMatchesZDL(HD("P"), HD("P"), HDs({}), HDs({})));
-  EXPECT_TRUE(HDMatchesZDL(HD("OLD"), HD("P"), HDs({HD("OLD")}), HDs({})));
-  EXPECT_TRUE(HDMatchesZDL(HD("ALT"), HD("P"), HDs({}), HDs({HD("ALT")})));
-  EXPECT_FALSE(HDMatchesZDL(HD("p"), HD("P"), HDs({HD("OLD")}), HDs({HD("ALT")})));
+  EXPECT_TRUE(HDMatchesZDL(HDOf("P"), HDOf("P"), HDs({}), HDs({})));
+  EXPECT_TRUE(HDMatchesZDL(HDOf("OLD"), HDOf("P"), HDs({HDOf("OLD")}), HDs({})));
+  EXPECT_TRUE(HDMatchesZDL(HDOf("ALT"), HDOf("P"), HDs({}), HDs({HDOf("ALT")})));
+  EXPECT_FALSE(HDMatchesZDL(HDOf("p"), HDOf("P"), HDs({HDOf("OLD")}), HDs({HDOf("ALT")})));
 }
 
 TEST(HL7UtilCompare, Identifiers) {
-  TRef<IHL7CX> a = CX("42", "MR", HD("HOSP"), HD("WARD"));
-  TRef<IHL7CX> b = CX("42", "MR", HD("HOSP"), HD("WARD"));
+  TRef<IHL7CX> a = CX("42", "MR", HDOf("HOSP"), HDOf("WARD"));
+  TRef<IHL7CX> b = CX("42", "MR", HDOf("HOSP"), HDOf("WARD"));
   b->SetEffectiveDate("20200101");
   EXPECT_TRUE(SameCX(a, b));
   b->SetIDNumber("43");
   EXPECT_FALSE(SameCX(a, b));
   EXPECT_TRUE(SameCXQualifiers(a, b));
-  b->SetAssigningFacility(HD("WARD", "1"));
+  b->SetAssigningFacility(HDOf("WARD", "1"));
   EXPECT_FALSE(SameCXQualifiers(a, b));
 
-  EXPECT_FALSE(CXHasQualifiers(CX("42", "", HD(""), HD(""))));
+  EXPECT_FALSE(CXHasQualifiers(CX("42", "", HDOf(""), HDOf(""))));
   EXPECT_FALSE(CXHasQualifiers(MakeRef<TFakeCX>()));
-  EXPECT_TRUE(CXHasQualifiers(CX("42", "", HD("", "", "ISO"), HD(""))));
-  EXPECT_TRUE(CXHasQualifiers(CX("42", "MR", HD(""), HD(""))));
+  EXPECT_TRUE(CXHasQualifiers(CX("42", "", HDOf("", "", "ISO"), HDOf(""))));
+  EXPECT_TRUE(CXHasQualifiers(CX("42", "MR", HDOf(""), HDOf(""))));
 
   // The item's facility is matched against the identifier's authority.
   TRef<TFakeCXList> list = MakeRef<TFakeCXList>();
-  AssignCX(CX("42", "MR", HD("OTHER"), HD("HOSP")), list->GetItem(0));
-  EXPECT_TRUE(CXListHasIdentifier(list, CX("42", "MR", HD("HOSP"), HD("X"))));
-  EXPECT_FALSE(CXListHasIdentifier(list, CX("42", "MR", HD("OTHER"), HD("HOSP"))));
-  EXPECT_FALSE(CXListHasIdentifier(list, CX("42", "mr", HD("HOSP"), HD("X"))));
+  AssignCX(CX("42", "MR", HDOf("OTHER"), HDOf("HOSP")), list->GetItem(0));
+  EXPECT_TRUE(CXListHasIdentifier(list, CX("42", "MR", HDOf("HOSP"), HDOf("X"))));
+  EXPECT_FALSE(CXListHasIdentifier(list, CX("42", "MR", HDOf("OTHER"), HDOf("HOSP"))));
+  EXPECT_FALSE(CXListHasIdentifier(list, CX("42", "mr", HDOf("HOSP"), HDOf("X"))));
 }
 
 TEST(HL7UtilCompare, AssignedNames) {
