@@ -6,7 +6,8 @@
 #     library's rooms, such as lib/hl7/er7) are part of it too. With UNITY the sources are compiled
 #     in unity batches (_halyard_unity below; the file-scope names of a folder's sources must then
 #     differ); ALONE names files compiled by themselves (one given its own definitions). Qt
-#     libraries batch too: AUTOMOC still reads the batched sources and their headers.
+#     libraries batch too: AUTOMOC still reads the batched sources and their headers. With
+#     UNITY_ACROSS (and RECURSE) the batches run on across the library's rooms, as the tests' do.
 #   halyard_tests(core LIBS halyard_core [RECURSE [UNITY_ACROSS]] [NO_UNITY] [NO_PCH]
 #                 [ALONE slow_test.cpp ...])
 #     builds tests/<name>/*_test.cpp (and with RECURSE those of its sub-folders) into one executable
@@ -20,7 +21,7 @@
 #     files make no batches of their own: the file-scope names of the whole folder must differ.
 
 function(halyard_library name)
-  cmake_parse_arguments(ARG "RECURSE;UNITY" "" "DEPS;PRIVATE_DEPS;SOURCES;ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE;UNITY;UNITY_ACROSS" "" "DEPS;PRIVATE_DEPS;SOURCES;ALONE" ${ARGN})
   if(ARG_RECURSE)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   else()
@@ -32,8 +33,12 @@ function(halyard_library name)
     foreach(file ${ARG_ALONE})
       list(APPEND alone ${CMAKE_CURRENT_SOURCE_DIR}/${file})
     endforeach()
+    set(span)
+    if(ARG_UNITY_ACROSS)
+      set(span ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
     add_library(halyard_${name} STATIC ${ARG_SOURCES})
-    _halyard_unity(halyard_${name} ${PROJECT_SOURCE_DIR}/lib "${sources}" "${alone}")
+    _halyard_unity(halyard_${name} ${PROJECT_SOURCE_DIR}/lib "${sources}" "${alone}" "${span}")
   else()
     add_library(halyard_${name} STATIC ${sources} ${ARG_SOURCES})
   endif()

@@ -8,3 +8,14 @@
 #include "XML/XMLLiteNode.h"
 #include "XML/XMLLiteObj.h"
 #include "XML/XMLLiteWriter.h"
+
+namespace halyard {
+
+// Every child element of the node, in document order; none for no node.
+template <class F>
+void ForEachElement(const TXMLNode* node, F&& visit) {
+  const TXMLNodeList* children = node ? node->Nodes() : nullptr;
+  for (int i = 0; children && i < children->ElementCount(); ++i) visit(children->GetElement(i));
+}
+
+}  // namespace halyard

@@ -7,16 +7,6 @@
 
 namespace halyard {
 
-namespace {
-
-template <class F>
-void ForEachElement(const TXMLNode* node, F&& visit) {
-  const TXMLNodeList* children = node ? node->Nodes() : nullptr;
-  for (int i = 0; children && i < children->ElementCount(); ++i) visit(children->GetElement(i));
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------
 // TOrderRequirement
 

@@ -12,13 +12,6 @@ namespace halyard {
 
 namespace {
 
-// Every child element of the node, in document order.
-template <class F>
-void ForEachElement(const TXMLNode* node, F&& visit) {
-  const TXMLNodeList* children = node ? node->Nodes() : nullptr;
-  for (int i = 0; children && i < children->ElementCount(); ++i) visit(children->GetElement(i));
-}
-
 // Reads one bound of the real range: the text as a C-locale real; the XML reader's error for a
 // child without text.
 void ReadRealChild(const TXMLNode* element, std::string_view name, double& bound) {

@@ -36,7 +36,7 @@ constexpr const char* kStillActive =
 constexpr const char* kGivingUp =
     "WLT server has still has active sessions. giving up, but application may be unstable";
 constexpr const char* kNoListeners = "No listeners";
-constexpr const char* kInvalidCast = "Invalid class typecast";
+constexpr const char* kInvalidServerCast = "Invalid class typecast";
 constexpr const char* kAllAddresses = "0.0.0.0";
 constexpr const char* kSessionTaskName = "TCP session";
 constexpr const char* kAcceptThreadName = "WLT server";
@@ -339,7 +339,7 @@ void TwltTCPServer::StartSession(TwltConnection* connection, TwltTransport* list
     auto* async = dynamic_cast<TwltAsyncServerSession*>(session);
     if (async == nullptr) {
       delete session;
-      throw EInvalidCast(kInvalidCast);
+      throw EInvalidCast(kInvalidServerCast);
     }
     GetSessionList().Add(async);
     return;

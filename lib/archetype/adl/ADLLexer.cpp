@@ -17,12 +17,6 @@ namespace halyard::adl {
 
 namespace {
 
-std::string Fill(const char* pattern, std::string_view value) {
-  std::string text = pattern;
-  text.replace(text.find("%s"), 2, value);
-  return text;
-}
-
 const TADLLexTokenAction* ActionOf(int token) {
   for (const TADLLexTokenAction& entry : kADLLexActions)
     if (entry.Token == token) return &entry;
@@ -137,7 +131,7 @@ void TADLLexer::MakeValue(const SSLexLexeme& lexeme) {
       int value = 0;
       const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
       if (error != std::errc() || end != digits.data() + digits.size())
-        throw EConvertError(Fill(kNotAValidInteger, text) + Place(lexeme));
+        throw EConvertError(ADLFill(kNotAValidInteger, text) + Place(lexeme));
       FValue.Integer = value;
       break;
     }
@@ -156,7 +150,7 @@ void TADLLexer::MakeValue(const SSLexLexeme& lexeme) {
     case tkDATE: {
       TDateTime value = 0;
       if (!TryEncodeDate(Digits(text, 0, 4), Digits(text, 5, 2), Digits(text, 8, 2), value))
-        throw EConvertError(Fill(kNotAValidDate, text) + Place(lexeme));
+        throw EConvertError(ADLFill(kNotAValidDate, text) + Place(lexeme));
       FValue.DateTime = value;
       break;
     }

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "archetype/adl/ADLText.h"
+#include "archetype/adl/ADLUtils.h"
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
@@ -19,12 +20,6 @@
 namespace halyard::adl {
 
 namespace {
-
-std::string Fill(std::string pattern, const std::string& value) {
-  const std::size_t at = pattern.find("%s");
-  if (at != std::string::npos) pattern.replace(at, 2, value);
-  return pattern;
-}
 
 std::string BareFileName(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
@@ -59,14 +54,14 @@ bool IsSafeArchetypeID(std::string_view archetypeId) {
 
 std::string FetchArchetypeADL(const std::string& baseUrl, const std::string& archetypeId) {
   if (!IsSafeArchetypeID(archetypeId))
-    throw Exception(Fill(kInvalidArchetypeIdentifier, archetypeId));
+    throw Exception(ADLFill(kInvalidArchetypeIdentifier, archetypeId));
   if (baseUrl.empty()) throw Exception(kArchetypeServerNotSet);
   std::string base = baseUrl;
   while (!base.empty() && base.back() == '/') base.pop_back();
   const TwltURI uri(base);
   const bool secure = uri.Protocol() == "https";
   const bool loopback = uri.Protocol() == "http" && IsLoopbackHost(uri.Host());
-  if (!secure && !loopback) throw Exception(Fill(kArchetypeServerNotSecure, baseUrl));
+  if (!secure && !loopback) throw Exception(ADLFill(kArchetypeServerNotSecure, baseUrl));
 
   TwltHTTP_SB_SSL client;
   client.SetTimeout(kADLDownloadTimeoutMs);
@@ -80,7 +75,7 @@ std::string FetchArchetypeADL(const std::string& baseUrl, const std::string& arc
   if (status != 200) {
     std::string message = kArchetypeServerStatus;
     message.replace(message.find("%d"), 2, std::to_string(status));
-    throw Exception(Fill(message, archetypeId));
+    throw Exception(ADLFill(message, archetypeId));
   }
   return DecodeADLBytes(body.DataString());
 }
@@ -150,7 +145,7 @@ TRef<IArchetype> TADLManager::LoadADLFile(const std::string& fileName) {
   const std::string bare = BareFileName(fileName);
   if (TRef<IArchetype> found = FindByFileName(bare)) return found;
   TRef<IArchetype> parsed = FParser(ReadADLFileText(fileName));
-  if (!parsed) throw Exception(Fill("No archetype was read from \"%s\"", fileName));
+  if (!parsed) throw Exception(ADLFill("No archetype was read from \"%s\"", fileName));
   AddArchetype(parsed, bare);
   return parsed;
 }
@@ -186,8 +181,8 @@ TRef<IArchetype> TADLManager::DownloadArchetype(const std::string& archetypeId) 
   const std::string text = FetchArchetypeADL(ServerURL(), archetypeId);
   TRef<IArchetype> archetype = FParser(text);
   if (!SameText(archetype->ArchetypeID(), archetypeId)) {
-    std::string message = Fill(kArchetypeServerOther, archetype->ArchetypeID());
-    throw Exception(Fill(message, archetypeId));
+    std::string message = ADLFill(kArchetypeServerOther, archetype->ArchetypeID());
+    throw Exception(ADLFill(message, archetypeId));
   }
   return archetype;
 }

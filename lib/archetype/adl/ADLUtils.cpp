@@ -88,6 +88,12 @@ std::string ADLWithoutFirstCharacter(std::string_view s) {
   return std::string(s.substr(start));
 }
 
+std::string ADLFill(std::string pattern, std::string_view value) {
+  const std::size_t at = pattern.find("%s");
+  if (at != std::string::npos) pattern.replace(at, 2, value);
+  return pattern;
+}
+
 std::string ADLWithoutLastCharacter(std::string_view s) {
   if (s.empty()) return {};
   std::size_t cut = s.size() - 1;

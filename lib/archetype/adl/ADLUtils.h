@@ -83,6 +83,8 @@ std::string ExtractBracketed(std::string_view s);
 // Trims; a value opening with a double or single quote loses its first and last characters and
 // has its backslash escapes resolved.
 std::string ADLUnquote(std::string_view s);
+// A message pattern with its "%s" replaced by the value (the pattern as it is without one).
+std::string ADLFill(std::string pattern, std::string_view value);
 // The text without its first or last character; a UTF-8 sequence goes whole.
 std::string ADLWithoutFirstCharacter(std::string_view s);
 std::string ADLWithoutLastCharacter(std::string_view s);
