@@ -2,15 +2,19 @@
 // application, and a second start with "-killrunning" asks it to shut down. It ends with exit
 // status 0 and writes no crash report: its exit once aborted in the print receiver's end.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Halyard/HalyardSecondCopy.h"
+#include "capture/QDPrnProtocolServer.h"
+#include "capture/QdPrnReceiverSettings.h"
+#include "capture/UNamedPipeServer.h"
+#include "shell_ui/TrayFormPresenter.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
@@ -44,8 +48,22 @@ TEST(HalyardStartQuitGuiTest, AStartedProgramShutsDownWithStatusZeroAndNoCrashRe
   const std::string logFolder =
       program.Output().substr(at, program.Output().find('\n', at) - at) + "LOG";
   // The tray form's first tick (after two seconds) starts the print receiver, whose end once
-  // aborted the exit.
-  std::this_thread::sleep_for(std::chrono::seconds(4));
+  // aborted the exit: the program's own receiver answers on its name.
+  const std::string receiver =
+      kQdPrnPipePrefix + PrintTargetName(kPrintReceiverName, static_cast<std::uint32_t>(::getuid()));
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        try {
+          TNamedPipeClient client(receiver, "");
+          client.Connect(200, [&](const TLocalPeer& peer) { return peer.Pid == program.Id(); });
+          client.Disconnect();
+          return true;
+        } catch (const Exception&) {
+          return false;
+        }
+      },
+      std::chrono::seconds(30)))
+      << "the print receiver never listened: " << program.Output();
   // Asked once: a shutdown that came while the program still started would be kept until its
   // tray application runs.
   TChildProcess& command = start.RunCommand({"-killrunning"}, 30000);
