@@ -391,13 +391,8 @@ class TDemoRoad : public ::testing::Test {
 
   // A click at `at` inside `window`, as a person clicks with the mouse.
   void ClickIn(xcb_window_t window, int x, int y) {
-    xcb_translate_coordinates_reply_t* where = xcb_translate_coordinates_reply(
-        FX, xcb_translate_coordinates(FX, window, FRoot, static_cast<std::int16_t>(x),
-                                      static_cast<std::int16_t>(y)),
-        nullptr);
-    ASSERT_NE(where, nullptr);
-    XTestFakeMotionEvent(FDisplay, -1, where->dst_x, where->dst_y, CurrentTime);
-    std::free(where);
+    MoveIn(window, x, y);
+    if (HasFatalFailure()) return;
     XTestFakeButtonEvent(FDisplay, 1, True, CurrentTime);
     XTestFakeButtonEvent(FDisplay, 1, False, CurrentTime);
     XSync(FDisplay, False);
@@ -413,6 +408,27 @@ class TDemoRoad : public ::testing::Test {
   xcb_window_t FForm = 0;
   // The program's windows met on the road to the form, the form among them.
   std::vector<xcb_window_t> FSeen;
+
+  // The mouse moved to `at` inside `window` and left to rest there, as a person points at a
+  // control to read its tool tip.
+  void MoveIn(xcb_window_t window, int x, int y) {
+    xcb_translate_coordinates_reply_t* where = xcb_translate_coordinates_reply(
+        FX, xcb_translate_coordinates(FX, window, FRoot, static_cast<std::int16_t>(x),
+                                      static_cast<std::int16_t>(y)),
+        nullptr);
+    ASSERT_NE(where, nullptr);
+    XTestFakeMotionEvent(FDisplay, -1, where->dst_x, where->dst_y, CurrentTime);
+    std::free(where);
+    XSync(FDisplay, False);
+  }
+  // The lines of the double's log that start with `prefix` ("DRUGS ").
+  int LogLinesStarting(const std::string& prefix) const {
+    std::istringstream lines(ReadWhole(LogPath()));
+    int found = 0;
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind(prefix, 0) == 0) ++found;
+    return found;
+  }
 };
 
 }  // namespace halyard
