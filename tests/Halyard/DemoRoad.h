@@ -281,6 +281,24 @@ class TDemoRoad : public ::testing::Test {
 
   // The road up to the health record's form, logged in as `user`.
   void WalkToTheHealthRecord(const std::string& user, int providerRow, const char* shot) {
+    OpenTheDoor({XK_h}, providerRow);
+    if (HasFatalFailure()) return;
+    LogIn(user, "demo-road-1-login.png");
+    if (HasFatalFailure()) return;
+    // The form shows.
+    const xcb_window_t form = WaitForNewWindow(FSeen);
+    EXPECT_NE(form, 0u) << "the health record's form\n" << ReadWhole(LogPath());
+    // The form's first paint, then its picture.
+    EXPECT_TRUE(PollUntil([&] { return Painted(form); }, 5000));
+    EXPECT_TRUE(Shot(shot));
+    FForm = form;
+    FSeen.push_back(form);
+  }
+  // The double and the program started, the patient typed into the main window and the door of
+  // the "Utility" menu that `door` chooses ({XK_h} for the health record; "Report Details..."
+  // shares its mnemonic with the entries below it: {XK_r, XK_Return}) taken as the provider of
+  // `providerRow` in the practice's list; the main window and the list are FSeen.
+  void OpenTheDoor(const std::vector<KeySym>& door, int providerRow) {
     ASSERT_TRUE(StartDouble()) << ReadWhole(LogPath());
     ASSERT_TRUE(StartProgram()) << "the main window";
     TKeyboard keys(FDisplay);
@@ -294,34 +312,32 @@ class TDemoRoad : public ::testing::Test {
     keys.Key(XK_Tab);
     keys.Type("0498765B");
     keys.Key(XK_Tab);
-    // 2. "Utility", "Patient's Health Record...".
+    // 2. "Utility", the door.
     keys.Alt(XK_u);
-    keys.Key(XK_h);
+    for (KeySym key : door) keys.Key(key);
     // 3. The provider to send as, from the practice's list.
     const xcb_window_t chooser = WaitForNewWindow({FMain});
     ASSERT_NE(chooser, 0u) << "the provider list\n" << ReadWhole(LogPath());
     for (int row = 0; row <= providerRow; ++row) keys.Key(XK_Down);
     keys.Key(XK_Return);
-    // 4. The program's own log-in window: the demo user's name and any password.
-    const xcb_window_t login = WaitForNewWindow({FMain, chooser});
+    FSeen = {FMain, chooser};
+  }
+  // 4. The program's own log-in window, once it shows (then among FSeen): the demo user's name
+  // and any password; its picture is `shot`. 5. The rights come from the practice's server.
+  void LogIn(const std::string& user, const char* shot) {
+    const xcb_window_t login = WaitForNewWindow(FSeen);
     ASSERT_NE(login, 0u) << "the log-in window\n" << ReadWhole(LogPath());
-    ASSERT_TRUE(Shot("demo-road-1-login.png"));
+    FSeen.push_back(login);
+    ASSERT_TRUE(Shot(shot));
+    TKeyboard keys(FDisplay);
     keys.Type(user);
     keys.Key(XK_Tab);
     keys.Type("any password");
     keys.Key(XK_Return);
-    // 5. The rights come from the practice's server, then the form shows.
     std::string upper = user;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_TRUE(PollUntil([&] { return LogHolds("RIGHTS " + upper); }, 20000))
         << ReadWhole(LogPath());
-    const xcb_window_t form = WaitForNewWindow({FMain, chooser, login});
-    EXPECT_NE(form, 0u) << "the health record's form\n" << ReadWhole(LogPath());
-    // The form's first paint, then its picture.
-    EXPECT_TRUE(PollUntil([&] { return Painted(form); }, 5000));
-    EXPECT_TRUE(Shot(shot));
-    FForm = form;
-    FSeen = {FMain, chooser, login, form};
   }
 
   // A term typed into the focused term field, the server's search (`searched`, its log line)
@@ -391,13 +407,8 @@ class TDemoRoad : public ::testing::Test {
 
   // A click at `at` inside `window`, as a person clicks with the mouse.
   void ClickIn(xcb_window_t window, int x, int y) {
-    xcb_translate_coordinates_reply_t* where = xcb_translate_coordinates_reply(
-        FX, xcb_translate_coordinates(FX, window, FRoot, static_cast<std::int16_t>(x),
-                                      static_cast<std::int16_t>(y)),
-        nullptr);
-    ASSERT_NE(where, nullptr);
-    XTestFakeMotionEvent(FDisplay, -1, where->dst_x, where->dst_y, CurrentTime);
-    std::free(where);
+    MoveIn(window, x, y);
+    if (HasFatalFailure()) return;
     XTestFakeButtonEvent(FDisplay, 1, True, CurrentTime);
     XTestFakeButtonEvent(FDisplay, 1, False, CurrentTime);
     XSync(FDisplay, False);
@@ -413,6 +424,53 @@ class TDemoRoad : public ::testing::Test {
   xcb_window_t FForm = 0;
   // The program's windows met on the road to the form, the form among them.
   std::vector<xcb_window_t> FSeen;
+
+  // The mouse moved to `at` inside `window` and left to rest there, as a person points at a
+  // control to read its tool tip.
+  void MoveIn(xcb_window_t window, int x, int y) {
+    xcb_translate_coordinates_reply_t* where = xcb_translate_coordinates_reply(
+        FX, xcb_translate_coordinates(FX, window, FRoot, static_cast<std::int16_t>(x),
+                                      static_cast<std::int16_t>(y)),
+        nullptr);
+    ASSERT_NE(where, nullptr);
+    XTestFakeMotionEvent(FDisplay, -1, where->dst_x, where->dst_y, CurrentTime);
+    std::free(where);
+    XSync(FDisplay, False);
+  }
+  // The lines of the double's log that start with `prefix` ("DRUGS ").
+  int LogLinesStarting(const std::string& prefix) const {
+    std::istringstream lines(ReadWhole(LogPath()));
+    int found = 0;
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind(prefix, 0) == 0) ++found;
+    return found;
+  }
+  // The window's title as the program set it (_NET_WM_NAME).
+  std::string WindowTitle(xcb_window_t window) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        FX,
+        xcb_get_property(FX, 0, window, Atom(FX, "_NET_WM_NAME"), Atom(FX, "UTF8_STRING"), 0,
+                         1024),
+        nullptr);
+    if (!reply) return {};
+    const std::string title(static_cast<const char*>(xcb_get_property_value(reply)),
+                            static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+    std::free(reply);
+    return title;
+  }
+  // The screen has settled: two grabs one poll apart are alike (and, with `before`, differ from
+  // it), so what was typed or opened last is drawn.
+  bool ScreenSettles(const QImage& before = QImage()) {
+    QImage last;
+    return PollUntil(
+        [&] {
+          QImage now = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+          const bool settled = !last.isNull() && now == last && (before.isNull() || now != before);
+          last = std::move(now);
+          return settled;
+        },
+        10000);
+  }
 };
 
 }  // namespace halyard
