@@ -5,10 +5,13 @@
 // library leave about 230,000 such slots in a large test executable, so binding them was most of
 // the time a test took to start (each test runs in a process of its own). Defined here, in the
 // executable, the link binds them. It does what the runtime's does: says so and terminates.
+#include <cxxabi.h>
+
 #include <cstdio>
 #include <exception>
 
-extern "C" [[noreturn]] void __cxa_pure_virtual() {
+// Declared by <cxxabi.h>, which says it does not return.
+extern "C" void __cxa_pure_virtual() {
   std::fputs("pure virtual method called\n", stderr);
   std::terminate();
 }
