@@ -197,8 +197,9 @@ class TDemoRoad : public ::testing::Test {
       std::filesystem::create_directories(FProfile.File(folder));
     std::filesystem::permissions(FProfile.File("runtime"), std::filesystem::perms::owner_all);
     FProfile.Write("data/Quandrel/Halyard/Halyard.ini",
-                   "[EMR_EDITOR]\nUSE_MEDICATION_CAPABLE_EMR_EDITOR=1\n"
-                   "[ARCHETYPE_SETUP]\nUSE_REPOSITORY=0\n");
+                   std::string("[EMR_EDITOR]\nUSE_MEDICATION_CAPABLE_EMR_EDITOR=") +
+                       (MedicationCapableEditor() ? "1" : "0") +
+                       "\n[ARCHETYPE_SETUP]\nUSE_REPOSITORY=0\n");
   }
   void TearDown() override {
     // The program first, then the double, each asked to end and waited for.
@@ -413,6 +414,63 @@ class TDemoRoad : public ::testing::Test {
   xcb_window_t FForm = 0;
   // The program's windows met on the road to the form, the form among them.
   std::vector<xcb_window_t> FSeen;
+
+  // The health record's door opens the form with the medication pages (true) or the archetyped
+  // form the practice's template server holds (false); a walk's fixture chooses.
+  virtual bool MedicationCapableEditor() const { return true; }
+
+  // The window as the screen shows it.
+  QImage Picture(xcb_window_t window) {
+    const auto [width, height] = SizeOf(window);
+    return QGuiApplication::primaryScreen()->grabWindow(window, 0, 0, width, height).toImage();
+  }
+  // Waits until the window shows something other than `before` (a click's answer drawn); false
+  // when it did not change.
+  bool PollUntilChanged(xcb_window_t window, const QImage& before, int ms = 10000) {
+    return PollUntil([&] { return Picture(window) != before; }, ms);
+  }
+  // A click at `x`, `y` inside the window, then its answer drawn.
+  bool ClickAndWaitForChange(xcb_window_t window, int x, int y) {
+    const QImage before = Picture(window);
+    ClickIn(window, x, y);
+    return PollUntilChanged(window, before);
+  }
+
+  // The health record's referring provider: the "Providers" page, "Add", `surname` typed and
+  // looked up on the practice's server (Return), the row it found chosen in the look-up window;
+  // a picture of the look-up and one of the page.
+  void AddProviderFoundByName(TKeyboard& keys, const std::string& surname, const char* lookupShot,
+                              const char* shot) {
+    ClickIn(FForm, 664, 24);
+    ClickIn(FForm, 45, 80);
+    keys.Type(surname);
+    keys.Key(XK_Return);
+    const xcb_window_t lookup = WaitForNewWindow(FSeen);
+    ASSERT_NE(lookup, 0u) << "the provider look-up\n" << ReadWhole(LogPath());
+    EXPECT_TRUE(PollUntil([&] { return LogHolds("STAFF NAME " + surname); }, 10000))
+        << ReadWhole(LogPath());
+    EXPECT_TRUE(PollUntil([&] { return HasChosenRow(lookup); }, 10000)) << "the found provider";
+    EXPECT_TRUE(Shot(lookupShot));
+    keys.Key(XK_Return);
+    EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, lookup); }, 10000));
+    EXPECT_TRUE(Shot(shot));
+  }
+  // OK at the form's bottom right, then the segments of the first message of `type` the double
+  // kept, once `arrived` holds for them (empty when it did not within the bound).
+  std::vector<std::vector<std::string>> SendAndReceive(
+      const std::string& type,
+      const std::function<bool(const std::vector<std::vector<std::string>>&)>& arrived) {
+    const auto [width, height] = SizeOf(FForm);
+    ClickIn(FForm, width - 137, height - 24);
+    std::vector<std::vector<std::string>> segments;
+    PollUntil(
+        [&] {
+          segments = KeptSegments(ReadWhole(LogPath()), type);
+          return arrived(segments);
+        },
+        20000);
+    return arrived(segments) ? segments : std::vector<std::vector<std::string>>{};
+  }
 };
 
 }  // namespace halyard

@@ -1,0 +1,103 @@
+// The demo's history roads as a person walks them, on a real X display (Xvfb, CTest label gui):
+// the practice-server double and the built program as two processes in a throwaway profile, as
+// scripts/run.sh -demo starts them, driven only through the display's keyboard and mouse. (1) The
+// family: the health record's "Family History" page, the patient's parents added, the mother
+// chosen and a condition found on the terminology server given to her, then OK; (2) the
+// archetyped form the practice's template server holds: a count, a weight and a note typed, the
+// score the archetype's rule calculates shown, then OK. What the double received is read from its
+// log field by field. A picture of each step is demo-history-*.png in the build folder.
+#include "Halyard/DemoRoad.h"
+
+namespace halyard {
+namespace {
+
+using DemoHistoryGui = TDemoRoad;
+
+// OBX-5 of the observation at `subID` (OBX-4) of the history, split into its components; empty
+// when there is none.
+std::vector<std::string> ObservedAt(const std::vector<std::vector<std::string>>& segments,
+                                    const std::string& subID) {
+  for (const std::vector<std::string>& segment : segments)
+    if (At(segment, 0) == "OBX" && At(segment, 4) == subID) return Split(At(segment, 5), '^');
+  return {};
+}
+
+// Alice Author logs in; on the health record's "Family History" page she adds the patient's
+// parents, goes to the mother and gives her a condition found on the terminology server, adds
+// Ben Carter as the provider and sends the history with OK: the double receives both parents
+// with their relationships, the patient's natural mother being the mother, and the mother's
+// condition with its code.
+TEST_F(DemoHistoryGui, TheMothersConditionReachesThePracticeServer) {
+  WalkToTheHealthRecord("alice", 0, "demo-history-1-health-record.png");
+  if (HasFatalFailure() || FForm == 0) return;
+  TKeyboard keys(FDisplay);
+  // The "Family History" page: the patient alone in the family tree, chosen.
+  EXPECT_TRUE(ClickAndWaitForChange(FForm, 453, 24));
+  EXPECT_TRUE(Shot("demo-history-2-family-page.png"));
+  // "Add Parents" on the tree's toolbar: the father and the mother drawn above the patient.
+  EXPECT_TRUE(ClickAndWaitForChange(FForm, 152, 76));
+  EXPECT_TRUE(Shot("demo-history-3-parents.png"));
+  // The patient's "Natural mother" button: the mother chosen, her properties shown.
+  EXPECT_TRUE(ClickAndWaitForChange(FForm, 961, 258));
+  EXPECT_TRUE(Shot("demo-history-4-mother.png"));
+  // Her conditions' "Add": the condition's window, the term typed into its observation and
+  // chosen from the terminology server's clinical findings, then the window's OK.
+  ClickIn(FForm, 589, 290);
+  const xcb_window_t condition = WaitForNewWindow(FSeen);
+  ASSERT_NE(condition, 0u) << "the condition's window";
+  EXPECT_TRUE(PollUntil([&] { return Painted(condition); }, 5000));
+  ChooseTerm(keys, "diab", "TERMINOLOGY 404684003 diab", "demo-history-5-condition.png");
+  {
+    const auto [width, height] = SizeOf(condition);
+    const QImage before = Picture(FForm);
+    ClickIn(condition, width - 137, height - 23);
+    EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, condition); }, 10000));
+    EXPECT_TRUE(PollUntilChanged(FForm, before));
+  }
+  EXPECT_TRUE(Shot("demo-history-6-mothers-condition.png"));
+  // The referring provider, then OK sends the history as a referral.
+  AddProviderFoundByName(keys, "Carter", "demo-history-7-provider-lookup.png",
+                         "demo-history-8-provider.png");
+  if (HasFatalFailure()) return;
+  const auto segments = SendAndReceive("REF^I12^REF_I12", [](const auto& kept) {
+    return SegmentsHolding(kept, "PRD", 2, {}) > 0 && SegmentsHolding(kept, "PV1", 0, {"PV1"}) > 0;
+  });
+  EXPECT_TRUE(Shot("demo-history-9-sent.png"));
+  ASSERT_FALSE(segments.empty()) << "the history\n" << ReadWhole(LogPath());
+  // The family history's relatives: the father first, then the mother, each with the
+  // relationship the tree gave them (SNOMED CT with the HL7 personal relationship role).
+  const struct {
+    const char* SubID;
+    std::vector<std::string> Value;
+  } expected[] = {
+      {"1.4.4.1.1.1", {"Father"}},
+      {"1.4.4.1.1.2",
+       {"9947008", "natural father", "SCT", "NFTH", "Father", "HL7_PersonalRelationshipRoleType"}},
+      {"1.4.4.1.2.1", {"Mother"}},
+      {"1.4.4.1.2.2",
+       {"65656005", "natural mother", "SCT", "NMTH", "Mother", "HL7_PersonalRelationshipRoleType"}},
+      // The mother's condition as chosen, present, not the cause of death.
+      {"1.4.4.1.2.8.1.1", {"73211009", "Diabetes mellitus", "SCT"}},
+      {"1.4.4.1.2.8.1.2", {"64100000", "False", "SCT"}},
+      {"1.4.4.1.2.8.1.3", {"64100000", "False", "SCT"}},
+  };
+  for (const auto& [subID, value] : expected)
+    EXPECT_EQ(ObservedAt(segments, subID), value) << subID << "\n" << ReadWhole(LogPath());
+  EXPECT_EQ(SegmentsHolding(segments, "OBX",
+                            {{2, {"CE"}}, {3, {"74023-3", "Clinical Observation", "LN"}},
+                             {5, {"73211009", "Diabetes mellitus", "SCT"}}}),
+            1)
+      << "the mother's condition, once\n" << ReadWhole(LogPath());
+  // The patient's natural parents are the relatives added.
+  const std::vector<std::string> motherID = ObservedAt(segments, "1.4.4.1.2.3");
+  const std::vector<std::string> fatherID = ObservedAt(segments, "1.4.4.1.1.3");
+  EXPECT_FALSE(At(motherID, 0).empty());
+  EXPECT_EQ(ObservedAt(segments, "1.4.3"), motherID) << "the natural mother";
+  EXPECT_EQ(ObservedAt(segments, "1.4.2"), fatherID) << "the natural father";
+  EXPECT_NE(motherID, fatherID);
+  EXPECT_EQ(SegmentsHolding(segments, "PRD", 2, {"Carter", "Ben"}), 1) << ReadWhole(LogPath());
+  EXPECT_EQ(SegmentsHolding(segments, "PID", 5, {"Citizen", "Jane"}), 1) << ReadWhole(LogPath());
+}
+
+}  // namespace
+}  // namespace halyard
