@@ -282,27 +282,10 @@ class TDemoRoad : public ::testing::Test {
 
   // The road up to the health record's form, logged in as `user`.
   void WalkToTheHealthRecord(const std::string& user, int providerRow, const char* shot) {
-    ASSERT_TRUE(StartDouble()) << ReadWhole(LogPath());
-    ASSERT_TRUE(StartProgram()) << "the main window";
     TKeyboard keys(FDisplay);
-    // 1. The patient, typed into the main window (the surname has the focus).
-    keys.Type("Citizen");
-    keys.Key(XK_Tab);
-    keys.Type("Jane");
-    keys.Key(XK_Tab);
-    keys.Type("01/02/1960");
-    // The addressee by provider number in "Referral to", found on the practice's server.
-    keys.Key(XK_Tab);
-    keys.Type("0498765B");
-    keys.Key(XK_Tab);
-    // 2. "Utility", "Patient's Health Record...".
-    keys.Alt(XK_u);
-    keys.Key(XK_h);
-    // 3. The provider to send as, from the practice's list.
-    const xcb_window_t chooser = WaitForNewWindow({FMain});
-    ASSERT_NE(chooser, 0u) << "the provider list\n" << ReadWhole(LogPath());
-    for (int row = 0; row <= providerRow; ++row) keys.Key(XK_Down);
-    keys.Key(XK_Return);
+    xcb_window_t chooser = 0;
+    OpenTheHealthRecordDoor(keys, providerRow, chooser);
+    if (HasFatalFailure()) return;
     // 4. The program's own log-in window: the demo user's name and any password.
     const xcb_window_t login = WaitForNewWindow({FMain, chooser});
     ASSERT_NE(login, 0u) << "the log-in window\n" << ReadWhole(LogPath());
@@ -434,6 +417,59 @@ class TDemoRoad : public ::testing::Test {
     const QImage before = Picture(window);
     ClickIn(window, x, y);
     return PollUntilChanged(window, before);
+  }
+
+  // The window shows dark text on its light background: a small form has painted (Painted asks
+  // for more dark than a few labels give).
+  bool HasText(xcb_window_t window) { return DarkPixels(Picture(window), QRect()) > 100; }
+  // The dark pixels of every other row of `area` of the picture (all of it for an empty area): a
+  // button's enabled caption is dark, a disabled one grey.
+  static int DarkPixels(const QImage& image, QRect area) {
+    area = area.isEmpty() ? image.rect() : area.intersected(image.rect());
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if (qGray(image.pixel(x, y)) < 128) ++dark;
+    return dark;
+  }
+  // The double and the program started, the patient typed into the main window, "Utility",
+  // "Patient's Health Record..." and the provider to send as chosen from the practice's list
+  // (`chooser`, its window).
+  void OpenTheHealthRecordDoor(TKeyboard& keys, int providerRow, xcb_window_t& chooser) {
+    ASSERT_TRUE(StartDouble()) << ReadWhole(LogPath());
+    ASSERT_TRUE(StartProgram()) << "the main window";
+    // 1. The patient, typed into the main window (the surname has the focus).
+    keys.Type("Citizen");
+    keys.Key(XK_Tab);
+    keys.Type("Jane");
+    keys.Key(XK_Tab);
+    keys.Type("01/02/1960");
+    // The addressee by provider number in "Referral to", found on the practice's server.
+    keys.Key(XK_Tab);
+    keys.Type("0498765B");
+    keys.Key(XK_Tab);
+    // 2. "Utility", "Patient's Health Record...".
+    keys.Alt(XK_u);
+    keys.Key(XK_h);
+    // 3. The provider to send as, from the practice's list.
+    chooser = WaitForNewWindow({FMain});
+    ASSERT_NE(chooser, 0u) << "the provider list\n" << ReadWhole(LogPath());
+    for (int row = 0; row <= providerRow; ++row) keys.Key(XK_Down);
+    keys.Key(XK_Return);
+  }
+  // The road to the archetyped form the practice's template server holds: no log-in on the way,
+  // since none of its values needs a right.
+  void WalkToTheArchetypedForm(int providerRow, const char* shot) {
+    TKeyboard keys(FDisplay);
+    xcb_window_t chooser = 0;
+    OpenTheHealthRecordDoor(keys, providerRow, chooser);
+    if (HasFatalFailure()) return;
+    const xcb_window_t form = WaitForNewWindow({FMain, chooser});
+    ASSERT_NE(form, 0u) << "the archetyped form\n" << ReadWhole(LogPath());
+    EXPECT_TRUE(PollUntil([&] { return HasText(form); }, 5000));
+    EXPECT_TRUE(Shot(shot));
+    FForm = form;
+    FSeen = {FMain, chooser, form};
   }
 
   // The health record's referring provider: the "Providers" page, "Add", `surname` typed and

@@ -22,6 +22,19 @@ std::vector<std::string> ObservedAt(const std::vector<std::vector<std::string>>&
   return {};
 }
 
+// The columns of `area` of the picture holding a dark pixel: a digit spans several, a text
+// cursor one.
+int DarkColumns(const QImage& image, const QRect& area) {
+  int columns = 0;
+  for (int x = area.left(); x <= area.right(); ++x) {
+    bool dark = false;
+    for (int y = area.top(); y <= area.bottom() && !dark; ++y)
+      dark = image.valid(x, y) && qGray(image.pixel(x, y)) < 128;
+    if (dark) ++columns;
+  }
+  return columns;
+}
+
 // Alice Author logs in; on the health record's "Family History" page she adds the patient's
 // parents, goes to the mother and gives her a condition found on the terminology server, adds
 // Ben Carter as the provider and sends the history with OK: the double receives both parents
@@ -96,6 +109,86 @@ TEST_F(DemoHistoryGui, TheMothersConditionReachesThePracticeServer) {
   EXPECT_EQ(ObservedAt(segments, "1.4.2"), fatherID) << "the natural father";
   EXPECT_NE(motherID, fatherID);
   EXPECT_EQ(SegmentsHolding(segments, "PRD", 2, {"Carter", "Ben"}), 1) << ReadWhole(LogPath());
+  EXPECT_EQ(SegmentsHolding(segments, "PID", 5, {"Citizen", "Jane"}), 1) << ReadWhole(LogPath());
+}
+
+// The demo's profile with the archetyped form behind the health record's door.
+class DemoArchetypedFormGui : public TDemoRoad {
+ protected:
+  bool MedicationCapableEditor() const override { return false; }
+};
+
+// The health record's door opens the archetyped form the practice's template server holds; a
+// count, a weight and a note are typed, the archetype's rule shows the score, and OK sends the
+// result: the double receives each value as typed (the weight with more places than the form
+// shows), the calculated score and the patient.
+TEST_F(DemoArchetypedFormGui, TheArchetypedFormsValuesReachThePracticeServer) {
+  WalkToTheArchetypedForm(0, "demo-history-a1-archetyped-form.png");
+  if (HasFatalFailure() || FForm == 0) return;
+  EXPECT_TRUE(LogHolds("ARCHETYPE HL7V2-VMR.v1")) << ReadWhole(LogPath());
+  TKeyboard keys(FDisplay);
+  // Each value's field clicked, typed into and left with Tab (the form opens with no field
+  // focused, and Tab from the count goes to the score the rule fills).
+  ClickIn(FForm, 435, 24);
+  keys.Type("3");
+  keys.Key(XK_Tab);
+  // The weight's field clicked; the rule's score drawn in its field (wider than the cursor that
+  // may still show there).
+  ClickIn(FForm, 435, 70);
+  const QRect score(379, 40, 40, 15);
+  EXPECT_TRUE(PollUntil([&] { return DarkColumns(Picture(FForm), score) >= 3; }, 10000))
+      << "the rule's score";
+  EXPECT_TRUE(Shot("demo-history-a2-count-and-score.png"));
+  keys.Type("72");
+  keys.Key(XK_period);
+  keys.Type("55");
+  keys.Key(XK_Tab);
+  ClickIn(FForm, 480, 93);
+  keys.Type("Walks daily");
+  keys.Key(XK_Tab);
+  // OK follows the edits once their delayed change has run: its caption turns dark.
+  const auto [width, height] = SizeOf(FForm);
+  const QRect ok(width - 170, height - 52, 75, 22);
+  EXPECT_TRUE(PollUntil([&] { return DarkPixels(Picture(FForm), ok) > 10; }, 10000))
+      << "OK enabled";
+  EXPECT_TRUE(Shot("demo-history-a3-values.png"));
+  ClickIn(FForm, width - 134, height - 40);
+  const std::string type = "ORU^R01^ORU_R01";
+  std::vector<std::vector<std::string>> segments;
+  EXPECT_TRUE(PollUntil(
+      [&] {
+        segments = KeptSegments(ReadWhole(LogPath()), type);
+        return SegmentsHolding(segments, "OBX", 3, {"at0004"}) > 0;
+      },
+      20000))
+      << ReadWhole(LogPath());
+  EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, FForm); }, 10000)) << "the form closed";
+  EXPECT_TRUE(Shot("demo-history-a4-sent.png"));
+  // The result of the practice's history archetype, each value in its element's observation.
+  EXPECT_EQ(SegmentsHolding(segments, "OBR", 4, {"417662000", "Past Medical History", "SCT"}), 1)
+      << ReadWhole(LogPath());
+  EXPECT_EQ(SegmentsHolding(segments, "OBX", {{2, {"RP"}}, {5, {"HL7V2-VMR.v1"}}}), 1)
+      << "the archetype's entry\n" << ReadWhole(LogPath());
+  const struct {
+    const char* Code;
+    const char* Text;
+    const char* Kind;
+    const char* Value;
+    const char* Units;
+  } values[] = {{"at0001", "Count", "NM", "3", ""},
+                {"at0002", "Score", "NM", "6", ""},
+                {"at0003", "Weight", "NM", "72.55", "kg"},
+                {"at0004", "Note", "ST", "Walks daily", ""}};
+  for (const auto& value : values)
+    EXPECT_EQ(SegmentsHolding(segments, "OBX",
+                              {{2, {value.Kind}},
+                               {3, {value.Code, value.Text}},
+                               {5, {value.Value}},
+                               {6, {value.Units}}}),
+              1)
+        << value.Code << "\n" << ReadWhole(LogPath());
+  EXPECT_EQ(SegmentsHolding(segments, "OBX", {{3, {"at0003"}}, {6, {"kg", "", "UCUM"}}}), 1)
+      << "the weight's unit\n" << ReadWhole(LogPath());
   EXPECT_EQ(SegmentsHolding(segments, "PID", 5, {"Citizen", "Jane"}), 1) << ReadWhole(LogPath());
 }
 
