@@ -127,9 +127,8 @@ TEST_F(DemoArchetypedFormGui, TheArchetypedFormsValuesReachThePracticeServer) {
   if (HasFatalFailure() || FForm == 0) return;
   EXPECT_TRUE(LogHolds("ARCHETYPE HL7V2-VMR.v1")) << ReadWhole(LogPath());
   TKeyboard keys(FDisplay);
-  // Each value's field clicked, typed into and left with Tab (the form opens with no field
-  // focused, and Tab from the count goes to the score the rule fills).
-  ClickIn(FForm, 435, 24);
+  // The form opens with the focus in its first value, the count; the others are clicked (Tab
+  // from the count goes to the score the rule fills). Each is left with Tab.
   keys.Type("3");
   keys.Key(XK_Tab);
   // The weight's field clicked; the rule's score drawn in its field (wider than the cursor that

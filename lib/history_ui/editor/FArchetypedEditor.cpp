@@ -28,6 +28,7 @@
 #include "archetype_ui/editor/HL7FromArchetype.h"
 #include "archetype_ui/editor/QDArchetypeContainer.h"
 #include "archetype_ui/tree/ArchetypeContainerPanels.h"
+#include "archetype_ui/tree/ArchetypeElementPanels.h"
 #include "archetype_ui/tree/ArchetypePanel.h"
 #include "config/ConfigObjects.h"
 #include "config/PatientMatchingConfig.h"
@@ -492,6 +493,34 @@ void TfrmArchetypedEditor::showEvent(QShowEvent* event) {
   if (FModal) RestorePlacement();
   QDArchetypeEditorBox->verticalScrollBar()->setValue(0);
   UpdateActions();
+  // The keys a person types first go into the first value, not into the box or a button.
+  if (FModal && !ValueHolds(focusWidget()))
+    if (QWidget* first = FirstValueField()) first->setFocus(Qt::OtherFocusReason);
+}
+
+bool TfrmArchetypedEditor::ValueHolds(const QWidget* widget) {
+  for (const QWidget* at = widget; at; at = at->parentWidget())
+    if (dynamic_cast<const TDataElementPanel*>(at)) return true;
+  return false;
+}
+
+QWidget* TfrmArchetypedEditor::FirstValueField() const {
+  TArchetypePanel* root = QDArchetypeEditorBox ? QDArchetypeEditorBox->RootFrame() : nullptr;
+  if (!root) return nullptr;
+  // The value panels in display order, each's first field that takes the focus from Tab.
+  std::vector<TArchetypePanel*> panels{root};
+  for (std::size_t at = 0; at < panels.size(); ++at) {
+    TArchetypePanel* panel = panels[at];
+    if (dynamic_cast<TDataElementPanel*>(panel) && panel->isVisibleTo(this)) {
+      for (QWidget* field : panel->findChildren<QWidget*>())
+        if ((field->focusPolicy() & Qt::TabFocus) && field->isEnabled() && field->isVisibleTo(this))
+          return field;
+    }
+    const auto& children = panel->PanelList();
+    panels.insert(panels.begin() + static_cast<std::ptrdiff_t>(at) + 1, children.begin(),
+                  children.end());
+  }
+  return nullptr;
 }
 
 void TfrmArchetypedEditor::keyPressEvent(QKeyEvent* event) {

@@ -85,6 +85,11 @@ class TfrmArchetypedEditor : public QDialog {
                                 THL7Translator& translator, bool justReport);
   // The first focused widget of the form, depth first; null when none is.
   QWidget* GetFocusedControl() const;
+  // The first field of the first shown value panel that Tab can reach, in display order; null
+  // when there is none. A modal form gives it the focus when it shows.
+  QWidget* FirstValueField() const;
+  // Whether the widget lies in a value panel.
+  static bool ValueHolds(const QWidget* widget);
 
   TRef<ISinglePatient> Model() const;
   void SetModel(const TRef<ISinglePatient>& value);

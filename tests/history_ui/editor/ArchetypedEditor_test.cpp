@@ -3,6 +3,8 @@
 // store of the test's own, stand-in value panels).
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QLineEdit>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -280,6 +282,31 @@ TEST_F(ArchetypedEditorTest, ValidationListKeepsTheFormOpenUntilTheUserProceeds)
             (std::vector<std::string>{"Diastolic must have a value", "Cuff must have values",
                                       "Cuff size must have a value"}));
   EXPECT_NE(Lines(Message(*params), "OBX").find("|1.1|135|"), std::string::npos);
+}
+
+// Shown, the form has the focus in its first value, so that the first keys typed go there: not
+// in the scrolling box, on Cancel or on the container's "Edit" (whose Space asks for a log-in).
+TEST_F(ArchetypedEditorTest, TheShownFormHasTheFocusInItsFirstValue) {
+  TRef<TArchetypedEditingParams> params = Params();
+  params->SetModel(TRef<ISinglePatient>(nullptr));
+  bool ran = false;
+  SetArchetypedEditorRunner([&](TfrmArchetypedEditor& form) {
+    ran = true;
+    form.show();
+    QCoreApplication::processEvents();
+    TDataElementPanel* first = ElementPanel(*form.QDArchetypeEditorBox->RootFrame(), "at0001");
+    QLineEdit* value = first ? first->findChild<QLineEdit*>() : nullptr;
+    EXPECT_NE(value, nullptr);
+    EXPECT_EQ(form.FirstValueField(), value);
+    EXPECT_EQ(form.focusWidget(), value)
+        << (form.focusWidget() ? form.focusWidget()->metaObject()->className() : "no focus");
+    EXPECT_TRUE(TfrmArchetypedEditor::ValueHolds(form.focusWidget()));
+    EXPECT_FALSE(TfrmArchetypedEditor::ValueHolds(form.QDArchetypeEditorBox));
+    form.hide();
+    return false;
+  });
+  EXPECT_FALSE(TfrmArchetypedEditor::CreateNewDocumentModal(TRef<IArchetypeEditingParams>(params.get())));
+  EXPECT_TRUE(ran);
 }
 
 TEST_F(ArchetypedEditorTest, CancelOrNothingEnteredLeavesTheContainerEmpty) {
