@@ -9,9 +9,12 @@
 // database's queries (answered by a TFakeDrugServer in process: searches, product information,
 // interactions, CMI), the data repository's SPQ^Z22 exchange (the table list and each table's
 // rows with their DSC pointer), the upgrade check's "Client_Version" call ("none" or a
-// failure), any other stored procedure (the user messages) with an empty result, and every
-// other message, which is kept and acknowledged as set (AA, AE with a text, or no answer at
-// all). Every message and query is recorded for the tests to read.
+// failure), any other stored procedure (the user messages) with an empty result, the patient
+// history query (QRY^R02 "CURRENT_PATIENT_HISTORY", by name or by identifier and name, with the
+// date of birth: the last history kept for that patient, or no patient), and every other
+// message, which is kept and acknowledged as set (AA, AE with a text, or no answer at all).
+// Every message and query is recorded for the tests to read; the history query is kept like a
+// message too.
 #pragma once
 
 #include <chrono>
@@ -127,6 +130,12 @@ struct TDemoConcept {
   std::string Parent;
 };
 
+// The practice's history archetype, the record's entry in a history the server keeps.
+inline constexpr const char* kDemoHistoryArchetypeID = "HL7V2-VMR.v1";
+// What the patient history query asks for (QRD-10), by name or by the group's identifier.
+inline constexpr const char* kPatientHistoryQuery = "CURRENT_PATIENT_HISTORY";
+inline constexpr const char* kPatientHistoryByIDQuery = "CURRENT_PATIENT_HISTORY_BY_ID";
+
 enum class TAcknowledgement { Accept, Error, Silent };
 enum class TUpgradeAnswer { None, Failure };
 
@@ -176,6 +185,7 @@ class TPracticeServer {
   // The calls made, in order: "ADMIN <METHOD>", "STAFF <provider numbers>" (blank-separated),
   // "STAFF NAME <family> <given>", "PROVIDERS <surname> <first name>", "RIGHTS <user name>",
   // "TERMINOLOGY [CHILD_OF] <top level or parents> <text>", "ARCHETYPE <id>",
+  // "HISTORY <family> <given>" (after the query's "MESSAGE QRY^R02"),
   // "TABLE <number>", "DRUGS <query name>", "REPOSITORY <procedure>
   // <table>", "UPGRADE <client name>", "QUERY <tag> <procedure>", "MESSAGE <MSH-9>".
   std::vector<std::string> Calls() const;
@@ -215,6 +225,10 @@ class TPracticeServer {
                           const std::string& given);
   std::string Providers(const std::string& message);
   std::string Rights(const std::string& message);
+  static bool IsPatientHistoryQuery(const std::string& message);
+  // The ORF^R04 answer: the patient's segments and those of the history's results, from the
+  // last history message kept for the patient; only the acknowledgement when there is none.
+  std::string PatientHistory(const std::string& message);
   struct TOfficeOf {
     std::string PracticeName;
     TPracticeOffice Office;
