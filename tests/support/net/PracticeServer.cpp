@@ -213,7 +213,7 @@ std::string TPracticeServer::StaffRecord(const TPracticeUser& user) const {
 
 std::string TPracticeServer::StaffRecordAt(const TPracticeUser& user, const TOfficeOf& at) const {
   const TPracticeOffice& office = at.Office;
-  std::vector<std::string> fields(12);
+  std::vector<std::string> fields(19);
   fields[1] = user.ProviderNumber;
   fields[2] = user.ProviderNumber + "^^^AUSHICPR^UPIN";
   if (!user.PrescriberNumber.empty()) fields[2] += "~" + user.PrescriberNumber + "^^^AUSHIC^PRES";
@@ -226,6 +226,7 @@ std::string TPracticeServer::StaffRecordAt(const TPracticeUser& user, const TOff
   fields[11] = ER7Escape(office.Street) + "^" + ER7Escape(at.PracticeName) + "^" +
                ER7Escape(office.Suburb) + "^" + ER7Escape(office.State) + "^" +
                ER7Escape(office.Postcode) + "^AUS^O";
+  fields[18] = ER7Escape(user.JobTitle);
   std::string segment = "STF";
   for (std::size_t index = 1; index < fields.size(); ++index) segment += "|" + fields[index];
   return segment + "\r";

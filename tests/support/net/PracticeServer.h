@@ -67,6 +67,8 @@ struct TPracticeUser {
   std::string Degree = "MBBS";
   std::string LoginName = {};
   std::vector<int> Rights = DoctorRights();
+  // The staff record's job title (STF-18), which the provider look-up lists.
+  std::string JobTitle = "General practitioner";
 };
 
 // The practice's office, as each user's staff record gives it.
@@ -95,10 +97,10 @@ struct TPracticeSetup {
   TPracticeOffice Office;
   // Providers of other practices, found by the staff and doctor look-ups with the users.
   std::vector<TPracticeAddressee> Addressees = {
-      {{"0412345B", "Specialist", "Sam", "", "FRACP"},
+      {{"0412345B", "Specialist", "Sam", "", "FRACP", {}, DoctorRights(), "Consultant physician"},
        "Harbour Specialists",
        {"20 Quay Street", "Harbourside", "NSW", "2001", "0298760001"}},
-      {{"0423456C", "Cardiologist", "Carla", "", "FRACP"},
+      {{"0423456C", "Cardiologist", "Carla", "", "FRACP", {}, DoctorRights(), "Cardiologist"},
        "Heart Centre",
        {"5 Pulse Avenue", "Newtown", "NSW", "2042", "0295550002"}}};
   // MSH-14 of the data repository's replies: the server's repository the workstation copies.

@@ -316,13 +316,15 @@ TEST(PracticeServer, AnswersTheStaffRecordsAndTheHL7TablesItHolds) {
   };
   const std::string ben =
       "STF|0498765B|0498765B^^^AUSHICPR^UPIN~2233446^^^AUSHIC^PRES|Carter^Ben^^^Dr^MBBS||||A||1^^QD_ROUTABLE|"
-      "^WPN^PH^^^^0298761234|1 Harbour Street^Bay View Clinic^Bayview^NSW^2000^AUS^O";
+      "^WPN^PH^^^^0298761234|1 Harbour Street^Bay View Clinic^Bayview^NSW^2000^AUS^O"
+      "|||||||General practitioner";
   const std::string sam =
       "STF|0412345B|0412345B^^^AUSHICPR^UPIN|Specialist^Sam^^^Dr^FRACP||||A||1^^QD_ROUTABLE|^WPN^PH^^^^0298760001"
-      "|20 Quay Street^Harbour Specialists^Harbourside^NSW^2001^AUS^O";
+      "|20 Quay Street^Harbour Specialists^Harbourside^NSW^2001^AUS^O|||||||Consultant physician";
   const std::string alice =
       "STF|0487654A|0487654A^^^AUSHICPR^UPIN~2233445^^^AUSHIC^PRES|Author^Alice^^^Dr^MBBS||||A||1^^QD_ROUTABLE|"
-      "^WPN^PH^^^^0298761234|1 Harbour Street^Bay View Clinic^Bayview^NSW^2000^AUS^O";
+      "^WPN^PH^^^^0298761234|1 Harbour Street^Bay View Clinic^Bayview^NSW^2000^AUS^O"
+      "|||||||General practitioner";
   struct Case {
     const char* Name;
     std::string Query;
@@ -332,15 +334,16 @@ TEST(PracticeServer, AnswersTheStaffRecordsAndTheHL7TablesItHolds) {
   const Case cases[] = {
       {"a user by provider number", staffQuery("0487654A"), {alice}, "STF"},
       {"the practice's list, as the start-up asks", staffQuery("0487654A=UPIN~0498765B=UPIN"),
-       {alice, "STF|0498765B|0498765B^^^AUSHICPR^UPIN~2233446^^^AUSHIC^PRES|Carter^Ben^^^Dr^MBBS"
-               "||||A||1^^QD_ROUTABLE|^WPN^PH^^^^0298761234|1 Harbour Street^Bay View Clinic^Bayview^NSW^2000"
-               "^AUS^O"},
-       "STF"},
+       {alice, ben}, "STF"},
       {"a provider the practice does not have", staffQuery("0000000X"), {}, "STF"},
       {"a user by name, as typed", staffQuery("^carter"), {ben}, "STF"},
       {"a user by number", staffQuery("0498765B"), {ben}, "STF"},
       {"another practice's provider by name and given name", staffQuery("^Spec^S"), {sam}, "STF"},
       {"another practice's provider by number", staffQuery("0412345B"), {sam}, "STF"},
+      {"each with the job title the look-up lists", staffQuery("0423456C"),
+       {"STF|0423456C|0423456C^^^AUSHICPR^UPIN|Cardiologist^Carla^^^Dr^FRACP||||A||1^^QD_ROUTABLE|"
+        "^WPN^PH^^^^0295550002|5 Pulse Avenue^Heart Centre^Newtown^NSW^2042^AUS^O|||||||Cardiologist"},
+       "STF"},
       {"a name nobody has", staffQuery("^Nobody"), {}, "STF"},
       {"existing doctors by surname", doctorQuery("SURNAME^^Carter"),
        {"RDT|0498765B|Carter|Ben||Dr|MBBS|"}, "RDT"},
@@ -365,7 +368,8 @@ TEST(PracticeServer, AnswersTheStaffRecordsAndTheHL7TablesItHolds) {
   EXPECT_EQ(server.Calls(),
             (std::vector<std::string>{"STAFF 0487654A", "STAFF 0487654A 0498765B",
                                       "STAFF 0000000X", "STAFF NAME carter", "STAFF 0498765B",
-                                      "STAFF NAME Spec S", "STAFF 0412345B", "STAFF NAME Nobody",
+                                      "STAFF NAME Spec S", "STAFF 0412345B", "STAFF 0423456C",
+                                      "STAFF NAME Nobody",
                                       "PROVIDERS Carter", "PROVIDERS c Ca", "TABLE 190",
                                       "TABLE 9999"}));
   // Queries are answered, not kept as messages.
