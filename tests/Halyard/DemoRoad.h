@@ -286,6 +286,11 @@ class TDemoRoad : public ::testing::Test {
     xcb_window_t chooser = 0;
     OpenTheHealthRecordDoor(keys, providerRow, chooser);
     if (HasFatalFailure()) return;
+    LogInToTheHealthRecord(keys, user, chooser, shot);
+  }
+  // Steps 4 and 5 of that road, once the provider is chosen in `chooser`.
+  void LogInToTheHealthRecord(TKeyboard& keys, const std::string& user, xcb_window_t chooser,
+                              const char* shot) {
     // 4. The program's own log-in window: the demo user's name and any password.
     const xcb_window_t login = WaitForNewWindow({FMain, chooser});
     ASSERT_NE(login, 0u) << "the log-in window\n" << ReadWhole(LogPath());
@@ -438,6 +443,10 @@ class TDemoRoad : public ::testing::Test {
   void OpenTheHealthRecordDoor(TKeyboard& keys, int providerRow, xcb_window_t& chooser) {
     ASSERT_TRUE(StartDouble()) << ReadWhole(LogPath());
     ASSERT_TRUE(StartProgram()) << "the main window";
+    ThroughTheHealthRecordDoor(keys, providerRow, chooser);
+  }
+  // The same in the running program, its main window focused.
+  void ThroughTheHealthRecordDoor(TKeyboard& keys, int providerRow, xcb_window_t& chooser) {
     // 1. The patient, typed into the main window (the surname has the focus).
     keys.Type("Citizen");
     keys.Key(XK_Tab);
@@ -456,6 +465,23 @@ class TDemoRoad : public ::testing::Test {
     ASSERT_NE(chooser, 0u) << "the provider list\n" << ReadWhole(LogPath());
     for (int row = 0; row <= providerRow; ++row) keys.Key(XK_Down);
     keys.Key(XK_Return);
+  }
+  // The program ended as a person quits it and started again in the same profile, the double
+  // still running; false when its main window did not show.
+  bool RestartProgram() {
+    ::kill(FProgram->Id(), SIGTERM);
+    if (FProgram->Wait(10000) != TWaitOutcome::Ended) return false;
+    FProgram.reset();
+    return StartProgram();
+  }
+  // How many lines of the double's log are `line`.
+  int LogLines(const std::string& line) const {
+    const std::string log = ReadWhole(LogPath());
+    int count = 0;
+    for (std::size_t at = log.find("\n" + line + "\n"); at != std::string::npos;
+         at = log.find("\n" + line + "\n", at + 1))
+      ++count;
+    return count;
   }
   // The road to the archetyped form the practice's template server holds: no log-in on the way,
   // since none of its values needs a right.

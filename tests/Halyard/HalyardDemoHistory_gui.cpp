@@ -2,7 +2,8 @@
 // the practice-server double and the built program as two processes in a throwaway profile, as
 // scripts/run.sh -demo starts them, driven only through the display's keyboard and mouse. (1) The
 // family: the health record's "Family History" page, the patient's parents added, the mother
-// chosen and a condition found on the terminology server given to her, then OK; (2) the
+// chosen and a condition found on the terminology server given to her, then OK, and in the next
+// session the server's answer to the history query brings the family back; (2) the
 // archetyped form the practice's template server holds: a count, a weight and a note typed, the
 // score the archetype's rule calculates shown, then OK. What the double received is read from its
 // log field by field. A picture of each step is demo-history-*.png in the build folder.
@@ -35,11 +36,15 @@ int DarkColumns(const QImage& image, const QRect& area) {
   return columns;
 }
 
+// The third row of the family page's "All Relatives" (the patient's, the father's, then the
+// mother's), across the widths the page's splitter gives it.
+constexpr QRect kMothersRow(480, 539, 480, 12);
+
 // Alice Author logs in; on the health record's "Family History" page she adds the patient's
 // parents, goes to the mother and gives her a condition found on the terminology server, adds
 // Ben Carter as the provider and sends the history with OK: the double receives both parents
 // with their relationships, the patient's natural mother being the mother, and the mother's
-// condition with its code.
+// condition with its code. Started again, the program shows the family the server kept.
 TEST_F(DemoHistoryGui, TheMothersConditionReachesThePracticeServer) {
   WalkToTheHealthRecord("alice", 0, "demo-history-1-health-record.png");
   if (HasFatalFailure() || FForm == 0) return;
@@ -47,9 +52,11 @@ TEST_F(DemoHistoryGui, TheMothersConditionReachesThePracticeServer) {
   // The "Family History" page: the patient alone in the family tree, chosen.
   EXPECT_TRUE(ClickAndWaitForChange(FForm, 453, 24));
   EXPECT_TRUE(Shot("demo-history-2-family-page.png"));
+  EXPECT_EQ(DarkColumns(Picture(FForm), kMothersRow), 0) << "no relatives yet";
   // "Add Parents" on the tree's toolbar: the father and the mother drawn above the patient.
   EXPECT_TRUE(ClickAndWaitForChange(FForm, 152, 76));
   EXPECT_TRUE(Shot("demo-history-3-parents.png"));
+  EXPECT_GT(DarkColumns(Picture(FForm), kMothersRow), 20) << "the mother among the relatives";
   // The patient's "Natural mother" button: the mother chosen, her properties shown.
   EXPECT_TRUE(ClickAndWaitForChange(FForm, 961, 258));
   EXPECT_TRUE(Shot("demo-history-4-mother.png"));
@@ -110,6 +117,23 @@ TEST_F(DemoHistoryGui, TheMothersConditionReachesThePracticeServer) {
   EXPECT_NE(motherID, fatherID);
   EXPECT_EQ(SegmentsHolding(segments, "PRD", 2, {"Carter", "Ben"}), 1) << ReadWhole(LogPath());
   EXPECT_EQ(SegmentsHolding(segments, "PID", 5, {"Citizen", "Jane"}), 1) << ReadWhole(LogPath());
+
+  // The next session: the program started again, the patient typed, the door opened and the
+  // log-in answered; the practice's server answers the patient's history with the one it kept,
+  // and the family page lists the parents again (the mother's row of "All Relatives", below the
+  // patient's and the father's, has text only when she is there).
+  ASSERT_TRUE(RestartProgram()) << "the program again";
+  xcb_window_t chooser = 0;
+  ThroughTheHealthRecordDoor(keys, 0, chooser);
+  if (HasFatalFailure()) return;
+  LogInToTheHealthRecord(keys, "alice", chooser, "demo-history-10-next-session.png");
+  if (HasFatalFailure() || FForm == 0) return;
+  EXPECT_TRUE(PollUntil([&] { return LogLines("HISTORY Citizen Jane") == 2; }, 10000))
+      << ReadWhole(LogPath());
+  EXPECT_TRUE(ClickAndWaitForChange(FForm, 453, 24));
+  EXPECT_TRUE(PollUntil([&] { return DarkColumns(Picture(FForm), kMothersRow) > 20; }, 10000))
+      << "the mother among the relatives";
+  EXPECT_TRUE(Shot("demo-history-11-family-kept.png"));
 }
 
 // The demo's profile with the archetyped form behind the health record's door.
