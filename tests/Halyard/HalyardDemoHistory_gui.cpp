@@ -5,7 +5,8 @@
 // chosen and a condition found on the terminology server given to her, then OK, and in the next
 // session the server's answer to the history query brings the family back; (2) the
 // archetyped form the practice's template server holds: a count, a weight and a note typed, the
-// score the archetype's rule calculates shown, then OK. What the double received is read from its
+// score the archetype's rule calculates shown, then OK, and in the next session the form opens
+// with the values the server kept. What the double received is read from its
 // log field by field. A picture of each step is demo-history-*.png in the build folder.
 #include "Halyard/DemoRoad.h"
 
@@ -213,6 +214,24 @@ TEST_F(DemoArchetypedFormGui, TheArchetypedFormsValuesReachThePracticeServer) {
   EXPECT_EQ(SegmentsHolding(segments, "OBX", {{3, {"at0003"}}, {6, {"kg", "", "UCUM"}}}), 1)
       << "the weight's unit\n" << ReadWhole(LogPath());
   EXPECT_EQ(SegmentsHolding(segments, "PID", 5, {"Citizen", "Jane"}), 1) << ReadWhole(LogPath());
+
+  // The next session: the program started again, the patient typed and the door opened; the
+  // practice's server answers the patient's history with the result it kept, and the form
+  // opens with its values (the note's field has text).
+  ASSERT_TRUE(RestartProgram()) << "the program again";
+  xcb_window_t chooser = 0;
+  ThroughTheHealthRecordDoor(keys, 0, chooser);
+  if (HasFatalFailure()) return;
+  const xcb_window_t again = WaitForNewWindow({FMain, chooser});
+  ASSERT_NE(again, 0u) << "the archetyped form again\n" << ReadWhole(LogPath());
+  EXPECT_TRUE(PollUntil([&] { return LogLines("HISTORY Citizen Jane") == 2; }, 10000))
+      << ReadWhole(LogPath());
+  const QRect note(378, 86, 200, 14);
+  EXPECT_TRUE(PollUntil([&] { return DarkColumns(Picture(again), note) > 20; }, 10000))
+      << "the note kept on the server";
+  EXPECT_TRUE(Shot("demo-history-a5-next-session.png"));
+  keys.Key(XK_Escape);
+  EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, again); }, 10000));
 }
 
 }  // namespace

@@ -354,10 +354,20 @@ void TfrmArchetypedEditor::FitModalHeight(bool atLeast500) {
   QDArchetypeEditorBox->verticalScrollBar()->setValue(0);
 }
 
-bool TfrmArchetypedEditor::CreateNewDocumentModal(const TRef<IArchetypeEditingParams>& params) {
+bool TfrmArchetypedEditor::CreateNewDocumentModal(const TRef<IArchetypeEditingParams>& params,
+                                                   THL7Translator* received) {
   auto form = std::make_unique<TfrmArchetypedEditor>(QApplication::activeWindow());
   form->FModal = true;
   form->SetUpForDocument(params, false, false, !params->GetShowPIDEditor(), false);
+  if (received) {
+    form->QDArchetypeEditorBox->SetupForNewReport(TResultingMessage::rmORU);
+    form->LoadHL7Message(*received);
+    if (!params->GetShowPIDEditor())
+      form->Broadcast(static_cast<int>(TBroadcastType::btCollapse), kCollapseGLIF);
+    form->Broadcast(static_cast<int>(TBroadcastType::btCalculate), kForceCalculate);
+    form->Broadcast(static_cast<int>(TBroadcastType::btUpdate), kClearTools);
+    form->UpdateActions();
+  }
   form->FitModalHeight(false);
   if (!RunArchetypedEditor(*form)) return false;
   TRef<THL7ResultBuilder> builder = THL7ResultBuilder::CreateForEngine(

@@ -56,8 +56,11 @@ class TfrmArchetypedEditor : public QDialog {
   ~TfrmArchetypedEditor() override;
 
   // ---- Class functions; each makes a form of its own.
-  // A new document; on OK the result is built into the parameters' container.
-  static bool CreateNewDocumentModal(const TRef<IArchetypeEditingParams>& params);
+  // A new document; on OK the result is built into the parameters' container. With `received`
+  // (a message holding an entry of the archetype, such as the patient's history from the
+  // server) the form opens with that entry's values in place of the empty one.
+  static bool CreateNewDocumentModal(const TRef<IArchetypeEditingParams>& params,
+                                     THL7Translator* received = nullptr);
   // A new document prefilled from the parameters' existing data; `automateForm` builds without
   // showing the form.
   static bool NewDocumentForGLIF(const TRef<IArchetypeEditingParams>& params, bool automateForm);
