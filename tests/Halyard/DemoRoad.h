@@ -197,8 +197,9 @@ class TDemoRoad : public ::testing::Test {
       std::filesystem::create_directories(FProfile.File(folder));
     std::filesystem::permissions(FProfile.File("runtime"), std::filesystem::perms::owner_all);
     FProfile.Write("data/Quandrel/Halyard/Halyard.ini",
-                   "[EMR_EDITOR]\nUSE_MEDICATION_CAPABLE_EMR_EDITOR=1\n"
-                   "[ARCHETYPE_SETUP]\nUSE_REPOSITORY=0\n");
+                   std::string("[EMR_EDITOR]\nUSE_MEDICATION_CAPABLE_EMR_EDITOR=") +
+                       (MedicationCapableEditor() ? "1" : "0") +
+                       "\n[ARCHETYPE_SETUP]\nUSE_REPOSITORY=0\n");
   }
   void TearDown() override {
     // The program first, then the double, each asked to end and waited for.
@@ -283,9 +284,13 @@ class TDemoRoad : public ::testing::Test {
   void WalkToTheHealthRecord(const std::string& user, int providerRow, const char* shot) {
     OpenTheDoor({XK_h}, providerRow);
     if (HasFatalFailure()) return;
+    LogInToTheHealthRecord(user, shot);
+  }
+  // Steps 4 and 5 of that road, once the provider is chosen: the log-in, then the form shows
+  // (FForm, among FSeen), its picture `shot`.
+  void LogInToTheHealthRecord(const std::string& user, const char* shot) {
     LogIn(user, "demo-road-1-login.png");
     if (HasFatalFailure()) return;
-    // The form shows.
     const xcb_window_t form = WaitForNewWindow(FSeen);
     EXPECT_NE(form, 0u) << "the health record's form\n" << ReadWhole(LogPath());
     // The form's first paint, then its picture.
@@ -301,6 +306,10 @@ class TDemoRoad : public ::testing::Test {
   void OpenTheDoor(const std::vector<KeySym>& door, int providerRow) {
     ASSERT_TRUE(StartDouble()) << ReadWhole(LogPath());
     ASSERT_TRUE(StartProgram()) << "the main window";
+    ThroughTheDoor(door, providerRow);
+  }
+  // The same in the running program, its main window focused.
+  void ThroughTheDoor(const std::vector<KeySym>& door, int providerRow) {
     TKeyboard keys(FDisplay);
     // 1. The patient, typed into the main window (the surname has the focus).
     keys.Type("Citizen");
@@ -470,6 +479,106 @@ class TDemoRoad : public ::testing::Test {
           return settled;
         },
         10000);
+  }
+
+  // The health record's door opens the form with the medication pages (true) or the archetyped
+  // form the practice's template server holds (false); a walk's fixture chooses.
+  virtual bool MedicationCapableEditor() const { return true; }
+
+  // The window as the screen shows it.
+  QImage Picture(xcb_window_t window) {
+    const auto [width, height] = SizeOf(window);
+    return QGuiApplication::primaryScreen()->grabWindow(window, 0, 0, width, height).toImage();
+  }
+  // Waits until the window shows something other than `before` (a click's answer drawn); false
+  // when it did not change.
+  bool PollUntilChanged(xcb_window_t window, const QImage& before, int ms = 10000) {
+    return PollUntil([&] { return Picture(window) != before; }, ms);
+  }
+  // A click at `x`, `y` inside the window, then its answer drawn.
+  bool ClickAndWaitForChange(xcb_window_t window, int x, int y) {
+    const QImage before = Picture(window);
+    ClickIn(window, x, y);
+    return PollUntilChanged(window, before);
+  }
+
+  // The window shows dark text on its light background: a small form has painted (Painted asks
+  // for more dark than a few labels give).
+  bool HasText(xcb_window_t window) { return DarkPixels(Picture(window), QRect()) > 100; }
+  // The dark pixels of every other row of `area` of the picture (all of it for an empty area): a
+  // button's enabled caption is dark, a disabled one grey.
+  static int DarkPixels(const QImage& image, QRect area) {
+    area = area.isEmpty() ? image.rect() : area.intersected(image.rect());
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if (qGray(image.pixel(x, y)) < 128) ++dark;
+    return dark;
+  }
+  // The program ended as a person quits it and started again in the same profile, the double
+  // still running; false when its main window did not show.
+  bool RestartProgram() {
+    ::kill(FProgram->Id(), SIGTERM);
+    if (FProgram->Wait(10000) != TWaitOutcome::Ended) return false;
+    FProgram.reset();
+    return StartProgram();
+  }
+  // How many lines of the double's log are `line`.
+  int LogLines(const std::string& line) const {
+    const std::string log = ReadWhole(LogPath());
+    int count = 0;
+    for (std::size_t at = log.find("\n" + line + "\n"); at != std::string::npos;
+         at = log.find("\n" + line + "\n", at + 1))
+      ++count;
+    return count;
+  }
+  // The road to the archetyped form the practice's template server holds: no log-in on the way,
+  // since none of its values needs a right.
+  void WalkToTheArchetypedForm(int providerRow, const char* shot) {
+    OpenTheDoor({XK_h}, providerRow);
+    if (HasFatalFailure()) return;
+    const xcb_window_t form = WaitForNewWindow(FSeen);
+    ASSERT_NE(form, 0u) << "the archetyped form\n" << ReadWhole(LogPath());
+    EXPECT_TRUE(PollUntil([&] { return HasText(form); }, 5000));
+    EXPECT_TRUE(Shot(shot));
+    FForm = form;
+    FSeen.push_back(form);
+  }
+
+  // The health record's referring provider: the "Providers" page, "Add", `surname` typed and
+  // looked up on the practice's server (Return), the row it found chosen in the look-up window;
+  // a picture of the look-up and one of the page.
+  void AddProviderFoundByName(TKeyboard& keys, const std::string& surname, const char* lookupShot,
+                              const char* shot) {
+    ClickIn(FForm, 664, 24);
+    ClickIn(FForm, 45, 80);
+    keys.Type(surname);
+    keys.Key(XK_Return);
+    const xcb_window_t lookup = WaitForNewWindow(FSeen);
+    ASSERT_NE(lookup, 0u) << "the provider look-up\n" << ReadWhole(LogPath());
+    EXPECT_TRUE(PollUntil([&] { return LogHolds("STAFF NAME " + surname); }, 10000))
+        << ReadWhole(LogPath());
+    EXPECT_TRUE(PollUntil([&] { return HasChosenRow(lookup); }, 10000)) << "the found provider";
+    EXPECT_TRUE(Shot(lookupShot));
+    keys.Key(XK_Return);
+    EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, lookup); }, 10000));
+    EXPECT_TRUE(Shot(shot));
+  }
+  // OK at the form's bottom right, then the segments of the first message of `type` the double
+  // kept, once `arrived` holds for them (empty when it did not within the bound).
+  std::vector<std::vector<std::string>> SendAndReceive(
+      const std::string& type,
+      const std::function<bool(const std::vector<std::vector<std::string>>&)>& arrived) {
+    const auto [width, height] = SizeOf(FForm);
+    ClickIn(FForm, width - 137, height - 24);
+    std::vector<std::vector<std::string>> segments;
+    PollUntil(
+        [&] {
+          segments = KeptSegments(ReadWhole(LogPath()), type);
+          return arrived(segments);
+        },
+        20000);
+    return arrived(segments) ? segments : std::vector<std::vector<std::string>>{};
   }
 };
 

@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPrintDialog>
@@ -703,14 +704,18 @@ TEST_F(ClinicalWalkGui, AUserWithoutPrescribingIsRefusedThePrescriptionWriter) {
   EXPECT_EQ(status, 0);
 }
 
-// The walks log in as a person does: no test double of the log-in or of the rights.
+// The walks log in as a person does: no test double of the log-in or of the rights in them.
 TEST(ClinicalWalkSource, HoldsNoTestDoubleOfTheLogIn) {
-  QFile source(QStringLiteral(HALYARD_CLINICAL_WALK_SOURCE));
-  ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-  const std::string text = source.readAll().toStdString();
-  const std::string include = std::string("#include \"support/") + "FakeLogin.h\"";
-  EXPECT_EQ(text.find(include), std::string::npos);
-  EXPECT_EQ(text.find(std::string("TFake") + "Login"), std::string::npos);
+  const QString folder = QFileInfo(QStringLiteral(HALYARD_CLINICAL_WALK_SOURCE)).absolutePath();
+  for (const char* name : {"HalyardClinicalWalk_gui.cpp", "DemoRoad.h", "HalyardDemoRoad_gui.cpp",
+                           "HalyardDemoHistory_gui.cpp", "HalyardDemoPrescribe_gui.cpp"}) {
+    QFile source(folder + QLatin1Char('/') + QString::fromLatin1(name));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << name;
+    const std::string text = source.readAll().toStdString();
+    const std::string include = std::string("#include \"support/") + "FakeLogin.h\"";
+    EXPECT_EQ(text.find(include), std::string::npos) << name;
+    EXPECT_EQ(text.find(std::string("TFake") + "Login"), std::string::npos) << name;
+  }
 }
 
 // (c) The archetyped form: the patient's health record with the archetyped editor (the setting's

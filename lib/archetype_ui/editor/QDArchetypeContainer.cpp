@@ -186,7 +186,8 @@ void TQDArchetypeEditorBox::ReadHL7Data(const TRef<IArchetypedMessageReader>& re
 
 void TQDArchetypeEditorBox::PlaceNode(TArchetypeNode& node, TArchetypePanel& parent) {
   const std::string& segmentName = node.GetSegmentName();
-  const bool inORU = FMessageType == "ORU";
+  // A query's results (ORF, the answer to a history query) are read as a result's.
+  const bool inORU = FMessageType == "ORU" || FMessageType == "ORF";
   if (segmentName == "OBR") {
     TArchetypeContainerPanel* container =
         FORUContainer && inORU

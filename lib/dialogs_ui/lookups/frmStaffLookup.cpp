@@ -561,6 +561,12 @@ void TFrmStaffLookup::FillList(std::int32_t first) {
       ok->setDefault(false);
       return;
     }
+    // Each column at least as wide as its longest text: a job title or an address shows whole.
+    for (int column = 0; column < FModel->columnCount(); ++column) {
+      const int width = FStaffListView->columnWidth(column);
+      FStaffListView->resizeColumnToContents(column);
+      if (FStaffListView->columnWidth(column) < width) FStaffListView->setColumnWidth(column, width);
+    }
     if (isVisible()) FStaffListView->setFocus();
     FStaffListView->selectionModel()->setCurrentIndex(
         FModel->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

@@ -28,6 +28,7 @@
 #include "archetype_ui/editor/HL7FromArchetype.h"
 #include "archetype_ui/editor/QDArchetypeContainer.h"
 #include "archetype_ui/tree/ArchetypeContainerPanels.h"
+#include "archetype_ui/tree/ArchetypeElementPanels.h"
 #include "archetype_ui/tree/ArchetypePanel.h"
 #include "config/ConfigObjects.h"
 #include "config/PatientMatchingConfig.h"
@@ -353,10 +354,20 @@ void TfrmArchetypedEditor::FitModalHeight(bool atLeast500) {
   QDArchetypeEditorBox->verticalScrollBar()->setValue(0);
 }
 
-bool TfrmArchetypedEditor::CreateNewDocumentModal(const TRef<IArchetypeEditingParams>& params) {
+bool TfrmArchetypedEditor::CreateNewDocumentModal(const TRef<IArchetypeEditingParams>& params,
+                                                   THL7Translator* received) {
   auto form = std::make_unique<TfrmArchetypedEditor>(QApplication::activeWindow());
   form->FModal = true;
   form->SetUpForDocument(params, false, false, !params->GetShowPIDEditor(), false);
+  if (received) {
+    form->QDArchetypeEditorBox->SetupForNewReport(TResultingMessage::rmORU);
+    form->LoadHL7Message(*received);
+    if (!params->GetShowPIDEditor())
+      form->Broadcast(static_cast<int>(TBroadcastType::btCollapse), kCollapseGLIF);
+    form->Broadcast(static_cast<int>(TBroadcastType::btCalculate), kForceCalculate);
+    form->Broadcast(static_cast<int>(TBroadcastType::btUpdate), kClearTools);
+    form->UpdateActions();
+  }
   form->FitModalHeight(false);
   if (!RunArchetypedEditor(*form)) return false;
   TRef<THL7ResultBuilder> builder = THL7ResultBuilder::CreateForEngine(
@@ -492,6 +503,34 @@ void TfrmArchetypedEditor::showEvent(QShowEvent* event) {
   if (FModal) RestorePlacement();
   QDArchetypeEditorBox->verticalScrollBar()->setValue(0);
   UpdateActions();
+  // The keys a person types first go into the first value, not into the box or a button.
+  if (FModal && !ValueHolds(focusWidget()))
+    if (QWidget* first = FirstValueField()) first->setFocus(Qt::OtherFocusReason);
+}
+
+bool TfrmArchetypedEditor::ValueHolds(const QWidget* widget) {
+  for (const QWidget* at = widget; at; at = at->parentWidget())
+    if (dynamic_cast<const TDataElementPanel*>(at)) return true;
+  return false;
+}
+
+QWidget* TfrmArchetypedEditor::FirstValueField() const {
+  TArchetypePanel* root = QDArchetypeEditorBox ? QDArchetypeEditorBox->RootFrame() : nullptr;
+  if (!root) return nullptr;
+  // The value panels in display order, each's first field that takes the focus from Tab.
+  std::vector<TArchetypePanel*> panels{root};
+  for (std::size_t at = 0; at < panels.size(); ++at) {
+    TArchetypePanel* panel = panels[at];
+    if (dynamic_cast<TDataElementPanel*>(panel) && panel->isVisibleTo(this)) {
+      for (QWidget* field : panel->findChildren<QWidget*>())
+        if ((field->focusPolicy() & Qt::TabFocus) && field->isEnabled() && field->isVisibleTo(this))
+          return field;
+    }
+    const auto& children = panel->PanelList();
+    panels.insert(panels.begin() + static_cast<std::ptrdiff_t>(at) + 1, children.begin(),
+                  children.end());
+  }
+  return nullptr;
 }
 
 void TfrmArchetypedEditor::keyPressEvent(QKeyEvent* event) {

@@ -56,8 +56,11 @@ class TfrmArchetypedEditor : public QDialog {
   ~TfrmArchetypedEditor() override;
 
   // ---- Class functions; each makes a form of its own.
-  // A new document; on OK the result is built into the parameters' container.
-  static bool CreateNewDocumentModal(const TRef<IArchetypeEditingParams>& params);
+  // A new document; on OK the result is built into the parameters' container. With `received`
+  // (a message holding an entry of the archetype, such as the patient's history from the
+  // server) the form opens with that entry's values in place of the empty one.
+  static bool CreateNewDocumentModal(const TRef<IArchetypeEditingParams>& params,
+                                     THL7Translator* received = nullptr);
   // A new document prefilled from the parameters' existing data; `automateForm` builds without
   // showing the form.
   static bool NewDocumentForGLIF(const TRef<IArchetypeEditingParams>& params, bool automateForm);
@@ -85,6 +88,11 @@ class TfrmArchetypedEditor : public QDialog {
                                 THL7Translator& translator, bool justReport);
   // The first focused widget of the form, depth first; null when none is.
   QWidget* GetFocusedControl() const;
+  // The first field of the first shown value panel that Tab can reach, in display order; null
+  // when there is none. A modal form gives it the focus when it shows.
+  QWidget* FirstValueField() const;
+  // Whether the widget lies in a value panel.
+  static bool ValueHolds(const QWidget* widget);
 
   TRef<ISinglePatient> Model() const;
   void SetModel(const TRef<ISinglePatient>& value);

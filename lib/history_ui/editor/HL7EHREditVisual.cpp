@@ -18,6 +18,7 @@
 #include "history_ui/editor/FArchetypedEditor.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/HL7MsgTran.h"
 #include "hl7/structures/HL7MessageAnalysisREFAccess.h"
 #include "hl7/types/HL7DTTextConversions.h"
 #include "hl7client/handlers/DREFHandler.h"
@@ -96,6 +97,8 @@ bool THL7EHREdit::EditPastHistory(bool modal, std::string& editedMessage,
 
 bool THL7EHREdit::ArchetypedRoute(std::string& editedMessage) {
   IEHRObjectInternal& internal = EHRInternal(FEHRData);
+  // The server's history first: the record is built again with it.
+  internal.RetrievePatientHistory();
   TRef<TArchetypedEditingParams> params = MakeRef<TArchetypedEditingParams>();
   const TRef<HL7_v2_VMR_V1::IHL7Model> record = internal.GetEMRHL7();
   // The result carries the record's PID: the form finds it through the model's HL7 side.
@@ -107,7 +110,6 @@ bool THL7EHREdit::ArchetypedRoute(std::string& editedMessage) {
   TRef<IHL7CE> reportName = TextToCE(std::string(kEHRPastHistoryReportCode) + "^" +
                                      kEHRPastHistoryReportText + "^SCT");
   params->SetReportName(reportName);
-  internal.RetrievePatientHistory();
 
   TRef<IQDADLManager> store = EHRArchetypeStore();
   TRef<IArchetypeCollection> collection;
@@ -127,6 +129,14 @@ bool THL7EHREdit::ArchetypedRoute(std::string& editedMessage) {
   if (root && !root->unDefined() && Supports<HL7_v2_VMR_V1::IHL7Observation>(root)) {
     params->GetExistingData()->Add(TRef<IOCLAny>(root.get()));
     ok = TfrmArchetypedEditor::NewDocumentForGLIF(TRef<IArchetypeEditingParams>(params.get()), false);
+  } else if (const std::string history = internal.GetPatientHistoryORU();
+             root && !root->unDefined() && !history.empty()) {
+    // The record reads the server's history into observations without their OBX tree: the form
+    // reads the history's entry from the message itself.
+    THL7ComboBase received;
+    received.LoadFromString(history);
+    ok = TfrmArchetypedEditor::CreateNewDocumentModal(TRef<IArchetypeEditingParams>(params.get()),
+                                                      &received.HL7Decoder());
   } else {
     ok = TfrmArchetypedEditor::CreateNewDocumentModal(TRef<IArchetypeEditingParams>(params.get()));
   }

@@ -6,11 +6,13 @@
 #include <chrono>
 #include <regex>
 #include <thread>
+#include <utility>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -187,6 +189,28 @@ TEST_F(StaffLookupDialogTest, AReplyFillsTheColumnsAndKeepsRowsBeforeAnError) {
   ExpectRaises<Exception>([&] { failing.LookupActionExecute(); }, "Directory is being rebuilt");
   EXPECT_EQ(Column(failing, 0), (std::vector<std::string>{"Jones, Ann", "Smith, Bob"}));
   EXPECT_FALSE(failing.SocketActive());
+}
+
+// The columns widen to the found records' texts, so that none shows cut short; a short text
+// leaves its column as it was.
+TEST_F(StaffLookupDialogTest, TheColumnsShowTheFoundTextsWhole) {
+  TStaffFixtureRecord longer = kStaffLookupJones;
+  longer.JobTitle = "General practitioner and obstetrician";
+  longer.Street = "1234 Long Harbourside Promenade";
+  Script("MFQ", StaffFixtureReply({longer, kStaffLookupSmith}));
+  TFrmStaffLookup dialog;
+  dialog.show();
+  QTreeView* view = dialog.StaffListView();
+  const int phoneBefore = view->columnWidth(3);
+  dialog.Edit1()->setText("any");
+  dialog.LookupActionExecute();
+  const QFontMetrics metrics(view->font());
+  for (const auto& [column, text] :
+       {std::pair<int, std::string>{1, longer.JobTitle}, {4, "Sydney " + longer.Street}})
+    EXPECT_GT(view->columnWidth(column),
+              metrics.horizontalAdvance(QString::fromStdString(text)))
+        << text;
+  EXPECT_EQ(view->columnWidth(3), phoneBefore) << "a phone number fits as it was";
 }
 
 TEST_F(StaffLookupDialogTest, OnlineOnlyDropsOfflineRecordsButTheReplyStillHadResults) {

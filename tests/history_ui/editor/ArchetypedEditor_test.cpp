@@ -3,6 +3,8 @@
 // store of the test's own, stand-in value panels).
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QLineEdit>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -169,8 +171,12 @@ TEST_F(EmbeddedArchetypesTest, StoreTakesAnEmbeddedDocumentOnlyWhenItHasNone) {
 
 // ---- The archetyped result form ------------------------------------------------------------
 
+class TArchetypedRouteEHR;
+
 class ArchetypedEditorTest : public TEditorBoxTest {
  protected:
+  // The received patient's EHR object on the archetyped route (the setting off).
+  TRef<TArchetypedRouteEHR> RouteEHR();
   void SetUp() override {
     TEditorBoxTest::SetUp();
     // The builder renders the result's PIT display.
@@ -280,6 +286,31 @@ TEST_F(ArchetypedEditorTest, ValidationListKeepsTheFormOpenUntilTheUserProceeds)
             (std::vector<std::string>{"Diastolic must have a value", "Cuff must have values",
                                       "Cuff size must have a value"}));
   EXPECT_NE(Lines(Message(*params), "OBX").find("|1.1|135|"), std::string::npos);
+}
+
+// Shown, the form has the focus in its first value, so that the first keys typed go there: not
+// in the scrolling box, on Cancel or on the container's "Edit" (whose Space asks for a log-in).
+TEST_F(ArchetypedEditorTest, TheShownFormHasTheFocusInItsFirstValue) {
+  TRef<TArchetypedEditingParams> params = Params();
+  params->SetModel(TRef<ISinglePatient>(nullptr));
+  bool ran = false;
+  SetArchetypedEditorRunner([&](TfrmArchetypedEditor& form) {
+    ran = true;
+    form.show();
+    QCoreApplication::processEvents();
+    TDataElementPanel* first = ElementPanel(*form.QDArchetypeEditorBox->RootFrame(), "at0001");
+    QLineEdit* value = first ? first->findChild<QLineEdit*>() : nullptr;
+    EXPECT_NE(value, nullptr);
+    EXPECT_EQ(form.FirstValueField(), value);
+    EXPECT_EQ(form.focusWidget(), value)
+        << (form.focusWidget() ? form.focusWidget()->metaObject()->className() : "no focus");
+    EXPECT_TRUE(TfrmArchetypedEditor::ValueHolds(form.focusWidget()));
+    EXPECT_FALSE(TfrmArchetypedEditor::ValueHolds(form.QDArchetypeEditorBox));
+    form.hide();
+    return false;
+  });
+  EXPECT_FALSE(TfrmArchetypedEditor::CreateNewDocumentModal(TRef<IArchetypeEditingParams>(params.get())));
+  EXPECT_TRUE(ran);
 }
 
 TEST_F(ArchetypedEditorTest, CancelOrNothingEnteredLeavesTheContainerEmpty) {
@@ -430,15 +461,21 @@ class TArchetypedRouteEHR : public TebInterfacedObject,
                             public virtual IEHRObjectInternal {
  public:
   explicit TArchetypedRouteEHR(const TRef<IPID>& pid) : FInner(TEHRData::CreateForPID(pid)) {}
+  // The server's answer to the history query, when it holds one: the record is built again from
+  // it, as the real object's retrieval does.
+  std::string ServerHistory;
   bool IsNullObject() override { return false; }
   void UpdatePID(const TRef<IPID>&) override {}
   TRef<ISinglePatient> GetEMR() override { return FInner->GetEMR(); }
   TRef<ITextTable> PastHistory() override { return nullptr; }
   TEHRTempFileHandle SaveEHRDataToTempRTFFile(const TEHRMergeRenderer&, int) override { return nullptr; }
   void SaveEditedMessage(const std::string& message) override { Sent.push_back(message); }
-  void RetrievePatientHistory() override { ++Retrievals; }
+  void RetrievePatientHistory() override {
+    ++Retrievals;
+    if (!ServerHistory.empty()) FInner = TEHRData::CreateForEHRData(ServerHistory, "");
+  }
   TRef<HL7_v2_VMR_V1::IHL7Model> GetEMRHL7() override { return FInner->GetEMRHL7(); }
-  std::string GetPatientHistoryORU() override { return {}; }
+  std::string GetPatientHistoryORU() override { return FInner->GetPatientHistoryORU(); }
   void SetPatientHistoryORU(const std::string&) override {}
   void MarkEdited() override { Edited = true; }
   std::string UnsentEditedMessage() override { return {}; }
@@ -452,12 +489,17 @@ class TArchetypedRouteEHR : public TebInterfacedObject,
   TRef<TEHRData> FInner;
 };
 
-TEST_F(ArchetypedEditorTest, WithoutTheSettingTheHistoryIsEnteredOnTheHistoryArchetype) {
+TRef<TArchetypedRouteEHR> ArchetypedEditorTest::RouteEHR() {
   Storage->DeleteKey("EMR_EDITOR", "USE_MEDICATION_CAPABLE_EMR_EDITOR");
   ReleaseFrameworkConfig();
   TRef<IPID> pid;
-  ASSERT_TRUE(THL7ComboBase::SegmentFromString("PID", kReceivedPID, pid));
-  auto ehr = MakeRef<TArchetypedRouteEHR>(pid);
+  if (!THL7ComboBase::SegmentFromString("PID", kReceivedPID, pid)) return nullptr;
+  return MakeRef<TArchetypedRouteEHR>(pid);
+}
+
+TEST_F(ArchetypedEditorTest, WithoutTheSettingTheHistoryIsEnteredOnTheHistoryArchetype) {
+  const TRef<TArchetypedRouteEHR> ehr = RouteEHR();
+  ASSERT_TRUE(ehr);
   bool called = false;
   const TEHREditorCallBackOnDestroy callback = [&](const std::string&) { called = true; };
 
@@ -479,12 +521,52 @@ TEST_F(ArchetypedEditorTest, WithoutTheSettingTheHistoryIsEnteredOnTheHistoryArc
   EXPECT_EQ(Titles, (std::vector<std::string>{kArchetypedEditorCaption, kArchetypedEditorCaption}));
 }
 
+// The history the server holds for the patient opens in the form, its values once each, and
+// OK sends the values as they stand then.
+TEST_F(ArchetypedEditorTest, TheArchetypedRouteOpensWithTheHistoryTheServerHolds) {
+  const TRef<TArchetypedRouteEHR> ehr = RouteEHR();
+  ASSERT_TRUE(ehr);
+  // As the server answers the query: the results of the patient's history with their order.
+  std::string answer = ReceivedVMR();
+  answer.replace(answer.find("ORU^R01"), 7, "ORF^R04");
+  answer.insert(answer.find("PID|"), "MSA|AA|Q1\r");
+  answer.insert(answer.find("OBR|"), "ORC|RE||LAB1\r");
+  ehr->ServerHistory = answer;
+  std::vector<std::string> shown;
+  int systolicPanels = 0;
+  SetArchetypedEditorRunner([&](TfrmArchetypedEditor& form) {
+    std::vector<TDataElementPanel*> panels;
+    CollectElementPanels(*form.QDArchetypeEditorBox->RootFrame(), panels);
+    for (TDataElementPanel* panel : panels) {
+      if (!panel->DataElement()) continue;
+      const std::string code = panel->DataElement()->LocalCode();
+      if (code == "at0001") ++systolicPanels;
+      if (code != "at0001" && code != "at0002") continue;
+      QLineEdit* value = panel->findChild<QLineEdit*>();
+      shown.push_back(value ? value->text().toStdString() : "no value field");
+    }
+    Enter(*form.QDArchetypeEditorBox->RootFrame(), "at0001", "135");
+    form.UpdateActions();
+    form.RzErrorHandler1->SetDialogRunner([](TFrmErrorDlg&) { return mrProceed; });
+    form.actOK->trigger();
+    return form.result() == QDialog::Accepted;
+  });
+  std::string edited;
+  ASSERT_TRUE(THL7EHREdit::CreateForEHRData(TRef<IEHRObject>(ehr.get()))->EditPastHistory(true, edited, nullptr));
+  EXPECT_EQ(ehr->Retrievals, 1);
+  EXPECT_EQ(systolicPanels, 1);
+  EXPECT_EQ(shown, (std::vector<std::string>{"120", "80"}));
+  EXPECT_TRUE(Shown.empty()) << "every segment of the answer has its place: " << Shown[0];
+  // The result is the history's, with the value changed.
+  EXPECT_NE(Lines(edited, "OBR").find("|417662000^Past Medical History^SCT|"), std::string::npos) << edited;
+  EXPECT_NE(Lines(edited, "OBX").find("|1.1|135|"), std::string::npos) << edited;
+  EXPECT_NE(Lines(edited, "OBX").find("|1.2|80|"), std::string::npos) << edited;
+  EXPECT_NE(Lines(edited, "PID").find("CITIZEN^JANE"), std::string::npos) << edited;
+}
+
 TEST_F(ArchetypedEditorTest, TheArchetypedRouteTakesTheProgramsOwnDocumentOrSaysItIsMissing) {
-  Storage->DeleteKey("EMR_EDITOR", "USE_MEDICATION_CAPABLE_EMR_EDITOR");
-  ReleaseFrameworkConfig();
-  TRef<IPID> pid;
-  ASSERT_TRUE(THL7ComboBase::SegmentFromString("PID", kReceivedPID, pid));
-  auto ehr = MakeRef<TArchetypedRouteEHR>(pid);
+  const TRef<TArchetypedRouteEHR> ehr = RouteEHR();
+  ASSERT_TRUE(ehr);
   // A store without the history archetype, a program carrying none either.
   TQDADLManagerSetup setup;
   setup.CacheFolder = Cache.Path() + "/empty/";

@@ -213,7 +213,7 @@ std::string TPracticeServer::StaffRecord(const TPracticeUser& user) const {
 
 std::string TPracticeServer::StaffRecordAt(const TPracticeUser& user, const TOfficeOf& at) const {
   const TPracticeOffice& office = at.Office;
-  std::vector<std::string> fields(12);
+  std::vector<std::string> fields(19);
   fields[1] = user.ProviderNumber;
   fields[2] = user.ProviderNumber + "^^^AUSHICPR^UPIN";
   if (!user.PrescriberNumber.empty()) fields[2] += "~" + user.PrescriberNumber + "^^^AUSHIC^PRES";
@@ -226,6 +226,7 @@ std::string TPracticeServer::StaffRecordAt(const TPracticeUser& user, const TOff
   fields[11] = ER7Escape(office.Street) + "^" + ER7Escape(at.PracticeName) + "^" +
                ER7Escape(office.Suburb) + "^" + ER7Escape(office.State) + "^" +
                ER7Escape(office.Postcode) + "^AUS^O";
+  fields[18] = ER7Escape(user.JobTitle);
   std::string segment = "STF";
   for (std::size_t index = 1; index < fields.size(); ++index) segment += "|" + fields[index];
   return segment + "\r";
@@ -350,6 +351,15 @@ THttpReply TPracticeServer::HL7(const THttpRequest& request) {
   }
 
   const std::string control = ER7Field(message, "MSH", 10);
+  if (type == "QRY^R02" && IsPatientHistoryQuery(message)) {
+    // Kept as a message too, so that the log shows what was asked.
+    {
+      std::lock_guard<std::mutex> guard(FLock);
+      FCalls.push_back("MESSAGE " + type);
+      FMessages.push_back({type, control, message});
+    }
+    return THttpReply::Text(200, "OK", PatientHistory(message), kTextType);
+  }
   TAcknowledgement answer;
   std::string errorText;
   {
@@ -370,6 +380,53 @@ THttpReply TPracticeServer::HL7(const THttpRequest& request) {
       200, "OK",
       SealedAckText(control, answer == TAcknowledgement::Accept ? "AA" : "AE", errorText),
       kTextType);
+}
+
+bool TPracticeServer::IsPatientHistoryQuery(const std::string& message) {
+  const std::string asked = At(FirstSegment(message, "QRD"), 10);
+  return asked == kPatientHistoryQuery || asked == kPatientHistoryByIDQuery;
+}
+
+std::string TPracticeServer::PatientHistory(const std::string& message) {
+  const std::string control = ER7Field(message, "MSH", 10);
+  // The patient by name (QRD-8: the server group's identifier first, when there is one, then the
+  // family and given names) and by date of birth (QRF-4).
+  const std::vector<std::string> who = SplitOn(At(FirstSegment(message, "QRD"), 8), '^');
+  const std::string family = ER7Unescape(At(who, 1));
+  const std::string given = ER7Unescape(At(who, 2));
+  const std::string born = At(FirstSegment(message, "QRF"), 4);
+  const auto isPatient = [&](const std::string& kept) {
+    const std::vector<std::string> pid = FirstSegment(kept, "PID");
+    const std::vector<std::string> name = SplitOn(At(pid, 5), '^');
+    return !pid.empty() && FoldedCase(ER7Unescape(At(name, 0))) == FoldedCase(family) &&
+           FoldedCase(ER7Unescape(At(name, 1))) == FoldedCase(given) &&
+           (born.empty() || At(pid, 7).substr(0, 8) == born.substr(0, 8));
+  };
+  // The patient's history: the record's entry (an OBX of the history archetype) in a result or
+  // a referral.
+  const auto isHistory = [](const TReceivedMessage& kept) {
+    if (kept.Type.rfind("ORU^R01", 0) != 0 && kept.Type.rfind("REF^I12", 0) != 0) return false;
+    for (const std::string& line : Segments(kept.Text))
+      if (line.rfind("OBX|", 0) == 0 &&
+          SplitOn(At(SplitOn(line, '|'), 5), '^')[0] == kDemoHistoryArchetypeID)
+        return true;
+    return false;
+  };
+  std::string reply = "MSH|^~\\&|Tolvane|Server|Halyard|Clinic|20260101120000||ORF^R04|R" +
+                      control + "|P|2.3.1\rMSA|AA|" + control + "\r";
+  std::lock_guard<std::mutex> guard(FLock);
+  // The last one kept; none is an answer without a patient.
+  for (auto kept = FMessages.rbegin(); kept != FMessages.rend(); ++kept) {
+    if (!isHistory(*kept) || !isPatient(kept->Text)) continue;
+    for (const std::string& line : Segments(kept->Text)) {
+      const std::string name = line.substr(0, line.find('|'));
+      if (name == "PID" || name == "ORC" || name == "OBR" || name == "OBX" || name == "NTE")
+        reply += line + "\r";
+    }
+    break;
+  }
+  FCalls.push_back("HISTORY " + family + " " + given);
+  return reply;
 }
 
 std::string TPracticeServer::Repository(const std::string& message) {
@@ -483,7 +540,7 @@ THttpReply TPracticeServer::Template(const THttpRequest& request) {
   std::string id = at == std::string::npos ? std::string() : request.Target.substr(at + 12);
   id = id.substr(0, id.find('&'));
   Record("ARCHETYPE " + id);
-  if (id != "HL7V2-VMR.v1") return THttpReply::Text(404, "Not Found", "", kTextType);
+  if (id != kDemoHistoryArchetypeID) return THttpReply::Text(404, "Not Found", "", kTextType);
   return THttpReply::Text(200, "OK", DemoHistoryArchetype(), "text/xml; charset=utf-8");
 }
 

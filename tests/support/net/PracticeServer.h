@@ -9,9 +9,12 @@
 // database's queries (answered by a TFakeDrugServer in process: searches, product information,
 // interactions, CMI), the data repository's SPQ^Z22 exchange (the table list and each table's
 // rows with their DSC pointer), the upgrade check's "Client_Version" call ("none" or a
-// failure), any other stored procedure (the user messages) with an empty result, and every
-// other message, which is kept and acknowledged as set (AA, AE with a text, or no answer at
-// all). Every message and query is recorded for the tests to read.
+// failure), any other stored procedure (the user messages) with an empty result, the patient
+// history query (QRY^R02 "CURRENT_PATIENT_HISTORY", by name or by identifier and name, with the
+// date of birth: the last history kept for that patient, or no patient), and every other
+// message, which is kept and acknowledged as set (AA, AE with a text, or no answer at all).
+// Every message and query is recorded for the tests to read; the history query is kept like a
+// message too.
 #pragma once
 
 #include <chrono>
@@ -64,6 +67,8 @@ struct TPracticeUser {
   std::string Degree = "MBBS";
   std::string LoginName = {};
   std::vector<int> Rights = DoctorRights();
+  // The staff record's job title (STF-18), which the provider look-up lists.
+  std::string JobTitle = "General practitioner";
 };
 
 // The practice's office, as each user's staff record gives it.
@@ -92,10 +97,10 @@ struct TPracticeSetup {
   TPracticeOffice Office;
   // Providers of other practices, found by the staff and doctor look-ups with the users.
   std::vector<TPracticeAddressee> Addressees = {
-      {{"0412345B", "Specialist", "Sam", "", "FRACP"},
+      {{"0412345B", "Specialist", "Sam", "", "FRACP", {}, DoctorRights(), "Consultant physician"},
        "Harbour Specialists",
        {"20 Quay Street", "Harbourside", "NSW", "2001", "0298760001"}},
-      {{"0423456C", "Cardiologist", "Carla", "", "FRACP"},
+      {{"0423456C", "Cardiologist", "Carla", "", "FRACP", {}, DoctorRights(), "Cardiologist"},
        "Heart Centre",
        {"5 Pulse Avenue", "Newtown", "NSW", "2042", "0295550002"}}};
   // MSH-14 of the data repository's replies: the server's repository the workstation copies.
@@ -126,6 +131,12 @@ struct TDemoConcept {
   std::string TopLevel;
   std::string Parent;
 };
+
+// The practice's history archetype, the record's entry in a history the server keeps.
+inline constexpr const char* kDemoHistoryArchetypeID = "HL7V2-VMR.v1";
+// What the patient history query asks for (QRD-10), by name or by the group's identifier.
+inline constexpr const char* kPatientHistoryQuery = "CURRENT_PATIENT_HISTORY";
+inline constexpr const char* kPatientHistoryByIDQuery = "CURRENT_PATIENT_HISTORY_BY_ID";
 
 enum class TAcknowledgement { Accept, Error, Silent };
 enum class TUpgradeAnswer { None, Failure };
@@ -176,6 +187,7 @@ class TPracticeServer {
   // The calls made, in order: "ADMIN <METHOD>", "STAFF <provider numbers>" (blank-separated),
   // "STAFF NAME <family> <given>", "PROVIDERS <surname> <first name>", "RIGHTS <user name>",
   // "TERMINOLOGY [CHILD_OF] <top level or parents> <text>", "ARCHETYPE <id>",
+  // "HISTORY <family> <given>" (after the query's "MESSAGE QRY^R02"),
   // "TABLE <number>", "DRUGS <query name>", "REPOSITORY <procedure>
   // <table>", "UPGRADE <client name>", "QUERY <tag> <procedure>", "MESSAGE <MSH-9>".
   std::vector<std::string> Calls() const;
@@ -215,6 +227,10 @@ class TPracticeServer {
                           const std::string& given);
   std::string Providers(const std::string& message);
   std::string Rights(const std::string& message);
+  static bool IsPatientHistoryQuery(const std::string& message);
+  // The ORF^R04 answer: the patient's segments and those of the history's results, from the
+  // last history message kept for the patient; only the acknowledgement when there is none.
+  std::string PatientHistory(const std::string& message);
   struct TOfficeOf {
     std::string PracticeName;
     TPracticeOffice Office;

@@ -5,7 +5,8 @@
 // SIGINT/SIGTERM. Every call it answers is printed as one line ("MESSAGE ORU^R01" for a message
 // kept, followed by the message's segments, one an indented line; "ADMIN ALIVE", "RIGHTS
 // <user>", "STAFF <provider numbers>", "TABLE <HL7 table>", "TERMINOLOGY ...", "ARCHETYPE <id>",
-// "REPOSITORY DATA_UPDATE Order Codes", "DRUGS <query>", "UPGRADE <client>").
+// "REPOSITORY DATA_UPDATE Order Codes", "DRUGS <query>", "UPGRADE <client>", "HISTORY
+// <family> <given>" after a patient history query's message).
 #include <atomic>
 #include <chrono>
 #include <csignal>

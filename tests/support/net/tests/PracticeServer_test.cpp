@@ -1,7 +1,8 @@
 // The practice-server double's answers, as the client's requests reach it over HTTP on the
 // loopback: the ZDL and aliveness, the acknowledgements as set, the data repository's table list
 // and rows with their pointer, the staff records and HL7 tables, the drug database's fixture
-// (search, interaction, CMI), the upgrade check, and the demo program's bounded run.
+// (search, interaction, CMI), the patient history query, the upgrade check, and the demo
+// program's bounded run.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -112,6 +113,96 @@ TEST(PracticeServer, AcknowledgesAndKeepsEveryMessageAsSet) {
   EXPECT_EQ(server.Messages("OMG")[0].Type, "OMG^O19");
   EXPECT_TRUE(server.WaitForMessages("OMG", 1, std::chrono::milliseconds(10)));
   EXPECT_FALSE(server.WaitForMessages("OMG", 2, std::chrono::milliseconds(50)));
+}
+
+// The patient history query as the client sends it: a batch of one QRY^R02, the patient in
+// QRD-8 and the date of birth in QRF-4.
+std::string HistoryQuery(const std::string& control, const std::string& who,
+                         const std::string& born, const char* asked = kPatientHistoryQuery) {
+  return "FHS|^~\\&|Halyard|1.2.36.1|||20270101\rBHS|^~\\&|Halyard|1.2.36.1|||20270101\r" +
+         Message("QRY^R02", control,
+                 "QRD|20270101|||||||" + who + "||" + asked + "\rQRF||||" + born + "\r") +
+         "BTS|1\rFTS|1\r";
+}
+
+// A history as the health record sends it: the record's entry and one value.
+std::string History(const std::string& type, const std::string& control,
+                    const std::string& patient, const std::string& note) {
+  return Message(type, control,
+                 "RF1|F\rPRD||Carter^Ben\rPID|1||||" + patient +
+                     "\rPV1|1|O\rORC|RE\rOBR|1||H1|417662000^Past Medical History^SCT\r"
+                     "OBX|1|RP|60572-5^^LN|1|HL7V2-VMR.v1^Checkup\rOBX|2|ST|at0004^Note|1.4|" +
+                     note + "\r");
+}
+
+TEST(PracticeServer, PatientHistoryQueryAnswersTheLastHistoryKeptForThePatient) {
+  TPracticeServer server;
+  // Nothing kept yet: the acknowledgement without a patient.
+  const auto before = server.Exchange("/hl7/", HistoryQuery("Q0", "^Citizen^Jane", "19600201"));
+  ASSERT_TRUE(before);
+  EXPECT_EQ(Lines(*before, "MSA"), (std::vector<std::string>{"MSA|AA|Q0"}));
+  EXPECT_TRUE(Lines(*before, "PID").empty()) << *before;
+  server.Exchange("/hl7/", History("REF^I12^REF_I12", "H1", "Citizen^Jane^^^^^L||19600201",
+                                   "first"));
+  server.Exchange("/hl7/", History("ORU^R01^ORU_R01", "H2", "Citizen^Jane^^^^^L||19600201",
+                                   "second"));
+  server.Exchange("/hl7/", History("ORU^R01^ORU_R01", "H3", "Smith^John||19500303", "his"));
+  // A later letter for her is no history.
+  server.Exchange("/hl7/", Message("ORU^R01", "L1",
+                                   "PID|1||||Citizen^Jane||19600201\rOBX|1|TX|||letter\r"));
+  struct Case {
+    const char* Name;
+    const char* Who;
+    const char* Born;
+    const char* Asked;
+    const char* Note;  // null: no history
+    const char* Call;
+  } const cases[] = {
+      {"by name and date of birth, the last one", "^Citizen^Jane", "19600201",
+       kPatientHistoryQuery, "second", "HISTORY Citizen Jane"},
+      {"by the group's identifier and the name, case ignored", "77^CITIZEN^jane", "19600201",
+       kPatientHistoryByIDQuery, "second", "HISTORY CITIZEN jane"},
+      {"another patient", "^Smith^John", "19500303", kPatientHistoryQuery, "his",
+       "HISTORY Smith John"},
+      {"another date of birth", "^Citizen^Jane", "19700101", kPatientHistoryQuery, nullptr,
+       "HISTORY Citizen Jane"},
+      {"a patient with no history", "^Nobody^Here", "", kPatientHistoryQuery, nullptr,
+       "HISTORY Nobody Here"},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string control = "Q" + std::to_string(++number);
+    const auto reply = server.Exchange("/hl7/", HistoryQuery(control, c.Who, c.Born, c.Asked));
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(Lines(*reply, "MSH").size(), 1u) << *reply;
+    EXPECT_NE(Lines(*reply, "MSH")[0].find("|ORF^R04|R" + control + "|"), std::string::npos);
+    EXPECT_EQ(Lines(*reply, "MSA"), (std::vector<std::string>{"MSA|AA|" + control}));
+    const std::vector<std::string> calls = server.Calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[calls.size() - 2], "MESSAGE QRY^R02");
+    EXPECT_EQ(calls.back(), c.Call);
+    if (!c.Note) {
+      EXPECT_TRUE(Lines(*reply, "PID").empty()) << *reply;
+      EXPECT_TRUE(Lines(*reply, "OBX").empty()) << *reply;
+      continue;
+    }
+    // The patient and the results of that history, nothing of the referral around them.
+    ASSERT_EQ(Lines(*reply, "PID").size(), 1u) << *reply;
+    EXPECT_EQ(Lines(*reply, "OBR").size(), 1u) << *reply;
+    EXPECT_EQ(Lines(*reply, "ORC").size(), 1u) << *reply;
+    EXPECT_EQ(Lines(*reply, "OBX"),
+              (std::vector<std::string>{"OBX|1|RP|60572-5^^LN|1|HL7V2-VMR.v1^Checkup",
+                                        "OBX|2|ST|at0004^Note|1.4|" + std::string(c.Note)}));
+    for (const char* around : {"RF1", "PRD", "PV1"}) EXPECT_TRUE(Lines(*reply, around).empty());
+  }
+  // Each query is kept, so that the log shows what was asked; another query of that type is
+  // acknowledged as a message.
+  EXPECT_EQ(server.Messages("QRY^R02").size(), std::size(cases) + 1);
+  const auto other = server.Exchange("/hl7/", HistoryQuery("Q9", "^Citizen^Jane", "", "OTHER"));
+  ASSERT_TRUE(other);
+  EXPECT_NE(Lines(*other, "MSH")[0].find("|ACK|"), std::string::npos) << *other;
+  EXPECT_EQ(server.Calls().back(), "MESSAGE QRY^R02");
 }
 
 TEST(PracticeServer, DataRepositoryListsItsTablesAndSendsRowsUpToThePointer) {
@@ -225,13 +316,15 @@ TEST(PracticeServer, AnswersTheStaffRecordsAndTheHL7TablesItHolds) {
   };
   const std::string ben =
       "STF|0498765B|0498765B^^^AUSHICPR^UPIN~2233446^^^AUSHIC^PRES|Carter^Ben^^^Dr^MBBS||||A||1^^QD_ROUTABLE|"
-      "^WPN^PH^^^^0298761234|1 Harbour Street^Bay View Clinic^Bayview^NSW^2000^AUS^O";
+      "^WPN^PH^^^^0298761234|1 Harbour Street^Bay View Clinic^Bayview^NSW^2000^AUS^O"
+      "|||||||General practitioner";
   const std::string sam =
       "STF|0412345B|0412345B^^^AUSHICPR^UPIN|Specialist^Sam^^^Dr^FRACP||||A||1^^QD_ROUTABLE|^WPN^PH^^^^0298760001"
-      "|20 Quay Street^Harbour Specialists^Harbourside^NSW^2001^AUS^O";
+      "|20 Quay Street^Harbour Specialists^Harbourside^NSW^2001^AUS^O|||||||Consultant physician";
   const std::string alice =
       "STF|0487654A|0487654A^^^AUSHICPR^UPIN~2233445^^^AUSHIC^PRES|Author^Alice^^^Dr^MBBS||||A||1^^QD_ROUTABLE|"
-      "^WPN^PH^^^^0298761234|1 Harbour Street^Bay View Clinic^Bayview^NSW^2000^AUS^O";
+      "^WPN^PH^^^^0298761234|1 Harbour Street^Bay View Clinic^Bayview^NSW^2000^AUS^O"
+      "|||||||General practitioner";
   struct Case {
     const char* Name;
     std::string Query;
@@ -241,15 +334,16 @@ TEST(PracticeServer, AnswersTheStaffRecordsAndTheHL7TablesItHolds) {
   const Case cases[] = {
       {"a user by provider number", staffQuery("0487654A"), {alice}, "STF"},
       {"the practice's list, as the start-up asks", staffQuery("0487654A=UPIN~0498765B=UPIN"),
-       {alice, "STF|0498765B|0498765B^^^AUSHICPR^UPIN~2233446^^^AUSHIC^PRES|Carter^Ben^^^Dr^MBBS"
-               "||||A||1^^QD_ROUTABLE|^WPN^PH^^^^0298761234|1 Harbour Street^Bay View Clinic^Bayview^NSW^2000"
-               "^AUS^O"},
-       "STF"},
+       {alice, ben}, "STF"},
       {"a provider the practice does not have", staffQuery("0000000X"), {}, "STF"},
       {"a user by name, as typed", staffQuery("^carter"), {ben}, "STF"},
       {"a user by number", staffQuery("0498765B"), {ben}, "STF"},
       {"another practice's provider by name and given name", staffQuery("^Spec^S"), {sam}, "STF"},
       {"another practice's provider by number", staffQuery("0412345B"), {sam}, "STF"},
+      {"each with the job title the look-up lists", staffQuery("0423456C"),
+       {"STF|0423456C|0423456C^^^AUSHICPR^UPIN|Cardiologist^Carla^^^Dr^FRACP||||A||1^^QD_ROUTABLE|"
+        "^WPN^PH^^^^0295550002|5 Pulse Avenue^Heart Centre^Newtown^NSW^2042^AUS^O|||||||Cardiologist"},
+       "STF"},
       {"a name nobody has", staffQuery("^Nobody"), {}, "STF"},
       {"existing doctors by surname", doctorQuery("SURNAME^^Carter"),
        {"RDT|0498765B|Carter|Ben||Dr|MBBS|"}, "RDT"},
@@ -274,7 +368,8 @@ TEST(PracticeServer, AnswersTheStaffRecordsAndTheHL7TablesItHolds) {
   EXPECT_EQ(server.Calls(),
             (std::vector<std::string>{"STAFF 0487654A", "STAFF 0487654A 0498765B",
                                       "STAFF 0000000X", "STAFF NAME carter", "STAFF 0498765B",
-                                      "STAFF NAME Spec S", "STAFF 0412345B", "STAFF NAME Nobody",
+                                      "STAFF NAME Spec S", "STAFF 0412345B", "STAFF 0423456C",
+                                      "STAFF NAME Nobody",
                                       "PROVIDERS Carter", "PROVIDERS c Ca", "TABLE 190",
                                       "TABLE 9999"}));
   // Queries are answered, not kept as messages.
