@@ -17,6 +17,7 @@
 #include "ocl/IOCLStringGen.h"
 #include "ocl/ebOCLAny.h"
 #include "ocl/ebOCLBoolean.h"
+#include "ocl/IOCLBooleanGen.h"
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/ebOCLString.h"
@@ -59,6 +60,12 @@ bool FastSameClass(const std::type_info& actual, const std::type_info& wanted) {
 bool FastFixedClassValue(const std::type_info& type) {
   return FastSameClass(type, typeid(TOCLReal)) || FastSameClass(type, typeid(TOCLString)) ||
          FastSameClass(type, typeid(TOCLInteger));
+}
+
+// `value` as a defined Boolean, else null.
+IOCLBoolean* FastDefinedBoolean(IOCLAny* value) {
+  auto* typed = InterfaceCast<IOCLBoolean>(value);
+  return typed && !typed->unDefined() ? typed : nullptr;
 }
 
 // The shared true or false as a body's truth, Other for anything else.
@@ -279,7 +286,22 @@ std::string TFast_Property_Get::print() const {
 TFast_NativeMethod_0::TFast_NativeMethod_0(std::unique_ptr<TFastExpr> _obj,
                                            TRef<IRTTIMethod> _method, TRef<IRTTIClass> objectClass)
     : TFastExprObj(std::move(_obj)), method(std::move(_method)),
-      vmt_index(method ? method->GetVmtIndex() : 0), object_class(std::move(objectClass)) {}
+      vmt_index(method ? method->GetVmtIndex() : 0), object_class(std::move(objectClass)) {
+  TOCLClassRegistry* registry = OCLRegistryOrNull();
+  TRef<IRTTIElementList> params = method ? method->GetParams() : nullptr;
+  if (!registry || !object_class || !params) return;
+  const std::string& name = method->GetName();
+  const int count = params->GetCount();
+  if (object_class.get() == registry->SystemClasses.String.get()) {
+    if (name == "size" && count == 0) direct_op = TDirectOp::StringSize;
+    if (name == "concat" && count == 1) direct_op = TDirectOp::StringConcat;
+  } else if (object_class.get() == registry->SystemClasses.Boolean.get()) {
+    if (name == "and" && count == 1) direct_op = TDirectOp::BooleanAnd;
+    if (name == "or" && count == 1) direct_op = TDirectOp::BooleanOr;
+    if (name == "xor" && count == 1) direct_op = TDirectOp::BooleanXor;
+    if (name == "not" && count == 0) direct_op = TDirectOp::BooleanNot;
+  }
+}
 
 TRef<IOCLAny> TFast_NativeMethod_0::CallOn(const TRef<IOCLAny>& v,
                                            const TRef<IOCLAny>* argument) const {
@@ -305,6 +327,19 @@ IOCLAny* TFast_NativeMethod_0::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   TRef<IOCLAny> target;
   IOCLAny* v = FastTargetValue(obj, element, target);
   if (!v) return nullptr;
+  if (direct_op == TDirectOp::StringSize && FastSameClass(typeid(*v), typeid(TOCLString)) &&
+      !v->unDefined()) {
+    // As the String's size: its code points.
+    const std::string& text = static_cast<const TOCLString*>(v->GetasObject())->Text();
+    hold = TRef<IOCLAny>(OCLNewInteger(OCLCodePoints(text, text.size())).get());
+    return hold.get();
+  }
+  if (direct_op == TDirectOp::BooleanNot) {
+    IOCLBoolean* operand = FastDefinedBoolean(v);
+    if (!operand) return nullptr;
+    hold = TRef<IOCLAny>(operand->_NOT_());
+    return hold.get();
+  }
   hold = CallOn(FastOwned(v, target), nullptr);
   return hold.get();
 }
@@ -361,6 +396,41 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_0::CallOnOperands(TOperand& ta
       case TNumberOp::None: break;
     }
     if (std::isfinite(number) && !(number_op == TNumberOp::Divide && y == 0)) return TOutcome::Number;
+  }
+  if (direct_op == TDirectOp::StringConcat && target.value && argument.value &&
+      FastSameClass(typeid(*target.value), typeid(TOCLString)) &&
+      FastSameClass(typeid(*argument.value), typeid(TOCLString)) && !target.value->unDefined()) {
+    // As the String's concat: both texts, whatever the argument's state.
+    const auto* left = static_cast<const TOCLString*>(target.value->GetasObject());
+    const auto* right = static_cast<const TOCLString*>(argument.value->GetasObject());
+    hold = TRef<IOCLAny>(OCLNewString(left->Text() + right->Text()).get());
+    value = hold.get();
+    return TOutcome::Value;
+  }
+  if (ThreeValued()) {
+    const TFastTruth x = FastTruthOf(target.value), y = FastTruthOf(argument.value);
+    if (x != TFastTruth::Other && y != TFastTruth::Other) {
+      // Two decided values: the tables' answers.
+      const bool a = x == TFastTruth::True, b = y == TFastTruth::True;
+      truth = direct_op == TDirectOp::BooleanAnd ? a && b : direct_op == TDirectOp::BooleanOr ? a || b : a != b;
+      return TOutcome::Truth;
+    }
+    using TOperation = TRef<IOCLBoolean> (IOCLBoolean::*)(const TRef<IOCLBoolean>&);
+    const TOperation operation = direct_op == TDirectOp::BooleanAnd  ? &IOCLBoolean::_AND_
+                                 : direct_op == TDirectOp::BooleanOr ? &IOCLBoolean::_OR_
+                                                                     : &IOCLBoolean::_XOR_;
+    IOCLBoolean* left = FastDefinedBoolean(target.value);
+    IOCLBoolean* right = FastDefinedBoolean(argument.value);
+    TRef<IOCLBoolean> result;
+    if (left && right)
+      result = (left->*operation)(TRef<IOCLBoolean>(right));
+    else if (left)
+      result = (left->*operation)(OCLBooleanUnknown());
+    else if (right)
+      result = (right->*operation)(OCLBooleanUnknown());
+    hold = TRef<IOCLAny>(result.get());
+    value = hold.get();
+    return TOutcome::Value;
   }
   TRef<IOCLAny> receiver = FastOperandRef(target.value, target.hold, target.isNumber, target.number);
   TRef<IOCLAny> a = FastOperandRef(argument.value, argument.hold, argument.isNumber, argument.number);
@@ -433,9 +503,10 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_1::Run(IOCLAny* element, TRef<
                                                          IOCLAny*& value, double& number, bool& truth) {
   TOperand target;
   if (obj) target.isNumber = obj->EvaluateNumber(element, target.hold, target.value, target.number);
-  // A null target gives null, and its argument is never evaluated.
+  // A null target gives null, and its argument is never evaluated (the Boolean operators take
+  // null as unknown).
   value = nullptr;
-  if (!target.value && !target.isNumber) return TOutcome::Value;
+  if (!target.value && !target.isNumber && !ThreeValued()) return TOutcome::Value;
   TOperand argument;
   if (op1) argument.isNumber = op1->EvaluateNumber(element, argument.hold, argument.value, argument.number);
   return CallOnOperands(target, argument, hold, value, number, truth);
@@ -460,17 +531,12 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_1_lit::Run(IOCLAny* element, T
   TOperand target;
   if (obj) target.isNumber = obj->EvaluateNumber(element, target.hold, target.value, target.number);
   value = nullptr;
-  if (!target.value && !target.isNumber) return TOutcome::Value;
-  if (number_op != TNumberOp::None && target.isNumber && lit_is_number) {
-    TOperand argument;
-    argument.value = lit.get();
-    argument.number = lit_number;
-    argument.isNumber = true;
-    return CallOnOperands(target, argument, hold, value, number, truth);
-  }
-  hold = CallOn(FastOperandRef(target.value, target.hold, target.isNumber, target.number), &lit);
-  value = hold.get();
-  return TOutcome::Value;
+  if (!target.value && !target.isNumber && !ThreeValued()) return TOutcome::Value;
+  TOperand argument;
+  argument.value = lit.get();
+  argument.number = lit_number;
+  argument.isNumber = lit_is_number;
+  return CallOnOperands(target, argument, hold, value, number, truth);
 }
 
 std::string TFast_NativeMethod_1_lit::print() const {

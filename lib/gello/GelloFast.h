@@ -199,6 +199,17 @@ class TFast_NativeMethod_0 : public TFastExprObj {
   static TNumberOp NumberOpOf(const TRef<IRTTIMethod>& method, const TRef<IRTTIClass>& objectClass);
 
   TNumberOp number_op = TNumberOp::None;
+
+  // Calls made directly on plain values of the System classes (the methods' own code, without
+  // the call by slot): a String's size and concat; and the Boolean operators, which treat their
+  // operands as the machine's own instructions for them do (an operand that is no defined
+  // Boolean is unknown beside a defined one, and two such give null; not of one gives null).
+  enum class TDirectOp { None, StringSize, StringConcat, BooleanAnd, BooleanOr, BooleanXor, BooleanNot };
+  TDirectOp direct_op = TDirectOp::None;
+  bool ThreeValued() const {
+    return direct_op == TDirectOp::BooleanAnd || direct_op == TDirectOp::BooleanOr ||
+           direct_op == TDirectOp::BooleanXor;
+  }
 };
 
 // A native method with one argument: each evaluation answers from one Run of the call.

@@ -18,6 +18,7 @@
 #include "ocl/ebOCLCollections.h"
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLNumbers.h"
+#include "ocl/ebOCLString.h"
 #include "rtti/values/RTTIInstanceBase.h"
 #include "rtti/values/RttiReferences.h"
 #include "rtti/values/RttiStatements.h"
@@ -516,6 +517,12 @@ namespace {
 bool GelloKeyBefore(const TKeyPair& a, const TKeyPair& b) {
   if (!a.key) return static_cast<bool>(b.key);
   if (!b.key) return false;
+  // Two plain Strings by their texts, as the String's ordering compares them.
+  IOCLAny& x = *a.key;
+  IOCLAny& y = *b.key;
+  if (typeid(x) == typeid(TOCLString) && typeid(y) == typeid(TOCLString))
+    return static_cast<const TOCLString*>(x.GetasObject())->Text() <
+           static_cast<const TOCLString*>(y.GetasObject())->Text();
   return a.key->_LessThan(b.key);
 }
 

@@ -203,6 +203,8 @@ TEST_F(GelloRuleShapes, FastFormsAgreeWithTheMachineOnUnusualHistories) {
   };
   TRef<IOCLAny> broken = real(5);
   AsOCLAny(broken.get())->AddException("broken value");
+  TRef<IOCLAny> brokenCode = TRef<IOCLAny>(TOCLString::CreateValued("C3").get());
+  AsOCLAny(brokenCode.get())->AddException("broken code");
   // A tuple of another class among the observations: its "value" is its only member.
   TRef<IOCLTuple> stranger = TOCLTuple::AnonymousTuple();
   stranger->SetPropertyByName("value", TRef<IRTTIClassInstance>(static_cast<IOCLAny*>(
@@ -219,6 +221,11 @@ TEST_F(GelloRuleShapes, FastFormsAgreeWithTheMachineOnUnusualHistories) {
       {"a String where the value belongs",
        {observation(TRef<IOCLAny>(TOCLString::CreateValued("95").get()), "C3")}},
       {"an undefined value", {observation(broken, "C3")}},
+      {"an undefined code", {[&] {
+         TRef<IOCLAny> o = observation(real(55), nullptr);
+         o->SetProperty(Model->Texts[0], TRef<IInterface>(brokenCode.get()));
+         return o;
+       }()}},
       {"a zero", {observation(real(0), "C3")}},
       {"a value that overflows when squared", {observation(real(1e300), "C3")}},
       {"a value that is no number", {observation(TRef<IOCLAny>(MakeRef<TOCLReal>().get()), "C3")}},
@@ -231,6 +238,12 @@ TEST_F(GelloRuleShapes, FastFormsAgreeWithTheMachineOnUnusualHistories) {
       {"Integer comparison", "obs->exists(o | o.code.size() > 1)"},
       {"forAll", "obs->forAll(o | o.value <= 100)"},
       {"text equality", "obs->select(o | o.code = 'C3')->size()"},
+      {"text operations", "obs->select(o | o.code.size() > 1 and o.code.concat('x') = 'C3x')->size()"},
+      {"or of two tests", "obs->select(o | o.value > 50 or o.code = 'C4')->size()"},
+      {"or with a missing first operand", "obs->select(o | o.code = 'C4' or o.value > 50)->size()"},
+      {"xor", "obs->select(o | o.code = 'C3' xor o.value > 50)->size()"},
+      {"not", "obs->select(o | not (o.code = 'C3'))->size()"},
+      {"sorted by a text", "obs->sortedBy(o | o.code)->last().value"},
       {"sum of squares", "obs->iterate(o; acc : Real = 0.0 | acc + o.value * o.value)"},
       {"maximum kept as read", "obs->iterate(o; m : Real = 0.0 | if o.value > m then o.value else m endif)"},
       {"conditional on a text", "obs->iterate(o; acc : Real = 0.0 | if o.code = 'C3' then acc + o.value else acc endif)"},
