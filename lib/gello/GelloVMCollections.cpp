@@ -118,16 +118,14 @@ class TGelloElementView {
 // collection's own reference, without a count of its own.
 template <class F>
 void ForEachGelloElement(TGelloVM& vm, const TRef<IOCLCollection>& collection, bool inPlace, F visit) {
-  // A plain Set, Sequence or Bag whose items are all held: read them in place, one counted
+  // A collection whose items are all held (OCLItemsInPlace): read them in place, one counted
   // reference per element instead of the iterator's three, none for a fast body (the count is
   // re-read, so a body that changed the collection is not walked past its end).
   TOCLCollection* object = AsOCLCollection(collection.get());
-  const std::type_info* kind = object ? &typeid(*object) : nullptr;
-  if (kind && (*kind == typeid(TOCLSequence) || *kind == typeid(TOCLSet) || *kind == typeid(TOCLBag)) &&
-      object->HeldItemsIfAll()) {
+  if (OCLItemsInPlace(object)) {
     const int count = collection->GetCount();
     for (int index = 0; index < count && vm.running(); ++index) {
-      const TOCLGrowableInterfaceList* items = object->HeldItemsIfAll();
+      const TOCLGrowableInterfaceList* items = OCLItemsInPlace(object);
       if (!items || index >= items->Count()) return;
       vm.Tick();
       if (inPlace) {

@@ -361,15 +361,13 @@ std::vector<double> TOCLCollection::StatisticValues(int& count, bool& integers) 
       values.push_back(number->GetasExtended());
     }
   };
-  // A plain Set, Sequence or Bag whose items are all held: read in place, without a counted
-  // reference per element, over the count taken at the start as the walk does.
-  const std::type_info& kind = typeid(*this);
-  if ((kind == typeid(TOCLSequence) || kind == typeid(TOCLSet) || kind == typeid(TOCLBag)) &&
-      HeldItemsIfAll()) {
+  // Items all held: read in place, without a counted reference per element, over the count
+  // taken at the start as the walk does.
+  if (OCLItemsInPlace(this)) {
     const int total = GetCount();
     values.reserve(static_cast<std::size_t>(std::max(total, 0)));
     for (int index = 0; index < total; ++index) {
-      const TOCLGrowableInterfaceList* items = HeldItemsIfAll();
+      const TOCLGrowableInterfaceList* items = OCLItemsInPlace(this);
       if (!items || index >= items->Count()) break;
       OCLBudgetVisit();
       take(items->GetItems(index).get());
