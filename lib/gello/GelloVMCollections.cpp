@@ -3,7 +3,9 @@
 // and the element added while a collection literal is built.
 #include "gello/GelloVMInstructionsCollections.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <typeinfo>
 #include <utility>
 
@@ -524,9 +526,31 @@ bool GelloKeyBefore(const TKeyPair& a, const TKeyPair& b) {
   return a.key->_LessThan(b.key);
 }
 
+// Keys that are all plain Strings: their texts copied beside the positions and sorted stably,
+// which gives the merge sort's order (the String ordering compares the texts and never raises)
+// without reaching into the scattered keys at every comparison. False, with nothing changed,
+// for any other key.
+bool SortGelloKeyPairsByText(std::vector<TKeyPair>& pairs) {
+  std::vector<std::pair<std::string, std::size_t>> texts;
+  texts.reserve(pairs.size());
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    IOCLAny* key = pairs[i].key.get();
+    if (!key || typeid(*key) != typeid(TOCLString)) return false;
+    texts.emplace_back(static_cast<const TOCLString*>(key->GetasObject())->Text(), i);
+  }
+  std::stable_sort(texts.begin(), texts.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<TKeyPair> sorted;
+  sorted.reserve(pairs.size());
+  for (const auto& entry : texts) sorted.push_back(std::move(pairs[entry.second]));
+  pairs.swap(sorted);
+  return true;
+}
+
 // A stable merge sort: every key comparison is made between entries in range, whatever the keys'
 // order answers, and each key is compared, never re-evaluated.
 void SortGelloKeyPairs(std::vector<TKeyPair>& pairs) {
+  if (SortGelloKeyPairsByText(pairs)) return;
   std::vector<TKeyPair> buffer(pairs.size());
   for (std::size_t width = 1; width < pairs.size(); width *= 2) {
     for (std::size_t left = 0; left < pairs.size(); left += 2 * width) {

@@ -189,6 +189,31 @@ TEST_F(GelloRuleShapes, TheLimitsStayOnInEveryShape) {
   EXPECT_EQ(answers[1], "6.000000");
 }
 
+// sortedBy on text keys, which sorts their texts apart when every key is a plain String: equal
+// keys keep their order, and a missing key (sorted first) takes the general sort.
+TEST_F(GelloRuleShapes, SortByTextKeepsTheOrderOfEqualKeys) {
+  struct {
+    const char* what;
+    std::vector<std::optional<std::string>> dates;  // the values are 1, 2, 3 ... in this order
+    std::string expected;
+  } cases[] = {
+      {"every key a text", {"b", "a", "b", "a", "c", "a"}, "2 4 6 1 3 5"},
+      {"a missing key", {"b", "a", std::nullopt, "b", "a"}, "3 2 5 1 4"},
+  };
+  const TRuleShape rule{"sorted values", "obs->sortedBy(o | o.date)->iterate(o; t : String = '' | t.concat(o.value.toChar()).concat(' '))"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TShapeObservation> history;
+    for (std::size_t i = 0; i < c.dates.size(); ++i)
+      history.push_back({static_cast<double>(i + 1), "C1", "kg", c.dates[i], "note"});
+    TCompiledShape compiled = CompileShape(rule);
+    ASSERT_TRUE(compiled.machine) << compiled.failure;
+    TRef<IOCLAny> answer = compiled.machine->Execute(Model->NewPatient(history));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->GetasString(), c.expected + " ");
+  }
+}
+
 // Histories the generated ones never hold, each run through bodies of the fast forms (borrowed
 // reads, arithmetic and comparisons on plain numbers, iterate with its accumulator and
 // conditionals) with fast forms on and off: the answers, undefined messages and the text of a
