@@ -367,7 +367,7 @@ std::vector<double> TOCLCollection::StatisticValues(int& count, bool& integers) 
     const int total = GetCount();
     values.reserve(static_cast<std::size_t>(std::max(total, 0)));
     for (int index = 0; index < total; ++index) {
-      const TOCLGrowableInterfaceList* items = OCLItemsInPlace(this);
+      const TOCLGrowableInterfaceList* items = HeldItemsIfAll();
       if (!items || index >= items->Count()) break;
       OCLBudgetVisit();
       take(items->GetItems(index).get());
