@@ -127,7 +127,7 @@ void ForEachGelloElement(TGelloVM& vm, const TRef<IOCLCollection>& collection, b
   if (OCLItemsInPlace(object)) {
     const int count = collection->GetCount();
     for (int index = 0; index < count && vm.running(); ++index) {
-      const TOCLGrowableInterfaceList* items = object->HeldItemsIfAll();
+      const TOCLGrowableInterfaceList* items = OCLItemsInPlace(object);
       if (!items || index >= items->Count()) return;
       vm.Tick();
       if (inPlace) {
