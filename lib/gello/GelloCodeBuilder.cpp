@@ -756,9 +756,12 @@ void TGelloVMExecutable::build_collection_method(const TRef<IRTTIValue>& x) {
                                              build_fast_body(cm, fast_optimization)));
   } else if (name == "iterate") {
     TRef<IRTTIClass> elementType = sourceClass ? sourceClass->GetElementType() : nullptr;
-    emit_instruction(
-        std::make_unique<T_ITERATE>(thunk, at, accum ? accum->GetPropertyAddress() : 0,
-                                    elementType ? elementType->GetInstanceIntf() : nullptr));
+    auto slot = std::make_unique<TFastAccumulatorSlot>();
+    std::unique_ptr<TFastExpr> fastBody = build_fast_iterate_body(cm, fast_optimization, slot.get());
+    if (!fastBody) slot.reset();
+    emit_instruction(std::make_unique<T_ITERATE>(
+        thunk, at, accum ? accum->GetPropertyAddress() : 0,
+        elementType ? elementType->GetInstanceIntf() : nullptr, std::move(fastBody), std::move(slot)));
   } else if (name == "sortedBy") {
     // The sorted result has the operation's type (a Sequence), whatever the source's kind.
     TRef<IRTTIClass> sorted = x->GetValueType();

@@ -3,6 +3,7 @@
 // fast forms on never changes a rule's answer.
 #include "gello/GelloFast.h"
 
+#include <cmath>
 #include <exception>
 #include <new>
 #include <span>
@@ -16,7 +17,11 @@
 #include "ocl/IOCLStringGen.h"
 #include "ocl/ebOCLAny.h"
 #include "ocl/ebOCLBoolean.h"
+#include "ocl/IOCLBooleanGen.h"
 #include "ocl/ebOCLImpl.h"
+#include "ocl/ebOCLNumbers.h"
+#include "ocl/ebOCLString.h"
+#include "ocl/ebOCLTuple.h"
 #include "util/ebRegEx.h"
 
 namespace halyard {
@@ -31,13 +36,43 @@ std::string FastTargetText(const std::unique_ptr<TFastExpr>& obj) {
   return obj ? obj->print() : std::string();
 }
 
-TRef<IOCLAny> FastTargetValue(const std::unique_ptr<TFastExpr>& obj,
-                              const TRef<IOCLAny>& element) {
-  return obj ? obj->Execute(element) : nullptr;
+// The target's value, borrowed or held in `hold`; null without a target.
+IOCLAny* FastTargetValue(const std::unique_ptr<TFastExpr>& obj, IOCLAny* element,
+                         TRef<IOCLAny>& hold) {
+  return obj ? obj->Evaluate(element, hold) : nullptr;
 }
 
-TRef<IOCLAny> FastBoolean(bool value) {
-  return TRef<IOCLAny>(TOCLBoolean::BooleanValue(value));
+// A counted reference to `value`, taken over from `hold` when it holds it.
+TRef<IOCLAny> FastOwned(IOCLAny* value, TRef<IOCLAny>& hold) {
+  if (hold.get() == value) return std::move(hold);
+  return TRef<IOCLAny>(value);
+}
+
+IOCLAny* FastBoolean(bool value) { return TOCLBoolean::SharedValue(value ? rtti_true : rtti_false); }
+
+// Whether `actual` is `wanted`: the same object as a rule, the names compared otherwise.
+bool FastSameClass(const std::type_info& actual, const std::type_info& wanted) {
+  return &actual == &wanted || actual == wanted;
+}
+
+// Values whose GELLO class is the same for every instance of their C++ class (unless a model
+// class extends one, which Extended tells).
+bool FastFixedClassValue(const std::type_info& type) {
+  return FastSameClass(type, typeid(TOCLReal)) || FastSameClass(type, typeid(TOCLString)) ||
+         FastSameClass(type, typeid(TOCLInteger));
+}
+
+// `value` as a defined Boolean, else null.
+IOCLBoolean* FastDefinedBoolean(IOCLAny* value) {
+  auto* typed = InterfaceCast<IOCLBoolean>(value);
+  return typed && !typed->unDefined() ? typed : nullptr;
+}
+
+// The shared true or false as a body's truth, Other for anything else.
+TFastTruth FastTruthOf(IOCLAny* value) {
+  if (value && value == TOCLBoolean::SharedValue(rtti_true)) return TFastTruth::True;
+  if (value && value == TOCLBoolean::SharedValue(rtti_false)) return TFastTruth::False;
+  return TFastTruth::Other;
 }
 
 // TRegEx reports "Invalid regular expression at offset <n>: <reason>"; the fast form reports
@@ -74,6 +109,43 @@ std::unique_ptr<TFastContext> TFastContext::CreateBinding(TRef<IOCLAny> Avalue, 
 
 void TFastExpr::Bind(TFastContext&) {}
 
+// ----------------------------------------------------------------------------------------------
+// Evaluation
+
+IOCLAny* TFastExpr::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
+  hold = Execute(TRef<IOCLAny>(element));
+  return hold.get();
+}
+
+bool TFastExpr::EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
+                               double& number) {
+  value = Evaluate(element, hold);
+  return FastPlainNumber(value, number);
+}
+
+TFastTruth TFastExpr::EvaluateTruth(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value) {
+  value = Evaluate(element, hold);
+  return FastTruthOf(value);
+}
+
+TRef<IOCLAny> TFastExpr::ExecuteByEvaluate(const TRef<IOCLAny>& element) {
+  TRef<IOCLAny> hold;
+  IOCLAny* value = Evaluate(element.get(), hold);
+  return FastOwned(value, hold);
+}
+
+bool FastPlainNumber(IOCLAny* value, double& number) {
+  if (!value) return false;
+  const std::type_info& type = typeid(*value);
+  if (!FastSameClass(type, typeid(TOCLReal)) && !FastSameClass(type, typeid(TOCLInteger))) return false;
+  // Exactly these classes: the object behind the value is a TOCLReal (an Integer keeps its
+  // value there too).
+  auto* real = static_cast<TOCLReal*>(value->GetasObject());
+  if (real->unDefined()) return false;
+  number = real->Value();
+  return std::isfinite(number);
+}
+
 void TFastExprObj::Bind(TFastContext& context) {
   if (obj) obj->Bind(context);
 }
@@ -91,6 +163,56 @@ std::string TFast_Iterator::print() const { return iterator ? iterator->GetName(
 std::string TFast_Literal::print() const { return FastLiteralText(lit); }
 
 // ----------------------------------------------------------------------------------------------
+// An iterate's accumulator and conditionals
+
+IOCLAny* TFast_Accumulator::Evaluate(IOCLAny*, TRef<IOCLAny>& hold) {
+  if (slot->value || !slot->isNumber) return slot->value;
+  // A number the body computed: the Real the arithmetic would have made.
+  hold = TRef<IOCLAny>(OCLNewReal(slot->number).get());
+  return hold.get();
+}
+
+bool TFast_Accumulator::EvaluateNumber(IOCLAny*, TRef<IOCLAny>&, IOCLAny*& value, double& number) {
+  value = slot->value;
+  if (!slot->isNumber) return false;
+  number = slot->number;
+  return true;
+}
+
+std::string TFast_Accumulator::print() const {
+  return accumulator ? accumulator->GetName() : std::string();
+}
+
+void TFast_If::Bind(TFastContext& context) {
+  condition->Bind(context);
+  thenPart->Bind(context);
+  elsePart->Bind(context);
+}
+
+TFastExpr& TFast_If::Branch(IOCLAny* element) {
+  TRef<IOCLAny> hold;
+  IOCLAny* value = nullptr;
+  switch (condition->EvaluateTruth(element, hold, value)) {
+    case TFastTruth::True: return *thenPart;
+    case TFastTruth::False: return *elsePart;
+    case TFastTruth::Other: break;
+  }
+  throw TFastUndecided{};
+}
+
+IOCLAny* TFast_If::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
+  return Branch(element).Evaluate(element, hold);
+}
+
+bool TFast_If::EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) {
+  return Branch(element).EvaluateNumber(element, hold, value, number);
+}
+
+std::string TFast_If::print() const {
+  return "if(" + condition->print() + ", " + thenPart->print() + ", " + elsePart->print() + ")";
+}
+
+// ----------------------------------------------------------------------------------------------
 // Property read
 
 TFast_Property_Get::TFast_Property_Get(std::unique_ptr<TFastExpr> _obj, TRef<IRTTIProperty> _Prop,
@@ -101,14 +223,54 @@ TFast_Property_Get::TFast_Property_Get(std::unique_ptr<TFastExpr> _obj, TRef<IRT
   PropIntf = expected_class ? GetOCLClassInterfaceGUID(expected_class) : nullptr;
 }
 
-TRef<IOCLAny> TFast_Property_Get::Execute(const TRef<IOCLAny>& element) {
-  TRef<IOCLAny> v = FastTargetValue(obj, element);
+namespace {
+
+// A plain in-memory tuple's stored value of `prop`, borrowed: true with it in `item` (null for
+// an empty or missing place), false when `object` is of another class or has a loader waiting
+// (its own GetProperty answers then).
+bool FastHeldProperty(IOCLAny* object, const TRef<IRTTIProperty>& prop, IOCLAny*& item) {
+  if (!FastSameClass(typeid(*object), typeid(TOCLTuple))) return false;
+  const auto* tuple = static_cast<const TOCLTuple*>(object->GetasObject());
+  const TOCLGrowableInterfaceList* items = tuple->HeldItemsIfLoaded();
+  if (!items) return false;
+  const int index = prop->GetPropertyIndex();
+  item = index >= 0 && index < items->Count() ? items->GetItems(index).get() : nullptr;
+  return true;
+}
+
+}  // namespace
+
+IOCLAny* TFast_Property_Get::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
+  TRef<IOCLAny> objectHold;
+  IOCLAny* v = FastTargetValue(obj, element, objectHold);
   if (!v) return nullptr;
-  TRef<IInterface> raw = v->GetProperty(Prop);
-  if (!raw) return nullptr;
-  if (!PropIntf || IsNullGUID(PropIntf->Guid)) return Supports<IOCLAny>(raw);
+  IOCLAny* item = nullptr;
+  if (!FastHeldProperty(v, Prop, item)) {
+    TRef<IInterface> raw = v->GetProperty(Prop);
+    if (!raw) return nullptr;
+    if (!PropIntf || IsNullGUID(PropIntf->Guid))
+      hold = Supports<IOCLAny>(raw);
+    else
+      hold = Supports<IOCLAny>(QueryOCLInterfaceOfClass(raw, *PropIntf, expected_class));
+    return hold.get();
+  }
+  if (!item) return nullptr;
+  // A value kept only by a target the tree made is held with it; the element's own are borrowed.
+  auto result = [&](IOCLAny* value) {
+    if (objectHold && value) hold = TRef<IOCLAny>(value);
+    return value;
+  };
+  if (!PropIntf || IsNullGUID(PropIntf->Guid)) return result(item);
   // As the property-read instruction: the value must be of the expected class or below it.
-  return Supports<IOCLAny>(QueryOCLInterfaceOfClass(raw, *PropIntf, expected_class));
+  const std::type_info& type = typeid(*item);
+  const bool fixedClass =
+      FastFixedClassValue(type) && !static_cast<TOCLAny*>(item->GetasObject())->Extended();
+  if (fixedClass && &type == FPassedClass.load(std::memory_order_relaxed)) return result(item);
+  TRef<IOCLAny> checked =
+      Supports<IOCLAny>(QueryOCLInterfaceOfClass(TRef<IInterface>(item), *PropIntf, expected_class));
+  if (fixedClass && checked.get() == item) FPassedClass.store(&type, std::memory_order_relaxed);
+  hold = std::move(checked);
+  return hold.get();
 }
 
 std::string TFast_Property_Get::print() const {
@@ -124,7 +286,22 @@ std::string TFast_Property_Get::print() const {
 TFast_NativeMethod_0::TFast_NativeMethod_0(std::unique_ptr<TFastExpr> _obj,
                                            TRef<IRTTIMethod> _method, TRef<IRTTIClass> objectClass)
     : TFastExprObj(std::move(_obj)), method(std::move(_method)),
-      vmt_index(method ? method->GetVmtIndex() : 0), object_class(std::move(objectClass)) {}
+      vmt_index(method ? method->GetVmtIndex() : 0), object_class(std::move(objectClass)) {
+  TOCLClassRegistry* registry = OCLRegistryOrNull();
+  TRef<IRTTIElementList> params = method ? method->GetParams() : nullptr;
+  if (!registry || !object_class || !params) return;
+  const std::string& name = method->GetName();
+  const int count = params->GetCount();
+  if (object_class.get() == registry->SystemClasses.String.get()) {
+    if (name == "size" && count == 0) direct_op = TDirectOp::StringSize;
+    if (name == "concat" && count == 1) direct_op = TDirectOp::StringConcat;
+  } else if (object_class.get() == registry->SystemClasses.Boolean.get()) {
+    if (name == "and" && count == 1) direct_op = TDirectOp::BooleanAnd;
+    if (name == "or" && count == 1) direct_op = TDirectOp::BooleanOr;
+    if (name == "xor" && count == 1) direct_op = TDirectOp::BooleanXor;
+    if (name == "not" && count == 0) direct_op = TDirectOp::BooleanNot;
+  }
+}
 
 TRef<IOCLAny> TFast_NativeMethod_0::CallOn(const TRef<IOCLAny>& v,
                                            const TRef<IOCLAny>* argument) const {
@@ -146,10 +323,164 @@ TRef<IOCLAny> TFast_NativeMethod_0::CallOn(const TRef<IOCLAny>& v,
   }
 }
 
-TRef<IOCLAny> TFast_NativeMethod_0::Execute(const TRef<IOCLAny>& element) {
-  TRef<IOCLAny> v = FastTargetValue(obj, element);
+IOCLAny* TFast_NativeMethod_0::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
+  TRef<IOCLAny> target;
+  IOCLAny* v = FastTargetValue(obj, element, target);
   if (!v) return nullptr;
-  return CallOn(v, nullptr);
+  if (direct_op == TDirectOp::StringSize && FastSameClass(typeid(*v), typeid(TOCLString)) &&
+      !v->unDefined()) {
+    // As the String's size: its code points.
+    const std::string& text = static_cast<const TOCLString*>(v->GetasObject())->Text();
+    hold = TRef<IOCLAny>(OCLNewInteger(OCLCodePoints(text, text.size())).get());
+    return hold.get();
+  }
+  if (direct_op == TDirectOp::BooleanNot) {
+    IOCLBoolean* operand = FastDefinedBoolean(v);
+    if (!operand) return nullptr;
+    hold = TRef<IOCLAny>(operand->_NOT_());
+    return hold.get();
+  }
+  hold = CallOn(FastOwned(v, target), nullptr);
+  return hold.get();
+}
+
+TFast_NativeMethod_0::TNumberOp TFast_NativeMethod_0::NumberOpOf(const TRef<IRTTIMethod>& method,
+                                                                 const TRef<IRTTIClass>& objectClass) {
+  if (!method || !objectClass) return TNumberOp::None;
+  TOCLClassRegistry* registry = OCLRegistryOrNull();
+  if (!registry) return TNumberOp::None;
+  const bool real = objectClass.get() == registry->SystemClasses.Real.get();
+  const bool integer = objectClass.get() == registry->SystemClasses.Integer.get();
+  if (!real && !integer) return TNumberOp::None;
+  const std::string& name = method->GetName();
+  // Both classes compare by the Real's ordering.
+  if (name == "<") return TNumberOp::Less;
+  if (name == "<=") return TNumberOp::LessEqual;
+  if (name == ">") return TNumberOp::Greater;
+  if (name == ">=") return TNumberOp::GreaterEqual;
+  if (!real) return TNumberOp::None;
+  if (name == "+") return TNumberOp::Add;
+  if (name == "-") return TNumberOp::Subtract;
+  if (name == "*") return TNumberOp::Multiply;
+  if (name == "/") return TNumberOp::Divide;
+  return TNumberOp::None;
+}
+
+namespace {
+
+// A counted reference to an operand's value, made when it is a plain number nobody boxed; null
+// for a null value.
+TRef<IOCLAny> FastOperandRef(IOCLAny* value, TRef<IOCLAny>& hold, bool isNumber, double number) {
+  if (value) return FastOwned(value, hold);
+  if (isNumber) return TRef<IOCLAny>(OCLNewReal(number).get());
+  return nullptr;
+}
+
+}  // namespace
+
+TFast_NativeMethod_0::TOutcome TFast_NativeMethod_0::CallOnOperands(TOperand& target, TOperand& argument,
+                                                                    TRef<IOCLAny>& hold, IOCLAny*& value,
+                                                                    double& number, bool& truth) const {
+  if (number_op != TNumberOp::None && target.isNumber && argument.isNumber) {
+    const double x = target.number, y = argument.number;
+    // As the Real's methods give them for finite operands; anything they would refuse is theirs.
+    switch (number_op) {
+      case TNumberOp::Less: truth = x < y; return TOutcome::Truth;
+      case TNumberOp::LessEqual: truth = x <= y; return TOutcome::Truth;
+      case TNumberOp::Greater: truth = x > y; return TOutcome::Truth;
+      case TNumberOp::GreaterEqual: truth = x >= y; return TOutcome::Truth;
+      case TNumberOp::Add: number = x + y; break;
+      case TNumberOp::Subtract: number = x - y; break;
+      case TNumberOp::Multiply: number = x * y; break;
+      case TNumberOp::Divide: number = y != 0 ? x / y : 0; break;
+      case TNumberOp::None: break;
+    }
+    if (std::isfinite(number) && !(number_op == TNumberOp::Divide && y == 0)) return TOutcome::Number;
+  }
+  if (direct_op == TDirectOp::StringConcat && target.value && argument.value &&
+      FastSameClass(typeid(*target.value), typeid(TOCLString)) &&
+      FastSameClass(typeid(*argument.value), typeid(TOCLString)) && !target.value->unDefined()) {
+    // As the String's concat: both texts, whatever the argument's state.
+    const auto* left = static_cast<const TOCLString*>(target.value->GetasObject());
+    const auto* right = static_cast<const TOCLString*>(argument.value->GetasObject());
+    hold = TRef<IOCLAny>(OCLNewString(left->Text() + right->Text()).get());
+    value = hold.get();
+    return TOutcome::Value;
+  }
+  if (ThreeValued()) {
+    const TFastTruth x = FastTruthOf(target.value), y = FastTruthOf(argument.value);
+    if (x != TFastTruth::Other && y != TFastTruth::Other) {
+      // Two decided values: the tables' answers.
+      const bool a = x == TFastTruth::True, b = y == TFastTruth::True;
+      truth = direct_op == TDirectOp::BooleanAnd ? a && b : direct_op == TDirectOp::BooleanOr ? a || b : a != b;
+      return TOutcome::Truth;
+    }
+    using TOperation = TRef<IOCLBoolean> (IOCLBoolean::*)(const TRef<IOCLBoolean>&);
+    const TOperation operation = direct_op == TDirectOp::BooleanAnd  ? &IOCLBoolean::_AND_
+                                 : direct_op == TDirectOp::BooleanOr ? &IOCLBoolean::_OR_
+                                                                     : &IOCLBoolean::_XOR_;
+    IOCLBoolean* left = FastDefinedBoolean(target.value);
+    IOCLBoolean* right = FastDefinedBoolean(argument.value);
+    TRef<IOCLBoolean> result;
+    if (left && right)
+      result = (left->*operation)(TRef<IOCLBoolean>(right));
+    else if (left)
+      result = (left->*operation)(OCLBooleanUnknown());
+    else if (right)
+      result = (right->*operation)(OCLBooleanUnknown());
+    hold = TRef<IOCLAny>(result.get());
+    value = hold.get();
+    return TOutcome::Value;
+  }
+  TRef<IOCLAny> receiver = FastOperandRef(target.value, target.hold, target.isNumber, target.number);
+  TRef<IOCLAny> a = FastOperandRef(argument.value, argument.hold, argument.isNumber, argument.number);
+  hold = CallOn(receiver, &a);
+  value = hold.get();
+  return TOutcome::Value;
+}
+
+IOCLAny* TFast_NativeMethodWithArgument::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
+  IOCLAny* value = nullptr;
+  double number = 0;
+  bool truth = false;
+  switch (Run(element, hold, value, number, truth)) {
+    case TOutcome::Truth: return FastBoolean(truth);
+    case TOutcome::Number:
+      hold = TRef<IOCLAny>(OCLNewReal(number).get());
+      return hold.get();
+    case TOutcome::Value: break;
+  }
+  return value;
+}
+
+bool TFast_NativeMethodWithArgument::EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold,
+                                                    IOCLAny*& value, double& number) {
+  bool truth = false;
+  switch (Run(element, hold, value, number, truth)) {
+    case TOutcome::Number:
+      value = nullptr;
+      return true;
+    case TOutcome::Truth:
+      value = FastBoolean(truth);
+      return false;
+    case TOutcome::Value: break;
+  }
+  return FastPlainNumber(value, number);
+}
+
+TFastTruth TFast_NativeMethodWithArgument::EvaluateTruth(IOCLAny* element, TRef<IOCLAny>& hold,
+                                                         IOCLAny*& value) {
+  double number = 0;
+  bool truth = false;
+  switch (Run(element, hold, value, number, truth)) {
+    case TOutcome::Truth: return truth ? TFastTruth::True : TFastTruth::False;
+    case TOutcome::Number:
+      hold = TRef<IOCLAny>(OCLNewReal(number).get());
+      value = hold.get();
+      return TFastTruth::Other;
+    case TOutcome::Value: break;
+  }
+  return FastTruthOf(value);
 }
 
 std::string TFast_NativeMethod_0::print() const {
@@ -160,27 +491,52 @@ TFast_NativeMethod_1::TFast_NativeMethod_1(std::unique_ptr<TFastExpr> _obj,
                                            TRef<IRTTIMethod> _method,
                                            std::unique_ptr<TFastExpr> _op1,
                                            TRef<IRTTIClass> objectClass)
-    : TFast_NativeMethod_0(std::move(_obj), std::move(_method), std::move(objectClass)),
-      op1(std::move(_op1)) {}
+    : TFast_NativeMethodWithArgument(std::move(_obj), std::move(_method), std::move(objectClass)),
+      op1(std::move(_op1)) {
+  number_op = NumberOpOf(method, object_class);
+}
 
 // The argument goes before the target.
 TFast_NativeMethod_1::~TFast_NativeMethod_1() { op1.reset(); }
 
-TRef<IOCLAny> TFast_NativeMethod_1::Execute(const TRef<IOCLAny>& element) {
-  TRef<IOCLAny> v = FastTargetValue(obj, element);
-  if (!v) return nullptr;
-  TRef<IOCLAny> a = op1 ? op1->Execute(element) : nullptr;
-  return CallOn(v, &a);
+TFast_NativeMethod_0::TOutcome TFast_NativeMethod_1::Run(IOCLAny* element, TRef<IOCLAny>& hold,
+                                                         IOCLAny*& value, double& number, bool& truth) {
+  TOperand target;
+  if (obj) target.isNumber = obj->EvaluateNumber(element, target.hold, target.value, target.number);
+  // A null target gives null, and its argument is never evaluated (the Boolean operators take
+  // null as unknown).
+  value = nullptr;
+  if (!target.value && !target.isNumber && !ThreeValued()) return TOutcome::Value;
+  TOperand argument;
+  if (op1) argument.isNumber = op1->EvaluateNumber(element, argument.hold, argument.value, argument.number);
+  return CallOnOperands(target, argument, hold, value, number, truth);
 }
 
 std::string TFast_NativeMethod_1::print() const {
   return FastTargetText(obj) + "." + method->GetName() + "(" + FastTargetText(op1) + ")";
 }
 
-TRef<IOCLAny> TFast_NativeMethod_1_lit::Execute(const TRef<IOCLAny>& element) {
-  TRef<IOCLAny> v = FastTargetValue(obj, element);
-  if (!v) return nullptr;
-  return CallOn(v, &lit);
+TFast_NativeMethod_1_lit::TFast_NativeMethod_1_lit(std::unique_ptr<TFastExpr> _obj,
+                                                   TRef<IRTTIMethod> _method, TRef<IOCLAny> _lit,
+                                                   TRef<IRTTIClass> objectClass)
+    : TFast_NativeMethodWithArgument(std::move(_obj), std::move(_method), std::move(objectClass)),
+      lit(std::move(_lit)) {
+  number_op = NumberOpOf(method, object_class);
+  lit_is_number = FastPlainNumber(lit.get(), lit_number);
+}
+
+TFast_NativeMethod_0::TOutcome TFast_NativeMethod_1_lit::Run(IOCLAny* element, TRef<IOCLAny>& hold,
+                                                             IOCLAny*& value, double& number,
+                                                             bool& truth) {
+  TOperand target;
+  if (obj) target.isNumber = obj->EvaluateNumber(element, target.hold, target.value, target.number);
+  value = nullptr;
+  if (!target.value && !target.isNumber && !ThreeValued()) return TOutcome::Value;
+  TOperand argument;
+  argument.value = lit.get();
+  argument.number = lit_number;
+  argument.isNumber = lit_is_number;
+  return CallOnOperands(target, argument, hold, value, number, truth);
 }
 
 std::string TFast_NativeMethod_1_lit::print() const {
@@ -190,16 +546,19 @@ std::string TFast_NativeMethod_1_lit::print() const {
 // ----------------------------------------------------------------------------------------------
 // Tests
 
-TRef<IOCLAny> TFast_isDefined::Execute(const TRef<IOCLAny>& element) {
-  TRef<IOCLAny> v = FastTargetValue(obj, element);
+IOCLAny* TFast_isDefined::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
+  TRef<IOCLAny> target;
+  IOCLAny* v = FastTargetValue(obj, element, target);
   if (!v) return FastBoolean(false);
-  return TRef<IOCLAny>(v->oclIsDefined());
+  hold = TRef<IOCLAny>(v->oclIsDefined());
+  return hold.get();
 }
 
 std::string TFast_isDefined::print() const { return FastTargetText(obj) + ".isDefined()"; }
 
-TRef<IOCLAny> TFast_isClass::Execute(const TRef<IOCLAny>& element) {
-  TRef<IOCLAny> v = FastTargetValue(obj, element);
+IOCLAny* TFast_isClass::Evaluate(IOCLAny* element, TRef<IOCLAny>&) {
+  TRef<IOCLAny> target;
+  IOCLAny* v = FastTargetValue(obj, element, target);
   // Null, as the oclIsKindOf call gives for a null receiver.
   if (!v) return nullptr;
   TRef<IRTTIClass> type = v->GetInstanceType();
@@ -210,12 +569,23 @@ std::string TFast_isClass::print() const {
   return FastTargetText(obj) + ".isClass(" + (basetype ? basetype->GetName() : std::string()) + ")";
 }
 
-TRef<IOCLAny> TFast_Equals_lit::Execute(const TRef<IOCLAny>& element) {
-  TRef<IOCLAny> v = FastTargetValue(obj, element);
+IOCLAny* TFast_Equals_lit::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
+  TRef<IOCLAny> target;
+  IOCLAny* v = FastTargetValue(obj, element, target);
   if (!v) return nullptr;
   if (v->unDefined()) {
     TRef<IRTTIClass> booleanClass = OCLSystemClass(&TOCLSystemClasses::Boolean);
-    return MakeUndefined(booleanClass, v->GetExceptionMessage());
+    hold = MakeUndefined(booleanClass, v->GetExceptionMessage());
+    return hold.get();
+  }
+  // A plain String against a plain String constant: their texts, as the String's isEqual
+  // compares them.
+  IOCLAny* constantValue = lit.get();
+  if (constantValue && FastSameClass(typeid(*v), typeid(TOCLString)) &&
+      FastSameClass(typeid(*constantValue), typeid(TOCLString))) {
+    const auto* text = static_cast<const TOCLString*>(v->GetasObject());
+    const auto* constant = static_cast<const TOCLString*>(constantValue->GetasObject());
+    return FastBoolean(text == constant || text->Text() == constant->Text());
   }
   return FastBoolean(v->isEqual(lit));
 }
@@ -253,11 +623,12 @@ TFast_matches_const::TFast_matches_const(std::unique_ptr<TFastExpr> _obj, std::s
 // The pattern goes before the target.
 TFast_matches_const::~TFast_matches_const() { Freg_ex.reset(); }
 
-TRef<IOCLAny> TFast_matches_const::Execute(const TRef<IOCLAny>& element) {
-  TRef<IOCLAny> v = FastTargetValue(obj, element);
+IOCLAny* TFast_matches_const::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
+  TRef<IOCLAny> target;
+  IOCLAny* v = FastTargetValue(obj, element, target);
   // Null stays null, as under the "matches" instruction.
   if (!v) return nullptr;
-  TRef<IOCLString> text = Supports<IOCLString>(v);
+  auto* text = InterfaceCast<IOCLString>(v);
   if (!text) return FastBoolean(false);
   bool found = false;
   std::string failure;
@@ -267,7 +638,10 @@ TRef<IOCLAny> TFast_matches_const::Execute(const TRef<IOCLAny>& element) {
     RaiseOuterException(EOCLException(kFastMatchFailure, {error.ClassName(), error.Message()}));
   }
   // The engine gave up (its backtracking or depth limit): no answer, with its reason.
-  if (!failure.empty()) return TRef<IOCLAny>(TOCLAny::CreateNull(failure));
+  if (!failure.empty()) {
+    hold = TRef<IOCLAny>(TOCLAny::CreateNull(failure));
+    return hold.get();
+  }
   return FastBoolean(found);
 }
 

@@ -3,9 +3,11 @@
 // directly on one element, without running machine code per element.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "core/ebInterfaceBase.h"
 #include "ocl/OCLIntf.h"
@@ -31,23 +33,50 @@ class TFastContext {
   TRef<IOCLAny> value;
 };
 
-// A node of a fast tree. It owns the nodes below it; Execute only reads its fields, so one tree
-// gives the same result for the same element every time and may run on any number of elements.
+// How a Boolean body came out: decided true or false, or anything else (the caller reads the value).
+enum class TFastTruth { True, False, Other };
+
+// A node of a fast tree. It owns the nodes below it; its evaluation only reads its fields (and a
+// cache of answers that depend only on a value's class), so one tree gives the same result for
+// the same element every time and may run on any number of elements.
+//
+// A loop runs the tree through Evaluate, EvaluateNumber and EvaluateTruth: values read from the
+// element (its properties, the element itself, constants of the tree) come back borrowed, without
+// a counted reference, because the collection and its elements outlive the body's evaluation;
+// a value a node makes is held in the caller's `hold`. Numbers inside arithmetic and comparisons
+// stay plain doubles. Execute gives a counted reference, for values that escape the body.
 class TFastExpr {
  public:
   virtual ~TFastExpr() = default;
   virtual void Bind(TFastContext& context);
   // The node's value for `element`, which may be null (a node that does not read it accepts that).
   virtual TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) = 0;
+  // The same value, valid while `element` (and what holds it) and `hold` live; `hold` receives
+  // the reference of a value the node made. A node with only Execute answers through it.
+  virtual IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold);
+  // True with the value as a plain number in `number` when it is one (a defined Real or Integer
+  // with a finite value; arithmetic answers so without making the value, and then `value` is
+  // null); otherwise false with the value in `value` (held in `hold` when made).
+  virtual bool EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number);
+  // The value read as a Boolean body: the shared true or false, else Other with it in `value`.
+  virtual TFastTruth EvaluateTruth(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value);
   // The node's text, shown in instruction listings.
   virtual std::string print() const = 0;
+
+ protected:
+  // Execute through Evaluate: one count, for the caller.
+  TRef<IOCLAny> ExecuteByEvaluate(const TRef<IOCLAny>& element);
 };
+
+// `value` as a plain number: a defined Real or Integer (exactly those classes) with a finite value.
+bool FastPlainNumber(IOCLAny* value, double& number);
 
 // The iteration variable: the element itself.
 class TFast_Iterator final : public TFastExpr {
  public:
   explicit TFast_Iterator(TRef<IRTTIProperty> _iterator) : iterator(std::move(_iterator)) {}
   TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override { return element; }
+  IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>&) override { return element; }
   std::string print() const override;
   TRef<IRTTIProperty> iterator;
 };
@@ -57,8 +86,53 @@ class TFast_Literal final : public TFastExpr {
  public:
   explicit TFast_Literal(TRef<IOCLAny> _lit) : lit(std::move(_lit)) {}
   TRef<IOCLAny> Execute(const TRef<IOCLAny>&) override { return lit; }
+  IOCLAny* Evaluate(IOCLAny*, TRef<IOCLAny>&) override { return lit.get(); }
   std::string print() const override;
   TRef<IOCLAny> lit;
+};
+
+// The accumulator of an iterate as its fast body reads it; the loop sets it before each element.
+struct TFastAccumulatorSlot {
+  // Borrowed from the loop; null either for a null accumulator or, with isNumber, for a number
+  // the body computed and nobody boxed.
+  IOCLAny* value = nullptr;
+  double number = 0;
+  bool isNumber = false;
+};
+
+// Raised by a conditional whose condition is not a decided Boolean: the loop runs the machine's
+// code for that element instead (it reports and logs as the branch instruction does).
+struct TFastUndecided {};
+
+// The accumulator of the iterate whose body this is.
+class TFast_Accumulator final : public TFastExpr {
+ public:
+  TFast_Accumulator(TRef<IRTTIProperty> _accumulator, const TFastAccumulatorSlot* _slot)
+      : accumulator(std::move(_accumulator)), slot(_slot) {}
+  TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override { return ExecuteByEvaluate(element); }
+  IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
+  bool EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override;
+  std::string print() const override;
+  TRef<IRTTIProperty> accumulator;
+  const TFastAccumulatorSlot* slot;
+};
+
+// if condition then thenPart else elsePart endif, in an iterate's body.
+class TFast_If final : public TFastExpr {
+ public:
+  TFast_If(std::unique_ptr<TFastExpr> _condition, std::unique_ptr<TFastExpr> _thenPart,
+           std::unique_ptr<TFastExpr> _elsePart)
+      : condition(std::move(_condition)), thenPart(std::move(_thenPart)), elsePart(std::move(_elsePart)) {}
+  void Bind(TFastContext& context) override;
+  TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override { return ExecuteByEvaluate(element); }
+  // Raise TFastUndecided when the condition is no decided Boolean.
+  IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
+  bool EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override;
+  std::string print() const override;
+  std::unique_ptr<TFastExpr> condition, thenPart, elsePart;
+
+ private:
+  TFastExpr& Branch(IOCLAny* element);
 };
 
 // A node with a target node whose value it works on.
@@ -74,13 +148,19 @@ class TFast_Property_Get final : public TFastExprObj {
  public:
   TFast_Property_Get(std::unique_ptr<TFastExpr> _obj, TRef<IRTTIProperty> _Prop,
                      TRef<IRTTIClass> _ClassOverride);
-  TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override;
+  TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override { return ExecuteByEvaluate(element); }
+  IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
   std::string print() const override;
   TRef<IRTTIClass> ClassOverride;
   TRef<IRTTIProperty> Prop;
   const TInterfaceID* PropIntf = nullptr;
   // ClassOverride, else Prop's type: the class a value read must be of.
   TRef<IRTTIClass> expected_class;
+
+ private:
+  // The class of values (one whose instances all have the same GELLO class) that passed the
+  // check of the expected class, so later values of it pass without one.
+  std::atomic<const std::type_info*> FPassedClass{nullptr};
 };
 
 // A native method of the target's value without argument, called by its slot.
@@ -89,46 +169,101 @@ class TFast_NativeMethod_0 : public TFastExprObj {
   // `objectClass` is the target's static class, whose slot table `vmt_index` counts in.
   TFast_NativeMethod_0(std::unique_ptr<TFastExpr> _obj, TRef<IRTTIMethod> _method,
                        TRef<IRTTIClass> objectClass = nullptr);
-  TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override;
+  TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override { return ExecuteByEvaluate(element); }
+  IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
   std::string print() const override;
   TRef<IRTTIMethod> method;
   std::int32_t vmt_index = 0;
   TRef<IRTTIClass> object_class;
 
  protected:
+  // The operators a call with one argument computes on plain numbers: comparisons of Reals and
+  // Integers, arithmetic of Reals (Integer arithmetic keeps its own range checks).
+  enum class TNumberOp { None, Less, LessEqual, Greater, GreaterEqual, Add, Subtract, Multiply, Divide };
+  // What one evaluation of a call with an argument gave: a value, a plain number or a truth.
+  enum class TOutcome { Value, Number, Truth };
+  struct TOperand {
+    IOCLAny* value = nullptr;
+    TRef<IOCLAny> hold;
+    double number = 0;
+    bool isNumber = false;
+  };
+
   // The call on the target's value `v` (non-null) with `argument` (null for none).
   TRef<IOCLAny> CallOn(const TRef<IOCLAny>& v, const TRef<IOCLAny>* argument) const;
+  // The call on evaluated operands: on two plain numbers an operator computes without a call
+  // (a result the call would refuse, NaN, an infinity or a division by zero, goes to the call).
+  TOutcome CallOnOperands(TOperand& target, TOperand& argument, TRef<IOCLAny>& hold, IOCLAny*& value,
+                          double& number, bool& truth) const;
+  // The operator `method` of `objectClass` computes on plain numbers, or None.
+  static TNumberOp NumberOpOf(const TRef<IRTTIMethod>& method, const TRef<IRTTIClass>& objectClass);
+
+  TNumberOp number_op = TNumberOp::None;
+
+  // Calls made directly on plain values of the System classes (the methods' own code, without
+  // the call by slot): a String's size and concat; and the Boolean operators, which treat their
+  // operands as the machine's own instructions for them do (an operand that is no defined
+  // Boolean is unknown beside a defined one, and two such give null; not of one gives null).
+  enum class TDirectOp { None, StringSize, StringConcat, BooleanAnd, BooleanOr, BooleanXor, BooleanNot };
+  TDirectOp direct_op = TDirectOp::None;
+  bool ThreeValued() const {
+    return direct_op == TDirectOp::BooleanAnd || direct_op == TDirectOp::BooleanOr ||
+           direct_op == TDirectOp::BooleanXor;
+  }
+};
+
+// A native method with one argument: each evaluation answers from one Run of the call.
+class TFast_NativeMethodWithArgument : public TFast_NativeMethod_0 {
+ public:
+  using TFast_NativeMethod_0::TFast_NativeMethod_0;
+  TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override { return ExecuteByEvaluate(element); }
+  IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
+  bool EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override;
+  TFastTruth EvaluateTruth(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value) override;
+
+ protected:
+  // The target and the argument evaluated once and the call made (or computed on numbers).
+  virtual TOutcome Run(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number,
+                       bool& truth) = 0;
 };
 
 // A native method with one argument computed from the same element.
-class TFast_NativeMethod_1 final : public TFast_NativeMethod_0 {
+class TFast_NativeMethod_1 final : public TFast_NativeMethodWithArgument {
  public:
   TFast_NativeMethod_1(std::unique_ptr<TFastExpr> _obj, TRef<IRTTIMethod> _method,
                        std::unique_ptr<TFastExpr> _op1, TRef<IRTTIClass> objectClass = nullptr);
   ~TFast_NativeMethod_1() override;
   void Bind(TFastContext& context) override;
-  TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override;
   std::string print() const override;
   std::unique_ptr<TFastExpr> op1;
+
+ private:
+  TOutcome Run(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number,
+               bool& truth) override;
 };
 
 // A native method with one constant argument.
-class TFast_NativeMethod_1_lit final : public TFast_NativeMethod_0 {
+class TFast_NativeMethod_1_lit final : public TFast_NativeMethodWithArgument {
  public:
   TFast_NativeMethod_1_lit(std::unique_ptr<TFastExpr> _obj, TRef<IRTTIMethod> _method,
-                           TRef<IOCLAny> _lit, TRef<IRTTIClass> objectClass = nullptr)
-      : TFast_NativeMethod_0(std::move(_obj), std::move(_method), std::move(objectClass)),
-        lit(std::move(_lit)) {}
-  TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override;
+                           TRef<IOCLAny> _lit, TRef<IRTTIClass> objectClass = nullptr);
   std::string print() const override;
   TRef<IOCLAny> lit;
+
+ private:
+  TOutcome Run(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number,
+               bool& truth) override;
+  // The constant as a plain number, when it is one.
+  bool lit_is_number = false;
+  double lit_number = 0;
 };
 
 // oclIsDefined of the target's value; false for null.
 class TFast_isDefined final : public TFastExprObj {
  public:
   using TFastExprObj::TFastExprObj;
-  TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override;
+  TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override { return ExecuteByEvaluate(element); }
+  IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
   std::string print() const override;
 };
 
@@ -137,7 +272,8 @@ class TFast_isClass final : public TFastExprObj {
  public:
   TFast_isClass(std::unique_ptr<TFastExpr> _obj, TRef<IRTTIClass> _basetype)
       : TFastExprObj(std::move(_obj)), basetype(std::move(_basetype)) {}
-  TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override;
+  TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override { return ExecuteByEvaluate(element); }
+  IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
   std::string print() const override;
   TRef<IRTTIClass> basetype;
 };
@@ -164,7 +300,8 @@ class TFast_matches_const final : public TFastExprObj {
  public:
   TFast_matches_const(std::unique_ptr<TFastExpr> _obj, std::string _match);
   ~TFast_matches_const() override;
-  TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override;
+  TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override { return ExecuteByEvaluate(element); }
+  IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
   std::string print() const override;
   std::string Fmatch;
   std::unique_ptr<TConstRegEx> Freg_ex;
@@ -175,7 +312,8 @@ class TFast_Equals_lit final : public TFastExprObj {
  public:
   TFast_Equals_lit(std::unique_ptr<TFastExpr> _obj, TRef<IOCLAny> _lit)
       : TFastExprObj(std::move(_obj)), lit(std::move(_lit)) {}
-  TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override;
+  TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override { return ExecuteByEvaluate(element); }
+  IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
   std::string print() const override;
   TRef<IOCLAny> lit;
 };

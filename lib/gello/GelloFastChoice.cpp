@@ -25,6 +25,17 @@ constexpr const char* kFastTraceNotFound = "fastexpr: property not found - %s";
 constexpr const char* kFastTraceMismatch = "fastexpr: property mismatch - %s found = %s";
 constexpr const char* kFastTraceUnsupported = "fastexpr: unsupported expression - %s %s";
 
+// What a body may read besides constants and its element: an iterate's accumulator, whose
+// body may also hold conditionals (an undecided one hands the element to the machine's code).
+struct TFastScope {
+  TRef<IRTTIProperty> iterator;
+  TRef<IRTTIProperty> accumulator;
+  const TFastAccumulatorSlot* slot = nullptr;
+};
+
+std::unique_ptr<TFastExpr> BuildFast(const TRef<IRTTIValue>& x, const TRef<IRTTIClass>& expected,
+                                     const TFastScope& scope, const TFastChoiceTrace& trace);
+
 void FastTrace(const TFastChoiceTrace& trace, const char* format, const TArgs& args) {
   if (trace) trace(Format(format, args));
 }
@@ -40,18 +51,27 @@ TRef<IRTTIProperty> FastPropertyOf(const TRef<IRTTIClass>& cls, const std::strin
 }
 
 // The fast form of a part, read as its own static class.
-std::unique_ptr<TFastExpr> FastPart(const TRef<IRTTIValue>& part, const TRef<IRTTIProperty>& it,
+std::unique_ptr<TFastExpr> FastPart(const TRef<IRTTIValue>& part, const TFastScope& scope,
                                     const TFastChoiceTrace& trace) {
   if (!part) return nullptr;
-  return build_fastexpr(part, part->GetValueType(), it, trace);
+  return BuildFast(part, part->GetValueType(), scope, trace);
+}
+
+bool IsNumberClass(const TRef<IRTTIClass>& cls) {
+  TRef<IRTTIClass> real = OCLSystemClass(&TOCLSystemClasses::Real);
+  return cls && real && cls->IsClass(real);
+}
+
+bool IsNumberOrBooleanClass(const TRef<IRTTIClass>& cls) {
+  TRef<IRTTIClass> boolean = OCLSystemClass(&TOCLSystemClasses::Boolean);
+  return IsNumberClass(cls) || (cls && boolean && cls->IsClass(boolean));
 }
 
 TRef<IRTTIClass> ClassOfLiteral(const TRef<IRTTIValue>& value) {
   return Supports<IRTTIClassLiteral>(value) ? value->GetValueType() : nullptr;
 }
 
-std::unique_ptr<TFastExpr> FastMethodCall(const TRef<IRTTIMethodCall>& mc,
-                                          const TRef<IRTTIProperty>& it,
+std::unique_ptr<TFastExpr> FastMethodCall(const TRef<IRTTIMethodCall>& mc, const TFastScope& scope,
                                           const TFastChoiceTrace& trace) {
   TRef<IRTTIMethod> m = mc->Getmethodref();
   const std::string& name = m->GetName();
@@ -61,13 +81,17 @@ std::unique_ptr<TFastExpr> FastMethodCall(const TRef<IRTTIMethodCall>& mc,
   // the method of the slot does not give.
   if (m->GetVmtIndex() <= 0 || mc->IsLambda()) return nullptr;
   if (name == "oclIfUndefined" || name == "flatten") return nullptr;
+  // An iterate's body runs its calls for every element: the machine counts the strings and
+  // collections calls make against the run's limits, the fast form would not, so only calls
+  // that give numbers and Booleans run there.
+  if (scope.accumulator && !IsNumberOrBooleanClass(m->GetResultType())) return nullptr;
   TRef<IRTTIValue> classref = mc->Getclassref();
   TRef<IRTTIClass> objectClass = classref ? classref->GetValueType() : nullptr;
   TRef<IRTTIElementList> params = mc->Getparams();
   const int argCount = params ? params->GetCount() : 0;
 
   if (argCount == 0) {
-    std::unique_ptr<TFastExpr> target = FastPart(classref, it, trace);
+    std::unique_ptr<TFastExpr> target = FastPart(classref, scope, trace);
     if (!target) return nullptr;
     if (name == "oclIsDefined") return std::make_unique<TFast_isDefined>(std::move(target));
     return std::make_unique<TFast_NativeMethod_0>(std::move(target), m, objectClass);
@@ -82,13 +106,13 @@ std::unique_ptr<TFastExpr> FastMethodCall(const TRef<IRTTIMethodCall>& mc,
       const TInterfaceID* guid = GetOCLClassInterfaceGUID(C);
       FastTrace(trace, kFastTraceClassLiteral,
                 {C->GetName(), GUIDToString(guid ? guid->Guid : TGUID{}), InterfaceNameOfGUID(guid)});
-      return build_fastexpr(P, C, it, trace);
+      return BuildFast(P, C, scope, trace);
     }
     // Any other cast is the cast instruction's.
     return nullptr;
   } else if (name == "oclIsKindOf") {
     if (TRef<IRTTIClass> C = ClassOfLiteral(argument)) {
-      std::unique_ptr<TFastExpr> target = FastPart(classref, it, trace);
+      std::unique_ptr<TFastExpr> target = FastPart(classref, scope, trace);
       if (!target) return nullptr;
       return std::make_unique<TFast_isClass>(std::move(target), C);
     }
@@ -97,7 +121,7 @@ std::unique_ptr<TFastExpr> FastMethodCall(const TRef<IRTTIMethodCall>& mc,
     TRef<IRTTILiteral> pattern = Supports<IRTTILiteral>(argument);
     if (objectClass && stringClass && objectClass->IsClass(stringClass) && pattern) {
       FastTrace(trace, kFastTraceMatches, {pattern->GetasString()});
-      std::unique_ptr<TFastExpr> target = FastPart(classref, it, trace);
+      std::unique_ptr<TFastExpr> target = FastPart(classref, scope, trace);
       if (!target) return nullptr;
       return std::make_unique<TFast_matches_const>(std::move(target), pattern->GetasString());
     }
@@ -106,9 +130,9 @@ std::unique_ptr<TFastExpr> FastMethodCall(const TRef<IRTTIMethodCall>& mc,
     return nullptr;
   }
 
-  std::unique_ptr<TFastExpr> target = FastPart(classref, it, trace);
+  std::unique_ptr<TFastExpr> target = FastPart(classref, scope, trace);
   if (!target) return nullptr;
-  std::unique_ptr<TFastExpr> a = FastPart(argument, it, trace);
+  std::unique_ptr<TFastExpr> a = FastPart(argument, scope, trace);
   if (!a) return nullptr;
   if (auto* literal = dynamic_cast<TFast_Literal*>(a.get())) {
     TRef<IOCLAny> value = literal->lit;
@@ -119,12 +143,14 @@ std::unique_ptr<TFastExpr> FastMethodCall(const TRef<IRTTIMethodCall>& mc,
 }
 
 std::unique_ptr<TFastExpr> FastPropertyRef(const TRef<IRTTIPropertyRef>& P,
-                                           const TRef<IRTTIClass>& expected,
-                                           const TRef<IRTTIProperty>& it,
+                                           const TRef<IRTTIClass>& expected, const TFastScope& scope,
                                            const TFastChoiceTrace& trace) {
   TRef<IRTTIProperty> p = P->Getpropertyref();
   FastTrace(trace, kFastTracePropertyRef, {p->GetName()});
+  const TRef<IRTTIProperty>& it = scope.iterator;
   if (it && p.get() == it.get()) return std::make_unique<TFast_Iterator>(it);
+  if (scope.accumulator && p.get() == scope.accumulator.get())
+    return std::make_unique<TFast_Accumulator>(scope.accumulator, scope.slot);
   TRef<IRTTIValue> object = P->Getclassref();
   if (!object) {
     // A variable of an enclosing block, or a name the fast form cannot reach.
@@ -142,7 +168,7 @@ std::unique_ptr<TFastExpr> FastPropertyRef(const TRef<IRTTIPropertyRef>& P,
   }
   // A derived property is a GELLO body the machine runs; reading the stored value would miss it.
   if (q->GetPropertyValue()) return nullptr;
-  std::unique_ptr<TFastExpr> target = FastPart(object, it, trace);
+  std::unique_ptr<TFastExpr> target = FastPart(object, scope, trace);
   if (!target) return nullptr;
   const bool constantObject = dynamic_cast<TFast_Literal*>(target.get()) != nullptr;
   auto read = std::make_unique<TFast_Property_Get>(std::move(target), q, expected);
@@ -167,19 +193,57 @@ std::unique_ptr<TFastExpr> build_fastexpr(const TRef<IRTTIValue>& x,
                                           const TRef<IRTTIClass>& expected,
                                           const TRef<IRTTIProperty>& iterator,
                                           const TFastChoiceTrace& trace) {
+  TFastScope scope;
+  scope.iterator = iterator;
+  return BuildFast(x, expected, scope, trace);
+}
+
+std::unique_ptr<TFastExpr> build_fast_iterate_body(const TRef<IRTTICollectionMethod>& cm,
+                                                   bool fastOptimization,
+                                                   const TFastAccumulatorSlot* slot,
+                                                   const TFastChoiceTrace& trace) {
+  if (!fastOptimization || !cm || !slot) return nullptr;
+  TRef<IRTTIProperty> accumulator = cm->Getaccum();
+  if (!accumulator || !IsNumberClass(accumulator->GetPropertyType())) return nullptr;
+  TRef<IRTTIElementList> params = cm->Getparams();
+  if (!params || params->GetCount() != 1) return nullptr;
+  TRef<IRTTIValue> body = FastArgument(params, 0);
+  if (!body || !IsNumberClass(body->GetValueType())) return nullptr;
+  TFastScope scope;
+  scope.iterator = cm->Getiterator();
+  scope.accumulator = accumulator;
+  scope.slot = slot;
+  return BuildFast(body, body->GetValueType(), scope, trace);
+}
+
+namespace {
+
+std::unique_ptr<TFastExpr> BuildFast(const TRef<IRTTIValue>& x, const TRef<IRTTIClass>& expected,
+                                     const TFastScope& scope, const TFastChoiceTrace& trace) {
   if (!x) return nullptr;
   if (x->IsConstant()) {
     FastTrace(trace, kFastTraceConstant, {x->Print(style_gello, false, 0)});
     return std::make_unique<TFast_Literal>(TGelloVMExecutable::build_literal(x, expected));
   }
   TRef<IRTTIMethodCall> mc = Supports<IRTTIMethodCall>(x);
-  if (mc && mc->Getmethodref()) return FastMethodCall(mc, iterator, trace);
+  if (mc && mc->Getmethodref()) return FastMethodCall(mc, scope, trace);
   if (mc) return nullptr;
   TRef<IRTTIPropertyRef> P = Supports<IRTTIPropertyRef>(x);
-  if (P && P->Getpropertyref()) return FastPropertyRef(P, expected, iterator, trace);
+  if (P && P->Getpropertyref()) return FastPropertyRef(P, expected, scope, trace);
+  if (scope.accumulator) {
+    if (TRef<IRTTIConditional> conditional = Supports<IRTTIConditional>(x)) {
+      std::unique_ptr<TFastExpr> condition = FastPart(conditional->GetCondition(), scope, trace);
+      std::unique_ptr<TFastExpr> thenPart = FastPart(conditional->GetThenPart(), scope, trace);
+      std::unique_ptr<TFastExpr> elsePart = FastPart(conditional->GetElsePart(), scope, trace);
+      if (!condition || !thenPart || !elsePart) return nullptr;
+      return std::make_unique<TFast_If>(std::move(condition), std::move(thenPart), std::move(elsePart));
+    }
+  }
   IRTTIValue& unsupported = *x;
   FastTrace(trace, kFastTraceUnsupported, {ClassNameOf(typeid(unsupported)), x->GetName()});
   return nullptr;
 }
+
+}  // namespace
 
 }  // namespace halyard

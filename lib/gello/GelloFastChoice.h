@@ -21,6 +21,14 @@ std::unique_ptr<TFastExpr> build_fast_body(const TRef<IRTTICollectionMethod>& cm
                                            bool fastOptimization,
                                            const TFastChoiceTrace& trace = nullptr);
 
+// The fast form of an iterate's body, or null: as build_fast_body, for a Real or Integer
+// accumulator (read through `slot`) and a numeric body, which may hold conditionals and calls
+// that give numbers or Booleans.
+std::unique_ptr<TFastExpr> build_fast_iterate_body(const TRef<IRTTICollectionMethod>& cm,
+                                                   bool fastOptimization,
+                                                   const TFastAccumulatorSlot* slot,
+                                                   const TFastChoiceTrace& trace = nullptr);
+
 // The fast form of `x`, read as class `expected`, in a body iterating with `iterator`; null when
 // `x` or a part of it has none. A pattern that does not compile raises "Error in RegEx at %d, %s".
 std::unique_ptr<TFastExpr> build_fastexpr(const TRef<IRTTIValue>& x,

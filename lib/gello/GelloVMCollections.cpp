@@ -3,7 +3,9 @@
 // and the element added while a collection literal is built.
 #include "gello/GelloVMInstructionsCollections.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <typeinfo>
 #include <utility>
 
@@ -18,6 +20,7 @@
 #include "ocl/ebOCLCollections.h"
 #include "ocl/ebOCLImpl.h"
 #include "ocl/ebOCLNumbers.h"
+#include "ocl/ebOCLString.h"
 #include "rtti/values/RTTIInstanceBase.h"
 #include "rtti/values/RttiReferences.h"
 #include "rtti/values/RttiStatements.h"
@@ -89,22 +92,48 @@ TRef<IOCLAny> PreparedGelloElement(const TRef<IOCLAny>& element, const TInterfac
   return Supports<IOCLAny>(QueryOCLInterface(TRef<IInterface>(element.get()), *intf));
 }
 
+// PreparedGelloElement for the elements of one loop: an element whose class answered the
+// interface with the element itself (which depends only on the class) is passed on as it is.
+class TGelloElementView {
+ public:
+  explicit TGelloElementView(const TInterfaceID* intf) : FIntf(intf) {}
+  // The element as the body sees it: `item`, or a value held in `hold`, or null.
+  const TRef<IOCLAny>& Prepare(const TRef<IOCLAny>& item, TRef<IOCLAny>& hold) {
+    if (!item || !FIntf || IsNullGUID(FIntf->Guid)) return item;
+    IOCLAny& object = *item;
+    const std::type_info& type = typeid(object);
+    if (&type == FSameClass) return item;
+    hold = PreparedGelloElement(item, FIntf);
+    if (hold.get() != item.get()) return hold;
+    FSameClass = &type;
+    return item;
+  }
+
+ private:
+  const TInterfaceID* FIntf;
+  const std::type_info* FSameClass = nullptr;
+};
+
 // Visits the elements in index order over the count taken at the start, while the machine runs
-// (each visit a tick of the run's clock); `visit` answers false to stop.
+// (each visit a tick of the run's clock); `visit` answers false to stop. With `inPlace` (a fast
+// body, which never changes the collection it walks) a held element is passed as the
+// collection's own reference, without a count of its own.
 template <class F>
-void ForEachGelloElement(TGelloVM& vm, const TRef<IOCLCollection>& collection, F visit) {
-  // A plain Set, Sequence or Bag whose items are all held: read them in place, one counted
-  // reference per element instead of the iterator's three (the count is re-read, so a body that
-  // changed the collection is not walked past its end).
+void ForEachGelloElement(TGelloVM& vm, const TRef<IOCLCollection>& collection, bool inPlace, F visit) {
+  // A collection whose items are all held (OCLItemsInPlace): read them in place, one counted
+  // reference per element instead of the iterator's three, none for a fast body (the count is
+  // re-read, so a body that changed the collection is not walked past its end).
   TOCLCollection* object = AsOCLCollection(collection.get());
-  const std::type_info* kind = object ? &typeid(*object) : nullptr;
-  if (kind && (*kind == typeid(TOCLSequence) || *kind == typeid(TOCLSet) || *kind == typeid(TOCLBag)) &&
-      object->HeldItemsIfAll()) {
+  if (OCLItemsInPlace(object)) {
     const int count = collection->GetCount();
     for (int index = 0; index < count && vm.running(); ++index) {
-      const TOCLGrowableInterfaceList* items = object->HeldItemsIfAll();
+      const TOCLGrowableInterfaceList* items = OCLItemsInPlace(object);
       if (!items || index >= items->Count()) return;
       vm.Tick();
+      if (inPlace) {
+        if (!visit(items->GetItems(index))) return;
+        continue;
+      }
       TRef<IOCLAny> element = items->GetItems(index);
       if (!visit(element)) return;
     }
@@ -115,6 +144,17 @@ void ForEachGelloElement(TGelloVM& vm, const TRef<IOCLCollection>& collection, F
     vm.Tick();
     if (!visit(walk->CurrentElement())) return;
   }
+}
+
+template <class F>
+void ForEachGelloElement(TGelloVM& vm, const TRef<IOCLCollection>& collection, F visit) {
+  ForEachGelloElement(vm, collection, false, visit);
+}
+
+// A counted reference to a fast body's value, taken over from `hold` when it holds it.
+TRef<IOCLAny> FastOwnedValue(IOCLAny* value, TRef<IOCLAny>& hold) {
+  if (hold.get() == value) return std::move(hold);
+  return TRef<IOCLAny>(value);
 }
 
 // An element into a collection the run builds: counted against the run's element limit first.
@@ -137,9 +177,23 @@ TRef<IOCLAny> UndefinedGelloCollection(const TRef<IRTTIClass>& aClass, const std
   return undefined ? undefined : TRef<IOCLAny>(TOCLAny::CreateNull(message));
 }
 
-TRTTIExtendedBoolean GelloBodyTruth(const TRef<IOCLAny>& value) {
-  TRef<IOCLBoolean> truth = Supports<IOCLBoolean>(value);
+TRTTIExtendedBoolean GelloBodyTruth(IOCLAny* value) {
+  auto* truth = InterfaceCast<IOCLBoolean>(value);
   return truth ? static_cast<TRTTIExtendedBoolean>(truth->GetasExtendedBoolean()) : rtti_unknown;
+}
+
+TRTTIExtendedBoolean GelloBodyTruth(const TRef<IOCLAny>& value) { return GelloBodyTruth(value.get()); }
+
+// A fast body's truth for a select or exists: the Boolean it gives, unknown for anything else.
+TRTTIExtendedBoolean FastBodyTruth(TFastExpr& body, IOCLAny* element) {
+  TRef<IOCLAny> hold;
+  IOCLAny* value = nullptr;
+  switch (body.EvaluateTruth(element, hold, value)) {
+    case TFastTruth::True: return rtti_true;
+    case TFastTruth::False: return rtti_false;
+    case TFastTruth::Other: break;
+  }
+  return GelloBodyTruth(value);
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -208,11 +262,17 @@ void BuildLazyPath(const TRef<IRTTIValue>& expr, TLazyLoadPath& path, std::strin
 // ----------------------------------------------------------------------------------------------
 // iterate
 
-std::string T_ITERATE::emit() const { return "ITERATE " + std::to_string(thunk_address); }
+std::string T_ITERATE::emit() const {
+  return WithFastExpr("ITERATE " + std::to_string(thunk_address), fast_iterator_expr);
+}
 
 void T_ITERATE::execute(TGelloVM& vm) {
   TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
   if (!collection) return;
+  if (fast_iterator_expr && fast_accumulator) {
+    IterateFast(vm, collection);
+    return;
+  }
   ForEachGelloElement(vm, collection, [&](const TRef<IOCLAny>& element) {
     vm.Setframe(accum_offset, GelloThunkBody(vm, thunk_address, iterator_offset,
                                              PreparedGelloElement(element, element_intf)));
@@ -220,6 +280,49 @@ void T_ITERATE::execute(TGelloVM& vm) {
   });
   // The accumulator holds the last body's value, or its initial value when no element was
   // visited.
+  vm.Settop(vm.frame(accum_offset));
+}
+
+// The fast body on every element with the accumulator kept here, as a plain number while the
+// body's arithmetic gives one (boxed as the arithmetic would have when it is read as a value or
+// stored); an element whose conditional is undecided runs the machine's code with the
+// accumulator in its frame.
+void T_ITERATE::IterateFast(TGelloVM& vm, const TRef<IOCLCollection>& collection) {
+  TFastAccumulatorSlot& slot = *fast_accumulator;
+  TRef<IOCLAny> accumulator = vm.frame(accum_offset);
+  double number = 0;
+  bool isNumber = FastPlainNumber(accumulator.get(), number);
+  auto boxed = [&]() -> const TRef<IOCLAny>& {
+    if (!accumulator && isNumber) accumulator = TRef<IOCLAny>(OCLNewReal(number).get());
+    return accumulator;
+  };
+  TGelloElementView view(element_intf);
+  ForEachGelloElement(vm, collection, true, [&](const TRef<IOCLAny>& item) {
+    TRef<IOCLAny> held;
+    const TRef<IOCLAny>& element = view.Prepare(item, held);
+    // The slot is set for every element: the machine's code of an undecided one may run this
+    // instruction again (a method that iterates calling itself).
+    slot.value = accumulator.get();
+    slot.number = number;
+    slot.isNumber = isNumber;
+    TRef<IOCLAny> hold;
+    IOCLAny* value = nullptr;
+    double result = 0;
+    bool resultIsNumber = false;
+    try {
+      resultIsNumber = fast_iterator_expr->EvaluateNumber(element.get(), hold, value, result);
+    } catch (const TFastUndecided&) {
+      vm.Setframe(accum_offset, boxed());
+      accumulator = GelloThunkBody(vm, thunk_address, iterator_offset, element);
+      isNumber = FastPlainNumber(accumulator.get(), number);
+      return true;
+    }
+    if (value != accumulator.get()) accumulator = value ? FastOwnedValue(value, hold) : nullptr;
+    isNumber = resultIsNumber;
+    if (isNumber) number = result;
+    return true;
+  });
+  vm.Setframe(accum_offset, boxed());
   vm.Settop(vm.frame(accum_offset));
 }
 
@@ -240,13 +343,16 @@ std::string T_SELECT::emit() const {
 
 TRef<IOCLAny> T_SELECT::SelectElements(TGelloVM& vm, const TRef<IOCLCollection>& collection) {
   TRef<IOCLCollection> result = NewGelloResultCollection(OCLClass, collection_class);
-  ForEachGelloElement(vm, collection, [&](const TRef<IOCLAny>& item) {
-    TRef<IOCLAny> element = PreparedGelloElement(item, element_intf);
+  TGelloElementView view(element_intf);
+  ForEachGelloElement(vm, collection, fast_iterator_expr != nullptr, [&](const TRef<IOCLAny>& item) {
+    TRef<IOCLAny> held;
+    const TRef<IOCLAny>& element = view.Prepare(item, held);
     if (!fast_iterator_expr) vm.Setframe(iterator_offset, element);
     if (!element) return true;
-    TRef<IOCLAny> body =
-        fast_iterator_expr ? fast_iterator_expr->Execute(element) : vm.RunThunk(thunk_address);
-    if (GelloBodyTruth(body) == rtti_true) AddMadeElement(vm, result, element);
+    const TRTTIExtendedBoolean body = fast_iterator_expr
+                                          ? FastBodyTruth(*fast_iterator_expr, element.get())
+                                          : GelloBodyTruth(vm.RunThunk(thunk_address));
+    if (body == rtti_true) AddMadeElement(vm, result, element);
     return true;
   });
   return GelloResultAs(result, collection_class);
@@ -298,12 +404,14 @@ void T_EXISTS::execute(TGelloVM& vm) {
   TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
   if (!collection) return;
   TRef<IOCLBoolean> result = OCLBooleanFalse();
-  ForEachGelloElement(vm, collection, [&](const TRef<IOCLAny>& item) {
-    TRef<IOCLAny> element = PreparedGelloElement(item, element_intf);
+  TGelloElementView view(element_intf);
+  ForEachGelloElement(vm, collection, fast_iterator_expr != nullptr, [&](const TRef<IOCLAny>& item) {
+    TRef<IOCLAny> held;
+    const TRef<IOCLAny>& element = view.Prepare(item, held);
     if (!fast_iterator_expr) vm.Setframe(iterator_offset, element);
     if (!element) return true;
-    if (GelloBodyTruth(fast_iterator_expr ? fast_iterator_expr->Execute(element)
-                                          : vm.RunThunk(thunk_address)) != rtti_true)
+    if ((fast_iterator_expr ? FastBodyTruth(*fast_iterator_expr, element.get())
+                            : GelloBodyTruth(vm.RunThunk(thunk_address))) != rtti_true)
       return true;
     result = OCLBooleanTrue();
     return false;
@@ -325,14 +433,26 @@ void T_FORALL::execute(TGelloVM& vm) {
   TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
   if (!collection) return;
   TRef<IOCLBoolean> result = OCLBooleanTrue();
-  ForEachGelloElement(vm, collection, [&](const TRef<IOCLAny>& item) {
-    TRef<IOCLAny> element = PreparedGelloElement(item, element_intf);
+  TGelloElementView view(element_intf);
+  ForEachGelloElement(vm, collection, fast_iterator_expr != nullptr, [&](const TRef<IOCLAny>& item) {
+    TRef<IOCLAny> held;
+    const TRef<IOCLAny>& element = view.Prepare(item, held);
     if (!fast_iterator_expr) vm.Setframe(iterator_offset, element);
     if (!element) return true;
     // An unknown body raises here; a body that is no Boolean is passed over.
-    TRef<IOCLBoolean> body = Supports<IOCLBoolean>(
-        fast_iterator_expr ? fast_iterator_expr->Execute(element) : vm.RunThunk(thunk_address));
-    if (!body || body->GetasBoolean()) return true;
+    TRef<IOCLAny> made;
+    IOCLAny* value = nullptr;
+    if (fast_iterator_expr) {
+      const TFastTruth truth = fast_iterator_expr->EvaluateTruth(element.get(), made, value);
+      if (truth == TFastTruth::True) return true;
+      if (truth == TFastTruth::Other) {
+        auto* body = InterfaceCast<IOCLBoolean>(value);
+        if (!body || body->GetasBoolean()) return true;
+      }
+    } else {
+      TRef<IOCLBoolean> body = Supports<IOCLBoolean>(vm.RunThunk(thunk_address));
+      if (!body || body->GetasBoolean()) return true;
+    }
     result = OCLBooleanFalse();
     return false;
   });
@@ -360,8 +480,10 @@ std::string T_COLLECT::emit() const {
 
 TRef<IOCLAny> T_COLLECT::CollectElements(TGelloVM& vm, const TRef<IOCLCollection>& collection) {
   TRef<IOCLCollection> result = NewGelloResultCollection(OCLClass, result_class);
-  ForEachGelloElement(vm, collection, [&](const TRef<IOCLAny>& item) {
-    TRef<IOCLAny> element = PreparedGelloElement(item, element_intf);
+  TGelloElementView view(element_intf);
+  ForEachGelloElement(vm, collection, fast_iterator_expr != nullptr, [&](const TRef<IOCLAny>& item) {
+    TRef<IOCLAny> held;
+    const TRef<IOCLAny>& element = view.Prepare(item, held);
     AddMadeElement(vm, result,
                    fast_iterator_expr ? fast_iterator_expr->Execute(element)
                                       : GelloThunkBody(vm, thunk_address, iterator_offset, element));
@@ -395,12 +517,40 @@ namespace {
 bool GelloKeyBefore(const TKeyPair& a, const TKeyPair& b) {
   if (!a.key) return static_cast<bool>(b.key);
   if (!b.key) return false;
+  // Two plain Strings by their texts, as the String's ordering compares them.
+  IOCLAny& x = *a.key;
+  IOCLAny& y = *b.key;
+  if (typeid(x) == typeid(TOCLString) && typeid(y) == typeid(TOCLString))
+    return static_cast<const TOCLString*>(x.GetasObject())->Text() <
+           static_cast<const TOCLString*>(y.GetasObject())->Text();
   return a.key->_LessThan(b.key);
+}
+
+// Keys that are all plain Strings: their texts copied beside the positions and sorted stably,
+// which gives the merge sort's order (the String ordering compares the texts and never raises)
+// without reaching into the scattered keys at every comparison. False, with nothing changed,
+// for any other key.
+bool SortGelloKeyPairsByText(std::vector<TKeyPair>& pairs) {
+  std::vector<std::pair<std::string, std::size_t>> texts;
+  texts.reserve(pairs.size());
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    IOCLAny* key = pairs[i].key.get();
+    if (!key || typeid(*key) != typeid(TOCLString)) return false;
+    texts.emplace_back(static_cast<const TOCLString*>(key->GetasObject())->Text(), i);
+  }
+  std::stable_sort(texts.begin(), texts.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<TKeyPair> sorted;
+  sorted.reserve(pairs.size());
+  for (const auto& entry : texts) sorted.push_back(std::move(pairs[entry.second]));
+  pairs.swap(sorted);
+  return true;
 }
 
 // A stable merge sort: every key comparison is made between entries in range, whatever the keys'
 // order answers, and each key is compared, never re-evaluated.
 void SortGelloKeyPairs(std::vector<TKeyPair>& pairs) {
+  if (SortGelloKeyPairsByText(pairs)) return;
   std::vector<TKeyPair> buffer(pairs.size());
   for (std::size_t width = 1; width < pairs.size(); width *= 2) {
     for (std::size_t left = 0; left < pairs.size(); left += 2 * width) {
@@ -425,7 +575,7 @@ void T_SORTEDBY::execute(TGelloVM& vm) {
   std::vector<TKeyPair> pairs;
   pairs.reserve(static_cast<std::size_t>(std::max(collection->GetCount(), 0)));
   std::int32_t order = 0;
-  ForEachGelloElement(vm, collection, [&](const TRef<IOCLAny>& element) {
+  ForEachGelloElement(vm, collection, fast_iterator_expr != nullptr, [&](const TRef<IOCLAny>& element) {
     TRef<IOCLAny> key = fast_iterator_expr
                             ? fast_iterator_expr->Execute(element)
                             : GelloThunkBody(vm, thunk_address, iterator_offset, element);

@@ -40,15 +40,23 @@ void BuildLazyPath(const TRef<IRTTIValue>& expr, TLazyLoadPath& path, std::strin
 class T_ITERATE final : public TGelloInstruction {
  public:
   T_ITERATE(std::int32_t thunkAddress, std::int32_t iteratorOffset, std::int32_t accumOffset,
-            const TInterfaceID* elementIntf)
+            const TInterfaceID* elementIntf, std::unique_ptr<TFastExpr> fastIteratorExpr = nullptr,
+            std::unique_ptr<TFastAccumulatorSlot> fastAccumulator = nullptr)
       : thunk_address(thunkAddress), iterator_offset(iteratorOffset), accum_offset(accumOffset),
-        element_intf(elementIntf) {}
+        element_intf(elementIntf), fast_iterator_expr(std::move(fastIteratorExpr)),
+        fast_accumulator(std::move(fastAccumulator)) {}
   std::string emit() const override;
   void execute(TGelloVM& vm) override;
   std::int32_t thunk_address;
   std::int32_t iterator_offset;
   std::int32_t accum_offset;
   const TInterfaceID* element_intf;
+  // The body's fast form and the accumulator it reads (both or neither).
+  std::unique_ptr<TFastExpr> fast_iterator_expr;
+  std::unique_ptr<TFastAccumulatorSlot> fast_accumulator;
+
+ private:
+  void IterateFast(TGelloVM& vm, const TRef<IOCLCollection>& collection);
 };
 
 // select; element_intf from the element type of collection_class, OCLClass its implementation.

@@ -89,6 +89,17 @@ TRef<IOCLBoolean> TOCLBoolean::BooleanValue(TRTTIExtendedBoolean value) {
   return nullptr;
 }
 
+IOCLAny* TOCLBoolean::SharedValue(TRTTIExtendedBoolean value) {
+  TSharedBooleans& shared = Shared();
+  if (!shared.False) MakeSharedBooleans();
+  switch (value) {
+    case rtti_false: return shared.False.get();
+    case rtti_true: return shared.True.get();
+    case rtti_unknown: return shared.Unknown.get();
+  }
+  return nullptr;
+}
+
 TRef<IOCLBoolean> TOCLBoolean::BooleanValue(bool value) {
   return BooleanValue(value ? rtti_true : rtti_false);
 }

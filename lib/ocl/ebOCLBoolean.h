@@ -15,6 +15,10 @@ class TOCLBoolean : public TOCLAny, public virtual IOCLBoolean {
   static TRef<IOCLBoolean> BooleanValue(bool value);
   static TRef<IOCLBoolean> BooleanFalse();
   static TRef<IOCLBoolean> BooleanTrue();
+  // The shared constant for a value without a counted reference (null outside 0..2): it stays
+  // valid until the shared Booleans are released with the registry. For loops that compare a
+  // body's answer with it or hand it on borrowed.
+  static IOCLAny* SharedValue(TRTTIExtendedBoolean value);
 
   virtual TRTTIExtendedBoolean Value() = 0;
   virtual void SetValue(TRTTIExtendedBoolean value) = 0;

@@ -1,8 +1,10 @@
 // The collection base, its iterators and the operations every kind shares.
 #include "ocl/ebOCLCollection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 #include "core/Exception.h"
 #include "core/StringList.h"
@@ -348,11 +350,32 @@ std::vector<double> TOCLCollection::StatisticValues(int& count, bool& integers) 
   integers = element->IsClass(integer);
   std::vector<double> values;
   count = 0;
-  Walk([&](const TRef<IOCLAny>& item) {
+  auto take = [&](IOCLAny* item) {
     ++count;
-    // Elements without a value are missing measurements, not zeros.
-    if (auto* number = InterfaceCast<IOCLReal>(item.get()); number && !number->unDefined())
+    // Elements without a value are missing measurements, not zeros. A plain Real or Integer is
+    // read without the interface query.
+    if (item && (typeid(*item) == typeid(TOCLReal) || typeid(*item) == typeid(TOCLInteger))) {
+      auto* plain = static_cast<TOCLReal*>(item->GetasObject());
+      if (!plain->unDefined()) values.push_back(plain->Value());
+    } else if (auto* number = InterfaceCast<IOCLReal>(item); number && !number->unDefined()) {
       values.push_back(number->GetasExtended());
+    }
+  };
+  // Items all held: read in place, without a counted reference per element, over the count
+  // taken at the start as the walk does.
+  if (OCLItemsInPlace(this)) {
+    const int total = GetCount();
+    values.reserve(static_cast<std::size_t>(std::max(total, 0)));
+    for (int index = 0; index < total; ++index) {
+      const TOCLGrowableInterfaceList* items = HeldItemsIfAll();
+      if (!items || index >= items->Count()) break;
+      OCLBudgetVisit();
+      take(items->GetItems(index).get());
+    }
+    return values;
+  }
+  Walk([&](const TRef<IOCLAny>& item) {
+    take(item.get());
     return true;
   });
   return values;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <typeinfo>
 
 #include "core/Exception.h"
 #include "core/SysUtils.h"
@@ -445,5 +446,16 @@ HALYARD_TYPED_SEQUENCE_FACTORY(Integer)
 HALYARD_TYPED_SEQUENCE_FACTORY(Boolean)
 HALYARD_TYPED_SEQUENCE_FACTORY(Tuple)
 #undef HALYARD_TYPED_SEQUENCE_FACTORY
+
+const TOCLGrowableInterfaceList* OCLItemsInPlace(TOCLCollection* collection) {
+  if (!collection) return nullptr;
+  const std::type_info& kind = typeid(*collection);
+  const bool servesHeldItems =
+      kind == typeid(TOCLSequence) || kind == typeid(TOCLSet) || kind == typeid(TOCLBag) ||
+      kind == typeid(TSequence_Real_) || kind == typeid(TSequence_Any_) ||
+      kind == typeid(TSequence_Tuple_) || kind == typeid(TSequence_String_) ||
+      kind == typeid(TSequence_Integer_) || kind == typeid(TSequence_Boolean_);
+  return servesHeldItems ? collection->HeldItemsIfAll() : nullptr;
+}
 
 }  // namespace halyard

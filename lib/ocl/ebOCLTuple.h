@@ -56,6 +56,11 @@ class TOCLMemInstance : public TOCLAny {
   virtual void SetItems(int index, const TRef<IOCLAny>& value);
   void SetInstanceType(const TRef<IRTTIClass>& value) override;
   void SetLazyLoader(const TRef<IRTTILazyLoader>& value) override;
+  // The held items when they are all there is (in memory, no loader waiting), else null: the
+  // instance's GetCount and GetItems then answer from them alone.
+  const TOCLGrowableInterfaceList* HeldItemsIfLoaded() const {
+    return FinMemory && Loaded() ? FItems.get() : nullptr;
+  }
 
  protected:
   TRef<IRTTIClass> DoGetInstanceType() override { return FInstanceType; }

@@ -128,7 +128,7 @@ class TShapeModel {
   TRef<TRTTIProperty> Value, Obs;
   std::vector<TRef<TRTTIProperty>> Texts;
 
- private:
+  // A new, empty instance of a model class.
   static TRef<IOCLAny> Instance(const TRef<IRTTIClass>& cls) {
     T_CONSTRUCTOR constructor(cls);
     if (!constructor.OCLClass) throw std::runtime_error("no implementation for " + cls->GetName());

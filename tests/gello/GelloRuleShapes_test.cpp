@@ -14,6 +14,7 @@
 #include "ocl/IOCLBooleanGen.h"
 #include "ocl/IOCLIntegerGen.h"
 #include "ocl/IOCLRealGen.h"
+#include "ocl/ebOCLTuple.h"
 
 namespace halyard {
 namespace {
@@ -186,6 +187,115 @@ TEST_F(GelloRuleShapes, TheLimitsStayOnInEveryShape) {
   EXPECT_EQ(answers[7], stopped);  // sortedBy keeps all 60
   EXPECT_EQ(answers[8], stopped);  // the first filter keeps 30
   EXPECT_EQ(answers[1], "6.000000");
+}
+
+// sortedBy on text keys, which sorts their texts apart when every key is a plain String: equal
+// keys keep their order, and a missing key (sorted first) takes the general sort.
+TEST_F(GelloRuleShapes, SortByTextKeepsTheOrderOfEqualKeys) {
+  struct {
+    const char* what;
+    std::vector<std::optional<std::string>> dates;  // the values are 1, 2, 3 ... in this order
+    std::string expected;
+  } cases[] = {
+      {"every key a text", {"b", "a", "b", "a", "c", "a"}, "2 4 6 1 3 5"},
+      {"a missing key", {"b", "a", std::nullopt, "b", "a"}, "3 2 5 1 4"},
+  };
+  const TRuleShape rule{"sorted values", "obs->sortedBy(o | o.date)->iterate(o; t : String = '' | t.concat(o.value.toChar()).concat(' '))"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TShapeObservation> history;
+    for (std::size_t i = 0; i < c.dates.size(); ++i)
+      history.push_back({static_cast<double>(i + 1), "C1", "kg", c.dates[i], "note"});
+    TCompiledShape compiled = CompileShape(rule);
+    ASSERT_TRUE(compiled.machine) << compiled.failure;
+    TRef<IOCLAny> answer = compiled.machine->Execute(Model->NewPatient(history));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->GetasString(), c.expected + " ");
+  }
+}
+
+// Histories the generated ones never hold, each run through bodies of the fast forms (borrowed
+// reads, arithmetic and comparisons on plain numbers, iterate with its accumulator and
+// conditionals) with fast forms on and off: the answers, undefined messages and the text of a
+// kept value included, must agree.
+TEST_F(GelloRuleShapes, FastFormsAgreeWithTheMachineOnUnusualHistories) {
+  auto real = [](double value) { return TRef<IOCLAny>(OCLNewReal(value).get()); };
+  auto observation = [&](const TRef<IOCLAny>& value, const char* code) {
+    TRef<IOCLAny> o = TShapeModel::Instance(Model->Observation);
+    o->SetProperty(Model->Value, TRef<IInterface>(value.get()));
+    if (code) o->SetProperty(Model->Texts[0], TRef<IInterface>(TOCLString::CreateValued(code).get()));
+    return o;
+  };
+  TRef<IOCLAny> broken = real(5);
+  AsOCLAny(broken.get())->AddException("broken value");
+  TRef<IOCLAny> brokenCode = TRef<IOCLAny>(TOCLString::CreateValued("C3").get());
+  AsOCLAny(brokenCode.get())->AddException("broken code");
+  // A tuple of another class among the observations: its "value" is its only member.
+  TRef<IOCLTuple> stranger = TOCLTuple::AnonymousTuple();
+  stranger->SetPropertyByName("value", TRef<IRTTIClassInstance>(static_cast<IOCLAny*>(
+                                           MakeRef<TOCLReal>(75.0, -1).get())));
+  struct {
+    const char* what;
+    std::vector<TRef<IOCLAny>> extra;  // after two plain observations (60, C3) and (40, C4)
+  } histories[] = {
+      {"a value with its own text, an Integer, a missing value and no element",
+       {observation(TRef<IOCLAny>(MakeRef<TOCLReal>(std::string("70.50")).get()), "C3"),
+        observation(TRef<IOCLAny>(MakeRef<TOCLInteger>(80).get()), "C3"), observation(nullptr, "C3"),
+        nullptr}},
+      {"elements of two classes", {TRef<IOCLAny>(static_cast<IOCLAny*>(stranger.get())), observation(real(90), nullptr)}},
+      {"a String where the value belongs",
+       {observation(TRef<IOCLAny>(TOCLString::CreateValued("95").get()), "C3")}},
+      {"an undefined value", {observation(broken, "C3")}},
+      {"an undefined code", {[&] {
+         TRef<IOCLAny> o = observation(real(55), nullptr);
+         o->SetProperty(Model->Texts[0], TRef<IInterface>(brokenCode.get()));
+         return o;
+       }()}},
+      {"a zero", {observation(real(0), "C3")}},
+      {"a value that overflows when squared", {observation(real(1e300), "C3")}},
+      {"a value that is no number", {observation(TRef<IOCLAny>(MakeRef<TOCLReal>().get()), "C3")}},
+  };
+  const TRuleShape rules[] = {
+      {"comparison", "obs->select(o | o.value > 50)->size()"},
+      {"arithmetic in a comparison", "obs->select(o | o.value * 2 - 1 >= 119)->size()"},
+      {"arithmetic collected", "obs->collect(o | o.value / 4 + 1)->sum()"},
+      {"division by a value", "obs->collect(o | 100 / o.value)->size()"},
+      {"Integer comparison", "obs->exists(o | o.code.size() > 1)"},
+      {"forAll", "obs->forAll(o | o.value <= 100)"},
+      {"text equality", "obs->select(o | o.code = 'C3')->size()"},
+      {"text operations", "obs->select(o | o.code.size() > 1 and o.code.concat('x') = 'C3x')->size()"},
+      {"or of two tests", "obs->select(o | o.value > 50 or o.code = 'C4')->size()"},
+      {"or with a missing first operand", "obs->select(o | o.code = 'C4' or o.value > 50)->size()"},
+      {"xor", "obs->select(o | o.code = 'C3' xor o.value > 50)->size()"},
+      {"not", "obs->select(o | not (o.code = 'C3'))->size()"},
+      {"sorted by a text", "obs->sortedBy(o | o.code)->last().value"},
+      {"sum of squares", "obs->iterate(o; acc : Real = 0.0 | acc + o.value * o.value)"},
+      {"maximum kept as read", "obs->iterate(o; m : Real = 0.0 | if o.value > m then o.value else m endif)"},
+      {"conditional on a text", "obs->iterate(o; acc : Real = 0.0 | if o.code = 'C3' then acc + o.value else acc endif)"},
+      {"sum of inverses", "obs->iterate(o; acc : Real = 0.0 | acc + 1 / o.value)"},
+      {"Integer accumulator", "obs->iterate(o; n : Integer = 0 | n + 1)"},
+  };
+  // The answer with the value's own text, which tells a value kept from one made anew.
+  auto describe = [](const TRef<IOCLAny>& value) {
+    return Answer(value) + (value && !value->unDefined() ? " " + value->GetasString() : std::string());
+  };
+  for (const auto& history : histories) {
+    SCOPED_TRACE(history.what);
+    TRef<IOCLAny> patient = Model->NewPatient({{60.0, "C3", "kg", "2020-01", "note"}, {40.0, "C4", "kg", "2020-02", "note"}});
+    TRef<IOCLCollection> list = Supports<IOCLCollection>(Supports<IOCLAny>(patient->GetProperty(Model->Obs)));
+    ASSERT_TRUE(list);
+    for (const TRef<IOCLAny>& element : history.extra) list->Add(element);
+    for (const TRuleShape& rule : rules) {
+      SCOPED_TRACE(rule.name);
+      std::string answers[2];
+      for (const bool fastForms : {false, true}) {
+        TCompiledShape compiled = CompileShape(rule, fastForms);
+        ASSERT_TRUE(compiled.machine) << compiled.failure;
+        answers[fastForms] = describe(compiled.machine->Execute(patient));
+      }
+      EXPECT_EQ(answers[true], answers[false]);
+    }
+  }
 }
 
 }  // namespace
