@@ -5,7 +5,7 @@
 #include "hl7/RegisterHL7.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DTTextConversions.h"
-#include "iso21090/isoCollections.h"
+#include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/ebOCLAny.h"
 #include "ocl/ebOCLBoolean.h"
 #include "vmr/VmrHL7ToISO.h"

@@ -5,7 +5,7 @@
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/types/HL7Contrns.h"
-#include "iso21090/isoCollections.h"
+#include "iso21090/iso_21090_datatypesImpl.h"
 #include "iso21090/isoMoney.h"
 #include "ocl/OCLExceptions.h"
 #include "vmr/VmrObservationValues.h"
