@@ -12,7 +12,8 @@
 # seconds; HALYARD_DEMO_ACK (accept, silent or error:TEXT) and HALYARD_DEMO_UPGRADE (none or
 # failure[:TEXT]) choose how it acknowledges messages and answers the upgrade check;
 # HALYARD_DEMO_KEEP=1 keeps the profile (its practice-server.log lists every call the double
-# answered, with the segments of each message it kept).
+# answered, with the segments of each message it kept); HALYARD_DEMO_EDITOR=archetyped opens the
+# health record as the archetyped form the double holds instead of the EHR edit form.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 demo=0
@@ -50,9 +51,14 @@ else
   # installation chooses it with this setting; without it the history opens as an archetyped
   # form, whose archetype the practice's server holds: USE_REPOSITORY off asks it there). The
   # program imports its settings file once, on its first start.
+  case "${HALYARD_DEMO_EDITOR:-ehr}" in
+    ehr) medication_editor=1 ;;
+    archetyped) medication_editor=0 ;;
+    *) echo "HALYARD_DEMO_EDITOR is ehr or archetyped, not \"$HALYARD_DEMO_EDITOR\"" >&2; exit 2 ;;
+  esac
   mkdir -p -m 700 "$profile/data/Quandrel" "$profile/data/Quandrel/Halyard"
-  printf '[EMR_EDITOR]\nUSE_MEDICATION_CAPABLE_EMR_EDITOR=1\n[ARCHETYPE_SETUP]\nUSE_REPOSITORY=0\n' \
-    > "$profile/data/Quandrel/Halyard/Halyard.ini"
+  printf '[EMR_EDITOR]\nUSE_MEDICATION_CAPABLE_EMR_EDITOR=%s\n[ARCHETYPE_SETUP]\nUSE_REPOSITORY=0\n' \
+    "$medication_editor" > "$profile/data/Quandrel/Halyard/Halyard.ini"
   export HOME="$profile/home" XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data" \
          XDG_CACHE_HOME="$profile/cache" XDG_STATE_HOME="$profile/state" \
          XDG_RUNTIME_DIR="$profile/runtime"
