@@ -16,7 +16,19 @@ for compiler in clang++ g++; do
     --compiler "$compiler"
 done
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$root/build/debug" --output-on-failure -j"$(nproc)" --timeout 600 -LE gui
-# The real-window smoke tests (label gui) run on a private X server.
+# The real-window smoke tests (label gui) run one at a time on a private X server, beside the
+# others: they mostly wait for windows and other processes, so they share the cores with little
+# cost. Their output follows the others'.
+gui_log="$(mktemp)"
+trap 'rm -f "$gui_log"' EXIT
 dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir "$root/build/debug" --output-on-failure --timeout 600 -L gui
+  ctest --test-dir "$root/build/debug" --output-on-failure --timeout 600 -L gui >"$gui_log" 2>&1 &
+gui=$!
+status=0
+ctest --test-dir "$root/build/debug" --output-on-failure -j"$(nproc)" --timeout 600 -LE gui || status=$?
+gui_status=0
+wait "$gui" || gui_status=$?
+cat "$gui_log"
+if [[ $status -ne 0 || $gui_status -ne 0 ]]; then
+  exit 1
+fi
