@@ -19,6 +19,9 @@ export QT_QPA_PLATFORM=offscreen
 # The real-window smoke tests (label gui) run one at a time on a private X server, beside the
 # others: they mostly wait for windows and other processes, so they share the cores with little
 # cost. Their output follows the others'.
+# The test lists are made (GoogleTest discovery) before the two runs start, which would otherwise
+# both write them.
+ctest --test-dir "$root/build/debug" -N >/dev/null
 gui_log="$(mktemp)"
 trap 'rm -f "$gui_log"' EXIT
 dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" \
