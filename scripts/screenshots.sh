@@ -54,7 +54,7 @@ shoot "$build/tests/Halyard/Halyard_gui_tests" --gtest_filter='WalkGui.*'
 gather walk-3-letter.png walk-2-messaging-server.png walk-15-upgrade-none.png
 # The clinical roads from the main window: the prescription writer with an interaction, the EHR
 # edit form's family tree, the archetyped form.
-shoot "$build/tests/Halyard/Halyard_clinical_gui_tests" --gtest_filter='ClinicalWalkGui.*'
+shoot "$build/tests/Halyard/Halyard_clinical_gui_tests" --gtest_filter='ClinicalScreensGui.*'
 # The status window and the SNOMED CT pick-list.
 shoot "$build/tests/shell_ui/shell_ui_gui_tests" \
   --gtest_filter='ShellWindowsGui.StatusWindowListsTheThreads'

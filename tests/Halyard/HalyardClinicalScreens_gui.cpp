@@ -1,16 +1,18 @@
-// The clinical roads a person walks from the main window, on a real X display (Xvfb, CTest label
-// gui), against the practice-server double, each inside the program's event loop and ended by
-// the window's "Shutdown" with status 0: the patient typed into the main window, the "&Utility"
-// menu's doors (disabled with their reason until the patient is there); the user logs in through
-// the program's own log-in window and the double gives the user's rights. (a) Report Details,
-// the patient's address, "EHR", a current medication and "Prescribe": the prescription writer's
-// drug search, the interaction shown, the prescriber, the preview printed to a PDF and the order
-// saved; (b) Report Details and its "EHR" action, the EHR edit form with a past illness chosen
-// from the terminology server's answer, an allergy and the parents (the mother with a condition)
-// drawn in the family tree; (c) the patient's health record in the archetyped form the
-// template server holds, three values typed and a rule's score calculated; (d) a user without
-// prescribing refused "Prescribe". Each saves what it entered and the double's received message
-// is checked. Every step saves clinical-walk-*.png.
+// The clinical windows on a real X display (Xvfb, CTest label gui), each opened from the main
+// window inside the test process and ended by the window's "Shutdown" with status 0: the smoke
+// tests of the clinical screens, which look inside the windows (the interaction count, the
+// preview's page, the family tree) where a person only sees them. The person's road itself, the
+// program as its own process beside the practice-server double, is walked by the Demo*_gui.cpp
+// walks. Here the framework is the tests' own; the log-in is the program's log-in window and the
+// rights are the double's. (a) Report Details, the patient's address, "EHR", a current
+// medication and "Prescribe": the prescription writer's drug search, the interaction shown, the
+// prescriber, the preview printed to a PDF and the order saved; (b) Report Details and its "EHR"
+// action, the EHR edit form with a past illness chosen from the terminology server's answer, an
+// allergy and the parents (the mother with a condition) drawn in the family tree; (c) the
+// patient's health record in the archetyped form the template server holds, three values typed
+// and a rule's score calculated; (d) a user without prescribing refused "Prescribe". Each saves
+// what it entered and the double's received message is checked. Every step saves
+// clinical-walk-*.png.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -205,7 +207,7 @@ QAction* DoorOf(TfrmHalyard& window, const char* name) {
   return window.findChild<QAction*>(QString::fromLatin1(name));
 }
 
-class ClinicalWalkGui : public TTolvaneTest {
+class ClinicalScreensGui : public TTolvaneTest {
  protected:
   void SetUp() override {
     if (!HasDisplay()) GTEST_SKIP() << "needs an X display (Xvfb)";
@@ -524,7 +526,7 @@ class ClinicalWalkGui : public TTolvaneTest {
 // (b) History: Report Details from the main window, its "EHR" action, the EHR edit form with a
 // past illness, an allergy and the patient's parents (the mother with a condition) in the family
 // tree and its genogram; OK sends the history, which the double receives with all of them.
-TEST_F(ClinicalWalkGui, HistoryThroughReportDetailsReachesTheServer) {
+TEST_F(ClinicalScreensGui, HistoryThroughReportDetailsReachesTheServer) {
   const int status = WalkUntilShutdown([&] {
     FrameworkConfig()->EditingConfig()->SetUseEMREditorWithMedication(true);
     OpenMainWindow();
@@ -661,7 +663,7 @@ TEST_F(ClinicalWalkGui, HistoryThroughReportDetailsReachesTheServer) {
 // A user without prescribing: Ben Carter logs in through the log-in window, his rights from the
 // server open the drug database's pages (allergies, medications), but the current medications'
 // "Prescribe" stays refused.
-TEST_F(ClinicalWalkGui, AUserWithoutPrescribingIsRefusedThePrescriptionWriter) {
+TEST_F(ClinicalScreensGui, AUserWithoutPrescribingIsRefusedThePrescriptionWriter) {
   FUserName = "ben";
   FUserRow = 1;
   const int status = WalkUntilShutdown([&] {
@@ -705,9 +707,9 @@ TEST_F(ClinicalWalkGui, AUserWithoutPrescribingIsRefusedThePrescriptionWriter) {
 }
 
 // The walks log in as a person does: no test double of the log-in or of the rights in them.
-TEST(ClinicalWalkSource, HoldsNoTestDoubleOfTheLogIn) {
-  const QString folder = QFileInfo(QStringLiteral(HALYARD_CLINICAL_WALK_SOURCE)).absolutePath();
-  for (const char* name : {"HalyardClinicalWalk_gui.cpp", "DemoRoad.h", "HalyardDemoRoad_gui.cpp",
+TEST(ClinicalWalkSources, HoldNoTestDoubleOfTheLogIn) {
+  const QString folder = QFileInfo(QStringLiteral(HALYARD_CLINICAL_SCREENS_SOURCE)).absolutePath();
+  for (const char* name : {"HalyardClinicalScreens_gui.cpp", "DemoRoad.h", "HalyardDemoRoad_gui.cpp",
                            "HalyardDemoHistory_gui.cpp", "HalyardDemoPrescribe_gui.cpp"}) {
     QFile source(folder + QLatin1Char('/') + QString::fromLatin1(name));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << name;
@@ -722,7 +724,7 @@ TEST(ClinicalWalkSource, HoldsNoTestDoubleOfTheLogIn) {
 // default) on the practice's history archetype; a count, a weight and a note typed, the score
 // the rule calculates shown, OK sends the result, which the double receives with the values as
 // typed.
-TEST_F(ClinicalWalkGui, ArchetypedFormThroughTheHealthRecordDoorReachesTheServer) {
+TEST_F(ClinicalScreensGui, ArchetypedFormThroughTheHealthRecordDoorReachesTheServer) {
   // The archetype comes from the practice's server, as the demo's profile asks it to.
   GetArchetypeStore()->Clear();
   const int status = WalkUntilShutdown([&] {
@@ -820,7 +822,7 @@ struct TWalkPdf {
 // the prescriber is the user (the staff record the server holds for the user's provider number)
 // and no authority is asked; the preview prints to a PDF whose text is checked, and save sends
 // the order, which the double receives.
-TEST_F(ClinicalWalkGui, PrescriptionThroughReportDetailsReachesTheServer) {
+TEST_F(ClinicalScreensGui, PrescriptionThroughReportDetailsReachesTheServer) {
   TWalkPdf preview("clinical-walk-a-preview.pdf");
   TWalkPdf saved("clinical-walk-a-saved.pdf");
   QPrinter* printer = &preview.Printer;
