@@ -100,8 +100,14 @@ class TXTestKeyEventSink : public IKeyEventSink {
     const KeySym symbol = KeySymOfVirtualKey(code);
     const KeyCode key = symbol == NoSymbol ? 0 : XKeysymToKeycode(FDisplay, symbol);
     if (key == 0) return;
-    XTestFakeKeyEvent(FDisplay, key, down ? True : False, CurrentTime);
+    // A toolkit reading the display takes a release followed within a few milliseconds by a
+    // press of the same key for auto-repeat (Qt: 10 ms) and marks both so, as if the key were
+    // held; a key typed twice is two keystrokes, so the server is asked to hold the second press
+    // until the gap is past, wherever the two events wait before they are read.
+    const unsigned long delayMs = down && key == FLastReleased ? kSameKeyGapMs : 0;
+    XTestFakeKeyEvent(FDisplay, key, down ? True : False, delayMs);
     XFlush(FDisplay);
+    FLastReleased = down ? 0 : key;
   }
 
   void ToggleNumLock() override {
@@ -123,7 +129,10 @@ class TXTestKeyEventSink : public IKeyEventSink {
   }
 
  private:
+  static constexpr unsigned long kSameKeyGapMs = 25;
+
   Display* FDisplay;
+  KeyCode FLastReleased = 0;
 };
 
 }  // namespace

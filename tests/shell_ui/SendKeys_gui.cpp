@@ -20,18 +20,19 @@
 namespace halyard {
 namespace {
 
-// A text field that writes each key event it gets into a list: "+A" down, "-A" up.
+// A text field that writes each key event it gets into a list: "+A" down, "-A" up, and "*+A",
+// "*-A" for events the toolkit took for auto-repeat (a key typed twice that came too close).
 class TSendKeysRecordingEdit : public QLineEdit {
  public:
   QStringList Events;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
-    if (!event->isAutoRepeat()) Events << "+" + Name(event);
+    Events << (event->isAutoRepeat() ? "*+" : "+") + Name(event);
     QLineEdit::keyPressEvent(event);
   }
   void keyReleaseEvent(QKeyEvent* event) override {
-    if (!event->isAutoRepeat()) Events << "-" + Name(event);
+    Events << (event->isAutoRepeat() ? "*-" : "-") + Name(event);
     QLineEdit::keyReleaseEvent(event);
   }
 
@@ -71,11 +72,12 @@ TEST(SendKeysGui, KeysReachTheFocusedWindowInOrderWithTheirModifiers) {
   EXPECT_TRUE(SendKeys("+(ab)c{LEFT 2}{DEL}", true));
   const QStringList typed = {"+Shift", "+A", "-A", "+B", "-B", "-Shift", "+C", "-C",
                              "+Left",  "-Left", "+Left", "-Left", "+Del", "-Del"};
-  // The text is final at the last key's press; its release comes after.
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return editor->text() == "Ac" && editor->Events.size() >= typed.size(); }, Long()))
-      << editor->text().toStdString();
+  // Every event is recorded, auto-repeat too, so the wait ends on the count whatever the toolkit
+  // made of them, and the list says which.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->Events.size() >= typed.size(); }, Long()))
+      << editor->Events.join(' ').toStdString();
   EXPECT_EQ(editor->Events, typed) << editor->Events.join(' ').toStdString();
+  EXPECT_EQ(editor->text(), QStringLiteral("Ac"));
 
   // The tray's three calls: select all, copy, end.
   editor->Events.clear();
@@ -84,7 +86,8 @@ TEST(SendKeysGui, KeysReachTheFocusedWindowInOrderWithTheirModifiers) {
   EXPECT_TRUE(SendKeys("{END}", true));
   const QStringList copied = {"+Ctrl", "+A", "-A", "-Ctrl", "+Ctrl", "+C",
                               "-C",    "-Ctrl", "+End", "-End"};
-  EXPECT_TRUE(QTest::qWaitFor([&] { return editor->Events.size() >= copied.size(); }, Long()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return editor->Events.size() >= copied.size(); }, Long()))
+      << editor->Events.join(' ').toStdString();
   EXPECT_EQ(editor->Events, copied) << editor->Events.join(' ').toStdString();
   EXPECT_EQ(editor->cursorPosition(), editor->text().size());
 
