@@ -25,6 +25,7 @@
 #include "hl7client/registrar/HL7Registrar.h"
 #include "support/FakeStorage.h"
 #include "support/FakeStore.h"
+#include "support/ServerAnswer.h"
 #include "support/TestFramework.h"
 #include "support/net/FakeHttpServer.h"
 #include "support/net/LoopbackServerSettings.h"
@@ -93,7 +94,9 @@ struct TDatasetBenchWorld {
                                                       std::chrono::milliseconds(30000));
     Fake->OnRequest("POST", "/qd/hl7/", [this](const testnet::THttpRequest& request) {
       const bool update = request.Body.find("|MFN^Z02|") != std::string::npos;
-      return testnet::THttpReply::Text(200, "OK", update ? Update : Table, "application/x-pki");
+      // As a messaging server answers: the reply acknowledges the query's control id.
+      return testnet::THttpReply::Text(200, "OK", AnswerAsServer(request.Body, update ? Update : Table),
+                                       "application/x-pki");
     });
     testnet::WriteLoopbackServerSettings(*Shared, "Table", Fake->Port());
     Manager = MakeRef<TConnectionManager>();

@@ -29,6 +29,7 @@
 #include "support/FakeStorage.h"
 #include "support/DiskCounterStore.h"
 #include "support/FakeStore.h"
+#include "support/ServerAnswer.h"
 #include "support/TestFramework.h"
 #include "support/net/FakeHttpServer.h"
 #include "support/net/LoopbackServerSettings.h"
@@ -91,7 +92,9 @@ struct TExchangeBenchWorld {
         std::lock_guard<std::mutex> guard(ResponderLock);
         responder = Responder;
       }
-      return testnet::THttpReply::Text(200, "OK", responder ? responder(request.Body) : kExchangeReply,
+      // As a messaging server answers: a query's reply acknowledges its control id.
+      const std::string reply = responder ? responder(request.Body) : kExchangeReply;
+      return testnet::THttpReply::Text(200, "OK", AnswerAsServer(request.Body, reply),
                                        "application/x-pki");
     });
     testnet::WriteLoopbackServerSettings(*Shared, "Rpc", Fake->Port());
