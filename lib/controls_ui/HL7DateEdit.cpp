@@ -12,6 +12,7 @@
 
 #include "core/DateUtils.h"
 #include "core/ScreenDates.h"
+#include "core/SysUtils.h"
 #include "core/Exception.h"
 #include "ebobj/ebFrameUtil.h"
 #include "editing/HL7EditingModel.h"
@@ -78,7 +79,15 @@ bool THL7DateEdit::Convert(const std::string& text, std::string& ts, std::string
     reason = e.Message();
   }
   ts.clear();
-  if (error) *error = reason.empty() ? "'" + text + "' is not a valid date" : reason;
+  if (!error) return false;
+  // The checks of the calendar and the clock speak for themselves; the grammar's own failure
+  // ("SyncErr", an invalid token) says nothing a user can act on, so the entry is told which
+  // form to type.
+  const std::string timeEnd = Format(kInvalidTimeFormat, {std::string()}).substr(1);
+  const bool own = reason == Format(kInvalidDateFormat, {text}) ||
+                   (reason.size() > timeEnd.size() && reason.front() == '\'' &&
+                    reason.compare(reason.size() - timeEnd.size(), timeEnd.size(), timeEnd) == 0);
+  *error = own ? reason : DateEntryAdvice(text);
   return false;
 }
 

@@ -433,9 +433,9 @@ TRef<IPQ> TTS::_MINUS_(const TRef<ITS>& other) {
     TRef<IGelloMeasure> mine = GetasMeasure();
     TRef<IGelloMeasure> theirs = other->GetasMeasure();
     if (!mine || !theirs) return NullDuration();
+    // Both as instants, also when neither has a zone: local times are this machine's, so on
+    // the night the clocks go forward 01:00 to 03:00 is one hour.
     const TTS* them = dynamic_cast<const TTS*>(other.get());
-    if (!EitherZoned(this, them))
-      return TRef<IPQ>(TPQ::CreateValued(mine->OperatorMinus(theirs.get())).get());
     const double span = UTCSeconds(mine.get(), this) - UTCSeconds(theirs.get(), them);
     return TRef<IPQ>(TPQ::CreateValued(NewGelloMeasure(span, SecondUnits().get())).get());
   } catch (const std::exception&) {

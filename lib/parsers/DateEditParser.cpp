@@ -1,6 +1,9 @@
 #include "parsers/DateEditParser.h"
 
+#include <vector>
+
 #include "core/DateUtils.h"
+#include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "parsers/SSException.h"
 #include "parsers/SSRegistry.h"
@@ -189,6 +192,116 @@ bool TDateEditParser::ScanDateString(const std::string& dateString, std::int16_t
   if (date.size() > 9) hour = cut(8);
   if (date.size() > 11) minute = cut(10);
   return true;
+}
+
+namespace {
+
+// A word of a typed date: a run of digits, a run of letters, or one other character; blanks
+// only part words.
+struct TDateWord {
+  char Kind;  // 'D' digits, 'L' letters, 'S' a separator (. - /), 'O' anything else
+  std::string Text;
+  std::size_t At;
+};
+
+std::vector<TDateWord> DateWords(const std::string& typed) {
+  std::vector<TDateWord> words;
+  const auto kindOf = [](char c) {
+    if (c >= '0' && c <= '9') return 'D';
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return 'L';
+    if (c == '.' || c == '-' || c == '/') return 'S';
+    return 'O';
+  };
+  for (std::size_t i = 0; i < typed.size();) {
+    if (typed[i] == ' ' || typed[i] == '\t') {
+      ++i;
+      continue;
+    }
+    const char kind = kindOf(typed[i]);
+    std::size_t end = i + 1;
+    if (kind == 'D' || kind == 'L')
+      while (end < typed.size() && kindOf(typed[end]) == kind) ++end;
+    words.push_back({kind, typed.substr(i, end - i), i});
+    i = end;
+  }
+  return words;
+}
+
+// Whether a word is a month's name as the grammar reads it: its first three letters or in full.
+bool IsMonthName(const std::string& word) {
+  static constexpr const char* kMonths[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",
+                                            "MAY",     "JUNE",     "JULY",      "AUGUST",
+                                            "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+  const std::string upper = UpperCase(word);
+  for (const char* month : kMonths) {
+    const std::string name = month;
+    if (upper == name || upper == name.substr(0, 3)) return true;
+  }
+  return false;
+}
+
+bool InRange(const std::string& digits, int low, int high) {
+  if (digits.empty() || digits.size() > 2) return false;
+  const int value = std::stoi(digits);
+  return value >= low && value <= high;
+}
+
+bool FullYear(const std::string& digits) {
+  return digits.size() == 4 && (digits.rfind("19", 0) == 0 || digits.rfind("20", 0) == 0);
+}
+
+}  // namespace
+
+std::string DateEntryAdvice(const std::string& typed) {
+  std::vector<TDateWord> words = DateWords(typed);
+  // Ordinal endings after a number (5th, 3rd) are read as nothing.
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    const std::string upper = UpperCase(words[i].Text);
+    if (words[i].Kind == 'L' && words[i - 1].Kind == 'D' &&
+        (upper == "ST" || upper == "ND" || upper == "RD" || upper == "TH"))
+      words.erase(words.begin() + static_cast<std::ptrdiff_t>(i--));
+  }
+  // The date ends where a time (hours, a colon) begins; the time is kept as typed.
+  std::string time;
+  for (std::size_t i = 0; i + 1 < words.size(); ++i)
+    if (words[i].Kind == 'D' && words[i + 1].Text == ":") {
+      time = " " + Trim(typed.substr(words[i].At));
+      words.resize(i);
+      break;
+    }
+  std::string kinds;
+  for (const TDateWord& word : words) kinds += word.Kind;
+  const auto text = [&](std::size_t i) { return words[i].Text; };
+  const auto shortYear = [](const std::string& digits) { return digits.size() <= 2; };
+  const std::string shown = Trim(typed);
+
+  if (kinds == "DSDSD") {
+    if (FullYear(text(0)) && InRange(text(2), 1, 12) && InRange(text(4), 1, 31))
+      return Format(kDateEntryYearFirst, {shown, text(4) + "/" + text(2) + "/" + text(0) + time});
+    if (text(0).size() <= 2 && text(2).size() <= 2 && shortYear(text(4)))
+      return Format(kDateEntryShortYear, {shown});
+  } else if (kinds == "DSD") {
+    if (FullYear(text(0)) && InRange(text(2), 1, 12))
+      return Format(kDateEntryYearFirst, {shown, text(2) + "/" + text(0) + time});
+    if (text(0).size() <= 2 && shortYear(text(2))) return Format(kDateEntryShortYear, {shown});
+  } else if (kinds == "D" && text(0).size() == 8 && FullYear(text(0).substr(0, 4)) &&
+             InRange(text(0).substr(4, 2), 1, 12) && InRange(text(0).substr(6, 2), 1, 31)) {
+    const std::string digits = text(0);
+    return Format(kDateEntryYearFirst,
+                  {shown, digits.substr(6, 2) + "/" + digits.substr(4, 2) + "/" +
+                              digits.substr(0, 4) + time});
+  } else if ((kinds == "DLD" || kinds == "DSLSD") && IsMonthName(text(kinds.size() == 3 ? 1 : 2))) {
+    const std::string& day = text(0);
+    const std::string& name = text(kinds.size() == 3 ? 1 : 2);
+    const std::string& year = words.back().Text;
+    if (InRange(day, 1, 31) && FullYear(year))
+      return Format(kDateEntryDayBeforeName, {shown, name + " " + day + " " + year + time});
+    if (InRange(day, 1, 31) && shortYear(year)) return Format(kDateEntryShortYear, {shown});
+  } else if ((kinds == "LDD" || kinds == "LSDSD") && IsMonthName(text(0)) &&
+             shortYear(words.back().Text)) {
+    return Format(kDateEntryShortYear, {shown});
+  }
+  return Format(kDateEntryNoForm, {shown});
 }
 
 TRef<IDateEditParser> CreateDateEditParser() {

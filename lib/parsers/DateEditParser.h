@@ -105,6 +105,23 @@ class TDateEditParser : public TParserBase, public virtual IDateEditParser {
   bool TryParse(const std::string& dateString, std::string& errorText);
 };
 
+// What a refused date entry is told, in words that say which form to type; %s is the text as
+// typed, then (where there is one) the same date in the form the grammar reads.
+inline constexpr const char* kDateEntryShortYear =
+    "'%s' has a two-digit year: type the year in four digits, as 31/12/1980";
+inline constexpr const char* kDateEntryYearFirst =
+    "'%s' puts the year first: type the day first, then the month and the year, as %s";
+inline constexpr const char* kDateEntryDayBeforeName =
+    "'%s' puts the day before the month's name: type the month's name first, as %s";
+inline constexpr const char* kDateEntryNoForm =
+    "'%s' is not a date: type the day, the month and the year (31/12/1980), or the month's name, "
+    "the day and the year (Dec 31 1980)";
+
+// The words for a text the grammar refused: a two-digit year, the year first (1980-03-05) and the
+// day before a month's name (5 Mar 1980) are named with the form to type instead; any other text
+// gets the forms the grammar reads.
+std::string DateEntryAdvice(const std::string& typed);
+
 // A new date parser over the registered date grammar.
 TRef<IDateEditParser> CreateDateEditParser();
 

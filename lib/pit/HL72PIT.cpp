@@ -227,6 +227,16 @@ bool AgeTimeExists(const std::string& part) {
   return TryEncodeTime(AgeDigits(part, 8), AgeDigits(part, 10), AgeDigits(part, 12), 0, time);
 }
 
+// The day `months` months after the date y-m-d, as a day number: the same day of that month, or,
+// when the month is too short for it (31 March, 29 February), the first of the month after.
+TDateTime AgeMonthsAfter(int year, int month, int day, int months) {
+  const int index = year * 12 + (month - 1) + months;
+  const int toYear = index / 12;
+  const int toMonth = index % 12 + 1;
+  if (day <= DaysInAMonth(toYear, toMonth)) return EncodeDate(toYear, toMonth, day);
+  return toMonth == 12 ? EncodeDate(toYear + 1, 1, 1) : EncodeDate(toYear, toMonth + 1, 1);
+}
+
 }  // namespace
 
 std::string THL72PIT::Age(const std::string& birthDate, const std::string& reportDate) {
@@ -241,7 +251,7 @@ std::string THL72PIT::Age(const std::string& birthDate, const std::string& repor
   };
   const TDateTime birth = read(birthDate);
   const TDateTime report = read(reportDate);
-  std::int64_t difference = Milliseconds(report) - Milliseconds(birth);
+  const std::int64_t difference = Milliseconds(report) - Milliseconds(birth);
   if (difference < 0) {
     // A report of the day of birth that gives no time of day may read before the birth's hour.
     const bool dayOnly =
@@ -249,14 +259,22 @@ std::string THL72PIT::Age(const std::string& birthDate, const std::string& repor
     if (!dayOnly || std::floor(birth) != std::floor(report))
       throw EHL7DateTimeConversion(
           Format(kAgeBirthAfterReport, {Trim(birthDate), Trim(reportDate)}));
-    difference = 0;
   }
-  const std::int64_t year = std::llround(365.25 * kMillisecondsPerDay);
-  const std::int64_t month = std::llround(30.4375 * kMillisecondsPerDay);
-  std::string age = "Y" + std::to_string(difference / year);
-  if (age == "Y0") age = "M" + std::to_string(difference / month);
-  if (age == "M0") age = "D" + std::to_string(difference / kMillisecondsPerDay);
-  return age;
+  // The calendar age: a year counts up on the birthday (a 29 February birth on 1 March in a
+  // common year), a month on the same day of the month, then whole days. Years of 365.25 days
+  // would give an age one short on many birthdays.
+  int year = 0, month = 0, day = 0;
+  DecodeDate(birth, year, month, day);
+  int reportYear = 0, reportMonth = 0, reportDayOfMonth = 0;
+  DecodeDate(report, reportYear, reportMonth, reportDayOfMonth);
+  const TDateTime reportDay = EncodeDate(reportYear, reportMonth, reportDayOfMonth);
+  int months = (reportYear - year) * 12 + (reportMonth - month);
+  if (months > 0 && AgeMonthsAfter(year, month, day, months) > reportDay) --months;
+  if (months < 0) months = 0;
+  if (months >= 12) return "Y" + std::to_string(months / 12);
+  if (months >= 1) return "M" + std::to_string(months);
+  const auto days = std::llround(reportDay - EncodeDate(year, month, day));
+  return "D" + std::to_string(days < 0 ? 0 : days);
 }
 
 std::string THL72PIT::HomeTelephone(const TRef<IHL7XTN>& xtn) {

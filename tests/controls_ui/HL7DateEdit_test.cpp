@@ -11,7 +11,9 @@
 #include "core/ScreenDates.h"
 #include "ebobj/ebFrameUtil.h"
 #include "editing/EditingTestSupport.h"
+#include "core/SysUtils.h"
 #include "hl7/types/HL7DateTime.h"
+#include "parsers/DateEditParser.h"
 #include "parsers/RegisterParsers.h"
 #include "ui/ClientErrHnd.h"
 #include "ui/UiTestSupport.h"
@@ -181,4 +183,84 @@ TEST_F(DateEditTest, ADateThatDoesNotExistIsRefusedWhenLeftAndKeptAsTyped) {
   }
 }
 
+}  // namespace halyard
+
+namespace halyard {
+namespace {
+
+// A text the grammar refuses is told in words which form to type, never the parser's own
+// failure; where the date it meant is plain (the year first, the day before a month's name), the
+// form shown is that date, and typed as shown it is taken as that date.
+TEST_F(DateEditTest, ARefusedFormIsToldWhichFormToType) {
+  const auto shortYear = [](const char* typed) { return Format(kDateEntryShortYear, {typed}); };
+  const auto yearFirst = [](const char* typed, const char* form) {
+    return Format(kDateEntryYearFirst, {typed, form});
+  };
+  const auto dayFirst = [](const char* typed, const char* form) {
+    return Format(kDateEntryDayBeforeName, {typed, form});
+  };
+  const auto noForm = [](const char* typed) { return Format(kDateEntryNoForm, {typed}); };
+  const struct {
+    const char* Typed;
+    std::string Problem;
+    const char* Shown;   // the form the words show, "" when they show none
+    const char* Meant;   // what that form is taken as
+  } cases[] = {
+      // Two-digit years, in every numeric form and beside a month's name.
+      {"05/03/80", shortYear("05/03/80"), "", ""},
+      {"5/3/80", shortYear("5/3/80"), "", ""},
+      {"05.03.80", shortYear("05.03.80"), "", ""},
+      {"05-03-80", shortYear("05-03-80"), "", ""},
+      {"05/03/80 10:30", shortYear("05/03/80 10:30"), "", ""},
+      {"3/80", shortYear("3/80"), "", ""},
+      {"Mar 5 80", shortYear("Mar 5 80"), "", ""},
+      {"5 Mar 80", shortYear("5 Mar 80"), "", ""},
+      // The year first: the day-first form of the same date.
+      {"1980-03-05", yearFirst("1980-03-05", "05/03/1980"), "05/03/1980", "19800305"},
+      {"1980/3/5", yearFirst("1980/3/5", "5/3/1980"), "5/3/1980", "19800305"},
+      {"1980.12.31", yearFirst("1980.12.31", "31/12/1980"), "31/12/1980", "19801231"},
+      {"1980-03-05 14:30", yearFirst("1980-03-05 14:30", "05/03/1980 14:30"),
+       "05/03/1980 14:30", "198003051430"},
+      {"19800305", yearFirst("19800305", "05/03/1980"), "05/03/1980", "19800305"},
+      {"2021-06", yearFirst("2021-06", "06/2021"), "06/2021", "202106"},
+      // The day before a month's name: the month's name first.
+      {"5 Mar 1980", dayFirst("5 Mar 1980", "Mar 5 1980"), "Mar 5 1980", "19800305"},
+      {"5 March 1980", dayFirst("5 March 1980", "March 5 1980"), "March 5 1980", "19800305"},
+      {"5th March 1980", dayFirst("5th March 1980", "March 5 1980"), "March 5 1980", "19800305"},
+      {"05-Mar-1980", dayFirst("05-Mar-1980", "Mar 05 1980"), "Mar 05 1980", "19800305"},
+      {"31 december 2020", dayFirst("31 december 2020", "december 31 2020"), "december 31 2020",
+       "20201231"},
+      // No form to show: the forms the grammar reads.
+      {"hello", noForm("hello"), "", ""},
+      {"5,3,1980", noForm("5,3,1980"), "", ""},
+      {"Mar 5, 1980", noForm("Mar 5, 1980"), "", ""},
+      {"32/13/1980", noForm("32/13/1980"), "", ""},
+      {"1980-13-05", noForm("1980-13-05"), "", ""},
+      {"6/13/2021", noForm("6/13/2021"), "", ""},
+      // The calendar's and the clock's own refusals keep their words.
+      {"31/02/1980", "'31/02/1980' is not a valid date", "", ""},
+      {"05/03/1980 9:5", "'9:5' is not a valid time", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    THL7DateEdit edit;
+    edit.SetHL7MaximumMask("YYYYMMDDHHMM");
+    edit.setText(QString::fromUtf8(c.Typed));
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(&edit, &leave);
+    EXPECT_EQ(edit.EntryProblem(), c.Problem);
+    const std::string tip = edit.toolTip().toStdString();
+    EXPECT_EQ(tip, c.Problem);
+    EXPECT_EQ(tip.find("SSYacc"), std::string::npos);
+    EXPECT_EQ(tip.find("SyncErr"), std::string::npos);
+    if (*c.Shown) {
+      edit.setText(QString::fromUtf8(c.Shown));
+      EXPECT_EQ(edit.HL7DateTime(), c.Meant);
+      QCoreApplication::sendEvent(&edit, &leave);
+      EXPECT_EQ(edit.EntryProblem(), "");
+    }
+  }
+}
+
+}  // namespace
 }  // namespace halyard

@@ -337,3 +337,56 @@ TEST_F(IsoQuantities, PQJSONRoundTrip) {
 
 }  // namespace
 }  // namespace halyard
+
+namespace halyard {
+namespace {
+
+// The decimal a / 10^places, written out as text and read once: the nearest double to it.
+double DecimalNumber(std::int64_t scaled, int places) {
+  return std::stod(std::to_string(scaled) + "e-" + std::to_string(places));
+}
+
+// Sums and differences of decimal amounts are the decimal results, as on paper: 0.1 g + 0.2 g is
+// 0.3 g and 300 mg, and a limit of the sum holds at the limit. The reference adds whole numbers
+// of the finest unit (1 ug), so it meets no binary fraction.
+TEST_F(IsoQuantities, PQSumsOfDecimalAmountsAreDecimal) {
+  auto truth = [](const TRef<IOCLBoolean>& b) { return b.get() == TOCLBoolean::BooleanValue(true).get(); };
+  struct TUnit {
+    const char* Name;
+    int Places;  // decimal places of 1 ug in this unit
+  };
+  const TUnit units[] = {{"g", 6}, {"mg", 3}};
+  // Amounts of 0.01 to 1.00 in the one unit, 1 to 100 thousandths in the other.
+  for (const TUnit& left : units)
+    for (const TUnit& right : units)
+      for (std::int64_t i = 1; i <= 100; ++i)
+        for (std::int64_t j = 1; j <= 100; j += (left.Name == right.Name ? 1 : 3)) {
+          const TRef<IPQ> a = PQ(DecimalNumber(i, 2), left.Name);
+          const TRef<IPQ> b = PQ(DecimalNumber(j, 3), right.Name);
+          // Both in micrograms, as whole numbers.
+          const std::int64_t aUg = i * (left.Places == 6 ? 10000 : 10);
+          const std::int64_t bUg = j * (right.Places == 6 ? 1000 : 1);
+          for (const bool minus : {false, true}) {
+            SCOPED_TRACE(std::to_string(i) + "/100 " + left.Name + (minus ? " - " : " + ") +
+                         std::to_string(j) + "/1000 " + right.Name);
+            const std::int64_t sumUg = minus ? aUg - bUg : aUg + bUg;
+            const TRef<IPQ> sum = minus ? a->_MINUS_(b) : a->_PLUS_(b);
+            EXPECT_EQ(sum->GetUnits(), left.Name);
+            ASSERT_EQ(sum->Getvalue()->GetasExtended(), DecimalNumber(sumUg, left.Places));
+            // The sum meets its own value written in the other unit exactly.
+            const TRef<IPQ> limit = PQ(DecimalNumber(sumUg, 6), "g");
+            EXPECT_TRUE(truth(sum->_LE_(limit)));
+            EXPECT_TRUE(truth(sum->_GE_(limit)));
+            EXPECT_FALSE(truth(sum->_LT_(PQ(DecimalNumber(sumUg, 3), "mg"))));
+          }
+        }
+  // The case that starts it.
+  const TRef<IPQ> dose = PQ(0.1, "g")->_PLUS_(PQ(0.2, "g"));
+  EXPECT_EQ(dose->Getvalue()->GetasExtended(), 0.3);
+  EXPECT_TRUE(truth(dose->_LE_(PQ(300, "mg"))));
+  EXPECT_EQ(dose->equals(TRef<IANY>(PQ(300, "mg").get())).get(), TBL::BooleanValue(true).get());
+  EXPECT_EQ(PQ(1, "h")->_PLUS_(PQ(10, "min"))->Getvalue()->GetasExtended(), 1 + 1.0 / 6);
+}
+
+}  // namespace
+}  // namespace halyard

@@ -3,9 +3,13 @@
 // durations, the conversions and ST's toTimestamp.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/DateUtils.h"
 #include "core/Exception.h"
@@ -401,8 +405,9 @@ TEST_F(IsoTS, ZonesAreInstants) {
       {"202007041230", "202007040230+0000", 0, 0},
       {"202007041230", "202007041230+1100", 1, 3600},
       {"20200304", "20200304+1100", 0, 0},
-      // Two local times compare as clock times.
-      {"202003041230", "202007041230", -1, -122 * 86400.0},
+      // Two local times compare as clock times; their difference is that of the instants, an
+      // hour of summer time between them.
+      {"202003041230", "202007041230", -1, -122 * 86400.0 - 3600},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
@@ -583,6 +588,95 @@ TEST_F(IsoTS, STToTimestamp) {
     ts->SetasDateTime(EncodeDate(2001, 1, 1));
     EXPECT_EQ(st->Getvalue()->GetasString(), c.value);
   }
+}
+
+}  // namespace
+}  // namespace halyard
+
+namespace halyard {
+namespace {
+
+// A zone's summer-time rules as its law writes them: the standard offset, and the days and
+// clock hours on which the clocks go forward and back an hour.
+struct TZoneRules {
+  const char* Zone;
+  int StandardHours;
+  bool SouthernSummer;  // summer time spans the new year
+  std::chrono::year_month_day (*Forward)(std::chrono::year);
+  std::chrono::year_month_day (*Back)(std::chrono::year);
+  int ForwardHour;  // the clock hour that is skipped
+  int BackHour;     // the clock hour that comes twice
+};
+
+using namespace std::chrono;
+
+const TZoneRules kZones[] = {
+    // The European Union: last Sunday of March and of October, at 01:00 UTC.
+    {"Europe/Berlin", 1, false, [](year y) { return year_month_day{sys_days{y / March / Sunday[last]}}; },
+     [](year y) { return year_month_day{sys_days{y / October / Sunday[last]}}; }, 2, 2},
+    // New South Wales: forward on the first Sunday of October at 02:00, back on the first Sunday
+    // of April at 03:00.
+    {"Australia/Sydney", 10, true, [](year y) { return year_month_day{sys_days{y / October / Sunday[1]}}; },
+     [](year y) { return year_month_day{sys_days{y / April / Sunday[1]}}; }, 2, 2},
+    // The United States: second Sunday of March and first of November, at 02:00.
+    {"America/New_York", -5, false, [](year y) { return year_month_day{sys_days{y / March / Sunday[2]}}; },
+     [](year y) { return year_month_day{sys_days{y / November / Sunday[1]}}; }, 2, 1},
+};
+
+// A local clock time as minutes from the epoch, read as if it were UTC.
+using TClock = sys_time<minutes>;
+
+// The zone's offset at a local clock time in hours, none in the skipped or the doubled hour.
+std::optional<int> OffsetAt(const TZoneRules& zone, TClock clock) {
+  const year y = year_month_day{floor<days>(clock)}.year();
+  const TClock forward = sys_days{zone.Forward(y)} + hours{zone.ForwardHour};
+  const TClock back = sys_days{zone.Back(y)} + hours{zone.BackHour};
+  if (clock >= forward && clock < forward + hours{1}) return std::nullopt;
+  if (clock >= back && clock < back + hours{1}) return std::nullopt;
+  const bool summer = zone.SouthernSummer ? (clock < back || clock >= forward + hours{1})
+                                          : (clock >= forward + hours{1} && clock < back);
+  return zone.StandardHours + (summer ? 1 : 0);
+}
+
+std::string TSText(TClock clock) {
+  const year_month_day date{floor<days>(clock)};
+  const hh_mm_ss<minutes> time{clock - floor<days>(clock)};
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02u%02u%02d%02d", static_cast<int>(date.year()),
+                unsigned(date.month()), unsigned(date.day()), static_cast<int>(time.hours().count()),
+                static_cast<int>(time.minutes().count()));
+  return text;
+}
+
+// Two local times on a change night, or on a night a week before, are as far apart as the
+// instants they are in the machine's zone: 01:00 to 03:00 when the clocks go forward is one hour.
+TEST_F(IsoTS, LocalTimesAcrossTheSummerTimeChange) {
+  for (const TZoneRules& zone : kZones) {
+    TScopedTimeZone scoped(zone.Zone);
+    for (int y = 2010; y <= 2030; ++y)
+      for (const year_month_day night : {zone.Forward(year{y}), zone.Back(year{y})})
+        for (const days before : {days{0}, days{7}}) {
+          const TClock midnight = sys_days{night} - before;
+          std::vector<TClock> times;
+          for (TClock t = midnight - hours{2}; t <= midnight + hours{6}; t += minutes{30})
+            if (OffsetAt(zone, t)) times.push_back(t);
+          std::string wrong;
+          for (const TClock a : times)
+            for (const TClock b : times) {
+              const double expected =
+                  static_cast<double>(duration_cast<seconds>(a - b).count()) -
+                  3600.0 * (*OffsetAt(zone, a) - *OffsetAt(zone, b));
+              const double span = TS(TSText(a))->_MINUS_(TS(TSText(b)))->GetasMeasure()->Value();
+              if (span != expected && wrong.empty())
+                wrong = TSText(a) + " - " + TSText(b) + " = " + std::to_string(span) + " s, not " +
+                        std::to_string(expected);
+            }
+          EXPECT_EQ(wrong, "") << zone.Zone << " " << TSText(midnight);
+        }
+  }
+  TScopedTimeZone berlin("Europe/Berlin");
+  EXPECT_EQ(TS("202403310300")->_MINUS_(TS("202403310100"))->GetasString(), "3600 s");
+  EXPECT_EQ(TS("202410270400")->_MINUS_(TS("202410270100"))->GetasString(), "14400 s");
 }
 
 }  // namespace

@@ -255,7 +255,7 @@ TEST_F(Units, UnitNameHashCountsUtf16CodeUnits) {
 }
 
 TEST_F(Units, SubstancesAndBuiltInVocabulary) {
-  EXPECT_EQ(RegisteredUnitsList().size(), 121u);
+  EXPECT_EQ(RegisteredUnitsList().size(), 130u);
   EXPECT_EQ(RegisteredSubstancesList().size(), 2u);
   TRef<IGelloSubstance> sodium = FindSubstanceByName("Na");
   ASSERT_TRUE(sodium);
@@ -349,7 +349,7 @@ TEST_F(Units, ThreadsShareOneVocabulary) {
   for (int t = 1; t < 4; ++t)
     for (int i = 0; i < 50; ++i)
       EXPECT_EQ(seen[static_cast<std::size_t>(t * 50 + i)], seen[static_cast<std::size_t>(i)]);
-  EXPECT_EQ(RegisteredUnitsList().size(), 121u + 50u);
+  EXPECT_EQ(RegisteredUnitsList().size(), 130u + 50u);
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
 #include "PITTestSupport.h"
 #include "core/Exception.h"
 #include "hl7/HL7DataTypesGen.h"
@@ -342,7 +346,7 @@ TEST_F(HL72PITTest, AgeInYearsMonthsOrDays) {
     const char* Expected;
   } cases[] = {
       {"366 days", reportAfter(366), "Y1"},
-      {"365 days, a year counting 365.25", reportAfter(365), "M11"},
+      {"365 days, the day before the first birthday after 29 February", reportAfter(365), "M11"},
       {"40 days", reportAfter(40), "M1"},
       {"20 days", reportAfter(20), "D20"},
       {"the day of birth", "20240110", "D0"},
@@ -435,6 +439,76 @@ TEST_F(HL72PITTest, ReportFieldsFromTheirSegments) {
   EXPECT_EQ(THL72PIT::HomeTelephone(phone), "");
   phone->SetPhoneNumber("98765432");
   EXPECT_EQ(THL72PIT::HomeTelephone(phone), "03 98765432");
+}
+
+}  // namespace
+}  // namespace halyard
+
+namespace halyard {
+namespace {
+
+// The age by the calendar, written with the standard calendar's arithmetic: whole months from
+// the birth while the same day of the month (or, in a month too short for it, the first of the
+// month after) is not past the report; whole years of those; else the days between.
+std::string CalendarAge(std::chrono::year_month_day birth, std::chrono::year_month_day report) {
+  using namespace std::chrono;
+  const auto monthsOn = [&](int n) {
+    const year_month_day same = birth + months{n};
+    if (same.ok()) return sys_days{same};
+    const year_month next = year_month{same.year(), same.month()} + months{1};
+    return sys_days{next / day{1}};
+  };
+  // Two months short of the months between the two months, which is surely not past it.
+  const int between = (static_cast<int>(report.year()) - static_cast<int>(birth.year())) * 12 +
+                      static_cast<int>(unsigned(report.month())) -
+                      static_cast<int>(unsigned(birth.month()));
+  int whole = std::max(0, between - 2);
+  while (monthsOn(whole + 1) <= sys_days{report}) ++whole;
+  if (whole >= 12) return "Y" + std::to_string(whole / 12);
+  if (whole >= 1) return "M" + std::to_string(whole);
+  return "D" + std::to_string((sys_days{report} - sys_days{birth}).count());
+}
+
+std::string HL7Date(std::chrono::year_month_day date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  return text;
+}
+
+// Every report day of 2000 to 2030 against births of every kind: leap days, month ends, the
+// first and last of a year, births in the span and before it.
+TEST_F(HL72PITTest, TheAgeIsTheCalendarAgeOnEveryDay) {
+  using namespace std::chrono;
+  const year_month_day births[] = {
+      1940y / May / 15,      1960y / February / 29, 1980y / December / 31, 1999y / January / 31,
+      2000y / January / 1,   2000y / February / 29, 2000y / March / 1,     2001y / March / 31,
+      2003y / August / 31,   2004y / February / 28, 2004y / February / 29, 2010y / October / 31,
+      2012y / February / 29, 2015y / June / 30,     2019y / December / 31, 2020y / January / 30,
+      2021y / January / 31,  2023y / January / 10,  2024y / February / 29, 2024y / May / 31,
+      2028y / February / 29, 2029y / November / 30, 2030y / December / 31,
+  };
+  for (const year_month_day birth : births) {
+    const std::string birthText = HL7Date(birth);
+    std::string wrong;
+    for (sys_days day = sys_days{2000y / January / 1}; day <= sys_days{2030y / December / 31};
+         day += days{1}) {
+      const year_month_day report{day};
+      if (day < sys_days{birth}) continue;
+      const std::string age = THL72PIT::Age(birthText, HL7Date(report));
+      if (age != CalendarAge(birth, report) && wrong.empty())
+        wrong = HL7Date(report) + ": " + age + ", the calendar " + CalendarAge(birth, report);
+    }
+    EXPECT_EQ(wrong, "") << "born " << birthText;
+  }
+  // The cases that start it: a 45th birthday, a first birthday, a leap-day birthday.
+  EXPECT_EQ(THL72PIT::Age("19800301", "20250301"), "Y45");
+  EXPECT_EQ(THL72PIT::Age("20230110", "20240110"), "Y1");
+  EXPECT_EQ(THL72PIT::Age("20000229", "20010228"), "M11");
+  EXPECT_EQ(THL72PIT::Age("20000229", "20010301"), "Y1");
+  EXPECT_EQ(THL72PIT::Age("20000229", "20040229"), "Y4");
+  // The time of day does not move the birthday.
+  EXPECT_EQ(THL72PIT::Age("198003012330", "202503010001"), "Y45");
 }
 
 }  // namespace

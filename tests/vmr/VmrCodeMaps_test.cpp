@@ -159,6 +159,8 @@ TEST(UnitMap, HL7UnitsToUCUM) {
       {"kh/h", "kh/h"},
       // HL7 v2 writes the megasecond "mas", UCUM "Ms".
       {"mas", "Ms"},
+      // The coulomb-metre: UCUM has no product without its dot.
+      {"Cm", "C.m"},
   };
   for (const auto& c : mended) EXPECT_EQ(UnitToUCUM(c.code), c.ucum) << c.code;
   std::string ucum;

@@ -55,6 +55,14 @@ bool Contains(const std::vector<std::string>& values, const std::string& value) 
   return std::find(values.begin(), values.end(), value) != values.end();
 }
 
+// Whether a reply's control ID or tag names one of the query's: a peer may pad a field with
+// blanks, which are no part of the value.
+bool Names(const std::vector<std::string>& values, const std::string& value) {
+  const std::string wanted = Trim(value);
+  return std::any_of(values.begin(), values.end(),
+                     [&](const std::string& each) { return Trim(each) == wanted; });
+}
+
 void AddTag(std::vector<std::string>& tags, const std::string& tag) {
   if (!tag.empty() && !Contains(tags, tag)) tags.push_back(tag);
 }
@@ -104,14 +112,14 @@ std::string QueryReplyMismatch(const TQueryIdentity& query, THL7MsgTranslator& r
     if (SameText(name, "MSA")) {
       const TRef<IMSA> msa = Supports<IMSA>(reply.GetSegment(index));
       const std::string acknowledged = msa ? msa->GetMessage_Control_ID() : std::string();
-      if (!Contains(query.ControlIDs, acknowledged))
+      if (!Names(query.ControlIDs, acknowledged))
         problem = Format(kQueryReplyOtherControlID, {acknowledged, FirstOf(query.ControlIDs)});
     } else if (SameText(name, "QAK") && !query.QueryTags.empty()) {
       const TRef<IQAK> qak = Supports<IQAK>(reply.GetSegment(index));
       const std::string tag = qak ? qak->GetQuery_Tag() : std::string();
-      if (Contains(query.QueryTags, tag))
+      if (Names(query.QueryTags, tag))
         tagAnswered = true;
-      else if (!tag.empty() || tagRequired)
+      else if (!Trim(tag).empty() || tagRequired)
         problem = Format(kQueryReplyOtherQueryTag, {tag, FirstOf(query.QueryTags)});
     }
   });

@@ -6,11 +6,13 @@
 #include <mutex>
 
 #include "core/FormatSettings.h"
+#include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
 #include "ocl/OCLExceptions.h"
 #include "ocl/ebOCLNumbers.h"
 #include "ocl/units/ebUnitScale.h"
+#include "ocl/units/ebUnitSpelling.h"
 #include "ocl/units/ebUnitsParser.h"
 
 namespace halyard {
@@ -267,8 +269,9 @@ class TGelloMeasure : public TebInterfacedObject, public virtual IGelloMeasure {
                                   InternUnits(FMeasureUnit->Divide(rhs->MeasureUnit().get()).get()));
   }
   TRef<IGelloMeasure> OperatorMinus(double rhs) override { return Same(Value() - rhs); }
+  // Sums of quantities are decimal, as the comparisons are: 0.1 g + 0.2 g is 300 mg exactly.
   TRef<IGelloMeasure> OperatorMinus(IGelloMeasure* rhs) override {
-    return Same(Value() - rhs->Convert(FMeasureUnit.get())->Value());
+    return Same(AddDecimals(Value(), rhs->Convert(FMeasureUnit.get())->Value(), true));
   }
   TRef<IGelloMeasure> OperatorMultiply(double rhs) override { return Same(Value() * rhs); }
   TRef<IGelloMeasure> OperatorMultiply(IGelloMeasure* rhs) override {
@@ -278,7 +281,7 @@ class TGelloMeasure : public TebInterfacedObject, public virtual IGelloMeasure {
   }
   TRef<IGelloMeasure> OperatorPlus(double rhs) override { return Same(Value() + rhs); }
   TRef<IGelloMeasure> OperatorPlus(IGelloMeasure* rhs) override {
-    return Same(Value() + rhs->Convert(FMeasureUnit.get())->Value());
+    return Same(AddDecimals(Value(), rhs->Convert(FMeasureUnit.get())->Value(), false));
   }
   TRef<IGelloMeasure> OperatorSqrt() override {
     const double value = std::sqrt(Value());
@@ -309,6 +312,9 @@ struct TUnitsFactory {
   int NextHandle = 1;
   std::size_t UnknownCount = 0;
   bool CapLogged = false;
+  // The units the definition texts made come first in Units, this many of them; names read as
+  // spellings are products of these alone.
+  std::size_t DefinedCount = 0;
 };
 
 TUnitsFactory& Factory() {
@@ -323,12 +329,18 @@ void Empty(TUnitsFactory& factory) {
   factory.Mole = nullptr;
   factory.UnknownCount = 0;
   factory.CapLogged = false;
+  factory.DefinedCount = 0;
 }
 
 // Builds the vocabulary when there is none; the caller holds the lock.
 void EnsureBuilt(TUnitsFactory& factory) {
   if (factory.Built) return;
   factory.Built = true;
+  // What loaded is the vocabulary, also when a later text fails part way.
+  struct TCountDefined {
+    TUnitsFactory& Factory;
+    ~TCountDefined() { Factory.DefinedCount = Factory.Units.size(); }
+  } countDefined{factory};
   LoadUnitsText(std::string(BaseUnitsText()));
   QDLogger().SendMsg(Format("Gello Units \"%s\" loaded.", {std::string("BASEUNITS")}));
   const auto registrations = factory.Registrations;
@@ -339,6 +351,50 @@ TRef<IGelloMeasureUnits> FindUnitsLocked(TUnitsFactory& factory, const std::stri
   for (const TRef<IGelloMeasureUnits>& units : factory.Units)
     if (units->Name() == name) return units;
   return nullptr;
+}
+
+// A defined name exactly, or the one defined name equal to it with case ignored.
+TRef<IGelloMeasureUnits> DefinedAtom(TUnitsFactory& factory, const std::string& name, bool caseless) {
+  TRef<IGelloMeasureUnits> found;
+  for (std::size_t i = 0; i < factory.DefinedCount && i < factory.Units.size(); ++i) {
+    const TRef<IGelloMeasureUnits>& units = factory.Units[i];
+    const std::string defined = units->Name();
+    if (!caseless) {
+      if (defined == name) return units;
+    } else if (!defined.empty() && SameText(defined, name)) {
+      if (found) return nullptr;  // S and s, H and h: the case decides, so nothing does
+      found = units;
+    }
+  }
+  return found;
+}
+
+// Registers units the vocabulary had no name for; past the cap they are answered unregistered,
+// so rule data cannot grow the registry without bound.
+void AddNamedUnits(TUnitsFactory& factory, const TRef<IGelloMeasureUnits>& units,
+                   const std::string& logFormat) {
+  if (factory.UnknownCount >= kMaxUnknownUnits) {
+    if (!factory.CapLogged) {
+      factory.CapLogged = true;
+      QDLogger().SendMsg("UnitsFactory: too many unknown units; further ones are not registered");
+    }
+    return;
+  }
+  ++factory.UnknownCount;
+  factory.Units.push_back(units);
+  QDLogger().SendMsg(Format(logFormat, {units->Name(), units->FormatUnits(),
+                                        std::to_string(units->HashValue())}));
+}
+
+TRef<IGelloMeasureUnits> NewBaseUnits(TUnitsFactory& factory, const std::string& name) {
+  TRef<IGelloBaseUnit> base = MakeRef<TGelloBaseUnit>(name);
+  TRef<TGelloMeasureUnits> units = MakeRef<TGelloMeasureUnits>();
+  units->SetExponents(base.get(), 1);
+  units->SetName(name);
+  const std::size_t before = factory.Units.size();
+  AddNamedUnits(factory, units, "UnitsFactory added unknown base unit %s %s hash=%s");
+  if (factory.Units.size() > before && name == "mol") factory.Mole = base;
+  return units;
 }
 
 }  // namespace
@@ -413,24 +469,26 @@ TRef<IGelloMeasureUnits> GetUnitsByName(const std::string& name) {
   std::lock_guard<std::recursive_mutex> lock(factory.Lock);
   EnsureBuilt(factory);
   if (TRef<IGelloMeasureUnits> found = FindUnitsLocked(factory, name)) return found;
-  TRef<IGelloBaseUnit> base = MakeRef<TGelloBaseUnit>(name);
-  TRef<TGelloMeasureUnits> units = MakeRef<TGelloMeasureUnits>();
-  units->SetExponents(base.get(), 1);
-  units->SetName(name);
-  // Unknown names from rule data cannot grow the registry without bound.
-  if (factory.UnknownCount >= kMaxUnknownUnits) {
-    if (!factory.CapLogged) {
-      factory.CapLogged = true;
-      QDLogger().SendMsg("UnitsFactory: too many unknown units; further ones are not registered");
+  // A spelling of units the vocabulary has ("mmol/l", "10*9/L") is those units under that name.
+  const TUnitAtomLookup atom = [&factory](const std::string& atomName, bool caseless) {
+    return DefinedAtom(factory, atomName, caseless);
+  };
+  if (factory.DefinedCount > 0)
+    if (TRef<IGelloMeasureUnits> read = ReadUnitSpelling(name, atom)) {
+      TRef<TGelloMeasureUnits> units = TGelloMeasureUnits::Clone(read.get());
+      units->SetName(name);
+      AddNamedUnits(factory, units, "UnitsFactory read unit %s as %s hash=%s");
+      return units;
     }
-    return units;
-  }
-  ++factory.UnknownCount;
-  if (name == "mol") factory.Mole = base;
-  factory.Units.push_back(units);
-  QDLogger().SendMsg(Format("UnitsFactory added unknown base unit %s %s hash=%s",
-                            {name, units->ToString(), std::to_string(units->HashValue())}));
-  return units;
+  return NewBaseUnits(factory, name);
+}
+
+TRef<IGelloMeasureUnits> GetBaseUnitsByName(const std::string& name) {
+  TUnitsFactory& factory = Factory();
+  std::lock_guard<std::recursive_mutex> lock(factory.Lock);
+  EnsureBuilt(factory);
+  if (TRef<IGelloMeasureUnits> found = FindUnitsLocked(factory, name)) return found;
+  return NewBaseUnits(factory, name);
 }
 
 TRef<IGelloMeasureUnits> InternUnits(IGelloMeasureUnits* units) {

@@ -106,7 +106,13 @@ TRef<IGelloMeasure> NewGelloMeasure();
 TRef<IGelloMeasure> NewGelloMeasure(double value, IGelloMeasureUnits* units);
 
 // The units factory. Every look-up builds the vocabulary first.
+// The units of that name; a name the vocabulary does not have is read as a spelling of units it
+// has (ReadUnitSpelling: "mmol/l", "10*9/L") and else becomes a base unit of its own, compatible
+// only with itself.
 TRef<IGelloMeasureUnits> GetUnitsByName(const std::string& name);
+// The units of that name, else a new base unit of that name: what a definition text's "name:"
+// declares, never read as a spelling.
+TRef<IGelloMeasureUnits> GetBaseUnitsByName(const std::string& name);
 TRef<IGelloMeasureUnits> FindUnitsByName(const std::string& name);
 TRef<IGelloMeasureUnits> InternUnits(IGelloMeasureUnits* units);
 TRef<IGelloMeasureUnits> DefineDerivedUnits(const std::string& name, double factor,

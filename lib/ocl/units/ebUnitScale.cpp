@@ -1,6 +1,7 @@
 // Exact unit scales, exact conversions and comparisons of quantities.
 #include "ocl/units/ebUnitScale.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -308,6 +309,26 @@ double ConvertScaled(double value, const TUnitScale& from, const TUnitScale& to)
     }
   }
   return value * from.FValue / to.FValue;
+}
+
+double AddDecimals(double a, double b, bool subtract) {
+  const double binary = subtract ? a - b : a + b;
+  if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(binary)) return binary;
+  const TDecimal da = DecimalOf(a), db = DecimalOf(b);
+  if (da.Digits == 0 || db.Digits == 0) return binary;
+  // Both at the finer of the two exponents; 10^38 bounds what 128 bits hold.
+  const std::int64_t exp = std::min(da.Exp, db.Exp);
+  TWide left = da.Digits, right = subtract ? -TWide(db.Digits) : TWide(db.Digits);
+  for (std::int64_t i = exp; i < da.Exp; ++i)
+    if (__builtin_mul_overflow(left, TWide(10), &left)) return binary;
+  for (std::int64_t i = exp; i < db.Exp; ++i)
+    if (__builtin_mul_overflow(right, TWide(10), &right)) return binary;
+  TWide sum = 0;
+  if (__builtin_add_overflow(left, right, &sum)) return binary;
+  if (sum == 0) return 0.0;
+  double result = 0;
+  if (!QuotientToDouble(sum < 0, Magnitude(sum), 1, exp, result)) return binary;
+  return result;
 }
 
 }  // namespace halyard

@@ -58,5 +58,9 @@ int CompareScaled(double a, const TUnitScale& aScale, double b, const TUnitScale
 // `value` in units of scale `from`, in units of scale `to`: the decimal value times the exact
 // ratio of the scales, rounded once, where both scales are exact; value * from / to otherwise.
 double ConvertScaled(double value, const TUnitScale& from, const TUnitScale& to);
+// a + b (or a - b with `subtract`), each taken as the shortest decimal that reads back as it,
+// added exactly and rounded once: 0.1 + 0.2 is 0.3, as written on paper. Where the two decimals
+// are too far apart to add exactly the doubles are added.
+double AddDecimals(double a, double b, bool subtract);
 
 }  // namespace halyard

@@ -104,7 +104,7 @@ TRef<SSYaccStackElement> TUnitsYacc::Reduce(int production, int size) {
     case prBaseUnitDefinition: {
       const std::string name = El(0)->FName;
       CheckNewUnitName(name);
-      GetUnitsByName(name);
+      GetBaseUnitsByName(name);
       break;
     }
     case prSubstanceDefinition: {

@@ -77,6 +77,18 @@ TEST(QueryReplyCheck, AReplyMustAcknowledgeItsQueryAndAnswerItsTag) {
       {"a query by QRD: another control ID", qry, ReplyText("MSA|AA|C2\r"), otherID("C2", "C3")},
       {"a batch query", batch, "FHS|^~\\&\r" + ReplyText("MSA|AA|C5\rQAK|T5|OK\r") + "FTS|1\r", ""},
       {"a message that is no query", oru, ReplyText("MSA|AA|C0\r"), ""},
+      // Blanks at the ends of a field are padding; blanks inside a value are part of it.
+      {"a control ID padded at the end", vqq, ReplyText("MSA|AA|C1   \rQAK|T9|OK\r"), ""},
+      {"a control ID padded at both ends", vqq, ReplyText("MSA|AA| C1 \rQAK|T9|OK\r"), ""},
+      {"a query tag padded at both ends", vqq, ReplyText("MSA|AA|C1\rQAK|  T9 |OK\r"), ""},
+      {"a padded control ID in the query", QueryText("VQQ^Q01", "C1  ", "VTQ| T9||Q\r"),
+       ReplyText("MSA|AA|C1\rQAK|T9|OK\r"), ""},
+      {"a QAK-1 of blanks only", vqq, ReplyText("MSA|AA|C1\rQAK|   |OK\r"), ""},
+      {"another control ID, padded", vqq, ReplyText("MSA|AA| C0 \r"), otherID(" C0 ", "C1")},
+      {"another query tag, padded", vqq, ReplyText("MSA|AA|C1\rQAK|T8 |OK\r"),
+       otherTag("T8 ", "T9")},
+      {"a blank inside the control ID", vqq, ReplyText("MSA|AA|C 1\r"), otherID("C 1", "C1")},
+      {"an MSA-2 of blanks only", vqq, ReplyText("MSA|AA|  \r"), otherID("  ", "C1")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

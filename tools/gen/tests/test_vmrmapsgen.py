@@ -35,7 +35,9 @@ class Generate(unittest.TestCase):
         with open(os.path.join(self.folder, "VmrMapsGen.cpp"), encoding="utf-8") as handle:
             text = handle.read()
         self.assertIn("kCodeSystemRows[32]", text)
-        self.assertIn("kUnitRows[271]", text)
+        self.assertIn("kUnitRows[270]", text)
+        self.assertIn('{"Cm", "C.m"},', text)
+        self.assertNotIn('{"pt", ', text)
         self.assertIn('{"2.16.840.1.113883.12", "HL7", "HL7 V2 TABLES", true},', text)
         self.assertIn('{"2.16.840.1.113883.2.3.3.10.16.2", "", "", false},', text)
         self.assertIn('{"sec", "s"},', text)
