@@ -79,7 +79,9 @@ TEST_F(TrayModalGui, TheTrayMenuOpensOverAModalWindowWithShowAndShutdownUsable) 
     QAction* shutdown = window.ActionByName("actShutdown");
     showUsable = menu && InMenu(*menu, show) && show->isEnabled() && show->isVisible();
     shutdownUsable = menu && InMenu(*menu, shutdown) && shutdown->isEnabled() && shutdown->isVisible();
-    if (menu) EXPECT_TRUE(WaitForScreenPainting(menu)) << "the tray menu painted on the screen";
+    if (menu) {
+      EXPECT_TRUE(WaitForScreenPainting(menu)) << "the tray menu painted on the screen";
+    }
     editor.screen()->grabWindow(0).save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/tray-menu-modal.png"));
     if (show) {
       if (menu) menu->close();

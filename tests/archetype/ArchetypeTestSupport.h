@@ -15,8 +15,13 @@
 
 namespace halyard {
 
+// Appended in place: GCC 12 at -O2 takes `std::string(literal) + "/" + name` for a copy past
+// the temporary's inline buffer (-Warray-bounds), a known false alarm of its string inlining.
 inline std::string ArchetypeFixture(const std::string& name) {
-  return std::string(HALYARD_ARCHETYPE_DATA) + "/" + name;
+  std::string path(HALYARD_ARCHETYPE_DATA);
+  path += '/';
+  path += name;
+  return path;
 }
 
 // A running test framework whose global settings a test may change.

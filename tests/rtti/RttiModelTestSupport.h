@@ -19,6 +19,13 @@ inline TRef<IRTTIProperty> PropertyOf(const TRef<IRTTIClass>& aClass, const std:
   return aClass ? Supports<IRTTIProperty>(aClass->GetMembers()->GetItemByName(name)) : nullptr;
 }
 
-inline std::string RttiData(const std::string& name) { return std::string(HALYARD_RTTI_DATA) + "/" + name; }
+// Appended in place: GCC 12 at -O2 takes `std::string(literal) + "/" + name` for a copy past
+// the temporary's inline buffer (-Warray-bounds), a known false alarm of its string inlining.
+inline std::string RttiData(const std::string& name) {
+  std::string path(HALYARD_RTTI_DATA);
+  path += '/';
+  path += name;
+  return path;
+}
 
 }  // namespace halyard

@@ -47,7 +47,8 @@ TEST_F(FullLabNoGui, ALongLaboratoryNumberIsShownWhole) {
   AnswerNextModal([&](QWidget& window) {
     auto& form = dynamic_cast<TfrmOBRSetup&>(window);
     shown = QTest::qWaitForWindowExposed(&form);
-    QTest::qWaitFor([&] { return form.edLabNo->text() == number; }, 5000);
+    // Whether it came is checked below, where a miss shows the text the field held.
+    static_cast<void>(QTest::qWaitFor([&] { return form.edLabNo->text() == number; }, 5000));
     text = form.edLabNo->text();
     width = form.edLabNo->contentsRect().width();
     needed = form.edLabNo->fontMetrics().horizontalAdvance(number);

@@ -31,7 +31,7 @@ class RttiXSD : public ::testing::Test {
     RegisterXML();
     RegisterRtti();
     for (const char* name : {"lab.xsd", "common.xsd", "units.xsd"}) {
-      std::filesystem::copy_file(std::string(HALYARD_RTTI_DATA) + "/" + name, FFolder.File(name));
+      std::filesystem::copy_file(RttiData(name), FFolder.File(name));
     }
   }
   void TearDown() override {
