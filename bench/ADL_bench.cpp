@@ -210,5 +210,116 @@ void BM_ADLLexOnly(benchmark::State& state) {
 BENCHMARK(BM_ADLLexOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// The largest text the reader takes (16 MiB) made of one long construct: each list element,
+// path step and entry must cost the same whatever came before it. The figure is the wall time of
+// one read, which must stay in seconds (a reader that copies what it built so far at each step
+// takes hours here).
+enum TLongShape {
+  lsStringList,     // units matches {"u0", "u1", ...}
+  lsIntegerList,    // magnitude matches {0, 1, 2, ...}
+  lsOccurrences,    // occurrences matches {0, 1, 2, ...}
+  lsOrdinals,       // 0|[local::at0001], 1|[local::at0002], ...
+  lsCodes,          // defining_code matches {[local::at0001, at0002, ...]}
+  lsUseNodePath,    // use_node CLUSTER /items[at0001]/items[at0001]/...
+  lsSlotPath,       // include archetype_id/value/value/... matches {/x/}
+  lsDadlStrings,    // keywords = <"k0", "k1", ...>
+  lsDadlIntegers,   // a name keyed by integers: item(0, 1, 2, ...) = <"x">
+  lsReferenceList,  // a value of code brackets: <[a::b], [a::c], ...>
+  lsStatements,     // one statement after another under one attribute
+};
+
+std::string LongShapeText(TLongShape shape, std::size_t bytes) {
+  const std::size_t room = bytes - 4096;  // the rest of the archetype around the construct
+  std::string body;
+  body.reserve(room + 64);
+  auto repeat = [&](auto&& piece) {
+    for (int i = 0; body.size() < room; ++i) piece(i);
+  };
+  std::string definition = "    CLUSTER[at0000] matches {\n        items matches {\n";
+  std::string description;
+  switch (shape) {
+    case lsStringList:
+      repeat([&](int i) { body += (i ? ", \"u" : "\"u") + std::to_string(i) + "\""; });
+      definition += "            ELEMENT[at0001] matches {\n                value matches {\n"
+                    "                    DV_QUANTITY matches {units matches {" + body +
+                    "}}\n                }\n            }\n";
+      break;
+    case lsIntegerList:
+      repeat([&](int i) { body += (i ? ", " : "") + std::to_string(i); });
+      definition += "            ELEMENT[at0001] matches {\n                value matches {\n"
+                    "                    DV_COUNT matches {magnitude matches {" + body +
+                    "}}\n                }\n            }\n";
+      break;
+    case lsOccurrences:
+      repeat([&](int i) { body += (i ? ", " : "") + std::to_string(i); });
+      definition += "            ELEMENT[at0001] occurrences matches {" + body + "} matches {*}\n";
+      break;
+    case lsOrdinals:
+      repeat([&](int i) { body += (i ? ", " : "") + std::to_string(i) + "|[local::" + Code(1 + i % 9000) + "]"; });
+      definition += "            ELEMENT[at0001] matches {\n                value matches {" +
+                    body + "}\n            }\n";
+      break;
+    case lsCodes:
+      repeat([&](int i) { body += (i ? ", " : "") + Code(1 + i % 9000); });
+      definition += "            ELEMENT[at0001] matches {\n                value matches {\n"
+                    "                    DV_CODED_TEXT matches {defining_code matches {[local::" +
+                    body + "]}}\n                }\n            }\n";
+      break;
+    case lsUseNodePath:
+      repeat([&](int) { body += "/items[at0001]"; });
+      definition += "            CLUSTER[at0001] matches {*}\n            use_node CLUSTER " + body +
+                    "/\n";
+      break;
+    case lsSlotPath:
+      repeat([&](int) { body += "/value"; });
+      definition += "            allow_archetype CLUSTER[at0001] matches {\n"
+                    "                include\n                    archetype_id" + body +
+                    " matches {/openEHR-EHR-CLUSTER\\.x\\.v1/}\n            }\n";
+      break;
+    case lsDadlStrings:
+      repeat([&](int i) { body += (i ? ", \"k" : "\"k") + std::to_string(i) + "\""; });
+      description = "    keywords = <" + body + ">\n";
+      break;
+    case lsDadlIntegers:
+      repeat([&](int i) { body += (i ? ", " : "") + std::to_string(i); });
+      description = "    item(" + body + ") = <\"x\">\n";
+      break;
+    case lsReferenceList:
+      repeat([&](int i) { body += (i ? ", [local::" : "[local::") + Code(1 + i % 9000) + "]"; });
+      description = "    bindings = <" + body + ">\n";
+      break;
+    case lsStatements:
+      repeat([&](int) { body += "            ELEMENT[at0001] matches {*}\n"; });
+      definition += body;
+      break;
+  }
+  if (!description.empty()) definition += "            ELEMENT[at0001] matches {*}\n";
+  definition += "        }\n    }\n";
+  return "archetype (adl_version = 1.2)\n    openEHR-EHR-CLUSTER.long.v1\nconcept\n    [at0000]\n" +
+         (description.empty() ? "" : "description\n" + description) + "definition\n" + definition +
+         "ontology\n"
+         "    term_definitions = <\n        [\"en\"] = <\n            items = <\n"
+         "                [\"at0000\"] = <\n                    text = <\"Long\">\n"
+         "                >\n            >\n        >\n    >\n";
+}
+
+void BM_ADLLongConstruct(benchmark::State& state) {
+  const std::string text = LongShapeText(static_cast<TLongShape>(state.range(0)),
+                                         static_cast<std::size_t>(state.range(1)));
+  for (auto _ : state) {
+    TRef<IArchetype> archetype = ParseADL(text, "1.2");
+    benchmark::DoNotOptimize(archetype.get());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * state.iterations());
+  state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_ADLLongConstruct)
+    ->ArgsProduct({benchmark::CreateDenseRange(lsStringList, lsStatements, 1),
+                   {1 << 20, 16 << 20}})
+    ->ArgNames({"shape", "bytes"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
 }  // namespace
 }  // namespace halyard::adl

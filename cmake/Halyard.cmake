@@ -395,11 +395,121 @@ endif()
 
 function(halyard_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT HALYARD_FUZZ)
+    _halyard_fuzz_replay_record(${name} "${ARG_SOURCES}" "${ARG_LIBS}")
+    return()
+  endif()
   add_executable(fuzz_${name} ${ARG_SOURCES})
   target_include_directories(fuzz_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   add_dependencies(halyard_fuzzers fuzz_${name})
+endfunction()
+
+# Corpus replay (the tests' build, without libFuzzer): every halyard_fuzzer() target is recorded
+# instead of built, and halyard_fuzz_replays() at the end of fuzz/CMakeLists.txt makes one replay
+# program per library (fuzz/replay/FuzzReplay.h), so that a few dozen programs are linked instead
+# of one per target, and a CTest per target with a corpus,
+# fuzz_replay.<name> (label fuzz_replay), that runs each file of fuzz/corpus/<name>/ once.
+#   halyard_fuzz_replay_program(<program> TARGETS <name>... SOURCES … [LIBS …])
+#     one replay program holding the named targets, whose sources define their libFuzzer entry
+#     points (each target's sources ending in _fuzz.cpp are its own; the others are shared).
+function(_halyard_fuzz_replay_record name sources libs)
+  set(own)
+  set(shared)
+  foreach(source ${sources})
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(source MATCHES "_fuzz\\.cpp$")
+      list(APPEND own ${path})
+    else()
+      list(APPEND shared ${path})
+    endif()
+  endforeach()
+  # One program per library the target is about (its first), with the others its targets need;
+  # a target that builds sources of its own in goes with those that build the same.
+  list(GET libs 0 first)
+  string(MD5 key "${shared}|${first}")
+  get_property(keys GLOBAL PROPERTY HALYARD_REPLAY_KEYS)
+  if(NOT key IN_LIST keys)
+    set_property(GLOBAL APPEND PROPERTY HALYARD_REPLAY_KEYS ${key})
+    set_property(GLOBAL PROPERTY HALYARD_REPLAY_${key}_SHARED ${shared})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY HALYARD_REPLAY_${key}_LIBS ${libs})
+  set_property(GLOBAL APPEND PROPERTY HALYARD_REPLAY_${key}_TARGETS ${name})
+  set_property(GLOBAL PROPERTY HALYARD_REPLAY_TARGET_${name}_SOURCES ${own})
+endfunction()
+
+function(halyard_fuzz_replay_program program)
+  cmake_parse_arguments(ARG "" "" "TARGETS;SOURCES;LIBS" ${ARGN})
+  set(table ${PROJECT_BINARY_DIR}/gen/fuzz_replay/${program}Targets.cpp)
+  add_custom_command(
+    OUTPUT ${table}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/gen/fuzz_replay
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/gen/fuzzreplaygen.py --out ${table}
+            ${ARG_TARGETS}
+    DEPENDS ${PROJECT_SOURCE_DIR}/tools/gen/fuzzreplaygen.py
+    COMMENT "Generating the fuzz replay table of ${program}"
+    VERBATIM)
+  # The one main, compiled once for every program.
+  if(NOT TARGET halyard_fuzz_replay_main)
+    add_library(halyard_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/fuzz/replay/FuzzReplayMain.cpp)
+    target_include_directories(halyard_fuzz_replay_main PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
+  endif()
+  add_executable(${program} $<TARGET_OBJECTS:halyard_fuzz_replay_main> ${table} ${ARG_SOURCES})
+  target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
+  target_link_libraries(${program} PRIVATE ${ARG_LIBS})
+  # Without debug information, theirs or the libraries': a failing file is looked into under
+  # libFuzzer, and the programs compile faster and take less room.
+  target_compile_options(${program} PRIVATE -g0)
+  target_link_options(${program} PRIVATE -Wl,--strip-debug)
+endfunction()
+
+# The entry points of a target's own sources, renamed for its replay program; so is the leak
+# checker's suppression hook, which several targets define and a program without the sanitizer
+# never calls.
+function(_halyard_fuzz_replay_rename name)
+  get_property(own GLOBAL PROPERTY HALYARD_REPLAY_TARGET_${name}_SOURCES)
+  set_source_files_properties(${own} PROPERTIES COMPILE_DEFINITIONS
+      "LLVMFuzzerTestOneInput=halyard_replay_${name}_run;LLVMFuzzerInitialize=halyard_replay_${name}_init;__lsan_default_suppressions=halyard_replay_${name}_lsan")
+endfunction()
+
+function(halyard_fuzz_replays)
+  get_property(keys GLOBAL PROPERTY HALYARD_REPLAY_KEYS)
+  set(taken)
+  foreach(key ${keys})
+    get_property(targets GLOBAL PROPERTY HALYARD_REPLAY_${key}_TARGETS)
+    get_property(shared GLOBAL PROPERTY HALYARD_REPLAY_${key}_SHARED)
+    get_property(libs GLOBAL PROPERTY HALYARD_REPLAY_${key}_LIBS)
+    list(REMOVE_DUPLICATES libs)
+    # Named by its first library, numbered when another set begins with the same one.
+    list(GET libs 0 first)
+    string(REGEX REPLACE "^halyard_" "" program ${first})
+    set(program fuzz_replay_${program})
+    set(number 1)
+    set(candidate ${program})
+    while(candidate IN_LIST taken)
+      math(EXPR number "${number} + 1")
+      set(candidate ${program}_${number})
+    endwhile()
+    set(program ${candidate})
+    list(APPEND taken ${program})
+    set(sources ${shared})
+    foreach(name ${targets})
+      _halyard_fuzz_replay_rename(${name})
+      get_property(own GLOBAL PROPERTY HALYARD_REPLAY_TARGET_${name}_SOURCES)
+      list(APPEND sources ${own})
+    endforeach()
+    halyard_fuzz_replay_program(${program} TARGETS ${targets} SOURCES ${sources} LIBS ${libs})
+    foreach(name ${targets})
+      set(corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+      if(NOT IS_DIRECTORY ${corpus})
+        continue()
+      endif()
+      add_test(NAME fuzz_replay.${name} COMMAND ${program} ${name} ${corpus})
+      set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS fuzz_replay TIMEOUT 300
+                           ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Australia/Sydney")
+    endforeach()
+  endforeach()
 endfunction()
 
 function(halyard_tool name)

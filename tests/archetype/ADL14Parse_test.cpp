@@ -548,11 +548,90 @@ TEST(ADL14Parse, DurationDateAndTimeConstraintsKeepTheirPublishedForms) {
   }
 }
 
+// Negative bounds, intervals open above and date and time patterns narrowed by an interval:
+// each keeps the kind of its match and the text it was written in.
+TEST(ADL14Parse, NegativeOpenAndNarrowedConstraintsKeepTheirPublishedForms) {
+  const struct {
+    const char* Fixture;
+    int Item;
+    TcADLMatchType Type;
+    const char* Text;
+  } cases[] = {
+      {"32_observation_negative_durations.adl", 0, mtDuration, "|>-P1Y|"},
+      {"32_observation_negative_durations.adl", 1, mtDuration, "|-P1D..P1D|"},
+      {"32_observation_negative_durations.adl", 2, mtDuration, "|<=-PT12H|"},
+      {"32_observation_negative_durations.adl", 3, mtDuration, "|-P1W..<PT0S|"},
+      {"32_observation_negative_durations.adl", 4, mtDuration, "PD/|>=-P30D|"},
+      {"35_observation_date_pattern_ranges.adl", 0, mtDate, "yyyy-mm-dd/|1900-01-01..2099-12-31|"},
+      {"35_observation_date_pattern_ranges.adl", 1, mtDate, "yyyy-??-??/|>=1900-01-01|"},
+      {"35_observation_date_pattern_ranges.adl", 2, mtDateTime, "hh:mm:ss/|08:00:00..<18:00:00|"},
+      {"35_observation_date_pattern_ranges.adl", 3, mtDateTime,
+       "yyyy-mm-ddThh:mm:ss/|2000-01-01T00:00:00..2030-12-31T23:59:59|"},
+      {"36_observation_open_durations.adl", 0, mtDuration, "|PT0S..|"},
+      {"36_observation_open_durations.adl", 1, mtDuration, "PTHM/|PT0S..|"},
+      {"36_observation_open_durations.adl", 2, mtDuration, "|P1D..|"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TRef<IArchetype> archetype = ParseADL(ReadText(FixtureFolder() / c.Fixture), "Autodetect");
+    const TMatch* match = ValueConstraint(*archetype, c.Item);
+    ASSERT_NE(match, nullptr);
+    EXPECT_EQ(match->MatchType(), c.Type);
+    EXPECT_EQ(match->asString(), c.Text);
+  }
+  // A pattern narrowed by values of another kind, and a sign anywhere but before the duration.
+  const struct {
+    std::string Constraint;
+    std::string Message;
+  } refused[] = {
+      {"value matches {yyyy-mm-dd/|08:00:00..09:00:00|}",
+       "Line 26: the pattern yyyy-mm-dd is narrowed by |08:00:00..09:00:00|, which holds other "
+       "than dates"},
+      {"value matches {hh:mm:ss/|2000-01-01T00:00:00..2000-01-02T00:00:00|}",
+       "Line 26: the pattern hh:mm:ss is narrowed by |2000-01-01T00:00:00..2000-01-02T00:00:00|, "
+       "which holds other than times"},
+      {"value matches {yyyy-mm-ddThh:mm:ss/|>=2000-01-01|}",
+       "Line 26: the pattern yyyy-mm-ddThh:mm:ss is narrowed by |>=2000-01-01|, which holds other "
+       "than date-times"},
+      {"value matches {|P-1Y|}", "syntax error Line:26"},
+      {"value matches {|..PT0S|}", "syntax error Line:26"},
+  };
+  for (const auto& c : refused) {
+    const std::string refusal =
+        RefusalOf("\tOBSERVATION[at0000] matches {\n\t\t" + c.Constraint + "\n\t}");
+    EXPECT_EQ(refusal.rfind(c.Message, 0), 0u) << refusal;
+  }
+}
+
+// A slot with nothing between its braces allows any archetype, as "{*}" does; empty braces
+// after anything but a slot say nothing and are refused.
+TEST(ADL14Parse, ASlotWithEmptyBracesIsOpen) {
+  TRef<IArchetype> archetype =
+      ParseADL(ReadText(FixtureFolder() / "31_cluster_empty_slots.adl"), "Autodetect");
+  TcADLStatement* items = Node(*archetype, {0});
+  ASSERT_NE(items, nullptr);
+  ASSERT_EQ(items->ChildCount(), 4);
+  for (int i = 1; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(items->Items(i)->NodeType(), cADLAllow_Archetype);
+    EXPECT_EQ(items->Items(i)->ChildCount(), 0);
+    EXPECT_EQ(items->Items(i)->Matches()->MatchType(), mtAny);
+    EXPECT_EQ(items->Items(i)->Matches()->asString(), "*");
+  }
+  EXPECT_EQ(RefusalOf("\tOBSERVATION[at0000] matches {\n\t\tdata matches {\n\t\t}\n\t}"),
+            "Line 26: empty braces stand after a slot only; any other constraint says what it "
+            "allows, \"{*}\" for anything");
+}
+
 TEST(ADL14Parse, QuantityBlocksAndOrdinalListsStandBesideTheOtherObjectsOfTheirAttribute) {
   TRef<IArchetype> mixed =
       ParseADL(ReadText(FixtureFolder() / "26_observation_mixed_quantity.adl"), "Autodetect");
   TRef<IArchetype> ordinals = ParseADL(
       ReadText(FixtureFolder() / "29_observation_ordinal_after_coded_text.adl"), "Autodetect");
+  TRef<IArchetype> before = ParseADL(
+      ReadText(FixtureFolder() / "33_observation_ordinals_before_objects.adl"), "Autodetect");
+  TRef<IArchetype> two =
+      ParseADL(ReadText(FixtureFolder() / "34_observation_two_quantities.adl"), "Autodetect");
   const struct {
     IArchetype* Archetype;
     int Item;
@@ -565,6 +644,14 @@ TEST(ADL14Parse, QuantityBlocksAndOrdinalListsStandBesideTheOtherObjectsOfTheirA
       {mixed.get(), 2, {"DV_TEXT", "", "DV_COUNT"}, 1, mtQuantity},
       {ordinals.get(), 0, {"DV_CODED_TEXT", ""}, 1, mtOrdinalChoice},
       {ordinals.get(), 1, {"DV_TEXT", "DV_CODED_TEXT", ""}, 2, mtOrdinalChoice},
+      {before.get(), 0, {"", "DV_TEXT"}, 0, mtOrdinalChoice},
+      {before.get(), 1, {"DV_TEXT", "", "DV_CODED_TEXT"}, 1, mtOrdinalChoice},
+      {two.get(), 0, {"", ""}, 0, mtQuantity},
+      {two.get(), 0, {"", ""}, 1, mtQuantity},
+      {two.get(), 1, {"", "DV_TEXT", ""}, 0, mtQuantity},
+      {two.get(), 1, {"", "DV_TEXT", ""}, 2, mtQuantity},
+      {two.get(), 2, {"DV_TEXT", "", ""}, 1, mtQuantity},
+      {two.get(), 2, {"DV_TEXT", "", ""}, 2, mtQuantity},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Item);
@@ -586,6 +673,13 @@ TEST(ADL14Parse, QuantityBlocksAndOrdinalListsStandBesideTheOtherObjectsOfTheirA
   ASSERT_NE(quantity, nullptr);
   EXPECT_EQ(quantity->TypeName(), "C_DV_QUANTITY");
   EXPECT_EQ(quantity->asdADL()->Count(), 2);
+  // Each of two quantity blocks keeps its own property.
+  for (int i = 0; i < 2; ++i) {
+    const auto* block = dynamic_cast<const TQuantityMatch*>(TreeItem(*two, 0, {0, i})->Matches());
+    ASSERT_NE(block, nullptr);
+    EXPECT_NE(block->asString().find(i == 0 ? "openehr::124" : "openehr::125"), std::string::npos)
+        << block->asString();
+  }
 }
 
 TEST(ADL14Parse, OpenSlotsSeveralAssertionsAndUseNodeWithOccurrences) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -8,6 +10,8 @@
 #include "archetype/adl/ADLMatches.h"
 #include "archetype/adl/ADLOntology.h"
 #include "archetype/adl/ADLParse.h"
+#include "archetype/adl/ADLYacc11.h"
+#include "archetype/adl/ADLYacc12.h"
 #include "archetype/adl/ADLText.h"
 #include "archetype/adl/ADLcADL.h"
 #include "core/Exception.h"
@@ -202,6 +206,39 @@ TEST(ADL12Parse, DeepNestingIsAStackOverflowNotACrash) {
   std::string text = "archetype a.v1\nconcept [at0000]\ndescription\n";
   for (int i = 0; i < 2000; ++i) text += "a = <";
   EXPECT_EQ(ErrorOf(text), "yyparse stack overflow");
+}
+
+// A read has a time budget: spent, both parsers stop with its message and nothing built; the
+// budget each parser starts with reads a whole fixture.
+TEST(ADLParse, AReadPastItsTimeBudgetStopsWithItsMessage) {
+  const std::string text12 = ReadFixture("blood_pressure.adl");
+  const std::string text11 = ReadFixture("hand_grip_11.adl");
+  for (const bool dialect11 : {false, true}) {
+    SCOPED_TRACE(dialect11 ? "1.1" : "1.2");
+    const std::string& text = dialect11 ? text11 : text12;
+    ASSERT_FALSE(text.empty());
+    for (const auto budget : {std::chrono::milliseconds(0), kADLReadTimeBudget}) {
+      TADLLexer lexer(text);
+      TADLFactory factory;
+      std::unique_ptr<TADL12Parser> parser;
+      if (dialect11)
+        parser = std::make_unique<TADL11Parser>(lexer, factory);
+      else
+        parser = std::make_unique<TADL12Parser>(lexer, factory);
+      parser->SetTimeBudget(budget);
+      if (budget.count() > 0) {
+        parser->Run();
+        EXPECT_NE(factory.RetrieveBuiltArchetype().get(), nullptr);
+        continue;
+      }
+      try {
+        parser->Run();
+        ADD_FAILURE() << "read within no time at all";
+      } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "The archetype text takes too long to read: stopped after 0 ms");
+      }
+    }
+  }
 }
 
 TEST(ADLParseFrontEnd, VersionsAndFiles) {

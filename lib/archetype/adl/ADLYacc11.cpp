@@ -77,6 +77,7 @@ TADL11Parser::TADL11Parser(TADLLexer& lexer, TADLFactory& factory)
 
 TRef<SSYaccStackElement> TADL11Parser::Reduce(int production, int size) {
   (void)size;
+  CheckClock();
   if (production > 0 && production < static_cast<int>(std::size(kSame12)) && kSame12[production])
     return Act(kSame12[production]);
   TADLFactory& f = Factory();

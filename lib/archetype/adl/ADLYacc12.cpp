@@ -1,6 +1,8 @@
 #include "archetype/adl/ADLYacc12.h"
 
 #include <charconv>
+#include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -44,6 +46,29 @@ std::string_view Digits(std::string_view text) {
 
 constexpr std::int32_t kMany = 2147483647;
 
+// The date and time patterns in the order of their productions, with the match each makes alone
+// and the kind of value (the bit of FInstantKinds) an interval narrowing it holds.
+struct TInstantPattern {
+  TcADLMatchType Type;
+  const char* Name;
+  int Kind;
+  const char* KindName;
+};
+constexpr TInstantPattern kInstantPatterns[] = {
+    {mtDate, "YYYYMMDD", 1, "dates"},
+    {mtDate, "YYYYMM", 1, "dates"},
+    {mtDate, "YYYYMMXX", 1, "dates"},
+    {mtDate, "YYYY", 1, "dates"},
+    {mtDateTime, "HHMMSS", 2, "times"},
+    {mtDateTime, "HHMMXX", 2, "times"},
+    {mtDateTime, "HH", 2, "times"},
+    {mtDateTime, "YYYYMMDDHHMMSS", 4, "date-times"},
+    {mtDateTime, "YYYYMMDDHHMM", 4, "date-times"},
+    {mtDateTime, "YYYYMMDDHHMMXX", 4, "date-times"},
+    {mtDateTime, "YYYYMMDDHH", 4, "date-times"},
+    {mtDateTime, "YYYY", 4, "date-times"},
+};
+
 // A section kept as text: its lines after the keyword's own line, without the blank lines and
 // blanks that end it. Written after its keyword on a line of its own, it reads back the same.
 std::string SectionLines(std::string_view text) {
@@ -70,6 +95,7 @@ TADL12Parser::TADL12Parser(TADLLexer& lexer, TADLFactory& factory)
 TADL12Parser::TADL12Parser(TADLLexer& lexer, TADLFactory& factory, SSYaccTable& table)
     : SSYacc(&lexer.ParserLex(), table), FLexer(lexer), FFactory(factory) {
   SetMaxStackDepth(kADLMaxStackDepth);
+  SetTimeBudget(kADLReadTimeBudget);
   OnError = [this](const SSLexLexeme& lexeme) {
     throw Exception(FDescribeSyntaxErrors ? FLexer.DescribedSyntaxError(lexeme)
                                           : FLexer.SyntaxError(lexeme));
@@ -162,13 +188,38 @@ void TADL12Parser::Refuse(int index, std::string_view what) const {
                   std::string(what));
 }
 
+std::string TADL12Parser::Take(int index) {
+  SSYaccStackElement* element = ElementFromProduction(index);
+  if (element->Lexeme()) return Text(index);
+  // The symbol's element goes back to the pool after this reduction: its text moves on to the
+  // new symbol instead of being copied, so a list or path grows by its new part alone.
+  return std::move(static_cast<TADLElement*>(element)->Value);
+}
+
 std::string& TADL12Parser::ValueOf(SSYaccStackElement& element) {
   return static_cast<TADLElement&>(element).Value;
 }
 
 TRef<SSYaccStackElement> TADL12Parser::Reduce(int production, int size) {
   (void)size;
+  CheckClock();
   return Act(production);
+}
+
+void TADL12Parser::CheckClock() {
+  // Every reduction costs about the same, so a look at the clock every so many keeps its cost
+  // out of the figures; the first reduction looks too, so a spent budget is seen at once.
+  if (FReductions++ % 1024 != 0) return;
+  if (std::chrono::steady_clock::now() < FDeadline) return;
+  char message[160];
+  std::snprintf(message, sizeof message, kADLReadTooLong,
+                static_cast<long long>(FBudget.count()));
+  throw Exception(message);
+}
+
+void TADL12Parser::SetTimeBudget(std::chrono::milliseconds budget) {
+  FBudget = budget;
+  FDeadline = std::chrono::steady_clock::now() + budget;
 }
 
 TRef<SSYaccStackElement> TADL12Parser::Act(int production) {
@@ -357,7 +408,9 @@ TRef<SSYaccStackElement> TADL12Parser::Act(int production) {
       f.Yacc_Add_Integer_To_List(Integer(0));
       break;
     case 62:
-      value = Text(0) + "," + Text(2);
+      value = Take(0);
+      value += ",";
+      value += Text(2);
       f.Yacc_Add_Integer_To_List(Integer(2));
       break;
     case 63:
@@ -365,7 +418,9 @@ TRef<SSYaccStackElement> TADL12Parser::Act(int production) {
       f.Yacc_Add_String_To_List(Text(0));
       break;
     case 64:
-      value = Text(0) + "," + Text(2);
+      value = Take(0);
+      value += ",";
+      value += Text(2);
       f.Yacc_Add_String_To_List(Text(2));
       break;
     case 65:
@@ -422,7 +477,9 @@ TRef<SSYaccStackElement> TADL12Parser::Act(int production) {
       break;
     case 80:
     case 81:
-      value = Text(0) + "/" + Text(2);
+      value = Take(0);
+      value += "/";
+      value += Text(2);
       break;
     // A path's text as written, each node followed by "/".
     case 85:
@@ -439,7 +496,8 @@ TRef<SSYaccStackElement> TADL12Parser::Act(int production) {
     case 87:
     case 224:
       f.Add_cADLNodeReferenceItem(Text(1), Text(3));
-      value = Text(0) + Text(1) + "[" + Text(3) + "]/";
+      value = Take(0);
+      value += Text(1) + "[" + Text(3) + "]/";
       break;
     case 88:
       value = Text(0);
@@ -474,7 +532,8 @@ TRef<SSYaccStackElement> TADL12Parser::Act(int production) {
       break;
     case 98:
       f.New_cADLOccurrences(otList, 0, 0);
-      value = Text(0) + Text(1);
+      value = Take(0);
+      value += Text(1);
       break;
     case 99:
       f.New_cADLOccurrences(otRange, Integer(0), Integer(2));
@@ -618,7 +677,9 @@ TRef<SSYaccStackElement> TADL12Parser::Act(int production) {
       break;
     case 167:
       f.Yacc_Add_Integer_To_List(Integer(2));
-      value = Text(0) + ", " + Raw(2);
+      value = Take(0);
+      value += ", ";
+      value += Raw(2);
       break;
     case 168:
       f.Yacc_Add_Extended_To_List(Real(0));
@@ -636,7 +697,9 @@ TRef<SSYaccStackElement> TADL12Parser::Act(int production) {
       leaf(Text(3), adlReferenceList);
       break;
     case 178:
-      value = Text(0) + "," + Text(2);
+      value = Take(0);
+      value += ",";
+      value += Text(2);
       break;
     case 150:  // a domain type's constraint in dADL form ("C_DV_QUANTITY <…>")
       match(mtQuantity, Text(0));
@@ -769,6 +832,36 @@ TRef<SSYaccStackElement> TADL12Parser::Act(int production) {
     case 216:
       match(mtOrdinalChoice, "TBA");
       f.MoveMatchToUnnamedObject();
+      break;
+    case 227:  // an object among the alternatives, placed as every statement is
+      f.Retrieve_cADLStatement();
+      break;
+    case 226:
+      if (!f.InsideSlot())
+        Refuse(1, "empty braces stand after a slot only; any other constraint says what it "
+                  "allows, \"{*}\" for anything");
+      match(mtAny, "*");
+      // Open as "{*}", written back with its braces empty.
+      f.SetMatchWrittenForm(" ");
+      break;
+    case 231: {
+      const int kinds = std::exchange(FInstantKinds, 0);
+      const TInstantPattern& pattern = kInstantPatterns[FInstantPattern];
+      if (kinds != pattern.Kind)
+        Refuse(1, "the pattern " + Raw(0) + " is narrowed by |" + Text(3) + "|, which holds " +
+                      "other than " + pattern.KindName);
+      f.SetYacc_Pattern(Raw(0) + "/|" + Text(3) + "|");
+      match(pattern.Type, pattern.Name);
+      break;
+    }
+    case 232: case 233: case 234: case 235: case 236: case 237: case 238: case 239: case 240:
+    case 241: case 242: case 243:
+      FInstantPattern = production - 232;
+      FInstantKinds = 0;
+      value = Raw(0);
+      break;
+    case 244:
+      value = Raw(0) + "..";
       break;
     case 217:
       match(mtQuantity, Text(0));
