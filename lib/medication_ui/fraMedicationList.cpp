@@ -233,6 +233,10 @@ TfrMedicationList::TfrMedicationList(QWidget* parent) : QWidget(parent) {
       PrinterManager()->ApplyPrinterSetup(name);
   };
   RememberPrinter = [](int index) { PrinterManager()->SetLastSelectedPrinter(index); };
+  ReadUserRights();
+}
+
+void TfrMedicationList::ReadUserRights() {
   try {
     FCanPrescribe = HasPageRight(PageUserRights(), &IHL7Security::CanPrescribe);
   } catch (const Exception&) {
