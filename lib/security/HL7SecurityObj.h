@@ -9,6 +9,7 @@
 
 #include "core/StringList.h"
 #include "core/ebInterfaceBase.h"
+#include "hl7/HL7DataTypesGen.h"
 #include "hl7/util/HL7SecurityToken.h"
 #include "security/HL7Permissions.h"
 #include "security/HL7SecurityIntf.h"
@@ -16,7 +17,6 @@
 
 namespace halyard {
 
-class IHL7HD;
 class IZDL;
 
 inline constexpr const char* kAllUsersToken = "ALL";
