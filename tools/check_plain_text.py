@@ -13,7 +13,13 @@ projects/ goes through the plain-text widgets of lib/ui/PlainText.h:
   dialog's prompt and a progress dialog's label pass their text through AsPlainText, unless it is
   a string literal written at the call with no markup in it (or clears the text); a model's
   Qt::ToolTipRole answer goes through AsPlainText or TextForRole;
-- no widget is switched to rich or automatic text format.
+- no widget is switched to rich or automatic text format;
+- markup is shown through a document that reads no picture from a file or the network: a text
+  document is a TEmbeddedOnlyTextDocument, never a QTextDocument made of its own;
+- a text given to setHtml, insertHtml or QTextDocumentFragment::fromHtml is a string literal of
+  the program's own or has its outside parts escaped (EscapedForMarkup, toHtmlEscaped);
+- no QGraphicsTextItem (it shows markup; QGraphicsSimpleTextItem draws text), and no item
+  delegate that paints its rows as markup (through a text document or setHtml).
 
 Which texts are the program's own markup a search cannot tell, so the sites that show only that
 (a link the program draws, a bold heading) are listed in plain_text_allowed.txt beside this file,
@@ -60,6 +66,18 @@ MARKUP = re.compile(r"<\s*/?\s*[A-Za-z!]")
 RICH_LABEL_NAME = re.compile(r"\b([A-Za-z_]\w*)\s*=\s*new\s+QLabel\b")
 LABEL_SET_TEXT = r"\b{}\s*->\s*setText\s*\("
 ESCAPED = re.compile(r"\btoHtmlEscaped\s*\(")
+# A text document made of its own (not a reference, a pointer or an enumeration of the class).
+DOCUMENT = re.compile(r"\bnew\s+QTextDocument\b|\bQTextDocument\s+[A-Za-z_]\w*\s*[({;=]|"
+                      r"make_unique\s*<\s*QTextDocument\s*>|\bpublic\s+QTextDocument\b")
+GRAPHICS_TEXT = re.compile(r"\bnew\s+QGraphicsTextItem\b|\bQGraphicsTextItem\s+[A-Za-z_]\w*\s*[({;=]|"
+                           r"make_unique\s*<\s*QGraphicsTextItem\s*>|\bpublic\s+QGraphicsTextItem\b")
+# Calls that read their text as markup; the argument must be literal or escaped.
+HTML_CALLS = re.compile(r"\b(?:setHtml|insertHtml|QTextDocumentFragment::fromHtml)\s*\(")
+MARKUP_ESCAPED = re.compile(r"\b(?:toHtmlEscaped|EscapedForMarkup)\s*\(")
+DELEGATE = re.compile(r"\bclass\s+\w+\s*(?:final\s*)?:\s*public\s+"
+                      r"(?:QStyledItemDelegate|QItemDelegate|QAbstractItemDelegate)\b")
+DELEGATE_MARKUP = re.compile(r"\b(?:QTextDocument|TEmbeddedOnlyTextDocument|setHtml|"
+                             r"QTextDocumentFragment)\b")
 
 
 def candidate_files(root):
@@ -155,6 +173,15 @@ def shown_plain(code, text, span):
         not MARKUP.search(text[span[0]:span[1]])
 
 
+def shown_as_markup_safely(code, text, span):
+    """Whether the markup argument at `span` is the program's own: a string literal (in Qt's
+    string makers or bare) or a text whose outside parts are escaped."""
+    argument = code[span[0]:span[1]]
+    if MARKUP_ESCAPED.search(argument):
+        return True
+    return '"' in argument and not LITERAL_MAKER.sub("", argument)
+
+
 def call_arguments(code, open_paren):
     """The text between the parenthesis at open_paren and the one that closes it."""
     depth = 0
@@ -219,6 +246,19 @@ def sites(relative, text):
             if len(spans) > position if position >= 0 else spans:
                 if not shown_plain(code, text, spans[position]):
                     found.append((line_of(code, match.start()), "a text shown without AsPlainText"))
+    for pattern, what in ((DOCUMENT, "a text document that may read pictures from outside"),
+                          (GRAPHICS_TEXT, "a graphics text item, which shows markup")):
+        for match in pattern.finditer(code):
+            found.append((line_of(code, match.start()), what))
+    for match in HTML_CALLS.finditer(code):
+        spans = split_arguments(code, match.end() - 1)
+        if spans and not shown_as_markup_safely(code, text, spans[-1]):
+            found.append((line_of(code, match.start()), "markup made of a text not escaped"))
+    for match in DELEGATE.finditer(code):
+        body = code[match.end():]
+        opening = body.find("{")
+        if opening >= 0 and DELEGATE_MARKUP.search(rest_of_block(body, opening + 1)):
+            found.append((line_of(code, match.start()), "a delegate that paints its rows as markup"))
     for match in TIP_ROLE.finditer(code):
         if not PLAIN_FOR_ROLE.search(rest_of_block(code, match.start())):
             found.append((line_of(code, match.start()), "a tool tip shown without AsPlainText"))
@@ -272,7 +312,8 @@ def main(argv):
         print(text)
     if found:
         print("Make the widget through lib/ui/PlainText.h (NewPlainLabel, TPlainMessageBox, "
-              "ShowPlainMessageBox, AsPlainText); a site that shows only the program's own markup "
+              "ShowPlainMessageBox, AsPlainText, EscapedForMarkup, TEmbeddedOnlyTextDocument); a "
+              "site that shows only the program's own markup "
               f"goes in {ALLOWED} with the reason.")
     return 1 if found else 0
 

@@ -24,6 +24,13 @@ void TForm::Build() {
   TPlainMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes, this);
   const QMessageBox::Icon icon = QMessageBox::Warning;
   QInputDialog::getText(this, title, AsPlainText(prompt), QLineEdit::Normal, {}, &ok);
+  TEmbeddedOnlyTextDocument page;
+  page.setHtml(QStringLiteral("<p><b>Patient</b></p>"));
+  page.setHtml(QString::fromStdString("<b>" + EscapedForMarkup(name) + "</b>"));
+  FEditor->insertHtml(QStringLiteral("<br/>") + QString::fromStdString(reply).toHtmlEscaped());
+  void Fill(QTextDocument& document, const QTextDocument* other);
+  page.resource(QTextDocument::ImageResource, url);
+  auto* caption = new QGraphicsSimpleTextItem(QString::fromStdString(name));
   // QMessageBox::warning(this, a, b) and new QLabel(x) in a comment are not sites.
   const char* text = "new QLabel(x) in a string is not one either";
 }
@@ -70,6 +77,17 @@ class PlainTextCheckTest(ScratchTreeTest):
             ("QProgressDialog wait(QString::fromStdString(step), QString(), 0, 0, this);",
              "a text shown"),
             ("FButton->setToolTip(QStringLiteral(\"<b>Send</b> the letter\"));", "a text shown"),
+            ("QTextDocument document;", "a text document"),
+            ("auto* document = new QTextDocument(this);", "a text document"),
+            ("auto document = std::make_unique<QTextDocument>();", "a text document"),
+            ("class TPage : public QTextDocument {};", "a text document"),
+            ("page.setHtml(QString::fromStdString(reply));", "markup made of a text"),
+            ("FEditor->insertHtml(QString::fromStdString(\"<b>\" + name + \"</b>\"));",
+             "markup made of a text"),
+            ("cursor.insertFragment(QTextDocumentFragment::fromHtml(reply));",
+             "markup made of a text"),
+            ("auto* caption = new QGraphicsTextItem(name);", "a graphics text item"),
+            ("QGraphicsTextItem caption(name);", "a graphics text item"),
         ]
         for code, what in cases:
             with self.subTest(code=code):
@@ -82,6 +100,33 @@ class PlainTextCheckTest(ScratchTreeTest):
                 self.assertTrue(lines[0].endswith(code), lines)
                 self.assertEqual(len(lines), 2)  # the site and the advice
         self.write("projects/Halyard/Planted.cpp", "// Planted.\n")
+
+    def test_a_delegate_that_paints_its_rows_as_markup_is_a_site(self):
+        self.write("lib/history_ui/Rows.cpp", """// Rows.
+class TRowDelegate : public QStyledItemDelegate {
+ public:
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    TEmbeddedOnlyTextDocument row;
+    row.setHtml(index.data().toString());
+    row.drawContents(painter);
+  }
+};
+
+class TPlainDelegate : public QStyledItemDelegate {
+ public:
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    painter->drawText(option.rect, index.data().toString());
+  }
+};
+""")
+        self.assertEqual(check_plain_text.problems(self.root), [
+            "lib/history_ui/Rows.cpp:7: markup made of a text not escaped: "
+            "row.setHtml(index.data().toString());",
+            "lib/history_ui/Rows.cpp:2: a delegate that paints its rows as markup: "
+            "class TRowDelegate : public QStyledItemDelegate {",
+        ])
 
     def test_a_model_tool_tip_must_go_through_the_helper(self):
         self.write("lib/terminology_ui/Model.cpp", """// A model.

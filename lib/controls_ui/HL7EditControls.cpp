@@ -28,6 +28,7 @@
 #include "rtf_ui/RTFToTextDocument.h"
 #include "rtf_ui/TextDocumentToRTF.h"
 #include "ui/ClientErrHnd.h"
+#include "ui/PlainText.h"
 #include "util/UtilExceptions.h"
 
 namespace halyard {
@@ -521,6 +522,8 @@ THL7RichEdit::THL7RichEdit(QWidget* parent)
     : QTextEdit(parent),
       THL7ControlBinding(*this, {THL7DataType::dtHL7ST, THL7DataType::dtHL7FT}),
       FConverter(this) {
+  // Pasted or loaded markup may name pictures in files or on the network: none is read.
+  setDocument(new TEmbeddedOnlyTextDocument(this));
   setFrameShape(QFrame::StyledPanel);
   connect(this, &QTextEdit::textChanged, this, [this] {
     if (!FUpdating) Changed(true);

@@ -19,6 +19,7 @@
 #include "core/Exception.h"
 #include "rtf_ui/RTFToTextDocument.h"
 #include "rtf_ui/TextDocumentToRTF.h"
+#include "ui/PlainText.h"
 
 namespace halyard {
 
@@ -322,7 +323,7 @@ std::string RichEditContentToHL7FT(const QTextEdit& richEdit) {
 std::string RichEditToHL7FT(const QTextEdit& richEdit) {
   const QTextCursor cursor = richEdit.textCursor();
   if (cursor.selectionEnd() - cursor.selectionStart() < 1) return RichEditContentToHL7FT(richEdit);
-  QTextDocument range;
+  TEmbeddedOnlyTextDocument range;
   range.setDefaultFont(richEdit.document()->defaultFont());
   QTextCursor(&range).insertFragment(cursor.selection());
   return TextDocumentToHL7FT(range, true);

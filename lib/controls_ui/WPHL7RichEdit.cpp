@@ -13,6 +13,7 @@
 #include "controls_ui/HL7FTtoUIParser.h"
 #include "core/StrCase.h"
 #include "rtf_ui/TextDocumentToRTF.h"
+#include "ui/PlainText.h"
 
 namespace halyard {
 
@@ -25,6 +26,8 @@ void SetupFTDocument(QTextDocument& document) {
 }
 
 TWPHL7RichEdit::TWPHL7RichEdit(QWidget* parent) : QTextEdit(parent) {
+  // Pasted or loaded markup may name pictures in files or on the network: none is read.
+  setDocument(new TEmbeddedOnlyTextDocument(this));
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -59,7 +62,7 @@ void TWPHL7RichEdit::SetHL7FreeText(std::string_view ft) {
 }
 
 std::string TWPHL7RichEdit::ConvertFTToRTF(std::string_view ft) {
-  QTextDocument document;
+  TEmbeddedOnlyTextDocument document;
   SetupFTDocument(document);
   WriteHL7FTToDocument(ft, document);
   return TextDocumentToRTF(document);

@@ -91,7 +91,8 @@ TRTFPanelView::TRTFPanelView(const std::string& rtf, QWidget* parent)
   // The measurement refuses what is no RTF document; the view shows only what it can measure.
   TStringStream probe(rtf);
   TRTFMeasurement().GetRTFHeightMeasurement(probe);
-  auto* text = new QTextDocument(this);
+  // A received document's pictures are its own; one it names elsewhere is not read.
+  auto* text = new TEmbeddedOnlyTextDocument(this);
   RTFToTextDocument(rtf, *text);
   setDocument(text);
   setReadOnly(true);

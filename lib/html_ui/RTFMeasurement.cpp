@@ -9,6 +9,7 @@
 #include "core/Streams.h"
 #include "rtf/RTFExceptions.h"
 #include "rtf_ui/RTFToTextDocument.h"
+#include "ui/PlainText.h"
 
 namespace halyard {
 
@@ -28,7 +29,7 @@ std::int32_t TRTFMeasurement::GetRTFHeightMeasurement(TStream& rtfStream) {
   std::string rtf(static_cast<std::size_t>(std::max<std::int64_t>(0, rtfStream.Size())), '\0');
   if (!rtf.empty()) rtfStream.ReadBuffer(rtf.data(), static_cast<std::int64_t>(rtf.size()));
   if (!OpensAsRTF(rtf)) throw ERTFError(kNotAnRTFDocument);
-  QTextDocument document;
+  TEmbeddedOnlyTextDocument document;
   RTFToTextDocument(rtf, document);
   document.setTextWidth(std::max(1, FActualDisplayWidth - 2 * kRTFPanelPageMargin));
   return static_cast<std::int32_t>(std::ceil(document.size().height()));

@@ -1,6 +1,7 @@
 #include "login/LoginBase.h"
 
 #include "core/Exception.h"
+#include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "core/ebStatusIntf.h"
@@ -21,6 +22,25 @@ constexpr const char* kLoginCancelled = "Log-in cancelled";
 void TriggerLoginStatus(const std::string& text) {
   TRef<IStatusManager> manager = Framework()->StatusManager();
   if (manager) manager->TriggerStatusEvent(kLoginStatusEvent, text, 0, nullptr);
+}
+
+bool EndLoginOfAnotherUser(IebLogin& login, const TRef<IHL7XCN>& chosen) {
+  if (!login.GetActive()) return false;
+  const TRef<IHL7XCN> acting = login.UserXCN();
+  const std::string chosenID = chosen ? Trim(chosen->GetIDNumber()) : std::string();
+  if (acting && !chosenID.empty() && SameText(Trim(acting->GetIDNumber()), chosenID)) return false;
+  login.Logout();
+  return true;
+}
+
+TRef<IebLogin> RegisteredLoginService() {
+  const TRef<IFramework> framework = Framework();
+  if (!framework) return nullptr;
+  try {
+    return framework->Security();
+  } catch (const Exception&) {
+    return nullptr;  // "Nothing to implement Security with"
+  }
 }
 
 TLoginBase::TLoginBase() : FSecurity(std::make_unique<THL7Security>()) {}

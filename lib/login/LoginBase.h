@@ -82,4 +82,14 @@ class TLoginBase : public TebInterfacedObject,
 // Sends a status event to the framework's status manager, when it has one.
 void TriggerLoginStatus(const std::string& text);
 
+// A provider chosen to act as (the main window's Select User): a log-in held for another
+// identity ends, so that nothing goes on with the rights and the name of the user who logged in
+// before; the next action that needs rights logs the chosen user in and asks the server for
+// them. The same provider (by ID number, trimmed, in any case) keeps the log-in. Whether a
+// log-in ended.
+bool EndLoginOfAnotherUser(IebLogin& login, const TRef<IHL7XCN>& chosen);
+// The framework's log-in service; null where no kind is registered for its mode, so that there
+// is nobody to log in or out.
+TRef<IebLogin> RegisteredLoginService();
+
 }  // namespace halyard

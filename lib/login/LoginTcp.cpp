@@ -103,9 +103,12 @@ bool TLoginTcp::Login() {
 }
 
 void TLoginTcp::Logout() {
+  const bool held = FActive || !FCurrentuser.empty() || !FPassword.empty();
   FCurrentuser.clear();
   FPassword.clear();
   ClearLogin();
+  // A pooled connection still carries the credentials of the user who left.
+  if (held) LoginServerAccess().DropConnections();
 }
 
 }  // namespace halyard

@@ -186,6 +186,9 @@ void TEHRMedicationListFrame::HideInteractionsPopUp() {
 void TEHRMedicationListFrame::EnableInteractionsTimer() {
   if (FFrame) FFrame->EnableInteractionTimer();
 }
+void TEHRMedicationListFrame::UserChanged() {
+  if (FFrame) FFrame->ReadUserRights();
+}
 
 void InstallEHRMedicationSeams() {
   SetEHRMedicationListFrameFactory([](QWidget* parent) -> TRef<IEHRMedicationListFrame> {

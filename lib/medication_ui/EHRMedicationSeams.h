@@ -72,6 +72,7 @@ class TEHRMedicationListFrame : public TebInterfacedObject, public virtual IEHRM
   void EnsureFocus() override;
   void HideInteractionsPopUp() override;
   void EnableInteractionsTimer() override;
+  void UserChanged() override;
 
  private:
   bool HasRow(int row) const;

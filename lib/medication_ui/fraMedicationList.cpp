@@ -210,7 +210,8 @@ TfrMedicationList::TfrMedicationList(QWidget* parent) : QWidget(parent) {
     ShowInteractionsHTML(caption, html);
   };
   PrintPage = [this](const std::string& html, int& chosenPrinter) {
-    QTextDocument document;
+    // The list's page holds the drug database's texts: no picture it names is read.
+    TEmbeddedOnlyTextDocument document;
     document.setHtml(QString::fromStdString(html));
     QPrinter printer(QPrinter::HighResolution);
     QPrintPreviewDialog preview(&printer, this);
@@ -233,6 +234,10 @@ TfrMedicationList::TfrMedicationList(QWidget* parent) : QWidget(parent) {
       PrinterManager()->ApplyPrinterSetup(name);
   };
   RememberPrinter = [](int index) { PrinterManager()->SetLastSelectedPrinter(index); };
+  ReadUserRights();
+}
+
+void TfrMedicationList::ReadUserRights() {
   try {
     FCanPrescribe = HasPageRight(PageUserRights(), &IHL7Security::CanPrescribe);
   } catch (const Exception&) {

@@ -13,6 +13,7 @@
 
 #include "core/DateUtils.h"
 #include "core/ebInterface.h"
+#include "history_ui/editor/EHRMedicationsIntf.h"
 #include "hl7/IPIDGen.h"
 #include "medication_ui/MedicationListPresenter.h"
 #include "prescribing/PrescribingEnumsGen.h"
@@ -36,11 +37,10 @@ class TRxPackList;
 class TStringList;
 
 inline constexpr const char* kMedicationInteractionsCaption = "MIMS Interactions";
-// The Prescribe action's hint, and the reason it gives when the user may not prescribe.
+// The Prescribe action's hint (the reason it gives when the user may not prescribe is
+// kNoPrescribingRight).
 inline constexpr const char* kWritePrescriptionHint =
     "Write a prescription for the checked medications.";
-inline constexpr const char* kNoPrescribingRight =
-    "Prescribing is not among your rights: ask the practice to grant it.";
 inline constexpr const char* kCurrentMedicationListTitle = "Current Medication List";
 inline constexpr const char* kPastMedicationListTitle = "Past Medication List";
 inline constexpr const char* kMedicationListAllergyCheckLocation =
@@ -85,6 +85,9 @@ class TfrMedicationList : public QWidget {
   void SetSortType(TSortType value) { FSortType = value; }
   bool CanPrescribe() const { return FCanPrescribe; }
   void SetCanPrescribe(bool value);
+  // Takes the prescribing right of the user acting now (at creation, and after a log-in or a
+  // log-out).
+  void ReadUserRights();
   // "Today" for a new past medication; the system clock by default.
   void SetClock(std::function<TDateTime()> clock) { FClock = std::move(clock); }
 

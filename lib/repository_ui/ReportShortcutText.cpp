@@ -7,13 +7,14 @@
 #include <QTextDocumentFragment>
 
 #include "rtf_ui/RTFToTextDocument.h"
+#include "ui/PlainText.h"
 
 namespace halyard {
 
 void ReplaceSelectedStringAndKeepTargetFormat(const std::string& replaceRTFText,
                                               QTextCursor& target) {
   const QStringList families = target.charFormat().fontFamilies().toStringList();
-  QTextDocument stored;
+  TEmbeddedOnlyTextDocument stored;
   RTFToTextDocument(replaceRTFText, stored);
   if (!families.isEmpty()) {
     QTextCharFormat family;

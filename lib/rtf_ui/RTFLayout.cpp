@@ -16,6 +16,7 @@
 #include "rtf/RTFExceptions.h"
 #include "rtf/RegisterRTF.h"
 #include "rtf_ui/RTFToTextDocument.h"
+#include "ui/PlainText.h"
 
 namespace halyard {
 
@@ -52,14 +53,14 @@ TLibraryRegistration gRTFUIRegistration;
 }  // namespace
 
 int RTFHeightForWidth(std::string_view rtf, int widthPixels) {
-  QTextDocument document;
+  TEmbeddedOnlyTextDocument document;
   LoadRTFForLayout(rtf, document);
   document.setTextWidth(std::max(1, widthPixels));
   return static_cast<int>(std::ceil(document.size().height()));
 }
 
 QByteArray RTF2PDF(std::string_view rtf) {
-  QTextDocument document;
+  TEmbeddedOnlyTextDocument document;
   LoadRTFForLayout(rtf, document);
   QByteArray pdf;
   QBuffer buffer(&pdf);
@@ -73,7 +74,7 @@ QByteArray RTF2PDF(std::string_view rtf) {
 }
 
 QImage RTFToImage(std::string_view rtf, int widthPixels) {
-  QTextDocument document;
+  TEmbeddedOnlyTextDocument document;
   LoadRTFForLayout(rtf, document);
   const int width = std::max(1, widthPixels);
   document.setTextWidth(width);

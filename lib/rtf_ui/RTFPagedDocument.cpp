@@ -1,4 +1,5 @@
 #include "rtf_ui/RTFPagedDocument.h"
+#include "ui/PlainText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -6,7 +7,7 @@
 
 namespace halyard {
 
-TRTFPagedDocument::TRTFPagedDocument() : FBody(std::make_unique<QTextDocument>()) {}
+TRTFPagedDocument::TRTFPagedDocument() : FBody(std::make_unique<TEmbeddedOnlyTextDocument>()) {}
 
 QTextDocument* TRTFPagedDocument::FindBlock(TRTFPageBlockKind kind, TRTFPageRange range) const {
   for (const TRTFPageBlock& block : FBlocks)
@@ -19,7 +20,7 @@ QTextDocument& TRTFPagedDocument::Block(TRTFPageBlockKind kind, TRTFPageRange ra
   TRTFPageBlock block;
   block.Kind = kind;
   block.Range = range;
-  block.Document = std::make_unique<QTextDocument>();
+  block.Document = std::make_unique<TEmbeddedOnlyTextDocument>();
   block.Document->setDefaultFont(FBody->defaultFont());
   block.Document->setDocumentMargin(0);
   // A first page of its own is what "\titlepg" says.

@@ -27,6 +27,7 @@
 #include "core/ebLogIntf.h"
 #include "rtf/RTFGroupState.h"
 #include "rtf_ui/RTFPagedDocument.h"
+#include "ui/PlainText.h"
 
 namespace halyard {
 
@@ -453,7 +454,7 @@ void TRTFImporter::OpenPageBlock(std::string_view word, int parameter) {
   TRTFPageBlock block;
   block.Kind = destination->Kind;
   block.Range = range;
-  block.Document = std::make_unique<QTextDocument>();
+  block.Document = std::make_unique<TEmbeddedOnlyTextDocument>();
   block.Document->setDefaultFont(FDocument.defaultFont());
   block.Document->setDocumentMargin(0);
   QTextDocument* target = block.Document.get();

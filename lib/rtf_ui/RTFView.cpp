@@ -13,6 +13,7 @@
 #include "rtf/RTFTokenizer.h"
 #include "rtf_ui/RTFToTextDocument.h"
 #include "rtf_ui/TextDocumentToRTF.h"
+#include "ui/PlainText.h"
 
 namespace halyard {
 
@@ -28,6 +29,8 @@ std::string RTFPlainText(std::string_view rtf) {
 }
 
 TRTFView::TRTFView(QWidget* parent) : QTextBrowser(parent) {
+  // A document's pictures are its own; one it names in a file or on the network is not read.
+  setDocument(new TEmbeddedOnlyTextDocument(this));
   setReadOnly(true);
   setOpenLinks(false);
 }
@@ -69,7 +72,7 @@ void TRTFView::insertFromMimeData(const QMimeData* source) {
     return;
   }
   const QByteArray rtf = source->data(rtfType);
-  QTextDocument pasted;
+  TEmbeddedOnlyTextDocument pasted;
   try {
     RTFToTextDocument(std::string_view(rtf.constData(), static_cast<std::size_t>(rtf.size())),
                       pasted);

@@ -307,7 +307,8 @@ void THL7Security::AcceptSecurityToken(const TSecurityToken& serverToken) {
   const TStringList lines = LinesOf(serverToken.UserList);
   std::vector<TRef<IHL7XCN>> identities;
   TRef<TXCNDecoder> allUsers = MakeRef<TXCNDecoder>();
-  TUserLevel level = FUserLevel;
+  // The rights are the token's: one that names nobody gives none, never those held before.
+  TUserLevel level = EmptyUserLevel();
   for (int lineNumber = 0; lineNumber < lines.Count(); ++lineNumber) {
     const std::string line = Trim(lines[lineNumber]);
     if (line.empty()) continue;
@@ -344,6 +345,9 @@ void THL7Security::ValidateSecurityToken(const TSecurityToken& serverToken) {
 
 void THL7Security::Clear() {
   DropCachedWrapper();
+  // A cleared object acts for nobody, so it holds no rights: a level kept here would answer the
+  // next user's queries with the last user's rights.
+  FUserLevel = EmptyUserLevel();
   FAllUsersonKey = MakeRef<TXCNDecoder>();
   FXCNList.clear();
   FSecurityList.Clear();

@@ -9,6 +9,7 @@
 
 #include "core/StringList.h"
 #include "core/ebInterfaceBase.h"
+#include "hl7/HL7DataTypesGen.h"
 #include "hl7/util/HL7SecurityToken.h"
 #include "security/HL7Permissions.h"
 #include "security/HL7SecurityIntf.h"
@@ -16,7 +17,6 @@
 
 namespace halyard {
 
-class IHL7HD;
 class IZDL;
 
 inline constexpr const char* kAllUsersToken = "ALL";
@@ -106,13 +106,13 @@ class THL7Security : public THL7SecurityPermissions {
   void GetValidUsersList(TStringList* list) const;
   // Clears the object and takes its identities from the token's lines; the level from the
   // token's encoded level, or else from the legacy level of the last line. A blank user list
-  // leaves no identities and the previous level.
+  // leaves no identities and no rights.
   void AcceptSecurityToken(const TSecurityToken& serverToken);
   // Keeps only identities the token lists (unless it says "ALL"). Raises Exception "No user
   // specified" for a list without lines, ESecurityError "Must pass ALL or valid Users as a
   // HL7Security token" when no identity remains.
   void ValidateSecurityToken(const TSecurityToken& serverToken);
-  // Empties everything but the level.
+  // Empties everything, the rights too (the empty level: valid, no capabilities).
   void Clear();
 
   // ---- State

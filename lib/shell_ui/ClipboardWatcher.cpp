@@ -13,6 +13,7 @@
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 #include "rtf_ui/RTFToTextDocument.h"
+#include "ui/PlainText.h"
 
 namespace halyard {
 namespace {
@@ -69,7 +70,7 @@ TClipboardDocument ReadClipboardDocument(const QMimeData* data, std::int64_t max
   if (hasText) {
     document.Text = ValidUTF8(data->text().toUtf8());
   } else if (!rtf.isEmpty()) {
-    QTextDocument reader;
+    TEmbeddedOnlyTextDocument reader;
     RTFToTextDocument(document.RTF, reader);
     document.Text = reader.toPlainText().toStdString();
   }

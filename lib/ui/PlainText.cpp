@@ -1,8 +1,11 @@
 // Labels, message boxes and tool tips that show a text as it is.
 #include "ui/PlainText.h"
 
+#include <QByteArray>
+#include <QImage>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QUrl>
 
 namespace halyard {
 
@@ -39,6 +42,29 @@ QString AsPlainText(const QString& text) {
 
 QString TextForRole(int role, const QString& text) {
   return role == Qt::ToolTipRole ? AsPlainText(text) : text;
+}
+
+std::string EscapedForMarkup(const std::string& text) {
+  return QString::fromStdString(text).toHtmlEscaped().toStdString();
+}
+
+QVariant TEmbeddedOnlyTextDocument::loadResource(int type, const QUrl& name) {
+  if (type != QTextDocument::ImageResource) return {};
+  // Only pictures the document carries in itself. Any other name gets an empty picture of its
+  // own: with none, Qt's picture handler would load the name itself as a file.
+  QImage image;
+  if (name.scheme() == QLatin1String("data")) {
+    const QString text = name.toString(QUrl::FullyEncoded);
+    const qsizetype comma = text.indexOf(',');
+    if (comma >= 0 && text.left(comma).endsWith(QLatin1String(";base64")))
+      image = QImage::fromData(QByteArray::fromBase64(text.mid(comma + 1).toLatin1()));
+  }
+  if (image.isNull()) {
+    image = QImage(1, 1, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+  }
+  addResource(type, name, image);
+  return image;
 }
 
 TPlainMessageBox::TPlainMessageBox(QWidget* parent) : QMessageBox(parent) {

@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QString>
+#include <QTextDocument>
+
+#include <string>
 
 class QWidget;
 
@@ -22,6 +25,21 @@ QString AsPlainText(const QString& text);
 // `text` as an item view's `role` shows it: through AsPlainText for the tool tip role, else as it
 // is.
 QString TextForRole(int role, const QString& text);
+
+// `text` escaped for a place inside the program's own markup (a row the program frames in its
+// tags, a page it writes): whatever the text holds shows as text.
+std::string EscapedForMarkup(const std::string& text);
+
+// A QTextDocument that fetches nothing: markup shown through it may show images embedded in it
+// ("data:" addresses), never read a file or a network address (those give an empty picture), so
+// an <img> in a text from outside cannot make the program read /dev/zero or another user's file.
+class TEmbeddedOnlyTextDocument : public QTextDocument {
+ public:
+  using QTextDocument::QTextDocument;
+
+ protected:
+  QVariant loadResource(int type, const QUrl& name) override;
+};
 
 // A message box whose text shows as plain text; the constructors are QMessageBox's.
 class TPlainMessageBox : public QMessageBox {

@@ -251,6 +251,8 @@ TfrmHalyard::TfrmHalyard(TMainWindowHost host, QWidget* parent)
 
   auto* splitter = new QSplitter(Qt::Horizontal, central);
   WPRichText1 = new QTextEdit(splitter);
+  // A letter taken from the clipboard may name pictures in files or on the network: none is read.
+  WPRichText1->setDocument(new TEmbeddedOnlyTextDocument(WPRichText1));
   WPRichText1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   pnlAdvanced = new QWidget(splitter);
   auto* advanced = new QFormLayout(pnlAdvanced);

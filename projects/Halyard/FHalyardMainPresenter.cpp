@@ -313,6 +313,9 @@ void THalyardMainPresenter::Logout() {
   FRemotePKI.Clear();
   ClearServerChoice();
   Framework()->SetCurrentPKITokenName("");
+  // The user who leaves takes the rights and the identity the server gave with him: the next
+  // user logs in, and the server is asked for that user's own.
+  if (const TRef<IebLogin> login = RegisteredLoginService()) login->Logout();
 }
 
 }  // namespace halyard

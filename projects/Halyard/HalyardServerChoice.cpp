@@ -27,6 +27,7 @@
 #include "hl7/util/HL7UtilDisplay.h"
 #include "hl7/util/HL7UtilValues.h"
 #include "hl7client/registrar/HL7RegistrarDirectory.h"
+#include "login/LoginBase.h"
 #include "login/LoginDialogs.h"
 #include "shell_ui/ReferralSend.h"
 #include "snmp/ebInetMib1.h"
@@ -235,6 +236,10 @@ void THalyardServerChoice::LoginToTolvaneServer() {
     TRef<IHL7XCN> entry = doctors->GetItem(chosen);
     FLoggedInUser = TDefaultXCN::CloneXCN(entry);
     FrameworkConfig()->GeneralConfig()->SetLastLoggedOnUserXCN(entry);
+    // Another provider acts from now on: nothing goes on with the rights of whoever logged in
+    // before.
+    if (const TRef<IebLogin> login = RegisteredLoginService())
+      EndLoginOfAnotherUser(*login, FLoggedInUser);
   } else {
     FLoggedInUser = nullptr;
   }

@@ -481,6 +481,37 @@ class TDemoRoad : public ::testing::Test {
         10000);
   }
 
+  // The drug database's splash, shown on the medications' first opening, come and gone: the
+  // program's windows are `shown` again.
+  void WaitForTheSplash(int shown) {
+    PollUntil([&] { return ShownWindows() > shown; }, 5000);
+    EXPECT_TRUE(PollUntil([&] { return ShownWindows() == shown; }, 20000)) << "the splash";
+    EXPECT_TRUE(PollUntil([&] { return Painted(FForm); }, 5000));
+  }
+
+  // The health record's "Medications" page open (the program showing `shown` windows):
+  // "Prescribe" refused. The mouse resting on it shows its tool tip, a window of the program's
+  // own that says why (picture `refusedShot`). A click opens no writer: the press hides the tool
+  // tip, the mouse moved on the button shows it again once the program has handled the click,
+  // with no other window of its own shown, the form holding the focus, the drug database asked
+  // nothing and no order sent (picture `afterShot`).
+  void ExpectPrescribeRefused(int shown, const char* refusedShot, const char* afterShot) {
+    const int drugQueries = LogLinesStarting("DRUGS ");
+    MoveIn(FForm, 63, 86);
+    EXPECT_TRUE(PollUntil([&] { return ShownWindows() == shown + 1; }, 10000))
+        << "the tool tip of \"Prescribe\"";
+    EXPECT_TRUE(Shot(refusedShot));
+    ClickIn(FForm, 63, 86);
+    EXPECT_TRUE(PollUntil([&] { return ShownWindows() == shown; }, 10000)) << "the click";
+    MoveIn(FForm, 70, 88);
+    EXPECT_TRUE(PollUntil([&] { return ShownWindows() == shown + 1; }, 10000))
+        << "the tool tip again, and no writer";
+    EXPECT_EQ(FocusedTopLevel(FX, FRoot), FForm) << "the form keeps the focus";
+    EXPECT_EQ(LogLinesStarting("DRUGS "), drugQueries) << ReadWhole(LogPath());
+    EXPECT_EQ(LogLinesStarting("MESSAGE ORM"), 0) << ReadWhole(LogPath());
+    EXPECT_TRUE(Shot(afterShot));
+  }
+
   // The health record's door opens the form with the medication pages (true) or the archetyped
   // form the practice's template server holds (false); a walk's fixture chooses.
   virtual bool MedicationCapableEditor() const { return true; }

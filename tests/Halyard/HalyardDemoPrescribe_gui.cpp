@@ -22,14 +22,6 @@ namespace {
 
 class DemoPrescribeGui : public TDemoRoad {
  protected:
-  // The drug database's splash, shown on the medications' first opening, come and gone: the
-  // program's windows are `shown` again.
-  void WaitForTheSplash(int shown) {
-    PollUntil([&] { return ShownWindows() > shown; }, 5000);
-    EXPECT_TRUE(PollUntil([&] { return ShownWindows() == shown; }, 20000)) << "the splash";
-    EXPECT_TRUE(PollUntil([&] { return Painted(FForm); }, 5000));
-  }
-
   // The practice's printer: a private cupsd with one queue, the default, whose backend writes
   // each job into a file of its own (`FScripts` followed by "-<job number>.pdf"); the program
   // finds it through CUPS_SERVER, which its environment takes from this process.
@@ -96,24 +88,8 @@ TEST_F(DemoPrescribeGui, AUserWithoutPrescribingIsRefusedTheWriterAndToldWhy) {
   ClickIn(FForm, 251, 24);
   WaitForTheSplash(before);
   EXPECT_TRUE(Shot("demo-prescribe-b2-medications.png"));
-  // The mouse rests on "Prescribe": its tool tip, a window of the program's own, says why.
-  const int drugQueries = LogLinesStarting("DRUGS ");
-  MoveIn(FForm, 63, 86);
-  EXPECT_TRUE(PollUntil([&] { return ShownWindows() == before + 1; }, 10000))
-      << "the tool tip of \"Prescribe\"";
-  EXPECT_TRUE(Shot("demo-prescribe-b3-prescribe-refused.png"));
-  // A click opens no writer. The press hides the tool tip; the mouse moved on the button
-  // shows it again once the program has handled the click, with no other window of its own
-  // shown, the form holding the focus and the drug database asked nothing.
-  ClickIn(FForm, 63, 86);
-  EXPECT_TRUE(PollUntil([&] { return ShownWindows() == before; }, 10000)) << "the click";
-  MoveIn(FForm, 70, 88);
-  EXPECT_TRUE(PollUntil([&] { return ShownWindows() == before + 1; }, 10000))
-      << "the tool tip again, and no writer";
-  EXPECT_EQ(FocusedTopLevel(FX, FRoot), FForm) << "the form keeps the focus";
-  EXPECT_EQ(LogLinesStarting("DRUGS "), drugQueries) << ReadWhole(LogPath());
-  EXPECT_EQ(LogLinesStarting("MESSAGE ORM"), 0) << ReadWhole(LogPath());
-  EXPECT_TRUE(Shot("demo-prescribe-b4-after-click.png"));
+  ExpectPrescribeRefused(before, "demo-prescribe-b3-prescribe-refused.png",
+                         "demo-prescribe-b4-after-click.png");
 }
 
 // The text of a printed script as pdftotext reads it; empty when it cannot be read.

@@ -32,6 +32,7 @@
 #include "hl7/ISTFGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7client/handlers/DREFHandler.h"
+#include "security/HL7SecurityObj.h"
 #include "support/TestHelpers.h"
 #include "ui/ebStatusClient.h"
 
@@ -49,6 +50,17 @@ class EHREditForm : public ehr_test::TEHREditTest {
     auto form = std::make_unique<TfrmEHREdit>(nullptr, modal);
     form->Clock = [] { return EncodeDateTime(2024, 6, 1, 9, 30, 0, 0); };
     return form;
+  }
+  // The logged-in user's rights, as the server's token for Jane Citizen gives them: prescribing
+  // or not.
+  void GivePrescribingRight(bool right) {
+    auto* login = dynamic_cast<TFakeLogin*>(RunningTestFramework().FSecurity.get());
+    ASSERT_NE(login, nullptr);
+    THL7Security security;
+    security.AcceptSecurityToken(
+        {"0499999A=CITIZEN^Jane", UserLevelToText(right ? SingleCapabilityUserLevel(18)
+                                                         : EmptyUserLevel())});
+    login->Rights = security.HL7Security();
   }
 };
 
@@ -269,6 +281,7 @@ TEST_F(EHREditForm, AnIHESummaryWithItsHTMLDisplayCallsBackTwice) {
 
 TEST_F(EHREditForm, AfterAPrescriptionOnlyOKLeaves) {
   ehr_test::TInstalledMedicationFakes fakes;
+  GivePrescribingRight(true);
   auto form = NewForm();
   form->FinalMessageType = "ORU";
   form->LoadMessage();
@@ -286,6 +299,39 @@ TEST_F(EHREditForm, AfterAPrescriptionOnlyOKLeaves) {
   form->actOK->trigger();
   EXPECT_FALSE(form->isVisible());
   EXPECT_TRUE(form->CanCancel());
+}
+
+// A log-out (or another user's log-in) while the form is open: the form hears the log-in
+// service's status event, its medication pages read the rights again, the provider record it
+// kept goes, and a prescription asked for afterwards is the new user's to make or be refused.
+TEST_F(EHREditForm, ALogInOrLogOutWhileTheFormIsOpenReachesItsPages) {
+  ehr_test::TInstalledMedicationFakes fakes;
+  Registrar->FProviders["0499999A"] =
+      THL7ComboBase::SegmentFromString("STF", "STF||0499999A^^^AUSHICPR^UPIN|CITIZEN^Jane");
+  GivePrescribingRight(true);
+  auto form = NewForm();
+  form->LoadMessage();
+  form->show();
+  ASSERT_NE(form->STF(), nullptr);
+  ASSERT_TRUE(WaitUntil([&] {
+    QCoreApplication::processEvents();
+    return form->isVisible();
+  }));
+  for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
+  const std::size_t queries = Registrar->FProviderQueries.size();
+  GivePrescribingRight(false);
+  Framework()->StatusManager()->TriggerStatusEvent(3, "Not logged in", 0, nullptr);
+  ASSERT_TRUE(WaitUntil([&] {
+    QCoreApplication::processEvents();
+    return fakes.Current().UserChanges == 1 && fakes.Past().UserChanges == 1;
+  }));
+  ASSERT_NE(form->STF(), nullptr);
+  EXPECT_EQ(Registrar->FProviderQueries.size(), queries + 1) << "the record is looked up again";
+  Shown.clear();
+  const std::size_t requests = fakes.Prescribing->Requests.size();
+  fakes.Current().Callbacks.WritePrescription(nullptr, TPrescriptionStatusType::pstNew);
+  EXPECT_EQ(fakes.Prescribing->Requests.size(), requests) << "no writer for the new user";
+  EXPECT_EQ(Shown, std::vector<std::string>{kNoPrescribingRight});
 }
 
 TEST_F(EHREditForm, MyHealthRecordAnswersReachTheFormOnlyWhileItLives) {

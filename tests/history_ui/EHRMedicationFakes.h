@@ -107,6 +107,7 @@ class TFakeMedicationList : public TebInterfacedObject, public virtual IEHRMedic
   void EnsureFocus() override {}
   void HideInteractionsPopUp() override {}
   void EnableInteractionsTimer() override {}
+  void UserChanged() override { ++UserChanges; }
 
   std::string Texts() const {
     std::string text;
@@ -126,6 +127,7 @@ class TFakeMedicationList : public TebInterfacedObject, public virtual IEHRMedic
   int Sorts = 0;
   int Written = 0;
   int SeverityFills = 0;
+  int UserChanges = 0;
 
  private:
   QPointer<QLabel> FWidget;

@@ -17,6 +17,7 @@
 #include "ebobj/ebUserLevel.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "hl7/RegisterHL7.h"
+#include "hl7/types/HL7Contrns.h"
 #include "login/LoginDialogs.h"
 #include "login/LoginPGP.h"
 #include "login/LoginServer.h"
@@ -422,6 +423,157 @@ TEST_F(LoginTest, RightsAreTheSecurityObjectsAtTheTimeOfTheCall) {
   EXPECT_EQ(rights->AllValidusers()->GetCount(), 1);
   Login->Logout();
   EXPECT_EQ(rights->AllValidusers()->GetCount(), 0);
+}
+
+// The server's users, as the practice-server double keeps them: each user's token line and
+// level; the registrar's token call answers the user whose credentials are being checked.
+struct TPracticeUser {
+  const char* Login;
+  const char* ID;
+  const char* Line;
+  bool Prescribes;
+};
+const TPracticeUser kPracticeUsers[] = {
+    {"ALICE", "2233445", "2233445=Author^Alice", true},
+    {"BEN", "3344556", "3344556=Carter^Ben", false},
+    {"CLARA", "4455667", "4455667=Doe^Clara", true},
+};
+
+class TUsersRegistrar : public TFakeHL7Registrar {
+ public:
+  TRef<TLoginTcp> Login;
+  std::vector<std::string> Asked;  // the user names whose rights the server was asked for
+  TSecurityToken SecurityToken() override {
+    const std::string user = Login->CurrentUser();
+    Asked.push_back(user);
+    for (const TPracticeUser& known : kPracticeUsers)
+      if (user == known.Login) {
+        const TUserLevel level = known.Prescribes
+                                     ? TwoCapabilityUserLevel(18, 17)  // prescribe, drug database
+                                     : SingleCapabilityUserLevel(17);
+        return {known.Line, UserLevelToText(level)};
+      }
+    throw EHL7AuthenticationError("Unknown user " + user);
+  }
+};
+
+class LoginUsersTest : public LoginTest {
+ protected:
+  void SetUp() override {
+    Users->Login = Login;
+    Registrar = Users;
+    LoginTest::SetUp();
+  }
+  void TearDown() override {
+    LoginTest::TearDown();
+    Users->Login = nullptr;
+  }
+  TRef<TUsersRegistrar> Users = MakeRef<TUsersRegistrar>();
+};
+
+// Rights follow the user acting. Every way from one user to another (each user of the server
+// first and each second, through a log-out or through choosing the second as the provider to act
+// as, then the second's log-in), and choosing the same provider again: after each step the rights
+// and the identity are the acting user's by the server's table, nobody's after a log-out or a
+// choice of another, and the server is asked for a user's rights exactly when that user logs in.
+TEST_F(LoginUsersTest, RightsAndIdentityAreAlwaysTheActingUsers) {
+  enum class TChange { LogOut, ChooseOther, ChooseSame, ChooseSameSpelledOtherwise };
+  const std::pair<TChange, const char*> changes[] = {
+      {TChange::LogOut, "log-out"},
+      {TChange::ChooseOther, "the other chosen"},
+      {TChange::ChooseSame, "the same chosen"},
+      {TChange::ChooseSameSpelledOtherwise, "the same chosen, its number spelled otherwise"},
+  };
+  std::string nextUser;
+  DialogTrying({});
+  SetLoginDialog([&](const TValidationProc& validation, int, std::string& username,
+                     std::string& password) {
+    username = nextUser;
+    password = "any";
+    return validation(username, password);
+  });
+  for (const TPracticeUser& first : kPracticeUsers)
+    for (const TPracticeUser& second : kPracticeUsers)
+      for (const auto& [change, changeName] : changes) {
+        if (change != TChange::ChooseOther && &first != &second) continue;
+        SCOPED_TRACE(std::string(first.Login) + ", " + changeName + ", " + second.Login);
+        // The reference: who acts after each step, and whether the server was asked.
+        const TPracticeUser* acting = nullptr;
+        auto expect = [&](const char* step, bool asked) {
+          SCOPED_TRACE(step);
+          EXPECT_EQ(Login->GetActive(), acting != nullptr);
+          const TRef<IHL7Security> rights = Login->UserRights();
+          EXPECT_EQ(rights->CanPrescribe(), acting && acting->Prescribes);
+          EXPECT_EQ(Login->CanPrescribe(), acting && acting->Prescribes);
+          EXPECT_EQ(rights->CanViewMIMS(), acting != nullptr);
+          if (acting) {
+            EXPECT_EQ(Login->UserXCN()->GetIDNumber(), acting->ID);
+            EXPECT_EQ(Login->CurrentUser(), acting->Login);
+          } else {
+            EXPECT_EQ(Login->AllValidusers()->GetCount(), 0);
+            EXPECT_EQ(Login->Security().XCNCount(), 0);
+          }
+          EXPECT_EQ(!Users->Asked.empty(), asked) << "the server asked for the rights";
+          if (asked && acting) EXPECT_EQ(Users->Asked.back(), acting->Login);
+          Users->Asked.clear();
+        };
+        Users->Asked.clear();
+        nextUser = first.Login;
+        ASSERT_TRUE(Login->Login());
+        acting = &first;
+        expect("first log-in", true);
+        const int logOuts = Registrar->FLogOuts.load();
+        const int drops = Drops;
+        TRef<IHL7XCN> chosen = MakeRef<TDefaultXCN>();
+        switch (change) {
+          case TChange::LogOut:
+            Login->Logout();
+            acting = nullptr;
+            break;
+          case TChange::ChooseOther:
+            chosen->SetIDNumber(second.ID);
+            EXPECT_EQ(EndLoginOfAnotherUser(*Login, chosen), &first != &second);
+            if (&first != &second) acting = nullptr;
+            break;
+          case TChange::ChooseSame:
+            chosen->SetIDNumber(first.ID);
+            EXPECT_FALSE(EndLoginOfAnotherUser(*Login, chosen));
+            break;
+          case TChange::ChooseSameSpelledOtherwise:
+            chosen->SetIDNumber(std::string(" ") + first.ID + "  ");
+            EXPECT_FALSE(EndLoginOfAnotherUser(*Login, chosen));
+            break;
+        }
+        expect("the change", false);
+        // A log-in that ended told the registrar (its kept token goes) and dropped the pooled
+        // connections that carried the credentials.
+        EXPECT_EQ(Registrar->FLogOuts.load() - logOuts, acting ? 0 : 1);
+        EXPECT_EQ(Drops > drops, !acting);
+        // The second user logs in, or the same user goes on.
+        nextUser = second.Login;
+        const bool logsIn = !acting;
+        ASSERT_TRUE(Login->Login());
+        if (logsIn) acting = &second;
+        expect("after the change", logsIn);
+        Login->Logout();
+      }
+}
+
+// A provider chosen while nobody is logged in logs nobody out; one without a number, or none,
+// is never taken for the user logged in.
+TEST_F(LoginUsersTest, ChoosingAProviderWithoutANumberEndsTheLogIn) {
+  TRef<IHL7XCN> none;
+  TRef<IHL7XCN> blank = MakeRef<TDefaultXCN>();
+  blank->SetIDNumber("  ");
+  EXPECT_FALSE(EndLoginOfAnotherUser(*Login, blank));
+  EXPECT_EQ(Registrar->FLogOuts.load(), 0);
+  for (const TRef<IHL7XCN>& chosen : {none, blank}) {
+    Login->SetCredentialsUsername("ALICE");
+    ASSERT_TRUE(Login->Login());
+    EXPECT_TRUE(EndLoginOfAnotherUser(*Login, chosen));
+    EXPECT_FALSE(Login->GetActive());
+    EXPECT_FALSE(Login->CanPrescribe());
+  }
 }
 
 TEST_F(LoginTest, KeyBasedLogInTakesTheTokenOnceAndHasNoPassword) {

@@ -93,16 +93,52 @@ TEST_F(HL7SecurityTest, AcceptSecurityTokenReadsEachLine) {
   }
 }
 
-TEST_F(HL7SecurityTest, BlankUserListLeavesNoIdentitiesAndThePreviousLevel) {
-  auto security = Accepted("1=A^B^5");
-  const TUserLevel before = security->UserLevel();
-  for (const char* blank : {"", "   ", "\r\n\r\n  \r\n"}) {
-    SCOPED_TRACE(std::string("'") + blank + "'");
-    security->AcceptSecurityToken({blank, ""});
-    EXPECT_EQ(security->XCNCount(), 0);
-    EXPECT_EQ(security->AllValidUsers()->GetCount(), 0);
-    EXPECT_TRUE(UserLevelsEqual(security->UserLevel(), before));
-  }
+// The rights after a log-out or a new token are those of the token, never an earlier user's:
+// each earlier level is followed by each way the object is emptied or refilled.
+TEST_F(HL7SecurityTest, NoRightOutlivesTheTokenThatGaveIt) {
+  // "Prescribe" in the catalogue of rights.
+  constexpr int kPrescribeBit = 18;
+  TUserLevel everything = EmptyUserLevel();
+  for (int bit = 0; bit < static_cast<int>(kDefinedCapabilities); ++bit)
+    everything = IncludeCapability(everything, bit);
+  const TUserLevel earlier[] = {LegacyStrToUserLevel("5", udEmpty), TwoCapabilityUserLevel(9, 40),
+                                SingleCapabilityUserLevel(kPrescribeBit), everything};
+  const std::string nineAndForty = UserLevelToText(TwoCapabilityUserLevel(9, 40));
+  const struct Step {
+    const char* name;
+    bool clear;  // Clear, else the token below
+    TSecurityToken token;
+    TUserLevel after;  // the rights the rule gives: none, or the new token's own
+  } steps[] = {
+      {"log-out", true, {}, EmptyUserLevel()},
+      {"empty user list", false, {"", ""}, EmptyUserLevel()},
+      {"blank user list", false, {"   ", ""}, EmptyUserLevel()},
+      {"blank lines", false, {"\r\n\r\n  \r\n", ""}, EmptyUserLevel()},
+      {"a level but nobody", false, {"  ", nineAndForty}, EmptyUserLevel()},
+      {"another user without a level", false, {"2=C^D", ""}, EmptyUserLevel()},
+      {"another user's legacy level", false, {"2=C^D^2", ""}, LegacyStrToUserLevel("2", udEmpty)},
+      {"another user's encoded level", false, {"2=C^D", nineAndForty},
+       TwoCapabilityUserLevel(9, 40)},
+  };
+  for (const TUserLevel& level : earlier)
+    for (const Step& step : steps) {
+      SCOPED_TRACE(UserLevelToText(level) + " then " + step.name);
+      auto security = Accepted("1=A^B", UserLevelToText(level));
+      ASSERT_TRUE(UserLevelsEqual(security->UserLevel(), level));
+      if (step.clear)
+        security->Clear();
+      else
+        security->AcceptSecurityToken(step.token);
+      EXPECT_TRUE(UserLevelsEqual(security->UserLevel(), step.after))
+          << UserLevelToText(security->UserLevel());
+      EXPECT_EQ(security->CanPrescribe(), UserLevelHasCapability(step.after, kPrescribeBit));
+      EXPECT_EQ(security->HL7Security()->CanPrescribe(), UserLevelHasCapability(step.after, kPrescribeBit))
+          << "the snapshot handed out after the change";
+      if (step.clear || step.token.UserList.find('=') == std::string::npos) {
+        EXPECT_EQ(security->XCNCount(), 0);
+        EXPECT_EQ(security->AllValidUsers()->GetCount(), 0);
+      }
+    }
 }
 
 TEST_F(HL7SecurityTest, AllValidUsersKeepsTheLinePositions) {
@@ -318,13 +354,13 @@ TEST_F(HL7SecurityTest, ReadXCNValuesEmptiesTheTokenListInPlace) {
   EXPECT_EQ(THL7Security::LoadXCNUserList("joe")->GetCount(), 0);
 }
 
-TEST_F(HL7SecurityTest, ClearKeepsTheLevelAndDropsTheRest) {
+TEST_F(HL7SecurityTest, ClearDropsTheLevelWithTheRest) {
   auto security = Accepted("1=A^B^6");
-  const TUserLevel level = security->UserLevel();
   TRef<IHL7XCNList> held = security->AllValidUsers();
   security->SetPKICAUserCommonName("cn");
   security->Clear();
-  EXPECT_TRUE(UserLevelsEqual(security->UserLevel(), level));
+  EXPECT_TRUE(UserLevelsEqual(security->UserLevel(), EmptyUserLevel()));
+  EXPECT_TRUE(security->UserHasNoHL7Permissions());
   EXPECT_EQ(security->XCNCount(), 0);
   EXPECT_EQ(security->PKICAUserCommonName(), "");
   EXPECT_EQ(security->AllValidUsers()->GetCount(), 0);

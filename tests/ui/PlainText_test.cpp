@@ -5,13 +5,17 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QToolTip>
 
 #include "UiTestSupport.h"
+#include "support/ScopedFolder.h"
 #include "ui/ebDialogs.h"
 
 namespace halyard {
@@ -143,6 +147,66 @@ TEST(PlainTextTest, MessageBoxesShowTagsAsText) {
     TPlainMessageBox box;
     box.setText(text);
     EXPECT_EQ(MessageBoxLabel(box)->textFormat(), Qt::PlainText);
+  }
+}
+
+// Markup shown through the embedded-only document reads no picture from a file or the network,
+// whatever the address looks like; a picture the markup carries itself ("data:") shows.
+TEST(PlainTextTest, TheEmbeddedOnlyDocumentReadsNoPictureFromOutside) {
+  EnsureApplication();
+  ScopedFolder folder("embedded-only");
+  QImage red(4, 4, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  const QString file = QString::fromStdString(folder.File("red.png"));
+  ASSERT_TRUE(red.save(file));
+  QByteArray png;
+  {
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+  }
+  const struct Case {
+    QString Source;
+    bool Shows;
+  } cases[] = {
+      {file, false},
+      {QStringLiteral("file://") + file, false},
+      {QStringLiteral("/dev/zero"), false},
+      {QStringLiteral("file:///dev/zero"), false},
+      {QStringLiteral("http://127.0.0.1:1/red.png"), false},
+      {QStringLiteral("red.png"), false},
+      {QStringLiteral("qrc:/red.png"), false},
+      {QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()), true},
+      {QStringLiteral("data:image/png;base64,bm90IGFuIGltYWdl"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Source.toStdString());
+    TEmbeddedOnlyTextDocument document;
+    document.setHtml(QStringLiteral("<p>x<img src=\"%1\"></p>").arg(c.Source.toHtmlEscaped()));
+    // Laid out and painted as a view paints it: every picture is asked for.
+    QImage canvas(64, 64, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    document.drawContents(&painter);
+    painter.end();
+    bool redShown = false;
+    for (int y = 0; y < canvas.height(); ++y)
+      for (int x = 0; x < canvas.width(); ++x)
+        redShown = redShown || canvas.pixel(x, y) == qRgb(255, 0, 0);
+    EXPECT_EQ(redShown, c.Shows);
+  }
+}
+
+// Text from outside placed inside the program's own markup shows as that text, tags and
+// entities included.
+TEST(PlainTextTest, EscapedForMarkupShowsEveryTextAsItIs) {
+  EnsureApplication();
+  for (const char* text : {"<b>bold</b>", "<img src=\"/dev/zero\">", "<font color=red>x</font>",
+                           "a & b", "&lt;", "\"quoted\" 'single'", "</p><p>", "plain"}) {
+    SCOPED_TRACE(text);
+    QTextDocument document;
+    document.setHtml(QString::fromStdString("<p><b>" + EscapedForMarkup(text) + "</b></p>"));
+    EXPECT_EQ(document.toPlainText().toStdString(), text);
   }
 }
 

@@ -1237,7 +1237,7 @@ bool TfrmOBRSetup::ExpandReportShortcut() {
   if (inheritFont) {
     ReplaceSelectedStringAndKeepTargetFormat(replacement, cursor);
   } else {
-    QTextDocument fragment;
+    TEmbeddedOnlyTextDocument fragment;
     RTFToTextDocument(replacement, fragment);
     cursor.insertFragment(QTextDocumentFragment(&fragment));
   }

@@ -62,6 +62,10 @@ struct TEHRMedicationListCallbacks {
   std::function<void(int row)> MoveToPastMedication;
 };
 
+// Why a user may not prescribe: on the disabled Prescribe and when a prescription is refused.
+inline constexpr const char* kNoPrescribingRight =
+    "Prescribing is not among your rights: ask the practice to grant it.";
+
 // The medication list frame (current or past medications). Rows are 0-based.
 class IEHRMedicationListFrame : public virtual IInterface {
  public:
@@ -100,6 +104,8 @@ class IEHRMedicationListFrame : public virtual IInterface {
   virtual void EnsureFocus() = 0;
   virtual void HideInteractionsPopUp() = 0;
   virtual void EnableInteractionsTimer() = 0;
+  // The user logged in or out: the actions that need a right ask it of the user acting now.
+  virtual void UserChanged() = 0;
 };
 
 // What the prescription history frame asks of the form that hosts it.

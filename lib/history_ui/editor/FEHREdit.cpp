@@ -77,6 +77,7 @@
 #include "html/generators/ebhtmlREF.h"
 #include "html/style/UHTMLDisplayParams.h"
 #include "medication/ebHTMLMIMSReport.h"
+#include "security/HL7SecurityIntf.h"
 #include "terminology_ui/SnomedControl.h"
 #include "ui/PlainText.h"
 #include "ui/ebDialogs.h"
@@ -90,6 +91,8 @@ namespace {
 constexpr int kEHRPaneFocusEvent = 33;
 // A control asks for the focus; the event carries it as its object.
 constexpr int kEHRControlFocusEvent = 34;
+// A user logged in or out (the log-in service's status event).
+constexpr int kEHRLoginStatusEvent = 3;
 // The form tells the framework it became active (1) or inactive (0).
 constexpr int kEHRFormActiveEvent = 18;
 
@@ -110,6 +113,15 @@ TRef<IHL7XCN> EHRUserXCN() {
   const TRef<IFramework> framework = Framework();
   const TRef<IebLogin> login = framework ? framework->Security() : nullptr;
   return login ? login->UserXCN() : nullptr;
+}
+
+// The user acting now may prescribe; with nobody logged in, nobody may.
+bool EHRUserMayPrescribe() {
+  const TRef<IFramework> framework = Framework();
+  const TRef<IebLogin> login = framework ? framework->Security() : nullptr;
+  if (!login || !login->GetActive()) return false;
+  const TRef<IHL7Security> rights = login->UserRights();
+  return rights && rights->CanPrescribe();
 }
 
 // The pages' rights are the logged-in user's, so the form logs the user in before it builds
@@ -242,6 +254,7 @@ TfrmEHREdit::TfrmEHREdit(QWidget* owner, bool modal)
   StatusClient1->SetOnStatusChange(
       [this](TObject*, int eventType, const std::string&, int newValue, TObject* object) {
         if (eventType == kEHRPaneFocusEvent && newValue > 0) FLastActiveEditingPane = newValue;
+        if (eventType == kEHRLoginStatusEvent) UserChanged();
         if (eventType == kEHRControlFocusEvent) {
           // Focused once the sender has finished with the event; it may be gone by then.
           if (auto* control = dynamic_cast<QWidget*>(object)) {
@@ -504,6 +517,7 @@ QWidget* TfrmEHREdit::BuildMedicationsPage() {
   FMedications = std::make_unique<TEHRMedicationsPresenter>(edMedicationCurrent, edMedicationPast,
                                                             prescribing, dialogs);
   FMedications->PID = [this] { return FPID; };
+  FMedications->MayPrescribe = [] { return EHRUserMayPrescribe(); };
   FMedications->ProviderNumber = [] {
     const TRef<IHL7XCN> user = EHRUserXCN();
     return user ? user->GetIDNumber() : std::string();
@@ -684,6 +698,13 @@ void TfrmEHREdit::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
   if (event->type() == QEvent::ActivationChange)
     RaiseHistoryStatusEvent(kEHRFormActiveEvent, std::string(), isActiveWindow() ? 1 : 0);
+}
+
+void TfrmEHREdit::UserChanged() {
+  // The provider record and the rights were the user's who logged in or out.
+  FSTF = nullptr;
+  for (const TRef<IEHRMedicationListFrame>& list : {edMedicationCurrent, edMedicationPast})
+    if (list) list->UserChanged();
 }
 
 TRef<ISTF> TfrmEHREdit::STF() {

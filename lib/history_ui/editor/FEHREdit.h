@@ -140,9 +140,11 @@ class TfrmEHREdit : public QDialog {
   bool PageChangingActive() const { return FPageChangingActive; }
   bool ChangesMustBeSaved() const;
   void SetMIMSDrugInfoCallback(TMIMSDrugInfoCallback value);
-  // The logged-in user's staff record, looked up by the user's ID number once and kept; null
-  // without a user or a record.
+  // The logged-in user's staff record, looked up by the user's ID number once and kept until the
+  // user changes; null without a user or a record.
   TRef<ISTF> STF();
+  // A log-in or log-out: what the form holds of the user goes, the rights are read again.
+  void UserChanged();
   // The medications page's presenter; null while the medication services are not installed.
   TEHRMedicationsPresenter* Medications() const { return FMedications.get(); }
 

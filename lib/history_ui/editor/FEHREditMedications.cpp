@@ -69,6 +69,11 @@ TEHRMedicationsPresenter::TEHRMedicationsPresenter(TRef<IEHRMedicationListFrame>
 void TEHRMedicationsPresenter::WritePrescription(const TRef<IEHRMedicationItem>& item,
                                                  TPrescriptionStatusType status) {
   if (!FPrescribing || !FCurrent || !FPast) return;
+  // The right is the acting user's at this moment, not the one shown when the page was built.
+  if (!MayPrescribe || !MayPrescribe()) {
+    FDialogs.Show(TMsgDlgType::mtWarning, kNoPrescribingRight);
+    return;
+  }
   const bool writes =
       status == TPrescriptionStatusType::pstNew || status == TPrescriptionStatusType::pstEdit;
   if (item && item->IsOutdatedMedication()) {

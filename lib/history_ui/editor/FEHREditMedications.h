@@ -74,6 +74,9 @@ class TEHRMedicationsPresenter {
   std::function<TRef<IPID>()> PID;
   std::function<std::string()> ProviderNumber;
   std::function<TRef<IQDAllergies>()> AllergyList;
+  // Whether the user acting now may prescribe, asked at each prescription: the writer makes its
+  // order in that user's name. Unset refuses.
+  std::function<bool()> MayPrescribe;
   // The user's given and family names for the reprint note.
   std::function<std::pair<std::string, std::string>()> UserNames;
   // Reloads the prescription history with the filter of the last request.

@@ -84,13 +84,13 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
     text.replace(at, from.size(), to);
 }
 
-// Draws a row's markup through a rich-text document.
+// Draws a row's markup through a rich-text document that reads no picture from outside.
 class TMarkupDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
-    QTextDocument document;
+    TEmbeddedOnlyTextDocument document;
     document.setDocumentMargin(2);
     document.setHtml(QString::fromStdString(
         MarkupToHtml(index.data(kMarkupRole).toString().toStdString())));
@@ -107,7 +107,7 @@ class TMarkupDelegate : public QStyledItemDelegate {
     painter->restore();
   }
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QTextDocument document;
+    TEmbeddedOnlyTextDocument document;
     document.setDocumentMargin(2);
     document.setHtml(QString::fromStdString(
         MarkupToHtml(index.data(kMarkupRole).toString().toStdString())));
@@ -201,16 +201,21 @@ const char* FamilyTreeActionCaption(TFamilyTreeAction action) {
 std::string RelativeToStr(int index, const TRef<IRelative>& relative) {
   if (!relative) return {};
   const TRef<IHL7CE> relationship = relative->GetRelationship();
+  // The name and the relationship are the user's or a file's words, shown as they are inside the
+  // row's own markup.
   return WrapRow(index, "<font face=\"Tahoma\" size=\"8\" color=\"clBlack\"><b>" +
-                            relative->GetRelativeName() + "</b></font><IND x=\"160\"><font color=\"clBlue\">" +
-                            (relationship ? relationship->GetText() : std::string()) + "</font>");
+                            EscapedForMarkup(relative->GetRelativeName()) +
+                            "</b></font><IND x=\"160\"><font color=\"clBlue\">" +
+                            EscapedForMarkup(relationship ? relationship->GetText() : std::string()) +
+                            "</font>");
 }
 
 std::string ConditionToStr(int index, const TRef<IClinicalGenomicChoice>& condition) {
   if (!condition) return {};
   const TRef<IHL7CE> observation = condition->GetClinicalObservation();
   std::string row = "<font face=\"Tahoma\" size=\"8\" color=\"clBlack\"><b>" +
-                    (observation ? observation->GetText() : std::string()) + "</b></font>";
+                    EscapedForMarkup(observation ? observation->GetText() : std::string()) +
+                    "</b></font>";
   if (condition->GetNegationIndicator()) {
     row += "<font color=\"clBlue\">&nbsp;(Not Present)</font>";
     return WrapRow(index, row);
@@ -223,7 +228,7 @@ std::string ConditionToStr(int index, const TRef<IClinicalGenomicChoice>& condit
   if (loci.Count() > 0) {
     std::string joined;
     for (int i = 0; i < loci.Count(); ++i) joined += (i > 0 ? "," : "") + QuotedLocus(loci[i]);
-    row += "<font color=\"clBlack\">Genetic Loci: " + joined + "</font>";
+    row += "<font color=\"clBlack\">Genetic Loci: " + EscapedForMarkup(joined) + "</font>";
   }
   return WrapRow(index, row);
 }
@@ -597,9 +602,11 @@ void TfraFamilyTree::UpdateActions() {
   FActions[TFamilyTreeAction::HotTrack]->setChecked(FHotTrack);
   FActions[TFamilyTreeAction::ShowSubText]->setChecked(FGenogram->IncludeSubText());
   const auto selected = lstAllConditions->selectedItems();
-  FActions[TFamilyTreeAction::AssignQuickViewConditions]->setText(
-      selected.size() == 1 ? QStringLiteral("Add ") + selected.front()->text()
-                           : QStringLiteral("Add Quick View Conditions"));
+  QAction* assign = FActions[TFamilyTreeAction::AssignQuickViewConditions];
+  assign->setText(selected.size() == 1 ? QStringLiteral("Add ") + selected.front()->text()
+                                       : QStringLiteral("Add Quick View Conditions"));
+  // Its tool tip would be the text, which holds a condition's words.
+  assign->setToolTip(AsPlainText(assign->text()));
 }
 
 bool TfraFamilyTree::Execute(TFamilyTreeAction action) {

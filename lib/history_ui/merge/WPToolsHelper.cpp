@@ -26,6 +26,7 @@
 #include "hl7client/templates/ebCreateTemplates.h"
 #include "rtf_ui/RTFToTextDocument.h"
 #include "rtf_ui/TextDocumentToRTF.h"
+#include "ui/PlainText.h"
 #include "util/ebTable.h"
 
 namespace halyard {
@@ -420,7 +421,7 @@ void TWPToolsHelper::MergeFields(QTextDocument& document,
         cursor.insertText(QString::fromStdString(value.Text), format);
         break;
       case TMergeFieldResult::mfRTF: {
-        QTextDocument scratch;
+        TEmbeddedOnlyTextDocument scratch;
         RTFToTextDocument(value.Text, scratch);
         cursor.insertFragment(QTextDocumentFragment(&scratch));
         break;
@@ -488,7 +489,7 @@ TEHRMergeRenderer EHRMergeRenderer(const TRef<IWPToolsHelper>& helper) {
   return [helper](int fieldsSet) {
     TRTFTemplateWriter markers;
     InsertTemplateFieldMarkers(markers, fieldsSet);
-    QTextDocument document;
+    TEmbeddedOnlyTextDocument document;
     RTFToTextDocument(markers.Document(), document);
     helper->AutoMergeAll(document);
     return TextDocumentToRTF(document);

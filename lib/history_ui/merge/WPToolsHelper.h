@@ -85,16 +85,6 @@ void PagePropertyRangeToStrings(QStringList& strings);
 // proportion, centred.
 QRect DocPreviewPageRect(const QRect& area);
 
-// A QTextDocument that fetches nothing: an HTML header or footer may show images embedded in
-// it ("data:" addresses), never a file or a network address (those give an empty box).
-class TEmbeddedOnlyTextDocument : public QTextDocument {
- public:
-  using QTextDocument::QTextDocument;
-
- protected:
-  QVariant loadResource(int type, const QUrl& name) override;
-};
-
 // Sets left and right indents of the paragraph at `cursor` and every later one of its document
 // to `indentTwips`; a table also gets them as its margins.
 void SetIndents(QTextCursor cursor, int indentTwips);

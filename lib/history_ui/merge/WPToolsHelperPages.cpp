@@ -14,6 +14,7 @@
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "history_ui/merge/WPToolsHelper.h"
+#include "ui/PlainText.h"
 #include "hl7/IZHFGen.h"
 #include "hl7/IZRTGen.h"
 #include "hl7/RegisterHL7.h"
@@ -102,18 +103,6 @@ void PagesLoadHeaderFooter(TRTFPagedDocument& paged, const std::string& rtf, TRT
 }
 
 }  // namespace
-
-QVariant TEmbeddedOnlyTextDocument::loadResource(int type, const QUrl& name) {
-  // Only pictures the document carries in itself; files and network addresses give nothing.
-  if (type != QTextDocument::ImageResource || name.scheme() != QLatin1String("data")) return {};
-  const QString text = name.toString(QUrl::FullyEncoded);
-  const qsizetype comma = text.indexOf(',');
-  if (comma < 0 || !text.left(comma).endsWith(QLatin1String(";base64"))) return {};
-  const QImage image = QImage::fromData(QByteArray::fromBase64(text.mid(comma + 1).toLatin1()));
-  if (image.isNull()) return {};
-  addResource(type, name, image);
-  return image;
-}
 
 void SetIndents(QTextCursor cursor, int indentTwips) {
   const double indent = PagesTwipsToPixels(indentTwips);

@@ -46,6 +46,7 @@ class EHRMedicationsPresenter : public TEditingTest {
     Presenter = std::make_unique<TEHRMedicationsPresenter>(Current, Past, Prescribing, dialogs);
     Presenter->ReloadPrescriptionHistory = [this] { ++Reloads; };
     Presenter->ProviderNumber = [] { return std::string("0499999A"); };
+    Presenter->MayPrescribe = [this] { return MayPrescribe; };
     Presenter->UserNames = [] { return std::pair<std::string, std::string>("Jane", "CITIZEN"); };
     Presenter->Clock = [] { return EncodeDateTime(2024, 6, 1, 9, 30, 0, 0); };
   }
@@ -68,7 +69,35 @@ class EHRMedicationsPresenter : public TEditingTest {
   std::vector<TAskedQuestion> Asked;
   std::vector<bool> Answers;
   int Reloads = 0;
+  // The acting user's prescribing right as the log-in answers it at the time of the call.
+  bool MayPrescribe = true;
 };
+
+// The right is asked at every prescription, whatever the page showed when it was built: a user
+// without it (one who logged in after the page was built, or nobody) gets no writer at all, in
+// any of its ways, and nothing changes in the lists.
+TEST_F(EHRMedicationsPresenter, APrescriptionNeedsTheActingUsersRightAtTheTime) {
+  Prescribes("Amoxil 500 mg");
+  const TPrescriptionStatusType statuses[] = {
+      TPrescriptionStatusType::pstNew, TPrescriptionStatusType::pstEdit,
+      TPrescriptionStatusType::pstCancel, TPrescriptionStatusType::pstCease,
+      TPrescriptionStatusType::pstReissue};
+  for (const bool right : {false, true})
+    for (const TPrescriptionStatusType status : statuses) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(status)) + (right ? " may" : " may not"));
+      MayPrescribe = right;
+      Shown.clear();
+      const std::size_t requests = Prescribing->Requests.size();
+      Presenter->WritePrescription(FakeItem("Amoxil 500 mg"), status);
+      EXPECT_EQ(Prescribing->Requests.size(), requests + (right ? 1 : 0));
+      EXPECT_EQ(Shown, right ? std::vector<std::string>{}
+                             : std::vector<std::string>{kNoPrescribingRight});
+    }
+  Presenter->MayPrescribe = nullptr;
+  const std::size_t requests = Prescribing->Requests.size();
+  Presenter->WritePrescription(nullptr, TPrescriptionStatusType::pstNew);
+  EXPECT_EQ(Prescribing->Requests.size(), requests) << "no one to ask: no prescription";
+}
 
 TEST_F(EHRMedicationsPresenter, ANewPrescriptionForACurrentDrugAsksWhetherToReplaceIt) {
   for (const bool replace : {false, true}) {

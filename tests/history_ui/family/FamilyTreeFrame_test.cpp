@@ -6,7 +6,10 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStyleOptionViewItem>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include "history/FamilyFixture.h"
 #include "history/family/ClinicalGenomics.h"
@@ -16,6 +19,7 @@
 #include "history_ui/family/frmPedigreeSetup.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/types/HL7Contrns.h"
+#include "ui/PlainText.h"
 #include "ui/UiTestSupport.h"
 #include "util/ebConst.h"
 
@@ -96,12 +100,75 @@ TEST(FamilyTreeRows, RelativeAndConditionMarkup) {
   EXPECT_EQ(ConditionToStr(1, choice),
             "<font face=\"Tahoma\" size=\"8\" color=\"clBlack\"><b>Breast cancer</b></font>"
             "<font color=\"clRed\">&nbsp;(Cause of Death)</font><br/><font color=\"clBlack\">Age: "
-            "45.5</font>&nbsp;<font color=\"clBlack\">Genetic Loci: BRCA1,\"a b\"</font>");
+            "45.5</font>&nbsp;<font color=\"clBlack\">Genetic Loci: BRCA1,&quot;a b&quot;</font>");
   choice->SetNegationIndicator(true);
   EXPECT_EQ(ConditionToStr(1, choice),
             "<font face=\"Tahoma\" size=\"8\" color=\"clBlack\"><b>Breast cancer</b></font>"
             "<font color=\"clBlue\">&nbsp;(Not Present)</font>");
   EXPECT_NE(MarkupToHtml(RelativeToStr(0, aunt)).find("color=\"blue\""), std::string::npos);
+}
+
+// Every outside part of a row (a relative's name and relationship, a condition's text and its
+// loci, typed by the user or read from a family-history file) shows as the text itself: tags that
+// would style it, a picture that would read a device without end, entities and quotes. Each text
+// in each part, on an even row (inside the shading's body) and an odd one, rendered as the list's
+// delegate renders it.
+TEST(FamilyTreeRows, OutsideTextShowsAsTextInEveryPart) {
+  EnsureApplication();
+  const char* const texts[] = {
+      "<img src=\"/dev/zero\">",
+      "<img src=/dev/zero>",
+      "<font color=\"red\" size=\"7\">Ann</font>",
+      "<b>bold</b><br/>next line",
+      "</font></b></body><IND x=\"160\">",
+      "\"clBlack\" size=\"8\"",
+      "Smith & Sons &amp; &lt;",
+      "<a href=\"file:///etc/passwd\">link</a>",
+      "<script>x</script><style>p{}</style>",
+  };
+  enum class TPart { Name, Relationship, Condition, Locus };
+  const std::pair<TPart, const char*> parts[] = {{TPart::Name, "name"},
+                                                 {TPart::Relationship, "relationship"},
+                                                 {TPart::Condition, "condition"},
+                                                 {TPart::Locus, "locus"}};
+  for (const char* text : texts)
+    for (const auto& [part, partName] : parts)
+      for (int row : {0, 1}) {
+        SCOPED_TRACE(std::string(partName) + " " + std::to_string(row) + ": " + text);
+        const TRef<TFamilyHistory> family = MakeRef<TFamilyHistory>();
+        const TRef<IRelative> relative = family->GetRelatives()->AddNewRelative("R1");
+        relative->SetRelativeName(part == TPart::Name ? text : "Ann");
+        relative->GetRelationship()->SetText(part == TPart::Relationship ? text : "aunt");
+        const TRef<IClinicalGenomicChoice> choice =
+            relative->GetClinicalGenomicChoices()->NewClinicalGenomicChoice();
+        choice->GetClinicalObservation()->SetText(part == TPart::Condition ? text : "Asthma");
+        TStringList loci;
+        loci.Add(part == TPart::Locus ? text : "BRCA1");
+        choice->SetGeneticLoci(loci);
+        const std::string markup =
+            part == TPart::Name || part == TPart::Relationship ? RelativeToStr(row, relative)
+                                                               : ConditionToStr(row, choice);
+        TEmbeddedOnlyTextDocument document;
+        document.setHtml(QString::fromStdString(MarkupToHtml(markup)));
+        // A locus with a blank or a double quote is shown in double quotes, its quotes doubled.
+        std::string shown = text;
+        if (part == TPart::Locus && shown.find_first_of(" ,\"") != std::string::npos) {
+          std::string quoted = "\"";
+          for (char c : shown) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+          shown = quoted + "\"";
+        }
+        const std::string plain = document.toPlainText().toStdString();
+        EXPECT_NE(plain.find(shown), std::string::npos) << plain;
+        // Nothing of it became a picture, a link or another colour than the row's own.
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+          for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextCharFormat format = fragment.fragment().charFormat();
+            EXPECT_FALSE(format.isImageFormat());
+            EXPECT_FALSE(format.isAnchor());
+            if (fragment.fragment().text().contains(QString::fromStdString(shown).left(4)))
+              EXPECT_NE(format.foreground().color(), QColor(Qt::red));
+          }
+      }
 }
 
 class FamilyTreeFrame : public ::testing::Test {
@@ -150,6 +217,29 @@ TEST_F(FamilyTreeFrame, AddsParentsSiblingsAndChildren) {
   EXPECT_EQ(Names().back(), "Daughter");
   EXPECT_EQ(Frame.Relatives()->count(), 7);
   EXPECT_EQ(Frame.Genogram().Nodes().size() >= 7, true);
+}
+
+// A family whose proband and relative are named with a picture of /dev/zero and with tags: the
+// frame's lists paint (a picture read as markup would read the device until memory ends) and
+// show the names as text.
+TEST_F(FamilyTreeFrame, HostileNamesPaintAsText) {
+  Family = MakeRef<TFamilyHistory>();
+  Family->SetRelativeName("<img src=\"/dev/zero\">");
+  const TRef<IRelative> aunt = Family->GetRelatives()->AddNewRelative("A1");
+  aunt->SetRelativeName("<font color=\"red\" size=\"7\">Ann</font>");
+  aunt->GetRelationship()->SetText("<img src=/dev/zero>");
+  Frame.SetFamilyHistory(Family);
+  Frame.resize(900, 600);
+  Frame.show();
+  ASSERT_EQ(Frame.Relatives()->count(), 2);
+  EXPECT_FALSE(Frame.grab().isNull());
+  for (int row = 0; row < Frame.Relatives()->count(); ++row) {
+    const QModelIndex index = Frame.Relatives()->model()->index(row, 0);
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 300, 40);
+    EXPECT_GT(Frame.Relatives()->itemDelegate()->sizeHint(option, index).width(), 0);
+  }
+  Frame.hide();
 }
 
 TEST_F(FamilyTreeFrame, EditsDeletesAndQuickView) {

@@ -407,7 +407,8 @@ TEST(Letterheads, HTMLHeadersFetchNothing) {
       if (!format.isImageFormat()) continue;
       const QVariant image =
           block.resource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name()));
-      (image.value<QImage>().isNull() ? empty : shown)++;
+      // A refused picture is an empty one of its own (none would have Qt load the name itself).
+      (image.value<QImage>().size() == dot.size() ? shown : empty)++;
     }
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(empty, 2);
