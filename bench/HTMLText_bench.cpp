@@ -1,6 +1,7 @@
 // The page text layer's speed: TextToHTML over 1 MB of report text with links, beside a plain
-// byte-by-byte copy of the same text; and HTMLToXHTML of a 1 MB received page, beside the light
-// XML reader parsing a well-formed page of the same size.
+// byte-by-byte copy of the same text; HTMLToXHTML of a 1 MB received page, beside the light XML
+// reader parsing a well-formed page of the same size; and the clean-up's work and memory for
+// pages at its 32 MiB bound, beside its ceilings.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -27,9 +28,9 @@ std::string ReportText() {
   return text;
 }
 
-std::string ReceivedPage() {
+std::string ReceivedPage(std::size_t bytes = kHTMLTextBenchBytes) {
   std::string page = "<html><head><title>Report</title></head><body>";
-  for (int row = 0; page.size() < kHTMLTextBenchBytes; ++row) {
+  for (int row = 0; page.size() < bytes - 300; ++row) {
     page += "<table border=1><tr><td>Sodium<td><b>" + std::to_string(130 + row % 15) +
             "</b> mmol/L<td>(135 - 145)</table><p onclick='x()'>Comment&nbsp;" +
             std::to_string(row) + " caf\xC3\xA9<br><img src=\"data:image/png;base64,AAAA\">\n";
@@ -84,6 +85,39 @@ void BM_HTMLToXHTML_1MB(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
 BENCHMARK(BM_HTMLToXHTML_1MB)->Unit(benchmark::kMillisecond);
+
+// Pages at the clean-up's 32 MiB bound, with their work and their peak memory beside the
+// ceilings: plain paragraphs of report text, and the dense received page above.
+std::string PlainPage(std::size_t bytes) {
+  std::string page = "<html><head><title>Report</title></head><body>";
+  for (int line = 0; page.size() < bytes - 128; ++line)
+    page += "<p>Haemoglobin " + std::to_string(120 + line % 40) +
+            " g/L (115 - 165), stable since the last report; no further action needed.</p>\n";
+  return page + "</body></html>";
+}
+
+void CleanUpAtTheBound(benchmark::State& state, const std::string& page) {
+  RegisterXML();
+  RegisterHTML();
+  THTMLCleanUpCost cost;
+  for (auto _ : state) cost = MeasureHTMLToXHTML(page);
+  const THTMLCleanUpCost ceiling = HTMLCleanUpCeiling();
+  state.counters["work"] = static_cast<double>(cost.Work);
+  state.counters["work_of_ceiling"] = static_cast<double>(cost.Work) / ceiling.Work;
+  state.counters["peak_MiB"] = static_cast<double>(cost.PeakBytes) / (1u << 20);
+  state.counters["peak_of_ceiling"] = static_cast<double>(cost.PeakBytes) / ceiling.PeakBytes;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+}
+
+void BM_HTMLToXHTML_32MB_Plain(benchmark::State& state) {
+  CleanUpAtTheBound(state, PlainPage(kMaxHTMLDocumentBytes));
+}
+BENCHMARK(BM_HTMLToXHTML_32MB_Plain)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_HTMLToXHTML_32MB_DenseReport(benchmark::State& state) {
+  CleanUpAtTheBound(state, ReceivedPage(kMaxHTMLDocumentBytes));
+}
+BENCHMARK(BM_HTMLToXHTML_32MB_DenseReport)->Unit(benchmark::kSecond)->Iterations(1);
 
 // Reference: the light XML reader over a well-formed page of the same size.
 void BM_HTMLToXHTML_1MB_ReferenceXMLParse(benchmark::State& state) {

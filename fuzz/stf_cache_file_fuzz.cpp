@@ -1,7 +1,8 @@
 // Fuzzed bytes as the provider cache file: the cache initialises from them (a file that is no
 // cache starts an empty cache), hands out each record it took (a line copied as kept text reads
-// as the same line parsed), lists and indexes them, and takes one more record and saves. Only the program's exceptions may come out, and a new cache over
-// the saved file holds as many records.
+// as the same line parsed), lists and indexes them, and takes one more record and saves. Only
+// the program's exceptions may come out, and a new cache over the saved file holds as many
+// records: whatever the file held, the save after it is made.
 #include <unistd.h>
 
 #include <filesystem>
@@ -85,6 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     saved = true;
   });
   if (!saved) return 0;
+  // The cache saves on a thread of its own: the file is read again once that save is made.
+  cache->WaitForSaves();
   TRef<TSTFCache> reloaded = MakeRef<TSTFCache>();
   fuzz::Guarded([&] {
     reloaded->Initialise();

@@ -93,7 +93,13 @@ pid_t Spawn(const TSpawnRequest& request, int inputFd, int outputFd) {
   }
   if (!request.WorkingDirectory.empty())
     posix_spawn_file_actions_addchdir_np(actions.get(), request.WorkingDirectory.c_str());
-  posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
+  // The program's own file, when it is given open, as the one descriptor above the standard ones.
+  constexpr int kProgramDescriptor = STDERR_FILENO + 1;
+  const bool programOpen = request.ProgramFile >= 0;
+  if (programOpen)
+    posix_spawn_file_actions_adddup2(actions.get(), request.ProgramFile, kProgramDescriptor);
+  posix_spawn_file_actions_addclosefrom_np(actions.get(),
+                                           programOpen ? kProgramDescriptor + 1 : STDERR_FILENO + 1);
 
   TSpawnAttributes attributes;
   sigset_t noSignals;
@@ -111,7 +117,9 @@ pid_t Spawn(const TSpawnRequest& request, int inputFd, int outputFd) {
   char* const* environment = request.Environment ? envp.data() : environ;
 
   pid_t pid = -1;
-  const std::string& program = request.Arguments[0];
+  const std::string program = programOpen
+                                  ? "/proc/self/fd/" + std::to_string(kProgramDescriptor)
+                                  : request.Arguments[0];
   const int error = program.find('/') != std::string::npos
                         ? posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(),
                                       argv.data(), environment)

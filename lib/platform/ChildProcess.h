@@ -43,6 +43,10 @@ struct TSpawnRequest {
   // the child shares the parent's output and error.
   bool Capture = false;
   std::string Input;
+  // When set (not -1), the program started is the file open on this descriptor, whose path is
+  // never looked up again; Arguments[0] is then only the name the program is given. The child
+  // keeps the file open as descriptor 3 (a script's interpreter reads it from there).
+  int ProgramFile = -1;
 };
 
 // How a wait ended.

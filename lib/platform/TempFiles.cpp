@@ -1,6 +1,8 @@
 // Temporary and junk folders under the registered base folder, and the system's temporary folder.
 #include "platform/TempFiles.h"
 
+#include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,14 +121,102 @@ std::string GetTempBaseDirectory() {
 
 void CheckOwnFolder(const std::string& folder) {
   struct stat status {};
-  if (lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
-    throw EQDException(kCannotCreateDirectory, {folder});
+  if (lstat(folder.c_str(), &status) != 0) throw EQDException(kCannotCreateDirectory, {folder});
+  if (S_ISLNK(status.st_mode)) throw EQDException(kFolderIsALink, {folder});
+  if (!S_ISDIR(status.st_mode)) throw EQDException(kFolderIsNoFolder, {folder});
   // A folder that another user owns, or may write into, may already hold what they placed there
   // under a name the program is about to use: it is not made private by changing its mode now.
   if (status.st_uid != ::geteuid() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
     throw EQDException(kFolderNotPrivate, {folder});
   if ((status.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0)
     throw EQDException(kFolderNotPrivate, {folder});
+}
+
+namespace {
+
+bool IsInside(const std::string& path, const std::string& folder) {
+  return !folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+         (folder.back() == PathDelim || path[folder.size()] == PathDelim);
+}
+
+// The user's home folder as written, and with its links resolved; empty when there is none.
+std::string HomeFolder() {
+  std::string home = ExcludeTrailingPathDelimiter(EnvValue("HOME"));
+  if (home.empty() || home[0] != PathDelim) {
+    home.clear();
+    std::vector<char> buffer(16384);
+    passwd entry {};
+    passwd* found = nullptr;
+    if (getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && found->pw_dir[0] == PathDelim)
+      home = ExcludeTrailingPathDelimiter(found->pw_dir);
+  }
+  return home;
+}
+
+std::string Resolved(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return {};
+  std::string result = real;
+  std::free(real);
+  return result;
+}
+
+// Whether another user could change what the folder entry `status` holds: a folder (or link) not
+// this user's or root's, or a folder group or others may write into, unless root owns it with its
+// sticky bit set (there no one may rename or remove another's entries). A link's own mode
+// means nothing: only its owner and its folder decide who may change it.
+bool OthersMayChange(const struct stat& status) {
+  const uid_t owner = status.st_uid;
+  if (owner != ::geteuid() && owner != 0) return true;
+  if (S_ISLNK(status.st_mode)) return false;
+  if ((status.st_mode & (S_IWGRP | S_IWOTH)) == 0) return false;
+  return !(owner == 0 && (status.st_mode & S_ISVTX) != 0);
+}
+
+// Checks `path` (absolute, without links to follow when `resolved`) and each folder above it up
+// to `home` when it lies inside that, else up to the root.
+void CheckChain(const std::string& path, const std::string& home) {
+  const bool inHome = IsInside(path, home) || path == home;
+  std::string folder = path;
+  for (;;) {
+    struct stat status {};
+    if (lstat(folder.c_str(), &status) != 0) throw EQDException(kCannotCreateDirectory, {folder});
+    if (OthersMayChange(status)) throw EQDException(kFolderChainNotPrivate, {folder});
+    if ((inHome && folder == home) || folder == std::string(1, PathDelim)) return;
+    const std::size_t slash = folder.find_last_of(PathDelim);
+    folder = slash == 0 ? std::string(1, PathDelim) : folder.substr(0, slash);
+  }
+}
+
+}  // namespace
+
+void CheckFolderChainPrivate(const std::string& folder) {
+  std::string path = ExcludeTrailingPathDelimiter(folder);
+  if (path.empty() || path[0] != PathDelim)
+    path = IncludeTrailingPathDelimiter(CurrentDirectory()) + path;
+  // As written (a link on the way is judged by its owner and its folder), then with its links
+  // resolved (the folders it leads to).
+  CheckChain(path, HomeFolder());
+  const std::string real = Resolved(path);
+  if (real.empty()) throw EQDException(kCannotCreateDirectory, {folder});
+  if (real != path) CheckChain(real, Resolved(HomeFolder()));
+}
+
+TScopedFd OpenPrivateFolder(const std::string& folder) {
+  CheckFolderChainPrivate(folder);
+  CheckOwnFolder(folder);
+  TScopedFd opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!opened) {
+    if (errno == ELOOP) throw EQDException(kFolderIsALink, {folder});
+    throw EQDException(kCannotCreateDirectory, {folder});
+  }
+  // What was opened is judged again: the name may have changed between the check and the open.
+  struct stat status {};
+  if (::fstat(opened.Get(), &status) != 0 || status.st_uid != ::geteuid() ||
+      (status.st_mode & 077) != 0)
+    throw EQDException(kFolderNotPrivate, {folder});
+  return opened;
 }
 
 std::string GetTempDirectory() {

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "core/ScopedFd.h"
+
 namespace halyard {
 
 // Gives the base folder under which the temporary and junk folders live.
@@ -32,6 +34,23 @@ std::string GetTempDirectory();
 void CheckOwnFolder(const std::string& folder);
 inline constexpr const char* kFolderNotPrivate =
     "The folder '%s' is not private to this user: another user owns it or may write into it";
+inline constexpr const char* kFolderIsALink = "%s is a link";
+inline constexpr const char* kFolderIsNoFolder = "%s is not a folder";
+// Raises EQDException kFolderChainNotPrivate naming the first folder, from `folder` itself up to
+// the user's home (or up to "/" for a folder outside the home), that another user could change:
+// one that neither this user nor root owns, or that group or others may write into, unless root
+// owns it and its sticky bit is set (as the system's temporary folder). A link on the way counts
+// by its owner; the folders it leads to are checked as well. "Cannot create directory '<path>'"
+// when a folder on the way is missing.
+void CheckFolderChainPrivate(const std::string& folder);
+inline constexpr const char* kFolderChainNotPrivate =
+    "The folder '%s' may be changed by another user: it must belong to this user or to root and "
+    "be writable by no one else";
+// `folder` checked as CheckFolderChainPrivate and CheckOwnFolder do, then opened (never through a
+// link) and judged again through the descriptor, so what is used afterwards through it is the
+// folder checked whatever later happens to its name. Raises as those do, kFolderIsALink when the
+// name became a link, and kFolderNotPrivate when what was opened is not this user's own (0700).
+TScopedFd OpenPrivateFolder(const std::string& folder);
 // A new folder "<temp folder>/<n>" with n from 0 to 999. Raises EQDException "Cannot create
 // directory '<path>'" when the folder cannot be made or all 1000 names are taken.
 std::string CreateUniqueTempSubdirectory();

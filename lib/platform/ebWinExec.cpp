@@ -121,7 +121,8 @@ bool IsSafeLink(const std::string& link, const std::string& scheme) {
 }
 
 // The real path (links and ".." resolved) of an existing document or picture inside the
-// program's temporary folder; empty when `path` is no such file. The opener is given this path,
+// program's temporary folder; empty when `path` is no such file, or when another user could
+// change that folder or one above it. The opener is given this path,
 // so what is opened is what was checked.
 std::string TemporaryDocument(const std::string& path) {
   namespace fs = std::filesystem;
@@ -129,6 +130,8 @@ std::string TemporaryDocument(const std::string& path) {
   std::string tempFolder;
   try {
     tempFolder = GetTempDirectory();
+    // A document there is trusted only while no one else can change the folders it lies in.
+    CheckFolderChainPrivate(tempFolder);
   } catch (const Exception&) {
     return {};
   }

@@ -1,17 +1,21 @@
 // A release's file between its download and its use, through one descriptor.
 #include "upgrade/ReleaseFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "core/Exception.h"
 #include "core/RetryOnEintr.h"
 #include "core/SysError.h"
+#include "core/SysUtils.h"
 #include "upgrade/ebHash2.h"
 
 namespace halyard {
@@ -130,6 +134,92 @@ std::string CopyWithDigest(int source, const std::string& target, mode_t mode) {
   TCopyingReader reader(from, copy);
   return HashStream(reader, haSHA256, heHex);
 }
+
+namespace {
+
+// Removes the entry `name` of the folder open on `folder`, and everything under it when it is a
+// folder, never following a link.
+void RemoveEntryAt(int folder, const std::string& name) {
+  struct stat info {};
+  if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (S_ISDIR(info.st_mode)) {
+    const int inner =
+        ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (inner >= 0) {
+      DIR* listing = ::fdopendir(inner);
+      if (listing == nullptr) {
+        ::close(inner);
+      } else {
+        std::vector<std::string> names;
+        while (const dirent* entry = ::readdir(listing)) {
+          const std::string entryName = entry->d_name;
+          if (entryName != "." && entryName != "..") names.push_back(entryName);
+        }
+        for (const std::string& entryName : names) RemoveEntryAt(::dirfd(listing), entryName);
+        ::closedir(listing);
+      }
+    }
+    ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+    return;
+  }
+  ::unlinkat(folder, name.c_str(), 0);
+}
+
+}  // namespace
+
+TScopedFd CreatePrivateFileAt(int folder, const std::string& name, mode_t mode,
+                              const std::string& shown) {
+  RemoveEntryAt(folder, name);
+  TScopedFd file(RetryOnEintr([&] {
+    return ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    mode);
+  }));
+  if (!file) throw EFCreateError("Cannot create file \"" + shown + "\". " + ErrnoText(errno));
+  ::fchmod(file.Get(), mode);
+  return file;
+}
+
+TScopedFd MakeFreshPrivateFolderAt(int folder, const std::string& name, const std::string& shown) {
+  RemoveEntryAt(folder, name);
+  if (::mkdirat(folder, name.c_str(), 0700) != 0)
+    throw EFCreateError("Cannot create directory \"" + shown + "\". " + ErrnoText(errno));
+  TScopedFd made(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!made)
+    throw EFCreateError("Cannot create directory \"" + shown + "\". " + ErrnoText(errno));
+  return made;
+}
+
+std::string CopyWithDigestTo(int source, int target) {
+  TDescriptorStream from = Borrowed(source);
+  from.SetPosition(0);
+  TDescriptorStream copy = Borrowed(target);
+  copy.SetPosition(0);
+  TCopyingReader reader(from, copy);
+  return HashStream(reader, haSHA256, heHex);
+}
+
+TScopedFd OpenFileAt(int folder, const std::string& name) {
+  TScopedFd file(RetryOnEintr(
+      [&] { return ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); }));
+  struct stat info {};
+  if (!file || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return TScopedFd();
+  return file;
+}
+
+TUpgradeFolderLock::TUpgradeFolderLock(int folder) {
+  // flock belongs to the open file description: a second open of the folder, in this process or
+  // another, is refused while this one holds it.
+  TScopedFd own(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!own || RetryOnEintr([&] { return ::flock(own.Get(), LOCK_EX | LOCK_NB); }) != 0) {
+    std::string shown = "/proc/self/fd/" + std::to_string(folder);
+    std::error_code ignored;
+    shown = std::filesystem::read_symlink(shown, ignored).string();
+    throw Exception(Format(kAnotherUpgradeRunning, {shown}));
+  }
+  FLocked = std::move(own);
+}
+
+TUpgradeFolderLock::~TUpgradeFolderLock() = default;
 
 void MakeFreshPrivateFolder(const std::string& path) {
   std::error_code ignored;

@@ -54,4 +54,31 @@ std::string CopyWithDigest(int source, const std::string& target, mode_t mode);
 // directory "<path>". <system message>" when it cannot be made.
 void MakeFreshPrivateFolder(const std::string& path);
 
+// The same inside the folder open on `folder`, never looking its path up: `name` is one entry of
+// it (no "/"), and `shown` the path the messages give. The new folder comes back open.
+TScopedFd CreatePrivateFileAt(int folder, const std::string& name, mode_t mode,
+                              const std::string& shown);
+TScopedFd MakeFreshPrivateFolderAt(int folder, const std::string& name, const std::string& shown);
+// Copies as CopyWithDigest does, into the file open on `target` (written from its start).
+std::string CopyWithDigestTo(int source, int target);
+// Opens the entry `name` of the folder open on `folder` for reading, never through a link; an
+// empty descriptor when it is missing or no plain file.
+TScopedFd OpenFileAt(int folder, const std::string& name);
+
+// Holds the upgrade's lock on the folder open on `folder` for as long as it lives, so that two
+// upgrades (of this process or another) never unpack or start from the same folder at once.
+// Raises Exception kAnotherUpgradeRunning when another holds it.
+class TUpgradeFolderLock {
+ public:
+  explicit TUpgradeFolderLock(int folder);
+  ~TUpgradeFolderLock();
+  TUpgradeFolderLock(const TUpgradeFolderLock&) = delete;
+  TUpgradeFolderLock& operator=(const TUpgradeFolderLock&) = delete;
+
+ private:
+  TScopedFd FLocked;
+};
+inline constexpr const char* kAnotherUpgradeRunning =
+    "The upgrade was refused: another upgrade is running from \"%s\"";
+
 }  // namespace halyard

@@ -8,10 +8,13 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <utility>
 
 #include "core/Exception.h"
 #include "core/RetryOnEintr.h"
@@ -54,9 +57,16 @@ TUpgradeProcessHooks& Hooks() {
   return hooks;
 }
 
-void Spawn(std::vector<std::string> arguments) {
+std::atomic<std::uint64_t>& ExpansionLimit() {
+  static std::atomic<std::uint64_t> limit{kMaxUnpackedPackageBytes};
+  return limit;
+}
+
+// `program` (when set) is the program's own file, open: its path is not looked up again.
+void Spawn(std::vector<std::string> arguments, int program = -1) {
   TSpawnRequest request;
   request.Arguments = std::move(arguments);
+  request.ProgramFile = program;
   const TUpgradeProcessHooks hooks = UpgradeProcessHooks();
   if (hooks.Spawn)
     hooks.Spawn(request);
@@ -88,10 +98,41 @@ std::string ZipText(zip_t* archive) {
   return zip_strerror(archive);
 }
 
-// Extracts every entry of the archive open at `zipFile` below `folder`, the tool alone
-// executable. Refuses the whole package, with nothing written, when an entry could reach outside
-// the folder or is no plain file or folder.
-void ExtractPackage(int zipFile, const std::string& folder, const std::string& tool) {
+// The folder `path` (relative, "/"-separated) below the folder open on `root`, made (0700) where
+// missing and opened level by level, never through a link.
+TScopedFd OpenFolderBelow(int root, const std::string& path, const std::string& shown) {
+  TScopedFd folder(::fcntl(root, F_DUPFD_CLOEXEC, 0));
+  std::size_t at = 0;
+  while (folder && at < path.size()) {
+    std::size_t slash = path.find('/', at);
+    if (slash == std::string::npos) slash = path.size();
+    const std::string level = path.substr(at, slash - at);
+    at = slash + 1;
+    if (level.empty() || level == ".") continue;
+    if (::mkdirat(folder.Get(), level.c_str(), 0700) != 0 && errno != EEXIST) break;
+    folder.Reset(::openat(folder.Get(), level.c_str(),
+                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  }
+  if (!folder)
+    throw EFCreateError("Cannot create directory \"" + shown + "\". " + std::strerror(errno));
+  return folder;
+}
+
+// Splits "a/b/c" into the folder part "a/b" and the name "c".
+std::pair<std::string, std::string> FolderAndName(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {"", path};
+  return {path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// Extracts every entry of the archive open at `zipFile` into the folder open on `root` (shown as
+// `folder`), the tool alone executable, and gives the tool's file open for reading. Refuses the
+// whole package, with nothing written, when an entry could reach outside the folder or is no
+// plain file or folder, or when the entries' sizes add up to more than the expansion limit; the
+// bytes are counted again as they are written, so an entry that holds more than it declares is
+// stopped there too.
+TScopedFd ExtractPackage(int zipFile, int root, const std::string& folder,
+                         const std::string& tool) {
   int code = 0;
   // The archive reads a descriptor of its own onto the same open file, and closes it.
   const int reading = ::fcntl(zipFile, F_DUPFD_CLOEXEC, 0);
@@ -113,9 +154,12 @@ void ExtractPackage(int zipFile, const std::string& folder, const std::string& t
     ~TClose() { zip_discard(Archive); }
   } close{archive};
   const zip_int64_t count = zip_get_num_entries(archive, 0);
+  const std::uint64_t limit = ExpansionLimit().load();
+  const std::string tooLarge = FormatUpgradeText(kPackageExpandsTooFar, {std::to_string(limit)});
   // Every entry is judged before anything is written, and a package without its tool is not
   // unpacked at all.
   bool hasTool = false;
+  std::uint64_t declared = 0;
   for (zip_int64_t index = 0; index < count; ++index) {
     const char* raw = zip_get_name(archive, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW);
     const std::string name = raw != nullptr ? raw : "";
@@ -127,26 +171,36 @@ void ExtractPackage(int zipFile, const std::string& folder, const std::string& t
     const mode_t mode = system == ZIP_OPSYS_UNIX ? static_cast<mode_t>(attributes >> 16) : 0;
     const bool special = mode != 0 && !S_ISREG(mode) && !S_ISDIR(mode);
     if (!SafeEntryName(name) || special) throw Exception(FormatUpgradeText(kUnsafeZipEntry, {name}));
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) == 0 &&
+        (stat.valid & ZIP_STAT_SIZE) != 0) {
+      if (stat.size > limit - std::min(declared, limit)) throw Exception(tooLarge);
+      declared += stat.size;
+    }
   }
   if (!hasTool) throw Exception(kInstallToolInZip);
-  const std::filesystem::path root(folder);
+  std::uint64_t written = 0;
+  TScopedFd toolFile;
   for (zip_int64_t index = 0; index < count; ++index) {
     const std::string name =
         WithSlashes(zip_get_name(archive, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW));
-    const std::filesystem::path target = root / name;
+    const std::string shown = folder + "/" + name;
     if (!name.empty() && name.back() == '/') {
-      std::filesystem::create_directories(target);
+      OpenFolderBelow(root, name, shown);
       continue;
     }
-    std::filesystem::create_directories(target.parent_path());
+    const std::pair<std::string, std::string> split = FolderAndName(name);
+    const std::string& fileName = split.second;
+    const TScopedFd parent = OpenFolderBelow(root, split.first, shown);
     const bool executable = name == tool;
     TScopedFd out(RetryOnEintr([&] {
-      return ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    executable ? 0700 : 0600);
+      return ::openat(parent.Get(), fileName.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      executable ? 0700 : 0600);
     }));
     if (out.Get() < 0)
-      throw EFCreateError("Cannot create file \"" + target.string() + "\". " +
-                          std::strerror(errno));
+      throw EFCreateError("Cannot create file \"" + shown + "\". " + std::strerror(errno));
     zip_file_t* entry = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
     if (entry == nullptr) throw Exception(ZipText(archive));
     char block[64 * 1024];
@@ -158,20 +212,32 @@ void ExtractPackage(int zipFile, const std::string& folder, const std::string& t
         throw Exception(text);
       }
       if (got == 0) break;
+      written += static_cast<std::uint64_t>(got);
+      if (written > limit) {
+        zip_fclose(entry);
+        throw Exception(tooLarge);
+      }
       const char* from = block;
       zip_int64_t left = got;
       while (left > 0) {
-        const ssize_t written = RetryOnEintr([&] { return ::write(out.Get(), from, left); });
-        if (written <= 0) {
+        const ssize_t put = RetryOnEintr([&] { return ::write(out.Get(), from, left); });
+        if (put <= 0) {
           zip_fclose(entry);
           throw EWriteError("Stream write error");
         }
-        from += written;
-        left -= written;
+        from += put;
+        left -= put;
       }
     }
     zip_fclose(entry);
+    // The tool is started from a descriptor opened now, once it is no longer open for writing.
+    if (executable) {
+      out.Reset();
+      toolFile = OpenFileAt(parent.Get(), fileName);
+      if (!toolFile) throw Exception(kInstallToolInZip);
+    }
   }
+  return toolFile;
 }
 
 }  // namespace
@@ -262,17 +328,26 @@ void LaunchUpgradeInstaller(const std::string& newExecutable, const std::string&
                             const std::string& startParams, const std::string& expectedSHA256) {
   if (expectedSHA256.empty()) throw Exception(kInvalidHashExpectation);
   // What is started is a copy made, and hashed, from one descriptor onto the downloaded file, in a
-  // folder made afresh that only this user can write into: a file put in the download's place
-  // after the check is never what runs.
+  // folder made afresh that only this user can write into, below folders no one else may change;
+  // that folder and the copy are used through their descriptors from then on, so a name swapped
+  // after the check (a link put for the temporary folder) never decides what runs.
   const TScopedFd downloaded = OpenOwnFile(newExecutable);
   if (!downloaded) throw Exception(kReplacedBeforeStart);
   const std::string name = std::filesystem::path(newExecutable).filename().string();
-  const std::string folder = GetLocalTempDirectory() + "/" + name + kVerifiedFolderSuffix;
-  MakeFreshPrivateFolder(folder);
+  const std::string localTemp = GetLocalTempDirectory();
+  const TScopedFd temp = OpenPrivateFolder(localTemp);
+  const TUpgradeFolderLock lock(temp.Get());
+  const std::string folder = localTemp + "/" + name + kVerifiedFolderSuffix;
   const std::string executable = folder + "/" + name;
-  if (CopyWithDigest(downloaded.Get(), executable, 0700) != expectedSHA256) {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+  const TScopedFd verified =
+      MakeFreshPrivateFolderAt(temp.Get(), name + kVerifiedFolderSuffix, folder);
+  TScopedFd copy = CreatePrivateFileAt(verified.Get(), name, 0700, executable);
+  const std::string digest = CopyWithDigestTo(downloaded.Get(), copy.Get());
+  copy.Reset();
+  // Opened again for reading only: a program still open for writing cannot be started.
+  const TScopedFd program = OpenFileAt(verified.Get(), name);
+  if (digest != expectedSHA256 || !program) {
+    ::unlinkat(verified.Get(), name.c_str(), 0);
     throw Exception(kReplacedBeforeStart);
   }
   std::string nameSpaceID;
@@ -282,13 +357,27 @@ void LaunchUpgradeInstaller(const std::string& newExecutable, const std::string&
     UpgradeLogError(error, "LaunchUpgradeInstaller");
   }
   Spawn({executable, "install=" + target, "startparams=" + startParams,
-         "NameSpaceID=" + nameSpaceID});
+         "NameSpaceID=" + nameSpaceID},
+        program.Get());
 }
 
 void RunProgram(const std::string& fileName, const std::string& params) {
   std::vector<std::string> arguments = {fileName};
   for (std::string& argument : SplitStartParams(params)) arguments.push_back(std::move(argument));
   Spawn(std::move(arguments));
+}
+
+std::vector<std::string> InstallToolArguments(const std::string& params,
+                                              const std::string& unzipFolder) {
+  std::vector<std::string> arguments = SplitStartParams(params);
+  // Split first: the folder, blanks and quotes and all, stays inside the argument it is put in.
+  for (std::string& argument : arguments)
+    argument = StringReplace(argument, kUnzipPlaceholder, unzipFolder, rfReplaceAll | rfIgnoreCase);
+  return arguments;
+}
+
+std::uint64_t SetMaxUnpackedPackageBytes(std::uint64_t bytes) {
+  return ExpansionLimit().exchange(bytes);
 }
 
 void SetUpgradeProcessHooks(TUpgradeProcessHooks hooks) {
@@ -411,11 +500,18 @@ void TSynchVersionCheckClient::InstallZipPackage(const TUpgradeableClient& relea
   const TScopedFd package = OpenOwnFile(FTempFilename);
   if (!package || DescriptorDigest(package.Get()) != verified.SHA256())
     throw Exception(kReplacedBeforeUnpack);
-  MakeFreshPrivateFolder(folder);
-  ExtractPackage(package.Get(), folder, toolEntry);
-  RunProgram(folder + "/" + toolEntry,
-             StringReplace(release.ZipPackageInstallToolParams(), kUnzipPlaceholder, folder,
-                           rfReplaceAll | rfIgnoreCase));
+  // The temporary folder is judged once and used through its descriptor from then on: nothing
+  // is unpacked into, or started from, whatever its name leads to later.
+  const std::string tempFolder = GetTempDirectory();
+  const TScopedFd temp = OpenPrivateFolder(tempFolder);
+  const TUpgradeFolderLock lock(temp.Get());
+  const TScopedFd unzipped = MakeFreshPrivateFolderAt(
+      temp.Get(), std::filesystem::path(folder).filename().string(), folder);
+  const TScopedFd tool = ExtractPackage(package.Get(), unzipped.Get(), folder, toolEntry);
+  std::vector<std::string> arguments = {folder + "/" + toolEntry};
+  for (std::string& argument : InstallToolArguments(release.ZipPackageInstallToolParams(), folder))
+    arguments.push_back(std::move(argument));
+  Spawn(std::move(arguments), tool.Get());
 }
 
 }  // namespace halyard

@@ -3,6 +3,7 @@
 // version or a package's install tool, and the whole check on the caller's thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +42,11 @@ inline constexpr const char* kReplacedBeforeUnpack =
 inline constexpr const char* kPackageIsItsFolder =
     "Upgrade package \"%s\" needs a file name extension: its file and its unzip folder would be "
     "the same path";
+inline constexpr const char* kPackageExpandsTooFar =
+    "The upgrade package was refused: its entries expand to more than %s bytes";
+// What a package's entries may expand to, all together, unless SetMaxUnpackedPackageBytes says
+// otherwise.
+inline constexpr std::uint64_t kMaxUnpackedPackageBytes = 4ull * 1024 * 1024 * 1024;
 // The folder, beside the download, that holds the copy of a new version that is started.
 inline constexpr const char* kVerifiedFolderSuffix = ".verified";
 
@@ -77,6 +83,14 @@ void LaunchUpgradeInstaller(const std::string& newExecutable, const std::string&
                             const std::string& startParams, const std::string& expectedSHA256);
 // Starts a program with the arguments read from `params` by the start-parameter rule; no shell.
 void RunProgram(const std::string& fileName, const std::string& params);
+// A package's install tool arguments: `params` split by the start-parameter rule, then
+// "$(unzipped_tmp)" (any letter case) replaced by `unzipFolder` inside each, so a folder with
+// blanks or quotes stays one argument.
+std::vector<std::string> InstallToolArguments(const std::string& params,
+                                              const std::string& unzipFolder);
+// Sets what a package's entries may expand to (kPackageExpandsTooFar beyond it); gives the
+// bound before.
+std::uint64_t SetMaxUnpackedPackageBytes(std::uint64_t bytes);
 
 // How the upgrade starts programs and ends this one; the program installs its own, tests record.
 struct TUpgradeProcessHooks {

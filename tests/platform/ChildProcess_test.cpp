@@ -3,7 +3,9 @@
 #include "platform/ChildProcess.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -33,6 +35,32 @@ TEST(TChildProcess, EachArgumentReachesTheChildAsOneArgument) {
   for (const std::string& value : values) expected += "[" + value + "]\n";
   EXPECT_EQ(child->Output(), expected);
   EXPECT_EQ(child->ExitCode(), 0);
+}
+
+// A program given open is the file behind the descriptor, whatever its name holds by then: a
+// script and a binary, each after another file took its name.
+TEST(TChildProcess, AProgramGivenOpenRunsWhateverItsNameHoldsByThen) {
+  ScopedFolder folder("spawnfd");
+  const std::string script = folder.File("tool");
+  std::ofstream(script) << "#!/bin/sh\necho opened \"$0\" \"$1\"\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  const std::string binary = folder.File("printer");
+  std::filesystem::copy_file("/usr/bin/printf", binary);
+  for (const std::string& program : {script, binary}) {
+    SCOPED_TRACE(program);
+    const int fd = ::open(program.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::filesystem::remove(program);
+    std::ofstream(program) << "#!/bin/sh\necho planted\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    TSpawnRequest request;
+    request.Arguments = {program, "[%s]"};
+    request.ProgramFile = fd;
+    auto child = RunCaptured(request);
+    ::close(fd);
+    EXPECT_EQ(child->Output(), program == script ? "opened /proc/self/fd/3 [%s]\n" : "[]");
+    EXPECT_EQ(child->ExitCode(), 0);
+  }
 }
 
 TEST(TChildProcess, ReportsExitCodesAndSignals) {

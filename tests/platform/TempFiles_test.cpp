@@ -101,7 +101,8 @@ TEST_F(TempFilesTest, TheTempFolderIsThisUsersAloneOrRefused) {
   const std::string notPrivate =
       "The folder '" + temp + "' is not private to this user: another user owns it or may write "
       "into it";
-  const std::string notMade = "Cannot create directory '" + temp + "'";
+  const std::string aLink = temp + " is a link";
+  const std::string noFolder = temp + " is not a folder";
   fs::create_directories(FBase.Path() + "/elsewhere");
   struct Case {
     const char* Name;
@@ -120,12 +121,12 @@ TEST_F(TempFilesTest, TheTempFolderIsThisUsersAloneOrRefused) {
          fs::remove_all(temp);
          fs::create_directory_symlink(FBase.Path() + "/elsewhere", temp);
        },
-       notMade},
+       aLink},
       {"a file", [&] {
          fs::remove_all(temp);
          std::ofstream(temp) << "x";
        },
-       notMade},
+       noFolder},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -142,6 +143,115 @@ TEST_F(TempFilesTest, TheTempFolderIsThisUsersAloneOrRefused) {
     }
   }
   fs::remove_all(temp);
+}
+
+// Who may change a folder, from the rule alone: this user and root may; anyone else may when they
+// own it, or when group or others may write into it, unless root owns it with its sticky bit set.
+bool OthersMayChangeFolder(uid_t owner, mode_t mode) {
+  if (owner != ::geteuid() && owner != 0) return true;
+  if ((mode & (S_IWGRP | S_IWOTH)) == 0) return false;
+  return !(owner == 0 && (mode & S_ISVTX) != 0);
+}
+
+// The data folder "<base>/a/b/data" and the folders above it: each of the three given every owner
+// and mode of the sweep in turn; the first folder from the data folder up that others may change
+// is the one the refusal names. Root is needed to give a folder away.
+TEST_F(TempFilesTest, EveryFolderFromTheDataFolderUpIsTheUsersOrRootsAlone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+  const std::string a = FBase.Path() + "/a";
+  const std::string b = a + "/b";
+  const std::string data = b + "/data";
+  fs::create_directories(data);
+  const uid_t other = 12345;
+  const std::vector<std::string> chain = {data, b, a};
+  for (const std::string& folder : chain) {
+    for (const uid_t owner : {::geteuid(), uid_t{0}, other}) {
+      for (const mode_t mode : {0700, 0755, 0775, 0757, 0777, 01777, 01755, 01770, 02775}) {
+        SCOPED_TRACE(folder + " owner " + std::to_string(owner) + " mode " +
+                     std::to_string(mode));
+        for (const std::string& each : chain) {
+          ASSERT_EQ(::chown(each.c_str(), ::geteuid(), ::getegid()), 0);
+          ASSERT_EQ(::chmod(each.c_str(), 0700), 0);
+        }
+        ASSERT_EQ(::chown(folder.c_str(), owner, ::getegid()), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), mode), 0);
+        if (OthersMayChangeFolder(owner, mode))
+          ExpectQDMessage([&] { CheckFolderChainPrivate(data); },
+                          "The folder '" + folder + "' may be changed by another user: it must "
+                          "belong to this user or to root and be writable by no one else");
+        else
+          EXPECT_NO_THROW(CheckFolderChainPrivate(data));
+      }
+    }
+  }
+  for (const std::string& each : chain) ::chmod(each.c_str(), 0700);
+}
+
+TEST_F(TempFilesTest, ALinkOnTheWayCountsByItsOwnerAndByWhereItLeads) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  const std::string open = FBase.Path() + "/open";
+  const std::string safe = FBase.Path() + "/safe";
+  fs::create_directories(open + "/data");
+  fs::create_directories(safe + "/data");
+  ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+  const std::string link = FBase.Path() + "/link";
+  const std::string changeable =
+      "' may be changed by another user: it must belong to this user or to root and be writable "
+      "by no one else";
+  struct Case {
+    const char* Name;
+    std::string Target;
+    uid_t Owner;
+    std::string Refused;  // the folder named, empty when the chain is safe
+  };
+  const Case cases[] = {
+      {"to a safe folder", safe, ::geteuid(), ""},
+      {"to a folder others may write into", open, ::geteuid(), open},
+      {"of another user to a safe folder", safe, 12345, link},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove(link);
+    fs::create_directory_symlink(c.Target, link);
+    ASSERT_EQ(::lchown(link.c_str(), c.Owner, ::getegid()), 0);
+    if (c.Refused.empty())
+      EXPECT_NO_THROW(CheckFolderChainPrivate(link + "/data"));
+    else
+      ExpectQDMessage([&] { CheckFolderChainPrivate(link + "/data"); },
+                      "The folder '" + c.Refused + changeable);
+  }
+}
+
+// Inside the home folder the chain ends at the home: what lies above it is the system's.
+TEST_F(TempFilesTest, TheChainEndsAtTheHomeFolder) {
+  const std::string open = FBase.Path() + "/open";
+  const std::string home = open + "/home";
+  fs::create_directories(home + "/data");
+  ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(home.c_str(), 0700), 0);
+  ScopedEnv env("HOME", home);
+  EXPECT_NO_THROW(CheckFolderChainPrivate(home + "/data"));
+  ASSERT_EQ(::chmod(home.c_str(), 0777), 0);
+  ExpectQDMessage([&] { CheckFolderChainPrivate(home + "/data"); },
+                  "The folder '" + home + "' may be changed by another user: it must belong to "
+                  "this user or to root and be writable by no one else");
+  ExpectQDMessage([&] { CheckFolderChainPrivate(open + "/x"); },
+                  "Cannot create directory '" + open + "/x'");
+}
+
+TEST_F(TempFilesTest, ThePrivateFolderOpenedIsTheOneChecked) {
+  RegisterBase(FBase.Path());
+  const std::string temp = GetTempDirectory();
+  const TScopedFd opened = OpenPrivateFolder(temp);
+  ASSERT_TRUE(opened);
+  // The name goes elsewhere; the descriptor still holds the folder that was checked.
+  fs::rename(temp, FBase.Path() + "/moved");
+  fs::create_directory_symlink(FBase.Path() + "/moved", temp);
+  struct stat held {}, moved {};
+  ASSERT_EQ(::fstat(opened.Get(), &held), 0);
+  ASSERT_EQ(::stat((FBase.Path() + "/moved").c_str(), &moved), 0);
+  EXPECT_EQ(held.st_ino, moved.st_ino);
+  ExpectQDMessage([&] { OpenPrivateFolder(temp); }, temp + " is a link");
 }
 
 TEST_F(TempFilesTest, NumberedFoldersAreNewAndDistinctAcrossThreads) {
@@ -268,18 +378,19 @@ TEST_F(TempFilesTest, ALocalTempNamePlacedBySomeoneElseIsRefused) {
   struct Case {
     const char* name;
     std::function<void()> plant;
+    std::string refusal;
   };
   const Case cases[] = {
       {"a link to another folder",
-       [&] { fs::create_directory_symlink(FBase.Path() + "/elsewhere", own); }},
-      {"a file", [&] { std::ofstream(own) << "x"; }},
+       [&] { fs::create_directory_symlink(FBase.Path() + "/elsewhere", own); },
+       own + " is a link"},
+      {"a file", [&] { std::ofstream(own) << "x"; }, own + " is not a folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(own);
     c.plant();
-    ExpectQDMessage([] { GetLocalTempDirectory(AlwaysRemovable); },
-                    "Cannot create directory '" + own + "'");
+    ExpectQDMessage([] { GetLocalTempDirectory(AlwaysRemovable); }, c.refusal);
   }
   fs::remove_all(own);
 }

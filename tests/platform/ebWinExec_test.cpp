@@ -424,6 +424,20 @@ TEST_F(ShellOpenTest, AcceptsOnlyWebAndMailLinksAndTemporaryDocuments) {
   }
 }
 
+TEST_F(ShellOpenTest, ADocumentInFoldersOthersMayChangeIsNotOpened) {
+  const std::string document = FTemp + "/report.pdf";
+  std::ofstream(document) << "%PDF";
+  ASSERT_TRUE(IsSafeShellOpenTarget(document));
+  const std::string base = FFolder.Path() + "/base";
+  for (const std::string& folder : {base, FFolder.Path()}) {
+    SCOPED_TRACE(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    EXPECT_FALSE(IsSafeShellOpenTarget(document));
+    ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+    EXPECT_TRUE(IsSafeShellOpenTarget(document));
+  }
+}
+
 TEST_F(ShellOpenTest, OpensAcceptedTargetsAndRefusesOthers) {
   const std::string record = Record("shell-open");
   SetShellCommands({Recorder(record), {"/bin/false"}});

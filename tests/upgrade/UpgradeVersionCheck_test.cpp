@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <tuple>
 
 #include "core/Streams.h"
 #include "hl7client/HL7ClientFixture.h"
@@ -22,6 +24,7 @@
 #include "support/TestHelpers.h"
 #include "support/net/FakeHttpServer.h"
 #include "upgrade/QDSecurePackageTrust.h"
+#include "upgrade/ReleaseFile.h"
 #include "upgrade/ReleasePackages.h"
 #include "upgrade/UUpgradeableClients.h"
 #include "upgrade/UpgradeFixture.h"
@@ -458,6 +461,211 @@ TEST_F(TVersionCheckTest, TheCheckedCopyRunsAsTheInstaller) {
 TEST(LaunchUpgradeInstallerTest, StartsNothingWithoutADigestToCheck) {
   ExpectRaises<Exception>([] { LaunchUpgradeInstaller("/bin/true", "/x", "", ""); },
                           "Invalid hash expectation");
+}
+
+}  // namespace
+}  // namespace halyard
+
+namespace halyard {
+namespace {
+
+// A script that writes `word` into `marker`.
+std::string MarkerScript(const std::string& marker, const std::string& word) {
+  return "#!/bin/sh\necho " + word + " > '" + marker + "'\n";
+}
+
+// Once the upgrade is about to start its program, another hand puts a link to a folder of its own
+// where the temporary folder was, holding its own script under every name the upgrade used; then
+// the program is started for real. What runs is the program that was checked.
+class TSwappedTempTest : public TVersionCheckTest {
+ protected:
+  void SwapTempAndStart(const std::vector<std::string>& planted) {
+    SetUpgradeProcessHooks({[this, planted](const TSpawnRequest& request) {
+                              const std::string temp = GetTempDirectory();
+                              const std::string evil = Base.Path() + "/evil";
+                              for (const std::string& relative : planted) {
+                                fs::create_directories(fs::path(evil + "/" + relative).parent_path());
+                                Overwrite(evil + "/" + relative, MarkerScript(Marker, "evil"));
+                                fs::permissions(evil + "/" + relative, fs::perms::owner_all);
+                              }
+                              fs::rename(temp, Base.Path() + "/checked");
+                              fs::create_directory_symlink(evil, temp);
+                              Spawned.push_back(request.Arguments);
+                              TChildProcess child(request);
+                              EXPECT_EQ(child.Wait(10000), TWaitOutcome::Ended);
+                            },
+                            [] { return true; }, nullptr, nullptr});
+  }
+  std::string Marker = Base.File("started");
+};
+
+TEST_F(TSwappedTempTest, TheInstallerStartedIsTheCheckedCopyWhateverTheFolderBecomes) {
+  const std::string release = MarkerScript(Marker, "checked");
+  const std::string download = GetLocalTempDirectory() + "/HALYARD.upgrade";
+  Overwrite(download, release);
+  SwapTempAndStart({"HALYARD.upgrade.verified/HALYARD.upgrade"});
+  LaunchUpgradeInstaller(download, Target, "", testnet::Sha256Hex(release));
+  ASSERT_EQ(Spawned.size(), 1u);
+  EXPECT_EQ(ReadFileToString(Marker), "checked\n") << "the planted script never starts";
+}
+
+TEST_F(TSwappedTempTest, ThePackageToolStartedIsTheOneUnpacked) {
+  const std::string package =
+      ZipWithModes({{"setup.sh", MarkerScript(Marker, "checked"), S_IFREG | 0755}});
+  Http.On("GET", "/app.zip", {testnet::THttpReply::Text(200, "OK", package)});
+  OfferRelease(SignedDescription("app.zip", ZipKeys(package)), {Http.Url("/app.zip")});
+  SwapTempAndStart({"app/setup.sh"});
+  TSynchVersionCheckClient check("", Target, "");
+  ASSERT_TRUE(check.CheckForUpdatesAndChangeover());
+  ASSERT_EQ(Spawned.size(), 1u);
+  EXPECT_EQ(ReadFileToString(Marker), "checked\n") << "the planted script never starts";
+}
+
+// Where the folders could be changed by someone else, both roads refuse, say what they refused
+// and start nothing.
+TEST_F(TVersionCheckTest, AnUpgradeFromFoldersOthersMayChangeIsRefusedNamingWhatWasRefused) {
+  const std::string temp = GetTempDirectory();
+  const std::string changeable =
+      "' may be changed by another user: it must belong to this user or to root and be writable "
+      "by no one else";
+  struct Case {
+    const char* Name;
+    std::function<void()> Plant;
+    std::function<void()> Undo;
+    std::string Refusal;
+    bool RootOnly = false;
+  };
+  std::optional<TScopedFd> held;
+  std::optional<TUpgradeFolderLock> lock;
+  const Case cases[] = {
+      {"a data folder others may write into", [&] { ::chmod(Base.Path().c_str(), 0777); },
+       [&] { ::chmod(Base.Path().c_str(), 0700); }, "The folder '" + Base.Path() + changeable},
+      {"a data folder of another user", [&] { (void)::chown(Base.Path().c_str(), 12345, 0); },
+       [&] { (void)::chown(Base.Path().c_str(), ::geteuid(), 0); },
+       "The folder '" + Base.Path() + changeable, true},
+      {"a temporary folder that is a link",
+       [&] {
+         fs::rename(temp, Base.Path() + "/real");
+         fs::create_directory_symlink(Base.Path() + "/real", temp);
+       },
+       [&] {
+         fs::remove(temp);
+         fs::rename(Base.Path() + "/real", temp);
+       },
+       temp + " is a link"},
+      {"another upgrade under way",
+       [&] {
+         held.emplace(OpenPrivateFolder(temp));
+         lock.emplace(held->Get());
+       },
+       [&] {
+         lock.reset();
+         held.reset();
+       },
+       "The upgrade was refused: another upgrade is running from \"" + temp + "\""},
+  };
+  const std::string release = "#!/bin/sh\n";
+  const std::string package = ZipWithModes({{"setup.sh", release, S_IFREG | 0755}});
+  Http.On("GET", "/app.zip", {testnet::THttpReply::Text(200, "OK", package)});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.RootOnly && ::geteuid() != 0) continue;
+    const std::string download = temp + "/HALYARD.upgrade";
+    Overwrite(download, release);
+    ::chmod(download.c_str(), 0600);
+    c.Plant();
+    ExpectRaises<Exception>(
+        [&] { LaunchUpgradeInstaller(download, Target, "", testnet::Sha256Hex(release)); },
+        c.Refusal);
+    OfferRelease(SignedDescription("app.zip", ZipKeys(package)), {Http.Url("/app.zip")});
+    TSynchVersionCheckClient check("", Target, "");
+    EXPECT_FALSE(check.CheckForUpdatesAndChangeover());
+    const std::vector<std::string> texts = Status->Texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "10: Error Updating Client: " + c.Refusal);
+    EXPECT_TRUE(Spawned.empty());
+    c.Undo();
+  }
+}
+
+// What a package's entries may expand to, counted over all of them: at the bound it is unpacked,
+// one byte over it nothing is written or started.
+TEST_F(TVersionCheckTest, APackageThatExpandsPastItsBoundIsRefused) {
+  const std::uint64_t before = SetMaxUnpackedPackageBytes(1000);
+  const std::string tool = "#!/bin/sh\n";
+  const std::size_t rest = 1000 - tool.size();
+  struct Case {
+    const char* Name;
+    std::vector<std::tuple<std::string, std::string, mode_t>> Entries;
+    bool Refused;
+  };
+  const Case cases[] = {
+      {"the bound exactly, one entry beside the tool",
+       {{"setup.sh", tool, S_IFREG | 0755}, {"data.bin", std::string(rest, 'x'), 0}}, false},
+      {"one byte over in one entry",
+       {{"setup.sh", tool, S_IFREG | 0755}, {"data.bin", std::string(rest + 1, 'x'), 0}}, true},
+      {"one byte over across several entries",
+       {{"setup.sh", tool, S_IFREG | 0755},
+        {"a.bin", std::string(rest / 2, 'x'), 0},
+        {"b/c.bin", std::string(rest - rest / 2 + 1, 'x'), 0}},
+       true},
+      {"far over, as a compressed run of one byte", {{"setup.sh", tool, S_IFREG | 0755},
+                                                     {"zero.bin", std::string(1 << 20, '\0'), 0}},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Spawned.clear();
+    const std::string package = ZipWithModes(c.Entries);
+    Http.On("GET", "/app.zip", {testnet::THttpReply::Text(200, "OK", package)});
+    OfferRelease(SignedDescription("app.zip", ZipKeys(package)), {Http.Url("/app.zip")});
+    TSynchVersionCheckClient check("", Target, "");
+    EXPECT_EQ(check.CheckForUpdatesAndChangeover(), !c.Refused);
+    const std::string folder = GetTempDirectory() + "/app";
+    if (c.Refused) {
+      EXPECT_EQ(Status->Texts().back(),
+                "10: Error Updating Client: The upgrade package was refused: its entries expand "
+                "to more than 1000 bytes");
+      EXPECT_TRUE(Spawned.empty());
+      EXPECT_TRUE(!fs::exists(folder) || fs::is_empty(folder));
+    } else {
+      EXPECT_EQ(Spawned.size(), 1u);
+      EXPECT_EQ(fs::file_size(folder + "/data.bin"), rest);
+    }
+  }
+  SetMaxUnpackedPackageBytes(before);
+}
+
+// The install tool's parameters are split first, then the unzip folder put into each: a folder
+// with blanks, quotes or backslashes stays inside the one argument that names it.
+TEST(InstallToolArgumentsTest, TheUnzipFolderStaysInTheArgumentThatNamesIt) {
+  const std::vector<std::string> folders = {"/tmp/plain", "/tmp/with blank", "/tmp/two  blanks ",
+                                            "/tmp/quote\"d", "/tmp/back\\slash", "/tmp/tab\there",
+                                            "/tmp/-dash", "/tmp/$(unzipped_tmp)"};
+  struct Case {
+    std::string Params;
+    std::vector<std::string> Expected;  // with "@" where the folder goes
+  };
+  const Case cases[] = {
+      {"$(unzipped_tmp)", {"@"}},
+      {"--dir $(UNZIPPED_TMP) --again $(unzipped_tmp)", {"--dir", "@", "--again", "@"}},
+      {"--target=$(Unzipped_Tmp)/sub", {"--target=@/sub"}},
+      {"\"$(unzipped_tmp)/my file.txt\" -q", {"@/my file.txt", "-q"}},
+      {"-x  \"a b\"", {"-x", "a b"}},
+      {"", {}},
+  };
+  for (const std::string& folder : folders) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(folder + " | " + c.Params);
+      std::vector<std::string> expected;
+      for (const std::string& argument : c.Expected) {
+        std::string filled;
+        for (const char ch : argument) filled += ch == '@' ? folder : std::string(1, ch);
+        expected.push_back(filled);
+      }
+      EXPECT_EQ(InstallToolArguments(c.Params, folder), expected);
+    }
+  }
 }
 
 }  // namespace

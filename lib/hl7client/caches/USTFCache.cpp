@@ -2,7 +2,8 @@
 #include "hl7client/caches/USTFCache.h"
 
 #include <algorithm>
-
+#include <filesystem>
+#include <system_error>
 
 #include "collections/ebPxaPool.h"
 #include "core/CharClass.h"
@@ -118,6 +119,22 @@ TCacheState& STFCacheState() {
   return state;
 }
 
+// Moves a cache file that could not be taken whole out of the way of the saves, kept beside it
+// under the first free name "<file>.unreadable", "<file>.unreadable.2", ...; gives the sentence
+// the log carries.
+std::string SetAsideUnreadableFile(const std::string& fileName) {
+  constexpr int kKeptFiles = 99;
+  std::error_code error;
+  std::string kept;
+  for (int number = 1; number <= kKeptFiles; ++number) {
+    kept = fileName + kUnreadableSuffix + (number == 1 ? "" : "." + std::to_string(number));
+    if (!std::filesystem::exists(std::filesystem::symlink_status(kept, error))) break;
+  }
+  std::filesystem::rename(fileName, kept, error);
+  if (error) return Format("The file could not be kept beside as %s: %s", {kept, error.message()});
+  return Format("The file is kept as %s", {kept});
+}
+
 }  // namespace
 
 bool STFIsRoutable(const TRef<ISTF>& stf) {
@@ -193,10 +210,15 @@ void TSTFCache::LoadFromFile(const std::string& fileName) {
     if (header.compare(0, 8, kStandardHeaderStart) != 0 ||
         (header.size() > 8 && header[8] != '|'))
       throw EHL7ParserException("The file's MSH does not use the standard delimiters");
+    // What is taken must write back: a header that reads but will not write (a character set
+    // named with an escape) would make every later save fail.
+    TStringStream probe;
+    Fcombo->SaveToStream(probe);
     DropForeignSegments(fileName);
-  } catch (const EHL7ParserException& e) {
+  } catch (const Exception& e) {
     Clear();
-    Log(2, Format(kLoadFailed, {fileName}), Format("Reason: %s", {e.Message()}));
+    Log(2, Format(kLoadFailed, {fileName}),
+        Format("Reason: %s. %s", {e.Message(), SetAsideUnreadableFile(fileName)}));
   }
   RebuildIndex();
 }

@@ -36,6 +36,8 @@ inline constexpr const char* kSTFRecordsSection = "STF_RECORDS";
 inline constexpr const char* kSTFPostcodesKey = "STF_POSTCODES";
 inline constexpr const char* kLoadFailed =
     "TSTFCache.LoadFromFile(%s) failed. Starting again with fresh STF Cache.";
+// Added to the name of a cache file that could not be read whole, kept beside the new one.
+inline constexpr const char* kUnreadableSuffix = ".unreadable";
 inline constexpr const char* kErrorFixingXCN = "Error Fixing XCN - %s:%s";
 inline constexpr const char* kErrorCheckingRoutable = "Error checking for routable ID";
 

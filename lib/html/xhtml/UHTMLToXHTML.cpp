@@ -3,6 +3,7 @@
 // allocates from a budgeted arena of its own, so no page can take the process's memory or time.
 #include "html/xhtml/UHTMLToXHTML.h"
 
+#include <malloc.h>
 #include <tidy/tidy.h>
 #include <tidy/tidybuffio.h>
 
@@ -43,17 +44,30 @@ constexpr std::size_t kMaxHTMLOpenElementsBeforeTidy = 4 * kMaxHTMLNestingDepth;
 constexpr const char* kHTMLOverBudget = "HTML document too costly to convert";
 constexpr const char* kHTMLOverBudgetLog = "HTML clean-up stopped: over its budget";
 
-// What one clean-up may take, each a base plus a share per byte of the page: memory (Tidy keeps the
-// lexer's text, the tree and the output at once: a page dense with tags peaks near 35 times its
-// size), wall-clock time read every kTidyClockStride allocations (Tidy allocates as it works, and
-// the pages that make it spin grow), and reports.
+// What one clean-up may take, counted in work so that a page gets the same answer on a busy
+// machine as on an idle one, whatever runs beside it: memory as the allocator gives it (its
+// overhead included), and work units (every allocation, every report, every node the sanitiser
+// walks, and every kTidyBytesPerWorkUnit bytes the title fix-up reads); each a base plus a share
+// per byte of the page, up to a ceiling. At the 32 MiB bound a page of plain paragraphs takes 3 M
+// units and 208 MiB, a page dense with tables, cells and images 15.4 M units and 694 MiB
+// (bench/HTMLText_bench.cpp); the ceilings stand above the second, the shares per byte above
+// pages of nothing but short elements, whose repairs Tidy reports one by one. The clock is the
+// outer bound only: work within the ceilings ends well before it (the dense page takes 21 s in a
+// debug build, most of it the title fix-up's parse).
 constexpr std::size_t kTidyBaseBudgetBytes = 48u * 1024u * 1024u;
-constexpr std::size_t kTidyBudgetPerInputByte = 48;
-constexpr std::chrono::seconds kTidyBaseTimeBudget{2};
-constexpr std::chrono::microseconds kTidyTimePerInputByte{1};
+constexpr std::size_t kTidyBudgetPerInputByte = 96;
+constexpr std::size_t kTidyCeilingBytes = 1024u * 1024u * 1024u;
+constexpr std::size_t kTidyBaseWork = 200000;
+constexpr std::size_t kTidyWorkPerInputByte = 4;
+constexpr std::size_t kTidyCeilingWork = 20u * 1000u * 1000u;
+constexpr std::size_t kTidyBytesPerWorkUnit = 64;
+constexpr std::chrono::seconds kTidyOuterTimeLimit{45};
 constexpr unsigned kTidyClockStride = 1024;
-// Tidy reports as it repairs; a page that makes it spin reports without end, slowly growing.
-constexpr std::size_t kTidyBaseReports = 10000;
+
+std::size_t WithinCeiling(std::size_t base, std::size_t perByte, std::size_t bytes,
+                          std::size_t ceiling) {
+  return bytes > (ceiling - base) / perByte ? ceiling : base + perByte * bytes;
+}
 
 // Tidy's allocator for one document. Every block is linked into the arena, so when the budget
 // runs out the arena long-jumps back to the guarded call (only Tidy's C frames lie between) and
@@ -71,8 +85,10 @@ struct TTidyArena {
   TidyAllocator base;  // first: Tidy hands this address back to the callbacks
   TBlock* blocks = nullptr;
   std::size_t used = 0;
+  std::size_t peak = 0;
   std::size_t budget = 0;
-  std::size_t reportsLeft = 0;
+  std::size_t work = 0;
+  std::size_t workBudget = 0;
   unsigned clockCountdown = kTidyClockStride;
   std::chrono::steady_clock::time_point deadline;
   std::jmp_buf* escape = nullptr;  // set while a guarded call runs
@@ -81,15 +97,26 @@ struct TTidyArena {
     if (!escape) std::abort();  // a system allocation failing outside a guarded call
     std::longjmp(*escape, 1);
   }
-  // Outside a guarded call (releasing the document) nothing is refused.
-  void Charge(std::size_t bytes) {
-    if (escape && bytes > budget - std::min(used, budget)) Fail();
-    if (escape && --clockCountdown == 0) {
-      clockCountdown = kTidyClockStride;
-      if (std::chrono::steady_clock::now() >= deadline) Fail();
+  // Counts `units` of work; false once the work budget or the outer clock is spent.
+  bool Spend(std::size_t units) {
+    work += units;
+    if (work > workBudget) return false;
+    if (clockCountdown > units) {
+      clockCountdown -= static_cast<unsigned>(units);
+      return true;
     }
-    used += bytes;
+    clockCountdown = kTidyClockStride;
+    return std::chrono::steady_clock::now() < deadline;
   }
+  // Inside a guarded call, one unit of work and `bytes` more memory, or the long jump out.
+  // Outside one (releasing the document) nothing is refused.
+  void Charge(std::size_t bytes) {
+    if (escape && (bytes > budget - std::min(used, budget) || !Spend(1))) Fail();
+    used += bytes;
+    peak = std::max(peak, used);
+  }
+  // What a block really takes from the allocator: its usable size and the allocator's own word.
+  static std::size_t Footprint(void* block) { return malloc_usable_size(block) + sizeof(std::size_t); }
   void Link(TBlock* block) {
     block->prev = nullptr;
     block->next = blocks;
@@ -105,27 +132,31 @@ struct TTidyArena {
     return reinterpret_cast<TBlock*>(static_cast<char*>(data) - kHeader);
   }
   void* Allocate(std::size_t bytes) {
-    Charge(bytes);
+    // Refused before asking the system when even the bare request is over the budget.
+    if (escape && kHeader + bytes > budget - std::min(used, budget)) Fail();
     auto* block = static_cast<TBlock*>(std::malloc(kHeader + bytes));
     if (!block) Fail();
-    block->size = bytes;
+    block->size = Footprint(block);
     Link(block);
+    Charge(block->size);
     return reinterpret_cast<char*>(block) + kHeader;
   }
   void* Reallocate(void* data, std::size_t bytes) {
     if (!data) return Allocate(bytes);
     TBlock* block = BlockOf(data);
     const std::size_t old = block->size;
-    if (bytes > old) Charge(bytes - old);
+    if (escape && kHeader + bytes > old && kHeader + bytes - old > budget - std::min(used, budget))
+      Fail();
     Unlink(block);
     auto* moved = static_cast<TBlock*>(std::realloc(block, kHeader + bytes));
     if (!moved) {
       Link(block);
       Fail();
     }
-    if (bytes < old) used -= old - bytes;
-    moved->size = bytes;
     Link(moved);
+    moved->size = Footprint(moved);
+    used -= old;
+    Charge(moved->size);
     return reinterpret_cast<char*>(moved) + kHeader;
   }
   void Free(void* data) {
@@ -159,7 +190,7 @@ struct TTidyArena {
   // Every report is kept in the error buffer, up to the budget's count.
   static Bool TIDY_CALL ReportCall(TidyDoc doc, TidyReportLevel, uint, uint, ctmbstr) {
     TTidyArena& arena = *static_cast<TTidyArena*>(tidyGetAppData(doc));
-    if (arena.escape && arena.reportsLeft-- == 0) arena.Fail();
+    if (arena.escape && !arena.Spend(1)) arena.Fail();
     return yes;
   }
 };
@@ -174,10 +205,11 @@ class TTidySession {
  public:
   explicit TTidySession(std::size_t inputBytes) {
     FArena.base.vtbl = &kTidyArenaVtbl;
-    FArena.budget = kTidyBaseBudgetBytes + kTidyBudgetPerInputByte * inputBytes;
-    FArena.reportsLeft = kTidyBaseReports + inputBytes;
-    FArena.deadline = std::chrono::steady_clock::now() + kTidyBaseTimeBudget +
-                      kTidyTimePerInputByte * static_cast<std::int64_t>(inputBytes);
+    FArena.budget =
+        WithinCeiling(kTidyBaseBudgetBytes, kTidyBudgetPerInputByte, inputBytes, kTidyCeilingBytes);
+    FArena.workBudget =
+        WithinCeiling(kTidyBaseWork, kTidyWorkPerInputByte, inputBytes, kTidyCeilingWork);
+    FArena.deadline = std::chrono::steady_clock::now() + kTidyOuterTimeLimit;
     std::jmp_buf escape;
     FArena.escape = &escape;
     if (setjmp(escape) == 0) {
@@ -218,6 +250,12 @@ class TTidySession {
     return !FFailed;
   }
 
+  // Work done outside Tidy (the walk after it, the fix-ups), on the same budget and clock; false
+  // once they are spent.
+  bool Spend(std::size_t units) { return FArena.Spend(units); }
+  bool InTime() const { return std::chrono::steady_clock::now() < FArena.deadline; }
+  THTMLCleanUpCost Cost() const { return {FArena.work, FArena.peak}; }
+
   TidyDoc Doc() const { return FDoc; }
   TidyBuffer& Errors() { return FErrors; }
   TidyBuffer& Output() { return FOutput; }
@@ -257,9 +295,13 @@ void SanitiseTidyAttributes(TidyDoc doc, TidyNode node) {
   }
 }
 
-// False when the tree nests deeper than kMaxHTMLNestingDepth.
-bool SanitiseTidyChildren(TidyDoc doc, TidyNode parent, int depth) {
+enum class TWalk { Done, TooDeep, OverBudget };
+
+// Each node walked is one unit of the session's work.
+TWalk SanitiseTidyChildren(TTidySession& session, TidyNode parent, int depth) {
+  TidyDoc doc = session.Doc();
   for (TidyNode child = tidyGetChild(parent); child;) {
+    if (!session.Spend(1)) return TWalk::OverBudget;
     const TidyNodeType type = tidyNodeGetType(child);
     if (type == TidyNode_Start || type == TidyNode_StartEnd) {
       if (SanitiserElementIsDropped(child)) {
@@ -267,19 +309,19 @@ bool SanitiseTidyChildren(TidyDoc doc, TidyNode parent, int depth) {
         continue;
       }
       SanitiseTidyAttributes(doc, child);
-      if (depth >= kMaxHTMLNestingDepth) return false;
-      if (!SanitiseTidyChildren(doc, child, depth + 1)) return false;
+      if (depth >= kMaxHTMLNestingDepth) return TWalk::TooDeep;
+      const TWalk below = SanitiseTidyChildren(session, child, depth + 1);
+      if (below != TWalk::Done) return below;
     }
     child = tidyGetNext(child);
   }
-  return true;
+  return TWalk::Done;
 }
 
 // Drops what a page from outside must never carry: the elements above, meta refreshes, every
 // "on…" attribute and every attribute whose value is a script URL (in a style, anywhere in it).
-// False when the page nests too deeply to be walked.
-bool SanitizeReceivedXHTML(TidyDoc doc) {
-  return SanitiseTidyChildren(doc, tidyGetRoot(doc), 0);
+TWalk SanitizeReceivedXHTML(TTidySession& session) {
+  return SanitiseTidyChildren(session, tidyGetRoot(session.Doc()), 0);
 }
 
 enum class TTidyForm { Lenient, Strict };
@@ -287,9 +329,10 @@ enum class TTidyForm { Lenient, Strict };
 struct TTidyOutcome {
   int status = 0;
   bool tooDeep = false;
-  bool overBudget = false;  // Tidy's arena ran out of memory or time
+  bool overBudget = false;  // the clean-up ran out of memory, work or time
   std::string errors;
   std::optional<std::string> output;  // absent when a step before saving failed
+  THTMLCleanUpCost cost;
 };
 
 struct TTidyParseStep {
@@ -317,40 +360,6 @@ int TidySave(TTidySession& session, TTidyParseStep&) {
   return tidySaveBuffer(session.Doc(), &session.Output());
 }
 
-TTidyOutcome RunTidy(std::string_view html, TTidyForm form) {
-  TTidyOutcome outcome;
-  std::string input;  // zero-terminated for Tidy
-  if (!PrepareHTMLForParser(html, kMaxHTMLOpenElementsBeforeTidy, input)) {
-    outcome.tooDeep = true;
-    return outcome;
-  }
-  TTidySession session(input.size());
-  TTidyParseStep parse{form, input.c_str()};
-  int status = -1;
-  if (!session.Guarded(TidyParseAndRepair, parse, status)) {
-    outcome.overBudget = true;
-    return outcome;
-  }
-  outcome.status = status;
-  outcome.errors = TTidySession::Text(session.Errors());
-  if (status < 0) return outcome;
-  if (!SanitizeReceivedXHTML(session.Doc())) {
-    outcome.tooDeep = true;
-    return outcome;
-  }
-  int saveStatus = -1;
-  if (!session.Guarded(TidySave, parse, saveStatus)) {
-    outcome.overBudget = true;
-    return outcome;
-  }
-  if (saveStatus < 0) {
-    outcome.status = saveStatus;
-    return outcome;
-  }
-  outcome.output = TTidySession::Text(session.Output());
-  return outcome;
-}
-
 void EmptyTitleCallback(TXMLNode& node, bool&, bool&, TXMLAttribute*) {
   if (node.ValueAsString().empty()) node.SetValueAsString("title");
 }
@@ -359,6 +368,60 @@ std::string FixEmptyTitles(std::string_view xhtml) {
   TXHTMLParser parser(EmptyTitleCallback);
   parser.AddFlag("title");
   return parser.Execute(xhtml);
+}
+
+// The strict form's fix-ups of Tidy's output, on the session's budget: the light XML reader's
+// parse is linear in the text, so it is charged by its size before it starts and the clock is
+// read again when it ends.
+bool FinishStrictForm(TTidySession& session, std::string& xhtml) {
+  if (!session.Spend(xhtml.size() / kTidyBytesPerWorkUnit + 1)) return false;
+  xhtml = FixEmptyTitles(ReplaceAll(xhtml, "&nbsp;", "&#160;"));
+  return session.InTime();
+}
+
+void RunSession(TTidySession& session, const std::string& input, TTidyForm form,
+                TTidyOutcome& outcome) {
+  TTidyParseStep parse{form, input.c_str()};
+  int status = -1;
+  if (!session.Guarded(TidyParseAndRepair, parse, status)) {
+    outcome.overBudget = true;
+    return;
+  }
+  outcome.status = status;
+  outcome.errors = TTidySession::Text(session.Errors());
+  if (status < 0) return;
+  const TWalk walk = SanitizeReceivedXHTML(session);
+  outcome.tooDeep = walk == TWalk::TooDeep;
+  outcome.overBudget = walk == TWalk::OverBudget;
+  if (walk != TWalk::Done) return;
+  int saveStatus = -1;
+  if (!session.Guarded(TidySave, parse, saveStatus)) {
+    outcome.overBudget = true;
+    return;
+  }
+  if (saveStatus < 0) {
+    outcome.status = saveStatus;
+    return;
+  }
+  std::string output = TTidySession::Text(session.Output());
+  if (form == TTidyForm::Strict && !output.empty() && !FinishStrictForm(session, output)) {
+    outcome.overBudget = true;
+    return;
+  }
+  outcome.output = std::move(output);
+}
+
+TTidyOutcome RunTidy(std::string_view html, TTidyForm form) {
+  TTidyOutcome outcome;
+  std::string input;  // zero-terminated for Tidy
+  if (!PrepareHTMLForParser(html, kMaxHTMLOpenElementsBeforeTidy, input)) {
+    outcome.tooDeep = true;
+    return outcome;
+  }
+  TTidySession session(input.size());
+  RunSession(session, input, form, outcome);
+  outcome.cost = session.Cost();
+  return outcome;
 }
 
 }  // namespace
@@ -381,7 +444,14 @@ std::string HTMLToXHTML(std::string_view html) {
   if (!outcome.output || outcome.output->empty())
     throw EHTMLToXHTMLException(
         Format(kHTMLToXHTMLSevereError, TArgs{outcome.status, outcome.errors}));
-  return FixEmptyTitles(ReplaceAll(*outcome.output, "&nbsp;", "&#160;"));
+  return std::move(*outcome.output);
 }
+
+THTMLCleanUpCost MeasureHTMLToXHTML(std::string_view html) {
+  if (html.size() > kMaxHTMLDocumentBytes) return {};
+  return RunTidy(html, TTidyForm::Strict).cost;
+}
+
+THTMLCleanUpCost HTMLCleanUpCeiling() { return {kTidyCeilingWork, kTidyCeilingBytes}; }
 
 }  // namespace halyard

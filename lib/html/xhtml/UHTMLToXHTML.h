@@ -24,4 +24,19 @@ std::string TidyHTMLToXHTML(std::string_view html);
 // still not well-formed.
 std::string HTMLToXHTML(std::string_view html);
 
+// What one clean-up takes: its work units (allocations, reports, nodes walked, text read by the
+// fix-ups) and the most memory it held at once, as the allocator gives it.
+struct THTMLCleanUpCost {
+  std::size_t Work = 0;
+  std::size_t PeakBytes = 0;
+};
+// The strict form's clean-up of `html`, its result dropped, with what it took; the whole cost
+// when it ran to its end, else what it took until it was stopped (an empty cost for a page over
+// kMaxHTMLDocumentBytes). Raises EXMLParseError as HTMLToXHTML does. For measuring pages against
+// the ceilings.
+THTMLCleanUpCost MeasureHTMLToXHTML(std::string_view html);
+// The most any clean-up may take, whatever the page's size; a page that needs more gives "HTML
+// document too costly to convert" in the strict form and the empty text in the lenient one.
+THTMLCleanUpCost HTMLCleanUpCeiling();
+
 }  // namespace halyard

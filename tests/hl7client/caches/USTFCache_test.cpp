@@ -522,6 +522,101 @@ TEST_F(TSTFCacheTest, ACacheFileThatIsNotHL7StartsAFreshCache) {
   }
 }
 
+std::string ReadWhole(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Whatever a cache file holds, nothing in it is lost and it never stops the saves after it:
+// either the cache took every staff record of the file, or the file is kept beside, byte for
+// byte, under a name the log gives. Either way the next change is saved, and so is the one after.
+TEST_F(TSTFCacheTest, ACacheFileThatCannotBeReadWholeIsSetAsideAndTheSavesGoOn) {
+  const std::string header = "MSH|^~\\&|HALYARD|HOMEAF||||20240601090000+1000||||P|2.3.1";
+  const std::string records =
+      STFLine("PK1", ProviderCX("1234W")) + "\r" + STFLine("PK2", ProviderCX("2540617F")) + "\r";
+  struct TRow {
+    std::string Content;
+    int Records;  // the staff records the file holds
+  };
+  std::vector<TRow> rows = {
+      {header + "\r" + records, 2},
+      // The 66-byte header of the report: an escape that never ends.
+      {"MSH|^~\\&|HALYARD\\Hx|HOMEAF||||20240601090000+1000||||P|2.3.1\r" + records, 2},
+      {"MSH|^~\\&|HALYARD|HOMEAF||||20240601090000+1000||||P|2.3.1\\", 0},
+      {"\x89PNG\r\n\x1a\n\0\0\0\rIHDR" + records, 2},
+      {std::string("PK\x03\x04\x14\0\0\0\x08\0", 10) + records, 2},
+      {"\xef\xbb\xbf" + header + "\r" + records, 2},
+      {"", 0},
+  };
+  // An escape of every kind left open at the end of each field of the header.
+  for (const char* escape : {"\\Hx", "\\H", "\\N", "\\F", "\\S", "\\T", "\\R", "\\E", "\\X4", "\\Z",
+                             "\\C", "\\M", "\\.br", "\\", "\\\\"}) {
+    const std::string longHeader = header + "|||||8859/1|en||";
+    for (std::size_t bar = longHeader.find('|', 9); bar != std::string::npos;
+         bar = longHeader.find('|', bar + 1)) {
+      const std::string bad = longHeader.substr(0, bar) + escape + longHeader.substr(bar);
+      rows.push_back({bad + "\r" + records, 2});
+      rows.push_back({bad, 0});
+    }
+    rows.push_back({header + escape + "\r" + records, 2});
+    rows.push_back({header + escape, 0});
+    rows.push_back({header.substr(0, 8) + escape + header.substr(8) + "\r" + records, 2});
+    rows.push_back({header.substr(0, 4) + escape + header.substr(4) + "\r" + records, 2});
+  }
+  // The header cut at every byte up to its first field, with and without the records after it.
+  for (std::size_t length = 1; length <= 9; ++length) {
+    rows.push_back({header.substr(0, length), 0});
+    rows.push_back({header.substr(0, length) + "\r" + records, 2});
+  }
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Content);
+    FLog->Clear();
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(FFolder))
+      std::filesystem::remove_all(entry.path(), ignored);
+    {
+      std::ofstream file(CacheFile(), std::ios::binary | std::ios::trunc);
+      file << row.Content;
+    }
+    TRef<TSTFCache> cache = MakeRef<TSTFCache>();
+    cache->Initialise();
+    const int taken = cache->Count();
+    std::vector<std::string> besides;
+    for (const auto& entry : std::filesystem::directory_iterator(FFolder))
+      if (entry.path().string() != CacheFile()) besides.push_back(entry.path().string());
+    if (taken != row.Records) {
+      EXPECT_EQ(taken, 0);
+      EXPECT_EQ(besides.size(), 1u) << "the file that could not be read is kept beside";
+      const std::vector<TLoggedCall> logged = FLog->CallsWith(2, "TSTFCache.LoadFromFile(");
+      EXPECT_EQ(logged.size(), 1u);
+      if (besides.size() == 1 && logged.size() == 1) {
+        EXPECT_EQ(ReadWhole(besides[0]), row.Content);
+        EXPECT_NE(logged[0].Value.find(besides[0]), std::string::npos) << logged[0].Value;
+      }
+    }
+    cache->AddSTF(STF(STFLine("PK3", MakerCX(MakerID(3)))));
+    cache->WaitForSaves();
+    EXPECT_EQ(NewCache()->Count(), taken + 1) << "the change after the load is saved";
+    cache->AddSTF(STF(STFLine("PK4", MakerCX(MakerID(4)))));
+    cache->WaitForSaves();
+    EXPECT_EQ(NewCache()->Count(), taken + 2) << "and so is the one after it";
+    EXPECT_TRUE(FLog->CallsWith(llError, "TSTFCache.SaveCache").empty());
+  }
+}
+
+TEST_F(TSTFCacheTest, ASaveThatFailsIsLoggedAndMadeAgainAtTheNextChange) {
+  TRef<TSTFCache> cache = NewCache();
+  // A folder in the file's place: no save can replace it.
+  std::filesystem::create_directory(CacheFile());
+  cache->AddSTF(STF(STFLine("PK1", ProviderCX("1234W"))));
+  cache->WaitForSaves();
+  EXPECT_EQ(FLog->CallsWith(llError, "TSTFCache.SaveCache").size(), 1u);
+  std::filesystem::remove(CacheFile());
+  cache->AddSTF(STF(STFLine("PK2", ProviderCX("2540617F"))));
+  cache->WaitForSaves();
+  EXPECT_EQ(NewCache()->Count(), 2);
+}
+
 TEST_F(TSTFCacheTest, OnlyTheStaffRecordsOfACacheFileAreTaken) {
   // Found by fuzzing: a segment of another name was counted as a record, GetSTF could not hand
   // it out, and a text byte that is no UTF-8 in its name made the saved file unreadable.

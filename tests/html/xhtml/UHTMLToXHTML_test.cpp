@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "XML/XMLLite.h"
 #include "html/HTMLExceptions.h"
@@ -122,6 +124,80 @@ TEST_F(HTMLCleanUp, PagesThatMakeTidySpinAreRefusedWithinTheirBudget) {
   EXPECT_FALSE(Contains(strict, "onload"));
   // The same session type serves the next page as usual.
   EXPECT_TRUE(Contains(TidyHTMLToXHTML("<p>after</p>"), "<p>after</p>"));
+}
+
+// Received pages at the 32 MiB bound: report paragraphs, and a page dense with tables, cells,
+// handlers and images (a quarter of the bound here, the whole bound in the benchmark).
+TEST_F(HTMLCleanUp, TheLargestReceivedPagesConvertWithinTheCeilings) {
+  std::string plain = "<html><head><title>Report</title></head><body>";
+  std::string plainLast;
+  for (int line = 0; plain.size() < kMaxHTMLDocumentBytes - 128; ++line) {
+    plainLast = "line " + std::to_string(line) + ",";
+    plain += "<p>Haemoglobin " + std::to_string(120 + line % 40) + " g/L (115 - 165), " +
+             plainLast + " stable since the last report.</p>\n";
+  }
+  std::string dense = "<html><head><title>Report</title></head><body>";
+  std::string denseLast;
+  for (int row = 0; dense.size() < kMaxHTMLDocumentBytes / 4; ++row) {
+    denseLast = "Comment&#160;" + std::to_string(row) + " caf";
+    dense += "<table border=1><tr><td>Sodium<td><b>" + std::to_string(130 + row % 15) +
+             "</b> mmol/L<td>(135 - 145)</table><p onclick='x()'>Comment&nbsp;" +
+             std::to_string(row) + " caf\xC3\xA9<br><img src=\"data:image/png;base64,AAAA\">\n";
+  }
+  for (const auto& [page, last] : {std::pair{&plain, plainLast}, std::pair{&dense, denseLast}}) {
+    SCOPED_TRACE(last);
+    std::string xhtml;
+    ASSERT_NO_THROW(xhtml = HTMLToXHTML(*page));
+    EXPECT_TRUE(Contains(xhtml, last));
+    EXPECT_FALSE(Contains(xhtml, "onclick"));
+  }
+}
+
+// Pages that take Tidy far more work than their size: refused by name in the strict form, empty
+// in the lenient one, and the same answer alone or cleaned on two threads at once while a third
+// keeps the processor busy, since the budget is counted in work and not in time.
+TEST_F(HTMLCleanUp, ACostlyPageGetsTheSameAnswerWhateverRunsBesideIt) {
+  std::string strayEnds = "<body>";
+  while (strayEnds.size() < (1u << 20)) strayEnds += "</p>";
+  ExpectRaises<EHTMLToXHTMLException>([&] { HTMLToXHTML(strayEnds); },
+                                      "HTML document too costly to convert");
+  EXPECT_EQ(TidyHTMLToXHTML(strayEnds), "");
+
+  const std::vector<std::string> pages = {strayEnds, "<tr<<A h\trr<dt><>2</tab\x06le><",
+                                          "<tr><a><dt>2</table>"};
+  auto answer = [](const std::string& page) {
+    std::string strict;
+    try {
+      strict = HTMLToXHTML(page);
+    } catch (const EHTMLToXHTMLException& error) {
+      strict = "raised: " + error.Message();
+    }
+    return strict + "\n--\n" + TidyHTMLToXHTML(page);
+  };
+  std::vector<std::string> alone;
+  for (const std::string& page : pages) alone.push_back(answer(page));
+  std::atomic<bool> done{false};
+  std::thread busy([&] {
+    while (!done) (void)TidyHTMLToXHTML(strayEnds);
+  });
+  for (int round = 0; round < 2; ++round) {
+    std::vector<std::string> first(pages.size()), second(pages.size());
+    std::thread one([&] {
+      for (std::size_t index = 0; index < pages.size(); ++index) first[index] = answer(pages[index]);
+    });
+    std::thread two([&] {
+      for (std::size_t index = 0; index < pages.size(); ++index)
+        second[index] = answer(pages[index]);
+    });
+    one.join();
+    two.join();
+    for (std::size_t index = 0; index < pages.size(); ++index) {
+      EXPECT_EQ(first[index], alone[index]) << index;
+      EXPECT_EQ(second[index], alone[index]) << index;
+    }
+  }
+  done = true;
+  busy.join();
 }
 
 TEST_F(HTMLCleanUp, RefusesHugeAndDeepDocuments) {
