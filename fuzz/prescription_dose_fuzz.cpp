@@ -6,6 +6,7 @@
 
 #include "FuzzSupport.h"
 #include "core/CharClass.h"
+#include "core/Utf8.h"
 #include "hl7/IRXOGen.h"
 #include "hl7/RegisterHL7.h"
 #include "hl7/model/HL7ComboBase.h"
@@ -49,9 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       again.Units != reading.Units || again.Text != reading.Text)
     __builtin_trap();
 
-  const TRef<IRXO> written = Supports<IRXO>(THL7ComboBase::SegmentFromString("RXO", "RXO|"));
-  WriteDoseToRXO(typed, *written);
-  if (DoseShownOfRXO(*written) != reading.Text) __builtin_trap();
+  // A dose is typed as UTF-8; the message's text does not promise to carry broken sequences,
+  // and a refused dose of HL7's null ("\"\"") travels as no dose.
+  if (Utf8IsValid(typed) && (reading.Valid || reading.Text != "\"\"")) {
+    const TRef<IRXO> written = Supports<IRXO>(THL7ComboBase::SegmentFromString("RXO", "RXO|"));
+    WriteDoseToRXO(typed, *written);
+    if (DoseShownOfRXO(*written) != reading.Text) __builtin_trap();
+  }
 
   fuzz::Guarded([&] {
     const TRef<IRXO> received =

@@ -41,6 +41,8 @@ char32_t CodePointAt(std::string_view text, std::size_t at, std::size_t& length)
   return code;
 }
 
+constexpr const char* kHL7NullValue = "\"\"";
+
 // The blanks a typed dose may hold besides the ASCII ones: the no-break and typographic spaces
 // (a "1 000" typed with U+00A0 or the SI grouping space U+202F looks like "1 000"), and the
 // invisible ones, which would split a number as unseen.
@@ -206,6 +208,8 @@ TDoseReading ReadDose(const std::string& typed) {
     reading.Negative = true;
     return refuse();
   }
+  // Two double quotes are HL7's null: the message would carry no dose at all.
+  if (text == kHL7NullValue) return refuse();
 
   if (!hasNumber) {
     // No amount: a text dose ("as directed") travels as units, unless it holds a number the

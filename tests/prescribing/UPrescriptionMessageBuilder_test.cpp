@@ -196,6 +196,8 @@ TEST_F(PrescriptionMessageBuilderTest, TheDoseTypedIsTheDoseSentAndTheDoseTheHis
       {"1 tablet up to 4 times a day", true, "1",
        "tablet up to 4 times a day^tablet up to 4 times a day^ISO+^^1 tablet up to 4 times a day",
        "1 tablet up to 4 times a day"},
+      // HL7's null value would send no dose at all.
+      {"\"\"", false, "", "^^^^\"\"", ""},
       // A control character is a blank, as the message would otherwise drop or widen it.
       {"2\tmg", true, "2", "mg^mg^ISO+^^2 mg", "2 mg"},
       {"2 mg\r\nmane", true, "2", "mg  mane^mg  mane^ISO+^^2 mg  mane", "2 mg  mane"},
