@@ -1,9 +1,15 @@
 // A typed dose read into the order message's amount and units: never a crash; an amount is always
-// one HL7 number; the dose as it travels reads back the same (so showing it changes nothing).
+// one HL7 number; the dose as it travels reads back the same (so showing it changes nothing), and
+// an order written from it shows it as typed. The same bytes as an RXO of another system: the
+// dose shown never crashes and has no blank at its ends.
 #include <string>
 
 #include "FuzzSupport.h"
 #include "core/CharClass.h"
+#include "core/Utf8.h"
+#include "hl7/IRXOGen.h"
+#include "hl7/RegisterHL7.h"
+#include "hl7/model/HL7ComboBase.h"
 #include "prescribing/UPrescriptionDose.h"
 
 using namespace halyard;
@@ -30,14 +36,36 @@ bool IsHL7Number(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static bool registered = (RegisterHL7(), true);
+  (void)registered;
   const std::string typed(reinterpret_cast<const char*>(data), size);
   const TDoseReading reading = ReadDose(typed);
   if (!reading.Valid && !reading.Amount.empty()) __builtin_trap();
+  if (reading.Negative && reading.Valid) __builtin_trap();
+  if (reading.Valid && !reading.Amount.empty() && reading.Amount[0] == '-') __builtin_trap();
   if (!reading.Amount.empty() && !IsHL7Number(reading.Amount)) __builtin_trap();
   if (reading.Valid && reading.Text.rfind(reading.Amount, 0) != 0) __builtin_trap();
   const TDoseReading again = ReadDose(reading.Text);
   if (again.Valid != reading.Valid || again.Amount != reading.Amount ||
       again.Units != reading.Units || again.Text != reading.Text)
     __builtin_trap();
+
+  // A dose is typed as UTF-8; the message's text does not promise to carry broken sequences,
+  // and a refused dose of HL7's null ("\"\"") travels as no dose.
+  if (Utf8IsValid(typed) && (reading.Valid || reading.Text != "\"\"")) {
+    const TRef<IRXO> written = Supports<IRXO>(THL7ComboBase::SegmentFromString("RXO", "RXO|"));
+    WriteDoseToRXO(typed, *written);
+    if (DoseShownOfRXO(*written) != reading.Text) __builtin_trap();
+  }
+
+  fuzz::Guarded([&] {
+    const TRef<IRXO> received =
+        Supports<IRXO>(THL7ComboBase::SegmentFromString("RXO", "RXO|" + typed));
+    if (!received) return;
+    const std::string shown = DoseShownOfRXO(*received);
+    if (!shown.empty() && (static_cast<unsigned char>(shown.front()) <= ' ' ||
+                           static_cast<unsigned char>(shown.back()) <= ' '))
+      __builtin_trap();
+  });
   return 0;
 }

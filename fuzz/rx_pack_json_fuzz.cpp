@@ -18,12 +18,39 @@ using namespace halyard;
 
 namespace {
 
+// The name without strength and form is the description's first whole words, one blank apart;
+// a brand decoration never opens on an empty part.
+void CheckName(TRxPack& pack) {
+  const std::string name = pack.DescriptionWithoutStrengthForm();
+  if (name.find("  ") != std::string::npos) std::abort();
+  if (!name.empty() && (static_cast<unsigned char>(name.front()) <= ' ' ||
+                        static_cast<unsigned char>(name.back()) <= ' '))
+    std::abort();
+  const std::string description = pack.ReplaceSubSupTags(pack.GetDescription());
+  std::size_t at = 0;
+  std::size_t matched = 0;
+  while (matched < name.size()) {
+    while (at < description.size() && static_cast<unsigned char>(description[at]) <= ' ') ++at;
+    while (matched < name.size() && name[matched] != ' ') {
+      if (at >= description.size() || description[at] != name[matched]) std::abort();
+      ++at;
+      ++matched;
+    }
+    // A whole word; the last may have left the comma before a count behind.
+    if (at < description.size() && static_cast<unsigned char>(description[at]) > ' ' &&
+        !(matched == name.size() && description[at] == ','))
+      std::abort();
+    if (matched < name.size()) ++matched;
+  }
+  if (pack.PackNameWithBrand().rfind(" (", 0) == 0) std::abort();
+}
+
 void Touch(TRxPack& pack) {
   pack.Strength();
   pack.PackSize();
   pack.DisplayableQuantity();
   pack.DefaultScriptQuantity();
-  pack.DescriptionWithoutStrengthForm();
+  CheckName(pack);
   pack.IngredientDescription();
   pack.IngredientStrength();
   pack.ProductPackName();

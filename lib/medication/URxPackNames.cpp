@@ -1,5 +1,9 @@
 // The pack's names, quantities and page, made from its fields on every call. Containment tests
-// are case-sensitive (an empty text is never contained) while removals ignore letter case.
+// are case-sensitive (an empty text is never contained); the description's strength, form and
+// pack size come off only as whole words at its end.
+#include <iterator>
+#include <vector>
+
 #include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "medication/UPrescribableItem.h"
@@ -16,9 +20,66 @@ bool Contains(const std::string& text, const std::string& part) {
   return !part.empty() && text.find(part) != std::string::npos;
 }
 
-std::string RemoveFirst(const std::string& text, const std::string& part) {
-  bool found = false;
-  return RemoveFirstTextIgnoreCase(text, part, found);
+// The words of a text: its runs of characters above the blank.
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) > ' ') {
+      word += c;
+    } else if (!word.empty()) {
+      words.push_back(std::move(word));
+      word.clear();
+    }
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  return words;
+}
+
+// The text without its blanks, upper-cased when `ignoreCase`: "5 mg/ mL" and "5mg/mL" read
+// alike.
+std::string Squeezed(const std::string& text, bool ignoreCase) {
+  std::string squeezed;
+  for (const std::string& word : Words(text)) squeezed += word;
+  return ignoreCase ? UpperCase(squeezed) : squeezed;
+}
+
+// How many of the last words of `words` spell one of `phrases` (blanks aside, letter case too
+// when `ignoreCase`); 0 when none does, or when the phrase would take every word (a pack keeps
+// a name).
+std::size_t TailWords(const std::vector<std::string>& words,
+                      const std::vector<std::string>& phrases, bool ignoreCase) {
+  for (const std::string& phrase : phrases) {
+    const std::string wanted = Squeezed(phrase, ignoreCase);
+    if (wanted.empty()) continue;
+    std::string tail;
+    for (std::size_t count = 1; count < words.size(); ++count) {
+      const std::string& word = words[words.size() - count];
+      tail = (ignoreCase ? UpperCase(word) : word) + tail;
+      if (tail == wanted) return count;
+      if (tail.size() >= wanted.size()) break;
+    }
+  }
+  return 0;
+}
+
+// The form as a description may end with it: as given, plural ("tablets", "patches") or, for a
+// plural form, singular.
+std::vector<std::string> FormSpellings(const std::string& form) {
+  const std::string trimmed = Trim(form);
+  if (trimmed.empty()) return {};
+  std::vector<std::string> spellings = {trimmed, trimmed + "s", trimmed + "es"};
+  if (trimmed.size() > 1 && (trimmed.back() == 's' || trimmed.back() == 'S'))
+    spellings.push_back(trimmed.substr(0, trimmed.size() - 1));
+  return spellings;
+}
+
+// "Base (inner)", or the one that is not empty: a part with no text of its own leaves no
+// bracket behind.
+std::string Decorated(const std::string& base, const std::string& inner) {
+  if (Trim(inner).empty()) return base;
+  if (Trim(base).empty()) return inner;
+  return base + " (" + inner + ")";
 }
 
 }  // namespace
@@ -98,13 +159,38 @@ std::string TRxPack::IngredientStrength() {
 }
 
 std::string TRxPack::DescriptionWithoutStrengthForm() {
-  std::string d = GetDescription();
-  const std::string s = Strength();
-  if (!s.empty() && Contains(d, s)) d = Trim(RemoveFirst(d, s));
-  if (Contains(d, GetForm())) d = Trim(RemoveFirst(d, GetForm()));
-  const std::string size = PackSize();
-  if (!size.empty() && Contains(d, size)) d = Trim(RemoveFirst(d, size));
-  return ReplaceSubSupTags(d);
+  // The catalogue ends a description with the strength, the form and the pack size (and AMT's
+  // ", 30" count); each comes off once, only as whole words at the end, so that a brand holding
+  // a form word ("Emulgel", "Gelclair oral gel") keeps it.
+  std::vector<std::string> words = Words(ReplaceSubSupTags(GetDescription()));
+  const std::string count = IntToStr(GetUnitsPerPack());
+  if (words.size() > 1 && words.back() == count && words[words.size() - 2].size() > 1 &&
+      words[words.size() - 2].back() == ',') {
+    words.pop_back();
+    words.back().pop_back();
+  }
+  // The form in any letter case; the strength and the pack size as the pack writes them.
+  struct TPart {
+    std::vector<std::string> Spellings;
+    bool IgnoreCase;
+  };
+  const TPart parts[] = {
+      {{PackSize()}, false}, {FormSpellings(GetForm()), true}, {{Strength()}, false}};
+  bool taken[std::size(parts)] = {};
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (std::size_t part = 0; part < std::size(parts); ++part) {
+      if (taken[part]) continue;
+      if (const std::size_t tail =
+              TailWords(words, parts[part].Spellings, parts[part].IgnoreCase)) {
+        words.resize(words.size() - tail);
+        taken[part] = changed = true;
+      }
+    }
+  }
+  std::string d;
+  for (const std::string& word : words) d += (d.empty() ? "" : " ") + word;
+  return d;
 }
 
 // ---- Name completion
@@ -166,9 +252,9 @@ std::string TRxPack::BrandDecoration() {
     // With no equivalent pack of its primary key there is no brand to show.
     TRef<TRxPack> brand = GetEquivalentPacks()->FindPKPack(SourcePrimaryKey());
     if (!brand) return d;
-    return d + " (" + brand->DescriptionWithoutStrengthForm() + ")";
+    return Decorated(d, brand->DescriptionWithoutStrengthForm());
   }
-  if (FTermType == "TPUU") return IngredientDescriptionWithoutStrengthForm() + " (" + d + ")";
+  if (FTermType == "TPUU") return Decorated(IngredientDescriptionWithoutStrengthForm(), d);
   return d;
 }
 

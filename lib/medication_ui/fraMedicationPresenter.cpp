@@ -316,10 +316,7 @@ void TMedicationEntryPresenter::ReadReferralDetails(const TRef<IMESSAGE_REF>& me
       break;
     }
   }
-  const std::string dose = DoseTextOfRXO(*rxo);
-  LoadDose(!dose.empty() ? dose
-                         : rxo->GetRequested_Give_Amount_Minimum() + " " +
-                               rxo->GetRequested_Give_Units()->GetIdentifier());
+  LoadDose(DoseShownOfRXO(*rxo));
   if (message->GetRXRCount() > 0) {
     const TRef<IHL7CE> route = message->GetRXR()->getRoute();
     LoadRoute(route->GetIdentifier(), route->GetText());

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/CharClass.h"
+#include "core/StrCase.h"
 #include "core/SysUtils.h"
 #include "core/Utf8.h"
 #include "hl7/HL7DataTypesGen.h"
@@ -39,6 +40,8 @@ char32_t CodePointAt(std::string_view text, std::size_t at, std::size_t& length)
   length = next - at;
   return code;
 }
+
+constexpr const char* kHL7NullValue = "\"\"";
 
 // The blanks a typed dose may hold besides the ASCII ones: the no-break and typographic spaces
 // (a "1 000" typed with U+00A0 or the SI grouping space U+202F looks like "1 000"), and the
@@ -118,11 +121,56 @@ std::size_t ThousandsForm(std::string_view text, std::size_t at) {
   return grouped ? end - at : 0;
 }
 
+// A number starts at `at`: a digit, a point before a digit, or a fraction character.
+bool NumberStartsAt(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return false;
+  if (IsAsciiDigit(text[at]) || FractionCharacterAt(text, at)) return true;
+  return text[at] == '.' && at + 1 < text.size() && IsAsciiDigit(text[at + 1]);
+}
+
+// A minus of any kind right before a number: the dose is below zero.
+bool StartsNegative(std::string_view text) {
+  std::size_t length = 1;
+  if (text.empty()) return false;
+  if (text[0] != '-' && !IsOtherDash(CodePointAt(text, 0, length))) return false;
+  return NumberStartsAt(text, length);
+}
+
+// "to 2 tablets" or "or 2 tablets" at `at`: the second number of a range written in words.
+bool RangeWordAt(std::string_view text, std::size_t at) {
+  if (at + 2 > text.size()) return false;
+  const std::string_view word = text.substr(at, 2);
+  if (!SameText(word, "to") && !SameText(word, "or")) return false;
+  std::size_t next = at + 2;
+  if (next < text.size() && IsAsciiLetter(text[next])) return false;
+  while (const std::size_t length = SpaceAt(text, next)) next += length;
+  return NumberStartsAt(text, next);
+}
+
+// The units a coded element names: the unit code under a coding system of unit codes ("mg" of
+// mg^milligram^ISO+), else the text, else the identifier, else the alternate pair's text or
+// identifier.
+std::string UnitsOfCE(const TRef<IHL7CE>& ce) {
+  if (!ce) return {};
+  const std::string system = Trim(ce->GetNameOfCodingSystem());
+  const bool unitCodes = SameText(system, kDoseUnitsCodingSystem) || SameText(system, "UCUM");
+  std::string units = TrimDose(unitCodes ? ce->GetIdentifier() : ce->GetText());
+  for (const std::string& part :
+       {ce->GetText(), ce->GetIdentifier(), ce->GetAlternateText(), ce->GetAlternateIdentifier()})
+    if (units.empty()) units = TrimDose(part);
+  return units;
+}
+
 }  // namespace
 
 TDoseReading ReadDose(const std::string& typed) {
   TDoseReading reading;
-  const std::string text = TrimDose(typed);
+  // A control character is an invisible blank; the order's text would drop a NUL, widen a tab
+  // and turn a line break into CR LF, so the dose sent would not read as the dose shown.
+  std::string visible = typed;
+  for (char& c : visible)
+    if (static_cast<unsigned char>(c) < ' ') c = ' ';
+  const std::string text = TrimDose(visible);
   reading.Text = text;
   if (text.empty()) return reading;
 
@@ -156,6 +204,12 @@ TDoseReading ReadDose(const std::string& typed) {
     reading.Text = text;
     return reading;
   };
+  if (StartsNegative(text)) {
+    reading.Negative = true;
+    return refuse();
+  }
+  // Two double quotes are HL7's null: the message would carry no dose at all.
+  if (text == kHL7NullValue) return refuse();
 
   if (!hasNumber) {
     // No amount: a text dose ("as directed") travels as units, unless it holds a number the
@@ -168,14 +222,21 @@ TDoseReading ReadDose(const std::string& typed) {
   std::size_t unitsAt = at;
   while (const std::size_t length = SpaceAt(text, unitsAt)) unitsAt += length;
   if (unitsAt < text.size() && ContinuesNumber(text, unitsAt)) return refuse();
+  // "1 to 2 tablets", "1 tablet or 2": a range in words, after the amount or its first word.
+  std::size_t secondWord = unitsAt;
+  while (secondWord < text.size() && SpaceAt(text, secondWord) == 0) ++secondWord;
+  while (const std::size_t length = SpaceAt(text, secondWord)) secondWord += length;
+  if (RangeWordAt(text, unitsAt) || RangeWordAt(text, secondWord)) return refuse();
   reading.Amount = amount;
   reading.Units = TrimDose(text.substr(unitsAt));
   return reading;
 }
 
 std::string DoseProblem(const std::string& field, const std::string& typed) {
-  if (ReadDose(typed).Valid) return {};
-  return Format(kDoseNotCarriedFormat, {field, TrimDose(typed)});
+  const TDoseReading reading = ReadDose(typed);
+  if (reading.Valid) return {};
+  return Format(reading.Negative ? kDoseNegativeFormat : kDoseNotCarriedFormat,
+                {field, reading.Text});
 }
 
 void WriteDoseToRXO(const std::string& typed, IRXO& rxo) {
@@ -191,17 +252,32 @@ void WriteDoseToRXO(const std::string& typed, IRXO& rxo) {
 
 std::string DoseTextOfRXO(IRXO& rxo) {
   const TRef<IHL7CE> units = rxo.GetRequested_Give_Units();
-  return units ? units->GetAlternateText() : std::string();
+  // Another system's alternate coding puts its own unit text there ("Milligram", "Tablet"); the
+  // program writes no alternate coding, and its units' identifier and text are one.
+  if (!units || !units->GetAlternateIdentifier().empty() ||
+      !units->GetNameOfAlternateCodingSystem().empty() ||
+      units->GetIdentifier() != units->GetText())
+    return {};
+  return units->GetAlternateText();
 }
 
 std::string DoseShownOfRXO(IRXO& rxo) {
-  if (std::string typed = Trim(DoseTextOfRXO(rxo)); !typed.empty()) return typed;
-  std::string units;
-  if (const TRef<IHL7CE> ce = rxo.GetRequested_Give_Units()) {
-    units = ce->GetText();
-    if (Trim(units).empty()) units = ce->GetIdentifier();
-  }
-  return Trim(rxo.GetRequested_Give_Amount_Minimum() + " " + units);
+  if (std::string typed = TrimDose(DoseTextOfRXO(rxo)); !typed.empty()) return typed;
+  std::string amount = TrimDose(rxo.GetRequested_Give_Amount_Minimum());
+  const std::string maximum = TrimDose(rxo.GetRequested_Give_Amount_Maximum());
+  if (!maximum.empty() && maximum != amount)
+    amount = amount.empty() ? maximum : amount + kDoseRangeDash + maximum;
+  std::string units = UnitsOfCE(rxo.GetRequested_Give_Units());
+  // Without units the amount counts the dosage form another system codes ("2" of
+  // TAB^Tablet^L). The program writes the pack's form uncoded, where a bare number is the typed
+  // amount ("250" of a 500 mg tablet is no 250 tablets); the form's alternate text is the
+  // program's "UNUSUAL" flag, never a unit.
+  if (units.empty() && !amount.empty())
+    if (const TRef<IHL7CE> form = rxo.GetRequested_Dosage_Form();
+        form && (!Trim(form->GetNameOfCodingSystem()).empty() ||
+                 !Trim(form->GetNameOfAlternateCodingSystem()).empty()))
+      units = UnitsOfCE(form);
+  return TrimDose(amount + " " + units);
 }
 
 }  // namespace halyard

@@ -23,6 +23,7 @@
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/types/HL7DTTextConversions.h"
 #include "hl7/types/HL7DateTime.h"
+#include "hl7/util/HL7PatientIdentity.h"
 #include "hl7/util/HL7UtilCompare.h"
 #include "hl7/util/StaticCodedValues.h"
 #include "hl7client/calls/HL7Combo.h"
@@ -76,46 +77,13 @@ constexpr const char* kSendToPharmacyCode = "SEND_TO_PHARMACY";
 constexpr const char* kNameOfPharmacyCode = "NAME_OF_PHARMACY";
 constexpr const char* kUnusualDoseText = "UNUSUAL";
 
-// One patient identifier as a register writes it: the number with the register's assigning
-// authority and the identifier's type. An empty authority or type is a value of its own.
-struct THistoryPatientIdentifier {
-  std::string Number;
-  std::string Authority;
-  std::string Type;
-};
-
-void AddHistoryIdentifier(const TRef<IHL7CX>& cx, std::vector<THistoryPatientIdentifier>& list) {
-  if (!cx || cx->GetIDNumber().empty()) return;
-  list.push_back({cx->GetIDNumber(), HDToText(cx->GetAssigningAuthority()),
-                  cx->GetIdentifierTypeCode()});
-}
-
-// PID-2 and every PID-3 repetition that has a number.
-std::vector<THistoryPatientIdentifier> HistoryIdentifiers(const TRef<IPID>& pid) {
-  std::vector<THistoryPatientIdentifier> list;
-  if (!pid) return list;
-  AddHistoryIdentifier(pid->GetExternal_PID(), list);
-  for (std::int32_t index = 0; index < pid->GetInternal_ID_Count(); ++index)
-    AddHistoryIdentifier(pid->GetInternal_ID(index), list);
-  return list;
-}
-
-// A reply's PID is the patient asked for when one of its identifiers is one of the patient's
-// (number, authority and type alike) and none of them gives another number in a register and
-// type the patient is known by: the same number under another clinic is another person.
-bool IdentifiesPatient(const std::vector<THistoryPatientIdentifier>& asked,
-                       const std::vector<THistoryPatientIdentifier>& given) {
-  bool matched = false;
-  for (const THistoryPatientIdentifier& mine : asked) {
-    for (const THistoryPatientIdentifier& theirs : given) {
-      if (mine.Authority != theirs.Authority || mine.Type != theirs.Type) continue;
-      if (mine.Number == theirs.Number)
-        matched = true;
-      else if (!mine.Authority.empty())
-        return false;
-    }
-  }
-  return matched;
+// A reply's PID lists its scripts under the patient asked for when the rule the record also
+// takes ties the two: an identifier of one is the other's and none differs (the same number
+// under another clinic is another person), or, where no identifier decides, the names and the
+// birth date on both sides agree. A PID that nothing ties to the patient is not the patient's.
+bool IdentifiesPatient(const TPatientIdentity& asked, const TPatientIdentity& given) {
+  const TPatientMatch match = MatchPatients(asked, given);
+  return match == TPatientMatch::pmIdentified || match == TPatientMatch::pmNamed;
 }
 
 // The first value of an OBX as plain text, without word wrapping; "" when it has none.
@@ -334,8 +302,8 @@ void TPrescriptionHistoryMessageRetriever::ReadReply(const std::string& AReply) 
 void TPrescriptionHistoryMessageRetriever::ParseReply(
     THL7MsgTranslator& ATranslator, const TRef<IQDPrescriptionDataList>& prescriptionDataList) {
   THistoryReadState state;
-  std::vector<THistoryPatientIdentifier> asked = HistoryIdentifiers(FPatient);
-  if (!FPatient && !FPIDKey.empty()) asked.push_back({FPIDKey, {}, {}});
+  TPatientIdentity asked = PatientIdentityOf(FPatient);
+  if (!FPatient && !Trim(FPIDKey).empty()) asked.Identifiers.push_back({Trim(FPIDKey)});
   // Order segments with no ORC before them have nothing to fill; the reply is read on.
   const auto skipped = [&state](const std::string& name, std::int32_t index) {
     if (state.SkipLogged) return;
@@ -355,7 +323,7 @@ void TPrescriptionHistoryMessageRetriever::ParseReply(
       // A copy of its own, so the prescriptions keep their patient after the reply goes.
       state.PID = Supports<IPID>(THL7ComboBase::SegmentHolder("PID", ATranslator.GetSegment(index)));
       state.NoPID = false;
-      state.ForeignPID = !IdentifiesPatient(asked, HistoryIdentifiers(state.PID));
+      state.ForeignPID = !IdentifiesPatient(asked, PatientIdentityOf(state.PID));
     } else if (name == "ORC") {
       if (const TRef<IORC> orc = Supports<IORC>(ATranslator.GetSegment(index)))
         ReadHistoryORC(orc, state);

@@ -87,9 +87,10 @@ class TPrescriptionHistoryMessageRetriever {
   void SetParameters(const std::string& APIDKey,
                      const TRef<IQDPrescriptionDataList>& prescriptionDataList,
                      TDateRangeFilter ADateRangeFilter);
-  // The patient asked for, whose identifiers (PID-2 and each PID-3, by number, assigning
-  // authority and type) the reply's PIDs must carry. Without one the patient is the key alone,
-  // a PID-2 with neither authority nor type.
+  // The patient asked for, whom a reply's PID must name as the record's rule has it
+  // (MatchPatients: an identifier shared and none differing, or names and birth date agreeing
+  // where no identifier decides). Without one the patient is the key alone, an identifier with
+  // neither authority nor type.
   void SetPatient(const TRef<IPID>& APID);
   // Query, reply, prescriptions appended to the list; stops without completion when
   // IsTerminated turns true after the server call, after loading the reply or between segments.

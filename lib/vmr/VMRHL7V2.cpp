@@ -87,16 +87,6 @@ TRef<IHL7XPN> NameOfPerson(const TRef<IHL7XCN>& person) {
   return TRef<IHL7XPN>(name.get());
 }
 
-// The first legal name of the list, found without adding one to the segment.
-TRef<IHL7XPN> LegalName(const TRef<IHL7XPNList>& names) {
-  if (!names) return nullptr;
-  for (std::int32_t index = 0; index < names->GetCount(); ++index) {
-    TRef<IHL7XPN> name = names->GetItem(index);
-    if (name && XPNFillsSlot(name, TXPNType::xpnLegal)) return name;
-  }
-  return nullptr;
-}
-
 // The data node at the path, when the reader has it and it holds a segment.
 const TArchetypeNode* SegmentNodeAt(const TArchetypedMessageReader& reader,
                                     const std::string& path) {
@@ -197,94 +187,15 @@ TRef<IST> TVMRV2_HL7v2ToVMR::MakeST(const std::string& text) const {
 // ---------------------------------------------------------------------------------------------
 // Patient identity
 
-namespace {
-
-// The name two PIDs are told apart by: the legal one, else the first that has a family or given
-// name, whatever its type.
-TRef<IHL7XPN> IdentityName(const TRef<IHL7XPNList>& names) {
-  if (TRef<IHL7XPN> legal = LegalName(names)) return legal;
-  if (!names) return nullptr;
-  for (std::int32_t index = 0; index < names->GetCount(); ++index) {
-    TRef<IHL7XPN> name = names->GetItem(index);
-    if (name && (!Trim(name->GetFamilyName()).empty() || !Trim(name->GetGivenName()).empty()))
-      return name;
-  }
-  return nullptr;
-}
-
-TVMRPatientIdentity IdentityOfName(const TRef<IHL7XPN>& name, const std::string& birth) {
-  TVMRPatientIdentity identity;
-  if (name) {
-    identity.Family = Trim(name->GetFamilyName());
-    identity.Given = Trim(name->GetGivenName());
-  }
-  identity.BirthDate = Trim(birth).substr(0, 8);
-  return identity;
-}
-
-void AddIdentifier(TVMRPatientIdentity& identity, const TRef<IHL7CX>& cx) {
-  if (!cx) return;
-  TVMRPatientIdentifier identifier;
-  identifier.Number = Trim(cx->GetIDNumber());
-  if (identifier.Number.empty()) return;
-  if (TRef<IHL7HD> authority = cx->GetAssigningAuthority()) {
-    identifier.Authority = Trim(authority->GetNameSpaceID());
-    identifier.UniversalID = Trim(authority->GetUniversalID());
-    identifier.UniversalType = Trim(authority->GetUniversalIDType());
-  }
-  identifier.Type = Trim(cx->GetIdentifierTypeCode());
-  identifier.Medicare = IsMedicare(cx);
-  identity.Identifiers.push_back(std::move(identifier));
-}
-
-bool Differ(const std::string& a, const std::string& b) {
-  return !a.empty() && !b.empty() && CompareText(a, b) != 0;
-}
-
-bool SameAuthority(const TVMRPatientIdentifier& a, const TVMRPatientIdentifier& b) {
-  if (!a.UniversalID.empty() && !b.UniversalID.empty())
-    return SameText(a.UniversalID, b.UniversalID) && SameText(a.UniversalType, b.UniversalType);
-  return SameText(a.Authority, b.Authority);
-}
-
-}  // namespace
-
-std::string TVMRPatientIdentity::Describe() const {
-  if (!Identifiers.empty()) {
-    // As PID-3 writes it, so that two numbers under two authorities read apart.
-    const TVMRPatientIdentifier& first = Identifiers.front();
-    std::string authority = first.Authority;
-    if (!first.UniversalID.empty() || !first.UniversalType.empty())
-      authority += "&" + first.UniversalID + "&" + first.UniversalType;
-    std::string text = first.Number + "^^^" + authority + "^" + first.Type;
-    while (!text.empty() && (text.back() == '^' || text.back() == '&')) text.pop_back();
-    return text;
-  }
-  std::string text = Family;
-  if (!Given.empty()) text += (text.empty() ? "" : ", ") + Given;
-  if (!BirthDate.empty()) text += (text.empty() ? "" : " ") + BirthDate;
-  return text.empty() ? "unnamed" : text;
-}
-
-TVMRPatientIdentity PatientIdentityOf(const TRef<IPID>& pid) {
-  if (!pid) return {};
-  TVMRPatientIdentity identity =
-      IdentityOfName(IdentityName(pid->GetPatient_Name_List()), pid->GetDate_Of_Birth());
-  if (TRef<IHL7CXList> identifiers = pid->GetInternal_ID_List())
-    for (std::int32_t index = 0; index < identifiers->GetCount(); ++index)
-      AddIdentifier(identity, identifiers->GetItem(index));
-  return identity;
-}
-
 TVMRPatientIdentity PatientIdentityOf(const TRef<IPatient>& patient) {
   if (!patient) return {};
   TRef<IEN> name = patient->GetpatientName();
   TRef<ITS> birth = patient->Getdob();
   TVMRPatientIdentity identity =
-      IdentityOfName(name ? ISO_EN_To_HL7_XPN(name) : TRef<IHL7XPN>(),
-                     birth && !birth->unDefined() ? ISO_TS_To_HL7_TS(birth) : std::string());
+      PatientIdentityOfName(name ? ISO_EN_To_HL7_XPN(name) : TRef<IHL7XPN>(),
+                            birth && !birth->unDefined() ? ISO_TS_To_HL7_TS(birth) : std::string());
   if (TRef<III> id = patient->GetpatientID(); id && !id->unDefined())
-    AddIdentifier(identity, ISO_II_To_HL7_CX(id));
+    AddPatientIdentifier(identity, ISO_II_To_HL7_CX(id));
   // The record keeps the Medicare number of PID-3 apart from the first identifier, without its
   // authority and type.
   if (TRef<IST> medicare = patient->Getmedicare(); medicare && !medicare->unDefined())
@@ -297,21 +208,8 @@ TVMRPatientIdentity PatientIdentityOf(const TRef<IPatient>& patient) {
   return identity;
 }
 
-bool SameVMRIdentifier(const TVMRPatientIdentifier& a, const TVMRPatientIdentifier& b) {
-  if (a.Number != b.Number) return false;
-  if (a.Medicare && b.Medicare) return true;
-  return SameAuthority(a, b) && SameText(a.Type, b.Type);
-}
-
 bool SameVMRPatient(const TVMRPatientIdentity& a, const TVMRPatientIdentity& b) {
-  if (!a.Identifiers.empty() && !b.Identifiers.empty()) {
-    for (const TVMRPatientIdentifier& identifier : a.Identifiers)
-      for (const TVMRPatientIdentifier& other : b.Identifiers)
-        if (SameVMRIdentifier(identifier, other)) return true;
-    return false;
-  }
-  return !Differ(a.Family, b.Family) && !Differ(a.Given, b.Given) &&
-         !Differ(a.BirthDate, b.BirthDate);
+  return MatchPatients(a, b) != TPatientMatch::pmDifferent;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -327,7 +225,7 @@ void TVMRV2_HL7v2ToVMR::LoadPatientFromPID(const TRef<IPID>& APID) {
     if (first && !first->GetIDNumber().empty())
       patient->SetpatientID(TRef<III>(HL7_CX_To_ISO_II(first).get()));
   }
-  if (TRef<IHL7XPN> legal = LegalName(APID->GetPatient_Name_List()))
+  if (TRef<IHL7XPN> legal = FirstLegalName(APID->GetPatient_Name_List()))
     patient->SetpatientName(TRef<IEN>(HL7_XPN_To_ISO_EN(legal).get()));
   patient->Setdob(TSOf(APID->GetDate_Of_Birth()));
   patient->Setgender(TRef<ICD>(MakeCD(APID->GetSex(), kSexCodeSystem).get()));

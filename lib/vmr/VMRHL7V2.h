@@ -15,6 +15,7 @@
 #include "hl7/IPIDGen.h"
 #include "hl7/IRXOGen.h"
 #include "hl7/IRXRGen.h"
+#include "hl7/util/HL7PatientIdentity.h"
 #include "vmr/HL7_v2_VMR_V1Impl.h"
 
 namespace halyard {
@@ -65,38 +66,12 @@ inline constexpr const char* kAnotherPatientsMessage =
 inline constexpr const char* kMessageWithoutPID =
     "HL7 to VMR conversion: message %d has no PID (the record is %s)";
 
-// One PID-3 identifier as a whole: the ID number within its assigning authority and type.
-struct TVMRPatientIdentifier {
-  std::string Number;
-  std::string Authority;      // CX-4.1, the namespace ID
-  std::string UniversalID;    // CX-4.2
-  std::string UniversalType;  // CX-4.3
-  std::string Type;           // CX-5
-  // A Medicare number (authority AUSHIC, a number that checks): the record keeps only its number,
-  // so one Medicare number equals another whatever their type codes.
-  bool Medicare = false;
-};
-
-// Who a PID or a record names, for telling two patients apart: the PID-3 identifiers, else the
-// legal family and given names (the first name of any type when there is no legal one) with the
-// date of birth.
-struct TVMRPatientIdentity {
-  std::vector<TVMRPatientIdentifier> Identifiers;
-  std::string Family;
-  std::string Given;
-  std::string BirthDate;  // the day, YYYYMMDD
-  // The first identifier as PID-3 writes it, else the name and date of birth, for messages.
-  std::string Describe() const;
-};
-TVMRPatientIdentity PatientIdentityOf(const TRef<IPID>& pid);
+// Who a PID or a record names, told apart as the script history tells them (MatchPatients).
+using TVMRPatientIdentifier = TPatientIdentifier;
+using TVMRPatientIdentity = TPatientIdentity;
 TVMRPatientIdentity PatientIdentityOf(const TRef<IPatient>& patient);
-// Two identifiers name one patient when their numbers are equal and so are their assigning
-// authorities (by universal ID when both have one, else by namespace ID) and type codes, letter
-// case aside; an absent authority or type matches only an absent one.
-bool SameVMRIdentifier(const TVMRPatientIdentifier& a, const TVMRPatientIdentifier& b);
-// False only when the two plainly name different patients: identifiers on both sides and none
-// shared, or, without identifiers on both sides, a name or birth date on both sides that differs.
-// Nothing to compare counts as the same patient.
+// False only when the two plainly name different patients (MatchPatients answers pmDifferent);
+// a message that nothing tells apart from the record's patient is the record's.
 bool SameVMRPatient(const TVMRPatientIdentity& a, const TVMRPatientIdentity& b);
 
 // The text of HL7 table 0127 for an allergy type code (exact), "" for a code not in it.

@@ -5,13 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
+#include <regex>
+#include <set>
 #include <vector>
 
 #include "RxCatalogueTestSupport.h"
+#include "core/StrCase.h"
 #include "json/RegisterJSON.h"
+#include "medication/URxIngredients.h"
 #include "medication/URxPackList.h"
+#include "support/net/PracticeServer.h"
 
 namespace halyard {
 namespace {
@@ -378,8 +385,8 @@ TEST(RxPackNames, NamesTable) {
        R"({"Description":"Zelvarin 5 mg tablet","Form":"TABLET","ActiveAmount":"5","ActiveUnits":"mg"})",
        [](TRxPack& p) {
          EXPECT_EQ(p.Strength(), "5 mg");
-         // Only the ends are trimmed; the form stays, its letter case differing.
-         EXPECT_EQ(p.DescriptionWithoutStrengthForm(), "Zelvarin  tablet");
+         // The form comes off in any letter case, and the strength before it.
+         EXPECT_EQ(p.DescriptionWithoutStrengthForm(), "Zelvarin");
          EXPECT_EQ(p.ProductPackName(), "Zelvarin 5 mg tablet TABLET");
        }},
       {"strength in upper case",
@@ -438,6 +445,181 @@ TEST(RxPackNames, NamesTable) {
     // Made afresh from the fields: two calls agree.
     EXPECT_EQ(pack->ProductPackName(), pack->ProductPackName());
   }
+}
+
+// ---- The name without strength, form and pack size
+
+// The words of a text, split at blanks.
+std::vector<std::string> WordsOf(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// Every pack description of the catalogue fixtures: the catalogue's data files, the pack seeds
+// of its fuzz target and the practice-server double's demo packs.
+std::set<std::string> FixtureDescriptions() {
+  std::vector<std::string> texts = {testnet::TPracticeServer::DemoPrescribableItemJSON(),
+                                    testnet::TPracticeServer::DemoCurrentMedicationJSON()};
+  const std::string root = HALYARD_SOURCE_DIR;
+  for (const char* folder : {"/tests/medication/data/catalogue", "/fuzz/corpus/rx_pack_json"})
+    for (const auto& entry : std::filesystem::directory_iterator(root + folder)) {
+      std::ifstream file(entry.path(), std::ios::binary);
+      std::stringstream text;
+      text << file.rdbuf();
+      texts.push_back(text.str());
+    }
+  std::set<std::string> descriptions;
+  const std::regex member("\"(?:AMT)?Description\"\\s*:\\s*\"([^\"]*)\"");
+  for (const std::string& text : texts)
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), member);
+         m != std::sregex_iterator(); ++m)
+      descriptions.insert((*m)[1]);
+  return descriptions;
+}
+
+// Whether `removed` (upper case, no blanks) is made of the pieces the catalogue puts after a
+// name, in any order: the form (singular or plural), the strength, the pack size and a ", n"
+// count of units.
+bool MadeOfTailPieces(const std::string& removed, const std::vector<std::string>& pieces) {
+  std::vector<bool> reachable(removed.size() + 1, false);
+  reachable[0] = true;
+  for (std::size_t at = 0; at < removed.size(); ++at) {
+    if (!reachable[at]) continue;
+    for (const std::string& piece : pieces)
+      if (!piece.empty() && removed.compare(at, piece.size(), piece) == 0)
+        reachable[at + piece.size()] = true;
+  }
+  return reachable[removed.size()];
+}
+
+TEST(RxPackNames, TheNameIsTheDescriptionsFirstWholeWords) {
+  struct Strength {
+    const char* Amount;
+    const char* Units;
+  };
+  const char* forms[] = {"",         "tablet", "Tablet",    "TABLETS",   "capsule", "gel",
+                         "oral gel", "cream",  "drops",     "eye drops", "tab",     "caps",
+                         "spray",    "patch",  "injection", "powder",    "inhaler", "ointment"};
+  const Strength strengths[] = {{"", ""},      {"20", "mg"},  {"200", "mg"},
+                                {"1.16", "%"}, {"500", "mg"}, {"100", "microgram"}};
+  const std::set<std::string> descriptions = FixtureDescriptions();
+  ASSERT_GT(descriptions.size(), 8u);
+  for (const std::string& description : descriptions) {
+    // As shown: the catalogue's sub- and superscript markup flattened.
+    const std::vector<std::string> words =
+        WordsOf(MakeRef<TRxPack>()->ReplaceSubSupTags(description));
+    for (const char* form : forms) {
+      for (const Strength& strength : strengths) {
+        SCOPED_TRACE(description + " | " + form + " | " + strength.Amount + " " + strength.Units);
+        auto pack = MakeRef<TRxPack>();
+        pack->SetDescription(description);
+        pack->SetForm(form);
+        pack->SetActiveAmount(strength.Amount);
+        pack->SetActiveUnits(strength.Units);
+        pack->SetUnitsPerPack(30);
+        const std::string name = pack->DescriptionWithoutStrengthForm();
+        const std::vector<std::string> kept = WordsOf(name);
+        ASSERT_EQ(name.empty(), words.empty()) << name;
+        // Whole words, one blank between them, the first ones of the description; the last may
+        // lose the comma before a count.
+        EXPECT_EQ(name.find("  "), std::string::npos) << name;
+        EXPECT_NE(name.front(), ' ');
+        EXPECT_NE(name.back(), ' ');
+        EXPECT_NE(name.front(), '(');
+        ASSERT_LE(kept.size(), words.size()) << name;
+        for (std::size_t i = 0; i < kept.size(); ++i)
+          EXPECT_TRUE(kept[i] == words[i] || (i + 1 == kept.size() && kept[i] + "," == words[i]))
+              << name;
+        // What went is the strength, the form and the count, nothing of the brand.
+        std::string removed = kept.empty() || kept.back() == words[kept.size() - 1] ? "" : ",";
+        for (std::size_t i = kept.size(); i < words.size(); ++i) removed += words[i];
+        // The form as given, plural, or singular for a plural form.
+        const std::string upperForm = UpperCase(form);
+        std::vector<std::string> pieces = {upperForm, upperForm + "S", upperForm + "ES",
+                                           std::string(strength.Amount) + strength.Units, ",30"};
+        if (!upperForm.empty() && upperForm.back() == 'S')
+          pieces.push_back(upperForm.substr(0, upperForm.size() - 1));
+        for (std::string& piece : pieces) {
+          piece = UpperCase(piece);
+          piece.erase(std::remove(piece.begin(), piece.end(), ' '), piece.end());
+        }
+        EXPECT_TRUE(MadeOfTailPieces(UpperCase(removed), pieces)) << name << " took " << removed;
+
+        // A trade pack without ingredients is named by its brand alone, never " (brand)".
+        pack->SetTermType("TPUU");
+        EXPECT_EQ(pack->PackNameWithBrand(), name);
+      }
+    }
+  }
+}
+
+TEST(RxPackNames, BrandsHoldingAFormWordKeepThem) {
+  struct Case {
+    const char* Description;
+    const char* Form;
+    const char* Amount;
+    const char* Units;
+    const char* PackVolume;
+    const char* PackUnits;
+    const char* Name;
+  };
+  const Case cases[] = {
+      {"Voltaren Emulgel 1.16% gel", "gel", "1.16", "%", "", "", "Voltaren Emulgel"},
+      {"Voltaren Emulgel 1.16 % gel", "gel", "1.16", "%", "", "", "Voltaren Emulgel"},
+      {"Gelclair oral gel", "oral gel", "", "", "", "", "Gelclair"},
+      {"Gelclair oral gel", "gel", "", "", "", "", "Gelclair oral"},
+      {"Gel-Kam 0.4% gel", "gel", "0.4", "%", "", "", "Gel-Kam"},
+      {"Lamisil Dermgel 1% gel", "gel", "1", "%", "", "", "Lamisil Dermgel"},
+      {"Testoprofen 200 mg tablets", "tablet", "200", "mg", "", "", "Testoprofen"},
+      {"Panadol 500 mg Tablet", "tablet", "500", "mg", "", "", "Panadol"},
+      {"Panadol 500 mg tablet", "TABLET", "500", "mg", "", "", "Panadol"},
+      {"Tabrin 500 mg tablets", "tab", "500", "mg", "", "", "Tabrin 500 mg tablets"},
+      {"Tab-X 10 mg tab", "tab", "10", "mg", "", "", "Tab-X"},
+      {"Capsig 10 mg capsules", "capsule", "10", "mg", "", "", "Capsig"},
+      {"Creon 25000 capsules", "capsule", "", "", "", "", "Creon 25000"},
+      {"Nicabate Patch 21 mg/24 hours patch", "patch", "21", "mg/24 hours", "", "",
+       "Nicabate Patch"},
+      {"Patchell 5 mg/24 hours patches", "patch", "5", "mg/24 hours", "", "", "Patchell"},
+      {"Spray-Tish 0.05% nasal spray", "nasal spray", "0.05", "%", "", "", "Spray-Tish"},
+      {"Refresh Tears Plus eye drops", "eye drops", "", "", "", "", "Refresh Tears Plus"},
+      {"Dropstar 0.5% drops", "drops", "0.5", "%", "", "", "Dropstar"},
+      {"Creamol 1% cream", "cream", "1", "%", "", "", "Creamol"},
+      {"Ventolin 100 microgram inhaler 200 actuations", "inhaler", "100", "microgram", "200",
+       "actuations", "Ventolin"},
+      {"Zelvarin 20 mg tablet, 30", "tablet", "20", "mg", "", "", "Zelvarin"},
+      {"Zelvarin 20 mg tablet, 60", "tablet", "20", "mg", "", "", "Zelvarin 20 mg tablet, 60"},
+      // The strength inside the name stays where the catalogue did not put it last.
+      {"Zelvarin 20 mg forte tablet", "tablet", "20", "mg", "", "", "Zelvarin 20 mg forte"},
+      // A pack keeps a name: a description that is only its form stays.
+      {"Tablets", "tablet", "", "", "", "", "Tablets"},
+      {"Drops 1% drops", "drops", "1", "%", "", "", "Drops"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Description) + " | " + c.Form);
+    auto pack = MakeRef<TRxPack>();
+    pack->SetDescription(c.Description);
+    pack->SetForm(c.Form);
+    pack->SetActiveAmount(c.Amount);
+    pack->SetActiveUnits(c.Units);
+    pack->SetPackUnitVolume(c.PackVolume);
+    pack->SetPackUnitVolUnits(c.PackUnits);
+    pack->SetUnitsPerPack(30);
+    EXPECT_EQ(pack->DescriptionWithoutStrengthForm(), c.Name);
+    pack->SetTermType("TPUU");
+    EXPECT_EQ(pack->PackNameWithBrand(), c.Name);
+  }
+}
+
+TEST(RxPackNames, TheTradeNameGoesInBracketsAfterItsIngredient) {
+  TRef<TRxPack> pack =
+      ReadPack(R"({"TermType":"TPUU","Description":"Testoprofen 200 mg tablets","Form":"tablet",)"
+               R"("ActiveAmount":"200","ActiveUnits":"mg","UnitsPerPack":30,)"
+               R"("Contents":[{"Ingredients":[{"Generic":"testoprofen","NominalStrength":"200",)"
+               R"("StrengthUnitCode":"mg"}]}]})");
+  EXPECT_EQ(pack->PackNameWithBrand(), "testoprofen (Testoprofen)");
+  EXPECT_EQ(pack->PackNameWithActiveIngredientNBrand(), "testoprofen (Testoprofen) 200 mg tablet");
 }
 
 TEST(RxPackNames, DefaultScriptQuantityExtended) {

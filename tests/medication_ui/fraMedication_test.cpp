@@ -41,6 +41,7 @@
 #include "parsers/RegisterParsers.h"
 #include "prescribing/UPrescribingCodes.h"
 #include "prescribing/ebMedicationItem.h"
+#include "support/OrderedDoses.h"
 #include "terminology/RegisterTerminology.h"
 #include "terminology_ui/SnomedControl.h"
 #include "ui/UiTestSupport.h"
@@ -143,7 +144,7 @@ TEST_F(MedicationEntryTest, ADoseIsSentWholeOrRefusedNamingTheField) {
       {"10g", true, "10", "g", "10g"},
       {"2", true, "2", "", ""},
       {"mg", true, "", "mg", "mg"},
-      {"-1.5 ml", true, "-1.5", "ml", "-1.5 ml"},
+      {"-1.5 ml", false, "", "", ""},
       {"5 \xC2\xB5g", true, "5", "\xC2\xB5g", "5 \xC2\xB5g"},
       {"1,000 IU", true, "1000", "IU", "1000 IU"},
       {"1 000 IU", false, "", "", ""},
@@ -152,6 +153,8 @@ TEST_F(MedicationEntryTest, ADoseIsSentWholeOrRefusedNamingTheField) {
       {"\xC2\xBD tablet", false, "", "", ""},
       {"1+2 tab", false, "", "", ""},
       {"1-2 tablets", false, "", "", ""},
+      {"1 to 2 tablets", false, "", "", ""},
+      {"1 or 2 tablets", false, "", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dose);
@@ -163,9 +166,13 @@ TEST_F(MedicationEntryTest, ADoseIsSentWholeOrRefusedNamingTheField) {
     Entry.NormaliseDose();
     EXPECT_EQ(Entry.IsValidated(false, error), c.valid);
     if (!c.valid) {
-      EXPECT_EQ(error, std::string("Unit Dose: the dose \"") + c.dose +
-                           "\" cannot be sent as typed. Write the amount as one number, with "
-                           "\".\" for decimals (for example 0.5 or 1000), followed by the units.");
+      EXPECT_EQ(error,
+                std::string("Unit Dose: the dose \"") + c.dose +
+                    (c.dose[0] == '-'
+                         ? "\" is below zero. Write the amount as a number of zero or more, "
+                           "followed by the units."
+                         : "\" cannot be sent as typed. Write the amount as one number, with "
+                           "\".\" for decimals (for example 0.5 or 1000), followed by the units."));
       continue;
     }
     const TRef<IQDMedications> list = Write();
@@ -373,6 +380,22 @@ TEST_F(MedicationEntryTest, TheMedicationItemTakesTheControlsAndLeavesABadDateEm
   EXPECT_EQ(item->GetIndication().substr(0, 8), "22253000");
 }
 
+TEST_F(MedicationEntryTest, AReferralOrderShowsTheDoseOrdered) {
+  for (const TOrderedDose& dose : OrderedDoses()) {
+    SCOPED_TRACE(dose.Name);
+    const TRef<IREFAccess> access = CreateREFAccess(
+        "MSH|^~\\&|GP|GPFAC|SPEC|SPECFAC|20260101||REF^I12|REF0001|P|2.3.1\r"
+        "RF1|A|R|SPECIALIST^Specialist referral^L|||RID1|20260101||20260102\r"
+        "PRD|RP^Referrer|REFERRING^DOCTOR\rPID|1||P1^^^AUTH||FIRST^PATIENT\rORC|NW|RX1\r" +
+        std::string(dose.RXO) + "\r");
+    const TRef<IMESSAGE_REF> ref = access->GetREF();
+    ref->SetMedicationIndex(0);
+    ResetEntry();
+    Entry.ReadReferralDetails(ref);
+    EXPECT_EQ(Entry.Current.Dose, dose.Shown);
+  }
+}
+
 TEST_F(MedicationEntryTest, AReferralGroupIsReadWithWhateverItHas) {
   const TRef<IREFAccess> access = CreateREFAccess(
       "MSH|^~\\&|GP|GPFAC|SPEC|SPECFAC|20260101||REF^I12|REF0001|P|2.3.1\r"
@@ -390,7 +413,7 @@ TEST_F(MedicationEntryTest, AReferralGroupIsReadWithWhateverItHas) {
   const TRef<IMESSAGE_REF> ref = access->GetREF();
   ref->SetMedicationIndex(0);
   Entry.ReadReferralDetails(ref);
-  EXPECT_EQ(Entry.Current.Dose, "2.5 MG");
+  EXPECT_EQ(Entry.Current.Dose, "2.5 mg");
   EXPECT_EQ(Entry.Current.RouteCode, "PO");
   EXPECT_EQ(Entry.Current.Notes, "first reason");
   EXPECT_EQ(Entry.Current.ERXBarcode, "TOKEN1");
@@ -401,7 +424,7 @@ TEST_F(MedicationEntryTest, AReferralGroupIsReadWithWhateverItHas) {
   ResetEntry();
   ref->SetMedicationIndex(1);
   Entry.ReadReferralDetails(ref);
-  EXPECT_EQ(Entry.Current.Dose, "5 ");
+  EXPECT_EQ(Entry.Current.Dose, "5");
   EXPECT_EQ(Entry.Current.Repeats, "TDS");
   EXPECT_EQ(Entry.Current.StartDate, "20250101");
   EXPECT_EQ(Entry.Current.EndDate, "20251231");

@@ -29,6 +29,7 @@
 #include "prescribing/ebMedicationItem.h"
 #include "prescribing/ebPrescriptionData.h"
 #include "support/FakeHL7Connection.h"
+#include "support/FamilyPatients.h"
 #include "support/LinesLog.h"
 #include "support/MainThreadQueue.h"
 #include "support/TestFramework.h"
@@ -544,6 +545,19 @@ TEST_F(PrescriptionHistoryTest, OnlyAMessageWhosePIDIdentifiesThePatientIsListed
       {"PID-2 the same, PID-3 another number of the patient's register",
        "PID|1|77^^^HOMEAF|MRN2^^^HOMEAF^MR||Other^Olive", false},
       {"no identifiers", "PID|1||||Nobody^Ned", false},
+      // The authority and the type compare as the record compares them: letter case aside, by
+      // the universal ID where both have one.
+      {"PID-2's authority in other letters", "PID|1|77^^^homeaf|||Citizen^Jane", true},
+      {"PID-3's authority and type in other letters", "PID|1||MRN1^^^HomeAF^mr||Citizen^Jane",
+       true},
+      {"PID-2's authority with a universal ID", "PID|1|77^^^HOMEAF&1.2.36.1&ISO|||Citizen^Jane",
+       true},
+      {"PID-2's number in other letters under another authority",
+       "PID|1|77^^^OTHERAF&1.2.36.1&ISO|||Other^Olive", false},
+      // No identifier, but the patient's names and birth date: the record's rule takes it.
+      {"no identifiers, the patient's names and birth date", "PID|1||||Citizen^Jane||19600101",
+       true},
+      {"no identifiers, the names without the birth date", "PID|1||||Citizen^Jane", false},
       {"no PID", "", false},
   };
   for (const auto& c : cases) {
@@ -558,6 +572,41 @@ TEST_F(PrescriptionHistoryTest, OnlyAMessageWhosePIDIdentifiesThePatientIsListed
     const char* logged = *c.PID ? "the order PL1 belongs to another patient and was left out"
                                 : "the order PL1 names no patient and was left out";
     EXPECT_EQ(HistoryLog->LinesWith(logged).size(), c.Listed ? 0u : 1u);
+  }
+}
+
+TEST_F(PrescriptionHistoryTest, AnAuthorityWithAUniversalIDIsThatID) {
+  const TRef<IPID> patient = PIDOf("PID|1|77^^^HOMEAF&1.2.36.1&ISO|||Citizen^Jane||19600101|F");
+  const struct {
+    const char* PID;
+    bool Listed;
+  } cases[] = {
+      {"PID|1|77^^^HOMEAF&1.2.36.1&ISO|||Citizen^Jane", true},
+      {"PID|1|77^^^homeaf&1.2.36.1&iso|||Citizen^Jane", true},
+      {"PID|1|77^^^&1.2.36.1&ISO|||Citizen^Jane", true},
+      {"PID|1|77^^^HOMEAF|||Citizen^Jane", true},
+      {"PID|1|77^^^OTHERAF&1.2.36.1&ISO|||Citizen^Jane", true},
+      {"PID|1|77^^^HOMEAF&1.2.36.2&ISO|||Other^Olive", false},
+      {"PID|1|77^^^&1.2.36.2&ISO|||Other^Olive", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.PID);
+    const TRef<IQDPrescriptionDataList> list =
+        ReadHistory(HistoryReply({kHistoryMSH, c.PID, kHistoryORC, kHistoryRXO, kHistoryRXR}),
+                    nullptr, patient);
+    EXPECT_EQ(list->GetCount(), c.Listed ? 1 : 0);
+  }
+}
+
+// The script history and the record take one rule: a family on one Medicare card, each with a
+// clinic's record number, lists the scripts of the patient asked for and no other's.
+TEST_F(PrescriptionHistoryTest, AFamilysScriptsAreEachPersonsOwn) {
+  for (const TFamilyPIDs& pids : FamilyPIDs()) {
+    SCOPED_TRACE(pids.Name);
+    const TRef<IQDPrescriptionDataList> list =
+        ReadHistory(HistoryReply({kHistoryMSH, pids.Later, kHistoryORC, kHistoryRXO, kHistoryRXR}),
+                    nullptr, PIDOf(pids.First));
+    EXPECT_EQ(list->GetCount(), pids.Same ? 1 : 0);
   }
 }
 

@@ -6,14 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "hl7/HL7ClassesAssignGen.h"
 #include "hl7/IPIDGen.h"
+#include "hl7/IRXOGen.h"
 #include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/Medications.h"
 #include "hl7client/calls/HL7Combo.h"
 #include "medication/URxPackList.h"
 #include "prescribing/PrescriptionOrderTestSupport.h"
+#include "prescribing/UMedicationListPrinter.h"
 #include "prescribing/UPrescriptionDose.h"
 #include "prescribing/UPrescriptionHistoryMessageRetriever.h"
+#include "support/OrderedDoses.h"
 
 namespace halyard {
 namespace {
@@ -22,6 +28,16 @@ class PrescriptionMessageBuilderTest : public TPrescriptionOrderTest {
  protected:
   static std::string Build(const TRef<IQDPrescriptionData>& prescription) {
     return MakeRef<TPrescriptionMessageBuilder>(prescription)->Execute();
+  }
+  // The items of `reply` as the script history of `patient` reads them.
+  static TRef<IQDMedicationItemList> HistoryItems(const std::string& reply,
+                                                  const TRef<IPID>& patient) {
+    TRef<IQDPrescriptionDataList> history = MakeRef<TQDPrescriptionDataList>();
+    TPrescriptionHistoryMessageRetriever retriever;
+    retriever.SetOnHL7Execute([&reply](THL7Combo&) { return reply; });
+    retriever.SetPatient(patient);
+    retriever.Run("77", history, TDateRangeFilter::drAll);
+    return history->GetMedications();
   }
 };
 
@@ -157,11 +173,41 @@ TEST_F(PrescriptionMessageBuilderTest, TheDoseTypedIsTheDoseSentAndTheDoseTheHis
       {"1\xE2\x80\x93" "2 tablets", false, "", "^^^^1\xE2\x80\x93" "2 tablets",
        "1\xE2\x80\x93" "2 tablets"},
       {"\xE2\x88\x92" "2 mg", false, "", "^^^^\xE2\x88\x92" "2 mg", "\xE2\x88\x92" "2 mg"},
+      // Below zero, with a minus of any kind.
+      {"-1.5 ml", false, "", "^^^^-1.5 ml", "-1.5 ml"},
+      {"-.5 ml", false, "", "^^^^-.5 ml", "-.5 ml"},
+      // A range in words, after the amount or its first word, in any case and spacing.
+      {"1 to 2 tablets", false, "", "^^^^1 to 2 tablets", "1 to 2 tablets"},
+      {"1 or 2 tablets", false, "", "^^^^1 or 2 tablets", "1 or 2 tablets"},
+      {"1 TO 2 tablets", false, "", "^^^^1 TO 2 tablets", "1 TO 2 tablets"},
+      {"1to2 tablets", false, "", "^^^^1to2 tablets", "1to2 tablets"},
+      {"0.5 Or 1 mL", false, "", "^^^^0.5 Or 1 mL", "0.5 Or 1 mL"},
+      {"1 to\xC2\xA0" "2 tablets", false, "", "^^^^1 to\xC2\xA0" "2 tablets",
+       "1 to\xC2\xA0" "2 tablets"},
+      {"1 or \xC2\xBD tablet", false, "", "^^^^1 or \xC2\xBD tablet", "1 or \xC2\xBD tablet"},
+      {"1 tablet or 2", false, "", "^^^^1 tablet or 2", "1 tablet or 2"},
+      {"1 tablet to 2 tablets", false, "", "^^^^1 tablet to 2 tablets", "1 tablet to 2 tablets"},
+      // Words that only look like one.
+      {"2 drops to each eye", true, "2",
+       "drops to each eye^drops to each eye^ISO+^^2 drops to each eye", "2 drops to each eye"},
+      {"1 or more tablets", true, "1", "or more tablets^or more tablets^ISO+^^1 or more tablets",
+       "1 or more tablets"},
+      {"2 tonnes", true, "2", "tonnes^tonnes^ISO+^^2 tonnes", "2 tonnes"},
+      {"1 tablet up to 4 times a day", true, "1",
+       "tablet up to 4 times a day^tablet up to 4 times a day^ISO+^^1 tablet up to 4 times a day",
+       "1 tablet up to 4 times a day"},
+      // HL7's null value would send no dose at all.
+      {"\"\"", false, "", "^^^^\"\"", ""},
+      // A control character is a blank, as the message would otherwise drop or widen it.
+      {"2\tmg", true, "2", "mg^mg^ISO+^^2 mg", "2 mg"},
+      {"2 mg\r\nmane", true, "2", "mg  mane^mg  mane^ISO+^^2 mg  mane", "2 mg  mane"},
+      {"1\x01" "000 IU", false, "", "^^^^1 000 IU", "1 000 IU"},
       // A no-break space between the number and its units, or around the dose, is a blank.
       {"500\xC2\xA0mg", true, "500", "mg^mg^ISO+^^500\xC2\xA0mg", "500\xC2\xA0mg"},
       {"\xE2\x80\xAF" "2 tablets\xC2\xA0", true, "2", "tablets^tablets^ISO+^^2 tablets",
        "2 tablets"},
   };
+  EXPECT_EQ(ReadDose(std::string("2\0mg", 4)).Text, "2 mg");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     EXPECT_EQ(DoseProblem("Dose", c.typed).empty(), c.valid);
@@ -176,14 +222,60 @@ TEST_F(PrescriptionMessageBuilderTest, TheDoseTypedIsTheDoseSentAndTheDoseTheHis
     EXPECT_EQ(ER7Field(message, "RXO", 4), c.units);
 
     // The order read back as the script history reads its reply.
-    TRef<IQDPrescriptionDataList> history = MakeRef<TQDPrescriptionDataList>();
-    TPrescriptionHistoryMessageRetriever retriever;
-    retriever.SetOnHL7Execute([&message](THL7Combo&) { return message; });
-    retriever.SetPatient(patient);
-    retriever.Run("77", history, TDateRangeFilter::drAll);
-    const TRef<IQDMedicationItemList> items = history->GetMedications();
+    const TRef<IQDMedicationItemList> items = HistoryItems(message, patient);
     ASSERT_EQ(items->GetCount(), 1);
     EXPECT_EQ(items->GetMedication(0)->GetStrength(), c.history);
+  }
+}
+
+TEST_F(PrescriptionMessageBuilderTest, EveryReaderOfAnOrderShowsTheDoseOrdered) {
+  const TRef<IPID> patient = Supports<IPID>(THL7ComboBase::SegmentFromString(
+      "PID", "PID||77^^^HOMEAF|MRN1^^^HOMEAF^MR||Citizen^Jane||19800101|F"));
+  const auto orderOf = [](const std::string& message) {
+    for (const std::string& segment : ER7Segments(message))
+      if (segment.rfind("RXO|", 0) == 0)
+        return Supports<IRXO>(THL7ComboBase::SegmentFromString("RXO", segment));
+    return TRef<IRXO>();
+  };
+  for (const TOrderedDose& dose : OrderedDoses()) {
+    SCOPED_TRACE(dose.Name);
+    const TRef<IRXO> received = Supports<IRXO>(THL7ComboBase::SegmentFromString("RXO", dose.RXO));
+    ASSERT_TRUE(received);
+
+    // The printed medication list: the Unit Dose cell.
+    const TRef<IQDMedications> list = MakeRef<TebMedications>();
+    AssignRXO(received, Supports<IQDMedication>(list->Add())->GetRXO());
+    const std::string page = TMedicationListPrinter::New(list, patient, [] {
+                               return EncodeDate(2026, 12, 31);
+                             })->Execute("Current Medications");
+    std::smatch cells;
+    ASSERT_TRUE(std::regex_search(page, cells, std::regex("<tr><td>[^<]*</td><td>([^<]*)</td>")))
+        << page;
+    EXPECT_EQ(cells[1].str(), *dose.Shown ? dose.Shown : "&nbsp;");
+
+    // The script history: the item's dose.
+    const TRef<IQDMedicationItemList> items = HistoryItems(
+        "MSH|^~\\&|SERVER|FAC|HALYARD|FAC|20260301||ORR^R0R|1|P|2.3.1\r"
+        "PID||77^^^HOMEAF|||Citizen^Jane\rORC|NW|PL1^HALYARD\r" +
+            std::string(dose.RXO) + "\rRXR|PO^Oral^HL70162\r",
+        patient);
+    ASSERT_EQ(items->GetCount(), 1);
+    const TRef<IQDMedicationItem> item = items->GetMedication(0);
+    EXPECT_EQ(item->GetStrength(), dose.Shown);
+
+    // Prescribed again from the history, with the pack the history read: the order sent, and
+    // that order as the next history shows it.
+    const auto prescription = NewPrescription(item->GetPack());
+    prescription->SetPID(patient);
+    Item(prescription)->SetStrength(item->GetStrength());
+    Item(prescription)->SetUnusualOfficalDose(item->GetUnusualOfficalDose());
+    const std::string message = Build(prescription);
+    const TRef<IRXO> sent = orderOf(message);
+    ASSERT_TRUE(sent) << message;
+    EXPECT_EQ(DoseShownOfRXO(*sent), dose.Shown) << message;
+    const TRef<IQDMedicationItemList> again = HistoryItems(message, patient);
+    ASSERT_EQ(again->GetCount(), 1);
+    EXPECT_EQ(again->GetMedication(0)->GetStrength(), dose.Shown);
   }
 }
 

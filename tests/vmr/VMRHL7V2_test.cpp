@@ -12,6 +12,7 @@
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/structures/HL7MessageAnalysisORXAccess.h"
 #include "hl7/types/HL7DateTime.h"
+#include "support/FamilyPatients.h"
 #include "support/ScopedFolder.h"
 #include "support/TestHelpers.h"
 #include "vmr/VmrCodeMaps.h"
@@ -173,6 +174,26 @@ TEST_F(VMRConversionTest, ABatchOfTwoPatientsIsRefused) {
       },
       "HL7 to VMR conversion: message 1 is for another patient (the record is 1234^^^CLINICA^MR, "
       "the message 1234^^^CLINICB^MR)");
+}
+
+// A family on one Medicare card: the card number alone names no one, the individual reference
+// number after it does, and a clinic's two numbers are two people whatever else matches.
+TEST_F(VMRConversionTest, APatientIsOneWhomTheIdentifiersOrTheNamesTie) {
+  for (const TFamilyPIDs& pids : FamilyPIDs()) {
+    SCOPED_TRACE(pids.Name);
+    TRef<ISinglePatient> record = TVMRV2_HL7v2ToVMR::ConvertHL7Batch(
+        VmrER7({kConvMSH, pids.First, kConvOBR, "OBX|1|NM|GLU^Glucose^L||5.0|mmol/L"}) + "\r" +
+        VmrER7({kConvMSH, pids.Later, kConvOBR, "OBX|1|NM|GLU^Glucose^L||9.9|mmol/L"}));
+    std::string refusal;
+    try {
+      EXPECT_EQ(record->Getobservations()->GetCount(), 4);
+    } catch (const EQDException& e) {
+      refusal = e.Message();
+    }
+    EXPECT_EQ(refusal.rfind("HL7 to VMR conversion: message 2 is for another patient", 0) == 0,
+              !pids.Same)
+        << refusal;
+  }
 }
 
 TEST_F(VMRConversionTest, OnlyTheFirstRecordTreeFillsTheSections) {

@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "core/Exception.h"
+#include "hl7client/calls/HL7Combo.h"
+#include "prescribing/UPrescriptionHistoryMessageRetriever.h"
 #include "prescribing_ui/PrescriptionWriterTestSupport.h"
+#include "prescribing_ui/scripthistory/ScriptHistoryPresenter.h"
+#include "support/OrderedDoses.h"
 
 namespace halyard {
 namespace {
@@ -261,6 +265,27 @@ TEST_F(TPrescriptionWriterTest, LoadingFillsTheControls) {
   EXPECT_EQ(Item->GetAuthorityFormNumber(), "");
   EXPECT_EQ(C().edtAuthorityNumber.Text(), "");
   EXPECT_EQ(Presenter->FAuthorityScriptNumber, "");
+}
+
+TEST_F(TPrescriptionWriterTest, AnOrderFromTheScriptHistoryShowsTheDoseOrdered) {
+  Make();
+  for (const TOrderedDose& dose : OrderedDoses()) {
+    SCOPED_TRACE(dose.Name);
+    const std::string reply =
+        "MSH|^~\\&|SERVER|FAC|HALYARD|FAC|20260301||ORR^R0R|1|P|2.3.1\r"
+        "PID||77|||Citizen^Jane\rORC|NW|PL1^HALYARD\r" +
+        std::string(dose.RXO) + "\rRXR|\r";
+    TRef<IQDPrescriptionDataList> history = MakeRef<TQDPrescriptionDataList>();
+    TPrescriptionHistoryMessageRetriever retriever;
+    retriever.SetOnHL7Execute([&reply](THL7Combo&) { return reply; });
+    retriever.Run("77", history, TDateRangeFilter::drAll);
+    const TRef<IQDMedicationItemList> items = history->GetMedications();
+    ASSERT_EQ(items->GetCount(), 1);
+    // The script history's dose line (no route or frequency here) and the writer's dose field.
+    EXPECT_EQ(TScriptHistoryPresenter::DoseText(items->GetMedication(0)), dose.Shown);
+    Presenter->LoadOriginalScriptData(items->GetMedication(0));
+    EXPECT_EQ(C().edtDose.Text(), dose.Shown);
+  }
 }
 
 TEST_F(TPrescriptionWriterTest, AnExistingScriptKeepsItsAuthorityNumbers) {
