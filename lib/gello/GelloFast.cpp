@@ -599,7 +599,7 @@ std::string TFast_Equals_lit::print() const {
 
 TConstRegEx::TConstRegEx(const std::string& APattern) {
   try {
-    FPattern = std::make_unique<TRegEx>(APattern, roUTF);
+    FPattern = std::make_unique<TRegEx>(APattern, roUTF | roPolled);
   } catch (const EArgumentException& error) {
     RaiseFastRegExError(error.Message());
   }
@@ -608,7 +608,7 @@ TConstRegEx::TConstRegEx(const std::string& APattern) {
 TConstRegEx::~TConstRegEx() = default;
 
 bool TConstRegEx::Match(const std::string& Subject, std::string& failure) const {
-  return FPattern->IsMatch(Subject, failure);
+  return OCLRegExIsMatch(*FPattern, Subject, failure);
 }
 
 bool TConstRegEx::Match(const std::string& Subject) const {
