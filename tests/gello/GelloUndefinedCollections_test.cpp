@@ -86,6 +86,9 @@ std::vector<TCall> CollectionCalls(const std::string& receiver, const std::strin
       calls.push_back({text, IsCollectionKind(method->GetResultType()) || name == "sortedBy", takesCollection});
     }
   }
+  // The machine's own fold, which the registry does not list.
+  calls.push_back({receiver + "->iterate(x; a : Integer = 0 | a + x)", false, false});
+  calls.push_back({receiver + "->iterate(x; a : Integer = 0 | a + x) + 1", false, false});
   return calls;
 }
 
