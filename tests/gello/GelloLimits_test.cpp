@@ -369,6 +369,25 @@ TEST_F(GelloLimits, CompileAndFirstRunShareOneClock) {
     EXPECT_EQ(Describe(parser->RunGello(nullptr)), "Integer 5000");
   }
   {
+    // The parse spends the same clock: one already run out stops it at its first reading.
+    std::string source;
+    for (int i = 0; i < 2000; ++i) source += "let v" + std::to_string(i) + " : Integer = " + std::to_string(i) + "\n";
+    source += "v1";
+    TRef<IGellov2Parser> parser = CreateGelloParser();
+    std::string message;
+    {
+      const TGelloRuleClockScope clock(std::chrono::milliseconds(0));
+      try {
+        parser->CompileGello(source, nullptr);
+      } catch (const EGelloParser& error) {
+        message = error.what();
+      }
+    }
+    EXPECT_NE(message.find(kGelloCompileTimeLimit), std::string::npos) << message;
+    // Without it the same text compiles.
+    EXPECT_TRUE(parser->CompileGello(source, nullptr));
+  }
+  {
     // A rule that never ends, under the machine's own limit of 10 s: the compile's clock of
     // 300 ms ends it.
     TRef<IGellov2Parser> parser = CreateGelloParser();
