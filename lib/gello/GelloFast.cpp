@@ -634,6 +634,8 @@ IOCLAny* TFast_matches_const::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   std::string failure;
   try {
     found = Freg_ex->Match(text->GetasString(), failure);
+  } catch (const EGelloVMFatalException&) {
+    throw;  // the run's clock ran out during the search
   } catch (const Exception& error) {
     RaiseOuterException(EOCLException(kFastMatchFailure, {error.ClassName(), error.Message()}));
   }

@@ -325,5 +325,39 @@ TEST_F(GelloBuiltInBudget, EachEndsWithinTwiceTheBudget) {
   }
 }
 
+// A pattern reaches the engine by three routes: the machine's own instruction, the String's
+// method with a pattern computed at run time, and the fast form of a loop's body. Each stops on
+// the run's clock, and the run ends with its time limit, on a subject that makes the engine try
+// every start position.
+TEST_F(GelloBuiltInBudget, EveryRouteOfAPatternStopsOnTheClock) {
+  const char* rules[] = {
+      "text.matches('a*b')",
+      "text.matches('a*' + 'b')",
+      "text.matchPos('a*' + 'b')",
+      "Sequence{text, text}->select(s | s.matches('a*b'))->size()",
+      "Sequence{text, text}->exists(s | s.matches('a*b'))",
+  };
+  for (bool fast : {true, false}) {
+    for (const char* rule : rules) {
+      SCOPED_TRACE(std::string(rule) + (fast ? " (fast forms)" : ""));
+      const TObservationCompilation& compiled = Compile(
+          std::string("imports Model\ncontext Inputs\nlet q : Integer = 0 in ") + rule, false);
+      ASSERT_TRUE(compiled.ok);
+      auto vm = MakeRef<TGelloVM>();
+      vm->Load(compiled.yacc->Globals(), fast);
+      TGelloVMLimits limits;
+      limits.max_milliseconds = kBudgetMilliseconds;
+      vm->SetLimits(limits);
+      const auto start = std::chrono::steady_clock::now();
+      const std::string outcome =
+          Describe(vm->Execute(TRef<IOCLAny>(static_cast<IOCLTuple*>(Context.get()))));
+      EXPECT_LT(std::chrono::steady_clock::now() - start,
+                std::chrono::milliseconds(2 * kBudgetMilliseconds));
+      EXPECT_EQ(outcome, std::string("undefined: ") + kGelloVMTimeLimit);
+      Compilations.clear();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace halyard
