@@ -129,5 +129,60 @@ void BM_GelloCompilePackage(benchmark::State& state) {
 }
 BENCHMARK(BM_GelloCompilePackage)->Unit(benchmark::kMillisecond);
 
+// Texts whose compile time should grow with their length only: `depth` call arguments nested in
+// one another, and `count` let lines each naming the one before.
+std::string NestedCallArguments(int depth) {
+  std::string text = "let x : String = 'a'\n";
+  for (int i = 0; i < depth; ++i) text += "x.replace(x.concat(";
+  text += "x";
+  for (int i = 0; i < depth; ++i) text += "), x)";
+  return text + "\n";
+}
+std::string LetLines(int count) {
+  std::string text = "let v0 : Integer = 1\n";
+  for (int i = 1; i < count; ++i)
+    text += "let v" + std::to_string(i) + " : Integer = v" + std::to_string(i - 1) + " + 1\n";
+  return text + "v" + std::to_string(count - 1) + "\n";
+}
+
+// The median time of CompileGello and of the build over `size` and twice `size`; the counter
+// "per_doubling" is their ratio (about 2 where the compile is linear).
+void CompileGrowth(benchmark::State& state, std::string (*make)(int)) {
+  TCompileBenchWorld world;
+  const int size = static_cast<int>(state.range(0));
+  auto median = [&](const std::string& source) {
+    std::vector<double> millis;
+    for (int i = 0; i < 5; ++i) {
+      TRef<IGellov2Parser> parser = world.NewParser();
+      const auto start = std::chrono::steady_clock::now();
+      parser->CompileGello(source, nullptr);
+      parser->Build(true);
+      millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(millis.begin(), millis.end());
+    return millis[millis.size() / 2];
+  };
+  const std::string once = make(size);
+  const std::string twice = make(2 * size);
+  double single = 0;
+  double doubled = 0;
+  for (auto _ : state) {
+    try {
+      single = median(once);
+      doubled = median(twice);
+    } catch (const Exception& error) {
+      state.SkipWithError(error.Message().c_str());
+      return;
+    }
+  }
+  state.counters["ms"] = single;
+  state.counters["ms_doubled"] = doubled;
+  state.counters["per_doubling"] = single > 0 ? doubled / single : 0;
+}
+void BM_GelloCompileNestedArguments(benchmark::State& state) { CompileGrowth(state, NestedCallArguments); }
+void BM_GelloCompileLetLines(benchmark::State& state) { CompileGrowth(state, LetLines); }
+BENCHMARK(BM_GelloCompileNestedArguments)->Arg(30)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GelloCompileLetLines)->Arg(4000)->Arg(8000)->Arg(16000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace halyard

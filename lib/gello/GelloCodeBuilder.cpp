@@ -174,7 +174,7 @@ void TGelloVMExecutable::DumpCode(TStringList& sl) {
 
 void TGelloVMExecutable::Load(const TRef<IRTTIGlobals>& AGlobals, bool FastOptimizations) {
   fast_optimization = FastOptimizations;
-  build_deadline = std::chrono::steady_clock::now() + kGelloCompileTimeBudget;
+  build_deadline = FRuleDeadline ? *FRuleDeadline : std::chrono::steady_clock::now() + kGelloRuleTimeBudget;
   build_countdown = kGelloCompileStride;
   frame_size = 0;
   frame_max = 0;

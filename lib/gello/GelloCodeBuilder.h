@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/ebInterfaceBase.h"
+#include "gello/GelloCompileLimits.h"
 #include "gello/GelloVMIntf.h"
 #include "rtti/model/RttiSupport.h"
 
@@ -54,6 +55,8 @@ class TGelloVMExecutable : public TebInterfacedObject, public virtual IGelloVMEx
   TRef<IRTTIDebugInfoList> Getdebuginfo() override { return Fdebuginfo; }
   // Raises EGelloVMBuildException for a tree it cannot compile; what was emitted stays.
   void Load(const TRef<IRTTIGlobals>& AGlobals, bool FastOptimizations) override;
+  // The clock the next Load spends: that of the rule's compile when there is one (else its own).
+  void SetRuleDeadline(const TGelloDeadline& deadline) { FRuleDeadline = deadline; }
 
   // The value of a constant expression, built now. Null for a null literal or a kind without
   // value; EGelloVMBuildException "bad literal value: " for what is no constant form.
@@ -118,6 +121,7 @@ class TGelloVMExecutable : public TebInterfacedObject, public virtual IGelloVMEx
   // The build's clock: its deadline, and expressions until the next reading.
   std::chrono::steady_clock::time_point build_deadline;
   std::int32_t build_countdown = 0;
+  TGelloDeadline FRuleDeadline;
   std::vector<TRef<IRTTIProperty>> locals;
   std::vector<std::unique_ptr<TMethodDetail>> methods;
   std::vector<TMethodDetail*> unresolved_methods;

@@ -599,7 +599,7 @@ std::string TFast_Equals_lit::print() const {
 
 TConstRegEx::TConstRegEx(const std::string& APattern) {
   try {
-    FPattern = std::make_unique<TRegEx>(APattern, roUTF);
+    FPattern = std::make_unique<TRegEx>(APattern, roUTF | roPolled);
   } catch (const EArgumentException& error) {
     RaiseFastRegExError(error.Message());
   }
@@ -608,7 +608,7 @@ TConstRegEx::TConstRegEx(const std::string& APattern) {
 TConstRegEx::~TConstRegEx() = default;
 
 bool TConstRegEx::Match(const std::string& Subject, std::string& failure) const {
-  return FPattern->IsMatch(Subject, failure);
+  return OCLRegExIsMatch(*FPattern, Subject, failure);
 }
 
 bool TConstRegEx::Match(const std::string& Subject) const {
@@ -634,6 +634,8 @@ IOCLAny* TFast_matches_const::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   std::string failure;
   try {
     found = Freg_ex->Match(text->GetasString(), failure);
+  } catch (const EGelloVMFatalException&) {
+    throw;  // the run's clock ran out during the search
   } catch (const Exception& error) {
     RaiseOuterException(EOCLException(kFastMatchFailure, {error.ClassName(), error.Message()}));
   }

@@ -85,7 +85,8 @@ void Gello_rev2a_norwYaccClass::Initialize() {
   FIsPackage = false;
   FIteratorID = 0;
   FRangeElements = 0;
-  FCompileDeadline = std::chrono::steady_clock::now() + kGelloCompileTimeBudget;
+  const TGelloDeadline& rule = GelloRuleDeadlineSlot();
+  FCompileDeadline = rule ? *rule : std::chrono::steady_clock::now() + kGelloRuleTimeBudget;
   FCompileCountdown = kGelloCompileStride;
   FTupleLiteralClasses.clear();
   FScopeStack = MakeRef<TRTTIElementStack>();

@@ -11,6 +11,7 @@
 #include "core/Exception.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
+#include "gello/GelloCodeBuilder.h"
 #include "gello/GelloVMDebug.h"
 #include "gello/GelloVMInstructions.h"
 #include "gello/GelloVMLambda.h"
@@ -123,7 +124,8 @@ void TGelloVM::Load(const TRef<IRTTIGlobals>& AGlobals, bool FastOptimizations) 
     std::lock_guard<std::mutex> lock(FDebugLock);
     breakpoints.clear();
   }
-  TRef<IGelloVMExecutable> made = NewGelloVMExecutable();
+  auto made = MakeRef<TGelloVMExecutable>();
+  made->SetRuleDeadline(FRuleDeadline);
   made->Load(AGlobals, FastOptimizations);
   executable = made;
 }
@@ -298,6 +300,7 @@ void TGelloVM::Reset() {
   clock_countdown = TGelloVMLimits::kClockStride;
   FTimerSnap = std::chrono::steady_clock::now();
   FDeadline = FTimerSnap + std::chrono::milliseconds(FLimits.max_milliseconds);
+  if (FRuleDeadline && *FRuleDeadline < FDeadline) FDeadline = *FRuleDeadline;
   thunk_level = 0;
   thunk_result = nullptr;
   FLastResult = nullptr;
@@ -327,6 +330,7 @@ TRef<IOCLAny> TGelloVM::Execute(const TRef<IOCLAny>& Context) {
   DebugStop();
   FStepping = false;
   Prepare(Context);
+  FRuleDeadline.reset();
   FTimed = true;
   TRef<IOCLAny> result = Run(false);
   FLastResult = result;
@@ -382,6 +386,10 @@ void TGelloVM::CheckClock() {
   clock_countdown = TGelloVMLimits::kClockStride;
   if (FTimed && std::chrono::steady_clock::now() >= FDeadline)
     throw EGelloVMFatalException(kGelloVMTimeLimit);
+}
+
+bool TGelloVM::ClockExpired() const {
+  return FTimed && std::chrono::steady_clock::now() >= FDeadline;
 }
 
 void TGelloVM::RaiseElementLimit() { throw EGelloVMFatalException(kGelloVMElementLimit); }

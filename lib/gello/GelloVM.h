@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/ebInterfaceBase.h"
+#include "gello/GelloCompileLimits.h"
 #include "gello/GelloExceptions.h"
 #include "gello/GelloVMIntf.h"
 #include "ocl/OCLRunBudget.h"
@@ -49,6 +50,10 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
   void Load(const TRef<IRTTIGlobals>& AGlobals, bool FastOptimizations) override;
   TGelloVMLimits GetLimits() override { return FLimits; }
   void SetLimits(const TGelloVMLimits& value) override;
+  // The clock of the compile this machine's program comes from: the next Load builds within it,
+  // and the next plain run ends by it too (as well as by its own time limit). That run spends it:
+  // the runs after it have their own time limit only.
+  void SetRuleDeadline(const TGelloDeadline& deadline) { FRuleDeadline = deadline; }
 
   // IGelloVMDebug
   TGelloVMDebugEventType DebugContinue(bool Stepping) override;
@@ -187,6 +192,7 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
    public:
     explicit TRunBudget(TGelloVM& machine) : FMachine(machine) {}
     void CheckClock() override { FMachine.CheckClock(); }
+    bool ClockExpired() override { return FMachine.ClockExpired(); }
     void CountElements(std::int64_t n) override { FMachine.CountElements(n); }
     void CountStringBytes(std::int64_t n) override { FMachine.CountStringBytes(n); }
 
@@ -204,6 +210,7 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
   void DebugRun();
   void CountCycle();
   void CheckClock();
+  bool ClockExpired() const;
   [[noreturn]] void RaiseElementLimit();
   [[noreturn]] void RaiseStringLimit();
   TGelloInstruction* Fetch();
@@ -222,6 +229,7 @@ class TGelloVM : public TebInterfacedObject, public virtual IGelloVMDebug {
   std::int32_t clock_countdown = TGelloVMLimits::kClockStride;
   bool FTimed = false;  // a plain run: the deadline applies
   std::chrono::steady_clock::time_point FDeadline;
+  TGelloDeadline FRuleDeadline;
   // The native stack address where the current run began (its stack grows down from there).
   std::uintptr_t FStackBase = 0;
   std::unique_ptr<TDebugState> FDebug;

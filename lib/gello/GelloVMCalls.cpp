@@ -144,6 +144,16 @@ bool ArgumentsPassCheck(TGelloVMNullChecking check, std::span<const TRef<IOCLAny
   return true;
 }
 
+// The message of the first argument that is an undefined collection (a limit reached while it
+// was made), when the receiver is a collection: such an operation has no answer. Null otherwise.
+const TRef<IOCLAny>* UndefinedCollectionArgument(const TRef<IOCLAny>& receiver,
+                                                 std::span<const TRef<IOCLAny>> arguments) {
+  if (!Supports<IOCLCollection>(receiver)) return nullptr;
+  for (const TRef<IOCLAny>& argument : arguments)
+    if (argument && argument->unDefined() && Supports<IOCLCollection>(argument)) return &argument;
+  return nullptr;
+}
+
 // The receiver is slot sp - n, the arguments the n slots above it; all n + 1 become the result.
 void ExecuteNativeCall(TGelloVM& vm, const T_NATIVE_METHOD& call, std::int32_t n,
                        TGelloNativeForm form) {
@@ -156,6 +166,10 @@ void ExecuteNativeCall(TGelloVM& vm, const T_NATIVE_METHOD& call, std::int32_t n
     result = vm.NullCheckReport(call.ResultClass, kGelloNullNativeCall + call.MethodName);
   } else if (call.vmtindex < 1) {
     result = MakeUndefined(call.ResultClass, kGelloUnsupportedNative + call.MethodName);
+    vm.ReportException(result);
+  } else if (const TRef<IOCLAny>* undefined = UndefinedCollectionArgument(receiver, arguments)) {
+    result = MakeUndefined(call.ResultClass, (*undefined)->GetExceptionMessage());
+    if (!result) result = TRef<IOCLAny>(TOCLAny::CreateNull((*undefined)->GetExceptionMessage()));
     vm.ReportException(result);
   } else {
     try {

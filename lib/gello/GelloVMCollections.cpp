@@ -15,6 +15,7 @@
 #include "gello/GelloVM.h"
 #include "ocl/IOCLCollectionGen.h"
 #include "ocl/OCLMembership.h"
+#include "ocl/OCLRunBudget.h"
 #include "ocl/ebOCLBoolean.h"
 #include "ocl/ebOCLCollection.h"
 #include "ocl/ebOCLCollections.h"
@@ -172,9 +173,29 @@ TRef<IOCLAny> GelloThunkBody(TGelloVM& vm, std::int32_t thunkAddress, std::int32
 }
 
 // The undefined result of a collection operation that failed as a whole.
+// A collection class gives an (empty) collection of its kind carrying the message, so that the
+// operations after it take it as the collection it stands for, and answer undefined in turn.
 TRef<IOCLAny> UndefinedGelloCollection(const TRef<IRTTIClass>& aClass, const std::string& message) {
+  const TRTTIClassKind kind = aClass ? aClass->GetClassKind() : rtti_undefined;
+  if (kind == rtti_set || kind == rtti_sequence || kind == rtti_bag) {
+    TRef<IOCLCollection> made = NewGelloResultCollection(ImplementationOf(aClass), aClass);
+    if (auto* any = dynamic_cast<TOCLAny*>(made.get())) {
+      any->AddException(message);
+      if (TRef<IOCLAny> typed = GelloResultAs(made, aClass)) return typed;
+    }
+  }
   TRef<IOCLAny> undefined = MakeUndefined(aClass, message);
   return undefined ? undefined : TRef<IOCLAny>(TOCLAny::CreateNull(message));
+}
+
+// An undefined source (a limit reached while it was made, such as a range past the range limit)
+// gives no answer: the operation's result is undefined too, of `resultClass` and with the
+// source's message, never one computed over no elements. True when it was.
+bool LeftUndefined(TGelloVM& vm, const TRef<IRTTIClass>& resultClass) {
+  const TRef<IOCLAny>& source = vm.top();
+  if (!source || !source->unDefined()) return false;
+  vm.Settop(UndefinedGelloCollection(resultClass, source->GetExceptionMessage()));
+  return true;
 }
 
 TRTTIExtendedBoolean GelloBodyTruth(IOCLAny* value) {
@@ -267,6 +288,7 @@ std::string T_ITERATE::emit() const {
 }
 
 void T_ITERATE::execute(TGelloVM& vm) {
+  if (LeftUndefined(vm, nullptr)) return;
   TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
   if (!collection) return;
   if (fast_iterator_expr && fast_accumulator) {
@@ -359,6 +381,7 @@ TRef<IOCLAny> T_SELECT::SelectElements(TGelloVM& vm, const TRef<IOCLCollection>&
 }
 
 void T_SELECT::execute(TGelloVM& vm) {
+  if (LeftUndefined(vm, collection_class)) return;
   TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
   if (!collection) return;
   vm.Settop(SelectElements(vm, collection));
@@ -375,6 +398,7 @@ T_REJECT::T_REJECT(std::int32_t thunkAddress, std::int32_t iteratorOffset,
 std::string T_REJECT::emit() const { return "REJECT " + std::to_string(thunk_address); }
 
 void T_REJECT::execute(TGelloVM& vm) {
+  if (LeftUndefined(vm, collection_class)) return;
   TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
   if (!collection) return;
   TRef<IOCLCollection> result = NewGelloResultCollection(OCLClass, collection_class);
@@ -401,6 +425,7 @@ std::string T_EXISTS::emit() const {
 }
 
 void T_EXISTS::execute(TGelloVM& vm) {
+  if (LeftUndefined(vm, OCLSystemClass(&TOCLSystemClasses::Boolean))) return;
   TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
   if (!collection) return;
   TRef<IOCLBoolean> result = OCLBooleanFalse();
@@ -430,6 +455,7 @@ std::string T_FORALL::emit() const {
 }
 
 void T_FORALL::execute(TGelloVM& vm) {
+  if (LeftUndefined(vm, OCLSystemClass(&TOCLSystemClasses::Boolean))) return;
   TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
   if (!collection) return;
   TRef<IOCLBoolean> result = OCLBooleanTrue();
@@ -493,6 +519,7 @@ TRef<IOCLAny> T_COLLECT::CollectElements(TGelloVM& vm, const TRef<IOCLCollection
 }
 
 void T_COLLECT::execute(TGelloVM& vm) {
+  if (LeftUndefined(vm, result_class)) return;
   TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
   if (!collection) return;
   vm.Settop(CollectElements(vm, collection));
@@ -538,8 +565,11 @@ bool SortGelloKeyPairsByText(std::vector<TKeyPair>& pairs) {
     if (!key || typeid(*key) != typeid(TOCLString)) return false;
     texts.emplace_back(static_cast<const TOCLString*>(key->GetasObject())->Text(), i);
   }
-  std::stable_sort(texts.begin(), texts.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Each comparison is a visit: a long sort stays within the run's clock.
+  std::stable_sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) {
+    OCLBudgetVisit();
+    return a.first < b.first;
+  });
   std::vector<TKeyPair> sorted;
   sorted.reserve(pairs.size());
   for (const auto& entry : texts) sorted.push_back(std::move(pairs[entry.second]));
@@ -558,8 +588,10 @@ void SortGelloKeyPairs(std::vector<TKeyPair>& pairs) {
       const std::size_t right = std::min(left + 2 * width, pairs.size());
       std::size_t i = left, j = middle, out = left;
       // Moved, not copied: a copy would count two references up and down on every move.
-      while (i < middle && j < right)
+      while (i < middle && j < right) {
+        OCLBudgetVisit();
         buffer[out++] = std::move(GelloKeyBefore(pairs[j], pairs[i]) ? pairs[j++] : pairs[i++]);
+      }
       while (i < middle) buffer[out++] = std::move(pairs[i++]);
       while (j < right) buffer[out++] = std::move(pairs[j++]);
     }
@@ -570,6 +602,7 @@ void SortGelloKeyPairs(std::vector<TKeyPair>& pairs) {
 }  // namespace
 
 void T_SORTEDBY::execute(TGelloVM& vm) {
+  if (LeftUndefined(vm, collection_class)) return;
   TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
   if (!collection) return;
   std::vector<TKeyPair> pairs;
@@ -584,6 +617,8 @@ void T_SORTEDBY::execute(TGelloVM& vm) {
   });
   try {
     SortGelloKeyPairs(pairs);
+  } catch (const EGelloVMFatalException&) {
+    throw;
   } catch (const Exception& e) {
     // Keys without an order make the whole sort undefined, never a partly sorted result.
     TRef<IOCLAny> undefined = UndefinedGelloCollection(collection_class, e.Message());
@@ -616,6 +651,7 @@ std::string T_SELECT_OPTIMIZE::emit() const {
 }
 
 void T_SELECT_OPTIMIZE::execute(TGelloVM& vm) {
+  if (LeftUndefined(vm, collection_class)) return;
   TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
   if (!collection) return;
   TRef<IOCLCollection> answer;
@@ -644,6 +680,7 @@ std::string T_COLLECT_OPTIMIZE::emit() const {
 }
 
 void T_COLLECT_OPTIMIZE::execute(TGelloVM& vm) {
+  if (LeftUndefined(vm, result_class)) return;
   TRef<IOCLCollection> collection = GelloCollectionOrRaise(vm.top());
   if (!collection) return;
   TRef<IOCLCollection> answer;
@@ -692,6 +729,7 @@ bool FlattenGelloInto(TGelloVM& vm, const TRef<IOCLCollection>& target,
 std::string T_FLATTEN::emit() const { return "FLATTEN"; }
 
 void T_FLATTEN::execute(TGelloVM& vm) {
+  if (LeftUndefined(vm, ResultClass)) return;
   TRef<IOCLCollection> source = GelloCollectionOrRaise(vm.top());
   if (!source) return;
   TRef<IOCLCollection> result = NewGelloResultCollection(ImplementationOf(ResultClass), ResultClass);
@@ -732,6 +770,7 @@ TRef<IOCLAny> CopyGelloCollection(TGelloVM& vm, const TRef<IOCLCollection>& sour
 std::string T_AS_SET::emit() const { return "AS_SET "; }
 
 void T_AS_SET::execute(TGelloVM& vm) {
+  if (LeftUndefined(vm, collection_class)) return;
   TRef<IOCLCollection> source = GelloCollectionOrRaise(vm.top());
   if (!source) return;
   TRef<IOCLCollection> result = NewGelloResultCollection(OCLClass, collection_class);
@@ -763,6 +802,7 @@ void T_AS_SET::execute(TGelloVM& vm) {
 std::string T_AS_SEQUENCE::emit() const { return "AS_SEQUENCE"; }
 
 void T_AS_SEQUENCE::execute(TGelloVM& vm) {
+  if (LeftUndefined(vm, collection_class)) return;
   TRef<IOCLCollection> source = GelloCollectionOrRaise(vm.top());
   if (!source) return;
   vm.Settop(CopyGelloCollection(vm, source, OCLClass, collection_class));
@@ -771,6 +811,7 @@ void T_AS_SEQUENCE::execute(TGelloVM& vm) {
 std::string T_AS_BAG::emit() const { return "AS_BAG"; }
 
 void T_AS_BAG::execute(TGelloVM& vm) {
+  if (LeftUndefined(vm, collection_class)) return;
   TRef<IOCLCollection> source = GelloCollectionOrRaise(vm.top());
   if (!source) return;
   vm.Settop(CopyGelloCollection(vm, source, OCLClass, collection_class));

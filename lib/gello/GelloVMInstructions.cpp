@@ -2,6 +2,8 @@
 // the definedness test and `matches`.
 #include "gello/GelloVMInstructions.h"
 
+#include <memory>
+
 #include "core/Exception.h"
 #include "core/SysUtils.h"
 #include "gello/GelloVM.h"
@@ -222,15 +224,16 @@ void T_MATCHES::execute(TGelloVM& vm) {
     vm.Settop(nullptr);
     return;
   }
-  bool found = false;
-  std::string failure;
+  std::unique_ptr<TRegEx> expression;
   try {
-    TRegEx expression(pattern->GetasString(), roUTF);
-    found = expression.IsMatch(subject->GetasString(), failure);
+    expression = std::make_unique<TRegEx>(pattern->GetasString(), roUTF | roPolled);
   } catch (const Exception& error) {
     RaiseOuterException(EOCLException("regex failure in T_MATCHES.execute %s:%s",
                                       {error.ClassName(), error.Message()}));
   }
+  std::string failure;
+  // Past the run's clock this raises the machine's time limit.
+  const bool found = OCLRegExIsMatch(*expression, subject->GetasString(), failure);
   // The engine gave up (its backtracking or depth limit): no answer, with its reason.
   if (!failure.empty()) {
     vm.Settop(TRef<IOCLAny>(TOCLAny::CreateNull(failure)));

@@ -33,6 +33,7 @@ class TGellov2Parser : public TParserBase, public virtual IGellov2Parser {
 
   TRef<IGelloVM> Build(bool fastOptimisations) override {
     auto vm = MakeRef<TGelloVM>();
+    vm->SetRuleDeadline(FRuleDeadline);
     vm->Load(GetGelloYacc()->Globals(), fastOptimisations);
     return TRef<IGelloVM>(vm.get());
   }
@@ -86,6 +87,8 @@ class TGellov2Parser : public TParserBase, public virtual IGellov2Parser {
     FVars = TOCLTuple::AnonymousTuple();
     if (auto debug = Supports<IGelloVMDebug>(FVm)) debug->SetVMVars(TRef<IRTTIClassInstance>(FVars.get()));
     TRef<IOCLAny> result = FVm->Execute(modelData);
+    // The compile's clock ends with its first run; later runs of the program have their own.
+    FRuleDeadline.reset();
     if (FGelloLog) LogResult(result);
     return result;
   }
@@ -121,6 +124,7 @@ class TGellov2Parser : public TParserBase, public virtual IGellov2Parser {
   bool RefusedForSize(std::uintmax_t size) {
     if (size <= kMaxGelloTextBytes) return false;
     FVm = nullptr;
+    FRuleDeadline.reset();
     GetGelloYacc()->AddErrorMessage(
         ekError, 0, 0,
         Format(kGelloTextTooLarge, TArgs{static_cast<long long>(size),
@@ -134,6 +138,8 @@ class TGellov2Parser : public TParserBase, public virtual IGellov2Parser {
     FVm = nullptr;
     bool ok = false;
     FErrorLine = 0;
+    const TGelloRuleClockScope clock;
+    FRuleDeadline = clock.Deadline();
     try {
       ok = parse();
     } catch (const SSException& e) {
@@ -169,6 +175,8 @@ class TGellov2Parser : public TParserBase, public virtual IGellov2Parser {
   std::string FHL7Data;
   TRef<IOCLTuple> FVars;
   TRef<IGelloVM> FVm;
+  // The clock of the last compilation until its first run: the build and that run spend it.
+  TGelloDeadline FRuleDeadline;
   int FErrorLine = 0;
   int FErrorOffset = 0;
 };

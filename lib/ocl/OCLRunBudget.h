@@ -16,6 +16,10 @@ class TOCLRunBudget {
   virtual ~TOCLRunBudget() = default;
   // The wall clock against the run's deadline.
   virtual void CheckClock() = 0;
+  // Whether the run is past its deadline, without raising: for work inside a library that must
+  // not be left by an exception (the regular-expression engine), which stops and then lets
+  // CheckClock raise.
+  virtual bool ClockExpired() = 0;
   // `n` elements about to be made (put into a new collection).
   virtual void CountElements(std::int64_t n) = 0;
   // `n` bytes of string about to be made.
@@ -37,6 +41,15 @@ inline void OCLBudgetVisit() {
     budget->clockCountdown = TOCLRunBudget::kClockStride;
     budget->CheckClock();
   }
+}
+// True when the run on this thread is past its deadline (never when no budget is installed).
+inline bool OCLBudgetClockExpired() {
+  TOCLRunBudget* budget = OCLRunBudgetSlot();
+  return budget && budget->ClockExpired();
+}
+// Raises the run's time limit when it is past its deadline.
+inline void OCLBudgetCheckClock() {
+  if (TOCLRunBudget* budget = OCLRunBudgetSlot()) budget->CheckClock();
 }
 inline void OCLBudgetElements(std::int64_t n) {
   if (TOCLRunBudget* budget = OCLRunBudgetSlot()) budget->CountElements(n);

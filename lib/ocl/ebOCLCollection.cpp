@@ -15,6 +15,7 @@
 #include "ocl/IOCLSetGen.h"
 #include "ocl/OCLExceptions.h"
 #include "ocl/OCLMembership.h"
+#include "ocl/OCLRunBudget.h"
 #include "ocl/ebOCLBoolean.h"
 #include "ocl/ebOCLCollections.h"
 #include "ocl/ebOCLImpl.h"
@@ -55,8 +56,15 @@ void QuickSort(TOCLCollection& c, int l, int r) {
     int j = r;
     TRef<IOCLAny> pivot = c.GetItems(l + (r - l) / 2);
     do {
-      while (Before(c.GetItems(i), pivot)) ++i;
-      while (Before(pivot, c.GetItems(j))) --j;
+      // A long sort stays within the run's clock.
+      while (Before(c.GetItems(i), pivot)) {
+        ++i;
+        OCLBudgetVisit();
+      }
+      while (Before(pivot, c.GetItems(j))) {
+        --j;
+        OCLBudgetVisit();
+      }
       if (i <= j) {
         TRef<IOCLAny> swap = c.GetItems(i);
         c.SetItems(i, c.GetItems(j));

@@ -1,6 +1,7 @@
 // Strings, enumerations and Base64.
 #include "ocl/ebOCLString.h"
 
+#include <cstring>
 #include <list>
 #include <mutex>
 #include <unordered_map>
@@ -43,7 +44,8 @@ std::shared_ptr<const TRegEx> Compiled(const std::string& pattern) {
     if (found != index.end()) return found->second->second;
   }
   // Case-sensitive, "." matches line breaks, greedy, "^" and "$" only at the ends of the text.
-  auto compiled = std::make_shared<const TRegEx>(pattern, roUTF | roDotAll | roDollarEndOnly);
+  auto compiled =
+      std::make_shared<const TRegEx>(pattern, roUTF | roDotAll | roDollarEndOnly | roPolled);
   std::lock_guard<std::mutex> guard(lock);
   if (index.find(pattern) == index.end()) {
     order.emplace_front(pattern, compiled);
@@ -173,7 +175,7 @@ TRef<IOCLString> TOCLString::rtrim(const TRef<IOCLString>& trimChars) {
 TRef<IOCLBoolean> TOCLString::matches(const TRef<IOCLString>& target) {
   Need(target.get(), "matches");
   std::string failure;
-  const bool found = Compiled(TextOf(target))->IsMatch(FasString, failure);
+  const bool found = OCLRegExIsMatch(*Compiled(TextOf(target)), FasString, failure);
   if (!failure.empty()) {
     auto undefined = MakeRef<TOCLBooleanValue>();
     undefined->AddException("String.matches: " + failure);
@@ -186,7 +188,7 @@ TRef<IOCLInteger> TOCLString::matchPos(const TRef<IOCLString>& target) {
   Need(target.get(), "matchPos");
   TRegExMatch match;
   std::string failure;
-  if (!Compiled(TextOf(target))->Search(FasString, 0, match, failure)) {
+  if (!OCLRegExSearch(*Compiled(TextOf(target)), FasString, 0, match, failure)) {
     if (!failure.empty()) {
       auto undefined = MakeRef<TOCLInteger>();
       undefined->AddException("String.matchPos: " + failure);
@@ -197,13 +199,43 @@ TRef<IOCLInteger> TOCLString::matchPos(const TRef<IOCLString>& target) {
   return OCLNewInteger(OCLCodePoints(FasString, match.Start()) + 1);
 }
 
+namespace {
+
+const TRegExPoll& RunClockPoll() {
+  static const TRegExPoll poll = [] { return OCLBudgetClockExpired(); };
+  return poll;
+}
+
+// A search the run's clock stopped ends the run with its time limit.
+void RaiseIfStopped(const std::string& failure) {
+  if (failure == kRegExStopped) OCLBudgetCheckClock();
+}
+
+}  // namespace
+
+bool OCLRegExIsMatch(const TRegEx& expression, std::string_view subject, std::string& failure) {
+  const bool found = expression.IsMatch(subject, failure, RunClockPoll());
+  RaiseIfStopped(failure);
+  return found;
+}
+
+bool OCLRegExSearch(const TRegEx& expression, std::string_view subject, std::size_t offset,
+                    TRegExMatch& match, std::string& failure) {
+  const bool found = expression.Search(subject, offset, match, failure, RunClockPoll());
+  RaiseIfStopped(failure);
+  return found;
+}
+
 TRef<IOCLInteger> TOCLString::pos(const TRef<IOCLString>& target) {
   Need(target.get(), "pos");
   std::string t = TextOf(target);
   if (t.empty()) return OCLNewInteger(0);
-  std::size_t found = FasString.find(t);
-  if (found == std::string::npos) return OCLNewInteger(0);
-  return OCLNewInteger(OCLCodePoints(FasString, found) + 1);
+  // The C library's search is linear in the text and the target whatever they hold (the
+  // string's own find compares at each candidate, so "aa…ab" in "aa…a" is quadratic).
+  const void* found = memmem(FasString.data(), FasString.size(), t.data(), t.size());
+  if (!found) return OCLNewInteger(0);
+  return OCLNewInteger(
+      OCLCodePoints(FasString, static_cast<std::size_t>(static_cast<const char*>(found) - FasString.data())) + 1);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "ocl/IOCLBase64Gen.h"
 #include "ocl/IOCLStringGen.h"
 #include "ocl/ebOCLAny.h"
+#include "util/ebRegEx.h"
 
 namespace halyard {
 
@@ -18,6 +19,13 @@ inline constexpr std::size_t kOCLMaxPadBytes = 16 * 1048576;
 // (clamped to the text), and the code-point count of a byte range.
 std::size_t OCLBytePos(std::string_view text, std::int64_t position);
 std::int64_t OCLCodePoints(std::string_view text, std::size_t bytes);
+
+// A rule's pattern matched within the run's budget: a pattern compiled with roPolled stops when
+// the run's clock runs out, and the run's time limit is raised then. Otherwise as TRegEx's
+// IsMatch and Search with a failure text.
+bool OCLRegExIsMatch(const TRegEx& expression, std::string_view subject, std::string& failure);
+bool OCLRegExSearch(const TRegEx& expression, std::string_view subject, std::size_t offset,
+                    TRegExMatch& match, std::string& failure);
 
 class TOCLString : public TOCLAny, public virtual IOCLString {
  public:

@@ -14,7 +14,40 @@ namespace {
 constexpr std::uint32_t kMatchLimit = 100000;
 constexpr std::uint32_t kDepthLimit = 10000;
 
-pcre2_code* CompilePattern(std::string_view pattern, unsigned options, std::string* error) {
+// A callout at the start of the pattern is called at every start position a search tries. It goes
+// after the options a pattern may only set at its very start ("(*UTF)", "(*LIMIT_MATCH=9)" ...).
+constexpr std::string_view kStartCallout = "(?C)";
+
+std::size_t LeadingOptionsEnd(std::string_view pattern) {
+  std::size_t at = 0;
+  while (pattern.substr(at, 2) == "(*") {
+    std::size_t end = at + 2;
+    while (end < pattern.size() &&
+           ((pattern[end] >= 'A' && pattern[end] <= 'Z') || (pattern[end] >= '0' && pattern[end] <= '9') ||
+            pattern[end] == '_' || pattern[end] == '='))
+      ++end;
+    if (end == at + 2 || end >= pattern.size() || pattern[end] != ')') break;
+    at = end + 1;
+  }
+  return at;
+}
+
+// The code of the callout: stop the search when the caller's poll says so.
+int PollCallout(pcre2_callout_block*, void* data) {
+  const TRegExPoll& stop = *static_cast<const TRegExPoll*>(data);
+  return stop() ? PCRE2_ERROR_CALLOUT : 0;
+}
+
+pcre2_code* CompilePattern(std::string_view given, unsigned options, std::string* error) {
+  std::string polled;
+  std::string_view pattern = given;
+  std::size_t calloutAt = 0;
+  if (options & roPolled) {
+    calloutAt = LeadingOptionsEnd(given);
+    polled.reserve(given.size() + kStartCallout.size());
+    polled.append(given.substr(0, calloutAt)).append(kStartCallout).append(given.substr(calloutAt));
+    pattern = polled;
+  }
   pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
   if (!context) {
     if (error) *error = "out of memory";
@@ -33,6 +66,11 @@ pcre2_code* CompilePattern(std::string_view pattern, unsigned options, std::stri
   pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
                                    flags, &errorCode, &errorOffset, context);
   pcre2_compile_context_free(context);
+  // Offsets name the caller's pattern.
+  if (!code && (options & roPolled) && errorOffset >= calloutAt + kStartCallout.size())
+    errorOffset -= kStartCallout.size();
+  else if (!code && (options & roPolled) && errorOffset > calloutAt)
+    errorOffset = calloutAt;
   if (!code && error) {
     PCRE2_UCHAR reason[256];
     pcre2_get_error_message(errorCode, reason, sizeof reason);
@@ -118,6 +156,10 @@ bool TRegEx::IsMatch(std::string_view subject, std::string& failure) const {
   return Run(subject, false, nullptr, &failure) > 0;
 }
 
+bool TRegEx::IsMatch(std::string_view subject, std::string& failure, const TRegExPoll& stop) const {
+  return Run(subject, false, nullptr, &failure, &stop) > 0;
+}
+
 bool TRegEx::Search(std::string_view subject, std::size_t offset, TRegExMatch& match) const {
   std::string failure;
   return Search(subject, offset, match, failure);
@@ -125,6 +167,11 @@ bool TRegEx::Search(std::string_view subject, std::size_t offset, TRegExMatch& m
 
 bool TRegEx::Search(std::string_view subject, std::size_t offset, TRegExMatch& match,
                     std::string& failure) const {
+  return Search(subject, offset, match, failure, TRegExPoll());
+}
+
+bool TRegEx::Search(std::string_view subject, std::size_t offset, TRegExMatch& match,
+                    std::string& failure, const TRegExPoll& stop) const {
   match = TRegExMatch();
   failure.clear();
   if (offset > subject.size()) return false;
@@ -140,10 +187,14 @@ bool TRegEx::Search(std::string_view subject, std::size_t offset, TRegExMatch& m
   if (!data.Data || !data.Context) return false;
   pcre2_set_match_limit(data.Context, kMatchLimit);
   pcre2_set_depth_limit(data.Context, kDepthLimit);
+  if (stop) pcre2_set_callout(data.Context, PollCallout, const_cast<TRegExPoll*>(&stop));
   const int rc = pcre2_match(FCode, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
                              offset, 0, data.Data, data.Context);
   if (rc <= 0) {
-    if (rc != PCRE2_ERROR_NOMATCH) failure = EngineMessage(rc);
+    if (rc == PCRE2_ERROR_CALLOUT)
+      failure = kRegExStopped;
+    else if (rc != PCRE2_ERROR_NOMATCH)
+      failure = EngineMessage(rc);
     return false;
   }
   std::uint32_t captures = 0;
@@ -182,7 +233,7 @@ std::vector<TRegExMatch> TRegEx::SearchAll(std::string_view subject) const {
 }
 
 int TRegEx::Run(std::string_view subject, bool notEmpty, std::vector<std::string>* groups,
-                std::string* failure) const {
+                std::string* failure, const TRegExPoll* stop) const {
   if (failure) failure->clear();
   struct TMatchData {
     pcre2_match_data* Data;
@@ -196,10 +247,14 @@ int TRegEx::Run(std::string_view subject, bool notEmpty, std::vector<std::string
   if (!match.Data || !match.Context) return 0;
   pcre2_set_match_limit(match.Context, kMatchLimit);
   pcre2_set_depth_limit(match.Context, kDepthLimit);
+  if (stop && *stop) pcre2_set_callout(match.Context, PollCallout, const_cast<TRegExPoll*>(stop));
   const int rc = pcre2_match(FCode, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0,
                              notEmpty ? PCRE2_NOTEMPTY : 0, match.Data, match.Context);
-  if (rc <= 0) {  // no match, an error or a limit reached
-    if (failure && rc != PCRE2_ERROR_NOMATCH) *failure = EngineMessage(rc);
+  if (rc <= 0) {  // no match, an error, a limit reached or the search stopped
+    if (failure && rc == PCRE2_ERROR_CALLOUT)
+      *failure = kRegExStopped;
+    else if (failure && rc != PCRE2_ERROR_NOMATCH)
+      *failure = EngineMessage(rc);
     return 0;
   }
   if (groups) {

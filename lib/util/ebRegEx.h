@@ -2,6 +2,7 @@
 // bounded so that no subject text can make a match run long.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,7 +27,15 @@ enum TRegExOption : unsigned {
   roUngreedy = 32,
   // "$" without roMultiLine matches only at the very end, not before a final line break.
   roDollarEndOnly = 64,
+  // Searches given a poll ask it at every start position they try (see TRegExPoll).
+  roPolled = 128,
 };
+
+// Asked by a search of a pattern compiled with roPolled at every start position it tries: true
+// stops the search, which then fails with kRegExStopped. The backtracking limits bound the work
+// at one start position only; a search over a long subject may try millions of them.
+using TRegExPoll = std::function<bool()>;
+inline constexpr const char* kRegExStopped = "search stopped";
 
 // The options of a modifier text in the classic Perl-like letters: i (caseless), m (multi-line),
 // s (dot matches line breaks), g (greedy), r (Russian ranges, nothing to do here). A text starts
@@ -77,11 +86,15 @@ class TRegEx {
   bool IsMatch(std::string_view subject, std::string& failure) const;
   bool Search(std::string_view subject, std::size_t offset, TRegExMatch& match,
               std::string& failure) const;
+  // As the two above, asking `stop` as TRegExPoll says (for a pattern compiled with roPolled).
+  bool IsMatch(std::string_view subject, std::string& failure, const TRegExPoll& stop) const;
+  bool Search(std::string_view subject, std::size_t offset, TRegExMatch& match,
+              std::string& failure, const TRegExPoll& stop) const;
 
  private:
   explicit TRegEx(pcre2_real_code_8* code) : FCode(code) {}
   int Run(std::string_view subject, bool notEmpty, std::vector<std::string>* groups,
-          std::string* failure = nullptr) const;
+          std::string* failure = nullptr, const TRegExPoll* stop = nullptr) const;
 
   pcre2_real_code_8* FCode = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "GelloObservationModel.h"
 #include "gello/GelloCompileLimits.h"
@@ -346,6 +347,61 @@ TEST_F(GelloLimits, ATextPastTheBoundIsRefusedBeforeTheParse) {
   within[kMaxGelloTextBytes / 2] = '+';
   EXPECT_TRUE(parser->CompileGello(within, nullptr));
   EXPECT_EQ(Describe(parser->RunGello(nullptr)), "Integer 2");
+}
+
+// A rule's compile, build and first run spend one clock: a run that would fit its own time limit
+// ends when what is left of the compile's clock runs out, and the runs after it have their own.
+TEST_F(GelloLimits, CompileAndFirstRunShareOneClock) {
+  using std::chrono::steady_clock;
+  // A few thousand instructions: the machine reads its clock more than once.
+  const std::string loop = "Sequence{1 .. 5000}->collect(i | i * 2)->size()";
+  {
+    TRef<IGellov2Parser> parser = CreateGelloParser();
+    steady_clock::time_point deadline;
+    {
+      const TGelloRuleClockScope clock(std::chrono::milliseconds(200));
+      deadline = clock.Deadline();
+      ASSERT_TRUE(parser->CompileGello(loop, nullptr));
+    }
+    // The compile's clock runs out before the run starts.
+    while (steady_clock::now() <= deadline) std::this_thread::yield();
+    EXPECT_EQ(Describe(parser->RunGello(nullptr)), std::string("undefined: ") + kGelloVMTimeLimit);
+    EXPECT_EQ(Describe(parser->RunGello(nullptr)), "Integer 5000");
+  }
+  {
+    // The parse spends the same clock: one already run out stops it at its first reading.
+    std::string source;
+    for (int i = 0; i < 2000; ++i) source += "let v" + std::to_string(i) + " : Integer = " + std::to_string(i) + "\n";
+    source += "v1";
+    TRef<IGellov2Parser> parser = CreateGelloParser();
+    std::string message;
+    {
+      const TGelloRuleClockScope clock(std::chrono::milliseconds(0));
+      try {
+        parser->CompileGello(source, nullptr);
+      } catch (const EGelloParser& error) {
+        message = error.what();
+      }
+    }
+    EXPECT_NE(message.find(kGelloCompileTimeLimit), std::string::npos) << message;
+    // Without it the same text compiles.
+    EXPECT_TRUE(parser->CompileGello(source, nullptr));
+  }
+  {
+    // A rule that never ends, under the machine's own limit of 10 s: the compile's clock of
+    // 300 ms ends it.
+    TRef<IGellov2Parser> parser = CreateGelloParser();
+    const auto start = steady_clock::now();
+    TRef<IOCLAny> result;
+    {
+      const TGelloRuleClockScope clock(std::chrono::milliseconds(300));
+      result = parser->ExecuteGello(
+          "Sequence{1 .. 100000}->collect(i | Sequence{1 .. 100000}->select(j | j = i)->size())->size()",
+          nullptr, nullptr, gello_version_unspecified);
+    }
+    EXPECT_EQ(Describe(result), std::string("undefined: ") + kGelloVMTimeLimit);
+    EXPECT_LT(std::chrono::duration<double>(steady_clock::now() - start).count(), 3.0);
+  }
 }
 
 }  // namespace

@@ -164,12 +164,15 @@ std::string TRTTIElementList::IndexName(IRTTIElement* element) {
 }
 
 void TRTTIElementList::IndexElement(IRTTIElement* element) {
+  ++FMembership[element];
   std::string name = IndexName(element);
   auto first = FNameIndex.lower_bound(name);
   FNameIndex.emplace_hint(first, std::move(name), element);
 }
 
 void TRTTIElementList::UnindexElement(IRTTIElement* element) {
+  if (auto held = FMembership.find(element); held != FMembership.end() && --held->second == 0)
+    FMembership.erase(held);
   auto [first, last] = FNameIndex.equal_range(IndexName(element));
   for (auto entry = first; entry != last; ++entry) {
     if (entry->second == element) {
@@ -206,6 +209,7 @@ void TRTTIElementList::Clear() {
   std::vector<TRef<IRTTIElement>> items = std::move(FItems);
   FItems.clear();
   FNameIndex.clear();
+  FMembership.clear();
   ForgetIds();
   for (const TRef<IRTTIElement>& element : items) {
     if (element) element->Clear();
@@ -216,6 +220,7 @@ void TRTTIElementList::Reset() {
   std::vector<TRef<IRTTIElement>> items = std::move(FItems);
   FItems.clear();
   FNameIndex.clear();
+  FMembership.clear();
   ForgetIds();
 }
 
@@ -296,6 +301,7 @@ int TRTTIElementList::IndexOf(const std::string& name) {
 }
 
 int TRTTIElementList::IndexOfElement(const TRef<IRTTIElement>& element) {
+  if (!Exists(element)) return -1;
   for (std::size_t index = 0; index < FItems.size(); ++index) {
     if (FItems[index] == element) return static_cast<int>(index);
   }

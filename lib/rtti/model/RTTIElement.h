@@ -128,7 +128,7 @@ class TRTTIElementList : public TebInterfacedObject,
   void Clear() override;
   void Delete(int index) override;
   std::string DelimitedList(const std::string& delimiter) override;
-  bool Exists(const TRef<IRTTIElement>& element) override { return IndexOfElement(element) >= 0; }
+  bool Exists(const TRef<IRTTIElement>& element) override { return FMembership.count(element.get()) > 0; }
   int GetCount() override { return static_cast<int>(FItems.size()); }
   TRef<IRTTIElement> GetItemByName(const std::string& name) override;
   TRef<IRTTIElement> GetItemByUMLID(const std::string& id) override;
@@ -170,6 +170,9 @@ class TRTTIElementList : public TebInterfacedObject,
 
   std::vector<TRef<IRTTIElement>> FItems;
   TNameIndex FNameIndex;
+  // How many times each element is held: whether an element is a member is asked once per name
+  // a compilation resolves, so it must not grow with the list.
+  std::unordered_map<IRTTIElement*, int> FMembership;
   // UML id to the first item holding it, over the first FIdsIndexed items, as of the id
   // generation FIdsGeneration (an id set anywhere makes the index stale).
   std::unordered_map<std::string, IRTTIElement*> FIdIndex;

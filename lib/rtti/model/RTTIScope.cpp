@@ -50,7 +50,7 @@ TRef<IRTTIClass> TRTTIScope::FindClass(const std::string& name) {
 }
 
 TRef<IRTTIScope> TRTTIScope::FindContainer(const TRef<IRTTIElement>& element) {
-  if (FMembers->IndexOfElement(element) >= 0) return TRef<IRTTIScope>(this);
+  if (FMembers->Exists(element)) return TRef<IRTTIScope>(this);
   int count = FMembers->GetCount();
   for (int index = 0; index < count; ++index) {
     if (auto scope = Supports<IRTTIScope>(FMembers->GetItems(index))) {
