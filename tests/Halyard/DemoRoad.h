@@ -243,13 +243,18 @@ class TDemoRoad : public ::testing::Test {
     return PollUntil([&] { return std::filesystem::exists(FProfile.File("port")); }, 10000);
   }
 
-  // The program in the profile; false when its main window did not show.
-  bool StartProgram() {
+  // The program started in the profile with `arguments`, as a person starts it there.
+  std::unique_ptr<TChildProcess> SpawnProgram(const std::vector<std::string>& arguments = {}) {
     TSpawnRequest request;
     request.Arguments = {HALYARD_PROGRAM};
+    request.Arguments.insert(request.Arguments.end(), arguments.begin(), arguments.end());
     request.WorkingDirectory = FProfile.File("home");
     request.Environment = ProfileEnvironment();
-    FProgram = std::make_unique<TChildProcess>(request);
+    return std::make_unique<TChildProcess>(request);
+  }
+  // The program in the profile; false when its main window did not show.
+  bool StartProgram() {
+    FProgram = SpawnProgram();
     return PollUntil(
         [&] {
           FMain = ShownWindowOf(FX, FRoot, FProgram->Id());

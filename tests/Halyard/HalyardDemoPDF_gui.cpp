@@ -50,12 +50,7 @@ class DemoPDFGui : public TDemoRoad {
   }
   // The program in the profile with `arguments`; false when no window of it showed.
   bool StartProgramWith(const std::vector<std::string>& arguments) {
-    TSpawnRequest request;
-    request.Arguments = {HALYARD_PROGRAM};
-    request.Arguments.insert(request.Arguments.end(), arguments.begin(), arguments.end());
-    request.WorkingDirectory = FProfile.File("home");
-    request.Environment = ProfileEnvironment();
-    FProgram = std::make_unique<TChildProcess>(request);
+    FProgram = SpawnProgram(arguments);
     return PollUntil(
         [&] {
           FMain = ShownWindowOf(FX, FRoot, FProgram->Id());
@@ -205,12 +200,8 @@ TEST_F(DemoPDFGui, ALetterNamedOnTheCommandLineIsSentAsItsPDF) {
 
   // The next letter while the program runs: the second start hands it over and ends.
   const std::string next = WriteLetter("Next letter.pdf");
-  TSpawnRequest request;
-  request.Arguments = {HALYARD_PROGRAM, FProfile.File("Next letter.pdf")};
-  request.WorkingDirectory = FProfile.File("home");
-  request.Environment = ProfileEnvironment();
-  TChildProcess second(request);
-  EXPECT_EQ(second.Wait(20000), TWaitOutcome::Ended) << "the second start hands the file over";
+  const std::unique_ptr<TChildProcess> second = SpawnProgram({FProfile.File("Next letter.pdf")});
+  EXPECT_EQ(second->Wait(20000), TWaitOutcome::Ended) << "the second start hands the file over";
   const std::vector<std::vector<std::string>> handed =
       SendThePDFLetter("demo-pdf-2-handed-over-preview.png", false, 1);
   ASSERT_FALSE(handed.empty()) << ReadWhole(LogPath());
