@@ -3,13 +3,11 @@
 // throwaway profile, as scripts/run.sh -demo starts them, beside a private cupsd into which
 // packaging/cups/install-halyard-capture.sh installs the capture queue (the server named by its
 // folders and CUPS_SERVER, nothing of the system's touched). The request, printed as a practice
-// system prints one (a PDF of the made-up form the double holds the definitions of), becomes the
+// system prints one (the PDF of the made-up form the double holds the definitions of, as the
+// double writes it for a person trying the demo), becomes the
 // order the double receives, checked field by field, and the page comes out on the forward queue
 // stamped with the order's retrieval code.
-#include <QBuffer>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
+#include <QByteArray>
 
 #include "support/Cupsd.h"
 #include "support/net/PracticeCaptureForm.h"
@@ -18,56 +16,6 @@
 
 namespace halyard {
 namespace {
-
-using testnet::DemoRequestFields;
-using testnet::TDemoRequestField;
-
-// The values the practice system prints into the form, by field name.
-const std::vector<std::pair<std::string, std::string>>& RequestValues() {
-  static const std::vector<std::pair<std::string, std::string>> values = {
-      {"Patient Family names", "Citizen"},
-      {"Patient Given names", "Jane"},
-      {"Patient Date of Birth - dd/mm/yyyy", "01/02/1960"},
-      {"Patient Sex - M/F", "F"},
-      {"Patient Medicare No", "2950123481"},
-      {"Ordered Tests (Comma separated)", "FBE, UEC"},
-      {"Order Clinical Notes", "Tired for three months"},
-      {"Ordering Provider Number", "0487654A"},
-  };
-  return values;
-}
-
-// The request as a practice system prints it: the title, each label and, inside its field's
-// rectangle, the value; A4 at 2540 dots per inch, so a dot is the definitions' hundredth of a
-// millimetre.
-std::string RequestPDF() {
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  {
-    QPdfWriter writer(&buffer);
-    writer.setResolution(2540);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    QPainter painter(&writer);
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPointSize(14);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(QPointF(testnet::kDemoRequestTitleLeft, testnet::kDemoRequestTitleTop + 500),
-                     QString::fromLatin1(testnet::kDemoRequestTitle));
-    font.setPointSize(11);
-    font.setBold(false);
-    painter.setFont(font);
-    for (const TDemoRequestField& field : DemoRequestFields()) {
-      const int baseline = field.Bottom - 200;
-      painter.drawText(QPointF(1500, baseline), QString::fromLatin1(field.Label));
-      for (const auto& [name, value] : RequestValues())
-        if (name == field.FieldName)
-          painter.drawText(QPointF(field.Left + 200, baseline), QString::fromStdString(value));
-    }
-  }
-  return buffer.data().toStdString();
-}
 
 class DemoCaptureGui : public TDemoRoad {
  protected:
@@ -110,7 +58,7 @@ TEST_F(DemoCaptureGui, APrintedRequestBecomesTheOrderThePracticeServerReceives) 
   if (HasFatalFailure()) return;
   // The receiver listens once the program has set itself up; its definitions come from the
   // practice's server with the first job.
-  const std::string request = FProfile.Write("request.pdf", RequestPDF());
+  const std::string request = FProfile.Write("request.pdf", testnet::DemoRequestPDF());
   std::string output;
   ASSERT_EQ(FCupsd->RunTool({"/usr/bin/lp", "-d", "HalyardCapture", request}, output), 0)
       << output;

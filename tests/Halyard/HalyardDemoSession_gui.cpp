@@ -71,13 +71,15 @@ class DemoSessionGui : public TDemoRoad {
     }
     TDemoRoad::TearDown();
   }
-  // demo.sh with the built program and double; false when it did not name its profile.
-  bool StartSession() {
+  // demo.sh with the built program and double (and `settings`, "NAME=value"); false when it did
+  // not name its profile.
+  bool StartSession(const std::vector<std::string>& settings = {}) {
     TSpawnRequest request;
     request.Arguments = {"/bin/sh", "-c", "exec bash \"$0\" \"$1\" \"$2\" >\"$3\" 2>&1",
                          HALYARD_DEMO_SCRIPT, HALYARD_PROGRAM, HALYARD_PRACTICE_SERVER,
                          FProfile.File("session.log")};
     request.Environment = ProfileEnvironment();
+    request.Environment->insert(request.Environment->end(), settings.begin(), settings.end());
     FSession = std::make_unique<TChildProcess>(request);
     const std::string marker = ", profile ";
     return PollUntil(
@@ -162,6 +164,46 @@ TEST_F(DemoSessionGui, ARestartAndASecondStartGoOnAgainstTheDemosServer) {
   FSession.reset();
   EXPECT_EQ(AskAlive(port), "") << "the double stopped";
   EXPECT_FALSE(std::filesystem::exists(profile)) << "the profile is removed";
+}
+
+// HALYARD_DEMO_PRINTER=1: the session's own printer takes the request the double wrote, as the
+// session says to print it, and the running program sends it as an order; the printer goes with
+// the session.
+TEST_F(DemoSessionGui, TheDemosPrinterTurnsThePracticesRequestIntoAnOrder) {
+  if (::access("/usr/sbin/cupsd", X_OK) != 0) GTEST_SKIP() << "cupsd not installed";
+  ASSERT_TRUE(StartSession({"HALYARD_DEMO_PRINTER=1"}))
+      << ReadWhole(FProfile.File("session.log"));
+  const pid_t copy = WaitForCopy(0);
+  ASSERT_NE(copy, 0) << ReadWhole(FProfile.File("session.log"));
+  // The command the session shows: "CUPS_SERVER=<socket> lp -d HalyardCapture <request>".
+  const std::string log = ReadWhole(FProfile.File("session.log"));
+  const std::size_t at = log.find("CUPS_SERVER=");
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::vector<std::string> shown = Split(log.substr(at, log.find('\n', at) - at), ' ');
+  ASSERT_EQ(shown.size(), 5u) << log;
+  ASSERT_EQ(shown[1], "lp");
+  const std::string socket = shown[0].substr(std::string("CUPS_SERVER=").size());
+  EXPECT_EQ(shown[4], FSessionProfile + "/request.pdf");
+  TSpawnRequest print;
+  print.Arguments = {"/usr/bin/lp", "-d", "HalyardCapture", shown[4]};
+  print.Environment = ProfileEnvironment();
+  print.Environment->push_back(shown[0]);
+  print.Capture = true;
+  TChildProcess lp(print);
+  ASSERT_EQ(lp.Wait(20000), TWaitOutcome::Ended);
+  EXPECT_EQ(lp.ExitCode(), 0) << lp.Output();
+  const std::string server = FSessionProfile + "/practice-server.log";
+  EXPECT_TRUE(PollUntil([&] { return ReadWhole(server).find("\nMESSAGE ORM^O01") !=
+                                     std::string::npos; },
+                        60000))
+      << ReadWhole(server);
+  EXPECT_NE(ReadWhole(server).find("|Citizen^Jane"), std::string::npos) << ReadWhole(server);
+
+  const std::string cups = std::filesystem::path(socket).parent_path().string();
+  ::kill(copy, SIGTERM);
+  ASSERT_EQ(FSession->Wait(20000), TWaitOutcome::Ended) << ReadWhole(FProfile.File("session.log"));
+  FSession.reset();
+  EXPECT_FALSE(std::filesystem::exists(cups)) << "the printer's folder is removed";
 }
 
 }  // namespace

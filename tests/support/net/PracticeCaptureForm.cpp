@@ -3,6 +3,8 @@
 
 #include <openssl/evp.h>
 
+#include <cstdio>
+
 namespace halyard::testnet {
 
 namespace {
@@ -16,7 +18,71 @@ std::string Base64(const std::string& bytes) {
   return text;
 }
 
+// A text drawn at `left`, `baseline` (hundredths of a millimetre from the page's top left) in a
+// PDF content stream: points from the bottom left, the string's specials escaped.
+std::string TextAt(int left, int baseline, double size, const std::string& text) {
+  constexpr double kPointsPerUnit = 72.0 / 2540.0;
+  constexpr double kPageHeight = 29700 * kPointsPerUnit;
+  std::string escaped;
+  for (char c : text) {
+    if (c == '(' || c == ')' || c == '\\') escaped += '\\';
+    escaped += c;
+  }
+  char line[128];
+  std::snprintf(line, sizeof(line), "BT /F1 %.1f Tf %.2f %.2f Td (", size, left * kPointsPerUnit,
+                kPageHeight - baseline * kPointsPerUnit);
+  return line + escaped + ") Tj ET\n";
+}
+
 }  // namespace
+
+const std::vector<std::pair<std::string, std::string>>& DemoRequestValues() {
+  static const std::vector<std::pair<std::string, std::string>> values = {
+      {"Patient Family names", "Citizen"},
+      {"Patient Given names", "Jane"},
+      {"Patient Date of Birth - dd/mm/yyyy", "01/02/1960"},
+      {"Patient Sex - M/F", "F"},
+      {"Patient Medicare No", "2950123481"},
+      {"Ordered Tests (Comma separated)", "FBE, UEC"},
+      {"Order Clinical Notes", "Tired for three months"},
+      {"Ordering Provider Number", "0487654A"},
+  };
+  return values;
+}
+
+std::string DemoRequestPDF() {
+  std::string content = TextAt(kDemoRequestTitleLeft, kDemoRequestTitleTop + 500, 16,
+                               kDemoRequestTitle);
+  for (const TDemoRequestField& field : DemoRequestFields()) {
+    const int baseline = field.Bottom - 200;
+    content += TextAt(1500, baseline, 11, field.Label);
+    for (const auto& [name, value] : DemoRequestValues())
+      if (name == field.FieldName) content += TextAt(field.Left + 200, baseline, 11, value);
+  }
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595.28 841.89] /Contents 4 0 R "
+      "/Resources << /Font << /F1 5 0 R >> >> >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"};
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t index = 0; index < objects.size(); ++index) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(index + 1) + " 0 obj\n" + objects[index] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) {
+    char entry[32];
+    std::snprintf(entry, sizeof(entry), "%010zu 00000 n \n", offset);
+    pdf += entry;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
 
 const std::vector<TDemoRequestField>& DemoRequestFields() {
   static const std::vector<TDemoRequestField> fields = {

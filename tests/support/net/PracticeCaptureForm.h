@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/net/PracticeServer.h"
@@ -28,6 +29,13 @@ struct TDemoRequestField {
 const std::vector<TDemoRequestField>& DemoRequestFields();
 // Where the title stands and where the order's retrieval code and placer group are stamped.
 inline constexpr int kDemoRequestTitleLeft = 1500, kDemoRequestTitleTop = 1000;
+
+// The values of the demo's request, by field name: the patient Jane Citizen, two tests, the
+// notes and the requesting doctor (Alice Author).
+const std::vector<std::pair<std::string, std::string>>& DemoRequestValues();
+// The request as a practice system prints it: a one-page A4 PDF with the title, each label and
+// each value inside its field's rectangle (Helvetica).
+std::string DemoRequestPDF();
 
 // The form's definition text ("FFD=1", one field selection a line).
 std::string DemoRequestFormDefinition();
