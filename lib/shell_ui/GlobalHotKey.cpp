@@ -202,6 +202,12 @@ bool TGlobalHotKey::nativeEventFilter(const QByteArray& eventType, void* message
   auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
   const unsigned state = press->state & ~(LockMask | Mod2Mask);
   if (press->detail != FKeyCode || state != FModifiers) return false;
+  // The grabbed key's press gives this program the whole keyboard until the key is released: the
+  // key strokes the handler sends would come back here instead of reaching the window in front.
+  if (Display* display = HotKeyDisplay()) {
+    XUngrabKeyboard(display, press->time);
+    XSync(display, False);
+  }
   emit activated();
   return true;
 }

@@ -28,7 +28,10 @@ std::vector<std::vector<std::string>> KeptSegmentsOf(const std::string& log,
   return KeptSegments(rest, type);
 }
 
-class DemoPDFGui : public TDemoRoad {
+// The title of the practice's provider list, the provider to send as.
+constexpr const char* kProviderListTitle = "Select User";
+
+class DemoLetterGui : public TDemoRoad {
  protected:
   // A one-page letter as a word processor exports it; its bytes.
   std::string WriteLetter(const std::string& name) {
@@ -87,15 +90,14 @@ class DemoPDFGui : public TDemoRoad {
     return found;
   }
 
-  // From the provider list the PDF message asks for on the way: the provider to send as, the
+  // From the provider list a PDF message asks for on the way: the provider to send as, the
   // patient typed into the main window, the addressee found by name (F2, the look-up's first
   // row), the preview (its picture `previewShot`) and the unsigned send confirmed; the segments
-  // of the result the double kept, once its display observation is there.
-  // A provider chosen before in the run is not asked for again; the result is the `index`-th
-  // one the double kept.
-  std::vector<std::vector<std::string>> SendThePDFLetter(const char* previewShot,
-                                                         bool chooseProvider = true,
-                                                         int index = 0) {
+  // of the result the double kept, once it holds an observation of `valueType`. A provider chosen
+  // before in the run is not asked for again; the result is the `index`-th one the double kept.
+  std::vector<std::vector<std::string>> SendTheLetter(const char* previewShot,
+                                                      bool chooseProvider = true, int index = 0,
+                                                      const char* valueType = "ED") {
     const std::string type = "ORU^R01^ORU_R01";
     TKeyboard keys(FDisplay);
     xcb_window_t chooser = 0;
@@ -127,23 +129,32 @@ class DemoPDFGui : public TDemoRoad {
         << ReadWhole(LogPath());
     EXPECT_TRUE(PollUntil([&] { return HasChosenRow(lookup); }, 10000)) << "the found provider";
     keys.Key(XK_Return);
-    // The letter is complete: its send starts with the preview.
-    const xcb_window_t preview = WaitForNewWindow({FMain, chooser, lookup});
+    // The letter is complete: its send starts, with the provider list first when no message has
+    // asked for it yet, then the preview.
+    std::vector<xcb_window_t> seen = {FMain, chooser, lookup};
+    xcb_window_t preview = WaitForNewWindow(seen);
+    if (preview != 0 && WindowTitle(preview) == kProviderListTitle) {
+      seen.push_back(preview);
+      keys.Key(XK_Down);
+      keys.Key(XK_Return);
+      preview = WaitForNewWindow(seen);
+    }
     EXPECT_NE(preview, 0u) << "the preview\n" << ReadWhole(LogPath());
     if (preview == 0) return {};
+    seen.push_back(preview);
     EXPECT_TRUE(PollUntil([&] { return Painted(preview); }, 10000));
     EXPECT_TRUE(ScreenSettles());
     EXPECT_TRUE(Shot(previewShot));
     keys.Key(XK_Return);
     // No token on this machine: "Send without signature".
-    const xcb_window_t token = WaitForNewWindow({FMain, chooser, lookup, preview});
+    const xcb_window_t token = WaitForNewWindow(seen);
     EXPECT_NE(token, 0u) << "the token's question";
     keys.Key(XK_Return);
     std::vector<std::vector<std::string>> segments;
     PollUntil(
         [&] {
           segments = KeptSegmentsOf(ReadWhole(LogPath()), type, index);
-          return SegmentsHolding(segments, "OBX", 2, {"ED"}) > 0;
+          return SegmentsHolding(segments, "OBX", 2, {valueType}) > 0;
         },
         20000);
     return segments;
@@ -177,12 +188,12 @@ class DemoPDFGui : public TDemoRoad {
 
 // The program started with the file, as the file manager's verb starts it: the letter is sent as
 // its PDF, and a second letter handed to the running copy the same way goes as its own.
-TEST_F(DemoPDFGui, ALetterNamedOnTheCommandLineIsSentAsItsPDF) {
+TEST_F(DemoLetterGui, ALetterNamedOnTheCommandLineIsSentAsItsPDF) {
   ASSERT_TRUE(StartDouble()) << ReadWhole(LogPath());
   const std::string letter = WriteLetter("Halyard letter.pdf");
   ASSERT_TRUE(StartProgramWith({FProfile.File("Halyard letter.pdf")}));
   const std::vector<std::vector<std::string>> segments =
-      SendThePDFLetter("demo-pdf-1-command-line-preview.png");
+      SendTheLetter("demo-pdf-1-command-line-preview.png");
   ASSERT_FALSE(segments.empty()) << ReadWhole(LogPath());
   ExpectTheLetterIsItsPDF(segments, letter);
   EXPECT_EQ(SegmentsHolding(segments, "PID", 5, {"Citizen", "Jane"}), 1);
@@ -203,14 +214,14 @@ TEST_F(DemoPDFGui, ALetterNamedOnTheCommandLineIsSentAsItsPDF) {
   const std::unique_ptr<TChildProcess> second = SpawnProgram({FProfile.File("Next letter.pdf")});
   EXPECT_EQ(second->Wait(20000), TWaitOutcome::Ended) << "the second start hands the file over";
   const std::vector<std::vector<std::string>> handed =
-      SendThePDFLetter("demo-pdf-2-handed-over-preview.png", false, 1);
+      SendTheLetter("demo-pdf-2-handed-over-preview.png", false, 1);
   ASSERT_FALSE(handed.empty()) << ReadWhole(LogPath());
   ExpectTheLetterIsItsPDF(handed, next);
 }
 
 // "Create new message (PDF)" in the menu of the tray's items (the menu bar's "&Halyard" where the
 // desktop has no tray): the file typed into the file dialog is the letter, sent as its PDF.
-TEST_F(DemoPDFGui, ALetterChosenThroughTheTrayMenuIsSentAsItsPDF) {
+TEST_F(DemoLetterGui, ALetterChosenThroughTheTrayMenuIsSentAsItsPDF) {
   ASSERT_TRUE(StartDouble()) << ReadWhole(LogPath());
   const std::string letter = WriteLetter("Chosen letter.pdf");
   ASSERT_TRUE(StartProgram()) << "the main window";
@@ -228,9 +239,57 @@ TEST_F(DemoPDFGui, ALetterChosenThroughTheTrayMenuIsSentAsItsPDF) {
   EXPECT_TRUE(Shot("demo-pdf-3-file-dialog.png"));
   keys.Key(XK_Return);
   const std::vector<std::vector<std::string>> segments =
-      SendThePDFLetter("demo-pdf-4-tray-preview.png");
+      SendTheLetter("demo-pdf-4-tray-preview.png");
   ASSERT_FALSE(segments.empty()) << ReadWhole(LogPath());
   ExpectTheLetterIsItsPDF(segments, letter);
+}
+
+// The hot key over another program's window (a word processor's stand-in holding a letter):
+// that window gets Ctrl+A, Ctrl+C and End, and the letter it copied comes into the main window
+// without the logo's offer; sent, the double receives its text.
+TEST_F(DemoLetterGui, TheHotKeyOverAnotherWindowTakesItsLetter) {
+  ASSERT_TRUE(StartDouble()) << ReadWhole(LogPath());
+  ASSERT_TRUE(StartProgram()) << "the main window";
+  FProfile.Write("letter.txt",
+                 "Dear Dr Specialist,\n\nRe: Jane Citizen\n\nPlease see Jane about her knee.\n\n"
+                 "Kind regards,\nDr Alice Author");
+  TSpawnRequest request;
+  request.Arguments = {HALYARD_LETTER_WINDOW, FProfile.File("letter.txt")};
+  request.Environment = ProfileEnvironment();
+  TChildProcess other(request);
+  xcb_window_t letter = 0;
+  ASSERT_TRUE(PollUntil(
+      [&] {
+        letter = ShownWindowOf(FX, FRoot, other.Id());
+        return letter != 0 && FocusedTopLevel(FX, FRoot) == letter && Painted(letter);
+      },
+      20000))
+      << "the other program's window in front";
+  EXPECT_TRUE(Shot("demo-letter-5-other-window.png"));
+  // F11 held as a person presses it: the program's handler runs before the key is let go.
+  const KeyCode f11 = XKeysymToKeycode(FDisplay, XK_F11);
+  XTestFakeKeyEvent(FDisplay, f11, True, CurrentTime);
+  XSync(FDisplay, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  XTestFakeKeyEvent(FDisplay, f11, False, CurrentTime);
+  XSync(FDisplay, False);
+  // The main window comes to the front with the letter.
+  FMain = WaitForProgramFocus({});
+  ASSERT_NE(FMain, 0u) << "the main window takes the letter";
+  EXPECT_TRUE(ScreenSettles());
+  EXPECT_TRUE(Shot("demo-letter-6-hot-key.png"));
+  const std::vector<std::vector<std::string>> segments =
+      SendTheLetter("demo-letter-7-hot-key-preview.png", false, 0, "FT");
+  ASSERT_FALSE(segments.empty()) << ReadWhole(LogPath());
+  EXPECT_EQ(SegmentsHolding(segments, "PID", 5, {"Citizen", "Jane"}), 1) << ReadWhole(LogPath());
+  int letterLines = 0;
+  for (const std::vector<std::string>& segment : segments)
+    if (At(segment, 0) == "OBX" && At(segment, 2) == "FT" &&
+        At(segment, 5).find("Please see Jane about her knee.") != std::string::npos)
+      ++letterLines;
+  EXPECT_EQ(letterLines, 1) << "the letter the other window held\n" << ReadWhole(LogPath());
+  ::kill(other.Id(), SIGTERM);
+  other.Wait(10000);
 }
 
 }  // namespace
