@@ -267,14 +267,19 @@ class TDemoRoad : public ::testing::Test {
   bool LogHolds(const std::string& line) const {
     return ReadWhole(LogPath()).find("\n" + line + "\n") != std::string::npos;
   }
-  // Waits until the focus is in a top-level window other than those of `seen`; that window.
-  xcb_window_t WaitForNewWindow(const std::vector<xcb_window_t>& seen) {
+  // Waits until the focus is in a top-level window other than those of `seen` (one of process
+  // `of`, when given); that window.
+  xcb_window_t WaitForNewWindow(const std::vector<xcb_window_t>& seen, pid_t of = 0) {
+    const xcb_atom_t pidAtom = of != 0 ? Atom(FX, "_NET_WM_PID") : 0;
     xcb_window_t found = 0;
     PollUntil(
         [&] {
           found = FocusedTopLevel(FX, FRoot);
           for (xcb_window_t window : seen)
             if (found == window) found = 0;
+          if (found != 0 && of != 0 &&
+              WindowPid(FX, found, pidAtom) != static_cast<std::uint32_t>(of))
+            found = 0;
           return found != 0;
         },
         20000);

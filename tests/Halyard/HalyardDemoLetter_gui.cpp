@@ -76,18 +76,7 @@ class DemoLetterGui : public TDemoRoad {
   }
   // The program's window that has the keyboard, once one other than those of `seen` has it.
   xcb_window_t WaitForProgramFocus(const std::vector<xcb_window_t>& seen) {
-    const xcb_atom_t pidAtom = Atom(FX, "_NET_WM_PID");
-    xcb_window_t found = 0;
-    PollUntil(
-        [&] {
-          found = FocusedTopLevel(FX, FRoot);
-          for (xcb_window_t window : seen)
-            if (found == window) found = 0;
-          return found != 0 &&
-                 WindowPid(FX, found, pidAtom) == static_cast<std::uint32_t>(FProgram->Id());
-        },
-        20000);
-    return found;
+    return WaitForNewWindow(seen, FProgram->Id());
   }
 
   // From the provider list a PDF message asks for on the way: the provider to send as, the
