@@ -204,7 +204,8 @@ bool TGlobalHotKey::nativeEventFilter(const QByteArray& eventType, void* message
   if (press->detail != FKeyCode || state != FModifiers) return false;
   // The grabbed key's press gives this program the whole keyboard until the key is released: the
   // key strokes the handler sends would come back here instead of reaching the window in front.
-  if (Display* display = HotKeyDisplay()) {
+  // (A press that reached one of this program's own grabs, an open menu's, leaves that alone.)
+  if (Display* display = HotKeyDisplay(); display && press->event == press->root) {
     XUngrabKeyboard(display, press->time);
     XSync(display, False);
   }
