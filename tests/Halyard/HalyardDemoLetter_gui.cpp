@@ -1,12 +1,13 @@
-// A PDF letter through the demo's doors as a person walks them, on a real X display (Xvfb, CTest
+// Letters through the demo's doors as a person walks them, on a real X display (Xvfb, CTest
 // label gui): the practice-server double and the built program as two processes in a throwaway
 // profile, as scripts/run.sh -demo starts them, driven only through the display's keyboard and
-// mouse. The letter comes named on the command line, as the file manager's "Send as Quandrel
+// mouse. A PDF letter comes named on the command line, as the file manager's "Send as Quandrel
 // Referral" starts the program (the first start, then a second one that hands its file to the
-// running copy), or chosen through the menu's "Create new message (PDF)"; the patient and the
-// addressee are typed, the preview confirmed, and the double receives a result whose one PDF
-// display observation decodes to the file's bytes. A picture of each step is
-// demo-pdf-*.png in the build folder.
+// running copy), or chosen through the menu's "Create new message (PDF)"; a letter in another
+// program's window comes with the hot key. The patient and the addressee are typed, the preview
+// confirmed, and the double receives a result whose one PDF display observation decodes to the
+// file's bytes, or which holds the letter's text. A picture of each step is demo-pdf-*.png and
+// demo-letter-*.png in the build folder.
 #include <QByteArray>
 #include <QPainter>
 #include <QPdfWriter>
