@@ -50,7 +50,8 @@ class TTrayBenchSite : public ITrayFormSite {
   bool AskSearchString(std::string&) override { return false; }
   bool ReadLogPdf() override { return false; }
   bool ReadLogPrintJob() override { return false; }
-  void RegisterHotKey() override {}
+  bool RegisterHotKey() override { return true; }
+  void TellHotKeyUnavailable() override {}
   void UnregisterHotKey() override {}
   void SendSelectAllCopyEnd() override {}
   bool DispatchRepositoryUpdate() override { return true; }

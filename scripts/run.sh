@@ -4,16 +4,9 @@
 # set) it runs under a virtual X server for a smoke run of HALYARD_SMOKE_SECONDS (default 15)
 # seconds, which ends it.
 #
-# run.sh -demo [arguments]: the same, against a practice's messaging server of its own. It starts
-# the practice-server double of the tests (halyard_practice_server) on 127.0.0.1, makes a
-# throwaway profile (HOME and the XDG folders in a temporary folder, the double named there as
-# the user's messaging server) and starts the program in it; when the program ends the double is
-# stopped and the profile removed. The double runs at most HALYARD_DEMO_SECONDS (default 14400)
-# seconds; HALYARD_DEMO_ACK (accept, silent or error:TEXT) and HALYARD_DEMO_UPGRADE (none or
-# failure[:TEXT]) choose how it acknowledges messages and answers the upgrade check;
-# HALYARD_DEMO_KEEP=1 keeps the profile (its practice-server.log lists every call the double
-# answered, with the segments of each message it kept); HALYARD_DEMO_EDITOR=archetyped opens the
-# health record as the archetyped form the double holds instead of the EHR edit form.
+# run.sh -demo [arguments]: the same, against a practice's messaging server of its own: it builds
+# the program and the practice-server double of the tests (halyard_practice_server) and runs
+# scripts/demo.sh, which says the rest (the throwaway profile, the double's settings).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 demo=0
@@ -23,60 +16,17 @@ if [[ "${1:-}" == "-demo" ]]; then
 fi
 bash "$root/scripts/setup.sh"
 program="$root/build/debug/projects/Halyard/Halyard"
-# Only the program and what it links (and the double for a demo): the tests are built by
-# scripts/test.sh.
+# Only the program and what it links (and the double and the capture backend for a demo): the
+# tests are built by scripts/test.sh.
 if [[ $demo -eq 0 ]]; then
   HALYARD_BUILD_TARGETS=Halyard bash "$root/scripts/build.sh" Debug
 else
-  HALYARD_BUILD_TARGETS="Halyard halyard_practice_server" bash "$root/scripts/build.sh" Debug
-  double="$root/build/debug/tests/support/net/halyard_practice_server"
-  profile="$(mktemp -d "${TMPDIR:-/tmp}/halyard-demo.XXXXXX")"
-  double_pid=""
-  finish() {
-    if [[ -n "$double_pid" ]]; then
-      kill -TERM "$double_pid" 2>/dev/null || true
-      wait "$double_pid" 2>/dev/null || true
-    fi
-    if [[ "${HALYARD_DEMO_KEEP:-0}" == 1 ]]; then
-      echo "Demo profile kept in $profile"
-    else
-      rm -rf "$profile"
-    fi
-  }
-  trap finish EXIT
-  mkdir -p "$profile/home" "$profile/config" "$profile/data" "$profile/cache" "$profile/state" \
-           "$profile/runtime"
-  chmod 700 "$profile/runtime"
-  # The demo shows the EHR edit form with its medications and prescription writer (an
-  # installation chooses it with this setting; without it the history opens as an archetyped
-  # form, whose archetype the practice's server holds: USE_REPOSITORY off asks it there). The
-  # program imports its settings file once, on its first start.
-  case "${HALYARD_DEMO_EDITOR:-ehr}" in
-    ehr) medication_editor=1 ;;
-    archetyped) medication_editor=0 ;;
-    *) echo "HALYARD_DEMO_EDITOR is ehr or archetyped, not \"$HALYARD_DEMO_EDITOR\"" >&2; exit 2 ;;
-  esac
-  mkdir -p -m 700 "$profile/data/Quandrel" "$profile/data/Quandrel/Halyard"
-  printf '[EMR_EDITOR]\nUSE_MEDICATION_CAPABLE_EMR_EDITOR=%s\n[ARCHETYPE_SETUP]\nUSE_REPOSITORY=0\n' \
-    "$medication_editor" > "$profile/data/Quandrel/Halyard/Halyard.ini"
-  export HOME="$profile/home" XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data" \
-         XDG_CACHE_HOME="$profile/cache" XDG_STATE_HOME="$profile/state" \
-         XDG_RUNTIME_DIR="$profile/runtime"
-  "$double" --run-for "${HALYARD_DEMO_SECONDS:-14400}" --ack "${HALYARD_DEMO_ACK:-accept}" \
-            --upgrade "${HALYARD_DEMO_UPGRADE:-none}" --write-profile \
-            --port-file "$profile/port" >"$profile/practice-server.log" 2>&1 &
-  double_pid=$!
-  for _ in $(seq 100); do
-    [[ -s "$profile/port" ]] && break
-    kill -0 "$double_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [[ ! -s "$profile/port" ]]; then
-    echo "The practice server did not start:" >&2
-    cat "$profile/practice-server.log" >&2
-    exit 1
-  fi
-  echo "Demo: practice server \"Bay View Clinic\" on 127.0.0.1:$(cat "$profile/port"), profile $profile"
+  # The capture printer's backend comes with the demo, so that its queue can be tried
+  # (packaging/cups/install-halyard-capture.sh).
+  HALYARD_BUILD_TARGETS="Halyard halyard_practice_server HalyardCaptureBackend" \
+    bash "$root/scripts/build.sh" Debug
+  exec bash "$root/scripts/demo.sh" "$program" \
+    "$root/build/debug/tests/support/net/halyard_practice_server" "$@"
 fi
 status=0
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
@@ -86,9 +36,4 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   [[ $status -eq 124 ]] && status=0
   exit $status
 fi
-if [[ $demo -eq 0 ]]; then
-  exec "$program" "$@"
-fi
-# The demo waits for the program, so that the double stops and the profile goes with it.
-"$program" "$@" || status=$?
-exit $status
+exec "$program" "$@"

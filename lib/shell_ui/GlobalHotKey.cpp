@@ -211,6 +211,13 @@ bool TGlobalHotKey::nativeEventFilter(const QByteArray& eventType, void* message
   auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
   const unsigned state = press->state & ~(LockMask | Mod2Mask);
   if (press->detail != FKeyCode || state != FModifiers) return false;
+  // The grabbed key's press gives this program the whole keyboard until the key is released: the
+  // key strokes the handler sends would come back here instead of reaching the window in front.
+  // (A press that reached one of this program's own grabs, an open menu's, leaves that alone.)
+  if (Display* display = HotKeyDisplay(); display && press->event == press->root) {
+    XUngrabKeyboard(display, press->time);
+    XSync(display, False);
+  }
   emit activated();
   return true;
 }

@@ -107,7 +107,10 @@ void TTrayFormPresenter::InitialiseHalyard() {
   FSite.RestorePosition();
   SetSearchString(FSite.ReadSearchString());
   FSite.SetTimerInterval(kCaptureTickMs);
-  FSite.RegisterHotKey();
+  if (!FSite.RegisterHotKey() && !FHotKeyUnavailableTold) {
+    FHotKeyUnavailableTold = true;
+    FSite.TellHotKeyUnavailable();
+  }
   if (FPrintServer) FPrintServer->StartPrintReceiver(kPrintReceiverName);
 }
 

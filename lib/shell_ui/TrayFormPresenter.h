@@ -24,6 +24,13 @@ inline constexpr const char* kDefaultSearchString = "re:";
 inline constexpr int kFirstCaptureTickMs = 2000;
 inline constexpr int kCaptureTickMs = 1000;
 inline constexpr const char* kPrintReceiverName = "HALYARD";
+// What the person is told, once, when the hot key of the capture settings cannot be had.
+inline constexpr const char* kHotKeyUnavailableNotification = "HotKeyUnavailable";
+inline constexpr const char* kHotKeyUnavailableTitle = "Halyard hot key not available";
+inline constexpr const char* kHotKeyUnavailableText =
+    "The hot key %s cannot be used: another program holds it, or this desktop does not let "
+    "programs take keys. Copy the letter and choose \"Capture From Clipboard\", or choose "
+    "another hot key on the configuration page \"Report capture options\".";
 inline constexpr const char* kNoDesktopShortcutsSwitch = "doNotCreateDesktopShortcuts";
 inline constexpr const char* kResetSearchStringTitle = "Reset Search String";
 inline constexpr const char* kResetSearchStringPrompt = "Search For:";
@@ -83,7 +90,9 @@ class ITrayFormSite {
   virtual bool ReadLogPdf() = 0;
   virtual bool ReadLogPrintJob() = 0;
   // Registers the global hot key of the capture settings; false when it cannot be had.
-  virtual void RegisterHotKey() = 0;
+  virtual bool RegisterHotKey() = 0;
+  // Tells the person, through the tray's notifications, that the hot key cannot be had.
+  virtual void TellHotKeyUnavailable() = 0;
   virtual void UnregisterHotKey() = 0;
   // Ctrl+A, Ctrl+C and End to the window that has the keyboard focus.
   virtual void SendSelectAllCopyEnd() = 0;
@@ -179,6 +188,8 @@ class TTrayFormPresenter {
   bool FInitialized = false;
   bool FShowError = true;
   bool FSkipBigM = false;
+  // The person has been told that the hot key cannot be had.
+  bool FHotKeyUnavailableTold = false;
   bool FTrayIconSet = false;
   // Read by the print receiver's thread, changed when the global store changes.
   std::atomic<bool> FLogOrderCapturePDF{false};

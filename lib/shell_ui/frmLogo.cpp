@@ -22,6 +22,7 @@
 #include "config/ConfigObjects.h"
 #include "config/EditingModelConfig.h"
 #include "config/HeartbeatConfig.h"
+#include "core/SysUtils.h"
 #include "core/UserMessages.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
@@ -37,6 +38,7 @@
 #include "shell_ui/ClipboardWatcher.h"
 #include "shell_ui/GlobalHotKey.h"
 #include "shell_ui/ShapedImageForm.h"
+#include "shell_ui/UNotifications.h"
 #include "ui/PlainText.h"
 #include "util/ebCmdLine.h"
 
@@ -171,8 +173,16 @@ class TfrmMain::TSite : public ITrayFormSite {
   }
   bool ReadLogPdf() override { return ReadPrintCaptureFlag("LogPdf"); }
   bool ReadLogPrintJob() override { return ReadPrintCaptureFlag("LogPrintJob"); }
-  void RegisterHotKey() override {
-    FForm.FHotKey->Register(FrameworkConfig()->CaptureMessage()->GetReferralHotKey());
+  bool RegisterHotKey() override {
+    return FForm.FHotKey->Register(FrameworkConfig()->CaptureMessage()->GetReferralHotKey());
+  }
+  void TellHotKeyUnavailable() override {
+    TRef<INotificationManager> notifications = GetNotificationManager();
+    if (!notifications) return;
+    notifications->Add(
+        kHotKeyUnavailableNotification, kHotKeyUnavailableTitle,
+        Format(kHotKeyUnavailableText, {FrameworkConfig()->CaptureMessage()->GetReferralHotKey()}),
+        nullptr);
   }
   void UnregisterHotKey() override { FForm.FHotKey->Unregister(); }
   void SendSelectAllCopyEnd() override { TGlobalHotKey::SendSelectAllCopyEnd(); }

@@ -773,6 +773,8 @@ void TfrmHalyard::ClearControls() {
   FPDFSending = false;
   FAutoSend.Reset();
   FDocument = nullptr;
+  // The last send's outcome page would empty and hide the new document.
+  tmClose.stop();
 }
 
 void TfrmHalyard::ShowWindow(bool stayOnTop) {
@@ -1169,8 +1171,9 @@ void TfrmHalyard::hideEvent(QHideEvent* event) {
   QMainWindow::hideEvent(event);
   if (event->spontaneous()) return;
   FHiddenGeometry = saveGeometry();
-  // A PDF message ends when the window goes (a send under way keeps it until its outcome).
-  if (FPDFSending && !FSend->SendingReferral()) EndPDFMessage();
+  // A PDF message stays what it is while the window is away: a hide comes also from the window
+  // system (a stay-on-top change makes a new native window), and the file is the letter. It ends
+  // with its send's outcome or when the person starts another message.
   if (FHost.ClearExtracting) FHost.ClearExtracting();
 }
 

@@ -58,11 +58,9 @@ std::string HalyardDesktopEntry(const std::string& program) {
          "Exec=" + ExecValue(program, "") + "\n"
          "Terminal=false\n"
          "Categories=Office;\n"
-         "Actions=NewMessage;Shutdown;\n"
-         "\n"
-         "[Desktop Action NewMessage]\n"
-         "Name=New Message\n"
-         "Exec=" + ExecValue(program, "") + "\n"
+         // No action starts the program plainly: a plain start takes over from the running copy,
+         // which ends it and the letter it holds. A new message is the tray menu's.
+         "Actions=Shutdown;\n"
          "\n"
          "[Desktop Action Shutdown]\n"
          "Name=Shutdown\n"

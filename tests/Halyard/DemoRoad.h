@@ -243,13 +243,18 @@ class TDemoRoad : public ::testing::Test {
     return PollUntil([&] { return std::filesystem::exists(FProfile.File("port")); }, 10000);
   }
 
-  // The program in the profile; false when its main window did not show.
-  bool StartProgram() {
+  // The program started in the profile with `arguments`, as a person starts it there.
+  std::unique_ptr<TChildProcess> SpawnProgram(const std::vector<std::string>& arguments = {}) {
     TSpawnRequest request;
     request.Arguments = {HALYARD_PROGRAM};
+    request.Arguments.insert(request.Arguments.end(), arguments.begin(), arguments.end());
     request.WorkingDirectory = FProfile.File("home");
     request.Environment = ProfileEnvironment();
-    FProgram = std::make_unique<TChildProcess>(request);
+    return std::make_unique<TChildProcess>(request);
+  }
+  // The program in the profile; false when its main window did not show.
+  bool StartProgram() {
+    FProgram = SpawnProgram();
     return PollUntil(
         [&] {
           FMain = ShownWindowOf(FX, FRoot, FProgram->Id());
@@ -262,14 +267,19 @@ class TDemoRoad : public ::testing::Test {
   bool LogHolds(const std::string& line) const {
     return ReadWhole(LogPath()).find("\n" + line + "\n") != std::string::npos;
   }
-  // Waits until the focus is in a top-level window other than those of `seen`; that window.
-  xcb_window_t WaitForNewWindow(const std::vector<xcb_window_t>& seen) {
+  // Waits until the focus is in a top-level window other than those of `seen` (one of process
+  // `of`, when given); that window.
+  xcb_window_t WaitForNewWindow(const std::vector<xcb_window_t>& seen, pid_t of = 0) {
+    const xcb_atom_t pidAtom = of != 0 ? Atom(FX, "_NET_WM_PID") : 0;
     xcb_window_t found = 0;
     PollUntil(
         [&] {
           found = FocusedTopLevel(FX, FRoot);
           for (xcb_window_t window : seen)
             if (found == window) found = 0;
+          if (found != 0 && of != 0 &&
+              WindowPid(FX, found, pidAtom) != static_cast<std::uint32_t>(of))
+            found = 0;
           return found != 0;
         },
         20000);

@@ -54,7 +54,16 @@ TEST_F(DesktopEntriesTest, TheVerbIsAddedForTheProgramAndRemoved) {
     EXPECT_NE(verb.find(line), std::string::npos) << verb;
   }
   const std::string own = EntryText(kHalyardEntryName);
-  EXPECT_NE(own.find("Actions=NewMessage;Shutdown;\n"), std::string::npos) << own;
+  EXPECT_NE(own.find("Actions=Shutdown;\n"), std::string::npos) << own;
+  // Every action's start does what it names: none is a plain start, which would take over from
+  // the running copy and end it.
+  for (std::size_t at = own.find("[Desktop Action "); at != std::string::npos;
+       at = own.find("[Desktop Action ", at + 1)) {
+    const std::size_t exec = own.find("\nExec=", at);
+    ASSERT_NE(exec, std::string::npos) << own;
+    const std::string line = own.substr(exec + 1, own.find('\n', exec + 1) - exec - 1);
+    EXPECT_NE(line, "Exec=\"/opt/my apps/Halyard\"") << own.substr(at, 40);
+  }
   EXPECT_NE(own.find("[Desktop Action Shutdown]\nName=Shutdown\n"
                      "Exec=\"/opt/my apps/Halyard\" -killrunning\n"),
             std::string::npos)

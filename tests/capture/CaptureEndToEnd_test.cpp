@@ -443,5 +443,78 @@ TEST(CaptureBackendCopy, AKilledBackendLeavesNoCopyOfTheJobBehind) {
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
+// The install script into the server it is given: a private cupsd named by its folders (and
+// CUPS_SERVER), whose configuration gains the queue's policy when it lacks it; the system's CUPS
+// files and service are never touched (a "systemctl" on the script's path records any call).
+TEST(InstallCaptureScript, InstallsIntoTheServerItIsGivenAndLeavesTheSystemAlone) {
+  if (!TCupsd::Installed()) GTEST_SKIP() << "cupsd not installed";
+  std::ifstream policyFile(HALYARD_CAPTURE_POLICY);
+  const std::string policy(std::istreambuf_iterator<char>(policyFile), {});
+  const auto readAll = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string("(none)");
+  };
+  const auto policies = [](const std::string& text) {
+    int count = 0;
+    for (std::size_t at = text.find("<Policy halyard-capture>"); at != std::string::npos;
+         at = text.find("<Policy halyard-capture>", at + 1))
+      ++count;
+    return count;
+  };
+  struct Case {
+    const char* name;
+    bool serverHasPolicy;
+    bool bothFolders;
+    int status;
+    bool queueMade;
+  };
+  const Case cases[] = {
+      {"a server that holds the policy gets the backend and the queue", true, true, 0, true},
+      {"a server without it gains the policy and is to be restarted first", false, true, 3,
+       false},
+      {"one folder alone names no server", true, false, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string systemConf = readAll("/etc/cups/cupsd.conf");
+    const std::string systemBackend = readAll("/usr/lib/cups/backend/halyard-capture");
+    TCupsd::TOptions options;
+    options.Configuration = "DefaultAuthType Basic\n" + (c.serverHasPolicy ? policy : "");
+    TCupsd cupsd({}, options);
+    std::string output;
+    ASSERT_EQ(cupsd.RunTool({"/usr/sbin/lpadmin", "-p", "Forward", "-E", "-v",
+                             "file://" + cupsd.File("spool/tmp/forward.pdf"), "-P",
+                             HALYARD_CAPTURE_PPD},
+                            output),
+              0)
+        << output;
+    const std::string fakeBin = cupsd.File("fake-bin");
+    std::filesystem::create_directories(fakeBin);
+    std::ofstream(fakeBin + "/systemctl") << "#!/bin/sh\necho \"$@\" >> \"$(dirname \"$0\")/calls\"\n";
+    ::chmod((fakeBin + "/systemctl").c_str(), 0755);
+    std::vector<std::string> command = {"/usr/bin/env", "PATH=" + fakeBin + ":/usr/sbin:/usr/bin:/sbin:/bin",
+                                        "/bin/sh", HALYARD_INSTALL_CAPTURE, "--server-root",
+                                        cupsd.File("conf")};
+    if (c.bothFolders) command.insert(command.end(), {"--server-bin", cupsd.File("bin")});
+    command.insert(command.end(), {"Forward", HALYARD_CAPTURE_BACKEND});
+    EXPECT_EQ(cupsd.RunTool(command, output), c.status) << output;
+
+    const std::string conf = readAll(cupsd.File("conf/cupsd.conf"));
+    EXPECT_EQ(policies(conf), c.bothFolders ? 1 : (c.serverHasPolicy ? 1 : 0)) << conf;
+    struct stat installed {};
+    const bool backend = ::stat(cupsd.File("bin/backend/halyard-capture").c_str(), &installed) == 0;
+    EXPECT_EQ(backend, c.bothFolders);
+    if (backend) EXPECT_EQ(installed.st_mode & 07777, 0700u);
+    std::string printers;
+    cupsd.RunTool({"/usr/bin/lpstat", "-v", "HalyardCapture"}, printers);
+    EXPECT_EQ(printers.find("halyard-capture:/?forward=Forward") != std::string::npos,
+              c.queueMade)
+        << printers;
+    EXPECT_EQ(readAll("/etc/cups/cupsd.conf"), systemConf);
+    EXPECT_EQ(readAll("/usr/lib/cups/backend/halyard-capture"), systemBackend);
+    EXPECT_EQ(readAll(fakeBin + "/calls"), "(none)") << "no system service is restarted";
+  }
+}
+
 }  // namespace
 }  // namespace halyard

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "shell_ui/GlobalHotKey.h"
+#include "support/TestFramework.h"
 #include "support/TestHelpers.h"
 #include "ui/UiTestSupport.h"
 
@@ -85,6 +86,26 @@ TEST(GlobalHotKeyGui, HotKeySelectsAllCopiesAndMovesToTheEndInTheFocusedWindow) 
                               static_cast<int>(TestTimeouts::Long().count())))
       << "F11 reached the focused window";
   EXPECT_EQ(presses, 1);
+}
+
+// A key another program holds cannot be had; once that program lets it go, it can.
+TEST(GlobalHotKeyGui, AKeyAnotherProgramHoldsIsRefused) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') GTEST_SKIP() << "needs an X display (Xvfb)";
+  EnsureApplication();
+  TScopedLogFramework framework;
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  const KeyCode f11 = XKeysymToKeycode(other, XK_F11);
+  XGrabKey(other, f11, 0, DefaultRootWindow(other), True, GrabModeAsync, GrabModeAsync);
+  XSync(other, False);
+  TGlobalHotKey hotKey;
+  EXPECT_FALSE(hotKey.Register("F11"));
+  EXPECT_FALSE(hotKey.Registered());
+  EXPECT_TRUE(hotKey.Register("Ctrl+F11")) << "the same key with another modifier is free";
+  XUngrabKey(other, f11, 0, DefaultRootWindow(other));
+  XCloseDisplay(other);
+  EXPECT_TRUE(hotKey.Register("F11"));
 }
 
 }  // namespace

@@ -89,7 +89,12 @@ class TRecordingTraySite : public ITrayFormSite {
   }
   bool ReadLogPdf() override { return LogPdf; }
   bool ReadLogPrintJob() override { return LogPrintJob; }
-  void RegisterHotKey() override { Calls.push_back("RegisterHotKey"); }
+  bool RegisterHotKey() override {
+    Calls.push_back("RegisterHotKey");
+    return HotKeyFree;
+  }
+  void TellHotKeyUnavailable() override { Calls.push_back("TellHotKeyUnavailable"); }
+  bool HotKeyFree = true;
   void UnregisterHotKey() override { Calls.push_back("UnregisterHotKey"); }
   void SendSelectAllCopyEnd() override { Calls.push_back("SelectAllCopyEnd"); }
   bool DispatchRepositoryUpdate() override {
@@ -284,6 +289,23 @@ TEST_F(TrayFormTest, InitialisationSetsTheTimerHotKeyAndPrintReceiver) {
   presenter.FormDestroy();
   EXPECT_TRUE(printer->Stopped);
   EXPECT_TRUE(FSite.Called("UnregisterHotKey"));
+}
+
+// A hot key another program holds (or a desktop that gives none) is told once; a free one is not.
+TEST_F(TrayFormTest, AHotKeyThatCannotBeHadIsToldOnce) {
+  for (bool free : {true, false}) {
+    SCOPED_TRACE(free ? "free" : "held by another program");
+    TRecordingTraySite site;
+    site.HotKeyFree = free;
+    TTrayFormPresenter presenter(site, nullptr);
+    presenter.FormCreate();
+    presenter.Tick();
+    presenter.Tick();
+    int told = 0;
+    for (const std::string& call : site.Calls) told += call == "TellHotKeyUnavailable";
+    EXPECT_EQ(told, free ? 0 : 1);
+    presenter.FormDestroy();
+  }
 }
 
 TEST_F(TrayFormTest, DesktopShortcutsStartUnlessSwitchedOff) {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "support/net/Loopback.h"
+#include "support/net/PracticeCaptureForm.h"
 #include "support/net/SealedAckPeer.h"
 
 namespace halyard::testnet {
@@ -183,6 +184,7 @@ std::string ZDLMessage(const TZDLFields& zdl) {
 TPracticeServer::TPracticeServer(TPracticeSetup setup)
     : FSetup(std::move(setup)), FDrugs(std::make_unique<TFakeDrugServer>()) {
   FTables["Order Codes"] = DemoOrderCodes();
+  FTables["PrintCaptureFFD"] = DemoPrintCaptureForms();
   FHL7Tables = DemoHL7Tables();
   LoadDemoDrugs(*FDrugs);
   FHttp.OnRequest("GET", "/rest/template/byname",

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "config/StaticServers.h"
+#include "support/net/PracticeCaptureForm.h"
 #include "support/net/PracticeServer.h"
 
 namespace {
@@ -33,12 +34,15 @@ int Usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s [--run-for SECONDS] [--ack accept|silent|error:TEXT]\n"
                "          [--upgrade none|failure[:TEXT]] [--write-profile] [--port-file FILE]\n"
+               "          [--write-request FILE]\n"
                "  --run-for        ends after SECONDS (default 1800, at most %ld)\n"
                "  --ack            how messages are acknowledged (default accept)\n"
                "  --upgrade        what the upgrade check hears (default none)\n"
                "  --write-profile  names this server as the user's messaging server\n"
                "                   (\"Demo practice server\", in the key store under $HOME)\n"
-               "  --port-file      writes the port to FILE once listening\n",
+               "  --port-file      writes the port to FILE once listening\n"
+               "  --write-request  writes a pathology request of the practice's capture form\n"
+               "                   as a PDF to FILE, to print to the capture printer\n",
                program, kMaxRunSeconds);
   return 2;
 }
@@ -66,6 +70,7 @@ int main(int argc, char** argv) {
   std::string upgradeText;
   bool writeProfile = false;
   std::string portFile;
+  std::string requestFile;
   for (int index = 1; index < argc; ++index) {
     const std::string argument = argv[index];
     const bool hasValue = index + 1 < argc;
@@ -99,11 +104,21 @@ int main(int argc, char** argv) {
       writeProfile = true;
     } else if (argument == "--port-file" && hasValue) {
       portFile = argv[++index];
+    } else if (argument == "--write-request" && hasValue) {
+      requestFile = argv[++index];
     } else {
       return Usage(argv[0]);
     }
   }
 
+  if (!requestFile.empty()) {
+    std::ofstream out(requestFile, std::ios::binary);
+    out << DemoRequestPDF();
+    if (!out) {
+      std::fprintf(stderr, "cannot write %s\n", requestFile.c_str());
+      return 1;
+    }
+  }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   TPracticeServer server;

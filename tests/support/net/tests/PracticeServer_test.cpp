@@ -219,7 +219,8 @@ TEST(PracticeServer, DataRepositoryListsItsTablesAndSendsRowsUpToThePointer) {
             (std::vector<std::string>{"RDT|Clinics|7|2|False|GUID-Clinics",
                                       "RDT|Order Codes|" + orders.Pointer + "|" +
                                           std::to_string(orders.Rows.size()) +
-                                          "|True|GUID-Order Codes"}));
+                                          "|True|GUID-Order Codes",
+                                      "RDT|PrintCaptureFFD|1|1|False|GUID-PrintCaptureFFD"}));
 
   // A table not held yet (an empty pointer) gets its columns, every row and the pointer.
   const auto first = server.Exchange("/hl7/",
