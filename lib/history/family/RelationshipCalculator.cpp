@@ -177,6 +177,73 @@ const std::unordered_set<std::string>& TRelationshipCalculator::DescendentIDs(
   return ids;
 }
 
+void TRelationshipCalculator::TakeLinks() {
+  FDescendentIDs.clear();
+  FReach.clear();
+  FOrder.clear();
+  FPersonsWithID.clear();
+  FLinks.reset();
+  if (TFamilyHistory* history = dynamic_cast<TFamilyHistory*>(FFamilyHistory.get()))
+    FLinks = std::make_unique<TFamilyLinks>(history->Links());
+  std::size_t order = 0;
+  const auto enter = [&](const TRef<IRelative>& person) {
+    FOrder[static_cast<const IInterface*>(person.get())] = order++;
+    FPersonsWithID[UpperCase(person->GetRelativeID())].push_back(person);
+  };
+  enter(TRef<IRelative>(FFamilyHistory));
+  const TRef<IRelatives> relatives = FFamilyHistory->GetRelatives();
+  for (int index = 0; index < relatives->GetCount(); ++index)
+    if (const TRef<IRelative> relative = relatives->GetRelative(index)) enter(relative);
+}
+
+const TRelationshipCalculator::TReach& TRelationshipCalculator::ReachOf(
+    const TRef<IRelative>& person) {
+  const auto* key = static_cast<const IInterface*>(person.get());
+  if (const auto found = FReach.find(key); found != FReach.end()) return found->second;
+  TReach& reach = FReach[key];
+  reach.Person = person;
+  std::vector<TRef<IRelative>> pending;
+  const auto enter = [&](const TRef<IRelative>& member) {
+    if (!reach.Members.insert(static_cast<const IInterface*>(member.get())).second) return;
+    pending.push_back(member);
+    reach.Candidates.push_back({FOrder[static_cast<const IInterface*>(member.get())], member});
+  };
+  const auto enterID = [&](const std::string& id) {
+    const auto found = FPersonsWithID.find(UpperCase(id));
+    if (found != FPersonsWithID.end())
+      for (const TRef<IRelative>& member : found->second) enter(member);
+  };
+  const std::string id = person->GetRelativeID();
+  if (!FLinks) {
+    // Without the links to climb by, anyone may be an ancestor.
+    for (const auto& [upperID, persons] : FPersonsWithID)
+      for (const TRef<IRelative>& member : persons) enter(member);
+  } else if (!Trim(id).empty()) {
+    // The descendants of a person hold its children and its partners: climbing from each person
+    // met to the persons it names as its parents and to the parents of its children meets every
+    // person whose descendants hold this identifier (and some whose descendants do not: they are
+    // checked).
+    enterID(id);
+    while (!pending.empty()) {
+      const TRef<IRelative> member = pending.back();
+      pending.pop_back();
+      enterID(member->GetNaturalFatherID());
+      enterID(member->GetNaturalMotherID());
+      const std::string memberID = member->GetRelativeID();
+      if (Trim(memberID).empty()) continue;
+      const auto children = FLinks->Children.find(UpperCase(memberID));
+      if (children == FLinks->Children.end()) continue;
+      for (const TRef<IRelative>& child : children->second) {
+        enterID(child->GetNaturalFatherID());
+        enterID(child->GetNaturalMotherID());
+      }
+    }
+  }
+  std::sort(reach.Candidates.begin(), reach.Candidates.end(),
+            [](const TAncestor& a, const TAncestor& b) { return a.Order < b.Order; });
+  return reach;
+}
+
 TRef<IRelative> TRelationshipCalculator::CommonAncestor(const TRef<IRelative>& first,
                                                         const TRef<IRelative>& second) {
   if (!FFamilyHistory || !first || !second) return nullptr;
@@ -184,43 +251,31 @@ TRef<IRelative> TRelationshipCalculator::CommonAncestor(const TRef<IRelative>& f
   std::string signature = LinksSignature();
   if (signature != FLinksSignature || !FLinks) {
     FLinksSignature = std::move(signature);
-    FDescendentIDs.clear();
-    FAncestorsOf.clear();
-    FLinks.reset();
-    if (TFamilyHistory* history = dynamic_cast<TFamilyHistory*>(FFamilyHistory.get()))
-      FLinks = std::make_unique<TFamilyLinks>(history->Links());
-    std::size_t order = 0;
-    const auto enter = [&](const TRef<IRelative>& person) {
-      for (const std::string& id : DescendentIDs(person)) FAncestorsOf[id].push_back({order, person});
-      ++order;
-    };
-    enter(TRef<IRelative>(FFamilyHistory));
-    const TRef<IRelatives> relatives = FFamilyHistory->GetRelatives();
-    for (int index = 0; index < relatives->GetCount(); ++index)
-      if (const TRef<IRelative> relative = relatives->GetRelative(index)) enter(relative);
+    TakeLinks();
   }
   const auto holds = [&](const TRef<IRelative>& ancestor, const TRef<IRelative>& person) {
     const std::string id = person->GetRelativeID();
     return !Trim(id).empty() && DescendentIDs(ancestor).count(UpperCase(id)) > 0;
   };
   if (holds(first, second)) return first;
-  if (holds(second, first)) return second;
+  const TReach& reach = ReachOf(first);
+  // A person of the family outside the first's reach holds nobody of the first's identifier.
+  const auto* secondKey = static_cast<const IInterface*>(second.get());
+  if ((reach.Members.count(secondKey) > 0 || FOrder.count(secondKey) == 0) && holds(second, first))
+    return second;
   const int highest = std::min(first->GetGenoGramLevel(), second->GetGenoGramLevel());
   if (highest < 0) return nullptr;
   // Of the persons on levels 0 to `highest` that both descend from, the one on the deepest level,
   // and of those the last in the family's order. Levels are read as they stand now.
-  const std::string secondID = second->GetRelativeID();
-  if (Trim(secondID).empty()) return nullptr;
-  const auto candidates = FAncestorsOf.find(UpperCase(secondID));
-  if (candidates == FAncestorsOf.end()) return nullptr;
+  if (Trim(second->GetRelativeID()).empty()) return nullptr;
   TRef<IRelative> result;
   int bestLevel = -1;
   std::size_t bestOrder = 0;
-  for (const TAncestor& candidate : candidates->second) {
+  for (const TAncestor& candidate : reach.Candidates) {
     const int level = candidate.Person->GetGenoGramLevel();
     if (level < 0 || level > highest) continue;
     if (result && (level < bestLevel || (level == bestLevel && candidate.Order < bestOrder))) continue;
-    if (!holds(candidate.Person, first)) continue;
+    if (!holds(candidate.Person, second) || !holds(candidate.Person, first)) continue;
     result = candidate.Person;
     bestLevel = level;
     bestOrder = candidate.Order;

@@ -104,14 +104,28 @@ class TRelationshipCalculator : public TebInterfacedObject, public virtual IRela
   std::string FLinksSignature;
   std::unique_ptr<TFamilyLinks> FLinks;
   std::unordered_map<const IInterface*, std::unordered_set<std::string>> FDescendentIDs;
-  // For each identifier (upper case), the persons it descends from, with each person's place in
-  // the family's order (the proband first): the candidates of a common ancestor, so that a
-  // question asks only them instead of the whole family. Taken with FLinks.
+  // The persons of the family as FLinksSignature reads: each one's place in the family's order
+  // (the proband first; a person listed twice has the later place) and the persons of each
+  // identifier (upper case).
+  std::unordered_map<const IInterface*, std::size_t> FOrder;
+  std::unordered_map<std::string, std::vector<TRef<IRelative>>> FPersonsWithID;
   struct TAncestor {
     std::size_t Order;
     TRef<IRelative> Person;
   };
-  std::unordered_map<std::string, std::vector<TAncestor>> FAncestorsOf;
+  // The persons another may descend from, found by climbing from it to its parents and to its
+  // children's other parents: every person whose descendants hold it is among them, so a common
+  // ancestor is looked for among a few persons instead of the whole family, and only their
+  // descendants are collected.
+  struct TReach {
+    TRef<IRelative> Person;                          // kept, so that its address stays its own
+    std::vector<TAncestor> Candidates;               // in the family's order
+    std::unordered_set<const IInterface*> Members;
+  };
+  std::unordered_map<const IInterface*, TReach> FReach;
+
+  void TakeLinks();
+  const TReach& ReachOf(const TRef<IRelative>& person);
 };
 
 }  // namespace halyard

@@ -2,9 +2,15 @@
 // code tables' look-ups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
+
+#include "core/StrCase.h"
+#include "core/SysUtils.h"
 
 #include "history/FamilyFixture.h"
 #include "history/family/RelationshipCalculator.h"
@@ -96,6 +102,88 @@ TEST(RelationshipCalculator, CommonAncestorIsTheNearestGenerationThatHoldsBoth) 
   EXPECT_EQ(ancestor("P", "SIS"), "M") << "the last match on the nearest level";
   EXPECT_EQ(ancestor("P", "COU"), "MGM");
   EXPECT_EQ(ancestor("P", "UNR"), "(none)");
+}
+
+// Families of the shapes the links allow: each person's parents drawn from the persons before it
+// (now and then from anyone, which closes a cycle), some written in another case, blank or blank
+// but for a space, some identifiers repeated or blank.
+std::vector<TPersonRow> DrawnFamily(unsigned seed) {
+  std::mt19937 draw(seed);
+  const int size = 2 + static_cast<int>(draw() % 30);
+  std::vector<TPersonRow> rows;
+  const auto parent = [&](int before) -> std::string {
+    if (before == 0 || draw() % 3 == 0) return "";
+    std::string id = "R" + std::to_string(draw() % static_cast<unsigned>(before));
+    switch (draw() % 8) {
+      case 0: return "r" + id.substr(1);
+      case 1: return " ";
+      case 2: return "R" + std::to_string(draw() % static_cast<unsigned>(size));
+      default: return id;
+    }
+  };
+  for (int index = 0; index < size; ++index) {
+    std::string id = "R" + std::to_string(index);
+    if (draw() % 15 == 0) id = draw() % 2 ? "" : "R" + std::to_string(draw() % (index + 1));
+    const TRelativeGender gender = draw() % 3 == 0 ? rgUnknown : (draw() % 2 ? rgMale : rgFemale);
+    rows.push_back({id, parent(index), parent(index), gender});
+  }
+  return rows;
+}
+
+// The common ancestor of every pair of persons is the rule's: the first when its descendants hold
+// the second, else the second when its descendants hold the first, else of the persons on levels
+// 0 to the pair's highest whose descendants hold both, the deepest, and of those the last in the
+// family's order (the proband first). The rule is read here over every person's descendants.
+TEST(RelationshipCalculator, CommonAncestorOfEveryPairFollowsTheDescendants) {
+  for (unsigned seed = 0; seed < 80; ++seed) {
+    const std::vector<TPersonRow> rows = DrawnFamily(seed);
+    TRef<TFamilyHistory> family = MakeRef<TFamilyHistory>();
+    std::vector<TRef<IRelative>> persons;
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+      TRef<IRelative> person = index == 0 ? TRef<IRelative>(family)
+                                          : family->GetRelatives()->AddNewRelative(rows[index].ID);
+      person->SetRelativeID(rows[index].ID);
+      person->SetNaturalFatherID(rows[index].FatherID);
+      person->SetNaturalMotherID(rows[index].MotherID);
+      person->SetGender(rows[index].Gender);
+      persons.push_back(person);
+    }
+    family->CalculateGenogramLevels();
+    std::vector<std::unordered_set<std::string>> descendants;
+    for (const TRef<IRelative>& person : persons) {
+      std::unordered_set<std::string>& ids = descendants.emplace_back();
+      const TRef<IRelatives> list = family->Descendents(person);
+      for (int index = 0; index < list->GetCount(); ++index)
+        ids.insert(UpperCase(list->GetRelative(index)->GetRelativeID()));
+    }
+    const auto holds = [&](std::size_t ancestor, std::size_t person) {
+      const std::string id = persons[person]->GetRelativeID();
+      return !Trim(id).empty() && descendants[ancestor].count(UpperCase(id)) > 0;
+    };
+    const auto rule = [&](std::size_t first, std::size_t second) -> TRef<IRelative> {
+      if (holds(first, second)) return persons[first];
+      if (holds(second, first)) return persons[second];
+      const int highest =
+          std::min(persons[first]->GetGenoGramLevel(), persons[second]->GetGenoGramLevel());
+      if (highest < 0 || Trim(persons[second]->GetRelativeID()).empty()) return nullptr;
+      TRef<IRelative> result;
+      for (std::size_t candidate = 0; candidate < persons.size(); ++candidate) {
+        const int level = persons[candidate]->GetGenoGramLevel();
+        if (level < 0 || level > highest || !holds(candidate, first) || !holds(candidate, second))
+          continue;
+        if (!result || level >= result->GetGenoGramLevel()) result = persons[candidate];
+      }
+      return result;
+    };
+    const TRef<TRelationshipCalculator> calculator =
+        TRelationshipCalculator::CreateWithFamilyHistory(family);
+    for (std::size_t first = 0; first < persons.size(); ++first)
+      for (std::size_t second = 0; second < persons.size(); ++second)
+        ASSERT_EQ(calculator->CommonAncestor(persons[first], persons[second]).get(),
+                  rule(first, second).get())
+            << "family " << seed << ", persons " << first << " (" << IDOf(persons[first])
+            << ") and " << second << " (" << IDOf(persons[second]) << ")";
+  }
 }
 
 TEST(RelationshipCalculator, DeterminerAnswersFromTheTree) {
