@@ -78,6 +78,7 @@
 #include "hl7/types/HL7Validators.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/util/HL7UtilCompare.h"
+#include "history_ui/editor/FArchetypedEditor.h"
 #include "history_ui/editor/FEHREdit.h"
 #include "html_ui/MessagePreview.h"
 #include "ui/ClientErrHnd.h"
@@ -1061,7 +1062,10 @@ QMenu* TfrmHalyard::PopupTrayMenu(const QPoint& where) {
   return menu;
 }
 
-bool TfrmHalyard::ConfirmShutdown() { return TfrmEHREdit::ConfirmLosingOpenChanges(this); }
+bool TfrmHalyard::ConfirmShutdown() {
+  return TfrmEHREdit::ConfirmLosingOpenChanges(this) &&
+         TfrmArchetypedEditor::ConfirmLosingOpenChanges(this);
+}
 
 namespace {
 
