@@ -414,7 +414,8 @@ void TqdSelectionComboBase::TextChanged() {
 }
 
 void TqdSelectionComboBase::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
+  // Escape closes an open list; with none open it is the window's (a dialog's Cancel).
+  if (event->key() == Qt::Key_Escape && FPopupShowing) {
     HidePopup();
     event->accept();
     return;
