@@ -377,6 +377,10 @@ void TqdSelectionComboBase::DropDown() {
     FPopup->setFocusProxy(this);
     FPopup->installEventFilter(this);
     FBox->VST()->installEventFilter(this);
+    // The keyboard stays in the combo while its list is open: a click on a row would otherwise
+    // take the focus into the list, and the combo, left without a value, would empty itself
+    // before the click chose the row.
+    FBox->VST()->setFocusPolicy(Qt::NoFocus);
     auto* layout = new QVBoxLayout(FPopup);
     layout->setContentsMargins(0, 0, 0, 0);
   }
@@ -410,7 +414,8 @@ void TqdSelectionComboBase::TextChanged() {
 }
 
 void TqdSelectionComboBase::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
+  // Escape closes an open list; with none open it is the window's (a dialog's Cancel).
+  if (event->key() == Qt::Key_Escape && FPopupShowing) {
     HidePopup();
     event->accept();
     return;

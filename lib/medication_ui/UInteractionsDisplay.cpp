@@ -5,8 +5,11 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -106,7 +109,9 @@ std::string PackedPopUpList(const TStringList& entries) {
 // ---- pop-up
 
 TQDHtmlPopUp::TQDHtmlPopUp(QWidget* owner)
-    : QFrame(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    // A tool window of its owner's window: above that window only, never over another one (the
+    // writer's questions and validation list come above it).
+    : QFrame(owner, Qt::Tool | Qt::FramelessWindowHint) {
   setObjectName("InteractionPopUp");
   setFrameShape(QFrame::Box);
   setLineWidth(1);
@@ -136,6 +141,15 @@ TQDHtmlPopUp::TQDHtmlPopUp(QWidget* owner)
     return bytes;
   });
   layout->addWidget(FView);
+  FCloseButton = new QToolButton(this);
+  FCloseButton->setObjectName("InteractionPopUpClose");
+  FCloseButton->setAutoRaise(true);
+  FCloseButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+  FCloseButton->setToolTip(QStringLiteral("Close"));
+  FCloseButton->setFixedSize(18, 18);
+  connect(FCloseButton, &QToolButton::clicked, this, [this] {
+    if (OnCloseRequest) OnCloseRequest();
+  });
   resize(20, 20);
   FStep.setInterval(20);
   connect(&FStep, &QTimer::timeout, this, [this] { Step(); });
@@ -153,16 +167,79 @@ void TQDHtmlPopUp::PopUpSize(int& width, int& height) {
   width = std::max(20, measure.Width() + chrome);
   height = std::max(20, std::min(kPopUpMaxHeight, measure.Height() + chrome));
   resize(width, height);
+  FCloseButton->move(width - FCloseButton->width() - 2, 2);
+  FCloseButton->raise();
 }
 
 void TQDHtmlPopUp::AlertRollUp(QPoint point, std::function<bool()> keepGoing,
                                std::function<void()> onAbandon) {
   FKeepGoing = std::move(keepGoing);
   FOnAbandon = std::move(onAbandon);
-  move(std::max(5, point.x() - width() - 12), point.y());
-  FTargetTop = point.y() - height();
+  const QPoint start(std::max(5, point.x() - width() - 12), point.y());
+  const QPoint place = ClearPlace(QPoint(start.x(), point.y() - height()));
+  FTargetTop = place.y();
+  // It rises into place only where no step of the way covers a control kept clear.
+  const QRect swept = QRect(QPoint(place.x(), place.y()), QSize(width(), start.y() - place.y() + height()));
+  bool sweepClear = place.x() == start.x() && place.y() < start.y();
+  for (const QPointer<QWidget>& widget : FKeepClear)
+    if (sweepClear && widget && widget->isVisible())
+      sweepClear = !swept.intersects(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
+  move(sweepClear ? start : place);
   show();
   FStep.start();
+}
+
+QPoint TQDHtmlPopUp::ClearPlace(QPoint wanted) const {
+  const QScreen* screen = QGuiApplication::screenAt(wanted);
+  if (!screen && parentWidget()) screen = parentWidget()->screen();
+  const QRect work = screen ? screen->availableGeometry() : QRect(wanted, size());
+  std::vector<QRect> obstacles;
+  for (const QPointer<QWidget>& widget : FKeepClear)
+    if (widget && widget->isVisible())
+      obstacles.emplace_back(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+  const auto inside = [&](QPoint at) {
+    QRect placed(at, size());
+    if (placed.right() > work.right()) placed.moveRight(work.right());
+    if (placed.bottom() > work.bottom()) placed.moveBottom(work.bottom());
+    if (placed.left() < work.left()) placed.moveLeft(work.left());
+    if (placed.top() < work.top()) placed.moveTop(work.top());
+    return placed.topLeft();
+  };
+  const auto clear = [&](QPoint at) {
+    const QRect placed(at, size());
+    return std::none_of(obstacles.begin(), obstacles.end(),
+                        [&](const QRect& obstacle) { return placed.intersects(obstacle); });
+  };
+  if (clear(wanted)) return wanted;
+  const QPoint first = inside(wanted);
+  // Beside, above or below each control in the way, the nearest such place that is clear.
+  constexpr int kGap = 4;
+  std::vector<QPoint> candidates;
+  for (const QRect& obstacle : obstacles) {
+    candidates.push_back(inside(QPoint(first.x(), obstacle.top() - height() - kGap)));
+    candidates.push_back(inside(QPoint(first.x(), obstacle.bottom() + 1 + kGap)));
+    candidates.push_back(inside(QPoint(obstacle.left() - width() - kGap, first.y())));
+    candidates.push_back(inside(QPoint(obstacle.right() + 1 + kGap, first.y())));
+  }
+  QPoint best = first;
+  long bestDistance = -1;
+  for (const QPoint& candidate : candidates) {
+    if (!clear(candidate)) continue;
+    const long distance = static_cast<long>((candidate - wanted).manhattanLength());
+    if (bestDistance < 0 || distance < bestDistance) {
+      best = candidate;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+void TQDHtmlPopUp::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && OnCloseRequest) {
+    OnCloseRequest();
+    return;
+  }
+  QFrame::keyPressEvent(event);
 }
 
 void TQDHtmlPopUp::Step() {
@@ -234,6 +311,7 @@ TInteractionsDisplay::TInteractionsDisplay(QWidget* parent) : IInteractionsDispl
 
 TInteractionsDisplay::~TInteractionsDisplay() {
   Timer1.stop();
+  if (FWatchedWindow) FWatchedWindow->removeEventFilter(this);
   CloseAndFreePopUp();
 }
 
@@ -569,6 +647,13 @@ void TInteractionsDisplay::PopUpMessage(const TStringList& message, int xPos, in
   if (message.Count() == 0) return;
   auto* popUp = new TQDHtmlPopUp(this);
   popUp->SetImages(FImages);
+  popUp->SetKeepClear(FPopUpKeepClear);
+  popUp->OnCloseRequest = [this] { HidePopup(); };
+  if (window() != FWatchedWindow) {
+    if (FWatchedWindow) FWatchedWindow->removeEventFilter(this);
+    FWatchedWindow = window();
+    FWatchedWindow->installEventFilter(this);
+  }
   popUp->OnAnchorClick = [this](const std::string& target) { HandleLink(target); };
   for (int i = 0; i < message.Count(); ++i) popUp->AddLine(message[i]);
   if (FAcknowledgeRequired)
@@ -589,6 +674,18 @@ void TInteractionsDisplay::PopUpMessage(const TStringList& message, int xPos, in
             if (self) self->HidePopup();
           }, Qt::QueuedConnection);
       });
+}
+
+bool TInteractionsDisplay::eventFilter(QObject* watched, QEvent* event) {
+  // Escape in the window closes the open pop-up, not the window (whose own Escape is Cancel).
+  const bool escape = (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+                      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+  if (watched == FWatchedWindow && escape && FInteractionPopUp && FInteractionPopUp->isVisible()) {
+    event->accept();
+    if (event->type() == QEvent::KeyPress) HidePopup();
+    return true;
+  }
+  return IInteractionsDisplay::eventFilter(watched, event);
 }
 
 void TInteractionsDisplay::HidePopup() {

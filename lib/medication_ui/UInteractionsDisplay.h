@@ -20,6 +20,8 @@
 #include "history_ui/pages/AllergyInteractionsIntf.h"
 
 class QComboBox;
+class QKeyEvent;
+class QToolButton;
 
 namespace halyard {
 
@@ -55,13 +57,25 @@ class TQDHtmlPopUp : public QFrame {
   // keepGoing is asked before each step; when it answers false, onAbandon runs and the roll-up
   // stops.
   void AlertRollUp(QPoint point, std::function<bool()> keepGoing, std::function<void()> onAbandon);
+  // Controls of the owner's window the pop-up never covers (the dose, the buttons that end the
+  // item); it is moved above or below them, within the screen.
+  void SetKeepClear(std::vector<QPointer<QWidget>> widgets) { FKeepClear = std::move(widgets); }
+  // The close button at the top right.
+  QToolButton* CloseButton() const { return FCloseButton; }
+  // Escape in the pop-up or its owner's window, the close button and the "close" link.
+  std::function<void()> OnCloseRequest;
   bool RollingUp() const { return FStep.isActive(); }
   std::function<void(const std::string& target)> OnAnchorClick;
   THTMLView* View() const { return FView; }
 
  private:
   void Step();
+  // The place nearest `wanted` inside the screen whose rectangle meets none of FKeepClear.
+  QPoint ClearPlace(QPoint wanted) const;
+  void keyPressEvent(QKeyEvent* event) override;
   std::string FText;
+  std::vector<QPointer<QWidget>> FKeepClear;
+  QToolButton* FCloseButton = nullptr;
   THTMLView* FView;
   QPointer<TPopUpImageList> FImages;
   QTimer FStep;
@@ -128,6 +142,8 @@ class TInteractionsDisplay : public IInteractionsDisplay {
   virtual QSize GetCloseImageSize() const;
   QComboBox* SeverityCombo() const { return FRzComboBox; }
   TQDHtmlPopUp* InteractionPopUp() const { return FInteractionPopUp; }
+  // Passed to every pop-up (TQDHtmlPopUp::SetKeepClear).
+  void SetPopUpKeepClear(std::vector<QPointer<QWidget>> widgets) { FPopUpKeepClear = std::move(widgets); }
   QLabel* CountBox(int tag) const;
   QTimer& SummaryTimer() { return Timer1; }
 
@@ -139,6 +155,9 @@ class TInteractionsDisplay : public IInteractionsDisplay {
 
   // True when the two lists differ as the display counts changes (null is none).
   static bool ListsDiffer(const TStringList* oldList, const TStringList* newList);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QLabel* AddGroup(const char* name, const char* caption, int width, int tag,
@@ -158,6 +177,9 @@ class TInteractionsDisplay : public IInteractionsDisplay {
   bool FAcknowledgeRequired = false;
   TStringList FExcludedDrugs, FDrugInteractions, FAllergyInteractions, FWarnings;
   QPointer<TQDHtmlPopUp> FInteractionPopUp;
+  std::vector<QPointer<QWidget>> FPopUpKeepClear;
+  // Escape in the owner's window closes the pop-up first.
+  QPointer<QWidget> FWatchedWindow;
   QTimer Timer1;
   QComboBox* FRzComboBox = nullptr;
   bool FShowAllergiesOnly = false;

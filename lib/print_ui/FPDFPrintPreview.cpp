@@ -1,15 +1,20 @@
 // The PDF print preview and its dialog component.
 #include "print_ui/FPDFPrintPreview.h"
 
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPdfDocument>
 #include <QPdfView>
+#include <QPdfWriter>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "config/ConfigObjects.h"
 #include "config/ConfigTextRoutines.h"
@@ -137,6 +142,15 @@ void TfrmPDFPrintPreview::PrintWithDialog() {
   dialog.setOption(QAbstractPrintDialog::PrintPageRange);
   dialog.setMinMax(1, std::max(1, PageCount()));
   if (dialog.exec() != QDialog::Accepted) return;
+  const bool range = printer.printRange() == QPrinter::PageRange;
+  // "Print to File": the file the dialog names takes the document.
+  if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+    const std::string target = printer.outputFileName().toStdString();
+    if (!PrintToFile(target, range ? printer.fromPage() : 0, range ? printer.toPage() : 0))
+      throw EQDPrinterException("\"" + FFileName + "\" could not be printed to \"" + target + "\"");
+    done(QDialog::Accepted);
+    return;
+  }
   // The dialog's printer and choices become the current printer's for this print.
   const int picked = InstalledPrinterIndex(*system, printer.printerName().toStdString());
   if (picked >= 0) system->SetPrinterIndex(picked);
@@ -147,6 +161,31 @@ void TfrmPDFPrintPreview::PrintWithDialog() {
     PrintOnCurrent(printer.fromPage(), printer.toPage(), placeholder);
   else
     PrintOnCurrent(0, 0, placeholder);
+}
+
+bool TfrmPDFPrintPreview::PrintToFile(const std::string& target, int fromPage, int toPage) {
+  const QString to = QString::fromStdString(target);
+  const int pages = PageCount();
+  if (pages == 0) return false;
+  if (fromPage <= 0 || (fromPage <= 1 && toPage >= pages)) {
+    if (target == FFileName) return true;
+    QFile::remove(to);
+    return QFile::copy(QString::fromStdString(FFileName), to);
+  }
+  const int last = std::min(toPage, pages);
+  if (fromPage > last) return false;
+  QPdfWriter writer(to);
+  QPainter painter;
+  for (int page = fromPage; page <= last; ++page) {
+    const QSizeF points = FDocument->pagePointSize(page - 1);
+    writer.setPageSize(QPageSize(points, QPageSize::Point));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    if (page == fromPage ? !painter.begin(&writer) : !writer.newPage()) return false;
+    // Rendered at the writer's resolution, the page's own size on paper.
+    const QRect area = painter.viewport();
+    painter.drawImage(area, FDocument->render(page - 1, area.size()));
+  }
+  return painter.end();
 }
 
 void TfrmPDFPrintPreview::Print(int fromPage, int toPage) {

@@ -40,6 +40,9 @@ class TfrmPDFPrintPreview : public QDialog {
   // The print button: the system's print dialog on that printer (printer, copies, duplex,
   // colour, page range), then Print with its choices; nothing when it is cancelled.
   void PrintWithDialog();
+  // "Print to File" of the dialog: the document itself, byte for byte, into `target`, or pages
+  // `fromPage` to `toPage` (from 1) as a PDF of those pages; false when it cannot be written.
+  bool PrintToFile(const std::string& target, int fromPage = 0, int toPage = 0);
 
   QPushButton* PrintButton() const { return FPrint; }
   QPushButton* CancelButton() const { return FCancel; }

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/UserMessages.h"
 #include "print/PrinterSystemIntf.h"
 #include "print_ui/DHTMLProfessionalPrint.h"
 #include "print_ui/Gopage.h"
@@ -413,6 +414,13 @@ void TPreviewForm::PrintWithDialog() {
   if (printer.printRange() == QPrinter::PageRange) {
     from = printer.fromPage();
     to = printer.toPage();
+  }
+  // "Print to File" in the dialog: the pages go into the file it names.
+  if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+    if (!FPages || !FPages->Print(printer, from, to))
+      ShowMessageBox(TMsgDlgType::mtError, "The report could not be printed to \"" +
+                                               printer.outputFileName().toStdString() + "\"");
+    return;
   }
   // The printer picked in the dialog takes the job.
   const TRef<IPrinterSystem> system = PrinterSystem();

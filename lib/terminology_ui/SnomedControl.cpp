@@ -43,7 +43,7 @@ void LogUpdateFailure() {
 // TebSnomedSelectionCombo
 
 TebSnomedSelectionCombo::TebSnomedSelectionCombo(QWidget* parent)
-    : TebSelectionComboBase(parent), FSelectedConcept(NewEmptyCE()) {
+    : TebSelectionComboBase(parent, true), FSelectedConcept(NewEmptyCE()) {
   Box()->OnFilterChanged = [this](QObject*) { SetCount(Lookup()->Count()); };
   Box()->OnNeedDisplayText = [this](TqdSelectionBox*, int index, int, std::string& text) {
     TRef<ISMLookup> lookup = Lookup();
@@ -93,7 +93,9 @@ std::string TebSnomedSelectionCombo::GetStatusText(int index) {
 }
 
 void TebSnomedSelectionCombo::TextChanged() {
-  if (text().isEmpty()) FSelectedConcept = NewEmptyCE();
+  // A text edited after its term was chosen is the person's own words, not that term.
+  if (text().isEmpty() || text().toStdString() != FSelectedConcept->GetText())
+    FSelectedConcept = NewEmptyCE();
   TebSelectionComboBase::TextChanged();
 }
 

@@ -31,6 +31,11 @@ void LogCurrentException(const std::string& location) {
   }
 }
 
+// A text edited after its term was chosen is the person's own words, not that term.
+bool TextShowsConcept(const QString& text, const TRef<IHL7CE>& ce) {
+  return !text.isEmpty() && text.toStdString() == ce->GetText();
+}
+
 class TChangingFlag {
  public:
   explicit TChangingFlag(TqdSelectionEdit& edit) : FEdit(edit) { FEdit.SetChanging(true); }
@@ -47,7 +52,9 @@ class TChangingFlag {
 
 TSnomedResultSetCombo::TSnomedResultSetCombo(QWidget* parent, TRef<ISnomedResultSet> resultSet,
                                              int delay)
-    : TebSelectionComboBase(parent), FSelectedConcept(EmptyCE()), FResultSet(std::move(resultSet)) {
+    : TebSelectionComboBase(parent, true),
+      FSelectedConcept(EmptyCE()),
+      FResultSet(std::move(resultSet)) {
   FChangeTimer.setSingleShot(true);
   FChangeTimer.setInterval(delay);
   connect(&FChangeTimer, &QTimer::timeout, this, [this] { ChangeTimerTick(); });
@@ -112,7 +119,7 @@ void TSnomedResultSetCombo::ItemSelected() {
 }
 
 void TSnomedResultSetCombo::TextChanged() {
-  if (text().isEmpty()) FSelectedConcept = EmptyCE();
+  if (!TextShowsConcept(text(), FSelectedConcept)) FSelectedConcept = EmptyCE();
   TebSelectionComboBase::TextChanged();
 }
 

@@ -29,9 +29,11 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <QEventLoop>
 #include <QFileDialog>
@@ -76,6 +78,7 @@
 #include "hl7/types/HL7Validators.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/util/HL7UtilCompare.h"
+#include "history_ui/editor/FArchetypedEditor.h"
 #include "history_ui/editor/FEHREdit.h"
 #include "html_ui/MessagePreview.h"
 #include "ui/ClientErrHnd.h"
@@ -1063,11 +1066,47 @@ QMenu* TfrmHalyard::PopupTrayMenu(const QPoint& where) {
   return menu;
 }
 
-bool TfrmHalyard::ConfirmShutdown() { return TfrmEHREdit::ConfirmLosingOpenChanges(this); }
+bool TfrmHalyard::ConfirmShutdown() {
+  return TfrmEHREdit::ConfirmLosingOpenChanges(this) &&
+         TfrmArchetypedEditor::ConfirmLosingOpenChanges(this);
+}
+
+namespace {
+
+// An icon the notification area shows is a window of the program's own (the desktop embeds it),
+// and a modal window, such as the health-record editor, blocks every other window of the program:
+// a click on the icon would not reach it, and neither its menu nor Shutdown could be had while
+// an editor is open. The icon's window is made the modal window's transient child each time one
+// blocks it, which a modal window leaves usable. Watched application-wide: the toolkit makes the
+// icon's window again when the tray restarts.
+class TTrayIconOverModal : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::WindowBlocked && watched->isWidgetType() &&
+        watched->inherits("QSystemTrayIconSys")) {
+      QPointer<QWidget> icon = static_cast<QWidget*>(watched);
+      QTimer::singleShot(0, this, [icon] {
+        QWindow* modal = QGuiApplication::modalWindow();
+        if (icon && icon->windowHandle() && modal && modal != icon->windowHandle())
+          icon->windowHandle()->setTransientParent(modal);
+      });
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
 
 bool TfrmHalyard::EnableTrayIcon() {
   if (!FHost.TrayAvailable) return true;
   Tray->show();
+  if (!FTrayIconOverModal) {
+    FTrayIconOverModal = new TTrayIconOverModal(this);
+    qApp->installEventFilter(FTrayIconOverModal);
+  }
   return Tray->isVisible();
 }
 

@@ -201,6 +201,8 @@ class TfrmHalyard : public QMainWindow,
   QLabel* OtherStatusPane = nullptr;
   QMenu* trayMenu = nullptr;
   QSystemTrayIcon* Tray = nullptr;
+  // Keeps the icon's window usable while a modal window is up.
+  QObject* FTrayIconOverModal = nullptr;
   QTimer SocketTimer;
   // Hides the window after a successful send.
   QTimer tmClose;

@@ -905,9 +905,13 @@ TEST_F(ClinicalScreensGui, PrescriptionThroughReportDetailsReachesTheServer) {
         return true;
       }
       if (auto* print = qobject_cast<QPrintDialog*>(modal)) {
-        // The printer the program set up: the PDF file.
+        // The printer the program set up: the PDF file. The save's dialog is given the saved
+        // script's file as a person names it there: the script goes where the dialog says.
         ++printDialogs;
         EXPECT_EQ(print->printer()->outputFormat(), QPrinter::PdfFormat);
+        if (printDialogs == 2)
+          for (QLineEdit* field : print->findChildren<QLineEdit*>())
+            if (field->text().endsWith(QStringLiteral(".pdf"))) field->setText(saved.Path);
         print->accept();
         return true;
       }
@@ -1034,7 +1038,6 @@ TEST_F(ClinicalScreensGui, PrescriptionThroughReportDetailsReachesTheServer) {
         if (auto* button = qobject_cast<QAbstractButton*>(writer->Widget("btnPrintPreview")))
           button->click();
         EXPECT_TRUE(previewSeen) << (FBoxes.empty() ? "" : FBoxes.back());
-        SetPrescriptionPrinter(&saved.Printer);
         QPointer<QDialog> open(writer);
         if (auto* button = qobject_cast<QAbstractButton*>(writer->Widget("btnSaveAndPrint")))
           button->click();
@@ -1106,13 +1109,11 @@ TEST_F(ClinicalScreensGui, PrescriptionThroughReportDetailsReachesTheServer) {
           << "the list's drug-drug box: "
           << (listDrugDrug ? listDrugDrug->text().toStdString() : "");
       EXPECT_TRUE(editor->Medications()->ChangesMustBeSaved());
-      EXPECT_TRUE(ClinicalPump(
-          [&] {
-            return !editor->actCancel->isEnabled() && ListSettled(*current);
-          },
-          10000))
-          << "Cancel disabled once the changes must be saved, both rows laid out";
-      EXPECT_FALSE(editor->actCancel->isEnabled()) << "Cancel would drop the prescribed medicine";
+      EXPECT_TRUE(ClinicalPump([&] { return ListSettled(*current); }, 10000))
+          << "both rows laid out";
+      // Cancel stays: leaving now asks first, the prescribed medicine among the changes.
+      EXPECT_TRUE(editor->actCancel->isEnabled());
+      EXPECT_TRUE(editor->HasChanges());
       EXPECT_TRUE(ClinicalWindowShot(editor, "clinical-walk-a9-prescribed.png"));
       // OK sends the history with it.
       SendHistory(editor);

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cstdlib>
 
@@ -24,6 +25,9 @@
 #include "parsers/DateEditParser.h"
 #include "ui/ScreenGrab.h"
 #include "ui/UiTestSupport.h"
+#include "Halyard/TrayHost.h"
+
+#include <unistd.h>
 
 namespace halyard {
 namespace {
@@ -99,6 +103,56 @@ TEST_F(TrayModalGui, TheTrayMenuOpensOverAModalWindowWithShowAndShutdownUsable) 
   EXPECT_TRUE(editorInFront);
   // No health-record editor with changes is open: shutting down needs no question.
   EXPECT_TRUE(window.ConfirmShutdown());
+}
+
+// With a desktop tray on the display the icon is a window of the program's own; a click on it
+// while a modal window (the health record) is up opens its menu over the modal window, with
+// Shutdown in it: the modal window does not block the icon.
+TEST_F(TrayModalGui, AClickOnTheTrayIconOpensItsMenuOverAModalWindow) {
+  TTrayHost tray;
+  ASSERT_TRUE(tray.Owns()) << "another tray owns the selection";
+  TMainWindowHost host;
+  host.TrayAvailable = true;
+  TfrmHalyard window(host);
+  ASSERT_TRUE(window.EnableTrayIcon());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tray.DockedBy(getpid()) > 0; }, 10000)) << "docked";
+  const auto iconWindow = [] {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->inherits("QSystemTrayIconSys") && widget->windowHandle()) return widget->windowHandle();
+    return static_cast<QWindow*>(nullptr);
+  };
+  ASSERT_NE(iconWindow(), nullptr) << "the icon has a window of its own";
+  QDialog editor;
+  editor.setWindowTitle(QStringLiteral("Health record"));
+  editor.setWindowModality(Qt::ApplicationModal);
+  editor.resize(420, 200);
+  bool opened = false;
+  bool shutdownOffered = false;
+  QTimer::singleShot(0, &editor, [&] {
+    if (!QTest::qWaitForWindowExposed(&editor)) {
+      editor.reject();
+      return;
+    }
+    // The click through the window system, where a blocked window drops it; made again until
+    // the menu shows (the modal window's blocking is settled once its events have run).
+    for (int attempt = 0; attempt < 20 && !opened; ++attempt) {
+      if (QWindow* icon = iconWindow()) QTest::mouseClick(icon, Qt::LeftButton, {}, QPoint(4, 4));
+      opened = QTest::qWaitFor(
+          [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu && menu->isVisible();
+          },
+          250);
+    }
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      shutdownOffered = InMenu(*menu, window.ActionByName("actShutdown"));
+      menu->close();
+    }
+    editor.reject();
+  });
+  editor.exec();
+  EXPECT_TRUE(opened) << "the tray icon's menu opened over the modal window";
+  EXPECT_TRUE(shutdownOffered);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QListView>
 #include <QScreen>
 #include <QTest>
@@ -185,6 +186,31 @@ TEST(qdSelectionBox, AnEditTypesTheFilterMovesThroughRowsAndChooses) {
   box.SetItemIndex(5);
   QTest::keyClick(&edit, Qt::Key_Return);
   EXPECT_EQ(journal.Events, (std::vector<std::string>{"selected:1", "custom:ab"}));
+}
+
+// Escape closes the combo's open list and goes no further; with no list open it is the
+// window's, where a dialog's Escape cancels it.
+TEST(qdSelectionBox, EscapeClosesTheListOrReachesTheDialog) {
+  EnsureApplication();
+  QDialog dialog;
+  auto* combo = new TqdSelectionComboBase(&dialog);
+  combo->resize(120, 21);
+  combo->Box()->OnFilterChanged = [&](QObject*) {
+    combo->SetCount(combo->Filter().empty() ? 0 : 3);
+  };
+  int rejected = 0;
+  QObject::connect(&dialog, &QDialog::rejected, [&] { ++rejected; });
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  combo->setFocus();
+  QTest::keyClicks(combo, QStringLiteral("pa"));
+  ASSERT_TRUE(combo->PopupShowing());
+  QTest::keyClick(combo->Popup(), Qt::Key_Escape);
+  EXPECT_FALSE(combo->PopupShowing());
+  EXPECT_EQ(rejected, 0) << "the open list took the key";
+  EXPECT_TRUE(dialog.isVisible());
+  QTest::keyClick(combo, Qt::Key_Escape);
+  EXPECT_EQ(rejected, 1) << "with no list open the dialog has the key";
 }
 
 TEST(qdSelectionBox, TheComboDropsItsBoxDownAndClearsTextNeverAccepted) {

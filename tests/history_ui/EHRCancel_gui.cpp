@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 #include "EHREditFixtures.h"
 #include "EHRMedicationFakes.h"
 #include "history_ui/editor/FEHREdit.h"
@@ -32,16 +34,16 @@ class EHRCancelGui : public ehr_test::TEHREditTest {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
     return form;
   }
-  // Answers every question box with No, saving the first as a picture, and counts them.
-  void AnswerQuestions() {
+  // Answers every question box with `answer`, saving the first as a picture, and counts them.
+  void AnswerQuestions(QMessageBox::StandardButton answer = QMessageBox::No) {
     auto* watch = new QTimer;
     watch->setInterval(20);
-    QObject::connect(watch, &QTimer::timeout, watch, [this] {
+    QObject::connect(watch, &QTimer::timeout, watch, [this, answer] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box || !box->isVisible()) return;
       Questions.push_back(box->text().toStdString());
       if (Questions.size() == 1) box->grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/ehr-cancel-asks.png"));
-      box->button(QMessageBox::No)->click();
+      box->button(answer)->click();
     });
     watch->start();
     FWatch.reset(watch);
@@ -89,9 +91,86 @@ TEST_F(EHRCancelGui, AnUnchangedEditorClosesWithoutAQuestionAndAChangedOneAsks) 
   EXPECT_NE(Questions[1].find("has changes that are not saved. Shut down and lose them?"),
             std::string::npos)
       << Questions[1];
+  // The close button asks as Cancel does; Yes lets the editor go.
   FWatch.reset();
+  AnswerQuestions(QMessageBox::Yes);
   changed->close();
+  EXPECT_EQ(Questions.size(), 3u);
+  EXPECT_FALSE(changed && changed->isVisible());
+  FWatch.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Cancel, Escape and the title bar's close button leave the record alike: with a change made
+// (a letter typed, or a prescription sent from the record), each asks "Cancel changes?"; No keeps
+// the editor with what was typed, Yes closes it without sending the record.
+TEST_F(EHRCancelGui, EveryWayOutAsksAboutChangesAndYesLeavesWithoutSending) {
+  ehr_test::TInstalledMedicationFakes fakes;
+  const struct {
+    const char* Way;
+    std::function<void(TfrmEHREdit&)> Leave;
+  } ways[] = {
+      {"Cancel", [](TfrmEHREdit& form) { form.actCancel->trigger(); }},
+      {"Escape", [](TfrmEHREdit& form) { QTest::keyClick(&form, Qt::Key_Escape); }},
+      {"close button", [](TfrmEHREdit& form) { form.close(); }},
+  };
+  const struct {
+    const char* Change;
+    std::function<void(TfrmEHREdit&, ehr_test::TInstalledMedicationFakes&)> Make;
+  } changes[] = {
+      {"a letter typed",
+       [](TfrmEHREdit& form, ehr_test::TInstalledMedicationFakes&) {
+         form.pcEHR->setCurrentIndex(TfrmEHREdit::tsPastHistory);
+         auto* row = dynamic_cast<TebPastIllnessPanel*>(form.frPMH->Row(0));
+         ASSERT_NE(row, nullptr);
+         auto* illness = qobject_cast<QLineEdit*>(row->Frame()->edSMCode->InnerWidget());
+         ASSERT_NE(illness, nullptr);
+         QTest::keyClick(illness, Qt::Key_S);
+       }},
+      {"a prescription sent",
+       [](TfrmEHREdit& form, ehr_test::TInstalledMedicationFakes& installed) {
+         ASSERT_NE(form.Medications(), nullptr);
+         installed.Prescribing->Manager->Prescribed = ehr_test::FakeItem("Amoxil 500 mg");
+         installed.Current().Callbacks.WritePrescription(nullptr, TPrescriptionStatusType::pstNew);
+         form.UpdateActions();
+       }},
+  };
+  for (const auto& way : ways) {
+    for (const auto& change : changes) {
+      for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        SCOPED_TRACE(std::string(way.Way) + ", " + change.Change +
+                     (answer == QMessageBox::Yes ? ", Yes" : ", No"));
+        Questions.clear();
+        AnswerQuestions(answer);
+        QPointer<TfrmEHREdit> form(OpenEditor());
+        ASSERT_FALSE(form.isNull());
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        std::vector<std::string> saved;
+        form->CallBackOnSave = [&](const std::string& text) { saved.push_back(text); };
+        change.Make(*form, fakes);
+        ASSERT_TRUE(form->HasChanges());
+        way.Leave(*form);
+        EXPECT_EQ(Questions, std::vector<std::string>{kEHRCancelChanges});
+        EXPECT_TRUE(saved.empty()) << "leaving sends nothing";
+        if (answer == QMessageBox::No) {
+          EXPECT_TRUE(form->isVisible()) << "No keeps the editor";
+          FWatch.reset();
+          AnswerQuestions(QMessageBox::Yes);
+          form->actCancel->trigger();
+        }
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+              QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+              return form.isNull();
+            },
+            5000))
+            << "the editor closed and went";
+        EXPECT_TRUE(saved.empty());
+        FWatch.reset();
+      }
+    }
+  }
 }
 
 }  // namespace

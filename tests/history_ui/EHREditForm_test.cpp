@@ -279,7 +279,9 @@ TEST_F(EHREditForm, AnIHESummaryWithItsHTMLDisplayCallsBackTwice) {
   EXPECT_EQ(form->ResultHL7Message(), saved[1]);
 }
 
-TEST_F(EHREditForm, AfterAPrescriptionOnlyOKLeaves) {
+// A prescription sent from the record leaves its lists changed: Cancel stays usable, and leaving
+// then asks first (answered elsewhere); OK still sends the record.
+TEST_F(EHREditForm, AfterAPrescriptionCancelStaysUsableAndOKSends) {
   ehr_test::TInstalledMedicationFakes fakes;
   GivePrescribingRight(true);
   auto form = NewForm();
@@ -290,15 +292,11 @@ TEST_F(EHREditForm, AfterAPrescriptionOnlyOKLeaves) {
   fakes.Prescribing->Manager->Prescribed = ehr_test::FakeItem("Amoxil 500 mg");
   fakes.Current().Callbacks.WritePrescription(nullptr, TPrescriptionStatusType::pstNew);
   form->UpdateActions();
-  EXPECT_FALSE(form->CanCancel());
-  EXPECT_FALSE(form->actCancel->isEnabled());
-  form->close();
-  EXPECT_TRUE(form->isVisible());
-  form->actCancel->trigger();
-  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(form->HasChanges());
+  EXPECT_TRUE(form->actCancel->isEnabled());
   form->actOK->trigger();
   EXPECT_FALSE(form->isVisible());
-  EXPECT_TRUE(form->CanCancel());
+  EXPECT_FALSE(form->ResultHL7Message().empty()) << "OK sends the record";
 }
 
 // A log-out (or another user's log-in) while the form is open: the form hears the log-in

@@ -20,6 +20,7 @@
 #include "history_ui/grid/fraPastIllness.h"
 #include "history_ui/grid/fraPastIllnessList.h"
 #include "history_ui/grid/TypedTermGuard.h"
+#include "hl7/types/HL7Contrns.h"
 #include "terminology_ui/SnomedControl.h"
 
 namespace halyard {
@@ -71,7 +72,8 @@ TEST_F(TypedTextGui, APastIllnessTypedWithNoTermKeepsItsTextAndOkNamesTheRow) {
   EXPECT_EQ(Shown[0], std::string(kEHRInvalidPastIllness) + "\n\nPast illness " +
                           std::to_string(rowNumber) + ": no term was chosen for \"asthma\".");
   EXPECT_EQ(typed->text(), QStringLiteral("asthma")) << "nothing typed is dropped by OK";
-  form->close();
+  // Closing would ask about the typed illness; the test only lets the form go.
+  form->hide();
   delete form;
 }
 
@@ -102,6 +104,33 @@ TEST_F(TypedTextGui, AConditionTypedWithNoTermSaysWhyOkIsDisabled) {
             "No term chosen for \"diabetes\": " + std::string(kConditionNeedsTerm) + ".");
   QTest::qWait(0);  // the pending layout and paint events, then the picture
   EXPECT_TRUE(dialog.grab().save(QStringLiteral(HALYARD_SCREENSHOT_DIR "/typed-condition.png")));
+}
+
+// A condition whose term was chosen and whose text was then typed over is the typed text, with
+// no term behind it: OK says so and names the text, and nothing is recorded as the term.
+TEST_F(TypedTextGui, AConditionTypedOverAfterItsTermWasChosenNamesTheTypedText) {
+  const TRef<IClinicalGenomicChoice> choice = MakeRef<TClinicalGenomicChoice>();
+  TfrmClinicalGenomicChoice dialog(nullptr, choice);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  dialog.Observation()->SetSelectedConcept(
+      MakeRef<TDefaultCE>("73211009", "Diabetes mellitus", "SCT", "", "", ""));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.OkButton()->isEnabled(); }, 5000));
+  QLineEdit* typed = ConceptEdit(dialog.Observation());
+  ASSERT_NE(typed, nullptr);
+  typed->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bool(typed->hasFocus()); }, 5000));
+  typed->selectAll();
+  QTest::keyClicks(typed, QStringLiteral("45"));
+  dialog.AgeEdit()->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return dialog.OkRefusalLabel()->text().contains(QStringLiteral("\"45\"")); }, 5000));
+  EXPECT_EQ(typed->text(), QStringLiteral("45"));
+  EXPECT_FALSE(dialog.OkButton()->isEnabled());
+  EXPECT_EQ(dialog.OkRefusalLabel()->text().toStdString(),
+            "No term chosen for \"45\": " + std::string(kConditionNeedsTerm) + ".");
 }
 
 }  // namespace

@@ -5,6 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +18,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -373,6 +380,102 @@ TEST_F(InteractionsDisplayTest, PopUpsRollUpToTheAnchorWithinTheLeftBound) {
   EXPECT_TRUE(rolling.isNull()) << "a disabled bar ends the roll-up and hides the pop-up";
   Display->PopUpMessage(InteractionsListOf({"<p>one</p>"}), 900, 500);
   EXPECT_EQ(Display->InteractionPopUp(), nullptr) << "a disabled bar shows nothing";
+}
+
+// The pop-up is a tool window of the window that holds the bar, never above every window (a
+// question or the validation list opened over that window comes above it); it closes by its link,
+// its close button, and Escape in the pop-up or in the window, where Escape then leaves the window
+// open.
+TEST(InteractionsDisplayPopUpOwner, ThePopUpBelongsToItsWindowAndClosesFourWays) {
+  EnsureApplication();
+  const struct {
+    const char* Way;
+    std::function<void(TInteractionsDisplay&, QLineEdit&)> Close;
+  } ways[] = {
+      {"the close link", [](TInteractionsDisplay& display, QLineEdit&) { display.HandleLink("close"); }},
+      {"the close button",
+       [](TInteractionsDisplay& display, QLineEdit&) {
+         QTest::mouseClick(display.InteractionPopUp()->CloseButton(), Qt::LeftButton);
+       }},
+      {"Escape in the window",
+       [](TInteractionsDisplay&, QLineEdit& dose) { QTest::keyClick(&dose, Qt::Key_Escape); }},
+      {"Escape in the pop-up",
+       [](TInteractionsDisplay& display, QLineEdit&) {
+         QTest::keyClick(display.InteractionPopUp(), Qt::Key_Escape);
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.Way);
+    QDialog writer;
+    auto* layout = new QVBoxLayout(&writer);
+    auto* display = new TInteractionsDisplay(&writer);
+    auto* dose = new QLineEdit(&writer);
+    layout->addWidget(display);
+    layout->addWidget(dose);
+    int closed = 0;
+    display->OnPopupClosed = [&] { ++closed; };
+    writer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&writer));
+    dose->setFocus();
+    display->PopUpMessage(InteractionsListOf({"<p>Interaction Checking Results</p>"}), 600, 300);
+    QPointer<TQDHtmlPopUp> popUp = display->InteractionPopUp();
+    ASSERT_FALSE(popUp.isNull());
+    EXPECT_EQ(popUp->parentWidget()->window(), &writer);
+    EXPECT_TRUE(popUp->windowFlags().testFlag(Qt::Tool));
+    EXPECT_FALSE(popUp->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    ASSERT_NE(popUp->CloseButton(), nullptr);
+    EXPECT_TRUE(popUp->CloseButton()->isVisible());
+    way.Close(*display, *dose);
+    EXPECT_EQ(display->InteractionPopUp(), nullptr);
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(writer.isVisible()) << "the window stays open";
+    // With no pop-up, Escape is the window's again.
+    QTest::keyClick(dose, Qt::Key_Escape);
+    EXPECT_FALSE(writer.isVisible());
+  }
+}
+
+// Wherever the controls kept clear sit around the anchor, the pop-up, once in place, covers none
+// of them and stays on the screen.
+TEST(InteractionsDisplayPopUpPlace, ThePopUpNeverCoversTheControlsKeptClear) {
+  EnsureApplication();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const struct {
+    const char* Name;
+    std::vector<QRect> Controls;  // in global coordinates
+  } layouts[] = {
+      {"nothing kept clear", {}},
+      {"a button where the pop-up would rise", {QRect(380, 380, 120, 30)}},
+      {"the dose above, buttons below the anchor",
+       {QRect(300, 200, 200, 24), QRect(420, 430, 80, 28), QRect(505, 430, 80, 28)}},
+      {"a wide row over the whole rise", {QRect(0, 300, screen.width(), 120)}},
+  };
+  for (const auto& layout : layouts) {
+    SCOPED_TRACE(layout.Name);
+    TInteractionsDisplay display;
+    display.resize(600, 38);
+    display.move(0, 460);
+    display.show();
+    std::vector<std::unique_ptr<QWidget>> controls;
+    std::vector<QPointer<QWidget>> keepClear;
+    for (const QRect& place : layout.Controls) {
+      controls.push_back(std::make_unique<QWidget>());
+      controls.back()->setGeometry(place);
+      controls.back()->show();
+      keepClear.emplace_back(controls.back().get());
+    }
+    display.SetPopUpKeepClear(keepClear);
+    display.PopUpMessage(InteractionsListOf({"<p>one</p>", "<p>two</p>"}), 560, 440);
+    TQDHtmlPopUp* popUp = display.InteractionPopUp();
+    ASSERT_NE(popUp, nullptr);
+    for (int i = 0; i < 200 && popUp->RollingUp(); ++i) QTest::qWait(20);
+    const QRect placed = popUp->frameGeometry();
+    EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y();
+    for (const QRect& control : layout.Controls)
+      EXPECT_FALSE(placed.intersects(control))
+          << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+    display.HidePopup();
+  }
 }
 
 TEST_F(InteractionsDisplayTest, AClickedBoxShowsItsListOnlyWhileTheBarIsEnabled) {

@@ -189,6 +189,22 @@ TEST_F(PrintFormsTest, PreviewShowsThePagesOrTheReasonItCannot) {
   form.ViewerMessage(112, 0);
   EXPECT_EQ(form.Progress()->value(), 100);
 
+  // "Print to File": the document byte for byte, or the pages of a range as a PDF of its own.
+  const struct {
+    int From, To, Pages;
+  } files[] = {{0, 0, 2}, {1, 2, 2}, {2, 2, 1}, {1, 1, 1}};
+  for (const auto& c : files) {
+    SCOPED_TRACE(std::to_string(c.From) + "-" + std::to_string(c.To));
+    const std::string target = Folder.Path() + "printed.pdf";
+    ASSERT_TRUE(form.PrintToFile(target, c.From, c.To));
+    QPdfDocument printed;
+    ASSERT_EQ(printed.load(QString::fromStdString(target)), QPdfDocument::Error::None);
+    EXPECT_EQ(printed.pageCount(), c.Pages);
+    if (c.Pages == 2) EXPECT_EQ(PrintTestRead(target), PrintTestRead(good)) << "byte for byte";
+  }
+  EXPECT_FALSE(form.PrintToFile("/no/such/folder/printed.pdf"));
+  EXPECT_FALSE(form.PrintToFile(Folder.Path() + "none.pdf", 3, 3)) << "no such page";
+
   TfrmPDFPrintPreview broken;
   EXPECT_FALSE(broken.LoadPDF(damaged));
   EXPECT_EQ(broken.PageCount(), 0);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QListView>
+#include <QTest>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -81,6 +83,32 @@ TEST_F(TSnomedControlTest, SubsetComboFindsFindingsBySynonym) {
   EXPECT_EQ(Rows(procedures), (std::vector<std::string>{"Bed bath procedure"}));
   EXPECT_EQ(Rows(combo), (std::vector<std::string>{"Decubitus ulcer"}))
       << "each combo applies its own flag to the shared subset";
+}
+
+// The subset's list chooses on a single click too, and a text edited after the choice drops the
+// term.
+TEST_F(TSnomedControlTest, SubsetComboChoosesOnAClickAndForgetsTheTermOnAnEdit) {
+  TebSnomedSelectionCombo combo;
+  combo.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo));
+  combo.setText(QStringLiteral("be"));
+  combo.setText(QStringLiteral("bed"));
+  ASSERT_TRUE(combo.PopupShowing());
+  QListView* list = combo.VST();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualRect(list->model()->index(0, 0)).center());
+  EXPECT_EQ(combo.SelectedConcept()->GetIdentifier(), "90030001");
+  EXPECT_EQ(combo.text().toStdString(), "Decubitus ulcer");
+  EXPECT_FALSE(combo.PopupShowing());
+  for (const char* edited : {"Decubitus ulcer 2", "2", "Decubitus ulce"}) {
+    SCOPED_TRACE(edited);
+    combo.SetNewCE(CE("90030001", "Decubitus ulcer"));
+    ASSERT_EQ(combo.SelectedConcept()->GetIdentifier(), "90030001");
+    combo.setText(QString::fromUtf8(edited));
+    EXPECT_EQ(combo.SelectedConcept()->GetIdentifier(), "");
+    EXPECT_EQ(combo.text().toStdString(), edited);
+  }
 }
 
 TEST_F(TSnomedControlTest, SetNewCEMakesAStoredSnomedConceptSelectable) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QListView>
+#include <QTest>
+
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -83,6 +86,66 @@ TEST_F(TSnomedLiteComboTest, ChoosingARowGivesTheConceptAndBothEvents) {
   TRef<IHL7CE> free = Combo.SelectedConcept();
   EXPECT_EQ(free->GetIdentifier(), "");
   EXPECT_EQ(free->GetText(), "my own words");
+}
+
+// A click on an offered row chooses it as Down and Return do: the same concept, text and event,
+// the list closed.
+TEST_F(TSnomedLiteComboTest, AClickOnAnOfferedRowChoosesItAsReturnDoes) {
+  struct TCase {
+    int Row;
+    bool ByMouse;
+    const char* Identifier;
+    const char* Text;
+  };
+  const TCase cases[] = {
+      {0, true, "90009001", "Test asthma"},  {1, true, "90010006", "Test severe asthma"},
+      {0, false, "90009001", "Test asthma"}, {1, false, "90010006", "Test severe asthma"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Row) + (c.ByMouse ? " clicked" : " by Return"));
+    TebSnomedLiteSelectionCombo combo;
+    combo.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo));
+    int chosen = 0;
+    combo.OnNewConcept = [&](QObject*) { ++chosen; };
+    combo.setText(QStringLiteral("asthma"));
+    combo.ChangeTimerTick();
+    ASSERT_TRUE(combo.PopupShowing());
+    QListView* list = combo.VST();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    if (c.ByMouse) {
+      const QRect row = list->visualRect(list->model()->index(c.Row, 0));
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    } else {
+      for (int down = 0; down < c.Row; ++down) QTest::keyClick(&combo, Qt::Key_Down);
+      QTest::keyClick(&combo, Qt::Key_Return);
+    }
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(combo.SelectedConcept()->GetIdentifier(), c.Identifier);
+    EXPECT_EQ(combo.text().toStdString(), c.Text);
+    EXPECT_FALSE(combo.PopupShowing());
+    EXPECT_TRUE(combo.HaveValue()) << "kept when the focus leaves";
+  }
+}
+
+// A text changed after its term was chosen is no longer that term: the words stay as typed, with
+// no code behind them; only the term's own text keeps the term.
+TEST_F(TSnomedLiteComboTest, TextChangedAfterAChoiceUnchoosesTheTerm) {
+  for (const char* edited : {"Test severe asthma45", "45", "Test severe asthm",
+                             " Test severe asthma", "test severe asthma"}) {
+    SCOPED_TRACE(edited);
+    TebSnomedLiteSelectionCombo combo;
+    combo.setText(QStringLiteral("asthma"));
+    combo.ChangeTimerTick();
+    combo.Box()->SetLastSelectedIndex(1);
+    combo.Box()->DoItemSelected();
+    ASSERT_EQ(combo.SelectedConcept()->GetIdentifier(), "90010006");
+    combo.setText(QString::fromUtf8(edited));
+    const TRef<IHL7CE> concept_ = combo.SelectedConcept();
+    EXPECT_EQ(concept_->GetIdentifier(), "");
+    EXPECT_EQ(concept_->GetText(), edited) << "the words as typed";
+    EXPECT_EQ(combo.text().toStdString(), edited);
+  }
 }
 
 TEST_F(TSnomedLiteComboTest, SetNewCEShowsAConceptWithoutSearching) {

@@ -1,8 +1,12 @@
 #include "archetype_ui/tree/ArchetypePanel.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QResizeEvent>
 
 #include <map>
@@ -131,6 +135,33 @@ TRef<IOCLAny> ObservationAsOCL(const TRef<IObservation>& observation) {
 
 // The rules an item owns only count when they have a program.
 TConstraint* PresentRule(TConstraint& rule) { return rule.Valid() ? &rule : nullptr; }
+
+// A value the rule calculates is the rule's: its editors show it and take no typing (a number
+// typed over it would be sent in its place), and Tab passes them by. Editors of nested panels
+// are theirs, and an editor marked kTypedOverCalculation (a reference range) stays open.
+void ShowAsCalculated(QWidget& controls) {
+  const auto readOnly = [](QWidget* editor) {
+    if (editor->property(kTypedOverCalculation).toBool()) return;
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+      line->setReadOnly(true);
+    } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor)) {
+      spin->setReadOnly(true);
+    } else if (auto* text = qobject_cast<QTextEdit*>(editor)) {
+      text->setReadOnly(true);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(editor)) {
+      plain->setReadOnly(true);
+    } else {
+      return;
+    }
+    editor->setFocusPolicy(Qt::ClickFocus);
+  };
+  for (QWidget* editor : controls.findChildren<QWidget*>()) {
+    bool own = true;
+    for (QWidget* up = editor->parentWidget(); up && up != &controls && own; up = up->parentWidget())
+      own = !dynamic_cast<TArchetypePanel*>(up) && !dynamic_cast<TToolsPanel*>(up);
+    if (own) readOnly(editor);
+  }
+}
 
 // Enter and exit as the focus moves between panels: the innermost panel that holds the widget
 // with the focus is entered, the one that held it before is left.
@@ -574,6 +605,7 @@ void TArchetypePanel::RunVisibleRule(const TRef<IObservation>& root) {
 void TArchetypePanel::RunCalculatedRule(const TRef<IObservation>& root) {
   TConstraint* rule = PresentRule(FDataItem->isCalculated());
   if (!rule) return;
+  ShowAsCalculated(*FControlPanel);
   if (PanelTracing())
     PanelTrace(Format("Executing calculated GELLO for %s (%s)", {PanelClassName(), MyPath()}), "");
   const std::intptr_t logID =
@@ -607,6 +639,7 @@ void TArchetypePanel::CalculateBroadcast() {
   const TRef<IObservation> root = GetRootObservation();
   if (root) {
     if (TConstraint* rule = PresentRule(FDataItem->isCalculated())) {
+      ShowAsCalculated(*FControlPanel);
       const std::intptr_t logID =
           OpenDebugEntry(HL7_v2_VMR_V1::GelloEventSuffix(TGelloEventType::gtCalculated), rule->SourceText());
       try {

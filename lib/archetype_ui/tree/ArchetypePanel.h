@@ -20,6 +20,9 @@ class QLabel;
 
 namespace halyard {
 
+// The Qt property that keeps an editor open for typing when its panel's value is calculated.
+inline constexpr const char* kTypedOverCalculation = "typedOverCalculation";
+
 class IHL7CE;
 class IOCLAny;
 class IQDBuildResult;

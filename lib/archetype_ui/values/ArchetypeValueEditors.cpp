@@ -1,5 +1,7 @@
 #include "archetype_ui/values/ArchetypeValueEditors.h"
 
+#include "archetype_ui/tree/ArchetypePanel.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
 #include <QEvent>
@@ -54,6 +56,8 @@ TQuantityEditor::TQuantityEditor(QWidget* parent, const std::string& uniqueName)
       FReferenceRange(new QLineEdit(this)) {
   const int width = ValueEditorScaled(kValueEditorWidth);
   FEditBox->setObjectName(QString::fromStdString("edPQ" + uniqueName));
+  // The range is the reader's to set, also beside a calculated value.
+  FReferenceRange->setProperty(kTypedOverCalculation, true);
   FEditBox->setGeometry(0, 0, width, ValueEditorScaled(21));
   FEditBox->installEventFilter(this);
   // The captions' colour through their palettes: a style sheet of its own for each caption of

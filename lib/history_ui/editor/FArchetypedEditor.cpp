@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -32,10 +33,12 @@
 #include "archetype_ui/tree/ArchetypePanel.h"
 #include "config/ConfigObjects.h"
 #include "config/PatientMatchingConfig.h"
+#include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "editing/HL7EditingModelBase.h"
 #include "editing/SinglePatientIntf.h"
 #include "history_ui/editor/DEmbeddedArchetypes.h"
+#include "history_ui/editor/FEHREdit.h"
 #include "hl7/IOBRGen.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/IORCGen.h"
@@ -506,6 +509,25 @@ void TfrmArchetypedEditor::showEvent(QShowEvent* event) {
   // The keys a person types first go into the first value, not into the box or a button.
   if (FModal && !ValueHolds(focusWidget()))
     if (QWidget* first = FirstValueField()) first->setFocus(Qt::OtherFocusReason);
+}
+
+bool TfrmArchetypedEditor::ConfirmLosingOpenChanges(QWidget* parent) {
+  std::vector<QPointer<TfrmArchetypedEditor>> forms;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (auto* form = dynamic_cast<TfrmArchetypedEditor*>(window)) forms.emplace_back(form);
+  for (const QPointer<TfrmArchetypedEditor>& form : forms) {
+    if (!form || !form->isVisible() || !form->QDArchetypeEditorBox ||
+        !form->QDArchetypeEditorBox->Controller()->DataChanged())
+      continue;
+    QWidget* modal = QApplication::activeModalWidget();
+    TPlainMessageBox box(QMessageBox::Question, form->windowTitle(),
+                         QString::fromStdString(
+                             Format(kShutdownLosesChanges, {form->windowTitle().toStdString()})),
+                         QMessageBox::Yes | QMessageBox::No, modal ? modal : parent);
+    box.setDefaultButton(QMessageBox::No);
+    if (box.exec() != QMessageBox::Yes) return false;
+  }
+  return true;
 }
 
 bool TfrmArchetypedEditor::ValueHolds(const QWidget* widget) {

@@ -93,6 +93,10 @@ class TfrmArchetypedEditor : public QDialog {
   QWidget* FirstValueField() const;
   // Whether the widget lies in a value panel.
   static bool ValueHolds(const QWidget* widget);
+  // Before the program shuts down: each shown form with values entered asks (the question the
+  // health-record editor asks, No by default) over the modal window that is up, else over
+  // `parent`; false as soon as one is kept.
+  static bool ConfirmLosingOpenChanges(QWidget* parent);
 
   TRef<ISinglePatient> Model() const;
   void SetModel(const TRef<ISinglePatient>& value);

@@ -1015,6 +1015,8 @@ bool TfrmEHREdit::ConfirmLosingOpenChanges(QWidget* parent) {
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
     if (box.exec() != QMessageBox::Yes) return false;
+    // Answered once: the editor closes at shutdown without asking again.
+    editor->FLeavingConfirmed = true;
   }
   return true;
 }
@@ -1022,7 +1024,16 @@ bool TfrmEHREdit::ConfirmLosingOpenChanges(QWidget* parent) {
 bool TfrmEHREdit::HasChanges() const { return (FEdits && FEdits->Changed()) || ChangesMustBeSaved(); }
 
 bool TfrmEHREdit::CanCancel() const {
-  return !ChangesMustBeSaved();
+  // A prescription already sent leaves the lists changed; the person may still leave the record
+  // unsent, once asked.
+  return true;
+}
+
+bool TfrmEHREdit::LeavingConfirmed() {
+  if (FLeavingConfirmed || !HasChanges()) return true;
+  // Asked only when there is something to lose.
+  FLeavingConfirmed = EHRAsk(this, TMsgDlgType::mtInformation, kEHRCancelChanges, TEHRQuestion::YesNo);
+  return FLeavingConfirmed;
 }
 
 void TfrmEHREdit::UpdateActions() {
@@ -1063,25 +1074,19 @@ void TfrmEHREdit::actOKExecute() {
 }
 
 void TfrmEHREdit::actCancelExecute() {
-  if (!CanCancel()) return;
-  // Asked only when there is something to lose.
-  if (HasChanges() &&
-      !EHRAsk(this, TMsgDlgType::mtInformation, kEHRCancelChanges, TEHRQuestion::YesNo))
-    return;
-  QDialog::reject();
-  if (!FModal) close();
+  reject();
+  if (!FModal && !isVisible()) close();
 }
 
+// Cancel, Escape and the title bar's close button leave the same way: with a question when
+// something would be lost, and without sending the record.
 void TfrmEHREdit::reject() {
-  if (!CanCancel()) return;
+  if (!LeavingConfirmed()) return;
   QDialog::reject();
 }
 
 void TfrmEHREdit::closeEvent(QCloseEvent* event) {
-  if (ChangesMustBeSaved()) {
-    event->ignore();
-    return;
-  }
+  // A visible form asks through reject(); one OK or Cancel has hidden closes at once.
   QDialog::closeEvent(event);
   // A closed form no longer stands for its patient, though its deletion is still to come.
   if (event->isAccepted()) LeaveOpenEditors();

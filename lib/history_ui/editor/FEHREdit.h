@@ -109,6 +109,9 @@ class TfrmEHREdit : public QDialog {
   void actOKExecute();
   void actCancelExecute();
   bool CanCancel() const;
+  // Leaving without sending may go on: nothing would be lost, or the person said Yes to
+  // "Cancel changes?" (asked once).
+  bool LeavingConfirmed();
   // The person has changed something in the form since it opened.
   bool HasChanges() const;
   // The Insert key: a new empty item in the list clicked last.
@@ -226,6 +229,7 @@ class TfrmEHREdit : public QDialog {
   std::string RenderReferralHTML(const std::string& referral) const;
 
   bool FModal;
+  bool FLeavingConfirmed = false;
   bool FFirstShowDone = false;
   TUserEditWatch* FEdits = nullptr;
   bool FExistingMessageLoaded = false;

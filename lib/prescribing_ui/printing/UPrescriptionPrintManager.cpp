@@ -46,6 +46,11 @@ QPrinter*& PrescriptionPrinterSlot() {
   return printer;
 }
 
+std::unique_ptr<QPrinter>& ChosenPrinterSlot() {
+  static std::unique_ptr<QPrinter> printer;
+  return printer;
+}
+
 TPrescriptionPreviewRunner& PrescriptionPreviewRunnerSlot() {
   static TPrescriptionPreviewRunner runner;
   return runner;
@@ -200,8 +205,14 @@ void TPrescriptionPrintManager::PrintPrescription(const TRef<IQDPrescriptionData
   const std::string html = GetPrescriptionHTML(data);
   TPrescriptionPrintPage page(html, [this](const std::string& name) { return FImages.Image(name); });
   QPrinter fallback(QPrinter::HighResolution);
-  if (!page.Print(PrescriptionPrinter(fallback)))
-    throw EQDException("The prescription could not be printed");
+  QPrinter& printer = PrescriptionPrinter(fallback);
+  // The dialog's choice serves this print only, whatever its outcome.
+  const std::unique_ptr<QPrinter> chosen = std::move(ChosenPrinterSlot());
+  if (!page.Print(printer)) {
+    const std::string file = printer.outputFileName().toStdString();
+    throw EQDException(file.empty() ? std::string("The prescription could not be printed")
+                                    : "The prescription could not be printed to \"" + file + "\"");
+  }
 }
 
 int TPrescriptionPrintManager::PreviewPrescription(const TRef<IQDPrescriptionData>& data) {
@@ -224,7 +235,12 @@ int RunPrescriptionPreview(TfrmPrescriptionPrinting& form) {
   return form.exec();
 }
 
+void HoldChosenPrescriptionPrinter(std::unique_ptr<QPrinter> printer) {
+  ChosenPrinterSlot() = std::move(printer);
+}
+
 QPrinter& PrescriptionPrinter(QPrinter& fallback) {
+  if (QPrinter* chosen = ChosenPrinterSlot().get()) return *chosen;
   if (QPrinter* set = PrescriptionPrinterSlot()) return *set;
   if (auto cups = Supports<TCupsPrinterSystem>(PrinterSystem())) cups->ConfigureQPrinter(fallback);
   return fallback;

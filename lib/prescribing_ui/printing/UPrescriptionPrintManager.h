@@ -118,7 +118,11 @@ void SetPrescriptionPrinter(QPrinter* printer);
 using TPrescriptionPreviewRunner = std::function<int(TfrmPrescriptionPrinting& form)>;
 void SetPrescriptionPreviewRunner(TPrescriptionPreviewRunner runner);
 int RunPrescriptionPreview(TfrmPrescriptionPrinting& form);
-// The printer to print on now: the one set, else `fallback` set up as the current printer.
+// The printer a print dialog gave (its printer with the choices made there, or the file it
+// names), kept for the next print of a script; null forgets it.
+void HoldChosenPrescriptionPrinter(std::unique_ptr<QPrinter> printer);
+// The printer to print on now: the one a dialog gave, else the one set, else `fallback` set up
+// as the current printer. A dialog's printer serves one print.
 QPrinter& PrescriptionPrinter(QPrinter& fallback);
 
 }  // namespace halyard

@@ -182,6 +182,15 @@ void TfrmPrescriptionWriter::BuildLayout() {
   FSplitter->setStretchFactor(1, 100 - kWriterSplitterPercent);
   layout->addWidget(FSplitter, 1);
   layout->addWidget(BuildButtonStrip());
+  // The interaction pop-up leaves the dose and the buttons that end the item where they can be
+  // read and pressed.
+  {
+    TWriterControls& c = FPresenter->Controls();
+    std::vector<QPointer<QWidget>> keepClear;
+    for (TWriterControl* control : {&c.edtDose, &c.btnPrintPreview, &c.btnSaveAndPrint, &c.btnCancel})
+      if (QWidget* widget = FWidgets[control]) keepClear.emplace_back(widget);
+    FInteractions->SetPopUpKeepClear(std::move(keepClear));
+  }
 
   if (const QScreen* screen = this->screen()) {
     const QRect area = screen->availableGeometry();

@@ -7,6 +7,8 @@
 #include <QPrinter>
 #include <QWidget>
 
+#include <memory>
+
 #include "config/ConfigObjects.h"
 #include "config/PrintingConfig.h"
 #include "core/Exception.h"
@@ -85,15 +87,17 @@ TPrescriptionWriterDesktop PrescriptionWriterDesktopServices() {
   };
   desktop.ExecutePrintDialog = [](int& printerIndex) {
     const TRef<IPrinterSystem> system = PrinterSystem();
-    QPrinter printer(QPrinter::HighResolution);
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (const TRef<TCupsPrinterSystem> cups = Supports<TCupsPrinterSystem>(system))
-      cups->ConfigureQPrinter(printer);
-    QPrintDialog dialog(&printer, WriterDialogOwner());
+      cups->ConfigureQPrinter(*printer);
+    QPrintDialog dialog(printer.get(), WriterDialogOwner());
     if (dialog.exec() != QDialog::Accepted) return false;
-    // The printer picked in the dialog becomes the current one.
-    const int picked = InstalledPrinterIndex(*system, printer.printerName().toStdString());
+    // The printer picked in the dialog becomes the current one, and the dialog's printer, with
+    // its choices or the file it names, takes the script.
+    const int picked = InstalledPrinterIndex(*system, printer->printerName().toStdString());
     if (picked >= 0) system->SetPrinterIndex(picked);
     printerIndex = system->PrinterIndex();
+    HoldChosenPrescriptionPrinter(std::move(printer));
     return true;
   };
   desktop.Print = [](const TRef<IQDPrescriptionData>& prescription) {

@@ -24,6 +24,14 @@ inline constexpr const char* kWriterSaveFailedNewElectronic =
 inline constexpr const char* kWriterSaveFailedEditElectronic =
     "Unable to edit e-Prescription.\r\nError: %s";
 inline constexpr const char* kWriterSaveFailedPaper = "Unable to save prescription - Error: %s";
+// The order went, the paper did not: said so, with where to print it again.
+inline constexpr const char* kWriterSentNotPrinted =
+    "The prescription was sent, but the script was not printed. It can be printed again from "
+    "the script history (Reprint).";
+inline constexpr const char* kWriterSentNotPrintedBecause =
+    "The prescription was sent, but the script was not printed: %s. It can be printed again from "
+    "the script history (Reprint).";
+inline constexpr const char* kWriterPrintFailedLog = "TfrmPrescriptionWriter.PrintPrescription";
 // A save that got no answer: the server may hold the script already.
 inline constexpr const char* kWriterSaveOutcomeUnknown =
     "The server did not confirm the save: the prescription may have been saved; saving again "

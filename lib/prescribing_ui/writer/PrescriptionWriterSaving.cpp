@@ -191,9 +191,19 @@ void TPrescriptionWriterPresenter::actSaveAndPrintExecute() {
   else
     Desktop.ApplyPrinterSetup(printerName);
   TSavingCloseOnExit close(*this);
+  // The order has gone: a print cancelled or failed now leaves it sent, and says so.
   int printerIndex = -1;
-  if (!Desktop.ExecutePrintDialog(printerIndex)) return;
-  Desktop.Print(FPrescriptionData);
+  if (!Desktop.ExecutePrintDialog(printerIndex)) {
+    Desktop.ShowError(kWriterSentNotPrinted);
+    return;
+  }
+  try {
+    Desktop.Print(FPrescriptionData);
+  } catch (const Exception& error) {
+    if (Desktop.LogException) Desktop.LogException(error, kWriterPrintFailedLog);
+    Desktop.ShowError(Format(kWriterSentNotPrintedBecause, {error.Message()}));
+    return;
+  }
   if (defaultPrinter) Desktop.SetLastSelectedPrinter(printerIndex);
 }
 

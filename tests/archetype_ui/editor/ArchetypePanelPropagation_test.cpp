@@ -3,7 +3,11 @@
 // Calculate broadcast, and the levels of broadcasts and of the built result.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QSpinBox>
+
 #include <chrono>
+#include <tuple>
 
 #include "archetype/ArchetypedMessageReader.h"
 #include "archetype_ui/ArchetypePanelTestSupport.h"
@@ -169,6 +173,49 @@ TEST_F(PropagationTest, IsCalculatedValuesAndFailures) {
   Top->ProcessBroadcast(TBroadcastType::btCalculate, kForceCalculate, {}, "");
   EXPECT_EQ(plain->Clears, 2);
   EXPECT_EQ(plain->Initialisations, initialised + 1);
+}
+
+// A value the isCalculated rule sets is the rule's: from the Calculate broadcast that opens the
+// form, and after a change, its editors take no typing and Tab passes them by; a panel whose
+// value only starts from onInitialize, and an editor kept open on purpose (a reference range),
+// stay editable.
+TEST_F(PropagationTest, ACalculatedValueIsReadOnlyOnScreen) {
+  Rule(Plain->isCalculated());
+  Rule(Other->OnInitialize());
+  AnswerRules([](const std::string&) { return TRef<IOCLAny>(MakeRef<TOCLInteger>(6).get()); });
+  Build();
+  const auto editors = [](TArchetypePanel* panel) {
+    auto* value = new QLineEdit(panel->ControlPanel());
+    auto* range = new QLineEdit(panel->ControlPanel());
+    range->setProperty(kTypedOverCalculation, true);
+    auto* spin = new QSpinBox(panel->ControlPanel());
+    return std::make_tuple(value, range, spin);
+  };
+  const auto [plainValue, plainRange, plainSpin] = editors(PanelOf(Plain));
+  const auto [otherValue, otherRange, otherSpin] = editors(PanelOf(Other));
+  const auto [sourceValue, sourceRange, sourceSpin] = editors(PanelOf(Source));
+  AfterChange();
+  Top->ProcessBroadcast(TBroadcastType::btCalculate, kForceCalculate, {}, "");
+  const struct {
+    const char* Name;
+    QWidget* Editor;
+    bool ReadOnly;
+  } cases[] = {
+      {"calculated value", plainValue, true},    {"calculated spin box", plainSpin, true},
+      {"calculated's range", plainRange, false}, {"initialised value", otherValue, false},
+      {"initialised spin box", otherSpin, false}, {"plain value", sourceValue, false},
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (pass == 0 ? " after the broadcast" : " after a change"));
+      const bool readOnly = qobject_cast<QLineEdit*>(c.Editor)
+                                ? qobject_cast<QLineEdit*>(c.Editor)->isReadOnly()
+                                : qobject_cast<QAbstractSpinBox*>(c.Editor)->isReadOnly();
+      EXPECT_EQ(readOnly, c.ReadOnly);
+      EXPECT_EQ(bool(c.Editor->focusPolicy() & Qt::TabFocus), !c.ReadOnly);
+    }
+    PanelOf(Source)->Type(1);
+  }
 }
 
 TEST_F(PropagationTest, LevelOfDetailHidesAtTheBroadcastAndOnAChange) {

@@ -5,6 +5,10 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -311,6 +315,41 @@ TEST_F(ArchetypedEditorTest, TheShownFormHasTheFocusInItsFirstValue) {
   });
   EXPECT_FALSE(TfrmArchetypedEditor::CreateNewDocumentModal(TRef<IArchetypeEditingParams>(params.get())));
   EXPECT_TRUE(ran);
+}
+
+// Shutting down with the form up: nothing entered, no question; a value entered, the question,
+// whose No keeps the program and whose Yes lets it go.
+TEST_F(ArchetypedEditorTest, ShutdownAsksOnlyAboutAFormWithValuesEntered) {
+  TRef<TArchetypedEditingParams> params = Params();
+  params->SetModel(TRef<ISinglePatient>(nullptr));
+  std::vector<std::string> questions;
+  std::vector<bool> answers;
+  SetArchetypedEditorRunner([&](TfrmArchetypedEditor& form) {
+    form.show();
+    QCoreApplication::processEvents();
+    answers.push_back(TfrmArchetypedEditor::ConfirmLosingOpenChanges(nullptr));
+    Enter(*form.QDArchetypeEditorBox->RootFrame(), "at0001", "135");
+    form.UpdateActions();
+    for (const QMessageBox::StandardButton reply : {QMessageBox::No, QMessageBox::Yes}) {
+      QTimer answer;
+      answer.setInterval(10);
+      QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        questions.push_back(box->text().toStdString());
+        box->button(reply)->click();
+      });
+      answer.start();
+      answers.push_back(TfrmArchetypedEditor::ConfirmLosingOpenChanges(nullptr));
+    }
+    form.hide();
+    return false;
+  });
+  EXPECT_FALSE(TfrmArchetypedEditor::CreateNewDocumentModal(TRef<IArchetypeEditingParams>(params.get())));
+  EXPECT_EQ(answers, (std::vector<bool>{true, false, true}));
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_EQ(questions[0], "\"" + std::string(kArchetypedEditorCaption) +
+                              "\" has changes that are not saved. Shut down and lose them?");
 }
 
 TEST_F(ArchetypedEditorTest, CancelOrNothingEnteredLeavesTheContainerEmpty) {

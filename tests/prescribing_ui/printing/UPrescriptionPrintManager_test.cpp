@@ -11,8 +11,10 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <algorithm>
+#include <memory>
 
 #include "core/Exception.h"
 #include "htmlview_ui/HTMLEngine.h"
@@ -135,6 +137,38 @@ TEST_F(PrescriptionPrinting, ALongScriptPrintsItsFirstPageOnly) {
                                    UITestPrescription(TPrescriptionSelectionType::psltElectronic,
                                                       instructions));
   EXPECT_EQ(second.PageCount(), 1);
+}
+
+// The printer a print dialog gave takes the next script, with the file it names, ahead of the
+// printer otherwise printed on; it serves that one print, and a file that cannot be written is
+// a failure naming it.
+TEST_F(PrescriptionPrinting, TheDialogsPrinterAndFileTakeTheNextScriptOnly) {
+  TPDFTestPrinter usual;
+  SetPrescriptionPrinter(&usual.Printer());
+  TPDFTestPrinter chosenFile;
+  const auto dialogsPrinter = [](const std::string& file) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(QString::fromStdString(file));
+    return printer;
+  };
+  HoldChosenPrescriptionPrinter(dialogsPrinter(chosenFile.Path()));
+  TPrescriptionPrintManager::Print(nullptr, UITestPrescription());
+  EXPECT_EQ(chosenFile.PageCount(), 1) << "the script in the file the dialog named";
+  EXPECT_EQ(chosenFile.Bytes().rfind("%PDF", 0), 0u);
+  EXPECT_EQ(usual.PageCount(), 0);
+  TPrescriptionPrintManager::Print(nullptr, UITestPrescription());
+  EXPECT_EQ(usual.PageCount(), 1) << "the next script without a dialog goes where it went before";
+
+  HoldChosenPrescriptionPrinter(dialogsPrinter("/no/such/folder/script.pdf"));
+  ExpectRaises<EQDException>(
+      [] { TPrescriptionPrintManager::Print(nullptr, UITestPrescription()); },
+      "The prescription could not be printed to \"/no/such/folder/script.pdf\"");
+  TPDFTestPrinter after;
+  SetPrescriptionPrinter(&after.Printer());
+  TPrescriptionPrintManager::Print(nullptr, UITestPrescription());
+  EXPECT_EQ(after.PageCount(), 1) << "a failed print forgets the dialog's printer";
+  SetPrescriptionPrinter(nullptr);
 }
 
 TEST_F(PrescriptionPrinting, StyleTextIsReadAsXHTMLWouldReadIt) {

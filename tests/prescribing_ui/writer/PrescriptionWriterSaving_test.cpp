@@ -128,7 +128,10 @@ class WriterSaving : public ::testing::Test {
       index = 3;
       return PrintConfirmed;
     };
-    d.Print = [this](const TRef<IQDPrescriptionData>&) { Calls.push_back("print"); };
+    d.Print = [this](const TRef<IQDPrescriptionData>&) {
+      Calls.push_back("print");
+      if (!PrintError.empty()) throw EQDException(PrintError);
+    };
     d.SetLastSelectedPrinter = [this](int index) {
       Calls.push_back("last printer: " + std::to_string(index));
     };
@@ -159,6 +162,7 @@ class WriterSaving : public ::testing::Test {
   std::string ScriptPrinter = "Default Windows Printer";
   bool PrinterSetupFails = false;
   bool PrintConfirmed = true;
+  std::string PrintError;
   std::string SaveError;
   enum class TSaveFailure { Other, NotSent, NoReply, Refused };
   TSaveFailure SaveFailure = TSaveFailure::Other;
@@ -178,13 +182,41 @@ TEST_F(WriterSaving, NewPaperPrescriptionIsSavedAndPrintedOnTheRememberedDefault
   EXPECT_TRUE(FView.Dialogs.empty());
 }
 
-TEST_F(WriterSaving, NamedScriptPrinterAppliedAndACancelledPrintDialogStillCloses) {
-  ScriptPrinter = "Scripts Tray 2";
-  PrintConfirmed = false;
-  W().actSaveAndPrintExecute();
-  EXPECT_EQ(Calls, (TCallList{"barcode", "numbers", "save", "apply printer: Scripts Tray 2",
-                          "print dialog"}));
-  EXPECT_EQ(FView.Closed, std::vector<TWriterModalResult>{TWriterModalResult::mrOK});
+// Once the order has gone, a print dialog cancelled or a print that fails closes the writer
+// (the script is saved) and says that the order was sent and the script not printed, and where
+// to print it again.
+TEST_F(WriterSaving, NamedScriptPrinterAppliedAndAPrintThatDidNotHappenSaysTheOrderWasSent) {
+  const std::string reprint = " It can be printed again from the script history (Reprint).";
+  const struct {
+    const char* Name;
+    bool Confirmed;
+    const char* Error;
+    TCallList Tail;
+  } cases[] = {
+      {"dialog cancelled", false, "",
+       {"print dialog",
+        "error: The prescription was sent, but the script was not printed." + reprint}},
+      {"print failed", true, "The prescription could not be printed to \"/no/such/script.pdf\"",
+       {"print dialog", "print",
+        "log: TfrmPrescriptionWriter.PrintPrescription: The prescription could not be printed to "
+        "\"/no/such/script.pdf\"",
+        "error: The prescription was sent, but the script was not printed: The prescription could "
+        "not be printed to \"/no/such/script.pdf\"." + reprint}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Calls.clear();
+    FView.Closed.clear();
+    FData->GetPrescriptionToken()->SetToken("");
+    ScriptPrinter = "Scripts Tray 2";
+    PrintConfirmed = c.Confirmed;
+    PrintError = c.Error;
+    W().actSaveAndPrintExecute();
+    TCallList expected{"barcode", "numbers", "save", "apply printer: Scripts Tray 2"};
+    expected.insert(expected.end(), c.Tail.begin(), c.Tail.end());
+    EXPECT_EQ(Calls, expected);
+    EXPECT_EQ(FView.Closed, std::vector<TWriterModalResult>{TWriterModalResult::mrOK});
+  }
 }
 
 TEST_F(WriterSaving, UnknownScriptPrinterRaisesAfterTheSaveAndLeavesTheWriterOpen) {
