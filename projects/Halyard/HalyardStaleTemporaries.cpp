@@ -7,8 +7,10 @@
 #include "config/ScanReportsConfig.h"
 #include "core/Exception.h"
 #include "core/ebFrame.h"
+#include "images/HL7ORUImageBuilder.h"
 #include "medication/ebMimsCache.h"
 #include "platform/AtomicFile.h"
+#include "util/ebString.h"
 
 namespace halyard {
 
@@ -30,6 +32,7 @@ std::vector<std::string> StaleTemporaryFolders() {
     folders.push_back(FrameworkConfig()->ScanReportsConfig()->GetSavePath());
   } catch (const Exception&) {
   }
+  folders.push_back(JoinPath(Framework()->Base_Directory(), kPageLogFolder));
   return folders;
 }
 

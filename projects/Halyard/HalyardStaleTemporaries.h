@@ -14,8 +14,8 @@ inline constexpr const char* kStaleTemporariesUnit = "HalyardStaleTemporaries";
 // copy of the program starting beside another leaves that one's fresh files alone.
 inline constexpr std::chrono::seconds kStaleTemporaryAge{60};
 
-// The folders swept: the drug-database cache and the report-scanning folder, where the download
-// client puts the documents it detaches.
+// The folders swept: the drug-database cache, the report-scanning folder (where the download
+// client puts the documents it detaches) and the folder of the page pictures of PDFs.
 std::vector<std::string> StaleTemporaryFolders();
 // Removes, in each of those folders, the writers' temporary files no live process holds and
 // older than kStaleTemporaryAge. A folder that cannot be read or named is skipped.

@@ -78,7 +78,7 @@ TEST_F(HalyardStaleTemporariesTest, StartUpRemovesOnlyOldUnheldWriterTemporaries
       {"report.hl7", TPlanted::File, old, true},
   };
   const std::vector<std::string> folders = StaleTemporaryFolders();
-  ASSERT_EQ(folders.size(), 2u);
+  ASSERT_EQ(folders.size(), 3u);
   std::vector<int> held;
   for (const std::string& folder : folders) {
     fs::create_directories(folder);
