@@ -1,7 +1,8 @@
 // The EHR editor's wait: CreateEditor over a history of 500 items (110 illnesses, 110 procedures,
 // 160 vital signs, 60 alerts, 60 relatives with a condition each, and a social history) through
 // Execute's loading to the first paint of the shown form, with fake medication services. Goal:
-// median under 200 ms; the "max" row is the slowest run.
+// median under 150 ms and no more than five times the empty form's (history:0, the in-run
+// reference); the "max" row is the slowest run.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

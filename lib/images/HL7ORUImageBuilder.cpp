@@ -43,7 +43,6 @@ namespace halyard {
 namespace {
 
 constexpr std::size_t kBuilderCopyBlock = 1 << 20;
-constexpr const char* kPageLogFolder = "LOG";
 constexpr int kPageLogQuality = 90;
 
 TRef<IHTMLPageRenderer> RequirePageRenderer() {

@@ -26,6 +26,8 @@ inline constexpr const char* kNoPagesToWrite = "No pages to write";
 inline constexpr const char* kMDMWithPDFsToTiff =
     "Unable to convert MDM with PDF attachments to Tiff";
 inline constexpr const char* kNilPDFStream = "Nil PDF Stream";
+// The folder of the base directory the pages of a PDF go to as pictures, for looking at them.
+inline constexpr const char* kPageLogFolder = "LOG";
 // The display kind of an OBX that is not a display segment.
 inline constexpr const char* kAtomicDisplayKind = "ATOMIC";
 // The bitmap of a report: this wide, at most this tall.

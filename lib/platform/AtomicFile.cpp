@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -250,7 +251,9 @@ bool HoldTemporaryFile(int fd, const std::string& name) {
 }
 
 void RemoveUnheldTemporaryFiles(const std::string& folder,
-                                const std::function<bool(std::string_view)>& isTemporary) {
+                                const std::function<bool(std::string_view)>& isTemporary,
+                                std::chrono::seconds minimumAge) {
+  const std::int64_t newestRemoved = static_cast<std::int64_t>(::time(nullptr)) - minimumAge.count();
   std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
   if (!entries) return;
   const int folderFd = ::dirfd(entries.get());
@@ -260,6 +263,8 @@ void RemoveUnheldTemporaryFiles(const std::string& folder,
                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat opened {};
     if (!file || ::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode)) continue;
+    if (minimumAge.count() > 0 && static_cast<std::int64_t>(opened.st_mtime) > newestRemoved)
+      continue;
     // A live writer holds its file; the lock is dropped with its last descriptor.
     if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) continue;
     struct stat named {};
@@ -277,6 +282,18 @@ void WriteFileAtomically(const std::string& fileName, std::string_view bytes,
   writer.Commit();
 }
 
+namespace {
+
+bool IsWriterTemporary(std::string_view entry) {
+  return !TemporaryFileTarget(entry).empty();
+}
+
+}  // namespace
+
+void RemoveStaleWriterTemporaries(const std::string& folder, std::chrono::seconds minimumAge) {
+  RemoveUnheldTemporaryFiles(folder, IsWriterTemporary, minimumAge);
+}
+
 void SweepWriterTemporariesOnce(const std::string& folder) {
   static std::mutex sweptLock;
   static std::set<std::string> swept;
@@ -284,8 +301,7 @@ void SweepWriterTemporariesOnce(const std::string& folder) {
     std::lock_guard<std::mutex> guard(sweptLock);
     if (!swept.insert(folder).second) return;
   }
-  RemoveUnheldTemporaryFiles(
-      folder, [](std::string_view entry) { return !TemporaryFileTarget(entry).empty(); });
+  RemoveUnheldTemporaryFiles(folder, IsWriterTemporary);
 }
 
 }  // namespace halyard

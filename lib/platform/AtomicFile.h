@@ -3,6 +3,7 @@
 // whole new one, never a mixture.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -97,11 +98,18 @@ std::string_view TemporaryFileTarget(std::string_view entry);
 bool HoldTemporaryFile(int fd, const std::string& name);
 // Removes the entries of `folder` that `isTemporary` accepts by name, that are regular files and
 // that no live process holds with HoldTemporaryFile's lock.
+// With `minimumAge`, a file changed less than that long ago stays too: one that another running
+// copy has only just made, before it could take its lock.
 void RemoveUnheldTemporaryFiles(const std::string& folder,
-                                const std::function<bool(std::string_view)>& isTemporary);
+                                const std::function<bool(std::string_view)>& isTemporary,
+                                std::chrono::seconds minimumAge = std::chrono::seconds(0));
 // The first time this process asks for `folder`: removes every writer's temporary file there that
 // no live process holds. Writers of names used once (archived and saved messages) never write
 // their target again, so nothing else would clear what a killed writer left.
 void SweepWriterTemporariesOnce(const std::string& folder);
+// Removes the writers' temporary files of `folder` that no live process holds and that were last
+// changed at least `minimumAge` ago: what writers killed in an earlier run left. Meant for the
+// start of the program, before anything writes there; a missing folder is nothing to do.
+void RemoveStaleWriterTemporaries(const std::string& folder, std::chrono::seconds minimumAge);
 
 }  // namespace halyard

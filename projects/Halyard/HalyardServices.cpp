@@ -13,6 +13,7 @@
 
 #include "Halyard/HalyardDesktopShortcuts.h"
 #include "Halyard/HalyardDisplay.h"
+#include "Halyard/HalyardStaleTemporaries.h"
 #include "Halyard/HalyardStartup.h"
 #include "Halyard/HalyardUpgradeService.h"
 #include "Ldap/RegisterLdap.h"
@@ -229,6 +230,8 @@ void RegisterHalyardServices() {
   RegisterHistory();
   // The upgrade task and the start-up changeover, and how the upgrade starts and ends programs.
   RegisterHalyardUpgradeService();
+  // What writers killed in the last run left in the drug cache and the document folders.
+  RegisterStaleTemporariesSweep();
   RegisterSpelling();
   RegisterPKIConfigFrames();
   RegisterClientFrameClasses();

@@ -23,6 +23,7 @@
 #include "hl7/segments/HL7TXAMessageObjects.h"
 #include "hl7/structures/HL7MessageAnalysisMDMAccess.h"
 #include "hl7/structures/HL7MessageAnalysisREFAccess.h"
+#include "hl7client/handlers/DREFHandler.h"
 #include "hl7client/handlers/ORMHandler.h"
 #include "html/CDATestSupport.h"
 #include "html/cda/UCDAPackage.h"

@@ -153,13 +153,57 @@ void TfrHistoryEntry::FocusMoved(QWidget* from, QWidget* to) {
 
 TebHistoryEntryPanel::TebHistoryEntryPanel(QWidget* parent) : TebFramePanel(parent) {}
 
-void TebHistoryEntryPanel::HostEntryFrame(TfrHistoryEntry* frame) {
+void TebHistoryEntryPanel::Initialise() {
+  if (!FEntryFrame) resize(width(), CollapsedRowHeight());
+}
+
+TfrHistoryEntry* TebHistoryEntryPanel::EntryFrame() const {
+  // Making the frame changes nothing the row's users can see but the time it is made.
+  return FEntryFrame ? FEntryFrame : const_cast<TebHistoryEntryPanel*>(this)->MakeFrameNow();
+}
+
+void TebHistoryEntryPanel::PlaceInTabOrder(QWidget* frame) {
+  // A widget made late comes last in the window's tab order; the frame and its controls go right
+  // after the row, where a frame made with the row stands. Qt moves a widget together with its
+  // controls when its focus goes to one of them, so the frame lends its focus for the move.
+  QWidget* before = frame->focusProxy();
+  frame->setFocusProxy(frame->findChild<TSnomedControl*>());
+  QWidget::setTabOrder(this, frame);
+  frame->setFocusProxy(before);
+}
+
+TfrHistoryEntry* TebHistoryEntryPanel::MakeFrameNow() {
+  TfrHistoryEntry* frame = MakeEntryFrame();
+  FEntryFrame = frame;
+  if (FTopLevelConcept) frame->edSMCode->SetTopLevelConcept(*FTopLevelConcept);
   frame->SetTag(Tag());
   frame->SetExpanded(false);
   // The frame takes its colour from the row, so that the grid's current row shows.
   frame->setAutoFillBackground(false);
   HostFrame(frame);
   frame->OnHeightChanged = [this] { FollowFrame(); };
+  PlaceInTabOrder(frame);
+  if (const TRef<ISnomedContextObject> entry = std::move(FPendingEntry)) FillEntryFrame(entry);
+  return frame;
+}
+
+void TebHistoryEntryPanel::ReadExistingdata(const TRef<ISnomedContextObject>& contextObject) {
+  if (!contextObject) return;
+  if (FEntryFrame)
+    FillEntryFrame(contextObject);
+  else
+    FPendingEntry = contextObject;
+}
+
+void TebHistoryEntryPanel::SetTopLevelConcept(TsmTopLevelConcept value) {
+  FTopLevelConcept = value;
+  if (FEntryFrame) FEntryFrame->edSMCode->SetTopLevelConcept(value);
+}
+
+void TebHistoryEntryPanel::focusInEvent(QFocusEvent* event) {
+  // Reached by the keyboard, the row holds the focus; the next key goes on into its frame.
+  EntryFrame();
+  TebFramePanel::focusInEvent(event);
 }
 
 bool TebHistoryEntryPanel::isValid() {

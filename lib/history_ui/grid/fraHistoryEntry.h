@@ -6,11 +6,13 @@
 #include <QFrame>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "controls_ui/ebFramePanel.h"
 #include "history/model/ebClinicalTypes.h"
+#include "terminology/ebSMTypes.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -91,12 +93,20 @@ class TfrHistoryEntry : public QFrame {
   QMetaObject::Connection FFocusConnection;
 };
 
-// The row of a list hosting one entry frame, made by the heir in `Initialise`.
+// The row of a list hosting one entry frame. The row starts light, at the frame's collapsed
+// height, holding the entry it was given: the frame (a concept pick-list, a rich-text editor and
+// more) is made when the row comes into view, when the focus enters it, or when anything asks
+// for it, so that a long history opens as fast as a short one.
 class TebHistoryEntryPanel : public TebFramePanel {
  public:
   explicit TebHistoryEntryPanel(QWidget* parent = nullptr);
 
-  virtual TfrHistoryEntry* EntryFrame() const = 0;
+  // The frame, made now if the row was still light.
+  TfrHistoryEntry* EntryFrame() const;
+  // Whether the frame has been made.
+  bool HasEntryFrame() const { return FEntryFrame != nullptr; }
+  // Sizes the light row; the frame comes later.
+  void Initialise() override;
   bool isValid() override;
   // The frame's problem; empty when the row can be kept.
   std::string Problem();
@@ -106,15 +116,30 @@ class TebHistoryEntryPanel : public TebFramePanel {
   virtual void CompleteValueOBX(const TRef<IOBX>& obx);
   TRef<IHL7CE> DiagnosisCode();
   bool HaveNotes(std::string& notesFreeText);
-  virtual void ReadExistingdata(const TRef<ISnomedContextObject>& contextObject) = 0;
+  // Fills the frame with the entry; a light row keeps the entry until its frame is made.
+  void ReadExistingdata(const TRef<ISnomedContextObject>& contextObject);
   // A new entry made of the controls' values.
   virtual TRef<ISnomedContextObject> RetrieveEditedData() = 0;
   bool Expanded() const;
   void SetExpanded(bool value);
+  // The hierarchy the concept is looked up in; given to the frame when it is made.
+  void SetTopLevelConcept(TsmTopLevelConcept value);
 
  protected:
-  // Places the frame and follows its height; the frame's tag is the row's.
-  void HostEntryFrame(TfrHistoryEntry* frame);
+  // The heir's frame, with this row as its parent, and the frame's collapsed height.
+  virtual TfrHistoryEntry* MakeEntryFrame() = 0;
+  virtual int CollapsedRowHeight() const = 0;
+  // Puts the entry's values into the frame just made.
+  virtual void FillEntryFrame(const TRef<ISnomedContextObject>& contextObject) = 0;
+  void focusInEvent(QFocusEvent* event) override;
+
+ private:
+  TfrHistoryEntry* MakeFrameNow();
+  void PlaceInTabOrder(QWidget* frame);
+
+  TfrHistoryEntry* FEntryFrame = nullptr;
+  TRef<ISnomedContextObject> FPendingEntry;
+  std::optional<TsmTopLevelConcept> FTopLevelConcept;
 };
 
 // The concept of an entry counts when it has an identifier and a text.

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
+#include <QRect>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -48,6 +49,10 @@ TfrHistoryEntryList::TfrHistoryEntryList(QWidget* parent, const char* formName,
     PanelAdded(panel);
   };
   KeepRowsAtViewportWidth(ebControlGrid1);
+  // Rows are made whole as they come into view.
+  ebControlGrid1->viewport()->installEventFilter(this);
+  connect(ebControlGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this,
+          [this] { MakeRowsInView(); });
   pnlMain->setFrameShape(QFrame::StyledPanel);
   auto* inner = new QVBoxLayout(pnlMain);
   inner->setContentsMargins(0, 0, 0, 0);
@@ -86,14 +91,43 @@ TebHistoryEntryPanel* TfrHistoryEntryList::AddItem(const TRef<ISnomedContextObje
 
 void TfrHistoryEntryList::PanelAdded(TebControlPanel* panel) {
   if (auto* row = dynamic_cast<TebHistoryEntryPanel*>(panel))
-    if (TfrHistoryEntry* frame = row->EntryFrame())
-      frame->edSMCode->SetTopLevelConcept(FTopLevelConcept);
+    row->SetTopLevelConcept(FTopLevelConcept);
   panel->resize(ebControlGrid1->viewport()->width(), panel->height());
+  if (!FUpdating) MakeRowsInView();
 }
 
-void TfrHistoryEntryList::BeginUpdate() { ebControlGrid1->BeginUpdate(); }
+void TfrHistoryEntryList::BeginUpdate() {
+  ++FUpdating;
+  ebControlGrid1->BeginUpdate();
+}
 
-void TfrHistoryEntryList::EndUpdate() { ebControlGrid1->EndUpdate(); }
+void TfrHistoryEntryList::EndUpdate() {
+  ebControlGrid1->EndUpdate();
+  if (FUpdating > 0 && --FUpdating == 0) MakeRowsInView();
+}
+
+bool TfrHistoryEntryList::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ebControlGrid1->viewport() &&
+      (event->type() == QEvent::Show || event->type() == QEvent::Resize))
+    MakeRowsInView();
+  return QWidget::eventFilter(watched, event);
+}
+
+void TfrHistoryEntryList::MakeRowsInView() {
+  if (FUpdating > 0 || !ebControlGrid1->viewport()->isVisible()) return;
+  // A screen's worth beyond either edge as well, so that scrolling a little finds rows made.
+  const int height = ebControlGrid1->viewport()->height();
+  const int top = ebControlGrid1->verticalScrollBar()->value() - height;
+  const int bottom = top + 3 * height;
+  for (int i = 0; i < Count(); ++i) {
+    TebHistoryEntryPanel* row = Row(i);
+    if (!row || row->HasEntryFrame()) continue;
+    const QRect place = row->geometry();
+    if (place.bottom() < top) continue;
+    if (place.top() > bottom) break;
+    row->EntryFrame();
+  }
+}
 
 void TfrHistoryEntryList::CleanupInvalidEntries() {
   ebControlGrid1->DeleteInvalidPanels();

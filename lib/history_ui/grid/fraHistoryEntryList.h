@@ -1,6 +1,7 @@
 // What the past-procedure and past-illness lists share: a tool bar ("Add", "Delete", "Move Up",
 // "Move Down", "Expand", "Collapse") over a control grid of entry rows, the rows' identifiers,
-// and the valid entries handed out as SNOMED CT context objects.
+// and the valid entries handed out as SNOMED CT context objects. Rows start light and are made
+// whole as they come into view.
 #pragma once
 
 #include <QWidget>
@@ -80,12 +81,16 @@ class TfrHistoryEntryList : public QWidget {
  private:
   TebHistoryEntryPanel* AddRow();
   void PanelAdded(TebControlPanel* panel);
+  // Makes whole the light rows in view (and a screen beyond either edge).
+  void MakeRowsInView();
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void MoveSelected(int step);
   void ExpandAll(bool expanded);
 
   std::string FBasePath;
   TsmTopLevelConcept FTopLevelConcept = TsmTopLevelConcept::tlNull;
   int FTag = 0;
+  int FUpdating = 0;
   QMetaObject::Connection FFocusConnection;
 };
 

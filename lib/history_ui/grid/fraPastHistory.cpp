@@ -43,30 +43,26 @@ std::string TfrPastHistory::Problem() {
 
 TebPastHistoryPanel::TebPastHistoryPanel(QWidget* parent) : TebHistoryEntryPanel(parent) {}
 
-void TebPastHistoryPanel::Initialise() {
-  if (FFrame) return;
-  FFrame = new TfrPastHistory(this);
-  HostEntryFrame(FFrame);
-}
+TfrHistoryEntry* TebPastHistoryPanel::MakeEntryFrame() { return new TfrPastHistory(this); }
 
 void TebPastHistoryPanel::CompleteValueOBX(const TRef<IOBX>& obx) {
-  if (!obx || !FFrame) return;
+  if (!obx) return;
   TebHistoryEntryPanel::CompleteValueOBX(obx);
-  obx->SetDate_Of_Observation(FFrame->edDate->HL7DateTime());
+  obx->SetDate_Of_Observation(Frame()->edDate->HL7DateTime());
 }
 
-void TebPastHistoryPanel::ReadExistingdata(const TRef<ISnomedContextObject>& contextObject) {
-  if (!FFrame || !contextObject) return;
-  FFrame->edDate->SetHL7DateTime(contextObject->GetFocusConceptTS());
-  FFrame->edSMCode->SetSelectedConcept(contextObject->GetFocusConcept());
-  FFrame->edNotes->SetHL7FreeText(contextObject->GetNotes());
+void TebPastHistoryPanel::FillEntryFrame(const TRef<ISnomedContextObject>& contextObject) {
+  TfrPastHistory* frame = Frame();
+  frame->edDate->SetHL7DateTime(contextObject->GetFocusConceptTS());
+  frame->edSMCode->SetSelectedConcept(contextObject->GetFocusConcept());
+  frame->edNotes->SetHL7FreeText(contextObject->GetNotes());
 }
 
 TRef<ISnomedContextObject> TebPastHistoryPanel::RetrieveEditedData() {
   TRef<ISnomedContextObject> entry = MakeRef<TCENSnomedContextObject>();
-  if (!FFrame) return entry;
-  entry->ReadFromValues(FFrame->edSMCode->SelectedConcept(), FFrame->edDate->HL7DateTime(), false,
-                        nullptr, nullptr, nullptr, FFrame->edNotes->HL7FreeText());
+  TfrPastHistory* frame = Frame();
+  entry->ReadFromValues(frame->edSMCode->SelectedConcept(), frame->edDate->HL7DateTime(), false,
+                        nullptr, nullptr, nullptr, frame->edNotes->HL7FreeText());
   return entry;
 }
 

@@ -26,18 +26,17 @@ class TebPastHistoryPanel : public TebHistoryEntryPanel {
  public:
   explicit TebPastHistoryPanel(QWidget* parent = nullptr);
 
-  TfrPastHistory* Frame() const { return FFrame; }
-  TfrHistoryEntry* EntryFrame() const override { return FFrame; }
-  void Initialise() override;
+  TfrPastHistory* Frame() const { return static_cast<TfrPastHistory*>(EntryFrame()); }
 
   // Also OBX-14: the date.
   void CompleteValueOBX(const TRef<IOBX>& obx) override;
-  void ReadExistingdata(const TRef<ISnomedContextObject>& contextObject) override;
   // Not an active problem, no specific, relationship or temporal context.
   TRef<ISnomedContextObject> RetrieveEditedData() override;
 
- private:
-  TfrPastHistory* FFrame = nullptr;
+ protected:
+  TfrHistoryEntry* MakeEntryFrame() override;
+  int CollapsedRowHeight() const override { return TfrPastHistory::kCollapsedHeight; }
+  void FillEntryFrame(const TRef<ISnomedContextObject>& contextObject) override;
 };
 
 // Registers TebPastHistoryPanel with the control grid under its class name.

@@ -111,22 +111,14 @@ std::string TfrPastIllness::Problem() {
 
 TebPastIllnessPanel::TebPastIllnessPanel(QWidget* parent) : TebHistoryEntryPanel(parent) {}
 
-void TebPastIllnessPanel::Initialise() {
-  if (FFrame) return;
-  FFrame = new TfrPastIllness(this);
-  HostEntryFrame(FFrame);
-}
+TfrHistoryEntry* TebPastIllnessPanel::MakeEntryFrame() { return new TfrPastIllness(this); }
 
-std::string TebPastIllnessPanel::StartDate() const {
-  return FFrame ? FFrame->edStartDate->HL7DateTime() : std::string();
-}
+std::string TebPastIllnessPanel::StartDate() const { return Frame()->edStartDate->HL7DateTime(); }
 
-std::string TebPastIllnessPanel::EndDate() const {
-  return FFrame ? FFrame->edEndDate->HL7DateTime() : std::string();
-}
+std::string TebPastIllnessPanel::EndDate() const { return Frame()->edEndDate->HL7DateTime(); }
 
 TRef<IHL7CE> TebPastIllnessPanel::TemporalContext() const {
-  return FFrame ? FFrame->cbxTemporalContext->CE() : nullptr;
+  return Frame()->cbxTemporalContext->CE();
 }
 
 bool TebPastIllnessPanel::IsActiveProblem() const {
@@ -135,20 +127,20 @@ bool TebPastIllnessPanel::IsActiveProblem() const {
                      CEHasSNOMEDCode(context, kCurrentUnspecifiedCode));
 }
 
-void TebPastIllnessPanel::ReadExistingdata(const TRef<ISnomedContextObject>& contextObject) {
-  if (!FFrame || !contextObject) return;
-  FFrame->edStartDate->SetHL7DateTime(contextObject->GetFocusConceptTS());
-  FFrame->edEndDate->SetHL7DateTime(contextObject->GetFocusConceptEndTS());
-  FFrame->edSMCode->SetSelectedConcept(contextObject->GetFocusConcept());
-  FFrame->edNotes->SetHL7FreeText(contextObject->GetNotes());
-  FFrame->cbxTemporalContext->SetCE(contextObject->GetTemporalContext());
+void TebPastIllnessPanel::FillEntryFrame(const TRef<ISnomedContextObject>& contextObject) {
+  TfrPastIllness* frame = Frame();
+  frame->edStartDate->SetHL7DateTime(contextObject->GetFocusConceptTS());
+  frame->edEndDate->SetHL7DateTime(contextObject->GetFocusConceptEndTS());
+  frame->edSMCode->SetSelectedConcept(contextObject->GetFocusConcept());
+  frame->edNotes->SetHL7FreeText(contextObject->GetNotes());
+  frame->cbxTemporalContext->SetCE(contextObject->GetTemporalContext());
 }
 
 TRef<ISnomedContextObject> TebPastIllnessPanel::RetrieveEditedData() {
   TRef<ISnomedContextObject> entry = MakeRef<TCENSnomedContextObject>();
-  if (!FFrame) return entry;
-  entry->ReadFromValues(FFrame->edSMCode->SelectedConcept(), StartDate(), EndDate(), false,
-                        nullptr, nullptr, TemporalContext(), FFrame->edNotes->HL7FreeText());
+  TfrPastIllness* frame = Frame();
+  entry->ReadFromValues(frame->edSMCode->SelectedConcept(), StartDate(), EndDate(), false,
+                        nullptr, nullptr, TemporalContext(), frame->edNotes->HL7FreeText());
   return entry;
 }
 

@@ -50,22 +50,21 @@ class TebPastIllnessPanel : public TebHistoryEntryPanel {
  public:
   explicit TebPastIllnessPanel(QWidget* parent = nullptr);
 
-  TfrPastIllness* Frame() const { return FFrame; }
-  TfrHistoryEntry* EntryFrame() const override { return FFrame; }
-  void Initialise() override;
+  TfrPastIllness* Frame() const { return static_cast<TfrPastIllness*>(EntryFrame()); }
 
   std::string StartDate() const;
   std::string EndDate() const;
   TRef<IHL7CE> TemporalContext() const;
   // The temporal context is "Current - specified" or "Current - unspecified".
   bool IsActiveProblem() const;
-  // The dates first, the entry's temporal context last: it replaces what the dates selected.
-  void ReadExistingdata(const TRef<ISnomedContextObject>& contextObject) override;
   // Not an active problem, whatever the temporal context; no specific or relationship context.
   TRef<ISnomedContextObject> RetrieveEditedData() override;
 
- private:
-  TfrPastIllness* FFrame = nullptr;
+ protected:
+  TfrHistoryEntry* MakeEntryFrame() override;
+  int CollapsedRowHeight() const override { return TfrPastIllness::kCollapsedHeight; }
+  // The dates first, the entry's temporal context last: it replaces what the dates selected.
+  void FillEntryFrame(const TRef<ISnomedContextObject>& contextObject) override;
 };
 
 // Registers TebPastIllnessPanel with the control grid under its class name.

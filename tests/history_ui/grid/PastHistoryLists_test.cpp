@@ -101,6 +101,10 @@ class PastHistoryLists : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   }
   std::vector<std::string>& Events() { return FStatus->Events; }
+  static std::string ClassOfFocus() {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->metaObject()->className() : "(none)";
+  }
 
   std::unique_ptr<TUiFramework> FFramework;
   TRef<TPastListStatusRecorder> FStatus;
@@ -147,6 +151,86 @@ TEST_F(PastHistoryLists, AnEntryAddedWithAddIsCollapsedFocusedAndInvalid) {
     list.CleanupInvalidEntries();
     EXPECT_EQ(list.Count(), 0);
     EXPECT_FALSE(list.actDelete->isEnabled());
+    list.hide();
+  }
+}
+
+// A long history: the rows are made whole as they come into view (a screen beyond either edge
+// too), none moves when it is made, and every entry comes back as it went in, whether its row was
+// made at the first paint, by scrolling, or only when the entries were asked for. A row made late
+// stands in the tab order where it is shown.
+TEST_F(PastHistoryLists, ALongHistoryMakesRowsAsTheyComeIntoViewAndKeepsEveryEntry) {
+  constexpr int kEntries = 150;
+  TfrPastHistoryList procedures;
+  TfrPastIllnessList illnesses;
+  const struct {
+    const char* Name;
+    TfrHistoryEntryList* List;
+    int Collapsed;
+  } cases[] = {
+      {"procedures", &procedures, TfrPastHistory::kCollapsedHeight},
+      {"illnesses", &illnesses, TfrPastIllness::kCollapsedHeight},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TfrHistoryEntryList& list = *c.List;
+    list.BeginUpdate();
+    for (int i = 0; i < kEntries; ++i) {
+      const std::string text = "Condition " + std::to_string(i);
+      TRef<ISnomedContextObject> entry = MakeRef<TCENSnomedContextObject>();
+      entry->ReadFromValues(Concept(std::to_string(100000 + i).c_str(), text.c_str()),
+                            std::to_string(1990 + i % 30), false, nullptr, nullptr, nullptr,
+                            "Note " + std::to_string(i));
+      list.AddItem(entry);
+    }
+    list.EndUpdate();
+    Activate(list);
+    QCoreApplication::processEvents();
+    TebControlGrid* grid = list.ebControlGrid1;
+    const int shown = grid->viewport()->height();
+    ASSERT_GT(shown, c.Collapsed);
+    for (int i = 0; i < kEntries; ++i) {
+      SCOPED_TRACE(i);
+      TebHistoryEntryPanel* row = list.Row(i);
+      EXPECT_EQ(row->y(), i * c.Collapsed);
+      if (row->y() < shown) {
+        ASSERT_TRUE(row->HasEntryFrame()) << "in view at the first paint";
+        EXPECT_TRUE(row->EntryFrame()->isVisible());
+        EXPECT_EQ(row->EntryFrame()->edSMCode->SelectedConcept()->GetText(),
+                  "Condition " + std::to_string(i));
+      }
+    }
+    TebHistoryEntryPanel* last = list.Row(kEntries - 1);
+    EXPECT_FALSE(last->HasEntryFrame()) << "far out of view";
+
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    ASSERT_TRUE(last->HasEntryFrame()) << "scrolled into view";
+    EXPECT_EQ(last->height(), c.Collapsed);
+    EXPECT_EQ(last->y(), (kEntries - 1) * c.Collapsed);
+    // The keyboard: a row, then its own controls, then the next row.
+    TebHistoryEntryPanel* before = list.Row(kEntries - 2);
+    ASSERT_TRUE(before->HasEntryFrame());
+    before->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(before->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(before->EntryFrame()->isAncestorOf(QApplication::focusWidget()))
+        << ClassOfFocus();
+    for (int key = 0; key < 20 && before->EntryFrame()->isAncestorOf(QApplication::focusWidget());
+         ++key)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), last) << ClassOfFocus();
+
+    const TRef<ICENSnomedContextList> members = list.Members();
+    ASSERT_EQ(members->GetCount(), kEntries);
+    for (int i = 0; i < kEntries; ++i) {
+      SCOPED_TRACE(i);
+      const TRef<ISnomedContextObject> member = members->GetItem(i);
+      EXPECT_EQ(member->GetFocusConcept()->GetIdentifier(), std::to_string(100000 + i));
+      EXPECT_EQ(member->GetFocusConcept()->GetText(), "Condition " + std::to_string(i));
+      EXPECT_EQ(member->GetFocusConceptTS(), std::to_string(1990 + i % 30));
+      EXPECT_NE(member->GetNotes().find("Note " + std::to_string(i)), std::string::npos);
+    }
     list.hide();
   }
 }
