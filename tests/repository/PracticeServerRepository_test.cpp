@@ -37,10 +37,12 @@ class PracticeRepositoryTest : public RepositorySyncTest {
   testnet::TPracticeServer Practice;
 };
 
+// The double's two tables: the order codes and the capture printer's form-field definitions.
 TEST_F(PracticeRepositoryTest, TheFullUpdateFillsTheOrderCodesTheOrderSetUpReads) {
-  EXPECT_EQ(UpdateAllDataRepositoryTables(), 1);
-  EXPECT_EQ(RepositoryCalls(), (std::vector<std::string>{"RETRIEVE_TABLE_META_DATA",
-                                                         "DATA_UPDATE Order Codes"}));
+  EXPECT_EQ(UpdateAllDataRepositoryTables(), 2);
+  EXPECT_EQ(RepositoryCalls(),
+            (std::vector<std::string>{"RETRIEVE_TABLE_META_DATA", "DATA_UPDATE Order Codes",
+                                      "DATA_UPDATE PrintCaptureFFD"}));
   const testnet::TRepositoryTable served = testnet::TPracticeServer::DemoOrderCodes();
   {
     TRef<IDataRepositoryReader> reader = DataRepositoryReader();
@@ -65,7 +67,7 @@ TEST_F(PracticeRepositoryTest, TheFullUpdateFillsTheOrderCodesTheOrderSetUpReads
       << "the table is searched through its full-text index";
 
   EXPECT_EQ(UpdateAllDataRepositoryTables(), 0) << "the table is current";
-  EXPECT_EQ(RepositoryCalls().size(), 3u) << "only the table list is asked again";
+  EXPECT_EQ(RepositoryCalls().size(), 4u) << "only the table list is asked again";
 }
 
 // The order set-up subscribes to the table when it opens: one exchange fills it.
