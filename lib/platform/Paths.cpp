@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "core/Exception.h"
@@ -72,16 +73,51 @@ std::string RuntimeDir() {
   return folder;
 }
 
-std::string ExecutablePath() {
+namespace {
+
+// The kernel's name for the program's file; a file taken away since reads "<path> (deleted)",
+// and the mark is left out (a file really named so still exists under its whole name).
+std::string ReadProgramLink() {
   std::vector<char> buffer(4096);
   for (;;) {
     ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
     if (length < 0) throw EOSError("Cannot find the program's file. " + ErrnoText(errno));
-    if (static_cast<std::size_t>(length) < buffer.size())
-      return std::string(buffer.data(), static_cast<std::size_t>(length));
+    if (static_cast<std::size_t>(length) < buffer.size()) {
+      std::string path(buffer.data(), static_cast<std::size_t>(length));
+      constexpr std::string_view kGoneMark = " (deleted)";
+      struct stat info;
+      if (path.ends_with(kGoneMark) && stat(path.c_str(), &info) != 0)
+        path.resize(path.size() - kGoneMark.size());
+      return path;
+    }
     buffer.resize(buffer.size() * 2);
   }
 }
+
+}  // namespace
+
+std::string ExecutablePath() {
+  // The path the program was started from, read once. The kernel's link follows the file: an
+  // upgrade that installs over the running program, or a move of it, would change the name, and
+  // with it every file named after the program (its caches, its stores, its instance's socket):
+  // saves would go to other files than the ones it read.
+  static const std::string path = ReadProgramLink();
+  return path;
+}
+
+namespace {
+
+// Read at start-up, before anything could replace the program's file.
+[[maybe_unused]] const bool gProgramPathRead = [] {
+  try {
+    (void)ExecutablePath();
+  } catch (const Exception&) {
+    // Asked again (and raised to the caller) at the first use.
+  }
+  return true;
+}();
+
+}  // namespace
 
 std::string ExecutableName() {
   std::string path = ExecutablePath();

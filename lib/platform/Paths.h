@@ -22,7 +22,8 @@ std::string CacheHome();
 // link, or someone else's), since another user could then read or plant files in it.
 std::string RuntimeDir();
 
-// The full path of the running program and its file name without the folder.
+// The full path the running program was started from and its file name without the folder; the
+// same for the whole run, whatever happens to the file meanwhile (an upgrade over it, a move).
 std::string ExecutablePath();
 std::string ExecutableName();
 

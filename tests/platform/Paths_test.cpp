@@ -6,13 +6,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "support/ScopedEnv.h"
 #include "support/ScopedFolder.h"
+#include "support/SecondProgramName.h"
 
 namespace halyard {
 namespace {
@@ -66,6 +71,51 @@ TEST(Paths, ExecutablePathNamesThisTestProgram) {
   EXPECT_EQ(ExecutableName(), "platform_tests");
   EXPECT_EQ(ExecutablePath().front(), '/');
   EXPECT_TRUE(FileExists(ExecutablePath()));
+}
+
+// The child of the test below: changes its own program file as the environment says, then
+// writes the path and name it is told.
+constexpr const char* kChildChangeVariable = "HALYARD_PATHS_CHILD_CHANGE";
+constexpr const char* kChildOutputVariable = "HALYARD_PATHS_CHILD_OUTPUT";
+
+TEST(Paths, ChildNamesItsProgramAfterItsFileChanged) {
+  const char* change = std::getenv(kChildChangeVariable);
+  const char* output = std::getenv(kChildOutputVariable);
+  if (!change || !output) GTEST_SKIP() << "runs as the child of TheProgramKeepsItsNameForTheRun";
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string_view kind = change;
+  if (kind == "replaced") {
+    ReplaceOwnProgramFile();
+  } else if (kind == "removed") {
+    ASSERT_EQ(::unlink(self.c_str()), 0);
+  } else {
+    ASSERT_EQ(::rename(self.c_str(), (self + "-moved").c_str()), 0);
+  }
+  std::ofstream file(output, std::ios::binary);
+  file << ExecutablePath() << "\n" << ExecutableName() << "\n";
+}
+
+// Every file named after the program (its caches, its stores) must stay the one it read while
+// the program's file is replaced, removed or moved under the running program.
+TEST(Paths, TheProgramKeepsItsNameForTheRun) {
+  for (const char* change : {"replaced", "removed", "moved"}) {
+    SCOPED_TRACE(change);
+    ScopedFolder folder("halyard-program-name");
+    const std::string program = folder.File("platform_tests");
+    const auto child = StartUnderSecondName(
+        program, "Paths.ChildNamesItsProgramAfterItsFileChanged",
+        {std::string(kChildChangeVariable) + "=" + change,
+         std::string(kChildOutputVariable) + "=" + folder.File("named")});
+    ASSERT_EQ(child->Wait(60000), TWaitOutcome::Ended);
+    ASSERT_EQ(child->ExitCode(), 0) << child->Output();
+    std::ifstream named(folder.File("named"));
+    std::string path;
+    std::string name;
+    std::getline(named, path);
+    std::getline(named, name);
+    EXPECT_EQ(path, program);
+    EXPECT_EQ(name, "platform_tests");
+  }
 }
 
 TEST(Paths, TrailingDelimiters) {

@@ -9,9 +9,13 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "collections/ebPxaPool.h"
 #include "core/DateUtils.h"
@@ -32,6 +36,7 @@
 #include "support/FakeStorage.h"
 #include "support/LinesLog.h"
 #include "support/ScopedFolder.h"
+#include "support/SecondProgramName.h"
 #include "support/TestHelpers.h"
 
 namespace halyard {
@@ -634,6 +639,41 @@ TEST_F(TSTFCacheTest, OnlyTheStaffRecordsOfACacheFileAreTaken) {
   cache->AddSTF(STF(STFLine("PK3", MakerCX(MakerID(3)))));
   cache->WaitForSaves();
   EXPECT_EQ(NewCache()->Count(), 3);
+}
+
+// The child of the test below, run from a second name of this test program: a cache over the
+// folder the environment names takes a record after an upgrade has installed a new program file
+// over the running one; a second cache of the same run reads it back.
+constexpr const char* kUpgradedChildFolderVariable = "HALYARD_STF_CHILD_FOLDER";
+
+TEST_F(TSTFCacheTest, ChildSavesAfterItsProgramFileWasReplaced) {
+  const char* folder = std::getenv(kUpgradedChildFolderVariable);
+  if (!folder)
+    GTEST_SKIP() << "runs as the child of ASaveAfterAnUpgradeGoesToTheFileTheNextStartReads";
+  RunningTestFramework().FBaseDirectory = std::string(folder) + "/";
+  TRef<TSTFCache> cache = NewCache();
+  cache->AddSTF(STF(STFLine("PK1", ProviderCX("1234W"))));
+  cache->WaitForSaves();
+  ReplaceOwnProgramFile();
+  cache->AddSTF(STF(STFLine("PK2", ProviderCX("2540617F"))));
+  cache->WaitForSaves();
+  EXPECT_EQ(NewCache()->Count(), 2);
+}
+
+TEST_F(TSTFCacheTest, ASaveAfterAnUpgradeGoesToTheFileTheNextStartReads) {
+  ScopedFolder program("halyard-stf-program");
+  const auto child = StartUnderSecondName(
+      program.File(ExecutableName()), "TSTFCacheTest.ChildSavesAfterItsProgramFileWasReplaced",
+      {std::string(kUpgradedChildFolderVariable) + "=" + FFolder.string()});
+  ASSERT_EQ(child->Wait(60000), TWaitOutcome::Ended);
+  EXPECT_EQ(child->ExitCode(), 0) << child->Output();
+  TRef<TSTFCache> next = NewCache();
+  EXPECT_EQ(next->Count(), 2);
+  EXPECT_TRUE(next->HaveProviderinCache("2540617F"));
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(FFolder))
+    files.push_back(entry.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{ExecutableName() + ".STF"});
 }
 
 // Saves go to the cache's own thread; a burst of changes is coalesced, and a cache let go of
