@@ -194,6 +194,15 @@ TEST_F(GelloRuleShapes, TheLimitsStayOnInEveryShape) {
   EXPECT_EQ(answers[7], stopped);  // sortedBy keeps all 60
   EXPECT_EQ(answers[8], stopped);  // the first filter keeps 30
   EXPECT_EQ(answers[1], "6.000000");
+  // A hundred bytes of strings: the shapes that make a String per observation stop, with fast
+  // forms as without them; the others make none.
+  TGelloVMLimits strings;
+  strings.max_string_bytes = 100;
+  const std::vector<std::string> texts = RunAll(history, strings);
+  const std::string textsStopped = std::string("undefined: ") + kGelloVMStringLimit;
+  EXPECT_EQ(texts[10], textsStopped);  // a concat of unit and code per observation
+  EXPECT_EQ(texts[11], textsStopped);  // a toUpper and a substring per observation
+  EXPECT_EQ(texts[1], "6.000000");
 }
 
 // sortedBy on text keys, which sorts their texts apart when every key is a plain String: equal
