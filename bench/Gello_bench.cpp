@@ -1,7 +1,7 @@
-// Rules over a patient's observations as a user picks a rule engine: the eleven common shapes of
+// Rules over a patient's observations as a user picks a rule engine: the twelve common shapes of
 // tests/gello/GelloRuleShapes.h (the bench rule, counts, sum, average and maximum of a code,
 // exists with forAll, the latest by date, a let with two filters, an iterate sum of squares,
-// string operations) over 1,000, 10,000 and 100,000 observations, each run on the GELLO machine
+// string operations, string functions) over 1,000, 10,000 and 100,000 observations, each run on the GELLO machine
 // with fast forms on beside a precompiled Lua 5.4 function with plain loops that computes the
 // same thing (the filtered tables built, as the rule builds its collections). Both answers are
 // checked equal. Per shape and size: the median of 11 runs after 3 warm-ups of each, their ratio
@@ -118,6 +118,18 @@ end)",
   for i = 1, #obs do
     local o = obs[i]
     if #o.text > 6 and o.unit .. o.code == 'kgC4' then n = n + 1; selected[n] = o end
+  end
+  return #selected
+end)",
+    // Both tests made for every element, as the rule's and evaluates both operands.
+    R"(return function(obs)
+  local selected, n = {}, 0
+  local upper, find, sub = string.upper, string.find, string.sub
+  for i = 1, #obs do
+    local o = obs[i]
+    local serum = find(upper(o.text), 'SERUM', 1, true) ~= nil
+    local glu = sub(o.text, 1, 3) == 'Glu'
+    if serum and glu then n = n + 1; selected[n] = o end
   end
   return #selected
 end)",

@@ -15,6 +15,7 @@
 #include "gello/GelloVM.h"
 #include "gello/GelloVMInstructionsCalls.h"
 #include "ocl/IOCLStringGen.h"
+#include "ocl/OCLRunBudget.h"
 #include "ocl/ebOCLAny.h"
 #include "ocl/ebOCLBoolean.h"
 #include "ocl/IOCLBooleanGen.h"
@@ -60,6 +61,29 @@ bool FastSameClass(const std::type_info& actual, const std::type_info& wanted) {
 bool FastFixedClassValue(const std::type_info& type) {
   return FastSameClass(type, typeid(TOCLReal)) || FastSameClass(type, typeid(TOCLString)) ||
          FastSameClass(type, typeid(TOCLInteger));
+}
+
+// `value` as a plain String (exactly that class), else null.
+const TOCLString* FastPlainString(IOCLAny* value) {
+  if (!value || !FastSameClass(typeid(*value), typeid(TOCLString))) return nullptr;
+  return static_cast<const TOCLString*>(value->GetasObject());
+}
+
+// `value` as a defined plain Integer's value.
+bool FastPlainInteger(IOCLAny* value, std::int64_t& number) {
+  if (!value || !FastSameClass(typeid(*value), typeid(TOCLInteger))) return false;
+  auto* integer = static_cast<TOCLInteger*>(value->GetasObject());
+  if (integer->unDefined()) return false;
+  number = integer->GetasInt64();
+  return true;
+}
+
+// A String a direct call made, held in `hold`: its bytes counted against the run's string limit
+// first, as the call instruction counts a native call's String.
+IOCLAny* FastNewString(std::string text, TRef<IOCLAny>& hold) {
+  OCLBudgetStringBytes(static_cast<std::int64_t>(text.size()));
+  hold = TRef<IOCLAny>(OCLNewString(std::move(text)).get());
+  return hold.get();
 }
 
 // `value` as a defined Boolean, else null.
@@ -293,8 +317,18 @@ TFast_NativeMethod_0::TFast_NativeMethod_0(std::unique_ptr<TFastExpr> _obj,
   const std::string& name = method->GetName();
   const int count = params->GetCount();
   if (object_class.get() == registry->SystemClasses.String.get()) {
+    // Only the String's own "=": one over a wider argument class is another method.
+    auto stringParameter = [&] {
+      TRef<IRTTIProperty> parameter = Supports<IRTTIProperty>(params->GetItems(0));
+      return parameter && parameter->GetPropertyType().get() == registry->SystemClasses.String.get();
+    };
     if (name == "size" && count == 0) direct_op = TDirectOp::StringSize;
+    if (name == "toUpper" && count == 0) direct_op = TDirectOp::StringToUpper;
+    if (name == "toLower" && count == 0) direct_op = TDirectOp::StringToLower;
     if (name == "concat" && count == 1) direct_op = TDirectOp::StringConcat;
+    if (name == "pos" && count == 1) direct_op = TDirectOp::StringPos;
+    if (name == "=" && count == 1 && stringParameter()) direct_op = TDirectOp::StringEquals;
+    if (name == "substring" && count == 2) direct_op = TDirectOp::StringSubstring;
   } else if (object_class.get() == registry->SystemClasses.Boolean.get()) {
     if (name == "and" && count == 1) direct_op = TDirectOp::BooleanAnd;
     if (name == "or" && count == 1) direct_op = TDirectOp::BooleanOr;
@@ -304,11 +338,9 @@ TFast_NativeMethod_0::TFast_NativeMethod_0(std::unique_ptr<TFastExpr> _obj,
 }
 
 TRef<IOCLAny> TFast_NativeMethod_0::CallOn(const TRef<IOCLAny>& v,
-                                           const TRef<IOCLAny>* argument) const {
+                                           std::span<const TRef<IOCLAny>> arguments) const {
   // An undefined receiver is not called: its error travels on, as the call instruction does it.
   if (v->unDefined()) return MakeUndefined(method->GetResultType(), v->GetExceptionMessage());
-  std::span<const TRef<IOCLAny>> arguments;
-  if (argument) arguments = std::span<const TRef<IOCLAny>>(argument, 1);
   try {
     return CallNativeBySlot(object_class, vmt_index, v, arguments);
   } catch (const EGelloVMFatalException&) {
@@ -327,12 +359,18 @@ IOCLAny* TFast_NativeMethod_0::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   TRef<IOCLAny> target;
   IOCLAny* v = FastTargetValue(obj, element, target);
   if (!v) return nullptr;
-  if (direct_op == TDirectOp::StringSize && FastSameClass(typeid(*v), typeid(TOCLString)) &&
-      !v->unDefined()) {
-    // As the String's size: its code points.
-    const std::string& text = static_cast<const TOCLString*>(v->GetasObject())->Text();
-    hold = TRef<IOCLAny>(OCLNewInteger(OCLCodePoints(text, text.size())).get());
-    return hold.get();
+  const TOCLString* string = FastPlainString(v);
+  if (string && !v->unDefined()) {
+    const std::string& text = string->Text();
+    switch (direct_op) {
+      case TDirectOp::StringSize:
+        // As the String's size: its code points.
+        hold = TRef<IOCLAny>(OCLNewInteger(OCLCodePoints(text, text.size())).get());
+        return hold.get();
+      case TDirectOp::StringToUpper: return FastNewString(OCLUpperText(text), hold);
+      case TDirectOp::StringToLower: return FastNewString(OCLLowerText(text), hold);
+      default: break;
+    }
   }
   if (direct_op == TDirectOp::BooleanNot) {
     IOCLBoolean* operand = FastDefinedBoolean(v);
@@ -340,7 +378,7 @@ IOCLAny* TFast_NativeMethod_0::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
     hold = TRef<IOCLAny>(operand->_NOT_());
     return hold.get();
   }
-  hold = CallOn(FastOwned(v, target), nullptr);
+  hold = CallOn(FastOwned(v, target));
   return hold.get();
 }
 
@@ -397,15 +435,23 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_0::CallOnOperands(TOperand& ta
     }
     if (std::isfinite(number) && !(number_op == TNumberOp::Divide && y == 0)) return TOutcome::Number;
   }
-  if (direct_op == TDirectOp::StringConcat && target.value && argument.value &&
-      FastSameClass(typeid(*target.value), typeid(TOCLString)) &&
-      FastSameClass(typeid(*argument.value), typeid(TOCLString)) && !target.value->unDefined()) {
-    // As the String's concat: both texts, whatever the argument's state.
-    const auto* left = static_cast<const TOCLString*>(target.value->GetasObject());
-    const auto* right = static_cast<const TOCLString*>(argument.value->GetasObject());
-    hold = TRef<IOCLAny>(OCLNewString(left->Text() + right->Text()).get());
-    value = hold.get();
-    return TOutcome::Value;
+  const TOCLString* left = FastPlainString(target.value);
+  const TOCLString* right = FastPlainString(argument.value);
+  if (left && right && !target.value->unDefined()) {
+    // As the String's methods: both texts, whatever the argument's state.
+    switch (direct_op) {
+      case TDirectOp::StringConcat:
+        value = FastNewString(left->Text() + right->Text(), hold);
+        return TOutcome::Value;
+      case TDirectOp::StringPos:
+        hold = TRef<IOCLAny>(OCLNewInteger(OCLTextPos(left->Text(), right->Text())).get());
+        value = hold.get();
+        return TOutcome::Value;
+      case TDirectOp::StringEquals:
+        truth = left->Text() == right->Text();
+        return TOutcome::Truth;
+      default: break;
+    }
   }
   if (ThreeValued()) {
     const TFastTruth x = FastTruthOf(target.value), y = FastTruthOf(argument.value);
@@ -434,7 +480,7 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_0::CallOnOperands(TOperand& ta
   }
   TRef<IOCLAny> receiver = FastOperandRef(target.value, target.hold, target.isNumber, target.number);
   TRef<IOCLAny> a = FastOperandRef(argument.value, argument.hold, argument.isNumber, argument.number);
-  hold = CallOn(receiver, &a);
+  hold = CallOn(receiver, std::span<const TRef<IOCLAny>>(&a, 1));
   value = hold.get();
   return TOutcome::Value;
 }
@@ -541,6 +587,47 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_1_lit::Run(IOCLAny* element, T
 
 std::string TFast_NativeMethod_1_lit::print() const {
   return FastTargetText(obj) + "." + method->GetName() + "#(" + FastLiteralText(lit) + ")";
+}
+
+TFast_NativeMethod_2::TFast_NativeMethod_2(std::unique_ptr<TFastExpr> _obj, TRef<IRTTIMethod> _method,
+                                           std::unique_ptr<TFastExpr> _op1, std::unique_ptr<TFastExpr> _op2,
+                                           TRef<IRTTIClass> objectClass)
+    : TFast_NativeMethod_0(std::move(_obj), std::move(_method), std::move(objectClass)),
+      op1(std::move(_op1)), op2(std::move(_op2)) {}
+
+// The arguments go before the target.
+TFast_NativeMethod_2::~TFast_NativeMethod_2() {
+  op2.reset();
+  op1.reset();
+}
+
+void TFast_NativeMethod_2::Bind(TFastContext& context) {
+  TFastExprObj::Bind(context);
+  if (op1) op1->Bind(context);
+  if (op2) op2->Bind(context);
+}
+
+IOCLAny* TFast_NativeMethod_2::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
+  TRef<IOCLAny> target;
+  IOCLAny* v = FastTargetValue(obj, element, target);
+  // A null target gives null, and its arguments are never evaluated.
+  if (!v) return nullptr;
+  TRef<IOCLAny> firstHold, secondHold;
+  IOCLAny* first = FastTargetValue(op1, element, firstHold);
+  IOCLAny* second = FastTargetValue(op2, element, secondHold);
+  const TOCLString* string = FastPlainString(v);
+  std::int64_t lower = 0, upper = 0;
+  if (direct_op == TDirectOp::StringSubstring && string && !v->unDefined() &&
+      FastPlainInteger(first, lower) && FastPlainInteger(second, upper))
+    return FastNewString(std::string(OCLSubstringOf(string->Text(), lower, upper)), hold);
+  const TRef<IOCLAny> arguments[] = {FastOwned(first, firstHold), FastOwned(second, secondHold)};
+  hold = CallOn(FastOwned(v, target), arguments);
+  return hold.get();
+}
+
+std::string TFast_NativeMethod_2::print() const {
+  return FastTargetText(obj) + "." + method->GetName() + "(" + FastTargetText(op1) + ", " +
+         FastTargetText(op2) + ")";
 }
 
 // ----------------------------------------------------------------------------------------------

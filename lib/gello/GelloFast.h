@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <typeinfo>
 
@@ -189,8 +190,8 @@ class TFast_NativeMethod_0 : public TFastExprObj {
     bool isNumber = false;
   };
 
-  // The call on the target's value `v` (non-null) with `argument` (null for none).
-  TRef<IOCLAny> CallOn(const TRef<IOCLAny>& v, const TRef<IOCLAny>* argument) const;
+  // The call on the target's value `v` (non-null) with `arguments`.
+  TRef<IOCLAny> CallOn(const TRef<IOCLAny>& v, std::span<const TRef<IOCLAny>> arguments = {}) const;
   // The call on evaluated operands: on two plain numbers an operator computes without a call
   // (a result the call would refuse, NaN, an infinity or a division by zero, goes to the call).
   TOutcome CallOnOperands(TOperand& target, TOperand& argument, TRef<IOCLAny>& hold, IOCLAny*& value,
@@ -200,11 +201,26 @@ class TFast_NativeMethod_0 : public TFastExprObj {
 
   TNumberOp number_op = TNumberOp::None;
 
-  // Calls made directly on plain values of the System classes (the methods' own code, without
-  // the call by slot): a String's size and concat; and the Boolean operators, which treat their
-  // operands as the machine's own instructions for them do (an operand that is no defined
-  // Boolean is unknown beside a defined one, and two such give null; not of one gives null).
-  enum class TDirectOp { None, StringSize, StringConcat, BooleanAnd, BooleanOr, BooleanXor, BooleanNot };
+  // Calls made directly on plain values of the System classes (the methods' own texts, without
+  // the call by slot; a String made is counted against the run's limit as the call instruction
+  // counts it): a String's size, toUpper, toLower, concat, pos, = and substring; and the Boolean
+  // operators, which treat their operands as the machine's own instructions for them do (an
+  // operand that is no defined Boolean is unknown beside a defined one, and two such give null;
+  // not of one gives null).
+  enum class TDirectOp {
+    None,
+    StringSize,
+    StringToUpper,
+    StringToLower,
+    StringConcat,
+    StringPos,
+    StringEquals,
+    StringSubstring,
+    BooleanAnd,
+    BooleanOr,
+    BooleanXor,
+    BooleanNot
+  };
   TDirectOp direct_op = TDirectOp::None;
   bool ThreeValued() const {
     return direct_op == TDirectOp::BooleanAnd || direct_op == TDirectOp::BooleanOr ||
@@ -256,6 +272,21 @@ class TFast_NativeMethod_1_lit final : public TFast_NativeMethodWithArgument {
   // The constant as a plain number, when it is one.
   bool lit_is_number = false;
   double lit_number = 0;
+};
+
+// A native method with two arguments computed from the same element (constants are fast forms
+// of their own): each evaluation makes one call, or answers a String's substring directly.
+class TFast_NativeMethod_2 final : public TFast_NativeMethod_0 {
+ public:
+  TFast_NativeMethod_2(std::unique_ptr<TFastExpr> _obj, TRef<IRTTIMethod> _method,
+                       std::unique_ptr<TFastExpr> _op1, std::unique_ptr<TFastExpr> _op2,
+                       TRef<IRTTIClass> objectClass = nullptr);
+  ~TFast_NativeMethod_2() override;
+  void Bind(TFastContext& context) override;
+  TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override { return ExecuteByEvaluate(element); }
+  IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
+  std::string print() const override;
+  std::unique_ptr<TFastExpr> op1, op2;
 };
 
 // oclIsDefined of the target's value; false for null.

@@ -1,4 +1,4 @@
-// The choice of fast forms: constants, native calls by slot (with the definedness and class
+// The choice of fast forms: constants, native calls by slot with up to two arguments (with the definedness and class
 // tests, the cast of a property read and the constant pattern as forms of their own), property
 // reads on the element, and the element itself. Everything else runs its thunk.
 #include "gello/GelloFastChoice.h"
@@ -95,6 +95,16 @@ std::unique_ptr<TFastExpr> FastMethodCall(const TRef<IRTTIMethodCall>& mc, const
     if (!target) return nullptr;
     if (name == "oclIsDefined") return std::make_unique<TFast_isDefined>(std::move(target));
     return std::make_unique<TFast_NativeMethod_0>(std::move(target), m, objectClass);
+  }
+  if (argCount == 2) {
+    std::unique_ptr<TFastExpr> target = FastPart(classref, scope, trace);
+    if (!target) return nullptr;
+    std::unique_ptr<TFastExpr> first = FastPart(FastArgument(params, 0), scope, trace);
+    if (!first) return nullptr;
+    std::unique_ptr<TFastExpr> second = FastPart(FastArgument(params, 1), scope, trace);
+    if (!second) return nullptr;
+    return std::make_unique<TFast_NativeMethod_2>(std::move(target), m, std::move(first),
+                                                  std::move(second), objectClass);
   }
   if (argCount != 1) return nullptr;
 

@@ -1,6 +1,7 @@
 // Strings, enumerations and Base64.
 #include "ocl/ebOCLString.h"
 
+#include <cstdint>
 #include <cstring>
 #include <list>
 #include <mutex>
@@ -95,6 +96,44 @@ std::int64_t OCLCodePoints(std::string_view text, std::size_t bytes) {
     if (!Continuation(static_cast<unsigned char>(text[at]))) ++count;
   }
   return count;
+}
+
+std::string OCLUpperText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string OCLLowerText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::int64_t OCLTextPos(std::string_view text, std::string_view target) {
+  if (target.empty()) return 0;
+  // The C library's search is linear in the text and the target whatever they hold (the
+  // string's own find compares at each candidate, so "aa…ab" in "aa…a" is quadratic).
+  const void* found = memmem(text.data(), text.size(), target.data(), target.size());
+  if (!found) return 0;
+  return OCLCodePoints(text, static_cast<std::size_t>(static_cast<const char*>(found) - text.data())) + 1;
+}
+
+std::string_view OCLSubstringOf(std::string_view text, std::int64_t lower, std::int64_t upper) {
+  if (upper < lower) return {};
+  // The count in unsigned arithmetic, so that bounds far apart neither overflow nor wrap.
+  const std::uint64_t span = static_cast<std::uint64_t>(upper) - static_cast<std::uint64_t>(lower);
+  const std::uint64_t count = span == UINT64_MAX ? span : span + 1;
+  const std::size_t begin = OCLBytePos(text, lower < 1 ? 1 : lower);
+  if (begin >= text.size()) return {};
+  std::size_t end = begin;
+  for (std::uint64_t taken = 0; taken < count && end < text.size(); ++taken) {
+    ++end;
+    while (end < text.size() && Continuation(static_cast<unsigned char>(text[end]))) ++end;
+  }
+  return text.substr(begin, end - begin);
 }
 
 std::string OCLQuoted(const std::string& text) {
@@ -228,14 +267,7 @@ bool OCLRegExSearch(const TRegEx& expression, std::string_view subject, std::siz
 
 TRef<IOCLInteger> TOCLString::pos(const TRef<IOCLString>& target) {
   Need(target.get(), "pos");
-  std::string t = TextOf(target);
-  if (t.empty()) return OCLNewInteger(0);
-  // The C library's search is linear in the text and the target whatever they hold (the
-  // string's own find compares at each candidate, so "aa…ab" in "aa…a" is quadratic).
-  const void* found = memmem(FasString.data(), FasString.size(), t.data(), t.size());
-  if (!found) return OCLNewInteger(0);
-  return OCLNewInteger(
-      OCLCodePoints(FasString, static_cast<std::size_t>(static_cast<const char*>(found) - FasString.data())) + 1);
+  return OCLNewInteger(OCLTextPos(FasString, TextOf(target)));
 }
 
 namespace {
@@ -309,33 +341,14 @@ TRef<IOCLInteger> TOCLString::size() { return OCLNewInteger(OCLCodePoints(FasStr
 TRef<IOCLString> TOCLString::substring(const TRef<IOCLInteger>& lower, const TRef<IOCLInteger>& upper) {
   Need(lower.get(), "substring");
   Need(upper.get(), "substring");
-  std::int64_t low = lower->GetasInt64(), high = upper->GetasInt64();
-  if (high < low || high - low + 1 < 1) return OCLNewString(std::string());
-  std::int64_t count = high - low + 1;
-  std::int64_t start = low < 1 ? 1 : low;
-  std::size_t begin = OCLBytePos(FasString, start);
-  if (begin >= FasString.size()) return OCLNewString(std::string());
-  std::size_t end = OCLBytePos(std::string_view(FasString).substr(begin), count + 1) + begin;
-  return OCLNewString(FasString.substr(begin, end - begin));
+  return OCLNewString(std::string(OCLSubstringOf(FasString, lower->GetasInt64(), upper->GetasInt64())));
 }
 
 TRef<IOCLInteger> TOCLString::toInteger() { return OCLNewInteger(StrToInt(FasString)); }
 
-TRef<IOCLString> TOCLString::toLower() {
-  std::string text = FasString;
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return OCLNewString(text);
-}
+TRef<IOCLString> TOCLString::toLower() { return OCLNewString(OCLLowerText(FasString)); }
 
-TRef<IOCLString> TOCLString::toUpper() {
-  std::string text = FasString;
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return OCLNewString(text);
-}
+TRef<IOCLString> TOCLString::toUpper() { return OCLNewString(OCLUpperText(FasString)); }
 
 TRef<IOCLReal> TOCLString::toReal() {
   // A number too large for a Real is no value a rule may compare: undefined, with the reason.

@@ -20,6 +20,17 @@ inline constexpr std::size_t kOCLMaxPadBytes = 16 * 1048576;
 std::size_t OCLBytePos(std::string_view text, std::int64_t position);
 std::int64_t OCLCodePoints(std::string_view text, std::size_t bytes);
 
+// What the String operations compute, on texts (the fast forms of rules answer through them too):
+// the text with a-z turned into A-Z (or back), nothing else changed; the code-point position of
+// the first occurrence of `target` from 1, 0 when absent or when `target` is empty; the part
+// from code point `lower` to `upper` (a count upper - lower + 1 below 1 or a start past the end
+// gives the empty text, a count past the end stops there, a lower below 1 starts at the first
+// code point and keeps its count), for any two Integers.
+std::string OCLUpperText(std::string_view text);
+std::string OCLLowerText(std::string_view text);
+std::int64_t OCLTextPos(std::string_view text, std::string_view target);
+std::string_view OCLSubstringOf(std::string_view text, std::int64_t lower, std::int64_t upper);
+
 // A rule's pattern matched within the run's budget: a pattern compiled with roPolled stops when
 // the run's clock runs out, and the run's time limit is raised then. Otherwise as TRegEx's
 // IsMatch and Search with a failure text.

@@ -132,6 +132,74 @@ TEST_F(GelloFast, EveryFormGivesTheMachinesValueOnEveryElement) {
   }
 }
 
+// The String operations the fast forms answer from the texts themselves, against the machine's
+// call of each method: empty texts, texts beyond ASCII (positions count code points, only a-z
+// change case), bounds out of range, far apart or computed, null and undefined operands.
+TEST_F(GelloFast, StringOperationsGiveTheMachinesValueOnEveryElement) {
+  TRef<IOCLAny> brokenCode = FastStr("Glu serum");
+  AsOCLAny(brokenCode.get())->AddException("bad code");
+  TRef<IOCLAny> brokenValue = FastInt(2);
+  AsOCLAny(brokenValue.get())->AddException("bad value");
+  const std::vector<TRef<IOCLAny>> elements = {
+      Obs(FastInt(1), FastStr("Glucose, serum")), Obs(FastInt(0), FastStr("")),
+      Obs(FastInt(2), FastStr("Straße SERUM")),   Obs(FastInt(-3), FastStr("héllo wörld")),
+      Obs(FastInt(3), FastStr("ÉSERUMé")),         Obs(FastInt(100), FastStr("glu")),
+      Obs(nullptr, FastStr("abc")),                Obs(brokenValue, brokenCode),
+      Obs(FastInt(4), nullptr)};
+
+  TRef<IRTTIClass> string = StringClass();
+  TRef<IRTTIValue> value = Read(ValueProp, Element());
+  auto code = [&] { return Read(CodeProp, Element()); };
+  auto call = [&](const char* name, const TRef<IRTTIValue>& target,
+                  std::initializer_list<TRef<IRTTIElement>> arguments) {
+    return Call(MethodOf(string, name, static_cast<int>(arguments.size())), target, arguments);
+  };
+  auto substring = [&](TRef<IRTTIValue> lower, TRef<IRTTIValue> upper) {
+    return call("substring", code(), {std::move(lower), std::move(upper)});
+  };
+  struct {
+    const char* what;
+    TRef<IRTTIValue> body;
+  } cases[] = {
+      {"toUpper", call("toUpper", code(), {})},
+      {"toLower", call("toLower", code(), {})},
+      {"size", call("size", code(), {})},
+      {"pos of a constant", call("pos", code(), {Str("SERUM")})},
+      {"pos of the empty text", call("pos", code(), {Str("")})},
+      {"pos past a two-byte character", call("pos", code(), {Str("ö")})},
+      {"pos after toUpper", call("pos", call("toUpper", code(), {}), {Str("SERUM")})},
+      {"pos of a computed text", call("pos", code(), {call("toLower", code(), {})})},
+      {"pos compared", Op(">", call("pos", call("toUpper", code(), {}), {Str("SERUM")}), Int(0))},
+      {"= of two computed texts", Op("=", call("toLower", code(), {}), code())},
+      {"= of a text with itself", Op("=", code(), code())},
+      {"= after substring", Op("=", substring(Int(1), Int(3)), Str("Glu"))},
+      {"concat", call("concat", code(), {call("toUpper", code(), {})})},
+      {"substring within", substring(Int(2), Int(4))},
+      {"substring from 0", substring(Int(0), Int(2))},
+      {"substring from below 0", substring(Int(-5), Int(2))},
+      {"substring reversed", substring(Int(3), Int(2))},
+      {"substring of one", substring(Int(4), Int(4))},
+      {"substring past the end", substring(Int(2), Int(100))},
+      {"substring starting past the end", substring(Int(6), Int(9))},
+      {"substring over a two-byte character", substring(Int(5), Int(7))},
+      {"substring with bounds far apart", substring(Int(-5000000000000000000), Int(5000000000000000000))},
+      {"substring with a computed lower bound", substring(value, Int(3))},
+      {"substring with computed bounds", substring(value, Read(ValueProp, Element()))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.body);
+    std::unique_ptr<TFastExpr> fast = Choose(c.body);
+    ASSERT_TRUE(fast);
+    TProgram program = WithMainBlock(c.body);
+    TRef<TGelloVM> vm = Machine(program);
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(FastShow(fast->Execute(elements[i])), FastShow(vm->Execute(elements[i])));
+    }
+  }
+}
+
 TEST_F(GelloFast, FormsAnswerNullFalseOrTheirValueAsDocumented) {
   TRef<IOCLAny> first = Obs(FastInt(60), FastStr("A1"));
   TRef<IOCLAny> empty = Obs(nullptr, nullptr);
@@ -301,7 +369,7 @@ TEST_F(GelloFast, BodiesWithoutAFastForm) {
       {"a variable of an enclosing block", outer},
       {"a body containing one", Op(">", Read(ValueProp, Element()), outer)},
       {"a method written in GELLO", Call(twice, nullptr, {Read(ValueProp, Element())})},
-      {"two arguments", Call(substring, Read(CodeProp, Element()), {Int(1), Int(2)})},
+      {"two arguments, one without a fast form", Call(substring, Read(CodeProp, Element()), {Int(1), outer})},
       {"a derived property", Read(derived, Element())},
       {"a property the class lacks",
        MakeRef<TRTTIPropertyRef>("missing", IntegerClass(), ValueProp, Element())},

@@ -52,6 +52,8 @@ inline constexpr TRuleShape kRuleShapes[] = {
      "pressure->size()"},
     {"iterate sum of squares", "obs->iterate(o; acc : Real = 0.0 | acc + o.value * o.value)"},
     {"string operations", "obs->select(o | o.text.size() > 6 and o.unit.concat(o.code) = 'kgC4')->size()"},
+    {"string functions",
+     "obs->select(o | o.text.toUpper().pos('SERUM') > 0 and o.text.substring(1, 3) = 'Glu')->size()"},
 };
 
 inline std::string ShapeSource(const TRuleShape& shape) {
@@ -59,7 +61,8 @@ inline std::string ShapeSource(const TRuleShape& shape) {
 }
 
 // The observation of index i of a generated history of n: values 0 to 99.9, ten codes, two
-// units, dates in an order of their own (no two alike), texts of 5 to 11 characters.
+// units, dates in an order of their own (no two alike), texts of 5 to 20 characters (a quarter
+// of them name a serum glucose, another quarter begin as one does).
 inline TShapeObservation GeneratedObservation(int i, int n) {
   TShapeObservation o;
   o.value = static_cast<double>((static_cast<long long>(i) * 37) % 1000) / 10.0;
@@ -68,7 +71,8 @@ inline TShapeObservation GeneratedObservation(int i, int n) {
   char date[24];
   std::snprintf(date, sizeof date, "2020-%09lld", (static_cast<long long>(i) * 7919) % n);
   o.date = date;
-  o.text = "note" + std::string(static_cast<std::size_t>(1 + i % 7), 'x');
+  static const char* const kTextStarts[] = {"Glucose serum ", "Glu ", "note", "note"};
+  o.text = kTextStarts[i % 4] + std::string(static_cast<std::size_t>(1 + i % 7), 'x');
   return o;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -85,7 +86,7 @@ std::vector<std::string> LoopAnswers(const std::vector<TShapeObservation>& h) {
   };
   auto truth = [](bool b) { return std::string(b ? "true" : "false"); };
   double sum = 0, codeSum = 0, codeMax = 0, squares = 0;
-  int codeCount = 0, over90 = 0, pressure = 0, strings = 0;
+  int codeCount = 0, over90 = 0, pressure = 0, strings = 0, serums = 0;
   bool exists = false, forAll = true;
   const TShapeObservation* latest = nullptr;
   for (const TShapeObservation& o : h) {
@@ -103,6 +104,9 @@ std::vector<std::string> LoopAnswers(const std::vector<TShapeObservation>& h) {
     if (v > 50 && *o.unit == "mmHg") ++pressure;
     squares += v * v;
     if (o.text->size() > 6 && *o.unit + *o.code == "kgC4") ++strings;
+    std::string upper = *o.text;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper.find("SERUM") != std::string::npos && o.text->starts_with("Glu")) ++serums;
   }
   return {truth(sum > 1000),
           number(codeCount),
@@ -114,7 +118,8 @@ std::vector<std::string> LoopAnswers(const std::vector<TShapeObservation>& h) {
           latest ? number(*latest->value) : "null",
           number(pressure),
           number(squares),
-          number(strings)};
+          number(strings),
+          number(serums)};
 }
 
 TEST_F(GelloRuleShapes, EachShapeGivesWhatAPlainLoopGives) {
@@ -139,6 +144,7 @@ TEST_F(GelloRuleShapes, MissingMembersAndAnEmptyHistory) {
       {95.0, std::nullopt, "kg", "2020-03", "note xyz"},
       {70.0, "C4", std::nullopt, "2020-04", std::nullopt},
       {10.0, "C4", "kg", std::nullopt, "note xyzw"},
+      {20.0, "C1", "mg/dL", "2020-05", "Glucose, serum"},
       {80.0, "C3", "mmHg", "2020-09", "n"},
   };
   const std::vector<std::string> expected = {
@@ -151,6 +157,7 @@ TEST_F(GelloRuleShapes, MissingMembersAndAnEmptyHistory) {
       "2.000000",   // 60 and 80 in mmHg; the one without unit is not
       "",           // the sum of squares: below
       "1.000000",   // only the kg C4 with a long text
+      "1.000000",   // the serum glucose; the record without text is not
   };
   const std::vector<std::string> answers = RunAll(history);
   for (std::size_t i = 0; i < answers.size(); ++i) {
@@ -165,7 +172,7 @@ TEST_F(GelloRuleShapes, MissingMembersAndAnEmptyHistory) {
   const std::vector<std::string> empty = RunAll({});
   EXPECT_EQ(empty, (std::vector<std::string>{"false", "0.000000", "0.000000", "0.000000", empty[4],
                                              "0.000000", "false", "null", "0.000000", "0.000000",
-                                             "0.000000"}));
+                                             "0.000000", "0.000000"}));
   // The average of nothing is no number.
   EXPECT_TRUE(empty[4].rfind("undefined", 0) == 0 || empty[4] == "null") << empty[4];
 }
@@ -187,6 +194,15 @@ TEST_F(GelloRuleShapes, TheLimitsStayOnInEveryShape) {
   EXPECT_EQ(answers[7], stopped);  // sortedBy keeps all 60
   EXPECT_EQ(answers[8], stopped);  // the first filter keeps 30
   EXPECT_EQ(answers[1], "6.000000");
+  // A hundred bytes of strings: the shapes that make a String per observation stop, with fast
+  // forms as without them; the others make none.
+  TGelloVMLimits strings;
+  strings.max_string_bytes = 100;
+  const std::vector<std::string> texts = RunAll(history, strings);
+  const std::string textsStopped = std::string("undefined: ") + kGelloVMStringLimit;
+  EXPECT_EQ(texts[10], textsStopped);  // a concat of unit and code per observation
+  EXPECT_EQ(texts[11], textsStopped);  // a toUpper and a substring per observation
+  EXPECT_EQ(texts[1], "6.000000");
 }
 
 // sortedBy on text keys, which sorts their texts apart when every key is a plain String: equal
