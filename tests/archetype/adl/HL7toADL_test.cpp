@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ArchetypeTestSupport.h"
+#include "archetype/ArchetypeTestSupport.h"
 #include "archetype/adl/ADLMatches.h"
 #include "archetype/adl/ADLOntology.h"
 #include "archetype/adl/ADLParse.h"

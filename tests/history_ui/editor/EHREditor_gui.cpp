@@ -7,8 +7,8 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "EHREditFixtures.h"
-#include "EHRMedicationFakes.h"
+#include "history_ui/EHREditFixtures.h"
+#include "history_ui/EHRMedicationFakes.h"
 #include "controls_ui/HL7DateEdit.h"
 #include "dialogs_ui/providers/FraPRDList.h"
 #include "history_ui/editor/FEHREdit.h"

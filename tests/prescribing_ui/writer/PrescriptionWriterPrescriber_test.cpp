@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "PrescriptionWriterTestSupport.h"
+#include "prescribing_ui/PrescriptionWriterTestSupport.h"
 #include "collections/ebPxaPool.h"
 #include "core/Exception.h"
 #include "hl7/ISTFGen.h"

@@ -14,11 +14,14 @@
 
 #include <functional>
 
-#include "EHREditFixtures.h"
-#include "EHRMedicationFakes.h"
+#include "ebobj/ebUserLevel.h"
+#include "history_ui/EHREditFixtures.h"
+#include "history_ui/EHRMedicationFakes.h"
 #include "history_ui/editor/FEHREdit.h"
 #include "history_ui/grid/fraPastIllness.h"
 #include "history_ui/grid/fraPastIllnessList.h"
+#include "security/HL7SecurityObj.h"
+#include "support/FakeLogin.h"
 #include "terminology_ui/SnomedControl.h"
 
 namespace halyard {
@@ -47,6 +50,13 @@ class EHRCancelGui : public ehr_test::TEHREditTest {
     });
     watch->start();
     FWatch.reset(watch);
+  }
+  // The user acting may prescribe, as the server's token for Jane Citizen with the right says.
+  void LogInAPrescriber() {
+    THL7Security security;
+    security.AcceptSecurityToken(
+        {"0499999A=CITIZEN^Jane", UserLevelToText(SingleCapabilityUserLevel(18))});
+    RunningTestFramework().FSecurity = MakeRef<TFakeLogin>(security.HL7Security());
   }
   std::vector<std::string> Questions;
   std::unique_ptr<QTimer> FWatch;
@@ -106,6 +116,7 @@ TEST_F(EHRCancelGui, AnUnchangedEditorClosesWithoutAQuestionAndAChangedOneAsks) 
 // the editor with what was typed, Yes closes it without sending the record.
 TEST_F(EHRCancelGui, EveryWayOutAsksAboutChangesAndYesLeavesWithoutSending) {
   ehr_test::TInstalledMedicationFakes fakes;
+  LogInAPrescriber();
   const struct {
     const char* Way;
     std::function<void(TfrmEHREdit&)> Leave;

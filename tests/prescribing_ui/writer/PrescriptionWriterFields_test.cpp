@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "WriterBindingsTestSupport.h"
+#include "prescribing_ui/WriterBindingsTestSupport.h"
 #include "core/DateUtils.h"
 
 namespace halyard {

@@ -1,7 +1,7 @@
 // The writer's authority area follows the item's authority type and script type.
 #include <string>
 
-#include "WriterBindingsTestSupport.h"
+#include "prescribing_ui/WriterBindingsTestSupport.h"
 
 namespace halyard {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "ArchetypeTestSupport.h"
+#include "archetype/ArchetypeTestSupport.h"
 #include "archetype/adl/ADLParse.h"
 #include "core/Exception.h"
 #include "core/StringList.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "HistoryOBXRows.h"
+#include "history/HistoryOBXRows.h"
 #include "core/DateUtils.h"
 #include "history/model/VitalsHistoryImpl.h"
 #include "history/writers/VitalsHistoryManagerImpl.h"
