@@ -418,9 +418,11 @@ std::string TPracticeServer::PatientHistory(const std::string& message) {
   // The last one kept; none is an answer without a patient.
   for (auto kept = FMessages.rbegin(); kept != FMessages.rend(); ++kept) {
     if (!isHistory(*kept) || !isPatient(kept->Text)) continue;
+    // Every segment of the record but its own header: the allergies (AL1), the medications
+    // (ORC, RXO, RXR) and the providers (PRD) are the record as much as its results are.
     for (const std::string& line : Segments(kept->Text)) {
       const std::string name = line.substr(0, line.find('|'));
-      if (name == "PID" || name == "ORC" || name == "OBR" || name == "OBX" || name == "NTE")
+      if (name != "MSH" && name != "FHS" && name != "BHS" && name != "BTS" && name != "FTS")
         reply += line + "\r";
     }
     break;

@@ -125,14 +125,27 @@ std::string HistoryQuery(const std::string& control, const std::string& who,
          "BTS|1\rFTS|1\r";
 }
 
-// A history as the health record sends it: the record's entry and one value.
+// The segments of a history as the health record sends it: the referral around it, the
+// record's entry and one value, an allergy and a medication.
+std::string HistorySegments(const std::string& patient, const std::string& note) {
+  return "RF1|F\rPRD|RP|Carter^Ben\rPID|1||||" + patient +
+         "\rPV1|1|O\rAL1|1|DA|764146007^Penicillin^SCT|SV\rORC|RE\r"
+         "OBR|1||H1|417662000^Past Medical History^SCT\r"
+         "OBX|1|RP|60572-5^^LN|1|HL7V2-VMR.v1^Checkup\rOBX|2|ST|at0004^Note|1.4|" +
+         note + "\rORC|NW\rRXO|N02BE01^Paracetamol^WHO|500||mg\rRXR|PO\r";
+}
+
 std::string History(const std::string& type, const std::string& control,
                     const std::string& patient, const std::string& note) {
-  return Message(type, control,
-                 "RF1|F\rPRD||Carter^Ben\rPID|1||||" + patient +
-                     "\rPV1|1|O\rORC|RE\rOBR|1||H1|417662000^Past Medical History^SCT\r"
-                     "OBX|1|RP|60572-5^^LN|1|HL7V2-VMR.v1^Checkup\rOBX|2|ST|at0004^Note|1.4|" +
-                     note + "\r");
+  return Message(type, control, HistorySegments(patient, note));
+}
+
+// Every segment line of a reply after its header and acknowledgement.
+std::string AfterAcknowledgement(const std::string& reply) {
+  const std::size_t msa = reply.find("\rMSA|");
+  if (msa == std::string::npos) return std::string();
+  const std::size_t end = reply.find('\r', msa + 1);
+  return end == std::string::npos ? std::string() : reply.substr(end + 1);
 }
 
 TEST(PracticeServer, PatientHistoryQueryAnswersTheLastHistoryKeptForThePatient) {
@@ -142,11 +155,11 @@ TEST(PracticeServer, PatientHistoryQueryAnswersTheLastHistoryKeptForThePatient) 
   ASSERT_TRUE(before);
   EXPECT_EQ(Lines(*before, "MSA"), (std::vector<std::string>{"MSA|AA|Q0"}));
   EXPECT_TRUE(Lines(*before, "PID").empty()) << *before;
-  server.Exchange("/hl7/", History("REF^I12^REF_I12", "H1", "Citizen^Jane^^^^^L||19600201",
-                                   "first"));
-  server.Exchange("/hl7/", History("ORU^R01^ORU_R01", "H2", "Citizen^Jane^^^^^L||19600201",
-                                   "second"));
-  server.Exchange("/hl7/", History("ORU^R01^ORU_R01", "H3", "Smith^John||19500303", "his"));
+  constexpr const char* kJane = "Citizen^Jane^^^^^L||19600201";
+  constexpr const char* kJohn = "Smith^John||19500303";
+  server.Exchange("/hl7/", History("REF^I12^REF_I12", "H1", kJane, "first"));
+  server.Exchange("/hl7/", History("ORU^R01^ORU_R01", "H2", kJane, "second"));
+  server.Exchange("/hl7/", History("ORU^R01^ORU_R01", "H3", kJohn, "his"));
   // A later letter for her is no history.
   server.Exchange("/hl7/", Message("ORU^R01", "L1",
                                    "PID|1||||Citizen^Jane||19600201\rOBX|1|TX|||letter\r"));
@@ -157,13 +170,14 @@ TEST(PracticeServer, PatientHistoryQueryAnswersTheLastHistoryKeptForThePatient) 
     const char* Asked;
     const char* Note;  // null: no history
     const char* Call;
+    const char* Kept = "";  // the kept history's patient
   } const cases[] = {
       {"by name and date of birth, the last one", "^Citizen^Jane", "19600201",
-       kPatientHistoryQuery, "second", "HISTORY Citizen Jane"},
+       kPatientHistoryQuery, "second", "HISTORY Citizen Jane", kJane},
       {"by the group's identifier and the name, case ignored", "77^CITIZEN^jane", "19600201",
-       kPatientHistoryByIDQuery, "second", "HISTORY CITIZEN jane"},
+       kPatientHistoryByIDQuery, "second", "HISTORY CITIZEN jane", kJane},
       {"another patient", "^Smith^John", "19500303", kPatientHistoryQuery, "his",
-       "HISTORY Smith John"},
+       "HISTORY Smith John", kJohn},
       {"another date of birth", "^Citizen^Jane", "19700101", kPatientHistoryQuery, nullptr,
        "HISTORY Citizen Jane"},
       {"a patient with no history", "^Nobody^Here", "", kPatientHistoryQuery, nullptr,
@@ -187,14 +201,9 @@ TEST(PracticeServer, PatientHistoryQueryAnswersTheLastHistoryKeptForThePatient) 
       EXPECT_TRUE(Lines(*reply, "OBX").empty()) << *reply;
       continue;
     }
-    // The patient and the results of that history, nothing of the referral around them.
-    ASSERT_EQ(Lines(*reply, "PID").size(), 1u) << *reply;
-    EXPECT_EQ(Lines(*reply, "OBR").size(), 1u) << *reply;
-    EXPECT_EQ(Lines(*reply, "ORC").size(), 1u) << *reply;
-    EXPECT_EQ(Lines(*reply, "OBX"),
-              (std::vector<std::string>{"OBX|1|RP|60572-5^^LN|1|HL7V2-VMR.v1^Checkup",
-                                        "OBX|2|ST|at0004^Note|1.4|" + std::string(c.Note)}));
-    for (const char* around : {"RF1", "PRD", "PV1"}) EXPECT_TRUE(Lines(*reply, around).empty());
+    // Every segment of that history as it was kept, in its order: the allergy, the
+    // medication and the provider come back with the results.
+    EXPECT_EQ(AfterAcknowledgement(*reply), HistorySegments(c.Kept, c.Note));
   }
   // Each query is kept, so that the log shows what was asked; another query of that type is
   // acknowledged as a message.
