@@ -73,6 +73,7 @@
 #include "hl7client/lookups/HL7Finders.h"
 #include "hl7/types/HL7CXTypes.h"
 #include "hl7/types/HL7DTTextConversions.h"
+#include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "hl7/types/HL7Validators.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/util/HL7UtilCompare.h"
@@ -842,16 +843,36 @@ void TfrmHalyard::EndPDFMessage() {
 }
 
 void TfrmHalyard::SetReferTo(const std::string& xcnText) {
+  const TFlagScope given(FReferToGiven, true);
   edReferTo->SetXCN(TextToXCN(xcnText));
 }
 
-void TfrmHalyard::ReferToLeft(bool mayAutoSend) {
+TRef<IHL7XCN> TfrmHalyard::ProviderByNumber(const std::string& number) {
+  if (FHost.ProviderByNumber) return FHost.ProviderByNumber(number);
+  try {
+    TRef<IHL7XCN> provider;
+    if (HL7STFCache()->RetrieveXCN(number, provider) && provider && IsValidXCN(provider))
+      return provider;
+  } catch (const Exception& e) {
+    if (TRef<IebLog> log = Framework()->Log()) log->SendException(e, "TfrmHalyard", false);
+  }
+  return nullptr;
+}
+
+void TfrmHalyard::ReferToLeft(bool sayUnknown) {
   const QString typed = edReferTo->toPlainText();
   if (typed.trimmed().isEmpty()) return;
   TRef<IHL7XCN> provider = TypedProvider(typed);
-  if (!provider) return;  // search text stays for the look-up
+  if (!provider) {
+    const std::string number = TypedProviderNumber(typed.toStdString());
+    if (number.empty()) return;  // search text stays for the look-up
+    provider = ProviderByNumber(number);
+    if (!provider) {
+      if (sayUnknown) ShowMessageBox(TMsgDlgType::mtError, Format(kNoProviderWithNumber, {number}));
+      return;
+    }
+  }
   if (edReferTo->isValidXCN() && SameXCN(provider, edReferTo->XCN(), true)) return;
-  const TFlagScope suppress(FSuppressAutoSend, FSuppressAutoSend || !mayAutoSend);
   edReferTo->SetXCN(provider);
 }
 
@@ -892,7 +913,7 @@ void TfrmHalyard::ReferToChanged() {
   state.SendEnabled = send && send->isEnabled();
   state.DocumentEmpty = WPRichText1->toPlainText().trimmed().isEmpty();
   state.PDFSending = FPDFSending;
-  if (!FSuppressAutoSend && FAutoSend.ProviderChanged(state)) RunAction("ActSend");
+  if (FReferToGiven && FAutoSend.ProviderChanged(state)) RunAction("ActSend");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -930,7 +951,16 @@ TRef<IComposedDocument> TfrmHalyard::ComposeDocument() {
   name->SetNameTypeCode("L");
   // Text the grammar cannot read is sent as no date, which the checks refuse by name.
   pid->SetDate_Of_Birth(edDOB->HL7DateTime());
-  if (edReferTo->isValidXCN()) document->SetAddressee(TDefaultXCN::CloneXCN(edReferTo->XCN()));
+  if (edReferTo->isValidXCN()) {
+    document->SetAddressee(TDefaultXCN::CloneXCN(edReferTo->XCN()));
+  } else if (const std::string number =
+                 TypedProviderNumber(edReferTo->toPlainText().toStdString());
+             !number.empty()) {
+    // A number the staff server does not know: the send's checks name it.
+    TRef<IHL7XCN> unknown = MakeRef<TDefaultXCN>();
+    unknown->SetIDNumber(number);
+    document->SetAddressee(unknown);
+  }
   document->SetTitle(UniversalServiceID->currentText().toStdString());
   const QStringList code = UniversalServiceID->currentData().toString().split(QLatin1Char('^'));
   TRef<IHL7CE> service = document->Order()->GetUniversal_Service_ID();
@@ -1095,7 +1125,7 @@ bool TfrmHalyard::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == edReferTo && event->type() == QEvent::FocusOut &&
       FocusOutLeavesReferTo(*static_cast<QFocusEvent*>(event)))
-    ReferToLeft(!FocusGoesToSend());
+    ReferToLeft(!FocusGoesToSend() && !FSendActionRunning);  // a send's checks say it
   if (watched == RzGlyphStatus && event->type() == QEvent::MouseButtonRelease) {
     TfrmStatus::ShowStatus();
     return true;
