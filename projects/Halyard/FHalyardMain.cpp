@@ -866,6 +866,11 @@ void TfrmHalyard::ReferToLeft(bool sayUnknown) {
   if (!provider) {
     const std::string number = TypedProviderNumber(typed.toStdString());
     if (number.empty()) return;  // search text stays for the look-up
+    // Asked where the look-up asks: the chosen server, chosen now when there is none yet.
+    if (!FHost.ProviderByNumber && !FPresenter.PrepareServerAndToken(false)) {
+      if (sayUnknown) ShowMessageBox(TMsgDlgType::mtError, kSelectServerBeforeLookup);
+      return;
+    }
     provider = ProviderByNumber(number);
     if (!provider) {
       if (sayUnknown) ShowMessageBox(TMsgDlgType::mtError, Format(kNoProviderWithNumber, {number}));
