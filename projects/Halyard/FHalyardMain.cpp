@@ -849,14 +849,12 @@ void TfrmHalyard::SetReferTo(const std::string& xcnText) {
 
 TRef<IHL7XCN> TfrmHalyard::ProviderByNumber(const std::string& number) {
   if (FHost.ProviderByNumber) return FHost.ProviderByNumber(number);
-  try {
-    TRef<IHL7XCN> provider;
-    if (HL7STFCache()->RetrieveXCN(number, provider) && provider && IsValidXCN(provider))
-      return provider;
-  } catch (const Exception& e) {
-    if (TRef<IebLog> log = Framework()->Log()) log->SendException(e, "TfrmHalyard", false);
-  }
-  return nullptr;
+  // The server's staff record, whatever the number's check character says: a number the server
+  // knows is a provider of the network. A failing server raises.
+  const TRef<ISTF> stf = Supports<ISTF>(HL7STFCache()->STFFromProviderNo(number, "", true, false));
+  if (!stf) return nullptr;
+  TRef<IHL7XCN> provider = TDefaultXCN::CloneXCN(stf->GetAsXCN());
+  return provider && IsValidXCN(provider) ? provider : nullptr;
 }
 
 void TfrmHalyard::ReferToLeft(bool sayUnknown) {
@@ -866,12 +864,12 @@ void TfrmHalyard::ReferToLeft(bool sayUnknown) {
   if (!provider) {
     const std::string number = TypedProviderNumber(typed.toStdString());
     if (number.empty()) return;  // search text stays for the look-up
-    // Asked where the look-up asks: the chosen server, chosen now when there is none yet.
-    if (!FHost.ProviderByNumber && !FPresenter.PrepareServerAndToken(false)) {
-      if (sayUnknown) ShowMessageBox(TMsgDlgType::mtError, kSelectServerBeforeLookup);
+    try {
+      provider = ProviderByNumber(number);
+    } catch (const Exception& e) {
+      if (sayUnknown) ShowMessageBox(TMsgDlgType::mtError, e.Message());
       return;
     }
-    provider = ProviderByNumber(number);
     if (!provider) {
       if (sayUnknown) ShowMessageBox(TMsgDlgType::mtError, Format(kNoProviderWithNumber, {number}));
       return;

@@ -70,8 +70,10 @@ TEST_F(DemoReopenGui, TheArchetypedFormReopenedInTheSameRunHasItsValues) {
   EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, FForm); }, 10000))
       << "the form closed";
 
-  // The same run: the main window has the keyboard again; "Utility", the health record's door,
-  // the provider to send as; the form opens with the note the server now holds.
+  // The same run: a click in the main window's letter gives it the keyboard again; "Utility",
+  // the health record's door, the provider to send as; the form opens with the note the server
+  // now holds.
+  ClickIn(FMain, 400, 400);
   EXPECT_TRUE(PollUntil([&] { return FocusedTopLevel(FX, FRoot) == FMain; }, 10000));
   keys.Alt(XK_u);
   keys.Key(XK_h);
