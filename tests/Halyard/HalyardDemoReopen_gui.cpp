@@ -39,6 +39,7 @@ TEST_F(DemoReopenGui, TheArchetypedFormReopenedInTheSameRunHasItsValues) {
   if (HasFatalFailure() || FForm == 0) return;
   EXPECT_TRUE(PollUntil([&] { return LogLines("HISTORY Citizen Jane") == 1; }, 10000))
       << ReadWhole(LogPath());
+  const std::string formTitle = WindowTitle(FForm);
   TKeyboard keys(FDisplay);
   keys.Type("3");
   keys.Key(XK_Tab);
@@ -77,11 +78,14 @@ TEST_F(DemoReopenGui, TheArchetypedFormReopenedInTheSameRunHasItsValues) {
   EXPECT_TRUE(PollUntil([&] { return FocusedTopLevel(FX, FRoot) == FMain; }, 10000));
   keys.Alt(XK_u);
   keys.Key(XK_h);
-  const xcb_window_t chooser = WaitForNewWindow({FMain});
-  ASSERT_NE(chooser, 0u) << "the provider list\n" << ReadWhole(LogPath());
-  keys.Key(XK_Down);
-  keys.Key(XK_Return);
-  const xcb_window_t again = WaitForNewWindow({FMain, chooser});
+  // The practice's list again when the program asks who sends, else the form at once.
+  xcb_window_t again = WaitForNewWindow({FMain});
+  ASSERT_NE(again, 0u) << "the provider list or the form\n" << ReadWhole(LogPath());
+  if (WindowTitle(again) != formTitle) {
+    keys.Key(XK_Down);
+    keys.Key(XK_Return);
+    again = WaitForNewWindow({FMain, again});
+  }
   ASSERT_NE(again, 0u) << "the archetyped form again\n" << ReadWhole(LogPath());
   EXPECT_TRUE(PollUntil([&] { return LogLines("HISTORY Citizen Jane") == 2; }, 10000))
       << "the history asked for again\n" << ReadWhole(LogPath());
