@@ -275,6 +275,16 @@ TfrmHalyard::TfrmHalyard(TMainWindowHost host, QWidget* parent)
   toolbar->addAction(ActionByName("ActSend"));
   toolbar->addAction(ActionByName("actExit"));
   toolbar->addAction(ActionByName("actLogout"));
+  // The bar's buttons are in the keyboard's reach, in reading order before the patient's fields
+  // (Shift+Tab from the surname reaches them, and the chain goes round to them after the letter).
+  QWidget* before = edSurname->previousInFocusChain();
+  for (const char* name : {"ActSend", "actExit", "actLogout"}) {
+    QWidget* button = toolbar->widgetForAction(ActionByName(name));
+    if (!button) continue;
+    button->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(before, button);
+    before = button;
+  }
 
   QMenu* utility = menuBar()->addMenu(QStringLiteral("&Utility"));
   FillMenu(utility, UtilityMenu());

@@ -18,6 +18,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <chrono>
@@ -325,6 +326,37 @@ TEST_F(MainWindowTest, AProviderNumberTypedIsLookedUp) {
   ASSERT_EQ(window.Shown.size(), 1u);
   EXPECT_EQ(window.Shown[0], std::vector<std::string>{"No provider with number 0400000X"});
   EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// The keyboard reaches the tool bar: Shift+Tab from the surname goes back along "Logout", "Exit"
+// and "Send Referral" (the bar above the fields), and Tab from "Send Referral" comes round to the
+// surname again through the bar.
+TEST_F(MainWindowTest, TheTabChainReachesTheToolBar) {
+  TfrmHalyard window(Host(true));
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  window.edSurname->setFocus();
+  const auto actionOfFocus = [] {
+    const auto* button = qobject_cast<const QToolButton*>(QApplication::focusWidget());
+    return button && button->defaultAction() ? button->defaultAction()->text().toStdString()
+                                              : std::string();
+  };
+  // A disabled button (Logout before a log-in) is passed over, as every disabled control is.
+  std::vector<std::string> expected;
+  for (const char* name : {"actLogout", "actExit", "ActSend"})
+    if (window.ActionByName(name)->isEnabled())
+      expected.push_back(window.ActionByName(name)->text().toStdString());
+  ASSERT_FALSE(expected.empty());
+  std::vector<std::string> back;
+  for (std::size_t step = 0; step < expected.size(); ++step) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    back.push_back(actionOfFocus());
+  }
+  EXPECT_EQ(back, expected);
+  for (std::size_t step = 0; step < expected.size(); ++step)
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(window.edSurname));
 }
 
 // The editor's calls, in order.
