@@ -12,19 +12,6 @@
 namespace halyard {
 namespace {
 
-// The columns of `area` of the picture holding a dark pixel: text spans several, a text cursor
-// one.
-int DarkColumns(const QImage& image, const QRect& area) {
-  int columns = 0;
-  for (int x = area.left(); x <= area.right(); ++x) {
-    bool dark = false;
-    for (int y = area.top(); y <= area.bottom() && !dark; ++y)
-      dark = image.valid(x, y) && qGray(image.pixel(x, y)) < 128;
-    if (dark) ++columns;
-  }
-  return columns;
-}
-
 class DemoReopenGui : public TDemoRoad {
  protected:
   bool MedicationCapableEditor() const override { return false; }
@@ -94,6 +81,73 @@ TEST_F(DemoReopenGui, TheArchetypedFormReopenedInTheSameRunHasItsValues) {
   EXPECT_TRUE(Shot("demo-reopen-3-reopened.png"));
   keys.Key(XK_Escape);
   EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, again); }, 10000));
+}
+
+using DemoHealthRecordReopenGui = TDemoRoad;
+
+// Alice Author's health record: a food allergy chosen on the "Allergies" page and Ben Carter
+// found as the provider, then OK sends the history. The same program opens the health record's
+// door again: the server is asked for the history again and answers with every segment it
+// kept, so the "Allergies" page lists the allergy (its substance drawn in the list's first row,
+// which is empty in a new record).
+TEST_F(DemoHealthRecordReopenGui, TheRecordReopenedInTheSameRunHasItsAllergy) {
+  WalkToTheHealthRecord("alice", 0, "demo-reopen-6-health-record.png");
+  if (HasFatalFailure() || FForm == 0) return;
+  const std::string formTitle = WindowTitle(FForm);
+  const std::string chooserTitle = WindowTitle(FSeen[1]);
+  TKeyboard keys(FDisplay);
+  // The "Allergies" page: its list empty; "Add", a food allergy, the substance found.
+  ClickIn(FForm, 166, 24);
+  const QRect firstAllergy(386, 78, 90, 14);
+  EXPECT_TRUE(ScreenSettles());
+  EXPECT_EQ(DarkColumns(Picture(FForm), firstAllergy), 0) << "no allergy yet";
+  ClickIn(FForm, 45, 94);
+  keys.Type("f");
+  keys.Key(XK_Tab);
+  ChooseTerm(keys, "pean", "TERMINOLOGY CHILD_OF 414284002 pean", "demo-reopen-7-allergy.png");
+  AddProviderFoundByName(keys, "Carter", "demo-reopen-8-provider-lookup.png",
+                         "demo-reopen-9-provider.png");
+  if (HasFatalFailure()) return;
+  const auto segments = SendAndReceive("REF^I12^REF_I12", [](const auto& kept) {
+    return SegmentsHolding(kept, "AL1", 3, {"256349002", "Peanut", "SCT"}) > 0;
+  });
+  ASSERT_FALSE(segments.empty()) << "the history\n" << ReadWhole(LogPath());
+  EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, FForm); }, 10000))
+      << "the form closed";
+
+  // The same run: the main window clicked, "Utility", the door; the practice's list and the
+  // log-in when the program asks for them, then the form.
+  ClickIn(FMain, 400, 400);
+  EXPECT_TRUE(PollUntil([&] { return FocusedTopLevel(FX, FRoot) == FMain; }, 10000));
+  keys.Alt(XK_u);
+  keys.Key(XK_h);
+  std::vector<xcb_window_t> seen = {FMain};
+  xcb_window_t again = 0;
+  for (int step = 0; step < 3 && again == 0; ++step) {
+    const xcb_window_t shown = WaitForNewWindow(seen);
+    ASSERT_NE(shown, 0u) << "the way to the form again\n" << ReadWhole(LogPath());
+    seen.push_back(shown);
+    const std::string title = WindowTitle(shown);
+    if (title == formTitle) {
+      again = shown;
+    } else if (title == chooserTitle) {
+      keys.Key(XK_Down);
+      keys.Key(XK_Return);
+    } else {
+      keys.Type("alice");
+      keys.Key(XK_Tab);
+      keys.Type("any password");
+      keys.Key(XK_Return);
+    }
+  }
+  ASSERT_NE(again, 0u) << "the health record again\n" << ReadWhole(LogPath());
+  EXPECT_TRUE(PollUntil([&] { return LogLines("HISTORY Citizen Jane") == 2; }, 10000))
+      << "the history asked for again\n" << ReadWhole(LogPath());
+  EXPECT_TRUE(PollUntil([&] { return Painted(again); }, 5000));
+  ClickIn(again, 166, 24);
+  EXPECT_TRUE(PollUntil([&] { return DarkColumns(Picture(again), firstAllergy) > 20; }, 10000))
+      << "the allergy the server kept";
+  EXPECT_TRUE(Shot("demo-reopen-10-allergy-kept.png"));
 }
 
 // The main window's "Referral to" (after the surname, the given name and the date of birth): a

@@ -16,8 +16,10 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "controls_ui/HL7DTComboBox.h"
 #include "controls_ui/HL7DateEdit.h"
 #include "controls_ui/HL7EditControls.h"
+#include "controls_ui/HL7LookupComboBox.h"
 #include "controls_ui/ebFormManager.h"
 #include "dialogs_ui/DataTypeEditorsTestSupport.h"
 #include "dialogs_ui/DialogsLoopbackFixture.h"

@@ -448,12 +448,17 @@ std::string TPracticeServer::PatientHistory(const std::string& message) {
         return true;
     return false;
   };
-  std::string reply = "MSH|^~\\&|Tolvane|Server|Halyard|Clinic|20260101120000||ORF^R04|R" +
-                      control + "|P|2.3.1\rMSA|AA|" + control + "\r";
+  const auto head = [&](const std::string& type) {
+    return "MSH|^~\\&|Tolvane|Server|Halyard|Clinic|20260101120000||" + type + "|R" + control +
+           "|P|2.3.1\rMSA|AA|" + control + "\r";
+  };
+  std::string reply = head("ORF^R04");
   std::lock_guard<std::mutex> guard(FLock);
-  // The last one kept; none is an answer without a patient.
+  // The last one kept, answered as the message it was (a referral's allergies and medications
+  // are read as a referral's); none is an answer without a patient.
   for (auto kept = FMessages.rbegin(); kept != FMessages.rend(); ++kept) {
     if (!isHistory(*kept) || !isPatient(kept->Text)) continue;
+    reply = head(kept->Type);
     // Every segment of the record but its own header: the allergies (AL1), the medications
     // (ORC, RXO, RXR) and the providers (PRD) are the record as much as its results are.
     for (const std::string& line : Segments(kept->Text)) {

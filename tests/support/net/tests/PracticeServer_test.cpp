@@ -160,6 +160,8 @@ TEST(PracticeServer, PatientHistoryQueryAnswersTheLastHistoryKeptForThePatient) 
   server.Exchange("/hl7/", History("REF^I12^REF_I12", "H1", kJane, "first"));
   server.Exchange("/hl7/", History("ORU^R01^ORU_R01", "H2", kJane, "second"));
   server.Exchange("/hl7/", History("ORU^R01^ORU_R01", "H3", kJohn, "his"));
+  constexpr const char* kKim = "Carter^Kim||19700707";
+  server.Exchange("/hl7/", History("REF^I12^REF_I12", "H4", kKim, "referred"));
   // A later letter for her is no history.
   server.Exchange("/hl7/", Message("ORU^R01", "L1",
                                    "PID|1||||Citizen^Jane||19600201\rOBX|1|TX|||letter\r"));
@@ -171,13 +173,16 @@ TEST(PracticeServer, PatientHistoryQueryAnswersTheLastHistoryKeptForThePatient) 
     const char* Note;  // null: no history
     const char* Call;
     const char* Kept = "";  // the kept history's patient
+    const char* Type = "ORF^R04";  // the answer's MSH-9
   } const cases[] = {
       {"by name and date of birth, the last one", "^Citizen^Jane", "19600201",
-       kPatientHistoryQuery, "second", "HISTORY Citizen Jane", kJane},
+       kPatientHistoryQuery, "second", "HISTORY Citizen Jane", kJane, "ORU^R01^ORU_R01"},
       {"by the group's identifier and the name, case ignored", "77^CITIZEN^jane", "19600201",
-       kPatientHistoryByIDQuery, "second", "HISTORY CITIZEN jane", kJane},
+       kPatientHistoryByIDQuery, "second", "HISTORY CITIZEN jane", kJane, "ORU^R01^ORU_R01"},
       {"another patient", "^Smith^John", "19500303", kPatientHistoryQuery, "his",
-       "HISTORY Smith John", kJohn},
+       "HISTORY Smith John", kJohn, "ORU^R01^ORU_R01"},
+      {"a referral kept last", "^Carter^Kim", "19700707", kPatientHistoryQuery, "referred",
+       "HISTORY Carter Kim", kKim, "REF^I12^REF_I12"},
       {"another date of birth", "^Citizen^Jane", "19700101", kPatientHistoryQuery, nullptr,
        "HISTORY Citizen Jane"},
       {"a patient with no history", "^Nobody^Here", "", kPatientHistoryQuery, nullptr,
@@ -190,7 +195,10 @@ TEST(PracticeServer, PatientHistoryQueryAnswersTheLastHistoryKeptForThePatient) 
     const auto reply = server.Exchange("/hl7/", HistoryQuery(control, c.Who, c.Born, c.Asked));
     ASSERT_TRUE(reply);
     ASSERT_EQ(Lines(*reply, "MSH").size(), 1u) << *reply;
-    EXPECT_NE(Lines(*reply, "MSH")[0].find("|ORF^R04|R" + control + "|"), std::string::npos);
+    // The history answered as the message it was kept as; without one, the query's answer.
+    EXPECT_NE(Lines(*reply, "MSH")[0].find(std::string("|") + c.Type + "|R" + control + "|"),
+              std::string::npos)
+        << Lines(*reply, "MSH")[0];
     EXPECT_EQ(Lines(*reply, "MSA"), (std::vector<std::string>{"MSA|AA|" + control}));
     const std::vector<std::string> calls = server.Calls();
     ASSERT_GE(calls.size(), 2u);
