@@ -74,17 +74,18 @@ else
   esac
   mkdir -p -m 700 "$profile/data/Quandrel" "$profile/data/Quandrel/Halyard"
   settings="$profile/data/Quandrel/Halyard/Halyard"
-  demo_settings="$(printf '[EMR_EDITOR]\nUSE_MEDICATION_CAPABLE_EMR_EDITOR=%s\n[ARCHETYPE_SETUP]\nUSE_REPOSITORY=0\n' \
-    "$medication_editor")"
+  demo_settings() {
+    printf '[EMR_EDITOR]\nUSE_MEDICATION_CAPABLE_EMR_EDITOR=%s\n[ARCHETYPE_SETUP]\nUSE_REPOSITORY=0\n' \
+      "$medication_editor"
+    if [[ -n "${HALYARD_DEMO_SETTINGS:-}" ]]; then cat "$HALYARD_DEMO_SETTINGS"; fi
+  }
   if [[ ! -f "$settings.db3" ]]; then
     # A first start imports the file, the person's settings after the demo's own.
-    { echo "$demo_settings"; [[ -n "${HALYARD_DEMO_SETTINGS:-}" ]] && cat "$HALYARD_DEMO_SETTINGS"; } \
-      > "$settings.ini"
+    demo_settings > "$settings.ini"
   else
     # A kept profile has imported its file already: the settings go into its store, where the
     # program reads them (sections and keys named without regard to case, as it names them).
-    { echo "$demo_settings"; [[ -n "${HALYARD_DEMO_SETTINGS:-}" ]] && cat "$HALYARD_DEMO_SETTINGS"; } |
-      python3 -c '
+    demo_settings | python3 -c '
 import configparser, sqlite3, sys
 ini = configparser.ConfigParser(interpolation=None, strict=False)
 ini.optionxform = str

@@ -197,8 +197,8 @@ class TPracticeServer {
   // "STAFF NAME <family> <given>", "PROVIDERS <surname> <first name>", "RIGHTS <user name>",
   // "TERMINOLOGY [CHILD_OF] <top level or parents> <text>", "ARCHETYPE <id>",
   // "HISTORY <family> <given>" (after the query's "MESSAGE QRY^R02"),
-  // "TABLE <number>", "STATUS" (the server's processes), "DRUGS <query name>", "REPOSITORY <procedure>
-  // <table>", "UPGRADE <client name>", "QUERY <tag> <procedure>", "MESSAGE <MSH-9>".
+  // "TABLE <number>", "STATUS" (the server's processes), "DRUGS <query name>",
+  // "REPOSITORY <procedure> <table>", "UPGRADE <client name>", "QUERY <tag> <procedure>", "MESSAGE <MSH-9>".
   std::vector<std::string> Calls() const;
   void Stop() { FHttp.Stop(); }
 
