@@ -19,6 +19,11 @@
 # "HalyardCapture" installed by packaging/cups/install-halyard-capture.sh, forwarding to a file
 # queue; the double writes a pathology request of its capture form to the profile's request.pdf,
 # and printing it there (the command is shown) makes the running program send it as an order.
+# HALYARD_DEMO_PROFILE=DIR uses DIR as the profile and keeps it: started again with the same DIR,
+# the program finds its settings, log-in and servers as it left them, and the double starts with
+# the messages it kept (DIR/practice-records), so a patient's history sent in one run comes back
+# in the next. HALYARD_DEMO_SETTINGS=FILE (an ini file: "[SNOMED]" then "USE_EMBEDDED=1") puts
+# its settings into the demo's profile, on a first start and on a kept profile alike.
 set -euo pipefail
 if [[ $# -lt 2 ]]; then
   echo "usage: $0 PROGRAM DOUBLE [arguments]" >&2
@@ -28,7 +33,18 @@ program="$(readlink -f "$1")"
 double="$2"
 shift 2
 root="$(cd "$(dirname "$0")/.." && pwd)"
-profile="$(mktemp -d "${TMPDIR:-/tmp}/halyard-demo.XXXXXX")"
+if [[ -n "${HALYARD_DEMO_PROFILE:-}" ]]; then
+  mkdir -p "$HALYARD_DEMO_PROFILE"
+  profile="$(cd "$HALYARD_DEMO_PROFILE" && pwd)"
+  keep=1
+else
+  profile="$(mktemp -d "${TMPDIR:-/tmp}/halyard-demo.XXXXXX")"
+  keep="${HALYARD_DEMO_KEEP:-0}"
+fi
+if [[ -n "${HALYARD_DEMO_SETTINGS:-}" && ! -r "$HALYARD_DEMO_SETTINGS" ]]; then
+  echo "HALYARD_DEMO_SETTINGS names no readable file: \"$HALYARD_DEMO_SETTINGS\"" >&2
+  exit 2
+fi
 double_pid=""
 cups=""
 cupsd_pid=""
@@ -46,7 +62,7 @@ finish() {
     kill -TERM "$double_pid" 2>/dev/null || true
     wait "$double_pid" 2>/dev/null || true
   fi
-  if [[ "${HALYARD_DEMO_KEEP:-0}" == 1 ]]; then
+  if [[ "$keep" == 1 ]]; then
     echo "Demo profile kept in $profile"
   else
     rm -rf "$profile"
@@ -82,15 +98,42 @@ case "${HALYARD_DEMO_EDITOR:-ehr}" in
   *) echo "HALYARD_DEMO_EDITOR is ehr or archetyped, not \"$HALYARD_DEMO_EDITOR\"" >&2; exit 2 ;;
 esac
 mkdir -p -m 700 "$profile/data/Quandrel" "$profile/data/Quandrel/Halyard"
-printf '[EMR_EDITOR]\nUSE_MEDICATION_CAPABLE_EMR_EDITOR=%s\n[ARCHETYPE_SETUP]\nUSE_REPOSITORY=0\n' \
-  "$medication_editor" > "$profile/data/Quandrel/Halyard/Halyard.ini"
+settings="$profile/data/Quandrel/Halyard/Halyard"
+demo_settings() {
+  printf '[EMR_EDITOR]\nUSE_MEDICATION_CAPABLE_EMR_EDITOR=%s\n[ARCHETYPE_SETUP]\nUSE_REPOSITORY=0\n' \
+    "$medication_editor"
+  if [[ -n "${HALYARD_DEMO_SETTINGS:-}" ]]; then cat "$HALYARD_DEMO_SETTINGS"; fi
+}
+if [[ ! -f "$settings.db3" ]]; then
+  # A first start imports the file, the person's settings after the demo's own.
+  demo_settings > "$settings.ini"
+else
+  # A kept profile has imported its file already: the settings go into its store, where the
+  # program reads them (sections and keys named without regard to case, as it names them).
+  demo_settings | python3 -c '
+import configparser, sqlite3, sys
+ini = configparser.ConfigParser(interpolation=None, strict=False)
+ini.optionxform = str
+ini.read_string(sys.stdin.read())
+db = sqlite3.connect(sys.argv[1])
+for section in ini.sections():
+    db.execute("INSERT OR IGNORE INTO Sections(SectionName) VALUES (?)", (section,))
+    (sid,) = db.execute("SELECT SectionID FROM Sections WHERE SectionName = ? COLLATE NOCASE",
+                        (section,)).fetchone()
+    for key, value in ini.items(section):
+        db.execute("INSERT OR REPLACE INTO Keys(SectionID, KeyName, KeyValue) VALUES (?, ?, ?)",
+                   (sid, key, value))
+db.commit()
+' "$settings.db3"
+fi
 export HOME="$profile/home" XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data" \
        XDG_CACHE_HOME="$profile/cache" XDG_STATE_HOME="$profile/state" \
        XDG_RUNTIME_DIR="$profile/runtime"
+rm -f "$profile/port"
 "$double" --run-for "${HALYARD_DEMO_SECONDS:-14400}" --ack "${HALYARD_DEMO_ACK:-accept}" \
           --upgrade "${HALYARD_DEMO_UPGRADE:-none}" --write-profile \
           --port-file "$profile/port" --write-request "$profile/request.pdf" \
-          >"$profile/practice-server.log" 2>&1 &
+          --records "$profile/practice-records" >>"$profile/practice-server.log" 2>&1 &
 double_pid=$!
 for _ in $(seq 100); do
   [[ -s "$profile/port" ]] && break

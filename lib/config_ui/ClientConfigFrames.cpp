@@ -13,6 +13,7 @@
 #include "config_ui/fraMessagingServers.h"
 #include "config_ui/fraOrderConfigClient.h"
 #include "config_ui/fraRecipientConfig.h"
+#include "config_ui/fraSnomedConfig.h"
 #include "core/Exception.h"
 #include "core/ebFrame.h"
 
@@ -57,6 +58,7 @@ const std::vector<std::string>& ClientConfigurationFrameClasses() {
       kOrderRecipientsFrameClass,
       kOrderSetupFrameClass,
       kDataRepositoryFrameClass,
+      kSnomedFrameClass,
   };
   return classes;
 }
@@ -75,6 +77,7 @@ void RegisterClientFrameClasses() {
                                                    kOrderRecipientsCaption);
   RegisterClientFrameClass<TfOrderSetupClient>(kOrderSetupFrameClass, kOrderSetupCaption);
   RegisterClientFrameClass<TfraDataRepository>(kDataRepositoryFrameClass, kDataRepositoryCaption);
+  RegisterClientFrameClass<TfraSnomedConfig>(kSnomedFrameClass, kSnomedCaption);
 }
 
 void UnregisterClientFrameClasses() {

@@ -260,6 +260,7 @@ void TebThread::ForcedShutdown() {
 
 void TebThread::Execute() {
   FSuccess = false;
+  FFailed = false;
   if (FTask.empty()) FTask = "Unspecified Background Process";
   TRef<IThreadManager> manager;
   TRef<IebLog> log;
@@ -280,7 +281,7 @@ void TebThread::Execute() {
     if (log) log->SendString(llDebug, "Starting Thread", ClassNameOf(typeid(*this)));
     DoIt();
     if (log) log->SendString(llDebug, "TebThread Execution Completed", ClassNameOf(typeid(*this)));
-    FSuccess = true;
+    FSuccess = !FFailed;
   } catch (const Exception& e) {
     FErrorMessage = StringReplace(StringReplace(e.Message(), "\r\n", ",", rfReplaceAll), "\n", ",",
                                   rfReplaceAll);

@@ -134,6 +134,12 @@ class TebThread : public TThread {
 
   // Passes the text to the thread manager as this thread's status.
   void SendStatusMessage(const std::string& text);
+  // For DoIt that handles its own failure rather than raising it: the thread ends as failed,
+  // with `reason` as what the thread manager lists.
+  void SetFailed(const std::string& reason) {
+    FFailed = true;
+    FErrorMessage = reason;
+  }
   // Asks the thread to stop; the default requests termination.
   virtual void ForcedShutdown();
 
@@ -143,6 +149,7 @@ class TebThread : public TThread {
 
  private:
   bool FSuccess = false;
+  bool FFailed = false;
   std::string FErrorMessage;
   std::string FTask;
   std::string FCompletionMessage;

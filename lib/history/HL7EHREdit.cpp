@@ -286,6 +286,9 @@ void TEHRData::SaveEditedMessage(const std::string& editedMessage) {
   combo.LoadFromString(editedMessage);
   combo.SetForceSync(true);
   combo.Execute(THL7MessageType::mtORU_W, kEHRServerName);
+  // The server now holds a newer history than the one read: the next open asks for it again
+  // rather than showing the record as it was before this send.
+  FDataRetrieved = false;
 }
 
 void RegisterHistory() {

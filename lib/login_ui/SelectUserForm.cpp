@@ -95,6 +95,8 @@ int TfrmPGPSingleLogin::SelectedLine() const {
 }
 
 void TfrmPGPSingleLogin::RzDialogButtons1ClickOk() {
+  // The row the keyboard framed (Tab into the list, the arrows) is the one meant, selected or not.
+  if (SelectedLine() < 0 && FlbUsers->currentItem()) FlbUsers->currentItem()->setSelected(true);
   if (SelectedLine() < 0) {
     ShowMessageBox(TMsgDlgType::mtWarning, kMustSelectOneUser);
     return;

@@ -28,7 +28,8 @@ class TfrmPGPSingleLogin : public QDialog {
   // The selected line, -1 when none.
   int SelectedLine() const;
 
-  // OK: with no line selected, the warning "You Must Select one user!" and the dialog stays.
+  // OK (the button, or Return): the selected line, else the line the keyboard framed; with
+  // neither, the warning "You Must Select one user!" and the dialog stays.
   void RzDialogButtons1ClickOk();
 
   QListWidget* lbUsers() const { return FlbUsers; }

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QActionGroup>
 #include <QApplication>
 #include <QPointer>
@@ -161,6 +162,9 @@ TfrmStatus::TfrmStatus(std::unique_ptr<IAppStatusSource> source, QWidget* parent
   layout->addWidget(toolbar);
   actClose = toolbar->addAction(QStringLiteral("Close"));
   actClose->setToolTip(QStringLiteral("Close this form"));
+  // Escape closes the window as a dialog's does.
+  actClose->setShortcut(QKeySequence(Qt::Key_Escape));
+  actClose->setShortcutContext(Qt::WindowShortcut);
   actServerStatus = toolbar->addAction(QStringLiteral("Server Status"));
   actServerStatus->setToolTip(QStringLiteral("List Current Server Processes"));
   actClientStatus = toolbar->addAction(QStringLiteral("Client Status"));

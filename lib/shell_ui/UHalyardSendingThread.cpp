@@ -93,8 +93,9 @@ void THalyardSendingThread::ExecuteInThread(TPxaThread& thread) {
   bool success = false;
   const std::string error = SendViaTolvane(success);
   Report(success, error);
-  // The process status lists the send as it ended: a letter that did not go is no "Completed".
-  if (threads) threads->UnRegisterThread(&thread, success, FTask);
+  // The process status lists the send as it ended: a letter that did not go is no "Completed",
+  // and its line gives the reason rather than the task's name again.
+  if (threads) threads->UnRegisterThread(&thread, success, success ? FTask : error);
 }
 
 std::string THalyardSendingThread::SendViaTolvane(bool& success) {

@@ -196,7 +196,8 @@ void TVersionCheckThread::DoIt() {
     // The cause first: the manager reads it when the event arrives.
     FOwner->SetLastCheckFailure(error.Message());
     UpgradeStatusEvent(kUpgradeCheckFailed, kUpgradeFailed);
-    SetCompletionMessage("Error: " + error.Message());
+    // The process status lists the check as failed, with its cause.
+    SetFailed("Error: " + error.Message());
     FThreadResult = error.Message();
     UpgradeLogError(error, "TVersionCheckThread.DoIt");
   }

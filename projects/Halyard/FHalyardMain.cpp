@@ -75,6 +75,7 @@
 #include "hl7client/lookups/HL7Finders.h"
 #include "hl7/types/HL7CXTypes.h"
 #include "hl7/types/HL7DTTextConversions.h"
+#include "hl7/util/HL7RegistrarServicesIntf.h"
 #include "hl7/types/HL7Validators.h"
 #include "hl7/types/HL7Contrns.h"
 #include "hl7/util/HL7UtilCompare.h"
@@ -279,6 +280,16 @@ TfrmHalyard::TfrmHalyard(TMainWindowHost host, QWidget* parent)
   toolbar->addAction(ActionByName("ActSend"));
   toolbar->addAction(ActionByName("actExit"));
   toolbar->addAction(ActionByName("actLogout"));
+  // The bar's buttons are in the keyboard's reach, in reading order before the patient's fields
+  // (Shift+Tab from the surname reaches them, and the chain goes round to them after the letter).
+  QWidget* before = edSurname->previousInFocusChain();
+  for (const char* name : {"ActSend", "actExit", "actLogout"}) {
+    QWidget* button = toolbar->widgetForAction(ActionByName(name));
+    if (!button) continue;
+    button->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(before, button);
+    before = button;
+  }
 
   QMenu* utility = menuBar()->addMenu(QStringLiteral("&Utility"));
   FillMenu(utility, UtilityMenu());
@@ -849,16 +860,39 @@ void TfrmHalyard::EndPDFMessage() {
 }
 
 void TfrmHalyard::SetReferTo(const std::string& xcnText) {
+  const TFlagScope given(FReferToGiven, true);
   edReferTo->SetXCN(TextToXCN(xcnText));
 }
 
-void TfrmHalyard::ReferToLeft(bool mayAutoSend) {
+TRef<IHL7XCN> TfrmHalyard::ProviderByNumber(const std::string& number) {
+  if (FHost.ProviderByNumber) return FHost.ProviderByNumber(number);
+  // The server's staff record, whatever the number's check character says: a number the server
+  // knows is a provider of the network. A failing server raises.
+  const TRef<ISTF> stf = Supports<ISTF>(HL7STFCache()->STFFromProviderNo(number, "", true, false));
+  if (!stf) return nullptr;
+  TRef<IHL7XCN> provider = TDefaultXCN::CloneXCN(stf->GetAsXCN());
+  return provider && IsValidXCN(provider) ? provider : nullptr;
+}
+
+void TfrmHalyard::ReferToLeft(bool sayUnknown) {
   const QString typed = edReferTo->toPlainText();
   if (typed.trimmed().isEmpty()) return;
   TRef<IHL7XCN> provider = TypedProvider(typed);
-  if (!provider) return;  // search text stays for the look-up
+  if (!provider) {
+    const std::string number = TypedProviderNumber(typed.toStdString());
+    if (number.empty()) return;  // search text stays for the look-up
+    try {
+      provider = ProviderByNumber(number);
+    } catch (const Exception& e) {
+      if (sayUnknown) ShowMessageBox(TMsgDlgType::mtError, e.Message());
+      return;
+    }
+    if (!provider) {
+      if (sayUnknown) ShowMessageBox(TMsgDlgType::mtError, Format(kNoProviderWithNumber, {number}));
+      return;
+    }
+  }
   if (edReferTo->isValidXCN() && SameXCN(provider, edReferTo->XCN(), true)) return;
-  const TFlagScope suppress(FSuppressAutoSend, FSuppressAutoSend || !mayAutoSend);
   edReferTo->SetXCN(provider);
 }
 
@@ -899,7 +933,7 @@ void TfrmHalyard::ReferToChanged() {
   state.SendEnabled = send && send->isEnabled();
   state.DocumentEmpty = WPRichText1->toPlainText().trimmed().isEmpty();
   state.PDFSending = FPDFSending;
-  if (!FSuppressAutoSend && FAutoSend.ProviderChanged(state)) RunAction("ActSend");
+  if (FReferToGiven && FAutoSend.ProviderChanged(state)) RunAction("ActSend");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -937,7 +971,16 @@ TRef<IComposedDocument> TfrmHalyard::ComposeDocument() {
   name->SetNameTypeCode("L");
   // Text the grammar cannot read is sent as no date, which the checks refuse by name.
   pid->SetDate_Of_Birth(edDOB->HL7DateTime());
-  if (edReferTo->isValidXCN()) document->SetAddressee(TDefaultXCN::CloneXCN(edReferTo->XCN()));
+  if (edReferTo->isValidXCN()) {
+    document->SetAddressee(TDefaultXCN::CloneXCN(edReferTo->XCN()));
+  } else if (const std::string number =
+                 TypedProviderNumber(edReferTo->toPlainText().toStdString());
+             !number.empty()) {
+    // A number the staff server does not know: the send's checks name it.
+    TRef<IHL7XCN> unknown = MakeRef<TDefaultXCN>();
+    unknown->SetIDNumber(number);
+    document->SetAddressee(unknown);
+  }
   document->SetTitle(UniversalServiceID->currentText().toStdString());
   const QStringList code = UniversalServiceID->currentData().toString().split(QLatin1Char('^'));
   TRef<IHL7CE> service = document->Order()->GetUniversal_Service_ID();
@@ -1138,7 +1181,7 @@ bool TfrmHalyard::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == edReferTo && event->type() == QEvent::FocusOut &&
       FocusOutLeavesReferTo(*static_cast<QFocusEvent*>(event)))
-    ReferToLeft(!FocusGoesToSend());
+    ReferToLeft(!FocusGoesToSend() && !FSendActionRunning);  // a send's checks say it
   if (watched == RzGlyphStatus && event->type() == QEvent::MouseButtonRelease) {
     TfrmStatus::ShowStatus();
     return true;

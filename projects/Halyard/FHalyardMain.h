@@ -69,6 +69,9 @@ struct TMainWindowHost {
   bool TrayAvailable = true;
   // The program's window schedules upgrade checks; a window made by a test checks only on request.
   bool ScheduleUpgrades = false;
+  // The provider of a number on the practice's staff server, null when it has none; the
+  // provider cache's look-up (the server's staff records) when empty.
+  std::function<TRef<IHL7XCN>(const std::string& number)> ProviderByNumber;
 };
 
 class TfrmHalyard : public QMainWindow,
@@ -243,13 +246,16 @@ class TfrmHalyard : public QMainWindow,
   void ChoosePDFMessage();
   // The checks of a PDF to attach with their dialogs; true when it is attached.
   bool AttachPDF(const std::string& path);
-  // The "Referral to" handler: the automatic send once the document is complete. It runs when a
-  // provider is chosen (the look-up, the control's menu, a captured letter) or the field is left,
-  // never on a keystroke: a prefix of a provider number can already name another provider.
+  // The "Referral to" handler: the actions follow the provider. The automatic send runs only for
+  // an addressee given with the letter (SetReferTo) once the document is complete; a provider
+  // the user chooses, types or looks up is sent with "Send Referral", never by itself.
   void ReferToChanged();
-  // Leaving "Referral to": typed text that names a provider in HL7 form becomes the provider;
-  // the automatic send follows only when `mayAutoSend`.
-  void ReferToLeft(bool mayAutoSend);
+  // Leaving "Referral to": typed text that names a provider in HL7 form becomes the provider, and
+  // a provider number typed alone is looked up on the staff server and becomes its provider; a
+  // number the server does not know is said when `sayUnknown` (a send's checks say it instead).
+  // Neither starts a send.
+  void ReferToLeft(bool sayUnknown);
+  TRef<IHL7XCN> ProviderByNumber(const std::string& number);
   // Whether a focus change away from "Referral to" leaves the field: a pop-up menu or another
   // window taking the keyboard leaves the cursor where it is, and focus that goes to the send
   // action's own button is the send itself, not a reason for an automatic one.
@@ -284,9 +290,10 @@ class TfrmHalyard : public QMainWindow,
   TRef<IHL7Connect> FModelConnection;
   bool FPatientFinderEnabled = false;
   bool FInsideReferToChanged = false;
+  // While an addressee given with the letter is set: its change may start the automatic send.
+  bool FReferToGiven = false;
   // From the start of a send action until it returns (its checks, dialogs and preview).
   bool FSendActionRunning = false;
-  bool FSuppressAutoSend = false;
   // The user's document while the editor shows the sending page: its rich text and whether
   // editing was restricted.
   std::string FUserHTML;

@@ -2,11 +2,13 @@
 #include "Halyard/FHalyardMainPresenter.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "Halyard/HalyardEnvironment.h"
 #include "PKI/IPKIKeys.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
+#include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "core/ebPopupIntf.h"
 #include "login/LoginBase.h"
@@ -200,6 +202,25 @@ void THalyardMainPresenter::StatusText(const std::string& text, int panel) {
   }
 }
 
+std::string TypedProviderNumber(const std::string& typed) {
+  const std::string number = Trim(typed);
+  if (number.empty()) return {};
+  bool digit = false;
+  for (const char c : number) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80)
+      return {};
+    digit = digit || std::isdigit(static_cast<unsigned char>(c));
+  }
+  return digit ? number : std::string();
+}
+
+std::string ServerCaptionName(const std::string& serverName) {
+  const std::string prefix = kTolvaneDefinitionPrefix;
+  if (serverName.size() > prefix.size() && serverName.compare(0, prefix.size(), prefix) == 0)
+    return serverName.substr(prefix.size());
+  return serverName;
+}
+
 bool THalyardMainPresenter::StatusChange(int eventType, const std::string& text, int newValue,
                                          const std::string& defaultServer) {
   if (eventType != kSecurityLevelStatusEvent) return false;
@@ -213,7 +234,8 @@ bool THalyardMainPresenter::StatusChange(int eventType, const std::string& text,
     FLoggedIn = false;
     return true;
   }
-  FCaption = std::string(kMainWindowTitle) + " - logged into " + defaultServer + " as " + text;
+  FCaption = std::string(kMainWindowTitle) + " - logged into " + ServerCaptionName(defaultServer) +
+             " as " + text;
   return false;
 }
 

@@ -122,6 +122,19 @@ inline bool PollUntil(const std::function<bool()>& done, int ms) {
   return done();
 }
 
+// The columns of `area` of the picture holding a dark pixel: text spans several, a text cursor
+// one.
+inline int DarkColumns(const QImage& image, const QRect& area) {
+  int columns = 0;
+  for (int x = area.left(); x <= area.right(); ++x) {
+    bool dark = false;
+    for (int y = area.top(); y <= area.bottom() && !dark; ++y)
+      dark = image.valid(x, y) && qGray(image.pixel(x, y)) < 128;
+    if (dark) ++columns;
+  }
+  return columns;
+}
+
 // The top-level window holding the keyboard focus (the root's child above the focus window).
 inline xcb_window_t FocusedTopLevel(xcb_connection_t* x, xcb_window_t root) {
   xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);

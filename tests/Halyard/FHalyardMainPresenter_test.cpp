@@ -92,6 +92,44 @@ TEST(HalyardMainPresenter, SecurityLevelSetsTheCaptionAndLogOutClearsIt) {
   EXPECT_FALSE(presenter.LoggedIn());
 }
 
+// The caption names the practice a messaging server's definition was saved for, not the
+// definition's stored key; a server of any other name is named as it is.
+TEST(HalyardMainPresenter, TheCaptionNamesThePracticeNotTheStoredDefinition) {
+  const struct {
+    const char* Server;
+    const char* Named;
+  } cases[] = {
+      {"_TOLVANE_Bay View Clinic", "Bay View Clinic"},
+      {"_TOLVANE__Harbour", "_Harbour"},
+      {"_TOLVANE_", "_TOLVANE_"},
+      {"_tolvane_Bay View Clinic", "_tolvane_Bay View Clinic"},
+      {"Bay View _TOLVANE_", "Bay View _TOLVANE_"},
+      {"DEFAULT", "DEFAULT"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    THalyardMainPresenter presenter("/work/bin/Halyard", "/usr/local");
+    presenter.StatusChange(3, "Dr Smith", 2, c.Server);
+    EXPECT_EQ(presenter.Caption(), std::string("Halyard - logged into ") + c.Named + " as Dr Smith")
+        << c.Server;
+  }
+}
+
+// Text typed into "Referral to" is a provider number to look up only when it is letters and
+// digits alone, with a digit; names, providers in HL7 form and anything else are not.
+TEST(HalyardMainPresenter, ATypedProviderNumberIsLettersAndDigitsAlone) {
+  const struct {
+    const char* Typed;
+    const char* Number;
+  } cases[] = {
+      {"0412345B", "0412345B"}, {" 0412345B\t", "0412345B"}, {"0400000X", "0400000X"},
+      {"0412345b", "0412345b"}, {"2233445", "2233445"},     {"Specialist", ""},
+      {"Sam 0412345B", ""},     {"0412345B^Specialist", ""}, {"0412-345B", ""},
+      {"", ""},                 {"   ", ""},                 {"04123\xc3\xa9", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TypedProviderNumber(c.Typed), c.Number) << c.Typed;
+}
+
 // The log-in service announces an identity it logged in with at level 0 (an order form asking
 // for its user makes it do so): the caption keeps that user; only its "Not logged in" logs out.
 TEST(HalyardMainPresenter, ALogInAnnouncedAtLevelZeroKeepsTheUserInTheCaption) {

@@ -18,6 +18,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +32,7 @@
 #include "config/StaticServers.h"
 #include "config_ui/ClientConfigFrames.h"
 #include "controls_ui/HL7DateEdit.h"
+#include "core/StrCase.h"
 #include "core/UserMessages.h"
 #include "core/ebEditConfigIntf.h"
 #include "core/ebFrame.h"
@@ -178,41 +180,31 @@ TEST_F(MainWindowTest, TheDateOfBirthTakesADateAsTyped) {
   }
 }
 
-// A provider number is typed one key at a time: "0412345B^S" already names a provider, and a
-// send that started there went to the wrong addressee. Only a chosen provider or leaving the
-// field starts the automatic send, once per document.
-TEST_F(MainWindowTest, TheAutomaticSendWaitsForAChosenProviderNotAKeystroke) {
-  struct Case {
-    const char* name;
-    bool leaveField;  // else the provider is chosen as the look-up chooses it
-    int sends;
-  };
-  const Case cases[] = {{"typed, still in the field", false, 0},
-                        {"typed, field left", true, 1}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TSendCountingWindow window(Host(true));
-    FillLetter(window);
-    QTest::keyClicks(window.edReferTo, QStringLiteral("0412345B^Specialist^Sam"));
-    EXPECT_EQ(window.Sends, 0) << "no send while typing";
-    if (c.leaveField) {
-      QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
-      QApplication::sendEvent(window.edReferTo, &left);
-    }
-    EXPECT_EQ(window.Sends, c.sends);
-  }
-
+// A provider the user types, chooses in the look-up or takes from the control's menu is the
+// addressee and nothing more: "Send Referral" sends, never the choice itself (a prefix of a
+// number typed key by key can already name another provider). Only an addressee given with the
+// letter starts the automatic send, once per document.
+TEST_F(MainWindowTest, OnlySendReferralSendsAProviderTheUserChose) {
   TSendCountingWindow window(Host(true));
   FillLetter(window);
-  QTest::keyClicks(window.edReferTo, QStringLiteral("specialist"));
+  QTest::keyClicks(window.edReferTo, QStringLiteral("0412345B^Specialist^Sam"));
   QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
   QApplication::sendEvent(window.edReferTo, &left);
-  EXPECT_EQ(window.Sends, 0) << "search text is no provider";
-  EXPECT_EQ(window.edReferTo->toPlainText(), QStringLiteral("specialist")) << "and is kept";
-  window.edReferTo->SetXCN(TextToXCN("0412345B^Specialist^Sam"));  // as the look-up chooses
-  EXPECT_EQ(window.Sends, 1);
-  window.edReferTo->SetXCN(TextToXCN("0498765C^Other^Olga"));
-  EXPECT_EQ(window.Sends, 1) << "once per document";
+  EXPECT_TRUE(window.edReferTo->isValidXCN()) << "the typed provider is the addressee";
+  EXPECT_EQ(window.Sends, 0) << "typed, field left";
+  window.edReferTo->SetXCN(TextToXCN("0498765C^Other^Olga"));  // as the look-up chooses
+  EXPECT_EQ(window.Sends, 0) << "chosen in the look-up";
+  for (int send = 1; send <= 2; ++send) {
+    window.ActionByName("ActSend")->trigger();
+    EXPECT_EQ(window.Sends, send) << "Send Referral sends, every time";
+  }
+
+  TSendCountingWindow given(Host(true));
+  FillLetter(given);
+  given.SetReferTo("0412345B^Specialist^Sam");
+  EXPECT_EQ(given.Sends, 1) << "given with the letter";
+  given.SetReferTo("0498765C^Other^Olga");
+  EXPECT_EQ(given.Sends, 1) << "once per document";
 }
 
 // A window whose send stops at its checks: it counts the sends, keeps the failed rules each
@@ -272,6 +264,99 @@ TEST_F(MainWindowTest, OneClickWithTheCursorInReferralToIsOneSend) {
   EXPECT_EQ(second.Sends, 0) << "leaving for the send button starts no send of its own";
   second.ActionByName("ActSend")->trigger();
   EXPECT_EQ(second.Sends, 1);
+}
+
+// A provider number typed alone into "Referral to" is asked of the staff server when the field
+// is left and becomes that provider, as the look-up would give it; a number the server does not
+// know is said by number and stays as typed, and its send is refused with the same words.
+// Names, providers in HL7 form and blank text are never asked for.
+TEST_F(MainWindowTest, AProviderNumberTypedIsLookedUp) {
+  RegisterEditing();
+  const struct {
+    const char* Name;
+    const char* Typed;
+    const char* Asked;    // "" when nothing is asked
+    const char* Family;   // the addressee's family name; "" when there is none
+    const char* Said;     // the message box; "" when none
+  } cases[] = {
+      {"a known number", "0412345B", "0412345B", "Specialist", ""},
+      {"a known number with blanks around it", "  0412345B ", "0412345B", "Specialist", ""},
+      {"a known number in lower case", "0412345b", "0412345b", "Specialist", ""},
+      {"an unknown number", "0400000X", "0400000X", "", "No provider with number 0400000X"},
+      {"a name is search text", "Specialist", "", "", ""},
+      {"a name and a number", "Sam 0412345B", "", "", ""},
+      {"a provider in HL7 form", "0498765C^Other^Olga", "", "Other", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::string> asked;
+    TMainWindowHost host = Host(true);
+    host.ProviderByNumber = [&](const std::string& number) -> TRef<IHL7XCN> {
+      asked.push_back(number);
+      if (UpperCase(number) != "0412345B") return nullptr;
+      return TextToXCN("0412345B^Specialist^Sam^^^Dr");
+    };
+    TSendCountingWindow window(std::move(host));
+    FillLetter(window);
+    TMessageBoxCapture boxes;
+    QTest::keyClicks(window.edReferTo, QString::fromLatin1(c.Typed));
+    EXPECT_TRUE(asked.empty()) << "nothing asked while typing";
+    QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(window.edReferTo, &left);
+    EXPECT_EQ(asked, *c.Asked ? std::vector<std::string>{c.Asked} : std::vector<std::string>{});
+    EXPECT_EQ(window.edReferTo->isValidXCN(), *c.Family != '\0');
+    if (*c.Family) {
+      EXPECT_EQ(window.edReferTo->XCN()->GetFamilyName(), c.Family);
+    } else {
+      EXPECT_EQ(window.edReferTo->toPlainText(), QString::fromLatin1(c.Typed)) << "kept as typed";
+    }
+    ASSERT_EQ(boxes.Shown().size(), *c.Said ? 1u : 0u);
+    if (*c.Said) EXPECT_EQ(boxes.Shown()[0].second, c.Said);
+    EXPECT_EQ(window.Sends, 0) << "leaving the field sends nothing";
+  }
+
+  // The send of an unknown number: its checks name it, and no box of the field's beside them.
+  TMainWindowHost host = Host(true);
+  host.ProviderByNumber = [](const std::string&) -> TRef<IHL7XCN> { return nullptr; };
+  TCheckingWindow window(std::move(host));
+  FillLetter(window);
+  TMessageBoxCapture boxes;
+  QTest::keyClicks(window.edReferTo, QStringLiteral("0400000X"));
+  window.ActionByName("ActSend")->trigger();
+  ASSERT_EQ(window.Shown.size(), 1u);
+  EXPECT_EQ(window.Shown[0], std::vector<std::string>{"No provider with number 0400000X"});
+  EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// The keyboard reaches the tool bar: Shift+Tab from the surname goes back along "Logout", "Exit"
+// and "Send Referral" (the bar above the fields), and Tab from "Send Referral" comes round to the
+// surname again through the bar.
+TEST_F(MainWindowTest, TheTabChainReachesTheToolBar) {
+  TfrmHalyard window(Host(true));
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  window.edSurname->setFocus();
+  const auto actionOfFocus = [] {
+    const auto* button = qobject_cast<const QToolButton*>(QApplication::focusWidget());
+    return button && button->defaultAction() ? button->defaultAction()->text().toStdString()
+                                              : std::string();
+  };
+  // A disabled button (Logout before a log-in) is passed over, as every disabled control is.
+  std::vector<std::string> expected;
+  for (const char* name : {"actLogout", "actExit", "ActSend"})
+    if (window.ActionByName(name)->isEnabled())
+      expected.push_back(window.ActionByName(name)->text().toStdString());
+  ASSERT_FALSE(expected.empty());
+  std::vector<std::string> back;
+  for (std::size_t step = 0; step < expected.size(); ++step) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    back.push_back(actionOfFocus());
+  }
+  EXPECT_EQ(back, expected);
+  for (std::size_t step = 0; step < expected.size(); ++step)
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(window.edSurname));
 }
 
 // The editor's calls, in order.

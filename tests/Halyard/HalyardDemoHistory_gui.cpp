@@ -24,19 +24,6 @@ std::vector<std::string> ObservedAt(const std::vector<std::vector<std::string>>&
   return {};
 }
 
-// The columns of `area` of the picture holding a dark pixel: a digit spans several, a text
-// cursor one.
-int DarkColumns(const QImage& image, const QRect& area) {
-  int columns = 0;
-  for (int x = area.left(); x <= area.right(); ++x) {
-    bool dark = false;
-    for (int y = area.top(); y <= area.bottom() && !dark; ++y)
-      dark = image.valid(x, y) && qGray(image.pixel(x, y)) < 128;
-    if (dark) ++columns;
-  }
-  return columns;
-}
-
 // The third row of the family page's "All Relatives" (the patient's, the father's, then the
 // mother's), across the widths the page's splitter gives it.
 constexpr QRect kMothersRow(480, 539, 480, 12);

@@ -290,8 +290,8 @@ class WalkGui : public TTolvaneTest {
     QTest::keyClicks(FWindow->edDOB, "01/01/1970");
   }
 
-  // The letter, and the addressee added through the control's own menu ("Add Doctor"), which
-  // starts the send.
+  // The letter, the addressee added through the control's own menu ("Add Doctor"), and the send
+  // with "Send Referral".
   void TakeLetterAndAddress(int number, const char* shot) {
     TakeLetter(number);
     if (HasFatalFailure()) return;
@@ -300,6 +300,7 @@ class WalkGui : public TTolvaneTest {
       EXPECT_TRUE(SaveScreen(FWindow->frameGeometry(), shot));
     }
     FWindow->edReferTo->InsertXCNAction()->trigger();
+    ClickSendReferral();
   }
 
   // The letter, and the addressee typed into "Referral to" (as "number^Family^Given"), the
@@ -367,8 +368,9 @@ class WalkGui : public TTolvaneTest {
       FWindow->edGivenname->setText(QStringLiteral("Jane"));
       FWindow->edDOB->setFocus();
     QTest::keyClicks(FWindow->edDOB, "01/01/1970");
-      // Choosing the addressee starts the send.
+      // The addressee chosen, then "Send Referral": a choice sends nothing by itself.
       FWindow->edReferTo->InsertXCNAction()->trigger();
+      ClickSendReferral();
     };
     const auto accepted = [&] {
       ASSERT_EQ(LoopUntil(

@@ -51,6 +51,7 @@
 #include <QTableWidget>
 #include "config_ui/fraOrderConfigClient.h"
 #include "config_ui/fraRecipientConfig.h"
+#include "config_ui/fraSnomedConfig.h"
 #include "core/DateUtils.h"
 #include "core/StringList.h"
 #include "hl7/HL7RegistrarFake.h"
@@ -143,6 +144,7 @@ TEST_F(ClientPagesTest, TheEditorListsThePagesOnceInTheirOrderWithTheirCaptions)
       {"TOrderRecipientsConfig", "Order Recipients"},
       {"TfOrderSetupClient", "Order Setup"},
       {"TfraDataRepository", "Data Repository"},
+      {"TfraSnomedConfig", "SNOMED CT"},
   };
   ASSERT_EQ(list->Count(), static_cast<int>(std::size(expected)));
   for (int i = 0; i < list->Count(); ++i) {
@@ -179,6 +181,41 @@ TEST_F(ClientPagesTest, AChangeTakenBackStillCountsAsAnEdit) {
   EXPECT_EQ(Stored("GENERAL", "HTTP_CLIENT_PROXY_URL"), "");
   EXPECT_FALSE(page->Edited());
   EXPECT_EQ(Controller.EditedCount(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// SNOMED CT
+
+// The SNOMED settings the README names are on their page: read from section "SNOMED" with
+// their defaults, written back when changed; the editor's search finds the page by the
+// settings' names and by its subject.
+TEST_F(ClientPagesTest, TheSnomedSettingsAreSetOnTheirPageAndFoundByTheirNames) {
+  {
+    auto page = Open<TfraSnomedConfig>(kSnomedFrameClass);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->cbxServerHasSnomedLite->isChecked()) << "default on";
+    EXPECT_FALSE(page->cbxUseEmbeddedCodes->isChecked()) << "default off";
+    page->cbxUseEmbeddedCodes->click();
+    page->cbxServerHasSnomedLite->click();
+    EXPECT_TRUE(page->Edited());
+    page->Save();
+  }
+  EXPECT_EQ(Stored("SNOMED", "USE_EMBEDDED"), "1");
+  EXPECT_EQ(Stored("SNOMED", "SERVER_SNOMEDLITE"), "0");
+  auto again = Open<TfraSnomedConfig>(kSnomedFrameClass);
+  EXPECT_TRUE(again->cbxUseEmbeddedCodes->isChecked());
+  EXPECT_FALSE(again->cbxServerHasSnomedLite->isChecked());
+
+  auto list = MakeRef<TConfigItemList>();
+  RunningTestFramework().FConfig = list;
+  RegisterClientConfigurationFrames();
+  RunningTestFramework().FConfig = nullptr;
+  TRef<IConfigurationSearch> search = list->ConfigurationSearch();
+  for (const char* text : {"USE_EMBEDDED", "use_embedded", "SERVER_SNOMEDLITE", "SNOMED",
+                           "embedded"}) {
+    EXPECT_TRUE(search->Search(kSnomedFrameClass, text)) << text;
+    EXPECT_FALSE(search->Search(kDataRepositoryFrameClass, text)) << text;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -153,10 +153,20 @@ TEST(FrameworkThread, ReportsOutcomeToTheThreadManager) {
   EXPECT_FALSE(failing.Success());
   EXPECT_EQ(failing.ErrorMessage(), "line one,line two");
 
+  // A failure the work handles itself (it says so and returns) ends the thread as failed, with
+  // its reason, not as done.
+  TWorker handled([](TWorker& self) { self.SetFailed("Error: Store offline"); });
+  handled.SetTask("Check");
+  handled.Start();
+  handled.WaitFor();
+  EXPECT_FALSE(handled.Success());
+  EXPECT_EQ(handled.ErrorMessage(), "Error: Store offline");
+
   EXPECT_EQ(manager->Events,
             (std::vector<std::string>{"register Unspecified Background Process", "status half way",
                                       "success Task successful", "register Upload",
-                                      "failure line one,line two"}));
+                                      "failure line one,line two", "register Check",
+                                      "failure Error: Store offline"}));
   StopFramework();
   FinalizeFramework();
 }

@@ -139,12 +139,22 @@ TEST_F(EHRDataTest, APatientChangeDropsWhatIsHeldAndTheSamePatientKeepsIt) {
 }
 
 TEST_F(EHRDataTest, TheEditedHistoryIsSentAndTheFactoryIsInstalled) {
-  Reply = std::string(kLoopbackReplyHeader);
   TRef<TEHRData> ehr = TEHRData::CreateForPID(EHRTestPID(kEHRTestPID));
+  Reply = EHRHistoryReply();
+  ehr->RetrievePatientHistory();
+  ASSERT_TRUE(ehr->DataRetrieved());
+  Reply = std::string(kLoopbackReplyHeader);
   ehr->SaveEditedMessage("MSH|^~\\&|APP|FAC|||20240601||ORU^R01|E1|P|2.3.1\r" +
                          std::string(kEHRTestPID) + "\rOBX|1|ST|NOTE^Note^L||Edited||||||F\r");
-  ASSERT_EQ(Bodies().size(), 1u);
-  EXPECT_NE(Bodies()[0].find("OBX|1|ST|NOTE^Note^L||Edited"), std::string::npos);
+  ASSERT_EQ(Bodies().size(), 2u);
+  EXPECT_NE(Bodies()[1].find("OBX|1|ST|NOTE^Note^L||Edited"), std::string::npos);
+  // What the server holds now is asked for at the next open, not the history read before.
+  Reply = EHRHistoryReply();
+  ehr->RetrievePatientHistory();
+  ASSERT_EQ(Bodies().size(), 3u);
+  EXPECT_NE(Bodies()[2].find("QRY^R02"), std::string::npos) << Bodies()[2];
+  EXPECT_TRUE(ehr->DataRetrieved());
+  EXPECT_EQ(ehr->GetPatientHistoryORU(), AnswerAsServer(Bodies().back(), Reply));
 
   EXPECT_TRUE(CreateEHRObjectForPID(EHRTestPID(kEHRTestPID))->IsNullObject());
   RegisterHistory();

@@ -221,11 +221,17 @@ TEST_F(LoginFormsTest, ChoosingFromAListOpensOnTheDefaultAndInsistsOnAChoice) {
       lines.push_back(form.lbUsers()->item(row)->text().toStdString());
     selectedAtFirst = form.SelectedLine();
     EXPECT_EQ(form.lbUsers()->item(0)->sizeHint().height(), TDPIUtil::Scaled(16, &form));
+    // Neither a selected nor a framed row: OK warns and the dialog stays.
     form.lbUsers()->clearSelection();
+    form.lbUsers()->setCurrentIndex(QModelIndex());
     form.RzDialogButtons1()->button(QDialogButtonBox::Ok)->click();
     stayedOpen = form.isVisible();
-    form.lbUsers()->setCurrentRow(2);
-    form.RzDialogButtons1()->button(QDialogButtonBox::Ok)->click();
+    // The row the keyboard framed, not selected: Return takes it.
+    form.lbUsers()->setFocus();
+    form.lbUsers()->setCurrentRow(2, QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(form.SelectedLine(), -1);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(form.lbUsers(), &press);
   });
   int index = -2;
   EXPECT_TRUE(SelectUserFromZDL(list, index, wanted, true));

@@ -169,6 +169,20 @@ TEST(AppStatus, OpeningTwiceShowsTheSameWindowAndClosingMakesANewOneNext) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Escape closes the window, from its list and from its tool bar, as a dialog's does.
+TEST(AppStatus, EscapeClosesTheWindow) {
+  EnsureApplication();
+  TUiFramework framework;
+  TMessageBoxCapture boxes;
+  TfrmStatus* window = TfrmStatus::ShowStatus();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  window->lvThreads->setFocus();
+  QTest::keyClick(window->lvThreads, Qt::Key_Escape);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(TfrmStatus::OpenWindow(), nullptr) << "closed and freed";
+}
+
 // Opened from a main window at the screen's bottom right corner, the window opens towards it and
 // whole on the screen.
 TEST(AppStatus, OpensOverItsWindowWholeOnTheScreen) {

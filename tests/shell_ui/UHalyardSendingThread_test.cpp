@@ -128,6 +128,7 @@ TEST_F(SendingThreadTest, AnAcceptedReplyIsSuccessAfterItsSecondCheck) {
                                                         "1: Message sent successfully"}));
   EXPECT_EQ(FThreads->Registered(), std::vector<std::string>{"Send Referral"});
   EXPECT_EQ(FThreads->Outcomes(), std::vector<bool>{true});
+  EXPECT_EQ(FThreads->Unregistered(), std::vector<std::string>{"Send Referral"});
 }
 
 TEST_F(SendingThreadTest, FailuresReachTheCreatorWithTheirTexts) {
@@ -164,8 +165,15 @@ TEST_F(SendingThreadTest, FailuresReachTheCreatorWithTheirTexts) {
           << "the execution's own check raises first";
     }
   }
-  // The process status lists each as a failure, not as "Completed".
+  // The process status lists each as a failure, not as "Completed", with the reason the creator
+  // heard rather than the task's name again.
   EXPECT_EQ(FThreads->Outcomes(), std::vector<bool>(std::size(cases), false));
+  const std::vector<std::string> listed = FThreads->Unregistered();
+  ASSERT_EQ(listed.size(), std::size(cases));
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    EXPECT_EQ(listed[i].rfind(cases[i].expectedStart, 0), 0u) << listed[i];
+    EXPECT_NE(listed[i].find(cases[i].expectedPart), std::string::npos) << listed[i];
+  }
 }
 
 TEST_F(SendingThreadTest, AnyOtherExceptionEndsInTheFailureCallbackAndReleasesTheThread) {

@@ -17,6 +17,7 @@
 #include "support/MainThreadQueue.h"
 #include "support/ScopedFolder.h"
 #include "support/TestFramework.h"
+#include "support/RecordingThreadManager.h"
 #include "support/TestHelpers.h"
 #include "support/net/FakeHttpServer.h"
 #include "upgrade/QDSecurePackageTrust.h"
@@ -83,9 +84,12 @@ TEST_F(TAutoUpgradeTest, TheVersionCheckAnswersWithTheStatusEvent) {
       {"a release of version 0.0.0.0", "0.0.0.0", "", "4 0 No upgrades are available at this time"},
       {"another build profile", "3.6.0.12", "CLINIC", "4 2 Upgrade check failed"},
   };
+  const TRef<TRecordingThreadManager> threads = MakeRef<TRecordingThreadManager>();
+  RunningTestFramework().FThreadManager = threads;
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.Name);
     const std::size_t before = Status->Events().size();
+    const std::size_t ended = threads->Outcomes().size();
     Offer(Description(std::string(64, 'a'), testCase.Profile), "", testCase.Version);
     TRef<TAutoUpgradeClient> client = MakeRef<TAutoUpgradeClient>(Target);
     client->StartBackgroundVersionCheck();
@@ -94,7 +98,16 @@ TEST_F(TAutoUpgradeTest, TheVersionCheckAnswersWithTheStatusEvent) {
     // A failed check leaves its cause for the manager to name; the others leave none.
     EXPECT_EQ(client->LastCheckFailure().empty(), testCase.Event.rfind("4 2", 0) != 0)
         << client->LastCheckFailure();
+    // The process status lists a failed check as failed, with its cause; never as done.
+    ASSERT_TRUE(WaitUntil([&] { return threads->Outcomes().size() > ended; },
+                          std::chrono::seconds(10)));
+    const bool failed = testCase.Event.rfind("4 2", 0) == 0;
+    EXPECT_EQ(threads->Outcomes()[ended], !failed);
+    EXPECT_EQ(threads->Unregistered()[ended],
+              failed ? "Error: " + client->LastCheckFailure()
+                     : std::string("Upgrade Version check successful"));
   }
+  RunningTestFramework().FThreadManager = nullptr;
 }
 
 TEST_F(TAutoUpgradeTest, ADownloadEndsOnTheMainThread) {

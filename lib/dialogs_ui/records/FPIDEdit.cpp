@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <vector>
+
 #include "config/ConfigTextRoutines.h"
 #include "config/EditingModelConfig.h"
 #include "controls_ui/DImages.h"
@@ -281,6 +283,17 @@ void TFrmPIDEdit::BuildSummaryPage() {
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
   PageControl1->addTab(page, QStringLiteral("Summary"));
+  // Tab follows the page as it reads, row by row and left to right, not the order the fields
+  // were made in.
+  const std::vector<QWidget*> readingOrder = {
+      edTitle,       HL7Edit1,        FirstNameEdit,           MiddleNameEdit,
+      SurnameEdit,   SexLookupComboBox, edDOB,                 MaritalStatLookup,
+      AddressEdit,   CityEdit,        StateComboBox,           PostcodeEdit,
+      HomePhoneAreaCodeDBEdit, HomePhoneDBEdit, WorkPhoneAreaCodeDBEdit, WorkPhoneDBEdit,
+      MobilePhoneAreaCodeDBEdit, MobileDBEdit, EmailEdit,      MedicareEdit,
+      edtDVACard,    HealthFundEdit,  edAU_IHI};
+  for (std::size_t at = 1; at < readingOrder.size(); ++at)
+    QWidget::setTabOrder(readingOrder[at - 1], readingOrder[at]);
 }
 
 void TFrmPIDEdit::BuildNamesPage() {

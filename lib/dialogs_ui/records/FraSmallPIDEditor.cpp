@@ -559,6 +559,9 @@ bool TfraSmallPIDEditor::MobileKey(QKeyEvent& key) {
   const QString text = key.text();
   if (text.isEmpty()) return false;  // cursor and editing keys
   const ushort character = text.at(0).unicode();
+  // Only printable characters can put other than digits into the number: the control keys
+  // (Tab and Backtab to the next field, Return, Escape, Backspace, Ctrl+V) keep their meaning.
+  if (!text.at(0).isPrint()) return false;
   const bool allowed = (character < 128 && IsAsciiDigit(static_cast<char>(character))) ||
                        character == kBackspace || character == kCtrlV;
   return !allowed;

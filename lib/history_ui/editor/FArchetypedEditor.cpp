@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QPointer>
 #include <QScreen>
@@ -497,13 +499,35 @@ void TfrmArchetypedEditor::OKExecute() {
   if (FModal) accept();
 }
 
+bool TfrmArchetypedEditor::UserChangedValues() const {
+  // A value typed shows in its field at once, before the form's delayed change marks the data
+  // as changed; values the form read in were set, not typed.
+  for (const QLineEdit* field : findChildren<QLineEdit*>())
+    if (field->isModified()) return true;
+  for (const QTextEdit* field : findChildren<QTextEdit*>())
+    if (!field->isReadOnly() && field->document()->isModified()) return true;
+  return QDArchetypeEditorBox->Controller()->DataChanged() && !FDataChangedWhenShown;
+}
+
+bool TfrmArchetypedEditor::MayDropChanges() {
+  return !UserChangedValues() ||
+         ShowPlainMessageBox(QMessageBox::Question, this, windowTitle(),
+                             QString::fromUtf8(kEHRCancelChanges),
+                             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
 void TfrmArchetypedEditor::CancelExecute() {
-  if (FModal) reject();
+  if (FModal && MayDropChanges()) QDialog::reject();
+}
+
+void TfrmArchetypedEditor::reject() {
+  if (!FModal || MayDropChanges()) QDialog::reject();
 }
 
 void TfrmArchetypedEditor::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (FModal) RestorePlacement();
+  FDataChangedWhenShown = QDArchetypeEditorBox->Controller()->DataChanged();
   QDArchetypeEditorBox->verticalScrollBar()->setValue(0);
   UpdateActions();
   // The keys a person types first go into the first value, not into the box or a button.

@@ -117,6 +117,10 @@ class TfrmArchetypedEditor : public QDialog {
   QAction* actCancel = nullptr;
   TebErrorHandler* RzErrorHandler1 = nullptr;
 
+  // Cancel, Escape and the title bar's close: "Cancel changes?" first when the user changed a
+  // value (typed, or changed through the form after it showed).
+  void reject() override;
+
  protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -134,6 +138,12 @@ class TfrmArchetypedEditor : public QDialog {
   void SavePlacement();
 
   bool FModal = false;
+  // Whether the data counted as changed when the form showed (values read in); a change after
+  // that, or a value typed, is the user's.
+  bool FDataChangedWhenShown = false;
+  bool UserChangedValues() const;
+  // True when nothing the user changed would be lost, or the user agrees to lose it.
+  bool MayDropChanges();
   std::vector<TRef<IArchetypeCollection>> FArchetypeCollection;
   TRef<IArchetypeEditingParams> FParams;
   TRef<IArchetypeCollection> FFirstCollection;

@@ -7,15 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
+#include "controls_ui/HL7DTComboBox.h"
 #include "controls_ui/HL7DateEdit.h"
 #include "controls_ui/HL7EditControls.h"
+#include "controls_ui/HL7LookupComboBox.h"
 #include "controls_ui/ebFormManager.h"
 #include "dialogs_ui/DataTypeEditorsTestSupport.h"
 #include "dialogs_ui/DialogsLoopbackFixture.h"
@@ -147,6 +151,37 @@ class PIDEditTest : public TDataTypeEditorsTest {
   }
   std::unique_ptr<THL7EditingModel> Model;
 };
+
+// Tab walks the summary page as it reads: row by row, the left field of a row before the right,
+// an area code before its number.
+TEST_F(PIDEditTest, TabFollowsTheSummaryPageInReadingOrder) {
+  std::unique_ptr<TFrmPIDEdit> editor = Editor();
+  editor->show();
+  editor->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+  const std::vector<QWidget*> reading = {
+      editor->edTitle,      editor->HL7Edit1,          editor->FirstNameEdit,
+      editor->MiddleNameEdit, editor->SurnameEdit,     editor->SexLookupComboBox,
+      editor->edDOB,        editor->MaritalStatLookup, editor->AddressEdit,
+      editor->CityEdit,     editor->StateComboBox,     editor->PostcodeEdit,
+      editor->HomePhoneAreaCodeDBEdit, editor->HomePhoneDBEdit, editor->WorkPhoneAreaCodeDBEdit,
+      editor->WorkPhoneDBEdit, editor->MobilePhoneAreaCodeDBEdit, editor->MobileDBEdit,
+      editor->EmailEdit,    editor->MedicareEdit};
+  const auto holds = [](const QWidget* field, const QWidget* focus) {
+    for (const QWidget* at = focus; at; at = at->parentWidget())
+      if (at == field) return true;
+    return focus && field->focusProxy() == focus;
+  };
+  reading.front()->setFocus();
+  for (std::size_t at = 1; at < reading.size(); ++at) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(holds(reading[at], QApplication::focusWidget()))
+        << "step " << at << ": " << reading[at]->metaObject()->className() << " expected, "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                        : "nothing")
+        << " has the focus";
+  }
+}
 
 TEST_F(PIDEditTest, SamePatientComparesNamesBirthAndIdentifierNumbers) {
   const std::string base = "PID|1||55^^^HOME^MR~2123456701^^^AUSHIC^MC||SMITH^John||19700102";

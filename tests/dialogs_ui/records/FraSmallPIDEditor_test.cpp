@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "controls_ui/HL7DTComboBox.h"
@@ -186,14 +188,31 @@ TEST_F(SmallPIDEditorTest, TheMobileEditTakesDigitsAndNormalisesOnReleasingCtrl)
     const char* Text;
     bool Refused;
   };
-  const Case cases[] = {{Qt::Key_5, "5", false},    {Qt::Key_A, "a", true},
-                        {Qt::Key_Space, " ", true}, {Qt::Key_Backspace, "\b", false},
-                        {Qt::Key_V, "\x16", false}, {Qt::Key_Left, "", false}};
+  // Every printable character but a digit is refused; the control keys keep their meaning, so
+  // Tab leaves the field for the next and Return and Escape reach the dialog.
+  const Case cases[] = {{Qt::Key_5, "5", false},      {Qt::Key_0, "0", false},
+                        {Qt::Key_9, "9", false},      {Qt::Key_A, "a", true},
+                        {Qt::Key_Space, " ", true},   {Qt::Key_Plus, "+", true},
+                        {Qt::Key_ParenLeft, "(", true}, {Qt::Key_Minus, "-", true},
+                        {Qt::Key_unknown, "\xb2", true}, {Qt::Key_Backspace, "\b", false},
+                        {Qt::Key_V, "\x16", false},   {Qt::Key_Left, "", false},
+                        {Qt::Key_Tab, "\t", false},   {Qt::Key_Backtab, "\t", false},
+                        {Qt::Key_Return, "\r", false}, {Qt::Key_Enter, "\r", false},
+                        {Qt::Key_Escape, "\x1b", false}, {Qt::Key_Delete, "\x7f", false},
+                        {Qt::Key_A, "\x01", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
     QKeyEvent press(QEvent::KeyPress, c.Key, Qt::NoModifier, QString::fromLatin1(c.Text));
     EXPECT_EQ(Frame->MobileKey(press), c.Refused);
   }
+  // Tab from the field reaches the next one.
+  Frame->window()->show();
+  Frame->window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Frame->window()));
+  Frame->edMobilePhone->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(Frame->edMobilePhone));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), static_cast<QWidget*>(Frame->edMobilePhone));
   Frame->edMobilePhone->setText(QStringLiteral("(04) 1234 5678"));
   QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
   Frame->MobileKey(release);

@@ -4,14 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QLineEdit>
 #include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
-#include <QTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <string>
@@ -37,6 +39,7 @@
 #include "hl7/types/HL7DTTextConversions.h"
 #include "pit/RegisterPIT.h"
 #include "ui/ClientErrDlg.h"
+#include "ui/UiTestSupport.h"
 #include "ui/ebDialogs.h"
 #include "util/UtilExceptions.h"
 #include "vmr/ebGelloHL7Impl.h"
@@ -217,6 +220,12 @@ class ArchetypedEditorTest : public TEditorBoxTest {
           Validation.push_back(form.RzErrorHandler1->GetError(index).ErrorText());
         return ValidationAnswer;
       });
+      // Cancel after a value asks first: the value is given up.
+      if (!ok && !systolic.empty())
+        AnswerNextModal([](QWidget& dialog) {
+          if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+            box->button(QMessageBox::Yes)->click();
+        });
       (ok ? form.actOK : form.actCancel)->trigger();
       return form.result() == QDialog::Accepted;
     });
@@ -350,6 +359,63 @@ TEST_F(ArchetypedEditorTest, ShutdownAsksOnlyAboutAFormWithValuesEntered) {
   ASSERT_EQ(questions.size(), 2u);
   EXPECT_EQ(questions[0], "\"" + std::string(kArchetypedEditorCaption) +
                               "\" has changes that are not saved. Shut down and lose them?");
+}
+
+// Cancel, Escape and the title bar's close ask "Cancel changes?" once the user changed a value,
+// typed into its field (before the form's delayed change has run) or changed through the form;
+// "No" keeps the form open with the value, "Yes" closes it. Without a change, none asks.
+TEST_F(ArchetypedEditorTest, LeavingAskedOnlyAfterAValueWasChanged) {
+  const struct {
+    const char* Name;
+    const char* Typed;    // keys typed into the first value's field
+    const char* Entered;  // a value set through the form
+    bool Escape;          // else the Cancel button
+    QMessageBox::StandardButton Answer;
+    bool Asked, Closed;
+  } cases[] = {
+      {"nothing changed, Cancel", "", "", false, QMessageBox::No, false, true},
+      {"nothing changed, Escape", "", "", true, QMessageBox::No, false, true},
+      {"typed, kept", "13", "", false, QMessageBox::No, true, false},
+      {"typed, dropped", "13", "", false, QMessageBox::Yes, true, true},
+      {"typed, Escape, kept", "13", "", true, QMessageBox::No, true, false},
+      {"entered through the form, kept", "", "135", false, QMessageBox::No, true, false},
+      {"entered through the form, dropped", "", "135", true, QMessageBox::Yes, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRef<TArchetypedEditingParams> params = Params();
+    params->SetModel(TRef<ISinglePatient>(nullptr));
+    std::vector<std::string> asked;
+    int closed = 0;
+    SetArchetypedEditorRunner([&](TfrmArchetypedEditor& form) {
+      QObject::connect(&form, &QDialog::rejected, [&] { ++closed; });
+      form.show();
+      QCoreApplication::processEvents();
+      if (*c.Typed) QTest::keyClicks(form.FirstValueField(), QString::fromLatin1(c.Typed));
+      if (*c.Entered) Enter(*form.QDArchetypeEditorBox->RootFrame(), "at0001", c.Entered);
+      // Answered only where a question is due: an answerer left waiting would take the next
+      // case's box.
+      if (c.Asked) AnswerNextModal([&](QWidget& dialog) {
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        if (!box) {
+          dialog.close();
+          return;
+        }
+        asked.push_back(box->text().toStdString());
+        box->button(c.Answer)->click();
+      });
+      if (c.Escape)
+        QTest::keyClick(&form, Qt::Key_Escape);
+      else
+        form.actCancel->trigger();
+      form.hide();
+      return false;
+    });
+    TfrmArchetypedEditor::CreateNewDocumentModal(TRef<IArchetypeEditingParams>(params.get()));
+    EXPECT_EQ(asked, c.Asked ? std::vector<std::string>{"Cancel changes?"}
+                             : std::vector<std::string>{});
+    EXPECT_EQ(closed, c.Closed ? 1 : 0);
+  }
 }
 
 TEST_F(ArchetypedEditorTest, CancelOrNothingEnteredLeavesTheContainerEmpty) {

@@ -258,6 +258,40 @@ void TPracticeServer::SetHL7Table(int number, std::vector<std::vector<std::strin
   FHL7Tables[number] = std::move(rows);
 }
 
+void TPracticeServer::KeepEarlierMessages(const std::vector<TReceivedMessage>& earlier) {
+  std::lock_guard<std::mutex> guard(FLock);
+  FMessages.insert(FMessages.begin(), earlier.begin(), earlier.end());
+}
+
+std::string TPracticeServer::RecordsText(const std::vector<TReceivedMessage>& messages) {
+  std::string text;
+  for (const TReceivedMessage& message : messages)
+    text += message.Type + "\t" + message.ControlID + "\t" + std::to_string(message.Text.size()) +
+            "\n" + message.Text + "\n";
+  return text;
+}
+
+std::vector<TReceivedMessage> TPracticeServer::ReadRecordsText(const std::string& text) {
+  std::vector<TReceivedMessage> messages;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t lineEnd = text.find('\n', at);
+    if (lineEnd == std::string::npos) break;
+    const std::vector<std::string> head = SplitOn(text.substr(at, lineEnd - at), '\t');
+    if (head.size() != 3 || head[2].empty() ||
+        head[2].find_first_not_of("0123456789") != std::string::npos || head[2].size() > 9)
+      break;
+    const std::size_t length = std::stoul(head[2]);
+    const std::size_t start = lineEnd + 1;
+    if (length > text.size() - start || start + length >= text.size() ||
+        text[start + length] != '\n')
+      break;
+    messages.push_back({head[0], head[1], text.substr(start, length)});
+    at = start + length + 1;
+  }
+  return messages;
+}
+
 std::vector<TReceivedMessage> TPracticeServer::Messages(const std::string& typePrefix) const {
   std::lock_guard<std::mutex> guard(FLock);
   std::vector<TReceivedMessage> found;
@@ -324,6 +358,8 @@ THttpReply TPracticeServer::HL7(const THttpRequest& request) {
   }
   if (type == "MFQ^Z06" && At(FirstSegment(message, "QRD"), 4) == "SNOMED_LITE")
     return THttpReply::Text(200, "OK", Terminology(message), kTextType);
+  if (SplitOn(At(FirstSegment(message, "VTQ"), 3), '^')[0] == "SERVER_STATUS")
+    return THttpReply::Text(200, "OK", ServerStatus(message), kTextType);
   if (SplitOn(At(FirstSegment(message, "VTQ"), 3), '^')[0] == "PROVIDERS")
     return THttpReply::Text(200, "OK", Providers(message), kTextType);
   if (!FirstSegment(message, "VTQ").empty() || At(spr, 1) == "REST_VIA_HL7") {
@@ -414,21 +450,42 @@ std::string TPracticeServer::PatientHistory(const std::string& message) {
         return true;
     return false;
   };
-  std::string reply = "MSH|^~\\&|Tolvane|Server|Halyard|Clinic|20260101120000||ORF^R04|R" +
-                      control + "|P|2.3.1\rMSA|AA|" + control + "\r";
+  const auto head = [&](const std::string& type) {
+    return "MSH|^~\\&|Tolvane|Server|Halyard|Clinic|20260101120000||" + type + "|R" + control +
+           "|P|2.3.1\rMSA|AA|" + control + "\r";
+  };
+  std::string reply = head("ORF^R04");
   std::lock_guard<std::mutex> guard(FLock);
-  // The last one kept; none is an answer without a patient.
+  // The last one kept, answered as the message it was (a referral's allergies and medications
+  // are read as a referral's); none is an answer without a patient.
   for (auto kept = FMessages.rbegin(); kept != FMessages.rend(); ++kept) {
     if (!isHistory(*kept) || !isPatient(kept->Text)) continue;
+    reply = head(kept->Type);
+    // Every segment of the record but its own header: the allergies (AL1), the medications
+    // (ORC, RXO, RXR) and the providers (PRD) are the record as much as its results are.
     for (const std::string& line : Segments(kept->Text)) {
       const std::string name = line.substr(0, line.find('|'));
-      if (name == "PID" || name == "ORC" || name == "OBR" || name == "OBX" || name == "NTE")
+      if (name != "MSH" && name != "FHS" && name != "BHS" && name != "BTS" && name != "FTS")
         reply += line + "\r";
     }
     break;
   }
   FCalls.push_back("HISTORY " + family + " " + given);
   return reply;
+}
+
+std::string TPracticeServer::ServerStatus(const std::string& message) {
+  Record("STATUS");
+  std::lock_guard<std::mutex> guard(FLock);
+  // The server's own work as a table of processes, in the columns a client lists its threads
+  // in: the listener, active, and the message store, waiting with what it holds.
+  return ReplyHead(ER7Field(message, "MSH", 10)) +
+         "RDF|7|ThreadID^ST^10~Status^NM^12~Task^ST^40~Info^^40~Start Execution^TS^20~"
+         "End Execution^TS^20~Execution Time^NM^6\r" +
+         RowText({"1", "0", "HL7 listener", "127.0.0.1:" + std::to_string(FHttp.Port()),
+                  "20260101120000", "", "0"}) +
+         RowText({"2", "1", "Message store", std::to_string(FMessages.size()) + " messages kept",
+                  "20260101120000", "", "0"});
 }
 
 std::string TPracticeServer::Repository(const std::string& message) {

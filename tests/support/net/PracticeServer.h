@@ -172,6 +172,15 @@ class TPracticeServer {
   // The drug database behind the server; its modes, rows and REST replies may be set.
   TFakeDrugServer& Drugs() { return *FDrugs; }
 
+  // Messages kept by an earlier run of the server, placed before any received since; the
+  // history query answers from them as from its own.
+  void KeepEarlierMessages(const std::vector<TReceivedMessage>& earlier);
+  // The messages as a records file keeps them, each a line "<type> TAB <control ID> TAB <length
+  // of the text>" followed by the text as it came and a line end; and read back from that
+  // form. Reading stops at the first record that does not parse (a file cut short keeps the
+  // records before it).
+  static std::string RecordsText(const std::vector<TReceivedMessage>& messages);
+  static std::vector<TReceivedMessage> ReadRecordsText(const std::string& text);
   // The messages kept so far, all or those whose MSH-9 starts with `typePrefix` ("ORU", "OMG").
   std::vector<TReceivedMessage> Messages(const std::string& typePrefix = {}) const;
   // Waits (bounded) until `count` messages of that type have come.
@@ -188,8 +197,8 @@ class TPracticeServer {
   // "STAFF NAME <family> <given>", "PROVIDERS <surname> <first name>", "RIGHTS <user name>",
   // "TERMINOLOGY [CHILD_OF] <top level or parents> <text>", "ARCHETYPE <id>",
   // "HISTORY <family> <given>" (after the query's "MESSAGE QRY^R02"),
-  // "TABLE <number>", "DRUGS <query name>", "REPOSITORY <procedure>
-  // <table>", "UPGRADE <client name>", "QUERY <tag> <procedure>", "MESSAGE <MSH-9>".
+  // "TABLE <number>", "STATUS" (the server's processes), "DRUGS <query name>",
+  // "REPOSITORY <procedure> <table>", "UPGRADE <client name>", "QUERY <tag> <procedure>", "MESSAGE <MSH-9>".
   std::vector<std::string> Calls() const;
   void Stop() { FHttp.Stop(); }
 
@@ -221,6 +230,8 @@ class TPracticeServer {
   THttpReply Template(const THttpRequest& request);
   std::string Terminology(const std::string& message);
   std::string Repository(const std::string& message);
+  // The status window's "SERVER_STATUS" query: the server's processes as a table.
+  std::string ServerStatus(const std::string& message);
   std::string Upgrade(const std::string& message);
   std::string Staff(const std::string& message, const std::vector<std::string>& numbers);
   std::string StaffByName(const std::string& message, const std::string& family,

@@ -6,7 +6,9 @@
 // kept, followed by the message's segments, one an indented line; "ADMIN ALIVE", "RIGHTS
 // <user>", "STAFF <provider numbers>", "TABLE <HL7 table>", "TERMINOLOGY ...", "ARCHETYPE <id>",
 // "REPOSITORY DATA_UPDATE Order Codes", "DRUGS <query>", "UPGRADE <client>", "HISTORY
-// <family> <given>" after a patient history query's message).
+// <family> <given>" after a patient history query's message, "STATUS" for the server's
+// processes). With a records file it starts with the messages an earlier run kept there and adds
+// each new one, so that a practice's histories outlive a run.
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -34,7 +37,7 @@ int Usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s [--run-for SECONDS] [--ack accept|silent|error:TEXT]\n"
                "          [--upgrade none|failure[:TEXT]] [--write-profile] [--port-file FILE]\n"
-               "          [--write-request FILE]\n"
+               "          [--write-request FILE] [--records FILE]\n"
                "  --run-for        ends after SECONDS (default 1800, at most %ld)\n"
                "  --ack            how messages are acknowledged (default accept)\n"
                "  --upgrade        what the upgrade check hears (default none)\n"
@@ -42,7 +45,9 @@ int Usage(const char* program) {
                "                   (\"Demo practice server\", in the key store under $HOME)\n"
                "  --port-file      writes the port to FILE once listening\n"
                "  --write-request  writes a pathology request of the practice's capture form\n"
-               "                   as a PDF to FILE, to print to the capture printer\n",
+               "                   as a PDF to FILE, to print to the capture printer\n"
+               "  --records        keeps the messages received in FILE and starts with those\n"
+               "                   kept there before\n",
                program, kMaxRunSeconds);
   return 2;
 }
@@ -71,6 +76,7 @@ int main(int argc, char** argv) {
   bool writeProfile = false;
   std::string portFile;
   std::string requestFile;
+  std::string recordsFile;
   for (int index = 1; index < argc; ++index) {
     const std::string argument = argv[index];
     const bool hasValue = index + 1 < argc;
@@ -106,6 +112,8 @@ int main(int argc, char** argv) {
       portFile = argv[++index];
     } else if (argument == "--write-request" && hasValue) {
       requestFile = argv[++index];
+    } else if (argument == "--records" && hasValue) {
+      recordsFile = argv[++index];
     } else {
       return Usage(argv[0]);
     }
@@ -124,6 +132,23 @@ int main(int argc, char** argv) {
   TPracticeServer server;
   server.Acknowledge(ack, ackText);
   server.SetUpgradeAnswer(upgrade, upgradeText);
+  std::size_t earlier = 0;
+  std::ofstream records;
+  if (!recordsFile.empty()) {
+    std::ifstream in(recordsFile, std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<TReceivedMessage> messages = TPracticeServer::ReadRecordsText(kept);
+    server.KeepEarlierMessages(messages);
+    earlier = messages.size();
+    // Written again whole: a record cut short by an earlier end is dropped, not appended to.
+    records.open(recordsFile, std::ios::binary | std::ios::trunc);
+    records << TPracticeServer::RecordsText(messages) << std::flush;
+    if (!records) {
+      std::fprintf(stderr, "cannot write %s\n", recordsFile.c_str());
+      return 1;
+    }
+    std::cout << earlier << " messages kept from an earlier run" << std::endl;
+  }
   if (writeProfile)
     WriteStaticServers(krCurrentUser, {{"Demo practice server", "127.0.0.1", server.Port()}});
   if (!portFile.empty()) {
@@ -140,7 +165,7 @@ int main(int argc, char** argv) {
 
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(runFor);
   std::size_t printed = 0;
-  std::size_t messagesPrinted = 0;
+  std::size_t messagesPrinted = earlier;
   while (!gStop && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::vector<std::string> calls = server.Calls();
@@ -148,8 +173,11 @@ int main(int argc, char** argv) {
     for (; printed < calls.size(); ++printed) {
       std::cout << calls[printed] << std::endl;
       // A message kept: its content, a segment a line, so a person can read what was sent.
-      if (calls[printed].rfind("MESSAGE ", 0) == 0 && messagesPrinted < messages.size())
+      if (calls[printed].rfind("MESSAGE ", 0) == 0 && messagesPrinted < messages.size()) {
+        if (records.is_open())
+          records << TPracticeServer::RecordsText({messages[messagesPrinted]}) << std::flush;
         PrintSegments(messages[messagesPrinted++].Text);
+      }
     }
   }
   server.Stop();

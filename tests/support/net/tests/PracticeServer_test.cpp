@@ -125,14 +125,27 @@ std::string HistoryQuery(const std::string& control, const std::string& who,
          "BTS|1\rFTS|1\r";
 }
 
-// A history as the health record sends it: the record's entry and one value.
+// The segments of a history as the health record sends it: the referral around it, the
+// record's entry and one value, an allergy and a medication.
+std::string HistorySegments(const std::string& patient, const std::string& note) {
+  return "RF1|F\rPRD|RP|Carter^Ben\rPID|1||||" + patient +
+         "\rPV1|1|O\rAL1|1|DA|764146007^Penicillin^SCT|SV\rORC|RE\r"
+         "OBR|1||H1|417662000^Past Medical History^SCT\r"
+         "OBX|1|RP|60572-5^^LN|1|HL7V2-VMR.v1^Checkup\rOBX|2|ST|at0004^Note|1.4|" +
+         note + "\rORC|NW\rRXO|N02BE01^Paracetamol^WHO|500||mg\rRXR|PO\r";
+}
+
 std::string History(const std::string& type, const std::string& control,
                     const std::string& patient, const std::string& note) {
-  return Message(type, control,
-                 "RF1|F\rPRD||Carter^Ben\rPID|1||||" + patient +
-                     "\rPV1|1|O\rORC|RE\rOBR|1||H1|417662000^Past Medical History^SCT\r"
-                     "OBX|1|RP|60572-5^^LN|1|HL7V2-VMR.v1^Checkup\rOBX|2|ST|at0004^Note|1.4|" +
-                     note + "\r");
+  return Message(type, control, HistorySegments(patient, note));
+}
+
+// Every segment line of a reply after its header and acknowledgement.
+std::string AfterAcknowledgement(const std::string& reply) {
+  const std::size_t msa = reply.find("\rMSA|");
+  if (msa == std::string::npos) return std::string();
+  const std::size_t end = reply.find('\r', msa + 1);
+  return end == std::string::npos ? std::string() : reply.substr(end + 1);
 }
 
 TEST(PracticeServer, PatientHistoryQueryAnswersTheLastHistoryKeptForThePatient) {
@@ -142,11 +155,13 @@ TEST(PracticeServer, PatientHistoryQueryAnswersTheLastHistoryKeptForThePatient) 
   ASSERT_TRUE(before);
   EXPECT_EQ(Lines(*before, "MSA"), (std::vector<std::string>{"MSA|AA|Q0"}));
   EXPECT_TRUE(Lines(*before, "PID").empty()) << *before;
-  server.Exchange("/hl7/", History("REF^I12^REF_I12", "H1", "Citizen^Jane^^^^^L||19600201",
-                                   "first"));
-  server.Exchange("/hl7/", History("ORU^R01^ORU_R01", "H2", "Citizen^Jane^^^^^L||19600201",
-                                   "second"));
-  server.Exchange("/hl7/", History("ORU^R01^ORU_R01", "H3", "Smith^John||19500303", "his"));
+  constexpr const char* kJane = "Citizen^Jane^^^^^L||19600201";
+  constexpr const char* kJohn = "Smith^John||19500303";
+  server.Exchange("/hl7/", History("REF^I12^REF_I12", "H1", kJane, "first"));
+  server.Exchange("/hl7/", History("ORU^R01^ORU_R01", "H2", kJane, "second"));
+  server.Exchange("/hl7/", History("ORU^R01^ORU_R01", "H3", kJohn, "his"));
+  constexpr const char* kKim = "Carter^Kim||19700707";
+  server.Exchange("/hl7/", History("REF^I12^REF_I12", "H4", kKim, "referred"));
   // A later letter for her is no history.
   server.Exchange("/hl7/", Message("ORU^R01", "L1",
                                    "PID|1||||Citizen^Jane||19600201\rOBX|1|TX|||letter\r"));
@@ -157,13 +172,17 @@ TEST(PracticeServer, PatientHistoryQueryAnswersTheLastHistoryKeptForThePatient) 
     const char* Asked;
     const char* Note;  // null: no history
     const char* Call;
+    const char* Kept = "";  // the kept history's patient
+    const char* Type = "ORF^R04";  // the answer's MSH-9
   } const cases[] = {
       {"by name and date of birth, the last one", "^Citizen^Jane", "19600201",
-       kPatientHistoryQuery, "second", "HISTORY Citizen Jane"},
+       kPatientHistoryQuery, "second", "HISTORY Citizen Jane", kJane, "ORU^R01^ORU_R01"},
       {"by the group's identifier and the name, case ignored", "77^CITIZEN^jane", "19600201",
-       kPatientHistoryByIDQuery, "second", "HISTORY CITIZEN jane"},
+       kPatientHistoryByIDQuery, "second", "HISTORY CITIZEN jane", kJane, "ORU^R01^ORU_R01"},
       {"another patient", "^Smith^John", "19500303", kPatientHistoryQuery, "his",
-       "HISTORY Smith John"},
+       "HISTORY Smith John", kJohn, "ORU^R01^ORU_R01"},
+      {"a referral kept last", "^Carter^Kim", "19700707", kPatientHistoryQuery, "referred",
+       "HISTORY Carter Kim", kKim, "REF^I12^REF_I12"},
       {"another date of birth", "^Citizen^Jane", "19700101", kPatientHistoryQuery, nullptr,
        "HISTORY Citizen Jane"},
       {"a patient with no history", "^Nobody^Here", "", kPatientHistoryQuery, nullptr,
@@ -176,7 +195,10 @@ TEST(PracticeServer, PatientHistoryQueryAnswersTheLastHistoryKeptForThePatient) 
     const auto reply = server.Exchange("/hl7/", HistoryQuery(control, c.Who, c.Born, c.Asked));
     ASSERT_TRUE(reply);
     ASSERT_EQ(Lines(*reply, "MSH").size(), 1u) << *reply;
-    EXPECT_NE(Lines(*reply, "MSH")[0].find("|ORF^R04|R" + control + "|"), std::string::npos);
+    // The history answered as the message it was kept as; without one, the query's answer.
+    EXPECT_NE(Lines(*reply, "MSH")[0].find(std::string("|") + c.Type + "|R" + control + "|"),
+              std::string::npos)
+        << Lines(*reply, "MSH")[0];
     EXPECT_EQ(Lines(*reply, "MSA"), (std::vector<std::string>{"MSA|AA|" + control}));
     const std::vector<std::string> calls = server.Calls();
     ASSERT_GE(calls.size(), 2u);
@@ -187,14 +209,9 @@ TEST(PracticeServer, PatientHistoryQueryAnswersTheLastHistoryKeptForThePatient) 
       EXPECT_TRUE(Lines(*reply, "OBX").empty()) << *reply;
       continue;
     }
-    // The patient and the results of that history, nothing of the referral around them.
-    ASSERT_EQ(Lines(*reply, "PID").size(), 1u) << *reply;
-    EXPECT_EQ(Lines(*reply, "OBR").size(), 1u) << *reply;
-    EXPECT_EQ(Lines(*reply, "ORC").size(), 1u) << *reply;
-    EXPECT_EQ(Lines(*reply, "OBX"),
-              (std::vector<std::string>{"OBX|1|RP|60572-5^^LN|1|HL7V2-VMR.v1^Checkup",
-                                        "OBX|2|ST|at0004^Note|1.4|" + std::string(c.Note)}));
-    for (const char* around : {"RF1", "PRD", "PV1"}) EXPECT_TRUE(Lines(*reply, around).empty());
+    // Every segment of that history as it was kept, in its order: the allergy, the
+    // medication and the provider come back with the results.
+    EXPECT_EQ(AfterAcknowledgement(*reply), HistorySegments(c.Kept, c.Note));
   }
   // Each query is kept, so that the log shows what was asked; another query of that type is
   // acknowledged as a message.
@@ -302,6 +319,66 @@ TEST(PracticeServer, DrugDatabaseAnswersTheDemoFixture) {
   const auto failed = server.Exchange("/hl7/", DrugQuery("Mims_Query_CMI_List", {"P100"}));
   ASSERT_TRUE(failed);
   EXPECT_NE(failed->find("CMI offline"), std::string::npos) << *failed;
+}
+
+// The status window's server list: a table in the seven columns of a client's own threads,
+// one row a process of the server, a status the window translates ("0" active, "1" waiting),
+// not a drug query nor a bare acknowledgement.
+TEST(PracticeServer, ServerStatusListsItsProcessesAsATable) {
+  TPracticeServer server;
+  server.Exchange("/hl7/", History("ORU^R01^ORU_R01", "H1", "Citizen^Jane||19600201", "kept"));
+  const auto reply = server.Exchange(
+      "/hl7/", Message("VQQ^Q01", "V1", "VTQ|V1|T|SERVER_STATUS^^L\r"));
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(Lines(*reply, "MSA"), (std::vector<std::string>{"MSA|AA|V1"}));
+  EXPECT_EQ(Lines(*reply, "RDF"),
+            (std::vector<std::string>{
+                "RDF|7|ThreadID^ST^10~Status^NM^12~Task^ST^40~Info^^40~Start Execution^TS^20~"
+                "End Execution^TS^20~Execution Time^NM^6"}));
+  const std::vector<std::string> rows = Lines(*reply, "RDT");
+  ASSERT_EQ(rows.size(), 2u) << *reply;
+  EXPECT_EQ(rows[0], "RDT|1|0|HL7 listener|127.0.0.1:" + std::to_string(server.Port()) +
+                         "|20260101120000||0");
+  EXPECT_EQ(rows[1], "RDT|2|1|Message store|1 messages kept|20260101120000||0");
+  EXPECT_EQ(server.Calls().back(), "STATUS");
+}
+
+// The records file: what is written reads back the same, line ends and tabs inside a text
+// included; a record cut short or with a bad head ends the reading, the records before it kept.
+TEST(PracticeServer, RecordsTextReadsBackWhatWasWrittenAndStopsAtACutRecord) {
+  const std::vector<TReceivedMessage> messages = {
+      {"ORU^R01^ORU_R01", "H1", "MSH|^~\\&|A\rPID|1\rOBX|1|ST|X||a\tb\nc\r"},
+      {"REF^I12", "", ""},
+      {"ACK", "A9", "MSH|^~\\&|B\r"},
+  };
+  const std::string text = TPracticeServer::RecordsText(messages);
+  const auto same = [](const std::vector<TReceivedMessage>& read,
+                       const std::vector<TReceivedMessage>& expected) {
+    if (read.size() != expected.size()) return false;
+    for (std::size_t i = 0; i < read.size(); ++i)
+      if (read[i].Type != expected[i].Type || read[i].ControlID != expected[i].ControlID ||
+          read[i].Text != expected[i].Text)
+        return false;
+    return true;
+  };
+  EXPECT_TRUE(same(TPracticeServer::ReadRecordsText(text), messages));
+  const std::vector<TReceivedMessage> firstTwo(messages.begin(), messages.begin() + 2);
+  const std::string firstTwoText = TPracticeServer::RecordsText(firstTwo);
+  const struct {
+    const char* Name;
+    std::string Text;
+    std::vector<TReceivedMessage> Read;
+  } cases[] = {
+      {"empty", "", {}},
+      {"the last record cut in its text", text.substr(0, text.size() - 3), firstTwo},
+      {"the last record without its line end", text.substr(0, text.size() - 1), firstTwo},
+      {"the last head cut", firstTwoText + "ACK\tA9", firstTwo},
+      {"a length that is not a number", firstTwoText + "ACK\tA9\tx\nabc\n", firstTwo},
+      {"a length past the end", firstTwoText + "ACK\tA9\t999\nabc\n", firstTwo},
+      {"a head of two fields", firstTwoText + "ACK\t3\nabc\n", firstTwo},
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(same(TPracticeServer::ReadRecordsText(c.Text), c.Read)) << c.Name;
 }
 
 TEST(PracticeServer, AnswersTheStaffRecordsAndTheHL7TablesItHolds) {
@@ -497,6 +574,7 @@ TEST(PracticeServerProgram, RunsBoundedAndWritesTheProfile) {
   ScopedFolder home("practice-demo");
   const std::string portFile = home.File("port");
   const std::string config = home.File("config");
+  const std::string records = home.File("records");
   const auto start = [&](const char* runFor) {
     const pid_t child = ::fork();
     if (child == 0) {
@@ -506,7 +584,8 @@ TEST(PracticeServerProgram, RunsBoundedAndWritesTheProfile) {
       if (std::FILE* log = std::fopen(home.File("practice-server.log").c_str(), "w"))
         ::dup2(::fileno(log), 1);
       ::execl(HALYARD_PRACTICE_SERVER, HALYARD_PRACTICE_SERVER, "--run-for", runFor,
-              "--write-profile", "--port-file", portFile.c_str(), static_cast<char*>(nullptr));
+              "--write-profile", "--port-file", portFile.c_str(), "--records", records.c_str(),
+              static_cast<char*>(nullptr));
       ::_exit(127);
     }
     return child;
@@ -546,15 +625,22 @@ TEST(PracticeServerProgram, RunsBoundedAndWritesTheProfile) {
   // A message it keeps is logged with its content, a segment an indented line.
   TScopedFd sender = ConnectLoopback(listening);
   const std::string message = Message("ORU^R01", "M1", "PID|1||||CITIZEN^Jane\rOBX|1|ST|X||Walks daily\r");
-  SendAll(sender.Get(), "POST /hl7/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
-                            std::to_string(message.size()) + "\r\nConnection: close\r\n\r\n" +
-                            message);
-  EXPECT_NE(RecvAll(sender.Get(), TestTimeouts::Short()).find("MSA|AA|M1"), std::string::npos);
+  const auto post = [](int to, const std::string& body) {
+    TScopedFd connection = ConnectLoopback(to);
+    SendAll(connection.Get(), "POST /hl7/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                                  std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
+                                  body);
+    return RecvAll(connection.Get(), TestTimeouts::Short());
+  };
+  EXPECT_NE(post(listening, message).find("MSA|AA|M1"), std::string::npos);
+  const std::string history =
+      History("ORU^R01^ORU_R01", "H1", "Citizen^Jane||19600201", "kept across runs");
+  EXPECT_NE(post(listening, history).find("MSA|AA|H1"), std::string::npos);
   const auto logged = [&] {
     std::ifstream in(home.File("practice-server.log"));
     return std::string((std::istreambuf_iterator<char>(in)), {});
   };
-  for (int wait = 0; wait < 200 && logged().find("Walks daily") == std::string::npos; ++wait)
+  for (int wait = 0; wait < 200 && logged().find("kept across runs") == std::string::npos; ++wait)
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   EXPECT_NE(logged().find("MESSAGE ORU^R01\n    MSH|"), std::string::npos) << logged();
   EXPECT_NE(logged().find("\n    PID|1||||CITIZEN^Jane\n    OBX|1|ST|X||Walks daily\n"),
@@ -563,10 +649,24 @@ TEST(PracticeServerProgram, RunsBoundedAndWritesTheProfile) {
   ::kill(first, SIGTERM);
   EXPECT_EQ(status(first), 0) << "a signal ends it cleanly";
 
+  // Started again with its records: the messages of the first run are kept, and the history
+  // query answers from them.
   std::remove(portFile.c_str());
-  const pid_t second = start("1");
-  ASSERT_GT(port(), 0);
+  const pid_t second = start("2");
+  const int again = port();
+  ASSERT_GT(again, 0);
+  const std::string answer = post(again, HistoryQuery("Q1", "^Citizen^Jane", "19600201"));
+  EXPECT_NE(answer.find(HistorySegments("Citizen^Jane||19600201", "kept across runs")),
+            std::string::npos)
+      << answer;
   EXPECT_EQ(status(second), 0) << "its run time ends it";
+  std::ifstream kept(records, std::ios::binary);
+  const std::vector<TReceivedMessage> keptMessages = TPracticeServer::ReadRecordsText(
+      std::string((std::istreambuf_iterator<char>(kept)), {}));
+  ASSERT_EQ(keptMessages.size(), 3u) << "both messages and the query";
+  EXPECT_EQ(keptMessages[0].Text, message);
+  EXPECT_EQ(keptMessages[1].Text, history);
+  EXPECT_EQ(keptMessages[2].Type, "QRY^R02");
   EXPECT_EQ(std::system((std::string(HALYARD_PRACTICE_SERVER) + " --run-for 0 2>/dev/null").c_str()) >> 8, 2)
       << "an unbounded run is refused";
 }

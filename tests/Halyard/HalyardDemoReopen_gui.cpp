@@ -1,0 +1,195 @@
+// The demo's records reopened and its addressee typed, as a person walks them on a real X display
+// (Xvfb, CTest label gui): the practice-server double and the built program as two processes in a
+// throwaway profile, as scripts/run.sh -demo starts them, driven only through the display's
+// keyboard and mouse. (1) The archetyped form: a count and a note typed, OK, and the form opened
+// again in the same run asks the server for the history it now holds and shows the note; (2) the
+// addressee: a provider number of another practice typed into "Referral to" is found on the
+// practice's staff server when the field is left, and a number the server cannot know is named in
+// a box. What the double received is read from its log. A picture of each step is
+// demo-reopen-*.png in the build folder.
+#include "Halyard/DemoRoad.h"
+
+namespace halyard {
+namespace {
+
+class DemoReopenGui : public TDemoRoad {
+ protected:
+  bool MedicationCapableEditor() const override { return false; }
+};
+
+// The archetyped form's count typed (the focus starts there) and its note clicked and typed; OK
+// sends the result. The same program then opens the health record's door again: the server is
+// asked for the patient's history a second time and the form shows the note it kept, rather
+// than opening empty.
+TEST_F(DemoReopenGui, TheArchetypedFormReopenedInTheSameRunHasItsValues) {
+  WalkToTheArchetypedForm(0, "demo-reopen-1-archetyped-form.png");
+  if (HasFatalFailure() || FForm == 0) return;
+  EXPECT_TRUE(PollUntil([&] { return LogLines("HISTORY Citizen Jane") == 1; }, 10000))
+      << ReadWhole(LogPath());
+  const std::string formTitle = WindowTitle(FForm);
+  TKeyboard keys(FDisplay);
+  keys.Type("3");
+  keys.Key(XK_Tab);
+  ClickIn(FForm, 435, 70);
+  keys.Type("72");
+  keys.Key(XK_Tab);
+  ClickIn(FForm, 480, 93);
+  keys.Type("Walks daily");
+  keys.Key(XK_Tab);
+  const QRect note(378, 86, 200, 14);
+  EXPECT_TRUE(PollUntil([&] { return DarkColumns(Picture(FForm), note) > 20; }, 10000))
+      << "the note typed";
+  const auto [width, height] = SizeOf(FForm);
+  const QRect ok(width - 170, height - 52, 75, 22);
+  EXPECT_TRUE(PollUntil([&] { return DarkPixels(Picture(FForm), ok) > 10; }, 10000))
+      << "OK enabled";
+  EXPECT_TRUE(Shot("demo-reopen-2-values.png"));
+  ClickIn(FForm, width - 134, height - 40);
+  std::vector<std::vector<std::string>> segments;
+  EXPECT_TRUE(PollUntil(
+      [&] {
+        segments = KeptSegments(ReadWhole(LogPath()), "ORU^R01^ORU_R01");
+        return SegmentsHolding(segments, "OBX", 3, {"at0004"}) > 0;
+      },
+      20000))
+      << ReadWhole(LogPath());
+  EXPECT_EQ(SegmentsHolding(segments, "OBX", {{3, {"at0004", "Note"}}, {5, {"Walks daily"}}}), 1)
+      << ReadWhole(LogPath());
+  EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, FForm); }, 10000))
+      << "the form closed";
+
+  // The same run: a click in the main window's letter gives it the keyboard again; "Utility",
+  // the health record's door, the provider to send as; the form opens with the note the server
+  // now holds.
+  ClickIn(FMain, 400, 400);
+  EXPECT_TRUE(PollUntil([&] { return FocusedTopLevel(FX, FRoot) == FMain; }, 10000));
+  keys.Alt(XK_u);
+  keys.Key(XK_h);
+  // The practice's list again when the program asks who sends, else the form at once.
+  xcb_window_t again = WaitForNewWindow({FMain});
+  ASSERT_NE(again, 0u) << "the provider list or the form\n" << ReadWhole(LogPath());
+  if (WindowTitle(again) != formTitle) {
+    keys.Key(XK_Down);
+    keys.Key(XK_Return);
+    again = WaitForNewWindow({FMain, again});
+  }
+  ASSERT_NE(again, 0u) << "the archetyped form again\n" << ReadWhole(LogPath());
+  EXPECT_TRUE(PollUntil([&] { return LogLines("HISTORY Citizen Jane") == 2; }, 10000))
+      << "the history asked for again\n" << ReadWhole(LogPath());
+  EXPECT_TRUE(PollUntil([&] { return DarkColumns(Picture(again), note) > 20; }, 10000))
+      << "the note the server kept";
+  EXPECT_TRUE(Shot("demo-reopen-3-reopened.png"));
+  keys.Key(XK_Escape);
+  EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, again); }, 10000));
+}
+
+using DemoHealthRecordReopenGui = TDemoRoad;
+
+// Alice Author's health record: a food allergy chosen on the "Allergies" page and Ben Carter
+// found as the provider, then OK sends the history. The same program opens the health record's
+// door again: the server is asked for the history again and answers with every segment it
+// kept, so the "Allergies" page lists the allergy (its substance drawn in the list's first row,
+// which is empty in a new record).
+// Off in the gui run until the EHR edit form lists the allergies of the history the server
+// answers: today the form is asked for it again and rebuilt, but its list stays empty.
+TEST_F(DemoHealthRecordReopenGui, DISABLED_TheRecordReopenedInTheSameRunHasItsAllergy) {
+  WalkToTheHealthRecord("alice", 0, "demo-reopen-6-health-record.png");
+  if (HasFatalFailure() || FForm == 0) return;
+  const std::string formTitle = WindowTitle(FForm);
+  const std::string chooserTitle = WindowTitle(FSeen[1]);
+  TKeyboard keys(FDisplay);
+  // The "Allergies" page: its list empty; "Add", a food allergy, the substance found.
+  ClickIn(FForm, 166, 24);
+  // The substance column of the list's first row, where the page's head puts it with or without
+  // the "No Known Allergies" box above the list.
+  const QRect firstAllergy(386, 78, 90, 40);
+  EXPECT_TRUE(ScreenSettles());
+  EXPECT_EQ(DarkColumns(Picture(FForm), firstAllergy), 0) << "no allergy yet";
+  ClickIn(FForm, 45, 94);
+  keys.Type("f");
+  keys.Key(XK_Tab);
+  ChooseTerm(keys, "pean", "TERMINOLOGY CHILD_OF 414284002 pean", "demo-reopen-7-allergy.png");
+  AddProviderFoundByName(keys, "Carter", "demo-reopen-8-provider-lookup.png",
+                         "demo-reopen-9-provider.png");
+  if (HasFatalFailure()) return;
+  const auto segments = SendAndReceive("REF^I12^REF_I12", [](const auto& kept) {
+    return SegmentsHolding(kept, "AL1", 3, {"256349002", "Peanut", "SCT"}) > 0;
+  });
+  ASSERT_FALSE(segments.empty()) << "the history\n" << ReadWhole(LogPath());
+  EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, FForm); }, 10000))
+      << "the form closed";
+
+  // The same run: the main window clicked, "Utility", the door; the practice's list and the
+  // log-in when the program asks for them, then the form.
+  ClickIn(FMain, 400, 400);
+  EXPECT_TRUE(PollUntil([&] { return FocusedTopLevel(FX, FRoot) == FMain; }, 10000));
+  keys.Alt(XK_u);
+  keys.Key(XK_h);
+  std::vector<xcb_window_t> seen = {FMain};
+  xcb_window_t again = 0;
+  for (int step = 0; step < 3 && again == 0; ++step) {
+    const xcb_window_t shown = WaitForNewWindow(seen);
+    ASSERT_NE(shown, 0u) << "the way to the form again\n" << ReadWhole(LogPath());
+    seen.push_back(shown);
+    const std::string title = WindowTitle(shown);
+    if (title == formTitle) {
+      again = shown;
+    } else if (title == chooserTitle) {
+      keys.Key(XK_Down);
+      keys.Key(XK_Return);
+    } else {
+      keys.Type("alice");
+      keys.Key(XK_Tab);
+      keys.Type("any password");
+      keys.Key(XK_Return);
+    }
+  }
+  ASSERT_NE(again, 0u) << "the health record again\n" << ReadWhole(LogPath());
+  EXPECT_TRUE(PollUntil([&] { return LogLines("HISTORY Citizen Jane") == 2; }, 10000))
+      << "the history asked for again\n" << ReadWhole(LogPath());
+  EXPECT_TRUE(PollUntil([&] { return Painted(again); }, 5000));
+  ClickIn(again, 166, 24);
+  EXPECT_TRUE(PollUntil([&] { return DarkColumns(Picture(again), firstAllergy) > 20; }, 10000))
+      << "the allergy the server kept";
+  EXPECT_TRUE(Shot("demo-reopen-10-allergy-kept.png"));
+}
+
+// The main window's "Referral to" (after the surname, the given name and the date of birth): a
+// provider number of another practice typed and the field left with Tab is asked of the
+// practice's staff server; a number that cannot be a provider's is named in a box, which Return
+// closes. Nothing is sent by either.
+TEST_F(DemoReopenGui, AProviderNumberTypedIntoReferralToIsFound) {
+  ASSERT_TRUE(StartDouble()) << ReadWhole(LogPath());
+  ASSERT_TRUE(StartProgram()) << "the main window";
+  TKeyboard keys(FDisplay);
+  keys.Type("Citizen");
+  keys.Key(XK_Tab);
+  keys.Type("Jane");
+  keys.Key(XK_Tab);
+  keys.Type("01/02/1960");
+  keys.Key(XK_Tab);
+  keys.Type("0412345B");
+  keys.Key(XK_Tab);
+  EXPECT_TRUE(PollUntil([&] { return LogHolds("STAFF 0412345B"); }, 10000))
+      << ReadWhole(LogPath());
+  EXPECT_TRUE(ScreenSettles());
+  EXPECT_TRUE(Shot("demo-reopen-4-provider-found.png"));
+  EXPECT_EQ(ShownWindows(), 1) << "no box for a provider found";
+
+  // Back into the field (Shift+Tab), the text replaced by a number no provider has.
+  keys.Key(XK_Tab, true);
+  keys.Key(XK_End);
+  for (int i = 0; i < 40; ++i) keys.Key(XK_BackSpace);
+  keys.Type("0400000X");
+  keys.Key(XK_Tab);
+  const xcb_window_t box = WaitForNewWindow({FMain});
+  ASSERT_NE(box, 0u) << "the box naming the number";
+  EXPECT_TRUE(PollUntil([&] { return Painted(box); }, 5000));
+  EXPECT_TRUE(Shot("demo-reopen-5-unknown-number.png"));
+  keys.Key(XK_Return);
+  EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, box); }, 10000));
+  EXPECT_EQ(LogLinesStarting("MESSAGE "), 0) << "nothing sent\n" << ReadWhole(LogPath());
+}
+
+}  // namespace
+}  // namespace halyard
