@@ -196,6 +196,7 @@ TEST_F(DemoLetterGui, ALetterNamedOnTheCommandLineIsSentAsItsPDF) {
   ASSERT_EQ(visit.size(), 1u) << ReadWhole(LogPath());
   const std::vector<std::string> addressee = Split(At(visit[0], 8), '^');
   EXPECT_EQ(At(addressee, 1) + " " + At(addressee, 2), "Specialist Sam") << "the addressee";
+  EXPECT_EQ(At(addressee, 0), "0412345A") << "the provider number the look-up showed";
   EXPECT_TRUE(ScreenSettles());
   EXPECT_TRUE(Shot("demo-pdf-2-command-line-sent.png"));
 

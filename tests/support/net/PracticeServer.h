@@ -95,12 +95,14 @@ struct TPracticeSetup {
       {"0487654A", "Author", "Alice", "2233445", "MBBS", "alice", DoctorRights()},
       {"0498765B", "Carter", "Ben", "2233446", "MBBS", "ben", NonPrescriberRights()}};
   TPracticeOffice Office;
-  // Providers of other practices, found by the staff and doctor look-ups with the users.
+  // Providers of other practices, found by the staff and doctor look-ups with the users. Every
+  // provider number passes the Medicare check, as those of a real directory do: the client
+  // addresses no one by a number that fails it.
   std::vector<TPracticeAddressee> Addressees = {
-      {{"0412345B", "Specialist", "Sam", "", "FRACP", {}, DoctorRights(), "Consultant physician"},
+      {{"0412345A", "Specialist", "Sam", "", "FRACP", {}, DoctorRights(), "Consultant physician"},
        "Harbour Specialists",
        {"20 Quay Street", "Harbourside", "NSW", "2001", "0298760001"}},
-      {{"0423456C", "Cardiologist", "Carla", "", "FRACP", {}, DoctorRights(), "Cardiologist"},
+      {{"0423456B", "Cardiologist", "Carla", "", "FRACP", {}, DoctorRights(), "Cardiologist"},
        "Heart Centre",
        {"5 Pulse Avenue", "Newtown", "NSW", "2042", "0295550002"}}};
   // MSH-14 of the data repository's replies: the server's repository the workstation copies.

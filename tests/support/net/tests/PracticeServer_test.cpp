@@ -397,7 +397,7 @@ TEST(PracticeServer, AnswersTheStaffRecordsAndTheHL7TablesItHolds) {
       "^WPN^PH^^^^0298761234|1 Harbour Street^Bay View Clinic^Bayview^NSW^2000^AUS^O"
       "|||||||General practitioner";
   const std::string sam =
-      "STF|0412345B|0412345B^^^AUSHICPR^UPIN|Specialist^Sam^^^Dr^FRACP||||A||1^^QD_ROUTABLE|^WPN^PH^^^^0298760001"
+      "STF|0412345A|0412345A^^^AUSHICPR^UPIN|Specialist^Sam^^^Dr^FRACP||||A||1^^QD_ROUTABLE|^WPN^PH^^^^0298760001"
       "|20 Quay Street^Harbour Specialists^Harbourside^NSW^2001^AUS^O|||||||Consultant physician";
   const std::string alice =
       "STF|0487654A|0487654A^^^AUSHICPR^UPIN~2233445^^^AUSHIC^PRES|Author^Alice^^^Dr^MBBS||||A||1^^QD_ROUTABLE|"
@@ -417,16 +417,16 @@ TEST(PracticeServer, AnswersTheStaffRecordsAndTheHL7TablesItHolds) {
       {"a user by name, as typed", staffQuery("^carter"), {ben}, "STF"},
       {"a user by number", staffQuery("0498765B"), {ben}, "STF"},
       {"another practice's provider by name and given name", staffQuery("^Spec^S"), {sam}, "STF"},
-      {"another practice's provider by number", staffQuery("0412345B"), {sam}, "STF"},
-      {"each with the job title the look-up lists", staffQuery("0423456C"),
-       {"STF|0423456C|0423456C^^^AUSHICPR^UPIN|Cardiologist^Carla^^^Dr^FRACP||||A||1^^QD_ROUTABLE|"
+      {"another practice's provider by number", staffQuery("0412345A"), {sam}, "STF"},
+      {"each with the job title the look-up lists", staffQuery("0423456B"),
+       {"STF|0423456B|0423456B^^^AUSHICPR^UPIN|Cardiologist^Carla^^^Dr^FRACP||||A||1^^QD_ROUTABLE|"
         "^WPN^PH^^^^0295550002|5 Pulse Avenue^Heart Centre^Newtown^NSW^2042^AUS^O|||||||Cardiologist"},
        "STF"},
       {"a name nobody has", staffQuery("^Nobody"), {}, "STF"},
       {"existing doctors by surname", doctorQuery("SURNAME^^Carter"),
        {"RDT|0498765B|Carter|Ben||Dr|MBBS|"}, "RDT"},
       {"existing doctors by surname and first name",
-       doctorQuery("SURNAME^^c~FIRSTNAME^^Ca"), {"RDT|0423456C|Cardiologist|Carla||Dr|FRACP|"},
+       doctorQuery("SURNAME^^c~FIRSTNAME^^Ca"), {"RDT|0423456B|Cardiologist|Carla||Dr|FRACP|"},
        "RDT"},
       {"the address types",
        tableQuery("190"),
@@ -446,12 +446,53 @@ TEST(PracticeServer, AnswersTheStaffRecordsAndTheHL7TablesItHolds) {
   EXPECT_EQ(server.Calls(),
             (std::vector<std::string>{"STAFF 0487654A", "STAFF 0487654A 0498765B",
                                       "STAFF 0000000X", "STAFF NAME carter", "STAFF 0498765B",
-                                      "STAFF NAME Spec S", "STAFF 0412345B", "STAFF 0423456C",
+                                      "STAFF NAME Spec S", "STAFF 0412345A", "STAFF 0423456B",
                                       "STAFF NAME Nobody",
                                       "PROVIDERS Carter", "PROVIDERS c Ca", "TABLE 190",
                                       "TABLE 9999"}));
   // Queries are answered, not kept as messages.
   EXPECT_TRUE(server.Messages().empty());
+}
+
+// The Medicare provider number's check: a six-digit stem, the practice location and the check
+// character the weighted sum of both picks.
+bool PassesTheMedicareCheck(const std::string& number) {
+  static const std::string kLocations = "0123456789ABCDEFGHJKLMNPQRTUVWXY";
+  static const std::string kChecks = "YXWTLKJHFBA";
+  static const int kWeights[6] = {3, 5, 8, 4, 2, 1};
+  if (number.size() != 8) return false;
+  int sum = 0;
+  for (int i = 0; i < 6; ++i) {
+    if (number[i] < '0' || number[i] > '9') return false;
+    sum += (number[i] - '0') * kWeights[i];
+  }
+  const std::size_t location = kLocations.find(number[6]);
+  if (location == std::string::npos) return false;
+  return kChecks[(sum + 6 * static_cast<int>(location)) % 11] == number[7];
+}
+
+// A real directory holds no provider number that fails the check, and the client addresses no
+// one by such a number: every provider the double knows, of the practice or another one, has a
+// number that passes, and the staff look-up answers it where the client takes it from.
+TEST(PracticeServer, EveryProviderItKnowsHasANumberThatPassesTheMedicareCheck) {
+  TPracticeServer server;
+  std::vector<std::string> numbers;
+  for (const TPracticeUser& user : server.Setup().Users) numbers.push_back(user.ProviderNumber);
+  for (const TPracticeAddressee& addressee : server.Setup().Addressees)
+    numbers.push_back(addressee.Provider.ProviderNumber);
+  ASSERT_EQ(numbers.size(), 4u);
+  EXPECT_FALSE(PassesTheMedicareCheck("0412345B")) << "the check bites";
+  for (const std::string& number : numbers) {
+    SCOPED_TRACE(number);
+    EXPECT_TRUE(PassesTheMedicareCheck(number));
+    const auto reply = server.Exchange(
+        "/hl7/", Message("MFQ^M02", "S1", "QRD|20260101|R|I|Q1||||" + number + "|||MASTER\r"));
+    ASSERT_TRUE(reply);
+    const std::vector<std::string> records = Lines(*reply, "STF");
+    ASSERT_EQ(records.size(), 1u) << *reply;
+    EXPECT_NE(records[0].find("|" + number + "^^^AUSHICPR^UPIN"), std::string::npos)
+        << records[0];
+  }
 }
 
 // The log-in's security token: the rights of the user the log-in names, as the token's line
