@@ -168,9 +168,9 @@ TEST_F(DemoReopenGui, AProviderNumberTypedIntoReferralToIsFound) {
   keys.Key(XK_Tab);
   keys.Type("01/02/1960");
   keys.Key(XK_Tab);
-  keys.Type("0412345B");
+  keys.Type("0412345A");
   keys.Key(XK_Tab);
-  EXPECT_TRUE(PollUntil([&] { return LogHolds("STAFF 0412345B"); }, 10000))
+  EXPECT_TRUE(PollUntil([&] { return LogHolds("STAFF 0412345A"); }, 10000))
       << ReadWhole(LogPath());
   EXPECT_TRUE(ScreenSettles());
   EXPECT_TRUE(Shot("demo-reopen-4-provider-found.png"));
