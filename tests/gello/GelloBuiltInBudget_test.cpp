@@ -4,6 +4,7 @@
 // the run's time limit with an answer or a limit's message. An operation the registry gains
 // without a row here fails the sweep.
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -209,6 +210,16 @@ const std::map<std::string, std::string>& Rows() {
   return rows;
 }
 
+// The CPU time this thread has used: a run's own work, whatever else the machine runs meanwhile
+// (the run's clock is the wall clock, so a thread kept waiting by a loaded machine only reaches
+// its limit sooner; an operation that never looks at the clock still runs far past it).
+std::chrono::milliseconds ThreadCpuTime() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::seconds(now.tv_sec) +
+                                                               std::chrono::nanoseconds(now.tv_nsec));
+}
+
 class GelloBuiltInBudget : public GelloObservationTest {
  protected:
   void SetUp() override {
@@ -307,11 +318,9 @@ TEST_F(GelloBuiltInBudget, EachEndsWithinTwiceTheBudget) {
     TGelloVMLimits limits;
     limits.max_milliseconds = kBudgetMilliseconds;
     vm->SetLimits(limits);
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = ThreadCpuTime();
     TRef<IOCLAny> result = vm->Execute(TRef<IOCLAny>(static_cast<IOCLTuple*>(Context.get())));
-    const auto taken = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::steady_clock::now() - start)
-                           .count();
+    const auto taken = (ThreadCpuTime() - start).count();
     const std::string outcome = Describe(result);
     EXPECT_LT(taken, 2 * kBudgetMilliseconds) << outcome.substr(0, 200);
     // An answer (an ISO value may be one with a null flavour), or an undefined value that says
@@ -348,11 +357,10 @@ TEST_F(GelloBuiltInBudget, EveryRouteOfAPatternStopsOnTheClock) {
       TGelloVMLimits limits;
       limits.max_milliseconds = kBudgetMilliseconds;
       vm->SetLimits(limits);
-      const auto start = std::chrono::steady_clock::now();
+      const auto start = ThreadCpuTime();
       const std::string outcome =
           Describe(vm->Execute(TRef<IOCLAny>(static_cast<IOCLTuple*>(Context.get()))));
-      EXPECT_LT(std::chrono::steady_clock::now() - start,
-                std::chrono::milliseconds(2 * kBudgetMilliseconds));
+      EXPECT_LT(ThreadCpuTime() - start, std::chrono::milliseconds(2 * kBudgetMilliseconds));
       EXPECT_EQ(outcome, std::string("undefined: ") + kGelloVMTimeLimit);
       Compilations.clear();
     }

@@ -166,9 +166,12 @@ TEST_F(GelloLimits, LongOperatorChainsCompileWithoutDeepRecursion) {
     SCOPED_TRACE(std::string(c.op) + " x " + std::to_string(c.terms));
     const std::string source = "imports Model\ncontext Patient\nlet v : Integer = latest.value\n" +
                                OperatorChain(c.op, c.operand, c.terms);
-    // Compiled, built, run and freed on a thread with a 1 MB stack.
+    // Compiled, built, run and freed on a thread with a 1 MB stack. What is measured is the
+    // depth, not the time: the rule's clock is widened, since a megabyte of rule compiled in a
+    // Debug build on a loaded machine can take longer than a rule's usual clock.
     std::string result;
     ASSERT_TRUE(RunOnThreadWithStack(kSmallStack, [&] {
+      const TGelloRuleClockScope clock(std::chrono::minutes(5));
       const TObservationCompilation& compiled = Compile(source, false);
       ASSERT_TRUE(compiled.ok);
       result = Run(compiled, NewPatient());
