@@ -119,8 +119,14 @@ class DemoLetterGui : public TDemoRoad {
         << ReadWhole(LogPath());
     EXPECT_TRUE(PollUntil([&] { return HasChosenRow(lookup); }, 10000)) << "the found provider";
     keys.Key(XK_Return);
-    // The letter is complete: its send starts, with the provider list first when no message has
-    // asked for it yet, then the preview.
+    // The addressee chosen sends nothing by itself: "Send Referral", the tool bar's first button,
+    // starts the send, with the provider list first when no message has asked for it yet, then
+    // the preview.
+    EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, lookup); }, 10000))
+        << "the look-up closed";
+    EXPECT_TRUE(PollUntil([&] { return FocusedTopLevel(FX, FRoot) == FMain; }, 10000))
+        << "the main window back in front";
+    ClickIn(FMain, 52, 33);
     std::vector<xcb_window_t> seen = {FMain, chooser, lookup};
     xcb_window_t preview = WaitForNewWindow(seen);
     if (preview != 0 && WindowTitle(preview) == kProviderListTitle) {

@@ -1,7 +1,9 @@
 #include "archetype_ui/tree/ArchetypePanel.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -150,6 +152,11 @@ void ShowAsCalculated(QWidget& controls) {
       text->setReadOnly(true);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(editor)) {
       plain->setReadOnly(true);
+    } else if (qobject_cast<QComboBox*>(editor) ||
+               (qobject_cast<QAbstractButton*>(editor) &&
+                qobject_cast<QAbstractButton*>(editor)->isCheckable())) {
+      // A choice has no read-only state: it shows the rule's choice and takes no other.
+      editor->setEnabled(false);
     } else {
       return;
     }

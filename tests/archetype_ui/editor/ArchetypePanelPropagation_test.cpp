@@ -3,7 +3,9 @@
 // Calculate broadcast, and the levels of broadcasts and of the built result.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSpinBox>
 
 #include <chrono>
@@ -189,11 +191,15 @@ TEST_F(PropagationTest, ACalculatedValueIsReadOnlyOnScreen) {
     auto* range = new QLineEdit(panel->ControlPanel());
     range->setProperty(kTypedOverCalculation, true);
     auto* spin = new QSpinBox(panel->ControlPanel());
-    return std::make_tuple(value, range, spin);
+    auto* choice = new QComboBox(panel->ControlPanel());
+    choice->addItems({"mild", "severe"});
+    auto* option = new QRadioButton(QStringLiteral("severe"), panel->ControlPanel());
+    return std::make_tuple(value, range, spin, choice, option);
   };
-  const auto [plainValue, plainRange, plainSpin] = editors(PanelOf(Plain));
-  const auto [otherValue, otherRange, otherSpin] = editors(PanelOf(Other));
-  const auto [sourceValue, sourceRange, sourceSpin] = editors(PanelOf(Source));
+  const auto [plainValue, plainRange, plainSpin, plainChoice, plainOption] = editors(PanelOf(Plain));
+  const auto [otherValue, otherRange, otherSpin, otherChoice, otherOption] = editors(PanelOf(Other));
+  const auto [sourceValue, sourceRange, sourceSpin, sourceChoice, sourceOption] =
+      editors(PanelOf(Source));
   AfterChange();
   Top->ProcessBroadcast(TBroadcastType::btCalculate, kForceCalculate, {}, "");
   const struct {
@@ -204,13 +210,19 @@ TEST_F(PropagationTest, ACalculatedValueIsReadOnlyOnScreen) {
       {"calculated value", plainValue, true},    {"calculated spin box", plainSpin, true},
       {"calculated's range", plainRange, false}, {"initialised value", otherValue, false},
       {"initialised spin box", otherSpin, false}, {"plain value", sourceValue, false},
+      {"calculated choice", plainChoice, true},   {"calculated option", plainOption, true},
+      {"initialised choice", otherChoice, false}, {"initialised option", otherOption, false},
+      {"plain choice", sourceChoice, false},      {"plain option", sourceOption, false},
   };
   for (int pass = 0; pass < 2; ++pass) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.Name) + (pass == 0 ? " after the broadcast" : " after a change"));
+      // A choice (combo box or option button) has no read-only state: it is disabled.
       const bool readOnly = qobject_cast<QLineEdit*>(c.Editor)
                                 ? qobject_cast<QLineEdit*>(c.Editor)->isReadOnly()
-                                : qobject_cast<QAbstractSpinBox*>(c.Editor)->isReadOnly();
+                            : qobject_cast<QAbstractSpinBox*>(c.Editor)
+                                ? qobject_cast<QAbstractSpinBox*>(c.Editor)->isReadOnly()
+                                : !c.Editor->isEnabled();
       EXPECT_EQ(readOnly, c.ReadOnly);
       EXPECT_EQ(bool(c.Editor->focusPolicy() & Qt::TabFocus), !c.ReadOnly);
     }
