@@ -9,6 +9,7 @@
 #include "hl7/util/HL7RegistrarCallsIntf.h"
 #include "login/LoginDialogs.h"
 #include "security/HL7SecurityObj.h"
+#include "util/UtilExceptions.h"
 
 namespace halyard {
 
@@ -16,6 +17,13 @@ namespace {
 
 constexpr const char* kNoUserSelected = "No user selected and should be - code error";
 constexpr const char* kLoginCancelled = "Log-in cancelled";
+
+// The same provider by ID number, trimmed, in any case; a provider without a number is nobody's.
+bool SameProvider(const TRef<IHL7XCN>& one, const TRef<IHL7XCN>& other) {
+  if (!one || !other) return false;
+  const std::string number = Trim(one->GetIDNumber());
+  return !number.empty() && SameText(number, Trim(other->GetIDNumber()));
+}
 
 }  // namespace
 
@@ -26,11 +34,14 @@ void TriggerLoginStatus(const std::string& text) {
 
 bool EndLoginOfAnotherUser(IebLogin& login, const TRef<IHL7XCN>& chosen) {
   if (!login.GetActive()) return false;
-  const TRef<IHL7XCN> acting = login.UserXCN();
-  const std::string chosenID = chosen ? Trim(chosen->GetIDNumber()) : std::string();
-  if (acting && !chosenID.empty() && SameText(Trim(acting->GetIDNumber()), chosenID)) return false;
+  if (SameProvider(chosen, login.UserXCN())) return false;
   login.Logout();
   return true;
+}
+
+void ActAsChosenUser(IebLogin& login, const TRef<IHL7XCN>& chosen) {
+  if (chosen) EndLoginOfAnotherUser(login, chosen);
+  if (auto* base = dynamic_cast<TLoginBase*>(&login)) base->HoldUserToActAs(chosen);
 }
 
 TRef<IebLogin> RegisteredLoginService() {
@@ -121,10 +132,33 @@ TRef<IHL7Security> TLoginBase::UserRights() {
   return TRef<IHL7Security>(static_cast<IHL7Security*>(this));
 }
 
+void TLoginBase::HoldUserToActAs(const TRef<IHL7XCN>& chosen) {
+  FUserToActAs = chosen;
+}
+
+void TLoginBase::RefuseAnotherUser() {
+  if (!FUserToActAs) return;
+  for (int index = 0; index < FSecurity->XCNCount(); ++index)
+    if (SameProvider(FUserToActAs, FSecurity->GetXCN(index))) return;
+  const std::string who =
+      FSecurity->XCNCount() > 0 ? UserListLine(FSecurity->GetXCN(0)) : FSecurity->UserName();
+  throw EHL7AuthenticationError(Format(kLoginOfAnotherUser, {who, UserListLine(FUserToActAs)}));
+}
+
+void TLoginBase::KeepUserToActAs() {
+  RefuseAnotherUser();
+  if (!FUserToActAs) return;
+  for (int index = FSecurity->XCNCount() - 1; index >= 0; --index)
+    if (!SameProvider(FUserToActAs, FSecurity->GetXCN(index))) FSecurity->DeleteXCN(index);
+}
+
 bool TLoginBase::SelectIdentity() {
   if (FXCNSelected) return true;
   bool chosen = false;
   try {
+    // The user chosen to act as is the identity taken; the choice among several is only asked
+    // when nobody was chosen.
+    KeepUserToActAs();
     chosen = FSecurity->XCNCount() == 1 || SelectUser(FSecurity.get());
   } catch (...) {
     // Nobody may stay active without an identity: the next UserXCN would fail.

@@ -16,6 +16,10 @@ class THL7Security;
 inline constexpr const char* kNotLoggedInStatus = "Not logged in";
 // Status event of log-ins and log-outs.
 inline constexpr int kLoginStatusEvent = 3;
+// A log-in under another name than the user chosen to act as: who logged in, who was chosen.
+inline constexpr const char* kLoginOfAnotherUser =
+    "Logged in as %s, but the user chosen in Select User is %s. Log in as that user, or log out "
+    "and choose another.";
 
 class TLoginBase : public TebInterfacedObject,
                    public virtual IebLogin,
@@ -58,6 +62,14 @@ class TLoginBase : public TebInterfacedObject,
     return *FSecurity;
   }
 
+  // The user chosen to act as (the main window's Select User). While one is held, a log-in is
+  // taken only from a token that names that user (by ID number, trimmed, in any case), and that
+  // identity is the one acted as; a log-in under another name is refused, so that what goes out
+  // in the chosen user's name and the rights and records of the log-in are one person's. Null
+  // takes any user again. A log-out keeps it: the next log-in is still the chosen user's.
+  void HoldUserToActAs(const TRef<IHL7XCN>& chosen);
+  const TRef<IHL7XCN>& UserToActAs() const { return FUserToActAs; }
+
  protected:
   // Asks the registrar for the user-list token (the server judges the credentials on the way)
   // and fills the security object from it.
@@ -65,6 +77,9 @@ class TLoginBase : public TebInterfacedObject,
   // Chooses the user's identity among those of the token. A chosen identity is announced as the
   // log-in status event; a failed choice logs out, and so does an abort (raised again after).
   bool SelectIdentity();
+  // Raises EHL7AuthenticationError kLoginOfAnotherUser when a user to act as is held and the
+  // security object names nobody of that number.
+  void RefuseAnotherUser();
   // The part of the log-out both kinds share: inactive, security cleared, identity forgotten,
   // the registrar told and the "Not logged in" status event.
   void ClearLogin();
@@ -77,6 +92,10 @@ class TLoginBase : public TebInterfacedObject,
 
  private:
   void RequireIdentity();
+  // Keeps only the identity of the user to act as, when one is held.
+  void KeepUserToActAs();
+
+  TRef<IHL7XCN> FUserToActAs;
 };
 
 // Sends a status event to the framework's status manager, when it has one.
@@ -88,6 +107,10 @@ void TriggerLoginStatus(const std::string& text);
 // them. The same provider (by ID number, trimmed, in any case) keeps the log-in. Whether a
 // log-in ended.
 bool EndLoginOfAnotherUser(IebLogin& login, const TRef<IHL7XCN>& chosen);
+// The main window's choice of who acts (null: nobody chosen, after a log-out or a cancelled
+// choice): a log-in held for another ends, and the service takes only the chosen user's log-in
+// from now on (HoldUserToActAs), so that no road acts for one user while another is logged in.
+void ActAsChosenUser(IebLogin& login, const TRef<IHL7XCN>& chosen);
 // The framework's log-in service; null where no kind is registered for its mode, so that there
 // is nobody to log in or out.
 TRef<IebLogin> RegisteredLoginService();

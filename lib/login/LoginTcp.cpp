@@ -35,8 +35,10 @@ TUserLevel TLoginTcp::CheckCredentials(const std::string& username, const std::s
     FCurrentuser = username;
     FPassword = password;
     bool serverAsked = true;
+    bool tokenTaken = false;
+    TRef<IHL7RegistrarCalls> registrar;
     try {
-      TRef<IHL7RegistrarCalls> registrar = HL7RegistrarCalls();
+      registrar = HL7RegistrarCalls();
       // A token kept from the credentials accepted before would answer without the server
       // judging these.
       registrar->ForgetSecurityToken();
@@ -52,11 +54,21 @@ TUserLevel TLoginTcp::CheckCredentials(const std::string& username, const std::s
         throw EHL7AuthenticationError(kServerNotReachable);
       }
       FSecurity->AcceptSecurityToken(token);
+      tokenTaken = true;
+      RefuseAnotherUser();
     } catch (...) {
       FCurrentuser.clear();
       FPassword.clear();
       FActive = false;
-      if (serverAsked) FBackoff.Refused(username);
+      if (tokenTaken) {
+        // The server took the credentials, but they are another user's than the one chosen to
+        // act as: none of that user's rights, identity or token stays behind. Not a guess at a
+        // password, so no back-off.
+        FSecurity->Clear();
+        if (registrar) registrar->ForgetSecurityToken();
+      } else if (serverAsked) {
+        FBackoff.Refused(username);
+      }
       server.DropConnections();
       throw;
     }

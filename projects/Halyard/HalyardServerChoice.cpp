@@ -144,7 +144,7 @@ void THalyardServerChoice::ChooseTolvaneServer(bool login) {
     FNoServerCause.clear();
     ResetAssigningFacility();
     SetCaption(kPlainMainCaption);
-    FLoggedInUser = nullptr;
+    SetLoggedInUser(nullptr);
     FTolvaneServer = nullptr;
     TServerDiscoveryList servers;
     FSite.RunInBackground([&] { servers = Discover(); });
@@ -234,17 +234,21 @@ void THalyardServerChoice::LoginToTolvaneServer() {
   int chosen = -1;
   if (SelectUserFromZDL(doctors, chosen, lastUser, true)) {
     TRef<IHL7XCN> entry = doctors->GetItem(chosen);
-    FLoggedInUser = TDefaultXCN::CloneXCN(entry);
     FrameworkConfig()->GeneralConfig()->SetLastLoggedOnUserXCN(entry);
-    // Another provider acts from now on: nothing goes on with the rights of whoever logged in
-    // before.
-    if (const TRef<IebLogin> login = RegisteredLoginService())
-      EndLoginOfAnotherUser(*login, FLoggedInUser);
+    SetLoggedInUser(TDefaultXCN::CloneXCN(entry));
   } else {
-    FLoggedInUser = nullptr;
+    SetLoggedInUser(nullptr);
   }
   UpdateCaption();
   if (!FLoggedInUser) throw EAbort(kServerChoiceAborted);
+}
+
+void THalyardServerChoice::SetLoggedInUser(const TRef<IHL7XCN>& provider) {
+  FLoggedInUser = provider;
+  // The provider letters go out from is the only user who may log in meanwhile: nothing goes on
+  // with the rights and the name of whoever logged in before, and a log-in under another name is
+  // refused, so every road acts for the same person.
+  if (const TRef<IebLogin> login = RegisteredLoginService()) ActAsChosenUser(*login, provider);
 }
 
 void THalyardServerChoice::UpdateCaption() {
@@ -313,7 +317,7 @@ void THalyardServerChoice::RegisterDefaultConnectionFactory() {
 
 void THalyardServerChoice::ClearServerChoice() {
   FTolvaneServer = nullptr;
-  FLoggedInUser = nullptr;
+  SetLoggedInUser(nullptr);
   SetCaption(kPlainMainCaption);
 }
 

@@ -113,6 +113,8 @@ class THalyardServerChoice {
   void SelectDiscoveredServer(TServerDiscoveryList servers);
   void ConnectToTolvaneServer(const TRef<IZDL>& zdl, const TRef<IServerDiscovery>& server);
   void LoginToTolvaneServer();
+  // The sending provider, held by the log-in service as the only user who may log in.
+  void SetLoggedInUser(const TRef<IHL7XCN>& provider);
   void UpdateCaption();
   void SetCaption(const std::string& caption);
 

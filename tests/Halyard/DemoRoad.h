@@ -350,7 +350,15 @@ class TDemoRoad : public ::testing::Test {
     // 3. The provider to send as, from the practice's list.
     const xcb_window_t chooser = WaitForNewWindow({FMain});
     ASSERT_NE(chooser, 0u) << "the provider list\n" << ReadWhole(LogPath());
-    for (int row = 0; row <= providerRow; ++row) keys.Key(XK_Down);
+    EXPECT_TRUE(PollUntil([&] { return HasText(chooser); }, 5000));
+    // The list gives its first row the keyboard's place, unchosen, when it takes the focus: a
+    // key chooses a row only by moving there, so End and then Home choose the first row wherever
+    // the place was. The provider chosen is the row asked for, and the user who logs in next is
+    // that provider (a log-in under another name is refused).
+    keys.Key(XK_End);
+    keys.Key(XK_Home);
+    for (int row = 0; row < providerRow; ++row) keys.Key(XK_Down);
+    EXPECT_TRUE(PollUntil([&] { return HasChosenRow(chooser); }, 5000)) << "the provider's row";
     keys.Key(XK_Return);
     FSeen = {FMain, chooser};
   }

@@ -2,9 +2,10 @@
 // practice-server double and the built program as two processes of their own in a throwaway
 // profile, as scripts/run.sh -demo starts them, driven only through the display's keyboard and
 // mouse (the XTEST extension). Alice Author, who may prescribe, logs in and leaves through
-// Logout; Ben Carter, who may not, is chosen in Select User and logs in with his own name. What
-// the double answered and received is read from its log, as a person reads practice-server.log;
-// a picture of each step is demo-users-*.png in the build folder.
+// Logout; Ben Carter, who may not, is chosen in Select User, Alice's log-in is refused while he
+// is the one chosen, and he logs in with his own name. What the double answered and received is
+// read from its log, as a person reads practice-server.log; a picture of each step is
+// demo-users-*.png in the build folder.
 // Xlib's macros after every other header.
 #include "Halyard/DemoRoad.h"
 
@@ -15,9 +16,10 @@ class DemoUsersGui : public TDemoRoad {};
 
 // The rights are the acting user's: after Alice's Logout, the health record's door asks who
 // acts (Select User), Ben is chosen, the program's log-in window asks for his name and the
-// server gives his rights (not hers again). The "Medications" page then refuses him
-// "Prescribe": its tool tip says why, a click opens no writer, the drug database is asked
-// nothing and the double receives no message at all.
+// server gives his rights (not hers again: her name typed there is refused, since Ben was
+// chosen to act). The "Medications" page then refuses him "Prescribe": its tool tip says why, a
+// click opens no writer, the drug database is asked nothing and the double receives no message
+// at all.
 TEST_F(DemoUsersGui, AfterLogoutTheNextUserHasOnlyHisOwnRights) {
   // 1. Alice Author through the health record's door, her log-in, her rights from the server.
   WalkToTheHealthRecord("alice", 0, "demo-users-1-alice.png");
@@ -53,11 +55,38 @@ TEST_F(DemoUsersGui, AfterLogoutTheNextUserHasOnlyHisOwnRights) {
   keys.Key(XK_Return);
   FSeen = {FMain, chooser};
 
-  // 4. The program's own log-in window, Ben's name, his rights from the server; the form.
-  LogInToTheHealthRecord("ben", "demo-users-4-ben.png");
-  if (HasFatalFailure() || FForm == 0) return;
+  // 4. The program's own log-in window. Alice's name first: the server takes her password, but
+  // Ben was chosen, so the log-in is refused in a box and the window stays for another name.
+  const xcb_window_t login = WaitForNewWindow(FSeen);
+  ASSERT_NE(login, 0u) << "the log-in window\n" << ReadWhole(LogPath());
+  FSeen.push_back(login);
+  keys.Type("alice");
+  keys.Key(XK_Tab);
+  keys.Type("any password");
+  keys.Key(XK_Return);
+  const xcb_window_t refusal = WaitForNewWindow(FSeen);
+  ASSERT_NE(refusal, 0u) << "the refusal's box\n" << ReadWhole(LogPath());
+  EXPECT_TRUE(PollUntil([&] { return LogLines("RIGHTS ALICE") == 2; }, 5000))
+      << "her credentials checked by the server\n" << ReadWhole(LogPath());
+  EXPECT_TRUE(PollUntil([&] { return HasText(refusal); }, 5000));
+  EXPECT_TRUE(Shot("demo-users-4-alice-refused.png"));
+  keys.Key(XK_Return);
+  ASSERT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, refusal); }, 10000));
+  EXPECT_TRUE(halyard::IsViewable(FX, login)) << "the log-in window stays";
+  // The log-in window taken up again by a click on its frame, its "Username" (Alt+U, which
+  // chooses the whole name), Ben's name over Alice's.
+  ClickIn(login, 4, 4);
+  keys.Alt(XK_u);
+  keys.Type("ben");
+  keys.Key(XK_Return);
+  EXPECT_TRUE(PollUntil([&] { return LogHolds("RIGHTS BEN"); }, 20000)) << ReadWhole(LogPath());
+  FForm = WaitForNewWindow(FSeen);
+  ASSERT_NE(FForm, 0u) << "the health record's form\n" << ReadWhole(LogPath());
+  EXPECT_TRUE(PollUntil([&] { return Painted(FForm); }, 5000));
+  EXPECT_TRUE(Shot("demo-users-4-ben.png"));
+  FSeen.push_back(FForm);
   EXPECT_EQ(LogLines("RIGHTS BEN"), 1) << ReadWhole(LogPath());
-  EXPECT_EQ(LogLines("RIGHTS ALICE"), 1) << "Alice's rights are not taken again";
+  EXPECT_EQ(LogLines("RIGHTS ALICE"), 2) << "Alice's rights are not taken again";
 
   // 5. "Medications": "Prescribe" refused, its tool tip the reason.
   const int before = ShownWindows();

@@ -13,10 +13,17 @@
 #include "config/HL7Identity.h"
 #include "connection/ServerBase.h"
 #include "core/ebHL7RegistrarIntf.h"
+#include "ebobj/ebUserLevel.h"
 #include "hl7/HL7DataTypesGen.h"
+#include "hl7client/registrar/HL7Registrar.h"
+#include "login/LoginDialogs.h"
+#include "login/LoginTcp.h"
 #include "platform/KeyStore.h"
+#include "security/HL7SecurityObj.h"
 #include "support/ScopedFolder.h"
+#include "support/TestFramework.h"
 #include "support/TestHelpers.h"
+#include "util/UtilExceptions.h"
 #include "util/ebCmdLine.h"
 
 namespace halyard {
@@ -390,6 +397,141 @@ TEST_F(ServerChoiceTest, ThePresenterKeepsTheChoiceForTheWindow) {
   presenter.ClearServerChoice();
   EXPECT_FALSE(presenter.TolvaneServer());
   EXPECT_EQ(FSite.Captions.back(), "Halyard - Quandrel Referral Client");
+}
+
+// The server's users: the name each logs in with, the identity the server's token names and
+// whether the user may prescribe. Jane and John are the practice's providers, the rows Select
+// User lists (in that order); the nurse is a user of the server who is no provider.
+struct TServerUser {
+  const char* Login;
+  const char* ID;
+  const char* Line;
+  bool Prescribes;
+};
+const TServerUser kServerUsers[] = {
+    {"JANE", "0123456A", "0123456A=Citizen^Jane", true},
+    {"JOHN", "0654321B", "0654321B=Smith^John", false},
+    {"NURSE", "7788990", "7788990=Nurse^Nancy", false},
+};
+
+// The program's registrar, whose token call answers as the server does: the rights and the
+// identity of the user whose credentials are being checked. A log-out forgets the token only:
+// the practice's providers stay as the server's ZDL gave them (the double serves no staff
+// queries).
+class TUsersRegistrar : public THL7Registrar {
+ public:
+  TRef<TLoginTcp> Login;
+  void UserHasLoggedOut() override { ForgetSecurityToken(); }
+  TSecurityToken SecurityToken() override {
+    const std::string user = Login && Login->GetActive() ? Login->CurrentUser() : std::string();
+    for (const TServerUser& known : kServerUsers)
+      if (user == known.Login) {
+        const TUserLevel level = known.Prescribes
+                                     ? TwoCapabilityUserLevel(18, 17)  // prescribe, drug database
+                                     : SingleCapabilityUserLevel(17);
+        return {known.Line, UserLevelToText(level)};
+      }
+    throw EHL7AuthenticationError("Unknown user " + user);
+  }
+};
+
+// The choice of provider and the framework's log-in service together, as the program has them:
+// Select User answers as told, and the log-in window tries one user's name once and is left
+// (cancelled) when that is refused.
+class ServerChoiceUsersTest : public ServerChoiceTest {
+ protected:
+  void SetUp() override {
+    ServerChoiceTest::SetUp();
+    FUsers = MakeRef<TUsersRegistrar>();  // the framework runs from here on
+    FUsers->Login = FLogin;
+    RunningTestFramework().FHL7Registrar = FUsers;
+    RunningTestFramework().FSecurity = FLogin;
+    SetLoginDialog([this](const TValidationProc& validation, int, std::string& username,
+                          std::string& password) {
+      ++FLogInWindows;
+      username = FLogsInAs;
+      password = "any";
+      try {
+        return validation(username, password);
+      } catch (const Exception& e) {
+        FLogInErrors.push_back(e.Message());
+        return false;
+      }
+    });
+  }
+  void TearDown() override {
+    SetLoginDialog({});
+    RunningTestFramework().FSecurity = nullptr;
+    FUsers->Login = nullptr;
+    ServerChoiceTest::TearDown();
+  }
+
+  TRef<TLoginTcp> FLogin = MakeRef<TLoginTcp>();
+  TRef<TUsersRegistrar> FUsers;
+  std::string FLogsInAs;
+  int FLogInWindows = 0;
+  std::vector<std::string> FLogInErrors;
+};
+
+// Who acts on each road, for every provider chosen in Select User and every user of the server
+// who then logs in, the log-in coming after the choice or before it: the referral goes out from
+// the chosen provider (the letter needs no log-in of its own); the health record's author and
+// the prescriber are the user logged in; so a log-in under another name than the chosen one is
+// refused, naming both, and leaves nobody logged in, no rights and no identity, while the chosen
+// provider's own log-in is taken. No road ever acts for a second person.
+TEST_F(ServerChoiceUsersTest, EveryRoadActsForTheProviderChosen) {
+  TFakeTolvane& server = Server("Bay View", "BAYVIEW");
+  FOwnPorts.push_back(server.Port());
+  const TServerUser* const providers[] = {&kServerUsers[0], &kServerUsers[1]};
+  for (int row = 0; row < 2; ++row)
+    for (const TServerUser& user : kServerUsers)
+      for (const bool logInFirst : {false, true}) {
+        const TServerUser& chosen = *providers[row];
+        SCOPED_TRACE(std::string(chosen.Login) + " chosen, " + user.Login + " logs in" +
+                     (logInFirst ? " before the choice" : " after it"));
+        // Utility, Logout.
+        FChoice->ClearServerChoice();
+        FLogin->Logout();
+        FLogInErrors.clear();
+        FLogsInAs = user.Login;
+        if (logInFirst) ASSERT_TRUE(FLogin->Login());
+        FChooserAnswer = row;
+        FChoice->ChooseTolvaneServer(true);
+
+        // The reference, from the rule: one person acts, the one chosen; whoever logs in as
+        // anybody else is refused.
+        const bool same = std::string(user.ID) == chosen.ID;
+        const TServerUser* acting = same ? &user : nullptr;
+
+        // The referral: its author.
+        ASSERT_TRUE(FChoice->LoggedInUser());
+        EXPECT_EQ(FChoice->LoggedInUser()->GetIDNumber(), chosen.ID);
+        // The health record and the prescription: the identity and the right of the log-in
+        // service the program's roads ask, at the time.
+        const TRef<IebLogin> service = Framework()->Security();
+        std::string recordAuthor;
+        try {
+          recordAuthor = service->UserXCN()->GetIDNumber();
+        } catch (const EAbort&) {
+          // The log-in window was left: the road ends, in nobody's name.
+        }
+        const bool prescribes = service->UserRights()->CanPrescribe();
+        EXPECT_EQ(recordAuthor, acting ? acting->ID : "");
+        EXPECT_EQ(prescribes, acting && acting->Prescribes);
+        EXPECT_EQ(service->GetActive(), acting != nullptr);
+        if (!acting) {
+          EXPECT_EQ(FLogin->Security().XCNCount(), 0);
+          EXPECT_FALSE(service->UserRights()->CanViewMIMS()) << "no right of the refused user";
+          ASSERT_EQ(FLogInErrors.size(), 1u);
+          const std::string& refusal = FLogInErrors.front();
+          EXPECT_NE(refusal.find("Select User"), std::string::npos) << refusal;
+          EXPECT_NE(refusal.find(user.ID), std::string::npos) << refusal;
+          EXPECT_NE(refusal.find(chosen.ID), std::string::npos) << refusal;
+        } else {
+          EXPECT_TRUE(FLogInErrors.empty());
+          EXPECT_TRUE(service->UserRights()->CanViewMIMS());
+        }
+      }
 }
 
 }  // namespace

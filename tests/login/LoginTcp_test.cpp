@@ -576,6 +576,90 @@ TEST_F(LoginUsersTest, ChoosingAProviderWithoutANumberEndsTheLogIn) {
   }
 }
 
+// A user chosen to act as decides which of a token's identities is taken, for both kinds and
+// whatever the token's order: the chosen one (by number, trimmed, in any case) without asking,
+// the others dropped; a token that does not name the chosen user is refused with both names and
+// leaves nobody logged in, none of its rights and no status event, and costs the user's name no
+// back-off (the server took the password). Nobody chosen: the choice among several is asked.
+TEST_F(LoginTest, TheUserChosenToActAsIsTheIdentityTaken) {
+  const struct Case {
+    const char* name;
+    const char* chosen;  // null: nobody chosen
+    const char* taken;   // null: refused
+  } cases[] = {
+      {"nobody chosen: the user picks the second", nullptr, "5678"},
+      {"the first chosen", "1234", "1234"},
+      {"the second chosen", "5678", "5678"},
+      {"chosen with blanks", " 5678  ", "5678"},
+      {"chosen in another case", "ab12", "AB12"},
+      {"another user chosen", "9999", nullptr},
+      {"a provider without a number", "  ", nullptr},
+  };
+  Registrar->FSecurityToken = {"1234=Smith^John^7\r\n5678=Jones^Mary\r\nAB12=Ng^Lee", ""};
+  int chooserCalls = 0;
+  SetUserChooser([&](const std::vector<std::string>&, int, bool) {
+    ++chooserCalls;
+    return 1;
+  });
+  for (const bool keyBased : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(keyBased ? "key-based, " : "password, ") + c.name);
+      TRef<TLoginBase> login;
+      if (keyBased) {
+        login = MakeRef<TLoginPGP>();
+      } else {
+        auto tcp = MakeRef<TLoginTcp>();
+        tcp->SetCredentialsUsername("JOE");
+        tcp->SetCredentialsPassword("secret");
+        tcp->Backoff().SetClock([this] { return Now; });
+        login = tcp;
+      }
+      TRef<IHL7XCN> chosen;
+      if (c.chosen) {
+        chosen = MakeRef<TDefaultXCN>();
+        chosen->SetIDNumber(c.chosen);
+        chosen->SetFamilyName("Chosen");
+        chosen->SetGivenName("Carla");
+      }
+      ActAsChosenUser(*login, chosen);
+      chooserCalls = 0;
+      const std::size_t events = Status->Events().size();
+      if (c.taken) {
+        ASSERT_TRUE(login->Login());
+        EXPECT_EQ(login->UserXCN()->GetIDNumber(), c.taken);
+        EXPECT_EQ(login->Security().XCNCount(), 1);
+        EXPECT_EQ(chooserCalls, c.chosen ? 0 : 1);
+        EXPECT_EQ(Status->Events().size(), events + 1);
+      } else {
+        try {
+          login->Login();
+          ADD_FAILURE() << "a log-in under another name than the chosen one was taken";
+        } catch (const EHL7AuthenticationError& e) {
+          EXPECT_NE(e.Message().find("Select User"), std::string::npos) << e.Message();
+          EXPECT_NE(e.Message().find("Smith, John (1234)"), std::string::npos) << e.Message();
+          EXPECT_NE(e.Message().find("Chosen, Carla"), std::string::npos) << e.Message();
+        }
+        EXPECT_FALSE(login->GetActive());
+        EXPECT_EQ(login->Security().XCNCount(), 0);
+        EXPECT_FALSE(login->CanViewMIMS());
+        EXPECT_EQ(chooserCalls, 0);
+        for (std::size_t index = events; index < Status->Events().size(); ++index)
+          EXPECT_EQ(Status->Events()[index], "3|Not logged in");
+        if (!keyBased) {
+          // The same user may try again at once: the refusal was no wrong password.
+          auto* tcp = static_cast<TLoginTcp*>(login.get());
+          ExpectRaisesPrefix<EHL7AuthenticationError>(
+              [&] { tcp->CheckCredentials("JOE", "secret"); }, "Logged in as Smith, John (1234)");
+        }
+      }
+      // Nobody chosen again: any identity of the token may log in.
+      login->Logout();
+      ActAsChosenUser(*login, nullptr);
+      EXPECT_TRUE(login->Login());
+      login->Logout();
+    }
+}
+
 TEST_F(LoginTest, KeyBasedLogInTakesTheTokenOnceAndHasNoPassword) {
   auto login = MakeRef<TLoginPGP>();
   EXPECT_EQ(login->CurrentUser(), "Not logged in");
