@@ -59,8 +59,24 @@ bool FastSameClass(const std::type_info& actual, const std::type_info& wanted) {
 // Values whose GELLO class is the same for every instance of their C++ class (unless a model
 // class extends one, which Extended tells).
 bool FastFixedClassValue(const std::type_info& type) {
-  return FastSameClass(type, typeid(TOCLReal)) || FastSameClass(type, typeid(TOCLString)) ||
-         FastSameClass(type, typeid(TOCLInteger));
+  // The addresses first: comparing names is a string comparison for every other class.
+  if (&type == &typeid(TOCLReal) || &type == &typeid(TOCLString) || &type == &typeid(TOCLInteger))
+    return true;
+  return type == typeid(TOCLReal) || type == typeid(TOCLString) || type == typeid(TOCLInteger);
+}
+
+// Whether no Real, Integer or String has ever been extended by a model class (or given a
+// lazy loader), so none has a record of its own to look at. Asked of the record of extended
+// classes again only when it has grown.
+bool FastFixedClassesUnextended() {
+  static std::atomic<int> unextendedAt{-1};
+  const int generation = ExtendedClassesGeneration();
+  if (unextendedAt.load(std::memory_order_relaxed) == generation) return true;
+  if (InstancesOfClassExtended(typeid(TOCLReal)) || InstancesOfClassExtended(typeid(TOCLString)) ||
+      InstancesOfClassExtended(typeid(TOCLInteger)))
+    return false;
+  unextendedAt.store(generation, std::memory_order_relaxed);
+  return true;
 }
 
 // `value` as a plain String (exactly that class), else null.
@@ -287,8 +303,12 @@ IOCLAny* TFast_Property_Get::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   if (!PropIntf || IsNullGUID(PropIntf->Guid)) return result(item);
   // As the property-read instruction: the value must be of the expected class or below it.
   const std::type_info& type = typeid(*item);
+  // A value whose class never had an instance extended has no record of its own to read: that
+  // read lies on another cache line of the value than its class, and misses once the history
+  // outgrows the caches.
   const bool fixedClass =
-      FastFixedClassValue(type) && !static_cast<TOCLAny*>(item->GetasObject())->Extended();
+      FastFixedClassValue(type) && (FastFixedClassesUnextended() ||
+                                    !static_cast<TOCLAny*>(item->GetasObject())->Extended());
   if (fixedClass && &type == FPassedClass.load(std::memory_order_relaxed)) return result(item);
   TRef<IOCLAny> checked =
       Supports<IOCLAny>(QueryOCLInterfaceOfClass(TRef<IInterface>(item), *PropIntf, expected_class));

@@ -186,12 +186,14 @@ class TOCLAny : public TRTTIClassInstanceBase,
   void AttachLoader(const TRef<IRTTILazyLoader>& value, bool exchangeTable);
 
  private:
-  std::unique_ptr<TInternalOCLException> FExceptions;
   TRef<IRTTILazyLoader> FLazyLoader;
   std::atomic<bool> FLazyPending{false};
   std::recursive_mutex FMonitor;
   std::unique_ptr<std::vector<TRef<IInterface>>> FOrdering;
   std::unique_ptr<std::vector<TRef<IInterface>>> FOrderingProps;
+  // Last, beside the value a derived class keeps (a String's text, a Real's number): a loop
+  // that tests a value's definedness and then reads it touches one part of the object, not two.
+  std::unique_ptr<TInternalOCLException> FExceptions;
 };
 
 // Class kinds without a registered implementing class are created by the class registered for

@@ -140,6 +140,15 @@ TEST_F(GelloFast, StringOperationsGiveTheMachinesValueOnEveryElement) {
   AsOCLAny(brokenCode.get())->AddException("bad code");
   TRef<IOCLAny> brokenValue = FastInt(2);
   AsOCLAny(brokenValue.get())->AddException("bad value");
+  // A code of a model class that extends String, met after plain Strings have passed the read's
+  // class check: a String with a record of its own, the first one made after the tree ran.
+  auto labCode = MakeRef<TRTTIClass>("LabCode", StringClass());
+  auto extendedCode = [&] {
+    TRef<IOCLAny> code = Supports<IOCLAny>(labCode->CreateInstance());
+    EXPECT_TRUE(code);
+    if (code) code->SetasString("Glucose, SERUM");
+    return code;
+  };
   const std::vector<TRef<IOCLAny>> elements = {
       Obs(FastInt(1), FastStr("Glucose, serum")), Obs(FastInt(0), FastStr("")),
       Obs(FastInt(2), FastStr("Straße SERUM")),   Obs(FastInt(-3), FastStr("héllo wörld")),
@@ -197,7 +206,10 @@ TEST_F(GelloFast, StringOperationsGiveTheMachinesValueOnEveryElement) {
       SCOPED_TRACE(i);
       EXPECT_EQ(FastShow(fast->Execute(elements[i])), FastShow(vm->Execute(elements[i])));
     }
+    TRef<IOCLAny> late = Obs(FastInt(1), extendedCode());
+    EXPECT_EQ(FastShow(fast->Execute(late)), FastShow(vm->Execute(late))) << "extended code";
   }
+  labCode->Clear();
 }
 
 TEST_F(GelloFast, FormsAnswerNullFalseOrTheirValueAsDocumented) {

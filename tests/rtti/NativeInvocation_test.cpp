@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <typeinfo>
+#include <utility>
 
 #include "SampleQuantity.h"
 #include "core/Exception.h"
@@ -366,6 +368,58 @@ TEST_F(NativeInvocation, TheClonerNamesItselfAndSlotTablesCopy) {
   ExpectRaises<EEbInvocationException>(
       [&] { copy->OverrideMethod(describe, count, kISampleQuantity_Describe); },
       "TNativeClassCloner: unable to override method (reference not found)");
+}
+
+// Quantities of classes of their own, which nothing else in the process extends.
+template <int N>
+class TNumberedQuantity final : public TSampleQuantity {
+ public:
+  TNumberedQuantity() : TSampleQuantity(1.0, "mg") {}
+};
+
+template <int... N>
+void ExtendOneOfEach(const TRef<IRTTIClass>& modelClass, std::integer_sequence<int, N...>) {
+  (MakeRef<TNumberedQuantity<N + 100>>()->Extend(modelClass, 0), ...);
+}
+
+TEST(ExtendedClasses, AClassIsRecordedWhenAnInstanceFirstGetsARecordAndStaysRecorded) {
+  // Readers skip the record of a class that was never recorded, so every way a record is made
+  // must record the class before anyone can see the record.
+  auto plain = MakeRef<TNumberedQuantity<1>>();
+  auto modelled = MakeRef<TNumberedQuantity<2>>();
+  auto loaded = MakeRef<TNumberedQuantity<3>>();
+  auto model = MakeRef<TRTTIClass>("Numbered");
+  const int before = ExtendedClassesGeneration();
+  EXPECT_FALSE(InstancesOfClassExtended(typeid(TNumberedQuantity<1>)));
+  EXPECT_FALSE(InstancesOfClassExtended(typeid(TNumberedQuantity<2>)));
+  // Taking away a slot table that was never given makes no record.
+  plain->SetNativeSlotTable(nullptr);
+  EXPECT_FALSE(plain->Extended());
+  EXPECT_FALSE(InstancesOfClassExtended(typeid(TNumberedQuantity<1>)));
+  EXPECT_EQ(ExtendedClassesGeneration(), before);
+
+  modelled->Extend(model, 1);
+  EXPECT_TRUE(InstancesOfClassExtended(typeid(TNumberedQuantity<2>)));
+  EXPECT_FALSE(InstancesOfClassExtended(typeid(TNumberedQuantity<1>)));
+  const int afterModel = ExtendedClassesGeneration();
+  EXPECT_NE(afterModel, before);
+  // A second instance of a recorded class changes nothing a reader keeps.
+  MakeRef<TNumberedQuantity<2>>()->Extend(model, 1);
+  EXPECT_EQ(ExtendedClassesGeneration(), afterModel);
+
+  auto table = CopyInterfaceTable(ISampleQuantityDesc.Slots());
+  loaded->SetNativeSlotTable(table.get());
+  EXPECT_TRUE(InstancesOfClassExtended(typeid(TNumberedQuantity<3>)));
+  EXPECT_NE(ExtendedClassesGeneration(), afterModel);
+  // The record outlives the instance: values made before may still carry one.
+  modelled = nullptr;
+  EXPECT_TRUE(InstancesOfClassExtended(typeid(TNumberedQuantity<2>)));
+
+  // Past the length of the list every class counts as extended, the plain one too.
+  ExtendOneOfEach(model, std::make_integer_sequence<int, 40>{});
+  EXPECT_TRUE(InstancesOfClassExtended(typeid(TNumberedQuantity<1>)));
+  EXPECT_FALSE(plain->Extended());
+  model->Clear();
 }
 
 // Records what the class model hands a serializer.

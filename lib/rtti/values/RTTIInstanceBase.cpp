@@ -2,10 +2,65 @@
 // the abstract ones, which raise.
 #include "rtti/values/RTTIInstanceBase.h"
 
+#include <array>
+#include <atomic>
+#include <mutex>
+
 #include "core/Exception.h"
 #include "rtti/RttiExceptions.h"
 
 namespace halyard {
+
+namespace {
+
+// The classes whose instances were ever given an extension record. Few classes are (the native
+// classes that model classes extend, and those that take lazy loaders), so a short list read
+// without a lock answers; past its length every class counts as extended.
+class TExtendedClasses {
+ public:
+  bool Contains(const std::type_info& type) const {
+    if (FOverflow.load(std::memory_order_acquire)) return true;
+    const int count = FCount.load(std::memory_order_acquire);
+    for (int i = 0; i < count; ++i) {
+      if (*FClasses[static_cast<std::size_t>(i)].load(std::memory_order_relaxed) == type) return true;
+    }
+    return false;
+  }
+
+  void Add(const std::type_info& type) {
+    if (Contains(type)) return;
+    std::lock_guard<std::mutex> lock(FMutex);
+    if (Contains(type)) return;
+    const int count = FCount.load(std::memory_order_relaxed);
+    if (count == static_cast<int>(FClasses.size())) {
+      FOverflow.store(true, std::memory_order_release);
+    } else {
+      FClasses[static_cast<std::size_t>(count)].store(&type, std::memory_order_relaxed);
+      FCount.store(count + 1, std::memory_order_release);
+    }
+    FGeneration.fetch_add(1, std::memory_order_release);
+  }
+
+  int Generation() const { return FGeneration.load(std::memory_order_acquire); }
+
+ private:
+  std::array<std::atomic<const std::type_info*>, 32> FClasses{};
+  std::atomic<int> FCount{0};
+  std::atomic<bool> FOverflow{false};
+  std::atomic<int> FGeneration{0};
+  std::mutex FMutex;
+};
+
+TExtendedClasses& ExtendedClasses() {
+  static TExtendedClasses classes;
+  return classes;
+}
+
+}  // namespace
+
+bool InstancesOfClassExtended(const std::type_info& type) { return ExtendedClasses().Contains(type); }
+
+int ExtendedClassesGeneration() { return ExtendedClasses().Generation(); }
 
 TRef<IRTTIClassInstance> TRTTIFunctionFactory::CreateFromClass(const TRef<IRTTIClass>& aClass) const {
   return FCreate ? FCreate(aClass) : nullptr;
@@ -49,7 +104,12 @@ void TRTTIClassInstanceBase::WriteSerializer(const TRef<IRTTISerializer>& serial
 }
 
 TRTTIClassInstanceBase::TExtension& TRTTIClassInstanceBase::Extension() {
-  if (!FExtension) FExtension = std::make_unique<TExtension>();
+  if (!FExtension) {
+    // Recorded before the record exists, so a reader that finds the class unrecorded finds no
+    // record either. Every record is made on a constructed instance, so this is its own class.
+    ExtendedClasses().Add(typeid(*this));
+    FExtension = std::make_unique<TExtension>();
+  }
   return *FExtension;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "rtti/model/RTTIClassIntf.h"
@@ -28,6 +29,16 @@ class TRTTIInstanceFactory {
   // The native interface the instances implement; null when none is described.
   virtual const TNativeInterfaceDesc* Description() const = 0;
 };
+
+// Whether an instance of exactly the class `type` has been given an extension record in this
+// process (a model class's fields or model class, or a lazy loader's slot table); once true it
+// stays true. A reader that would look at a value's record only to learn that it has none can
+// ask this instead: the answer lies in memory every reader shares, where the record's pointer
+// lies in each value.
+bool InstancesOfClassExtended(const std::type_info& type);
+// Changes whenever a class is first recorded by InstancesOfClassExtended, so an answer may be
+// kept while this stays the same.
+int ExtendedClassesGeneration();
 
 // A native class's factory from two functions.
 class TRTTIFunctionFactory final : public TRTTIInstanceFactory {
