@@ -1120,8 +1120,12 @@ namespace {
 // and a modal window, such as the health-record editor, blocks every other window of the program:
 // a click on the icon would not reach it, and neither its menu nor Shutdown could be had while
 // an editor is open. The icon's window is made the modal window's transient child each time one
-// blocks it, which a modal window leaves usable. Watched application-wide: the toolkit makes the
-// icon's window again when the tray restarts.
+// blocks it, which a modal window leaves usable. A question asked over the editor (Shutdown's
+// own) blocks it again and takes it; when the question goes, its window goes with it, and the
+// editor blocks the icon again with no event to say so: the icon would stay deaf for the rest of
+// the editor's life. So the icon follows the modal window left in front (or none) each time the
+// one it belongs to hides. Watched application-wide: the toolkit makes the icon's window again
+// when the tray restarts.
 class TTrayIconOverModal : public QObject {
  public:
   using QObject::QObject;
@@ -1131,14 +1135,26 @@ class TTrayIconOverModal : public QObject {
     if (event->type() == QEvent::WindowBlocked && watched->isWidgetType() &&
         watched->inherits("QSystemTrayIconSys")) {
       QPointer<QWidget> icon = static_cast<QWidget*>(watched);
-      QTimer::singleShot(0, this, [icon] {
-        QWindow* modal = QGuiApplication::modalWindow();
-        if (icon && icon->windowHandle() && modal && modal != icon->windowHandle())
-          icon->windowHandle()->setTransientParent(modal);
-      });
+      QTimer::singleShot(0, this, [this, icon] { FollowModal(icon); });
     }
     return QObject::eventFilter(watched, event);
   }
+
+ private:
+  void FollowModal(const QPointer<QWidget>& icon) {
+    if (!icon || !icon->windowHandle()) return;
+    QWindow* modal = QGuiApplication::modalWindow();
+    if (modal == icon->windowHandle()) return;
+    icon->windowHandle()->setTransientParent(modal);
+    QObject::disconnect(FModalHidden);
+    if (!modal) return;
+    // Once hidden, the window has left the modal windows by the next turn of the event loop.
+    FModalHidden = connect(modal, &QWindow::visibleChanged, this, [this, icon](bool shown) {
+      if (!shown) QTimer::singleShot(0, this, [this, icon] { FollowModal(icon); });
+    });
+  }
+
+  QMetaObject::Connection FModalHidden;
 };
 
 }  // namespace

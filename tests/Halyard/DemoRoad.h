@@ -416,19 +416,20 @@ class TDemoRoad : public ::testing::Test {
   }
 
   // The shown top-level windows of the program (its pop-ups among them).
-  int ShownWindows() {
+  std::vector<xcb_window_t> ProgramWindows() {
     const xcb_atom_t pidAtom = Atom(FX, "_NET_WM_PID");
+    std::vector<xcb_window_t> windows;
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(FX, xcb_query_tree(FX, FRoot), nullptr);
-    if (!tree) return 0;
-    int shown = 0;
+    if (!tree) return windows;
     const xcb_window_t* children = xcb_query_tree_children(tree);
     for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
       if (WindowPid(FX, children[i], pidAtom) == static_cast<std::uint32_t>(FProgram->Id()) &&
           halyard::IsViewable(FX, children[i]))
-        ++shown;
+        windows.push_back(children[i]);
     std::free(tree);
-    return shown;
+    return windows;
   }
+  int ShownWindows() { return static_cast<int>(ProgramWindows().size()); }
   // The window is on the screen with more than its background: it has painted.
   bool Painted(xcb_window_t window) {
     xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(FX, xcb_get_geometry(FX, window), nullptr);

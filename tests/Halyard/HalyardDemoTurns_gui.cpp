@@ -12,20 +12,6 @@ namespace {
 
 class DemoTurnsGui : public TDemoRoad {
  protected:
-  // The program's shown top-level windows.
-  std::vector<xcb_window_t> ProgramWindows() {
-    const xcb_atom_t pidAtom = Atom(FX, "_NET_WM_PID");
-    std::vector<xcb_window_t> windows;
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(FX, xcb_query_tree(FX, FRoot), nullptr);
-    if (!tree) return windows;
-    const xcb_window_t* children = xcb_query_tree_children(tree);
-    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
-      if (WindowPid(FX, children[i], pidAtom) == static_cast<std::uint32_t>(FProgram->Id()) &&
-          halyard::IsViewable(FX, children[i]))
-        windows.push_back(children[i]);
-    std::free(tree);
-    return windows;
-  }
   // A term typed into the focused term field, the server's search (`searched`, its log line)
   // awaited, and the first row of the pick-list that opens clicked with the mouse; then the
   // picture.

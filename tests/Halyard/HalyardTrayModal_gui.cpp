@@ -107,7 +107,8 @@ TEST_F(TrayModalGui, TheTrayMenuOpensOverAModalWindowWithShowAndShutdownUsable) 
 
 // With a desktop tray on the display the icon is a window of the program's own; a click on it
 // while a modal window (the health record) is up opens its menu over the modal window, with
-// Shutdown in it: the modal window does not block the icon.
+// Shutdown in it: the modal window does not block the icon, nor does a question asked over it,
+// during its life or after it.
 TEST_F(TrayModalGui, AClickOnTheTrayIconOpensItsMenuOverAModalWindow) {
   TTrayHost tray;
   ASSERT_TRUE(tray.Owns()) << "another tray owns the selection";
@@ -128,6 +129,8 @@ TEST_F(TrayModalGui, AClickOnTheTrayIconOpensItsMenuOverAModalWindow) {
   editor.resize(420, 200);
   bool opened = false;
   bool shutdownOffered = false;
+  bool openedOverQuestion = false;
+  bool openedAfterQuestion = false;
   QTimer::singleShot(0, &editor, [&] {
     if (!QTest::qWaitForWindowExposed(&editor)) {
       editor.reject();
@@ -135,24 +138,48 @@ TEST_F(TrayModalGui, AClickOnTheTrayIconOpensItsMenuOverAModalWindow) {
     }
     // The click through the window system, where a blocked window drops it; made again until
     // the menu shows (the modal window's blocking is settled once its events have run).
-    for (int attempt = 0; attempt < 20 && !opened; ++attempt) {
-      if (QWindow* icon = iconWindow()) QTest::mouseClick(icon, Qt::LeftButton, {}, QPoint(4, 4));
-      opened = QTest::qWaitFor(
-          [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            return menu && menu->isVisible();
-          },
-          250);
-    }
+    const auto menuOpens = [&] {
+      bool shown = false;
+      for (int attempt = 0; attempt < 20 && !shown; ++attempt) {
+        if (QWindow* icon = iconWindow()) QTest::mouseClick(icon, Qt::LeftButton, {}, QPoint(4, 4));
+        shown = QTest::qWaitFor(
+            [&] {
+              auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+              return menu && menu->isVisible();
+            },
+            250);
+      }
+      return shown;
+    };
+    opened = menuOpens();
     if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
       shutdownOffered = InMenu(*menu, window.ActionByName("actShutdown"));
       menu->close();
     }
+    // A question over the modal window (as Shutdown asks about the editor's changes), answered
+    // and gone: the icon still opens its menu over the modal window left in front.
+    {
+      QDialog question(&editor);
+      question.setWindowModality(Qt::ApplicationModal);
+      question.resize(200, 80);
+      QTimer::singleShot(0, &question, [&] {
+        QTest::qWaitForWindowExposed(&question);
+        // Blocked by the question too, until it goes.
+        openedOverQuestion = menuOpens();
+        if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+        question.reject();
+      });
+      question.exec();
+    }
+    openedAfterQuestion = menuOpens();
+    if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
     editor.reject();
   });
   editor.exec();
   EXPECT_TRUE(opened) << "the tray icon's menu opened over the modal window";
   EXPECT_TRUE(shutdownOffered);
+  EXPECT_TRUE(openedOverQuestion) << "the menu opened over a question asked over the modal window";
+  EXPECT_TRUE(openedAfterQuestion) << "the menu opened once the question went";
 }
 
 }  // namespace

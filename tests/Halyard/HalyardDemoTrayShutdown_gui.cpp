@@ -1,0 +1,131 @@
+// Shutdown from the tray with the health record open and changed, on a real X display (Xvfb,
+// CTest label gui): a tray of the test's own on the display (it embeds the program's icon as a
+// desktop's panel does), the practice-server double and the built program as two processes in a
+// throwaway profile, driven only through the display's keyboard and mouse. With a tray the
+// program starts with its icon alone; the icon's menu shows the main window, the road leads to
+// the health record, a letter is typed into it, and the icon's menu, opened over the record,
+// shuts the program down: asked first, No keeps the record and the program, Yes ends it with
+// nothing sent. A picture of each step is demo-tray-*.png in the build folder.
+#include "Halyard/DemoRoad.h"
+#include "Halyard/TrayHost.h"
+
+#include <algorithm>
+
+namespace halyard {
+namespace {
+
+class DemoTrayShutdownGui : public TDemoRoad {
+ protected:
+  // A shown window of the program's that is not among `seen`, once one shows; else 0.
+  xcb_window_t WaitForAnotherWindow(const std::vector<xcb_window_t>& seen) {
+    xcb_window_t found = 0;
+    PollUntil(
+        [&] {
+          for (xcb_window_t window : ProgramWindows())
+            if (std::find(seen.begin(), seen.end(), window) == seen.end()) found = window;
+          return found != 0;
+        },
+        20000);
+    return found;
+  }
+  // A left click on the program's icon in the tray, the panel raised above the other windows
+  // first; the menu that opens (a window of the program's own that was not shown), once painted.
+  xcb_window_t OpenTheTrayMenu(TTrayHost& tray, xcb_window_t icon, const char* shot) {
+    const std::vector<xcb_window_t> before = ProgramWindows();
+    tray.Raise();
+    ClickIn(icon, TTrayHost::kIconSide / 2, TTrayHost::kIconSide / 2);
+    const xcb_window_t menu = WaitForAnotherWindow(before);
+    EXPECT_NE(menu, 0u) << "the tray icon's menu";
+    if (menu == 0) return 0;
+    EXPECT_TRUE(PollUntil([&] { return HasText(menu); }, 5000));
+    EXPECT_TRUE(ScreenSettles());
+    EXPECT_TRUE(Shot(shot));
+    return menu;
+  }
+  // The icon's menu over whatever is up, "Admin", then its last entry "Shutdown Halyard"; the
+  // question that comes once painted, or 0. Pictures `shot`-menu, -admin and -asks.
+  xcb_window_t ShutDownFromTheTray(TTrayHost& tray, xcb_window_t icon, const std::string& shot) {
+    const xcb_window_t menu = OpenTheTrayMenu(tray, icon, (shot + "-menu.png").c_str());
+    if (menu == 0) return 0;
+    std::vector<xcb_window_t> before = ProgramWindows();
+    ClickIn(menu, 60, kAdminRow);
+    const xcb_window_t admin = WaitForAnotherWindow(before);
+    EXPECT_NE(admin, 0u) << "the Admin menu";
+    if (admin == 0) return 0;
+    EXPECT_TRUE(PollUntil([&] { return HasText(admin); }, 5000));
+    EXPECT_TRUE(Shot((shot + "-admin.png").c_str()));
+    before = ProgramWindows();
+    const auto [width, height] = SizeOf(admin);
+    ClickIn(admin, width / 2, height - 14);
+    const xcb_window_t question = WaitForAnotherWindow(before);
+    EXPECT_NE(question, 0u) << "the question about the changes";
+    if (question == 0) return 0;
+    EXPECT_TRUE(PollUntil([&] { return HasText(question); }, 5000));
+    EXPECT_EQ(WindowTitle(question), "EHR Editor") << "the health record's question";
+    EXPECT_TRUE(PollUntil([&] { return FocusedTopLevel(FX, FRoot) == question; }, 5000));
+    EXPECT_TRUE(Shot((shot + "-asks.png").c_str()));
+    EXPECT_FALSE(halyard::IsViewable(FX, menu)) << "the menu closed once chosen";
+    return question;
+  }
+
+  // The middle of the rows "Show Halyard" and "Admin" in the icon's menu.
+  static constexpr int kShowRow = 33;
+  static constexpr int kAdminRow = 167;
+};
+
+TEST_F(DemoTrayShutdownGui, ShutdownFromTheTrayAsksAboutTheChangedHealthRecordThenEnds) {
+  TTrayHost tray;
+  if (!tray.Owns()) GTEST_SKIP() << "another tray holds the display's tray selection";
+  ASSERT_TRUE(StartDouble()) << ReadWhole(LogPath());
+  FProgram = SpawnProgram();
+  xcb_window_t icon = 0;
+  ASSERT_TRUE(PollUntil([&] { return (icon = tray.ShownIconOf(FProgram->Id())) != 0; }, 30000))
+      << "the program's icon in the tray";
+  EXPECT_TRUE(Shot("demo-tray-1-icon.png"));
+  // 1. The icon's menu, "Show Halyard": the main window.
+  const xcb_window_t menu = OpenTheTrayMenu(tray, icon, "demo-tray-2-menu.png");
+  ASSERT_NE(menu, 0u);
+  ClickIn(menu, 60, kShowRow);
+  ASSERT_TRUE(PollUntil(
+      [&] {
+        FMain = FocusedTopLevel(FX, FRoot);
+        return FMain != 0 && WindowPid(FX, FMain, Atom(FX, "_NET_WM_PID")) ==
+                                 static_cast<std::uint32_t>(FProgram->Id());
+      },
+      20000))
+      << "the main window, shown from the tray";
+  EXPECT_TRUE(PollUntil([&] { return Painted(FMain); }, 5000));
+  EXPECT_TRUE(Shot("demo-tray-3-main-window.png"));
+  // 2. The road to the health record, and a letter typed into a new past illness.
+  ThroughTheDoor({XK_h}, 0);
+  if (HasFatalFailure()) return;
+  LogInToTheHealthRecord("alice", "demo-tray-4-health-record.png");
+  if (HasFatalFailure() || FForm == 0) return;
+  TKeyboard keys(FDisplay);
+  ClickIn(FForm, 36, 71);
+  keys.Type("s");
+  EXPECT_TRUE(ScreenSettles());
+  EXPECT_TRUE(Shot("demo-tray-5-changed.png"));
+  // 3. Shutdown from the icon's menu over the record: asked; No keeps the record and the program.
+  const xcb_window_t question = ShutDownFromTheTray(tray, icon, "demo-tray-6");
+  ASSERT_NE(question, 0u);
+  keys.Key(XK_Escape);
+  EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, question); }, 10000));
+  EXPECT_TRUE(ScreenSettles());
+  EXPECT_TRUE(halyard::IsViewable(FX, FForm)) << "No keeps the health record";
+  EXPECT_EQ(FProgram->Wait(0), TWaitOutcome::TimedOut) << "No keeps the program running";
+  EXPECT_TRUE(Shot("demo-tray-7-kept.png"));
+  // 4. Shutdown again, Yes: the program ends; the practice's server received nothing but the
+  // record's query (the history the form opened with).
+  const xcb_window_t again = ShutDownFromTheTray(tray, icon, "demo-tray-8");
+  ASSERT_NE(again, 0u);
+  keys.Alt(XK_y);
+  ASSERT_EQ(FProgram->Wait(20000), TWaitOutcome::Ended) << "Yes ends the program";
+  EXPECT_EQ(FProgram->ExitCode(), 0);
+  FProgram.reset();
+  EXPECT_TRUE(Shot("demo-tray-9-ended.png"));
+  EXPECT_EQ(LogLinesStarting("MESSAGE "), LogLinesStarting("MESSAGE QRY^")) << ReadWhole(LogPath());
+}
+
+}  // namespace
+}  // namespace halyard
