@@ -3,6 +3,7 @@
 #include "XML/XMLLiteNode.h"
 #include "collections/HDValue.h"
 #include "medication/UMIMSAbbreviated.h"
+#include "medication/URxBaseObject.h"
 
 namespace halyard {
 
@@ -46,7 +47,7 @@ void TPrescriptionInformationHTMLGenerator::Line(const std::string& label,
                                                  const std::string& value) {
   TXMLNode* line = FBody->NodeNew("p");
   line->NodeNew("b")->SetValueAsString(label + ": ");
-  line->NodeNew("span")->SetValueAsString(value.empty() ? std::string("n/a") : value);
+  line->NodeNew("span")->SetValueAsString(RxIsBlank(value) ? std::string("n/a") : value);
 }
 
 void TPrescriptionInformationHTMLGenerator::FlagLine(const std::string& label,
@@ -65,7 +66,9 @@ std::string TPrescriptionInformationHTMLGenerator::Execute() {
     Line("Sport", "n/a");
   } else {
     Line("Sport", product->GetDrugsInSport()->ToString());
-    if (TRef<IRxPregnancyCategory> category = product->GetPregnancyCategory()) {
+    // A category without a code is written as none, so it shows as none.
+    TRef<IRxPregnancyCategory> category = product->GetPregnancyCategory();
+    if (category && !RxIsBlank(category->GetDescription())) {
       TXMLNode* line = FBody->NodeNew("p");
       line->NodeNew("b")->SetValueAsString("Pregnancy: ");
       TXMLNode* link = line->NodeNew("a");
@@ -84,12 +87,18 @@ std::string TPrescriptionInformationHTMLGenerator::Execute() {
     }
   }
   FlagLine("Drowsiness", FirstPack()->GetCausesDrowsiness());
+  // The panel is stored with the item and made again each time the item is written, so each
+  // price is taken as the pack's JSON carries it: a blank price is no price.
   TRef<TRxPack> pack = FirstPack();
+  const std::string pbsPrice = RxCarriedText(pack->GetPBSPrice());
+  const std::string privatePrice = RxCarriedText(pack->GetPrivatePrice());
+  const std::string brandPremium = RxCarriedText(pack->GetBrandPremiumPrice());
+  const std::string therapeuticPremium = RxCarriedText(pack->GetTGP_PremiumPrice());
   std::string cost;
-  if (!pack->GetPBSPrice().empty()) cost += "PBS " + pack->GetPBSPrice() + "  ";
-  if (!pack->GetPrivatePrice().empty()) cost += "non-PBS " + pack->GetPrivatePrice();
-  if (!pack->GetBrandPremiumPrice().empty()) cost += " (BPP: " + pack->GetBrandPremiumPrice() + ")";
-  if (!pack->GetTGP_PremiumPrice().empty()) cost += " [" + pack->GetTGP_PremiumPrice() + " TGP]";
+  if (!pbsPrice.empty()) cost += "PBS " + pbsPrice + "  ";
+  if (!privatePrice.empty()) cost += "non-PBS " + privatePrice;
+  if (!brandPremium.empty()) cost += " (BPP: " + brandPremium + ")";
+  if (!therapeuticPremium.empty()) cost += " [" + therapeuticPremium + " TGP]";
   Line("Cost", cost);
   return FXMLDoc->WriteToString();
 }

@@ -28,6 +28,10 @@ bool RxIsBlank(const std::string& text) {
   return Trim(text).empty();
 }
 
+std::string RxCarriedText(const std::string& text) {
+  return RxIsBlank(text) ? std::string() : text;
+}
+
 std::int32_t RxInteger(const TRef<IJSONValue>& value) {
   if (!value) throw EJSONError(kRxReadInteger);
   // The model reads 64 bits; the catalogue keeps 32, as the server's identifiers are.

@@ -58,6 +58,10 @@ class TRxBaseObject : public TebInterfacedObject {
 
 // The text is empty once blanks and control characters are trimmed from both ends.
 bool RxIsBlank(const std::string& text);
+// The text as the record's JSON carries it: a blank text is not written, so it reads back empty.
+// What is derived from a field (and written beside it) reads the field through this, so that a
+// record read back from its own JSON derives the same.
+std::string RxCarriedText(const std::string& text);
 // A JSON value read as a 32-bit identifier or count: numbers truncate toward zero; anything else
 // raises the model's "type mismatch - read integer".
 std::int32_t RxInteger(const TRef<IJSONValue>& value);

@@ -121,20 +121,23 @@ std::string TRxPack::TotalUnits() {
   return IntToStr(total);
 }
 
+// A blank volume is no volume and blank units are none, as the pack's JSON carries them.
 std::string TRxPack::DisplayableQuantity() {
+  const std::string volume = RxCarriedText(GetPackUnitVolume());
   std::string text;
-  if (!GetPackUnitVolume().empty()) text = GetPackUnitVolume() + GetPackUnitVolUnits() + " ";
+  if (!volume.empty()) text = volume + RxCarriedText(GetPackUnitVolUnits()) + " ";
   return text + PrescribableQuantity();
 }
 
 std::string TRxPack::DefaultScriptQuantity() {
-  if (GetPackUnitVolume().empty()) return IntToStr(Times(GetUnitsPerPack(), GetNumberOfPacks()));
-  return GetPackUnitVolume() + GetPackUnitVolUnits();
+  const std::string volume = RxCarriedText(GetPackUnitVolume());
+  if (volume.empty()) return IntToStr(Times(GetUnitsPerPack(), GetNumberOfPacks()));
+  return volume + RxCarriedText(GetPackUnitVolUnits());
 }
 
 std::string TRxPack::DefaultScriptQuantityExtended() {
-  if (!GetPackUnitVolume().empty())
-    return GetPackUnitVolume() + GetPackUnitVolUnits() + " x " + TotalUnits();
+  const std::string volume = RxCarriedText(GetPackUnitVolume());
+  if (!volume.empty()) return volume + RxCarriedText(GetPackUnitVolUnits()) + " x " + TotalUnits();
   const std::int32_t quantity = Times(GetUnitsPerPack(), GetNumberOfPacks());
   const std::int32_t maximum = GetMaximumQuantity();
   if (maximum > 0 && (maximum == GetNumberOfPacks() || maximum < quantity))

@@ -207,7 +207,7 @@ std::string TRxPack::LikelyDose() {
     dose = Trim(GetPerVolume()) + " " + Trim(GetPerVolUnits());
   else if (!RxIsBlank(GetActiveAmount()) && !RxIsBlank(GetActiveUnits()))
     dose = Trim(GetActiveAmount()) + " " + Trim(GetActiveUnits());
-  if (RxIsBlank(dose)) dose = GetAdditionalInformation();
+  if (RxIsBlank(dose)) dose = RxCarriedText(GetAdditionalInformation());
   return ReplaceSubSupTags(dose);
 }
 

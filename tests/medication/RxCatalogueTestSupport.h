@@ -30,6 +30,24 @@ inline std::string ErrorOf(const std::function<void()>& action) {
   return {};
 }
 
+// `text` as a JSON string literal, quotes included; control characters as \u escapes.
+inline std::string Quoted(const std::string& text) {
+  static const char* const kHex = "0123456789abcdef";
+  std::string quoted = "\"";
+  for (const char ch : text) {
+    const auto code = static_cast<unsigned char>(ch);
+    if (code < 0x20) {
+      quoted += "\\u00";
+      quoted += kHex[code >> 4];
+      quoted += kHex[code & 15];
+    } else {
+      if (ch == '"' || ch == '\\') quoted += '\\';
+      quoted += ch;
+    }
+  }
+  return quoted + "\"";
+}
+
 inline std::string Fixture(const std::string& name) {
   std::ifstream file(std::string(HALYARD_SOURCE_DIR) + "/tests/medication/data/catalogue/" + name,
                      std::ios::binary);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "RxCatalogueTestSupport.h"
+#include "json/RegisterJSON.h"
 #include "medication/UMIMSAbbreviated.h"
 #include "medication/UPrescriptionInformationHTML.h"
 
@@ -170,6 +171,132 @@ TEST(PrescriptionInformation, Cost) {
     EXPECT_NE(page.find("<p><b>Cost: </b><span>" + c.cost + "</span></p>"), std::string::npos)
         << page;
   }
+}
+
+// The panel a TPUU item stores, from the item written once; writing the item read back from
+// that text must give the same text.
+std::string StoredPanel(const std::string& itemJSON) {
+  RegisterJSON();  // the text parser
+  const std::string written = ReadItem(itemJSON)->ToJSON();
+  EXPECT_EQ(TPrescribableItem::FromJSON(written)->ToJSON(), written) << written;
+  return Object(written)->GetMemberStringDef("AdditionalInformation", "<no panel>");
+}
+
+std::string StoredPanelOfPack(const std::string& packMembers) {
+  return StoredPanel(R"({"TermType":"TPUU","Packs":[{)" + packMembers + "}]}");
+}
+
+std::string CostLine(const std::string& page) {
+  const std::string open = "<p><b>Cost: </b><span>";
+  const std::size_t from = page.find(open);
+  if (from == std::string::npos) return "<no cost line>";
+  const std::size_t to = page.find("</span></p>", from);
+  return page.substr(from + open.size(), to - from - open.size());
+}
+
+// Blank: nothing left once the characters up to and including the blank are taken off both ends.
+bool BlankByRule(const std::string& text) {
+  for (const char ch : text)
+    if (static_cast<unsigned char>(ch) > 0x20) return false;
+  return true;
+}
+
+struct PriceMember {
+  const char* name;
+  std::string before;
+  std::string after;
+};
+const std::vector<PriceMember> kPriceMembers = {{"PBSPrice", "PBS ", "  "},
+                                                {"PrivatePrice", "non-PBS ", ""},
+                                                {"BrandPremiumPrice", " (BPP: ", ")"},
+                                                {"TGP_PremiumPrice", " [", " TGP]"}};
+
+TEST(PrescriptionInformation, StoredCostShowsEachPriceAsSentAndABlankPriceAsNone) {
+  struct Case {
+    std::vector<std::pair<const char*, std::string>> prices;
+    std::string cost;
+  };
+  const std::vector<Case> cases = {
+      {{{"PBSPrice", "12.50"}}, "PBS 12.50  "},
+      {{{"PBSPrice", "12.5"}}, "PBS 12.5  "},
+      {{{"PBSPrice", "0"}}, "PBS 0  "},
+      {{{"PBSPrice", " 12.50 "}}, "PBS  12.50   "},
+      {{{"PBSPrice", "free"}}, "PBS free  "},
+      {{{"PBSPrice", "$12.50"}}, "PBS $12.50  "},
+      {{{"PBSPrice", "1e400"}}, "PBS 1e400  "},
+      {{{"PBSPrice", "12.50\x01"}}, "PBS 12.50&#1;  "},
+      {{{"PBSPrice", "12\x1b.50"}}, "PBS 12&#27;.50  "},
+      {{{"PBSPrice", "\x01 9.95"}}, "PBS &#1; 9.95  "},
+      {{{"PBSPrice", "\x7f"}}, "PBS \x7f  "},
+      {{{"PBSPrice", ""}}, "n/a"},
+      {{{"PBSPrice", " "}}, "n/a"},
+      {{{"PBSPrice", "\t\r\n "}}, "n/a"},
+      {{{"PBSPrice", "\x01"}}, "n/a"},
+      {{{"PBSPrice", "\x11\x1f"}}, "n/a"},
+      {{{"PrivatePrice", "20.00"}}, "non-PBS 20.00"},
+      {{{"PrivatePrice", "\x02"}}, "n/a"},
+      {{{"BrandPremiumPrice", "1.00"}}, " (BPP: 1.00)"},
+      {{{"BrandPremiumPrice", " "}}, "n/a"},
+      {{{"TGP_PremiumPrice", "2.00"}}, " [2.00 TGP]"},
+      {{{"TGP_PremiumPrice", "\x03"}}, "n/a"},
+      {{{"PBSPrice", "\x01"}, {"PrivatePrice", "20.00"}}, "non-PBS 20.00"},
+      {{{"PBSPrice", "10.00"},
+        {"PrivatePrice", " "},
+        {"BrandPremiumPrice", "\x05"},
+        {"TGP_PremiumPrice", "2.00"}},
+       "PBS 10.00   [2.00 TGP]"},
+  };
+  for (const Case& c : cases) {
+    std::string members;
+    for (const auto& [name, price] : c.prices)
+      members +=
+          std::string(members.empty() ? "" : ",") + "\"" + name + "\":" + rxtest::Quoted(price);
+    SCOPED_TRACE(members);
+    EXPECT_EQ(CostLine(StoredPanelOfPack(members)), c.cost);
+  }
+}
+
+TEST(PrescriptionInformation, StoredCostSweepOfOneCharacterPrices) {
+  for (const PriceMember& member : kPriceMembers)
+    for (int code = 0; code < 0x80; ++code) {
+      const std::string character(1, static_cast<char>(code));
+      SCOPED_TRACE(std::string(member.name) + " " + std::to_string(code));
+      const std::string alone = CostLine(
+          StoredPanelOfPack(std::string("\"") + member.name + "\":" + rxtest::Quoted(character)));
+      if (BlankByRule(character)) {
+        EXPECT_EQ(alone, "n/a");
+      } else {
+        EXPECT_EQ(alone.rfind(member.before, 0), 0u) << alone;
+        EXPECT_EQ(alone.substr(alone.size() - member.after.size()), member.after) << alone;
+      }
+      const std::string padded =
+          CostLine(StoredPanelOfPack(std::string("\"") + member.name +
+                                     "\":" + rxtest::Quoted(character + "4.40" + character)));
+      EXPECT_NE(padded.find("4.40"), std::string::npos) << padded;
+    }
+}
+
+TEST(PrescriptionInformation, BlankFoodAdviceAndPregnancyCategoryShowAsNone) {
+  std::vector<std::string> blanks = {"", " \x01 ", "\t\x1f\r\n"};
+  for (int code = 0; code <= 0x20; ++code) blanks.emplace_back(1, static_cast<char>(code));
+  for (const std::string& blank : blanks) {
+    SCOPED_TRACE(rxtest::Quoted(blank));
+    EXPECT_NE(StoredPanelOfPack("\"FoodAdvice\":" + rxtest::Quoted(blank))
+                  .find("<p><b>Food Advice: </b><span>n/a</span></p>"),
+              std::string::npos);
+    const std::string page = StoredPanel(
+        R"({"TermType":"TPUU","Packs":[{}],"MedicinalAndTradeProducts":[{"Description":"A",)"
+        R"("PregnancyCategory":)" +
+        rxtest::Quoted(blank) + "}]}");
+    EXPECT_NE(page.find("<p><b>Pregnancy: </b><span>n/a</span></p>"), std::string::npos) << page;
+  }
+  EXPECT_NE(StoredPanelOfPack(R"("FoodAdvice":" Take with food")")
+                .find("<p><b>Food Advice: </b><span> Take with food</span></p>"),
+            std::string::npos);
+  EXPECT_NE(StoredPanel(R"({"TermType":"TPUU","Packs":[{}],"MedicinalAndTradeProducts":[)"
+                        R"({"Description":"A","PregnancyCategory":"B3"}]})")
+                .find(">B3</a>"),
+            std::string::npos);
 }
 
 TEST(PrescriptionInformation, PregnancyHintOrLink) {

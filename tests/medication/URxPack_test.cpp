@@ -30,6 +30,21 @@ TRef<TRxPack> ReadPack(const std::string& json) {
   return TRxPack::FromJSON(Object(json));
 }
 
+// What is derived from a pack's texts is written beside them, so a pack read back from its own
+// JSON, where a blank text is not written, must derive the same: the pack's JSON is a fixed point.
+TRef<TRxPack> ReadPackBack(const std::string& json) {
+  RegisterJSON();  // the text parser
+  const std::string written = ReadPack(json)->ToJSON();
+  TRef<TRxPack> back = TRxPack::FromJSON(written);
+  EXPECT_EQ(back->ToJSON(), written);
+  return back;
+}
+
+bool AllDigits(const std::string& text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
 std::string MappingJSON(const std::string& type, const std::string& value,
                     const std::string& subType = "") {
   return R"({"SourceId":9,"SourceType":1,"CodeType":")" + type + R"(","CodeSubType":")" +
@@ -353,6 +368,28 @@ TEST(RxPackRules, LikelyRouteAndDose) {
   EXPECT_EQ(cream->LikelyRoute(), "");
 }
 
+TEST(RxPackRules, LikelyDoseFallsBackOnlyOnInformationThatIsThere) {
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"see pack insert", "see pack insert"},
+      {" 1 puff ", " 1 puff "},
+      {"5 microgram<sup>s</sup>", "5 microgram(^s)"},
+      {"", ""},
+      {" \x01 ", ""},
+      {"\t\r\n", ""},
+  };
+  for (int code = 0; code <= 0x20; ++code) cases.emplace_back(std::string(1, char(code)), "");
+  for (const auto& [information, dose] : cases) {
+    SCOPED_TRACE(rxtest::Quoted(information));
+    const std::string json = R"({"Form":"tablet","Contents":[{"Ingredients":[{"Generic":"a"}]}],)"
+                             R"("AdditionalInformation":)" +
+                             rxtest::Quoted(information) + "}";
+    for (const TRef<TRxPack>& pack : {ReadPack(json), ReadPackBack(json)}) {
+      EXPECT_EQ(pack->LikelyDose(), dose);
+      EXPECT_EQ(pack->GetAsJSONObject()->GetMemberString("LikelyDose"), dose);
+    }
+  }
+}
+
 TEST(RxPackRules, GenericAndIndicationEquivalence) {
   const std::string base = R"({"ActiveAmount":"5","Form":"tablet","UnitsPerPack":30,)"
                            R"("AuthorityIndication":{"Id":4},"S100Indication":{"Id":6})";
@@ -631,6 +668,46 @@ TEST(RxPackNames, DefaultScriptQuantityExtended) {
     pack->SetMaximumQuantity(maximum);
     EXPECT_EQ(pack->DefaultScriptQuantityExtended(), expected) << maximum;
     EXPECT_TRUE(pack->GetAsJSONObject()->GetMemberBoolean("QuantityEnabled"));
+  }
+}
+
+TEST(RxPackNames, ABlankPackVolumeOrUnitIsNone) {
+  struct Case {
+    std::string volume;
+    std::string units;
+    std::string displayable;
+    std::string script;
+    std::string extended;
+  };
+  std::vector<Case> cases = {
+      {"100", "mL", "100mL [30]", "100mL", "100mL x 30"},
+      {" 100 ", "mL", " 100 mL [30]", " 100 mL", " 100 mL x 30"},
+      {"", "", "[30]", "30", "30"},
+      {"", "mL", "[30]", "30", "30"},
+      {" \x01", "mL", "[30]", "30", "30"},
+      {"\t\r\n", "", "[30]", "30", "30"},
+      {"100", "", "100 [30]", "100", "100 x 30"},
+      {"100", "\x1f ", "100 [30]", "100", "100 x 30"},
+      {"\x7f", "mL", "\x7fmL [30]", "\x7fmL", "\x7fmL x 30"},
+  };
+  for (int code = 0; code <= 0x20; ++code) {
+    const std::string blank(1, static_cast<char>(code));
+    cases.push_back({blank, "mL", "[30]", "30", "30"});
+    cases.push_back({"100", blank, "100 [30]", "100", "100 x 30"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(rxtest::Quoted(c.volume) + " " + rxtest::Quoted(c.units));
+    const std::string json = R"({"UnitsPerPack":30,"NumberOfPacks":1,"PackUnitVolume":)" +
+                             rxtest::Quoted(c.volume) + R"(,"PackUnitVolUnits":)" +
+                             rxtest::Quoted(c.units) + "}";
+    for (const TRef<TRxPack>& pack : {ReadPack(json), ReadPackBack(json)}) {
+      EXPECT_EQ(pack->DisplayableQuantity(), c.displayable);
+      EXPECT_EQ(pack->DefaultScriptQuantity(), c.script);
+      EXPECT_EQ(pack->DefaultScriptQuantityExtended(), c.extended);
+      TRef<IJSONObject> written = pack->GetAsJSONObject();
+      EXPECT_EQ(written->GetMemberString("Quantity"), c.extended);
+      EXPECT_EQ(written->GetMemberBoolean("QuantityEnabled"), AllDigits(c.extended));
+    }
   }
 }
 
