@@ -554,10 +554,11 @@ TEST(PracticeServerProgram, RunsBoundedAndWritesTheProfile) {
     std::ifstream in(home.File("practice-server.log"));
     return std::string((std::istreambuf_iterator<char>(in)), {});
   };
-  for (int wait = 0; wait < 200 && logged().find("Walks daily") == std::string::npos; ++wait)
+  // An empty line ends the message, so a reader of the growing log knows it is whole.
+  for (int wait = 0; wait < 200 && logged().find("Walks daily\n\n") == std::string::npos; ++wait)
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   EXPECT_NE(logged().find("MESSAGE ORU^R01\n    MSH|"), std::string::npos) << logged();
-  EXPECT_NE(logged().find("\n    PID|1||||CITIZEN^Jane\n    OBX|1|ST|X||Walks daily\n"),
+  EXPECT_NE(logged().find("\n    PID|1||||CITIZEN^Jane\n    OBX|1|ST|X||Walks daily\n\n"),
             std::string::npos)
       << logged();
   ::kill(first, SIGTERM);
