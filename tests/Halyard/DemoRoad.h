@@ -399,19 +399,23 @@ class TDemoRoad : public ::testing::Test {
     std::free(size);
     return result;
   }
-  // A row of the window is chosen: the list's highlight colour is on the screen.
+  // A row of the window's list is chosen: a band of the list's highlight colour runs across
+  // most of the window. The text selected in a field has that colour too (a look-up opens with
+  // its search text selected while the search still runs), but not so wide.
   bool HasChosenRow(xcb_window_t window) {
     const auto [width, height] = SizeOf(window);
     const QImage image =
         QGuiApplication::primaryScreen()->grabWindow(window, 0, 0, width, height).toImage();
-    int highlighted = 0;
-    for (int y = 0; y < image.height(); y += 2)
+    for (int y = 0; y < image.height(); y += 2) {
+      int highlighted = 0;
       for (int x = 0; x < image.width(); x += 4) {
         const QRgb pixel = image.pixel(x, y);
         if (qBlue(pixel) > 150 && qRed(pixel) < 110 && qGreen(pixel) > 100 && qGreen(pixel) < 180)
           ++highlighted;
       }
-    return highlighted > 100;
+      if (highlighted * 4 * 2 > image.width()) return true;
+    }
+    return false;
   }
 
   // The shown top-level windows of the program (its pop-ups among them).

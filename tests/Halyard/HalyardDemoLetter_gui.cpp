@@ -114,10 +114,12 @@ class DemoLetterGui : public TDemoRoad {
     keys.Type("01/02/1960");
     keys.Key(XK_Tab);
     keys.Type("Specialist");
+    // This letter's own search, not one an earlier letter made.
+    const int searches = LogLines("STAFF NAME Specialist");
     keys.Key(XK_F2);
     const xcb_window_t lookup = WaitForNewWindow({FMain, chooser});
     EXPECT_NE(lookup, 0u) << "the provider look-up\n" << ReadWhole(LogPath());
-    EXPECT_TRUE(PollUntil([&] { return LogHolds("STAFF NAME Specialist"); }, 10000))
+    EXPECT_TRUE(PollUntil([&] { return LogLines("STAFF NAME Specialist") > searches; }, 10000))
         << ReadWhole(LogPath());
     EXPECT_TRUE(PollUntil([&] { return HasChosenRow(lookup); }, 10000)) << "the found provider";
     keys.Key(XK_Return);
