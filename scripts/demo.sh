@@ -233,8 +233,10 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
 else
   "$program" "$@" || status=$?
 fi
-# The copy started last goes on where the first ended.
-while copy_running; do
+# The copy started last goes on where the first ended. A copy that takes over runs before the one
+# it replaces ends, but a scan of /proc under way when it started can miss both: the last copy has
+# ended once a second scan, begun after the first, finds none either.
+while copy_running || copy_running; do
   sleep 0.5
 done
 exit $status

@@ -68,7 +68,8 @@ inline std::string At(const std::vector<std::string>& parts, std::size_t index) 
 }
 
 // The segments of the first message of `type` in the double's log ("MESSAGE <type>" and its
-// indented lines), each split into its fields.
+// indented lines), each split into its fields. The double writes the log while the walk reads it:
+// a message it has not ended yet with its empty line gives none.
 inline std::vector<std::vector<std::string>> KeptSegments(const std::string& log,
                                                    const std::string& type) {
   std::vector<std::vector<std::string>> segments;
@@ -76,15 +77,24 @@ inline std::vector<std::vector<std::string>> KeptSegments(const std::string& log
   std::string line;
   bool inside = false;
   while (std::getline(lines, line)) {
-    if (inside && line.rfind("    ", 0) == 0) {
+    if (inside && line.rfind("    ", 0) == 0 && !lines.eof()) {
       segments.push_back(Split(line.substr(4), '|'));
     } else if (inside) {
-      break;
+      return line.empty() && !lines.eof() ? segments : std::vector<std::vector<std::string>>{};
     } else {
       inside = line == "MESSAGE " + type;
     }
   }
-  return segments;
+  return {};
+}
+
+// The same for the first message whose type starts with `prefix` ("ORM^O01").
+inline std::vector<std::vector<std::string>> KeptSegmentsStarting(const std::string& log,
+                                                           const std::string& prefix) {
+  const std::size_t at = log.find("\nMESSAGE " + prefix);
+  const std::size_t end = at == std::string::npos ? at : log.find('\n', at + 1);
+  if (end == std::string::npos) return {};
+  return KeptSegments(log, log.substr(at + 9, end - at - 9));
 }
 
 // A field that starts with these components.
@@ -214,7 +224,17 @@ class TDemoRoad : public ::testing::Test {
                        (MedicationCapableEditor() ? "1" : "0") +
                        "\n[ARCHETYPE_SETUP]\nUSE_REPOSITORY=0\n");
   }
+  // The screen as a failed walk left it, to see what the step met; once, before the program
+  // ends.
+  void ShotIfFailed() {
+    if (!HasFailure() || !FX || FFailureShot) return;
+    FFailureShot = true;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    Shot((std::string("demo-failed-") + test->test_suite_name() + "-" + test->name() + ".png")
+             .c_str());
+  }
   void TearDown() override {
+    ShotIfFailed();
     // The program first, then the double, each asked to end and waited for.
     for (std::unique_ptr<TChildProcess>* child : {&FProgram, &FDouble}) {
       if (!*child) continue;
@@ -400,19 +420,23 @@ class TDemoRoad : public ::testing::Test {
     std::free(size);
     return result;
   }
-  // A row of the window is chosen: the list's highlight colour is on the screen.
+  // A row of the window's list is chosen: a band of the list's highlight colour runs across
+  // most of the window. The text selected in a field has that colour too (a look-up opens with
+  // its search text selected while the search still runs), but not so wide.
   bool HasChosenRow(xcb_window_t window) {
     const auto [width, height] = SizeOf(window);
     const QImage image =
         QGuiApplication::primaryScreen()->grabWindow(window, 0, 0, width, height).toImage();
-    int highlighted = 0;
-    for (int y = 0; y < image.height(); y += 2)
+    for (int y = 0; y < image.height(); y += 2) {
+      int highlighted = 0;
       for (int x = 0; x < image.width(); x += 4) {
         const QRgb pixel = image.pixel(x, y);
         if (qBlue(pixel) > 150 && qRed(pixel) < 110 && qGreen(pixel) > 100 && qGreen(pixel) < 180)
           ++highlighted;
       }
-    return highlighted > 100;
+      if (highlighted * 4 * 2 > image.width()) return true;
+    }
+    return false;
   }
 
   // The shown top-level windows of the program (its pop-ups among them).
@@ -465,6 +489,7 @@ class TDemoRoad : public ::testing::Test {
   xcb_window_t FForm = 0;
   // The program's windows met on the road to the form, the form among them.
   std::vector<xcb_window_t> FSeen;
+  bool FFailureShot = false;
 
   // The mouse moved to `at` inside `window` and left to rest there, as a person points at a
   // control to read its tool tip.

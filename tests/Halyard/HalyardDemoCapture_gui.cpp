@@ -65,11 +65,7 @@ TEST_F(DemoCaptureGui, APrintedRequestBecomesTheOrderThePracticeServerReceives) 
   std::vector<std::vector<std::string>> order;
   EXPECT_TRUE(PollUntil(
       [&] {
-        const std::string log = ReadWhole(LogPath());
-        const std::size_t at = log.find("\nMESSAGE ORM^O01");
-        if (at == std::string::npos) return false;
-        const std::string header = log.substr(at + 9, log.find('\n', at + 1) - at - 9);
-        order = KeptSegments(log, header);
+        order = KeptSegmentsStarting(ReadWhole(LogPath()), "ORM^O01");
         return !order.empty();
       },
       60000))

@@ -75,6 +75,8 @@ class DemoLetterGui : public TDemoRoad {
         keys.Type(std::string(1, c));
     }
   }
+  // The top of the main window's letter, where a letter taken in names its file.
+  QImage LetterArea(xcb_window_t window) { return Picture(window).copy(12, 205, 700, 80); }
   // The program's window that has the keyboard, once one other than those of `seen` has it.
   xcb_window_t WaitForProgramFocus(const std::vector<xcb_window_t>& seen) {
     return WaitForNewWindow(seen, FProgram->Id());
@@ -112,10 +114,12 @@ class DemoLetterGui : public TDemoRoad {
     keys.Type("01/02/1960");
     keys.Key(XK_Tab);
     keys.Type("Specialist");
+    // This letter's own search, not one an earlier letter made.
+    const int searches = LogLines("STAFF NAME Specialist");
     keys.Key(XK_F2);
     const xcb_window_t lookup = WaitForNewWindow({FMain, chooser});
     EXPECT_NE(lookup, 0u) << "the provider look-up\n" << ReadWhole(LogPath());
-    EXPECT_TRUE(PollUntil([&] { return LogHolds("STAFF NAME Specialist"); }, 10000))
+    EXPECT_TRUE(PollUntil([&] { return LogLines("STAFF NAME Specialist") > searches; }, 10000))
         << ReadWhole(LogPath());
     EXPECT_TRUE(PollUntil([&] { return HasChosenRow(lookup); }, 10000)) << "the found provider";
     keys.Key(XK_Return);
@@ -206,10 +210,22 @@ TEST_F(DemoLetterGui, ALetterNamedOnTheCommandLineIsSentAsItsPDF) {
   EXPECT_TRUE(ScreenSettles());
   EXPECT_TRUE(Shot("demo-pdf-2-command-line-sent.png"));
 
-  // The next letter while the program runs: the second start hands it over and ends.
+  // The next letter while the program runs: the second start hands it over and ends; the
+  // patient is typed once the main window, brought back to the front, shows the letter.
   const std::string next = WriteLetter("Next letter.pdf");
+  const QImage sent = LetterArea(FMain);
   const std::unique_ptr<TChildProcess> second = SpawnProgram({FProfile.File("Next letter.pdf")});
   EXPECT_EQ(second->Wait(20000), TWaitOutcome::Ended) << "the second start hands the file over";
+  EXPECT_TRUE(PollUntil(
+      [&] {
+        const xcb_window_t focused = FocusedTopLevel(FX, FRoot);
+        return focused != 0 &&
+               WindowPid(FX, focused, Atom(FX, "_NET_WM_PID")) ==
+                   static_cast<std::uint32_t>(FProgram->Id()) &&
+               LetterArea(focused) != sent;
+      },
+      20000))
+      << "the handed letter in the main window";
   const std::vector<std::vector<std::string>> handed =
       SendTheLetter("demo-pdf-2-handed-over-preview.png", false, 1);
   ASSERT_FALSE(handed.empty()) << ReadWhole(LogPath());
@@ -235,6 +251,9 @@ TEST_F(DemoLetterGui, ALetterChosenThroughTheTrayMenuIsSentAsItsPDF) {
   TypePath(keys, FProfile.File("Chosen letter.pdf"));
   EXPECT_TRUE(Shot("demo-pdf-3-file-dialog.png"));
   keys.Key(XK_Return);
+  // The dialog gone, so that the provider list that follows is not taken for it.
+  EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, files); }, 10000))
+      << "the file dialog closes";
   const std::vector<std::vector<std::string>> segments =
       SendTheLetter("demo-pdf-4-tray-preview.png");
   ASSERT_FALSE(segments.empty()) << ReadWhole(LogPath());

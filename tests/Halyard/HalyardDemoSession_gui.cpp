@@ -62,6 +62,7 @@ std::string AskAlive(int port) {
 class DemoSessionGui : public TDemoRoad {
  protected:
   void TearDown() override {
+    ShotIfFailed();
     // The session ends with its last copy; what a failed step left is ended here.
     if (!FSessionProfile.empty())
       for (pid_t copy : CopiesIn(FSessionProfile)) ::kill(copy, SIGTERM);
@@ -193,11 +194,15 @@ TEST_F(DemoSessionGui, TheDemosPrinterTurnsThePracticesRequestIntoAnOrder) {
   ASSERT_EQ(lp.Wait(20000), TWaitOutcome::Ended);
   EXPECT_EQ(lp.ExitCode(), 0) << lp.Output();
   const std::string server = FSessionProfile + "/practice-server.log";
-  EXPECT_TRUE(PollUntil([&] { return ReadWhole(server).find("\nMESSAGE ORM^O01") !=
-                                     std::string::npos; },
-                        60000))
+  std::vector<std::vector<std::string>> order;
+  EXPECT_TRUE(PollUntil(
+      [&] {
+        order = KeptSegmentsStarting(ReadWhole(server), "ORM^O01");
+        return !order.empty();
+      },
+      60000))
       << ReadWhole(server);
-  EXPECT_NE(ReadWhole(server).find("|Citizen^Jane"), std::string::npos) << ReadWhole(server);
+  EXPECT_EQ(SegmentsHolding(order, "PID", 5, {"Citizen", "Jane"}), 1) << ReadWhole(server);
 
   const std::string cups = std::filesystem::path(socket).parent_path().string();
   ::kill(copy, SIGTERM);

@@ -52,15 +52,19 @@ int Usage(const char* program) {
   return 2;
 }
 
-void PrintSegments(const std::string& message) {
+// A message kept: its content, a segment an indented line, so a person can read what was sent,
+// ended by an empty line so that a reader of the growing log knows the message is whole. The entry
+// goes out in one piece after the call's line.
+std::string MessageEntry(const std::string& message) {
+  std::string entry;
   std::size_t start = 0;
   while (start < message.size()) {
     std::size_t end = message.find_first_of("\r\n", start);
     if (end == std::string::npos) end = message.size();
-    if (end > start) std::cout << "    " << message.substr(start, end - start) << "\n";
+    if (end > start) entry += "    " + message.substr(start, end - start) + "\n";
     start = end + 1;
   }
-  std::cout << std::flush;
+  return entry + "\n";
 }
 
 }  // namespace
@@ -171,13 +175,16 @@ int main(int argc, char** argv) {
     const std::vector<std::string> calls = server.Calls();
     const std::vector<TReceivedMessage> messages = server.Messages();
     for (; printed < calls.size(); ++printed) {
-      std::cout << calls[printed] << std::endl;
-      // A message kept: its content, a segment a line, so a person can read what was sent.
+      // A message kept: its content, a segment a line, so a person can read what was sent; the
+      // entry written whole, so a reader of the growing log never sees half of it.
+      std::string entry = calls[printed] + "
+";
       if (calls[printed].rfind("MESSAGE ", 0) == 0 && messagesPrinted < messages.size()) {
         if (records.is_open())
           records << TPracticeServer::RecordsText({messages[messagesPrinted]}) << std::flush;
-        PrintSegments(messages[messagesPrinted++].Text);
+        entry += MessageEntry(messages[messagesPrinted++].Text);
       }
+      std::cout << entry << std::flush;
     }
   }
   server.Stop();

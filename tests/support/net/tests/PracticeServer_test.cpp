@@ -681,10 +681,11 @@ TEST(PracticeServerProgram, RunsBoundedAndWritesTheProfile) {
     std::ifstream in(home.File("practice-server.log"));
     return std::string((std::istreambuf_iterator<char>(in)), {});
   };
+  // The later message logged: the first is whole (an empty line ends each).
   for (int wait = 0; wait < 200 && logged().find("kept across runs") == std::string::npos; ++wait)
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   EXPECT_NE(logged().find("MESSAGE ORU^R01\n    MSH|"), std::string::npos) << logged();
-  EXPECT_NE(logged().find("\n    PID|1||||CITIZEN^Jane\n    OBX|1|ST|X||Walks daily\n"),
+  EXPECT_NE(logged().find("\n    PID|1||||CITIZEN^Jane\n    OBX|1|ST|X||Walks daily\n\n"),
             std::string::npos)
       << logged();
   ::kill(first, SIGTERM);
