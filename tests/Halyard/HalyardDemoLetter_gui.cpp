@@ -128,8 +128,7 @@ class DemoLetterGui : public TDemoRoad {
     // the preview.
     EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, lookup); }, 10000))
         << "the look-up closed";
-    EXPECT_TRUE(PollUntil([&] { return FocusedTopLevel(FX, FRoot) == FMain; }, 10000))
-        << "the main window back in front";
+    EXPECT_TRUE(ScreenSettles());
     ClickIn(FMain, 52, 33);
     std::vector<xcb_window_t> seen = {FMain, chooser, lookup};
     xcb_window_t preview = WaitForNewWindow(seen);

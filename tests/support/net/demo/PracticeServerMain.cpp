@@ -177,8 +177,7 @@ int main(int argc, char** argv) {
     for (; printed < calls.size(); ++printed) {
       // A message kept: its content, a segment a line, so a person can read what was sent; the
       // entry written whole, so a reader of the growing log never sees half of it.
-      std::string entry = calls[printed] + "
-";
+      std::string entry = calls[printed] + "\n";
       if (calls[printed].rfind("MESSAGE ", 0) == 0 && messagesPrinted < messages.size()) {
         if (records.is_open())
           records << TPracticeServer::RecordsText({messages[messagesPrinted]}) << std::flush;
