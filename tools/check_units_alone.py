@@ -78,8 +78,11 @@ def syntax_command(arguments, source):
                 "cmake_pch" in arguments[index + 1]:
             skip = True
             continue
+        # clang's form passes each word through its own -Xclang: "-Xclang -include-pch -Xclang
+        # <pch>", so a -Xclang before the header's path goes with it.
         if argument == "-Xclang" and index + 1 < len(arguments) and \
-                arguments[index + 1] in ("-include-pch", "-include"):
+                (arguments[index + 1] in ("-include-pch", "-include") or
+                 "cmake_pch" in arguments[index + 1]):
             skip = True
             continue
         if "cmake_pch" in argument:
@@ -311,6 +314,11 @@ def main(argv):
         # Sources this build does not compile (the fuzzing targets, another build's programs) are
         # left to the build that does.
 
+    # The fuzzing targets (built as corpus replays in the Debug build) take libFuzzer's headers,
+    # which only clang ships: another compiler leaves them to clang's check.
+    if options.compiler and "clang" not in os.path.basename(options.compiler):
+        fuzz = os.path.join(root, "fuzz") + os.sep
+        jobs = [job for job in jobs if not job[0].startswith(fuzz)]
     jobs = [(*job, options.compiler) for job in jobs]
     failures = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, options.jobs)) as pool:

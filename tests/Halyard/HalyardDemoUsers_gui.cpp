@@ -76,6 +76,9 @@ TEST_F(DemoUsersGui, AfterLogoutTheNextUserHasOnlyHisOwnRights) {
   // The log-in window taken up again by a click on its frame, its "Username" (Alt+U, which
   // chooses the whole name), Ben's name over Alice's.
   ClickIn(login, 4, 4);
+  EXPECT_TRUE(PollUntil([&] { return FocusedTopLevel(FX, FRoot) == login; }, 10000))
+      << "the log-in window in front again";
+  EXPECT_TRUE(ScreenSettles());
   keys.Alt(XK_u);
   keys.Type("ben");
   keys.Key(XK_Return);

@@ -12,6 +12,7 @@
 #include "ebobj/ebUserLevel.h"
 #include "html/seams/UMedicationHTMLAdapterCorrish.h"
 #include "medication/dmMims.h"
+#include "medication/dmMimsIntf.h"
 #include "medication/ebHTMLMIMSAbbreviated.h"
 #include "medication/ebHTMLMIMSReport.h"
 #include "security/HL7Permissions.h"

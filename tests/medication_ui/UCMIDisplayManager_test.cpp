@@ -19,6 +19,7 @@
 #include "config/PrintingConfig.h"
 #include "htmlview_ui/HTMLViewTestSupport.h"
 #include "medication/URxLookups.h"
+#include "medication/URxPackList.h"
 #include "medication/URxPack.h"
 #include "medication/ebMimsCache.h"
 #include "platform/ChildProcess.h"
