@@ -106,6 +106,24 @@ class UnitsAloneTest(ScratchTreeTest):
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         self.assertIn("1 files, 0 do not compile", result.stdout)
 
+    def test_a_batch_built_with_a_precompiled_header_is_checked_without_it(self):
+        # The words each compiler uses for the batch's precompiled header, which the unit alone
+        # must go without: GCC's -include, clang's -Xclang pairs (the header need not exist).
+        pch = os.path.join(self.root, "build/lib/a/CMakeFiles/a.dir/cmake_pch.hxx")
+        for words in (["-include", pch],
+                      ["-Xclang", "-include-pch", "-Xclang", pch + ".pch",
+                       "-Xclang", "-include", "-Xclang", pch]):
+            with self.subTest(words=words[0]):
+                build = os.path.join(self.root, "build")
+                batch = os.path.join(build, "lib/a/a_unity/unity_0.cpp")
+                command = [COMPILER, f"-I{self.root}/lib", "-std=c++20", "-Winvalid-pch", *words,
+                           "-o", "lib/a/unity_0.cpp.o", "-c", batch]
+                self.write("build/compile_commands.json", json.dumps(
+                    [{"directory": build, "command": " ".join(command), "file": batch}]))
+                result = self.run_check(os.path.join(self.root, "lib/a/First.cpp"))
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                self.assertIn("1 files, 0 do not compile", result.stdout)
+
 
 if __name__ == "__main__":
     unittest.main()
