@@ -14,6 +14,7 @@
 #include "XML/RegisterXML.h"
 #include "archetype/RegisterArchetype.h"
 #include "core/DateUtils.h"
+#include "ebobj/ebUserLevel.h"
 #include "editing/EditingTestSupport.h"
 #include "history/family/FamilyHistoryImpl.h"
 #include "history/model/AlertsImpl.h"
@@ -28,12 +29,23 @@
 #include "hl7client/caches/DLookupTables.h"
 #include "logging/ebStatusManager.h"
 #include "parsers/RegisterParsers.h"
+#include "security/HL7SecurityObj.h"
 #include "support/ScopedFolder.h"
 #include "support/TestFramework.h"
 #include "terminology/RegisterTerminology.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard::ehr_test {
+
+// The logged-in user's rights as the server's token for Jane Citizen gives them: prescribing or
+// not.
+inline TRef<IHL7Security> JaneCitizenRights(bool mayPrescribe) {
+  THL7Security security;
+  security.AcceptSecurityToken(
+      {"0499999A=CITIZEN^Jane",
+       UserLevelToText(mayPrescribe ? SingleCapabilityUserLevel(18) : EmptyUserLevel())});
+  return security.HL7Security();
+}
 
 inline constexpr const char* kFixturePID =
     "PID|1||77^^^^MR~8003608833357361^^^AUSHIC^NI||Citizen^Jane||19600101|F";

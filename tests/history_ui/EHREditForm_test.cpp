@@ -51,16 +51,10 @@ class EHREditForm : public ehr_test::TEHREditTest {
     form->Clock = [] { return EncodeDateTime(2024, 6, 1, 9, 30, 0, 0); };
     return form;
   }
-  // The logged-in user's rights, as the server's token for Jane Citizen gives them: prescribing
-  // or not.
   void GivePrescribingRight(bool right) {
     auto* login = dynamic_cast<TFakeLogin*>(RunningTestFramework().FSecurity.get());
     ASSERT_NE(login, nullptr);
-    THL7Security security;
-    security.AcceptSecurityToken(
-        {"0499999A=CITIZEN^Jane", UserLevelToText(right ? SingleCapabilityUserLevel(18)
-                                                         : EmptyUserLevel())});
-    login->Rights = security.HL7Security();
+    login->Rights = ehr_test::JaneCitizenRights(right);
   }
 };
 

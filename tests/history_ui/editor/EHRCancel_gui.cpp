@@ -14,13 +14,11 @@
 
 #include <functional>
 
-#include "ebobj/ebUserLevel.h"
 #include "history_ui/EHREditFixtures.h"
 #include "history_ui/EHRMedicationFakes.h"
 #include "history_ui/editor/FEHREdit.h"
 #include "history_ui/grid/fraPastIllness.h"
 #include "history_ui/grid/fraPastIllnessList.h"
-#include "security/HL7SecurityObj.h"
 #include "support/FakeLogin.h"
 #include "terminology_ui/SnomedControl.h"
 
@@ -51,12 +49,9 @@ class EHRCancelGui : public ehr_test::TEHREditTest {
     watch->start();
     FWatch.reset(watch);
   }
-  // The user acting may prescribe, as the server's token for Jane Citizen with the right says.
+  // The user acting may prescribe.
   void LogInAPrescriber() {
-    THL7Security security;
-    security.AcceptSecurityToken(
-        {"0499999A=CITIZEN^Jane", UserLevelToText(SingleCapabilityUserLevel(18))});
-    RunningTestFramework().FSecurity = MakeRef<TFakeLogin>(security.HL7Security());
+    RunningTestFramework().FSecurity = MakeRef<TFakeLogin>(ehr_test::JaneCitizenRights(true));
   }
   std::vector<std::string> Questions;
   std::unique_ptr<QTimer> FWatch;
