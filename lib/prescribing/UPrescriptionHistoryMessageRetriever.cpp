@@ -303,7 +303,11 @@ void TPrescriptionHistoryMessageRetriever::ParseReply(
     THL7MsgTranslator& ATranslator, const TRef<IQDPrescriptionDataList>& prescriptionDataList) {
   THistoryReadState state;
   TPatientIdentity asked = PatientIdentityOf(FPatient);
-  if (!FPatient && !Trim(FPIDKey).empty()) asked.Identifiers.push_back({Trim(FPIDKey)});
+  if (!FPatient && !Trim(FPIDKey).empty()) {
+    TPatientIdentifier key;
+    key.Number = Trim(FPIDKey);
+    asked.Identifiers.push_back(key);
+  }
   // Order segments with no ORC before them have nothing to fill; the reply is read on.
   const auto skipped = [&state](const std::string& name, std::int32_t index) {
     if (state.SkipLogged) return;

@@ -163,7 +163,7 @@ TEST_F(TrayModalGui, AClickOnTheTrayIconOpensItsMenuOverAModalWindow) {
       question.setWindowModality(Qt::ApplicationModal);
       question.resize(200, 80);
       QTimer::singleShot(0, &question, [&] {
-        QTest::qWaitForWindowExposed(&question);
+        static_cast<void>(QTest::qWaitForWindowExposed(&question));
         // Blocked by the question too, until it goes.
         openedOverQuestion = menuOpens();
         if (QWidget* menu = QApplication::activePopupWidget()) menu->close();

@@ -563,7 +563,7 @@ TEST(ADL14Parse, NegativeOpenAndNarrowedConstraintsKeepTheirPublishedForms) {
       {"32_observation_negative_durations.adl", 3, mtDuration, "|-P1W..<PT0S|"},
       {"32_observation_negative_durations.adl", 4, mtDuration, "PD/|>=-P30D|"},
       {"35_observation_date_pattern_ranges.adl", 0, mtDate, "yyyy-mm-dd/|1900-01-01..2099-12-31|"},
-      {"35_observation_date_pattern_ranges.adl", 1, mtDate, "yyyy-??-??/|>=1900-01-01|"},
+      {"35_observation_date_pattern_ranges.adl", 1, mtDate, "yyyy-\?\?-\?\?/|>=1900-01-01|"},
       {"35_observation_date_pattern_ranges.adl", 2, mtDateTime, "hh:mm:ss/|08:00:00..<18:00:00|"},
       {"35_observation_date_pattern_ranges.adl", 3, mtDateTime,
        "yyyy-mm-ddThh:mm:ss/|2000-01-01T00:00:00..2030-12-31T23:59:59|"},
