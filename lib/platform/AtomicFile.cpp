@@ -177,6 +177,15 @@ void TAtomicFileWriter::SetSize(std::int64_t newSize) {
   if (Position() > newSize) Seek(0, soEnd);
 }
 
+TScopedFd TAtomicFileWriter::OpenForReading() {
+  if (!FFile || FCommitted) Raise(EBADF, true);
+  // The descriptor's own entry in /proc leads to the open file itself, not to a name.
+  const std::string own = "/proc/self/fd/" + std::to_string(FFile.Get());
+  TScopedFd reading(RetryOnEintr([&] { return ::open(own.c_str(), O_RDONLY | O_CLOEXEC); }));
+  if (!reading) Raise(errno, true);
+  return reading;
+}
+
 void TAtomicFileWriter::Commit() {
   if (FCommitted) return;
   if (!FFile) Raise(EBADF, false);

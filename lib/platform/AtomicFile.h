@@ -62,6 +62,11 @@ class TAtomicFileWriter : public TStream {
   // another name. Raises as Commit does for any other failure.
   bool CommitAsNewFile(const std::string& fileName);
 
+  // A read-only descriptor of the file being written, opened through the writer's own descriptor
+  // and never by name: after Commit it is the target's file, whatever later takes that name.
+  // Raises as a failed create does. Only before Commit (the writer's descriptor is then closed).
+  TScopedFd OpenForReading();
+
   const std::string& FileName() const { return FFileName; }
   const std::string& TempFileName() const { return FTempName; }
   bool Committed() const { return FCommitted; }

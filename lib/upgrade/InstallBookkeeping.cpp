@@ -117,12 +117,14 @@ void RecordInstalledFile(const std::string& listPath, const std::string& path) {
 void RemoveInstalledFiles(const std::string& listPath) { ProcessUninstallList(listPath); }
 
 std::string ReplaceFileKeepingOld(TStream& content, const std::string& target,
-                                  const std::string& oldInfix) {
+                                  const std::string& oldInfix, TScopedFd* written) {
   std::error_code error;
   const bool existed = std::filesystem::is_regular_file(target, error);
   TAtomicFileWriter writer(target, existed ? std::nullopt : std::optional<unsigned>(kNewFileMode));
   content.SetPosition(0);
   writer.CopyFrom(content, 0);
+  TScopedFd reading;
+  if (written) reading = writer.OpenForReading();
   std::string old;
   if (existed) {
     old = target + oldInfix + ReplacementStamp();
@@ -137,6 +139,7 @@ std::string ReplaceFileKeepingOld(TStream& content, const std::string& target,
     if (!old.empty()) ::unlink(old.c_str());
     throw;
   }
+  if (written) *written = std::move(reading);
   return old;
 }
 

@@ -10,6 +10,7 @@
 
 namespace halyard {
 
+class TScopedFd;
 class TStream;
 
 inline constexpr const char* kInstallParam = "install";
@@ -37,9 +38,11 @@ void RemoveInstalledFiles(const std::string& listPath);
 // reaches the disk, the old file is hard-linked as target + `oldInfix` + stamp, and the copy is
 // renamed over the target. Answers the old file's new name, "" when there was none. Raises
 // EFCreateError or EWriteError when the copy cannot be written, EOSError when the old file
-// cannot be linked; the target is then unchanged and nothing of the attempt is left.
+// cannot be linked; the target is then unchanged and nothing of the attempt is left. With
+// `written`, that receives a read-only descriptor of the new file, opened without its name, so
+// that what is used of it afterwards is the file written whatever later takes the target's name.
 std::string ReplaceFileKeepingOld(TStream& content, const std::string& target,
-                                  const std::string& oldInfix);
+                                  const std::string& oldInfix, TScopedFd* written = nullptr);
 
 // Replaces `fileName` with `stream` and records it; the old content's copy is removed at once
 // (a running program keeps its open file) and recorded only when that fails.

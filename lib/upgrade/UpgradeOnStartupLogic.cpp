@@ -12,11 +12,13 @@
 #include "core/Encoding.h"
 #include "core/Exception.h"
 #include "core/Streams.h"
+#include "core/SysError.h"
 #include "ebobj/ebTransportServices.h"
 #include "platform/ChildProcess.h"
 #include "platform/Paths.h"
 #include "platform/ServiceManager.h"
 #include "upgrade/InstallBookkeeping.h"
+#include "upgrade/ReleaseFile.h"
 #include "upgrade/UAutoUpgrade.h"
 #include "upgrade/UpgradeStatus.h"
 #include "upgrade/UpgradeVersionCheck.h"
@@ -40,13 +42,18 @@ constexpr const char* kBackupExtension = ".bak";
 constexpr const char* kCrLf = "\r\n";
 constexpr std::chrono::milliseconds kAutomaticRetryPause{5000};
 constexpr std::size_t kCopyBlock = 1048576;
+constexpr const char* kRunningImage = "/proc/self/exe";
+constexpr const char* kNotAPlainFile = "not a plain file";
+
+void GiveModificationTime(const struct stat& from, const std::string& to) {
+  const timespec times[2] = {{0, UTIME_OMIT}, from.st_mtim};
+  ::utimensat(AT_FDCWD, to.c_str(), times, 0);
+}
 
 // The modification time of `from` given to `to`; failures are of no consequence.
 void CopyModificationTime(const std::string& from, const std::string& to) {
   struct stat info {};
-  if (::stat(from.c_str(), &info) != 0) return;
-  const timespec times[2] = {{0, UTIME_OMIT}, info.st_mtim};
-  ::utimensat(AT_FDCWD, to.c_str(), times, 0);
+  if (::stat(from.c_str(), &info) == 0) GiveModificationTime(info, to);
 }
 
 // A read-only file is made writable for its owner, as clearing its attributes does.
@@ -66,6 +73,7 @@ TUpgradeOnStartupEnvironment TUpgradeOnStartupEnvironment::Process() {
   TUpgradeOnStartupEnvironment environment;
   environment.Params = CmdLineParams();
   environment.ExecutablePath = halyard::ExecutablePath();
+  environment.ExecutableImage = kRunningImage;
   environment.Sleep = [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); };
   environment.ServiceManager = [] { return CreateSystemdServiceManager(); };
   return environment;
@@ -89,6 +97,11 @@ bool TUpgradeOnStartupLogic::CheckUpgradeNow(const TLogicEvent& showModal,
     TUpgradeOnStartupLogic logic(std::move(environment));
     logic.TargetFileName = target;
     logic.SourceFileName = logic.FEnvironment.ExecutablePath;
+    try {
+      logic.OpenSourceFile();
+    } catch (const Exception&) {
+      // The attempts report it: each tries to open the file again and says why it cannot.
+    }
     logic.FState = ssReadyForUpgrade;
     logic.TryUpgrade();
     if (logic.FState == ssFailed) {
@@ -204,19 +217,42 @@ void TUpgradeOnStartupLogic::FileCopy(const std::string& sourceFile, const std::
   }
 }
 
+void TUpgradeOnStartupLogic::OpenSourceFile() {
+  // The running program's own image rather than its name: the name may lead elsewhere by now
+  // (a folder above it changed, the file replaced), the image is what was checked and started.
+  const std::string path =
+      !FEnvironment.ExecutableImage.empty() && SourceFileName == FEnvironment.ExecutablePath
+          ? FEnvironment.ExecutableImage
+          : SourceFileName;
+  TScopedFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file) throw EFOpenError("Cannot open file \"" + SourceFileName + "\". " + ErrnoText(errno));
+  struct stat info {};
+  if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+    throw EFOpenError("Cannot open file \"" + SourceFileName + "\". " + kNotAPlainFile);
+  FSourceFile = std::move(file);
+}
+
 bool TUpgradeOnStartupLogic::InstallNewVersion() {
   bool installed = true;
+  FInstalledFile.Reset();
+  struct stat source {};
   try {
+    if (!FSourceFile) OpenSourceFile();
+    ::fstat(FSourceFile.Get(), &source);
+    // A descriptor of its own for the stream; the open file, and so the bytes, are the same.
+    TDescriptorStream content(TScopedFd(::fcntl(FSourceFile.Get(), F_DUPFD_CLOEXEC, 0)),
+                              SourceFileName);
     // The new file is complete on disk before it takes the installed name, and the old one keeps
     // a name of its own until then: a crash at any point leaves a program to start.
-    TFileStream source(SourceFileName, fmOpenRead | fmShareDenyWrite);
-    const std::string displaced = ReplaceFileKeepingOld(source, TargetFileName, kUpgradedInfix);
+    const std::string displaced =
+        ReplaceFileKeepingOld(content, TargetFileName, kUpgradedInfix, &FInstalledFile);
     if (!displaced.empty()) ::unlink(displaced.c_str());
   } catch (const Exception& e) {
     LogProblemFmt(kInstallFailed, {e.Message()});
+    FInstalledFile.Reset();
     installed = false;
   }
-  CopyModificationTime(SourceFileName, TargetFileName);
+  if (FSourceFile) GiveModificationTime(source, TargetFileName);
   return installed;
 }
 
@@ -227,6 +263,7 @@ bool TUpgradeOnStartupLogic::ExecuteApplication(bool upgraded) {
     if (service.empty()) {
       TSpawnRequest request;
       request.Arguments.push_back(TargetFileName);
+      if (upgraded && FInstalledFile) request.ProgramFile = FInstalledFile.Get();
       for (std::string& argument : SplitStartParams(startParams))
         request.Arguments.push_back(std::move(argument));
       if (upgraded)

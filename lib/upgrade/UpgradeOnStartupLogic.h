@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ScopedFd.h"
 #include "core/StringList.h"
 
 namespace halyard {
@@ -39,6 +40,9 @@ inline constexpr int kRetrySeconds = 10;
 struct TUpgradeOnStartupEnvironment {
   std::vector<std::string> Params;  // default: CmdLineParams()
   std::string ExecutablePath;       // default: ExecutablePath()
+  // The file read as the new program while SourceFileName is ExecutablePath: by default
+  // "/proc/self/exe", the running image itself, whatever its name leads to now; empty: the path.
+  std::string ExecutableImage;
   std::function<void(std::chrono::milliseconds)> Sleep;          // default: sleep_for
   std::function<std::unique_ptr<IServiceManager>()> ServiceManager;  // default: systemd
   static TUpgradeOnStartupEnvironment Process();
@@ -68,7 +72,16 @@ class TUpgradeOnStartupLogic {
   bool CanTryAgain() const { return FState == ssWaitForRetry || FState == ssReadyForUpgrade; }
 
   bool BackupOldVersion();
+  // Opens the new program's file once (ExecutableImage for the running program) and checks that
+  // it is a plain file: every attempt copies the bytes of that one open file, whatever later
+  // happens to any name. CheckUpgradeNow opens it at once; InstallNewVersion when nothing is open.
+  // Raises EFOpenError when it cannot be opened or is no plain file.
+  void OpenSourceFile();
+  // Copies the open source file over TargetFileName and keeps the installed file open, so that
+  // the start after it runs the file written, not whatever holds its name by then.
   bool InstallNewVersion();
+  // With `upgraded`, after an install of this object, the installed file is started from its open
+  // descriptor; otherwise TargetFileName as it stands.
   bool ExecuteApplication(bool upgraded);
   static void FileCopy(const std::string& sourceFile, const std::string& destFile);
 
@@ -107,6 +120,8 @@ class TUpgradeOnStartupLogic {
   std::string ParamValue(const char* name) const;
 
   TUpgradeOnStartupEnvironment FEnvironment;
+  TScopedFd FSourceFile;     // the new program, read on every attempt
+  TScopedFd FInstalledFile;  // the file the last successful install wrote, read-only
   TStringList FProblems;
   int FRetrySecondsRemaining = kRetrySeconds;
   TUpgradeOnStartupState FState = ssStart;

@@ -4,9 +4,11 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <set>
 
 #include "core/IoFaultInjection.h"
+#include "platform/ChildProcess.h"
 #include "platform/ServiceManager.h"
 #include "support/RecordingMailer.h"
 #include "support/TestHelpers.h"
@@ -236,6 +238,89 @@ TEST_F(UpgradeOnStartupTest, ClosingIsRefusedWhileUpgradingAndStartsTheInstalled
   EXPECT_TRUE(logic.CloseQuery());
   EXPECT_EQ(Spawned, (std::vector<std::vector<std::string>>{{Installed, "-x"}}));
   ExpectRaisesPrefix<EAssertionFailed>([&] { logic.TryUpgrade(); }, "Assertion failure");
+}
+
+// What another hand may do to the new program's name once the changeover has opened it.
+struct TSourceSwap {
+  const char* Name;
+  std::function<void(const std::string& source, const std::string& other)> Swap;
+};
+
+const TSourceSwap kSourceSwaps[] = {
+    {"another file renamed over it",
+     [](const std::string& source, const std::string& other) {
+       std::filesystem::rename(other, source);
+     }},
+    {"a link to another file",
+     [](const std::string& source, const std::string& other) {
+       std::filesystem::remove(source);
+       std::filesystem::create_symlink(other, source);
+     }},
+    {"removed", [](const std::string& source, const std::string&) {
+       std::filesystem::remove(source);
+     }},
+};
+
+// The first attempt fails; before the retry the name of the new program is made to lead
+// elsewhere. The retry installs, and the restart runs, the bytes opened at the start.
+TEST_F(UpgradeOnStartupTest, EveryAttemptCopiesTheFileOpenedAtTheStartWhateverItsNameHoldsLater) {
+  for (const TSourceSwap& swap : kSourceSwaps) {
+    SCOPED_TRACE(swap.Name);
+    Base.Write("new/Halyard", "new program");
+    Base.Write("installed/Halyard", "old program");
+    const std::string other = Base.Write("other", "another program");
+    Spawned.clear();
+    Pauses.clear();
+    std::string started;
+    SetUpgradeProcessHooks({[&](const TSpawnRequest& request) {
+                              Spawned.push_back(request.Arguments);
+                              if (request.ProgramFile >= 0)
+                                started = ReadTestFile("/proc/self/fd/" +
+                                                       std::to_string(request.ProgramFile));
+                            },
+                            nullptr, nullptr, nullptr});
+    ArmIoFault(1, true);
+    TUpgradeOnStartupEnvironment environment = Environment({"install=" + Installed});
+    environment.Sleep = [&](std::chrono::milliseconds pause) {
+      Pauses.push_back(pause);
+      DisarmIoFault();
+      swap.Swap(Source, other);
+    };
+    EXPECT_TRUE(TUpgradeOnStartupLogic::CheckUpgradeNow(nullptr, std::move(environment)));
+    DisarmIoFault();
+
+    EXPECT_EQ(Pauses.size(), 1u) << "the first attempt was to fail";
+    EXPECT_EQ(ReadTestFile(Installed), "new program");
+    EXPECT_EQ(Spawned, (std::vector<std::vector<std::string>>{{Installed, "upgraded=" + Source}}));
+    EXPECT_EQ(started, "new program");
+    std::filesystem::remove(Source);
+    std::filesystem::remove(other);
+  }
+}
+
+// Once the new program is in place, its name is given to another program: the restart, started
+// for real, runs the file that was written.
+TEST_F(UpgradeOnStartupTest, TheRestartRunsTheFileInstalledWhateverHoldsItsNameByThen) {
+  const std::string marker = Base.File("started");
+  Base.Write("new/Halyard", "#!/bin/sh\necho installed > '" + marker + "'\n");
+  ::chmod(Installed.c_str(), 0755);
+  const std::string other = Base.Write("other", "#!/bin/sh\necho other > '" + marker + "'\n");
+  ::chmod(other.c_str(), 0755);
+  SetUpgradeProcessHooks({[&](const TSpawnRequest& request) {
+                            Spawned.push_back(request.Arguments);
+                            TChildProcess child(request);
+                            EXPECT_EQ(child.Wait(10000), TWaitOutcome::Ended);
+                          },
+                          nullptr, nullptr, nullptr});
+  TUpgradeOnStartupLogic logic(Environment({"install=" + Installed}));
+  logic.TargetFileName = Installed;
+  logic.SourceFileName = Source;
+  ASSERT_TRUE(logic.InstallNewVersion());
+  std::filesystem::rename(other, Installed);
+
+  ASSERT_TRUE(logic.ExecuteApplication(true));
+  ASSERT_EQ(Spawned.size(), 1u);
+  EXPECT_EQ(ReadTestFile(marker), "installed\n");
 }
 
 TEST_F(UpgradeOnStartupTest, UpgradeIDIsReadAsWindows1252OrReportedMissing) {
