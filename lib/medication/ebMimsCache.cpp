@@ -36,6 +36,7 @@ namespace {
 
 constexpr const char* kGetMimsHeaderLocation = "TMimsDiskCache.GetMimsHeader";
 constexpr const char* kStoreLocation = "TMimsDiskCache.Store";
+constexpr const char* kCacheLocation = "TMimsDiskCache";
 
 bool IsPlainFileByte(unsigned char byte) {
   return IsAsciiAlnum(static_cast<char>(byte)) || byte == '.' || byte == '-' || byte == '_';
@@ -164,6 +165,20 @@ std::recursive_mutex& MimsCacheLock() {
 TMimsDiskCache::TMimsDiskCache(const std::string& cacheDir)
     : FCacheDir(IncludeTrailingPathDelimiter(cacheDir)) {
   ForceDirectories(FCacheDir);
+  // A reply read back from the folder is shown and checked against as the server's own: a folder
+  // that someone else could fill is not used at all.
+  try {
+    CheckTrustedFolder(FCacheDir);
+  } catch (const Exception& e) {
+    FFolderRefusal = e.Message();
+    try {
+      if (TRef<IebLog> log = FrameworkLog())
+        log->SendString(2, kCacheLocation,
+                        Format(kMimsCacheFolderRefused, {FCacheDir, FFolderRefusal}));
+    } catch (...) {  // NOLINT(bugprone-empty-catch): the cache works in memory whatever the log does
+    }
+    return;
+  }
   // What a writer killed mid-write left.
   SweepWriterTemporariesOnce(FCacheDir);
 }
@@ -191,6 +206,7 @@ void TMimsDiskCache::SetMaxMemElements(std::int32_t value) {
 TMimsBytes TMimsDiskCache::Cached(const std::string& fileName) {
   TMimsBytes bytes;
   if (FMemCache.FindByName(fileName, bytes)) return bytes;
+  if (!FFolderRefusal.empty()) return nullptr;
   const std::string path = FCacheDir + fileName;
   if (!FileExists(path)) return nullptr;
   bytes = ReadWholeFile(path);
@@ -200,6 +216,7 @@ TMimsBytes TMimsDiskCache::Cached(const std::string& fileName) {
 
 void TMimsDiskCache::Forget(const std::string& fileName) {
   FMemCache.Remove(fileName);
+  if (!FFolderRefusal.empty()) return;
   std::error_code ignored;
   std::filesystem::remove(FCacheDir + fileName, ignored);
 }
@@ -211,6 +228,16 @@ std::string TMimsDiskCache::Exchange(const TBuild& build) {
   vqq.SetException_on_Error(false);
   build(vqq);
   return vqq.Execute(THL7MessageType::mtMASTER, kDefaultServerName);
+}
+
+TMemIniFile& TMimsDiskCache::Index(const char* name, std::unique_ptr<TMemIniFile>& read) {
+  if (FFolderRefusal.empty()) {
+    read = std::make_unique<TSafeMemIniFile>(FCacheDir + name);
+    return *read;
+  }
+  std::unique_ptr<TMemIniFile>& held = FHeldIndexes[name];
+  if (!held) held = std::make_unique<TMemIniFile>();
+  return *held;
 }
 
 TRef<IMIMS_ACCESS> TMimsDiskCache::LoadReply(const std::string& reply) {
@@ -251,7 +278,7 @@ void TMimsDiskCache::Store(const std::string& fileName, const std::string& bytes
   std::lock_guard<std::recursive_mutex> guard(MimsCacheLock());
   auto copy = std::make_shared<const std::string>(bytes);
   try {
-    WriteFileAtomically(FCacheDir + fileName, *copy);
+    if (FFolderRefusal.empty()) WriteFileAtomically(FCacheDir + fileName, *copy);
   } catch (const std::exception& e) {
     // The reply lives in memory only. A full or read-only disk fails every store after it, so
     // it is told once.
@@ -419,7 +446,8 @@ void TMimsDiskCache::GetServerAMTVersion(std::string& amtCodeSystem, std::string
 void TMimsDiskCache::GetAMTVersion(std::string& amtCodeSystem, std::string& amtVersion,
                                    std::string& dataVersion) {
   std::lock_guard<std::recursive_mutex> guard(MimsCacheLock());
-  TSafeMemIniFile ini(FCacheDir + kMimsCacheAMTIni);
+  std::unique_ptr<TMemIniFile> read;
+  TMemIniFile& ini = Index(kMimsCacheAMTIni, read);
   amtCodeSystem = Trim(ini.ReadString(kMimsCacheAMTSection, kAMTCodeSystemKey, ""));
   amtVersion = Trim(ini.ReadString(kMimsCacheAMTSection, kAMTVersionKey, ""));
   dataVersion = Trim(ini.ReadString(kMimsCacheAMTSection, kDataVersionReadKey, ""));
@@ -441,14 +469,16 @@ void TMimsDiskCache::CheckDataVersion(const std::string& start, const std::strin
                                       const std::string& version) {
   std::lock_guard<std::recursive_mutex> guard(MimsCacheLock());
   {
-    TSafeMemIniFile ini(FCacheDir + kMimsCacheIni);
+    std::unique_ptr<TMemIniFile> read;
+    TMemIniFile& ini = Index(kMimsCacheIni, read);
     if (Trim(ini.ReadString(kMimsCacheSection, kStartDateKey, "")) == start &&
         Trim(ini.ReadString(kMimsCacheSection, kEndDateKey, "")) == end &&
         Trim(ini.ReadString(kMimsCacheSection, kDataVersionReadKey, "")) == version)
       return;
   }
   ClearAll();
-  TSafeMemIniFile ini(FCacheDir + kMimsCacheIni);
+  std::unique_ptr<TMemIniFile> read;
+  TMemIniFile& ini = Index(kMimsCacheIni, read);
   ini.WriteString(kMimsCacheSection, kStartDateKey, start);
   ini.WriteString(kMimsCacheSection, kEndDateKey, end);
   ini.WriteString(kMimsCacheSection, kDataVersionWriteKey, version);
@@ -461,7 +491,8 @@ void TMimsDiskCache::CheckAMTVersion(const std::string& codeSystem, const std::s
   std::string storedSystem, storedVersion, storedData;
   GetAMTVersion(storedSystem, storedVersion, storedData);
   if (storedSystem == codeSystem && storedVersion == version && storedData == dataVersion) return;
-  TSafeMemIniFile ini(FCacheDir + kMimsCacheAMTIni);
+  std::unique_ptr<TMemIniFile> read;
+  TMemIniFile& ini = Index(kMimsCacheAMTIni, read);
   ini.WriteString(kMimsCacheAMTSection, kAMTCodeSystemKey, codeSystem);
   ini.WriteString(kMimsCacheAMTSection, kAMTVersionKey, version);
   ini.WriteString(kMimsCacheAMTSection, kDataVersionWriteKey, dataVersion);
@@ -476,6 +507,10 @@ void TMimsDiskCache::ClearAll() {
 
 void TMimsDiskCache::ClearDisk() {
   std::lock_guard<std::recursive_mutex> guard(MimsCacheLock());
+  if (!FFolderRefusal.empty()) {
+    for (auto& held : FHeldIndexes) held.second->Clear();
+    return;
+  }
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(FCacheDir, error)) {
     std::error_code ignored;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,6 +20,7 @@
 namespace halyard {
 
 class TdmVQQ;
+class TMemIniFile;
 
 inline constexpr const char* kMimsCacheFolder = "cache/mims";
 inline constexpr const char* kMimsCacheIni = "mimscache.ini";
@@ -35,6 +37,10 @@ inline constexpr const char* kSavingNullString = "Saving null string to MIMS cac
 // The log line of the first reply the folder could not take (full or read-only disk).
 inline constexpr const char* kMimsCacheStoreFailed =
     "The drug information cache in %s cannot be written (%s); replies are kept in memory only";
+// The log line of a cache folder that another user may change: its files are neither read nor
+// written nor removed, and replies are kept in memory only.
+inline constexpr const char* kMimsCacheFolderRefused =
+    "The drug information cache in %s is not used (%s); replies are kept in memory only";
 inline constexpr const char* kMimsDataUnreachable =
     "The drug information (MIMS) on the server cannot be reached. The drug information cache has "
     "been cleared; please try again later or contact your administrator.";
@@ -106,13 +112,17 @@ class TMimsHeaderValues : public TebInterfacedObject, public virtual IMims_Heade
 
 class TMimsDiskCache {
  public:
-  // The folder and its parents are made when missing.
+  // The folder and its parents are made when missing. A folder that another user may change
+  // (CheckTrustedFolder) is logged (kMimsCacheFolderRefused) and not used: the cache then lives in
+  // memory, its index values too, and nothing in the folder is read, written or removed.
   explicit TMimsDiskCache(const std::string& cacheDir);
   ~TMimsDiskCache();
   TMimsDiskCache(const TMimsDiskCache&) = delete;
   TMimsDiskCache& operator=(const TMimsDiskCache&) = delete;
 
   const std::string& CacheDir() const { return FCacheDir; }
+  // Why the folder is not used; empty when it is.
+  const std::string& FolderRefusal() const { return FFolderRefusal; }
   std::int32_t MaxMemElements();
   void SetMaxMemElements(std::int32_t value);
 
@@ -180,8 +190,13 @@ class TMimsDiskCache {
   std::string Exchange(const TBuild& build);
   // A reader of a server's reply, with the version checks its header asks for.
   TRef<IMIMS_ACCESS> LoadReply(const std::string& reply);
+  // The index file `name` ("mimscache.ini", "mimscacheAMT.ini"): read anew from the folder into
+  // `read`, or, while the folder is refused, the one held in memory for the cache's life.
+  TMemIniFile& Index(const char* name, std::unique_ptr<TMemIniFile>& read);
 
   std::string FCacheDir;
+  std::string FFolderRefusal;
+  std::map<std::string, std::unique_ptr<TMemIniFile>> FHeldIndexes;
   // A failed write of the folder has been logged (once per cache).
   bool FStoreFailureLogged = false;
   TNamedObjectQueue FMemCache{kDefaultMaxMemElements};

@@ -203,6 +203,14 @@ void CheckFolderChainPrivate(const std::string& folder) {
   if (real != path) CheckChain(real, Resolved(HomeFolder()));
 }
 
+void CheckTrustedFolder(const std::string& folder) {
+  const std::string path = ExcludeTrailingPathDelimiter(folder);
+  struct stat status {};
+  if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode))
+    throw EQDException(kFolderIsALink, {path});
+  CheckFolderChainPrivate(path);
+}
+
 TScopedFd OpenPrivateFolder(const std::string& folder) {
   CheckFolderChainPrivate(folder);
   CheckOwnFolder(folder);

@@ -46,6 +46,10 @@ void CheckFolderChainPrivate(const std::string& folder);
 inline constexpr const char* kFolderChainNotPrivate =
     "The folder '%s' may be changed by another user: it must belong to this user or to root and "
     "be writable by no one else";
+// For a folder whose files the program runs or trusts when it reads them back (packages, caches):
+// CheckFolderChainPrivate, and kFolderIsALink when `folder` itself is a link. The folder's mode
+// is not changed.
+void CheckTrustedFolder(const std::string& folder);
 // `folder` checked as CheckFolderChainPrivate and CheckOwnFolder do, then opened (never through a
 // link) and judged again through the descriptor, so what is used afterwards through it is the
 // folder checked whatever later happens to its name. Raises as those do, kFolderIsALink when the

@@ -9,6 +9,7 @@
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/StrCase.h"
+#include "core/SysUtils.h"
 #include "core/ebFrame.h"
 #include "core/ebLogIntf.h"
 #include "core/ebStorageIntf.h"
@@ -89,11 +90,26 @@ void TSMFileCache::ReadDirectory(const std::string& folder) {
   std::lock_guard<std::mutex> guard(FLock);
   if (!DirectoryExists(folder)) ForceDirectories(folder);
   FSaveFolder = IncludeTrailingPathDelimiter(folder);
+  FCachedFiles.clear();
+  FFolderRefusal.clear();
+  // A reply read back from the folder is taken for the server's: a folder that someone else could
+  // fill is not used at all.
+  try {
+    CheckTrustedFolder(FSaveFolder);
+  } catch (const Exception& e) {
+    FFolderRefusal = e.Message();
+    try {
+      if (TRef<IebLog> log = FrameworkLog())
+        log->SendString(2, kSMFileCacheLocation,
+                        Format(kSMFileCacheFolderRefused, {FSaveFolder, FFolderRefusal}));
+    } catch (...) {  // NOLINT(bugprone-empty-catch): the look-ups go on whatever the log does
+    }
+    return;
+  }
   TFileList files;
   files.SetDirectory(FSaveFolder);
   files.SetMask(std::string("*") + kSMFileExtension);
   files.ReadFileNames();
-  FCachedFiles.clear();
   // The mask ignores case; the cache's own names are lower-case, and on this file system
   // another spelling names another file.
   for (const std::string& name : files)
@@ -103,7 +119,7 @@ void TSMFileCache::ReadDirectory(const std::string& folder) {
 void TSMFileCache::AddFile(const std::string& hash, const std::string& replyText) {
   const std::string name = FileName(hash);
   std::lock_guard<std::mutex> guard(FLock);
-  if (FCachedFiles.count(name)) return;
+  if (FCachedFiles.count(name) || !FFolderRefusal.empty()) return;
   WriteFileAtomically(FSaveFolder + name, replyText);
   FCachedFiles.insert(name);
 }

@@ -22,11 +22,17 @@ inline constexpr const char* kSMFileExtension = ".smc";
 inline constexpr const char* kCheckSnomedVersionLocation = "TSMFileCache.CheckSnomedVersion";
 inline constexpr const char* kSMFileCacheUnit = "ebSMFileCache";
 inline constexpr int kSMFileCacheShutdownPriority = 100;
+// The log line of a cache folder that another user may change: nothing in it is listed, read or
+// written, and every query goes to the server.
+inline constexpr const char* kSMFileCacheFolderRefused =
+    "The terminology cache in %s is not used (%s); every query goes to the server";
+inline constexpr const char* kSMFileCacheLocation = "TSMFileCache.ReadDirectory";
 
 class ISMFileCache : public virtual IInterface {
  public:
   // Makes the folder when it is missing and lists the ".smc" files in it (lower-case names: the
-  // cache's own).
+  // cache's own). A folder that another user may change (CheckTrustedFolder) is logged
+  // (kSMFileCacheFolderRefused) and not used: nothing is listed, and AddFile writes nothing.
   virtual void ReadDirectory(const std::string& folder) = 0;
   // Writes the reply under the hash unless a file of that hash is listed; one locked step.
   virtual void AddFile(const std::string& hash, const std::string& replyText) = 0;
@@ -59,6 +65,8 @@ class TSMFileCache : public TebInterfacedObject, public virtual ISMFileCache {
   bool HaveQuery(const TRef<IQRD>& qrd, std::string& replyText, std::string& hash) override;
 
   const std::string& SaveFolder() const { return FSaveFolder; }
+  // Why the folder is not used; empty when it is.
+  const std::string& FolderRefusal() const { return FFolderRefusal; }
   bool VersionChecked() const { return FVersionChecked.load(); }
 
  private:
@@ -69,6 +77,7 @@ class TSMFileCache : public TebInterfacedObject, public virtual ISMFileCache {
   std::set<std::string> FCachedFiles;
   std::mutex FLock;
   std::string FSaveFolder;
+  std::string FFolderRefusal;
   std::atomic<bool> FVersionChecked{false};
 };
 

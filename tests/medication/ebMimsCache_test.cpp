@@ -4,6 +4,7 @@
 #include "medication/ebMimsCache.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,8 +12,10 @@
 
 #include "MedicationTestSupport.h"
 #include "core/Exception.h"
+#include "core/SysUtils.h"
 #include "store/ebIniFiles.h"
 #include "support/TestHelpers.h"
+#include "support/UntrustedFolders.h"
 #include "util/ebCommon.h"
 
 namespace halyard {
@@ -379,6 +382,46 @@ TEST_F(MimsCacheTest, AFolderThatCannotBeWrittenIsLoggedOnceAndRepliesStayInMemo
   ASSERT_TRUE(cache.GetMimsImage("T1", image));
   EXPECT_EQ(*image, "picture");
   std::filesystem::remove(CacheFolder());
+}
+
+// A folder another user could fill is not used: what it holds is neither read (the server is
+// asked), overwritten nor removed, and the log names the folder refused. Private, the earlier
+// run's reply is read from it.
+TEST_F(MimsCacheTest, AFolderAnotherUserMayChangeIsNotUsedAndLeftAsItIs) {
+  MimsDiskCache().GetMimsSeverityList();
+  ReleaseMimsDiskCache();
+  const std::vector<std::string> earlier = CacheFiles();
+  ASSERT_FALSE(earlier.empty());
+  const std::string folder = Folder.Path() + "/cache/mims";
+  const std::string index = FileText(folder + "/" + kMimsCacheIni);
+  for (const TUntrustedFolderCase& c : UntrustedFolderCases(folder)) {
+    SCOPED_TRACE(c.Name);
+    if (c.RootOnly && ::geteuid() != 0) continue;
+    Log->Clear();
+    c.Plant();
+    const int asked = Server.Requests(kSeverityQuery);
+    TMimsDiskCache& cache = MimsDiskCache();
+    EXPECT_EQ(cache.GetMimsSeverityList()->GetCount(), 3);
+    EXPECT_EQ(cache.FolderRefusal(), c.Refusal);
+    if (c.Refusal.empty()) {
+      EXPECT_EQ(Server.Requests(kSeverityQuery), asked) << "read from the folder";
+      EXPECT_TRUE(Log->LinesWith("is not used").empty());
+    } else {
+      EXPECT_EQ(Server.Requests(kSeverityQuery), asked + 1) << "asked of the server";
+      const std::vector<std::string> logged = Log->LinesWith(
+          Format(kMimsCacheFolderRefused, {folder + "/", c.Refusal}));
+      EXPECT_EQ(logged.size(), 1u);
+      EXPECT_EQ(cache.GetMimsSeverityList()->GetCount(), 3);
+      EXPECT_EQ(Server.Requests(kSeverityQuery), asked + 1) << "kept in memory";
+      cache.GetMimsTOC();
+      cache.PushImage("T1", "picture");
+      cache.ClearAll();
+      EXPECT_EQ(CacheFiles(), earlier) << "nothing written or removed";
+      EXPECT_EQ(FileText(folder + "/" + kMimsCacheIni), index) << "its index unchanged";
+    }
+    ReleaseMimsDiskCache();
+    c.Undo();
+  }
 }
 
 }  // namespace halyard

@@ -19,6 +19,7 @@
 #include "platform/WinTempFiles.h"
 #include "support/ScopedEnv.h"
 #include "support/ScopedFolder.h"
+#include "support/UntrustedFolders.h"
 
 namespace halyard {
 namespace {
@@ -237,6 +238,25 @@ TEST_F(TempFilesTest, TheChainEndsAtTheHomeFolder) {
                   "this user or to root and be writable by no one else");
   ExpectQDMessage([&] { CheckFolderChainPrivate(open + "/x"); },
                   "Cannot create directory '" + open + "/x'");
+}
+
+// A folder whose files are trusted by name: the chain private to this user, and the folder itself
+// no link even to a private folder. Its mode is left as it is.
+TEST_F(TempFilesTest, ATrustedFolderIsOneNoOtherUserMayChangeAndNoLink) {
+  const std::string folder = FBase.Path() + "/data/cache";
+  fs::create_directories(folder);
+  ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+  for (const TUntrustedFolderCase& c : UntrustedFolderCases(folder)) {
+    SCOPED_TRACE(c.Name);
+    if (c.RootOnly && ::geteuid() != 0) continue;
+    c.Plant();
+    if (c.Refusal.empty())
+      EXPECT_NO_THROW(CheckTrustedFolder(folder + "/"));
+    else
+      ExpectQDMessage([&] { CheckTrustedFolder(folder + "/"); }, c.Refusal);
+    c.Undo();
+  }
+  EXPECT_EQ(fs::status(folder).permissions(), fs::perms(0755));
 }
 
 TEST_F(TempFilesTest, ThePrivateFolderOpenedIsTheOneChecked) {

@@ -1,6 +1,7 @@
 #include "terminology/ebSMFileCache.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -13,9 +14,12 @@
 #include "TerminologyTestSupport.h"
 #include "core/Exception.h"
 #include "core/StrCase.h"
+#include "core/SysUtils.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "platform/TempFiles.h"
 #include "support/TestHelpers.h"
+#include "platform/Paths.h"
+#include "support/UntrustedFolders.h"
 #include "terminology/HL7MFQSnomed.h"
 #include "terminology/ebSMQueries.h"
 #include "util/ebMD5.h"
@@ -230,6 +234,35 @@ TEST_F(SMFileCacheTest, TheProcessCacheLivesUnderTheBaseFolder) {
   };
   EXPECT_EQ(SMFileCacheFolder(removableBase),
             GetLocalTempDirectory(removableBase) + "/" + kSMFileCacheFolder);
+}
+
+// A folder another user could fill is not used: its replies are not taken for the server's,
+// nothing is written into it or removed from it, and the log names the folder refused. Private,
+// the earlier run's reply is read from it.
+TEST_F(SMFileCacheTest, AFolderAnotherUserMayChangeIsNotUsedAndLeftAsItIs) {
+  ReleaseChecked();
+  EarlierRun({kHashA});
+  const std::string folder = Folder.Path() + "/" + ExcludeTrailingPathDelimiter(kSMFileCacheFolder);
+  for (const TUntrustedFolderCase& c : UntrustedFolderCases(folder)) {
+    SCOPED_TRACE(c.Name);
+    if (c.RootOnly && ::geteuid() != 0) continue;
+    Log->Clear();
+    c.Plant();
+    TRef<TSMFileCache> cache = OpenCache();
+    EXPECT_EQ(cache->FolderRefusal(), c.Refusal);
+    std::string reply;
+    EXPECT_EQ(cache->HaveQuery(kHashA, reply), c.Refusal.empty());
+    if (!c.Refusal.empty()) {
+      EXPECT_EQ(Log->LinesWith(Format(kSMFileCacheFolderRefused, {CacheFolder(), c.Refusal})).size(),
+                1u);
+      cache->AddFile(kHashB, "MSH|^~\\&\rMSA|AA\r");
+      EXPECT_FALSE(cache->HaveQuery(kHashB, reply));
+      cache->ClearCache();
+      EXPECT_FALSE(std::filesystem::exists(CacheFile(kHashB))) << "nothing written";
+      EXPECT_TRUE(std::filesystem::exists(CacheFile(kHashA))) << "nothing removed";
+    }
+    c.Undo();
+  }
 }
 
 }  // namespace halyard

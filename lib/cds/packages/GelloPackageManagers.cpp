@@ -191,6 +191,9 @@ std::string TDataRepositoryPackageManagerDB::VirtualFileDir() {
     ForceDirectories(folder);
     FVirtualFileDir = folder;
   }
+  // What is written there is read back and built into packages that rules use: only from a
+  // folder no one else may change.
+  CheckTrustedFolder(FVirtualFileDir);
   return FVirtualFileDir;
 }
 

@@ -80,7 +80,8 @@ class TDataRepositoryPackageManagerDB : public TBasePackageManager,
  public:
   ~TDataRepositoryPackageManagerDB() override;
 
-  // The junk folder's "GelloFiles/", made on first use.
+  // The junk folder's "GelloFiles/", made on first use. Raises as CheckTrustedFolder when it, or
+  // a folder above it, may be changed by another user (then no file is written or built).
   std::string VirtualFileDir();
   // The "repo_db:" URIs, built on first use.
   TStringList URIList();

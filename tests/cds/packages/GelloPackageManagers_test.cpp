@@ -3,13 +3,18 @@
 // read-only editor contexts they make.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
 
 #include "cds/database/SQLPackage.h"
 #include "cds/gello_repository_fixture.h"
 #include "cds/packages/GelloPackageManagers.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/ebOCLImpl.h"
+#include "platform/Paths.h"
+#include "support/UntrustedFolders.h"
 #include "vmr/HL7_v2_VMR_V1Impl.h"
 
 namespace halyard::gellorepo {
@@ -181,6 +186,42 @@ TEST_F(RepoDBManager, AStoredPathBuildsFromTheExportedPlainName) {
   EXPECT_EQ(Built, std::vector<std::string>{GelloFilesFolder() + "x.db3"});
   EXPECT_TRUE(fs::exists(GelloFilesFolder() + "x.db3"));
   EXPECT_FALSE(fs::exists(FFolder / "junk" / "x.db3"));
+}
+
+// The files are written and built into packages only in a folder no one else may change: in any
+// other, nothing is written (what it holds stays as it is) or built, and the log names the
+// folder refused; the table's rows stay for a later run.
+TEST_F(RepoDBManager, AFolderAnotherUserMayChangeGetsNoFileAndBuildsNoPackage) {
+  FRepository->Tables[kGelloFilesTable] = {FileRow(1, "results.csv", "a\n1\n")};
+  const std::string folder = ExcludeTrailingPathDelimiter(GelloFilesFolder());
+  fs::create_directories(folder);
+  for (const TUntrustedFolderCase& c : UntrustedFolderCases(folder)) {
+    SCOPED_TRACE(c.Name);
+    if (c.RootOnly && ::geteuid() != 0) continue;
+    const std::string planted = folder + "/results.csv";
+    {
+      std::ofstream file(planted, std::ios::binary | std::ios::trunc);
+      file << "planted\n";
+    }
+    FLog->Clear();
+    Built.clear();
+    c.Plant();
+    auto manager = MakeRef<TDataRepositoryPackageManagerDB>();
+    if (c.Refusal.empty()) {
+      EXPECT_EQ(Names(*manager), "DB.results");
+      EXPECT_EQ(Built, std::vector<std::string>{GelloFilesFolder() + "results.csv"});
+      EXPECT_EQ(ReadFileToString(planted), "a\n1\n");
+    } else {
+      EXPECT_EQ(Names(*manager), "");
+      EXPECT_FALSE(manager->FindPackage("DB.results"));
+      EXPECT_TRUE(Built.empty());
+      EXPECT_EQ(ReadFileToString(planted), "planted\n") << "nothing written into it";
+      const std::vector<TLoggedCall> logged = Logged("TDataRepositoryPackageManagerDB.GetURIList");
+      ASSERT_EQ(logged.size(), 1u);
+      EXPECT_NE(logged[0].Value.find(c.Refusal), std::string::npos) << logged[0].Value;
+    }
+    c.Undo();
+  }
 }
 
 class RegistryBackedManagers : public GelloRepositoryTest {
