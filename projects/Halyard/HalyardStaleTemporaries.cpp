@@ -6,7 +6,12 @@
 #include "config/ConfigObjects.h"
 #include "config/ScanReportsConfig.h"
 #include "core/Exception.h"
+#include "core/SysUtils.h"
 #include "core/ebFrame.h"
+#include "hl7/IZMEGen.h"
+#include "hl7/model/HL7ComboBase.h"
+#include "hl7/model/HL7MsgTran.h"
+#include "hl7client/registrar/HL7MessageSourceExceptions.h"
 #include "images/HL7ORUImageBuilder.h"
 #include "medication/ebMimsCache.h"
 #include "platform/AtomicFile.h"
@@ -18,6 +23,21 @@ namespace {
 
 // After the configuration and the framework's folders are in place, before the windows open.
 constexpr std::int32_t kStaleTemporariesPriority = 95;
+
+// The folder of every message-source rule that names one: the download client writes what such a
+// sender sends there, each file under a name used once, so nothing else would find what a killed
+// write left. Its other output folders come from the host that drives a run, which the program
+// does not hold.
+void AddMessageSourceFolders(std::vector<std::string>& folders) {
+  THL7ComboBase list;
+  MsgSrcExceptions()->RuleList(list.HL7Decoder());
+  THL7MsgTranslator& rules = list.HL7Decoder();
+  for (std::int32_t index = 0; index < rules.GetCount(); ++index) {
+    const TRef<IZME> rule = Supports<IZME>(rules.GetSegment(index));
+    const std::string folder = rule ? Trim(rule->GetSave_Path()) : std::string();
+    if (!folder.empty()) folders.push_back(folder);
+  }
+}
 
 }  // namespace
 
@@ -33,6 +53,10 @@ std::vector<std::string> StaleTemporaryFolders() {
   } catch (const Exception&) {
   }
   folders.push_back(JoinPath(Framework()->Base_Directory(), kPageLogFolder));
+  try {
+    AddMessageSourceFolders(folders);
+  } catch (const Exception&) {
+  }
   return folders;
 }
 

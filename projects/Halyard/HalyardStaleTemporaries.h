@@ -15,7 +15,9 @@ inline constexpr const char* kStaleTemporariesUnit = "HalyardStaleTemporaries";
 inline constexpr std::chrono::seconds kStaleTemporaryAge{60};
 
 // The folders swept: the drug-database cache, the report-scanning folder (where the download
-// client puts the documents it detaches) and the folder of the page pictures of PDFs.
+// client puts the documents it detaches), the folder of the page pictures of PDFs, and the folder
+// of each message-source rule that names one (where the download client saves what that sender
+// sends), in that order.
 std::vector<std::string> StaleTemporaryFolders();
 // Removes, in each of those folders, the writers' temporary files no live process holds and
 // older than kStaleTemporaryAge. A folder that cannot be read or named is skipped.

@@ -1,5 +1,5 @@
-// At start-up the program clears what writers killed in its last run left in the drug cache and
-// the document folders: only the writers' own temporary names, only when no live writer holds
+// At start-up the program clears what writers killed in its last run left in the drug cache, the
+// document folders and the folders of the message-source rules: only the writers' own temporary names, only when no live writer holds
 // them, and only once old enough that another running copy's fresh file is left alone.
 #include "Halyard/HalyardStaleTemporaries.h"
 
@@ -18,6 +18,8 @@
 
 #include "Halyard/HalyardServices.h"
 #include "core/ebFrame.h"
+#include "collections/HDValue.h"
+#include "hl7client/registrar/HL7MessageSourceExceptions.h"
 #include "ui/UiTestSupport.h"
 
 namespace halyard {
@@ -77,8 +79,17 @@ TEST_F(HalyardStaleTemporariesTest, StartUpRemovesOnlyOldUnheldWriterTemporaries
       {".report.hl7.0123456789ab.tmp.bak", TPlanted::File, old, true},
       {"report.hl7", TPlanted::File, old, true},
   };
+  // Two rules name a folder of their own (one written with blanks around it), one names none.
+  const std::string labFolder = (FFramework.Root() / "from-lab").string();
+  const std::string clinicFolder = (FFramework.Root() / "from-clinic").string();
+  TRef<IMessageSourceExceptions> rules = MsgSrcExceptions();
+  rules->AddRule(MakeRef<TDefaultHD>("LAB", "", ""), nullptr, labFolder, "", "lab_");
+  rules->AddRule(MakeRef<TDefaultHD>("CLINIC", "", ""), nullptr, "  " + clinicFolder + " ", "", "");
+  rules->AddRule(MakeRef<TDefaultHD>("NONE", "", ""), nullptr, "", "", "");
   const std::vector<std::string> folders = StaleTemporaryFolders();
-  ASSERT_EQ(folders.size(), 3u);
+  ASSERT_EQ(folders.size(), 5u);
+  EXPECT_EQ(folders[3], labFolder);
+  EXPECT_EQ(folders[4], clinicFolder);
   std::vector<int> held;
   for (const std::string& folder : folders) {
     fs::create_directories(folder);
