@@ -11,6 +11,7 @@
 #include "cds/database/SQLPackage.h"
 #include "cds/gello_repository_fixture.h"
 #include "cds/packages/GelloPackageManagers.h"
+#include "core/Streams.h"
 #include "iso21090/iso_21090_datatypesImpl.h"
 #include "ocl/ebOCLImpl.h"
 #include "platform/Paths.h"
