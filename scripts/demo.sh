@@ -135,7 +135,9 @@ rm -f "$profile/port"
           --port-file "$profile/port" --write-request "$profile/request.pdf" \
           --records "$profile/practice-records" >>"$profile/practice-server.log" 2>&1 &
 double_pid=$!
-for _ in $(seq 100); do
+# Up to a minute, as for the printer below: a loaded machine is slow to start a server.
+deadline=$((SECONDS + 60))
+while ((SECONDS < deadline)); do
   [[ -s "$profile/port" ]] && break
   kill -0 "$double_pid" 2>/dev/null || break
   sleep 0.1
@@ -153,7 +155,8 @@ start_cupsd() {
   /usr/sbin/cupsd -f -c "$cups/conf/cupsd.conf" -s "$cups/conf/cups-files.conf" \
     >>"$cups/log/start.log" 2>&1 &
   cupsd_pid=$!
-  for _ in $(seq 100); do
+  local deadline=$((SECONDS + 60))
+  while ((SECONDS < deadline)); do
     CUPS_SERVER="$cups/cups.sock" lpstat -r >/dev/null 2>&1 && return 0
     kill -0 "$cupsd_pid" 2>/dev/null || break
     sleep 0.1

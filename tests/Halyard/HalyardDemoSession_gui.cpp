@@ -91,7 +91,7 @@ class DemoSessionGui : public TDemoRoad {
           FSessionProfile = log.substr(at + marker.size(), log.find('\n', at) - at - marker.size());
           return true;
         },
-        20000);
+        90000);
   }
   int Port() const { return std::atoi(ReadWhole(FSessionProfile + "/port").c_str()); }
   // The one copy of the program in the session other than `gone` (which has ended), once its
@@ -106,7 +106,9 @@ class DemoSessionGui : public TDemoRoad {
           FMain = ShownWindowOf(FX, FRoot, copy);
           return FMain != 0 && FocusedTopLevel(FX, FRoot) == FMain;
         },
-        30000);
+        // A session with its own printer starts cupsd twice before the program: on two loaded
+        // cores that alone has taken over half a minute.
+        120000);
     return copy;
   }
 
