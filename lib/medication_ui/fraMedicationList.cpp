@@ -25,6 +25,7 @@
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
+#include "history_ui/grid/HistoryRowWidgets.h"
 #include "history_ui/pages/fraAllergyList.h"
 #include "hl7/IOBXGen.h"
 #include "hl7/IORCGen.h"
@@ -91,6 +92,9 @@ TfrMedicationList::TfrMedicationList(QWidget* parent) : QWidget(parent) {
   FGrid->onAddPanel = [](TebControlGrid* grid, TebControlPanel* panel) {
     panel->resize(grid->viewport()->width(), panel->height());
   };
+  // Rows loaded before the list first shows (a referral's medications) take the width it shows
+  // at, not the unlaid-out one they were made at.
+  KeepRowsAtViewportWidth(FGrid);
   layout->addWidget(FGrid, 1);
   FDisplay = new TInteractionsDisplay(this);
   FDisplay->setObjectName("InteractionsDisplay");

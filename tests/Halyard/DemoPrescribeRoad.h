@@ -143,23 +143,7 @@ class TDemoPrescribeRoad : public TDemoRoad {
     const int formWindows = ShownWindows();
     ClickIn(FForm, 251, 24);
     WaitForTheSplash(formWindows);
-    ClickIn(FForm, 220, 86);
-    {
-      const int queries = LogLinesStarting("DRUGS ");
-      keys.Type("alphaprin");
-      EXPECT_TRUE(PollUntil([&] { return LogLinesStarting("DRUGS ") > queries; }, 10000))
-          << ReadWhole(LogPath());
-      EXPECT_TRUE(PollUntil([&] { return ShownWindows() > formWindows; }, 10000)) << "the drugs found";
-      keys.Key(XK_Return);
-      EXPECT_TRUE(PollUntil([&] { return ShownWindows() == formWindows; }, 10000));
-    }
-    {
-      const QImage before = Screen();
-      keys.Key(XK_Tab);
-      keys.Type("1 daily");
-      EXPECT_TRUE(ScreenSettles(before));
-      EXPECT_TRUE(Shot((shots + "6-current-medication.png").c_str()));
-    }
+    AddCurrentMedication(keys, (shots + "6-current-medication.png").c_str());
     // 5. "Prescribe": the writer, for the patient of the main window.
     FWriter =
         ClickOpens(FForm, 63, 86, "Prescription for [PATIENT: Jane Citizen] [DOB: 1/2/1960]",

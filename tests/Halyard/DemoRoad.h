@@ -68,10 +68,11 @@ inline std::string At(const std::vector<std::string>& parts, std::size_t index) 
 }
 
 // The segments of the first message of `type` in the double's log ("MESSAGE <type>" and its
-// indented lines), each split into its fields. The double writes the log while the walk reads it:
-// a message it has not ended yet with its empty line gives none.
+// indented lines), or of the one `later` messages of that type after it, each split into its
+// fields. The double writes the log while the walk reads it: a message it has not ended yet with
+// its empty line gives none.
 inline std::vector<std::vector<std::string>> KeptSegments(const std::string& log,
-                                                   const std::string& type) {
+                                                   const std::string& type, int later = 0) {
   std::vector<std::vector<std::string>> segments;
   std::istringstream lines(log);
   std::string line;
@@ -81,8 +82,8 @@ inline std::vector<std::vector<std::string>> KeptSegments(const std::string& log
       segments.push_back(Split(line.substr(4), '|'));
     } else if (inside) {
       return line.empty() && !lines.eof() ? segments : std::vector<std::vector<std::string>>{};
-    } else {
-      inside = line == "MESSAGE " + type;
+    } else if (line == "MESSAGE " + type) {
+      inside = later-- == 0;
     }
   }
   return {};
@@ -544,6 +545,26 @@ class TDemoRoad : public ::testing::Test {
     PollUntil([&] { return ShownWindows() > shown; }, 5000);
     EXPECT_TRUE(PollUntil([&] { return ShownWindows() == shown; }, 20000)) << "the splash";
     EXPECT_TRUE(PollUntil([&] { return Painted(FForm); }, 5000));
+  }
+
+  // On the health record's "Medications" page, its current medications showing: "Add", the
+  // medication found in the drug database as it is typed ("alphaprin") and chosen from the list
+  // of what was found, and its dose; then the picture `shot`.
+  void AddCurrentMedication(TKeyboard& keys, const char* shot) {
+    const int formWindows = ShownWindows();
+    ClickIn(FForm, 220, 86);
+    const int queries = LogLinesStarting("DRUGS ");
+    keys.Type("alphaprin");
+    EXPECT_TRUE(PollUntil([&] { return LogLinesStarting("DRUGS ") > queries; }, 10000))
+        << ReadWhole(LogPath());
+    EXPECT_TRUE(PollUntil([&] { return ShownWindows() > formWindows; }, 10000)) << "the drugs found";
+    keys.Key(XK_Return);
+    EXPECT_TRUE(PollUntil([&] { return ShownWindows() == formWindows; }, 10000));
+    const QImage before = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    keys.Key(XK_Tab);
+    keys.Type("1 daily");
+    EXPECT_TRUE(ScreenSettles(before));
+    EXPECT_TRUE(Shot(shot));
   }
 
   // The health record's "Medications" page open (the program showing `shown` windows):

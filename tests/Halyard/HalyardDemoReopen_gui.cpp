@@ -3,10 +3,11 @@
 // throwaway profile, as scripts/run.sh -demo starts them, driven only through the display's
 // keyboard and mouse. (1) The archetyped form: a count and a note typed, OK, and the form opened
 // again in the same run asks the server for the history it now holds and shows the note; (2) the
-// addressee: a provider number of another practice typed into "Referral to" is found on the
-// practice's staff server when the field is left, and a number the server cannot know is named in
-// a box. What the double received is read from its log. A picture of each step is
-// demo-reopen-*.png in the build folder.
+// health record: a medication, an allergy and a provider sent, and the record opened again in the
+// same run shows them and sends them again; (3) the addressee: a provider number of another
+// practice typed into "Referral to" is found on the practice's staff server when the field is
+// left, and a number the server cannot know is named in a box. What the double received is read
+// from its log. A picture of each step is demo-reopen-*.png in the build folder.
 #include "Halyard/DemoRoad.h"
 
 namespace halyard {
@@ -85,19 +86,37 @@ TEST_F(DemoReopenGui, TheArchetypedFormReopenedInTheSameRunHasItsValues) {
 
 using DemoHealthRecordReopenGui = TDemoRoad;
 
-// Alice Author's health record: a food allergy chosen on the "Allergies" page and Ben Carter
-// found as the provider, then OK sends the history. The same program opens the health record's
-// door again: the server is asked for the history again and answers with every segment it
-// kept, so the "Allergies" page lists the allergy (its substance drawn in the list's first row,
-// which is empty in a new record).
-// Off in the gui run until the EHR edit form lists the allergies of the history the server
-// answers: today the form is asked for it again and rebuilt, but its list stays empty.
-TEST_F(DemoHealthRecordReopenGui, DISABLED_TheRecordReopenedInTheSameRunHasItsAllergy) {
+// The REF segments of a health record that hold what the walk put in: the current medication
+// (its pack), the food allergy and Ben Carter as the provider.
+int RecordHolds(const std::vector<std::vector<std::string>>& segments) {
+  return (SegmentsHolding(segments, "RXO", 1, {"A200:1:1"}) > 0) +
+         (SegmentsHolding(segments, "AL1", 3, {"256349002", "Peanut", "SCT"}) > 0) +
+         (SegmentsHolding(segments, "PRD", 2, {"Carter", "Ben"}) > 0);
+}
+
+// Alice Author's health record: a current medication found in the drug database on the
+// "Medications" page, a food allergy chosen on the "Allergies" page and Ben Carter found as the
+// provider, then OK sends the history. The same program opens the health record's door again:
+// the server is asked for the history again and answers with every segment it kept, so the
+// form lists the medication (its name drawn in the current medications' first row) and the
+// allergy (its substance in the list's first row, both empty in a new record), and has the
+// provider; OK sends the record again with all three.
+TEST_F(DemoHealthRecordReopenGui, TheRecordReopenedInTheSameRunHasItsAllergyAndMedication) {
   WalkToTheHealthRecord("alice", 0, "demo-reopen-6-health-record.png");
   if (HasFatalFailure() || FForm == 0) return;
   const std::string formTitle = WindowTitle(FForm);
   const std::string chooserTitle = WindowTitle(FSeen[1]);
   TKeyboard keys(FDisplay);
+  // The "Medications" page, its current medications empty; its first opening shows the drug
+  // database's splash. "Add", the medication found, its dose. The name of the first row's
+  // medication, inside its field's frame: a row squeezed into a narrow list shows no name there.
+  const QRect firstMedication(32, 128, 146, 15);
+  const int formWindows = ShownWindows();
+  ClickIn(FForm, 251, 24);
+  WaitForTheSplash(formWindows);
+  EXPECT_TRUE(ScreenSettles());
+  EXPECT_EQ(DarkColumns(Picture(FForm), firstMedication), 0) << "no medication yet";
+  AddCurrentMedication(keys, "demo-reopen-7-medication.png");
   // The "Allergies" page: its list empty; "Add", a food allergy, the substance found.
   ClickIn(FForm, 166, 24);
   // The substance column of the list's first row, where the page's head puts it with or without
@@ -108,14 +127,14 @@ TEST_F(DemoHealthRecordReopenGui, DISABLED_TheRecordReopenedInTheSameRunHasItsAl
   ClickIn(FForm, 45, 94);
   keys.Type("f");
   keys.Key(XK_Tab);
-  ChooseTerm(keys, "pean", "TERMINOLOGY CHILD_OF 414284002 pean", "demo-reopen-7-allergy.png");
-  AddProviderFoundByName(keys, "Carter", "demo-reopen-8-provider-lookup.png",
-                         "demo-reopen-9-provider.png");
+  ChooseTerm(keys, "pean", "TERMINOLOGY CHILD_OF 414284002 pean", "demo-reopen-8-allergy.png");
+  AddProviderFoundByName(keys, "Carter", "demo-reopen-9-provider-lookup.png",
+                         "demo-reopen-10-provider.png");
   if (HasFatalFailure()) return;
-  const auto segments = SendAndReceive("REF^I12^REF_I12", [](const auto& kept) {
-    return SegmentsHolding(kept, "AL1", 3, {"256349002", "Peanut", "SCT"}) > 0;
-  });
-  ASSERT_FALSE(segments.empty()) << "the history\n" << ReadWhole(LogPath());
+  const std::string record = "REF^I12^REF_I12";
+  const auto sent =
+      SendAndReceive(record, [](const auto& kept) { return RecordHolds(kept) == 3; });
+  ASSERT_FALSE(sent.empty()) << "the history\n" << ReadWhole(LogPath());
   EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, FForm); }, 10000))
       << "the form closed";
 
@@ -145,13 +164,38 @@ TEST_F(DemoHealthRecordReopenGui, DISABLED_TheRecordReopenedInTheSameRunHasItsAl
     }
   }
   ASSERT_NE(again, 0u) << "the health record again\n" << ReadWhole(LogPath());
+  FForm = again;
+  FSeen = seen;
   EXPECT_TRUE(PollUntil([&] { return LogLines("HISTORY Citizen Jane") == 2; }, 10000))
       << "the history asked for again\n" << ReadWhole(LogPath());
   EXPECT_TRUE(PollUntil([&] { return Painted(again); }, 5000));
   ClickIn(again, 166, 24);
   EXPECT_TRUE(PollUntil([&] { return DarkColumns(Picture(again), firstAllergy) > 20; }, 10000))
       << "the allergy the server kept";
-  EXPECT_TRUE(Shot("demo-reopen-10-allergy-kept.png"));
+  EXPECT_TRUE(Shot("demo-reopen-11-allergy-kept.png"));
+  ClickIn(again, 251, 24);
+  WaitForTheSplash(formWindows);
+  EXPECT_TRUE(
+      PollUntil([&] { return DarkColumns(Picture(again), firstMedication) > 60; }, 10000))
+      << "the medication the server kept";
+  EXPECT_TRUE(Shot("demo-reopen-12-medication-kept.png"));
+
+  // OK sends the record as it came back: the medication, the allergy and the provider again, as
+  // an update of the one the server keeps.
+  const auto [width, height] = SizeOf(again);
+  ClickIn(again, width - 137, height - 24);
+  std::vector<std::vector<std::string>> resent;
+  EXPECT_TRUE(PollUntil(
+      [&] {
+        resent = KeptSegments(ReadWhole(LogPath()), record, 1);
+        return !resent.empty();
+      },
+      20000))
+      << ReadWhole(LogPath());
+  EXPECT_EQ(RecordHolds(resent), 3) << ReadWhole(LogPath());
+  EXPECT_EQ(SegmentsHolding(resent, "RF1", 1, {"C"}), 1) << ReadWhole(LogPath());
+  EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, again); }, 10000))
+      << "the form closed";
 }
 
 // The main window's "Referral to" (after the surname, the given name and the date of birth): a

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/Medications.h"
 #include "hl7client/caches/DLookupTables.h"
+#include "hl7client/handlers/DREFHandler.h"
 #include "hl7client/registrar/HL7Registrar.h"
 #include "hl7/types/HL7DateTime.h"
 #include "medication/MedicationTestSupport.h"
@@ -322,6 +324,44 @@ TEST_F(MedicationListTest, SameMedicationIsFoundByTheERxToken) {
   List->AddItem();
   List->GetExcludedDrugs(excluded);
   EXPECT_EQ(excluded.Count(), 2) << "both custom drugs, not the empty row";
+}
+
+// Rows made while the list is hidden (a referral's medications load before the form shows)
+// are as wide as the list's viewport once it shows, and after every resize, whichever way they
+// were added.
+TEST_F(MedicationListTest, RowsAddedWhileHiddenTakeTheWidthTheListShowsAt) {
+  const std::string referral =
+      "MSH|^~\\&|A|B|C|D|20260101120000||REF^I12^REF_I12|1|P|2.3.1\rRF1|F\r"
+      "PRD|RT|Smith^John\rPID|1||77||Citizen^Jane||19600101|F\r"
+      "ORC|NW|ALPHAPRIN|||||^BID^^20240101\rRXO|ALPHAPRIN^ALPHAPRIN^L|5||MG^mg\r";
+  const TRef<IREFAccess> access = CreateREFAccess(referral);
+  const struct {
+    const char* Way;
+    std::function<void(TfrMedicationList&)> Add;
+  } ways[] = {
+      {"a medication", [](TfrMedicationList& list) {
+         list.AddPanel(ListItem("Warfarin", EncodeDate(2026, 3, 1)), "");
+       }},
+      {"a referral's medication", [&](TfrMedicationList& list) { list.AddPanel(access->GetREF()); }},
+      {"an empty row", [](TfrMedicationList& list) { list.AddItem(); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.Way);
+    TfrMedicationList hidden;
+    hidden.SeverityChoice() = List->SeverityChoice();
+    way.Add(hidden);
+    way.Add(hidden);
+    for (const QSize size : {QSize(900, 500), QSize(640, 400), QSize(1100, 450)}) {
+      hidden.resize(size);
+      hidden.show();
+      QApplication::processEvents();
+      const int width = hidden.ebControlGrid1().viewport()->width();
+      EXPECT_GT(width, size.width() / 2);
+      for (int row = 0; row < hidden.Count(); ++row)
+        EXPECT_EQ(hidden.Panel(row)->width(), width) << size.width() << ", row " << row;
+      hidden.hide();
+    }
+  }
 }
 
 TEST_F(MedicationListTest, TheFormsSeamReachesTheFrameByRowAndReportsAMoveByRow) {

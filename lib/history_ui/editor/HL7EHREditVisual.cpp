@@ -16,6 +16,7 @@
 #include "history/HL7EHREdit.h"
 #include "history_ui/editor/DEmbeddedArchetypes.h"
 #include "history_ui/editor/FArchetypedEditor.h"
+#include "hl7/IMSHGen.h"
 #include "hl7/IPIDGen.h"
 #include "hl7/model/HL7ComboBase.h"
 #include "hl7/model/HL7MsgTran.h"
@@ -76,6 +77,35 @@ class TEHRArchetypedModel : public TebInterfacedObject,
 
 bool EHRUseFormRoute() {
   return FrameworkConfig()->EditingConfig()->GetUseEMREditorWithMedication();
+}
+
+// The segments that frame a query's answer rather than belong to the record it carries.
+bool IsAnswerSegment(const std::string& name) {
+  return name == "MSA" || name == "QAK" || name == "QRD" || name == "QRF";
+}
+
+// The referral a history answer carries (its first message is a REF), without the answer's own
+// segments, which no referral holds; empty for any other answer. A history kept as the referral
+// it was sent as holds the allergies, medications and providers that only a referral's loading
+// reads back.
+std::string HistoryReferral(const std::string& answer) {
+  if (answer.empty()) return {};
+  THL7ComboBase received;
+  received.LoadFromString(answer);
+  THL7MsgTranslator& from = received.HL7Decoder();
+  bool referral = false;
+  for (std::int32_t index = 0; index < from.GetCount(); ++index) {
+    if (from.GetSegmentName(index) != "MSH") continue;
+    const TRef<IMSH> msh = Supports<IMSH>(from.GetSegment(index));
+    referral = msh && msh->GetMessage_Type()->GetMessageType() == "REF";
+    break;
+  }
+  if (!referral) return {};
+  THL7ComboBase kept;
+  for (std::int32_t index = 0; index < from.GetCount(); ++index)
+    if (!IsAnswerSegment(from.GetSegmentName(index)))
+      kept.HL7Decoder().CopySegmentFrom(from, index);
+  return kept.AsString();
 }
 
 }  // namespace
@@ -184,7 +214,11 @@ bool THL7EHREdit::FormRoute(bool modal, std::string& editedMessage,
     }
     const std::string history = internal.GetPatientHistoryORU();
     if (!form->REFMessageToLoad) {
-      if (!history.empty())
+      // A history the server keeps as a referral opens as one, as the edits it was sent from
+      // did: read as a result, its allergies, medications and providers would be left out.
+      if (const std::string referral = HistoryReferral(history); !referral.empty())
+        form->REFMessageToLoad = CreateREFAccess(referral)->GetREF();
+      else if (!history.empty())
         form->InputORUMessage = history;
       else
         form->SetPID(internal.GetEMRHL7()->GetPID());

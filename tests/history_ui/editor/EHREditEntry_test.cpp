@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -20,8 +21,10 @@
 #include "dialogs_ui/providers/FraPRDList.h"
 #include "history/HL7EHREdit.h"
 #include "history_ui/EHREditFixtures.h"
+#include "history_ui/EHRMedicationFakes.h"
 #include "history_ui/editor/HL7EHREditVisual.h"
 #include "history_ui/grid/fraPastIllnessList.h"
+#include "history_ui/pages/fraAllergyList.h"
 #include "hl7/IPRDGen.h"
 #include "hl7client/HL7LoopbackFixture.h"
 #include "hl7client/caches/USTFCache.h"
@@ -177,6 +180,108 @@ TEST_F(EHREditEntry, TheFormReadsTheHistoryMessageOrTakesThePatient) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   EXPECT_TRUE(TfrmEHREdit::OpenEditors().empty());
+}
+
+// `sent` as the server answers the history query with it: a header of its own under the sent
+// message's type, then `framing` (the acknowledgement, an echoed query), then every segment of
+// the message but its header.
+std::string AnsweredHistory(const std::string& sent, const std::string& framing) {
+  const std::size_t headerEnd = sent.find('\r');
+  const std::string header = sent.substr(0, headerEnd);
+  std::size_t typeAt = 0;
+  for (int bar = 0; bar < 8; ++bar) typeAt = header.find('|', typeAt) + 1;
+  const std::string type = header.substr(typeAt, header.find('|', typeAt) - typeAt);
+  return "MSH|^~\\&|Tolvane|Server|Halyard|Clinic|20260101120000||" + type +
+         "|R77|P|2.3.1\r" + framing + sent.substr(headerEnd + 1);
+}
+
+// A history the server keeps as the referral it was sent as opens as that referral, whatever
+// frames the answer: every allergy (one "No Known Allergies" alone as its box), every provider,
+// every medication by its end date, and the history entries; a history result opens as before.
+TEST_F(EHREditEntry, AHistoryKeptAsAReferralOpensWithItsAllergiesProvidersAndMedications) {
+  const std::string peanut = "AL1|1|FA|256349002^Peanut^SCT";
+  const std::string penicillin = "AL1|2|DA|91936005^Penicillin allergy^SCT";
+  const std::string none = "AL1|1|DA|160244002^No Known Allergies^SCT";
+  const std::string current = ehr_test::FixtureMedication("ALPHAPRIN", "");
+  const std::string ended = ehr_test::FixtureMedication("ENDED", "20240101");
+  const std::string acknowledged = "MSA|AA|Q77\r";
+  const std::string queryEchoed =
+      acknowledged + "QRD|20260101120000|R|I|Q77|||1^RD|^Citizen^Jane|CPH\rQRF|HIS||||19600101\r";
+  const struct {
+    const char* Name;
+    std::string Answer;
+    bool Referral;
+    int AllergyRows;
+    bool NoneKnown;
+    std::vector<std::int32_t> Current, Past;
+  } cases[] = {
+      {"acknowledged", AnsweredHistory(ehr_test::FixtureReferral({peanut}, current), acknowledged),
+       true, 1, false, {0}, {}},
+      {"query echoed",
+       AnsweredHistory(ehr_test::FixtureReferral({penicillin, peanut}, current + ended),
+                       queryEchoed),
+       true, 2, false, {0}, {1}},
+      {"no known allergies", AnsweredHistory(ehr_test::FixtureReferral({none}), acknowledged),
+       true, 0, true, {}, {}},
+      {"the referral as sent", ehr_test::FixtureReferral({peanut, none}, ended), true, 2, false,
+       {}, {0}},
+      {"a history result", AnsweredHistory(FixtureHistoryORU(), acknowledged), false, 0, false,
+       {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ehr_test::TInstalledMedicationFakes fakes;
+    EHR->History = c.Answer;
+    std::string edited;
+    EXPECT_FALSE(THL7EHREdit::CreateForEHRData(EHR)->EditPastHistory(false, edited, nullptr));
+    ASSERT_EQ(TfrmEHREdit::OpenEditors().size(), 1u) << (Shown.empty() ? "" : Shown.back());
+    TfrmEHREdit* form = TfrmEHREdit::OpenEditors()[0];
+    EXPECT_EQ(form->ExistingMessageLoaded(), c.Referral);
+    EXPECT_EQ(form->Allergies->Count(), c.AllergyRows);
+    EXPECT_EQ(form->cbNillKnownAllergies->isChecked(), c.NoneKnown);
+    EXPECT_EQ(form->edProviders->Count(), c.Referral ? 1 : 0);
+    EXPECT_EQ(fakes.Current().ReferralRows, c.Current);
+    EXPECT_EQ(fakes.Past().ReferralRows, c.Past);
+    EXPECT_EQ(form->frPMH->Count(), 1);
+    ASSERT_TRUE(form->PID());
+    EXPECT_EQ(form->PID()->GetPatient_Name(0)->GetFamilyName(), "Citizen");
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_TRUE(Shown.empty()) << Shown[0];
+}
+
+// A referral the form cannot read is said to be so rather than opened without what it holds.
+TEST_F(EHREditEntry, AKeptReferralThatCannotBeReadSaysSoAndLeavesNoForm) {
+  EHR->History = AnsweredHistory(ehr_test::FixtureReferral({"AL1|1|FA|256349002^Peanut^SCT"}),
+                                 "MSA|AA|Q77\rZXX|not of a referral\r");
+  EXPECT_FALSE(EditAndSendPastHistory(*EHR));
+  ASSERT_EQ(Shown.size(), 1u);
+  EXPECT_TRUE(Shown[0].starts_with("The patient's history could not be opened: ")) << Shown[0];
+  EXPECT_TRUE(TfrmEHREdit::OpenEditors().empty());
+  EXPECT_TRUE(EHR->Sent.empty());
+}
+
+// The record reopened and sent again is the record: OK sends the allergy, the provider and the
+// medication it was opened with, as an update of the referral the server keeps.
+TEST_F(EHREditEntry, AReopenedReferralIsSentAgainWithWhatItHeld) {
+  EHR->History = AnsweredHistory(
+      ehr_test::FixtureReferral({"AL1|1|FA|256349002^Peanut^SCT"},
+                                ehr_test::FixtureMedication("ALPHAPRIN", "")),
+      "MSA|AA|Q77\r");
+  AnswerNextModal([](QWidget& dialog) {
+    auto& form = dynamic_cast<TfrmEHREdit&>(dialog);
+    form.actOKExecute();
+    // A refused OK (no provider came back) would leave the editor waiting for a user.
+    if (form.isVisible()) form.done(QDialog::Rejected);
+  });
+  EXPECT_TRUE(EditAndSendPastHistory(*EHR)) << (Shown.empty() ? "" : Shown.back());
+  ASSERT_EQ(EHR->Sent.size(), 1u);
+  const std::string& sent = EHR->Sent[0];
+  for (const char* held : {"|256349002^Peanut^SCT", "|Smith^John^^^Dr|", "RXO|ALPHAPRIN^ALPHAPRIN^L|",
+                           "195967001^Asthma^SCT", "RF1|C^^HL70283"})
+    EXPECT_NE(sent.find(held), std::string::npos) << held << "\n" << sent;
+  EXPECT_EQ(sent.find("MSA|"), std::string::npos) << sent;
 }
 
 TEST_F(EHREditEntry, AHistoryThatCannotBeOpenedSaysSoAndLeavesNoForm) {
