@@ -439,6 +439,28 @@ function(_halyard_fuzz_replay_record name sources libs)
   set_property(GLOBAL PROPERTY HALYARD_REPLAY_TARGET_${name}_SOURCES ${own})
 endfunction()
 
+# The targets read their input through libFuzzer's FuzzedDataProvider, a header-only class that
+# comes with clang (its resource folder). Another compiler finds it there too, searched after its
+# own system folders so that none of clang's other headers stands in for the compiler's own.
+function(_halyard_fuzz_replay_provider program)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  if(NOT HALYARD_FUZZED_DATA_PROVIDER_DIR)
+    file(GLOB candidates /usr/lib/llvm-*/lib/clang/*/include/fuzzer/FuzzedDataProvider.h)
+    list(SORT candidates COMPARE NATURAL ORDER DESCENDING)
+    if(NOT candidates)
+      message(FATAL_ERROR "The fuzz corpus replays need clang's fuzzer/FuzzedDataProvider.h "
+                          "(package clang, scripts/setup.sh); or configure with -DHALYARD_FUZZ_REPLAY=OFF")
+    endif()
+    list(GET candidates 0 header)
+    get_filename_component(dir ${header} DIRECTORY)
+    get_filename_component(dir ${dir} DIRECTORY)
+    set(HALYARD_FUZZED_DATA_PROVIDER_DIR ${dir} CACHE PATH "The folder holding fuzzer/FuzzedDataProvider.h")
+  endif()
+  target_compile_options(${program} PRIVATE -idirafter ${HALYARD_FUZZED_DATA_PROVIDER_DIR})
+endfunction()
+
 function(halyard_fuzz_replay_program program)
   cmake_parse_arguments(ARG "" "" "TARGETS;SOURCES;LIBS" ${ARGN})
   set(table ${PROJECT_BINARY_DIR}/gen/fuzz_replay/${program}Targets.cpp)
@@ -457,6 +479,7 @@ function(halyard_fuzz_replay_program program)
   endif()
   add_executable(${program} $<TARGET_OBJECTS:halyard_fuzz_replay_main> ${table} ${ARG_SOURCES})
   target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
+  _halyard_fuzz_replay_provider(${program})
   target_link_libraries(${program} PRIVATE ${ARG_LIBS})
   # Without debug information, theirs or the libraries': a failing file is looked into under
   # libFuzzer, and the programs compile faster and take less room.

@@ -7,6 +7,7 @@
 
 #include "FuzzSupport.h"
 #include "connection/ConnectionManager.h"
+#include "encrypt/AdminIntf.h"
 #include "encrypt/ebEncrypt.h"
 #include "support/FakeStore.h"
 #include "support/TestFramework.h"
