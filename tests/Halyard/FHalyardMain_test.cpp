@@ -311,7 +311,7 @@ TEST_F(MainWindowTest, AProviderNumberTypedIsLookedUp) {
       EXPECT_EQ(window.edReferTo->toPlainText(), QString::fromLatin1(c.Typed)) << "kept as typed";
     }
     ASSERT_EQ(boxes.Shown().size(), *c.Said ? 1u : 0u);
-    if (*c.Said) EXPECT_EQ(boxes.Shown()[0].second, c.Said);
+    if (*c.Said) { EXPECT_EQ(boxes.Shown()[0].second, c.Said); }
     EXPECT_EQ(window.Sends, 0) << "leaving the field sends nothing";
   }
 

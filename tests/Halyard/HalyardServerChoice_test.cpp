@@ -494,7 +494,7 @@ TEST_F(ServerChoiceUsersTest, EveryRoadActsForTheProviderChosen) {
         FLogin->Logout();
         FLogInErrors.clear();
         FLogsInAs = user.Login;
-        if (logInFirst) ASSERT_TRUE(FLogin->Login());
+        if (logInFirst) { ASSERT_TRUE(FLogin->Login()); }
         FChooserAnswer = row;
         FChoice->ChooseTolvaneServer(true);
 

@@ -504,7 +504,7 @@ TEST(InstallCaptureScript, InstallsIntoTheServerItIsGivenAndLeavesTheSystemAlone
     struct stat installed {};
     const bool backend = ::stat(cupsd.File("bin/backend/halyard-capture").c_str(), &installed) == 0;
     EXPECT_EQ(backend, c.bothFolders);
-    if (backend) EXPECT_EQ(installed.st_mode & 07777, 0700u);
+    if (backend) { EXPECT_EQ(installed.st_mode & 07777, 0700u); }
     std::string printers;
     cupsd.RunTool({"/usr/bin/lpstat", "-v", "HalyardCapture"}, printers);
     EXPECT_EQ(printers.find("halyard-capture:/?forward=Forward") != std::string::npos,

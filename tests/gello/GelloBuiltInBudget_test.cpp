@@ -361,7 +361,10 @@ TEST_F(GelloBuiltInBudget, EveryRouteOfAPatternStopsOnTheClock) {
       const std::string outcome =
           Describe(vm->Execute(TRef<IOCLAny>(static_cast<IOCLTuple*>(Context.get()))));
       EXPECT_LT(ThreadCpuTime() - start, std::chrono::milliseconds(2 * kBudgetMilliseconds));
-      EXPECT_EQ(outcome, std::string("undefined: ") + kGelloVMTimeLimit);
+      // Built in place: GCC 12's bounds check misreads a temporary string + a text here.
+      std::string expected = "undefined: ";
+      expected += kGelloVMTimeLimit;
+      EXPECT_EQ(outcome, expected);
       Compilations.clear();
     }
   }

@@ -514,7 +514,7 @@ TEST_F(LoginUsersTest, RightsAndIdentityAreAlwaysTheActingUsers) {
             EXPECT_EQ(Login->Security().XCNCount(), 0);
           }
           EXPECT_EQ(!Users->Asked.empty(), asked) << "the server asked for the rights";
-          if (asked && acting) EXPECT_EQ(Users->Asked.back(), acting->Login);
+          if (asked && acting) { EXPECT_EQ(Users->Asked.back(), acting->Login); }
           Users->Asked.clear();
         };
         Users->Asked.clear();

@@ -200,7 +200,7 @@ TEST_F(PrintFormsTest, PreviewShowsThePagesOrTheReasonItCannot) {
     QPdfDocument printed;
     ASSERT_EQ(printed.load(QString::fromStdString(target)), QPdfDocument::Error::None);
     EXPECT_EQ(printed.pageCount(), c.Pages);
-    if (c.Pages == 2) EXPECT_EQ(PrintTestRead(target), PrintTestRead(good)) << "byte for byte";
+    if (c.Pages == 2) { EXPECT_EQ(PrintTestRead(target), PrintTestRead(good)) << "byte for byte"; }
   }
   EXPECT_FALSE(form.PrintToFile("/no/such/folder/printed.pdf"));
   EXPECT_FALSE(form.PrintToFile(Folder.Path() + "none.pdf", 3, 3)) << "no such page";

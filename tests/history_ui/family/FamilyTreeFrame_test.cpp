@@ -165,8 +165,9 @@ TEST(FamilyTreeRows, OutsideTextShowsAsTextInEveryPart) {
             const QTextCharFormat format = fragment.fragment().charFormat();
             EXPECT_FALSE(format.isImageFormat());
             EXPECT_FALSE(format.isAnchor());
-            if (fragment.fragment().text().contains(QString::fromStdString(shown).left(4)))
+            if (fragment.fragment().text().contains(QString::fromStdString(shown).left(4))) {
               EXPECT_NE(format.foreground().color(), QColor(Qt::red));
+            }
           }
       }
 }
