@@ -3,17 +3,18 @@
 // allocates from a budgeted arena of its own, so no page can take the process's memory or time.
 #include "html/xhtml/UHTMLToXHTML.h"
 
-#include <malloc.h>
 #include <tidy/tidy.h>
 #include <tidy/tidybuffio.h>
 
 #include <array>
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <type_traits>
 #include <optional>
 #include <utility>
@@ -45,7 +46,7 @@ constexpr const char* kHTMLOverBudget = "HTML document too costly to convert";
 constexpr const char* kHTMLOverBudgetLog = "HTML clean-up stopped: over its budget";
 
 // What one clean-up may take, counted in work so that a page gets the same answer on a busy
-// machine as on an idle one, whatever runs beside it: memory as the allocator gives it (its
+// machine as on an idle one, whatever runs beside it: memory as the allocator lays it out (its
 // overhead included), and work units (every allocation, every report, every node the sanitiser
 // walks, and every kTidyBytesPerWorkUnit bytes the title fix-up reads); each a base plus a share
 // per byte of the page, up to a ceiling. At the 32 MiB bound a page of plain paragraphs takes 3 M
@@ -68,6 +69,56 @@ std::size_t WithinCeiling(std::size_t base, std::size_t perByte, std::size_t byt
                           std::size_t ceiling) {
   return bytes > (ceiling - base) / perByte ? ceiling : base + perByte * bytes;
 }
+
+// libtidy keeps one table of elements for the whole process and rewrites it for each document:
+// every parse starts it in HTML5 mode, and a doctype other than HTML5 (or, without one, the
+// strict form's transitional doctype) turns it to HTML4 mode, where a link, a caption or a map
+// holds no blocks. A document read while another thread turns the table is parsed, repaired and
+// written by the other's mode, so one document at a time is inside Tidy, from its creation until
+// its text is taken. Documents have their turns in the order they asked, so a thread cleaning
+// page after page keeps no other waiting past its own turn.
+class TTidyTurns {
+ public:
+  void Take() {
+    std::unique_lock lock(FLock);
+    const std::uint64_t ticket = FNextTicket++;
+    FTurnChanged.wait(lock, [&] { return FServing == ticket; });
+  }
+  void Give() {
+    {
+      std::lock_guard lock(FLock);
+      ++FServing;
+    }
+    FTurnChanged.notify_all();
+  }
+
+ private:
+  std::mutex FLock;
+  std::condition_variable FTurnChanged;
+  std::uint64_t FNextTicket = 0;
+  std::uint64_t FServing = 0;
+};
+
+TTidyTurns& TidyTurns() {
+  static TTidyTurns turns;
+  return turns;
+}
+
+// One document's turn in Tidy, from its start until Leave or its end.
+class TTidyTurn {
+ public:
+  TTidyTurn() { TidyTurns().Take(); }
+  ~TTidyTurn() { Leave(); }
+  TTidyTurn(const TTidyTurn&) = delete;
+  TTidyTurn& operator=(const TTidyTurn&) = delete;
+  void Leave() {
+    if (FHeld) TidyTurns().Give();
+    FHeld = false;
+  }
+
+ private:
+  bool FHeld = true;
+};
 
 // Tidy's allocator for one document. Every block is linked into the arena, so when the budget
 // runs out the arena long-jumps back to the guarded call (only Tidy's C frames lie between) and
@@ -115,8 +166,20 @@ struct TTidyArena {
     used += bytes;
     peak = std::max(peak, used);
   }
-  // What a block really takes from the allocator: its usable size and the allocator's own word.
-  static std::size_t Footprint(void* block) { return malloc_usable_size(block) + sizeof(std::size_t); }
+  // What a block of `bytes` takes from the allocator as it lays out a new one: its size word,
+  // rounded up to its alignment and at least its smallest block, or whole pages for a block large
+  // enough to be mapped on its own. Worked out from the request, not asked of the allocator: for
+  // the same request it may hand over a larger free block it happens to hold, so its answer
+  // depends on what ran before on the thread.
+  static constexpr std::size_t Footprint(std::size_t bytes) {
+    constexpr std::size_t kWord = sizeof(std::size_t);
+    constexpr std::size_t kAlignment = 2 * kWord;
+    constexpr std::size_t kSmallest = 4 * kWord;
+    constexpr std::size_t kMappedFrom = 128u * 1024u;
+    constexpr std::size_t kPage = 4096;
+    if (bytes >= kMappedFrom) return (bytes + 2 * kWord + kPage - 1) / kPage * kPage;
+    return std::max(kSmallest, (bytes + kWord + kAlignment - 1) / kAlignment * kAlignment);
+  }
   void Link(TBlock* block) {
     block->prev = nullptr;
     block->next = blocks;
@@ -136,7 +199,7 @@ struct TTidyArena {
     if (escape && kHeader + bytes > budget - std::min(used, budget)) Fail();
     auto* block = static_cast<TBlock*>(std::malloc(kHeader + bytes));
     if (!block) Fail();
-    block->size = Footprint(block);
+    block->size = Footprint(kHeader + bytes);
     Link(block);
     Charge(block->size);
     return reinterpret_cast<char*>(block) + kHeader;
@@ -154,7 +217,7 @@ struct TTidyArena {
       Fail();
     }
     Link(moved);
-    moved->size = Footprint(moved);
+    moved->size = Footprint(kHeader + bytes);
     used -= old;
     Charge(moved->size);
     return reinterpret_cast<char*>(moved) + kHeader;
@@ -199,8 +262,10 @@ static_assert(std::is_standard_layout_v<TTidyArena>);
 constexpr TidyAllocatorVtbl kTidyArenaVtbl = {TTidyArena::AllocCall, TTidyArena::ReallocCall,
                                               TTidyArena::FreeCall, TTidyArena::PanicCall};
 
-// Owns the Tidy document, its two buffers and their arena for one call. After a guarded call has
-// failed the document is not released through Tidy: its blocks all go with the arena.
+// Owns the Tidy document, its two buffers and their arena for one call, and Tidy itself from its
+// start until Leave (or its end). After a guarded call has failed the document is not released
+// through Tidy: its blocks all go with the arena. Its clock starts once Tidy is its own, so time
+// spent waiting for another document counts against no page.
 class TTidySession {
  public:
   explicit TTidySession(std::size_t inputBytes) {
@@ -224,11 +289,7 @@ class TTidySession {
     FArena.escape = nullptr;
   }
   ~TTidySession() {
-    if (!FFailed) {
-      tidyBufFree(&FErrors);
-      tidyBufFree(&FOutput);
-      tidyRelease(FDoc);
-    }
+    Release();
     FArena.FreeAll();
   }
   TTidySession(const TTidySession&) = delete;
@@ -256,6 +317,12 @@ class TTidySession {
   bool InTime() const { return std::chrono::steady_clock::now() < FArena.deadline; }
   THTMLCleanUpCost Cost() const { return {FArena.work, FArena.peak}; }
 
+  // The document released and Tidy left to the next one; its buffers are read before.
+  void Leave() {
+    Release();
+    FTurn.Leave();
+  }
+
   TidyDoc Doc() const { return FDoc; }
   TidyBuffer& Errors() { return FErrors; }
   TidyBuffer& Output() { return FOutput; }
@@ -265,6 +332,15 @@ class TTidySession {
   }
 
  private:
+  void Release() {
+    if (FFailed || !FDoc) return;
+    tidyBufFree(&FErrors);
+    tidyBufFree(&FOutput);
+    tidyRelease(FDoc);
+    FDoc = nullptr;
+  }
+
+  TTidyTurn FTurn;  // first: held until every other member is gone
   TTidyArena FArena{};
   bool FFailed = false;
   TidyDoc FDoc = nullptr;
@@ -404,6 +480,7 @@ void RunSession(TTidySession& session, const std::string& input, TTidyForm form,
     return;
   }
   std::string output = TTidySession::Text(session.Output());
+  session.Leave();
   if (form == TTidyForm::Strict && !output.empty() && !FinishStrictForm(session, output)) {
     outcome.overBudget = true;
     return;

@@ -25,7 +25,7 @@ std::string TidyHTMLToXHTML(std::string_view html);
 std::string HTMLToXHTML(std::string_view html);
 
 // What one clean-up takes: its work units (allocations, reports, nodes walked, text read by the
-// fix-ups) and the most memory it held at once, as the allocator gives it.
+// fix-ups) and the most memory it held at once, as the allocator lays it out.
 struct THTMLCleanUpCost {
   std::size_t Work = 0;
   std::size_t PeakBytes = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -168,49 +169,81 @@ TEST_F(HTMLCleanUp, ACostlyPageIsRefusedByNameAndEmptyInTheLenientForm) {
   EXPECT_EQ(TidyHTMLToXHTML(strayEnds), "");
 }
 
-// The same answer alone or cleaned on two threads at once while a third keeps the processor
-// busy, since the budget is counted in work and not in time. Disabled: in one run of the whole
-// suite on fifteen jobs the second page came back from a thread beside the others as another
-// document (its <dt> kept inside the link) than alone; it did not come back in later runs, alone
-// or under load, and its cause is not found yet.
-TEST_F(HTMLCleanUp, DISABLED_ACostlyPageGetsTheSameAnswerWhateverRunsBesideIt) {
-  const std::string strayEnds = StrayEndsPage();
-
-  const std::vector<std::string> pages = {strayEnds, "<tr<<A h\trr<dt><>2</tab\x06le><",
-                                          "<tr><a><dt>2</table>"};
-  auto answer = [](const std::string& page) {
-    std::string strict;
-    try {
-      strict = HTMLToXHTML(page);
-    } catch (const EHTMLToXHTMLException& error) {
-      strict = "raised: " + error.Message();
-    }
-    return strict + "\n--\n" + TidyHTMLToXHTML(page);
-  };
-  std::vector<std::string> alone;
-  for (const std::string& page : pages) alone.push_back(answer(page));
-  std::atomic<bool> done{false};
-  std::thread busy([&] {
-    while (!done) (void)TidyHTMLToXHTML(strayEnds);
-  });
-  for (int round = 0; round < 2; ++round) {
-    std::vector<std::string> first(pages.size()), second(pages.size());
-    std::thread one([&] {
-      for (std::size_t index = 0; index < pages.size(); ++index) first[index] = answer(pages[index]);
-    });
-    std::thread two([&] {
-      for (std::size_t index = 0; index < pages.size(); ++index)
-        second[index] = answer(pages[index]);
-    });
-    one.join();
-    two.join();
-    for (std::size_t index = 0; index < pages.size(); ++index) {
-      EXPECT_EQ(first[index], alone[index]) << index;
-      EXPECT_EQ(second[index], alone[index]) << index;
-    }
+// What a page comes back as in both forms, a refusal by its message, and what its clean-up took.
+std::string BothForms(const std::string& page) {
+  std::string strict;
+  try {
+    strict = HTMLToXHTML(page);
+  } catch (const Exception& error) {
+    strict = "raised: " + error.Message();
   }
-  done = true;
-  busy.join();
+  THTMLCleanUpCost cost;
+  try {
+    cost = MeasureHTMLToXHTML(page);
+  } catch (const Exception&) {
+  }
+  return strict + "\n--\n" + TidyHTMLToXHTML(page) + "\n--\n" + std::to_string(cost.Work) +
+         " units, " + std::to_string(cost.PeakBytes) + " bytes";
+}
+
+// A page's answer, and what it takes, are the ones it gets alone, whatever runs on other threads
+// at the same time and whatever the heap holds:
+// pages Tidy cannot finish (refused in the middle of the document), pages in the other form, and
+// pages whose doctype, or the lack of one, puts Tidy in the other mode (HTML4 or HTML5), which
+// decides where a link, a caption, a map or an object may hold blocks.
+TEST_F(HTMLCleanUp, APageGetsTheSameAnswerWhateverRunsBesideIt) {
+  const std::string strayEnds = StrayEndsPage();
+  const std::string html4 = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">";
+  const std::vector<std::string> pages = {
+      "<tr<<A h\trr<dt><>2</tab\x06le><",
+      "<tr><a><dt>2</table>",
+      "<tr><a><dl><dt>2</table>x",
+      "<tr<<a hrr<dt><>2</table><",
+      "\xbd\x97tml><head><title></title><meta h<tr<<A h\trr<dt><>3</tab\x06le><\"0\"></head>"
+      "<body onload=\"x(\" content=\"0\"></head><bodrt(1)</scr/pt>i<y></btml>",
+      "<tr><a h rr><dt>x</dt></a>",
+      "<p><a href=\"#n\"><div>block in a link</div></a>",
+      html4 + "<p><a href=\"#n\"><div>block in a link</div></a>",
+      "<!DOCTYPE html><p><a href=\"#n\"><div>block in a link</div></a>",
+      "<table><caption><p>a caption</p><div>with blocks</div></caption><tr><td>1</table>",
+      html4 + "<table><caption><p>a caption</p></caption><tr><td>1</table>",
+      "<map name=\"m\"><p>a map</p><area href=\"#\" alt=\"a\"></map>",
+      "<object data=\"x\"><p>an object</p><param name=\"a\"></object>",
+      "<ul><li><a href=\"#\"><h2>heading</h2></a></ul><a><table><tr><td>t</table></a>"};
+  ASSERT_EQ(pages.size(), 14u);
+  std::vector<std::string> alone;
+  for (const std::string& page : pages) alone.push_back(BothForms(page));
+  const std::string strayEndsAlone = BothForms(strayEnds);
+  ASSERT_TRUE(strayEndsAlone.starts_with("raised: HTML document too costly to convert\n--\n\n--\n"))
+      << strayEndsAlone;
+
+  std::mutex lock;
+  std::size_t differing = 0;
+  std::string firstDifference;
+  auto expect = [&](const std::string& got, const std::string& wanted, std::size_t index) {
+    if (got == wanted) return;
+    std::lock_guard guard(lock);
+    if (differing++ == 0)
+      firstDifference = "page " + std::to_string(index) + ":\n" + got + "\nalone:\n" + wanted;
+  };
+  // Each thread takes every page in both forms, round after round, each in another order, so that
+  // different pages meet: among them the first and the fifth, whose lenient forms Tidy cannot
+  // finish and the arena stops in the middle of the document. One thread starts with the page
+  // that runs out of work units.
+  constexpr std::size_t kOrders[] = {1, 3, 5, 9, 11, 13};  // each prime to the 14 pages
+  constexpr std::size_t kRounds = 6;
+  std::vector<std::thread> threads;
+  for (std::size_t thread = 0; thread < std::size(kOrders); ++thread)
+    threads.emplace_back([&, thread] {
+      if (thread == 0) expect(BothForms(strayEnds), strayEndsAlone, pages.size());
+      for (std::size_t round = 0; round < kRounds; ++round)
+        for (std::size_t step = 0; step < pages.size(); ++step) {
+          const std::size_t index = (step * kOrders[thread] + round + thread) % pages.size();
+          expect(BothForms(pages[index]), alone[index], index);
+        }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(differing, 0u) << "answers other than the page's own, the first:\n" << firstDifference;
 }
 
 TEST_F(HTMLCleanUp, RefusesHugeAndDeepDocuments) {
