@@ -5,8 +5,9 @@
 // With a tray the program starts with its icon alone; the icon's menu shows the main window, the
 // road leads to the health record, a letter is typed into it, and the icon's menu, opened over
 // the record, shuts the program down: asked first, No keeps the record and the program, Yes ends
-// it with nothing sent; the same with the archetyped form, whose question bears its caption. A
-// picture of each step is demo-tray-*.png (demo-tray-a-*.png for the form) in the build folder.
+// it with nothing sent; the same with the archetyped form, whose question bears its caption, and
+// the form left as it opened, over which Shutdown asks nothing. A picture of each step is
+// demo-tray-*.png (demo-tray-a-*.png and demo-tray-u-*.png for the form) in the build folder.
 #include "Halyard/DemoRoad.h"
 #include "Halyard/TrayHost.h"
 
@@ -44,21 +45,29 @@ class DemoTrayShutdownGui : public TDemoRoad {
     return menu;
   }
   // The icon's menu over whatever is up, "Admin", then its last entry "Shutdown Halyard"; the
-  // question that comes once painted, or 0. Pictures `shot`-menu, -admin and -asks.
-  xcb_window_t ShutDownFromTheTray(TTrayHost& tray, xcb_window_t icon, const std::string& shot,
-                                  const std::string& asker = "EHR Editor") {
-    const xcb_window_t menu = OpenTheTrayMenu(tray, icon, (shot + "-menu.png").c_str());
-    if (menu == 0) return 0;
+  // program's windows before the click on it, or none when a menu did not come. Pictures
+  // `shot`-menu and -admin.
+  std::vector<xcb_window_t> ChooseShutdown(TTrayHost& tray, xcb_window_t icon,
+                                           const std::string& shot) {
+    FMenu = OpenTheTrayMenu(tray, icon, (shot + "-menu.png").c_str());
+    if (FMenu == 0) return {};
     std::vector<xcb_window_t> before = ProgramWindows();
-    ClickIn(menu, 60, kAdminRow);
+    ClickIn(FMenu, 60, kAdminRow);
     const xcb_window_t admin = WaitForAnotherWindow(before);
     EXPECT_NE(admin, 0u) << "the Admin menu";
-    if (admin == 0) return 0;
+    if (admin == 0) return {};
     EXPECT_TRUE(PollUntil([&] { return HasText(admin); }, 5000));
     EXPECT_TRUE(Shot((shot + "-admin.png").c_str()));
     before = ProgramWindows();
     const auto [width, height] = SizeOf(admin);
     ClickIn(admin, width / 2, height - 14);
+    return before;
+  }
+  // The same, then the question that comes once painted, or 0. Picture `shot`-asks as well.
+  xcb_window_t ShutDownFromTheTray(TTrayHost& tray, xcb_window_t icon, const std::string& shot,
+                                  const std::string& asker = "EHR Editor") {
+    const std::vector<xcb_window_t> before = ChooseShutdown(tray, icon, shot);
+    if (before.empty()) return 0;
     const xcb_window_t question = WaitForAnotherWindow(before);
     EXPECT_NE(question, 0u) << "the question about the changes";
     if (question == 0) return 0;
@@ -66,7 +75,7 @@ class DemoTrayShutdownGui : public TDemoRoad {
     EXPECT_EQ(WindowTitle(question), asker) << "the open form's question";
     EXPECT_TRUE(PollUntil([&] { return FocusedTopLevel(FX, FRoot) == question; }, 5000));
     EXPECT_TRUE(Shot((shot + "-asks.png").c_str()));
-    EXPECT_FALSE(halyard::IsViewable(FX, menu)) << "the menu closed once chosen";
+    EXPECT_FALSE(halyard::IsViewable(FX, FMenu)) << "the menu closed once chosen";
     return question;
   }
   // The double and the program started with the tray present, the icon embedded, and the main
@@ -99,6 +108,8 @@ class DemoTrayShutdownGui : public TDemoRoad {
   // The middle of the rows "Show Halyard" and "Admin" in the icon's menu.
   static constexpr int kShowRow = 33;
   static constexpr int kAdminRow = 167;
+  // The icon's menu opened last.
+  xcb_window_t FMenu = 0;
 };
 
 TEST_F(DemoTrayShutdownGui, ShutdownFromTheTrayAsksAboutTheChangedHealthRecordThenEnds) {
@@ -138,26 +149,43 @@ TEST_F(DemoTrayShutdownGui, ShutdownFromTheTrayAsksAboutTheChangedHealthRecordTh
   EXPECT_EQ(LogLinesStarting("MESSAGE "), LogLinesStarting("MESSAGE QRY^")) << ReadWhole(LogPath());
 }
 
-// The same road to the archetyped form the practice's template server holds.
-class DemoTrayShutdownArchetypedGui : public DemoTrayShutdownGui {
+// The same road to the archetyped form the practice's template server holds, the form changed
+// or left as it opened.
+class DemoTrayShutdownArchetypedGui : public DemoTrayShutdownGui,
+                                      public ::testing::WithParamInterface<bool> {
  protected:
   bool MedicationCapableEditor() const override { return false; }
+  bool Changed() const { return GetParam(); }
 };
 
 // The archetyped form open with a count typed into it (the focus starts there): the icon's menu
 // opens over the form, Shutdown asks about the form's changes, No keeps the form and the
-// program, Yes ends the program with 0 and the result unsent.
-TEST_F(DemoTrayShutdownArchetypedGui, ShutdownFromTheTrayAsksAboutTheChangedArchetypedFormThenEnds) {
+// program, Yes ends the program with 0 and the result unsent. Left as it opened, the form asks
+// nothing and Shutdown ends the program at once.
+TEST_P(DemoTrayShutdownArchetypedGui, ShutdownFromTheTrayOverTheArchetypedForm) {
   TTrayHost tray;
   if (!tray.Owns()) GTEST_SKIP() << "another tray holds the display's tray selection";
-  const xcb_window_t icon = StartFromTheTray(tray, "demo-tray-a");
+  const xcb_window_t icon = StartFromTheTray(tray, Changed() ? "demo-tray-a" : "demo-tray-u");
   ASSERT_NE(icon, 0u);
   ThroughTheDoor({XK_h}, 0);
   if (HasFatalFailure()) return;
-  TheArchetypedFormThroughTheDoor("demo-tray-a-4-archetyped-form.png");
+  TheArchetypedFormThroughTheDoor(Changed() ? "demo-tray-a-4-archetyped-form.png"
+                                            : "demo-tray-u-4-archetyped-form.png");
   if (HasFatalFailure() || FForm == 0) return;
   const std::string title = WindowTitle(FForm);
   TKeyboard keys(FDisplay);
+  if (!Changed()) {
+    // Left as it opened: Shutdown asks nothing and ends the program with 0.
+    const std::vector<xcb_window_t> before = ChooseShutdown(tray, icon, "demo-tray-u-6");
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(FProgram->Wait(20000), TWaitOutcome::Ended) << "Shutdown ends the program";
+    EXPECT_EQ(FProgram->ExitCode(), 0);
+    FProgram.reset();
+    EXPECT_TRUE(Shot("demo-tray-u-9-ended.png"));
+    EXPECT_EQ(LogLinesStarting("MESSAGE "), LogLinesStarting("MESSAGE QRY^"))
+        << ReadWhole(LogPath());
+    return;
+  }
   const QImage before = Picture(FForm);
   keys.Type("3");
   EXPECT_TRUE(PollUntilChanged(FForm, before)) << "the count typed";
@@ -182,6 +210,13 @@ TEST_F(DemoTrayShutdownArchetypedGui, ShutdownFromTheTrayAsksAboutTheChangedArch
   EXPECT_TRUE(Shot("demo-tray-a-9-ended.png"));
   EXPECT_EQ(LogLinesStarting("MESSAGE "), LogLinesStarting("MESSAGE QRY^")) << ReadWhole(LogPath());
 }
+
+// (::testing::Bool is out of reach: Xlib defines Bool.)
+INSTANTIATE_TEST_SUITE_P(ChangedOrNot, DemoTrayShutdownArchetypedGui,
+                         ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Changed" : "Unchanged";
+                         });
 
 }  // namespace
 }  // namespace halyard
