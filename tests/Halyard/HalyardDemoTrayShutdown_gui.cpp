@@ -151,30 +151,30 @@ TEST_F(DemoTrayShutdownGui, ShutdownFromTheTrayAsksAboutTheChangedHealthRecordTh
 
 // The same road to the archetyped form the practice's template server holds, the form changed
 // or left as it opened.
-class DemoTrayShutdownArchetypedGui : public DemoTrayShutdownGui,
-                                      public ::testing::WithParamInterface<bool> {
+class DemoTrayShutdownArchetypedGui : public DemoTrayShutdownGui {
  protected:
   bool MedicationCapableEditor() const override { return false; }
-  bool Changed() const { return GetParam(); }
+  // The walk, with a count typed into the form or with the form left as it opened.
+  void Walk(bool changed);
 };
 
 // The archetyped form open with a count typed into it (the focus starts there): the icon's menu
 // opens over the form, Shutdown asks about the form's changes, No keeps the form and the
 // program, Yes ends the program with 0 and the result unsent. Left as it opened, the form asks
 // nothing and Shutdown ends the program at once.
-TEST_P(DemoTrayShutdownArchetypedGui, ShutdownFromTheTrayOverTheArchetypedForm) {
+void DemoTrayShutdownArchetypedGui::Walk(bool changed) {
   TTrayHost tray;
   if (!tray.Owns()) GTEST_SKIP() << "another tray holds the display's tray selection";
-  const xcb_window_t icon = StartFromTheTray(tray, Changed() ? "demo-tray-a" : "demo-tray-u");
+  const xcb_window_t icon = StartFromTheTray(tray, changed ? "demo-tray-a" : "demo-tray-u");
   ASSERT_NE(icon, 0u);
   ThroughTheDoor({XK_h}, 0);
   if (HasFatalFailure()) return;
-  TheArchetypedFormThroughTheDoor(Changed() ? "demo-tray-a-4-archetyped-form.png"
+  TheArchetypedFormThroughTheDoor(changed ? "demo-tray-a-4-archetyped-form.png"
                                             : "demo-tray-u-4-archetyped-form.png");
   if (HasFatalFailure() || FForm == 0) return;
   const std::string title = WindowTitle(FForm);
   TKeyboard keys(FDisplay);
-  if (!Changed()) {
+  if (!changed) {
     // Left as it opened: Shutdown asks nothing and ends the program with 0.
     const std::vector<xcb_window_t> before = ChooseShutdown(tray, icon, "demo-tray-u-6");
     ASSERT_FALSE(before.empty());
@@ -211,12 +211,15 @@ TEST_P(DemoTrayShutdownArchetypedGui, ShutdownFromTheTrayOverTheArchetypedForm) 
   EXPECT_EQ(LogLinesStarting("MESSAGE "), LogLinesStarting("MESSAGE QRY^")) << ReadWhole(LogPath());
 }
 
-// (::testing::Bool is out of reach: Xlib defines Bool.)
-INSTANTIATE_TEST_SUITE_P(ChangedOrNot, DemoTrayShutdownArchetypedGui,
-                         ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Changed" : "Unchanged";
-                         });
+TEST_F(DemoTrayShutdownArchetypedGui,
+       ShutdownFromTheTrayAsksAboutTheChangedArchetypedFormThenEnds) {
+  Walk(true);
+}
+
+TEST_F(DemoTrayShutdownArchetypedGui,
+       ShutdownFromTheTrayOverTheUnchangedArchetypedFormEndsAtOnce) {
+  Walk(false);
+}
 
 }  // namespace
 }  // namespace halyard
