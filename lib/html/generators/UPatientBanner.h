@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/DateUtils.h"
 #include "core/ebInterface.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "html/style/UHTMLDisplayParams.h"
