@@ -696,6 +696,43 @@ TEST_F(ArchetypedEditorTest, TheArchetypedRouteOpensWithTheHistoryTheServerHolds
   EXPECT_NE(Lines(edited, "PID").find("CITIZEN^JANE"), std::string::npos) << edited;
 }
 
+// The form opened with the history the server holds: the values read in are nothing to lose, so
+// shutting down asks nothing until the user types.
+TEST_F(ArchetypedEditorTest, ShutdownAsksNothingAboutTheHistoryTheFormOpenedWith) {
+  const TRef<TArchetypedRouteEHR> ehr = RouteEHR();
+  ASSERT_TRUE(ehr);
+  std::string answer = ReceivedVMR();
+  answer.replace(answer.find("ORU^R01"), 7, "ORF^R04");
+  answer.insert(answer.find("PID|"), "MSA|AA|Q1\r");
+  ehr->ServerHistory = answer;
+  std::vector<std::string> questions;
+  std::vector<bool> answers;
+  SetArchetypedEditorRunner([&](TfrmArchetypedEditor& form) {
+    form.show();
+    QCoreApplication::processEvents();
+    QTimer answerNo;
+    answerNo.setInterval(10);
+    QObject::connect(&answerNo, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      questions.push_back(box->text().toStdString());
+      box->button(QMessageBox::No)->click();
+    });
+    answerNo.start();
+    answers.push_back(TfrmArchetypedEditor::ConfirmLosingOpenChanges(nullptr));
+    QTest::keyClicks(form.FirstValueField(), QStringLiteral("5"));
+    answers.push_back(TfrmArchetypedEditor::ConfirmLosingOpenChanges(nullptr));
+    answerNo.stop();
+    form.hide();
+    return false;
+  });
+  std::string edited;
+  EXPECT_FALSE(THL7EHREdit::CreateForEHRData(TRef<IEHRObject>(ehr.get()))
+                   ->EditPastHistory(true, edited, nullptr));
+  EXPECT_EQ(answers, (std::vector<bool>{true, false}));
+  EXPECT_EQ(questions.size(), 1u) << "asked only once a value was typed";
+}
+
 TEST_F(ArchetypedEditorTest, TheArchetypedRouteTakesTheProgramsOwnDocumentOrSaysItIsMissing) {
   const TRef<TArchetypedRouteEHR> ehr = RouteEHR();
   ASSERT_TRUE(ehr);
