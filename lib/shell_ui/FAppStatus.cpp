@@ -52,6 +52,9 @@ class TFrameworkStatusSource : public IAppStatusSource {
     query.BuildAdminQuery("SERVER_STATUS");
     return query.Execute(THL7MessageType::mtORU_R, "DEFAULT");
   }
+  std::vector<TGelloLogRow> GelloLogAfter(std::int32_t afterId) override {
+    return RetrieveGelloLog(afterId);
+  }
 };
 
 }  // namespace
@@ -188,6 +191,8 @@ TfrmStatus::TfrmStatus(std::unique_ptr<IAppStatusSource> source, QWidget* parent
   lvThreads->header()->setStretchLastSection(false);
   PageControl1->addTab(lvThreads, QStringLiteral("Threads"));
   fraGelloLogView1 = new TfraGelloLogView(PageControl1);
+  fraGelloLogView1->Presenter().FollowServerLog(
+      [this](std::int32_t afterId) { return FSource->GelloLogAfter(afterId); });
   tsGelloLog = fraGelloLogView1;
   PageControl1->addTab(tsGelloLog, QStringLiteral("Gello Log"));
   layout->addWidget(PageControl1, 1);

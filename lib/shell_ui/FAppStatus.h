@@ -1,15 +1,18 @@
 // The "Process Status" window: the background work of this client (the thread manager's threads)
 // or the processes of the messaging server, refreshed every 10 seconds on request, beside a tab
-// with the GELLO execution log (lib/gello_ui's log frame), which follows its log every second
-// while it is shown.
+// with the server's GELLO execution log (lib/gello_ui's log frame), whose new entries are asked
+// for every second while it is shown.
 #pragma once
 
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "gello_ui/repository/GelloLogViewPresenter.h"
 
 class QAction;
 class QTabWidget;
@@ -49,9 +52,12 @@ class IAppStatusSource {
   virtual std::string ClientStatus() = 0;
   // Raises when the server cannot be asked.
   virtual std::string ServerStatus() = 0;
+  // The entries of the server's GELLO execution log after entry `afterId`; raises when the
+  // server cannot be asked.
+  virtual std::vector<TGelloLogRow> GelloLogAfter(std::int32_t afterId) = 0;
 };
-// The thread manager's CurrentThreadStatus and the administration query "SERVER_STATUS" on the
-// connection "DEFAULT".
+// The thread manager's CurrentThreadStatus, the administration query "SERVER_STATUS" and the
+// GELLO log's "RETRIEVE_GELLO_LOG" on the connection "DEFAULT".
 std::unique_ptr<IAppStatusSource> MakeFrameworkStatusSource();
 
 class TAppStatusPresenter {

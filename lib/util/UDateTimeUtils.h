@@ -16,7 +16,8 @@ bool IsEarlierThan(TDateTime a, TDateTime b);
 bool IsInFuture(TDateTime value);
 
 // Whole years from `birthDate` to `atDate`, the time of day included. Someone born on 29
-// February has a birthday on 28 February in other years. Returns whether `birthDate` is not later
+// February is a year older from 1 March in other years (`atDate` moved back to 28 February of
+// the birth year is still before the birth). Returns whether `birthDate` is not later
 // than `atDate`; `years` is set either way (negative then).
 bool TryAgeInYears(TDateTime birthDate, TDateTime atDate, int& years);
 // As TryAgeInYears; a birth date after `atDate` fails an assertion.

@@ -5,6 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <ctime>
+#include <string>
+
 #include <QProcess>
 
 #include "support/Cupsd.h"
@@ -29,6 +32,17 @@ inline std::string KeptField(const std::string& log, const std::string& type, co
   for (const std::vector<std::string>& segment : KeptSegments(log, type))
     if (At(segment, 0) == name) return At(segment, index);
   return {};
+}
+
+// The writer's caption for the walks' patient, Jane Citizen born 1 February 1960: the birth as
+// the letter's banner shows it, with the age today counted from the calendar.
+inline std::string JaneCitizensWriterCaption() {
+  const std::time_t now = std::time(nullptr);
+  std::tm today{};
+  localtime_r(&now, &today);
+  const int age = today.tm_year + 1900 - 1960 - (today.tm_mon == 0 ? 1 : 0);
+  return "Prescription for [PATIENT: Jane Citizen] [DOB: 01-Feb-1960 (" + std::to_string(age) +
+         "y)]";
 }
 
 class TDemoPrescribeRoad : public TDemoRoad {
@@ -146,8 +160,7 @@ class TDemoPrescribeRoad : public TDemoRoad {
     AddCurrentMedication(keys, (shots + "6-current-medication.png").c_str());
     // 5. "Prescribe": the writer, for the patient of the main window.
     FWriter =
-        ClickOpens(FForm, 63, 86, "Prescription for [PATIENT: Jane Citizen] [DOB: 1/2/1960]",
-                   (shots + "7-writer.png").c_str());
+        ClickOpens(FForm, 63, 86, JaneCitizensWriterCaption(), (shots + "7-writer.png").c_str());
     ASSERT_NE(FWriter, 0u);
     const xcb_window_t writer = FWriter;
     // 6. The drug search, its packs; the first pack clicked shows the interaction with the current

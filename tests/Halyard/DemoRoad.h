@@ -646,6 +646,10 @@ class TDemoRoad : public ::testing::Test {
   void WalkToTheArchetypedForm(int providerRow, const char* shot) {
     OpenTheDoor({XK_h}, providerRow);
     if (HasFatalFailure()) return;
+    TheArchetypedFormThroughTheDoor(shot);
+  }
+  // The same in the running program, once the door's provider is chosen.
+  void TheArchetypedFormThroughTheDoor(const char* shot) {
     const xcb_window_t form = WaitForNewWindow(FSeen);
     ASSERT_NE(form, 0u) << "the archetyped form\n" << ReadWhole(LogPath());
     EXPECT_TRUE(PollUntil([&] { return HasText(form); }, 5000));

@@ -1,11 +1,13 @@
-// Shutdown from the tray with the health record open and changed, on a real X display (Xvfb,
-// CTest label gui): a tray of the test's own on the display (it embeds the program's icon as a
-// desktop's panel does), the practice-server double and the built program as two processes in a
-// throwaway profile, driven only through the display's keyboard and mouse. With a tray the
-// program starts with its icon alone; the icon's menu shows the main window, the road leads to
-// the health record, a letter is typed into it, and the icon's menu, opened over the record,
-// shuts the program down: asked first, No keeps the record and the program, Yes ends it with
-// nothing sent. A picture of each step is demo-tray-*.png in the build folder.
+// Shutdown from the tray with the health record or the archetyped form open and changed, on a
+// real X display (Xvfb, CTest label gui): a tray of the test's own on the display (it embeds the
+// program's icon as a desktop's panel does), the practice-server double and the built program as
+// two processes in a throwaway profile, driven only through the display's keyboard and mouse.
+// With a tray the program starts with its icon alone; the icon's menu shows the main window, the
+// road leads to the health record, a letter is typed into it, and the icon's menu, opened over
+// the record, shuts the program down: asked first, No keeps the record and the program, Yes ends
+// it with nothing sent; the same with the archetyped form, whose question bears its caption, and
+// the form left as it opened, over which Shutdown asks nothing. A picture of each step is
+// demo-tray-*.png (demo-tray-a-*.png and demo-tray-u-*.png for the form) in the build folder.
 #include "Halyard/DemoRoad.h"
 #include "Halyard/TrayHost.h"
 
@@ -43,59 +45,79 @@ class DemoTrayShutdownGui : public TDemoRoad {
     return menu;
   }
   // The icon's menu over whatever is up, "Admin", then its last entry "Shutdown Halyard"; the
-  // question that comes once painted, or 0. Pictures `shot`-menu, -admin and -asks.
-  xcb_window_t ShutDownFromTheTray(TTrayHost& tray, xcb_window_t icon, const std::string& shot) {
-    const xcb_window_t menu = OpenTheTrayMenu(tray, icon, (shot + "-menu.png").c_str());
-    if (menu == 0) return 0;
+  // program's windows before the click on it, or none when a menu did not come. Pictures
+  // `shot`-menu and -admin.
+  std::vector<xcb_window_t> ChooseShutdown(TTrayHost& tray, xcb_window_t icon,
+                                           const std::string& shot) {
+    FMenu = OpenTheTrayMenu(tray, icon, (shot + "-menu.png").c_str());
+    if (FMenu == 0) return {};
     std::vector<xcb_window_t> before = ProgramWindows();
-    ClickIn(menu, 60, kAdminRow);
+    ClickIn(FMenu, 60, kAdminRow);
     const xcb_window_t admin = WaitForAnotherWindow(before);
     EXPECT_NE(admin, 0u) << "the Admin menu";
-    if (admin == 0) return 0;
+    if (admin == 0) return {};
     EXPECT_TRUE(PollUntil([&] { return HasText(admin); }, 5000));
     EXPECT_TRUE(Shot((shot + "-admin.png").c_str()));
     before = ProgramWindows();
     const auto [width, height] = SizeOf(admin);
     ClickIn(admin, width / 2, height - 14);
+    return before;
+  }
+  // The same, then the question that comes once painted, or 0. Picture `shot`-asks as well.
+  xcb_window_t ShutDownFromTheTray(TTrayHost& tray, xcb_window_t icon, const std::string& shot,
+                                  const std::string& asker = "EHR Editor") {
+    const std::vector<xcb_window_t> before = ChooseShutdown(tray, icon, shot);
+    if (before.empty()) return 0;
     const xcb_window_t question = WaitForAnotherWindow(before);
     EXPECT_NE(question, 0u) << "the question about the changes";
     if (question == 0) return 0;
     EXPECT_TRUE(PollUntil([&] { return HasText(question); }, 5000));
-    EXPECT_EQ(WindowTitle(question), "EHR Editor") << "the health record's question";
+    EXPECT_EQ(WindowTitle(question), asker) << "the open form's question";
     EXPECT_TRUE(PollUntil([&] { return FocusedTopLevel(FX, FRoot) == question; }, 5000));
     EXPECT_TRUE(Shot((shot + "-asks.png").c_str()));
-    EXPECT_FALSE(halyard::IsViewable(FX, menu)) << "the menu closed once chosen";
+    EXPECT_FALSE(halyard::IsViewable(FX, FMenu)) << "the menu closed once chosen";
     return question;
+  }
+  // The double and the program started with the tray present, the icon embedded, and the main
+  // window shown from the icon's menu ("Show Halyard"); the icon, or 0. Pictures `shot`-1 to -3.
+  xcb_window_t StartFromTheTray(TTrayHost& tray, const std::string& shot) {
+    EXPECT_TRUE(StartDouble()) << ReadWhole(LogPath());
+    FProgram = SpawnProgram();
+    xcb_window_t icon = 0;
+    EXPECT_TRUE(PollUntil([&] { return (icon = tray.ShownIconOf(FProgram->Id())) != 0; }, 30000))
+        << "the program's icon in the tray";
+    if (icon == 0) return 0;
+    EXPECT_TRUE(Shot((shot + "-1-icon.png").c_str()));
+    const xcb_window_t menu = OpenTheTrayMenu(tray, icon, (shot + "-2-menu.png").c_str());
+    if (menu == 0) return 0;
+    ClickIn(menu, 60, kShowRow);
+    const bool shown = PollUntil(
+        [&] {
+          FMain = FocusedTopLevel(FX, FRoot);
+          return FMain != 0 && WindowPid(FX, FMain, Atom(FX, "_NET_WM_PID")) ==
+                                   static_cast<std::uint32_t>(FProgram->Id());
+        },
+        20000);
+    EXPECT_TRUE(shown) << "the main window, shown from the tray";
+    if (!shown) return 0;
+    EXPECT_TRUE(PollUntil([&] { return Painted(FMain); }, 5000));
+    EXPECT_TRUE(Shot((shot + "-3-main-window.png").c_str()));
+    return icon;
   }
 
   // The middle of the rows "Show Halyard" and "Admin" in the icon's menu.
   static constexpr int kShowRow = 33;
   static constexpr int kAdminRow = 167;
+  // The icon's menu opened last.
+  xcb_window_t FMenu = 0;
 };
 
 TEST_F(DemoTrayShutdownGui, ShutdownFromTheTrayAsksAboutTheChangedHealthRecordThenEnds) {
   TTrayHost tray;
   if (!tray.Owns()) GTEST_SKIP() << "another tray holds the display's tray selection";
-  ASSERT_TRUE(StartDouble()) << ReadWhole(LogPath());
-  FProgram = SpawnProgram();
-  xcb_window_t icon = 0;
-  ASSERT_TRUE(PollUntil([&] { return (icon = tray.ShownIconOf(FProgram->Id())) != 0; }, 30000))
-      << "the program's icon in the tray";
-  EXPECT_TRUE(Shot("demo-tray-1-icon.png"));
   // 1. The icon's menu, "Show Halyard": the main window.
-  const xcb_window_t menu = OpenTheTrayMenu(tray, icon, "demo-tray-2-menu.png");
-  ASSERT_NE(menu, 0u);
-  ClickIn(menu, 60, kShowRow);
-  ASSERT_TRUE(PollUntil(
-      [&] {
-        FMain = FocusedTopLevel(FX, FRoot);
-        return FMain != 0 && WindowPid(FX, FMain, Atom(FX, "_NET_WM_PID")) ==
-                                 static_cast<std::uint32_t>(FProgram->Id());
-      },
-      20000))
-      << "the main window, shown from the tray";
-  EXPECT_TRUE(PollUntil([&] { return Painted(FMain); }, 5000));
-  EXPECT_TRUE(Shot("demo-tray-3-main-window.png"));
+  const xcb_window_t icon = StartFromTheTray(tray, "demo-tray");
+  ASSERT_NE(icon, 0u);
   // 2. The road to the health record, and a letter typed into a new past illness.
   ThroughTheDoor({XK_h}, 0);
   if (HasFatalFailure()) return;
@@ -125,6 +147,78 @@ TEST_F(DemoTrayShutdownGui, ShutdownFromTheTrayAsksAboutTheChangedHealthRecordTh
   FProgram.reset();
   EXPECT_TRUE(Shot("demo-tray-9-ended.png"));
   EXPECT_EQ(LogLinesStarting("MESSAGE "), LogLinesStarting("MESSAGE QRY^")) << ReadWhole(LogPath());
+}
+
+// The same road to the archetyped form the practice's template server holds, the form changed
+// or left as it opened.
+class DemoTrayShutdownArchetypedGui : public DemoTrayShutdownGui {
+ protected:
+  bool MedicationCapableEditor() const override { return false; }
+  // The walk, with a count typed into the form or with the form left as it opened.
+  void Walk(bool changed);
+};
+
+// The archetyped form open with a count typed into it (the focus starts there): the icon's menu
+// opens over the form, Shutdown asks about the form's changes, No keeps the form and the
+// program, Yes ends the program with 0 and the result unsent. Left as it opened, the form asks
+// nothing and Shutdown ends the program at once.
+void DemoTrayShutdownArchetypedGui::Walk(bool changed) {
+  TTrayHost tray;
+  if (!tray.Owns()) GTEST_SKIP() << "another tray holds the display's tray selection";
+  const xcb_window_t icon = StartFromTheTray(tray, changed ? "demo-tray-a" : "demo-tray-u");
+  ASSERT_NE(icon, 0u);
+  ThroughTheDoor({XK_h}, 0);
+  if (HasFatalFailure()) return;
+  TheArchetypedFormThroughTheDoor(changed ? "demo-tray-a-4-archetyped-form.png"
+                                            : "demo-tray-u-4-archetyped-form.png");
+  if (HasFatalFailure() || FForm == 0) return;
+  const std::string title = WindowTitle(FForm);
+  TKeyboard keys(FDisplay);
+  if (!changed) {
+    // Left as it opened: Shutdown asks nothing and ends the program with 0.
+    const std::vector<xcb_window_t> before = ChooseShutdown(tray, icon, "demo-tray-u-6");
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(FProgram->Wait(20000), TWaitOutcome::Ended) << "Shutdown ends the program";
+    EXPECT_EQ(FProgram->ExitCode(), 0);
+    FProgram.reset();
+    EXPECT_TRUE(Shot("demo-tray-u-9-ended.png"));
+    EXPECT_EQ(LogLinesStarting("MESSAGE "), LogLinesStarting("MESSAGE QRY^"))
+        << ReadWhole(LogPath());
+    return;
+  }
+  const QImage before = Picture(FForm);
+  keys.Type("3");
+  EXPECT_TRUE(PollUntilChanged(FForm, before)) << "the count typed";
+  EXPECT_TRUE(ScreenSettles());
+  EXPECT_TRUE(Shot("demo-tray-a-5-changed.png"));
+  // Shutdown over the form: asked by the form; No keeps the form and the program.
+  const xcb_window_t question = ShutDownFromTheTray(tray, icon, "demo-tray-a-6", title);
+  ASSERT_NE(question, 0u);
+  keys.Key(XK_Escape);
+  EXPECT_TRUE(PollUntil([&] { return !halyard::IsViewable(FX, question); }, 10000));
+  EXPECT_TRUE(ScreenSettles());
+  EXPECT_TRUE(halyard::IsViewable(FX, FForm)) << "No keeps the archetyped form";
+  EXPECT_EQ(FProgram->Wait(0), TWaitOutcome::TimedOut) << "No keeps the program running";
+  EXPECT_TRUE(Shot("demo-tray-a-7-kept.png"));
+  // Shutdown again, Yes: the program ends, asking nothing more; only the history was asked for.
+  const xcb_window_t again = ShutDownFromTheTray(tray, icon, "demo-tray-a-8", title);
+  ASSERT_NE(again, 0u);
+  keys.Alt(XK_y);
+  ASSERT_EQ(FProgram->Wait(20000), TWaitOutcome::Ended) << "Yes ends the program";
+  EXPECT_EQ(FProgram->ExitCode(), 0);
+  FProgram.reset();
+  EXPECT_TRUE(Shot("demo-tray-a-9-ended.png"));
+  EXPECT_EQ(LogLinesStarting("MESSAGE "), LogLinesStarting("MESSAGE QRY^")) << ReadWhole(LogPath());
+}
+
+TEST_F(DemoTrayShutdownArchetypedGui,
+       ShutdownFromTheTrayAsksAboutTheChangedArchetypedFormThenEnds) {
+  Walk(true);
+}
+
+TEST_F(DemoTrayShutdownArchetypedGui,
+       ShutdownFromTheTrayOverTheUnchangedArchetypedFormEndsAtOnce) {
+  Walk(false);
 }
 
 }  // namespace

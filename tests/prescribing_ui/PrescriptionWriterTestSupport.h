@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +58,20 @@ inline TRef<IHL7XCNList> WriterTestUsers() {
 
 inline TRef<IPID> WriterTestPID(const std::string& text) {
   return Supports<IPID>(THL7ComboBase::SegmentFromString("PID", text));
+}
+
+// The writer's patient, born 5 March 1970, as the documents' banners show the birth: the date
+// and the age today, counted from the calendar.
+inline std::string WriterTestBirthText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm today{};
+  localtime_r(&now, &today);
+  const std::chrono::year_month_day born{std::chrono::year(1970), std::chrono::March,
+                                         std::chrono::day(5)};
+  const int month = today.tm_mon + 1;
+  const int years = today.tm_year + 1900 - static_cast<int>(born.year()) -
+                    (month < 3 || (month == 3 && today.tm_mday < 5) ? 1 : 0);
+  return "05-Mar-1970 (" + std::to_string(years) + "y)";
 }
 
 class TPrescriptionWriterTest : public TDrugServerTest {

@@ -11,11 +11,13 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "core/DateUtils.h"
 #include "core/ebException.h"
-#include "gello/GelloExecutionLog.h"
 #include "gello_ui/repository/fraGelloLogViewer.h"
 #include "hl7/RegisterHL7.h"
 #include "shell_ui/FAppStatus.h"
@@ -44,6 +46,16 @@ class TScriptedStatusSource : public IAppStatusSource {
     ++ServerCalls;
     if (FailServer) throw EQDException("server not reachable");
     return Server;
+  }
+  // The server's GELLO log, and the numbers it was asked for entries after.
+  std::vector<TGelloLogRow> Gello;
+  std::vector<std::int32_t> GelloAskedAfter;
+  std::vector<TGelloLogRow> GelloLogAfter(std::int32_t afterId) override {
+    GelloAskedAfter.push_back(afterId);
+    std::vector<TGelloLogRow> rows;
+    for (const TGelloLogRow& row : Gello)
+      if (row.Id > afterId) rows.push_back(row);
+    return rows;
   }
 };
 
@@ -203,31 +215,41 @@ TEST(AppStatus, OpensOverItsWindowWholeOnTheScreen) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The "Gello Log" tab holds the log frame; its list follows the log when the tab is chosen and on
-// the GELLO timer while the tab is shown, never while another tab is.
-TEST(AppStatus, TheGelloLogTabFollowsTheLogWhileItIsShown) {
+// The "Gello Log" tab holds the log frame over the server's GELLO log: its new entries are asked
+// for when the tab is chosen and on the GELLO timer while the tab is shown, never while another
+// tab is, each time after the last entry held.
+TEST(AppStatus, TheGelloLogTabFollowsTheServersLogWhileItIsShown) {
   EnsureApplication();
   RegisterHL7();
   TUiFramework framework;
-  TfrmStatus window(std::make_unique<TScriptedStatusSource>());
+  auto owned = std::make_unique<TScriptedStatusSource>();
+  TScriptedStatusSource& source = *owned;
+  source.Gello = {{1, "first run", EncodeDateTime(2026, 12, 31, 3, 7, 0, 0)},
+                  {2, "second run", EncodeDateTime(2026, 12, 31, 3, 8, 0, 0)}};
+  TfrmStatus window(std::move(owned));
   window.setAttribute(Qt::WA_DeleteOnClose, false);
   ASSERT_NE(window.fraGelloLogView1, nullptr);
   EXPECT_EQ(window.PageControl1->tabText(window.PageControl1->indexOf(window.tsGelloLog)),
             QStringLiteral("Gello Log"));
   EXPECT_TRUE(window.GelloTimer.isActive());
   EXPECT_EQ(window.GelloTimer.interval(), kGelloLogPollMs);
-  auto log = MakeRef<TGelloLog>(10);
-  log->AddLog("first run", nullptr, 0, 1);
-  log->AddLog("second run", nullptr, 0, 2);
-  window.fraGelloLogView1->Presenter().SetGelloLog(TRef<IGelloLog>(log.get()));
   QTest::qWait(kGelloLogPollMs + 200);
-  EXPECT_EQ(window.fraGelloLogView1->vstGelloLog->topLevelItemCount(), 0)
-      << "not polled while the threads are shown";
+  EXPECT_TRUE(source.GelloAskedAfter.empty()) << "not asked while the threads are shown";
+  EXPECT_EQ(window.fraGelloLogView1->vstGelloLog->topLevelItemCount(), 0);
   window.PageControl1->setCurrentWidget(window.tsGelloLog);
-  ASSERT_EQ(window.fraGelloLogView1->vstGelloLog->topLevelItemCount(), 2) << "polled on the change";
-  EXPECT_EQ(window.fraGelloLogView1->vstGelloLog->topLevelItem(1)->text(0), QStringLiteral("second run"));
-  log->AddLog("third run", nullptr, 0, 3);
+  ASSERT_EQ(window.fraGelloLogView1->vstGelloLog->topLevelItemCount(), 2) << "asked on the change";
+  EXPECT_EQ(source.GelloAskedAfter, std::vector<std::int32_t>{0});
+  QTreeWidgetItem* second = window.fraGelloLogView1->vstGelloLog->topLevelItem(1);
+  EXPECT_EQ(second->text(0), QStringLiteral("second run"));
+  EXPECT_EQ(second->text(1), QStringLiteral("31/12/2026 03:08"));
+  EXPECT_EQ(second->text(2), QStringLiteral("2"));
+  source.Gello.push_back({3, "third run", 0});
   QTRY_COMPARE_WITH_TIMEOUT(window.fraGelloLogView1->vstGelloLog->topLevelItemCount(), 3, 5000);
+  EXPECT_EQ(source.GelloAskedAfter.back(), 2) << "after the last entry held";
+  window.PageControl1->setCurrentIndex(0);
+  const std::size_t asked = source.GelloAskedAfter.size();
+  QTest::qWait(kGelloLogPollMs + 200);
+  EXPECT_EQ(source.GelloAskedAfter.size(), asked) << "not asked once another tab is shown";
 }
 
 }  // namespace

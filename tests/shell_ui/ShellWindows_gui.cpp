@@ -51,6 +51,7 @@ class TFixedStatusSource : public IAppStatusSource {
            "20261231224010|20261231224011\r";
   }
   std::string ServerStatus() override { return ClientStatus(); }
+  std::vector<TGelloLogRow> GelloLogAfter(std::int32_t) override { return {}; }
 };
 
 TEST(ShellWindowsGui, AboutBoxShowsTheProgramsVersionLines) {

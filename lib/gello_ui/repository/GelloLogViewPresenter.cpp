@@ -9,11 +9,13 @@
 #include "core/Exception.h"
 #include "core/FrameworkLog.h"
 #include "core/ScreenDates.h"
+#include "core/SysUtils.h"
 #include "core/ebLogIntf.h"
 #include "ebobj/ebBusyIndicator.h"
 #include "hl7/IQRDGen.h"
 #include "hl7/model/HL7MsgTran.h"
 #include "hl7/model/HL7RDTIntf.h"
+#include "hl7/types/HL7DateTime.h"
 #include "hl7client/masterfiles/DMFQCreate.h"
 #include "json/JSONParser.h"
 #include "ocl/OCLIntf.h"
@@ -49,6 +51,25 @@ TRef<IRTTIClassInstance> RetrieveGelloLogData(std::int32_t id) {
   }
 }
 
+std::vector<TGelloLogRow> RetrieveGelloLog(std::int32_t afterId) {
+  TMFQCreate query;
+  TRef<IQRD> qrd = query.BuildQuery(TMFQFormID::GelloLogEntries);
+  qrd->setWhat_Data_Code_Value_Qual(0, std::to_string(afterId));
+  query.Execute(THL7MessageType::mtORU_R, kDefaultServerName);
+  std::vector<TGelloLogRow> rows;
+  for (std::int32_t at = query.FindFirst("RDT"); at >= 0; at = query.FindFirst("RDT", at + 1)) {
+    TRef<IRDT> rdt = Supports<IRDT>(query.HL7Decoder().GetSegment(at));
+    if (!rdt) continue;
+    TGelloLogRow row;
+    row.Id = StrToIntDef(rdt->GetField_Value(0), 0);
+    row.Message = rdt->GetField_Value(1);
+    // A stamp that cannot be read leaves the entry the time it was read.
+    if (!TryHL7TSToDateTime(rdt->GetField_Value(2), row.Timestamp)) row.Timestamp = 0;
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The presenter
 
@@ -62,7 +83,31 @@ void TGelloLogViewPresenter::SetGelloLog(const TRef<IGelloLog>& value) {
   FGelloLog = value ? value : TRef<IGelloLog>(MakeRef<TGelloLog>(0));
 }
 
+void TGelloLogViewPresenter::FollowServerLog(TLogFetcher fetcher) {
+  FFetcher = std::move(fetcher);
+  FLastId = 0;
+  FFetchFailed = false;
+  FGelloLog = MakeRef<TGelloLog>(kServerGelloLogCapacity);
+  FRowCount = 0;
+}
+
+void TGelloLogViewPresenter::FetchServerEntries() {
+  if (!FFetcher || FFetchFailed) return;
+  try {
+    for (const TGelloLogRow& row : FFetcher(FLastId)) {
+      // Numbers only grow: an entry held already, or one without a number, is not added again.
+      if (row.Id <= FLastId) continue;
+      FGelloLog->AddLog(row.Message, nullptr, row.Timestamp, row.Id);
+      FLastId = row.Id;
+    }
+  } catch (const Exception& e) {
+    FFetchFailed = true;
+    if (TRef<IebLog> log = FrameworkLog()) log->SendException(e, kGelloLogPollLocation, false);
+  }
+}
+
 bool TGelloLogViewPresenter::PollGelloLog() {
+  FetchServerEntries();
   const int count = FGelloLog->GetCount();
   if (count == FRowCount) return false;
   FRowCount = count;

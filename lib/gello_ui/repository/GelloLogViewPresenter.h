@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "core/DateUtils.h"
 #include "core/ebInterface.h"
 #include "gello/GelloExecutionLog.h"
 #include "gello_ui/ide/GelloValueTree.h"
@@ -25,6 +27,21 @@ inline constexpr const char* kGelloLogColumns[] = {"Message", "Timestamp", "Id"}
 // and raised again.
 TRef<IRTTIClassInstance> RetrieveGelloLogData(std::int32_t id);
 
+inline constexpr const char* kGelloLogPollLocation = "TfraGelloLogView.PollGelloLog";
+// How many of the server's entries the list keeps; older ones leave it as new ones come.
+inline constexpr int kServerGelloLogCapacity = 500;
+
+// One entry of the server's GELLO execution log as its list reply gives it.
+struct TGelloLogRow {
+  std::int32_t Id = 0;
+  std::string Message;
+  TDateTime Timestamp = 0;  // 0: not given (the entry takes the time it was read)
+};
+// The entries the server's log holds after entry `afterId`, oldest first: the master-file query
+// "RETRIEVE_GELLO_LOG" with `afterId` in QRD-11 on the server "DEFAULT"; each RDT of the reply
+// is one entry (its number, message and HL7 time stamp). Raises when the server cannot answer.
+std::vector<TGelloLogRow> RetrieveGelloLog(std::int32_t afterId);
+
 class TGelloLogViewPresenter {
  public:
   using TRetriever = std::function<TRef<IRTTIClassInstance>(std::int32_t id)>;
@@ -38,7 +55,16 @@ class TGelloLogViewPresenter {
   // A null log stands for an empty one.
   void SetGelloLog(const TRef<IGelloLog>& value);
 
-  // The list follows the log: its row count becomes the log's entry count. True when it changed.
+  // The log follows the server's from now on: a log of its own (kServerGelloLogCapacity
+  // entries) that each poll adds the server's new entries to, asked of `fetcher` with the last
+  // number held.
+  using TLogFetcher = std::function<std::vector<TGelloLogRow>(std::int32_t afterId)>;
+  void FollowServerLog(TLogFetcher fetcher);
+
+  // The list follows the log: with a server to follow, its new entries first; then the row
+  // count becomes the log's entry count. True when it changed. A server that cannot answer is
+  // logged once under "TfraGelloLogView.PollGelloLog" and not asked again: the list keeps what
+  // it holds, rather than the poll stalling the window and filling the log every second.
   bool PollGelloLog();
   int RowCount() const { return FRowCount; }
   // Entry `row` (0 the oldest): its message, its time stamp in the application's format, its id.
@@ -55,7 +81,12 @@ class TGelloLogViewPresenter {
   int TopLevelCount() const { return GelloDataRootCount(FDataExplorerRoot); }
 
  private:
+  void FetchServerEntries();
+
   TRetriever FRetriever;
+  TLogFetcher FFetcher;
+  std::int32_t FLastId = 0;
+  bool FFetchFailed = false;
   TRef<IGelloLog> FGelloLog;
   TRef<IRTTIClassInstance> FDataExplorerRoot;
   int FRowCount = 0;

@@ -510,7 +510,7 @@ bool TfrmArchetypedEditor::UserChangedValues() const {
 }
 
 bool TfrmArchetypedEditor::MayDropChanges() {
-  return !UserChangedValues() ||
+  return FLeavingConfirmed || !UserChangedValues() ||
          ShowPlainMessageBox(QMessageBox::Question, this, windowTitle(),
                              QString::fromUtf8(kEHRCancelChanges),
                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
@@ -540,8 +540,9 @@ bool TfrmArchetypedEditor::ConfirmLosingOpenChanges(QWidget* parent) {
   for (QWidget* window : QApplication::topLevelWidgets())
     if (auto* form = dynamic_cast<TfrmArchetypedEditor*>(window)) forms.emplace_back(form);
   for (const QPointer<TfrmArchetypedEditor>& form : forms) {
-    if (!form || !form->isVisible() || !form->QDArchetypeEditorBox ||
-        !form->QDArchetypeEditorBox->Controller()->DataChanged())
+    // What Cancel would ask about: a value typed counts before the form's delayed change has
+    // marked the data, and values read in when the form opened are nothing to lose.
+    if (!form || !form->isVisible() || !form->QDArchetypeEditorBox || !form->UserChangedValues())
       continue;
     QWidget* modal = QApplication::activeModalWidget();
     TPlainMessageBox box(QMessageBox::Question, form->windowTitle(),
@@ -550,6 +551,8 @@ bool TfrmArchetypedEditor::ConfirmLosingOpenChanges(QWidget* parent) {
                          QMessageBox::Yes | QMessageBox::No, modal ? modal : parent);
     box.setDefaultButton(QMessageBox::No);
     if (box.exec() != QMessageBox::Yes) return false;
+    // Answered once: the form closes at shutdown without asking again.
+    if (form) form->FLeavingConfirmed = true;
   }
   return true;
 }

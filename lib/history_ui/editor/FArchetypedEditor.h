@@ -93,9 +93,10 @@ class TfrmArchetypedEditor : public QDialog {
   QWidget* FirstValueField() const;
   // Whether the widget lies in a value panel.
   static bool ValueHolds(const QWidget* widget);
-  // Before the program shuts down: each shown form with values entered asks (the question the
-  // health-record editor asks, No by default) over the modal window that is up, else over
-  // `parent`; false as soon as one is kept.
+  // Before the program shuts down: each shown form whose values the user changed (as Cancel
+  // asks about them) asks the question the health-record editor asks, No by default, over the
+  // modal window that is up, else over `parent`; false as soon as one is kept. A form answered
+  // Yes closes without asking again.
   static bool ConfirmLosingOpenChanges(QWidget* parent);
 
   TRef<ISinglePatient> Model() const;
@@ -141,6 +142,8 @@ class TfrmArchetypedEditor : public QDialog {
   // Whether the data counted as changed when the form showed (values read in); a change after
   // that, or a value typed, is the user's.
   bool FDataChangedWhenShown = false;
+  // Shutdown's question about the form was answered Yes.
+  bool FLeavingConfirmed = false;
   bool UserChangedValues() const;
   // True when nothing the user changed would be lost, or the user agrees to lose it.
   bool MayDropChanges();

@@ -37,7 +37,9 @@ bool TUserEditWatch::eventFilter(QObject* watched, QEvent* event) {
   const auto type = event->type();
   if (type != QEvent::KeyPress && type != QEvent::MouseButtonRelease) return false;
   auto* widget = static_cast<QWidget*>(watched);
-  if (!Owned(widget) || Ignored(widget)) return false;
+  // A disabled control does nothing with a click: the window sees it only on its way to the
+  // parent.
+  if (!widget->isEnabled() || !Owned(widget) || Ignored(widget)) return false;
   const bool popup = widget->window() != FWindow;
   if (type == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);

@@ -1,8 +1,8 @@
 // Whether the person has changed anything in a window since a point in time: keys that edit
-// (printable text, Backspace, Delete, a space on a button), clicks on the window's buttons and
-// any click in a pop-up the window owns (a list, a calendar, a menu). Buttons named as not
-// editing (OK, Cancel), tab bars and scroll bars do not count; when unsure, a change is assumed,
-// so that a question is asked rather than work lost.
+// (printable text, Backspace, Delete, a space on a button), clicks on the window's enabled
+// buttons and any click in a pop-up the window owns (a list, a calendar, a menu). Buttons named
+// as not editing (OK, Cancel), disabled controls, tab bars and scroll bars do not count; when
+// unsure, a change is assumed, so that a question is asked rather than work lost.
 #pragma once
 
 #include <QObject>

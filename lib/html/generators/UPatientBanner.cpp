@@ -75,10 +75,20 @@ std::string BannerBirthDate(const TRef<IPID>& pid) {
 }
 
 std::string BannerAgeText(const TRef<IPID>& pid) {
-  int years = 0;
   const TDateTime birth = HL7TSToDateTimeDef(pid->GetDate_Of_Birth(), kBannerNoDate);
-  return TryAgeInYears(birth, Now(), years) ? "(" + std::to_string(years) + "y)&nbsp;&nbsp;"
-                                            : std::string("(Invalid)&nbsp;&nbsp;");
+  return "(" + BirthAgeText(birth, Now()) + ")&nbsp;&nbsp;";
+}
+
+std::string BirthAgeText(TDateTime birth, TDateTime atDate) {
+  int years = 0;
+  return TryAgeInYears(DateOf(birth), DateOf(atDate), years) ? std::to_string(years) + "y"
+                                                             : std::string("Invalid");
+}
+
+std::string BirthDateWithAge(const std::string& birthTS, TDateTime atDate) {
+  const TDateTime birth = HL7TSToDateTimeDef(birthTS, kBannerNoDate);
+  if (birth == kBannerNoDate) return {};
+  return FormatHL7TSSafe(birthTS, HTMLDateTimeFormat()) + " (" + BirthAgeText(birth, atDate) + ")";
 }
 
 TXMLNode* AddBannerNameSpan(TXMLNode* nameCell, const TRef<IPID>& pid,

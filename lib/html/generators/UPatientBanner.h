@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/DateUtils.h"
 #include "core/ebInterface.h"
 #include "hl7/HL7DataTypesGen.h"
 #include "html/style/UHTMLDisplayParams.h"
@@ -36,6 +37,14 @@ std::string BannerBirthDate(const TRef<IPID>& pid);
 // "(<years>y)&nbsp;&nbsp;" at the current time for a recorded birth date; a birth date after
 // today reads "(Invalid)&nbsp;&nbsp;" instead of raising.
 std::string BannerAgeText(const TRef<IPID>& pid);
+// The age of a birth date on `atDate` as the banners write it: "<years>y", the years counted
+// from date to date (a time of day on either takes no part: a birthday is had from its
+// morning), or "Invalid" for a birth after that day.
+std::string BirthAgeText(TDateTime birth, TDateTime atDate);
+// The one way a patient's birth date is shown with the age, in a banner of a document and in
+// a window's header alike: "12-Mar-1980 (46y)" (the HTML date format and the age at `atDate`);
+// "" when PID-7 holds no date.
+std::string BirthDateWithAge(const std::string& birthTS, TDateTime atDate);
 // The span the patient's name goes in: "highlightText", and with a document adapter also
 // "patientDetails" with the external patient ID (PID-2) as "data-patient-id".
 TXMLNode* AddBannerNameSpan(TXMLNode* nameCell, const TRef<IPID>& pid,

@@ -20,6 +20,7 @@
 #include "hl7/util/HL7UtilDisplay.h"
 #include "hl7/util/HL7UtilValues.h"
 #include "hl7client/calls/RxPackIntf.h"
+#include "html/generators/UPatientBanner.h"
 #include "medication/UMIMSMedicineInformationThreaded.h"
 #include "medication/UMIMSSeverity.h"
 #include "medication/UPrescribableItem.h"
@@ -77,12 +78,6 @@ class TWriterLoadingGuard {
  private:
   bool& FFlag;
 };
-
-std::string WriterDOBText(const TRef<IPID>& pid) {
-  TDateTime dob = 0;
-  if (!TryHL7TSToDateTime(pid->GetDate_Of_Birth(), dob) || dob == kEmptyItemDate) return {};
-  return FormatDateTime("d/m/yyyy", dob);
-}
 
 }  // namespace
 
@@ -262,7 +257,8 @@ void TPrescriptionWriterPresenter::FillPatientBanner() {
   TWriterControls& c = FControls;
   const std::string name =
       pid->GetPatient_Name_Count() > 0 ? XPNToDisplayText(pid->GetPatient_Name(0)) : std::string();
-  const std::string dob = WriterDOBText(pid);
+  // As the documents' banners show it, so that the writer and the letter previewed agree.
+  const std::string dob = BirthDateWithAge(pid->GetDate_Of_Birth(), Now());
   c.Form.SetCaption(Format(kWriterPatientCaption, {name, dob}));
   c.lblPatientName.SetCaption(name);
   c.lblPatientDOBData.SetCaption(dob);

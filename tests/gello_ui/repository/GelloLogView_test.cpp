@@ -1,6 +1,7 @@
-// The GELLO log frame's presenter against a fake "DEFAULT" server: the rows follow the log, a
-// run's data is asked for once with "RETRIEVE_GELLO_LOG_DATA" and read into a tuple, failures
-// are logged and asked again, and the data tree's nodes and cell texts.
+// The GELLO log frame's presenter against a fake "DEFAULT" server and the practice-server double:
+// the rows follow the log and the server's log ("RETRIEVE_GELLO_LOG"), a run's data is asked for
+// once with "RETRIEVE_GELLO_LOG_DATA" and read into a tuple, failures are logged and asked again,
+// and the data tree's nodes and cell texts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +17,8 @@
 #include "ocl/ebOCLAny.h"
 #include "ocl/ebOCLImpl.h"
 #include "support/TestHelpers.h"
+#include "support/net/PracticeConnection.h"
+#include "support/net/PracticeServer.h"
 
 namespace halyard {
 namespace {
@@ -74,6 +77,107 @@ TEST_F(GelloLogView, TheRowsFollowTheLogWhenItIsPolled) {
   EXPECT_TRUE(presenter.PollGelloLog());
   EXPECT_EQ(presenter.RowCount(), 4);
   EXPECT_EQ(presenter.RowText(3, 2), "10");
+}
+
+// Following the server's log: each poll asks "RETRIEVE_GELLO_LOG" for the entries after the last
+// number held and adds those it gets, oldest first, each with its message, time stamp and number;
+// an entry held already comes in once, a stamp that cannot be read is the time it was read, the
+// list keeps the newest entries once full, and a server that cannot answer is logged once and
+// not asked again.
+TEST_F(GelloLogView, TheServersEntriesAreAskedForAfterTheLastOneHeld) {
+  TGelloLogViewPresenter presenter;
+  presenter.FollowServerLog(&RetrieveGelloLog);
+  const std::string head = "RDF|3|Id^NM^10~Message^ST^200~Timestamp^TS^26\r";
+  Main->QueueReply(DSReply(head +
+                           "RDT|1|gello completed - returned null|20261231030700\r"
+                           "RDT|2|gello completed - returned 3|20261231030800\r"));
+  ASSERT_TRUE(presenter.PollGelloLog());
+  ASSERT_EQ(Sent(), 1u);
+  TER7Fields sent = LastSent(*Main);
+  ASSERT_EQ(sent.Names(), (std::vector<std::string>{"MSH", "QRD", "QRF"}));
+  EXPECT_EQ(sent.Field(0, 9), "MFQ^M06");
+  EXPECT_EQ(sent.Field(1, 10), "RETRIEVE_GELLO_LOG");
+  EXPECT_EQ(sent.Field(1, 11), "0");
+  ASSERT_EQ(presenter.RowCount(), 2);
+  const struct {
+    int Row, Column;
+    std::string Text;
+  } rows[] = {
+      {0, 0, "gello completed - returned null"}, {0, 1, "31/12/2026 03:07"}, {0, 2, "1"},
+      {1, 0, "gello completed - returned 3"},    {1, 1, "31/12/2026 03:08"}, {1, 2, "2"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.Row) + "/" + std::to_string(row.Column));
+    EXPECT_EQ(presenter.RowText(row.Row, row.Column), row.Text);
+  }
+
+  // Asked after 2: the second entry again and a third whose stamp cannot be read.
+  Main->QueueReply(DSReply(head + "RDT|2|gello completed - returned 3|20261231030800\r"
+                                  "RDT|3|gello completed - returned true|soon\r"));
+  const TDateTime before = Now();
+  ASSERT_TRUE(presenter.PollGelloLog());
+  EXPECT_EQ(LastSent(*Main).Field(1, 11), "2");
+  ASSERT_EQ(presenter.RowCount(), 3);
+  EXPECT_EQ(presenter.RowText(2, 2), "3");
+  EXPECT_GE(presenter.GelloLog()->GetLogItems(2)->GetTimestamp(), before - 1.0 / 86400);
+  // Nothing new: no change.
+  Main->QueueReply(DSReply(head));
+  EXPECT_FALSE(presenter.PollGelloLog());
+  EXPECT_EQ(LastSent(*Main).Field(1, 11), "3");
+
+  // More than the list keeps: the newest stay.
+  std::string many = head;
+  for (int id = 4; id < 4 + kServerGelloLogCapacity; ++id)
+    many += "RDT|" + std::to_string(id) + "|run " + std::to_string(id) + "|20261231040000\r";
+  Main->QueueReply(DSReply(many));
+  presenter.PollGelloLog();
+  ASSERT_EQ(presenter.RowCount(), kServerGelloLogCapacity);
+  EXPECT_EQ(presenter.RowText(0, 2), "4");
+  EXPECT_EQ(presenter.RowText(kServerGelloLogCapacity - 1, 2),
+            std::to_string(3 + kServerGelloLogCapacity));
+
+  // The server gone: logged once, the list kept, and not asked every second from then on.
+  Main->QueueFailure([] { throw EQDException("server gone"); });
+  const std::size_t asked = Sent();
+  EXPECT_FALSE(presenter.PollGelloLog());
+  EXPECT_FALSE(presenter.PollGelloLog());
+  EXPECT_EQ(Sent(), asked + 1);
+  EXPECT_EQ(presenter.RowCount(), kServerGelloLogCapacity);
+  EXPECT_EQ(Log().LinesWith(kGelloLogPollLocation).size(), 1u);
+}
+
+// Against the practice-server double as the server "DEFAULT": the status window's log lists the
+// double's runs, one per message it kept, and a run's data reads as the tuple of its variables.
+TEST_F(GelloLogView, ThePracticeServersLogAndARunsDataReadAsTheWindowShowsThem) {
+  testnet::TPracticeServer practice;
+  Manager->Servers["Main"] = MakeRef<TPracticeConnection>(practice, "Main");
+  practice.Exchange("/hl7/",
+                    "MSH|^~\\&|Halyard|Clinic|Tolvane|Server|20261231030700||ORU^R01|H1|P|2.3.1\r"
+                    "PID|1||||Citizen^Jane||19600201\r");
+  TGelloLogViewPresenter presenter;
+  presenter.FollowServerLog(&RetrieveGelloLog);
+  ASSERT_TRUE(presenter.PollGelloLog());
+  ASSERT_EQ(presenter.RowCount(), 1);
+  EXPECT_EQ(presenter.RowText(0, 0), "gello completed - returned null");
+  EXPECT_EQ(presenter.RowText(0, 1), "31/12/2026 03:07");
+  EXPECT_EQ(presenter.RowText(0, 2), "1");
+  ASSERT_TRUE(presenter.Click(0));
+  TRef<IRTTIClassInstance> root = presenter.DataExplorerRoot();
+  ASSERT_TRUE(root);
+  ASSERT_EQ(presenter.TopLevelCount(), 3);
+  const struct {
+    int Index;
+    std::string Name, Data;
+  } properties[] = {
+      {0, "messageType", "ORU^R01"}, {1, "controlID", "H1"}, {2, "patient", "Citizen^Jane"}};
+  for (const auto& property : properties) {
+    SCOPED_TRACE(property.Name);
+    const TGelloDataNode node = GelloDataNode(root, property.Index);
+    EXPECT_EQ(node.Name, property.Name);
+    EXPECT_EQ(GelloDataCellText(&node, 2), property.Data);
+  }
+  EXPECT_EQ(practice.Calls(),
+            (std::vector<std::string>{"MESSAGE ORU^R01", "GELLO LOG 0", "GELLO DATA 1"}));
 }
 
 TEST_F(GelloLogView, ARunsDataIsAskedForOnceAndBecomesTheTree) {

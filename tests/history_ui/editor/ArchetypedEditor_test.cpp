@@ -326,21 +326,39 @@ TEST_F(ArchetypedEditorTest, TheShownFormHasTheFocusInItsFirstValue) {
   EXPECT_TRUE(ran);
 }
 
-// Shutting down with the form up: nothing entered, no question; a value entered, the question,
-// whose No keeps the program and whose Yes lets it go.
-TEST_F(ArchetypedEditorTest, ShutdownAsksOnlyAboutAFormWithValuesEntered) {
-  TRef<TArchetypedEditingParams> params = Params();
-  params->SetModel(TRef<ISinglePatient>(nullptr));
-  std::vector<std::string> questions;
-  std::vector<bool> answers;
-  SetArchetypedEditorRunner([&](TfrmArchetypedEditor& form) {
-    form.show();
-    QCoreApplication::processEvents();
-    answers.push_back(TfrmArchetypedEditor::ConfirmLosingOpenChanges(nullptr));
-    Enter(*form.QDArchetypeEditorBox->RootFrame(), "at0001", "135");
-    form.UpdateActions();
-    for (const QMessageBox::StandardButton reply : {QMessageBox::No, QMessageBox::Yes}) {
+// Shutting down with the form up asks about what Cancel would: nothing changed, no question; a
+// value typed into its field (before the form's delayed change has run) or entered through the
+// form, the question, whose No keeps the program and whose Yes lets it go. A form answered Yes
+// then closes without asking again.
+TEST_F(ArchetypedEditorTest, ShutdownAsksAboutTheValuesCancelWouldAskAbout) {
+  const struct {
+    const char* Name;
+    const char* Typed;    // keys typed into the first value's field
+    const char* Entered;  // a value set through the form
+  } cases[] = {
+      {"nothing changed", "", ""},
+      {"typed", "13", ""},
+      {"entered through the form", "", "135"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const bool changed = *c.Typed || *c.Entered;
+    TRef<TArchetypedEditingParams> params = Params();
+    params->SetModel(TRef<ISinglePatient>(nullptr));
+    std::vector<std::string> questions;
+    std::vector<bool> answers;
+    int closed = 0;
+    SetArchetypedEditorRunner([&](TfrmArchetypedEditor& form) {
+      QObject::connect(&form, &QDialog::rejected, [&] { ++closed; });
+      form.show();
+      QCoreApplication::processEvents();
+      if (*c.Typed) QTest::keyClicks(form.FirstValueField(), QString::fromLatin1(c.Typed));
+      if (*c.Entered) {
+        Enter(*form.QDArchetypeEditorBox->RootFrame(), "at0001", c.Entered);
+        form.UpdateActions();
+      }
       QTimer answer;
+      QMessageBox::StandardButton reply = QMessageBox::No;
       answer.setInterval(10);
       QObject::connect(&answer, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -349,16 +367,25 @@ TEST_F(ArchetypedEditorTest, ShutdownAsksOnlyAboutAFormWithValuesEntered) {
         box->button(reply)->click();
       });
       answer.start();
-      answers.push_back(TfrmArchetypedEditor::ConfirmLosingOpenChanges(nullptr));
-    }
-    form.hide();
-    return false;
-  });
-  EXPECT_FALSE(TfrmArchetypedEditor::CreateNewDocumentModal(TRef<IArchetypeEditingParams>(params.get())));
-  EXPECT_EQ(answers, (std::vector<bool>{true, false, true}));
-  ASSERT_EQ(questions.size(), 2u);
-  EXPECT_EQ(questions[0], "\"" + std::string(kArchetypedEditorCaption) +
-                              "\" has changes that are not saved. Shut down and lose them?");
+      for (const QMessageBox::StandardButton given : {QMessageBox::No, QMessageBox::Yes}) {
+        reply = given;
+        answers.push_back(TfrmArchetypedEditor::ConfirmLosingOpenChanges(nullptr));
+      }
+      // Shutdown closes the form: asked already, it asks nothing more.
+      reply = QMessageBox::No;
+      form.close();
+      return false;
+    });
+    EXPECT_FALSE(
+        TfrmArchetypedEditor::CreateNewDocumentModal(TRef<IArchetypeEditingParams>(params.get())));
+    const std::string question = "\"" + std::string(kArchetypedEditorCaption) +
+                                 "\" has changes that are not saved. Shut down and lose them?";
+    const std::vector<bool> kept = {false, true}, unasked = {true, true};
+    EXPECT_EQ(answers, changed ? kept : unasked);
+    const std::vector<std::string> twice = {question, question}, none;
+    EXPECT_EQ(questions, changed ? twice : none);
+    EXPECT_EQ(closed, 1) << "the form closed";
+  }
 }
 
 // Cancel, Escape and the title bar's close ask "Cancel changes?" once the user changed a value,
@@ -667,6 +694,43 @@ TEST_F(ArchetypedEditorTest, TheArchetypedRouteOpensWithTheHistoryTheServerHolds
   EXPECT_NE(Lines(edited, "OBX").find("|1.1|135|"), std::string::npos) << edited;
   EXPECT_NE(Lines(edited, "OBX").find("|1.2|80|"), std::string::npos) << edited;
   EXPECT_NE(Lines(edited, "PID").find("CITIZEN^JANE"), std::string::npos) << edited;
+}
+
+// The form opened with the history the server holds: the values read in are nothing to lose, so
+// shutting down asks nothing until the user types.
+TEST_F(ArchetypedEditorTest, ShutdownAsksNothingAboutTheHistoryTheFormOpenedWith) {
+  const TRef<TArchetypedRouteEHR> ehr = RouteEHR();
+  ASSERT_TRUE(ehr);
+  std::string answer = ReceivedVMR();
+  answer.replace(answer.find("ORU^R01"), 7, "ORF^R04");
+  answer.insert(answer.find("PID|"), "MSA|AA|Q1\r");
+  ehr->ServerHistory = answer;
+  std::vector<std::string> questions;
+  std::vector<bool> answers;
+  SetArchetypedEditorRunner([&](TfrmArchetypedEditor& form) {
+    form.show();
+    QCoreApplication::processEvents();
+    QTimer answerNo;
+    answerNo.setInterval(10);
+    QObject::connect(&answerNo, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      questions.push_back(box->text().toStdString());
+      box->button(QMessageBox::No)->click();
+    });
+    answerNo.start();
+    answers.push_back(TfrmArchetypedEditor::ConfirmLosingOpenChanges(nullptr));
+    QTest::keyClicks(form.FirstValueField(), QStringLiteral("5"));
+    answers.push_back(TfrmArchetypedEditor::ConfirmLosingOpenChanges(nullptr));
+    answerNo.stop();
+    form.hide();
+    return false;
+  });
+  std::string edited;
+  EXPECT_FALSE(THL7EHREdit::CreateForEHRData(TRef<IEHRObject>(ehr.get()))
+                   ->EditPastHistory(true, edited, nullptr));
+  EXPECT_EQ(answers, (std::vector<bool>{true, false}));
+  EXPECT_EQ(questions.size(), 1u) << "asked only once a value was typed";
 }
 
 TEST_F(ArchetypedEditorTest, TheArchetypedRouteTakesTheProgramsOwnDocumentOrSaysItIsMissing) {

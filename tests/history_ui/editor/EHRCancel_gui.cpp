@@ -179,5 +179,89 @@ TEST_F(EHRCancelGui, EveryWayOutAsksAboutChangesAndYesLeavesWithoutSending) {
   }
 }
 
+// "Cancel changes?" only after a change: a click on a disabled button changes nothing, whichever
+// way the record is left, while a letter typed asks on every way out.
+TEST_F(EHRCancelGui, AClickOnADisabledButtonIsNoChange) {
+  ehr_test::TInstalledMedicationFakes fakes;
+  const std::string shutdown = "Shut down and lose them?";
+  const struct {
+    const char* Way;
+    std::function<void(TfrmEHREdit&)> Leave;
+    std::string Question;  // what is asked when there is a change, in part
+  } ways[] = {
+      {"Cancel", [](TfrmEHREdit& form) { form.actCancel->trigger(); }, kEHRCancelChanges},
+      {"Escape", [](TfrmEHREdit& form) { QTest::keyClick(&form, Qt::Key_Escape); },
+       kEHRCancelChanges},
+      {"close button", [](TfrmEHREdit& form) { form.close(); }, kEHRCancelChanges},
+      {"shutdown",
+       [](TfrmEHREdit& form) {
+         EXPECT_TRUE(TfrmEHREdit::ConfirmLosingOpenChanges(nullptr));
+         form.close();
+       },
+       shutdown},
+  };
+  // The disabled buttons of the first page that has some, clicked through the window system as a
+  // mouse does.
+  const auto clickDisabledButtons = [](TfrmEHREdit& form) {
+    int clicked = 0;
+    for (int page = 0; page < form.pcEHR->count() && clicked == 0; ++page) {
+      if (!form.pcEHR->isTabEnabled(page)) continue;
+      form.pcEHR->setCurrentIndex(page);
+      for (QAbstractButton* button : form.pcEHR->currentWidget()->findChildren<QAbstractButton*>())
+        if (button->isVisible() && !button->isEnabled()) {
+          QTest::mouseClick(button, Qt::LeftButton);
+          ++clicked;
+        }
+    }
+    ASSERT_GT(clicked, 0) << "a page of the record has a disabled button";
+  };
+  const struct {
+    const char* Change;
+    std::function<void(TfrmEHREdit&)> Make;
+    bool Asks;
+  } changes[] = {
+      {"nothing done", [](TfrmEHREdit&) {}, false},
+      {"a disabled button clicked", clickDisabledButtons, false},
+      {"a letter typed",
+       [](TfrmEHREdit& form) {
+         form.pcEHR->setCurrentIndex(TfrmEHREdit::tsPastHistory);
+         auto* row = dynamic_cast<TebPastIllnessPanel*>(form.frPMH->Row(0));
+         ASSERT_NE(row, nullptr);
+         auto* illness = qobject_cast<QLineEdit*>(row->Frame()->edSMCode->InnerWidget());
+         ASSERT_NE(illness, nullptr);
+         QTest::keyClick(illness, Qt::Key_S);
+       },
+       true},
+  };
+  for (const auto& way : ways) {
+    for (const auto& change : changes) {
+      SCOPED_TRACE(std::string(way.Way) + ", " + change.Change);
+      Questions.clear();
+      AnswerQuestions(QMessageBox::Yes);
+      QPointer<TfrmEHREdit> form(OpenEditor());
+      ASSERT_FALSE(form.isNull());
+      form->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+      change.Make(*form);
+      EXPECT_EQ(form->HasChanges(), change.Asks);
+      way.Leave(*form);
+      if (change.Asks) {
+        ASSERT_EQ(Questions.size(), 1u);
+        EXPECT_NE(Questions[0].find(way.Question), std::string::npos) << Questions[0];
+      } else {
+        EXPECT_TRUE(Questions.empty()) << Questions.front();
+      }
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return form.isNull();
+          },
+          5000))
+          << "the editor closed and went";
+      FWatch.reset();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace halyard

@@ -57,9 +57,10 @@ TEST_F(TPrescriptionWriterTest, BannerAndCaptionComeFromThePID) {
   Rx->SetPID(WriterTestPID(kWriterPID));
   Rx->SetPatientMedicareNumber("2950 12345 1");
   Make();
-  EXPECT_EQ(C().Form.Caption(), "Prescription for [PATIENT: Mr John Q Smith] [DOB: 5/3/1970]");
+  EXPECT_EQ(C().Form.Caption(),
+            "Prescription for [PATIENT: Mr John Q Smith] [DOB: " + WriterTestBirthText() + "]");
   EXPECT_EQ(C().lblPatientName.Caption(), "Mr John Q Smith");
-  EXPECT_EQ(C().lblPatientDOBData.Caption(), "5/3/1970");
+  EXPECT_EQ(C().lblPatientDOBData.Caption(), WriterTestBirthText());
   EXPECT_EQ(C().lblPatientAddressData.Caption(), "5 Side Rd Newtown NSW 2042");
   EXPECT_TRUE(C().pnlPatientMedicare.Visible());
   EXPECT_EQ(C().lblPatientMedicareData.Caption(), "2950 12345 1");

@@ -28,7 +28,7 @@ TEST_F(TPrescriptionWriterTest, WriterSmokeNewPrescription) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   QCoreApplication::processEvents();
   EXPECT_EQ(form.windowTitle().toStdString(),
-            "Prescription for [PATIENT: Mr John Q Smith] [DOB: 5/3/1970]");
+            "Prescription for [PATIENT: Mr John Q Smith] [DOB: " + WriterTestBirthText() + "]");
 
   auto* dose = qobject_cast<QLineEdit*>(form.Widget("edtDose"));
   ASSERT_TRUE(dose);

@@ -358,6 +358,11 @@ THttpReply TPracticeServer::HL7(const THttpRequest& request) {
   }
   if (type == "MFQ^Z06" && At(FirstSegment(message, "QRD"), 4) == "SNOMED_LITE")
     return THttpReply::Text(200, "OK", Terminology(message), kTextType);
+  if (type == "MFQ^M06") {
+    const std::string asked = SplitOn(At(FirstSegment(message, "QRD"), 10), '^')[0];
+    if (asked == "RETRIEVE_GELLO_LOG" || asked == "RETRIEVE_GELLO_LOG_DATA")
+      return THttpReply::Text(200, "OK", GelloLog(message, asked), kTextType);
+  }
   if (SplitOn(At(FirstSegment(message, "VTQ"), 3), '^')[0] == "SERVER_STATUS")
     return THttpReply::Text(200, "OK", ServerStatus(message), kTextType);
   if (SplitOn(At(FirstSegment(message, "VTQ"), 3), '^')[0] == "PROVIDERS")
@@ -486,6 +491,53 @@ std::string TPracticeServer::ServerStatus(const std::string& message) {
                   "20260101120000", "", "0"}) +
          RowText({"2", "1", "Message store", std::to_string(FMessages.size()) + " messages kept",
                   "20260101120000", "", "0"});
+}
+
+std::vector<TPracticeServer::TGelloLogEntry> TPracticeServer::GelloLogEntries() const {
+  const auto quoted = [](const std::string& text) {
+    std::string json = "\"";
+    for (const char c : text) {
+      if (c == '"' || c == '\\') json += '\\';
+      json += c;
+    }
+    return json + "\"";
+  };
+  std::lock_guard<std::mutex> guard(FLock);
+  std::vector<TGelloLogEntry> entries;
+  for (const TReceivedMessage& kept : FMessages) {
+    if (kept.Type.rfind("QRY", 0) == 0) continue;
+    TGelloLogEntry entry;
+    entry.Id = static_cast<int>(entries.size()) + 1;
+    entry.Message = "gello completed - returned null";
+    entry.Timestamp = At(FirstSegment(kept.Text, "MSH"), 6);
+    entry.DataJSON = "{\"messageType\":" + quoted(kept.Type) +
+                     ",\"controlID\":" + quoted(kept.ControlID) + ",\"patient\":" +
+                     quoted(ER7Unescape(At(FirstSegment(kept.Text, "PID"), 5))) + "}";
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+std::string TPracticeServer::GelloLog(const std::string& message, const std::string& asked) {
+  const std::string number = SplitOn(At(FirstSegment(message, "QRD"), 11), '^')[0];
+  const bool isNumber = !number.empty() && number.size() < 9 &&
+                        number.find_first_not_of("0123456789") == std::string::npos;
+  const int id = isNumber ? std::stoi(number) : 0;
+  const bool entries = asked == "RETRIEVE_GELLO_LOG";
+  Record(std::string(entries ? "GELLO LOG " : "GELLO DATA ") + number);
+  std::string reply = "MSH|^~\\&|Tolvane|Server|Halyard|Clinic|20260101120000||MFR^M06|R" +
+                      ER7Field(message, "MSH", 10) + "|P|2.3.1\rMSA|AA|" +
+                      ER7Field(message, "MSH", 10) + "\r";
+  // The entries after the one asked for (all for a number that is none), as the status window
+  // lists them; or the one entry's data, none for a number the log does not hold.
+  if (entries) reply += "RDF|3|Id^NM^10~Message^ST^200~Timestamp^TS^26\r";
+  for (const TGelloLogEntry& entry : GelloLogEntries()) {
+    if (entries && entry.Id > id)
+      reply += RowText({std::to_string(entry.Id), entry.Message, entry.Timestamp});
+    else if (!entries && isNumber && entry.Id == id)
+      reply += RowText({std::to_string(entry.Id), entry.DataJSON});
+  }
+  return reply;
 }
 
 std::string TPracticeServer::Repository(const std::string& message) {

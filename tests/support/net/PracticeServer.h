@@ -8,7 +8,8 @@
 // tables' query (VTQ "HL7_MASTER_TABLE": a few fixed tables, none for another number), the drug
 // database's queries (answered by a TFakeDrugServer in process: searches, product information,
 // interactions, CMI), the data repository's SPQ^Z22 exchange (the table list and each table's
-// rows with their DSC pointer), the upgrade check's "Client_Version" call ("none" or a
+// rows with their DSC pointer), the status window's server processes ("SERVER_STATUS") and GELLO
+// execution log (MFQ^M06 "RETRIEVE_GELLO_LOG" and "RETRIEVE_GELLO_LOG_DATA"), the upgrade check's "Client_Version" call ("none" or a
 // failure), any other stored procedure (the user messages) with an empty result, the patient
 // history query (QRY^R02 "CURRENT_PATIENT_HISTORY", by name or by identifier and name, with the
 // date of birth: the last history kept for that patient, or no patient), and every other
@@ -199,10 +200,23 @@ class TPracticeServer {
   // "STAFF NAME <family> <given>", "PROVIDERS <surname> <first name>", "RIGHTS <user name>",
   // "TERMINOLOGY [CHILD_OF] <top level or parents> <text>", "ARCHETYPE <id>",
   // "HISTORY <family> <given>" (after the query's "MESSAGE QRY^R02"),
-  // "TABLE <number>", "STATUS" (the server's processes), "DRUGS <query name>",
+  // "TABLE <number>", "STATUS" (the server's processes), "GELLO LOG <after>" and
+  // "GELLO DATA <number>" (its GELLO execution log), "DRUGS <query name>",
   // "REPOSITORY <procedure> <table>", "UPGRADE <client name>", "QUERY <tag> <procedure>", "MESSAGE <MSH-9>".
   std::vector<std::string> Calls() const;
   void Stop() { FHttp.Stop(); }
+
+  // The server's GELLO execution log: its rules run once over each message it kept that is not
+  // a query, in the order kept. Entry n (from 1) is the run over the n-th such message: the
+  // front end's text for a run that returned nothing, the message's own time (MSH-7), and as the
+  // run's data its variables, the message's type, control ID and patient (PID-5), as JSON.
+  struct TGelloLogEntry {
+    int Id = 0;
+    std::string Message;
+    std::string Timestamp;
+    std::string DataJSON;
+  };
+  std::vector<TGelloLogEntry> GelloLogEntries() const;
 
   // The fixtures the demo and the walks use: an "Order Codes" table of a few laboratory and
   // imaging requests, and a drug database whose search for "testoprofen" finds one prescribable
@@ -234,6 +248,9 @@ class TPracticeServer {
   std::string Repository(const std::string& message);
   // The status window's "SERVER_STATUS" query: the server's processes as a table.
   std::string ServerStatus(const std::string& message);
+  // The GELLO log's master-file queries: "RETRIEVE_GELLO_LOG", the entries after the number in
+  // QRD-11, and "RETRIEVE_GELLO_LOG_DATA", the data of the entry numbered there.
+  std::string GelloLog(const std::string& message, const std::string& asked);
   std::string Upgrade(const std::string& message);
   std::string Staff(const std::string& message, const std::vector<std::string>& numbers);
   std::string StaffByName(const std::string& message, const std::string& family,

@@ -343,6 +343,72 @@ TEST(PracticeServer, ServerStatusListsItsProcessesAsATable) {
   EXPECT_EQ(server.Calls().back(), "STATUS");
 }
 
+// The status window's GELLO log: one run of the server's rules over each message it kept that is
+// not a query, listed after the number asked for (all for none), each with the front end's text
+// for a run that returned nothing and the message's own time; a run's data is its variables as
+// JSON, the message's type, control ID and patient; a number the log does not hold has none.
+TEST(PracticeServer, GelloLogListsARunPerMessageKeptAndGivesEachRunsData) {
+  TPracticeServer server;
+  const auto gello = [&](const std::string& asked, const std::string& number) {
+    const auto reply = server.Exchange(
+        "/hl7/", Message("MFQ^M06", "G1",
+                         "QRD||R|I|Q1||||||" + asked + "|" + number + "\rQRF\r"));
+    EXPECT_TRUE(reply);
+    if (reply) EXPECT_EQ(Lines(*reply, "MSA"), (std::vector<std::string>{"MSA|AA|G1"}));
+    return reply ? Lines(*reply, "RDT") : std::vector<std::string>{};
+  };
+  EXPECT_TRUE(gello("RETRIEVE_GELLO_LOG", "0").empty()) << "nothing kept, nothing run";
+  server.Exchange("/hl7/", History("ORU^R01^ORU_R01", "H1", "Citizen^Jane||19600201", "kept"));
+  server.Exchange("/hl7/",
+                  Message("QRY^R02", "Q7", "QRD||R|I|Q7||||Citizen^Jane|CURRENT_PATIENT_HISTORY\r"));
+  server.Exchange("/hl7/", Message("REF^I12", "R2", "PID|1||||O'Neil^Ann\\E\\x\r"));
+  const auto header = server.Exchange(
+      "/hl7/", Message("MFQ^M06", "G0", "QRD||R|I|Q1||||||RETRIEVE_GELLO_LOG|0\rQRF\r"));
+  ASSERT_TRUE(header);
+  EXPECT_EQ(Lines(*header, "RDF"),
+            (std::vector<std::string>{"RDF|3|Id^NM^10~Message^ST^200~Timestamp^TS^26"}));
+  const struct {
+    std::string After;
+    std::vector<std::string> Rows;
+  } lists[] = {
+      {"0",
+       {"RDT|1|gello completed - returned null|20260101",
+        "RDT|2|gello completed - returned null|20260101"}},
+      {"", {"RDT|1|gello completed - returned null|20260101",
+            "RDT|2|gello completed - returned null|20260101"}},
+      {"1", {"RDT|2|gello completed - returned null|20260101"}},
+      {"2", {}},
+      {"99", {}},
+  };
+  for (const auto& list : lists) {
+    SCOPED_TRACE("after " + list.After);
+    EXPECT_EQ(gello("RETRIEVE_GELLO_LOG", list.After), list.Rows);
+  }
+  const struct {
+    std::string Number;
+    std::vector<std::string> Rows;
+  } data[] = {
+      {"1",
+       {"RDT|1|{\"messageType\":\"ORU\\S\\R01\\S\\ORU_R01\",\"controlID\":\"H1\","
+        "\"patient\":\"Citizen\\S\\Jane\"}"}},
+      // The patient's name as it came (a backslash in it), the JSON's backslash escaped in the
+      // JSON, and the JSON's text escaped on the wire.
+      {"2",
+       {"RDT|2|{\"messageType\":\"REF\\S\\I12\",\"controlID\":\"R2\","
+        "\"patient\":\"O'Neil\\S\\Ann\\E\\\\E\\x\"}"}},
+      {"3", {}},
+      {"0", {}},
+      {"", {}},
+      {"x", {}},
+  };
+  for (const auto& one : data) {
+    SCOPED_TRACE("data of " + one.Number);
+    EXPECT_EQ(gello("RETRIEVE_GELLO_LOG_DATA", one.Number), one.Rows);
+  }
+  EXPECT_EQ(server.Calls().back(), "GELLO DATA x");
+  EXPECT_EQ(server.Messages("MFQ").size(), 0u) << "queries, not messages kept";
+}
+
 // The records file: what is written reads back the same, line ends and tabs inside a text
 // included; a record cut short or with a bad head ends the reading, the records before it kept.
 TEST(PracticeServer, RecordsTextReadsBackWhatWasWrittenAndStopsAtACutRecord) {
