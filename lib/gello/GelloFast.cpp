@@ -460,6 +460,16 @@ TFast_NativeMethod_0::TNumberOp TFast_NativeMethod_0::NumberOpOf(const TRef<IRTT
   return TNumberOp::None;
 }
 
+void TFast_NativeMethod_0::EvaluateOperand(TFastExpr& node, IOCLAny* element, TOperand& operand) const {
+  if (number_op != TNumberOp::None) {
+    operand.isNumber = node.EvaluateNumber(element, operand.hold, operand.value, operand.number);
+    return;
+  }
+  // A call that does not compute on numbers takes the value (a plain number boxed as a Real, as
+  // the call would box it): looking for a number in a String or a Boolean compares class names.
+  operand.value = node.Evaluate(element, operand.hold);
+}
+
 namespace {
 
 // A counted reference to an operand's value, made when it is a plain number nobody boxed; null
@@ -637,13 +647,13 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_1::Run(IOCLAny* element, TRef<
                                                          IOCLAny*& value, double& number, bool& truth,
                                                          std::string* text) {
   TOperand target;
-  if (obj) target.isNumber = obj->EvaluateNumber(element, target.hold, target.value, target.number);
+  if (obj) EvaluateOperand(*obj, element, target);
   // A null target gives null, and its argument is never evaluated (the Boolean operators take
   // null as unknown).
   value = nullptr;
   if (!target.value && !target.isNumber && !ThreeValued()) return TOutcome::Value;
   TOperand argument;
-  if (op1) argument.isNumber = op1->EvaluateNumber(element, argument.hold, argument.value, argument.number);
+  if (op1) EvaluateOperand(*op1, element, argument);
   return CallOnOperands(target, argument, hold, value, number, truth, text);
 }
 
@@ -670,7 +680,7 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_1_lit::Run(IOCLAny* element, T
   if (obj && compares && lit_is_number)
     target.isNumber = obj->EvaluateCompared(element, target.hold, target.value, target.number);
   else if (obj)
-    target.isNumber = obj->EvaluateNumber(element, target.hold, target.value, target.number);
+    EvaluateOperand(*obj, element, target);
   value = nullptr;
   if (!target.value && !target.isNumber && !ThreeValued()) return TOutcome::Value;
   TOperand argument;

@@ -205,6 +205,8 @@ class TFast_NativeMethod_0 : public TFastExprObj {
 
   // The call on the target's value `v` (non-null) with `arguments`.
   TRef<IOCLAny> CallOn(const TRef<IOCLAny>& v, std::span<const TRef<IOCLAny>> arguments = {}) const;
+  // `node`'s value for `element` as an operand of this call.
+  void EvaluateOperand(TFastExpr& node, IOCLAny* element, TOperand& operand) const;
   // The call without argument on the target's value `v` (non-null; `target` holds it when made).
   IOCLAny* AnswerOn(IOCLAny* v, TRef<IOCLAny>& target, TRef<IOCLAny>& hold);
   // The call on evaluated operands: on two plain numbers an operator computes without a call
