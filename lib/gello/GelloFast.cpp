@@ -163,6 +163,20 @@ bool TFastExpr::EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& 
   return FastPlainNumber(value, number);
 }
 
+bool TFastExpr::EvaluateCompared(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
+                                 double& number) {
+  return EvaluateNumber(element, hold, value, number);
+}
+
+bool TFastExpr::EvaluateText(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
+                             std::string_view& text, std::string&) {
+  value = Evaluate(element, hold);
+  const TOCLString* string = FastPlainString(value);
+  if (!string || value->unDefined()) return false;
+  text = string->Text();
+  return true;
+}
+
 TFastTruth TFastExpr::EvaluateTruth(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value) {
   value = Evaluate(element, hold);
   return FastTruthOf(value);
@@ -379,6 +393,28 @@ IOCLAny* TFast_NativeMethod_0::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   TRef<IOCLAny> target;
   IOCLAny* v = FastTargetValue(obj, element, target);
   if (!v) return nullptr;
+  return AnswerOn(v, target, hold);
+}
+
+bool TFast_NativeMethod_0::EvaluateCompared(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
+                                            double& number) {
+  // Only a size (a call without argument) gives a number it would box otherwise.
+  if (direct_op != TDirectOp::StringSize) return EvaluateNumber(element, hold, value, number);
+  TRef<IOCLAny> target;
+  IOCLAny* v = FastTargetValue(obj, element, target);
+  value = nullptr;
+  if (!v) return false;
+  const TOCLString* string = FastPlainString(v);
+  if (string && !v->unDefined()) {
+    // The Integer the size would make, as its number: nobody keeps it.
+    number = static_cast<double>(OCLCodePoints(string->Text(), string->Text().size()));
+    return true;
+  }
+  value = AnswerOn(v, target, hold);
+  return FastPlainNumber(value, number);
+}
+
+IOCLAny* TFast_NativeMethod_0::AnswerOn(IOCLAny* v, TRef<IOCLAny>& target, TRef<IOCLAny>& hold) {
   const TOCLString* string = FastPlainString(v);
   if (string && !v->unDefined()) {
     const std::string& text = string->Text();
@@ -424,6 +460,16 @@ TFast_NativeMethod_0::TNumberOp TFast_NativeMethod_0::NumberOpOf(const TRef<IRTT
   return TNumberOp::None;
 }
 
+void TFast_NativeMethod_0::EvaluateOperand(TFastExpr& node, IOCLAny* element, TOperand& operand) const {
+  if (number_op != TNumberOp::None) {
+    operand.isNumber = node.EvaluateNumber(element, operand.hold, operand.value, operand.number);
+    return;
+  }
+  // A call that does not compute on numbers takes the value (a plain number boxed as a Real, as
+  // the call would box it): looking for a number in a String or a Boolean compares class names.
+  operand.value = node.Evaluate(element, operand.hold);
+}
+
 namespace {
 
 // A counted reference to an operand's value, made when it is a plain number nobody boxed; null
@@ -438,7 +484,8 @@ TRef<IOCLAny> FastOperandRef(IOCLAny* value, TRef<IOCLAny>& hold, bool isNumber,
 
 TFast_NativeMethod_0::TOutcome TFast_NativeMethod_0::CallOnOperands(TOperand& target, TOperand& argument,
                                                                     TRef<IOCLAny>& hold, IOCLAny*& value,
-                                                                    double& number, bool& truth) const {
+                                                                    double& number, bool& truth,
+                                                                    std::string* text) const {
   if (number_op != TNumberOp::None && target.isNumber && argument.isNumber) {
     const double x = target.number, y = argument.number;
     // As the Real's methods give them for finite operands; anything they would refuse is theirs.
@@ -455,12 +502,21 @@ TFast_NativeMethod_0::TOutcome TFast_NativeMethod_0::CallOnOperands(TOperand& ta
     }
     if (std::isfinite(number) && !(number_op == TNumberOp::Divide && y == 0)) return TOutcome::Number;
   }
-  const TOCLString* left = FastPlainString(target.value);
-  const TOCLString* right = FastPlainString(argument.value);
+  // Only the String operators look for texts: the class test of any other value compares names.
+  const bool stringOp = direct_op == TDirectOp::StringConcat || direct_op == TDirectOp::StringPos ||
+                        direct_op == TDirectOp::StringEquals;
+  const TOCLString* left = stringOp ? FastPlainString(target.value) : nullptr;
+  const TOCLString* right = stringOp ? FastPlainString(argument.value) : nullptr;
   if (left && right && !target.value->unDefined()) {
     // As the String's methods: both texts, whatever the argument's state.
     switch (direct_op) {
       case TDirectOp::StringConcat:
+        if (text) {
+          // Counted as the String would be.
+          OCLBudgetStringBytes(static_cast<std::int64_t>(left->Text().size() + right->Text().size()));
+          *text = left->Text() + right->Text();
+          return TOutcome::Text;
+        }
         value = FastNewString(left->Text() + right->Text(), hold);
         return TOutcome::Value;
       case TDirectOp::StringPos:
@@ -509,12 +565,13 @@ IOCLAny* TFast_NativeMethodWithArgument::Evaluate(IOCLAny* element, TRef<IOCLAny
   IOCLAny* value = nullptr;
   double number = 0;
   bool truth = false;
-  switch (Run(element, hold, value, number, truth)) {
+  switch (Run(element, hold, value, number, truth, nullptr)) {
     case TOutcome::Truth: return FastBoolean(truth);
     case TOutcome::Number:
       hold = TRef<IOCLAny>(OCLNewReal(number).get());
       return hold.get();
-    case TOutcome::Value: break;
+    case TOutcome::Value:
+    case TOutcome::Text: break;
   }
   return value;
 }
@@ -522,14 +579,15 @@ IOCLAny* TFast_NativeMethodWithArgument::Evaluate(IOCLAny* element, TRef<IOCLAny
 bool TFast_NativeMethodWithArgument::EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold,
                                                     IOCLAny*& value, double& number) {
   bool truth = false;
-  switch (Run(element, hold, value, number, truth)) {
+  switch (Run(element, hold, value, number, truth, nullptr)) {
     case TOutcome::Number:
       value = nullptr;
       return true;
     case TOutcome::Truth:
       value = FastBoolean(truth);
       return false;
-    case TOutcome::Value: break;
+    case TOutcome::Value:
+    case TOutcome::Text: break;
   }
   return FastPlainNumber(value, number);
 }
@@ -538,15 +596,35 @@ TFastTruth TFast_NativeMethodWithArgument::EvaluateTruth(IOCLAny* element, TRef<
                                                          IOCLAny*& value) {
   double number = 0;
   bool truth = false;
-  switch (Run(element, hold, value, number, truth)) {
+  switch (Run(element, hold, value, number, truth, nullptr)) {
     case TOutcome::Truth: return truth ? TFastTruth::True : TFastTruth::False;
     case TOutcome::Number:
       hold = TRef<IOCLAny>(OCLNewReal(number).get());
       value = hold.get();
       return TFastTruth::Other;
-    case TOutcome::Value: break;
+    case TOutcome::Value:
+    case TOutcome::Text: break;
   }
   return FastTruthOf(value);
+}
+
+bool TFast_NativeMethodWithArgument::EvaluateText(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
+                                                  std::string_view& text, std::string& storage) {
+  double number = 0;
+  bool truth = false;
+  switch (Run(element, hold, value, number, truth, &storage)) {
+    case TOutcome::Text: text = storage; return true;
+    case TOutcome::Truth: value = FastBoolean(truth); return false;
+    case TOutcome::Number:
+      hold = TRef<IOCLAny>(OCLNewReal(number).get());
+      value = hold.get();
+      return false;
+    case TOutcome::Value: break;
+  }
+  const TOCLString* string = FastPlainString(value);
+  if (!string || value->unDefined()) return false;
+  text = string->Text();
+  return true;
 }
 
 std::string TFast_NativeMethod_0::print() const {
@@ -566,16 +644,17 @@ TFast_NativeMethod_1::TFast_NativeMethod_1(std::unique_ptr<TFastExpr> _obj,
 TFast_NativeMethod_1::~TFast_NativeMethod_1() { op1.reset(); }
 
 TFast_NativeMethod_0::TOutcome TFast_NativeMethod_1::Run(IOCLAny* element, TRef<IOCLAny>& hold,
-                                                         IOCLAny*& value, double& number, bool& truth) {
+                                                         IOCLAny*& value, double& number, bool& truth,
+                                                         std::string* text) {
   TOperand target;
-  if (obj) target.isNumber = obj->EvaluateNumber(element, target.hold, target.value, target.number);
+  if (obj) EvaluateOperand(*obj, element, target);
   // A null target gives null, and its argument is never evaluated (the Boolean operators take
   // null as unknown).
   value = nullptr;
   if (!target.value && !target.isNumber && !ThreeValued()) return TOutcome::Value;
   TOperand argument;
-  if (op1) argument.isNumber = op1->EvaluateNumber(element, argument.hold, argument.value, argument.number);
-  return CallOnOperands(target, argument, hold, value, number, truth);
+  if (op1) EvaluateOperand(*op1, element, argument);
+  return CallOnOperands(target, argument, hold, value, number, truth, text);
 }
 
 std::string TFast_NativeMethod_1::print() const {
@@ -589,20 +668,26 @@ TFast_NativeMethod_1_lit::TFast_NativeMethod_1_lit(std::unique_ptr<TFastExpr> _o
       lit(std::move(_lit)) {
   number_op = NumberOpOf(method, object_class);
   lit_is_number = FastPlainNumber(lit.get(), lit_number);
+  compares = number_op == TNumberOp::Less || number_op == TNumberOp::LessEqual ||
+             number_op == TNumberOp::Greater || number_op == TNumberOp::GreaterEqual;
 }
 
 TFast_NativeMethod_0::TOutcome TFast_NativeMethod_1_lit::Run(IOCLAny* element, TRef<IOCLAny>& hold,
                                                              IOCLAny*& value, double& number,
-                                                             bool& truth) {
+                                                             bool& truth, std::string* text) {
   TOperand target;
-  if (obj) target.isNumber = obj->EvaluateNumber(element, target.hold, target.value, target.number);
+  // A comparison with a plain number never boxes a plain target: both numbers give the answer.
+  if (obj && compares && lit_is_number)
+    target.isNumber = obj->EvaluateCompared(element, target.hold, target.value, target.number);
+  else if (obj)
+    EvaluateOperand(*obj, element, target);
   value = nullptr;
   if (!target.value && !target.isNumber && !ThreeValued()) return TOutcome::Value;
   TOperand argument;
   argument.value = lit.get();
   argument.number = lit_number;
   argument.isNumber = lit_is_number;
-  return CallOnOperands(target, argument, hold, value, number, truth);
+  return CallOnOperands(target, argument, hold, value, number, truth, text);
 }
 
 std::string TFast_NativeMethod_1_lit::print() const {
@@ -676,9 +761,26 @@ std::string TFast_isClass::print() const {
   return FastTargetText(obj) + ".isClass(" + (basetype ? basetype->GetName() : std::string()) + ")";
 }
 
+TFast_Equals_lit::TFast_Equals_lit(std::unique_ptr<TFastExpr> _obj, TRef<IOCLAny> _lit)
+    : TFastExprObj(std::move(_obj)), lit(std::move(_lit)) {
+  if (const TOCLString* constant = FastPlainString(lit.get())) {
+    lit_is_text = true;
+    lit_text = constant->Text();
+  }
+}
+
 IOCLAny* TFast_Equals_lit::Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) {
   TRef<IOCLAny> target;
-  IOCLAny* v = FastTargetValue(obj, element, target);
+  IOCLAny* v = nullptr;
+  if (lit_is_text && obj) {
+    // A defined plain String against a plain String constant: their texts, as the String's
+    // isEqual compares them (a joined text need not become a String for it).
+    std::string_view text;
+    std::string storage;
+    if (obj->EvaluateText(element, target, v, text, storage)) return FastBoolean(text == lit_text);
+  } else {
+    v = FastTargetValue(obj, element, target);
+  }
   if (!v) return nullptr;
   if (v->unDefined()) {
     TRef<IRTTIClass> booleanClass = OCLSystemClass(&TOCLSystemClasses::Boolean);

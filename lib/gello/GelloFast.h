@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 
 #include "core/ebInterfaceBase.h"
@@ -59,6 +60,15 @@ class TFastExpr {
   // with a finite value; arithmetic answers so without making the value, and then `value` is
   // null); otherwise false with the value in `value` (held in `hold` when made).
   virtual bool EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number);
+  // As EvaluateNumber, for a caller that only compares the number with another plain number and
+  // boxes neither: a node whose value is an Integer it would make may give its number instead
+  // (and `value` is null).
+  virtual bool EvaluateCompared(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number);
+  // True with the text in `text` when the value is a defined plain String (a node that joins
+  // texts gives the joined text in `storage` without making the String; its bytes count against
+  // the run's limit all the same); otherwise false with the value in `value`.
+  virtual bool EvaluateText(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value,
+                            std::string_view& text, std::string& storage);
   // The value read as a Boolean body: the shared true or false, else Other with it in `value`.
   virtual TFastTruth EvaluateTruth(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value);
   // The node's text, shown in instruction listings.
@@ -172,6 +182,8 @@ class TFast_NativeMethod_0 : public TFastExprObj {
                        TRef<IRTTIClass> objectClass = nullptr);
   TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override { return ExecuteByEvaluate(element); }
   IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
+  // A String's size as its plain count.
+  bool EvaluateCompared(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override;
   std::string print() const override;
   TRef<IRTTIMethod> method;
   std::int32_t vmt_index = 0;
@@ -181,8 +193,9 @@ class TFast_NativeMethod_0 : public TFastExprObj {
   // The operators a call with one argument computes on plain numbers: comparisons of Reals and
   // Integers, arithmetic of Reals (Integer arithmetic keeps its own range checks).
   enum class TNumberOp { None, Less, LessEqual, Greater, GreaterEqual, Add, Subtract, Multiply, Divide };
-  // What one evaluation of a call with an argument gave: a value, a plain number or a truth.
-  enum class TOutcome { Value, Number, Truth };
+  // What one evaluation of a call with an argument gave: a value, a plain number, a truth, or a
+  // joined text (only when the caller gave a place for it).
+  enum class TOutcome { Value, Number, Truth, Text };
   struct TOperand {
     IOCLAny* value = nullptr;
     TRef<IOCLAny> hold;
@@ -192,10 +205,15 @@ class TFast_NativeMethod_0 : public TFastExprObj {
 
   // The call on the target's value `v` (non-null) with `arguments`.
   TRef<IOCLAny> CallOn(const TRef<IOCLAny>& v, std::span<const TRef<IOCLAny>> arguments = {}) const;
+  // `node`'s value for `element` as an operand of this call.
+  void EvaluateOperand(TFastExpr& node, IOCLAny* element, TOperand& operand) const;
+  // The call without argument on the target's value `v` (non-null; `target` holds it when made).
+  IOCLAny* AnswerOn(IOCLAny* v, TRef<IOCLAny>& target, TRef<IOCLAny>& hold);
   // The call on evaluated operands: on two plain numbers an operator computes without a call
-  // (a result the call would refuse, NaN, an infinity or a division by zero, goes to the call).
+  // (a result the call would refuse, NaN, an infinity or a division by zero, goes to the call);
+  // with `text`, a concat of two texts is joined there instead of made a String.
   TOutcome CallOnOperands(TOperand& target, TOperand& argument, TRef<IOCLAny>& hold, IOCLAny*& value,
-                          double& number, bool& truth) const;
+                          double& number, bool& truth, std::string* text = nullptr) const;
   // The operator `method` of `objectClass` computes on plain numbers, or None.
   static TNumberOp NumberOpOf(const TRef<IRTTIMethod>& method, const TRef<IRTTIClass>& objectClass);
 
@@ -236,11 +254,15 @@ class TFast_NativeMethodWithArgument : public TFast_NativeMethod_0 {
   IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
   bool EvaluateNumber(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number) override;
   TFastTruth EvaluateTruth(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value) override;
+  // A concat's texts joined without the String.
+  bool EvaluateText(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, std::string_view& text,
+                    std::string& storage) override;
 
  protected:
-  // The target and the argument evaluated once and the call made (or computed on numbers).
+  // The target and the argument evaluated once and the call made (or computed on numbers, or
+  // with `text` a concat joined there).
   virtual TOutcome Run(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number,
-                       bool& truth) = 0;
+                       bool& truth, std::string* text) = 0;
 };
 
 // A native method with one argument computed from the same element.
@@ -255,7 +277,7 @@ class TFast_NativeMethod_1 final : public TFast_NativeMethodWithArgument {
 
  private:
   TOutcome Run(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number,
-               bool& truth) override;
+               bool& truth, std::string* text) override;
 };
 
 // A native method with one constant argument.
@@ -268,10 +290,12 @@ class TFast_NativeMethod_1_lit final : public TFast_NativeMethodWithArgument {
 
  private:
   TOutcome Run(IOCLAny* element, TRef<IOCLAny>& hold, IOCLAny*& value, double& number,
-               bool& truth) override;
+               bool& truth, std::string* text) override;
   // The constant as a plain number, when it is one.
   bool lit_is_number = false;
   double lit_number = 0;
+  // Whether the operator compares plain numbers.
+  bool compares = false;
 };
 
 // A native method with two arguments computed from the same element (constants are fast forms
@@ -341,12 +365,16 @@ class TFast_matches_const final : public TFastExprObj {
 // The target's value isEqual a constant: a plain Boolean, never unknown.
 class TFast_Equals_lit final : public TFastExprObj {
  public:
-  TFast_Equals_lit(std::unique_ptr<TFastExpr> _obj, TRef<IOCLAny> _lit)
-      : TFastExprObj(std::move(_obj)), lit(std::move(_lit)) {}
+  TFast_Equals_lit(std::unique_ptr<TFastExpr> _obj, TRef<IOCLAny> _lit);
   TRef<IOCLAny> Execute(const TRef<IOCLAny>& element) override { return ExecuteByEvaluate(element); }
   IOCLAny* Evaluate(IOCLAny* element, TRef<IOCLAny>& hold) override;
   std::string print() const override;
   TRef<IOCLAny> lit;
+
+ private:
+  // The constant's text when it is a plain String.
+  bool lit_is_text = false;
+  std::string lit_text;
 };
 
 }  // namespace halyard

@@ -127,7 +127,15 @@ std::unordered_set<const void*>& TOCLVisitGuard::Visiting() {
   return visiting;
 }
 
-TOCLAny::~TOCLAny() = default;
+TOCLAny::~TOCLAny() { delete FSeldom.load(std::memory_order_acquire); }
+
+TOCLAny::TSeldomState& TOCLAny::Seldom() {
+  TSeldomState* state = FSeldom.load(std::memory_order_acquire);
+  if (state) return *state;
+  auto made = std::make_unique<TSeldomState>();
+  if (FSeldom.compare_exchange_strong(state, made.get(), std::memory_order_acq_rel)) return *made.release();
+  return *state;
+}
 
 const TOCLFactory& TOCLAny::Factory() { return OCLFactoryOf<TOCLAny>("TOCLAny", &IOCLAnyDesc); }
 
@@ -203,8 +211,9 @@ TRef<IInterface> TOCLAny::GetProperty(const TRef<IRTTIProperty>& prop) {
   if (FLazyPending.load(std::memory_order_acquire)) {
     TRef<IRTTILazyLoader> loader;
     {
-      std::lock_guard<std::recursive_mutex> lock(FMonitor);
-      loader = FLazyLoader;
+      TSeldomState& seldom = Seldom();
+      std::lock_guard<std::recursive_mutex> lock(seldom.Monitor);
+      loader = seldom.LazyLoader;
     }
     if (loader) {
       if (!prop) return nullptr;
@@ -501,8 +510,13 @@ void TOCLAny::SetasLiteral(const std::string& value) { SetasString(value); }
 void TOCLAny::SetLazyLoader(const TRef<IRTTILazyLoader>& value) { AttachLoader(value, true); }
 
 void TOCLAny::AttachLoader(const TRef<IRTTILazyLoader>& value, bool exchangeTable) {
-  std::lock_guard<std::recursive_mutex> lock(FMonitor);
-  FLazyLoader = value;
+  // Detaching from a value that never had a loader needs no state of its own.
+  TSeldomState* seldom = value ? &Seldom() : SeldomIfMade();
+  std::unique_lock<std::recursive_mutex> lock;
+  if (seldom) {
+    lock = std::unique_lock<std::recursive_mutex>(seldom->Monitor);
+    seldom->LazyLoader = value;
+  }
   FLazyPending.store(value != nullptr, std::memory_order_release);
   if (!exchangeTable) return;
   // Calls through the model interface go through the class's lazy table while a loader is
@@ -518,15 +532,17 @@ TRef<IRTTILazyLoader> TOCLAny::GetLazyLoader() {
   // Most values never have a loader, and every item read of a collection or tuple asks: the flag
   // set with the loader answers those without the lock.
   if (!FLazyPending.load(std::memory_order_acquire)) return nullptr;
-  std::lock_guard<std::recursive_mutex> lock(FMonitor);
-  return FLazyLoader;
+  TSeldomState& seldom = Seldom();
+  std::lock_guard<std::recursive_mutex> lock(seldom.Monitor);
+  return seldom.LazyLoader;
 }
 
 void TOCLAny::EnsureLoaded() {
   if (!FLazyPending.load(std::memory_order_acquire)) return;
-  std::lock_guard<std::recursive_mutex> lock(FMonitor);
-  if (!FLazyLoader) return;
-  TRef<IRTTILazyLoader> loader = FLazyLoader;
+  TSeldomState& seldom = Seldom();
+  std::lock_guard<std::recursive_mutex> lock(seldom.Monitor);
+  if (!seldom.LazyLoader) return;
+  TRef<IRTTILazyLoader> loader = seldom.LazyLoader;
   loader->Load(Self());
   SetLazyLoader(nullptr);
 }
@@ -545,20 +561,19 @@ void TOCLAny::Accept(const TRef<IRTTIVisitor>& visitor) {
 
 void TOCLAny::AddOrdering(const TRef<IRTTIClassInstance>& aInstance,
                           const TRef<IRTTIProperty>& aProperty) {
-  if (!FOrdering) {
-    FOrdering = std::make_unique<std::vector<TRef<IInterface>>>();
-    FOrderingProps = std::make_unique<std::vector<TRef<IInterface>>>();
-  }
-  FOrdering->push_back(TRef<IInterface>(aInstance.get()));
-  FOrderingProps->push_back(TRef<IInterface>(aProperty.get()));
+  TSeldomState& seldom = Seldom();
+  seldom.Ordering.push_back(TRef<IInterface>(aInstance.get()));
+  seldom.OrderingProps.push_back(TRef<IInterface>(aProperty.get()));
 }
 
 std::vector<TRef<IInterface>> TOCLAny::GetOrdering() {
-  return FOrdering ? *FOrdering : std::vector<TRef<IInterface>>();
+  const TSeldomState* seldom = SeldomIfMade();
+  return seldom ? seldom->Ordering : std::vector<TRef<IInterface>>();
 }
 
 std::vector<TRef<IInterface>> TOCLAny::GetOrderingProps() {
-  return FOrderingProps ? *FOrderingProps : std::vector<TRef<IInterface>>();
+  const TSeldomState* seldom = SeldomIfMade();
+  return seldom ? seldom->OrderingProps : std::vector<TRef<IInterface>>();
 }
 
 TRef<IRTTIClassInstance> TOCLAny::allInstances() {

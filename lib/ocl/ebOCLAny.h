@@ -186,11 +186,23 @@ class TOCLAny : public TRTTIClassInstanceBase,
   void AttachLoader(const TRef<IRTTILazyLoader>& value, bool exchangeTable);
 
  private:
-  TRef<IRTTILazyLoader> FLazyLoader;
+  // What few values ever use, kept apart so that every value is smaller: a patient's history
+  // holds hundreds of thousands of them, and a loop over it reads more of them per cache line.
+  struct TSeldomState {
+    TRef<IRTTILazyLoader> LazyLoader;
+    std::recursive_mutex Monitor;
+    std::vector<TRef<IInterface>> Ordering;
+    std::vector<TRef<IInterface>> OrderingProps;
+  };
+  // The state, made on first use (by any thread: one of two made at once is kept).
+  TSeldomState& Seldom();
+  // The state when it was made, else null.
+  TSeldomState* SeldomIfMade() const { return FSeldom.load(std::memory_order_acquire); }
+
+  // Owned; set once.
+  std::atomic<TSeldomState*> FSeldom{nullptr};
+  // True while a loader is attached; the state is made before it is set.
   std::atomic<bool> FLazyPending{false};
-  std::recursive_mutex FMonitor;
-  std::unique_ptr<std::vector<TRef<IInterface>>> FOrdering;
-  std::unique_ptr<std::vector<TRef<IInterface>>> FOrderingProps;
   // Last, beside the value a derived class keeps (a String's text, a Real's number): a loop
   // that tests a value's definedness and then reads it touches one part of the object, not two.
   std::unique_ptr<TInternalOCLException> FExceptions;

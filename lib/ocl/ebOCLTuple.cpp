@@ -2,6 +2,8 @@
 // descendants.
 #include "ocl/ebOCLTuple.h"
 
+#include <algorithm>
+
 #include "core/Exception.h"
 #include "core/SysUtils.h"
 #include "ocl/OCLExceptions.h"
@@ -47,7 +49,8 @@ void TOCLGrowableInterfaceList::SetCount(int value) {
   // Places above the old count hold no stale references once they come into use.
   for (int i = FCount; i < value && i < Capacity(); ++i) FItems[static_cast<std::size_t>(i)] = nullptr;
   FCount = value;
-  while (Capacity() < FCount) Grow();
+  if (Capacity() < FCount)
+    FItems.resize(std::max(static_cast<std::size_t>(FCount), FItems.size() * 3 / 2));
 }
 
 void TOCLGrowableInterfaceList::Clear() {
@@ -85,8 +88,7 @@ TOCLMemInstance::TOCLMemInstance(const TRef<IRTTIClass>& instanceType, bool inMe
 TOCLMemInstance::~TOCLMemInstance() = default;
 
 void TOCLMemInstance::SetinMemory(bool value) {
-  if (!value && FinMemory) FItems.reset();
-  if (value && !FinMemory) FItems = std::make_unique<TOCLGrowableInterfaceList>();
+  if (!value && FinMemory) FItems.Clear();
   FinMemory = value;
 }
 
@@ -109,7 +111,7 @@ int TOCLMemInstance::LoaderCount() {
 
 int TOCLMemInstance::GetCount() {
   int loaded = LoaderCount();
-  return FinMemory ? FItems->Count() + loaded : loaded;
+  return FinMemory ? FItems.Count() + loaded : loaded;
 }
 
 TRef<IOCLAny> TOCLMemInstance::GetItems(int index) {
@@ -120,15 +122,15 @@ TRef<IOCLAny> TOCLMemInstance::GetItems(int index) {
     return TRef<IOCLAny>(InterfaceCast<IOCLAny>(element.get()));
   }
   if (!FinMemory) return nullptr;
-  return FItems->GetItems(index - loaded);
+  return FItems.GetItems(index - loaded);
 }
 
 void TOCLMemInstance::SetCount(int value) {
-  if (FinMemory) FItems->SetCount(value);
+  if (FinMemory) FItems.SetCount(value);
 }
 
 void TOCLMemInstance::SetItems(int index, const TRef<IOCLAny>& value) {
-  if (FinMemory) FItems->SetItems(index, value);
+  if (FinMemory) FItems.SetItems(index, value);
 }
 
 // ----------------------------------------------------------------------------------------------

@@ -13,11 +13,13 @@
 
 namespace halyard {
 
-// The element store of in-memory instances: references in insertion order, grown by half its
-// capacity from 16. Indexes count from 0; an index outside 0 .. Count()-1 raises EListError.
+// The element store of in-memory instances: references in insertion order. A new list holds no
+// storage; adding grows it to 16 places, then by half its capacity; a count set past the capacity
+// grows it to that count at least (a tuple's exact number of properties). Indexes count from 0;
+// an index outside 0 .. Count()-1 raises EListError.
 class TOCLGrowableInterfaceList {
  public:
-  TOCLGrowableInterfaceList() { FItems.resize(16); }
+  TOCLGrowableInterfaceList() = default;
   int Count() const { return FCount; }
   int Capacity() const { return static_cast<int>(FItems.size()); }
   // Appends and answers the index used.
@@ -59,7 +61,7 @@ class TOCLMemInstance : public TOCLAny {
   // The held items when they are all there is (in memory, no loader waiting), else null: the
   // instance's GetCount and GetItems then answer from them alone.
   const TOCLGrowableInterfaceList* HeldItemsIfLoaded() const {
-    return FinMemory && Loaded() ? FItems.get() : nullptr;
+    return FinMemory && Loaded() ? &FItems : nullptr;
   }
 
  protected:
@@ -67,13 +69,16 @@ class TOCLMemInstance : public TOCLAny {
   // The element class the loader is asked for.
   TRef<IRTTIClass> LoaderElementType();
   int LoaderCount();
-  TOCLGrowableInterfaceList* Items() { return FItems.get(); }
+  // Null while not in memory.
+  TOCLGrowableInterfaceList* Items() { return FinMemory ? &FItems : nullptr; }
 
   TRef<IRTTIClass> FInstanceType;
 
  private:
   bool FinMemory = false;
-  std::unique_ptr<TOCLGrowableInterfaceList> FItems;
+  // Held in the instance, not beside it: a loop over tuples reads their items one load sooner.
+  // Empty while not in memory.
+  TOCLGrowableInterfaceList FItems;
 };
 
 // A tuple: its property values are its items, at each property's PropertyIndex; a new name stored
