@@ -354,7 +354,9 @@ TEST(PracticeServer, GelloLogListsARunPerMessageKeptAndGivesEachRunsData) {
         "/hl7/", Message("MFQ^M06", "G1",
                          "QRD||R|I|Q1||||||" + asked + "|" + number + "\rQRF\r"));
     EXPECT_TRUE(reply);
-    if (reply) EXPECT_EQ(Lines(*reply, "MSA"), (std::vector<std::string>{"MSA|AA|G1"}));
+    if (reply) {
+      EXPECT_EQ(Lines(*reply, "MSA"), (std::vector<std::string>{"MSA|AA|G1"}));
+    }
     return reply ? Lines(*reply, "RDT") : std::vector<std::string>{};
   };
   EXPECT_TRUE(gello("RETRIEVE_GELLO_LOG", "0").empty()) << "nothing kept, nothing run";
