@@ -4,6 +4,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -68,6 +71,11 @@ bool THalyardSecondStart::HoldTheName() {
 
 TChildProcess& THalyardSecondStart::StartProgram(bool capture,
                                                  const std::vector<std::string>& arguments) {
+  // The program reads the clipboard as it starts. A letter an earlier test of this process left
+  // there is this process's to hand out, and a test that waits without serving its events never
+  // answers: the program's start stalls on it.
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    QGuiApplication::clipboard()->clear();
   const std::string program = FFolder.File("program/" + FProgramName);
   PlaceProgramFile(HALYARD_PROGRAM, program);
   TSpawnRequest request;

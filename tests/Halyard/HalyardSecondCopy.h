@@ -25,7 +25,7 @@ class THalyardSecondStart {
   // Starts the stand-in and waits until it holds the name; false when it never did.
   bool HoldTheName();
   // Starts the program in the test's folder with `arguments` (standard streams captured when
-  // `capture`).
+  // `capture`), this process's clipboard emptied first.
   TChildProcess& StartProgram(bool capture, const std::vector<std::string>& arguments = {});
   // Writes `text` to the file `name` of the program's folder; its absolute path.
   std::string PlaceFile(const std::string& name, const std::string& text);

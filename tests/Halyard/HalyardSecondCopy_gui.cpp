@@ -15,12 +15,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <vector>
 
 #include "Halyard/HalyardSecondCopy.h"
 #include "support/TestHelpers.h"
 #include "Halyard/TrayHost.h"
+#include "ui/UiTestSupport.h"
 #include "ui/X11Windows.h"
 
 namespace halyard {
@@ -77,24 +77,21 @@ bool ShowsDarkTextOnLight(const QImage& image) {
   return dark > 200 && light > image.width() * image.height() / 2;
 }
 
-// The application object of this test process on the X display, with its connection.
+// The test process's one application object on the X display, with its connection: shared with
+// the other tests of the process, never one of this test's own (see EnsureApplication).
 class HalyardSecondCopyGuiTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') GTEST_SKIP() << "needs an X display (Xvfb)";
-    static int argc = 1;
-    static char name[] = "Halyard_gui_tests";
-    static char* argv[] = {name, nullptr};
-    FApplication = std::make_unique<QGuiApplication>(argc, argv);
-    auto* x11 = FApplication->nativeInterface<QNativeInterface::QX11Application>();
+    EnsureApplication();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     ASSERT_NE(x11, nullptr) << "not on X11";
     x = x11->connection();
     root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
   }
-  QScreen& Screen() { return *FApplication->primaryScreen(); }
+  QScreen& Screen() { return *QGuiApplication::primaryScreen(); }
 
-  std::unique_ptr<QGuiApplication> FApplication;
   xcb_connection_t* x = nullptr;
   xcb_window_t root = 0;
 };

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Halyard/HalyardSecondCopy.h"
+#include "ui/UiTestSupport.h"
 
 // Last: Xlib's macros would break the program's own headers.
 #include <X11/Xlib.h>
@@ -121,10 +122,9 @@ QString ScreenshotFolder() {
 TEST(HalyardTrayGuiTest, CopiedLetterShowsTheLogoAndDoubleClickOpensItInTheMainWindow) {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') GTEST_SKIP() << "needs an X display (Xvfb)";
-  static int argc = 1;
-  static char name[] = "Halyard_gui_tests";
-  static char* argv[] = {name, nullptr};
-  QGuiApplication application(argc, argv);
+  // The process's one application object, shared with its other tests.
+  EnsureApplication();
+  QGuiApplication& application = *qGuiApp;
   auto* x11 = application.nativeInterface<QNativeInterface::QX11Application>();
   ASSERT_NE(x11, nullptr) << "not on X11";
   xcb_connection_t* x = x11->connection();

@@ -16,7 +16,9 @@
 
 namespace halyard {
 
-// Makes the process's QApplication once (the tests run on the offscreen platform).
+// Makes the process's QApplication once (the tests run on the offscreen platform, the gui tests on
+// X). A test that needs an application object takes this one: one of its own beside it breaks the
+// process's event loop for the tests after it, which this call then reports as a failure.
 void EnsureApplication();
 
 // An X display to open real windows on (the gui tests skip without one).

@@ -57,13 +57,19 @@ bool SaveScreenArea(const QRect& area, const std::string& path) {
 }
 
 void EnsureApplication() {
-  if (QApplication::instance()) return;
+  static QCoreApplication* made = nullptr;
+  QCoreApplication* current = QCoreApplication::instance();
+  // An application object made over this one, or gone with it, leaves the thread's timers with an
+  // event dispatcher that still fires them after their objects are deleted: a later test crashes.
+  if (made && current != made)
+    ADD_FAILURE() << "an earlier test made an application object of its own beside the shared one";
+  if (current) return;
   static int argc = 1;
   static char name[] = "ui_tests";
   static char* argv[] = {name, nullptr};
   // Kept for the life of the process: tests share it and Qt expects one per process. As in the
   // program, an exception escaping an event handler is reported and shown, not the end.
-  new TebApplication(argc, argv);
+  made = new TebApplication(argc, argv);
   InstallCrashReportWindow();
 }
 
