@@ -1,5 +1,6 @@
 #include "login_ui/SelectUserForm.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -54,7 +55,7 @@ TfrmPGPSingleLogin::TfrmPGPSingleLogin(QWidget* parent)
   } catch (const std::exception&) {
     restored = false;  // no settings: the default placement
   }
-  if (!restored) setGeometry(ToQRect(KeepRectOnDesktop(ToTRect(geometry()))));
+  if (!restored) KeepWindowOnDesktop(*this);
 }
 
 TfrmPGPSingleLogin::~TfrmPGPSingleLogin() {
@@ -105,7 +106,8 @@ void TfrmPGPSingleLogin::RzDialogButtons1ClickOk() {
 }
 
 int ChooseUserLine(const std::vector<std::string>& lines, int selected, bool stayOnTop) {
-  TfrmPGPSingleLogin form;
+  // Over the window that asks, as the other dialogs of the program open.
+  TfrmPGPSingleLogin form(QApplication::activeWindow());
   if (stayOnTop) form.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   form.SetLines(lines, selected);
   if (form.exec() != QDialog::Accepted) return -1;

@@ -184,6 +184,17 @@ TRect KeepRectOnDesktop(const TRect& r) {
   return FitRectInside(DesktopRect(), r);
 }
 
+void KeepWindowOnDesktop(QWidget& window) {
+  const QRect kept = ToQRect(KeepRectOnDesktop(ToTRect(window.geometry())));
+  // Any move, even to where the window is, marks it as placed: Qt then no longer centres a
+  // dialog over its owner when it shows.
+  if (window.testAttribute(Qt::WA_Moved) || window.isVisible()) {
+    if (kept != window.geometry()) window.setGeometry(kept);
+  } else if (kept.size() != window.size()) {
+    window.resize(kept.size());
+  }
+}
+
 bool GetNormalWindowRect(const QWidget* window, TRect& r) {
   if (!window || !window->isWindow()) return false;
   const bool restored =

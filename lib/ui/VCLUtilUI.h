@@ -69,6 +69,9 @@ TRef<IInterface> AutoWaitCursor();
 TRect FitRectInside(const TRect& bounds, const TRect& r);
 // FitRectInside with the rectangle spanning all screens.
 TRect KeepRectOnDesktop(const TRect& r);
+// A window placed already (moved, or shown) kept inside the desktop; one not placed yet only
+// shrunk to fit it, so that it still opens where it belongs (a dialog over its owner's window).
+void KeepWindowOnDesktop(QWidget& window);
 // The rectangle spanning all screens.
 TRect DesktopRect();
 TRect ToTRect(const QRect& rect);
