@@ -551,14 +551,19 @@ class TDemoRoad : public ::testing::Test {
   // it), so what was typed or opened last is drawn.
   bool ScreenSettles(const QImage& before = QImage()) {
     QImage last;
-    return PollUntil(
+    bool settled = false;
+    // Once seen settled it stays so: PollUntil asks once more at the end, and a third grab may
+    // catch a text cursor's blink.
+    PollUntil(
         [&] {
+          if (settled) return true;
           QImage now = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-          const bool settled = !last.isNull() && now == last && (before.isNull() || now != before);
+          settled = !last.isNull() && now == last && (before.isNull() || now != before);
           last = std::move(now);
           return settled;
         },
         10000);
+    return settled;
   }
 
   // The drug database's splash, shown on the medications' first opening, come and gone: the

@@ -40,7 +40,8 @@ TEST_F(DemoReportDetailsGui, ReportDetailsIsFilledByTabAlone) {
   ASSERT_NE(details, 0u) << "Report Details\n" << ReadWhole(LogPath());
   EXPECT_TRUE(PollUntil([&] { return Painted(details); }, 5000));
   EXPECT_TRUE(OpensOver(details, FMain)) << "Report Details over the main window";
-  EXPECT_NE(ScreenRect(details).topLeft(), QPoint(0, 0)) << "not at the screen's corner";
+  EXPECT_LE((ScreenRect(details).center() - ScreenRect(FMain).center()).manhattanLength(), 4)
+      << "centred on it";
   EXPECT_TRUE(Shot("demo-details-1-open.png"));
 
   // The surname clicked, then each field typed and left with Tab, row by row. The sex and the

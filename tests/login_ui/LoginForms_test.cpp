@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QWindow>
 #include <cmath>
@@ -250,19 +251,25 @@ TEST_F(LoginFormsTest, ChoosingFromAListOpensOnTheDefaultAndInsistsOnAChoice) {
 TEST_F(LoginFormsTest, ChoosingFromAListOpensOverTheWindowThatAsks) {
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   QWidget owner;
-  owner.setGeometry(QRect(screen.right() - 450, screen.top() + 40, 400, 300));
+  owner.setGeometry(QRect(screen.left() + 40, screen.top() + 40, screen.width() - 80, 300));
   owner.show();
   owner.activateWindow();
   for (int round = 0; round < 100 && !owner.isActiveWindow(); ++round)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   ASSERT_TRUE(owner.isActiveWindow());
   QRect placed;
+  bool whole = false;
   AnswerNextModal([&](QWidget& dialog) {
     placed = dialog.frameGeometry();
+    // Each line whole: no scrolling sideways.
+    whole = dynamic_cast<TfrmPGPSingleLogin&>(dialog).lbUsers()->horizontalScrollBar()->maximum() == 0;
     static_cast<QDialog&>(dialog).reject();
   });
   int index = -2;
-  EXPECT_FALSE(SelectUserFromZDL(People("1^Smith^John~2^Doe^Jane"), index, nullptr, true));
+  EXPECT_FALSE(SelectUserFromZDL(
+      People("1^Smith^John~2^Doe^Jane~0487654A^Author-Worthington-Smythe-Fitzgerald^Alice Bernadette Josephine"), index,
+      nullptr, true));
+  EXPECT_TRUE(whole);
   ASSERT_FALSE(placed.isEmpty());
   EXPECT_TRUE(placed.intersects(owner.frameGeometry()));
   EXPECT_LE((placed.center() - owner.frameGeometry().center()).manhattanLength(), 8)

@@ -6,10 +6,13 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
 #include <QTreeWidget>
+#include <algorithm>
 #include <thread>
 
 #include "UiTestSupport.h"
@@ -141,18 +144,22 @@ TEST_F(WindowHelpersTest, ADialogKeptOnTheDesktopStillOpensOverItsOwner) {
     const char* Name;
     QSize Size;
   };
-  for (const Case& c : {Case{"fits", QSize(200, 120)},
+  for (const Case& c : {Case{"fits", QSize(200, 120)}, Case{"the size it was made with", QSize()},
                         Case{"wider and taller than the desktop",
                              desktop.size() + QSize(300, 200)}}) {
     SCOPED_TRACE(c.Name);
     QDialog dialog(&owner);
-    dialog.resize(c.Size);
+    // Its content asks for less than it was given: the size given stays.
+    (new QVBoxLayout(&dialog))->addWidget(new QLabel(QStringLiteral("Choose one"), &dialog));
+    if (c.Size.isValid()) dialog.resize(c.Size);
+    const QSize before = dialog.size();
     KeepWindowOnDesktop(dialog);
     EXPECT_FALSE(dialog.testAttribute(Qt::WA_Moved)) << "left for Qt to place";
-    EXPECT_LE(dialog.width(), desktop.width());
-    EXPECT_LE(dialog.height(), desktop.height());
+    const QSize given(std::min(before.width(), desktop.width()),
+                      std::min(before.height(), desktop.height()));
     dialog.show();
     QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.size(), given.expandedTo(dialog.minimumSizeHint()));
     if (dialog.frameGeometry().width() < owner.width() &&
         dialog.frameGeometry().height() < owner.height())
       EXPECT_LE((dialog.frameGeometry().center() - owner.frameGeometry().center()).manhattanLength(), 8);

@@ -84,6 +84,7 @@
 #include "ui/ClientErrHnd.h"
 #include "ui/DPIUtil.h"
 #include "ui/PlainText.h"
+#include "ui/VCLUtilUI.h"
 
 namespace halyard {
 
@@ -717,9 +718,9 @@ void TfrmOBRSetup::Centre() {
     return;
   }
   // Before it shows, the form goes over the window it belongs to (the middle of the work area
-  // when it has none), all of it inside the work area.
-  const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-  const QRect over = owner && owner->isVisible() ? owner->frameGeometry() : workArea;
+  // when there is none), all of it inside the work area.
+  const QWidget* owner = parentWidget() ? parentWidget()->window() : DialogOwnerWindow();
+  const QRect over = owner && owner != this && owner->isVisible() ? owner->frameGeometry() : workArea;
   QRect placed = frameGeometry();
   placed.moveCenter(over.center());
   placed.moveLeft(std::max(workArea.left(), std::min(placed.left(), workArea.right() - placed.width())));

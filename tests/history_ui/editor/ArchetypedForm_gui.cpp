@@ -3,6 +3,7 @@
 // window saved as archetyped_form.png, then OK past the validation list builds the result.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
